@@ -235,7 +235,7 @@ CadDocument table_document() {
   attribute_context.sub_kind = 6;
   attribute_context.payload = attribute;
   add(attribute_context);
-  HatchContext hatch;
+  HatchContextData hatch;
   hatch.loops = {{2, false, std::vector<HatchEdge>{HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}}}};
   for (const std::uint8_t kind : {std::uint8_t{9}, std::uint8_t{10}}) {
     ObjectContextData hatch_context;
@@ -557,8 +557,8 @@ CadDocument table_content_document() {
   row.cells[0].contents = {text};
   row.cells[0].geometry = {CellContentGeometry{}};
   TableFormatRecord format;
-  format.margin_overrides = 1;
-  format.edges_present = 1;
+  format.margin_override_flags = 1;
+  format.border_mask = 1;
   format.top_border.color = CadColor::index(3);
   row.cells[1].format = format;
   row.custom_items = {{"Key", text.value}};
@@ -645,7 +645,7 @@ TEST(CodecDxfRoundTrip, AssociativeObjectsImportWithoutNotices) {
   point.body.tag = 8;
   group.nodes = {root, point};
   add(0x804, "ACDBASSOC2DCONSTRAINTGROUP", AssocRecord{group});
-  DimAssocRecord dim;
+  DimAssocData dim;
   dim.mask = 1;
   add(0x805, "DIMASSOC", AssocRecord{dim});
   for (const bool binary : {false, true}) {

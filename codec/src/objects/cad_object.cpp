@@ -387,7 +387,7 @@ bool operator==(const HatchContextLoop& a, const HatchContextLoop& b) {
   return !a.edges || std::equal(a.edges->begin(), a.edges->end(), b.edges->begin(), b.edges->end(), same_hatch_edge);
 }
 
-bool operator==(const HatchContext& a, const HatchContext& b) {
+bool operator==(const HatchContextData& a, const HatchContextData& b) {
   return std::tie(a.scale_factor, a.base_point, a.loops, a.view, a.view_point, a.view_angle, a.view_flag) ==
              std::tie(b.scale_factor, b.base_point, b.loops, b.view, b.view_point, b.view_angle, b.view_flag) &&
          std::equal(a.pattern_lines.begin(), a.pattern_lines.end(), b.pattern_lines.begin(), b.pattern_lines.end(),

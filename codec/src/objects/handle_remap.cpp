@@ -255,7 +255,7 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
           if (auto* attribute = std::get_if<MTextAttributeContext>(&v.payload); attribute && attribute->embedded) {
             remap_handle(map, attribute->embedded->scale);
           }
-          if (auto* hatch = std::get_if<HatchContext>(&v.payload)) remap_handle(map, hatch->view);
+          if (auto* hatch = std::get_if<HatchContextData>(&v.payload)) remap_handle(map, hatch->view);
           if (auto* leader = std::get_if<MLeaderContextRecord>(&v.payload)) {
             remap_handle(map, leader->context.text_style_handle);
             remap_handle(map, leader->context.block_handle);

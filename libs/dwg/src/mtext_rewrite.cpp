@@ -33,7 +33,8 @@ std::optional<std::uint64_t> parse_handle(std::string_view text) {
 
 }  // namespace
 
-std::string caret_escaped_group(int code, std::string_view text, const std::optional<kestrand::CodePage>& code_page) {
+bool write_caret_escaped_text(CappedSink& sink, int code, std::string_view text,
+                              const std::optional<kestrand::CodePage>& code_page) {
   std::string escaped;
   escaped.reserve(text.size() + 8);
   for (char c : text) {
@@ -53,7 +54,7 @@ std::string caret_escaped_group(int code, std::string_view text, const std::opti
     out += escaped;
   }
   out += "\r\n";
-  return out;
+  return sink.write_all(out);
 }
 
 std::optional<std::string> rewrite_mtext_text_groups(const kestrand::CadDocument& document, CappedSink& sink) {
@@ -109,10 +110,10 @@ std::optional<std::string> rewrite_mtext_text_groups(const kestrand::CadDocument
           std::string_view rest = *replacement;
           while (utf8_length(rest) > kPieceCharacters) {
             const std::string_view piece = utf8_prefix(rest, kPieceCharacters);
-            if (!sink.write_all(caret_escaped_group(3, piece, code_page))) return fail_write();
+            if (!write_caret_escaped_text(sink, 3, piece, code_page)) return fail_write();
             rest.remove_prefix(piece.size());
           }
-          if (!sink.write_all(caret_escaped_group(1, rest, code_page))) return fail_write();
+          if (!write_caret_escaped_text(sink, 1, rest, code_page)) return fail_write();
         }
         continue;
       }

@@ -12,9 +12,11 @@
 
 namespace vorn::dwg {
 
-// One group line pair with the value's carets, CR, LF and TAB as caret
-// escapes, encoded in the code page when one is given.
-std::string caret_escaped_group(int code, std::string_view text, const std::optional<kestrand::CodePage>& code_page);
+// Writes one group line pair with the value's carets, CR, LF and TAB as caret
+// escapes, encoded in the code page when one is given; false when the sink
+// refuses the bytes.
+bool write_caret_escaped_text(CappedSink& sink, int code, std::string_view text,
+                              const std::optional<kestrand::CodePage>& code_page);
 
 // None on success; otherwise the failure's text ("incomplete DWG bridge DXF
 // pair", or kSizeLimitReached with the sink's limit_hit set).

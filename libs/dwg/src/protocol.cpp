@@ -61,11 +61,11 @@ std::vector<std::uint8_t> build_request_header(RequestKind kind, std::uint64_t m
   return out;
 }
 
-Result<WorkerRequest> parse_worker_request(std::span<const std::uint8_t> bytes) {
+Result<BridgeRequest> parse_worker_request(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || bytes[0] != kProtocolVersion) return unreadable();
   if (bytes.size() < 18) return unreadable();
   if (bytes.size() < kRequestHeaderSize) return unreadable();
-  WorkerRequest request;
+  BridgeRequest request;
   const std::uint8_t kind = bytes[1];
   request.max_input_bytes = read_le<std::uint64_t>(bytes, 2);
   request.max_output_bytes = read_le<std::uint64_t>(bytes, 10);
@@ -128,7 +128,7 @@ int write_worker_reply(int fd, const ConversionResult& result) {
   return write_all(fd, output.payload.data(), output.payload.size());
 }
 
-ParsedReply parse_worker_reply(std::vector<std::uint8_t> reply) {
+BridgeReply parse_worker_reply(std::vector<std::uint8_t> reply) {
   if (reply.empty()) return InvalidReply{};
   const std::span<const std::uint8_t> bytes(reply);
   if (reply[0] == 1) return WorkerMessage{utf8_repair(as_text(bytes.subspan(1)))};

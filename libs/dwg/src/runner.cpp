@@ -101,6 +101,58 @@ struct Pipe {
   Fd write;
 };
 
+// The request still to send: the header, then the payload, straight from the
+// caller's buffers.
+struct PendingRequest {
+  std::span<const std::uint8_t> parts[2];
+  std::size_t part = 0;
+  std::size_t sent = 0;
+
+  std::span<const std::uint8_t> rest() {
+    while (part < 2 && sent == parts[part].size()) {
+      ++part;
+      sent = 0;
+    }
+    return part < 2 ? parts[part].subspan(sent) : std::span<const std::uint8_t>();
+  }
+};
+
+// One write of the request to the worker's standard input, once the pipe
+// takes bytes. The pipe is closed after the last byte (the worker's end of
+// file) and when the worker stops reading: what it answers then decides the
+// outcome.
+void send_request_to_worker(Fd& input, PendingRequest& request) {
+  const std::span<const std::uint8_t> bytes = request.rest();
+  const ssize_t n = ::write(input.get(), bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 20));
+  if (n > 0) {
+    request.sent += static_cast<std::size_t>(n);
+    if (request.rest().empty()) input.close();
+  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    input.close();
+  }
+}
+
+enum class ReplyRead { Pending, Ended, Failed };
+
+// Reads what the worker has written so far into the reply, up to the read
+// limit (bytes past it are never read): Ended at end of file or at the limit,
+// Failed on a read error, Pending when the worker has more to write.
+ReplyRead read_worker_reply(const Fd& output, std::vector<std::uint8_t>& reply, std::vector<std::uint8_t>& chunk,
+                            std::uint64_t read_limit) {
+  for (;;) {
+    if (reply.size() >= read_limit) return ReplyRead::Ended;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(read_limit - reply.size(), chunk.size()));
+    const ssize_t n = ::read(output.get(), chunk.data(), want);
+    if (n > 0) {
+      reply.insert(reply.end(), chunk.begin(), chunk.begin() + n);
+      continue;
+    }
+    if (n == 0) return ReplyRead::Ended;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN ? ReplyRead::Pending : ReplyRead::Failed;
+  }
+}
+
 int make_pipe(Pipe& pipe) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
@@ -218,18 +270,8 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
   set_nonblocking(input.write.get());
   set_nonblocking(output.read.get());
 
-  // The request: header, then payload, straight from the caller's buffers.
-  const std::span<const std::uint8_t> parts[2] = {header, payload};
-  std::size_t part = 0;
-  std::size_t sent = 0;
-  const auto next_request_bytes = [&]() -> std::span<const std::uint8_t> {
-    while (part < 2 && sent == parts[part].size()) {
-      ++part;
-      sent = 0;
-    }
-    return part < 2 ? parts[part].subspan(sent) : std::span<const std::uint8_t>();
-  };
-  if (next_request_bytes().empty()) input.write.close();
+  PendingRequest request{{header, payload}};
+  if (request.rest().empty()) input.write.close();
 
   std::vector<std::uint8_t> reply;
   std::vector<std::uint8_t> chunk(1 << 16);
@@ -254,38 +296,11 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
       read_failed = true;
       break;
     }
-    if (count == 2 && fds[1].revents != 0) {
-      const std::span<const std::uint8_t> bytes = next_request_bytes();
-      const ssize_t n = ::write(input.write.get(), bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 20));
-      if (n > 0) {
-        sent += static_cast<std::size_t>(n);
-        if (next_request_bytes().empty()) input.write.close();  // the worker's end of file
-      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        // The worker stopped reading; what it answers decides the outcome.
-        input.write.close();
-      }
-    }
+    if (count == 2 && fds[1].revents != 0) send_request_to_worker(input.write, request);
     if (fds[0].revents != 0) {
-      for (;;) {
-        if (reply.size() >= read_limit) {
-          reply_ended = true;  // bytes past the limit are never read
-          break;
-        }
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(read_limit - reply.size(), chunk.size()));
-        const ssize_t n = ::read(output.read.get(), chunk.data(), want);
-        if (n > 0) {
-          reply.insert(reply.end(), chunk.begin(), chunk.begin() + n);
-          continue;
-        }
-        if (n == 0) {
-          reply_ended = true;
-        } else if (errno == EINTR) {
-          continue;
-        } else if (errno != EAGAIN) {
-          read_failed = reply_ended = true;
-        }
-        break;
-      }
+      const ReplyRead read = read_worker_reply(output.read, reply, chunk, read_limit);
+      reply_ended = read != ReplyRead::Pending;
+      read_failed = read == ReplyRead::Failed;
     }
   }
   input.write.close();
@@ -305,7 +320,7 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
     return WorkerFailed{std::string(what) + " took too long, so the DWG worker was stopped; nothing else is affected"};
   }
   if (read_failed || !exit.exited_cleanly) return WorkerFailed{stopped_message(what)};
-  ParsedReply parsed = parse_worker_reply(std::move(reply));
+  BridgeReply parsed = parse_worker_reply(std::move(reply));
   if (auto* message = std::get_if<WorkerMessage>(&parsed)) return WorkerFailed{std::move(message->text)};
   if (auto* converted = std::get_if<ConversionOutput>(&parsed)) return std::move(*converted);
   return WorkerFailed{stopped_message(what)};

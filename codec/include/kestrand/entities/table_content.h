@@ -76,7 +76,7 @@ struct TableFormatRecord {
   std::optional<std::uint64_t> text_style;
   std::string text_style_name;  // not stored in DWG; filled from DXF
   double text_height = 0.18;
-  std::uint16_t margin_overrides = 0;  // bit 0: the margins were read
+  std::uint16_t margin_override_flags = 0;  // bit 0: the margins were read
   double vertical_margin = 0.06;
   double horizontal_margin = 0.06;
   double bottom_margin = 0.06;
@@ -88,7 +88,7 @@ struct TableFormatRecord {
   GridFormat bottom_border;
   GridFormat left_border;
   std::vector<EdgeBorder> extra_borders;
-  std::uint32_t edges_present = 0;  // OR of the edge flags of the borders read
+  std::uint32_t border_mask = 0;  // OR of the edge flags of the borders read
   friend bool operator==(const TableFormatRecord&, const TableFormatRecord&) = default;
 };
 

@@ -40,14 +40,14 @@ struct AssocValueParam {
   friend bool operator==(const AssocValueParam&, const AssocValueParam&) = default;
 };
 
-struct AssocHandleRef {
+struct AssocActionLink {
   std::uint64_t handle = 0;
   bool owned = false;  // written as 360 when owned, else 330
-  friend bool operator==(const AssocHandleRef&, const AssocHandleRef&) = default;
+  friend bool operator==(const AssocActionLink&, const AssocActionLink&) = default;
 };
 
 struct AssocActionData {
-  std::vector<AssocHandleRef> dependencies;
+  std::vector<AssocActionLink> dependencies;
   std::vector<std::uint64_t> owned_parameters;
   std::vector<AssocValueParam> value_parameters;
   std::uint64_t owning_network = 0;
@@ -152,8 +152,13 @@ struct AssocSurfaceTail {
   friend bool operator==(const AssocSurfaceTail&, const AssocSurfaceTail&) = default;
 };
 
+// The kind of a surface action body: 0 plane, 1 extend, 2 extruded, 3 lofted,
+// 4 network, 5 offset, 6 revolved, 7 trim, 8 blend, 9 patch, 10 fillet,
+// 11 swept, 12 edge chamfer, 13 edge fillet; each writes its own subclass marker.
+using SurfaceActionKind = std::uint8_t;
+
 struct AssocSurfaceActionBody {
-  std::uint8_t kind = 0;  // 0 plane ... 13 edge fillet
+  SurfaceActionKind kind = 0;
   std::int32_t version = 0;
   ParamBasedBodyData params;
   bool middle_present = false;
@@ -173,7 +178,7 @@ struct AssocNetwork {
   AssocActionData action;
   std::uint16_t version = 0;
   std::int32_t integer = 0;
-  std::vector<AssocHandleRef> actions;
+  std::vector<AssocActionLink> actions;
   std::vector<std::uint64_t> owned_actions;
   friend bool operator==(const AssocNetwork&, const AssocNetwork&) = default;
 };
@@ -186,7 +191,7 @@ struct AssocLeaderEntry {
 
 // Kind 0 restore entity state, 1 multileader, 2 aligned, 3 three-point
 // angular, 4 ordinate, 5 rotated dimension.
-struct AssocDimActionBody {
+struct AssocAnnotationBody {
   std::uint8_t kind = 0;
   std::int32_t body_version = 0;
   ParamBasedBodyData params;  // before AC1027
@@ -197,7 +202,7 @@ struct AssocDimActionBody {
   std::int32_t restore_second = 0;
   std::vector<AssocLeaderEntry> leaders;   // kind 1
   std::array<std::uint64_t, 3> handles{};  // kind 0: one; kinds 2, 4, 5: two; kind 3: three
-  friend bool operator==(const AssocDimActionBody&, const AssocDimActionBody&) = default;
+  friend bool operator==(const AssocAnnotationBody&, const AssocAnnotationBody&) = default;
 };
 
 struct AssocPersSubentManager {
@@ -338,12 +343,12 @@ struct AssocArrayParamItem {
   std::uint64_t handle = 0;                                // flag 0x10
   friend bool operator==(const AssocArrayParamItem&, const AssocArrayParamItem&) = default;
 };
-struct AssocArrayParameters {
+struct AssocArrayCommonParameters {
   std::int32_t version = 0;
   std::string name;
   std::vector<AssocArrayParamItem> items;
   std::array<std::int32_t, 3> trailing{};
-  friend bool operator==(const AssocArrayParameters&, const AssocArrayParameters&) = default;
+  friend bool operator==(const AssocArrayCommonParameters&, const AssocArrayCommonParameters&) = default;
 };
 
 struct AssocArrayItem {
@@ -374,7 +379,7 @@ struct AssocArrayModifyActionBody {
   friend bool operator==(const AssocArrayModifyActionBody&, const AssocArrayModifyActionBody&) = default;
 };
 
-struct DimAssocPointRef {
+struct OsnapPointRef {
   std::string class_name;
   std::uint8_t snap_type = 0;
   std::vector<std::uint64_t> main_objects;
@@ -386,21 +391,21 @@ struct DimAssocPointRef {
   std::array<std::int32_t, 2> intersection_integers{};
   std::vector<std::string> intersection_texts;
   bool has_last = false;
-  friend bool operator==(const DimAssocPointRef&, const DimAssocPointRef&) = default;
+  friend bool operator==(const OsnapPointRef&, const OsnapPointRef&) = default;
 };
-struct DimAssocRecord {
+struct DimAssocData {
   std::int32_t mask = 0;
   bool trans_space = false;
   std::uint8_t rotated_type = 0;
   std::uint64_t dimension = 0;
-  std::array<std::vector<DimAssocPointRef>, 4> points;
-  friend bool operator==(const DimAssocRecord&, const DimAssocRecord&) = default;
+  std::array<std::vector<OsnapPointRef>, 4> points;
+  friend bool operator==(const DimAssocData&, const DimAssocData&) = default;
 };
 
-struct PersSubentMgrRecord {
+struct PersSubentManagerData {
   std::array<std::int32_t, 5> values{};
   std::vector<std::int32_t> list;
-  friend bool operator==(const PersSubentMgrRecord&, const PersSubentMgrRecord&) = default;
+  friend bool operator==(const PersSubentManagerData&, const PersSubentManagerData&) = default;
 };
 
 struct AssocViewRepActionBody {
@@ -453,12 +458,12 @@ struct AssocSmartCenterActionBody {
 // Members 0-32 in the shared order.
 struct AssocRecord {
   std::variant<std::monostate, AssocDependencyData, AssocValueDependency, AssocGeomDependency, AssocSurfaceActionBody,
-               AssocActionData, AssocNetwork, AssocDimActionBody, AssocPersSubentManager, AssocEdgeActionParam,
+               AssocActionData, AssocNetwork, AssocAnnotationBody, AssocPersSubentManager, AssocEdgeActionParam,
                ConstraintGroup, AssocVariable, AssocActionParam, AssocCompoundActionParam,
                AssocOsnapPointRefActionParam, AssocPointRefActionParam, AssocObjectActionParam, AssocPathActionParam,
                AssocDimDependencyBody, AssocFaceActionParam, AssocVertexActionParam, AssocAsmBodyActionParam,
-               AssocArrayParameters, AssocArrayActionBody, AssocArrayModifyActionBody, DimAssocRecord,
-               PersSubentMgrRecord, AssocViewRepActionBody, AssocViewActionParam, AssocViewRepHatchManager,
+               AssocArrayCommonParameters, AssocArrayActionBody, AssocArrayModifyActionBody, DimAssocData,
+               PersSubentManagerData, AssocViewRepActionBody, AssocViewActionParam, AssocViewRepHatchManager,
                AssocViewRepHatchActionParam, AssocViewLabelActionParam, AssocSmartCenterActionBody>
       value;
 };

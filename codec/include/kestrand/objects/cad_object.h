@@ -495,7 +495,7 @@ bool operator==(const HatchContextLoop& a, const HatchContextLoop& b);
 
 // The per-scale pattern and boundary of a hatch; the view part belongs to the
 // hatch view variant only.
-struct HatchContext {
+struct HatchContextData {
   std::vector<HatchPatternLine> pattern_lines;
   double scale_factor = 1.0;  // 40
   Vector3 base_point;         // 10
@@ -505,7 +505,7 @@ struct HatchContext {
   double view_angle = 0.0;    // radians; written in degrees under 51
   bool view_flag = false;     // 290
 };
-bool operator==(const HatchContext& a, const HatchContext& b);
+bool operator==(const HatchContextData& a, const HatchContextData& b);
 
 struct ObjectContextData {
   ObjectCommonRx common;
@@ -520,7 +520,7 @@ struct ObjectContextData {
   // The typed data of sub-kinds 1 to 10.
   using Payload = std::variant<std::monostate, BlockRefContext, TextContext, MTextContext, DimensionContext,
                                LeaderContext, ToleranceContext, MLeaderContextRecord, MTextAttributeContext,
-                               HatchContext>;
+                               HatchContextData>;
   Payload payload;
   GenericData data;            // what the codec keeps of the multileader, attribute and hatch data
   friend bool operator==(const ObjectContextData&, const ObjectContextData&) = default;
@@ -752,13 +752,13 @@ struct VisibilityParameterRecord {
   friend bool operator==(const VisibilityParameterRecord&, const VisibilityParameterRecord&) = default;
 };
 
-struct DynamicBlockTyped;
+struct DynamicBlockData;
 // The typed record the DWG reader decoded for a dynamic-block or solid-history
 // object (objects/dynamic_block_records.h); shared, never changed once made,
 // and compared by value.
 struct DynamicBlockTypedRef {
-  std::shared_ptr<const DynamicBlockTyped> record;
-  const DynamicBlockTyped* get() const { return record.get(); }
+  std::shared_ptr<const DynamicBlockData> record;
+  const DynamicBlockData* get() const { return record.get(); }
   friend bool operator==(const DynamicBlockTypedRef& a, const DynamicBlockTypedRef& b);
 };
 

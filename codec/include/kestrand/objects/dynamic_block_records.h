@@ -570,19 +570,19 @@ struct ShRevolveData : ShRevolveValues {
 // A history node: node kinds 1 to 15 are box, wedge, sphere, cylinder, cone,
 // pyramid, torus, Boolean, B-rep, fillet, chamfer, sweep, extrusion, loft and
 // revolve.
-struct ShNodeData {
+struct SolidHistoryPrimitive {
   std::uint8_t node_kind = 0;
   ShNodeHeader header;
   std::variant<std::monostate, ShBoxBody, ShSphereBody, ShCylinderBody, ShPyramidBody, ShTorusBody, ShBooleanBody,
                ShBrepData, ShFilletBody, ShChamferBody, ShSweepData, ShLoftData, ShRevolveData>
       body;
-  friend bool operator==(const ShNodeData&, const ShNodeData&) = default;
+  friend bool operator==(const SolidHistoryPrimitive&, const SolidHistoryPrimitive&) = default;
 };
 
 // The typed record of a dynamic-block or solid-history object.
-struct DynamicBlockTyped {
-  std::variant<DynamicBlockBody, ShHistoryRoot, ShNodeData> record;
-  friend bool operator==(const DynamicBlockTyped&, const DynamicBlockTyped&) = default;
+struct DynamicBlockData {
+  std::variant<DynamicBlockBody, ShHistoryRoot, SolidHistoryPrimitive> record;
+  friend bool operator==(const DynamicBlockData&, const DynamicBlockData&) = default;
 };
 
 }  // namespace kestrand

@@ -90,8 +90,8 @@ std::optional<std::uint8_t> context_kind(std::string_view name) {
 // point, scale factor and the loops, each with its flags and, unless the loop
 // omits it, its boundary path as edges (a polyline path first becomes one
 // polyline edge and sets the polyline path bit).
-HatchContext read_hatch_scale_data(MergedReader& r, DwgVersionClass version_class) {
-  HatchContext out;
+HatchContextData read_hatch_scale_data(MergedReader& r, DwgVersionClass version_class) {
+  HatchContextData out;
   out.pattern_lines = read_hatch_pattern_lines(r);
   for (double* value : {&out.base_point.x, &out.base_point.y, &out.base_point.z}) *value = r.read_bit_double();
   out.scale_factor = r.read_bit_double();
@@ -334,7 +334,7 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::
       out.payload = read_hatch_scale_data(r, version_class);
       return out;
     case 10: {
-      HatchContext hatch = read_hatch_scale_data(r, version_class);
+      HatchContextData hatch = read_hatch_scale_data(r, version_class);
       hatch.view_point = read_point(r);
       hatch.view_angle = r.read_bit_double();
       hatch.view_flag = r.read_bit();

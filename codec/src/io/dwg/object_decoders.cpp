@@ -556,7 +556,7 @@ void decode_visibility_parameter(const DecodeWorkItem& item, const ObjectCommonD
   DwgObjectReader::read_block_visibility_parameter(body, record);
   BlockVisibilityParameter parameter;
   parameter.common = plain_common(item, data);
-  parameter.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{DynamicBlockBody(body)});
+  parameter.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{DynamicBlockBody(body)});
   VisibilityParameterRecord& out = parameter.data;
   out.handle = item.handle;
   out.owner = data.owner;
@@ -607,7 +607,7 @@ void fill_dynamic_block(BlockEvaluationObject& object, AuxiliaryObjectBody& body
     object.data.values.emplace_back(representation->value70);
     object.data.handles.push_back(representation->handle340);
   }
-  object.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{std::move(body)});
+  object.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{std::move(body)});
 }
 
 // The options a loft node's record carries: the lofting type, the draft
@@ -664,8 +664,8 @@ std::vector<ShEmbeddedEntity> history_embedded_entities(std::vector<SurfaceProfi
 
 // The typed node of a history record; the record's profiles and ACIS data
 // move into it.
-ShNodeData history_node_data(ShNodeRecord& node) {
-  ShNodeData out;
+SolidHistoryPrimitive history_node_data(ShNodeRecord& node) {
+  SolidHistoryPrimitive out;
   out.node_kind = node.node_kind;
   out.header = node.header;
   std::visit(
@@ -705,7 +705,7 @@ void fill_solid_history(BlockEvaluationObject& object, SolidHistoryRecord& recor
   if (const auto* root = std::get_if<ShHistoryRoot>(&record)) {
     object.sub_kind = BlockEvaluationObject::kShHistory;
     object.history = ShHistory{root->handle, root->node_id};
-    object.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{*root});
+    object.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{*root});
   } else if (auto* node = std::get_if<ShNodeRecord>(&record)) {
     object.sub_kind = BlockEvaluationObject::kShHistoryNode;
     ShHistoryNode out;
@@ -714,7 +714,7 @@ void fill_solid_history(BlockEvaluationObject& object, SolidHistoryRecord& recor
     out.history_id = node->header.step_id;
     if (const auto* loft = std::get_if<ShLoftBody>(&node->body)) out.loft_options = loft_options_of(*loft);
     object.history_node = out;
-    object.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{history_node_data(*node)});
+    object.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{history_node_data(*node)});
   }
 }
 
@@ -1005,13 +1005,13 @@ void fill_associative(AssociativeObject& object, AssocRecord& record) {
   std::visit(
       [&](auto& b) {
         using T = std::decay_t<decltype(b)>;
-        if constexpr (std::is_same_v<T, DimAssocRecord>) {
+        if constexpr (std::is_same_v<T, DimAssocData>) {
           handle(330, b.dimension);
           items.push_back({90, b.mask});
           items.push_back({70, static_cast<std::int16_t>(b.trans_space ? 1 : 0)});
           items.push_back({71, static_cast<std::int16_t>(b.rotated_type)});
-          for (const std::vector<DimAssocPointRef>& point : b.points) {
-            for (const DimAssocPointRef& ref : point) {
+          for (const std::vector<OsnapPointRef>& point : b.points) {
+            for (const OsnapPointRef& ref : point) {
               items.push_back({1, ref.class_name});
               items.push_back({72, static_cast<std::int16_t>(ref.snap_type)});
               for (std::uint64_t h : ref.main_objects) handle(331, h);
@@ -1031,12 +1031,12 @@ void fill_associative(AssociativeObject& object, AssocRecord& record) {
           items.push_back({90, b.action_index});
           items.push_back({90, b.max_dependency_index});
           items.push_back({90, count(b.dependencies.size())});
-          for (const AssocHandleRef& ref : b.dependencies) handle(ref.owned ? 360 : 330, ref.handle);
+          for (const AssocActionLink& ref : b.dependencies) handle(ref.owned ? 360 : 330, ref.handle);
           items.push_back({90, count(b.owned_parameters.size())});
           for (std::uint64_t h : b.owned_parameters) handle(360, h);
           items.push_back({90, count(b.value_parameters.size())});
           for (const AssocValueParam& param : b.value_parameters) items.push_back({1, param.name});
-        } else if constexpr (std::is_same_v<T, PersSubentMgrRecord>) {
+        } else if constexpr (std::is_same_v<T, PersSubentManagerData>) {
           for (std::int32_t value : b.values) items.push_back({90, value});
           items.push_back({90, count(b.list.size())});
           for (std::int32_t value : b.list) items.push_back({90, value});

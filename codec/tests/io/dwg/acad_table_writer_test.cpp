@@ -259,7 +259,7 @@ TEST(TableCellStyleWriter, BlockReadsBackThroughBothReaders) {
       const std::optional<TableFormatRecord> format = DwgObjectReader::read_table_format(reader);
       EXPECT_EQ(stream_error(reader), "");
       ASSERT_TRUE(format.has_value());
-      EXPECT_EQ(format->edges_present, 1u | 8u | 16u);
+      EXPECT_EQ(format->border_mask, 1u | 8u | 16u);
       EXPECT_EQ(format->top_border.line_weight, 25);
       EXPECT_FALSE(format->top_border.invisible);
       EXPECT_EQ(format->top_border.line_type, std::optional<std::uint64_t>(0x44));

@@ -362,7 +362,7 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
                               "ACDBASSOCALIGNEDDIMACTIONBODY",         "ACDBASSOC3POINTANGULARDIMACTIONBODY",
                               "ACDBASSOCORDINATEDIMACTIONBODY",        "ACDBASSOCROTATEDDIMACTIONBODY"};
   for (std::uint8_t kind = 0; kind < 6; ++kind) {
-    AssocDimActionBody body;
+    AssocAnnotationBody body;
     body.kind = kind;
     if (kind == 0) {
       body.restore_first = 1;
@@ -411,7 +411,7 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
   add("ACDBASSOCDIMDEPENDENCYBODY", AssocDimDependencyBody{1, 2, "d1", 3});
   add("ACDBASSOCFACEACTIONPARAM", AssocFaceActionParam{single_param(v), 61});
   add("ACDBASSOCVERTEXACTIONPARAM", AssocVertexActionParam{single_param(v), {1, 2, 3}});
-  AssocArrayParameters parameters;
+  AssocArrayCommonParameters parameters;
   parameters.version = 1;
   parameters.name = "ItemCount";
   AssocArrayParamItem with_handle;
@@ -427,12 +427,12 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
   add("ACDBASSOCARRAYRECTANGULARPARAMETERS", parameters);
   add("ACDBASSOCARRAYACTIONBODY", array_body(v));
   add("ACDBASSOCARRAYMODIFYACTIONBODY", AssocArrayModifyActionBody{array_body(v), 2, {{1, 2, 3}, {4, 5, 6}}});
-  DimAssocRecord association;
+  DimAssocData association;
   association.mask = 0b0101;
   association.trans_space = true;
   association.rotated_type = 2;
   association.dimension = 0x161;
-  DimAssocPointRef intersection;
+  OsnapPointRef intersection;
   intersection.class_name = "AcDbOsnapPointRef";
   intersection.snap_type = 6;
   intersection.main_objects = {0x162};
@@ -444,14 +444,14 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
   intersection.intersection_integers = {3, 4};
   intersection.intersection_texts = {"c"};
   intersection.has_last = true;
-  DimAssocPointRef plain_ref;
+  OsnapPointRef plain_ref;
   plain_ref.class_name = "AcDbOsnapPointRef";
   plain_ref.main_objects = {0x165};
   plain_ref.snap_point = {4, 5, 6};
   association.points[0] = {intersection, plain_ref};
   association.points[2] = {plain_ref};
   add("ACDBDIMASSOC", association);
-  add("ACDBPERSSUBENTMANAGER", PersSubentMgrRecord{{1, 2, 3, 4, 5}, {6, 7}});
+  add("ACDBPERSSUBENTMANAGER", PersSubentManagerData{{1, 2, 3, 4, 5}, {6, 7}});
   add("ACDBASSOCVIEWREPACTIONBODY", AssocViewRepActionBody{1, 2, 0x171, 3, 4.5});
   add("ACDBASSOCVIEWSYMBOLACTIONPARAM", AssocViewActionParam{single_param(v), 5});
   add("ACDBASSOCVIEWREPHATCHMANAGER",

@@ -238,15 +238,15 @@ TEST(AssocObjectRecords, TypedValuesComeBackAsTheirKind) {
 // A point whose mask bit is set but which holds no reference is written as
 // one empty reference; the record never holds more than six references.
 TEST(AssocObjectRecords, DimensionAssociationPoints) {
-  DimAssocPointRef ref;
+  OsnapPointRef ref;
   ref.class_name = "AcDbOsnapPointRef";
   ref.snap_type = 1;
   ref.main_objects = {0x31};
   ref.snap_point = {1, 2, 3};
-  DimAssocRecord association;
+  DimAssocData association;
   association.mask = 0b1101;
   association.dimension = 0x30;
-  association.points[0] = std::vector<DimAssocPointRef>(5, ref);
+  association.points[0] = std::vector<OsnapPointRef>(5, ref);
   association.points[3] = {ref, ref};
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
     CadDocument document = new_document();
@@ -256,13 +256,13 @@ TEST(AssocObjectRecords, DimensionAssociationPoints) {
     const ReadBack back = read_back_with_no_failure(document, target);
     const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
     ASSERT_NE(read, nullptr);
-    const auto* again = std::get_if<DimAssocRecord>(&read->record->value);
+    const auto* again = std::get_if<DimAssocData>(&read->record->value);
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(again->points[0].size(), 5u);
     EXPECT_TRUE(again->points[0][3].has_last);
     EXPECT_FALSE(again->points[0][4].has_last);
     ASSERT_EQ(again->points[2].size(), 1u);
-    EXPECT_EQ(again->points[2][0], DimAssocPointRef{});
+    EXPECT_EQ(again->points[2][0], OsnapPointRef{});
     ASSERT_EQ(again->points[3].size(), 0u) << "the sixth reference was the empty one";
     EXPECT_TRUE(again->points[1].empty());
   }

@@ -27,7 +27,7 @@ FrameBytes header_frame(std::uint32_t size, std::size_t total, bool sentinel = t
   return out;
 }
 
-TEST(HeaderSectionReader, FramingChecksInOrder) {
+TEST(HeaderStreams, FramingChecksInOrder) {
   struct Case {
     const char* name;
     FrameBytes bytes;
@@ -62,7 +62,7 @@ TEST(HeaderSectionReader, FramingChecksInOrder) {
   }
 }
 
-TEST(HeaderSectionReader, DataThatFitsPassesTheFraming) {
+TEST(HeaderStreams, DataThatFitsPassesTheFraming) {
   // 20 + 80 = 100: no room is left for the CRC and the end sentinel, which are
   // not read. The zero data is too short for the variables, so the reader's
   // own overrun is what comes back, not a framing error.

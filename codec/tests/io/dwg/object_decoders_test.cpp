@@ -887,8 +887,8 @@ TEST(ObjectDecoders, HatchScaleAndViewContexts) {
     EXPECT_FALSE(r.any_failed()) << view;
     EXPECT_EQ(context->sub_kind, view ? 10 : 9);
     EXPECT_EQ(context->scale, view ? 0x37u : 0x36u);
-    ASSERT_TRUE(std::holds_alternative<HatchContext>(context->payload));
-    const HatchContext& hatch = std::get<HatchContext>(context->payload);
+    ASSERT_TRUE(std::holds_alternative<HatchContextData>(context->payload));
+    const HatchContextData& hatch = std::get<HatchContextData>(context->payload);
     ASSERT_EQ(hatch.pattern_lines.size(), 1u);
     EXPECT_EQ(hatch.pattern_lines[0].angle, 0.25);
     EXPECT_EQ(hatch.pattern_lines[0].dashes, (std::vector<double>{0.5, -0.25}));

@@ -48,9 +48,9 @@ TEST(ObjectWriterBlockGrips, FlipAndLookupGripsComeBack) {
     for (const Case& c : cases) {
       BlockEvaluationObject object;
       object.dxf_name = c.name;
-      DynamicBlockTyped typed;
+      DynamicBlockData typed;
       typed.record = c.body;
-      object.typed.record = std::make_shared<const DynamicBlockTyped>(std::move(typed));
+      object.typed.record = std::make_shared<const DynamicBlockData>(std::move(typed));
       handles.push_back(insert_test_object(document, CadObject(object)));
     }
     const ReadBack back = read_back_with_no_failure(document, target);

@@ -15,7 +15,7 @@ TEST(ObjectWriterContexts, HatchViewScaleAndViewReferences) {
     scale.name = "1:4";
     scale.drawing_units = 4.0;
     const std::uint64_t scale_handle = insert_test_object(document, CadObject(scale));
-    HatchContext hatch;
+    HatchContextData hatch;
     hatch.view = document.header.model_space_block_handle;
     hatch.view_angle = 0.5;
     ObjectContextData context;

@@ -26,11 +26,11 @@
 namespace kestrand {
 namespace {
 
-BlockEvaluationObject solid_history_object(std::string dxf_name, std::uint8_t sub_kind, DynamicBlockTyped typed) {
+BlockEvaluationObject solid_history_object(std::string dxf_name, std::uint8_t sub_kind, DynamicBlockData typed) {
   BlockEvaluationObject object;
   object.dxf_name = std::move(dxf_name);
   object.sub_kind = sub_kind;
-  object.typed.record = std::make_shared<const DynamicBlockTyped>(std::move(typed));
+  object.typed.record = std::make_shared<const DynamicBlockData>(std::move(typed));
   return object;
 }
 
@@ -59,10 +59,10 @@ ShEmbeddedEntity history_line_profile() {
 }
 
 // One node of every kind with values that differ field by field.
-std::vector<std::pair<std::string, ShNodeData>> history_sample_nodes() {
-  std::vector<std::pair<std::string, ShNodeData>> nodes;
+std::vector<std::pair<std::string, SolidHistoryPrimitive>> history_sample_nodes() {
+  std::vector<std::pair<std::string, SolidHistoryPrimitive>> nodes;
   auto add = [&](std::string name, std::uint8_t kind, auto body) {
-    ShNodeData node;
+    SolidHistoryPrimitive node;
     node.node_kind = kind;
     node.header = history_sample_header(kind);
     node.body = std::move(body);
@@ -115,11 +115,11 @@ std::vector<std::pair<std::string, ShNodeData>> history_sample_nodes() {
 
 TEST(SolidHistoryRecords, EveryNodeKindComesBackAsWritten) {
   CadDocument document = new_document();
-  std::vector<std::pair<std::uint64_t, const ShNodeData*>> written;
+  std::vector<std::pair<std::uint64_t, const SolidHistoryPrimitive*>> written;
   const auto nodes = history_sample_nodes();
   for (const auto& [name, node] : nodes) {
     const std::uint64_t handle = insert_test_object(
-        document, CadObject(solid_history_object(name, BlockEvaluationObject::kShHistoryNode, DynamicBlockTyped{node})));
+        document, CadObject(solid_history_object(name, BlockEvaluationObject::kShHistoryNode, DynamicBlockData{node})));
     written.emplace_back(handle, &node);
   }
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
@@ -129,7 +129,7 @@ TEST(SolidHistoryRecords, EveryNodeKindComesBackAsWritten) {
       const BlockEvaluationObject* read = back.document.objects.find_as<BlockEvaluationObject>(handle);
       ASSERT_NE(read, nullptr) << std::hex << handle;
       ASSERT_NE(read->typed.get(), nullptr) << std::hex << handle;
-      const ShNodeData* again = std::get_if<ShNodeData>(&read->typed.get()->record);
+      const SolidHistoryPrimitive* again = std::get_if<SolidHistoryPrimitive>(&read->typed.get()->record);
       ASSERT_NE(again, nullptr) << std::hex << handle;
       EXPECT_EQ(*again, *node) << "node kind " << int{node->node_kind};
     }
@@ -166,7 +166,7 @@ TEST(SolidHistoryRecords, HistoryNamesItsGraphAsOwnerOnlyWhenItIsAGraph) {
   EvaluationGraph graph;
   const std::uint64_t graph_handle = insert_test_object(
       document, CadObject(solid_history_object("ACAD_EVALUATION_GRAPH", BlockEvaluationObject::kEvaluationGraph,
-                                         DynamicBlockTyped{DynamicBlockBody{graph}})));
+                                         DynamicBlockData{DynamicBlockBody{graph}})));
   struct Case {
     std::uint64_t owner;
     std::uint8_t code;
@@ -178,7 +178,7 @@ TEST(SolidHistoryRecords, HistoryNamesItsGraphAsOwnerOnlyWhenItIsAGraph) {
     ShHistoryRoot root{5, 6, c.owner, 8, true, false};
     const std::uint64_t handle = insert_test_object(
         with_history, CadObject(solid_history_object("ACSH_HISTORY_CLASS", BlockEvaluationObject::kShHistory,
-                                               DynamicBlockTyped{root})));
+                                               DynamicBlockData{root})));
     for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
       const ReadBack back = write_and_read_back(with_history, target);
       const BlockEvaluationObject* read = back.document.objects.find_as<BlockEvaluationObject>(handle);
@@ -197,7 +197,7 @@ TEST(SolidHistoryRecords, HistoryNamesItsGraphAsOwnerOnlyWhenItIsAGraph) {
 // modeler-data form with its text as it is.
 TEST(SolidHistoryRecords, UnparsableBrepText) {
   CadDocument document = new_document();
-  ShNodeData node;
+  SolidHistoryPrimitive node;
   node.node_kind = 9;
   node.header = history_sample_header(1.0);
   ShBrepData brep;
@@ -205,7 +205,7 @@ TEST(SolidHistoryRecords, UnparsableBrepText) {
   node.body = brep;
   const std::uint64_t handle = insert_test_object(
       document, CadObject(solid_history_object("ACSH_BREP_CLASS", BlockEvaluationObject::kShHistoryNode,
-                                         DynamicBlockTyped{node})));
+                                         DynamicBlockData{node})));
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018}) {
     SCOPED_TRACE(static_cast<int>(target));
     const ReadBack back = read_back_with_no_failure(document, target);
@@ -214,7 +214,7 @@ TEST(SolidHistoryRecords, UnparsableBrepText) {
     const BlockEvaluationObject* read = any->as<BlockEvaluationObject>();
     ASSERT_NE(read, nullptr) << "kind " << static_cast<int>(any->kind());
     ASSERT_NE(read->typed.get(), nullptr);
-    const ShNodeData& again = std::get<ShNodeData>(read->typed.get()->record);
+    const SolidHistoryPrimitive& again = std::get<SolidHistoryPrimitive>(read->typed.get()->record);
     EXPECT_EQ(again.header, node.header);
     EXPECT_EQ(std::get<ShBrepData>(again.body).acis.sat_text, brep.acis.sat_text);
   }
@@ -246,20 +246,20 @@ TEST(SolidHistoryRecords, BrepNodesComeBackFromAc1021) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CadDocument document = new_document();
-    ShNodeData node;
+    SolidHistoryPrimitive node;
     node.node_kind = 9;
     node.header = history_sample_header(2.0);
     node.body = ShBrepData{c.acis};
     const std::uint64_t handle = insert_test_object(
         document, CadObject(solid_history_object("ACSH_BREP_CLASS", BlockEvaluationObject::kShHistoryNode,
-                                                 DynamicBlockTyped{node})));
+                                                 DynamicBlockData{node})));
     for (DwgVersion target : {DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
       SCOPED_TRACE(static_cast<int>(target));
       const ReadBack back = read_back_with_no_failure(document, target);
       const BlockEvaluationObject* read = back.document.objects.find_as<BlockEvaluationObject>(handle);
       ASSERT_NE(read, nullptr) << "not read back";
       ASSERT_NE(read->typed.get(), nullptr);
-      const ShNodeData& again = std::get<ShNodeData>(read->typed.get()->record);
+      const SolidHistoryPrimitive& again = std::get<SolidHistoryPrimitive>(read->typed.get()->record);
       EXPECT_EQ(again.header, node.header);
       const AcisData& acis = std::get<ShBrepData>(again.body).acis;
       EXPECT_EQ(acis.is_binary, c.comes_back_binary);
@@ -403,7 +403,7 @@ TEST(SolidHistoryRecords, SampleBrepNodeComesBackFromAc1021) {
   const BlockEvaluationObject* node = source->objects.find_as<BlockEvaluationObject>(kBrepNode);
   ASSERT_NE(node, nullptr);
   ASSERT_NE(node->typed.get(), nullptr);
-  const ShNodeData& data = std::get<ShNodeData>(node->typed.get()->record);
+  const SolidHistoryPrimitive& data = std::get<SolidHistoryPrimitive>(node->typed.get()->record);
   ASSERT_EQ(data.node_kind, 9);
   const AcisData& acis = std::get<ShBrepData>(data.body).acis;
   ASSERT_TRUE(acis.is_binary);

@@ -611,7 +611,7 @@ TEST(ObjectRecordsReadBack, VisibilityParameterStatesAndExpression) {
     body.entities = {0x40, 0x41, 0x42};
     body.states = {{"A", {0x40, 0x41, 0x42}, {}}, {"B", {0x42}, {0x43}}};
     BlockVisibilityParameter parameter;
-    parameter.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{DynamicBlockBody(body)});
+    parameter.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{DynamicBlockBody(body)});
     parameter.data.name = body.name;
     parameter.data.description = body.description;
     parameter.data.entities = body.entities;
@@ -804,7 +804,7 @@ TEST(ObjectRecordsReadBack, ObjectContextDataKinds) {
   MTextAttributeContext embedded = attribute;
   embedded.embedded_flag = true;
   embedded.embedded = EmbeddedMTextContext{2, true, 0, mtext};
-  HatchContext hatch;
+  HatchContextData hatch;
   HatchPatternLine line;
   line.angle = 0.25;
   line.base_point = {1, 2};
@@ -820,7 +820,7 @@ TEST(ObjectRecordsReadBack, ObjectContextDataKinds) {
   polyline.flags = 2;
   polyline.edges = std::vector<HatchEdge>{HatchPolylineEdge{{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, true}};
   hatch.loops = {omitted, polyline};
-  HatchContext view = hatch;
+  HatchContextData view = hatch;
   view.view_point = {7, 8, 9};
   view.view_angle = 1.25;
   view.view_flag = true;
@@ -859,7 +859,7 @@ TEST(ObjectRecordsReadBack, ObjectContextDataKinds) {
     if (MTextAttributeContext* a = std::get_if<MTextAttributeContext>(&context.payload); a && a->embedded) {
       a->embedded->scale = scale_handle;
     }
-    if (HatchContext* h = std::get_if<HatchContext>(&context.payload); h && c.context.sub_kind == 10) {
+    if (HatchContextData* h = std::get_if<HatchContextData>(&context.payload); h && c.context.sub_kind == 10) {
       h->view = document.header.model_space_block_handle;
     }
     const std::uint64_t handle = add_object(document, context);

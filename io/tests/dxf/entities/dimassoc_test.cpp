@@ -78,7 +78,7 @@ doc::Drawing drawing_with_geometry() {
 
 constexpr double kHalfPi = 1.5707963267948966;
 
-TEST(DimAssocRecord, AssociationsOfEachPointReference) {
+TEST(DimAssocData, AssociationsOfEachPointReference) {
   struct Case {
     const char* label;
     std::uint64_t dimension;
@@ -127,7 +127,7 @@ TEST(DimAssocRecord, AssociationsOfEachPointReference) {
   }
 }
 
-TEST(DimAssocRecord, TheFirstRecordOfADimensionWinsAndTheMarkerIsRequired) {
+TEST(DimAssocData, TheFirstRecordOfADimensionWinsAndTheMarkerIsRequired) {
   doc::Drawing drawing = drawing_with_geometry();
   const auto without_marker = testing::tags_of("330\n20\n90\n1\n1\nA\n72\n13\n331\n10\n");
   read_dim_assoc(drawing, without_marker);
@@ -140,7 +140,7 @@ TEST(DimAssocRecord, TheFirstRecordOfADimensionWinsAndTheMarkerIsRequired) {
             (std::vector<doc::DimAssoc>{entry(0, "p13", 0x10)}));
 }
 
-TEST(DimAssocRecord, NearestVertexTakesTheFirstOfEqualDistances) {
+TEST(DimAssocData, NearestVertexTakesTheFirstOfEqualDistances) {
   const std::vector<doc::LwVertex> vertices = {{0, 0}, {2, 0}, {1, 1}, {1, -1}};
   EXPECT_EQ(nearest_vertex_index(vertices, {1, 0}), 0u);
   EXPECT_EQ(nearest_vertex_index(vertices, {1, 0.9}), 2u);

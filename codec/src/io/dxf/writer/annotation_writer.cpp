@@ -29,7 +29,7 @@ std::size_t text_piece_length(std::string_view text, std::size_t limit) {
   return limit;
 }
 
-void write_long_text(GroupWriter& w, std::string_view text) {
+void write_long_text(DxfGroupWriter& w, std::string_view text) {
   std::string converted;
   if (text.find_first_of("\r\n") != std::string_view::npos) {
     converted = with_paragraphs(text);
@@ -43,7 +43,7 @@ void write_long_text(GroupWriter& w, std::string_view text) {
   w.write_string(1, text);
 }
 
-void write_attribute_text(GroupWriter& w, bool multi_line, std::string_view text, const MText* mtext) {
+void write_attribute_text(DxfGroupWriter& w, bool multi_line, std::string_view text, const MText* mtext) {
   if (multi_line && mtext != nullptr) text = mtext->text;
   if (text.find_first_of("\r\n") != std::string_view::npos) {
     w.write_string(1, replace_line_breaks(replace_crlf(text)));
@@ -52,7 +52,7 @@ void write_attribute_text(GroupWriter& w, bool multi_line, std::string_view text
   }
 }
 
-void write_embedded_mtext(GroupWriter& w, std::uint16_t mtext_flag, const Vector3& alignment_point,
+void write_embedded_mtext(DxfGroupWriter& w, std::uint16_t mtext_flag, const Vector3& alignment_point,
                           const MText* mtext, std::string_view text, double rotation, double height,
                           const Vector3& insertion_point, const Vector3& normal, std::string_view style_name) {
   MText built;
@@ -67,9 +67,9 @@ void write_embedded_mtext(GroupWriter& w, std::uint16_t mtext_flag, const Vector
   const MText& m = *mtext;
   w.write_i16(71, mtext_flag);
   w.write_i16(72, 0);
-  w.write_point3(11, alignment_point);
+  w.write_point3d(11, alignment_point);
   w.write_string(101, "Embedded Object");
-  w.write_point3(10, m.insertion_point);
+  w.write_point3d(10, m.insertion_point);
   w.write_double(40, m.height);
   w.write_double(41, m.reference_width);
   w.write_double(46, m.defined_height.value_or(0.0));
@@ -83,7 +83,7 @@ void write_embedded_mtext(GroupWriter& w, std::uint16_t mtext_flag, const Vector
     if (m.x_axis_direction && std::atan2(m.x_axis_direction->y, m.x_axis_direction->x) == m.rotation) {
       direction = *m.x_axis_direction;
     }
-    w.write_point3(11, direction);
+    w.write_point3d(11, direction);
   }
   if (m.horizontal_width > 0.0) w.write_double(42, m.horizontal_width);
   if (m.vertical_height > 0.0) w.write_double(43, m.vertical_height);
@@ -93,7 +93,7 @@ void write_embedded_mtext(GroupWriter& w, std::uint16_t mtext_flag, const Vector
 }
 
 void write_attrib(SectionWriterContext& c, const Attrib& e, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const bool multi_line = c.version == DwgVersion::AC1032 && (e.embedded_mtext.has_value() || e.is_multiline);
   w.write_string(0, "ATTRIB");
   write_common_entity_groups(c, e.common, owner);
@@ -115,7 +115,7 @@ void write_attrib(SectionWriterContext& c, const Attrib& e, std::uint64_t owner)
 std::uint16_t spline_flags_word(const Spline& spline) { return spline.dxf_flags(); }
 
 void write_spline_groups(SectionWriterContext& c, const Spline& s) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbSpline");
   write_extrusion(w, s.normal);
   w.write_i16(70, spline_flags_word(s));
@@ -127,14 +127,14 @@ void write_spline_groups(SectionWriterContext& c, const Spline& s) {
   w.write_double(43, s.control_tolerance);
   w.write_double(44, s.fit_tolerance);
   const auto set = [](const Vector3& v) { return !(v.x == 0.0 && v.y == 0.0 && v.z == 0.0); };
-  if (set(s.start_tangent)) w.write_point3(12, s.start_tangent);
-  if (set(s.end_tangent)) w.write_point3(13, s.end_tangent);
+  if (set(s.start_tangent)) w.write_point3d(12, s.start_tangent);
+  if (set(s.end_tangent)) w.write_point3d(13, s.end_tangent);
   for (double knot : s.knots) w.write_double(40, knot);
   for (std::size_t i = 0; i < s.control_points.size(); ++i) {
-    w.write_point3(10, s.control_points[i]);
+    w.write_point3d(10, s.control_points[i]);
     if (s.rational) w.write_double(41, i < s.weights.size() ? s.weights[i] : 1.0);
   }
-  for (const Vector3& point : s.fit_points) w.write_point3(11, point);
+  for (const Vector3& point : s.fit_points) w.write_point3d(11, point);
 }
 
 // -- Dimensions ---------------------------------------------------------------
@@ -143,14 +143,14 @@ namespace {
 
 void write_dimension_common(SectionWriterContext& c, const CadEntityCommon& common, const DimensionData& d,
                             const Vector3& definition_point, std::int32_t type_code, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   write_common_entity_groups(c, common, owner);
   w.write_string(100, "AcDbDimension");
   if (!d.block_name.empty()) w.write_string(2, d.block_name);
-  w.write_point3(10, definition_point);
-  w.write_point3(11, d.text_middle_point);
+  w.write_point3d(10, definition_point);
+  w.write_point3d(11, d.text_middle_point);
   if (!(d.insertion_point.x == 0.0 && d.insertion_point.y == 0.0 && d.insertion_point.z == 0.0)) {
-    w.write_point3(12, d.insertion_point);
+    w.write_point3d(12, d.insertion_point);
   }
   // Bit 32: the dimension's block belongs to this dimension alone, as every
   // dimension's anonymous block does.
@@ -168,18 +168,18 @@ void write_dimension_common(SectionWriterContext& c, const CadEntityCommon& comm
   }
   if (std::fabs(d.line_spacing_factor - 1.0) > 1e-10) w.write_double(41, d.line_spacing_factor);
   if (std::fabs(d.normal.x) > 1e-12 || std::fabs(d.normal.y) > 1e-12 || std::fabs(d.normal.z - 1.0) > 1e-12) {
-    w.write_point3(210, d.normal);
+    w.write_point3d(210, d.normal);
   }
 }
 
-void oblique(GroupWriter& w, double angle) {
+void oblique(DxfGroupWriter& w, double angle) {
   if (std::fabs(angle) > 1e-12) w.write_double(52, angle * kDegreesPerRadian);
 }
 
 }  // namespace
 
 void write_dimension(SectionWriterContext& c, const Dimension& dimension, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   std::visit(
       [&](const auto& kind) {
         using T = std::decay_t<decltype(kind)>;
@@ -187,15 +187,15 @@ void write_dimension(SectionWriterContext& c, const Dimension& dimension, std::u
           w.write_string(0, "DIMENSION");
           write_dimension_common(c, kind.common, kind.data, kind.dimension_line_point, 1, owner);
           w.write_string(100, "AcDbAlignedDimension");
-          w.write_point3(13, kind.first_point);
-          w.write_point3(14, kind.second_point);
+          w.write_point3d(13, kind.first_point);
+          w.write_point3d(14, kind.second_point);
           oblique(w, kind.oblique_angle);
         } else if constexpr (std::is_same_v<T, DimensionLinear>) {
           w.write_string(0, "DIMENSION");
           write_dimension_common(c, kind.common, kind.data, kind.dimension_line_point, 0, owner);
           w.write_string(100, "AcDbAlignedDimension");
-          w.write_point3(13, kind.first_point);
-          w.write_point3(14, kind.second_point);
+          w.write_point3d(13, kind.first_point);
+          w.write_point3d(14, kind.second_point);
           w.write_double(50, kind.rotation * kDegreesPerRadian);
           oblique(w, kind.oblique_angle);
           w.write_string(100, "AcDbRotatedDimension");
@@ -203,58 +203,58 @@ void write_dimension(SectionWriterContext& c, const Dimension& dimension, std::u
           w.write_string(0, "DIMENSION");
           write_dimension_common(c, kind.common, kind.data, kind.center, 4, owner);
           w.write_string(100, "AcDbRadialDimension");
-          w.write_point3(15, kind.chord_point);
+          w.write_point3d(15, kind.chord_point);
           w.write_double(40, kind.leader_length);
         } else if constexpr (std::is_same_v<T, DimensionDiameter>) {
           w.write_string(0, "DIMENSION");
           write_dimension_common(c, kind.common, kind.data, kind.far_chord_point, 3, owner);
           w.write_string(100, "AcDbDiametricDimension");
-          w.write_point3(15, kind.chord_point);
+          w.write_point3d(15, kind.chord_point);
           w.write_double(40, kind.leader_length);
         } else if constexpr (std::is_same_v<T, DimensionAngular2Line>) {
           w.write_string(0, "DIMENSION");
           write_dimension_common(c, kind.common, kind.data, kind.second_line_end, 2, owner);
           w.write_string(100, "AcDb2LineAngularDimension");
-          w.write_point3(13, kind.first_line_start);
-          w.write_point3(14, kind.first_line_end);
-          w.write_point3(15, kind.second_line_start);
-          w.write_point3(16, kind.arc_point);
+          w.write_point3d(13, kind.first_line_start);
+          w.write_point3d(14, kind.first_line_end);
+          w.write_point3d(15, kind.second_line_start);
+          w.write_point3d(16, kind.arc_point);
         } else if constexpr (std::is_same_v<T, DimensionAngular3Point>) {
           w.write_string(0, "DIMENSION");
           write_dimension_common(c, kind.common, kind.data, kind.arc_point, 5, owner);
           w.write_string(100, "AcDb3PointAngularDimension");
-          w.write_point3(13, kind.first_point);
-          w.write_point3(14, kind.second_point);
-          w.write_point3(15, kind.vertex);
+          w.write_point3d(13, kind.first_point);
+          w.write_point3d(14, kind.second_point);
+          w.write_point3d(15, kind.vertex);
         } else if constexpr (std::is_same_v<T, DimensionOrdinate>) {
           w.write_string(0, "DIMENSION");
           DimensionData data = kind.data;
           data.measurement = ordinate_dimension_measurement(kind);
           write_dimension_common(c, kind.common, data, kind.origin, 6 + (kind.x_type ? 64 : 0), owner);
           w.write_string(100, "AcDbOrdinateDimension");
-          w.write_point3(13, kind.feature_point);
-          w.write_point3(14, kind.leader_end);
+          w.write_point3d(13, kind.feature_point);
+          w.write_point3d(14, kind.leader_end);
         } else if constexpr (std::is_same_v<T, ArcDimension>) {
           w.write_string(0, "ARC_DIMENSION");
           // An arc length dimension is typed as an angular (three-point) one.
           write_dimension_common(c, kind.common, kind.data, kind.arc_point, 5, owner);
           w.write_string(100, "AcDbArcDimension");
-          w.write_point3(13, kind.first_point);
-          w.write_point3(14, kind.second_point);
-          w.write_point3(15, kind.arc_center);
+          w.write_point3d(13, kind.first_point);
+          w.write_point3d(14, kind.second_point);
+          w.write_point3d(15, kind.arc_center);
           w.write_bool(70, kind.is_partial);
           w.write_double(40, kind.arc_start);
           w.write_double(41, kind.arc_end);
           w.write_bool(71, kind.has_leader);
-          w.write_point3(16, kind.leader_point1);
-          w.write_point3(17, kind.leader_point2);
+          w.write_point3d(16, kind.leader_point1);
+          w.write_point3d(17, kind.leader_point2);
         } else if constexpr (std::is_same_v<T, LargeRadialDimension>) {
           w.write_string(0, "LARGE_RADIAL_DIMENSION");
           write_dimension_common(c, kind.common, kind.data, kind.center, 4, owner);
           w.write_string(100, "AcDbRadialDimensionLarge");
-          w.write_point3(13, kind.chord_point);
-          w.write_point3(14, kind.override_center);
-          w.write_point3(15, kind.jog_point);
+          w.write_point3d(13, kind.chord_point);
+          w.write_point3d(14, kind.override_center);
+          w.write_point3d(15, kind.jog_point);
           w.write_double(40, kind.jog_angle);
         }
       },
@@ -263,7 +263,7 @@ void write_dimension(SectionWriterContext& c, const Dimension& dimension, std::u
 
 // -- Hatches ------------------------------------------------------------------
 
-void write_hatch_pattern_lines(GroupWriter& w, const std::vector<HatchPatternLine>& lines) {
+void write_hatch_pattern_lines(DxfGroupWriter& w, const std::vector<HatchPatternLine>& lines) {
   w.write_i16(78, static_cast<std::int64_t>(lines.size()));
   for (const HatchPatternLine& line : lines) {
     w.write_double(53, line.angle * kDegreesPerRadian);
@@ -276,25 +276,25 @@ void write_hatch_pattern_lines(GroupWriter& w, const std::vector<HatchPatternLin
   }
 }
 
-void write_hatch_path_element(GroupWriter& w, DwgVersion version, const HatchEdge& edge) {
+void write_hatch_path_element(DxfGroupWriter& w, DwgVersion version, const HatchEdge& edge) {
   std::visit(
       [&](const auto& e) {
         using T = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<T, HatchLineEdge>) {
           w.write_i16(72, 1);
-          w.write_point2(10, e.start.x, e.start.y);
-          w.write_point2(11, e.end.x, e.end.y);
+          w.write_point2d(10, e.start.x, e.start.y);
+          w.write_point2d(11, e.end.x, e.end.y);
         } else if constexpr (std::is_same_v<T, HatchCircularArcEdge>) {
           w.write_i16(72, 2);
-          w.write_point2(10, e.center.x, e.center.y);
+          w.write_point2d(10, e.center.x, e.center.y);
           w.write_double(40, e.radius);
           w.write_double(50, e.start_angle * kDegreesPerRadian);
           w.write_double(51, e.end_angle * kDegreesPerRadian);
           w.write_i16(73, e.counter_clockwise ? 1 : 0);
         } else if constexpr (std::is_same_v<T, HatchEllipticArcEdge>) {
           w.write_i16(72, 3);
-          w.write_point2(10, e.center.x, e.center.y);
-          w.write_point2(11, e.major_axis_end.x, e.major_axis_end.y);
+          w.write_point2d(10, e.center.x, e.center.y);
+          w.write_point2d(11, e.major_axis_end.x, e.major_axis_end.y);
           w.write_double(40, e.minor_ratio);
           w.write_double(50, e.start_angle);
           w.write_double(51, e.end_angle);
@@ -308,15 +308,15 @@ void write_hatch_path_element(GroupWriter& w, DwgVersion version, const HatchEdg
           w.write_i32(96, static_cast<std::int64_t>(e.control_points.size()));
           for (double knot : e.knots) w.write_double(40, knot);
           for (const HatchSplineControlPoint& point : e.control_points) {
-            w.write_point2(10, point.x, point.y);
+            w.write_point2d(10, point.x, point.y);
             if (e.rational) w.write_double(42, point.weight);
           }
           if (static_cast<std::uint8_t>(version) >= static_cast<std::uint8_t>(DwgVersion::AC1024)) {
             w.write_i32(97, static_cast<std::int64_t>(e.fit_points.size()));
             if (!e.fit_points.empty()) {
-              for (const Point2d& point : e.fit_points) w.write_point2(11, point.x, point.y);
-              w.write_point2(12, e.start_tangent.x, e.start_tangent.y);
-              w.write_point2(13, e.end_tangent.x, e.end_tangent.y);
+              for (const Point2d& point : e.fit_points) w.write_point2d(11, point.x, point.y);
+              w.write_point2d(12, e.start_tangent.x, e.start_tangent.y);
+              w.write_point2d(13, e.end_tangent.x, e.end_tangent.y);
             }
           }
         } else if constexpr (std::is_same_v<T, HatchPolylineEdge>) {
@@ -328,7 +328,7 @@ void write_hatch_path_element(GroupWriter& w, DwgVersion version, const HatchEdg
           w.write_i16(73, e.closed ? 1 : 0);
           w.write_i32(93, static_cast<std::int64_t>(e.vertices.size()));
           for (const HatchPolylineVertex& vertex : e.vertices) {
-            w.write_point2(10, vertex.x, vertex.y);
+            w.write_point2d(10, vertex.x, vertex.y);
             if (has_bulge) w.write_double(42, vertex.bulge);
           }
         }
@@ -339,23 +339,18 @@ void write_hatch_path_element(GroupWriter& w, DwgVersion version, const HatchEdg
 namespace {
 
 void write_hatch_boundary_path(SectionWriterContext& c, const HatchBoundaryPath& path) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_i32(92, path.flags);
   if ((path.flags & 2) == 0) w.write_i32(93, static_cast<std::int64_t>(path.edges.size()));
   for (const HatchEdge& edge : path.edges) write_hatch_path_element(w, c.version, edge);
-  std::vector<std::uint64_t> sources;
-  if (c.exported_handles.empty()) {
-    sources = path.boundary_handles;
-  } else {
-    for (std::uint64_t handle : path.boundary_handles) {
-      if (handle != 0 && c.exported_handles.count(handle) != 0) sources.push_back(handle);
-    }
-  }
+  const std::vector<std::uint64_t> sources = c.exported_handles.empty()
+                                                 ? path.boundary_handles
+                                                 : collect_written_source_handles(path.boundary_handles, c);
   w.write_i32(97, static_cast<std::int64_t>(sources.size()));
   for (std::uint64_t handle : sources) w.write_handle(330, handle);
 }
 
-void write_hatch_gradient(GroupWriter& w, const Hatch& h) {
+void write_hatch_gradient(DxfGroupWriter& w, const Hatch& h) {
   if (!h.is_gradient) return;
   w.write_i32(450, 1);
   w.write_i32(451, h.gradient_reserved);
@@ -382,7 +377,7 @@ bool hatch_has_associated_boundary(const SectionWriterContext& c, const Hatch& h
   return false;
 }
 
-void write_pattern_block(GroupWriter& w, const Hatch& h) {
+void write_pattern_block(DxfGroupWriter& w, const Hatch& h) {
   w.write_double(52, h.pattern_angle * kDegreesPerRadian);
   w.write_double(41, h.pattern_scale);
   w.write_i16(77, h.pattern_double ? 1 : 0);
@@ -392,7 +387,7 @@ void write_pattern_block(GroupWriter& w, const Hatch& h) {
 }  // namespace
 
 void write_hatch(SectionWriterContext& c, const Hatch& h) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   bool derived = false;
   for (const HatchBoundaryPath& path : h.boundary_paths) {
     if ((path.flags & 4) != 0) derived = true;
@@ -400,8 +395,8 @@ void write_hatch(SectionWriterContext& c, const Hatch& h) {
   if (h.is_mpolygon) {
     w.write_string(100, "AcDbMPolygon");
     w.write_i16(75, h.hatch_style);
-    w.write_point3(10, 0.0, 0.0, h.elevation);
-    w.write_point3(210, h.normal);
+    w.write_point3d(10, 0.0, 0.0, h.elevation);
+    w.write_point3d(210, h.normal);
     w.write_string(2, h.pattern_name);
     w.write_i16(70, h.solid_fill ? 1 : 0);
     // A polygon's boundary objects are not checked against the exported set.
@@ -415,14 +410,14 @@ void write_hatch(SectionWriterContext& c, const Hatch& h) {
     w.write_i16(76, h.pattern_type);
     if (!h.solid_fill) write_pattern_block(w, h);
     w.write_color(62, h.fill_color);
-    w.write_point2(11, h.x_direction.x, h.x_direction.y);
+    w.write_point2d(11, h.x_direction.x, h.x_direction.y);
     w.write_i32(99, 0);
     write_hatch_gradient(w, h);
     return;
   }
   w.write_string(100, "AcDbHatch");
-  w.write_point3(10, 0.0, 0.0, h.elevation);
-  w.write_point3(210, h.normal);
+  w.write_point3d(10, 0.0, 0.0, h.elevation);
+  w.write_point3d(210, h.normal);
   w.write_string(2, h.pattern_name);
   w.write_i16(70, h.solid_fill ? 1 : 0);
   w.write_i16(71, h.associative && hatch_has_associated_boundary(c, h) ? 1 : 0);
@@ -433,7 +428,7 @@ void write_hatch(SectionWriterContext& c, const Hatch& h) {
   if (!h.solid_fill) write_pattern_block(w, h);
   if (derived) w.write_double(47, h.pixel_size);
   w.write_i32(98, static_cast<std::int64_t>(h.seed_points.size()));
-  for (const Point2d& seed : h.seed_points) w.write_point2(10, seed.x, seed.y);
+  for (const Point2d& seed : h.seed_points) w.write_point2d(10, seed.x, seed.y);
   write_hatch_gradient(w, h);
 }
 

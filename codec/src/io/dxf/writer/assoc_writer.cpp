@@ -20,7 +20,7 @@ std::int64_t assoc_count(std::size_t n) {
   return static_cast<std::int64_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
-void write_assoc_reals(GroupWriter& w, std::int32_t code, const std::array<double, 16>& values) {
+void write_assoc_reals(DxfGroupWriter& w, std::int32_t code, const std::array<double, 16>& values) {
   for (double value : values) w.write_double(code, value);
 }
 
@@ -76,7 +76,7 @@ std::string_view view_param_marker(std::string_view record_name) {
   return "AcDbAssocViewRepActionParam";
 }
 
-void write_edge_curve_value(GroupWriter& w, const AssocCurveValue& value) {
+void write_edge_curve_value(DxfGroupWriter& w, const AssocCurveValue& value) {
   std::visit(
       [&w](const auto& v) {
         using T = std::decay_t<decltype(v)>;
@@ -87,7 +87,7 @@ void write_edge_curve_value(GroupWriter& w, const AssocCurveValue& value) {
         } else if constexpr (std::is_same_v<T, double>) {
           w.write_double(40, v);
         } else {
-          w.write_point3(10, v);
+          w.write_point3d(10, v);
         }
       },
       value);
@@ -111,19 +111,19 @@ std::uint64_t node_handle_at(const ConstraintNodeBody& body, std::size_t index) 
   return index < body.handles.size() ? body.handles[index] : 0;
 }
 
-void write_node_constraint_start(GroupWriter& w, const ConstraintNodeBody& body) {
+void write_node_constraint_start(DxfGroupWriter& w, const ConstraintNodeBody& body) {
   w.write_i32(90, body.constraint_id);
   w.write_bool(290, body.first_flag);
   w.write_bool(290, body.second_flag);
 }
 
-void write_node_geometry_start(GroupWriter& w, const ConstraintNodeBody& body) {
+void write_node_geometry_start(DxfGroupWriter& w, const ConstraintNodeBody& body) {
   w.write_handle(330, body.geometry_handle);
   w.write_i32(90, body.geometry_integer);
 }
 
 // A count and that many ids, from `from` to the end of the integers.
-void write_node_ids(GroupWriter& w, const ConstraintNodeBody& body, std::size_t from) {
+void write_node_ids(DxfGroupWriter& w, const ConstraintNodeBody& body, std::size_t from) {
   const std::size_t n = body.integers.size() > from ? body.integers.size() - from : 0;
   w.write_i32(90, assoc_count(n));
   for (std::size_t i = from; i < body.integers.size(); ++i) w.write_i32(90, body.integers[i]);
@@ -131,7 +131,7 @@ void write_node_ids(GroupWriter& w, const ConstraintNodeBody& body, std::size_t 
 
 // A constrained spline: its flags, degree word and real, its three lists (a
 // count and two words, then the entries) and its id list.
-void write_node_spline(GroupWriter& w, const ConstraintNodeBody& body) {
+void write_node_spline(DxfGroupWriter& w, const ConstraintNodeBody& body) {
   w.write_bool(70, node_flag(body, 0));
   w.write_bool(70, node_flag(body, 1));
   w.write_i32(90, node_integer(body, 0));
@@ -148,7 +148,7 @@ void write_node_spline(GroupWriter& w, const ConstraintNodeBody& body) {
       if (list < 2) {
         w.write_double(40, node_real(body, real++));
       } else {
-        w.write_point3(10, node_point(body, static_cast<std::size_t>(i)));
+        w.write_point3d(10, node_point(body, static_cast<std::size_t>(i)));
       }
     }
   }
@@ -157,7 +157,7 @@ void write_node_spline(GroupWriter& w, const ConstraintNodeBody& body) {
   for (std::size_t i = integer + 1; i < body.integers.size(); ++i) w.write_i32(90, body.integers[i]);
 }
 
-void write_osnap_point_ref(GroupWriter& w, const DimAssocPointRef& ref, bool more) {
+void write_osnap_point_ref(DxfGroupWriter& w, const OsnapPointRef& ref, bool more) {
   w.write_string(1, ref.class_name);
   w.write_byte(72, ref.snap_type);
   for (std::uint64_t handle : ref.main_objects) w.write_handle(331, handle);
@@ -167,7 +167,7 @@ void write_osnap_point_ref(GroupWriter& w, const DimAssocPointRef& ref, bool mor
     for (const std::string& text : ref.main_texts) w.write_string(301, text);
   }
   w.write_double(40, ref.geometry_parameter);
-  w.write_point3(10, ref.snap_point);
+  w.write_point3d(10, ref.snap_point);
   if (ref.snap_type == 6 || ref.snap_type == 11) {
     for (std::uint64_t handle : ref.intersection_objects) w.write_handle(332, handle);
     w.write_i32(74, ref.intersection_integers[0]);
@@ -177,11 +177,21 @@ void write_osnap_point_ref(GroupWriter& w, const DimAssocPointRef& ref, bool mor
   w.write_bool(75, more);
 }
 
+// The nodes that have a class name, in order.
+std::vector<const ConstraintNode*> collect_named_entries(const std::vector<ConstraintNode>& nodes) {
+  std::vector<const ConstraintNode*> named;
+  named.reserve(nodes.size());
+  for (const ConstraintNode& node : nodes) {
+    if (!node.class_name.empty()) named.push_back(&node);
+  }
+  return named;
+}
+
 }  // namespace
 
 // -- The action side --------------------------------------------------------------
 
-void write_typed_custom_value(GroupWriter& w, const AssocTypedValue& value) {
+void write_typed_custom_value(DxfGroupWriter& w, const AssocTypedValue& value) {
   std::visit(
       [&w, &value](const auto& v) {
         using T = std::decay_t<decltype(v)>;
@@ -205,7 +215,7 @@ void write_typed_custom_value(GroupWriter& w, const AssocTypedValue& value) {
       value.value);
 }
 
-void write_assoc_value_param(GroupWriter& w, const AssocValueParam& param) {
+void write_assoc_value_param(DxfGroupWriter& w, const AssocValueParam& param) {
   w.write_i32(90, param.first_integer);
   w.write_string(1, param.name);
   w.write_i32(90, param.second_integer);
@@ -217,7 +227,7 @@ void write_assoc_value_param(GroupWriter& w, const AssocValueParam& param) {
   w.write_handle(330, param.trailing_handle);
 }
 
-void write_assoc_action(GroupWriter& w, const AssocActionData& action) {
+void write_assoc_action(DxfGroupWriter& w, const AssocActionData& action) {
   w.write_string(100, "AcDbAssocAction");
   w.write_i16(90, action.class_version);
   w.write_i32(90, action.status);
@@ -226,7 +236,7 @@ void write_assoc_action(GroupWriter& w, const AssocActionData& action) {
   w.write_i32(90, action.action_index);
   w.write_i32(90, action.max_dependency_index);
   w.write_i32(90, assoc_count(action.dependencies.size()));
-  for (const AssocHandleRef& ref : action.dependencies) w.write_handle(ref.owned ? 360 : 330, ref.handle);
+  for (const AssocActionLink& ref : action.dependencies) w.write_handle(ref.owned ? 360 : 330, ref.handle);
   if (action.class_version < 2) return;
   w.write_i16(90, 0);
   w.write_i32(90, assoc_count(action.owned_parameters.size()));
@@ -236,12 +246,12 @@ void write_assoc_action(GroupWriter& w, const AssocActionData& action) {
   for (const AssocValueParam& param : action.value_parameters) write_assoc_value_param(w, param);
 }
 
-void write_assoc_action_body_marker(GroupWriter& w, std::int32_t version) {
+void write_assoc_action_body_marker(DxfGroupWriter& w, std::int32_t version) {
   w.write_string(100, "AcDbAssocActionBody");
   w.write_i32(90, version);
 }
 
-void write_assoc_param_based_action_body(GroupWriter& w, const ParamBasedBodyData& body) {
+void write_assoc_param_based_action_body(DxfGroupWriter& w, const ParamBasedBodyData& body) {
   if (body.first_integer == 0 && body.second_integer == 0 && body.parameters.empty() &&
       body.value_parameters.empty() && body.fourth_int == 0 && body.trailing_handle == 0) {
     return;
@@ -259,7 +269,7 @@ void write_assoc_param_based_action_body(GroupWriter& w, const ParamBasedBodyDat
   w.write_handle(330, body.trailing_handle);
 }
 
-void write_assoc_surface_action_body(GroupWriter& w, const AssocSurfaceActionBody& body) {
+void write_assoc_surface_action_body(DxfGroupWriter& w, const AssocSurfaceActionBody& body) {
   write_assoc_action_body_marker(w, body.version);
   write_assoc_param_based_action_body(w, body.params);
   w.write_string(100, "AcDbAssocSurfaceActionBody");
@@ -294,14 +304,14 @@ void write_assoc_surface_action_body(GroupWriter& w, const AssocSurfaceActionBod
       break;
     case 10:
       w.write_i16(70, tail.shorts[0]);
-      w.write_point2(10, tail.reals[0], tail.reals[1]);
-      w.write_point2(10, tail.reals[2], tail.reals[3]);
+      w.write_point2d(10, tail.reals[0], tail.reals[1]);
+      w.write_point2d(10, tail.reals[2], tail.reals[3]);
       break;
     default: break;
   }
 }
 
-void write_assoc_restore_entity_state_body(GroupWriter& w, const AssocDimActionBody& body) {
+void write_assoc_restore_entity_state_body(DxfGroupWriter& w, const AssocAnnotationBody& body) {
   if (body.kind == 0 || body.kind >= kAnnotationBodyMarkers.size()) {
     write_assoc_action_body_marker(w, body.restore_first);
     w.write_string(100, "AcDbAssocRestoreEntityStateActionBody");
@@ -326,12 +336,12 @@ void write_assoc_restore_entity_state_body(GroupWriter& w, const AssocDimActionB
   for (int i = 0; i < handles; ++i) w.write_handle(330, body.handles[static_cast<std::size_t>(i)]);
 }
 
-void write_assoc_array_item(GroupWriter& w, const AssocArrayItem& item) {
+void write_assoc_array_item(DxfGroupWriter& w, const AssocArrayItem& item) {
   for (std::int32_t word : item.words) w.write_i32(90, word);
   w.write_i32(90, item.flags);
   // Flag 0x04 says the item holds a transform instead of an offset.
   if ((item.flags & 0x04) == 0) {
-    w.write_point3(11, item.offset);
+    w.write_point3d(11, item.offset);
   } else {
     write_assoc_reals(w, 40, item.transform);
   }
@@ -340,7 +350,7 @@ void write_assoc_array_item(GroupWriter& w, const AssocArrayItem& item) {
   if ((item.flags & 0x10) != 0) w.write_handle(330, item.second_handle);
 }
 
-void write_assoc_array_action_body(GroupWriter& w, const AssocArrayActionBody& body) {
+void write_assoc_array_action_body(DxfGroupWriter& w, const AssocArrayActionBody& body) {
   write_assoc_action_body_marker(w, body.version);
   write_assoc_param_based_action_body(w, body.params);
   w.write_string(100, "AcDbAssocArrayActionBody");
@@ -356,7 +366,7 @@ void write_assoc_array_action_body(GroupWriter& w, const AssocArrayActionBody& b
   write_assoc_reals(w, 40, body.trailing);
 }
 
-void write_assoc_array_common_parameters(GroupWriter& w, const AssocArrayParameters& parameters) {
+void write_assoc_array_common_parameters(DxfGroupWriter& w, const AssocArrayCommonParameters& parameters) {
   w.write_string(100, "AcDbAssocArrayCommonParameters");
   w.write_i32(90, parameters.version);
   w.write_i32(90, assoc_count(parameters.items.size()));
@@ -375,14 +385,14 @@ void write_assoc_array_common_parameters(GroupWriter& w, const AssocArrayParamet
 
 // -- The parameter side -------------------------------------------------------------
 
-void write_assoc_action_param(GroupWriter& w, DwgVersion version, const AssocActionParamData& param) {
+void write_assoc_action_param(DxfGroupWriter& w, DwgVersion version, const AssocActionParamData& param) {
   w.write_string(100, "AcDbAssocActionParam");
   w.write_i16(90, param.class_version);
   if (assoc_from_ac1027(version)) w.write_i32(90, param.extra_integer);
   w.write_string(1, param.name);
 }
 
-void write_assoc_compound_action_param(GroupWriter& w, DwgVersion version, const AssocActionParamData& param) {
+void write_assoc_compound_action_param(DxfGroupWriter& w, DwgVersion version, const AssocActionParamData& param) {
   write_assoc_action_param(w, version, param);
   w.write_string(100, "AcDbAssocCompoundActionParam");
   w.write_i16(90, param.compound_version);
@@ -399,7 +409,7 @@ void write_assoc_compound_action_param(GroupWriter& w, DwgVersion version, const
   w.write_handle(330, param.third_handle);
 }
 
-void write_assoc_single_dependency_action_param(GroupWriter& w, DwgVersion version,
+void write_assoc_single_dependency_action_param(DxfGroupWriter& w, DwgVersion version,
                                                 const AssocSingleDependencyParam& param, std::string_view subclass) {
   w.write_string(100, "AcDbAssocActionParam");
   w.write_i16(90, param.class_version);
@@ -412,7 +422,7 @@ void write_assoc_single_dependency_action_param(GroupWriter& w, DwgVersion versi
   w.write_i32(90, param.last);
 }
 
-void write_assoc_dependency(GroupWriter& w, const AssocDependencyData& dependency) {
+void write_assoc_dependency(DxfGroupWriter& w, const AssocDependencyData& dependency) {
   w.write_string(100, "AcDbAssocDependency");
   w.write_i16(90, dependency.class_version);
   w.write_i32(90, dependency.status);
@@ -427,7 +437,7 @@ void write_assoc_dependency(GroupWriter& w, const AssocDependencyData& dependenc
   w.write_i32(90, dependency.last);
 }
 
-void write_assoc_constraint_node_head(GroupWriter& w, DwgVersion version, const ConstraintNode& node) {
+void write_assoc_constraint_node_head(DxfGroupWriter& w, DwgVersion version, const ConstraintNode& node) {
   const bool current = assoc_from_ac1027(version);
   w.write_i32(90, node.id);
   if (!current) w.write_byte(70, node.flag_byte);
@@ -436,7 +446,7 @@ void write_assoc_constraint_node_head(GroupWriter& w, DwgVersion version, const 
   if (current) w.write_byte(70, node.flag_byte);
 }
 
-void write_assoc_constraint_nodes(GroupWriter& w, DwgVersion version, const ConstraintNodeBody& body) {
+void write_assoc_constraint_nodes(DxfGroupWriter& w, DwgVersion version, const ConstraintNodeBody& body) {
   switch (body.tag) {
     case 1: write_node_constraint_start(w, body); break;
     case 2:
@@ -454,7 +464,7 @@ void write_assoc_constraint_nodes(GroupWriter& w, DwgVersion version, const Cons
       w.write_handle(340, node_handle_at(body, 0));
       w.write_handle(340, node_handle_at(body, 1));
       w.write_byte(280, body.byte);
-      if (body.tag == 6 && body.point_present) w.write_point3(10, node_point(body, 0));
+      if (body.tag == 6 && body.point_present) w.write_point3d(10, node_point(body, 0));
       break;
     case 5:
       write_node_constraint_start(w, body);
@@ -463,7 +473,7 @@ void write_assoc_constraint_nodes(GroupWriter& w, DwgVersion version, const Cons
     case 8:
     case 9:
       write_node_geometry_start(w, body);
-      if (body.point_present) w.write_point3(10, node_point(body, 0));
+      if (body.point_present) w.write_point3d(10, node_point(body, 0));
       if (body.tag == 8) {
         w.write_byte(280, body.byte);
         w.write_i32(90, node_integer(body, 0));
@@ -478,37 +488,37 @@ void write_assoc_constraint_nodes(GroupWriter& w, DwgVersion version, const Cons
       break;
     case 11:
       write_node_geometry_start(w, body);
-      w.write_point3(10, node_point(body, 0));
-      w.write_point3(10, node_point(body, 1));
+      w.write_point3d(10, node_point(body, 0));
+      w.write_point3d(10, node_point(body, 1));
       break;
     case 12:
       write_node_geometry_start(w, body);
-      w.write_point3(10, node_point(body, 0));
-      w.write_point3(10, node_point(body, 1));
+      w.write_point3d(10, node_point(body, 0));
+      w.write_point3d(10, node_point(body, 1));
       w.write_bool(290, node_flag(body, 0));
-      w.write_point3(10, node_point(body, 2));
-      w.write_point3(11, node_point(body, 3));
+      w.write_point3d(10, node_point(body, 2));
+      w.write_point3d(11, node_point(body, 3));
       break;
     case 13:
     case 14:
       write_node_geometry_start(w, body);
-      for (std::size_t i = 0; i < 3; ++i) w.write_point3(10, node_point(body, i));
+      for (std::size_t i = 0; i < 3; ++i) w.write_point3d(10, node_point(body, i));
       for (std::size_t i = 0; i < 3; ++i) w.write_double(40, node_real(body, i));
       if (assoc_from_ac1027(version)) w.write_double(40, node_real(body, 3));
       if (body.tag == 14) {
-        w.write_point3(10, node_point(body, 3));
-        w.write_point3(11, node_point(body, 4));
+        w.write_point3d(10, node_point(body, 3));
+        w.write_point3d(11, node_point(body, 4));
       }
       break;
     case 15:
     case 16:
       write_node_geometry_start(w, body);
-      w.write_point3(10, node_point(body, 0));
-      w.write_point3(11, node_point(body, 1));
+      w.write_point3d(10, node_point(body, 0));
+      w.write_point3d(11, node_point(body, 1));
       w.write_double(40, node_real(body, 0));
       if (body.tag == 16) {
-        w.write_point3(10, node_point(body, 2));
-        w.write_point3(11, node_point(body, 3));
+        w.write_point3d(10, node_point(body, 2));
+        w.write_point3d(11, node_point(body, 3));
       }
       break;
     case 17:
@@ -519,7 +529,7 @@ void write_assoc_constraint_nodes(GroupWriter& w, DwgVersion version, const Cons
   }
 }
 
-void write_dim_assoc(GroupWriter& w, const DimAssocRecord& record) {
+void write_dim_assoc(DxfGroupWriter& w, const DimAssocData& record) {
   w.write_string(100, "AcDbDimAssoc");
   w.write_handle(330, record.dimension);
   w.write_i32(90, record.mask);
@@ -527,16 +537,16 @@ void write_dim_assoc(GroupWriter& w, const DimAssocRecord& record) {
   w.write_byte(71, record.rotated_type);
   for (std::size_t i = 0; i < record.points.size(); ++i) {
     if ((record.mask & (1 << i)) == 0) continue;
-    const std::vector<DimAssocPointRef>& list = record.points[i];
+    const std::vector<OsnapPointRef>& list = record.points[i];
     if (list.empty()) {
-      write_osnap_point_ref(w, DimAssocPointRef{}, false);
+      write_osnap_point_ref(w, OsnapPointRef{}, false);
       continue;
     }
     for (std::size_t k = 0; k < list.size(); ++k) write_osnap_point_ref(w, list[k], k + 1 < list.size());
   }
 }
 
-void write_pers_subent_manager(GroupWriter& w, const PersSubentMgrRecord& record) {
+void write_pers_subent_manager(DxfGroupWriter& w, const PersSubentManagerData& record) {
   w.write_string(100, "AcDbPersSubentManager");
   for (std::int32_t value : record.values) w.write_i32(90, value);
   for (std::int32_t entry : record.list) w.write_i32(90, entry);
@@ -544,14 +554,14 @@ void write_pers_subent_manager(GroupWriter& w, const PersSubentMgrRecord& record
 
 // -- Objects --------------------------------------------------------------------------
 
-void write_assoc_constraint_group(GroupWriter& w, DwgVersion version, const ConstraintGroup& group,
+void write_assoc_constraint_group(DxfGroupWriter& w, DwgVersion version, const ConstraintGroup& group,
                                   std::uint64_t own_handle) {
   write_assoc_action(w, group.action);
   w.write_i32(90, group.version != 0 ? group.version : 2);
   w.write_bool(70, group.flag);
-  w.write_point3(10, group.plane_origin);
-  w.write_point3(10, group.plane_x_axis);
-  w.write_point3(10, group.plane_y_axis);
+  w.write_point3d(10, group.plane_origin);
+  w.write_point3d(10, group.plane_x_axis);
+  w.write_point3d(10, group.plane_y_axis);
   w.write_handle(360, group.plane);
   w.write_i32(90, assoc_count(group.dependencies.size()));
   for (std::uint64_t handle : group.dependencies) w.write_handle(360, handle);
@@ -562,16 +572,11 @@ void write_assoc_constraint_group(GroupWriter& w, DwgVersion version, const Cons
     next = std::max(next, above);
   }
   w.write_i32(90, next);
-  const ConstraintNode* own = nullptr;
-  std::vector<const ConstraintNode*> named;
-  named.reserve(group.nodes.size());
-  for (const ConstraintNode& node : group.nodes) {
-    if (!node.class_name.empty()) {
-      named.push_back(&node);
-    } else if (own == nullptr) {
-      own = &node;
-    }
-  }
+  // The first node without a class name is the group's own; the named ones follow it.
+  const auto unnamed = std::find_if(group.nodes.begin(), group.nodes.end(),
+                                    [](const ConstraintNode& node) { return node.class_name.empty(); });
+  const ConstraintNode* own = unnamed == group.nodes.end() ? nullptr : &*unnamed;
+  const std::vector<const ConstraintNode*> named = collect_named_entries(group.nodes);
   if (!assoc_from_ac1027(version)) {
     w.write_i32(90, assoc_count(named.size()));
     for (const ConstraintNode* node : named) {
@@ -605,7 +610,7 @@ void write_assoc_constraint_group(GroupWriter& w, DwgVersion version, const Cons
 
 bool write_associative_object(SectionWriterContext& c, const AssociativeObject& object) {
   if (!object.record || object.name.empty() || is_purge_preventer_name(object.name)) return false;
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const DwgVersion v = c.version;
   write_extended_object_header(w, object.common, object.name, "");
   std::visit(
@@ -637,10 +642,10 @@ bool write_associative_object(SectionWriterContext& c, const AssociativeObject& 
           w.write_i16(90, static_cast<std::int16_t>(b.version));
           w.write_i32(90, b.integer);
           w.write_i32(90, assoc_count(b.actions.size()));
-          for (const AssocHandleRef& ref : b.actions) w.write_handle(ref.owned ? 360 : 330, ref.handle);
+          for (const AssocActionLink& ref : b.actions) w.write_handle(ref.owned ? 360 : 330, ref.handle);
           w.write_i32(90, assoc_count(b.owned_actions.size()));
           for (std::uint64_t handle : b.owned_actions) w.write_handle(330, handle);
-        } else if constexpr (std::is_same_v<T, AssocDimActionBody>) {
+        } else if constexpr (std::is_same_v<T, AssocAnnotationBody>) {
           write_assoc_restore_entity_state_body(w, b);
         } else if constexpr (std::is_same_v<T, AssocPersSubentManager>) {
           w.write_string(100, "AcDbAssocPersSubentManager");
@@ -699,12 +704,12 @@ bool write_associative_object(SectionWriterContext& c, const AssociativeObject& 
           w.write_i32(90, b.integer);
         } else if constexpr (std::is_same_v<T, AssocVertexActionParam>) {
           write_assoc_single_dependency_action_param(w, v, b.param, "AcDbAssocVertexActionParam");
-          w.write_point3(10, b.point);
+          w.write_point3d(10, b.point);
         } else if constexpr (std::is_same_v<T, AssocAsmBodyActionParam>) {
           write_assoc_single_dependency_action_param(w, v, b.param, "AcDbAssocAsmbodyActionParam");
           w.write_string(100, "AcDbModelerGeometry");
           write_modeler_data(w, acis_data_of(b.modeler));
-        } else if constexpr (std::is_same_v<T, AssocArrayParameters>) {
+        } else if constexpr (std::is_same_v<T, AssocArrayCommonParameters>) {
           write_assoc_array_common_parameters(w, b);
           w.write_string(100, array_parameters_marker(object.name));
         } else if constexpr (std::is_same_v<T, AssocArrayActionBody>) {
@@ -717,9 +722,9 @@ bool write_associative_object(SectionWriterContext& c, const AssociativeObject& 
           for (const std::array<std::int32_t, 3>& item : b.modified) {
             for (std::int32_t value : item) w.write_i32(90, value);
           }
-        } else if constexpr (std::is_same_v<T, DimAssocRecord>) {
+        } else if constexpr (std::is_same_v<T, DimAssocData>) {
           write_dim_assoc(w, b);
-        } else if constexpr (std::is_same_v<T, PersSubentMgrRecord>) {
+        } else if constexpr (std::is_same_v<T, PersSubentManagerData>) {
           write_pers_subent_manager(w, b);
         } else if constexpr (std::is_same_v<T, AssocViewRepActionBody>) {
           write_assoc_action_body_marker(w, b.first);
@@ -747,7 +752,7 @@ bool write_associative_object(SectionWriterContext& c, const AssociativeObject& 
           write_assoc_single_dependency_action_param(w, v, b.param, "AcDbAssocObjectActionParam");
           w.write_string(100, "AcDbAssocViewRepHatchActionParam");
           w.write_i16(70, b.value);
-          w.write_point3(210, b.point);
+          w.write_point3d(210, b.point);
           w.write_i32(90, b.integers[0]);
           w.write_i32(90, b.integers[1]);
         } else if constexpr (std::is_same_v<T, AssocViewLabelActionParam>) {

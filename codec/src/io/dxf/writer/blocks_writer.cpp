@@ -29,6 +29,30 @@ CadResult<void> write_entity_list(SectionWriterContext& c, const CadDocument& do
   return c.status();
 }
 
+// The handle items of a lofted surface's curve references: the cross
+// sections, then the guides, then the path when there is one.
+void append_loft_reference_handles(ExtendedDataRecord& record, const std::vector<std::uint64_t>& cross_sections,
+                                   const std::vector<std::uint64_t>& guides, std::optional<std::uint64_t> path) {
+  record.items.reserve(record.items.size() + cross_sections.size() + guides.size() + (path ? 1 : 0));
+  for (std::uint64_t handle : cross_sections) record.items.push_back(ExtendedDataItem::handle_value(handle));
+  for (std::uint64_t handle : guides) record.items.push_back(ExtendedDataItem::handle_value(handle));
+  if (path) record.items.push_back(ExtendedDataItem::handle_value(*path));
+}
+
+// The viewport numbers already given among the listed entities.
+std::unordered_set<std::int32_t> collect_used_viewport_ids(const std::vector<std::uint64_t>& handles,
+                                                           const CadDocument& document) {
+  std::unordered_set<std::int32_t> used;
+  for (std::uint64_t handle : handles) {
+    const CadEntity* entity = entity_at(document, handle);
+    if (entity == nullptr) continue;
+    if (const Viewport* viewport = entity->get_if<Viewport>(); viewport != nullptr && viewport->viewport_id > 0) {
+      used.insert(viewport->viewport_id);
+    }
+  }
+  return used;
+}
+
 }  // namespace
 
 CadResult<void> write_entity_with_xdata(SectionWriterContext& c, const CadEntity& entity, std::uint64_t owner) {
@@ -60,9 +84,7 @@ CadResult<void> write_entity_with_xdata(SectionWriterContext& c, const CadEntity
     record.items.push_back(ExtendedDataItem::int32(static_cast<std::int32_t>(loft->cross_section_handles.size())));
     record.items.push_back(ExtendedDataItem::int32(static_cast<std::int32_t>(loft->guide_handles.size())));
     record.items.push_back(ExtendedDataItem::int32(loft->path_handle ? 1 : 0));
-    for (std::uint64_t handle : loft->cross_section_handles) record.items.push_back(ExtendedDataItem::handle_value(handle));
-    for (std::uint64_t handle : loft->guide_handles) record.items.push_back(ExtendedDataItem::handle_value(handle));
-    if (loft->path_handle) record.items.push_back(ExtendedDataItem::handle_value(*loft->path_handle));
+    append_loft_reference_handles(record, loft->cross_section_handles, loft->guide_handles, loft->path_handle);
     data.push_record(std::move(record));
   }
   write_xdata(c, data);
@@ -71,14 +93,7 @@ CadResult<void> write_entity_with_xdata(SectionWriterContext& c, const CadEntity
 
 void assign_viewport_ids(SectionWriterContext& c, const std::vector<std::uint64_t>& handles,
                          const CadDocument& document) {
-  std::unordered_set<std::int32_t> used;
-  for (std::uint64_t handle : handles) {
-    const CadEntity* entity = entity_at(document, handle);
-    if (entity == nullptr) continue;
-    if (const Viewport* viewport = entity->get_if<Viewport>(); viewport != nullptr && viewport->viewport_id > 0) {
-      used.insert(viewport->viewport_id);
-    }
-  }
+  const std::unordered_set<std::int32_t> used = collect_used_viewport_ids(handles, document);
   std::int32_t next = 1;
   bool exhausted = false;
   for (std::uint64_t handle : handles) {
@@ -103,7 +118,7 @@ void assign_viewport_ids(SectionWriterContext& c, const std::vector<std::uint64_
 }
 
 CadResult<void> write_blocks_section(SectionWriterContext& c, const CadDocument& document) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   if (c.written_entities.size() != document.entities.size()) c.written_entities.assign(document.entities.size(), false);
   w.write_string(0, "SECTION");
   w.write_string(2, "BLOCKS");
@@ -129,7 +144,7 @@ CadResult<void> write_blocks_section(SectionWriterContext& c, const CadDocument&
     w.write_string(2, record.name);
     w.write_i16(70, (anonymous ? 1 : 0) + 2 * (record.has_attributes ? 1 : 0) + 4 * (record.is_xref ? 1 : 0) +
                         8 * (record.is_overlay ? 1 : 0) + 16 * (record.xref_dependent ? 1 : 0));
-    w.write_point3(10, record.base_point.x, record.base_point.y, record.base_point.z);
+    w.write_point3d(10, record.base_point.x, record.base_point.y, record.base_point.z);
     w.write_string(3, record.name);
     w.write_string(1, record.xref_path);
     if (!record.description.empty()) w.write_string(4, record.description);
@@ -155,7 +170,7 @@ CadResult<void> write_blocks_section(SectionWriterContext& c, const CadDocument&
 }
 
 CadResult<void> write_entities_section(SectionWriterContext& c, const CadDocument& document) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   if (c.written_entities.size() != document.entities.size()) c.written_entities.assign(document.entities.size(), false);
   w.write_string(0, "SECTION");
   w.write_string(2, "ENTITIES");

@@ -5,7 +5,7 @@
 namespace kestrand {
 
 void write_xdata_records(SectionWriterContext& context, const std::vector<ExtendedDataRecord>& records) {
-  GroupWriter& w = context.writer;
+  DxfGroupWriter& w = context.writer;
   for (const ExtendedDataRecord& record : records) {
     w.write_string(1001, record.application);
     for (const ExtendedDataItem& item : record.items) {
@@ -16,10 +16,10 @@ void write_xdata_records(SectionWriterContext& context, const std::vector<Extend
         case Kind::LayerName: w.write_string(1003, item.text); break;
         case Kind::Binary: w.write_binary(1004, item.bytes); break;
         case Kind::Handle: w.write_handle(1005, item.handle); break;
-        case Kind::Point: w.write_point3(1010, item.point); break;
-        case Kind::WorldPosition: w.write_point3(1011, item.point); break;
-        case Kind::WorldDisplacement: w.write_point3(1012, item.point); break;
-        case Kind::WorldDirection: w.write_point3(1013, item.point); break;
+        case Kind::Point: w.write_point3d(1010, item.point); break;
+        case Kind::WorldPosition: w.write_point3d(1011, item.point); break;
+        case Kind::WorldDisplacement: w.write_point3d(1012, item.point); break;
+        case Kind::WorldDirection: w.write_point3d(1013, item.point); break;
         case Kind::Real: w.write_double(1040, item.real); break;
         case Kind::Distance: w.write_double(1041, item.real); break;
         case Kind::ScaleFactor: w.write_double(1042, item.real); break;
@@ -34,7 +34,7 @@ void write_xdata(SectionWriterContext& context, const ExtendedData& data) {
   if (!data.records.empty()) write_xdata_records(context, data.records);
 }
 
-void write_extended_object_header(GroupWriter& w, const ObjectCommonRx& common, std::string_view type_name,
+void write_extended_object_header(DxfGroupWriter& w, const ObjectCommonRx& common, std::string_view type_name,
                                   std::string_view subclass) {
   w.write_string(0, type_name);
   w.write_handle(5, common.handle);
@@ -52,13 +52,13 @@ void write_extended_object_header(GroupWriter& w, const ObjectCommonRx& common, 
   if (!subclass.empty()) w.write_string(100, subclass);
 }
 
-void write_extrusion(GroupWriter& w, const Vector3& normal) {
+void write_extrusion(DxfGroupWriter& w, const Vector3& normal) {
   if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) return;
-  w.write_point3(210, normal);
+  w.write_point3d(210, normal);
 }
 
 void write_common_entity_groups(SectionWriterContext& context, const CadEntityCommon& common, std::uint64_t owner) {
-  GroupWriter& w = context.writer;
+  DxfGroupWriter& w = context.writer;
   if (owner != 0 && !context.passes_export_filter(owner) && context.model_space_record != 0) {
     owner = context.model_space_record;
   }

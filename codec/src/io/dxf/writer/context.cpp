@@ -86,22 +86,46 @@ std::string replace_line_breaks(std::string_view text) {
   return out;
 }
 
+std::optional<std::uint64_t> next_handle_in_set(const std::vector<std::uint64_t>* handles, std::size_t& position,
+                                                const std::unordered_set<std::uint64_t>& set) {
+  if (handles == nullptr) return std::nullopt;
+  while (position < handles->size()) {
+    const std::uint64_t handle = (*handles)[position++];
+    if (handle != 0 && (set.empty() || set.count(handle) != 0)) return handle;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::uint64_t> collect_exported_reactors(const std::vector<std::uint64_t>* handles,
                                                      const SectionWriterContext& context) {
   std::vector<std::uint64_t> out;
-  if (handles == nullptr) return out;
-  for (std::uint64_t handle : *handles) {
-    if (handle != 0 && context.passes_export_filter(handle)) out.push_back(handle);
-  }
+  std::size_t position = 0;
+  while (const auto handle = next_handle_in_set(handles, position, context.exported_handles)) out.push_back(*handle);
   return out;
 }
 
+std::vector<std::uint64_t> collect_reactor_handles(
+    std::uint64_t handle, const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>& reactor_lists,
+    const SectionWriterContext& context) {
+  const auto found = reactor_lists.find(handle);
+  return collect_exported_reactors(found == reactor_lists.end() ? nullptr : &found->second, context);
+}
+
 std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint64_t>& handles,
-                                                    const SectionWriterContext& context) {
+                                                           const SectionWriterContext& context) {
   if (context.exported_handles.empty()) return handles;
   std::vector<std::uint64_t> out;
   for (std::uint64_t handle : handles) {
     if (context.exported_handles.count(handle) != 0) out.push_back(handle);
+  }
+  return out;
+}
+
+std::vector<std::uint64_t> collect_written_source_handles(const std::vector<std::uint64_t>& handles,
+                                                          const SectionWriterContext& context) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t handle : handles) {
+    if (handle != 0 && context.exported_handles.count(handle) != 0) out.push_back(handle);
   }
   return out;
 }

@@ -22,10 +22,10 @@ constexpr DimensionSubclass kDimensionSubclasses[6] = {
     {"AcDbOrdinateDimensionObjectContextData", 11, 12},
 };
 
-void write_mtext_block(GroupWriter& w, const MTextContext& m) {
+void write_mtext_block(DxfGroupWriter& w, const MTextContext& m) {
   w.write_i32(70, m.attachment);
-  w.write_point3(10, m.insertion);
-  w.write_point3(11, m.direction);
+  w.write_point3d(10, m.insertion);
+  w.write_point3d(11, m.direction);
   for (std::int32_t i = 0; i < 4; ++i) w.write_double(40 + i, m.sizes[i]);
   w.write_i32(71, m.column_type);
   if (m.column_type == 0 || !m.columns) return;
@@ -40,7 +40,7 @@ void write_mtext_block(GroupWriter& w, const MTextContext& m) {
   }
 }
 
-void write_dimension_context(GroupWriter& w, const DimensionContext& d, std::uint8_t kind) {
+void write_dimension_context(DxfGroupWriter& w, const DimensionContext& d, std::uint8_t kind) {
   w.write_string(100, "AcDbDimensionObjectContextData");
   w.write_handle(2, d.block);
   w.write_bool(293, d.flags[0]);
@@ -60,15 +60,15 @@ void write_dimension_context(GroupWriter& w, const DimensionContext& d, std::uin
   w.write_bool(297, d.flags[9]);
   const DimensionSubclass& sub = kDimensionSubclasses[kind < 6 ? kind : 0];
   w.write_string(100, sub.subclass);
-  w.write_point3(sub.first_code, d.first_point);
-  if (sub.second_code != 0) w.write_point3(sub.second_code, d.second_point);
+  w.write_point3d(sub.first_code, d.first_point);
+  if (sub.second_code != 0) w.write_point3d(sub.second_code, d.second_point);
 }
 
-void write_mtext_attribute_context(GroupWriter& w, const MTextAttributeContext& a) {
+void write_mtext_attribute_context(DxfGroupWriter& w, const MTextAttributeContext& a) {
   w.write_i16(70, a.value_70);
   w.write_double(50, a.rotation * kDegreesPerRadian);
-  w.write_point2(10, a.insertion.x, a.insertion.y);
-  w.write_point2(11, a.alignment.x, a.alignment.y);
+  w.write_point2d(10, a.insertion.x, a.insertion.y);
+  w.write_point2d(11, a.alignment.x, a.alignment.y);
   const bool embedded = a.embedded_flag && a.embedded.has_value();
   w.write_bool(290, embedded);
   if (!embedded) return;
@@ -84,11 +84,11 @@ void write_mtext_attribute_context(GroupWriter& w, const MTextAttributeContext& 
 
 }  // namespace
 
-void write_hatch_context_data(GroupWriter& w, DwgVersion version, const HatchContext& d) {
+void write_hatch_context_data(DxfGroupWriter& w, DwgVersion version, const HatchContextData& d) {
   w.write_string(100, "AcDbHatchObjectContextData");
   write_hatch_pattern_lines(w, d.pattern_lines);
   w.write_double(40, d.scale_factor);
-  w.write_point3(10, d.base_point);
+  w.write_point3d(10, d.base_point);
   w.write_i32(90, static_cast<std::int64_t>(d.loops.size()));
   for (const HatchContextLoop& loop : d.loops) {
     w.write_i32(90, loop.flags);
@@ -110,7 +110,7 @@ void write_hatch_context_data(GroupWriter& w, DwgVersion version, const HatchCon
   }
 }
 
-void write_object_context_data(GroupWriter& w, DwgVersion version, const ObjectContextData& d,
+void write_object_context_data(DxfGroupWriter& w, DwgVersion version, const ObjectContextData& d,
                                std::string_view class_name) {
   w.write_string(0, class_name);
   w.write_handle(5, d.common.handle);
@@ -131,7 +131,7 @@ void write_object_context_data(GroupWriter& w, DwgVersion version, const ObjectC
         if constexpr (std::is_same_v<T, BlockRefContext>) {
           w.write_string(100, "AcDbBlkRefObjectContextData");
           w.write_double(50, payload.rotation);
-          w.write_point3(10, payload.insertion);
+          w.write_point3d(10, payload.insertion);
           w.write_double(41, payload.scale_factors.x);
           w.write_double(42, payload.scale_factors.y);
           w.write_double(43, payload.scale_factors.z);
@@ -139,8 +139,8 @@ void write_object_context_data(GroupWriter& w, DwgVersion version, const ObjectC
           w.write_string(100, "AcDbTextObjectContextData");
           w.write_i16(70, payload.horizontal_mode);
           w.write_double(50, payload.rotation);
-          w.write_point2(10, payload.insertion.x, payload.insertion.y);
-          w.write_point2(11, payload.alignment.x, payload.alignment.y);
+          w.write_point2d(10, payload.insertion.x, payload.insertion.y);
+          w.write_point2d(11, payload.alignment.x, payload.alignment.y);
         } else if constexpr (std::is_same_v<T, MTextContext>) {
           write_mtext_block(w, payload);
         } else if constexpr (std::is_same_v<T, DimensionContext>) {
@@ -148,27 +148,27 @@ void write_object_context_data(GroupWriter& w, DwgVersion version, const ObjectC
         } else if constexpr (std::is_same_v<T, LeaderContext>) {
           w.write_string(100, "AcDbLeaderObjectContextData");
           w.write_i32(70, static_cast<std::int64_t>(payload.vertices.size()));
-          for (const Vector3& vertex : payload.vertices) w.write_point3(10, vertex);
-          w.write_point3(11, payload.point_11);
+          for (const Vector3& vertex : payload.vertices) w.write_point3d(10, vertex);
+          w.write_point3d(11, payload.point_11);
           w.write_bool(290, payload.flag_290);
-          w.write_point3(12, payload.point_12);
-          w.write_point3(13, payload.point_13);
+          w.write_point3d(12, payload.point_12);
+          w.write_point3d(13, payload.point_13);
         } else if constexpr (std::is_same_v<T, ToleranceContext>) {
           w.write_string(100, "AcDbFcfObjectContextData");
-          w.write_point3(10, payload.insertion);
-          w.write_point3(11, payload.direction);
+          w.write_point3d(10, payload.insertion);
+          w.write_point3d(11, payload.direction);
         } else if constexpr (std::is_same_v<T, MLeaderContextRecord>) {
           w.write_string(100, "AcDbMLeaderObjectContextData");
           write_mleader_context_block(w, version, payload.context, payload.bottom_attachment,
                                       payload.top_attachment, false);
         } else if constexpr (std::is_same_v<T, MTextAttributeContext>) {
           write_mtext_attribute_context(w, payload);
-        } else if constexpr (std::is_same_v<T, HatchContext>) {
+        } else if constexpr (std::is_same_v<T, HatchContextData>) {
           write_hatch_context_data(w, version, payload);
           if (d.sub_kind == 10) {
             w.write_string(100, "AcDbHatchViewContextData");
             w.write_handle(330, payload.view);
-            w.write_point3(10, payload.view_point);
+            w.write_point3d(10, payload.view_point);
             w.write_double(51, payload.view_angle * kDegreesPerRadian);
             w.write_bool(290, payload.view_flag);
           }

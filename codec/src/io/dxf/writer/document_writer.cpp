@@ -37,7 +37,7 @@ CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion
   if (static_cast<std::uint8_t>(version) < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     code_page = code_page_from_name(document.header.dwgcodepage);
   }
-  std::unique_ptr<GroupWriter> writer;
+  std::unique_ptr<DxfGroupWriter> writer;
   if (binary) {
     writer = std::make_unique<BinaryWriter>(code_page);
   } else {
@@ -70,7 +70,7 @@ CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion
     if (auto r = write_entities_section(context, document); !r.ok()) return r;
     if (auto r = write_objects_section(context, document); !r.ok()) return r;
     if (auto r = write_acdsdata_section(context); !r.ok()) return r;
-    context.writer.write_string(0, "EOF");
+    context.writer.write_eof();
     context.writer.flush();
     return context.status();
   };

@@ -15,7 +15,7 @@ std::int64_t count_of(std::size_t size) { return static_cast<std::int64_t>(size)
 
 // Connections with a count group first (a 32-bit count, so a long list keeps
 // its true length in text DXF), then per entry its id and its name.
-void write_counted_connections(GroupWriter& w, std::int32_t count_code, std::int32_t id_code,
+void write_counted_connections(DxfGroupWriter& w, std::int32_t count_code, std::int32_t id_code,
                                std::int32_t name_code, const ConnectionList& list) {
   w.write_i32(count_code, count_of(list.size()));
   for (const Connection& connection : list) {
@@ -24,16 +24,16 @@ void write_counted_connections(GroupWriter& w, std::int32_t count_code, std::int
   }
 }
 
-void write_point2_list(GroupWriter& w, std::int32_t count_code, const std::vector<Point2Value>& points) {
+void write_point2_list(DxfGroupWriter& w, std::int32_t count_code, const std::vector<Point2Value>& points) {
   w.write_i32(count_code, count_of(points.size()));
-  for (const Point2Value& point : points) w.write_point2(1011, point.x, point.y);
+  for (const Point2Value& point : points) w.write_point2d(1011, point.x, point.y);
 }
 
 // The head of a dynamic-block object: name, handle, the reactors that are
 // exported (the block stays, possibly empty, when the object has reactors),
 // the extension dictionary and the owner.
 void write_dynamic_block_head(SectionWriterContext& c, const ObjectCommonRx& common, std::string_view type_name) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, type_name);
   w.write_handle(5, common.handle);
   if (!common.reactors.empty()) {
@@ -51,13 +51,13 @@ void write_dynamic_block_head(SectionWriterContext& c, const ObjectCommonRx& com
   w.write_handle(330, common.owner);
 }
 
-void write_grip_vector(GroupWriter& w, const Vector3& v) {
+void write_grip_vector(DxfGroupWriter& w, const Vector3& v) {
   w.write_double(140, v.x);
   w.write_double(141, v.y);
   w.write_double(142, v.z);
 }
 
-void write_stretch_entries(GroupWriter& w, const std::vector<StretchFrameEntry>& entries, bool by_handle,
+void write_stretch_entries(DxfGroupWriter& w, const std::vector<StretchFrameEntry>& entries, bool by_handle,
                            std::int32_t key_code, std::int32_t count_code, std::int32_t index_code,
                            bool short_count) {
   for (const StretchFrameEntry& entry : entries) {
@@ -79,7 +79,7 @@ void write_stretch_entries(GroupWriter& w, const std::vector<StretchFrameEntry>&
 // kinds that have no fixed marker.
 struct DynamicBodyWriter {
   SectionWriterContext& c;
-  GroupWriter& w;
+  DxfGroupWriter& w;
   const BlockEvaluationObject& object;
   std::string_view type_name;
   std::string_view class_name;
@@ -124,8 +124,8 @@ struct DynamicBodyWriter {
   void operator()(const BasePointParameter& d) const {
     write_block_1pt_parameter(w, d.parameter);
     w.write_string(100, "AcDbBlockBasepointParameter");
-    w.write_point3(1011, d.point1011);
-    w.write_point3(1012, d.point1012);
+    w.write_point3d(1011, d.point1011);
+    w.write_point3d(1012, d.point1012);
   }
   void operator()(const FlipParameter& d) const {
     write_block_2pt_parameter(w, d.parameter);
@@ -134,7 +134,7 @@ struct DynamicBodyWriter {
     w.write_string(306, d.text306);
     w.write_string(307, d.text307);
     w.write_string(308, d.text308);
-    w.write_point3(1012, d.point1012);
+    w.write_point3d(1012, d.point1012);
     w.write_string(309, d.text309);
     w.write_i32(96, d.value96);
   }
@@ -158,7 +158,7 @@ struct DynamicBodyWriter {
     w.write_string(100, "AcDbBlockPointParameter");
     w.write_string(303, d.text303);
     w.write_string(304, d.text304);
-    w.write_point3(1011, d.point1011);
+    w.write_point3d(1011, d.point1011);
   }
   void operator()(const PolarParameter& d) const {
     write_block_2pt_parameter(w, d.parameter);
@@ -176,7 +176,7 @@ struct DynamicBodyWriter {
     w.write_string(100, "AcDbBlockRotationParameter");
     w.write_string(305, d.text305);
     w.write_string(306, d.text306);
-    w.write_point3(1011, d.point1011);
+    w.write_point3d(1011, d.point1011);
     w.write_double(140, d.value140);
     write_value_set(w, d.value_set, 96, 141, 175, 307);
   }
@@ -193,7 +193,7 @@ struct DynamicBodyWriter {
           if constexpr (std::is_same_v<T, double>) {
             w.write_double(40, v);
           } else if constexpr (std::is_same_v<T, Point2Value>) {
-            w.write_point2(10, v.x, v.y);
+            w.write_point2d(10, v.x, v.y);
           } else if constexpr (std::is_same_v<T, std::string>) {
             w.write_string(1, v);
           } else if constexpr (std::is_same_v<T, std::int32_t>) {
@@ -228,8 +228,8 @@ struct DynamicBodyWriter {
     angular_tail(d);
   }
   void angular_tail(const AngularConstraintBody& d) const {
-    w.write_point3(1011, d.point1011);
-    w.write_point3(1012, d.point1012);
+    w.write_point3d(1011, d.point1011);
+    w.write_point3d(1012, d.point1012);
     w.write_string(305, d.text305);
     w.write_string(306, d.text306);
     w.write_double(140, d.value140);
@@ -366,7 +366,7 @@ struct DynamicBodyWriter {
 
 // ---- Layers -----------------------------------------------------------------------
 
-void write_eval_expr(GroupWriter& w, const EvalExpr& expr) {
+void write_eval_expr(DxfGroupWriter& w, const EvalExpr& expr) {
   w.write_string(100, "AcDbEvalExpr");
   w.write_i32(90, expr.expr_id);
   w.write_i32(98, expr.group98);
@@ -381,7 +381,7 @@ void write_eval_expr(GroupWriter& w, const EvalExpr& expr) {
           w.write_double(140, v);
         } else if constexpr (std::is_same_v<T, Point2Value>) {
           const std::int32_t code = expr.value_type == 10 || expr.value_type == 11 ? expr.value_type : 10;
-          w.write_point2(code, v.x, v.y);
+          w.write_point2d(code, v.x, v.y);
         } else if constexpr (std::is_same_v<T, std::string>) {
           w.write_string(1, v);
         } else if constexpr (std::is_same_v<T, std::int32_t>) {
@@ -395,7 +395,7 @@ void write_eval_expr(GroupWriter& w, const EvalExpr& expr) {
       expr.value);
 }
 
-void write_block_element(GroupWriter& w, const BlockElement& element) {
+void write_block_element(DxfGroupWriter& w, const BlockElement& element) {
   write_eval_expr(w, element.expr);
   w.write_string(100, "AcDbBlockElement");
   w.write_string(300, element.name);
@@ -404,47 +404,47 @@ void write_block_element(GroupWriter& w, const BlockElement& element) {
   w.write_i32(1071, element.group1071);
 }
 
-void write_block_grip(GroupWriter& w, const BlockGrip& grip) {
+void write_block_grip(DxfGroupWriter& w, const BlockGrip& grip) {
   write_block_element(w, grip.element);
   w.write_string(100, "AcDbBlockGrip");
   w.write_i32(91, grip.id91);
   w.write_i32(92, grip.id92);
-  w.write_point3(1010, grip.location);
+  w.write_point3d(1010, grip.location);
   w.write_bool(280, grip.flag280);
   w.write_i32(93, grip.value93);
 }
 
-void write_block_action(GroupWriter& w, const BlockAction& action) {
+void write_block_action(DxfGroupWriter& w, const BlockAction& action) {
   write_block_element(w, action.element);
   w.write_string(100, "AcDbBlockAction");
   w.write_i16(70, count_of(action.ids.size()));
   for (std::int32_t id : action.ids) w.write_i32(91, id);
   w.write_i16(71, count_of(action.handles.size()));
   for (std::uint64_t handle : action.handles) w.write_handle(330, handle);
-  w.write_point3(1010, action.location);
+  w.write_point3d(1010, action.location);
 }
 
-void write_block_parameter(GroupWriter& w, const BlockElement& element, bool flag280, bool flag281) {
+void write_block_parameter(DxfGroupWriter& w, const BlockElement& element, bool flag280, bool flag281) {
   write_block_element(w, element);
   w.write_string(100, "AcDbBlockParameter");
   w.write_bool(280, flag280);
   w.write_bool(281, flag281);
 }
 
-void write_block_1pt_parameter(GroupWriter& w, const OnePointParameter& p) {
+void write_block_1pt_parameter(DxfGroupWriter& w, const OnePointParameter& p) {
   write_block_parameter(w, p.element, p.flag280, p.flag281);
   w.write_string(100, "AcDbBlock1PtParameter");
-  w.write_point3(1010, p.point);
+  w.write_point3d(1010, p.point);
   w.write_i32(93, p.value93);
   write_counted_connections(w, 170, 91, 301, p.connections[0]);
   write_counted_connections(w, 171, 92, 302, p.connections[1]);
 }
 
-void write_block_2pt_parameter(GroupWriter& w, const TwoPointParameter& p) {
+void write_block_2pt_parameter(DxfGroupWriter& w, const TwoPointParameter& p) {
   write_block_parameter(w, p.element, p.flag280, p.flag281);
   w.write_string(100, "AcDbBlock2PtParameter");
-  w.write_point3(1010, p.base_point);
-  w.write_point3(1011, p.end_point);
+  w.write_point3d(1010, p.base_point);
+  w.write_point3d(1011, p.end_point);
   w.write_i16(170, 4);
   for (std::int32_t id : p.ids91) w.write_i32(91, id);
   for (std::int32_t i = 0; i < 4; ++i) {
@@ -453,13 +453,13 @@ void write_block_2pt_parameter(GroupWriter& w, const TwoPointParameter& p) {
   w.write_i16(177, p.value177);
 }
 
-void write_block_constraint_parameter(GroupWriter& w, const TwoPointParameter& p, std::uint64_t dependency) {
+void write_block_constraint_parameter(DxfGroupWriter& w, const TwoPointParameter& p, std::uint64_t dependency) {
   write_block_2pt_parameter(w, p);
   w.write_string(100, "AcDbBlockConstraintParameter");
   w.write_handle(330, dependency);
 }
 
-void write_connection_lists(GroupWriter& w, std::span<const Connection> connections, std::int32_t first_id_code,
+void write_connection_lists(DxfGroupWriter& w, std::span<const Connection> connections, std::int32_t first_id_code,
                             std::int32_t first_name_code) {
   std::int32_t code = first_id_code;
   for (const Connection& connection : connections) w.write_i32(code++, connection.id);
@@ -467,7 +467,7 @@ void write_connection_lists(GroupWriter& w, std::span<const Connection> connecti
   for (const Connection& connection : connections) w.write_string(code++, connection.name);
 }
 
-void write_value_set(GroupWriter& w, const ValueSet& set, std::int32_t flags_code, std::int32_t first_real_code,
+void write_value_set(DxfGroupWriter& w, const ValueSet& set, std::int32_t flags_code, std::int32_t first_real_code,
                      std::int32_t count_code, std::int32_t name_code) {
   w.write_string(name_code, set.label);
   w.write_i32(flags_code, set.flags);
@@ -478,16 +478,16 @@ void write_value_set(GroupWriter& w, const ValueSet& set, std::int32_t flags_cod
   for (double value : set.values) w.write_double(first_real_code + 3, value);
 }
 
-void write_action_with_base_point(GroupWriter& w, const ActionWithBasePoint& action) {
+void write_action_with_base_point(DxfGroupWriter& w, const ActionWithBasePoint& action) {
   write_block_action(w, action.action);
   w.write_string(100, "AcDbBlockActionWithBasePt");
   write_connection_lists(w, action.connections, 92, 301);
-  w.write_point3(1011, action.offset1011);
+  w.write_point3d(1011, action.offset1011);
   w.write_bool(280, action.flag280);
-  w.write_point3(1012, action.base_point);
+  w.write_point3d(1012, action.base_point);
 }
 
-void write_linear_constraint_parameter(GroupWriter& w, const LinearConstraintBody& body) {
+void write_linear_constraint_parameter(DxfGroupWriter& w, const LinearConstraintBody& body) {
   write_block_constraint_parameter(w, body.parameter, body.handle330);
   w.write_string(100, "AcDbBlockLinearConstraintParameter");
   w.write_string(305, body.text305);
@@ -496,7 +496,7 @@ void write_linear_constraint_parameter(GroupWriter& w, const LinearConstraintBod
   write_value_set(w, body.value_set, 96, 128, 175, 307);
 }
 
-void write_visibility_parameter(GroupWriter& w, std::uint64_t handle, std::uint64_t owner,
+void write_visibility_parameter(DxfGroupWriter& w, std::uint64_t handle, std::uint64_t owner,
                                 const VisibilityParameter& v) {
   w.write_string(0, "BLOCKVISIBILITYPARAMETER");
   w.write_handle(5, handle);
@@ -519,11 +519,11 @@ void write_visibility_parameter(GroupWriter& w, std::uint64_t handle, std::uint6
   }
 }
 
-void write_angular_constraint_entity(GroupWriter& w, const AngularConstraintBody& d) {
+void write_angular_constraint_entity(DxfGroupWriter& w, const AngularConstraintBody& d) {
   write_block_constraint_parameter(w, d.parameter, d.handle330);
   w.write_string(100, "AcDbBlockAngularConstraintParameterEntity");
-  w.write_point3(1011, d.point1011);
-  w.write_point3(1012, d.point1012);
+  w.write_point3d(1011, d.point1011);
+  w.write_point3d(1012, d.point1012);
   w.write_string(305, d.text305);
   w.write_string(306, d.text306);
   w.write_double(140, d.value140);
@@ -535,9 +535,9 @@ void write_angular_constraint_entity(GroupWriter& w, const AngularConstraintBody
 
 bool write_dynamic_block_object(SectionWriterContext& c, const BlockEvaluationObject& object,
                                 std::string_view type_name) {
-  const DynamicBlockTyped* typed = object.typed.get();
+  const DynamicBlockData* typed = object.typed.get();
   if (typed == nullptr) return false;
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   if (const auto* body = std::get_if<DynamicBlockBody>(&typed->record)) {
     // The visibility parameter writes its own short head.
     if (const auto* visibility = std::get_if<VisibilityParameter>(body)) {
@@ -559,7 +559,7 @@ bool write_dynamic_block_object(SectionWriterContext& c, const BlockEvaluationOb
     w.write_i32(92, root->node_id);
     w.write_bool(280, root->first_flag);
     w.write_bool(281, root->second_flag);
-  } else if (const auto* node = std::get_if<ShNodeData>(&typed->record)) {
+  } else if (const auto* node = std::get_if<SolidHistoryPrimitive>(&typed->record)) {
     write_solid_history_primitive(c, *node,
                                   object.history_node ? object.history_node->loft_options : std::nullopt);
   }

@@ -17,30 +17,30 @@ namespace kestrand {
 
 // -- Dynamic-block layers --------------------------------------------------------
 
-void write_eval_expr(GroupWriter& writer, const EvalExpr& expr);
-void write_block_element(GroupWriter& writer, const BlockElement& element);
-void write_block_grip(GroupWriter& writer, const BlockGrip& grip);
-void write_block_action(GroupWriter& writer, const BlockAction& action);
-void write_block_parameter(GroupWriter& writer, const BlockElement& element, bool flag280, bool flag281);
-void write_block_1pt_parameter(GroupWriter& writer, const OnePointParameter& parameter);
-void write_block_2pt_parameter(GroupWriter& writer, const TwoPointParameter& parameter);
-void write_block_constraint_parameter(GroupWriter& writer, const TwoPointParameter& parameter,
+void write_eval_expr(DxfGroupWriter& writer, const EvalExpr& expr);
+void write_block_element(DxfGroupWriter& writer, const BlockElement& element);
+void write_block_grip(DxfGroupWriter& writer, const BlockGrip& grip);
+void write_block_action(DxfGroupWriter& writer, const BlockAction& action);
+void write_block_parameter(DxfGroupWriter& writer, const BlockElement& element, bool flag280, bool flag281);
+void write_block_1pt_parameter(DxfGroupWriter& writer, const OnePointParameter& parameter);
+void write_block_2pt_parameter(DxfGroupWriter& writer, const TwoPointParameter& parameter);
+void write_block_constraint_parameter(DxfGroupWriter& writer, const TwoPointParameter& parameter,
                                       std::uint64_t dependency);
 // The ids of the connections under consecutive codes from `first_id_code`, then
 // their names under consecutive codes from `first_name_code`; no count group.
-void write_connection_lists(GroupWriter& writer, std::span<const Connection> connections,
+void write_connection_lists(DxfGroupWriter& writer, std::span<const Connection> connections,
                             std::int32_t first_id_code, std::int32_t first_name_code);
 // A value set: `name_code` its name, `flags_code` its flags, `first_real_code`
 // and the next two codes its minimum, maximum and increment, `count_code` the
 // number of allowed values, each under `first_real_code` + 3.
-void write_value_set(GroupWriter& writer, const ValueSet& set, std::int32_t flags_code, std::int32_t first_real_code,
+void write_value_set(DxfGroupWriter& writer, const ValueSet& set, std::int32_t flags_code, std::int32_t first_real_code,
                      std::int32_t count_code, std::int32_t name_code);
-void write_action_with_base_point(GroupWriter& writer, const ActionWithBasePoint& action);
-void write_linear_constraint_parameter(GroupWriter& writer, const LinearConstraintBody& body);
+void write_action_with_base_point(DxfGroupWriter& writer, const ActionWithBasePoint& action);
+void write_linear_constraint_parameter(DxfGroupWriter& writer, const LinearConstraintBody& body);
 
 // A whole BLOCKVISIBILITYPARAMETER object under its fixed name, without
 // reactors or extension dictionary.
-void write_visibility_parameter(GroupWriter& writer, std::uint64_t handle, std::uint64_t owner,
+void write_visibility_parameter(DxfGroupWriter& writer, std::uint64_t handle, std::uint64_t owner,
                                 const VisibilityParameter& parameter);
 
 // A dynamic-block or solid-history object with a typed record: its head (type
@@ -50,14 +50,14 @@ bool write_dynamic_block_object(SectionWriterContext& context, const BlockEvalua
                                 std::string_view type_name);
 
 // The groups of an angular constraint parameter entity after its common groups.
-void write_angular_constraint_entity(GroupWriter& writer, const AngularConstraintBody& body);
+void write_angular_constraint_entity(DxfGroupWriter& writer, const AngularConstraintBody& body);
 
 // -- Shape history -----------------------------------------------------------------
 
 // The evaluation expression of a history node as written: an id of 0 becomes -1
 // and a value code of 0 without a value becomes -9999 (no value).
 EvalExpr history_output_expr(const EvalExpr& expr);
-void write_history_node(GroupWriter& writer, const ShNodeHeader& header);
+void write_history_node(DxfGroupWriter& writer, const ShNodeHeader& header);
 void write_sweep_base(SectionWriterContext& context, const ShNodeHeader& header, const ShSweepData& sweep,
                       std::string_view subclass);
 // An embedded entity: nothing but `type_code_group` 0 when there is none; a
@@ -67,7 +67,7 @@ void write_sweep_base(SectionWriterContext& context, const ShNodeHeader& header,
 void write_embedded_profile_entity(SectionWriterContext& context, std::int32_t type_code_group,
                                    std::int32_t size_group, const ShEmbeddedEntity* entity);
 // The body of a solid-history node object (kinds 0 to 15) after its head.
-void write_solid_history_primitive(SectionWriterContext& context, const ShNodeData& node,
+void write_solid_history_primitive(SectionWriterContext& context, const SolidHistoryPrimitive& node,
                                    const std::optional<LoftOptions>& loft_options);
 
 }  // namespace kestrand

@@ -12,36 +12,36 @@ namespace kestrand {
 namespace {
 
 void write_point(SectionWriterContext& c, const Point& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbPoint");
-  w.write_point3(10, e.location);
+  w.write_point3d(10, e.location);
   if (e.thickness != 0.0) w.write_double(39, e.thickness);
   write_extrusion(w, e.normal);
   if (e.x_axis_angle != 0.0) w.write_double(50, e.x_axis_angle);
 }
 
 void write_line(SectionWriterContext& c, const Line& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbLine");
-  w.write_point3(10, e.start);
-  w.write_point3(11, e.end);
+  w.write_point3d(10, e.start);
+  w.write_point3d(11, e.end);
   if (e.thickness != 0.0) w.write_double(39, e.thickness);
   write_extrusion(w, e.normal);
 }
 
-void write_circle_body(GroupWriter& w, const Vector3& center, double radius, double thickness, const Vector3& normal) {
+void write_circle_body(DxfGroupWriter& w, const Vector3& center, double radius, double thickness, const Vector3& normal) {
   w.write_string(100, "AcDbCircle");
-  w.write_point3(10, center);
+  w.write_point3d(10, center);
   w.write_double(40, radius);
   if (thickness != 0.0) w.write_double(39, thickness);
   write_extrusion(w, normal);
 }
 
 void write_ellipse(SectionWriterContext& c, const Ellipse& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbEllipse");
-  w.write_point3(10, e.center);
-  w.write_point3(11, e.major_axis);
+  w.write_point3d(10, e.center);
+  w.write_point3d(11, e.major_axis);
   w.write_double(40, e.ratio);
   write_extrusion(w, e.normal);
   w.write_double(41, e.start_parameter);
@@ -49,29 +49,29 @@ void write_ellipse(SectionWriterContext& c, const Ellipse& e) {
 }
 
 void write_solid(SectionWriterContext& c, const Solid& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbTrace");
-  w.write_point3(10, e.corner1);
-  w.write_point3(11, e.corner2);
-  w.write_point3(12, e.corner3);
-  w.write_point3(13, e.corner4);
+  w.write_point3d(10, e.corner1);
+  w.write_point3d(11, e.corner2);
+  w.write_point3d(12, e.corner3);
+  w.write_point3d(13, e.corner4);
   if (e.thickness != 0.0) w.write_double(39, e.thickness);
   write_extrusion(w, e.normal);
 }
 
 void write_face(SectionWriterContext& c, const Face3D& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbFace");
-  for (int i = 0; i < 4; ++i) w.write_point3(10 + i, e.corners[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 4; ++i) w.write_point3d(10 + i, e.corners[static_cast<std::size_t>(i)]);
   if (e.invisible_edges != 0) w.write_i16(70, e.invisible_edges & 15);
 }
 
 void write_shape(SectionWriterContext& c, const Shape& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   constexpr double tolerance = 1e-10;
   w.write_string(100, "AcDbShape");
   if (std::fabs(e.thickness) > tolerance) w.write_double(39, e.thickness);
-  w.write_point3(10, e.insertion_point);
+  w.write_point3d(10, e.insertion_point);
   w.write_double(40, e.size);
   w.write_string(2, e.shape_name);
   if (std::fabs(e.rotation) > tolerance) w.write_double(50, e.rotation * kDegreesPerRadian);
@@ -79,19 +79,19 @@ void write_shape(SectionWriterContext& c, const Shape& e) {
   if (std::fabs(e.oblique_angle) > tolerance) w.write_double(51, e.oblique_angle * kDegreesPerRadian);
   if (std::fabs(e.normal.x) > tolerance || std::fabs(e.normal.y) > tolerance ||
       std::fabs(e.normal.z - 1.0) > tolerance) {
-    w.write_point3(210, e.normal);
+    w.write_point3d(210, e.normal);
   }
 }
 
 void write_helix(SectionWriterContext& c, const Helix& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   write_spline_groups(c, e.spline);
   w.write_string(100, "AcDbHelix");
   w.write_i32(90, e.major_release);
   w.write_i32(91, e.maintenance_release);
-  w.write_point3(10, e.axis_base_point);
-  w.write_point3(11, e.start_point);
-  w.write_point3(12, e.axis_vector);
+  w.write_point3d(10, e.axis_base_point);
+  w.write_point3d(11, e.start_point);
+  w.write_point3d(12, e.axis_vector);
   w.write_double(40, e.radius);
   w.write_double(41, e.turns);
   w.write_double(42, e.turn_height);
@@ -100,21 +100,21 @@ void write_helix(SectionWriterContext& c, const Helix& e) {
 }
 
 void write_block_entity(SectionWriterContext& c, const Block& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbBlockBegin");
   w.write_string(2, e.name);
   w.write_i16(70, 0);
-  w.write_point3(10, e.base_point);
+  w.write_point3d(10, e.base_point);
   w.write_string(3, e.name);
   if (!e.xref_path.empty()) w.write_string(1, e.xref_path);
   if (!e.description.empty()) w.write_string(4, e.description);
 }
 
 void write_text(SectionWriterContext& c, const Text& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbText");
   if (e.thickness != 0.0) w.write_double(39, e.thickness);
-  w.write_point3(10, e.insertion_point);
+  w.write_point3d(10, e.insertion_point);
   w.write_double(40, e.height);
   w.write_string(1, e.text);
   if (e.rotation != 0.0) w.write_double(50, e.rotation * kDegreesPerRadian);
@@ -123,14 +123,14 @@ void write_text(SectionWriterContext& c, const Text& e) {
   w.write_string(7, e.style_name);
   if (e.generation_flags != 0) w.write_i16(71, e.generation_flags);
   w.write_i16(72, e.horizontal_alignment);
-  if (e.alignment_point) w.write_point3(11, *e.alignment_point);
+  if (e.alignment_point) w.write_point3d(11, *e.alignment_point);
   write_extrusion(w, e.normal);
   w.write_string(100, "AcDbText");
   w.write_i16(73, e.vertical_alignment);
 }
 
 void write_attdef(SectionWriterContext& c, const AttDef& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const bool multi_line = c.version == DwgVersion::AC1032 && (e.embedded_mtext.has_value() || e.is_multiline);
   write_attribute_text_part(w, e, multi_line);
   w.write_string(100, "AcDbAttributeDefinition");
@@ -153,9 +153,9 @@ std::int32_t mtext_column_count(const MText& e) {
 }
 
 void write_mtext(SectionWriterContext& c, const MText& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbMText");
-  w.write_point3(10, e.insertion_point);
+  w.write_point3d(10, e.insertion_point);
   w.write_double(40, e.height);
   w.write_double(41, e.reference_width);
   w.write_i16(71, e.attachment_point);
@@ -164,7 +164,7 @@ void write_mtext(SectionWriterContext& c, const MText& e) {
   w.write_string(7, e.style_name);
   const Vector3 direction =
       e.x_axis_direction ? *e.x_axis_direction : Vector3{std::cos(e.rotation), std::sin(e.rotation), 0.0};
-  w.write_point3(11, direction);
+  w.write_point3d(11, direction);
   if (e.horizontal_width > 0.0) w.write_double(42, e.horizontal_width);
   if (e.vertical_height > 0.0) w.write_double(43, e.vertical_height);
   w.write_i16(73, e.line_spacing_style);
@@ -187,8 +187,8 @@ void write_mtext(SectionWriterContext& c, const MText& e) {
       write_extrusion(w, e.normal);
       w.write_string(101, "Embedded Object");
       w.write_i16(70, e.attachment_point);
-      w.write_point3(10, Vector3{std::cos(e.rotation), std::sin(e.rotation), 0.0});
-      w.write_point3(11, e.insertion_point);
+      w.write_point3d(10, Vector3{std::cos(e.rotation), std::sin(e.rotation), 0.0});
+      w.write_point3d(11, e.insertion_point);
       w.write_double(40, e.reference_width);
       w.write_double(41, e.defined_height.value_or(0.0));
       w.write_double(42, e.horizontal_width);
@@ -219,23 +219,23 @@ void write_mtext(SectionWriterContext& c, const MText& e) {
 }
 
 void write_tolerance(SectionWriterContext& c, const Tolerance& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbFcf");
   w.write_string(3, e.dimension_style_name);
-  w.write_point3(10, e.insertion_point);
-  w.write_point3(210, e.normal);
-  w.write_point3(11, e.x_direction);
+  w.write_point3d(10, e.insertion_point);
+  w.write_point3d(210, e.normal);
+  w.write_point3d(11, e.x_direction);
   w.write_string(1, e.text);
 }
 
 void write_insert(SectionWriterContext& c, const Insert& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const bool view_rep = e.view_rep_handle && *e.view_rep_handle != 0;
   w.write_string(100, e.column_count >= 2 || e.row_count >= 2 || e.is_minsert ? "AcDbMInsertBlock"
                                                                               : "AcDbBlockReference");
   if (!e.attributes.empty()) w.write_i16(66, 1);
   w.write_string(2, e.block_name);
-  w.write_point3(10, e.insertion_point);
+  w.write_point3d(10, e.insertion_point);
   if (e.scale_factors.x != 1.0) w.write_double(41, e.scale_factors.x);
   if (e.scale_factors.y != 1.0) w.write_double(42, e.scale_factors.y);
   if (e.scale_factors.z != 1.0) w.write_double(43, e.scale_factors.z);
@@ -265,7 +265,7 @@ void write_insert(SectionWriterContext& c, const Insert& e) {
 }
 
 void write_leader(SectionWriterContext& c, const Leader& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbLeader");
   w.write_string(3, e.dimension_style);
   w.write_i16(71, e.arrowhead_enabled ? 1 : 0);
@@ -276,17 +276,17 @@ void write_leader(SectionWriterContext& c, const Leader& e) {
   w.write_double(40, e.text_height);
   w.write_double(41, e.text_width);
   w.write_i16(76, static_cast<std::int64_t>(e.vertices.size()));
-  for (const Vector3& vertex : e.vertices) w.write_point3(10, vertex);
-  w.write_point3(210, e.normal);
-  w.write_point3(211, e.horizontal_direction);
-  w.write_point3(212, e.block_offset);
-  w.write_point3(213, e.annotation_offset);
+  for (const Vector3& vertex : e.vertices) w.write_point3d(10, vertex);
+  w.write_point3d(210, e.normal);
+  w.write_point3d(211, e.horizontal_direction);
+  w.write_point3d(212, e.block_offset);
+  w.write_point3d(213, e.annotation_offset);
   if (e.annotation_handle != 0) w.write_handle(340, e.annotation_handle);
   if (!e.leader_color.is_rgb()) w.write_i16(77, inline_color_number(e.leader_color));
 }
 
 void write_mline(SectionWriterContext& c, const MLine& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbMline");
   w.write_string(2, e.mline_style_name);
   w.write_handle(340, e.style_handle.value_or(0));
@@ -295,12 +295,12 @@ void write_mline(SectionWriterContext& c, const MLine& e) {
   w.write_i16(71, e.dxf_flags());
   w.write_i16(72, static_cast<std::int64_t>(e.vertices.size()));
   w.write_i16(73, static_cast<std::int64_t>(e.element_count));
-  w.write_point3(10, e.start_point);
-  w.write_point3(210, e.normal);
+  w.write_point3d(10, e.start_point);
+  w.write_point3d(210, e.normal);
   for (const MLineVertex& vertex : e.vertices) {
-    w.write_point3(11, vertex.position);
-    w.write_point3(12, vertex.direction);
-    w.write_point3(13, vertex.miter);
+    w.write_point3d(11, vertex.position);
+    w.write_point3d(12, vertex.direction);
+    w.write_point3d(13, vertex.miter);
     for (const MLineElementParameters& element : vertex.element_parameters) {
       w.write_i16(74, static_cast<std::int64_t>(element.parameters.size()));
       for (double value : element.parameters) w.write_double(41, value);
@@ -311,13 +311,13 @@ void write_mline(SectionWriterContext& c, const MLine& e) {
 }
 
 void write_mesh(SectionWriterContext& c, const Mesh& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbSubDMesh");
   w.write_i16(71, e.version);
   w.write_i16(72, e.blend_crease ? 1 : 0);
   w.write_i32(91, e.subdivision_level);
   w.write_i32(92, static_cast<std::int64_t>(e.vertices.size()));
-  for (const Vector3& vertex : e.vertices) w.write_point3(10, vertex);
+  for (const Vector3& vertex : e.vertices) w.write_point3d(10, vertex);
   std::size_t face_list = 0;
   for (const MeshFace& face : e.faces) face_list += 1 + face.indices.size();
   w.write_i32(93, static_cast<std::int64_t>(face_list));
@@ -337,13 +337,13 @@ void write_mesh(SectionWriterContext& c, const Mesh& e) {
 
 template <typename Image>
 void write_image_body(SectionWriterContext& c, const Image& e, bool wipeout) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, wipeout ? "AcDbWipeout" : "AcDbRasterImage");
   w.write_i32(90, e.class_version);
-  w.write_point3(10, e.insertion_point);
-  w.write_point3(11, e.u_vector);
-  w.write_point3(12, e.v_vector);
-  w.write_point2(13, e.width, e.height);
+  w.write_point3d(10, e.insertion_point);
+  w.write_point3d(11, e.u_vector);
+  w.write_point3d(12, e.v_vector);
+  w.write_point2d(13, e.width, e.height);
   if (e.image_def_handle) w.write_handle(340, *e.image_def_handle);
   w.write_i16(70, e.display_flags);
   w.write_byte(280, e.clipping ? 1 : 0);
@@ -354,29 +354,29 @@ void write_image_body(SectionWriterContext& c, const Image& e, bool wipeout) {
   if (wipeout && c.at_least(DwgVersion::AC1024)) w.write_bool(290, e.clip_mode);
   w.write_i16(71, e.clip_boundary_type);
   w.write_i32(91, static_cast<std::int64_t>(e.clip_boundary.size()));
-  for (const Point2d& vertex : e.clip_boundary) w.write_point2(14, vertex.x, vertex.y);
+  for (const Point2d& vertex : e.clip_boundary) w.write_point2d(14, vertex.x, vertex.y);
 }
 
 void write_underlay(SectionWriterContext& c, const Underlay& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbUnderlayReference");
   w.write_handle(340, e.definition_handle);
-  w.write_point3(10, e.insertion_point);
+  w.write_point3d(10, e.insertion_point);
   w.write_double(41, e.scale_x);
   w.write_double(42, e.scale_y);
   w.write_double(43, e.scale_z);
   w.write_double(50, e.rotation * kDegreesPerRadian);
-  w.write_point3(210, e.normal);
+  w.write_point3d(210, e.normal);
   w.write_byte(280, e.dxf_flags());
   w.write_byte(281, e.contrast);
   w.write_byte(282, e.fade);
-  for (const Point2d& vertex : e.clip_boundary) w.write_point2(11, vertex.x, vertex.y);
+  for (const Point2d& vertex : e.clip_boundary) w.write_point2d(11, vertex.x, vertex.y);
 }
 
 void write_viewport(SectionWriterContext& c, const Viewport& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbViewport");
-  w.write_point3(10, e.center);
+  w.write_point3d(10, e.center);
   w.write_double(40, e.width);
   w.write_double(41, e.height);
   std::int16_t number = e.viewport_id;
@@ -398,12 +398,12 @@ void write_viewport(SectionWriterContext& c, const Viewport& e) {
     if (e.status_flags[i]) flags |= 1 << i;
   }
   w.write_i32(90, flags);
-  w.write_point2(12, e.view_center.x, e.view_center.y);
-  w.write_point2(13, e.snap_base.x, e.snap_base.y);
-  w.write_point2(14, e.snap_spacing.x, e.snap_spacing.y);
-  w.write_point2(15, e.grid_spacing.x, e.grid_spacing.y);
-  w.write_point3(16, e.view_direction);
-  w.write_point3(17, e.view_target);
+  w.write_point2d(12, e.view_center.x, e.view_center.y);
+  w.write_point2d(13, e.snap_base.x, e.snap_base.y);
+  w.write_point2d(14, e.snap_spacing.x, e.snap_spacing.y);
+  w.write_point2d(15, e.grid_spacing.x, e.grid_spacing.y);
+  w.write_point3d(16, e.view_direction);
+  w.write_point3d(17, e.view_target);
   w.write_double(42, e.lens_length);
   w.write_double(43, e.front_clip);
   w.write_double(44, e.back_clip);
@@ -418,21 +418,21 @@ void write_viewport(SectionWriterContext& c, const Viewport& e) {
   w.write_byte(281, e.render_mode);
   if (e.ucs_per_viewport) w.write_i16(71, 1);
   const auto nonzero = [](const Vector3& v) { return v.x != 0.0 || v.y != 0.0 || v.z != 0.0; };
-  if (nonzero(e.ucs_origin)) w.write_point3(110, e.ucs_origin);
-  if (nonzero(e.ucs_x_axis)) w.write_point3(111, e.ucs_x_axis);
-  if (nonzero(e.ucs_y_axis)) w.write_point3(112, e.ucs_y_axis);
+  if (nonzero(e.ucs_origin)) w.write_point3d(110, e.ucs_origin);
+  if (nonzero(e.ucs_x_axis)) w.write_point3d(111, e.ucs_x_axis);
+  if (nonzero(e.ucs_y_axis)) w.write_point3d(112, e.ucs_y_axis);
   if (e.elevation != 0.0) w.write_double(146, e.elevation);
   if (e.grid_major != 0) w.write_i16(61, e.grid_major);
   if (c.at_least(DwgVersion::AC1018)) w.write_i16(170, e.shade_plot_mode);
 }
 
 void write_ole2frame(SectionWriterContext& c, const Ole2Frame& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbOle2Frame");
   w.write_i16(70, e.version);
   if (!e.description.empty()) w.write_string(3, e.description);
-  w.write_point3(10, e.first_corner);
-  w.write_point3(11, e.second_corner);
+  w.write_point3d(10, e.first_corner);
+  w.write_point3d(11, e.second_corner);
   w.write_i16(71, e.object_type);
   w.write_i16(72, e.tile_mode[0] ? 1 : 0);
   w.write_i16(73, e.group_73);
@@ -445,7 +445,7 @@ void write_ole2frame(SectionWriterContext& c, const Ole2Frame& e) {
 }
 
 void write_light(SectionWriterContext& c, const Light& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbLight");
   w.write_i32(90, e.light_version);
   w.write_string(1, e.light_name);
@@ -455,8 +455,8 @@ void write_light(SectionWriterContext& c, const Light& e) {
   if (e.light_color.is_rgb()) w.write_i32(421, e.light_color.rgb24());
   w.write_bool(291, e.plot_glyph);
   w.write_double(40, e.intensity);
-  w.write_point3(10, e.position);
-  w.write_point3(11, e.target);
+  w.write_point3d(10, e.position);
+  w.write_point3d(11, e.target);
   w.write_i16(72, e.attenuation_type);
   w.write_bool(292, e.use_attenuation_limits);
   w.write_double(41, e.attenuation_start);
@@ -503,11 +503,11 @@ void write_light(SectionWriterContext& c, const Light& e) {
 }
 
 void write_drawing_view(SectionWriterContext& c, const DrawingView& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbViewBorder");
   w.write_i16(70, e.flags);
-  w.write_point2(10, e.border_min.x, e.border_min.y);
-  w.write_point2(10, e.border_max.x, e.border_max.y);
+  w.write_point2d(10, e.border_min.x, e.border_min.y);
+  w.write_point2d(10, e.border_max.x, e.border_max.y);
   w.write_handle(330, e.handle_330);
   w.write_double(40, e.view_scale);
   w.write_double(40, e.rotation);
@@ -517,7 +517,7 @@ void write_drawing_view(SectionWriterContext& c, const DrawingView& e) {
 }
 
 void write_section_line(SectionWriterContext& c, const SectionLine& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbViewSymbol");
   w.write_i16(70, e.symbol_flags_1);
   w.write_handle(340, e.style_handle);
@@ -530,10 +530,10 @@ void write_section_line(SectionWriterContext& c, const SectionLine& e) {
   w.write_i32(90, e.int_value_2);
   w.write_i32(90, e.vertex_count);
   for (const SectionLineVertex& vertex : e.vertices) {
-    w.write_point3(10, vertex.position);
+    w.write_point3d(10, vertex.position);
     w.write_double(40, vertex.vertex_value);
     w.write_string(1, vertex.label);
-    w.write_point3(11, vertex.offset);
+    w.write_point3d(11, vertex.offset);
     w.write_byte(280, vertex.vertex_flag);
   }
 }
@@ -552,7 +552,7 @@ std::int16_t inline_color_number(CadColor color) {
 }
 
 void write_seqend(SectionWriterContext& c, std::uint64_t handle, std::uint64_t owner, std::string_view layer) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "SEQEND");
   w.write_handle(5, handle);
   w.write_handle(330, owner);
@@ -562,7 +562,7 @@ void write_seqend(SectionWriterContext& c, std::uint64_t handle, std::uint64_t o
 }
 
 CadResult<void> write_entity(SectionWriterContext& c, const CadEntity& entity, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const auto head = [&](std::string_view type_name, const CadEntityCommon& common) {
     w.write_string(0, type_name);
     write_common_entity_groups(c, common, owner);
@@ -671,16 +671,16 @@ CadResult<void> write_entity(SectionWriterContext& c, const CadEntity& entity, s
       const Ray& e = *entity.get_if<Ray>();
       head("RAY", e.common);
       w.write_string(100, "AcDbRay");
-      w.write_point3(10, e.base_point);
-      w.write_point3(11, e.direction);
+      w.write_point3d(10, e.base_point);
+      w.write_point3d(11, e.direction);
       break;
     }
     case EntityKind::XLine: {
       const XLine& e = *entity.get_if<XLine>();
       head("XLINE", e.common);
       w.write_string(100, "AcDbXline");
-      w.write_point3(10, e.base_point);
-      w.write_point3(11, e.direction);
+      w.write_point3d(10, e.base_point);
+      w.write_point3d(11, e.direction);
       break;
     }
     case EntityKind::Viewport: {

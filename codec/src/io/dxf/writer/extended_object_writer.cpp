@@ -77,7 +77,7 @@ bool head_only_kind(std::uint8_t kind) {
   return kind == 0 || kind == 39 || kind == 40 || kind == 41 || kind == 42 || kind == 45;
 }
 
-void write_data_table_cell(GroupWriter& w, const DataItem::Value& value) {
+void write_data_table_cell(DxfGroupWriter& w, const DataItem::Value& value) {
   std::visit(
       [&w](const auto& v) {
         using T = std::decay_t<decltype(v)>;
@@ -88,7 +88,7 @@ void write_data_table_cell(GroupWriter& w, const DataItem::Value& value) {
         } else if constexpr (std::is_same_v<T, std::string>) {
           w.write_string(3, v);
         } else if constexpr (std::is_same_v<T, Vector3>) {
-          w.write_point3(10, v);
+          w.write_point3d(10, v);
         }
       },
       value);
@@ -96,7 +96,7 @@ void write_data_table_cell(GroupWriter& w, const DataItem::Value& value) {
 
 }  // namespace
 
-CadResult<void> write_data_table(GroupWriter& w, const ObjectCommonRx& common, std::string_view name,
+CadResult<void> write_data_table(DxfGroupWriter& w, const ObjectCommonRx& common, std::string_view name,
                                  const DataTable& table) {
   if (CadResult<void> checked = data_table_output_cells(table); !checked.ok()) return checked;
   write_extended_object_header(w, common, name, "AcDbDataTable");
@@ -120,7 +120,7 @@ CadResult<void> write_data_table(GroupWriter& w, const ObjectCommonRx& common, s
 }
 
 bool write_extended_object(SectionWriterContext& c, const ExtendedObject& e, std::string_view name) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const std::uint8_t kind = e.sub_kind;
   if (kind == kDataTableKind && e.data_table) {
     CadResult<void> written = write_data_table(w, e.common, name, *e.data_table);

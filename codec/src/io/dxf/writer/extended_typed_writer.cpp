@@ -24,7 +24,7 @@ std::int64_t render_settings_version(std::int32_t stored, bool rapid, DwgVersion
   return newer ? static_cast<std::int64_t>(stored) + 1 : stored;
 }
 
-void write_render_settings_common(GroupWriter& w, const RenderSettingsCommon& common, bool rapid, bool plain,
+void write_render_settings_common(DxfGroupWriter& w, const RenderSettingsCommon& common, bool rapid, bool plain,
                                   DwgVersion target) {
   w.write_i32(90, render_settings_version(common.class_version, rapid, target));
   w.write_string(1, common.name);
@@ -39,16 +39,16 @@ void write_render_settings_common(GroupWriter& w, const RenderSettingsCommon& co
   }
 }
 
-void write_point_cloud_definition(GroupWriter& w, const PointCloudDef& d) {
+void write_point_cloud_definition(DxfGroupWriter& w, const PointCloudDef& d) {
   w.write_i32(90, d.class_version);
   w.write_string(1, d.source_file);
   w.write_bool(280, d.valid);
   w.write_i64(160, static_cast<std::int64_t>(d.point_count));
-  w.write_point3(10, d.extents_min);
-  w.write_point3(11, d.extents_max);
+  w.write_point3d(10, d.extents_min);
+  w.write_point3d(11, d.extents_max);
 }
 
-void write_color_ramps(GroupWriter& w, const std::vector<PointCloudColorRamp>& ramps) {
+void write_color_ramps(DxfGroupWriter& w, const std::vector<PointCloudColorRamp>& ramps) {
   w.write_i32(90, extended_count(ramps.size()));
   for (const PointCloudColorRamp& ramp : ramps) {
     w.write_string(1, ramp.name);
@@ -62,7 +62,7 @@ void write_color_ramps(GroupWriter& w, const std::vector<PointCloudColorRamp>& r
   }
 }
 
-void write_view_style_header(GroupWriter& w, const ViewStyleHeader& h, DwgVersion target) {
+void write_view_style_header(DxfGroupWriter& w, const ViewStyleHeader& h, DwgVersion target) {
   w.write_i16(70, h.class_version);
   w.write_string(3, h.description);
   w.write_bool(290, h.modified);
@@ -71,7 +71,7 @@ void write_view_style_header(GroupWriter& w, const ViewStyleHeader& h, DwgVersio
   w.write_i32(90, h.flags);
 }
 
-void write_detail_view_style(GroupWriter& w, const DetailViewStyle& s, DwgVersion target) {
+void write_detail_view_style(DxfGroupWriter& w, const DetailViewStyle& s, DwgVersion target) {
   write_view_style_header(w, s.header, target);
   w.write_string(100, "AcDbDetailViewStyle");
   w.write_i16(70, s.class_version);
@@ -109,7 +109,7 @@ void write_detail_view_style(GroupWriter& w, const DetailViewStyle& s, DwgVersio
   w.write_byte(280, s.model_edge);
 }
 
-void write_section_view_style(GroupWriter& w, const SectionViewStyle& s, DwgVersion target) {
+void write_section_view_style(DxfGroupWriter& w, const SectionViewStyle& s, DwgVersion target) {
   write_view_style_header(w, s.header, target);
   w.write_string(100, "AcDbSectionViewStyle");
   w.write_i16(70, s.class_version);
@@ -159,7 +159,7 @@ void write_section_view_style(GroupWriter& w, const SectionViewStyle& s, DwgVers
   for (double angle : s.hatch_angles) w.write_double(40, angle);
 }
 
-void write_section_settings(GroupWriter& w, const SectionSettings& s) {
+void write_section_settings(DxfGroupWriter& w, const SectionSettings& s) {
   w.write_i32(90, s.current_type);
   w.write_i32(91, extended_count(s.types.size()));
   for (const SectionTypeSettings& type : s.types) {
@@ -195,7 +195,7 @@ void write_section_settings(GroupWriter& w, const SectionSettings& s) {
   }
 }
 
-void write_sun_study(GroupWriter& w, const SunStudy& s) {
+void write_sun_study(DxfGroupWriter& w, const SunStudy& s) {
   w.write_i32(90, s.class_version);
   w.write_string(1, s.setup_name);
   w.write_string(2, s.description);
@@ -232,7 +232,7 @@ void write_sun_study(GroupWriter& w, const SunStudy& s) {
   w.write_handle(343, s.text_style);
 }
 
-void write_data_link(GroupWriter& w, const DataLinkRecord& d) {
+void write_data_link(DxfGroupWriter& w, const DataLinkRecord& d) {
   w.write_string(1, d.adapter);
   w.write_string(300, d.description);
   w.write_string(301, d.tooltip);
@@ -254,7 +254,7 @@ void write_data_link(GroupWriter& w, const DataLinkRecord& d) {
   w.write_handle(360, d.owner);
 }
 
-void write_model_space_source(GroupWriter& w, const ViewRepModelSpaceSource& s) {
+void write_model_space_source(DxfGroupWriter& w, const ViewRepModelSpaceSource& s) {
   w.write_string(100, "AcDbViewRepModelSpaceSource");
   w.write_bool(290, s.flag);
   for (std::int32_t word : s.words) w.write_i32(90, word);
@@ -275,7 +275,7 @@ void write_model_space_source(GroupWriter& w, const ViewRepModelSpaceSource& s) 
 
 }  // namespace
 
-bool write_typed_extended_body(GroupWriter& w, DwgVersion target, const ExtendedObjectBody& body) {
+bool write_typed_extended_body(DxfGroupWriter& w, DwgVersion target, const ExtendedObjectBody& body) {
   bool written = true;
   std::visit(
       [&](const auto& b) {
@@ -290,8 +290,8 @@ bool write_typed_extended_body(GroupWriter& w, DwgVersion target, const Extended
           w.write_i32(90, extended_count(b.entries.size()));
           w.write_bool(290, b.has_entries);
           for (const PartialViewingEntry& entry : b.entries) {
-            w.write_point3(10, entry.extents_min);
-            w.write_point3(11, entry.extents_max);
+            w.write_point3d(10, entry.extents_min);
+            w.write_point3d(11, entry.extents_max);
             w.write_handle(330, entry.object);
           }
         } else if constexpr (std::is_same_v<T, VbaProject>) {
@@ -455,7 +455,7 @@ bool write_typed_extended_body(GroupWriter& w, DwgVersion target, const Extended
           w.write_handle(340, b.curve);
         } else if constexpr (std::is_same_v<T, PointPath>) {
           w.write_i32(90, b.class_version);
-          w.write_point3(10, b.point);
+          w.write_point3d(10, b.point);
         } else if constexpr (std::is_same_v<T, TvDeviceProperties>) {
           w.write_i32(90, b.class_version);
           w.write_i16(70, b.value70);
@@ -481,8 +481,8 @@ bool write_typed_extended_body(GroupWriter& w, DwgVersion target, const Extended
           w.write_i16(70, b.class_version);
           w.write_string(1, b.path);
           w.write_bool(290, b.first_flag);
-          w.write_point3(10, b.extents_min);
-          w.write_point3(11, b.extents_max);
+          w.write_point3d(10, b.extents_min);
+          w.write_point3d(11, b.extents_max);
           w.write_bool(290, b.second_flag);
         } else if constexpr (std::is_same_v<T, ContextDataManager>) {
           w.write_handle(340, b.manager);
@@ -507,8 +507,8 @@ bool write_typed_extended_body(GroupWriter& w, DwgVersion target, const Extended
           for (std::int32_t value : b.second) w.write_i32(90, value);
         } else if constexpr (std::is_same_v<T, GeoMapImage>) {
           w.write_i32(90, b.class_version);
-          w.write_point3(10, b.position);
-          w.write_point2(13, b.size[0], b.size[1]);
+          w.write_point3d(10, b.position);
+          w.write_point2d(13, b.size[0], b.size[1]);
           w.write_i16(70, b.display_options);
           w.write_bool(280, b.display);
           w.write_byte(281, b.brightness);
@@ -525,9 +525,9 @@ bool write_typed_extended_body(GroupWriter& w, DwgVersion target, const Extended
         } else if constexpr (std::is_same_v<T, ViewRepStandard>) {
           for (std::int32_t word : b.words) w.write_i32(90, word);
         } else if constexpr (std::is_same_v<T, ViewRepOrientation>) {
-          w.write_point3(10, b.vectors[0]);
-          w.write_point3(10, b.vectors[1]);
-          w.write_point3(210, b.vectors[2]);
+          w.write_point3d(10, b.vectors[0]);
+          w.write_point3d(10, b.vectors[1]);
+          w.write_point3d(210, b.vectors[2]);
         } else if constexpr (std::is_same_v<T, ViewRepSectionDefinition>) {
           w.write_string(100, "AcDbViewRepSectionDefinition");
           w.write_i32(90, b.first);

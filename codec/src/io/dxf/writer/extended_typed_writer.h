@@ -13,8 +13,8 @@ namespace kestrand {
 bool typed_extended_kind(const ExtendedObjectBody& body);
 // The groups after the head and the first subclass marker; false, with
 // nothing written, for a kind `typed_extended_kind` refuses.
-bool write_typed_extended_body(GroupWriter& writer, DwgVersion target, const ExtendedObjectBody& body);
+bool write_typed_extended_body(DxfGroupWriter& writer, DwgVersion target, const ExtendedObjectBody& body);
 // The groups of an ACDBVIEWREP after its head and subclass marker.
-void write_view_rep(GroupWriter& writer, const ViewRep& view_rep);
+void write_view_rep(DxfGroupWriter& writer, const ViewRep& view_rep);
 
 }  // namespace kestrand

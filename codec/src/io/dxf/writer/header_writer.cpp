@@ -13,7 +13,7 @@ constexpr const char* kReleaseNames[] = {"UNKNOWN", "AC1009", "AC1012", "AC1014"
 
 class Emitter {
  public:
-  explicit Emitter(GroupWriter& w) : w_(w) {}
+  explicit Emitter(DxfGroupWriter& w) : w_(w) {}
   void flag(const char* name, bool value) { name_(name), w_.write_i16(70, value ? 1 : 0); }
   void int16(const char* name, std::int64_t value, std::int32_t code = 70) { name_(name), w_.write_i16(code, value); }
   void real(const char* name, double value, std::int32_t code = 40) { name_(name), w_.write_double(code, value); }
@@ -21,8 +21,8 @@ class Emitter {
   void color(const char* name, CadColor value, std::int32_t code) { name_(name), w_.write_color(code, value); }
   void byte(const char* name, std::uint8_t value) { name_(name), w_.write_byte(280, value); }
   void bool290(const char* name, bool value) { name_(name), w_.write_bool(290, value); }
-  void point3(const char* name, const Vector3& p) { name_(name), w_.write_point3(10, p); }
-  void point2(const char* name, double x, double y) { name_(name), w_.write_point2(10, x, y); }
+  void point3(const char* name, const Vector3& p) { name_(name), w_.write_point3d(10, p); }
+  void point2(const char* name, double x, double y) { name_(name), w_.write_point2d(10, x, y); }
 
  private:
   // Returns an int so that it can open a comma expression.
@@ -30,7 +30,7 @@ class Emitter {
     w_.write_string(9, name);
     return 0;
   }
-  GroupWriter& w_;
+  DxfGroupWriter& w_;
 };
 
 bool is_standard_style_name(std::string_view name) { return equals_ignoring_ascii_case(name, "Standard"); }
@@ -47,17 +47,30 @@ bool is_valid_lineweight(std::int16_t value) {
   return std::find(std::begin(kAccepted), std::end(kAccepted), value) != std::end(kAccepted);
 }
 
-void write_summary_info(GroupWriter& w, const CadDocument& document) {
+namespace {
+
+// The custom properties that have a name, in stored order.
+std::vector<const std::pair<std::string, std::string>*> collect_nonempty_custom_properties(
+    const std::vector<std::pair<std::string, std::string>>& properties) {
+  std::vector<const std::pair<std::string, std::string>*> named;
+  named.reserve(4);
+  for (const auto& property : properties) {
+    if (!property.first.empty()) named.push_back(&property);
+  }
+  return named;
+}
+
+}  // namespace
+
+void write_summary_info(DxfGroupWriter& w, const CadDocument& document) {
   const SummaryInfo& s = document.summary_info;
   const auto entry = [&w](const char* name, std::string_view value) {
     if (value.empty()) return;
     w.write_string(9, name);
     w.write_string(1, value);
   };
-  std::vector<const std::pair<std::string, std::string>*> named;
-  for (const auto& property : s.custom_properties) {
-    if (!property.first.empty()) named.push_back(&property);
-  }
+  const std::vector<const std::pair<std::string, std::string>*> named =
+      collect_nonempty_custom_properties(s.custom_properties);
   entry("$TITLE", s.title);
   entry("$SUBJECT", s.subject);
   entry("$AUTHOR", s.author);
@@ -78,7 +91,7 @@ void write_summary_info(GroupWriter& w, const CadDocument& document) {
 }
 
 CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument& document) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const HeaderVariables& h = document.header;
   const bool r2000 = c.at_least(DwgVersion::AC1015);
   const bool r2007 = c.at_least(DwgVersion::AC1021);
@@ -264,7 +277,7 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
 }
 
 CadResult<void> write_classes_section(SectionWriterContext& c, const CadDocument& document) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "SECTION");
   w.write_string(2, "CLASSES");
   for (const DxfClass& dxf_class : document.classes.classes) {
@@ -283,7 +296,7 @@ CadResult<void> write_classes_section(SectionWriterContext& c, const CadDocument
 
 namespace {
 
-void write_acds_property_records(GroupWriter& w, std::int32_t index) {
+void write_acds_property_records(DxfGroupWriter& w, std::int32_t index) {
   w.write_string(101, "ACDSRECORD");
   w.write_i32(95, index);
   w.write_i32(90, 2);
@@ -310,7 +323,7 @@ void write_acds_property_records(GroupWriter& w, std::int32_t index) {
   w.write_i16(282, 1);
 }
 
-void write_data_schema(GroupWriter& w, std::int32_t number, std::string_view name, std::string_view property) {
+void write_data_schema(DxfGroupWriter& w, std::int32_t number, std::string_view name, std::string_view property) {
   w.write_string(0, "ACDSSCHEMA");
   w.write_i32(90, number);
   w.write_string(1, name);
@@ -325,7 +338,7 @@ void write_data_schema(GroupWriter& w, std::int32_t number, std::string_view nam
 
 }  // namespace
 
-void write_acds_builtin_schemas(GroupWriter& w) {
+void write_acds_builtin_schemas(DxfGroupWriter& w) {
   struct Schema {
     std::int32_t number;
     const char* name;
@@ -352,7 +365,7 @@ void write_acds_builtin_schemas(GroupWriter& w) {
 
 CadResult<void> write_acdsdata_section(SectionWriterContext& c) {
   if (c.acds_records.empty()) return c.status();
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const auto records = std::move(c.acds_records);
   c.acds_records.clear();
   w.write_string(0, "SECTION");

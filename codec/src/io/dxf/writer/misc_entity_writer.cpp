@@ -21,7 +21,7 @@
 
 namespace kestrand {
 
-void write_raw_color(GroupWriter& w, std::int32_t code, CadColor color) {
+void write_raw_color(DxfGroupWriter& w, std::int32_t code, CadColor color) {
   std::uint32_t value = 0xC0000000u;
   switch (color.kind) {
     case CadColor::Kind::ByLayer: value = 0xC0000000u; break;
@@ -72,7 +72,7 @@ std::int32_t proxy_reference_code(std::uint8_t kind) {
 }  // namespace
 
 void write_proxy_data(SectionWriterContext& c, const ProxyDataBlock& block) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_i32(90, block.class_id);
   w.write_i32(91, block.application_class);
   if (c.version == DwgVersion::AC1032) {
@@ -126,7 +126,7 @@ void write_proxy_data(SectionWriterContext& c, const ProxyDataBlock& block) {
 // non-empty subclass marker differs from the marker of the entry before it;
 // an entry with an empty marker writes none and makes the next marker count
 // as a change.
-void write_typed_groups(GroupWriter& w, std::span<const CustomRecordValue> groups) {
+void write_typed_groups(DxfGroupWriter& w, std::span<const CustomRecordValue> groups) {
   std::string_view marker;
   for (const CustomRecordValue& v : groups) {
     if (!v.subclass.empty() && v.subclass != marker) w.write_string(100, v.subclass);
@@ -151,7 +151,7 @@ void write_typed_groups(GroupWriter& w, std::span<const CustomRecordValue> group
           } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
             w.write_binary(v.code, value);
           } else if constexpr (std::is_same_v<T, Vector3>) {
-            w.write_point3(v.code, value);
+            w.write_point3d(v.code, value);
           } else {
             w.write_string(v.code, value);
           }
@@ -162,18 +162,18 @@ void write_typed_groups(GroupWriter& w, std::span<const CustomRecordValue> group
 
 // Kept items carry their subclass markers as 100 items in place, so no entry
 // has a marker of its own and each item is written as it stands.
-void write_typed_groups(GroupWriter& w, std::span<const DataItem> groups) {
+void write_typed_groups(DxfGroupWriter& w, std::span<const DataItem> groups) {
   for (const DataItem& item : groups) write_data_item(w, item);
 }
 
-void write_reference_list(GroupWriter& w, std::span<const ProxyObjectReference> references) {
+void write_reference_list(DxfGroupWriter& w, std::span<const ProxyObjectReference> references) {
   if (references.empty()) return;
   for (const ProxyObjectReference& r : references) w.write_handle(proxy_reference_code(r.kind), r.handle);
   w.write_i32(94, 0);
 }
 
 // A reference kept without a kind is of kind 0, group 330.
-void write_reference_list(GroupWriter& w, std::span<const std::uint64_t> references) {
+void write_reference_list(DxfGroupWriter& w, std::span<const std::uint64_t> references) {
   if (references.empty()) return;
   for (const std::uint64_t handle : references) w.write_handle(proxy_reference_code(0), handle);
   w.write_i32(94, 0);
@@ -198,7 +198,7 @@ std::int16_t line_weight_value(LineWeight weight) {
 // The head of a proxy entity: its type, the common groups without the proxy
 // graphics (the proxy data carries them) and the subclass marker.
 void write_proxy_entity_head(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "ACAD_PROXY_ENTITY");
   CadEntityCommon without_graphics = common;
   without_graphics.set_proxy_graphics(std::nullopt);
@@ -360,7 +360,7 @@ CadResult<void> write_unknown_entity_as_proxy(SectionWriterContext& c, const Unk
 // The string stream's bytes follow the data stream's, with their bit count.
 void write_extended_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner,
                                  const ExtendedProxyEntity& proxy) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "ACAD_PROXY_ENTITY");
   CadEntityCommon without_graphics = common;
   without_graphics.set_proxy_graphics(std::nullopt);
@@ -399,10 +399,10 @@ void write_extended_proxy_entity(SectionWriterContext& c, const CadEntityCommon&
   write_proxy_data(c, block);
 }
 
-void write_leader_line_breaks(GroupWriter& w, const MultiLeaderLine& line) {
+void write_leader_line_breaks(DxfGroupWriter& w, const MultiLeaderLine& line) {
   const auto write_pair = [&w](const PointPair& pair) {
-    w.write_point3(11, pair.start);
-    w.write_point3(12, pair.end);
+    w.write_point3d(11, pair.start);
+    w.write_point3d(12, pair.end);
   };
   if (!line.break_groups.empty()) {
     // Group by group: its segment index, then its pairs.
@@ -420,7 +420,7 @@ void write_leader_line_breaks(GroupWriter& w, const MultiLeaderLine& line) {
 
 // A stored column-major matrix column by column: its sixteen values in
 // stored order under one code.
-void write_matrix_by_columns(GroupWriter& w, std::int32_t code, const ColumnMajorMatrix& m) {
+void write_matrix_by_columns(DxfGroupWriter& w, std::int32_t code, const ColumnMajorMatrix& m) {
   for (const double value : m) w.write_double(code, value);
 }
 
@@ -456,14 +456,14 @@ void write_loft_curves(SectionWriterContext& c, const LoftedSurfaceData& d) {
 
 }  // namespace
 
-void write_mleader_context_block(GroupWriter& w, DwgVersion version, const MultiLeaderContext& m,
+void write_mleader_context_block(DxfGroupWriter& w, DwgVersion version, const MultiLeaderContext& m,
                                  std::int16_t bottom_attachment, std::int16_t top_attachment, bool entity_form) {
   const auto at_least = [version](DwgVersion v) {
     return static_cast<std::uint8_t>(version) >= static_cast<std::uint8_t>(v);
   };
   w.write_string(300, "CONTEXT_DATA{");
   w.write_double(40, m.content_scale);
-  w.write_point3(10, m.content_base_point);
+  w.write_point3d(10, m.content_base_point);
   w.write_double(41, m.text_height);
   w.write_double(140, m.arrowhead_size);
   w.write_double(145, m.landing_gap);
@@ -474,10 +474,10 @@ void write_mleader_context_block(GroupWriter& w, DwgVersion version, const Multi
   w.write_bool(290, m.has_text);
   if (m.has_text) {
     w.write_string(304, m.text);
-    w.write_point3(11, m.text_normal);
+    w.write_point3d(11, m.text_normal);
     if (m.text_style_handle) w.write_handle(340, *m.text_style_handle);
-    w.write_point3(12, m.text_location);
-    w.write_point3(13, m.text_direction);
+    w.write_point3d(12, m.text_location);
+    w.write_point3d(13, m.text_direction);
     w.write_double(42, m.text_rotation);
     w.write_double(43, m.text_width);
     w.write_double(44, m.text_defined_height);
@@ -502,9 +502,9 @@ void write_mleader_context_block(GroupWriter& w, DwgVersion version, const Multi
   w.write_bool(296, m.has_block);
   if (m.has_block) {
     if (m.block_handle) w.write_handle(341, *m.block_handle);
-    w.write_point3(14, m.block_normal);
-    w.write_point3(15, m.block_location);
-    w.write_point3(16, m.block_scale);
+    w.write_point3d(14, m.block_normal);
+    w.write_point3d(15, m.block_location);
+    w.write_point3d(16, m.block_scale);
     w.write_double(46, m.block_rotation);
     write_raw_color(w, 93, m.block_color);
     // The block transform in stored order, the identity when none was read.
@@ -512,25 +512,25 @@ void write_mleader_context_block(GroupWriter& w, DwgVersion version, const Multi
       w.write_double(47, m.block_transform ? (*m.block_transform)[static_cast<std::size_t>(i)] : (i % 5 == 0 ? 1.0 : 0.0));
     }
   }
-  w.write_point3(110, m.plane_origin);
-  w.write_point3(111, m.plane_x_axis);
-  w.write_point3(112, m.plane_y_axis);
+  w.write_point3d(110, m.plane_origin);
+  w.write_point3d(111, m.plane_x_axis);
+  w.write_point3d(112, m.plane_y_axis);
   w.write_bool(297, m.plane_normal_reversed);
   for (const MultiLeaderRoot& root : m.roots) {
     w.write_string(302, "LEADER{");
     w.write_bool(290, root.has_last_line_point);
     w.write_bool(291, root.has_dogleg_vector);
-    w.write_point3(10, root.connection_point);
-    w.write_point3(11, root.dogleg_direction);
+    w.write_point3d(10, root.connection_point);
+    w.write_point3d(11, root.dogleg_direction);
     w.write_i32(90, root.branch_index);
     for (const PointPair& pair : root.breaks) {
-      w.write_point3(12, pair.start);
-      w.write_point3(13, pair.end);
+      w.write_point3d(12, pair.start);
+      w.write_point3d(13, pair.end);
     }
     w.write_double(40, root.dogleg_length);
     for (const MultiLeaderLine& line : root.lines) {
       w.write_string(304, "LEADER_LINE{");
-      for (const Vector3& vertex : line.vertices) w.write_point3(10, vertex);
+      for (const Vector3& vertex : line.vertices) w.write_point3d(10, vertex);
       write_leader_line_breaks(w, line);
       w.write_i32(91, line.line_index);
       w.write_i16(170, line.leader_type);
@@ -555,7 +555,7 @@ void write_mleader_context_block(GroupWriter& w, DwgVersion version, const Multi
 }
 
 void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbMLeader");
   if (c.at_least(DwgVersion::AC1024)) w.write_i16(270, e.version);
   write_mleader_context_block(w, c.version, e.context, e.text_bottom_attachment, e.text_top_attachment, true);
@@ -583,7 +583,7 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   w.write_bool(292, e.text_frame);
   if (e.block_handle) w.write_handle(344, *e.block_handle);
   write_raw_color(w, 93, e.block_color);
-  w.write_point3(10, e.block_scale);
+  w.write_point3d(10, e.block_scale);
   w.write_double(43, e.block_rotation);
   w.write_double(45, e.context.content_scale);
   w.write_i16(176, e.block_connection_type);
@@ -693,7 +693,7 @@ std::size_t acis_chunk_length(std::string_view line, bool encoded) {
 
 }  // namespace
 
-void write_modeler_data(GroupWriter& w, const AcisData& acis) {
+void write_modeler_data(DxfGroupWriter& w, const AcisData& acis) {
   // The source text: the SAT text, else the SAB data written out as SAT text.
   std::string from_sab;
   bool made_from_sab = false;
@@ -760,7 +760,7 @@ void queue_acds_modeler_data(SectionWriterContext& c, const AcisData& acis, std:
 }
 
 void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const CadEntity* entity, bool exact_bits) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const auto none = [&] {
     w.write_i32(code, 0);
     w.write_i32(90, 0);
@@ -801,7 +801,7 @@ void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const
   w.write_binary_pieces(310, bits->bytes);
 }
 
-void write_sweep_options(GroupWriter& w, const SweepOptions& o) {
+void write_sweep_options(DxfGroupWriter& w, const SweepOptions& o) {
   w.write_double(42, o.draft_angle);
   w.write_double(43, o.draft_start_distance);
   w.write_double(44, o.draft_end_distance);
@@ -818,11 +818,11 @@ void write_sweep_options(GroupWriter& w, const SweepOptions& o) {
   w.write_bool(294, o.base_point_set);
   w.write_bool(295, o.sweep_transform_computed);
   w.write_bool(296, o.path_transform_computed);
-  w.write_point3(11, o.reference_vector);
+  w.write_point3d(11, o.reference_vector);
 }
 
 void write_surface_details(SectionWriterContext& c, const Surface& surface) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   // Embedded entities go out with their exact bit count, so they read back whole.
   const auto embedded = [&](std::int32_t code, const std::optional<EmbeddedEntity>& entity) {
     write_dxf_embedded_entity(c, code, entity && *entity ? entity->get() : nullptr, true);
@@ -833,7 +833,7 @@ void write_surface_details(SectionWriterContext& c, const Surface& surface) {
         if constexpr (std::is_same_v<T, ExtrudedSurfaceData>) {
           w.write_string(100, "AcDbExtrudedSurface");
           embedded(90, d.profile);
-          w.write_point3(10, d.sweep_vector);
+          w.write_point3d(10, d.sweep_vector);
           write_matrix_by_columns(w, 40, d.transform);
           write_sweep_options(w, d.sweep_options);
         } else if constexpr (std::is_same_v<T, LoftedSurfaceData>) {
@@ -857,8 +857,8 @@ void write_surface_details(SectionWriterContext& c, const Surface& surface) {
             w.write_i32(90, d.profile_value_1);
             w.write_i32(90, d.profile_value_2);
           }
-          w.write_point3(10, d.axis_point);
-          w.write_point3(11, d.axis_vector);
+          w.write_point3d(10, d.axis_point);
+          w.write_point3d(11, d.axis_vector);
           w.write_double(40, d.revolve_angle);
           w.write_double(41, d.start_angle);
           write_matrix_by_columns(w, 42, d.transform);
@@ -879,14 +879,14 @@ void write_surface_details(SectionWriterContext& c, const Surface& surface) {
           w.write_string(100, "AcDbNurbSurface");
           w.write_i16(170, d.option);
           w.write_bool(290, d.flag);
-          for (std::int32_t i = 0; i < 4; ++i) w.write_point3(10 + i, d.points[static_cast<std::size_t>(i)]);
+          for (std::int32_t i = 0; i < 4; ++i) w.write_point3d(10 + i, d.points[static_cast<std::size_t>(i)]);
         }
       },
       surface.data);
 }
 
 void write_modeler_entity(SectionWriterContext& c, const CadEntity& entity, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const ModelerGeometry* geometry = nullptr;
   const Surface* surface = entity.get_if<Surface>();
   std::string_view name;
@@ -930,7 +930,7 @@ void write_modeler_entity(SectionWriterContext& c, const CadEntity& entity, std:
 }
 
 void write_table_entity(SectionWriterContext& c, const TableEntity& t) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbBlockReference");
   if (!t.block_name.empty()) {
     w.write_string(2, t.block_name);
@@ -938,17 +938,17 @@ void write_table_entity(SectionWriterContext& c, const TableEntity& t) {
     const auto name = c.block_record_names.find(*t.block_record_handle);
     if (name != c.block_record_names.end()) w.write_string(2, name->second);
   }
-  w.write_point3(10, t.insertion_point);
-  w.write_point3(210, t.normal);
+  w.write_point3d(10, t.insertion_point);
+  w.write_point3d(210, t.normal);
   w.write_string(100, "AcDbTable");
   if (t.table_style_handle) w.write_handle(342, *t.table_style_handle);
   if (t.block_record_handle) w.write_handle(343, *t.block_record_handle);
   w.write_byte(280, t.table_version);
-  w.write_point3(11, t.horizontal_direction);
+  w.write_point3d(11, t.horizontal_direction);
   w.write_i32(90, t.table_value_flag);
   w.write_i32(91, static_cast<std::int64_t>(t.rows.size()));
   w.write_i32(92, static_cast<std::int64_t>(t.columns.size()));
-  const std::array<std::uint32_t, 4> flags = table_override_flag_words(t);
+  const TableOverrideFlags flags = table_override_flag_words(t);
   w.write_i32(93, flags[0]);
   w.write_i32(94, flags[1]);
   w.write_i32(95, flags[2]);
@@ -962,7 +962,7 @@ void write_table_entity(SectionWriterContext& c, const TableEntity& t) {
 }
 
 CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntity& entity, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   if (const UnknownEntity* unknown = entity.get_if<UnknownEntity>()) {
     if (unknown->raw_pairs) {
       w.write_string(0, unknown->dxf_name);
@@ -995,10 +995,10 @@ CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntit
   return c.status();
 }
 
-void write_point_cloud(GroupWriter& w, const ExtendedPointCloud& p) {
+void write_point_cloud(DxfGroupWriter& w, const ExtendedPointCloud& p) {
   w.write_string(100, "AcDbPointCloud");
   w.write_i16(70, p.values[0]);
-  w.write_point3(10, p.location);
+  w.write_point3d(10, p.location);
   w.write_string(1, p.name);
   w.write_i32(90, static_cast<std::int64_t>(p.names_2.size()));
   // A cloud that names its files ends with them.
@@ -1006,14 +1006,14 @@ void write_point_cloud(GroupWriter& w, const ExtendedPointCloud& p) {
     for (const std::string& text : p.names_2) w.write_string(2, text);
     return;
   }
-  w.write_point3(11, p.extents_min);
-  w.write_point3(12, p.extents_max);
+  w.write_point3d(11, p.extents_min);
+  w.write_point3d(12, p.extents_max);
   w.write_i64(92, static_cast<std::int64_t>(p.value_92));
   w.write_string(3, p.name_3);
-  w.write_point3(13, p.point);
-  w.write_point3(210, p.axis_x);
-  w.write_point3(211, p.axis_y);
-  w.write_point3(212, p.axis_z);
+  w.write_point3d(13, p.point);
+  w.write_point3d(210, p.axis_x);
+  w.write_point3d(211, p.axis_y);
+  w.write_point3d(212, p.axis_z);
   w.write_handle(330, p.handle_330);
   w.write_handle(360, p.handle_360);
   w.write_bool(290, p.flag_290);
@@ -1021,15 +1021,15 @@ void write_point_cloud(GroupWriter& w, const ExtendedPointCloud& p) {
   for (std::int32_t i = 0; i < 4; ++i) w.write_double(40 + i, p.reals[static_cast<std::size_t>(i)]);
 }
 
-void write_point_cloud_ex(GroupWriter& w, const ExtendedPointCloudEx& p) {
+void write_point_cloud_ex(DxfGroupWriter& w, const ExtendedPointCloudEx& p) {
   w.write_string(100, "AcDbPointCloudEx");
   w.write_i16(70, p.shorts[0]);
-  w.write_point3(10, p.extents_min);
-  w.write_point3(11, p.extents_max);
-  w.write_point3(12, p.location);
-  w.write_point3(210, p.axis_x);
-  w.write_point3(211, p.axis_y);
-  w.write_point3(212, p.axis_z);
+  w.write_point3d(10, p.extents_min);
+  w.write_point3d(11, p.extents_max);
+  w.write_point3d(12, p.location);
+  w.write_point3d(210, p.axis_x);
+  w.write_point3d(211, p.axis_y);
+  w.write_point3d(212, p.axis_z);
   w.write_bool(290, p.flags[0]);
   w.write_handle(340, p.handle_340);
   w.write_handle(360, p.handle_360);
@@ -1049,11 +1049,11 @@ void write_point_cloud_ex(GroupWriter& w, const ExtendedPointCloudEx& p) {
     w.write_i16(280, region.value_280);
     w.write_bool(290, region.flags[0]);
     w.write_bool(290, region.flags[1]);
-    w.write_point3(13, region.point_13);
-    w.write_point3(213, region.vectors_213[0]);
-    w.write_point3(213, region.vectors_213[1]);
+    w.write_point3d(13, region.point_13);
+    w.write_point3d(213, region.vectors_213[0]);
+    w.write_point3d(213, region.vectors_213[1]);
     w.write_i32(93, static_cast<std::int64_t>(region.points.size()));
-    for (const Vector3& point : region.points) w.write_point3(13, point);
+    for (const Vector3& point : region.points) w.write_point3d(13, point);
   }
   w.write_i32(93, static_cast<std::int64_t>(p.names.size()));
   for (const std::string& text : p.names) w.write_string(1, text);
@@ -1074,8 +1074,14 @@ constexpr std::string_view kDynamicBlockEntityMarkers[] = {
     "AcDbBlockRotationGripEntity",               "AcDbBlockVisibilityGripEntity",
     "AcDbBlockXYGripEntity"};
 
+// The subclass marker of a dynamic-block parameter or grip entity kind; none outside 56 to 70.
+std::optional<std::string_view> parameter_entity_subclass_marker(std::uint64_t kind) {
+  if (kind < 56 || kind > 70) return std::nullopt;
+  return kDynamicBlockEntityMarkers[kind - 56];
+}
+
 struct ExtendedBodyWriter {
-  GroupWriter& w;
+  DxfGroupWriter& w;
 
   void operator()(const ExtendedCamera& d) const {
     w.write_string(100, "AcDbCamera");
@@ -1086,15 +1092,15 @@ struct ExtendedBodyWriter {
     w.write_i32(90, d.state);
     w.write_i32(91, d.flags);
     w.write_string(1, d.name);
-    w.write_point3(10, d.vertical_direction);
+    w.write_point3d(10, d.vertical_direction);
     w.write_double(40, d.top_height);
     w.write_double(41, d.bottom_height);
     w.write_i16(70, d.value_70);
     w.write_color(62, d.indicator_color);
     w.write_i32(92, static_cast<std::int64_t>(d.vertices.size()));
-    for (const Vector3& v : d.vertices) w.write_point3(11, v);
+    for (const Vector3& v : d.vertices) w.write_point3d(11, v);
     w.write_i32(93, static_cast<std::int64_t>(d.back_line_vertices.size()));
-    for (const Vector3& v : d.back_line_vertices) w.write_point3(12, v);
+    for (const Vector3& v : d.back_line_vertices) w.write_point3d(12, v);
     w.write_handle(360, d.geometry_settings_handle);
   }
   void operator()(const ExtendedArcAlignedText& d) const {
@@ -1103,7 +1109,7 @@ struct ExtendedBodyWriter {
     w.write_string(2, d.font_name);
     w.write_string(3, d.bigfont_name);
     w.write_string(7, d.style_name);
-    w.write_point3(10, d.center);
+    w.write_point3d(10, d.center);
     w.write_double(40, d.radius);
     w.write_double(41, d.width_factor);
     w.write_double(42, d.text_height);
@@ -1118,14 +1124,14 @@ struct ExtendedBodyWriter {
                                        d.flags[2],  d.flags[3],  d.values[3], d.values[4], d.flags[4]};
     for (std::int32_t i = 0; i < 10; ++i) w.write_i16(70 + i, settings[i]);
     w.write_i32(90, d.color);
-    w.write_point3(210, d.normal);
+    w.write_point3d(210, d.normal);
     w.write_bool(280, d.flags[5]);
     w.write_handle(330, d.arc_handle);
   }
   void operator()(const ExtendedRText& d) const {
     w.write_string(100, "RText");
-    w.write_point3(10, d.insertion_point);
-    w.write_point3(210, d.normal);
+    w.write_point3d(10, d.insertion_point);
+    w.write_point3d(210, d.normal);
     w.write_double(50, d.rotation);
     w.write_double(40, d.height);
     w.write_string(7, d.style_name);
@@ -1135,7 +1141,7 @@ struct ExtendedBodyWriter {
   void operator()(const ExtendedPositionMarker& d) const {
     w.write_string(100, "AcDbGeoPositionMarker");
     w.write_i32(90, d.value_90);
-    w.write_point3(10, d.position);
+    w.write_point3d(10, d.position);
     w.write_double(40, d.radius);
     w.write_string(1, d.notes);
     w.write_double(40, d.landing_gap);
@@ -1145,8 +1151,8 @@ struct ExtendedBodyWriter {
     if (!d.embedded_mtext) return;
     const MText& m = *d.embedded_mtext;
     w.write_string(100, "AcDbMTextObjectEmbedded");
-    w.write_point3(10, m.insertion_point);
-    w.write_point3(210, m.normal);
+    w.write_point3d(10, m.insertion_point);
+    w.write_point3d(210, m.normal);
     w.write_double(40, m.height);
     w.write_double(41, m.reference_width);
     w.write_string(1, m.text);
@@ -1194,7 +1200,7 @@ struct ExtendedBodyWriter {
       write_angular_constraint_entity(w, *d.angular_constraint);
       return;
     }
-    if (d.inner_tag >= 56 && d.inner_tag <= 70) w.write_string(100, kDynamicBlockEntityMarkers[d.inner_tag - 56]);
+    if (const auto marker = parameter_entity_subclass_marker(d.inner_tag)) w.write_string(100, *marker);
   }
   void operator()(const ExtendedNamed& d) const {
     write_typed_groups(w, d.values);
@@ -1204,7 +1210,7 @@ struct ExtendedBodyWriter {
 
 }  // namespace
 
-void write_extended_entity_body(GroupWriter& w, const ExtendedEntity& entity) {
+void write_extended_entity_body(DxfGroupWriter& w, const ExtendedEntity& entity) {
   std::visit(ExtendedBodyWriter{w}, entity.payload);
 }
 

@@ -10,21 +10,21 @@
 namespace kestrand {
 namespace {
 
-void reactor_block(GroupWriter& w, const std::vector<std::uint64_t>& reactors) {
+void reactor_block(DxfGroupWriter& w, const std::vector<std::uint64_t>& reactors) {
   if (reactors.empty()) return;
   w.write_string(102, "{ACAD_REACTORS");
   for (std::uint64_t reactor : reactors) w.write_handle(330, reactor);
   w.write_string(102, "}");
 }
 
-void xdictionary_block(GroupWriter& w, const std::optional<std::uint64_t>& dictionary) {
+void xdictionary_block(DxfGroupWriter& w, const std::optional<std::uint64_t>& dictionary) {
   if (!dictionary) return;
   w.write_string(102, "{ACAD_XDICTIONARY");
   w.write_handle(360, *dictionary);
   w.write_string(102, "}");
 }
 
-void framing(GroupWriter& w, std::string_view name, const ObjectCommonRx& common) {
+void framing(DxfGroupWriter& w, std::string_view name, const ObjectCommonRx& common) {
   w.write_string(0, name);
   w.write_handle(5, common.handle);
   reactor_block(w, common.reactors);
@@ -32,14 +32,14 @@ void framing(GroupWriter& w, std::string_view name, const ObjectCommonRx& common
   w.write_handle(330, common.owner);
 }
 
-void framing(GroupWriter& w, std::string_view name, const ObjectCommon& common) {
+void framing(DxfGroupWriter& w, std::string_view name, const ObjectCommon& common) {
   w.write_string(0, name);
   w.write_handle(5, common.handle);
   w.write_handle(330, common.owner);
 }
 
 void write_dictionary_object(SectionWriterContext& c, const CadDocument& document, const Dictionary& d) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "DICTIONARY");
   w.write_handle(5, d.common.handle);
   const std::vector<std::uint64_t>* source = &d.common.reactors;
@@ -66,11 +66,11 @@ void write_dictionary_object(SectionWriterContext& c, const CadDocument& documen
   }
 }
 
-std::int16_t plot_flags(const PlotSettingsData& plot, bool model) {
+std::int16_t pack_object_flags(const PlotSettingsData& plot, bool model) {
   return static_cast<std::int16_t>(plot.layout_flags | (model ? 1024 : 0));
 }
 
-void write_plot_settings(GroupWriter& w, const PlotSettingsData& p, bool model) {
+void write_plot_settings(DxfGroupWriter& w, const PlotSettingsData& p, bool model) {
   w.write_string(100, "AcDbPlotSettings");
   w.write_string(1, p.page_setup_name);
   w.write_string(2, p.printer_name);
@@ -91,7 +91,7 @@ void write_plot_settings(GroupWriter& w, const PlotSettingsData& p, bool model) 
   w.write_double(147, p.scale_factor);
   w.write_double(148, p.image_origin_x);
   w.write_double(149, p.image_origin_y);
-  w.write_i16(70, plot_flags(p, model));
+  w.write_i16(70, pack_object_flags(p, model));
   w.write_i16(72, p.paper_units);
   w.write_i16(73, p.rotation);
   w.write_i16(74, p.plot_type);
@@ -103,7 +103,7 @@ void write_plot_settings(GroupWriter& w, const PlotSettingsData& p, bool model) 
 }
 
 void write_layout(SectionWriterContext& c, const Layout& l) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "LAYOUT");
   w.write_handle(5, l.common.handle);
   if (l.common.extension_dictionary && *l.common.extension_dictionary != 0 &&
@@ -122,15 +122,15 @@ void write_layout(SectionWriterContext& c, const Layout& l) {
   w.write_string(1, l.name);
   w.write_i16(70, l.flags);
   w.write_i16(71, l.tab_order);
-  w.write_point2(10, l.limits_min.x, l.limits_min.y);
-  w.write_point2(11, l.limits_max.x, l.limits_max.y);
-  w.write_point3(12, l.insertion_base);
-  w.write_point3(14, l.extents_min);
-  w.write_point3(15, l.extents_max);
+  w.write_point2d(10, l.limits_min.x, l.limits_min.y);
+  w.write_point2d(11, l.limits_max.x, l.limits_max.y);
+  w.write_point3d(12, l.insertion_base);
+  w.write_point3d(14, l.extents_min);
+  w.write_point3d(15, l.extents_max);
   w.write_double(146, l.elevation);
-  w.write_point3(13, l.ucs_origin);
-  w.write_point3(16, l.ucs_x_axis);
-  w.write_point3(17, l.ucs_y_axis);
+  w.write_point3d(13, l.ucs_origin);
+  w.write_point3d(16, l.ucs_x_axis);
+  w.write_point3d(17, l.ucs_y_axis);
   w.write_i16(76, l.ucs_orthographic_type);
   w.write_handle(330, l.block_record);
   if (l.last_active_viewport != 0) w.write_handle(331, l.last_active_viewport);
@@ -139,7 +139,7 @@ void write_layout(SectionWriterContext& c, const Layout& l) {
 }
 
 void write_sortents(SectionWriterContext& c, const SortEntsTable& t) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "SORTENTSTABLE");
   // Groups kept for this release are written as they stand: the sort handles
   // they hold are not renumbered.
@@ -169,7 +169,7 @@ void write_sortents(SectionWriterContext& c, const SortEntsTable& t) {
 std::int16_t mline_style_color(CadColor color) { return color.is_rgb() ? 256 : inline_color_number(color); }
 
 void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   framing(w, "MLEADERSTYLE", s.common);
   w.write_string(100, "AcDbMLeaderStyle");
   w.write_i16(170, s.content_type);
@@ -218,7 +218,7 @@ void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
 }
 
 // The annotative extended data of a table style; nothing when it is not annotative.
-void write_annotative_xdata(GroupWriter& w, bool annotative) {
+void write_annotative_xdata(DxfGroupWriter& w, bool annotative) {
   if (!annotative) return;
   w.write_string(1001, "AcadAnnotative");
   w.write_string(1000, "AnnotativeData");
@@ -247,7 +247,7 @@ TableStyleSuppression table_style_suppression(const TableStyle& t) {
   return {flags, static_cast<std::uint8_t>(title ? 1 : 0), static_cast<std::uint8_t>(header ? 1 : 0)};
 }
 
-void write_table_style_cell_style(GroupWriter& w, const CellStyle& cell) {
+void write_table_style_cell_style(DxfGroupWriter& w, const CellStyle& cell) {
   w.write_string(7, cell.text_style_name);
   w.write_double(140, cell.text_height);
   w.write_i16(170, cell.alignment);
@@ -271,7 +271,7 @@ void write_table_style_cell_style(GroupWriter& w, const CellStyle& cell) {
 // A style read from DXF goes out as the groups it was read with, in their
 // order and text; only the suppression values 71, 280 and 281 are derived
 // anew, and those the list lacks are added after its first description.
-void write_table_style_from_groups(GroupWriter& w, const TableStyle& t,
+void write_table_style_from_groups(DxfGroupWriter& w, const TableStyle& t,
                                    const std::vector<std::pair<std::int32_t, std::string>>& groups) {
   const TableStyleSuppression derived = table_style_suppression(t);
   const auto has_code = [&groups](std::int32_t code) {
@@ -311,7 +311,7 @@ void write_table_style_from_groups(GroupWriter& w, const TableStyle& t,
   }
 }
 
-void write_table_style(GroupWriter& w, const TableStyle& t) {
+void write_table_style(DxfGroupWriter& w, const TableStyle& t) {
   if (t.raw_pairs) {
     write_table_style_from_groups(w, t, *t.raw_pairs);
     return;
@@ -334,7 +334,7 @@ void write_table_style(GroupWriter& w, const TableStyle& t) {
 // out as a proxy whose data packs its names, groups and raw data, so that the
 // raw data is kept and a reader restores the object from it.
 void write_registered_class_proxy(SectionWriterContext& c, const CadDocument& document, const CustomObject& o) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   framing(w, "ACAD_PROXY_OBJECT", o.common);
   w.write_string(100, "AcDbProxyObject");
   const DxfClass* known = find_class(document.classes, o.class_name);
@@ -355,7 +355,7 @@ void write_registered_class_proxy(SectionWriterContext& c, const CadDocument& do
 
 // Writes one object; returns false when the object is skipped (no extended data follows).
 bool write_object(SectionWriterContext& c, const CadDocument& document, const CadObject& object) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   switch (object.kind()) {
     case ObjectKind::Dictionary: write_dictionary_object(c, document, *object.as<Dictionary>()); return true;
     case ObjectKind::Layout: write_layout(c, *object.as<Layout>()); return true;
@@ -411,8 +411,8 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_string(100, "AcDbRasterImageDef");
       w.write_i32(90, d.class_version);
       w.write_string(1, d.file_name);
-      w.write_point2(10, d.size.x, d.size.y);
-      w.write_point2(11, d.pixel_size.x, d.pixel_size.y);
+      w.write_point2d(10, d.size.x, d.size.y);
+      w.write_point2d(11, d.pixel_size.x, d.pixel_size.y);
       w.write_byte(280, d.loaded ? 1 : 0);
       w.write_byte(281, d.resolution_units);
       return true;
@@ -580,10 +580,18 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
   }
 }
 
+// Every object of the map with its handle, in the map's order.
+std::vector<std::pair<std::uint64_t, const CadObject*>> collect_object_entries(const ObjectMap& objects) {
+  std::vector<std::pair<std::uint64_t, const CadObject*>> entries;
+  entries.reserve(objects.size());
+  for (const auto& [handle, object] : objects) entries.emplace_back(handle, &object);
+  return entries;
+}
+
 }  // namespace
 
 // One group-coded item, written with the group form its value type takes.
-void write_data_item(GroupWriter& w, const DataItem& item) {
+void write_data_item(DxfGroupWriter& w, const DataItem& item) {
   std::visit(
       [&](const auto& value) {
         using T = std::decay_t<decltype(value)>;
@@ -604,7 +612,7 @@ void write_data_item(GroupWriter& w, const DataItem& item) {
         } else if constexpr (std::is_same_v<T, HandleValue>) {
           w.write_handle(item.code, value.value);
         } else if constexpr (std::is_same_v<T, Vector3>) {
-          w.write_point3(item.code, value);
+          w.write_point3d(item.code, value);
         } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
           w.write_binary(item.code, value);
         }
@@ -613,7 +621,7 @@ void write_data_item(GroupWriter& w, const DataItem& item) {
 }
 
 CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument& document) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "SECTION");
   w.write_string(2, "OBJECTS");
   std::uint64_t root = 0;
@@ -631,9 +639,7 @@ CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument
     write_dictionary_object(c, document, *dictionary);
     write_xdata_of(root);
   }
-  std::vector<std::pair<std::uint64_t, const CadObject*>> sorted;
-  sorted.reserve(document.objects.size());
-  for (const auto& [handle, object] : document.objects) sorted.emplace_back(handle, &object);
+  std::vector<std::pair<std::uint64_t, const CadObject*>> sorted = collect_object_entries(document.objects);
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [handle, object] : sorted) {
     if (handle == root && root != 0) continue;

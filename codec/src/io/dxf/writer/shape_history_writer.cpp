@@ -15,16 +15,16 @@ namespace {
 // A 4 x 4 matrix stored column by column, written row by row.
 constexpr std::array<std::size_t, 16> kRowByRow = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
 
-void write_history_matrix(GroupWriter& w, std::int32_t code, const std::array<double, 16>& m) {
+void write_history_matrix(DxfGroupWriter& w, std::int32_t code, const std::array<double, 16>& m) {
   for (std::size_t index : kRowByRow) w.write_double(code, m[index]);
 }
 
-void write_history_words(GroupWriter& w, std::int32_t word90, std::int32_t word91) {
+void write_history_words(DxfGroupWriter& w, std::int32_t word90, std::int32_t word91) {
   w.write_i32(90, word90);
   w.write_i32(91, word91);
 }
 
-void write_primitive_markers(GroupWriter& w, std::string_view marker) {
+void write_primitive_markers(DxfGroupWriter& w, std::string_view marker) {
   w.write_string(100, "AcDbShPrimitive");
   w.write_string(100, marker);
 }
@@ -37,7 +37,7 @@ const AcisData* modeler_acis(const CadEntity& entity) {
   return nullptr;
 }
 
-void write_encoded_bits(GroupWriter& w, std::int32_t type_code_group, std::int32_t size_group,
+void write_encoded_bits(DxfGroupWriter& w, std::int32_t type_code_group, std::int32_t size_group,
                         std::int32_t type_code, std::span<const std::uint8_t> bytes) {
   w.write_i32(type_code_group, type_code);
   w.write_i32(size_group, static_cast<std::int64_t>(bytes.size()) * 8);
@@ -53,7 +53,7 @@ EvalExpr history_output_expr(const EvalExpr& expr) {
   return out;
 }
 
-void write_history_node(GroupWriter& w, const ShNodeHeader& h) {
+void write_history_node(DxfGroupWriter& w, const ShNodeHeader& h) {
   write_eval_expr(w, history_output_expr(h.expression));
   w.write_string(100, "AcDbShHistoryNode");
   write_history_words(w, h.word1, h.word2);
@@ -70,7 +70,7 @@ void write_history_node(GroupWriter& w, const ShNodeHeader& h) {
 
 void write_embedded_profile_entity(SectionWriterContext& c, std::int32_t type_code_group, std::int32_t size_group,
                                    const ShEmbeddedEntity* entity) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   if (entity == nullptr) {
     w.write_i32(type_code_group, 0);
     return;
@@ -101,12 +101,12 @@ void write_embedded_profile_entity(SectionWriterContext& c, std::int32_t type_co
 
 void write_sweep_base(SectionWriterContext& c, const ShNodeHeader& header, const ShSweepData& s,
                       std::string_view subclass) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   write_history_node(w, header);
   w.write_string(100, "AcDbShPrimitive");
   w.write_string(100, "AcDbShSweepBase");
   write_history_words(w, s.word90, s.word91);
-  w.write_point3(10, s.direction);
+  w.write_point3d(10, s.direction);
   write_embedded_profile_entity(c, 92, 90, s.sweep_profile ? &*s.sweep_profile : nullptr);
   write_embedded_profile_entity(c, 93, 90, s.path_profile ? &*s.path_profile : nullptr);
   w.write_double(42, s.draft_angle);
@@ -125,13 +125,13 @@ void write_sweep_base(SectionWriterContext& c, const ShNodeHeader& header, const
   w.write_bool(294, s.base_point_set);
   w.write_bool(295, s.sweep_transform_computed);
   w.write_bool(296, s.path_transform_computed);
-  w.write_point3(11, s.twist_reference);
+  w.write_point3d(11, s.twist_reference);
   w.write_string(100, subclass);
 }
 
-void write_solid_history_primitive(SectionWriterContext& c, const ShNodeData& node,
+void write_solid_history_primitive(SectionWriterContext& c, const SolidHistoryPrimitive& node,
                                    const std::optional<LoftOptions>& loft_options) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const std::uint8_t kind = node.node_kind;
   if (kind == 0 || kind > 15) return;
   if (kind == 12 || kind == 13) {
@@ -270,8 +270,8 @@ void write_solid_history_primitive(SectionWriterContext& c, const ShNodeData& no
       const ShRevolveData& revolve = b ? *b : empty;
       write_primitive_markers(w, "AcDbShRevolve");
       write_history_words(w, revolve.word90, revolve.word91);
-      w.write_point3(10, revolve.axis_point);
-      w.write_point3(11, revolve.axis_direction);
+      w.write_point3d(10, revolve.axis_point);
+      w.write_point3d(11, revolve.axis_direction);
       w.write_double(40, revolve.revolve_angle);
       w.write_double(41, revolve.start_angle);
       write_embedded_profile_entity(c, 92, 90, revolve.profile ? &*revolve.profile : nullptr);

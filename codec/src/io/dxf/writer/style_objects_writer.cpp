@@ -20,7 +20,7 @@ bool is_short_code(std::int32_t code) {
   return (code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289);
 }
 
-void write_integer(GroupWriter& w, std::int32_t code, std::int64_t value) {
+void write_integer(DxfGroupWriter& w, std::int32_t code, std::int64_t value) {
   if (is_short_code(code)) {
     w.write_i16(code, static_cast<std::int16_t>(value));  // the low 16 bits
   } else {
@@ -30,7 +30,7 @@ void write_integer(GroupWriter& w, std::int32_t code, std::int64_t value) {
 
 }  // namespace
 
-void write_visual_style_property(GroupWriter& w, const VisualStyleProperty& property,
+void write_visual_style_property(DxfGroupWriter& w, const VisualStyleProperty& property,
                                  std::optional<std::int32_t> code, bool with_operation) {
   std::visit(
       [&](const auto& value) {
@@ -54,11 +54,11 @@ void write_visual_style_property(GroupWriter& w, const VisualStyleProperty& prop
 
 namespace {
 
-void head(GroupWriter& w, const ObjectCommonRx& common, std::string_view name, std::string_view subclass) {
+void head(DxfGroupWriter& w, const ObjectCommonRx& common, std::string_view name, std::string_view subclass) {
   write_extended_object_header(w, common, name, subclass);
 }
 
-void head(GroupWriter& w, const ObjectCommon& common, std::string_view name, std::string_view subclass) {
+void head(DxfGroupWriter& w, const ObjectCommon& common, std::string_view name, std::string_view subclass) {
   w.write_string(0, name);
   w.write_handle(5, common.handle);
   w.write_handle(330, common.owner);
@@ -68,7 +68,7 @@ void head(GroupWriter& w, const ObjectCommon& common, std::string_view name, std
 // A spatial filter's items. The boundary points are 2-D (10, 20). The two
 // transforms follow the 73 flag (and the back distance); the codec keeps them
 // 4 x 4, and the file holds the first three rows of each, twelve 40 groups.
-void write_spatial_filter_items(GroupWriter& w, const std::vector<DataItem>& items) {
+void write_spatial_filter_items(DxfGroupWriter& w, const std::vector<DataItem>& items) {
   const auto flags = std::find_if(items.begin(), items.end(), [](const DataItem& i) { return i.code == 73; });
   const std::size_t matrix_values =
       static_cast<std::size_t>(std::count_if(flags, items.end(), [](const DataItem& i) { return i.code == 40; }));
@@ -77,7 +77,7 @@ void write_spatial_filter_items(GroupWriter& w, const std::vector<DataItem>& ite
   for (auto it = items.begin(); it != items.end(); ++it) {
     if (flags != items.end() && it > flags && it->code == 40 && four_rows && at++ % 16 >= 12) continue;
     if (const Vector3* point = std::get_if<Vector3>(&it->value); point != nullptr && it->code == 10) {
-      w.write_point2(10, point->x, point->y);
+      w.write_point2d(10, point->x, point->y);
       continue;
     }
     write_data_item(w, *it);
@@ -89,22 +89,22 @@ void write_spatial_filter_items(GroupWriter& w, const std::vector<DataItem>& ite
 // directions, the scale estimation and sea-level values, the texts, the mesh
 // and, for a version-1 record, the legacy civil block. Texts keep their line
 // breaks (the coordinate system definition is XML).
-void write_geodata_object(GroupWriter& w, const GeoData& g) {
+void write_geodata_object(DxfGroupWriter& w, const GeoData& g) {
   const std::span<const DataItem> items = g.data.items;
   head(w, g.common, "GEODATA", "AcDbGeoData");
   const std::int32_t version = item_integer(items, 90, 2);
   w.write_i32(90, version);
   w.write_handle(330, g.host_block);
   w.write_i16(70, item_integer(items, 70, 0));
-  w.write_point3(10, item_point(items, 10));
-  w.write_point3(11, item_point(items, 11));
+  w.write_point3d(10, item_point(items, 10));
+  w.write_point3d(11, item_point(items, 11));
   const Vector3 north = item_point(items, 12, {0.0, 1.0, 0.0});
-  w.write_point2(12, north.x, north.y);
+  w.write_point2d(12, north.x, north.y);
   w.write_double(40, item_double(items, 40, 1.0));
   w.write_double(41, item_double(items, 41, 1.0));
   w.write_i32(91, item_integer(items, 91, 0));
   w.write_i32(92, item_integer(items, 92, 0));
-  w.write_point3(210, item_point(items, 210, {0.0, 0.0, 1.0}));
+  w.write_point3d(210, item_point(items, 210, {0.0, 0.0, 1.0}));
   const auto scale_and_sea_level = [&w, items] {
     w.write_i32(95, item_integer(items, 95, 1));
     w.write_double(141, item_double(items, 141, 1.0));
@@ -134,8 +134,8 @@ void write_geodata_object(GroupWriter& w, const GeoData& g) {
   }
   w.write_i32(93, static_cast<std::int64_t>(points.size()));
   for (const auto& [source, destination] : points) {
-    w.write_point2(13, source.x, source.y);
-    w.write_point2(14, destination.x, destination.y);
+    w.write_point2d(13, source.x, source.y);
+    w.write_point2d(14, destination.x, destination.y);
   }
   w.write_i32(96, static_cast<std::int64_t>(faces.size()));
   for (const auto& face : faces) {
@@ -146,13 +146,13 @@ void write_geodata_object(GroupWriter& w, const GeoData& g) {
   if (version != 1) return;
   w.write_string(3, "CIVIL3D_DATA_BEGIN");
   w.write_bool(292, g.civil_flag_292);
-  w.write_point2(14, g.civil_point_14.x, g.civil_point_14.y);
-  w.write_point2(15, g.civil_point_15.x, g.civil_point_15.y);
+  w.write_point2d(14, g.civil_point_14.x, g.civil_point_14.y);
+  w.write_point2d(15, g.civil_point_15.x, g.civil_point_15.y);
   w.write_i32(93, g.civil_count_93);
   w.write_i32(94, g.civil_count_94);
   w.write_bool(293, g.civil_flag_293);
-  w.write_point2(16, g.civil_point_16.x, g.civil_point_16.y);
-  w.write_point2(17, g.civil_point_17.x, g.civil_point_17.y);
+  w.write_point2d(16, g.civil_point_16.x, g.civil_point_16.y);
+  w.write_point2d(17, g.civil_point_17.x, g.civil_point_17.y);
   w.write_double(54, g.civil_real_54);
   w.write_double(140, g.civil_real_140);
   scale_and_sea_level();
@@ -168,7 +168,7 @@ constexpr std::int32_t kLegacyPropertyCodes[24] = {40, 41, 63, 64,  65,  75,  42
                                                    78, 67, 79, 170, 171, 290, 174, 175, 93, 44, 173, 45};
 
 void write_visual_style(SectionWriterContext& c, const VisualStyle& s) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   head(w, s.common, "VISUALSTYLE", "AcDbVisualStyle");
   w.write_string(2, s.name);
   w.write_i16(70, s.style_type);
@@ -243,7 +243,7 @@ std::optional<std::int32_t> material_integer(const GenericData& d, std::size_t i
   return std::nullopt;
 }
 
-void write_material_color(GroupWriter& w, const GenericData& d, std::size_t first, std::int32_t method_code,
+void write_material_color(DxfGroupWriter& w, const GenericData& d, std::size_t first, std::int32_t method_code,
                           std::int32_t factor_code, std::int32_t value_code) {
   const std::int32_t method = material_integer(d, first).value_or(0);
   w.write_i16(method_code, method);
@@ -251,7 +251,7 @@ void write_material_color(GroupWriter& w, const GenericData& d, std::size_t firs
   if (method == 1) w.write_i32(value_code, material_integer(d, first + 2).value_or(0));
 }
 
-void write_procedural_color(GroupWriter& w, const ProceduralMapColor& color, std::int32_t method_code,
+void write_procedural_color(DxfGroupWriter& w, const ProceduralMapColor& color, std::int32_t method_code,
                             std::int32_t factor_code, std::int32_t value_code) {
   w.write_i16(method_code, color.kind);
   w.write_double(factor_code, color.factor);
@@ -271,7 +271,7 @@ const DataItem* procedural_item(const ProceduralMap& node, std::int32_t code) {
 // two-colour node (type 0 with 278..96, type 1 with 280..98), or the value
 // of a value node (type 2): a colour, real, integer, flag, text or the named
 // child nodes closed by 292.
-void write_procedural_node(GroupWriter& w, const ProceduralMap& node) {
+void write_procedural_node(DxfGroupWriter& w, const ProceduralMap& node) {
   w.write_i16(277, node.value_16);
   if (node.value_16 == 0 || node.value_16 == 1) {
     const bool wood = node.value_16 == 1;
@@ -322,7 +322,7 @@ void write_procedural_node(GroupWriter& w, const ProceduralMap& node) {
   }
 }
 
-void write_material_texture(GroupWriter& w, const ProceduralMap& texture) { write_procedural_node(w, texture); }
+void write_material_texture(DxfGroupWriter& w, const ProceduralMap& texture) { write_procedural_node(w, texture); }
 
 struct MapCodes {
   std::int32_t blend, source, file, projection, tiling, auto_transform, matrix;
@@ -339,7 +339,7 @@ void material_map_matrix(const MaterialMap& map, double (&out)[16]) {
   std::copy(matrix.begin(), matrix.end(), std::begin(out));
 }
 
-void write_material_map(GroupWriter& w, const MaterialMap& map, const MapCodes& codes) {
+void write_material_map(DxfGroupWriter& w, const MaterialMap& map, const MapCodes& codes) {
   w.write_double(codes.blend, map.blend_factor);
   if (!map.file_name.empty()) w.write_string(codes.file, map.file_name);
   const std::int16_t source = map_source(map);
@@ -372,7 +372,7 @@ std::int32_t rounded_saturated(double value) {
 }
 
 void write_material(SectionWriterContext& c, const Material& m) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const GenericData& d = m.colors_and_factors;
   head(w, m.common, "MATERIAL", "AcDbMaterial");
   w.write_string(1, m.name);
@@ -450,7 +450,7 @@ TableCellValue cell_value_of(const TypedValue& value) {
 }
 
 void write_field(SectionWriterContext& c, const Field& f) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   head(w, f.common, "FIELD", "AcDbField");
   w.write_string(1, f.evaluator_id);
   w.write_string(2, f.field_code);
@@ -478,7 +478,7 @@ void write_field(SectionWriterContext& c, const Field& f) {
   write_xdata(c, f.extended_data);
 }
 
-void write_field_list(GroupWriter& w, const FieldList& l) {
+void write_field_list(DxfGroupWriter& w, const FieldList& l) {
   head(w, l.common, "FIELDLIST", "AcDbIdSet");
   w.write_i32(90, static_cast<std::int64_t>(l.field_handles.size()));
   if (l.flag) w.write_bool(290, true);
@@ -511,12 +511,12 @@ MapCellStyleData cell_style_map_values(const CellStyle& s) {
   return data;
 }
 
-void write_cell_style_map_color(GroupWriter& w, const CadColor& color) {
+void write_cell_style_map_color(DxfGroupWriter& w, const CadColor& color) {
   w.write_color(62, color);
   if (color.is_rgb()) w.write_i32(420, color.rgb24());
 }
 
-void write_cell_style_map_style(GroupWriter& w, const CellStyle& s, std::int32_t id) {
+void write_cell_style_map_style(DxfGroupWriter& w, const CellStyle& s, std::int32_t id) {
   const MapCellStyleData data = cell_style_map_values(s);
   w.write_string(300, "CELLSTYLE");
   w.write_string(1, "TABLEFORMAT_BEGIN");
@@ -581,7 +581,7 @@ void write_cell_style_map_style(GroupWriter& w, const CellStyle& s, std::int32_t
 }
 
 void write_misc_object(SectionWriterContext& c, const MiscObject& o) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   using Kind = MiscObject::Kind;
   const std::string_view name = kMiscObjectNames[static_cast<std::size_t>(o.kind) % kMiscObjectNames.size()];
   switch (o.kind) {
@@ -598,8 +598,8 @@ void write_misc_object(SectionWriterContext& c, const MiscObject& o) {
         w.write_i32(71, entry.first_long);
         w.write_i16(72, entry.second_short);
         w.write_i32(91, entry.second_long);
-        w.write_point3(10, entry.first_point);
-        w.write_point3(11, entry.second_point);
+        w.write_point3d(10, entry.first_point);
+        w.write_point3d(11, entry.second_point);
       }
       break;
     case Kind::CellStyleMap:
@@ -658,8 +658,8 @@ void write_misc_object(SectionWriterContext& c, const MiscObject& o) {
         w.write_handle(330, cell.handle);
         w.write_i32(94, static_cast<std::int64_t>(cell.geometry.size()));
         for (const TableGeometryEntry& g : cell.geometry) {
-          w.write_point3(10, g.first_point);
-          w.write_point3(11, g.second_point);
+          w.write_point3d(10, g.first_point);
+          w.write_point3d(11, g.second_point);
           w.write_double(43, g.double_1);
           w.write_double(44, g.double_2);
           w.write_double(45, g.double_3);
@@ -674,9 +674,9 @@ void write_misc_object(SectionWriterContext& c, const MiscObject& o) {
 
 // ---- Linetype style definitions --------------------------------------------
 
-void write_linetype_id(GroupWriter& w, const std::array<std::uint8_t, 16>& id) { w.write_binary(310, id); }
+void write_linetype_id(DxfGroupWriter& w, const std::array<std::uint8_t, 16>& id) { w.write_binary(310, id); }
 
-void write_linetype_definition_fields(GroupWriter& w, const LinetypeStyleDefinition& d) {
+void write_linetype_definition_fields(DxfGroupWriter& w, const LinetypeStyleDefinition& d) {
   w.write_string(1, d.text_1);
   write_linetype_id(w, d.id_310);
   w.write_double(40, d.real_40);
@@ -692,7 +692,7 @@ void write_linetype_definition_fields(GroupWriter& w, const LinetypeStyleDefinit
   w.write_bool(294, d.flag_294);
 }
 
-void write_stroke_pattern_fields(GroupWriter& w, const StrokePatternData& p) {
+void write_stroke_pattern_fields(DxfGroupWriter& w, const StrokePatternData& p) {
   w.write_bool(290, p.flag_290);
   w.write_bool(291, p.flag_291);
   w.write_i32(92, p.int_92);
@@ -715,7 +715,7 @@ void write_stroke_pattern_fields(GroupWriter& w, const StrokePatternData& p) {
   }
 }
 
-void write_component_payload(GroupWriter& w, const ComponentPayload& payload) {
+void write_component_payload(DxfGroupWriter& w, const ComponentPayload& payload) {
   if (const auto* symbol = std::get_if<SymbolComponentData>(&payload)) {
     w.write_double(41, symbol->real_41);
     w.write_double(42, symbol->real_42);
@@ -757,7 +757,7 @@ void write_component_payload(GroupWriter& w, const ComponentPayload& payload) {
   }
 }
 
-void write_linetype_component_fields(GroupWriter& w, const LinetypeStyleComponent& c) {
+void write_linetype_component_fields(DxfGroupWriter& w, const LinetypeStyleComponent& c) {
   w.write_string(1, c.text_1);
   w.write_i32(90, c.int_90);
   write_linetype_id(w, c.id_310);
@@ -766,7 +766,7 @@ void write_linetype_component_fields(GroupWriter& w, const LinetypeStyleComponen
   write_component_payload(w, c.payload);
 }
 
-void write_linetype_style(GroupWriter& w, const LinetypeStyleObject& s) {
+void write_linetype_style(DxfGroupWriter& w, const LinetypeStyleObject& s) {
   static constexpr const char* kComponentNames[] = {"LSSYMBOLCOMPONENT", "LSCOMPOUNDCOMPONENT",
                                                     "LSSTROKEPATTERNCOMPONENT", "LSPOINTCOMPONENT",
                                                     "LSINTERNALCOMPONENT"};
@@ -799,7 +799,7 @@ void write_linetype_style(GroupWriter& w, const LinetypeStyleObject& s) {
 // layers, then the parameter's label, description, controlled entities and its
 // visibility states. Numbers the record does not keep are written as 0 and the
 // expression carries no value.
-void write_visibility_parameter(GroupWriter& w, const BlockVisibilityParameter& p) {
+void write_visibility_parameter(DxfGroupWriter& w, const BlockVisibilityParameter& p) {
   const VisibilityParameterRecord& r = p.data;
   head(w, p.common, "BLOCKVISIBILITYPARAMETER", "AcDbEvalExpr");
   w.write_i32(90, 0);
@@ -845,7 +845,7 @@ void write_visibility_parameter(GroupWriter& w, const BlockVisibilityParameter& 
 }
 
 // Records kept as group-coded items: the head and subclass, then the items.
-void write_kept_items(GroupWriter& w, const ObjectCommonRx& common, std::string_view name,
+void write_kept_items(DxfGroupWriter& w, const ObjectCommonRx& common, std::string_view name,
                       std::string_view subclass, const GenericData& data) {
   head(w, common, name, subclass);
   write_typed_groups(w, data.items);
@@ -854,7 +854,7 @@ void write_kept_items(GroupWriter& w, const ObjectCommonRx& common, std::string_
 }  // namespace
 
 void write_spatial_filter(SectionWriterContext& c, const CadDocument& document, const SpatialFilter& f) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   // No reactor block; the extension dictionary is the one the document records
   // for the filter.
   w.write_string(0, "SPATIAL_FILTER");
@@ -867,7 +867,7 @@ void write_spatial_filter(SectionWriterContext& c, const CadDocument& document, 
 }
 
 std::optional<bool> write_further_object(SectionWriterContext& c, const CadObject& object) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   switch (object.kind()) {
     case ObjectKind::VisualStyle:
       write_visual_style(c, *object.as<VisualStyle>());
@@ -923,7 +923,7 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
     case ObjectKind::BlockVisibilityParameter: {
       // Dynamic blocks: the whole body when the reader kept it.
       const BlockVisibilityParameter& p = *object.as<BlockVisibilityParameter>();
-      const DynamicBlockTyped* typed = p.typed.get();
+      const DynamicBlockData* typed = p.typed.get();
       const auto* body = typed ? std::get_if<DynamicBlockBody>(&typed->record) : nullptr;
       const auto* visibility = body ? std::get_if<VisibilityParameter>(body) : nullptr;
       if (visibility != nullptr) {

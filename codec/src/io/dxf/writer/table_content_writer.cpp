@@ -57,7 +57,7 @@ struct ContentFormatView {
   double text_height;
 };
 
-void write_content_format_block(GroupWriter& w, const ContentFormatView& f) {
+void write_content_format_block(DxfGroupWriter& w, const ContentFormatView& f) {
   w.write_string(300, "CONTENTFORMAT");
   w.write_string(1, "CONTENTFORMAT_BEGIN");
   w.write_i32(90, f.override_flags);
@@ -80,9 +80,9 @@ void write_content_format_block(GroupWriter& w, const ContentFormatView& f) {
   w.write_string(309, "CONTENTFORMAT_END");
 }
 
-void write_content_geometry(GroupWriter& w, const CellContentGeometry& g) {
-  w.write_point3(10, g.first[0], g.first[1], g.first[2]);
-  w.write_point3(11, g.second[0], g.second[1], g.second[2]);
+void write_content_geometry(DxfGroupWriter& w, const CellContentGeometry& g) {
+  w.write_point3d(10, g.first[0], g.first[1], g.first[2]);
+  w.write_point3d(11, g.second[0], g.second[1], g.second[2]);
   w.write_double(43, g.values[0]);
   w.write_double(44, g.values[1]);
   w.write_double(45, g.values[2]);
@@ -160,11 +160,20 @@ T element_or(const std::vector<T>& list, std::size_t& index, T fallback) {
   return k < list.size() ? static_cast<T>(list[k]) : fallback;
 }
 
+// The geometry of every content that carries one, in content order.
+std::vector<const CellContentGeometry*> collect_cell_content_geometry(const std::vector<TableCellContent>& contents) {
+  std::vector<const CellContentGeometry*> geometries;
+  for (const TableCellContent& content : contents) {
+    if (content.geometry) geometries.push_back(&*content.geometry);
+  }
+  return geometries;
+}
+
 }  // namespace
 
 // ---- Cell values and content formats ------------------------------------------
 
-void write_table_cell_value(GroupWriter& w, DwgVersion version, const CellValue& value, bool with_point_size) {
+void write_table_cell_value(DxfGroupWriter& w, DwgVersion version, const CellValue& value, bool with_point_size) {
   const bool modern = static_cast<std::uint8_t>(version) >= static_cast<std::uint8_t>(DwgVersion::AC1021);
   if (modern) w.write_i32(93, value.flags);
   std::uint32_t type = value.data_kind;
@@ -191,11 +200,11 @@ void write_table_cell_value(GroupWriter& w, DwgVersion version, const CellValue&
         break;
       case 16:
         if (with_point_size) w.write_i32(92, value.data_size != 0 ? value.data_size : 16);
-        w.write_point2(11, value.point.x, value.point.y);
+        w.write_point2d(11, value.point.x, value.point.y);
         break;
       case 32:
         if (with_point_size) w.write_i32(92, value.data_size != 0 ? value.data_size : 24);
-        w.write_point3(11, value.point);
+        w.write_point3d(11, value.point);
         break;
       case 64:
         w.write_handle(330, value.object_handle.value_or(0));
@@ -222,21 +231,21 @@ bool content_format_differs(const TableCellContent& content) {
   return !(f.text_height == 0.18);
 }
 
-void write_table_content_format(GroupWriter& w, const TableFormatRecord& format) {
+void write_table_content_format(DxfGroupWriter& w, const TableFormatRecord& format) {
   write_content_format_block(
       w, {format.content_property_overrides, format.content_property_flags, format.value_data_type,
           format.value_unit_type, format.value_format, format.rotation, format.block_scale, format.alignment,
           format.content_color, format.text_style, format.text_style_name, format.text_height});
 }
 
-void write_cell_content_format(GroupWriter& w, const TableCellContent& content) {
+void write_cell_content_format(DxfGroupWriter& w, const TableCellContent& content) {
   const ContentFormat& f = content.format;
   write_content_format_block(w, {f.override_flags, f.property_flags, f.value_data_type, f.value_unit_type,
                                  f.value_format, f.rotation, f.block_scale, f.alignment, f.color, f.text_style,
                                  f.text_style_name, f.text_height});
 }
 
-void write_cell_content(GroupWriter& w, DwgVersion version, const TableCellContent& content) {
+void write_cell_content(DxfGroupWriter& w, DwgVersion version, const TableCellContent& content) {
   w.write_string(302, "CONTENT");
   w.write_string(1, "CELLCONTENT_BEGIN");
   w.write_i32(90, content.content_type);
@@ -271,7 +280,7 @@ void write_cell_content(GroupWriter& w, DwgVersion version, const TableCellConte
 
 // ---- Table formats and borders --------------------------------------------------
 
-void write_grid_format(GroupWriter& w, std::uint32_t edge, const GridFormat& border) {
+void write_grid_format(DxfGroupWriter& w, std::uint32_t edge, const GridFormat& border) {
   w.write_i32(95, edge);
   w.write_string(302, "GRIDFORMAT");
   w.write_string(1, "GRIDFORMAT_BEGIN");
@@ -285,7 +294,7 @@ void write_grid_format(GroupWriter& w, std::uint32_t edge, const GridFormat& bor
   w.write_string(309, "GRIDFORMAT_END");
 }
 
-void write_table_format(GroupWriter& w, const std::optional<TableFormatRecord>& format, std::uint8_t kind) {
+void write_table_format(DxfGroupWriter& w, const std::optional<TableFormatRecord>& format, std::uint8_t kind) {
   w.write_string(1, "TABLEFORMAT_BEGIN");
   if (!format) {
     w.write_i32(90, kind);
@@ -301,8 +310,8 @@ void write_table_format(GroupWriter& w, const std::optional<TableFormatRecord>& 
   w.write_color(62, f.background_color);
   w.write_i32(93, f.content_layout_flags);
   write_table_content_format(w, f);
-  w.write_i16(171, f.margin_overrides);
-  if (f.margin_overrides != 0) {
+  w.write_i16(171, f.margin_override_flags);
+  if (f.margin_override_flags != 0) {
     w.write_string(301, "MARGIN");
     w.write_string(1, "CELLMARGIN_BEGIN");
     for (double margin : {f.vertical_margin, f.horizontal_margin, f.bottom_margin, f.right_margin,
@@ -313,10 +322,10 @@ void write_table_format(GroupWriter& w, const std::optional<TableFormatRecord>& 
   }
   const GridFormat* fixed[4] = {&f.top_border, &f.right_border, &f.bottom_border, &f.left_border};
   std::size_t borders = f.extra_borders.size();
-  for (std::uint32_t k = 0; k < 4; ++k) borders += (f.edges_present & (1u << k)) != 0 ? 1 : 0;
+  for (std::uint32_t k = 0; k < 4; ++k) borders += (f.border_mask & (1u << k)) != 0 ? 1 : 0;
   w.write_i32(94, count_of(borders));
   for (std::uint32_t k = 0; k < 4; ++k) {
-    if ((f.edges_present & (1u << k)) != 0) write_grid_format(w, 1u << k, *fixed[k]);
+    if ((f.border_mask & (1u << k)) != 0) write_grid_format(w, 1u << k, *fixed[k]);
   }
   for (const EdgeBorder& border : f.extra_borders) write_grid_format(w, border.edge, border.format);
   w.write_string(309, "TABLEFORMAT_END");
@@ -324,7 +333,7 @@ void write_table_format(GroupWriter& w, const std::optional<TableFormatRecord>& 
 
 // ---- TABLECONTENT -----------------------------------------------------------------
 
-void write_table_custom_data(GroupWriter& w, DwgVersion version, const std::vector<CustomDataItem>& items) {
+void write_table_custom_data(DxfGroupWriter& w, DwgVersion version, const std::vector<CustomDataItem>& items) {
   w.write_string(301, "CUSTOMDATA");
   w.write_string(1, "DATAMAP_BEGIN");
   w.write_i32(90, count_of(items.size()));
@@ -337,7 +346,7 @@ void write_table_custom_data(GroupWriter& w, DwgVersion version, const std::vect
   w.write_string(309, "DATAMAP_END");
 }
 
-void write_table_content_cell(GroupWriter& w, DwgVersion version, const TableContentCell& cell) {
+void write_table_content_cell(DxfGroupWriter& w, DwgVersion version, const TableContentCell& cell) {
   w.write_string(300, "CELL");
   w.write_string(1, "LINKEDTABLEDATACELL_BEGIN");
   w.write_i32(90, cell.state_flags);
@@ -371,9 +380,7 @@ void write_table_content_cell(GroupWriter& w, DwgVersion version, const TableCon
   } else if (cell.first_geometry) {
     geometries.push_back(&*cell.first_geometry);
   } else {
-    for (const TableCellContent& content : cell.contents) {
-      if (content.geometry) geometries.push_back(&*content.geometry);
-    }
+    geometries = collect_cell_content_geometry(cell.contents);
   }
   const bool has_geometry = !geometries.empty() || cell.geometry_object || cell.geometry_flags != 0 ||
                             !(cell.geometry_width == 0.0) || !(cell.geometry_height == 0.0);
@@ -390,7 +397,7 @@ void write_table_content_cell(GroupWriter& w, DwgVersion version, const TableCon
 }
 
 void write_table_content(SectionWriterContext& c, const TableContent& object, const TableContentData& data) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const DwgVersion version = c.version;
   write_extended_object_header(w, object.common, "TABLECONTENT", "");
   w.write_string(100, "AcDbLinkedData");
@@ -454,23 +461,23 @@ void write_table_content(SectionWriterContext& c, const TableContent& object, co
 
 // ---- ACAD_TABLE overrides -----------------------------------------------------------
 
-std::array<std::uint32_t, 4> table_override_flag_words(const TableEntity& table) {
+TableOverrideFlags table_override_flag_words(const TableEntity& table) {
   return {table.overrides ? table.overrides->flags : static_cast<std::uint32_t>(table.override_flags),
           static_cast<std::uint32_t>(table.border_color_override_flags),
           static_cast<std::uint32_t>(table.border_lineweight_override_flags),
           static_cast<std::uint32_t>(table.border_visibility_override_flags)};
 }
 
-std::array<std::uint32_t, 4> held_table_override_flag_words(const TableEntity& table) {
-  const std::array<std::uint32_t, 4> words = table_override_flag_words(table);
+TableOverrideFlags held_table_override_flag_words(const TableEntity& table) {
+  const TableOverrideFlags words = table_override_flag_words(table);
   return {held_table_bits(table, words[0]), held_border_bits(words[1], list_size(table.border_colors)),
           held_border_bits(words[2], list_size(table.border_lineweights)),
           held_border_bits(words[3], list_size(table.border_visibilities))};
 }
 
 void write_table_overrides(SectionWriterContext& c, const TableEntity& table,
-                           const std::array<std::uint32_t, 4>& flags) {
-  GroupWriter& w = c.writer;
+                           const TableOverrideFlags& flags) {
+  DxfGroupWriter& w = c.writer;
   static const TableOverrides kDefaults;
   const TableOverrides& o = table.overrides ? *table.overrides : kDefaults;
   const std::uint32_t word = flags[0];

@@ -20,7 +20,7 @@ std::int32_t saturated_long(double value) {
 
 // Cell text: pieces of 250 bytes (never splitting a character) under group 2,
 // the rest under group 1.
-void write_cell_text(GroupWriter& w, std::string_view text) {
+void write_cell_text(DxfGroupWriter& w, std::string_view text) {
   while (text.size() > kCellTextPiece) {
     const std::size_t n = text_piece_length(text, kCellTextPiece);
     w.write_string(2, text.substr(0, n));
@@ -44,7 +44,7 @@ constexpr std::int32_t kBorderColorCode[4] = {69, 65, 66, 68};
 constexpr std::int32_t kBorderWeightCode[4] = {279, 275, 276, 278};
 constexpr std::int32_t kBorderVisibleCode[4] = {289, 285, 286, 288};
 
-void write_cell_overrides(GroupWriter& w, const TableCell& cell) {
+void write_cell_overrides(DxfGroupWriter& w, const TableCell& cell) {
   const std::int32_t flags = cell.override_flags;
   if (flags == 0 && !cell.format) return;
   const auto on = [flags](std::int32_t bit) { return flags == 0 || (flags & bit) != 0; };
@@ -84,7 +84,7 @@ bool value_without_text(const TableCellValue& value) {
 
 void write_one_cell(SectionWriterContext& c, const TableCell& cell, const TableMergeRange* range,
                     bool anchor) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const bool modern = c.at_least(DwgVersion::AC1021);
   w.write_i16(171, cell.cell_type);
   w.write_i16(172, cell.flags);
@@ -143,7 +143,7 @@ bool content_format_differs(const CellContent& content) {
   return !(content.text_height == 0.18);  // NaN differs too
 }
 
-void write_table_cell_value(GroupWriter& w, DwgVersion version, const TableCellValue& value,
+void write_table_cell_value(DxfGroupWriter& w, DwgVersion version, const TableCellValue& value,
                             bool with_point_size) {
   const bool modern = static_cast<std::uint8_t>(version) >= static_cast<std::uint8_t>(DwgVersion::AC1021);
   if (modern) w.write_i32(93, value.flags);
@@ -170,11 +170,11 @@ void write_table_cell_value(GroupWriter& w, DwgVersion version, const TableCellV
         break;
       case 16:
         if (with_point_size) w.write_i32(92, value.data_size != 0 ? value.data_size : 16);
-        w.write_point2(11, value.point.x, value.point.y);
+        w.write_point2d(11, value.point.x, value.point.y);
         break;
       case 32:
         if (with_point_size) w.write_i32(92, value.data_size != 0 ? value.data_size : 24);
-        w.write_point3(11, value.point);
+        w.write_point3d(11, value.point);
         break;
       case 64:
         w.write_handle(330, value.handle.value_or(0));
@@ -189,7 +189,7 @@ void write_table_cell_value(GroupWriter& w, DwgVersion version, const TableCellV
   if (value.unit_type != 12) w.write_string(302, value.value_string);
 }
 
-void write_cell_value_with_end(GroupWriter& w, DwgVersion version, const TableCellValue& value) {
+void write_cell_value_with_end(DxfGroupWriter& w, DwgVersion version, const TableCellValue& value) {
   write_table_cell_value(w, version, value, false);
   if (static_cast<std::uint8_t>(version) >= static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     w.write_string(304, "ACVALUE_END");

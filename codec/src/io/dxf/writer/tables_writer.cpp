@@ -13,7 +13,7 @@ std::int16_t standard_flags(bool xref_dependent, bool xref_resolved, bool refere
 
 void write_table_header(SectionWriterContext& c, const CadDocument& document, std::string_view name,
                         std::size_t count, std::uint64_t handle) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "TABLE");
   w.write_string(2, name);
   w.write_handle(5, handle);
@@ -41,11 +41,9 @@ namespace {
 
 void write_table_record_common(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle,
                                std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_handle(5, handle);
-  const auto reactors_entry = document.record_reactors.find(handle);
-  const std::vector<std::uint64_t> reactors = collect_exported_reactors(
-      reactors_entry == document.record_reactors.end() ? nullptr : &reactors_entry->second, c);
+  const std::vector<std::uint64_t> reactors = collect_reactor_handles(handle, document.record_reactors, c);
   if (!reactors.empty()) {
     w.write_string(102, "{ACAD_REACTORS");
     for (std::uint64_t reactor : reactors) w.write_handle(330, reactor);
@@ -93,7 +91,7 @@ void write_annotative_record_xdata(SectionWriterContext& c, const CadDocument& d
 
 // The lighting groups that close VPORT and VIEW records from AC1021 on.
 template <typename Record>
-void write_lighting(GroupWriter& w, const Record& r) {
+void write_lighting(DxfGroupWriter& w, const Record& r) {
   w.write_bool(292, r.default_lighting_on);
   w.write_byte(282, static_cast<std::uint8_t>(r.default_lighting_type));
   w.write_double(141, r.brightness);
@@ -103,18 +101,18 @@ void write_lighting(GroupWriter& w, const Record& r) {
 }
 
 void write_vport(SectionWriterContext& c, const CadDocument& document, const VPortRecord& r, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   record_head(c, document, "VPORT", r.handle, owner, "AcDbViewportTableRecord");
   w.write_string(2, r.name);
   w.write_i16(70, standard_flags(r.xref_dependent, r.xref_resolved, r.referenced));
-  w.write_point2(10, r.lower_left.x, r.lower_left.y);
-  w.write_point2(11, r.upper_right.x, r.upper_right.y);
-  w.write_point2(12, r.view_center.x, r.view_center.y);
-  w.write_point2(13, r.snap_base.x, r.snap_base.y);
-  w.write_point2(14, r.snap_spacing.x, r.snap_spacing.y);
-  w.write_point2(15, r.grid_spacing.x, r.grid_spacing.y);
-  w.write_point3(16, r.view_direction.x, r.view_direction.y, r.view_direction.z);
-  w.write_point3(17, r.view_target.x, r.view_target.y, r.view_target.z);
+  w.write_point2d(10, r.lower_left.x, r.lower_left.y);
+  w.write_point2d(11, r.upper_right.x, r.upper_right.y);
+  w.write_point2d(12, r.view_center.x, r.view_center.y);
+  w.write_point2d(13, r.snap_base.x, r.snap_base.y);
+  w.write_point2d(14, r.snap_spacing.x, r.snap_spacing.y);
+  w.write_point2d(15, r.grid_spacing.x, r.grid_spacing.y);
+  w.write_point3d(16, r.view_direction.x, r.view_direction.y, r.view_direction.z);
+  w.write_point3d(17, r.view_target.x, r.view_target.y, r.view_target.z);
   w.write_double(40, r.view_height);
   w.write_double(41, r.aspect_ratio);
   w.write_double(42, r.lens_length);
@@ -134,9 +132,9 @@ void write_vport(SectionWriterContext& c, const CadDocument& document, const VPo
   if (c.at_least(DwgVersion::AC1015)) {
     w.write_byte(281, r.render_mode);
     w.write_i16(65, r.ucs_per_viewport ? 1 : 0);
-    w.write_point3(110, r.ucs_origin.x, r.ucs_origin.y, r.ucs_origin.z);
-    w.write_point3(111, r.ucs_x_axis.x, r.ucs_x_axis.y, r.ucs_x_axis.z);
-    w.write_point3(112, r.ucs_y_axis.x, r.ucs_y_axis.y, r.ucs_y_axis.z);
+    w.write_point3d(110, r.ucs_origin.x, r.ucs_origin.y, r.ucs_origin.z);
+    w.write_point3d(111, r.ucs_x_axis.x, r.ucs_x_axis.y, r.ucs_x_axis.z);
+    w.write_point3d(112, r.ucs_y_axis.x, r.ucs_y_axis.y, r.ucs_y_axis.z);
     w.write_i16(79, r.orthographic_type);
     w.write_double(146, r.elevation);
     if (r.named_ucs_handle != 0) w.write_handle(345, r.named_ucs_handle);
@@ -166,7 +164,7 @@ std::uint64_t element_style_handle(const CadDocument& document, std::uint64_t st
 }
 
 void write_ltype(SectionWriterContext& c, const CadDocument& document, const LineTypeRecord& r, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   record_head(c, document, "LTYPE", r.handle, owner, "AcDbLinetypeTableRecord");
   w.write_string(2, r.name);
   // Of the stored flags only the externally-dependent bit goes out; the others are not linetype flags here.
@@ -196,7 +194,7 @@ void write_ltype(SectionWriterContext& c, const CadDocument& document, const Lin
 }
 
 void write_layer(SectionWriterContext& c, const CadDocument& document, const LayerRecord& r, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const std::uint64_t handle = r.handle != 0 ? r.handle : c.take_handle();
   record_head(c, document, "LAYER", handle, owner, "AcDbLayerTableRecord");
   w.write_string(2, r.name);
@@ -251,7 +249,7 @@ void write_layer(SectionWriterContext& c, const CadDocument& document, const Lay
 }
 
 void write_style(SectionWriterContext& c, const CadDocument& document, const TextStyleRecord& r, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   record_head(c, document, "STYLE", r.handle, owner, "AcDbTextStyleTableRecord");
   w.write_string(2, r.shape_file ? std::string_view() : std::string_view(r.name));
   w.write_i16(70, (r.shape_file ? 1 : 0) + (r.vertical ? 4 : 0) + (r.xref_dependent ? 16 : 0));
@@ -272,15 +270,15 @@ void write_style(SectionWriterContext& c, const CadDocument& document, const Tex
 }
 
 void write_view(SectionWriterContext& c, const CadDocument& document, const ViewRecord& r, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   record_head(c, document, "VIEW", r.handle, owner, "AcDbViewTableRecord");
   w.write_string(2, r.name);
   w.write_i16(70, (r.paper_space ? 1 : 0) + standard_flags(r.xref_dependent, r.xref_resolved, r.referenced));
   w.write_double(40, r.height);
-  w.write_point2(10, r.center.x, r.center.y);
+  w.write_point2d(10, r.center.x, r.center.y);
   w.write_double(41, r.width);
-  w.write_point3(11, r.view_direction.x, r.view_direction.y, r.view_direction.z);
-  w.write_point3(12, r.target.x, r.target.y, r.target.z);
+  w.write_point3d(11, r.view_direction.x, r.view_direction.y, r.view_direction.z);
+  w.write_point3d(12, r.target.x, r.target.y, r.target.z);
   w.write_double(42, r.lens_length);
   w.write_double(43, r.front_clip);
   w.write_double(44, r.back_clip);
@@ -291,9 +289,9 @@ void write_view(SectionWriterContext& c, const CadDocument& document, const View
     w.write_i16(72, r.ucs_associated ? 1 : 0);
     w.write_byte(281, r.render_mode);
     if (r.ucs_associated) {
-      w.write_point3(110, r.ucs_origin.x, r.ucs_origin.y, r.ucs_origin.z);
-      w.write_point3(111, r.ucs_x_axis.x, r.ucs_x_axis.y, r.ucs_x_axis.z);
-      w.write_point3(112, r.ucs_y_axis.x, r.ucs_y_axis.y, r.ucs_y_axis.z);
+      w.write_point3d(110, r.ucs_origin.x, r.ucs_origin.y, r.ucs_origin.z);
+      w.write_point3d(111, r.ucs_x_axis.x, r.ucs_x_axis.y, r.ucs_x_axis.z);
+      w.write_point3d(112, r.ucs_y_axis.x, r.ucs_y_axis.y, r.ucs_y_axis.z);
       w.write_double(146, r.ucs_elevation);
       w.write_i16(79, r.orthographic_type);
       if (r.named_ucs_handle != 0) w.write_handle(345, r.named_ucs_handle);
@@ -312,13 +310,13 @@ void write_view(SectionWriterContext& c, const CadDocument& document, const View
 }
 
 void write_ucs(SectionWriterContext& c, const CadDocument& document, const UcsRecord& r, std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   record_head(c, document, "UCS", r.handle, owner, "AcDbUCSTableRecord");
   w.write_string(2, r.name);
   w.write_i16(70, standard_flags(r.xref_dependent, r.xref_resolved, r.referenced));
-  w.write_point3(10, r.origin.x, r.origin.y, r.origin.z);
-  w.write_point3(11, r.x_axis.x, r.x_axis.y, r.x_axis.z);
-  w.write_point3(12, r.y_axis.x, r.y_axis.y, r.y_axis.z);
+  w.write_point3d(10, r.origin.x, r.origin.y, r.origin.z);
+  w.write_point3d(11, r.x_axis.x, r.x_axis.y, r.x_axis.z);
+  w.write_point3d(12, r.y_axis.x, r.y_axis.y, r.y_axis.z);
   if (c.at_least(DwgVersion::AC1015)) {
     w.write_i16(71, r.orthographic_type);
     w.write_i16(79, r.value_79);
@@ -350,7 +348,7 @@ void write_appid_record(SectionWriterContext& c, const CadDocument& document, st
                         std::uint64_t handle, std::uint64_t owner) {
   const std::string cleaned = sanitize_symbol_name(name);
   if (cleaned.empty()) return;
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   record_head(c, document, "APPID", handle, owner, "AcDbRegAppTableRecord");
   w.write_string(2, cleaned);
   w.write_i16(70, 0);
@@ -359,7 +357,7 @@ void write_appid_record(SectionWriterContext& c, const CadDocument& document, st
 
 void write_dimstyle(SectionWriterContext& c, const CadDocument& document, const DimStyleRecord& r,
                     std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const bool r2000 = c.at_least(DwgVersion::AC1015);
   w.write_string(0, "DIMSTYLE");
   w.write_handle(105, r.handle);
@@ -477,7 +475,7 @@ bool has_design_center_group(const CadDocument& document, std::uint64_t handle) 
 
 void write_block_record(SectionWriterContext& c, const CadDocument& document, const BlockRecord& r,
                         std::uint64_t owner) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   record_head(c, document, "BLOCK_RECORD", r.handle, owner, "AcDbBlockTableRecord");
   w.write_string(2, r.name);
   w.write_handle(340, r.layout);
@@ -523,7 +521,7 @@ void write_record_xdata(SectionWriterContext& c, const CadDocument& document, st
 }
 
 CadResult<void> write_tables_section(SectionWriterContext& c, const CadDocument& document) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "SECTION");
   w.write_string(2, "TABLES");
   write_table(c, document, document.vports, "VPORT", write_vport);

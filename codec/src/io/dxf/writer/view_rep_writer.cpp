@@ -13,7 +13,7 @@ std::int64_t view_rep_count(std::size_t n) {
   return static_cast<std::int64_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
-void write_view_rep_fixed_source(GroupWriter& w, const ViewRepSourceFixedPart& source) {
+void write_view_rep_fixed_source(DxfGroupWriter& w, const ViewRepSourceFixedPart& source) {
   w.write_i32(90, source.word90);
   w.write_i16(70, source.words70[0]);
   w.write_i16(70, source.words70[1]);
@@ -22,7 +22,7 @@ void write_view_rep_fixed_source(GroupWriter& w, const ViewRepSourceFixedPart& s
 
 // A spline's three lists each go out as their count, their two words and
 // their values, as the record was read.
-void write_view_rep_spline(GroupWriter& w, const ViewRepSpline& s) {
+void write_view_rep_spline(DxfGroupWriter& w, const ViewRepSpline& s) {
   w.write_i16(70, s.flags[0] ? 1 : 0);
   w.write_i16(70, s.flags[1] ? 1 : 0);
   w.write_i32(90, s.word);
@@ -37,12 +37,12 @@ void write_view_rep_spline(GroupWriter& w, const ViewRepSpline& s) {
     } else if (list == 1) {
       for (double value : s.second) w.write_double(40, value);
     } else {
-      for (const Vector3& point : s.points) w.write_point3(10, point);
+      for (const Vector3& point : s.points) w.write_point3d(10, point);
     }
   }
 }
 
-void write_view_rep_item(GroupWriter& w, const ViewRepItem& item) {
+void write_view_rep_item(DxfGroupWriter& w, const ViewRepItem& item) {
   w.write_i32(90, item.words[0]);
   w.write_i32(90, item.words[1]);
   w.write_i32(90, view_rep_count(item.pairs.size()));
@@ -60,9 +60,9 @@ void write_view_rep_item(GroupWriter& w, const ViewRepItem& item) {
         } else {
           w.write_i32(90, item.geometry_kind);
           if constexpr (std::is_same_v<T, ViewRepSegment>) {
-            for (const Vector3& point : g.points) w.write_point3(10, point);
+            for (const Vector3& point : g.points) w.write_point3d(10, point);
           } else if constexpr (std::is_same_v<T, ViewRepArc>) {
-            for (const Vector3& point : g.points) w.write_point3(10, point);
+            for (const Vector3& point : g.points) w.write_point3d(10, point);
             for (double value : g.reals) w.write_double(40, value);
           } else {
             write_view_rep_spline(w, g);
@@ -75,7 +75,7 @@ void write_view_rep_item(GroupWriter& w, const ViewRepItem& item) {
 
 }  // namespace
 
-void write_view_rep(GroupWriter& w, const ViewRep& v) {
+void write_view_rep(DxfGroupWriter& w, const ViewRep& v) {
   for (std::int32_t word : v.words) w.write_i32(90, word);
   w.write_string(1, v.first_name);
   w.write_i32(90, v.words2[0]);
@@ -103,7 +103,7 @@ void write_view_rep(GroupWriter& w, const ViewRep& v) {
   w.write_handle(360, v.handles[4]);
   w.write_handle(330, v.handles[5]);
   w.write_handle(330, v.handles[6]);
-  w.write_point2(10, v.point[0], v.point[1]);
+  w.write_point2d(10, v.point[0], v.point[1]);
   w.write_double(40, v.real);
   w.write_handle(340, v.handle340);
   w.write_bool(290, v.flag2);

@@ -313,7 +313,7 @@ TEST(TableFormatReader, FieldsMarginsAndBorders) {
   EXPECT_EQ(format->extra_borders[0].edge, 16u);
   EXPECT_EQ(format->extra_borders[0].format.line_weight_kind, 2u);
   EXPECT_EQ(format->extra_borders[0].format.line_type, std::nullopt);
-  EXPECT_EQ(format->edges_present, 1u | 8u | 16u);
+  EXPECT_EQ(format->border_mask, 1u | 8u | 16u);
   EXPECT_EQ(format->right_border, GridFormat{});
 }
 
@@ -327,7 +327,7 @@ TEST(TableFormatReader, StyleTypesAndDefaultsWithoutMargins) {
     const auto format = DwgObjectReader::read_table_format(r);
     ASSERT_TRUE(format.has_value());
     EXPECT_EQ(format->style_type, kept) << written;
-    EXPECT_EQ(format->margin_overrides, 256u);
+    EXPECT_EQ(format->margin_override_flags, 256u);
     EXPECT_EQ(format->vertical_margin, 0.06);
     EXPECT_EQ(error_of(r), "");
   }
@@ -340,7 +340,7 @@ TEST(TableFormatReader, BorderCountBeyondTheRecordReadsNoBorders) {
   MergedReader r = b.reader();
   const auto format = DwgObjectReader::read_table_format(r);
   ASSERT_TRUE(format.has_value());
-  EXPECT_EQ(format->edges_present, 0u);
+  EXPECT_EQ(format->border_mask, 0u);
   EXPECT_NE(error_of(r).find("Invalid DWG array count 100000"), std::string::npos);
 }
 

@@ -155,7 +155,7 @@ TEST(AssocObjectReader, EveryClassNameReachesItsVariantAndKind) {
     if (const auto* surface = std::get_if<AssocSurfaceActionBody>(&out->value)) {
       EXPECT_EQ(surface->kind, c.kind);
     }
-    if (const auto* dim = std::get_if<AssocDimActionBody>(&out->value)) {
+    if (const auto* dim = std::get_if<AssocAnnotationBody>(&out->value)) {
       EXPECT_EQ(dim->kind, c.kind);
     }
   }
@@ -172,7 +172,7 @@ TEST(AssocObjectReader, ActionOfClassVersionOneEndsAfterItsDependencies) {
     EXPECT_EQ(action.class_version, class_version);
     EXPECT_EQ(action.owning_network, 0x10u);
     ASSERT_EQ(action.dependencies.size(), 1u);
-    EXPECT_EQ(action.dependencies[0], (AssocHandleRef{0x12, true}));
+    EXPECT_EQ(action.dependencies[0], (AssocActionLink{0x12, true}));
     EXPECT_TRUE(action.owned_parameters.empty());
     EXPECT_TRUE(action.value_parameters.empty());
     EXPECT_EQ(r.read_bit_short(), 77) << class_version;
@@ -790,7 +790,7 @@ TEST(AssocObjectReader, DimAssocIntersectionReferences) {
     b.main.write_bit_short(77);
     MergedReader r;
     const auto out = read(b, "DIMASSOC", &r);
-    const DimAssocPointRef& ref = std::get<DimAssocRecord>(out->value).points[0].at(0);
+    const OsnapPointRef& ref = std::get<DimAssocData>(out->value).points[0].at(0);
     EXPECT_EQ(ref.main_objects, (std::vector<std::uint64_t>{0x81})) << int{snap};
     EXPECT_EQ(ref.intersection_objects, (std::vector<std::uint64_t>{0x82})) << int{snap};
     EXPECT_EQ(ref.intersection_texts, (std::vector<std::string>{"edge"})) << int{snap};
@@ -807,7 +807,7 @@ TEST(AssocObjectReader, DimAssocReadsAtMostSixReferences) {
   empty.main.write_bit_short(77);
   MergedReader r;
   auto out = read(empty, "ACDBDIMASSOC", &r);
-  EXPECT_EQ(std::get<DimAssocRecord>(out->value).dimension, 0x80u);
+  EXPECT_EQ(std::get<DimAssocData>(out->value).dimension, 0x80u);
   EXPECT_EQ(r.read_bit_short(), 77);
 
   EntityRecordBuilder b(DwgVersion::AC1018);
@@ -817,7 +817,7 @@ TEST(AssocObjectReader, DimAssocReadsAtMostSixReferences) {
   b.write_handle(0x80);
   for (int i = 0; i < 7; ++i) write_point_ref(b, i < 6);
   out = read(b, "DIMASSOC", &r);
-  const DimAssocRecord& record = std::get<DimAssocRecord>(out->value);
+  const DimAssocData& record = std::get<DimAssocData>(out->value);
   EXPECT_EQ(record.points[0].size(), 6u);
   EXPECT_TRUE(record.points[1].empty());
   EXPECT_EQ(record.points[0][5].snap_point, (Vector3{1.0, 2.0, 3.0}));
@@ -830,8 +830,8 @@ TEST(AssocObjectReader, ManagersReadIntegersToTheEndOfTheData) {
   b.main.write_bit(true);  // one bit: no room for another BL
   MergedReader r;
   auto out = read(b, "PERSUBENTMGR", &r);
-  EXPECT_TRUE(std::get<PersSubentMgrRecord>(out->value).list.empty());
-  EXPECT_EQ(std::get<PersSubentMgrRecord>(out->value).values[4], 4);
+  EXPECT_TRUE(std::get<PersSubentManagerData>(out->value).list.empty());
+  EXPECT_EQ(std::get<PersSubentManagerData>(out->value).values[4], 4);
 
   EntityRecordBuilder m(DwgVersion::AC1018);
   for (int i = 0; i < 4; ++i) m.main.write_bit_long(i);
@@ -1042,7 +1042,7 @@ TEST(AssocObjectReader, DimensionBodySecondVersionWidth) {
     b.main.write_bit_short(77);
     MergedReader r;
     const auto out = read(b, name, &r);
-    const auto& body = std::get<AssocDimActionBody>(out->value);
+    const auto& body = std::get<AssocAnnotationBody>(out->value);
     EXPECT_EQ(body.second_version, 300) << name;
     EXPECT_EQ(body.handles[1], 0xB2u) << name;
     EXPECT_EQ(r.read_bit_short(), 77) << name;
@@ -1076,7 +1076,7 @@ TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
     b.main.write_bit_short(77);
     MergedReader r;
     const auto out = read(b, "ASSOC3POINTANGULARDIMACTIONBODY", &r);
-    const auto& body = std::get<AssocDimActionBody>(out->value);
+    const auto& body = std::get<AssocAnnotationBody>(out->value);
     EXPECT_EQ(body.kind, 3u);
     EXPECT_EQ(body.second_version, 2);
     EXPECT_EQ(body.handles, (std::array<std::uint64_t, 3>{0xA1, 0xA2, 0xA3}));
@@ -1115,7 +1115,7 @@ TEST(AssocObjectReader, AlignedBodyReadsToItsLastBit) {
     MergedReader r;
     const auto out = read(b, "ACDBASSOCALIGNEDDIMACTIONBODY", &r);
     ASSERT_TRUE(out.has_value());
-    const auto& body = std::get<AssocDimActionBody>(out->value);
+    const auto& body = std::get<AssocAnnotationBody>(out->value);
     EXPECT_EQ(body.kind, 2u);
     EXPECT_EQ(body.version_handle, 0x397u);
     EXPECT_EQ(body.handle_integer, -6);
@@ -1350,7 +1350,7 @@ TEST(AssocObjectReader, VariableAndNetwork) {
   n.write_handle(0xD2);
   out = read(n, "AcDbAssocNetwork", &r);
   const auto& network = std::get<AssocNetwork>(out->value);
-  EXPECT_EQ(network.actions, (std::vector<AssocHandleRef>{{0xD1, false}}));
+  EXPECT_EQ(network.actions, (std::vector<AssocActionLink>{{0xD1, false}}));
   EXPECT_EQ(network.owned_actions, std::vector<std::uint64_t>{0xD2});
   EXPECT_EQ(error_of(r), "");
 }

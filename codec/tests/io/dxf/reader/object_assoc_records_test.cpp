@@ -128,7 +128,7 @@ TEST(ObjectAssocRecords, ActionNetworkAndCountedLists) {
   EXPECT_EQ(v1.action_body, 0xBu);
   EXPECT_EQ(v1.action_index, 4);
   EXPECT_EQ(v1.max_dependency_index, 5);
-  EXPECT_EQ(v1.dependencies, (std::vector<AssocHandleRef>{{0xC, false}, {0xD, true}}));
+  EXPECT_EQ(v1.dependencies, (std::vector<AssocActionLink>{{0xC, false}, {0xD, true}}));
   EXPECT_TRUE(v1.owned_parameters.empty());
 
   const AssocActionData v2 = assoc_record<AssocActionData>(
@@ -154,7 +154,7 @@ TEST(ObjectAssocRecords, ActionNetworkAndCountedLists) {
                                      {90, "2"}, {330, "5"}, {330, "6"}, {100, "AcDbAssocAction"}, {90, "1"},
                                      {90, "9"}}));
   EXPECT_EQ(network.integer, 1);
-  EXPECT_EQ(network.actions, (std::vector<AssocHandleRef>{{0x3E0, true}}));
+  EXPECT_EQ(network.actions, (std::vector<AssocActionLink>{{0x3E0, true}}));
   EXPECT_EQ(network.owned_actions, (std::vector<std::uint64_t>{5, 6}));
   EXPECT_EQ(network.action.status, 9);
 
@@ -163,7 +163,7 @@ TEST(ObjectAssocRecords, ActionNetworkAndCountedLists) {
   const AssocNetwork short_list = assoc_record<AssocNetwork>(
       "ACDBASSOCNETWORK", with_head({{100, "AcDbAssocNetwork"}, {90, "0"}, {90, "1"}, {90, "3"}, {360, "3E0"},
                                      {100, "AcDbAssocAction"}, {90, "1"}, {90, "9"}}));
-  EXPECT_EQ(short_list.actions, (std::vector<AssocHandleRef>{{0x3E0, true}, {0, false}, {0, false}}));
+  EXPECT_EQ(short_list.actions, (std::vector<AssocActionLink>{{0x3E0, true}, {0, false}, {0, false}}));
   EXPECT_TRUE(short_list.owned_actions.empty());
   EXPECT_EQ(short_list.action.status, 9);
 
@@ -171,7 +171,7 @@ TEST(ObjectAssocRecords, ActionNetworkAndCountedLists) {
   const AssocActionData spread = assoc_record<AssocActionData>(
       "ACDBASSOCACTION", with_head({{100, "AcDbAssocAction"}, {90, "1"}, {90, "3"}, {330, "A"}, {360, "B"},
                                     {90, "4"}, {90, "5"}, {90, "2"}, {330, "C"}, {40, "1"}, {360, "D"}}));
-  EXPECT_EQ(spread.dependencies, (std::vector<AssocHandleRef>{{0xC, false}, {0xD, true}}));
+  EXPECT_EQ(spread.dependencies, (std::vector<AssocActionLink>{{0xC, false}, {0xD, true}}));
 
   // Version 2: a count of two value parameters with one in the file gives a
   // second one of defaults.
@@ -197,8 +197,8 @@ TEST(ObjectAssocRecords, HugeCountIsCappedWithAWarning) {
   ASSERT_NE(read.object, nullptr);
   const auto& network = std::get<AssocNetwork>(read.object->record->value);
   ASSERT_EQ(network.actions.size(), 100000u) << "2,000,000 is read as 100,000 entries";
-  EXPECT_EQ(network.actions[2], (AssocHandleRef{5, false}));
-  EXPECT_EQ(network.actions[3], (AssocHandleRef{0, false}));
+  EXPECT_EQ(network.actions[2], (AssocActionLink{5, false}));
+  EXPECT_EQ(network.actions[3], (AssocActionLink{0, false}));
   ASSERT_FALSE(read.run.document.notifications.entries.empty());
   EXPECT_EQ(read.run.document.notifications.entries.back().message,
             "DXF: The ACDBASSOCNETWORK object 0x10 lists more entries than the reader keeps; the rest were left out.");
@@ -339,7 +339,7 @@ TEST(ObjectAssocRecords, VariableAndManagers) {
   const AssocPersSubentManager six = manager({{90, "1"}, {90, "2"}, {90, "3"}, {90, "4"}, {90, "5"}, {90, "6"}});
   EXPECT_EQ(six.list, (std::vector<std::int32_t>{5, 6}));
 
-  const PersSubentMgrRecord mgr = assoc_record<PersSubentMgrRecord>(
+  const PersSubentManagerData mgr = assoc_record<PersSubentManagerData>(
       "ACDBPERSSUBENTMANAGER", with_head({{100, "AcDbPersSubentManager"}, {90, "1"}, {90, "2"}, {90, "3"},
                                           {90, "4"}, {90, "5"}, {90, "6"}, {90, "7"}, {1, "x"}, {90, "8"}}));
   EXPECT_EQ(mgr.values, (std::array<std::int32_t, 5>{1, 2, 3, 4, 5}));
@@ -463,14 +463,14 @@ TEST(ObjectAssocRecords, ActionBodies) {
   EXPECT_EQ(center.integer, 6);
 
   // Multileader entries: the integers after the version and the count.
-  const AssocDimActionBody leader = assoc_record<AssocDimActionBody>(
+  const AssocAnnotationBody leader = assoc_record<AssocAnnotationBody>(
       "ACDBASSOCMLEADERACTIONBODY",
       with_head({{100, "AcDbAssocMLeaderActionBody"}, {90, "1"}, {90, "1"}, {90, "7"}, {330, "5"}}));
   EXPECT_EQ(leader.kind, 1);
   EXPECT_EQ(leader.second_version, 1);
   EXPECT_EQ(leader.leaders, (std::vector<AssocLeaderEntry>{{7, 5}}));
   // A count of two with one integer and one handle left gives (0x5, 7) and (0, 0).
-  const AssocDimActionBody two = assoc_record<AssocDimActionBody>(
+  const AssocAnnotationBody two = assoc_record<AssocAnnotationBody>(
       "ACDBASSOCMLEADERACTIONBODY",
       with_head({{100, "AcDbAssocMLeaderActionBody"}, {90, "1"}, {90, "2"}, {90, "7"}, {330, "5"}}));
   EXPECT_EQ(two.leaders, (std::vector<AssocLeaderEntry>{{7, 5}, {0, 0}}));
@@ -539,9 +539,9 @@ TEST(ObjectAssocRecords, DimensionAssociationPointReferences) {
   const auto dim_assoc = [](std::string_view mask, const std::vector<AssocPairs>& refs) {
     AssocPairs pairs = {{100, "AcDbDimAssoc"}, {330, "5A"}, {90, std::string(mask)}, {70, "1"}, {71, "2"}};
     for (const AssocPairs& ref : refs) pairs.insert(pairs.end(), ref.begin(), ref.end());
-    return assoc_record<DimAssocRecord>("DIMASSOC", with_head(pairs));
+    return assoc_record<DimAssocData>("DIMASSOC", with_head(pairs));
   };
-  const DimAssocRecord split = dim_assoc("5", {point_ref("0", false, {{73, "9"}, {91, "9"}, {301, "no"}}),
+  const DimAssocData split = dim_assoc("5", {point_ref("0", false, {{73, "9"}, {91, "9"}, {301, "no"}}),
                                                point_ref("11", false, {{73, "4"}, {91, "6"}, {301, "t"}})});
   EXPECT_EQ(split.dimension, 0x5Au);
   EXPECT_TRUE(split.trans_space);
@@ -550,7 +550,7 @@ TEST(ObjectAssocRecords, DimensionAssociationPointReferences) {
   ASSERT_EQ(split.points[2].size(), 1u);
   EXPECT_TRUE(split.points[1].empty());
   EXPECT_TRUE(split.points[3].empty());
-  const DimAssocPointRef& plain = split.points[0][0];
+  const OsnapPointRef& plain = split.points[0][0];
   EXPECT_EQ(plain.main_objects, std::vector<std::uint64_t>{0x2A});
   EXPECT_EQ(plain.main_integers, (std::array<std::int32_t, 2>{0, 0}));
   EXPECT_TRUE(plain.main_texts.empty());
@@ -561,11 +561,11 @@ TEST(ObjectAssocRecords, DimensionAssociationPointReferences) {
 
   // Chained references stay in one list; the seventh is not read.
   std::vector<AssocPairs> chain(7, point_ref("0", true));
-  const DimAssocRecord chained = dim_assoc("1", chain);
+  const DimAssocData chained = dim_assoc("1", chain);
   EXPECT_EQ(chained.points[0].size(), 6u);
 
-  const DimAssocRecord none = assoc_record<DimAssocRecord>("DIMASSOC", with_head({{100, "AcDbOther"}, {90, "5"}}));
-  EXPECT_EQ(none, DimAssocRecord{});
+  const DimAssocData none = assoc_record<DimAssocData>("DIMASSOC", with_head({{100, "AcDbOther"}, {90, "5"}}));
+  EXPECT_EQ(none, DimAssocData{});
 }
 
 AssocPairs constraint_group_head() {

@@ -44,7 +44,7 @@ ShPairs sh_joined(std::initializer_list<ShPairs> parts) {
 struct ShReadNode {
   testing::ObjectReadRun run;
   const BlockEvaluationObject* object = nullptr;
-  const ShNodeData* node = nullptr;
+  const SolidHistoryPrimitive* node = nullptr;
 };
 
 ShReadNode read_sh_node(std::string_view type, const ShPairs& pairs) {
@@ -52,7 +52,7 @@ ShReadNode read_sh_node(std::string_view type, const ShPairs& pairs) {
   EXPECT_EQ(out.run.error, "");
   out.object = object_at<BlockEvaluationObject>(out.run, 0x2A);
   if (out.object != nullptr && out.object->typed.get() != nullptr) {
-    out.node = std::get_if<ShNodeData>(&out.object->typed.get()->record);
+    out.node = std::get_if<SolidHistoryPrimitive>(&out.object->typed.get()->record);
   }
   return out;
 }
@@ -412,7 +412,7 @@ TEST(ObjectSolidHistory, SampleDrawingPrimitives) {
   ASSERT_NE(box_object, nullptr);
   EXPECT_EQ(box_object->common.owner, 0xFFu);
   ASSERT_NE(box_object->typed.get(), nullptr);
-  const auto* box = std::get_if<ShNodeData>(&box_object->typed.get()->record);
+  const auto* box = std::get_if<SolidHistoryPrimitive>(&box_object->typed.get()->record);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->node_kind, 1);
   EXPECT_EQ(box->header.expression.expr_id, 1);
@@ -435,7 +435,7 @@ TEST(ObjectSolidHistory, SampleDrawingPrimitives) {
   const auto* cone_object = document.objects.find_as<BlockEvaluationObject>(0x109);
   ASSERT_NE(cone_object, nullptr);
   ASSERT_NE(cone_object->typed.get(), nullptr);
-  const auto* cone = std::get_if<ShNodeData>(&cone_object->typed.get()->record);
+  const auto* cone = std::get_if<SolidHistoryPrimitive>(&cone_object->typed.get()->record);
   ASSERT_NE(cone, nullptr);
   EXPECT_EQ(cone->node_kind, 5);
   EXPECT_EQ(cone->header.step_id, 3);
@@ -453,7 +453,7 @@ TEST(ObjectSolidHistory, SampleDrawingSweep) {
   const auto* object = read.value().objects.find_as<BlockEvaluationObject>(0x2E2);
   ASSERT_NE(object, nullptr);
   ASSERT_NE(object->typed.get(), nullptr);
-  const auto* node = std::get_if<ShNodeData>(&object->typed.get()->record);
+  const auto* node = std::get_if<SolidHistoryPrimitive>(&object->typed.get()->record);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->node_kind, 12);
   EXPECT_EQ(node->header.material, 0x269u);

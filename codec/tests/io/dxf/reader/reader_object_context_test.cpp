@@ -160,7 +160,7 @@ TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
       "0\nACDB_HATCHVIEWCONTEXTDATA_CLASS\n5\n1\n100\nAcDbHatchObjectContextData\n78\n1\n53\n90\n79\n1\n49\n0.5\n"
       "40\n2\n10\n9\n20\n9\n30\n0\n90\n2\n90\n0\n290\n0\n93\n2\n72\n2\n10\n0\n20\n0\n40\n1\n50\n30\n51\n60\n73\n1\n"
       "72\n7\n90\n2\n290\n1\n100\nAcDbHatchViewContextData\n51\n90\n");
-  const HatchContext& hatch = payload_of<HatchContext>(run, 1);
+  const HatchContextData& hatch = payload_of<HatchContextData>(run, 1);
   ASSERT_EQ(hatch.pattern_lines.size(), 1u);
   EXPECT_DOUBLE_EQ(hatch.pattern_lines[0].angle, M_PI / 2);
   EXPECT_EQ(hatch.pattern_lines[0].dashes, (std::vector<double>{0.5}));
@@ -182,7 +182,7 @@ TEST(ReaderObjectContext, HatchContextCountsShareOneRecordBudget) {
   std::string text = "0\nACDB_HATCHSCALECONTEXTDATA_CLASS\n5\n1\n100\nAcDbHatchObjectContextData\n90\n20\n";
   for (int i = 0; i < 20; ++i) text += "90\n2\n290\n0\n72\n0\n73\n0\n93\n100000\n";
   const auto run = read_objects(text);
-  const HatchContext& hatch = payload_of<HatchContext>(run, 1);
+  const HatchContextData& hatch = payload_of<HatchContextData>(run, 1);
   ASSERT_EQ(hatch.loops.size(), 20u);
   std::size_t vertices = 0;
   for (const HatchContextLoop& loop : hatch.loops) {
@@ -200,7 +200,7 @@ TEST(ReaderObjectContext, HatchContextCountsShareOneRecordBudget) {
   // A count over its own cap is cut silently.
   const auto lines = read_objects(
       "0\nACDB_HATCHSCALECONTEXTDATA_CLASS\n5\n2\n100\nAcDbHatchObjectContextData\n78\n20000\n");
-  EXPECT_EQ(payload_of<HatchContext>(lines, 2).pattern_lines.size(), 10000u);
+  EXPECT_EQ(payload_of<HatchContextData>(lines, 2).pattern_lines.size(), 10000u);
   EXPECT_TRUE(lines.document.notifications.entries.empty());
 }
 

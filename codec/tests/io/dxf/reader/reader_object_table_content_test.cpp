@@ -133,7 +133,7 @@ TEST(ReaderObjectTableContent, TableFormatsMarginsAndBorders) {
   ASSERT_EQ(f->extra_borders.size(), 2u);
   EXPECT_EQ(f->extra_borders[0].edge, 3u);
   EXPECT_EQ(f->extra_borders[0].format.border_type, 1);
-  EXPECT_EQ(f->edges_present, 3u);
+  EXPECT_EQ(f->border_mask, 3u);
 
   run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n1\nTABLEFORMAT_BEGIN\n90\n4\n309\nTABLEFORMAT_END\n");
   EXPECT_FALSE(content_of(run).table_format.has_value());

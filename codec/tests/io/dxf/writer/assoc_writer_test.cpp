@@ -30,7 +30,7 @@ using writer_test::Fixture;
 using writer_test::groups_of;
 using Groups = std::vector<std::string>;
 
-Groups written(DwgVersion version, const std::function<void(GroupWriter&)>& write) {
+Groups written(DwgVersion version, const std::function<void(DxfGroupWriter&)>& write) {
   Fixture f(version);
   write(f.writer);
   return f.groups();
@@ -77,7 +77,7 @@ TEST(AssocWriter, ActionOfVersionTwoByteForByte) {
 TEST(AssocWriter, ActionSideGroupSequences) {
   struct Case {
     const char* name;
-    std::function<void(GroupWriter&)> write;
+    std::function<void(DxfGroupWriter&)> write;
     Groups expected;
   };
   AssocActionData old_action;
@@ -109,12 +109,12 @@ TEST(AssocWriter, ActionSideGroupSequences) {
   array.first_text = "A";
   array.second_integer = 5;
   array.second_text = "B";
-  AssocDimActionBody aligned;
+  AssocAnnotationBody aligned;
   aligned.kind = 2;
   aligned.body_version = 2;
   aligned.version_handle = 0x397;
   aligned.handles = {0, 0x393, 0};
-  AssocDimActionBody restore;
+  AssocAnnotationBody restore;
   restore.restore_first = 2;
   restore.restore_second = 1;
   restore.handles[0] = 0x55;
@@ -125,7 +125,7 @@ TEST(AssocWriter, ActionSideGroupSequences) {
 
   const std::vector<Case> cases = {
       {"typed values by kind under their default codes",
-       [](GroupWriter& w) {
+       [](DxfGroupWriter& w) {
          for (const AssocTypedValue& value :
               {AssocTypedValue{0, {}}, AssocTypedValue{0, 1.5}, AssocTypedValue{0, std::int32_t{7}},
                AssocTypedValue{0, std::int16_t{-2}}, AssocTypedValue{0, std::uint8_t{9}},
@@ -136,33 +136,33 @@ TEST(AssocWriter, ActionSideGroupSequences) {
        },
        {"40|1.5", "90|7", "70|-2", "280|9", "1|t", "330|AB", "41|2.0"}},
       {"an action before version 2 ends after its links",
-       [&](GroupWriter& w) { write_assoc_action(w, old_action); },
+       [&](DxfGroupWriter& w) { write_assoc_action(w, old_action); },
        {"100|AcDbAssocAction", "90|1", "90|0", "330|0", "360|0", "90|0", "90|0", "90|1", "330|20"}},
       {"an empty parameter-based body leaves no trace",
-       [&](GroupWriter& w) { write_assoc_param_based_action_body(w, empty_body); }, {}},
+       [&](DxfGroupWriter& w) { write_assoc_param_based_action_body(w, empty_body); }, {}},
       {"a parameter-based body without value parameters ends with 90 and 330",
-       [&](GroupWriter& w) { write_assoc_param_based_action_body(w, body); },
+       [&](DxfGroupWriter& w) { write_assoc_param_based_action_body(w, body); },
        {"100|AcDbAssocParamBasedActionBody", "90|1", "90|0", "90|1", "360|30", "90|0", "90|0", "90|0", "330|0"}},
       {"an edge chamfer body ends with its marker",
-       [&](GroupWriter& w) { write_assoc_surface_action_body(w, chamfer); },
+       [&](DxfGroupWriter& w) { write_assoc_surface_action_body(w, chamfer); },
        {"100|AcDbAssocActionBody", "90|1", "100|AcDbAssocSurfaceActionBody", "90|0", "330|0", "290|0", "90|0",
         "290|0", "70|0", "100|AcDbAssocPathBasedSurfaceActionBody", "90|0", "100|AcDbAssocEdgeChamferActionBody"}},
       {"a fillet body writes its kind version, short and two 2D points",
-       [&](GroupWriter& w) { write_assoc_surface_action_body(w, fillet); },
+       [&](DxfGroupWriter& w) { write_assoc_surface_action_body(w, fillet); },
        {"100|AcDbAssocActionBody", "90|0", "100|AcDbAssocSurfaceActionBody", "90|0", "330|0", "290|0", "90|0",
         "290|0", "70|0", "100|AcDbAssocPathBasedSurfaceActionBody", "90|0", "100|AcDbAssocFilletSurfaceActionBody",
         "90|3", "70|4", "10|1.0", "20|2.0", "10|3.0", "20|4.0"}},
       {"an array item with flag 16 and no second handle writes 330 0",
-       [&](GroupWriter& w) { write_assoc_array_item(w, item); },
+       [&](DxfGroupWriter& w) { write_assoc_array_item(w, item); },
        {"90|1", "90|2", "90|3", "90|4", "90|16", "11|5.0", "21|6.0", "31|0.0", "330|40", "330|0"}},
       {"an array body without items writes both names, 0 and its transform",
-       [&](GroupWriter& w) { write_assoc_array_action_body(w, array); }, array_expected},
+       [&](DxfGroupWriter& w) { write_assoc_array_action_body(w, array); }, array_expected},
       {"an aligned dimension body keeps its marker's spelling",
-       [&](GroupWriter& w) { write_assoc_restore_entity_state_body(w, aligned); },
+       [&](DxfGroupWriter& w) { write_assoc_restore_entity_state_body(w, aligned); },
        {"100|AcDbAssocActionBody", "90|2", "90|0", "330|397", "100|ACDBASSOCALIGNEDDIMACTIONBODY", "90|0", "330|0",
         "330|393"}},
       {"a restore-entity-state body",
-       [&](GroupWriter& w) { write_assoc_restore_entity_state_body(w, restore); },
+       [&](DxfGroupWriter& w) { write_assoc_restore_entity_state_body(w, restore); },
        {"100|AcDbAssocActionBody", "90|2", "100|AcDbAssocRestoreEntityStateActionBody", "90|1", "330|55"}},
   };
   for (const Case& c : cases) {
@@ -177,7 +177,7 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
   struct Case {
     const char* name;
     DwgVersion version;
-    std::function<void(GroupWriter&)> write;
+    std::function<void(DxfGroupWriter&)> write;
     Groups expected;
   };
   AssocActionParamData param;
@@ -214,75 +214,75 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
   circle.geometry_handle = 0x3E4;
   circle.points = {{1, 2, 0}, {0, 0, 1}, {1, 0, 0}};
   circle.reals = {2.0, 0.0, 6.5, 0.0};
-  DimAssocRecord no_lists;
+  DimAssocData no_lists;
   no_lists.dimension = 0x399;
-  DimAssocRecord lists = no_lists;
+  DimAssocData lists = no_lists;
   lists.mask = 5;
-  DimAssocPointRef end_point;
+  OsnapPointRef end_point;
   end_point.class_name = "AcDbOsnapPointRef";
   end_point.snap_type = 1;
   end_point.main_objects = {0x398};
   end_point.main_integers = {2, 0};
   end_point.geometry_parameter = 0.5;
   lists.points[0] = {end_point, end_point};
-  PersSubentMgrRecord manager;
+  PersSubentManagerData manager;
   manager.values = {1, 2, 3, 4, 5};
 
   const std::vector<Case> cases = {
       {"an action parameter before AC1027", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_assoc_action_param(w, DwgVersion::AC1024, param); },
+       [&](DxfGroupWriter& w) { write_assoc_action_param(w, DwgVersion::AC1024, param); },
        {"100|AcDbAssocActionParam", "90|1", "1|p"}},
       {"an action parameter from AC1027", DwgVersion::AC1027,
-       [&](GroupWriter& w) { write_assoc_action_param(w, DwgVersion::AC1027, param); },
+       [&](DxfGroupWriter& w) { write_assoc_action_param(w, DwgVersion::AC1027, param); },
        {"100|AcDbAssocActionParam", "90|1", "90|8", "1|p"}},
       {"a compound parameter without its extra part", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_assoc_compound_action_param(w, DwgVersion::AC1024, compound); },
+       [&](DxfGroupWriter& w) { write_assoc_compound_action_param(w, DwgVersion::AC1024, compound); },
        {"100|AcDbAssocActionParam", "90|1", "1|p", "100|AcDbAssocCompoundActionParam", "90|0", "90|0", "90|1",
         "360|394"}},
       {"a compound parameter whose extra id is 0", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_assoc_compound_action_param(w, DwgVersion::AC1024, with_extra); },
+       [&](DxfGroupWriter& w) { write_assoc_compound_action_param(w, DwgVersion::AC1024, with_extra); },
        {"100|AcDbAssocActionParam", "90|1", "1|p", "100|AcDbAssocCompoundActionParam", "90|0", "90|0", "90|1",
         "360|394", "90|0", "90|0", "330|5"}},
       {"a compound parameter with an extra id", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_assoc_compound_action_param(w, DwgVersion::AC1024, with_id); },
+       [&](DxfGroupWriter& w) { write_assoc_compound_action_param(w, DwgVersion::AC1024, with_id); },
        {"100|AcDbAssocActionParam", "90|1", "1|p", "100|AcDbAssocCompoundActionParam", "90|0", "90|0", "90|1",
         "360|394", "90|0", "90|2", "330|5", "330|6", "90|3", "330|7"}},
       {"a dependency without a name", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_assoc_dependency(w, unnamed); },
+       [&](DxfGroupWriter& w) { write_assoc_dependency(w, unnamed); },
        {"100|AcDbAssocDependency", "90|2", "90|0", "290|1", "290|0", "290|1", "290|1", "90|0", "330|37D", "290|0",
         "330|0", "330|0", "360|0", "90|0"}},
       {"a dependency with an empty name", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_assoc_dependency(w, named); },
+       [&](DxfGroupWriter& w) { write_assoc_dependency(w, named); },
        {"100|AcDbAssocDependency", "90|2", "90|0", "290|1", "290|0", "290|1", "290|1", "90|0", "330|37D", "290|1",
         "1|", "330|0", "330|0", "360|0", "90|0"}},
       {"a node head before AC1027: flag byte first", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_assoc_constraint_node_head(w, DwgVersion::AC1024, node); },
+       [&](DxfGroupWriter& w) { write_assoc_constraint_node_head(w, DwgVersion::AC1024, node); },
        {"90|4", "70|1", "90|2", "90|2", "90|3"}},
       {"a node head from AC1027: flag byte last", DwgVersion::AC1027,
-       [&](GroupWriter& w) { write_assoc_constraint_node_head(w, DwgVersion::AC1027, node); },
+       [&](DxfGroupWriter& w) { write_assoc_constraint_node_head(w, DwgVersion::AC1027, node); },
        {"90|4", "90|2", "90|2", "90|3", "70|1"}},
       {"a distance constraint without its point", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, distance); },
+       [&](DxfGroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, distance); },
        {"90|1", "290|0", "290|0", "340|60", "340|61", "280|0"}},
       {"a constrained circle before AC1027: three reals", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, circle); },
+       [&](DxfGroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, circle); },
        {"330|3E4", "90|0", "10|1.0", "20|2.0", "30|0.0", "10|0.0", "20|0.0", "30|1.0", "10|1.0", "20|0.0", "30|0.0",
         "40|2.0", "40|0.0", "40|6.5"}},
       {"a constrained circle from AC1027: four reals", DwgVersion::AC1032,
-       [&](GroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1032, circle); },
+       [&](DxfGroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1032, circle); },
        {"330|3E4", "90|0", "10|1.0", "20|2.0", "30|0.0", "10|0.0", "20|0.0", "30|1.0", "10|1.0", "20|0.0", "30|0.0",
         "40|2.0", "40|0.0", "40|6.5", "40|0.0"}},
       {"a dimension association without lists", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_dim_assoc(w, no_lists); },
+       [&](DxfGroupWriter& w) { write_dim_assoc(w, no_lists); },
        {"100|AcDbDimAssoc", "330|399", "90|0", "70|0", "71|0"}},
       {"a dimension association with lists 0 and 2, the second empty", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_dim_assoc(w, lists); },
+       [&](DxfGroupWriter& w) { write_dim_assoc(w, lists); },
        {"100|AcDbDimAssoc", "330|399", "90|5", "70|0", "71|0",
         "1|AcDbOsnapPointRef", "72|1", "331|398", "73|2", "91|0", "40|0.5", "10|0.0", "20|0.0", "30|0.0", "75|1",
         "1|AcDbOsnapPointRef", "72|1", "331|398", "73|2", "91|0", "40|0.5", "10|0.0", "20|0.0", "30|0.0", "75|0",
         "1|", "72|0", "40|0.0", "10|0.0", "20|0.0", "30|0.0", "75|0"}},
       {"a sub-entity manager without entries", DwgVersion::AC1024,
-       [&](GroupWriter& w) { write_pers_subent_manager(w, manager); },
+       [&](DxfGroupWriter& w) { write_pers_subent_manager(w, manager); },
        {"100|AcDbPersSubentManager", "90|1", "90|2", "90|3", "90|4", "90|5"}},
   };
   for (const Case& c : cases) {
@@ -336,17 +336,17 @@ TEST(AssocWriter, ConstraintGroupLayoutsByRelease) {
     current.push_back(g);
   }
   EXPECT_EQ(written(DwgVersion::AC1024,
-                    [&](GroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, group, 0x3E3); }),
+                    [&](DxfGroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, group, 0x3E3); }),
             before);
   EXPECT_EQ(written(DwgVersion::AC1027,
-                    [&](GroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1027, group, 0x3E3); }),
+                    [&](DxfGroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1027, group, 0x3E3); }),
             current);
 
   // The next id saturates at the largest id.
   ConstraintGroup last = group;
   last.nodes[2].id = 2147483647;
   const Groups groups = written(
-      DwgVersion::AC1024, [&](GroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, last, 1); });
+      DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, last, 1); });
   EXPECT_EQ(groups[head.size() - 1], "90|2147483647");
 }
 
@@ -537,7 +537,7 @@ TEST(AssocWriterSamples, ObjectsMatchTheirTwins) {
       // parameter-based block in the written form (the twins write it), and
       // the reader keeps no indices of ASM-based and simple sub-entity ids
       // (nor the flag after them).
-      if (const auto* body = std::get_if<AssocDimActionBody>(&assoc->record->value);
+      if (const auto* body = std::get_if<AssocAnnotationBody>(&assoc->record->value);
           body != nullptr && body->kind != 0 && static_cast<std::uint8_t>(document.version) < 8) {
         ++skipped;
         continue;

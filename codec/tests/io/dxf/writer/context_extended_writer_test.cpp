@@ -140,14 +140,14 @@ TEST(MTextAttributeContextData, EmbeddedTextOnlyWhenHeldAndFlagged) {
 TEST(HatchContextData, PatternLinesAndLoopForms) {
   struct Case {
     const char* name;
-    HatchContext data;
+    HatchContextData data;
     std::vector<std::string> expected;
   };
-  HatchContext empty;
-  HatchContext pattern;
+  HatchContextData empty;
+  HatchContextData pattern;
   pattern.pattern_lines.push_back({kQuarterTurn, {1.0, 2.0}, {3.0, 4.0}, {0.5, -0.25}});
   const auto loops = [](std::vector<HatchContextLoop> list) {
-    HatchContext h;
+    HatchContextData h;
     h.loops = std::move(list);
     return h;
   };
@@ -191,7 +191,7 @@ TEST(HatchContextData, PatternLinesAndLoopForms) {
 }
 
 TEST(HatchContextData, ScaleAndViewVariants) {
-  HatchContext hatch;
+  HatchContextData hatch;
   hatch.view = 0x7F;
   hatch.view_point = {1.0, 2.0, 3.0};
   hatch.view_angle = kQuarterTurn;
@@ -295,9 +295,9 @@ TEST(ObjectContextDataEquality, ComparesEmbeddedLeaderAndHatchRecords) {
   b.context.roots[0].lines[0].arrowhead_handle = 4;
   EXPECT_NE(scaled_context(5, a), scaled_context(5, b));
 
-  HatchContext h;
+  HatchContextData h;
   h.loops = {{1, false, std::vector<HatchEdge>{HatchCircularArcEdge{}}}};
-  HatchContext k = h;
+  HatchContextData k = h;
   EXPECT_EQ(h, k);
   std::get<HatchCircularArcEdge>((*k.loops[0].edges)[0]).radius = 2.0;
   EXPECT_NE(h, k);

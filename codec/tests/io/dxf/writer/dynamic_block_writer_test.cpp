@@ -163,12 +163,12 @@ TEST(DynamicBlockLayers, ActionWithBasePointConnectionsAndPoints) {
 
 // ---- Objects -------------------------------------------------------------------------
 
-BlockEvaluationObject typed_object(DynamicBlockTyped typed, std::string class_name = "AcDbObject") {
+BlockEvaluationObject typed_object(DynamicBlockData typed, std::string class_name = "AcDbObject") {
   BlockEvaluationObject object;
   object.common.handle = 0x50;
   object.common.owner = 0x40;
   object.class_name = std::move(class_name);
-  object.typed.record = std::make_shared<const DynamicBlockTyped>(std::move(typed));
+  object.typed.record = std::make_shared<const DynamicBlockData>(std::move(typed));
   return object;
 }
 
@@ -420,10 +420,10 @@ TEST(DynamicBlockObjects, BodiesFromTheirMarkers) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
   };
-  const auto typed = [](DynamicBlockBody body) { return DynamicBlockTyped{std::move(body)}; };
+  const auto typed = [](DynamicBlockBody body) { return DynamicBlockData{std::move(body)}; };
   struct Case {
     const char* name;
-    DynamicBlockTyped record;
+    DynamicBlockData record;
     const char* class_name;
     Groups expected;
   };
@@ -486,7 +486,7 @@ TEST(DynamicBlockObjects, BodiesFromTheirMarkers) {
        {"100|AcDbBlockPolarStretchAction", "92|1", "93|2", "94|3", "95|4", "96|5", "97|6", "301|a", "302|b",
         "303|c", "304|d", "305|e", "306|f", "73|1", "1011|1.0", "1021|2.0", "72|1", "331|41", "74|1", "332|42",
         "75|1", "76|3", "78|1", "98|6", "79|1", "76|4", "141|0.5", "140|0.25", "77|0"}},
-      {"solid history", DynamicBlockTyped{ShHistoryRoot{1, 2, 0x51, 3, true, false}}, "",
+      {"solid history", DynamicBlockData{ShHistoryRoot{1, 2, 0x51, 3, true, false}}, "",
        {"100|AcDbShHistory", "90|1", "91|2", "360|51", "92|3", "280|1", "281|0"}},
   };
   for (const Case& test : cases) {
@@ -621,15 +621,15 @@ TEST(ShapeHistory, TransformIsWrittenRowByRow) {
   EXPECT_EQ(dynamic_groups_from(f.groups(), "43|7.0").size(), 16u);
 }
 
-ShNodeData node_of(std::uint8_t kind, decltype(ShNodeData::body) body) {
-  ShNodeData node;
+SolidHistoryPrimitive node_of(std::uint8_t kind, decltype(SolidHistoryPrimitive::body) body) {
+  SolidHistoryPrimitive node;
   node.node_kind = kind;
   node.header = identity_header();
   node.body = std::move(body);
   return node;
 }
 
-Groups written_node(const ShNodeData& node, std::optional<LoftOptions> options = std::nullopt) {
+Groups written_node(const SolidHistoryPrimitive& node, std::optional<LoftOptions> options = std::nullopt) {
   Fixture f;
   write_solid_history_primitive(f.context, node, options);
   EXPECT_TRUE(f.context.diagnostics.empty());
@@ -644,7 +644,7 @@ TEST(ShapeHistory, PrimitiveMarkersAndValues) {
   fillet.values42 = {0.5, 0.25};
   struct Case {
     const char* name;
-    ShNodeData node;
+    SolidHistoryPrimitive node;
     std::string from;
     Groups expected;
   };

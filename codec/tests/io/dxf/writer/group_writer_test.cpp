@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace kestrand {
@@ -115,7 +116,7 @@ TEST(TextWriter, CharacterOutsideTheCodePageIsEscaped) {
   EXPECT_EQ(windows.output(), "  1\r\n\x80\\U+0394\\U+D83D\\U+DE00e\r\n");
 }
 
-TEST(GroupWriter, ColourNumbers) {
+TEST(DxfGroupWriter, ColourNumbers) {
   const std::pair<CadColor, std::int16_t> cases[] = {
       {CadColor::by_layer(), 256},        {CadColor::by_block(), 0},          {CadColor::special(), 257},
       {CadColor::index(42), 42},          {CadColor::rgb(0, 0, 0), 18},
@@ -136,12 +137,55 @@ TEST(GroupWriter, ColourNumbers) {
 
 TEST(BinaryWriter, PointIsThreeCodedDoubles) {
   BinaryWriter w;
-  w.write_point3(10, 1.0, 2.0, 3.0);
+  w.write_point3d(10, 1.0, 2.0, 3.0);
   ASSERT_EQ(w.output().size(), 30u);
   EXPECT_EQ(w.output().substr(0, 2), bytes({10, 0}));
   EXPECT_EQ(w.output().substr(10, 2), bytes({20, 0}));
   EXPECT_EQ(w.output().substr(20, 2), bytes({30, 0}));
   EXPECT_EQ(w.output().substr(22), bytes({0, 0, 0, 0, 0, 0, 8, 0x40}));
+}
+
+// The end-of-file record closes both forms: "  0", "EOF" as text lines, and
+// code 0 with "EOF" and its NUL in binary.
+TEST(DxfGroupWriter, EndOfFileRecord) {
+  TextWriter text;
+  text.write_eof();
+  EXPECT_EQ(text.output(), bytes({0x20, 0x20, 0x30, 0x0D, 0x0A, 0x45, 0x4F, 0x46, 0x0D, 0x0A}));
+  BinaryWriter binary;
+  binary.write_eof();
+  EXPECT_EQ(binary.output(), bytes({0, 0, 0x45, 0x4F, 0x46, 0}));
+}
+
+// Points are one group per coordinate: text DXF writes each as a real line (a
+// NaN as "0.0"), binary DXF keeps every coordinate bit for bit.
+TEST(DxfGroupWriter, PointsAreGroupsPerCoordinate) {
+  TextWriter text;
+  text.write_point2d(10, 1.5, std::numeric_limits<double>::quiet_NaN());
+  text.write_point3d(11, 1.0, -0.0, 2.5);
+  EXPECT_EQ(text.output(), " 10\r\n1.5\r\n 20\r\n0.0\r\n 11\r\n1.0\r\n 21\r\n-0.0\r\n 31\r\n2.5\r\n");
+  BinaryWriter binary;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  binary.write_point2d(1010, nan, 2.0);
+  ASSERT_EQ(binary.output().size(), 20u);
+  EXPECT_EQ(binary.output().substr(0, 2), bytes({0xF2, 0x03}));
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &nan, sizeof bits);
+  std::string nan_bytes;
+  for (int i = 0; i < 8; ++i) nan_bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+  EXPECT_EQ(binary.output().substr(2, 8), nan_bytes);
+  EXPECT_EQ(binary.output().substr(10, 2), bytes({0xFC, 0x03}));
+  EXPECT_FALSE(binary.failed());
+}
+
+// Line breaks of string-typed text become "\P" in ordinary text values and
+// stay as they are in XRECORD text; NUL bytes are dropped from both.
+TEST(BinaryWriter, RawTextKeepsLineBreaks) {
+  BinaryWriter w;
+  w.write_text_value(1, std::string("a\r\nb\0c", 6));
+  w.write_raw_text_value(1, "a\r\nb");
+  w.write_xrecord_string(1, "x\ny");
+  EXPECT_EQ(w.output(), std::string("\1\0a\\Pbc\0", 8) + std::string("\1\0a\r\nb\0", 7) +
+                            std::string("\1\0x\ny\0", 6));
 }
 
 TEST(BinaryWriter, ValueWidthsFollowTheCode) {

@@ -750,7 +750,7 @@ std::vector<ObjectContextData> annotation_contexts() {
   MTextAttributeContext attribute;
   attribute.embedded_flag = true;
   attribute.embedded = EmbeddedMTextContext{};
-  HatchContext hatch;
+  HatchContextData hatch;
   hatch.pattern_lines.push_back({0.5, {0, 0}, {0, 1}, {1.0, -0.5}});
   hatch.loops = {{1, false, std::vector<HatchEdge>{HatchLineEdge{{0, 0}, {1, 0}}, HatchLineEdge{{1, 0}, {0, 0}}}},
                  {2, false, std::vector<HatchEdge>{HatchPolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true}}}};

@@ -154,7 +154,7 @@ TEST(TableContentWriter, FormatWithMarginsAndBorderList) {
   format.background_color = CadColor::index(3);
   format.content_layout_flags = 1;
   format.text_height = 0.18;
-  format.edges_present = 5;
+  format.border_mask = 5;
   format.top_border = border_of(11);
   format.right_border = border_of(22);  // its bit is clear: not written
   format.bottom_border = border_of(44);
@@ -172,8 +172,8 @@ TEST(TableContentWriter, FormatWithMarginsAndBorderList) {
             {"309|TABLEFORMAT_END"}});
   EXPECT_EQ(f.groups(), expected);
 
-  format.margin_overrides = 1;
-  format.edges_present = 0;
+  format.margin_override_flags = 1;
+  format.border_mask = 0;
   format.extra_borders.clear();
   Fixture margins;
   write_table_format(margins.writer, format, 4);
@@ -478,8 +478,8 @@ TEST(TableContentWriter, TextAndBinaryGiveTheSamePairs) {
   row.cells[0].custom_items = {{"when", date}, {"where", content_value_of(32)}};
   row.cells[0].geometry = {geometry_of(2)};
   TableFormatRecord format;
-  format.margin_overrides = 1;
-  format.edges_present = 2;
+  format.margin_override_flags = 1;
+  format.border_mask = 2;
   format.right_border.invisible = true;
   row.cells[0].format = format;
   data.rows = {row};

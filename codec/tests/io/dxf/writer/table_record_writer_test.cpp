@@ -24,11 +24,11 @@ struct TableGroups {
 };
 
 TableGroups table_groups(const CadDocument& doc, std::string_view kind, DwgVersion version,
-                         std::optional<std::uint64_t> loft_appid = std::nullopt) {
+                         std::optional<std::uint64_t> loft_appid_handle = std::nullopt) {
   TextWriter writer;
   SectionWriterContext context(writer, 0x100, 0x200);
   context.version = version;
-  context.loft_appid_handle = loft_appid;
+  context.loft_appid_handle = loft_appid_handle;
   EXPECT_TRUE(write_tables_section(context, doc).ok());
   TableGroups out;
   const std::string opener = "0|" + std::string(kind);

@@ -84,7 +84,7 @@ inline constexpr std::string_view kUnreadableRequest =
 
 // A request as the worker reads it; the texts and the payload are views into
 // the buffer that was parsed.
-struct WorkerRequest {
+struct BridgeRequest {
   RequestKind kind = RequestKind::DwgToDxf;
   std::uint64_t max_input_bytes = 0;
   std::uint64_t max_output_bytes = 0;
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> build_request_header(RequestKind kind, std::uint64_t m
                                                std::uint64_t max_output_bytes, std::string_view label);
 
 // The request, or kUnreadableRequest for every fault.
-Result<WorkerRequest> parse_worker_request(std::span<const std::uint8_t> request);
+Result<BridgeRequest> parse_worker_request(std::span<const std::uint8_t> request);
 
 // The reply bytes of a result, written to a file descriptor as they are built
 // (the payload straight from the output); returns 0 or the errno of the first
@@ -115,10 +115,10 @@ struct WorkerMessage {
   std::string text;
   friend bool operator==(const WorkerMessage&, const WorkerMessage&) = default;
 };
-using ParsedReply = std::variant<InvalidReply, WorkerMessage, ConversionOutput>;
+using BridgeReply = std::variant<InvalidReply, WorkerMessage, ConversionOutput>;
 
 // Takes the reply buffer over; a converted payload reuses it (the bytes in
 // front of the payload are moved out of the way).
-ParsedReply parse_worker_reply(std::vector<std::uint8_t> reply);
+BridgeReply parse_worker_reply(std::vector<std::uint8_t> reply);
 
 }  // namespace vorn::dwg

@@ -2,7 +2,7 @@
 // through one of them. TextWriter produces ASCII DXF (code line, value line,
 // each ended by CR LF); BinaryWriter produces binary DXF (two-byte code, value
 // sized by the code's value kind). The section writers are written once over
-// the GroupWriter interface.
+// the DxfGroupWriter interface.
 //
 // A group write that fails records the first error in the writer; later writes
 // still append, but the document writer checks the writer after every record and
@@ -36,12 +36,12 @@ class DxfOutputSink {
   virtual bool restart() = 0;
 };
 
-class GroupWriter {
+class DxfGroupWriter {
  public:
-  explicit GroupWriter(std::optional<CodePage> code_page) : code_page_(code_page) {}
-  virtual ~GroupWriter() = default;
-  GroupWriter(const GroupWriter&) = delete;
-  GroupWriter& operator=(const GroupWriter&) = delete;
+  explicit DxfGroupWriter(std::optional<CodePage> code_page) : code_page_(code_page) {}
+  virtual ~DxfGroupWriter() = default;
+  DxfGroupWriter(const DxfGroupWriter&) = delete;
+  DxfGroupWriter& operator=(const DxfGroupWriter&) = delete;
 
   // A text value; line breaks become "\P" (and, in text DXF, a caret gets a blank after it).
   virtual void write_string(std::int32_t code, std::string_view text) = 0;
@@ -63,16 +63,12 @@ class GroupWriter {
   virtual void write_retained(std::int32_t code, std::string_view text) = 0;
   virtual bool is_binary() const = 0;
 
-  void write_point2(std::int32_t code, double x, double y) {
-    write_double(code, x);
-    write_double(code + 10, y);
-  }
-  void write_point3(std::int32_t code, const Vector3& p) {
-    write_double(code, p.x);
-    write_double(code + 10, p.y);
-    write_double(code + 20, p.z);
-  }
-  void write_point3(std::int32_t code, double x, double y, double z) { write_point3(code, Vector3{x, y, z}); }
+  // A point as one group per coordinate: x under code, y under code + 10 (and z under code + 20).
+  virtual void write_point2d(std::int32_t code, double x, double y) = 0;
+  virtual void write_point3d(std::int32_t code, const Vector3& p) = 0;
+  void write_point3d(std::int32_t code, double x, double y, double z) { write_point3d(code, Vector3{x, y, z}); }
+  // The end-of-file record: group 0 with "EOF".
+  virtual void write_eof() = 0;
   // The colour number as a 16-bit group (a true colour as its nearest index).
   void write_color(std::int32_t code, CadColor color) { write_i16(code, cad_color_to_number(color)); }
   // Byte data cut into groups of at most 127 bytes.
@@ -109,9 +105,9 @@ class GroupWriter {
   std::optional<CadError> error_;
 };
 
-class TextWriter final : public GroupWriter {
+class TextWriter final : public DxfGroupWriter {
  public:
-  explicit TextWriter(std::optional<CodePage> code_page = std::nullopt) : GroupWriter(code_page) {}
+  explicit TextWriter(std::optional<CodePage> code_page = std::nullopt) : DxfGroupWriter(code_page) {}
   void write_string(std::int32_t code, std::string_view text) override;
   void write_xrecord_string(std::int32_t code, std::string_view text) override;
   void write_i16(std::int32_t code, std::int64_t value) override;
@@ -124,35 +120,53 @@ class TextWriter final : public GroupWriter {
   void write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) override;
   void write_retained(std::int32_t code, std::string_view text) override { write_string(code, text); }
   bool is_binary() const override { return false; }
+  void write_point2d(std::int32_t code, double x, double y) override;
+  void write_point3d(std::int32_t code, const Vector3& p) override;
+  using DxfGroupWriter::write_point3d;
+  void write_eof() override;
 
  private:
   void code_line(std::int32_t code);
   void right_aligned(std::int64_t value);
 };
 
-class BinaryWriter final : public GroupWriter {
+class BinaryWriter final : public DxfGroupWriter {
  public:
-  explicit BinaryWriter(std::optional<CodePage> code_page = std::nullopt) : GroupWriter(code_page) {}
-  void write_string(std::int32_t code, std::string_view text) override { write_text_value(code, text, true); }
-  void write_xrecord_string(std::int32_t code, std::string_view text) override { write_text_value(code, text, false); }
+  explicit BinaryWriter(std::optional<CodePage> code_page = std::nullopt) : DxfGroupWriter(code_page) {}
+  void write_string(std::int32_t code, std::string_view text) override { write_text_value(code, text); }
+  void write_xrecord_string(std::int32_t code, std::string_view text) override { write_raw_text_value(code, text); }
   void write_i16(std::int32_t code, std::int64_t value) override { write_int_value(code, value); }
   void write_i32(std::int32_t code, std::int64_t value) override { write_int_value(code, value); }
   void write_i64(std::int32_t code, std::int64_t value) override { write_int_value(code, value); }
   void write_byte(std::int32_t code, std::uint8_t value) override { write_int_value(code, value); }
-  void write_bool(std::int32_t code, bool value) override;
+  void write_bool(std::int32_t code, bool value) override { write_group_value(code, value); }
   void write_double(std::int32_t code, double value) override;
   void write_handle(std::int32_t code, std::uint64_t handle) override;
   void write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) override;
   void write_retained(std::int32_t code, std::string_view text) override;
   bool is_binary() const override { return true; }
+  // Each coordinate as its code and the 8-byte double, bit for bit, under any code.
+  void write_point2d(std::int32_t code, double x, double y) override;
+  void write_point3d(std::int32_t code, const Vector3& p) override;
+  using DxfGroupWriter::write_point3d;
+  void write_eof() override { write_text_value(0, "EOF"); }
+
+  // A boolean by the code's value kind: one byte under boolean codes, 0.0 or 1.0
+  // under double codes, 0 or 1 as an integer under integer codes; any other code fails.
+  void write_group_value(std::int32_t code, bool value);
 
   // The integer in the width of the code's value kind; a code of another kind fails.
   void write_int_value(std::int32_t code, std::int64_t value);
   // Converts a text to the code's value kind; `paragraphs` turns line breaks of
   // string-typed text into "\P". Returns the error instead of recording it.
   std::optional<CadError> try_write_text_value(std::int32_t code, std::string_view text, bool paragraphs);
-  void write_text_value(std::int32_t code, std::string_view text, bool paragraphs) {
-    if (auto error = try_write_text_value(code, text, paragraphs)) fail(std::move(*error));
+  // Text converted to the code's value kind; string-typed text gets "\P" for its line breaks.
+  void write_text_value(std::int32_t code, std::string_view text) {
+    if (auto error = try_write_text_value(code, text, true)) fail(std::move(*error));
+  }
+  // As write_text_value, but string-typed text keeps its line breaks (XRECORD text items).
+  void write_raw_text_value(std::int32_t code, std::string_view text) {
+    if (auto error = try_write_text_value(code, text, false)) fail(std::move(*error));
   }
 
  private:

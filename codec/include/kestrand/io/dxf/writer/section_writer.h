@@ -1,6 +1,6 @@
 // The DXF section writer: the per-document state of one write and the writers of
 // the sections, records and shared group blocks. Every section is written once
-// over the GroupWriter interface and serves text and binary DXF alike.
+// over the DxfGroupWriter interface and serves text and binary DXF alike.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,10 @@ namespace kestrand {
 // well-known handles found by the pre-pass, the viewport numbers given to
 // paper-space viewports and the handle counter for records the writer makes.
 struct SectionWriterContext {
-  SectionWriterContext(GroupWriter& group_writer, std::uint64_t first_handle, std::uint64_t limit)
+  SectionWriterContext(DxfGroupWriter& group_writer, std::uint64_t first_handle, std::uint64_t limit)
       : writer(group_writer), next_handle(first_handle), handle_limit(limit) {}
 
-  GroupWriter& writer;
+  DxfGroupWriter& writer;
   std::optional<std::uint64_t> loft_appid_handle;
   std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> acds_records;
   std::unordered_map<std::uint64_t, std::int16_t> viewport_ids;
@@ -80,10 +80,26 @@ std::string replace_crlf(std::string_view text);
 std::string replace_byte_with_paragraph(std::string_view text, char byte);
 // Every CR and every LF becomes "\P" in one pass.
 std::string replace_line_breaks(std::string_view text);
+// One step over a handle list (none for no list): the next handle from
+// `position` on that is not 0 and lies in `set` (any non-zero handle when the
+// set is empty); `position` moves past it. None at the end of the list.
+std::optional<std::uint64_t> next_handle_in_set(const std::vector<std::uint64_t>* handles, std::size_t& position,
+                                                const std::unordered_set<std::uint64_t>& set);
+// The non-zero handles of a list that the output contains (none for no list).
 std::vector<std::uint64_t> collect_exported_reactors(const std::vector<std::uint64_t>* handles,
                                                      const SectionWriterContext& context);
+// The reactors the document records for a record, without 0 and without the
+// handles the output does not contain.
+std::vector<std::uint64_t> collect_reactor_handles(
+    std::uint64_t handle, const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>& reactor_lists,
+    const SectionWriterContext& context);
+// The block references the output contains; the whole list (zeros too) when
+// every handle counts as written.
 std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint64_t>& handles,
-                                                    const SectionWriterContext& context);
+                                                           const SectionWriterContext& context);
+// The non-zero handles of a list that the output contains (for a non-empty set of written handles).
+std::vector<std::uint64_t> collect_written_source_handles(const std::vector<std::uint64_t>& handles,
+                                                          const SectionWriterContext& context);
 // One above the largest handle the document uses (at least 1).
 std::uint64_t next_free_handle(const CadDocument& document);
 // An upper bound of the handles the writer hands out to records the document lacks.
@@ -95,9 +111,9 @@ void prepare_dxf_export(SectionWriterContext& context, const CadDocument& docume
 void write_xdata(SectionWriterContext& context, const ExtendedData& data);
 void write_xdata_records(SectionWriterContext& context, const std::vector<ExtendedDataRecord>& records);
 void write_common_entity_groups(SectionWriterContext& context, const CadEntityCommon& common, std::uint64_t owner);
-void write_extended_object_header(GroupWriter& writer, const ObjectCommonRx& common, std::string_view type_name,
+void write_extended_object_header(DxfGroupWriter& writer, const ObjectCommonRx& common, std::string_view type_name,
                                   std::string_view subclass);
-void write_extrusion(GroupWriter& writer, const Vector3& normal);
+void write_extrusion(DxfGroupWriter& writer, const Vector3& normal);
 
 // -- Entities -------------------------------------------------------------------
 
@@ -116,10 +132,10 @@ CadResult<void> write_entities_section(SectionWriterContext& context, const CadD
 CadResult<void> write_objects_section(SectionWriterContext& context, const CadDocument& document);
 CadResult<void> write_acdsdata_section(SectionWriterContext& context);
 // The four built-in ACDSSCHEMA records numbered 2 to 5.
-void write_acds_builtin_schemas(GroupWriter& writer);
+void write_acds_builtin_schemas(DxfGroupWriter& writer);
 // The accepted values of $CELWEIGHT besides -1, -2 and -3.
 bool is_valid_lineweight(std::int16_t value);
-void write_summary_info(GroupWriter& writer, const CadDocument& document);
+void write_summary_info(DxfGroupWriter& writer, const CadDocument& document);
 
 // Writes the extended data the document keeps for a record that is not an
 // entity, merged with extra application records.

@@ -67,12 +67,12 @@ TableFormatRecord format_record_of(const TableFormat& format) {
   for (std::size_t i = 0; i < format.entries.size(); ++i) {
     if (i < 4) {
       *sides[i] = grid_of(format.entries[i]);
-      record.edges_present |= 1u << i;
+      record.border_mask |= 1u << i;
     } else if (i < 6) {
       // The model keeps the further borders in edge order: 16, then 32.
       const std::uint32_t edge = 1u << i;
       record.extra_borders.push_back({edge, grid_of(format.entries[i])});
-      record.edges_present |= edge;
+      record.border_mask |= edge;
     }
   }
   return record;

@@ -67,17 +67,17 @@ void write_geom_dependency(AssocFieldWriter& s, const AssocGeomDependency& depen
 
 // The reader takes at most six references for the whole record; a point
 // whose bit is set but which holds none is one empty reference.
-void write_dim_assoc(AssocFieldWriter& s, const DimAssocRecord& record) {
+void write_dim_assoc(AssocFieldWriter& s, const DimAssocData& record) {
   constexpr int kMaxReferences = 6;
   s.bl(record.mask);
   s.b(record.trans_space);
   s.rc(record.rotated_type);
   s.h(4, record.dimension);
   int total = 0;
-  const DimAssocPointRef empty;
+  const OsnapPointRef empty;
   for (std::size_t point = 0; point < 4; ++point) {
     if ((record.mask & (1 << point)) == 0 || total >= kMaxReferences) continue;
-    const std::vector<DimAssocPointRef>& refs = record.points[point];
+    const std::vector<OsnapPointRef>& refs = record.points[point];
     const std::size_t n = std::max<std::size_t>(
         1, std::min<std::size_t>(refs.size(), static_cast<std::size_t>(kMaxReferences - total)));
     for (std::size_t i = 0; i < n; ++i) {
@@ -180,7 +180,7 @@ void write_assoc_body(DwgObjectWriter& writer, const AssocRecord& record) {
           visit_action_data(s, body);
         } else if constexpr (std::is_same_v<T, AssocNetwork>) {
           visit_network(s, body);
-        } else if constexpr (std::is_same_v<T, AssocDimActionBody>) {
+        } else if constexpr (std::is_same_v<T, AssocAnnotationBody>) {
           visit_dim_action_body(s, body);
         } else if constexpr (std::is_same_v<T, AssocPersSubentManager>) {
           visit_assoc_pers_subent_manager(s, body);
@@ -210,15 +210,15 @@ void write_assoc_body(DwgObjectWriter& writer, const AssocRecord& record) {
           visit_face_param(s, body);
         } else if constexpr (std::is_same_v<T, AssocVertexActionParam>) {
           visit_vertex_param(s, body);
-        } else if constexpr (std::is_same_v<T, AssocArrayParameters>) {
+        } else if constexpr (std::is_same_v<T, AssocArrayCommonParameters>) {
           visit_array_parameters(s, body);
         } else if constexpr (std::is_same_v<T, AssocArrayActionBody>) {
           visit_array_action_body(s, body);
         } else if constexpr (std::is_same_v<T, AssocArrayModifyActionBody>) {
           visit_array_modify_action_body(s, body);
-        } else if constexpr (std::is_same_v<T, DimAssocRecord>) {
+        } else if constexpr (std::is_same_v<T, DimAssocData>) {
           write_dim_assoc(s, body);
-        } else if constexpr (std::is_same_v<T, PersSubentMgrRecord>) {
+        } else if constexpr (std::is_same_v<T, PersSubentManagerData>) {
           visit_pers_subent_mgr(s, body);
         } else if constexpr (std::is_same_v<T, AssocViewRepActionBody>) {
           visit_view_rep_action_body(s, body);

@@ -59,7 +59,7 @@ void write_context_dimension(DwgObjectWriter& writer, const ObjectContextData& o
   writer.handles().write_handle_reference(5, dimension.block);
 }
 
-void write_context_hatch(DwgObjectWriter& writer, const HatchContext& hatch) {
+void write_context_hatch(DwgObjectWriter& writer, const HatchContextData& hatch) {
   BitWriter& m = writer.main();
   const std::size_t lines = std::min<std::size_t>(hatch.pattern_lines.size(), 32767);
   m.write_bit_short(static_cast<std::int16_t>(lines));
@@ -144,7 +144,7 @@ void write_object_context_data_record(DwgObjectWriter& writer, const CadObject& 
           write_mleader_context_data(writer, payload.context, false);
         } else if constexpr (std::is_same_v<T, MTextAttributeContext>) {
           write_context_attribute(writer, payload);
-        } else if constexpr (std::is_same_v<T, HatchContext>) {
+        } else if constexpr (std::is_same_v<T, HatchContextData>) {
           write_context_hatch(writer, payload);
           if (context.sub_kind == 10) {
             write_context_point(m, payload.view_point);

@@ -42,7 +42,7 @@ bool has_typed_block_record(const DwgObjectWriter& writer, const BlockEvaluation
 // (nothing for node kind 0).
 void write_solid_history_root(DwgObjectWriter& writer, const ShHistoryRoot& root);
 void write_history_node_header(DwgObjectWriter& writer, const ShNodeHeader& header);
-void write_solid_history_node(DwgObjectWriter& writer, const ShNodeData& node);
+void write_solid_history_node(DwgObjectWriter& writer, const SolidHistoryPrimitive& node);
 void write_geodata(DwgObjectWriter& writer, const GeoData& geodata);
 // The object is of the object-context-data kind.
 void write_object_context_data_record(DwgObjectWriter& writer, const CadObject& object);

@@ -194,7 +194,7 @@ void write_history_node_header(DwgObjectWriter& writer, const ShNodeHeader& head
   writer.handles().write_handle_reference(5, header.material);
 }
 
-void write_solid_history_node(DwgObjectWriter& writer, const ShNodeData& node) {
+void write_solid_history_node(DwgObjectWriter& writer, const SolidHistoryPrimitive& node) {
   if (node.node_kind == 0) return;
   write_history_node_header(writer, node.header);
   BitWriter& m = writer.main();

@@ -187,15 +187,15 @@ TableCellStyle cell_style_of_format(const DwgObjectWriter& writer, const TableFo
   style.text_style = table_text_style_handle(writer, format.text_style, format.text_style_name);
   style.text_height = format.text_height;
   // The content reader takes the margins on bit 0 only.
-  if ((format.margin_overrides & 1u) != 0) {
-    style.margin_overrides = static_cast<std::int16_t>(format.margin_overrides);
+  if ((format.margin_override_flags & 1u) != 0) {
+    style.margin_overrides = static_cast<std::int16_t>(format.margin_override_flags);
     style.margins = {format.vertical_margin,  format.horizontal_margin,  format.bottom_margin,
                      format.right_margin,     format.horizontal_spacing, format.vertical_spacing};
   }
   const GridFormat* sides[] = {&format.top_border, &format.right_border, &format.bottom_border, &format.left_border};
   for (std::uint32_t side = 0; side < 4; ++side) {
     const std::uint32_t edge = 1u << side;
-    if ((format.edges_present & edge) != 0) style.borders.push_back(cell_style_border_of(*sides[side], edge));
+    if ((format.border_mask & edge) != 0) style.borders.push_back(cell_style_border_of(*sides[side], edge));
   }
   for (const EdgeBorder& border : format.extra_borders) {
     style.borders.push_back(cell_style_border_of(border.format, border.edge));

@@ -120,12 +120,12 @@ CadResult<BlockEvaluationObject> read_solid_history_object(DxfPairStream& stream
   CollectedObject collected = KESTRAND_TRY(collect_pairs_by_subclass(stream));
   BlockEvaluationObject record = BlockEvaluationObject::make(std::string(type_name), std::string(type.marker));
   record.common = std::move(collected.common);
-  DynamicBlockTyped typed =
+  DynamicBlockData typed =
       read_solid_history_record(collected.pairs, type.node_kind, static_cast<DwgVersion>(version));
   if (const auto* root = std::get_if<ShHistoryRoot>(&typed.record)) {
     record.sub_kind = BlockEvaluationObject::kShHistory;
     record.history = ShHistory{root->handle, root->node_id};
-  } else if (const auto* node = std::get_if<ShNodeData>(&typed.record)) {
+  } else if (const auto* node = std::get_if<SolidHistoryPrimitive>(&typed.record)) {
     record.sub_kind = BlockEvaluationObject::kShHistoryNode;
     ShHistoryNode summary;
     summary.node_kind = node->node_kind;
@@ -133,7 +133,7 @@ CadResult<BlockEvaluationObject> read_solid_history_object(DxfPairStream& stream
     summary.history_id = node->header.step_id;
     record.history_node = summary;
   }
-  record.typed.record = std::make_shared<const DynamicBlockTyped>(std::move(typed));
+  record.typed.record = std::make_shared<const DynamicBlockData>(std::move(typed));
   return record;
 }
 
@@ -168,7 +168,7 @@ CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& strea
   if (const auto* representation = std::get_if<RepresentationData>(&*body)) {
     record.data.handles.push_back(representation->handle340);
   }
-  record.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{std::move(*body)});
+  record.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{std::move(*body)});
   return record;
 }
 

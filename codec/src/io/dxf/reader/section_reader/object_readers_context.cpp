@@ -113,9 +113,9 @@ struct HatchContextCounts {
 // The hatch pattern and boundary copy of a hatch context, read in the fixed
 // order of its groups under "AcDbHatchObjectContextData"; `capped` tells
 // whether the record's entry budget cut one of its counts.
-HatchContext read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
+HatchContextData read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
   constexpr std::string_view h = "AcDbHatchObjectContextData";
-  HatchContext out;
+  HatchContextData out;
   HatchContextCounts counts{pairs};
   const std::size_t lines = counts.take(78, 10000);
   for (std::size_t i = 0; i < lines; ++i) {
@@ -310,7 +310,7 @@ CadResult<void> read_object_context_data(std::string_view type_name, ObjectReadC
     case kHatchScaleKind: data.payload = read_hatch_context_data(pairs, capped); break;
     case kHatchViewKind: {
       constexpr std::string_view s = "AcDbHatchViewContextData";
-      HatchContext hatch = read_hatch_context_data(pairs, capped);
+      HatchContextData hatch = read_hatch_context_data(pairs, capped);
       hatch.view = pairs.get_handle(s, 330);
       hatch.view_point = pairs.get_point3(s, 10);
       hatch.view_angle = pairs.get_double(s, 51) * kObjectDegreesToRadians;

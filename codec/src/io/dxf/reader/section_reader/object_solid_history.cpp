@@ -287,7 +287,7 @@ ShBrepData read_sh_brep(const PairsBySubclass& pairs) {
   return out;
 }
 
-using NodeBody = decltype(ShNodeData::body);
+using NodeBody = decltype(SolidHistoryPrimitive::body);
 
 NodeBody read_node_body(const PairsBySubclass& p, std::uint8_t kind, std::string_view m, DwgVersion version) {
   const std::int32_t w90 = p.last_int32(m, 90);
@@ -361,7 +361,7 @@ ShNodeHeader read_sh_history_node(const PairsBySubclass& pairs) {
   return node;
 }
 
-DynamicBlockTyped read_solid_history_record(const PairsBySubclass& pairs, std::uint8_t node_kind,
+DynamicBlockData read_solid_history_record(const PairsBySubclass& pairs, std::uint8_t node_kind,
                                             DwgVersion version) {
   const auto found = std::find_if(kSolidHistoryNames.begin(), kSolidHistoryNames.end(),
                                   [&](const SolidHistoryName& name) { return name.type.node_kind == node_kind; });
@@ -374,13 +374,13 @@ DynamicBlockTyped read_solid_history_record(const PairsBySubclass& pairs, std::u
     root.node_id = pairs.last_int32(marker, 92);
     root.first_flag = last_flag(pairs, marker, 280);
     root.second_flag = last_flag(pairs, marker, 281);
-    return DynamicBlockTyped{root};
+    return DynamicBlockData{root};
   }
-  ShNodeData node;
+  SolidHistoryPrimitive node;
   node.node_kind = node_kind;
   node.header = read_sh_history_node(pairs);
   node.body = read_node_body(pairs, node_kind, marker, version);
-  return DynamicBlockTyped{std::move(node)};
+  return DynamicBlockData{std::move(node)};
 }
 
 }  // namespace kestrand

@@ -28,7 +28,7 @@ ShNodeHeader read_sh_history_node(const PairsBySubclass& pairs);
 
 // The typed record of a solid-history type: the history root for kind 0, a
 // node for the others. Embedded entities are decoded for `version`.
-DynamicBlockTyped read_solid_history_record(const PairsBySubclass& pairs, std::uint8_t node_kind,
+DynamicBlockData read_solid_history_record(const PairsBySubclass& pairs, std::uint8_t node_kind,
                                             DwgVersion version);
 
 }  // namespace kestrand

@@ -56,55 +56,55 @@ void write_r12_dimension_kind_groups(TextWriter& w, const Dimension& dimension) 
   switch (dimension.kind()) {
     case Dimension::Kind::Aligned: {
       const auto& d = std::get<DimensionAligned>(dimension.value);
-      w.write_point3(13, d.first_point);
-      w.write_point3(14, d.second_point);
+      w.write_point3d(13, d.first_point);
+      w.write_point3d(14, d.second_point);
       break;
     }
     case Dimension::Kind::Linear: {
       const auto& d = std::get<DimensionLinear>(dimension.value);
-      w.write_point3(13, d.first_point);
-      w.write_point3(14, d.second_point);
+      w.write_point3d(13, d.first_point);
+      w.write_point3d(14, d.second_point);
       w.write_double(50, d.rotation * kR12DegreesPerRadian);
       write_r12_degrees_unless_zero(w, 52, d.oblique_angle);
       break;
     }
     case Dimension::Kind::Radius: {
       const auto& d = std::get<DimensionRadius>(dimension.value);
-      w.write_point3(15, d.chord_point);
+      w.write_point3d(15, d.chord_point);
       w.write_double(40, d.leader_length);
       break;
     }
     case Dimension::Kind::LargeRadial: {
       const auto& d = std::get<LargeRadialDimension>(dimension.value);
-      w.write_point3(15, d.chord_point);
+      w.write_point3d(15, d.chord_point);
       w.write_double(40, d.leader_length);
       break;
     }
     case Dimension::Kind::Diameter: {
       const auto& d = std::get<DimensionDiameter>(dimension.value);
-      w.write_point3(15, d.far_chord_point);
+      w.write_point3d(15, d.far_chord_point);
       w.write_double(40, d.leader_length);
       break;
     }
     case Dimension::Kind::Angular2Line: {
       const auto& d = std::get<DimensionAngular2Line>(dimension.value);
-      w.write_point3(13, d.first_line_start);
-      w.write_point3(14, d.first_line_end);
-      w.write_point3(15, d.second_line_start);
-      w.write_point3(16, d.arc_point);
+      w.write_point3d(13, d.first_line_start);
+      w.write_point3d(14, d.first_line_end);
+      w.write_point3d(15, d.second_line_start);
+      w.write_point3d(16, d.arc_point);
       break;
     }
     case Dimension::Kind::Angular3Point: {
       const auto& d = std::get<DimensionAngular3Point>(dimension.value);
-      w.write_point3(13, d.first_point);
-      w.write_point3(14, d.second_point);
-      w.write_point3(15, d.vertex);
+      w.write_point3d(13, d.first_point);
+      w.write_point3d(14, d.second_point);
+      w.write_point3d(15, d.vertex);
       break;
     }
     case Dimension::Kind::Ordinate: {
       const auto& d = std::get<DimensionOrdinate>(dimension.value);
-      w.write_point3(13, d.feature_point);
-      w.write_point3(14, d.leader_end);
+      w.write_point3d(13, d.feature_point);
+      w.write_point3d(14, d.leader_end);
       break;
     }
     case Dimension::Kind::Arc: break;
@@ -117,7 +117,7 @@ void write_r12_text(R12WriterContext& context, const Text& text, bool in_paper_s
   TextWriter& w = context.writer;
   w.write_string(0, "TEXT");
   write_r12_common_groups(context, text.common, in_paper_space);
-  w.write_point3(10, text.insertion_point);
+  w.write_point3d(10, text.insertion_point);
   w.write_double(40, text.height);
   w.write_string(1, text.text);
   write_r12_degrees_unless_zero(w, 50, text.rotation);
@@ -128,9 +128,9 @@ void write_r12_text(R12WriterContext& context, const Text& text, bool in_paper_s
   const Vector3 alignment = text.alignment_point.value_or(text.insertion_point);
   if (text.horizontal_alignment != 0) {
     w.write_i16(72, text.horizontal_alignment);
-    w.write_point3(11, alignment);
+    w.write_point3d(11, alignment);
   } else if (text.vertical_alignment != 0) {
-    w.write_point3(11, alignment);
+    w.write_point3d(11, alignment);
   }
   if (text.thickness != 0.0) w.write_double(39, text.thickness);
   write_r12_extrusion(w, text.normal);
@@ -152,7 +152,7 @@ void write_r12_attribute_text_props(R12WriterContext& context, const Vector3& in
   } else if (vertical_alignment == 0) {
     return;
   }
-  w.write_point3(11, any_nonzero(alignment_point) ? alignment_point : insertion_point);
+  w.write_point3d(11, any_nonzero(alignment_point) ? alignment_point : insertion_point);
   if (vertical_alignment != 0) w.write_i16(74, vertical_alignment);
 }
 
@@ -160,7 +160,7 @@ void write_r12_attdef(R12WriterContext& context, const AttDef& attdef, bool in_p
   TextWriter& w = context.writer;
   w.write_string(0, "ATTDEF");
   write_r12_common_groups(context, attdef.common, in_paper_space);
-  w.write_point3(10, attdef.insertion_point);
+  w.write_point3d(10, attdef.insertion_point);
   w.write_double(40, attdef.height);
   w.write_string(1, attdef.text);
   w.write_string(3, attdef.prompt);
@@ -177,7 +177,7 @@ void write_r12_attrib(R12WriterContext& context, const Attrib& attrib, bool in_p
   TextWriter& w = context.writer;
   w.write_string(0, "ATTRIB");
   write_r12_common_groups(context, attrib.common, in_paper_space);
-  w.write_point3(10, attrib.insertion_point);
+  w.write_point3d(10, attrib.insertion_point);
   w.write_double(40, attrib.height);
   w.write_string(1, attrib.text);
   w.write_string(2, sanitize_r12_name(attrib.tag));
@@ -200,7 +200,7 @@ void write_r12_insert(R12WriterContext& context, const Insert& insert, bool in_p
   write_r12_common_groups(context, insert.common, in_paper_space);
   if (!insert.attributes.empty()) w.write_i16(66, 1);
   w.write_string(2, *block);
-  w.write_point3(10, insert.insertion_point);
+  w.write_point3d(10, insert.insertion_point);
   if (insert.scale_factors.x != 1.0) w.write_double(41, insert.scale_factors.x);
   if (insert.scale_factors.y != 1.0) w.write_double(42, insert.scale_factors.y);
   if (insert.scale_factors.z != 1.0) w.write_double(43, insert.scale_factors.z);
@@ -227,9 +227,9 @@ bool write_r12_dimension(R12WriterContext& context, const Dimension& dimension, 
   w.write_string(0, "DIMENSION");
   write_r12_common_groups(context, dimension.common(), in_paper_space);
   w.write_string(2, mapped_r12_name(context.block_names, data.block_name).value_or(data.block_name));
-  w.write_point3(10, kind->definition);
-  w.write_point3(11, data.text_middle_point);
-  if (any_nonzero(data.insertion_point)) w.write_point3(12, data.insertion_point);
+  w.write_point3d(10, kind->definition);
+  w.write_point3d(11, data.text_middle_point);
+  if (any_nonzero(data.insertion_point)) w.write_point3d(12, data.insertion_point);
   w.write_i16(70, kind->type + (data.user_text_position ? 128 : 0));
   if (data.user_text) {
     w.write_string(1, *data.user_text);

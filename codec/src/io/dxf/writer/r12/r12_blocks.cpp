@@ -82,7 +82,7 @@ CadResult<void> write_r12_block_header(TextWriter& writer, std::string_view name
   writer.write_string(8, "0");
   writer.write_string(2, name);
   writer.write_i16(70, flags);
-  writer.write_point3(10, base_point);
+  writer.write_point3d(10, base_point);
   writer.write_string(3, name);
   return r12_status(writer);
 }

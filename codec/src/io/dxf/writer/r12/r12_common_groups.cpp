@@ -44,7 +44,7 @@ void write_r12_common_groups(R12WriterContext& context, const CadEntityCommon& c
 
 void write_r12_extrusion(TextWriter& writer, const Vector3& normal) {
   if (std::fabs(normal.x) > 1e-12 || std::fabs(normal.y) > 1e-12 || std::fabs(normal.z - 1.0) > 1e-12) {
-    writer.write_point3(210, normal);
+    writer.write_point3d(210, normal);
   }
 }
 
@@ -54,7 +54,7 @@ void write_r12_vertex(R12WriterContext& context, std::string_view owner_layer, b
   w.write_string(0, "VERTEX");
   w.write_string(8, r12_layer_name(context, owner_layer));
   if (in_paper_space) w.write_i16(67, 1);
-  w.write_point3(10, point);
+  w.write_point3d(10, point);
 }
 
 void write_r12_seqend(R12WriterContext& context, std::string_view owner_layer, bool in_paper_space) {
@@ -69,28 +69,28 @@ bool write_r12_simple_entity(R12WriterContext& context, const CadEntity& entity,
   if (const Point* point = entity.get_if<Point>()) {
     w.write_string(0, "POINT");
     write_r12_common_groups(context, point->common, in_paper_space);
-    w.write_point3(10, point->location);
+    w.write_point3d(10, point->location);
     write_r12_thickness(w, point->thickness);
     write_r12_extrusion(w, point->normal);
     if (point->x_axis_angle != 0.0) w.write_double(50, point->x_axis_angle * kR12DegreesPerRadian);
   } else if (const Line* line = entity.get_if<Line>()) {
     w.write_string(0, "LINE");
     write_r12_common_groups(context, line->common, in_paper_space);
-    w.write_point3(10, line->start);
-    w.write_point3(11, line->end);
+    w.write_point3d(10, line->start);
+    w.write_point3d(11, line->end);
     write_r12_thickness(w, line->thickness);
     write_r12_extrusion(w, line->normal);
   } else if (const Circle* circle = entity.get_if<Circle>()) {
     w.write_string(0, "CIRCLE");
     write_r12_common_groups(context, circle->common, in_paper_space);
-    w.write_point3(10, circle->center);
+    w.write_point3d(10, circle->center);
     w.write_double(40, circle->radius);
     write_r12_thickness(w, circle->thickness);
     write_r12_extrusion(w, circle->normal);
   } else if (const Arc* arc = entity.get_if<Arc>()) {
     w.write_string(0, "ARC");
     write_r12_common_groups(context, arc->common, in_paper_space);
-    w.write_point3(10, arc->center);
+    w.write_point3d(10, arc->center);
     w.write_double(40, arc->radius);
     w.write_double(50, arc->start_angle * kR12DegreesPerRadian);
     w.write_double(51, arc->end_angle * kR12DegreesPerRadian);
@@ -99,16 +99,16 @@ bool write_r12_simple_entity(R12WriterContext& context, const CadEntity& entity,
   } else if (const Solid* solid = entity.get_if<Solid>()) {
     w.write_string(0, solid->is_trace ? "TRACE" : "SOLID");
     write_r12_common_groups(context, solid->common, in_paper_space);
-    w.write_point3(10, solid->corner1);
-    w.write_point3(11, solid->corner2);
-    w.write_point3(12, solid->corner3);
-    w.write_point3(13, solid->corner4);
+    w.write_point3d(10, solid->corner1);
+    w.write_point3d(11, solid->corner2);
+    w.write_point3d(12, solid->corner3);
+    w.write_point3d(13, solid->corner4);
     write_r12_thickness(w, solid->thickness);
     write_r12_extrusion(w, solid->normal);
   } else if (const Face3D* face = entity.get_if<Face3D>()) {
     w.write_string(0, "3DFACE");
     write_r12_common_groups(context, face->common, in_paper_space);
-    for (int i = 0; i < 4; ++i) w.write_point3(10 + i, face->corners[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i) w.write_point3d(10 + i, face->corners[static_cast<std::size_t>(i)]);
     if (face->invisible_edges != 0) w.write_i16(70, face->invisible_edges);
   } else {
     return false;

@@ -69,7 +69,7 @@ CadResult<void> write_r12_dxf(const CadDocument& document, TextWriter& writer) {
   KESTRAND_TRY(write_r12_space_entities(context, "*Model_Space", false));
   KESTRAND_TRY(write_r12_space_entities(context, "*Paper_Space", true));
   writer.write_string(0, "ENDSEC");
-  writer.write_string(0, "EOF");
+  writer.write_eof();
   return r12_status(writer);
 }
 

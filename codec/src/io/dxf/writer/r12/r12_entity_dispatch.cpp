@@ -44,7 +44,7 @@ CadResult<void> write_r12_hatch(R12WriterContext& context, const Hatch& hatch, b
       w.write_string(0, "INSERT");
       write_r12_common_groups(context, hatch.common, paper);
       w.write_string(2, found->second);
-      w.write_point3(10, 0.0, 0.0, 0.0);
+      w.write_point3d(10, 0.0, 0.0, 0.0);
       return r12_status(w);
     }
   }

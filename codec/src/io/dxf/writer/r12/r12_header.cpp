@@ -25,15 +25,15 @@ CadResult<void> write_r12_header_section(R12WriterContext& context) {
     w.write_string(3, h.dwgcodepage);
   }
   header_variable(w, "$INSBASE");
-  w.write_point3(10, h.insbase);
+  w.write_point3d(10, h.insbase);
   header_variable(w, "$EXTMIN");
-  w.write_point3(10, h.extmin);
+  w.write_point3d(10, h.extmin);
   header_variable(w, "$EXTMAX");
-  w.write_point3(10, h.extmax);
+  w.write_point3d(10, h.extmax);
   header_variable(w, "$LIMMIN");
-  w.write_point2(10, h.limmin.x, h.limmin.y);
+  w.write_point2d(10, h.limmin.x, h.limmin.y);
   header_variable(w, "$LIMMAX");
-  w.write_point2(10, h.limmax.x, h.limmax.y);
+  w.write_point2d(10, h.limmax.x, h.limmax.y);
   header_variable(w, "$ORTHOMODE");
   w.write_i16(70, h.orthomode ? 1 : 0);
   header_variable(w, "$FILLMODE");

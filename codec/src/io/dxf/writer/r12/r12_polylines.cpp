@@ -144,7 +144,7 @@ void write_r12_polyline_header(R12WriterContext& context, const CadEntityCommon&
   w.write_string(0, "POLYLINE");
   write_r12_common_groups(context, common, in_paper_space);
   w.write_i16(66, 1);
-  w.write_point3(10, 0.0, 0.0, elevation);
+  w.write_point3d(10, 0.0, 0.0, elevation);
   w.write_i16(70, flags);
 }
 

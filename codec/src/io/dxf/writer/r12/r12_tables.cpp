@@ -35,14 +35,14 @@ void write_r12_vport_table(R12WriterContext& context) {
   }
   if (active != nullptr) {
     const VPortRecord& v = *active;
-    w.write_point2(10, v.lower_left.x, v.lower_left.y);
-    w.write_point2(11, v.upper_right.x, v.upper_right.y);
-    w.write_point2(12, v.view_center.x, v.view_center.y);
-    w.write_point2(13, v.snap_base.x, v.snap_base.y);
-    w.write_point2(14, v.snap_spacing.x, v.snap_spacing.y);
-    w.write_point2(15, v.grid_spacing.x, v.grid_spacing.y);
-    w.write_point3(16, v.view_direction);
-    w.write_point3(17, v.view_target);
+    w.write_point2d(10, v.lower_left.x, v.lower_left.y);
+    w.write_point2d(11, v.upper_right.x, v.upper_right.y);
+    w.write_point2d(12, v.view_center.x, v.view_center.y);
+    w.write_point2d(13, v.snap_base.x, v.snap_base.y);
+    w.write_point2d(14, v.snap_spacing.x, v.snap_spacing.y);
+    w.write_point2d(15, v.grid_spacing.x, v.grid_spacing.y);
+    w.write_point3d(16, v.view_direction);
+    w.write_point3d(17, v.view_target);
     w.write_double(40, positive_value_or(v.view_height, 1.0));
     w.write_double(41, positive_value_or(v.aspect_ratio, 1.0));
     w.write_double(42, positive_value_or(v.lens_length, 50.0));
@@ -69,10 +69,10 @@ void write_r12_vport_table(R12WriterContext& context) {
       cy = (lo.y + hi.y) * 0.5;
       height = 1.1 * (hi.y - lo.y);
     }
-    w.write_point2(10, 0.0, 0.0);
-    w.write_point2(11, 1.0, 1.0);
-    w.write_point2(12, cx, cy);
-    w.write_point3(16, 0.0, 0.0, 1.0);
+    w.write_point2d(10, 0.0, 0.0);
+    w.write_point2d(11, 1.0, 1.0);
+    w.write_point2d(12, cx, cy);
+    w.write_point3d(16, 0.0, 0.0, 1.0);
     w.write_double(40, height);
     w.write_double(41, 1.5);
     w.write_double(42, 50.0);

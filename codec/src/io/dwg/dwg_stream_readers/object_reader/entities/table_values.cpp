@@ -130,8 +130,8 @@ std::optional<TableFormatRecord> DwgObjectReader::read_table_format(MergedReader
   format.content_color = r.read_color();
   format.text_style = nonzero_handle(r);
   format.text_height = r.read_bit_double();
-  format.margin_overrides = static_cast<std::uint16_t>(r.read_bit_short());
-  if (format.margin_overrides & 1u) {
+  format.margin_override_flags = static_cast<std::uint16_t>(r.read_bit_short());
+  if (format.margin_override_flags & 1u) {
     format.vertical_margin = r.read_bit_double();
     format.horizontal_margin = r.read_bit_double();
     format.bottom_margin = r.read_bit_double();
@@ -145,7 +145,7 @@ std::optional<TableFormatRecord> DwgObjectReader::read_table_format(MergedReader
     const auto edge = static_cast<std::uint32_t>(r.read_bit_long());
     // An entry for no single known edge consists of its edge word alone.
     if (!is_single_bit(edge, 32)) continue;
-    format.edges_present |= edge;
+    format.border_mask |= edge;
     GridFormat border = read_border(r);
     switch (edge) {
       case 1: format.top_border = border; break;

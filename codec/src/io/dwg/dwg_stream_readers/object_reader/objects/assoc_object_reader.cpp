@@ -162,17 +162,17 @@ AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
   return out;
 }
 
-DimAssocPointRef read_point_ref(MergedReader& r) {
+OsnapPointRef read_point_ref(MergedReader& r) {
   AssocFieldReader s(r, DwgVersion::Unknown);
-  DimAssocPointRef ref;
+  OsnapPointRef ref;
   assoc_fields::visit_dim_assoc_point_ref(s, ref);
   ref.has_last = read_flag(r);
   return ref;
 }
 
-DimAssocRecord read_dim_assoc(MergedReader& r) {
+DimAssocData read_dim_assoc(MergedReader& r) {
   constexpr int kMaxReferences = 6;
-  DimAssocRecord out;
+  DimAssocData out;
   out.mask = r.read_bit_long();
   out.trans_space = read_flag(r);
   out.rotated_type = r.read_raw_char();
@@ -438,7 +438,7 @@ AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c
     case Body::CompoundParam: value = AssocCompoundActionParam{read_assoc_compound_param(r, v, false)}; break;
     case Body::PointRefParam: value = AssocPointRefActionParam{read_assoc_compound_param(r, v, true)}; break;
     case Body::ArrayParameters:
-      value = read([](AssocFieldReader& s) { AssocArrayParameters b; visit_array_parameters(s, b); return b; });
+      value = read([](AssocFieldReader& s) { AssocArrayCommonParameters b; visit_array_parameters(s, b); return b; });
       break;
     case Body::SmartCenterBody:
       value = read([](AssocFieldReader& s) { AssocSmartCenterActionBody b; visit_smart_center_body(s, b); return b; });

@@ -156,12 +156,12 @@ std::optional<AssocSurfaceActionBody> read_assoc_surface_body(const PairsBySubcl
   return out;
 }
 
-std::optional<AssocDimActionBody> read_assoc_annotation_body(const PairsBySubclass& pairs, std::string_view canonical,
+std::optional<AssocAnnotationBody> read_assoc_annotation_body(const PairsBySubclass& pairs, std::string_view canonical,
                                                              AssocListBudget& budget) {
   const std::optional<std::uint8_t> kind = index_of_name(kAnnotationBodyNames, canonical);
   if (!kind) return std::nullopt;
   const std::string_view own = kAnnotationBodyOwnMarkers[*kind];
-  AssocDimActionBody out;
+  AssocAnnotationBody out;
   out.kind = *kind;
   if (*kind == 0) {
     out.restore_first = pairs.nth_int(kActionBodyMarker, 90, 0);
@@ -254,8 +254,8 @@ AssocArrayModifyActionBody read_assoc_array_modify_body(const PairsBySubclass& p
   return out;
 }
 
-AssocArrayParameters read_assoc_array_parameters(const PairsBySubclass& pairs, AssocListBudget& budget) {
-  AssocArrayParameters out;
+AssocArrayCommonParameters read_assoc_array_parameters(const PairsBySubclass& pairs, AssocListBudget& budget) {
+  AssocArrayCommonParameters out;
   PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbAssocArrayCommonParameters");
   out.version = cursor.read_int32(90);
   const std::size_t count = budget.take(cursor.read_int32(90));

@@ -61,8 +61,8 @@ AssocDimDependencyBody read_assoc_dim_dependency_body(const PairsBySubclass& pai
 
 AssocVariable read_assoc_variable(const PairsBySubclass& pairs, AssocListBudget& budget);
 AssocPersSubentManager read_assoc_pers_subent_manager(const PairsBySubclass& pairs);
-PersSubentMgrRecord read_pers_subent_mgr(const PairsBySubclass& pairs);
-DimAssocRecord read_dim_assoc(const PairsBySubclass& pairs);
+PersSubentManagerData read_pers_subent_mgr(const PairsBySubclass& pairs);
+DimAssocData read_dim_assoc(const PairsBySubclass& pairs);
 
 // Action parameters: the plain and compound bases and the kinds on them.
 AssocActionParamData read_assoc_action_param(const PairsBySubclass& pairs);
@@ -87,13 +87,13 @@ AssocViewRepHatchManager read_assoc_view_hatch_manager(const PairsBySubclass& pa
 ParamBasedBodyData read_assoc_param_based_body(const PairsBySubclass& pairs, AssocListBudget& budget);
 std::optional<AssocSurfaceActionBody> read_assoc_surface_body(const PairsBySubclass& pairs, std::string_view canonical,
                                                               AssocListBudget& budget);
-std::optional<AssocDimActionBody> read_assoc_annotation_body(const PairsBySubclass& pairs, std::string_view canonical,
+std::optional<AssocAnnotationBody> read_assoc_annotation_body(const PairsBySubclass& pairs, std::string_view canonical,
                                                              AssocListBudget& budget);
 AssocSmartCenterActionBody read_assoc_center_mark_body(const PairsBySubclass& pairs, AssocListBudget& budget);
 AssocViewRepActionBody read_assoc_view_rep_body(const PairsBySubclass& pairs);
 AssocArrayActionBody read_assoc_array_body(const PairsBySubclass& pairs, AssocListBudget& budget);
 AssocArrayModifyActionBody read_assoc_array_modify_body(const PairsBySubclass& pairs, AssocListBudget& budget);
-AssocArrayParameters read_assoc_array_parameters(const PairsBySubclass& pairs, AssocListBudget& budget);
+AssocArrayCommonParameters read_assoc_array_parameters(const PairsBySubclass& pairs, AssocListBudget& budget);
 
 // The 2D constraint group; `version` is the document's version byte (7 and
 // below: AC1024 and earlier).

@@ -32,12 +32,12 @@ bool is_int32_code(std::int32_t c) { return code_in(c, 80, 99) || code_in(c, 420
 // One handle entry of a list whose entries are 330 or 360 pairs: the next
 // pair of either code, owned when 360. A miss exhausts the cursor and gives
 // (0, not owned).
-AssocHandleRef read_handle_ref(PairCursor& cursor) {
+AssocActionLink read_handle_ref(PairCursor& cursor) {
   while (!cursor.at_end()) {
     const CollectedPair& pair = cursor.pairs[cursor.position++];
-    if (pair.code == 330 || pair.code == 360) return AssocHandleRef{parse_hex_u64(pair.text), pair.code == 360};
+    if (pair.code == 330 || pair.code == 360) return AssocActionLink{parse_hex_u64(pair.text), pair.code == 360};
   }
-  return AssocHandleRef{0, false};
+  return AssocActionLink{0, false};
 }
 
 // A count and exactly that many entries, each the next pair of `code`; the
@@ -50,9 +50,9 @@ std::vector<std::uint64_t> read_counted_handles(PairCursor& cursor, std::int32_t
   return handles;
 }
 
-std::vector<AssocHandleRef> read_counted_handle_refs(PairCursor& cursor, AssocListBudget& budget) {
+std::vector<AssocActionLink> read_counted_handle_refs(PairCursor& cursor, AssocListBudget& budget) {
   const std::size_t count = budget.take(cursor.read_int32(90));
-  std::vector<AssocHandleRef> refs;
+  std::vector<AssocActionLink> refs;
   refs.reserve(count);
   for (std::size_t i = 0; i < count; ++i) refs.push_back(read_handle_ref(cursor));
   return refs;

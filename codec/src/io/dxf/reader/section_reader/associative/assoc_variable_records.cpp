@@ -15,8 +15,8 @@ std::vector<std::uint64_t> read_handle_run(PairCursor& cursor, std::int32_t code
   return handles;
 }
 
-DimAssocPointRef read_osnap_point_ref(PairCursor& cursor) {
-  DimAssocPointRef ref;
+OsnapPointRef read_osnap_point_ref(PairCursor& cursor) {
+  OsnapPointRef ref;
   ref.class_name = cursor.read_string(1);
   ref.snap_type = static_cast<std::uint8_t>(cursor.read_int32(72));
   ref.main_objects = read_handle_run(cursor, 331);
@@ -75,18 +75,18 @@ AssocPersSubentManager read_assoc_pers_subent_manager(const PairsBySubclass& pai
   return out;
 }
 
-PersSubentMgrRecord read_pers_subent_mgr(const PairsBySubclass& pairs) {
-  PersSubentMgrRecord out;
+PersSubentManagerData read_pers_subent_mgr(const PairsBySubclass& pairs) {
+  PersSubentManagerData out;
   PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbPersSubentManager");
   for (std::int32_t& value : out.values) value = cursor.read_int32(90);
   while (const CollectedPair* pair = cursor.at(90)) out.list.push_back(collected_int32(pair->text).value_or(0));
   return out;
 }
 
-DimAssocRecord read_dim_assoc(const PairsBySubclass& pairs) {
+DimAssocData read_dim_assoc(const PairsBySubclass& pairs) {
   constexpr int kMaxReferences = 6;
   constexpr std::string_view kMarker = "AcDbDimAssoc";
-  DimAssocRecord out;
+  DimAssocData out;
   out.dimension = pairs.nth_handle(kMarker, 330, 0);
   PairCursor cursor = PairCursor::for_subclass(pairs, kMarker);
   out.mask = cursor.read_int32(90);

@@ -119,7 +119,7 @@ CadResult<std::optional<TableFormatRecord>> read_table_format(DxfPairStream& str
       case 93: format.content_layout_flags = static_cast<std::uint32_t>(format_int32(*pair)); break;
       case 95: edge_flags = static_cast<std::uint32_t>(format_int32(*pair)); break;
       case 170: has_data = format_int16(*pair) != 0; break;
-      case 171: format.margin_overrides = static_cast<std::uint16_t>(format_int16(*pair)); break;
+      case 171: format.margin_override_flags = static_cast<std::uint16_t>(format_int16(*pair)); break;
       case 300:
         if (pair->text == "CONTENTFORMAT") {
           const ContentFormat content = KESTRAND_TRY(read_content_format(stream));
@@ -148,7 +148,7 @@ CadResult<std::optional<TableFormatRecord>> read_table_format(DxfPairStream& str
       case 302:
         if (pair->text == "GRIDFORMAT") {
           GridFormat grid = KESTRAND_TRY(read_grid_format(stream));
-          format.edges_present |= edge_flags;
+          format.border_mask |= edge_flags;
           switch (edge_flags) {
             case 1: format.top_border = grid; break;
             case 2: format.right_border = grid; break;
