@@ -350,9 +350,9 @@ AssocEdgeActionParam read_edge_param(MergedReader& r, DwgVersion version) {
 }
 
 // PERSUBENTMGR: five BL, then BL values to the end of the main data.
-PersSubentMgrRecord read_pers_subent_manager_record(MergedReader& r, DwgVersion version) {
+PersSubentManagerData read_pers_subent_manager_record(MergedReader& r, DwgVersion version) {
   AssocFieldReader s(r, version);
-  PersSubentMgrRecord out;
+  PersSubentManagerData out;
   assoc_fields::visit_pers_subent_mgr(s, out);
   return out;
 }
@@ -365,9 +365,9 @@ AssocArrayActionBody read_assoc_array_action_body(MergedReader& r, DwgVersion ve
 }
 
 // The dimension-style action bodies; the kind comes from the class name.
-AssocDimActionBody read_assoc_dim_action_body(MergedReader& r, DwgVersion version, std::uint8_t kind) {
+AssocAnnotationBody read_assoc_dim_action_body(MergedReader& r, DwgVersion version, std::uint8_t kind) {
   AssocFieldReader s(r, version);
-  AssocDimActionBody out;
+  AssocAnnotationBody out;
   out.kind = kind;
   assoc_fields::visit_dim_action_body(s, out);
   return out;
