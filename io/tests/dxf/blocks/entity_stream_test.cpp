@@ -17,7 +17,7 @@ TEST(EntityStream, DuplicateHandleGetsAFreshOne) {
 
 TEST(EntityStream, BlockEntityWithAnEntitiesHandleGetsAFreshOne) {
   BlockImport im;
-  im.entities_handles = {0x30};
+  im.handle_sets.reserved_handles = {0x30};
   std::uint64_t unread = 0;
   auto in_block = im.entities("0\nLINE\n5\n30\n", false, unread);
   auto top = im.entities("0\nLINE\n5\n30\n", true, unread);

@@ -12,8 +12,10 @@ TEST(RecordLinks, HandleKeys) {
     std::string_view text, key;
   };
   const Case cases[] = {{"1a", "1A"},   {"01A", "1A"}, {" 1A", "1A"}, {"+1A", "+1A"}, {"-1a", "-1A"},
-                        {"g1", "G1"},   {"00", "0"},   {" 0 ", "0"},  {"", ""},       {"0000000000000000001F", "1F"}};
-  for (const Case& c : cases) EXPECT_EQ(handle_key(c.text), c.key) << c.text;
+                        {"g1", "G1"},   {"00", "0"},   {" 0 ", "0"},  {"", ""},       {"0000000000000000001F", "1F"},
+                        // Texts that are no handle keep their leading zeros.
+                        {"0x1a", "0X1A"}, {"007g", "007G"}, {"10000000000000000", "10000000000000000"}};
+  for (const Case& c : cases) EXPECT_EQ(normalize_handle_text(c.text), c.key) << c.text;
 }
 
 TEST(RecordLinks, HandleValueMatchesTheScannedKey) {
@@ -117,7 +119,7 @@ TEST(ImportLookups, NameIndexes) {
     b.name = n;
     blocks.insert(std::move(b));
   }
-  EXPECT_EQ(index_block_names_ignoring_case(blocks).at("TAG"), "Tag");
+  EXPECT_EQ(index_block_names_by_upper_name(blocks).at("TAG"), "Tag");
   const std::unordered_map<std::string, std::string> map{{"A", "a"}, {"B", "b"}};
   EXPECT_EQ(lookup_first_present(std::string("X"), std::string("B"), map), std::optional<std::string>("b"));
   EXPECT_EQ(lookup_first_present(std::string("A"), std::string("B"), map), std::optional<std::string>("a"));

@@ -119,7 +119,7 @@ TEST(Dimensions, OverridesResolveHandlesThroughTheTables) {
   testing::RecordFixture rec(
       "0\nDIMENSION\n1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n342\n1005\n01A\n1070\n340\n1005\nBAD\n1002\n}\n");
   ImportReferences refs;
-  refs.block_record_names["1A"] = "_Dot";
+  refs.block_names_by_handle["1A"] = "_Dot";
   doc::Dimension d;
   complete_dimension(rec.record(), DimHandleMaps::of(refs), d);
   ASSERT_EQ(d.style_overrides.size(), 1u);
