@@ -119,7 +119,7 @@ TEST(ImportLookups, NameIndexes) {
     b.name = n;
     blocks.insert(std::move(b));
   }
-  EXPECT_EQ(index_block_names_by_upper_name(blocks).at("TAG"), "Tag");
+  EXPECT_EQ(index_block_names_ignoring_case(blocks).at("TAG"), "Tag");
   const std::unordered_map<std::string, std::string> map{{"A", "a"}, {"B", "b"}};
   EXPECT_EQ(lookup_first_present(std::string("X"), std::string("B"), map), std::optional<std::string>("b"));
   EXPECT_EQ(lookup_first_present(std::string("A"), std::string("B"), map), std::optional<std::string>("a"));

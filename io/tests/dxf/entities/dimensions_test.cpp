@@ -64,7 +64,7 @@ TEST(Dimensions, TypeFromGroup70) {
     if (*c.flags) text += std::string("70\n") + c.flags + "\n";
     const doc::Dimension d = read_only(text);
     EXPECT_EQ(d.kind.tag, c.type) << c.flags;
-    EXPECT_EQ(d.kind.x_type, c.ordinate_x) << c.flags;
+    EXPECT_EQ(d.kind.ordinate_x, c.ordinate_x) << c.flags;
     EXPECT_EQ(d.text_user_position, c.user_text) << c.flags;
     EXPECT_DOUBLE_EQ(d.kind.angle, c.type == DimTag::Rotated ? kPi / 6 : 0.0) << c.flags;
   }
