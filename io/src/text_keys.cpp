@@ -2,10 +2,10 @@
 
 namespace vorn::io {
 
-std::string handle_key(std::string_view text) {
-  std::string_view t = trim_unicode_space(text);
-  while (t.size() > 1 && t.front() == '0') t.remove_prefix(1);
-  return ascii_uppercase(t);
+std::string normalize_handle_text(std::string_view text) {
+  if (const std::optional<std::uint64_t> value = doc::parse_hex_handle(text)) return doc::hex_text(doc::Handle{*value});
+  // Leading zeros go only from hexadecimal handles: "0x1a" is another text than "x1a".
+  return ascii_uppercase(trim_unicode_space(text));
 }
 
 HandleKey::HandleKey(std::string_view text) {
@@ -14,7 +14,7 @@ HandleKey::HandleKey(std::string_view text) {
     m_is_handle = true;
     return;
   }
-  std::string other = handle_key(text);
+  std::string other = normalize_handle_text(text);
   if (!other.empty()) m_other = std::make_shared<const std::string>(std::move(other));
 }
 

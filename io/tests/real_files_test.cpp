@@ -29,7 +29,7 @@ void check_retention(const std::filesystem::path& path, std::span<const std::uin
   retain_unmodelled(sections, drawing);
   const std::shared_ptr<const doc::RetainedContent> first = drawing.objects;
   std::unordered_set<std::uint64_t> entity_handles;
-  for_each_drawing_entity(drawing, [&](const doc::Entity& e) { entity_handles.insert(e.handle.value); });
+  all_entities(drawing, [&](const doc::Entity& e) { entity_handles.insert(e.handle.value); });
   std::unordered_set<std::uint64_t> kept;
   for (const doc::RetainedObject& o : first->kept_objects) {
     EXPECT_NE(o.handle.value, 0u) << path;

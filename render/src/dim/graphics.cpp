@@ -467,17 +467,17 @@ void build_jogged_radius(const DimensionContext& c, DimensionGraphics& g, double
 void build_ordinate(const DimensionContext& c, DimensionGraphics& g, double& text_angle, Vec2& text_position) {
   const doc::Dimension& d = *c.entity;
   const Vec2 feature = v2(d.point13), end = v2(d.point14), origin = v2(d.definition_point);
-  const double v = d.kind.x_type ? feature.x - origin.x : feature.y - origin.y;
+  const double v = d.kind.ordinate_x ? feature.x - origin.x : feature.y - origin.y;
   g.measurement = std::fabs(v);
   g.text = format_dimension_text(d, c.style, "", g.measurement);
   const double tw = measure_dimension_text(c, g.text).first;
   push_line(g, {feature, end});
   if (!d.text_user_position) {
     Vec2 dir = unit_or_zero(end - feature);
-    if (dir.x == 0.0 && dir.y == 0.0) dir = d.kind.x_type ? Vec2{0.0, 1.0} : Vec2{1.0, 0.0};
+    if (dir.x == 0.0 && dir.y == 0.0) dir = d.kind.ordinate_x ? Vec2{0.0, 1.0} : Vec2{1.0, 0.0};
     text_position = end + dir * (c.gap + tw / 2.0);
   }
-  text_angle = d.kind.x_type ? 1.5707963267948966 : 0.0;
+  text_angle = d.kind.ordinate_x ? 1.5707963267948966 : 0.0;
 }
 
 // Joins the fragments of an MTEXT-like layout into one text.

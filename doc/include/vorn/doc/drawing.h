@@ -247,6 +247,9 @@ struct BlockDef {
   bool annotative = false;  // set by the program's annotation data
   // The parameters of an associative array block (from its block record).
   std::optional<ArrayParams> array_params;
+
+  // An external reference (flag 4) that is attached as an overlay (flag 8).
+  bool is_xref_overlay() const { return (flags & 12u) == 12u; }
 };
 
 using SharedBlock = std::shared_ptr<const BlockDef>;
@@ -307,7 +310,7 @@ struct RetainedObject {
   friend bool operator==(const RetainedObject&, const RetainedObject&) = default;
 };
 
-struct EntityLink {
+struct RetainedEntityData {
   std::optional<Handle> extension_dictionary;
   std::vector<Handle> reactors;
   // Extended data of other applications (kept here for table and block records;
@@ -317,7 +320,7 @@ struct EntityLink {
   std::vector<RawGroup> extra_properties;
   // Colour-book colour: the true-colour value text and the colour name.
   std::optional<std::pair<std::string, std::string>> color_book;
-  friend bool operator==(const EntityLink&, const EntityLink&) = default;
+  friend bool operator==(const RetainedEntityData&, const RetainedEntityData&) = default;
 };
 
 // A table or block record kept in record_extras: its handle (0 when the
@@ -326,7 +329,7 @@ struct EntityLink {
 struct SymbolRecordRef {
   Handle handle;
   std::optional<Handle> owner;
-  EntityLink links;
+  RetainedEntityData links;
   friend bool operator==(const SymbolRecordRef&, const SymbolRecordRef&) = default;
 };
 
@@ -349,7 +352,7 @@ struct RetainedContent {
   std::vector<RawGroup> acdsdata;
   // Links and extras of entities by handle (table and block records keep
   // theirs in record_extras).
-  std::map<Handle, EntityLink> entity_links;
+  std::map<Handle, RetainedEntityData> entity_links;
   // (table type name, record name upper-cased and trimmed) -> record.
   std::map<std::pair<std::string, std::string>, SymbolRecordRef> record_extras;
   // Records that kept groups refer to by handle: (kind, upper-cased name).

@@ -304,10 +304,10 @@ struct DimensionKind {
   };
   Tag tag = Tag::Rotated;
   double angle = 0.0;   // Rotated only
-  bool x_type = false;  // Ordinate only
+  bool ordinate_x = false;  // Ordinate only
 
   static DimensionKind rotated(double angle) { return {Tag::Rotated, angle, false}; }
-  static DimensionKind ordinate(bool x_type) { return {Tag::Ordinate, 0.0, x_type}; }
+  static DimensionKind ordinate(bool ordinate_x) { return {Tag::Ordinate, 0.0, ordinate_x}; }
   static DimensionKind of(Tag tag) { return {tag, 0.0, false}; }
 
   friend bool operator==(const DimensionKind&, const DimensionKind&) = default;

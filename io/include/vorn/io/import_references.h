@@ -19,6 +19,14 @@ namespace vorn::io {
 inline constexpr std::uint64_t kBoundaryPointBudget = 16'000'000;
 inline constexpr std::uint64_t kEntityPointBudget = 4'000'000;
 
+// The boundary points that elliptical and spline hatch edges may still
+// produce in one import, and the hatches read coarsely once they ran out
+// (a count that stops at its largest value).
+struct HatchPointBudget {
+  std::uint64_t remaining = kBoundaryPointBudget;
+  std::uint64_t coarse_hatches = 0;
+};
+
 // Where a VIEWPORT with the program's paper-view marker was read: its owner's
 // handle key (empty when it has none), its paper-space flag and the
 // upper-cased name of the block whose records held it (none in ENTITIES).
@@ -55,18 +63,18 @@ struct TablesLeftEmpty {
 
 struct ImportReferences {
   // Handle -> name maps filled by the TABLES reader.
-  HandleNames layer_names;
-  HandleNames linetype_names;
-  HandleNames text_style_names;
-  HandleNames block_record_names;
-  HandleNames ucs_names;
+  HandleNames layer_names_by_handle;
+  HandleNames linetype_names_by_handle;
+  HandleNames style_names_by_handle;
+  HandleNames block_names_by_handle;
+  HandleNames ucs_names_by_handle;
   // The ACAD_PLOTSTYLENAME dictionary: entry handle -> plot style name.
   HandleNames plot_style_names;
 
   // LAYER, LTYPE and STYLE record names in file order.
   std::vector<std::string> layer_order;
   std::vector<std::string> linetype_order;
-  std::vector<std::string> text_style_order;
+  std::vector<std::string> style_order;
 
   // VIEWPORT records carrying the program's paper-view marker. They make no
   // entity, so each is kept by where it was read.
@@ -84,9 +92,8 @@ struct ImportReferences {
   // INSERT annotation scales left for the pass after every entity is stored.
   std::vector<InsertScaleReference> insert_scales;
 
-  std::uint64_t boundary_point_budget = kBoundaryPointBudget;
-  std::uint64_t hatches_over_boundary_budget = 0;
-  std::uint64_t linetypes_over_dash_limit = 0;
+  HatchPointBudget hatch_points;
+  std::uint64_t cut_linetypes = 0;
   TablesLeftEmpty tables_left_empty;
 };
 

@@ -17,16 +17,18 @@
 
 namespace vorn::io {
 
-// The normal form of a handle text used as a map key: Unicode white space
-// trimmed, ASCII letters upper-cased and leading zeros removed ("01a" -> "1A",
-// "000" -> "0"), so that every pass compares handle texts the same way.
-std::string handle_key(std::string_view text);
+// The normal form of a handle text used as a map key, so that every pass
+// compares handle texts the same way: a hexadecimal handle (white space
+// trimmed, value within 64 bits) in upper-case hexadecimal without leading
+// zeros ("01a" -> "1A", "000" -> "0"); any other text trimmed of Unicode white
+// space with its ASCII letters upper-cased ("0x1a" -> "0X1A").
+std::string normalize_handle_text(std::string_view text);
 
 // A handle reference read once. A text that is a hexadecimal handle (white
 // space trimmed, leading zeros allowed, value within 64 bits) is held as its
 // number, so "01F" and "1F" are one key and comparing costs a number compare;
-// any other text is held in its handle_key() form, so references that are not
-// handles still match exactly the texts handle_key() makes equal. Built from
+// any other text is held in its normalize_handle_text() form, so references that are not
+// handles still match exactly the texts normalize_handle_text() makes equal. Built from
 // text implicitly, so a key can be written as its text ("1F").
 class HandleKey {
  public:
@@ -44,7 +46,7 @@ class HandleKey {
   std::optional<doc::Handle> nonzero_handle() const {
     return m_is_handle && m_value != 0 ? std::optional<doc::Handle>(doc::Handle{m_value}) : std::nullopt;
   }
-  // The handle_key() form of the text.
+  // The normalize_handle_text() form of the text.
   std::string text() const;
 
   friend bool operator==(const HandleKey& a, const HandleKey& b) {
@@ -60,7 +62,7 @@ class HandleKey {
   std::string_view other_text() const { return m_other ? std::string_view(*m_other) : std::string_view(); }
 
   std::uint64_t m_value = 0;
-  // The handle_key() text of a key that is not a handle; null when empty.
+  // The normalize_handle_text() text of a key that is not a handle; null when empty.
   std::shared_ptr<const std::string> m_other;
   bool m_is_handle = false;
 };

@@ -12,11 +12,7 @@
 namespace vorn::io {
 namespace {
 
-void add_count(std::uint64_t& counter, std::uint64_t n) {
-  counter = counter > UINT64_MAX - n ? UINT64_MAX : counter + n;
-}
-
-std::unordered_set<std::string> layer_keys(const doc::Drawing& drawing) {
+std::unordered_set<std::string> collect_layer_keys(const doc::Drawing& drawing) {
   std::unordered_set<std::string> keys;
   keys.reserve(drawing.layers.size() * 2);
   for (const doc::Layer& layer : drawing.layers) keys.insert(ascii_lowercase(layer.name));
@@ -61,7 +57,7 @@ std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, Im
       continue;
     }
     if (r.type_name != "BLOCK") {
-      add_count(unread, 1);
+      add_saturating(unread, 1);
       ++j;
       continue;
     }
@@ -86,13 +82,13 @@ std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, Im
     blocks.push_back(std::move(block));
     j = e + 1;
   }
-  if (unread > 0) add_count(context.stray_counts["BLOCKS"], unread);
+  add_unread_records(context.unread_records, "BLOCKS", unread);
   return blocks;
 }
 
 void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks, ImportContext& context,
                              const LayoutNames& layouts) {
-  std::unordered_set<std::string> layers = layer_keys(drawing);
+  std::unordered_set<std::string> layers = collect_layer_keys(drawing);
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
   std::unordered_set<std::string> xref_paths_taken;
 
@@ -112,7 +108,7 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks
     // Paper-space content.
     if (starts_with_paper_space(upper)) {
       auto mapped = layouts.by_block.find(upper);
-      const std::string& target = mapped != layouts.by_block.end() ? mapped->second : layouts.default_layout;
+      const std::string& target = mapped != layouts.by_block.end() ? mapped->second : layouts.default_layout_name;
       auto it = layout_index.find(target);
       if (it == layout_index.end()) continue;
       doc::ObjectStore& store = drawing.layouts.items_mut()[it->second].store;

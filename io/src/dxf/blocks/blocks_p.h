@@ -53,10 +53,9 @@ struct ImportContext {
   ImportReferences refs;
   BlockPassState state;
   TableExtras tables;
-  HandleRegistry taken_handles;
-  SortedHandleSet entities_handles;
+  HandleSets handle_sets;
   std::uint64_t entity_point_budget = kEntityPointBudget;
-  StrayCounts stray_counts;
+  StrayCounts unread_records;
 };
 
 // One BLOCK ... ENDBLK span as the BLOCKS pass read it, kept by the driver
@@ -86,7 +85,7 @@ struct LayoutObject {
 // that takes paper-space content without an entry.
 struct LayoutNames {
   std::unordered_map<std::string, std::string> by_block;
-  std::string default_layout;
+  std::string default_layout_name;
 };
 
 // --- Entity stream ----------------------------------------------------------
@@ -138,21 +137,21 @@ using FiledChunkVisitor = std::function<void(const RecordChunk& chunk)>;
 // and let go, so only the chunks in flight hold tags.
 std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
                                               const FiledChunkVisitor& filed, doc::Drawing& drawing,
-                                              ImportContext& context, std::uint64_t& unread, bool top_level,
+                                              ImportContext& context, std::uint64_t& unread_count, bool top_level,
                                               std::size_t expected_records);
 
 // The records of a block (block mode) or of the ENTITIES section (top level)
-// as entities with unique handles. `unread` counts stray VERTEX and ATTRIB
+// as entities with unique handles. `unread_count` counts stray VERTEX and ATTRIB
 // records, POLYLINE sequences and HATCH records that gave nothing.
 std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
                                                doc::Drawing& drawing, ImportContext& context,
-                                               std::uint64_t& unread, bool top_level);
+                                               std::uint64_t& unread_count, bool top_level);
 
 // --- Blocks -------------------------------------------------------------------
 
 // The BLOCKS section as blocks read (not yet filed): name, description, base
 // point, group-70 bits 4 and 8, the path of an external reference and the
-// block's entities in its store. Strays go to context.stray_counts["BLOCKS"].
+// block's entities in its store. Strays go to context.unread_records["BLOCKS"].
 std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportContext& context);
 
 // Files the blocks read: *Model_Space content into model space (creating
@@ -172,6 +171,10 @@ std::optional<LayoutObject> read_layout_object_record(Tags tags);
 // Every OBJECTS record goes to the objects collector; LAYOUT records also
 // become layout objects.
 void read_layout_objects(Tags tags, ObjectsContext& objects, std::vector<LayoutObject>& layouts);
+
+// Stable sort of the layout records by tab order, ascending; equal tab orders
+// keep the order of their LAYOUT objects.
+void sort_layout_records_by_tab_order(std::vector<LayoutObject>& layouts);
 
 // Creates the paper-space layouts in tab order, the model page setup, the
 // fallback "Layout1", the active layout, and the map from paper-space block

@@ -14,13 +14,13 @@ namespace {
 constexpr std::size_t kMaxSortPairs = 1'000'000;
 
 const std::string* block_record_name(const ImportReferences& refs, const HandleKey& owner) {
-  auto it = refs.block_record_names.find(owner);
-  return it != refs.block_record_names.end() ? &it->second : nullptr;
+  auto it = refs.block_names_by_handle.find(owner);
+  return it != refs.block_names_by_handle.end() ? &it->second : nullptr;
 }
 
 std::string paper_layout(const LayoutNames& layouts, const std::string& upper) {
   auto it = layouts.by_block.find(upper);
-  return it != layouts.by_block.end() ? it->second : layouts.default_layout;
+  return it != layouts.by_block.end() ? it->second : layouts.default_layout_name;
 }
 
 std::optional<std::string> target_key(const SortentsTable& table, const ImportReferences& refs,
@@ -103,7 +103,7 @@ void reorder_store(doc::ObjectStore& store, const std::unordered_map<doc::Handle
 
 void apply_draw_orders(doc::Drawing& drawing, std::span<const SortentsTable> tables, const ImportReferences& refs,
                        const LayoutNames& layouts) {
-  if (refs.block_record_names.empty()) return;
+  if (refs.block_names_by_handle.empty()) return;
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
   const auto choice = index_draw_orders(tables, refs, layouts);
   for (std::size_t i = 0; i < tables.size(); ++i) {

@@ -52,7 +52,7 @@ constexpr std::size_t kSpareTagLimit = std::size_t{1} << 16;
 // properties, and a fresh handle.
 void make_block_entity_records(std::vector<doc::EntityKind>& payloads, const doc::EntityCommon& common,
                                const doc::SharedName& owner, bool in_paper_space, doc::Drawing& drawing,
-                               HandleRegistry& handles, const SortedHandleSet& entities_handles,
+                               HandleTable& used_handles, const SortedHandleSet& reserved_handles,
                                std::vector<PendingEntity>& out) {
   for (doc::EntityKind& kind : payloads) {
     PendingEntity part;
@@ -61,7 +61,7 @@ void make_block_entity_records(std::vector<doc::EntityKind>& payloads, const doc
     part.entity = std::make_shared<doc::Entity>();
     part.entity->common = common;
     part.entity->kind = std::move(kind);
-    part.entity->handle = assign_fresh_entity_handle(drawing, handles.taken, entities_handles);
+    part.entity->handle = assign_fresh_entity_handle(drawing, used_handles, reserved_handles);
     out.push_back(std::move(part));
   }
 }
@@ -179,18 +179,18 @@ ConvertedRecord convert_record(std::span<const dxf::DxfRecordView> records, std:
     out.next = p + 1;
     return out;
   }
-  if (auto owner = owner_handle_text(tags)) out.owner = NameInterning::name(handle_key(*owner));
+  if (auto owner = owner_handle_text(tags)) out.owner = NameInterning::name(normalize_handle_text(*owner));
   if (const dxf::DxfTag* t = first_tag(tags, 67)) out.paper_space = t->as_int() == 1;
   out.handle = own_handle(tags);
 
   BudgetStart left = start;
-  std::uint64_t coarse = 0;
-  EntityBudgets budgets{left.table_cells, left.hatch_points, left.outline_points, &coarse};
+  HatchPointBudget hatch_points{start.hatch_points, 0};
+  EntityBudgets budgets{left.table_cells, hatch_points, left.outline_points};
   out.entity =
       make_record(read_record_entity(records, p, budgets, out.further, out.counted_unread, plot_styles), &arena);
   out.next = p;
-  out.used = {start.table_cells - left.table_cells, start.hatch_points - left.hatch_points,
-              start.outline_points - left.outline_points, coarse};
+  out.used = {start.table_cells - left.table_cells, start.hatch_points - hatch_points.remaining,
+              start.outline_points - left.outline_points, hatch_points.coarse_hatches};
   if (type == "VIEWPORT" && has_paperview_marker(tags)) out.paperview_viewport = true;
   if (type == "PDFUNDERLAY" && out.handle) {
     const dxf::DxfTag* def = first_tag(tags, 340);
@@ -216,22 +216,21 @@ bool fits(std::uint64_t used, std::uint64_t left, std::uint64_t start) {
 
 std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
                                               const FiledChunkVisitor& filed, doc::Drawing& drawing,
-                                              ImportContext& context, std::uint64_t& unread, bool top_level,
+                                              ImportContext& context, std::uint64_t& unread_count, bool top_level,
                                               std::size_t expected_records) {
   ImportReferences& refs = context.refs;
   BlockPassState& state = context.state;
-  HandleRegistry& handles = context.taken_handles;
-  const SortedHandleSet& entities_handles = context.entities_handles;
+  HandleTable& used_handles = context.handle_sets.used_handles;
+  const SortedHandleSet& reserved_handles = context.handle_sets.reserved_handles;
   std::vector<PendingEntity> out;
   reserve_in_huge_pages(out, expected_records);
-  handles.taken.reserve(handles.taken.size() + expected_records);
-  EntityBudgets budgets{state.table_cells, refs.boundary_point_budget, context.entity_point_budget,
-                        &refs.hatches_over_boundary_budget};
+  used_handles.reserve(used_handles.size() + expected_records);
+  EntityBudgets budgets{state.table_cells, refs.hatch_points, context.entity_point_budget};
 
   // Every record is converted with the budgets as they stand now; the filing
   // step below charges them in file order and reads a record again when what
   // is left would have cut it, so the result never depends on thread timing.
-  const BudgetStart start{budgets.table_cells, budgets.hatch_points, budgets.outline_points};
+  const BudgetStart start{budgets.table_cells, budgets.hatch_points.remaining, budgets.outline_points};
   const auto& plot_styles = refs.plot_style_names;
   std::size_t next_chunk = 0;
   // Each worker thread's entities come from its own arena; the records keep
@@ -278,17 +277,20 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                 const std::span<const dxf::DxfRecordView> records = loaded->chunk.records;
                 for (ConvertedRecord& c : loaded->converted) {
                   if (c.skip) {
-                    if (c.counted_unread) add_one(unread);
+                    if (c.counted_unread) add_one(unread_count);
                     continue;
                   }
                   // The budgets, charged in file order.
                   if (fits(c.used.table_cells, budgets.table_cells, start.table_cells) &&
-                      fits(c.used.hatch_points, budgets.hatch_points, start.hatch_points) &&
+                      fits(c.used.hatch_points, budgets.hatch_points.remaining, start.hatch_points) &&
                       fits(c.used.outline_points, budgets.outline_points, start.outline_points)) {
                     budgets.table_cells -= c.used.table_cells;
-                    budgets.hatch_points -= c.used.hatch_points;
+                    HatchPointBudget& hatch_points = budgets.hatch_points;
+                    hatch_points.remaining -= c.used.hatch_points;
                     budgets.outline_points -= c.used.outline_points;
-                    *budgets.coarse_hatches += c.used.coarse_hatches;
+                    hatch_points.coarse_hatches = hatch_points.coarse_hatches > UINT64_MAX - c.used.coarse_hatches
+                                                      ? UINT64_MAX
+                                                      : hatch_points.coarse_hatches + c.used.coarse_hatches;
                   } else {
                     std::size_t p = c.first;
                     const std::string_view type = records[c.first].type_name;
@@ -299,7 +301,7 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                     c.handle_written = false;
                     c.needs_completion = c.entity && entity_needs_completion(type, *c.entity);
                   }
-                  if (c.counted_unread) add_one(unread);
+                  if (c.counted_unread) add_one(unread_count);
 
                   // Paper-view viewports and underlay links.
                   if (c.paperview_viewport) {
@@ -311,16 +313,16 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                   // The handle.
                   doc::Handle decided;
                   if (!c.handle) {
-                    decided = assign_fresh_entity_handle(drawing, handles.taken, entities_handles);
+                    decided = assign_fresh_entity_handle(drawing, used_handles, reserved_handles);
                   } else {
                     const std::uint64_t h = *c.handle;
                     if (h < kTopRange && h >= drawing.handle_seed) drawing.handle_seed = h + 1;
-                    if (!top_level && entities_handles.contains(h)) {
-                      decided = assign_fresh_entity_handle(drawing, handles.taken, entities_handles);
-                    } else if (handles.taken.insert(h).second) {
+                    if (!top_level && reserved_handles.contains(h)) {
+                      decided = assign_fresh_entity_handle(drawing, used_handles, reserved_handles);
+                    } else if (used_handles.insert(h).second) {
                       decided = doc::Handle{h};
                     } else {
-                      decided = assign_fresh_entity_handle(drawing, handles.taken, entities_handles);
+                      decided = assign_fresh_entity_handle(drawing, used_handles, reserved_handles);
                     }
                   }
 
@@ -345,7 +347,7 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                   const doc::SharedName owner = read.owner;
                   const bool paper = read.in_paper_space;
                   out.push_back(std::move(read));
-                  make_block_entity_records(c.further, common, owner, paper, drawing, handles, entities_handles,
+                  make_block_entity_records(c.further, common, owner, paper, drawing, used_handles, reserved_handles,
                                             out);
                 }
                 if (filed) filed(loaded->chunk);
@@ -360,7 +362,7 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
 
 std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
                                                doc::Drawing& drawing, ImportContext& context,
-                                               std::uint64_t& unread, bool top_level) {
+                                               std::uint64_t& unread_count, bool top_level) {
   // Chunks of records, cut where no sequence continues.
   std::vector<std::size_t> cuts{0};
   for (std::size_t at = kChunkRecords; at < records.size();) {
@@ -374,7 +376,7 @@ std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordVie
     out.records.assign(records.begin() + static_cast<std::ptrdiff_t>(cuts[chunk]),
                        records.begin() + static_cast<std::ptrdiff_t>(cuts[chunk + 1]));
   };
-  return read_entity_chunks(cuts.size() - 1, load, nullptr, drawing, context, unread, top_level, records.size());
+  return read_entity_chunks(cuts.size() - 1, load, nullptr, drawing, context, unread_count, top_level, records.size());
 }
 
 }  // namespace vorn::io

@@ -77,11 +77,15 @@ std::map<std::string, std::size_t> index_layouts_by_name(const doc::Drawing& dra
   return index;
 }
 
+void sort_layout_records_by_tab_order(std::vector<LayoutObject>& layouts) {
+  std::stable_sort(layouts.begin(), layouts.end(),
+                   [](const LayoutObject& a, const LayoutObject& b) { return a.tab_order < b.tab_order; });
+}
+
 LayoutNames read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutObject> layouts,
                                      const ImportReferences& refs) {
   LayoutNames names;
-  std::stable_sort(layouts.begin(), layouts.end(),
-                   [](const LayoutObject& a, const LayoutObject& b) { return a.tab_order < b.tab_order; });
+  sort_layout_records_by_tab_order(layouts);
   auto& list = drawing.layouts.items_mut();
   for (LayoutObject& object : layouts) {
     if (equals_ignoring_ascii_case(object.name, "model")) {
@@ -92,7 +96,7 @@ LayoutNames read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutOb
     layout.page_setup = object.page_setup;
     layout.limits = object.limits;
     list.push_back(std::move(layout));
-    if (auto it = refs.block_record_names.find(object.block_record_handle); it != refs.block_record_names.end()) {
+    if (auto it = refs.block_names_by_handle.find(object.block_record_handle); it != refs.block_names_by_handle.end()) {
       names.by_block[ascii_uppercase(it->second)] = object.name;
     }
   }
@@ -109,7 +113,7 @@ LayoutNames read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutOb
   }
   drawing.active_layout.reset();
   if (active && *active != list[first].name) drawing.active_layout = *active;
-  names.default_layout = active ? *active : list.front().name;
+  names.default_layout_name = active ? *active : list.front().name;
   return names;
 }
 

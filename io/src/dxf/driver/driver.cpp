@@ -66,7 +66,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   // chunk by chunk.
   ImportContext context;
   ImportReferences& refs = context.refs;
-  EntitiesBodySink entities_sink(tuning.entity_chunk_records, context.entities_handles);
+  EntitiesBodySink entities_sink(tuning.entity_chunk_records, context.handle_sets.reserved_handles);
   auto read_or_error = dxf::read_dxf_tags_deferring(bytes, max_dxf_tags(), "ENTITIES", entities_sink);
   if (!read_or_error.ok()) return OpenError::message(read_or_error.error().fmt());
   dxf::DxfDeferredRead file_read = std::move(read_or_error).value();
@@ -100,8 +100,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
     }
   }
   for (const auto& records : entity_records)
-    for (const dxf::DxfRecordView& record : records) collect_record_handle(record, context.entities_handles);
-  context.entities_handles.seal();
+    for (const dxf::DxfRecordView& record : records) collect_record_handle(record, context.handle_sets.reserved_handles);
+  context.handle_sets.reserved_handles.seal();
 
   // 7. Handle seed scan.
   {
@@ -111,10 +111,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   }
 
   // 8. Records outside sections.
-  StrayCounts& stray_counts = context.stray_counts;
-  if (const std::uint64_t n = count_records_outside_sections(tags); n > 0) {
-    add_saturating(stray_counts["(no section)"], n);
-  }
+  StrayCounts& unread_records = context.unread_records;
+  add_unread_records(unread_records, "(no section)", count_records_outside_sections(tags));
 
   // 9. Section passes in file order.
   std::vector<RawBlock> pending_blocks;
@@ -163,24 +161,23 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
       }
       if (pending_entities.empty()) pending_entities = std::move(entities);
       else std::move(entities.begin(), entities.end(), std::back_inserter(pending_entities));
-      if (entity_stray > 0) add_saturating(stray_counts["ENTITIES"], entity_stray);
+      add_unread_records(unread_records, "ENTITIES", entity_stray);
     }
   }
 
   // The handle sets serve the entity passes above only: their memory goes
   // before the records are filed, which is when the import needs the most.
-  context.taken_handles = HandleRegistry();
-  context.entities_handles = SortedHandleSet();
+  context.handle_sets = HandleSets();
 
   // 10. Table order.
   {
     auto& layers = drawing.layers.items_mut();
-    sort_table(layers, {}, refs.layer_order, [](const doc::Layer& l) -> const std::string& { return l.name; });
+    sort_by_table_order(layers, {}, refs.layer_order, [](const doc::Layer& l) -> const std::string& { return l.name; });
     drawing.layer_order = refs.layer_order;
     static const std::string kLinetypePriority[] = {"ByBlock", "ByLayer"};
-    sort_table(drawing.linetypes.items_mut(), kLinetypePriority, refs.linetype_order,
+    sort_by_table_order(drawing.linetypes.items_mut(), kLinetypePriority, refs.linetype_order,
                [](const doc::Linetype& l) -> const std::string& { return l.name; });
-    sort_table(drawing.text_styles.items_mut(), {}, refs.text_style_order,
+    sort_by_table_order(drawing.text_styles.items_mut(), {}, refs.style_order,
                [](const doc::TextStyle& s) -> const std::string& { return s.name; });
   }
 
@@ -243,14 +240,14 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
     if (read_limit_notices != nullptr) read_limit_notices->push_back(text);
     drawing.notices.push_back(std::move(text));
   };
-  if (refs.linetypes_over_dash_limit == 1) {
+  if (refs.cut_linetypes == 1) {
     note_read_limit("DXF: 1 linetype has more than 256 dash elements; only its first 256 were read.");
-  } else if (refs.linetypes_over_dash_limit > 1) {
+  } else if (refs.cut_linetypes > 1) {
     note_read_limit(fmt::format(
         "DXF: {} linetypes have more than 256 dash elements; only the first 256 of each were read.",
-        refs.linetypes_over_dash_limit));
+        refs.cut_linetypes));
   }
-  if (const std::uint64_t n = refs.hatches_over_boundary_budget; n > 0) {
+  if (const std::uint64_t n = refs.hatch_points.coarse_hatches; n > 0) {
     note_read_limit(fmt::format(
         "DXF: {} {} more boundary curve points than Vorn reads from one file; past that, elliptic and spline "
         "edges were read coarsely.",
@@ -260,8 +257,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   if (auto notice = proxy_graphics_notice(context.state.completion.proxy_graphics_cut)) {
     drawing.notices.push_back(std::move(*notice));
   }
-  if (auto notice = left_out_records_notice(stray_counts)) drawing.notices.push_back(std::move(*notice));
-  drawing.left_out_counts = std::move(stray_counts);
+  if (auto notice = left_out_records_notice(unread_records)) drawing.notices.push_back(std::move(*notice));
+  drawing.left_out_counts = std::move(unread_records);
   if (eof_missing) {
     note_read_limit(
         "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");

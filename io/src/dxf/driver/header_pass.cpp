@@ -101,14 +101,14 @@ void apply_layout_views(const ObjectsContext& objects, doc::Drawing& drawing) {
 }
 
 void apply_layout_ucs(const ObjectsContext& objects, doc::Drawing& drawing,
-                      const HandleNames& ucs_names) {
+                      const HandleNames& ucs_names_by_handle) {
   const auto index = layout_index(drawing);
   for (const LayoutUcs& u : objects.layout_ucs) {
     const bool valid = finite(u.origin) && is_valid_ucs_axes(u.x_axis, u.y_axis);
     std::string name;
     if (u.ucs_handle) {
-      auto it = ucs_names.find(*u.ucs_handle);
-      if (it != ucs_names.end()) {
+      auto it = ucs_names_by_handle.find(*u.ucs_handle);
+      if (it != ucs_names_by_handle.end()) {
         if (auto match = find_matching_named_ucs(drawing.ucs_table, it->second, u.origin, u.x_axis, u.y_axis)) {
           name = match->name;
         }
@@ -122,7 +122,7 @@ void apply_layout_ucs(const ObjectsContext& objects, doc::Drawing& drawing,
 }
 
 void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
-                          const HandleNames& text_style_names,
+                          const HandleNames& style_names_by_handle,
                           const HandleNames& block_names) {
   if (objects.entry_names.empty()) return;
   for (const HandleAndTags& object : objects.mleader_style_objects) {
@@ -133,8 +133,8 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
     style.name = name_it->second;
     auto first = [&](std::int32_t code) { return first_tag(tags, code); };
     if (const auto* t = first(342)) {
-      auto it = text_style_names.find(t->text());
-      if (it != text_style_names.end() && !it->second.empty()) style.text_style = it->second;
+      auto it = style_names_by_handle.find(t->text());
+      if (it != style_names_by_handle.end() && !it->second.empty()) style.text_style = it->second;
     }
     if (const auto* t = first(343)) {
       auto it = block_names.find(t->text());
@@ -270,11 +270,11 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
   }
 
   // 14: multileader styles; 15: the recorded multileaders' styles and content attributes.
-  apply_mleader_styles(objects, drawing, refs.text_style_names, refs.block_record_names);
+  apply_mleader_styles(objects, drawing, refs.style_names_by_handle, refs.block_names_by_handle);
   resolve_multileader_references(drawing, refs.multileader_records, objects.entry_names);
   // 16 to 19.
   apply_layout_views(objects, drawing);
-  apply_layout_ucs(objects, drawing, refs.ucs_names);
+  apply_layout_ucs(objects, drawing, refs.ucs_names_by_handle);
   apply_groups(objects, drawing);
   for (const TagList& tags : objects.dimassoc_objects) read_dim_assoc(drawing, tags);
 }

@@ -31,10 +31,10 @@ void apply_ucs_name(const ObjectsContext& objects, doc::Drawing& drawing);
 // Steps 16 and 17: layout paper views and coordinate systems.
 void apply_layout_views(const ObjectsContext& objects, doc::Drawing& drawing);
 void apply_layout_ucs(const ObjectsContext& objects, doc::Drawing& drawing,
-                      const HandleNames& ucs_names);
+                      const HandleNames& ucs_names_by_handle);
 // Step 14: multileader styles named by dictionary entries.
 void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
-                          const HandleNames& text_style_names,
+                          const HandleNames& style_names_by_handle,
                           const HandleNames& block_names);
 
 // Steps 6 to 8: table styles from TABLESTYLE objects, their collected cell

@@ -19,11 +19,16 @@ void add_saturating(std::uint64_t& counter, std::uint64_t n) {
   counter = counter > UINT64_MAX - n ? UINT64_MAX : counter + n;
 }
 
-doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleRegistry& registry) {
+void add_unread_records(StrayCounts& unread_records, std::string_view label, std::uint64_t count) {
+  if (count == 0) return;
+  add_saturating(unread_records[std::string(label)], count);
+}
+
+doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleSets& handle_sets) {
   while (true) {
     const doc::Handle h = drawing.allocate_handle();
     drawing.advance_handle_seed(h);
-    if (registry.taken.insert(h.value).second) return h;
+    if (handle_sets.used_handles.insert(h.value).second) return h;
   }
 }
 

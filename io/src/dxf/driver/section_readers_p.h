@@ -26,6 +26,11 @@ using StrayCounts = std::map<std::string, std::uint64_t>;
 // Adds n to a saturating counter.
 void add_saturating(std::uint64_t& counter, std::uint64_t n);
 
+// The import's tally of records left unread, by section label: adds `count`
+// to the label's entry (saturating), creating it at 0; a count of 0 creates
+// no entry.
+void add_unread_records(StrayCounts& unread_records, std::string_view label, std::uint64_t count);
+
 // An entity read from a record stream and not yet filed, with what filing
 // needs. Its handle is the record's.
 struct PendingEntity {
@@ -38,13 +43,16 @@ struct PendingEntity {
   bool in_paper_space = false;  // group 67 = 1
 };
 
-// Handles given to imported entities, shared by the BLOCKS and ENTITIES passes.
-struct HandleRegistry {
-  HandleTable taken;
+// The two handle sets of the BLOCKS and ENTITIES passes: the handles given to
+// imported entities so far, and the handles the ENTITIES section's records
+// carry (collected before any section is read).
+struct HandleSets {
+  HandleTable used_handles;
+  SortedHandleSet reserved_handles;
 };
 
-// Allocates the drawing's next free handle that is not yet taken.
-doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleRegistry& registry);
+// Allocates the drawing's next free handle that is not yet used.
+doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleSets& handle_sets);
 
 // Helpers the driver uses directly.
 std::uint64_t count_records_outside_sections(Tags tags);

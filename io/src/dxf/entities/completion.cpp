@@ -58,8 +58,8 @@ void complete_viewport_layers(Tags tags, doc::Viewport& viewport, const ImportRe
       continue;
     }
     if (in_group || (t.code != 331 && t.code != 341)) continue;
-    const auto found = refs.layer_names.find(t.text());
-    if (found != refs.layer_names.end()) add(found->second);
+    const auto found = refs.layer_names_by_handle.find(t.text());
+    if (found != refs.layer_names_by_handle.end()) add(found->second);
   }
   for (const auto& n : viewport.frozen_layers) add(n);
   viewport.frozen_layers = std::move(names);

@@ -51,7 +51,7 @@ struct DimHandleMaps {
   const Map* linetypes = nullptr;
 
   static DimHandleMaps of(const ImportReferences& refs) {
-    return {&refs.text_style_names, &refs.block_record_names, &refs.linetype_names};
+    return {&refs.style_names_by_handle, &refs.block_names_by_handle, &refs.linetype_names_by_handle};
   }
 };
 

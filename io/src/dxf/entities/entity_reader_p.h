@@ -34,10 +34,8 @@ inline constexpr std::uint64_t kTableCellBudget = 4'000'000;
 // lowers the count it uses; at 0 it reads coarsely or leaves data out.
 struct EntityBudgets {
   std::uint64_t& table_cells;     // cells of ACAD_TABLE entities
-  std::uint64_t& hatch_points;    // boundary points of hatches
-  std::uint64_t& outline_points;  // arc points of outlines brought to world coordinates
-  // Hatches whose curved edges were read coarsely once hatch_points ran out.
-  std::uint64_t* coarse_hatches = nullptr;
+  HatchPointBudget& hatch_points;  // boundary points of hatches, and the hatches read coarsely
+  std::uint64_t& outline_points;   // arc points of outlines brought to world coordinates
 };
 
 struct ReadEntityResult {
@@ -78,7 +76,7 @@ std::optional<std::string> resolve_entity_plot_style(Tags tags,
 // The plot-style names of the ACAD_PLOTSTYLENAME dictionary, by entry handle.
 HandleNames read_plot_style_names(std::span<const dxf::DxfSection> sections);
 
-// (entry name, handle_key of its 350/360 handle) pairs of a dictionary record.
+// (entry name, normalize_handle_text of its 350/360 handle) pairs of a dictionary record.
 std::vector<std::pair<std::string, HandleKey>> dictionary_entries(Tags tags);
 
 // --- Sequences -----------------------------------------------------------------

@@ -295,15 +295,14 @@ std::optional<std::vector<doc::BoundaryLoop>> read_hatch_boundaries(Tags tags, E
   const std::int64_t declared = tags[at].as_int();
   if (declared <= 0) return std::vector<doc::BoundaryLoop>{};
   const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(declared), kMaxPaths);
-  const std::uint64_t allowance = std::min(budgets.hatch_points, kHatchAllowance);
+  HatchPointBudget& budget = budgets.hatch_points;
+  const std::uint64_t allowance = std::min(budget.remaining, kHatchAllowance);
   PathReader reader(tags, allowance);
   auto paths = reader.read(at + 1, count);
   if (!paths) return std::nullopt;
   const std::uint64_t used = allowance - reader.left();
-  budgets.hatch_points = budgets.hatch_points > used ? budgets.hatch_points - used : 0;
-  if (reader.coarse() && budgets.coarse_hatches != nullptr && *budgets.coarse_hatches != UINT64_MAX) {
-    ++*budgets.coarse_hatches;
-  }
+  budget.remaining = budget.remaining > used ? budget.remaining - used : 0;
+  if (reader.coarse() && budget.coarse_hatches != UINT64_MAX) ++budget.coarse_hatches;
   return paths;
 }
 

@@ -30,7 +30,7 @@ std::optional<geom::Vec2> unit(geom::Vec2 v) {
 
 }  // namespace
 
-doc::MLine read_mline(std::span<const dxf::DxfTag> tags) {
+doc::MLine read_mline_entity(std::span<const dxf::DxfTag> tags) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (tags[i].code == 100 && tags[i].stored_text() == "AcDbMline") {

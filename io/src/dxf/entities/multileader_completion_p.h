@@ -27,7 +27,7 @@ void attach_multileader_collection_members(doc::Drawing& drawing,
 void attach_collection_members_in_store(doc::ObjectStore& store, std::span<const MleaderCollectionMember> members);
 
 // Gives each recorded multileader its style name (through `object_names`,
-// keyed by handle_key()) and rebuilds the attributes of its content block from
+// keyed by normalize_handle_text()) and rebuilds the attributes of its content block from
 // the attribute definitions of that block and the values the record carried.
 void resolve_multileader_references(doc::Drawing& drawing, std::span<const MultileaderReference> records,
                                     const std::unordered_map<HandleKey, std::string>& object_names);

@@ -300,12 +300,12 @@ void complete_multileader(Tags tags, doc::Handle handle, doc::MultiLeader& leade
     return std::nullopt;
   };
   if (leader.content) {
-    if (auto style = lookup(refs.text_style_names, m.text_style, m.text_style_entity); style && !style->empty()) {
+    if (auto style = lookup(refs.style_names_by_handle, m.text_style, m.text_style_entity); style && !style->empty()) {
       leader.content->style = *style;
     }
   }
   if (!leader.blocks.empty()) {
-    const auto name = lookup(refs.block_record_names, m.block, m.block_entity);
+    const auto name = lookup(refs.block_names_by_handle, m.block, m.block_entity);
     if (!name || name->empty()) leader.blocks.clear();
     else leader.blocks.front().block_name = *name;
   }

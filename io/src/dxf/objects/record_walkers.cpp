@@ -46,9 +46,9 @@ std::optional<std::string> layout_name_of_owner(const std::optional<std::string>
     }
   }
   if (!paper_space && (!block || !block->starts_with("*PAPER_SPACE"))) return std::nullopt;
-  if (!block) return tables.default_layout;
+  if (!block) return tables.default_layout_name;
   const auto layout = tables.block_layouts.find(*block);
-  return layout != tables.block_layouts.end() ? layout->second : tables.default_layout;
+  return layout != tables.block_layouts.end() ? layout->second : tables.default_layout_name;
 }
 
 void collect_layout_names(std::span<const LayoutNameEntry> entries, const LayoutNameTables& tables,
@@ -63,7 +63,7 @@ void collect_layout_names(std::span<const LayoutNameEntry> entries, const Layout
     const std::string& block = std::get<BlockLayoutEntry>(entry).block_name;
     if (!block.starts_with("*PAPER_SPACE")) continue;
     const auto layout = tables.block_layouts.find(block);
-    names.insert(layout != tables.block_layouts.end() ? layout->second : tables.default_layout);
+    names.insert(layout != tables.block_layouts.end() ? layout->second : tables.default_layout_name);
   }
 }
 

@@ -64,7 +64,7 @@ struct LayoutNameTables {
   // Block name -> layout name. Owner lookups use the upper-cased block name,
   // block entries their name unchanged.
   const std::unordered_map<std::string, std::string>& block_layouts;
-  std::string default_layout;
+  std::string default_layout_name;
 };
 
 // The owner-to-layout resolution: the layout an entity with this owner and

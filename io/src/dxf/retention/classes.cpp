@@ -82,7 +82,7 @@ std::optional<std::string> header_acad_version(std::span<const dxf::DxfSection> 
 std::vector<doc::RawGroup> acdsdata_groups(std::span<const dxf::DxfSection> sections) {
   for (const dxf::DxfSection& s : sections) {
     if (!equals_ignoring_ascii_case(s.name, "ACDSDATA")) continue;
-    return raw_groups_of(s.tags.first(std::min(s.tags.size(), kMaxAcdsdataTags)));
+    return raw_tags_limited(s.tags, kMaxAcdsdataTags);
   }
   return {};
 }
@@ -92,11 +92,15 @@ RetainedClasses retain_classes(const doc::Drawing& drawing, std::span<const Sect
   return retain_classes(scan_drawing_entities(drawing), classes, objects);
 }
 
+void add_object_type_names(std::span<const doc::RetainedObject> objects, std::unordered_set<std::string>& names) {
+  for (const doc::RetainedObject& o : objects) names.insert(upper_trimmed(o.type_name));
+}
+
 UsedClasses collect_used_classes(const EntityFacts& entities, std::span<const std::string> names,
                                  std::span<const doc::RetainedObject> objects) {
   // Class names in use: types of the kept objects and of the unmodelled entities.
   UsedClasses out{entities.unmodelled_types, entities.proxy_seen};
-  for (const doc::RetainedObject& o : objects) out.names.insert(upper_trimmed(o.type_name));
+  add_object_type_names(objects, out.names);
 
   // Proxy records name their class by number (500 + position).
   const auto use_class_id = [&](std::optional<std::int64_t> id) {
@@ -130,7 +134,7 @@ RetainedClasses retain_classes(const EntityFacts& entities, std::span<const Sect
   for (const SectionRecord& r : classes) {
     if (out.classes.size() >= kMaxRetainedClasses) break;
     if (r.type_name != "CLASS") continue;
-    if (out.all_classes || used.count(class_name_of(r.tags)) != 0) out.classes.push_back(raw_groups_of(r.tags));
+    if (out.all_classes || used.count(class_name_of(r.tags)) != 0) out.classes.push_back(raw_tags_of(r.tags));
   }
   return out;
 }

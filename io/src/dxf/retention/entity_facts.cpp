@@ -29,7 +29,7 @@ struct FactsChunk {
   std::size_t first = 0;
 };
 
-// The chunks of every store in the order of for_each_drawing_entity.
+// The chunks of every store in the order of all_entities.
 std::vector<FactsChunk> drawing_chunks(const doc::Drawing& drawing, std::size_t& entity_count) {
   std::vector<FactsChunk> chunks;
   entity_count = 0;

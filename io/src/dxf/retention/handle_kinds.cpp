@@ -25,11 +25,15 @@ std::string trimmed_upper(std::string_view text) { return ascii_uppercase(trim_u
 
 }  // namespace
 
-std::vector<doc::RawGroup> raw_groups_of(RecordTags tags) {
+std::vector<doc::RawGroup> raw_tags_of(RecordTags tags) {
   std::vector<doc::RawGroup> out;
   out.reserve(tags.size());
   for (const dxf::DxfTag& t : tags) out.push_back({t.text(), t.code});
   return out;
+}
+
+std::vector<doc::RawGroup> raw_tags_limited(RecordTags tags, std::size_t n) {
+  return raw_tags_of(tags.first(std::min(tags.size(), n)));
 }
 
 void collect_handle_references(std::vector<HandleKey>& out, std::span<const doc::RawGroup> groups) {
@@ -105,6 +109,24 @@ std::unordered_map<HandleKey, const SectionRecord*> objects_by_handle(std::span<
     if (links.handle) map.try_emplace(std::move(*links.handle), &r);
   }
   return map;
+}
+
+std::unordered_map<HandleKey, std::string> map_entry_handles(std::vector<DictionaryEntry> entries) {
+  std::unordered_map<HandleKey, std::string> names;
+  for (DictionaryEntry& entry : entries) names.try_emplace(std::move(entry.handle), std::move(entry.name));
+  return names;
+}
+
+std::map<doc::Handle, doc::SymbolName> build_record_handles(const HandleKinds& kinds, std::size_t limit) {
+  return handle_ordered_map(
+      kinds.records, kinds.entities,
+      [](const HandleKey& key,
+         const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
+        const auto value = nonzero_handle(key);
+        if (!value) return std::nullopt;
+        return std::pair{*value, name};
+      },
+      limit);
 }
 
 HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecords& records) {
@@ -192,9 +214,7 @@ HandleKinds build_handle_kinds(EntityHandles entities, const RetentionRecords& r
     }
   }
 
-  // Named-object entries: handle -> name as written.
-  for (DictionaryEntry& entry : named_entries)
-    kinds.named_entries.try_emplace(std::move(entry.handle), std::move(entry.name));
+  kinds.named_entries = map_entry_handles(std::move(named_entries));
   return kinds;
 }
 

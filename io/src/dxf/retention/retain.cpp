@@ -38,8 +38,8 @@ void drop_modelled_entries(std::vector<doc::RawGroup>& groups) {
   groups = std::move(kept);
 }
 
-doc::EntityLink to_entity_link(RecordExtras extras) {
-  doc::EntityLink link;
+doc::RetainedEntityData to_entity_link(RecordExtras extras) {
+  doc::RetainedEntityData link;
   if (extras.extension_dictionary) link.extension_dictionary = doc::Handle{*extras.extension_dictionary};
   link.reactors.reserve(extras.reactors.size());
   for (std::uint64_t r : extras.reactors) link.reactors.push_back(doc::Handle{r});
@@ -121,15 +121,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
 
   // Records by handle, other than entities' (the entity handles are searched
   // before any entity changes below).
-  part.record_handles = handle_ordered_map(
-      kinds.records, kinds.entities,
-      [](const HandleKey& key,
-         const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
-        const auto value = nonzero_handle(key);
-        if (!value) return std::nullopt;
-        return std::pair{*value, name};
-      },
-      kMaxRecordHandles);
+  part.record_handles = build_record_handles(kinds, kMaxRecordHandles);
 
   // Kept OBJECTS records.
   std::unordered_set<HandleKey> retained;
@@ -141,7 +133,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
     if (!links.handle) continue;
     const auto value = nonzero_handle(*links.handle);
     if (!value) continue;
-    std::vector<doc::RawGroup> groups = raw_groups_of(record.tags);
+    std::vector<doc::RawGroup> groups = raw_tags_of(record.tags);
     if (links.owner && kinds.positions.count(*links.owner) == 0) {
       auto xdict = kinds.extension_dictionaries.find(*links.owner);
       if (xdict != kinds.extension_dictionaries.end() && xdict->second == *links.handle &&

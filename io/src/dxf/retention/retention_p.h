@@ -74,7 +74,7 @@ RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections
 // Every entity of the drawing: model space, then each layout, then each block
 // in block-table order.
 template <typename Visit>
-void for_each_drawing_entity(const doc::Drawing& drawing, Visit&& visit) {
+void all_entities(const doc::Drawing& drawing, Visit&& visit) {
   for (const doc::SharedEntity& e : drawing.model) visit(*e);
   for (const doc::Layout& layout : drawing.layouts)
     for (const doc::SharedEntity& e : layout.store) visit(*e);
@@ -153,7 +153,7 @@ struct HandleKinds {
 };
 
 // What the retention reads from the entities of every store (nested
-// unmodelled records included), in the order of for_each_drawing_entity.
+// unmodelled records included), in the order of all_entities.
 struct EntityFacts {
   EntityHandles handles;  // sealed
   // Upper-cased, trimmed type names of the unmodelled records.
@@ -177,6 +177,9 @@ HandleKinds build_handle_kinds(EntityHandles entities, const RetentionRecords& r
 
 // The first record wins for a handle.
 std::unordered_map<HandleKey, const SectionRecord*> objects_by_handle(std::span<const SectionRecord> objects);
+
+// Dictionary entries by handle: entry name as written; the first entry of a handle wins.
+std::unordered_map<HandleKey, std::string> map_entry_handles(std::vector<DictionaryEntry> entries);
 
 // The value of a key that is a non-zero hexadecimal handle.
 std::optional<std::uint64_t> nonzero_handle(const HandleKey& key);
@@ -247,6 +250,8 @@ struct UsedClasses {
   std::unordered_set<std::string> names;
   bool proxy_seen = false;
 };
+// Adds the type name of every kept object, trimmed and upper-cased.
+void add_object_type_names(std::span<const doc::RetainedObject> objects, std::unordered_set<std::string>& names);
 UsedClasses collect_used_classes(const EntityFacts& entities, std::span<const std::string> names,
                                  std::span<const doc::RetainedObject> objects);
 
@@ -263,7 +268,10 @@ RetainedClasses retain_classes(const EntityFacts& entities, std::span<const Sect
 
 // --- Small shared helpers ---------------------------------------------------------
 
-std::vector<doc::RawGroup> raw_groups_of(RecordTags tags);
+// Every tag as a kept group (its text and group code), in order.
+std::vector<doc::RawGroup> raw_tags_of(RecordTags tags);
+// The first n tags as kept groups.
+std::vector<doc::RawGroup> raw_tags_limited(RecordTags tags, std::size_t n);
 // Appends the handles of the handle-reference groups (320-369, 390-399, 480,
 // 481, 1005) in order.
 void collect_handle_references(std::vector<HandleKey>& out, std::span<const doc::RawGroup> groups);
@@ -286,6 +294,10 @@ auto handle_ordered_map(const std::unordered_map<HandleKey, Value>& entries, con
   for (auto& entry : picked) out.insert_or_assign(doc::Handle{entry.first}, std::move(entry.second));
   return out;
 }
+
+// The record-index entries with a non-zero hexadecimal handle that is no
+// entity's, at most `limit` of them, ordered by handle.
+std::map<doc::Handle, doc::SymbolName> build_record_handles(const HandleKinds& kinds, std::size_t limit);
 
 // The notice for the records the import left out, by section label ("(no
 // section)" for records outside every section); none when nothing was left out.

@@ -18,16 +18,16 @@ LayerStateResolvers::LayerStateResolvers(const doc::Drawing& drawing, const Impo
 }
 
 std::optional<doc::Layer> LayerStateResolvers::layer_for_handle(const HandleKey& handle) const {
-  auto name = refs_.layer_names.find(handle);
-  if (name == refs_.layer_names.end()) return std::nullopt;
+  auto name = refs_.layer_names_by_handle.find(handle);
+  if (name == refs_.layer_names_by_handle.end()) return std::nullopt;
   auto it = layers_.find(ascii_lowercase(name->second));
   if (it == layers_.end()) return std::nullopt;
   return drawing_.layers[it->second];
 }
 
 std::optional<std::string> LayerStateResolvers::linetype_name_for_handle(const HandleKey& handle) const {
-  auto it = refs_.linetype_names.find(handle);
-  if (it == refs_.linetype_names.end()) return std::nullopt;
+  auto it = refs_.linetype_names_by_handle.find(handle);
+  if (it == refs_.linetype_names_by_handle.end()) return std::nullopt;
   return it->second;
 }
 

@@ -27,7 +27,7 @@ void read_linetype_record(Tags record, doc::Drawing& drawing, ImportReferences& 
     if (t.code >= 1000) break;
     if (t.code == 49) {
       if (lt.pattern.size() >= kMaxLinetypeElements) {
-        if (refs.linetypes_over_dash_limit != UINT64_MAX) ++refs.linetypes_over_dash_limit;
+        if (refs.cut_linetypes != UINT64_MAX) ++refs.cut_linetypes;
         break;
       }
       lt.pattern.push_back({});

@@ -14,7 +14,7 @@ TableOrderContext make_table_order(std::span<const std::string> priority, std::s
   return ctx;
 }
 
-std::pair<std::uint8_t, std::size_t> table_order_key(const TableOrderContext& ctx, std::string_view name) {
+TableOrderKey table_order_key(const TableOrderContext& ctx, std::string_view name) {
   for (std::size_t i = 0; i < ctx.priority.size(); ++i)
     if (equals_ignoring_ascii_case(ctx.priority[i], name)) return {0, i};
   auto it = ctx.order.find(ascii_lowercase(name));

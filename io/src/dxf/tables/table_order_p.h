@@ -19,17 +19,26 @@ struct TableOrderContext {
   std::unordered_map<std::string, std::size_t> order;  // lower-cased name -> first listing
 };
 
+// The sort key of one table record, compared rank first, then position: rank 0
+// for a fixed name (position in the fixed list), 1 for a name the file listed
+// (position of its first listing), 2 for every other name (position 0).
+struct TableOrderKey {
+  std::uint8_t rank = 2;
+  std::uint64_t position = 0;
+  friend auto operator<=>(const TableOrderKey&, const TableOrderKey&) = default;
+};
+
 TableOrderContext make_table_order(std::span<const std::string> priority, std::span<const std::string> file_names);
-std::pair<std::uint8_t, std::size_t> table_order_key(const TableOrderContext& context, std::string_view name);
+TableOrderKey table_order_key(const TableOrderContext& context, std::string_view name);
 
 // Stable sort of `records` by table_order_key of name_of(record); only when the
 // file listed names for the table and it holds at least two records.
 template <typename Record, typename NameOf>
-void sort_table(std::vector<Record>& records, std::span<const std::string> priority,
+void sort_by_table_order(std::vector<Record>& records, std::span<const std::string> priority,
                 std::span<const std::string> file_names, NameOf name_of) {
   if (file_names.empty() || records.size() < 2) return;
   const TableOrderContext ctx = make_table_order(priority, file_names);
-  std::vector<std::pair<std::pair<std::uint8_t, std::size_t>, std::size_t>> keys;
+  std::vector<std::pair<TableOrderKey, std::size_t>> keys;
   keys.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) keys.push_back({table_order_key(ctx, name_of(records[i])), i});
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

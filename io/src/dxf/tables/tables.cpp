@@ -79,11 +79,11 @@ void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& r
                                          equals_ignoring_ascii_case(name, "ByBlock"));
     if (is_layer) refs.layer_order.push_back(name);
     if (is_linetype && !by_name) refs.linetype_order.push_back(name);
-    if (type == "STYLE" && !name.empty()) refs.text_style_order.push_back(name);
+    if (type == "STYLE" && !name.empty()) refs.style_order.push_back(name);
     if (handle_tag == nullptr || name_tag == nullptr) continue;
     const HandleKey key(handle_tag->text());
     if (type == "UCS") {
-      refs.ucs_names[key] = name;
+      refs.ucs_names_by_handle[key] = name;
     } else if (type == "BLOCK_RECORD") {
       if (extras) {
         const std::string block_key = ascii_uppercase(name);
@@ -97,14 +97,14 @@ void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& r
           extras->block_array_texts[block_key] = std::move(*text);
         }
       }
-      refs.block_record_names[key] = name;
+      refs.block_names_by_handle[key] = name;
     } else if (type == "STYLE") {
       if (extras) extras->style_fonts.emplace_back(name, first_text(r.tags, 3));
-      refs.text_style_names[key] = name;
+      refs.style_names_by_handle[key] = name;
     } else if (is_linetype) {
-      refs.linetype_names[key] = name;
+      refs.linetype_names_by_handle[key] = name;
     } else if (is_layer) {
-      refs.layer_names[key] = name;
+      refs.layer_names_by_handle[key] = name;
     }
   }
 }

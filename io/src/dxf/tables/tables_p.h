@@ -42,7 +42,7 @@ inline constexpr std::size_t kMaxLinetypeElements = 256;
 
 // Reads one TABLES section into the drawing and the references. Nothing fails
 // and nothing is reported here; the count of linetypes cut at 256 elements
-// goes to refs.linetypes_over_dash_limit for the driver's notice.
+// goes to refs.cut_linetypes for the driver's notice.
 void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, TableExtras* extras = nullptr);
 
 // Copies every variable of one HEADER section into drawing.header.

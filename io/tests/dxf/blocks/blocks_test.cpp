@@ -13,7 +13,18 @@ TEST(Blocks, StraysBeforeTheFirstBlockAreCountedAndLoneEndblkIsNot) {
   auto blocks = im.blocks("0\nLINE\n0\nCIRCLE\n0\nENDBLK\n0\nBLOCK\n2\nA\n0\nLINE\n0\nENDBLK\n");
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].store.len(), 1u);
-  EXPECT_EQ(im.stray_counts.at("BLOCKS"), 2u);
+  EXPECT_EQ(im.unread_records.at("BLOCKS"), 2u);
+}
+
+TEST(Blocks, UnreadTallyAddsSaturatingAndSkipsZeroCounts) {
+  StrayCounts tally;
+  add_unread_records(tally, "BLOCKS", 0);
+  EXPECT_TRUE(tally.empty());  // a count of 0 creates no entry
+  add_unread_records(tally, "BLOCKS", 3);
+  add_unread_records(tally, "BLOCKS", 4);
+  add_unread_records(tally, "ENTITIES", UINT64_MAX - 1);
+  add_unread_records(tally, "ENTITIES", 5);
+  EXPECT_EQ(tally, (StrayCounts{{"BLOCKS", 7}, {"ENTITIES", UINT64_MAX}}));
 }
 
 TEST(Blocks, BlockWithoutEndblkTakesTheNextBlocksContent) {
@@ -22,7 +33,7 @@ TEST(Blocks, BlockWithoutEndblkTakesTheNextBlocksContent) {
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].name, "A");
   EXPECT_EQ(blocks[0].store.len(), 2u);
-  EXPECT_EQ(im.stray_counts.count("BLOCKS"), 0u);
+  EXPECT_EQ(im.unread_records.count("BLOCKS"), 0u);
 }
 
 TEST(Blocks, HeaderFieldsAndExternalReferences) {
@@ -36,6 +47,8 @@ TEST(Blocks, HeaderFieldsAndExternalReferences) {
       {"0\nBLOCK\n2\nX\n70\n4\n1\nc:\\a.dwg\n0\nLINE\n0\nENDBLK\n", "c:\\a.dwg", false, 0},
       {"0\nBLOCK\n2\nX\n70\n12\n1\nb.dwg\n0\nENDBLK\n", "b.dwg", true, 0},
       {"0\nBLOCK\n2\nX\n70\n4\n0\nENDBLK\n", "", false, 0},
+      // The overlay bit without the external-reference bit is no overlay.
+      {"0\nBLOCK\n2\nX\n70\n8\n0\nLINE\n0\nENDBLK\n", std::nullopt, false, 1},
       {"0\nBLOCK\n2\nX\n70\n2\n1\nignored\n0\nLINE\n0\nENDBLK\n", std::nullopt, false, 1},
   };
   for (const Case& c : cases) {
@@ -45,7 +58,7 @@ TEST(Blocks, HeaderFieldsAndExternalReferences) {
     const doc::SharedBlock block = im.drawing.blocks.block_by_name("X");
     ASSERT_TRUE(block) << c.text;
     EXPECT_EQ(block->xref_path, c.path) << c.text;
-    EXPECT_EQ((block->flags & 8) != 0, c.overlay) << c.text;
+    EXPECT_EQ(block->is_xref_overlay(), c.overlay) << c.text;
     EXPECT_EQ(block->store.len(), c.entities) << c.text;
   }
 }

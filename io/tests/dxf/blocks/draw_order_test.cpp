@@ -41,7 +41,7 @@ TEST(DrawOrder, SortHandlesOrderTheStoreAndZeroGoesLast) {
 
 TEST(DrawOrder, LastTableOfATargetAppliesAndBlocksAreReordered) {
   BlockImport im;
-  im.refs.block_record_names = {{"1F", "*Model_Space"}, {"2A", "*Paper_Space"}, {"3A", "Door"}, {"4A", "Gone"}};
+  im.refs.block_names_by_handle = {{"1F", "*Model_Space"}, {"2A", "*Paper_Space"}, {"3A", "Door"}, {"4A", "Gone"}};
   im.drawing.layouts.push_back(doc::Layout("Sheet", 1));
   const LayoutNames layouts{{}, "Sheet"};
   auto fill = [](doc::ObjectStore& store) {
@@ -78,7 +78,7 @@ TEST(DrawOrder, LastTableOfATargetAppliesAndBlocksAreReordered) {
 // does not replace the table of the other.
 TEST(DrawOrder, LayoutAndBlockOfOneNameAreSeparateTargets) {
   BlockImport im;
-  im.refs.block_record_names = {{"2A", "*Paper_Space"}, {"3A", "Door"}};
+  im.refs.block_names_by_handle = {{"2A", "*Paper_Space"}, {"3A", "Door"}};
   im.drawing.layouts.push_back(doc::Layout("DOOR", 1));
   const LayoutNames layouts{{}, "DOOR"};
   doc::BlockDef door;

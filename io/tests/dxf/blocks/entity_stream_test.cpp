@@ -15,9 +15,29 @@ TEST(EntityStream, DuplicateHandleGetsAFreshOne) {
   EXPECT_EQ(unread, 0u);
 }
 
+// The stream charges the import's hatch point budget in file order: with the
+// budget spent, every hatch with curved edges counts once as read coarsely;
+// with points left, the curved edges draw the budget down.
+TEST(EntityStream, HatchesChargeTheImportsPointBudget) {
+  const std::string hatch =
+      "0\nHATCH\n91\n1\n92\n1\n93\n2\n72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n0\n51\n180\n73\n1\n"
+      "72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n180\n51\n360\n73\n1\n";
+  std::uint64_t unread = 0;
+  BlockImport spent;
+  spent.refs.hatch_points = HatchPointBudget{0, 0};
+  spent.entities(hatch + "0\nLINE\n" + hatch, true, unread);
+  EXPECT_EQ(spent.refs.hatch_points.coarse_hatches, 2u);
+  EXPECT_EQ(spent.refs.hatch_points.remaining, 0u);
+
+  BlockImport full;
+  full.entities(hatch, true, unread);
+  EXPECT_EQ(full.refs.hatch_points.coarse_hatches, 0u);
+  EXPECT_LT(full.refs.hatch_points.remaining, kBoundaryPointBudget);
+}
+
 TEST(EntityStream, BlockEntityWithAnEntitiesHandleGetsAFreshOne) {
   BlockImport im;
-  im.entities_handles = {0x30};
+  im.handle_sets.reserved_handles = {0x30};
   std::uint64_t unread = 0;
   auto in_block = im.entities("0\nLINE\n5\n30\n", false, unread);
   auto top = im.entities("0\nLINE\n5\n30\n", true, unread);

@@ -8,7 +8,7 @@ struct Filing : ::testing::Test {
   LayoutNames layouts{{{"*PAPER_SPACE", "Sheet"}, {"*PAPER_SPACE0", "Other"}}, "Sheet"};
 
   void SetUp() override {
-    im.refs.block_record_names = {{"1F", "*Model_Space"}, {"2A", "*Paper_Space"}, {"2B", "*Paper_Space0"}};
+    im.refs.block_names_by_handle = {{"1F", "*Model_Space"}, {"2A", "*Paper_Space"}, {"2B", "*Paper_Space0"}};
     im.drawing.layouts.push_back(doc::Layout("Sheet", 1));
     im.drawing.layouts.push_back(doc::Layout("Other", 2));
   }

@@ -26,13 +26,13 @@ std::vector<std::string> names_of(const doc::Drawing& d) {
 
 TEST(Layouts, TabOrderSortIsStable) {
   BlockImport im;
-  im.refs.block_record_names = {{"A1", "*Paper_Space"}, {"A2", "*Paper_Space0"}, {"A3", "*Paper_Space1"}};
+  im.refs.block_names_by_handle = {{"A1", "*Paper_Space"}, {"A2", "*Paper_Space0"}, {"A3", "*Paper_Space1"}};
   auto layouts = read_layouts(im, layout_record("A", 2, "A1") + layout_record("B", 1, "A2") +
                                       layout_record("C", 1, "A3") + layout_record("MODEL", 0, "A9"));
   const LayoutNames names = read_paper_space_layouts(im.drawing, std::move(layouts), im.refs);
   EXPECT_EQ(names_of(im.drawing), (std::vector<std::string>{"B", "C", "A"}));
   EXPECT_EQ(names.by_block.at("*PAPER_SPACE0"), "B");
-  EXPECT_EQ(names.default_layout, "A");
+  EXPECT_EQ(names.default_layout_name, "A");
   // *Paper_Space draws the tab-2 layout, which is not the first sheet.
   EXPECT_EQ(im.drawing.active_layout, std::optional<std::string>("A"));
   EXPECT_TRUE(im.drawing.model_page_setup.has_value());
@@ -40,11 +40,11 @@ TEST(Layouts, TabOrderSortIsStable) {
 
 TEST(Layouts, ActiveLayoutAbsentWhenItIsTheFirstSheet) {
   BlockImport im;
-  im.refs.block_record_names = {{"A1", "*Paper_Space"}, {"A2", "*Paper_Space0"}};
+  im.refs.block_names_by_handle = {{"A1", "*Paper_Space"}, {"A2", "*Paper_Space0"}};
   auto layouts = read_layouts(im, layout_record("One", 1, "A1") + layout_record("Two", 2, "A2"));
   const LayoutNames names = read_paper_space_layouts(im.drawing, std::move(layouts), im.refs);
   EXPECT_FALSE(im.drawing.active_layout.has_value());
-  EXPECT_EQ(names.default_layout, "One");
+  EXPECT_EQ(names.default_layout_name, "One");
 }
 
 TEST(Layouts, NoLayoutObjectsGiveLayout1) {
@@ -53,7 +53,7 @@ TEST(Layouts, NoLayoutObjectsGiveLayout1) {
   ASSERT_EQ(im.drawing.layouts.size(), 1u);
   EXPECT_EQ(im.drawing.layouts[0].name, "Layout1");
   EXPECT_EQ(im.drawing.layouts[0].tab_order, 1);
-  EXPECT_EQ(names.default_layout, "Layout1");
+  EXPECT_EQ(names.default_layout_name, "Layout1");
   EXPECT_EQ(names.by_block.at("*PAPER_SPACE"), "Layout1");
 }
 

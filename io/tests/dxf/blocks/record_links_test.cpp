@@ -12,8 +12,10 @@ TEST(RecordLinks, HandleKeys) {
     std::string_view text, key;
   };
   const Case cases[] = {{"1a", "1A"},   {"01A", "1A"}, {" 1A", "1A"}, {"+1A", "+1A"}, {"-1a", "-1A"},
-                        {"g1", "G1"},   {"00", "0"},   {" 0 ", "0"},  {"", ""},       {"0000000000000000001F", "1F"}};
-  for (const Case& c : cases) EXPECT_EQ(handle_key(c.text), c.key) << c.text;
+                        {"g1", "G1"},   {"00", "0"},   {" 0 ", "0"},  {"", ""},       {"0000000000000000001F", "1F"},
+                        // Texts that are no handle keep their leading zeros.
+                        {"0x1a", "0X1A"}, {"007g", "007G"}, {"10000000000000000", "10000000000000000"}};
+  for (const Case& c : cases) EXPECT_EQ(normalize_handle_text(c.text), c.key) << c.text;
 }
 
 TEST(RecordLinks, HandleValueMatchesTheScannedKey) {

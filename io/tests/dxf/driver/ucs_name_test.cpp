@@ -65,10 +65,10 @@ TEST(LayoutViewSteps, ViewsAndCoordinateSystemsGoToTheFirstLayoutOfTheirName) {
       {"C", {0, 0, 0}, world_x, world_y, " 1f "},       // the world named by a matching record
       {"D", kOrigin, world_x, {2, 0, 0}, std::nullopt},  // parallel axes
   };
-  HandleNames ucs_names;
-  ucs_names.emplace(HandleKey("1F"), "top");
+  HandleNames ucs_names_by_handle;
+  ucs_names_by_handle.emplace(HandleKey("1F"), "top");
   apply_layout_views(objects, drawing);
-  apply_layout_ucs(objects, drawing, ucs_names);
+  apply_layout_ucs(objects, drawing, ucs_names_by_handle);
 
   EXPECT_EQ(drawing.layouts[0].saved_view, (doc::SavedView{4, 5, 6}));  // the last view of "A" wins
   EXPECT_FALSE(drawing.layouts[2].saved_view.has_value());

@@ -64,7 +64,7 @@ TEST(Dimensions, TypeFromGroup70) {
     if (*c.flags) text += std::string("70\n") + c.flags + "\n";
     const doc::Dimension d = read_only(text);
     EXPECT_EQ(d.kind.tag, c.type) << c.flags;
-    EXPECT_EQ(d.kind.x_type, c.ordinate_x) << c.flags;
+    EXPECT_EQ(d.kind.ordinate_x, c.ordinate_x) << c.flags;
     EXPECT_EQ(d.text_user_position, c.user_text) << c.flags;
     EXPECT_DOUBLE_EQ(d.kind.angle, c.type == DimTag::Rotated ? kPi / 6 : 0.0) << c.flags;
   }
@@ -119,7 +119,7 @@ TEST(Dimensions, OverridesResolveHandlesThroughTheTables) {
   testing::RecordFixture rec(
       "0\nDIMENSION\n1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n342\n1005\n01A\n1070\n340\n1005\nBAD\n1002\n}\n");
   ImportReferences refs;
-  refs.block_record_names["1A"] = "_Dot";
+  refs.block_names_by_handle["1A"] = "_Dot";
   doc::Dimension d;
   complete_dimension(rec.record(), DimHandleMaps::of(refs), d);
   ASSERT_EQ(d.style_overrides.size(), 1u);

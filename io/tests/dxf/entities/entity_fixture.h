@@ -27,7 +27,7 @@ struct RecordFixture {
 
 struct Budgets {
   std::uint64_t table_cells = kTableCellBudget;
-  std::uint64_t hatch_points = 16'000'000;
+  HatchPointBudget hatch_points;
   std::uint64_t outline_points = 4'000'000;
   EntityBudgets refs{table_cells, hatch_points, outline_points};
 };

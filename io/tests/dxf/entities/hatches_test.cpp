@@ -66,12 +66,13 @@ TEST(Hatches, SpentBudgetReadsEllipsesCoarselyAndCountsOnce) {
   RecordFixture f(
       "0\nHATCH\n91\n1\n92\n1\n93\n2\n72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n0\n51\n180\n73\n1\n"
       "72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n180\n51\n360\n73\n1\n");
-  std::uint64_t cells = 0, points = 0, outline = 0, coarse = 0;
-  EntityBudgets budgets{cells, points, outline, &coarse};
+  std::uint64_t cells = 0, outline = 0;
+  HatchPointBudget points{0, 0};
+  EntityBudgets budgets{cells, points, outline};
   const auto loops = read_hatch_boundaries(f.record(), budgets);
   ASSERT_TRUE(loops);
   EXPECT_EQ((*loops)[0].vertices.size(), 16u);  // 9 + 9, two shared ends dropped
-  EXPECT_EQ(coarse, 1u);
+  EXPECT_EQ(points.coarse_hatches, 1u);
 }
 
 TEST(Hatches, SplineEdgeWithWrongKnotsUsesClampedKnots) {
@@ -84,7 +85,7 @@ TEST(Hatches, SplineEdgeWithWrongKnotsUsesClampedKnots) {
   const auto& v = (*loops)[0].vertices;
   ASSERT_GT(v.size(), 4u);
   EXPECT_NEAR(v.back().x, 3.0, 1e-9);
-  EXPECT_LT(b.hatch_points, 16'000'000u);
+  EXPECT_LT(b.hatch_points.remaining, 16'000'000u);
 }
 
 TEST(Hatches, SourceHandles) {

@@ -119,7 +119,7 @@ TEST(Completion, ViewportFrozenLayersByHandle) {
   RecordFixture f(
       "0\nVIEWPORT\n102\n{ACAD_REACTORS\n331\n3\n102\n}\n331\n1\n331\n2\n1001\nX\n331\n3\n");
   ImportReferences refs;
-  refs.layer_names = {{"1", "Walls"}, {"2", "WALLS"}, {"3", "Doors"}};
+  refs.layer_names_by_handle = {{"1", "Walls"}, {"2", "WALLS"}, {"3", "Doors"}};
   EntityImportState state;
   doc::Viewport vp;
   vp.frozen_layers = {"walls", "Extra"};

@@ -64,7 +64,7 @@ TEST(Multileaders, CompletionResolvesBlockOrDropsIt) {
   auto r = read_entity("MULTILEADER", f.record(), b.refs);
   doc::Entity e{std::move(r->kind), std::move(r->common), doc::Handle{9}};
   ImportReferences refs;
-  refs.block_record_names = {{"1F", "Tag"}};
+  refs.block_names_by_handle = {{"1F", "Tag"}};
   EntityImportState state;
   complete_entity("MULTILEADER", f.record(), e.handle, e, refs, state);
   const auto& m = kind_get<doc::MultiLeader>(e.kind);
@@ -77,7 +77,7 @@ TEST(Multileaders, CompletionResolvesBlockOrDropsIt) {
   EXPECT_TRUE(kind_get<doc::MultiLeader>(e2.kind).blocks.empty());
   // A handle that names a block record without a name drops the content too.
   ImportReferences unnamed;
-  unnamed.block_record_names = {{"1F", ""}};
+  unnamed.block_names_by_handle = {{"1F", ""}};
   doc::Entity e3{kind_get<doc::MultiLeader>(read_entity("MULTILEADER", f.record(), b.refs)->kind), {}, doc::Handle{9}};
   complete_entity("MULTILEADER", f.record(), e3.handle, e3, unnamed, state);
   EXPECT_TRUE(kind_get<doc::MultiLeader>(e3.kind).blocks.empty());

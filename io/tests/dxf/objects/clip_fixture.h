@@ -60,8 +60,8 @@ struct ClipChain {
   }
 };
 
-inline doc::EntityLink link_to(std::uint64_t dictionary) {
-  doc::EntityLink link;
+inline doc::RetainedEntityData link_to(std::uint64_t dictionary) {
+  doc::RetainedEntityData link;
   link.extension_dictionary = doc::Handle{dictionary};
   return link;
 }

@@ -156,7 +156,7 @@ TEST(HandleKinds, StoreHandlesAnswerAsTheSealedListOfEveryEntity) {
     }
     EntityHandles expected;
     std::vector<std::uint64_t> asked = {0, 1, ~std::uint64_t{0}};
-    for_each_drawing_entity(d, [&](const doc::Entity& e) {
+    all_entities(d, [&](const doc::Entity& e) {
       expected.add(e.handle, e.is<doc::Unsupported>());
       asked.insert(asked.end(), {e.handle.value - 1, e.handle.value, e.handle.value + 1});
     });

@@ -8,7 +8,7 @@ namespace {
 
 std::vector<std::string> ranked(std::vector<std::string> names, std::vector<std::string> fixed,
                                 std::vector<std::string> file) {
-  sort_table(names, fixed, file, [](const std::string& s) -> const std::string& { return s; });
+  sort_by_table_order(names, fixed, file, [](const std::string& s) -> const std::string& { return s; });
   return names;
 }
 
@@ -18,9 +18,9 @@ TEST(NameRank, RanksByFixedNamesThenFileListingThenKeepsTheRest) {
             (std::vector<std::string>{"byblock", "BYLAYER", "Dashed"}));
   // Only ASCII letters fold: an accented capital and its small letter differ.
   const TableOrderContext ctx = make_table_order({}, std::vector<std::string>{"\xC3\x89tage"});
-  EXPECT_EQ(table_order_key(ctx, "\xC3\x89TAGE"), (std::pair<std::uint8_t, std::size_t>{1, 0}));
-  EXPECT_EQ(table_order_key(ctx, "\xC3\xA9tage"), (std::pair<std::uint8_t, std::size_t>{2, 0}));
-  EXPECT_EQ(table_order_key(ctx, " \xC3\x89tage"), (std::pair<std::uint8_t, std::size_t>{2, 0}));  // not trimmed
+  EXPECT_EQ(table_order_key(ctx, "\xC3\x89TAGE"), (TableOrderKey{1, 0}));
+  EXPECT_EQ(table_order_key(ctx, "\xC3\xA9tage"), (TableOrderKey{2, 0}));
+  EXPECT_EQ(table_order_key(ctx, " \xC3\x89tage"), (TableOrderKey{2, 0}));  // not trimmed
 }
 
 TEST(NameRank, HandleOrderedMap) {

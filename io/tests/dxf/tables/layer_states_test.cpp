@@ -19,8 +19,8 @@ TEST(LayerStates, ResolversNormaliseHandlesAndLayerNames) {
   doc::Drawing drawing;
   drawing.layers.push_back(doc::Layer::named("WALLS"));
   ImportReferences refs;
-  refs.layer_names["2A"] = "Walls";
-  refs.linetype_names["2A"] = "Dashed";
+  refs.layer_names_by_handle["2A"] = "Walls";
+  refs.linetype_names_by_handle["2A"] = "Dashed";
   const LayerStateResolvers r(drawing, refs);
   EXPECT_EQ(r.linetype_name_for_handle(" 2a "), "Dashed");
   ASSERT_TRUE(r.layer_for_handle("2a"));
@@ -115,8 +115,8 @@ struct ReaderFixture {
     walls.on = false;
     drawing.layers.push_back(walls);
     drawing.layers.push_back(doc::Layer::named("DOORS"));
-    refs.layer_names = {{"2A", "WALLS"}, {"2B", "DOORS"}};
-    refs.linetype_names = {{"3A", "DASHED"}};
+    refs.layer_names_by_handle = {{"2A", "WALLS"}, {"2B", "DOORS"}};
+    refs.linetype_names_by_handle = {{"3A", "DASHED"}};
     refs.plot_style_names = {{"4A", "Thin"}};
   }
   doc::LayerState read(std::string_view body, bool colour_dependent = true,
@@ -252,7 +252,7 @@ TEST(LayerStateReader, Budget) {
   // A repeated layer is charged the difference of its costs; a change that
   // does not fit keeps the entry read before and ends the reading.
   ReaderFixture g;
-  g.refs.linetype_names["3B"] = "LONGER_THAN_CONTINUOUS";  // 12 bytes longer
+  g.refs.linetype_names_by_handle["3B"] = "LONGER_THAN_CONTINUOUS";  // 12 bytes longer
   const LayerStateResolvers long_names(g.drawing, g.refs);
   const auto repeat = testing::tags_of("0\nXRECORD\n100\nAcDbXrecord\n330\n2A\n330\n2A\n331\n3B\n330\n2B\n");
   budget = walls_cost + 11;

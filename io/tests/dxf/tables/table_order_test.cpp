@@ -7,7 +7,7 @@ namespace {
 
 std::vector<std::string> sorted(std::vector<std::string> records, std::vector<std::string> priority,
                                 std::vector<std::string> file) {
-  sort_table(records, priority, file, [](const std::string& s) -> const std::string& { return s; });
+  sort_by_table_order(records, priority, file, [](const std::string& s) -> const std::string& { return s; });
   return records;
 }
 

@@ -40,12 +40,12 @@ TEST(Tables, HandleMapsAndFileOrder) {
       "0\nLTYPE\n5\n14\n2\nBYLAYER\n0\nLTYPE\n2\nbyblock\n0\nLTYPE\n5\n16\n2\nDashed\n"
       "0\nBLOCK_RECORD\n5\n1F\n2\nDoor\n70\n300\n280\n0\n"
       "0\nBLOCK_RECORD\n5\n20\n2\nWindow\n70\n5\n");
-  EXPECT_EQ(f.refs.layer_names.at("1A"), "Walls");
+  EXPECT_EQ(f.refs.layer_names_by_handle.at("1A"), "Walls");
   EXPECT_EQ(f.refs.layer_order, (std::vector<std::string>{"Walls", "NoHandle"}));
   // ByLayer and ByBlock, in any case, are not listed among the linetypes.
   EXPECT_EQ(f.refs.linetype_order, (std::vector<std::string>{"Dashed"}));
-  EXPECT_EQ(f.refs.linetype_names.at("14"), "BYLAYER");
-  EXPECT_EQ(f.refs.block_record_names.at("1F"), "Door");
+  EXPECT_EQ(f.refs.linetype_names_by_handle.at("14"), "BYLAYER");
+  EXPECT_EQ(f.refs.block_names_by_handle.at("1F"), "Door");
   const auto flags = f.extras.block_record_flags.at("DOOR");
   EXPECT_EQ(flags.units, 0);
   EXPECT_FALSE(flags.explodable);
@@ -66,8 +66,8 @@ TEST(Tables, SecondSectionAddsToAndReplacesTheFirst) {
   for (const auto& l : f.drawing.layers) names.push_back(l.name);
   EXPECT_EQ(names, (std::vector<std::string>{"0", "Defpoints", "WALLS", "Roof", "Doors"}));
   EXPECT_EQ(f.layer("WALLS")->color, doc::Color::index(2));
-  EXPECT_EQ(f.refs.layer_names.at("10"), "Walls");
-  EXPECT_EQ(f.refs.layer_names.at("12"), "WALLS");
+  EXPECT_EQ(f.refs.layer_names_by_handle.at("10"), "Walls");
+  EXPECT_EQ(f.refs.layer_names_by_handle.at("12"), "WALLS");
   EXPECT_EQ(f.refs.layer_order, (std::vector<std::string>{"Walls", "Roof", "WALLS", "Doors"}));
 }
 
@@ -184,7 +184,7 @@ TEST(Linetypes, FirstDefinitionWinsAndLongPatternsAreCut) {
   EXPECT_EQ(f.linetype("continuous"), nullptr);
   EXPECT_EQ(f.linetype("LONG")->pattern.size(), 256u);
   EXPECT_EQ(f.linetype("long"), nullptr);
-  EXPECT_EQ(f.refs.linetypes_over_dash_limit, 1u);
+  EXPECT_EQ(f.refs.cut_linetypes, 1u);
 }
 
 TEST(TextStyles, FontSources) {
