@@ -225,7 +225,8 @@ std::optional<std::vector<geom::Vec2>> read_boundary_points(Groups groups, std::
   return points;
 }
 
-std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::EntityLink& link,
+std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert,
+                                                          const doc::RetainedRecordData& link,
                                                           std::span<const doc::RetainedObject> objects,
                                                           const RetainedObjectIndex& index) {
   if (!link.extension_dictionary) return std::nullopt;

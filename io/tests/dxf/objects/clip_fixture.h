@@ -60,8 +60,8 @@ struct ClipChain {
   }
 };
 
-inline doc::EntityLink link_to(std::uint64_t dictionary) {
-  doc::EntityLink link;
+inline doc::RetainedRecordData link_to(std::uint64_t dictionary) {
+  doc::RetainedRecordData link;
   link.extension_dictionary = doc::Handle{dictionary};
   return link;
 }
