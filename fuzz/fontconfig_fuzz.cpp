@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)vorn::fonts::scan_config_entries(text);
   vorn::fonts::FontEnvironment env;
   env.home = "/home/fuzz";
-  const vorn::fonts::ConfigReader reader = [&text](const std::filesystem::path&) -> vorn::fonts::ConfigSource {
-    return vorn::fonts::ConfigFile{text};
+  const vorn::fonts::ConfigReader reader =
+      [&text](const std::filesystem::path&) -> vorn::fonts::ConfigSource {
+    return vorn::fonts::ConfigSource::File{text};
   };
   (void)vorn::fonts::font_directories(env, reader);
   return 0;

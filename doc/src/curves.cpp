@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "vorn/base/text.h"
 #include "vorn/doc/entity_helpers.h"
@@ -23,9 +24,14 @@ void add_lines(std::vector<OutlineCurve>& out, const std::vector<LineSegment>& l
   for (const LineSegment& line : lines) out.emplace_back(geom::PolylineSegment{line});
 }
 
+// Each segment record becomes one curve of the segment kind, unchanged, in order.
+void segments_as_curves(std::vector<OutlineCurve>& out, std::span<const geom::PolylineSegment> segments) {
+  for (const geom::PolylineSegment& segment : segments) out.emplace_back(segment);
+}
+
 void loop_segments(std::vector<OutlineCurve>& out, const std::vector<BoundaryLoop>& loops) {
   for (const BoundaryLoop& loop : loops) {
-    for (auto& segment : geom::polyline_segments(loop.vertices, true)) out.emplace_back(std::move(segment));
+    segments_as_curves(out, geom::polyline_segments(loop.vertices, true));
   }
 }
 
@@ -111,7 +117,7 @@ std::vector<OutlineCurve> Entity::curves(const Entity& entity) {
     }
     case EntityType::LwPolyline: {
       const auto& p = kind_get<LwPolyline>(entity.kind);
-      for (auto& segment : geom::polyline_segments(p.vertices, p.closed)) out.emplace_back(std::move(segment));
+      segments_as_curves(out, geom::polyline_segments(p.vertices, p.closed));
       break;
     }
     case EntityType::Polyline3d: {

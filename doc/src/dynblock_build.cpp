@@ -332,7 +332,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
   auto copy_link = [&](Handle old_handle, Handle new_handle, bool is_copy) {
     auto it = objects.entity_links.find(old_handle);
     if (it == objects.entity_links.end()) return;
-    RetainedEntityData link = it->second;
+    RetainedRecordData link = it->second;
     repoint_1005(link.xdata, old_handle, new_handle);
     if (offsets.count(old_handle) != 0 && block_representation_etag(link.xdata)) array_action_tag(link.xdata, is_copy);
     std::vector<Handle> reactors;
@@ -346,7 +346,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
     if (auto m = entity_map.find(e->handle); m != entity_map.end()) copy_link(e->handle, m->second, false);
   }
   for (const auto& [old_handle, copy] : copies) copy_link(old_handle, copy, true);
-  RetainedEntityData record_link;
+  RetainedRecordData record_link;
   record_link.xdata = {{"AcDbBlockRepBTag", 1001}, {"1", 1070}, {hex_text(record), 1005}};
   objects.record_extras.insert_or_assign({"BLOCK_RECORD", ascii_uppercase(new_name)},
                                            SymbolRecordRef{new_record, std::nullopt, std::move(record_link)});

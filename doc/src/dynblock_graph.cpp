@@ -124,6 +124,13 @@ const RawGroup* first_group(std::span<const RawGroup> groups, std::int32_t code)
   return nullptr;
 }
 
+// The integer of the first group with the code anywhere in the section; 0
+// when there is none or its text is not an integer.
+std::int32_t first_group_int(std::span<const RawGroup> groups, std::int32_t code) {
+  const RawGroup* group = first_group(groups, code);
+  return group ? parse_int_text(group->text) : 0;
+}
+
 Point3 read_point(GroupCursor& cursor, std::int32_t cx, std::int32_t cy, std::int32_t cz) {
   Point3 p;
   p.x = cursor.real(cx);
@@ -170,11 +177,11 @@ DynValueSet read_value_set(GroupCursor& cursor, std::int32_t skip, std::int32_t 
 }
 
 // Connections k = 0 .. count - 1 from the first groups 92 + k and 301 + k.
-void read_connections(std::span<const RawGroup> groups, std::int32_t first_index, std::int32_t count,
-                      std::vector<DynConnection>& out) {
+void read_action_connections(std::span<const RawGroup> groups, std::int32_t first_index, std::int32_t count,
+                             std::vector<DynConnection>& out) {
   for (std::int32_t k = first_index; k < first_index + count; ++k) {
     DynConnection connection;
-    if (const RawGroup* id = first_group(groups, 92 + k)) connection.node_id = parse_int_text(id->text);
+    connection.node_id = first_group_int(groups, 92 + k);
     if (const RawGroup* name = first_group(groups, 301 + k)) connection.name = name->text;
     out.push_back(std::move(connection));
   }
@@ -398,7 +405,7 @@ DynAction read_action(const RetainedObject& object, const std::vector<SubclassSe
   GroupCursor own = GroupCursor::over(own_groups);
   switch (a.kind) {
     case DynActionKind::Stretch:
-      read_connections(own_groups, 0, 2, a.connections);
+      read_action_connections(own_groups, 0, 2, a.connections);
       a.frame = read_frame(own, 72);
       a.entries = read_stretch_entries(own, 73, 331, 74, 94);
       own.find(75);
@@ -432,18 +439,18 @@ DynAction read_action(const RetainedObject& object, const std::vector<SubclassSe
     case DynActionKind::Move:
       a.multiplier = own.real(140);
       a.angle_offset = own.real(141);
-      read_connections(own_groups, 0, 2, a.connections);
+      read_action_connections(own_groups, 0, 2, a.connections);
       break;
     case DynActionKind::Scale: {
       const std::span<const RawGroup> base = section(sections, "AcDbBlockActionWithBasePt");
-      read_connections(base, 0, 2, a.connections);
-      read_connections(own_groups, 2, 3, a.connections);
+      read_action_connections(base, 0, 2, a.connections);
+      read_action_connections(own_groups, 2, 3, a.connections);
       a.base_point = read_action_base_point(base);
       break;
     }
     case DynActionKind::Rotate: {
       const std::span<const RawGroup> base = section(sections, "AcDbBlockActionWithBasePt");
-      read_connections(base, 0, 2, a.connections);
+      read_action_connections(base, 0, 2, a.connections);
       DynConnection third;
       third.node_id = own.int_value(94);
       third.name = own.text(303);
@@ -452,15 +459,15 @@ DynAction read_action(const RetainedObject& object, const std::vector<SubclassSe
       break;
     }
     case DynActionKind::Flip:
-      read_connections(own_groups, 0, 4, a.connections);
+      read_action_connections(own_groups, 0, 4, a.connections);
       break;
     case DynActionKind::Array:
-      read_connections(own_groups, 0, 4, a.connections);
+      read_action_connections(own_groups, 0, 4, a.connections);
       a.row_spacing = own.real(140);
       a.column_spacing = own.real(141);
       break;
     case DynActionKind::PolarStretch: {
-      read_connections(own_groups, 0, 6, a.connections);
+      read_action_connections(own_groups, 0, 6, a.connections);
       a.frame = read_frame(own, 73);
       a.rotate_only = read_handles(own, 72, 331);
       a.entries = read_stretch_entries(own, 74, 332, 75, 76);

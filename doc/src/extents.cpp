@@ -309,6 +309,12 @@ Extents table_box(const Table& table) {
 
 }  // namespace
 
+bool is_annotative_by_xdata(const EntityCommon& common) {
+  for (const auto& group : common.xdata())
+    if (group.code == 1001 && equals_ignoring_ascii_case(group.text, "acadannopo")) return true;
+  return false;
+}
+
 bool suppresses_text_rotation(const Entity& entity) {
   const auto& groups = entity.common.xdata();
   std::size_t i = 0;

@@ -451,57 +451,65 @@ void array_action_tag(std::vector<RawGroup>& groups, bool set) {
   }
 }
 
+// One step of the array copies: copy `index` of the source, with its handle
+// (given earlier, else a fresh one), its hatch boundary links, its 1005 groups
+// and its array tag updated, moved by its offset; the pair (source handle,
+// copy handle) is appended to `new_handles`.
+Entity next_array_copy(const ArrayCopyInput& input, std::size_t index, Drawing& drawing,
+                       std::vector<std::pair<Handle, Handle>>& new_handles) {
+  const Entity& source = *input.source;
+  const Vec2 offset = input.offsets[index];
+  Entity copy = Entity::clone(source);
+  Handle handle;
+  bool recorded = false;
+  if (input.given_handles != nullptr) {
+    const auto it = input.given_handles->find({source.handle, index});
+    if (it != input.given_handles->end()) {
+      handle = it->second;
+      recorded = true;
+    }
+  }
+  if (!recorded) {
+    handle = drawing.allocate_handle();
+    drawing.advance_handle_seed(handle);
+  }
+  if (auto* hatch = copy.get_if<Hatch>(); hatch != nullptr && input.boundary_offsets != nullptr) {
+    const auto& source_loops = kind_get<Hatch>(source.kind).loops;
+    const std::size_t loops = std::min(hatch->loops.size(), source_loops.size());
+    for (std::size_t l = 0; l < loops; ++l) {
+      auto& sources = hatch->loops[l].sources;
+      const std::size_t count = std::min(sources.size(), source_loops[l].sources.size());
+      for (std::size_t s = 0; s < count; ++s) {
+        const Handle object = sources[s];
+        const auto off = input.boundary_offsets->find(object);
+        if (off == input.boundary_offsets->end() || index >= off->second.size()) continue;
+        const Vec2 recorded_offset = off->second[index];
+        if (recorded_offset.x != offset.x || recorded_offset.y != offset.y) continue;
+        if (input.given_handles == nullptr) continue;
+        const auto given = input.given_handles->find({object, index});
+        if (given != input.given_handles->end()) sources[s] = given->second;
+      }
+    }
+  }
+  for (RawGroup& g : copy.common.xdata_mut()) {
+    if (g.code != 1005) continue;
+    const auto parsed = parse_hex_handle(g.text);
+    if (parsed && *parsed == input.repoint.value) g.text = hex_text(handle);
+  }
+  array_action_tag(copy.common.xdata_mut(), true);
+  transform_entity(copy, geom::Affine2::translation(offset.x, offset.y));
+  copy.handle = handle;
+  new_handles.emplace_back(source.handle, handle);
+  return copy;
+}
+
 std::vector<Entity> array_copies(const ArrayCopyInput& input, Drawing& drawing,
                                  std::vector<std::pair<Handle, Handle>>& new_handles) {
   std::vector<Entity> out;
   if (input.source == nullptr) return out;
-  const Entity& source = *input.source;
   out.reserve(input.offsets.size());
-  for (std::size_t index = 0; index < input.offsets.size(); ++index) {
-    const Vec2 offset = input.offsets[index];
-    Entity copy = Entity::clone(source);
-    Handle handle;
-    bool recorded = false;
-    if (input.given_handles != nullptr) {
-      const auto it = input.given_handles->find({source.handle, index});
-      if (it != input.given_handles->end()) {
-        handle = it->second;
-        recorded = true;
-      }
-    }
-    if (!recorded) {
-      handle = drawing.allocate_handle();
-      drawing.advance_handle_seed(handle);
-    }
-    if (auto* hatch = copy.get_if<Hatch>(); hatch != nullptr && input.boundary_offsets != nullptr) {
-      const auto& source_loops = kind_get<Hatch>(source.kind).loops;
-      const std::size_t loops = std::min(hatch->loops.size(), source_loops.size());
-      for (std::size_t l = 0; l < loops; ++l) {
-        auto& sources = hatch->loops[l].sources;
-        const std::size_t count = std::min(sources.size(), source_loops[l].sources.size());
-        for (std::size_t s = 0; s < count; ++s) {
-          const Handle object = sources[s];
-          const auto off = input.boundary_offsets->find(object);
-          if (off == input.boundary_offsets->end() || index >= off->second.size()) continue;
-          const Vec2 recorded_offset = off->second[index];
-          if (recorded_offset.x != offset.x || recorded_offset.y != offset.y) continue;
-          if (input.given_handles == nullptr) continue;
-          const auto given = input.given_handles->find({object, index});
-          if (given != input.given_handles->end()) sources[s] = given->second;
-        }
-      }
-    }
-    for (RawGroup& g : copy.common.xdata_mut()) {
-      if (g.code != 1005) continue;
-      const auto parsed = parse_hex_handle(g.text);
-      if (parsed && *parsed == input.repoint.value) g.text = hex_text(handle);
-    }
-    array_action_tag(copy.common.xdata_mut(), true);
-    transform_entity(copy, geom::Affine2::translation(offset.x, offset.y));
-    copy.handle = handle;
-    new_handles.emplace_back(source.handle, handle);
-    out.push_back(std::move(copy));
-  }
+  for (std::size_t index = 0; index < input.offsets.size(); ++index)
+    out.push_back(next_array_copy(input, index, drawing, new_handles));
   return out;
 }
 

@@ -119,7 +119,7 @@ std::string decode_entities(std::string text) {
   return text;
 }
 
-struct Search {
+struct FontDirectorySearch {
   std::vector<std::string> config_directories;
   std::vector<std::string> directories;
   std::unordered_set<std::string> directory_keys;
@@ -159,8 +159,8 @@ struct Search {
     if (depth > kMaxConfigDepth || visited.size() > kMaxVisitedConfigs - 1) return false;
     if (!visited.insert(path_key(path)).second) return false;
     const ConfigSource source = (*reader)(path);
-    if (std::holds_alternative<ConfigUnreadable>(source)) return false;
-    if (const auto* dir = std::get_if<ConfigDirectory>(&source)) {
+    if (std::holds_alternative<ConfigSource::Unreadable>(source.value)) return false;
+    if (const auto* dir = std::get_if<ConfigSource::Directory>(&source.value)) {
       std::size_t n = 0;
       for (const auto& p : dir->files) {
         if (n++ >= kMaxConfigFilesPerDirectory) break;
@@ -168,7 +168,7 @@ struct Search {
       }
       return true;
     }
-    const auto& file = std::get<ConfigFile>(source);
+    const auto& file = std::get<ConfigSource::File>(source.value);
     std::optional<std::string> parent;
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos) parent = slash == 0 ? std::string("/") : path.substr(0, slash);
@@ -223,8 +223,8 @@ ConfigSource read_config_source(const std::filesystem::path& path) {
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::error_code ec;
     std::filesystem::directory_iterator it(path, ec);
-    if (ec) return ConfigUnreadable{};
-    ConfigDirectory dir;
+    if (ec) return ConfigSource::Unreadable{};
+    ConfigSource::Directory dir;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
       if (ec) break;
       const std::string name = it->path().filename().string();
@@ -237,15 +237,15 @@ ConfigSource read_config_source(const std::filesystem::path& path) {
     return dir;
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return ConfigUnreadable{};
+  if (file == nullptr) return ConfigSource::Unreadable{};
   std::string content(kMaxConfigBytes + 1, '\0');
   const std::size_t got = std::fread(content.data(), 1, content.size(), file);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed || got > kMaxConfigBytes) return ConfigUnreadable{};
+  if (failed || got > kMaxConfigBytes) return ConfigSource::Unreadable{};
   content.resize(got);
-  if (!utf8_is_valid(content)) return ConfigUnreadable{};
-  return ConfigFile{std::move(content)};
+  if (!utf8_is_valid(content)) return ConfigSource::Unreadable{};
+  return ConfigSource::File{std::move(content)};
 }
 
 std::vector<ConfigEntry> scan_config_entries(std::string_view text) {
@@ -305,7 +305,7 @@ std::vector<ConfigEntry> scan_config_entries(std::string_view text) {
 }
 
 std::vector<std::filesystem::path> font_directories(const FontEnvironment& env, const ConfigReader& reader) {
-  Search search;
+  FontDirectorySearch search;
   search.home = env.home;
   if (env.xdg_data_home)
     search.data_home = env.xdg_data_home;

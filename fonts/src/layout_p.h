@@ -25,6 +25,15 @@ void merge_fragment(std::vector<TextFragment>& fragments, TextGeometry&& g, cons
 
 void flatten_fragments(TextLayout& layout);
 
+// The plain text of every laid-out line, in line order.
+template <typename Line>
+std::vector<std::string> collect_line_texts(const std::vector<Line>& lines) {
+  std::vector<std::string> texts;
+  texts.reserve(lines.size());
+  for (const Line& line : lines) texts.push_back(line.text);
+  return texts;
+}
+
 // Bounds of a local rectangle rotated and moved to the insertion point; empty when no corner is finite.
 Box2 rotated_box(double x0, double y0, double x1, double y1, double rotation, geom::Vec2 insertion);
 

@@ -215,8 +215,8 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
   };
   auto available = [&]() { return std::max(box - settings_of(paragraph).right_indent, 0.0); };
 
-  auto add_segment = [&](std::size_t index, const std::vector<TextPiece>& pieces,
-                         const std::vector<PieceMeasure>& measures, double w) {
+  auto add_segment_to_line = [&](std::size_t index, const std::vector<TextPiece>& pieces,
+                                 const std::vector<PieceMeasure>& measures, double w) {
     double sp = 0.0;
     if (index == 0 && pending) {
       const FormatEntry& f = fmt(pending_format);
@@ -316,10 +316,11 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
           const auto parts = split_thai_words(pieces);
           for (std::size_t k = 0; k < parts.size(); ++k) {
             const double part_width = measure_pieces(parts[k], formats, part_measures);
-            add_segment(k == 0 ? i : std::max<std::size_t>(i, 1), parts[k], part_measures, part_width);
+            add_segment_to_line(k == 0 ? i : std::max<std::size_t>(i, 1), parts[k], part_measures,
+                                part_width);
           }
         } else {
-          add_segment(i, pieces, segment_measures[i], segment_widths[i]);
+          add_segment_to_line(i, pieces, segment_measures[i], segment_widths[i]);
         }
       }
     }
@@ -403,10 +404,10 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
   };
 
   TextLayout layout;
+  layout.line_texts = collect_line_texts(lines);
   std::uint64_t budget = kLayoutPointBudget;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const WrapLine& l = lines[i];
-    layout.line_texts.push_back(l.text);
     const ParagraphSettings& s = settings_of(l.paragraph);
     std::uint8_t align = s.align;
     if (align == 0) align = static_cast<std::uint8_t>(col + 1);
@@ -443,11 +444,18 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
     }
   }
   flatten_fragments(layout);
-  for (std::size_t k = 0; k < frame_columns; ++k) {
-    const double left = (c_width + gutter) * slot(k) + x_offset;
-    const double hk = std::max(k < used.size() ? used[k] : 0.0, limit(k));
-    layout.frames.push_back(rotated_box(left, v_offset - hk, left + c_width, v_offset, params.rotation, params.insertion));
-  }
+  // One box per frame column, as tall as its lines or its height limit.
+  auto column_boxes = [&]() {
+    std::vector<Box2> boxes;
+    for (std::size_t k = 0; k < frame_columns; ++k) {
+      const double left = (c_width + gutter) * slot(k) + x_offset;
+      const double hk = std::max(k < used.size() ? used[k] : 0.0, limit(k));
+      boxes.push_back(
+          rotated_box(left, v_offset - hk, left + c_width, v_offset, params.rotation, params.insertion));
+    }
+    return boxes;
+  };
+  layout.frames = column_boxes();
   layout.bounds =
       rotated_box(x_offset, v_offset - total, x_offset + frame_width, v_offset, params.rotation, params.insertion);
   return layout;

@@ -20,6 +20,41 @@ double shx_slant(double oblique) {
 
 double glyph_scale(const shx::ShxFont& font, double height) { return height / (font.above > 0.0 ? font.above : 1.0); }
 
+// Places one glyph polyline at the pen: scale s, width factor wf and slant t;
+// the largest drawn x grows with every point whose x is a number.
+Polyline transform_shx_polyline(const shx::ShapePolyline& line, double pen_x, double pen_y, double s,
+                                double wf, double t, double& largest_x) {
+  Polyline placed;
+  placed.reserve(line.size());
+  for (const auto& p : line) {
+    const geom::Vec2 q{pen_x + s * wf * p.x + t * s * p.y, pen_y + s * p.y};
+    if (!std::isnan(q.x)) largest_x = std::max(largest_x, q.x);
+    placed.push_back(q);
+  }
+  return placed;
+}
+
+// The sum of the advances of the characters of a horizontal line, SHX glyphs
+// by their end points and everything else in the stroke font.
+double sum_shx_advances(const ShxFontPair& pair, const std::vector<StyledChar>& chars, double h, double wf) {
+  double sum = 0.0;
+  for (const auto& sc : chars) {
+    const char32_t c = sc.character;
+    if (is_zero_width_format(c)) continue;
+    shx::ShxGlyphRef glyph;
+    const shx::ShxFont* font = nullptr;
+    if (const auto found = shx_char_lookup(pair, c)) {
+      font = found->first;
+      glyph = shx::glyph_cache_get(*font, found->second, false);
+    }
+    if (glyph)
+      sum += glyph->end.x * glyph_scale(*font, h) * wf;
+    else
+      sum += stroke_char_advance(c, h, wf);
+  }
+  return sum;
+}
+
 }  // namespace
 
 TextGeometry place_shx_glyphs(const ShxFontPair& pair, std::string_view text, double height, double width_factor,
@@ -62,16 +97,8 @@ TextGeometry place_shx_glyphs(const ShxFontPair& pair, std::string_view text, do
     }
     if (glyph) {
       const double s = glyph_scale(*font, h);
-      for (const auto& line : glyph->polylines) {
-        Polyline placed;
-        placed.reserve(line.size());
-        for (const auto& p : line) {
-          const geom::Vec2 q{pen_x + s * wf * p.x + t * s * p.y, pen_y + s * p.y};
-          if (!std::isnan(q.x)) largest_x = std::max(largest_x, q.x);
-          placed.push_back(q);
-        }
-        geometry.polylines.push_back(std::move(placed));
-      }
+      for (const auto& line : glyph->polylines)
+        geometry.polylines.push_back(transform_shx_polyline(line, pen_x, pen_y, s, wf, t, largest_x));
       pen_x += s * glyph->end.x * wf;
       if (pair.vertical) pen_y += s * glyph->end.y;
     } else {
@@ -111,21 +138,7 @@ double measure_shx_text(const ShxFontPair& pair, std::string_view text, double h
   const double wf = detail::sanitize_width_factor(width_factor);
   thread_local std::vector<StyledChar> chars;
   decode_special_codes_into(text, chars);
-  double sum = 0.0;
-  for (const auto& sc : chars) {
-    const char32_t c = sc.character;
-    if (is_zero_width_format(c)) continue;
-    shx::ShxGlyphRef glyph;
-    const shx::ShxFont* font = nullptr;
-    if (const auto found = shx_char_lookup(pair, c)) {
-      font = found->first;
-      glyph = shx::glyph_cache_get(*font, found->second, false);
-    }
-    if (glyph)
-      sum += glyph->end.x * glyph_scale(*font, h) * wf;
-    else
-      sum += stroke_char_advance(c, h, wf);
-  }
+  const double sum = sum_shx_advances(pair, chars, h, wf);
   return sum > 0.0 ? sum : 0.0;
 }
 

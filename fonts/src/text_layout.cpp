@@ -424,10 +424,10 @@ TextLayout simple_layout(std::string_view text, const TextLayoutParams& params, 
   const double v = row == 0 ? 0.0 : row == 1 ? -last / 2.0 : -last;
 
   TextLayout layout;
+  layout.line_texts = detail::collect_line_texts(lines);
   std::uint64_t budget = detail::kLayoutPointBudget;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const LayoutLine& l = lines[i];
-    layout.line_texts.push_back(l.text);
     const double x_offset = column == 0 ? 0.0 : column == 1 ? -l.width / 2.0 : -l.width;
     for (const auto& p : l.pieces) {
       if (!p.piece) continue;

@@ -13,9 +13,9 @@ using Paths = std::vector<std::filesystem::path>;
 // A reader over in-memory files and directories.
 ConfigReader fake(std::map<std::string, std::string> files, std::map<std::string, Paths> dirs = {}) {
   return [files = std::move(files), dirs = std::move(dirs)](const std::filesystem::path& p) -> ConfigSource {
-    if (const auto it = files.find(p.string()); it != files.end()) return ConfigFile{it->second};
-    if (const auto it = dirs.find(p.string()); it != dirs.end()) return ConfigDirectory{it->second};
-    return ConfigUnreadable{};
+    if (const auto it = files.find(p.string()); it != files.end()) return ConfigSource::File{it->second};
+    if (const auto it = dirs.find(p.string()); it != dirs.end()) return ConfigSource::Directory{it->second};
+    return ConfigSource::Unreadable{};
   };
 }
 

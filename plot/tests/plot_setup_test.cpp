@@ -223,25 +223,28 @@ TEST(PlotHelpers, PointsTextAndImages) {
   EXPECT_EQ(encode_wmf_text(U"Ёж…éΩ\x85"), (std::vector<std::uint8_t>{168, 230, 133, 233, 63, 63}));
 
   std::string sink;
-  ASSERT_TRUE(write_svg_point_list(sink, std::vector<Vec2>{{12, 5}, {10, 20}}, {10, 20}, 2));
+  const std::vector<Vec2> two{{12, 5}, {10, 20}};
+  ASSERT_TRUE((SvgPointList{two, {10, 20}, 2}.write(sink)));
   EXPECT_EQ(sink, "2.00,15.00 0.00,0.00 ");
   sink.clear();
-  write_svg_point_list(sink, std::vector<Vec2>{{std::nan(""), 20}}, {0, 20}, 1);
+  const std::vector<Vec2> not_a_number{{std::nan(""), 20}};
+  SvgPointList{not_a_number, {0, 20}, 1}.write(sink);
   EXPECT_EQ(sink, "0.0,0.0 ");
   sink.clear();
   std::vector<Vec2> seven(7, Vec2{0, 0});
-  write_svg_triangle_path(sink, seven, {0, 0}, 0);
+  SvgTrianglePath{seven, {0, 0}, 0}.write(sink);
   EXPECT_EQ(sink, "M0 0L0 0L0 0ZM0 0L0 0L0 0Z");
   sink.clear();
-  write_svg_triangle_path(sink, std::vector<Vec2>{{0, 0}, {1, 1}}, {0, 0}, 0);
+  const std::vector<Vec2> pair{{0, 0}, {1, 1}};
+  SvgTrianglePath{pair, {0, 0}, 0}.write(sink);
   EXPECT_EQ(sink, "");
   // Groups of four: the full groups are no triangles, a last group of three is one.
   std::vector<Vec2> seven_numbered;
   for (int i = 0; i < 7; ++i) seven_numbered.push_back({static_cast<double>(i), 0});
-  write_svg_triangle_path(sink, seven_numbered, {0, 0}, 0, 4);
+  SvgTrianglePath{seven_numbered, {0, 0}, 0, 4}.write(sink);
   EXPECT_EQ(sink, "M4 0L5 0L6 0Z");
   sink.clear();
-  write_svg_triangle_path(sink, seven_numbered, {0, 0}, 0, 2);
+  SvgTrianglePath{seven_numbered, {0, 0}, 0, 2}.write(sink);
   EXPECT_EQ(sink, "");
 
   PdfRasterInput good{std::vector<std::uint8_t>(12, 7), std::vector<std::uint8_t>(4, 1), 2, 2, false};

@@ -96,7 +96,8 @@ EntityContext nested_entity_context(const EntityContext& parent, const doc::Enti
   if (holder_layer.empty()) child.block_layer = std::string();
   else if (holder_layer != "0") child.block_layer = holder_layer;
   const std::string_view effective = child.block_layer ? std::string_view(*child.block_layer) : std::string_view("0");
-  const doc::Layer* layer = parent.drawing->layers.find(effective);
+  const auto layer_index = parent.drawing->layer_index(effective);
+  const doc::Layer* layer = layer_index ? &parent.drawing->layers[*layer_index] : nullptr;
   const Color colour = holder.common.color;
   if (colour.is_by_layer()) child.block_colour = layer_color_by_name(parent, effective).value_or(Color::index(7));
   else if (colour.is_by_block()) child.block_colour = parent.block_colour;
@@ -127,8 +128,8 @@ void build_embedded_records(SceneBuilder& builder, const EntityContext& context,
                             const std::vector<doc::Entity>& records, std::uint8_t transparency) {
   if (records.empty() || context.depth > 15) return;
   EntityContext child = nested_entity_context(context, entity, Affine2::identity());
-  child.block_plot_style_known = builder.plot_style_known;
-  child.block_plot_style_index = builder.plot_style_index;
+  child.block_plot_style =
+      builder.plot_style_known ? std::optional<std::uint64_t>(builder.plot_style_index) : std::nullopt;
   child.block_transparency = transparency;
   for (const doc::Entity& record : records) {
     const bool counted = builder.count_nested_record();
@@ -174,8 +175,8 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
           break;
         }
         EntityContext child = nested_entity_context(context, entity, cell_transform(row, column));
-        child.block_plot_style_known = builder.plot_style_known;
-        child.block_plot_style_index = builder.plot_style_index;
+        child.block_plot_style =
+            builder.plot_style_known ? std::optional<std::uint64_t>(builder.plot_style_index) : std::nullopt;
         child.block_transparency = transparency;
         const auto clip = insert_clip_region(payload, child.transform);
         if (!clip) {
@@ -233,10 +234,7 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
         common.color = Color::by_block();
         common.lineweight = doc::Lineweight::by_block();
       }
-      if (attribute.layer_override) common.layer = *attribute.layer_override;
-      if (attribute.linetype_override) common.linetype = *attribute.linetype_override;
-      if (attribute.lineweight_override) common.lineweight = *attribute.lineweight_override;
-      if (attribute.color_override) common.color = *attribute.color_override;
+      common = doc::EntityCommon::apply_overrides(attribute, std::move(common));
       const EntityDisplayStyle style = entity_display_style(attribute_context, common, builder.mode);
       if (!style.visible) continue;
       attribute_colour = style.color;

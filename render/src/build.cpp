@@ -19,7 +19,7 @@ const doc::Layout* layout_exact(const doc::Drawing& drawing, std::string_view na
 
 const doc::Layout* layout_any_case(const doc::Drawing& drawing, std::string_view name) {
   if (const doc::Layout* exact = layout_exact(drawing, name)) return exact;
-  return drawing.layouts.find(name);
+  return drawing.layout_by_name(name);
 }
 
 double resolve_point_reference_size(const doc::Drawing& drawing, const doc::Space& sheet, double given) {
@@ -40,12 +40,22 @@ double resolve_point_reference_size(const doc::Drawing& drawing, const doc::Spac
   return std::max(h, w * 0.001);
 }
 
+// The options of one build, shared read-only by all its builders, with the
+// point reference size resolved against the sheet.
+BuildContext scene_build_context(const doc::Drawing& drawing, const doc::Space& sheet,
+                                 const SceneOptions& options) {
+  BuildContext context{options};
+  context.options.point_reference_size =
+      resolve_point_reference_size(drawing, sheet, options.point_reference_size);
+  return context;
+}
+
 std::shared_ptr<const doc::PlotStyleTable> scene_plot_style_table(const doc::Drawing& drawing,
                                                                   const doc::Space& sheet,
                                                                   const BuildContext& context, std::uint8_t mode) {
   if (context.options.plot_style_table) return context.options.plot_style_table;
   if (mode != 0 || sheet.is_model()) return nullptr;
-  const doc::Layout* layout = drawing.layouts.find(*sheet.layout);
+  const doc::Layout* layout = drawing.layout_by_name(*sheet.layout);
   if (layout == nullptr || !layout->page_setup.show_plot_styles) return nullptr;
   auto table = doc::find_plot_style_table(drawing.plot_style_tables, layout->page_setup.plot_style_table);
   if (!table) return nullptr;
@@ -235,8 +245,7 @@ SheetPaper scene_paper(const doc::Drawing& drawing, std::string_view name) {
 
 Scene build_scene(const doc::Drawing& drawing, const doc::Space& sheet, const SceneOptions& options,
                   std::uint8_t mode) {
-  BuildContext context{options};
-  context.options.point_reference_size = resolve_point_reference_size(drawing, sheet, options.point_reference_size);
+  const BuildContext context = scene_build_context(drawing, sheet, options);
   const auto table = scene_plot_style_table(drawing, sheet, context, mode);
   std::optional<PreparedPlotStyles> prepared;
   if (table) prepared = prepare_plot_styles(drawing, table);

@@ -45,7 +45,7 @@ std::optional<Color> layer_color_by_name(const EntityContext& context, std::stri
       if (equals_ignoring_ascii_case(layer, name)) return colour;
   }
   if (context.drawing != nullptr) {
-    if (const doc::Layer* layer = context.drawing->layers.find(name)) return layer->color;
+    if (const auto index = context.drawing->layer_index(name)) return context.drawing->layers[*index].color;
   }
   return std::nullopt;
 }
@@ -81,7 +81,7 @@ PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_
       if (equals_ignoring_ascii_case(name, "solid") || equals_ignoring_ascii_case(name, "continuous")) {
         entry.kind = PlotLinetype::Kind::Solid;
       } else {
-        const doc::Linetype* found = drawing.linetypes.find(name);
+        const doc::Linetype* found = drawing.linetype_by_name(name);
         if (found == nullptr) {
           if (!library_built) {
             library = doc::linetype_library_for_header(drawing.header);
@@ -128,13 +128,14 @@ std::pair<bool, std::uint64_t> entity_plot_style(const PreparedPlotStyles& prepa
     return {false, 0};
   };
   if (equals_ignoring_ascii_case(name, "ByBlock")) {
-    if (context.block_plot_style_known) return {true, context.block_plot_style_index};
+    if (context.block_plot_style) return {true, *context.block_plot_style};
     return normal();
   }
   if (name.empty() || equals_ignoring_ascii_case(name, "ByLayer")) {
     if (context.drawing != nullptr) {
-      if (const doc::Layer* l = context.drawing->layers.find(layer)) {
-        if (const auto i = style_named(table, trim_unicode_space(l->plot_style))) return {true, *i};
+      if (const auto index = context.drawing->layer_index(layer)) {
+        const doc::Layer& l = context.drawing->layers[*index];
+        if (const auto i = style_named(table, trim_unicode_space(l.plot_style))) return {true, *i};
       }
     }
     return normal();

@@ -47,8 +47,7 @@ ItemColor aci_item_color(std::uint8_t index);
 // nested "by block" values resolve to.
 struct EntityContext {
   std::optional<double> annotation_scale;
-  bool block_plot_style_known = false;
-  std::uint64_t block_plot_style_index = 0;
+  std::optional<std::uint64_t> block_plot_style;  // what a nested ByBlock plot style resolves to
   std::string block_linetype = "Continuous";
   std::optional<std::string> block_layer;
   const doc::Drawing* drawing = nullptr;

@@ -16,7 +16,7 @@ namespace vorn::render {
 namespace {
 
 doc::DimStyle effective_style(const doc::Drawing& drawing, const doc::Dimension& dimension) {
-  const doc::DimStyle* found = drawing.dim_styles.find(dimension.style_name);
+  const doc::DimStyle* found = drawing.dim_style_by_name(dimension.style_name);
   return doc::DimStyle::with_overrides(found != nullptr ? *found : doc::DimStyle::standard(), dimension.style_overrides);
 }
 
@@ -168,8 +168,8 @@ void draw_dimension(SceneBuilder& builder, const EntityContext& context, const d
     // The block content is moved by the dimension's block insertion point.
     const Vec2 offset{dimension.clone_point.x, dimension.clone_point.y};
     EntityContext child = nested_entity_context(context, entity, Affine2::translation(offset.x, offset.y));
-    child.block_plot_style_known = builder.plot_style_known;
-    child.block_plot_style_index = builder.plot_style_index;
+    child.block_plot_style =
+        builder.plot_style_known ? std::optional<std::uint64_t>(builder.plot_style_index) : std::nullopt;
     child.block_transparency = draw.own_transparency;
     const doc::DimStyle style = effective_style(drawing, dimension);
     std::optional<DimensionGraphics> graphics;
@@ -200,12 +200,12 @@ const doc::Linetype* dimension_linetype_by_name(const doc::Linetype* entity_patt
   const std::string lower = ascii_lowercase(name);
   if (lower == "byblock") return entity_pattern;
   auto usable = [&](std::string_view n) -> const doc::Linetype* {
-    const doc::Linetype* found = drawing.linetypes.find(n);
+    const doc::Linetype* found = drawing.linetype_by_name(n);
     return found != nullptr && !found->pattern.empty() ? found : nullptr;
   };
   if (lower == "bylayer") {
-    const doc::Layer* l = drawing.layers.find(layer);
-    return l != nullptr ? usable(l->linetype) : nullptr;
+    const auto index = drawing.layer_index(layer);
+    return index ? usable(drawing.layers[*index].linetype) : nullptr;
   }
   return name.empty() ? nullptr : usable(name);
 }
@@ -226,7 +226,7 @@ void emit_dimension_graphics(SceneBuilder& builder, const EntityContext& context
                              const doc::Dimension& dimension, const EntityDraw& draw) {
   const doc::Drawing& drawing = *context.drawing;
   const doc::DimStyle style = effective_style(drawing, dimension);
-  const DimensionGraphics graphics = build_dimension_entity(drawing, dimension);
+  DimensionGraphics graphics = build_dimension_entity(drawing, dimension);
   const std::string_view layer_name = effective_layer(context, entity);
   const auto [layer_colour, entity_colour] = layer_and_entity_colour(context, entity);
   const ItemColor line_colour = scene_color(style.dimLineColor, layer_colour, entity_colour);
@@ -237,9 +237,9 @@ void emit_dimension_graphics(SceneBuilder& builder, const EntityContext& context
     if (value == -3) return default_lineweight_mm(drawing.header);
     if (value == -2) return draw.lineweight;
     if (value >= 0 && value <= 211) return static_cast<float>(value / 100.0);
-    if (const doc::Layer* layer = drawing.layers.find(layer_name);
-        layer != nullptr && layer->lineweight.kind == doc::Lineweight::Kind::Value)
-      return static_cast<float>(layer->lineweight.width / 100.0);
+    if (const auto index = drawing.layer_index(layer_name);
+        index && drawing.layers[*index].lineweight.kind == doc::Lineweight::Kind::Value)
+      return static_cast<float>(drawing.layers[*index].lineweight.width / 100.0);
     return default_lineweight_mm(drawing.header);
   };
   const float dim_weight = weight(style.dimLineweight);
@@ -268,7 +268,12 @@ void emit_dimension_graphics(SceneBuilder& builder, const EntityContext& context
   push_dimension_text_fill(builder, context, entity, style, graphics.text_mask);
   for (const std::size_t i : graphics.over_mask)
     if (i < graphics.polylines.size()) draw_line(i);
-  if (builder.options().draw_text) add_text(builder, context, text_colour, graphics.text_layout, draw.lineweight);
+  if (!builder.options().draw_text) return;
+  TextLayout text;
+  text.strokes = std::move(graphics.text_strokes);
+  text.outlines = std::move(graphics.text_outlines);
+  text.glyphs = std::move(graphics.glyph_refs);
+  add_text(builder, context, text_colour, text, draw.lineweight);
 }
 
 }  // namespace vorn::render

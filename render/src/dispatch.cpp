@@ -17,7 +17,7 @@ namespace {
 std::uint32_t layer_number(const EntityContext& context, const doc::Entity& record) {
   std::string_view name = record.common.layer;
   if (name == "0" && context.block_layer) name = *context.block_layer;
-  const auto index = context.drawing->layers.find_index(name);
+  const auto index = context.drawing->layer_index(name);
   if (!index || *index >= kNoLayer) return kNoLayer;
   return static_cast<std::uint32_t>(*index);
 }
@@ -323,7 +323,7 @@ void build_entity(SceneBuilder& builder, const EntityContext& context, const doc
     case T::Text: {
       if (!options.draw_text) break;
       const doc::Text& text = *entity.get_if<doc::Text>();
-      if (text.rotation != 0.0 && doc::suppresses_text_rotation(entity)) {
+      if (text.rotation != 0.0 && doc::is_annotative_by_xdata(entity.common)) {
         doc::Text copy = text;
         copy.rotation = 0.0;
         add_text(builder, context, draw.style.color,
@@ -337,7 +337,7 @@ void build_entity(SceneBuilder& builder, const EntityContext& context, const doc
     case T::MText: {
       if (!options.draw_text) break;
       const doc::MText& mtext = *entity.get_if<doc::MText>();
-      if (mtext.rotation != 0.0 && doc::suppresses_text_rotation(entity)) {
+      if (mtext.rotation != 0.0 && doc::is_annotative_by_xdata(entity.common)) {
         doc::MTextData copy = mtext;
         copy.rotation = 0.0;
         emit_mtext(builder, context, copy, draw.style.color, draw.lineweight);

@@ -54,6 +54,10 @@ void build_table_entity(SceneBuilder& builder, const EntityContext& context, con
                         ItemColor colour, float lineweight);
 void build_tolerance_entity(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
                             const doc::Tolerance& tolerance, const EntityDraw& draw);
+// The frame of a TOLERANCE laid out with its dimension style's text style,
+// text height, gap and the record's direction.
+doc::ToleranceGeometry tolerance_frame_for_entity(const doc::Drawing& drawing,
+                                                  const doc::Tolerance& tolerance);
 // The points of one tolerance-frame piece: circles and arcs within the chord tolerance.
 std::vector<Vec2> frame_piece_points(const doc::FramePrimitive& piece, double tolerance);
 void build_pdf_underlay(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,

@@ -7,6 +7,7 @@
 
 #include "builder_p.h"
 #include "vorn/doc/extents.h"
+#include "vorn/geom/clip.h"
 
 namespace vorn::render {
 
@@ -23,6 +24,11 @@ void build_viewport(SceneBuilder& builder, const doc::Drawing& drawing, const do
 // The cleaned boundary ring of a closed clip entity (circle, full ellipse,
 // closed lightweight or plain polyline, closed spline); none for anything else.
 std::optional<std::vector<Vec2>> clip_ring_from_entity(const doc::Entity& entity);
+
+// The clip region of a viewport clipped by another entity, or none when it has
+// no clip entity, names itself, or the entity is missing or yields no ring.
+std::optional<geom::ClipRegion> viewport_clip_region(const doc::Drawing& drawing, doc::Handle viewport_handle,
+                                                     const doc::Viewport& viewport);
 
 // Builds `records` in order into `result` as one scene per chunk of 256 on the
 // work pool, merged in chunk order. Chunks count vertices and nested records on

@@ -32,7 +32,7 @@ void draw_leader(SceneBuilder& builder, const EntityContext& context, const doc:
   for (const auto& v : leader.vertices) points.push_back({v.x, v.y});
   draw_polyline_with_linetype(draw.bundle, builder, points, DashMode::Open, 0.0);
   if (points.size() < 2 || !leader.arrowhead) return;
-  const doc::DimStyle* style = context.drawing->dim_styles.find(leader.style);
+  const doc::DimStyle* style = context.drawing->dim_style_by_name(leader.style);
   const double size = style != nullptr ? style->arrowSize * dimension_scale(*context.drawing, style)
                                        : 0.18 * dimension_scale(*context.drawing, nullptr);
   const auto kind = geom::arrowhead_kind_by_name(style != nullptr ? std::string_view(style->leaderArrowBlock) : "");
@@ -50,7 +50,8 @@ void draw_multileader(SceneBuilder& builder, const EntityContext& context, const
     leader_colour = scene_color(*ml.color_override, Color::index(7), Color::index(7));
   const doc::Linetype* linetype = nullptr;
   if (ml.linetype_override) {
-    if (const doc::Linetype* lt = drawing.linetypes.find(*ml.linetype_override); lt != nullptr && !lt->pattern.empty())
+    if (const doc::Linetype* lt = drawing.linetype_by_name(*ml.linetype_override);
+        lt != nullptr && !lt->pattern.empty())
       linetype = lt;
   }
   bool arrows = true;

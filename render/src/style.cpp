@@ -52,7 +52,8 @@ EntityDisplayStyle entity_display_style(const EntityContext& context, const doc:
   const doc::Drawing& drawing = *context.drawing;
   std::string_view layer_name = common.layer;
   if (layer_name == "0" && context.block_layer) layer_name = *context.block_layer;
-  const doc::Layer* layer = drawing.layers.find(layer_name);
+  const auto layer_index = drawing.layer_index(layer_name);
+  const doc::Layer* layer = layer_index ? &drawing.layers[*layer_index] : nullptr;
 
   bool visible = common.visible;
   if (layer != nullptr && (!layer->on || layer->frozen || (mode != 0 && !layer->plot))) visible = false;
@@ -99,7 +100,8 @@ EntityDisplayStyle entity_display_style(const EntityContext& context, const doc:
   } else if (equals_ignoring_ascii_case(linetype_name, "byblock")) {
     linetype_name = context.block_linetype;
   }
-  if (const doc::Linetype* lt = drawing.linetypes.find(linetype_name); lt != nullptr && !lt->pattern.empty())
+  if (const doc::Linetype* lt = drawing.linetype_by_name(linetype_name);
+      lt != nullptr && !lt->pattern.empty())
     style.linetype = lt;
 
   double ltscale = header_real(drawing.header, "LTSCALE").value_or(1.0);

@@ -78,7 +78,7 @@ void push_line(TableGraphics& g, TableLine line) {
   g.lines.push_back(line);
 }
 
-void push_frame(TableGraphics& g, double x, double y, double w, double h) {
+void push_table_frame(TableGraphics& g, double x, double y, double w, double h) {
   const Vec2 a{x, y}, b{x + w, y}, c{x + w, y - h}, d{x, y - h};
   for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, d}, std::pair{d, a}})
     g.lines.push_back({p, q, Color::by_block(), doc::Lineweight::by_block()});
@@ -95,16 +95,18 @@ std::string row_style_name(const doc::Table& table, std::size_t r) {
   return "Data";
 }
 
-TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& table, std::optional<doc::Handle> owner) {
-  TableGraphics g;
-  const doc::TableStyle* found = nullptr;
+// A copy of the drawing's table style of the table's style name (ASCII case
+// ignored); the default style ("Standard", no cell styles) when there is none.
+doc::TableStyle resolve_table_style(const doc::Drawing& drawing, const doc::Table& table) {
   for (const auto& s : drawing.table_styles)
-    if (equals_ignoring_ascii_case(s.name, table.style)) {
-      found = &s;
-      break;
-    }
-  doc::TableStyle style;
-  if (found != nullptr) style = *found;
+    if (equals_ignoring_ascii_case(s.name, table.style)) return s;
+  return doc::TableStyle{};
+}
+
+TableGraphics layout_table_fragment(const doc::Drawing& drawing, const doc::Table& table,
+                                    std::optional<doc::Handle> owner) {
+  TableGraphics g;
+  const doc::TableStyle style = resolve_table_style(drawing, table);
   const std::size_t cols = std::min(table.column_widths.size(), kMaxSide);
   const std::size_t rows = std::min(table.row_heights.size(), kMaxSide);
   const auto x = cumulative(table.column_widths, table.column_widths.size());
@@ -112,7 +114,7 @@ TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& tab
   const Vec2 o{table.insertion.x, table.insertion.y};
   if (cols == 0 || rows == 0) return g;
   if (static_cast<std::uint64_t>(rows) * cols > kMaxCells) {
-    push_frame(g, o.x, o.y, x.back(), y.back());
+    push_table_frame(g, o.x, o.y, x.back(), y.back());
     return g;
   }
   std::vector<char> covered(rows * cols, 0);
@@ -127,7 +129,7 @@ TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& tab
         for (std::size_t j = c; j < ec; ++j) {
           if (steps == 0) {
             g = {};
-            push_frame(g, o.x, o.y, x.back(), y.back());
+            push_table_frame(g, o.x, o.y, x.back(), y.back());
             return g;
           }
           --steps;
@@ -137,10 +139,10 @@ TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& tab
   }
   double f = table.text_height / style.text_height;
   if (!(std::isfinite(f) && f > 0.0)) f = 1.0;
-  struct Slot {
+  struct CellSlot {
     std::size_t row, column, row_span, column_span, style;
   };
-  std::vector<Slot> slots;
+  std::vector<CellSlot> slots;
   std::vector<doc::CellStyle> styles;
   std::map<std::string, std::size_t> style_index;
   std::vector<std::uint64_t> owner_of(rows * cols, kNoSlot);
@@ -174,7 +176,7 @@ TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& tab
       slots.push_back({r, c, rs, cs, it->second});
     }
   }
-  for (const Slot& s : slots) {
+  for (const CellSlot& s : slots) {
     const doc::CellStyle& st = styles[s.style];
     if (!st.fill) continue;
     const double x0 = at(x, s.column), x1 = at(x, s.column + s.column_span);
@@ -219,7 +221,7 @@ TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& tab
     }
   }
   // Cell texts.
-  for (const Slot& s : slots) {
+  for (const CellSlot& s : slots) {
     if (s.row >= table.rows.size() || s.column >= table.rows[s.row].size()) continue;
     const doc::TableCell& cell = table.rows[s.row][s.column];
     if (cell.text.empty()) continue;
@@ -274,7 +276,7 @@ TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& tab
 
 TableGraphics build_table_layout(const doc::Drawing& drawing, const doc::Table& table, std::optional<doc::Handle> owner) {
   const auto fragments = doc::table_fragments(table);
-  if (fragments.size() < 2) return layout_fragment(drawing, table, owner);
+  if (fragments.size() < 2) return layout_table_fragment(drawing, table, owner);
   TableGraphics out;
   const std::size_t cols = std::min(table.column_widths.size(), kMaxSide);
   std::uint64_t cells = 0;
@@ -288,7 +290,7 @@ TableGraphics build_table_layout(const doc::Drawing& drawing, const doc::Table& 
         const double hgt = at(table.row_heights, f.rows[i]);
         height += std::isfinite(hgt) ? hgt : 0.0;
       }
-      push_frame(out, f.origin.x, f.origin.y, width, height);
+      push_table_frame(out, f.origin.x, f.origin.y, width, height);
     }
     return out;
   }
@@ -315,7 +317,7 @@ TableGraphics build_table_layout(const doc::Drawing& drawing, const doc::Table& 
       part.row_heights.push_back(at(table.row_heights, index));
       part.row_styles.push_back(row_style_name(table, index));
     }
-    TableGraphics g = layout_fragment(drawing, part, owner);
+    TableGraphics g = layout_table_fragment(drawing, part, owner);
     for (TableText& t : g.texts)
       if (t.row < n) t.row = f.rows[t.row];
     out.fills.insert(out.fills.end(), g.fills.begin(), g.fills.end());
@@ -343,8 +345,8 @@ void draw_table(SceneBuilder& builder, const EntityContext& context, const doc::
   const Affine2 place =
       Affine2::translation(table.insertion.x - block->base_point.x, table.insertion.y - block->base_point.y);
   EntityContext child = nested_entity_context(context, entity, place);
-  child.block_plot_style_known = builder.plot_style_known;
-  child.block_plot_style_index = builder.plot_style_index;
+  child.block_plot_style =
+      builder.plot_style_known ? std::optional<std::uint64_t>(builder.plot_style_index) : std::nullopt;
   child.block_transparency = draw.own_transparency;
   for (const doc::SharedEntity& record : block->store) {
     const bool counted = builder.count_nested_record();

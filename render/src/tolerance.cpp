@@ -65,10 +65,9 @@ std::vector<Vec2> frame_piece_points(const doc::FramePrimitive& piece, double to
   return {tri.points.begin(), tri.points.end()};
 }
 
-void build_tolerance_entity(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
-                            const doc::Tolerance& tolerance, const EntityDraw& draw) {
-  const doc::Drawing& drawing = *context.drawing;
-  const doc::DimStyle* found = drawing.dim_styles.find(tolerance.style);
+doc::ToleranceGeometry tolerance_frame_for_entity(const doc::Drawing& drawing,
+                                                  const doc::Tolerance& tolerance) {
+  const doc::DimStyle* found = drawing.dim_style_by_name(tolerance.style);
   const doc::DimStyle style = found != nullptr ? *found : doc::DimStyle::standard();
   const doc::TextStyle text_style = text_style_by_name(drawing, style.textStyle);
   const auto [height, gap] = doc::tolerance_text_metrics(tolerance, drawing);
@@ -76,8 +75,17 @@ void build_tolerance_entity(SceneBuilder& builder, const EntityContext& context,
   const Vec2 dir{tolerance.direction.x, tolerance.direction.y};
   if (dir.is_finite() && dir.length() > 1e-12) rotation = angle_in_turn(std::atan2(dir.y, dir.x));
   const StyleMeasurer measurer(text_style);
-  const doc::ToleranceGeometry geometry = doc::tolerance_frame_geometry(
-      tolerance.text, measurer, tolerance.insertion.x, tolerance.insertion.y, rotation, height, gap);
+  return doc::tolerance_frame_geometry(tolerance.text, measurer, tolerance.insertion.x, tolerance.insertion.y,
+                                       rotation, height, gap);
+}
+
+void build_tolerance_entity(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
+                            const doc::Tolerance& tolerance, const EntityDraw& draw) {
+  const doc::Drawing& drawing = *context.drawing;
+  const doc::DimStyle* found = drawing.dim_style_by_name(tolerance.style);
+  const doc::DimStyle style = found != nullptr ? *found : doc::DimStyle::standard();
+  const doc::TextStyle text_style = text_style_by_name(drawing, style.textStyle);
+  const doc::ToleranceGeometry geometry = tolerance_frame_for_entity(drawing, tolerance);
   std::string_view layer_name = entity.common.layer;
   if (layer_name == "0" && context.block_layer) layer_name = *context.block_layer;
   const Color layer_colour = layer_color_by_name(context, layer_name).value_or(Color::index(7));

@@ -176,18 +176,24 @@ std::optional<std::vector<Vec2>> clip_ring_from_entity(const doc::Entity& entity
   return geom::sanitize_clip_ring(std::move(ring));
 }
 
+std::optional<geom::ClipRegion> viewport_clip_region(const doc::Drawing& drawing, doc::Handle viewport_handle,
+                                                     const doc::Viewport& viewport) {
+  if (!viewport.clip_entity || *viewport.clip_entity == viewport_handle) return std::nullopt;
+  const doc::Entity* clip = find_clip_entity(drawing, *viewport.clip_entity);
+  if (clip == nullptr) return std::nullopt;
+  auto ring = clip_ring_from_entity(*clip);
+  if (!ring) return std::nullopt;
+  return geom::build_clip_region(*ring);
+}
+
 void build_viewport(SceneBuilder& builder, const doc::Drawing& drawing, const doc::Entity& record,
                     const doc::Viewport& viewport) {
   if (viewport.id == 1) return;
   if (!record.common.visible) return;
   if (!drawing.hidden_handles.empty() && drawing.hidden_handles.count(record.handle) != 0) return;
-  if (const doc::Layer* layer = drawing.layers.find(record.common.layer); layer != nullptr && layer->frozen) return;
-  std::optional<geom::ClipRegion> region;
-  if (viewport.clip_entity && *viewport.clip_entity != record.handle) {
-    if (const doc::Entity* clip = find_clip_entity(drawing, *viewport.clip_entity)) {
-      if (auto ring = clip_ring_from_entity(*clip)) region = geom::build_clip_region(*ring);
-    }
-  }
+  if (const auto layer = drawing.layer_index(record.common.layer); layer && drawing.layers[*layer].frozen)
+    return;
+  const std::optional<geom::ClipRegion> region = viewport_clip_region(drawing, record.handle, viewport);
   if (!region) build_record(builder, default_entity_context(drawing, record.handle.value), record);
   if (builder.options().skip_viewport_content && *builder.options().skip_viewport_content == record.handle) return;
   const double paper_mm = layout_paper_unit_mm(drawing, record.handle);

@@ -38,14 +38,14 @@ std::vector<WideSegment> wide_segments(const doc::LwPolyline& polyline) {
   return out;
 }
 
-struct SegmentEnds {
+struct WideSegmentEnds {
   Vec2 left_start[2], right_start[2], centre_start[2];
   double half_start = 0.0;
   Vec2 left_end[2], right_end[2], centre_end[2];  // last first
   double half_end = 0.0;
 };
 
-void join_wedge(std::vector<Vec2>& tris, const SegmentEnds& a, const SegmentEnds& b) {
+void fill_wide_polyline_join(std::vector<Vec2>& tris, const WideSegmentEnds& a, const WideSegmentEnds& b) {
   const Vec2 v = a.centre_end[0];
   const Vec2 incoming = unit_or_zero(a.centre_end[0] - a.centre_end[1]);
   const Vec2 outgoing = unit_or_zero(b.centre_start[1] - b.centre_start[0]);
@@ -153,7 +153,7 @@ void sample_segment(const WideSegment& s, std::uint64_t& budget, double toleranc
 
 std::vector<Vec2> fill_wide_polyline(const doc::LwPolyline& polyline, double tolerance) {
   std::vector<Vec2> tris;
-  std::vector<SegmentEnds> ends;
+  std::vector<WideSegmentEnds> ends;
   std::uint64_t budget = kFlattenBudget;
   std::vector<Vec2> points;
   std::vector<double> halves;
@@ -172,7 +172,7 @@ std::vector<Vec2> fill_wide_polyline(const doc::LwPolyline& polyline, double tol
     for (std::size_t i = 1; i < n; ++i)
       tris.insert(tris.end(), {left[i - 1], right[i - 1], right[i], left[i - 1], right[i], left[i]});
     if (distance(points[0], points[1]) > 1e-9 && distance(points[n - 2], points[n - 1]) > 1e-9) {
-      SegmentEnds e;
+      WideSegmentEnds e;
       e.left_start[0] = left[0];
       e.left_start[1] = left[1];
       e.right_start[0] = right[0];
@@ -190,8 +190,8 @@ std::vector<Vec2> fill_wide_polyline(const doc::LwPolyline& polyline, double tol
       ends.push_back(e);
     }
   }
-  for (std::size_t i = 0; i + 1 < ends.size(); ++i) join_wedge(tris, ends[i], ends[i + 1]);
-  if (polyline.closed && ends.size() >= 2) join_wedge(tris, ends.back(), ends.front());
+  for (std::size_t i = 0; i + 1 < ends.size(); ++i) fill_wide_polyline_join(tris, ends[i], ends[i + 1]);
+  if (polyline.closed && ends.size() >= 2) fill_wide_polyline_join(tris, ends.back(), ends.front());
   return tris;
 }
 

@@ -175,8 +175,7 @@ TEST(PlotStyleMapping, NamedStyleOfAnEntity) {
     EntityContext ctx;
     ctx.drawing = &drawing;
     ctx.block_layer = c.block_layer;
-    ctx.block_plot_style_known = c.block_known;
-    ctx.block_plot_style_index = 2;
+    if (c.block_known) ctx.block_plot_style = 2;
     doc::EntityCommon common = testing::common_on(c.layer);
     common.set_plot_style(c.plot_style);
     EXPECT_EQ(entity_plot_style(prepared, ctx, common), c.expected);

@@ -60,7 +60,7 @@ TEST(DimensionGraphics, HorizontalLinearWithTextOnTheLine) {
       ++pieces;
   EXPECT_EQ(pieces, 2);
   EXPECT_FALSE(g.fills.empty());  // two filled arrowheads
-  EXPECT_FALSE(g.text_layout.empty());
+  EXPECT_FALSE(g.text_strokes.empty() && g.text_outlines.empty());
 }
 
 TEST(DimensionGraphics, RotatedVerticalAndTicks) {
@@ -248,7 +248,7 @@ TEST(DimensionGraphics, AngularTextRules) {
   angular.text = "\u2003";
   const DimensionGraphics hidden = build_dimension(angular, style, stroke_font(), 1.0);
   EXPECT_EQ(hidden.text, "");
-  EXPECT_TRUE(hidden.text_layout.empty());
+  EXPECT_TRUE(hidden.text_strokes.empty() && hidden.text_outlines.empty());
   angular.text = "<> TYP";
   EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text, "90\u00B0 TYP");
 }
@@ -517,7 +517,7 @@ TEST(DimensionFrame, PlainTextDecodesTheDiameterCode) {
   const DimensionGraphics g = build_dimension(d, doc::DimStyle::standard(), stroke_font(), 1.0);
   EXPECT_EQ(g.text, "%%c25");
   EXPECT_EQ(g.plain_text, "\u230025");
-  EXPECT_FALSE(g.text_layout.empty());
+  EXPECT_FALSE(g.text_strokes.empty() && g.text_outlines.empty());
 }
 
 TEST(DimensionScene, WithoutBlockDrawsLinesArrowsAndText) {

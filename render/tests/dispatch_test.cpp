@@ -101,6 +101,45 @@ TEST(DispatcherLayers, ItemsOfARecordCarryItsLayerNumber) {
   EXPECT_EQ(builder.scene.items[1].source, kNoLayer);
 }
 
+// A rotated text whose extended data names the annotation application is
+// drawn unrotated, whatever value follows the name; other applications keep
+// the rotation.
+TEST(DispatcherText, AnnotativeByExtendedDataDrawsUnrotated) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  auto drawn_size = [&](double rotation, std::vector<doc::RawGroup> xdata) {
+    doc::Text text;
+    text.text = "ABCD";
+    text.height = 2;
+    text.rotation = rotation;
+    doc::EntityCommon common = testing::common_on();
+    common.set_xdata(std::move(xdata));
+    Rig rig;
+    SceneBuilder builder = rig.make(drawing);
+    build_record(builder, default_entity_context(drawing, 0),
+                 doc::Entity{doc::EntityKind{std::move(text)}, std::move(common), doc::Handle{0x30}});
+    const SceneBounds& b = builder.scene.bounds;
+    return Vec2{b.max_x - b.min_x, b.max_y - b.min_y};
+  };
+  const Vec2 flat = drawn_size(0.0, {});
+  ASSERT_GT(flat.x, flat.y);
+  const Vec2 turned = drawn_size(geom::kPi / 2, {});
+  EXPECT_LT(turned.x, turned.y);
+  const struct {
+    const char* label;
+    std::vector<doc::RawGroup> xdata;
+    bool unrotated;
+  } cases[] = {
+      {"flag 1", {{"AcadAnnoPO", 1001}, {"1", 1070}}, true},
+      {"flag 0", {{"AcadAnnoPO", 1001}, {"0", 1070}}, true},
+      {"name only, lower case", {{"acadannopo", 1001}}, true},
+      {"other application", {{"OtherApp", 1001}, {"1", 1070}}, false},
+  };
+  for (const auto& c : cases) {
+    const Vec2 size = drawn_size(geom::kPi / 2, c.xdata);
+    EXPECT_EQ(size.x > size.y, c.unrotated) << c.label;
+  }
+}
+
 TEST(DispatcherTransparency, EntityLayerBlockAndLockedFade) {
   struct Case {
     const char* what;

@@ -7,9 +7,9 @@
 namespace vorn::ui {
 
 Result<ViewerDocument, std::string> load_drawing_for_cli(const std::filesystem::path& path) {
-  OpeningOutcome opened = open_drawing_inline(path);
-  if (opened.kind != OpeningOutcome::Kind::Opened || !opened.document) return std::move(opened.message);
-  return make_document(std::move(*opened.document));
+  JobOutcome opened = open_job_inline(path);
+  if (auto* sheets = std::get_if<OpenedSheets>(&opened)) return make_document(std::move(*sheets));
+  return std::get<JobError>(opened).to_string();
 }
 
 Result<void, std::string> load_plot_style_for_cli(PrintJob& job, const std::filesystem::path& path) {

@@ -9,16 +9,16 @@
 
 namespace vorn::ui {
 
-void start_measuring(MeasuringState& state, std::uint8_t mode, std::string& status_line) {
-  state.mode = mode;
-  state.points.clear();
+void start_measuring(MeasuringState& state, MeasureMode mode, std::string& status_line) {
+  state.measure_mode = mode;
+  state.measure_points.clear();
   state.measurement.reset();
   status_line.clear();
 }
 
 void end_measuring(MeasuringState& state) {
-  state.mode = kMeasureNone;
-  state.points.clear();
+  state.measure_mode = kMeasureNone;
+  state.measure_points.clear();
 }
 
 void stop_measuring(MeasuringState& state) {
@@ -38,10 +38,10 @@ double polygon_area(const std::vector<geom::Vec2>& points) {
 }
 
 std::optional<Measurement> measure_geometry(MeasuringState& state, geom::Vec2 point) {
-  if (state.mode == kMeasureNone || state.mode == kMeasureRadius) return std::nullopt;
-  state.points.push_back(point);
-  const std::vector<geom::Vec2>& p = state.points;
-  switch (state.mode) {
+  if (state.measure_mode == kMeasureNone || state.measure_mode == kMeasureRadius) return std::nullopt;
+  state.measure_points.push_back(point);
+  const std::vector<geom::Vec2>& p = state.measure_points;
+  switch (state.measure_mode) {
     case kMeasureDistance: {
       if (p.size() < 2) return std::nullopt;
       const Measurement result{std::hypot(p[0].x - p[1].x, p[0].y - p[1].y), kMeasureDistance};
@@ -87,7 +87,7 @@ std::optional<double> pick_radius(const doc::ObjectStore& space, geom::Vec2 poin
 
 void measure_click(MeasuringState& state, const doc::ObjectStore* space, geom::Vec2 point, double tolerance,
                    Language language, std::string& status_line) {
-  if (state.mode == kMeasureRadius) {
+  if (state.measure_mode == kMeasureRadius) {
     const std::optional<double> radius = space ? pick_radius(*space, point, tolerance) : std::nullopt;
     if (radius) {
       state.measurement = Measurement{*radius, kMeasureRadius};
@@ -101,8 +101,8 @@ void measure_click(MeasuringState& state, const doc::ObjectStore* space, geom::V
 }
 
 std::optional<Measurement> measured_area_text(MeasuringState& state) {
-  if (state.mode != kMeasureArea) return std::nullopt;
-  const Measurement result{polygon_area(state.points), kMeasureArea};
+  if (state.measure_mode != kMeasureArea) return std::nullopt;
+  const Measurement result{polygon_area(state.measure_points), kMeasureArea};
   end_measuring(state);
   return result;
 }

@@ -43,12 +43,7 @@ int read_bounded(const std::filesystem::path& path, std::uint64_t limit, std::ve
   return err;
 }
 
-OpeningOutcome failed(std::string message) {
-  OpeningOutcome out;
-  out.kind = OpeningOutcome::Kind::Failed;
-  out.message = std::move(message);
-  return out;
-}
+JobOutcome failed(std::string message) { return JobError::with_message(std::move(message)); }
 
 }  // namespace
 
@@ -58,10 +53,23 @@ std::uint64_t file_size_limit(const std::filesystem::path& path) {
   return 1073741824ULL;
 }
 
-OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::function<void(int)>& stage,
-                                  const std::function<bool()>& cancelled) {
+io::OpenResult<doc::Drawing> decode_drawing(std::span<const std::uint8_t> bytes,
+                                            const std::filesystem::path& path) {
+  auto opened = io::open_drawing(bytes, path);
+  if (!opened) return opened.error();
+  // The DXF text a DWG conversion produced is not kept.
+  opened.value().converted_dxf.reset();
+  doc::Drawing& decoded = opened.value().drawing;
+  if (auto notice = doc::dynamic_blocks_notice(doc::evaluate_dynamic_blocks(decoded)))
+    decoded.notices.push_back(std::move(*notice));
+  return std::move(decoded);
+}
+
+JobOutcome open_drawing_steps(const std::filesystem::path& path,
+                              const std::function<void(OpeningStage)>& report_stage,
+                              const std::function<bool()>& cancelled) {
   const std::string shown = utf8_repair(path.native());
-  const auto cancelled_outcome = [] { return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}}; };
+  const auto cancelled_outcome = [] { return JobOutcome{JobError::cancelled()}; };
   const std::uint64_t limit = file_size_limit(path);
   const auto too_large = [&](std::uint64_t size) {
     char mb[64];
@@ -74,69 +82,65 @@ OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::
   if (::stat(path.c_str(), &info) != 0) return failed(shown + ": " + os_error_text(errno));
   if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit)
     return too_large(static_cast<std::uint64_t>(info.st_size));
-  stage(0);
+  report_stage(OpeningStage::ReadingFile);
   if (cancelled()) return cancelled_outcome();
   std::vector<std::uint8_t> data;
   if (const int err = read_bounded(path, limit, data)) return failed(shown + ": " + os_error_text(err));
   // A FIFO or a device can give more than its metadata said.
   if (data.size() > limit) return too_large(data.size());
   if (cancelled()) return cancelled_outcome();
-  stage(1);
+  report_stage(OpeningStage::DecodingDrawing);
   // Decoding, a DWG conversion in its worker included, runs to its end: the
   // cancel flag is looked at only between the stages.
-  auto opened = io::open_drawing(data, path);
-  if (!opened) return failed(shown + ": " + opened.error().display());
+  auto decoded = decode_drawing(data, path);
+  if (!decoded) return failed(shown + ": " + decoded.error().display());
   data = {};
-  opened.value().converted_dxf.reset();
-  doc::Drawing& decoded = opened.value().drawing;
-  if (auto notice = doc::dynamic_blocks_notice(doc::evaluate_dynamic_blocks(decoded)))
-    decoded.notices.push_back(std::move(*notice));
   if (cancelled()) return cancelled_outcome();
   // Past this point a cancel no longer stops the job: the document is added.
-  stage(2);
+  report_stage(OpeningStage::PreparingSheets);
   OpenedSheets sheets;
   sheets.path = path;
-  sheets.drawing = std::make_shared<doc::Drawing>(std::move(opened.value().drawing));
+  sheets.drawing = std::make_shared<doc::Drawing>(std::move(decoded.value()));
   std::vector<const doc::Layout*> layouts;
   for (const doc::Layout& layout : sheets.drawing->layouts) layouts.push_back(&layout);
   sort_sheets(layouts);
   for (const doc::Layout* layout : layouts) sheets.layouts.push_back(layout->name);
   sheets.notes = sheets.drawing->notices;
-  OpeningOutcome out;
-  out.kind = OpeningOutcome::Kind::Opened;
-  out.document = std::move(sheets);
-  return out;
+  return sheets;
 }
 
-OpeningOutcome open_drawing_inline(const std::filesystem::path& path) {
-  return open_drawing_steps(path, [](int) {}, [] { return false; });
+JobOutcome open_job_inline(const std::filesystem::path& path) {
+  return open_drawing_steps(
+      path, [](OpeningStage) {}, [] { return false; });
+}
+
+void OpeningJob::opening_thread_main(std::shared_ptr<Channel> channel, std::filesystem::path path) {
+  // Linux allows 15 bytes for a thread name.
+  pthread_setname_np(pthread_self(), std::string("vorn-viewer-open").substr(0, 15).c_str());
+  JobOutcome outcome = JobError::with_message("the opening thread stopped");
+  try {
+    outcome = open_drawing_steps(
+        path, [&](OpeningStage s) { channel->stage.store(static_cast<int>(s), std::memory_order_relaxed); },
+        [&] { return channel->cancel.load(std::memory_order_relaxed); });
+  } catch (...) {
+    // Out of memory, say: the job ends without a document.
+    outcome = failed("the opening thread stopped");
+  }
+  std::lock_guard lock(channel->mutex);
+  channel->outcome = std::move(outcome);
 }
 
 OpeningJob::OpeningJob(std::filesystem::path path) : path_(std::move(path)), channel_(std::make_shared<Channel>()) {
-  std::thread worker([channel = channel_, path = path_] {
-    // Linux allows 15 bytes for a thread name.
-    pthread_setname_np(pthread_self(), std::string("vorn-viewer-open").substr(0, 15).c_str());
-    OpeningOutcome outcome;
-    try {
-      outcome = open_drawing_steps(
-          path, [&](int s) { channel->stage.store(s, std::memory_order_relaxed); },
-          [&] { return channel->cancel.load(std::memory_order_relaxed); });
-    } catch (...) {
-      // Out of memory, say: the job ends without a document.
-      outcome = failed("the opening thread stopped");
-    }
-    std::lock_guard lock(channel->mutex);
-    channel->outcome = std::move(outcome);
-  });
+  std::thread worker(opening_thread_main, channel_, path_);
   worker.detach();
   started_ = std::chrono::steady_clock::now();
 }
 
 int OpeningJob::stage() const { return channel_->stage.load(); }
 
-std::optional<OpeningOutcome> OpeningJob::take_outcome() {
+std::optional<JobOutcome> OpeningJob::take_outcome() {
   std::lock_guard lock(channel_->mutex);
-  std::optional<OpeningOutcome> out = std::move(channel_->outcome);
+  std::optional<JobOutcome> out = std::move(channel_->outcome);
   channel_->outcome.reset();
   return out;
 }

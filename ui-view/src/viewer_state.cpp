@@ -203,48 +203,45 @@ void request_open(ViewerApp& app, std::filesystem::path path) {
     app.pending_paths.push_back(std::move(path));
     return;
   }
+  start_opening(app, std::move(path));
+}
+
+void start_opening(ViewerApp& app, std::filesystem::path path) {
   try {
     app.opening_job.emplace(path);
   } catch (const std::system_error&) {
     // No thread could be started: the drawing opens on this thread instead.
     app.status_line = std::string(tr(app.language, 34)) + " " + utf8_repair(path.native());
-    OpeningOutcome outcome = open_drawing_inline(path);
-    if (outcome.kind == OpeningOutcome::Kind::Opened && outcome.document) {
-      add_document(app, make_document(std::move(*outcome.document)));
+    JobOutcome outcome = open_job_inline(path);
+    if (auto* sheets = std::get_if<OpenedSheets>(&outcome)) {
+      add_document(app, make_document(std::move(*sheets)));
     } else {
-      viewer_log().warn("{}", outcome.message);
-      app.status_line = std::string(tr(app.language, 30)) + ": " + outcome.message;
+      const std::string text = std::get<JobError>(outcome).to_string();
+      viewer_log().warn("{}", text);
+      app.status_line = std::string(tr(app.language, 30)) + ": " + text;
     }
   }
 }
 
 void poll_opening_job(ViewerApp& app) {
   if (!app.opening_job) return;
-  std::optional<OpeningOutcome> outcome = app.opening_job->take_outcome();
+  std::optional<JobOutcome> outcome = app.opening_job->take_outcome();
   if (!outcome) return;
   const std::filesystem::path path = app.opening_job->path();
   app.opening_job.reset();
-  switch (outcome->kind) {
-    case OpeningOutcome::Kind::Opened:
-      if (outcome->document) {
-        add_document(app, make_document(std::move(*outcome->document)));
-        break;
-      }
-      outcome->message = "the opening thread stopped";
-      [[fallthrough]];
-    case OpeningOutcome::Kind::Failed:
-      viewer_log().warn("{}", outcome->message);
-      app.status_line = std::string(tr(app.language, 30)) + ": " + outcome->message;
-      break;
-    case OpeningOutcome::Kind::Cancelled:
-      // The queue was emptied by the cancel; paths that arrived since then stay.
-      app.status_line = std::string(tr(app.language, 39)) + ": " + utf8_repair(path.native());
-      break;
+  if (auto* sheets = std::get_if<OpenedSheets>(&*outcome)) {
+    add_document(app, make_document(std::move(*sheets)));
+  } else if (const JobError& error = std::get<JobError>(*outcome); error.kind == JobError::Kind::Message) {
+    viewer_log().warn("{}", error.message);
+    app.status_line = std::string(tr(app.language, 30)) + ": " + error.message;
+  } else {
+    // The queue was emptied by the cancel; paths that arrived since then stay.
+    app.status_line = std::string(tr(app.language, 39)) + ": " + utf8_repair(path.native());
   }
   if (!app.pending_paths.empty()) {
     std::filesystem::path next = std::move(app.pending_paths.front());
     app.pending_paths.pop_front();
-    request_open(app, std::move(next));
+    start_opening(app, std::move(next));
   }
 }
 

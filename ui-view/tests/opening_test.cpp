@@ -30,16 +30,27 @@ std::filesystem::path folder(const std::string& name) {
 
 struct StepRun {
   std::vector<int> stages;
-  OpeningOutcome outcome;
+  JobOutcome outcome;
   int checks = 0;
 };
+
+// The text a failed or cancelled job reports; empty for a document.
+std::string error_text(const JobOutcome& outcome) {
+  const JobError* error = std::get_if<JobError>(&outcome);
+  return error != nullptr ? error->to_string() : "";
+}
+
+bool is_cancelled(const JobOutcome& outcome) {
+  const JobError* error = std::get_if<JobError>(&outcome);
+  return error != nullptr && error->kind == JobError::Kind::Cancelled;
+}
 
 // The job's steps with the cancel flag found set from the given checkpoint on
 // (0: never).
 StepRun run_steps(const std::filesystem::path& path, int cancel_from = 0) {
   StepRun run;
   run.outcome = open_drawing_steps(
-      path, [&](int s) { run.stages.push_back(s); },
+      path, [&](OpeningStage s) { run.stages.push_back(static_cast<int>(s)); },
       [&] { return ++run.checks >= cancel_from && cancel_from > 0; });
   return run;
 }
@@ -64,26 +75,29 @@ TEST(OpeningJob, StagesAndMessagesPerOutcome) {
   struct Case {
     std::filesystem::path path;
     std::vector<int> stages;
-    OpeningOutcome::Kind kind;
+    bool opened;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {dir / "missing.dxf", {}, OpeningOutcome::Kind::Failed, (dir / "missing.dxf").string() + ": " + os_error_text(ENOENT)},
-      {big, {}, OpeningOutcome::Kind::Failed,
-       big.string() + ": the file is 512.0 MB; Vorn Viewer opens DWG files up to 512 MB and DXF files up to 1024 MB"},
-      {dir, {0}, OpeningOutcome::Kind::Failed, dir.string() + ": " + os_error_text(EISDIR)},
-      {notes, {0, 1}, OpeningOutcome::Kind::Failed, notes.string() + ": unsupported file type `txt`"},
-      {good, {0, 1, 2}, OpeningOutcome::Kind::Opened, ""},
+      {dir / "missing.dxf", {}, false, (dir / "missing.dxf").string() + ": " + os_error_text(ENOENT)},
+      {big,
+       {},
+       false,
+       big.string() +
+           ": the file is 512.0 MB; Vorn Viewer opens DWG files up to 512 MB and DXF files up to 1024 MB"},
+      {dir, {0}, false, dir.string() + ": " + os_error_text(EISDIR)},
+      {notes, {0, 1}, false, notes.string() + ": unsupported file type `txt`"},
+      {good, {0, 1, 2}, true, ""},
   };
   for (const Case& c : cases) {
     const StepRun run = run_steps(c.path);
     EXPECT_EQ(run.stages, c.stages) << c.path;
-    EXPECT_EQ(run.outcome.kind, c.kind) << c.path;
-    EXPECT_EQ(run.outcome.message, c.message) << c.path;
+    EXPECT_EQ(std::holds_alternative<OpenedSheets>(run.outcome), c.opened) << c.path;
+    EXPECT_EQ(error_text(run.outcome), c.message) << c.path;
   }
   const StepRun opened = run_steps(good);
-  ASSERT_TRUE(opened.outcome.document);
-  EXPECT_EQ(opened.outcome.document->path, good);
+  ASSERT_TRUE(std::holds_alternative<OpenedSheets>(opened.outcome));
+  EXPECT_EQ(std::get<OpenedSheets>(opened.outcome).path, good);
   std::filesystem::remove_all(dir);
 }
 
@@ -96,19 +110,20 @@ TEST(OpeningJob, CancelIsSeenAtTheThreeCheckpointsOnly) {
   const std::vector<std::pair<int, std::vector<int>>> cases = {{1, {0}}, {2, {0}}, {3, {0, 1}}};
   for (const auto& [from, stages] : cases) {
     const StepRun run = run_steps(good, from);
-    EXPECT_EQ(run.outcome.kind, OpeningOutcome::Kind::Cancelled) << from;
+    EXPECT_TRUE(is_cancelled(run.outcome)) << from;
+    EXPECT_EQ(error_text(run.outcome), "opening was cancelled") << from;
     EXPECT_EQ(run.stages, stages) << from;
   }
   const StepRun late = run_steps(good, 4);
   EXPECT_EQ(late.checks, 3);
-  EXPECT_EQ(late.outcome.kind, OpeningOutcome::Kind::Opened);
+  EXPECT_TRUE(std::holds_alternative<OpenedSheets>(late.outcome));
   // Decoding is never interrupted: a decode that fails while the flag is set
   // reports its own failure, and the flag is not looked at after it.
   const std::filesystem::path notes = dir / "notes.txt";
   std::ofstream(notes, std::ios::binary) << "not a drawing\n";
   const StepRun refused = run_steps(notes, 3);
-  EXPECT_EQ(refused.outcome.kind, OpeningOutcome::Kind::Failed);
-  EXPECT_EQ(refused.outcome.message, notes.string() + ": unsupported file type `txt`");
+  EXPECT_FALSE(is_cancelled(refused.outcome));
+  EXPECT_EQ(error_text(refused.outcome), notes.string() + ": unsupported file type `txt`");
   EXPECT_EQ(refused.stages, (std::vector<int>{0, 1}));
   EXPECT_EQ(refused.checks, 2);
   std::filesystem::remove_all(dir);

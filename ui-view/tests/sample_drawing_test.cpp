@@ -25,11 +25,12 @@ bool has_cyrillic(std::string_view text) {
 }
 
 TEST(SampleDrawing, OpensWithoutNoticesAndShowsTheViewersRange) {
-  const OpeningOutcome opened = open_drawing_inline(kSample);
-  ASSERT_EQ(opened.kind, OpeningOutcome::Kind::Opened) << opened.message;
-  const doc::Drawing& drawing = *opened.document->drawing;
-  EXPECT_TRUE(opened.document->notes.empty()) << opened.document->notes.front();
-  ASSERT_EQ(opened.document->layouts.size(), 2u);
+  const JobOutcome outcome = open_job_inline(kSample);
+  const OpenedSheets* opened = std::get_if<OpenedSheets>(&outcome);
+  ASSERT_NE(opened, nullptr) << std::get<JobError>(outcome).to_string();
+  const doc::Drawing& drawing = *opened->drawing;
+  EXPECT_TRUE(opened->notes.empty()) << opened->notes.front();
+  ASSERT_EQ(opened->layouts.size(), 2u);
 
   // Every text style's font is an outline face that is installed.
   for (const doc::TextStyle& style : drawing.text_styles)

@@ -40,15 +40,15 @@ class FakeUi : public ChoiceUi {
 
 TEST(MeasureMenu, ChoosingAnEntryRestartsMeasuring) {
   MeasuringState state;
-  state.mode = kMeasureDistance;
-  state.points = {{1, 2}};
+  state.measure_mode = kMeasureDistance;
+  state.measure_points = {{1, 2}};
   state.measurement = Measurement{5.0, kMeasureDistance};
   std::string status = "hello";
   FakeUi ui("Area");
   measure_menu(ui, 1, state, status);
   EXPECT_EQ(ui.labels, (std::vector<std::string>{"Distance", "Area", "Angle", "Radius"}));
-  EXPECT_EQ(state.mode, kMeasureArea);
-  EXPECT_TRUE(state.points.empty());
+  EXPECT_EQ(state.measure_mode, kMeasureArea);
+  EXPECT_TRUE(state.measure_points.empty());
   EXPECT_FALSE(state.measurement);
   EXPECT_TRUE(status.empty());
   EXPECT_EQ(ui.closes, 1);

@@ -120,7 +120,7 @@ TEST(Measuring, DistanceAreaAngle) {
   const auto d = measure_geometry(m, {3, 4});
   ASSERT_TRUE(d);
   EXPECT_DOUBLE_EQ(d->value, 5.0);
-  EXPECT_EQ(m.mode, kMeasureNone);
+  EXPECT_EQ(m.measure_mode, kMeasureNone);
   EXPECT_EQ(measurement_text(*d, Language::English), "5.000 drawing units");
   EXPECT_EQ(measurement_text(*d, Language::Russian), "5,000 ед. чертежа");
 
@@ -134,7 +134,7 @@ TEST(Measuring, DistanceAreaAngle) {
   const auto finished = measured_area_text(m);
   ASSERT_TRUE(finished);
   EXPECT_EQ(measurement_text(*finished, Language::English), "1.00 sq. drawing units");
-  EXPECT_EQ(m.mode, kMeasureNone);
+  EXPECT_EQ(m.measure_mode, kMeasureNone);
   EXPECT_DOUBLE_EQ(polygon_area({{0, 1}, {1, 1}, {1, 0}, {0, 0}}), 1.0);
 
   start_measuring(m, kMeasureArea, status);
@@ -154,7 +154,7 @@ TEST(Measuring, DistanceAreaAngle) {
   start_measuring(m, kMeasureDistance, status);
   measure_geometry(m, {1, 1});
   EXPECT_FALSE(measured_area_text(m));  // Enter while measuring a distance does nothing
-  EXPECT_EQ(m.points.size(), 1u);
+  EXPECT_EQ(m.measure_points.size(), 1u);
 }
 
 TEST(Measuring, RadiusPicksTheNearestCircleOrArc) {
@@ -173,7 +173,7 @@ TEST(Measuring, RadiusPicksTheNearestCircleOrArc) {
   start_measuring(m, kMeasureRadius, status);
   measure_click(m, &store, {50, 50}, 0.1, Language::English, status);
   EXPECT_EQ(status, "Click points; Enter finishes the area, Esc cancels");
-  EXPECT_EQ(m.mode, kMeasureRadius);
+  EXPECT_EQ(m.measure_mode, kMeasureRadius);
   measure_click(m, &store, {105, 0}, 0.1, Language::English, status);
   ASSERT_TRUE(m.measurement);
   EXPECT_EQ(measurement_text(*m.measurement, Language::English), "R 5.000; D 10.000 drawing units");
@@ -333,29 +333,29 @@ TEST(ViewerApp, TabsAndKeyboardClose) {
   for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) add_document(app, document_of(doc::Drawing{}, name));
   app.current_document = 1;
   app.search_results.push_back(SearchHit{});
-  app.measuring.mode = kMeasureArea;
-  app.measuring.points = {{1, 2}};
+  app.measuring.measure_mode = kMeasureArea;
+  app.measuring.measure_points = {{1, 2}};
   app.measuring.measurement = Measurement{0.5, kMeasureArea};
   close_document_tab(app, 0);  // the one after the current becomes current; hits stay
   EXPECT_EQ(document_title(*app.current()), "c.dxf");
   EXPECT_EQ(app.search_results.size(), 1u);
-  EXPECT_EQ(app.measuring.mode, kMeasureArea);
-  EXPECT_EQ(app.measuring.points.size(), 1u);
+  EXPECT_EQ(app.measuring.measure_mode, kMeasureArea);
+  EXPECT_EQ(app.measuring.measure_points.size(), 1u);
   EXPECT_TRUE(app.measuring.measurement);
   // Ctrl+W ends the tool and clears the shown result.
   close_current_document(app);
   EXPECT_EQ(document_title(*app.current()), "b.dxf");
   EXPECT_TRUE(app.search_results.empty());
-  EXPECT_EQ(app.measuring.mode, kMeasureNone);
-  EXPECT_TRUE(app.measuring.points.empty());
+  EXPECT_EQ(app.measuring.measure_mode, kMeasureNone);
+  EXPECT_TRUE(app.measuring.measure_points.empty());
   EXPECT_FALSE(app.measuring.measurement);
   // So does a drawing added as a new tab.
-  app.measuring.mode = kMeasureDistance;
-  app.measuring.points = {{3, 4}};
+  app.measuring.measure_mode = kMeasureDistance;
+  app.measuring.measure_points = {{3, 4}};
   app.measuring.measurement = Measurement{5.0, kMeasureDistance};
   add_document(app, document_of(doc::Drawing{}, "d.dxf"));
-  EXPECT_EQ(app.measuring.mode, kMeasureNone);
-  EXPECT_TRUE(app.measuring.points.empty());
+  EXPECT_EQ(app.measuring.measure_mode, kMeasureNone);
+  EXPECT_TRUE(app.measuring.measure_points.empty());
   EXPECT_FALSE(app.measuring.measurement);
   app.current_document = 0;
   close_current_document(app);

@@ -82,7 +82,7 @@ struct FontEntry {
 struct PdfDocument::Impl {
   QPDF pdf;
   WriterSettings settings;
-  bool open_with_layers = false;
+  bool pdf_open_with_layers = false;
   std::vector<H> layers;
   std::vector<bool> layer_visible;
   std::vector<FontEntry> fonts;
@@ -117,8 +117,8 @@ PdfDocument create_pdf_document(const WriterSettings& settings, const DocumentIn
   return PdfDocument(std::move(impl));
 }
 
-void PdfDocument::set_open_with_layers(bool on) { impl_->open_with_layers = on; }
-bool PdfDocument::open_with_layers() const { return impl_->open_with_layers; }
+void PdfDocument::set_pdf_open_with_layers(bool on) { impl_->pdf_open_with_layers = on; }
+bool PdfDocument::pdf_open_with_layers() const { return impl_->pdf_open_with_layers; }
 
 LayerId PdfDocument::add_layer(std::string_view name, bool visible) {
   H ocg = H::newDictionary();
@@ -293,7 +293,7 @@ Result<std::vector<std::uint8_t>, PdfError> finish_pdf_document(PdfDocument&& do
       props.replaceKey("/OCGs", H::newArray(impl.layers));
       props.replaceKey("/D", config);
       root.replaceKey("/OCProperties", props);
-      if (impl.open_with_layers) root.replaceKey("/PageMode", H::newName("/UseOC"));
+      if (impl.pdf_open_with_layers) root.replaceKey("/PageMode", H::newName("/UseOC"));
     }
     QPDFWriter writer(pdf);
     writer.setOutputMemory();

@@ -60,7 +60,7 @@ TEST(PdfDocument, WritesPagesLayersLinksAndAFontSubsetThatToolsAccept) {
   auto font = load_font();
   if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
   PdfDocument doc = create_pdf_document({}, vorn_info());
-  doc.set_open_with_layers(true);
+  doc.set_pdf_open_with_layers(true);
   const LayerId walls = doc.add_layer("Walls", true);
   const LayerId hidden = doc.add_layer("Hidden notes", false);
   const FontId f = doc.add_font(font, *font, 0);

@@ -73,6 +73,15 @@ void record_shape(ShxFont& font, std::span<const unsigned char> data, std::uint1
   read_font_info(font, data.subspan(start, nul_pos - start), data.subspan(nul_pos + 1, end - nul_pos - 1));
 }
 
+// The last step of loading: a font needs at least one shape; without its own
+// width the cell height serves; the font keeps its own copy of the file.
+std::optional<ShxLoadError> finish_shx_font(ShxFont& font, std::span<const unsigned char> data) {
+  if (font.shapes.empty()) return ShxLoadError::NoShapes;
+  if (!(font.width > 0.0)) font.width = font.above;
+  font.bytes.assign(data.begin(), data.end());
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::span<const unsigned char>> ShxFont::shape_bytes(std::uint16_t number) const {
@@ -157,9 +166,7 @@ Result<std::unique_ptr<ShxFont>, ShxLoadError> load_shx_font(std::span<const uns
   } else {
     return ShxLoadError::NotShx;
   }
-  if (font->shapes.empty()) return ShxLoadError::NoShapes;
-  if (!(font->width > 0.0)) font->width = font->above;
-  font->bytes.assign(data.begin(), data.end());
+  if (const auto error = finish_shx_font(*font, data)) return *error;
   return font;
 }
 

@@ -27,7 +27,7 @@ class Interpreter {
 
   bool run(std::uint16_t number) {
     if (!interpret(number, 0)) return false;
-    flush();
+    flush_polyline();
     return true;
   }
   ShapeRender take() { return {std::move(finished_), {x_, y_}}; }
@@ -47,7 +47,7 @@ class Interpreter {
   std::uint64_t steps_ = 0;
   std::uint64_t points_ = 0;
 
-  void flush() {
+  void flush_polyline() {
     if (current_.size() >= 2) finished_.push_back(std::move(current_));
     current_.clear();
   }
@@ -64,7 +64,7 @@ class Interpreter {
       ++points_;
       if (points_ > kMaxPoints) return false;
     } else {
-      flush();
+      flush_polyline();
     }
     x_ = px;
     y_ = py;
@@ -127,7 +127,7 @@ class Interpreter {
         case 2:
           if (!skipping) {
             pen_down_ = false;
-            flush();
+            flush_polyline();
           }
           break;
         case 3:
@@ -146,7 +146,7 @@ class Interpreter {
           break;
         case 6:
           if (skipping) break;
-          flush();
+          flush_polyline();
           if (!stack_.empty()) {
             x_ = stack_.back().x;
             y_ = stack_.back().y;
@@ -283,13 +283,13 @@ class Interpreter {
         const bool saved_pen = pen_down_;
         const double big_h = font_.above > 0.0 ? font_.above : 1.0;
         const double big_w = font_.width > 0.0 ? font_.width : big_h;
-        flush();
+        flush_polyline();
         x_ = x_ + scale_ * x0 * sx_;
         y_ = y_ + scale_ * y0 * sy_;
         sx_ = w * sx_ / big_w;
         sy_ = h * sy_ / big_h;
         const bool ok = interpret(number, depth + 1);
-        flush();
+        flush_polyline();
         sx_ = saved_sx;
         sy_ = saved_sy;
         x_ = saved_x;

@@ -49,7 +49,7 @@ class LibraryPdfPageWriter final : public PdfPageWriter {
     return true;
   }
 
-  void open_with_layers() override { m_document->set_open_with_layers(true); }
+  void open_with_layers() override { m_document->set_pdf_open_with_layers(true); }
 
   PlotResult<std::vector<std::uint8_t>> finish() override {
     Result<std::vector<std::uint8_t>, pdf::PdfError> bytes = pdf::finish_pdf_document(std::move(*m_document));

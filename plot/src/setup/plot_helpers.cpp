@@ -181,7 +181,7 @@ void append_svg_number(std::string& sink, double value, std::uint32_t precision)
 
 }  // namespace
 
-bool write_svg_point_list(std::string& sink, std::span<const Vec2> points, Vec2 origin, std::uint32_t precision) {
+bool SvgPointList::write(std::string& sink) const {
   if (precision > 65535) return false;
   for (const Vec2& p : points) {
     append_svg_number(sink, p.x - origin.x, precision);
@@ -192,8 +192,7 @@ bool write_svg_point_list(std::string& sink, std::span<const Vec2> points, Vec2 
   return true;
 }
 
-bool write_svg_triangle_path(std::string& sink, std::span<const Vec2> points, Vec2 origin, std::uint32_t precision,
-                             std::size_t group_size) {
+bool SvgTrianglePath::write(std::string& sink) const {
   if (precision > 65535 || group_size == 0) return false;
   for (std::size_t start = 0; start < points.size(); start += group_size) {
     // Only a group of exactly three points is a triangle (the last group may be shorter).

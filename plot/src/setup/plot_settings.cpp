@@ -97,15 +97,14 @@ PlotSettings default_plot_settings(const doc::Drawing& drawing) {
 
 PlotResult<PlotSettings> plot_settings_for_layout(const doc::Drawing& drawing, const Sheet& sheet) {
   if (!sheet) return default_plot_settings(drawing);
-  for (const doc::Layout& layout : drawing.layouts) {
-    if (!iequals_ascii(layout.name, *sheet)) continue;
-    PlotSettings s = settings_from_page_setup(sheet, layout.page_setup);
-    const render::ResolvedPlotArea area = render::resolve_plot_area(layout.page_setup);
-    s.window.reset();
-    if (area.window) s.window = PlotRect{area.window_min_x, area.window_min_y, area.window_max_x, area.window_max_y};
-    return s;
-  }
-  return PlotError::message("no layout `" + *sheet + "`");
+  const doc::Layout* layout = drawing.layout_by_name(*sheet);
+  if (layout == nullptr) return PlotError::message("no layout `" + *sheet + "`");
+  PlotSettings s = settings_from_page_setup(sheet, layout->page_setup);
+  const render::ResolvedPlotArea area = render::resolve_plot_area(layout->page_setup);
+  s.window.reset();
+  if (area.window)
+    s.window = PlotRect{area.window_min_x, area.window_min_y, area.window_max_x, area.window_max_y};
+  return s;
 }
 
 PlotOptions resolve_plot_paper(const PlotSettings& settings) {

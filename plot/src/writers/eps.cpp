@@ -49,7 +49,7 @@ class EpsPainter {
         "/t {{moveto lineto lineto closepath}} bind def /T {{moveto show}} bind def\n"
         "/SF {{makefont setfont}} bind def\n",
         static_cast<long>(std::ceil(w)), static_cast<long>(std::ceil(h)), w, h, 16 + type3_fonts_.size());
-    for (std::size_t k = 0; k < type3_fonts_.size(); ++k) append_type3_font(head, k);
+    for (std::size_t k = 0; k < type3_fonts_.size(); ++k) write_eps_type3_font(head, k);
     head += "end\n%%EndProlog\n%%Page: 1 1\nVornDict begin\nsave\n1 setlinecap 1 setlinejoin\n";
     std::vector<std::uint8_t> bytes;
     bytes.reserve(head.size() + out_.size() + 32);
@@ -280,7 +280,7 @@ class EpsPainter {
   // The definition of Type 3 font `k`: its encoding, one procedure per glyph
   // (the outline in em units, filled with the non-zero rule) and the glyph
   // builders; defined as F{k} in the prolog's dictionary.
-  void append_type3_font(std::string& out, std::size_t k) const {
+  void write_eps_type3_font(std::string& out, std::size_t k) const {
     const Type3Font& font = type3_fonts_[k];
     std::string procs;
     render::SceneBounds box;

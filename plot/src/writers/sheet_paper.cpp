@@ -12,13 +12,6 @@ namespace vorn::plot {
 
 namespace {
 
-const doc::Layout* find_layout(const doc::Drawing& drawing, std::string_view name) {
-  for (const doc::Layout& layout : drawing.layouts) {
-    if (iequals_ascii(layout.name, name)) return &layout;
-  }
-  return nullptr;
-}
-
 std::uint8_t unit_byte(const PaperSize& paper) { return paper.inches ? 0 : 1; }
 
 }  // namespace
@@ -26,7 +19,7 @@ std::uint8_t unit_byte(const PaperSize& paper) { return paper.inches ? 0 : 1; }
 PlotResult<doc::PageSetup> sheet_paper(const doc::Drawing& drawing, const Sheet& sheet, const PlotOptions& options) {
   doc::PageSetup page;
   if (sheet) {
-    const doc::Layout* layout = find_layout(drawing, *sheet);
+    const doc::Layout* layout = drawing.layout_by_name(*sheet);
     if (layout == nullptr) return PlotError::message("no layout `" + *sheet + "`");
     page = layout->page_setup;
   } else {
@@ -64,7 +57,7 @@ PlotResult<doc::PageSetup> sheet_paper(const doc::Drawing& drawing, const Sheet&
 PlotOptions resolve_sheet_area(const doc::Drawing& drawing, const Sheet& sheet, const PlotOptions& options) {
   PlotOptions o = options;
   if (!sheet) return o;
-  const doc::Layout* layout = find_layout(drawing, *sheet);
+  const doc::Layout* layout = drawing.layout_by_name(*sheet);
   if (layout == nullptr) return o;
   const doc::PageSetup& page = layout->page_setup;
   const render::ResolvedPlotArea area = render::resolve_plot_area(page);

@@ -72,7 +72,7 @@ struct Frame {
 std::string point_list(std::span<const render::Vec2> pts, const Frame& f) {
   std::string out;
   out.reserve(pts.size() * 16);
-  write_svg_point_list(out, pts, f.origin, f.decimals);
+  SvgPointList{pts, f.origin, f.decimals}.write(out);
   if (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
@@ -80,7 +80,7 @@ std::string point_list(std::span<const render::Vec2> pts, const Frame& f) {
 std::string triangle_path(std::span<const render::Vec2> pts, const Frame& f) {
   std::string out;
   out.reserve(pts.size() * 18);
-  write_svg_triangle_path(out, pts, f.origin, f.decimals, 3);
+  SvgTrianglePath{pts, f.origin, f.decimals, 3}.write(out);
   return out;
 }
 

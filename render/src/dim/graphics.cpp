@@ -480,16 +480,16 @@ void build_ordinate(const DimensionContext& c, DimensionGraphics& g, double& tex
   text_angle = d.kind.ordinate_x ? 1.5707963267948966 : 0.0;
 }
 
-// Joins the fragments of an MTEXT-like layout into one text.
-void append_layout(TextLayout& into, TextLayout&& part) {
-  const std::uint64_t base = into.outlines.size();
-  for (auto& s : part.strokes) into.strokes.push_back(std::move(s));
-  for (auto& o : part.outlines) into.outlines.push_back(std::move(o));
+// Appends one part of the laid-out text; its glyph references' group indexes
+// move past the outline groups already there.
+void append_layout(DimensionGraphics& into, TextLayout&& part) {
+  const std::uint64_t base = into.text_outlines.size();
+  for (auto& s : part.strokes) into.text_strokes.push_back(std::move(s));
+  for (auto& o : part.outlines) into.text_outlines.push_back(std::move(o));
   for (GlyphRef& ref : part.glyphs) {
     ref.group += base;
-    into.glyphs.push_back(std::move(ref));
+    into.glyph_refs.push_back(std::move(ref));
   }
-  into.box.unite(part.box);
 }
 
 std::vector<MTextFragment> layout_dimension_text(const DimensionContext& c, const std::string& text, Vec2 at,
@@ -724,7 +724,8 @@ DimensionGraphics build_dimension(const doc::Dimension& dimension, const doc::Di
     }
     for (const fonts::StyledChar& ch : fonts::decode_special_codes(fonts::decode_code_escapes(g.text)))
       utf8_append(g.plain_text, ch.character);
-    for (MTextFragment& f : layout_dimension_text(c, g.text, position, angle)) append_layout(g.text_layout, std::move(f.layout));
+    for (MTextFragment& f : layout_dimension_text(c, g.text, position, angle))
+      append_layout(g, std::move(f.layout));
   }
   g.text_position = position;
   g.text_angle = angle;
@@ -732,7 +733,7 @@ DimensionGraphics build_dimension(const doc::Dimension& dimension, const doc::Di
 }
 
 DimensionGraphics build_dimension_entity(const doc::Drawing& drawing, const doc::Dimension& dimension) {
-  const doc::DimStyle* found = drawing.dim_styles.find(dimension.style_name);
+  const doc::DimStyle* found = drawing.dim_style_by_name(dimension.style_name);
   const doc::DimStyle base = found != nullptr ? *found : doc::DimStyle::standard();
   const double dimscale = header_real(drawing.header, "DIMSCALE").value_or(1.0);
   const doc::DimStyle overridden = doc::DimStyle::with_overrides(base, dimension.style_overrides);

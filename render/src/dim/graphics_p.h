@@ -23,7 +23,11 @@ struct DimensionGraphics {
   std::vector<Vec2> text_mask;                 // four corners, or empty
   std::vector<std::size_t> over_mask;          // polylines drawn after the mask
   std::vector<std::size_t> ext2_lines;         // polylines of the second extension line
-  TextLayout text_layout;
+  // The laid-out text: stroke polylines, outline groups (lists of rings) and
+  // glyph references whose group index counts in text_outlines.
+  std::vector<std::vector<Vec2>> text_strokes;
+  std::vector<std::vector<std::vector<Vec2>>> text_outlines;
+  std::vector<GlyphRef> glyph_refs;
   std::string plain_text;
   std::string text;
   Vec2 text_position;

@@ -29,6 +29,21 @@ void wrap_before(float width) {
   if (ImGui::GetCursorScreenPos().x + width > right) ImGui::NewLine();
 }
 
+// The group at the right end of the toolbar: About rightmost, the editor
+// button left of it.
+void toolbar_end_buttons(ViewerApp& app, Language lang, bool has_document) {
+  const std::string about = label(lang, 6, "about");
+  const std::string editor = label(lang, 40, "editor");
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float about_w = ImGui::CalcTextSize(about.c_str(), nullptr, true).x + style.FramePadding.x * 2;
+  const float editor_w = ImGui::CalcTextSize(editor.c_str(), nullptr, true).x + style.FramePadding.x * 2;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), right - about_w - editor_w - style.ItemSpacing.x));
+  if (button(editor, has_document)) editor_menu_entry(app);
+  ImGui::SameLine();
+  if (button(about)) app.show_about = true;
+}
+
 }  // namespace
 
 void toolbar(ViewerApp& app, bool builtin_dialogs) {
@@ -77,17 +92,7 @@ void toolbar(ViewerApp& app, bool builtin_dialogs) {
       ImGui::EndPopup();
     }
   }
-  // The right end: About rightmost, the editor button left of it.
-  const std::string about = label(lang, 6, "about");
-  const std::string editor = label(lang, 40, "editor");
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const float about_w = ImGui::CalcTextSize(about.c_str(), nullptr, true).x + style.FramePadding.x * 2;
-  const float editor_w = ImGui::CalcTextSize(editor.c_str(), nullptr, true).x + style.FramePadding.x * 2;
-  const float right = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), right - about_w - editor_w - style.ItemSpacing.x));
-  if (button(editor, has_document)) editor_menu_entry(app);
-  ImGui::SameLine();
-  if (button(about)) app.show_about = true;
+  toolbar_end_buttons(app, lang, has_document);
 }
 
 void document_tabs(ViewerApp& app) {
@@ -153,7 +158,7 @@ void status_bar(ViewerApp& app) {
         app.show_notes = true;
     }
   }
-  if (app.measuring.mode != kMeasureNone) {
+  if (app.measuring.measure_mode != kMeasureNone) {
     separator();
     colored_text(to_u32(app.colors.accent), tr(lang, 59));
   }

@@ -103,6 +103,30 @@ void draw_special_items(ImDrawList* list, const Mapping& m, const render::Scene&
   }
 }
 
+// Paints one sheet's scene: its mesh (built on first use and kept with the
+// sheet) as a GPU pass of the draw list, then its points and construction
+// lines; gives the number of image items it met.
+std::uint64_t paint_scene(ImDrawList* list, const Mapping& m, const ViewerDocument& document,
+                          SheetEntry& sheet, const render::Scene& scene, const ViewerColors& colors,
+                          bool lineweights, ImVec2 min, ImVec2 max) {
+  if (!sheet.buffers) {
+    auto buffers = std::make_shared<SceneBuffers>();
+    buffers->upload(
+        scene_mesh(scene, scene_ground(scene, packed(colors.canvas_background), packed(colors.paper))));
+    sheet.buffers = std::move(buffers);
+  }
+  const float w = max.x - min.x, h = max.y - min.y;
+  const double sy = 2.0 / valid_view_height(document.view_height);
+  g_passes.push_back(GpuPass{sheet.buffers.get(), document.view_center.x, document.view_center.y, sy * h / w,
+                             sy, min, max, lineweights});
+  list->AddCallback(draw_scene_pass, &g_passes.back());
+  list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  // A layout's items, masks included, are shown against its paper.
+  const Rgba ground = scene.paper.present ? colors.paper : colors.canvas_background;
+  draw_special_items(list, m, scene, sheet.buffers->special_items, ground, min, max);
+  return sheet.buffers->image_count;
+}
+
 }  // namespace
 
 CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
@@ -135,7 +159,8 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     app.fit_requested = false;
   }
   Mapping m = mapping(*document, min, max);
-  if (dragged && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f) && app.measuring.mode == kMeasureNone) {
+  if (dragged && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f) &&
+      app.measuring.measure_mode == kMeasureNone) {
     document->view_center.x -= io.MouseDelta.x * m.u;
     document->view_center.y += io.MouseDelta.y * m.u;
   }
@@ -146,7 +171,7 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     wheel_zoom(document->view_center, document->view_height, dy, anchor, centre, static_cast<double>(h));
   }
   m = mapping(*document, min, max);
-  if (app.measuring.mode != kMeasureNone && clicked && ImGui::IsMousePosValid()) {
+  if (app.measuring.measure_mode != kMeasureNone && clicked && ImGui::IsMousePosValid()) {
     const geom::Vec2 p = m.to_drawing(io.MousePos.x, io.MousePos.y);
     measure_click(app.measuring, sheet_store(*document), p, 4.0 * m.u, app.language, app.status_line);
   }
@@ -161,13 +186,6 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
   }
   const render::Scene& scene = sheet_scene(*document);
   SheetEntry& sheet = document->sheets[current_sheet_index(*document)];
-  // A layout's items, masks included, are shown against its paper.
-  const Rgba ground = scene.paper.present ? colors.paper : colors.canvas_background;
-  if (!sheet.buffers) {
-    auto buffers = std::make_shared<SceneBuffers>();
-    buffers->upload(scene_mesh(scene, scene_ground(scene, packed(colors.canvas_background), packed(colors.paper))));
-    sheet.buffers = std::move(buffers);
-  }
   draw_grid(list, m, *document, min, max, to_u32(colors.grid));
   if (scene.paper.present) {
     const double W = scene.paper.size.x, H = scene.paper.size.y;
@@ -177,19 +195,16 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     list->AddConvexPolyFilled(corners, 4, to_u32(colors.paper));
     list->AddPolyline(corners, 4, to_u32(colors.paper_outline), ImDrawFlags_Closed, 1.0f);
   }
-  const double sy = 2.0 / valid_view_height(document->view_height);
-  g_passes.push_back(GpuPass{sheet.buffers.get(), document->view_center.x, document->view_center.y, sy * h / w, sy, min, max, app.show_lineweights});
-  list->AddCallback(draw_scene_pass, &g_passes.back());
-  list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-  draw_special_items(list, m, scene, sheet.buffers->special_items, ground, min, max);
+  const std::uint64_t image_count =
+      paint_scene(list, m, *document, sheet, scene, colors, app.show_lineweights, min, max);
   if (highlight && highlight->max_x >= highlight->min_x && highlight->max_y >= highlight->min_y) {
     const ImVec2 a = m.to_screen(highlight->min_x, highlight->max_y);
     const ImVec2 b = m.to_screen(highlight->max_x, highlight->min_y);
     list->AddRect(ImVec2(a.x - 4, a.y - 4), ImVec2(b.x + 4, b.y + 4), to_u32(colors.accent), 2.0f, 0, 2.0f);
   }
-  if (!app.measuring.points.empty()) {
+  if (!app.measuring.measure_points.empty()) {
     std::vector<ImVec2> pts;
-    for (const geom::Vec2& p : app.measuring.points) pts.push_back(m.to_screen(p.x, p.y));
+    for (const geom::Vec2& p : app.measuring.measure_points) pts.push_back(m.to_screen(p.x, p.y));
     if (pts.size() >= 2) list->AddPolyline(pts.data(), static_cast<int>(pts.size()), to_u32(colors.accent), 0, 1.5f);
     for (const ImVec2& p : pts) list->AddCircleFilled(p, 3.0f, to_u32(colors.accent));
   }
@@ -203,7 +218,7 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
   app.zoom_percent = zoom_percent(scene.bounds, aspect, document->view_height);
   if (!sheet.layout) document->display_window = visible_window(document->view_center, document->view_height, aspect);
   std::string notices;
-  if (sheet.buffers->image_count > 0) notices = std::string(tr(app.language, 24));
+  if (image_count > 0) notices = std::string(tr(app.language, 24));
   if (document->scene_incomplete) notices += (notices.empty() ? "" : " ") + std::string(tr(app.language, 23));
   if (!notices.empty()) app.status_line = notices;
   return frame;

@@ -68,11 +68,8 @@ void centered(const std::string& s) {
   text(s);
 }
 
-}  // namespace
-
-void layers_panel(ViewerApp& app) {
-  const Language lang = app.language;
-  text(tr(lang, 41));
+// The filter line of the layers panel: the filter field and "Show all".
+void layers_panel_body(ViewerApp& app, Language lang) {
   text(tr(lang, 42));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(160.0f);
@@ -80,6 +77,79 @@ void layers_panel(ViewerApp& app) {
   ImGui::SameLine();
   if (ImGui::Button(label(lang, 43, "show-all").c_str()))
     if (ViewerDocument* document = app.current()) show_all_layers(*document);
+}
+
+// One row of the layers panel; its two toggles act on the current document.
+void layer_row(ViewerApp& app, Language lang, const LayerRow& row) {
+  bool visible = row.visible;
+  if (ImGui::Checkbox("##on", &visible))
+    if (ViewerDocument* document = app.current()) set_layer_visible(*document, row.name, visible);
+  tooltip(tr(lang, 44));
+  ImGui::SameLine();
+  bool frozen = row.frozen;
+  if (ImGui::Checkbox("##frozen", &frozen))
+    if (ViewerDocument* document = app.current()) set_layer_frozen(*document, row.name, frozen);
+  tooltip(tr(lang, 45));
+  ImGui::SameLine();
+  ImGui::PushFont(viewer_fonts().mono);
+  colored_text(IM_COL32(176, 176, 176, 255), "■");
+  ImGui::PopFont();
+  tooltip(color_description(row.color));
+  ImGui::SameLine();
+  text(row.name);
+  const std::string count = std::to_string(row.object_count);
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX(),
+                           ImGui::GetWindowContentRegionMax().x - ImGui::CalcTextSize(count.c_str()).x));
+  ImGui::TextDisabled("%s", count.c_str());
+}
+
+// The search options line: "Match case", "Whole word" and "Find text"; true
+// when a change or the button asks for a run.
+bool search_panel_body(ViewerApp& app, Language lang) {
+  bool run = ImGui::Checkbox(label(lang, 49, "case").c_str(), &app.match_case);
+  ImGui::SameLine();
+  run = ImGui::Checkbox(label(lang, 50, "word").c_str(), &app.whole_word) || run;
+  ImGui::SameLine();
+  run = ImGui::Button(label(lang, 47, "find-button").c_str()) || run;
+  return run;
+}
+
+// The About window's contents; true when its Close button was clicked.
+bool about_content(ViewerApp& app, Language lang) {
+  const float width = std::max(ImGui::GetWindowContentRegionMax().x, 300.0f);
+  ImGui::SetCursorPosX((width - 72.0f) / 2);
+  draw_viewer_icon(ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos(), app.colors);
+  ImGui::Dummy(ImVec2(72, 72));
+  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::PushFont(viewer_fonts().title);
+  centered(std::string(tr(lang, 0)));
+  ImGui::PopFont();
+  ImGui::PushStyleColor(ImGuiCol_Text, to_u32(app.colors.weak_text));
+  centered(std::string(tr(lang, 29)));
+  ImGui::PopStyleColor();
+  ImGui::Dummy(ImVec2(0, 8));
+  text(std::string(tr(lang, 28)) + " " + std::string(kVersion));
+  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::PushTextWrapPos(width);
+  text(tr(lang, 25));
+  ImGui::PopTextWrapPos();
+  ImGui::Dummy(ImVec2(0, 8));
+  if (ImGui::Button(label(lang, 7, "about-components").c_str())) app.show_attribution = true;
+  ImGui::SameLine();
+  const bool close = ImGui::Button(label(lang, 8, "about-close").c_str());
+  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::Separator();
+  text(tr(lang, 27));
+  text(tr(lang, 26));
+  return close;
+}
+
+}  // namespace
+
+void layers_panel(ViewerApp& app) {
+  const Language lang = app.language;
+  text(tr(lang, 41));
+  layers_panel_body(app, lang);
   const std::vector<LayerRow> rows = filtered_layer_rows(app);
   std::uint64_t total = 0;
   for (const LayerRow& row : rows) total += row.object_count;
@@ -87,27 +157,8 @@ void layers_panel(ViewerApp& app) {
   ImGui::BeginChild("viewer-layers", ImVec2(0, std::min(260.0f, 4.0f + ImGui::GetFrameHeightWithSpacing() * rows.size())),
                     false);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const LayerRow& row = rows[i];
     ImGui::PushID(static_cast<int>(i));
-    bool visible = row.visible;
-    if (ImGui::Checkbox("##on", &visible))
-      if (ViewerDocument* document = app.current()) set_layer_visible(*document, row.name, visible);
-    tooltip(tr(lang, 44));
-    ImGui::SameLine();
-    bool frozen = row.frozen;
-    if (ImGui::Checkbox("##frozen", &frozen))
-      if (ViewerDocument* document = app.current()) set_layer_frozen(*document, row.name, frozen);
-    tooltip(tr(lang, 45));
-    ImGui::SameLine();
-    ImGui::PushFont(viewer_fonts().mono);
-    colored_text(IM_COL32(176, 176, 176, 255), "■");
-    ImGui::PopFont();
-    tooltip(color_description(row.color));
-    ImGui::SameLine();
-    text(row.name);
-    const std::string count = std::to_string(row.object_count);
-    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - ImGui::CalcTextSize(count.c_str()).x));
-    ImGui::TextDisabled("%s", count.c_str());
+    layer_row(app, lang, rows[i]);
     ImGui::PopID();
   }
   ImGui::EndChild();
@@ -121,11 +172,7 @@ void search_panel(ViewerApp& app) {
   ImGui::SetNextItemWidth(220.0f);
   bool run = ImGui::InputTextWithHint("##search-query", std::string(tr(lang, 48)).c_str(), &app.search_query,
                                       ImGuiInputTextFlags_EnterReturnsTrue);
-  run = ImGui::Checkbox(label(lang, 49, "case").c_str(), &app.match_case) || run;
-  ImGui::SameLine();
-  run = ImGui::Checkbox(label(lang, 50, "word").c_str(), &app.whole_word) || run;
-  ImGui::SameLine();
-  run = ImGui::Button(label(lang, 47, "find-button").c_str()) || run;
+  run = search_panel_body(app, lang) || run;
   if (run) app.status_line = std::string(tr(lang, 52)) + ": " + std::to_string(run_search(app));
   if (trim_unicode_space(app.search_query).empty()) return;
   if (app.search_results.empty()) {
@@ -156,31 +203,7 @@ void about_window(ViewerApp& app) {
   ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Appearing);
   if (ImGui::Begin(label(lang, 6, "about-window").c_str(), &open,
                    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
-    const float width = std::max(ImGui::GetWindowContentRegionMax().x, 300.0f);
-    ImGui::SetCursorPosX((width - 72.0f) / 2);
-    draw_viewer_icon(ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos(), app.colors);
-    ImGui::Dummy(ImVec2(72, 72));
-    ImGui::Dummy(ImVec2(0, 6));
-    ImGui::PushFont(viewer_fonts().title);
-    centered(std::string(tr(lang, 0)));
-    ImGui::PopFont();
-    ImGui::PushStyleColor(ImGuiCol_Text, to_u32(app.colors.weak_text));
-    centered(std::string(tr(lang, 29)));
-    ImGui::PopStyleColor();
-    ImGui::Dummy(ImVec2(0, 8));
-    text(std::string(tr(lang, 28)) + " " + std::string(kVersion));
-    ImGui::Dummy(ImVec2(0, 6));
-    ImGui::PushTextWrapPos(width);
-    text(tr(lang, 25));
-    ImGui::PopTextWrapPos();
-    ImGui::Dummy(ImVec2(0, 8));
-    if (ImGui::Button(label(lang, 7, "about-components").c_str())) app.show_attribution = true;
-    ImGui::SameLine();
-    close = ImGui::Button(label(lang, 8, "about-close").c_str());
-    ImGui::Dummy(ImVec2(0, 6));
-    ImGui::Separator();
-    text(tr(lang, 27));
-    text(tr(lang, 26));
+    close = about_content(app, lang);
   }
   ImGui::End();
   app.show_about = open && !close;

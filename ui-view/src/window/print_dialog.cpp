@@ -69,7 +69,7 @@ void first_cell_row() {
   ImGui::TableNextColumn();
 }
 
-void device_grid(PrintJob& job, Language lang, const PrintColumns& columns) {
+void print_device_section(PrintJob& job, Language lang, const PrintColumns& columns) {
   ComboUi ui;
   const auto lang8 = static_cast<std::uint8_t>(lang);
   if (!begin_grid("viewer-print-device-grid", columns)) return;
@@ -205,8 +205,8 @@ bool drag_mm(const char* id, double& value, bool enabled) {
   return changed && enabled;
 }
 
-void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bool builtin_dialogs,
-                const PrintColumns& columns) {
+void print_paper_section(PrintJob& job, const ViewerDocument& document, Language lang, bool builtin_dialogs,
+                         const PrintColumns& columns) {
   plot::PlotSettings& s = *job.settings;
   ComboUi ui;
   const auto lang8 = static_cast<std::uint8_t>(lang);
@@ -462,14 +462,14 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
       ImGui::TableSetupColumn("settings", ImGuiTableColumnFlags_WidthFixed, columns.settings);
       ImGui::TableSetupColumn("preview", ImGuiTableColumnFlags_WidthFixed, columns.preview);
       ImGui::TableNextColumn();
-      device_grid(job, lang, columns);
+      print_device_section(job, lang, columns);
       ImGui::Separator();
       if (job.target == PrintTarget::All) {
         colored_text(kStrong, std::string(tr(lang, 94)) + ": " + std::to_string(n));
         for (const plot::PlotSettings& s : job.sheet_settings) text(sheet_list_line(s));
         text(tr(lang, 92));
       } else if (job.settings) {
-        paper_grid(job, document, lang, builtin_dialogs, columns);
+        print_paper_section(job, document, lang, builtin_dialogs, columns);
       }
       ImGui::TableNextColumn();
       // The preview column's contents are centred in it.

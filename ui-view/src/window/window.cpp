@@ -76,7 +76,7 @@ void apply_shortcuts(ViewerApp& app, bool builtin_dialogs) {
         app.fit_requested = true;
         break;
       case Shortcut::FinishArea:
-        if (app.measuring.mode != kMeasureNone)
+        if (app.measuring.measure_mode != kMeasureNone)
           if (const auto area = measured_area_text(app.measuring)) app.measuring.measurement = *area;
         break;
     }
@@ -201,7 +201,7 @@ CanvasFrame update(ViewerApp& app, SDL_Window* window, const std::vector<std::fi
     if (app.opening_job) cancel_opening(app);
     close_print_dialog(app.print_job);
     app.show_about = app.show_attribution = app.show_notes = false;
-    if (app.measuring.mode != kMeasureNone) stop_measuring(app.measuring);
+    if (app.measuring.measure_mode != kMeasureNone) stop_measuring(app.measuring);
   }
   return canvas;
 }

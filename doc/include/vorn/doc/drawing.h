@@ -310,7 +310,7 @@ struct RetainedObject {
   friend bool operator==(const RetainedObject&, const RetainedObject&) = default;
 };
 
-struct RetainedEntityData {
+struct RetainedRecordData {
   std::optional<Handle> extension_dictionary;
   std::vector<Handle> reactors;
   // Extended data of other applications (kept here for table and block records;
@@ -320,7 +320,7 @@ struct RetainedEntityData {
   std::vector<RawGroup> extra_properties;
   // Colour-book colour: the true-colour value text and the colour name.
   std::optional<std::pair<std::string, std::string>> color_book;
-  friend bool operator==(const RetainedEntityData&, const RetainedEntityData&) = default;
+  friend bool operator==(const RetainedRecordData&, const RetainedRecordData&) = default;
 };
 
 // A table or block record kept in record_extras: its handle (0 when the
@@ -329,7 +329,7 @@ struct RetainedEntityData {
 struct SymbolRecordRef {
   Handle handle;
   std::optional<Handle> owner;
-  RetainedEntityData links;
+  RetainedRecordData links;
   friend bool operator==(const SymbolRecordRef&, const SymbolRecordRef&) = default;
 };
 
@@ -352,7 +352,7 @@ struct RetainedContent {
   std::vector<RawGroup> acdsdata;
   // Links and extras of entities by handle (table and block records keep
   // theirs in record_extras).
-  std::map<Handle, RetainedEntityData> entity_links;
+  std::map<Handle, RetainedRecordData> entity_links;
   // (table type name, record name upper-cased and trimmed) -> record.
   std::map<std::pair<std::string, std::string>, SymbolRecordRef> record_extras;
   // Records that kept groups refer to by handle: (kind, upper-cased name).
@@ -486,6 +486,12 @@ struct Drawing {
 
   // Copy-on-write access to the kept objects.
   RetainedContent& objects_mut();
+
+  // Table look-ups by name, ASCII letter case ignored; the first record of a name wins.
+  const Layout* layout_by_name(std::string_view name) const { return layouts.find(name); }
+  std::optional<std::size_t> layer_index(std::string_view name) const { return layers.find_index(name); }
+  const Linetype* linetype_by_name(std::string_view name) const { return linetypes.find(name); }
+  const DimStyle* dim_style_by_name(std::string_view name) const { return dim_styles.find(name); }
 
   // The record in model space, else in the first layout (table order) that holds it.
   SharedEntity find_object(Handle handle) const;

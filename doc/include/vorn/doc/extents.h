@@ -72,4 +72,8 @@ std::map<std::string, SharedEntity> attribute_definitions_by_tag(const BlockDef&
 // True when the entity's "AcadAnnoPO" extended data asks for unrotated text.
 bool suppresses_text_rotation(const Entity& entity);
 
+// True when the extended data names the application "AcadAnnoPO" (ASCII case
+// ignored), whatever its values: scene building draws such texts unrotated.
+bool is_annotative_by_xdata(const EntityCommon& common);
+
 }  // namespace vorn::doc

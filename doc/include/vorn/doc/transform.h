@@ -52,6 +52,10 @@ struct ArrayCopyInput {
   const std::map<Handle, std::vector<Vec2>>* boundary_offsets = nullptr;
   Handle repoint;  // 1005 groups naming this handle get the new handle
 };
+// One copy of the source: copy `index`, with the pair (source handle, copy
+// handle) appended to `new_handles`; the source must be set.
+Entity next_array_copy(const ArrayCopyInput& input, std::size_t index, Drawing& drawing,
+                       std::vector<std::pair<Handle, Handle>>& new_handles);
 std::vector<Entity> array_copies(const ArrayCopyInput& input, Drawing& drawing,
                                  std::vector<std::pair<Handle, Handle>>& new_handles);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -23,14 +24,23 @@ struct ConfigEntry {
   std::string text;
 };
 
-struct ConfigFile {
-  std::string content;
+// What reading one config path yields: a file's text, a directory's sorted
+// config files, or nothing usable.
+struct ConfigSource {
+  struct File {
+    std::string content;
+  };
+  struct Directory {
+    std::vector<std::filesystem::path> files;
+  };
+  struct Unreadable {};
+
+  ConfigSource(File file) : value(std::move(file)) {}
+  ConfigSource(Directory directory) : value(std::move(directory)) {}
+  ConfigSource(Unreadable unreadable) : value(unreadable) {}
+
+  std::variant<File, Directory, Unreadable> value;
 };
-struct ConfigDirectory {
-  std::vector<std::filesystem::path> files;
-};
-struct ConfigUnreadable {};
-using ConfigSource = std::variant<ConfigFile, ConfigDirectory, ConfigUnreadable>;
 using ConfigReader = std::function<ConfigSource(const std::filesystem::path&)>;
 
 // The environment a search reads (HOME, XDG_*, FONTCONFIG_*); unset or empty values absent.

@@ -116,7 +116,7 @@ void collect_removals(doc::RetainedContent& part, const RetainedObjectIndex& ind
   if (empty) {
     walk.add(dictionary_handle);
     link->second.extension_dictionary.reset();
-    if (link->second == doc::RetainedEntityData{}) part.entity_links.erase(link);
+    if (link->second == doc::RetainedRecordData{}) part.entity_links.erase(link);
   }
   removal.insert(walk.list().begin(), walk.list().end());
 }

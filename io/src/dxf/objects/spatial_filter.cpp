@@ -225,7 +225,7 @@ std::optional<std::vector<geom::Vec2>> read_boundary_points(Groups groups, std::
   return points;
 }
 
-std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::RetainedEntityData& link,
+std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::RetainedRecordData& link,
                                                           std::span<const doc::RetainedObject> objects,
                                                           const RetainedObjectIndex& index) {
   if (!link.extension_dictionary) return std::nullopt;

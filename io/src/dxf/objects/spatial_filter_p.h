@@ -54,7 +54,7 @@ struct SpatialFilterClip {
 };
 
 // The clip the INSERT's kept records give, or none.
-std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::RetainedEntityData& link,
+std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::RetainedRecordData& link,
                                                           std::span<const doc::RetainedObject> objects,
                                                           const RetainedObjectIndex& index);
 

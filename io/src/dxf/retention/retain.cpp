@@ -38,8 +38,8 @@ void drop_modelled_entries(std::vector<doc::RawGroup>& groups) {
   groups = std::move(kept);
 }
 
-doc::RetainedEntityData to_entity_link(RecordExtras extras) {
-  doc::RetainedEntityData link;
+doc::RetainedRecordData to_entity_link(RecordExtras extras) {
+  doc::RetainedRecordData link;
   if (extras.extension_dictionary) link.extension_dictionary = doc::Handle{*extras.extension_dictionary};
   link.reactors.reserve(extras.reactors.size());
   for (std::uint64_t r : extras.reactors) link.reactors.push_back(doc::Handle{r});

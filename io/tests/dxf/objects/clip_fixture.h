@@ -60,8 +60,8 @@ struct ClipChain {
   }
 };
 
-inline doc::RetainedEntityData link_to(std::uint64_t dictionary) {
-  doc::RetainedEntityData link;
+inline doc::RetainedRecordData link_to(std::uint64_t dictionary) {
+  doc::RetainedRecordData link;
   link.extension_dictionary = doc::Handle{dictionary};
   return link;
 }

@@ -30,7 +30,7 @@ std::optional<FileClips> clips_of(const std::filesystem::path& path) {
   auto tags = dxf::read_dxf_tags(std::string_view(*bytes), 10'000'000);
   if (!tags.ok()) return std::nullopt;
   std::vector<doc::RetainedObject> objects;
-  std::map<doc::Handle, doc::RetainedEntityData> links;
+  std::map<doc::Handle, doc::RetainedRecordData> links;
   for (const dxf::DxfSection& section : dxf::index_sections(*tags)) {
     const auto records = dxf::split_records(section.tags, dxf::record_starts(section.tags));
     for (const dxf::DxfRecordView& record : records) {

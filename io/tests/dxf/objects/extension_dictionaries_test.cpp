@@ -14,7 +14,7 @@ using namespace testing;
 
 using testing::entity_of;
 
-doc::Drawing drawing_with(const std::vector<doc::RetainedObject>& objects, doc::RetainedEntityData link = link_to(kXdictHandle)) {
+doc::Drawing drawing_with(const std::vector<doc::RetainedObject>& objects, doc::RetainedRecordData link = link_to(kXdictHandle)) {
   doc::Drawing drawing = doc::Drawing::new_default();
   doc::RetainedContent& part = drawing.objects_mut();
   part.kept_objects = objects;
@@ -68,7 +68,7 @@ TEST(ExtensionDictionaries, DictionaryWithOtherEntriesKeepsThem) {
   chain.xdict = "3\nOTHER\n360\n2FF\n3\nACAD_FILTER\n360\n201\n3\nacad_filter\n360\n201\n";
   std::vector<doc::RetainedObject> objects = chain.objects();
   objects.push_back(kept("XRECORD", 0x2FF, "1\nkept\n"));
-  doc::RetainedEntityData link = link_to(kXdictHandle);
+  doc::RetainedRecordData link = link_to(kXdictHandle);
   link.reactors = {doc::Handle{0x400}};
   doc::Drawing drawing = drawing_with(objects, link);
   drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
@@ -83,13 +83,13 @@ TEST(ExtensionDictionaries, DictionaryWithOtherEntriesKeepsThem) {
 }
 
 TEST(ExtensionDictionaries, EmptiedDictionaryOfALinkWithReactorsKeepsTheLink) {
-  doc::RetainedEntityData link = link_to(kXdictHandle);
+  doc::RetainedRecordData link = link_to(kXdictHandle);
   link.reactors = {doc::Handle{0x400}};
   doc::Drawing drawing = drawing_with(ClipChain{}.objects(), link);
   drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
   read_extension_dictionaries(drawing);
   EXPECT_TRUE(kept_handles(drawing).empty());
-  const doc::RetainedEntityData& after = drawing.objects->entity_links.at(doc::Handle{kInsertHandle});
+  const doc::RetainedRecordData& after = drawing.objects->entity_links.at(doc::Handle{kInsertHandle});
   EXPECT_FALSE(after.extension_dictionary);
   EXPECT_EQ(after.reactors, link.reactors);
 }

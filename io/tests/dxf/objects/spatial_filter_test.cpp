@@ -147,7 +147,7 @@ TEST(SpatialFilterClip, EntryNamesAndLinks) {
 
   const std::vector<doc::RetainedObject> objects = ClipChain{}.objects();
   const RetainedObjectIndex index = index_kept_objects(objects);
-  EXPECT_FALSE(read_spatial_filter_clip(doc::Handle{kInsertHandle}, doc::RetainedEntityData{}, objects, index));
+  EXPECT_FALSE(read_spatial_filter_clip(doc::Handle{kInsertHandle}, doc::RetainedRecordData{}, objects, index));
 }
 
 // A round-trip record with the kept list given and the compare list equal to the square.

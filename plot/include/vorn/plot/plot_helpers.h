@@ -52,11 +52,25 @@ std::vector<double> parse_lengths_mm(std::string_view text, char c1, char c2, ch
 // finite is written as 0. None for a precision above 65535.
 std::optional<std::string> svg_number_text(double value, std::uint32_t decimals);
 // SVG coordinate text: "x,y " per point relative to the origin, y turned over.
-bool write_svg_point_list(std::string& sink, std::span<const Vec2> points, Vec2 origin, std::uint32_t precision);
+struct SvgPointList {
+  std::span<const Vec2> points;
+  Vec2 origin;
+  std::uint32_t precision = 0;
+  // Appends the text; false, with nothing written, for a precision above 65535.
+  bool write(std::string& sink) const;
+};
+
 // The points in consecutive groups of `group_size`; "M{} {}L{} {}L{} {}Z" per
-// group of exactly three points.
-bool write_svg_triangle_path(std::string& sink, std::span<const Vec2> points, Vec2 origin,
-                             std::uint32_t precision, std::size_t group_size = 3);
+// group of exactly three points, with the coordinates of SvgPointList.
+struct SvgTrianglePath {
+  std::span<const Vec2> points;
+  Vec2 origin;
+  std::uint32_t precision = 0;
+  std::size_t group_size = 3;
+  // Appends the path; false, with nothing written, for a precision above 65535
+  // or a group size of 0.
+  bool write(std::string& sink) const;
+};
 
 struct PdfRasterInput {
   std::vector<std::uint8_t> rgb;

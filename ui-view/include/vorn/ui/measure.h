@@ -13,7 +13,8 @@
 
 namespace vorn::ui {
 
-enum : std::uint8_t {
+// The kind of measurement the tool takes; kMeasureNone while it is idle.
+enum MeasureMode : std::uint8_t {
   kMeasureDistance = 0,
   kMeasureArea = 1,
   kMeasureAngle = 2,
@@ -23,19 +24,19 @@ enum : std::uint8_t {
 
 struct Measurement {
   double value = 0.0;  // drawing units, square units for areas, degrees for angles
-  std::uint8_t kind = kMeasureDistance;
+  MeasureMode kind = kMeasureDistance;
   friend bool operator==(const Measurement&, const Measurement&) = default;
 };
 
 // The one measuring tool of the window.
 struct MeasuringState {
-  std::uint8_t mode = kMeasureNone;
-  std::vector<geom::Vec2> points;
+  MeasureMode measure_mode = kMeasureNone;
+  std::vector<geom::Vec2> measure_points;  // drawing points in click order
   std::optional<Measurement> measurement;  // the last result, shown in the status bar
 };
 
 // A menu entry: mode m with no points and no result; the status line is emptied.
-void start_measuring(MeasuringState& state, std::uint8_t mode, std::string& status_line);
+void start_measuring(MeasuringState& state, MeasureMode mode, std::string& status_line);
 // Back to idle with no points; the result stays.
 void end_measuring(MeasuringState& state);
 // Idle, no points and no result (Escape while measuring, closing a tab, a new drawing).

@@ -2,6 +2,7 @@
 // measurement of that kind.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,18 @@
 #include "vorn/ui/measure.h"
 
 namespace vorn::ui {
+
+// The menu's entries, top to bottom: the UI text key of each and the mode it sets.
+struct MeasureMenuEntry {
+  std::uint8_t text_key;
+  MeasureMode mode;
+};
+inline constexpr std::array<MeasureMenuEntry, 4> measure_menu_entries{{
+    {55, kMeasureDistance},
+    {56, kMeasureArea},
+    {57, kMeasureAngle},
+    {58, kMeasureRadius},
+}};
 
 // Adds the four entries; a click restarts measuring in that mode and closes the menu.
 void measure_menu(ChoiceUi& ui, std::uint8_t language, MeasuringState& state, std::string& status_line,

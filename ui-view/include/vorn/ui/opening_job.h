@@ -12,10 +12,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "vorn/doc/drawing.h"
+#include "vorn/io/open.h"
 
 namespace vorn::ui {
 
@@ -26,12 +30,24 @@ struct OpenedSheets {
   std::vector<std::string> notes;    // the drawing's warnings, the dynamic-block notice included
 };
 
-struct OpeningOutcome {
-  enum class Kind : std::uint8_t { Opened, Cancelled, Failed };
-  Kind kind = Kind::Failed;
-  std::optional<OpenedSheets> document;
-  std::string message;
+// The stages a job reports, in order; the status bar shows stage s as UI text 35 + s.
+enum class OpeningStage : std::uint8_t { ReadingFile = 0, DecodingDrawing = 1, PreparingSheets = 2 };
+
+// Why a job gave no document: it was cancelled at a checkpoint, or a full
+// sentence for the user.
+struct JobError {
+  enum class Kind : std::uint8_t { Cancelled, Message };
+  Kind kind = Kind::Message;
+  std::string message;  // the sentence of a Message
+
+  static JobError cancelled() { return {Kind::Cancelled, {}}; }
+  static JobError with_message(std::string text) { return {Kind::Message, std::move(text)}; }
+  // The sentence itself; "opening was cancelled" for a cancelled job.
+  std::string to_string() const { return kind == Kind::Cancelled ? "opening was cancelled" : message; }
 };
+
+// What a job hands over: the opened document or why there is none.
+using JobOutcome = std::variant<OpenedSheets, JobError>;
 
 class OpeningJob {
  public:
@@ -42,27 +58,37 @@ class OpeningJob {
   // The last stage reported; 0 until the first report arrives.
   int stage() const;
   // The outcome once the thread has finished.
-  std::optional<OpeningOutcome> take_outcome();
+  std::optional<JobOutcome> take_outcome();
 
  private:
   struct Channel {
     std::atomic<bool> cancel{false};
     std::atomic<int> stage{0};
     std::mutex mutex;
-    std::optional<OpeningOutcome> outcome;
+    std::optional<JobOutcome> outcome;
   };
+  // The body of the job's thread: runs the steps, then leaves the outcome.
+  static void opening_thread_main(std::shared_ptr<Channel> channel, std::filesystem::path path);
+
   std::filesystem::path path_;
   std::shared_ptr<Channel> channel_;
   std::chrono::steady_clock::time_point started_;
 };
 
 // The synchronous steps of the job, also used without a thread: read with a
-// size limit, decode, list the sheets. `stage` is told each stage; `cancelled`
-// is asked between stages.
-OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::function<void(int)>& stage,
-                                  const std::function<bool()>& cancelled);
+// size limit, decode, list the sheets. `report_stage` is told each stage;
+// `cancelled` is asked between stages.
+JobOutcome open_drawing_steps(const std::filesystem::path& path,
+                              const std::function<void(OpeningStage)>& report_stage,
+                              const std::function<bool()>& cancelled);
 
-OpeningOutcome open_drawing_inline(const std::filesystem::path& path);
+// The steps on the calling thread, without stage reports or cancelling.
+JobOutcome open_job_inline(const std::filesystem::path& path);
+
+// Imports the bytes and brings dynamic block references to their current
+// state, noting how many were evaluated in the drawing's notices.
+io::OpenResult<doc::Drawing> decode_drawing(std::span<const std::uint8_t> bytes,
+                                            const std::filesystem::path& path);
 
 // 512 MB for .dwg and .dwt files, 1024 MB for the rest.
 std::uint64_t file_size_limit(const std::filesystem::path& path);

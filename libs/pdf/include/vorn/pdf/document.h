@@ -88,8 +88,8 @@ class PdfDocument {
   ~PdfDocument();
 
   // Opens the document with its layers shown when it has any.
-  void set_open_with_layers(bool on);
-  bool open_with_layers() const;
+  void set_pdf_open_with_layers(bool on);
+  bool pdf_open_with_layers() const;
 
   // A new optional-content group, listed in the "Layers" configuration.
   LayerId add_layer(std::string_view name, bool visible);
