@@ -74,7 +74,7 @@ CadDocument built_document() {
   Hatch hatch;
   HatchBoundaryPath path;
   path.flags = 2;
-  path.edges.push_back(HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
+  path.edges.push_back(PolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
   hatch.boundary_paths.push_back(path);
   add(hatch);
   Point point;
@@ -236,7 +236,7 @@ CadDocument table_document() {
   attribute_context.payload = attribute;
   add(attribute_context);
   HatchContextData hatch;
-  hatch.loops = {{2, false, std::vector<HatchEdge>{HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}}}};
+  hatch.loops = {{2, false, std::vector<HatchEdge>{PolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}}}};
   for (const std::uint8_t kind : {std::uint8_t{9}, std::uint8_t{10}}) {
     ObjectContextData hatch_context;
     hatch_context.sub_kind = kind;
@@ -306,10 +306,10 @@ TEST(CodecDxfRoundTrip, ClassBasedEntitiesImportWithoutNotices) {
   grip.inner_tag = 66;
   ExtendedSectionObject section;
   section.vertices = {{0, 0, 0}, {5, 0, 0}};
-  const std::vector<ExtendedEntity::Payload> payloads = {
+  const std::vector<ExtendedEntityKind> payloads = {
       ExtendedCamera{}, section, arc_text, ExtendedRText{}, marker, ExtendedCoordinationModel{},
       ExtendedPointCloud{}, named_cloud, cloud, ExtendedOleFrame{}, ExtendedLayoutPrintConfig{}, grip};
-  for (const ExtendedEntity::Payload& payload : payloads) {
+  for (const ExtendedEntityKind& payload : payloads) {
     ExtendedEntity e;
     e.payload = payload;
     ASSERT_TRUE(doc.add_entity(CadEntity(std::move(e))).ok());

@@ -80,6 +80,13 @@ void collect_layout_names(const ObjectMap& objects, std::unordered_map<uint64_t,
   }
 }
 
+void collect_image_definition_file_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out) {
+  for (const auto& [handle, object] : objects) {
+    const auto* definition = object.as<ImageDefinition>();
+    if (definition != nullptr && !definition->file_name.empty()) out.insert_or_assign(handle, definition->file_name);
+  }
+}
+
 void union_handle_sets(const std::unordered_set<uint64_t>& from, std::unordered_set<uint64_t>& into) {
   for (const uint64_t handle : from) into.insert(handle);
 }

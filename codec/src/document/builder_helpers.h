@@ -49,6 +49,10 @@ void collect_object_handles(const ObjectMap& objects, std::unordered_set<uint64_
 // LAYOUT handle -> its name.
 void collect_layout_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out);
 
+// Image definition handle -> a copy of its file name, for every IMAGEDEF with
+// a file name; a later value under the same handle replaces the earlier one.
+void collect_image_definition_file_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out);
+
 // Every handle of `from`, inserted into `into`.
 void union_handle_sets(const std::unordered_set<uint64_t>& from, std::unordered_set<uint64_t>& into);
 

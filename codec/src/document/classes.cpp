@@ -405,7 +405,7 @@ void ClassCollection::reindex() {
   }
 }
 
-std::vector<DxfClass> standard_classes() {
+std::vector<DxfClass> build_class_list() {
   std::vector<DxfClass> out;
   out.reserve(std::size(kStandardClasses));
   for (const ClassDescriptor& d : kStandardClasses) out.push_back(from_descriptor(d));
@@ -415,7 +415,7 @@ std::vector<DxfClass> standard_classes() {
 void register_standard_classes(ClassCollection& collection) {
   std::vector<DxfClass> missing;
   missing.reserve(std::size(kStandardClasses));
-  for (DxfClass& c : standard_classes()) {
+  for (DxfClass& c : build_class_list()) {
     if (!collection.contains(c.dxf_name)) missing.push_back(std::move(c));
   }
   collection.insert_all(std::move(missing));

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/builder_helpers.h"
 #include "document/cad_document.h"
 #include "objects/handle_remap.h"
 #include "tables/name_key.h"
@@ -529,7 +530,7 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
   d.objects.for_each_mut([&map](uint64_t, CadObject& object) { remap_object_handles(object, map); });
 
   for (const auto& [old_handle, new_handle] : renumbering) {
-    move_entry<VisibilityParameterRecord>(d.visibility_parameters, old_handle, new_handle,
+    move_entry<VisibilityParameterRecord>(d.object_side_table, old_handle, new_handle,
                                           [&map](VisibilityParameterRecord& r) { remap_handles(r, map); });
     auto remap_one = [&map](uint64_t& value) { remap_handle(map, value); };
     move_entry<uint64_t>(d.record_xdictionaries, old_handle, new_handle, remap_one);
@@ -537,9 +538,9 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
     move_entry<std::vector<uint64_t>>(d.record_reactors, old_handle, new_handle,
                                       [&map](std::vector<uint64_t>& list) { remap_handles(map, list); });
     // The read-side tables of a DWG read follow their objects too.
-    move_entry<uint64_t>(d.context_data_scales, old_handle, new_handle, remap_one);
-    move_entry<uint64_t>(d.representation_blocks, old_handle, new_handle, remap_one);
-    move_entry<FieldSummary>(d.field_side_table, old_handle, new_handle, [&map](FieldSummary& r) {
+    move_entry<uint64_t>(d.handle_links_a, old_handle, new_handle, remap_one);
+    move_entry<uint64_t>(d.handle_links_b, old_handle, new_handle, remap_one);
+    move_entry<FieldSummary>(d.handle_lists, old_handle, new_handle, [&map](FieldSummary& r) {
       remap_handles(map, r.object_handles);
       remap_handle(map, r.handle);
       remap_handle(map, r.owner);
@@ -563,12 +564,12 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
       d.raw_record_objects.insert(new_handle, std::move(*copy));
     }
   }
-  for (auto& [key, record] : d.visibility_parameters) remap_handles(record, map);
+  for (auto& [key, record] : d.object_side_table) remap_handles(record, map);
   for (auto& [key, value] : d.record_xdictionaries) remap_handle(map, value);
   for (auto& [key, list] : d.record_reactors) remap_handles(map, list);
-  for (auto& [key, value] : d.context_data_scales) remap_handle(map, value);
-  for (auto& [key, value] : d.representation_blocks) remap_handle(map, value);
-  for (auto& [key, record] : d.field_side_table) {
+  for (auto& [key, value] : d.handle_links_a) remap_handle(map, value);
+  for (auto& [key, value] : d.handle_links_b) remap_handle(map, value);
+  for (auto& [key, record] : d.handle_lists) {
     remap_handles(map, record.object_handles);
     remap_handle(map, record.owner);
   }
@@ -671,11 +672,7 @@ void link_owners(CadDocument& d) {
 
 void link_image_paths(CadDocument& d) {
   std::unordered_map<uint64_t, std::string> names;
-  for (const auto& [key, object] : d.objects) {
-    if (const auto* definition = object.as<ImageDefinition>(); definition && !definition->file_name.empty()) {
-      names[key] = definition->file_name;
-    }
-  }
+  collect_image_definition_file_names(d.objects, names);
   if (names.empty()) return;
   for (SharedEntity& slot : d.entities) {
     const auto* image = slot->get_if<RasterImage>();

@@ -197,7 +197,7 @@ CadDocument new_document() {
   mleader_style.text_style = text_style;
   objects.insert(y + 11, std::move(mleader_style));
   objects.insert(y + 9, make_dictionary(y + 9, root, {{"Standard", y + 12}}));
-  TableStyle table_style = TableStyle::make("Standard");
+  CadTableStyle table_style = CadTableStyle::make("Standard");
   table_style.common = {y + 12, y + 9};
   table_style.set_text_style("Standard", text_style);
   objects.insert(y + 12, std::move(table_style));

@@ -260,8 +260,7 @@ Dimension Dimension::new_radius(const Vector3& p1, const Vector3& p2) {
 
 // ---- Frames ---------------------------------------------------------------
 
-RasterImage RasterImage::make(std::string_view file_path, const Vector3& insertion_point, double width,
-                              double height) {
+RasterImage new_image(std::string_view file_path, const Vector3& insertion_point, double width, double height) {
   RasterImage image;
   image.clip_boundary = {{-0.5, -0.5}, {width - 0.5, height - 0.5}};
   image.file_path = std::string(file_path);

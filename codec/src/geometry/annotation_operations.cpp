@@ -100,13 +100,14 @@ BoundingBox entity_bounding_box(const Dimension& dimension) {
   });
   return fold->box();
 }
-void entity_translate(Dimension& dimension, const Vector3& offset) {
+void translate_dimension(Dimension& dimension, const Vector3& offset) {
   Vector3& definition = dimension.definition_point();
   definition += offset;
   dimension.data().definition_point = definition;
   dimension.data().text_middle_point += offset;
   for_each_other_point(dimension, [&offset](Vector3& p) { p += offset; });
 }
+void entity_translate(Dimension& dimension, const Vector3& offset) { translate_dimension(dimension, offset); }
 void entity_transform(Dimension& dimension, const Matrix4& m) {
   transform_dimension(dimension, m);
 }
@@ -131,20 +132,20 @@ BoundingBox entity_bounding_box(const Hatch& hatch) {
       std::visit(
           [&add](const auto& e) {
             using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, HatchLineEdge>) {
+            if constexpr (std::is_same_v<E, LineEdge>) {
               add(e.start.x, e.start.y);
               add(e.end.x, e.end.y);
-            } else if constexpr (std::is_same_v<E, HatchCircularArcEdge>) {
+            } else if constexpr (std::is_same_v<E, CircularArcEdge>) {
               add(e.center.x - e.radius, e.center.y - e.radius);
               add(e.center.x + e.radius, e.center.y + e.radius);
-            } else if constexpr (std::is_same_v<E, HatchEllipticArcEdge>) {
+            } else if constexpr (std::is_same_v<E, EllipticArcEdge>) {
               const double r = std::hypot(e.major_axis_end.x, e.major_axis_end.y);
               add(e.center.x - r, e.center.y - r);
               add(e.center.x + r, e.center.y + r);
-            } else if constexpr (std::is_same_v<E, HatchSplineEdge>) {
+            } else if constexpr (std::is_same_v<E, SplineEdge>) {
               for (const auto& c : e.control_points) add(c.x, c.y);
             } else {
-              static_assert(std::is_same_v<E, HatchPolylineEdge>);
+              static_assert(std::is_same_v<E, PolylineEdge>);
               for (const auto& v : e.vertices) add(v.x, v.y);
             }
           },
@@ -155,7 +156,7 @@ BoundingBox entity_bounding_box(const Hatch& hatch) {
   return ocs_box_to_world(fold->box(), hatch.normal);
 }
 
-void entity_translate(Hatch& hatch, const Vector3& offset) {
+void translate_hatch(Hatch& hatch, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, hatch.normal);
   // The pattern origin (and with it every pattern line) follows the boundary;
   // a hatch without an origin item gets one.
@@ -167,20 +168,20 @@ void entity_translate(Hatch& hatch, const Vector3& offset) {
       std::visit(
           [&d](auto& e) {
             using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, HatchLineEdge>) {
+            if constexpr (std::is_same_v<E, LineEdge>) {
               move_point2d(e.start, d.x, d.y);
               move_point2d(e.end, d.x, d.y);
-            } else if constexpr (std::is_same_v<E, HatchCircularArcEdge> ||
-                                 std::is_same_v<E, HatchEllipticArcEdge>) {
+            } else if constexpr (std::is_same_v<E, CircularArcEdge> ||
+                                 std::is_same_v<E, EllipticArcEdge>) {
               move_point2d(e.center, d.x, d.y);
-            } else if constexpr (std::is_same_v<E, HatchSplineEdge>) {
+            } else if constexpr (std::is_same_v<E, SplineEdge>) {
               for (auto& c : e.control_points) {
                 c.x += d.x;
                 c.y += d.y;
               }
               for (auto& f : e.fit_points) move_point2d(f, d.x, d.y);
             } else {
-              static_assert(std::is_same_v<E, HatchPolylineEdge>);
+              static_assert(std::is_same_v<E, PolylineEdge>);
               for (auto& v : e.vertices) {
                 v.x += d.x;
                 v.y += d.y;
@@ -192,13 +193,14 @@ void entity_translate(Hatch& hatch, const Vector3& offset) {
   }
   for (auto& seed : hatch.seed_points) move_point2d(seed, d.x, d.y);
 }
+void entity_translate(Hatch& hatch, const Vector3& offset) { translate_hatch(hatch, offset); }
 
 void entity_transform(Hatch& hatch, const Matrix4& m) { transform_hatch(hatch, m); }
 
 // Applies the matrix to the boundary; under a mirroring matrix the pattern
 // (definition, angle, scale, origin, gradient angle) is kept unless the options
 // ask for it to be mirrored too.
-void entity_apply_matrix(Hatch& hatch, const Matrix4& m, const TextMirrorOptions& options) {
+void apply_matrix_hatch(Hatch& hatch, const Matrix4& m, const TextMirrorOptions& options) {
   if (!is_effective_transform(m)) return;
   const double determinant = linear_determinant(m);
   const auto origin_or_zero = [&hatch]() {
@@ -238,16 +240,20 @@ void entity_apply_matrix(Hatch& hatch, const Matrix4& m, const TextMirrorOptions
   }
   hatch.common.release_cached_geometry();
 }
+void entity_apply_matrix(Hatch& hatch, const Matrix4& m, const TextMirrorOptions& options) {
+  apply_matrix_hatch(hatch, m, options);
+}
 
 // ---- LEADER ------------------------------------------------------------------
 
 BoundingBox entity_bounding_box(const Leader& leader) {
   return box_of_points(leader.vertices, [](const Vector3& p) { return p; });
 }
-void entity_translate(Leader& leader, const Vector3& offset) {
+void translate_leader(Leader& leader, const Vector3& offset) {
   for (auto& vertex : leader.vertices) vertex += offset;
   leader.origin += offset;
 }
+void entity_translate(Leader& leader, const Vector3& offset) { translate_leader(leader, offset); }
 void entity_transform(Leader& leader, const Matrix4& m) { transform_leader(leader, m); }
 void entity_apply_matrix(Leader& leader, const Matrix4& m, const TextMirrorOptions&) {
   apply_matrix_leader(leader, m);
@@ -266,7 +272,7 @@ BoundingBox entity_bounding_box(const MultiLeader& leader) {
   }
   return fold.box();
 }
-void entity_translate(MultiLeader& leader, const Vector3& offset) {
+void translate_multileader(MultiLeader& leader, const Vector3& offset) {
   auto& context = leader.context;
   context.content_base_point += offset;
   context.text_location += offset;
@@ -287,6 +293,7 @@ void entity_translate(MultiLeader& leader, const Vector3& offset) {
     }
   }
 }
+void entity_translate(MultiLeader& leader, const Vector3& offset) { translate_multileader(leader, offset); }
 void entity_transform(MultiLeader& leader, const Matrix4& m) {
   transform_multileader(leader, m);
 }
@@ -317,12 +324,13 @@ void entity_translate(Light& light, const Vector3& offset) {
 }
 // Position and target move as points; the web direction turns with the linear
 // part only. A mirroring matrix is not treated apart.
-void entity_transform(Light& light, const Matrix4& m) {
+void transform_light(Light& light, const Matrix4& m) {
   light.common.release_cached_geometry();
   light.position = transform_point(m, light.position);
   light.target = transform_point(m, light.target);
   if (light.web) light.web->web_vector = transform_vector(m, light.web->web_vector);
 }
+void entity_transform(Light& light, const Matrix4& m) { transform_light(light, m); }
 void entity_apply_matrix(Light& light, const Matrix4& m, const TextMirrorOptions&) { apply_checked(light, m); }
 
 // ---- ACAD_TABLE --------------------------------------------------------------

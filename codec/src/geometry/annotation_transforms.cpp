@@ -65,12 +65,12 @@ class HatchFrame {
   bool m_reversed = false;
 };
 
-HatchEdge transform_circular_arc(const HatchCircularArcEdge& e, const HatchFrame& f) {
+HatchEdge transform_circular_arc(const CircularArcEdge& e, const HatchFrame& f) {
   const double g = e.counter_clockwise ? e.start_angle : -e.start_angle;
   const bool ccw = e.counter_clockwise != f.reversed();
   const double sweep = e.end_angle - e.start_angle;
   if (f.conformal()) {
-    HatchCircularArcEdge out = e;
+    CircularArcEdge out = e;
     out.center = f.point(e.center);
     out.radius = e.radius * f.k();
     const double s = normalize_angle_0_2pi(f.angle(g));
@@ -79,7 +79,7 @@ HatchEdge transform_circular_arc(const HatchCircularArcEdge& e, const HatchFrame
     out.counter_clockwise = ccw;
     return out;
   }
-  HatchEllipticArcEdge out;
+  EllipticArcEdge out;
   out.center = f.point(e.center);
   const Point2d axis = f.image_of_x_axis();
   out.major_axis_end = {axis.x * e.radius, axis.y * e.radius};
@@ -99,8 +99,8 @@ HatchEdge transform_circular_arc(const HatchCircularArcEdge& e, const HatchFrame
   return out;
 }
 
-HatchEdge transform_elliptic_arc(const HatchEllipticArcEdge& e, const HatchFrame& f) {
-  HatchEllipticArcEdge out = e;
+HatchEdge transform_elliptic_arc(const EllipticArcEdge& e, const HatchFrame& f) {
+  EllipticArcEdge out = e;
   const double sweep = e.end_angle - e.start_angle;
   out.center = f.point(e.center);
   const Point2d major = f.vector(e.major_axis_end);
@@ -138,17 +138,17 @@ void transform_hatch(Hatch& hatch, const Matrix4& m) {
   const HatchFrame f(hatch, m);
   for (HatchBoundaryPath& path : hatch.boundary_paths) {
     for (HatchEdge& edge : path.edges) {
-      if (auto* e = std::get_if<HatchLineEdge>(&edge)) {
+      if (auto* e = std::get_if<LineEdge>(&edge)) {
         e->start = f.point(e->start);
         e->end = f.point(e->end);
-      } else if (auto* e = std::get_if<HatchPolylineEdge>(&edge)) {
+      } else if (auto* e = std::get_if<PolylineEdge>(&edge)) {
         for (HatchPolylineVertex& v : e->vertices) {
           const Point2d p = f.point({v.x, v.y});
           v.x = p.x;
           v.y = p.y;
           if (f.reversed()) v.bulge = -v.bulge;
         }
-      } else if (auto* e = std::get_if<HatchSplineEdge>(&edge)) {
+      } else if (auto* e = std::get_if<SplineEdge>(&edge)) {
         for (HatchSplineControlPoint& c : e->control_points) {
           const Point2d p = f.point({c.x, c.y});
           c.x = p.x;
@@ -157,9 +157,9 @@ void transform_hatch(Hatch& hatch, const Matrix4& m) {
         for (Point2d& p : e->fit_points) p = f.point(p);
         e->start_tangent = f.vector(e->start_tangent);
         e->end_tangent = f.vector(e->end_tangent);
-      } else if (auto* e = std::get_if<HatchCircularArcEdge>(&edge)) {
+      } else if (auto* e = std::get_if<CircularArcEdge>(&edge)) {
         edge = transform_circular_arc(*e, f);
-      } else if (auto* e = std::get_if<HatchEllipticArcEdge>(&edge)) {
+      } else if (auto* e = std::get_if<EllipticArcEdge>(&edge)) {
         edge = transform_elliptic_arc(*e, f);
       }
     }

@@ -71,9 +71,10 @@ BoundingBox entity_bounding_box(const Circle& circle) {
   return {{lo(c0.x - e.x, c1.x - e.x), lo(c0.y - e.y, c1.y - e.y), lo(c0.z - e.z, c1.z - e.z)},
           {hi(c0.x + e.x, c1.x + e.x), hi(c0.y + e.y, c1.y + e.y), hi(c0.z + e.z, c1.z + e.z)}};
 }
-void entity_translate(Circle& circle, const Vector3& offset) {
+void translate_circle(Circle& circle, const Vector3& offset) {
   circle.center += world_vector_to_ocs(offset, circle.normal);
 }
+void entity_translate(Circle& circle, const Vector3& offset) { translate_circle(circle, offset); }
 void entity_transform(Circle& circle, const Matrix4& m) { transform_circle(circle, m); }
 void entity_apply_matrix(Circle& circle, const Matrix4& m, const TextMirrorOptions&) { apply_checked(circle, m); }
 
@@ -197,13 +198,14 @@ BoundingBox entity_bounding_box(const Solid& solid) {
   // A triangle repeats its third corner as the fourth.
   return ocs_box_to_world(box_of_points(solid_corner_points(solid), [](const Vector3& p) { return p; }), solid.normal);
 }
-void entity_translate(Solid& solid, const Vector3& offset) {
+void translate_solid(Solid& solid, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, solid.normal);
   solid.corner1 += d;
   solid.corner2 += d;
   solid.corner3 += d;
   solid.corner4 += d;
 }
+void entity_translate(Solid& solid, const Vector3& offset) { translate_solid(solid, offset); }
 void entity_transform(Solid& solid, const Matrix4& m) { transform_solid(solid, m); }
 void entity_apply_matrix(Solid& solid, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked_and_release(solid, m);
@@ -220,7 +222,7 @@ void entity_translate(Face3D& face, const Vector3& offset) {
 void entity_transform(Face3D& face, const Matrix4& m) { transform_face(face, m); }
 // The matrix and mirror operations reverse the corner order under a mirroring
 // matrix, so the face keeps its orientation; the edge bits follow the corners.
-void entity_apply_matrix(Face3D& face, const Matrix4& m, const TextMirrorOptions&) {
+void apply_matrix_face3d(Face3D& face, const Matrix4& m) {
   if (!is_effective_transform(m)) return;
   entity_transform(face, m);
   if (linear_determinant(m) < 0.0) {
@@ -232,6 +234,7 @@ void entity_apply_matrix(Face3D& face, const Matrix4& m, const TextMirrorOptions
   }
   face.common.release_cached_geometry();
 }
+void entity_apply_matrix(Face3D& face, const Matrix4& m, const TextMirrorOptions&) { apply_matrix_face3d(face, m); }
 
 // ---- BLOCK -------------------------------------------------------------------
 

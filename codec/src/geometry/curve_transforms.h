@@ -22,4 +22,7 @@ void transform_helix(Helix& helix, const Matrix4& m);
 // or the root of the sum of all nine squares when the columns are not orthogonal.
 double linear_scale_factor(const Matrix4& m);
 
+// Moves the centre by a world vector expressed in the circle's OCS.
+void translate_circle(Circle& circle, const Vector3& offset);
+
 }  // namespace kestrand

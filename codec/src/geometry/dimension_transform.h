@@ -32,4 +32,8 @@ double linear_dimension_measurement(const DimensionLinear& dimension);
 std::optional<double> sector_angle_at_point(const Vector3& vertex, const Vector3& dir1, const Vector3& dir2,
                                             const Vector3& point, const Vector3& normal);
 
+// Adds the world vector to every point of the dimension's kind and to its
+// text middle point.
+void translate_dimension(Dimension& dimension, const Vector3& offset);
+
 }  // namespace kestrand

@@ -32,9 +32,9 @@ std::vector<CadEntity> explode_hatch(const Hatch& hatch) {
   };
   for (const HatchBoundaryPath& path : hatch.boundary_paths) {
     for (const HatchEdge& edge : path.edges) {
-      if (const auto* e = std::get_if<HatchLineEdge>(&edge)) {
+      if (const auto* e = std::get_if<LineEdge>(&edge)) {
         line(point(e->start.x, e->start.y), point(e->end.x, e->end.y));
-      } else if (const auto* e = std::get_if<HatchCircularArcEdge>(&edge)) {
+      } else if (const auto* e = std::get_if<CircularArcEdge>(&edge)) {
         Arc arc;
         arc.common = clone_entity_common(hatch.common);
         arc.center = point(e->center.x, e->center.y);
@@ -43,7 +43,7 @@ std::vector<CadEntity> explode_hatch(const Hatch& hatch) {
         arc.end_angle = normalize_angle_0_2pi(e->counter_clockwise ? e->end_angle : -e->start_angle);
         arc.normal = hatch.normal;
         out.emplace_back(std::move(arc));
-      } else if (const auto* e = std::get_if<HatchEllipticArcEdge>(&edge)) {
+      } else if (const auto* e = std::get_if<EllipticArcEdge>(&edge)) {
         Ellipse ellipse;
         ellipse.common = clone_entity_common(hatch.common);
         ellipse.center = point(e->center.x, e->center.y);
@@ -53,7 +53,7 @@ std::vector<CadEntity> explode_hatch(const Hatch& hatch) {
         ellipse.end_parameter = e->counter_clockwise ? e->end_angle : -e->start_angle;
         ellipse.normal = hatch.normal;
         out.emplace_back(std::move(ellipse));
-      } else if (const auto* e = std::get_if<HatchSplineEdge>(&edge)) {
+      } else if (const auto* e = std::get_if<SplineEdge>(&edge)) {
         if (e->control_points.size() < 2) continue;
         std::vector<Vector3> points;
         points.reserve(e->control_points.size());
@@ -64,7 +64,7 @@ std::vector<CadEntity> explode_hatch(const Hatch& hatch) {
         spline.rational = e->rational;
         spline.periodic = e->periodic;
         out.emplace_back(std::move(spline));
-      } else if (const auto* e = std::get_if<HatchPolylineEdge>(&edge)) {
+      } else if (const auto* e = std::get_if<PolylineEdge>(&edge)) {
         const std::size_t n = e->vertices.size();
         const std::size_t segments = n == 0 ? 0 : (e->closed ? n : n - 1);
         for (std::size_t i = 0; i < segments; ++i) {

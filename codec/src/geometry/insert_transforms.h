@@ -16,4 +16,8 @@ void transform_insert(Insert& insert, const Matrix4& m);
 void apply_matrix_insert(Insert& insert, const Matrix4& m, const TextMirrorOptions& options);
 void transform_block_base(Block& block, const Matrix4& m);
 
+// Moves the insertion point by a world vector expressed in the INSERT's OCS,
+// and each attribute in the OCS of its own normal.
+void translate_insert(Insert& insert, const Vector3& offset);
+
 }  // namespace kestrand

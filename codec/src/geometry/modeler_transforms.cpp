@@ -12,7 +12,7 @@ namespace {
 // homogeneous column.
 void map_loft_matrix(Surface& surface, const Matrix4& m) {
   if (auto* loft = std::get_if<LoftedSurfaceData>(&surface.data)) {
-    auto& s = loft->transform;
+    auto& s = loft->loft_matrix;
     for (int i = 0; i < 4; ++i) {
       double column[4];
       for (int j = 0; j < 4; ++j) {

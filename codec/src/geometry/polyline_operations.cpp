@@ -42,10 +42,11 @@ BoundingBox entity_bounding_box(const Polyline2D& polyline) {
   if (polyline.vertices.empty()) return zero_box();
   return ocs_box_to_world(box_of_points(polyline.vertices, location_of), polyline.normal);
 }
-void entity_translate(Polyline2D& polyline, const Vector3& offset) {
+void translate_polyline_2d(Polyline2D& polyline, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, polyline.normal);
   translate_locations(polyline.vertices, d);
 }
+void entity_translate(Polyline2D& polyline, const Vector3& offset) { translate_polyline_2d(polyline, offset); }
 void entity_transform(Polyline2D& polyline, const Matrix4& m) {
   transform_polyline_2d(polyline, m);
 }
@@ -74,7 +75,7 @@ BoundingBox entity_bounding_box(const LwPolyline& polyline) {
   const auto ocs_point = [&polyline](const LwPolylineVertex& v) { return Vector3{v.x, v.y, polyline.elevation}; };
   return ocs_box_to_world(box_of_points(polyline.vertices, ocs_point), polyline.normal);
 }
-void entity_translate(LwPolyline& polyline, const Vector3& offset) {
+void translate_lwpolyline(LwPolyline& polyline, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, polyline.normal);
   for (auto& vertex : polyline.vertices) {
     vertex.x += d.x;
@@ -82,6 +83,7 @@ void entity_translate(LwPolyline& polyline, const Vector3& offset) {
   }
   polyline.elevation += d.z;
 }
+void entity_translate(LwPolyline& polyline, const Vector3& offset) { translate_lwpolyline(polyline, offset); }
 void entity_transform(LwPolyline& polyline, const Matrix4& m) {
   transform_lwpolyline(polyline, m);
 }
@@ -96,7 +98,7 @@ void entity_translate(PolygonMesh& mesh, const Vector3& offset) { translate_loca
 void entity_transform(PolygonMesh& mesh, const Matrix4& m) { transform_polygon_mesh(mesh, m); }
 // Under a mirroring matrix every complete row is reversed, so the grid's faces
 // keep their orientation.
-void entity_apply_matrix(PolygonMesh& mesh, const Matrix4& m, const TextMirrorOptions&) {
+void apply_matrix_polygon_mesh(PolygonMesh& mesh, const Matrix4& m) {
   if (!is_effective_transform(m)) return;
   entity_transform(mesh, m);
   const std::int16_t n = mesh.n_vertex_count;
@@ -110,6 +112,9 @@ void entity_apply_matrix(PolygonMesh& mesh, const Matrix4& m, const TextMirrorOp
   }
   mesh.common.release_cached_geometry();
 }
+void entity_apply_matrix(PolygonMesh& mesh, const Matrix4& m, const TextMirrorOptions&) {
+  apply_matrix_polygon_mesh(mesh, m);
+}
 
 // ---- POLYFACE MESH -----------------------------------------------------------
 
@@ -118,7 +123,7 @@ void entity_translate(PolyfaceMesh& mesh, const Vector3& offset) { translate_loc
 void entity_transform(PolyfaceMesh& mesh, const Matrix4& m) { transform_polyface_mesh(mesh, m); }
 // Under a mirroring matrix every face's winding is reversed, keeping each edge's
 // visibility on the same edge.
-void entity_apply_matrix(PolyfaceMesh& mesh, const Matrix4& m, const TextMirrorOptions&) {
+void apply_matrix_polyface_mesh(PolyfaceMesh& mesh, const Matrix4& m) {
   if (!is_effective_transform(m)) return;
   entity_transform(mesh, m);
   if (linear_determinant(m) < 0.0) {
@@ -129,6 +134,9 @@ void entity_apply_matrix(PolyfaceMesh& mesh, const Matrix4& m, const TextMirrorO
   }
   for (auto& vertex : mesh.vertices) vertex.common.release_cached_geometry();
   mesh.common.release_cached_geometry();
+}
+void entity_apply_matrix(PolyfaceMesh& mesh, const Matrix4& m, const TextMirrorOptions&) {
+  apply_matrix_polyface_mesh(mesh, m);
 }
 
 // ---- MESH --------------------------------------------------------------------

@@ -18,7 +18,7 @@ using entity_detail::world_vector_to_ocs;
 
 namespace {
 
-void translate_attribute(Attrib& attrib, const Vector3& offset) {
+void translate_attrib(Attrib& attrib, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, attrib.normal);
   attrib.insertion_point += d;
   attrib.alignment_point += d;
@@ -31,11 +31,12 @@ void translate_attribute(Attrib& attrib, const Vector3& offset) {
 BoundingBox entity_bounding_box(const Text& text) {
   return text_box(text.text, text.insertion_point, text.height, text.width_factor, text.normal);
 }
-void entity_translate(Text& text, const Vector3& offset) {
+void translate_text(Text& text, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, text.normal);
   text.insertion_point += d;
   if (text.alignment_point) *text.alignment_point += d;
 }
+void entity_translate(Text& text, const Vector3& offset) { translate_text(text, offset); }
 void entity_transform(Text& text, const Matrix4& m) { transform_text(text, m); }
 void entity_apply_matrix(Text& text, const Matrix4& m, const TextMirrorOptions& options) {
   transform_text_mirror_aware(text, m, options);
@@ -58,11 +59,12 @@ void entity_apply_matrix(MText& mtext, const Matrix4& m, const TextMirrorOptions
 BoundingBox entity_bounding_box(const AttDef& attdef) {
   return text_box(attdef.text, attdef.insertion_point, attdef.height, attdef.width_factor, attdef.normal);
 }
-void entity_translate(AttDef& attdef, const Vector3& offset) {
+void translate_attdef(AttDef& attdef, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, attdef.normal);
   attdef.insertion_point += d;
   attdef.alignment_point += d;
 }
+void entity_translate(AttDef& attdef, const Vector3& offset) { translate_attdef(attdef, offset); }
 void entity_transform(AttDef& attdef, const Matrix4& m) { transform_attdef(attdef, m); }
 void entity_apply_matrix(AttDef& attdef, const Matrix4& m, const TextMirrorOptions& options) {
   transform_attdef_mirror_aware(attdef, m, options);
@@ -73,7 +75,7 @@ void entity_apply_matrix(AttDef& attdef, const Matrix4& m, const TextMirrorOptio
 BoundingBox entity_bounding_box(const Attrib& attrib) {
   return text_box(attrib.text, attrib.insertion_point, attrib.height, attrib.width_factor, attrib.normal);
 }
-void entity_translate(Attrib& attrib, const Vector3& offset) { translate_attribute(attrib, offset); }
+void entity_translate(Attrib& attrib, const Vector3& offset) { translate_attrib(attrib, offset); }
 void entity_transform(Attrib& attrib, const Matrix4& m) { transform_attrib(attrib, m); }
 void entity_apply_matrix(Attrib& attrib, const Matrix4& m, const TextMirrorOptions& options) {
   transform_attrib_mirror_aware(attrib, m, options);
@@ -82,10 +84,11 @@ void entity_apply_matrix(Attrib& attrib, const Matrix4& m, const TextMirrorOptio
 // ---- INSERT ------------------------------------------------------------------
 
 BoundingBox entity_bounding_box(const Insert& insert) { return {insert.insertion_point, insert.insertion_point}; }
-void entity_translate(Insert& insert, const Vector3& offset) {
+void translate_insert(Insert& insert, const Vector3& offset) {
   insert.insertion_point += world_vector_to_ocs(offset, insert.normal);
-  for (auto& attrib : insert.attributes) translate_attribute(attrib, offset);
+  for (auto& attrib : insert.attributes) translate_attrib(attrib, offset);
 }
+void entity_translate(Insert& insert, const Vector3& offset) { translate_insert(insert, offset); }
 void entity_transform(Insert& insert, const Matrix4& m) { transform_insert(insert, m); }
 void entity_apply_matrix(Insert& insert, const Matrix4& m, const TextMirrorOptions& options) {
   apply_matrix_insert(insert, m, options);
@@ -103,9 +106,10 @@ BoundingBox entity_bounding_box(const Shape& shape) {
                                                       {p.x + half_width, p.y + half_height, p.z + shape.thickness}});
   return ocs_box_to_world(ocs, shape.normal);
 }
-void entity_translate(Shape& shape, const Vector3& offset) {
+void translate_shape(Shape& shape, const Vector3& offset) {
   shape.insertion_point += world_vector_to_ocs(offset, shape.normal);
 }
+void entity_translate(Shape& shape, const Vector3& offset) { translate_shape(shape, offset); }
 void entity_transform(Shape& shape, const Matrix4& m) { transform_shape(shape, m); }
 // A shape is always turned back to a readable orientation after a mirror,
 // whatever the options say.

@@ -31,4 +31,10 @@ double estimate_text_width(std::string_view text, double height, double width_fa
 // rotation's direction.
 Vector3 mtext_reference_direction(const MText& mtext);
 
+// Moves by a world vector expressed in the OCS of the record's normal; a TEXT
+// moves its alignment point only when it has one, an ATTDEF always.
+void translate_text(Text& text, const Vector3& offset);
+void translate_attdef(AttDef& attdef, const Vector3& offset);
+void translate_shape(Shape& shape, const Vector3& offset);
+
 }  // namespace kestrand

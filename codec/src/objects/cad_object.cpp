@@ -241,8 +241,14 @@ std::vector<std::string> object_type_name(const CadObject& object) {
 // Object value helpers
 // ---------------------------------------------------------------------------
 
-TableStyle TableStyle::make(std::string name) {
-  TableStyle style;
+PlotSettings PlotSettings::from_read_values(std::string_view page_setup_name) {
+  PlotSettings settings;
+  settings.plot.page_setup_name = std::string(page_setup_name);
+  return settings;
+}
+
+CadTableStyle CadTableStyle::make(std::string name) {
+  CadTableStyle style;
   style.name = std::move(name);
   CellStyle data = CellStyle::make_default();
   data.text_height = 0.18;
@@ -255,7 +261,7 @@ TableStyle TableStyle::make(std::string name) {
   return style;
 }
 
-void TableStyle::set_text_style(const std::string& style_name, uint64_t style_handle) {
+void CadTableStyle::set_text_style(const std::string& style_name, uint64_t style_handle) {
   for (CellStyle& cell : cell_styles) {
     cell.text_style_name = style_name;
     cell.text_style = style_handle;
@@ -340,16 +346,16 @@ bool same_hatch_edge(const HatchEdge& a, const HatchEdge& b) {
       [&b](const auto& x) {
         using T = std::decay_t<decltype(x)>;
         const T& y = std::get<T>(b);
-        if constexpr (std::is_same_v<T, HatchLineEdge>) {
+        if constexpr (std::is_same_v<T, LineEdge>) {
           return x.start == y.start && x.end == y.end;
-        } else if constexpr (std::is_same_v<T, HatchCircularArcEdge>) {
+        } else if constexpr (std::is_same_v<T, CircularArcEdge>) {
           return std::tie(x.center, x.radius, x.start_angle, x.end_angle, x.counter_clockwise) ==
                  std::tie(y.center, y.radius, y.start_angle, y.end_angle, y.counter_clockwise);
-        } else if constexpr (std::is_same_v<T, HatchEllipticArcEdge>) {
+        } else if constexpr (std::is_same_v<T, EllipticArcEdge>) {
           return std::tie(x.center, x.major_axis_end, x.minor_ratio, x.start_angle, x.end_angle,
                           x.counter_clockwise) == std::tie(y.center, y.major_axis_end, y.minor_ratio, y.start_angle,
                                                            y.end_angle, y.counter_clockwise);
-        } else if constexpr (std::is_same_v<T, HatchSplineEdge>) {
+        } else if constexpr (std::is_same_v<T, SplineEdge>) {
           const auto same_point = [](const HatchSplineControlPoint& p, const HatchSplineControlPoint& q) {
             return p.x == q.x && p.y == q.y && p.weight == q.weight;
           };

@@ -55,7 +55,7 @@ void remap_cell_style(const HandleMap& map, CellStyle& style) {
 
 void remap_cell_value(const HandleMap& map, CellValue& value) { remap_handle(map, value.object_handle); }
 
-void remap_table_format(const HandleMap& map, std::optional<TableFormatRecord>& format) {
+void remap_table_format_handles(const HandleMap& map, std::optional<TableFormatRecord>& format) {
   if (!format) return;
   remap_handle(map, format->text_style);
   for (GridFormat* border : {&format->top_border, &format->right_border, &format->bottom_border,
@@ -79,22 +79,22 @@ void remap_content_cell(const HandleMap& map, TableContentCell& cell) {
     for (ContentAttribute& attribute : content.attributes) remap_handle(map, attribute.definition);
     remap_handle(map, content.format.text_style);
   }
-  remap_table_format(map, cell.format);
+  remap_table_format_handles(map, cell.format);
   remap_handle(map, cell.geometry_object);
 }
 
 void remap_table_content_data(const HandleMap& map, TableContentData& data) {
   for (TableColumn& column : data.columns) {
     remap_custom_items(map, column.custom_items);
-    remap_table_format(map, column.format);
+    remap_table_format_handles(map, column.format);
   }
   for (TableContentRow& row : data.rows) {
     for (TableContentCell& cell : row.cells) remap_content_cell(map, cell);
     remap_custom_items(map, row.custom_items);
-    remap_table_format(map, row.format);
+    remap_table_format_handles(map, row.format);
   }
   remap_handles(map, data.object_handles);
-  remap_table_format(map, data.table_format);
+  remap_table_format_handles(map, data.table_format);
   remap_handle(map, data.table_style);
 }
 
@@ -336,7 +336,7 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
             remap_handle(map, v.block_content);
             remap_generic(map, v.extra);
           }
-          if constexpr (std::is_same_v<T, TableStyle>) {
+          if constexpr (std::is_same_v<T, CadTableStyle>) {
             for (CellStyle& style : v.cell_styles) remap_cell_style(map, style);
             for (CellStyle& style : v.named_cell_styles) remap_cell_style(map, style);
           }

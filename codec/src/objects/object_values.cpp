@@ -1,5 +1,5 @@
 // Consistency check of a DATATABLE before it is written.
-#include "objects/object_values.h"
+#include "kestrand/objects/cad_object.h"
 
 #include <string>
 
@@ -19,7 +19,7 @@ bool value_fits_type(const DataItem::Value& value, int32_t type) {
 
 }  // namespace
 
-CadResult<void> data_table_output_cells(const DataTable& table) {
+CadResult<void> DataTable::output_cells(const DataTable& table) {
   if (table.row_count < 0) return CadError::invalid_format("negative DATATABLE row count");
   const auto expected = static_cast<std::size_t>(table.row_count);
   for (const DataTableColumn& column : table.columns) {

@@ -230,12 +230,12 @@ AcisTransform read_acis_transform(const AcisModel& model) {
 std::optional<AcisModel> parse_acis_data_for_transform(const AcisData& acis) {
   if (acis.is_binary) {
     if (acis.sab_data.empty()) return std::nullopt;
-    CadResult<AcisModel> model = parse_sab(acis.sab_data);
+    auto model = parse_sab(acis.sab_data);
     if (!model.ok()) return std::nullopt;
     return std::move(model).value();
   }
   if (acis.sat_text.empty()) return std::nullopt;
-  CadResult<AcisModel> model = parse_sat(acis.sat_text);
+  auto model = parse_sat(acis.sat_text);
   if (!model.ok()) return std::nullopt;
   return std::move(model).value();
 }
@@ -300,7 +300,7 @@ std::vector<std::uint8_t> normalize_own_sab(const AcisData& acis) {
                    data.size() >= 33 + product.size() &&
                    std::equal(product.begin(), product.end(), data.begin() + 33);
   if (!own) return data;
-  CadResult<AcisModel> model = parse_sab(data);
+  auto model = parse_sab(data);
   if (!model.ok()) return data;
   return write_sab(*model);
 }

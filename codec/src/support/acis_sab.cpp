@@ -18,7 +18,12 @@ namespace {
 constexpr std::string_view kAcisMagic = "ACIS BinaryFile";
 constexpr std::string_view kAsmMagic = "ASM BinaryFile";
 
-CadError sab_error(const char* what) { return CadError::invalid_format(std::string("SAB data: ") + what); }
+SabReadError sab_truncated() { return SabReadError{SabReadError::Truncated, 0, 0}; }
+SabReadError sab_invalid_text() { return SabReadError{SabReadError::InvalidText, 0, 0}; }
+// The byte at the reader's position is not allowed there.
+SabReadError sab_unexpected_type(std::uint8_t type, std::size_t position) {
+  return SabReadError{SabReadError::UnexpectedType, type, position};
+}
 
 class SabReader {
  public:
@@ -66,9 +71,9 @@ std::size_t prefix_size(std::uint8_t type) {
 }
 
 // Reads a string token's text (after its type byte) into `out`.
-CadResult<std::string> read_string_payload(SabReader& reader, std::uint8_t type) {
+vorn::Result<std::string, SabReadError> read_string_payload(SabReader& reader, std::uint8_t type) {
   const auto length = reader.read_uint(prefix_size(type));
-  if (!length || !reader.has(*length)) return sab_error("truncated");
+  if (!length || !reader.has(*length)) return sab_truncated();
   const std::vector<std::uint8_t> bytes = reader.take(static_cast<std::size_t>(*length));
   return std::string(bytes.begin(), bytes.end());
 }
@@ -785,13 +790,82 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
   out.push_back(17);
 }
 
+// Reads one record: its type-name parts, its attribute pointer and history
+// number, and its values up to the record end. None for the end marker.
+vorn::Result<std::optional<AcisRecord>, SabReadError> read_sab_record(SabReader& reader, std::int32_t index) {
+  AcisRecord record;
+  std::string name;
+  std::optional<std::string> head_part;
+  while (true) {
+    const std::uint8_t type = reader.peek();
+    if (reader.at_end() || (type != 13 && type != 14)) return sab_unexpected_type(type, reader.position());
+    reader.read_uint(1);
+    vorn::Result<std::string, SabReadError> part = read_string_payload(reader, type);
+    if (!part.ok()) return std::move(part).error();
+    if (!vorn::utf8_is_valid(*part)) return sab_invalid_text();
+    if (!name.empty() || type == 14) {
+      if (!head_part) head_part = *part;
+    }
+    if (!name.empty()) name += '-';
+    name += *part;
+    if (type == 13) break;
+  }
+  if (name == "End-of-ACIS-data" || name == "End-of-ASM-data") return std::optional<AcisRecord>();
+  record.type_name = name;
+  if (name.find('-') != std::string::npos) record.name_head = name.substr(0, name.find('-'));
+  record.index = index;
+  if (!reader.at_end() && reader.peek() == 12) {
+    reader.read_uint(1);
+    const auto v = reader.read_uint(4);
+    if (!v) return sab_truncated();
+    record.link = static_cast<std::int32_t>(*v);
+  }
+  if (!reader.at_end() && reader.peek() == 4) {
+    reader.read_uint(1);
+    const auto v = reader.read_uint(4);
+    if (!v) return sab_truncated();
+    record.link_value = static_cast<std::int32_t>(*v);
+  }
+  while (!reader.at_end()) {
+    const std::uint8_t type = reader.peek();
+    if (type < 2 || type > 23) return sab_unexpected_type(type, reader.position());
+    reader.read_uint(1);
+    if (type == 17) break;
+    if (type == 10 || type == 11) {
+      record.tokens.push_back(AcisToken::logical(type == 11));
+      continue;
+    }
+    if (type == 12) {
+      const auto v = reader.read_uint(4);
+      if (!v) return sab_truncated();
+      record.tokens.push_back(AcisToken::pointer(static_cast<std::int32_t>(*v)));
+      continue;
+    }
+    if (type == 15 || type == 16) {
+      record.tokens.push_back(AcisToken::raw(type, {}));
+      continue;
+    }
+    std::size_t size = fixed_payload(type);
+    if (const std::size_t prefix = prefix_size(type); prefix != 0) {
+      const std::size_t at = reader.position();
+      const auto length = reader.read_uint(prefix);
+      if (!length || !reader.has(*length)) return sab_truncated();
+      reader.seek(at);
+      size = prefix + static_cast<std::size_t>(*length);
+    }
+    if (!reader.has(size)) return sab_truncated();
+    record.tokens.push_back(AcisToken::raw(type, reader.take(size)));
+  }
+  return std::optional<AcisRecord>(std::move(record));
+}
+
 }  // namespace
 
-CadResult<SabReadResult> parse_sab_with_position(const std::vector<std::uint8_t>& bytes) {
+vorn::Result<SabReadResult, SabReadError> parse_sab_with_position(const std::vector<std::uint8_t>& bytes) {
   const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 15));
   const bool acis = head.size() == 15 && head == kAcisMagic;
   const bool asm_form = head.size() >= 14 && head.substr(0, 14) == kAsmMagic;
-  if (!acis && !asm_form) return sab_error("the header text is missing");
+  if (!acis && !asm_form) return SabReadError{SabReadError::NotSab, 0, 0};
   SabReader reader(bytes);
   reader.seek(15);
   SabReadResult result;
@@ -800,7 +874,7 @@ CadResult<SabReadResult> parse_sab_with_position(const std::vector<std::uint8_t>
   const auto records = reader.read_uint(4);
   const auto bodies = reader.read_uint(4);
   const auto flags = reader.read_uint(4);
-  if (!version || !records || !bodies || !flags) return sab_error("truncated");
+  if (!version || !records || !bodies || !flags) return sab_truncated();
   h.set_version_number(static_cast<std::uint32_t>(static_cast<std::int32_t>(*version)));
   h.record_count = static_cast<std::uint64_t>(static_cast<std::int32_t>(*records));
   h.body_count = static_cast<std::uint64_t>(static_cast<std::int32_t>(*bodies));
@@ -808,93 +882,33 @@ CadResult<SabReadResult> parse_sab_with_position(const std::vector<std::uint8_t>
   std::string* strings[3] = {&h.product_id, &h.acis_version, &h.date};
   for (std::string* s : strings) {
     const std::uint8_t type = reader.peek();
-    if (type != 7 && type != 8 && type != 9 && type != 18) return sab_error("unexpected type");
+    if (type != 7 && type != 8 && type != 9 && type != 18) return sab_unexpected_type(type, reader.position());
     reader.read_uint(1);
-    CadResult<std::string> text = read_string_payload(reader, type);
+    vorn::Result<std::string, SabReadError> text = read_string_payload(reader, type);
     if (!text.ok()) return std::move(text).error();
-    if (!vorn::utf8_is_valid(*text)) return sab_error("invalid text");
+    if (!vorn::utf8_is_valid(*text)) return sab_invalid_text();
     *s = std::move(text).value();
   }
   double* doubles[2] = {&h.units, &h.resabs};
   for (double* d : doubles) {
-    if (reader.peek() != 6) return sab_error("unexpected type");
+    if (reader.peek() != 6) return sab_unexpected_type(reader.peek(), reader.position());
     reader.read_uint(1);
     const auto bits = reader.read_uint(8);
-    if (!bits) return sab_error("truncated");
+    if (!bits) return sab_truncated();
     *d = std::bit_cast<double>(*bits);
   }
   h.resnor.reset();
   if (!reader.at_end() && reader.peek() == 6) {
     reader.read_uint(1);
     const auto bits = reader.read_uint(8);
-    if (!bits) return sab_error("truncated");
+    if (!bits) return sab_truncated();
     h.resnor = std::bit_cast<double>(*bits);
   }
   while (!reader.at_end()) {
-    AcisRecord record;
-    std::string name;
-    std::optional<std::string> head_part;
-    while (true) {
-      const std::uint8_t type = reader.peek();
-      if (reader.at_end() || (type != 13 && type != 14)) return sab_error("unexpected type");
-      reader.read_uint(1);
-      CadResult<std::string> part = read_string_payload(reader, type);
-      if (!part.ok()) return std::move(part).error();
-      if (!vorn::utf8_is_valid(*part)) return sab_error("invalid text");
-      if (!name.empty() || type == 14) {
-        if (!head_part) head_part = *part;
-      }
-      if (!name.empty()) name += '-';
-      name += *part;
-      if (type == 13) break;
-    }
-    if (name == "End-of-ACIS-data" || name == "End-of-ASM-data") break;
-    record.type_name = name;
-    if (name.find('-') != std::string::npos) record.name_head = name.substr(0, name.find('-'));
-    record.index = static_cast<std::int32_t>(result.model.records.size());
-    if (!reader.at_end() && reader.peek() == 12) {
-      reader.read_uint(1);
-      const auto v = reader.read_uint(4);
-      if (!v) return sab_error("truncated");
-      record.link = static_cast<std::int32_t>(*v);
-    }
-    if (!reader.at_end() && reader.peek() == 4) {
-      reader.read_uint(1);
-      const auto v = reader.read_uint(4);
-      if (!v) return sab_error("truncated");
-      record.link_value = static_cast<std::int32_t>(*v);
-    }
-    while (!reader.at_end()) {
-      const std::uint8_t type = reader.peek();
-      if (type < 2 || type > 23) return sab_error("unexpected type");
-      reader.read_uint(1);
-      if (type == 17) break;
-      if (type == 10 || type == 11) {
-        record.tokens.push_back(AcisToken::logical(type == 11));
-        continue;
-      }
-      if (type == 12) {
-        const auto v = reader.read_uint(4);
-        if (!v) return sab_error("truncated");
-        record.tokens.push_back(AcisToken::pointer(static_cast<std::int32_t>(*v)));
-        continue;
-      }
-      if (type == 15 || type == 16) {
-        record.tokens.push_back(AcisToken::raw(type, {}));
-        continue;
-      }
-      std::size_t size = fixed_payload(type);
-      if (const std::size_t prefix = prefix_size(type); prefix != 0) {
-        const std::size_t at = reader.position();
-        const auto length = reader.read_uint(prefix);
-        if (!length || !reader.has(*length)) return sab_error("truncated");
-        reader.seek(at);
-        size = prefix + static_cast<std::size_t>(*length);
-      }
-      if (!reader.has(size)) return sab_error("truncated");
-      record.tokens.push_back(AcisToken::raw(type, reader.take(size)));
-    }
-    result.model.records.push_back(std::move(record));
+    auto record = read_sab_record(reader, static_cast<std::int32_t>(result.model.records.size()));
+    if (!record.ok()) return std::move(record).error();
+    if (!record->has_value()) break;
+    result.model.records.push_back(std::move(**record));
   }
   result.end_position = reader.position();
   for (AcisRecord& record : result.model.records) {
@@ -908,8 +922,8 @@ CadResult<SabReadResult> parse_sab_with_position(const std::vector<std::uint8_t>
   return result;
 }
 
-CadResult<AcisModel> parse_sab(const std::vector<std::uint8_t>& bytes) {
-  CadResult<SabReadResult> result = parse_sab_with_position(bytes);
+vorn::Result<AcisModel, SabReadError> parse_sab(const std::vector<std::uint8_t>& bytes) {
+  auto result = parse_sab_with_position(bytes);
   if (!result.ok()) return std::move(result).error();
   return std::move(result).value().model;
 }

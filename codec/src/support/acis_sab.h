@@ -6,6 +6,7 @@
 
 #include "core/cad_error.h"
 #include "entities/acis_data.h"
+#include "vorn/base/result.h"
 
 namespace kestrand {
 
@@ -14,8 +15,22 @@ struct SabReadResult {
   std::size_t end_position = 0;  // just after the last byte read
 };
 
-CadResult<SabReadResult> parse_sab_with_position(const std::vector<std::uint8_t>& bytes);
-CadResult<AcisModel> parse_sab(const std::vector<std::uint8_t>& bytes);
+// Why SAB data gave no model.
+struct SabReadError {
+  enum Kind : std::uint8_t {
+    Truncated,       // a value, length or payload runs past the end of the data
+    NotSab,          // the header text is missing
+    UnexpectedType,  // a type byte not allowed where it stands
+    InvalidText,     // a header string or a type-name part is not valid UTF-8
+  };
+  Kind kind = Truncated;
+  std::uint8_t type = 0;      // of an UnexpectedType: the byte (0 at the end of the data)
+  std::size_t position = 0;   // of an UnexpectedType: where the byte stands
+  friend bool operator==(const SabReadError&, const SabReadError&) = default;
+};
+
+vorn::Result<SabReadResult, SabReadError> parse_sab_with_position(const std::vector<std::uint8_t>& bytes);
+vorn::Result<AcisModel, SabReadError> parse_sab(const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> write_sab(const AcisModel& model);
 
 }  // namespace kestrand

@@ -204,7 +204,8 @@ class SatCursor {
   bool m_counted;
 };
 
-std::optional<AcisRecord> parse_sat_record(std::string_view text, std::uint32_t major, std::int64_t& counter) {
+vorn::Result<AcisRecord, SatParseError> parse_sat_record(std::string_view text, std::uint32_t major,
+                                                         std::int64_t& counter) {
   SatCursor cursor(text, major >= 7);
   AcisRecord record;
   record.index = static_cast<std::int32_t>(counter);
@@ -226,7 +227,9 @@ std::optional<AcisRecord> parse_sat_record(std::string_view text, std::uint32_t 
   }
   if (!numbered) ++counter;
   const std::string_view type_name = cursor.take_word();
-  if (type_name.empty()) return std::nullopt;
+  if (type_name.empty()) {
+    return SatParseError{SatParseError::BadRecord, "missing entity type in: " + std::string(text), 0};
+  }
   record.type_name = std::string(type_name);
   if (const auto attribute = cursor.next()) {
     if (attribute->kind == AcisToken::Kind::Pointer || attribute->kind == AcisToken::Kind::Integer) {
@@ -290,9 +293,9 @@ void normalize_pre7_values(std::string_view type_name, std::vector<AcisToken>& v
   }
 }
 
-CadResult<AcisModel> parse_sat(std::string_view text) {
+vorn::Result<AcisModel, SatParseError> parse_sat(std::string_view text) {
   text = trim(text);
-  if (text.empty()) return CadError::parse("empty ACIS text");
+  if (text.empty()) return SatParseError{SatParseError::Empty, {}, 0};
   std::size_t pos = 0;
   const auto read_line = [&](bool consume) -> std::optional<std::string_view> {
     if (pos >= text.size()) return std::nullopt;
@@ -306,9 +309,9 @@ CadResult<AcisModel> parse_sat(std::string_view text) {
   AcisModel model;
   AcisHeader& h = model.header;
   const std::vector<std::string_view> words = split_words(*read_line(true));
-  if (words.empty()) return CadError::parse("empty header line");
+  if (words.empty()) return SatParseError{SatParseError::BadVersionLine, "empty header line", 0};
   const auto version = parse_integer<std::uint32_t>(words[0]);
-  if (!version) return CadError::parse("invalid version: " + std::string(words[0]));
+  if (!version) return SatParseError{SatParseError::BadVersionLine, "invalid version: " + std::string(words[0]), 0};
   h.set_version_number(*version);
   h.body_count = words.size() > 2 ? parse_integer<std::uint64_t>(words[2]).value_or(0) : 0;
   h.history_flag = words.size() > 3 && parse_integer<std::uint32_t>(words[3]).value_or(0) != 0;
@@ -330,7 +333,7 @@ CadResult<AcisModel> parse_sat(std::string_view text) {
     set_missing_header();
   } else {
     const std::optional<std::string_view> product = read_line(true);
-    if (!product) return CadError::parse("missing");
+    if (!product) return SatParseError{SatParseError::MissingProductLine, "missing", 0};
     std::size_t p = 0;
     const bool at_form = trim(*product).starts_with("@");
     h.product_id = read_product_string(*product, p, at_form).value_or("");
@@ -338,7 +341,7 @@ CadResult<AcisModel> parse_sat(std::string_view text) {
     const auto date = read_product_string(*product, p, at_form);
     h.date = date ? *date : std::string(trim(product->substr(std::min(p, product->size()))));
     const std::optional<std::string_view> units = read_line(true);
-    if (!units) return CadError::parse("missing");
+    if (!units) return SatParseError{SatParseError::MissingUnitsLine, "missing", 0};
     const std::vector<std::string_view> unit_words = split_words(*units);
     h.units = unit_words.size() > 0 ? parse_double(unit_words[0]).value_or(1e-6) : 1e-6;
     h.resabs = unit_words.size() > 1 ? parse_double(unit_words[1]).value_or(1e-6) : 1e-6;
@@ -375,8 +378,9 @@ CadResult<AcisModel> parse_sat(std::string_view text) {
     const bool ends = marker != std::string_view::npos;
     if (ends) record_text = trim(record_text.substr(0, record_text.find("End-of-")));
     if (!record_text.empty()) {
-      if (auto record = parse_sat_record(record_text, h.version_major, counter)) {
-        model.records.push_back(std::move(*record));
+      // A record without a type name is dropped.
+      if (auto record = parse_sat_record(record_text, h.version_major, counter); record.ok()) {
+        model.records.push_back(std::move(record).value());
       }
     }
     if (ends) break;

@@ -7,13 +7,29 @@
 
 #include "core/cad_error.h"
 #include "entities/acis_data.h"
+#include "vorn/base/result.h"
 
 namespace kestrand {
 
+// Why SAT text gave no model: the kind of fault and its message.
+struct SatParseError {
+  enum Kind : std::uint8_t {
+    Empty,               // nothing but whitespace
+    BadVersionLine,      // "empty header line" or "invalid version: {word}"
+    MissingProductLine,  // "missing"
+    MissingUnitsLine,    // "missing"
+    BadRecord,           // "missing entity type in: {record}"; parse_sat drops such records
+  };
+  Kind kind = Empty;
+  std::string message;
+  std::uint64_t position = 0;  // of a BadRecord: always 0
+  friend bool operator==(const SatParseError&, const SatParseError&) = default;
+};
+
 // Lenient parser: unreadable header values take defaults and records without a
 // type name are dropped; fails only on empty text, a bad version line or a
-// missing units line.
-CadResult<AcisModel> parse_sat(std::string_view text);
+// missing product or units line.
+vorn::Result<AcisModel, SatParseError> parse_sat(std::string_view text);
 // The header lines, every record (after reorder_acis_records) and the end marker.
 std::string write_sat(const AcisModel& model);
 // The number format of SAT output ("1", "0.5", "1e-006", "-0").

@@ -13,7 +13,7 @@ AttDef new_attdef(std::string tag, std::string prompt, std::string default_value
   return attdef;
 }
 
-Dimension new_ordinate_dimension(const Vector3& feature_location, const Vector3& leader_end, bool x_type) {
+Dimension Dimension::new_ordinate(const Vector3& feature_location, const Vector3& leader_end, bool x_type) {
   Dimension dimension = Dimension::default_of_type(6);
   auto& ordinate = std::get<DimensionOrdinate>(dimension.value);
   ordinate.origin = {};

@@ -12,8 +12,5 @@ namespace kestrand {
 
 // An ATTDEF holding the tag, prompt and default value as given.
 AttDef new_attdef(std::string tag, std::string prompt, std::string default_value);
-// An ordinate DIMENSION at the origin reading the feature location's X (x_type)
-// or Y offset.
-Dimension new_ordinate_dimension(const Vector3& feature_location, const Vector3& leader_end, bool x_type);
 
 }  // namespace kestrand

@@ -230,6 +230,39 @@ std::optional<LoftReferences> loft_references_from_items(const std::vector<DataI
   return r;
 }
 
+std::optional<LoftReferences> loft_references_from_xrecord(const CadDocument& document, const CadEntity& entity) {
+  const LoftedSurfaceData* d = lofted(entity);
+  if (d == nullptr || has_references(*d)) return std::nullopt;
+  const std::uint64_t handle = entity.common().handle;
+  const XRecord* record = dictionary_record(document, handle, kLoftReferencesKey);
+  if (record == nullptr) return std::nullopt;
+  std::optional<LoftReferences> references = loft_references_from_items(record->items);
+  if (references) references->surface = handle;
+  return references;
+}
+
+std::optional<std::pair<std::uint64_t, LoftCurves>> loft_curves_xrecord_filter(const CadDocument& document,
+                                                                              const CadEntity& entity) {
+  const LoftedSurfaceData* d = lofted(entity);
+  if (d == nullptr) return std::nullopt;
+  const std::uint64_t handle = entity.common().handle;
+  if (!has_curves(*d) && !dictionary_has(document, handle, kLoftCurvesKey)) return std::nullopt;
+  return std::make_pair(handle, LoftCurves{d->cross_sections, d->guides, d->path});
+}
+
+std::optional<std::pair<std::uint64_t, LoftCurves>> loft_curves_from_xrecord(const CadDocument& document,
+                                                                            const CadEntity& entity,
+                                                                            const LoftCurveCodec& codec) {
+  const LoftedSurfaceData* d = lofted(entity);
+  if (d == nullptr || has_curves(*d)) return std::nullopt;
+  const std::uint64_t handle = entity.common().handle;
+  const XRecord* record = dictionary_record(document, handle, kLoftCurvesKey);
+  if (record == nullptr) return std::nullopt;
+  std::optional<LoftCurves> curves = decode_loft_embedded_entities(record->items, codec);
+  if (!curves) return std::nullopt;
+  return std::make_pair(handle, std::move(*curves));
+}
+
 bool needs_loft_roundtrip_records(const CadDocument& document) {
   for (const SharedEntity& entity : document.entities) {
     if (!entity) continue;
@@ -291,13 +324,14 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
   // Curves: each surface's curve copies, encoded.
   for (const std::uint64_t handle : surfaces) {
     const CadEntity* entity = document.entity(handle);
-    const LoftedSurfaceData* now = entity != nullptr ? lofted(*entity) : nullptr;
-    if (now == nullptr) continue;
-    const bool curves_present = has_curves(*now);
-    if (!curves_present && !dictionary_has(document, handle, kLoftCurvesKey)) continue;
+    if (entity == nullptr) continue;
+    const std::optional<std::pair<std::uint64_t, LoftCurves>> accepted = loft_curves_xrecord_filter(document, *entity);
+    if (!accepted) continue;
+    const LoftCurves& copies = accepted->second;
+    const bool curves_present = !copies.cross_sections.empty() || !copies.guides.empty() || copies.path.has_value();
     std::optional<std::vector<DataItem>> items;
     if (curves_present) {
-      items = loft_curves_items(LoftCurves{now->cross_sections, now->guides, now->path}, codec);
+      items = loft_curves_items(copies, codec);
       // Curves the codec cannot encode leave any stored record as it is.
       if (!items) continue;
     } else {
@@ -321,19 +355,8 @@ void restore_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec&
   std::vector<std::pair<std::uint64_t, LoftCurves>> curves;
   for (const SharedEntity& entity : document.entities) {
     if (!entity) continue;
-    const LoftedSurfaceData* d = lofted(*entity);
-    if (d == nullptr) continue;
-    const std::uint64_t handle = entity->common().handle;
-    if (!has_references(*d)) {
-      if (const XRecord* record = dictionary_record(document, handle, kLoftReferencesKey)) {
-        if (auto r = loft_references_from_items(record->items)) references.emplace_back(handle, std::move(*r));
-      }
-    }
-    if (!has_curves(*d)) {
-      if (const XRecord* record = dictionary_record(document, handle, kLoftCurvesKey)) {
-        if (auto c = decode_loft_embedded_entities(record->items, codec)) curves.emplace_back(handle, std::move(*c));
-      }
-    }
+    if (auto r = loft_references_from_xrecord(document, *entity)) references.emplace_back(r->surface, std::move(*r));
+    if (auto c = loft_curves_from_xrecord(document, *entity, codec)) curves.push_back(std::move(*c));
   }
   for (auto& [handle, r] : references) {
     if (LoftedSurfaceData* d = lofted_mut(document.entity_mut(handle))) {

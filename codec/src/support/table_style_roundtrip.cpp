@@ -42,7 +42,7 @@ void place_run(std::vector<DataItem>& items, std::vector<DataItem> run) {
 
 void ensure_cell_style_map_class(CadDocument& document) {
   if (document.classes.contains("CELLSTYLEMAP")) return;
-  for (DxfClass& standard : standard_classes()) {
+  for (DxfClass& standard : build_class_list()) {
     if (standard.dxf_name == "CELLSTYLEMAP") {
       insert_class(document.classes, std::move(standard));
       return;
@@ -75,7 +75,7 @@ std::array<std::optional<RowStyleFormat>, 3> read_run(const std::vector<DataItem
 }  // namespace
 
 std::optional<TableStyleRoundtripEntry> table_style_roundtrip_entry(std::uint64_t handle, const CadObject& object) {
-  const auto* style = object.as<TableStyle>();
+  const auto* style = object.as<CadTableStyle>();
   if (style == nullptr || style->named_cell_styles.empty()) return std::nullopt;
   TableStyleRoundtripEntry entry;
   entry.handle = handle;
@@ -164,7 +164,7 @@ void build_cell_style_maps(CadDocument& document) {
 void restore_table_style_roundtrip(CadDocument& document) {
   std::vector<std::uint64_t> styles;
   for (const std::uint64_t key : document.objects.sorted_keys()) {
-    const auto* style = document.objects.find_as<TableStyle>(key);
+    const auto* style = document.objects.find_as<CadTableStyle>(key);
     if (style != nullptr && style->named_cell_styles.empty()) styles.push_back(key);
   }
   for (const std::uint64_t handle : styles) {
@@ -180,7 +180,7 @@ void restore_table_style_roundtrip(CadDocument& document) {
     if (const auto target = lookup_handle_by_name(*dictionary, kRoundtripXRecordKey)) {
       if (const auto* record = document.objects.find_as<XRecord>(*target)) rows = read_run(record->items);
     }
-    auto* style = document.objects.find_mut_as<TableStyle>(handle);
+    auto* style = document.objects.find_mut_as<CadTableStyle>(handle);
     if (style == nullptr) continue;
     if (cell_styles) style->named_cell_styles = std::move(*cell_styles);
     for (std::size_t i = 0; i < 3; ++i) {

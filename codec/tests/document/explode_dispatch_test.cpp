@@ -138,7 +138,7 @@ TEST(ExplodeDispatch, CompositeKindsReachTheirRoutines) {
 
   Hatch hatch;
   HatchBoundaryPath path;
-  path.edges.push_back(HatchPolylineEdge{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, false});
+  path.edges.push_back(PolylineEdge{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, false});
   hatch.boundary_paths.push_back(path);
   cases.push_back({"hatch", hatch, {K::Line, K::Line}});
 

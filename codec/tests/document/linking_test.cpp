@@ -128,7 +128,7 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   // The read-side tables of the object follow it.
   doc.objects_with_ds_data.insert(0x30);
   doc.view_rep_handle_lists[0x30] = {0x31, 0x30};
-  doc.context_data_scales[0x31] = 0x30;
+  doc.handle_links_a[0x31] = 0x30;
   link_tables_after_dxf_read(doc);
 
   EXPECT_EQ(doc.layers.get("L")->handle, 0x30u);
@@ -143,7 +143,7 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   EXPECT_EQ(doc.objects_with_ds_data, std::unordered_set<uint64_t>{moved});
   EXPECT_EQ(doc.view_rep_handle_lists.count(0x30), 0u);
   EXPECT_EQ(doc.view_rep_handle_lists.at(moved), (std::vector<uint64_t>{0x31, moved}));
-  EXPECT_EQ(doc.context_data_scales.at(0x31), moved);
+  EXPECT_EQ(doc.handle_links_a.at(0x31), moved);
   EXPECT_EQ(doc.layers.get("0")->plot_style_handle, moved);
   EXPECT_EQ(doc.header.group_dictionary_handle, moved);
   EXPECT_EQ(doc.header.named_objects_dictionary_handle, moved);
@@ -196,7 +196,7 @@ TEST(Linking, EntityReferencesFollowARenumberedObject) {
   // A kept handle value follows; an integer that holds the same number does not.
   custom_data.values = {{"PtDbWall", HandleValue{0x30}, 340}, {"PtDbWall", std::int32_t{0x30}, 90}};
   custom.payload = custom_data;
-  const auto payload = [](const CadEntity& e) -> const ExtendedEntity::Payload& {
+  const auto payload = [](const CadEntity& e) -> const ExtendedEntityKind& {
     return e.get_if<ExtendedEntity>()->payload;
   };
   const Case cases[] = {

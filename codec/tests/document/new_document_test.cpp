@@ -61,7 +61,7 @@ TEST(NewDocument, DictionariesLayoutsAndSeeds) {
   EXPECT_EQ(model->extents_max, (Vector3{12, 9, 0}));
   EXPECT_EQ(doc.objects.find_as<Layout>(47)->tab_order, 1);
   EXPECT_EQ(doc.objects.find_as<MLeaderStyle>(44)->text_style, 20u);
-  EXPECT_EQ(doc.objects.find_as<TableStyle>(45)->cell_styles[2].text_style, 20u);
+  EXPECT_EQ(doc.objects.find_as<CadTableStyle>(45)->cell_styles[2].text_style, 20u);
   EXPECT_EQ(doc.objects.find_as<MLineStyle>(43)->elements.size(), 2u);
   EXPECT_EQ(doc.objects.size(), 17u);
   EXPECT_FALSE(doc.objects.contains(13));
@@ -214,7 +214,7 @@ TEST(NewDocument, StandardRecordAndStyleValues) {
   EXPECT_EQ(text.big_font_file, "");
 
   const MLeaderStyle& leader = *doc.objects.find_as<MLeaderStyle>(44);
-  const TableStyle& table = *doc.objects.find_as<TableStyle>(45);
+  const CadTableStyle& table = *doc.objects.find_as<CadTableStyle>(45);
   const Layout& model = *doc.objects.find_as<Layout>(46);
   const std::pair<const char*, std::pair<double, double>> reals[] = {
       {"text fixed height", {text.fixed_height, 0.0}},

@@ -338,24 +338,24 @@ TEST(BoundingBox, hatches) {
   empty_paths.boundary_paths.resize(2);
   Hatch arc;
   arc.elevation = 5;
-  arc.boundary_paths.push_back({{HatchCircularArcEdge{{10, 10}, 2, 0, kPi / 2, true}}, {}, 0});
+  arc.boundary_paths.push_back({{CircularArcEdge{{10, 10}, 2, 0, kPi / 2, true}}, {}, 0});
   Hatch elliptic;
-  elliptic.boundary_paths.push_back({{HatchEllipticArcEdge{{0, 0}, {3, 4}, 0.1, 0, 1, true}}, {}, 0});
+  elliptic.boundary_paths.push_back({{EllipticArcEdge{{0, 0}, {3, 4}, 0.1, 0, 1, true}}, {}, 0});
   Hatch bulge;
-  bulge.boundary_paths.push_back({{HatchPolylineEdge{{{0, 0, 1}, {2, 0, 1}}, false}}, {}, 2});
+  bulge.boundary_paths.push_back({{PolylineEdge{{{0, 0, 1}, {2, 0, 1}}, false}}, {}, 2});
   Hatch flipped;
   flipped.normal = {0, 0, -1};
-  flipped.boundary_paths.push_back({{HatchLineEdge{{1, 0}, {2, 0}}}, {}, 0});
+  flipped.boundary_paths.push_back({{LineEdge{{1, 0}, {2, 0}}}, {}, 0});
   flipped.seed_points = {{100, 100}};
   // Only control points count: fit points, tangents and weights play no part,
   // nor do degenerate paths.
-  HatchSplineEdge spline_edge;
+  SplineEdge spline_edge;
   spline_edge.control_points = {{1, 1, 9}, {4, -2, 0.5}};
   spline_edge.fit_points = {{100, 100}};
   spline_edge.start_tangent = {-50, -50};
   Hatch spline;
   spline.boundary_paths.push_back({{spline_edge}, {}, 0});
-  spline.degenerate_paths.push_back({{HatchLineEdge{{-70, -70}, {70, 70}}}, {}, 0});
+  spline.degenerate_paths.push_back({{LineEdge{{-70, -70}, {70, 70}}}, {}, 0});
   check({
       {"no path", no_path, {0, 0, 0}, {0, 0, 0}},
       {"empty paths", empty_paths, {0, 0, 0}, {0, 0, 0}},
@@ -429,7 +429,7 @@ TEST(BoundingBox, frames) {
   Wipeout turned_wipeout = wipeout;
   turned_wipeout.u_vector = {0, 0.5, 0};
   turned_wipeout.v_vector = {-0.5, 0, 0};
-  RasterImage image = RasterImage::make("", {100, 200, 0}, 640, 480);
+  RasterImage image = new_image("", {100, 200, 0}, 640, 480);
   image.u_vector = {0.01, 0, 0};
   image.v_vector = {0, 0.01, 0};
   Ole2Frame default_frame;

@@ -24,7 +24,7 @@ Hatch patterned_hatch() {
   hatch.pattern_angle = std::numbers::pi / 4;
   hatch.pattern_scale = 2;
   hatch.pattern_lines.push_back({0.5, {0, 0}, {1, 1}, {0.5, -0.25}});
-  hatch.boundary_paths.push_back({{HatchLineEdge{{1, 0}, {3, 0}}, HatchCircularArcEdge{{2, 2}, 1, 0, 1, true}}, {}, 0});
+  hatch.boundary_paths.push_back({{LineEdge{{1, 0}, {3, 0}}, CircularArcEdge{{2, 2}, 1, 0, 1, true}}, {}, 0});
   hatch.seed_points = {{2, 1}};
   return hatch;
 }
@@ -104,10 +104,10 @@ TEST(HatchTranslate, boundary_seeds_elevation_and_pattern_move) {
   CadEntity entity(patterned_hatch());
   entity.as_entity_trait().translate({1, 2, 3});
   const Hatch& h = *entity.get_if<Hatch>();
-  const auto& line = std::get<HatchLineEdge>(h.boundary_paths[0].edges[0]);
+  const auto& line = std::get<LineEdge>(h.boundary_paths[0].edges[0]);
   EXPECT_EQ(line.start, (Point2d{2, 2}));
   EXPECT_EQ(line.end, (Point2d{4, 2}));
-  EXPECT_EQ(std::get<HatchCircularArcEdge>(h.boundary_paths[0].edges[1]).center, (Point2d{3, 4}));
+  EXPECT_EQ(std::get<CircularArcEdge>(h.boundary_paths[0].edges[1]).center, (Point2d{3, 4}));
   EXPECT_EQ(h.seed_points[0], (Point2d{3, 3}));
   EXPECT_EQ(h.elevation, 3);
   EXPECT_EQ(h.pattern_lines[0].base_point, (Point2d{1, 2}));
@@ -117,38 +117,38 @@ TEST(HatchTranslate, boundary_seeds_elevation_and_pattern_move) {
   // Every edge kind moves its points; weights, bulges, tangents, ratios and the
   // MPOLYGON data stay.
   Hatch kinds;
-  HatchSplineEdge spline;
+  SplineEdge spline;
   spline.control_points = {{1, 1, 0.5}};
   spline.fit_points = {{2, 2}};
   spline.start_tangent = {1, 0};
-  kinds.boundary_paths.push_back({{spline, HatchEllipticArcEdge{{0, 0}, {3, 0}, 0.5, 0, 1, true}}, {}, 0});
-  kinds.boundary_paths.push_back({{HatchPolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true}}, {}, 2});
-  kinds.degenerate_paths.push_back({{HatchLineEdge{{7, 7}, {8, 8}}}, {}, 0});
+  kinds.boundary_paths.push_back({{spline, EllipticArcEdge{{0, 0}, {3, 0}, 0.5, 0, 1, true}}, {}, 0});
+  kinds.boundary_paths.push_back({{PolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true}}, {}, 2});
+  kinds.degenerate_paths.push_back({{LineEdge{{7, 7}, {8, 8}}}, {}, 0});
   kinds.x_direction = {1, 0};
   CadEntity k(kinds);
   k.as_entity_trait().translate({1, 2, 0});
   const Hatch& km = *k.get_if<Hatch>();
-  const auto& moved_spline = std::get<HatchSplineEdge>(km.boundary_paths[0].edges[0]);
+  const auto& moved_spline = std::get<SplineEdge>(km.boundary_paths[0].edges[0]);
   EXPECT_EQ(moved_spline.control_points[0].x, 2);
   EXPECT_EQ(moved_spline.control_points[0].y, 3);
   EXPECT_EQ(moved_spline.control_points[0].weight, 0.5);
   EXPECT_EQ(moved_spline.fit_points[0], (Point2d{3, 4}));
   EXPECT_EQ(moved_spline.start_tangent, (Point2d{1, 0}));
-  const auto& moved_ellipse = std::get<HatchEllipticArcEdge>(km.boundary_paths[0].edges[1]);
+  const auto& moved_ellipse = std::get<EllipticArcEdge>(km.boundary_paths[0].edges[1]);
   EXPECT_EQ(moved_ellipse.center, (Point2d{1, 2}));
   EXPECT_EQ(moved_ellipse.major_axis_end, (Point2d{3, 0}));
-  const auto& moved_polyline = std::get<HatchPolylineEdge>(km.boundary_paths[1].edges[0]);
+  const auto& moved_polyline = std::get<PolylineEdge>(km.boundary_paths[1].edges[0]);
   EXPECT_EQ(moved_polyline.vertices[0].x, 1);
   EXPECT_EQ(moved_polyline.vertices[0].y, 2);
   EXPECT_EQ(moved_polyline.vertices[0].bulge, 0.5);
-  EXPECT_EQ(std::get<HatchLineEdge>(km.degenerate_paths[0].edges[0]).start, (Point2d{7, 7}));
+  EXPECT_EQ(std::get<LineEdge>(km.degenerate_paths[0].edges[0]).start, (Point2d{7, 7}));
   EXPECT_EQ(km.x_direction, (Point2d{1, 0}));
 
   Hatch flipped = patterned_hatch();
   flipped.normal = {0, 0, -1};
   CadEntity f(flipped);
   f.as_entity_trait().translate({1, 0, 0});
-  EXPECT_EQ(std::get<HatchLineEdge>(f.get_if<Hatch>()->boundary_paths[0].edges[0]).start, (Point2d{0, 0}));
+  EXPECT_EQ(std::get<LineEdge>(f.get_if<Hatch>()->boundary_paths[0].edges[0]).start, (Point2d{0, 0}));
 }
 
 TEST(HatchApply, refused_matrices_change_nothing) {
@@ -161,7 +161,7 @@ TEST(HatchApply, refused_matrices_change_nothing) {
   entity.as_entity_trait().apply_matrix(Matrix4::identity());
   EXPECT_NE(entity.common().cached_geometry(), nullptr);
   EXPECT_TRUE(entity.common().extended_data.empty());
-  EXPECT_EQ(std::get<HatchLineEdge>(entity.get_if<Hatch>()->boundary_paths[0].edges[0]).start, (Point2d{1, 0}));
+  EXPECT_EQ(std::get<LineEdge>(entity.get_if<Hatch>()->boundary_paths[0].edges[0]).start, (Point2d{1, 0}));
 }
 
 }  // namespace
@@ -179,7 +179,7 @@ TEST(HatchApply, a_mirror_keeps_the_pattern) {
   CadEntity entity(hatch);
   entity.as_entity_trait().mirror_x();
   const Hatch& h = *entity.get_if<Hatch>();
-  EXPECT_EQ(std::get<HatchLineEdge>(h.boundary_paths[0].edges[0]).start.x, -1);
+  EXPECT_EQ(std::get<LineEdge>(h.boundary_paths[0].edges[0]).start.x, -1);
   EXPECT_EQ(h.pattern_angle, before.pattern_angle);
   EXPECT_EQ(h.pattern_scale, before.pattern_scale);
   EXPECT_EQ(h.pattern_lines[0].base_point, before.pattern_lines[0].base_point);

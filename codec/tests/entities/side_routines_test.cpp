@@ -14,7 +14,7 @@
 
 #include "document/cad_document.h"
 #include "entities/table_entity.h"
-#include "support/sat_value_text.h"
+#include "support/acis_value_text.h"
 
 namespace kestrand {
 namespace {
@@ -213,7 +213,7 @@ TEST(SatValueText, every_kind) {
       {AcisToken::raw(7, {0x02, 0xFF, 0xFE}), "<sab:07:3>"},
       {AcisToken::raw(0x11, {1, 2}), "<sab:11:2>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(sat_value_text(c.value), c.text);
+  for (const auto& c : cases) EXPECT_EQ(acis_value_text(c.value), c.text);
 }
 
 TEST(TableRecordDefaults, symbol_table_records_start_from_their_defaults) {

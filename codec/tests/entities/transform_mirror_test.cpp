@@ -305,7 +305,7 @@ TEST(LightTransform, web_vector_turns_with_the_linear_part_only) {
 }
 
 TEST(FrameTransform, image_turns_its_pixel_vectors) {
-  RasterImage image = RasterImage::make("", {100, 200, 0}, 640, 480);
+  RasterImage image = new_image("", {100, 200, 0}, 640, 480);
   image.u_vector = {0.01, 0, 0};
   image.v_vector = {0, 0.01, 0};
   CadEntity turned(image);

@@ -236,7 +236,7 @@ TEST(Translate, leaders_tables_and_frames) {
   const Wipeout w = moved(wipeout, {1, 1, 1});
   EXPECT_EQ(w.insertion_point, (Vector3{1, 1, 1}));
   EXPECT_EQ(w.clip_boundary, (std::vector<Point2d>{{-0.5, -0.5}, {0.5, 0.5}}));
-  RasterImage image = RasterImage::make("a.png", {0, 0, 0}, 4, 4);
+  RasterImage image = new_image("a.png", {0, 0, 0}, 4, 4);
   EXPECT_EQ(moved(image, {1, 1, 1}).insertion_point, (Vector3{1, 1, 1}));
   Ole2Frame frame;
   frame.first_corner = {0, 10, 0};
@@ -295,7 +295,7 @@ TEST(Translate, modeler_bodies_and_surfaces) {
   EXPECT_NE(s.common.cached_geometry(), nullptr);
 
   const Surface lofted = moved(Surface::default_of_kind(3), {1, 2, 3});
-  const auto& matrix = std::get<LoftedSurfaceData>(lofted.data).transform;
+  const auto& matrix = std::get<LoftedSurfaceData>(lofted.data).loft_matrix;
   EXPECT_EQ(matrix[12], 1);
   EXPECT_EQ(matrix[13], 2);
   EXPECT_EQ(matrix[14], 3);

@@ -19,11 +19,11 @@ Hatch sample_hatch() {
   Hatch h;
   h.elevation = 1.5;
   HatchBoundaryPath path;
-  path.edges.push_back(HatchLineEdge{{0, 0}, {2, 0}});
-  path.edges.push_back(HatchCircularArcEdge{{1, 2}, 1.0, 0.5, 1.5, true});
-  path.edges.push_back(HatchEllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.2, 1.2, true});
-  path.edges.push_back(HatchPolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true});
-  path.edges.push_back(HatchSplineEdge{3, false, false, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 1}, {1, 1, 1}, {2, 1, 1}, {3, 0, 1}}, {}, {1, 0}, {1, 0}});
+  path.edges.push_back(LineEdge{{0, 0}, {2, 0}});
+  path.edges.push_back(CircularArcEdge{{1, 2}, 1.0, 0.5, 1.5, true});
+  path.edges.push_back(EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.2, 1.2, true});
+  path.edges.push_back(PolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true});
+  path.edges.push_back(SplineEdge{3, false, false, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 1}, {1, 1, 1}, {2, 1, 1}, {3, 0, 1}}, {}, {1, 0}, {1, 0}});
   h.boundary_paths.push_back(path);
   h.seed_points = {{0.5, 0.5}};
   h.pattern_lines = {HatchPatternLine{0.3, {1, 2}, {0.5, 0.25}, {1.0, -0.5}}};
@@ -41,18 +41,18 @@ TEST(AnnotationTransforms, HatchTransformThenInverse) {
     expect_near(h.normal, original.normal);
     EXPECT_NEAR(h.elevation, original.elevation, 1e-9);
     const auto& edges = h.boundary_paths[0].edges;
-    const auto& line = std::get<HatchLineEdge>(edges[0]);
+    const auto& line = std::get<LineEdge>(edges[0]);
     EXPECT_NEAR(line.end.x, 2, 1e-9);
-    const auto& arc = std::get<HatchCircularArcEdge>(edges[1]);
+    const auto& arc = std::get<CircularArcEdge>(edges[1]);
     EXPECT_TRUE(arc.counter_clockwise);
     EXPECT_NEAR(arc.radius, 1, 1e-9);
     expect_same_angle(arc.start_angle, 0.5);
     EXPECT_NEAR(arc.center.y, 2, 1e-9);
-    const auto& ellipse = std::get<HatchEllipticArcEdge>(edges[2]);
+    const auto& ellipse = std::get<EllipticArcEdge>(edges[2]);
     EXPECT_NEAR(ellipse.major_axis_end.x, 2, 1e-9);
     EXPECT_NEAR(ellipse.minor_ratio, 0.5, 1e-9);
     expect_same_angle(ellipse.start_angle, 0.2);
-    EXPECT_EQ(std::get<HatchPolylineEdge>(edges[3]).vertices[0].bulge, 0.5);
+    EXPECT_EQ(std::get<PolylineEdge>(edges[3]).vertices[0].bulge, 0.5);
     EXPECT_NEAR(h.pattern_lines[0].base_point.y, 2, 1e-9);
     EXPECT_NEAR(h.pattern_lines[0].dashes[0], 1, 1e-9);
     expect_same_angle(h.pattern_angle, 0.3);
@@ -65,7 +65,7 @@ TEST(AnnotationTransforms, HatchRotationAndUniformScale) {
   h.is_gradient = true;
   h.gradient_angle = 0.1;
   transform_hatch(h, rotation_about_axis_at_point({0, 0, 1}, {}, 0.4));
-  const auto& arc = std::get<HatchCircularArcEdge>(h.boundary_paths[0].edges[1]);
+  const auto& arc = std::get<CircularArcEdge>(h.boundary_paths[0].edges[1]);
   EXPECT_NEAR(arc.radius, 1, 1e-12);
   EXPECT_NEAR(arc.start_angle, 0.9, 1e-12);
   EXPECT_NEAR(arc.end_angle - arc.start_angle, 1.0, 1e-12);
@@ -79,8 +79,8 @@ TEST(AnnotationTransforms, HatchRotationAndUniformScale) {
 
   Hatch big = sample_hatch();
   transform_hatch(big, Matrix4::uniform_scaling(3));
-  EXPECT_NEAR(std::get<HatchCircularArcEdge>(big.boundary_paths[0].edges[1]).radius, 3, 1e-12);
-  EXPECT_NEAR(std::get<HatchEllipticArcEdge>(big.boundary_paths[0].edges[2]).minor_ratio, 0.5, 1e-12);
+  EXPECT_NEAR(std::get<CircularArcEdge>(big.boundary_paths[0].edges[1]).radius, 3, 1e-12);
+  EXPECT_NEAR(std::get<EllipticArcEdge>(big.boundary_paths[0].edges[2]).minor_ratio, 0.5, 1e-12);
   EXPECT_NEAR(big.pattern_scale, 3, 1e-12);
   EXPECT_NEAR(big.pattern_lines[0].dashes[1], -1.5, 1e-12);
   EXPECT_NEAR(big.elevation, 4.5, 1e-12);
@@ -98,19 +98,19 @@ TEST(AnnotationTransforms, HatchRotationAndUniformScale) {
 TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
   Hatch h = sample_hatch();
   transform_hatch(h, mirror_x_matrix());
-  const auto& arc = std::get<HatchCircularArcEdge>(h.boundary_paths[0].edges[1]);
+  const auto& arc = std::get<CircularArcEdge>(h.boundary_paths[0].edges[1]);
   EXPECT_FALSE(arc.counter_clockwise);
   EXPECT_NEAR(arc.center.x, -1, 1e-12);
   EXPECT_NEAR(arc.start_angle, pi + 0.5, 1e-12);
   EXPECT_NEAR(arc.end_angle, pi + 1.5, 1e-12);
-  EXPECT_EQ(std::get<HatchPolylineEdge>(h.boundary_paths[0].edges[3]).vertices[0].bulge, -0.5);
-  EXPECT_FALSE(std::get<HatchEllipticArcEdge>(h.boundary_paths[0].edges[2]).counter_clockwise);
+  EXPECT_EQ(std::get<PolylineEdge>(h.boundary_paths[0].edges[3]).vertices[0].bulge, -0.5);
+  EXPECT_FALSE(std::get<EllipticArcEdge>(h.boundary_paths[0].edges[2]).counter_clockwise);
   EXPECT_NEAR(h.pattern_lines[0].base_point.x, -1, 1e-12);
   EXPECT_NEAR(h.pattern_lines[0].offset.x, -0.5, 1e-12);
 
   Hatch wide = sample_hatch();
   transform_hatch(wide, Matrix4::scaling({2, 1, 1}));
-  const auto* from_arc = std::get_if<HatchEllipticArcEdge>(&wide.boundary_paths[0].edges[1]);
+  const auto* from_arc = std::get_if<EllipticArcEdge>(&wide.boundary_paths[0].edges[1]);
   ASSERT_TRUE(from_arc);
   EXPECT_NEAR(from_arc->major_axis_end.x, 2, 1e-12);
   EXPECT_NEAR(from_arc->minor_ratio, 0.5, 1e-12);
@@ -118,15 +118,15 @@ TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
   // when the orientation is kept; tangents are carried as vectors.
   EXPECT_NEAR(wide.pattern_scale, 2, 1e-12);
   EXPECT_NEAR(wide.pattern_lines[0].dashes[0], 2, 1e-12);
-  EXPECT_EQ(std::get<HatchPolylineEdge>(wide.boundary_paths[0].edges[3]).vertices[0].bulge, 0.5);
-  const auto& wide_spline = std::get<HatchSplineEdge>(wide.boundary_paths[0].edges[4]);
+  EXPECT_EQ(std::get<PolylineEdge>(wide.boundary_paths[0].edges[3]).vertices[0].bulge, 0.5);
+  const auto& wide_spline = std::get<SplineEdge>(wide.boundary_paths[0].edges[4]);
   EXPECT_EQ(wide_spline.start_tangent, (Point2d{2, 0}));
   EXPECT_EQ(wide_spline.control_points[3].x, 6);
   EXPECT_EQ(wide_spline.control_points[3].weight, 1);
 
   Hatch tall = sample_hatch();
   transform_hatch(tall, Matrix4::scaling({1, 2, 1}));
-  const auto* turned = std::get_if<HatchEllipticArcEdge>(&tall.boundary_paths[0].edges[1]);
+  const auto* turned = std::get_if<EllipticArcEdge>(&tall.boundary_paths[0].edges[1]);
   ASSERT_TRUE(turned);
   EXPECT_NEAR(turned->major_axis_end.y, 2, 1e-12);
   EXPECT_NEAR(turned->minor_ratio, 0.5, 1e-12);
@@ -134,7 +134,7 @@ TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
 
   Hatch stretched = sample_hatch();
   transform_hatch(stretched, Matrix4::scaling({1, 3, 1}));
-  const auto& e = std::get<HatchEllipticArcEdge>(stretched.boundary_paths[0].edges[2]);
+  const auto& e = std::get<EllipticArcEdge>(stretched.boundary_paths[0].edges[2]);
   EXPECT_NEAR(e.major_axis_end.y, 3, 1e-12);
   EXPECT_NEAR(e.minor_ratio, 2.0 / 3.0, 1e-12);
   EXPECT_NEAR(e.start_angle, 0.2 - pi / 2 + 2 * pi, 1e-12);
@@ -142,7 +142,7 @@ TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
 
   Hatch round = sample_hatch();
   transform_hatch(round, Matrix4::scaling({1, 2, 1}));
-  const auto& r = std::get<HatchEllipticArcEdge>(round.boundary_paths[0].edges[2]);
+  const auto& r = std::get<EllipticArcEdge>(round.boundary_paths[0].edges[2]);
   EXPECT_NEAR(r.major_axis_end.x, 2, 1e-12);
   EXPECT_NEAR(r.minor_ratio, 1, 1e-12);
   EXPECT_NEAR(r.start_angle, 0.2, 1e-12);

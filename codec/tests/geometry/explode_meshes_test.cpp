@@ -167,11 +167,11 @@ TEST(ExplodeHatchAndMLine, HatchBoundaries) {
   Hatch hatch;
   hatch.elevation = 2;
   HatchBoundaryPath path;
-  path.edges.push_back(HatchCircularArcEdge{{0, 0}, 1, 0, 2 * std::numbers::pi, true});
-  path.edges.push_back(HatchCircularArcEdge{{0, 0}, 1, 0.5, 1.5, false});
-  path.edges.push_back(HatchEllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.5, 1.5, false});
-  path.edges.push_back(HatchSplineEdge{3, false, false, {}, {{1, 1, 1}}, {}, {}, {}});
-  path.edges.push_back(HatchPolylineEdge{{{0, 0, 1}, {2, 0, 0.5}, {2, 0, 0}}, false});
+  path.edges.push_back(CircularArcEdge{{0, 0}, 1, 0, 2 * std::numbers::pi, true});
+  path.edges.push_back(CircularArcEdge{{0, 0}, 1, 0.5, 1.5, false});
+  path.edges.push_back(EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.5, 1.5, false});
+  path.edges.push_back(SplineEdge{3, false, false, {}, {{1, 1, 1}}, {}, {}, {}});
+  path.edges.push_back(PolylineEdge{{{0, 0, 1}, {2, 0, 0.5}, {2, 0, 0}}, false});
   hatch.boundary_paths.push_back(path);
   const auto parts = explode_hatch(hatch);
   ASSERT_EQ(parts.size(), 5u);
@@ -189,8 +189,8 @@ TEST(ExplodeHatchAndMLine, HatchBoundaries) {
   Hatch more;
   more.pattern_lines.push_back({0.5, {0, 0}, {1, 1}, {0.5, -0.25}});
   HatchBoundaryPath second;
-  second.edges.push_back(HatchPolylineEdge{{{0, 0, 0.5}, {2, 0, 0}}, false});
-  second.edges.push_back(HatchSplineEdge{1, true, true, {0, 0, 2, 2}, {{0, 0, 1}, {1, 1, 3}}, {}, {}, {}});
+  second.edges.push_back(PolylineEdge{{{0, 0, 0.5}, {2, 0, 0}}, false});
+  second.edges.push_back(SplineEdge{1, true, true, {0, 0, 2, 2}, {{0, 0, 1}, {1, 1, 3}}, {}, {}, {}});
   more.boundary_paths.push_back(second);
   const auto more_parts = explode_hatch(more);
   ASSERT_EQ(more_parts.size(), 2u);
@@ -209,7 +209,7 @@ TEST(ExplodeHatchAndMLine, HatchBoundaries) {
   for (const bool closed : {true, false}) {
     Hatch square;
     square.boundary_paths.push_back(
-        {{HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, closed}}, {}, 2});
+        {{PolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, closed}}, {}, 2});
     const auto sides = explode_hatch(square);
     ASSERT_EQ(sides.size(), closed ? 4u : 3u);
     EXPECT_EQ(sides.back().get_if<Line>()->end, closed ? Vector3(0, 0, 0) : Vector3(0, 1, 0));

@@ -175,10 +175,10 @@ TEST(ModelerTransforms, SurfaceLoftMatrixAndCachedGeometry) {
   Surface surface = Surface::default_of_kind(3);
   translate_surface(surface, {1, 2, 3});
   const auto& loft = std::get<LoftedSurfaceData>(surface.data);
-  EXPECT_EQ(loft.transform[12], 1);
-  EXPECT_EQ(loft.transform[13], 2);
-  EXPECT_EQ(loft.transform[14], 3);
-  EXPECT_EQ(loft.transform[0], 1);
+  EXPECT_EQ(loft.loft_matrix[12], 1);
+  EXPECT_EQ(loft.loft_matrix[13], 2);
+  EXPECT_EQ(loft.loft_matrix[14], 3);
+  EXPECT_EQ(loft.loft_matrix[0], 1);
   EXPECT_TRUE(surface.acis.sat_text.empty());
   EXPECT_EQ(surface.point, Vector3(1, 2, 3));
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "objects/object_values.h"
 
 using namespace kestrand;
 
@@ -112,7 +111,7 @@ TEST(ObjectValues, DefaultCellStyleAndTableStyle) {
   EXPECT_EQ(cell.borders[5].line_weight, -2);
   EXPECT_EQ(cell.borders[0].extra, 1);
 
-  TableStyle style = TableStyle::make("Standard");
+  CadTableStyle style = CadTableStyle::make("Standard");
   ASSERT_EQ(style.cell_styles.size(), 3u);
   EXPECT_EQ(style.cell_styles[0].text_height, 0.18);
   EXPECT_EQ(style.cell_styles[1].alignment, 2);
@@ -121,36 +120,52 @@ TEST(ObjectValues, DefaultCellStyleAndTableStyle) {
   for (const CellStyle& c : style.cell_styles) EXPECT_EQ(c.text_style, 20u);
 }
 
+// The PLOTSETTINGS record the DWG reader starts from: the page setup name
+// given, the scales 1.0, plot type 4 and shade plot resolution level 2.
+TEST(ObjectValues, PlotSettingsFromReadValues) {
+  const PlotSettings settings = PlotSettings::from_read_values("Sheet A");
+  EXPECT_EQ(settings.plot.page_setup_name, "Sheet A");
+  EXPECT_TRUE(settings.plot.printer_name.empty());
+  EXPECT_EQ(settings.plot.scale_numerator, 1.0);
+  EXPECT_EQ(settings.plot.scale_denominator, 1.0);
+  EXPECT_EQ(settings.plot.scale_factor, 1.0);
+  EXPECT_EQ(settings.plot.margins[2], 0.0);
+  EXPECT_EQ(settings.plot.plot_type, 4);
+  EXPECT_EQ(settings.plot.standard_scale_type, 0);
+  EXPECT_EQ(settings.plot.shade_plot_resolution, 2);
+  EXPECT_EQ(settings.plot.layout_flags, 0);
+}
+
 TEST(ObjectValues, DataTableOutputChecks) {
   DataTable table;
   table.row_count = -1;
-  auto negative = data_table_output_cells(table);
+  auto negative = DataTable::output_cells(table);
   ASSERT_FALSE(negative.ok());
   EXPECT_EQ(negative.error().message(), "Invalid file format: negative DATATABLE row count");
 
   table.row_count = 4;
   table.columns = {{"C1", 1, 4, {}, {1, 2, 3, 4}}, {"C2", 2, 3, {}, {}}};
-  auto rows = data_table_output_cells(table);
+  auto rows = DataTable::output_cells(table);
   ASSERT_FALSE(rows.ok());
   EXPECT_EQ(rows.error().message(), "Invalid file format: DATATABLE column C2 has 3 rows, expected 4");
 
   table.columns = {{"C1", 7, 4, {}, {}}};
-  auto type = data_table_output_cells(table);
+  auto type = DataTable::output_cells(table);
   ASSERT_FALSE(type.ok());
   EXPECT_EQ(type.error().message(), "Not implemented: DATATABLE cell type 7");
 
   table.columns = {{"C1", 12, 4, {}, {}}};
-  EXPECT_EQ(data_table_output_cells(table).error().message(), "Not implemented: DATATABLE cell type 12");
+  EXPECT_EQ(DataTable::output_cells(table).error().message(), "Not implemented: DATATABLE cell type 12");
 
   // Stored cells must match the row count; a value must have its column's type.
   table.columns = {{"C1", 1, 4, {}, {1, 2, 3}}};
-  EXPECT_EQ(data_table_output_cells(table).error().message(),
+  EXPECT_EQ(DataTable::output_cells(table).error().message(),
             "Invalid file format: DATATABLE column C1 has 3 cells, expected 4");
   table.columns = {{"C1", 2, 4, {}, {1.0, 2.0, 3, 4.0}}};
-  EXPECT_EQ(data_table_output_cells(table).error().message(),
+  EXPECT_EQ(DataTable::output_cells(table).error().message(),
             "Invalid file format: DATATABLE column C1 holds a value of another type");
   table.columns = {{"C1", 5, 4, {1, 2, 3}, {}}};
-  EXPECT_FALSE(data_table_output_cells(table).ok());
+  EXPECT_FALSE(DataTable::output_cells(table).ok());
 
   // Handle columns of types 5 and 6, value columns, and an empty column of a
   // type that keeps no cells.
@@ -158,10 +173,10 @@ TEST(ObjectValues, DataTableOutputChecks) {
                    {"C2", 6, 4, {5, 6, 7, 8}, {}},
                    {"C3", 4, 4, {}, {Vector3{}, Vector3{}, Vector3{}, Vector3{1, 2, 3}}},
                    {"C4", 3, 4, {}, {std::string("a"), std::string(), std::string("c"), std::string("d")}}};
-  EXPECT_TRUE(data_table_output_cells(table).ok());
+  EXPECT_TRUE(DataTable::output_cells(table).ok());
   table.row_count = 0;
   table.columns = {{"C1", 9, 0, {}, {}}};
-  EXPECT_TRUE(data_table_output_cells(table).ok());
+  EXPECT_TRUE(DataTable::output_cells(table).ok());
 }
 
 TEST(ObjectValues, HistoryNodeOutputValue) {

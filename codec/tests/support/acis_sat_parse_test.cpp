@@ -13,7 +13,7 @@ constexpr const char* kProduct = "@8 Modeller @8 ACIS 7.0 @24 Thu Jan 01 00:00:0
 constexpr const char* kUnits = "1 9.9999999999999995e-007 1e-010\n";
 
 AcisModel parsed(const std::string& text) {
-  CadResult<AcisModel> model = parse_sat(text);
+  auto model = parse_sat(text);
   EXPECT_TRUE(model.ok()) << text;
   return model.ok() ? std::move(model).value() : AcisModel{};
 }
@@ -21,20 +21,21 @@ AcisModel parsed(const std::string& text) {
 TEST(SatParse, VersionLineAndFailures) {
   struct Case {
     std::string text;
-    std::optional<std::string> error;
+    std::optional<SatParseError> error;
   };
   const Case cases[] = {
-      {" \n\t ", "Parse error: empty ACIS text"},
-      {"abc 0 1 0", "Parse error: invalid version: abc"},
-      {"-700 0 1 0", "Parse error: invalid version: -700"},
-      {"700 0 1 0\n" + std::string(kProduct), "Parse error: missing"},
+      {" \n\t ", SatParseError{SatParseError::Empty, "", 0}},
+      {"abc 0 1 0", SatParseError{SatParseError::BadVersionLine, "invalid version: abc", 0}},
+      {"-700 0 1 0", SatParseError{SatParseError::BadVersionLine, "invalid version: -700", 0}},
+      {"700 0 1 0\n" + std::string(kProduct), SatParseError{SatParseError::MissingUnitsLine, "missing", 0}},
       {"+700 0 1 0", std::nullopt},
   };
   for (const Case& c : cases) {
-    const CadResult<AcisModel> model = parse_sat(c.text);
+    const auto model = parse_sat(c.text);
     if (c.error) {
       ASSERT_FALSE(model.ok()) << c.text;
-      EXPECT_EQ(model.error().message(), *c.error);
+      EXPECT_EQ(model.error().kind, c.error->kind) << c.text;
+      EXPECT_EQ(model.error().message, c.error->message) << c.text;
     } else {
       ASSERT_TRUE(model.ok()) << c.text;
       EXPECT_EQ(model->header.version_number(), 700u);
@@ -160,10 +161,10 @@ namespace {
 // The SAB type byte of every value of the first record named `name`, after
 // writing the SAT model as SAB and reading it back.
 std::vector<std::uint8_t> sab_types_of(const std::string& sat, const std::string& name) {
-  const CadResult<AcisModel> model = parse_sat(sat);
+  const auto model = parse_sat(sat);
   EXPECT_TRUE(model.ok());
   if (!model.ok()) return {};
-  const CadResult<AcisModel> back = parse_sab(write_sab(*model));
+  const auto back = parse_sab(write_sab(*model));
   EXPECT_TRUE(back.ok());
   if (!back.ok()) return {};
   for (const AcisRecord& record : back->records) {

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kSolid = testing::kSmallSatModel;
 
 AcisModel parsed(const char* text) {
-  CadResult<AcisModel> model = parse_sat(text);
+  auto model = parse_sat(text);
   EXPECT_TRUE(model.ok());
   return std::move(model).value();
 }
@@ -29,7 +29,7 @@ TEST(AcisSat, ParsesHeaderRecordsAndTokens) {
   EXPECT_EQ(model.records[3].tokens.back(), AcisToken::keyword("out"));
   EXPECT_EQ(model.records[4].tokens[1], AcisToken::integer_value(1));
   EXPECT_FALSE(parse_sat("   ").ok());
-  EXPECT_EQ(parse_sat("abc 0 1 0").error().message(), "Parse error: invalid version: abc");
+  EXPECT_EQ(parse_sat("abc 0 1 0").error().message, "invalid version: abc");
   EXPECT_FALSE(parse_sat("700 0 1 0\n@8 kestrand @8 ACIS 7.0 @4 date").ok());
   const AcisModel bare = parsed("700 0 1 0\nbody $-1 -1 $-1 $1 $-1 $2 #\n");
   EXPECT_EQ(bare.header.units, 1e-6);
@@ -110,8 +110,8 @@ TEST(AcisSab, RoundTripKeepsInAndOutSenses) {
   wire.tokens = {AcisToken::pointer(-1), AcisToken::pointer(-1), AcisToken::keyword("in")};
   model.records.push_back(wire);
   const std::vector<std::uint8_t> bytes = write_sab(model);
-  const CadResult<AcisModel> back = parse_sab(bytes);
-  ASSERT_TRUE(back.ok()) << back.error().message();
+  const auto back = parse_sab(bytes);
+  ASSERT_TRUE(back.ok()) << static_cast<int>(back.error().kind);
   ASSERT_EQ(back->records.size(), model.records.size());
   const AcisRecord& face = back->records[3];
   ASSERT_GE(face.tokens.size(), 3u);
@@ -126,10 +126,51 @@ TEST(AcisSab, RoundTripKeepsInAndOutSenses) {
   EXPECT_EQ(load_acis_model_checked(AcisData{{}, bytes, 2, true, {}, 0, 0, 0, {}}), Vector3(1, 2, 3));
 }
 
-TEST(AcisSab, HeaderChecks) {
+// The bytes of a SAB header (version 700, texts "a", two reals) followed by
+// one record named "body" whose first value has the type byte `value_type`.
+std::vector<std::uint8_t> sab_with_value_type(std::uint8_t value_type) {
+  const std::string magic = "ACIS BinaryFile";
+  std::vector<std::uint8_t> bytes(magic.begin(), magic.end());
+  for (const std::uint32_t number : {700u, 0u, 1u, 0u}) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(number >> (8 * i)));
+  }
+  for (int i = 0; i < 3; ++i) bytes.insert(bytes.end(), {7, 1, 'a'});
+  for (int i = 0; i < 2; ++i) {
+    bytes.push_back(6);
+    bytes.insert(bytes.end(), 8, 0);
+  }
+  bytes.insert(bytes.end(), {13, 4, 'b', 'o', 'd', 'y', value_type});
+  return bytes;
+}
+
+TEST(AcisSab, ReadErrors) {
   const std::string asm_only = "ASM BinaryFile";
-  EXPECT_FALSE(parse_sab(std::vector<std::uint8_t>(asm_only.begin(), asm_only.end())).ok());
-  EXPECT_FALSE(parse_sab({1, 2, 3}).ok());
+  std::vector<std::uint8_t> bad_header_text = sab_with_value_type(17);
+  bad_header_text[31] = 6;  // the first header text's type byte
+  std::vector<std::uint8_t> bad_utf8 = sab_with_value_type(17);
+  bad_utf8[33] = 0xFF;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    SabReadError error;
+  };
+  const Case cases[] = {
+      {"14 header bytes", std::vector<std::uint8_t>(asm_only.begin(), asm_only.end()), {SabReadError::Truncated, 0, 0}},
+      {"no header text", {1, 2, 3}, {SabReadError::NotSab, 0, 0}},
+      {"type byte 24 among the values", sab_with_value_type(24), {SabReadError::UnexpectedType, 24, 64}},
+      {"type byte 0 among the values", sab_with_value_type(0), {SabReadError::UnexpectedType, 0, 64}},
+      {"header text of type 6", bad_header_text, {SabReadError::UnexpectedType, 6, 31}},
+      {"header text not UTF-8", bad_utf8, {SabReadError::InvalidText, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const auto model = parse_sab(c.bytes);
+    ASSERT_FALSE(model.ok()) << c.what;
+    EXPECT_EQ(model.error(), c.error) << c.what;
+  }
+  const auto one = parse_sab(sab_with_value_type(17));
+  ASSERT_TRUE(one.ok());
+  ASSERT_EQ(one->records.size(), 1u);
+  EXPECT_EQ(one->records[0].type_name, "body");
 }
 
 TEST(AcisModel, TransformRecordsAndReferencePoints) {
@@ -243,8 +284,8 @@ TEST(AcisSab, EnumerationsGetTheirSatWords) {
   pcurve.tokens = {AcisToken::pointer(-1), AcisToken::logical(true), AcisToken::logical(false),
                    AcisToken::logical(true)};
   model.records = {curve, pcurve};
-  const CadResult<AcisModel> back = parse_sab(write_sab(model));
-  ASSERT_TRUE(back.ok()) << back.error().message();
+  const auto back = parse_sab(write_sab(model));
+  ASSERT_TRUE(back.ok()) << static_cast<int>(back.error().kind);
   const auto& tokens = back->records[0].tokens;
   ASSERT_EQ(tokens.size(), 8u);
   EXPECT_EQ(tokens[3], AcisToken::keyword("full"));

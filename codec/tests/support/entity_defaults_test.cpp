@@ -40,10 +40,10 @@ TEST(EntityDefaults, DimensionConstructors) {
   EXPECT_EQ(diameter.data().attachment_point, 5);
   EXPECT_EQ(diameter.data().style_name, "Standard");
   EXPECT_EQ(std::get<DimensionDiameter>(diameter.value).leader_length, 0);
-  const Dimension x = new_ordinate_dimension({3, -4, 0}, {5, 5, 0}, true);
+  const Dimension x = Dimension::new_ordinate({3, -4, 0}, {5, 5, 0}, true);
   EXPECT_EQ(x.data().measurement, 3);
   EXPECT_EQ(x.data().definition_point, Vector3(0, 0, 0));
-  EXPECT_EQ(new_ordinate_dimension({3, -4, 0}, {5, 5, 0}, false).data().measurement, 4);
+  EXPECT_EQ(Dimension::new_ordinate({3, -4, 0}, {5, 5, 0}, false).data().measurement, 4);
   const Dimension base = Dimension::default_of_type(1);
   EXPECT_EQ(base.data().insertion_scale, Vector3(1, 1, 1));
   EXPECT_EQ(base.data().line_spacing_style, 1);

@@ -16,7 +16,7 @@ CadDocument document_with_style(DwgVersion version, bool with_cell_styles, std::
   CadDocument document;
   document.next_handle = 0x100;
   document.version = version;
-  TableStyle style = TableStyle::make("Standard");
+  CadTableStyle style = CadTableStyle::make("Standard");
   style.common.handle = handle;
   style.cell_styles[0].data_type = 4;   // data
   style.cell_styles[0].format = "%lu2";
@@ -103,7 +103,7 @@ TEST(TableStyleRoundtrip, SecondWriteRefillsAndReplacesInPlace) {
   record->items.insert(record->items.begin(), {{102, std::string("OTHER_BEFORE")}, {70, std::int16_t{1}}});
   record->items.push_back({102, std::string("OTHER_AFTER")});
   const std::uint64_t map_handle = cell_style_map(document, kStyle)->common.handle;
-  document.objects.find_mut_as<TableStyle>(kStyle)->named_cell_styles.push_back(CellStyle::make_default());
+  document.objects.find_mut_as<CadTableStyle>(kStyle)->named_cell_styles.push_back(CellStyle::make_default());
   const std::size_t objects = document.objects.size();
   build_table_style_roundtrip_records(document);
   EXPECT_EQ(document.objects.size(), objects);
@@ -139,15 +139,15 @@ TEST(TableStyleRoundtrip, RestoreFillsStylesReadWithoutCellStyles) {
 
   const auto restored_after = [&written](auto change) {
     CadDocument read = written;
-    TableStyle* style = read.objects.find_mut_as<TableStyle>(kStyle);
+    CadTableStyle* style = read.objects.find_mut_as<CadTableStyle>(kStyle);
     style->named_cell_styles.clear();
     for (CellStyle& row : style->cell_styles) row = CellStyle::make_default();
     XRecord* record = read.objects.find_mut_as<XRecord>(read.extension_record(kStyle, kRoundtripXRecordKey)->common.handle);
     change(record->items);
     restore_table_style_roundtrip(read);
-    return *read.objects.find_as<TableStyle>(kStyle);
+    return *read.objects.find_as<CadTableStyle>(kStyle);
   };
-  const TableStyle full = restored_after([](std::vector<DataItem>&) {});
+  const CadTableStyle full = restored_after([](std::vector<DataItem>&) {});
   EXPECT_EQ(full.named_cell_styles.size(), 1u);
   EXPECT_EQ(full.cell_styles[0].data_type, 4);
   EXPECT_EQ(full.cell_styles[0].format, "%lu2");
@@ -156,20 +156,20 @@ TEST(TableStyleRoundtrip, RestoreFillsStylesReadWithoutCellStyles) {
 
   // A second group starting with a 16-bit integer leaves row style 2 (title)
   // alone and still fills row style 3 (header).
-  const TableStyle skipped = restored_after([](std::vector<DataItem>& items) { items[4].value = std::int16_t{512}; });
+  const CadTableStyle skipped = restored_after([](std::vector<DataItem>& items) { items[4].value = std::int16_t{512}; });
   EXPECT_EQ(skipped.cell_styles[2].format, "");
   EXPECT_EQ(skipped.cell_styles[1].unit_type, 8);
 
   // A 102 value after the first group stops the run.
-  const TableStyle cut = restored_after([](std::vector<DataItem>& items) { items[4] = {102, std::string("NEXT")}; });
+  const CadTableStyle cut = restored_after([](std::vector<DataItem>& items) { items[4] = {102, std::string("NEXT")}; });
   EXPECT_EQ(cut.cell_styles[0].format, "%lu2");
   EXPECT_EQ(cut.cell_styles[1].unit_type, 0);
 
   // A style that has cell styles is left alone.
   CadDocument read = written;
-  read.objects.find_mut_as<TableStyle>(kStyle)->cell_styles[0].format = "mine";
+  read.objects.find_mut_as<CadTableStyle>(kStyle)->cell_styles[0].format = "mine";
   restore_table_style_roundtrip(read);
-  EXPECT_EQ(read.objects.find_as<TableStyle>(kStyle)->cell_styles[0].format, "mine");
+  EXPECT_EQ(read.objects.find_as<CadTableStyle>(kStyle)->cell_styles[0].format, "mine");
 }
 
 }  // namespace

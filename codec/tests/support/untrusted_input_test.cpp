@@ -61,7 +61,7 @@ TEST(UntrustedInput, SatParserAcceptsAnyText) {
   const std::string header = "700 0 1 0\n@8 kestrand @8 ACIS 7.0 @4 date\n1 1e-6 1e-10\n";
   for (int i = 0; i < 1500; ++i) {
     const std::string text = (i % 2 ? header : std::string()) + random_text(rng, kAlphabet, 120);
-    const CadResult<AcisModel> model = parse_sat(text);
+    const auto model = parse_sat(text);
     if (model.ok()) (void)write_sat(*model);
   }
 }
@@ -80,7 +80,7 @@ TEST(UntrustedInput, SabReaderAcceptsAnyBytes) {
     std::vector<std::uint8_t> bytes = good;
     for (int k = 0; k < 1 + i % 4; ++k) bytes[position(rng)] = static_cast<std::uint8_t>(byte(rng));
     if (i % 7 == 0) bytes.resize(position(rng));
-    const CadResult<AcisModel> back = parse_sab(bytes);
+    const auto back = parse_sab(bytes);
     if (back.ok()) {
       (void)write_sab(*back);
       (void)write_sat(*back);

@@ -248,7 +248,7 @@ void prepare_document(CadDocument& document, std::uint8_t target, const DxfScans
   mark_paper_space_entities(document);
   if (target >= static_cast<std::uint8_t>(DwgVersion::AC1024)) {
     for (const std::uint64_t handle : document.objects.sorted_keys()) {
-      if (auto* style = document.objects.find_mut_as<kestrand::TableStyle>(handle)) {
+      if (auto* style = document.objects.find_mut_as<kestrand::CadTableStyle>(handle)) {
         style->suppress_title = (style->flags & 1) != 0;
         style->suppress_header = (style->flags & 2) != 0;
       }

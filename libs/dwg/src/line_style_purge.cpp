@@ -39,7 +39,7 @@ std::optional<std::string> purge_orphan_line_style_components(kestrand::CadDocum
   components.clear();
   for (const std::uint64_t handle : orphans) {
     document.objects.remove(handle);
-    document.visibility_parameters.erase(handle);
+    document.object_side_table.erase(handle);
   }
   document.objects.for_each_mut([&orphans](std::uint64_t, kestrand::CadObject& object) {
     auto* dictionary = object.as<kestrand::Dictionary>();

@@ -121,7 +121,7 @@ void apply_table_cell_text_heights(kestrand::CadDocument& document) {
 void fill_table_style_suppression_flags(kestrand::CadDocument& document) {
   if (static_cast<std::uint8_t>(document.version) < static_cast<std::uint8_t>(kestrand::DwgVersion::AC1024)) return;
   document.objects.for_each_mut([](std::uint64_t, kestrand::CadObject& object) {
-    if (auto* style = object.as<kestrand::TableStyle>()) {
+    if (auto* style = object.as<kestrand::CadTableStyle>()) {
       style->suppress_title = (style->flags & 1) != 0;
       style->suppress_header = (style->flags & 2) != 0;
     }

@@ -537,7 +537,7 @@ TEST(RestoreRoundtripRecords, GivesTableStylesTheirCellStylesBack) {
   CadDocument written;
   written.next_handle = 0x100;
   written.version = DwgVersion::AC1018;
-  kestrand::TableStyle style = kestrand::TableStyle::make("Standard");
+  kestrand::CadTableStyle style = kestrand::CadTableStyle::make("Standard");
   style.common.handle = 0x40;
   style.cell_styles[0].format = "%lu2";
   kestrand::CellStyle named = kestrand::CellStyle::make_default();
@@ -548,11 +548,11 @@ TEST(RestoreRoundtripRecords, GivesTableStylesTheirCellStylesBack) {
 
   // As read back from an AC1018 file: the style lacks what the records hold.
   CadDocument read = written;
-  kestrand::TableStyle* bare = read.objects.find_mut_as<kestrand::TableStyle>(0x40);
+  kestrand::CadTableStyle* bare = read.objects.find_mut_as<kestrand::CadTableStyle>(0x40);
   bare->named_cell_styles.clear();
   for (kestrand::CellStyle& row : bare->cell_styles) row = kestrand::CellStyle::make_default();
   restore_roundtrip_records(read);
-  const kestrand::TableStyle* restored = read.objects.find_as<kestrand::TableStyle>(0x40);
+  const kestrand::CadTableStyle* restored = read.objects.find_as<kestrand::CadTableStyle>(0x40);
   ASSERT_EQ(restored->named_cell_styles.size(), 1u);
   EXPECT_EQ(restored->named_cell_styles[0].text_height, 0.5);
   EXPECT_EQ(restored->cell_styles[0].format, "%lu2");

@@ -411,12 +411,12 @@ TEST(FillTableStyleSuppressionFlags, OnlyFromAc1024On) {
   for (const auto version : {kestrand::DwgVersion::AC1018, kestrand::DwgVersion::AC1024}) {
     CadDocument document;
     document.version = version;
-    kestrand::TableStyle style = kestrand::TableStyle::make("Standard");
+    kestrand::CadTableStyle style = kestrand::CadTableStyle::make("Standard");
     style.common.handle = 0x40;
     style.flags = 3;
     document.objects.insert(0x40, style);
     fill_table_style_suppression_flags(document);
-    const auto* after = document.objects.find_as<kestrand::TableStyle>(0x40);
+    const auto* after = document.objects.find_as<kestrand::CadTableStyle>(0x40);
     const bool set = version == kestrand::DwgVersion::AC1024;
     EXPECT_EQ(after->suppress_title, set);
     EXPECT_EQ(after->suppress_header, set);

@@ -195,8 +195,8 @@ class CadDocument {
   std::vector<SharedEntity> entities;
   HandleIndex entity_index;
   ObjectMap objects;
-  // Copies of the BLOCKVISIBILITYPARAMETER objects of a DWG read.
-  std::unordered_map<uint64_t, VisibilityParameterRecord> visibility_parameters;
+  // Copies of the BLOCKVISIBILITYPARAMETER objects of a DWG or DXF read.
+  std::unordered_map<uint64_t, VisibilityParameterRecord> object_side_table;
   SummaryInfo summary_info;
   std::optional<std::string> summary_extra;
   std::unordered_map<uint64_t, ExtendedData> record_xdata;
@@ -224,10 +224,11 @@ class CadDocument {
   // Objects whose data partly lies in the data-storage section (AC1027+).
   std::unordered_set<uint64_t> objects_with_ds_data;
   // Object-context data record -> its annotation scale.
-  std::unordered_map<uint64_t, uint64_t> context_data_scales;
+  std::unordered_map<uint64_t, uint64_t> handle_links_a;
   // Block representation data -> its block record.
-  std::unordered_map<uint64_t, uint64_t> representation_blocks;
-  std::unordered_map<uint64_t, FieldSummary> field_side_table;
+  std::unordered_map<uint64_t, uint64_t> handle_links_b;
+  // FIELD object -> its evaluator, field code, object handles, handle and owner.
+  std::unordered_map<uint64_t, FieldSummary> handle_lists;
   std::unordered_map<uint64_t, LinetypeStyleComponentEntry> linetype_style_components;
   std::unordered_map<uint64_t, LinetypeStyleHandleList> linetype_style_handle_lists;
   // View representation -> its handles, trailing null handles removed.

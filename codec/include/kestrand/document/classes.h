@@ -68,6 +68,6 @@ inline void insert_class(ClassCollection& collection, DxfClass dxf_class) { coll
 void register_standard_classes(ClassCollection& collection);
 
 // The standard class list, as classes in list order.
-std::vector<DxfClass> standard_classes();
+std::vector<DxfClass> build_class_list();
 
 }  // namespace kestrand

@@ -62,6 +62,7 @@ struct AcisToken {
     False = 7,
     Terminator = 8,
     Keyword = 9,
+    Enum = Keyword,  // the name the SAT and SAB readers and writers give the keyword kind
     Sab = 10,
   };
 
@@ -124,6 +125,11 @@ struct AcisToken {
     return token;
   }
 };
+
+// One value of an ACIS record: the SAT and SAB readers and writers name it
+// AcisValue, the SAT writer's text form SatValue.
+using AcisValue = AcisToken;
+using SatValue = AcisToken;
 
 struct AcisRecord {
   std::string type_name;

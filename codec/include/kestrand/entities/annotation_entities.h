@@ -15,12 +15,12 @@ namespace kestrand {
 
 // ---- HATCH ----------------------------------------------------------------
 
-struct HatchLineEdge {
+struct LineEdge {
   Point2d start;
   Point2d end;
 };
 
-struct HatchCircularArcEdge {
+struct CircularArcEdge {
   Point2d center;
   double radius = 0.0;
   double start_angle = 0.0;
@@ -28,7 +28,7 @@ struct HatchCircularArcEdge {
   bool counter_clockwise = true;
 };
 
-struct HatchEllipticArcEdge {
+struct EllipticArcEdge {
   Point2d center;
   Point2d major_axis_end;  // relative to the centre
   double minor_ratio = 1.0;
@@ -43,7 +43,7 @@ struct HatchSplineControlPoint {
   double weight = 1.0;
 };
 
-struct HatchSplineEdge {
+struct SplineEdge {
   std::int32_t degree = 3;
   bool rational = false;
   bool periodic = false;
@@ -60,7 +60,7 @@ struct HatchPolylineVertex {
   double bulge = 0.0;
 };
 
-struct HatchPolylineEdge {
+struct PolylineEdge {
   std::vector<HatchPolylineVertex> vertices;
   bool closed = false;
 };
@@ -68,7 +68,7 @@ struct HatchPolylineEdge {
 // One boundary edge, all coordinates OCS (x, y); the variant order is the DXF
 // edge type 1-4, then the polyline path.
 using HatchEdge =
-    std::variant<HatchLineEdge, HatchCircularArcEdge, HatchEllipticArcEdge, HatchSplineEdge, HatchPolylineEdge>;
+    std::variant<LineEdge, CircularArcEdge, EllipticArcEdge, SplineEdge, PolylineEdge>;
 
 struct HatchBoundaryPath {
   std::vector<HatchEdge> edges;

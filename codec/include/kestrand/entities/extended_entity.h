@@ -236,6 +236,14 @@ struct ExtendedNamed {
   std::vector<CustomRecordValue> values;
 };
 
+// The kind of an extended entity and its data, one alternative per kind in
+// the order of ExtendedEntity::Kind.
+using ExtendedEntityKind =
+    std::variant<ExtendedCamera, ExtendedSectionObject, ExtendedArcAlignedText, ExtendedRText, ExtendedPositionMarker,
+                 ExtendedCoordinationModel, ExtendedPointCloud, ExtendedPointCloudEx, ExtendedProxyEntity,
+                 ExtendedOleFrame, ExtendedLayoutPrintConfig, ExtendedFormat, ExtendedLegacy, DynamicBlockEntity,
+                 ExtendedNamed>;
+
 struct ExtendedEntity {
   enum class Kind : std::uint8_t {
     Camera = 0,
@@ -254,14 +262,9 @@ struct ExtendedEntity {
     DynamicBlock = 13,
     Named = 14,
   };
-  using Payload =
-      std::variant<ExtendedCamera, ExtendedSectionObject, ExtendedArcAlignedText, ExtendedRText,
-                   ExtendedPositionMarker, ExtendedCoordinationModel, ExtendedPointCloud, ExtendedPointCloudEx,
-                   ExtendedProxyEntity, ExtendedOleFrame, ExtendedLayoutPrintConfig, ExtendedFormat, ExtendedLegacy,
-                   DynamicBlockEntity, ExtendedNamed>;
 
   CadEntityCommon common;
-  Payload payload;
+  ExtendedEntityKind payload;
 
   Kind kind() const { return static_cast<Kind>(payload.index()); }
   // The stored tag word of the payload: 73 + kind, or the inner tag of a

@@ -130,11 +130,11 @@ struct RasterImage {
   std::uint8_t brightness = 50;
   std::uint8_t contrast = 50;
   std::uint8_t fade = 0;
-
-  // An image of width x height pixels at the insertion point, its clip boundary
-  // the whole pixel grid.
-  static RasterImage make(std::string_view file_path, const Vector3& insertion_point, double width, double height);
 };
+
+// An image of width x height pixels at the insertion point, its clip boundary
+// the whole pixel grid.
+RasterImage new_image(std::string_view file_path, const Vector3& insertion_point, double width, double height);
 
 struct Ole2Frame {
   CadEntityCommon common;

@@ -199,6 +199,9 @@ struct Dimension {
   static Dimension new_aligned(const Vector3& a, const Vector3& b);
   static Dimension new_linear(const Vector3& a, const Vector3& b);
   static Dimension new_radius(const Vector3& p1, const Vector3& p2);
+  // An ordinate DIMENSION at the origin reading the feature location's X
+  // (x_type) or Y offset.
+  static Dimension new_ordinate(const Vector3& feature_location, const Vector3& leader_end, bool x_type);
 };
 
 }  // namespace kestrand

@@ -94,7 +94,7 @@ struct ExtrudedSurfaceData {
 };
 
 struct LoftedSurfaceData {
-  ColumnMajorMatrix transform = kColumnMajorIdentity;
+  ColumnMajorMatrix loft_matrix = kColumnMajorIdentity;
   std::vector<EmbeddedEntity> cross_sections;
   std::vector<EmbeddedEntity> guides;
   std::optional<EmbeddedEntity> path;

@@ -12,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "kestrand/core/cad_color.h"
+#include "kestrand/core/cad_error.h"
 #include "kestrand/core/line_weight.h"
 #include "kestrand/core/vector3.h"
 #include "kestrand/document/dwg_version.h"
@@ -219,6 +221,10 @@ struct UnderlayDefinition {
 struct PlotSettings {
   ObjectCommonRx common;
   PlotSettingsData plot;
+
+  // A PLOTSETTINGS record with this page setup name and every other value at
+  // its default (scales 1.0, plot type 4, shade plot resolution level 2).
+  static PlotSettings from_read_values(std::string_view page_setup_name);
   friend bool operator==(const PlotSettings&, const PlotSettings&) = default;
 };
 
@@ -344,7 +350,7 @@ struct CellStyle {
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 
-struct TableStyle {
+struct CadTableStyle {
   ObjectCommon common;
   std::string name;  // group 3
   double horizontal_margin = 0.06;  // 40
@@ -364,10 +370,10 @@ struct TableStyle {
   std::optional<std::vector<std::pair<int32_t, std::string>>> raw_pairs;
 
   // "Standard" style: margins 0.06, three cell styles (data, header, title).
-  static TableStyle make(std::string name);
+  static CadTableStyle make(std::string name);
   // Sets the text style name and handle of the three cell styles.
   void set_text_style(const std::string& style_name, uint64_t style_handle);
-  friend bool operator==(const TableStyle&, const TableStyle&) = default;
+  friend bool operator==(const CadTableStyle&, const CadTableStyle&) = default;
 };
 
 struct TableContent {
@@ -923,6 +929,10 @@ struct DataTable {
   int32_t row_count = 0;
   std::vector<DataTableColumn> columns;
   std::string name;
+
+  // Fails when the DATATABLE cannot be written: a negative row count, a column of
+  // an unknown cell type or a column whose row count differs from the table's.
+  static CadResult<void> output_cells(const DataTable& table);
   friend bool operator==(const DataTable&, const DataTable&) = default;
 };
 
@@ -1263,7 +1273,7 @@ enum class ObjectKind : uint8_t {
 
 using CadObjectData =
     std::variant<Dictionary, Layout, XRecord, Group, MLineStyle, ImageDefinition, UnderlayDefinition, PlotSettings,
-                 MLeaderStyle, TableStyle, TableContent, Scale, ObjectContextData, SortEntsTable, DictionaryVariable,
+                 MLeaderStyle, CadTableStyle, TableContent, Scale, ObjectContextData, SortEntsTable, DictionaryVariable,
                  VisualStyle, Material, ImageDefinitionReactor, GeoData, SpatialFilter, RasterVariables, DbColor,
                  PlaceHolder, DictionaryWithDefault, WipeoutVariables, BlockVisibilityParameter,
                  BlockEvaluationObject, AssociativeObject, ExtendedObject, MiscObject, Field, FieldList, CustomObject,

@@ -61,6 +61,20 @@ std::optional<LoftCurves> decode_loft_embedded_entities(const std::vector<DataIt
                                                         const LoftCurveCodec& codec);
 std::optional<LoftReferences> loft_references_from_items(const std::vector<DataItem>& items);
 
+// The handles a lofted surface without handles of its own gets back from its
+// references record; none for any other entity or a record that does not read.
+std::optional<LoftReferences> loft_references_from_xrecord(const CadDocument& document, const CadEntity& entity);
+// The surface handle and the curve copies to encode of a lofted surface that
+// holds a curve copy, or whose dictionary still names a curves record (then
+// with no curves); none for any other entity.
+std::optional<std::pair<std::uint64_t, LoftCurves>> loft_curves_xrecord_filter(const CadDocument& document,
+                                                                              const CadEntity& entity);
+// The curves a lofted surface without curve copies gets back from its curves
+// record; none for any other entity or a record that does not decode.
+std::optional<std::pair<std::uint64_t, LoftCurves>> loft_curves_from_xrecord(const CadDocument& document,
+                                                                            const CadEntity& entity,
+                                                                            const LoftCurveCodec& codec);
+
 bool needs_loft_roundtrip_records(const CadDocument& document);
 // Writes both records for every lofted surface (on the copy being exported),
 // removes stale ones and gives surfaces the curve copies they lack. A curves

@@ -693,9 +693,9 @@ struct Builder {
     const auto merge = [](auto& into, auto& from) {
       for (auto& [handle, value] : from) into.insert_or_assign(handle, std::move(value));
     };
-    merge(document.context_data_scales, chunk.context_data_scales);
-    merge(document.representation_blocks, chunk.representation_blocks);
-    merge(document.field_side_table, chunk.field_side_table);
+    merge(document.handle_links_a, chunk.context_data_scales);
+    merge(document.handle_links_b, chunk.representation_blocks);
+    merge(document.handle_lists, chunk.field_side_table);
     merge(document.linetype_style_components, chunk.linetype_style_components);
     merge(document.linetype_style_handle_lists, chunk.linetype_style_handle_lists);
     merge(document.view_rep_handle_lists, chunk.view_rep_handle_lists);
@@ -739,7 +739,7 @@ struct Builder {
     for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
     for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
     for (auto& [handle, parameter] : chunk.visibility_parameters) {
-      document.visibility_parameters[handle] = std::move(parameter);
+      document.object_side_table[handle] = std::move(parameter);
     }
     for (auto& [type, count] : chunk.kept_raw_by_type) kept_raw[type] += count;
     for (const auto& link : chunk.next_entity_links) next_links.push_back(link);

@@ -16,7 +16,7 @@ namespace kestrand::entity_decoding {
 
 namespace {
 
-void push_extended(DecodedChunk& chunk, CadEntityCommon& common, ExtendedEntity::Payload payload) {
+void push_extended(DecodedChunk& chunk, CadEntityCommon& common, ExtendedEntityKind payload) {
   ExtendedEntity entity;
   entity.common = std::move(common);
   entity.payload = std::move(payload);
@@ -30,7 +30,7 @@ std::vector<ProxyObjectReference> references(const std::vector<ProxyHandleRef>& 
   return out;
 }
 
-ExtendedEntity::Payload proxy_payload(ProxyEntityResult& result) {
+ExtendedEntityKind proxy_payload(ProxyEntityResult& result) {
   if (auto* registered = std::get_if<RegisteredClassEntityRecord>(&result.value)) {
     ExtendedNamed named;
     named.name = registered->blob.dxf_name;

@@ -101,7 +101,7 @@ HatchBoundaryPath boundary_path(HatchPathRecord& in) {
   HatchBoundaryPath path;
   path.flags = in.flags;
   if (in.flags & 2) {
-    path.edges.emplace_back(HatchPolylineEdge{std::move(in.vertices), in.closed});
+    path.edges.emplace_back(PolylineEdge{std::move(in.vertices), in.closed});
   } else {
     path.edges = std::move(in.edges);
   }
@@ -163,7 +163,7 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
     case -1: {
       RasterBody r;
       DwgObjectReader::read_raster_entity(r, record, vc);
-      RasterImage image = RasterImage::make("", r.insertion, r.size.x, r.size.y);
+      RasterImage image = new_image("", r.insertion, r.size.x, r.size.y);
       copy_raster(r, image);
       image.common = std::move(common);
       push(chunk, std::move(image));

@@ -70,7 +70,7 @@ SurfaceData surface_data(SurfaceKindRecord& in) {
     case 3: {
       auto& r = std::get<3>(in);
       auto& d = out.emplace<3>();
-      d.transform = r.transform;
+      d.loft_matrix = r.transform;
       d.cross_sections = profile_entities(r.cross_sections);
       d.guides = profile_entities(r.guides);
       d.path = profile_entity(r.path);

@@ -107,7 +107,7 @@ HatchContextData read_hatch_scale_data(MergedReader& r, DwgVersionClass version_
       std::vector<HatchEdge> edges;
       edges.reserve(path.edges.size() + 1);
       if (!path.vertices.empty()) {
-        edges.emplace_back(HatchPolylineEdge{std::move(path.vertices), path.closed});
+        edges.emplace_back(PolylineEdge{std::move(path.vertices), path.closed});
         loop.flags |= 2;
       }
       for (HatchEdge& edge : path.edges) edges.push_back(std::move(edge));

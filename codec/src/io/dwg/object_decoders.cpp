@@ -223,7 +223,7 @@ void decode_plot_settings(const DecodeContext& context, const DecodeWorkItem& it
                           MergedReader& record, DecodedChunk& chunk) {
   PlotSettingsBody body;
   DwgObjectReader::read_plot_settings(body, record, context.reader->version_class());
-  PlotSettings settings;
+  PlotSettings settings = PlotSettings::from_read_values(body.page_setup_name);
   settings.common = rx_common(item, data);
   settings.plot = plot_data_of(body, *context.names);
   PlotSettingsData& plot = settings.plot;
@@ -337,7 +337,7 @@ void decode_table_style(const DecodeContext& context, const DecodeWorkItem& item
                         MergedReader& record, DecodedChunk& chunk) {
   TableStyleBody body;
   DwgObjectReader::read_table_style(body, record, context.reader->version_class());
-  TableStyle style;
+  CadTableStyle style;
   style.common = plain_common(item, data);
   style.name = std::move(body.description);
   style.horizontal_margin = body.horizontal_margin;

@@ -586,7 +586,7 @@ TEST(DwgReader, ContextRecordsMatchTheDxfTwin) {
         if (context == nullptr || context->sub_kind != kind) continue;
         ++decoded;
         if (context->scale != 0) {
-          EXPECT_EQ(document.context_data_scales.at(handle), context->scale);
+          EXPECT_EQ(document.handle_links_a.at(handle), context->scale);
         }
       }
       EXPECT_EQ(decoded, twin.objects.count(name) ? twin.objects.at(name) : 0u) << name;
@@ -625,14 +625,14 @@ TEST(DwgReader, SideTablesAgreeWithTheDocument) {
       ASSERT_NE(object, nullptr);
       EXPECT_TRUE(*object == copy);
     }
-    for (const auto& [handle, summary] : document.field_side_table) {
+    for (const auto& [handle, summary] : document.handle_lists) {
       const Field* field = document.objects.find_as<Field>(handle);
       ASSERT_NE(field, nullptr);
       EXPECT_EQ(summary.field_code, field->field_code);
       EXPECT_EQ(summary.handle, handle);
       ++fields;
     }
-    for (const auto& [handle, block] : document.representation_blocks) {
+    for (const auto& [handle, block] : document.handle_links_b) {
       EXPECT_NE(document.objects.find_as<BlockEvaluationObject>(handle), nullptr);
     }
     // Block lists name entities the block owns, each once, in file order.
@@ -917,18 +917,18 @@ TEST(DwgReader, TableStyleCellStylesComeBackFromTheirRoundTripRecords) {
   document.version = DwgVersion::AC1024;
   std::optional<std::uint64_t> style_handle;
   for (const std::uint64_t key : document.objects.sorted_keys()) {
-    if (document.objects.find_as<TableStyle>(key) != nullptr) style_handle = key;
+    if (document.objects.find_as<CadTableStyle>(key) != nullptr) style_handle = key;
   }
   ASSERT_TRUE(style_handle.has_value());
   CellStyle named = CellStyle::make_default();
   named.name = "Notes";
   named.id = 101;
-  document.objects.find_mut_as<TableStyle>(*style_handle)->named_cell_styles.push_back(named);
+  document.objects.find_mut_as<CadTableStyle>(*style_handle)->named_cell_styles.push_back(named);
   auto written = write_dwg_file(document);
   ASSERT_TRUE(written.ok()) << written.error().message();
   auto read = read_bytes(written.value(), false);
   ASSERT_TRUE(read.ok()) << read.error().message();
-  const TableStyle* back = read.value().document.objects.find_as<TableStyle>(*style_handle);
+  const CadTableStyle* back = read.value().document.objects.find_as<CadTableStyle>(*style_handle);
   ASSERT_NE(back, nullptr);
   ASSERT_FALSE(back->named_cell_styles.empty());
   EXPECT_EQ(back->named_cell_styles.front().name, "Notes");

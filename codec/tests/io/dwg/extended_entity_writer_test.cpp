@@ -187,7 +187,7 @@ TEST(ExtendedEntityWriter, KindsWithoutARecord) {
   ASSERT_TRUE(writer.ok());
   struct Case {
     const char* name;
-    ExtendedEntity::Payload payload;
+    ExtendedEntityKind payload;
     bool written;
   };
   DynamicBlockEntity unknown_grip;

@@ -222,11 +222,10 @@ TEST(ModelerWriter, SampleSolidsComeBack) {
       const ModelerGeometry* read = read_geometry(back, handle);
       ASSERT_NE(read, nullptr);
       const AcisData& acis = read->acis;
-      auto model = acis.is_binary ? parse_sab(acis.sab_data) : parse_sat(acis.sat_text);
-      ASSERT_TRUE(model.ok()) << std::hex << handle;
-      auto source_model =
-          original->acis.is_binary ? parse_sab(original->acis.sab_data) : parse_sat(original->acis.sat_text);
-      ASSERT_TRUE(source_model.ok());
+      const std::optional<AcisModel> model = parse_acis_data_for_transform(acis);
+      ASSERT_TRUE(model.has_value()) << std::hex << handle;
+      const std::optional<AcisModel> source_model = parse_acis_data_for_transform(original->acis);
+      ASSERT_TRUE(source_model.has_value());
       EXPECT_EQ(model.value().records.size(), source_model.value().records.size());
     }
     if (version == DwgVersion::AC1032) {
@@ -269,8 +268,13 @@ TEST(ModelerWriter, EmbeddedRegionIsItsModelerDataAlone) {
       // SAT becomes SAB from AC1018; before, it stays SAT text.
       const bool sab_back = binary || version != DwgVersion::AC1015;
       EXPECT_EQ(data->binary, sab_back);
-      const auto read = sab_back ? parse_sab(data->sab_bytes) : parse_sat(data->sat_text);
-      ASSERT_TRUE(read.ok());
+      std::optional<AcisModel> read;
+      if (sab_back) {
+        if (auto parsed = parse_sab(data->sab_bytes); parsed.ok()) read = std::move(parsed).value();
+      } else if (auto parsed = parse_sat(data->sat_text); parsed.ok()) {
+        read = std::move(parsed).value();
+      }
+      ASSERT_TRUE(read.has_value());
       EXPECT_EQ(read.value().records.size(), model.records.size());
       if (!binary) continue;
       // Read back, the modeler data is a REGION when the stored count is its

@@ -898,7 +898,7 @@ TEST(ObjectDecoders, HatchScaleAndViewContexts) {
     EXPECT_EQ(hatch.loops[0].flags, 2);
     ASSERT_TRUE(hatch.loops[0].edges.has_value());
     ASSERT_EQ(hatch.loops[0].edges->size(), 1u);
-    const auto* polyline = std::get_if<HatchPolylineEdge>(&hatch.loops[0].edges->front());
+    const auto* polyline = std::get_if<PolylineEdge>(&hatch.loops[0].edges->front());
     ASSERT_NE(polyline, nullptr);
     EXPECT_EQ(polyline->vertices.size(), 3u);
     EXPECT_TRUE(polyline->closed);
@@ -1104,7 +1104,7 @@ TEST(ObjectDecoders, CellStylesKeepTheirNamesAndIds) {
   EXPECT_FALSE(decoded_map.failed);
   EXPECT_FALSE(decoded_style.failed);
   const MiscObject* cell_style_map = decoded_map.object()->as<MiscObject>();
-  const TableStyle* table_style = decoded_style.object()->as<TableStyle>();
+  const CadTableStyle* table_style = decoded_style.object()->as<CadTableStyle>();
   ASSERT_NE(cell_style_map, nullptr);
   ASSERT_NE(table_style, nullptr);
   for (const std::vector<CellStyle>* list : {&cell_style_map->cell_styles, &table_style->named_cell_styles}) {
@@ -1568,7 +1568,7 @@ TEST(SampleObjectRecords, CellStyleNamesMatchTheTwins) {
     for (const auto& [handle, object] : result.value().document.objects) {
       if (const MiscObject* map = object.as<MiscObject>(); map && map->kind == MiscObject::Kind::CellStyleMap) {
         for (const CellStyle& style : map->cell_styles) mapped.push_back({style.id, style.class_id, style.name});
-      } else if (const TableStyle* table_style = object.as<TableStyle>()) {
+      } else if (const CadTableStyle* table_style = object.as<CadTableStyle>()) {
         for (const CellStyle& style : table_style->named_cell_styles) {
           read.push_back({style.id, style.class_id, style.name});
         }

@@ -521,7 +521,7 @@ TEST(ObjectWriterLeaders, OriginAndBoxByRelease) {
 HatchBoundaryPath polyline_path(std::vector<HatchPolylineVertex> vertices) {
   HatchBoundaryPath path;
   path.flags = 2;
-  path.edges.emplace_back(HatchPolylineEdge{std::move(vertices), true});
+  path.edges.emplace_back(PolylineEdge{std::move(vertices), true});
   return path;
 }
 
@@ -529,8 +529,8 @@ TEST(ObjectWriterHatches, PolylineEdgeOfAnEdgePathBecomesOneLinePerSegment) {
   Hatch hatch;
   HatchBoundaryPath edges;
   edges.flags = 1;
-  edges.edges.emplace_back(HatchPolylineEdge{{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}}, false});
-  HatchCircularArcEdge arc;
+  edges.edges.emplace_back(PolylineEdge{{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}}, false});
+  CircularArcEdge arc;
   arc.center = {2, 3};
   arc.radius = 2;
   arc.end_angle = 3.0;
@@ -543,12 +543,12 @@ TEST(ObjectWriterHatches, PolylineEdgeOfAnEdgePathBecomesOneLinePerSegment) {
   ASSERT_EQ(read.size(), 4u);
   const Point2d ends[] = {{4, 0}, {4, 3}, {0, 3}};
   for (std::size_t i = 0; i < 3; ++i) {
-    const auto* line = std::get_if<HatchLineEdge>(&read[i]);
+    const auto* line = std::get_if<LineEdge>(&read[i]);
     ASSERT_NE(line, nullptr) << i;
     EXPECT_DOUBLE_EQ(line->end.x, ends[i].x);
     EXPECT_DOUBLE_EQ(line->end.y, ends[i].y);
   }
-  const auto* back_arc = std::get_if<HatchCircularArcEdge>(&read[3]);
+  const auto* back_arc = std::get_if<CircularArcEdge>(&read[3]);
   ASSERT_NE(back_arc, nullptr);
   EXPECT_DOUBLE_EQ(back_arc->end_angle, 3.0);
 }
@@ -575,12 +575,12 @@ TEST(ObjectWriterHatches, PathsPatternPixelSizeSeedsAndHandles) {
   ASSERT_EQ(back.pattern_lines.size(), 1u);
   EXPECT_EQ(back.pattern_lines[0].dashes, hatch.pattern_lines[0].dashes);
   ASSERT_EQ(back.boundary_paths.size(), 2u);
-  const auto* polyline = std::get_if<HatchPolylineEdge>(&back.boundary_paths[0].edges.front());
+  const auto* polyline = std::get_if<PolylineEdge>(&back.boundary_paths[0].edges.front());
   ASSERT_NE(polyline, nullptr);
   ASSERT_EQ(polyline->vertices.size(), 3u);
   EXPECT_DOUBLE_EQ(polyline->vertices[1].bulge, 0.5);
   EXPECT_TRUE(polyline->closed);
-  const auto* none = std::get_if<HatchPolylineEdge>(&back.boundary_paths[1].edges.front());
+  const auto* none = std::get_if<PolylineEdge>(&back.boundary_paths[1].edges.front());
   ASSERT_NE(none, nullptr);
   EXPECT_TRUE(none->vertices.empty());
   EXPECT_EQ(back.boundary_paths[1].boundary_handles, (std::vector<std::uint64_t>{0x2A, 0x2B}));
@@ -595,7 +595,7 @@ TEST(ObjectWriterHatches, MpolygonWritesOnlyItsPolylinePaths) {
   hatch.is_mpolygon = true;
   hatch.boundary_paths.push_back(polyline_path({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}));
   HatchBoundaryPath edges;
-  edges.edges.emplace_back(HatchLineEdge{{0, 0}, {1, 1}});
+  edges.edges.emplace_back(LineEdge{{0, 0}, {1, 1}});
   hatch.boundary_paths.push_back(edges);
   hatch.degenerate_paths.push_back(polyline_path({{9, 9, 0}, {8, 8, 0}}));
   hatch.fill_color = CadColor::index(3);
@@ -831,9 +831,9 @@ void expect_same_annotation(const CadEntity& a, const CadEntity& b) {
       EXPECT_EQ(h->boundary_paths[i].flags, o.boundary_paths[i].flags);
       EXPECT_EQ(h->boundary_paths[i].edges.size(), o.boundary_paths[i].edges.size());
       EXPECT_EQ(h->boundary_paths[i].boundary_handles, o.boundary_paths[i].boundary_handles);
-      const auto* p = std::get_if<HatchPolylineEdge>(&h->boundary_paths[i].edges.front());
+      const auto* p = std::get_if<PolylineEdge>(&h->boundary_paths[i].edges.front());
       if (p == nullptr) continue;
-      const auto* q = std::get_if<HatchPolylineEdge>(&o.boundary_paths[i].edges.front());
+      const auto* q = std::get_if<PolylineEdge>(&o.boundary_paths[i].edges.front());
       ASSERT_NE(q, nullptr);
       ASSERT_EQ(p->vertices.size(), q->vertices.size());
       for (std::size_t k = 0; k < p->vertices.size(); ++k) {

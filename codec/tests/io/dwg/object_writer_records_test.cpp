@@ -90,16 +90,16 @@ CadObject as_release_carries(const CadObject& source, const CadObject& back, Dwg
     }
     if (family < 3 || plot.plot_view_handle == 0) plot.plot_view_handle = read.plot_view_handle;
     if (family < 4) plot.shade_plot_handle = read.shade_plot_handle;
-  } else if (TableStyle* style = expected.as<TableStyle>(); style && family < 5) {
-    style->named_cell_styles = back.as<TableStyle>()->named_cell_styles;
-    style->version = back.as<TableStyle>()->version;
+  } else if (CadTableStyle* style = expected.as<CadTableStyle>(); style && family < 5) {
+    style->named_cell_styles = back.as<CadTableStyle>()->named_cell_styles;
+    style->version = back.as<CadTableStyle>()->version;
   }
   return expected;
 }
 
 // Table styles keep three rows before AC1024 and named cell styles from
 // AC1024; the rows' number formats travel from AC1021 only.
-void expect_same_table_style(const TableStyle& source, const TableStyle& back, DwgVersion target) {
+void expect_same_table_style(const CadTableStyle& source, const CadTableStyle& back, DwgVersion target) {
   const DwgVersionClass family = dwg_version_class(target);
   EXPECT_EQ(back.name, source.name);
   EXPECT_EQ(back.suppress_title, source.suppress_title);
@@ -212,9 +212,9 @@ TEST(ObjectRecordsReadBack, SampleDrawingObjectsComeBackEqual) {
           expect_same_visual_style(*style, *other->as<VisualStyle>(), target);
           continue;
         }
-        if (const TableStyle* style = object.as<TableStyle>()) {
+        if (const CadTableStyle* style = object.as<CadTableStyle>()) {
           SCOPED_TRACE(style->name);
-          expect_same_table_style(*style, *other->as<TableStyle>(), target);
+          expect_same_table_style(*style, *other->as<CadTableStyle>(), target);
           continue;
         }
         if (const BlockEvaluationObject* element = object.as<BlockEvaluationObject>()) {
@@ -678,8 +678,8 @@ namespace {
 
 // -- TABLESTYLE ------------------------------------------------------------------------
 
-TableStyle sample_table_style(const CadDocument& document) {
-  TableStyle style = TableStyle::make("Plain");
+CadTableStyle sample_table_style(const CadDocument& document) {
+  CadTableStyle style = CadTableStyle::make("Plain");
   const TextStyleRecord* standard = document.text_styles.get("Standard");
   style.set_text_style("Standard", standard ? standard->handle : 0);
   const double heights[] = {0.1, 0.2, 0.3};  // data, header, title
@@ -700,11 +700,11 @@ TableStyle sample_table_style(const CadDocument& document) {
 
 TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
   CadDocument document = new_document();
-  const TableStyle style = sample_table_style(document);
+  const CadTableStyle style = sample_table_style(document);
   const std::uint64_t handle = add_object(document, style);
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(target));
-    const TableStyle back = read_back_object<TableStyle>(document, handle, target);
+    const CadTableStyle back = read_back_object<CadTableStyle>(document, handle, target);
     EXPECT_EQ(back.name, "Plain");
     EXPECT_EQ(back.flags, 2);
     EXPECT_TRUE(back.suppress_header);
@@ -818,7 +818,7 @@ TEST(ObjectRecordsReadBack, ObjectContextDataKinds) {
   omitted.edges_omitted = true;
   HatchContextLoop polyline;
   polyline.flags = 2;
-  polyline.edges = std::vector<HatchEdge>{HatchPolylineEdge{{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, true}};
+  polyline.edges = std::vector<HatchEdge>{PolylineEdge{{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, true}};
   hatch.loops = {omitted, polyline};
   HatchContextData view = hatch;
   view.view_point = {7, 8, 9};

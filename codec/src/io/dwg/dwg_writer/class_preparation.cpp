@@ -94,7 +94,7 @@ void add_builtin_entity_classes(ExportView& view) {
     if (name.empty() || std::find(decided.begin(), decided.end(), name) != decided.end()) continue;
     decided.push_back(name);
     if (view.get().classes.contains(name)) continue;
-    if (!builtin) builtin = standard_classes();
+    if (!builtin) builtin = build_class_list();
     for (const DxfClass& candidate : *builtin) {
       if (candidate.is_an_entity && vorn::equals_ignoring_ascii_case(candidate.dxf_name, name)) {
         added.push_back(candidate);
@@ -180,7 +180,7 @@ void rebuild_classes_for_release(CadDocument& document) {
 }
 
 void add_builtin_object_classes(CadDocument& document) {
-  const std::vector<DxfClass> builtin = standard_classes();
+  const std::vector<DxfClass> builtin = build_class_list();
   std::vector<DxfClass> added;
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
     std::vector<std::string> names = object_type_name(*document.objects.find(handle));

@@ -88,7 +88,7 @@ void prune_roundtrip_records(ExportView& view) {
   // Ascending handles: the same removals, in the same order, on every run.
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
     const CadObject* object = document.objects.find(handle);
-    if (const auto* table_style = object->as<TableStyle>()) {
+    if (const auto* table_style = object->as<CadTableStyle>()) {
       if (!table_style->named_cell_styles.empty()) collect_redundant_entries(document, handle, false, pruned);
     } else if (const auto* visual_style = object->as<VisualStyle>()) {
       if (visual_style->properties.size() >= 58) collect_redundant_entries(document, handle, true, pruned);

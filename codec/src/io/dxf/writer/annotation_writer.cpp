@@ -280,18 +280,18 @@ void write_hatch_path_element(DxfGroupWriter& w, DwgVersion version, const Hatch
   std::visit(
       [&](const auto& e) {
         using T = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<T, HatchLineEdge>) {
+        if constexpr (std::is_same_v<T, LineEdge>) {
           w.write_i16(72, 1);
           w.write_point2d(10, e.start.x, e.start.y);
           w.write_point2d(11, e.end.x, e.end.y);
-        } else if constexpr (std::is_same_v<T, HatchCircularArcEdge>) {
+        } else if constexpr (std::is_same_v<T, CircularArcEdge>) {
           w.write_i16(72, 2);
           w.write_point2d(10, e.center.x, e.center.y);
           w.write_double(40, e.radius);
           w.write_double(50, e.start_angle * kDegreesPerRadian);
           w.write_double(51, e.end_angle * kDegreesPerRadian);
           w.write_i16(73, e.counter_clockwise ? 1 : 0);
-        } else if constexpr (std::is_same_v<T, HatchEllipticArcEdge>) {
+        } else if constexpr (std::is_same_v<T, EllipticArcEdge>) {
           w.write_i16(72, 3);
           w.write_point2d(10, e.center.x, e.center.y);
           w.write_point2d(11, e.major_axis_end.x, e.major_axis_end.y);
@@ -299,7 +299,7 @@ void write_hatch_path_element(DxfGroupWriter& w, DwgVersion version, const Hatch
           w.write_double(50, e.start_angle);
           w.write_double(51, e.end_angle);
           w.write_i16(73, e.counter_clockwise ? 1 : 0);
-        } else if constexpr (std::is_same_v<T, HatchSplineEdge>) {
+        } else if constexpr (std::is_same_v<T, SplineEdge>) {
           w.write_i16(72, 4);
           w.write_i32(94, e.degree);
           w.write_i16(73, e.rational ? 1 : 0);
@@ -319,7 +319,7 @@ void write_hatch_path_element(DxfGroupWriter& w, DwgVersion version, const Hatch
               w.write_point2d(13, e.end_tangent.x, e.end_tangent.y);
             }
           }
-        } else if constexpr (std::is_same_v<T, HatchPolylineEdge>) {
+        } else if constexpr (std::is_same_v<T, PolylineEdge>) {
           bool has_bulge = false;
           for (const HatchPolylineVertex& vertex : e.vertices) {
             if (std::fabs(vertex.bulge) > 1e-10) has_bulge = true;

@@ -99,7 +99,7 @@ void write_hatch_context_data(DxfGroupWriter& w, DwgVersion version, const Hatch
     if ((loop.flags & 2) == 0) {
       w.write_i32(93, static_cast<std::int64_t>(edges.size()));
       for (const HatchEdge& edge : edges) write_hatch_path_element(w, version, edge);
-    } else if (!edges.empty() && std::holds_alternative<HatchPolylineEdge>(edges.front())) {
+    } else if (!edges.empty() && std::holds_alternative<PolylineEdge>(edges.front())) {
       write_hatch_path_element(w, version, edges.front());
     } else {
       // A polyline loop without its polyline: an empty one.

@@ -239,7 +239,7 @@ TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
         if (styles && document.objects.find_as<Dictionary>(*styles) != nullptr) {
           auto style = dictionary_entry(document, *styles, document.header.ctablestyle);
           if (!style) style = dictionary_entry(document, *styles, "Standard");
-          if (style && document.objects.find_as<TableStyle>(*style) != nullptr) out.table_styles.emplace_back(handle, *style);
+          if (style && document.objects.find_as<CadTableStyle>(*style) != nullptr) out.table_styles.emplace_back(handle, *style);
         }
       }
       const std::uint64_t record_handle = table->block_record_handle.value_or(0);

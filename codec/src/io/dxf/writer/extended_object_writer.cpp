@@ -8,7 +8,6 @@
 
 #include "io/dxf/writer/entity_writer_p.h"
 #include "io/dxf/writer/extended_typed_writer.h"
-#include "objects/object_values.h"
 
 namespace kestrand {
 namespace {
@@ -98,7 +97,7 @@ void write_data_table_cell(DxfGroupWriter& w, const DataItem::Value& value) {
 
 CadResult<void> write_data_table(DxfGroupWriter& w, const ObjectCommonRx& common, std::string_view name,
                                  const DataTable& table) {
-  if (CadResult<void> checked = data_table_output_cells(table); !checked.ok()) return checked;
+  if (CadResult<void> checked = DataTable::output_cells(table); !checked.ok()) return checked;
   write_extended_object_header(w, common, name, "AcDbDataTable");
   w.write_i16(70, table.flags);
   w.write_i32(90, static_cast<std::int64_t>(table.columns.size()));

@@ -699,7 +699,7 @@ void write_modeler_data(DxfGroupWriter& w, const AcisData& acis) {
   bool made_from_sab = false;
   std::string_view source = acis.sat_text;
   if (source.empty() && !acis.sab_data.empty()) {
-    CadResult<AcisModel> model = parse_sab(acis.sab_data);
+    auto model = parse_sab(acis.sab_data);
     if (model.ok()) {
       from_sab = write_sat(*model);
       source = from_sab;
@@ -747,7 +747,7 @@ void queue_acds_modeler_data(SectionWriterContext& c, const AcisData& acis, std:
     return;
   }
   if (acis.sat_text.empty()) return;
-  CadResult<AcisModel> model = parse_sat(acis.sat_text);
+  auto model = parse_sat(acis.sat_text);
   if (!model.ok()) {
     char hex[20];
     std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
@@ -838,7 +838,7 @@ void write_surface_details(SectionWriterContext& c, const Surface& surface) {
           write_sweep_options(w, d.sweep_options);
         } else if constexpr (std::is_same_v<T, LoftedSurfaceData>) {
           w.write_string(100, "AcDbLoftedSurface");
-          write_matrix_by_columns(w, 40, d.transform);
+          write_matrix_by_columns(w, 40, d.loft_matrix);
           write_loft_curves(c, d);
           w.write_i16(70, d.plane_normal_lofting);
           w.write_double(41, d.start_draft_angle);

@@ -240,7 +240,7 @@ struct TableStyleSuppression {
   std::uint8_t header;
 };
 
-TableStyleSuppression table_style_suppression(const TableStyle& t) {
+TableStyleSuppression table_style_suppression(const CadTableStyle& t) {
   const bool title = t.suppress_title || (t.flags & 1) != 0;
   const bool header = t.suppress_header || (t.flags & 2) != 0;
   const auto flags = static_cast<std::int16_t>(((t.flags & ~2) | (t.suppress_title ? 1 : 0)) + 2 * (header ? 1 : 0));
@@ -271,7 +271,7 @@ void write_table_style_cell_style(DxfGroupWriter& w, const CellStyle& cell) {
 // A style read from DXF goes out as the groups it was read with, in their
 // order and text; only the suppression values 71, 280 and 281 are derived
 // anew, and those the list lacks are added after its first description.
-void write_table_style_from_groups(DxfGroupWriter& w, const TableStyle& t,
+void write_table_style_from_groups(DxfGroupWriter& w, const CadTableStyle& t,
                                    const std::vector<std::pair<std::int32_t, std::string>>& groups) {
   const TableStyleSuppression derived = table_style_suppression(t);
   const auto has_code = [&groups](std::int32_t code) {
@@ -311,7 +311,7 @@ void write_table_style_from_groups(DxfGroupWriter& w, const TableStyle& t,
   }
 }
 
-void write_table_style(DxfGroupWriter& w, const TableStyle& t) {
+void write_table_style(DxfGroupWriter& w, const CadTableStyle& t) {
   if (t.raw_pairs) {
     write_table_style_from_groups(w, t, *t.raw_pairs);
     return;
@@ -527,7 +527,7 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       return true;
     }
     case ObjectKind::MLeaderStyle: write_mleader_style(c, *object.as<MLeaderStyle>()); return true;
-    case ObjectKind::TableStyle: write_table_style(w, *object.as<TableStyle>()); return false;
+    case ObjectKind::TableStyle: write_table_style(w, *object.as<CadTableStyle>()); return false;
     case ObjectKind::ProxyObject: {
       const ProxyObject& p = *object.as<ProxyObject>();
       framing(w, "ACAD_PROXY_OBJECT", p.common);

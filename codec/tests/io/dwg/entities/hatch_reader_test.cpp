@@ -95,10 +95,10 @@ TEST(HatchReader, SolidFillOfAC1015WithPolylineAndEdgePaths) {
   EXPECT_EQ(h.paths[0].flags, 3u);
   ASSERT_EQ(h.paths[1].edges.size(), 4u);
   EXPECT_FALSE(h.paths[1].closed);
-  EXPECT_EQ(std::get<HatchLineEdge>(h.paths[1].edges[0]).end, (Point2d{4.0, 0.0}));
-  EXPECT_EQ(std::get<HatchCircularArcEdge>(h.paths[1].edges[1]).end_angle, 3.0);
-  EXPECT_TRUE(std::get<HatchEllipticArcEdge>(h.paths[1].edges[2]).counter_clockwise);
-  const auto& spline = std::get<HatchSplineEdge>(h.paths[1].edges[3]);
+  EXPECT_EQ(std::get<LineEdge>(h.paths[1].edges[0]).end, (Point2d{4.0, 0.0}));
+  EXPECT_EQ(std::get<CircularArcEdge>(h.paths[1].edges[1]).end_angle, 3.0);
+  EXPECT_TRUE(std::get<EllipticArcEdge>(h.paths[1].edges[2]).counter_clockwise);
+  const auto& spline = std::get<SplineEdge>(h.paths[1].edges[3]);
   EXPECT_EQ(spline.knots.size(), 8u);
   ASSERT_EQ(spline.control_points.size(), 4u);
   EXPECT_EQ(spline.control_points[3].y, 9.0);
@@ -206,7 +206,7 @@ TEST(HatchBoundaryPath, SplineFitDataOnlyFromAC1024) {
     MergedReader r = b.reader();
     const HatchPathRecord path = read_hatch_boundary_path(r, b.version_class(), 0, false);
     ASSERT_EQ(path.edges.size(), 1u);
-    const auto& spline = std::get<HatchSplineEdge>(path.edges[0]);
+    const auto& spline = std::get<SplineEdge>(path.edges[0]);
     EXPECT_EQ(spline.fit_points.size(), c.expected_fit);
     EXPECT_EQ(spline.end_tangent, c.expected_end_tangent);
     EXPECT_EQ(path.object_count, 0u);

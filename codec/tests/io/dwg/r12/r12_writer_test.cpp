@@ -441,7 +441,7 @@ TEST(R12FileWriter, BuiltDocumentReadsBack) {
 }
 
 HatchBoundaryPath w12_square(double size) {
-  HatchPolylineEdge edge;
+  PolylineEdge edge;
   edge.vertices = {{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}};
   edge.closed = true;
   HatchBoundaryPath path;

@@ -204,7 +204,7 @@ TEST(WrittenClassList, EntityKindsWithoutAClassGetTheBuiltInOne) {
   model.unit_factor = 0.001;
   struct Case {
     const char* name;
-    ExtendedEntity::Payload payload;
+    ExtendedEntityKind payload;
   };
   const Case cases[] = {{"POSITIONMARKER", marker}, {"COORDINATION_MODEL", model}, {"CAMERA", ExtendedCamera{0}}};
   for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,

@@ -138,7 +138,7 @@ StyleDictionaries style_dictionaries(DwgVersion version, bool mleader_class) {
   out.lower_case = insert_object(document, CadObject(Dictionary{}), root_handle);
   Dictionary* tables = document.objects.find_mut_as<Dictionary>(out.table_styles);
   for (const char* name : {"One", "Two"}) {
-    const std::uint64_t style = insert_object(document, CadObject(TableStyle::make(name)), out.table_styles);
+    const std::uint64_t style = insert_object(document, CadObject(CadTableStyle::make(name)), out.table_styles);
     tables = document.objects.find_mut_as<Dictionary>(out.table_styles);
     tables->entries.push_back({name, style});
     out.listed.push_back(style);
@@ -284,7 +284,7 @@ TEST(RoundTripPruning, TableStyleRecords) {
     SCOPED_TRACE(c.label);
     CadDocument document = new_document();
     document.version = DwgVersion::AC1024;
-    TableStyle style = TableStyle::make("Vorn");
+    CadTableStyle style = CadTableStyle::make("Vorn");
     if (c.named_cell_styles) style.named_cell_styles.push_back(CellStyle::make_default());
     const std::uint64_t style_handle = insert_object(document, CadObject(style), document.header.named_objects_dictionary_handle);
     const std::uint64_t dictionary_handle = insert_object(document, CadObject(Dictionary{}), style_handle);

@@ -208,7 +208,7 @@ std::map<std::string, std::vector<std::string>> cell_style_map_records(const std
 TEST(ReaderCellStyleMapValues, NamedCellStylesTravelInTheMapOfADxfFile) {
   CadDocument document = new_document();
   document.version = DwgVersion::AC1032;
-  TableStyle style = TableStyle::make("Standard");
+  CadTableStyle style = CadTableStyle::make("Standard");
   CellStyle data = CellStyle::make_default();
   data.name = "_DATA";
   data.text_height = 0.5;
@@ -225,7 +225,7 @@ TEST(ReaderCellStyleMapValues, NamedCellStylesTravelInTheMapOfADxfFile) {
   EXPECT_FALSE(document.extension_dictionary_handle(handle)) << "the caller's document is left as it is";
   CadResult<CadDocument> read = sweep::read_text(written.value().bytes);
   ASSERT_TRUE(read.ok()) << read.error().message();
-  const TableStyle* back = read.value().objects.find_as<TableStyle>(handle);
+  const CadTableStyle* back = read.value().objects.find_as<CadTableStyle>(handle);
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(back->named_cell_styles.size(), 2u);
   EXPECT_EQ(std::tie(back->named_cell_styles[0].name, back->named_cell_styles[0].text_height),

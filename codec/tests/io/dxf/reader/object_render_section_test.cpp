@@ -12,7 +12,6 @@
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/reader/section_reader/object_render_bodies.h"
 #include "io/dxf/reader/section_reader/object_render_section_reader.h"
-#include "objects/object_values.h"
 #include "objects/typed_records.h"
 #include "reader_object_test_support.h"
 #include "vorn/base/file.h"
@@ -398,7 +397,7 @@ TEST(ObjectRenderSection, RecordBudgetCutsDefaultEntries) {
     EXPECT_EQ(column.values.size(), 49999u);
   }
   EXPECT_TRUE(run.read.capped);
-  EXPECT_TRUE(data_table_output_cells(table).ok()) << "the cut table still holds together";
+  EXPECT_TRUE(DataTable::output_cells(table).ok()) << "the cut table still holds together";
   const RsRun small = read_rs_record("DATATABLE", rs_under("AcDbDataTable", {{90, "1"}, {91, "100000"}, {92, "2"}}));
   EXPECT_FALSE(small.read.capped) << "a count within its limit is no cut";
 }
@@ -639,7 +638,7 @@ TEST(ObjectRenderSection, SampleDrawingDataTable) {
   ASSERT_EQ(table.columns[3].cells.size(), 180u);
   EXPECT_EQ(table.columns[3].cells.front(), 0xF49u);
   EXPECT_EQ(table.columns[3].cells.back(), 0xFFCu);
-  EXPECT_TRUE(data_table_output_cells(table).ok());
+  EXPECT_TRUE(DataTable::output_cells(table).ok());
 }
 
 TEST(ObjectRenderSection, SampleDrawingSunAndViewStyles) {

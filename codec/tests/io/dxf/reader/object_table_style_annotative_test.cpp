@@ -29,7 +29,7 @@ TEST(TableStyleAnnotativeData, WrittenAfterTheCellStylesWhenAnnotative) {
     SCOPED_TRACE(annotative);
     const auto first = testing::read_objects(table_style_text(annotative));
     ASSERT_EQ(first.error, "");
-    const TableStyle* style = testing::object_at<TableStyle>(first, 0x30);
+    const CadTableStyle* style = testing::object_at<CadTableStyle>(first, 0x30);
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->annotative, annotative);
     const std::vector<std::string> written = testing::written_groups(first.document, DwgVersion::AC1032);
@@ -39,7 +39,7 @@ TEST(TableStyleAnnotativeData, WrittenAfterTheCellStylesWhenAnnotative) {
       EXPECT_EQ(std::find(written.begin(), written.end(), "1001|AcadAnnotative"), written.end());
     }
     const auto again = testing::reread_objects(first.document);
-    const TableStyle* reread = testing::object_at<TableStyle>(again, 0x30);
+    const CadTableStyle* reread = testing::object_at<CadTableStyle>(again, 0x30);
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->annotative, annotative);
   }
@@ -58,7 +58,7 @@ TEST(TableStyleAnnotativeData, FlagsAndSuppressionGroups) {
       {1, false, true, {"71|3", "40|0.06", "41|0.06", "280|1", "281|1"}},
   };
   for (const Case& c : cases) {
-    TableStyle style = TableStyle::make("Notes");
+    CadTableStyle style = CadTableStyle::make("Notes");
     style.common.handle = 0x30;
     style.flags = c.flags;
     style.suppress_title = c.title;
@@ -91,7 +91,7 @@ TEST(TableStyleKeptGroups, ReadStyleWrittenBackGroupForGroup) {
       "1001\nAcadAnnotative\n1000\nAnnotativeData\n1002\n{\n1070\n1\n1070\n1\n1002\n}\n";
   const auto read = testing::read_objects(text);
   ASSERT_EQ(read.error, "");
-  const TableStyle* style = testing::object_at<TableStyle>(read, 0x30);
+  const CadTableStyle* style = testing::object_at<CadTableStyle>(read, 0x30);
   ASSERT_NE(style, nullptr);
   EXPECT_TRUE(style->annotative);
 
@@ -107,7 +107,7 @@ TEST(TableStyleKeptGroups, ReadStyleWrittenBackGroupForGroup) {
 
   // Read again, the style keeps what it was read with.
   const auto again = testing::reread_objects(read.document);
-  const TableStyle* reread = testing::object_at<TableStyle>(again, 0x30);
+  const CadTableStyle* reread = testing::object_at<CadTableStyle>(again, 0x30);
   ASSERT_NE(reread, nullptr);
   EXPECT_TRUE(reread->annotative);
   EXPECT_TRUE(reread->suppress_title);
@@ -138,7 +138,7 @@ TEST(TableStyleKeptGroups, SuppressionValuesDerivedAndAddedAfterTheFirstDescript
       {"an empty list writes only the type", {}, {"0|TABLESTYLE"}},
   };
   for (const Case& c : cases) {
-    TableStyle style = TableStyle::make("Notes");
+    CadTableStyle style = CadTableStyle::make("Notes");
     style.common.handle = 0x30;
     style.suppress_title = true;
     style.annotative = true;  // the list, not the flag, decides the extended data

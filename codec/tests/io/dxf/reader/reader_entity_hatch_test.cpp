@@ -76,7 +76,7 @@ TEST(ReaderEntityHatch, PolylinePath) {
   ASSERT_EQ(hatch.boundary_paths.size(), 1u);
   EXPECT_EQ(hatch.boundary_paths[0].flags, 2u);
   ASSERT_EQ(hatch.boundary_paths[0].edges.size(), 1u);
-  const auto& edge = std::get<HatchPolylineEdge>(hatch.boundary_paths[0].edges[0]);
+  const auto& edge = std::get<PolylineEdge>(hatch.boundary_paths[0].edges[0]);
   EXPECT_TRUE(edge.closed);
   ASSERT_EQ(edge.vertices.size(), 3u);
   EXPECT_EQ(edge.vertices[0].bulge, 0.5);
@@ -87,7 +87,7 @@ TEST(ReaderEntityHatch, PolylinePath) {
                    {20, "0"}});
   const Hatch flat_hatch = read_ok(read_hatch_entity(flat.stream(), false));
   ASSERT_EQ(flat_hatch.boundary_paths.size(), 1u);
-  EXPECT_EQ(std::get<HatchPolylineEdge>(flat_hatch.boundary_paths[0].edges[0]).vertices.size(), 1u);
+  EXPECT_EQ(std::get<PolylineEdge>(flat_hatch.boundary_paths[0].edges[0]).vertices.size(), 1u);
 }
 
 TEST(ReaderEntityHatch, EdgePathWithSourceHandles) {
@@ -99,8 +99,8 @@ TEST(ReaderEntityHatch, EdgePathWithSourceHandles) {
   ASSERT_EQ(hatch.boundary_paths.size(), 1u);
   const HatchBoundaryPath& path = hatch.boundary_paths[0];
   ASSERT_EQ(path.edges.size(), 2u);
-  EXPECT_EQ(std::get<HatchLineEdge>(path.edges[0]).end, (Point2d{4.0, 0.0}));
-  const auto& arc = std::get<HatchCircularArcEdge>(path.edges[1]);
+  EXPECT_EQ(std::get<LineEdge>(path.edges[0]).end, (Point2d{4.0, 0.0}));
+  const auto& arc = std::get<CircularArcEdge>(path.edges[1]);
   EXPECT_EQ(arc.start_angle, 1.5707963267948966);
   EXPECT_EQ(arc.end_angle, 3.141592653589793);
   EXPECT_FALSE(arc.counter_clockwise);
@@ -115,10 +115,10 @@ TEST(ReaderEntityHatch, EllipseAndSplineEdges) {
   const Hatch hatch = read_ok(read_hatch_entity(source.stream(), false));
   ASSERT_EQ(hatch.boundary_paths.size(), 1u);
   ASSERT_EQ(hatch.boundary_paths[0].edges.size(), 2u);
-  const auto& ellipse = std::get<HatchEllipticArcEdge>(hatch.boundary_paths[0].edges[0]);
+  const auto& ellipse = std::get<EllipticArcEdge>(hatch.boundary_paths[0].edges[0]);
   EXPECT_EQ(ellipse.start_angle, 30.0);
   EXPECT_EQ(ellipse.end_angle, 6.283185307179586);
-  const auto& spline = std::get<HatchSplineEdge>(hatch.boundary_paths[0].edges[1]);
+  const auto& spline = std::get<SplineEdge>(hatch.boundary_paths[0].edges[1]);
   EXPECT_EQ(spline.knots.size(), 8u);
   ASSERT_EQ(spline.control_points.size(), 4u);
   for (const auto& point : spline.control_points) EXPECT_EQ(point.weight, 1.0);
@@ -129,7 +129,7 @@ TEST(ReaderEntityHatch, PathsWithoutEdgesAreDropped) {
   PairSource source({{72, "1"}, {10, "5"}, {92, "1"}, {92, "1"}});
   const Hatch hatch = read_ok(read_hatch_entity(source.stream(), false));
   ASSERT_EQ(hatch.boundary_paths.size(), 1u);
-  EXPECT_EQ(std::get<HatchLineEdge>(hatch.boundary_paths[0].edges[0]).start.x, 5.0);
+  EXPECT_EQ(std::get<LineEdge>(hatch.boundary_paths[0].edges[0]).start.x, 5.0);
 }
 
 TEST(ReaderEntityHatch, MPolygonPart) {

@@ -232,11 +232,11 @@ TEST(ReaderEntityRoundTrip, HatchLeaderViewport) {
   hatch.pattern_lines = {line};
   HatchBoundaryPath polyline_path;
   polyline_path.flags = 2 | 1;
-  polyline_path.edges = {HatchEdge(HatchPolylineEdge{{{0.0, 0.0, 0.0}, {4.0, 0.0, 0.5}, {4.0, 3.0, 0.0}}, true})};
+  polyline_path.edges = {HatchEdge(PolylineEdge{{{0.0, 0.0, 0.0}, {4.0, 0.0, 0.5}, {4.0, 3.0, 0.0}}, true})};
   HatchBoundaryPath edge_path;
   edge_path.flags = 16;
-  edge_path.edges = {HatchEdge(HatchLineEdge{{1.0, 1.0}, {2.0, 1.0}}),
-                     HatchEdge(HatchCircularArcEdge{{1.5, 1.0}, 0.5, 0.0, M_PI, true})};
+  edge_path.edges = {HatchEdge(LineEdge{{1.0, 1.0}, {2.0, 1.0}}),
+                     HatchEdge(CircularArcEdge{{1.5, 1.0}, 0.5, 0.0, M_PI, true})};
   hatch.boundary_paths = {polyline_path, edge_path};
   hatch.seed_points = {{1.0, 1.0}};
   const CadEntity hatch_back = written_and_read(CadEntity(hatch));
@@ -249,13 +249,13 @@ TEST(ReaderEntityRoundTrip, HatchLeaderViewport) {
   ASSERT_EQ(h.pattern_lines.size(), 1u);
   EXPECT_EQ(h.pattern_lines[0].dashes, line.dashes);
   ASSERT_EQ(h.boundary_paths.size(), 2u);
-  const auto& polyline = std::get<HatchPolylineEdge>(h.boundary_paths[0].edges.at(0));
+  const auto& polyline = std::get<PolylineEdge>(h.boundary_paths[0].edges.at(0));
   ASSERT_EQ(polyline.vertices.size(), 3u);
   EXPECT_EQ(polyline.vertices[1].bulge, 0.5);
   EXPECT_TRUE(polyline.closed);
   ASSERT_EQ(h.boundary_paths[1].edges.size(), 2u);
-  EXPECT_EQ(std::get<HatchLineEdge>(h.boundary_paths[1].edges[0]).end, (Point2d{2.0, 1.0}));
-  EXPECT_NEAR(std::get<HatchCircularArcEdge>(h.boundary_paths[1].edges[1]).end_angle, M_PI, 1e-12);
+  EXPECT_EQ(std::get<LineEdge>(h.boundary_paths[1].edges[0]).end, (Point2d{2.0, 1.0}));
+  EXPECT_NEAR(std::get<CircularArcEdge>(h.boundary_paths[1].edges[1]).end_angle, M_PI, 1e-12);
   EXPECT_EQ(h.seed_points, hatch.seed_points);
   EXPECT_EQ(h.common.color, CadColor::index(5));
 

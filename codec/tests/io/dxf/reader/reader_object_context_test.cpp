@@ -37,7 +37,7 @@ TEST(ReaderObjectContext, CommonPartAndScaleMap) {
   EXPECT_EQ(block.rotation, 90.0);
   EXPECT_EQ(block.insertion, (Vector3{1, 2, 3}));
   EXPECT_EQ(block.scale_factors, (Vector3{2, 3, 4}));
-  EXPECT_EQ(run.document.context_data_scales.at(0x2A), 0x1Fu);
+  EXPECT_EQ(run.document.handle_links_a.at(0x2A), 0x1Fu);
 }
 
 TEST(ReaderObjectContext, MTextLocationDependsOnItsSubclass) {
@@ -169,7 +169,7 @@ TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
   ASSERT_EQ(hatch.loops.size(), 2u);
   ASSERT_TRUE(hatch.loops[0].edges.has_value());
   ASSERT_EQ(hatch.loops[0].edges->size(), 1u);
-  const auto& arc = std::get<HatchCircularArcEdge>(hatch.loops[0].edges->front());
+  const auto& arc = std::get<CircularArcEdge>(hatch.loops[0].edges->front());
   EXPECT_DOUBLE_EQ(arc.start_angle, 30 * 0.017453292519943295);
   EXPECT_TRUE(hatch.loops[1].edges_omitted);
   EXPECT_DOUBLE_EQ(hatch.view_angle, M_PI / 2);
@@ -188,10 +188,10 @@ TEST(ReaderObjectContext, HatchContextCountsShareOneRecordBudget) {
   for (const HatchContextLoop& loop : hatch.loops) {
     ASSERT_TRUE(loop.edges.has_value());
     ASSERT_EQ(loop.edges->size(), 1u);
-    vertices += std::get<HatchPolylineEdge>(loop.edges->front()).vertices.size();
+    vertices += std::get<PolylineEdge>(loop.edges->front()).vertices.size();
   }
   EXPECT_EQ(vertices, 1000000u - 20u) << "the loops and their vertices share one million entries";
-  EXPECT_EQ(std::get<HatchPolylineEdge>(hatch.loops[0].edges->front()).vertices.size(), 100000u);
+  EXPECT_EQ(std::get<PolylineEdge>(hatch.loops[0].edges->front()).vertices.size(), 100000u);
   ASSERT_FALSE(run.document.notifications.entries.empty());
   EXPECT_EQ(run.document.notifications.entries.back().message,
             "DXF: The ACDB_HATCHSCALECONTEXTDATA_CLASS object 0x1 lists more entries than the reader keeps; the rest "

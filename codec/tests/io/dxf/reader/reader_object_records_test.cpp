@@ -150,8 +150,8 @@ TEST(ReaderObjectField, SecondPassWalksTheLayout) {
   EXPECT_EQ(field->child_values[0].second, TypedValue{2.5});
   EXPECT_EQ(field->value_string, "fmt");
   EXPECT_EQ(field->value_string_length, 3);
-  const auto summary = run.document.field_side_table.find(0x40);
-  ASSERT_NE(summary, run.document.field_side_table.end());
+  const auto summary = run.document.handle_lists.find(0x40);
+  ASSERT_NE(summary, run.document.handle_lists.end());
   EXPECT_EQ(summary->second.field_code, "AB");
   EXPECT_EQ(summary->second.owner, 9u);
 }

@@ -160,7 +160,7 @@ TEST(ReaderObjectTableStyle, FlagsCellStylesAndRawPairs) {
   const auto run = read_objects(
       "0\nTABLESTYLE\n5\n9\n280\n1\n140\n0.3\n3\nDesc\n280\n1\n71\n2\n7\nA\n170\n12\n62\n300\n420\n16744448\n"
       "289\n0\n7\nB\n7\nC\n7\nD\n62\n257\n");
-  const TableStyle* style = object_at<TableStyle>(run, 9);
+  const CadTableStyle* style = object_at<CadTableStyle>(run, 9);
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(style->version, 1);
   EXPECT_EQ(style->name, "Desc");

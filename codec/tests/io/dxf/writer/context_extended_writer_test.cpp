@@ -151,9 +151,9 @@ TEST(HatchContextData, PatternLinesAndLoopForms) {
     h.loops = std::move(list);
     return h;
   };
-  const std::vector<HatchEdge> three = {HatchLineEdge{{0, 0}, {1, 0}}, HatchLineEdge{{1, 0}, {1, 1}},
-                                        HatchLineEdge{{1, 1}, {0, 0}}};
-  const std::vector<HatchEdge> polyline = {HatchPolylineEdge{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, true}};
+  const std::vector<HatchEdge> three = {LineEdge{{0, 0}, {1, 0}}, LineEdge{{1, 0}, {1, 1}},
+                                        LineEdge{{1, 1}, {0, 0}}};
+  const std::vector<HatchEdge> polyline = {PolylineEdge{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, true}};
   const std::vector<std::string> head = {"100|AcDbHatchObjectContextData", "78|0", "40|1.0", "10|0.0", "20|0.0",
                                          "30|0.0"};
   const auto with_head = [&](std::vector<std::string> tail) {
@@ -296,10 +296,10 @@ TEST(ObjectContextDataEquality, ComparesEmbeddedLeaderAndHatchRecords) {
   EXPECT_NE(scaled_context(5, a), scaled_context(5, b));
 
   HatchContextData h;
-  h.loops = {{1, false, std::vector<HatchEdge>{HatchCircularArcEdge{}}}};
+  h.loops = {{1, false, std::vector<HatchEdge>{CircularArcEdge{}}}};
   HatchContextData k = h;
   EXPECT_EQ(h, k);
-  std::get<HatchCircularArcEdge>((*k.loops[0].edges)[0]).radius = 2.0;
+  std::get<CircularArcEdge>((*k.loops[0].edges)[0]).radius = 2.0;
   EXPECT_NE(h, k);
   k = h;
   k.loops[0].edges.reset();
@@ -555,7 +555,7 @@ TEST(ModelerData, SabDataIsWrittenAsEncodedSatText) {
   std::string text;
   for (const auto& [code, value] : modeler_groups(acis)) text += decode_dxf_acis_text(value, true) + "\n";
   EXPECT_TRUE(text.ends_with("\nEnd-of-ACIS-data\n"));
-  const CadResult<AcisModel> back = parse_sat(text);
+  const auto back = parse_sat(text);
   ASSERT_TRUE(back.ok());
   ASSERT_EQ(back->records.size(), 2u);
   EXPECT_EQ(back->records[1].type_name, "point");
@@ -576,7 +576,7 @@ TEST(ModelerData, LaterReleasesQueueSabBytes) {
   queue_acds_modeler_data(f.context, AcisData{}, 0x54);
   ASSERT_EQ(f.context.acds_records.size(), 2u);
   EXPECT_EQ(f.context.acds_records[0].first, 0x51u);
-  const CadResult<AcisModel> model = parse_sab(f.context.acds_records[0].second);
+  const auto model = parse_sab(f.context.acds_records[0].second);
   ASSERT_TRUE(model.ok());
   EXPECT_EQ(model->records.size(), 2u);
   EXPECT_EQ(load_acis_model_checked(AcisData{{}, f.context.acds_records[0].second, 2, true, {}, 0, 0, 0, {}}),
@@ -594,7 +594,7 @@ std::vector<std::string> entity_groups(const CadEntity& entity, DwgVersion versi
   return f.groups();
 }
 
-CadEntity extended_entity(ExtendedEntity::Payload payload) {
+CadEntity extended_entity(ExtendedEntityKind payload) {
   ExtendedEntity e;
   e.common.handle = 0x90;
   e.payload = std::move(payload);
@@ -638,7 +638,7 @@ TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
   wall.values = {{"A", std::int16_t{5}, 70}, {"A", std::string("x"), 1}, {"", 1.5, 40}, {"A", HandleValue{0x2F}, 330}};
   wall.references = {{0x55, 2}};
   struct Case {
-    ExtendedEntity::Payload payload;
+    ExtendedEntityKind payload;
     std::vector<std::string> head;  // type name, then the first groups after the common ones
   };
   const Case cases[] = {

@@ -544,7 +544,7 @@ TEST(DynamicBlockObjects, AngularConstraintEntityGroups) {
 // The entity writer: an angular constraint parameter entity with its body
 // writes its layers; a proxy entity read from a drawing writes its string
 // stream after its data stream.
-Groups dynamic_entity_groups(ExtendedEntity::Payload payload) {
+Groups dynamic_entity_groups(ExtendedEntityKind payload) {
   ExtendedEntity e;
   e.common.handle = 0x90;
   e.payload = std::move(payload);

@@ -107,12 +107,12 @@ TEST(HatchEntity, PolygonReadsBackWithItsFillAndPattern) {
 }
 
 TEST(HatchEntity, BoundaryEdgesByKindAndRelease) {
-  HatchSplineEdge spline;
+  SplineEdge spline;
   spline.degree = 2;
   spline.rational = true;
   spline.knots = {0.0, 1.0};
   spline.control_points = {{1, 2, 0.5}};
-  HatchSplineEdge fitted = spline;
+  SplineEdge fitted = spline;
   fitted.rational = false;
   fitted.fit_points = {{3, 4}};
   fitted.start_tangent = {1, 0};
@@ -131,20 +131,20 @@ TEST(HatchEntity, BoundaryEdgesByKindAndRelease) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"a line", HatchLineEdge{{1, 2}, {3, 4}}, DwgVersion::AC1024,
+      {"a line", LineEdge{{1, 2}, {3, 4}}, DwgVersion::AC1024,
        {"72|1", "10|1.0", "20|2.0", "11|3.0", "21|4.0"}},
-      {"a circular arc in degrees", HatchCircularArcEdge{{0, 0}, 2.0, 0.0, M_PI / 2, true}, DwgVersion::AC1024,
+      {"a circular arc in degrees", CircularArcEdge{{0, 0}, 2.0, 0.0, M_PI / 2, true}, DwgVersion::AC1024,
        {"72|2", "10|0.0", "20|0.0", "40|2.0", "50|0.0", "51|90.0", "73|1"}},
-      {"an elliptic arc as stored", HatchEllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.0, 90.0, false}, DwgVersion::AC1024,
+      {"an elliptic arc as stored", EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.0, 90.0, false}, DwgVersion::AC1024,
        {"72|3", "10|0.0", "20|0.0", "11|2.0", "21|0.0", "40|0.5", "50|0.0", "51|90.0", "73|0"}},
       {"a spline before AC1024", spline, DwgVersion::AC1018, with({})},
       {"a spline without fit points", spline, DwgVersion::AC1024, with({"97|0"})},
       {"a spline with fit points", fitted, DwgVersion::AC1024,
        {"72|4", "94|2", "73|0", "74|0", "95|2", "96|1", "40|0.0", "40|1.0", "10|1.0", "20|2.0", "97|1", "11|3.0",
         "21|4.0", "12|1.0", "22|0.0", "13|0.0", "23|1.0"}},
-      {"a polyline with tiny bulges", HatchPolylineEdge{{{0, 0, 1e-11}, {1, 0, -1e-11}}, true}, DwgVersion::AC1024,
+      {"a polyline with tiny bulges", PolylineEdge{{{0, 0, 1e-11}, {1, 0, -1e-11}}, true}, DwgVersion::AC1024,
        {"72|0", "73|1", "93|2", "10|0.0", "20|0.0", "10|1.0", "20|0.0"}},
-      {"one bulge gives every vertex one", HatchPolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, false}, DwgVersion::AC1024,
+      {"one bulge gives every vertex one", PolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, false}, DwgVersion::AC1024,
        {"72|1", "73|0", "93|2", "10|0.0", "20|0.0", "42|0.5", "10|1.0", "20|0.0", "42|0.0"}},
   };
   for (const Case& c : cases) {
@@ -159,7 +159,7 @@ TEST(HatchEntity, PolylinePathsAndGradientColours) {
   h.common.handle = 0x52;
   HatchBoundaryPath polyline;
   polyline.flags = 2;
-  polyline.edges = {HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}}, true}};
+  polyline.edges = {PolylineEdge{{{0, 0, 0}, {1, 0, 0}}, true}};
   polyline.boundary_handles = {0, 0x99};
   h.boundary_paths = {polyline};
   h.is_gradient = true;

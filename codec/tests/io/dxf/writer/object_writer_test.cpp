@@ -752,8 +752,8 @@ std::vector<ObjectContextData> annotation_contexts() {
   attribute.embedded = EmbeddedMTextContext{};
   HatchContextData hatch;
   hatch.pattern_lines.push_back({0.5, {0, 0}, {0, 1}, {1.0, -0.5}});
-  hatch.loops = {{1, false, std::vector<HatchEdge>{HatchLineEdge{{0, 0}, {1, 0}}, HatchLineEdge{{1, 0}, {0, 0}}}},
-                 {2, false, std::vector<HatchEdge>{HatchPolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true}}}};
+  hatch.loops = {{1, false, std::vector<HatchEdge>{LineEdge{{0, 0}, {1, 0}}, LineEdge{{1, 0}, {0, 0}}}},
+                 {2, false, std::vector<HatchEdge>{PolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true}}}};
   return {large,
           context_of(3, mtext),
           context_of(7, leader),

@@ -955,7 +955,7 @@ TEST(TableBlocks, MultilineStylesHatchReactorsAndLayouts) {
   hatch.associative = true;
   HatchBoundaryPath path;
   path.flags = 2;
-  path.edges.push_back(HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
+  path.edges.push_back(PolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
   path.boundary_handles = {boundary};
   hatch.boundary_paths = {path};
   const std::uint64_t kept = *doc.add_entity(CadEntity(hatch));

@@ -56,7 +56,7 @@ CadDocument sample_document() {
   Hatch hatch;
   HatchBoundaryPath path;
   path.flags = 2;
-  path.edges.push_back(HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
+  path.edges.push_back(PolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
   hatch.boundary_paths.push_back(path);
   add(hatch);
   Dimension dimension = Dimension::default_of_type(0);
@@ -74,7 +74,7 @@ CadDocument sample_document() {
   viewport.common.entity_mode = 1;
   add(viewport);
   // Class-based entities of every written form.
-  const auto add_extended = [&doc](ExtendedEntity::Payload payload) {
+  const auto add_extended = [&doc](ExtendedEntityKind payload) {
     ExtendedEntity e;
     e.payload = std::move(payload);
     (void)doc.add_entity(CadEntity(std::move(e)));
@@ -88,13 +88,13 @@ CadDocument sample_document() {
   marker.embedded_mtext = MText::from_text("here", {1, 1, 0});
   DynamicBlockEntity grip;
   grip.inner_tag = 66;
-  for (ExtendedEntity::Payload payload :
-       {ExtendedEntity::Payload(ExtendedCamera{}), ExtendedEntity::Payload(ExtendedSectionObject{}),
-        ExtendedEntity::Payload(ExtendedArcAlignedText{}), ExtendedEntity::Payload(ExtendedRText{}),
-        ExtendedEntity::Payload(marker), ExtendedEntity::Payload(ExtendedCoordinationModel{}),
-        ExtendedEntity::Payload(ExtendedPointCloud{}), ExtendedEntity::Payload(cloud),
-        ExtendedEntity::Payload(ExtendedOleFrame{}), ExtendedEntity::Payload(ExtendedLayoutPrintConfig{}),
-        ExtendedEntity::Payload(grip)}) {
+  for (ExtendedEntityKind payload :
+       {ExtendedEntityKind(ExtendedCamera{}), ExtendedEntityKind(ExtendedSectionObject{}),
+        ExtendedEntityKind(ExtendedArcAlignedText{}), ExtendedEntityKind(ExtendedRText{}),
+        ExtendedEntityKind(marker), ExtendedEntityKind(ExtendedCoordinationModel{}),
+        ExtendedEntityKind(ExtendedPointCloud{}), ExtendedEntityKind(cloud),
+        ExtendedEntityKind(ExtendedOleFrame{}), ExtendedEntityKind(ExtendedLayoutPrintConfig{}),
+        ExtendedEntityKind(grip)}) {
     add_extended(std::move(payload));
   }
   return doc;
@@ -251,8 +251,8 @@ TEST(WriteRead, SolidWithSatTextKeepsItsModelerDataInEveryRelease) {
         }
         text = decode_dxf_acis_text(text, true);
         EXPECT_TRUE(text.ends_with("\nEnd-of-ACIS-data"));
-        const CadResult<AcisModel> back = parse_sat(text);
-        ASSERT_TRUE(back.ok()) << back.error().message();
+        const auto back = parse_sat(text);
+        ASSERT_TRUE(back.ok()) << back.error().message;
         EXPECT_EQ(back->records, parse_sat(kSatOnlySolid)->records);
         EXPECT_TRUE(std::none_of(pairs.begin(), pairs.end(), [](const DxfPair& p) { return p.text == "ACDSDATA"; }));
         continue;
@@ -276,8 +276,8 @@ TEST(WriteRead, SolidWithSatTextKeepsItsModelerDataInEveryRelease) {
         bytes.insert(bytes.end(), piece.begin(), piece.end());
       }
       EXPECT_EQ(size->value.as_int(), static_cast<std::int64_t>(bytes.size()));
-      const CadResult<AcisModel> back = parse_sab(bytes);
-      ASSERT_TRUE(back.ok()) << back.error().message();
+      const auto back = parse_sab(bytes);
+      ASSERT_TRUE(back.ok()) << static_cast<int>(back.error().kind);
       EXPECT_EQ(record_types(*back), expected);
       EXPECT_EQ(load_acis_model_checked(AcisData{{}, bytes, 2, true, {}, 0, 0, 0, {}}), Vector3(1, 2, 3));
     }

@@ -51,7 +51,7 @@ void write_hatch_data(DwgObjectWriter& writer, const HatchBoundaryPath& path, st
                       bool with_handle_count);
 // An MPOLYGON path list: only the paths made of one polyline edge.
 void write_mpolygon_paths(DwgObjectWriter& writer, const std::vector<HatchBoundaryPath>& paths, bool second_list);
-std::vector<const HatchPolylineEdge*> collect_polyline_paths(const std::vector<HatchBoundaryPath>& paths);
+std::vector<const PolylineEdge*> collect_polyline_paths(const std::vector<HatchBoundaryPath>& paths);
 
 void write_viewport_record(DwgObjectWriter& writer, const Viewport& viewport);
 void write_image_record(DwgObjectWriter& writer, const RasterImage& image);

@@ -32,7 +32,7 @@ void write_hatch_vertices(BitWriter& m, const std::vector<HatchPolylineVertex>& 
 std::size_t written_edge_count(const HatchBoundaryPath& path) {
   std::size_t count = 0;
   for (const HatchEdge& edge : path.edges) {
-    if (const auto* polyline = std::get_if<HatchPolylineEdge>(&edge)) {
+    if (const auto* polyline = std::get_if<PolylineEdge>(&edge)) {
       count += polyline->vertices.size() > 1 ? polyline->vertices.size() - 1 : 0;
     } else {
       ++count;
@@ -46,18 +46,18 @@ void write_hatch_edge(DwgObjectWriter& writer, const HatchEdge& edge) {
   std::visit(
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<E, HatchLineEdge>) {
+        if constexpr (std::is_same_v<E, LineEdge>) {
           m.write_raw_char(1);
           m.write_2rd(e.start.x, e.start.y);
           m.write_2rd(e.end.x, e.end.y);
-        } else if constexpr (std::is_same_v<E, HatchCircularArcEdge>) {
+        } else if constexpr (std::is_same_v<E, CircularArcEdge>) {
           m.write_raw_char(2);
           m.write_2rd(e.center.x, e.center.y);
           m.write_bit_double(e.radius);
           m.write_bit_double(e.start_angle);
           m.write_bit_double(e.end_angle);
           m.write_bit(e.counter_clockwise);
-        } else if constexpr (std::is_same_v<E, HatchEllipticArcEdge>) {
+        } else if constexpr (std::is_same_v<E, EllipticArcEdge>) {
           m.write_raw_char(3);
           m.write_2rd(e.center.x, e.center.y);
           m.write_2rd(e.major_axis_end.x, e.major_axis_end.y);
@@ -65,7 +65,7 @@ void write_hatch_edge(DwgObjectWriter& writer, const HatchEdge& edge) {
           m.write_bit_double(e.start_angle);
           m.write_bit_double(e.end_angle);
           m.write_bit(e.counter_clockwise);
-        } else if constexpr (std::is_same_v<E, HatchSplineEdge>) {
+        } else if constexpr (std::is_same_v<E, SplineEdge>) {
           m.write_raw_char(4);
           m.write_bit_long(e.degree);
           m.write_bit(e.rational);
@@ -153,11 +153,11 @@ CadEntityCommon hatch_written_common(const DwgObjectWriter& writer, const Hatch&
 
 }  // namespace
 
-std::vector<const HatchPolylineEdge*> collect_polyline_paths(const std::vector<HatchBoundaryPath>& paths) {
-  std::vector<const HatchPolylineEdge*> picked;
+std::vector<const PolylineEdge*> collect_polyline_paths(const std::vector<HatchBoundaryPath>& paths) {
+  std::vector<const PolylineEdge*> picked;
   for (const HatchBoundaryPath& path : paths) {
     if (path.edges.size() != 1) continue;
-    if (const auto* polyline = std::get_if<HatchPolylineEdge>(&path.edges.front())) picked.push_back(polyline);
+    if (const auto* polyline = std::get_if<PolylineEdge>(&path.edges.front())) picked.push_back(polyline);
   }
   return picked;
 }
@@ -166,8 +166,8 @@ void write_hatch_data(DwgObjectWriter& writer, const HatchBoundaryPath& path, st
                       bool with_handle_count) {
   BitWriter& m = writer.main();
   if (flags & 2) {
-    const HatchPolylineEdge* polyline =
-        path.edges.empty() ? nullptr : std::get_if<HatchPolylineEdge>(&path.edges.front());
+    const PolylineEdge* polyline =
+        path.edges.empty() ? nullptr : std::get_if<PolylineEdge>(&path.edges.front());
     if (polyline != nullptr) {
       const bool bulges = any_bulge(polyline->vertices);
       m.write_bit(bulges);
@@ -187,9 +187,9 @@ void write_hatch_data(DwgObjectWriter& writer, const HatchBoundaryPath& path, st
 
 void write_mpolygon_paths(DwgObjectWriter& writer, const std::vector<HatchBoundaryPath>& paths, bool second_list) {
   BitWriter& m = writer.main();
-  const std::vector<const HatchPolylineEdge*> picked = collect_polyline_paths(paths);
+  const std::vector<const PolylineEdge*> picked = collect_polyline_paths(paths);
   m.write_bit_long(static_cast<std::int32_t>(picked.size()));
-  for (const HatchPolylineEdge* polyline : picked) {
+  for (const PolylineEdge* polyline : picked) {
     m.write_bit(false);
     if (second_list) m.write_bit(false);
     const bool bulges = any_bulge(polyline->vertices);

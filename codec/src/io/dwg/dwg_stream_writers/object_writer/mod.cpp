@@ -11,7 +11,6 @@
 
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "kestrand/entities/owned_record_handles.h"
-#include "objects/object_values.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -158,7 +157,7 @@ CadResult<DwgObjectWriter> new_object_writer(const CadDocument& document) {
     raise_over(next, handle);
     if (const ExtendedObject* extended = object.as<ExtendedObject>()) {
       if (extended->data_table) {
-        CadResult<void> checked = data_table_output_cells(*extended->data_table);
+        CadResult<void> checked = DataTable::output_cells(*extended->data_table);
         if (!checked.ok()) return std::move(checked).error();
       }
     }

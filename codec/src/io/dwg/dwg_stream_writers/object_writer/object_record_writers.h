@@ -46,7 +46,7 @@ void write_solid_history_node(DwgObjectWriter& writer, const SolidHistoryPrimiti
 void write_geodata(DwgObjectWriter& writer, const GeoData& geodata);
 // The object is of the object-context-data kind.
 void write_object_context_data_record(DwgObjectWriter& writer, const CadObject& object);
-void write_table_style_record(DwgObjectWriter& writer, const TableStyle& style);
+void write_table_style_record(DwgObjectWriter& writer, const CadTableStyle& style);
 void write_visual_style_record(DwgObjectWriter& writer, const VisualStyle& style);
 void write_image_def_record(DwgObjectWriter& writer, const ImageDefinition& definition);
 void write_image_def_reactor_record(DwgObjectWriter& writer, const ImageDefinitionReactor& reactor);

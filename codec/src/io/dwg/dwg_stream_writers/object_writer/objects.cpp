@@ -670,7 +670,7 @@ void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
       return write_linetype_style_record(writer, object);
     case ObjectKind::GeoData: return write_geodata(writer, *object.as<GeoData>());
     case ObjectKind::ObjectContextData: return write_object_context_data_record(writer, object);
-    case ObjectKind::TableStyle: return write_table_style_record(writer, *object.as<TableStyle>());
+    case ObjectKind::TableStyle: return write_table_style_record(writer, *object.as<CadTableStyle>());
     case ObjectKind::VisualStyle: return write_visual_style_record(writer, *object.as<VisualStyle>());
     case ObjectKind::ImageDefinition: return write_image_def_record(writer, *object.as<ImageDefinition>());
     case ObjectKind::ImageDefinitionReactor:

@@ -65,7 +65,7 @@ void write_surface_kind_data(DwgObjectWriter& writer, const SurfaceData& data) {
     }
     case 3: {
       const LoftedSurfaceData& d = std::get<3>(data);
-      write_bd_matrix(m, d.transform);
+      write_bd_matrix(m, d.loft_matrix);
       const std::size_t sections = std::min<std::size_t>(d.cross_sections.size(), 32767);
       const std::size_t guides = std::min<std::size_t>(d.guides.size(), 32767);
       m.write_bit_short(static_cast<std::int16_t>(sections));

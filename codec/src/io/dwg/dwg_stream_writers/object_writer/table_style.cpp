@@ -12,7 +12,7 @@ namespace {
 
 // Bits 1 and 3 of the stored flags give way to the suppression flags; bit 3
 // is never written.
-std::uint16_t written_table_style_flags(const TableStyle& style) {
+std::uint16_t written_table_style_flags(const CadTableStyle& style) {
   const auto stored = static_cast<std::uint16_t>(style.flags);
   std::uint16_t flags = static_cast<std::uint16_t>(stored & 0xFFF5);
   if (style.suppress_title) flags |= 1;
@@ -49,7 +49,7 @@ std::uint64_t row_text_style(const CadDocument& document, const CellStyle& row) 
   return fallback_text_style(document);
 }
 
-const CellStyle& row_or_default(const TableStyle& style, std::size_t index) {
+const CellStyle& row_or_default(const CadTableStyle& style, std::size_t index) {
   static const CellStyle kDefault;
   return index < style.cell_styles.size() ? style.cell_styles[index] : kDefault;
 }
@@ -81,7 +81,7 @@ void write_table_row_style(DwgObjectWriter& writer, const CellStyle& row) {
   }
 }
 
-TableCellStyle default_table_cell_style(const TableStyle& style) {
+TableCellStyle default_table_cell_style(const CadTableStyle& style) {
   TableCellStyle cell;
   cell.style_type = 5;
   cell.data_flags = 1;
@@ -100,7 +100,7 @@ TableCellStyle default_table_cell_style(const TableStyle& style) {
   return cell;
 }
 
-void write_ac1024_table_style(DwgObjectWriter& writer, const TableStyle& style) {
+void write_ac1024_table_style(DwgObjectWriter& writer, const CadTableStyle& style) {
   BitWriter& m = writer.main();
   m.write_raw_char(static_cast<std::uint8_t>(style.version));
   writer.text().write_variable_text(style.name);
@@ -207,7 +207,7 @@ TableCellStyle table_cell_style_of(const DwgObjectWriter& writer, const CellStyl
   return cell;
 }
 
-void write_table_style_record(DwgObjectWriter& writer, const TableStyle& style) {
+void write_table_style_record(DwgObjectWriter& writer, const CadTableStyle& style) {
   const DxfClass* found = find_class(writer.document->classes, "TABLESTYLE");
   if (found == nullptr) return;
   write_object_common(writer, found->class_number, style.common);

@@ -95,7 +95,7 @@ struct ProxyEntityState {
     }
   }
 
-  ExtendedEntity::Payload finish(CadEntityCommon& common) && {
+  ExtendedEntityKind finish(CadEntityCommon& common) && {
     if (entity_graphics_size < entity_graphics.size()) entity_graphics.resize(entity_graphics_size);
     if (!entity_graphics.empty()) common.set_proxy_graphics(std::move(entity_graphics));
     if (graphics.size() > graphics_size) graphics.resize(graphics_size);

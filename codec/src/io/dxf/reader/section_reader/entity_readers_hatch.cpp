@@ -84,9 +84,9 @@ CadResult<std::optional<Point2d>> read_list_point(HatchPairs& pairs, std::int32_
   return std::optional<Point2d>(point);
 }
 
-CadResult<HatchPolylineEdge> read_polyline_path(HatchPairs& pairs) {
+CadResult<PolylineEdge> read_polyline_path(HatchPairs& pairs) {
   bool has_bulge = false;
-  HatchPolylineEdge edge;
+  PolylineEdge edge;
   std::int32_t count = 0;
   KESTRAND_TRY(read_turns(pairs, 3, {72, 73, 93}, [&](const DxfPair& pair) {
     if (pair.code == 72) has_bulge = hatch_flag_of(pair);
@@ -107,7 +107,7 @@ CadResult<HatchPolylineEdge> read_polyline_path(HatchPairs& pairs) {
 }
 
 CadResult<HatchEdge> read_hatch_spline_edge(HatchPairs& pairs) {
-  HatchSplineEdge edge;
+  SplineEdge edge;
   std::int32_t knot_count = 0;
   std::int32_t control_count = 0;
   KESTRAND_TRY(read_turns(pairs, 5, {73, 74, 94, 95, 96}, [&](const DxfPair& pair) {
@@ -154,7 +154,7 @@ CadResult<HatchEdge> read_hatch_spline_edge(HatchPairs& pairs) {
 CadResult<HatchEdge> read_hatch_edge(HatchPairs& pairs, std::int16_t type) {
   switch (type) {
     case 1: {
-      HatchLineEdge edge;
+      LineEdge edge;
       KESTRAND_TRY(read_turns(pairs, 4, {10, 20, 11, 21}, [&](const DxfPair& pair) {
         const double value = hatch_real_or_zero(pair);
         if (pair.code == 10) edge.start.x = value;
@@ -165,7 +165,7 @@ CadResult<HatchEdge> read_hatch_edge(HatchPairs& pairs, std::int16_t type) {
       return HatchEdge(edge);
     }
     case 2: {
-      HatchCircularArcEdge edge;
+      CircularArcEdge edge;
       KESTRAND_TRY(read_turns(pairs, 6, {10, 20, 40, 50, 51, 73}, [&](const DxfPair& pair) {
         switch (pair.code) {
           case 10: edge.center.x = hatch_real_or_zero(pair); break;
@@ -183,7 +183,7 @@ CadResult<HatchEdge> read_hatch_edge(HatchPairs& pairs, std::int16_t type) {
       return HatchEdge(edge);
     }
     case 3: {
-      HatchEllipticArcEdge edge;
+      EllipticArcEdge edge;
       edge.major_axis_end = {1.0, 0.0};
       edge.end_angle = kFullTurn;
       KESTRAND_TRY(read_turns(pairs, 8, {10, 20, 11, 21, 40, 50, 51, 73}, [&](const DxfPair& pair) {

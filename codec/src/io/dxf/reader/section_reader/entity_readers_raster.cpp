@@ -93,7 +93,7 @@ CadResult<Record> read_image_like(DxfPairStream& stream, Record record) {
 }  // namespace
 
 CadResult<RasterImage> read_image_entity(DxfPairStream& stream) {
-  return read_image_like(stream, RasterImage::make("", Vector3{}, 1.0, 1.0));
+  return read_image_like(stream, new_image("", Vector3{}, 1.0, 1.0));
 }
 
 CadResult<Wipeout> read_wipeout_entity(DxfPairStream& stream) { return read_image_like(stream, Wipeout{}); }

@@ -147,7 +147,7 @@ bool LoftPairs::apply(const DxfPair& pair) {
 }
 
 void LoftPairs::finish(const ExtendedData& extended_data, DwgVersion version) {
-  data_.transform = transform_.finish();
+  data_.loft_matrix = transform_.finish();
   for (const OpenedGroup& opened : groups_) {
     std::optional<EmbeddedEntity> entity = finish_embedded_group(opened.group, version);
     if (!entity) continue;

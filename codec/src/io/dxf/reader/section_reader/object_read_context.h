@@ -45,10 +45,10 @@ inline ObjectReadContext make_object_read_context(const DxfPair& type_pair, DxfS
                            document.version,
                            document.notifications,
                            document.objects,
-                           document.visibility_parameters,
-                           document.representation_blocks,
-                           document.context_data_scales,
-                           document.field_side_table,
+                           document.object_side_table,
+                           document.handle_links_b,
+                           document.handle_links_a,
+                           document.handle_lists,
                            document.section_view_style};
 }
 

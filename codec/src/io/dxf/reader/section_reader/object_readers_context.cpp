@@ -143,7 +143,7 @@ HatchContextData read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
     std::vector<HatchEdge> edges;
     if ((loop.flags & 2) != 0) {
       const bool has_bulge = pairs.get_int32(h, 72) != 0;
-      HatchPolylineEdge polyline;
+      PolylineEdge polyline;
       polyline.closed = pairs.get_int32(h, 73) != 0;
       const std::size_t vertices = counts.take(93, kMaxContextListEntries);
       for (std::size_t v = 0; v < vertices; ++v) {
@@ -159,7 +159,7 @@ HatchContextData read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
       for (std::size_t e = 0; e < count; ++e) {
         switch (pairs.get_int16(h, 72)) {
           case 1: {
-            HatchLineEdge line;
+            LineEdge line;
             line.start.x = pairs.get_double(h, 10);
             line.start.y = pairs.get_double(h, 20);
             line.end.x = pairs.get_double(h, 11);
@@ -168,7 +168,7 @@ HatchContextData read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
             break;
           }
           case 2: {
-            HatchCircularArcEdge arc;
+            CircularArcEdge arc;
             arc.center.x = pairs.get_double(h, 10);
             arc.center.y = pairs.get_double(h, 20);
             arc.radius = pairs.get_double(h, 40);
@@ -179,7 +179,7 @@ HatchContextData read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
             break;
           }
           case 3: {
-            HatchEllipticArcEdge arc;
+            EllipticArcEdge arc;
             arc.center.x = pairs.get_double(h, 10);
             arc.center.y = pairs.get_double(h, 20);
             arc.major_axis_end.x = pairs.get_double(h, 11);
@@ -192,7 +192,7 @@ HatchContextData read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
             break;
           }
           case 4: {
-            HatchSplineEdge spline;
+            SplineEdge spline;
             spline.degree = pairs.get_int32(h, 94);
             spline.rational = pairs.get_int32(h, 73) != 0;
             spline.periodic = pairs.get_int32(h, 74) != 0;

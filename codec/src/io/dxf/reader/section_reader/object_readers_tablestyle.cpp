@@ -39,8 +39,8 @@ CadResult<bool> read_kept_annotative_run(DxfPairStream& stream, const DxfPair& f
 
 }  // namespace
 
-CadResult<TableStyle> read_tablestyle_object(DxfPairStream& stream) {
-  TableStyle style = TableStyle::make("Standard");
+CadResult<CadTableStyle> read_tablestyle_object(DxfPairStream& stream) {
+  CadTableStyle style = CadTableStyle::make("Standard");
   std::vector<CellStyle> cells;
   std::vector<std::pair<std::int32_t, std::string>> raw;
   bool description_seen = false;

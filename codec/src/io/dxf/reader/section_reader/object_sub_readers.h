@@ -23,7 +23,7 @@ CadResult<MLineStyle> read_mlinestyle_object(DxfPairStream& stream);
 CadResult<DictionaryVariable> read_dictionaryvar_object(DxfPairStream& stream);
 CadResult<SortEntsTable> read_sortentstable_object(DxfPairStream& stream, DwgVersion format_version);
 CadResult<WipeoutVariables> read_wipeoutvariables_object(DxfPairStream& stream);
-CadResult<TableStyle> read_tablestyle_object(DxfPairStream& stream);
+CadResult<CadTableStyle> read_tablestyle_object(DxfPairStream& stream);
 CadResult<PlotSettings> read_plotsettings_object(DxfPairStream& stream);
 CadResult<TableContent> read_table_content(DxfPairStream& stream);
 CadResult<GeoData> read_geodata_object(DxfPairStream& stream);

@@ -81,7 +81,7 @@ void settle_root_dictionary(CadDocument& document) {
 // Objects that keep their extended data themselves.
 bool keeps_own_extended_data(const CadObject& object) {
   if (object.as<XRecord>() != nullptr || object.as<UnderlayDefinition>() != nullptr ||
-      object.as<TableStyle>() != nullptr || object.as<Field>() != nullptr) {
+      object.as<CadTableStyle>() != nullptr || object.as<Field>() != nullptr) {
     return true;
   }
   const SortEntsTable* table = object.as<SortEntsTable>();

@@ -28,7 +28,7 @@ void append_loop_point(std::vector<Point2d>& points, double x, double y) {
   points.push_back({x, y});
 }
 
-void sample_circular_edge(const HatchCircularArcEdge& edge, std::vector<Point2d>& points) {
+void sample_circular_edge(const CircularArcEdge& edge, std::vector<Point2d>& points) {
   const std::optional<double> end = r12_normalized_end_angle(edge.start_angle, edge.end_angle);
   if (!end) return;
   const std::uint32_t n = r12_step_count(*end - edge.start_angle, 2.0, 512.0);
@@ -40,7 +40,7 @@ void sample_circular_edge(const HatchCircularArcEdge& edge, std::vector<Point2d>
   }
 }
 
-void sample_elliptic_edge(const HatchEllipticArcEdge& edge, std::vector<Point2d>& points) {
+void sample_elliptic_edge(const EllipticArcEdge& edge, std::vector<Point2d>& points) {
   const std::optional<double> end = r12_normalized_end_angle(edge.start_angle, edge.end_angle);
   if (!end) return;
   const double sweep = *end - edge.start_angle;
@@ -57,7 +57,7 @@ void sample_elliptic_edge(const HatchEllipticArcEdge& edge, std::vector<Point2d>
   }
 }
 
-void sample_spline_edge(const HatchSplineEdge& edge, std::vector<Point2d>& points) {
+void sample_spline_edge(const SplineEdge& edge, std::vector<Point2d>& points) {
   if (edge.control_points.size() < 2) {
     for (const Point2d& p : edge.fit_points) append_loop_point(points, p.x, p.y);
     return;
@@ -73,7 +73,7 @@ void sample_spline_edge(const HatchSplineEdge& edge, std::vector<Point2d>& point
   for (const Vector3& p : sample_bspline(degree, control, weights, edge.knots)) append_loop_point(points, p.x, p.y);
 }
 
-void sample_polyline_edge(const HatchPolylineEdge& edge, std::vector<Point2d>& points) {
+void sample_polyline_edge(const PolylineEdge& edge, std::vector<Point2d>& points) {
   const std::size_t m = edge.vertices.size();
   const std::size_t segments = edge.closed ? m : (m == 0 ? 0 : m - 1);
   for (std::size_t j = 0; j < m; ++j) {
@@ -119,16 +119,16 @@ std::vector<BoundaryLoop> hatch_boundary_loops(const Hatch& hatch) {
   for (const HatchBoundaryPath& path : hatch.boundary_paths) {
     std::vector<Point2d> points;
     for (const HatchEdge& edge : path.edges) {
-      if (const auto* line = std::get_if<HatchLineEdge>(&edge)) {
+      if (const auto* line = std::get_if<LineEdge>(&edge)) {
         append_loop_point(points, line->start.x, line->start.y);
         append_loop_point(points, line->end.x, line->end.y);
-      } else if (const auto* arc = std::get_if<HatchCircularArcEdge>(&edge)) {
+      } else if (const auto* arc = std::get_if<CircularArcEdge>(&edge)) {
         sample_circular_edge(*arc, points);
-      } else if (const auto* ellipse = std::get_if<HatchEllipticArcEdge>(&edge)) {
+      } else if (const auto* ellipse = std::get_if<EllipticArcEdge>(&edge)) {
         sample_elliptic_edge(*ellipse, points);
-      } else if (const auto* spline = std::get_if<HatchSplineEdge>(&edge)) {
+      } else if (const auto* spline = std::get_if<SplineEdge>(&edge)) {
         sample_spline_edge(*spline, points);
-      } else if (const auto* polyline = std::get_if<HatchPolylineEdge>(&edge)) {
+      } else if (const auto* polyline = std::get_if<PolylineEdge>(&edge)) {
         sample_polyline_edge(*polyline, points);
       }
     }

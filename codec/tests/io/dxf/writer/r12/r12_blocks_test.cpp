@@ -42,7 +42,7 @@ TEST(R12DxfBlocks, SpaceHatchAndDocumentBlocksWithTheirFlags) {
   HatchBoundaryPath square;
   for (const auto& [a, b] : std::vector<std::pair<Point2d, Point2d>>{
            {{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}, {{0, 10}, {0, 0}}}) {
-    square.edges.push_back(HatchLineEdge{a, b});
+    square.edges.push_back(LineEdge{a, b});
   }
   hatch.boundary_paths = {square};
   Hatch empty_hatch;  // no boundary: no pieces, no block

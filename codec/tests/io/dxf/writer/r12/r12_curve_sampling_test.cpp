@@ -41,31 +41,31 @@ TEST(R12CurveSampling, AngleNormalisationTakesOneStep) {
 
 TEST(R12CurveSampling, CircularArcEdges) {
   // Equal angles: a full circle of 96 steps, 97 points; the last is not the first exactly.
-  const std::vector<Point2d> full = r12_loop_points({HatchCircularArcEdge{{0, 0}, 1.0, 0.0, 0.0, true}});
+  const std::vector<Point2d> full = r12_loop_points({CircularArcEdge{{0, 0}, 1.0, 0.0, 0.0, true}});
   EXPECT_EQ(full.size(), 97u);
   // 5.0 to 1.0 radians, counter-clockwise: 35 steps.
-  EXPECT_EQ(r12_loop_points({HatchCircularArcEdge{{0, 0}, 1.0, 5.0, 1.0, true}}).size(), 36u);
+  EXPECT_EQ(r12_loop_points({CircularArcEdge{{0, 0}, 1.0, 5.0, 1.0, true}}).size(), 36u);
   // Clockwise from 0 to pi/2 runs from (1, 0) down to (0, -1).
-  const std::vector<Point2d> cw = r12_loop_points({HatchCircularArcEdge{{0, 0}, 1.0, 0.0, kPi / 2, false}});
+  const std::vector<Point2d> cw = r12_loop_points({CircularArcEdge{{0, 0}, 1.0, 0.0, kPi / 2, false}});
   ASSERT_FALSE(cw.empty());
   EXPECT_NEAR(cw.front().x, 1.0, 1e-15);
   EXPECT_NEAR(cw.back().x, 0.0, 1e-15);
   EXPECT_NEAR(cw.back().y, -1.0, 1e-15);
   for (const Point2d& p : cw) EXPECT_LE(p.y, 1e-15);
   // A tiny arc still has two steps: three points, the middle one on the arc.
-  const std::vector<Point2d> tiny = r12_loop_points({HatchCircularArcEdge{{0, 0}, 1.0, 0.0, 0.001, true}});
+  const std::vector<Point2d> tiny = r12_loop_points({CircularArcEdge{{0, 0}, 1.0, 0.0, 0.001, true}});
   ASSERT_EQ(tiny.size(), 3u);
   EXPECT_NEAR(tiny[1].x, std::cos(0.0005), 1e-15);
   EXPECT_NEAR(tiny[1].y, std::sin(0.0005), 1e-15);
   // An arc with a NaN angle is left out; the rest of the path stays.
-  const std::vector<Point2d> rest = r12_loop_points({HatchLineEdge{{0, 0}, {1, 0}},
-                                                 HatchCircularArcEdge{{0, 0}, 1.0, std::nan(""), 1.0, true},
-                                                 HatchLineEdge{{1, 1}, {0, 1}}});
+  const std::vector<Point2d> rest = r12_loop_points({LineEdge{{0, 0}, {1, 0}},
+                                                 CircularArcEdge{{0, 0}, 1.0, std::nan(""), 1.0, true},
+                                                 LineEdge{{1, 1}, {0, 1}}});
   EXPECT_EQ(rest.size(), 4u);
 }
 
 TEST(R12CurveSampling, BulgesMergingAndShortPaths) {
-  HatchPolylineEdge half;
+  PolylineEdge half;
   half.vertices = {{0, 0, 1.0}, {2, 0, 0.0}};
   half.closed = true;
   const std::vector<Point2d> points = r12_loop_points({half});
@@ -74,19 +74,19 @@ TEST(R12CurveSampling, BulgesMergingAndShortPaths) {
     EXPECT_LE(p.y, 1e-12);
     EXPECT_NEAR(std::hypot(p.x - 1.0, p.y), 1.0, 1e-12);
   }
-  HatchPolylineEdge flat;
+  PolylineEdge flat;
   flat.vertices = {{0, 0, 1e-13}, {2, 0, 0.0}, {2, 2, 0.0}};
   flat.closed = true;
   EXPECT_EQ(r12_loop_points({flat}).size(), 3u);
   // Shared end points and near points are merged; a lone line gives no loop.
   const std::vector<Point2d> merged = r12_loop_points(
-      {HatchLineEdge{{0, 0}, {1, 0}}, HatchLineEdge{{1, 1e-13}, {1, 1}}, HatchLineEdge{{1, 1}, {0, 0}}});
+      {LineEdge{{0, 0}, {1, 0}}, LineEdge{{1, 1e-13}, {1, 1}}, LineEdge{{1, 1}, {0, 0}}});
   EXPECT_EQ(merged.size(), 3u);
-  EXPECT_TRUE(r12_loop_points({HatchLineEdge{{0, 0}, {1, 0}}}).empty());
-  HatchSplineEdge one_point;
+  EXPECT_TRUE(r12_loop_points({LineEdge{{0, 0}, {1, 0}}}).empty());
+  SplineEdge one_point;
   one_point.control_points = {{1, 1, 1}};
-  EXPECT_EQ(r12_loop_points({HatchLineEdge{{0, 0}, {1, 0}}, one_point, HatchLineEdge{{1, 0}, {0, 1}}}).size(), 3u);
-  HatchSplineEdge degree0;
+  EXPECT_EQ(r12_loop_points({LineEdge{{0, 0}, {1, 0}}, one_point, LineEdge{{1, 0}, {0, 1}}}).size(), 3u);
+  SplineEdge degree0;
   degree0.degree = 0;
   degree0.control_points = {{0, 0, 1}, {4, 0, 1}, {4, 4, 1}};
   const std::vector<Point2d> linear = r12_loop_points({degree0});

@@ -11,7 +11,7 @@ namespace kestrand {
 namespace {
 
 HatchBoundaryPath r12_square_path(double lo, double hi) {
-  HatchPolylineEdge edge;
+  PolylineEdge edge;
   edge.vertices = {{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}};
   edge.closed = true;
   HatchBoundaryPath path;
@@ -58,7 +58,7 @@ TEST(R12HatchExplode, SolidBands) {
   EXPECT_FALSE(one[0].get_if<Solid>()->is_trace);
 
   Hatch triangle = r12_square_hatch(true);
-  HatchPolylineEdge edge;
+  PolylineEdge edge;
   edge.vertices = {{0, 0, 0}, {10, 0, 0}, {5, 10, 0}};
   edge.closed = true;
   triangle.boundary_paths[0].edges = {edge};
@@ -98,7 +98,7 @@ TEST(R12HatchExplode, PatternLinesUseHalfOpenSegments) {
 TEST(R12HatchExplode, SlantedLinesCrossACircleAsChords) {
   Hatch hatch = r12_square_hatch(false);
   HatchBoundaryPath circle;
-  circle.edges = {HatchCircularArcEdge{{0, 0}, 10.0, 0.0, 0.0, true}};
+  circle.edges = {CircularArcEdge{{0, 0}, 10.0, 0.0, 0.0, true}};
   hatch.boundary_paths = {circle};
   const double c = std::cos(0.7853981633974483);
   const double s = std::sin(0.7853981633974483);
@@ -123,7 +123,7 @@ TEST(R12HatchExplode, SlantedLinesCrossACircleAsChords) {
 // One line family along y = 5 over a boundary whose crossings are x = a and x = b.
 std::vector<CadEntity> r12_dashes_over(double a, double b, std::vector<double> dashes) {
   Hatch hatch = r12_square_hatch(false);
-  HatchPolylineEdge edge;
+  PolylineEdge edge;
   edge.vertices = {{a, 0, 0}, {b, 0, 0}, {b, 10, 0}, {a, 10, 0}};
   edge.closed = true;
   hatch.boundary_paths[0].edges = {edge};
@@ -179,7 +179,7 @@ TEST(R12HatchExplode, OutlineFallbacks) {
 
   // A solid fill of more than 200000 bands: a comb of 100001 teeth.
   Hatch comb = r12_square_hatch(true);
-  HatchPolylineEdge edge;
+  PolylineEdge edge;
   for (int i = 0; i <= 100001; ++i) {
     edge.vertices.push_back({0.0, static_cast<double>(2 * i), 0});
     edge.vertices.push_back({1.0, static_cast<double>(2 * i) + 1.0, 0});
@@ -213,7 +213,7 @@ TEST(R12HatchExplode, NegativeNormalMapsLinesAndKeepsSolidsInTheOcs) {
 
 TEST(R12HatchExplode, NoLoopGivesNothing) {
   Hatch hatch = r12_square_hatch(true);
-  hatch.boundary_paths[0].edges = {HatchLineEdge{{0, 0}, {1, 0}}};
+  hatch.boundary_paths[0].edges = {LineEdge{{0, 0}, {1, 0}}};
   EXPECT_TRUE(hatch_to_r12_entities(hatch).empty());
 }
 

@@ -51,7 +51,7 @@ std::map<std::string, int> r12_entity_counts(const CadDocument& document) {
 }
 
 HatchBoundaryPath r12_square_boundary(double size) {
-  HatchPolylineEdge edge;
+  PolylineEdge edge;
   edge.vertices = {{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}};
   edge.closed = true;
   HatchBoundaryPath path;

@@ -28,8 +28,8 @@ void read_polyline_vertices(MergedReader& reader, HatchPathRecord& path, bool wi
   });
 }
 
-HatchSplineEdge read_spline_edge(MergedReader& reader, DwgVersionClass version_class) {
-  HatchSplineEdge edge;
+SplineEdge read_spline_edge(MergedReader& reader, DwgVersionClass version_class) {
+  SplineEdge edge;
   edge.degree = reader.read_bit_long();
   edge.rational = flag(reader);
   edge.periodic = flag(reader);
@@ -58,14 +58,14 @@ void read_edges(MergedReader& reader, DwgVersionClass version_class, HatchPathRe
   for (std::int64_t i = 0; i < count && !reader.any_failed(); ++i) {
     switch (reader.read_raw_char()) {
       case 1: {
-        HatchLineEdge edge;
+        LineEdge edge;
         edge.start = rd2(reader);
         edge.end = rd2(reader);
         path.edges.emplace_back(edge);
         break;
       }
       case 2: {
-        HatchCircularArcEdge edge;
+        CircularArcEdge edge;
         edge.center = rd2(reader);
         edge.radius = reader.read_bit_double();
         edge.start_angle = reader.read_bit_double();
@@ -75,7 +75,7 @@ void read_edges(MergedReader& reader, DwgVersionClass version_class, HatchPathRe
         break;
       }
       case 3: {
-        HatchEllipticArcEdge edge;
+        EllipticArcEdge edge;
         edge.center = rd2(reader);
         edge.major_axis_end = rd2(reader);
         edge.minor_ratio = reader.read_bit_double();

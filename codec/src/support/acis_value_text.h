@@ -13,6 +13,6 @@ namespace kestrand {
 // counted string: "@", its byte length, a space and the text; position: three
 // shortest numbers; TRUE, FALSE, "#"; a raw SAB value by its type (three or two
 // reals, an integer, a number, a string, a brace, or "<sab:TT:n>").
-std::string sat_value_text(const AcisToken& value);
+std::string acis_value_text(const AcisToken& value);
 
 }  // namespace kestrand

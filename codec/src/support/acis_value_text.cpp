@@ -1,5 +1,5 @@
 // SAT text of single ACIS field values.
-#include "support/sat_value_text.h"
+#include "support/acis_value_text.h"
 
 #include <bit>
 #include <charconv>
@@ -61,7 +61,7 @@ std::string sat_sab_text(const AcisToken& value) {
 
 }  // namespace
 
-std::string sat_value_text(const AcisToken& value) {
+std::string acis_value_text(const AcisToken& value) {
   switch (value.kind) {
     case AcisToken::Kind::Word:
     case AcisToken::Kind::Keyword:
