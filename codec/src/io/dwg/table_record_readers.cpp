@@ -147,7 +147,10 @@ LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
     std::string& text = dash.text;
     if (vc <= 3) {
       const auto start = static_cast<std::size_t>(std::clamp<int>(dash.shape_number, 0, 255));
-      for (std::size_t at = start; at < area.size() && area[at] != 0; ++at) text.push_back(static_cast<char>(area[at]));
+      std::size_t end = start;
+      while (end < area.size() && area[end] != 0) ++end;
+      // Text of the drawing's code page with its escapes, not raw bytes.
+      text = decode_dwg_text_bytes(r.main().code_page(), std::span(area).subspan(start, end - start));
     } else {
       // Decoded as UTF-16: a surrogate pair is one character, not two broken ones.
       std::vector<char16_t> units;

@@ -445,6 +445,57 @@ TEST(TableRecordReaders, LineTypeDashesArePlainOnlyWithoutStyleShapeOrFormBits) 
   }
 }
 
+// Up to R2004 a dash's text is in the drawing's code page, escapes resolved,
+// from its byte offset (at most 255) to the first 0 byte of the 256-byte area.
+TEST(TableRecordReaders, LineTypeDashTextsUpToR2004AreCodePageText) {
+  const struct {
+    std::int16_t offset;
+    const char* text;
+  } dashes[] = {
+      {0, "Caf\xC3\xA9"},  // 0xE9 in the Windows-1252 page
+      {10, "90\xC2\xB0"},  // a \U+ escape
+      {300, "\xC3\xBF"},   // beyond the area: its last byte
+  };
+  std::array<std::uint8_t, 256> area{};
+  const auto put = [&area](std::size_t at, std::string_view bytes) {
+    for (const char c : bytes) area[at++] = static_cast<std::uint8_t>(c);
+  };
+  put(0, "Caf\xE9");
+  put(10, "90\\U+00B0");
+  area[255] = 0xFF;
+  RecordBuilder b(DwgVersion::AC1018);
+  b.write_text("TEXTS");
+  write_prefix(b, false, 0, false);
+  b.write_text("");
+  b.main.write_bit_double(1.0);
+  b.main.write_raw_char('A');
+  b.main.write_raw_char(static_cast<std::uint8_t>(std::size(dashes)));
+  for (const auto& dash : dashes) {
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_short(dash.offset);
+    b.main.write_raw_double(0.0);
+    b.main.write_raw_double(0.0);
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_double(0.0);
+    b.main.write_bit_short(2);
+  }
+  for (const std::uint8_t byte : area) b.main.write_raw_char(byte);
+  b.write_handle(0);
+  for (std::size_t i = 0; i < std::size(dashes); ++i) b.write_handle(0x30);
+  MergedReader r = b.reader();
+  const auto record = read_table_record(57, r, b.version_class(), b.version());
+  ASSERT_TRUE(record.has_value());
+  const LineTypeRecord& type = std::get<LineTypeRecord>(*record);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  ASSERT_EQ(type.elements.size(), std::size(dashes));
+  for (std::size_t i = 0; i < std::size(dashes); ++i) {
+    SCOPED_TRACE(dashes[i].offset);
+    const auto* text = std::get_if<std::string>(&type.elements[i].shape_or_text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, dashes[i].text);
+  }
+}
+
 // From R2007 a dash's text is UTF-16 at its byte offset in the 512-byte area:
 // a surrogate pair gives one character, an offset near the end gives at most
 // the units left, an offset past 510 gives no text.
