@@ -4,11 +4,13 @@
 
 namespace kestrand {
 
-std::string decode_utf16le_units(std::span<const std::uint8_t> bytes, bool keep_nuls) {
+namespace {
+
+// `count` units given by `unit(i)` to UTF-8; NULs dropped unless kept.
+template <class UnitAt>
+std::string decode_units(std::size_t count, const UnitAt& unit, bool keep_nuls) {
   std::string out;
-  out.reserve(bytes.size());
-  const std::size_t count = bytes.size() / 2;
-  auto unit = [&bytes](std::size_t i) -> char32_t { return bytes[2 * i] | (bytes[2 * i + 1] << 8); };
+  out.reserve(count * 2);
   for (std::size_t i = 0; i < count; ++i) {
     char32_t c = unit(i);
     if (c >= 0xD800 && c <= 0xDBFF) {
@@ -24,6 +26,18 @@ std::string decode_utf16le_units(std::span<const std::uint8_t> bytes, bool keep_
     if (c != 0 || keep_nuls) vorn::utf8_append(out, c);
   }
   return out;
+}
+
+}  // namespace
+
+std::string decode_utf16le_units(std::span<const std::uint8_t> bytes, bool keep_nuls) {
+  auto unit = [&bytes](std::size_t i) -> char32_t { return bytes[2 * i] | (bytes[2 * i + 1] << 8); };
+  return decode_units(bytes.size() / 2, unit, keep_nuls);
+}
+
+std::string string_from_utf16_lossy(std::span<const char16_t> units) {
+  auto unit = [&units](std::size_t i) -> char32_t { return units[i]; };
+  return decode_units(units.size(), unit, true);
 }
 
 }  // namespace kestrand

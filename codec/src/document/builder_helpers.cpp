@@ -41,6 +41,10 @@ std::unordered_map<uint64_t, std::string> collect_group_names(const ObjectMap& o
   return names;
 }
 
+void collect_owned_handles(std::unordered_map<uint64_t, std::string>& names, const ObjectMap& objects) {
+  for (auto& [handle, name] : collect_group_names(objects)) names.insert_or_assign(handle, std::move(name));
+}
+
 void collect_mlinestyle_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out) {
   for (const auto& [handle, object] : objects) {
     if (const auto* style = object.as<MLineStyle>()) out.insert_or_assign(handle, style->name);

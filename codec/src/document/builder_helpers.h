@@ -25,6 +25,10 @@ std::unordered_map<uint64_t, std::string> layer_names_by_handle(const Table<Laye
 // handle names a group that two dictionaries list.
 std::unordered_map<uint64_t, std::string> collect_group_names(const ObjectMap& objects);
 
+// Adds the pairs of `collect_group_names` to `names` (a key already present
+// takes the new name); changes no object.
+void collect_owned_handles(std::unordered_map<uint64_t, std::string>& names, const ObjectMap& objects);
+
 // Walks over the object map. Each visits every object once, in the map's own
 // order, and adds what it selects to the caller's output; an existing key
 // takes the new value.

@@ -78,12 +78,12 @@ std::vector<std::pair<std::vector<int32_t>, int32_t>> pair_values_with_index_run
   return out;
 }
 
-std::vector<LineTypeElement> linetype_elements_from_dashes(const std::vector<DwgLineTypeDash>& dashes,
+std::vector<LineTypeElement> linetype_elements_from_dashes(const std::vector<LineTypeDash>& dashes,
                                                            const std::vector<uint64_t>& style_handles) {
   std::vector<LineTypeElement> out;
   out.reserve(dashes.size());
   for (size_t i = 0; i < dashes.size(); ++i) {
-    const DwgLineTypeDash& dash = dashes[i];
+    const LineTypeDash& dash = dashes[i];
     uint64_t handle = i < style_handles.size() ? style_handles[i] : 0;
     LineTypeElement element;
     element.length = dash.length;

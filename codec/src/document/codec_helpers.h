@@ -40,7 +40,7 @@ std::vector<std::pair<std::vector<int32_t>, int32_t>> pair_values_with_index_run
     const std::vector<int32_t>& list, uint64_t& cursor);
 
 // One dash of a DWG line type record.
-struct DwgLineTypeDash {
+struct LineTypeDash {
   std::string text;
   double length = 0.0;
   double offset_x = 0.0;
@@ -51,7 +51,7 @@ struct DwgLineTypeDash {
   uint16_t flags = 0;
 };
 
-std::vector<LineTypeElement> linetype_elements_from_dashes(const std::vector<DwgLineTypeDash>& dashes,
+std::vector<LineTypeElement> linetype_elements_from_dashes(const std::vector<LineTypeDash>& dashes,
                                                            const std::vector<uint64_t>& style_handles);
 
 void class_cpp_names_by_number(const std::vector<DxfClass>& classes, std::unordered_map<int16_t, std::string>& map);

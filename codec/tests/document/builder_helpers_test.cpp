@@ -20,6 +20,21 @@ TEST(BuilderHelpers, GroupNames) {
   EXPECT_EQ(names.at(0x10), "SECOND");
 }
 
+// The group names go into the caller's map: a group already there takes the
+// collected name, other entries stay.
+TEST(BuilderHelpers, OwnedHandlesCollectGroupNamesIntoTheMap) {
+  ObjectMap objects;
+  Group group;
+  objects.insert(0x10, group);
+  Dictionary dictionary;
+  dictionary.entries = {{"DOORS", 0x10}, {"NOTHING", 0x99}};
+  objects.insert(0x20, dictionary);
+  std::unordered_map<uint64_t, std::string> names = {{0x10, "OLD"}, {0x30, "KEPT"}};
+  collect_owned_handles(names, objects);
+  const std::unordered_map<uint64_t, std::string> expected = {{0x10, "DOORS"}, {0x30, "KEPT"}};
+  EXPECT_EQ(names, expected);
+}
+
 TEST(BuilderHelpers, ViewportsOfBlockRecords) {
   CadDocument doc;
   BlockRecord with = BlockRecord::named("A");

@@ -39,12 +39,12 @@ TEST(CodecHelpers, HexHandlesAndIndexRuns) {
 }
 
 TEST(CodecHelpers, LineTypeDashes) {
-  DwgLineTypeDash plain;
+  LineTypeDash plain;
   plain.flags = 1;
   plain.length = 0.5;
-  DwgLineTypeDash text;
+  LineTypeDash text;
   text.flags = 2;
-  DwgLineTypeDash shape;
+  LineTypeDash shape;
   shape.shape_number = 3;
   shape.flags = 0x11;
   auto elements = linetype_elements_from_dashes({plain, text, shape}, {0});

@@ -583,7 +583,7 @@ namespace kestrand {
 namespace {
 
 TEST(AnnotationTransform, table_and_multileader_scale) {
-  TableEntity table = TableEntity::make({1, 1, 0}, 2, 2);
+  TableEntity table = TableEntity::default_cells({1, 1, 0}, 2, 2);
   for (auto& row : table.rows) row.size = 2.5;
   CadEntity entity(table);
   entity.as_entity_trait().scale(2.0);

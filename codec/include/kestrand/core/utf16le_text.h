@@ -12,4 +12,8 @@ namespace kestrand {
 // dropped unless kept. An odd last byte is ignored.
 std::string decode_utf16le_units(std::span<const std::uint8_t> bytes, bool keep_nuls = false);
 
+// UTF-16 code units to UTF-8: surrogate pairs joined, unpaired surrogates as
+// U+FFFD, every other unit (NUL included) kept.
+std::string string_from_utf16_lossy(std::span<const char16_t> units);
+
 }  // namespace kestrand

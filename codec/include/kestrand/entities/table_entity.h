@@ -203,7 +203,7 @@ struct TableEntity {
 
   // A table at the insertion point with `row_count` rows and `column_count`
   // columns of default size, each row holding one default cell per column.
-  static TableEntity make(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count);
+  static TableEntity default_cells(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count);
 
   KESTRAND_DECLARE_SPECIAL_MEMBERS(TableEntity);
 };

@@ -224,7 +224,7 @@ struct VPortRecord {
   bool ucs_icon_on = true;
   bool ucs_icon_at_origin = true;
   bool default_lighting_on = true;
-  bool dwg_flag = false;  // kept from the DWG record, not written to DXF
+  bool aux_flag = false;  // kept from the DWG record, not written to DXF
   bool ucs_per_viewport = true;
   bool referenced = false;
   bool xref_resolved = false;

@@ -167,10 +167,11 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
     if (vc >= 4) s.dimfxlon = r.read_bit();
     if (vc >= 5) {
       s.dimtxtdirection = r.read_bit();
-      r.read_bit_double();
-      r.read_text();
-      r.read_bit_double();
-      r.read_text();
+      // The sub-unit settings are read past: the document's style keeps none.
+      [[maybe_unused]] const double alt_subunit_factor = r.read_bit_double();
+      [[maybe_unused]] const std::string alt_subunit_suffix = r.read_text();
+      [[maybe_unused]] const double subunit_factor = r.read_bit_double();
+      [[maybe_unused]] const std::string subunit_suffix = r.read_text();
     }
     s.dimlwd = r.read_bit_short();
     s.dimlwe = r.read_bit_short();

@@ -28,17 +28,10 @@ void link_object_names(CadDocument& document) {
   collect_mlinestyle_names(document.objects, mline_styles);
   std::unordered_map<std::uint64_t, std::string> image_paths;
   collect_image_def_paths(document.objects, image_paths);
-  std::vector<std::pair<std::uint64_t, std::string>> group_names;
-  for (const auto& [handle, object] : document.objects) {
-    if (const auto* dictionary = object.as<Dictionary>()) {
-      for (const DictionaryEntry& entry : dictionary->entries) {
-        if (document.objects.find_as<Group>(entry.handle)) group_names.emplace_back(entry.handle, entry.name);
-      }
-    }
-  }
-  // Sorted, so a group listed under several names takes the same one on
-  // every run.
-  std::sort(group_names.begin(), group_names.end());
+  // Dictionaries are walked in handle order, so a group listed under several
+  // names takes the same one on every run.
+  std::unordered_map<std::uint64_t, std::string> group_names;
+  collect_owned_handles(group_names, document.objects);
   for (auto& [handle, name] : group_names) document.objects.find_mut_as<Group>(handle)->name = std::move(name);
   std::unordered_map<std::uint64_t, std::string> dim_styles;
   for (const auto& entry : document.dim_styles) dim_styles.emplace(entry.second.handle, entry.second.name);
@@ -470,17 +463,53 @@ void sort_by_position(std::vector<std::uint64_t>& list, const PositionOf& positi
   for (std::size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
 }
 
+// What the owner assignment of one entity reads; shared by every task.
+struct EntityOwnerContext {
+  const std::unordered_map<std::uint64_t, std::uint64_t>* owner_links = nullptr;
+  std::unordered_set<std::uint64_t> blocks;
+  std::uint64_t model_space = 0;
+  std::uint64_t paper_space = 0;
+  bool paper_space_exists = false;
+};
+
+// Gives an ordinary entity its owner: the block record that lists it, else the
+// owner it was read with, else the space its entity mode names. BLOCK, ENDBLK
+// and ATTRIB entities are left alone. The result, (owner, entity handle), is
+// there when the owner is a block record.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> assign_entity_owners(const EntityOwnerContext& context,
+                                                                             SharedEntity& slot) {
+  if (slot->is<Block>() || slot->is<BlockEnd>() || slot->is<Attrib>()) return std::nullopt;
+  const CadEntityCommon& common = slot->common();
+  const std::uint64_t handle = common.handle;
+  const std::uint64_t fallback = common.entity_mode && *common.entity_mode == 1 && context.paper_space_exists
+                                     ? context.paper_space
+                                     : context.model_space;
+  std::uint64_t owner = 0;
+  const auto* links = context.owner_links;
+  const auto link = links ? links->find(handle) : decltype(links->end()){};
+  if (links && link != links->end()) {
+    owner = link->second != 0 ? link->second : fallback;
+  } else {
+    owner = common.owner_handle != 0 ? common.owner_handle : fallback;
+  }
+  if (owner != common.owner_handle) make_entity_unique(slot).common_mut().owner_handle = owner;
+  if (context.blocks.count(owner) == 0) return std::nullopt;
+  return std::pair{owner, handle};
+}
+
 }  // namespace
 
 void rebuild_block_entity_lists(CadDocument& document,
                                 const std::unordered_map<std::uint64_t, std::uint64_t>* owner_links,
                                 const std::unordered_map<std::uint64_t, std::uint64_t>* order_map) {
-  std::unordered_set<std::uint64_t> blocks;
-  blocks.reserve(document.block_records.size());
-  for (const auto& entry : document.block_records) blocks.insert(entry.second.handle);
-  const std::uint64_t model = document.header.model_space_block_handle;
-  const std::uint64_t paper = document.header.paper_space_block_handle;
-  const bool paper_exists = blocks.count(paper) != 0;
+  EntityOwnerContext context;
+  context.owner_links = owner_links;
+  context.blocks.reserve(document.block_records.size());
+  for (const auto& entry : document.block_records) context.blocks.insert(entry.second.handle);
+  context.model_space = document.header.model_space_block_handle;
+  context.paper_space = document.header.paper_space_block_handle;
+  context.paper_space_exists = context.blocks.count(context.paper_space) != 0;
+  const std::unordered_set<std::uint64_t>& blocks = context.blocks;
   // Owner assignment, one task per entity: each writes only its own slot and
   // its own result.
   std::vector<std::uint64_t> owners(document.entities.size(), 0);
@@ -488,20 +517,7 @@ void rebuild_block_entity_lists(CadDocument& document,
       oneapi::tbb::blocked_range<std::size_t>(0, document.entities.size(), 1024),
       [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
         for (std::size_t i = range.begin(); i != range.end(); ++i) {
-          SharedEntity& slot = document.entities[i];
-          if (slot->is<Block>() || slot->is<BlockEnd>() || slot->is<Attrib>()) continue;
-          const CadEntityCommon& common = slot->common();
-          const std::uint64_t fallback =
-              common.entity_mode && *common.entity_mode == 1 && paper_exists ? paper : model;
-          std::uint64_t owner = 0;
-          const auto link = owner_links ? owner_links->find(common.handle) : decltype(owner_links->end()){};
-          if (owner_links && link != owner_links->end()) {
-            owner = link->second != 0 ? link->second : fallback;
-          } else {
-            owner = common.owner_handle != 0 ? common.owner_handle : fallback;
-          }
-          if (owner != common.owner_handle) make_entity_unique(slot).common_mut().owner_handle = owner;
-          if (blocks.count(owner) != 0) owners[i] = owner;
+          if (const auto owned = assign_entity_owners(context, document.entities[i])) owners[i] = owned->first;
         }
       });
   std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> groups;

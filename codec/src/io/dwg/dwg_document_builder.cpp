@@ -319,7 +319,7 @@ struct Builder {
       if (!acad || it == table_eed.end()) continue;
       const auto group = first_of(it->second, acad->handle);
       if (group == it->second.end()) continue;
-      if (auto font = parse_typeface_eed(group->bytes, unicode)) {
+      if (auto font = parse_text_style_font_eed(group->bytes, unicode)) {
         style.font_family = std::move(font->first);
         style.font_flags = font->second;
         it->second.erase(group);
@@ -494,7 +494,7 @@ struct Builder {
       try {
         common = read_object_common_data(reader, record, static_cast<std::uint16_t>(item.stored_type));
       } catch (...) {
-        common_failure = decoder_failure_message(std::current_exception());
+        common_failure = failure_message_text(std::current_exception());
       }
       if (auto error = record.first_stream_error()) common_failure = error->message();
       if (common_failure) {
@@ -516,7 +516,7 @@ struct Builder {
       try {
         result = read_table_record(code, record, reader.version_class(), reader.version());
       } catch (...) {
-        failure = decoder_failure_message(std::current_exception());
+        failure = failure_message_text(std::current_exception());
       }
       if (auto error = record.first_stream_error()) failure = error->message();
       if (failure) {
@@ -604,7 +604,7 @@ struct Builder {
       next.reserve(next_links.size());
       for (const auto& [from, to] : next_links) next[from] = to;
       for (const BlockHeaderRecord& header : block_headers) {
-        std::vector<std::uint64_t> chain = block_entity_chain(header.first_entity, header.last_entity, next);
+        std::vector<std::uint64_t> chain = block_entity_chain(header.first_entity_handle, header.last_entity_handle, next);
         for (const std::uint64_t entity : chain) entity_owner_links[entity] = header.record.handle;
         document.block_entity_order[header.record.handle] = std::move(chain);
       }
@@ -622,7 +622,7 @@ struct Builder {
   }
 
   std::vector<std::pair<std::uint64_t, std::uint64_t>> next_links;
-  std::unordered_map<std::uint64_t, std::vector<Attrib>> staged_attributes;
+  std::unordered_map<std::uint64_t, std::vector<Attrib>> attributes_by_owner;
 
   PolylineAssembly polylines;
 
@@ -643,14 +643,14 @@ struct Builder {
         }
       }
     }
-    for (auto& [owner, attributes] : staged_attributes) {
+    for (auto& [owner, attributes] : attributes_by_owner) {
       const auto it = document.entity_index.find(owner);
       if (it == document.entity_index.end()) continue;
       SharedEntity& slot = document.entities[it->second];
       if (!slot->is<Insert>()) continue;
       make_entity_unique(slot).get_if<Insert>()->attributes = std::move(attributes);
     }
-    staged_attributes.clear();
+    attributes_by_owner.clear();
     link_object_names(document);
     // Attribute definitions and the attributes attached above take their
     // multiline texts, and materials their advanced data, from the records
@@ -706,17 +706,16 @@ struct Builder {
       }
     }
     for (const BuildDiagnostic& d : chunk.diagnostics) {
-      // A MESH cut by the face budget is kept: a warning, not a failure.
-      if (std::string_view(d.code) == kMeshBudgetCode) {
-        push_notification(outcome.notifications, 2, d.message);
-        ReaderDiagnostic issue = make_diagnostic(d.code, 5, d.message);
-        issue.handle = d.handle;
-        issue.section = "AcDb:AcDbObjects";
-        outcome.issues.push_with_limit_notice(std::move(issue));
-        continue;
-      }
       if ((d.flags & 1) == 0) decode_skipped = vorn::saturating_add(decode_skipped, 1);
       report_issue(d.code, d.message, d.handle, d.position, d.type_code);
+    }
+    // A MESH cut by the face budget is kept: a note, not a failure.
+    for (const auto& [handle, message] : chunk.mesh_budget_events) {
+      push_notification(outcome.notifications, 2, message);
+      ReaderDiagnostic issue = make_diagnostic(std::string(kMeshBudgetCode), 5, message);
+      issue.handle = handle;
+      issue.section = "AcDb:AcDbObjects";
+      outcome.issues.push_with_limit_notice(std::move(issue));
     }
     processed = vorn::saturating_add(processed, chunk.entities.size());
     for (SharedEntity& entity : chunk.entities) store_entity(std::move(entity));
@@ -743,7 +742,7 @@ struct Builder {
     }
     for (auto& [type, count] : chunk.kept_raw_by_type) kept_raw[type] += count;
     for (const auto& link : chunk.next_entity_links) next_links.push_back(link);
-    for (auto& [owner, attrib] : chunk.attributes) staged_attributes[owner].push_back(std::move(attrib));
+    for (auto& [owner, attrib] : chunk.attributes_by_owner) attributes_by_owner[owner].push_back(std::move(attrib));
   }
 
   std::map<std::int16_t, std::uint64_t> kept_raw;
@@ -897,13 +896,13 @@ std::uint8_t lighting_units_flag(const DwgObjectReader& reader, std::span<const 
 
 void commit_chunk_side_records(CadDocument& document, const DecodedChunk& chunk, bool raw_all) {
   if (raw_all) {
-    for (const auto& [owner, child] : chunk.polylines.vertices) {
+    for (const auto& [owner, child] : chunk.polylines.vertices_by_owner) {
       document.child_owners.insert_or_assign(staged_handle(child), owner);
     }
-    for (const auto& [owner, attrib] : chunk.attributes) {
+    for (const auto& [owner, attrib] : chunk.attributes_by_owner) {
       document.child_owners.insert_or_assign(attrib.common.handle, owner);
     }
-    for (const auto& [owner, seqend] : chunk.polylines.seqends) document.child_owners.insert_or_assign(seqend, owner);
+    for (const auto& [owner, seqend] : chunk.polylines.seqend_by_owner) document.child_owners.insert_or_assign(seqend, owner);
   }
   if (!document.section_view_style) document.section_view_style = chunk.section_view_style;
 }

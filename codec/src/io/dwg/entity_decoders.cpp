@@ -29,23 +29,14 @@ std::string table_name_or(const std::unordered_map<std::uint64_t, std::string>& 
 
 namespace {
 
-template <class Kind>
-void push(DecodedChunk& chunk, Kind&& entity) {
-  chunk.entities.push_back(allocate_entity(chunk.arena, std::forward<Kind>(entity)));
-}
-
-std::string block_name(const DecodeContext& context, std::uint64_t handle) {
-  return table_name_or(context.names->block_records, handle, fmt::format("*U{}", handle));
-}
-
-std::string style_name(const DecodeContext& context, std::uint64_t handle) {
-  return table_name_or(context.names->text_styles, handle, "Standard");
-}
+using entity_decoding::block_name_for_handle;
+using entity_decoding::push_decoded_entity;
+using entity_decoding::text_style_name_for_handle;
 
 template <class Target>
 void copy_text_data(const DecodeContext& context, const TextDataRecord& data, Target& out) {
   out.text = data.text;
-  out.style_name = style_name(context, data.style_handle);
+  out.style_name = text_style_name_for_handle(context, data.style_handle);
   out.insertion_point = data.insertion_point;
   out.height = data.height;
   out.rotation = data.rotation;
@@ -61,7 +52,7 @@ MText make_mtext(const DecodeContext& context, const MTextRecord& r, CadEntityCo
   MText m;
   m.common = std::move(common);
   m.text = r.text;
-  m.style_name = style_name(context, r.style_handle);
+  m.style_name = text_style_name_for_handle(context, r.style_handle);
   m.insertion_point = r.insertion_point;
   m.x_axis_direction = r.x_axis_direction;
   m.rotation = std::atan2(r.x_axis_direction.y, r.x_axis_direction.x);
@@ -107,6 +98,20 @@ std::size_t attribute_line_count(std::string_view value) {
   return lines;
 }
 
+// The attribute flags of a record's flag byte, one per bit value.
+struct AttributeFlags {
+  bool invisible = false;  // 1
+  bool constant = false;   // 2
+  bool verify = false;     // 4
+  bool preset = false;     // 8
+  bool flag_bit4 = false;  // 16
+  bool flag_bit7 = false;  // 128
+};
+
+AttributeFlags attribute_flags_from_bits(std::uint8_t bits) {
+  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0, (bits & 128) != 0};
+}
+
 template <class Target>
 void copy_attribute(const DecodeContext& context, const AttributeRecord& r, Target& out) {
   copy_text_data(context, r.data, out);
@@ -118,15 +123,16 @@ void copy_attribute(const DecodeContext& context, const AttributeRecord& r, Targ
       attribute_line_count(out.text), static_cast<std::size_t>(std::numeric_limits<decltype(out.line_count)>::max())));
   out.tag = r.tag;
   out.field_length = r.field_length;
-  out.invisible = r.flags & 1;
-  out.constant = r.flags & 2;
-  out.verify = r.flags & 4;
-  out.preset = r.flags & 8;
-  out.flag_bit4 = r.flags & 16;
-  out.flag_bit7 = r.flags & 128;
+  const AttributeFlags flags = attribute_flags_from_bits(r.flags);
+  out.invisible = flags.invisible;
+  out.constant = flags.constant;
+  out.verify = flags.verify;
+  out.preset = flags.preset;
+  out.flag_bit4 = flags.flag_bit4;
+  out.flag_bit7 = flags.flag_bit7;
   out.mtext_flag = r.attribute_type == 2 || r.attribute_type == 4 ? r.attribute_type : 0;
   out.is_multiline = r.attribute_type >= 2;
-  if (out.is_multiline && r.embedded_mtext) out.embedded_mtext = make_mtext(context, *r.embedded_mtext, {});
+  if (out.is_multiline && r.embedded_mtext) out.embedded_mtext = entity_decoding::build_embedded_mtext(context, *r.embedded_mtext);
   out.lock_position = r.lock_position;
 }
 
@@ -135,6 +141,10 @@ void copy_attribute(const DecodeContext& context, const AttributeRecord& r, Targ
 MText entity_decoding::mtext_from_record(const DecodeContext& context, const MTextRecord& record,
                                          CadEntityCommon common) {
   return make_mtext(context, record, std::move(common));
+}
+
+MText entity_decoding::build_embedded_mtext(const DecodeContext& context, const MTextRecord& record) {
+  return make_mtext(context, record, CadEntityCommon{});
 }
 
 bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
@@ -151,7 +161,7 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       if (data.horizontal_alignment != 0 || data.vertical_alignment != 0) text.alignment_point = data.alignment_point;
       clamp_alignments(data, text);
       text.thickness = data.thickness;
-      push(chunk, std::move(text));
+      push_decoded_entity(chunk, std::move(text));
       return true;
     }
     case 2: {
@@ -161,7 +171,7 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       attrib.common = std::move(common);
       copy_attribute(context, data, attrib);
       const std::uint64_t owner = attrib.common.owner_handle;
-      chunk.attributes.emplace_back(owner, std::move(attrib));
+      chunk.attributes_by_owner.emplace_back(owner, std::move(attrib));
       return true;
     }
     case 3: {
@@ -171,7 +181,7 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       attdef.common = std::move(common);
       copy_attribute(context, data, attdef);
       attdef.prompt = data.prompt;
-      push(chunk, std::move(attdef));
+      push_decoded_entity(chunk, std::move(attdef));
       return true;
     }
     case 4: {
@@ -181,13 +191,13 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       // The document files a block under its block record's name, so that name
       // wins; the stored one stands in when the owner is no known block record.
       block.name = table_name_or(context.names->block_records, block.common.owner_handle, stored);
-      push(chunk, std::move(block));
+      push_decoded_entity(chunk, std::move(block));
       return true;
     }
     case 5: {
       BlockEnd end;
       end.common = std::move(common);
-      push(chunk, std::move(end));
+      push_decoded_entity(chunk, std::move(end));
       return true;
     }
     case 7:
@@ -215,49 +225,49 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
         }
       }
       insert.common = std::move(common);
-      insert.block_name = block_name(context, data.block_header);
+      insert.block_name = block_name_for_handle(context, data.block_header);
       insert.insertion_point = data.insertion_point;
       // A zero scale factor would collapse the block; the smallest kept is 1e-12.
       const auto least_scale = [](double f) { return std::fabs(f) < 1e-12 ? 1e-12 : f; };
       insert.scale_factors = Vector3{least_scale(data.scale.x), least_scale(data.scale.y), least_scale(data.scale.z)};
       insert.rotation = data.rotation;
       insert.normal = data.extrusion;
-      push(chunk, std::move(insert));
+      push_decoded_entity(chunk, std::move(insert));
       return true;
     }
     case 17: {
       Arc arc;
       arc.common = std::move(common);
       DwgObjectReader::read_arc(arc, record);
-      push(chunk, std::move(arc));
+      push_decoded_entity(chunk, std::move(arc));
       return true;
     }
     case 18: {
       Circle circle;
       circle.common = std::move(common);
       DwgObjectReader::read_circle(circle, record);
-      push(chunk, std::move(circle));
+      push_decoded_entity(chunk, std::move(circle));
       return true;
     }
     case 19: {
       Line line;
       line.common = std::move(common);
       DwgObjectReader::read_line(line, record, vc);
-      push(chunk, std::move(line));
+      push_decoded_entity(chunk, std::move(line));
       return true;
     }
     case 27: {
       Point point;
       point.common = std::move(common);
       DwgObjectReader::read_point(point, record);
-      push(chunk, std::move(point));
+      push_decoded_entity(chunk, std::move(point));
       return true;
     }
     case 28: {
       Face3D face;
       face.common = std::move(common);
       DwgObjectReader::read_3dface(face, record, vc);
-      push(chunk, std::move(face));
+      push_decoded_entity(chunk, std::move(face));
       return true;
     }
     case 31:
@@ -266,20 +276,20 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       solid.common = std::move(common);
       DwgObjectReader::read_solid(solid, record);
       solid.is_trace = item.dispatch_code == 32;  // TRACE shares the SOLID layout
-      push(chunk, std::move(solid));
+      push_decoded_entity(chunk, std::move(solid));
       return true;
     }
     case 35: {
       Ellipse ellipse;
       ellipse.common = std::move(common);
       DwgObjectReader::read_ellipse(ellipse, record);
-      push(chunk, std::move(ellipse));
+      push_decoded_entity(chunk, std::move(ellipse));
       return true;
     }
     case 44: {
       MTextRecord data;
       DwgObjectReader::read_mtext(data, record, vc, version);
-      push(chunk, make_mtext(context, data, std::move(common)));
+      push_decoded_entity(chunk, make_mtext(context, data, std::move(common)));
       return true;
     }
     case 77: {
@@ -294,7 +304,7 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       polyline.normal = data.normal;
       polyline.closed = data.flags & 0x200;
       polyline.plinegen = data.flags & 0x100;
-      push(chunk, std::move(polyline));
+      push_decoded_entity(chunk, std::move(polyline));
       return true;
     }
     default:

@@ -79,7 +79,7 @@ bool decode_annotation_entity(const DecodeContext& context, const DecodeWorkItem
       DwgObjectReader::read_leader(r, record, vc, version);
       Leader leader = new_leader();
       leader.common = std::move(common);
-      leader.dimension_style = dimension_style_name(context, r.dimension_style);
+      leader.dimension_style = dimension_style_name_for_handle(context, r.dimension_style);
       leader.vertices = std::move(r.vertices);
       leader.creation_type = r.annotation_type < 4 ? static_cast<std::uint8_t>(r.annotation_type) : 0;
       leader.spline_path = r.path_type == 1;
@@ -104,7 +104,7 @@ bool decode_annotation_entity(const DecodeContext& context, const DecodeWorkItem
       leader.dwg_bytes[2] = r.flag3 ? 1 : 0;
       leader.dwg_bytes[3] = r.flag4 ? 1 : 0;
       leader.dwg_bytes[4] = r.flag5 ? 1 : 0;
-      push(chunk, std::move(leader));
+      push_decoded_entity(chunk, std::move(leader));
       return true;
     }
     case 46: {
@@ -113,7 +113,7 @@ bool decode_annotation_entity(const DecodeContext& context, const DecodeWorkItem
       Tolerance tolerance = Tolerance::new_default();
       tolerance.common = std::move(common);
       tolerance.dimension_style_handle = r.dimension_style;
-      tolerance.dimension_style_name = dimension_style_name(context, r.dimension_style);
+      tolerance.dimension_style_name = dimension_style_name_for_handle(context, r.dimension_style);
       tolerance.text = std::move(r.text);
       tolerance.insertion_point = r.insertion_point;
       tolerance.x_direction = r.x_direction;
@@ -123,7 +123,7 @@ bool decode_annotation_entity(const DecodeContext& context, const DecodeWorkItem
         tolerance.gap = r.dimension_gap;
         tolerance.legacy_value = static_cast<std::int16_t>(r.word);
       }
-      push(chunk, std::move(tolerance));
+      push_decoded_entity(chunk, std::move(tolerance));
       return true;
     }
     case 47: {
@@ -139,7 +139,7 @@ bool decode_annotation_entity(const DecodeContext& context, const DecodeWorkItem
       mline.element_count = r.lines_in_style;
       mline.justification = keep_or<std::uint16_t>(r.justification, {0, 2}, 1);
       mline.mline_flags = static_cast<std::uint16_t>(r.open_closed & 0x0F);
-      push(chunk, std::move(mline));
+      push_decoded_entity(chunk, std::move(mline));
       return true;
     }
     case -3: {
@@ -147,7 +147,7 @@ bool decode_annotation_entity(const DecodeContext& context, const DecodeWorkItem
       DwgObjectReader::read_multileader(r, record, vc, version);
       MultiLeader multileader = make_multileader(r);
       multileader.common = std::move(common);
-      push(chunk, std::move(multileader));
+      push_decoded_entity(chunk, std::move(multileader));
       return true;
     }
     default:

@@ -42,7 +42,7 @@ bool decode_curve_entity(const DecodeContext& context, const DecodeWorkItem& ite
       // The shape number is a signed 16-bit value in the record.
       shape.shape_number = static_cast<std::int16_t>(static_cast<std::uint16_t>(shape.shape_number));
       if (!shape.style_handle) shape.style_handle = 0;
-      push(chunk, std::move(shape));
+      push_decoded_entity(chunk, std::move(shape));
       return true;
     }
     case 36: {
@@ -50,7 +50,7 @@ bool decode_curve_entity(const DecodeContext& context, const DecodeWorkItem& ite
       DwgObjectReader::read_spline(r, record, vc, version);
       Spline spline = make_spline(r);
       spline.common = std::move(common);
-      push(chunk, std::move(spline));
+      push_decoded_entity(chunk, std::move(spline));
       return true;
     }
     case 40:
@@ -60,11 +60,11 @@ bool decode_curve_entity(const DecodeContext& context, const DecodeWorkItem& ite
       if (item.dispatch_code == 40) {
         Ray ray = Ray::make(base, direction);
         ray.common = std::move(common);
-        push(chunk, std::move(ray));
+        push_decoded_entity(chunk, std::move(ray));
       } else {
         XLine xline = XLine::make(base, direction);
         xline.common = std::move(common);
-        push(chunk, std::move(xline));
+        push_decoded_entity(chunk, std::move(xline));
       }
       return true;
     }
@@ -85,7 +85,7 @@ bool decode_curve_entity(const DecodeContext& context, const DecodeWorkItem& ite
       helix.handedness = record.read_bit();
       const std::uint8_t constraint = record.read_raw_char();
       helix.constraint = (constraint == 1 || constraint == 2) ? constraint : 0;
-      push(chunk, std::move(helix));
+      push_decoded_entity(chunk, std::move(helix));
       return true;
     }
     default:

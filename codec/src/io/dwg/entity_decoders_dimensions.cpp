@@ -28,11 +28,11 @@ void apply_dimension_common(const DecodeContext& context, const DimensionCommonR
   data.flip_arrow1 = r.flip_arrow1;
   data.flip_arrow2 = r.flip_arrow2;
   data.insertion_point = Vector3{r.clone_insertion_x, r.clone_insertion_y, 0.0};
-  data.style_name = dimension_style_name(context, r.dimension_style);
+  data.style_name = dimension_style_name_for_handle(context, r.dimension_style);
   // A dimension without a block of its own (hidden constraint dimensions
   // store handle 0) names none: the output must not refer to a block that is
   // not there.
-  if (r.block != 0) data.block_name = block_name(context, r.block);
+  if (r.block != 0) data.block_name = block_name_for_handle(context, r.block);
 }
 
 // Puts the common data into the dimension's kind and stores it.
@@ -44,7 +44,7 @@ void finish(const DecodeContext& context, Dimension dimension, const DimensionCo
   if (auto* ordinate = std::get_if<DimensionOrdinate>(&dimension.value)) {
     ordinate->data.measurement = ordinate_dimension_measurement(*ordinate);
   }
-  push(chunk, std::move(dimension));
+  push_decoded_entity(chunk, std::move(dimension));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ void push_extended(DecodedChunk& chunk, CadEntityCommon& common, ExtendedEntityK
   ExtendedEntity entity;
   entity.common = std::move(common);
   entity.payload = std::move(payload);
-  push(chunk, std::move(entity));
+  push_decoded_entity(chunk, std::move(entity));
 }
 
 std::vector<ProxyObjectReference> references(const std::vector<ProxyHandleRef>& handles) {
@@ -177,7 +177,7 @@ bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& ite
   if (name == "AcDbSectionSymbol") {
     SectionLine line = read_section_symbol(record).value_or(SectionLine::new_default());
     line.common = std::move(common);
-    push(chunk, std::move(line));
+    push_decoded_entity(chunk, std::move(line));
     return true;
   }
   if (name == "AcDbViewBorder") {
@@ -193,7 +193,7 @@ bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& ite
     view.reference_point = {values[4], values[5]};
     view.view_scale = values[6];
     view.rotation = values[7];
-    push(chunk, std::move(view));
+    push_decoded_entity(chunk, std::move(view));
     return true;
   }
   return false;
@@ -228,9 +228,9 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
       DwgObjectReader::read_acad_table(r, record, vc, version);
       TableEntity table = table_entity_of(r, *context.names);
       table.common = std::move(common);
-      if (table.block_record_handle) table.block_name = block_name(context, *table.block_record_handle);
+      if (table.block_record_handle) table.block_name = block_name_for_handle(context, *table.block_record_handle);
       normalize_table_merges(table);
-      push(chunk, std::move(table));
+      push_decoded_entity(chunk, std::move(table));
       return true;
     }
     case -20: {
@@ -266,7 +266,7 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
     case -23: {
       ExtendedRText text;
       DwgObjectReader::read_rtext(text, record);
-      text.style_name = text_style_name(context, text.style_handle);
+      text.style_name = text_style_name_for_handle(context, text.style_handle);
       push_extended(chunk, common, std::move(text));
       return true;
     }
@@ -281,7 +281,7 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
       marker.value_90 = static_cast<std::int32_t>(r.marker_type);
       marker.flags = {r.frame_text, r.has_mtext};
       marker.value_280 = r.text_alignment;
-      if (r.mtext) marker.embedded_mtext = mtext_from_record(context, *r.mtext, {});
+      if (r.mtext) build_embedded_mtext_into(marker.embedded_mtext, context, *r.mtext);
       push_extended(chunk, common, std::move(marker));
       return true;
     }

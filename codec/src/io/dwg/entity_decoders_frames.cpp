@@ -157,7 +157,7 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
       DwgObjectReader::read_viewport(r, record, vc);
       Viewport viewport = make_viewport(r, vc, record);
       viewport.common = std::move(common);
-      push(chunk, std::move(viewport));
+      push_decoded_entity(chunk, std::move(viewport));
       return true;
     }
     case -1: {
@@ -166,7 +166,7 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
       RasterImage image = new_image("", r.insertion, r.size.x, r.size.y);
       copy_raster(r, image);
       image.common = std::move(common);
-      push(chunk, std::move(image));
+      push_decoded_entity(chunk, std::move(image));
       return true;
     }
     case -4: {
@@ -175,7 +175,7 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
       Wipeout wipeout;
       copy_raster(r, wipeout);
       wipeout.common = std::move(common);
-      push(chunk, std::move(wipeout));
+      push_decoded_entity(chunk, std::move(wipeout));
       return true;
     }
     case -12:
@@ -197,7 +197,7 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
       underlay.flags_bit4 = (r.flags & 0x10) != 0;
       underlay.contrast = r.contrast;
       underlay.fade = r.fade;
-      push(chunk, std::move(underlay));
+      push_decoded_entity(chunk, std::move(underlay));
       return true;
     }
     case 74: {
@@ -211,7 +211,7 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
       frame.first_corner = r.payload.upper_left;
       frame.second_corner = r.payload.lower_right;
       frame.payload = std::move(r.payload);
-      push(chunk, std::move(frame));
+      push_decoded_entity(chunk, std::move(frame));
       return true;
     }
     case 78:
@@ -220,7 +220,7 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
       DwgObjectReader::read_hatch(r, record, vc, item.dispatch_code == -28);
       Hatch hatch = make_hatch(r, record);
       hatch.common = std::move(common);
-      push(chunk, std::move(hatch));
+      push_decoded_entity(chunk, std::move(hatch));
       return true;
     }
     default:

@@ -214,11 +214,11 @@ bool decode_modeler_entity(const DecodeContext& context, const DecodeWorkItem& i
         geometry.history_handle = non_zero(record.read_handle_reference());
       }
       if (item.dispatch_code == 37) {
-        push(chunk, Region{std::move(geometry)});
+        push_decoded_entity(chunk, Region{std::move(geometry)});
       } else if (item.dispatch_code == 38) {
-        push(chunk, Solid3D{std::move(geometry)});
+        push_decoded_entity(chunk, Solid3D{std::move(geometry)});
       } else {
-        push(chunk, Body{std::move(geometry)});
+        push_decoded_entity(chunk, Body{std::move(geometry)});
       }
       return true;
     }
@@ -237,7 +237,7 @@ bool decode_modeler_entity(const DecodeContext& context, const DecodeWorkItem& i
       copy_modeler(r.modeler, surface, false);
       surface.u_isolines = r.u_isolines;
       surface.v_isolines = r.v_isolines;
-      push(chunk, std::move(surface));
+      push_decoded_entity(chunk, std::move(surface));
       return true;
     }
     case -2: {
@@ -245,21 +245,19 @@ bool decode_modeler_entity(const DecodeContext& context, const DecodeWorkItem& i
       DwgObjectReader::read_mesh(r, record, reader.max_mesh_faces(), reader.max_mesh_face_indices());
       Mesh mesh = make_mesh(r);
       mesh.common = std::move(common);
-      // The budget event rides in the chunk's diagnostics under its own code:
-      // the commit reports it as a note, and a record that fails later takes
-      // it back with its other partial results.
+      // A record that fails later takes its event back with its other partial results.
       if (r.face_budget_exceeded) {
         std::uint64_t indices = 0;
         for (const MeshFace& face : mesh.faces) indices += face.indices.size();
-        chunk.diagnostics.push_back(
-            {fmt::format("MESH 0x{:X} exceeded the reader face budget ({} faces and {} indices kept; limit {} faces / "
-                         "{} indices). Set DwgReadOptions.max_mesh_faces and max_mesh_face_indices to raise or remove "
-                         "the limit",
-                         item.handle, mesh.faces.size(), indices, reader.max_mesh_faces(),
-                         reader.max_mesh_face_indices()),
-             "mesh-face-budget", item.handle, static_cast<std::uint64_t>(item.offset), item.dispatch_code, 1});
+        chunk.mesh_budget_events.emplace_back(
+            item.handle,
+            fmt::format("MESH 0x{:X} exceeded the reader face budget ({} faces and {} indices kept; limit {} faces / "
+                        "{} indices). Set DwgReadOptions.max_mesh_faces and max_mesh_face_indices to raise or remove "
+                        "the limit",
+                        item.handle, mesh.faces.size(), indices, reader.max_mesh_faces(),
+                        reader.max_mesh_face_indices()));
       }
-      push(chunk, std::move(mesh));
+      push_decoded_entity(chunk, std::move(mesh));
       return true;
     }
     case -17: {
@@ -267,7 +265,7 @@ bool decode_modeler_entity(const DecodeContext& context, const DecodeWorkItem& i
       DwgObjectReader::read_light(r, record, context.lighting_units != 0);
       Light light = make_light(r);
       light.common = std::move(common);
-      push(chunk, std::move(light));
+      push_decoded_entity(chunk, std::move(light));
       return true;
     }
     default:

@@ -21,19 +21,19 @@
 namespace kestrand::entity_decoding {
 
 template <class Kind>
-void push(DecodedChunk& chunk, Kind&& entity) {
+void push_decoded_entity(DecodedChunk& chunk, Kind&& entity) {
   chunk.entities.push_back(allocate_entity(chunk.arena, std::forward<Kind>(entity)));
 }
 
-inline std::string block_name(const DecodeContext& context, std::uint64_t handle) {
+inline std::string block_name_for_handle(const DecodeContext& context, std::uint64_t handle) {
   return table_name_or(context.names->block_records, handle, fmt::format("*U{}", handle));
 }
 
-inline std::string text_style_name(const DecodeContext& context, std::uint64_t handle) {
+inline std::string text_style_name_for_handle(const DecodeContext& context, std::uint64_t handle) {
   return table_name_or(context.names->text_styles, handle, "Standard");
 }
 
-inline std::string dimension_style_name(const DecodeContext& context, std::uint64_t handle) {
+inline std::string dimension_style_name_for_handle(const DecodeContext& context, std::uint64_t handle) {
   return table_name_or(context.names->dim_styles, handle, "Standard");
 }
 
@@ -76,6 +76,14 @@ Spline spline_from_record(SplineRecord& record);
 
 // The MTEXT entity of an MTEXT body, with its values brought into range.
 MText mtext_from_record(const DecodeContext& context, const MTextRecord& record, CadEntityCommon common);
+
+// The MTEXT embedded in a multi-line attribute or a position marker: default
+// common data (layer "0"), the style name resolved by handle.
+MText build_embedded_mtext(const DecodeContext& context, const MTextRecord& record);
+inline void build_embedded_mtext_into(OwnedBox<MText>& target, const DecodeContext& context,
+                                      const MTextRecord& record) {
+  target = build_embedded_mtext(context, record);
+}
 
 // The case groups, one per file.
 bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,

@@ -14,7 +14,7 @@ std::uint8_t curve_type_of(std::uint16_t value) {
 void stage_polyline(const DecodeWorkItem& item, MergedReader& record, std::int32_t owned_count, CadEntity entity,
                     DecodedChunk& chunk) {
   std::vector<std::uint64_t> handles = read_handle_list(record, owned_count, kMaxPolylineVertexHandles, true);
-  chunk.polylines.vertex_handles.emplace_back(item.handle, std::move(handles));
+  chunk.polylines.polyline_vertex_handles.emplace_back(item.handle, std::move(handles));
   chunk.polylines.pending_polylines.emplace_back(item.handle, std::move(entity));
 }
 
@@ -26,12 +26,12 @@ bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& 
   PolylineStaging& staging = chunk.polylines;
   switch (item.dispatch_code) {
     case 6:
-      staging.seqends.emplace_back(common.owner_handle, item.handle);
+      staging.seqend_by_owner.emplace_back(common.owner_handle, item.handle);
       return true;
     case 10: {
       Vertex2DRecord data;
       DwgObjectReader::read_vertex_2d(data, record, vc);
-      staging.vertices.emplace_back(common.owner_handle, StagedVertex2D{item.handle, data.vertex});
+      staging.vertices_by_owner.emplace_back(common.owner_handle, StagedVertex2D{item.handle, data.vertex});
       return true;
     }
     case 11:
@@ -40,14 +40,14 @@ bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& 
       Vertex3DRecord data;
       DwgObjectReader::read_vertex_3d(data, record);
       const std::uint64_t owner = common.owner_handle;
-      staging.vertices.emplace_back(owner, StagedVertex3D{std::move(common), item.handle, data.point, data.flags});
+      staging.vertices_by_owner.emplace_back(owner, StagedVertex3D{std::move(common), item.handle, data.point, data.flags});
       return true;
     }
     case 14: {
       PfaceFaceRecord data;
       DwgObjectReader::read_pface_face(data, record);
       const std::uint64_t owner = common.owner_handle;
-      staging.vertices.emplace_back(owner, StagedFace{std::move(common), item.handle, data.vertex_indices});
+      staging.vertices_by_owner.emplace_back(owner, FaceRecord{std::move(common), item.handle, data.vertex_indices});
       return true;
     }
     case 15: {

@@ -16,7 +16,8 @@ namespace kestrand {
 
 namespace {
 
-Vector3 read_point(MergedReader& r) {
+// Three BD from the main stream.
+Vector3 read_main_point(MergedReader& r) {
   const auto p = r.read_3bd();
   return {p[0], p[1], p[2]};
 }
@@ -31,8 +32,8 @@ Point2Value read_raw_point(MergedReader& r) {
 MTextContext read_mtext(MergedReader& r) {
   MTextContext out;
   out.attachment = r.read_bit_long();
-  out.insertion = read_point(r);
-  out.direction = read_point(r);
+  out.insertion = read_main_point(r);
+  out.direction = read_main_point(r);
   for (double& size : out.sizes) size = r.read_bit_double();
   out.column_type = r.read_bit_long();
   if (out.column_type == 0) return out;
@@ -86,6 +87,20 @@ std::optional<std::uint8_t> context_kind(std::string_view name) {
   return std::nullopt;
 }
 
+// A decoded boundary path as a loop's edges: the polyline part, when there is
+// one, becomes the first edge and sets the polyline bit (2) of `flags`; the
+// other edges follow in their order.
+std::vector<HatchEdge> convert_boundary_path(HatchPathRecord& path, std::int32_t& flags) {
+  std::vector<HatchEdge> edges;
+  edges.reserve(path.edges.size() + 1);
+  if (!path.vertices.empty()) {
+    edges.emplace_back(HatchPolylineEdge{std::move(path.vertices), path.closed});
+    flags |= 2;
+  }
+  for (HatchEdge& edge : path.edges) edges.push_back(std::move(edge));
+  return edges;
+}
+
 // The per-scale pattern and boundary loops of a hatch: pattern lines, base
 // point, scale factor and the loops, each with its flags and, unless the loop
 // omits it, its boundary path as edges (a polyline path first becomes one
@@ -104,14 +119,7 @@ HatchContextData read_hatch_scale_data(MergedReader& r, DwgVersionClass version_
     if (!loop.edges_omitted) {
       HatchPathRecord path =
           read_hatch_boundary_path(r, version_class, static_cast<std::uint32_t>(loop.flags), false);
-      std::vector<HatchEdge> edges;
-      edges.reserve(path.edges.size() + 1);
-      if (!path.vertices.empty()) {
-        edges.emplace_back(PolylineEdge{std::move(path.vertices), path.closed});
-        loop.flags |= 2;
-      }
-      for (HatchEdge& edge : path.edges) edges.push_back(std::move(edge));
-      loop.edges = std::move(edges);
+      loop.edges = convert_boundary_path(path, loop.flags);
     }
     out.loops.push_back(std::move(loop));
   }
@@ -283,8 +291,8 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::
     case 1: {
       BlockRefContext block;
       block.rotation = r.read_bit_double();
-      block.insertion = read_point(r);
-      block.scale_factors = read_point(r);
+      block.insertion = read_main_point(r);
+      block.scale_factors = read_main_point(r);
       out.payload = block;
       break;
     }
@@ -311,8 +319,8 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::
       for (std::size_t i = 2; i < 7; ++i) dimension.flags[i] = r.read_bit();
       dimension.value_280 = r.read_raw_char();
       for (std::size_t i = 7; i < 10; ++i) dimension.flags[i] = r.read_bit();
-      dimension.first_point = read_point(r);
-      if (d->two_points) dimension.second_point = read_point(r);
+      dimension.first_point = read_main_point(r);
+      if (d->two_points) dimension.second_point = read_main_point(r);
       out.scale = r.read_handle_reference();
       dimension.block = r.read_handle_reference();
       out.payload = dimension;
@@ -335,7 +343,7 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::
       return out;
     case 10: {
       HatchContextData hatch = read_hatch_scale_data(r, version_class);
-      hatch.view_point = read_point(r);
+      hatch.view_point = read_main_point(r);
       hatch.view_angle = r.read_bit_double();
       hatch.view_flag = r.read_bit();
       out.scale = r.read_handle_reference();
@@ -347,18 +355,18 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::
       LeaderContext leader;
       const std::int32_t count = r.read_checked_count();
       leader.vertices.reserve(static_cast<std::size_t>(std::max(count, 0)));
-      for (std::int32_t i = 0; i < count; ++i) leader.vertices.push_back(read_point(r));
-      leader.point_11 = read_point(r);
+      for (std::int32_t i = 0; i < count; ++i) leader.vertices.push_back(read_main_point(r));
+      leader.point_11 = read_main_point(r);
       leader.flag_290 = r.read_bit();
-      leader.point_12 = read_point(r);
-      leader.point_13 = read_point(r);
+      leader.point_12 = read_main_point(r);
+      leader.point_13 = read_main_point(r);
       out.payload = std::move(leader);
       break;
     }
     default: {
       ToleranceContext tolerance;
-      tolerance.insertion = read_point(r);
-      tolerance.direction = read_point(r);
+      tolerance.insertion = read_main_point(r);
+      tolerance.direction = read_main_point(r);
       out.payload = tolerance;
       break;
     }

@@ -12,9 +12,9 @@ std::uint64_t staged_handle(const StagedVertex& vertex) {
 
 void PolylineAssembly::merge(PolylineStaging&& chunk) {
   for (auto& entry : chunk.pending_polylines) pending_.push_back(std::move(entry));
-  for (auto& [owner, child] : chunk.vertices) children_[owner].push_back(std::move(child));
-  for (const auto& [owner, seqend] : chunk.seqends) seqends_.insert_or_assign(owner, seqend);
-  for (auto& [owner, handles] : chunk.vertex_handles) vertex_handles_.insert_or_assign(owner, std::move(handles));
+  for (auto& [owner, child] : chunk.vertices_by_owner) vertices_by_owner_[owner].push_back(std::move(child));
+  for (const auto& [owner, seqend] : chunk.seqend_by_owner) seqend_by_owner_.insert_or_assign(owner, seqend);
+  for (auto& [owner, handles] : chunk.polyline_vertex_handles) polyline_vertex_handles_.insert_or_assign(owner, std::move(handles));
   chunk = PolylineStaging{};
 }
 
@@ -82,12 +82,12 @@ void order_staged_children(std::vector<StagedVertex>& children, const std::vecto
 
 void PolylineAssembly::attach(std::uint64_t handle, CadEntity& entity,
                               const std::unordered_map<std::uint64_t, std::uint64_t>& links) {
-  const auto found = children_.find(handle);
-  if (found == children_.end()) return;
+  const auto found = vertices_by_owner_.find(handle);
+  if (found == vertices_by_owner_.end()) return;
   std::vector<StagedVertex> children = std::move(found->second);
-  children_.erase(found);
-  const auto listed = vertex_handles_.find(handle);
-  order_staged_children(children, listed == vertex_handles_.end() ? nullptr : &listed->second, links);
+  vertices_by_owner_.erase(found);
+  const auto listed = polyline_vertex_handles_.find(handle);
+  order_staged_children(children, listed == polyline_vertex_handles_.end() ? nullptr : &listed->second, links);
 
   if (auto* polyline = entity.get_if<Polyline2D>()) {
     polyline->vertices.clear();
@@ -117,7 +117,7 @@ void PolylineAssembly::attach(std::uint64_t handle, CadEntity& entity,
         vertex.location = v->location;
         vertex.flags = static_cast<std::int16_t>(v->flags & ~0x04);
         pface->vertices.push_back(std::move(vertex));
-      } else if (auto* f = std::get_if<StagedFace>(&child)) {
+      } else if (auto* f = std::get_if<FaceRecord>(&child)) {
         PolyfaceFaceRecord face;
         face.common = std::move(f->common);
         face.vertex_indices = f->vertex_indices;

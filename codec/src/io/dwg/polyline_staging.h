@@ -31,13 +31,13 @@ struct StagedVertex3D {
 };
 
 // A VERTEX_PFACE_FACE with the record's common data.
-struct StagedFace {
+struct FaceRecord {
   CadEntityCommon common;
   std::uint64_t handle = 0;
   std::array<std::int16_t, 4> vertex_indices{};
 };
 
-using StagedVertex = std::variant<StagedVertex2D, StagedVertex3D, StagedFace>;
+using StagedVertex = std::variant<StagedVertex2D, StagedVertex3D, FaceRecord>;
 
 std::uint64_t staged_handle(const StagedVertex& vertex);
 
@@ -47,20 +47,22 @@ inline constexpr std::int64_t kMaxPolylineVertexHandles = 16'777'216;
 // What one chunk stages, in record order. Plain lists, so that a failed record's
 // pieces are dropped by cutting the lists back.
 struct PolylineStaging {
-  std::vector<std::pair<std::uint64_t, CadEntity>> pending_polylines;  // (polyline handle, entity)
-  std::vector<std::pair<std::uint64_t, StagedVertex>> vertices;        // (owner handle, child)
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> seqends;        // (owner handle, SEQEND handle)
-  std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> vertex_handles;  // (polyline, listed children)
+  std::vector<std::pair<std::uint64_t, CadEntity>> pending_polylines;   // (polyline handle, entity)
+  std::vector<std::pair<std::uint64_t, StagedVertex>> vertices_by_owner;  // (owner handle, child)
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> seqend_by_owner;   // (owner handle, SEQEND handle)
+  std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> polyline_vertex_handles;  // (polyline, listed children)
 
   struct Mark {
     std::size_t pending = 0, vertices = 0, seqends = 0, vertex_handles = 0;
   };
-  Mark mark() const { return {pending_polylines.size(), vertices.size(), seqends.size(), vertex_handles.size()}; }
+  Mark mark() const {
+    return {pending_polylines.size(), vertices_by_owner.size(), seqend_by_owner.size(), polyline_vertex_handles.size()};
+  }
   void roll_back(const Mark& at) {
     pending_polylines.resize(at.pending);
-    vertices.resize(at.vertices);
-    seqends.resize(at.seqends);
-    vertex_handles.resize(at.vertex_handles);
+    vertices_by_owner.resize(at.vertices);
+    seqend_by_owner.resize(at.seqends);
+    polyline_vertex_handles.resize(at.vertex_handles);
   }
 };
 
@@ -85,23 +87,23 @@ class PolylineAssembly {
       store(std::move(entity));
     }
     pending_.clear();
-    children_.clear();
+    vertices_by_owner_.clear();
   }
 
   // The SEQEND handle staged for an owner, when there is one.
   const std::uint64_t* seqend_of(std::uint64_t owner) const {
-    const auto it = seqends_.find(owner);
-    return it == seqends_.end() ? nullptr : &it->second;
+    const auto it = seqend_by_owner_.find(owner);
+    return it == seqend_by_owner_.end() ? nullptr : &it->second;
   }
-  bool has_seqends() const { return !seqends_.empty(); }
+  bool has_seqends() const { return !seqend_by_owner_.empty(); }
 
  private:
   void attach(std::uint64_t handle, CadEntity& entity, const std::unordered_map<std::uint64_t, std::uint64_t>& links);
 
   std::vector<std::pair<std::uint64_t, CadEntity>> pending_;
-  std::unordered_map<std::uint64_t, std::vector<StagedVertex>> children_;
-  std::unordered_map<std::uint64_t, std::uint64_t> seqends_;
-  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> vertex_handles_;
+  std::unordered_map<std::uint64_t, std::vector<StagedVertex>> vertices_by_owner_;
+  std::unordered_map<std::uint64_t, std::uint64_t> seqend_by_owner_;
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> polyline_vertex_handles_;
 };
 
 // Puts `children` in the order the polyline lists them (`listed`), else in the

@@ -275,7 +275,8 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
 // Takes back everything a failed record added to the chunk, its diagnostics
 // included: a record that fails leaves only the note of its failure.
 struct ChunkMark {
-  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes, visibility, diagnostics;
+  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes, visibility, diagnostics,
+      mesh_events;
   std::size_t ds_data, scales, representations, fields, ls_components, ls_lists, view_reps, section_owners;
   std::map<std::int16_t, std::uint64_t> kept;
   PolylineStaging::Mark polylines;
@@ -284,8 +285,9 @@ struct ChunkMark {
 
 ChunkMark mark(const DecodedChunk& chunk) {
   return {chunk.entities.size(), chunk.objects.size(),     chunk.object_eed.size(),  chunk.object_xdictionaries.size(),
-          chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.attributes.size(),
-          chunk.visibility_parameters.size(), chunk.diagnostics.size(), chunk.objects_with_ds_data.size(),
+          chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.attributes_by_owner.size(),
+          chunk.visibility_parameters.size(), chunk.diagnostics.size(), chunk.mesh_budget_events.size(),
+          chunk.objects_with_ds_data.size(),
           chunk.context_data_scales.size(), chunk.representation_blocks.size(), chunk.field_side_table.size(),
           chunk.linetype_style_components.size(), chunk.linetype_style_handle_lists.size(),
           chunk.view_rep_handle_lists.size(), chunk.section_definition_owners.size(), chunk.kept_raw_by_type,
@@ -310,9 +312,10 @@ void roll_back(DecodedChunk& chunk, ChunkMark& at, std::uint64_t handle) {
   chunk.object_reactors.resize(at.reactors);
   chunk.next_entity_links.resize(at.links);
   chunk.raw_records.resize(at.raw);
-  chunk.attributes.resize(at.attributes);
+  chunk.attributes_by_owner.resize(at.attributes);
   chunk.visibility_parameters.resize(at.visibility);
   chunk.diagnostics.resize(at.diagnostics);
+  chunk.mesh_budget_events.resize(at.mesh_events);
   chunk.kept_raw_by_type = std::move(at.kept);
   chunk.polylines.roll_back(at.polylines);
 }
@@ -384,14 +387,20 @@ std::vector<ExtendedDataRecord> decode_extended_data(const TableNameMaps& names,
   std::vector<ExtendedDataRecord> records;
   if (names.app_ids.empty()) return records;
   for (const EedGroup& group : groups) {
-    const auto application = names.app_ids.find(group.application);
-    if (application == names.app_ids.end()) continue;
-    std::optional<std::vector<ExtendedDataItem>> items = read_eed(group.bytes, unicode, names.layers);
-    if (!items) continue;
+    std::optional<ExtendedDataRecord> record = decode_raw_eed_entry(names, group, unicode);
+    if (!record) continue;
     if (records.empty()) records.reserve(groups.size());
-    records.emplace_back(application->second, std::move(*items));
+    records.push_back(std::move(*record));
   }
   return records;
+}
+
+std::optional<ExtendedDataRecord> decode_raw_eed_entry(const TableNameMaps& names, const EedGroup& group, bool unicode) {
+  const auto application = names.app_ids.find(group.application);
+  if (application == names.app_ids.end()) return std::nullopt;
+  std::optional<std::vector<ExtendedDataItem>> items = read_eed(group.bytes, unicode, names.layers);
+  if (!items) return std::nullopt;
+  return ExtendedDataRecord(application->second, std::move(*items));
 }
 
 bool is_entity_code(std::int16_t code, const std::unordered_set<std::int16_t>& entity_class_numbers) {
@@ -454,7 +463,7 @@ DecodedChunk decode_record_chunk(const DecodeContext& context, std::span<const D
     try {
       decode_object(context, item, record, chunk);
     } catch (...) {
-      failure = decoder_failure_message(std::current_exception());
+      failure = failure_message_text(std::current_exception());
     }
     if (auto error = record.first_stream_error()) failure = error->message();
     if (!failure) continue;

@@ -78,9 +78,11 @@ struct DecodedChunk {
   std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> object_reactors;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> next_entity_links;
   std::vector<BuildDiagnostic> diagnostics;
+  // MESH records cut by the face budget: (handle, message), record order.
+  std::vector<std::pair<std::uint64_t, std::string>> mesh_budget_events;
   std::vector<RawRecordCopy> raw_records;
   // Attributes waiting for their INSERT: (owner handle, attribute), record order.
-  std::vector<std::pair<std::uint64_t, Attrib>> attributes;
+  std::vector<std::pair<std::uint64_t, Attrib>> attributes_by_owner;
   // Records kept raw because their type has no reader: dispatch code -> count.
   std::map<std::int16_t, std::uint64_t> kept_raw_by_type;
   // Polylines, their vertices and SEQEND links waiting for the builder.
@@ -139,5 +141,9 @@ std::string lookup_class_name(const DwgClassMap& classes, std::int16_t number);
 // item sequence is dropped. Texts are UTF-16 from AC1021 on (`unicode`).
 std::vector<ExtendedDataRecord> decode_extended_data(const TableNameMaps& names, const std::vector<EedGroup>& groups,
                                                      bool unicode);
+
+// One extended-data group as a record: none when its application id is unknown
+// or its bytes are not a well-formed item sequence.
+std::optional<ExtendedDataRecord> decode_raw_eed_entry(const TableNameMaps& names, const EedGroup& group, bool unicode);
 
 }  // namespace kestrand

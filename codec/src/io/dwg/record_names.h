@@ -31,7 +31,7 @@ std::optional<std::string> strip_numbered_suffix(std::string_view name);
 
 // The text of an exception caught around one record's decoding, or
 // "Record decoder failed" when it carries none.
-std::string decoder_failure_message(const std::exception_ptr& failure);
+std::string failure_message_text(const std::exception_ptr& failure);
 
 // Reverses the corner order of a polyface face, each edge keeping its visibility.
 void reverse_polyface_face(std::array<std::int16_t, 4>& face);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utf16le_text.h"
 #include "document/codec_helpers.h"
 #include "io/dwg/record_decoder.h"
 
@@ -82,7 +83,10 @@ LayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion version) 
   if (vc >= 4) layer.material_handle = r.read_handle_reference();
   // The line type by handle; its name is filled in once every line type is known.
   layer.line_type = std::to_string(r.read_handle_reference());
-  if (version_at_least(version, DwgVersion::AC1027)) r.read_handle_reference();
+  if (version_at_least(version, DwgVersion::AC1027)) {
+    // Read past: the document's layer keeps no place for it.
+    [[maybe_unused]] const std::uint64_t extra_handle = r.read_handle_reference();
+  }
   return layer;
 }
 
@@ -117,11 +121,11 @@ LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
   type.pattern_length = r.read_bit_double();
   type.alignment = static_cast<char32_t>(r.read_raw_char());
   const std::uint8_t count = r.read_raw_char();
-  std::vector<DwgLineTypeDash> dashes;
+  std::vector<LineTypeDash> dashes;
   dashes.reserve(count);
   bool any_text = false;
   for (std::uint8_t i = 0; i < count && !r.any_failed(); ++i) {
-    DwgLineTypeDash dash;
+    LineTypeDash dash;
     dash.length = r.read_bit_double();
     dash.shape_number = r.read_bit_short();
     dash.offset_x = r.read_raw_double();
@@ -138,38 +142,34 @@ LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
   } else if (any_text) {
     area = r.read_bytes(512);
   }
-  for (DwgLineTypeDash& dash : dashes) {
+  for (LineTypeDash& dash : dashes) {
     if ((dash.flags & 2) == 0 || area.empty()) continue;
     std::string& text = dash.text;
     if (vc <= 3) {
       const auto start = static_cast<std::size_t>(std::clamp<int>(dash.shape_number, 0, 255));
-      for (std::size_t at = start; at < area.size() && area[at] != 0; ++at) text.push_back(static_cast<char>(area[at]));
+      std::size_t end = start;
+      while (end < area.size() && area[end] != 0) ++end;
+      // Text of the drawing's code page with its escapes, not raw bytes.
+      text = decode_dwg_text_bytes(r.main().code_page(), std::span(area).subspan(start, end - start));
     } else {
-      const int offset = dash.shape_number;
-      for (int at = offset; at >= 0 && at <= 510; at += 2) {
+      // Decoded as UTF-16: a surrogate pair is one character, not two broken ones.
+      std::vector<char16_t> units;
+      for (int at = dash.shape_number; at >= 0 && at <= 510; at += 2) {
         const auto unit = static_cast<char16_t>(area[static_cast<std::size_t>(at)] |
                                                 (area[static_cast<std::size_t>(at) + 1] << 8));
         if (unit == 0) break;
-        if (unit < 0x80) {
-          text.push_back(static_cast<char>(unit));
-        } else if (unit < 0x800) {
-          text.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-          text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        } else {
-          text.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-          text.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-          text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        }
+        units.push_back(unit);
       }
+      text = string_from_utf16_lossy(units);
     }
   }
   type.xref_block_handle = r.read_handle_reference();
-  std::vector<std::uint64_t> style_handles;
-  style_handles.reserve(dashes.size());
-  for (std::size_t i = 0; i < dashes.size(); ++i) style_handles.push_back(r.read_handle_reference());
+  std::vector<std::uint64_t> shape_style_handles;
+  shape_style_handles.reserve(dashes.size());
+  for (std::size_t i = 0; i < dashes.size(); ++i) shape_style_handles.push_back(r.read_handle_reference());
   // A dash is plain only when it names no style, no shape and neither form
   // bit; any of them makes it a shape or text element.
-  type.elements = linetype_elements_from_dashes(dashes, style_handles);
+  type.elements = linetype_elements_from_dashes(dashes, shape_style_handles);
   return type;
 }
 
@@ -234,34 +234,42 @@ BlockHeaderRecord read_block_header(MergedReader& r, DwgVersionClass vc) {
   }
   block.base_point = read_point3(r);
   block.xref_path = r.read_text();
-  std::size_t insert_count = 0;
-  if (vc >= 2) {
-    while (!r.any_failed() && r.read_raw_char() != 0) ++insert_count;
+  header.has_r2000_data = vc >= 2;
+  header.has_r2007_data = vc >= 4;
+  if (header.has_r2000_data) {
+    while (!r.any_failed()) {
+      const std::uint8_t count = r.read_raw_char();
+      if (count == 0) break;
+      header.insert_count_bytes.push_back(count);
+    }
     block.description = r.read_text();
-    const std::int32_t preview = r.read_checked_count();
-    if (preview > 0) block.preview = r.read_bytes(static_cast<std::uint64_t>(preview));
+    header.preview_size = r.read_checked_count();
+    if (header.preview_size > 0) block.preview = r.read_bytes(static_cast<std::uint64_t>(header.preview_size));
   }
-  if (vc >= 4) {
+  if (header.has_r2007_data) {
     block.insert_units = static_cast<std::uint16_t>(r.read_bit_short());
     block.explodable = r.read_bit();
-    block.scalable = r.read_raw_char() != 0;
+    const std::uint8_t block_scaling = r.read_raw_char();
+    block.scalable = block_scaling != 0;
   } else {
     // Releases before R2007 store no scaling: any scale is allowed.
     block.scalable = false;
   }
-  r.read_handle_reference();
+  header.null_handle = r.read_handle_reference();
   block.block_entity = r.read_handle_reference();
   if ((vc == 1 || vc == 2) && !block.is_xref && !block.is_overlay) {
-    header.first_entity = r.read_handle_reference();
-    header.last_entity = r.read_handle_reference();
+    header.first_entity_handle = r.read_handle_reference();
+    header.last_entity_handle = r.read_handle_reference();
   }
   if (header.has_owned_count) {
     header.owned_handles.reserve(static_cast<std::size_t>(owned));
     for (std::int32_t i = 0; i < owned && !r.any_failed(); ++i) header.owned_handles.push_back(r.read_handle_reference());
   }
   block.end_block_entity = r.read_handle_reference();
-  if (vc >= 2) {
-    for (std::size_t i = 0; i < insert_count && !r.any_failed(); ++i) block.insert_handles.push_back(r.read_handle_reference());
+  if (header.has_r2000_data) {
+    for (std::size_t i = 0; i < header.insert_count_bytes.size() && !r.any_failed(); ++i) {
+      block.insert_handles.push_back(r.read_handle_reference());
+    }
     block.layout = r.read_handle_reference();
   }
   return header;
@@ -351,10 +359,10 @@ VPortRecord read_vport(MergedReader& r, DwgVersionClass vc) {
   vport.xref_resolved = prefix.xref_index_256;
   vport.xref_dependent = prefix.xref_dependent;
   vport.view_height = r.read_bit_double();
-  const double ratio_times_height = r.read_bit_double();
+  const double aspect_ratio_times_height = r.read_bit_double();
   // Stored multiplied by the view height; a height too small to divide by
   // gives the ratio 1.
-  vport.aspect_ratio = std::abs(vport.view_height) > 1e-10 ? ratio_times_height / vport.view_height : 1.0;
+  vport.aspect_ratio = std::abs(vport.view_height) > 1e-10 ? aspect_ratio_times_height / vport.view_height : 1.0;
   vport.view_center = read_point2(r);
   vport.view_target = read_point3(r);
   vport.view_direction = read_point3(r);
@@ -390,7 +398,7 @@ VPortRecord read_vport(MergedReader& r, DwgVersionClass vc) {
   vport.snap_base = read_point2(r);
   vport.snap_spacing = read_point2(r);
   if (vc >= 2) {
-    vport.dwg_flag = r.read_bit();
+    vport.aux_flag = r.read_bit();
     vport.ucs_per_viewport = r.read_bit();
     vport.ucs_origin = read_point3(r);
     vport.ucs_x_axis = read_point3(r);
@@ -399,11 +407,11 @@ VPortRecord read_vport(MergedReader& r, DwgVersionClass vc) {
     vport.orthographic_type = r.read_bit_short();
   }
   if (vc >= 4) {
-    const auto grid = static_cast<std::uint16_t>(r.read_bit_short());
-    vport.grid_beyond_limits = grid & 1;
-    vport.adaptive_grid = grid & 2;
-    vport.grid_subdivision = grid & 4;
-    vport.grid_follows_dynamic_ucs = grid & 8;
+    const auto grid_flags = static_cast<std::uint16_t>(r.read_bit_short());
+    vport.grid_beyond_limits = grid_flags & 1;
+    vport.adaptive_grid = grid_flags & 2;
+    vport.grid_subdivision = grid_flags & 4;
+    vport.grid_follows_dynamic_ucs = grid_flags & 8;
     vport.major_grid_lines = r.read_bit_short();
   }
   vport.xref_block_handle = r.read_handle_reference();

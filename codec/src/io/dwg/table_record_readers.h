@@ -26,13 +26,20 @@ struct VxControlRecord {
   std::vector<std::uint64_t> entry_handles;
 };
 
-// A block header with the entity handles its record lists.
+// A block header with the entity handles its record lists and what the record
+// stores beside the document's block record.
 struct BlockHeaderRecord {
   BlockRecord record;
-  std::optional<std::uint64_t> first_entity;
-  std::optional<std::uint64_t> last_entity;
+  std::optional<std::uint64_t> first_entity_handle;
+  std::optional<std::uint64_t> last_entity_handle;
   std::vector<std::uint64_t> owned_handles;
+  // The non-zero insert-count bytes: one block reference handle each.
+  std::vector<std::uint8_t> insert_count_bytes;
+  std::uint64_t null_handle = 0;  // the first handle of the handle stream
+  std::int32_t preview_size = 0;
   bool has_owned_count = false;
+  bool has_r2000_data = false;  // the insert counts, description and preview were read
+  bool has_r2007_data = false;  // the insert units, explodable and scaling were read
 };
 
 using TableRecord = std::variant<BlockControlRecord, BlockHeaderRecord, LayerRecord, TextStyleRecord, LineTypeRecord,

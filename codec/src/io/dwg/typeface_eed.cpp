@@ -94,7 +94,7 @@ std::int64_t little_endian(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::optional<std::pair<std::string, std::int32_t>> parse_typeface_eed(std::span<const std::uint8_t> data,
+std::optional<std::pair<std::string, std::int32_t>> parse_text_style_font_eed(std::span<const std::uint8_t> data,
                                                                        bool unicode) {
   std::optional<std::string> name;
   std::int32_t flags = 34;

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> build_typeface_eed(bool unicode, std::string_view fami
 
 // The first string item and the last 32-bit integer item (34 without one) of
 // the raw items; none when there is no string item or the items are damaged.
-std::optional<std::pair<std::string, std::int32_t>> parse_typeface_eed(std::span<const std::uint8_t> data,
+std::optional<std::pair<std::string, std::int32_t>> parse_text_style_font_eed(std::span<const std::uint8_t> data,
                                                                        bool unicode);
 
 // The annotative flag of a style's "AcadAnnotative" data: the last 16-bit

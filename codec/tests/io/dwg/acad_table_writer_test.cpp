@@ -421,7 +421,7 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     ASSERT_TRUE(document.block_records.add(std::move(table_block)).ok());
     const std::uint64_t standard = document.text_styles.get("Standard")->handle;
 
-    TableEntity table = TableEntity::make(Vector3{1, 2, 0}, 2, 3);
+    TableEntity table = TableEntity::default_cells(Vector3{1, 2, 0}, 2, 3);
     table.block_name = "*t1";
     table.columns[0].size = 3.0;
     table.columns[1].size = 4.5;
@@ -564,7 +564,7 @@ TEST(AcadTableWriter, AppliedStyleOverrideReachesTheContents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.version)) + " apply " + std::to_string(c.apply_flag));
     CadDocument document = new_document();
-    TableEntity table = TableEntity::make(Vector3{0, 0, 0}, 1, 1);
+    TableEntity table = TableEntity::default_cells(Vector3{0, 0, 0}, 1, 1);
     TableCell& cell = table.rows[0].cells[0];
     cell = legacy_text_cell("Applied");
     CellStyleOverride& style = cell.style_override.emplace();

@@ -731,11 +731,11 @@ TEST(EntityDecoding, FailedRecordTakesBackItsOwnNotes) {
       DwgVersion::AC1018, {{500, 0x40, kModelSpace, mesh(true)}, {500, 0x41, kModelSpace, mesh(false)}}, -2, no_faces);
   ASSERT_EQ(chunk.entities.size(), 1u);
   EXPECT_EQ(chunk.entities.front()->common().handle, 0x40u);
-  ASSERT_EQ(chunk.diagnostics.size(), 2u);
-  EXPECT_STREQ(chunk.diagnostics[0].code, "mesh-face-budget");
-  EXPECT_EQ(chunk.diagnostics[0].handle, 0x40u);
-  EXPECT_STREQ(chunk.diagnostics[1].code, "record-decode-failed");
-  EXPECT_EQ(chunk.diagnostics[1].handle, 0x41u);
+  ASSERT_EQ(chunk.mesh_budget_events.size(), 1u);
+  EXPECT_EQ(chunk.mesh_budget_events[0].first, 0x40u);
+  ASSERT_EQ(chunk.diagnostics.size(), 1u);
+  EXPECT_STREQ(chunk.diagnostics[0].code, "record-decode-failed");
+  EXPECT_EQ(chunk.diagnostics[0].handle, 0x41u);
 }
 
 // Five triangles over a face limit of two: the Mesh keeps two, and one event
@@ -764,9 +764,10 @@ TEST(EntityDecoding, MeshOverTheFaceLimitKeepsItsFirstFacesAndReportsThem) {
   const Mesh* stored = chunk.entities.front()->get_if<Mesh>();
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->faces.size(), 2u);
-  ASSERT_EQ(chunk.diagnostics.size(), 1u);
-  EXPECT_STREQ(chunk.diagnostics[0].code, "mesh-face-budget");
-  EXPECT_EQ(chunk.diagnostics[0].message,
+  EXPECT_TRUE(chunk.diagnostics.empty());
+  ASSERT_EQ(chunk.mesh_budget_events.size(), 1u);
+  EXPECT_EQ(chunk.mesh_budget_events[0].first, 0x2Au);
+  EXPECT_EQ(chunk.mesh_budget_events[0].second,
             "MESH 0x2A exceeded the reader face budget (2 faces and 6 indices kept; limit 2 faces / 1000000 "
             "indices). Set DwgReadOptions.max_mesh_faces and max_mesh_face_indices to raise or remove the limit");
 }
@@ -797,9 +798,9 @@ TEST(EntityDecoding, PolylineChainIsStagedAndJoinedInListedOrder) {
   EXPECT_TRUE(decoded.entities.empty());  // held back for the builder
   DecodedChunk chunk = decoded;
   ASSERT_EQ(chunk.polylines.pending_polylines.size(), 1u);
-  ASSERT_EQ(chunk.polylines.vertices.size(), 2u);
-  ASSERT_EQ(chunk.polylines.seqends.size(), 1u);
-  EXPECT_EQ(chunk.polylines.seqends.front(), (std::pair<std::uint64_t, std::uint64_t>{kPolyline, 0x53}));
+  ASSERT_EQ(chunk.polylines.vertices_by_owner.size(), 2u);
+  ASSERT_EQ(chunk.polylines.seqend_by_owner.size(), 1u);
+  EXPECT_EQ(chunk.polylines.seqend_by_owner.front(), (std::pair<std::uint64_t, std::uint64_t>{kPolyline, 0x53}));
 
   PolylineAssembly assembly;
   assembly.merge(std::move(chunk.polylines));
@@ -830,14 +831,14 @@ TEST(EntityDecoding, PolylineVertexCountsAreBoundedByTheRecord) {
   // A negative count lists no vertices.
   DecodedChunk negative = decode(DwgVersion::AC1018, {{29, 0x60, kModelSpace, pface(-7)}});
   ASSERT_TRUE(negative.diagnostics.empty());
-  ASSERT_EQ(negative.polylines.vertex_handles.size(), 1u);
-  EXPECT_TRUE(negative.polylines.vertex_handles.front().second.empty());
+  ASSERT_EQ(negative.polylines.polyline_vertex_handles.size(), 1u);
+  EXPECT_TRUE(negative.polylines.polyline_vertex_handles.front().second.empty());
   EXPECT_TRUE(negative.polylines.pending_polylines.front().second.is<PolyfaceMesh>());
   // A count the record cannot hold fails the record and drops what it staged.
   DecodedChunk huge = decode(DwgVersion::AC1018, {{29, 0x60, kModelSpace, pface(0x7FFFFFF0)}});
   ASSERT_EQ(huge.diagnostics.size(), 1u);
   EXPECT_TRUE(huge.polylines.pending_polylines.empty());
-  EXPECT_TRUE(huge.polylines.vertex_handles.empty());
+  EXPECT_TRUE(huge.polylines.polyline_vertex_handles.empty());
 }
 
 TEST(EntityDecoding, PolygonMeshFlagsAndVertices) {
@@ -891,12 +892,12 @@ TEST(EntityDecoding, OwnerKindsKeepTheirPartOfEachVertex) {
     vertex.common.handle = 0x91;
     vertex.handle = 0x91;
     vertex.flags = c.flags_read;
-    staging.vertices.emplace_back(kOwner, vertex);
-    StagedFace face;
+    staging.vertices_by_owner.emplace_back(kOwner, vertex);
+    FaceRecord face;
     face.handle = 0x92;
     face.vertex_indices = {1, 1, 1, 0};
-    staging.vertices.emplace_back(kOwner, face);
-    staging.seqends.emplace_back(kOwner, 0x93);
+    staging.vertices_by_owner.emplace_back(kOwner, face);
+    staging.seqend_by_owner.emplace_back(kOwner, 0x93);
     PolylineAssembly assembly;
     assembly.merge(std::move(staging));
     std::vector<CadEntity> finished;

@@ -118,8 +118,8 @@ TEST(ObjectWriterBlockRecords, HeaderFieldsByRelease) {
     if (family >= 3) {
       EXPECT_EQ(back.header.owned_handles, stored_order);
     } else {
-      EXPECT_EQ(back.header.first_entity, std::optional<std::uint64_t>(kDoorLastLine));
-      EXPECT_EQ(back.header.last_entity, std::optional<std::uint64_t>(kDoorBlock));
+      EXPECT_EQ(back.header.first_entity_handle, std::optional<std::uint64_t>(kDoorLastLine));
+      EXPECT_EQ(back.header.last_entity_handle, std::optional<std::uint64_t>(kDoorBlock));
     }
     EXPECT_EQ(record.insert_handles, family >= 2 ? std::vector<std::uint64_t>{kDoorInsert} : std::vector<std::uint64_t>{});
     // The insertion units: DesignCenter data up to AC1018, a field after.
@@ -160,7 +160,7 @@ TEST(ObjectWriterBlockRecords, ExternalReferenceWritesNoEntities) {
     const HeaderBack back = block_header_back(output, version, kDoorRecord);
     EXPECT_TRUE(back.header.record.is_xref);
     EXPECT_FALSE(back.header.has_owned_count);
-    EXPECT_FALSE(back.header.first_entity.has_value());
+    EXPECT_FALSE(back.header.first_entity_handle.has_value());
     EXPECT_FALSE(record_offset(output, kDoorFirstLine).has_value());
     const auto block_at = record_offset(output, kDoorBlock);
     const auto end_at = record_offset(output, kDoorEnd);

@@ -470,7 +470,7 @@ TEST(ObjectWriterTables, ViewportRecordFieldsByRelease) {
     vport.snap_spacing = {0.25, 0.75};
     vport.render_mode = 2;
     vport.brightness = 0.5;
-    vport.dwg_flag = true;
+    vport.aux_flag = true;
     vport.ucs_per_viewport = false;
     vport.ucs_origin = {3.0, 4.0, 5.0};
     vport.elevation = 1.75;
@@ -495,7 +495,7 @@ TEST(ObjectWriterTables, ViewportRecordFieldsByRelease) {
     EXPECT_EQ(back.render_mode, family >= 2 ? 2 : none.render_mode);
     EXPECT_DOUBLE_EQ(back.brightness, family >= 4 ? 0.5 : none.brightness);
     // The viewport's UCS is written from AC1015 even when it is not in use.
-    EXPECT_EQ(back.dwg_flag, family >= 2);
+    EXPECT_EQ(back.aux_flag, family >= 2);
     EXPECT_DOUBLE_EQ(back.ucs_origin.z, family >= 2 ? 5.0 : none.ucs_origin.z);
     EXPECT_DOUBLE_EQ(back.elevation, family >= 2 ? 1.75 : none.elevation);
     EXPECT_EQ(back.named_ucs_handle, family >= 2 ? 0x884u : 0u);

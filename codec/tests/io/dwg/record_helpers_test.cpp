@@ -52,9 +52,9 @@ TEST(RecordHelpers, DesignCenterItemsAndFailureTexts) {
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[2], ExtendedDataItem::int16(1));
   EXPECT_EQ(items[3], ExtendedDataItem::int16(4));
-  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr(std::string("bad record"))), "bad record");
-  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr(std::runtime_error("oops"))), "oops");
-  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr(42)), "Record decoder failed");
+  EXPECT_EQ(failure_message_text(std::make_exception_ptr(std::string("bad record"))), "bad record");
+  EXPECT_EQ(failure_message_text(std::make_exception_ptr(std::runtime_error("oops"))), "oops");
+  EXPECT_EQ(failure_message_text(std::make_exception_ptr(42)), "Record decoder failed");
 }
 
 TEST(RecordHelpers, PolyfaceFaceReversal) {

@@ -351,13 +351,17 @@ TEST(TableRecordReaders, BlockHeadersListTheirEntitiesByRelease) {
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
     EXPECT_EQ(header.record.name, "PART");
     EXPECT_EQ(header.record.block_entity, 0x30u);
-    EXPECT_EQ(header.first_entity.has_value(), c.first_and_last);
-    EXPECT_EQ(header.last_entity, c.first_and_last ? std::optional<std::uint64_t>(0x32) : std::nullopt);
+    EXPECT_EQ(header.first_entity_handle.has_value(), c.first_and_last);
+    EXPECT_EQ(header.last_entity_handle, c.first_and_last ? std::optional<std::uint64_t>(0x32) : std::nullopt);
     EXPECT_EQ(header.has_owned_count, c.owned);
     using Handles = std::vector<std::uint64_t>;
     EXPECT_EQ(header.owned_handles, c.owned ? Handles({0x31, 0x32}) : Handles());
     EXPECT_EQ(header.record.end_block_entity, 0x33u);
     EXPECT_EQ(header.record.insert_handles, vc >= 2 ? Handles({0x40, 0x41}) : Handles());
+    EXPECT_EQ(header.insert_count_bytes, vc >= 2 ? std::vector<std::uint8_t>({3, 1}) : std::vector<std::uint8_t>());
+    EXPECT_EQ(header.has_r2000_data, vc >= 2);
+    EXPECT_EQ(header.has_r2007_data, vc >= 4);
+    EXPECT_EQ(header.record.scalable, vc >= 4);
     EXPECT_EQ(header.record.description, vc >= 2 ? "A part" : "");
     // Kept as read; a release without the bit leaves it false.
     EXPECT_EQ(header.record.dwg_flag, vc >= 2 && c.loaded);
@@ -438,6 +442,116 @@ TEST(TableRecordReaders, LineTypeDashesArePlainOnlyWithoutStyleShapeOrFormBits) 
       EXPECT_EQ(read, expected) << "form " << read.shape_or_text.index() << ", style " << read.style_handle
                                 << ", flags " << int(read.raw_flags) << ", scale " << read.scale;
     }
+  }
+}
+
+// Up to R2004 a dash's text is in the drawing's code page, escapes resolved,
+// from its byte offset (at most 255) to the first 0 byte of the 256-byte area.
+TEST(TableRecordReaders, LineTypeDashTextsUpToR2004AreCodePageText) {
+  const struct {
+    std::int16_t offset;
+    const char* text;
+  } dashes[] = {
+      {0, "Caf\xC3\xA9"},  // 0xE9 in the Windows-1252 page
+      {10, "90\xC2\xB0"},  // a \U+ escape
+      {300, "\xC3\xBF"},   // beyond the area: its last byte
+  };
+  std::array<std::uint8_t, 256> area{};
+  const auto put = [&area](std::size_t at, std::string_view bytes) {
+    for (const char c : bytes) area[at++] = static_cast<std::uint8_t>(c);
+  };
+  put(0, "Caf\xE9");
+  put(10, "90\\U+00B0");
+  area[255] = 0xFF;
+  RecordBuilder b(DwgVersion::AC1018);
+  b.write_text("TEXTS");
+  write_prefix(b, false, 0, false);
+  b.write_text("");
+  b.main.write_bit_double(1.0);
+  b.main.write_raw_char('A');
+  b.main.write_raw_char(static_cast<std::uint8_t>(std::size(dashes)));
+  for (const auto& dash : dashes) {
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_short(dash.offset);
+    b.main.write_raw_double(0.0);
+    b.main.write_raw_double(0.0);
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_double(0.0);
+    b.main.write_bit_short(2);
+  }
+  for (const std::uint8_t byte : area) b.main.write_raw_char(byte);
+  b.write_handle(0);
+  for (std::size_t i = 0; i < std::size(dashes); ++i) b.write_handle(0x30);
+  MergedReader r = b.reader();
+  const auto record = read_table_record(57, r, b.version_class(), b.version());
+  ASSERT_TRUE(record.has_value());
+  const LineTypeRecord& type = std::get<LineTypeRecord>(*record);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  ASSERT_EQ(type.elements.size(), std::size(dashes));
+  for (std::size_t i = 0; i < std::size(dashes); ++i) {
+    SCOPED_TRACE(dashes[i].offset);
+    const auto* text = std::get_if<std::string>(&type.elements[i].shape_or_text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, dashes[i].text);
+  }
+}
+
+// From R2007 a dash's text is UTF-16 at its byte offset in the 512-byte area:
+// a surrogate pair gives one character, an offset near the end gives at most
+// the units left, an offset past 510 gives no text.
+TEST(TableRecordReaders, LineTypeDashTextsAreUtf16FromTheirOffset) {
+  const struct {
+    std::int16_t offset;
+    const char* text;
+  } dashes[] = {
+      {0, "A\xF0\x9F\x98\x80" "B"},  // 'A', U+1F600 as a surrogate pair, 'B'
+      {20, "\xEF\xBF\xBD"},        // an unpaired high surrogate
+      {508, "yz"},                 // the last two units of the area
+      {512, ""},                   // beyond the area
+  };
+  std::array<std::uint8_t, 512> area{};
+  const auto put = [&area](std::size_t at, char16_t unit) {
+    area[at] = static_cast<std::uint8_t>(unit & 0xFF);
+    area[at + 1] = static_cast<std::uint8_t>(unit >> 8);
+  };
+  put(0, u'A');
+  put(2, 0xD83D);
+  put(4, 0xDE00);
+  put(6, u'B');
+  put(20, 0xD83D);
+  put(22, u'\0');
+  put(508, u'y');
+  put(510, u'z');
+  RecordBuilder b(DwgVersion::AC1021);
+  b.write_text("TEXTS");
+  b.main.write_bit_short(0);
+  b.write_text("");
+  b.main.write_bit_double(1.0);
+  b.main.write_raw_char('A');
+  b.main.write_raw_char(static_cast<std::uint8_t>(std::size(dashes)));
+  for (const auto& dash : dashes) {
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_short(dash.offset);
+    b.main.write_raw_double(0.0);
+    b.main.write_raw_double(0.0);
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_double(0.0);
+    b.main.write_bit_short(2);
+  }
+  for (const std::uint8_t byte : area) b.main.write_raw_char(byte);
+  b.write_handle(0);
+  for (std::size_t i = 0; i < std::size(dashes); ++i) b.write_handle(0x30);
+  MergedReader r = b.reader();
+  const auto record = read_table_record(57, r, b.version_class(), b.version());
+  ASSERT_TRUE(record.has_value());
+  const LineTypeRecord& type = std::get<LineTypeRecord>(*record);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  ASSERT_EQ(type.elements.size(), std::size(dashes));
+  for (std::size_t i = 0; i < std::size(dashes); ++i) {
+    SCOPED_TRACE(dashes[i].offset);
+    const auto* text = std::get_if<std::string>(&type.elements[i].shape_or_text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, dashes[i].text);
   }
 }
 

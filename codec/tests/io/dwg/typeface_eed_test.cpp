@@ -20,7 +20,7 @@ TEST(TypefaceEed, BuildsTheTwoItems) {
 
 TEST(TypefaceEed, ReadsBack) {
   for (bool unicode : {false, true}) {
-    const auto read = parse_typeface_eed(build_typeface_eed(unicode, "Arial", -7), unicode);
+    const auto read = parse_text_style_font_eed(build_typeface_eed(unicode, "Arial", -7), unicode);
     ASSERT_TRUE(read.has_value()) << unicode;
     EXPECT_EQ(read->first, "Arial");
     EXPECT_EQ(read->second, -7);
@@ -45,13 +45,13 @@ TEST(TypefaceEed, ItemTable) {
       {"the first string wins, the last flags", {0, 1, 0, 0, 'A', 0, 1, 0, 0, 'B', 71, 1, 0, 0, 0, 71, 2, 0, 0, 0},
        false, std::pair<std::string, std::int32_t>("A", 2)},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_typeface_eed(c.data, c.unicode), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(parse_text_style_font_eed(c.data, c.unicode), c.expected) << c.what;
 
   // A binary chunk and a point are stepped over.
   Bytes stepped = {4, 2, 9, 9, 10};
   stepped.resize(stepped.size() + 24, 0);
   stepped.insert(stepped.end(), {0, 1, 0, 'Z', 0});
-  EXPECT_EQ(parse_typeface_eed(stepped, true), (std::pair<std::string, std::int32_t>("Z", 34)));
+  EXPECT_EQ(parse_text_style_font_eed(stepped, true), (std::pair<std::string, std::int32_t>("Z", 34)));
 }
 
 }  // namespace

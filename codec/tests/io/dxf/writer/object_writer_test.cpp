@@ -108,7 +108,7 @@ TEST(TableCellValue, GroupsByTypeReleaseAndFlags) {
 // ---- ACAD_TABLE cells ---------------------------------------------------------
 
 TableEntity two_by_three() {
-  TableEntity table = TableEntity::make({0, 0, 0}, 2, 3);
+  TableEntity table = TableEntity::default_cells({0, 0, 0}, 2, 3);
   table.common.handle = 0x80;
   table.merged_ranges = {{0, 0, 1, 1}};
   table.rows[0].cells[2].text = "plain";
@@ -158,7 +158,7 @@ TEST(TableEntityWriter, MergedRangesAndReleaseForms) {
 }
 
 TEST(TableEntityWriter, LongTextAndOverrides) {
-  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
+  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
   TableCell& cell = table.rows[0].cells[0];
   cell.text = std::string(249, 'a') + "\xC3\xA9" + std::string(200, 'b');  // the character straddles byte 250
   cell.override_flags = 0x400;
@@ -184,7 +184,7 @@ TEST(TableEntityWriter, LongTextAndOverrides) {
 }
 
 TEST(TableEntityWriter, ValueWithoutTextKeepsTheCellText) {
-  TableEntity table = TableEntity::make({0, 0, 0}, 1, 2);
+  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 2);
   table.rows[0].cells[0].text = "12.5";
   table.rows[0].cells[0].value = value_of(2, 12.5);
   table.rows[0].cells[1].value = value_of(2, 3.0);

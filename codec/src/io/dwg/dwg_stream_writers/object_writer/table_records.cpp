@@ -382,7 +382,7 @@ void write_vport_records(DwgObjectWriter& writer) {
     write_table_point(main, vport.snap_base);
     write_table_point(main, vport.snap_spacing);
     if (family >= 2) {
-      main.write_bit(vport.dwg_flag);
+      main.write_bit(vport.aux_flag);
       main.write_bit(vport.ucs_per_viewport);
       write_table_point(main, vport.ucs_origin);
       write_table_point(main, vport.ucs_x_axis);
