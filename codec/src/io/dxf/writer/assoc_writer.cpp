@@ -427,7 +427,7 @@ void write_assoc_dependency(GroupWriter& w, const AssocDependencyData& dependenc
   w.write_i32(90, dependency.last);
 }
 
-void write_assoc_constraint_node_head(GroupWriter& w, DwgVersion version, const ConstraintNode& node) {
+void write_assoc_graph_node(GroupWriter& w, DwgVersion version, const ConstraintNode& node) {
   const bool current = assoc_from_ac1027(version);
   w.write_i32(90, node.id);
   if (!current) w.write_byte(70, node.flag_byte);
@@ -577,7 +577,7 @@ void write_assoc_constraint_group(GroupWriter& w, DwgVersion version, const Cons
     for (const ConstraintNode* node : named) {
       w.write_string(1, node->class_name);
       w.write_handle(330, own_handle);
-      write_assoc_constraint_node_head(w, version, *node);
+      write_assoc_graph_node(w, version, *node);
       write_assoc_constraint_nodes(w, version, node->body);
     }
     return;
@@ -598,7 +598,7 @@ void write_assoc_constraint_group(GroupWriter& w, DwgVersion version, const Cons
     w.write_i32(90, node->id);
   }
   for (const ConstraintNode* node : named) {
-    write_assoc_constraint_node_head(w, version, *node);
+    write_assoc_graph_node(w, version, *node);
     write_assoc_constraint_nodes(w, version, node->body);
   }
 }

@@ -38,7 +38,7 @@ void write_assoc_single_dependency_action_param(GroupWriter& writer, DwgVersion 
 void write_assoc_dependency(GroupWriter& writer, const AssocDependencyData& dependency);
 // A constraint node's id, flag byte and connections (the flag byte before the
 // connections up to AC1024, after them from AC1027).
-void write_assoc_constraint_node_head(GroupWriter& writer, DwgVersion version, const ConstraintNode& node);
+void write_assoc_graph_node(GroupWriter& writer, DwgVersion version, const ConstraintNode& node);
 void write_assoc_constraint_nodes(GroupWriter& writer, DwgVersion version, const ConstraintNodeBody& body);
 void write_dim_assoc(GroupWriter& writer, const DimAssocRecord& record);
 void write_pers_subent_manager(GroupWriter& writer, const PersSubentMgrRecord& record);
