@@ -368,8 +368,9 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_string(100, "AcDbXrecord");
       w.write_byte(280, x.record_flag);
       if (const Material* material = advanced_material_of(document, x)) {
-        for (const DataItem& item : advanced_material_xrecord_values(x.items, *material))
+        for (const DataItem& item : advanced_material_xrecord_values(x.items, *material)) {
           write_data_item(w, item);
+        }
       } else {
         for (const DataItem& item : x.items) write_data_item(w, item);
       }
@@ -616,8 +617,8 @@ void write_data_item(GroupWriter& w, const DataItem& item) {
 namespace {
 
 void write_object_xdata(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle) {
-  if (const ExtendedData* stored = lookup_record_by_handle(document.record_xdata, handle))
-    write_xdata(c, *stored);
+  const ExtendedData* stored = lookup_record_by_handle(document.record_xdata, handle);
+  if (stored != nullptr) write_xdata(c, *stored);
 }
 
 }  // namespace
