@@ -635,12 +635,12 @@ TEST(AcdsDataSection, SchemasThenOneRecordPerEntity) {
   // The four built-in schemas follow; then the record, its 128 bytes as 127 + 1.
   const auto record = std::find(g.begin(), g.end(), "0|ACDSRECORD");
   ASSERT_NE(record, g.end());
-  std::string piece;
-  for (int i = 0; i < 127; ++i) piece += "AB";
+  std::string chunk;
+  for (int i = 0; i < 127; ++i) chunk += "AB";
   EXPECT_EQ(
       std::vector<std::string>(record, g.end()),
       (std::vector<std::string>{"0|ACDSRECORD", "90|1", "2|AcDbDs::ID", "280|10", "320|2A", "2|ASM_Data",
-                                "280|15", "94|128", "310|" + piece, "310|AB", "0|ENDSEC"}));
+                                "280|15", "94|128", "310|" + chunk, "310|AB", "0|ENDSEC"}));
 }
 
 TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {
