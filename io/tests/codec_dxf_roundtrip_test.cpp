@@ -544,7 +544,7 @@ CadDocument table_content_document() {
   column.name = "A";
   column.width = 20;
   data.columns = {column, column};
-  TableContentRow row;
+  TableRow row;
   row.height = 8;
   row.cells.resize(2);
   TableCellContent text;

@@ -1,7 +1,9 @@
 // Constructors and small member routines of the entity records.
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "entities/cad_entity.h"
 
@@ -120,10 +122,28 @@ Insert Insert::make(std::string block_name, std::vector<Attrib> attributes, cons
   return insert;
 }
 
+namespace {
+
+// A flag word from stored booleans: each set flag adds its bit value.
+std::int16_t pack_entity_bool_flags(std::initializer_list<std::pair<bool, std::int16_t>> flags) {
+  std::int16_t word = 0;
+  for (const auto& [set, bit] : flags) {
+    if (set) word = static_cast<std::int16_t>(word | bit);
+  }
+  return word;
+}
+
+}  // namespace
+
+// Bit 2 (curve-fit vertices) is never set: the record keeps no such flag.
 std::int16_t Polyline3D::dxf_flags() const {
-  return static_cast<std::int16_t>((closed ? 1 : 0) + (spline_fit ? 4 : 0) + (polyline_3d ? 8 : 0) +
-                                   (polygon_mesh ? 16 : 0) + (closed_n ? 32 : 0) + (polyface_mesh ? 64 : 0) +
-                                   (plinegen ? 128 : 0));
+  return pack_entity_bool_flags({{closed, 1},
+                                 {spline_fit, 4},
+                                 {polyline_3d, 8},
+                                 {polygon_mesh, 16},
+                                 {closed_n, 32},
+                                 {polyface_mesh, 64},
+                                 {plinegen, 128}});
 }
 
 namespace {

@@ -148,7 +148,7 @@ void apply_table_merge_ranges(TableEntity& table, std::vector<TableMergeRange> r
 }
 
 void apply_table_content_merge_ranges(TableContentData& data) {
-  for (TableContentRow& row : data.rows) {
+  for (TableRow& row : data.rows) {
     for (TableContentCell& cell : row.cells) {
       cell.column_span = 1;
       cell.row_span = 1;

@@ -6,13 +6,16 @@
 
 namespace kestrand {
 
+bool find_advmaterial_entry(const Dictionary& dictionary, std::uint64_t xrecord) {
+  return std::any_of(dictionary.entries.begin(), dictionary.entries.end(),
+                     [xrecord](const DictionaryEntry& e) {
+                       return e.handle == xrecord && vorn::equals_ignoring_ascii_case(e.name, "ADVMATERIAL");
+                     });
+}
+
 const Material* advanced_material_of(const CadDocument& document, const XRecord& xrecord) {
   const Dictionary* owner = document.objects.find_as<Dictionary>(xrecord.common.owner);
-  if (owner == nullptr) return nullptr;
-  const bool entry = std::any_of(owner->entries.begin(), owner->entries.end(), [&xrecord](const DictionaryEntry& e) {
-    return e.handle == xrecord.common.handle && vorn::equals_ignoring_ascii_case(e.name, "ADVMATERIAL");
-  });
-  if (!entry) return nullptr;
+  if (owner == nullptr || !find_advmaterial_entry(*owner, xrecord.common.handle)) return nullptr;
   for (const auto& [handle, object] : document.objects) {
     const Material* material = object.as<Material>();
     if (material != nullptr && material->common.extension_dictionary == xrecord.common.owner &&
@@ -23,7 +26,7 @@ const Material* advanced_material_of(const CadDocument& document, const XRecord&
   return nullptr;
 }
 
-std::vector<DataItem> advanced_material_values(const std::vector<DataItem>& own, const Material& m) {
+std::vector<DataItem> advanced_material_xrecord_values(const std::vector<DataItem>& own, const Material& m) {
   std::vector<DataItem> out = own;
   const DataItem advanced[] = {
       {460, m.value_460 * 100.0}, {461, m.value_461 * 100.0}, {462, m.value_462 * 100.0},

@@ -88,7 +88,7 @@ void remap_table_content_data(const HandleMap& map, TableContentData& data) {
     remap_custom_items(map, column.custom_items);
     remap_table_format_handles(map, column.format);
   }
-  for (TableContentRow& row : data.rows) {
+  for (TableRow& row : data.rows) {
     for (TableContentCell& cell : row.cells) remap_content_cell(map, cell);
     remap_custom_items(map, row.custom_items);
     remap_table_format_handles(map, row.format);

@@ -95,7 +95,7 @@ TEST(HandleRemap, TypedTableContentReferences) {
   format.extra_borders = {{16, GridFormat{}}};
   format.extra_borders[0].format.line_type = 0x30;
   data.table_format = format;
-  TableContentRow row;
+  TableRow row;
   row.cells.resize(1);
   TableContentCell& cell = row.cells[0];
   cell.data_link = 0x30;

@@ -180,14 +180,14 @@ struct TableColumn {
   friend bool operator==(const TableColumn&, const TableColumn&) = default;
 };
 
-struct TableContentRow {
+struct TableRow {
   std::vector<TableContentCell> cells;
   std::int32_t custom_data = 0;
   std::vector<CustomDataItem> custom_items;
   std::optional<TableFormatRecord> format;
   std::int32_t style_id = 0;
   double height = 0.0;
-  friend bool operator==(const TableContentRow&, const TableContentRow&) = default;
+  friend bool operator==(const TableRow&, const TableRow&) = default;
 };
 
 // Inclusive cell indices; values read as 0 or negative are 0.
@@ -203,7 +203,7 @@ struct TableContentData {
   std::string name;
   std::string description;
   std::vector<TableColumn> columns;
-  std::vector<TableContentRow> rows;
+  std::vector<TableRow> rows;
   std::vector<std::uint64_t> object_handles;  // as read, zeros kept
   std::optional<TableFormatRecord> table_format;
   std::vector<CellRange> merged_ranges;

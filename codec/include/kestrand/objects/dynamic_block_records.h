@@ -551,10 +551,10 @@ struct ShBrepData {
   std::int32_t word91 = 0;  // 91
   friend bool operator==(const ShBrepData&, const ShBrepData&) = default;
 };
-struct ShSweepData : ShSweepValues {
+struct ShSweepBaseData : ShSweepValues {
   std::optional<ShEmbeddedEntity> sweep_profile;
   std::optional<ShEmbeddedEntity> path_profile;
-  friend bool operator==(const ShSweepData&, const ShSweepData&) = default;
+  friend bool operator==(const ShSweepBaseData&, const ShSweepBaseData&) = default;
 };
 struct ShLoftData : ShLoftValues {
   std::vector<ShEmbeddedEntity> cross_sections;
@@ -573,8 +573,9 @@ struct ShRevolveData : ShRevolveValues {
 struct SolidHistoryPrimitive {
   std::uint8_t node_kind = 0;
   ShNodeHeader header;
-  std::variant<std::monostate, ShBoxBody, ShSphereBody, ShCylinderBody, ShPyramidBody, ShTorusBody, ShBooleanBody,
-               ShBrepData, ShFilletBody, ShChamferBody, ShSweepData, ShLoftData, ShRevolveData>
+  std::variant<std::monostate, ShBoxBody, ShSphereBody, ShCylinderBody, ShPyramidBody, ShTorusBody,
+               ShBooleanBody, ShBrepData, ShFilletBody, ShChamferBody, ShSweepBaseData, ShLoftData,
+               ShRevolveData>
       body;
   friend bool operator==(const SolidHistoryPrimitive&, const SolidHistoryPrimitive&) = default;
 };

@@ -676,7 +676,7 @@ SolidHistoryPrimitive history_node_data(ShNodeRecord& node) {
           d.acis = history_brep_acis(b.modeler);
           out.body = std::move(d);
         } else if constexpr (std::is_same_v<T, HistorySweepBase>) {
-          ShSweepData d;
+          ShSweepBaseData d;
           static_cast<ShSweepValues&>(d) = b;
           d.sweep_profile = history_embedded_entity(b.sweep_profile);
           d.path_profile = history_embedded_entity(b.path_profile);

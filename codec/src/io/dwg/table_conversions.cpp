@@ -264,7 +264,7 @@ TableRowOrColumn content_column_of(const TableColumn& source) {
   return column;
 }
 
-TableRowOrColumn content_row_of(const TableContentRow& source, const TableNameMaps& names) {
+TableRowOrColumn content_row_of(const TableRow& source, const TableNameMaps& names) {
   TableRowOrColumn row;
   row.size = source.height;
   if (source.format) row.format = table_format_of(*source.format);
@@ -284,7 +284,7 @@ void fill_table_from_content(TableEntity& table, const TableContentData& content
   }
   table.rows.clear();
   table.rows.reserve(content.rows.size());
-  for (const TableContentRow& source : content.rows) {
+  for (const TableRow& source : content.rows) {
     table.rows.push_back(content_row_of(source, names));
   }
   if (content.table_format) table.table_format = table_format_of(*content.table_format);
@@ -315,7 +315,7 @@ TableEntity table_entity_of(const AcadTableRecord& record, const TableNameMaps& 
     }
   } else {
     table.rows.reserve(record.rows.size());
-    for (const TableContentRow& source : record.rows) {
+    for (const TableRow& source : record.rows) {
       table.rows.push_back(content_row_of(source, names));
     }
   }

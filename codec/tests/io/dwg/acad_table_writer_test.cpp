@@ -326,7 +326,7 @@ TEST(TableContentWriter, ContentReadsBackWithDerivedRowStyles) {
     column.custom_items.push_back({"key", value_of_kind(2)});
     content.columns.push_back(column);
     for (std::int32_t id : c.stored) {
-      TableContentRow row;
+      TableRow row;
       row.style_id = id;
       row.height = 0.75;
       content.rows.push_back(row);

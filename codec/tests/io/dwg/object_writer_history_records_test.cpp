@@ -78,7 +78,7 @@ std::vector<std::pair<std::string, SolidHistoryPrimitive>> history_sample_nodes(
   add("ACSH_BOOLEAN_CLASS", 8, ShBooleanBody{25, 26, 2, 31, 32});
   add("ACSH_FILLET_CLASS", 10, ShFilletBody{27, 28, 3, {4, 5}, {0.5}, {0.25, 0.75}, {}});
   add("ACSH_CHAMFER_CLASS", 11, ShChamferBody{29, 30, 6, 1.25, 2.25, {7, 8, 9}, 10});
-  ShSweepData sweep;
+  ShSweepBaseData sweep;
   sweep.word90 = 41;
   sweep.direction = {0, 0, 1};
   sweep.draft_angle = 0.1;
@@ -91,7 +91,7 @@ std::vector<std::pair<std::string, SolidHistoryPrimitive>> history_sample_nodes(
   sweep.sweep_profile = history_line_profile();
   // No path entity: written as BL 0.
   add("ACSH_SWEEP_CLASS", 12, sweep);
-  ShSweepData extrusion = sweep;
+  ShSweepBaseData extrusion = sweep;
   extrusion.solid = true;
   extrusion.path_profile = history_line_profile();
   extrusion.sweep_profile.reset();
@@ -301,7 +301,7 @@ void drop_values_before_ac1021(std::vector<CustomDataItem>& items) {
 TableContentData content_for_release(TableContentData content, DwgVersion version) {
   if (version_at_least(version, DwgVersion::AC1021)) return content;
   for (TableColumn& column : content.columns) drop_values_before_ac1021(column.custom_items);
-  for (TableContentRow& row : content.rows) {
+  for (TableRow& row : content.rows) {
     drop_values_before_ac1021(row.custom_items);
     for (TableContentCell& cell : row.cells) {
       drop_values_before_ac1021(cell.custom_items);

@@ -343,9 +343,8 @@ void write_hatch_boundary_path(SectionWriterContext& c, const HatchBoundaryPath&
   w.write_i32(92, path.flags);
   if ((path.flags & 2) == 0) w.write_i32(93, static_cast<std::int64_t>(path.edges.size()));
   for (const HatchEdge& edge : path.edges) write_hatch_path_element(w, c.version, edge);
-  const std::vector<std::uint64_t> sources = c.exported_handles.empty()
-                                                 ? path.boundary_handles
-                                                 : collect_written_source_handles(path.boundary_handles, c);
+  const std::vector<std::uint64_t> sources =
+      c.exported_handles.empty() ? path.boundary_handles : filter_exported_handles(path.boundary_handles, c);
   w.write_i32(97, static_cast<std::int64_t>(sources.size()));
   for (std::uint64_t handle : sources) w.write_handle(330, handle);
 }

@@ -32,7 +32,7 @@ bool is_model_space_name(std::string_view name) { return equals_ignoring_ascii_c
 bool is_paper_space_name(std::string_view name) { return starts_with_ignoring_case(name, "*Paper_Space"); }
 bool is_active_paper_space_name(std::string_view name) { return equals_ignoring_ascii_case(name, "*Paper_Space"); }
 
-std::string normalize_alnum_upper(std::string_view text) {
+std::string reduce_to_upper_alphanumeric(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -43,7 +43,7 @@ std::string normalize_alnum_upper(std::string_view text) {
 }
 
 bool is_purge_preventer_name(std::string_view name) {
-  return normalize_alnum_upper(name).starts_with("ACDBDYNAMICBLOCKPURGEPREVENTER");
+  return reduce_to_upper_alphanumeric(name).starts_with("ACDBDYNAMICBLOCKPURGEPREVENTER");
 }
 
 std::string replace_byte_with_paragraph(std::string_view text, char byte) {
@@ -121,8 +121,8 @@ std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint6
   return out;
 }
 
-std::vector<std::uint64_t> collect_written_source_handles(const std::vector<std::uint64_t>& handles,
-                                                          const SectionWriterContext& context) {
+std::vector<std::uint64_t> filter_exported_handles(const std::vector<std::uint64_t>& handles,
+                                                   const SectionWriterContext& context) {
   std::vector<std::uint64_t> out;
   for (std::uint64_t handle : handles) {
     if (handle != 0 && context.exported_handles.count(handle) != 0) out.push_back(handle);

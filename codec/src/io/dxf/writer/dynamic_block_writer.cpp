@@ -144,7 +144,7 @@ struct DynamicBodyWriter {
     w.write_string(305, d.text305);
     w.write_string(306, d.text306);
     w.write_double(140, d.value140);
-    write_value_set(w, d.value_set, 96, 141, 175, 307);
+    write_value_set_groups(w, d.value_set, 96, 141, 175, 307);
   }
   void operator()(const LookupParameter& d) const {
     write_block_1pt_parameter(w, d.parameter);
@@ -168,8 +168,8 @@ struct DynamicBodyWriter {
     w.write_string(307, d.text307);
     w.write_string(308, d.text308);
     w.write_double(140, d.value140);
-    write_value_set(w, d.value_set1, 96, 141, 175, 309);
-    write_value_set(w, d.value_set2, 97, 145, 176, 410);
+    write_value_set_groups(w, d.value_set1, 96, 141, 175, 309);
+    write_value_set_groups(w, d.value_set2, 97, 145, 176, 410);
   }
   void operator()(const RotationParameter& d) const {
     write_block_2pt_parameter(w, d.parameter);
@@ -178,7 +178,7 @@ struct DynamicBodyWriter {
     w.write_string(306, d.text306);
     w.write_point3d(1011, d.point1011);
     w.write_double(140, d.value140);
-    write_value_set(w, d.value_set, 96, 141, 175, 307);
+    write_value_set_groups(w, d.value_set, 96, 141, 175, 307);
   }
   void operator()(const UserParameter& d) const {
     write_block_1pt_parameter(w, d.parameter);
@@ -208,7 +208,7 @@ struct DynamicBodyWriter {
     w.write_i16(170, d.value170);
   }
   void operator()(const VisibilityParameter& d) const {
-    write_visibility_parameter(w, object.common.handle, object.common.owner, d);
+    write_block_visibility_parameter(w, object.common.handle, object.common.owner, d);
   }
   void operator()(const XYParameter& d) const {
     write_block_2pt_parameter(w, d.parameter);
@@ -219,8 +219,8 @@ struct DynamicBodyWriter {
     w.write_string(308, d.text308);
     w.write_double(141, d.value141);
     w.write_double(140, d.value140);
-    write_value_set(w, d.value_set1, 97, 146, 176, 309);
-    write_value_set(w, d.value_set2, 96, 142, 175, 410);
+    write_value_set_groups(w, d.value_set1, 97, 146, 176, 309);
+    write_value_set_groups(w, d.value_set2, 96, 142, 175, 410);
   }
   void operator()(const AngularConstraintParameter& d) const {
     write_block_constraint_parameter(w, d.parameter, d.handle330);
@@ -234,7 +234,7 @@ struct DynamicBodyWriter {
     w.write_string(306, d.text306);
     w.write_double(140, d.value140);
     w.write_bool(280, d.flag280);
-    write_value_set(w, d.value_set, 96, 128, 175, 307);
+    write_value_set_groups(w, d.value_set, 96, 128, 175, 307);
   }
   void radial(const LinearConstraintBody& d) const {
     write_block_constraint_parameter(w, d.parameter, d.handle330);
@@ -242,7 +242,7 @@ struct DynamicBodyWriter {
     w.write_string(305, d.text305);
     w.write_string(306, d.text306);
     w.write_double(140, d.value140);
-    write_value_set(w, d.value_set, 96, 128, 175, 307);
+    write_value_set_groups(w, d.value_set, 96, 128, 175, 307);
   }
   void operator()(const DiametricConstraintParameter& d) const { radial(d); }
   void operator()(const RadialConstraintParameter& d) const { radial(d); }
@@ -467,15 +467,15 @@ void write_connection_lists(DxfGroupWriter& w, std::span<const Connection> conne
   for (const Connection& connection : connections) w.write_string(code++, connection.name);
 }
 
-void write_value_set(DxfGroupWriter& w, const ValueSet& set, std::int32_t flags_code, std::int32_t first_real_code,
-                     std::int32_t count_code, std::int32_t name_code) {
-  w.write_string(name_code, set.label);
+void write_value_set_groups(DxfGroupWriter& w, const ValueSet& set, std::int32_t flags_code,
+                            std::int32_t range_code, std::int32_t count_code, std::int32_t text_code) {
+  w.write_string(text_code, set.label);
   w.write_i32(flags_code, set.flags);
-  w.write_double(first_real_code, set.minimum);
-  w.write_double(first_real_code + 1, set.maximum);
-  w.write_double(first_real_code + 2, set.increment);
+  w.write_double(range_code, set.minimum);
+  w.write_double(range_code + 1, set.maximum);
+  w.write_double(range_code + 2, set.increment);
   w.write_i16(count_code, count_of(set.values.size()));
-  for (double value : set.values) w.write_double(first_real_code + 3, value);
+  for (double value : set.values) w.write_double(range_code + 3, value);
 }
 
 void write_action_with_base_point(DxfGroupWriter& w, const ActionWithBasePoint& action) {
@@ -493,11 +493,11 @@ void write_linear_constraint_parameter(DxfGroupWriter& w, const LinearConstraint
   w.write_string(305, body.text305);
   w.write_string(306, body.text306);
   w.write_double(140, body.value140);
-  write_value_set(w, body.value_set, 96, 128, 175, 307);
+  write_value_set_groups(w, body.value_set, 96, 128, 175, 307);
 }
 
-void write_visibility_parameter(DxfGroupWriter& w, std::uint64_t handle, std::uint64_t owner,
-                                const VisibilityParameter& v) {
+void write_block_visibility_parameter(DxfGroupWriter& w, std::uint64_t handle, std::uint64_t owner,
+                                      const VisibilityParameter& v) {
   w.write_string(0, "BLOCKVISIBILITYPARAMETER");
   w.write_handle(5, handle);
   w.write_handle(330, owner);
@@ -528,7 +528,7 @@ void write_angular_constraint_entity(DxfGroupWriter& w, const AngularConstraintB
   w.write_string(306, d.text306);
   w.write_double(140, d.value140);
   w.write_bool(280, d.flag280);
-  write_value_set(w, d.value_set, 96, 128, 175, 307);
+  write_value_set_groups(w, d.value_set, 96, 128, 175, 307);
 }
 
 // ---- Objects --------------------------------------------------------------------------
@@ -541,7 +541,7 @@ bool write_dynamic_block_object(SectionWriterContext& c, const BlockEvaluationOb
   if (const auto* body = std::get_if<DynamicBlockBody>(&typed->record)) {
     // The visibility parameter writes its own short head.
     if (const auto* visibility = std::get_if<VisibilityParameter>(body)) {
-      write_visibility_parameter(w, object.common.handle, object.common.owner, *visibility);
+      write_block_visibility_parameter(w, object.common.handle, object.common.owner, *visibility);
       return true;
     }
     write_dynamic_block_head(c, object.common, type_name);

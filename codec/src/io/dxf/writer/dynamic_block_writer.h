@@ -30,18 +30,18 @@ void write_block_constraint_parameter(DxfGroupWriter& writer, const TwoPointPara
 // their names under consecutive codes from `first_name_code`; no count group.
 void write_connection_lists(DxfGroupWriter& writer, std::span<const Connection> connections,
                             std::int32_t first_id_code, std::int32_t first_name_code);
-// A value set: `name_code` its name, `flags_code` its flags, `first_real_code`
+// A value set: `text_code` its name, `flags_code` its flags, `range_code`
 // and the next two codes its minimum, maximum and increment, `count_code` the
-// number of allowed values, each under `first_real_code` + 3.
-void write_value_set(DxfGroupWriter& writer, const ValueSet& set, std::int32_t flags_code, std::int32_t first_real_code,
-                     std::int32_t count_code, std::int32_t name_code);
+// number of allowed values, each under `range_code` + 3.
+void write_value_set_groups(DxfGroupWriter& writer, const ValueSet& set, std::int32_t flags_code,
+                            std::int32_t range_code, std::int32_t count_code, std::int32_t text_code);
 void write_action_with_base_point(DxfGroupWriter& writer, const ActionWithBasePoint& action);
 void write_linear_constraint_parameter(DxfGroupWriter& writer, const LinearConstraintBody& body);
 
 // A whole BLOCKVISIBILITYPARAMETER object under its fixed name, without
 // reactors or extension dictionary.
-void write_visibility_parameter(DxfGroupWriter& writer, std::uint64_t handle, std::uint64_t owner,
-                                const VisibilityParameter& parameter);
+void write_block_visibility_parameter(DxfGroupWriter& writer, std::uint64_t handle, std::uint64_t owner,
+                                      const VisibilityParameter& parameter);
 
 // A dynamic-block or solid-history object with a typed record: its head (type
 // name, handle, exported reactors, extension dictionary, owner) and its body.
@@ -58,7 +58,7 @@ void write_angular_constraint_entity(DxfGroupWriter& writer, const AngularConstr
 // and a value code of 0 without a value becomes -9999 (no value).
 EvalExpr history_output_expr(const EvalExpr& expr);
 void write_history_node(DxfGroupWriter& writer, const ShNodeHeader& header);
-void write_sweep_base(SectionWriterContext& context, const ShNodeHeader& header, const ShSweepData& sweep,
+void write_sweep_base(SectionWriterContext& context, const ShNodeHeader& header, const ShSweepBaseData& sweep,
                       std::string_view subclass);
 // An embedded entity: nothing but `type_code_group` 0 when there is none; a
 // modeler body as its type code, 70 1 and its ACIS text; any other entity as

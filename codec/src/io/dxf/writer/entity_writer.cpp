@@ -373,6 +373,25 @@ void write_underlay(SectionWriterContext& c, const Underlay& e) {
   for (const Point2d& vertex : e.clip_boundary) w.write_point2d(11, vertex.x, vertex.y);
 }
 
+// The number the paper-space pass gave the viewport with this handle, if any.
+std::optional<std::int16_t> lookup_viewport_id(const SectionWriterContext& c, std::uint64_t handle) {
+  const auto found = c.viewport_ids.find(handle);
+  if (found == c.viewport_ids.end()) return std::nullopt;
+  return found->second;
+}
+
+// The stored status booleans as the 90 flag word: bits 0 to 17, and from
+// AC1021 on the four grid bits 18 to 21.
+std::int32_t pack_viewport_status_flags(const Viewport& e, DwgVersion version) {
+  std::int32_t flags = 0;
+  const std::size_t bits =
+      static_cast<std::uint8_t>(version) >= static_cast<std::uint8_t>(DwgVersion::AC1021) ? 22 : 18;
+  for (std::size_t i = 0; i < bits; ++i) {
+    if (e.status_flags[i]) flags |= 1 << i;
+  }
+  return flags;
+}
+
 void write_viewport(SectionWriterContext& c, const Viewport& e) {
   DxfGroupWriter& w = c.writer;
   w.write_string(100, "AcDbViewport");
@@ -380,10 +399,7 @@ void write_viewport(SectionWriterContext& c, const Viewport& e) {
   w.write_double(40, e.width);
   w.write_double(41, e.height);
   std::int16_t number = e.viewport_id;
-  if (number == 0) {
-    const auto found = c.viewport_ids.find(e.common.handle);
-    if (found != c.viewport_ids.end()) number = found->second;
-  }
+  if (number == 0) number = lookup_viewport_id(c, e.common.handle).value_or(0);
   std::int64_t status = 0;
   if (e.status) {
     status = *e.status;
@@ -392,12 +408,7 @@ void write_viewport(SectionWriterContext& c, const Viewport& e) {
   }
   w.write_i16(68, status);
   w.write_i16(69, number);
-  std::int32_t flags = 0;
-  const std::size_t bits = c.at_least(DwgVersion::AC1021) ? 22 : 18;
-  for (std::size_t i = 0; i < bits; ++i) {
-    if (e.status_flags[i]) flags |= 1 << i;
-  }
-  w.write_i32(90, flags);
+  w.write_i32(90, pack_viewport_status_flags(e, c.version));
   w.write_point2d(12, e.view_center.x, e.view_center.y);
   w.write_point2d(13, e.snap_base.x, e.snap_base.y);
   w.write_point2d(14, e.snap_spacing.x, e.snap_spacing.y);

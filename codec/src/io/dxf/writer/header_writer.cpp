@@ -33,13 +33,26 @@ class Emitter {
   DxfGroupWriter& w_;
 };
 
+// The emitters of the variables whose value the section chooses or takes from
+// outside the header; the others go through the Emitter by value kind.
+void emit_header_handseed(GroupWriter& w, std::uint64_t handle_limit) {
+  w.write_string(9, "$HANDSEED");
+  w.write_handle(5, handle_limit);
+}
+
+void emit_header_celweight(GroupWriter& w, std::int16_t lineweight) {
+  Emitter(w).int16("$CELWEIGHT", lineweight, 370);
+}
+
+void emit_header_dimlim(GroupWriter& w, bool dimlim) { Emitter(w).flag("$DIMLIM", dimlim); }
+
 bool is_standard_style_name(std::string_view name) { return equals_ignoring_ascii_case(name, "Standard"); }
 
 std::uint8_t clamp_0_2(std::int64_t value) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 2)); }
 
 }  // namespace
 
-bool is_valid_lineweight(std::int16_t value) {
+bool is_accepted_lineweight(std::int16_t value) {
   static constexpr std::int16_t kAccepted[] = {0,   5,   9,   13,  14,  15,  16,  18,  20,  23,  25,  30,  35,  40,
                                                45,  50,  53,  55,  60,  65,  70,  75,  78,  80,  85,  90,  95,  100,
                                                103, 105, 109, 112, 118, 120, 125, 130, 135, 140, 145, 150, 155, 158,
@@ -47,20 +60,14 @@ bool is_valid_lineweight(std::int16_t value) {
   return std::find(std::begin(kAccepted), std::end(kAccepted), value) != std::end(kAccepted);
 }
 
-namespace {
-
-// The custom properties that have a name, in stored order.
-std::vector<const std::pair<std::string, std::string>*> collect_nonempty_custom_properties(
+std::vector<const std::pair<std::string, std::string>*> collect_named_custom_properties(
     const std::vector<std::pair<std::string, std::string>>& properties) {
   std::vector<const std::pair<std::string, std::string>*> named;
-  named.reserve(4);
   for (const auto& property : properties) {
     if (!property.first.empty()) named.push_back(&property);
   }
   return named;
 }
-
-}  // namespace
 
 void write_summary_info(DxfGroupWriter& w, const CadDocument& document) {
   const SummaryInfo& s = document.summary_info;
@@ -70,7 +77,7 @@ void write_summary_info(DxfGroupWriter& w, const CadDocument& document) {
     w.write_string(1, value);
   };
   const std::vector<const std::pair<std::string, std::string>*> named =
-      collect_nonempty_custom_properties(s.custom_properties);
+      collect_named_custom_properties(s.custom_properties);
   entry("$TITLE", s.title);
   entry("$SUBJECT", s.subject);
   entry("$AUTHOR", s.author);
@@ -112,8 +119,7 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
   w.write_string(3, h.dwgcodepage);
   if (c.at_least(DwgVersion::AC1018)) write_summary_info(w, document);
 
-  w.write_string(9, "$HANDSEED");
-  w.write_handle(5, c.handle_limit);
+  emit_header_handseed(w, c.handle_limit);
   e.point3("$INSBASE", h.insbase);
   e.point3("$EXTMIN", h.extmin);
   e.point3("$EXTMAX", h.extmax);
@@ -145,8 +151,9 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
   e.text("$CLAYER", h.clayer, 8);
   e.text("$CELTYPE", h.celtype, 6);
   e.color("$CECOLOR", h.cecolor, 62);
-  const bool weight_kept = h.celweight == -1 || h.celweight == -2 || h.celweight == -3 || is_valid_lineweight(h.celweight);
-  e.int16("$CELWEIGHT", weight_kept ? h.celweight : -1, 370);
+  const bool weight_kept =
+      h.celweight == -1 || h.celweight == -2 || h.celweight == -3 || is_accepted_lineweight(h.celweight);
+  emit_header_celweight(w, weight_kept ? h.celweight : std::int16_t{-1});
   e.real("$CELTSCALE", h.celtscale);
   e.flag("$DISPSILH", h.dispsilh);
   e.bool290("$LWDISPLAY", h.lwdisplay);
@@ -180,7 +187,7 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
   e.real("$DIMCEN", h.dimcen);
   e.real("$DIMTSZ", h.dimtsz);
   e.flag("$DIMTOL", h.dimtol);
-  e.flag("$DIMLIM", h.dimlim);
+  emit_header_dimlim(w, h.dimlim);
   e.flag("$DIMTIH", h.dimtih);
   e.flag("$DIMTOH", h.dimtoh);
   e.flag("$DIMSE1", h.dimse1);
@@ -336,6 +343,9 @@ void write_data_schema(DxfGroupWriter& w, std::int32_t number, std::string_view 
   write_acds_property_records(w, number);
 }
 
+// The schema of the modeler data that every ACDSRECORD of the section refers to.
+void write_asm_data_schema(GroupWriter& w) { write_data_schema(w, 1, "AcDb3DSolid_ASM_Data", "ASM_Data"); }
+
 }  // namespace
 
 void write_acds_builtin_schemas(DxfGroupWriter& w) {
@@ -373,7 +383,7 @@ CadResult<void> write_acdsdata_section(SectionWriterContext& c) {
   w.write_i16(70, 2);
   w.write_i16(71, 2);
   write_data_schema(w, 0, "AcDb_Thumbnail_Schema", "Thumbnail_Data");
-  write_data_schema(w, 1, "AcDb3DSolid_ASM_Data", "ASM_Data");
+  write_asm_data_schema(w);
   write_acds_builtin_schemas(w);
   for (const auto& [handle, bytes] : records) {
     w.write_string(0, "ACDSRECORD");

@@ -424,34 +424,47 @@ void write_matrix_by_columns(DxfGroupWriter& w, std::int32_t code, const ColumnM
   for (const double value : m) w.write_double(code, value);
 }
 
-// The cross sections (90), guides (91) and path (92) of a lofted surface:
-// the curves it stores, else those the export pre-pass copied for the
-// handles it refers to.
-void write_loft_curves(SectionWriterContext& c, const LoftedSurfaceData& d) {
+// The curves a lofted surface is written with: the curves it stores, else
+// those the export pre-pass copied for the handles it refers to.
+struct LoftCurves {
+  std::vector<const CadEntity*> cross_sections;
+  std::vector<const CadEntity*> guides;
+  const CadEntity* path = nullptr;
+};
+
+LoftCurves collect_loft_curves(const SectionWriterContext& c, const LoftedSurfaceData& d) {
+  LoftCurves curves;
+  const bool stored = !d.cross_sections.empty() || !d.guides.empty() || (d.path && *d.path);
+  if (stored) {
+    for (const EmbeddedEntity& curve : d.cross_sections) {
+      if (curve) curves.cross_sections.push_back(curve.get());
+    }
+    for (const EmbeddedEntity& curve : d.guides) {
+      if (curve) curves.guides.push_back(curve.get());
+    }
+    if (d.path && *d.path) curves.path = d.path->get();
+    return curves;
+  }
   const auto referenced = [&c](std::uint64_t handle) -> const CadEntity* {
     const auto found = c.loft_references.find(handle);
     return found == c.loft_references.end() ? nullptr : &found->second;
   };
-  const bool stored = !d.cross_sections.empty() || !d.guides.empty() || (d.path && *d.path);
-  if (stored) {
-    for (const EmbeddedEntity& curve : d.cross_sections) {
-      if (curve) write_dxf_embedded_entity(c, 90, curve.get(), true);
-    }
-    for (const EmbeddedEntity& curve : d.guides) {
-      if (curve) write_dxf_embedded_entity(c, 91, curve.get(), true);
-    }
-    if (d.path && *d.path) write_dxf_embedded_entity(c, 92, d.path->get(), true);
-    return;
-  }
   for (const std::uint64_t handle : d.cross_section_handles) {
-    if (const CadEntity* curve = referenced(handle)) write_dxf_embedded_entity(c, 90, curve, true);
+    if (const CadEntity* curve = referenced(handle)) curves.cross_sections.push_back(curve);
   }
   for (const std::uint64_t handle : d.guide_handles) {
-    if (const CadEntity* curve = referenced(handle)) write_dxf_embedded_entity(c, 91, curve, true);
+    if (const CadEntity* curve = referenced(handle)) curves.guides.push_back(curve);
   }
-  if (d.path_handle) {
-    if (const CadEntity* curve = referenced(*d.path_handle)) write_dxf_embedded_entity(c, 92, curve, true);
-  }
+  if (d.path_handle) curves.path = referenced(*d.path_handle);
+  return curves;
+}
+
+// The cross sections (90), guides (91) and path (92) of a lofted surface.
+void write_loft_curves(SectionWriterContext& c, const LoftedSurfaceData& d) {
+  const LoftCurves curves = collect_loft_curves(c, d);
+  for (const CadEntity* curve : curves.cross_sections) write_dxf_embedded_entity(c, 90, curve, true);
+  for (const CadEntity* curve : curves.guides) write_dxf_embedded_entity(c, 91, curve, true);
+  if (curves.path != nullptr) write_dxf_embedded_entity(c, 92, curves.path, true);
 }
 
 }  // namespace

@@ -43,10 +43,7 @@ void write_dictionary_object(SectionWriterContext& c, const CadDocument& documen
   w.write_string(0, "DICTIONARY");
   w.write_handle(5, d.common.handle);
   const std::vector<std::uint64_t>* source = &d.common.reactors;
-  if (source->empty()) {
-    const auto stored = document.record_reactors.find(d.common.handle);
-    if (stored != document.record_reactors.end()) source = &stored->second;
-  }
+  if (source->empty()) source = lookup_record_by_handle(document.record_reactors, d.common.handle);
   reactor_block(w, collect_exported_reactors(source, c));
   std::optional<std::uint64_t> xdictionary = d.common.extension_dictionary;
   if (!xdictionary) xdictionary = document.extension_dictionary_handle(d.common.handle);
@@ -371,7 +368,9 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_string(100, "AcDbXrecord");
       w.write_byte(280, x.record_flag);
       if (const Material* material = advanced_material_of(document, x)) {
-        for (const DataItem& item : advanced_material_values(x.items, *material)) write_data_item(w, item);
+        for (const DataItem& item : advanced_material_xrecord_values(x.items, *material)) {
+          write_data_item(w, item);
+        }
       } else {
         for (const DataItem& item : x.items) write_data_item(w, item);
       }
@@ -620,6 +619,18 @@ void write_data_item(DxfGroupWriter& w, const DataItem& item) {
       item.value);
 }
 
+// The extended data the document keeps for an object, after the object's last
+// group. The object writer has already passed over the kinds that carry theirs
+// in their own groups or are written from preserved groups.
+namespace {
+
+void write_object_xdata(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle) {
+  const ExtendedData* stored = lookup_record_by_handle(document.record_xdata, handle);
+  if (stored != nullptr) write_xdata(c, *stored);
+}
+
+}  // namespace
+
 CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument& document) {
   DxfGroupWriter& w = c.writer;
   w.write_string(0, "SECTION");
@@ -631,19 +642,15 @@ CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument
   } else {
     root = c.root_dictionary;
   }
-  const auto write_xdata_of = [&](std::uint64_t handle) {
-    const auto stored = document.record_xdata.find(handle);
-    if (stored != document.record_xdata.end()) write_xdata(c, stored->second);
-  };
   if (const Dictionary* dictionary = document.objects.find_as<Dictionary>(root)) {
     write_dictionary_object(c, document, *dictionary);
-    write_xdata_of(root);
+    write_object_xdata(c, document, root);
   }
   std::vector<std::pair<std::uint64_t, const CadObject*>> sorted = collect_object_entries(document.objects);
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [handle, object] : sorted) {
     if (handle == root && root != 0) continue;
-    if (write_object(c, document, *object)) write_xdata_of(handle);
+    if (write_object(c, document, *object)) write_object_xdata(c, document, handle);
     if (w.failed()) return c.status();
   }
   w.write_string(0, "ENDSEC");

@@ -99,7 +99,7 @@ void write_embedded_profile_entity(SectionWriterContext& c, std::int32_t type_co
   w.write_i32(type_code_group, 0);
 }
 
-void write_sweep_base(SectionWriterContext& c, const ShNodeHeader& header, const ShSweepData& s,
+void write_sweep_base(SectionWriterContext& c, const ShNodeHeader& header, const ShSweepBaseData& s,
                       std::string_view subclass) {
   DxfGroupWriter& w = c.writer;
   write_history_node(w, header);
@@ -135,8 +135,8 @@ void write_solid_history_primitive(SectionWriterContext& c, const SolidHistoryPr
   const std::uint8_t kind = node.node_kind;
   if (kind == 0 || kind > 15) return;
   if (kind == 12 || kind == 13) {
-    static const ShSweepData kNoSweep;
-    const auto* sweep = std::get_if<ShSweepData>(&node.body);
+    static const ShSweepBaseData kNoSweep;
+    const auto* sweep = std::get_if<ShSweepBaseData>(&node.body);
     write_sweep_base(c, node.header, sweep ? *sweep : kNoSweep, kind == 12 ? "AcDbShSweep" : "AcDbShExtrusion");
     return;
   }

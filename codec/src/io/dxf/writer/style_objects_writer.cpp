@@ -2,9 +2,11 @@
 // materials, fields, the small placeholder objects, cell style maps, linetype
 // style definitions and the records the codec keeps as group-coded items.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <variant>
 
 #include "io/dwg/dwg_stream_writers/object_writer/data_item_values.h"
 #include "io/dxf/writer/assoc_writer.h"
@@ -65,6 +67,11 @@ void head(DxfGroupWriter& w, const ObjectCommon& common, std::string_view name, 
   if (!subclass.empty()) w.write_string(100, subclass);
 }
 
+// Twelve reals under group 40: a 3 x 4 transform in stored order.
+void write_matrix_as_reals(GroupWriter& w, const std::array<double, 12>& values) {
+  for (const double value : values) w.write_double(40, value);
+}
+
 // A spatial filter's items. The boundary points are 2-D (10, 20). The two
 // transforms follow the 73 flag (and the back distance); the codec keeps them
 // 4 x 4, and the file holds the first three rows of each, twelve 40 groups.
@@ -74,14 +81,35 @@ void write_spatial_filter_items(DxfGroupWriter& w, const std::vector<DataItem>& 
       static_cast<std::size_t>(std::count_if(flags, items.end(), [](const DataItem& i) { return i.code == 40; }));
   const bool four_rows = matrix_values >= 32;
   std::size_t at = 0;
+  // The transform values after the flags, twelve at a time; a short run is
+  // written as the items it came from.
+  std::vector<const DataItem*> run;
+  const auto flush_run = [&] {
+    if (run.size() == 12) {
+      std::array<double, 12> reals{};
+      for (std::size_t k = 0; k < 12; ++k) reals[k] = std::get<double>(run[k]->value);
+      write_matrix_as_reals(w, reals);
+    } else {
+      for (const DataItem* item : run) write_data_item(w, *item);
+    }
+    run.clear();
+  };
   for (auto it = items.begin(); it != items.end(); ++it) {
-    if (flags != items.end() && it > flags && it->code == 40 && four_rows && at++ % 16 >= 12) continue;
+    const bool transform_value = flags != items.end() && it > flags && it->code == 40;
+    if (transform_value && four_rows && at++ % 16 >= 12) continue;
+    if (transform_value && std::holds_alternative<double>(it->value)) {
+      run.push_back(&*it);
+      if (run.size() == 12) flush_run();
+      continue;
+    }
+    flush_run();
     if (const Vector3* point = std::get_if<Vector3>(&it->value); point != nullptr && it->code == 10) {
       w.write_point2d(10, point->x, point->y);
       continue;
     }
     write_data_item(w, *it);
   }
+  flush_run();
 }
 
 // GEODATA from the values the record keeps as items, in the file's order:
@@ -580,16 +608,23 @@ void write_cell_style_map_style(DxfGroupWriter& w, const CellStyle& s, std::int3
   w.write_string(309, "CELLSTYLE_END");
 }
 
+// The opening groups of a placeholder object: its type name, handle, the
+// unfiltered reactor block, the extension dictionary, owner and the caller's
+// subclass when it is not empty.
+void write_placeholder_object_head(GroupWriter& w, const MiscObject& o, std::string_view subclass) {
+  const std::string_view name = kMiscObjectNames[static_cast<std::size_t>(o.kind) % kMiscObjectNames.size()];
+  write_extended_object_header(w, o.common, name, subclass);
+}
+
 void write_misc_object(SectionWriterContext& c, const MiscObject& o) {
   DxfGroupWriter& w = c.writer;
   using Kind = MiscObject::Kind;
-  const std::string_view name = kMiscObjectNames[static_cast<std::size_t>(o.kind) % kMiscObjectNames.size()];
   switch (o.kind) {
     case Kind::BreakPointRef:
-      head(w, o.common, name, "AcDbBreakPointRef");
+      write_placeholder_object_head(w, o, "AcDbBreakPointRef");
       break;
     case Kind::BreakData:
-      head(w, o.common, name, "AcDbBreakData");
+      write_placeholder_object_head(w, o, "AcDbBreakData");
       w.write_i16(70, o.header_short);
       w.write_handle(330, o.second_handle != 0 ? o.second_handle : o.first_handle);
       w.write_i32(90, static_cast<std::int64_t>(o.break_entries.size()));
@@ -603,31 +638,31 @@ void write_misc_object(SectionWriterContext& c, const MiscObject& o) {
       }
       break;
     case Kind::CellStyleMap:
-      head(w, o.common, name, "AcDbCellStyleMap");
+      write_placeholder_object_head(w, o, "AcDbCellStyleMap");
       w.write_i32(90, static_cast<std::int64_t>(o.cell_styles.size()));
       for (std::size_t i = 0; i < o.cell_styles.size(); ++i) {
         write_cell_style_map_style(w, o.cell_styles[i], static_cast<std::int32_t>(i + 1));
       }
       break;
     case Kind::AcdsRecord:
-      head(w, o.common, name, "AcDsRecord");
+      write_placeholder_object_head(w, o, "AcDsRecord");
       break;
     case Kind::AcdsSchema:
-      head(w, o.common, name, "AcDsSchema");
+      write_placeholder_object_head(w, o, "AcDsSchema");
       break;
     case Kind::Dummy:
-      head(w, o.common, name, "");
+      write_placeholder_object_head(w, o, "");
       break;
     case Kind::IdBuffer:
-      head(w, o.common, name, "AcDbIdBuffer");
+      write_placeholder_object_head(w, o, "AcDbIdBuffer");
       for (std::uint64_t handle : o.handles) w.write_handle(330, handle);
       break;
     case Kind::Index:
-      head(w, o.common, name, "AcDbIndex");
+      write_placeholder_object_head(w, o, "AcDbIndex");
       w.write_double(40, day_number(o.first_long, o.second_long));
       break;
     case Kind::LayerIndex:
-      head(w, o.common, name, "AcDbIndex");
+      write_placeholder_object_head(w, o, "AcDbIndex");
       w.write_double(40, day_number(o.first_long, o.second_long));
       w.write_string(100, "AcDbLayerIndex");
       w.write_i32(90, 0);
@@ -638,16 +673,16 @@ void write_misc_object(SectionWriterContext& c, const MiscObject& o) {
       }
       break;
     case Kind::LongTransaction:
-      head(w, o.common, name, "AcDbLongTransaction");
+      write_placeholder_object_head(w, o, "AcDbLongTransaction");
       break;
     case Kind::ObjectPtr:
-      head(w, o.common, name, "CAseDLPNTableRecord");
+      write_placeholder_object_head(w, o, "CAseDLPNTableRecord");
       break;
     case Kind::PartialViewingFilter:
-      head(w, o.common, name, "AcDbFilter");
+      write_placeholder_object_head(w, o, "AcDbFilter");
       break;
     case Kind::TableGeometry: {
-      head(w, o.common, name, "AcDbTableGeometry");
+      write_placeholder_object_head(w, o, "AcDbTableGeometry");
       w.write_i32(90, o.first_long);
       w.write_i32(91, o.second_long);
       w.write_i32(92, static_cast<std::int64_t>(o.cells.size()));
@@ -799,7 +834,7 @@ void write_linetype_style(DxfGroupWriter& w, const LinetypeStyleObject& s) {
 // layers, then the parameter's label, description, controlled entities and its
 // visibility states. Numbers the record does not keep are written as 0 and the
 // expression carries no value.
-void write_visibility_parameter(DxfGroupWriter& w, const BlockVisibilityParameter& p) {
+void write_block_visibility_parameter(DxfGroupWriter& w, const BlockVisibilityParameter& p) {
   const VisibilityParameterRecord& r = p.data;
   head(w, p.common, "BLOCKVISIBILITYPARAMETER", "AcDbEvalExpr");
   w.write_i32(90, 0);
@@ -927,9 +962,9 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
       const auto* body = typed ? std::get_if<DynamicBlockBody>(&typed->record) : nullptr;
       const auto* visibility = body ? std::get_if<VisibilityParameter>(body) : nullptr;
       if (visibility != nullptr) {
-        kestrand::write_visibility_parameter(w, p.common.handle, p.common.owner, *visibility);
+        kestrand::write_block_visibility_parameter(w, p.common.handle, p.common.owner, *visibility);
       } else {
-        write_visibility_parameter(w, p);
+        write_block_visibility_parameter(w, p);
       }
       return true;
     }

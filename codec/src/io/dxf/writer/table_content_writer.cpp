@@ -423,7 +423,7 @@ void write_table_content(SectionWriterContext& c, const TableContent& object, co
     if (w.failed()) return;
   }
   w.write_i32(91, count_of(data.rows.size()));
-  for (const TableContentRow& row : data.rows) {
+  for (const TableRow& row : data.rows) {
     w.write_string(301, "ROW");
     w.write_string(1, "LINKEDTABLEDATAROW_BEGIN");
     w.write_i32(90, count_of(row.cells.size()));

@@ -43,7 +43,8 @@ void write_table_record_common(SectionWriterContext& c, const CadDocument& docum
                                std::uint64_t owner) {
   DxfGroupWriter& w = c.writer;
   w.write_handle(5, handle);
-  const std::vector<std::uint64_t> reactors = collect_reactor_handles(handle, document.record_reactors, c);
+  const std::vector<std::uint64_t> reactors =
+      collect_exported_reactors(lookup_record_by_handle(document.record_reactors, handle), c);
   if (!reactors.empty()) {
     w.write_string(102, "{ACAD_REACTORS");
     for (std::uint64_t reactor : reactors) w.write_handle(330, reactor);
@@ -67,8 +68,8 @@ void record_head(SectionWriterContext& c, const CadDocument& document, std::stri
 void write_annotative_record_xdata(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle,
                                    bool annotative, std::string_view written_app = {}) {
   bool build = annotative;
-  const auto stored = document.record_xdata.find(handle);
-  if (stored != document.record_xdata.end() && stored->second.find_app("AcadAnnotative") != nullptr) build = true;
+  const ExtendedData* stored = lookup_record_by_handle(document.record_xdata, handle);
+  if (stored != nullptr && stored->find_app("AcadAnnotative") != nullptr) build = true;
   std::vector<ExtendedDataRecord> extra;
   if (build) {
     extra.emplace_back("AcadAnnotative",
@@ -77,9 +78,8 @@ void write_annotative_record_xdata(SectionWriterContext& c, const CadDocument& d
                                                      ExtendedDataItem::int16(annotative ? 1 : 0),
                                                      ExtendedDataItem::close_brace()});
   }
-  if (!written_app.empty() && stored != document.record_xdata.end() &&
-      stored->second.find_app(written_app) != nullptr) {
-    ExtendedData kept = stored->second;
+  if (!written_app.empty() && stored != nullptr && stored->find_app(written_app) != nullptr) {
+    ExtendedData kept = *stored;
     while (kept.remove_app(written_app)) {
     }
     for (const ExtendedDataRecord& record : extra) kept.upsert_group(record);
@@ -229,9 +229,9 @@ void write_layer(SectionWriterContext& c, const CadDocument& document, const Lay
     if (plot_style != 0) w.write_handle(390, plot_style);
   }
   w.write_bool(290, r.plot);
-  const auto stored = document.record_xdata.find(r.handle);
+  const ExtendedData* stored = lookup_record_by_handle(document.record_xdata, r.handle);
   const auto stored_has = [&](std::string_view app) {
-    return stored != document.record_xdata.end() && stored->second.find_app(app) != nullptr;
+    return stored != nullptr && stored->find_app(app) != nullptr;
   };
   std::vector<ExtendedDataRecord> extra;
   const bool explicit_opaque = r.transparency_kind == 2 && r.transparency_value == 0;
@@ -462,9 +462,9 @@ void write_dimstyle(SectionWriterContext& c, const CadDocument& document, const 
 // The record's stored extended data holds a "DesignCenter Data" group of the
 // "ACAD" application.
 bool has_design_center_group(const CadDocument& document, std::uint64_t handle) {
-  const auto stored = document.record_xdata.find(handle);
-  if (stored == document.record_xdata.end()) return false;
-  for (const ExtendedDataRecord& record : stored->second) {
+  const ExtendedData* stored = lookup_record_by_handle(document.record_xdata, handle);
+  if (stored == nullptr) return false;
+  for (const ExtendedDataRecord& record : *stored) {
     if (record.application != "ACAD") continue;
     for (const ExtendedDataItem& item : record.items) {
       if (item.kind == ExtendedDataItem::Kind::String && item.text == "DesignCenter Data") return true;
@@ -510,28 +510,32 @@ void write_table(SectionWriterContext& c, const CadDocument& document, const Tab
 
 void write_record_xdata(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle,
                         const std::vector<ExtendedDataRecord>& extra) {
-  const auto stored = document.record_xdata.find(handle);
+  const ExtendedData* stored = lookup_record_by_handle(document.record_xdata, handle);
   if (extra.empty()) {
-    if (stored != document.record_xdata.end()) write_xdata(c, stored->second);
+    if (stored != nullptr) write_xdata(c, *stored);
     return;
   }
-  ExtendedData merged = stored != document.record_xdata.end() ? stored->second : ExtendedData{};
+  ExtendedData merged = stored != nullptr ? *stored : ExtendedData{};
   for (const ExtendedDataRecord& record : extra) merged.upsert_group(record);
   write_xdata(c, merged);
 }
 
-CadResult<void> write_tables_section(SectionWriterContext& c, const CadDocument& document) {
-  DxfGroupWriter& w = c.writer;
-  w.write_string(0, "SECTION");
-  w.write_string(2, "TABLES");
-  write_table(c, document, document.vports, "VPORT", write_vport);
-  write_table(c, document, document.line_types, "LTYPE", write_ltype);
-  write_table(c, document, document.layers, "LAYER", write_layer);
-  write_table(c, document, document.text_styles, "STYLE", write_style);
-  write_table(c, document, document.views, "VIEW", write_view);
-  write_table(c, document, document.ucss, "UCS", write_ucs);
+namespace {
 
-  // APPID: "ACAD" first, then the others in table order, then the loft record.
+void write_text_style_table(SectionWriterContext& c, const CadDocument& document) {
+  write_table(c, document, document.text_styles, "STYLE", write_style);
+}
+
+void write_view_table(SectionWriterContext& c, const CadDocument& document) {
+  write_table(c, document, document.views, "VIEW", write_view);
+}
+
+void write_ucs_table(SectionWriterContext& c, const CadDocument& document) {
+  write_table(c, document, document.ucss, "UCS", write_ucs);
+}
+
+// APPID: "ACAD" first, then the others in table order, then the loft record.
+void write_appid_table(SectionWriterContext& c, const CadDocument& document) {
   const Table<AppIdRecord>& apps = document.app_ids;
   write_table_header(c, document, "APPID", apps.size() + (c.loft_appid_handle ? 1 : 0), apps.handle);
   const auto is_acad = [](const AppIdRecord& record) { return equals_ignoring_ascii_case(record.name, "ACAD"); };
@@ -544,8 +548,11 @@ CadResult<void> write_tables_section(SectionWriterContext& c, const CadDocument&
   if (c.loft_appid_handle) {
     write_appid_record(c, document, "QUORVANE_LOFT_REFERENCES", *c.loft_appid_handle, apps.handle);
   }
-  w.write_string(0, "ENDTAB");
+  c.writer.write_string(0, "ENDTAB");
+}
 
+void write_dimstyle_table(SectionWriterContext& c, const CadDocument& document) {
+  GroupWriter& w = c.writer;
   const Table<DimStyleRecord>& dims = document.dim_styles;
   write_table_header(c, document, "DIMSTYLE", dims.size(), dims.handle);
   if (c.at_least(DwgVersion::AC1015)) {
@@ -554,8 +561,27 @@ CadResult<void> write_tables_section(SectionWriterContext& c, const CadDocument&
   }
   for (const auto& entry : dims.entries()) write_dimstyle(c, document, entry.second, dims.handle);
   w.write_string(0, "ENDTAB");
+}
 
+void write_block_record_table(SectionWriterContext& c, const CadDocument& document) {
   write_table(c, document, document.block_records, "BLOCK_RECORD", write_block_record);
+}
+
+}  // namespace
+
+CadResult<void> write_tables_section(SectionWriterContext& c, const CadDocument& document) {
+  GroupWriter& w = c.writer;
+  w.write_string(0, "SECTION");
+  w.write_string(2, "TABLES");
+  write_table(c, document, document.vports, "VPORT", write_vport);
+  write_table(c, document, document.line_types, "LTYPE", write_ltype);
+  write_table(c, document, document.layers, "LAYER", write_layer);
+  write_text_style_table(c, document);
+  write_view_table(c, document);
+  write_ucs_table(c, document);
+  write_appid_table(c, document);
+  write_dimstyle_table(c, document);
+  write_block_record_table(c, document);
   w.write_string(0, "ENDSEC");
   return c.status();
 }

@@ -268,7 +268,8 @@ std::string sh_hex_bytes(std::size_t n) { return std::string(n * 2, 'A'); }
 TEST(ObjectSolidHistory, SweepBaseWalksItsEmbeddedEntities) {
   const ShPairs base = {{90, "3"}, {91, "5"}, {10, "1"}, {20, "2"}, {30, "3"}, {92, "17"}, {90, "256"},
                       {310, sh_hex_bytes(16)}, {310, sh_hex_bytes(16)}};
-  const ShSweepData sweep = sh_node_body<ShSweepData>("ACSH_SWEEP_CLASS", sh_under("AcDbShSweepBase", base));
+  const ShSweepBaseData sweep =
+      sh_node_body<ShSweepBaseData>("ACSH_SWEEP_CLASS", sh_under("AcDbShSweepBase", base));
   EXPECT_EQ(sweep.word90, 3) << "the 90 before the first 92";
   EXPECT_EQ(sweep.word91, 5);
   EXPECT_EQ(sweep.direction, (Vector3{1, 2, 3}));
@@ -278,9 +279,11 @@ TEST(ObjectSolidHistory, SweepBaseWalksItsEmbeddedEntities) {
 
   ShPairs short_data = base;
   short_data.back().second = sh_hex_bytes(15);
-  EXPECT_FALSE(sh_node_body<ShSweepData>("ACSH_SWEEP_CLASS", sh_under("AcDbShSweepBase", short_data)).sweep_profile)
+  EXPECT_FALSE(sh_node_body<ShSweepBaseData>("ACSH_SWEEP_CLASS", sh_under("AcDbShSweepBase", short_data))
+                   .sweep_profile)
       << "256 bits asked of 31 bytes";
-  EXPECT_FALSE(sh_node_body<ShSweepData>("ACSH_SWEEP_CLASS", sh_under("AcDbShSweepBase", {{92, "0"}})).sweep_profile);
+  EXPECT_FALSE(sh_node_body<ShSweepBaseData>("ACSH_SWEEP_CLASS", sh_under("AcDbShSweepBase", {{92, "0"}}))
+                   .sweep_profile);
 
   struct OptionCase {
     ShPairs pairs;
@@ -290,19 +293,24 @@ TEST(ObjectSolidHistory, SweepBaseWalksItsEmbeddedEntities) {
       {{{70, "1"}}, 0}, {{{290, "1"}, {70, "2"}, {70, "3"}}, 3}, {{{290, "1"}, {70, "400"}}, 255},
       {{{290, "1"}, {70, "-5"}}, 0}};
   for (const OptionCase& c : options) {
-    EXPECT_EQ(sh_node_body<ShSweepData>("ACSH_EXTRUSION_CLASS", sh_under("AcDbShSweepBase", c.pairs)).alignment_option,
+    EXPECT_EQ(sh_node_body<ShSweepBaseData>("ACSH_EXTRUSION_CLASS", sh_under("AcDbShSweepBase", c.pairs))
+                  .alignment_option,
               c.value_70);
   }
 
   const ShPairs acis = {{93, "15"}, {70, "1"}, {1, ">=<"}, {3, ">="}, {1, "'"}};
-  const ShSweepData with_acis = sh_node_body<ShSweepData>("ACSH_EXTRUSION_CLASS", sh_under("AcDbShSweepBase", acis));
+  const ShSweepBaseData with_acis =
+      sh_node_body<ShSweepBaseData>("ACSH_EXTRUSION_CLASS", sh_under("AcDbShSweepBase", acis));
   ASSERT_TRUE(with_acis.path_profile.has_value());
   ASSERT_TRUE(with_acis.path_profile->acis.has_value());
   EXPECT_EQ(with_acis.path_profile->acis->sat_text, "abcab\nx\n");
-  EXPECT_FALSE(sh_node_body<ShSweepData>("ACSH_EXTRUSION_CLASS", sh_under("AcDbShSweepBase", {{93, "15"}})).path_profile);
-  EXPECT_FALSE(sh_node_body<ShSweepData>("ACSH_EXTRUSION_CLASS",
-                                      sh_under("AcDbShSweepBase", {{1, "lost"}, {3, "lost"}, {92, "15"}}))
-                   .sweep_profile)
+  EXPECT_FALSE(
+      sh_node_body<ShSweepBaseData>("ACSH_EXTRUSION_CLASS", sh_under("AcDbShSweepBase", {{93, "15"}}))
+          .path_profile);
+  EXPECT_FALSE(
+      sh_node_body<ShSweepBaseData>("ACSH_EXTRUSION_CLASS",
+                                    sh_under("AcDbShSweepBase", {{1, "lost"}, {3, "lost"}, {92, "15"}}))
+          .sweep_profile)
       << "texts before any 92 or 93 are ignored";
 
   ShPairs matrices;
@@ -310,7 +318,8 @@ TEST(ObjectSolidHistory, SweepBaseWalksItsEmbeddedEntities) {
   for (int i = 1; i <= 8; ++i) matrices.push_back({47, std::to_string(-i)});
   matrices.push_back({71, "300"});
   matrices.push_back({296, "1"});
-  const ShSweepData m = sh_node_body<ShSweepData>("ACSH_SWEEP_CLASS", sh_under("AcDbShSweepBase", matrices));
+  const ShSweepBaseData m =
+      sh_node_body<ShSweepBaseData>("ACSH_SWEEP_CLASS", sh_under("AcDbShSweepBase", matrices));
   EXPECT_EQ(m.sweep_transform[matrix_slot(1, 0)], 2.0);
   EXPECT_EQ(m.sweep_transform[matrix_slot(3, 3)], 16.0);
   EXPECT_EQ(m.path_transform[matrix_slot(3, 1)], -8.0);
@@ -458,7 +467,7 @@ TEST(ObjectSolidHistory, SampleDrawingSweep) {
   EXPECT_EQ(node->node_kind, 12);
   EXPECT_EQ(node->header.material, 0x269u);
   EXPECT_EQ(node->header.expression.group99, 29);
-  const auto* sweep = std::get_if<ShSweepData>(&node->body);
+  const auto* sweep = std::get_if<ShSweepBaseData>(&node->body);
   ASSERT_NE(sweep, nullptr);
   EXPECT_EQ(sweep->word90, 33);
   EXPECT_EQ(sweep->word91, 29);

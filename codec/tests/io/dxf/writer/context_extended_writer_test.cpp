@@ -497,8 +497,10 @@ TEST(ObjectWriterHelpers, PurgePreventerNamesAndLineweights) {
       {"XAcDbDynamicBlockPurgePreventer", false},
   };
   for (const auto& [name, expected] : names) EXPECT_EQ(is_purge_preventer_name(name), expected) << name;
-  for (const std::int16_t weight : {0, 5, 14, 103, 209, 211}) EXPECT_TRUE(is_valid_lineweight(weight)) << weight;
-  for (const std::int16_t weight : {-1, -3, 10, 106, 212}) EXPECT_FALSE(is_valid_lineweight(weight)) << weight;
+  for (const std::int16_t weight : {0, 5, 14, 103, 209, 211})
+    EXPECT_TRUE(is_accepted_lineweight(weight)) << weight;
+  for (const std::int16_t weight : {-1, -3, 10, 106, 212})
+    EXPECT_FALSE(is_accepted_lineweight(weight)) << weight;
 }
 
 TEST(ModelerData, EmptyRecordsAndEndMarkers) {

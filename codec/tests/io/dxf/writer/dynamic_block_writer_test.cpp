@@ -705,7 +705,7 @@ TEST(ShapeHistory, LoftWithoutSectionsAndOptionsPath) {
 }
 
 TEST(ShapeHistory, SweepWithEncodedProfileAndNoPath) {
-  ShSweepData sweep;
+  ShSweepBaseData sweep;
   sweep.scale_factor = 1.0;
   for (std::size_t i = 0; i < 4; ++i) sweep.sweep_transform[i * 5] = 2.0;
   ShEmbeddedEntity profile;
@@ -895,7 +895,7 @@ TEST(ValueSetGroups, CountAndValuesUnderTheCallersCodes) {
     set.increment = 0.5;
     set.values = c.values;
     Fixture f;
-    write_value_set(f.writer, set, 96, 128, 175, 307);
+    write_value_set_groups(f.writer, set, 96, 128, 175, 307);
     Groups expected = {"307|L", "96|3", "128|1.0", "129|9.0", "130|0.5"};
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(f.groups(), expected);

@@ -179,6 +179,14 @@ TEST(HatchEntity, PolylinePathsAndGradientColours) {
   const auto sources = std::find(path, g.end(), "97|2");
   ASSERT_LT(sources + 2, g.end());
   EXPECT_EQ(std::vector<std::string>(sources + 1, sources + 3), (std::vector<std::string>{"330|0", "330|99"}));
+  // With an exported set a 0 handle is dropped even when the set holds 0.
+  Fixture filtered;
+  filtered.context.exported_handles = {0, 0x99};
+  ASSERT_TRUE(write_entity(filtered.context, CadEntity(h), 0x1F).ok());
+  const std::vector<std::string> kept = body_after(filtered.groups(), "92|2");
+  const auto counted = std::find(kept.begin(), kept.end(), "97|1");
+  ASSERT_LT(counted + 1, kept.end());
+  EXPECT_EQ(*(counted + 1), "330|99");
   // Only the true colour adds its 421, after its nearest palette index.
   const std::vector<std::string> gradient = body_after(g, "453|2");
   ASSERT_EQ(gradient.size(), 7u);

@@ -468,6 +468,46 @@ TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
   EXPECT_EQ(std::count(g.begin(), g.end(), "1001|QUORVANE_LOFT_REFERENCES"), 1);
 }
 
+TEST(LoftedSurfaces, ReferencedCurvesAreWrittenAsSectionsGuidesAndPath) {
+  CadDocument doc = new_document();
+  Circle section;
+  section.common.handle = 0x700;
+  Line guide;
+  guide.common.handle = 0x702;
+  Arc path;
+  path.common.handle = 0x703;
+  (void)doc.add_entity(CadEntity(section));
+  (void)doc.add_entity(CadEntity(guide));
+  (void)doc.add_entity(CadEntity(path));
+  Surface loft = Surface::default_of_kind(3);
+  auto& data = std::get<LoftedSurfaceData>(loft.data);
+  data.cross_section_handles = {0x700};
+  data.guide_handles = {0x702};
+  data.path_handle = 0x703;
+  (void)doc.add_entity(CadEntity(loft));
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x800, 0x900);
+  prepare_dxf_export(context, doc);
+  const CadEntity* surface = doc.entity(doc.entities.back()->common().handle);
+  ASSERT_TRUE(write_entity(context, *surface, 0).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  // Between the sixteen transform values and the 70 loft options: each curve
+  // as its DWG type code under 90, 91 or 92, its bit count and its data.
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDbLoftedSurface");
+  ASSERT_GT(g.end() - marker, 17);
+  const auto options =
+      std::find_if(marker + 17, g.end(), [](const std::string& x) { return x.starts_with("70|"); });
+  std::vector<std::string> heads;
+  for (auto it = marker + 17; it != options; ++it) {
+    if (!it->starts_with("310|")) heads.push_back(it->substr(0, it->find('|')));
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"90", "90", "91", "90", "92", "90"}));
+  EXPECT_EQ(*(marker + 17), "90|18");                       // CIRCLE
+  EXPECT_NE(std::find(marker, options, "91|19"), options);  // LINE
+  EXPECT_NE(std::find(marker, options, "92|17"), options);  // ARC
+}
+
 TEST(LoftedSurfaces, WithoutCurvesOnlyTheStaleReferenceRecordGoes) {
   CadDocument doc = new_document();
   Surface loft = Surface::default_of_kind(3);
@@ -548,6 +588,59 @@ TEST(ClassesSection, InstanceCountFromAC1018) {
   SectionWriterContext context(writer, 1, 2);
   ASSERT_TRUE(write_classes_section(context, empty).ok());
   EXPECT_EQ(groups_of(writer.output()), (std::vector<std::string>{"0|SECTION", "2|CLASSES", "0|ENDSEC"}));
+}
+
+TEST(AcdsDataSection, SchemasThenOneRecordPerEntity) {
+  TextWriter writer;
+  SectionWriterContext context(writer, 1, 2);
+  context.acds_records.emplace_back(0x2A, std::vector<std::uint8_t>(128, 0xAB));
+  ASSERT_TRUE(write_acdsdata_section(context).ok());
+  EXPECT_TRUE(context.acds_records.empty());
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto properties = [](const std::string& index) {
+    return std::vector<std::string>{"101|ACDSRECORD", "95|" + index,
+                                    "90|2",           "2|AcDbDs::TreatedAsObjectData",
+                                    "280|1",          "291|1",
+                                    "101|ACDSRECORD", "95|" + index,
+                                    "90|3",           "2|AcDbDs::Legacy",
+                                    "280|1",          "291|1",
+                                    "101|ACDSRECORD", "1|AcDbDs::ID",
+                                    "90|4",           "2|AcDs:Indexable",
+                                    "280|1",          "291|1",
+                                    "101|ACDSRECORD", "1|AcDbDs::ID",
+                                    "90|5",           "2|AcDbDs::HandleAttribute",
+                                    "280|7",          "282|1"};
+  };
+  std::vector<std::string> head = {"0|SECTION",
+                                   "2|ACDSDATA",
+                                   "70|2",
+                                   "71|2",
+                                   "0|ACDSSCHEMA",
+                                   "90|0",
+                                   "1|AcDb_Thumbnail_Schema",
+                                   "2|AcDbDs::ID",
+                                   "280|10",
+                                   "91|8",
+                                   "2|Thumbnail_Data",
+                                   "280|15",
+                                   "91|0"};
+  for (const std::string& x : properties("0")) head.push_back(x);
+  for (const char* x : {"0|ACDSSCHEMA", "90|1", "1|AcDb3DSolid_ASM_Data", "2|AcDbDs::ID", "280|10", "91|8",
+                        "2|ASM_Data", "280|15", "91|0"}) {
+    head.push_back(x);
+  }
+  for (const std::string& x : properties("1")) head.push_back(x);
+  ASSERT_GT(g.size(), head.size());
+  EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  // The four built-in schemas follow; then the record, its 128 bytes as 127 + 1.
+  const auto record = std::find(g.begin(), g.end(), "0|ACDSRECORD");
+  ASSERT_NE(record, g.end());
+  std::string chunk;
+  for (int i = 0; i < 127; ++i) chunk += "AB";
+  EXPECT_EQ(
+      std::vector<std::string>(record, g.end()),
+      (std::vector<std::string>{"0|ACDSRECORD", "90|1", "2|AcDbDs::ID", "280|10", "320|2A", "2|ASM_Data",
+                                "280|15", "94|128", "310|" + chunk, "310|AB", "0|ENDSEC"}));
 }
 
 TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {

@@ -301,7 +301,7 @@ TEST(TableContentWriter, ColumnsRowsHandlesAndRanges) {
   column.style_id = 2;
   column.width = 63.5;
   data.columns = {column};
-  TableContentRow row;
+  TableRow row;
   row.cells.resize(1);
   row.custom_data = 7;
   row.custom_items = {{"Key", content_value_of(16)}};
@@ -465,7 +465,7 @@ TEST(TableContentWriter, TextAndBinaryGiveTheSamePairs) {
   TableColumn column;
   column.width = 20;
   data.columns = {column};
-  TableContentRow row;
+  TableRow row;
   row.cells.resize(1);
   TableCellContent text;
   text.content_type = 1;

@@ -73,7 +73,7 @@ bool is_model_space_name(std::string_view name);
 bool is_paper_space_name(std::string_view name);
 bool is_active_paper_space_name(std::string_view name);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-std::string normalize_alnum_upper(std::string_view text);
+std::string reduce_to_upper_alphanumeric(std::string_view text);
 bool is_purge_preventer_name(std::string_view name);
 // Every CR LF pair, then every CR, then every LF becomes "\P".
 std::string replace_crlf(std::string_view text);
@@ -96,10 +96,19 @@ std::vector<std::uint64_t> collect_reactor_handles(
 // The block references the output contains; the whole list (zeros too) when
 // every handle counts as written.
 std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint64_t>& handles,
-                                                           const SectionWriterContext& context);
-// The non-zero handles of a list that the output contains (for a non-empty set of written handles).
-std::vector<std::uint64_t> collect_written_source_handles(const std::vector<std::uint64_t>& handles,
-                                                          const SectionWriterContext& context);
+                                                    const SectionWriterContext& context);
+// The handles that are not 0 and are in the context's exported-handle set, in order.
+std::vector<std::uint64_t> filter_exported_handles(const std::vector<std::uint64_t>& handles,
+                                                   const SectionWriterContext& context);
+// The custom properties whose name is not empty, in stored order.
+std::vector<const std::pair<std::string, std::string>*> collect_named_custom_properties(
+    const std::vector<std::pair<std::string, std::string>>& properties);
+// The value a handle-keyed map of the document holds under the handle, or null.
+template <typename Map>
+const typename Map::mapped_type* lookup_record_by_handle(const Map& map, std::uint64_t handle) {
+  const auto found = map.find(handle);
+  return found == map.end() ? nullptr : &found->second;
+}
 // One above the largest handle the document uses (at least 1).
 std::uint64_t next_free_handle(const CadDocument& document);
 // An upper bound of the handles the writer hands out to records the document lacks.
@@ -134,7 +143,7 @@ CadResult<void> write_acdsdata_section(SectionWriterContext& context);
 // The four built-in ACDSSCHEMA records numbered 2 to 5.
 void write_acds_builtin_schemas(DxfGroupWriter& writer);
 // The accepted values of $CELWEIGHT besides -1, -2 and -3.
-bool is_valid_lineweight(std::int16_t value);
+bool is_accepted_lineweight(std::int16_t value);
 void write_summary_info(DxfGroupWriter& writer, const CadDocument& document);
 
 // Writes the extended data the document keeps for a record that is not an

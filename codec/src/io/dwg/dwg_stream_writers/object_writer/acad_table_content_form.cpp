@@ -172,7 +172,7 @@ TableContentData table_content_of(const TableEntity& table) {
   }
   content.rows.reserve(table.rows.size());
   for (const TableRowOrColumn& source : table.rows) {
-    TableContentRow row;
+    TableRow row;
     row.height = source.size;
     row.custom_items = custom_items_of(source.custom_data);
     if (source.format) row.format = format_record_of(*source.format);

@@ -353,10 +353,9 @@ void write_xrecord(DwgObjectWriter& writer, const XRecord& xrecord) {
   // from the record (read from a DWG file) leaves the record as it is.
   const Material* material = advanced_material_of(*writer.document, xrecord);
   if (material != nullptr && !material->has_advanced_settings) material = nullptr;
-  const std::vector<std::uint8_t> data =
-      encode_xrecord_entries(material ? advanced_material_values(xrecord.items, *material) : xrecord.items,
-                             writer.version_class >= 4, code_page_from_number(number),
-                             static_cast<std::uint8_t>(number));
+  const std::vector<std::uint8_t> data = encode_xrecord_entries(
+      material ? advanced_material_xrecord_values(xrecord.items, *material) : xrecord.items,
+      writer.version_class >= 4, code_page_from_number(number), static_cast<std::uint8_t>(number));
   BitWriter& m = writer.main();
   m.write_bit_long(static_cast<std::int32_t>(data.size()));
   m.write_raw_bytes(data);

@@ -114,7 +114,7 @@ void write_history_brep(DwgObjectWriter& writer, const AcisData& acis) {
   m.write_raw_bytes(normalize_own_sab(sab));
 }
 
-void write_sweep_values(DwgObjectWriter& writer, const ShSweepData& b) {
+void write_sweep_values(DwgObjectWriter& writer, const ShSweepBaseData& b) {
   BitWriter& m = writer.main();
   write_history_words(m, b);
   write_history_vector(m, b.direction);
@@ -239,7 +239,7 @@ void write_solid_history_node(DwgObjectWriter& writer, const SolidHistoryPrimiti
           m.write_bit_double(b.value42);
           write_counted_longs(m, b.items94);
           m.write_bit_long(b.value95);
-        } else if constexpr (std::is_same_v<T, ShSweepData>) {
+        } else if constexpr (std::is_same_v<T, ShSweepBaseData>) {
           write_sweep_values(writer, b);
         } else if constexpr (std::is_same_v<T, ShLoftData>) {
           write_loft(writer, b);

@@ -219,10 +219,10 @@ void write_table_content(DwgObjectWriter& writer, const TableContentData& conten
     m.write_bit_double(column.width);
   }
   const bool stored_ids = std::any_of(content.rows.begin(), content.rows.end(),
-                                      [](const TableContentRow& row) { return row.style_id != 0; });
+                                      [](const TableRow& row) { return row.style_id != 0; });
   m.write_bit_long(content_list_size(content.rows.size()));
   for (std::size_t r = 0; r < content.rows.size(); ++r) {
-    const TableContentRow& row = content.rows[r];
+    const TableRow& row = content.rows[r];
     m.write_bit_long(content_list_size(row.cells.size()));
     for (const TableContentCell& cell : row.cells) write_cell(writer, cell);
     m.write_bit_long(row.custom_data);

@@ -118,10 +118,10 @@ std::optional<ShEmbeddedEntity> decode_sweep_blob(const SweepBlob& blob, DwgVers
 
 std::int32_t text_int32(std::string_view text) { return collected_int32(text).value_or(0); }
 
-ShSweepData read_sh_sweep_base(const PairsBySubclass& pairs, DwgVersion version) {
+ShSweepBaseData read_sh_sweep_base(const PairsBySubclass& pairs, DwgVersion version) {
   const PairsBySubclass& p = pairs;
   constexpr std::string_view m = kSweepMarker;
-  ShSweepData out;
+  ShSweepBaseData out;
   out.sweep_transform = repeated_matrix(p, m, 46);
   out.path_transform = repeated_matrix(p, m, 47);
   // The entities repeat codes the record uses elsewhere, so they are found by

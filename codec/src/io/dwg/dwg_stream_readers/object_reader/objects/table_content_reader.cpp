@@ -130,7 +130,7 @@ TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersion
   const std::int32_t row_count = r.read_checked_count();
   out.rows.reserve(static_cast<std::size_t>(row_count));
   for (std::int32_t i = 0; i < row_count; ++i) {
-    TableContentRow row;
+    TableRow row;
     const std::int32_t cell_count = r.read_checked_count();
     row.cells.reserve(static_cast<std::size_t>(cell_count));
     for (std::int32_t j = 0; j < cell_count; ++j) row.cells.push_back(read_cell(r, version_class));

@@ -239,8 +239,8 @@ CadResult<TableColumn> read_table_column(DxfPairStream& stream) {
   }
 }
 
-CadResult<TableContentRow> read_table_row(DxfPairStream& stream) {
-  TableContentRow row;
+CadResult<TableRow> read_table_row(DxfPairStream& stream) {
+  TableRow row;
   row.height = 0.25;
   bool linked = false;
   bool row_part = false;

@@ -26,7 +26,7 @@ CadResult<std::vector<CustomDataItem>> read_data_map(DxfPairStream& stream);
 CadResult<TableContentCell> read_table_cell(DxfPairStream& stream);
 // After 300 "COLUMN" / 301 "ROW".
 CadResult<TableColumn> read_table_column(DxfPairStream& stream);
-CadResult<TableContentRow> read_table_row(DxfPairStream& stream);
+CadResult<TableRow> read_table_row(DxfPairStream& stream);
 
 // Appends `count` cells in the state a CELL block starts from: no contents,
 // format or geometry, every number 0 and no linked data.

@@ -108,7 +108,7 @@ struct AcadTableRecord {
   // the columns of the table content.
   std::vector<TableColumn> columns;
   std::vector<LegacyTableRow> legacy_rows;  // legacy form
-  std::vector<TableContentRow> rows;        // content form
+  std::vector<TableRow> rows;               // content form
   std::string name;
   std::string description;
   std::vector<std::uint64_t> content_handles;
