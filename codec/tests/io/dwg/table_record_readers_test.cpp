@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -21,6 +22,49 @@ void write_prefix(RecordBuilder& b, bool flag64, std::int16_t xref_index, bool d
   b.main.write_bit(flag64);
   b.main.write_bit_short(xref_index);
   b.main.write_bit(dependent);
+}
+
+struct DashText {
+  std::int16_t offset;
+  const char* text;
+};
+
+// Reads an LTYPE record of text dashes at the given offsets over `area`, the
+// record's text area, and checks each dash's text. R2007 and later records
+// have no 64 flag or dependency bit before the name's index.
+void expect_dash_texts(DwgVersion version, std::span<const DashText> dashes, std::span<const std::uint8_t> area) {
+  RecordBuilder b(version);
+  b.write_text("TEXTS");
+  if (b.version_class() >= 4) b.main.write_bit_short(0);
+  else write_prefix(b, false, 0, false);
+  b.write_text("");
+  b.main.write_bit_double(1.0);
+  b.main.write_raw_char('A');
+  b.main.write_raw_char(static_cast<std::uint8_t>(dashes.size()));
+  for (const auto& dash : dashes) {
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_short(dash.offset);
+    b.main.write_raw_double(0.0);
+    b.main.write_raw_double(0.0);
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_double(0.0);
+    b.main.write_bit_short(2);
+  }
+  for (const std::uint8_t byte : area) b.main.write_raw_char(byte);
+  b.write_handle(0);
+  for (std::size_t i = 0; i < dashes.size(); ++i) b.write_handle(0x30);
+  MergedReader r = b.reader();
+  const auto record = read_table_record(57, r, b.version_class(), b.version());
+  ASSERT_TRUE(record.has_value());
+  const LineTypeRecord& type = std::get<LineTypeRecord>(*record);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  ASSERT_EQ(type.elements.size(), dashes.size());
+  for (std::size_t i = 0; i < dashes.size(); ++i) {
+    SCOPED_TRACE(dashes[i].offset);
+    const auto* text = std::get_if<std::string>(&type.elements[i].shape_or_text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, dashes[i].text);
+  }
 }
 
 TEST(TableRecordReaders, VxRecordsKeepTheirFlagsApart) {
@@ -448,10 +492,7 @@ TEST(TableRecordReaders, LineTypeDashesArePlainOnlyWithoutStyleShapeOrFormBits) 
 // Up to R2004 a dash's text is in the drawing's code page, escapes resolved,
 // from its byte offset (at most 255) to the first 0 byte of the 256-byte area.
 TEST(TableRecordReaders, LineTypeDashTextsUpToR2004AreCodePageText) {
-  const struct {
-    std::int16_t offset;
-    const char* text;
-  } dashes[] = {
+  const DashText dashes[] = {
       {0, "Caf\xC3\xA9"},  // 0xE9 in the Windows-1252 page
       {10, "90\xC2\xB0"},  // a \U+ escape
       {300, "\xC3\xBF"},   // beyond the area: its last byte
@@ -463,47 +504,14 @@ TEST(TableRecordReaders, LineTypeDashTextsUpToR2004AreCodePageText) {
   put(0, "Caf\xE9");
   put(10, "90\\U+00B0");
   area[255] = 0xFF;
-  RecordBuilder b(DwgVersion::AC1018);
-  b.write_text("TEXTS");
-  write_prefix(b, false, 0, false);
-  b.write_text("");
-  b.main.write_bit_double(1.0);
-  b.main.write_raw_char('A');
-  b.main.write_raw_char(static_cast<std::uint8_t>(std::size(dashes)));
-  for (const auto& dash : dashes) {
-    b.main.write_bit_double(1.0);
-    b.main.write_bit_short(dash.offset);
-    b.main.write_raw_double(0.0);
-    b.main.write_raw_double(0.0);
-    b.main.write_bit_double(1.0);
-    b.main.write_bit_double(0.0);
-    b.main.write_bit_short(2);
-  }
-  for (const std::uint8_t byte : area) b.main.write_raw_char(byte);
-  b.write_handle(0);
-  for (std::size_t i = 0; i < std::size(dashes); ++i) b.write_handle(0x30);
-  MergedReader r = b.reader();
-  const auto record = read_table_record(57, r, b.version_class(), b.version());
-  ASSERT_TRUE(record.has_value());
-  const LineTypeRecord& type = std::get<LineTypeRecord>(*record);
-  EXPECT_EQ(r.first_stream_error(), std::nullopt);
-  ASSERT_EQ(type.elements.size(), std::size(dashes));
-  for (std::size_t i = 0; i < std::size(dashes); ++i) {
-    SCOPED_TRACE(dashes[i].offset);
-    const auto* text = std::get_if<std::string>(&type.elements[i].shape_or_text);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(*text, dashes[i].text);
-  }
+  expect_dash_texts(DwgVersion::AC1018, dashes, area);
 }
 
 // From R2007 a dash's text is UTF-16 at its byte offset in the 512-byte area:
 // a surrogate pair gives one character, an offset near the end gives at most
 // the units left, an offset past 510 gives no text.
 TEST(TableRecordReaders, LineTypeDashTextsAreUtf16FromTheirOffset) {
-  const struct {
-    std::int16_t offset;
-    const char* text;
-  } dashes[] = {
+  const DashText dashes[] = {
       {0, "A\xF0\x9F\x98\x80" "B"},  // 'A', U+1F600 as a surrogate pair, 'B'
       {20, "\xEF\xBF\xBD"},        // an unpaired high surrogate
       {508, "yz"},                 // the last two units of the area
@@ -522,37 +530,7 @@ TEST(TableRecordReaders, LineTypeDashTextsAreUtf16FromTheirOffset) {
   put(22, u'\0');
   put(508, u'y');
   put(510, u'z');
-  RecordBuilder b(DwgVersion::AC1021);
-  b.write_text("TEXTS");
-  b.main.write_bit_short(0);
-  b.write_text("");
-  b.main.write_bit_double(1.0);
-  b.main.write_raw_char('A');
-  b.main.write_raw_char(static_cast<std::uint8_t>(std::size(dashes)));
-  for (const auto& dash : dashes) {
-    b.main.write_bit_double(1.0);
-    b.main.write_bit_short(dash.offset);
-    b.main.write_raw_double(0.0);
-    b.main.write_raw_double(0.0);
-    b.main.write_bit_double(1.0);
-    b.main.write_bit_double(0.0);
-    b.main.write_bit_short(2);
-  }
-  for (const std::uint8_t byte : area) b.main.write_raw_char(byte);
-  b.write_handle(0);
-  for (std::size_t i = 0; i < std::size(dashes); ++i) b.write_handle(0x30);
-  MergedReader r = b.reader();
-  const auto record = read_table_record(57, r, b.version_class(), b.version());
-  ASSERT_TRUE(record.has_value());
-  const LineTypeRecord& type = std::get<LineTypeRecord>(*record);
-  EXPECT_EQ(r.first_stream_error(), std::nullopt);
-  ASSERT_EQ(type.elements.size(), std::size(dashes));
-  for (std::size_t i = 0; i < std::size(dashes); ++i) {
-    SCOPED_TRACE(dashes[i].offset);
-    const auto* text = std::get_if<std::string>(&type.elements[i].shape_or_text);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(*text, dashes[i].text);
-  }
+  expect_dash_texts(DwgVersion::AC1021, dashes, area);
 }
 
 // A VPORT record reads one handle up to R14, three from R2000 and six from
