@@ -540,6 +540,37 @@ TEST(MergedReader, CountsAreCheckedAgainstTheBitsLeft) {
   EXPECT_EQ(ok.first_stream_error()->text(), "Invalid DWG array count -1: 384 record bits remain");
 }
 
+// The main bits left stop at the end of the main data, or at the handle
+// stream when no end is set, and never pass the bytes there are; at or past
+// that boundary nothing is left, so a count of one item there is refused.
+TEST(MergedReader, MainBitsStopAtTheMainDataBoundary) {
+  struct Case {
+    std::int64_t main_data_end;
+    std::int64_t handle_stream_start;
+    std::int64_t position;
+    std::uint64_t remaining;
+  };
+  const Case cases[] = {
+      {40, 0, 10, 30}, {40, 0, 40, 0},  {40, 0, 50, 0},  {0, 24, 20, 4}, {0, 24, 24, 0},
+      {0, 24, 30, 0},  {40, 24, 30, 10}, {100, 0, 10, 54}, {0, 0, 10, 54},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.main_data_end << " " << c.handle_stream_start << " " << c.position);
+    MergedReader m(Bytes(8, 0), DwgVersion::AC1018, CodePage::windows_1252());
+    m.main_data_end = c.main_data_end;
+    m.handle_stream_start = c.handle_stream_start;
+    m.seek_main_bits(c.position);
+    EXPECT_EQ(m.main_bits_remaining(), c.remaining);
+    EXPECT_EQ(m.main_bytes_remaining(), c.remaining / 8);
+  }
+  MergedReader at_end(Bytes(8, 0), DwgVersion::AC1018, CodePage::windows_1252());
+  at_end.main_data_end = 40;
+  at_end.seek_main_bits(40);
+  EXPECT_EQ(at_end.checked_count_per_item(1, 1), 0);
+  ASSERT_TRUE(at_end.first_stream_error().has_value());
+  EXPECT_EQ(at_end.first_stream_error()->text(), "Invalid DWG count 1: needs 1 main bits per item, 0 remain");
+}
+
 TEST(MergedReader, ColourNamesComeFromTheTextStream) {
   const TextRecord record = text_record(0, "Book");
   // Main stream: BS 0, BL colour, RC flags 0x02 in front of the strings.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "io/dwg/embedded_entity.h"
+#include "io/dwg/entity_decoders_p.h"
 #include "io/dwg/polyline_staging.h"
 #include "io/dwg/record_decoder.h"
 
@@ -1010,6 +1011,132 @@ TEST(EntityDecoding, ExtendedDataIsKeptWithTheEntity) {
     for (std::size_t i = 0; i < groups.size(); ++i) {
       EXPECT_EQ(xdata.raw_blocks[i], (RawExtendedDataBlock{groups[i].first, groups[i].second})) << i;
     }
+  }
+}
+
+// An AC1021 RAY record whose common data refers to a material and a plot
+// style by the given flags and handles; it stores no strings.
+Bytes ray_with_references(std::uint64_t handle, std::uint8_t material_flags, std::uint64_t material,
+                          std::uint8_t plot_style_flags, std::uint64_t plot_style) {
+  constexpr DwgVersion version = DwgVersion::AC1021;
+  BitWriter main(version);
+  BitWriter handles(version);
+  main.write_handle_reference(0, handle);
+  main.write_bit_short(0);  // no extended data
+  main.write_bit(false);    // no graphics
+  main.write_2bits(0);
+  handles.write_handle_reference(4, kModelSpace);
+  main.write_bit_long(0);  // no reactors
+  main.write_bit(true);    // no extension dictionary
+  main.write_bit_short(256);
+  main.write_bit_double(1.0);
+  handles.write_handle_reference(5, kLayer);
+  main.write_2bits(0);  // linetype ByLayer
+  main.write_2bits(material_flags);
+  if (material_flags == 3) handles.write_handle_reference(5, material);
+  main.write_raw_char(2);  // shadow flags
+  main.write_2bits(plot_style_flags);
+  if (plot_style_flags == 3) handles.write_handle_reference(5, plot_style);
+  main.write_bit_short(0);  // visible
+  main.write_raw_char(29);
+  point(main, 1, 2, 3);
+  point(main, 0, 1, 0);
+  main.write_bit(false);  // no text stream
+  return frame_record(version, 40, main, handles);
+}
+
+// A material or plot style given by reference (flags 3) is kept as that
+// handle unless the handle is null; the other flags keep no handle.
+TEST(EntityDecoding, MaterialAndPlotStyleReferencesNeedAHandle) {
+  struct Case {
+    std::uint8_t flags;
+    std::uint64_t handle;
+    std::optional<std::uint64_t> kept;
+  };
+  const Case cases[] = {{3, 0x55, 0x55}, {3, 1, 1}, {3, 0, std::nullopt}, {0, 0, std::nullopt}, {1, 0, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.flags} << " " << c.handle);
+    for (const bool material : {true, false}) {
+      const Bytes record = material ? ray_with_references(0x40, c.flags, c.handle, 0, 0)
+                                    : ray_with_references(0x40, 0, 0, c.flags, c.handle);
+      auto reader = DwgObjectReader::create(make_dwg_bytes(Bytes(record)), DwgVersion::AC1021, {});
+      ASSERT_TRUE(reader.ok());
+      TableNameMaps names;
+      names.layers[kLayer] = "WALLS";
+      const std::unordered_set<std::int16_t> classes;
+      DecodeContext context;
+      context.reader = &reader.value();
+      context.names = &names;
+      context.entity_class_numbers = &classes;
+      context.model_space_handle = kModelSpace;
+      const std::vector<DecodeWorkItem> items = {{0x40, 0, 40, 40}};
+      const DecodedChunk chunk = decode_record_chunk(context, items);
+      ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics[0].message;
+      ASSERT_EQ(chunk.entities.size(), 1u);
+      const CadEntityCommon& common = chunk.entities[0]->common();
+      ASSERT_NE(chunk.entities[0]->get_if<Ray>(), nullptr);
+      EXPECT_EQ(common.layer, "WALLS");
+      EXPECT_EQ(common.shadow_flags, 2);
+      if (material) {
+        EXPECT_EQ(static_cast<int>(common.material_flags), c.flags);
+        EXPECT_EQ(common.material_handle(), c.kept);
+        EXPECT_EQ(common.plot_style_handle(), std::nullopt);
+      } else {
+        EXPECT_EQ(static_cast<int>(common.plot_style_flags), c.flags);
+        EXPECT_EQ(common.plot_style_handle(), c.kept);
+        EXPECT_EQ(common.material_handle(), std::nullopt);
+      }
+    }
+  }
+}
+
+// The spline record turned into the model's spline: values move across, the
+// scenario gives the method flag, and periodic comes from either the periodic
+// bit or spline-flag value 2.
+TEST(EntityDecoding, SplineRecordBecomesASpline) {
+  struct Case {
+    bool periodic;
+    std::int32_t spline_flags;
+    std::int32_t scenario;
+    bool want_periodic;
+    std::uint32_t want_method;
+  };
+  for (const Case& c : {Case{false, 0, 1, false, 0}, Case{true, 0, 1, true, 0}, Case{false, 2, 2, true, 1},
+                        Case{false, 5, 2, false, 1}, Case{true, 2, 1, true, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.periodic << " " << c.spline_flags << " " << c.scenario);
+    SplineRecord r;
+    r.knots = {0, 0, 1, 1};
+    r.control_points = {{0, 0, 0}, {1, 2, 0}};
+    r.weights = {1, 0.5};
+    r.fit_points = {{3, 4, 0}};
+    r.knot_tolerance = 1e-6;
+    r.control_tolerance = 2e-6;
+    r.fit_tolerance = 3e-6;
+    r.start_tangent = {1, 0, 0};
+    r.end_tangent = {0, 1, 0};
+    r.degree = 1;
+    r.knot_parameter = 15;
+    r.closed = true;
+    r.rational = true;
+    r.periodic = c.periodic;
+    r.spline_flags = c.spline_flags;
+    r.scenario = c.scenario;
+    const Spline s = entity_decoding::spline_from_record(r);
+    EXPECT_EQ(s.periodic, c.want_periodic);
+    EXPECT_EQ(s.method_flags, c.want_method);
+    EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 1, 1}));
+    EXPECT_EQ(s.control_points, (std::vector<Vector3>{{0, 0, 0}, {1, 2, 0}}));
+    EXPECT_EQ(s.weights, (std::vector<double>{1, 0.5}));
+    EXPECT_EQ(s.fit_points, (std::vector<Vector3>{{3, 4, 0}}));
+    EXPECT_EQ(s.knot_tolerance, 1e-6);
+    EXPECT_EQ(s.control_tolerance, 2e-6);
+    EXPECT_EQ(s.fit_tolerance, 3e-6);
+    EXPECT_EQ(s.start_tangent, (Vector3{1, 0, 0}));
+    EXPECT_EQ(s.end_tangent, (Vector3{0, 1, 0}));
+    EXPECT_EQ(s.degree, 1);
+    EXPECT_EQ(s.knot_parameterization, 15u);
+    EXPECT_TRUE(s.closed);
+    EXPECT_TRUE(s.rational);
   }
 }
 

@@ -67,6 +67,26 @@ TEST(TableConversions, CellValueKeepsRawWordsAndStrings) {
   EXPECT_FALSE(out.handle);
 }
 
+// Every value of a cell moves across; the integer only for data kind 1.
+TEST(TableConversions, CellValueCarriesEveryField) {
+  CellValue value = value_of(8);
+  value.text = "t";
+  value.number = 3.75;
+  value.point = {1.0, -2.0, 3.0};
+  value.object_handle = 0x44;
+  value.data_size = 3;
+  value.bytes = {0x01, 0x02, 0x03};
+  const TableCellValue out = table_cell_value_of(value);
+  EXPECT_EQ(out.data_type, 8);
+  EXPECT_EQ(out.text, "t");
+  EXPECT_EQ(out.number, 3.75);
+  EXPECT_EQ(out.integer, 0);
+  EXPECT_EQ(out.point, (Vector3{1.0, -2.0, 3.0}));
+  EXPECT_EQ(out.handle, std::optional<std::uint64_t>(0x44));
+  EXPECT_EQ(out.data_size, 3u);
+  EXPECT_EQ(out.data_bytes, (std::vector<std::uint8_t>{0x01, 0x02, 0x03}));
+}
+
 TEST(TableConversions, FormatBordersBecomeEntriesInSideOrder) {
   TableFormatRecord record;
   record.text_style = 0x11;

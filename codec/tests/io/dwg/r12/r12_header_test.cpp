@@ -2,6 +2,7 @@
 // and the header variables moved in both directions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -146,6 +147,24 @@ TEST(R12Header, ReadsColoursCodePagesAndDates) {
   EXPECT_EQ(r12_read_with(799, date).tdcreate, 10.25);
   // The 64-bit value at 1262 is stored most significant byte first.
   EXPECT_EQ(r12_read_with(1262, {0, 0, 0, 0, 0, 0, 1, 2}).r12_kept.value_1262, 0x102u);
+}
+
+// The words that belong to no header variable are kept from the offsets the
+// header record documents, each in its own slot, for the writer to put back.
+TEST(R12Header, KeepsUnnamedWordsFromTheirOffsets) {
+  const std::array<std::size_t, 10> offsets = {304, 344, 793, 879, 881, 883, 885, 887, 1335, 1337};
+  fx::Bytes block(1725, 0);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    fx::Bytes word;
+    fx::i16(word, static_cast<std::int16_t>(101 + i));
+    std::copy(word.begin(), word.end(), block.begin() + static_cast<std::ptrdiff_t>(offsets[i]));
+  }
+  HeaderCursor cursor(block, true, CodePage::windows_1252());
+  cursor.set_position(94);
+  HeaderVariables header;
+  R12HeaderIndexes indexes;
+  ASSERT_TRUE(transfer_r12_header(cursor, header, indexes, 205).ok());
+  EXPECT_EQ(header.r12_kept.words, (std::array<std::int16_t, 10>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
 }
 
 // The paper-space extents, limits and insertion base stand after $PLIMCHECK.
