@@ -135,6 +135,22 @@ bool record_in_window(const doc::Drawing& drawing, const doc::Entity& record, co
          e.min_y <= window.max_y && window.min_y <= window.max_y;
 }
 
+void build_chunk_records(SceneBuilder& builder, const doc::Drawing& drawing,
+                         std::span<const doc::Entity* const> records, const EntityContext& base_context,
+                         const std::optional<Rect>& window) {
+  doc::BlockSummaryCache cache;
+  for (const doc::Entity* entry : records) {
+    const doc::Entity& record = *entry;
+    if (window) {
+      if (record.type() == doc::EntityType::Viewport) continue;
+      if (!record_in_window(drawing, record, *window, cache)) continue;
+    }
+    EntityContext ctx = base_context;
+    if (ctx.source == ~std::uint64_t{0}) ctx.source = record.handle.value;
+    build_record(builder, ctx, record);
+  }
+}
+
 void build_records_chunked(Scene& result, const BuildContext& context, const doc::Drawing& drawing,
                            const std::vector<const doc::Entity*>& records, const EntityContext& base_context,
                            std::atomic<std::uint64_t>& vertex_counter, std::atomic<std::uint64_t>& nested_counter,
@@ -146,19 +162,9 @@ void build_records_chunked(Scene& result, const BuildContext& context, const doc
     std::uint64_t nested = 0;
   };
   auto build_chunk = [&](std::size_t k, SceneBuilder& builder) {
-    doc::BlockSummaryCache cache;
     const std::size_t begin = k * kChunkSize;
     const std::size_t end = std::min(records.size(), begin + kChunkSize);
-    for (std::size_t i = begin; i < end; ++i) {
-      const doc::Entity& record = *records[i];
-      if (window) {
-        if (record.type() == doc::EntityType::Viewport) continue;
-        if (!record_in_window(drawing, record, *window, cache)) continue;
-      }
-      EntityContext ctx = base_context;
-      if (ctx.source == ~std::uint64_t{0}) ctx.source = record.handle.value;
-      build_record(builder, ctx, record);
-    }
+    build_chunk_records(builder, drawing, std::span(records).subspan(begin, end - begin), base_context, window);
   };
   std::vector<ChunkResult> chunks(chunk_count);
   const std::uint64_t vertices_before = vertex_counter.load();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "builder_p.h"
@@ -29,6 +30,13 @@ std::optional<std::vector<Vec2>> clip_ring_from_entity(const doc::Entity& entity
 // no clip entity, names itself, or the entity is missing or yields no ring.
 std::optional<geom::ClipRegion> viewport_clip_region(const doc::Drawing& drawing, doc::Handle viewport_handle,
                                                      const doc::Viewport& viewport);
+
+// Builds one chunk of records in order into `builder`, each with a copy of
+// `base_context` (its source, when unset, becomes the record's handle). With a
+// model window, VIEWPORT records and records outside the window are skipped.
+void build_chunk_records(SceneBuilder& builder, const doc::Drawing& drawing,
+                         std::span<const doc::Entity* const> records, const EntityContext& base_context,
+                         const std::optional<Rect>& window);
 
 // Builds `records` in order into `result` as one scene per chunk of 256 on the
 // work pool, merged in chunk order. Chunks count vertices and nested records on

@@ -41,8 +41,10 @@ struct TableGraphics {
   std::vector<TableText> texts;
 };
 
-std::vector<double> cumulative(const std::vector<double>& values, std::size_t count) {
-  const std::size_t n = std::min({count, values.size(), kMaxSide});
+// [0, v0, v0+v1, ...] over the first min(count, limit) values (never past the
+// list's end); a non-finite value adds 0.
+std::vector<double> cumulative_offsets(const std::vector<double>& values, std::size_t count, std::size_t limit) {
+  const std::size_t n = std::min({count, values.size(), limit});
   std::vector<double> out(n + 1, 0.0);
   for (std::size_t i = 0; i < n; ++i) out[i + 1] = out[i] + (std::isfinite(values[i]) ? values[i] : 0.0);
   return out;
@@ -109,8 +111,8 @@ TableGraphics layout_table_fragment(const doc::Drawing& drawing, const doc::Tabl
   const doc::TableStyle style = resolve_table_style(drawing, table);
   const std::size_t cols = std::min(table.column_widths.size(), kMaxSide);
   const std::size_t rows = std::min(table.row_heights.size(), kMaxSide);
-  const auto x = cumulative(table.column_widths, table.column_widths.size());
-  const auto y = cumulative(table.row_heights, table.row_heights.size());
+  const auto x = cumulative_offsets(table.column_widths, table.column_widths.size(), kMaxSide);
+  const auto y = cumulative_offsets(table.row_heights, table.row_heights.size(), kMaxSide);
   const Vec2 o{table.insertion.x, table.insertion.y};
   if (cols == 0 || rows == 0) return g;
   if (static_cast<std::uint64_t>(rows) * cols > kMaxCells) {

@@ -269,6 +269,17 @@ TEST(SceneBuild, ParallelAndSequentialBuildsAgree) {
   }
 }
 
+// The chunked model-space build gives every item the handle of its own record.
+TEST(SceneBuild, ParallelBuildItemsCarryTheirRecordHandles) {
+  DrawingBuilder b;
+  std::vector<doc::Handle> handles;
+  for (std::size_t i = 0; i < 600; ++i)
+    handles.push_back(b.add(testing::line(0, static_cast<double>(i), 1, static_cast<double>(i))));
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), handles.size());
+  for (std::size_t i = 0; i < handles.size(); ++i) EXPECT_EQ(scene.items[i].source, handles[i].value) << i;
+}
+
 TEST(SceneBuild, BudgetTruncationIsTheSameOnEveryRun) {
   DrawingBuilder b;
   for (std::size_t i = 0; i < 3000; ++i) b.add(testing::line(0, static_cast<double>(i), 1, 0));

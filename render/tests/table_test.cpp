@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -275,6 +276,28 @@ TEST(Tables, EmptyCellTextDrawsNothing) {
   const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
   EXPECT_TRUE(scene.items.empty());
   EXPECT_FALSE(ink(cell_table({.text = "H"})).x0 == INFINITY);
+}
+
+// A column width that is not a number counts as 0: the grid stays finite and
+// the columns after it keep their places.
+TEST(Tables, NonFiniteColumnWidthCountsAsZero) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Table table;
+  table.insertion = {100, 50, 0};
+  table.column_widths = {4.0, std::numeric_limits<double>::quiet_NaN(), 4.0};
+  table.row_heights = {1.0};
+  table.rows.assign(1, std::vector<doc::TableCell>(3));
+  drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x40}});
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  ASSERT_FALSE(scene.items.empty());
+  Box all;
+  for (const SceneItem& item : scene.items) {
+    for (const Vec2 p : scene.item_points(item)) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    const Box b = box_of(scene, item);
+    all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+  }
+  EXPECT_DOUBLE_EQ(all.x0, 100.0);
+  EXPECT_DOUBLE_EQ(all.x1, 108.0);
 }
 
 }  // namespace

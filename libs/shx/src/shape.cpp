@@ -26,7 +26,7 @@ class Interpreter {
   Interpreter(const ShxFont& font, bool vertical_mode) : font_(font), vertical_mode_(vertical_mode) {}
 
   bool run(std::uint16_t number) {
-    if (!interpret(number, 0)) return false;
+    if (!interpret_shape(number, 0)) return false;
     flush_polyline();
     return true;
   }
@@ -103,7 +103,7 @@ class Interpreter {
     return arc(scale_ * std::hypot(cx, cy), std::atan2(-cy, -cx), 4.0 * std::atan(beta));
   }
 
-  bool interpret(std::uint16_t number, int depth) {
+  bool interpret_shape(std::uint16_t number, int depth) {
     if (depth > kMaxDepth) return false;
     const auto bytes_or_none = font_.shape_bytes(number);
     if (!bytes_or_none) return false;
@@ -256,18 +256,18 @@ class Interpreter {
       case ShxFontKind::Shapes: {
         if (i + 1 > b.size()) return false;
         const std::uint16_t number = b[i++];
-        return skipping || interpret(number, depth + 1);
+        return skipping || interpret_shape(number, depth + 1);
       }
       case ShxFontKind::UniFont: {
         if (i + 2 > b.size()) return false;
         const std::uint16_t number = static_cast<std::uint16_t>(b[i] * 256 + b[i + 1]);
         i += 2;
-        return skipping || interpret(number, depth + 1);
+        return skipping || interpret_shape(number, depth + 1);
       }
       case ShxFontKind::BigFont: {
         if (i + 1 > b.size()) return false;
         const unsigned first = b[i++];
-        if (first != 0) return skipping || interpret(static_cast<std::uint16_t>(first), depth + 1);
+        if (first != 0) return skipping || interpret_shape(static_cast<std::uint16_t>(first), depth + 1);
         if (i + 6 > b.size()) return false;
         const std::uint16_t number = static_cast<std::uint16_t>(b[i] * 256 + b[i + 1]);
         const double x0 = b[i + 2];
@@ -288,7 +288,7 @@ class Interpreter {
         y_ = y_ + scale_ * y0 * sy_;
         sx_ = w * sx_ / big_w;
         sy_ = h * sy_ / big_h;
-        const bool ok = interpret(number, depth + 1);
+        const bool ok = interpret_shape(number, depth + 1);
         flush_polyline();
         sx_ = saved_sx;
         sy_ = saved_sy;

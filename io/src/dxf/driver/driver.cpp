@@ -171,14 +171,21 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
 
   // 10. Table order.
   {
+    // A table is reordered only when the file listed names for it.
     auto& layers = drawing.layers.items_mut();
-    sort_by_table_order(layers, {}, refs.layer_order, [](const doc::Layer& l) -> const std::string& { return l.name; });
+    if (!refs.layer_order.empty())
+      sort_by_table_order(layers, {}, build_order_map(refs.layer_order),
+                          [](const doc::Layer& l) -> const std::string& { return l.name; });
     drawing.layer_order = refs.layer_order;
-    static const std::string kLinetypePriority[] = {"ByBlock", "ByLayer"};
-    sort_by_table_order(drawing.linetypes.items_mut(), kLinetypePriority, refs.linetype_order,
-               [](const doc::Linetype& l) -> const std::string& { return l.name; });
-    sort_by_table_order(drawing.text_styles.items_mut(), {}, refs.style_order,
-               [](const doc::TextStyle& s) -> const std::string& { return s.name; });
+    static const std::string kLinetypeFixedNames[] = {"ByBlock", "ByLayer"};
+    auto& linetypes = drawing.linetypes.items_mut();
+    if (!refs.linetype_order.empty())
+      sort_by_table_order(linetypes, kLinetypeFixedNames, build_order_map(refs.linetype_order),
+                          [](const doc::Linetype& l) -> const std::string& { return l.name; });
+    auto& styles = drawing.text_styles.items_mut();
+    if (!refs.style_order.empty())
+      sort_by_table_order(styles, {}, build_order_map(refs.style_order),
+                          [](const doc::TextStyle& s) -> const std::string& { return s.name; });
   }
 
   // 11. The program's stored handle seed.

@@ -5,20 +5,19 @@
 
 namespace vorn::io {
 
-TableOrderContext make_table_order(std::span<const std::string> priority, std::span<const std::string> file_names) {
-  TableOrderContext ctx;
-  ctx.priority.assign(priority.begin(), priority.end());
-  ctx.order.reserve(file_names.size());
-  for (std::size_t i = 0; i < file_names.size(); ++i)
-    ctx.order.try_emplace(ascii_lowercase(file_names[i]), i);
-  return ctx;
+OrderMap build_order_map(std::span<const std::string> order_list) {
+  OrderMap map;
+  map.reserve(order_list.size());
+  for (std::size_t i = 0; i < order_list.size(); ++i) map.try_emplace(ascii_lowercase(order_list[i]), i);
+  return map;
 }
 
-TableOrderKey table_order_key(const TableOrderContext& ctx, std::string_view name) {
-  for (std::size_t i = 0; i < ctx.priority.size(); ++i)
-    if (equals_ignoring_ascii_case(ctx.priority[i], name)) return {0, i};
-  auto it = ctx.order.find(ascii_lowercase(name));
-  if (it != ctx.order.end()) return {1, it->second};
+TableOrderKey table_order_key(std::string_view name, std::span<const std::string> fixed_names,
+                              const OrderMap& order_map) {
+  for (std::size_t i = 0; i < fixed_names.size(); ++i)
+    if (equals_ignoring_ascii_case(fixed_names[i], name)) return {0, i};
+  auto it = order_map.find(ascii_lowercase(name));
+  if (it != order_map.end()) return {1, it->second};
   return {2, 0};
 }
 

@@ -14,10 +14,9 @@
 
 namespace vorn::io {
 
-struct TableOrderContext {
-  std::vector<std::string> priority;
-  std::unordered_map<std::string, std::size_t> order;  // lower-cased name -> first listing
-};
+// Lower-cased (ASCII letters only) record name -> position of its first
+// listing in the file's table.
+using OrderMap = std::unordered_map<std::string, std::uint64_t>;
 
 // The sort key of one table record, compared rank first, then position: rank 0
 // for a fixed name (position in the fixed list), 1 for a name the file listed
@@ -28,19 +27,22 @@ struct TableOrderKey {
   friend auto operator<=>(const TableOrderKey&, const TableOrderKey&) = default;
 };
 
-TableOrderContext make_table_order(std::span<const std::string> priority, std::span<const std::string> file_names);
-TableOrderKey table_order_key(const TableOrderContext& context, std::string_view name);
+// The order map of the names a table section listed; a later listing of the
+// same (case-folded) name keeps the first position.
+OrderMap build_order_map(std::span<const std::string> order_list);
+TableOrderKey table_order_key(std::string_view name, std::span<const std::string> fixed_names,
+                              const OrderMap& order_map);
 
-// Stable sort of `records` by table_order_key of name_of(record); only when the
-// file listed names for the table and it holds at least two records.
+// Stable sort of `records` by table_order_key of name_of(record); a table of
+// fewer than two records stays as it is.
 template <typename Record, typename NameOf>
-void sort_by_table_order(std::vector<Record>& records, std::span<const std::string> priority,
-                std::span<const std::string> file_names, NameOf name_of) {
-  if (file_names.empty() || records.size() < 2) return;
-  const TableOrderContext ctx = make_table_order(priority, file_names);
+void sort_by_table_order(std::vector<Record>& records, std::span<const std::string> fixed_names,
+                         const OrderMap& order_map, NameOf name_of) {
+  if (records.size() < 2) return;
   std::vector<std::pair<TableOrderKey, std::size_t>> keys;
   keys.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) keys.push_back({table_order_key(ctx, name_of(records[i])), i});
+  for (std::size_t i = 0; i < records.size(); ++i)
+    keys.push_back({table_order_key(name_of(records[i]), fixed_names, order_map), i});
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Record> sorted;
   sorted.reserve(records.size());

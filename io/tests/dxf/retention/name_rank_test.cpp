@@ -8,7 +8,8 @@ namespace {
 
 std::vector<std::string> ranked(std::vector<std::string> names, std::vector<std::string> fixed,
                                 std::vector<std::string> file) {
-  sort_by_table_order(names, fixed, file, [](const std::string& s) -> const std::string& { return s; });
+  sort_by_table_order(names, fixed, build_order_map(file),
+                      [](const std::string& s) -> const std::string& { return s; });
   return names;
 }
 
@@ -17,10 +18,10 @@ TEST(NameRank, RanksByFixedNamesThenFileListingThenKeepsTheRest) {
   EXPECT_EQ(ranked({"Dashed", "BYLAYER", "byblock"}, {"ByBlock", "ByLayer"}, {"Dashed"}),
             (std::vector<std::string>{"byblock", "BYLAYER", "Dashed"}));
   // Only ASCII letters fold: an accented capital and its small letter differ.
-  const TableOrderContext ctx = make_table_order({}, std::vector<std::string>{"\xC3\x89tage"});
-  EXPECT_EQ(table_order_key(ctx, "\xC3\x89TAGE"), (TableOrderKey{1, 0}));
-  EXPECT_EQ(table_order_key(ctx, "\xC3\xA9tage"), (TableOrderKey{2, 0}));
-  EXPECT_EQ(table_order_key(ctx, " \xC3\x89tage"), (TableOrderKey{2, 0}));  // not trimmed
+  const OrderMap map = build_order_map(std::vector<std::string>{"\xC3\x89tage"});
+  EXPECT_EQ(table_order_key("\xC3\x89TAGE", {}, map), (TableOrderKey{1, 0}));
+  EXPECT_EQ(table_order_key("\xC3\xA9tage", {}, map), (TableOrderKey{2, 0}));
+  EXPECT_EQ(table_order_key(" \xC3\x89tage", {}, map), (TableOrderKey{2, 0}));  // not trimmed
 }
 
 TEST(NameRank, HandleOrderedMap) {

@@ -7,7 +7,10 @@ namespace {
 
 std::vector<std::string> sorted(std::vector<std::string> records, std::vector<std::string> priority,
                                 std::vector<std::string> file) {
-  sort_by_table_order(records, priority, file, [](const std::string& s) -> const std::string& { return s; });
+  // As the import does: a table the file lists no names for keeps its order.
+  if (file.empty()) return records;
+  sort_by_table_order(records, priority, build_order_map(file),
+                      [](const std::string& s) -> const std::string& { return s; });
   return records;
 }
 
