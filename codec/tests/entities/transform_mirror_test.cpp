@@ -345,7 +345,7 @@ TEST(SectionLineTransform, offsets_turn_with_their_points) {
   SectionLineVertex second;
   second.position = {3, 0, 0};
   line.vertices = {first, second};
-  line.derive_from_vertices();
+  refresh_section_symbol_ends(line);
   CadEntity entity(line);
   entity.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 2);
   const SectionLine& s = *entity.get_if<SectionLine>();
