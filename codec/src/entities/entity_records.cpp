@@ -298,18 +298,18 @@ Underlay Underlay::default_of_kind(std::uint8_t kind) {
 
 SectionLine SectionLine::new_default() { return SectionLine{}; }
 
-void SectionLine::derive_from_vertices() {
-  if (vertices.empty()) return;
-  const SectionLineVertex& first = vertices.front();
-  const SectionLineVertex& last = vertices.back();
-  start_point = {first.position.x, first.position.y};
-  end_point = {last.position.x, last.position.y};
-  start_offset_y = first.offset.y;
-  end_offset_y = last.offset.y;
-  label.clear();
-  for (const auto& vertex : vertices) {
+void refresh_section_symbol_ends(SectionLine& line) {
+  if (line.vertices.empty()) return;
+  const SectionLineVertex& first = line.vertices.front();
+  const SectionLineVertex& last = line.vertices.back();
+  line.start_point = {first.position.x, first.position.y};
+  line.end_point = {last.position.x, last.position.y};
+  line.start_offset_y = first.offset.y;
+  line.end_offset_y = last.offset.y;
+  line.label.clear();
+  for (const auto& vertex : line.vertices) {
     if (!vertex.label.empty()) {
-      label = vertex.label;
+      line.label = vertex.label;
       break;
     }
   }

@@ -125,7 +125,7 @@ void entity_transform(SectionLine& line, const Matrix4& m) {
   }
   line.start_point = transform_xy(m, line.start_point);
   line.end_point = transform_xy(m, line.end_point);
-  line.derive_from_vertices();
+  refresh_section_symbol_ends(line);
 }
 void entity_apply_matrix(SectionLine& line, const Matrix4& m, const TextMirrorOptions&) { apply_checked(line, m); }
 

@@ -122,87 +122,88 @@ bool passes_record_start(std::string_view piece) {
   return words[1].front() == '$' || is_integer_literal(words[1]);
 }
 
-// The record tokenizer.
-class SatCursor {
- public:
-  SatCursor(std::string_view text, bool counted_strings) : m_text(text), m_counted(counted_strings) {}
+// The record tokenizer's state: one record's text, the read position and whether counted strings
+// ("@n text") are read, which holds for version 7 and later.
+struct SatCursor {
+  SatCursor(std::string_view record_text, bool counted_strings) : text(record_text), counted(counted_strings) {}
 
   void skip_space() {
-    while (m_pos < m_text.size() && is_token_space(m_text[m_pos])) ++m_pos;
+    while (pos < text.size() && is_token_space(text[pos])) ++pos;
   }
   std::string_view peek_word() {
     skip_space();
-    std::size_t end = m_pos;
-    while (end < m_text.size() && !is_token_space(m_text[end])) ++end;
-    return m_text.substr(m_pos, end - m_pos);
+    std::size_t end = pos;
+    while (end < text.size() && !is_token_space(text[end])) ++end;
+    return text.substr(pos, end - pos);
   }
   std::string_view take_word() {
     const std::string_view word = peek_word();
-    m_pos += word.size();
+    pos += word.size();
     return word;
   }
 
-  std::optional<AcisToken> next() {
-    skip_space();
-    if (m_pos >= m_text.size()) return std::nullopt;
-    const char first = m_text[m_pos];
-    if (first == '$' || (first == '@' && m_counted)) {
-      std::size_t k = m_pos + 1;
-      while (k < m_text.size() && is_token_space(m_text[k])) ++k;
-      if (k >= m_text.size()) {
-        m_pos = m_text.size();
-        return std::nullopt;
-      }
+  std::string_view text;
+  std::size_t pos = 0;
+  bool counted;
+};
+
+AcisToken classify_sat_word(std::string_view word) {
+  if (is_integer_literal(word)) {
+    const std::int64_t v = *parse_integer<std::int64_t>(word);
+    if (v == 0 && word.front() == '-') return AcisToken::real_value(-0.0);
+    return AcisToken::integer_value(v);
+  }
+  if (const auto d = parse_double(word)) return AcisToken::real_value(*d);
+  if (word == "F") return AcisToken::logical(false);
+  if (word == "T") return AcisToken::logical(true);
+  const std::string low = vorn::ascii_lowercase(word);
+  if (low == "true") return AcisToken::logical(true);
+  if (low == "false") return AcisToken::logical(false);
+  if (low == "in" || low == "out" || low == "single" || low == "double" || low == "forward" || low == "unknown" ||
+      low == "reversed") {
+    return AcisToken::keyword(low);
+  }
+  return AcisToken::word(std::string(word));
+}
+
+// The next value of the record, or nothing at the end of its values.
+std::optional<AcisToken> next_sat_token(SatCursor& cursor) {
+  cursor.skip_space();
+  const std::string_view text = cursor.text;
+  if (cursor.pos >= text.size()) return std::nullopt;
+  const char first = text[cursor.pos];
+  if (first == '$' || (first == '@' && cursor.counted)) {
+    std::size_t k = cursor.pos + 1;
+    while (k < text.size() && is_token_space(text[k])) ++k;
+    if (k >= text.size()) {
+      cursor.pos = text.size();
+      return std::nullopt;
     }
-    if (first == '@' && m_counted) {
-      ++m_pos;
-      const auto count = parse_integer<std::uint64_t>(take_word()).value_or(0);
-      skip_space();
-      if (m_text.size() - m_pos >= count) {
-        std::string s(m_text.substr(m_pos, count));
-        m_pos += count;
-        return AcisToken::counted_string(std::move(s));
-      }
-      std::string s(trim(m_text.substr(m_pos)));
-      m_pos = m_text.size();
+  }
+  if (first == '@' && cursor.counted) {
+    ++cursor.pos;
+    const auto count = parse_integer<std::uint64_t>(cursor.take_word()).value_or(0);
+    cursor.skip_space();
+    if (text.size() - cursor.pos >= count) {
+      std::string s(text.substr(cursor.pos, count));
+      cursor.pos += count;
       return AcisToken::counted_string(std::move(s));
     }
-    if (first == '#') {
-      ++m_pos;
-      return AcisToken::terminator();
-    }
-    if (first == '$') {
-      ++m_pos;
-      skip_space();
-      return AcisToken::pointer(parse_integer<std::int32_t>(take_word()).value_or(-1));
-    }
-    return classify(take_word());
+    std::string s(trim(text.substr(cursor.pos)));
+    cursor.pos = text.size();
+    return AcisToken::counted_string(std::move(s));
   }
-
-  static AcisToken classify(std::string_view word) {
-    if (is_integer_literal(word)) {
-      const std::int64_t v = *parse_integer<std::int64_t>(word);
-      if (v == 0 && word.front() == '-') return AcisToken::real_value(-0.0);
-      return AcisToken::integer_value(v);
-    }
-    if (const auto d = parse_double(word)) return AcisToken::real_value(*d);
-    if (word == "F") return AcisToken::logical(false);
-    if (word == "T") return AcisToken::logical(true);
-    const std::string low = vorn::ascii_lowercase(word);
-    if (low == "true") return AcisToken::logical(true);
-    if (low == "false") return AcisToken::logical(false);
-    if (low == "in" || low == "out" || low == "single" || low == "double" || low == "forward" || low == "unknown" ||
-        low == "reversed") {
-      return AcisToken::keyword(low);
-    }
-    return AcisToken::word(std::string(word));
+  if (first == '#') {
+    ++cursor.pos;
+    return AcisToken::terminator();
   }
-
- private:
-  std::string_view m_text;
-  std::size_t m_pos = 0;
-  bool m_counted;
-};
+  if (first == '$') {
+    ++cursor.pos;
+    cursor.skip_space();
+    return AcisToken::pointer(parse_integer<std::int32_t>(cursor.take_word()).value_or(-1));
+  }
+  return classify_sat_word(cursor.take_word());
+}
 
 vorn::Result<AcisRecord, SatParseError> parse_sat_record(std::string_view text, std::uint32_t major,
                                                          std::int64_t& counter) {
@@ -231,7 +232,7 @@ vorn::Result<AcisRecord, SatParseError> parse_sat_record(std::string_view text, 
     return SatParseError{SatParseError::BadRecord, "missing entity type in: " + std::string(text), 0};
   }
   record.type_name = std::string(type_name);
-  if (const auto attribute = cursor.next()) {
+  if (const auto attribute = next_sat_token(cursor)) {
     if (attribute->kind == AcisToken::Kind::Pointer || attribute->kind == AcisToken::Kind::Integer) {
       record.link = static_cast<std::int32_t>(attribute->integer);
     }
@@ -239,11 +240,11 @@ vorn::Result<AcisRecord, SatParseError> parse_sat_record(std::string_view text, 
   if (major >= 7) {
     const std::string_view next = cursor.peek_word();
     if (!next.empty() && next[0] != '#' && next[0] != '$' && next[0] != '@' && is_integer_literal(next)) {
-      const auto token = cursor.next();
+      const auto token = next_sat_token(cursor);
       if (token && token->kind == AcisToken::Kind::Integer) record.link_value = static_cast<std::int32_t>(token->integer);
     }
   }
-  while (const auto token = cursor.next()) {
+  while (const auto token = next_sat_token(cursor)) {
     if (token->kind == AcisToken::Kind::Terminator) break;
     record.tokens.push_back(*token);
   }

@@ -345,7 +345,7 @@ TEST(SectionLineTransform, offsets_turn_with_their_points) {
   SectionLineVertex second;
   second.position = {3, 0, 0};
   line.vertices = {first, second};
-  line.derive_from_vertices();
+  refresh_section_symbol_ends(line);
   CadEntity entity(line);
   entity.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 2);
   const SectionLine& s = *entity.get_if<SectionLine>();
@@ -354,6 +354,40 @@ TEST(SectionLineTransform, offsets_turn_with_their_points) {
   EXPECT_NEAR(s.start_point.y, 1.0, 1e-12);
   EXPECT_NEAR(s.end_point.y, 3.0, 1e-12);
   EXPECT_EQ(s.label, "A");
+}
+
+// The ends are taken from the first and last vertex, the label from the first
+// vertex that has one; a line without vertices keeps what it had.
+TEST(SectionLineTransform, ends_and_label_come_from_the_vertex_list) {
+  SectionLine line;
+  line.label = "old";
+  line.start_point = {7, 7};
+  line.end_offset_y = 5.0;
+  refresh_section_symbol_ends(line);
+  EXPECT_EQ(line.label, "old");
+  EXPECT_EQ(line.start_point, (Point2d{7, 7}));
+  EXPECT_EQ(line.end_offset_y, 5.0);
+
+  SectionLineVertex first;
+  first.position = {1, 2, 9};
+  first.offset = {0, 4, 0};
+  SectionLineVertex middle;
+  middle.label = "B";
+  SectionLineVertex last;
+  last.position = {5, 6, 9};
+  last.offset = {0, -3, 0};
+  last.label = "C";
+  line.vertices = {first, middle, last};
+  refresh_section_symbol_ends(line);
+  EXPECT_EQ(line.start_point, (Point2d{1, 2}));
+  EXPECT_EQ(line.end_point, (Point2d{5, 6}));
+  EXPECT_EQ(line.start_offset_y, 4.0);
+  EXPECT_EQ(line.end_offset_y, -3.0);
+  EXPECT_EQ(line.label, "B");
+
+  line.vertices = {first, SectionLineVertex{}};
+  refresh_section_symbol_ends(line);
+  EXPECT_EQ(line.label, "");
 }
 
 TEST(DrawingViewTransform, border_is_resorted_and_rotation_follows) {

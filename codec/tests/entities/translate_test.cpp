@@ -258,7 +258,7 @@ TEST(Translate, leaders_tables_and_frames) {
     vertex.offset = {0, 1, 0};
     section.vertices.push_back(vertex);
   }
-  section.derive_from_vertices();
+  refresh_section_symbol_ends(section);
   const SectionLine sl = moved(section, {1, 1, 1});
   const BoundingBox section_box = CadEntity(sl).as_entity_trait().bounding_box();
   EXPECT_EQ(section_box.min, (Vector3{1, -4, 1}));

@@ -201,14 +201,14 @@ struct SectionLine {
   std::int16_t symbol_flags_2 = 0;
   std::int16_t section_flags = 0;
 
-  // Sets label, start/end points and offsets from the vertices (no change
-  // when there are none).
-  void derive_from_vertices();
-
   // A section line with default common data (layer "0", linetype scale 1.0),
   // no vertices and a symbol scale of 1.0.
   static SectionLine new_default();
 };
+
+// Sets the label, the start and end points and their offsets again from the
+// vertices (no change when there are none).
+void refresh_section_symbol_ends(SectionLine& line);
 
 struct DrawingView {
   CadEntityCommon common;

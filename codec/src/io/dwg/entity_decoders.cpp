@@ -31,6 +31,7 @@ namespace {
 
 using entity_decoding::block_name_for_handle;
 using entity_decoding::push_decoded_entity;
+using entity_decoding::push_staged_attribute;
 using entity_decoding::text_style_name_for_handle;
 
 template <class Target>
@@ -171,7 +172,7 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       attrib.common = std::move(common);
       copy_attribute(context, data, attrib);
       const std::uint64_t owner = attrib.common.owner_handle;
-      chunk.attributes_by_owner.emplace_back(owner, std::move(attrib));
+      push_staged_attribute(chunk.attributes_by_owner, owner, std::move(attrib));
       return true;
     }
     case 3: {

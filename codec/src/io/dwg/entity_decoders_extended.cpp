@@ -350,7 +350,7 @@ std::optional<SectionLine> read_section_symbol(MergedReader& record) {
     if (record.any_failed()) break;
     line.vertices.push_back(std::move(vertex));
   }
-  line.derive_from_vertices();
+  refresh_section_symbol_ends(line);
   return line;
 }
 

@@ -249,8 +249,8 @@ bool decode_modeler_entity(const DecodeContext& context, const DecodeWorkItem& i
       if (r.face_budget_exceeded) {
         std::uint64_t indices = 0;
         for (const MeshFace& face : mesh.faces) indices += face.indices.size();
-        chunk.mesh_budget_events.emplace_back(
-            item.handle,
+        push_mesh_budget_event(
+            chunk, item.handle,
             fmt::format("MESH 0x{:X} exceeded the reader face budget ({} faces and {} indices kept; limit {} faces / "
                         "{} indices). Set DwgReadOptions.max_mesh_faces and max_mesh_face_indices to raise or remove "
                         "the limit",

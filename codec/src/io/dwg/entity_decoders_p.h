@@ -25,6 +25,17 @@ void push_decoded_entity(DecodedChunk& chunk, Kind&& entity) {
   chunk.entities.push_back(allocate_entity(chunk.arena, std::forward<Kind>(entity)));
 }
 
+// An ATTRIB waits under its owner's handle until the builder attaches it to its INSERT.
+inline void push_staged_attribute(std::vector<std::pair<std::uint64_t, Attrib>>& attributes_by_owner,
+                                  std::uint64_t owner, Attrib attrib) {
+  attributes_by_owner.emplace_back(owner, std::move(attrib));
+}
+
+// One MESH record whose faces were cut by the reader's face budget.
+inline void push_mesh_budget_event(DecodedChunk& chunk, std::uint64_t handle, std::string message) {
+  chunk.mesh_budget_events.emplace_back(handle, std::move(message));
+}
+
 inline std::string block_name_for_handle(const DecodeContext& context, std::uint64_t handle) {
   return table_name_or(context.names->block_records, handle, fmt::format("*U{}", handle));
 }

@@ -15,7 +15,7 @@ void stage_polyline(const DecodeWorkItem& item, MergedReader& record, std::int32
                     DecodedChunk& chunk) {
   std::vector<std::uint64_t> handles = read_handle_list(record, owned_count, kMaxPolylineVertexHandles, true);
   chunk.polylines.polyline_vertex_handles.emplace_back(item.handle, std::move(handles));
-  chunk.polylines.pending_polylines.emplace_back(item.handle, std::move(entity));
+  push_pending_polyline(chunk.polylines, item.handle, std::move(entity));
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& 
     case 10: {
       Vertex2DRecord data;
       DwgObjectReader::read_vertex_2d(data, record, vc);
-      staging.vertices_by_owner.emplace_back(common.owner_handle, StagedVertex2D{item.handle, data.vertex});
+      push_staged_vertex(staging.vertices_by_owner, common.owner_handle, StagedVertex2D{item.handle, data.vertex});
       return true;
     }
     case 11:
@@ -40,14 +40,16 @@ bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& 
       Vertex3DRecord data;
       DwgObjectReader::read_vertex_3d(data, record);
       const std::uint64_t owner = common.owner_handle;
-      staging.vertices_by_owner.emplace_back(owner, StagedVertex3D{std::move(common), item.handle, data.point, data.flags});
+      push_staged_vertex(staging.vertices_by_owner, owner,
+                         StagedVertex3D{std::move(common), item.handle, data.point, data.flags});
       return true;
     }
     case 14: {
       PfaceFaceRecord data;
       DwgObjectReader::read_pface_face(data, record);
       const std::uint64_t owner = common.owner_handle;
-      staging.vertices_by_owner.emplace_back(owner, FaceRecord{std::move(common), item.handle, data.vertex_indices});
+      push_staged_vertex(staging.vertices_by_owner, owner,
+                         FaceRecord{std::move(common), item.handle, data.vertex_indices});
       return true;
     }
     case 15: {

@@ -66,6 +66,17 @@ struct PolylineStaging {
   }
 };
 
+// A decoded polyline waits under its own handle for its vertices and SEQEND.
+inline void push_pending_polyline(PolylineStaging& staging, std::uint64_t handle, CadEntity entity) {
+  staging.pending_polylines.emplace_back(handle, std::move(entity));
+}
+
+// A vertex or face record joins its owner's children in decode order.
+inline void push_staged_vertex(std::vector<std::pair<std::uint64_t, StagedVertex>>& vertices_by_owner,
+                               std::uint64_t owner, StagedVertex vertex) {
+  vertices_by_owner.emplace_back(owner, std::move(vertex));
+}
+
 // The builder's side: every chunk's staging merged in chunk order.
 class PolylineAssembly {
  public:

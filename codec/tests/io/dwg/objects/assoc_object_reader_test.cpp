@@ -385,6 +385,40 @@ TEST(ConstraintGroupReader, VersionZeroUsesTheListedLayout) {
   EXPECT_EQ(line.body.points, (std::vector<Vector3>{{1.0, 2.0, 0.0}, {0.0, 1.0, 0.0}}));
 }
 
+// A dimensional constraint of a version-0 group reads one flag bit before its
+// dependencies; the second flag is true without being read.
+TEST(ConstraintGroupReader, VersionZeroDistanceConstraintReadsOneFlag) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_group_head(b, 0, 5);
+  b.main.write_bit_long(1);
+  b.write_text("AcDistanceConstraint");
+  b.main.write_bit_long(7);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(8);
+  b.main.write_bit_long(40);
+  b.main.write_bit(false);
+  b.write_handle(0x72);
+  b.write_handle(0x73);
+  b.main.write_raw_char(1);
+  b.main.write_bd_point(1.0, 2.0, 3.0);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const auto out = read(b, "ASSOC2DCONSTRAINTGROUP", &r);
+  const ConstraintGroup& group = group_of(out);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(r.read_bit_short(), 77);
+  ASSERT_EQ(group.nodes.size(), 2u);
+  const ConstraintNodeBody& body = group.nodes[1].body;
+  EXPECT_EQ(body.tag, 6u);
+  EXPECT_EQ(body.constraint_id, 40);
+  EXPECT_FALSE(body.first_flag);
+  EXPECT_TRUE(body.second_flag);
+  EXPECT_EQ(body.handles, (std::vector<std::uint64_t>{0x72, 0x73}));
+  EXPECT_EQ(body.byte, 1u);
+  EXPECT_TRUE(body.point_present);
+  EXPECT_EQ(body.points, (std::vector<Vector3>{{1.0, 2.0, 3.0}}));
+}
+
 void write_current_nodes(EntityRecordBuilder& b, std::int32_t class_index, bool flag_before) {
   b.main.write_bit_long(1);  // root id, no connections, flag
   b.main.write_bit_long(0);

@@ -109,7 +109,7 @@ CadResult<SectionLine> read_sectionline_entity(DxfPairStream& stream) {
     }
     return true;
   }));
-  line.derive_from_vertices();
+  refresh_section_symbol_ends(line);
   return line;
 }
 

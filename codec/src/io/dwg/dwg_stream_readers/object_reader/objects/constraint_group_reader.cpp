@@ -44,7 +44,10 @@ void read_integer_list(ConstraintNodeBody& body, MergedReader& r) {
 }
 
 // The two handles and the byte of the angle, distance and radius constraints.
-void read_dimensional(ConstraintNodeBody& body, MergedReader& r) {
+// The start every dimensional (angle, distance, radius) constraint shares: the
+// constraint start, the value and dimension dependencies and a byte.
+void read_explicit_constraint_base(ConstraintNodeBody& body, MergedReader& r, bool legacy) {
+  read_constraint_start(body, r, legacy);
   body.handles.push_back(r.read_handle_reference());
   body.handles.push_back(r.read_handle_reference());
   body.byte = r.read_raw_char();
@@ -195,8 +198,7 @@ ConstraintNodeBody read_constraint_node_body(MergedReader& r, std::string_view c
       break;
     case 4:
     case 7:
-      read_constraint_start(body, r, legacy);
-      read_dimensional(body, r);
+      read_explicit_constraint_base(body, r, legacy);
       break;
     case 5:
       read_constraint_start(body, r, legacy);
@@ -206,8 +208,7 @@ ConstraintNodeBody read_constraint_node_body(MergedReader& r, std::string_view c
       }
       break;
     case 6:
-      read_constraint_start(body, r, legacy);
-      read_dimensional(body, r);
+      read_explicit_constraint_base(body, r, legacy);
       if (body.byte != 0) {
         body.point_present = true;
         read_points(body, r, 1);
