@@ -91,6 +91,14 @@ TEST(MergeClippedContent, ImagesGainAClipRing) {
             (std::vector<std::vector<Vec2>>{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}));
   EXPECT_EQ(target.scene.bounds, (SceneBounds{5, 0, 10, 10}));
 
+  // An image item naming an image the scene does not hold is dropped.
+  Scene dangling = source;
+  dangling.items[0].image = 1;
+  SceneBuilder dropped = rig.make();
+  merge_clipped_content(dropped, dangling, geom::ClipRect{0, 0, 10, 10});
+  EXPECT_TRUE(dropped.scene.items.empty());
+  EXPECT_TRUE(dropped.scene.images.empty());
+
   SceneBuilder outside = rig.make();
   merge_clipped_content(outside, source, geom::ClipRect{20, 20, 30, 30});
   EXPECT_TRUE(outside.scene.items.empty());

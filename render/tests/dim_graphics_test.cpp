@@ -230,6 +230,18 @@ TEST(DimensionGraphics, AngularAndArcLength) {
   const DimensionGraphics above = build_dimension(arc, symbol_above, stroke_font(), 1.0);
   EXPECT_EQ(above.text.find("\u2312"), std::string::npos);
   EXPECT_EQ(above.over_mask.size(), 1u);  // the arc symbol
+  // With a one-character text the symbol is as wide as the text is high (its
+  // half width is the larger of half the text width and half the height) and
+  // rises 0.35 of the height at its middle.
+  auto one_digit = arc;
+  one_digit.text = "1";
+  const DimensionGraphics narrow = build_dimension(one_digit, symbol_above, stroke_font(), 1.0);
+  ASSERT_EQ(narrow.over_mask.size(), 1u);
+  const std::vector<Vec2>& symbol = narrow.polylines[narrow.over_mask[0]];
+  ASSERT_EQ(symbol.size(), 13u);
+  const double h = symbol_above.textHeight;
+  EXPECT_NEAR(distance(symbol.front(), symbol.back()), h, 1e-9);
+  EXPECT_NEAR(distance(symbol[6], (symbol.front() + symbol.back()) / 2.0), 0.35 * h, 1e-9);
   int extension_lines = 0;
   for (const std::uint8_t c : above.polyline_classes) extension_lines += c;
   EXPECT_EQ(extension_lines, 2);
@@ -695,6 +707,27 @@ TEST(DimensionScene, DeepDimensionsAreDrawnFromTheirPoints) {
     ASSERT_FALSE(scene.items.empty());
     EXPECT_EQ(scene.bounds.max_x > 50.0, levels == 15);  // the block's marker line
   }
+}
+
+// A line record goes before the text fill when it retraces, in the same
+// direction, a segment of a polyline drawn over the mask; a text always does.
+TEST(DimensionFrame, LinesRetracingTheMaskedSymbolGoBeforeTheTextFill) {
+  DimensionGraphics g;
+  g.polylines = {{{0, 0}, {1, 0}}, {{5, 5}, {6, 5}, {7, 6}}};
+  g.polyline_classes = {0, 0};
+  g.over_mask = {1, 7};  // an index past the polylines is skipped
+  const struct {
+    doc::Line line;
+    bool before;
+  } cases[] = {{testing::line(5, 5, 6, 5), true},  {testing::line(6, 5, 7, 6), true},
+               {testing::line(6, 5, 5, 5), false}, {testing::line(0, 0, 1, 0), false},
+               {testing::line(5, 5, 7, 6), false}, {testing::line(5, 5, 6, 5.1), false}};
+  for (const auto& c : cases) {
+    const doc::Entity record{doc::EntityKind{c.line}, {}, doc::Handle{1}};
+    EXPECT_EQ(text_fill_goes_before(record, g), c.before) << c.line.start.x << ", " << c.line.start.y;
+  }
+  const doc::Entity text{doc::EntityKind{doc::Text{}}, {}, doc::Handle{2}};
+  EXPECT_TRUE(text_fill_goes_before(text, g));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(GlyphDetail, FromOutputSizeAndTolerance) {
   const Case cases[] = {{0.0, {Kind::Exact, 0}},      {-1.0, {Kind::Exact, 0}},  {NAN, {Kind::Exact, 0}},
                         {0.25, {Kind::Level, -4}},    {0.2499, {Kind::Exact, 0}}, {4.0, {Kind::Level, 0}},
                         {100.0, {Kind::Level, 4}},    {499.0, {Kind::Level, 6}},  {500.0, {Kind::Box, 0}},
-                        {1e9, {Kind::Box, 0}}};
+                        {1e9, {Kind::Box, 0}},        {INFINITY, {Kind::Exact, 0}}};
   for (const Case& c : cases) {
     EXPECT_EQ(glyph_detail_for({1.0, 0.0}, {0.0, 0.0}, c.tolerance), c.detail) << c.tolerance;
   }

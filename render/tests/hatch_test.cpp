@@ -221,5 +221,18 @@ TEST(HatchScene, PatternTooFineForTheViewIsFilled) {
   }
 }
 
+// One span of a pattern line takes at most 100,000 pattern steps: a solid
+// dash of 0.01 across a 2000-long strip stops after exactly 100,000 dashes.
+TEST(HatchPattern, OneSpanStopsAfterOneHundredThousandSteps) {
+  const std::vector<std::vector<Vec2>> strip{{{0, -0.5}, {2000, -0.5}, {2000, 0.5}, {0, 0.5}, {0, -0.5}}};
+  const std::vector<doc::PatternLine> fine_dashes{{0, 0, 0, 0, 10, {0.01}}};
+  const auto pieces = hatch_pattern_pieces(strip, fine_dashes, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr);
+  ASSERT_EQ(pieces.size(), 100'000u);
+  EXPECT_EQ(pieces.front(), (HatchPiece{{0, 0}, {0.01, 0}}));
+  ASSERT_EQ(pieces.back().size(), 2u);
+  EXPECT_NEAR(pieces.back()[1].x, 1000.0, 1e-6);
+  EXPECT_EQ(pieces.back()[1].y, 0.0);
+}
+
 }  // namespace
 }  // namespace vorn::render

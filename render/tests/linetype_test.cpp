@@ -133,6 +133,8 @@ TEST(DashPattern, PatternsBelowTheThresholdDrawContinuous) {
   EXPECT_FALSE(linetype_pattern_placement(lt, DashMode::Open, 10.0, 1.0, 0.8, 0.0));
   EXPECT_FALSE(dash_pieces_for_length(lt, DashMode::Open, 0.0, 1.0, 0.0, 0.0));
   EXPECT_TRUE(dash_pieces_for_length(lt, DashMode::Open, 10.0, 1.0, 0.7, 0.0));
+  // A pattern exactly as long as the threshold is still dashed.
+  EXPECT_GT(dash_polyline(pts, lt, DashMode::Open, 1.0, 0.75, 0.0).size(), 1u);
 }
 
 TEST(DashPolyline, ZeroLengthSegmentsAndDots) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "stroke_p.h"
 #include "vorn/render/paper.h"
@@ -306,6 +308,124 @@ TEST(Raster, LineweightsSetTheStrokeWidth) {
     for (int y = 0; y < 16; ++y)
       coverage += 1.0 - pixmap->bytes[(static_cast<std::size_t>(y) * 32 + 16) * 4 + 1] / 255.0;
     EXPECT_NEAR(coverage, ppm > 0.0f ? 0.35 * 11.811 : 1.0, 0.05);
+  }
+}
+
+// A point is a 1.5-pixel square from half a pixel above and left of its
+// position; a construction line flagged as a ray starts at its base point.
+TEST(Raster, PointSquareAndRayStart) {
+  Scene scene;
+  scene.points = {{16, 8}, {4, 12}, {1, 0}};
+  SceneItem point;
+  point.kind = SceneItemKind::Point;
+  point.count = 1;
+  point.rgb = {255, 0, 0};
+  scene.items.push_back(point);
+  SceneItem ray = point;
+  ray.kind = SceneItemKind::ConstructionLine;
+  ray.first = 1;
+  ray.count = 2;
+  ray.construction_flags = 1;
+  scene.items.push_back(ray);
+  const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  ASSERT_TRUE(pixmap);
+  auto coverage = [&](int x, int y) {  // red over white: green falls with the coverage
+    return 1.0 - pixmap->bytes[(static_cast<std::size_t>(y) * 32 + x) * 4 + 1] / 255.0;
+  };
+  // The square covers [15.5, 17] x [7.5, 9] in pixels.
+  const struct { int x, y; double c; } cases[] = {
+      {15, 7, 0.25}, {16, 7, 0.5}, {17, 7, 0.0}, {15, 8, 0.5}, {16, 8, 1.0},
+      {17, 8, 0.0},  {15, 9, 0.0}, {16, 9, 0.0}, {14, 8, 0.0}, {16, 6, 0.0},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(coverage(c.x, c.y), c.c, 0.03) << c.x << ", " << c.y;
+  // The ray along +x from (4, 12) lies on pixel row 4 (from y 3.5 to 4.5).
+  EXPECT_NEAR(coverage(2, 3) + coverage(2, 4), 0.0, 0.03);
+  EXPECT_NEAR(coverage(10, 3) + coverage(10, 4), 1.0, 0.05);
+  EXPECT_NEAR(coverage(31, 3) + coverage(31, 4), 1.0, 0.05);
+}
+
+// Image pixels keep their channels: a uniform image paints its own colour.
+TEST(Raster, ImagePixelsKeepTheirChannels) {
+  Scene scene;
+  auto pixels = std::make_shared<PixelBuffer>();
+  pixels->width = 4;
+  pixels->height = 4;
+  for (int i = 0; i < 16; ++i) pixels->bytes.insert(pixels->bytes.end(), {30, 200, 90, 255});
+  SceneImage image;
+  image.pixels = pixels;
+  image.origin = {0, 16};
+  image.u_step = {8, 0};
+  image.v_step = {0, -4};
+  scene.images.push_back(image);
+  scene.points = {{0, 16}, {32, 16}, {32, 0}, {0, 0}};
+  SceneItem item;
+  item.kind = SceneItemKind::Image;
+  item.count = 4;
+  scene.items.push_back(item);
+  const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  ASSERT_TRUE(pixmap);
+  const std::uint8_t* p = &pixmap->bytes[(8 * 32 + 16) * 4];
+  EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{30, 200, 90, 255}));
+}
+
+// Every row's sizes agree with the sizes its display name states (inch rows
+// at 25.4 mm to the inch), and its name and every alias find that row.
+TEST(PaperTable, SizesMatchTheirNamesAndAliasesFindTheirRow) {
+  const auto table = paper_table();
+  ASSERT_EQ(table.size(), 25u);
+  for (const PaperTableRow& row : table) {
+    SCOPED_TRACE(std::string(row.name));
+    const std::string name(row.name);
+    double w = 0.0, h = 0.0;
+    char unit[16] = {};
+    const auto open = name.find('(');
+    ASSERT_NE(open, std::string::npos);
+    ASSERT_EQ(std::sscanf(name.c_str() + open, "(%lf x %lf %15[A-Za-z])", &w, &h, unit), 3);
+    const bool inches = std::string(unit) == "Inches";
+    EXPECT_TRUE(inches || std::string(unit) == "MM");
+    EXPECT_EQ(row.unit, inches ? 1 : 0);
+    EXPECT_NEAR(row.width_mm, inches ? w * 25.4 : w, 1e-9);
+    EXPECT_NEAR(row.height_mm, inches ? h * 25.4 : h, 1e-9);
+    EXPECT_LE(row.width_mm, row.height_mm);
+    ASSERT_TRUE(paper_size_by_name(row.name));
+    EXPECT_EQ(paper_size_by_name(row.name)->name, row.name);
+    for (const std::string_view alias : row.aliases) {
+      SCOPED_TRACE(std::string(alias));
+      ASSERT_TRUE(paper_size_by_name(alias));
+      EXPECT_EQ(paper_size_by_name(alias)->name, row.name);
+    }
+  }
+}
+
+// The caps of a wide segment (half width 1 from (0, 0) to (10, 0)): square
+// caps extend the outline by the half width, triangle caps end in a point a
+// half width out, round caps are a half disc.
+TEST(StrokeExpansion, CapShapesCoverTheirArea) {
+  const std::vector<Vec2> segment{{0, 0}, {10, 0}};
+  auto covered = [](const std::vector<Vec2>& tris, Vec2 p) {
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+      const double c1 = cross(tris[i + 1] - tris[i], p - tris[i]);
+      const double c2 = cross(tris[i + 2] - tris[i + 1], p - tris[i + 1]);
+      const double c3 = cross(tris[i] - tris[i + 2], p - tris[i + 2]);
+      if ((c1 >= 0 && c2 >= 0 && c3 >= 0) || (c1 <= 0 && c2 <= 0 && c3 <= 0)) return true;
+    }
+    return false;
+  };
+  struct Case {
+    std::uint8_t end;
+    Vec2 probe;
+    bool inside;
+  };
+  const Case cases[] = {
+      {2, {10.9, 0.9}, true},   {2, {10.9, -0.9}, true},  {2, {-0.9, 0.9}, true},  {2, {-0.9, -0.9}, true},
+      {2, {10.5, -0.1}, true},  {2, {-0.5, 0.1}, true},   {2, {11.1, 0.0}, false}, {2, {5.0, 1.1}, false},
+      {4, {10.9, 0.0}, true},   {4, {10.5, 0.6}, false},  {4, {-0.9, 0.0}, true},  {4, {-0.5, -0.6}, false},
+      {0, {10.7, 0.7}, true},   {0, {10.75, 0.75}, false}, {0, {-0.7, -0.7}, true}, {0, {-0.75, 0.75}, false},
+      {1, {10.1, 0.0}, false},  {1, {9.9, 0.9}, true},
+  };
+  for (const Case& c : cases) {
+    const auto tris = stroke_outline_with_caps_joins(segment, c.end, 0, 1.0);
+    EXPECT_EQ(covered(tris, c.probe), c.inside) << int{c.end} << " at " << c.probe.x << ", " << c.probe.y;
   }
 }
 
