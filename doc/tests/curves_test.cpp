@@ -147,6 +147,16 @@ TEST(ClipPolygon, Rules) {
   EXPECT_FALSE(has_clip_polygon(clip));
   clip.enabled = true;
   EXPECT_TRUE(has_clip_polygon(clip));
+  // Corners given the other way round: each bound takes the smaller or larger of both.
+  clip.points = {{1, 5}, {3, 2}};
+  EXPECT_EQ(ClipBoundary::polygon(clip), (std::vector<Vec2>{{1, 2}, {3, 2}, {3, 5}, {1, 5}}));
+  clip.points = {{3, 2}, {1, 5}};
+  EXPECT_EQ(ClipBoundary::polygon(clip), (std::vector<Vec2>{{1, 2}, {3, 2}, {3, 5}, {1, 5}}));
+  // Three or more points pass through as given, up to 4096 of them.
+  clip.points = {{0, 0}, {4, 0}, {0, 3}};
+  EXPECT_EQ(ClipBoundary::polygon(clip), clip.points);
+  clip.points.assign(4096, Vec2{1, 1});
+  EXPECT_EQ(ClipBoundary::polygon(clip).size(), 4096u);
   clip.points = {{1, 1}};
   EXPECT_TRUE(ClipBoundary::polygon(clip).empty());
   clip.points = {{0, 0}, {NAN, 1}, {2, 2}};

@@ -159,10 +159,12 @@ TEST(DimStyle, NonFiniteFieldBlocksEveryOverride) {
   DimStyle style = DimStyle::standard();
   style.linearFactor = std::numeric_limits<double>::infinity();
   EXPECT_TRUE(DimStyle::to_json_value(style)["linearFactor"].is_null());
-  DimOverrides overrides{{"DIMASZ", 0.5}, {"DIMLFAC", 2.0}};
+  // DIMTXT comes after DIMLFAC in key order: once the null field is fixed it applies.
+  DimOverrides overrides{{"DIMASZ", 0.5}, {"DIMLFAC", 2.0}, {"DIMTXT", 1.0}};
   EXPECT_EQ(apply_dim_overrides(style, overrides), std::vector<std::string>{"DIMASZ"});
   EXPECT_EQ(style.linearFactor, 2.0);
   EXPECT_EQ(style.arrowSize, 0.18);
+  EXPECT_EQ(style.textHeight, 1.0);
 }
 
 TEST(DimStyle, JsonRoundTripAndForms) {

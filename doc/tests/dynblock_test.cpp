@@ -258,6 +258,8 @@ TEST_F(DynBlockFixture, ParametersAndLookupAction) {
   EXPECT_EQ(p.linked_node_ids, (std::vector<std::int32_t>{5, 0}));
   EXPECT_EQ(p.second, (Point3{3, 4, 12}));
   EXPECT_EQ(p.label, "Distance1");
+  EXPECT_EQ(p.description, "desc");
+  EXPECT_FALSE(p.base_at_midpoint);
   EXPECT_EQ(p.values.kind_flags, 8);
   EXPECT_EQ(p.values.maximum, 9.0);
   EXPECT_EQ(p.values.values, (std::vector<double>{1.0, 2.0}));
@@ -442,9 +444,22 @@ TEST_F(DynBlockFixture, RepresentationEdgeCases) {
   add_object("BLOCKLOOKUPPARAMETER", 0x30, lookup);
   Groups polar = node_header(6, "Polar", true);
   Groups polar_own = {{"AcDbBlock2PtParameter", 100},   {"0", 1010},   {"0", 1020}, {"1", 1011}, {"0", 1021},
-                      {"AcDbBlockPolarParameter", 100}, {"Dist", 305}, {"", 306},   {"Ang", 307}};
+                      {"AcDbBlockPolarParameter", 100}, {"Dist", 305}, {"Far", 306},  {"Ang", 307},
+                      {"Turn", 308}};
   polar.insert(polar.end(), polar_own.begin(), polar_own.end());
   add_object("BLOCKPOLARPARAMETER", 0x31, polar);
+
+  // The polar parameter's two labels and descriptions.
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 2u);
+  const DynParameter& p = graph->parameters[1];
+  EXPECT_EQ(p.kind, DynParameterKind::Polar);
+  EXPECT_EQ(p.label, "Dist");
+  EXPECT_EQ(p.description, "Far");
+  EXPECT_EQ(p.second_label, "Ang");
+  EXPECT_EQ(p.second_description, "Turn");
+  EXPECT_EQ(p.second, (Point3{1, 0, 0}));
 
   drawing.header.set("ANGDIR", HeaderValue::integer(1));
   drawing.header.set("ANGBASE", HeaderValue::real(M_PI / 2));

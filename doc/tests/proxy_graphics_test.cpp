@@ -141,6 +141,21 @@ TEST(ProxyGraphics, CircleThroughPointsAndFilledCircle) {
   EXPECT_EQ(kind_get<Circle>(out[1].kind), (Circle{{5, 0, 0}, 2}));
 }
 
+// A circle through three points in a tilted plane shows as the ellipse it
+// projects to: the plane's normal leans 60 degrees from z, so the half axis
+// across the tilt shrinks to a half.
+TEST(ProxyGraphics, TiltedCircleThroughPointsProjectsToAnEllipse) {
+  const double s = std::sqrt(3.0) / 2.0;
+  auto out = decode(Stream().record(3, Payload().point(0.5, 0, -s).point(0, 1, 0).point(-0.5, 0, s)));
+  ASSERT_EQ(out.size(), 1u);
+  const auto& e = kind_get<Ellipse>(out[0].kind);
+  EXPECT_NEAR(e.center.x, 0.0, 1e-12);
+  EXPECT_NEAR(e.center.y, 0.0, 1e-12);
+  EXPECT_NEAR(std::hypot(e.major_axis.x, e.major_axis.y), 1.0, 1e-12);
+  EXPECT_NEAR(std::fabs(e.major_axis.y), 1.0, 1e-12);
+  EXPECT_NEAR(e.ratio, 0.5, 1e-12);
+}
+
 TEST(ProxyGraphics, PolylinesAndFills) {
   auto tri = Payload().u32(3).point(0, 0).point(1, 0).point(0, 1);
   auto out = decode(Stream().record(20, Payload().u32(1)).record(7, tri));
@@ -255,6 +270,10 @@ TEST(ProxyGraphics, Texts) {
   EXPECT_EQ(kind_get<Text>(out[0].kind).text, "\xC3\xA9");
   EXPECT_NEAR(kind_get<Text>(out[0].kind).rotation, std::numbers::pi / 2, 1e-12);
   EXPECT_EQ(kind_get<Text>(out[0].kind).width_factor, 1.0);
+  // A text without a font name keeps the standard style, styles known or not.
+  out = decode(Stream().record(10, text10), tables);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).style, "Standard");
 
   // A scaling transform scales the height and moves the position.
   out = decode(Stream().record(29, matrix(2, 2)).record(10, text10));

@@ -101,6 +101,39 @@ TEST(Transform, QuarterTurn) {
   EXPECT_EQ(turned.end_param, geom::kTwoPi);
 }
 
+TEST(Transform, QuarterTurnAddsToStoredRotations) {
+  // Each stored rotation gains the quarter turn; a subtraction would give 5pi/3.
+  MText mtext;
+  mtext.rotation = kTransformPi / 6;
+  EXPECT_NEAR(transformed(mtext, kQuarterTurn).rotation, 2 * kTransformPi / 3, 1e-12);
+  Insert insert;
+  insert.rotation = kTransformPi / 6;
+  AttributeRecord att;
+  att.rotation = kTransformPi / 6;
+  insert.attributes.push_back(att);
+  const Insert turned = transformed(insert, kQuarterTurn);
+  EXPECT_NEAR(turned.rotation, 2 * kTransformPi / 3, 1e-12);
+  EXPECT_NEAR(turned.attributes[0].rotation, 2 * kTransformPi / 3, 1e-12);
+}
+
+TEST(Transform, NearlyFullEllipseKeepsItsParameters) {
+  // A sweep within 1e-9 of a full turn is kept as stored; a larger gap is
+  // recomputed from the mapped end points.
+  Ellipse el;
+  el.major_axis = {2, 0, 0};
+  el.ratio = 0.5;
+  el.start_param = 1.0;
+  el.end_param = 1.0 + geom::kTwoPi - 5e-10;
+  const Ellipse kept = transformed(el, Affine2::translation(3, 0));
+  EXPECT_EQ(kept.start_param, 1.0);
+  EXPECT_EQ(kept.end_param, 1.0 + geom::kTwoPi - 5e-10);
+  EXPECT_EQ(kept.center, (Point3{3, 0, 0}));
+  el.end_param = 1.0 + geom::kTwoPi - 1e-6;
+  const Ellipse recomputed = transformed(el, Affine2::translation(3, 0));
+  EXPECT_NEAR(recomputed.start_param, 1.0, 1e-9);
+  EXPECT_NEAR(recomputed.end_param, 1.0 - 1e-6, 1e-9);
+}
+
 TEST(Transform, PartialEllipseFollowsItsEndPoints) {
   Ellipse el;
   el.major_axis = {2, 0, 0};
