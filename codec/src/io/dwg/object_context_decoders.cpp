@@ -94,7 +94,7 @@ std::vector<HatchEdge> convert_boundary_path(HatchPathRecord& path, std::int32_t
   std::vector<HatchEdge> edges;
   edges.reserve(path.edges.size() + 1);
   if (!path.vertices.empty()) {
-    edges.emplace_back(HatchPolylineEdge{std::move(path.vertices), path.closed});
+    edges.emplace_back(PolylineEdge{std::move(path.vertices), path.closed});
     flags |= 2;
   }
   for (HatchEdge& edge : path.edges) edges.push_back(std::move(edge));

@@ -35,16 +35,16 @@ class Emitter {
 
 // The emitters of the variables whose value the section chooses or takes from
 // outside the header; the others go through the Emitter by value kind.
-void emit_header_handseed(GroupWriter& w, std::uint64_t handle_limit) {
+void emit_header_handseed(DxfGroupWriter& w, std::uint64_t handle_limit) {
   w.write_string(9, "$HANDSEED");
   w.write_handle(5, handle_limit);
 }
 
-void emit_header_celweight(GroupWriter& w, std::int16_t lineweight) {
+void emit_header_celweight(DxfGroupWriter& w, std::int16_t lineweight) {
   Emitter(w).int16("$CELWEIGHT", lineweight, 370);
 }
 
-void emit_header_dimlim(GroupWriter& w, bool dimlim) { Emitter(w).flag("$DIMLIM", dimlim); }
+void emit_header_dimlim(DxfGroupWriter& w, bool dimlim) { Emitter(w).flag("$DIMLIM", dimlim); }
 
 bool is_standard_style_name(std::string_view name) { return equals_ignoring_ascii_case(name, "Standard"); }
 
@@ -344,7 +344,7 @@ void write_data_schema(DxfGroupWriter& w, std::int32_t number, std::string_view 
 }
 
 // The schema of the modeler data that every ACDSRECORD of the section refers to.
-void write_asm_data_schema(GroupWriter& w) { write_data_schema(w, 1, "AcDb3DSolid_ASM_Data", "ASM_Data"); }
+void write_asm_data_schema(DxfGroupWriter& w) { write_data_schema(w, 1, "AcDb3DSolid_ASM_Data", "ASM_Data"); }
 
 }  // namespace
 

@@ -68,7 +68,7 @@ void head(DxfGroupWriter& w, const ObjectCommon& common, std::string_view name, 
 }
 
 // Twelve reals under group 40: a 3 x 4 transform in stored order.
-void write_matrix_as_reals(GroupWriter& w, const std::array<double, 12>& values) {
+void write_matrix_as_reals(DxfGroupWriter& w, const std::array<double, 12>& values) {
   for (const double value : values) w.write_double(40, value);
 }
 
@@ -611,7 +611,7 @@ void write_cell_style_map_style(DxfGroupWriter& w, const CellStyle& s, std::int3
 // The opening groups of a placeholder object: its type name, handle, the
 // unfiltered reactor block, the extension dictionary, owner and the caller's
 // subclass when it is not empty.
-void write_placeholder_object_head(GroupWriter& w, const MiscObject& o, std::string_view subclass) {
+void write_placeholder_object_head(DxfGroupWriter& w, const MiscObject& o, std::string_view subclass) {
   const std::string_view name = kMiscObjectNames[static_cast<std::size_t>(o.kind) % kMiscObjectNames.size()];
   write_extended_object_header(w, o.common, name, subclass);
 }

@@ -552,7 +552,7 @@ void write_appid_table(SectionWriterContext& c, const CadDocument& document) {
 }
 
 void write_dimstyle_table(SectionWriterContext& c, const CadDocument& document) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   const Table<DimStyleRecord>& dims = document.dim_styles;
   write_table_header(c, document, "DIMSTYLE", dims.size(), dims.handle);
   if (c.at_least(DwgVersion::AC1015)) {
@@ -570,7 +570,7 @@ void write_block_record_table(SectionWriterContext& c, const CadDocument& docume
 }  // namespace
 
 CadResult<void> write_tables_section(SectionWriterContext& c, const CadDocument& document) {
-  GroupWriter& w = c.writer;
+  DxfGroupWriter& w = c.writer;
   w.write_string(0, "SECTION");
   w.write_string(2, "TABLES");
   write_table(c, document, document.vports, "VPORT", write_vport);
