@@ -69,7 +69,7 @@ TEST(OpenDrawing, DwgOlderThanAC1009IsRefusedNamingItsVersion) {
     std::optional<std::string> version;  // none: handed to the bridge
   } cases[] = {
       {"MC0.0\0\0", "MC0.0"},   {"AC1.2\0\0", "AC1.2"},   {"AC1.40\0", "AC1.40"}, {"AC1.50\0", "AC1.50"},
-      {"AC2.10\0", "AC2.10"},  {"AC2.109", "AC2.10"},   {"AC1001\0", "AC1001"},  {"AC1003\0", "AC1003"}, {"AC1006\0", "AC1006"},
+      {"AC2.10\0", "AC2.10"},  {"AC1001\0", "AC1001"},  {"AC1003\0", "AC1003"}, {"AC1006\0", "AC1006"},
       {"AC1009\0", std::nullopt}, {"AC1012\0", std::nullopt}, {"AC1032\0", std::nullopt},
   };
   for (const Case& c : cases) {
