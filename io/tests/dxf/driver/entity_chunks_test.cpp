@@ -5,6 +5,7 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,31 @@ std::string entity_sum_records(int count, int seed, std::vector<std::uint64_t>& 
     }
   }
   return out;
+}
+
+// The sums of a small body, checked against their values: the first group 5
+// of each record is its handle; every group 5 and 105 counts for the seed.
+TEST(EntitiesBodySink, SumsOfASmallBody) {
+  const std::string text =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\n1A\n8\n0\n"
+      "0\nTEXT\n105\n90\n5\n2B\n5\n40\n1\nx\n"
+      "0\nCIRCLE\n8\n0\n40\n1\n"
+      "0\nPOINT\n5\nFFFFFFFF00000010\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const std::vector<std::uint64_t> probes = {0x1A, 0x2B, 0x40, 0x90, 0xFFFFFFFF00000010ull};
+  const EntitySumsOfRead read = read_entity_sums(text, 512, SIZE_MAX, 64, probes);
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.handle_count, 3u);
+  EXPECT_EQ(read.handles_present, (std::vector<bool>{true, true, false, false, true}));
+  ASSERT_EQ(read.bodies.size(), 1u);
+  const ChunkedEntities& body = read.bodies[0];
+  EXPECT_EQ(body.records, 4u);
+  EXPECT_FALSE(body.lead_tags);
+  EXPECT_EQ(body.seed.largest_low, std::optional<std::uint64_t>(0x90));
+  EXPECT_EQ(body.seed.high, (std::vector<std::uint64_t>{0xFFFFFFFF00000010ull}));
+  EXPECT_EQ(body.seed.largest_first_low, std::optional<std::uint64_t>(0x2B));
+  EXPECT_EQ(body.seed.first_high, (std::vector<std::uint64_t>{0xFFFFFFFF00000010ull}));
 }
 
 TEST(EntitiesBodySink, SumsInPartsAreTheSerialOnes) {

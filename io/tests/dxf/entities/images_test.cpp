@@ -32,6 +32,8 @@ TEST(RasterImage, FieldsOfTheImageRecord) {
          i.display_flags = 3;
          i.clipping = true;
        }},
+      {"280\n1\n", [](Image& i) { i.clipping = true; }},
+      {"280\n0\n", [](Image& i) { i.clipping = false; }},
       {"281\n150\n282\n20\n283\n-4\n", [](Image& i) {
          i.brightness = 100;
          i.contrast = 20;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "retention_fixture.h"
 
 namespace vorn::io::testing {
@@ -107,6 +109,32 @@ TEST(HandleKinds, EntityHandlesInAnyOrderKeepTheFirstOfAHandle) {
     EXPECT_TRUE(*entities.find(0x20)) << i;
     EXPECT_EQ(entities.find(0x12), nullptr) << i;
     EXPECT_EQ(entities.count(HandleKey("11")), 1u) << i;
+  }
+}
+
+// A set indexed again answers from its new lists only: nothing of the list
+// it held before is searched.
+TEST(HandleKinds, EntityHandlesIndexedAgainForgetTheFormerLists) {
+  EntityHandles entities;
+  entities.add(doc::Handle{0x10}, false);
+  entities.add(doc::Handle{0x30}, true);
+  entities.seal();
+  ASSERT_NE(entities.find(0x30), nullptr);
+
+  const std::vector<std::uint64_t> first = {0x20, 0x40};
+  const std::vector<std::uint64_t> second = {0x08, 0x50};
+  entities.borrow({first, second}, {1, 2}, {true, false, false, true});
+  const struct {
+    std::uint64_t value;
+    std::optional<bool> unmodelled;
+  } cases[] = {{0x10, std::nullopt}, {0x30, std::nullopt}, {0x20, true}, {0x40, false},
+               {0x08, false},        {0x50, true},         {0x41, std::nullopt}};
+  for (const auto& c : cases) {
+    const bool* found = entities.find(c.value);
+    ASSERT_EQ(found != nullptr, c.unmodelled.has_value()) << c.value;
+    if (found) {
+      EXPECT_EQ(*found, *c.unmodelled) << c.value;
+    }
   }
 }
 

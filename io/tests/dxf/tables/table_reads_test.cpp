@@ -93,6 +93,9 @@ TEST(TableStyleObject, HeadWithoutCellGroups) {
   EXPECT_TRUE(s.show_header);
 
   EXPECT_EQ(style_of("40\n0.1\n281\n0\n").cell_margin, 0.1);
+  // A margin of zero is a margin, not a missing one.
+  EXPECT_EQ(style_of("40\n0\n").cell_margin, 0.0);
+  EXPECT_TRUE(style_of("280\n0\n").show_title);
   EXPECT_TRUE(style_of("281\n0\n").show_header);
   EXPECT_FALSE(style_of("281\n2\n").show_header);
 }
