@@ -26,6 +26,18 @@ Scene one_polyline(std::vector<Vec2> points, float lineweight, LineStyle style) 
   return scene;
 }
 
+// Paints one image item over a 32 x 16 sheet at one pixel per unit.
+std::optional<Pixmap> paint_image_on_sheet(const SceneImage& image) {
+  Scene scene;
+  scene.images.push_back(image);
+  scene.points = {{0, 16}, {32, 16}, {32, 0}, {0, 0}};
+  SceneItem item;
+  item.kind = SceneItemKind::Image;
+  item.count = 4;
+  scene.items.push_back(item);
+  return paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+}
+
 TEST(StrokeExpansion, ThinLinesStayAndWideOnesBecomeOutlines) {
   Scene thin = one_polyline({{0, 0}, {10, 0}}, 0.25f, {0, 1, 0});
   Scene::expand_styled_strokes(thin, 1.0);
@@ -262,7 +274,6 @@ TEST(Raster, PremultiplyRoundsAndChecksSizes) {
 // Clip rings of an image add up: two overlapping rings of opposite turning
 // still show the image in their overlap and in each ring alone.
 TEST(Raster, ImageClipRingsAddUp) {
-  Scene scene;
   auto pixels = std::make_shared<PixelBuffer>();
   pixels->width = 32;
   pixels->height = 16;
@@ -273,13 +284,7 @@ TEST(Raster, ImageClipRingsAddUp) {
   image.u_step = {1, 0};
   image.v_step = {0, -1};
   image.clip_rings = {{{2, 2}, {20, 2}, {20, 14}, {2, 14}}, {{12, 2}, {12, 14}, {30, 14}, {30, 2}}};
-  scene.images.push_back(image);
-  scene.points = {{0, 16}, {32, 16}, {32, 0}, {0, 0}};
-  SceneItem item;
-  item.kind = SceneItemKind::Image;
-  item.count = 4;
-  scene.items.push_back(item);
-  const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  const auto pixmap = paint_image_on_sheet(image);
   ASSERT_TRUE(pixmap);
   auto green_at = [&](int x, int y) { return pixmap->bytes[(static_cast<std::size_t>(y) * 32 + x) * 4 + 1]; };
   EXPECT_EQ(green_at(6, 8), 0);     // first ring only
@@ -346,7 +351,6 @@ TEST(Raster, PointSquareAndRayStart) {
 
 // Image pixels keep their channels: a uniform image paints its own colour.
 TEST(Raster, ImagePixelsKeepTheirChannels) {
-  Scene scene;
   auto pixels = std::make_shared<PixelBuffer>();
   pixels->width = 4;
   pixels->height = 4;
@@ -356,13 +360,7 @@ TEST(Raster, ImagePixelsKeepTheirChannels) {
   image.origin = {0, 16};
   image.u_step = {8, 0};
   image.v_step = {0, -4};
-  scene.images.push_back(image);
-  scene.points = {{0, 16}, {32, 16}, {32, 0}, {0, 0}};
-  SceneItem item;
-  item.kind = SceneItemKind::Image;
-  item.count = 4;
-  scene.items.push_back(item);
-  const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  const auto pixmap = paint_image_on_sheet(image);
   ASSERT_TRUE(pixmap);
   const std::uint8_t* p = &pixmap->bytes[(8 * 32 + 16) * 4];
   EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{30, 200, 90, 255}));
