@@ -202,17 +202,6 @@ std::optional<CadError> BinaryWriter::try_write_text_value(std::int32_t group, s
   }
 }
 
-void BinaryWriter::write_point2d(std::int32_t group, double x, double y) {
-  write_double(group, x);
-  write_double(group + 10, y);
-}
-
-void BinaryWriter::write_point3d(std::int32_t group, const Vector3& p) {
-  write_double(group, p.x);
-  write_double(group + 10, p.y);
-  write_double(group + 20, p.z);
-}
-
 void BinaryWriter::write_retained(std::int32_t group, std::string_view text) { write_text_value(group, text); }
 
 }  // namespace kestrand

@@ -107,17 +107,6 @@ void TextWriter::write_binary(std::int32_t code, std::span<const std::uint8_t> b
   out_.append("\r\n", 2);
 }
 
-void TextWriter::write_point2d(std::int32_t code, double x, double y) {
-  write_double(code, x);
-  write_double(code + 10, y);
-}
-
-void TextWriter::write_point3d(std::int32_t code, const Vector3& p) {
-  write_double(code, p.x);
-  write_double(code + 10, p.y);
-  write_double(code + 20, p.z);
-}
-
 void TextWriter::write_eof() {
   code_line(0);
   out_.append("EOF\r\n", 5);

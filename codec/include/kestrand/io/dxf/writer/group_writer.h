@@ -63,9 +63,17 @@ class DxfGroupWriter {
   virtual void write_retained(std::int32_t code, std::string_view text) = 0;
   virtual bool is_binary() const = 0;
 
-  // A point as one group per coordinate: x under code, y under code + 10 (and z under code + 20).
-  virtual void write_point2d(std::int32_t code, double x, double y) = 0;
-  virtual void write_point3d(std::int32_t code, const Vector3& p) = 0;
+  // A point as one group per coordinate: x under code, y under code + 10 (and z
+  // under code + 20), each written by the stream's own write_double.
+  void write_point2d(std::int32_t code, double x, double y) {
+    write_double(code, x);
+    write_double(code + 10, y);
+  }
+  void write_point3d(std::int32_t code, const Vector3& p) {
+    write_double(code, p.x);
+    write_double(code + 10, p.y);
+    write_double(code + 20, p.z);
+  }
   void write_point3d(std::int32_t code, double x, double y, double z) { write_point3d(code, Vector3{x, y, z}); }
   // The end-of-file record: group 0 with "EOF".
   virtual void write_eof() = 0;
@@ -120,9 +128,6 @@ class TextWriter final : public DxfGroupWriter {
   void write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) override;
   void write_retained(std::int32_t code, std::string_view text) override { write_string(code, text); }
   bool is_binary() const override { return false; }
-  void write_point2d(std::int32_t code, double x, double y) override;
-  void write_point3d(std::int32_t code, const Vector3& p) override;
-  using DxfGroupWriter::write_point3d;
   void write_eof() override;
 
  private:
@@ -146,9 +151,6 @@ class BinaryWriter final : public DxfGroupWriter {
   void write_retained(std::int32_t code, std::string_view text) override;
   bool is_binary() const override { return true; }
   // Each coordinate as its code and the 8-byte double, bit for bit, under any code.
-  void write_point2d(std::int32_t code, double x, double y) override;
-  void write_point3d(std::int32_t code, const Vector3& p) override;
-  using DxfGroupWriter::write_point3d;
   void write_eof() override { write_text_value(0, "EOF"); }
 
   // A boolean by the code's value kind: one byte under boolean codes, 0.0 or 1.0
