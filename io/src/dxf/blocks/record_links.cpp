@@ -174,6 +174,16 @@ std::optional<std::string> lookup_first_present(const std::optional<std::string>
   return std::nullopt;
 }
 
+std::optional<std::string> lookup_first_present(const std::optional<std::string>& first,
+                                                const std::optional<std::string>& second,
+                                                const HandleNames& map) {
+  for (const auto* key : {&first, &second}) {
+    if (!*key) continue;
+    if (auto it = map.find(HandleKey(**key)); it != map.end()) return it->second;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::int64_t> tag_int_strict(const dxf::DxfTag& tag) {
   return dxf::parse_dxf_exact_int(trimmed_text(tag));
 }

@@ -91,6 +91,10 @@ std::unordered_map<std::string, std::string> index_block_names_ignoring_case(con
 std::optional<std::string> lookup_first_present(const std::optional<std::string>& first,
                                                 const std::optional<std::string>& second,
                                                 const std::unordered_map<std::string, std::string>& map);
+// The same over the import's handle-to-name maps, whose keys are handle keys.
+std::optional<std::string> lookup_first_present(const std::optional<std::string>& first,
+                                                const std::optional<std::string>& second,
+                                                const HandleNames& map);
 // The trimmed text as a signed decimal: one optional sign, digits only, in range.
 std::optional<std::int64_t> tag_int_strict(const dxf::DxfTag& tag);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dxf/blocks/record_links_p.h"
 #include "dxf/entities/kind_readers_p.h"
 #include "dxf/payloads/override_payload_p.h"
 #include "vorn/base/text.h"
@@ -290,22 +291,12 @@ doc::MultiLeader read_multileader(Tags tags) {
 
 void complete_multileader(Tags tags, doc::Handle handle, doc::MultiLeader& leader, ImportReferences& refs) {
   MultileaderParse m = parse_multileader(tags);
-  auto lookup = [](const HandleNames& map, const std::optional<std::string>& first,
-                   const std::optional<std::string>& second) -> std::optional<std::string> {
-    for (const auto* h : {&first, &second}) {
-      if (!*h) continue;
-      const auto found = map.find(HandleKey(**h));
-      if (found != map.end()) return found->second;
-    }
-    return std::nullopt;
-  };
   if (leader.content) {
-    if (auto style = lookup(refs.style_names_by_handle, m.text_style, m.text_style_entity); style && !style->empty()) {
-      leader.content->style = *style;
-    }
+    const auto style = lookup_first_present(m.text_style, m.text_style_entity, refs.style_names_by_handle);
+    if (style && !style->empty()) leader.content->style = *style;
   }
   if (!leader.blocks.empty()) {
-    const auto name = lookup(refs.block_names_by_handle, m.block, m.block_entity);
+    const auto name = lookup_first_present(m.block, m.block_entity, refs.block_names_by_handle);
     if (!name || name->empty()) leader.blocks.clear();
     else leader.blocks.front().block_name = *name;
   }

@@ -234,8 +234,7 @@ void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, co
   // for every payload variable the header pass reads.
   if (const auto text = own_entry_text(objects, "LAYERSTATES")) {
     if (auto decoded = parse_layer_states_payload(*text)) {
-      std::unordered_set<std::string> names;
-      for (const doc::LayerState& s : states) names.insert(s.name);
+      std::unordered_set<std::string> names = layer_state_name_set(states);
       for (doc::LayerState& s : *decoded) {
         if (states.size() >= kMaxLayerStates) break;
         if (!names.insert(s.name).second) continue;

@@ -67,7 +67,7 @@ void read_linetype_record(Tags record, doc::Drawing& drawing, ImportReferences& 
         break;
       case 340:
         if (complex()) {
-          const auto found = indexes.style_by_handle.find(t.text());
+          const auto found = indexes.style_by_handle.find(ascii_uppercase(trim_unicode_space(t.text())));
           if (found != indexes.style_by_handle.end()) current->style = found->second;
           else current->style.reset();
         }

@@ -2,6 +2,7 @@
 // a main pass that hands each record to the reader of its table.
 #include "dxf/tables/tables_p.h"
 
+#include "dxf/blocks/record_links_p.h"
 #include "dxf/entities/array_items_p.h"
 #include "dxf/payloads/payload_json_p.h"
 #include "vorn/base/text.h"
@@ -52,21 +53,6 @@ void attach_block_array_params(doc::Drawing& drawing, const TableExtras& extras)
 
 namespace {
 
-void index_styles(std::span<const dxf::DxfRecordView> records, TableIndexes& indexes) {
-  for (const auto& r : records) {
-    if (r.type_name != "STYLE") continue;
-    const dxf::DxfTag* h = first_tag(r.tags, 5);
-    if (h == nullptr) continue;
-    std::string name = first_text(r.tags, 2);
-    if (trim_unicode_space(name).empty()) {
-      const dxf::DxfTag* font = first_tag(r.tags, 3);
-      if (font == nullptr) continue;
-      name = font->text();
-    }
-    indexes.style_by_handle[HandleKey(h->text())] = std::move(name);
-  }
-}
-
 void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& refs, TableExtras* extras) {
   for (const auto& r : records) {
     const std::string_view type = r.type_name;
@@ -111,12 +97,9 @@ void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& r
 
 TableIndexes build_indexes(const doc::Drawing& drawing) {
   TableIndexes ix;
-  const auto& layers = drawing.layers.items();
-  for (std::size_t i = 0; i < layers.size(); ++i) ix.layers.try_emplace(ascii_lowercase(layers[i].name), i);
-  for (const auto& lt : drawing.linetypes.items()) ix.linetypes.insert(ascii_lowercase(lt.name));
-  const auto& styles = drawing.text_styles.items();
-  for (std::size_t i = 0; i < styles.size(); ++i)
-    ix.text_styles.try_emplace(ascii_lowercase(styles[i].name), i);
+  ix.layers = index_layers_by_name(drawing.layers.items());
+  ix.linetypes = linetype_name_set(drawing.linetypes.items());
+  ix.text_styles = index_text_styles_by_name(drawing.text_styles.items());
   const auto& dim_styles = drawing.dim_styles.items();
   for (std::size_t i = 0; i < dim_styles.size(); ++i)
     ix.dim_styles.try_emplace(ascii_lowercase(dim_styles[i].name), i);
@@ -184,7 +167,7 @@ void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, Table
   const auto records = dxf::split_records(tags, starts);
   first_pass(records, refs, extras);
   TableIndexes indexes = build_indexes(drawing);
-  index_styles(records, indexes);
+  indexes.style_by_handle = index_text_style_records(records);
   bool active_vport_read = false;
   for (const auto& r : records) {
     const std::string_view type = r.type_name;

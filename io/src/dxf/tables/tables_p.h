@@ -75,7 +75,8 @@ struct TableIndexes {
   std::unordered_map<std::string, std::size_t> layers;
   std::unordered_set<std::string> linetypes;
   std::unordered_map<std::string, std::size_t> text_styles;
-  HandleNames style_by_handle;  // STYLE handle -> name or font
+  // STYLE handle text (trimmed, upper-cased) -> name or font (index_text_style_records).
+  std::unordered_map<std::string, std::string> style_by_handle;
   std::map<std::string, std::size_t> dim_styles;
 };
 

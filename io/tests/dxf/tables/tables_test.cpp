@@ -150,12 +150,31 @@ TEST(Layers, SameNameReplacesInPlace) {
   EXPECT_EQ(f.layer("WALLS")->color, doc::Color::index(2));
 }
 
+TEST(Layers, ADrawingHoldingTwoCasesOfANameHasTheLaterOneReplaced) {
+  TablesFixture f;
+  f.drawing.layers.push_back(doc::Layer::named("Walls"));
+  f.drawing.layers.push_back(doc::Layer::named("WALLS"));
+  for (const char* name : {"Notes", "NOTES"}) {
+    doc::TextStyle style;
+    style.name = name;
+    f.drawing.text_styles.push_back(style);
+  }
+  const std::size_t layers = f.drawing.layers.size(), styles = f.drawing.text_styles.size();
+  f.read("0\nLAYER\n2\nwalls\n62\n5\n0\nSTYLE\n2\nnotes\n40\n2.5\n");
+  ASSERT_EQ(f.drawing.layers.size(), layers);
+  EXPECT_EQ(f.drawing.layers[layers - 1].name, "walls");
+  EXPECT_EQ(f.drawing.layers[layers - 2].name, "Walls");
+  ASSERT_EQ(f.drawing.text_styles.size(), styles);
+  EXPECT_EQ(f.drawing.text_styles[styles - 1].name, "notes");
+  EXPECT_EQ(f.drawing.text_styles[styles - 2].name, "Notes");
+}
+
 TEST(Linetypes, DashesTextAndShapeElements) {
   TablesFixture f;
   f.read(
       "0\nSTYLE\n5\n11\n2\nStandard\n"
       "0\nLTYPE\n2\nDASHED\n3\n__ __\n49\n0.5\n74\n0\n46\n9\n49\n-0.25\n"
-      "0\nLTYPE\n2\nGAS\n49\n0.5\n74\n2\n75\n0\n340\n11\n46\n0.1\n50\n0\n44\n-0.1\n45\n-0.05\n9\nGAS\n"
+      "0\nLTYPE\n2\nGAS\n49\n0.5\n74\n2\n75\n0\n340\n 11 \n46\n0.1\n50\n0\n44\n-0.1\n45\n-0.05\n9\nGAS\n"
       "0\nLTYPE\n2\nSHAPE\n49\n0.5\n74\n4\n75\n132\n9\nignored\n340\n99\n");
   const doc::Linetype* dashed = f.linetype("DASHED");
   ASSERT_NE(dashed, nullptr);
