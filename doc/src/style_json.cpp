@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "vorn/base/text.h"
 #include "vorn/doc/color_json.h"
 #include "vorn/doc/model_json.h"
 
@@ -142,13 +143,6 @@ Result<CellFormat> cell_format_from_json(const Json& value) {
   if (value.is_string()) return cell_format_name_from_json(value);
   if (value.is_object()) return cell_format_key_from_json(value);
   return json_invalid_type(value, "enum CellFormat");
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // ---- Plot styles ----
@@ -323,23 +317,14 @@ Result<ReplacedItem> replaced_item_from_json(const Json& value) {
 
 // ---- Plot styles ----
 
-Result<std::optional<color::Rgb>> plot_style_color_from_json(const Json& value) {
+Result<std::optional<color::Rgb>> Any::from_json(const Json& value) {
   if (value.is_null()) return std::optional<color::Rgb>{};
   if (value.is_string()) {
-    std::string_view s = value.get_ref<const std::string&>();
-    constexpr std::string_view kSpace = " \t\r\n\f\v";
-    const auto begin = s.find_first_not_of(kSpace);
-    s = begin == std::string_view::npos ? std::string_view{} : s.substr(begin, s.find_last_not_of(kSpace) - begin + 1);
+    std::string_view s = trim_unicode_space(value.get_ref<const std::string&>());
     while (!s.empty() && s.front() == '#') s.remove_prefix(1);
-    if (s.size() != 6) return make_error("colour must be \"#rrggbb\"");
-    std::uint8_t channels[3];
-    for (std::size_t k = 0; k < 3; ++k) {
-      const int hi = hex_digit(s[2 * k]);
-      const int lo = hex_digit(s[2 * k + 1]);
-      if (hi < 0 || lo < 0) return make_error("colour must be \"#rrggbb\"");
-      channels[k] = static_cast<std::uint8_t>(hi * 16 + lo);
-    }
-    return std::optional<color::Rgb>{color::Rgb{channels[0], channels[1], channels[2]}};
+    const std::optional<color::Rgb> rgb = s.size() == 6 ? color::parse_hex_color(s) : std::nullopt;
+    if (!rgb) return make_error("colour must be \"#rrggbb\"");
+    return std::optional<color::Rgb>{*rgb};
   }
   if (value.is_array()) return std::optional<color::Rgb>{VORN_TRY(rgb_from_json(value))};
   return json_invalid_type(value, "a \"#rrggbb\" text or tuple struct Rgb");
@@ -367,7 +352,7 @@ Result<PlotStyle> plot_style_from_json(const Json& value) {
     switch (f) {
       case 0: style.name = VORN_TRY(json_read_string(v)); break;
       case 1: style.description = VORN_TRY(json_read_string(v)); break;
-      case 2: style.color = VORN_TRY(plot_style_color_from_json(v)); break;
+      case 2: style.color = VORN_TRY(Any::from_json(v)); break;
       case 3: style.grayscale = VORN_TRY(json_read_bool(v)); break;
       case 4: style.screening = VORN_TRY(json_read_u8(v)); break;
       case 5:

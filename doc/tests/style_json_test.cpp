@@ -87,6 +87,7 @@ TEST(PlotStyleJson, Colours) {
       {R"("#FF8000")", Rgb{255, 128, 0}, nullptr},
       {R"(" ff8000 ")", Rgb{255, 128, 0}, nullptr},
       {R"("##ff8000")", Rgb{255, 128, 0}, nullptr},
+      {"\"\u00a0#FF8000\u3000\"", Rgb{255, 128, 0}, nullptr},  // Unicode white space is trimmed too
       {"[0, 0, 255]", Rgb{0, 0, 255}, nullptr},
       {"null", std::nullopt, nullptr},
       {R"("#f80")", std::nullopt, "colour must be \"#rrggbb\""},
@@ -97,7 +98,7 @@ TEST(PlotStyleJson, Colours) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    const Result<std::optional<Rgb>> got = plot_style_color_from_json(parse(c.json));
+    const Result<std::optional<Rgb>> got = Any::from_json(parse(c.json));
     if (c.error == nullptr) {
       ASSERT_TRUE(got.ok()) << got.error().message;
       EXPECT_EQ(*got, c.rgb);

@@ -33,9 +33,11 @@ Json plot_style_table_to_json(const PlotStyleTable& table);
 Result<PlotStyleTable> plot_style_table_from_json(const Json& value);
 
 // The colour of a plot style: null gives none, else a hexadecimal text or an
-// Rgb array; a text that is not six hexadecimal digits fails with
-// "colour must be \"#rrggbb\"".
-Result<std::optional<color::Rgb>> plot_style_color_from_json(const Json& value);
+// Rgb array (a triple); a text that is not six hexadecimal digits once trimmed
+// and stripped of its leading '#' fails with "colour must be \"#rrggbb\"".
+struct Any {
+  static Result<std::optional<color::Rgb>> from_json(const Json& value);
+};
 
 // Cell styles: the members of CellStyle by name in declared order; a missing
 // member takes CellStyle::standard_data's value. "fill" is null or a Color,
