@@ -9,6 +9,7 @@
 #include "vorn/base/text.h"
 #include "vorn/doc/curves.h"
 #include "vorn/doc/extents.h"
+#include "vorn/doc/text_estimate.h"
 
 namespace vorn::render {
 namespace {
@@ -61,9 +62,9 @@ bool build_cell_records(SceneBuilder& target, const EntityContext& child, const 
       if (!tags) tags = doc::collect_attribute_tags(payload);
       if (tags->count(ascii_lowercase(attdef->tag)) != 0) continue;
       doc::Entity text{doc::EntityKind{}, record.common, record.handle};
-      if (attdef->multiline) {
+      if (auto form = doc::attribute_mtext(*attdef)) {
         doc::MText mtext;
-        static_cast<doc::MTextData&>(mtext) = attdef->multiline->first;
+        static_cast<doc::MTextData&>(mtext) = std::move(*form);
         text.kind = std::move(mtext);
       } else {
         doc::Text t = static_cast<const doc::Text&>(*attdef);
@@ -252,8 +253,9 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
       target.transparency = t;
     }
     if (!options.show_lineweights) lineweight = 0.0f;
-    if (attribute.multiline) {
-      emit_mtext(target, context, attribute.multiline->first, attribute_colour, lineweight);
+    // The MTEXT form follows the attribute's value when that was changed after the form was stored.
+    if (const auto form = doc::attribute_mtext(attribute)) {
+      emit_mtext(target, context, *form, attribute_colour, lineweight);
     } else {
       add_text(target, context, attribute_colour,
                layout_text_with_fields(drawing, entity.handle, attribute, attribute.text), lineweight);

@@ -220,6 +220,42 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
   }
 }
 
+// A multi-line attribute whose value no longer matches its stored MTEXT form
+// is drawn with its value; so is a constant definition of the same kind.
+TEST(BlockReference, MultilineAttributesShowTheirCurrentValue) {
+  auto width = [](bool definition, const std::string& value) {
+    testing::DrawingBuilder b;
+    doc::AttributeRecord attribute;
+    attribute.tag = "T";
+    attribute.text = value;
+    attribute.height = 1.0;
+    doc::MTextData form;
+    form.content = "X";
+    form.height = 1.0;
+    attribute.multiline = std::pair<doc::MTextData, std::string>{form, "X"};
+    doc::Insert insert;
+    insert.block_name = "B";
+    if (definition) {
+      doc::AttDef def;
+      static_cast<doc::AttributeRecord&>(def) = attribute;
+      def.constant = true;
+      b.drawing.blocks.insert(block_with("B", {entity(def, testing::common_on(), 0x10)}));
+    } else {
+      b.drawing.blocks.insert(block_with("B", {}));
+      insert.attributes.push_back(attribute);
+    }
+    b.add(insert);
+    const Scene scene = testing::build_model(b.drawing);
+    return scene.bounds.valid() ? scene.bounds.max_x - scene.bounds.min_x : 0.0;
+  };
+  for (const bool definition : {false, true}) {
+    SCOPED_TRACE(definition);
+    const double stored = width(definition, "X");
+    EXPECT_GT(stored, 0.0);
+    EXPECT_GT(width(definition, "XXXXXXXX"), 4.0 * stored);
+  }
+}
+
 // A clipped reference clips its attributes by the same boundary.
 TEST(BlockReference, ClipAppliesToAttributes) {
   for (const double x : {50.0, -0.5}) {
