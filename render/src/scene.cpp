@@ -104,7 +104,8 @@ void Scene::merge(Scene& target, Scene&& other) {
   const std::uint64_t sum = target.nested_records + other.nested_records;
   target.nested_records = sum < target.nested_records ? ~std::uint64_t{0} : sum;
   target.truncated = target.truncated || other.truncated;
-  // Warnings stay unique across merged batches.
+  // Equal texts are dropped here too, so a build split into parallel batches
+  // lists each substitution once, as a sequential build does.
   for (std::string& w : other.warnings) target.add_warning(std::move(w));
   other = Scene{};
 }
