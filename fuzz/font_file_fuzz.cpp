@@ -15,12 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   faces.push_back({bytes, 0});
   for (const auto& face : faces) {
     (void)vorn::fonts::face_names(face);
-    (void)vorn::fonts::family_name(face);
-    (void)vorn::fonts::cap_height(face);
-    (void)vorn::fonts::has_joining_features(face);
+    (void)vorn::fonts::FontFace::family_name(face);
+    (void)vorn::fonts::FontFace::cap_height(face);
+    (void)vorn::fonts::FontFace::has_joining_features(face);
     for (std::uint32_t c : {0x41u, 0x627u, 0x5D0u, 0xE01u})
-      (void)vorn::fonts::glyph_outline(face, vorn::fonts::GlyphKey::character(c));
-    for (std::uint32_t g = 0; g < 8; ++g) (void)vorn::fonts::glyph_outline(face, vorn::fonts::GlyphKey::glyph(g));
+      (void)vorn::fonts::FontFace::glyph_outline(face, vorn::fonts::GlyphKey::character(c));
+    for (std::uint32_t g = 0; g < 8; ++g)
+      (void)vorn::fonts::FontFace::glyph_outline(face, vorn::fonts::GlyphKey::glyph(g));
     (void)vorn::fonts::outline_text_polylines(face, "Fi %%uAV", 0, 2.0, 1.0, 0.1);
     (void)vorn::fonts::shape_text_run(face, "abc \u05D0\u05D1 \u0628\u0644\u0627", 2, 2.0, 1.0, 0.0);
   }

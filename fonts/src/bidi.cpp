@@ -207,7 +207,7 @@ std::vector<std::pair<char32_t, std::size_t>> reshape_arabic_run(std::span<const
         }
         if (lig != 0) {
           if (forms[p] && (*forms[p] == 1 || *forms[p] == 3)) ++lig;
-          if (has_glyph(face, lig)) {
+          if (FontFace::has_glyph(face, lig)) {
             out.emplace_back(lig, p);
             for (std::size_t m = p + 1; m < q; ++m) out.emplace_back(chars[m], m);
             p = q + 1;
@@ -218,7 +218,7 @@ std::vector<std::pair<char32_t, std::size_t>> reshape_arabic_run(std::span<const
     }
     char32_t c = chars[p];
     if (forms[p]) {
-      if (const auto pf = presentation_form(c, *forms[p]); pf && has_glyph(face, *pf)) c = *pf;
+      if (const auto pf = presentation_form(c, *forms[p]); pf && FontFace::has_glyph(face, *pf)) c = *pf;
     }
     out.emplace_back(c, p);
     ++p;

@@ -40,7 +40,7 @@ std::size_t fragment_index(const std::string& normalised, const std::string_view
   return N;
 }
 
-bool maps_char(const FontFace& face, char32_t c) { return has_glyph(face, c); }
+bool maps_char(const FontFace& face, char32_t c) { return FontFace::has_glyph(face, c); }
 
 std::optional<std::size_t> script_search(detail::FontCatalogue& cat, char32_t c) {
   const std::string_view* list = nullptr;

@@ -167,7 +167,7 @@ OutlineGlyphRef build_glyph(const FontFace& face, FT_Face ft, GlyphKey key) {
 
 }  // namespace
 
-OutlineGlyphRef glyph_outline(const FontFace& face, GlyphKey key) {
+OutlineGlyphRef FontFace::glyph_outline(const FontFace& face, GlyphKey key) {
   FaceGlyphCache& cache = glyph_cache();
   const CacheKey ck{face.data.get(), face.data ? face.data->size() : 0, face.index, key};
   {
@@ -206,7 +206,7 @@ GlyphCacheTotals glyph_cache_totals() {
   return totals;
 }
 
-double cap_height(const FontFace& face) {
+double FontFace::cap_height(const FontFace& face) {
   FT_Face ft = detail::open_ft_face(face);
   if (ft == nullptr) return 1.0;
   return cap_height_of(ft);
@@ -218,13 +218,13 @@ std::optional<double> face_descent(const FontFace& face) {
   return ft->descender * detail::units_to_mille(ft);
 }
 
-std::optional<double> advance_per_mille(const FontFace& face, std::uint16_t glyph_id) {
-  const OutlineGlyphRef g = glyph_outline(face, GlyphKey::glyph(glyph_id));
+std::optional<double> FontFace::advance_per_mille(const FontFace& face, std::uint16_t glyph_id) {
+  const OutlineGlyphRef g = FontFace::glyph_outline(face, GlyphKey::glyph(glyph_id));
   if (!g->found || !std::isfinite(g->advance) || g->advance <= 0.0) return std::nullopt;
   return g->advance / 1000.0;
 }
 
-std::optional<std::uint16_t> glyph_index(const FontFace& face, std::uint32_t character) {
+std::optional<std::uint16_t> FontFace::glyph_index(const FontFace& face, std::uint32_t character) {
   FT_Face ft = detail::open_ft_face(face);
   if (ft == nullptr || !has_usable_cmap(ft)) return std::nullopt;
   const FT_UInt g = FT_Get_Char_Index(ft, character);
@@ -232,13 +232,13 @@ std::optional<std::uint16_t> glyph_index(const FontFace& face, std::uint32_t cha
   return static_cast<std::uint16_t>(g);
 }
 
-bool has_glyph(const FontFace& face, std::uint32_t character) {
+bool FontFace::has_glyph(const FontFace& face, std::uint32_t character) {
   FT_Face ft = detail::open_ft_face(face);
   return ft != nullptr && has_usable_cmap(ft) && FT_Get_Char_Index(ft, character) != 0;
 }
 
-std::vector<std::pair<bool, std::uint32_t>> nominal_glyphs(const FontFace& face,
-                                                           std::span<const std::uint32_t> characters) {
+std::vector<std::pair<bool, std::uint32_t>> FontFace::nominal_glyphs(
+    const FontFace& face, std::span<const std::uint32_t> characters) {
   std::vector<std::pair<bool, std::uint32_t>> out(characters.size(), {false, 0});
   FT_Face ft = detail::open_ft_face(face);
   if (ft == nullptr || !has_usable_cmap(ft)) return out;
@@ -249,7 +249,7 @@ std::vector<std::pair<bool, std::uint32_t>> nominal_glyphs(const FontFace& face,
   return out;
 }
 
-bool has_joining_features(const FontFace& face) {
+bool FontFace::has_joining_features(const FontFace& face) {
   FT_Face ft = detail::open_ft_face(face);
   if (ft == nullptr) return false;
   const auto table = detail::sfnt_table(ft, TTAG_GSUB);
@@ -267,7 +267,7 @@ bool has_joining_features(const FontFace& face) {
   return false;
 }
 
-std::optional<std::string> family_name(const FontFace& face) {
+std::optional<std::string> FontFace::family_name(const FontFace& face) {
   FT_Face ft = detail::open_ft_face(face);
   if (ft == nullptr) return std::nullopt;
   for (unsigned id : {16u, 1u}) {
@@ -289,7 +289,7 @@ std::optional<std::string> family_name(const FontFace& face) {
 }
 
 OutlineGlyphRef glyph_or_fallback(const FontFace& face, std::uint32_t character) {
-  OutlineGlyphRef g = glyph_outline(face, GlyphKey::character(character));
+  OutlineGlyphRef g = FontFace::glyph_outline(face, GlyphKey::character(character));
   if (g->found || is_white_space(character)) return g;
   if (OutlineGlyphRef fb = fallback_glyph(character)) return fb;
   return g;
@@ -312,8 +312,8 @@ constexpr std::uint64_t kMaxMemoPoints = 1000000;
 
 OutlineGlyphRef find_fallback_glyph(char32_t c) {
   const auto face = fallback_face_for_char(c);
-  if (!face || !has_glyph(*face, c)) return nullptr;
-  OutlineGlyphRef g = glyph_outline(*face, GlyphKey::character(c));
+  if (!face || !FontFace::has_glyph(*face, c)) return nullptr;
+  OutlineGlyphRef g = FontFace::glyph_outline(*face, GlyphKey::character(c));
   return g->found ? g : nullptr;
 }
 

@@ -189,9 +189,9 @@ std::optional<TextGeometry> shape_text_run(const std::optional<FontFace>& face, 
         seg.kind = SegmentKind::Invisible;
       } else if (face) {
         seg.kind = SegmentKind::Face;
-        if (is_white_space(c) || has_glyph(*face, c)) {
+        if (is_white_space(c) || FontFace::has_glyph(*face, c)) {
           seg.face = *face;
-        } else if (previous != nullptr && has_glyph(*previous, c)) {
+        } else if (previous != nullptr && FontFace::has_glyph(*previous, c)) {
           seg.face = *previous;
         } else if (auto fb = fallback_face_for_char(c)) {
           seg.face = *fb;
@@ -200,7 +200,7 @@ std::optional<TextGeometry> shape_text_run(const std::optional<FontFace>& face, 
         }
       } else if (is_white_space(c) || stroke_font_glyph(c)) {
         seg.kind = SegmentKind::StrokeFont;
-      } else if (previous != nullptr && has_glyph(*previous, c)) {
+      } else if (previous != nullptr && FontFace::has_glyph(*previous, c)) {
         seg.kind = SegmentKind::Face;
         seg.face = *previous;
       } else if (auto fb = fallback_face_for_char(c)) {
@@ -249,7 +249,7 @@ std::optional<TextGeometry> shape_text_run(const std::optional<FontFace>& face, 
       bool arabic = false;
       for (char32_t c : seg_chars)
         if (c >= 0x0600 && c <= 0x08FF) arabic = true;
-      if (arabic && !has_joining_features(seg.face)) {
+      if (arabic && !FontFace::has_joining_features(seg.face)) {
         for (const auto& [cp, source] : reshape_arabic_run(seg_chars, seg.face))
           hb_buffer_add(buffer, cp, static_cast<unsigned>(clamp_cluster(seg.start + source)));
       } else {
@@ -284,7 +284,7 @@ std::optional<TextGeometry> shape_text_run(const std::optional<FontFace>& face, 
           std::vector<std::pair<bool, std::uint32_t>> nominal;
           if (group.size() <= kMaxNominalCluster) {
             std::vector<std::uint32_t> as_u32(group.begin(), group.end());
-            nominal = nominal_glyphs(seg.face, as_u32);
+            nominal = FontFace::nominal_glyphs(seg.face, as_u32);
           }
           std::vector<std::uint32_t> ids;
           for (std::size_t j = g; j < e; ++j) ids.push_back(shaped[j].glyph_id);
@@ -306,7 +306,7 @@ std::optional<TextGeometry> shape_text_run(const std::optional<FontFace>& face, 
       }
       for (unsigned gi = 0; gi < count; ++gi) {
         const ShapedGlyph& sg = shaped[gi];
-        const OutlineGlyphRef g = glyph_outline(seg.face, GlyphKey::glyph(sg.glyph_id));
+        const OutlineGlyphRef g = FontFace::glyph_outline(seg.face, GlyphKey::glyph(sg.glyph_id));
         const double k = h / g->cap_height;
         const double dy = k * sg.y_offset;
         const double x0 = pen + sg.x_offset * k * w;

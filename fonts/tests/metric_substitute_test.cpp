@@ -34,7 +34,7 @@ std::string file_of(const std::optional<FontFace>& face) {
     const auto known = find_outline_face(key);
     if (known && known->data == face->data && known->index == face->index) return key;
   }
-  return family_name(*face).value_or("unnamed");
+  return FontFace::family_name(*face).value_or("unnamed");
 }
 
 TEST(MetricSubstitutes, StandardFontsResolveToTheirFileElseToLiberation) {
@@ -118,16 +118,17 @@ TEST(MetricSubstitutes, ParagraphWrapsAsTheSubstitutesMetricsSay) {
   const StyleFont font = resolve_style_font("arial.ttf", "", false);
   ASSERT_NE(font.outline(), nullptr);
   for (const auto& [c, units] : kArialAdvances) {
-    const auto glyph = glyph_index(*font.outline(), static_cast<unsigned char>(c));
+    const auto glyph = FontFace::glyph_index(*font.outline(), static_cast<unsigned char>(c));
     ASSERT_TRUE(glyph.has_value()) << c;
-    EXPECT_NEAR(advance_per_mille(*font.outline(), *glyph).value_or(0.0), units / 2048.0, 1e-6) << c;
+    EXPECT_NEAR(FontFace::advance_per_mille(*font.outline(), *glyph).value_or(0.0), units / 2048.0, 1e-6)
+        << c;
   }
   TextLayoutParams params;
   params.font = font;
   params.height = 2.5;
   // The box leaves at least 1% of slack at every break, more than kerning moves.
   params.box_width = 77.55;
-  const double cap_units = cap_height(*font.outline()) * 2048.0 / 1000.0;
+  const double cap_units = FontFace::cap_height(*font.outline()) * 2048.0 / 1000.0;
   const std::size_t expected = lines_by_advances(cap_units, params.height, params.box_width);
   EXPECT_EQ(expected, 16u);
   EXPECT_EQ(layout_text(kNotes, params).line_texts.size(), expected);

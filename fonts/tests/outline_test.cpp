@@ -130,7 +130,7 @@ TEST(FontFaces, CollectionsYieldAtMostTheirFirst32Faces) {
     const auto faces = font_faces(collection(c.declared));
     ASSERT_EQ(faces.size(), c.faces) << c.declared;
     EXPECT_EQ(faces.back().index, c.faces - 1);
-    EXPECT_EQ(family_name(faces.back()), "DejaVu Sans");
+    EXPECT_EQ(FontFace::family_name(faces.back()), "DejaVu Sans");
   }
 }
 
@@ -140,7 +140,7 @@ TEST(OutlineFaceResolution, RefusesShxAndStrokeNamesAndFindsInstalledFaces) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   const auto plain = find_outline_face("  DejaVuSans.TTF ");
   ASSERT_TRUE(plain.has_value());
-  EXPECT_EQ(family_name(*plain), "DejaVu Sans");
+  EXPECT_EQ(FontFace::family_name(*plain), "DejaVu Sans");
   const auto by_family = find_outline_face("DejaVu Sans");
   ASSERT_TRUE(by_family.has_value());
   EXPECT_EQ(by_family->data, plain->data);
@@ -152,7 +152,7 @@ TEST(OutlineFaceResolution, RefusesShxAndStrokeNamesAndFindsInstalledFaces) {
   EXPECT_FALSE(match_bold_italic_face("DejaVu Sans", true, true).has_value());
   const auto bold_italic = match_bold_italic_face("DejaVu Serif", true, true);
   ASSERT_TRUE(bold_italic.has_value());
-  EXPECT_EQ(family_name(*bold_italic), "DejaVu Serif");
+  EXPECT_EQ(FontFace::family_name(*bold_italic), "DejaVu Serif");
   EXPECT_FALSE(match_bold_italic_face("DejaVu Sans", false, false).has_value());
   EXPECT_FALSE(find_outline_face("fonts/arial.ttf").has_value());
 }
@@ -172,32 +172,32 @@ TEST(OutlineFaceResolution, SimilarNamesFindTheFaceThatDeclaresTheName) {
 TEST(OutlineGlyphs, GlyphsMetricsAndCache) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   const FontFace face = dejavu();
-  const OutlineGlyphRef h = glyph_outline(face, GlyphKey::character('H'));
+  const OutlineGlyphRef h = FontFace::glyph_outline(face, GlyphKey::character('H'));
   EXPECT_TRUE(h->found);
   EXPECT_GT(h->point_count, 4u);
   EXPECT_NEAR(h->cap_height, 1493.0 / 2048.0 * 1000.0, 1.0);
   for (const auto& contour : *h->contours) EXPECT_EQ(contour.front(), contour.back());
-  EXPECT_EQ(glyph_outline(face, GlyphKey::character('H')), h);  // cached
-  const OutlineGlyphRef missing = glyph_outline(face, GlyphKey::character(0xE000));
+  EXPECT_EQ(FontFace::glyph_outline(face, GlyphKey::character('H')), h);  // cached
+  const OutlineGlyphRef missing = FontFace::glyph_outline(face, GlyphKey::character(0xE000));
   EXPECT_FALSE(missing->found);
   EXPECT_EQ(missing->glyph_id, 0u);
-  const OutlineGlyphRef zero = glyph_outline(face, GlyphKey::glyph(0));
+  const OutlineGlyphRef zero = FontFace::glyph_outline(face, GlyphKey::glyph(0));
   EXPECT_TRUE(zero->found);
   EXPECT_EQ(zero->point_count, missing->point_count);
-  EXPECT_TRUE(has_glyph(face, 'A'));
-  EXPECT_FALSE(has_glyph(face, 0xE000));
-  EXPECT_TRUE(glyph_index(face, 'A').has_value());
-  const auto adv = advance_per_mille(face, *glyph_index(face, 'A'));
+  EXPECT_TRUE(FontFace::has_glyph(face, 'A'));
+  EXPECT_FALSE(FontFace::has_glyph(face, 0xE000));
+  EXPECT_TRUE(FontFace::glyph_index(face, 'A').has_value());
+  const auto adv = FontFace::advance_per_mille(face, *FontFace::glyph_index(face, 'A'));
   ASSERT_TRUE(adv.has_value());
   EXPECT_GT(*adv, 0.5);
-  EXPECT_TRUE(has_joining_features(face));
+  EXPECT_TRUE(FontFace::has_joining_features(face));
   const auto ratio = outline_descent_ratio(face);
   ASSERT_TRUE(ratio.has_value());
   EXPECT_GT(*ratio, 0.2);
   const FontFace broken{std::make_shared<const FontBytes>(FontBytes(100, 7)), 0};
-  EXPECT_FALSE(glyph_outline(broken, GlyphKey::character('A'))->face.has_value());
+  EXPECT_FALSE(FontFace::glyph_outline(broken, GlyphKey::character('A'))->face.has_value());
   EXPECT_FALSE(measure_outline_text(broken, "A", 1.0, 1.0).has_value());
-  EXPECT_FALSE(has_joining_features(broken));
+  EXPECT_FALSE(FontFace::has_joining_features(broken));
 }
 
 TEST(OutlineGlyphs, CacheTotalStaysExactWhenThreadsLoadTheSameGlyphs) {
@@ -207,7 +207,7 @@ TEST(OutlineGlyphs, CacheTotalStaysExactWhenThreadsLoadTheSameGlyphs) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&face] {
-      for (std::uint32_t g = 1000; g < 1400; ++g) glyph_outline(face, GlyphKey::glyph(g));
+      for (std::uint32_t g = 1000; g < 1400; ++g) FontFace::glyph_outline(face, GlyphKey::glyph(g));
     });
   for (auto& t : threads) t.join();
   const GlyphCacheTotals totals = glyph_cache_totals();
@@ -222,11 +222,11 @@ TEST(OutlineGlyphs, CacheIsEmptiedWholeAtItsEntryLimit) {
   // Glyph ids past the face's glyphs are cached as empty glyphs: entries without points.
   std::uint32_t next = 1u << 20;
   const std::size_t before = glyph_cache_totals().entries;
-  for (std::size_t i = before; i < 40000; ++i) glyph_outline(face, GlyphKey::glyph(next++));
+  for (std::size_t i = before; i < 40000; ++i) FontFace::glyph_outline(face, GlyphKey::glyph(next++));
   EXPECT_EQ(glyph_cache_totals().entries, 40000u);
-  const OutlineGlyphRef last = glyph_outline(face, GlyphKey::glyph(next));
+  const OutlineGlyphRef last = FontFace::glyph_outline(face, GlyphKey::glyph(next));
   EXPECT_EQ(glyph_cache_totals().entries, 1u);
-  EXPECT_EQ(glyph_outline(face, GlyphKey::glyph(next)), last);
+  EXPECT_EQ(FontFace::glyph_outline(face, GlyphKey::glyph(next)), last);
 }
 
 TEST(CapHeightSetting, ParsesPiecesAndSkipsBadOnes) {
@@ -407,7 +407,7 @@ TEST(Shaping, HebrewIsOneRightToLeftRun) {
   EXPECT_TRUE(g->glyphs.empty());  // right-to-left glyphs carry no character references
   EXPECT_GT(g->width, 0.0);
   // The first outline drawn (leftmost) is the last letter.
-  const auto gimel = glyph_outline(face, GlyphKey::character(0x05D2));
+  const auto gimel = FontFace::glyph_outline(face, GlyphKey::character(0x05D2));
   EXPECT_EQ(g->outlines[0].size(), gimel->contours->size());
 }
 
@@ -484,12 +484,12 @@ TEST(Fallback, ScriptCharactersFindAFace) {
     EXPECT_FALSE(fallback_face_for_char(c).has_value());
   const auto hebrew = fallback_face_for_char(0x05D0);
   ASSERT_TRUE(hebrew.has_value());
-  EXPECT_TRUE(has_glyph(*hebrew, 0x05D0));
+  EXPECT_TRUE(FontFace::has_glyph(*hebrew, 0x05D0));
   EXPECT_FALSE(fallback_face_for_char(0x4E00).has_value());  // no CJK font among the test fonts
   VORN_REQUIRE_FONT_DIR(kThaiDir);
   const auto thai = fallback_face_for_char(0x0E01);
   ASSERT_TRUE(thai.has_value());
-  EXPECT_TRUE(family_name(*thai)->starts_with("Loma"));
+  EXPECT_TRUE(FontFace::family_name(*thai)->starts_with("Loma"));
 }
 
 }  // namespace

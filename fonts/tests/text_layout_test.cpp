@@ -140,8 +140,8 @@ TEST(TextLayout, HebrewWordsAreDrawnInRightToLeftOrder) {
   VORN_REQUIRE_FONT_DIR(testing::kDejaVuDir);
   const auto hebrew = fallback_face_for_char(0x05D0);
   ASSERT_TRUE(hebrew.has_value());
-  const std::uint64_t alef = glyph_outline(*hebrew, GlyphKey::character(0x05D0))->point_count;
-  const std::uint64_t vav = glyph_outline(*hebrew, GlyphKey::character(0x05D5))->point_count;
+  const std::uint64_t alef = FontFace::glyph_outline(*hebrew, GlyphKey::character(0x05D0))->point_count;
+  const std::uint64_t vav = FontFace::glyph_outline(*hebrew, GlyphKey::character(0x05D5))->point_count;
   ASSERT_NE(alef, vav);
   // Typed: "ab", then the word alef-alef, then the word vav-vav. Drawn left to right:
   // "ab" (strokes), vav-vav, alef-alef; the outlines follow the drawing order.

@@ -215,8 +215,8 @@ SharedGlyphOutline glyph_outline_at_tolerance(const GlyphRef& glyph, Vec2 x_axis
   }
   static const SharedGlyphOutline empty = std::make_shared<const GlyphOutline>();
   if (!glyph.face) return empty;
-  const fonts::OutlineGlyphRef source =
-      fonts::glyph_outline(fonts::FontFace{glyph.face, glyph.face_index}, fonts::GlyphKey::glyph(glyph.glyph_id));
+  const fonts::OutlineGlyphRef source = fonts::FontFace::glyph_outline(
+      fonts::FontFace{glyph.face, glyph.face_index}, fonts::GlyphKey::glyph(glyph.glyph_id));
   SharedGlyphOutline outline = source ? build_glyph_outline(source->contours, detail) : nullptr;
   if (!outline) return empty;
   const std::uint64_t t = size_estimate(*outline);

@@ -311,8 +311,8 @@ class EpsPainter {
   // outline at one unit per em; a glyph without a usable outline shows nothing.
   static void append_glyph_procedure(std::string& out, const Type3Font& font, std::uint16_t gid,
                                      render::SceneBounds& font_box) {
-    const fonts::OutlineGlyphRef glyph =
-        fonts::glyph_outline(fonts::FontFace{font.face, font.face_index}, fonts::GlyphKey::glyph(gid));
+    const fonts::OutlineGlyphRef glyph = fonts::FontFace::glyph_outline(
+        fonts::FontFace{font.face, font.face_index}, fonts::GlyphKey::glyph(gid));
     std::vector<std::vector<geom::Vec2>> contours;
     if (glyph && glyph->contours) contours = glyph_strokes_to_em(*glyph->contours);
     render::SceneBounds box;

@@ -78,7 +78,7 @@ struct WmfFace {
 
 std::unique_ptr<WmfFace> read_wmf_face(const render::SharedFontData& data, std::uint32_t index) {
   auto face = std::make_unique<WmfFace>();
-  const std::optional<std::string> family = fonts::family_name(fonts::FontFace{data, index});
+  const std::optional<std::string> family = fonts::FontFace::family_name(fonts::FontFace{data, index});
   if (!family || family->empty() || family->size() > 31) return face;
   for (char c : *family) {
     if (c < 0x20 || c > 0x7E) return face;
@@ -387,7 +387,9 @@ class WmfWriter {
   std::optional<std::uint16_t> glyph_index_of(WmfFace& face, const render::SceneGlyph& glyph, char32_t c) {
     auto it = face.glyph_of.find(c);
     if (it == face.glyph_of.end())
-      it = face.glyph_of.emplace(c, fonts::glyph_index(fonts::FontFace{glyph.face, glyph.face_index}, c)).first;
+      it = face.glyph_of
+               .emplace(c, fonts::FontFace::glyph_index(fonts::FontFace{glyph.face, glyph.face_index}, c))
+               .first;
     return it->second;
   }
 
@@ -543,7 +545,7 @@ class WmfWriter {
       std::int64_t dx = 0;
       if (k + 1 < run_.size()) {
         dx = at[k + 1] - at[k];
-      } else if (const auto adv = fonts::advance_per_mille(
+      } else if (const auto adv = fonts::FontFace::advance_per_mille(
                      fonts::FontFace{run_[k].glyph->face, run_[k].glyph->face_index}, run_[k].glyph->code)) {
         dx = std::llround(*adv * run_[k].em_pt * units);
       }

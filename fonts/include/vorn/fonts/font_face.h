@@ -21,6 +21,9 @@ namespace vorn::fonts {
 using FontBytes = std::vector<unsigned char>;
 using FontData = std::shared_ptr<const FontBytes>;
 
+struct OutlineGlyph;
+struct GlyphKey;
+
 // One TrueType/OpenType face: the file's bytes and the face index inside it.
 struct FontFace {
   FontData data;
@@ -30,6 +33,20 @@ struct FontFace {
   friend bool operator==(const FontFace& a, const FontFace& b) {
     return a.data == b.data && a.index == b.index;
   }
+
+  // The glyph of a key, through the process-wide glyph cache; never fails (an
+  // unusable face gives the empty record).
+  static std::shared_ptr<const OutlineGlyph> glyph_outline(const FontFace& face, GlyphKey key);
+  // Cap height in the 1000-units-per-em space, at least 1.
+  static double cap_height(const FontFace& face);
+  // Advance of a glyph as a fraction of the em; none for unusable faces and zero advances.
+  static std::optional<double> advance_per_mille(const FontFace& face, std::uint16_t glyph_id);
+  static std::optional<std::uint16_t> glyph_index(const FontFace& face, std::uint32_t character);
+  static std::optional<std::string> family_name(const FontFace& face);
+  static bool has_glyph(const FontFace& face, std::uint32_t character);
+  static bool has_joining_features(const FontFace& face);
+  static std::vector<std::pair<bool, std::uint32_t>> nominal_glyphs(
+      const FontFace& face, std::span<const std::uint32_t> characters);
 };
 
 using Contour = std::vector<geom::Vec2>;
@@ -57,9 +74,6 @@ struct GlyphKey {
   friend bool operator==(const GlyphKey&, const GlyphKey&) = default;
 };
 
-// The glyph of a key; never fails (an unusable face gives the empty record).
-OutlineGlyphRef glyph_outline(const FontFace& face, GlyphKey key);
-
 // The glyph cache's running point total beside the total recounted over its entries
 // (the two agree), and its number of entries.
 struct GlyphCacheTotals {
@@ -68,16 +82,6 @@ struct GlyphCacheTotals {
   std::size_t entries = 0;
 };
 GlyphCacheTotals glyph_cache_totals();
-// Cap height in the 1000-units-per-em space, at least 1.
-double cap_height(const FontFace& face);
-// Advance of a glyph as a fraction of the em; none for unusable faces and zero advances.
-std::optional<double> advance_per_mille(const FontFace& face, std::uint16_t glyph_id);
-std::optional<std::uint16_t> glyph_index(const FontFace& face, std::uint32_t character);
-std::optional<std::string> family_name(const FontFace& face);
-bool has_glyph(const FontFace& face, std::uint32_t character);
-bool has_joining_features(const FontFace& face);
-std::vector<std::pair<bool, std::uint32_t>> nominal_glyphs(const FontFace& face,
-                                                           std::span<const std::uint32_t> characters);
 // Face metrics at 1000 units per em: descent (negative below the baseline), units per em.
 std::optional<double> face_descent(const FontFace& face);
 // The face's glyph, or for a character it lacks the glyph of a fallback face.
