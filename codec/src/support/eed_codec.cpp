@@ -66,7 +66,8 @@ std::optional<std::vector<ExtendedDataItem>> read_items(std::span<const std::uin
           std::string text;
           for (std::size_t i = 0; i < n; ++i) {
             char32_t c = units[2 * i] | (units[2 * i + 1] << 8);
-            if (c == 0) break;  // a terminator stored inside the count ends the text
+            // Files store a terminator inside the count; a NUL kept in the text would cut its DXF line.
+            if (c == 0) break;
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
               const char32_t low = units[2 * i + 2] | (units[2 * i + 3] << 8);
               if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -91,7 +92,7 @@ std::optional<std::vector<ExtendedDataItem>> read_items(std::span<const std::uin
           if (!in.has(n)) return std::nullopt;
           const auto raw = in.take(n);
           std::string_view view(reinterpret_cast<const char*>(raw.data()), raw.size());
-          view = view.substr(0, view.find('\0'));  // a stored terminator ends the text
+          view = view.substr(0, view.find('\0'));  // a stored terminator ends the text, as in the UTF-16 form
           const std::string decoded = decode_code_page_text(code_page_from_number(number), view).text;
           items.push_back(ExtendedDataItem::string(decode_text_escapes(decoded)));
         }

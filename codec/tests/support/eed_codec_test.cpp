@@ -48,11 +48,20 @@ TEST(EedCodec, ExactBytes) {
   EXPECT_EQ(write_eed(true, {Item::string("")}, CodePage::windows_1252(), 30), (Bytes{0, 0, 0}));
   EXPECT_EQ(write_eed(false, {Item::control("x")}, CodePage::windows_1252(), 30), (Bytes{2, 0}));
   EXPECT_TRUE(write_eed(false, {Item::binary({})}, CodePage::windows_1252(), 30).empty());
-  const Bytes big = write_eed(false, {Item::binary(Bytes(600, 7))}, CodePage::windows_1252(), 30);
+  // 600 bytes become items of 255, 255 and 90 bytes that hold them all in order.
+  Bytes chunk(600);
+  for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(i * 7);
+  const Bytes big = write_eed(false, {Item::binary(chunk)}, CodePage::windows_1252(), 30);
+  EXPECT_EQ(big.size(), 600u + 3 * 2);
   const auto pieces = read_eed(big, false);
   ASSERT_TRUE(pieces.has_value());
   ASSERT_EQ(pieces->size(), 3u);
+  Bytes joined;
+  for (const Item& piece : *pieces) joined.insert(joined.end(), piece.bytes.begin(), piece.bytes.end());
+  EXPECT_EQ((*pieces)[0].bytes.size(), 255u);
+  EXPECT_EQ((*pieces)[1].bytes.size(), 255u);
   EXPECT_EQ((*pieces)[2].bytes.size(), 90u);
+  EXPECT_EQ(joined, chunk);
 }
 
 TEST(EedCodec, ReadingRules) {

@@ -67,17 +67,18 @@ struct DataTableCell {
   double real = 0.0;            // 40, type 2
   std::string text;             // 3, type 3
   Vector3 point;                // 10, type 4
-  std::uint64_t handle = 0;     // 331, type 5
+  std::uint64_t handle = 0;     // 331, types 5 and 6
   friend bool operator==(const DataTableCell&, const DataTableCell&) = default;
 };
 
 struct DataTableColumnBody {
-  std::int32_t value_type = 1;  // 92, 1 to 5
+  std::int32_t value_type = 1;  // 92, 1 to 6
   std::string name;             // 2
   std::vector<DataTableCell> cells;
   friend bool operator==(const DataTableColumnBody&, const DataTableColumnBody&) = default;
 };
 
+// The DATATABLE member as read; `DataTable` names the object model's table.
 struct DataTableBody {
   std::int16_t flags = 0;      // 70
   std::int32_t row_count = 0;  // 91

@@ -12,6 +12,7 @@
 #include "objects/assoc_class_names.h"
 #include "support/class_names.h"
 #include "support/eed_codec.h"
+#include "tables/name_key.h"
 
 namespace kestrand {
 
@@ -369,7 +370,10 @@ bool preserve_failed_object(const DecodeContext& context, const DecodeWorkItem& 
 }  // namespace
 
 std::optional<std::int16_t> dwg_type_code_for_class(std::string_view name) {
-  std::string upper = ascii_upper(name);
+  // Full Unicode upper-casing, as the class list keys names (a long s, U+017F, is S).
+  const std::string upper = name_key(name);
+  // The known names are 4 to 29 characters long.
+  if (upper.size() < 4 || upper.size() > 29) return std::nullopt;
   for (const ClassCode& entry : kClassCodes) {
     if (entry.name == upper) return entry.code;
   }

@@ -709,13 +709,15 @@ TEST(DocumentBuilder, FailedObjectsPreserved) {
   const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
   struct Case {
     std::int16_t type;
-    const char* class_name;  // for a type from 500 up
+    const char* class_name;  // the record's class, when it has one
     bool failsafe;
     const char* code;  // of the record's issue
     std::int16_t dispatch;  // the type code a lost record's note names
   };
   const Case cases[] = {
       {42, "", true, "record-decode-failed", 42},  // DICTIONARY without its entries
+      // A class numbered below 500 never maps its record to another code.
+      {499, "HATCH", true, "record-decode-failed", 499},
       {500, "SCALE", true, "auxiliary-object-preserved", 0},
       {500, "SCALE", false, "record-decode-failed", 126},
       {500, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", false, "auxiliary-object-preserved", 0},
@@ -724,7 +726,7 @@ TEST(DocumentBuilder, FailedObjectsPreserved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.class_name) + " " + std::to_string(c.type) + (c.failsafe ? " failsafe" : ""));
     CadDocument document = new_document();
-    if (c.type >= 500) {
+    if (*c.class_name != '\0') {
       DxfClass cls = DxfClass::make(c.class_name, "AcDbThing");
       cls.class_number = c.type;
       document.classes.classes.push_back(cls);
@@ -745,6 +747,52 @@ TEST(DocumentBuilder, FailedObjectsPreserved) {
     EXPECT_TRUE(issue.message.starts_with(prefix)) << issue.message;
     EXPECT_TRUE(built.document.raw_records.find(0x30) == built.document.raw_records.end());
   }
+}
+
+// Records the catalog cannot place or type are left out, each reported twice
+// (an error notification and a structured issue) in ascending handle order,
+// whatever the order of the handle map; the records it can frame are built.
+TEST(DocumentBuilder, CatalogFailuresAreReportedInHandleOrder) {
+  const ScopedEnvironment raw("KESTRAND_RAW_ALL", std::nullopt);
+  const BuilderBytes layer_control = r2000_table_record(50, 0x30, {}, [](MergedWriter&) {});
+  const auto past_the_data = static_cast<std::int64_t>(layer_control.size()) + 100;
+  HandleMap handles;
+  handles[0x30] = 0;
+  handles[0x2A] = -12;
+  handles[0x10] = past_the_data;
+  auto reader =
+      DwgObjectReader::create(make_dwg_bytes(layer_control), DwgVersion::AC1015, DwgClassMap{}, MeshLimits{});
+  ASSERT_TRUE(reader.ok());
+  BuilderInput input{std::move(reader).value(), std::move(handles), {}, nullptr, true};
+  CadDocument document = new_document();
+  const BuildOutcome outcome = build_document(std::move(input), document, {});
+
+  std::vector<ReaderDiagnostic> issues;
+  for (const ReaderDiagnostic& issue : outcome.issues.entries) {
+    if (issue.code == "record-catalog-failed") issues.push_back(issue);
+  }
+  ASSERT_EQ(issues.size(), 2u);
+  EXPECT_EQ(issues[0].message, "Could not read record type at handle 0x10");
+  EXPECT_EQ(issues[0].handle, std::optional<std::uint64_t>(0x10));
+  EXPECT_EQ(issues[0].offset, std::optional<std::uint64_t>(static_cast<std::uint64_t>(past_the_data)));
+  EXPECT_EQ(issues[1].message, "Negative source offset -12 for handle 0x2A");
+  EXPECT_EQ(issues[1].handle, std::optional<std::uint64_t>(0x2A));
+  EXPECT_EQ(issues[1].offset, std::nullopt);
+  for (const ReaderDiagnostic& issue : issues) {
+    EXPECT_EQ(issue.kind, 5);
+    EXPECT_EQ(issue.section, std::optional<std::string>("AcDb:AcDbObjects"));
+    EXPECT_EQ(issue.location_kind, std::optional<std::string>("object-section-byte"));
+    EXPECT_EQ(issue.line, std::nullopt);
+    EXPECT_EQ(issue.record_type, std::nullopt);
+  }
+  std::vector<std::string> errors;
+  for (const Notification& n : outcome.notifications.entries) {
+    if (n.kind == kNotificationError) errors.push_back(n.message);
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{"Could not read record type at handle 0x10",
+                                              "Negative source offset -12 for handle 0x2A"}));
+  EXPECT_EQ(outcome.records_skipped, 2u);
+  EXPECT_EQ(document.layers.handle, 0x30u);
 }
 
 // A build that lost records fails with the first lost record's message; the

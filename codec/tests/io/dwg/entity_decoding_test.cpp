@@ -423,6 +423,56 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_TRUE(solid->is_trace);
          EXPECT_EQ(solid->corner4, (Vector3{1, 1, 4}));
        }},
+      // An unknown justification becomes 1 (zero); the flags keep the low four
+      // bits of the open/closed word.
+      {"MLINE with an unknown justification", 47,
+       [](BitWriter& m, BitWriter& h) {
+         m.write_bit_double(2.0);  // scale
+         m.write_raw_char(7);      // justification
+         point(m, 1, 2, 0);        // base point
+         point(m, 0, 0, 1);        // extrusion
+         m.write_bit_short(0x13);  // open/closed
+         m.write_raw_char(1);      // lines in style
+         m.write_bit_short(1);     // vertices
+         point(m, 1, 2, 0);
+         point(m, 1, 0, 0);
+         point(m, 0, 1, 0);
+         m.write_bit_short(1);  // segment parameters
+         m.write_bit_double(0.5);
+         m.write_bit_short(0);  // area-fill parameters
+         h.write_handle_reference(5, 0x50);
+       },
+       [](const CadEntity& e) {
+         const MLine* mline = e.get_if<MLine>();
+         ASSERT_NE(mline, nullptr);
+         EXPECT_EQ(mline->justification, 1);
+         EXPECT_EQ(mline->mline_flags, 3);
+         EXPECT_EQ(mline->element_count, 1u);
+         EXPECT_EQ(mline->scale_factor, 2.0);
+         EXPECT_EQ(mline->start_point, (Vector3{1, 2, 0}));
+         EXPECT_EQ(mline->style_handle, std::optional<std::uint64_t>(0x50));
+         ASSERT_EQ(mline->vertices.size(), 1u);
+         EXPECT_EQ(mline->vertices[0].miter, (Vector3{0, 1, 0}));
+       }},
+      {"MLINE with bottom justification", 47,
+       [](BitWriter& m, BitWriter& h) {
+         m.write_bit_double(1.0);
+         m.write_raw_char(2);
+         point(m, 0, 0, 0);
+         point(m, 0, 0, 1);
+         m.write_bit_short(2);  // closed
+         m.write_raw_char(0);
+         m.write_bit_short(0);
+         h.write_handle_reference(5, 0);
+       },
+       [](const CadEntity& e) {
+         const MLine* mline = e.get_if<MLine>();
+         ASSERT_NE(mline, nullptr);
+         EXPECT_EQ(mline->justification, 2);
+         EXPECT_EQ(mline->mline_flags, 2);
+         EXPECT_EQ(mline->element_count, 0u);
+         EXPECT_EQ(mline->style_handle, std::nullopt);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,6 +17,9 @@ TEST(RecordDecoder, ClassNamesGiveDispatchCodes) {
       {"HATCH", 78},           {"LWPOLYLINE", 77},     {"GEODATA", 131},            {"ACDBGEODATA", 131},
       {"MPOLYGON", -28},       {"ACAD_PROXY_OBJECT", 499}, {"ACAD_TABLE", -16},     {"DIMASSOC", std::nullopt},
       {"", std::nullopt},      {"POINTCLOUDEX", -27},  {"ACIDBLOCKREFERENCE", 7},   {"SPATIAL_FILTER", 134},
+      // Full Unicode upper-casing: a long s (U+017F) is S, a dotless i (U+0131) is I.
+      {"\305\277cale", 126},  {"\304\261mage", -1},
+      {"ACDB_BLOCKREPRESENTATION_DATA", 133},
   };
   for (const Case& c : cases) EXPECT_EQ(dwg_type_code_for_class(c.name), c.code) << c.name;
 }

@@ -162,6 +162,7 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
   out = read_extended(negative, "DATATABLE", &r);
   ASSERT_TRUE(out.has_value());
   EXPECT_TRUE(std::get<DataTableBody>(*out).columns.empty());
+  EXPECT_EQ(std::get<DataTableBody>(*out).name, "N");
   EXPECT_TRUE(r.first_stream_error().has_value());
 }
 

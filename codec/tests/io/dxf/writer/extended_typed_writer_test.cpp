@@ -165,6 +165,55 @@ TEST(ExtendedTypedWriter, PointCloudDefinitionBody) {
   }
 }
 
+// A data table writes its shape and then each column with one group per cell
+// by the column's type; a table that fails its check writes nothing of itself
+// and is named among the write's notes.
+TEST(ExtendedTypedWriter, DataTableColumnsAndItsCheck) {
+  const auto column = [](std::string name, std::int32_t type, std::vector<DataItem::Value> values,
+                         std::vector<std::uint64_t> cells = {}) {
+    DataTableColumn c;
+    c.name = std::move(name);
+    c.value_type = type;
+    c.row_count = 1;
+    c.values = std::move(values);
+    c.cells = std::move(cells);
+    return c;
+  };
+  ExtendedObject object;
+  object.common.handle = 0x80;
+  object.common.owner = 0x10;
+  object.sub_kind = 33;
+  DataTable table;
+  table.flags = 1;
+  table.row_count = 1;
+  table.name = "Parts";
+  table.columns = {column("N", 1, {std::int32_t{5}}), column("L", 2, {2.5}),
+                   column("S", 3, {std::string("bolt")}), column("P", 4, {Vector3{1, 2, 3}}),
+                   column("H", 5, {}, {0x2A})};
+  object.data_table = table;
+  Fixture f;
+  EXPECT_TRUE(write_extended_object(f.context, object, "DATATABLE"));
+  Groups groups = f.groups();
+  ASSERT_GE(groups.size(), 3u);
+  EXPECT_EQ(groups[0], "0|DATATABLE");
+  const Groups expected = {"100|AcDbDataTable", "70|1", "90|5", "91|1", "1|Parts",
+                           "92|1", "2|N", "93|5", "92|2", "2|L", "40|2.5", "92|3", "2|S", "3|bolt",
+                           "92|4", "2|P", "10|1.0", "20|2.0", "30|3.0", "92|5", "2|H", "331|2A"};
+  ASSERT_GE(groups.size(), expected.size());
+  EXPECT_EQ(Groups(groups.end() - static_cast<std::ptrdiff_t>(expected.size()), groups.end()), expected);
+  EXPECT_TRUE(f.context.diagnostics.empty());
+
+  // The second column holds no cell for its one row.
+  table.columns = {column("N", 1, {std::int32_t{5}}), column("L", 2, {})};
+  object.data_table = table;
+  Fixture failed;
+  EXPECT_FALSE(write_extended_object(failed.context, object, "DATATABLE"));
+  EXPECT_TRUE(failed.writer.output().empty());
+  ASSERT_EQ(failed.context.diagnostics.size(), 1u);
+  const std::string& note = failed.context.diagnostics[0];
+  EXPECT_NE(note.find("DATATABLE column L has 0 cells, expected 1"), std::string::npos) << note;
+}
+
 // A view representation with a segment entry, a spline entry, named handle
 // lists of three handles and of none, the optional handle and the optional
 // entry block: every group in record order.
