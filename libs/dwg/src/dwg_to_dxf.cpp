@@ -13,6 +13,7 @@
 #include "kestrand/io/dxf/writer/document_writer.h"
 #include "mtext_rewrite_p.h"
 #include "read_notices_p.h"
+#include "record_bits_p.h"
 
 namespace vorn::dwg {
 namespace {
@@ -42,7 +43,7 @@ ConversionResult dwg_to_dxf(std::span<const std::uint8_t> input, std::uint64_t m
   if (auto fault = guarded("the DWG reader failed on this file", [&] {
         auto result = read_dwg_failsafe(input);
         if (!result.ok()) {
-          read_failure = "DWG: " + result.error().message();
+          read_failure = "DWG: " + error_text(std::move(result).error());
           return;
         }
         read.emplace(std::move(result).value());
@@ -109,7 +110,7 @@ ConversionResult dxf_from_read(DwgRead read, std::uint64_t input_size, std::uint
         CappedDxfOutput output(sink);
         auto written = kestrand::write_dxf_document(request, output);
         if (!written.ok()) {
-          write_failure = "DWG\u2192DXF: " + written.error().message();
+          write_failure = "DWG\u2192DXF: " + error_text(std::move(written).error());
           return;
         }
         if (auto failure = rewrite_mtext_text_groups(document, sink)) write_failure = "DWG\u2192DXF: " + *failure;

@@ -5,6 +5,7 @@
 #include "dxf_prescan_p.h"
 #include "dxf_to_dwg_p.h"
 #include "proxy_classes_p.h"
+#include "record_bits_p.h"
 #include "kestrand/core/code_page.h"
 #include "kestrand/io/dwg/dwg_writer.h"
 #include "kestrand/io/dwg/version_info.h"
@@ -375,7 +376,7 @@ Result<DxfToDwgOutput> convert_read_document(CadDocument document, std::uint8_t 
   }
   try {
     auto written = kestrand::write_dwg_file_with_report(document);
-    if (!written.ok()) return make_error("DWG write: " + written.error().message());
+    if (!written.ok()) return make_error("DWG write: " + error_text(std::move(written).error()));
     // Records whose kind the writer has no record writer for are left out of
     // the file too: they are counted with the records taken out before.
     for (const auto& [name, count] : written.value().unwritten_records) add_count(tally, tally_name(name), count);
@@ -401,13 +402,13 @@ Result<DxfToDwgOutput> dxf_to_dwg(std::span<const std::uint8_t> input, std::uint
   std::optional<CadDocument> document;
   try {
     auto stream = kestrand::open_dxf_pair_stream(text);
-    if (!stream.ok()) return make_error("DXF: " + stream.error().message());
+    if (!stream.ok()) return make_error("DXF: " + error_text(std::move(stream).error()));
     kestrand::DxfReadRequest request;
     request.stream = std::move(stream).value();
     // A record-count estimate, only to reserve capacity.
     request.entity_capacity = std::max<std::uint64_t>(16, text.size() / 300);
     auto read = kestrand::read_dxf_sections(std::move(request));
-    if (!read.ok()) return make_error("DXF: " + read.error().message());
+    if (!read.ok()) return make_error("DXF: " + error_text(std::move(read).error()));
     document.emplace(std::move(std::move(read).value().document));
   } catch (const std::exception&) {
     return make_error("the DXF→DWG conversion failed");

@@ -78,6 +78,15 @@ TEST(CaptureRecordBits, MainStreamSourceYieldsZerosPastItsLimit) {
   ASSERT_TRUE(std::holds_alternative<BinaryChunks>(captured));
   EXPECT_EQ(std::get<BinaryChunks>(captured).chunks[0].bytes, (std::vector<std::uint8_t>{0x00, 0x00}));
   EXPECT_TRUE(empty.failed());
+
+  // A limit beyond the data: the data ends first, and the reader says so.
+  const std::vector<std::uint8_t> one{0xA5};
+  kestrand::BitReader short_data = kestrand::BitReader::over_copy(one, kestrand::DwgVersion::AC1018);
+  short_data.set_end_limit(64);
+  captured = capture_record_bits(64, 16, main_stream_bits(short_data));
+  ASSERT_TRUE(std::holds_alternative<BinaryChunks>(captured));
+  EXPECT_EQ(std::get<BinaryChunks>(captured).chunks[0].bytes, (std::vector<std::uint8_t>{0xA5, 0x00}));
+  EXPECT_EQ(short_data.first_error_message(), "Read past the end of DWG data");
 }
 
 TEST(CaptureRecordBits, SavedCursorSourceWithoutCursorGivesZeros) {

@@ -62,6 +62,7 @@ using EmbeddedEntity = std::shared_ptr<const CadEntity>;
 using ColumnMajorMatrix = std::array<double, 16>;
 inline constexpr ColumnMajorMatrix kColumnMajorIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// The sweep options of extruded and swept surfaces, named as the surface readers fill them.
 struct SweepOptions {
   double draft_angle = 0.0;
   double draft_start_distance = 0.0;
@@ -72,7 +73,7 @@ struct SweepOptions {
   ColumnMajorMatrix sweep_entity_transform = kColumnMajorIdentity;
   ColumnMajorMatrix path_entity_transform = kColumnMajorIdentity;
   bool solid = false;
-  std::int16_t sweep_alignment = 0;
+  std::int16_t alignment_option = 0;
   std::int16_t option_71 = 0;
   bool align_start = false;
   bool bank = false;

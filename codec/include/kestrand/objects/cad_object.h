@@ -554,7 +554,7 @@ struct DictionaryVariable {
 struct VisualStyleProperty {
   using Value = std::variant<int16_t, int32_t, double, bool, CadColor, std::string>;
   Value value;
-  int16_t flag = 1;
+  int16_t flag = 1;  // the property's operation number, 16 bits as DWG and DXF (group 176) store it
   friend bool operator==(const VisualStyleProperty&, const VisualStyleProperty&) = default;
 };
 

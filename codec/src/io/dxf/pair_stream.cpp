@@ -365,9 +365,11 @@ PairResult BufferedPairReader::read_pair() {
     const unsigned char first = byte(0);
     ++offset_;
     if (first == 255) {
+      // Data that ends inside the escaped code ends the stream, as it does
+      // inside a two-byte code.
       if (left < 3) {
         offset_ = input_.size();
-        return short_read();
+        return std::optional<DxfPair>();
       }
       code = static_cast<std::int16_t>(read_le(2));
     } else {

@@ -89,7 +89,7 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       d.sweep_vector = {0, 0, 5};
       d.transform = surface_translation(3);
       d.sweep_options.twist_angle = 0.25;
-      d.sweep_options.sweep_alignment = 2;
+      d.sweep_options.alignment_option = 2;
       d.sweep_options.bank = true;
       d.sweep_options.path_entity_transform = surface_translation(4);
       d.profile = line_profile(1.5);
@@ -99,7 +99,7 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       EXPECT_EQ(r.sweep_vector, d.sweep_vector);
       EXPECT_EQ(r.transform, d.transform);
       EXPECT_EQ(r.sweep_options.twist_angle, 0.25);
-      EXPECT_EQ(r.sweep_options.sweep_alignment, 2);
+      EXPECT_EQ(r.sweep_options.alignment_option, 2);
       EXPECT_TRUE(r.sweep_options.bank);
       EXPECT_EQ(r.sweep_options.path_entity_transform, surface_translation(4));
       ASSERT_NE(profile_line_of(r.profile), nullptr);

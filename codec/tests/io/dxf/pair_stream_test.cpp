@@ -361,7 +361,8 @@ TEST(BufferedPairReader, SentinelAndTruncation) {
       {std::string("\x5A\x00\x01", 3), false, true},      // an Int32 cut short
       {std::string("\x36\x01\x05\x01", 4), false, true},  // a binary chunk cut short
       {std::string("\x00", 1), false, false},             // half a code: end of stream
-      {std::string("\xFF\xE8", 2), true, true},           // inside the code after 255
+      {std::string("\xFF\xE8", 2), true, false},          // inside the code after 255: end of stream
+      {std::string("\xFF", 1), true, false},              // only the escape byte: end of stream
   };
   for (const Case& c : cases) {
     std::string bytes(kBinaryDxfSentinel);

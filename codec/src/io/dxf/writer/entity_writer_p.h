@@ -190,8 +190,8 @@ void write_reference_list(DxfGroupWriter& writer, std::span<const std::uint64_t>
 void write_visual_style_property(DxfGroupWriter& writer, const VisualStyleProperty& property,
                                  std::optional<std::int32_t> code, bool with_operation);
 // The OBJECTS records of the kinds beyond dictionaries, layouts and the small
-// objects: none when the kind is not one of them, else whether the document's
-// extended data for the object follows.
+// objects: none when the kind is not one of them, else whether the object was
+// written (false when it is left out).
 std::optional<bool> write_further_object(SectionWriterContext& context, const CadObject& object);
 // A SPATIAL_FILTER record with the extension dictionary the document records
 // for it.

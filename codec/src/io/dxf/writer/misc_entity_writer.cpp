@@ -824,7 +824,7 @@ void write_sweep_options(DxfGroupWriter& w, const SweepOptions& o) {
   write_matrix_by_columns(w, 46, o.sweep_entity_transform);
   write_matrix_by_columns(w, 47, o.path_entity_transform);
   w.write_bool(290, o.solid);
-  w.write_i16(70, o.sweep_alignment);
+  w.write_i16(70, o.alignment_option);
   w.write_i16(71, o.option_71);
   w.write_bool(292, o.align_start);
   w.write_bool(293, o.bank);

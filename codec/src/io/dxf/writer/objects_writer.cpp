@@ -350,7 +350,7 @@ void write_registered_class_proxy(SectionWriterContext& c, const CadDocument& do
   write_proxy_data(c, block);
 }
 
-// Writes one object; returns false when the object is skipped (no extended data follows).
+// Writes one object; returns false when the object is left out.
 bool write_object(SectionWriterContext& c, const CadDocument& document, const CadObject& object) {
   DxfGroupWriter& w = c.writer;
   switch (object.kind()) {
@@ -374,7 +374,7 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       } else {
         for (const DataItem& item : x.items) write_data_item(w, item);
       }
-      return false;
+      return true;
     }
     case ObjectKind::Group: {
       const Group& g = *object.as<Group>();
@@ -437,7 +437,7 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
         w.write_string(1001, "ACAD");
         w.write_string(1000, "NOLOAD");
       }
-      return false;
+      return true;
     }
     case ObjectKind::SpatialFilter:
       write_spatial_filter(c, document, *object.as<SpatialFilter>());
@@ -471,10 +471,8 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       return true;
     }
     case ObjectKind::SortEntsTable: {
-      // A table that carries its groups gets no extended data after them.
-      const SortEntsTable& table = *object.as<SortEntsTable>();
-      write_sortents(c, table);
-      return !table.dxf_pairs;
+      write_sortents(c, *object.as<SortEntsTable>());
+      return true;
     }
     case ObjectKind::DictionaryVariable: {
       const DictionaryVariable& v = *object.as<DictionaryVariable>();
@@ -526,7 +524,7 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       return true;
     }
     case ObjectKind::MLeaderStyle: write_mleader_style(c, *object.as<MLeaderStyle>()); return true;
-    case ObjectKind::TableStyle: write_table_style(w, *object.as<CadTableStyle>()); return false;
+    case ObjectKind::TableStyle: write_table_style(w, *object.as<CadTableStyle>()); return true;
     case ObjectKind::ProxyObject: {
       const ProxyObject& p = *object.as<ProxyObject>();
       framing(w, "ACAD_PROXY_OBJECT", p.common);
@@ -552,7 +550,7 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       if (!r.dxf_pairs || is_purge_preventer_name(r.record_name)) return false;
       framing(w, r.record_name, r.common);
       for (const auto& [code, text] : *r.dxf_pairs) w.write_retained(code, text);
-      return false;
+      return true;
     }
     case ObjectKind::CustomObject: {
       const CustomObject& o = *object.as<CustomObject>();
@@ -620,11 +618,26 @@ void write_data_item(DxfGroupWriter& w, const DataItem& item) {
 }
 
 // The extended data the document keeps for an object, after the object's last
-// group. The object writer has already passed over the kinds that carry theirs
-// in their own groups or are written from preserved groups.
+// group. The kinds that carry theirs in their own groups or are written from
+// preserved groups get none: XRECORD, the underlay definitions, TABLESTYLE,
+// FIELD, a preserved record and a SORTENTSTABLE with its preserved groups
+// (whichever release they are replayed for).
 namespace {
 
-void write_object_xdata(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle) {
+void write_object_xdata(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle,
+                        const CadObject& object) {
+  switch (object.kind()) {
+    case ObjectKind::XRecord:
+    case ObjectKind::UnderlayDefinition:
+    case ObjectKind::TableStyle:
+    case ObjectKind::Field:
+    case ObjectKind::PreservedRecord:
+      return;
+    case ObjectKind::SortEntsTable:
+      if (object.as<SortEntsTable>()->dxf_pairs) return;
+      break;
+    default: break;
+  }
   const ExtendedData* stored = lookup_record_by_handle(document.record_xdata, handle);
   if (stored != nullptr) write_xdata(c, *stored);
 }
@@ -644,13 +657,13 @@ CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument
   }
   if (const Dictionary* dictionary = document.objects.find_as<Dictionary>(root)) {
     write_dictionary_object(c, document, *dictionary);
-    write_object_xdata(c, document, root);
+    write_object_xdata(c, document, root, *document.objects.find(root));
   }
   std::vector<std::pair<std::uint64_t, const CadObject*>> sorted = collect_object_entries(document.objects);
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [handle, object] : sorted) {
     if (handle == root && root != 0) continue;
-    if (write_object(c, document, *object)) write_object_xdata(c, document, handle);
+    if (write_object(c, document, *object)) write_object_xdata(c, document, handle, *object);
     if (w.failed()) return c.status();
   }
   w.write_string(0, "ENDSEC");

@@ -912,7 +912,7 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
       return true;
     case ObjectKind::Field:
       write_field(c, *object.as<Field>());
-      return false;
+      return true;
     case ObjectKind::FieldList:
       write_field_list(w, *object.as<FieldList>());
       return true;

@@ -185,7 +185,7 @@ TEST(EntitySurfaceReader, ExtrudedOptionsAndFallbacks) {
   EXPECT_EQ(d.sweep_options.scale_factor, 1.0);
   EXPECT_EQ(d.sweep_options.draft_start_distance, 0.5);
   EXPECT_EQ(d.sweep_options.align_angle, 0.25);
-  EXPECT_EQ(d.sweep_options.sweep_alignment, 4) << "a 70 before any 90 is the alignment option";
+  EXPECT_EQ(d.sweep_options.alignment_option, 4) << "a 70 before any 90 is the alignment option";
   EXPECT_TRUE(d.sweep_options.align_start);
   EXPECT_TRUE(d.sweep_options.path_transform_computed);
   EXPECT_FALSE(d.sweep_options.bank);
@@ -372,7 +372,7 @@ TEST(EntitySurfaceReader, SweepLayouts) {
 
   const Surface aligned = read_surface({{100, "AcDbSweptSurface"}, {70, "3"}, {41, "7.0"}}, "SWEPTSURFACE");
   const auto& a = std::get<SweptSurfaceData>(aligned.data);
-  EXPECT_EQ(a.sweep_options.sweep_alignment, 3) << "a 70 before any 90 is the alignment option";
+  EXPECT_EQ(a.sweep_options.alignment_option, 3) << "a 70 before any 90 is the alignment option";
   EXPECT_EQ(a.path_entity_transform[0], 7.0);
   EXPECT_EQ(a.sweep_options.scale_factor, 1.0);
 }

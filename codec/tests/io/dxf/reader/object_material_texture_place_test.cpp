@@ -3,6 +3,7 @@
 // written and read again keeps the nodes of every map, children included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "object_round_trip_support.h"
@@ -73,6 +74,26 @@ TEST(ReaderMaterialTexturePlace, NodesAfterTheTransformSurviveARoundTrip) {
     EXPECT_EQ(reread->channels[i].procedural, read->channels[i].procedural) << "map " << i;
   }
   EXPECT_FALSE(reread->has_advanced_settings);
+}
+
+// A map whose source says procedural texture but that brings no node stays a
+// procedural map: it is written back with its source 2 and the default node.
+TEST(ReaderMaterialTexturePlace, ProceduralSourceWithoutTextureKeepsItsSource) {
+  const std::string text = "0\nMATERIAL\n5\n1\n1\nM\n42\n1.0\n72\n2\n73\n1\n74\n1\n75\n1\n" +
+                           identity_transform(43) + "44\n0.5\n";
+  const auto run = read_objects(text);
+  ASSERT_EQ(run.error, "");
+  const Material* read = object_at<Material>(run, 1);
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(read->channels[0].procedural.has_value());
+  const std::vector<std::string> g = testing::round_trip_groups(text);
+  const auto source = std::find(g.begin(), g.end(), "72|2");
+  ASSERT_NE(source, g.end());
+  const auto node = std::find(source, g.end(), "277|0");
+  ASSERT_NE(node, g.end());
+  ASSERT_GE(g.end() - node, 5);
+  EXPECT_EQ(std::vector<std::string>(node, node + 5),
+            (std::vector<std::string>{"277|0", "278|0", "460|1", "279|0", "461|1"}));
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST(SurfaceDetails, SweepOptionsWriteTransformsColumnByColumn) {
   for (std::size_t r = 0; r < 4; ++r) {
     for (std::size_t c = 0; c < 4; ++c) options.sweep_entity_transform[4 * c + r] = static_cast<double>(4 * r + c);
   }
-  options.sweep_alignment = 2;
+  options.alignment_option = 2;
   options.reference_vector = {0, 0, 1};
   Fixture f;
   write_sweep_options(f.writer, options);
@@ -397,6 +397,17 @@ TEST(SurfaceDetails, DetailSetsByKind) {
   EXPECT_EQ(l.front(), "100|AcDbLoftedSurface");
   EXPECT_EQ(l[17], "70|0");
   EXPECT_EQ(l.back(), "297|1");
+}
+
+// A surface transform goes out column by column: row 0, column 1 is the fifth
+// of the sixteen values.
+TEST(SurfaceDetails, TransformIsWrittenColumnByColumn) {
+  Surface extruded = Surface::default_of_kind(2);
+  std::get<ExtrudedSurfaceData>(extruded.data).transform[4 * 1 + 0] = 5.0;
+  const std::vector<std::string> values = code_values(surface_details(extruded), "40");
+  ASSERT_EQ(values.size(), 16u);
+  EXPECT_EQ(values, (std::vector<std::string>{"1.0", "0.0", "0.0", "0.0", "5.0", "1.0", "0.0", "0.0", "0.0", "0.0",
+                                              "1.0", "0.0", "0.0", "0.0", "0.0", "1.0"}));
 }
 
 TEST(SurfaceDetails, EmbeddedProfileAsDwgData) {

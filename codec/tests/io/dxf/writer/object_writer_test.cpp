@@ -244,6 +244,41 @@ TEST(VisualStyleWriter, PropertyValueKinds) {
   EXPECT_EQ(g[4], "93|7");
 }
 
+// Codes, widths and the operation group of single properties: the given code
+// or the default of the value's kind; integers are 16-bit groups only under
+// the 16-bit code ranges (a 32-bit value keeps its low 16 bits there).
+TEST(VisualStyleWriter, PropertyCodesAndWidths) {
+  struct Case {
+    const char* what;
+    VisualStyleProperty property;
+    std::optional<std::int32_t> code;
+    bool with_operation;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a 32-bit value under 280", {std::int32_t{70000}, 1}, 280, false, {"280|4464"}},
+      {"a 32-bit value under 90", {std::int32_t{70000}, 1}, 90, false, {"90|70000"}},
+      {"a 16-bit value by default", {std::int16_t{-2}, 1}, std::nullopt, false, {"90|-2"}},
+      {"red under 62", {CadColor::rgb(255, 0, 0), 1}, 62, false, {"62|1", "420|16711680"}},
+      {"ByLayer under 62", {CadColor::by_layer(), 1}, 62, false, {"62|256"}},
+      {"a flag by default with its operation", {true, 2}, std::nullopt, true, {"290|1", "176|2"}},
+      {"a real by default", {2.5, 1}, std::nullopt, false, {"40|2.5"}},
+      {"a text by default", {std::string("Gooch"), 1}, std::nullopt, false, {"1|Gooch"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    write_visual_style_property(f.writer, c.property, c.code, c.with_operation);
+    EXPECT_EQ(f.groups(), c.expected) << c.what;
+  }
+  // In binary DXF the 16-bit range gives two value bytes, code 90 four.
+  BinaryWriter narrow;
+  write_visual_style_property(narrow, {std::int32_t{70000}, 1}, 280, false);
+  EXPECT_EQ(narrow.output(), std::string("\x18\x01\x70\x11", 4));
+  BinaryWriter wide;
+  write_visual_style_property(wide, {std::int16_t{-2}, 1}, std::nullopt, false);
+  EXPECT_EQ(wide.output(), std::string("\x5A\x00\xFE\xFF\xFF\xFF", 6));
+}
+
 // ---- MATERIAL ------------------------------------------------------------------
 
 TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
@@ -302,6 +337,58 @@ TEST(MaterialWriter, ProceduralMapWritesItsTexture) {
             (std::vector<std::string>{"277|0", "278|1", "460|1.0", "95|" + std::to_string(0x123456), "279|1",
                                       "461|1.0", "96|0"}));
   EXPECT_EQ(count_of(f.groups(), "72|2"), 1u);
+}
+
+// One map's groups: blend factor, the file name only when there is one, the
+// source and the three mapping bytes, sixteen matrix values, and the texture
+// node of a procedural map, nested lists closed by their 292.
+TEST(MaterialWriter, MapGroupsAndTextureNodes) {
+  const auto diffuse_map = [](const MaterialMap& map) {
+    Material m;
+    m.name = "Stone";
+    m.channels[0] = map;
+    Fixture f;
+    EXPECT_TRUE(write_further_object(f.context, CadObject(m)).has_value());
+    std::vector<std::string> g = from(f.groups(), "42|");
+    g.erase(std::find_if(g.begin(), g.end(), [](const std::string& x) { return x.starts_with("76|"); }), g.end());
+    return g;
+  };
+  MaterialMap file_map;
+  const std::vector<std::string> plain = diffuse_map(file_map);
+  ASSERT_EQ(plain.size(), 5u + 16u);
+  EXPECT_EQ(std::vector<std::string>(plain.begin(), plain.begin() + 5),
+            (std::vector<std::string>{"42|1.0", "72|1", "73|2", "74|2", "75|2"}));
+  EXPECT_EQ(std::count_if(plain.begin(), plain.end(), [](const std::string& x) { return x.starts_with("43|"); }), 16);
+  file_map.file_name = "stone.png";
+  EXPECT_EQ(diffuse_map(file_map)[1], "3|stone.png");
+
+  const auto real_node = [](double value) {
+    ProceduralMap node;
+    node.value_16 = 2;
+    node.source_kind = 2;
+    node.source = std::vector<DataItem>{{469, value}};
+    return node;
+  };
+  ProceduralMap inner;
+  inner.value_16 = 2;
+  inner.source_kind = 5;
+  inner.children = {ProceduralChild{"C", real_node(0.25)}};
+  ProceduralMap list;
+  list.value_16 = 2;
+  list.source_kind = 5;
+  list.value_8 = 1;
+  list.children = {ProceduralChild{"A", real_node(0.5)}, ProceduralChild{"B", inner}};
+  MaterialMap listed;
+  listed.procedural = list;
+  const std::vector<std::string> nested = from(diffuse_map(listed), "277|");
+  EXPECT_EQ(nested, (std::vector<std::string>{"277|2", "300|A", "277|2", "469|0.5", "300|B", "277|2", "300|C",
+                                              "277|2", "469|0.25", "292|0", "292|1"}));
+
+  ProceduralMap other;
+  other.value_16 = 3;
+  MaterialMap bare;
+  bare.procedural = other;
+  EXPECT_EQ(from(diffuse_map(bare), "277|"), (std::vector<std::string>{"277|3"}));
 }
 
 // ---- FIELD and FIELDLIST -----------------------------------------------------------
@@ -593,6 +680,55 @@ TEST(PreservedGroupWriter, RegisteredClassObjectWithoutRawRecord) {
                                       "330|73", "94|0"}));
   EXPECT_EQ(record("ACME_BARE"),
             (std::vector<std::string>{"330|71", "100|AcmeWidget", "90|12", "100|AcmeWidgetPart", "1|cog"}));
+}
+
+// The extended data kept for an object's handle closes the object, except for
+// the kinds that carry theirs in their own groups or are written from
+// preserved groups.
+TEST(ObjectExtendedData, FollowsTheObjectUnlessItsKindCarriesItsOwn) {
+  CadDocument doc;
+  XRecord xrecord;
+  xrecord.common.handle = 0x61;
+  doc.objects.insert(0x61, xrecord);
+  UnderlayDefinition underlay;
+  underlay.common.handle = 0x62;
+  doc.objects.insert(0x62, underlay);
+  CadTableStyle table_style;
+  table_style.common.handle = 0x63;
+  doc.objects.insert(0x63, table_style);
+  Field field;
+  field.common.handle = 0x64;
+  doc.objects.insert(0x64, field);
+  PreservedRecord kept;
+  kept.common.handle = 0x65;
+  kept.record_name = "ACME_KEPT";
+  kept.dxf_pairs = std::vector<std::pair<std::int32_t, std::string>>{{100, "AcmeKept"}, {1, "x"}};
+  doc.objects.insert(0x65, kept);
+  Scale scale;
+  scale.common.handle = 0x66;
+  scale.name = "1:2";
+  doc.objects.insert(0x66, scale);
+  for (std::uint64_t handle = 0x61; handle <= 0x66; ++handle) {
+    doc.record_xdata[handle].push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+  }
+  Fixture f(DwgVersion::AC1024);
+  ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+  const std::vector<std::string> all = f.groups();
+  const struct {
+    const char* name;
+    bool xdata;
+  } cases[] = {{"XRECORD", false}, {"PDFDEFINITION", false}, {"TABLESTYLE", false}, {"FIELD", false},
+               {"ACME_KEPT", false}, {"SCALE", true}};
+  for (const auto& c : cases) {
+    std::vector<std::string> g = from(all, std::string("0|") + c.name);
+    ASSERT_FALSE(g.empty()) << c.name;
+    g.erase(std::find_if(g.begin() + 1, g.end(), [](const std::string& x) { return x.starts_with("0|"); }), g.end());
+    EXPECT_EQ(count_of(g, "1001|APP"), c.xdata ? 1u : 0u) << c.name;
+    if (c.xdata) {
+      EXPECT_EQ(std::vector<std::string>(g.end() - 2, g.end()), (std::vector<std::string>{"1001|APP", "1070|7"}))
+          << c.name;
+    }
+  }
 }
 
 TEST(SortentsWriter, KeptGroupsOfTheReleaseAreWrittenAsTheyStand) {

@@ -24,7 +24,7 @@ void write_surface_sweep_options(BitWriter& m, const SweepOptions& options) {
     m.write_bit_double(value);
   }
   m.write_bit(options.solid);
-  m.write_bit_short(options.sweep_alignment);
+  m.write_bit_short(options.alignment_option);
   m.write_bit_short(options.option_71);
   m.write_bit(options.align_start);
   m.write_bit(options.bank);

@@ -50,7 +50,7 @@ class ExtrudedPairs {
       case 10: case 20: case 30: sweep_vector_.accept(pair); return true;
       case 40: transform_.add(pair); return true;
       case 70:
-        if (!profile_.apply(pair)) data_.sweep_options.sweep_alignment = int16_or_zero(pair);
+        if (!profile_.apply(pair)) data_.sweep_options.alignment_option = int16_or_zero(pair);
         return true;
       case 90: case 1: case 3: case 310: return profile_.apply(pair);
       default: return false;

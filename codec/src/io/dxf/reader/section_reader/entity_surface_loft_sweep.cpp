@@ -209,7 +209,7 @@ bool SweepPairs::apply(const DxfPair& pair) {
       } else if (state_ == State::PathTypeCode) {
         state_ = State::PathSatLines;
       } else {
-        data_.sweep_options.sweep_alignment = int16_or_zero(pair);
+        data_.sweep_options.alignment_option = int16_or_zero(pair);
       }
       return true;
     case 1:

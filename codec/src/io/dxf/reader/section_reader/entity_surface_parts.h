@@ -100,7 +100,7 @@ namespace kestrand::surface_reading {
 
 // The sweep options EXTRUDEDSURFACE and SWEPTSURFACE share: 42-49, 71,
 // 11/21/31 and the booleans 290 and 292-296. Group 70 depends on the
-// surface's embedded-entity state, so each kind sets `sweep_alignment` itself.
+// surface's embedded-entity state, so each kind sets `alignment_option` itself.
 class SweepOptionPairs {
  public:
   // Starts the options at a scale factor of 1 and the reference vector

@@ -214,6 +214,8 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
   // A procedural map whose node did not follow its source group: the writer
   // puts the node after the map's sixteen transform values, so it is read there.
   std::array<bool, 7> node_pending{};
+  // Maps whose source group says procedural texture.
+  std::array<bool, 7> procedural_source{};
   for (auto& t : transforms) t = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   while (true) {
     std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
@@ -248,6 +250,7 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
         source_given[i] = true;
         const std::uint8_t source = material_byte(*pair);
         map.use_current_scene = source == 0;
+        procedural_source[i] = source == 2;
         if (pair->value.is_int() && (pair->value.integer & 0xFF) == 2) {
           map.procedural = KESTRAND_TRY(read_material_procedural_map(reader));
           node_pending[i] = !map.procedural && transform_count[i] < 16;
@@ -310,6 +313,15 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
   }
   for (std::size_t i = 0; i < 7; ++i) {
     if (transform_count[i] > 0) apply_map_transform(material.channels[i], transforms[i]);
+    // A procedural map without its texture keeps its source with the default
+    // texture (two colours of method 0 and factor 1.0), so that it is not
+    // written back as a file map.
+    if (procedural_source[i] && !material.channels[i].procedural) {
+      ProceduralMap texture;
+      texture.first = ProceduralMapColor{0, 0, 1.0, false};
+      texture.second = ProceduralMapColor{0, 0, 1.0, false};
+      material.channels[i].procedural = std::move(texture);
+    }
   }
   // The built-in materials list only the map sources that are not a file (the
   // writer writes them so too): a map of theirs without a source is a file map.

@@ -56,7 +56,7 @@ SweepOptions DwgObjectReader::read_sweep_options(MergedReader& reader) {
   options.scale_factor = reader.read_bit_double();
   options.align_angle = reader.read_bit_double();
   options.solid = flag(reader);
-  options.sweep_alignment = reader.read_bit_short();
+  options.alignment_option = reader.read_bit_short();
   options.option_71 = reader.read_bit_short();
   options.align_start = flag(reader);
   options.bank = flag(reader);
