@@ -163,8 +163,11 @@ TEST(ArcExtents, EndPointsAndQuadrantsInsideTheSweep) {
     EXPECT_EQ(arc_extents(c.arc), c.expected) << c.arc.start_angle << " " << c.arc.end_angle;
   }
   // An angle a hair before the start counts as inside.
+  // Its x (the residue of cos pi/2) is above the start point's, so only the
+  // quadrant point gives this maximum.
   const Extents hair = arc_extents({{0, 0}, 1, kHalfPi + 1e-13, kPi});
   EXPECT_EQ(hair.max_y, 1.0);
+  EXPECT_EQ(hair.max_x, 6.123233995736766e-17);
   EXPECT_EQ(arc_extents({{NAN, 0}, 1, 0, 1}), Extents::empty());
 }
 

@@ -230,6 +230,39 @@ TEST(FitRun, TangentsShapeTheEnds) {
   }
 }
 
+// The chord cubic takes a tangent as a derivative target of its own length;
+// the general interpolation first multiplies it by the run length.
+TEST(FitRun, TangentLengthInTheChordCubicAndInTheGeneralInterpolation) {
+  const std::vector<Vec2> points{{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+  const double root2 = std::sqrt(2.0);
+  const double run_length = 3 * root2;
+  FitSettings settings;
+  settings.start_tangent = Vec2{0, 1};
+  settings.end_tangent = Vec2{0, 1};
+
+  // Chord knots 0,0,0,0,√2,2√2,3√2,3√2,3√2,3√2: the end rows ±3/√2 give
+  // control-point steps of √2/3 along the tangent.
+  const BSpline chord = fit_run(points, settings);
+  ASSERT_EQ(chord.control_points.size(), 6u);
+  const Vec2 first_step = chord.control_points[1] - chord.control_points[0];
+  const Vec2 last_step = chord.control_points[5] - chord.control_points[4];
+  EXPECT_NEAR(first_step.x, 0.0, 1e-12);
+  EXPECT_NEAR(first_step.y, root2 / 3, 1e-12);
+  EXPECT_NEAR(last_step.x, 0.0, 1e-12);
+  EXPECT_NEAR(last_step.y, root2 / 3, 1e-12);
+
+  // General interpolation: p/a (P1 - P0) = T·L and c (P[N-1] - P[N-2]) = T·L.
+  settings.knot_parameterization = KnotParameterization::Uniform;
+  const BSpline general = fit_run(points, settings);
+  ASSERT_EQ(general.control_points.size(), 6u);
+  const double p = static_cast<double>(general.degree);
+  const std::size_t n = general.control_points.size();
+  const double a = general.knots[general.degree + 1];
+  const double c = p / (1.0 - general.knots[n - 1]);
+  EXPECT_NEAR((general.control_points[1] - general.control_points[0]).y, run_length * a / p, 1e-9);
+  EXPECT_NEAR((general.control_points[n - 1] - general.control_points[n - 2]).y, run_length / c, 1e-9);
+}
+
 TEST(FitRun, ApproximationWithinTolerance) {
   const std::vector<Vec2> points = wave(40);
   FitSettings loose;

@@ -15,6 +15,8 @@ using color::Color;
 using color::ColorKind;
 using color::Rgb;
 
+// Free functions, not members of Color and Rgb: vorn_color sits below the JSON
+// support, which lives here with the payload readers.
 Json color_to_json(Color color);
 Json rgb_to_json(Rgb rgb);
 

@@ -260,6 +260,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
         "edges were read coarsely.",
         n, n == 1 ? "hatch has" : "hatches have"));
   }
+  // Tables, proxy graphics and records the readers had to leave out are told
+  // too, so a drawing shown with parts missing never reads as complete.
   append_table_notices(refs.tables_left_empty, drawing.notices);
   if (auto notice = proxy_graphics_notice(context.state.completion.proxy_graphics_cut)) {
     drawing.notices.push_back(std::move(*notice));

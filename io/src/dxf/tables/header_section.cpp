@@ -21,6 +21,7 @@ std::optional<std::string> utf8_of(std::int64_t cp) {
 std::optional<doc::HeaderValue> single_value(const std::string& name, const dxf::DxfTag& t) {
   switch (t.kind()) {
     case dxf::DxfValueKind::Real: {
+      // A non-finite angle reads as 0, so no NaN angle base or jog angle reaches the map.
       const double v = tag_number(t);
       if (name == "ANGBASE") return doc::HeaderValue::real(v * kDegreesToRadians);
       if (name == "DIMJOGANG") return doc::HeaderValue::real(std::round(v * 57.29577951308232 * 1e9) / 1e9);

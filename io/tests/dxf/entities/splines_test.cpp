@@ -41,6 +41,29 @@ TEST(Splines, FitPointsReplaceMissingKnots) {
   EXPECT_EQ(s.fit_points.size(), 5u);
 }
 
+// An end tangent is kept as read when both values are finite and it is longer
+// than 1e-12; a missing 22 or 23 reads as 0.
+TEST(Splines, EndTangentsAsRead) {
+  const std::string knots = "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n";
+  struct Case {
+    const char* tags;
+    std::optional<geom::Vec2> start;
+    std::optional<geom::Vec2> end;
+  } cases[] = {
+      {"12\n1\n22\n2\n13\n0\n23\n3\n", geom::Vec2{1, 2}, geom::Vec2{0, 3}},
+      {"12\n2\n13\n0\n", geom::Vec2{2, 0}, std::nullopt},
+      {"12\n1e-13\n22\n0\n13\n0\n23\n1e-12\n", std::nullopt, std::nullopt},
+      {"22\n5\n23\n5\n", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto s =
+        kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n3\n" + knots + control_points(4) + c.tags)->kind);
+    ASSERT_TRUE(s.is_valid()) << c.tags;
+    EXPECT_EQ(s.start_tangent, c.start) << c.tags;
+    EXPECT_EQ(s.end_tangent, c.end) << c.tags;
+  }
+}
+
 TEST(Splines, DegreeLimits) {
   EXPECT_EQ(kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n0\n")->kind).degree, 1u);
   EXPECT_EQ(kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n15\n")->kind).degree, 10u);
@@ -112,6 +135,24 @@ TEST(Helices, EndPointSetsTopRadiusAndHeight) {
   EXPECT_DOUBLE_EQ(h.height, 10.0);
   EXPECT_EQ(h.turns, 0.001);
   EXPECT_EQ(h.constrain, 2);
+}
+
+// Without a control point in the spline part the last fit point ends the
+// helix; without either, the height is the pitch (42) times the turns.
+TEST(Helices, EndFromTheLastFitPointElseHeightFromThePitch) {
+  const auto fitted = kind_get<doc::Helix>(
+      read_first("0\nHELIX\n100\nAcDbSpline\n11\n1\n21\n0\n31\n0\n11\n0\n21\n2\n31\n6\n"
+                 "100\nAcDbHelix\n10\n0\n20\n0\n30\n1\n11\n1\n21\n0\n31\n1\n40\n1\n41\n2\n42\n99\n")
+          ->kind);
+  EXPECT_DOUBLE_EQ(fitted.height, 5.0);
+  EXPECT_DOUBLE_EQ(fitted.top_radius, 2.0);
+  EXPECT_DOUBLE_EQ(fitted.radius, 1.0);
+
+  const auto pitched = kind_get<doc::Helix>(
+      read_first("0\nHELIX\n100\nAcDbHelix\n10\n0\n20\n0\n30\n0\n11\n3\n41\n2.5\n42\n4\n")->kind);
+  EXPECT_DOUBLE_EQ(pitched.height, 10.0);
+  EXPECT_DOUBLE_EQ(pitched.top_radius, 3.0);
+  EXPECT_DOUBLE_EQ(pitched.turns, 2.5);
 }
 
 TEST(Helices, HandednessAndConstraint) {

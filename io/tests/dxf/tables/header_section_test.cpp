@@ -61,9 +61,14 @@ TEST(HeaderSection, PointsAndRepeats) {
   const auto d = read_header(
       "9\n$SNAPUNIT\n20\n2\n10\n1\n9\n$INSBASE\n10\n1\n20\n2\n9\n$EXTMIN\n10\n1\n20\n2\n30\n3\n"
       "9\n$LTSCALE\n40\n1\n9\n$LTSCALE\n40\n2\n");
-  EXPECT_TRUE(d.header.get("SNAPUNIT"));
-  EXPECT_TRUE(d.header.get("INSBASE"));
-  EXPECT_TRUE(d.header.get("EXTMIN"));
+  const auto point_of = [&](std::string_view name) -> std::optional<doc::HeaderPoint> {
+    const doc::HeaderValue* v = d.header.get(name);
+    if (v == nullptr || v->as_point_ptr() == nullptr) return std::nullopt;
+    return *v->as_point_ptr();
+  };
+  EXPECT_EQ(point_of("SNAPUNIT"), (doc::HeaderPoint{1, 2, 0}));
+  EXPECT_EQ(point_of("INSBASE"), (doc::HeaderPoint{1, 2, 0}));
+  EXPECT_EQ(point_of("EXTMIN"), (doc::HeaderPoint{1, 2, 3}));
   EXPECT_EQ(d.header.get_real_or("LTSCALE", 0), 2.0);
 }
 
