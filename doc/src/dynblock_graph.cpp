@@ -253,7 +253,10 @@ DynParameter read_parameter(const RetainedObject& object, const std::vector<Subc
     read_point(cursor, 1010, 1020, 1030);
     read_point(cursor, 1011, 1021, 1031);
     std::size_t n = std::min<std::size_t>(read_count(cursor, 170), 4);
-    for (std::size_t i = 0; i < n; ++i) p.linked_node_ids.push_back(cursor.int_value(91));
+    for (std::size_t i = 0; i < n; ++i) {
+      // Like every counted list, an item whose group is missing adds nothing.
+      if (const RawGroup* group = cursor.find(91)) p.linked_node_ids.push_back(parse_int_text(group->text));
+    }
     while (p.linked_node_ids.size() > 2 && p.linked_node_ids.back() == 0) p.linked_node_ids.pop_back();
   } else {
     GroupCursor cursor = GroupCursor::over(one_point);

@@ -235,6 +235,34 @@ TEST_F(DynEval, ReferencesWithoutValuesOrOnOtherBlocksAreNotEvaluated) {
   EXPECT_EQ(missing.error().message, "Not a dynamic block reference.");
 }
 
+// A reference already on an anonymous block keeps it, although its stored data
+// still names the dynamic block; a reference inside a block definition is
+// never evaluated.
+TEST_F(DynEval, AnonymousAndNestedReferencesKeepTheirState) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {12, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  BlockDef holder;
+  holder.name = "HOLDER";
+  Insert nested;
+  nested.block_name = dyn_name;
+  holder.store.insert(Entity{nested, {}, Handle{0x90}});
+  drawing.blocks.insert(std::move(holder));
+  drawing.objects_mut().entity_links[Handle{0x90}].extension_dictionary = Handle{0x60};
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  ASSERT_EQ(reference().block_name, "*U1");
+  EXPECT_EQ(drawing.blocks.find("HOLDER")->store.get(Handle{0x90})->get_if<Insert>()->block_name, dyn_name);
+  auto nested_result = evaluate_dynamic_reference_by_handle(drawing, Handle{0x90});
+  ASSERT_FALSE(nested_result.ok());
+  EXPECT_EQ(nested_result.error().message, "Not a dynamic block reference.");
+
+  auto again = evaluate_dynamic_reference_by_handle(drawing, Handle{0x50});
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE(again.value());
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
+  EXPECT_EQ(reference().block_name, "*U1");
+}
+
 TEST_F(DynEval, BlockNameComparisonFoldsAsciiOnly) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
   store_points(1, {0, 0, 0}, {12, 0, 0});

@@ -309,6 +309,27 @@ TEST_F(DynBlockFixture, ParametersAndLookupAction) {
   EXPECT_EQ(by_name["SIZE"], "Big");
 }
 
+// The linked node ids of a two-point parameter are a counted list: a count of
+// 3 with one group 91 left gives that one id, not zeros for the missing ones.
+TEST_F(DynBlockFixture, LinkedNodeIdsSkipMissingItems) {
+  set_graph({0x30, 0x31});
+  for (const auto& [handle, tail] :
+       {std::pair<std::uint64_t, Groups>{0x30, {{"3", 170}, {"5", 91}, {"x", 300}, {"1", 1070}}},
+        std::pair<std::uint64_t, Groups>{0x31, {{"2", 170}, {"0", 91}, {"0", 91}}}}) {
+    Groups node = node_header(1, "P", false);
+    node.push_back({"AcDbBlock2PtParameter", 100});
+    const Groups points = {{"0", 1010}, {"0", 1020}, {"0", 1030}, {"1", 1011}, {"0", 1021}, {"0", 1031}};
+    node.insert(node.end(), points.begin(), points.end());
+    node.insert(node.end(), tail.begin(), tail.end());
+    add_object("BLOCKLINEARPARAMETER", handle, node);
+  }
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 2u);
+  EXPECT_EQ(graph->parameters[0].linked_node_ids, (std::vector<std::int32_t>{5}));
+  EXPECT_EQ(graph->parameters[1].linked_node_ids, (std::vector<std::int32_t>{0, 0}));
+}
+
 TEST_F(DynBlockFixture, StoredRepresentationData) {
   set_graph({0x30, 0x31});
   Groups flip = node_header(4, "Flip", true);

@@ -61,7 +61,7 @@ Result<void> start_editor(const std::filesystem::path& editor, const std::filesy
   pid_t pid = 0;
   const int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
   if (err != 0) return make_error(utf8_repair(program) + ": " + os_error_text(err));
-  // The editor runs on its own; a detached waiter collects its exit status.
+  // The editor runs on its own; a detached waiter reaps it so that no defunct process stays.
   std::thread([pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -101,10 +101,12 @@ JobOutcome open_drawing_steps(const std::filesystem::path& path,
   OpenedSheets sheets;
   sheets.path = path;
   sheets.drawing = std::make_shared<doc::Drawing>(std::move(decoded.value()));
-  std::vector<const doc::Layout*> layouts;
-  for (const doc::Layout& layout : sheets.drawing->layouts) layouts.push_back(&layout);
+  // (tab order, name) pairs in the drawing's stored order, each with its own name.
+  std::vector<std::pair<std::uint32_t, std::string>> layouts;
+  for (const doc::Layout& layout : sheets.drawing->layouts)
+    layouts.emplace_back(static_cast<std::uint32_t>(layout.tab_order), layout.name);
   sort_sheets(layouts);
-  for (const doc::Layout* layout : layouts) sheets.layouts.push_back(layout->name);
+  for (auto& [tab_order, name] : layouts) sheets.layouts.push_back(std::move(name));
   sheets.notes = sheets.drawing->notices;
   return sheets;
 }

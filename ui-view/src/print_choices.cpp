@@ -5,6 +5,7 @@
 
 #include "vorn/base/text.h"
 #include "vorn/doc/extents.h"
+#include "vorn/plot/paper_sizes.h"
 
 namespace vorn::ui {
 
@@ -17,7 +18,7 @@ std::string whole_millimetres(double v) {
 
 }  // namespace
 
-std::string pc3_paper_label(const Pc3Paper& paper) {
+std::string pc3_paper_label(const plot::Pc3Paper& paper) {
   return paper.name + " \u2014 " + whole_millimetres(paper.width_mm) + "\u00D7" + whole_millimetres(paper.height_mm);
 }
 
@@ -48,8 +49,7 @@ void duplex_choices(ChoiceUi& ui, std::uint8_t& mode, std::uint8_t language, Tex
   }
 }
 
-void paper_choices(ChoiceUi& ui, std::span<const Pc3Paper> pc3, std::span<const BuiltinPaper> builtin,
-                   PaperFields& paper, bool& preview_stale) {
+void paper_choices(ChoiceUi& ui, std::span<const plot::Pc3Paper> pc3, PaperFields& paper, bool& preview_stale) {
   for (const auto& entry : pc3) {
     const bool selected = paper.name == entry.name;
     if (ui.selectable(pc3_paper_label(entry), selected) && !selected) {
@@ -61,14 +61,14 @@ void paper_choices(ChoiceUi& ui, std::span<const Pc3Paper> pc3, std::span<const 
     }
   }
   if (!pc3.empty()) ui.separator();
-  for (const auto& size : builtin) {
+  for (const plot::PaperSize& size : plot::paper_sizes()) {
     bool hidden = false;
     for (const auto& entry : pc3)
-      if (entry.name == size.display_name) hidden = true;
+      if (entry.name == size.name) hidden = true;
     if (hidden) continue;
-    const bool selected = paper.name == size.display_name;
-    if (ui.selectable(size.display_name, selected) && !selected) {
-      paper.name = size.display_name;
+    const bool selected = paper.name == size.name;
+    if (ui.selectable(size.name, selected) && !selected) {
+      paper.name = size.name;
       paper.width_mm = size.width_mm;
       paper.height_mm = size.height_mm;
       const double margin = size.inches ? 6.35 : 5.0;
@@ -107,10 +107,11 @@ void plot_area_choices(ChoiceUi& ui, bool model_space, PlotArea& area, std::opti
   }
 }
 
-void plot_style_choices(ChoiceUi& ui, std::string& table_name,
+void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& table_name,
                         std::shared_ptr<const doc::PlotStyleTable>& loaded, std::span<const std::string> names,
                         std::uint8_t language, bool& preview_stale, TextLookup tr) {
-  const std::string current = table_name;
+  // A copy: the clicks below change the table name the shown name may view.
+  const std::string current(shown_name);
   if (ui.selectable(tr(language, 103), current.empty()) && !current.empty()) {
     table_name.clear();
     loaded.reset();

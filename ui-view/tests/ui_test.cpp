@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "vorn/plot/paper_sizes.h"
 #include "vorn/ui/measure_menu.h"
 #include "vorn/ui/print_choices.h"
 #include "vorn/ui/sheet_order.h"
@@ -75,6 +76,19 @@ TEST(SheetOrder, TabOrderThenNameBytes) {
   std::vector<const doc::Layout*> layouts{&a, &b};
   sort_sheets(layouts);
   EXPECT_EQ(layouts[0], &a);
+  // Stable also past the sizes a plain sort handles by insertion.
+  std::vector<doc::Layout> many;
+  for (int i = 0; i < 64; ++i) many.emplace_back(i % 2 ? "same" : "other", i % 3);
+  std::vector<const doc::Layout*> stored;
+  for (const doc::Layout& l : many) stored.push_back(&l);
+  std::vector<const doc::Layout*> sorted = stored;
+  sort_sheets(sorted);
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    ASSERT_NE(compare_sheets(*sorted[i - 1], *sorted[i]), std::strong_ordering::greater);
+    if (compare_sheets(*sorted[i - 1], *sorted[i]) == 0) {
+      EXPECT_LT(sorted[i - 1], sorted[i]) << i;
+    }
+  }
   doc::Layout negative("n", -1);
   EXPECT_EQ(compare_sheets(negative, a), std::strong_ordering::greater);
 }
@@ -113,35 +127,51 @@ TEST(PrintChoices, Printers) {
 }
 
 TEST(PrintChoices, Paper) {
-  const std::vector<BuiltinPaper> builtin{{"ISO A4 (210.00 x 297.00 MM)", 210, 297, false},
-                                          {"ANSI A (8.50 x 11.00 Inches)", 215.9, 279.4, true},
-                                          {"ISO A3 (297.00 x 420.00 MM)", 297, 420, false}};
+  // The built-in entries are plot::paper_sizes in its order.
+  const std::vector<plot::PaperSize> sizes = plot::paper_sizes();
+  ASSERT_FALSE(sizes.empty());
+  std::vector<std::string> builtin;
+  for (const plot::PaperSize& size : sizes) builtin.push_back(size.name);
+  const std::string ansi_a = "ANSI A (8.50 x 11.00 Inches)";
+  const std::string iso_a4 = "ISO A4 (210.00 x 297.00 MM)";
+  const std::string iso_a3 = "ISO A3 (297.00 x 420.00 MM)";
   PaperFields paper;
   bool stale = false;
-  FakeUi none("ANSI A (8.50 x 11.00 Inches)");
-  paper_choices(none, {}, builtin, paper, stale);
+  FakeUi none(ansi_a);
+  paper_choices(none, {}, paper, stale);
+  EXPECT_EQ(none.labels, builtin);  // no .pc3 file: no separator, the built-in sizes from the top
   EXPECT_EQ(none.separators, 0);
+  EXPECT_EQ(paper.name, ansi_a);
+  EXPECT_DOUBLE_EQ(paper.width_mm, 215.9);
+  EXPECT_DOUBLE_EQ(paper.height_mm, 279.4);
   EXPECT_EQ(paper.margins, (std::array<double, 4>{6.35, 6.35, 6.35, 6.35}));
   EXPECT_TRUE(stale);
   stale = false;
-  FakeUi again("ANSI A (8.50 x 11.00 Inches)");
+  FakeUi again(ansi_a);
   paper.margins = {1, 1, 1, 1};
-  paper_choices(again, {}, builtin, paper, stale);
+  paper.width_mm = 1;
+  paper_choices(again, {}, paper, stale);
   EXPECT_FALSE(stale);
   EXPECT_EQ(paper.margins[0], 1);
-  const std::vector<Pc3Paper> pc3{{"A4", 210, 297, {1, 2, 3, 4}},
-                                  {"ISO A3 (297.00 x 420.00 MM)", 297, 420, {0, 0, 0, 0}},
-                                  {"iso a4 (210.00 x 297.00 mm)", 210, 297, {0, 0, 0, 0}}};
+  EXPECT_EQ(paper.width_mm, 1);
+  EXPECT_EQ(again.selected, (std::vector<std::string>{ansi_a}));
+  const std::vector<plot::Pc3Paper> pc3{{"A4", 210, 297, {1, 2, 3, 4}},
+                                        {iso_a3, 297, 420, {0, 0, 0, 0}},
+                                        {"iso a4 (210.00 x 297.00 mm)", 210, 297, {0, 0, 0, 0}},
+                                        {"Letter", 215.9, 279.4, {0, 0, 0, 0}}};
   FakeUi with("A4 \u2014 210\u00D7297");
-  paper_choices(with, pc3, builtin, paper, stale);
+  paper_choices(with, pc3, paper, stale);
   EXPECT_EQ(paper.name, "A4");
   EXPECT_EQ(paper.margins, (std::array<double, 4>{1, 2, 3, 4}));
   EXPECT_EQ(with.separators, 1);
+  ASSERT_GT(with.labels.size(), 5u);
+  EXPECT_EQ(with.labels[3], "Letter \u2014 216\u00D7279");  // whole millimetres, rounded
+  EXPECT_EQ(with.labels[4], "---");
   // The .pc3 size named like a built-in one hides it; a case-only difference does not.
-  EXPECT_EQ(std::count(with.labels.begin(), with.labels.end(), "ISO A3 (297.00 x 420.00 MM)"), 0);
-  EXPECT_EQ(std::count(with.labels.begin(), with.labels.end(), "ISO A4 (210.00 x 297.00 MM)"), 1);
-  FakeUi iso("ISO A4 (210.00 x 297.00 MM)");
-  paper_choices(iso, {}, builtin, paper, stale);
+  EXPECT_EQ(std::count(with.labels.begin(), with.labels.end(), iso_a3), 0);
+  EXPECT_EQ(std::count(with.labels.begin(), with.labels.end(), iso_a4), 1);
+  FakeUi iso(iso_a4);
+  paper_choices(iso, {}, paper, stale);
   EXPECT_EQ(paper.margins, (std::array<double, 4>{5, 5, 5, 5}));
 }
 
@@ -172,29 +202,47 @@ TEST(PrintChoices, PlotArea) {
 }
 
 TEST(PrintChoices, PlotStyles) {
-  const std::vector<std::string> names{"Monochrome.ctb", "acad.ctb"};
+  const std::vector<std::string> names{"Monochrome.ctb", "acad.ctb", "\xC3\x89tage.ctb"};
   std::string table = "monochrome.ctb";
   auto loaded = std::make_shared<const doc::PlotStyleTable>();
   bool stale = false;
   FakeUi same("Monochrome.ctb");
-  plot_style_choices(same, table, loaded, names, 1, stale);
+  plot_style_choices(same, table, table, loaded, names, 1, stale);
+  EXPECT_EQ(same.labels, (std::vector<std::string>{"None", "Monochrome.ctb", "acad.ctb", "\xC3\x89tage.ctb"}));
   EXPECT_EQ(same.selected, (std::vector<std::string>{"Monochrome.ctb"}));
+  EXPECT_EQ(table, "monochrome.ctb");
   EXPECT_FALSE(stale);
   EXPECT_TRUE(loaded);
+  // Non-ASCII letters must match exactly.
+  FakeUi accented;
+  plot_style_choices(accented, "\xC3\xA9tage.ctb", table, loaded, names, 1, stale);
+  EXPECT_TRUE(accented.selected.empty());
   FakeUi none("None");
-  plot_style_choices(none, table, loaded, names, 1, stale);
+  plot_style_choices(none, table, table, loaded, names, 1, stale);
   EXPECT_TRUE(table.empty());
   EXPECT_FALSE(loaded);
   EXPECT_TRUE(stale);
-  // A table loaded from a file leaves the name empty: "None" is the selected
-  // item, and a drawing table, also one named like the file, can be chosen.
-  table.clear();
+  // A table loaded from a file leaves the table name empty but is shown by
+  // its file name: "None" is not selected, and choosing it drops the table.
   loaded = std::make_shared<const doc::PlotStyleTable>();
   stale = false;
-  FakeUi other("Monochrome.ctb");
-  plot_style_choices(other, table, loaded, names, 1, stale);
-  EXPECT_EQ(other.selected, (std::vector<std::string>{"None"}));
-  EXPECT_EQ(table, "Monochrome.ctb");
+  FakeUi file("None");
+  plot_style_choices(file, "site.ctb", table, loaded, names, 1, stale);
+  EXPECT_TRUE(file.selected.empty());
+  EXPECT_TRUE(table.empty());
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(stale);
+  // With nothing shown, "None" is selected and choosing it changes nothing.
+  loaded = std::make_shared<const doc::PlotStyleTable>();
+  stale = false;
+  FakeUi nothing("None");
+  plot_style_choices(nothing, "", table, loaded, names, 1, stale);
+  EXPECT_EQ(nothing.selected, (std::vector<std::string>{"None"}));
+  EXPECT_TRUE(loaded);
+  EXPECT_FALSE(stale);
+  FakeUi other("acad.ctb");
+  plot_style_choices(other, "", table, loaded, names, 1, stale);
+  EXPECT_EQ(table, "acad.ctb");
   EXPECT_FALSE(loaded);
   EXPECT_TRUE(stale);
 }

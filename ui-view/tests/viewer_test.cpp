@@ -517,6 +517,43 @@ TEST(Editor, FindsTheProgramAndNeverTheCurrentFolder) {
   std::filesystem::remove_all(dir);
 }
 
+// The toolbar entry reports the outcome in the status line: the editor's path
+// when it starts (with the drawing's path as its one argument), else UI text
+// 61 and the message.
+TEST(Editor, MenuEntryStartsTheEditorOrSaysItIsMissing) {
+  const std::filesystem::path dir = scratch("editor-entry");
+  const std::filesystem::path seen = dir / "seen";
+  const std::filesystem::path editor = dir / "vorn";
+  std::ofstream(editor) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << seen.string() << ".part\"\nmv \""
+                        << seen.string() << ".part\" \"" << seen.string() << "\"\n";
+  ::chmod(editor.c_str(), 0755);
+  ViewerApp app;
+  editor_menu_entry(app);  // no document: nothing happens
+  EXPECT_TRUE(app.status_line.empty());
+  add_document(app, document_of(doc::Drawing{}, "/tmp/a plan \xE9.dxf"));
+  if (std::filesystem::exists("/usr/bin/vorn") || std::filesystem::exists("/usr/local/bin/vorn") ||
+      std::filesystem::exists("/opt/vorn/bin/vorn") || std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorn")) {
+    GTEST_SKIP() << "a program named vorn is installed on this machine";
+  }
+  {
+    ScopedEnv own("VORN_VORN", std::nullopt);
+    ScopedEnv path("PATH", (dir / "none").string());
+    editor_menu_entry(app);
+    EXPECT_EQ(app.status_line,
+              "Vorn Editor was not found: Vorn Editor was not found (install it or set VORN_VORN)");
+  }
+  {
+    ScopedEnv own("VORN_VORN", editor.string());
+    editor_menu_entry(app);
+    EXPECT_EQ(app.status_line, "Open in Vorn Editor " + editor.string());
+    for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i) ::usleep(10000);
+    std::ifstream in(seen);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "1|/tmp/a plan \xE9.dxf");
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(FileDialog, WithoutASessionBusThePortalIsNotUsed) {
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
   ScopedEnv display("DISPLAY", std::nullopt);

@@ -72,7 +72,7 @@ uint64_t CadDocument::lowest_unused_handle() {
 uint64_t CadDocument::take_handle() {
   uint64_t handle = std::max(next_handle, header.handseed);
   if (handle == UINT64_MAX) return lowest_unused_handle();
-  if (handle == 0) handle = 1;
+  if (handle == 0) handle = 1;  // 0 means no handle: seeds of 0 give handle 1
   next_handle = handle + 1;
   header.handseed = handle + 1;
   return handle;

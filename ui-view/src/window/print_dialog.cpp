@@ -131,13 +131,19 @@ void print_device_section(PrintJob& job, Language lang, const PrintColumns& colu
   end_grid();
 }
 
-// The text the plot-style box shows: the loaded file, else the table name
-// unless it is blank or "none", else "None".
-std::string shown_style_name(const PrintJob& job, const plot::PlotSettings& s, Language lang) {
+// The plot-style table the box shows: the loaded file, else the table name
+// unless it is blank or "none"; empty when no table is set.
+std::string shown_style_table(const PrintJob& job, const plot::PlotSettings& s) {
   if (job.style_file_name) return *job.style_file_name;
   const std::string_view name = trim_unicode_space(s.plot_style_name);
-  if (name.empty() || equals_ignoring_ascii_case(name, "none")) return std::string(tr(lang, 103));
+  if (name.empty() || equals_ignoring_ascii_case(name, "none")) return {};
   return s.plot_style_name;
+}
+
+// The text of the plot-style box: the shown table, else "None".
+std::string shown_style_name(const PrintJob& job, const plot::PlotSettings& s, Language lang) {
+  std::string shown = shown_style_table(job, s);
+  return shown.empty() ? std::string(tr(lang, 103)) : shown;
 }
 
 // "Sheet: 297.0 × 210.0 mm": the preview's paper, as it lies.
@@ -174,7 +180,7 @@ PrintColumns dialog_columns(const PrintJob& job, const ViewerDocument& document,
     for (const plot::PaperSize& p : plot::paper_sizes()) texts.choices.emplace_back(p.name);
     if (job.pc3_papers)
       for (const plot::Pc3Paper& p : job.pc3_papers->papers)
-        texts.choices.push_back(pc3_paper_label({p.name, p.width_mm, p.height_mm, p.margins}));
+        texts.choices.push_back(pc3_paper_label(p));
     texts.choices.push_back(shown_style_name(job, s, lang));
     for (std::string& name : doc::plot_style_table_names(*document.drawing)) texts.choices.push_back(std::move(name));
     if (job.style_file_name) texts.control_lines.push_back(*job.style_file_name);
@@ -205,23 +211,22 @@ bool drag_mm(const char* id, double& value, bool enabled) {
   return changed && enabled;
 }
 
-void print_paper_section(PrintJob& job, const ViewerDocument& document, Language lang, bool builtin_dialogs,
-                         const PrintColumns& columns) {
+// Returns the file chosen in one of the section's two file pickers in this frame.
+std::optional<PendingFile> print_paper_section(PrintJob& job, const ViewerDocument& document, Language lang,
+                                               bool builtin_dialogs, const PrintColumns& columns) {
   plot::PlotSettings& s = *job.settings;
   ComboUi ui;
   const auto lang8 = static_cast<std::uint8_t>(lang);
   bool stale = false;
-  if (!begin_grid("viewer-print-paper-grid", columns)) return;
+  std::optional<PendingFile> chosen_file;
+  if (!begin_grid("viewer-print-paper-grid", columns)) return std::nullopt;
   row(tr(lang, 73));
   ImGui::SetNextItemWidth(columns.combo);
   if (ImGui::BeginCombo("##viewer-print-paper", s.paper_name.c_str())) {
-    std::vector<Pc3Paper> pc3;
-    if (job.pc3_papers)
-      for (const plot::Pc3Paper& p : job.pc3_papers->papers) pc3.push_back({p.name, p.width_mm, p.height_mm, p.margins});
-    std::vector<BuiltinPaper> builtin;
-    for (const plot::PaperSize& p : plot::paper_sizes()) builtin.push_back({p.name, p.width_mm, p.height_mm, p.inches});
+    const std::span<const plot::Pc3Paper> pc3 =
+        job.pc3_papers ? std::span<const plot::Pc3Paper>(job.pc3_papers->papers) : std::span<const plot::Pc3Paper>();
     PaperFields paper{s.paper_name, s.paper_width_mm, s.paper_height_mm, s.margins_mm};
-    paper_choices(ui, pc3, builtin, paper, stale);
+    paper_choices(ui, pc3, paper, stale);
     s.paper_name = paper.name;
     s.paper_width_mm = paper.width_mm;
     s.paper_height_mm = paper.height_mm;
@@ -231,7 +236,7 @@ void print_paper_section(PrintJob& job, const ViewerDocument& document, Language
   row({});
   if (ImGui::Button(label(lang, 124, "pc3").c_str()))
     if (auto chosen = ask_for_files(FilePurpose::OpenPc3, builtin_dialogs); chosen && !chosen->empty())
-      job.pending_file = PendingFile{1, chosen->front()};
+      chosen_file = PendingFile{1, chosen->front()};
   if (job.pc3_file_name) {
     ImGui::SameLine();
     text(*job.pc3_file_name);
@@ -324,13 +329,13 @@ void print_paper_section(PrintJob& job, const ViewerDocument& document, Language
   ImGui::SetNextItemWidth(columns.combo);
   if (ImGui::BeginCombo("##viewer-print-style", shown.c_str())) {
     const std::vector<std::string> names = doc::plot_style_table_names(*document.drawing);
-    plot_style_choices(ui, s.plot_style_name, s.plot_style_table, names, lang8, stale);
+    plot_style_choices(ui, shown_style_table(job, s), s.plot_style_name, s.plot_style_table, names, lang8, stale);
     ImGui::EndCombo();
   }
   ImGui::SameLine();
   if (ImGui::SmallButton(label(lang, 123, "style-file").c_str()))
     if (auto chosen = ask_for_files(FilePurpose::OpenPlotStyle, builtin_dialogs); chosen && !chosen->empty())
-      job.pending_file = PendingFile{0, chosen->front()};
+      chosen_file = PendingFile{0, chosen->front()};
   tooltip(tr(lang, 90));
   if (job.style_file_name) {
     ImGui::SameLine();
@@ -349,6 +354,7 @@ void print_paper_section(PrintJob& job, const ViewerDocument& document, Language
     for (const std::string& w : job.style_warnings) colored_text(kOrange, "• " + w);
   }
   if (stale) job.preview_dirty = true;
+  return chosen_file;
 }
 
 void upload_preview(PrintJob& job, const plot::RasterPixels& image, const plot::PlotSettings& source, double dpi) {
@@ -469,7 +475,8 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
         for (const plot::PlotSettings& s : job.sheet_settings) text(sheet_list_line(s));
         text(tr(lang, 92));
       } else if (job.settings) {
-        print_paper_section(job, document, lang, builtin_dialogs, columns);
+        if (std::optional<PendingFile> chosen_file = print_paper_section(job, document, lang, builtin_dialogs, columns))
+          job.pending_file = std::move(chosen_file);
       }
       ImGui::TableNextColumn();
       // The preview column's contents are centred in it.

@@ -13,14 +13,15 @@ namespace vorn::ui {
 
 struct ViewerApp;
 
-// The first regular file (links followed) named `program` in: the directory
-// of VORN_<NAME> (its value is the path itself), the viewer's own directory,
-// /usr/bin, /usr/local/bin, /opt/vorn/bin, then each absolute PATH entry.
+// The first regular file (links followed) among: the value of VORN_<NAME>
+// (the file's path itself), then `program` in the viewer's own directory,
+// /usr/bin, /usr/local/bin, /opt/vorn/bin and each absolute PATH entry.
 // Empty and relative PATH entries are skipped, so nothing is run from the
 // current folder.
 std::optional<std::filesystem::path> find_editor(std::string_view program);
-// Starts the editor with the drawing's path as its one argument (no shell);
-// the child is reaped by a background waiter when it ends.
+// Starts the editor with the drawing's path as its one argument (no shell).
+// Nothing watches it; a detached waiter only reaps it when it ends, so that
+// no defunct process is left behind while the viewer runs.
 Result<void> start_editor(const std::filesystem::path& editor, const std::filesystem::path& drawing);
 // Finds and starts "vorn"; gives the editor's path.
 Result<std::filesystem::path> open_in_editor(const std::filesystem::path& drawing);

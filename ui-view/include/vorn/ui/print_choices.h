@@ -13,6 +13,7 @@
 
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/plot_style.h"
+#include "vorn/plot/pc3.h"
 #include "vorn/ui/choice_ui.h"
 
 namespace vorn::ui {
@@ -21,22 +22,6 @@ struct PrinterEntry {
   std::string name;
   std::string description;  // may be empty
   bool is_default = false;
-};
-
-// A paper size of the chosen .pc3 file (millimetres).
-struct Pc3Paper {
-  std::string name;
-  double width_mm = 0.0;
-  double height_mm = 0.0;
-  std::array<double, 4> margins{};
-};
-
-// A built-in paper size as the plot writers list them.
-struct BuiltinPaper {
-  std::string display_name;
-  double width_mm = 0.0;
-  double height_mm = 0.0;
-  bool inches = false;  // ANSI, Legal and ARCH sizes
 };
 
 enum class PlotArea : std::uint8_t { Layout = 0, Extents = 1, Display = 2, Limits = 3, Window = 4 };
@@ -64,13 +49,14 @@ void device_choices(ChoiceUi& ui, bool& to_printer, std::uint8_t language, TextL
 void printer_choices(ChoiceUi& ui, std::optional<std::string>& chosen, std::span<const PrinterEntry> printers,
                      std::uint8_t language, TextLookup text = tr);
 void duplex_choices(ChoiceUi& ui, std::uint8_t& mode, std::uint8_t language, TextLookup text = tr);
-void paper_choices(ChoiceUi& ui, std::span<const Pc3Paper> pc3, std::span<const BuiltinPaper> builtin,
-                   PaperFields& paper, bool& preview_stale);
+// The .pc3 sizes, a separator, then the built-in sizes of plot::paper_sizes.
+void paper_choices(ChoiceUi& ui, std::span<const plot::Pc3Paper> pc3, PaperFields& paper, bool& preview_stale);
 void plot_area_choices(ChoiceUi& ui, bool model_space, PlotArea& area, std::optional<PlotRect>& window,
                        bool& fit_to_paper, const std::optional<PlotRect>& view, const doc::Drawing& drawing,
                        std::uint8_t language, bool& preview_stale, TextLookup text = tr);
-// Items are selected by the table name, whatever file the box shows.
-void plot_style_choices(ChoiceUi& ui, std::string& table_name,
+// `shown_name` is the table the box shows: the loaded file's name, else the
+// table name; empty when no table is set.
+void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& table_name,
                         std::shared_ptr<const doc::PlotStyleTable>& loaded, std::span<const std::string> names,
                         std::uint8_t language, bool& preview_stale, TextLookup text = tr);
 
@@ -78,6 +64,6 @@ void plot_style_choices(ChoiceUi& ui, std::string& table_name,
 std::string printer_choice_label(const PrinterEntry& printer, std::uint8_t language, TextLookup text = tr);
 
 // "A4 — 210×297": the label of a .pc3 paper size.
-std::string pc3_paper_label(const Pc3Paper& paper);
+std::string pc3_paper_label(const plot::Pc3Paper& paper);
 
 }  // namespace vorn::ui
