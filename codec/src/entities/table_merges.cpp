@@ -107,9 +107,9 @@ std::vector<TableMergeRange> collect_table_merge_ranges(const TableEntity& table
     const std::uint64_t n = std::min<std::uint64_t>(cells.size(), column_count);
     for (std::uint64_t column = 0; column < n; ++column) {
       const TableCell& cell = cells[column];
-      if (cell.merged_width < 2 && cell.merged_height < 2) continue;
-      const std::uint64_t width = cell.merged_width < 2 ? 1 : static_cast<std::uint64_t>(cell.merged_width);
-      const std::uint64_t height = cell.merged_height < 2 ? 1 : static_cast<std::uint64_t>(cell.merged_height);
+      if (cell.column_span < 2 && cell.row_span < 2) continue;
+      const std::uint64_t width = cell.column_span < 2 ? 1 : static_cast<std::uint64_t>(cell.column_span);
+      const std::uint64_t height = cell.row_span < 2 ? 1 : static_cast<std::uint64_t>(cell.row_span);
       TableMergeRange r;
       r.top_row = row;
       r.left_column = column;
@@ -124,8 +124,8 @@ std::vector<TableMergeRange> collect_table_merge_ranges(const TableEntity& table
 void apply_table_merge_ranges(TableEntity& table, std::vector<TableMergeRange> ranges) {
   for (TableRowOrColumn& row : table.rows) {
     for (TableCell& cell : row.cells) {
-      cell.merged_width = 1;
-      cell.merged_height = 1;
+      cell.column_span = 1;
+      cell.row_span = 1;
       cell.merged = false;
     }
   }
@@ -141,8 +141,8 @@ void apply_table_merge_ranges(TableEntity& table, std::vector<TableMergeRange> r
     if (r.top_row < table.rows.size() && r.left_column < table.rows[r.top_row].cells.size()) {
       TableCell& top_left = table.rows[r.top_row].cells[r.left_column];
       top_left.merged = false;
-      top_left.merged_width = static_cast<std::int32_t>(r.right_column - r.left_column + 1);
-      top_left.merged_height = static_cast<std::int32_t>(r.bottom_row - r.top_row + 1);
+      top_left.column_span = static_cast<std::int32_t>(r.right_column - r.left_column + 1);
+      top_left.row_span = static_cast<std::int32_t>(r.bottom_row - r.top_row + 1);
     }
   }
 }

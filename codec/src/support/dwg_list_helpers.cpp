@@ -1,13 +1,44 @@
 // MLINESTYLE element linetypes and class gathering.
 #include "support/dwg_list_helpers.h"
 
+#include <bit>
+
+#include "kestrand/io/dwg/version_class.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
 
+std::vector<double> read_bd_list(MergedReader& reader, std::int32_t start, std::int32_t end) {
+  std::vector<double> values;
+  if (start >= end) return values;
+  values.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(end) - start));
+  for (std::int64_t i = start; i < end; ++i) {
+    const unsigned code = reader.read_2bits();
+    if (code == 0) {
+      std::uint8_t bytes[8] = {};
+      reader.main().read_raw_bytes(bytes, 8);
+      std::uint64_t bits = 0;
+      for (int k = 7; k >= 0; --k) bits = (bits << 8) | bytes[k];
+      values.push_back(std::bit_cast<double>(bits));
+    } else {
+      values.push_back(code == 1 ? 1.0 : 0.0);
+    }
+  }
+  return values;
+}
+
+std::vector<std::pair<std::uint64_t, double>> read_handle_pairs(MergedReader& reader,
+                                                                const std::vector<double>& values) {
+  std::vector<std::pair<std::uint64_t, double>> pairs;
+  pairs.reserve(values.size());
+  for (const double value : values) pairs.emplace_back(reader.read_handle_reference(), value);
+  return pairs;
+}
+
 std::vector<MLineStyleElementLinetype> mline_style_element_linetypes(
     const std::vector<MLineStyleElementReference>& elements, const std::vector<std::string>& linetype_names,
-    const std::unordered_map<std::uint64_t, std::string>& names_by_handle, bool handles_are_references) {
+    const std::unordered_map<std::uint64_t, std::string>& names_by_handle, DwgVersion version) {
+  const bool handles_are_references = version_at_least(version, DwgVersion::AC1032);
   std::vector<MLineStyleElementLinetype> out;
   out.reserve(elements.size());
   for (const MLineStyleElementReference& element : elements) {

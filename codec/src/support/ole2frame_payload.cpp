@@ -46,7 +46,7 @@ Ole2FramePayload parse_ole2frame_payload(const std::vector<std::uint8_t>& data) 
     if (frame) {
       payload.prefix.kind = OleFramePrefix::Kind::Parsed;
       payload.prefix.header_word = header_word;
-      payload.prefix.chunks = split_into_chunks(prefix.data() + kHeaderSize, prefix.size() - kHeaderSize);
+      payload.prefix.tail = split_into_chunks(prefix.data() + kHeaderSize, prefix.size() - kHeaderSize);
       payload.compound.prefix.clear();
       payload.upper_left = {v[0], v[1], v[2]};
       payload.lower_right = {v[6], v[7], v[8]};
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> build_ole2frame_payload(const Ole2FramePayload& payloa
       out.push_back(static_cast<std::uint8_t>(word >> 8));
       const double corners[12] = {a.x, a.y, a.z, b.x, a.y, a.z, b.x, b.y, b.z, a.x, b.y, b.z};
       for (const double c : corners) write_f64(out, c);
-      const std::vector<std::uint8_t> tail = collect_entry_refs(payload.prefix.chunks);
+      const std::vector<std::uint8_t> tail = collect_entry_refs(payload.prefix.tail);
       out.insert(out.end(), tail.begin(), tail.end());
       break;
     }

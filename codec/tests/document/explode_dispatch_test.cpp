@@ -25,12 +25,16 @@ TEST(ExplodeDispatch, CircleBecomesFullArc) {
   circle.common.reactors = {0x42};
   circle.center = {1, 1, 0};
   circle.radius = 2;
+  circle.thickness = 0.5;
+  circle.normal = {0, 0, -1};
   auto out = explode_entity(CadEntity(circle));
   ASSERT_EQ(out.size(), 1u);
   const Arc* arc = out[0].get_if<Arc>();
   ASSERT_NE(arc, nullptr);
   EXPECT_EQ(arc->center, (Vector3{1, 1, 0}));
   EXPECT_EQ(arc->radius, 2.0);
+  EXPECT_EQ(arc->thickness, 0.5);
+  EXPECT_EQ(arc->normal, (Vector3{0, 0, -1}));
   EXPECT_EQ(arc->start_angle, 0.0);
   EXPECT_EQ(arc->end_angle, 6.283185307179586);
   EXPECT_EQ(arc->common.layer, "Walls");
@@ -60,10 +64,19 @@ TEST(ExplodeDispatch, SplinesHelicesAndLeadersBecomeLines) {
   EXPECT_EQ(helix_lines[0].common().layer, "SplineLayer");
 
   Leader leader;
+  leader.common.layer = "Notes";
+  leader.normal = {0, 1, 0};
   leader.vertices = {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}};
   auto leader_lines = explode_entity(CadEntity(leader));
   ASSERT_EQ(leader_lines.size(), 2u);
   EXPECT_EQ(leader_lines[1].get_if<Line>()->start, leader_lines[1].get_if<Line>()->end);
+  for (const CadEntity& piece : leader_lines) {
+    const Line& line = *piece.get_if<Line>();
+    EXPECT_EQ(line.common.layer, "Notes");
+    EXPECT_EQ(line.normal, (Vector3{0, 1, 0}));
+    EXPECT_EQ(line.thickness, 0.0);
+  }
+  EXPECT_TRUE(explode_entity(CadEntity(Leader{})).empty());
 }
 
 // A spline with control points is drawn along its sampled curve, not along its

@@ -21,17 +21,17 @@ TEST(TableMerges, CollectValidatesClampsAndDeduplicates) {
   t.merged_ranges = {range(0, 0, 5, 5), range(1, 1, 1, 1), range(2, 0, 1, 0), range(3, 0, 3, 1), range(0, 0, 2, 2)};
   EXPECT_EQ(collect_table_merge_ranges(t), std::vector<TableMergeRange>{range(0, 0, 2, 2)});
   t.merged_ranges.clear();
-  t.rows[1].cells[1].merged_width = 3;
-  t.rows[1].cells[1].merged_height = 2;
-  t.rows[0].cells[0].merged_width = 0;
-  t.rows[0].cells[0].merged_height = 5;
+  t.rows[1].cells[1].column_span = 3;
+  t.rows[1].cells[1].row_span = 2;
+  t.rows[0].cells[0].column_span = 0;
+  t.rows[0].cells[0].row_span = 5;
   EXPECT_EQ(collect_table_merge_ranges(t), (std::vector<TableMergeRange>{range(0, 0, 2, 0), range(1, 1, 2, 2)}));
 }
 
 TEST(TableMerges, ApplyWritesSpansAndFlags) {
   TableEntity t = grid(3, 3);
   t.rows[2].cells[2].merged = true;
-  t.rows[2].cells[2].merged_width = 4;
+  t.rows[2].cells[2].column_span = 4;
   apply_table_merge_ranges(t, {range(0, 0, 1, 1)});
   for (std::size_t r = 0; r < 3; ++r) {
     for (std::size_t c = 0; c < 3; ++c) {
@@ -39,11 +39,11 @@ TEST(TableMerges, ApplyWritesSpansAndFlags) {
       const bool covered = r < 2 && c < 2 && !(r == 0 && c == 0);
       EXPECT_EQ(cell.merged, covered) << r << "," << c;
       if (r == 0 && c == 0) {
-        EXPECT_EQ(cell.merged_width, 2);
-        EXPECT_EQ(cell.merged_height, 2);
+        EXPECT_EQ(cell.column_span, 2);
+        EXPECT_EQ(cell.row_span, 2);
       } else {
-        EXPECT_EQ(cell.merged_width, 1);
-        EXPECT_EQ(cell.merged_height, 1);
+        EXPECT_EQ(cell.column_span, 1);
+        EXPECT_EQ(cell.row_span, 1);
       }
     }
   }
@@ -57,8 +57,8 @@ TEST(TableMerges, LaterRangesOverwriteEarlierTopLeftCells) {
   apply_table_merge_ranges(t, {range(1, 1, 2, 2), range(0, 0, 1, 1)});
   const TableCell& shared = t.rows[1].cells[1];
   EXPECT_TRUE(shared.merged);
-  EXPECT_EQ(shared.merged_width, 2);
-  EXPECT_EQ(shared.merged_height, 2);
+  EXPECT_EQ(shared.column_span, 2);
+  EXPECT_EQ(shared.row_span, 2);
   EXPECT_FALSE(t.rows[0].cells[0].merged);
   EXPECT_TRUE(t.rows[2].cells[2].merged);
 }
@@ -79,8 +79,8 @@ TEST(TableMerges, NewTableHasDefaultRowsColumnsAndTextCells) {
     ASSERT_EQ(row.cells.size(), 3u);
     for (const TableCell& cell : row.cells) {
       EXPECT_EQ(cell.cell_type, 1);
-      EXPECT_EQ(cell.merged_width, 1);
-      EXPECT_EQ(cell.merged_height, 1);
+      EXPECT_EQ(cell.column_span, 1);
+      EXPECT_EQ(cell.row_span, 1);
       EXPECT_FALSE(cell.merged);
       EXPECT_EQ(cell.block_scale, 1.0);
     }

@@ -2,49 +2,66 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <optional>
+
+#include "io/dwg/dwg_stream_writers/bit_writer.h"
 
 namespace kestrand {
 namespace {
 
-// A bit reader over a list of 2-bit codes and raw doubles.
-struct FakeBitReader {
-  std::vector<unsigned> codes;
-  std::vector<double> raws;
-  std::size_t code_at = 0;
-  std::size_t raw_at = 0;
-  unsigned read_2bits() { return code_at < codes.size() ? codes[code_at++] : 0; }
-  void read_raw_bytes(std::size_t n, std::uint8_t* out) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(raw_at < raws.size() ? raws[raw_at++] : 0.0);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  }
-};
-
-struct FakeMergedReader {
-  std::uint64_t next = 0x10;
-  std::uint64_t read_handle_reference() { return next++; }
-};
+// A record reader whose main stream holds the bit codes 01, 10, 11 and then
+// the bit double 2.5 (code 00 and eight raw bytes), and whose handle stream
+// holds the absolute handles 0x10 and 0x11.
+MergedReader record_streams() {
+  BitWriter main(DwgVersion::AC1018);
+  main.write_2bits(1);
+  main.write_2bits(2);
+  main.write_2bits(3);
+  main.write_bit_double(2.5);
+  BitWriter handles(DwgVersion::AC1018);
+  handles.write_handle_reference(5, 0x10);
+  handles.write_handle_reference(5, 0x11);
+  BitReader main_reader(make_dwg_bytes(main.to_bytes()), DwgVersion::AC1018);
+  return MergedReader(std::move(main_reader), std::nullopt,
+                      BitReader(make_dwg_bytes(handles.to_bytes()), DwgVersion::AC1018));
+}
 
 TEST(DwgListHelpers, BitDoubleRunsAndHandlePairs) {
-  FakeBitReader reader{{1, 2, 3, 0}, {2.5}};
+  MergedReader reader = record_streams();
   EXPECT_EQ(read_bd_list(reader, 3, 3), std::vector<double>{});
   EXPECT_EQ(read_bd_list(reader, 5, 2), std::vector<double>{});
-  EXPECT_EQ(reader.code_at, 0u);
+  EXPECT_EQ(reader.main().bit_position(), 0);
+  // 01, 10 and 11 take two bits each; 00 takes 64 more.
   EXPECT_EQ(read_bd_list(reader, 0, 4), (std::vector<double>{1.0, 0.0, 0.0, 2.5}));
-  FakeMergedReader merged;
-  const auto pairs = read_handle_pairs(merged, {7, 8});
-  EXPECT_EQ(pairs, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0x10, 7}, {0x11, 8}}));
+  EXPECT_EQ(reader.main().bit_position(), 2 + 2 + 2 + 2 + 64);
+  const auto pairs = read_handle_pairs(reader, {7.5, 8.5});
+  EXPECT_EQ(pairs, (std::vector<std::pair<std::uint64_t, double>>{{0x10, 7.5}, {0x11, 8.5}}));
+  EXPECT_FALSE(reader.any_failed());
 }
 
 TEST(DwgListHelpers, MLineStyleLinetypes) {
-  const std::vector<MLineStyleElementReference> elements = {{0.5, 1, 0x7FFF}, {-0.5, 2, 32766}, {0, 3, 1}};
-  const auto old = mline_style_element_linetypes(elements, {"CONTINUOUS", "DASHED"}, {}, false);
-  EXPECT_EQ(old[0], (MLineStyleElementLinetype{"ByLayer", 0.5, 1}));
+  const std::vector<MLineStyleElementReference> elements = {
+      {0.5, CadColor::index(1), 0x7FFF}, {-0.5, CadColor::index(2), 32766}, {0, CadColor::index(3), 1}};
+  const auto old = mline_style_element_linetypes(elements, {"CONTINUOUS", "DASHED"}, {}, DwgVersion::AC1015);
+  EXPECT_EQ(old[0], (MLineStyleElementLinetype{"ByLayer", 0.5, CadColor::index(1)}));
   EXPECT_EQ(old[1].linetype_name, "BYLAYER");
   EXPECT_EQ(old[2].linetype_name, "DASHED");
-  const auto current = mline_style_element_linetypes({{0, 0, 0x2A}, {0, 0, 0x2B}}, {}, {{0x2A, "HIDDEN"}}, true);
+  // AC1027 still stores indexes; a handle map does not apply.
+  EXPECT_EQ(mline_style_element_linetypes(elements, {"CONTINUOUS", "DASHED"}, {{1, "HIDDEN"}}, DwgVersion::AC1027)[2]
+                .linetype_name,
+            "DASHED");
+  // A negative index as the record stores it (a signed 16-bit value) names no linetype.
+  EXPECT_EQ(mline_style_element_linetypes({{0, CadColor::by_layer(), static_cast<std::uint64_t>(std::int64_t{-1})}},
+                                          {"CONTINUOUS"}, {}, DwgVersion::AC1018)[0]
+                .linetype_name,
+            "BYLAYER");
+  const std::vector<MLineStyleElementReference> handles = {{0, CadColor::by_layer(), 0x2A},
+                                                           {0, CadColor::by_layer(), 0x2B},
+                                                           {0, CadColor::by_layer(), 0x7FFF}};
+  const auto current = mline_style_element_linetypes(handles, {}, {{0x2A, "HIDDEN"}}, DwgVersion::AC1032);
   EXPECT_EQ(current[0].linetype_name, "HIDDEN");
   EXPECT_EQ(current[1].linetype_name, "BYLAYER");
+  EXPECT_EQ(current[2].linetype_name, "BYLAYER");
 }
 
 TEST(DwgListHelpers, ClassRecordsOncePerName) {

@@ -71,10 +71,10 @@ TEST(Ole2FramePayload, DifferingZIsNormalisedAndLongTailIsChunked) {
   data.resize(98 + 5000, 0x11);
   const Ole2FramePayload p = parse_ole2frame_payload(data);
   ASSERT_EQ(p.prefix.kind, OleFramePrefix::Kind::Parsed);
-  ASSERT_EQ(p.prefix.chunks.size(), 2u);
-  EXPECT_EQ(p.prefix.chunks[0].bytes.size(), 4096u);
-  EXPECT_EQ(p.prefix.chunks[1].bytes.size(), 904u);
-  EXPECT_EQ(p.prefix.chunks[1].sequence, 1);
+  ASSERT_EQ(p.prefix.tail.size(), 2u);
+  EXPECT_EQ(p.prefix.tail[0].bytes.size(), 4096u);
+  EXPECT_EQ(p.prefix.tail[1].bytes.size(), 904u);
+  EXPECT_EQ(p.prefix.tail[1].sequence, 1);
   const std::vector<std::uint8_t> rebuilt = build_ole2frame_payload(p);
   std::vector<std::uint8_t> expected = header({0, 10, 1, 20, 10, 1, 20, 0, 2, 0, 0, 2});
   expected.resize(98 + 5000, 0x11);

@@ -59,7 +59,7 @@ void apply_table_merges(kestrand::CadDocument& document) {
     if (view == nullptr || view->merged_ranges.empty()) continue;
     const bool spans_set = std::any_of(view->rows.begin(), view->rows.end(), [](const auto& row) {
       return std::any_of(row.cells.begin(), row.cells.end(),
-                         [](const kestrand::TableCell& c) { return c.merged_width > 1 || c.merged_height > 1; });
+                         [](const kestrand::TableCell& c) { return c.column_span > 1 || c.row_span > 1; });
     });
     if (spans_set) continue;
     const std::uint64_t rows = view->rows.size();
@@ -87,8 +87,8 @@ void apply_table_merges(kestrand::CadDocument& document) {
           kestrand::TableCell& cell = row[c];
           cell.merged = true;
           const bool anchor = r == r0 && c == c0;
-          cell.merged_width = anchor ? capped_span(width) : 0;
-          cell.merged_height = anchor ? capped_span(height) : 0;
+          cell.column_span = anchor ? capped_span(width) : 0;
+          cell.row_span = anchor ? capped_span(height) : 0;
         }
       }
     }

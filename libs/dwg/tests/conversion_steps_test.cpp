@@ -326,18 +326,18 @@ TEST(ApplyTableMerges, SpansTheAnchorAndMarksTheCoveredCells) {
   // Reaches past the last row and column: cut at the edge, then one cell: skipped.
   document.entities.push_back(std::make_shared<kestrand::CadEntity>(table(2, 2, {{1, 1, 9, 9}})));
   kestrand::TableEntity spanned = table(2, 2, {{0, 0, 1, 1}});
-  spanned.rows[0].cells[1].merged_width = 2;
+  spanned.rows[0].cells[1].column_span = 2;
   document.entities.push_back(std::make_shared<kestrand::CadEntity>(spanned));
   apply_table_merges(document);
 
   const kestrand::TableEntity& first = table_at(document, 0);
-  EXPECT_EQ(first.rows[0].cells[0].merged_width, 3);
-  EXPECT_EQ(first.rows[0].cells[0].merged_height, 2);
+  EXPECT_EQ(first.rows[0].cells[0].column_span, 3);
+  EXPECT_EQ(first.rows[0].cells[0].row_span, 2);
   for (std::size_t r = 0; r < 2; ++r) {
     for (std::size_t c = 0; c < 3; ++c) {
       EXPECT_TRUE(first.rows[r].cells[c].merged);
       if (r + c > 0) {
-        EXPECT_EQ(first.rows[r].cells[c].merged_width, 0);
+        EXPECT_EQ(first.rows[r].cells[c].column_span, 0);
       }
     }
   }
@@ -365,7 +365,7 @@ TEST(ApplyTableMerges, SharesOneCellBudgetAcrossTables) {
   a.rows[0].cells.resize(1);
   b.rows[0].cells.resize(1);
   apply_table_merges(document);
-  EXPECT_EQ(table_at(document, 0).rows[0].cells[0].merged_width, 1000);
+  EXPECT_EQ(table_at(document, 0).rows[0].cells[0].column_span, 1000);
   EXPECT_FALSE(table_at(document, 1).rows[0].cells[0].merged);
 }
 

@@ -131,6 +131,8 @@ struct AcisToken {
 using AcisValue = AcisToken;
 using SatValue = AcisToken;
 
+// One record: its values are `tokens`, its attribute index `link` and its
+// history number `link_value`, the names the placement and transform code uses.
 struct AcisRecord {
   std::string type_name;
   std::vector<AcisToken> tokens;

@@ -10,11 +10,14 @@
 
 namespace kestrand {
 
+// What stood before the compound file: nothing (Empty), a recognised frame
+// header (Parsed) or bytes kept as they were (Raw); each kind uses its own fields.
 struct OleFramePrefix {
   enum class Kind : std::uint8_t { Empty = 0, Parsed = 1, Raw = 2 };
   Kind kind = Kind::Empty;
-  std::vector<CompoundChunk> chunks;  // Parsed: the bytes after the header; Raw: all prefix bytes
+  std::vector<CompoundChunk> tail;    // Parsed only: the bytes after the 98-byte header
   std::int16_t header_word = 0;       // Parsed only
+  std::vector<CompoundChunk> chunks;  // Raw only: the bytes before the compound file, unchanged
   friend bool operator==(const OleFramePrefix&, const OleFramePrefix&) = default;
 };
 

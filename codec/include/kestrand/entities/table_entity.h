@@ -113,8 +113,8 @@ struct TableCell {
   std::uint8_t flags = 0;
   bool merged = false;
   bool autofit = false;
-  std::int32_t merged_width = 1;   // columns of a merged range
-  std::int32_t merged_height = 1;  // rows of a merged range
+  std::int32_t column_span = 1;  // columns of a merged range (group 175)
+  std::int32_t row_span = 1;     // rows of a merged range (group 176)
   std::int32_t override_flags = 0;
   std::int32_t extended_override_flags = 0;
   std::int16_t virtual_edge_flag = 0;
@@ -203,6 +203,8 @@ struct TableEntity {
 
   // A table at the insertion point with `row_count` rows and `column_count`
   // columns of default size, each row holding one default cell per column.
+  // The new-table constructor; named as the DWG decoder's callers name it, since
+  // `new` cannot name a function here.
   static TableEntity default_cells(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count);
 
   KESTRAND_DECLARE_SPECIAL_MEMBERS(TableEntity);

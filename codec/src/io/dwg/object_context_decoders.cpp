@@ -11,6 +11,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/hatch_paths.h"
+#include "support/dwg_list_helpers.h"
 
 namespace kestrand {
 
@@ -44,9 +45,7 @@ MTextContext read_mtext(MergedReader& r) {
   columns.auto_height = r.read_bit();
   columns.flow_reversed = r.read_bit();
   if (out.column_type == 2 && !columns.auto_height && columns.count > 0) {
-    const std::int32_t heights = r.checked_array_count(columns.count);
-    columns.heights.reserve(static_cast<std::size_t>(std::max(heights, 0)));
-    for (std::int32_t i = 0; i < heights; ++i) columns.heights.push_back(r.read_bit_double());
+    columns.heights = read_bd_list(r, 0, r.checked_array_count(columns.count));
   }
   out.columns = std::move(columns);
   return out;

@@ -18,6 +18,7 @@
 #include "objects/eval_graph_view.h"
 #include "objects/typed_records.h"
 #include "support/dictionary_names.h"
+#include "support/dwg_list_helpers.h"
 #include "support/loft_options.h"
 
 namespace kestrand {
@@ -375,11 +376,16 @@ void decode_mline_style(const DecodeContext& context, const DecodeWorkItem& item
   style.fill_color = body.fill_color;
   style.start_angle = body.start_angle;
   style.end_angle = body.end_angle;
-  style.elements.reserve(body.elements.size());
+  std::vector<MLineStyleElementReference> references;
+  references.reserve(body.elements.size());
   for (const MLineStyleElementBody& element : body.elements) {
-    style.elements.push_back(
-        {element.offset, element.color, mline_element_line_type(element.linetype, context.reader->version(),
-                                                                 *context.names)});
+    references.push_back({element.offset, element.color, static_cast<std::uint64_t>(element.linetype)});
+  }
+  const std::vector<MLineStyleElementLinetype> elements = mline_style_element_linetypes(
+      references, context.names->line_type_order, context.names->line_types, context.reader->version());
+  style.elements.reserve(elements.size());
+  for (const MLineStyleElementLinetype& element : elements) {
+    style.elements.push_back({element.offset, element.color, element.linetype_name});
   }
   store(chunk, item.handle, std::move(style));
 }
@@ -1481,18 +1487,6 @@ std::uint32_t image_pixel_count(double stored) {
   if (std::isnan(stored) || stored <= 0.0) return 0;
   if (stored >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
   return static_cast<std::uint32_t>(stored);
-}
-
-std::string mline_element_line_type(std::int64_t stored, DwgVersion version, const TableNameMaps& names) {
-  if (version >= DwgVersion::AC1032) {
-    const auto it = names.line_types.find(static_cast<std::uint64_t>(stored));
-    return it == names.line_types.end() ? std::string("BYLAYER") : it->second;
-  }
-  if (stored == 32767) return "ByLayer";
-  if (stored >= 0 && static_cast<std::uint64_t>(stored) < names.line_type_order.size()) {
-    return names.line_type_order[static_cast<std::size_t>(stored)];
-  }
-  return "BYLAYER";
 }
 
 std::array<double, 4> normalized_plot_window(const std::array<double, 4>& window) {

@@ -61,11 +61,6 @@ std::uint8_t plot_standard_scale_from_number(std::int16_t number);
 // values above 2^32-1 are clamped, the rest truncated.
 std::uint32_t image_pixel_count(double stored);
 
-// The line-type name of a multiline-style element: before AC1032 the stored
-// value indexes the line types in table order (32767 means "ByLayer"); from
-// AC1032 on it is a line-type handle. Unresolved references give "BYLAYER".
-std::string mline_element_line_type(std::int64_t stored, DwgVersion version, const TableNameMaps& names);
-
 // The plot window corners ordered so the first is the lower left one; a NaN
 // component takes the other corner's value.
 std::array<double, 4> normalized_plot_window(const std::array<double, 4>& window);

@@ -129,8 +129,8 @@ TableCell legacy_cell_of(const LegacyTableCell& source, const TableNameMaps& nam
   cell.flags = source.edge_flags;
   cell.merged = source.merged;
   cell.autofit = source.autofit;
-  cell.merged_width = clamped_count(source.merged_width);
-  cell.merged_height = clamped_count(source.merged_height);
+  cell.column_span = clamped_count(source.merged_width);
+  cell.row_span = clamped_count(source.merged_height);
   cell.rotation = source.rotation;
   cell.override_flags = static_cast<std::int32_t>(source.override_flags);
   cell.virtual_edge_flag = static_cast<std::int16_t>(source.virtual_edge_flags);

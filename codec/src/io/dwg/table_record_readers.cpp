@@ -92,6 +92,9 @@ LayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion version) 
 
 TextStyleRecord read_text_style(MergedReader& r, DwgVersionClass vc) {
   TextStyleRecord style;
+  // The TrueType flags come from the style's "ACAD" extended data later; a
+  // style without them keeps 34.
+  style.font_flags = 34;
   style.name = r.read_text();
   style.xref_dependent = read_prefix(r, vc).xref_dependent;
   // The shape-file bit comes first, then the vertical bit: the order DWG files
@@ -119,6 +122,7 @@ LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
   read_prefix(r, vc);
   type.description = r.read_text();
   type.pattern_length = r.read_bit_double();
+  // The stored alignment byte is kept as the record has it; the DXF writer writes "A" whatever it holds.
   type.alignment = static_cast<char32_t>(r.read_raw_char());
   const std::uint8_t count = r.read_raw_char();
   std::vector<LineTypeDash> dashes;

@@ -1,32 +1,24 @@
-// Where a DXF pair reader stands: the byte offset and line of the current
-// pair, and the type name and handle of the record it belongs to, so that a
-// problem found later can say where it lies.
+// Where the ASCII DXF pair reader stands: the byte offset and line of the
+// current pair, and the type name and handle of the record it belongs to, so
+// that a problem found later can say where it lies.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
-#include "io/dxf/dxf_pair.h"
+#include "io/dxf/pair_stream.h"
 
 namespace kestrand {
 
-struct DxfRecordContext {
-  // Byte offset at which the current pair's group-code line starts.
-  std::optional<std::uint64_t> position;
-  // Number of the current pair's group-code line, counting from 1.
-  std::optional<std::uint64_t> line;
-  // The value of the last group 0 pair.
-  std::optional<std::string> record_type;
-  std::optional<std::uint64_t> record_handle;
-};
-
-// Notes the pair just read: `lines_read` is the reader's count of lines read
-// so far (the pair's two lines included), `position` the byte offset at which
-// the pair's first line started. A group 0 starts a record without handle;
-// group 105, and group 5 outside DIMSTYLE records (where 5 is not the
+// The record part of the bookkeeping: a group 0 starts a record without
+// handle; group 105, and group 5 outside DIMSTYLE records (where 5 is not the
 // handle), give the record's handle, none when the text is not hexadecimal.
-void track_record_context(DxfRecordContext& context, std::uint64_t lines_read, const DxfPair& pair,
-                          std::uint64_t position);
+// The binary pair reader, which counts no lines, uses it on its own.
+void track_record_pair(ReaderPosition& position, const DxfPair& pair);
+
+// Notes the pair the reader has just read and typed: `position` is the byte
+// offset at which the pair's first line started; the line becomes the
+// reader's count of lines read (the pair's two lines included) minus 1, 0
+// when none has been read; then the record part above.
+void track_record_context(DxfTextCursor& reader, const DxfPair& pair, std::uint64_t position);
 
 }  // namespace kestrand

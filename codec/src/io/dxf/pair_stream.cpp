@@ -2,6 +2,7 @@
 // wrapper that captures extended data.
 #include "io/dxf/pair_stream.h"
 
+#include "io/dxf/dxf_record_context.h"
 #include "io/dxf/pair_value_typing.h"
 
 #include <array>
@@ -77,16 +78,6 @@ std::string decode_value_line(std::string_view bytes, const std::optional<CodePa
   apply_text_escapes(text);
   if (text.find('^') != std::string::npos) text = decode_caret_escapes(text);
   return text;
-}
-
-// Follows the current record: a 0 pair starts one, 105 (or 5 outside DIMSTYLE) names its handle.
-void record_pair_position(ReaderPosition& position, const DxfPair& pair) {
-  if (pair.code == 0) {
-    position.record_type = pair.text;
-    position.handle.reset();
-  } else if (pair.code == 105 || (pair.code == 5 && !(position.record_type && *position.record_type == "DIMSTYLE"))) {
-    position.handle = pair_handle_value(pair);
-  }
 }
 
 // What a byte means to the line scan: nothing, the end of the line, or a
@@ -254,7 +245,9 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   // receives it: the pair is made inside it (an empty optional moves for
   // free) and is neither copied nor moved on the way out.
   PairResult result{std::optional<DxfPair>()};
-  cursor.position.byte_offset = cursor.byte_counter;
+  // Until the pair is complete, a failure is placed at the line about to be read.
+  const std::uint64_t pair_start = cursor.byte_counter;
+  cursor.position.byte_offset = pair_start;
   cursor.position.line = vorn::saturating_add(cursor.line_counter, 1);
 
   std::string_view code_line;
@@ -289,8 +282,7 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   pair.value = type_group_value(*code, pair.text);
   pair.checked_code = listed_group_code(*code);
   pair.code = *code;
-  cursor.position.line = cursor.line_counter == 0 ? 0 : cursor.line_counter - 1;
-  record_pair_position(cursor.position, pair);
+  track_record_context(cursor, pair, pair_start);
   return result;
 }
 
@@ -389,7 +381,7 @@ PairResult BufferedPairReader::read_pair() {
       if (!need(1)) break;
       const bool on = read_le(1) != 0;
       pair = make_pair(code, on ? "1" : "0", PairValue::from_bool(on));
-      record_pair_position(position_, pair);
+      track_record_pair(position_, pair);
       return std::optional<DxfPair>(std::move(pair));
     }
     case GroupValueKind::Int8:
@@ -404,7 +396,7 @@ PairResult BufferedPairReader::read_pair() {
       if (width == 4) value = static_cast<std::int32_t>(raw);
       if (width == 8) value = static_cast<std::int64_t>(raw);
       pair = make_pair(code, decimal(value), PairValue::from_int(value));
-      record_pair_position(position_, pair);
+      track_record_pair(position_, pair);
       return std::optional<DxfPair>(std::move(pair));
     }
     case GroupValueKind::Double: {
@@ -413,7 +405,7 @@ PairResult BufferedPairReader::read_pair() {
       double value = 0;
       std::memcpy(&value, &raw, sizeof value);
       pair = make_pair(code, format_binary_double(value), PairValue::from_double(value));
-      record_pair_position(position_, pair);
+      track_record_pair(position_, pair);
       return std::optional<DxfPair>(std::move(pair));
     }
     case GroupValueKind::Binary: {
@@ -424,7 +416,7 @@ PairResult BufferedPairReader::read_pair() {
       vorn::dxf::append_dxf_hex(text, input_.substr(offset_, length));
       offset_ += length;
       pair = parse_group_value(code, std::move(text));
-      record_pair_position(position_, pair);
+      track_record_pair(position_, pair);
       return std::optional<DxfPair>(std::move(pair));
     }
     case GroupValueKind::Unknown:
@@ -436,7 +428,7 @@ PairResult BufferedPairReader::read_pair() {
       offset_ = nul == std::string_view::npos ? input_.size() : nul + 1;
       apply_text_escapes(text);
       pair = parse_group_value(code, std::move(text));
-      record_pair_position(position_, pair);
+      track_record_pair(position_, pair);
       return std::optional<DxfPair>(std::move(pair));
     }
   }

@@ -95,21 +95,6 @@ TEST(ObjectDecoders, SmallConversions) {
   EXPECT_EQ(nan_window[2], 4.0);
 }
 
-TEST(ObjectDecoders, MultilineStyleLineTypeNames) {
-  TableNameMaps names;
-  names.line_type_order = {"Continuous", "DASHED"};
-  names.line_types[0x16] = "HIDDEN";
-  struct Case {
-    std::int64_t stored;
-    DwgVersion version;
-    const char* name;
-  };
-  const Case cases[] = {{32767, DwgVersion::AC1018, "ByLayer"}, {1, DwgVersion::AC1018, "DASHED"},
-                        {2, DwgVersion::AC1018, "BYLAYER"},     {-1, DwgVersion::AC1015, "BYLAYER"},
-                        {0x16, DwgVersion::AC1032, "HIDDEN"},   {0x17, DwgVersion::AC1032, "BYLAYER"}};
-  for (const Case& c : cases) EXPECT_EQ(mline_element_line_type(c.stored, c.version, names), c.name) << c.stored;
-}
-
 // One record body per case and what the decoder makes of it.
 struct BodyCase {
   const char* what;

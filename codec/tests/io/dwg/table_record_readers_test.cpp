@@ -147,6 +147,9 @@ TEST(TableRecordReaders, TextStylesReadTheShapeFileBitFirstAndNeedAnXrefBlockToD
     EXPECT_EQ(style.xref_block_handle, c.xref_block);
     EXPECT_EQ(style.font_file, c.shape_file ? "es.shx" : "txt");
     EXPECT_DOUBLE_EQ(style.last_height, 0.2);
+    // The record holds no TrueType data: the family stays empty, the flags 34.
+    EXPECT_EQ(style.font_family, "");
+    EXPECT_EQ(style.font_flags, 34);
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }
 }

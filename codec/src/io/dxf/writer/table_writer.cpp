@@ -94,8 +94,8 @@ void write_one_cell(SectionWriterContext& c, const TableCell& cell, const TableM
     w.write_i16(175, static_cast<std::int64_t>(range->right_column - range->left_column + 1));
     w.write_i16(176, static_cast<std::int64_t>(range->bottom_row - range->top_row + 1));
   } else {
-    w.write_i16(175, cell.merged_width);
-    w.write_i16(176, cell.merged_height);
+    w.write_i16(175, cell.column_span);
+    w.write_i16(176, cell.row_span);
   }
   if (modern) {
     w.write_i32(91, cell.override_flags);

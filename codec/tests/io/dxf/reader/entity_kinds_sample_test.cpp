@@ -110,8 +110,8 @@ TEST(EntityKindsSamples, TableAndMultiLeaderSurviveTheWriter) {
           EXPECT_EQ(b.text, a.text) << r << "," << k;
           EXPECT_EQ(b.cell_type, a.cell_type) << r << "," << k;
           EXPECT_EQ(b.block_handle, a.block_handle) << r << "," << k;
-          EXPECT_EQ(b.merged_width, a.merged_width) << r << "," << k;
-          EXPECT_EQ(b.merged_height, a.merged_height) << r << "," << k;
+          EXPECT_EQ(b.column_span, a.column_span) << r << "," << k;
+          EXPECT_EQ(b.row_span, a.row_span) << r << "," << k;
         }
       }
     }

@@ -247,8 +247,8 @@ TEST(EntityTableReader, CellFormatAndFlags) {
   EXPECT_EQ(cell.background_color, CadColor::by_block()) << "a text colour value is unusable";
   EXPECT_EQ(cell.format->property_flags, 0x200);
   EXPECT_EQ(cell.text_height, 0.18);
-  EXPECT_EQ(cell.merged_width, 1) << "a span outside 16 bits is dropped";
-  EXPECT_EQ(cell.merged_height, 3);
+  EXPECT_EQ(cell.column_span, 1) << "a span outside 16 bits is dropped";
+  EXPECT_EQ(cell.row_span, 3);
   EXPECT_TRUE(cell.merged);
   EXPECT_EQ(cell.override_flags, 9);
   EXPECT_EQ(cell.flags, 4);

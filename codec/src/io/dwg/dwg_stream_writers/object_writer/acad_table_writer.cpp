@@ -81,8 +81,8 @@ void write_legacy_cell(DwgObjectWriter& writer, const TableCell& cell) {
   m.write_raw_char(cell.flags);
   m.write_bit(cell.merged);
   m.write_bit(cell.autofit);
-  m.write_bit_long(cell.merged_width);
-  m.write_bit_long(cell.merged_height);
+  m.write_bit_long(cell.column_span);
+  m.write_bit_long(cell.row_span);
   m.write_bit_double(cell.rotation);
   refs.write_handle_reference(5, own.value_or(0));
   if (type == 1 && !own && writer.version_class < 4) {

@@ -178,10 +178,10 @@ bool apply_table_cell_pair(TableCellReading& reading, const DxfPair& pair) {
       if (const auto v = pair_as_int16(pair)) cell.autofit = *v != 0;
       return true;
     case 175:
-      if (const auto v = pair_as_int16(pair)) cell.merged_width = *v;
+      if (const auto v = pair_as_int16(pair)) cell.column_span = *v;
       return true;
     case 176:
-      if (const auto v = pair_as_int16(pair)) cell.merged_height = *v;
+      if (const auto v = pair_as_int16(pair)) cell.row_span = *v;
       return true;
     case 177:
       if (const auto v = pair_as_int16(pair)) cell.override_flags = *v;

@@ -5,6 +5,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+#include "support/dwg_list_helpers.h"
 
 namespace kestrand {
 
@@ -34,21 +35,10 @@ LinetypeDefinitionBody read_definition(MergedReader& r) {
   return body;
 }
 
-// One handle reference read for each value in turn: (handle, value) pairs in
-// the order of the values.
-std::vector<std::pair<std::uint64_t, double>> pair_with_handles(const std::vector<double>& values, MergedReader& r) {
-  std::vector<std::pair<std::uint64_t, double>> pairs;
-  pairs.reserve(values.size());
-  for (const double value : values) pairs.emplace_back(r.read_handle_reference(), value);
-  return pairs;
-}
-
 LinetypeCompoundBody read_compound(MergedReader& r) {
   LinetypeCompoundBody body;
   const std::int32_t count = r.read_checked_count();
-  std::vector<double> values(static_cast<std::size_t>(count));
-  for (double& value : values) value = r.read_bit_double();
-  body.parts = pair_with_handles(values, r);
+  body.parts = read_handle_pairs(r, read_bd_list(r, 0, count));
   return body;
 }
 
