@@ -11,7 +11,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/hatch_paths.h"
-#include "support/dwg_list_helpers.h"
+#include "io/dwg/dwg_list_helpers.h"
 
 namespace kestrand {
 

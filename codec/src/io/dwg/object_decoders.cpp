@@ -18,7 +18,7 @@
 #include "objects/eval_graph_view.h"
 #include "objects/typed_records.h"
 #include "support/dictionary_names.h"
-#include "support/dwg_list_helpers.h"
+#include "io/dwg/dwg_list_helpers.h"
 #include "support/loft_options.h"
 
 namespace kestrand {

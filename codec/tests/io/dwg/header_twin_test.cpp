@@ -16,6 +16,7 @@
 
 #include "core/cad_color.h"
 #include "io/dwg/dwg_reader.h"
+#include "io/dwg/version_class.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 

@@ -12,7 +12,7 @@
 #include "entities/dwg_writer_lookups.h"
 #include "io/dwg/version_class.h"
 #include "support/codec_lookups.h"
-#include "support/dwg_list_helpers.h"
+#include "io/dwg/dwg_list_helpers.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {

@@ -5,7 +5,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
-#include "support/dwg_list_helpers.h"
+#include "io/dwg/dwg_list_helpers.h"
 
 namespace kestrand {
 

@@ -1,5 +1,5 @@
 // MLINESTYLE element linetypes and class gathering.
-#include "support/dwg_list_helpers.h"
+#include "io/dwg/dwg_list_helpers.h"
 
 #include <bit>
 

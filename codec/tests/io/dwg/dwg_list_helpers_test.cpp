@@ -1,4 +1,4 @@
-#include "support/dwg_list_helpers.h"
+#include "io/dwg/dwg_list_helpers.h"
 
 #include <gtest/gtest.h>
 
