@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <unordered_set>
 
 #include "io/dxf/dxf_reader.h"
 #include "io/dxf/pair_stream.h"
@@ -168,6 +169,37 @@ TEST(LayoutObject, PlotSettingsGroupsInOrder) {
                                       "49|8.0", "140|9.0", "141|10.0", "142|2.0", "143|3.0", "147|0.5", "148|11.0",
                                       "149|12.0", "70|16", "72|1", "73|2", "74|5", "75|16", "76|3", "77|4", "78|150",
                                       "333|4F"}));
+}
+
+// A layout's reactor block comes from its stored list: taken whole, null
+// handles too, when no exported set is given; with a set only its members
+// stay (0 only when the set holds it), and when none stays the block is left out.
+TEST(LayoutObject, ReactorBlockFromTheStoredList) {
+  struct Case {
+    const char* what;
+    std::unordered_set<std::uint64_t> exported;
+    std::vector<std::string> block;
+  };
+  const Case cases[] = {
+      {"no exported set", {}, {"102|{ACAD_REACTORS", "330|0", "330|41", "330|42", "102|}"}},
+      {"a set holding one reactor", {0x40, 0x42}, {"102|{ACAD_REACTORS", "330|42", "102|}"}},
+      {"a set holding the null handle", {0x40, 0}, {"102|{ACAD_REACTORS", "330|0", "102|}"}},
+      {"a set holding none of them", {0x40}, {}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    Layout layout = Layout::with_name("Sheet");
+    layout.common.handle = 0x40;
+    layout.common.owner = 0x1A;
+    layout.common.reactors = {0, 0x41, 0x42};
+    doc.objects.insert(0x40, layout);
+    const std::vector<std::string> g =
+        object_groups(doc, [&c](SectionWriterContext& context) { context.exported_handles = c.exported; });
+    const auto handle = std::find(g.begin(), g.end(), "5|40");
+    const auto owner = std::find(handle, g.end(), "330|1A");
+    ASSERT_NE(owner, g.end()) << c.what;
+    EXPECT_EQ(std::vector<std::string>(handle + 1, owner), c.block) << c.what;
+  }
 }
 
 TEST(LayoutObject, ReactorsOutsideTheExportedSetAreDropped) {
