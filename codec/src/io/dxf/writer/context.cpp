@@ -121,6 +121,15 @@ std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint6
   return out;
 }
 
+std::vector<std::uint64_t> collect_handles_in_set(const std::vector<std::uint64_t>& handles,
+                                                  const std::unordered_set<std::uint64_t>& set) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t handle : handles) {
+    if (set.count(handle) != 0) out.push_back(handle);
+  }
+  return out;
+}
+
 std::vector<std::uint64_t> filter_exported_handles(const std::vector<std::uint64_t>& handles,
                                                    const SectionWriterContext& context) {
   std::vector<std::uint64_t> out;

@@ -107,7 +107,9 @@ void write_layout(SectionWriterContext& c, const Layout& l) {
       c.passes_export_filter(*l.common.extension_dictionary)) {
     xdictionary_block(w, l.common.extension_dictionary);
   }
-  reactor_block(w, collect_exported_reactors(&l.common.reactors, c));
+  // Without an exported set the stored list is written whole: null reactors were lost before.
+  reactor_block(w, c.exported_handles.empty() ? l.common.reactors
+                                              : collect_handles_in_set(l.common.reactors, c.exported_handles));
   w.write_handle(330, l.common.owner);
   if (!l.extra_pairs.empty()) {
     w.write_string(100, "AcDbPlotSettings");

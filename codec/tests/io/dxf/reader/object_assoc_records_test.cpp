@@ -428,6 +428,31 @@ TEST(ObjectAssocRecords, ActionParameters) {
   EXPECT_EQ(manager.hatches, (std::vector<AssocHatchEntry>{{99999999999u, 3, 7, 0xF}}));
 }
 
+// The five flags and two shorts of a blend body's own groups, and the short and
+// four reals of a fillet body's, each from its own group.
+TEST(ObjectAssocRecords, BlendAndFilletSurfaceTails) {
+  const AssocSurfaceActionBody blend = assoc_record<AssocSurfaceActionBody>(
+      "ACDBASSOCBLENDSURFACEACTIONBODY",
+      with_head({{100, "AcDbAssocActionBody"}, {90, "2"}, {100, "AcDbAssocBlendSurfaceActionBody"}, {90, "6"},
+                 {290, "1"}, {291, "0"}, {292, "1"}, {293, "0"}, {294, "1"}, {72, "3"}, {73, "4"}}));
+  EXPECT_EQ(blend.kind, 8);
+  EXPECT_EQ(blend.tail_integer, 6);
+  EXPECT_EQ(blend.tail.flags, (std::array<bool, 5>{true, false, true, false, true}));
+  EXPECT_EQ(blend.tail.shorts[0], 3);
+  EXPECT_EQ(blend.tail.shorts[1], 4);
+
+  const AssocSurfaceActionBody fillet = assoc_record<AssocSurfaceActionBody>(
+      "ACDBASSOCFILLETSURFACEACTIONBODY",
+      with_head({{100, "AcDbAssocActionBody"}, {90, "2"}, {100, "AcDbAssocFilletSurfaceActionBody"}, {90, "1"},
+                 {70, "5"}, {10, "1.5"}, {20, "2.5"}, {10, "3.5"}, {20, "4.5"}}));
+  EXPECT_EQ(fillet.kind, 10);
+  EXPECT_EQ(fillet.tail.shorts[0], 5);
+  EXPECT_EQ(fillet.tail.reals[0], 1.5);
+  EXPECT_EQ(fillet.tail.reals[1], 2.5);
+  EXPECT_EQ(fillet.tail.reals[2], 3.5);
+  EXPECT_EQ(fillet.tail.reals[3], 4.5);
+}
+
 TEST(ObjectAssocRecords, ActionBodies) {
   const AssocPairs own = {{100, "AcDbAssocTrimSurfaceActionBody"}, {90, "4"}, {290, "1"}, {290, "0"}, {40, "2.5"}};
   AssocPairs trim_pairs = {{100, "AcDbAssocActionBody"}, {90, "2"}, {100, "AcDbAssocSurfaceActionBody"}, {90, "3"},

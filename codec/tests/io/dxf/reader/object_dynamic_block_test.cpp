@@ -259,6 +259,35 @@ TEST(ObjectDynamicBlock, ValueSetsReadTheirOwnCodes) {
   EXPECT_EQ(xy_parameter->value_set1.minimum, 3.0);
 }
 
+// The one-point parameters take their texts and points from their own marker's groups.
+TEST(ObjectDynamicBlock, OnePointParametersReadTheirOwnGroups) {
+  const auto point = read_objects(pairs_text({{0, "BLOCKPOINTPARAMETER"}, {5, "62"}, {100, "AcDbBlockPointParameter"},
+                                              {303, "Position"}, {304, "Location"}, {1011, "1"}, {1021, "2"},
+                                              {1031, "3"}}));
+  const PointParameter* point_parameter = typed_body<PointParameter>(point, 0x62);
+  ASSERT_NE(point_parameter, nullptr);
+  EXPECT_EQ(point_parameter->text303, "Position");
+  EXPECT_EQ(point_parameter->text304, "Location");
+  EXPECT_EQ(point_parameter->point1011, (Vector3{1.0, 2.0, 3.0}));
+
+  const auto base = read_objects(pairs_text({{0, "BLOCKBASEPOINTPARAMETER"}, {5, "63"},
+                                             {100, "AcDbBlockBasepointParameter"}, {1011, "4"}, {1021, "5"},
+                                             {1031, "6"}, {1012, "7"}, {1022, "8"}, {1032, "9"}}));
+  const BasePointParameter* base_parameter = typed_body<BasePointParameter>(base, 0x63);
+  ASSERT_NE(base_parameter, nullptr);
+  EXPECT_EQ(base_parameter->point1011, (Vector3{4.0, 5.0, 6.0}));
+  EXPECT_EQ(base_parameter->point1012, (Vector3{7.0, 8.0, 9.0}));
+
+  const auto lookup = read_objects(pairs_text({{0, "BLOCKLOOKUPPARAMETER"}, {5, "64"},
+                                               {100, "AcDbBlockLookupParameter"}, {94, "3"}, {303, "Lookup1"},
+                                               {304, "Table"}}));
+  const LookupParameter* lookup_parameter = typed_body<LookupParameter>(lookup, 0x64);
+  ASSERT_NE(lookup_parameter, nullptr);
+  EXPECT_EQ(lookup_parameter->value94, 3);
+  EXPECT_EQ(lookup_parameter->text303, "Lookup1");
+  EXPECT_EQ(lookup_parameter->text304, "Table");
+}
+
 TEST(ObjectDynamicBlock, WrittenRecordsEqualTheirInput) {
   const std::vector<std::string> records = {
       pairs_text({{0, "BLOCKXYGRIP"}, {5, "1A"}, {102, "{ACAD_REACTORS"}, {330, "2F"}, {102, "}"}, {330, "1F"},

@@ -301,6 +301,19 @@ TEST(ReaderEntityViews, SectionLineEntries) {
   EXPECT_EQ(line.end_offset_y, 0.25);
 }
 
+TEST(ReaderEntityViews, SectionLineEntryFields) {
+  reader_test::PairSource source({{100, "AcDbSectionSymbol"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "4.5"},
+                                  {11, "5"}, {21, "6"}, {31, "7"}, {280, "3"}, {1, "A"}});
+  const SectionLine line = reader_test::read_ok(read_sectionline_entity(source.stream()));
+  ASSERT_EQ(line.vertices.size(), 1u);
+  const SectionLineVertex& vertex = line.vertices[0];
+  EXPECT_EQ(vertex.position, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(vertex.vertex_value, 4.5);
+  EXPECT_EQ(vertex.offset, (Vector3{5.0, 6.0, 7.0}));
+  EXPECT_EQ(vertex.vertex_flag, 3);
+  EXPECT_EQ(vertex.label, "A");
+}
+
 }  // namespace
 }  // namespace kestrand
 

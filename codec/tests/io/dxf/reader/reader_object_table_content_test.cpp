@@ -139,6 +139,29 @@ TEST(ReaderObjectTableContent, TableFormatsMarginsAndBorders) {
   EXPECT_FALSE(content_of(run).table_format.has_value());
 }
 
+// Every value of a table format's content format block reaches the table format.
+TEST(ReaderObjectTableContent, ContentFormatValuesReachTheTableFormat) {
+  const std::string format =
+      "1\nTABLEFORMAT_BEGIN\n90\n2\n170\n1\n300\nCONTENTFORMAT\n1\nCONTENTFORMAT_BEGIN\n7\nNotes\n40\n0.5\n62\n3\n"
+      "90\n11\n91\n12\n92\n4\n93\n8\n94\n9\n140\n2.5\n144\n4.5\n300\n%lu2\n340\n1F\n309\nCONTENTFORMAT_END\n"
+      "309\nTABLEFORMAT_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n" + format);
+  const auto& f = content_of(run).table_format;
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->text_style_name, "Notes");
+  EXPECT_EQ(f->rotation, 0.5);
+  EXPECT_EQ(f->content_color, CadColor::index(3));
+  EXPECT_EQ(f->content_property_overrides, 11u);
+  EXPECT_EQ(f->content_property_flags, 12u);
+  EXPECT_EQ(f->value_data_type, 4u);
+  EXPECT_EQ(f->value_unit_type, 8u);
+  EXPECT_EQ(f->alignment, 9u);
+  EXPECT_EQ(f->block_scale, 2.5);
+  EXPECT_EQ(f->text_height, 4.5);
+  EXPECT_EQ(f->value_format, "%lu2");
+  EXPECT_EQ(f->text_style, std::optional<std::uint64_t>(0x1F));
+}
+
 TEST(ReaderObjectTableContent, OneMergedRangeFromTheCount) {
   const std::string grid = "100\nAcDbLinkedTableData\n90\n2\n" + column_block() + column_block() + "91\n2\n" +
                            row_block("") + row_block("");

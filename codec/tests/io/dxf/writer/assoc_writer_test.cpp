@@ -214,6 +214,15 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
   circle.geometry_handle = 0x3E4;
   circle.points = {{1, 2, 0}, {0, 0, 1}, {1, 0, 0}};
   circle.reals = {2.0, 0.0, 6.5, 0.0};
+  ConstraintNodeBody spline;
+  spline.tag = 17;
+  spline.geometry_handle = 0x3E5;
+  spline.geometry_integer = 1;
+  spline.flags = {true, false};
+  // The degree, three lists of a count and two words, then the id list: its count and ids.
+  spline.integers = {3, 1, 11, 12, 1, 21, 22, 1, 31, 32, 2, 7, 8};
+  spline.reals = {0.5, 1.5, 2.5};
+  spline.points = {{4, 5, 6}};
   DimAssocData no_lists;
   no_lists.dimension = 0x399;
   DimAssocData lists = no_lists;
@@ -284,6 +293,11 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
        [&](DxfGroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1032, circle); },
        {"330|3E4", "90|0", "10|1.0", "20|2.0", "30|0.0", "10|0.0", "20|0.0", "30|1.0", "10|1.0", "20|0.0",
         "30|0.0", "40|2.0", "40|0.0", "40|6.5", "40|0.0"}},
+      {"a constrained spline: its three lists, then the ids after their count",
+       DwgVersion::AC1024,
+       [&](DxfGroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, spline); },
+       {"330|3E5", "90|1", "70|1", "70|0", "90|3", "40|0.5", "90|1", "90|11", "90|12", "40|1.5", "90|1", "90|21",
+        "90|22", "40|2.5", "90|1", "90|31", "90|32", "10|4.0", "20|5.0", "30|6.0", "90|2", "90|7", "90|8"}},
       {"a dimension association without lists",
        DwgVersion::AC1024,
        [&](DxfGroupWriter& w) { write_dim_assoc(w, no_lists); },

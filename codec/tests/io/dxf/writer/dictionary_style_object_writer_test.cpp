@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <unordered_set>
 
 #include "io/dxf/dxf_reader.h"
 #include "io/dxf/pair_stream.h"
@@ -120,6 +121,87 @@ TEST(LayoutObject, ModelFlagStoredGroupsAndOptionalHandles) {
   }
 }
 
+// Every plot-settings group of a layout in file order, each from its own field.
+TEST(LayoutObject, PlotSettingsGroupsInOrder) {
+  CadDocument doc;
+  Layout layout = Layout::with_name("Sheet");
+  layout.common.handle = 0x40;
+  PlotSettingsData& p = layout.plot;
+  p.page_setup_name = "Setup";
+  p.printer_name = "Printer";
+  p.paper_size = "A3";
+  p.plot_view_name = "View";
+  p.style_sheet = "mono.ctb";
+  p.margins[0] = 1.0;
+  p.margins[1] = 2.0;
+  p.margins[2] = 3.0;
+  p.margins[3] = 4.0;
+  p.paper_width = 420.0;
+  p.paper_height = 297.0;
+  p.origin_x = 5.0;
+  p.origin_y = 6.0;
+  p.window[0] = 7.0;
+  p.window[1] = 8.0;
+  p.window[2] = 9.0;
+  p.window[3] = 10.0;
+  p.scale_numerator = 2.0;
+  p.scale_denominator = 3.0;
+  p.scale_factor = 0.5;
+  p.image_origin_x = 11.0;
+  p.image_origin_y = 12.0;
+  p.layout_flags = 0x10;
+  p.paper_units = 1;
+  p.rotation = 2;
+  p.plot_type = 5;
+  p.standard_scale_type = 16;
+  p.shade_plot_mode = 3;
+  p.shade_plot_resolution = 4;
+  p.shade_plot_custom_dpi = 150;
+  p.shade_plot_handle = 0x4F;
+  doc.objects.insert(0x40, layout);
+  const std::vector<std::string> g = object_groups(doc);
+  const auto settings = std::find(g.begin(), g.end(), "100|AcDbPlotSettings");
+  const auto layout_marker = std::find(g.begin(), g.end(), "100|AcDbLayout");
+  ASSERT_LT(settings, layout_marker);
+  EXPECT_EQ(std::vector<std::string>(settings + 1, layout_marker),
+            (std::vector<std::string>{"1|Setup", "2|Printer", "4|A3", "6|View", "7|mono.ctb", "40|1.0", "41|2.0",
+                                      "42|3.0", "43|4.0", "44|420.0", "45|297.0", "46|5.0", "47|6.0", "48|7.0",
+                                      "49|8.0", "140|9.0", "141|10.0", "142|2.0", "143|3.0", "147|0.5", "148|11.0",
+                                      "149|12.0", "70|16", "72|1", "73|2", "74|5", "75|16", "76|3", "77|4", "78|150",
+                                      "333|4F"}));
+}
+
+// A layout's reactor block comes from its stored list: taken whole, null
+// handles too, when no exported set is given; with a set only its members
+// stay (0 only when the set holds it), and when none stays the block is left out.
+TEST(LayoutObject, ReactorBlockFromTheStoredList) {
+  struct Case {
+    const char* what;
+    std::unordered_set<std::uint64_t> exported;
+    std::vector<std::string> block;
+  };
+  const Case cases[] = {
+      {"no exported set", {}, {"102|{ACAD_REACTORS", "330|0", "330|41", "330|42", "102|}"}},
+      {"a set holding one reactor", {0x40, 0x42}, {"102|{ACAD_REACTORS", "330|42", "102|}"}},
+      {"a set holding the null handle", {0x40, 0}, {"102|{ACAD_REACTORS", "330|0", "102|}"}},
+      {"a set holding none of them", {0x40}, {}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    Layout layout = Layout::with_name("Sheet");
+    layout.common.handle = 0x40;
+    layout.common.owner = 0x1A;
+    layout.common.reactors = {0, 0x41, 0x42};
+    doc.objects.insert(0x40, layout);
+    const std::vector<std::string> g =
+        object_groups(doc, [&c](SectionWriterContext& context) { context.exported_handles = c.exported; });
+    const auto handle = std::find(g.begin(), g.end(), "5|40");
+    const auto owner = std::find(handle, g.end(), "330|1A");
+    ASSERT_NE(owner, g.end()) << c.what;
+    EXPECT_EQ(std::vector<std::string>(handle + 1, owner), c.block) << c.what;
+  }
+}
+
 TEST(LayoutObject, ReactorsOutsideTheExportedSetAreDropped) {
   CadDocument doc;
   Layout layout = Layout::with_name("Sheet");
@@ -139,9 +221,11 @@ TEST(StyleObjects, MultilineStyleTrueColoursAreByLayer) {
   style.fill_color = CadColor::index(3);
   style.elements = {MLineStyleElement{0.5, CadColor::rgb(10, 20, 30), "BYLAYER"}};
   doc.objects.insert(0x50, style);
+  // The extended data the document keeps for the style follows its last group.
+  doc.record_xdata[0x50].records = {ExtendedDataRecord("APP", {ExtendedDataItem::string("kept")})};
   const std::vector<std::string> g = after_marker(object_groups(doc), "100|AcDbMlineStyle");
   EXPECT_EQ(g, (std::vector<std::string>{"2|S", "70|0", "3|", "62|3", "51|90.0", "52|90.0", "71|1", "49|0.5",
-                                         "62|256", "6|BYLAYER"}));
+                                         "62|256", "6|BYLAYER", "1001|APP", "1000|kept"}));
 }
 
 TEST(StyleObjects, MultileaderStyleLinetypeChoice) {

@@ -2,6 +2,7 @@
 // depends on the record's state, the context's viewport numbers or the release.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -74,6 +75,41 @@ TEST(ViewportEntity, StatusNumberFlagsAndOptionalGroups) {
     g.erase(g.begin(), std::find(g.begin(), g.end(), "100|AcDbViewport"));
     for (const auto& [code, value] : c.expected) EXPECT_EQ(first_value(g, code), value) << c.what << ", group " << code;
   }
+}
+
+// The view groups between the status word and the circle zoom, in file order,
+// each taken from its own field.
+TEST(ViewportEntity, ViewGroupsInOrder) {
+  Fixture f;
+  Viewport v;
+  v.common.handle = 0x44;
+  v.center = {1.0, 2.0, 3.0};
+  v.width = 4.0;
+  v.height = 5.0;
+  v.viewport_id = 2;
+  v.view_center = {6.0, 7.0, 0.0};
+  v.snap_base = {8.0, 9.0, 0.0};
+  v.snap_spacing = {0.5, 0.25, 0.0};
+  v.grid_spacing = {1.5, 2.5, 0.0};
+  v.view_direction = {0.0, 1.0, 0.0};
+  v.view_target = {3.5, 4.5, 5.5};
+  v.lens_length = 35.0;
+  v.front_clip = 0.125;
+  v.back_clip = -0.75;
+  v.view_height = 12.0;
+  v.snap_angle = std::acos(-1.0) / 2.0;
+  v.circle_zoom = 500;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(v), 0x1F).ok());
+  std::vector<std::string> g = f.groups();
+  g.erase(g.begin(), std::find(g.begin(), g.end(), "100|AcDbViewport"));
+  const auto zoom = std::find(g.begin(), g.end(), "72|500");
+  ASSERT_NE(zoom, g.end());
+  g.erase(zoom + 1, g.end());
+  EXPECT_EQ(g, (std::vector<std::string>{"100|AcDbViewport", "10|1.0", "20|2.0", "30|3.0", "40|4.0", "41|5.0",
+                                         "68|0", "69|2", "90|0", "12|6.0", "22|7.0", "13|8.0", "23|9.0", "14|0.5",
+                                         "24|0.25", "15|1.5", "25|2.5", "16|0.0", "26|1.0", "36|0.0", "17|3.5",
+                                         "27|4.5", "37|5.5", "42|35.0", "43|0.125", "44|-0.75", "45|12.0",
+                                         "50|90.0", "51|0.0", "72|500"}));
 }
 
 TEST(ImageEntities, ClipModeOnlyForWipeoutsFromAC1024) {

@@ -401,10 +401,17 @@ TEST(ExportPrepass, ExportedSetAndWellKnownHandles) {
   doc.objects.insert(0x61, assoc);
   BlockRecord model = BlockRecord::named("*MODEL_SPACE");
   model.handle = 0x70;
+  model.entity_handles = {0x71};  // listed by the block record, not in the entity list
   ASSERT_TRUE(doc.block_records.add(model).ok());
   Line unlisted;
   unlisted.common.handle = 0x80;
   doc.push_entity(CadEntity(unlisted));
+  Insert insert;
+  insert.common.handle = 0x81;
+  Attrib attribute;
+  attribute.common.handle = 0x82;
+  insert.attributes.push_back(attribute);
+  doc.push_entity(CadEntity(insert));
   doc.source_version = 255;
   doc.version = DwgVersion::AC1021;
 
@@ -419,7 +426,7 @@ TEST(ExportPrepass, ExportedSetAndWellKnownHandles) {
     std::uint64_t handle;
     bool exported;
   } cases[] = {{0x10, true},  {0x30, true},  {0x60, false}, {0x61, false}, {0x62, false},
-               {0x63, true},  {0x70, true},  {0x80, true}};
+               {0x63, true},  {0x70, true},  {0x71, true},  {0x80, true}, {0x82, true}};
   for (const auto& c : cases) EXPECT_EQ(context.exported_handles.count(c.handle) != 0, c.exported) << c.handle;
 
   CadDocument empty;

@@ -97,6 +97,10 @@ std::vector<std::uint64_t> collect_reactor_handles(
 // every handle counts as written.
 std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint64_t>& handles,
                                                     const SectionWriterContext& context);
+// The handles of a list that are members of `set`, in list order: an empty set
+// gives an empty list, and 0 passes only when the set holds it.
+std::vector<std::uint64_t> collect_handles_in_set(const std::vector<std::uint64_t>& handles,
+                                                  const std::unordered_set<std::uint64_t>& set);
 // The handles that are not 0 and are in the context's exported-handle set, in order.
 std::vector<std::uint64_t> filter_exported_handles(const std::vector<std::uint64_t>& handles,
                                                    const SectionWriterContext& context);
