@@ -216,6 +216,12 @@ TEST(ShxPairs, ShapeNumbers) {
   EXPECT_EQ(number(dp, 0x05D0), 0x80);
   EXPECT_EQ(number(dp, 0xB0), 127);
   EXPECT_EQ(number(dp, 0xB1), -1);  // slot 128 holds a Hebrew letter there
+  // Slots 127 to 129 are refused to Windows-1252 only: the euro sign takes its
+  // Windows-1251 slot, while Cyrillic letters keep their 1251 and 866 slots there.
+  EXPECT_EQ(number(dp, 0x20AC), 0x88);
+  EXPECT_EQ(number(dp, 0x0402), 0x80);  // Windows-1251
+  EXPECT_EQ(number(dp, 0x0410), 0x80);  // IBM 866
+  EXPECT_EQ(number(dp, 0x0411), 0x81);
   EXPECT_EQ(number(lp, 0x05D0), -1);
   const auto uni = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, {{0x2205, "empty", {0}}}));
   EXPECT_EQ(number(ShxFontPair::make(uni, nullptr, "", false), 0x2300), 0x2205);

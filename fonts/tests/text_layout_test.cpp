@@ -260,5 +260,29 @@ TEST(TextLayout, RotationTurnsTheText) {
   EXPECT_NEAR(l.polylines[0][0].y, 5.0, 1e-12);
 }
 
+// A run is shifted by its offset, turned about the insertion point and moved
+// there; a glyph's axes only turn. Rotation atan2(3, 4): cos 0.8, sin 0.6.
+TEST(TextLayout, PlacedRunTurnsPointsAndGlyphAxes) {
+  TextGeometry g;
+  g.polylines.push_back({{3, 4}});
+  g.outlines.push_back({{{-1, -2}, {0, 0}}});
+  GlyphInstance glyph;
+  glyph.origin = {0, 0};
+  glyph.x_axis = {5, 0};
+  glyph.y_axis = {0, 5};
+  g.glyphs.push_back(glyph);
+  place_glyph_run(g, {1, 2}, std::atan2(3.0, 4.0), {10, 20});
+  auto near = [](geom::Vec2 got, geom::Vec2 want) {
+    EXPECT_NEAR(got.x, want.x, 1e-12);
+    EXPECT_NEAR(got.y, want.y, 1e-12);
+  };
+  near(g.polylines[0][0], {9.6, 27.2});
+  near(g.outlines[0][0][0], {10, 20});
+  near(g.outlines[0][0][1], {9.6, 22.2});
+  near(g.glyphs[0].origin, {9.6, 22.2});
+  near(g.glyphs[0].x_axis, {4, 3});
+  near(g.glyphs[0].y_axis, {-3, 4});
+}
+
 }  // namespace
 }  // namespace vorn::fonts

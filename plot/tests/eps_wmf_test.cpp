@@ -99,6 +99,26 @@ TEST(Eps, TextIsShownThroughType3FontsDefinedOncePerGlyph) {
   EXPECT_LT(differ * 5, inked) << differ << " of " << inked;
 }
 
+// A glyph whose fill item was dropped (it points one past the last item, as
+// when the budget refused the fill) is not drawn; the others still are.
+TEST(Eps, GlyphWithoutItsFillItemIsNotShown) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  SheetPlot plot;
+  plot.paper_width = 210;
+  plot.paper_height = 297;
+  plot.placement.factor = 72.0 / 25.4;
+  add_glyph_text(plot.scene, font, U"Vor", {20, 200}, {12, 0}, {0, 12});
+  plot.scene.items.pop_back();
+  plot.scene.item_layers.pop_back();
+  ASSERT_EQ(plot.scene.glyphs.back().item, plot.scene.items.size());
+  auto eps = write_eps(plot);
+  ASSERT_TRUE(eps.ok()) << eps.error().display();
+  const std::string text(eps->begin(), eps->end());
+  EXPECT_EQ(count_of(text, " T\n"), 2u);
+  EXPECT_EQ(count_of(text, "/g" + std::to_string(glyph_of(*font, U'r').first) + " {"), 0u);
+}
+
 TEST(Eps, PaperWithoutSizeIsAnError) {
   SheetPlot plot;
   auto r = write_eps(plot);

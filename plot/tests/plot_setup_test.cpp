@@ -367,6 +367,10 @@ TEST(PngOutput, BandMisuse) {
   EXPECT_EQ(writer->write_band(narrow)->message, "a 99 px wide band for a 100 px wide image");
   for (int i = 0; i < 3; ++i) ASSERT_FALSE(writer->write_band(first).has_value());
   EXPECT_EQ(writer->finish()->message, "3 of the image's 5 rows were written");
+  // The picture is closed once: a second finish reports nothing and adds no second end chunk.
+  const std::size_t closed_size = out.size();
+  EXPECT_FALSE(writer->finish().has_value());
+  EXPECT_EQ(out.size(), closed_size);
   std::vector<std::uint8_t> two_rows;
   auto short_picture = PngBandWriter::start(two_rows, first, 2, 2, &error);
   PngBand three{100, 3, PngColorModel::Rgba, PngSampleType::U8, std::vector<std::uint8_t>(1200)};
@@ -380,6 +384,9 @@ TEST(PngOutput, BandMisuse) {
   auto w16 = PngBandWriter::start(gray16, g, 1, 2, &error);
   ASSERT_FALSE(w16->write_band(g).has_value());
   ASSERT_FALSE(w16->finish().has_value());
+  const std::size_t gray16_size = gray16.size();
+  EXPECT_FALSE(w16->finish().has_value());
+  EXPECT_EQ(gray16.size(), gray16_size);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_memory(&image, gray16.data(), gray16.size()));

@@ -57,6 +57,38 @@ TEST(SvgWriter, CoordinatesAreRelativeToTheWindowWithYDown) {
   EXPECT_NE(text.find("points=\"0.0000,100.0000 10.0000,50.0000\""), std::string::npos) << text;
 }
 
+// An intensity below 100 fades the colour toward grey 128, rounded to the
+// nearest step; the contrast colour is black on paper; transparency becomes
+// the opacity.
+TEST(SvgWriter, IntensityContrastAndTransparencyOfTheStroke) {
+  struct Case {
+    std::uint8_t intensity, contrast, transparency;
+    const char* stroke;
+    const char* opacity;  // none when opaque
+  };
+  const Case cases[] = {
+      {100, 0, 0, "#ff0064", nullptr}, {99, 0, 0, "#fe0164", nullptr}, {50, 0, 0, "#c04072", nullptr},
+      {0, 0, 0, "#808080", nullptr},   {50, 1, 0, "#000000", nullptr}, {100, 0, 30, "#ff0064", "0.7"},
+      {100, 0, 150, "#ff0064", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.intensity) * 1000 + c.contrast * 100 + c.transparency);
+    render::Scene scene;
+    scene.points = {{0, 0}, {10, 10}};
+    scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {255, 0, 100}));
+    scene.items.back().intensity = c.intensity;
+    scene.items.back().contrast = c.contrast;
+    scene.items.back().transparency = c.transparency;
+    const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 10, 10}, std::nullopt));
+    EXPECT_NE(text.find(std::string("stroke=\"") + c.stroke + "\""), std::string::npos) << text;
+    if (c.opacity) {
+      EXPECT_NE(text.find(std::string("opacity=\"") + c.opacity + "\""), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text.find("opacity="), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(SvgWriter, EmptySceneAndBrokenItemsStillGiveADocument) {
   render::Scene scene;
   scene.points = {{0, 0}, {std::nan(""), 1}};

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "dispatch_p.h"
+#include "driver_p.h"
 #include "scene_fixture.h"
 
 namespace vorn::render {
@@ -292,6 +294,86 @@ TEST(SceneBuild, BudgetTruncationIsTheSameOnEveryRun) {
     const Scene again = testing::build_model(b.drawing, options);
     EXPECT_EQ(again.items.size(), first.items.size());
     EXPECT_EQ(again.points, first.points);
+  }
+}
+
+// The chunked build charges each chunk's vertices in chunk order. Whatever
+// the budget (on a chunk boundary, inside a chunk, at or past the total), it
+// keeps exactly the lines the one-thread build keeps (the plot-mode build
+// takes that path): two vertices a line, the line that would pass the budget
+// and every later one refused.
+TEST(SceneBuild, ChunkedBudgetKeepsWhatTheOneThreadBuildKeeps) {
+  constexpr std::size_t kLines = 3000;  // twelve chunks of 512 vertices
+  DrawingBuilder b;
+  std::vector<doc::Handle> handles;
+  for (std::size_t i = 0; i < kLines; ++i) handles.push_back(b.add(testing::line(0, static_cast<double>(i), 1, 0)));
+  struct Case {
+    std::uint64_t budget;
+    std::size_t items;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {512, 256, true},      // the first chunk meets the budget
+      {1024, 512, true},     // the first two chunks together meet it
+      {1025, 512, true},     // one vertex past two chunks: the next line does not fit
+      {2501, 1250, true},    // inside the fifth chunk
+      {5999, 2999, true},    // inside the last chunk
+      {6000, 3000, false},   // exactly every vertex
+      {100'000, 3000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.vertex_budget = c.budget;
+    const Scene chunked = testing::build_model(b.drawing, options, kModeScreen);
+    const Scene single = testing::build_model(b.drawing, options, kModePlot);
+    EXPECT_EQ(chunked.items.size(), c.items);
+    EXPECT_EQ(chunked.points.size(), 2 * c.items);
+    EXPECT_EQ(chunked.truncated, c.truncated);
+    EXPECT_EQ(single.items.size(), c.items);
+    EXPECT_EQ(single.truncated, c.truncated);
+    EXPECT_EQ(chunked.points, single.points);
+    ASSERT_FALSE(chunked.items.empty());
+    EXPECT_EQ(chunked.items.back().source, handles[c.items - 1].value);
+  }
+}
+
+// A sheet's viewport builds the model in chunks after the sheet's own records
+// have spent part of the budget: each chunk is charged on top of what was
+// already spent, so the budget ends at the same line as in a one-thread build.
+TEST(SceneBuild, ChunkedBudgetCountsWhatWasSpentBefore) {
+  constexpr std::size_t kLines = 3000;
+  DrawingBuilder b;
+  for (std::size_t i = 0; i < kLines; ++i) b.add(testing::line(0, static_cast<double>(i), 1, 0));
+  std::vector<const doc::Entity*> records;
+  for (const doc::SharedEntity& record : b.drawing.model) records.push_back(record.get());
+  struct Case {
+    std::uint64_t spent, budget;
+    std::size_t items;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {1000, 2501, 750, true},
+      {1000, 2024, 512, true},  // two whole chunks fit after what was spent
+      {1000, 7000, 3000, false},
+      {2501, 2501, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.vertex_budget = c.budget;
+    const BuildContext context{options};
+    std::atomic<std::uint64_t> vertices{c.spent};
+    std::atomic<std::uint64_t> nested{0};
+    Scene scene;
+    build_records_chunked(scene, context, b.drawing, records, default_entity_context(b.drawing, ~std::uint64_t{0}),
+                          vertices, nested, kModeScreen, std::nullopt);
+    EXPECT_EQ(scene.items.size(), c.items);
+    EXPECT_EQ(scene.points.size(), 2 * c.items);
+    EXPECT_EQ(scene.truncated, c.truncated);
+    if (!c.truncated) {
+      EXPECT_EQ(vertices.load(), c.spent + 2 * kLines);
+    }
   }
 }
 

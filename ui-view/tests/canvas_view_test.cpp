@@ -62,5 +62,34 @@ TEST(CanvasView, GridStepZoomPercentAndVisibleWindow) {
   EXPECT_EQ(visible_window({0, 0}, -2.0, 1.0), (std::array<double, 4>{-1, -1, 1, 1}));
 }
 
+// The view centre sits at the middle of the canvas box; a view 100 units high
+// over a 400 px tall box is a quarter unit a pixel; a box less than a pixel tall
+// counts as one.
+TEST(CanvasView, MappingCentresTheViewInTheCanvasBox) {
+  const CanvasMapping m = canvas_mapping(100.0, 100, 50, 700, 450);
+  EXPECT_EQ(m.u, 0.25);
+  EXPECT_EQ(m.sx0, 400.0);
+  EXPECT_EQ(m.sy0, 250.0);
+  const CanvasMapping flat = canvas_mapping(0.0, 10, 20, 30, 20);  // invalid height counts as 1
+  EXPECT_EQ(flat.u, 1.0);
+  EXPECT_EQ(flat.sx0, 20.0);
+  EXPECT_EQ(flat.sy0, 20.0);
+}
+
+// Dragging moves the drawing with the pointer, in either direction alone.
+TEST(CanvasView, DragPansAlongEachAxis) {
+  struct Case {
+    float dx, dy;
+    geom::Vec2 center;
+  };
+  const Case cases[] = {{8, 0, {3, 10}}, {0, 8, {5, 12}}, {-4, 6, {6, 11.5}}, {0, 0, {5, 10}}};
+  for (const Case& c : cases) {
+    geom::Vec2 center{5, 10};
+    drag_pan(center, c.dx, c.dy, 0.25);
+    EXPECT_EQ(center.x, c.center.x) << c.dx << " " << c.dy;
+    EXPECT_EQ(center.y, c.center.y) << c.dx << " " << c.dy;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::ui

@@ -52,9 +52,10 @@ struct Mapping {
 
 Mapping mapping(const ViewerDocument& d, ImVec2 min, ImVec2 max) {
   Mapping m;
-  m.u = valid_view_height(d.view_height) / std::max(static_cast<double>(max.y - min.y), 1.0);
-  m.sx0 = static_cast<double>((min.x + max.x) / 2.0f);
-  m.sy0 = static_cast<double>((min.y + max.y) / 2.0f);
+  const CanvasMapping c = canvas_mapping(d.view_height, min.x, min.y, max.x, max.y);
+  m.u = c.u;
+  m.sx0 = c.sx0;
+  m.sy0 = c.sy0;
   m.cx = d.view_center.x;
   m.cy = d.view_center.y;
   return m;
@@ -159,11 +160,8 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     app.fit_requested = false;
   }
   Mapping m = mapping(*document, min, max);
-  if (dragged && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f) &&
-      app.measuring.measure_mode == kMeasureNone) {
-    document->view_center.x -= io.MouseDelta.x * m.u;
-    document->view_center.y += io.MouseDelta.y * m.u;
-  }
+  if (dragged && app.measuring.measure_mode == kMeasureNone)
+    drag_pan(document->view_center, io.MouseDelta.x, io.MouseDelta.y, m.u);
   // One wheel notch counts as 40 pixels of scrolling.
   if (const double dy = hovered ? static_cast<double>(io.MouseWheel) * 40.0 : 0.0; std::abs(dy) > 1.1920929e-7) {
     const geom::Vec2 centre{m.sx0, m.sy0};

@@ -22,6 +22,20 @@ std::uint8_t item_alpha(std::uint8_t transparency) {
   return static_cast<std::uint8_t>(((100u - std::min<unsigned>(transparency, 90u)) * 255u + 50u) / 100u);
 }
 
+CanvasMapping canvas_mapping(double view_height, float min_x, float min_y, float max_x, float max_y) {
+  CanvasMapping m;
+  m.u = valid_view_height(view_height) / std::max(static_cast<double>(max_y - min_y), 1.0);
+  m.sx0 = static_cast<double>((min_x + max_x) / 2.0f);
+  m.sy0 = static_cast<double>((min_y + max_y) / 2.0f);
+  return m;
+}
+
+void drag_pan(geom::Vec2& center, float dx, float dy, double units_per_pixel) {
+  if (dx == 0.0f && dy == 0.0f) return;
+  center.x -= dx * units_per_pixel;
+  center.y += dy * units_per_pixel;
+}
+
 double valid_view_height(double view_height) {
   return (view_height > 0.0 && std::isfinite(view_height)) ? view_height : 1.0;
 }

@@ -31,6 +31,17 @@ double grid_step(double view_height);
 // percent; 100 when the stored height is not above 0.
 double zoom_percent(const render::SceneBounds& bounds, double aspect, double view_height);
 
+// Where the canvas box [min, max] (screen pixels) shows the view: drawing
+// units per pixel and the box's screen centre, where the view centre appears.
+struct CanvasMapping {
+  double u = 1.0, sx0 = 0.0, sy0 = 0.0;
+};
+CanvasMapping canvas_mapping(double view_height, float min_x, float min_y, float max_x, float max_y);
+
+// A pointer drag of (dx, dy) pixels moves the drawing with the pointer: the view
+// centre moves the other way, and screen y runs down.
+void drag_pan(geom::Vec2& center, float dx, float dy, double units_per_pixel);
+
 // The model-space rectangle the canvas shows: min x, min y, max x, max y.
 std::array<double, 4> visible_window(geom::Vec2 center, double view_height, double aspect);
 
