@@ -51,13 +51,18 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-TEST(Eps, TextIsShownThroughType3FontsDefinedOncePerGlyph) {
-  auto font = load_dejavu();
-  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+SheetPlot a4_sheet() {
   SheetPlot plot;
   plot.paper_width = 210;
   plot.paper_height = 297;
   plot.placement.factor = 72.0 / 25.4;
+  return plot;
+}
+
+TEST(Eps, TextIsShownThroughType3FontsDefinedOncePerGlyph) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  SheetPlot plot = a4_sheet();
   add_glyph_text(plot.scene, font, U"Vorn Vorn", {20, 200}, {12, 0}, {0, 12}, {0, 0, 255});
   add_glyph_text(plot.scene, font, U"Vorn", {60, 100}, {0, 15}, {-15, 0});  // turned a quarter
   auto eps = write_eps(plot);
@@ -104,10 +109,7 @@ TEST(Eps, TextIsShownThroughType3FontsDefinedOncePerGlyph) {
 TEST(Eps, GlyphWithoutItsFillItemIsNotShown) {
   auto font = load_dejavu();
   if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
-  SheetPlot plot;
-  plot.paper_width = 210;
-  plot.paper_height = 297;
-  plot.placement.factor = 72.0 / 25.4;
+  SheetPlot plot = a4_sheet();
   add_glyph_text(plot.scene, font, U"Vor", {20, 200}, {12, 0}, {0, 12});
   plot.scene.items.pop_back();
   plot.scene.item_layers.pop_back();
@@ -257,14 +259,6 @@ std::vector<WmfRecord> records_named(const std::vector<std::uint8_t>& b, std::ui
     if (r.function == function) out.push_back(r);
   }
   return out;
-}
-
-SheetPlot a4_sheet() {
-  SheetPlot plot;
-  plot.paper_width = 210;
-  plot.paper_height = 297;
-  plot.placement.factor = 72.0 / 25.4;
-  return plot;
 }
 
 // A4 at the finest units a WMF gets: 1440 per inch.
