@@ -160,13 +160,21 @@ TEST(OutlineFaceResolution, RefusesShxAndStrokeNamesAndFindsInstalledFaces) {
 
 TEST(OutlineFaceResolution, RefusedNamesStayOutOfTheCacheWhichEmptiesWhenFull) {
   auto resolved_size = [] { return detail::font_catalogue().catalogue.resolved.size(); };
+  auto cached = [](const std::string& key) { return detail::font_catalogue().catalogue.resolved.contains(key); };
   const std::size_t before = resolved_size();
-  for (const char* name : {"", "   ", ".ttf", "romans.shx", "ROMANS.SHX", "txt", "Simplex", "Vorn Stroke",
-                           "a.SHX.ttf", "fonts/romans.shx/"})
-    EXPECT_FALSE(find_outline_face(name).has_value()) << name;
+  struct Refused {
+    const char* name;
+    const char* key;
+  };
+  for (const Refused r : {Refused{"", ""}, Refused{"   ", ""}, Refused{".ttf", ""}, Refused{"romans.shx", "romans.shx"},
+                          Refused{"ROMANS.SHX", "romans.shx"}, Refused{"txt", "txt"}, Refused{"Simplex", "simplex"},
+                          Refused{"romans", "romans"}, Refused{"Vorn Stroke", "vorn stroke"},
+                          Refused{"a.SHX.ttf", "a.shx"}, Refused{"fonts/romans.shx/", "fonts/romans.shx/"}}) {
+    EXPECT_FALSE(find_outline_face(r.name).has_value()) << r.name;
+    EXPECT_FALSE(cached(r.key)) << r.name;
+  }
   EXPECT_EQ(resolved_size(), before);
   // The three name patterns of a bold or italic family, each remembered under its key.
-  auto cached = [](const std::string& key) { return detail::font_catalogue().catalogue.resolved.contains(key); };
   EXPECT_FALSE(match_bold_italic_face("Qzx", true, true).has_value());
   EXPECT_FALSE(match_bold_italic_face("Qzx", false, true).has_value());
   for (const char* key : {"qzx bold italic", "qzx-bolditalic", "qzxbd", "qzx italic", "qzx-italic", "qzxi"})
