@@ -21,8 +21,11 @@ bool refused(const std::string& key) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   if (lower.ends_with(".shx")) return true;
-  const std::size_t slash = key.find_last_of("/\\");
-  const std::string_view component = std::string_view(lower).substr(slash == std::string::npos ? 0 : slash + 1);
+  // The last path component: a trailing "/" does not end a component.
+  std::string_view path = lower;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view component = path.substr(slash == std::string::npos ? 0 : slash + 1);
   const std::size_t dot = component.rfind('.');
   if (dot != std::string_view::npos && dot != 0 && component.substr(dot + 1) == "shx") return true;
   if (is_stroke_font_name(key)) return true;

@@ -105,8 +105,9 @@ std::optional<std::string> normalize_shx_name(std::string_view name) {
     if (key == ".shx") return std::nullopt;
     return key;
   }
+  // Another extension refuses the name; a leading dot alone and the name ".." carry none.
   const std::size_t dot = key.rfind('.');
-  if (dot != std::string::npos && dot != 0) return std::nullopt;
+  if (dot != std::string::npos && dot != 0 && key != "..") return std::nullopt;
   if (is_stroke_font_name(key)) return std::nullopt;
   if (key.find(' ') != std::string::npos) return std::nullopt;
   return key + ".shx";
@@ -132,9 +133,23 @@ std::optional<std::vector<unsigned char>> read_shx_candidate(const std::filesyst
   if (static_cast<std::uint64_t>(st.st_size) > shx::kMaxShxFileBytes) return std::nullopt;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::nullopt;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size) + 1);
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;
+  // Read up to the cap plus one byte whatever the size said: a file that grew
+  // since, or one that reports no size (as under /proc), is read whole.
+  constexpr std::size_t kReadCap = shx::kMaxShxFileBytes + 1;
+  std::vector<unsigned char> bytes;
+  std::size_t got = 0;
+  bool failed = false;
+  std::size_t chunk = std::min(kReadCap, static_cast<std::size_t>(st.st_size) + 1);
+  while (got < kReadCap) {
+    bytes.resize(std::min(kReadCap, got + chunk));
+    const std::size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+    got += n;
+    if (n == 0 || got < bytes.size()) {
+      failed = std::ferror(file) != 0;
+      break;
+    }
+    chunk = std::max<std::size_t>(chunk, 65536);
+  }
   std::fclose(file);
   if (failed) return std::nullopt;
   bytes.resize(got);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <thread>
 
+#include "catalogue_p.h"
 #include "test_fonts.h"
 #include "vorn/fonts/bidi.h"
 #include "vorn/fonts/catalogue.h"
@@ -155,6 +156,43 @@ TEST(OutlineFaceResolution, RefusesShxAndStrokeNamesAndFindsInstalledFaces) {
   EXPECT_EQ(FontFace::family_name(*bold_italic), "DejaVu Serif");
   EXPECT_FALSE(match_bold_italic_face("DejaVu Sans", false, false).has_value());
   EXPECT_FALSE(find_outline_face("fonts/arial.ttf").has_value());
+}
+
+TEST(OutlineFaceResolution, RefusedNamesStayOutOfTheCacheWhichEmptiesWhenFull) {
+  auto resolved_size = [] { return detail::font_catalogue().catalogue.resolved.size(); };
+  auto cached = [](const std::string& key) { return detail::font_catalogue().catalogue.resolved.contains(key); };
+  const std::size_t before = resolved_size();
+  struct Refused {
+    const char* name;
+    const char* key;
+  };
+  for (const Refused r : {Refused{"", ""}, Refused{"   ", ""}, Refused{".ttf", ""}, Refused{"romans.shx", "romans.shx"},
+                          Refused{"ROMANS.SHX", "romans.shx"}, Refused{"txt", "txt"}, Refused{"Simplex", "simplex"},
+                          Refused{"romans", "romans"}, Refused{"Vorn Stroke", "vorn stroke"},
+                          Refused{"a.SHX.ttf", "a.shx"}, Refused{"fonts/romans.shx/", "fonts/romans.shx/"}}) {
+    EXPECT_FALSE(find_outline_face(r.name).has_value()) << r.name;
+    EXPECT_FALSE(cached(r.key)) << r.name;
+  }
+  EXPECT_EQ(resolved_size(), before);
+  // The three name patterns of a bold or italic family, each remembered under its key.
+  EXPECT_FALSE(match_bold_italic_face("Qzx", true, true).has_value());
+  EXPECT_FALSE(match_bold_italic_face("Qzx", false, true).has_value());
+  for (const char* key : {"qzx bold italic", "qzx-bolditalic", "qzxbd", "qzx italic", "qzx-italic", "qzxi"})
+    EXPECT_TRUE(cached(key)) << key;
+  const std::size_t with_patterns = resolved_size();
+  EXPECT_FALSE(match_bold_italic_face("Qzx", false, false).has_value());
+  EXPECT_EQ(resolved_size(), with_patterns);
+  // Keys of four bytes never reach the similar-name search, so filling is cheap.
+  const std::string digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::size_t next = 0;
+  auto new_key = [&] {
+    const std::size_t i = next++;
+    return std::string("q") + digits[i / 1296 % 36] + digits[i / 36 % 36] + digits[i % 36];
+  };
+  while (resolved_size() < 4096) find_outline_face(new_key());
+  EXPECT_EQ(resolved_size(), 4096u);
+  find_outline_face(new_key());
+  EXPECT_EQ(resolved_size(), 1u);
 }
 
 TEST(OutlineFaceResolution, SimilarNamesFindTheFaceThatDeclaresTheName) {

@@ -36,6 +36,9 @@ TEST(ShxNames, Normalisation) {
                                  std::string("Vorn Stroke"), std::string("TOLVERIN STROKE")})
     EXPECT_FALSE(normalize_shx_name(bad).has_value()) << bad;
   EXPECT_EQ(normalize_shx_name(".hidden"), ".hidden.shx");
+  // The name of two dots has no extension: it is not refused.
+  EXPECT_EQ(normalize_shx_name(".."), "...shx");
+  EXPECT_FALSE(normalize_shx_name("...").has_value());
 }
 
 TEST(ShxNames, SearchPathSplitting) {
@@ -84,6 +87,12 @@ TEST(ShxLookup, CandidateFilesAndProbeOrder) {
   for (const Case& c : cases) {
     const auto bytes = read_shx_candidate(dir / c.name);
     EXPECT_EQ(bytes ? std::optional<std::size_t>(bytes->size()) : std::nullopt, c.size) << c.name;
+  }
+  // A regular file that reports no size (as under /proc) is still read whole.
+  if (std::filesystem::exists("/proc/self/status")) {
+    const auto status = read_shx_candidate("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_GT(status->size(), 16u);
   }
   // The exact name is probed before the upper-case one, and both before the scan.
   write(dir / "sub/romans.shx", good);

@@ -33,6 +33,15 @@ TEST(TextLine, HorizontalJustificationsUseTheReferencePoint) {
   EXPECT_DOUBLE_EQ(r.box_min.x, 6.0);
   EXPECT_DOUBLE_EQ(r.box_max.x, 10.0);
 
+  // Left with any vertical justification but Baseline is placed at the second point.
+  TextLineParams left_top = params_at({0, 0}, 6);
+  left_top.valign = TextVAlign::Top;
+  left_top.second_point = geom::Vec2{10, 20};
+  const auto lt = layout_text_line(StyleFont::stroke(), "A", left_top);
+  EXPECT_EQ(lt.geometry.polylines[0][0], (geom::Vec2{10, 14}));
+  left_top.valign = TextVAlign::Baseline;
+  EXPECT_EQ(layout_text_line(StyleFont::stroke(), "A", left_top).geometry.polylines[0][0], (geom::Vec2{0, 0}));
+
   TextLineParams center = params_at({10, 0}, 6);
   center.halign = TextHAlign::Center;
   const auto c = layout_text_line(StyleFont::stroke(), "A", center);

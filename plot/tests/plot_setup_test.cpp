@@ -177,7 +177,8 @@ TEST(PlotHelpers, LinksAndLists) {
   links[2].address = std::string(2049, 'a');
   links[3].address = "   ";
   links[4].address = "file.pdf";
-  const auto kept = sanitize_page_links(links);
+  std::vector<PageLink> kept = links;
+  sanitize_page_links(kept);
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].address, "  http://x.test/a  ");
   EXPECT_EQ(kept[1].address, "file.pdf");
@@ -198,10 +199,19 @@ TEST(PlotHelpers, LinksAndLists) {
   e.handle = doc::Handle{0x10};
   layout.store.insert(e);
   d.layouts.push_back(layout);
+  doc::BlockDef block;
+  block.name = "B";
+  e.handle = doc::Handle{0x5};
+  block.store.insert(e);
+  d.blocks.insert(std::move(block));
+  // Model space, then layouts, then blocks, whatever the handles.
   const auto stored = entity_link_pairs(d, {});
-  ASSERT_EQ(stored.size(), 2u);
+  ASSERT_EQ(stored.size(), 3u);
   EXPECT_EQ(stored[0].first, doc::Handle{0x20});
   EXPECT_EQ(stored[0].second, "http://a");
+  EXPECT_EQ(stored[1].first, doc::Handle{0x10});
+  EXPECT_EQ(stored[2].first, doc::Handle{0x5});
+  EXPECT_EQ(entity_link_pairs(d, {doc::Handle{0x10}}).size(), 2u);
 
   const std::vector<std::string> pieces = {"a", "b", "", "c", ""};
   EXPECT_EQ(split_trimmed("a, b;;c,", ',', ';'), pieces);

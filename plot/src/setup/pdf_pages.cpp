@@ -41,7 +41,7 @@ PdfPagesOutcome write_pdf_pages(PdfPageWriter& writer, const PlotOptions& docume
     PlotResult<PdfPageWriter::WalkedSheet> walked = writer.walk_sheet(drawing, page, budget == 0 ? none : hyperlinks);
     if (!walked) return {PdfPagesOutcome::Kind::PlotFailure, {}, walked.error()};
     PdfPageWriter::WalkedSheet sheet = std::move(walked.value());
-    sheet.links = sanitize_page_links(std::move(sheet.links));
+    sanitize_page_links(sheet.links);
     if (sheet.links.size() > budget) sheet.links.resize(budget);
     budget -= sheet.links.size();
     writer.add_layer_groups(drawing, sheet.item_layers);

@@ -63,13 +63,8 @@ std::optional<HyperlinkPair> entity_hyperlink(const doc::Entity& entity) {
   return std::nullopt;
 }
 
-std::vector<PageLink> sanitize_page_links(std::vector<PageLink> links) {
-  std::vector<PageLink> kept;
-  kept.reserve(links.size());
-  for (PageLink& link : links) {
-    if (clean_link_address(link.address)) kept.push_back(std::move(link));
-  }
-  return kept;
+void sanitize_page_links(std::vector<PageLink>& links) {
+  std::erase_if(links, [](const PageLink& link) { return !clean_link_address(link.address).has_value(); });
 }
 
 std::vector<HyperlinkPair> entity_link_pairs(const doc::Drawing& drawing,

@@ -84,6 +84,8 @@ std::optional<PngBandWriter> PngBandWriter::start(std::vector<std::uint8_t>& out
     if (error != nullptr) *error = {PngBandError::Kind::Misuse, "cannot encode an empty image"};
     return std::nullopt;
   }
+  // A band holds only colour models and sample types that PNG stores, so the
+  // first band's format goes into the header as it is.
   PngBandWriter writer(out);
   writer.m_width = first.width;
   writer.m_height = height;
@@ -125,6 +127,7 @@ std::optional<PngBandError> PngBandWriter::write_band(const PngBand& band) {
     converted = image.value().convert(codec_model(m_model), codec_sample(m_sample)).pixels();
     bytes = &converted;
   }
+  // A band whose bytes do not fill its rows is refused rather than read past its end.
   if (bytes->size() != row_bytes * band.height)
     return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
   const std::size_t at = m_pending.size();

@@ -30,7 +30,9 @@ std::optional<std::string> clean_link_address(std::string_view address);
 // The address of an entity's "PE_URL" extended data, or none.
 std::optional<HyperlinkPair> entity_hyperlink(const doc::Entity& entity);
 
-std::vector<PageLink> sanitize_page_links(std::vector<PageLink> links);
+// Removes, in place, the links whose address clean_link_address refuses; the
+// others keep their order and their address unchanged.
+void sanitize_page_links(std::vector<PageLink>& links);
 struct HandleHasher {
   std::size_t operator()(doc::Handle h) const noexcept { return std::hash<std::uint64_t>{}(h.value); }
 };
