@@ -168,6 +168,7 @@ struct DynamicBodyWriter {
     w.write_string(307, d.text307);
     w.write_string(308, d.text308);
     w.write_double(140, d.value140);
+    // The polar parameter's own code set: its first value set takes text 309 under flags 96.
     write_value_set_groups(w, d.value_set1, 96, 141, 175, 309);
     write_value_set_groups(w, d.value_set2, 97, 145, 176, 410);
   }

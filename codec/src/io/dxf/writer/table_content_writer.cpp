@@ -461,6 +461,8 @@ void write_table_content(SectionWriterContext& c, const TableContent& object, co
 
 // ---- ACAD_TABLE overrides -----------------------------------------------------------
 
+// The entity keeps each border set as a value list whose flag word is the
+// stored word itself, so only the table-level set can replace its word.
 TableOverrideFlags table_override_flag_words(const TableEntity& table) {
   return {table.overrides ? table.overrides->flags : static_cast<std::uint32_t>(table.override_flags),
           static_cast<std::uint32_t>(table.border_color_override_flags),

@@ -380,8 +380,12 @@ TEST(ExtendedObjectMembers, FiltersIndexesAndManagers) {
 
   EntityRecordBuilder options(DwgVersion::AC1027);
   options.main.write_bit_short(3);
+  options.main.write_raw_char(0xAB);
   out = read_extended_object(options, "CSACDOCUMENTOPTIONS", &r);
-  EXPECT_EQ(std::get<CsacDocumentOptions>(*out).class_version, 3);
+  const auto& kept = std::get<CsacDocumentOptions>(*out);
+  EXPECT_EQ(kept.class_version, 3);
+  // The copy for writing back starts at the record's first byte, not where the reader stands.
+  EXPECT_EQ(kept.record_bytes, options.main.to_bytes());
 }
 
 // The three manager objects hold one bit-short, their class version, and

@@ -1,6 +1,7 @@
 // TEXT, MTEXT and ATTDEF groups the entity writer writes itself: the MTEXT
 // direction, background and column groups with their release forms, the
-// clamped column count and the release gates of the ATTDEF bytes.
+// clamped column count, the release gates of the ATTDEF bytes and the order
+// of the TOLERANCE groups.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,6 +165,21 @@ TEST(TextEntityGroups, AttributeDefinitionBytesAndWidthFactor) {
   t.text = "A";
   const std::vector<std::string> g = text_kind_groups(t, DwgVersion::AC1024);
   EXPECT_FALSE(std::any_of(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("41|"); }));
+}
+
+// TOLERANCE writes its style name and insertion point, then the normal (also
+// when it is the default one) before the direction, and the text last.
+TEST(TextEntityGroups, ToleranceWritesTheNormalBeforeTheDirection) {
+  Tolerance t;
+  t.text = "A";
+  t.insertion_point = {1.0, 2.0, 0.0};
+  t.x_direction = {0.0, 1.0, 0.0};
+  const std::vector<std::string> g = text_kind_groups(t, DwgVersion::AC1024);
+  const auto from = std::find(g.begin(), g.end(), "100|AcDbFcf");
+  ASSERT_NE(from, g.end());
+  EXPECT_EQ(std::vector<std::string>(from, g.end()),
+            (std::vector<std::string>{"100|AcDbFcf", "3|Standard", "10|1.0", "20|2.0", "30|0.0", "210|0.0",
+                                      "220|0.0", "230|1.0", "11|0.0", "21|1.0", "31|0.0", "1|A"}));
 }
 
 }  // namespace
