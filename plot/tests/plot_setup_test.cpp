@@ -261,8 +261,11 @@ TEST(PlotHelpers, PointsTextAndImages) {
   PdfRasterResult made = pdf_image_from_raster(good);
   ASSERT_TRUE(made.image.has_value());
   EXPECT_TRUE(made.image->alpha_zlib.has_value());
-  EXPECT_EQ(pdf_image_from_raster({std::vector<std::uint8_t>(11), std::nullopt, 2, 2, false}).error,
-            "color channel length doesn't match the image dimensions");
+  for (std::size_t rgb_bytes : {11u, 13u}) {
+    EXPECT_EQ(pdf_image_from_raster({std::vector<std::uint8_t>(rgb_bytes), std::nullopt, 2, 2, false}).error,
+              "color channel length doesn't match the image dimensions")
+        << rgb_bytes;
+  }
   EXPECT_EQ(pdf_image_from_raster({std::vector<std::uint8_t>(12), std::vector<std::uint8_t>(3), 2, 2, false}).error,
             "alpha channel length doesn't match the image dimensions");
   EXPECT_TRUE(pdf_image_from_raster({{}, std::nullopt, 0, 0, false}).image.has_value());

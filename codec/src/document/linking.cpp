@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/dollar_name.h"
 #include "document/builder_helpers.h"
 #include "document/cad_document.h"
 #include "objects/handle_remap.h"
@@ -226,6 +227,9 @@ void remap_common_references(const HandleMap& map, CadEntityCommon& common) {
   }
 }
 
+// Every object reference an entity holds follows, not only those of the
+// INSERT, IMAGE, underlay, SECTIONLINE, DRAWINGVIEW and extended kinds: a
+// reference left at the old number would name the record that kept it.
 void remap_entity(const HandleMap& map, CadEntity& entity) {
   remap_common_references(map, entity.common_mut());
   if (auto* insert = entity.get_if<Insert>()) {
@@ -689,31 +693,6 @@ void link_image_paths(CadDocument& d) {
 // Colour books and XRECORD names
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// The text before and after the first "$"; an empty part is absent.
-std::pair<std::optional<std::string>, std::optional<std::string>> split_dollar(const std::string& text) {
-  size_t dollar = text.find('$');
-  if (dollar == std::string::npos) {
-    if (text.empty()) return {std::nullopt, std::nullopt};
-    return {std::nullopt, text};
-  }
-  std::optional<std::string> prefix;
-  std::optional<std::string> suffix;
-  if (dollar > 0) prefix = text.substr(0, dollar);
-  if (dollar + 1 < text.size()) suffix = text.substr(dollar + 1);
-  return {prefix, suffix};
-}
-
-std::optional<std::string> join_dollar(const std::string& book, const std::string& color) {
-  if (!book.empty() && !color.empty()) return book + "$" + color;
-  if (!book.empty()) return book + "$";
-  if (!color.empty()) return color;
-  return std::nullopt;
-}
-
-}  // namespace
-
 void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEntityCommon& common) {
   const ColorBookEntry* found = nullptr;
   if (common.color_handle()) {
@@ -726,7 +705,7 @@ void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEnti
   }
   if (found == nullptr) {
     if (!common.color_name()) return;
-    auto [book, color] = split_dollar(*common.color_name());
+    auto [book, color] = split_dollar_name(*common.color_name());
     if (!book || !color) return;
     for (const ColorBookEntry& entry : entries) {
       if (vorn::equals_ignoring_ascii_case(entry.book_name, *book) &&
@@ -739,7 +718,7 @@ void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEnti
   }
   common.set_color_handle(found->key);
   common.color = found->color;
-  common.set_color_name(join_dollar(found->book_name, found->color_name));
+  common.set_color_name(join_dollar_name(found->book_name, found->color_name));
 }
 
 void CadDocument::link_named_references() {

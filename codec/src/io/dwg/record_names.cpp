@@ -6,25 +6,6 @@
 
 namespace kestrand {
 
-std::optional<std::string> join_dollar_name(const std::optional<std::string>& prefix,
-                                            const std::optional<std::string>& suffix) {
-  const bool has_prefix = prefix && !prefix->empty();
-  const bool has_suffix = suffix && !suffix->empty();
-  if (has_prefix && has_suffix) return *prefix + "$" + *suffix;
-  if (has_prefix) return *prefix + "$";
-  if (has_suffix) return *suffix;
-  return std::nullopt;
-}
-
-std::pair<std::optional<std::string>, std::optional<std::string>> split_dollar_name(std::string_view name) {
-  auto part = [](std::string_view text) {
-    return text.empty() ? std::nullopt : std::optional<std::string>(text);
-  };
-  const std::size_t dollar = name.find('$');
-  if (dollar == std::string_view::npos) return {std::nullopt, part(name)};
-  return {part(name.substr(0, dollar)), part(name.substr(dollar + 1))};
-}
-
 std::optional<std::string> strip_numbered_suffix(std::string_view name) {
   const std::size_t at = name.rfind(" @ ");
   if (at == std::string_view::npos || at == 0 || at + 3 >= name.size()) return std::nullopt;

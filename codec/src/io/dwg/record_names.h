@@ -1,5 +1,6 @@
 // Small helpers the DWG and DXF readers and writers share (the model- and
-// paper-space name tests live with the DXF section writer): book$name colour names, the "DesignCenter Data"
+// paper-space name tests live with the DXF section writer, the book$name colour
+// names in core/dollar_name.h, included here for them): the "DesignCenter Data"
 // insertion-unit items, the message of a failed record decoder, the face
 // reversal of polyface meshes and the class list prepared for writing.
 #pragma once
@@ -14,14 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/dollar_name.h"
 #include "document/classes.h"
 #include "entities/extended_data.h"
 
 namespace kestrand {
-
-std::optional<std::string> join_dollar_name(const std::optional<std::string>& prefix,
-                                            const std::optional<std::string>& suffix);
-std::pair<std::optional<std::string>, std::optional<std::string>> split_dollar_name(std::string_view name);
 
 std::vector<ExtendedDataItem> build_design_center_xdata(std::int16_t units);
 
