@@ -76,6 +76,27 @@ void capped_list_bl(S& s, V& items, std::uint32_t cap, Dropped& dropped, Each&& 
   }
 }
 
+// A BL-counted list that ends its record, of which at most `cap` entries are
+// read: the others stay unread, since no field follows them (they are counted
+// in `dropped`); the writer writes the list it holds.
+template <class S, class V, class Dropped, class Each>
+void trailing_capped_list_bl(S& s, V& items, std::uint32_t cap, Dropped& dropped, Each&& each) {
+  const std::int32_t count = s.count_bl(items.size());
+  if constexpr (S::kReading) {
+    const std::uint32_t n = count <= 0 ? 0u : static_cast<std::uint32_t>(count);
+    const std::uint32_t keep = std::min(n, cap);
+    items.clear();
+    items.reserve(keep);
+    for (std::uint32_t i = 0; i < keep; ++i) {
+      items.emplace_back();
+      each(items.back());
+    }
+    dropped = n - keep;
+  } else {
+    for (std::int32_t i = 0; i < count; ++i) each(items[static_cast<std::size_t>(i)]);
+  }
+}
+
 // A fixed run of values of one field type.
 template <class A, class Each>
 void each_of(A& values, Each&& each) {

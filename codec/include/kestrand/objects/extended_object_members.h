@@ -180,7 +180,7 @@ struct SectionSettings {
   static constexpr std::uint32_t kMaxTypes = 4;
   std::int32_t current_type = 0;  // 90
   std::vector<SectionTypeSettings> types;
-  std::uint32_t dropped_types = 0;  // read past the limit and left out
+  std::uint32_t dropped_types = 0;  // stored past the limit, left unread
   friend bool operator==(const SectionSettings&, const SectionSettings&) = default;
 };
 

@@ -344,7 +344,8 @@ void visit_fields(S& s, R& t) {
 template <class S, Is<SectionSettings> R>
 void visit_fields(S& s, R& b) {
   s.bl(b.current_type);
-  capped_list_bl(s, b.types, SectionSettings::kMaxTypes, b.dropped_types, [&](auto& t) { visit_fields(s, t); });
+  trailing_capped_list_bl(s, b.types, SectionSettings::kMaxTypes, b.dropped_types,
+                          [&](auto& t) { visit_fields(s, t); });
 }
 
 // The view styles' head; from AC1032 a display name (the description again

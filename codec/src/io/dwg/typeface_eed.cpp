@@ -161,6 +161,8 @@ std::pair<std::uint8_t, std::uint8_t> layer_transparency_from_eed(const EedGroup
   if (value == 0) return kOpaque;
   const std::uint32_t method = value >> 24;
   if (method == 1) return {1, 0};
+  // The layer record holds the transparency level as one byte, so only the
+  // complemented low byte of the long is kept.
   if (method == 2 || method == 3) return {2, static_cast<std::uint8_t>(~value & 0xFFu)};
   return kOpaque;
 }

@@ -731,6 +731,95 @@ TEST(ObjectDecoders, ContextDataLayouts) {
   EXPECT_FALSE(read_object_context_data(none, "ACDB_OBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018).has_value());
 }
 
+// The six dimension context classes: each its stored kind, and one point or
+// two before the scale handle and the second handle.
+TEST(ObjectDecoders, DimensionContextPointsByClass) {
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    bool two_points;
+  };
+  const Case cases[] = {{"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS", 0, false},
+                        {"ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", 1, false},
+                        {"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS", 2, true},
+                        {"ACDB_RADIMOBJECTCONTEXTDATA_CLASS", 3, false},
+                        {"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", 4, true},
+                        {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", 5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordBuilder b(DwgVersion::AC1018, 0x2A);
+    b.main.write_bit_short(3);
+    b.main.write_bit(true);
+    b.main.write_raw_double(1.5);
+    b.main.write_raw_double(2.5);
+    b.main.write_bit(true);  // 294
+    b.main.write_bit_double(0.75);
+    b.main.write_bit(false);  // 293
+    for (const bool f : {true, false, true, false, true}) b.main.write_bit(f);  // 298, 291, 70, 292, 71
+    b.main.write_raw_char(6);
+    for (const bool f : {false, true, true}) b.main.write_bit(f);  // 295, 296, 297
+    b.main.write_bd_point(4, 5, 6);
+    if (c.two_points) b.main.write_bd_point(7, 8, 9);
+    b.write_handle(0x36);
+    b.write_handle(0x37);
+    MergedReader r = b.reader();
+    const auto context = read_object_context_data(r, c.name, 3, DwgVersion::AC1018);
+    ASSERT_TRUE(context.has_value());
+    EXPECT_FALSE(r.any_failed());
+    EXPECT_EQ(context->sub_kind, 4);
+    EXPECT_EQ(context->dimension_kind, c.kind);
+    EXPECT_EQ(context->version, 3);
+    EXPECT_EQ(context->scale, 0x36u);
+    ASSERT_TRUE(std::holds_alternative<DimensionContext>(context->payload));
+    const DimensionContext& d = std::get<DimensionContext>(context->payload);
+    EXPECT_EQ(d.text_position, (Point2Value{1.5, 2.5}));
+    EXPECT_EQ(d.value_140, 0.75);
+    EXPECT_EQ(d.flags, (std::array<bool, 10>{false, true, true, false, true, false, true, false, true, true}));
+    EXPECT_EQ(d.value_280, 6);
+    EXPECT_EQ(d.first_point, (Vector3{4, 5, 6}));
+    EXPECT_EQ(d.second_point, (c.two_points ? Vector3{7, 8, 9} : Vector3{}));
+    EXPECT_EQ(d.block, 0x37u);
+  }
+}
+
+// A LEADER context reads its counted points, then three points and a flag; a
+// count the record's bits cannot hold reads no points.
+TEST(ObjectDecoders, LeaderContextPointsAndTheirCount) {
+  for (const std::int32_t stored : {2, 100000}) {
+    SCOPED_TRACE(stored);
+    RecordBuilder b(DwgVersion::AC1018, 0x2A);
+    b.main.write_bit_short(1);
+    b.main.write_bit(false);
+    b.main.write_bit_long(stored);
+    if (stored == 2) {
+      b.main.write_bd_point(1, 1, 0);
+      b.main.write_bd_point(2, 2, 0);
+    }
+    b.main.write_bd_point(3, 0, 0);
+    b.main.write_bit(true);
+    b.main.write_bd_point(4, 0, 0);
+    b.main.write_bd_point(5, 0, 0);
+    b.write_handle(0x38);
+    MergedReader r = b.reader();
+    const auto context = read_object_context_data(r, "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    ASSERT_TRUE(context.has_value());
+    EXPECT_EQ(context->sub_kind, 7);
+    ASSERT_TRUE(std::holds_alternative<LeaderContext>(context->payload));
+    const LeaderContext& leader = std::get<LeaderContext>(context->payload);
+    if (stored == 2) {
+      EXPECT_FALSE(r.any_failed());
+      EXPECT_EQ(leader.vertices, (std::vector<Vector3>{{1, 1, 0}, {2, 2, 0}}));
+      EXPECT_EQ(leader.point_11, (Vector3{3, 0, 0}));
+      EXPECT_TRUE(leader.flag_290);
+      EXPECT_EQ(leader.point_12, (Vector3{4, 0, 0}));
+      EXPECT_EQ(leader.point_13, (Vector3{5, 0, 0}));
+      EXPECT_EQ(context->scale, 0x38u);
+    } else {
+      EXPECT_TRUE(leader.vertices.empty());
+    }
+  }
+}
+
 TEST(ObjectDecoders, MultileaderContextRecord) {
   RecordBuilder b(DwgVersion::AC1018, 0x2A);
   b.main.write_bit_short(2);

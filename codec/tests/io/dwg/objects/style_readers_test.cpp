@@ -305,7 +305,9 @@ TEST(TableStyleReader, NamedCellStylesFromAC1024) {
   // "_title" differs in case only: the title row keeps its defaults.
   EXPECT_EQ(out.title_style, RowCellStyle{});
   EXPECT_EQ(out.header_style.text_color, CadColor::index(5));
-  EXPECT_EQ(r.read_bit_long(), 0x5A5A);
+  // The six entries past the limit stay unread: the stream stands at the
+  // number of the 65th entry.
+  EXPECT_EQ(r.read_bit_long(), 64);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 

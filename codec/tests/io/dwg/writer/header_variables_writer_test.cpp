@@ -671,7 +671,8 @@ TEST(HeaderVariablesWriter, ReleaseTails) {
 }
 
 // The data cut within the trailing values: an R14 header reads the values
-// that still fit and keeps no error; an R2000 header must hold all of them.
+// that still fit and keeps no error; an R2000 header must hold all of them,
+// and the bit reader's length check names the cut.
 TEST(HeaderVariablesWriter, TrailingValuesCutShort) {
   struct Case {
     DwgVersion version;

@@ -159,10 +159,7 @@ void DwgObjectReader::read_table_style(TableStyleBody& out, MergedReader& r, Dwg
       const std::int32_t number = r.read_bit_long();
       out.cell_styles.emplace_back(number, read_table_cell_style(r));
     }
-    for (std::uint32_t i = 0; i < count.drop && !r.any_failed(); ++i) {
-      r.read_bit_long();
-      read_table_cell_style(r);
-    }
+    // Entries past the limit stay unread: nothing of the record follows them.
     out.dropped_cell_styles = count.drop;
     for (const auto& [number, style] : out.cell_styles) {
       if (style.name == "_DATA") apply_table_cell_style(out.data_style, style);

@@ -107,7 +107,7 @@ struct TableStyleBody {
   std::uint64_t style_handle = 0;
   TableCellStyle table_cell_style;
   std::vector<std::pair<std::int32_t, TableCellStyle>> cell_styles;  // at most kMaxCellStyleEntries
-  std::uint32_t dropped_cell_styles = 0;  // stored past the limit, read and left out
+  std::uint32_t dropped_cell_styles = 0;  // stored past the limit, left unread
   friend bool operator==(const TableStyleBody&, const TableStyleBody&) = default;
 };
 
