@@ -264,6 +264,15 @@ TEST(ProxyGraphics, Texts) {
     EXPECT_EQ(kind_get<Text>(out.at(0).kind).style, "Standard");
   }
   EXPECT_TRUE(decode(Stream().record(11, text11("", 0, "x")), tables).empty());
+  // A record that stops before its font name gives no font: a style whose font
+  // file is empty is not matched.
+  ProxyNameTables unnamed_font;
+  unnamed_font.text_styles = {{"NoFile", ""}};
+  Payload short11;
+  short11.point(1, 2).point(0, 0, 1).point(1, 0).text8("AB").u32(0).zeros(4).real(2.5).real(1).real(0);
+  out = decode(Stream().record(11, short11), unnamed_font);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).style, "Standard");
   auto text10 = Payload().point(0, 0).point(0, 0, 1).point(0, 1).real(1).real(0).real(0).text8("\xE9");
   out = decode(Stream().record(10, text10));
   ASSERT_EQ(out.size(), 1u);
