@@ -176,14 +176,6 @@ std::optional<PolyfaceFace::Resolved> PolyfaceFace::resolve(const PolyfaceFace& 
   return out;
 }
 
-EntityCommon EntityCommon::apply_overrides(const AttributeRecord& overrides, EntityCommon base) {
-  if (overrides.layer_override) base.layer = *overrides.layer_override;
-  if (overrides.linetype_override) base.linetype = *overrides.linetype_override;
-  if (overrides.lineweight_override) base.lineweight = *overrides.lineweight_override;
-  if (overrides.color_override) base.color = *overrides.color_override;
-  return base;
-}
-
 Hatch mpolygon_as_hatch(const MPolygon& mpolygon) {
   Hatch hatch;
   hatch.pattern_name = mpolygon.pattern_name;

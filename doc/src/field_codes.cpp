@@ -94,7 +94,9 @@ FieldFormat parse_field_format(std::string_view text) {
   FieldFormat result;
   std::string_view rest = trim_unicode_space_start(text);
   while (!rest.empty()) {
-    // A \f switch followed, after optional white space, by a quoted format.
+    // A \f switch followed, after optional white space, by a quoted format. With
+    // no white space ("\f\"...\"") it is still the format, as the expression cut
+    // of AcExpr fields hands it over that way.
     if (rest.size() >= 2 && rest[0] == '\\' && (rest[1] == 'f' || rest[1] == 'F')) {
       std::string_view after = trim_unicode_space_start(rest.substr(2));
       if (!after.empty() && after[0] == '"') {

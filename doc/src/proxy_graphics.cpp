@@ -514,14 +514,15 @@ struct ProxyGraphicsState {
         if (!p.i32(length) || !p.skip(4) || !p.real(height) || !p.real(width) || !p.real(oblique)) return;
         const auto ulength = static_cast<std::uint32_t>(length);
         if (length != 0 && ulength < value.size()) value.resize(ulength);
-        std::u32string font;
+        // A record that ends before its font name gives none, so no style is matched against it.
+        std::optional<std::u32string> font;
         if (type == 11) {
           if (p.skip(28)) font = p.text8();
         } else if (p.skip(44)) {
           (void)p.text16();
           font = p.text16();
         }
-        text(position, direction, height, width, oblique, std::move(value), &font);
+        text(position, direction, height, width, oblique, std::move(value), font ? &*font : nullptr);
         return;
       }
       case 14: {

@@ -131,6 +131,9 @@ TEST(FieldCodes, ParseFormat) {
   EXPECT_FALSE(unclosed.format.has_value());
   EXPECT_EQ(unclosed.switches, (std::vector<std::string>{"\\f", "\"never closed"}));
   EXPECT_EQ(parse_field_format("\\f \"a\\\\b\"").format, "a\\b");
+  // A format written right after the switch, as an expression field hands it over.
+  EXPECT_EQ(parse_field_format("\\f\"yyyy\"").format, "yyyy");
+  EXPECT_EQ(classify_field_code("%<\\AcExpr (2*3) \\f\"%lu2\">%").format, "%lu2");
 }
 
 TEST(FieldCodes, WindowsDatePatterns) {

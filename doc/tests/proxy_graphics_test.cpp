@@ -242,6 +242,22 @@ TEST(ProxyGraphics, TransformStackIsBounded) {
   EXPECT_EQ(kind_get<Circle>(out[0].kind).radius, 1.0);
 }
 
+// Points go through the most recently pushed map first, then the ones below.
+TEST(ProxyGraphics, NestedTransformsApplyTopMapFirst) {
+  Payload shift;
+  const double values[16] = {1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (double v : values) shift.real(v);
+  const auto out = decode(Stream()
+                              .record(29, shift)
+                              .record(29, matrix(2, 2))
+                              .record(2, Payload().point(1, 0).real(1))
+                              .record(6, Payload().u32(2).point(1, 0).point(1, 1)));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(kind_get<Circle>(out[0].kind).center, (Point3{12, 0, 0}));
+  EXPECT_EQ(kind_get<Circle>(out[0].kind).radius, 2.0);
+  EXPECT_EQ(kind_get<Line>(out[1].kind), (Line{{12, 0, 0}, {12, 2, 0}}));
+}
+
 TEST(ProxyGraphics, Texts) {
   ProxyNameTables tables;
   tables.text_styles = {{"Plain", "txt.shx"}, {"Roman", "romans.shx"}};
@@ -264,6 +280,15 @@ TEST(ProxyGraphics, Texts) {
     EXPECT_EQ(kind_get<Text>(out.at(0).kind).style, "Standard");
   }
   EXPECT_TRUE(decode(Stream().record(11, text11("", 0, "x")), tables).empty());
+  // A record that stops before its font name gives no font: a style whose font
+  // file is empty is not matched.
+  ProxyNameTables unnamed_font;
+  unnamed_font.text_styles = {{"NoFile", ""}};
+  Payload short11;
+  short11.point(1, 2).point(0, 0, 1).point(1, 0).text8("AB").u32(0).zeros(4).real(2.5).real(1).real(0);
+  out = decode(Stream().record(11, short11), unnamed_font);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).style, "Standard");
   auto text10 = Payload().point(0, 0).point(0, 0, 1).point(0, 1).real(1).real(0).real(0).text8("\xE9");
   out = decode(Stream().record(10, text10));
   ASSERT_EQ(out.size(), 1u);

@@ -7,6 +7,7 @@
 #include "dispatch_p.h"
 #include "text_p.h"
 #include "vorn/base/text.h"
+#include "vorn/doc/attribute_overrides.h"
 #include "vorn/doc/curves.h"
 #include "vorn/doc/extents.h"
 #include "vorn/doc/text_estimate.h"
@@ -235,7 +236,7 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
         common.color = Color::by_block();
         common.lineweight = doc::Lineweight::by_block();
       }
-      common = doc::EntityCommon::apply_overrides(attribute, std::move(common));
+      common = doc::apply_property_overrides(attribute, common);
       const EntityDisplayStyle style = entity_display_style(attribute_context, common, builder.mode);
       if (!style.visible) continue;
       attribute_colour = style.color;

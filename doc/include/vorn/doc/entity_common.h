@@ -78,8 +78,6 @@ struct EntityExtras {
   friend bool operator==(const EntityExtras&, const EntityExtras&) = default;
 };
 
-struct AttributeRecord;
-
 // The properties every entity has. The member initialisers are the defaults.
 // Names are shared texts; the rarely set properties (EntityExtras) live behind
 // one pointer that stays null while they all hold their defaults, so the
@@ -150,10 +148,6 @@ struct EntityCommon {
     if (m_extras || !same_bits(normal.x, 0.0) || !same_bits(normal.y, 0.0) || !same_bits(normal.z, 1.0))
       extras_mut().extrusion = normal;
   }
-
-  // A copy of `base` in which every property the attribute's override record
-  // sets (layer, linetype, lineweight, colour) replaces the base's.
-  static EntityCommon apply_overrides(const AttributeRecord& overrides, EntityCommon base);
 
   friend bool operator==(const EntityCommon& a, const EntityCommon& b) {
     return a.layer == b.layer && a.linetype == b.linetype && a.linetype_scale == b.linetype_scale &&
