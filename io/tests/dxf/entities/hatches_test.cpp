@@ -71,8 +71,19 @@ TEST(Hatches, SpentBudgetReadsEllipsesCoarselyAndCountsOnce) {
   EntityBudgets budgets{cells, points, outline};
   const auto loops = read_hatch_boundaries(f.record(), budgets);
   ASSERT_TRUE(loops);
-  EXPECT_EQ((*loops)[0].vertices.size(), 16u);  // 9 + 9, two shared ends dropped
+  const auto& v = (*loops)[0].vertices;
+  ASSERT_EQ(v.size(), 16u);  // 9 + 9, two shared ends dropped
   EXPECT_EQ(points.coarse_hatches, 1u);
+  // A quarter arc alone: nine points from its start to its end.
+  RecordFixture quarter(
+      "0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n0\n51\n90\n73\n1\n");
+  const auto arc = read_hatch_boundaries(quarter.record(), budgets);
+  ASSERT_TRUE(arc);
+  const auto& q = (*arc)[0].vertices;
+  ASSERT_EQ(q.size(), 9u);
+  EXPECT_NEAR(q.back().x, 0.0, 1e-12);
+  EXPECT_NEAR(q.back().y, 1.0, 1e-12);
+  EXPECT_EQ(points.coarse_hatches, 2u);
 }
 
 TEST(Hatches, SplineEdgeWithWrongKnotsUsesClampedKnots) {

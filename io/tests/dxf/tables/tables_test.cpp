@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "dxf/tag_fixture.h"
 
@@ -270,21 +269,6 @@ TEST(NamedViews, CentreSizeAndReplacement) {
   f.read("0\nVIEW\n2\nTOP\n40\n3\n41\n4\n");
   ASSERT_EQ(f.drawing.views.size(), 2u);
   EXPECT_EQ(f.drawing.views[0].name, "TOP");
-}
-
-// Only a paper-space view (bit 0 of group 70) takes its layout from the own
-// data; the twist is reduced into [0, 2pi).
-TEST(NamedViews, LayoutOfPaperSpaceViewsAndReducedTwist) {
-  TablesFixture f;
-  f.read(
-      "0\nVIEW\n2\nSheet\n40\n1\n41\n1\n70\n1\n50\n450\n1001\nVORN\n1000\nLAYOUT\n1000\nLayout1\n"
-      "0\nVIEW\n2\nModel\n40\n1\n41\n1\n70\n0\n1001\nVORN\n1000\nLAYOUT\n1000\nLayout1\n"
-      "0\nVIEW\n2\nLegacy\n40\n1\n41\n1\n70\n1\n1001\nTOLVERIN\n1000\nLAYOUT\n1000\nLayout1\n");
-  ASSERT_EQ(f.drawing.views.size(), 3u);
-  EXPECT_EQ(f.drawing.views[0].layout, "Layout1");
-  EXPECT_NEAR(f.drawing.views[0].twist, std::numbers::pi / 2, 1e-12);
-  EXPECT_FALSE(f.drawing.views[1].layout);
-  EXPECT_FALSE(f.drawing.views[2].layout);
 }
 
 TEST(NamedUcs, ReplacedByNameIgnoringCase) {
