@@ -178,6 +178,7 @@ class PathReader {
     std::vector<geom::Vec2> points;
     if (m_left > 0) {
       double tolerance = 0.001 * el.major_axis.length();
+      // A zero or non-finite major axis would give no usable tolerance.
       if (!std::isfinite(tolerance) || tolerance <= 0.0) tolerance = 1e-6;
       geom::ellipse_arc_to_points(el, points, tolerance);
       m_left = m_left > points.size() ? m_left - points.size() : 0;
@@ -214,7 +215,9 @@ class PathReader {
       }
     }
     std::vector<geom::Vec2> fit;
-    if (i < m_tags.size() && m_tags[i].code == 97) {
+    // The 97 is the fit count only when fit points follow it; otherwise it is
+    // left for the path's source objects (older files write no fit data).
+    if (i + 1 < m_tags.size() && m_tags[i].code == 97 && m_tags[i + 1].code == 11) {
       const std::uint64_t fit_count = limited(m_tags[i].as_int(), 100'000);
       ++i;
       while (i < m_tags.size() && m_tags[i].code == 11 && fit.size() < fit_count) {
@@ -269,11 +272,15 @@ class PathReader {
     }
     if (!count_at) return;
     const std::uint64_t limit = limited(m_tags[*count_at].as_int(), 4096);
+    // The limit counts stored handles: a 330 that names no handle is used up
+    // without taking a place.
     std::size_t k = *count_at + 1;
-    std::uint64_t read = 0;
-    while (k < m_tags.size() && m_tags[k].code == 330 && read < limit) {
-      if (const auto h = doc::parse_hex_handle(m_tags[k].text()); h && *h != 0) sources.push_back(doc::Handle{*h});
-      ++read;
+    std::uint64_t stored = 0;
+    while (k < m_tags.size() && m_tags[k].code == 330 && stored < limit) {
+      if (const auto h = doc::parse_hex_handle(m_tags[k].text()); h && *h != 0) {
+        sources.push_back(doc::Handle{*h});
+        ++stored;
+      }
       ++k;
     }
     m_pos = k;

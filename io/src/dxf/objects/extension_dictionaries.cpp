@@ -59,8 +59,9 @@ std::optional<doc::Handle> remove_filter_entries(std::vector<doc::RawGroup>& gro
 
 // The handles of the records that only served the applied clip: the filter
 // dictionary, everything its dictionaries list and every extension dictionary
-// met on the way. Each handle is listed and expanded once, so dictionaries
-// that list each other cannot grow the walk.
+// met on the way. Each handle is listed and expanded once: listing repeats
+// would let a dictionary that lists itself many times grow the list by its
+// entry count at every expansion, beyond any memory bound.
 class RemovalWalk {
  public:
   RemovalWalk(std::span<const doc::RetainedObject> objects, const RetainedObjectIndex& index)

@@ -71,8 +71,19 @@ TEST(Hatches, SpentBudgetReadsEllipsesCoarselyAndCountsOnce) {
   EntityBudgets budgets{cells, points, outline};
   const auto loops = read_hatch_boundaries(f.record(), budgets);
   ASSERT_TRUE(loops);
-  EXPECT_EQ((*loops)[0].vertices.size(), 16u);  // 9 + 9, two shared ends dropped
+  const auto& v = (*loops)[0].vertices;
+  ASSERT_EQ(v.size(), 16u);  // 9 + 9, two shared ends dropped
   EXPECT_EQ(points.coarse_hatches, 1u);
+  // A quarter arc alone: nine points from its start to its end.
+  RecordFixture quarter(
+      "0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n0\n51\n90\n73\n1\n");
+  const auto arc = read_hatch_boundaries(quarter.record(), budgets);
+  ASSERT_TRUE(arc);
+  const auto& q = (*arc)[0].vertices;
+  ASSERT_EQ(q.size(), 9u);
+  EXPECT_NEAR(q.back().x, 0.0, 1e-12);
+  EXPECT_NEAR(q.back().y, 1.0, 1e-12);
+  EXPECT_EQ(points.coarse_hatches, 2u);
 }
 
 TEST(Hatches, SplineEdgeWithWrongKnotsUsesClampedKnots) {
@@ -89,10 +100,29 @@ TEST(Hatches, SplineEdgeWithWrongKnotsUsesClampedKnots) {
 }
 
 TEST(Hatches, SourceHandles) {
-  RecordFixture f("0\nHATCH\n91\n1\n92\n2\n93\n1\n10\n0\n20\n0\n97\n2\n330\n1A\n330\n0\n");
-  testing::Budgets b;
-  const auto loops = read_hatch_boundaries(f.record(), b.refs);
-  EXPECT_EQ((*loops)[0].sources, (std::vector<doc::Handle>{doc::Handle{0x1A}}));
+  // A degree-1 spline edge; older files follow it directly with the path's
+  // source count, newer ones with an empty fit-point count first.
+  const std::string spline_path =
+      "91\n1\n92\n1\n93\n1\n72\n4\n94\n1\n73\n0\n74\n0\n95\n4\n96\n2\n"
+      "40\n0\n40\n0\n40\n1\n40\n1\n10\n0\n20\n0\n10\n1\n20\n1\n";
+  const struct {
+    std::string record;
+    std::vector<doc::Handle> sources;
+  } cases[] = {
+      {"91\n1\n92\n2\n93\n1\n10\n0\n20\n0\n97\n2\n330\n1A\n330\n0\n", {doc::Handle{0x1A}}},
+      // A 330 naming no handle takes no place among the two counted.
+      {"91\n1\n92\n2\n93\n1\n10\n0\n20\n0\n97\n2\n330\n0\n330\n1A\n330\n1B\n",
+       {doc::Handle{0x1A}, doc::Handle{0x1B}}},
+      {spline_path + "97\n1\n330\n2C\n", {doc::Handle{0x2C}}},
+      {spline_path + "97\n0\n97\n1\n330\n2D\n", {doc::Handle{0x2D}}},
+  };
+  for (const auto& c : cases) {
+    RecordFixture f("0\nHATCH\n" + c.record);
+    testing::Budgets b;
+    const auto loops = read_hatch_boundaries(f.record(), b.refs);
+    ASSERT_TRUE(loops) << c.record;
+    EXPECT_EQ((*loops)[0].sources, c.sources) << c.record;
+  }
 }
 
 TEST(Hatches, PatternLinesBackInThePatternFrame) {
