@@ -39,8 +39,8 @@ std::vector<AnnoScale> default_annotation_scales() {
 
 ParametricSettings ParametricSettings::defaults() {
   ParametricSettings settings;
-  settings.auto_types = {"Coincident", "Collinear", "Parallel",   "Perpendicular", "Horizontal",
-                         "Vertical",   "Tangent",   "Concentric", "Equal"};
+  settings.autoTypes = {"Coincident", "Collinear", "Parallel",   "Perpendicular", "Horizontal",
+                        "Vertical",   "Tangent",   "Concentric", "Equal"};
   return settings;
 }
 

@@ -86,11 +86,11 @@ TEST(DefaultDrawing, MetricVariant) {
 TEST(DefaultDrawing, ParametricSettings) {
   ParametricSettings settings = ParametricSettings::defaults();
   EXPECT_FALSE(settings.infer);
-  EXPECT_EQ(settings.distance_tolerance, 0.05);
-  ASSERT_EQ(settings.auto_types.size(), 9u);
-  EXPECT_EQ(settings.auto_types.front(), "Coincident");
-  EXPECT_EQ(settings.auto_types.back(), "Equal");
-  EXPECT_EQ(settings.bar_transparency, 50.0);
+  EXPECT_EQ(settings.distanceTolerance, 0.05);
+  ASSERT_EQ(settings.autoTypes.size(), 9u);
+  EXPECT_EQ(settings.autoTypes.front(), "Coincident");
+  EXPECT_EQ(settings.autoTypes.back(), "Equal");
+  EXPECT_EQ(settings.barTransparency, 50);
 }
 
 TEST(DrawingStyles, LookupsUseTheDrawing) {

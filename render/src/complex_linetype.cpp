@@ -104,7 +104,9 @@ std::vector<TextLayout> linetype_element_glyphs(const doc::Drawing& drawing, std
     }
     if (!layout) continue;
     Template t;
-    t.cost = layout_points(*layout) + layout->strokes.size() + layout->outlines.size() + 1;
+    // A shape costs its points; a text also one per stroke, one per outline group and one more.
+    t.cost = layout_points(*layout);
+    if (e.text) t.cost += layout->strokes.size() + layout->outlines.size() + 1;
     t.layout = std::move(*layout);
     t.anchor = anchor;
     t.rotation = std::isfinite(e.rotation) ? e.rotation : 0.0;

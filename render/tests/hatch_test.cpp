@@ -199,6 +199,70 @@ TEST(HatchScene, GradientRefinementStopsAtItsCap) {
   EXPECT_EQ(band_points, 3u * 200'000u);
 }
 
+// A pattern hatch with a background colour fills its rings in that colour
+// first, then draws its lines; with fill_areas off only the lines remain.
+TEST(HatchScene, PatternBackgroundGoesFirstAndNeedsFillAreas) {
+  testing::DrawingBuilder b;
+  doc::Hatch hatch;
+  hatch.pattern_name = "Lines";
+  hatch.pattern_lines = {{0, 0, 0, 0, 1, {}}};
+  hatch.loops = {square_loop(0, 0, 10)};
+  hatch.fill_color = Color::index(1);
+  b.add(hatch);
+  const Scene filled = testing::build_model(b.drawing);
+  ASSERT_GT(filled.items.size(), 1u);
+  EXPECT_EQ(filled.items[0].kind, SceneItemKind::Triangles);
+  EXPECT_EQ(filled.items[0].rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
+  for (std::size_t i = 1; i < filled.items.size(); ++i) EXPECT_EQ(filled.items[i].kind, SceneItemKind::Polyline);
+  SceneOptions off = SceneOptions::svg_plot(true);
+  off.fill_areas = false;
+  const Scene lines = testing::build_model(b.drawing, off);
+  ASSERT_FALSE(lines.items.empty());
+  for (const SceneItem& item : lines.items) EXPECT_EQ(item.kind, SceneItemKind::Polyline);
+}
+
+// Colour 1 blue, colour 2 white, linear: the centred split lies at the middle,
+// the other at 0.3 of the width, where the colour is then half way.
+TEST(HatchScene, GradientSplitFollowsTheCentredFlag) {
+  for (const bool centred : {true, false}) {
+    SCOPED_TRACE(centred);
+    testing::DrawingBuilder b;
+    doc::Hatch hatch;
+    hatch.loops = {square_loop(0, 0, 10)};
+    hatch.gradient = doc::HatchGradient{};
+    hatch.gradient->centred = centred;
+    b.add(hatch);
+    const Scene scene = testing::build_model(b.drawing);
+    const auto at_third = gradient_colour_at(scene, {3.0, 5.0});
+    const auto at_half = gradient_colour_at(scene, {5.0, 5.0});
+    EXPECT_NEAR(at_third[0], centred ? 77 : 128, 12);
+    EXPECT_NEAR(at_half[0], centred ? 128 : 164, 12);
+  }
+}
+
+// Layer "0" inside a block reference takes the reference's layer, so a
+// ByLayer gradient colour is that layer's green, mixed with white.
+TEST(HatchScene, ByLayerGradientInsideABlockUsesTheReferenceLayer) {
+  testing::DrawingBuilder b;
+  doc::Layer walls = doc::Layer::named("Walls");
+  walls.color = Color::index(3);
+  b.drawing.layers.push_back(walls);
+  doc::Hatch hatch;
+  hatch.loops = {square_loop(0, 0, 10)};
+  hatch.gradient = doc::HatchGradient{};
+  hatch.gradient->color1 = Color::by_layer();
+  doc::BlockDef block;
+  block.name = "B";
+  block.store.insert(doc::Entity{doc::EntityKind{hatch}, testing::common_on("0"), doc::Handle{0x10}});
+  b.drawing.blocks.insert(std::move(block));
+  doc::Insert insert;
+  insert.block_name = "B";
+  b.add(insert, testing::common_on("Walls"));
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_GT(scene.items.size(), 2u);
+  EXPECT_EQ(scene.items[0].rgb, (std::array<std::uint8_t, 3>{128, 255, 128}));  // the middle colour
+}
+
 // A pattern finer than half the view's fine tolerance is filled solid.
 TEST(HatchScene, PatternTooFineForTheViewIsFilled) {
   struct Case {

@@ -35,24 +35,25 @@ enum class DistanceOrientation : std::uint8_t { Aligned = 0, Horizontal = 1, Ver
 
 // Which part of an object a constraint binds; `index` counts only for Vertex
 // and Segment.
-enum class GeomSubKind : std::uint8_t { Whole = 0, Start = 1, End = 2, Mid = 3, Center = 4, Vertex = 5, Segment = 6 };
+enum class SubKind : std::uint8_t { Whole = 0, Start = 1, End = 2, Mid = 3, Center = 4, Vertex = 5, Segment = 6 };
 
-struct GeomSub {
-  GeomSubKind kind = GeomSubKind::Whole;
+struct Sub {
+  SubKind kind = SubKind::Whole;
   std::uint32_t index = 0;
-  friend bool operator==(const GeomSub&, const GeomSub&) = default;
+  friend bool operator==(const Sub&, const Sub&) = default;
 };
 
 struct GeomRef {
   std::uint64_t handle = 0;  // the bound object's handle
-  GeomSub sub;
+  Sub sub;
   friend bool operator==(const GeomRef&, const GeomRef&) = default;
 };
 
 struct Constraint {
   std::uint32_t id = 0;
   ConstraintKind kind = ConstraintKind::Coincident;
-  DistanceOrientation orientation = DistanceOrientation::Aligned;  // of a Distance constraint
+  // The data of the Distance kind, kept beside the kind since a C++ enumeration carries none.
+  DistanceOrientation orientation = DistanceOrientation::Aligned;
   std::vector<GeomRef> refs;
   std::string name;
   std::string expr;
@@ -66,8 +67,7 @@ struct Parameter {
   friend bool operator==(const Parameter&, const Parameter&) = default;
 };
 
-// The parameters and settings of the parametric system. The settings keep
-// the exception handles as upper-case hexadecimal texts (hex_text).
+// The parameters and settings of the parametric system.
 struct Parametric {
   std::vector<Parameter> parameters;
   ParametricSettings settings = ParametricSettings::defaults();

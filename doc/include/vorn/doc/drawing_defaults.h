@@ -2,6 +2,7 @@
 // of annotation scales, and the default parametric settings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,19 +16,20 @@ std::vector<AnnoScale> standard_scales();
 // (1/128" = 1'-0" ... 1'-0" = 1'-0"), all with 12 drawing units.
 std::vector<AnnoScale> default_annotation_scales();
 
-// The settings of parametric constraints (JSON names in the comments).
+// The settings of parametric constraints; the fields bear their JSON names.
 struct ParametricSettings {
-  bool infer = false;                       // "infer"
-  double distance_tolerance = 0.05;         // "distanceTolerance"
-  double angle_tolerance = 1.0;             // "angleTolerance"
-  std::vector<std::string> auto_types;      // "autoTypes"
-  bool bars_visible = true;                 // "barsVisible"
-  std::vector<std::string> bar_exceptions;  // "barExceptions"
-  bool dims_visible = true;                 // "dimsVisible"
-  std::vector<std::string> dim_exceptions;  // "dimExceptions"
-  double bar_transparency = 50.0;           // "barTransparency"
+  bool infer = false;
+  double distanceTolerance = 0.05;
+  double angleTolerance = 1.0;
+  std::vector<std::string> autoTypes;
+  bool barsVisible = true;
+  std::vector<std::uint64_t> barExceptions;  // object handles
+  bool dimsVisible = true;
+  std::vector<std::uint64_t> dimExceptions;  // object handles
+  std::uint8_t barTransparency = 50;
 
-  // The defaults, with the nine automatic constraint types.
+  // The defaults, with the nine automatic constraint types (named `defaults`
+  // because `default` is a C++ keyword).
   static ParametricSettings defaults();
 
   friend bool operator==(const ParametricSettings&, const ParametricSettings&) = default;

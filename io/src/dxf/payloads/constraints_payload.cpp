@@ -8,7 +8,6 @@
 
 #include "dxf/payloads/payload_json_p.h"
 #include "vorn/doc/drawing.h"
-#include "vorn/doc/handle.h"
 
 namespace vorn::io {
 namespace {
@@ -17,8 +16,8 @@ using doc::Constraint;
 using doc::ConstraintKind;
 using doc::DistanceOrientation;
 using doc::GeomRef;
-using doc::GeomSub;
-using doc::GeomSubKind;
+using doc::Sub;
+using doc::SubKind;
 
 Error constraint_error(std::string_view why) { return make_error(std::string(why)); }
 
@@ -66,11 +65,11 @@ Result<std::pair<ConstraintKind, DistanceOrientation>> kind_from_json(const Json
   return std::pair{static_cast<ConstraintKind>(i), DistanceOrientation::Aligned};
 }
 
-Result<GeomSub> sub_from_parts(const Json* kind, const Json* index) {
+Result<Sub> sub_from_parts(const Json* kind, const Json* index) {
   if (!kind) return doc::json_missing_field("kind");
   const std::size_t i = VORN_TRY(unit_variant(*kind, kSubNames));
-  GeomSub sub{static_cast<GeomSubKind>(i), 0};
-  const bool has_data = sub.kind == GeomSubKind::Vertex || sub.kind == GeomSubKind::Segment;
+  Sub sub{static_cast<SubKind>(i), 0};
+  const bool has_data = sub.kind == SubKind::Vertex || sub.kind == SubKind::Segment;
   if (has_data) {
     if (!index || index->is_null()) return doc::json_missing_field("index");
     sub.index = VORN_TRY(doc::json_read_u32(*index));
@@ -80,7 +79,7 @@ Result<GeomSub> sub_from_parts(const Json* kind, const Json* index) {
   return sub;
 }
 
-Result<GeomSub> sub_from_json(const Json& value) {
+Result<Sub> sub_from_json(const Json& value) {
   if (value.is_object()) {
     const auto kind = value.find("kind");
     const auto index = value.find("index");
@@ -134,24 +133,19 @@ Result<doc::Parameter> parameter_from_json(const Json& value) {
   return p;
 }
 
-Result<std::string> handle_text_from_json(const Json& value) {
-  const std::uint64_t handle = VORN_TRY(doc::json_read_u64(value));
-  return doc::hex_text(doc::Handle{handle});
-}
-
 Result<doc::ParametricSettings> settings_from_json(const Json& value) {
   auto f = VORN_TRY(record_fields(value, {"infer", "distanceTolerance", "angleTolerance", "autoTypes", "barsVisible",
                                           "barExceptions", "dimsVisible", "dimExceptions", "barTransparency"}));
   doc::ParametricSettings s = doc::ParametricSettings::defaults();
   if (f[0]) s.infer = VORN_TRY(doc::json_read_bool(*f[0]));
-  if (f[1]) s.distance_tolerance = VORN_TRY(doc::json_read_f64(*f[1]));
-  if (f[2]) s.angle_tolerance = VORN_TRY(doc::json_read_f64(*f[2]));
-  if (f[3]) s.auto_types = VORN_TRY(list_from_json<std::string>(*f[3], doc::json_read_string));
-  if (f[4]) s.bars_visible = VORN_TRY(doc::json_read_bool(*f[4]));
-  if (f[5]) s.bar_exceptions = VORN_TRY(list_from_json<std::string>(*f[5], handle_text_from_json));
-  if (f[6]) s.dims_visible = VORN_TRY(doc::json_read_bool(*f[6]));
-  if (f[7]) s.dim_exceptions = VORN_TRY(list_from_json<std::string>(*f[7], handle_text_from_json));
-  if (f[8]) s.bar_transparency = VORN_TRY(doc::json_read_u8(*f[8]));
+  if (f[1]) s.distanceTolerance = VORN_TRY(doc::json_read_f64(*f[1]));
+  if (f[2]) s.angleTolerance = VORN_TRY(doc::json_read_f64(*f[2]));
+  if (f[3]) s.autoTypes = VORN_TRY(list_from_json<std::string>(*f[3], doc::json_read_string));
+  if (f[4]) s.barsVisible = VORN_TRY(doc::json_read_bool(*f[4]));
+  if (f[5]) s.barExceptions = VORN_TRY(list_from_json<std::uint64_t>(*f[5], doc::json_read_u64));
+  if (f[6]) s.dimsVisible = VORN_TRY(doc::json_read_bool(*f[6]));
+  if (f[7]) s.dimExceptions = VORN_TRY(list_from_json<std::uint64_t>(*f[7], doc::json_read_u64));
+  if (f[8]) s.barTransparency = VORN_TRY(doc::json_read_u8(*f[8]));
   return s;
 }
 

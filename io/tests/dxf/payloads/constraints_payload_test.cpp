@@ -10,7 +10,7 @@ namespace {
 
 using doc::ConstraintKind;
 using doc::DistanceOrientation;
-using doc::GeomSubKind;
+using doc::SubKind;
 
 // A payload with one constraint whose member text is given.
 std::string with_constraint(const std::string& constraint) {
@@ -24,11 +24,11 @@ TEST(ConstraintsPayload, VersionOnlyGivesTheDefaults) {
   EXPECT_TRUE(payload->parametric.parameters.empty());
   const doc::ParametricSettings& s = payload->parametric.settings;
   EXPECT_EQ(s, doc::ParametricSettings::defaults());
-  ASSERT_EQ(s.auto_types.size(), 9u);
-  EXPECT_EQ(s.auto_types.front(), "Coincident");
-  EXPECT_EQ(s.auto_types.back(), "Equal");
-  EXPECT_EQ(s.bar_transparency, 50.0);
-  EXPECT_EQ(s.distance_tolerance, 0.05);
+  ASSERT_EQ(s.autoTypes.size(), 9u);
+  EXPECT_EQ(s.autoTypes.front(), "Coincident");
+  EXPECT_EQ(s.autoTypes.back(), "Equal");
+  EXPECT_EQ(s.barTransparency, 50);
+  EXPECT_EQ(s.distanceTolerance, 0.05);
 }
 
 TEST(ConstraintsPayload, TextOverSizeLimitIsNotDecoded) {
@@ -57,17 +57,17 @@ TEST(ConstraintsPayload, ConstraintKindsAndBoundParts) {
   EXPECT_EQ(c[0].orientation, DistanceOrientation::Vertical);
   ASSERT_EQ(c[0].refs.size(), 1u);
   EXPECT_EQ(c[0].refs[0].handle, 42u);
-  EXPECT_EQ(c[0].refs[0].sub.kind, GeomSubKind::Whole);
+  EXPECT_EQ(c[0].refs[0].sub.kind, SubKind::Whole);
   EXPECT_EQ(c[0].name, "d1");
   EXPECT_EQ(c[0].expr, "10");
 
   EXPECT_EQ(c[1].kind, ConstraintKind::Parallel);
   ASSERT_EQ(c[1].refs.size(), 4u);
   EXPECT_EQ(c[1].refs[0].handle, 18446744073709551615u);
-  EXPECT_EQ(c[1].refs[0].sub, (doc::GeomSub{GeomSubKind::Vertex, 3}));
-  EXPECT_EQ(c[1].refs[1].sub.kind, GeomSubKind::Start);
-  EXPECT_EQ(c[1].refs[2].sub, (doc::GeomSub{GeomSubKind::Segment, 4}));
-  EXPECT_EQ(c[1].refs[3].sub.kind, GeomSubKind::Center);
+  EXPECT_EQ(c[1].refs[0].sub, (doc::Sub{SubKind::Vertex, 3}));
+  EXPECT_EQ(c[1].refs[1].sub.kind, SubKind::Start);
+  EXPECT_EQ(c[1].refs[2].sub, (doc::Sub{SubKind::Segment, 4}));
+  EXPECT_EQ(c[1].refs[3].sub.kind, SubKind::Center);
 
   EXPECT_EQ(c[2].id, 3u);
   EXPECT_EQ(c[2].kind, ConstraintKind::Fix);
@@ -117,13 +117,13 @@ TEST(ConstraintsPayload, ParametricSettingsAndParameters) {
   EXPECT_EQ(p.parameters[0], (doc::Parameter{"w", "2*h", ""}));
   EXPECT_EQ(p.parameters[1], (doc::Parameter{"h", "5", "height"}));
   const doc::ParametricSettings& s = p.settings;
-  EXPECT_FALSE(s.dims_visible);
-  EXPECT_TRUE(s.bars_visible);
-  EXPECT_TRUE(s.auto_types.empty());  // given empty: stays empty
-  EXPECT_EQ(s.bar_transparency, 255.0);
-  EXPECT_EQ(s.angle_tolerance, 2.0);
-  EXPECT_EQ(s.distance_tolerance, 0.05);
-  EXPECT_EQ(s.bar_exceptions, (std::vector<std::string>{"1A", "0"}));
+  EXPECT_FALSE(s.dimsVisible);
+  EXPECT_TRUE(s.barsVisible);
+  EXPECT_TRUE(s.autoTypes.empty());  // given empty: stays empty
+  EXPECT_EQ(s.barTransparency, 255);
+  EXPECT_EQ(s.angleTolerance, 2.0);
+  EXPECT_EQ(s.distanceTolerance, 0.05);
+  EXPECT_EQ(s.barExceptions, (std::vector<std::uint64_t>{26, 0}));
 }
 
 TEST(ConstraintsPayload, ArrayFormMatchesObjectForm) {
