@@ -86,7 +86,13 @@ std::optional<std::string> read_product_string(std::string_view line, std::size_
   const auto count = parse_integer<std::uint64_t>(line.substr(digits_start, pos - digits_start));
   if (!count) return std::nullopt;
   if (pos < line.size() && line[pos] == ' ') ++pos;
+  // A byte count that cuts a UTF-8 character makes the string unreadable.
+  const auto on_boundary = [&](std::size_t at) {
+    return at >= line.size() || (static_cast<unsigned char>(line[at]) & 0xC0) != 0x80;
+  };
+  if (!on_boundary(pos)) return std::nullopt;
   if (line.size() - pos >= *count) {
+    if (!on_boundary(pos + *count)) return std::nullopt;
     std::string s(line.substr(pos, *count));
     pos += *count;
     return s;

@@ -69,6 +69,13 @@ TEST(SatParse, HeaderValues) {
   const AcisModel short_date = parsed("700 0 1 0\n@8 Modeller @8 ACIS 7.0 @99 Thu Jan  \n" + std::string(kUnits));
   EXPECT_EQ(short_date.header.date, "Thu Jan");
 
+  // A count that ends inside a UTF-8 character leaves that string unreadable.
+  const AcisModel cut = parsed("700 0 1 0\n@1 \xC3\xA9 @8 ACIS 7.0 @4 Date\n" + std::string(kUnits));
+  EXPECT_EQ(cut.header.product_id, "");
+  const AcisModel whole = parsed("700 0 1 0\n@2 \xC3\xA9 @8 ACIS 7.0 @4 Date\n" + std::string(kUnits));
+  EXPECT_EQ(whole.header.product_id, "\xC3\xA9");
+  EXPECT_EQ(whole.header.date, "Date");
+
   // Unicode white space (here a no-break space) separates header words too.
   const AcisModel spaced = parsed("700\xC2\xA0" "0 1 0\n" + std::string(kProduct) + kUnits + records);
   EXPECT_EQ(spaced.header.version_number(), 700u);

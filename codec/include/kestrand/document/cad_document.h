@@ -203,6 +203,8 @@ class CadDocument {
   std::unordered_map<uint64_t, uint64_t> record_xdictionaries;
   std::unordered_map<uint64_t, std::vector<uint64_t>> record_reactors;
   std::optional<PreviewImage> preview;
+  // The caller's label of the read (DwgReadOptions::document_label).
+  std::optional<std::string> label;
   // The data-storage container of the DWG file the document was read from,
   // and (handle, length, fingerprint) of each data-storage record read from
   // it: the writer reuses the container while its records still match.

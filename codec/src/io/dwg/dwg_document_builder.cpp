@@ -907,6 +907,7 @@ void commit_chunk_side_records(CadDocument& document, const DecodedChunk& chunk,
   if (!document.section_view_style) document.section_view_style = chunk.section_view_style;
 }
 
+// A mesh-budget note is passed over as well: it trims a record that was kept, so it never names the failure.
 std::string skipped_records_message(const ReadDiagnostics& issues) {
   for (const ReaderDiagnostic& issue : issues.entries) {
     if (issue.code != kPreservedCode && issue.code != kMeshBudgetCode) return issue.message;

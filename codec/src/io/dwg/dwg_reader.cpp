@@ -341,29 +341,40 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
   // 3DSOLID, REGION, BODY and SURFACE records of AC1027 and later files may
   // leave their modeler data to the file's data store: it is matched to them
   // by handle, or in file order when the store's index names no handles.
-  if (!document.acis_entity_order.empty()) {
-    if (auto bytes = read_section(options, "AcDb:AcDsPrototype_1b", structure); bytes.ok()) {
-      const std::vector<std::uint8_t>& section = bytes.value();
+  if (auto bytes = read_section(options, "AcDb:AcDsPrototype_1b", structure); bytes.ok()) {
+    const std::vector<std::uint8_t>& section = bytes.value();
+    std::size_t attached = 0;
+    // With no entity awaiting its data there is nothing to pair.
+    if (!document.acis_entity_order.empty()) {
       std::vector<std::uint64_t> awaiting = document.acis_entity_order;
       const AcisBlobPairs pairs =
           read_acds_acis_blobs(section, std::unordered_set<std::uint64_t>(awaiting.begin(), awaiting.end()));
-      const std::size_t attached = pairs.empty() ? apply_acis_blobs_in_order(document, awaiting, split_sab_blobs(section))
-                                                 : apply_acis_blobs_by_handle(document, awaiting, pairs);
-      if (attached != 0) {
-        push_notification(options.diagnostics, 2,
-                          fmt::format("AcDs: attached {} SAB blob(s) to modeler entities", attached));
-      }
-      // Kept for the writer, which writes this container back unchanged while
-      // the records it would write are still these.
-      document.preserved_handle_layout = data_storage_layout(collect_acis_fingerprints(document.entities));
-      auto preserved = std::make_shared<PreservedFileData>();
-      preserved->bytes = std::move(bytes.value());
-      document.preserved_file_data = std::move(preserved);
+      attached = pairs.empty() ? apply_acis_blobs_in_order(document, awaiting, split_sab_blobs(section))
+                               : apply_acis_blobs_by_handle(document, awaiting, pairs);
+    }
+    // Kept for the writer, which writes this container back unchanged while
+    // the records it would write are still these.
+    document.preserved_handle_layout = data_storage_layout(collect_acis_fingerprints(document.entities));
+    auto preserved = std::make_shared<PreservedFileData>();
+    preserved->bytes = std::move(bytes.value());
+    document.preserved_file_data = std::move(preserved);
+    if (attached != 0) {
+      push_notification(options.diagnostics, 2,
+                        fmt::format("AcDs: attached {} SAB blob(s) to modeler entities", attached));
     }
   }
   report(options, 970);
 
   read_preview(options, structure, document);
+
+  document.label = options.document_label;
+  // Final fix-ups, the loft data of this codec's round-trip records first (the
+  // round-trip restores of the records the writers file); the visual-style and
+  // table-style values the writer keeps in round-trip records for older
+  // releases go back into their styles.
+  restore_loft_roundtrip_data(document, dwg_loft_curve_codec());
+  restore_visual_style_roundtrip(document);
+  restore_table_style_roundtrip(document);
 
   // Summary information: an extraction failure leaves no record.
   if (auto bytes = read_section(options, "AcDb:SummaryInfo", structure); bytes.ok()) {
@@ -371,12 +382,6 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     document.summary_info = read_summary_info(bytes.value(), wide, code_page);
   }
 
-  // Final fix-ups, the loft data of this codec's round-trip records first; the
-  // visual-style and table-style values the writer keeps in round-trip
-  // records for older releases go back into their styles.
-  restore_loft_roundtrip_data(document, dwg_loft_curve_codec());
-  restore_visual_style_roundtrip(document);
-  restore_table_style_roundtrip(document);
   if (structure.family == DwgVersionFamily::AC12 || structure.family == DwgVersionFamily::AC15) {
     apply_gradient_hatch_xdata(document);
     apply_mtext_roundtrip_xdata(document);

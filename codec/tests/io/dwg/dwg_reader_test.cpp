@@ -797,6 +797,30 @@ TEST(DwgReader, ProgressRunsFromZeroToOneThousandInOrder) {
   }
 }
 
+// The caller's label goes into the document; the data-storage section of a
+// paged file is kept with the document whether or not a solid awaits its data.
+TEST(DwgReader, LabelAndDataStorageSectionAreKept) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::size_t with_store = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    const auto bytes = load(path);
+    DwgReadOptions options;
+    options.failsafe = true;
+    options.input = bytes;
+    options.document_label = "sheet " + path.filename().string();
+    DwgFileStructure structure;
+    auto read = read_dwg_file(options, {}, structure);
+    ASSERT_TRUE(read.ok()) << path;
+    EXPECT_EQ(read.value().document.label, options.document_label) << path;
+    const bool has_store = std::any_of(structure.sections.begin(), structure.sections.end(),
+                                       [](const SectionDescriptor& s) { return s.name == "AcDb:AcDsPrototype_1b"; });
+    if (!has_store) continue;
+    ++with_store;
+    EXPECT_TRUE(read.value().document.preserved_file_data) << path;
+  }
+  if (with_store == 0) std::printf("no sample drawing has a data-storage section\n");
+}
+
 // Files cut inside the file header, unknown releases and AC1009 files.
 TEST(DwgReader, FileHeaderFailures) {
   auto bytes_of = [](std::string head, std::size_t size) {
