@@ -53,11 +53,13 @@ void list_bs(S& s, V& items, Each&& each) {
   list_of(s, s.count_bs(items.size()), items, each);
 }
 
-// A BL-counted list of which at most `cap` entries are kept: the reader reads
-// the others and leaves them out (counting them in `dropped`), so the fields
-// after the list stay in place; the writer writes the list it holds.
+// A BL-counted list of which at most `cap` entries are kept (the others are
+// counted in `dropped`); the writer writes the list it holds. With
+// `read_dropped` the reader reads the entries past the cap and leaves them
+// out, so the fields after the list stay in place; without it they stay
+// unread, for a list that ends its record.
 template <class S, class V, class Dropped, class Each>
-void capped_list_bl(S& s, V& items, std::uint32_t cap, Dropped& dropped, Each&& each) {
+void bl_list_up_to(S& s, V& items, std::uint32_t cap, Dropped& dropped, bool read_dropped, Each&& each) {
   const std::int32_t count = s.count_bl(items.size());
   if constexpr (S::kReading) {
     const std::uint32_t n = count <= 0 ? 0u : static_cast<std::uint32_t>(count);
@@ -68,33 +70,27 @@ void capped_list_bl(S& s, V& items, std::uint32_t cap, Dropped& dropped, Each&& 
       items.emplace_back();
       each(items.back());
     }
-    typename std::remove_cvref_t<V>::value_type scratch{};
-    for (std::uint32_t i = keep; i < n && !s.failed(); ++i) each(scratch);
+    if (read_dropped) {
+      typename std::remove_cvref_t<V>::value_type scratch{};
+      for (std::uint32_t i = keep; i < n && !s.failed(); ++i) each(scratch);
+    }
     dropped = n - keep;
   } else {
     for (std::int32_t i = 0; i < count; ++i) each(items[static_cast<std::size_t>(i)]);
   }
 }
 
-// A BL-counted list that ends its record, of which at most `cap` entries are
-// read: the others stay unread, since no field follows them (they are counted
-// in `dropped`); the writer writes the list it holds.
+// A capped list with fields after it: the entries past the cap are read.
+template <class S, class V, class Dropped, class Each>
+void capped_list_bl(S& s, V& items, std::uint32_t cap, Dropped& dropped, Each&& each) {
+  bl_list_up_to(s, items, cap, dropped, true, each);
+}
+
+// A capped list that ends its record: the entries past the cap stay unread,
+// since no field follows them.
 template <class S, class V, class Dropped, class Each>
 void trailing_capped_list_bl(S& s, V& items, std::uint32_t cap, Dropped& dropped, Each&& each) {
-  const std::int32_t count = s.count_bl(items.size());
-  if constexpr (S::kReading) {
-    const std::uint32_t n = count <= 0 ? 0u : static_cast<std::uint32_t>(count);
-    const std::uint32_t keep = std::min(n, cap);
-    items.clear();
-    items.reserve(keep);
-    for (std::uint32_t i = 0; i < keep; ++i) {
-      items.emplace_back();
-      each(items.back());
-    }
-    dropped = n - keep;
-  } else {
-    for (std::int32_t i = 0; i < count; ++i) each(items[static_cast<std::size_t>(i)]);
-  }
+  bl_list_up_to(s, items, cap, dropped, false, each);
 }
 
 // A fixed run of values of one field type.
