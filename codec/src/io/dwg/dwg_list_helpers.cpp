@@ -1,7 +1,5 @@
-// MLINESTYLE element linetypes and class gathering.
+// Bit-double runs, handle pairs, MLINESTYLE element linetypes and class gathering.
 #include "io/dwg/dwg_list_helpers.h"
-
-#include <bit>
 
 #include "kestrand/io/dwg/version_class.h"
 #include "vorn/base/text.h"
@@ -12,18 +10,7 @@ std::vector<double> read_bd_list(MergedReader& reader, std::int32_t start, std::
   std::vector<double> values;
   if (start >= end) return values;
   values.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(end) - start));
-  for (std::int64_t i = start; i < end; ++i) {
-    const unsigned code = reader.read_2bits();
-    if (code == 0) {
-      std::uint8_t bytes[8] = {};
-      reader.main().read_raw_bytes(bytes, 8);
-      std::uint64_t bits = 0;
-      for (int k = 7; k >= 0; --k) bits = (bits << 8) | bytes[k];
-      values.push_back(std::bit_cast<double>(bits));
-    } else {
-      values.push_back(code == 1 ? 1.0 : 0.0);
-    }
-  }
+  for (std::int64_t i = start; i < end; ++i) values.push_back(reader.read_bit_double());
   return values;
 }
 

@@ -19,8 +19,7 @@
 namespace kestrand {
 
 // Reads end - start bit doubles from the record's main stream (none when
-// start >= end): code 0 then eight raw bytes as a little-endian double, code 1
-// gives 1.0, codes 2 and 3 give 0.0.
+// start >= end).
 std::vector<double> read_bd_list(MergedReader& reader, std::int32_t start, std::int32_t end);
 
 // One handle reference per value, in the order of the values: (handle, value).
