@@ -414,6 +414,33 @@ TEST(OleFrame, BinaryHeaderFollowsAndKeepsLetterCase) {
     EXPECT_EQ(mismatched[0].text, "11");
     EXPECT_EQ(mismatched[4].text, other);
   }
+  // A written letter that replaces a digit takes the case of the nearest letter
+  // of its own group: an upper-case first group and a lower-case second one
+  // keep their cases, and inside one mixed group the nearer letter decides.
+  {
+    const std::string upper = header_hex(1, 4, 3, 2, false);
+    const std::string lower = header_hex(1, 4, 3, 2, true);
+    auto split = frame_groups();
+    split.push_back({upper.substr(0, 100), 310});
+    split.push_back({lower.substr(100), 310});
+    transform_ole_frame_groups(split, Affine2::translation(10, 0));
+    EXPECT_EQ(split[4].text, header_hex(11, 4, 13, 2, false).substr(0, 100));
+    EXPECT_EQ(split[5].text, header_hex(11, 4, 13, 2, true).substr(100));
+
+    // 13 writes an 'A' at characters 65 and 113, where digits stood; the only
+    // letters of 1 are at 16 and 19 (before) and 160 and 163 (after).
+    std::string mixed = upper;
+    ASSERT_EQ(mixed[19], 'F');
+    mixed[19] = 'f';
+    auto one = frame_groups();
+    one.push_back({mixed, 310});
+    transform_ole_frame_groups(one, Affine2::translation(10, 0));
+    std::string expected = header_hex(11, 4, 13, 2, false);
+    ASSERT_EQ(expected[65], 'A');
+    ASSERT_EQ(expected[113], 'A');
+    expected[65] = 'a';  // nearest letter: the 'f' at 19, before it
+    EXPECT_EQ(one[4].text, expected);
+  }
   // Only 60 bytes of binary data: the corner groups change, the data does not.
   auto groups = frame_groups();
   const std::string short_hex = header_hex(1, 4, 3, 2, false).substr(0, 120);

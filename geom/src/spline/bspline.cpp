@@ -139,7 +139,8 @@ bool BSpline::is_valid() const {
 }
 
 std::optional<Vec2> BSpline::point_at(double t, double t0, double t1) const {
-  // A NaN or reversed domain has no point; callers pass the curve's own domain.
+  // A NaN or reversed domain, or knots too few for the degree, has no point:
+  // a broken precondition gives none instead of reading past the knots.
   if (std::isnan(t0) || std::isnan(t1) || t0 > t1) return std::nullopt;
   if (!detail::has_evaluable_shape(*this)) return std::nullopt;
   return detail::evaluate(*this, t, t0, t1);

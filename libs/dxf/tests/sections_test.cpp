@@ -90,6 +90,13 @@ TEST(SplitRecords, RecordsRunToTheNextCodeZero) {
   EXPECT_TRUE(odd[1].tags.empty());
 }
 
+TEST(SplitRecords, TypeNameIsUntrimmed) {
+  const std::vector<DxfTag> tags = {text(0, " LINE \t"), text(8, "0")};
+  const auto records = split_records(tags, record_starts(tags));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].type_name, " LINE \t");
+}
+
 TEST(SplitRecords, NumericCodeZeroTagsStartRecordsToo) {
   const std::vector<DxfTag> tags = {integer(0, 7), text(1, "x")};
   const auto records = split_records(tags, record_starts(tags));
