@@ -13,6 +13,7 @@ namespace st = style_text;
 
 CellStyle CellStyle::standard_data() { return CellStyle{}; }
 
+// The built-in cell style lookup, named as the table-style readers of the import know it.
 std::optional<CellStyle> TableStyle::cell_style_or_default(const TableStyle& style, std::string_view name) {
   CellStyle cell = CellStyle::standard_data();
   cell.textHeight = style.text_height;

@@ -71,8 +71,7 @@ struct TableStyle {
   bool show_header = true;
 
   // The built-in cell style of a name ("data", "header" or "title", ASCII
-  // case ignored) sized by this style; none for other names. Named as the
-  // table-style readers of the import know this built-in lookup.
+  // case ignored) sized by this style; none for other names.
   static std::optional<CellStyle> cell_style_or_default(const TableStyle& style, std::string_view name);
   // The cell style to draw a cell of that name with; always a style.
   static CellStyle cell_style(const TableStyle& style, std::string_view name);
