@@ -10,7 +10,9 @@
 namespace vorn::render {
 
 struct EntityDisplayStyle {
-  const doc::Linetype* linetype = nullptr;  // none: continuous (points into the drawing)
+  // None: continuous. Points at the drawing's own linetype instead of holding a
+  // copy: the drawing outlives every build, and copying dash lists per record costs.
+  const doc::Linetype* linetype = nullptr;
   double linetype_scale = 1.0;
   float lineweight = 0.25f;  // millimetres
   ItemColor color;

@@ -107,8 +107,9 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks
 
     // Paper-space content.
     if (starts_with_paper_space(upper)) {
-      auto mapped = layouts.by_block.find(upper);
-      const std::string& target = mapped != layouts.by_block.end() ? mapped->second : layouts.default_layout_name;
+      auto mapped = layouts.layout_names.find(upper);
+      const std::string& target =
+          mapped != layouts.layout_names.end() ? mapped->second : layouts.default_layout_name;
       auto it = layout_index.find(target);
       if (it == layout_index.end()) continue;
       doc::ObjectStore& store = drawing.layouts.items_mut()[it->second].store;

@@ -84,7 +84,7 @@ struct LayoutObject {
 // Upper-cased paper-space block record name -> layout name, and the layout
 // that takes paper-space content without an entry.
 struct LayoutNames {
-  std::unordered_map<std::string, std::string> by_block;
+  std::unordered_map<std::string, std::string> layout_names;
   std::string default_layout_name;
 };
 

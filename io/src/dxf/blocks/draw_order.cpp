@@ -19,8 +19,8 @@ const std::string* block_record_name(const ImportReferences& refs, const HandleK
 }
 
 std::string paper_layout(const LayoutNames& layouts, const std::string& upper) {
-  auto it = layouts.by_block.find(upper);
-  return it != layouts.by_block.end() ? it->second : layouts.default_layout_name;
+  auto it = layouts.layout_names.find(upper);
+  return it != layouts.layout_names.end() ? it->second : layouts.default_layout_name;
 }
 
 std::optional<std::string> target_key(const SortentsTable& table, const ImportReferences& refs,

@@ -55,7 +55,7 @@ void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> record
 namespace {
 
 LayoutNameTables layout_name_tables(const ImportReferences& refs, const LayoutNames& layouts) {
-  return LayoutNameTables{refs.block_names_by_handle, layouts.by_block, layouts.default_layout_name};
+  return LayoutNameTables{refs.block_names_by_handle, layouts.layout_names, layouts.default_layout_name};
 }
 
 std::optional<std::string> owner_text(std::string_view owner) {

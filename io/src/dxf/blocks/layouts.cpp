@@ -97,16 +97,16 @@ LayoutNames read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutOb
     layout.limits = object.limits;
     list.push_back(std::move(layout));
     if (auto it = refs.block_names_by_handle.find(object.block_record_handle); it != refs.block_names_by_handle.end()) {
-      names.by_block[ascii_uppercase(it->second)] = object.name;
+      names.layout_names[ascii_uppercase(it->second)] = object.name;
     }
   }
   if (list.empty()) {
     list.push_back(doc::Layout("Layout1", 1));
-    names.by_block["*PAPER_SPACE"] = "Layout1";
+    names.layout_names["*PAPER_SPACE"] = "Layout1";
   }
 
   std::optional<std::string> active;
-  if (auto it = names.by_block.find("*PAPER_SPACE"); it != names.by_block.end()) active = it->second;
+  if (auto it = names.layout_names.find("*PAPER_SPACE"); it != names.layout_names.end()) active = it->second;
   std::size_t first = 0;
   for (std::size_t i = 1; i < list.size(); ++i) {
     if (static_cast<std::uint32_t>(list[i].tab_order) < static_cast<std::uint32_t>(list[first].tab_order)) first = i;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dxf/entities/dimassoc_p.h"
+#include "dxf/entities/entity_updates_p.h"
 #include "dxf/entities/record_helpers_p.h"
 
 namespace vorn::io {
@@ -225,9 +226,7 @@ void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> all) {
     }
   }
   if (list.empty()) return;
-  (void)drawing.modify_object(*handle, [&](doc::Entity& e) {
-    if (auto* d = e.get_if<doc::Dimension>()) d->association = std::move(list);
-  });
+  (void)update_entity_for_dimassoc(drawing, *handle, std::move(list));
 }
 
 }  // namespace vorn::io

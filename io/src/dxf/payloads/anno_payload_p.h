@@ -1,6 +1,8 @@
-// The annotation-scaling state a drawing carries in its VORN_ANNOTATION header
-// variable: the current annotation scale, the all-scales switch, annotative
-// blocks, the scales and offsets of annotative entities and viewport scales.
+// The annotation-scaling state a drawing carries as the text of its
+// VORN_ANNOTATION entry (legacy TOLVERIN_ANNOTATION): the current annotation
+// scale, the all-scales switch, annotative blocks, the scales and offsets of
+// annotative entities and viewport scales. The text is read from the XRECORD
+// that a dictionary entry of that name points at, like the other payloads.
 #pragma once
 
 #include <cstdint>

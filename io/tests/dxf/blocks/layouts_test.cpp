@@ -31,7 +31,7 @@ TEST(Layouts, TabOrderSortIsStable) {
                                       layout_record("C", 1, "A3") + layout_record("MODEL", 0, "A9"));
   const LayoutNames names = read_paper_space_layouts(im.drawing, std::move(layouts), im.refs);
   EXPECT_EQ(names_of(im.drawing), (std::vector<std::string>{"B", "C", "A"}));
-  EXPECT_EQ(names.by_block.at("*PAPER_SPACE0"), "B");
+  EXPECT_EQ(names.layout_names.at("*PAPER_SPACE0"), "B");
   EXPECT_EQ(names.default_layout_name, "A");
   // *Paper_Space draws the tab-2 layout, which is not the first sheet.
   EXPECT_EQ(im.drawing.active_layout, std::optional<std::string>("A"));
@@ -54,7 +54,7 @@ TEST(Layouts, NoLayoutObjectsGiveLayout1) {
   EXPECT_EQ(im.drawing.layouts[0].name, "Layout1");
   EXPECT_EQ(im.drawing.layouts[0].tab_order, 1);
   EXPECT_EQ(names.default_layout_name, "Layout1");
-  EXPECT_EQ(names.by_block.at("*PAPER_SPACE"), "Layout1");
+  EXPECT_EQ(names.layout_names.at("*PAPER_SPACE"), "Layout1");
 }
 
 TEST(Layouts, Limits) {
