@@ -241,7 +241,7 @@ TableGraphics layout_table_fragment(const doc::Drawing& drawing, const doc::Tabl
     if (cell.text_height && std::isfinite(*cell.text_height) && *cell.text_height > 0.0) h = *cell.text_height * f;
     const double w = std::max(x1 - x0 - 2.0 * st.marginH, 0.0);
     const double hc_avail = std::max(y1 - y0 - 2.0 * st.marginV, 0.0);
-    if (std::isfinite(hc_avail) && hc_avail > 0.0 && std::isfinite(h) && h > 0.0) {
+    if (!text.empty() && std::isfinite(hc_avail) && hc_avail > 0.0 && std::isfinite(h) && h > 0.0) {
       std::size_t paragraphs = 1;
       for (std::size_t k = 0; k + 1 < text.size(); ++k)
         if (text[k] == '\\' && text[k + 1] == 'P') ++paragraphs;

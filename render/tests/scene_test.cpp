@@ -191,7 +191,11 @@ INSTANTIATE_TEST_SUITE_P(Pdmode, PointFigures,
                                            PointCase{34, 2.0, {2, 2, 0}}, PointCase{98, 2.0, {2, 2, 0, 5}},
                                            PointCase{3, 2.0, {2, 2}}, PointCase{5, 2.0, {1}},
                                            PointCase{31, 2.0, {1}}, PointCase{36, 2.0, {2, 0}},
-                                           PointCase{65, 2.0, {5}}, PointCase{69, 2.0, {1, 5}}));
+                                           PointCase{65, 2.0, {5}}, PointCase{69, 2.0, {1, 5}},
+                                           // A lone point gives a zero reference size: no figure has a
+                                           // size, so only the dot is drawn, and nothing for PDMODE 1.
+                                           PointCase{3, 0.0, {1}}, PointCase{98, 0.0, {1}},
+                                           PointCase{33, 0.0, {}}));
 
 TEST(SceneBuild, PlusStrokesOfPdmode34) {
   DrawingBuilder b;

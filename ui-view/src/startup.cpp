@@ -42,7 +42,8 @@ void preselect_printer(ViewerApp& app, std::string_view name) {
     app.print_job.printer = std::string(name);
 }
 
-void create_viewer_app(ViewerApp& app, const WindowRun& run) {
+ViewerApp create_viewer_app(const WindowRun& run) {
+  ViewerApp app;  // reads the UI language once for the whole run
   if (run.find_text || run.open_print_dialog) {
     open_startup_files(app, run.files);
   } else {
@@ -53,7 +54,7 @@ void create_viewer_app(ViewerApp& app, const WindowRun& run) {
     app.show_search = true;
     run_search(app);
   }
-  if (!run.open_print_dialog) return;
+  if (!run.open_print_dialog) return app;
   // The dialog opens on the current drawing: the last one that opened.
   if (const ViewerDocument* document = app.current()) {
     app.print_job.refresh_from_document(*document);
@@ -68,6 +69,7 @@ void create_viewer_app(ViewerApp& app, const WindowRun& run) {
   if (run.pc3_file) {
     if (auto used = load_pc3_at_start(app.print_job, *run.pc3_file); !used) report(used.error());
   }
+  return app;
 }
 
 }  // namespace vorn::ui

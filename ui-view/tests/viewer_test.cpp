@@ -838,8 +838,7 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   WindowRun run;
   run.files = {good, dir / "missing.dxf", good};
   run.find_text = "find";
-  ViewerApp app;
-  create_viewer_app(app, run);
+  ViewerApp app = create_viewer_app(run);
   EXPECT_EQ(app.documents.size(), 1u);
   EXPECT_NE(app.status_line.find("Could not open the drawing: "), std::string::npos);
   EXPECT_TRUE(app.show_search);
@@ -851,9 +850,8 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   dialog.plot_style_file = dir / "missing.ctb";
   dialog.print_target = PrintTarget::Model;
   dialog.printer_name = "DEFAULT";
-  ViewerApp printing;
   ::testing::internal::CaptureStderr();
-  create_viewer_app(printing, dialog);
+  ViewerApp printing = create_viewer_app(dialog);
   EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("vorn-viewer: ", 0), 0u);
   // The dialog is set up for the last drawing that opened.
   EXPECT_EQ(printing.current_document, 1u);
@@ -865,22 +863,92 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   // Without a drawing that opened the dialog stays closed and nothing is preselected, but a
   // plot-style file that cannot be read is still reported.
   dialog.files = {dir / "missing.dxf"};
-  ViewerApp nothing;
   ::testing::internal::CaptureStderr();
-  create_viewer_app(nothing, dialog);
+  ViewerApp nothing = create_viewer_app(dialog);
   EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("vorn-viewer: ", 0), 0u);
   EXPECT_FALSE(nothing.print_job.open);
   EXPECT_FALSE(nothing.print_job.to_printer);
 
   WindowRun background;
   background.files = {good, good, good};
-  ViewerApp queued;
-  create_viewer_app(queued, background);
+  // Without the Print dialog the window reads no plot-style or .pc3 file.
+  background.pc3_file = dir / "missing.pc3";
+  background.plot_style_file = dir / "missing.ctb";
+  ::testing::internal::CaptureStderr();
+  ViewerApp queued = create_viewer_app(background);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(queued.opening_job);
   EXPECT_EQ(queued.pending_paths.size(), 2u);
   cancel_opening(queued);
   EXPECT_TRUE(queued.pending_paths.empty());
   std::filesystem::remove_all(dir);
+}
+
+
+// ---------------------------------------------------------------- bars without a window
+
+// One frame of the toolkit without a window or renderer: the font atlas is
+// built in memory and the draw data is read back as vertices.
+class HeadlessFrame {
+ public:
+  HeadlessFrame() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 800);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  }
+  ~HeadlessFrame() { ImGui::DestroyContext(); }
+  void begin() {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1280, 200));
+    ImGui::Begin("headless-bar");
+  }
+  // Ends the frame; the colours of every vertex drawn.
+  std::vector<ImU32> end() {
+    ImGui::End();
+    ImGui::Render();
+    std::vector<ImU32> colours;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) colours.push_back(v.col);
+    return colours;
+  }
+};
+
+TEST(Toolbar, TheProgramNameIsAStrongLabel) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  apply_viewer_visuals(app.colors);
+  frame.begin();
+  toolbar(app, true);
+  const std::vector<ImU32> colours = frame.end();
+  ASSERT_NE(to_u32(app.colors.text), kStrong);
+  EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
+}
+
+TEST(WidgetSpacing, KeptInTheLightThemeToo) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  apply_viewer_visuals(app.colors);
+  ImGui::StyleColorsLight();  // a later change of theme
+  frame.begin();
+  ImGui::Button("a");
+  const ImVec2 first = ImGui::GetItemRectMax();
+  ImGui::SameLine();
+  ImGui::Button("b");
+  EXPECT_FLOAT_EQ(ImGui::GetItemRectMin().x - first.x, 6.0f);
+  ImGui::Button("c");
+  const float row = ImGui::GetItemRectMax().y;
+  ImGui::Button("d");
+  EXPECT_FLOAT_EQ(ImGui::GetItemRectMin().y - row, 4.0f);
+  // The space inside buttons stays the toolkit's own.
+  EXPECT_FLOAT_EQ(ImGui::GetStyle().FramePadding.x, ImGuiStyle().FramePadding.x);
+  frame.end();
 }
 
 }  // namespace

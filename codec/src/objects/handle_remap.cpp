@@ -2,13 +2,83 @@
 #include "objects/handle_remap.h"
 
 #include <array>
+#include <atomic>
+#include <random>
+#include <utility>
 #include <charconv>
 #include <string>
 #include <string_view>
 
+#include "kestrand/objects/typed_records.h"
 #include "vorn/base/numbers.h"
 
 namespace kestrand {
+
+namespace {
+
+uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+void sip_round(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
+  v0 += v1;
+  v1 = rotl(v1, 13);
+  v1 ^= v0;
+  v0 = rotl(v0, 32);
+  v2 += v3;
+  v3 = rotl(v3, 16);
+  v3 ^= v2;
+  v0 += v3;
+  v3 = rotl(v3, 21);
+  v3 ^= v0;
+  v2 += v1;
+  v1 = rotl(v1, 17);
+  v1 ^= v2;
+  v2 = rotl(v2, 32);
+}
+
+uint64_t splitmix64(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// Keys for one map: a process-wide random seed stepped once per map.
+std::pair<uint64_t, uint64_t> draw_keys() {
+  static const uint64_t seed = [] {
+    std::random_device device;
+    return (uint64_t{device()} << 32) ^ uint64_t{device()};
+  }();
+  static std::atomic<uint64_t> counter{0};
+  uint64_t state = seed ^ (counter.fetch_add(1, std::memory_order_relaxed) * 0xD1B54A32D192ED03ULL);
+  const uint64_t k0 = splitmix64(state);
+  const uint64_t k1 = splitmix64(state);
+  return {k0, k1};
+}
+
+}  // namespace
+
+KeyedHandleHash::KeyedHandleHash() {
+  const auto [k0, k1] = draw_keys();
+  k0_ = k0;
+  k1_ = k1;
+}
+
+std::size_t KeyedHandleHash::operator()(uint64_t handle) const noexcept {
+  uint64_t v0 = k0_ ^ 0x736f6d6570736575ULL;
+  uint64_t v1 = k1_ ^ 0x646f72616e646f6dULL;
+  uint64_t v2 = k0_ ^ 0x6c7967656e657261ULL;
+  uint64_t v3 = k1_ ^ 0x7465646279746573ULL;
+  v3 ^= handle;  // one 8-byte block, one compression round
+  sip_round(v0, v1, v2, v3);
+  v0 ^= handle;
+  const uint64_t last = uint64_t{8} << 56;  // the message length, no bytes left
+  v3 ^= last;
+  sip_round(v0, v1, v2, v3);
+  v0 ^= last;
+  v2 ^= 0xff;
+  for (int i = 0; i < 3; ++i) sip_round(v0, v1, v2, v3);
+  return static_cast<std::size_t>(v0 ^ v1 ^ v2 ^ v3);
+}
 
 namespace {
 
@@ -96,6 +166,213 @@ void remap_table_content_data(const HandleMap& map, TableContentData& data) {
   remap_handles(map, data.object_handles);
   remap_table_format_handles(map, data.table_format);
   remap_handle(map, data.table_style);
+}
+
+
+// The typed records of associative objects: every member that names another
+// record is rewritten; counts, flags, ids and 64-bit numbers (the 160 pairs of
+// a hatch entry) stay as they are.
+void assoc_remap(const HandleMap& map, AssocTypedValue& value) {
+  if (auto* handle = std::get_if<std::uint64_t>(&value.value)) remap_handle(map, *handle);
+}
+void assoc_remap(const HandleMap& map, AssocValueParam& param) {
+  for (AssocValueInput& input : param.values) {
+    assoc_remap(map, input.value);
+    remap_handle(map, input.input);
+  }
+  remap_handle(map, param.trailing_handle);
+}
+void assoc_remap(const HandleMap& map, std::vector<AssocActionLink>& links) {
+  for (AssocActionLink& link : links) remap_handle(map, link.handle);
+}
+void assoc_remap(const HandleMap& map, std::vector<AssocLeaderEntry>& entries) {
+  for (AssocLeaderEntry& entry : entries) remap_handle(map, entry.handle);
+}
+void assoc_remap(const HandleMap& map, AssocActionData& action) {
+  remap_handle(map, action.owning_network);
+  remap_handle(map, action.action_body);
+  assoc_remap(map, action.dependencies);
+  remap_handles(map, action.owned_parameters);
+  for (AssocValueParam& param : action.value_parameters) assoc_remap(map, param);
+}
+void assoc_remap(const HandleMap& map, AssocDependencyData& dependency) {
+  remap_handle(map, dependency.depended_on);
+  for (std::uint64_t& handle : dependency.handles) remap_handle(map, handle);
+}
+void assoc_remap(const HandleMap& map, AssocActionParamData& param) {
+  remap_handles(map, param.parameters);
+  remap_handle(map, param.dependency);
+  remap_handle(map, param.second_handle);
+  remap_handle(map, param.third_handle);
+}
+void assoc_remap(const HandleMap& map, AssocSingleDependencyParam& param) { remap_handle(map, param.dependency); }
+void assoc_remap(const HandleMap& map, ParamBasedBodyData& body) {
+  remap_handles(map, body.parameters);
+  for (AssocValueParam& param : body.value_parameters) assoc_remap(map, param);
+  remap_handle(map, body.trailing_handle);
+}
+void assoc_remap(const HandleMap& map, AssocArrayActionBody& body) {
+  assoc_remap(map, body.params);
+  for (AssocArrayItem& item : body.items) {
+    remap_handle(map, item.handle);
+    remap_handle(map, item.second_handle);
+  }
+}
+
+void remap_assoc_record(const HandleMap& map, AssocRecord& record) {
+  std::visit(
+      [&map](auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, AssocDependencyData> || std::is_same_v<T, AssocActionData>) {
+          assoc_remap(map, v);
+        } else if constexpr (std::is_same_v<T, AssocValueDependency>) {
+          assoc_remap(map, v.dependency);
+          assoc_remap(map, v.value);
+        } else if constexpr (std::is_same_v<T, AssocGeomDependency>) {
+          assoc_remap(map, v.dependency);
+        } else if constexpr (std::is_same_v<T, AssocSurfaceActionBody>) {
+          assoc_remap(map, v.params);
+          remap_handle(map, v.middle_handle);
+        } else if constexpr (std::is_same_v<T, AssocNetwork>) {
+          assoc_remap(map, v.action);
+          assoc_remap(map, v.actions);
+          remap_handles(map, v.owned_actions);
+        } else if constexpr (std::is_same_v<T, AssocAnnotationBody>) {
+          assoc_remap(map, v.params);
+          remap_handle(map, v.version_handle);
+          assoc_remap(map, v.leaders);
+          for (std::uint64_t& handle : v.handles) remap_handle(map, handle);
+        } else if constexpr (std::is_same_v<T, AssocEdgeActionParam>) {
+          assoc_remap(map, v.param);
+          remap_handle(map, v.edge);
+        } else if constexpr (std::is_same_v<T, ConstraintGroup>) {
+          assoc_remap(map, v.action);
+          remap_handle(map, v.plane);
+          remap_handles(map, v.dependencies);
+          for (ConstraintNode& node : v.nodes) {
+            remap_handle(map, node.body.geometry_handle);
+            remap_handles(map, node.body.handles);
+          }
+        } else if constexpr (std::is_same_v<T, AssocVariable>) {
+          assoc_remap(map, v.action);
+          assoc_remap(map, v.value);
+          assoc_remap(map, v.pairs);
+        } else if constexpr (std::is_same_v<T, AssocActionParam> || std::is_same_v<T, AssocCompoundActionParam> ||
+                             std::is_same_v<T, AssocOsnapPointRefActionParam> ||
+                             std::is_same_v<T, AssocPointRefActionParam> || std::is_same_v<T, AssocPathActionParam> ||
+                             std::is_same_v<T, AssocObjectActionParam> || std::is_same_v<T, AssocFaceActionParam> ||
+                             std::is_same_v<T, AssocVertexActionParam> || std::is_same_v<T, AssocViewActionParam> ||
+                             std::is_same_v<T, AssocViewRepHatchActionParam> ||
+                             std::is_same_v<T, AssocViewLabelActionParam>) {
+          assoc_remap(map, v.param);
+        } else if constexpr (std::is_same_v<T, AssocAsmBodyActionParam>) {
+          assoc_remap(map, v.param);
+          remap_handle(map, v.body);
+        } else if constexpr (std::is_same_v<T, AssocArrayCommonParameters>) {
+          for (AssocArrayParamItem& item : v.items) remap_handle(map, item.handle);
+        } else if constexpr (std::is_same_v<T, AssocArrayActionBody>) {
+          assoc_remap(map, v);
+        } else if constexpr (std::is_same_v<T, AssocArrayModifyActionBody>) {
+          assoc_remap(map, v.body);
+        } else if constexpr (std::is_same_v<T, DimAssocData>) {
+          remap_handle(map, v.dimension);
+          for (std::vector<OsnapPointRef>& points : v.points) {
+            for (OsnapPointRef& point : points) {
+              remap_handles(map, point.main_objects);
+              remap_handles(map, point.intersection_objects);
+            }
+          }
+        } else if constexpr (std::is_same_v<T, AssocViewRepActionBody>) {
+          remap_handle(map, v.handle);
+        } else if constexpr (std::is_same_v<T, AssocViewRepHatchManager>) {
+          assoc_remap(map, v.param);
+          for (AssocHatchEntry& entry : v.hatches) remap_handle(map, entry.handle);
+        } else if constexpr (std::is_same_v<T, AssocSmartCenterActionBody>) {
+          assoc_remap(map, v.params);
+        } else {
+          // None, AssocPersSubentManager, AssocDimDependencyBody and
+          // PersSubentManagerData hold no references.
+          static_assert(std::is_same_v<T, std::monostate> || std::is_same_v<T, AssocPersSubentManager> ||
+                        std::is_same_v<T, AssocDimDependencyBody> || std::is_same_v<T, PersSubentManagerData>);
+        }
+      },
+      record.value);
+}
+
+
+// The typed records of extended objects, by the members that name other records.
+void remap_extended_record(const HandleMap& map, ExtendedObjectBody& body) {
+  std::visit(
+      [&map](auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, SpatialIndex> || std::is_same_v<T, SyModelSpaceViewSelSet>) {
+          remap_handles(map, v.handles);
+        } else if constexpr (std::is_same_v<T, SectionManager>) {
+          remap_handles(map, v.sections);
+        } else if constexpr (std::is_same_v<T, PartialViewingIndex>) {
+          for (PartialViewingEntry& entry : v.entries) remap_handle(map, entry.object);
+        } else if constexpr (std::is_same_v<T, LightList>) {
+          for (LightListEntry& entry : v.lights) remap_handle(map, entry.handle);
+        } else if constexpr (std::is_same_v<T, SectionSettings>) {
+          for (SectionTypeSettings& type : v.types) {
+            remap_handles(map, type.sources);
+            remap_handle(map, type.destination_block);
+          }
+        } else if constexpr (std::is_same_v<T, RapidRtRenderEnvironment>) {
+          remap_handle(map, v.secondary_background);
+        } else if constexpr (std::is_same_v<T, SkylightBackground>) {
+          remap_handle(map, v.sun);
+        } else if constexpr (std::is_same_v<T, CurvePath>) {
+          remap_handle(map, v.curve);
+        } else if constexpr (std::is_same_v<T, ViewRepSourceMgr>) {
+          remap_handle(map, v.handle);
+        } else if constexpr (std::is_same_v<T, MotionPath>) {
+          remap_handle(map, v.camera_path);
+          remap_handle(map, v.target_path);
+          remap_handle(map, v.view);
+        } else if constexpr (std::is_same_v<T, ContextDataManager>) {
+          remap_handle(map, v.manager);
+          for (ContextSubManager& sub : v.sub_managers) {
+            remap_handle(map, sub.handle);
+            for (ContextDataEntry& entry : sub.entries) remap_handle(map, entry.handle);
+          }
+        } else if constexpr (std::is_same_v<T, SunStudy>) {
+          remap_handle(map, v.page_setup_wizard);
+          remap_handle(map, v.view);
+          remap_handle(map, v.visual_style);
+          remap_handle(map, v.text_style);
+        } else if constexpr (std::is_same_v<T, DataTableBody>) {
+          for (DataTableColumnBody& column : v.columns) {
+            if (column.value_type < 5 || column.value_type > 9) continue;
+            for (DataTableCell& cell : column.cells) remap_handle(map, cell.handle);
+          }
+        } else if constexpr (std::is_same_v<T, DataLinkRecord>) {
+          for (DataLinkCustomItem& item : v.custom_data) remap_handle(map, item.handle);
+          remap_handle(map, v.owner);
+        } else if constexpr (std::is_same_v<T, DetailViewStyle>) {
+          for (std::uint64_t* h : {&v.identifier_style, &v.arrow_symbol, &v.boundary_linetype, &v.label_style,
+                                   &v.connection_linetype, &v.border_linetype})
+            remap_handle(map, *h);
+        } else if constexpr (std::is_same_v<T, SectionViewStyle>) {
+          for (std::uint64_t* h : {&v.identifier_style, &v.arrow_start, &v.arrow_end, &v.plane_linetype,
+                                   &v.bend_linetype, &v.label_style})
+            remap_handle(map, *h);
+        } else if constexpr (std::is_same_v<T, ViewRep>) {
+          for (ViewRepItem& item : v.items)
+            for (ViewRepHandleFlag& pair : item.pairs) remap_handle(map, pair.handle);
+          for (std::uint64_t& h : v.handles) remap_handle(map, h);
+          remap_handle(map, v.handle340);
+          for (std::uint64_t& h : v.handles2) remap_handle(map, h);
+          for (ViewRepNamedHandles& named : v.named_handles) remap_handles(map, named.handles);
+          remap_handle(map, v.optional_handle);
+          remap_handle(map, v.handle330);
+          if (v.block)
+            for (ViewRepBlockEntry& entry : v.block->entries) remap_handle(map, entry.handle);
+          remap_handle(map, v.last_handle);
+        }
+        // The other kinds hold no references to other records.
+      },
+      body);
 }
 
 }  // namespace
@@ -196,9 +473,14 @@ void remap_linetype_style_fields(LinetypeStyleObject& object, const HandleMap& m
 
 void remap_associative_handles(AssociativeObject& object, const HandleMap& map) {
   remap_common(map, object.common);
-  // The typed record is shared and keeps the handles as read: it is dropped,
-  // and the object is written from its remapped data.
-  object.record.reset();
+  // The typed record holds everything a typed read kept (its group-coded data
+  // is then empty), so it is rewritten, never dropped: dropping it lost the
+  // object. It is shared, so a remapped copy replaces it.
+  if (object.record && !map.empty()) {
+    AssocRecord record = *object.record;
+    remap_assoc_record(map, record);
+    object.record = std::make_shared<const AssocRecord>(std::move(record));
+  }
   const uint8_t k = object.sub_kind;
   if (k == 0 || k == 8 || k == 12 || k == 18) return;
   remap_generic(map, object.data);
@@ -206,11 +488,17 @@ void remap_associative_handles(AssociativeObject& object, const HandleMap& map) 
 
 void remap_extended_object_handles(ExtendedObject& object, const HandleMap& map) {
   remap_common(map, object.common);
-  object.record.reset();
+  // The typed record holds everything a typed read kept, so it is rewritten,
+  // never dropped (dropping it lost the object); a remapped copy replaces it.
+  if (object.record && !map.empty()) {
+    ExtendedObjectRecord record = *object.record;
+    remap_extended_record(map, record.body);
+    object.record = std::make_shared<const ExtendedObjectRecord>(std::move(record));
+  }
   remap_generic(map, object.data);
   if (object.data_table) {
     for (DataTableColumn& column : object.data_table->columns) {
-      remap_handles(map, column.cells);
+      if (column.value_type >= 5 && column.value_type <= 9) remap_handles(map, column.cells);
     }
   }
 }

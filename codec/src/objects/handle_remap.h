@@ -3,6 +3,7 @@
 // every other handle, 0 included, stays. No list changes length or order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -12,7 +13,21 @@
 
 namespace kestrand {
 
-using HandleMap = std::unordered_map<uint64_t, uint64_t>;
+// The hash of a handle map: SipHash-1-3 of the 64-bit handle under keys drawn
+// afresh for every map, so handles chosen by a file cannot be made to collide
+// (the identity hash of the standard library puts multiples of the bucket
+// count in one bucket).
+class KeyedHandleHash {
+ public:
+  KeyedHandleHash();
+  std::size_t operator()(uint64_t handle) const noexcept;
+
+ private:
+  uint64_t k0_;
+  uint64_t k1_;
+};
+
+using HandleMap = std::unordered_map<uint64_t, uint64_t, KeyedHandleHash>;
 
 inline void remap_handle(const HandleMap& map, uint64_t& handle) {
   if (map.empty()) return;

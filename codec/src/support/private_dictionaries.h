@@ -10,11 +10,12 @@
 #include <unordered_map>
 
 #include "document/cad_document.h"
+#include "objects/handle_remap.h"
 
 namespace kestrand {
 
 // Source handle -> handle of its copy, for one deep copy.
-using CloneMemo = std::unordered_map<std::uint64_t, std::uint64_t>;
+using CloneMemo = HandleMap;
 
 inline constexpr int kMaxCloneDepth = 128;
 

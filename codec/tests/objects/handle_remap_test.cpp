@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+
+#include "kestrand/objects/typed_records.h"
 
 using namespace kestrand;
 
@@ -230,4 +234,74 @@ TEST(HandleRemap, EachKindRewritesItsReferences) {
     remap_object_handles(object, map);
     EXPECT_EQ(c.reference(object), 0x99u) << c.what;
   }
+}
+
+// Typed reads keep everything in the shared typed record (the group-coded data
+// stays empty): renumbering rewrites its references in a copy and keeps the rest.
+TEST(HandleRemap, TypedRecordsAreRewrittenAndKept) {
+  const HandleMap map{{0x30, 0x99}};
+  AssocActionData action;
+  action.owning_network = 0x30;
+  action.status = 7;
+  action.dependencies = {{0x30, true}, {0x31, false}};
+  AssocValueParam param;
+  param.values = {{{90, std::int32_t{0x30}}, 0x30}, {{330, std::uint64_t{0x30}}, 0}};
+  action.value_parameters = {param};
+  AssociativeObject associative;
+  associative.sub_kind = 5;
+  const auto shared = std::make_shared<const AssocRecord>(AssocRecord{action});
+  associative.record = shared;
+  CadObject object = associative;
+  remap_object_handles(object, map);
+  const auto& record = object.as<AssociativeObject>()->record;
+  ASSERT_TRUE(record);
+  const AssocActionData& out = std::get<AssocActionData>(record->value);
+  EXPECT_EQ(out.owning_network, 0x99u);
+  EXPECT_EQ(out.status, 7);
+  EXPECT_EQ(out.dependencies[0].handle, 0x99u);
+  EXPECT_TRUE(out.dependencies[0].owned);
+  EXPECT_EQ(out.dependencies[1].handle, 0x31u);
+  EXPECT_EQ(std::get<std::int32_t>(out.value_parameters[0].values[0].value.value), 0x30);  // a number
+  EXPECT_EQ(out.value_parameters[0].values[0].input, 0x99u);
+  EXPECT_EQ(std::get<std::uint64_t>(out.value_parameters[0].values[1].value.value), 0x99u);
+  // The record shared with other copies is not changed.
+  EXPECT_EQ(std::get<AssocActionData>(shared->value).owning_network, 0x30u);
+
+  MotionPath path;
+  path.camera_path = 0x30;
+  path.frame_count = 5;
+  ExtendedObject extended;
+  extended.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{path});
+  CadObject e = extended;
+  remap_object_handles(e, map);
+  ASSERT_TRUE(e.as<ExtendedObject>()->record);
+  const MotionPath& moved = std::get<MotionPath>(e.as<ExtendedObject>()->record->body);
+  EXPECT_EQ(moved.camera_path, 0x99u);
+  EXPECT_EQ(moved.frame_count, 5);
+
+  // Only the cells of handle columns are handles.
+  DataTableBody table;
+  table.columns = {{3, "text", {DataTableCell{}}}, {5, "handles", {DataTableCell{}}}};
+  table.columns[0].cells[0].handle = 0x30;
+  table.columns[1].cells[0].handle = 0x30;
+  ExtendedObject with_table;
+  with_table.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{table});
+  CadObject t = with_table;
+  remap_object_handles(t, map);
+  const DataTableBody& cells = std::get<DataTableBody>(t.as<ExtendedObject>()->record->body);
+  EXPECT_EQ(cells.columns[0].cells[0].handle, 0x30u);
+  EXPECT_EQ(cells.columns[1].cells[0].handle, 0x99u);
+}
+
+// Handles that all fall into one bucket under the identity hash spread out.
+TEST(HandleRemap, MapsHashWithTheirOwnKeys) {
+  HandleMap first;
+  HandleMap second;
+  EXPECT_NE(first.hash_function()(0x30), second.hash_function()(0x30));
+  first.reserve(1000);
+  const uint64_t buckets = first.bucket_count();
+  for (uint64_t i = 1; i <= 1000; ++i) first.emplace(i * buckets, i);
+  std::size_t fullest = 0;
+  for (std::size_t b = 0; b < first.bucket_count(); ++b) fullest = std::max(fullest, first.bucket_size(b));
+  EXPECT_LT(fullest, 16u);
 }

@@ -48,9 +48,7 @@ void toolbar_end_buttons(ViewerApp& app, Language lang, bool has_document) {
 
 void toolbar(ViewerApp& app, bool builtin_dialogs) {
   const Language lang = app.language;
-  ImGui::PushFont(viewer_fonts().title ? viewer_fonts().ui : nullptr);
-  text(tr(lang, 0));
-  ImGui::PopFont();
+  colored_text(kStrong, tr(lang, 0));  // the program's name as a strong label
   ImGui::SameLine();
   ImGui::TextDisabled("|");
   ImGui::SameLine();

@@ -16,7 +16,7 @@ namespace vorn::ui {
 inline constexpr ImU32 kAmber = IM_COL32(224, 176, 96, 255);
 inline constexpr ImU32 kOrange = IM_COL32(224, 128, 96, 255);
 inline constexpr ImU32 kGrey = IM_COL32(154, 154, 154, 255);
-// Headings inside dialogs: brighter than the body text.
+// Strong labels (the toolbar's name, headings inside dialogs): brighter than the body text.
 inline constexpr ImU32 kStrong = IM_COL32(255, 255, 255, 255);
 
 inline ImVec4 to_vec4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }

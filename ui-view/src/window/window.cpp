@@ -331,8 +331,7 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
           std::fflush(nullptr);
           std::_Exit(0);
         });
-    ViewerApp app;
-    create_viewer_app(app, run);
+    ViewerApp app = create_viewer_app(run);
     FrameSchedule schedule;
     schedule.note_event();  // the first frame
     std::uint64_t last_look = 0;

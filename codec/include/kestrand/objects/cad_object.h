@@ -897,7 +897,7 @@ struct ExtendedObjectRecord;
 // A record of the associative framework (25 sub-kinds, see the remapping).
 // `record` holds the decoded record when the reader had one; the writers
 // prefer it to the group-coded `data`. It is shared between copies and never
-// changed in place; remapping handles drops it (the data is remapped).
+// changed in place; remapping handles replaces it by a remapped copy.
 // `name` is the upper-cased DXF name; a record read from DWG also keeps its
 // object-class name (empty when neither the class list nor the framework's
 // class names give one), its DXF class name as stored and the file's release.

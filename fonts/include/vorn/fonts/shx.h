@@ -41,6 +41,8 @@ struct ShxFontPair {
   ShxFontRef big;
   bool vertical = false;
 
+  // The pair's constructor (`new` cannot name a function here); the big font's
+  // code page is chosen from the name it was found under.
   static ShxFontPair make(ShxFontRef main, ShxFontRef big, std::string_view big_font_name, bool vertical_requested);
 };
 

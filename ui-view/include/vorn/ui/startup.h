@@ -12,7 +12,9 @@
 
 namespace vorn::ui {
 
-void create_viewer_app(ViewerApp& app, const WindowRun& run);
+// Builds a fresh viewer state and applies the command line's window options to
+// it; the window keeps the result as its application object.
+ViewerApp create_viewer_app(const WindowRun& run);
 // Loads the paths one after another on the calling thread; stops at the first failure.
 void open_startup_files(ViewerApp& app, const std::vector<std::filesystem::path>& paths);
 // "default" in any letter case chooses the system's default printer.

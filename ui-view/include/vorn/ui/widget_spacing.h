@@ -1,6 +1,7 @@
 // The viewer's widget spacing: 6 points between widgets side by side and 4
-// between rows, in place of the toolkit's 8 by 3. The toolkit has one style,
-// so the window applies this after every theme switch.
+// between rows, in place of the toolkit's 8 by 3. The toolkit keeps one style
+// for all themes, with no lock and no shared copies, and a theme change sets
+// only its colours: setting the pair once in the first frame covers both themes.
 #pragma once
 
 namespace vorn::ui {
