@@ -729,7 +729,9 @@ void write_modeler_data(DxfGroupWriter& w, const AcisData& acis) {
   text += "End-of-ACIS-data\n";
   if (has_line_of_at_least(text, 256)) text = reflow_sat_lines(text);
   const bool encoded = acis.version == 1 || made_from_sab;
-  if (encoded) text = encode_dxf_acis_text(text, true);
+  // Caret-blank is text DXF's escape of a literal caret; binary DXF stores the
+  // caret alone, since its reader undoes no caret escapes.
+  if (encoded) text = encode_dxf_acis_text(text, !w.is_binary());
 
   std::string_view rest = text;
   bool any_line = false;
