@@ -400,6 +400,7 @@ bool operator==(const HatchContextData& a, const HatchContextData& b) {
                     same_pattern_line);
 }
 
+// The record constructor (`new` is a keyword in C++, so it is called make).
 BlockEvaluationObject BlockEvaluationObject::make(std::string dxf_name, std::string class_name) {
   BlockEvaluationObject object;
   object.dxf_name = std::move(dxf_name);

@@ -76,13 +76,12 @@ std::array<double, 9> dimension_ocs_rotation(const Vector3& normal) {
   return {a.ax.x, a.ay.x, a.n.x, a.ax.y, a.ay.y, a.n.y, a.ax.z, a.ay.z, a.n.z};
 }
 
-TableCellValue owned_bytes_record(std::string_view text) {
-  TableCellValue value;
-  value.flags = 0;
-  value.data_type = 4;
-  value.unit_type = 0;
+CellValue owned_bytes_record(std::string_view text) {
+  CellValue value;
+  value.raw_data_type = 4;
+  value.data_kind = 4;
   value.text = std::string(text);
-  value.value_string = std::string(text);
+  value.value_text = std::string(text);
   return value;
 }
 

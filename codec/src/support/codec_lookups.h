@@ -9,7 +9,7 @@
 
 #include "core/vector3.h"
 #include "entities/extended_entity.h"
-#include "entities/table_entity.h"
+#include "entities/table_content.h"
 
 namespace kestrand {
 
@@ -36,7 +36,8 @@ std::string_view extended_entity_type_name(const ExtendedEntity& entity);
 ObjectGroupValueKind object_group_value_kind(std::int32_t code);
 // Row-major 3x3 matrix whose columns are the OCS axes Ax, Ay and N of the normal.
 std::array<double, 9> dimension_ocs_rotation(const Vector3& normal);
-// A text cell value: data type 4, the text as both text and value string.
-TableCellValue owned_bytes_record(std::string_view text);
+// A text cell value: 4 in both data-type fields, the text as both text and
+// value string, everything else empty or 0.
+CellValue owned_bytes_record(std::string_view text);
 
 }  // namespace kestrand

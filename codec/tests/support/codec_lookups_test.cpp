@@ -73,11 +73,17 @@ TEST(CodecLookups, OcsRotationAndTextValue) {
   EXPECT_EQ(dimension_ocs_rotation({0, 0, 1}), (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
   EXPECT_EQ(dimension_ocs_rotation({0, 0, 5}), (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
   EXPECT_EQ(dimension_ocs_rotation({0, 0, -1}), (std::array<double, 9>{-1, 0, 0, 0, 1, 0, 0, 0, -1}));
-  const TableCellValue value = owned_bytes_record("abc");
-  EXPECT_EQ(value.data_type, 4);
-  EXPECT_EQ(value.text, "abc");
-  EXPECT_EQ(value.value_string, "abc");
-  EXPECT_TRUE(value.format.empty());
+  // The cell value of a text: the type in both data-type fields, the text
+  // twice, everything else as a new value has it.
+  CellValue expected;
+  expected.raw_data_type = 4;
+  expected.data_kind = 4;
+  expected.text = "abc";
+  expected.value_text = "abc";
+  EXPECT_EQ(owned_bytes_record("abc"), expected);
+  expected.text.clear();
+  expected.value_text.clear();
+  EXPECT_EQ(owned_bytes_record(""), expected);
 }
 
 }  // namespace

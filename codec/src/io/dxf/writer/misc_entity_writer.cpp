@@ -728,8 +728,11 @@ void write_modeler_data(DxfGroupWriter& w, const AcisData& acis) {
   std::string text = sat_text_body(source);
   text += "End-of-ACIS-data\n";
   if (has_line_of_at_least(text, 256)) text = reflow_sat_lines(text);
+  // Encoded when the data came as SAT text (version 1) or the text was just made from SAB.
   const bool encoded = acis.version == 1 || made_from_sab;
-  if (encoded) text = encode_dxf_acis_text(text, true);
+  // Caret-blank is text DXF's escape of a literal caret; binary DXF stores the
+  // caret alone, since its reader undoes no caret escapes.
+  if (encoded) text = encode_dxf_acis_text(text, !w.is_binary());
 
   std::string_view rest = text;
   bool any_line = false;

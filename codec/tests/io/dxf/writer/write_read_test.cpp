@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/writer/document_writer.h"
 #include "support/acis_model.h"
 #include "support/acis_sab.h"
@@ -281,6 +282,33 @@ TEST(WriteRead, SolidWithSatTextKeepsItsModelerDataInEveryRelease) {
       EXPECT_EQ(record_types(*back), expected);
       EXPECT_EQ(load_acis_model_checked(AcisData{{}, bytes, 2, true, {}, 0, 0, 0, {}}), Vector3(1, 2, 3));
     }
+  }
+}
+
+// SAT text comes back as written through text and binary DXF alike: a letter A
+// (stored as a caret) and a blank after it survive both forms.
+TEST(WriteRead, SatTextWithCaretsComesBackFromTextAndBinary) {
+  const std::string sat = "700 0 1 0\n@4 A BA name_attrib A  A\nbody $-1 -1 $-1 #\n";
+  CadDocument doc = new_document();
+  Solid3D solid;
+  solid.acis.sat_text = sat;
+  ASSERT_TRUE(doc.add_entity(CadEntity(solid)).ok());
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    auto output = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1024), binary});
+    ASSERT_TRUE(output.ok()) << output.error().message();
+    auto stream = open_dxf_pair_stream(output->bytes);
+    ASSERT_TRUE(stream.ok());
+    DxfReadRequest request;
+    request.stream = std::move(stream).value();
+    CadResult<CadDocument> back = read_dxf_document(std::move(request));
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    const Solid3D* read = nullptr;
+    for (const SharedEntity& entity : back->entities) {
+      if (entity && entity->get_if<Solid3D>()) read = entity->get_if<Solid3D>();
+    }
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->acis.sat_text, sat);
   }
 }
 

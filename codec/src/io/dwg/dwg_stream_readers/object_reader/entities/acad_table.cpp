@@ -5,6 +5,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_fields_p.h"
+#include "support/codec_lookups.h"
 
 namespace kestrand {
 
@@ -60,15 +61,6 @@ TableFormatRecord read_cell_overrides(MergedReader& r, std::uint32_t q) {
   return format;
 }
 
-CellValue string_value(std::string text) {
-  CellValue value;
-  value.raw_data_type = 4;
-  value.data_kind = 4;
-  value.value_text = text;
-  value.text = std::move(text);
-  return value;
-}
-
 LegacyTableCell read_legacy_cell(MergedReader& r, DwgVersionClass version_class, DwgVersion version) {
   LegacyTableCell cell;
   const std::int16_t type = r.read_bit_short();
@@ -82,7 +74,7 @@ LegacyTableCell read_legacy_cell(MergedReader& r, DwgVersionClass version_class,
   cell.content_handle = nonzero_handle(r);
   if (type == 1 && !cell.content_handle && !version_at_least(version, DwgVersion::AC1021)) {
     LegacyCellContent content;
-    content.value = string_value(r.read_text());
+    content.value = owned_bytes_record(r.read_text());
     cell.contents.push_back(std::move(content));
   } else if (type == 2) {
     LegacyCellContent content;
