@@ -23,9 +23,9 @@ Vector3 normalised(const Vector3& v) {
 void write_point(BitWriter& w, const Vector3& p) { w.write_bd_point(p.x, p.y, p.z); }
 
 // The LWPOLYLINE body of embedded records (points always as 2RD).
-std::optional<CadEntity> read_lwpolyline(MergedReader& m, DwgVersion version) {
+std::optional<CadEntity> read_lwpolyline(MergedReader& m, DwgVersionClass version_class) {
   LwPolylineRecord data;
-  DwgObjectReader::read_lwpolyline(data, m, dwg_version_class(version), true);
+  DwgObjectReader::read_lwpolyline(data, m, version_class, true);
   LwPolyline polyline;
   polyline.vertices = std::move(data.vertices);
   polyline.constant_width = data.constant_width;
@@ -37,7 +37,8 @@ std::optional<CadEntity> read_lwpolyline(MergedReader& m, DwgVersion version) {
   return CadEntity(std::move(polyline));
 }
 
-std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code, DwgVersion version) {
+std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code, DwgVersionClass version_class,
+                                       DwgVersion version) {
   switch (type_code) {
     // ARC and CIRCLE centres stay in the object coordinates of their normal:
     // the codec's ARC and CIRCLE hold them so, as their DXF and DWG records do.
@@ -74,7 +75,7 @@ std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code, 
     }
     case 36: {
       SplineRecord record;
-      DwgObjectReader::read_spline(record, m, dwg_version_class(version), version);
+      DwgObjectReader::read_spline(record, m, version_class, version);
       return CadEntity(entity_decoding::spline_from_record(record));
     }
     case 35: {
@@ -98,7 +99,7 @@ std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code, 
       xline.direction = normalised(point_of(m.read_3bd()));
       return CadEntity(xline);
     }
-    case 77: return read_lwpolyline(m, version);
+    case 77: return read_lwpolyline(m, version_class);
     default: return std::nullopt;
   }
 }
@@ -160,14 +161,18 @@ void encode_lwpolyline(BitWriter& w, const LwPolyline& p) {
 }
 
 // A REGION's modeler data, kept only when it writes back bit for bit.
-EmbeddedRecord decode_embedded_region(EmbeddedRawBits raw, DwgVersion version) {
-  if (version == DwgVersion::Unknown) return EmbeddedRecord(std::move(raw));
-  MergedReader m(BitReader(make_dwg_bytes(std::vector<std::uint8_t>(raw.bytes)), version), std::nullopt, std::nullopt);
+EmbeddedRecord decode_embedded_region(EmbeddedRawBits raw, DwgVersionClass version_class, DwgVersion version) {
+  if (version == DwgVersion::Unknown || version_class != dwg_version_class(version)) {
+    return EmbeddedRecord(std::move(raw));
+  }
+  MergedReader m(BitReader(make_dwg_bytes(std::vector<std::uint8_t>(raw.bytes)), version_class, version,
+                           CodePage::windows_1252()),
+                 std::nullopt, std::nullopt);
   const auto bits = static_cast<std::int64_t>(raw.bit_count);
   m.main_data_end = bits;
   m.main().set_end_limit(bits);
   std::optional<ModelerData> data =
-      DwgObjectReader::read_embedded_modeler_payload(m, dwg_version_class(version), version, bits);
+      DwgObjectReader::read_embedded_modeler_payload(m, version_class, version, bits);
   if (!data || m.first_stream_error()) return EmbeddedRecord(std::move(raw));
   Region region;
   region.acis = acis_data_of(*data);
@@ -175,7 +180,7 @@ EmbeddedRecord decode_embedded_region(EmbeddedRawBits raw, DwgVersion version) {
   region.silhouettes = std::move(data->silhouettes);
   region.point = data->point;
   CadEntity entity(std::move(region));
-  const std::optional<EmbeddedBits> again = encode_embedded_entity(EmbeddedRecord(entity), version);
+  const std::optional<EmbeddedBits> again = encode_embedded_entity(EmbeddedRecord(entity), version_class, version);
   if (!again || !embedded_bits_match(*again, 37, raw.bit_count, raw.bytes)) return EmbeddedRecord(std::move(raw));
   return EmbeddedRecord(std::move(entity));
 }
@@ -183,21 +188,29 @@ EmbeddedRecord decode_embedded_region(EmbeddedRawBits raw, DwgVersion version) {
 }  // namespace
 
 std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
-                                                     std::span<const std::uint8_t> bytes, DwgVersion version) {
+                                                     std::span<const std::uint8_t> bytes,
+                                                     DwgVersionClass version_class, DwgVersion version) {
   if (type_code == 0 || bit_count == 0 || bytes.size() < (bit_count + 7) / 8) return std::nullopt;
   std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>((bit_count + 7) / 8));
   EmbeddedRawBits raw{cut, bit_count, type_code};
-  if (type_code == 37) return decode_embedded_region(std::move(raw), version);
-  MergedReader m(BitReader(make_dwg_bytes(std::move(cut)), version), std::nullopt, std::nullopt);
+  if (type_code == 37) return decode_embedded_region(std::move(raw), version_class, version);
+  MergedReader m(BitReader(make_dwg_bytes(std::move(cut)), version_class, version, CodePage::windows_1252()),
+                 std::nullopt, std::nullopt);
   m.main_data_end = static_cast<std::int64_t>(bit_count);
   m.main().set_end_limit(static_cast<std::int64_t>(bit_count));
-  std::optional<CadEntity> entity = decode_fields(m, type_code, version);
+  std::optional<CadEntity> entity = decode_fields(m, type_code, version_class, version);
   if (!entity || m.first_stream_error()) return EmbeddedRecord(std::move(raw));
   return EmbeddedRecord(std::move(*entity));
 }
 
+std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
+                                                     std::span<const std::uint8_t> bytes, DwgVersion version) {
+  return decode_embedded_entity(type_code, bit_count, bytes, dwg_version_class(version), version);
+}
+
 std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
-                                                 std::uint64_t bit_count, DwgVersion version) {
+                                                 std::uint64_t bit_count, DwgVersionClass version_class,
+                                                 DwgVersion version) {
   if (bit_count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
       reader.checked_count_per_item(static_cast<std::int64_t>(bit_count), 1) != static_cast<std::int64_t>(bit_count)) {
     return std::nullopt;
@@ -206,10 +219,20 @@ std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int1
   for (std::uint64_t i = 0; i < bit_count; ++i) {
     if (reader.main().read_bit()) buffer[i / 8] = static_cast<std::uint8_t>(buffer[i / 8] | (0x80u >> (i % 8)));
   }
-  return decode_embedded_entity(type_code, bit_count, buffer, version);
+  return decode_embedded_entity(type_code, bit_count, buffer, version_class, version);
+}
+
+std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
+                                                 std::uint64_t bit_count, DwgVersion version) {
+  return read_embedded_bits(reader, type_code, bit_count, dwg_version_class(version), version);
 }
 
 std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersion version) {
+  return encode_embedded_entity(record, dwg_version_class(version), version);
+}
+
+std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersionClass version_class,
+                                                   DwgVersion version) {
   if (const auto* raw = std::get_if<EmbeddedRawBits>(&record)) return EmbeddedBits{raw->bytes, raw->bit_count, raw->type_code};
   const CadEntity& entity = std::get<CadEntity>(record);
   if (const Region* region = entity.get_if<Region>()) {
@@ -233,7 +256,7 @@ std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record,
   }
   const std::optional<std::int32_t> type_code = type_code_of(entity);
   if (!type_code) return std::nullopt;
-  BitWriter w(version, CodePage::windows_1252());
+  BitWriter w(version_class, version, CodePage::windows_1252());
   if (const Arc* arc = entity.get_if<Arc>()) {
     write_point(w, arc->center);
     w.write_bit_double(arc->radius);
@@ -293,13 +316,6 @@ bool embedded_bits_match(const EmbeddedBits& encoded, std::int32_t type_code, st
     if (bytes[i / 8] & (0x80u >> (i % 8))) return false;
   }
   return true;
-}
-
-void write_bits_from_bytes(BitWriter& writer, std::span<const std::uint8_t> bytes, std::uint64_t bit_count) {
-  for (std::uint64_t i = 0; i < bit_count; ++i) {
-    const bool bit = i / 8 < bytes.size() && (bytes[i / 8] & (0x80u >> (i % 8))) != 0;
-    writer.write_bit(bit);
-  }
 }
 
 LoftCurveCodec dwg_loft_curve_codec() {

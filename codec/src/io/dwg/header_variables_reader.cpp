@@ -202,6 +202,8 @@ void read_header_variables(HeaderStreams& streams, DwgVersion version, HeaderVar
   hv.pucsorg = s.p3();
   hv.pucsxdir = s.p3();
   hv.pucsydir = s.p3();
+  // Kept rather than dropped, like the model-space UCS handles and the arrow
+  // blocks below: without them the builder could not give back these names.
   hv.pucsname_handle = s.h();
   if (r2000) {
     hv.pucs_ortho_ref_handle = s.h();

@@ -137,6 +137,9 @@ TEST(BitStreams, ModularAndReversedSizesHaveTheirBytes) {
       {[](BitWriter& w) { w.write_bit_double(-0.0); }, bits("10")},
       {[](BitWriter& w) { w.write_bit_double(2.0); }, bits("00 00000000 00000000 00000000 00000000 00000000 00000000 00000000 01000000")},
       {[](BitWriter& w) { w.write_appinfo_string("A"); }, {0x02, 0x00, 0x41, 0x00, 0x00, 0x00}},
+      // Bits taken from bytes, most significant first; past the bytes, zeros.
+      {[](BitWriter& w) { w.write_bits_from_bytes(Bytes{0xB7}, 3); }, bits("101")},
+      {[](BitWriter& w) { w.write_bits_from_bytes(Bytes{0xB7}, 12); }, bits("10110111 0000")},
       {[](BitWriter& w) { w.write_bit_short(256); }, bits("11")},
       {[](BitWriter& w) { w.write_bit_short(255); }, bits("01 11111111")},
       {[](BitWriter& w) { w.write_bit_long(255); }, bits("01 11111111")},
@@ -569,6 +572,41 @@ TEST(MergedReader, MainBitsStopAtTheMainDataBoundary) {
   EXPECT_EQ(at_end.checked_count_per_item(1, 1), 0);
   ASSERT_TRUE(at_end.first_stream_error().has_value());
   EXPECT_EQ(at_end.first_stream_error()->text(), "Invalid DWG count 1: needs 1 main bits per item, 0 remain");
+}
+
+// The handle stream's start of an R13/R14 record also ends the main data
+// when there is no text stream; a start outside the record is refused.
+TEST(MergedReader, HandleStreamStartBoundsTheMainData) {
+  MergedReader inside(Bytes(4, 0), DwgVersion::AC1014, CodePage::windows_1252());
+  inside.set_handle_stream_start(20);
+  EXPECT_EQ(inside.handle_stream_start, 20);
+  EXPECT_EQ(inside.main_data_end, 20);
+  EXPECT_EQ(inside.main().end_limit(), 20);
+  EXPECT_EQ(inside.main_bits_remaining(), 20u);
+  EXPECT_EQ(inside.first_stream_error(), std::nullopt);
+
+  for (const std::int64_t outside : {std::int64_t{-1}, std::int64_t{33}}) {
+    MergedReader m(Bytes(4, 0), DwgVersion::AC1014, CodePage::windows_1252());
+    m.set_handle_stream_start(outside);
+    EXPECT_EQ(m.main().end_limit(), 32) << outside;
+    ASSERT_TRUE(m.first_stream_error().has_value());
+    EXPECT_EQ(m.first_stream_error()->text(), "DWG stream boundary exceeds record data");
+  }
+
+  BitReader main = BitReader::over_copy(Bytes(4, 0), DwgVersion::AC1014);
+  BitReader handle = BitReader::over_copy(Bytes(4, 0), DwgVersion::AC1014);
+  MergedReader split(std::move(main), std::nullopt, std::move(handle));
+  split.set_handle_stream_start(12);
+  EXPECT_EQ(split.handle()->bit_position(), 12);
+  EXPECT_EQ(split.main_data_end, 12);
+
+  BitReader text_main = BitReader::over_copy(Bytes(4, 0), DwgVersion::AC1021);
+  BitReader text = BitReader::over_copy(Bytes(4, 0), DwgVersion::AC1021);
+  MergedReader with_text(std::move(text_main), std::move(text), std::nullopt);
+  with_text.set_handle_stream_start(12);
+  EXPECT_EQ(with_text.handle_stream_start, 12);
+  EXPECT_EQ(with_text.main_data_end, 0) << "the text stream's start ends the main data";
+  EXPECT_EQ(with_text.main().end_limit(), 32);
 }
 
 TEST(MergedReader, ColourNamesComeFromTheTextStream) {

@@ -70,8 +70,8 @@ Bytes frame_record(DwgVersion version, std::uint16_t type, const BitWriter& main
   BitWriter out(version);
   out.write_object_type(type);
   out.write_raw_long(static_cast<std::int32_t>(type_only.bit_position() + 32 + main.bit_position()));
-  write_bits_from_bytes(out, main.to_bytes(), main.bit_position());
-  write_bits_from_bytes(out, handles.to_bytes(), handles.bit_position());
+  out.write_bits_from_bytes(main.to_bytes(), main.bit_position());
+  out.write_bits_from_bytes(handles.to_bytes(), handles.bit_position());
   Bytes data = std::move(out).into_bytes();
   Bytes record{static_cast<std::uint8_t>(data.size() & 0xFF), static_cast<std::uint8_t>(data.size() >> 8)};
   record.insert(record.end(), data.begin(), data.end());

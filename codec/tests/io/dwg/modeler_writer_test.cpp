@@ -287,6 +287,15 @@ TEST(ModelerWriter, EmbeddedRegionIsItsModelerDataAlone) {
       };
       const std::uint64_t c = bits->bit_count;
       EXPECT_EQ(kind_read(c, bits->bytes), "region");
+      // The same bits under a version class that is not the release's, or
+      // under no known release, stay raw.
+      const DwgVersionClass other_class = dwg_version_class(version) == 5 ? 3 : 5;
+      const auto mismatched = decode_embedded_entity(37, c, bits->bytes, other_class, version);
+      ASSERT_TRUE(mismatched.has_value());
+      EXPECT_TRUE(std::holds_alternative<EmbeddedRawBits>(*mismatched));
+      const auto unknown = decode_embedded_entity(37, c, bits->bytes, DwgVersion::Unknown);
+      ASSERT_TRUE(unknown.has_value());
+      EXPECT_TRUE(std::holds_alternative<EmbeddedRawBits>(*unknown));
       const std::uint64_t stored = bits->bytes.size() * 8;
       EXPECT_EQ(kind_read(stored, bits->bytes), "region");
       std::vector<std::uint8_t> longer = bits->bytes;

@@ -277,6 +277,85 @@ TEST(CommonData, EntityFieldsByRelease) {
   }
 }
 
+// R14: the size RL after the graphics bit bounds the main data; layer and
+// line type come before the no-links bit, the colour is a BS number and the
+// data ends with the BS invisibility. Entity mode 2 reads no owner handle.
+TEST(CommonData, R14EntityEndsAfterItsInvisibility) {
+  BitWriter w(DwgVersion::AC1014, CodePage::windows_1252());
+  w.write_handle_reference(0, 0x40);
+  w.write_bit_short(0);  // no EED
+  w.write_bit(false);    // no graphics
+  const std::uint64_t size_at = w.bit_position();
+  w.write_raw_long(0);  // patched below
+  w.write_2bits(2);     // entity mode 2: no owner
+  w.write_bit_long(0);  // no reactors
+  w.write_handle_reference(3, 0);  // no extension dictionary
+  w.write_handle_reference(5, 0x10);  // layer
+  w.write_bit(false);                 // line type by handle
+  w.write_handle_reference(5, 0x14);
+  w.write_bit(false);  // links follow
+  w.write_handle_reference(4, 0x41);
+  w.write_handle_reference(4, 0x42);
+  w.write_bit_short(5);  // colour number
+  w.write_bit_double(2.0);
+  w.write_bit_short(1);  // invisible
+  const std::uint64_t end = w.bit_position();
+  w.seek_bit(size_at);
+  w.write_raw_long(static_cast<std::int32_t>(end));
+  w.seek_bit(end);
+  MergedReader m(std::move(w).into_bytes(), DwgVersion::AC1014, CodePage::windows_1252());
+  const EntityCommonData data = read_entity_common_data(reader_for(DwgVersion::AC1014), m, 19);
+  EXPECT_EQ(m.first_stream_error(), std::nullopt);
+  EXPECT_EQ(data.entity_mode, 2);
+  EXPECT_EQ(data.owner, 0u);
+  EXPECT_EQ(data.layer, 0x10u);
+  EXPECT_EQ(data.linetype_flags, 3);
+  EXPECT_EQ(data.linetype, 0x14u);
+  EXPECT_TRUE(data.has_links);
+  EXPECT_EQ(data.previous_entity, 0x41u);
+  EXPECT_EQ(data.next_entity, 0x42u);
+  EXPECT_EQ(data.color, CadColor::index(5));
+  EXPECT_EQ(data.transparency, CadTransparency::by_layer());
+  EXPECT_EQ(data.color_book, std::nullopt);
+  EXPECT_EQ(data.linetype_scale, 2.0);
+  EXPECT_TRUE(data.invisible);
+  EXPECT_EQ(data.plot_style_flags, 0);
+  EXPECT_EQ(data.lineweight, 0);
+  EXPECT_EQ(m.main().bit_position(), static_cast<std::int64_t>(end));
+}
+
+// Invisibility code 3 means invisible, also when another stream of the record
+// has failed (the caller then drops the record through its stream error).
+TEST(CommonData, InvisibilityCodeThreeIsInvisibleWhateverTheOtherStreams) {
+  BitWriter w(DwgVersion::AC1024, CodePage::windows_1252());
+  w.write_handle_reference(0, 0x40);
+  w.write_bit_short(0);  // no EED
+  w.write_bit(false);    // no graphics
+  w.write_2bits(2);      // entity mode 2: no owner
+  w.write_bit_long(0);   // no reactors
+  w.write_bit(true);     // no extension dictionary
+  w.write_bit_short(5);  // ENC: index 5
+  w.write_bit_double(1.0);
+  w.write_2bits(0);      // line type by layer
+  w.write_2bits(0);      // material by layer
+  w.write_raw_char(0);   // shadow flags
+  w.write_2bits(0);      // plot style by layer
+  w.write_bit(false);
+  w.write_bit(false);
+  w.write_bit(false);
+  w.write_2bits(3);      // invisible
+  w.write_raw_char(0x1D);
+  BitReader main = BitReader::over_copy(std::move(w).into_bytes(), DwgVersion::AC1024);
+  BitReader handle = BitReader::over_copy(Bytes(1, 0), DwgVersion::AC1024);
+  handle.record_error("handle");
+  MergedReader m(std::move(main), std::nullopt, std::move(handle));
+  const EntityCommonData data = read_entity_common_data(reader_for(DwgVersion::AC1024), m, 19);
+  EXPECT_FALSE(m.main().failed());
+  EXPECT_EQ(m.first_stream_error()->text(), "handle");
+  EXPECT_TRUE(data.invisible);
+  EXPECT_EQ(data.lineweight, 0x1D);
+}
+
 TEST(CommonData, ObjectsReadTheBinaryDataBitFromAC1027) {
   for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027}) {
     BitWriter w(version, CodePage::windows_1252());

@@ -33,15 +33,26 @@ struct EmbeddedBits {
   std::int32_t type_code = 0;
 };
 
+// The bits are read in the layouts of the given version class; a REGION whose
+// version class is not that of its version (or of no known version) stays raw.
+std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
+                                                     std::span<const std::uint8_t> bytes,
+                                                     DwgVersionClass version_class, DwgVersion version);
+// The same with the version class of the version.
 std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
                                                      std::span<const std::uint8_t> bytes, DwgVersion version);
 std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
+                                                 std::uint64_t bit_count, DwgVersionClass version_class,
+                                                 DwgVersion version);
+std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
                                                  std::uint64_t bit_count, DwgVersion version);
-// None for an entity kind this encoder cannot write as bits.
+// None for an entity kind this encoder cannot write as bits: the callers then
+// write the bits kept as read, or leave the entity out with a diagnostic.
+std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersionClass version_class,
+                                                   DwgVersion version);
 std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersion version);
 bool embedded_bits_match(const EmbeddedBits& encoded, std::int32_t type_code, std::uint64_t bit_count,
                          std::span<const std::uint8_t> bytes);
-void write_bits_from_bytes(BitWriter& writer, std::span<const std::uint8_t> bytes, std::uint64_t bit_count);
 
 // The loft-curve codec of the round-trip records (R2010 and later layout, AC1032).
 LoftCurveCodec dwg_loft_curve_codec();

@@ -101,7 +101,7 @@ EntityCommonData read_entity_common_data(const DwgObjectReader& reader, MergedRe
     case 0: data.invisible = merged.read_raw_short() != 0; break;
     case 1: data.invisible = merged.read_raw_char() != 0; break;
     case 2: data.invisible = false; break;
-    default: data.invisible = !merged.any_failed(); break;
+    default: data.invisible = true; break;
   }
   data.lineweight = merged.read_raw_char();
   return data;

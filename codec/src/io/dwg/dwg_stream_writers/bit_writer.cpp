@@ -86,6 +86,12 @@ void BitWriter::write_raw_bytes(std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t b : bytes) write_raw_char(b);
 }
 
+void BitWriter::write_bits_from_bytes(std::span<const std::uint8_t> bytes, std::uint64_t bit_count) {
+  for (std::uint64_t i = 0; i < bit_count; ++i) {
+    write_bit(i / 8 < bytes.size() && (bytes[i / 8] & (0x80u >> (i % 8))) != 0);
+  }
+}
+
 void BitWriter::write_raw_short(std::int16_t value) {
   const auto v = static_cast<std::uint16_t>(value);
   const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};

@@ -40,6 +40,9 @@ class BitWriter {
     pending_ = static_cast<std::uint8_t>(value << (8 - bits_used_));
   }
   void write_raw_bytes(std::span<const std::uint8_t> bytes);
+  // The first bit_count bits of bytes, most significant first; bits past the
+  // end of bytes are written as 0.
+  void write_bits_from_bytes(std::span<const std::uint8_t> bytes, std::uint64_t bit_count);
   void write_raw_short(std::int16_t value);
   void write_raw_long(std::int32_t value);
   void write_raw_double(double value);

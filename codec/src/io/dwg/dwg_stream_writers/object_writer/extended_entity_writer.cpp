@@ -172,8 +172,8 @@ void write_proxy_entity_body(DwgObjectWriter& writer, const ExtendedProxyEntity&
     m.write_bit_long(static_cast<std::int32_t>((static_cast<std::uint32_t>(proxy.maintenance_version) << 16) | version));
   }
   if (writer.version_class >= 2) m.write_bit(proxy.data_format != 0);
-  write_bits_from_bytes(m, join_binary_chunks(proxy.entity_data), proxy.entity_data.total_bits);
-  write_bits_from_bytes(writer.text(), join_binary_chunks(proxy.string_data), proxy.string_data_bits);
+  m.write_bits_from_bytes(join_binary_chunks(proxy.entity_data), proxy.entity_data.total_bits);
+  writer.text().write_bits_from_bytes(join_binary_chunks(proxy.string_data), proxy.string_data_bits);
   write_extended_references(writer, proxy.references);
 }
 
@@ -188,7 +188,7 @@ void write_named_entity_body(DwgObjectWriter& writer, const ExtendedNamed& named
   m.write_bit_long(0);
   if (writer.version_class >= 2) m.write_bit(true);
   if (!named.class_data.empty()) {
-    write_bits_from_bytes(m, named.class_data, named.class_data.size() * 8ull);
+    m.write_bits_from_bytes(named.class_data, named.class_data.size() * 8ull);
   } else {
     // A record read from DXF: its values go into the record, under their
     // subclass markers, so that a later read restores them.
@@ -202,7 +202,7 @@ void write_named_entity_body(DwgObjectWriter& writer, const ExtendedNamed& named
       if (const DxfClass* known = find_class(writer.document->classes, named.name)) class_name = known->cpp_class_name;
     }
     const BinaryChunks blob = build_registered_class_blob(named.name, class_name, items, {});
-    write_bits_from_bytes(m, join_binary_chunks(blob), blob.total_bits);
+    m.write_bits_from_bytes(join_binary_chunks(blob), blob.total_bits);
   }
   write_extended_references(writer, named.references);
 }

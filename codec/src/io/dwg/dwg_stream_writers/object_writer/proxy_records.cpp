@@ -114,7 +114,7 @@ void write_object_ids(DwgObjectWriter& writer, const std::vector<std::uint64_t>&
 void write_raw_object_data(DwgObjectWriter& writer, const BinaryChunks& chunks,
                            const std::vector<std::uint64_t>& object_ids,
                            const std::vector<std::uint8_t>& reference_kinds) {
-  write_bits_from_bytes(writer.main(), join_binary_chunks(chunks), chunks.total_bits);
+  writer.main().write_bits_from_bytes(join_binary_chunks(chunks), chunks.total_bits);
   write_object_ids(writer, object_ids, reference_kinds);
 }
 
@@ -134,8 +134,8 @@ void write_proxy_object_record(DwgObjectWriter& writer, const ProxyObject& proxy
     m.write_bit_long(static_cast<std::int32_t>(format));
   }
   if (writer.version_class >= 2) m.write_bit(proxy.data_format != 0);
-  write_bits_from_bytes(m, proxy.data, proxy_data_bits(proxy));
-  write_bits_from_bytes(writer.text(), proxy.string_data, proxy.string_data_bits);
+  m.write_bits_from_bytes(proxy.data, proxy_data_bits(proxy));
+  writer.text().write_bits_from_bytes(proxy.string_data, proxy.string_data_bits);
   write_object_ids(writer, proxy.object_references, proxy.reference_kinds);
   finish_object_record(writer, proxy.common.handle);
 }

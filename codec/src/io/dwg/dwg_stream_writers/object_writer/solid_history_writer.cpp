@@ -67,14 +67,14 @@ void write_history_profile(DwgObjectWriter& writer, const std::optional<ShEmbedd
     if (std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(*e.entity), writer.version)) {
       m.write_bit_long(bits->type_code);
       m.write_bit_long(static_cast<std::int32_t>(bits->bit_count));
-      write_bits_from_bytes(m, bits->bytes, bits->bit_count);
+      m.write_bits_from_bytes(bits->bytes, bits->bit_count);
       return;
     }
   }
   if (e.bits) {
     m.write_bit_long(e.bits->type_code);
     m.write_bit_long(static_cast<std::int32_t>(e.bits->bit_count));
-    write_bits_from_bytes(m, e.bits->bytes, e.bits->bit_count);
+    m.write_bits_from_bytes(e.bits->bytes, e.bits->bit_count);
     return;
   }
   // An entity that cannot be written as bits is left out.
