@@ -664,6 +664,7 @@ CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument
   std::vector<std::pair<std::uint64_t, const CadObject*>> sorted = collect_object_entries(document.objects);
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [handle, object] : sorted) {
+    // Without a root no object is skipped: an object keyed 0 is not taken for a missing root.
     if (handle == root && root != 0) continue;
     if (write_object(c, document, *object)) write_object_xdata(c, document, handle, *object);
     if (w.failed()) return c.status();

@@ -49,7 +49,7 @@ TEST(PointCloudReader, OneListedNameEndsTheBody) {
 }
 
 TEST(PointCloudReader, ClipRegionsFromAC1027) {
-  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(version));
     const bool late = version >= DwgVersion::AC1027;
     EntityRecordBuilder b(version);

@@ -1161,6 +1161,47 @@ TEST(AssocObjectReader, AlignedBodyReadsToItsLastBit) {
   }
 }
 
+// Array parameters: the count comes before the name; every item carries 16
+// reals, a second 16 with flag 0x02 and a handle with flag 0x10; three
+// integers close the record.
+TEST(AssocObjectReader, ArrayParameterItemsByFlag) {
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.write_text("Items");
+  for (const std::int32_t flags : {0, 0x12}) {
+    for (int i = 0; i < 4; ++i) b.main.write_bit_long(10 + i);
+    b.main.write_bit_long(flags);
+    for (int i = 0; i < 16; ++i) b.main.write_bit_double(i);
+    if (flags & 0x02) {
+      for (int i = 0; i < 16; ++i) b.main.write_bit_double(-i);
+    }
+    if (flags & 0x10) b.write_handle(0xC1);
+  }
+  for (const std::int32_t v : {7, 8, 9}) b.main.write_bit_long(v);
+  b.main.write_bit_short(77);
+  for (const char* name : {"ASSOCARRAYPATHPARAMETERS", "ACDBASSOCARRAYPOLARPARAMETERS"}) {
+    SCOPED_TRACE(name);
+    MergedReader r;
+    const auto out = read(b, name, &r);
+    ASSERT_TRUE(out.has_value());
+    const auto& parameters = std::get<AssocArrayCommonParameters>(out->value);
+    EXPECT_EQ(parameters.version, 1);
+    EXPECT_EQ(parameters.name, "Items");
+    ASSERT_EQ(parameters.items.size(), 2u);
+    EXPECT_EQ(parameters.items[0].words, (std::array<std::int32_t, 4>{10, 11, 12, 13}));
+    EXPECT_EQ(parameters.items[0].transform[15], 15.0);
+    EXPECT_EQ(parameters.items[0].second_transform, std::nullopt);
+    EXPECT_EQ(parameters.items[0].handle, 0u);
+    ASSERT_TRUE(parameters.items[1].second_transform.has_value());
+    EXPECT_EQ((*parameters.items[1].second_transform)[15], -15.0);
+    EXPECT_EQ(parameters.items[1].handle, 0xC1u);
+    EXPECT_EQ(parameters.trailing, (std::array<std::int32_t, 3>{7, 8, 9}));
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 TEST(AssocObjectReader, ArrayActionBodyItemsByFlag) {
   EntityRecordBuilder b(DwgVersion::AC1032);
   b.main.write_bit_long(1);

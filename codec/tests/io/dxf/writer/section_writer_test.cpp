@@ -822,6 +822,34 @@ TEST(ObjectsSection, UnsignedOrderAndRegisteredClassObjects) {
                                       "330|31", "330|32", "94|0", "0|ENDSEC"}));
 }
 
+// A raw-group object writes its name, handle and owner, then its stored
+// groups as they stand; one named as a purge preventer, or one without stored
+// groups, is left out with its extended data.
+TEST(ObjectsSection, RawGroupObjects) {
+  CadDocument doc;
+  const auto kept = [&doc](std::uint64_t handle, const char* name, bool with_groups) {
+    PreservedRecord record;
+    record.common.handle = handle;
+    record.common.owner = 0x10;
+    record.record_name = name;
+    if (with_groups) {
+      record.dxf_pairs = std::vector<std::pair<std::int32_t, std::string>>{{100, "AcmeKept"}, {1, "a^b\nc"}};
+    }
+    doc.objects.insert(handle, record);
+    doc.record_xdata[handle].push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+  };
+  kept(0x21, "ACME_KEPT", true);
+  kept(0x22, "AcDb_DynamicBlockPurgePreventer_Version", true);
+  kept(0x23, "ACME_EMPTY", false);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  EXPECT_EQ(groups_of(writer.output()),
+            (std::vector<std::string>{"0|SECTION", "2|OBJECTS", "0|ACME_KEPT", "5|21", "330|10", "100|AcmeKept",
+                                      "1|a^ b\\Pc", "0|ENDSEC"}));
+}
+
 TEST(ObjectsSection, DictionaryEntriesOwnedHardAreWrittenAs360) {
   CadDocument doc;
   Dictionary root;

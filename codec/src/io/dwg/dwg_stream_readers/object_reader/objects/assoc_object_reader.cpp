@@ -364,7 +364,18 @@ AssocArrayActionBody read_assoc_array_action_body(MergedReader& r, DwgVersion ve
   return out;
 }
 
-// The dimension-style action bodies; the kind comes from the class name.
+// The array parameters of the path, polar, rectangular and modify arrays;
+// nothing in them depends on the release.
+AssocArrayCommonParameters read_assoc_array_parameters(MergedReader& r) {
+  AssocFieldReader s(r, DwgVersion::Unknown);
+  AssocArrayCommonParameters out;
+  assoc_fields::visit_array_parameters(s, out);
+  return out;
+}
+
+// The dimension-style action bodies; the kind comes from the class name. The
+// release test is by version, not by class: the sample drawings keep the
+// parameter-based part through AC1024 and a version handle in every release.
 AssocAnnotationBody read_assoc_dim_action_body(MergedReader& r, DwgVersion version, std::uint8_t kind) {
   AssocFieldReader s(r, version);
   AssocAnnotationBody out;
@@ -437,9 +448,7 @@ AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c
       break;
     case Body::CompoundParam: value = AssocCompoundActionParam{read_assoc_compound_param(r, v, false)}; break;
     case Body::PointRefParam: value = AssocPointRefActionParam{read_assoc_compound_param(r, v, true)}; break;
-    case Body::ArrayParameters:
-      value = read([](AssocFieldReader& s) { AssocArrayCommonParameters b; visit_array_parameters(s, b); return b; });
-      break;
+    case Body::ArrayParameters: value = read_assoc_array_parameters(r); break;
     case Body::SmartCenterBody:
       value = read([](AssocFieldReader& s) { AssocSmartCenterActionBody b; visit_smart_center_body(s, b); return b; });
       break;

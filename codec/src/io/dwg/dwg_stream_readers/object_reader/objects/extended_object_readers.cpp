@@ -100,6 +100,8 @@ ExtendedObjectBody read_background(Member member, MergedReader& r) {
 
 }  // namespace
 
+// The result is an `ExtendedObjectBody`: the name `ExtendedObject` is taken by
+// the document object kind that holds such a body.
 void DwgObjectReader::read_object_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r,
                                            std::string_view name, DwgVersionClass version_class,
                                            DwgVersion version) {
