@@ -189,7 +189,13 @@ std::size_t ObjectStore::chunk_position(std::int32_t id) const {
       hi = mid;
     }
   }
-  return lo < chunks.size() && chunks[lo]->id == id ? lo : chunks.size();
+  if (lo < chunks.size() && chunks[lo]->id == id) return lo;
+  // Chunks an importer appended out of id order: the first chunk with the id,
+  // walking from the front. A handle that is not stored never gets here.
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    if (chunks[i]->id == id) return i;
+  }
+  return chunks.size();
 }
 
 bool ObjectStore::locate(Handle handle, Location& out) const {
