@@ -249,6 +249,7 @@ void ObjectStore::insert_shared(SharedEntity entity) {
   StoreChunk& chunk = StoreChunk::make_mut(chunks.back());
   const auto slot = static_cast<std::uint32_t>(chunk.records.size());
   chunk.push_back(std::move(entity));
+  // The entry set_shard_entry makes, plus the record's slot as a lookup hint.
   shard_mut(store_shard_index(handle)).set(handle.value, {chunk.id, slot});
   ++m_len;
 }
