@@ -189,7 +189,13 @@ std::size_t ObjectStore::chunk_position(std::int32_t id) const {
       hi = mid;
     }
   }
-  return lo < chunks.size() && chunks[lo]->id == id ? lo : chunks.size();
+  if (lo < chunks.size() && chunks[lo]->id == id) return lo;
+  // Chunks an importer appended out of id order: the first chunk with the id,
+  // walking from the front. A handle that is not stored never gets here.
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    if (chunks[i]->id == id) return i;
+  }
+  return chunks.size();
 }
 
 bool ObjectStore::locate(Handle handle, Location& out) const {
@@ -243,6 +249,7 @@ void ObjectStore::insert_shared(SharedEntity entity) {
   StoreChunk& chunk = StoreChunk::make_mut(chunks.back());
   const auto slot = static_cast<std::uint32_t>(chunk.records.size());
   chunk.push_back(std::move(entity));
+  // The entry set_shard_entry makes, plus the record's slot as a lookup hint.
   shard_mut(store_shard_index(handle)).set(handle.value, {chunk.id, slot});
   ++m_len;
 }

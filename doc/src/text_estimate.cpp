@@ -13,10 +13,16 @@ namespace vorn::doc {
 
 double FixedRatioMeasurer::width(std::string_view text, double height) const {
   if (text.empty()) return 0.0;
-  return (height * 0.9) * static_cast<double>(utf8_length(text));
+  return (height * 0.9) * static_cast<double>(character_count(text));
 }
 
-std::size_t character_count(std::string_view text) { return utf8_length(text); }
+// Counts without decoding, so an ill-formed byte run counts by its lead bytes
+// only, the same on every path.
+std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (const char ch : text) count += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  return count;
+}
 
 geom::Extents text_box_estimate(const Text& t, std::size_t count) {
   const double n = static_cast<double>(std::max<std::size_t>(count, 1));

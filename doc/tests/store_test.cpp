@@ -265,5 +265,27 @@ TEST(ObjectStore, ImporterFillPath) {
   EXPECT_EQ(store.get(Handle{10}), nullptr);
 }
 
+// A lookup finds the chunk by its id wherever the importer put it in the list.
+TEST(ObjectStore, ImporterChunksOutOfIdOrderAreFound) {
+  ObjectStore store;
+  std::vector<std::shared_ptr<StoreChunk>> made;
+  for (std::uint64_t h = 1; h <= 3; ++h) {
+    made.push_back(store.push_chunk());
+    made.back()->push_back(std::make_shared<Entity>(line(h)));
+    store.set_shard_entry(Handle{h}, true, made.back()->id);
+  }
+  for (const std::size_t k : {2u, 0u, 1u}) store.chunks_mut().push_back(made[k]);
+  store.set_len(3);
+  EXPECT_EQ(handles_of(store), (std::vector<std::uint64_t>{3, 1, 2}));
+  for (std::uint64_t h = 1; h <= 3; ++h) {
+    ASSERT_NE(store.get(Handle{h}), nullptr) << h;
+    EXPECT_EQ(store.get(Handle{h})->handle.value, h);
+  }
+  ASSERT_TRUE(store.replace(line(1, 5.0)));
+  EXPECT_EQ(kind_get<Line>(store.get(Handle{1})->kind).start.x, 5.0);
+  EXPECT_NE(store.take(Handle{2}), nullptr);
+  EXPECT_EQ(handles_of(store), (std::vector<std::uint64_t>{3, 1}));
+}
+
 }  // namespace
 }  // namespace vorn::doc

@@ -58,6 +58,11 @@ TEST(TextBox, FixedRatioMeasurer) {
   EXPECT_EQ(m.width("", 2), 0.0);
   EXPECT_NEAR(m.width("abc", 2), 5.4, 1e-12);
   EXPECT_NEAR(m.width("\xC3\xA9x", 2), 3.6, 1e-12);
+  // Stray continuation bytes are not characters; a cut-off sequence counts by its lead byte.
+  EXPECT_NEAR(m.width("a\x80\x80", 2), 1.8, 1e-12);
+  const std::pair<const char*, std::size_t> counts[] = {
+      {"", 0}, {"ABCD", 4}, {"\xC3\xA9\x80x", 2}, {"\xE2\x82", 1}, {"\xF0\x9F\x98\x80!", 2}};
+  for (auto [text, n] : counts) EXPECT_EQ(character_count(text), n) << text;
 }
 
 TEST(MText, BlankText) {

@@ -5,6 +5,7 @@
 
 #include "dxf/entities/kind_readers_p.h"
 #include "dxf/driver/section_steps_p.h"
+#include "dxf/objects/walks_p.h"
 #include "vorn/base/utf8.h"
 #include "vorn/geom/curves.h"
 
@@ -94,9 +95,12 @@ doc::EntityKind read_wipeout(Tags tags) {
 
 doc::EntityKind read_leader(Tags tags) {
   doc::Leader l;
+  const std::vector<double> xs = collect_tag_reals(tags, 10);
+  l.vertices.reserve(xs.size());
+  std::size_t vertex = 0;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (tags[i].code != 10) continue;
-    geom::Point3 p{tag_number(tags[i]), 0.0, 0.0};
+    geom::Point3 p{xs[vertex++], 0.0, 0.0};
     bool y_set = false;
     bool z_set = false;
     for (std::size_t k = i + 1; k < tags.size() && tags[k].code != 10; ++k) {
