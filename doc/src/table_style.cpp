@@ -14,7 +14,7 @@ namespace st = style_text;
 CellStyle CellStyle::standard_data() { return CellStyle{}; }
 
 // The built-in cell style lookup, named as the table-style readers of the import know it.
-std::optional<CellStyle> TableStyle::cell_style_or_default(const TableStyle& style, std::string_view name) {
+std::optional<CellStyle> TableStyle::builtin_cell_style(const TableStyle& style, std::string_view name) {
   CellStyle cell = CellStyle::standard_data();
   cell.textHeight = style.text_height;
   cell.marginH = style.cell_margin;
@@ -42,11 +42,11 @@ CellStyle TableStyle::cell_style(const TableStyle& style, std::string_view name)
   for (const CellStyle& cell : style.cell_styles) {
     if (equals_ignoring_ascii_case(cell.name, name)) return cell;
   }
-  if (std::optional<CellStyle> builtin = cell_style_or_default(style, name)) return *builtin;
+  if (std::optional<CellStyle> builtin = builtin_cell_style(style, name)) return *builtin;
   for (const CellStyle& cell : style.cell_styles) {
     if (equals_ignoring_ascii_case(cell.name, "data")) return cell;
   }
-  return *cell_style_or_default(style, "Data");
+  return *builtin_cell_style(style, "Data");
 }
 
 CellStyle sanitize_cell_style(CellStyle cell) {
@@ -85,7 +85,7 @@ void TableStyle::add_cell_style(TableStyle& style, CellStyle cell) {
   std::erase_if(style.cell_styles, [&](const CellStyle& stored) {
     return equals_ignoring_ascii_case(stored.name, cleaned.name);
   });
-  if (std::optional<CellStyle> builtin = cell_style_or_default(style, cleaned.name)) {
+  if (std::optional<CellStyle> builtin = builtin_cell_style(style, cleaned.name)) {
     if (same_but_name(cleaned, *builtin)) return;
   }
   if (style.cell_styles.size() < kMaxCellStyles) style.cell_styles.push_back(std::move(cleaned));

@@ -29,7 +29,7 @@ TEST(TableStyle, BuiltinCellStyles) {
   CellStyle other = TableStyle::cell_style(style, "Anything");
   EXPECT_EQ(other.name, "Data");
   EXPECT_EQ(other.align, 4);
-  EXPECT_FALSE(TableStyle::cell_style_or_default(style, "Anything").has_value());
+  EXPECT_FALSE(TableStyle::builtin_cell_style(style, "Anything").has_value());
 }
 
 TEST(TableStyle, OwnDataStyleComesBeforeBuiltinData) {

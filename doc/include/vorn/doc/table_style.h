@@ -72,7 +72,7 @@ struct TableStyle {
 
   // The built-in cell style of a name ("data", "header" or "title", ASCII
   // case ignored) sized by this style; none for other names.
-  static std::optional<CellStyle> cell_style_or_default(const TableStyle& style, std::string_view name);
+  static std::optional<CellStyle> builtin_cell_style(const TableStyle& style, std::string_view name);
   // The cell style to draw a cell of that name with; always a style.
   static CellStyle cell_style(const TableStyle& style, std::string_view name);
   // Cleans the cell style and stores it, unless it equals the built-in style

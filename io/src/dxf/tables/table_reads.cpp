@@ -101,7 +101,7 @@ doc::CellBorder* border_at(doc::CellBorders& borders, int j) {
 
 doc::CellStyle cell_group_style(const doc::TableStyle& style, std::string_view name, const FirstTags& group,
                                 std::optional<double> vertical_margin) {
-  doc::CellStyle cell = *doc::TableStyle::cell_style_or_default(style, name);
+  doc::CellStyle cell = *doc::TableStyle::builtin_cell_style(style, name);
   if (vertical_margin) cell.marginV = *vertical_margin;
   std::string scratch;
   if (const dxf::DxfTag* t = group.get(7)) {
