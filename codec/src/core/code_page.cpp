@@ -4,6 +4,7 @@
 // produces.
 #include "core/code_page.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -397,6 +398,18 @@ void write_dxf_text_line(DxfTextOutput& output, std::string_view text) {
   }
   output.bytes.push_back(0x0D);
   output.bytes.push_back(0x0A);
+}
+
+void write_dxf_text_line(const std::optional<CodePage>& code_page, std::string& output, std::string_view text) {
+  // ASCII text has the same bytes in every code page, so it is not encoded.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!code_page || ascii) {
+    output.append(text);
+  } else {
+    const std::vector<std::uint8_t> bytes = encode_code_page_text(text, *code_page);
+    output.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  output.append("\r\n", 2);
 }
 
 }  // namespace kestrand

@@ -67,10 +67,7 @@ std::optional<kestrand::ProxyObject> repack_record(const kestrand::ClassCollecti
   const auto version = static_cast<kestrand::DwgVersion>(record.dwg_version);
   if (!kestrand::dwg_version_family(version).ok()) return std::nullopt;
   const bool sized_handles = version >= kestrand::DwgVersion::AC1024;
-  // Before AC1024 the record finds its handle stream itself, so a size the
-  // reader did not record (-1) does not matter there.
-  std::int64_t handle_bits = record.handle_stream_bits;
-  if (handle_bits == -1 && !sized_handles) handle_bits = 0;
+  const std::int64_t handle_bits = record.handle_stream_bits;
   const std::uint64_t limit_bits = std::uint64_t{8} * size;
   if (handle_bits < 0 || static_cast<std::uint64_t>(handle_bits) > limit_bits) return std::nullopt;
 

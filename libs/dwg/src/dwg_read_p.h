@@ -27,10 +27,6 @@ struct DwgRead {
   DwgReadReport report;
 };
 
-// Puts back what the codec's round-trip records hold: loft data, visual-style
-// values and table-style cell styles.
-void restore_roundtrip_records(kestrand::CadDocument& document);
-
 // Reads a DWG file in failsafe mode: one undecodable record is dropped or kept
 // raw with a diagnostic, never fatal to the whole file.
 kestrand::CadResult<DwgRead> read_dwg_failsafe(std::span<const std::uint8_t> input);

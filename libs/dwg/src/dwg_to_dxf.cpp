@@ -84,6 +84,8 @@ ConversionResult dxf_from_read(DwgRead read, std::uint64_t input_size, std::uint
         apply_table_cell_text_heights(document);
         fill_table_style_suppression_flags(document);
         build_sortents_groups(document);
+        // An extra step beside the document fix-ups: fit-point splines get the control points and
+        // knots that their DXF form carries.
         fill_fit_spline_control_points(document);
         line_style_notice = purge_orphan_line_style_components(document);
       })) {

@@ -215,6 +215,7 @@ TEST(RepackApplicationObjects, LeavesRecordsItCannotRebuildAsTheyWere) {
       {"handle differs", app, 500, 0x2A1, DwgVersion::AC1018, recorded},
       {"negative handle-stream size", app, 500, 0x2A0, DwgVersion::AC1018, -2},
       {"size not recorded, AC1024", app, 500, 0x2A0, DwgVersion::AC1024, -1},
+      {"size not recorded, AC1018", app, 500, 0x2A0, DwgVersion::AC1018, -1},
       {"handle stream beyond the record", app, 500, 0x2A0, DwgVersion::AC1024, 100'000},
   };
   for (const Case& c : cases) {
@@ -236,12 +237,8 @@ TEST(RepackApplicationObjects, LeavesRecordsItCannotRebuildAsTheyWere) {
     EXPECT_EQ(document.objects, before.objects) << c.what;
   }
 
-  // An AC1018 record whose reader did not record the size needs none.
-  RecordSpec spec;
-  CadDocument unrecorded = document_with_record(spec, -1);
-  EXPECT_NE(repacked(unrecorded), nullptr);
-
   // A drawing read from an AC1009 file: nothing changes.
+  RecordSpec spec;
   CadDocument r12 = document_with_record(spec);
   r12.version = DwgVersion::AC1009;
   const CadDocument before = r12;
@@ -551,7 +548,7 @@ TEST(RestoreRoundtripRecords, GivesTableStylesTheirCellStylesBack) {
   kestrand::CadTableStyle* bare = read.objects.find_mut_as<kestrand::CadTableStyle>(0x40);
   bare->named_cell_styles.clear();
   for (kestrand::CellStyle& row : bare->cell_styles) row = kestrand::CellStyle::make_default();
-  restore_roundtrip_records(read);
+  kestrand::restore_table_style_roundtrip(read);
   const kestrand::CadTableStyle* restored = read.objects.find_as<kestrand::CadTableStyle>(0x40);
   ASSERT_EQ(restored->named_cell_styles.size(), 1u);
   EXPECT_EQ(restored->named_cell_styles[0].text_height, 0.5);

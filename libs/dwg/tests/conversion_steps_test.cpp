@@ -486,7 +486,9 @@ TEST(RemapProxyObjectClasses, RenumbersResolvableClassesAndLeavesOutTheRest) {
   std::uint64_t left_out = 0;
   std::vector<std::string> notices;
   remap_proxy_object_classes(document, map, left_out, notices);
-  EXPECT_EQ(document.objects.find_as<kestrand::ProxyObject>(0x50)->class_number, 503);
+  const kestrand::ProxyObject* kept = document.objects.find_as<kestrand::ProxyObject>(0x50);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->class_number, 503);
   EXPECT_FALSE(document.objects.contains(0x51));
   EXPECT_TRUE(document.objects.contains(0x60));
   EXPECT_EQ(left_out, 11u);
@@ -514,7 +516,9 @@ TEST(ConvertProxyRecords, NumbersClassesByTheirPositionInTheList) {
   document.objects.insert(0x20, proxy(0x20, 510));
   document.objects.insert(0x21, proxy(0x21, 509));
   const std::vector<std::string> notices = convert_proxy_records(document);
-  EXPECT_EQ(document.objects.find_as<kestrand::ProxyObject>(0x20)->class_number, 503);
+  const kestrand::ProxyObject* kept = document.objects.find_as<kestrand::ProxyObject>(0x20);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->class_number, 503);
   EXPECT_FALSE(document.objects.contains(0x21));
   ASSERT_EQ(notices.size(), 2u);
   EXPECT_EQ(notices[0], "DWG: partial read; application proxy records left out (entities: 0, objects: 1)");

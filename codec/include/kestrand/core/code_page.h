@@ -93,5 +93,7 @@ struct DxfTextOutput {
 };
 // Appends the text in the output's code page and CR LF.
 void write_dxf_text_line(DxfTextOutput& output, std::string_view text);
+// The same value line appended to the text buffer of a DXF group writer.
+void write_dxf_text_line(const std::optional<CodePage>& code_page, std::string& output, std::string_view text);
 
 }  // namespace kestrand

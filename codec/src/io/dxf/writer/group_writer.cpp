@@ -1,6 +1,7 @@
 // Shared parts of the group writers: the text escaping and real notation of
 // text DXF, and the output buffer with its sink.
 #include "io/dxf/writer/group_writer.h"
+#include "io/dxf/writer/section_writer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,20 +23,7 @@ bool is_ascii(std::string_view text) {
 // -- Text helpers -------------------------------------------------------------
 
 std::string paragraphs_for_line_breaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      out += "\\P";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\\P";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
+  return replace_byte_with_paragraph(replace_byte_with_paragraph(replace_crlf(text), '\r'), '\n');
 }
 
 std::string escape_dxf_text(std::string_view text) {

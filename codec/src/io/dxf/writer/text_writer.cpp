@@ -30,21 +30,19 @@ void TextWriter::right_aligned(std::int64_t value) {
 void TextWriter::write_string(std::int32_t code, std::string_view text) {
   code_line(code);
   if (text.find_first_of("^\r\n") == std::string_view::npos) {
-    append_text(text);
+    write_dxf_text_line(code_page_, out_, text);
   } else {
-    append_text(escape_dxf_text(text));
+    write_dxf_text_line(code_page_, out_, escape_dxf_text(text));
   }
-  out_.append("\r\n", 2);
 }
 
 void TextWriter::write_xrecord_string(std::int32_t code, std::string_view text) {
   code_line(code);
   if (text.find_first_of("^\r\n\t") == std::string_view::npos) {
-    append_text(text);
+    write_dxf_text_line(code_page_, out_, text);
   } else {
-    append_text(escape_xrecord_text(text));
+    write_dxf_text_line(code_page_, out_, escape_xrecord_text(text));
   }
-  out_.append("\r\n", 2);
 }
 
 void TextWriter::write_i16(std::int32_t code, std::int64_t value) {
@@ -109,7 +107,7 @@ void TextWriter::write_binary(std::int32_t code, std::span<const std::uint8_t> b
 
 void TextWriter::write_eof() {
   code_line(0);
-  out_.append("EOF\r\n", 5);
+  write_dxf_text_line(code_page_, out_, "EOF");
 }
 
 }  // namespace kestrand

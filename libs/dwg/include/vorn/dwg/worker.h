@@ -17,7 +17,8 @@ struct WorkerRun {
 };
 
 // Does nothing unless argv[1] is exactly "--dwg-worker". A request of kind 255
-// ends the process by SIGABRT without a reply.
+// ends the process by SIGABRT without a reply. The entry passes the process's
+// own arguments, so tests can run it with arguments of their own.
 WorkerRun run_worker_if_requested(int argc, const char* const* argv);
 
 // Answers one request: the conversion it names, or the message for a request

@@ -75,8 +75,9 @@ bool is_active_paper_space_name(std::string_view name);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 std::string reduce_to_upper_alphanumeric(std::string_view text);
 bool is_purge_preventer_name(std::string_view name);
-// Every CR LF pair, then every CR, then every LF becomes "\P".
+// Every CR LF pair becomes "\P".
 std::string replace_crlf(std::string_view text);
+// Every occurrence of the byte becomes "\P".
 std::string replace_byte_with_paragraph(std::string_view text, char byte);
 // Every CR and every LF becomes "\P" in one pass.
 std::string replace_line_breaks(std::string_view text);
