@@ -72,6 +72,9 @@ std::optional<Pixmap> premultiply_rgba(const std::vector<std::uint8_t>& bytes, s
 std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget& target, const RasterStyle& style) {
   if (target.width == 0 || target.width > kMaxRasterSide || target.height == 0 || target.height > kMaxRasterSide)
     return std::nullopt;
+  // A band of two 16384-pixel sides would need 1 GiB at once; the raster plot
+  // output never asks for more than 40 million pixels, so the cap only stops
+  // other callers from taking that much.
   if (std::uint64_t{target.width} * target.height > kMaxRasterPixels) return std::nullopt;
   const int w = static_cast<int>(target.width);
   const int h = static_cast<int>(target.height);
