@@ -143,7 +143,6 @@ std::optional<std::vector<std::vector<std::size_t>>> assign_cluster_chars(
       out.back().push_back(i);
     }
   }
-  for (auto& list : out) std::sort(list.begin(), list.end());
   return out;
 }
 

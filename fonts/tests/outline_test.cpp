@@ -496,9 +496,10 @@ TEST(Shaping, ClusterCharactersMatchThenFill) {
       {"a character drawn by two glyphs", 1, {{true, 5}}, {5, 7}, Lists{{0}, {}}, Lists{{0}, {}}},
       // The first glyph matches the second character: ordered mode has no glyph to hand the first to.
       {"glyphs in reverse order", 2, {{true, 1}, {true, 2}}, {2, 1}, std::nullopt, Lists{{1}, {0}}},
-      // Ordered mode gives the skipped character to the glyph before; unordered mode leaves it to the last glyph.
+      // Ordered mode gives the skipped character to the glyph before; unordered mode leaves it to the last
+      // glyph, after the character that glyph matched.
       {"a character between two matches", 3, {{true, 1}, {true, 9}, {true, 2}}, {1, 2}, Lists{{0, 1}, {2}},
-       Lists{{0}, {1, 2}}},
+       Lists{{0}, {2, 1}}},
       // Ordered matching searches on from the last match only, so the third glyph finds nothing.
       {"a repeated glyph after a later match", 3, {{true, 1}, {true, 1}, {true, 2}}, {1, 2, 1}, Lists{{0, 1}, {2}, {}},
        Lists{{0}, {2}, {1}}},

@@ -275,6 +275,20 @@ TEST(ShxText, PlacementScalesSlantsAndFallsBack) {
   EXPECT_NEAR(measure_shx_text(pair, "\u05D0(", 8.0, 1.0), stroke_char_advance(0x05D0, 8.0, 1.0) + 2.0, 1e-12);
 }
 
+// An oblique angle whose tangent passes 10 slants by 10: the top point (0, 8)
+// of "A" at height 4 in a font 8 units high lands at x 10 * 4.
+TEST(ShxText, SlantIsClampedToTen) {
+  const auto f = font_of(shx::testing::shapes_font(
+      {{0, "f", {8, 2, 0}}, {65, "A", {9, 0, 8, 10, static_cast<unsigned char>(-8), 0, 0, 0}}}));
+  const ShxFontPair pair = ShxFontPair::make(f, nullptr, "", false);
+  for (const double degrees : {89.99, -89.99}) {
+    const TextGeometry g = place_shx_glyphs(pair, "A", 4.0, 1.0, degrees * std::numbers::pi / 180.0);
+    ASSERT_EQ(g.polylines.size(), 1u);
+    EXPECT_NEAR(g.polylines[0][1].x, (degrees > 0 ? 10.0 : -10.0) * 4.0, 1e-9) << degrees;
+    EXPECT_NEAR(g.polylines[0][1].y, 4.0, 1e-12);
+  }
+}
+
 TEST(ShxText, VerticalFontsMoveDown) {
   const auto v = font_of(shx::testing::shapes_font({{0, "v", {8, 2, 2}}, {65, "A", {0x80, 0}}}));
   const ShxFontPair pair = ShxFontPair::make(v, nullptr, "", true);

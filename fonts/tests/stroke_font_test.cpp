@@ -128,6 +128,19 @@ TEST(StrokeText, CodedNulCharacterDoesNotEndTheText) {
   EXPECT_GT(shaped->width, 5.6 + 4.0);
 }
 
+// Shaped text ending in the stroke font drops the gap after its last letter
+// (1.6 grid units times the width factor); a right-to-left run draws "(" as ")".
+TEST(StrokeText, ShapedStrokeRunsDropTheLastGapAndMirrorBrackets) {
+  const auto shaped = shape_text_run(std::nullopt, "AB", kDirectionRtl, 6.0, 2.0, 0.0);
+  ASSERT_TRUE(shaped.has_value());
+  EXPECT_NEAR(shaped->width, stroke_char_advance('A', 6.0, 2.0) + stroke_char_advance('B', 6.0, 2.0) - 1.6 * 2.0,
+              1e-9);
+  const auto mirrored = shape_text_run(std::nullopt, "(", kDirectionRtl, 6.0, 1.0, 0.0);
+  const auto closing = shape_text_run(std::nullopt, ")", kDirectionLtr, 6.0, 1.0, 0.0);
+  ASSERT_TRUE(mirrored && closing);
+  EXPECT_EQ(mirrored->polylines, closing->polylines);
+}
+
 TEST(SpecialCodes, DecodesSymbolsToggleCodesAndNumbers) {
   auto text = [](std::string_view s) {
     std::u32string out;

@@ -72,6 +72,9 @@ std::optional<Pixmap> premultiply_rgba(const std::vector<std::uint8_t>& bytes, s
 std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget& target, const RasterStyle& style) {
   if (target.width == 0 || target.width > kMaxRasterSide || target.height == 0 || target.height > kMaxRasterSide)
     return std::nullopt;
+  // A band of two 16384-pixel sides would need 1 GiB at once; the raster plot
+  // output never asks for more than 40 million pixels, so the cap only stops
+  // other callers from taking that much.
   if (std::uint64_t{target.width} * target.height > kMaxRasterPixels) return std::nullopt;
   const int w = static_cast<int>(target.width);
   const int h = static_cast<int>(target.height);
@@ -303,7 +306,11 @@ void mask_outside_rect(Pixmap& pixmap, double x0, double y0, double x1, double y
   };
   const std::uint32_t ax = clamp_round(x0, pixmap.width), bx = clamp_round(x1, pixmap.width);
   const std::uint32_t ay = clamp_round(y0, pixmap.height), by = clamp_round(y1, pixmap.height);
-  for (std::uint32_t y = 0; y < pixmap.height; ++y) {
+  // Only the whole rows the bytes hold are touched: a pixmap whose bytes fall
+  // short of its height is not written past its end.
+  const std::size_t row_bytes = static_cast<std::size_t>(pixmap.width) * 4;
+  const std::size_t rows = row_bytes == 0 ? 0 : std::min<std::size_t>(pixmap.height, pixmap.bytes.size() / row_bytes);
+  for (std::uint32_t y = 0; y < rows; ++y) {
     std::uint8_t* row = pixmap.bytes.data() + static_cast<std::size_t>(y) * pixmap.width * 4;
     if (y < ay || y >= by) {
       std::fill(row, row + static_cast<std::size_t>(pixmap.width) * 4, 0xFF);

@@ -264,6 +264,75 @@ TEST(Raster, PaintsLinesMasksAndEncodesPng) {
   EXPECT_EQ((*png)[1], 'P');
 }
 
+// Transparency above 90 paints as 90 (alpha 26); a mask paints the background
+// at full opacity whatever its own transparency; an image of fade 100 leaves
+// the sheet as it was.
+TEST(Raster, TransparencyMasksAndFadedImages) {
+  const auto paint_line = [](std::uint8_t transparency) {
+    Scene scene;
+    scene.points = {{0, 8}, {32, 8}};
+    SceneItem line;
+    line.count = 2;
+    line.rgb = {0, 0, 0};
+    line.transparency = transparency;
+    scene.items.push_back(line);
+    return paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  };
+  const auto at90 = paint_line(90);
+  const auto at95 = paint_line(95);
+  ASSERT_TRUE(at90 && at95);
+  EXPECT_EQ(at95->bytes, at90->bytes);
+  // Black at alpha 26 over white: 255 - 26 over the line's middle row.
+  const int middle = (7 * 32 + 16) * 4;
+  EXPECT_NEAR(at90->bytes[middle] + at90->bytes[middle + 4 * 32], 2 * 255 - 26, 2);
+
+  Scene masked;
+  masked.points = {{0, 0}, {32, 0}, {32, 16}, {0, 0}, {32, 16}, {0, 16}};
+  SceneItem fill;
+  fill.kind = SceneItemKind::Triangles;
+  fill.count = 3;
+  fill.rgb = {0, 0, 0};
+  masked.items.push_back(fill);
+  SceneItem mask;
+  mask.kind = SceneItemKind::Mask;
+  mask.count = 6;
+  mask.rgb = {255, 0, 0};
+  mask.transparency = 50;
+  masked.items.push_back(mask);
+  const auto cleared = paint_scene_raster(masked, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  ASSERT_TRUE(cleared);
+  EXPECT_TRUE(std::all_of(cleared->bytes.begin(), cleared->bytes.end(), [](std::uint8_t b) { return b == 255; }));
+
+  auto pixels = std::make_shared<PixelBuffer>();
+  pixels->width = 4;
+  pixels->height = 4;
+  for (int i = 0; i < 16; ++i) pixels->bytes.insert(pixels->bytes.end(), {0, 0, 0, 255});
+  SceneImage image;
+  image.pixels = pixels;
+  image.origin = {0, 16};
+  image.u_step = {8, 0};
+  image.v_step = {0, -4};
+  image.fade = 100;
+  const auto faded = paint_image_on_sheet(image);
+  ASSERT_TRUE(faded);
+  EXPECT_TRUE(std::all_of(faded->bytes.begin(), faded->bytes.end(), [](std::uint8_t b) { return b == 255; }));
+}
+
+// A pixmap whose bytes hold fewer rows than its height is masked over the
+// rows it holds and never written past its end.
+TEST(Raster, MaskTouchesOnlyTheRowsTheBytesHold) {
+  Pixmap short_rows;
+  short_rows.width = 4;
+  short_rows.height = 8;
+  short_rows.bytes.assign(4 * 4 * 2, 0);  // two rows
+  mask_outside_rect(short_rows, 1, 1, 3, 8);
+  ASSERT_EQ(short_rows.bytes.size(), 32u);
+  EXPECT_EQ(short_rows.bytes[0], 0xFF);             // row 0 lies outside
+  EXPECT_EQ(short_rows.bytes[(4 + 0) * 4], 0xFF);   // row 1, x 0
+  EXPECT_EQ(short_rows.bytes[(4 + 1) * 4], 0x00);   // row 1, x 1 inside
+  EXPECT_EQ(short_rows.bytes[(4 + 3) * 4], 0xFF);   // row 1, x 3
+}
+
 TEST(Raster, PremultiplyRoundsAndChecksSizes) {
   const auto p = premultiply_rgba({200, 100, 0, 128}, 1, 1);
   ASSERT_TRUE(p);

@@ -300,5 +300,95 @@ TEST(Tables, NonFiniteColumnWidthCountsAsZero) {
   EXPECT_DOUBLE_EQ(all.x1, 108.0);
 }
 
+
+// The grid lines of a table laid out from its cells (default styles: every
+// border visible), as the boxes of the scene's polylines.
+std::vector<Box> grid_lines(const doc::Table& table) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x40}});
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  std::vector<Box> out;
+  for (const SceneItem& item : scene.items) {
+    if (item.kind != SceneItemKind::Polyline) continue;
+    out.push_back(box_of(scene, item));
+  }
+  return out;
+}
+
+doc::Table grid(std::size_t rows, std::size_t cols) {
+  doc::Table table;
+  table.column_widths.assign(cols, 4.0);
+  table.row_heights.assign(rows, 1.0);
+  table.rows.assign(std::min<std::size_t>(rows, 3), std::vector<doc::TableCell>(std::min<std::size_t>(cols, 3)));
+  return table;
+}
+
+// A 2 x 2 grid of one style draws 3 horizontal and 3 vertical lines, joined
+// across the cells; a merged 2 x 2 range of a 3 x 3 grid keeps only the part
+// of its inner lines outside the range; a grid of 2,000 x 1,000 cells is its
+// outer frame only.
+TEST(Tables, GridLinesJoinSkipMergedRangesAndFallBackToTheFrame) {
+  const std::vector<Box> two = grid_lines(grid(2, 2));
+  ASSERT_EQ(two.size(), 6u);
+  for (const Box& b : two) EXPECT_TRUE((b.x0 == 0 && b.x1 == 8) || (b.y0 == -2 && b.y1 == 0)) << b.x0 << " " << b.y0;
+
+  doc::Table merged = grid(3, 3);
+  merged.rows[0][0].merged = true;
+  merged.rows[0][0].row_span = merged.rows[0][0].column_span = 2;
+  const std::vector<Box> lines = grid_lines(merged);
+  ASSERT_EQ(lines.size(), 8u);
+  // The line between rows 0 and 1 and the one between columns 0 and 1 lie
+  // outside the merged range only.
+  const auto find = [&](bool horizontal, double at) -> std::optional<Box> {
+    for (const Box& b : lines)
+      if (horizontal ? (b.y0 == at && b.y1 == at) : (b.x0 == at && b.x1 == at)) return b;
+    return std::nullopt;
+  };
+  const auto row_line = find(true, -1.0);
+  ASSERT_TRUE(row_line);
+  EXPECT_EQ(row_line->x0, 8.0);
+  EXPECT_EQ(row_line->x1, 12.0);
+  const auto column_line = find(false, 4.0);
+  ASSERT_TRUE(column_line);
+  EXPECT_EQ(column_line->y0, -3.0);
+  EXPECT_EQ(column_line->y1, -2.0);
+
+  const std::vector<Box> frame = grid_lines(grid(2000, 1000));
+  ASSERT_EQ(frame.size(), 4u);
+}
+
+// A border of the default lineweight takes LWDEFAULT in hundredths of a
+// millimetre when it lies in 0 to 211, else 0.25 mm.
+TEST(Tables, DefaultBorderLineweightFollowsLwdefault) {
+  doc::Table table = grid(1, 1);
+  table.style = "Weights";
+  const struct {
+    std::optional<std::int64_t> lwdefault;
+    float mm;
+  } cases[] = {{25, 0.25f}, {50, 0.5f}, {300, 0.25f}, {std::nullopt, 0.25f}};
+  for (const auto& c : cases) {
+    doc::Drawing drawing = doc::Drawing::new_default();
+    doc::TableStyle style;
+    style.name = "Weights";
+    doc::CellStyle data;
+    for (doc::CellBorder* b : {&data.borders.top, &data.borders.insideH, &data.borders.bottom, &data.borders.left,
+                               &data.borders.insideV, &data.borders.right})
+      b->lineweight = doc::Lineweight::default_weight();
+    style.cell_styles.push_back(data);
+    drawing.table_styles.push_back(style);
+    drawing.header.remove("LWDEFAULT");
+    if (c.lwdefault) drawing.header.set("LWDEFAULT", doc::HeaderValue::integer(*c.lwdefault));
+    drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x40}});
+    const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+    std::size_t lines = 0;
+    for (const SceneItem& item : scene.items) {
+      if (item.kind != SceneItemKind::Polyline) continue;
+      ++lines;
+      EXPECT_FLOAT_EQ(item.lineweight, c.mm) << (c.lwdefault ? *c.lwdefault : -1);
+    }
+    EXPECT_EQ(lines, 4u);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -142,6 +142,9 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks
 
     drawing.blocks.insert(std::move(block));
   }
+  // Array parameters read from the block records are kept only on blocks whose
+  // records really are the array's items.
+  attach_block_array_params(drawing, context.tables);
 }
 
 }  // namespace vorn::io

@@ -200,7 +200,6 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   // 12 to 18. Layouts, blocks, entities, annotative scales, fix-ups, block records.
   const LayoutNames layout_names = read_paper_space_layouts(drawing, std::move(layout_objects), refs);
   store_block_definitions(drawing, std::move(pending_blocks), context, layout_names);
-  attach_block_array_params(drawing, context.tables);
   store_section_entities(drawing, std::move(pending_entities), refs, layout_names);
   attach_multileader_collection_members(drawing, context.state.completion.mleader_collection_members);
   apply_annotative_scales(drawing, refs);

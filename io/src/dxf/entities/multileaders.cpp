@@ -35,7 +35,7 @@ struct MultileaderParse {
   std::optional<geom::Point3> block_scale_entity, base_point, text_location, text_direction, block_position,
       block_scale;
   std::optional<doc::Color> color;
-  std::optional<bool> has_text, has_block, frame, annotative;
+  std::optional<bool> has_text, has_block, dogleg_enabled, frame, annotative;
   std::optional<std::string> text_style_entity, block_entity, text_style, block, text;
   std::optional<HandleKey> leader_style;
   std::vector<std::pair<HandleKey, std::string>> attribute_values;
@@ -113,6 +113,7 @@ MultileaderParse parse_multileader(Tags tags) {
           case 30: set_coordinate(m.block_scale_entity, 2, n); break;
           case 43: m.block_rotation_entity = n; break;
           case 91: m.color = leader_color(t.as_int()); break;
+          case 291: m.dogleg_enabled = t.as_int() != 0; break;
           case 292: m.frame = t.as_int() != 0; break;
           case 293: m.annotative = t.as_int() != 0; break;
           case 340: m.leader_style = handle_text(t); break;
@@ -284,6 +285,8 @@ doc::MultiLeader read_multileader(Tags tags) {
   out.spline_leaders = m.leader_type == 2;
   out.color_override = m.color;
   out.frame = m.frame.value_or(false);
+  // The stored multileader record has no annotative flag (293 is read but kept
+  // nowhere): a multileader is annotative through its annotation scales.
   out.gap = m.landing_gap;
   apply_multileader_overrides(own_app_xdata(tags), out);
   return out;

@@ -122,9 +122,10 @@ std::map<doc::Handle, doc::SymbolName> build_record_handles(const HandleKinds& k
       kinds.records, kinds.entities,
       [](const HandleKey& key,
          const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
-        const auto value = nonzero_handle(key);
-        if (!value) return std::nullopt;
-        return std::pair{*value, name};
+        auto entry = numeric_handle_entry(key.text(), name.type_name, name.name);
+        if (!entry) return std::nullopt;
+        auto& [value, kind, symbol] = *entry;
+        return std::pair{value, doc::SymbolName{std::move(kind), std::move(symbol)}};
       },
       limit);
 }

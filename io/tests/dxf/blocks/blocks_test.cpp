@@ -1,4 +1,5 @@
 #include "blocks_fixture.h"
+#include "dxf/payloads/payload_json_p.h"
 
 namespace vorn::io::testing {
 namespace {
@@ -34,6 +35,29 @@ TEST(Blocks, BlockWithoutEndblkTakesTheNextBlocksContent) {
   EXPECT_EQ(blocks[0].name, "A");
   EXPECT_EQ(blocks[0].store.len(), 2u);
   EXPECT_EQ(im.unread_records.count("BLOCKS"), 0u);
+}
+
+// Filing the blocks checks the array parameters of their block records: a
+// block holding the array's three items keeps them, one with two drops them.
+TEST(Blocks, FilingKeepsArrayParamsOnlyOnBlocksHoldingTheItems) {
+  BlockImport im;
+  const LayoutNames layouts = one_layout(im);
+  const auto params = decode_array_params(
+      R"({"source":"Bolt","kind":{"cols":3,"rows":1,"colSpacing":10,"rowSpacing":5,"type":"rect"}})");
+  ASSERT_TRUE(params);
+  im.tables.block_arrays.insert_or_assign("*U7", *params);
+  im.tables.block_arrays.insert_or_assign("*U8", *params);
+  const std::string item = "0\nINSERT\n2\nBolt\n10\n";
+  auto blocks = im.blocks("0\nBLOCK\n2\n*U7\n" + item + "0\n" + item + "10\n" + item + "20\n0\nENDBLK\n" +
+                          "0\nBLOCK\n2\n*U8\n" + item + "0\n" + item + "10\n0\nENDBLK\n");
+  store_block_definitions(im.drawing, std::move(blocks), im, layouts);
+  const doc::SharedBlock u7 = im.drawing.blocks.block_by_name("*U7");
+  ASSERT_TRUE(u7);
+  ASSERT_TRUE(u7->array_params);
+  EXPECT_EQ(u7->array_params->source, "Bolt");
+  const doc::SharedBlock u8 = im.drawing.blocks.block_by_name("*U8");
+  ASSERT_TRUE(u8);
+  EXPECT_FALSE(u8->array_params);
 }
 
 TEST(Blocks, HeaderFieldsAndExternalReferences) {

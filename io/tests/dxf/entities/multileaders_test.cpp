@@ -38,6 +38,40 @@ TEST(Multileaders, InvisibleLeadersAndContentKinds) {
   EXPECT_EQ(m.blocks.size(), 1u);
 }
 
+// Only 256 leaders are read: a 257th LEADER group is passed over with
+// everything inside it, lines and landing point included.
+TEST(Multileaders, LeadersPastTheCapAreIgnored) {
+  std::string body = "300\nCONTEXT_DATA{\n";
+  for (int i = 0; i < 257; ++i) {
+    body += "302\nLEADER{\n10\n" + std::to_string(i) + "\n20\n0\n304\nLEADER_LINE{\n10\n" + std::to_string(i) +
+            "\n20\n1\n305\n}\n303\n}\n";
+  }
+  const auto m = leader(body + "301\n}\n");
+  ASSERT_EQ(m.leaders.size(), 256u);
+  EXPECT_EQ(m.leaders.back().connection.x, 255.0);
+  ASSERT_EQ(m.leaders.back().lines.size(), 1u);
+  EXPECT_EQ(m.leaders.back().lines[0][0], (geom::Point3{255, 1, 0}));
+}
+
+// Without any leader one is made at the first given of base point, text
+// location and block position; block content takes the context scale with 0
+// components read as 1, and the arrowhead size comes from 140 over 42.
+TEST(Multileaders, FallbackLeaderBlockScaleAndArrowSize) {
+  auto m = leader("300\nCONTEXT_DATA{\n12\n3\n22\n4\n15\n7\n25\n8\n301\n}\n");
+  ASSERT_EQ(m.leaders.size(), 1u);
+  EXPECT_EQ(m.leaders[0].connection, (geom::Point3{3, 4, 0}));
+  EXPECT_TRUE(m.leaders[0].lines.empty());
+  EXPECT_EQ(m.leaders[0].dogleg_length, 0.0);
+  m = leader("172\n1\n10\n5\n20\n5\n30\n5\n42\n0.5\n300\nCONTEXT_DATA{\n16\n2\n26\n0\n36\n3\n140\n0.25\n"
+             "15\n7\n25\n8\n46\n0.5\n301\n}\n");
+  ASSERT_EQ(m.blocks.size(), 1u);
+  EXPECT_EQ(m.blocks[0].scale, (geom::Point3{2, 1, 3}));
+  EXPECT_EQ(m.blocks[0].insertion, (geom::Point3{7, 8, 0}));
+  EXPECT_EQ(m.blocks[0].rotation, 0.5);
+  EXPECT_EQ(m.arrow_size, 0.25);
+  EXPECT_EQ(leader("42\n0.5\n300\nCONTEXT_DATA{\n140\n0\n301\n}\n").arrow_size, 0.5);
+}
+
 TEST(Multileaders, LeaderColours) {
   struct Case {
     const char* value;
