@@ -58,8 +58,9 @@ void entity_apply_matrix(Polyline2D& polyline, const Matrix4& m, const TextMirro
 
 BoundingBox entity_bounding_box(const Polyline3D& polyline) { return box_of_points(polyline.vertices, location_of); }
 void entity_translate(Polyline3D& polyline, const Vector3& offset) { translate_locations(polyline.vertices, offset); }
-// Only the vertex locations move; the header fields (normal, elevation, widths)
-// and each vertex's layer, handle and flags stay.
+// The 3-D polyline keeps a transform body of its own, with the effect of
+// transform_polyline_3d: only the vertex locations move; the header fields
+// (normal, elevation, widths) and each vertex's layer, handle and flags stay.
 void entity_transform(Polyline3D& polyline, const Matrix4& m) {
   polyline.common.release_cached_geometry();
   for (auto& vertex : polyline.vertices) vertex.location = transform_point(m, vertex.location);

@@ -223,6 +223,57 @@ TEST(TextMirror, matrix_operations_keep_text_readable_unless_asked) {
   EXPECT_EQ(plain.get_if<Text>()->generation_flags & 2, 0);
 }
 
+// The caller's options reach the text only through the operations that take
+// them (29, 35, 37); the other matrix and mirror operations pass empty options,
+// so the mirrored text stays readable.
+TEST(TextMirror, options_reach_the_text_only_through_the_operations_that_take_them) {
+  TextMirrorOptions options;
+  options.mirror_text = true;
+  struct Case {
+    const char* name;
+    void (*apply)(EntityInterface&, const TextMirrorOptions&);
+    bool takes_options;
+  };
+  const Case cases[] = {
+      {"28", [](EntityInterface& e, const TextMirrorOptions&) { e.apply_matrix(mirror_x_matrix()); }, false},
+      {"29", [](EntityInterface& e, const TextMirrorOptions& o) { e.apply_matrix_with_options(mirror_x_matrix(), o); },
+       true},
+      {"30", [](EntityInterface& e, const TextMirrorOptions&) { e.mirror_x(); }, false},
+      {"31", [](EntityInterface& e, const TextMirrorOptions&) { e.mirror_y(); }, false},
+      {"33", [](EntityInterface& e, const TextMirrorOptions&) { e.mirror_about_line({0, 0}, {0, 1}); }, false},
+      {"34", [](EntityInterface& e, const TextMirrorOptions&) { e.mirror_across_line({0, 0}, {0, 1}); }, false},
+      {"35",
+       [](EntityInterface& e, const TextMirrorOptions& o) { e.mirror_about_line_with_options({0, 0}, {0, 1}, o); },
+       true},
+      {"36", [](EntityInterface& e, const TextMirrorOptions&) { e.mirror(MirrorPlane::yz({0, 0, 0})); }, false},
+      {"37", [](EntityInterface& e, const TextMirrorOptions& o) { e.mirror_with_options(MirrorPlane::yz({0, 0, 0}), o); },
+       true},
+      {"38", [](EntityInterface& e, const TextMirrorOptions&) { e.mirror_about_plane({0, 0, 0}, {1, 0, 0}); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text text;
+    text.text = "AB";
+    CadEntity text_entity(text);
+    auto t = text_entity.as_entity_trait();
+    c.apply(t, options);
+    EXPECT_EQ(text_entity.get_if<Text>()->generation_flags & 2, c.takes_options ? 2 : 0);
+
+    AttDef attdef;
+    attdef.text = "AB";
+    CadEntity attdef_entity(attdef);
+    auto a = attdef_entity.as_entity_trait();
+    c.apply(a, options);
+    EXPECT_EQ(attdef_entity.get_if<AttDef>()->generation_flags & 2, c.takes_options ? 2 : 0);
+
+    // A mirrored MTEXT asked to stay mirrored turns its normal over instead.
+    CadEntity mtext_entity(MText{});
+    auto m = mtext_entity.as_entity_trait();
+    c.apply(m, options);
+    EXPECT_NEAR(mtext_entity.get_if<MText>()->normal.z, c.takes_options ? -1.0 : 1.0, 1e-12);
+  }
+}
+
 TEST(InsertMirror, attributes_follow_the_options) {
   Attrib attrib = Attrib::make("TAG", "value");
   attrib.insertion_point = {1, 0, 0};

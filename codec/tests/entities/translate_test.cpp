@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <variant>
+#include <vector>
 
 #include "entities/cad_entity.h"
 
@@ -189,6 +191,72 @@ TEST(Translate, dimensions_move_every_point_and_copy_the_definition_point) {
   EXPECT_EQ(moved_large.data.definition_point, (Vector3{1, 1, 1}));
   EXPECT_EQ(moved_large.jog_point, (Vector3{2, 1, 1}));
   EXPECT_EQ(moved_large.override_center, (Vector3{1, 2, 1}));
+}
+
+// Every kind: each of its points moves, the definition point is copied into the
+// shared data even when the two differed, and the block insertion point, the
+// measurement and the scalars stay.
+TEST(Translate, every_dimension_kind_moves_all_its_points) {
+  const Vector3 v{1, 2, 3};
+  const auto points_of = [](Dimension& d) {
+    return std::visit(
+        [](auto& k) -> std::vector<Vector3*> {
+          using K = std::decay_t<decltype(k)>;
+          if constexpr (std::is_same_v<K, DimensionAligned> || std::is_same_v<K, DimensionLinear>) {
+            return {&k.first_point, &k.second_point, &k.dimension_line_point};
+          } else if constexpr (std::is_same_v<K, DimensionRadius>) {
+            return {&k.chord_point, &k.center};
+          } else if constexpr (std::is_same_v<K, DimensionDiameter>) {
+            return {&k.far_chord_point, &k.chord_point};
+          } else if constexpr (std::is_same_v<K, DimensionAngular2Line>) {
+            return {&k.arc_point, &k.first_line_start, &k.first_line_end, &k.second_line_start, &k.second_line_end};
+          } else if constexpr (std::is_same_v<K, DimensionAngular3Point>) {
+            return {&k.arc_point, &k.first_point, &k.second_point, &k.vertex};
+          } else if constexpr (std::is_same_v<K, DimensionOrdinate>) {
+            return {&k.origin, &k.feature_point, &k.leader_end};
+          } else if constexpr (std::is_same_v<K, ArcDimension>) {
+            return {&k.arc_point,   &k.first_point,   &k.second_point,
+                    &k.arc_center,  &k.leader_point1, &k.leader_point2};
+          } else {
+            return {&k.center, &k.chord_point, &k.jog_point, &k.override_center};
+          }
+        },
+        d.value);
+  };
+  for (std::size_t index = 0; index < std::variant_size_v<Dimension::Variant>; ++index) {
+    Dimension dimension = Dimension::default_of_type(1);
+    switch (index) {
+      case 0: dimension.value.emplace<DimensionAligned>(); break;
+      case 1: dimension.value.emplace<DimensionLinear>(); break;
+      case 2: dimension.value.emplace<DimensionRadius>(); break;
+      case 3: dimension.value.emplace<DimensionDiameter>(); break;
+      case 4: dimension.value.emplace<DimensionAngular2Line>(); break;
+      case 5: dimension.value.emplace<DimensionAngular3Point>(); break;
+      case 6: dimension.value.emplace<DimensionOrdinate>(); break;
+      case 7: dimension.value.emplace<ArcDimension>(); break;
+      default: dimension.value.emplace<LargeRadialDimension>(); break;
+    }
+    SCOPED_TRACE(dimension.type_name());
+    std::vector<Vector3> before;
+    double k = 1;
+    for (Vector3* p : points_of(dimension)) {
+      *p = {k, 10 * k, -k};
+      before.push_back(*p);
+      k += 1;
+    }
+    dimension.data().definition_point = {-50, -50, -50};  // differs from the kind's point
+    dimension.data().text_middle_point = {7, 7, 7};
+    dimension.data().insertion_point = {9, 9, 9};
+    dimension.data().measurement = 4;
+    Dimension result = moved(dimension, v);
+    const std::vector<Vector3*> after = points_of(result);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(*after[i], before[i] + v) << "point " << i;
+    EXPECT_EQ(result.data().definition_point, result.definition_point());
+    EXPECT_EQ(result.data().text_middle_point, (Vector3{8, 9, 10}));
+    EXPECT_EQ(result.data().insertion_point, (Vector3{9, 9, 9}));
+    EXPECT_EQ(result.data().measurement, 4);
+  }
 }
 
 TEST(Translate, leaders_tables_and_frames) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 #include "geometry/transform_test_support.h"
@@ -123,6 +124,58 @@ TEST(PolylineTransforms, LwPolylineMirrorsAndTranslation) {
   transform_polyline_2d(p2, Matrix4::translation({0, 0, 5}));
   EXPECT_EQ(p2.vertices[0].location.z, 5);
   EXPECT_EQ(p2.elevation, 3);
+}
+
+TEST(PolylineTransforms, ScaleEmptyListMeshAndPerspective) {
+  // A scale moves the vertices and the elevation; bulges, widths and thickness stay.
+  LwPolyline scaled = lw();
+  scaled.thickness = 3;
+  transform_lwpolyline(scaled, Matrix4::uniform_scaling(2));
+  EXPECT_EQ(scaled.vertices[0].x, 2);
+  EXPECT_EQ(scaled.vertices[0].y, 4);
+  EXPECT_EQ(scaled.elevation, 4);
+  EXPECT_EQ(scaled.vertices[0].bulge, 0.5);
+  EXPECT_EQ(scaled.vertices[0].start_width, 0.1);
+  EXPECT_EQ(scaled.vertices[0].end_width, 0.2);
+  EXPECT_EQ(scaled.vertices[0].id, 7);
+  EXPECT_EQ(scaled.constant_width, 0.25);
+  EXPECT_EQ(scaled.thickness, 3);
+
+  // An empty vertex list still gets its elevation and normal.
+  LwPolyline empty;
+  empty.elevation = 2;
+  empty.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+  const Matrix4 turn_and_lift = Matrix4::mul(Matrix4::translation({0, 0, 5}),
+                                             rotation_about_axis_at_point({1, 0, 0}, {}, std::numbers::pi / 2));
+  transform_lwpolyline(empty, turn_and_lift);
+  EXPECT_TRUE(empty.vertices.empty());
+  expect_near(empty.normal, {0, -1, 0});
+  EXPECT_NEAR(empty.elevation, 2, 1e-12);
+  EXPECT_EQ(empty.common.cached_geometry(), nullptr);
+  LwPolyline lifted;
+  lifted.elevation = 2;
+  transform_lwpolyline(lifted, Matrix4::translation({0, 0, 5}));
+  EXPECT_EQ(lifted.elevation, 7);
+
+  // A polygon mesh turned about Z: the positions turn, the normal (0, 0, 1) stays.
+  PolygonMesh mesh;
+  MeshVertex vertex;
+  vertex.location = {1, 0, 0};
+  mesh.vertices = {vertex};
+  mesh.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+  transform_polygon_mesh(mesh, rotation_about_axis_at_point({0, 0, 1}, {}, std::numbers::pi / 2));
+  expect_near(mesh.vertices[0].location, {0, 1, 0});
+  expect_near(mesh.normal, {0, 0, 1});
+  EXPECT_EQ(mesh.common.cached_geometry(), nullptr);
+
+  // A projective row that gives w = 0 at a vertex: the affine image is taken.
+  Matrix4 projective = Matrix4::translation({1, 0, 0});
+  projective[12] = 1.0;
+  projective[15] = -1.0;  // w = x - 1
+  Polyline3D polyline;
+  polyline.vertices = {{"0", 0, {1, 2, 0}, 0}};
+  transform_polyline_3d(polyline, projective);
+  EXPECT_EQ(polyline.vertices[0].location, (Vector3{2, 2, 0}));
 }
 
 TEST(PolylineTransforms, MLineLeaderSolidExamples) {
