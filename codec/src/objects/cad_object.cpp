@@ -408,6 +408,15 @@ BlockEvaluationObject BlockEvaluationObject::make(std::string dxf_name, std::str
   return object;
 }
 
+Scale Scale::make(std::string name, double paper_units, double drawing_units) {
+  Scale scale;
+  scale.name = std::move(name);
+  scale.paper_units = paper_units;
+  scale.drawing_units = drawing_units;
+  scale.unit_scale = std::fabs(paper_units - drawing_units) < 1e-10;
+  return scale;
+}
+
 Layout Layout::with_name(std::string name) {
   Layout layout;
   layout.name = std::move(name);

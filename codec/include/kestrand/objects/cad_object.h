@@ -395,6 +395,10 @@ struct Scale {
   double drawing_units = 1.0;
   bool unit_scale = false;
   friend bool operator==(const Scale&, const Scale&) = default;
+
+  // A SCALE of that name and those units, marked a unit scale when the two
+  // values differ by less than 1e-10.
+  static Scale make(std::string name, double paper_units, double drawing_units);
 };
 
 // ---------------------------------------------------------------------------

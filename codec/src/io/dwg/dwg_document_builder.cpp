@@ -216,6 +216,7 @@ struct Builder {
             value.handle = handle;
             if constexpr (std::is_same_v<T, LayerRecord>) {
               names.layers[handle] = strip_numbered_suffix(value.name).value_or(value.name);
+              names.layer_table_names[handle] = value.name;
               layers.push_back(std::move(value));
             } else if constexpr (std::is_same_v<T, TextStyleRecord>) {
               names.text_styles[handle] = value.name;
@@ -953,7 +954,9 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
     // their MVIEW data and their numbers and on flags from the VX table
     // (before the repair numbers the viewports that still have none).
     const std::uint64_t eed_start = monotonic_ns();
-    if (input.reader.version_class() == 1) complete_legacy_viewports(document);
+    // A file without application ids decodes no extended data, and its R13/R14
+    // viewports are left as read with it.
+    if (input.reader.version_class() == 1 && !builder.names.app_ids.empty()) complete_legacy_viewports(document);
     if (builder.perf) std::fprintf(stderr, "[perf] dwg-build eed=%.1fms\n", elapsed_ms(eed_start));
   }
   {

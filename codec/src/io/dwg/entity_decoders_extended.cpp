@@ -156,13 +156,15 @@ bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& ite
   }
   // The mcsDbObject family, PtDbWall, AcDbProxyEntityWrapper and
   // mcsDbObjectFormat records stay unknown entities that keep the whole
-  // record: the DXF export turns such a record into a proxy entity of its own
-  // class, which the extended kinds, holding no record bytes, cannot give.
+  // record, in place of the named-class and Format extended kinds: the DXF
+  // export writes an unknown entity as a proxy entity of its own class with
+  // the record's bytes, while the DXF bodies of those two kinds carry no bytes
+  // (the Format body only its class marker), so the record would be lost.
   // A layout print configuration reads two values; the rest of the record
   // travels with them as the record's bytes and its handle-stream size.
   if (name == "CAcLayoutPrintConfig") {
     LayoutPrintConfigRecord r;
-    object_reading::read_layout_print_config(r, record);
+    DwgObjectReader::read_layout_print_config(r, record);
     ExtendedLayoutPrintConfig config;
     const std::vector<std::uint8_t> bytes = record.copy_record_bytes();
     config.name.emplace(bytes.begin(), bytes.end());
@@ -241,7 +243,7 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
     }
     case -21: {
       SectionObjectRecord r;
-      object_reading::read_section_object(r, record);
+      DwgObjectReader::read_section_object(r, record);
       ExtendedSectionObject section;
       section.name = std::move(r.name);
       section.vertices = std::move(r.vertices);
@@ -272,7 +274,7 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
     }
     case -24: {
       PositionMarkerRecord r;
-      object_reading::read_position_marker(r, record, vc, version);
+      DwgObjectReader::read_position_marker(r, record, vc, version);
       ExtendedPositionMarker marker;
       marker.notes = std::move(r.notes);
       marker.position = r.position;
@@ -287,7 +289,7 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
     }
     case -25: {
       CoordinationModelRecord r;
-      object_reading::read_coordination_model(r, record);
+      DwgObjectReader::read_coordination_model(r, record);
       ExtendedCoordinationModel model;
       model.placement.m = r.transform;  // kept in read order
       model.unit_factor = r.last_real;

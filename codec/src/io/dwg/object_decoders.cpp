@@ -1579,11 +1579,9 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
     case 126: {
       ScaleBody body;
       DwgObjectReader::read_scale(body, record);
-      Scale scale;
+      Scale scale = Scale::make(std::move(body.name), body.paper_units, body.drawing_units);
       scale.common = plain_common(item, data);
-      scale.name = std::move(body.name);
-      scale.paper_units = body.paper_units;
-      scale.drawing_units = body.drawing_units;
+      // The stored flag, not the one the units suggest.
       scale.unit_scale = body.unit_scale;
       store(chunk, item.handle, std::move(scale));
       return true;

@@ -402,7 +402,7 @@ std::vector<ExtendedDataRecord> decode_extended_data(const TableNameMaps& names,
 std::optional<ExtendedDataRecord> decode_raw_eed_entry(const TableNameMaps& names, const EedGroup& group, bool unicode) {
   const auto application = names.app_ids.find(group.application);
   if (application == names.app_ids.end()) return std::nullopt;
-  std::optional<std::vector<ExtendedDataItem>> items = read_eed(group.bytes, unicode, names.layers);
+  std::optional<std::vector<ExtendedDataItem>> items = read_eed(group.bytes, unicode, names.layer_table_names);
   if (!items) return std::nullopt;
   return ExtendedDataRecord(application->second, std::move(*items));
 }

@@ -46,6 +46,9 @@ struct TableNameMaps {
   std::unordered_map<std::uint64_t, std::string> views;
   // Application id handle -> application name, for extended data.
   std::unordered_map<std::uint64_t, std::string> app_ids;
+  // Layer handle -> the layer's full name as its table holds it (no suffix
+  // taken off), for the layer items of extended data.
+  std::unordered_map<std::uint64_t, std::string> layer_table_names;
 };
 
 struct BuildDiagnostic {

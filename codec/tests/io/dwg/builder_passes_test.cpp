@@ -816,6 +816,23 @@ TEST(BuilderRepairs, LayoutStartingValues) {
   EXPECT_TRUE(layout.plot.printer_name.empty());
 }
 
+// A new SCALE is a unit scale only when its two values lie within 1e-10.
+TEST(BuilderRepairs, ScaleStartingValues) {
+  struct Case {
+    double paper;
+    double drawing;
+    bool unit;
+  };
+  for (const Case& c : {Case{1.0, 1.0 + 1e-12, true}, Case{1.0, 1.001, false}, Case{4.0, 4.0, true}}) {
+    SCOPED_TRACE(c.drawing);
+    const Scale scale = Scale::make("1:1", c.paper, c.drawing);
+    EXPECT_EQ(scale.name, "1:1");
+    EXPECT_EQ(scale.paper_units, c.paper);
+    EXPECT_EQ(scale.drawing_units, c.drawing);
+    EXPECT_EQ(scale.unit_scale, c.unit);
+  }
+}
+
 TEST(BuilderRepairs, LineStyleComponentHandleLists) {
   struct Case {
     LinetypeComponentBody body;

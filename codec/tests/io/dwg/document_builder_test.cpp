@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -252,6 +253,113 @@ TEST(DocumentBuilder, BlockUnitsFromDesignCenterData) {
     ASSERT_EQ(kept->second.size(), 1u);
     EXPECT_EQ(kept->second.records[0].application, "ACAD");
     EXPECT_EQ(kept->second.records[0].items[0].text, "Other");
+  }
+}
+
+// A table record whose reader runs past its data is skipped with one note
+// and one issue; what was read before the reader stays: a control object's
+// handle, the record's extended data. A layer item of extended data names the
+// layer by its full name, " @ " suffix included.
+TEST(DocumentBuilder, TableRecordsThatDoNotRead) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  using Item = ExtendedDataItem;
+  CadDocument document = new_document();
+  const std::uint64_t acad = document.app_ids.get("ACAD")->handle;
+  constexpr std::uint64_t kLayer = 0x70;
+  BuilderBytes layer_item = {3};
+  for (int i = 7; i >= 0; --i) layer_item.push_back(static_cast<std::uint8_t>(kLayer >> (8 * i)));
+  const BuilderBytes kept = write_eed(false, {Item::string("Kept")}, CodePage::windows_1252(), 30);
+  const BuilderBytes style = r2000_table_record(53, 0x71, {{acad, kept}}, [](MergedWriter& w) { w.write_text("S"); });
+  const BuilderBytes control = r2000_table_record(48, 0x20, {}, [](MergedWriter&) {});
+  const std::vector<std::pair<std::uint64_t, BuilderBytes>> records = {
+      {acad, acad_app_id_record(acad)},
+      {kLayer, layer_record(kLayer, "WALLS @ 12", {{acad, layer_item}})},
+      {0x71, style},
+      {0x20, control}};
+  std::uint64_t offset = 0;
+  std::map<std::uint64_t, std::uint64_t> offsets;
+  for (const auto& [handle, bytes] : records) {
+    offsets[handle] = offset;
+    offset += bytes.size();
+  }
+  BuiltSection built = build_section(records, std::move(document));
+  EXPECT_EQ(built.outcome.records_skipped, 2u);
+  std::vector<const ReaderDiagnostic*> issues;
+  for (const ReaderDiagnostic& issue : built.outcome.issues.entries) issues.push_back(&issue);
+  ASSERT_EQ(issues.size(), 2u);
+  // The records are read in handle order; the text after "Parse error: " is
+  // the bit reader's own.
+  const struct {
+    std::uint64_t handle;
+    const char* type;
+    std::string message;
+  } expected[] = {{0x20, "48", "Skipped corrupt table record at handle 0x20, type_code=48: Parse error: "},
+                  {0x71, "53", "Skipped corrupt table record at handle 0x71, type_code=53: Parse error: "}};
+  std::vector<std::string> errors;
+  for (const Notification& n : built.outcome.notifications.entries) {
+    if (n.kind == kNotificationError) errors.push_back(n.message);
+  }
+  ASSERT_EQ(errors.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].message);
+    EXPECT_EQ(issues[i]->message.rfind(expected[i].message, 0), 0u) << issues[i]->message;
+    EXPECT_EQ(errors[i], issues[i]->message);
+    EXPECT_EQ(issues[i]->code, "record-decode-failed");
+    EXPECT_EQ(issues[i]->kind, 5);
+    EXPECT_EQ(issues[i]->handle, std::optional<std::uint64_t>(expected[i].handle));
+    EXPECT_EQ(issues[i]->offset, std::optional<std::uint64_t>(offsets[expected[i].handle]));
+    EXPECT_EQ(issues[i]->record_type, std::optional<std::string>(expected[i].type));
+    EXPECT_EQ(issues[i]->section, std::optional<std::string>("AcDb:AcDbObjects"));
+    EXPECT_EQ(issues[i]->location_kind, std::optional<std::string>("object-section-byte"));
+  }
+  EXPECT_EQ(built.document.header.block_control_handle, 0x20u);
+  EXPECT_EQ(built.document.block_records.handle, 0x20u);
+  EXPECT_EQ(built.document.text_styles.get("S"), nullptr);
+  const auto style_data = built.document.record_xdata.find(0x71);
+  ASSERT_NE(style_data, built.document.record_xdata.end());
+  EXPECT_EQ(style_data->second.records, (std::vector<ExtendedDataRecord>{{"ACAD", {Item::string("Kept")}}}));
+  ASSERT_NE(built.document.layers.get("WALLS @ 12"), nullptr);
+  const auto layer_data = built.document.record_xdata.find(kLayer);
+  ASSERT_NE(layer_data, built.document.record_xdata.end());
+  EXPECT_EQ(layer_data->second.records, (std::vector<ExtendedDataRecord>{{"ACAD", {Item::layer_name("WALLS @ 12")}}}));
+}
+
+// An R14 viewport takes its number (its place in the VX control's list) and
+// its on flag from its VX record only when the file has application ids:
+// without any, no extended data is decoded and the viewport stays as read.
+TEST(DocumentBuilder, LegacyViewportsNeedApplicationIds) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  for (const bool app_ids : {true, false}) {
+    SCOPED_TRACE(app_ids);
+    CadDocument document = new_document();
+    Viewport viewport = Viewport::new_default();
+    viewport.center = Vector3{10, 10, 0};
+    viewport.width = 20;
+    viewport.height = 10;
+    auto added = document.add_entity(CadEntity(viewport));
+    ASSERT_TRUE(added.ok());
+    const std::uint64_t handle = added.value();
+    const auto vx = [](std::uint64_t own, std::uint64_t target, bool on) {
+      VxRecord record;
+      record.name = "VX" + std::to_string(own);
+      record.handle = own;
+      record.viewport_entity = target;
+      record.dwg_flag_1 = on;
+      return record;
+    };
+    document.vx_table.insert(vx(0x90, 0, false));
+    document.vx_table.insert(vx(0x91, handle, false));
+    document.vx_entry_handles = {0x90, 0x91};
+    if (!app_ids) document.app_ids.take_entries();
+    const ReadBack back = write_and_read_back(document, DwgVersion::AC1014);
+    const CadEntity* entity = back.document.entity(handle);
+    ASSERT_NE(entity, nullptr);
+    const Viewport* read = entity->get_if<Viewport>();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->viewport_id, app_ids ? 1 : 0);
+    if (app_ids) {
+      EXPECT_FALSE(read->is_on);
+    }
   }
 }
 

@@ -109,6 +109,7 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
   EXPECT_TRUE(reader.ok());
   TableNameMaps names;
   names.layers[kLayer] = "WALLS";
+  names.layer_table_names[kLayer] = "WALLS";
   names.dim_styles[0x31] = "ISO-25";
   names.app_ids[kAcadApp] = "ACAD";
   names.app_ids[kOtherApp] = "QUORVANE_NOTES";
@@ -1234,9 +1235,12 @@ TEST(RecordDecoder, ObjectRecordUnderAnotherHandleStoresNothing) {
   }
 }
 
+// Layer items name the layer as its table holds it: a numbered copy keeps its
+// " @ " suffix here, though entities on it resolve to the name before it.
 TEST(RecordDecoder, ExtendedDataOfOtherRecords) {
   TableNameMaps names;
   names.layers[kLayer] = "WALLS";
+  names.layer_table_names[kLayer] = "WALLS @ 12";
   Bytes layer_item = {3};
   for (int i = 7; i >= 0; --i) layer_item.push_back(static_cast<std::uint8_t>(kLayer >> (8 * i)));
   Bytes deleted_layer = {3, 0, 0, 0, 0, 0, 0, 0, 0x77};
@@ -1249,7 +1253,7 @@ TEST(RecordDecoder, ExtendedDataOfOtherRecords) {
   names.app_ids[kAcadApp] = "ACAD";
   names.app_ids[kOtherApp] = "QUORVANE_NOTES";
   EXPECT_EQ(decode_extended_data(names, groups, false),
-            (std::vector<ExtendedDataRecord>{{"ACAD", {Item::layer_name("WALLS")}},
+            (std::vector<ExtendedDataRecord>{{"ACAD", {Item::layer_name("WALLS @ 12")}},
                                              {"QUORVANE_NOTES", {Item::layer_name("")}}}));
   EXPECT_EQ(decode_extended_data(names, {{kAcadApp, wide}}, true),
             (std::vector<ExtendedDataRecord>{{"ACAD", {Item::string("ok")}}}));

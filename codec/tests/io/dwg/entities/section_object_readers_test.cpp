@@ -2,6 +2,7 @@
 // configurations built with the bit writer, including truncated records.
 #include <gtest/gtest.h>
 
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/section_object_readers.h"
 #include "io/dwg/entities/entity_record_builder.h"
 
@@ -40,7 +41,7 @@ TEST(SectionObjectReader, VertexListsAndSettings) {
     b.write_handle(0x44);
     MergedReader r = b.reader();
     SectionObjectRecord out;
-    object_reading::read_section_object(out, r);
+    DwgObjectReader::read_section_object(out, r);
     EXPECT_EQ(error_of(r), "");
     EXPECT_EQ(out.name, "Section A");
     EXPECT_EQ(out.state, 1u);
@@ -67,7 +68,7 @@ TEST(SectionObjectReader, VertexCountBeyondTheRecord) {
   b.main.write_bit_long(5000);
   MergedReader r = b.reader();
   SectionObjectRecord out;
-  object_reading::read_section_object(out, r);
+  DwgObjectReader::read_section_object(out, r);
   EXPECT_TRUE(out.vertices.empty());
   EXPECT_NE(error_of(r).find("Invalid DWG array count 5000"), std::string::npos);
 }
@@ -79,7 +80,7 @@ TEST(CoordinationModelReader, OneShortOneHandleSeventeenReals) {
   for (int i = 0; i < 17; ++i) b.main.write_bit_double(i);
   MergedReader r = b.reader();
   CoordinationModelRecord out;
-  object_reading::read_coordination_model(out, r);
+  DwgObjectReader::read_coordination_model(out, r);
   EXPECT_EQ(error_of(r), "");
   EXPECT_EQ(out.version, 3);
   EXPECT_EQ(out.definition, 0x55u);
@@ -102,7 +103,7 @@ TEST(PositionMarkerReader, EndsAfterTheMTextBitWhenItIsClear) {
   b.main.write_bit_short(77);
   MergedReader r = b.reader();
   PositionMarkerRecord out;
-  object_reading::read_position_marker(out, r, b.version_class(), b.version);
+  DwgObjectReader::read_position_marker(out, r, b.version_class(), b.version);
   EXPECT_EQ(error_of(r), "");
   EXPECT_EQ(out.marker_type, 2u);
   EXPECT_EQ(out.position, (Vector3{1.0, 2.0, 3.0}));
@@ -132,7 +133,7 @@ TEST(PositionMarkerReader, EmbeddedMTextFollowsTheSetBit) {
   b.main.write_bit_short(77);
   MergedReader r = b.reader();
   PositionMarkerRecord out;
-  object_reading::read_position_marker(out, r, b.version_class(), b.version);
+  DwgObjectReader::read_position_marker(out, r, b.version_class(), b.version);
   EXPECT_TRUE(out.has_mtext);
   EXPECT_TRUE(out.mtext.has_value());
   EXPECT_GT(r.main().bit_position(), after_bit);
@@ -149,7 +150,7 @@ TEST(PositionMarkerReader, MissingMTextBitCountsAsClear) {
   b.main.write_raw_char(1);
   MergedReader r = b.reader();
   PositionMarkerRecord out;
-  object_reading::read_position_marker(out, r, b.version_class(), b.version);
+  DwgObjectReader::read_position_marker(out, r, b.version_class(), b.version);
   EXPECT_FALSE(out.has_mtext);
   EXPECT_FALSE(out.mtext.has_value());
   EXPECT_FALSE(error_of(r).empty());
@@ -162,7 +163,7 @@ TEST(LayoutPrintConfigReader, ReadsTwoShortsOnly) {
   b.main.write_bit_long(123456);
   MergedReader r = b.reader();
   LayoutPrintConfigRecord out;
-  object_reading::read_layout_print_config(out, r);
+  DwgObjectReader::read_layout_print_config(out, r);
   EXPECT_EQ(out.short_a, 4);
   EXPECT_EQ(out.short_93, 93);
   EXPECT_EQ(out.source_version, 255u);

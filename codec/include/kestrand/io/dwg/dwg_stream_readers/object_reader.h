@@ -26,6 +26,12 @@ using DwgClassMap = std::unordered_map<std::uint16_t, DxfClass>;
 // The associative-framework record (defined with its readers, in
 // object_reader/objects/assoc_records.h).
 struct AssocRecord;
+// The records of the section object, coordination model, position marker and
+// layout print configuration readers (object_reader/entities/section_object_readers.h).
+struct SectionObjectRecord;
+struct CoordinationModelRecord;
+struct PositionMarkerRecord;
+struct LayoutPrintConfigRecord;
 
 class DwgObjectReader {
  public:
@@ -201,6 +207,12 @@ class DwgObjectReader {
                               DwgVersion version);
   static void read_pointcloud_ex(PointCloudExRecord& out, MergedReader& reader);
   static void read_arc_aligned_text(ExtendedArcAlignedText& out, MergedReader& reader);
+  static void read_section_object(SectionObjectRecord& out, MergedReader& reader);
+  static void read_coordination_model(CoordinationModelRecord& out, MergedReader& reader);
+  // `version` is handed to the embedded MTEXT reader.
+  static void read_position_marker(PositionMarkerRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                                   DwgVersion version);
+  static void read_layout_print_config(LayoutPrintConfigRecord& out, MergedReader& reader);
 
   // Table values, table formats and ACAD_TABLE.
   // One typed value; `release_class` 4 or more reads the AC1021 form. With

@@ -96,6 +96,8 @@ void DwgObjectReader::read_3dface(Face3D& out, MergedReader& reader, DwgVersionC
     corner.y = reader.read_bit_double_with_default(previous.y);
     corner.z = reader.read_bit_double_with_default(previous.z);
   }
+  // The BS keeps its low byte: the entity's edge flags are a byte, and only
+  // bits 0-3 (one per edge) mean anything.
   out.invisible_edges = no_flags ? 0 : static_cast<std::uint8_t>(reader.read_bit_short());
 }
 

@@ -62,14 +62,4 @@ struct LayoutPrintConfigRecord {
   friend bool operator==(const LayoutPrintConfigRecord&, const LayoutPrintConfigRecord&) = default;
 };
 
-namespace object_reading {
-
-void read_section_object(SectionObjectRecord& out, MergedReader& reader);
-void read_coordination_model(CoordinationModelRecord& out, MergedReader& reader);
-// `version` is handed to the embedded MTEXT reader.
-void read_position_marker(PositionMarkerRecord& out, MergedReader& reader, DwgVersionClass version_class,
-                          DwgVersion version);
-void read_layout_print_config(LayoutPrintConfigRecord& out, MergedReader& reader);
-
-}  // namespace object_reading
 }  // namespace kestrand
