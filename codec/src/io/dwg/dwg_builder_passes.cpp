@@ -199,6 +199,8 @@ void settle_root_dictionary(CadDocument& document) {
       orphans.push_back(handle);
     }
   }
+  // Visited in ascending handle order, one fixed realisation of the reactor
+  // map's order, so the recovered names do not depend on how the map hashes.
   std::sort(orphans.begin(), orphans.end());
   for (std::uint64_t handle : orphans) {
     std::string name = orphan_dictionary_name(document, *objects.find_as<Dictionary>(handle));
@@ -458,6 +460,8 @@ void sort_by_position(std::vector<std::uint64_t>& list, const PositionOf& positi
     const std::optional<std::uint64_t> at = position_of(handle);
     keyed.emplace_back(at ? *at : UINT64_MAX, handle);
   }
+  // One stable sort for every length: the order is the same as insertion sort
+  // for short lists and merge sort for long ones would give.
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
@@ -698,6 +702,8 @@ void repair_table_handles(CadDocument& document, const FileTableHandles& file) {
                      {&h.textstyle_handle, &h.dimtxsty_handle});
   rehandle_colliding(document, document.dim_styles, file.catalog, file.dim_styles, {&h.dimstyle_handle});
   rehandle_colliding(document, document.views, file.catalog, file.views, {});
+  // The header keeps its UCS name handles so the DWG writer can write them
+  // back; they follow a moved UCS like the other references follow theirs.
   rehandle_colliding(document, document.ucss, file.catalog, file.ucss,
                      {&h.ucsname_handle, &h.pucsname_handle, &h.ucsbase_handle});
   rehandle_colliding(document, document.vports, file.catalog, file.vports, {});

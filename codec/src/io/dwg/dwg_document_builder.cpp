@@ -436,8 +436,11 @@ struct Builder {
     for (std::uint64_t handle : block_control_entries) {
       const auto it = by_handle.find(handle);
       if (it == by_handle.end()) continue;
-      std::string& name = it->second->record.name;
-      if (name.size() == 2 && name[0] == '*') name += std::to_string(position);
+      BlockRecord& record = it->second->record;
+      if (record.name.size() == 2 && record.name[0] == '*') {
+        record.name += std::to_string(position);
+        names.block_records[record.handle] = record.name;
+      }
       ++position;
     }
     std::unordered_set<std::string> used;
@@ -467,6 +470,7 @@ struct Builder {
           std::string candidate_key = name_key(candidate);
           if (used.insert(candidate_key).second) {
             name = std::move(candidate);
+            names.block_records[members[i]->record.handle] = name;
             break;
           }
         }

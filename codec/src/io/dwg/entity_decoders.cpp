@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "entities/new_insert.h"
+#include "entities/record_class_names.h"
+
 // The body readers live with the object reader; this file calls those that
 // exist and leaves every other type to be kept raw by the caller.
 #if __has_include("io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h")
@@ -168,7 +171,7 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
     case 2: {
       AttributeRecord data;
       DwgObjectReader::read_attrib(data, record, vc, version);
-      Attrib attrib;
+      Attrib attrib = Attrib::make(data.tag, data.data.text);
       attrib.common = std::move(common);
       copy_attribute(context, data, attrib);
       const std::uint64_t owner = attrib.common.owner_handle;
@@ -186,12 +189,12 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       return true;
     }
     case 4: {
-      Block block;
-      block.common = std::move(common);
       const std::string stored = record.read_text();
       // The document files a block under its block record's name, so that name
       // wins; the stored one stands in when the owner is no known block record.
-      block.name = table_name_or(context.names->block_records, block.common.owner_handle, stored);
+      Block block =
+          Block::make(table_name_or(context.names->block_records, common.owner_handle, stored), Vector3{0.0, 0.0, 0.0});
+      block.common = std::move(common);
       push_decoded_entity(chunk, std::move(block));
       return true;
     }
@@ -203,36 +206,36 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
     }
     case 7:
     case 8: {
-      Insert insert;
       InsertRecord data;
+      MInsertRecord multiple;
+      std::optional<std::uint64_t> view_rep;
       if (item.dispatch_code == 8) {
-        MInsertRecord multiple;
         DwgObjectReader::read_minsert(multiple, record, vc);
         data = multiple.insert;
-        insert.column_count = multiple.column_count;
-        insert.row_count = multiple.row_count;
-        insert.column_spacing = multiple.column_spacing;
-        insert.row_spacing = multiple.row_spacing;
-        insert.is_minsert = true;
       } else {
         DwgObjectReader::read_insert(data, record, vc);
         // A view-representation block reference carries one more handle.
-        if (const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
-            found && item.stored_type >= 500) {
-          if (entity_decoding::same_ignoring_case(found->dxf_name, "ACDBVIEWREPBLOCKREFERENCE") ||
-              entity_decoding::same_ignoring_case(found->dxf_name, "ACIDBLOCKREFERENCE")) {
-            if (const std::uint64_t view = record.read_handle_reference(); view != 0) insert.view_rep_handle = view;
-          }
+        const DxfClass* found =
+            item.stored_type >= 500 ? context.reader->find_class(static_cast<std::uint16_t>(item.stored_type)) : nullptr;
+        if (is_view_rep_block_reference_class(found ? std::optional<std::string_view>(found->dxf_name) : std::nullopt)) {
+          if (const std::uint64_t view = record.read_handle_reference(); view != 0) view_rep = view;
         }
       }
+      Insert insert = new_insert(block_name_for_handle(context, data.block_header), data.insertion_point);
       insert.common = std::move(common);
-      insert.block_name = block_name_for_handle(context, data.block_header);
-      insert.insertion_point = data.insertion_point;
+      if (view_rep) insert.view_rep_handle = *view_rep;
       // A zero scale factor would collapse the block; the smallest kept is 1e-12.
       const auto least_scale = [](double f) { return std::fabs(f) < 1e-12 ? 1e-12 : f; };
       insert.scale_factors = Vector3{least_scale(data.scale.x), least_scale(data.scale.y), least_scale(data.scale.z)};
       insert.rotation = data.rotation;
       insert.normal = data.extrusion;
+      if (item.dispatch_code == 8) {
+        insert.column_count = multiple.column_count;
+        insert.row_count = multiple.row_count;
+        insert.column_spacing = multiple.column_spacing;
+        insert.row_spacing = multiple.row_spacing;
+        insert.is_minsert = true;
+      }
       push_decoded_entity(chunk, std::move(insert));
       return true;
     }

@@ -48,15 +48,6 @@ inline std::string dimension_style_name_for_handle(const DecodeContext& context,
   return table_name_or(context.names->dim_styles, handle, "Standard");
 }
 
-inline bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 // A handle kept only when it is not zero.
 inline std::optional<std::uint64_t> non_zero(std::uint64_t handle) {
   return handle != 0 ? std::optional<std::uint64_t>(handle) : std::nullopt;

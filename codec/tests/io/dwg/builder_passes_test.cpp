@@ -616,8 +616,12 @@ TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
   document.line_types.insert(repair_test_line_type("ByBlock", 0x14));
   document.line_types.insert(repair_test_line_type("Dashed", 0));
   document.line_types.insert(repair_test_line_type("Center", 0x31));
-  document.header.bylayer_linetype_handle = 0x14;
-  document.header.dimltex2_handle = 0x14;
+  // Every line-type reference of the header that holds the old handle follows it.
+  HeaderVariables& h = document.header;
+  const std::vector<std::uint64_t*> references = {&h.bylayer_linetype_handle, &h.byblock_linetype_handle,
+                                                  &h.continuous_linetype_handle, &h.dimltype_handle,
+                                                  &h.dimltex1_handle, &h.dimltex2_handle};
+  for (std::uint64_t* reference : references) *reference = 0x14;
   document.header.celtype_handle = 0x31;
 
   FileTableHandles file;
@@ -635,8 +639,7 @@ TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
   EXPECT_EQ(document.line_types.get("ByLayer")->handle, 0x201u);
   EXPECT_EQ(document.line_types.get("ByBlock")->handle, 0x201u);
   EXPECT_EQ(document.line_types.get("Dashed")->handle, 0u);
-  EXPECT_EQ(document.header.bylayer_linetype_handle, 0x201u);
-  EXPECT_EQ(document.header.dimltex2_handle, 0x201u);
+  for (std::size_t i = 0; i < references.size(); ++i) EXPECT_EQ(*references[i], 0x201u) << i;
   EXPECT_EQ(document.header.celtype_handle, 0x31u);
   EXPECT_EQ(document.header.handseed, 0x203u);
 }

@@ -77,8 +77,10 @@ BuilderBytes r2000_table_record(std::uint16_t type, std::uint64_t handle,
   return std::move(framed).into_bytes();
 }
 
-// A BLOCK_HEADER body named `name`, with no entities and no inserts.
-void write_block_header(MergedWriter& w, const std::string& name, bool anonymous = false) {
+// A BLOCK_HEADER body named `name`, with no entities and no inserts; its
+// BLOCK entity is `block_entity`.
+void write_block_header(MergedWriter& w, const std::string& name, bool anonymous = false,
+                        std::uint64_t block_entity = 0) {
   w.write_text(name);
   w.main.write_bit(false);       // referenced
   w.main.write_bit_short(0);     // xref index
@@ -90,7 +92,37 @@ void write_block_header(MergedWriter& w, const std::string& name, bool anonymous
   w.main.write_raw_char(0);      // end of the insert list
   w.write_text("");              // description
   w.main.write_bit_long(0);      // no preview
-  for (int i = 0; i < 6; ++i) w.handles.write_handle_reference(4, 0);
+  w.handles.write_handle_reference(4, 0);             // null handle
+  w.handles.write_handle_reference(4, block_entity);  // BLOCK entity
+  for (int i = 0; i < 4; ++i) w.handles.write_handle_reference(4, 0);
+}
+
+// An R2000 BLOCK entity record named `name`, owned by `owner`, on layer 0x10.
+BuilderBytes r2000_block_entity(std::uint64_t handle, std::uint64_t owner, const std::string& name) {
+  MergedWriter w(2, DwgVersion::AC1015, CodePage::windows_1252());
+  w.main.write_object_type(4);
+  w.reserve_size_field();
+  w.main.write_handle_reference(0, handle);
+  w.main.write_bit_short(0);  // no extended data
+  w.main.write_bit(false);    // no graphics
+  w.main.write_2bits(0);      // the owner follows as a handle
+  w.handles.write_handle_reference(4, owner);
+  w.main.write_bit_long(0);                // no reactors
+  w.handles.write_handle_reference(3, 0);  // extension dictionary
+  w.main.write_bit(true);                  // no entity links
+  w.main.write_bit_short(256);
+  w.main.write_bit_double(1.0);
+  w.handles.write_handle_reference(5, 0x10);
+  w.main.write_2bits(0);
+  w.main.write_2bits(0);
+  w.main.write_bit_short(0);
+  w.main.write_raw_char(29);
+  w.write_text(name);
+  const BuilderBytes data = w.into_record_bytes();
+  BitWriter framed(DwgVersion::AC1015, CodePage::windows_1252());
+  framed.write_modular_short(data.size());
+  framed.write_raw_bytes(data);
+  return std::move(framed).into_bytes();
 }
 
 struct BuiltSection {
@@ -486,6 +518,50 @@ TEST(DocumentBuilder, BlockRecordNames) {
     EXPECT_EQ(record->handle, e.handle);
     EXPECT_EQ(record->is_anonymous, e.anonymous);
   }
+}
+
+// Anonymous names stored without their number take their BLOCK entity's name
+// when it only adds digits (letters compared without case); two-character
+// names are left to the numbering. Of two space blocks of one name the one the
+// header names keeps it, even when it comes second.
+TEST(DocumentBuilder, BlockRecordNamesFromBlockEntitiesAndSpaceBlocks) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  struct Block {
+    std::uint64_t handle;
+    const char* name;
+    std::uint64_t entity;
+    const char* entity_name;  // nullptr: no BLOCK entity record
+  };
+  const std::vector<Block> blocks = {
+      {0x90, "*D1", 0xA0, "*D12"},  {0x91, "*X3", 0xA1, "*X3A"},   {0x92, "*U", 0xA2, "*U44"},
+      {0x93, "*d4", 0xA3, "*D45"},  {0x94, "*T5", 0xA4, nullptr},   {0x95, "*Model_Space", 0, nullptr},
+      {0x96, "*MODEL_SPACE", 0, nullptr},
+  };
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+  for (const Block& b : blocks) {
+    records.emplace_back(b.handle, r2000_table_record(49, b.handle, {}, [&](MergedWriter& w) {
+                           write_block_header(w, b.name, true, b.entity);
+                         }));
+    if (b.entity_name) records.emplace_back(b.entity, r2000_block_entity(b.entity, b.handle, b.entity_name));
+  }
+  records.emplace_back(0x30, r2000_table_record(48, 0x30, {}, [&](MergedWriter& w) {
+                         w.main.write_bit_long(static_cast<std::int32_t>(blocks.size()));
+                         for (const Block& b : blocks) w.handles.write_handle_reference(2, b.handle);
+                         w.handles.write_handle_reference(3, 0x96);  // model space
+                         w.handles.write_handle_reference(3, 0);
+                       }));
+  BuiltSection built = build_section(records, new_document());
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  for (const auto& [name, handle] : std::vector<std::pair<const char*, std::uint64_t>>{
+           {"*D12", 0x90}, {"*X3", 0x91}, {"*U2", 0x92}, {"*D45", 0x93}, {"*T5", 0x94},
+           {"*Model_Space", 0x96}, {"*Model_Space0", 0x95}}) {
+    SCOPED_TRACE(name);
+    const BlockRecord* record = built.document.block_records.get(name);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, name);
+    EXPECT_EQ(record->handle, handle);
+  }
+  EXPECT_EQ(built.document.header.model_space_block_handle, 0x96u);
 }
 
 // A file's record replaces the default of its name by going to the end of its

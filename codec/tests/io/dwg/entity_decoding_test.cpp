@@ -222,6 +222,9 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          ASSERT_NE(insert, nullptr);
          EXPECT_EQ(insert->scale_factors, (Vector3{1e-12, 1e-12, -2.0}));
          EXPECT_FALSE(insert->is_minsert);
+         // A block record handle no table record has names the block by its decimal value.
+         EXPECT_EQ(insert->block_name, "*U80");
+         EXPECT_FALSE(insert->view_rep_handle.has_value());
        }},
       {"MTEXT with values out of range", 44,
        [](BitWriter& m, BitWriter& h) {
@@ -299,6 +302,26 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(text->width_factor, 1.0);
          ASSERT_TRUE(text->alignment_point.has_value());
          EXPECT_EQ(*text->alignment_point, (Vector3{3, 2, 0}));
+       }},
+      {"TEXT on the baseline at the left", 1,
+       [](BitWriter& m, BitWriter& h) {
+         m.write_raw_char(0x3D);
+         m.write_2rd(1, 2);
+         m.write_bit_double_with_default(3.0, 1.0);
+         m.write_bit_double_with_default(2.0, 2.0);
+         m.write_bit_extrusion(0, 0, 1);
+         m.write_bit_thickness(0.0);
+         m.write_raw_double(2.5);
+         m.write_variable_text("Door");
+         m.write_bit_short(0);
+         m.write_bit_short(0);
+         h.write_handle_reference(5, 0x60);
+       },
+       [](const CadEntity& e) {
+         const Text* text = e.get_if<Text>();
+         ASSERT_NE(text, nullptr);
+         EXPECT_FALSE(text->alignment_point.has_value());
+         EXPECT_EQ(text->style_name, "Standard");
        }},
       {"TEXT with alignments in range", 1,
        [](BitWriter& m, BitWriter& h) {
@@ -829,6 +852,159 @@ Body vertex_3d(double x, std::uint8_t flags) {
     m.write_raw_char(flags);
     point(m, x, 0, 0);
   };
+}
+
+// An ATTRIB body of R2000: the text data, then tag, field length and flags.
+Body attrib_body(const char* tag, const char* value) {
+  return [tag, value](BitWriter& m, BitWriter& h) {
+    m.write_raw_char(0x3D);
+    m.write_2rd(1, 2);
+    m.write_bit_double_with_default(3.0, 1.0);
+    m.write_bit_double_with_default(2.0, 2.0);
+    m.write_bit_extrusion(0, 0, 1);
+    m.write_bit_thickness(0.0);
+    m.write_raw_double(2.5);
+    m.write_variable_text(value);
+    m.write_bit_short(1);
+    m.write_bit_short(0);
+    h.write_handle_reference(5, 0x60);
+    m.write_variable_text(tag);
+    m.write_bit_short(0);
+    m.write_raw_char(8);  // preset
+  };
+}
+
+// ATTRIB records wait under their owner, in record order, and never reach the
+// entity list; the TEXT beside them does.
+TEST(EntityDecoding, AttributesAreStagedUnderTheirOwner) {
+  constexpr std::uint64_t kInsert = 0x70;
+  const Body text = [](BitWriter& m, BitWriter& h) {
+    m.write_raw_char(0x3D);
+    m.write_2rd(0, 0);
+    m.write_bit_double_with_default(0.0, 1.0);
+    m.write_bit_double_with_default(0.0, 2.0);
+    m.write_bit_extrusion(0, 0, 1);
+    m.write_bit_thickness(0.0);
+    m.write_raw_double(2.5);
+    m.write_variable_text("Label");
+    m.write_bit_short(0);
+    m.write_bit_short(0);
+    h.write_handle_reference(5, 0x60);
+  };
+  const DecodedChunk chunk = decode(DwgVersion::AC1015, {{2, 0x71, kInsert, attrib_body("ROOM", "101")},
+                                                         {1, 0x72, kModelSpace, text},
+                                                         {2, 0x73, kInsert, attrib_body("AREA", "12")}});
+  ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+  ASSERT_EQ(chunk.entities.size(), 1u);
+  EXPECT_TRUE(chunk.entities.front()->is<Text>());
+  ASSERT_EQ(chunk.attributes_by_owner.size(), 2u);
+  EXPECT_EQ(chunk.attributes_by_owner[0].first, kInsert);
+  EXPECT_EQ(chunk.attributes_by_owner[0].second.tag, "ROOM");
+  EXPECT_EQ(chunk.attributes_by_owner[0].second.text, "101");
+  EXPECT_TRUE(chunk.attributes_by_owner[0].second.preset);
+  EXPECT_EQ(chunk.attributes_by_owner[1].first, kInsert);
+  EXPECT_EQ(chunk.attributes_by_owner[1].second.tag, "AREA");
+}
+
+// An INSERT of a view-representation block reference class reads one more
+// handle after the insert body; a zero handle sets nothing.
+TEST(EntityDecoding, ViewRepresentationInsertsReadTheirExtraHandle) {
+  const auto insert_body = [](std::uint64_t view) {
+    return Body([view](BitWriter& m, BitWriter& h) {
+      point(m, 1, 2, 0);
+      m.write_2bits(3);  // unit scale
+      m.write_bit_double(0.0);
+      point(m, 0, 0, 1);
+      m.write_bit(false);
+      h.write_handle_reference(5, 0x1A);
+      h.write_handle_reference(5, view);
+    });
+  };
+  struct Case {
+    const char* dxf_name;
+    std::uint64_t view;
+    std::optional<std::uint64_t> expected;
+  } cases[] = {
+      {"ACDBVIEWREPBLOCKREFERENCE", 0x77, 0x77},
+      {"AcIdBlockReference", 0x78, 0x78},
+      {"ACDBVIEWREPBLOCKREFERENCE", 0, std::nullopt},
+      {"ACDBBLOCKREFERENCEX", 0x79, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dxf_name) + " " + std::to_string(c.view));
+    DxfClass found = DxfClass::make(c.dxf_name, "AcDbViewRepBlockReference");
+    found.class_number = 540;
+    found.is_an_entity = true;
+    const DecodedChunk chunk =
+        decode(DwgVersion::AC1015, {{540, 0x40, kModelSpace, insert_body(c.view)}}, 7, {}, {}, {{540, found}});
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    const Insert* insert = chunk.entities.front()->get_if<Insert>();
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->block_name, "*U26");
+    EXPECT_EQ(insert->scale_factors, (Vector3{1, 1, 1}));
+    EXPECT_EQ(insert->view_rep_handle.has_value(), c.expected.has_value());
+    if (c.expected && insert->view_rep_handle) {
+      EXPECT_EQ(*insert->view_rep_handle, *c.expected);
+    }
+  }
+}
+
+// A POLYLINE_2D keeps its flags as read and only the curve types 5, 6 and 8;
+// a VERTEX_2D is staged without common data under its owner; of two SEQENDs
+// of one owner the later stays.
+TEST(EntityDecoding, TwoDimensionalPolylinePiecesAreStaged) {
+  constexpr std::uint64_t kPolyline = 0x80;
+  const auto polyline_2d = [](std::int16_t curve_type) {
+    return Body([curve_type](BitWriter& m, BitWriter&) {
+      m.write_bit_short(255);  // flags
+      m.write_bit_short(curve_type);
+      m.write_bit_double(0.5);
+      m.write_bit_double(0.25);
+      m.write_bit_thickness(0.0);
+      m.write_bit_double(3.0);  // elevation
+      m.write_bit_extrusion(0, 0, 1);
+    });
+  };
+  const Body vertex_2d = [](BitWriter& m, BitWriter&) {
+    m.write_raw_char(1);
+    point(m, 4, 5, 0);
+    m.write_bit_double(0.5);
+    m.write_bit_double(0.75);
+    m.write_bit_double(1.0);  // bulge
+    m.write_bit_double(0.0);  // tangent direction
+  };
+  const Body seqend = [](BitWriter&, BitWriter&) {};
+  const DecodedChunk chunk = decode(DwgVersion::AC1015, {{15, kPolyline, kModelSpace, polyline_2d(7)},
+                                                         {15, 0x90, kModelSpace, polyline_2d(8)},
+                                                         {10, 0x81, kPolyline, vertex_2d},
+                                                         {6, 0x82, kPolyline, seqend},
+                                                         {6, 0x83, kPolyline, seqend}});
+  ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+  EXPECT_TRUE(chunk.entities.empty());
+  ASSERT_EQ(chunk.polylines.pending_polylines.size(), 2u);
+  const Polyline2D* first = chunk.polylines.pending_polylines[0].second.get_if<Polyline2D>();
+  const Polyline2D* second = chunk.polylines.pending_polylines[1].second.get_if<Polyline2D>();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->flags, 255);
+  EXPECT_EQ(first->curve_type, 0);
+  EXPECT_EQ(second->curve_type, 8);
+  EXPECT_EQ(first->elevation, 3.0);
+  EXPECT_EQ(first->end_width, 0.25);
+  ASSERT_EQ(chunk.polylines.vertices_by_owner.size(), 1u);
+  EXPECT_EQ(chunk.polylines.vertices_by_owner[0].first, kPolyline);
+  const auto* vertex = std::get_if<StagedVertex2D>(&chunk.polylines.vertices_by_owner[0].second);
+  ASSERT_NE(vertex, nullptr);
+  EXPECT_EQ(vertex->handle, 0x81u);
+  EXPECT_EQ(vertex->vertex.location, (Vector3{4, 5, 0}));
+  EXPECT_EQ(vertex->vertex.end_width, 0.75);
+  EXPECT_EQ(vertex->vertex.bulge, 1.0);
+  PolylineStaging staging = chunk.polylines;
+  PolylineAssembly assembly;
+  assembly.merge(std::move(staging));
+  ASSERT_NE(assembly.seqend_of(kPolyline), nullptr);
+  EXPECT_EQ(*assembly.seqend_of(kPolyline), 0x83u);
 }
 
 TEST(EntityDecoding, PolylineChainIsStagedAndJoinedInListedOrder) {

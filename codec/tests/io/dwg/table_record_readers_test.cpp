@@ -326,6 +326,113 @@ TEST(TableRecordReaders, UcsEntryFlagsGiveReferencedResolvedAndDependent) {
   }
 }
 
+// The UCS values of R2000 and later: elevation and the two orthographic
+// values, and the base and named UCS handles after the xref block handle;
+// R14 reads none of them.
+TEST(TableRecordReaders, UcsRecordsReadTheirR2000ValuesByRelease) {
+  for (const DwgVersion version : {DwgVersion::AC1014, DwgVersion::AC1015}) {
+    SCOPED_TRACE(testing::version_name(version));
+    RecordBuilder b(version);
+    b.write_text("Plan");
+    write_prefix(b, false, 0, false);
+    b.main.write_bd_point(1.0, 2.0, 0.0);
+    b.main.write_bd_point(1.0, 0.0, 0.0);
+    b.main.write_bd_point(0.0, 1.0, 0.0);
+    const bool r2000 = b.version_class() >= 2;
+    if (r2000) {
+      b.main.write_bit_double(7.5);
+      b.main.write_bit_short(3);
+      b.main.write_bit_short(4);
+    }
+    b.write_handle(0x21);
+    if (r2000) {
+      b.write_handle(0x22);
+      b.write_handle(0x23);
+    }
+    MergedReader r = b.reader();
+    const auto record = read_table_record(63, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const UcsRecord& ucs = std::get<UcsRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(ucs.elevation, r2000 ? 7.5 : 0.0);
+    EXPECT_EQ(ucs.value_79, r2000 ? 3 : 0);
+    EXPECT_EQ(ucs.orthographic_type, r2000 ? 4 : 0);
+    EXPECT_EQ(ucs.xref_block_handle, 0x21u);
+    EXPECT_EQ(ucs.base_ucs_handle, r2000 ? 0x22u : 0u);
+    EXPECT_EQ(ucs.named_ucs_handle, r2000 ? 0x23u : 0u);
+  }
+}
+
+// A VIEW reads its associated UCS (values and handles) only when the R2000
+// bit says so; the lighting values of R2007 keep their defaults before it.
+TEST(TableRecordReaders, ViewRecordsReadTheirUcsAndLightingByRelease) {
+  struct Case {
+    DwgVersion version;
+    bool has_ucs;
+  };
+  for (const Case& c : {Case{DwgVersion::AC1014, false}, Case{DwgVersion::AC1015, false},
+                        Case{DwgVersion::AC1015, true}, Case{DwgVersion::AC1018, true}}) {
+    SCOPED_TRACE(testing::version_name(c.version) + (c.has_ucs ? " with UCS" : ""));
+    RecordBuilder b(c.version);
+    const DwgVersionClass vc = b.version_class();
+    b.write_text("Front");
+    write_prefix(b, false, 0, false);
+    b.main.write_bit_double(10.0);  // height
+    b.main.write_bit_double(20.0);  // width
+    b.main.write_2rd(3.0, 4.0);     // center
+    b.main.write_bd_point(0, 0, 0);
+    b.main.write_bd_point(0, -1, 0);
+    b.main.write_bit_double(0.5);   // twist
+    b.main.write_bit_double(35.0);  // lens
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_double(2.0);
+    for (const bool bit : {true, false, true, false}) b.main.write_bit(bit);
+    if (vc >= 2) b.main.write_raw_char(2);  // render mode
+    b.main.write_bit(true);                 // paper space
+    if (vc >= 2) b.main.write_bit(c.has_ucs);
+    if (c.has_ucs) {
+      b.main.write_bd_point(5, 6, 7);
+      b.main.write_bd_point(0, 1, 0);
+      b.main.write_bd_point(-1, 0, 0);
+      b.main.write_bit_double(8.0);
+      b.main.write_bit_short(2);
+    }
+    b.write_handle(0x31);  // xref block
+    if (c.has_ucs) {
+      b.write_handle(0x32);
+      b.write_handle(0x33);
+    }
+    MergedReader r = b.reader();
+    const auto record = read_table_record(61, r, vc, b.version());
+    ASSERT_TRUE(record.has_value());
+    const ViewRecord& view = std::get<ViewRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(view.name, "Front");
+    EXPECT_EQ(view.center, (Point3{3.0, 4.0, 0.0}));
+    EXPECT_EQ(view.view_direction, (Point3{0.0, -1.0, 0.0}));
+    EXPECT_EQ(view.twist, 0.5);
+    EXPECT_EQ(view.back_clip, 2.0);
+    EXPECT_TRUE(view.perspective);
+    EXPECT_FALSE(view.front_clip_on);
+    EXPECT_TRUE(view.back_clip_on);
+    EXPECT_EQ(view.render_mode, vc >= 2 ? 2 : 0);
+    EXPECT_TRUE(view.paper_space);
+    EXPECT_EQ(view.ucs_associated, c.has_ucs);
+    EXPECT_EQ(view.ucs_origin, c.has_ucs ? (Point3{5, 6, 7}) : (Point3{0, 0, 0}));
+    EXPECT_EQ(view.ucs_x_axis, c.has_ucs ? (Point3{0, 1, 0}) : (Point3{1, 0, 0}));
+    EXPECT_EQ(view.ucs_y_axis, c.has_ucs ? (Point3{-1, 0, 0}) : (Point3{0, 1, 0}));
+    EXPECT_EQ(view.ucs_elevation, c.has_ucs ? 8.0 : 0.0);
+    EXPECT_EQ(view.orthographic_type, c.has_ucs ? 2 : 0);
+    EXPECT_EQ(view.xref_block_handle, 0x31u);
+    EXPECT_EQ(view.base_ucs_handle, c.has_ucs ? 0x32u : 0u);
+    EXPECT_EQ(view.named_ucs_handle, c.has_ucs ? 0x33u : 0u);
+    EXPECT_TRUE(view.default_lighting_on);
+    EXPECT_EQ(view.default_lighting_type, 1);
+    EXPECT_EQ(view.ambient_color, CadColor::index(250));
+    EXPECT_FALSE(view.camera_plottable);
+  }
+}
+
 // The entry prefix of the release: three values up to R2004, one word after.
 void write_entry_prefix(RecordBuilder& b) {
   if (b.version_class() <= 3) {
