@@ -16,8 +16,4 @@ void ReadDiagnostics::push_with_limit_notice(ReaderDiagnostic diagnostic) {
   }
 }
 
-void ReadDiagnostics::push(std::string message) {
-  push_with_limit_notice(make_diagnostic(std::string(), 2, std::move(message)));
-}
-
 }  // namespace kestrand

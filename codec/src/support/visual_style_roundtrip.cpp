@@ -205,8 +205,10 @@ void build_visual_style_roundtrip_records(CadDocument& document) {
   }
   std::sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [handle, items] : selected) {
+    // The document's own name for the "set extension record" service.
     const std::uint64_t record_handle = document.ensure_extension_record(handle, kXrecRoundtripKey);
-    // A style that had no dictionary now refers to the one just made.
+    // A style that had no dictionary now refers to the one just made, as the
+    // extension-dictionary service promises its callers for every record.
     if (auto* style = document.objects.find_mut_as<VisualStyle>(handle)) {
       if (!style->common.extension_dictionary || *style->common.extension_dictionary == 0) {
         style->common.extension_dictionary = document.extension_dictionary_handle(handle);

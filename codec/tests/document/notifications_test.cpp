@@ -16,6 +16,13 @@ TEST(Notifications, CapAndCounters) {
   push_notification(list, 2, "dropped warning");
   EXPECT_EQ(list.dropped_notifications, 2u);
   EXPECT_EQ(list.dropped_errors, 1u);
+  // Counters at the largest value stay there.
+  list.dropped_notifications = UINT64_MAX;
+  list.dropped_errors = UINT64_MAX;
+  push_notification(list, 3, "saturated");
+  EXPECT_EQ(list.dropped_notifications, UINT64_MAX);
+  EXPECT_EQ(list.dropped_errors, UINT64_MAX);
+  EXPECT_EQ(list.entries.size(), 1000u);
   list.dropped_errors = 50;
   EXPECT_EQ(list.error_count(), 450u);
   list.dropped_errors = UINT64_MAX;

@@ -298,5 +298,86 @@ TEST(AcisSab, EnumerationsGetTheirSatWords) {
   EXPECT_EQ(write_sab(*back), write_sab(model));
 }
 
+// One record through SAB and back: the reader names its enumerations and
+// logicals on the way in.
+std::vector<AcisToken> named_after_sab(const std::string& type_name, std::vector<AcisToken> tokens) {
+  AcisModel model;
+  model.header.body_count = 1;
+  AcisRecord record;
+  record.type_name = type_name;
+  record.tokens = std::move(tokens);
+  model.records = {record};
+  const auto back = parse_sab(write_sab(model));
+  EXPECT_TRUE(back.ok());
+  if (!back.ok() || back->records.empty()) return {};
+  return back->records[0].tokens;
+}
+
+TEST(AcisSab, CurveBlocksAndSplineFramesNameTheirValues) {
+  const AcisToken open = AcisToken::word("{");
+  const AcisToken close = AcisToken::word("}");
+  struct Expect {
+    std::size_t at;
+    AcisToken token;
+  };
+  struct Case {
+    const char* what;
+    const char* type_name;
+    std::vector<AcisToken> tokens;
+    std::vector<Expect> expected;
+  };
+  const Case cases[] = {
+      {"an F closing a parcur block names the first surface",
+       "intcurve-curve",
+       {AcisToken::pointer(-1), AcisToken::logical(true), open, AcisToken::word("parcur"), enumeration(0),
+        AcisToken::logical(false), close},
+       {{4, AcisToken::keyword("full")}, {5, AcisToken::word("surf1")}}},
+      {"an F closing an exactcur block stays",
+       "intcurve-curve",
+       {AcisToken::pointer(-1), AcisToken::logical(true), open, AcisToken::word("exactcur"), enumeration(0),
+        AcisToken::logical(false), close},
+       {{4, AcisToken::keyword("full")}, {5, AcisToken::keyword("F")}}},
+      {"a stray closing brace leaves the curve state alone",
+       "intcurve-curve",
+       {AcisToken::pointer(-1), close, enumeration(0)},
+       {{2, enumeration(0)}}},
+      {"spline-surface logicals follow the pending words",
+       "spline-surface",
+       {AcisToken::pointer(-1), AcisToken::logical(true), open, AcisToken::word("plane"), AcisToken::logical(false),
+        AcisToken::word("cone"), AcisToken::logical(true), AcisToken::logical(true), AcisToken::logical(false), close,
+        enumeration(0)},
+       {{1, AcisToken::keyword("forward")},
+        {4, AcisToken::keyword("reverse_v")},
+        {6, AcisToken::keyword("I")},
+        {7, AcisToken::keyword("I")},
+        {8, AcisToken::keyword("reversed")},
+        {10, enumeration(0)}}},
+      {"an exactsur frame reads full, two closures, then none twice",
+       "spline-surface",
+       {AcisToken::pointer(-1), open, AcisToken::word("exactsur"), enumeration(0), AcisToken::word("nubs"),
+        enumeration(1), enumeration(2), enumeration(0), enumeration(0), enumeration(0), close},
+       {{3, AcisToken::keyword("full")},
+        {5, AcisToken::keyword("closed")},
+        {6, AcisToken::keyword("periodic")},
+        {7, AcisToken::keyword("none")},
+        {8, AcisToken::keyword("none")},
+        {9, enumeration(0)}}},
+      {"an exppc frame gives its closure word in an intcurve",
+       "intcurve-curve",
+       {AcisToken::pointer(-1), open, AcisToken::word("exppc"), AcisToken::word("nubs"), enumeration(1), close},
+       {{4, AcisToken::keyword("closed")}}},
+      {"a straight-curve is not a spline record",
+       "straight-curve",
+       {AcisToken::pointer(-1), open, AcisToken::word("exppc"), AcisToken::word("nubs"), enumeration(1), close},
+       {{4, enumeration(1)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<AcisToken> tokens = named_after_sab(c.type_name, c.tokens);
+    ASSERT_EQ(tokens.size(), c.tokens.size());
+    for (const Expect& e : c.expected) EXPECT_EQ(tokens[e.at], e.token) << "value " << e.at;
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -12,14 +12,15 @@ namespace kestrand {
 
 inline constexpr std::size_t kMaxReadDiagnostics = 1000;
 
+// The issue list of a read. Its records are ReaderDiagnostic values and a
+// read's notifications are a NotificationList, the record and list forms the
+// document itself uses, so that both move into the document unchanged.
 struct ReadDiagnostics {
   std::vector<ReaderDiagnostic> entries;
 
   // Appends while fewer than 999 records are held; the 1000th record is the
   // limit notice; later diagnostics are dropped.
   void push_with_limit_notice(ReaderDiagnostic diagnostic);
-  // A file-reader diagnostic (kind 2) with that message, within the same limits.
-  void push(std::string message);
   std::size_t size() const { return entries.size(); }
 };
 

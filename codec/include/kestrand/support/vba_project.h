@@ -16,7 +16,8 @@
 
 namespace kestrand {
 
-// Output of a decompressed container is capped (64 MiB); a larger one fails.
+// Output of a decompressed container is capped (64 MiB); a larger one fails,
+// so that a few kilobytes of copy tokens cannot demand unbounded memory.
 inline constexpr std::size_t kMaxVbaDecompressed = std::size_t{64} << 20;
 
 std::optional<std::vector<std::uint8_t>> decompress_vba(std::span<const std::uint8_t> bytes);

@@ -43,10 +43,14 @@ CadResult<std::vector<std::uint8_t>> read_ac21_system_page(DwgReadOptions& optio
                                                       std::uint64_t compressed, std::uint64_t uncompressed,
                                                       std::uint64_t factor) {
   // The layout rounds the size up to a multiple of 8 itself, so that a
-  // rejected page names the map's own compressed size.
+  // rejected page names the map's own compressed size. Its product is exact:
+  // a 32-bit product would let a huge correction factor wrap to a small page.
   const auto layout = KESTRAND_TRY(ac21_page_layout(compressed, factor, kAc21SystemBlockData));
-  if (offset > std::numeric_limits<std::uint64_t>::max() - kPageBase) return short_file_error();
-  const auto coded = take_padded(options, offset + kPageBase, layout.coded_size);
+  // An offset whose page would start past 2^64 lies past the end of the file:
+  // its bytes read as zeros like any other missing bytes.
+  constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t start = offset > kLast - kPageBase ? kLast : offset + kPageBase;
+  const auto coded = take_padded(options, start, layout.coded_size);
   return read_ac21_page_data(coded, layout.total, layout.block_count, kAc21SystemBlockData, compressed, uncompressed);
 }
 

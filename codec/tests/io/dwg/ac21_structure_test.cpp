@@ -204,5 +204,39 @@ TEST(Ac21Structure, MissingPageWithAndWithoutFailsafe) {
   EXPECT_TRUE(options.section_issues.entries.empty());
 }
 
+TEST(Ac21Structure, SectionMapEdgeDescriptions) {
+  // A description named only by its closing NUL joins the list with an empty
+  // name; one whose name runs past the end of the data ends the map there.
+  const Bytes map = page_map_data({{0x100, 1}, {0x100, 2}});
+  Bytes sections = section_description(u"", {});
+  Bytes cut(64, 0);
+  put_le_u64(cut, 0x20, 100);
+  sections.insert(sections.end(), cut.begin(), cut.end());
+  Bytes pages;
+  place_system_page(pages, 0, interleave_rs_blocks(map, 239));
+  place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+  const Bytes file = ac21_file({0, map.size(), 1, 2, sections.size()}, pages);
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  const auto header = read_ac21_file_header(options, structure);
+  ASSERT_TRUE(header.ok()) << header.error().text();
+  ASSERT_EQ(structure.sections.size(), 1u);
+  EXPECT_EQ(structure.sections[0].name, "");
+}
+
+TEST(Ac21Structure, SystemPageFarPastTheEndReadsAsZeros) {
+  // A page map placed beyond 2^64 reads as zeros: an empty page map, so the
+  // section map's page is the first thing missing.
+  const Bytes file = ac21_file({~std::uint64_t{0} - 0x10, 32, 1, 2, 64}, {});
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  const auto header = read_ac21_file_header(options, structure);
+  ASSERT_FALSE(header.ok());
+  EXPECT_EQ(header.error().text(), "Section map page ID 2 not found in page records");
+  EXPECT_EQ(options.cursor, file.size());
+}
+
 }  // namespace
 }  // namespace kestrand
