@@ -114,8 +114,7 @@ void write_attrib(SectionWriterContext& c, const Attrib& e, std::uint64_t owner)
 
 std::uint16_t spline_flags_word(const Spline& spline) { return spline.dxf_flags(); }
 
-void write_spline_groups(SectionWriterContext& c, const Spline& s) {
-  DxfGroupWriter& w = c.writer;
+void write_spline_groups(DxfGroupWriter& w, const Spline& s) {
   w.write_string(100, "AcDbSpline");
   write_extrusion(w, s.normal);
   w.write_i16(70, spline_flags_word(s));

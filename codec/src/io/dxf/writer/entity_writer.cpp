@@ -85,7 +85,7 @@ void write_shape(SectionWriterContext& c, const Shape& e) {
 
 void write_helix(SectionWriterContext& c, const Helix& e) {
   DxfGroupWriter& w = c.writer;
-  write_spline_groups(c, e.spline);
+  write_spline_groups(w, e.spline);
   w.write_string(100, "AcDbHelix");
   w.write_i32(90, e.major_release);
   w.write_i32(91, e.maintenance_release);
@@ -633,7 +633,7 @@ CadResult<void> write_entity(SectionWriterContext& c, const CadEntity& entity, s
     case EntityKind::Spline: {
       const Spline& e = *entity.get_if<Spline>();
       head("SPLINE", e.common);
-      write_spline_groups(c, e);
+      write_spline_groups(c.writer, e);
       break;
     }
     case EntityKind::Helix: {

@@ -30,7 +30,7 @@ void write_polyface_mesh(SectionWriterContext& context, const PolyfaceMesh& enti
 void write_polygon_mesh(SectionWriterContext& context, const PolygonMesh& entity, std::uint64_t owner);
 
 // The SPLINE subclass marker and groups of a spline record.
-void write_spline_groups(SectionWriterContext& context, const Spline& spline);
+void write_spline_groups(DxfGroupWriter& writer, const Spline& spline);
 // The value of SPLINE group 70.
 std::uint16_t spline_flags_word(const Spline& spline);
 

@@ -140,6 +140,15 @@ TEST(CommonEntityGroups, EachGroupByItsConditionAndRelease) {
        DwgVersion::AC1021,
        [](CadEntityCommon& e) { e.set_proxy_graphics(std::vector<std::uint8_t>{}); },
        {"5|40", "330|1F", "100|AcDbEntity", "8|0", "92|0"}},
+      {"linetype scale within 1e-12 of 1",
+       DwgVersion::AC1018,
+       [](CadEntityCommon& e) { e.linetype_scale = 1.0 + 1e-13; },
+       {"5|40", "330|1F", "100|AcDbEntity", "8|0"}},
+      {"true colour before AC1018: only the nearest index",
+       DwgVersion::AC1015,
+       [](CadEntityCommon& e) { e.color = CadColor::rgb(10, 20, 30); },
+       {"5|40", "330|1F", "100|AcDbEntity", "8|0",
+        "62|" + std::to_string(cad_color_to_number(CadColor::rgb(10, 20, 30)))}},
       {"visual styles before AC1024",
        DwgVersion::AC1021,
        [](CadEntityCommon& e) {
@@ -160,6 +169,29 @@ TEST(CommonEntityGroups, EachGroupByItsConditionAndRelease) {
        {0x1F, 0x50, 0x52}},
   };
   for (const CommonCase& c : cases) EXPECT_EQ(common_groups_of(c), c.expected) << c.what;
+}
+
+// Proxy graphics of 300 bytes: the length, then pieces of 127, 127 and 46 bytes.
+TEST(CommonEntityGroups, ProxyGraphicsInPiecesOf127Bytes) {
+  CadEntityCommon common;
+  common.handle = 0x40;
+  std::vector<std::uint8_t> bytes(300);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  common.set_proxy_graphics(bytes);
+  Fixture f(DwgVersion::AC1018);
+  write_common_entity_groups(f.context, common, 0x1F);
+  std::vector<std::string> pieces;
+  std::vector<std::string> lengths;
+  for (const std::string& g : f.groups()) {
+    if (g.starts_with("92|")) lengths.push_back(g);
+    if (g.starts_with("310|")) pieces.push_back(g);
+  }
+  EXPECT_EQ(lengths, (std::vector<std::string>{"92|300"}));
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].size(), 4 + 2 * 127u);
+  EXPECT_EQ(pieces[1].size(), 4 + 2 * 127u);
+  EXPECT_EQ(pieces[2].size(), 4 + 2 * 46u);
+  EXPECT_TRUE(pieces[1].starts_with("310|7F80")) << pieces[1];
 }
 
 // Every optional group at once keeps the block's order.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,32 @@ TEST(PrimitiveEntityGroups, SplineTangentsWeightsAndFitPoints) {
     ASSERT_NE(fit, g.end()) << c.what;
     EXPECT_EQ(std::vector<std::string>(fit + 1, g.end()), c.after_tolerances) << c.what;
   }
+}
+
+// The whole spline block in its order: a normal that is not (0, 0, 1) right
+// after the marker, the flags, degree, counts and tolerances, a start tangent
+// with a NaN coordinate (it counts as set), then the knots and control points.
+TEST(PrimitiveEntityGroups, SplineGroupsInTheirOrder) {
+  Spline s;
+  s.normal = {0.0, 0.0, -1.0};
+  s.degree = 3;
+  s.knots = {0.0, 0.5, 1.0};
+  s.control_points = {{1, 2, 3}};
+  s.knot_tolerance = 0.5;
+  s.control_tolerance = 0.25;
+  s.fit_tolerance = 0.125;
+  s.start_tangent = {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
+  const PrimitiveWritten written = write_primitive_groups(s);
+  EXPECT_EQ(written.type, "0|SPLINE");
+  std::vector<std::string> g = written.groups;
+  ASSERT_GE(g.size(), 15u);
+  EXPECT_TRUE(g[12].starts_with("12|")) << g[12];
+  g[12] = "12|NaN";  // the text form of a NaN belongs to the group writer
+  const std::vector<std::string> expected = {
+      "100|AcDbSpline", "210|0.0", "220|0.0", "230|-1.0", "70|" + std::to_string(s.dxf_flags()), "71|3", "72|3",
+      "73|1",           "74|0",    "42|0.5",  "43|0.25",  "44|0.125", "12|NaN", "22|0.0", "32|0.0", "40|0.0",
+      "40|0.5",         "40|1.0",  "10|1.0",  "20|2.0",   "30|3.0"};
+  EXPECT_EQ(g, expected);
 }
 
 // A helix is its spline's groups followed by the helix subclass.

@@ -108,6 +108,7 @@ CellValue DwgObjectReader::read_table_content_data(MergedReader& r, DwgVersionCl
   return value;
 }
 
+// The result type is TableFormatRecord: TableFormat is the TABLE entity's own cell-format record.
 std::optional<TableFormatRecord> DwgObjectReader::read_table_format(MergedReader& r) {
   TableFormatRecord format;
   const std::int32_t style_type = r.read_bit_long();
