@@ -132,7 +132,8 @@ Mesh make_mesh(MeshBody& r) {
   mesh.edges.reserve(r.edges.size());
   for (std::size_t i = 0; i < r.edges.size(); ++i) {
     MeshEdge edge{r.edges[i][0], r.edges[i][1], std::nullopt};
-    if (i < r.creases.size()) edge.crease = r.creases[i];
+    // A zero crease value means the edge has no crease (a NaN counts as set).
+    if (i < r.creases.size() && r.creases[i] != 0.0) edge.crease = r.creases[i];
     mesh.edges.push_back(edge);
   }
   return mesh;

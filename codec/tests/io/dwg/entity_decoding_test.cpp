@@ -847,6 +847,36 @@ TEST(EntityDecoding, MeshOverTheFaceLimitKeepsItsFirstFacesAndReportsThem) {
             "indices). Set DwgReadOptions.max_mesh_faces and max_mesh_face_indices to raise or remove the limit");
 }
 
+// Each edge takes the crease at its position; a zero crease (or a missing
+// one) leaves the edge without a crease.
+TEST(EntityDecoding, MeshEdgeCreasesAreSetOnlyWhenNotZero) {
+  const Body mesh = [](BitWriter& m, BitWriter&) {
+    m.write_bit_short(2);  // version
+    m.write_bit(false);    // blend crease
+    m.write_bit_long(0);   // subdivision level
+    m.write_bit_long(3);
+    point(m, 0, 0, 0);
+    point(m, 1, 0, 0);
+    point(m, 0, 1, 0);
+    m.write_bit_long(4);
+    for (const int value : {3, 0, 1, 2}) m.write_bit_long(value);
+    m.write_bit_long(3);  // three edges
+    for (const int value : {0, 1, 1, 2, 2, 0}) m.write_bit_long(value);
+    m.write_bit_long(2);  // two creases: the third edge has none
+    m.write_bit_double(0.0);
+    m.write_bit_double(2.5);
+    m.write_bit_long(0);
+  };
+  const DecodedChunk chunk = decode(DwgVersion::AC1018, {{500, 0x2B, kModelSpace, mesh}}, -2);
+  ASSERT_EQ(chunk.entities.size(), 1u);
+  const Mesh* stored = chunk.entities.front()->get_if<Mesh>();
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(stored->edges.size(), 3u);
+  EXPECT_EQ(stored->edges[0].crease, std::nullopt);
+  EXPECT_EQ(stored->edges[1].crease, std::optional<double>(2.5));
+  EXPECT_EQ(stored->edges[2].crease, std::nullopt);
+}
+
 Body vertex_3d(double x, std::uint8_t flags) {
   return [=](BitWriter& m, BitWriter&) {
     m.write_raw_char(flags);

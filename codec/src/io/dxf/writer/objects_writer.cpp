@@ -63,6 +63,8 @@ void write_dictionary_object(SectionWriterContext& c, const CadDocument& documen
   }
 }
 
+// The codec keeps the plot flags as the whole word read (its fourteen flags are
+// its bits), so packing is that word; LAYOUT "Model" adds bit 1024 here.
 std::int16_t pack_object_flags(const PlotSettingsData& plot, bool model) {
   return static_cast<std::int16_t>(plot.layout_flags | (model ? 1024 : 0));
 }
@@ -657,7 +659,9 @@ CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument
   } else {
     root = c.root_dictionary;
   }
-  if (const Dictionary* dictionary = document.objects.find_as<Dictionary>(root)) {
+  // Handle 0 is no root: a dictionary stored under it is written once, at its
+  // place in handle order, instead of first and then again in the walk.
+  if (const Dictionary* dictionary = root != 0 ? document.objects.find_as<Dictionary>(root) : nullptr) {
     write_dictionary_object(c, document, *dictionary);
     write_object_xdata(c, document, root, *document.objects.find(root));
   }

@@ -450,6 +450,7 @@ void write_table_content(SectionWriterContext& c, const TableContent& object, co
   write_table_format(w, data.table_format, 4);
   w.write_i32(90, count_of(data.merged_ranges.size()));
   for (const CellRange& range : data.merged_ranges) {
+    // The range bounds are kept 64-bit; a bound past the 32-bit group is capped, not wrapped negative.
     w.write_i32(91, static_cast<std::int64_t>(std::min<std::uint64_t>(range.top_row, 0x7FFFFFFF)));
     w.write_i32(92, static_cast<std::int64_t>(std::min<std::uint64_t>(range.left_column, 0x7FFFFFFF)));
     w.write_i32(93, static_cast<std::int64_t>(std::min<std::uint64_t>(range.bottom_row, 0x7FFFFFFF)));

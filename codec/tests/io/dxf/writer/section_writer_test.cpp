@@ -789,6 +789,28 @@ TEST(ObjectsSection, RootChoice) {
   }
 }
 
+// Without a candidate there is no root: a dictionary that happens to sit at
+// handle 0 with an owner is written once, at its place in handle order.
+TEST(ObjectsSection, NoRootWritesADictionaryAtHandleZeroOnce) {
+  CadDocument doc;
+  Dictionary owned;
+  owned.common.handle = 0;
+  owned.common.owner = 0x5;
+  doc.objects.insert(0, owned);
+  XRecord record;
+  record.common.handle = 0x20;
+  doc.objects.insert(0x20, record);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  EXPECT_EQ(std::count(g.begin(), g.end(), "0|DICTIONARY"), 1);
+  const auto dictionary = std::find(g.begin(), g.end(), "0|DICTIONARY");
+  ASSERT_NE(dictionary, g.end());
+  EXPECT_LT(dictionary, std::find(g.begin(), g.end(), "0|XRECORD"));
+}
+
 // Handles sort as unsigned numbers; a registered-class object without raw data
 // is written with its groups and its references closed by 94 0; an empty map
 // writes the section's head and end only.
