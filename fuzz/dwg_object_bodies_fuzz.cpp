@@ -187,18 +187,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run(s, [&](MergedReader& r) { (void)R::read_table_content_data(r, c, false); });
   run(s, [&](MergedReader& r) { (void)R::read_table_format(r); });
   run(s, [&](MergedReader& r) { kestrand::AcadTableRecord out; R::read_acad_table(out, r, c, v); });
-  run(s, [&](MergedReader& r) { kestrand::SectionObjectRecord out; kestrand::object_reading::read_section_object(out, r); });
+  run(s, [&](MergedReader& r) { kestrand::SectionObjectRecord out; R::read_section_object(out, r); });
   run(s, [&](MergedReader& r) {
     kestrand::CoordinationModelRecord out;
-    kestrand::object_reading::read_coordination_model(out, r);
+    R::read_coordination_model(out, r);
   });
   run(s, [&](MergedReader& r) {
     kestrand::PositionMarkerRecord out;
-    kestrand::object_reading::read_position_marker(out, r, c, v);
+    R::read_position_marker(out, r, c, v);
   });
   run(s, [&](MergedReader& r) {
     kestrand::LayoutPrintConfigRecord out;
-    kestrand::object_reading::read_layout_print_config(out, r);
+    R::read_layout_print_config(out, r);
   });
   for (const std::string_view name : kAssocNames) {
     run(s, [&](MergedReader& r) {
