@@ -302,8 +302,10 @@ Extents table_box(const Table& table) {
   for (double v : table.row_heights) h += v;
   const double x = table.insertion.x;
   const double y = table.insertion.y;
-  const double x2 = std::isnan(w) ? x : x + w;
-  const double y2 = std::isnan(h) ? y : y - h;
+  // An overflowing (infinite) sum is treated like a NaN one: an infinite bound
+  // would make the box of the whole sheet unusable.
+  const double x2 = std::isfinite(x + w) ? x + w : x;
+  const double y2 = std::isfinite(y - h) ? y - h : y;
   return box_of_points({{x, y}, {x2, y2}});
 }
 

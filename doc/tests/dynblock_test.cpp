@@ -503,6 +503,53 @@ TEST_F(DynBlockFixture, RepresentationEdgeCases) {
   EXPECT_FALSE(find_block_representation(drawing, Handle{0x51}).has_value());
 }
 
+// Distance and angle texts of a polar parameter under the header's precision
+// and angle settings (the reference's X scale is -2, so distances double).
+TEST_F(DynBlockFixture, PolarTextsFollowPrecisionAndAngleSettings) {
+  struct Case {
+    const char* what;
+    const char* x;
+    const char* y;
+    std::optional<std::int64_t> luprec;
+    std::optional<std::int64_t> auprec;
+    double angbase;
+    std::int64_t angdir;
+    const char* distance;
+    const char* angle;
+  };
+  const double quarter = M_PI / 2;
+  const Case cases[] = {
+      {"defaults: 4 decimals, whole degrees", "1", "1", std::nullopt, std::nullopt, 0, 0, "2.8284", "45"},
+      {"LUPREC 12 is clamped to 8", "1", "1", 12, std::nullopt, 0, 0, "2.82842712", "45"},
+      {"an angle that rounds to 360 shows as 0", "1", "-1e-9", 0, 0, 0, 0, "2", "0"},
+      {"counter-clockwise from a base of 90", "1", "0", 4, 2, quarter, 0, "2.0000", "270.00"},
+      {"clockwise from a base of 90", "0", "-1", 4, 0, quarter, 1, "2.0000", "180"},
+      {"AUPREC above 8 is clamped", "-1", "0", 0, 20, 0, 0, "2", "180.00000000"},
+  };
+  for (const Case& c : cases) {
+    drawing.objects_mut().kept_objects.resize(1);  // keep the block record's dictionary
+    set_graph({0x31});
+    Groups polar = node_header(6, "Polar", true);
+    Groups polar_own = {{"AcDbBlock2PtParameter", 100},   {"0", 1010},   {"0", 1020}, {c.x, 1011}, {c.y, 1021},
+                        {"AcDbBlockPolarParameter", 100}, {"Dist", 305}, {"", 306},   {"Ang", 307}};
+    polar.insert(polar.end(), polar_own.begin(), polar_own.end());
+    add_object("BLOCKPOLARPARAMETER", 0x31, polar);
+    drawing.header.remove("LUPREC");
+    drawing.header.remove("AUPREC");
+    if (c.luprec) drawing.header.set("LUPREC", HeaderValue::integer(*c.luprec));
+    if (c.auprec) drawing.header.set("AUPREC", HeaderValue::integer(*c.auprec));
+    drawing.header.set("ANGBASE", HeaderValue::real(c.angbase));
+    drawing.header.set("ANGDIR", HeaderValue::integer(c.angdir));
+    auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+    ASSERT_TRUE(properties.has_value()) << c.what;
+    ASSERT_EQ(properties->properties.size(), 2u) << c.what;
+    EXPECT_EQ(properties->properties[0].name, "Dist") << c.what;
+    EXPECT_EQ(properties->properties[0].value, c.distance) << c.what;
+    EXPECT_EQ(properties->properties[1].name, "Ang") << c.what;
+    EXPECT_EQ(properties->properties[1].value, c.angle) << c.what;
+  }
+}
+
 TEST(DynBlockValues, DictionaryEntries) {
   std::vector<RetainedObject> objects = {
       {"DICTIONARY",

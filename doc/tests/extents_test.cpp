@@ -67,6 +67,10 @@ TEST(Extents, ByKind) {
   table.insertion = {0, 10, 0};
   table.column_widths = {2, 3};
   table.row_heights = {1, 1, 1};
+  Table wide_table = table;
+  wide_table.column_widths = {1e308, 1e308};
+  Table nan_table = table;
+  nan_table.row_heights = {1, std::nan("")};
   Solid solid;
   solid.corners = {Point3{0, 0, 0}, Point3{2, 0, 0}, Point3{0, 3, 0}, Point3{2, 3, 0}};
   Unsupported ole{"ole2frame", {{"0", 10}, {"0", 20}, {"4", 11}, {"3", 21}}, {}};
@@ -101,6 +105,8 @@ TEST(Extents, ByKind) {
       {"solid", solid, {0, 0, 2, 3}},
       {"image", image, {1, 1, 5, 3}},
       {"table", table, {0, 7, 5, 10}},
+      {"table with an overflowing width keeps its height", wide_table, {0, 7, 0, 10}},
+      {"table with a NaN height keeps its width", nan_table, {0, 10, 5, 10}},
       {"viewport", vp, {8, 9, 12, 11}},
       {"ole frame", ole, {0, 0, 4, 3}},
       {"ole frame braced", ole_braced, {0, 0, 4, 3}},

@@ -100,6 +100,61 @@ TEST(Linetypes, Library) {
   EXPECT_TRUE(Linetype::simple("E", "", {}).pattern.empty());
 }
 
+// Every library entry as the product defines it: name, description and the
+// lengths of one period, in library order.
+TEST(Linetypes, EveryEntryInOrder) {
+  struct Row {
+    const char* name;
+    const char* description;
+    std::vector<double> lengths;
+  };
+  const Row rows[] = {
+      {"BORDER", "Border __ __ . __ __ . __ __ .", {0.5, -0.25, 0.5, -0.25, 0, -0.25}},
+      {"CENTER", "Center ____ _ ____ _ ____", {1.25, -0.25, 0.25, -0.25}},
+      {"CENTER2", "Center (.5x) ___ _ ___ _", {0.75, -0.125, 0.125, -0.125}},
+      {"CENTERX2", "Center (2x) ________  __  ________", {2.5, -0.5, 0.5, -0.5}},
+      {"DASHDOT", "Dash dot __ . __ . __ .", {0.5, -0.25, 0, -0.25}},
+      {"DASHDOT2", "Dash dot (.5x) _._._._.", {0.25, -0.125, 0, -0.125}},
+      {"DASHED", "Dashed __ __ __ __", {0.5, -0.25}},
+      {"DASHED2", "Dashed (.5x) _ _ _ _ _", {0.25, -0.125}},
+      {"DASHEDX2", "Dashed (2x) ____  ____  ____", {1, -0.5}},
+      {"DIVIDE", "Divide ____ . . ____ . .", {0.5, -0.25, 0, -0.25, 0, -0.25}},
+      {"DOT", "Dot . . . . . . . .", {0, -0.25}},
+      {"DOT2", "Dot (.5x) ........", {0, -0.125}},
+      {"HIDDEN", "Hidden __ __ __ __", {0.25, -0.125}},
+      {"HIDDEN2", "Hidden (.5x) _ _ _ _ _", {0.125, -0.0625}},
+      {"HIDDENX2", "Hidden (2x) ____ ____ ____", {0.5, -0.25}},
+      {"PHANTOM", "Phantom ______  __  __  ______", {1.25, -0.25, 0.25, -0.25, 0.25, -0.25}},
+      {"PHANTOM2", "Phantom (.5x) ___ _ _ ___", {0.625, -0.125, 0.125, -0.125, 0.125, -0.125}},
+      {"FENCELINE1", "Fenceline circle ----0-----0----", {0.25, -0.1, -0.1, 0.5}},
+      {"ZIGZAG", "Zig zag /\\/\\/\\/\\/", {0.0001, -0.2, 0.0001, -0.2}},
+  };
+  const std::vector<Linetype> library = linetype_library();
+  ASSERT_EQ(library.size(), std::size(rows));
+  for (std::size_t i = 0; i < library.size(); ++i) {
+    const Linetype& linetype = library[i];
+    EXPECT_EQ(linetype.name, rows[i].name) << i;
+    EXPECT_EQ(linetype.description, rows[i].description) << rows[i].name;
+    std::vector<double> lengths;
+    for (const LinetypeElement& element : linetype.pattern) lengths.push_back(element.length);
+    EXPECT_EQ(lengths, rows[i].lengths) << rows[i].name;
+    for (std::size_t k = 0; k < linetype.pattern.size(); ++k) {
+      const LinetypeElement& element = linetype.pattern[k];
+      if (linetype.name == "FENCELINE1" && k == 1) {
+        EXPECT_EQ(element.offset_x, -0.035);
+        EXPECT_EQ(element.offset_y, -0.035);
+        EXPECT_EQ(element.rotation, 0.0);
+        EXPECT_FALSE(element.rotation_absolute);
+        EXPECT_FALSE(element.shape.has_value());
+        continue;
+      }
+      // Plain dashes: no text, style or shape, scale 1 and no offsets.
+      EXPECT_EQ(element, (LinetypeElement{element.length, {}, {}, {}, 1.0, 0.0, 0.0, 0.0, false}))
+          << rows[i].name << " " << k;
+    }
+  }
+}
+
 TEST(Linetypes, MetricScaling) {
   std::vector<Linetype> metric = linetype_library_for_header(with_measurement(HeaderValue::integer(1)));
   const Linetype& dashed = metric[6];

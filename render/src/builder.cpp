@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "builder_p.h"
+#include "vorn/doc/drawing_styles.h"
 #include "vorn/base/text.h"
 #include "vorn/base/numbers.h"
 
@@ -84,7 +85,7 @@ PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_
         const doc::Linetype* found = drawing.linetype_by_name(name);
         if (found == nullptr) {
           if (!library_built) {
-            library = doc::linetype_library_for_header(drawing.header);
+            library = doc::linetype_library_for_drawing(drawing);
             library_built = true;
           }
           for (const doc::Linetype& lt : library)
