@@ -121,6 +121,7 @@ void draw_multileader(SceneBuilder& builder, const EntityContext& context, const
       }
     }
     landing({ml.content->insertion.x, ml.content->insertion.y});
+    // MTEXT content follows the scene options' text switch like every other MTEXT; frame and landings stay.
     if (builder.options().draw_text) emit_mtext(builder, context, *ml.content, draw.style.color, draw.lineweight);
   }
   if (!ml.blocks.empty()) {

@@ -9,12 +9,13 @@
 namespace vorn::render {
 namespace {
 
-// Text widths in the tolerance's text style, measured by the fonts library.
+// Text widths in the tolerance's text style, measured by the fonts library with the style's own
+// width factor (the measuring functions sanitise it as the text drawing does).
 class StyleMeasurer final : public doc::TextMeasurer {
  public:
   explicit StyleMeasurer(const doc::TextStyle& style)
       : m_font(fonts::resolve_style_font(style.font, style.big_font, style.vertical)),
-        m_width_factor(std::isfinite(style.width_factor) && style.width_factor > 0.0 ? style.width_factor : 1.0) {}
+        m_width_factor(style.width_factor) {}
   double width(std::string_view text, double height) const override {
     return fonts::measure_text_run(m_font, text, height, m_width_factor);
   }

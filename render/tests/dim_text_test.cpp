@@ -37,7 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{0.0, {".", 0.0, 4, 2, 0, 0}, "0\""},
                       NumberCase{0.0, {".", 0.0, 4, 2, 2, 0}, "0'"},
                       NumberCase{30.5, {".", 0.0, 3, 2, 0, 0}, "2'-6.50\""},
-                      NumberCase{24.0, {".", 0.0, 3, 2, 0, 0}, "2'"}));
+                      NumberCase{24.0, {".", 0.0, 3, 2, 0, 0}, "2'"},
+                      // Scientific with a negative exponent; an exact binary tie rounds to the even digit.
+                      NumberCase{15.0, {".", 0.0, 1, 4, 0, 0}, "1.5000E+01"},
+                      NumberCase{0.0025, {".", 0.0, 1, 2, 0, 0}, "2.50E-03"},
+                      NumberCase{0.125, {".", 0.0, 2, 2, 0, 0}, "0.12"},
+                      NumberCase{-0.5, {".", 0.0, 2, 2, 4, 0}, "-.50"},
+                      // The count of 1/2^p inch is capped at 9e15 before feet, inches and fraction.
+                      NumberCase{1e300, {".", 0.0, 4, 2, 0, 0}, "187500000000000'"},
+                      NumberCase{1e300, {".", 0.0, 5, 0, 0, 0}, "9000000000000000"}));
 
 TEST(DimensionNumbers, HugeEngineeringValueSaturatesTheFeet) {
   const std::string text = format_dimension_number(1e300, {".", 0.0, 3, 0, 0, 0});
@@ -110,6 +118,10 @@ TEST(DimensionText, StyleRulesAroundTheNumber) {
 TEST(DimensionText, AnglesAndTemplateLimit) {
   EXPECT_EQ(format_dimension_angle(1, 3, 0, ".", 0.0), "0\u00B00'0\"");
   EXPECT_EQ(format_dimension_angle(0, 0, 0, ".", 1.5707963267948966), "90\u00B0");
+  // Degrees and minutes at precision 1 and 2, grads and radians.
+  EXPECT_EQ(format_dimension_angle(1, 2, 0, ".", 30.5 / 57.29577951308232), "30\u00B030'");
+  EXPECT_EQ(format_dimension_angle(2, 1, 0, ".", 1.5707963267948966), "100.0g");
+  EXPECT_EQ(format_dimension_angle(3, 2, 4, ".", 0.5), ".50r");
   const std::string many(40'000, 'x');
   EXPECT_EQ(insert_measurement_text("<><>", many).size(), kDimTextLimit);
   // A two-byte character that would straddle the limit is left out whole.

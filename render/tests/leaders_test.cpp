@@ -149,5 +149,126 @@ TEST(LeaderArrow, NeedsTwoVerticesAndTheFlag) {
   }
 }
 
+// The leader colour: its own index or true colour for the leader lines, the
+// entity's item colour for ByLayer, ByBlock or no colour.
+TEST(MultiLeaderContent, LeaderColourOfItsOwnOrTheEntity) {
+  struct Case {
+    const char* name;
+    std::optional<Color> colour;
+    std::array<std::uint8_t, 3> rgb;
+  };
+  const Case cases[] = {
+      {"absent", std::nullopt, {0, 255, 0}},
+      {"by layer", Color::by_layer(), {0, 255, 0}},
+      {"by block", Color::by_block(), {0, 255, 0}},
+      {"index 5", Color::index(5), {0, 0, 255}},
+      {"true colour", Color::true_color(10, 20, 30), {10, 20, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::DrawingBuilder b;
+    doc::MultiLeader ml = two_lines();
+    ml.leaders[0].lines.resize(1);
+    ml.color_override = c.colour;
+    doc::EntityCommon common = testing::common_on();
+    common.color = Color::index(3);
+    b.add(ml, common);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 2u);
+    EXPECT_EQ(scene.items[0].rgb, c.rgb);  // the leader line
+    EXPECT_EQ(scene.items[1].rgb, c.rgb);  // its default triangle
+  }
+}
+
+// A named arrow block is inserted at the tip, scaled by the arrow size and turned
+// along the leader, instead of the triangle; a trimmed name finds it.
+TEST(MultiLeaderArrows, ArrowBlockInsertedAtTheTip) {
+  testing::DrawingBuilder b;
+  doc::BlockDef arrow;
+  arrow.name = "Arr";
+  doc::Line tick;
+  tick.start = {0, 0, 0};
+  tick.end = {-1, 0.5, 0};
+  arrow.store.insert(doc::Entity{doc::EntityKind{tick}, testing::common_on("0"), doc::Handle{0x10}});
+  b.drawing.blocks.insert(arrow);
+  doc::MultiLeader ml = two_lines();
+  ml.leaders[0].lines.resize(1);
+  ml.arrow_override = " Arr ";
+  ml.arrow_size = 2.0;
+  b.add(ml);
+  const Scene scene = testing::build_model(b.drawing);
+  EXPECT_EQ(triangle_items(scene), 0u);
+  EXPECT_TRUE(scene.warnings.empty());
+  ASSERT_EQ(scene.items.size(), 2u);
+  // The leader runs from (0, 0) towards (10, 0): direction (-1, 0), a half turn.
+  const auto inserted = testing::points_of(scene, 1);
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_NEAR(inserted[0].x, 0.0, 1e-12);
+  EXPECT_NEAR(inserted[0].y, 0.0, 1e-12);
+  EXPECT_NEAR(inserted[1].x, 2.0, 1e-12);
+  EXPECT_NEAR(inserted[1].y, -1.0, 1e-12);
+}
+
+// A text frame around the laid-out MTEXT is a closed five-point polyline in the
+// leader colour; the landing line keeps the item colour.
+TEST(MultiLeaderContent, TextFrameInTheLeaderColour) {
+  testing::DrawingBuilder b;
+  doc::MultiLeader ml = two_lines();
+  ml.leaders[0].lines.resize(1);
+  ml.arrow_override = "";
+  ml.color_override = Color::index(1);
+  ml.frame = true;
+  doc::MTextData content;
+  content.insertion = {12, 1, 0};
+  content.height = 1.0;
+  content.content = "TEXT";
+  ml.content = content;
+  doc::EntityCommon common = testing::common_on();
+  common.color = Color::index(3);
+  b.add(ml, common);
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.draw_text = false;
+  const Scene scene = testing::build_model(b.drawing, options);
+  ASSERT_EQ(scene.items.size(), 3u);
+  const auto frame = testing::points_of(scene, 1);
+  ASSERT_EQ(frame.size(), 5u);
+  EXPECT_EQ(frame.front(), frame.back());
+  EXPECT_LT(frame[0].x, frame[1].x);
+  EXPECT_LT(frame[1].y, frame[2].y);
+  EXPECT_EQ(scene.items[1].rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
+  EXPECT_EQ(testing::points_of(scene, 2), (std::vector<Vec2>{{10, 0}, {12, 0}}));
+  EXPECT_EQ(scene.items[2].rgb, (std::array<std::uint8_t, 3>{0, 255, 0}));
+}
+
+// Without its dimension style a LEADER's arrowhead is the closed filled one of
+// 0.18 drawing units; first vertices that coincide give it no direction.
+TEST(LeaderArrow, UnknownStyleSizeAndCoincidentVertices) {
+  struct Case {
+    std::vector<geom::Point3> vertices;
+    double back_x;
+  };
+  const Case cases[] = {
+      {{{0, 0, 0}, {5, 0, 0}}, 0.18},
+      {{{0, 0, 0}, {0, 0, 0}, {5, 0, 0}}, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vertices.size());
+    testing::DrawingBuilder b;
+    doc::Leader leader;
+    leader.vertices = c.vertices;
+    leader.arrowhead = true;
+    leader.style = "Unknown";
+    b.add(leader);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(triangle_items(scene), 1u);
+    const auto tri = testing::points_of(scene, scene.items.size() - 1);
+    ASSERT_FALSE(tri.empty());
+    EXPECT_EQ(tri[0], (Vec2{0, 0}));
+    double back = 0.0;
+    for (const Vec2 p : tri) back = std::max(back, p.x);
+    EXPECT_NEAR(back, c.back_x, 1e-12);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

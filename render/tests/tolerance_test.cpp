@@ -4,6 +4,9 @@
 
 #include "dispatch_p.h"
 #include "scene_fixture.h"
+#include "vorn/doc/tolerance_frame.h"
+#include "vorn/fonts/style_font.h"
+#include "vorn/fonts/text_line.h"
 
 namespace vorn::render {
 namespace {
@@ -101,6 +104,45 @@ TEST(ToleranceFrame, DirectionTextSwitchAndColours) {
   }
   const SceneBounds along_y = built({0, 2});
   EXPECT_GT(along_y.max_y - along_y.min_y, along_y.max_x - along_y.min_x);
+}
+
+// The frame is laid out with text widths measured in the text style's font at the
+// style's own width factor, a mirrored (negative) one included: the boxes must fit
+// the texts as they are drawn.
+TEST(ToleranceFrame, MeasuresWithTheTextStyleWidthFactor) {
+  class StrokeMeasurer final : public doc::TextMeasurer {
+   public:
+    explicit StrokeMeasurer(double width_factor) : m_width_factor(width_factor) {}
+    double width(std::string_view text, double height) const override {
+      return fonts::measure_text_run(fonts::resolve_style_font("Vorn Stroke", "", false), text, height,
+                                     m_width_factor);
+    }
+
+   private:
+    double m_width_factor;
+  };
+  for (const double width_factor : {2.0, 0.5, -1.0}) {
+    SCOPED_TRACE(width_factor);
+    testing::DrawingBuilder b;
+    doc::TextStyle narrow;
+    narrow.name = "Narrow";
+    narrow.font = "Vorn Stroke";
+    narrow.width_factor = width_factor;
+    b.drawing.text_styles.push_back(narrow);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Gdt";
+    style.textStyle = "Narrow";
+    b.drawing.dim_styles.push_back(style);
+    doc::Tolerance record = tolerance_record({1, 0});
+    record.style = "Gdt";
+    record.text = "AB%%vCDE";
+    const auto [height, gap] = doc::tolerance_text_metrics(record, b.drawing);
+    const doc::ToleranceGeometry expected =
+        doc::tolerance_frame_geometry(record.text, StrokeMeasurer(width_factor), 0.0, 0.0, 0.0, height, gap);
+    const doc::ToleranceGeometry frame = tolerance_frame_for_entity(b.drawing, record);
+    EXPECT_EQ(frame.texts, expected.texts);
+    EXPECT_EQ(frame.lines, expected.lines);
+  }
 }
 
 }  // namespace
