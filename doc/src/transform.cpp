@@ -423,29 +423,17 @@ std::vector<Vec2> array_offsets(std::uint64_t first_row, std::uint64_t end_row, 
   return out;
 }
 
-void array_action_tag(std::vector<RawGroup>& groups, bool set) {
-  // Tag sections are found by name, compared ignoring ASCII case like other
-  // application names; a set tag is appended once at the end.
+void array_action_tag(std::vector<RawGroup>& groups, bool tagged) {
+  // Only the first tag section goes (its name compared ignoring ASCII case,
+  // like other application names); a set tag is appended once at the end.
   constexpr std::string_view kTag = "AcDbBlockArrayActionTag";
-  auto is_tag = [&](const RawGroup& g) {
-    if (g.code != 1001 || g.text.size() != kTag.size()) return false;
-    for (std::size_t i = 0; i < kTag.size(); ++i) {
-      char c = g.text[i];
-      char t = kTag[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (t >= 'A' && t <= 'Z') t = static_cast<char>(t - 'A' + 'a');
-      if (c != t) return false;
-    }
-    return true;
-  };
-  // Every tag section goes: a group is dropped from a tag's 1001 group up to
-  // the next 1001 group, which may start another tag section.
-  bool in_tag = false;
-  std::erase_if(groups, [&](const RawGroup& g) {
-    if (g.code == 1001) in_tag = is_tag(g);
-    return in_tag;
-  });
-  if (set) {
+  auto is_tag = [&](const RawGroup& g) { return g.code == 1001 && equals_ignoring_ascii_case(g.text, kTag); };
+  const auto first = std::find_if(groups.begin(), groups.end(), is_tag);
+  if (first != groups.end()) {
+    const auto last = std::find_if(first + 1, groups.end(), [](const RawGroup& g) { return g.code == 1001; });
+    groups.erase(first, last);
+  }
+  if (tagged) {
     groups.push_back({std::string(kTag), 1001});
     groups.push_back({"1", 1070});
   }

@@ -749,6 +749,55 @@ TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   EXPECT_EQ(snapshot.objects->entity_links.count(Handle{0x30}), 1u);
 }
 
+// Where the last user of an anonymous block sits decides whether it stays; a
+// release that finds no block still drops the block table's name index.
+TEST(AnonymousBlocks, ReleaseKeepsBlocksUsedAnywhere) {
+  auto drawing_with = [](const std::string& user_place) {
+    Drawing drawing = Drawing::new_default();
+    for (int i = 0; i < 130; ++i) {
+      BlockDef filler;
+      filler.name = "F" + std::to_string(i);
+      drawing.blocks.insert(filler);
+    }
+    BlockDef anonymous;
+    anonymous.name = "*U3";
+    drawing.blocks.insert(anonymous);
+    BlockDef named;
+    named.name = "DYN";
+    drawing.blocks.insert(named);
+    Insert user;
+    user.block_name = "*U3";
+    Entity entity{user, {}, Handle{0x70}};
+    if (user_place == "layout") {
+      drawing.layouts.push_back(Layout("Sheet", 1));
+      drawing.layouts.items_mut().back().store.insert(entity);
+    } else if (user_place == "block") {
+      drawing.blocks.block_mut("F7")->store.insert(entity);
+    }
+    return drawing;
+  };
+  for (const std::string place : {"layout", "block"}) {
+    Drawing drawing = drawing_with(place);
+    release_anonymous_block(drawing, "*U3");
+    EXPECT_TRUE(drawing.blocks.block_by_name("*U3")) << place;
+  }
+
+  Drawing drawing = drawing_with("");
+  const std::size_t blocks = drawing.blocks.size();
+  release_anonymous_block(drawing, "DYN");  // a named block is never a candidate
+  EXPECT_EQ(drawing.blocks.size(), blocks);
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(drawing.blocks.find("f5"));
+  ASSERT_TRUE(drawing.blocks.index_built());
+  const auto kept_objects = drawing.objects;
+  release_anonymous_block(drawing, "*U9");  // used by nobody, absent from the table
+  EXPECT_FALSE(drawing.blocks.index_built());
+  EXPECT_EQ(drawing.blocks.size(), blocks);
+  EXPECT_EQ(drawing.objects, kept_objects);  // no retained entry touched, not even copied
+  release_anonymous_block(drawing, "*U3");
+  EXPECT_FALSE(drawing.blocks.block_by_name("*U3"));
+  EXPECT_TRUE(drawing.blocks.block_by_name("DYN"));
+}
+
 TEST(AnonymousBlocks, RecordAndArrayTag) {
   Drawing drawing = Drawing::new_default();
   drawing.handle_seed = 0x50000;
@@ -757,14 +806,16 @@ TEST(AnonymousBlocks, RecordAndArrayTag) {
   EXPECT_EQ(drawing.handle_seed, 0x50001u);
   EXPECT_EQ(drawing.objects->referenced_records.at(h), (SymbolName{"BLOCK_RECORD", "DOOR"}));
 
-  // Every tag section goes, each up to the next 1001 group; other sections stay in order.
+  // Only the first tag section goes (its name in any letter case), up to the next 1001 group.
   Groups two = {{"acdbblockarrayactiontag", 1001}, {"1", 1070}, {"A", 1001}, {"x", 1000},
                 {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"B", 1001}, {"2", 1070}};
   array_action_tag(two, false);
-  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}}));
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"B", 1001},
+                         {"2", 1070}}));
   array_action_tag(two, true);
   EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}, {"AcDbBlockArrayActionTag", 1001},
                          {"1", 1070}}));
+  // Tagging an entity that carries the tag leaves exactly one section, at the end.
   array_action_tag(two, true);
   EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}, {"AcDbBlockArrayActionTag", 1001},
                          {"1", 1070}}));

@@ -61,7 +61,7 @@ CadDocument built_document() {
   Text text;
   text.text = "Room 12";
   add(text);
-  MText mtext = MText::from_text("First line\nSecond line", {0, 20, 0});
+  MText mtext = MText::make("First line\nSecond line", {0, 20, 0});
   add(mtext);
   Insert insert = Insert::make("DOOR", {}, {20, 0, 0});
   add(insert);
@@ -298,7 +298,7 @@ TEST(CodecDxfRoundTrip, ClassBasedEntitiesImportWithoutNotices) {
   ExtendedPointCloud named_cloud;
   named_cloud.names_2 = {"a.rcs"};
   ExtendedPositionMarker marker;
-  marker.embedded_mtext = MText::from_text("here", {1, 1, 0});
+  marker.embedded_mtext = MText::make("here", {1, 1, 0});
   ExtendedArcAlignedText arc_text;
   arc_text.text = "along";
   arc_text.radius = 5;

@@ -233,8 +233,23 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
   EXPECT_TRUE(document.hidden_layers.empty() && document.frozen_layers.empty());
   for (const doc::Layer& layer : document.drawing->layers) EXPECT_TRUE(layer.on && !layer.frozen);
 
+  // The rows' flags join the drawing's own with the session's name sets.
+  ViewerDocument session = document_of(layered_drawing());
+  session.hidden_layers.insert("Walls");
+  session.frozen_layers.insert("Empty");
+  const std::vector<LayerRow> flagged = layer_rows(session);
+  EXPECT_FALSE(flagged[0].visible);
+  EXPECT_FALSE(flagged[0].frozen);
+  EXPECT_TRUE(flagged[3].visible);
+  EXPECT_TRUE(flagged[3].frozen);
+  for (const LayerRow& row : layer_rows(document)) EXPECT_TRUE(row.visible && !row.frozen) << row.name;
+
   ViewerApp app;
+  EXPECT_TRUE(filtered_layer_rows(app).empty());  // no current document
   add_document(app, std::move(document));
+  app.layer_filter = "wALL";
+  ASSERT_EQ(filtered_layer_rows(app).size(), 1u);
+  EXPECT_EQ(filtered_layer_rows(app)[0].name, "Walls");
   app.layer_filter = "  ДВЕ ";
   const auto filtered = filtered_layer_rows(app);
   ASSERT_EQ(filtered.size(), 1u);

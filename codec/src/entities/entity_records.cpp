@@ -104,7 +104,7 @@ MText MText::from_owned_text(std::string text, const Vector3& insertion_point) {
   return mtext;
 }
 
-MText MText::from_text(std::string_view text, const Vector3& insertion_point) {
+MText MText::make(std::string_view text, const Vector3& insertion_point) {
   return from_owned_text(std::string(text), insertion_point);
 }
 

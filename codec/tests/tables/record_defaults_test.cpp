@@ -177,7 +177,7 @@ TEST(RecordDefaults, EntityConstructorsStartFromTheListedValues) {
   EXPECT_EQ(attrib.common.layer, "0");
   EXPECT_EQ(attrib.common.linetype_scale, 1.0);
 
-  const MText mtext = MText::from_text("note", {1, 2, 3});
+  const MText mtext = MText::make("note", {1, 2, 3});
   EXPECT_EQ(mtext.text, "note");
   EXPECT_EQ(mtext.insertion_point, (Vector3{1, 2, 3}));
   EXPECT_EQ(mtext.style_name, "Standard");

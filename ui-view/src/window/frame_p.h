@@ -56,7 +56,8 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max);
 // Drops the frame's GPU passes once its draw data has been rendered.
 void end_canvas_frame();
 
-void layers_panel(ViewerApp& app);
+// Draws into the current toolkit window, the side panel.
+void layers_panel(ViewerApp& app, Language lang);
 void search_panel(ViewerApp& app);
 void about_window(ViewerApp& app);
 void attribution_window(ViewerApp& app);

@@ -146,8 +146,7 @@ bool about_content(ViewerApp& app, Language lang) {
 
 }  // namespace
 
-void layers_panel(ViewerApp& app) {
-  const Language lang = app.language;
+void layers_panel(ViewerApp& app, Language lang) {
   text(tr(lang, 41));
   layers_panel_body(app, lang);
   const std::vector<LayerRow> rows = filtered_layer_rows(app);

@@ -130,7 +130,7 @@ CanvasFrame layout_panels(ViewerApp& app, bool builtin_dialogs) {
     ImGui::SetNextWindowPos(ImVec2(right - width, top));
     ImGui::SetNextWindowSize(ImVec2(width, middle_h));
     ImGui::Begin("viewer-side-panel", nullptr, panel_flags() & ~ImGuiWindowFlags_NoScrollWithMouse);
-    if (app.show_layers) layers_panel(app);
+    if (app.show_layers) layers_panel(app, app.language);
     if (app.show_layers && app.show_search) ImGui::Separator();
     if (app.show_search) search_panel(app);
     ImGui::End();

@@ -121,7 +121,9 @@ struct Ray {
   Vector3 base_point;
   Vector3 direction{1.0, 0.0, 0.0};
 
-  // Divides the direction by its length when its squared length is above 0.
+  // Divides the direction by its length when its squared length is above 0
+  // (`make` as `new` is reserved). A direction already of unit length within
+  // a few rounding steps is kept, so a written direction reads back unchanged.
   static Ray make(const Vector3& base_point, const Vector3& direction);
 };
 

@@ -95,9 +95,9 @@ struct MText {
   std::vector<double> column_heights;
 
   // The MTEXT defaults with the text taken over (first) or copied (second);
-  // the copying one is the record's plain constructor, named so as `new` is reserved.
+  // the copying one is the record's plain constructor, `make` as `new` is reserved.
   static MText from_owned_text(std::string text, const Vector3& insertion_point);
-  static MText from_text(std::string_view text, const Vector3& insertion_point);
+  static MText make(std::string_view text, const Vector3& insertion_point);
 
   KESTRAND_DECLARE_SPECIAL_MEMBERS(MText);
 };

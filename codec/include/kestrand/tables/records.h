@@ -165,7 +165,7 @@ struct LayerRecord {
   bool plot = true;
 
   // A layer with the defaults of a new layer: colour 7, "Continuous", line
-  // weight Default, plotted, on, thawed, unlocked.
+  // weight Default, plotted, on, thawed, unlocked (`named` as `new` is reserved).
   static LayerRecord named(std::string name);
   friend bool operator==(const LayerRecord&, const LayerRecord&) = default;
 };
@@ -231,6 +231,7 @@ struct VPortRecord {
   bool xref_dependent = false;
   uint8_t render_mode = 0;
 
+  // The record's constructor, `named` as `new` is reserved.
   static VPortRecord named(std::string name);
   friend bool operator==(const VPortRecord&, const VPortRecord&) = default;
 };
@@ -335,6 +336,8 @@ struct DimStyleRecord {
   std::array<uint64_t, 3> dwg_words{0, 0, 0};
   std::array<int32_t, 4> dwg_longs{255, 255, 255, 255};
 
+  // The record's constructor (`new` is reserved); the text by value serves
+  // both a copied name and one taken over, so there is no separate `with_name`.
   static DimStyleRecord named(std::string name);
   friend bool operator==(const DimStyleRecord&, const DimStyleRecord&) = default;
 };

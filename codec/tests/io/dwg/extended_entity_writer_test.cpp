@@ -319,7 +319,7 @@ TEST(ExtendedEntityWriter, PositionMarkersAndCoordinationModelsComeBack) {
     add_extended_class(document, "POSITIONMARKER", "AcDbGeoPositionMarker");
     add_extended_class(document, "COORDINATION_MODEL", "AcDbNavisworksModel");
 
-    MText stored_label = MText::from_text("Stored label", {7, 8, 0});
+    MText stored_label = MText::make("Stored label", {7, 8, 0});
     stored_label.height = 1.25;
     struct LabelCase {
       const char* name;

@@ -194,7 +194,8 @@ class DynEvalSession {
 };
 
 // Empties a previous anonymous block that nothing uses any more, with its kept
-// records. With a session, its use counts answer the use check.
+// records. With a session, its use counts answer the use check: the same answer
+// as the scan of every store, without rescanning the drawing per reference.
 void release_anonymous_block(Drawing& drawing, std::string_view name, DynEvalSession* session = nullptr);
 // True when some INSERT of the chunks names the block (ASCII case ignored).
 bool block_name_in_use(const ObjectStore::ChunkList& chunks, std::string_view name);

@@ -60,8 +60,8 @@ std::vector<Entity> array_copies(const ArrayCopyInput& input, Drawing& drawing,
                                  std::vector<std::pair<Handle, Handle>>& new_handles);
 
 // Removes the first "AcDbBlockArrayActionTag" section (name compared ignoring
-// ASCII case); when `set`, appends 1001 "AcDbBlockArrayActionTag" and 1070 "1".
-void array_action_tag(std::vector<RawGroup>& groups, bool set);
+// ASCII case); when `tagged`, appends 1001 "AcDbBlockArrayActionTag" and 1070 "1".
+void array_action_tag(std::vector<RawGroup>& groups, bool tagged);
 
 struct StretchVertex {
   Vec2 point;

@@ -57,7 +57,7 @@ void write_embedded_mtext(DxfGroupWriter& w, std::uint16_t mtext_flag, const Vec
                           const Vector3& insertion_point, const Vector3& normal, std::string_view style_name) {
   MText built;
   if (mtext == nullptr) {
-    built = MText::from_text(text, insertion_point);
+    built = MText::make(text, insertion_point);
     built.height = height;
     built.rotation = rotation;
     built.normal = normal;

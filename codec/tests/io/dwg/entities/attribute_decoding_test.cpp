@@ -47,7 +47,7 @@ TEST(AttributeDecoding, AttributeTypeGivesTheMultiLineText) {
     if (c.mtext_flag != 0) {
       source.mtext_flag = c.mtext_flag;
       source.is_multiline = true;
-      MText lines = MText::from_text("Line one\\PLine two", Vector3{});
+      MText lines = MText::make("Line one\\PLine two", Vector3{});
       source.embedded_mtext = std::move(lines);
     }
     const AttDef back = attdef_read_back(source, c.version);

@@ -66,7 +66,7 @@ TEST(EntitySourceRecords, CopiedOnlyWhenNothingAsksForANewRecord) {
   in_paper.common_mut().owner_handle = paper;
   CadEntity in_other_paper = in_paper;
   in_other_paper.common_mut().owner_handle = paper + 0x1000;
-  MText framed = MText::from_text("x", Vector3{});
+  MText framed = MText::make("x", Vector3{});
   framed.background_fill_flags = 0x10;
   Insert with_attribute = Insert::make("B", {Attrib{}}, Vector3{});
   const Case cases[] = {

@@ -98,7 +98,7 @@ TEST(ReaderEntityRoundTrip, TextsAndInsertWithAttributes) {
   EXPECT_EQ(t.horizontal_alignment, 1);
   EXPECT_EQ(t.vertical_alignment, 2);
 
-  MText mtext = MText::from_text("First\\PSecond", {4.0, 5.0, 0.0});
+  MText mtext = MText::make("First\\PSecond", {4.0, 5.0, 0.0});
   mtext.common = common_with(0x31, "0", CadColor::by_layer());
   mtext.height = 2.0;
   mtext.reference_width = 30.0;

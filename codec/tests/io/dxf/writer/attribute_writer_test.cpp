@@ -13,7 +13,7 @@ namespace {
 using writer_test::Fixture;
 
 TEST(AttribRecord, ReleaseGatesAndMultiLineForm) {
-  MText mtext = MText::from_text("a\r\nb\nc", {4, 5, 0});
+  MText mtext = MText::make("a\r\nb\nc", {4, 5, 0});
   struct Case {
     const char* what;
     DwgVersion version;

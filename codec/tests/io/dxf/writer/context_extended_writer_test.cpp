@@ -701,7 +701,7 @@ TEST(ClassBasedEntities, ArcTextPositionMarkerAndCoordinationModel) {
   marker.value_280 = 4;
   const std::vector<std::string> m = after_common(entity_groups(extended_entity(marker)));
   EXPECT_EQ(std::vector<std::string>(m.end() - 3, m.end()), (std::vector<std::string>{"290|0", "280|4", "290|0"}));
-  marker.embedded_mtext = MText::from_text("note", {1, 2, 0});
+  marker.embedded_mtext = MText::make("note", {1, 2, 0});
   const std::vector<std::string> e = after_common(entity_groups(extended_entity(marker)));
   EXPECT_EQ(std::count(e.begin(), e.end(), "100|AcDbMTextObjectEmbedded"), 1);
   EXPECT_EQ(e[e.size() - 2], "1|note");

@@ -206,7 +206,7 @@ TEST(EmbeddedMText, OptionalGroupsOfAHeldRecord) {
     const auto style = std::find(g.begin(), g.end(), "7|" + m.style_name);
     return std::vector<std::string>(style + 1, g.end());
   };
-  MText m = MText::from_text("x", {0, 0, 0});
+  MText m = MText::make("x", {0, 0, 0});
   m.style_name = "Notes";
   m.rotation = M_PI / 2;
   m.normal = {0, 1, 0};

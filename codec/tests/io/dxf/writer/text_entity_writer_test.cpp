@@ -120,7 +120,7 @@ TEST(MTextEntityGroups, BackgroundAndColumnsByRelease) {
        DwgVersion::AC1027, with({"75|1", "76|32767", "78|0", "79|0", "48|0.0", "49|0.0"})},
   };
   for (const Case& c : cases) {
-    MText m = MText::from_text("x", {0.0, 0.0, 0.0});
+    MText m = MText::make("x", {0.0, 0.0, 0.0});
     c.change(m);
     EXPECT_EQ(mtext_tail(m, c.version), c.expected) << c.what;
   }
@@ -128,7 +128,7 @@ TEST(MTextEntityGroups, BackgroundAndColumnsByRelease) {
 
 // Without a stored direction the x axis is made from the rotation.
 TEST(MTextEntityGroups, DirectionFromTheRotation) {
-  MText m = MText::from_text("x", {0.0, 0.0, 0.0});
+  MText m = MText::make("x", {0.0, 0.0, 0.0});
   m.rotation = M_PI / 2;
   const std::vector<std::string> g = text_kind_groups(m, DwgVersion::AC1024);
   const auto x = std::find_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("11|"); });

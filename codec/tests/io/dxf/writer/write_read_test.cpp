@@ -47,7 +47,7 @@ CadDocument sample_document() {
   Text text;
   text.text = "Hello \xC3\xA9 world";
   add(text);
-  MText mtext = MText::from_text(std::string(600, 'm') + "\nsecond", {1, 2, 0});
+  MText mtext = MText::make(std::string(600, 'm') + "\nsecond", {1, 2, 0});
   add(mtext);
   Spline spline;
   spline.degree = 3;
@@ -86,7 +86,7 @@ CadDocument sample_document() {
   cloud.names = {"scan"};
   cloud.values_93 = {5};
   ExtendedPositionMarker marker;
-  marker.embedded_mtext = MText::from_text("here", {1, 1, 0});
+  marker.embedded_mtext = MText::make("here", {1, 1, 0});
   DynamicBlockEntity grip;
   grip.inner_tag = 66;
   for (ExtendedEntityKind payload :

@@ -124,7 +124,7 @@ void write_position_marker(DwgObjectWriter& writer, const ExtendedPositionMarker
     return;
   }
   // A marker flagged with a label but holding none gets one from its text.
-  MText label = MText::from_text(marker.notes, marker.position);
+  MText label = MText::make(marker.notes, marker.position);
   label.normal = {0.0, 0.0, 1.0};
   label.rotation = 0.0;
   label.height = marker.radius;

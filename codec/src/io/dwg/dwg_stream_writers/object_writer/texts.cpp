@@ -206,7 +206,7 @@ void write_attribute_body(DwgObjectWriter& writer, const Attribute& a, bool lock
       if (a.embedded_mtext) {
         write_embedded_mtext(writer, *a.embedded_mtext);
       } else {
-        MText built = MText::from_text(a.text, a.insertion_point);
+        MText built = MText::make(a.text, a.insertion_point);
         built.normal = a.normal;
         built.rotation = a.rotation;
         built.height = a.height;

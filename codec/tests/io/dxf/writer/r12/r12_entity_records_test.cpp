@@ -192,7 +192,7 @@ TEST(R12DxfRecords, ArcLengthDimensionBecomesAnInsertOfItsBlock) {
 
 TEST(R12DxfRecords, KindsR12LacksAreWrittenAsTheirExplodedPieces) {
   R12Fixture fx;
-  const CadEntity note(MText::from_text("two\\Plines", {1, 1, 0}));
+  const CadEntity note(MText::make("two\\Plines", {1, 1, 0}));
   const std::vector<CadEntity> pieces = explode_entity(note);
   ASSERT_FALSE(pieces.empty());
   std::vector<std::string> expected;
