@@ -424,15 +424,16 @@ std::vector<Vec2> array_offsets(std::uint64_t first_row, std::uint64_t end_row, 
 }
 
 void array_action_tag(std::vector<RawGroup>& groups, bool tagged) {
-  // Only the first tag section goes (its name compared ignoring ASCII case,
-  // like other application names); a set tag is appended once at the end.
+  // Every tag section goes (its name compared ignoring ASCII case, like other
+  // application names), each up to the next 1001 group: removing only the first
+  // would leave a stale second section beside the one appended below, where a
+  // tagged entity must end with exactly one.
   constexpr std::string_view kTag = "AcDbBlockArrayActionTag";
-  auto is_tag = [&](const RawGroup& g) { return g.code == 1001 && equals_ignoring_ascii_case(g.text, kTag); };
-  const auto first = std::find_if(groups.begin(), groups.end(), is_tag);
-  if (first != groups.end()) {
-    const auto last = std::find_if(first + 1, groups.end(), [](const RawGroup& g) { return g.code == 1001; });
-    groups.erase(first, last);
-  }
+  bool in_tag = false;
+  std::erase_if(groups, [&](const RawGroup& g) {
+    if (g.code == 1001) in_tag = equals_ignoring_ascii_case(g.text, kTag);
+    return in_tag;
+  });
   if (tagged) {
     groups.push_back({std::string(kTag), 1001});
     groups.push_back({"1", 1070});

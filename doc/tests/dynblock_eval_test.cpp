@@ -806,15 +806,19 @@ TEST(AnonymousBlocks, RecordAndArrayTag) {
   EXPECT_EQ(drawing.handle_seed, 0x50001u);
   EXPECT_EQ(drawing.objects->referenced_records.at(h), (SymbolName{"BLOCK_RECORD", "DOOR"}));
 
-  // Only the first tag section goes (its name in any letter case), up to the next 1001 group.
+  // Every tag section goes (its name in any letter case), each up to the next 1001 group.
   Groups two = {{"acdbblockarrayactiontag", 1001}, {"1", 1070}, {"A", 1001}, {"x", 1000},
                 {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"B", 1001}, {"2", 1070}};
   array_action_tag(two, false);
-  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"B", 1001},
-                         {"2", 1070}}));
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}}));
   array_action_tag(two, true);
   EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}, {"AcDbBlockArrayActionTag", 1001},
                          {"1", 1070}}));
+  // Tagging an entity that carries two tag sections also leaves exactly one, at the end.
+  Groups twice = {{"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"A", 1001}, {"x", 1000},
+                  {"ACDBBLOCKARRAYACTIONTAG", 1001}, {"1", 1070}};
+  array_action_tag(twice, true);
+  EXPECT_EQ(twice, (Groups{{"A", 1001}, {"x", 1000}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
   // Tagging an entity that carries the tag leaves exactly one section, at the end.
   array_action_tag(two, true);
   EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}, {"AcDbBlockArrayActionTag", 1001},

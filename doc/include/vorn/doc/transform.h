@@ -59,7 +59,7 @@ Entity next_array_copy(const ArrayCopyInput& input, std::size_t index, Drawing& 
 std::vector<Entity> array_copies(const ArrayCopyInput& input, Drawing& drawing,
                                  std::vector<std::pair<Handle, Handle>>& new_handles);
 
-// Removes the first "AcDbBlockArrayActionTag" section (name compared ignoring
+// Removes every "AcDbBlockArrayActionTag" section (name compared ignoring
 // ASCII case); when `tagged`, appends 1001 "AcDbBlockArrayActionTag" and 1070 "1".
 void array_action_tag(std::vector<RawGroup>& groups, bool tagged);
 
