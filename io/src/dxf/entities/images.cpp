@@ -2,6 +2,7 @@
 // IMAGE the path and name of its IMAGEDEF object. Image files are never opened
 // here; only their paths are kept.
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "dxf/entities/images_p.h"
 #include "dxf/entities/record_helpers_p.h"
 #include "dxf/entities/entity_updates_p.h"
+#include "dxf/objects/walks_p.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -78,12 +80,12 @@ doc::Image read_raster_image(std::span<const dxf::DxfTag> record) {
   const Tags tags = subclass_part(record, "AcDbRasterImage");
   doc::Image image;
   image.clip.clear();
-  std::vector<double> us, vs;
-  for (const auto& t : tags) {
-    if (t.code == 14 && us.size() < 100'000) us.push_back(tag_number(t));
-    if (t.code == 24 && vs.size() < 100'000) vs.push_back(tag_number(t));
+  image.clip = collect_code14_points(tags, 100'000);
+  // Every real of the record reads a non-finite value as 0, the clip points too.
+  for (geom::Vec2& p : image.clip) {
+    if (!std::isfinite(p.x)) p.x = 0.0;
+    if (!std::isfinite(p.y)) p.y = 0.0;
   }
-  for (std::size_t i = 0; i < std::min(us.size(), vs.size()); ++i) image.clip.push_back({us[i], vs[i]});
   if (const auto* t = first_tag(tags, 71); t && t->as_int() == 1 && image.clip.size() > 2) {
     image.clip.resize(2);
   }
@@ -160,6 +162,8 @@ void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::D
   for (std::size_t i = 0; i < drawing.layouts.size(); ++i) {
     apply_image_definitions(drawing.layouts.items_mut()[i].store, resolved, budget);
   }
+  // The stores keep their handle index current on each update, and block_mut
+  // drops the block table's name index, so no cached lookup outlives the change.
   std::vector<std::string> names;
   for (const auto& [name, block] : drawing.blocks) {
     if (!image_entities_with_definition(block->store, resolved).empty()) names.push_back(name);

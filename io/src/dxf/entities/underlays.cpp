@@ -228,6 +228,8 @@ void read_objects_second_pass(std::span<const dxf::DxfSection> sections, doc::Dr
   std::uint64_t budget = kUnderlayTextBudget;
   write_underlays(drawing.model, resolved, budget);
   for (doc::Layout& layout : drawing.layouts.items_mut()) write_underlays(layout.store, resolved, budget);
+  // The stores keep their handle index current on each update, and block_mut
+  // drops the block table's name index, so no cached lookup outlives the change.
   std::vector<std::string> blocks;
   for (const auto& [name, block] : drawing.blocks) {
     if (holds_resolved_underlay(block->store, resolved)) blocks.push_back(name);

@@ -10,6 +10,7 @@ std::optional<ArrowheadShape> fake_geometry(std::uint8_t kind) {
   ArrowheadShape s;
   if (kind == 6) s.polylines = {{{-0.5, -0.5}, {0.5, 0.5}}};
   if (kind == 0) s.triangles = {{0, 0}, {-1, 0.1667}, {-1, -0.1667}};
+  if (kind == 7) s.polylines = {{{-1, 0}, {0, 0}, {0, 1}}, {{5, 5}}};  // two LINEs; one point gives none
   return s;
 }
 
@@ -58,6 +59,20 @@ TEST(Arrowheads, BlocksEqualToTheBuiltInOnesMatch) {
   extra.push_back(oblique[0]);
   EXPECT_FALSE(block_matches_builtin_arrowhead("_Oblique", shared(extra), fake_geometry));
   EXPECT_FALSE(block_matches_builtin_arrowhead("Oblique2", shared(oblique), fake_geometry));
+  auto layer = oblique;
+  layer[0].common.layer = "DIM";
+  EXPECT_FALSE(block_matches_builtin_arrowhead("_Oblique", shared(layer), fake_geometry));
+  auto xdata = oblique;
+  xdata[0].common.set_xdata({doc::RawGroup{"VORN", 1001}});
+  EXPECT_FALSE(block_matches_builtin_arrowhead("_Oblique", shared(xdata), fake_geometry));
+  EXPECT_FALSE(block_matches_builtin_arrowhead("_None", shared(oblique), fake_geometry));
+
+  const auto tick = *builtin_arrowhead_entities(7, fake_geometry);
+  ASSERT_EQ(tick.size(), 2u);
+  EXPECT_EQ(tick[1].get_if<doc::Line>()->start, (geom::Point3{0, 0, 0}));
+  EXPECT_TRUE(block_matches_builtin_arrowhead("_ArchTick", shared(tick), fake_geometry));
+  const std::vector<doc::Entity> swapped{tick[1], tick[0]};
+  EXPECT_FALSE(block_matches_builtin_arrowhead("_ArchTick", shared(swapped), fake_geometry));
   // Without the built-in geometry nothing is taken for an arrowhead.
   EXPECT_FALSE(block_matches_builtin_arrowhead("_Oblique", shared(oblique)));
 }

@@ -79,6 +79,12 @@ TEST(ObjectsCollector, LayoutViewsAndCoordinateSystems) {
   EXPECT_EQ(ctx.layout_ucs.size(), 1u);
   collect(ctx, "layout", "1\nLower\n13\n0\n16\n1\n17\n1\n");
   EXPECT_EQ(ctx.layout_ucs.size(), 1u);
+  // Without the marker the first group 1 of the record names it; no 345 gives no UCS handle.
+  collect(ctx, "LAYOUT", "1\nWhole\n1\nLater\n13\n4\n16\n1\n17\n0\n27\n1\n");
+  ASSERT_EQ(ctx.layout_ucs.size(), 2u);
+  EXPECT_EQ(ctx.layout_ucs[1].layout, "Whole");
+  EXPECT_EQ(ctx.layout_ucs[1].origin, (geom::Point3{4, 0, 0}));
+  EXPECT_EQ(ctx.layout_ucs[1].ucs_handle, std::nullopt);
 }
 
 TEST(ObjectsCollector, WipeoutFrameAcceptsZeroToTwoOnly) {
