@@ -41,9 +41,13 @@ std::string word_text(const ParsedText& p, std::size_t n) {
 }
 
 TEST(InlineFormat, HeightCodes) {
+  // A and B form one word of two pieces: the closing brace restores the start format for B.
   const auto braces = parse_inline_format("{\\H2x;A}B", start());
-  EXPECT_EQ(word_format(braces, 0).height, 2.0);
-  EXPECT_EQ(word_format(braces, 0).height, 2.0);
+  ASSERT_EQ(braces.tokens.size(), 1u);
+  const auto& pieces = std::get<WordToken>(braces.tokens[0]).pieces;
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(format_or_start(braces.formats, piece_format(pieces[0])).height, 2.0);
+  EXPECT_EQ(piece_format(pieces[1]), 0u);
   const auto ab = parse_inline_format("{\\H2x;A}\\H1;B", start());
   EXPECT_EQ(word_format(ab, 0).height, 2.0);
   for (const char* ignored : {"\\H0;A", "\\Hx;A", "\\H2000000;A"})
@@ -135,6 +139,22 @@ TEST(InlineFormat, FormatTableIsBounded) {
   for (int i = 0; i < 100005; ++i) text += "\\L";
   const auto p = parse_inline_format(text, start());
   EXPECT_EQ(p.formats.size(), kMaxFormatEntries);
+}
+
+// Braces nest 256 deep: a further "{" is ignored, so its "}" pops the 256th level.
+TEST(InlineFormat, BraceDepthIsBounded) {
+  const std::string text = std::string(255, '{') + "\\H2;{\\H3;{\\H4;}A";
+  EXPECT_EQ(word_format(parse_inline_format(text, start()), 0).height, 2.0);
+  // One level fewer: the last "{" is kept and its "}" restores height 3.
+  const std::string shallower = std::string(254, '{') + "\\H2;{\\H3;{\\H4;}A";
+  EXPECT_EQ(word_format(parse_inline_format(shallower, start()), 0).height, 3.0);
+}
+
+// The parse stops once the token list holds more than 200000 tokens.
+TEST(InlineFormat, TokenListIsBounded) {
+  const auto p = parse_inline_format(std::string(kMaxTextTokens + 50, ' ') + "A", start());
+  EXPECT_EQ(p.tokens.size(), kMaxTextTokens + 1);
+  EXPECT_TRUE(std::holds_alternative<SpaceToken>(p.tokens.back()));
 }
 
 }  // namespace

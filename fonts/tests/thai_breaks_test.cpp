@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vorn::fonts {
 namespace {
 
@@ -12,6 +14,17 @@ TEST(ThaiBreaks, FindsWordBoundariesAndCaches) {
   EXPECT_EQ(thai_break_positions(text), breaks);  // same shared list from the cache
   EXPECT_TRUE(thai_break_positions("hello world")->empty());
   EXPECT_TRUE(thai_break_positions(std::string(4001 * 3 / 3, 'a') + "\u0E01")->empty());
+}
+
+// The cache keeps at most 8,192 texts: once it holds that many, the next new text empties it.
+TEST(ThaiBreaks, FullCacheIsEmptiedBeforeTheNextText) {
+  const std::string text = "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E01\u0E02";
+  const BreakList first = thai_break_positions(text);
+  EXPECT_EQ(thai_break_positions(text), first);
+  for (int i = 0; i < 8192; ++i) thai_break_positions("\u0E01" + std::to_string(i));
+  const BreakList again = thai_break_positions(text);
+  EXPECT_NE(again, first);  // computed anew after the cache was emptied
+  EXPECT_EQ(*again, *first);
 }
 
 // Texts of more than 4,000 characters are not segmented; up to the cap they are.
