@@ -58,21 +58,21 @@ TEST(ThaiBreaks, BreaksNextToOtherTextAreDropped) {
 }
 
 TEST(ThaiBreaks, SplitsWordsAtBreaksAndKeepsOtherWordsWhole) {
-  const std::vector<TextPiece> latin{TextRun{"hello", 0}};
+  const std::vector<TextPiece> latin{Text{"hello", 0}};
   EXPECT_EQ(split_thai_words(latin).size(), 1u);
-  const std::vector<TextPiece> thai{TextRun{"\u0E20\u0E32\u0E29\u0E32", 0}, TextRun{"\u0E44\u0E17\u0E22", 1},
-                                    TextRun{"", 2}, TextRun{"\u0E40\u0E1B\u0E47\u0E19", 1}};
+  const std::vector<TextPiece> thai{Text{"\u0E20\u0E32\u0E29\u0E32", 0}, Text{"\u0E44\u0E17\u0E22", 1},
+                                    Text{"", 2}, Text{"\u0E40\u0E1B\u0E47\u0E19", 1}};
   const auto parts = split_thai_words(thai);
   ASSERT_EQ(parts.size(), 3u);
-  EXPECT_EQ(std::get<TextRun>(parts[0][0]).text, "\u0E20\u0E32\u0E29\u0E32");
-  EXPECT_EQ(std::get<TextRun>(parts[1][0]).format, 1u);
+  EXPECT_EQ(std::get<Text>(parts[0][0]).text, "\u0E20\u0E32\u0E29\u0E32");
+  EXPECT_EQ(std::get<Text>(parts[1][0]).format, 1u);
   EXPECT_EQ(parts[1].size(), 1u);  // the empty piece disappears
   EXPECT_EQ(parts[2].size(), 1u);
-  const std::vector<TextPiece> whole{TextRun{"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", 3}};
+  const std::vector<TextPiece> whole{Text{"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", 3}};
   const auto cut = split_thai_words(whole);
   ASSERT_EQ(cut.size(), 2u);
-  EXPECT_EQ(std::get<TextRun>(cut[1][0]).text, "\u0E44\u0E17\u0E22");
-  EXPECT_EQ(std::get<TextRun>(cut[1][0]).format, 3u);
+  EXPECT_EQ(std::get<Text>(cut[1][0]).text, "\u0E44\u0E17\u0E22");
+  EXPECT_EQ(std::get<Text>(cut[1][0]).format, 3u);
 }
 
 }  // namespace
