@@ -38,18 +38,18 @@ struct Parser {
   void end_word() {
     if (word.empty()) return;
     last_format = piece_format(word.back());
-    result.tokens.push_back(WordToken{std::move(word)});
+    result.tokens.push_back(Word{std::move(word)});
     word.clear();
   }
   void plain(char32_t c) {
     if (c == '\n') {
       end_word();
-      result.tokens.push_back(BreakToken{current});
+      result.tokens.push_back(Break{current});
       last_format = current;
     } else if (c == '\r') {
     } else if (c == ' ') {
       end_word();
-      result.tokens.push_back(SpaceToken{current});
+      result.tokens.push_back(Space{current});
       last_format = current;
     } else {
       push_char(word, c, current);
@@ -164,12 +164,12 @@ const FormatEntry& format_or_start(const FormatTable& table, std::size_t index) 
 
 void push_char(std::vector<TextPiece>& word, char32_t ch, std::size_t format) {
   if (!word.empty()) {
-    if (auto* run = std::get_if<TextRun>(&word.back()); run != nullptr && run->format == format) {
+    if (auto* run = std::get_if<Text>(&word.back()); run != nullptr && run->format == format) {
       utf8_append(run->text, ch);
       return;
     }
   }
-  TextRun run;
+  Text run;
   run.format = format;
   utf8_append(run.text, ch);
   word.emplace_back(std::move(run));
@@ -212,7 +212,7 @@ ParsedText parse_inline_format(std::string_view text, const FormatEntry& start) 
           case 'P':
           case 'N':
             p.end_word();
-            p.result.tokens.push_back(BreakToken{p.current});
+            p.result.tokens.push_back(Break{p.current});
             p.last_format = p.current;
             break;
           case '\\':
@@ -232,7 +232,7 @@ ParsedText parse_inline_format(std::string_view text, const FormatEntry& start) 
         break;
       case dxf::MtextTokenKind::Stack: {
         auto parts = dxf::split_stack_argument(token->argument);
-        StackRun stack;
+        Stack stack;
         stack.numerator = std::move(parts.upper);
         stack.denominator = std::move(parts.lower);
         stack.kind = parts.separator.value_or('/');
@@ -253,9 +253,9 @@ ParsedText parse_inline_format(std::string_view text, const FormatEntry& start) 
 std::size_t last_token_format(const ParsedText& parsed) {
   if (parsed.tokens.empty()) return 0;
   const TextToken& t = parsed.tokens.back();
-  if (const auto* w = std::get_if<WordToken>(&t)) return w->pieces.empty() ? 0 : piece_format(w->pieces.back());
-  if (const auto* s = std::get_if<SpaceToken>(&t)) return s->format;
-  return std::get<BreakToken>(t).format;
+  if (const auto* w = std::get_if<Word>(&t)) return w->pieces.empty() ? 0 : piece_format(w->pieces.back());
+  if (const auto* s = std::get_if<Space>(&t)) return s->format;
+  return std::get<Break>(t).format;
 }
 
 }  // namespace vorn::fonts

@@ -164,7 +164,7 @@ std::vector<Segment> cut_at_tabs(const std::vector<TextPiece>& pieces) {
     text_segment = Segment{};
   };
   for (const auto& piece : pieces) {
-    const auto* run = std::get_if<TextRun>(&piece);
+    const auto* run = std::get_if<Text>(&piece);
     if (run == nullptr || run->text.find('\t') == std::string::npos) {
       text_segment.pieces.push_back(piece);
       continue;
@@ -173,7 +173,7 @@ std::vector<Segment> cut_at_tabs(const std::vector<TextPiece>& pieces) {
     while (true) {
       const std::size_t tab = rest.find('\t');
       const std::string_view before = rest.substr(0, tab);
-      if (!before.empty()) text_segment.pieces.push_back(TextRun{std::string(before), run->format});
+      if (!before.empty()) text_segment.pieces.push_back(Text{std::string(before), run->format});
       if (tab == std::string_view::npos) break;
       flush();
       out.push_back(Segment{true, {}});
@@ -279,12 +279,12 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
   };
 
   for (const auto& token : parsed.tokens) {
-    if (const auto* sp = std::get_if<SpaceToken>(&token)) {
+    if (const auto* sp = std::get_if<Space>(&token)) {
       if (!line.pieces.empty() || pending) {
         pending = true;
         pending_format = sp->format;
       }
-    } else if (const auto* br = std::get_if<BreakToken>(&token)) {
+    } else if (const auto* br = std::get_if<Break>(&token)) {
       if (line.pieces.empty()) line.height = fmt(br->format).height;
       finish(true);
       ++paragraph;
@@ -292,7 +292,7 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
       x = std::max(s.left_indent + s.first_indent, 0.0);
       pending = false;
     } else {
-      const auto segments = cut_at_tabs(std::get<WordToken>(token).pieces);
+      const auto segments = cut_at_tabs(std::get<Word>(token).pieces);
       segment_measures.resize(std::max(segment_measures.size(), segments.size()));
       segment_widths.assign(segments.size(), 0.0);
       for (std::size_t i = 0; i < segments.size(); ++i)

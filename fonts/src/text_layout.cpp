@@ -63,10 +63,10 @@ std::size_t append_piece_text(const TextPiece& piece, std::string& line_text) {
       pos += len;
     }
   };
-  if (const auto* run = std::get_if<TextRun>(&piece)) {
+  if (const auto* run = std::get_if<Text>(&piece)) {
     add(run->text);
   } else {
-    const auto& stack = std::get<StackRun>(piece);
+    const auto& stack = std::get<Stack>(piece);
     add(stack.numerator);
     add("/");
     add(stack.denominator);
@@ -127,11 +127,11 @@ double piece_list_width(const std::vector<TextPiece>& pieces, const FormatTable&
 PieceMeasure measure_piece(const TextPiece& piece, const FormatEntry& format) {
   const double h = format.height;
   PieceMeasure m;
-  if (const auto* run = std::get_if<TextRun>(&piece)) {
+  if (const auto* run = std::get_if<Text>(&piece)) {
     m.width = measure_text_run(format.font, run->text, h, format.width_factor);
     return m;
   }
-  const auto& stack = std::get<StackRun>(piece);
+  const auto& stack = std::get<Stack>(piece);
   m.numerator = measure_text_run(format.font, stack.numerator, 0.7 * h, format.width_factor);
   m.denominator = measure_text_run(format.font, stack.denominator, 0.7 * h, format.width_factor);
   if (stack.kind == '#')
@@ -181,10 +181,10 @@ TextGeometry detail::layout_measured_piece(const TextPiece& piece, const FormatE
     out.append(std::move(g));
   };
   const double w = measure.width;
-  if (const auto* run = std::get_if<TextRun>(&piece)) {
+  if (const auto* run = std::get_if<Text>(&piece)) {
     generate(run->text, h, x, 0.0);
   } else {
-    const auto& stack = std::get<StackRun>(piece);
+    const auto& stack = std::get<Stack>(piece);
     const double sh = 0.7 * h;
     const double wn = measure.numerator;
     const double wd = measure.denominator;
@@ -348,18 +348,18 @@ TextLayout simple_layout(std::string_view text, const TextLayoutParams& params, 
   std::vector<detail::PieceMeasure> measures;
 
   for (const auto& token : parsed.tokens) {
-    if (const auto* sp = std::get_if<SpaceToken>(&token)) {
+    if (const auto* sp = std::get_if<Space>(&token)) {
       if (line.has_pieces() || pending) {
         pending = true;
         pending_format = sp->format;
       }
-    } else if (const auto* br = std::get_if<BreakToken>(&token)) {
+    } else if (const auto* br = std::get_if<Break>(&token)) {
       if (!line.has_pieces()) line.height = fmt(br->format).height;
       ++paragraph;
       finish();
       pending = false;
     } else {
-      const auto& word = std::get<WordToken>(token);
+      const auto& word = std::get<Word>(token);
       const double w = detail::measure_pieces(word.pieces, formats, measures);
       if (box > 0.0 && w > box + 1e-9) {
         for (const auto& part : split_thai_words(word.pieces)) {

@@ -18,7 +18,7 @@ FormatEntry start(double height = 1.0) {
 const FormatEntry& word_format(const ParsedText& p, std::size_t n) {
   std::size_t seen = 0;
   for (const auto& t : p.tokens) {
-    if (const auto* w = std::get_if<WordToken>(&t)) {
+    if (const auto* w = std::get_if<Word>(&t)) {
       if (seen++ == n) return format_or_start(p.formats, piece_format(w->pieces.front()));
     }
   }
@@ -29,11 +29,11 @@ const FormatEntry& word_format(const ParsedText& p, std::size_t n) {
 std::string word_text(const ParsedText& p, std::size_t n) {
   std::size_t seen = 0;
   for (const auto& t : p.tokens) {
-    if (const auto* w = std::get_if<WordToken>(&t)) {
+    if (const auto* w = std::get_if<Word>(&t)) {
       if (seen++ != n) continue;
       std::string out;
       for (const auto& piece : w->pieces)
-        if (const auto* r = std::get_if<TextRun>(&piece)) out += r->text;
+        if (const auto* r = std::get_if<Text>(&piece)) out += r->text;
       return out;
     }
   }
@@ -41,9 +41,13 @@ std::string word_text(const ParsedText& p, std::size_t n) {
 }
 
 TEST(InlineFormat, HeightCodes) {
+  // A and B form one word of two pieces: the closing brace restores the start format for B.
   const auto braces = parse_inline_format("{\\H2x;A}B", start());
-  EXPECT_EQ(word_format(braces, 0).height, 2.0);
-  EXPECT_EQ(word_format(braces, 0).height, 2.0);
+  ASSERT_EQ(braces.tokens.size(), 1u);
+  const auto& pieces = std::get<Word>(braces.tokens[0]).pieces;
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(format_or_start(braces.formats, piece_format(pieces[0])).height, 2.0);
+  EXPECT_EQ(piece_format(pieces[1]), 0u);
   const auto ab = parse_inline_format("{\\H2x;A}\\H1;B", start());
   EXPECT_EQ(word_format(ab, 0).height, 2.0);
   for (const char* ignored : {"\\H0;A", "\\Hx;A", "\\H2000000;A"})
@@ -98,8 +102,8 @@ TEST(InlineFormat, WordsSpacesBreaks) {
   const auto p2 = parse_inline_format("A\r\nB", start());
   ASSERT_EQ(p1.tokens.size(), 3u);
   ASSERT_EQ(p2.tokens.size(), 3u);
-  EXPECT_TRUE(std::holds_alternative<BreakToken>(p1.tokens[1]));
-  EXPECT_TRUE(std::holds_alternative<BreakToken>(p2.tokens[1]));
+  EXPECT_TRUE(std::holds_alternative<Break>(p1.tokens[1]));
+  EXPECT_TRUE(std::holds_alternative<Break>(p2.tokens[1]));
   EXPECT_EQ(word_text(parse_inline_format("\\X", start()), 0), "\\X");
   EXPECT_TRUE(parse_inline_format("\\K\\T2;", start()).tokens.empty());
 }
@@ -107,17 +111,17 @@ TEST(InlineFormat, WordsSpacesBreaks) {
 TEST(InlineFormat, Stacks) {
   auto stack = [](const char* text) {
     const auto p = parse_inline_format(text, start());
-    return std::get<StackRun>(std::get<WordToken>(p.tokens.at(0)).pieces.at(0));
+    return std::get<Stack>(std::get<Word>(p.tokens.at(0)).pieces.at(0));
   };
-  const StackRun a = stack("\\S1/2;");
+  const Stack a = stack("\\S1/2;");
   EXPECT_EQ(a.numerator, "1");
   EXPECT_EQ(a.denominator, "2");
   EXPECT_EQ(a.kind, '/');
-  const StackRun b = stack("\\S1\\/2#3;");
+  const Stack b = stack("\\S1\\/2#3;");
   EXPECT_EQ(b.numerator, "1/2");
   EXPECT_EQ(b.denominator, "3");
   EXPECT_EQ(b.kind, '#');
-  const StackRun c = stack("\\S12;");
+  const Stack c = stack("\\S12;");
   EXPECT_EQ(c.numerator, "12");
   EXPECT_EQ(c.denominator, "");
   EXPECT_EQ(c.kind, '/');
@@ -135,6 +139,22 @@ TEST(InlineFormat, FormatTableIsBounded) {
   for (int i = 0; i < 100005; ++i) text += "\\L";
   const auto p = parse_inline_format(text, start());
   EXPECT_EQ(p.formats.size(), kMaxFormatEntries);
+}
+
+// Braces nest 256 deep: a further "{" is ignored, so its "}" pops the 256th level.
+TEST(InlineFormat, BraceDepthIsBounded) {
+  const std::string text = std::string(255, '{') + "\\H2;{\\H3;{\\H4;}A";
+  EXPECT_EQ(word_format(parse_inline_format(text, start()), 0).height, 2.0);
+  // One level fewer: the last "{" is kept and its "}" restores height 3.
+  const std::string shallower = std::string(254, '{') + "\\H2;{\\H3;{\\H4;}A";
+  EXPECT_EQ(word_format(parse_inline_format(shallower, start()), 0).height, 3.0);
+}
+
+// The parse stops once the token list holds more than 200000 tokens.
+TEST(InlineFormat, TokenListIsBounded) {
+  const auto p = parse_inline_format(std::string(kMaxTextTokens + 50, ' ') + "A", start());
+  EXPECT_EQ(p.tokens.size(), kMaxTextTokens + 1);
+  EXPECT_TRUE(std::holds_alternative<Space>(p.tokens.back()));
 }
 
 }  // namespace

@@ -104,10 +104,10 @@ TEST(TextLayout, StackedFractions) {
   const double wn = measure_stroke_text("1", 0.7 * h, 1.0);
   const double wd = measure_stroke_text("2", 0.7 * h, 1.0);
   const FormatEntry format{StyleFont::stroke(), {}, h, 1.0, 0.0, false, false, 1};
-  EXPECT_NEAR(piece_width(StackRun{"1", "2", '#', 0}, format), wn + wd + 0.5 * h, 1e-12);
-  EXPECT_NEAR(piece_width(StackRun{"1", "2", '/', 0}, format), std::max(wn, wd) + 0.2 * h, 1e-12);
-  EXPECT_NEAR(piece_width(StackRun{"1", "2", '^', 0}, format), std::max(wn, wd), 1e-12);
-  const TextGeometry bar = layout_piece(StackRun{"1", "2", '/', 0}, format, 0.0);
+  EXPECT_NEAR(piece_width(Stack{"1", "2", '#', 0}, format), wn + wd + 0.5 * h, 1e-12);
+  EXPECT_NEAR(piece_width(Stack{"1", "2", '/', 0}, format), std::max(wn, wd) + 0.2 * h, 1e-12);
+  EXPECT_NEAR(piece_width(Stack{"1", "2", '^', 0}, format), std::max(wn, wd), 1e-12);
+  const TextGeometry bar = layout_piece(Stack{"1", "2", '/', 0}, format, 0.0);
   EXPECT_EQ(bar.polylines.back(), (Polyline{{0, 0.45}, {std::max(wn, wd) + 0.2, 0.45}}));
   EXPECT_EQ(layout_text("\\S1/2;", layout_params()).line_texts, (std::vector<std::string>{"1/2"}));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vorn::fonts {
 namespace {
 
@@ -12,6 +14,17 @@ TEST(ThaiBreaks, FindsWordBoundariesAndCaches) {
   EXPECT_EQ(thai_break_positions(text), breaks);  // same shared list from the cache
   EXPECT_TRUE(thai_break_positions("hello world")->empty());
   EXPECT_TRUE(thai_break_positions(std::string(4001 * 3 / 3, 'a') + "\u0E01")->empty());
+}
+
+// The cache keeps at most 8,192 texts: once it holds that many, the next new text empties it.
+TEST(ThaiBreaks, FullCacheIsEmptiedBeforeTheNextText) {
+  const std::string text = "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E01\u0E02";
+  const BreakList first = thai_break_positions(text);
+  EXPECT_EQ(thai_break_positions(text), first);
+  for (int i = 0; i < 8192; ++i) thai_break_positions("\u0E01" + std::to_string(i));
+  const BreakList again = thai_break_positions(text);
+  EXPECT_NE(again, first);  // computed anew after the cache was emptied
+  EXPECT_EQ(*again, *first);
 }
 
 // Texts of more than 4,000 characters are not segmented; up to the cap they are.
@@ -45,21 +58,21 @@ TEST(ThaiBreaks, BreaksNextToOtherTextAreDropped) {
 }
 
 TEST(ThaiBreaks, SplitsWordsAtBreaksAndKeepsOtherWordsWhole) {
-  const std::vector<TextPiece> latin{TextRun{"hello", 0}};
+  const std::vector<TextPiece> latin{Text{"hello", 0}};
   EXPECT_EQ(split_thai_words(latin).size(), 1u);
-  const std::vector<TextPiece> thai{TextRun{"\u0E20\u0E32\u0E29\u0E32", 0}, TextRun{"\u0E44\u0E17\u0E22", 1},
-                                    TextRun{"", 2}, TextRun{"\u0E40\u0E1B\u0E47\u0E19", 1}};
+  const std::vector<TextPiece> thai{Text{"\u0E20\u0E32\u0E29\u0E32", 0}, Text{"\u0E44\u0E17\u0E22", 1},
+                                    Text{"", 2}, Text{"\u0E40\u0E1B\u0E47\u0E19", 1}};
   const auto parts = split_thai_words(thai);
   ASSERT_EQ(parts.size(), 3u);
-  EXPECT_EQ(std::get<TextRun>(parts[0][0]).text, "\u0E20\u0E32\u0E29\u0E32");
-  EXPECT_EQ(std::get<TextRun>(parts[1][0]).format, 1u);
+  EXPECT_EQ(std::get<Text>(parts[0][0]).text, "\u0E20\u0E32\u0E29\u0E32");
+  EXPECT_EQ(std::get<Text>(parts[1][0]).format, 1u);
   EXPECT_EQ(parts[1].size(), 1u);  // the empty piece disappears
   EXPECT_EQ(parts[2].size(), 1u);
-  const std::vector<TextPiece> whole{TextRun{"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", 3}};
+  const std::vector<TextPiece> whole{Text{"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", 3}};
   const auto cut = split_thai_words(whole);
   ASSERT_EQ(cut.size(), 2u);
-  EXPECT_EQ(std::get<TextRun>(cut[1][0]).text, "\u0E44\u0E17\u0E22");
-  EXPECT_EQ(std::get<TextRun>(cut[1][0]).format, 3u);
+  EXPECT_EQ(std::get<Text>(cut[1][0]).text, "\u0E44\u0E17\u0E22");
+  EXPECT_EQ(std::get<Text>(cut[1][0]).format, 3u);
 }
 
 }  // namespace

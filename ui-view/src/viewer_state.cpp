@@ -42,7 +42,8 @@ const render::Scene& sheet_scene(ViewerDocument& document) {
     render::SceneOptions options;
     options.chord_tolerance = tolerance;
     options.vertex_budget = 1'000'000;
-    // Items carry their lineweights; the canvas widens lines only while its switch is on.
+    // Items must carry their lineweights (with this off the builder zeroes them and the canvas's
+    // Lineweights switch could never widen a line); the canvas widens lines only while it is on.
     options.show_lineweights = true;
     options.show_transparency = true;
     options.image_folder = document.path.parent_path().string();

@@ -53,6 +53,12 @@ TEST(MeasureMenu, ChoosingAnEntryRestartsMeasuring) {
   EXPECT_FALSE(state.measurement);
   EXPECT_TRUE(status.empty());
   EXPECT_EQ(ui.closes, 1);
+  // Choosing the running mode again restarts it with no points.
+  state.measure_points = {{3, 4}};
+  FakeUi again("Area");
+  measure_menu(again, 1, state, status);
+  EXPECT_EQ(state.measure_mode, kMeasureArea);
+  EXPECT_TRUE(state.measure_points.empty());
   FakeUi spanish;
   measure_menu(spanish, 2, state, status);
   EXPECT_EQ(spanish.labels, (std::vector<std::string>{"Distancia", "Área", "Ángulo", "Radio"}));

@@ -368,7 +368,18 @@ TEST(ViewerApp, TabsAndKeyboardClose) {
   app.measuring.measure_mode = kMeasureDistance;
   app.measuring.measure_points = {{3, 4}};
   app.measuring.measurement = Measurement{5.0, kMeasureDistance};
+  app.search_results.push_back(SearchHit{});
+  app.selected_hit = 0;
+  app.highlight = doc::Handle{7};
+  app.status_line = "Opening";
+  app.fit_requested = false;
   add_document(app, document_of(doc::Drawing{}, "d.dxf"));
+  EXPECT_EQ(app.current_document, app.documents.size() - 1);
+  EXPECT_TRUE(app.fit_requested);
+  EXPECT_TRUE(app.search_results.empty());
+  EXPECT_FALSE(app.selected_hit);
+  EXPECT_FALSE(app.highlight);
+  EXPECT_TRUE(app.status_line.empty());
   EXPECT_EQ(app.measuring.measure_mode, kMeasureNone);
   EXPECT_TRUE(app.measuring.measure_points.empty());
   EXPECT_FALSE(app.measuring.measurement);

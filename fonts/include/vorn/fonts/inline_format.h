@@ -39,32 +39,32 @@ struct FormatEntry {
 
 using FormatTable = std::vector<FormatEntry>;
 
-struct TextRun {
+struct Text {
   std::string text;  // UTF-8
   std::size_t format = 0;
 };
-struct StackRun {
+struct Stack {
   std::string numerator;
   std::string denominator;
   char kind = '/';  // '/', '#' or '^'
   std::size_t format = 0;
 };
-using TextPiece = std::variant<TextRun, StackRun>;
+using TextPiece = std::variant<Text, Stack>;
 
 inline std::size_t piece_format(const TextPiece& piece) {
   return std::visit([](const auto& p) { return p.format; }, piece);
 }
 
-struct WordToken {
+struct Word {
   std::vector<TextPiece> pieces;
 };
-struct SpaceToken {
+struct Space {
   std::size_t format = 0;
 };
-struct BreakToken {
+struct Break {
   std::size_t format = 0;
 };
-using TextToken = std::variant<WordToken, SpaceToken, BreakToken>;
+using TextToken = std::variant<Word, Space, Break>;
 
 struct ParsedText {
   std::vector<TextToken> tokens;
