@@ -262,10 +262,13 @@ TEST(WarnUnknownCodePage, CutsAndEscapesTheName) {
   LogCapture capture;
   warn_unknown_code_page(" " + std::string(100, 'x') + " ");
   warn_unknown_code_page("a\"b\\c\td");
+  warn_unknown_code_page(std::string("\x01x\x1B\x7F\r\n\0y\xC2\x85z", 11));
   EXPECT_EQ(capture.text(), "warning velto_dxf::codepage DXF: unknown code page \"" + std::string(64, 'x') +
                                 "\xE2\x80\xA6\"; reading the text as ANSI_1252\n"
                                 "warning velto_dxf::codepage DXF: unknown code page \"a\\\"b\\\\c\\td\"; reading the "
-                                "text as ANSI_1252\n");
+                                "text as ANSI_1252\n"
+                                "warning velto_dxf::codepage DXF: unknown code page "
+                                "\"\\u{1}x\\u{1b}\\u{7f}\\r\\n\\0y\\u{85}z\"; reading the text as ANSI_1252\n");
 }
 
 }  // namespace

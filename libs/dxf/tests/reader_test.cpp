@@ -184,9 +184,17 @@ TEST(ReadDxfTags, ResolvesUnicodeEscapes) {
   }
   EXPECT_EQ(decode_tag_escapes("\\M+182A0"), "\xE3\x81\x82");  // U+3042
   EXPECT_EQ(decode_tag_escapes("\\M+48861"), "\xEA\xB0\x80");  // Johab U+AC00
-  const auto tags = read_ok("1\nA\\U+00e9B\n");
-  ASSERT_EQ(tags.size(), 1u);
+  // A value read from a file has its escapes decoded, a "\M+" one after other text too.
+  const auto tags = read_ok("1\nA\\U+00e9B\n1\nA\\M+18260B\n");
+  ASSERT_EQ(tags.size(), 2u);
   EXPECT_EQ(tags[0], text(1, "A\xC3\xA9" "B"));
+  EXPECT_EQ(tags[1], text(1, "A\xEF\xBC\xA1" "B"));
+  const struct {
+    const char* text;
+    bool escapes;
+  } probes[] = {{"\\U+", true}, {"ab\\M+", true}, {"\\M", false}, {"\\X+0041", false},
+                {"M+\\U", false}, {"\\u+0041", false}, {"x\\ \\M+1", true}, {"", false}};
+  for (const auto& p : probes) EXPECT_EQ(has_tag_escapes(p.text), p.escapes) << p.text;
 }
 
 TEST(DxfTagLimit, ParsesTheEnvironmentVariable) {
@@ -353,6 +361,21 @@ TEST(ReadDxfTagsDeferring, GivesTheWholeReadInTwoParts) {
   EXPECT_EQ(over.error().fmt(), read_dxf_tags(files[0], 12).error().fmt());
 }
 
+// A file of exactly as many pairs as the limit is read; one pair more is
+// refused before decoding, with the plain read's message.
+TEST(ReadDxfTagsDeferring, TagLimitCountsThePairsFirst) {
+  const std::string file = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+  CollectingSink sink;
+  auto at_limit = read_dxf_tags_deferring(file, 4, "ENTITIES", sink);
+  ASSERT_TRUE(at_limit.ok()) << at_limit.error().fmt();
+  EXPECT_EQ(at_limit->tags.size() + sink.tags.size(), 4u);
+  CollectingSink refused_sink;
+  auto over = read_dxf_tags_deferring(file, 3, "ENTITIES", refused_sink);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().fmt(), read_error(file, 3));
+  EXPECT_TRUE(refused_sink.tags.empty());
+}
+
 // Tokenizing in parts on worker threads gives the serial read's tags, sink
 // calls and errors, wherever the cuts fall: between a code line and its
 // value, inside CR LF files, around a value longer than a part.
@@ -387,6 +410,7 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
            many + "0\nENDSEC\n0\nEOF\n",
        kNoLimit},
       {"unended last line", "0\r\nA\r\n0\r\nEOF", kNoLimit},
+      {"bad code longer than the error shows", head + many + std::string(60, 'q') + "\nA\n" + many, kNoLimit},
   };
   for (const auto& c : cases)
     for (const std::size_t part_bytes : {1, 13, 64, 1000})

@@ -150,6 +150,8 @@ TEST(ParseDxfDecimal, OutOfRangeTextsOverflowOrUnderflowByTheirSize) {
       {"1e400", kInf},       {"-1e400", -kInf},      {"0.001e400", kInf},         {"-0.001e400", -kInf},
       {"1" + std::string(400, '0') + "e-5", kInf}, {"1e-400", 0.0}, {"-1e-400", -0.0},
       {"1000e-330", 0.0},    {"-000.0001e-330", -0.0}, {"5e+99999999999999999999", kInf},
+      // Leading zeros only place the first significant digit: 10^-1001 * 10^600.
+      {"0." + std::string(1000, '0') + "1e600", 0.0}, {"-0." + std::string(1000, '0') + "1e600", -0.0},
   };
   for (const Case& c : cases) {
     const auto parsed = parse_dxf_decimal(c.text);
