@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capped_sink.h"
@@ -291,6 +292,24 @@ TEST(RewriteMtextTextGroups, WritesTheDrawingsCodePageBeforeAc1021) {
   std::string out;
   ASSERT_FALSE(rewrite(document, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\nx\r\n", out).has_value());
   EXPECT_EQ(out, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\n\xE9^ \r\n");
+}
+
+// Handles with a plus sign or leading zeros name the same entity; an MTEXT
+// without a handle group after a replaced one keeps its own text.
+TEST(RewriteMtextTextGroups, MatchesHandleSpellingsAndForgetsTheEntityBefore) {
+  const CadDocument document = document_with_mtext(0x2A, "a\tb");
+  const std::string written =
+      "  0\r\nMTEXT\r\n  5\r\n+2A\r\n  1\r\nold\r\n"
+      "  0\r\nMTEXT\r\n  1\r\nno handle\r\n"
+      "  0\r\nMTEXT\r\n  5\r\n0000000000000002a\r\n  1\r\nold\r\n"
+      "  0\r\nMTEXT\r\n  5\r\n+\r\n  1\r\nplus alone\r\n";
+  std::string out;
+  ASSERT_FALSE(rewrite(document, written, out).has_value());
+  EXPECT_EQ(out,
+            "  0\r\nMTEXT\r\n  5\r\n+2A\r\n  1\r\na^Ib\r\n"
+            "  0\r\nMTEXT\r\n  1\r\nno handle\r\n"
+            "  0\r\nMTEXT\r\n  5\r\n0000000000000002a\r\n  1\r\na^Ib\r\n"
+            "  0\r\nMTEXT\r\n  5\r\n+\r\n  1\r\nplus alone\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -582,6 +601,147 @@ TEST(ConvertProxyRecords, ApplicationEntitiesTakeTheirClassPosition) {
       "DWG: proxy entity 0x33 left out: no DXF data, DWG payload, or proxy graphics",
   };
   EXPECT_EQ(notices, expected);
+}
+
+// ---------------------------------------------------------------------------
+// Fit-point splines
+
+CadDocument document_with_spline(kestrand::Spline spline) {
+  CadDocument document;
+  document.entities.push_back(std::make_shared<kestrand::CadEntity>(std::move(spline)));
+  return document;
+}
+
+const kestrand::Spline& spline_of(const CadDocument& document) {
+  return *document.entities.front()->get_if<kestrand::Spline>();
+}
+
+void expect_points_near(const std::vector<kestrand::Vector3>& actual, const std::vector<kestrand::Vector3>& expected,
+                        const char* label) {
+  ASSERT_EQ(actual.size(), expected.size()) << label;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(actual[i].x, expected[i].x, 1e-9) << label << " point " << i;
+    EXPECT_NEAR(actual[i].y, expected[i].y, 1e-9) << label << " point " << i;
+    EXPECT_NEAR(actual[i].z, expected[i].z, 1e-9) << label << " point " << i;
+  }
+}
+
+TEST(FillFitSplineControlPoints, PointsOnALineGiveTheLineItself) {
+  // Collinear fit points at chord lengths 0, 7, 21, 49 along the unit
+  // direction (2, 3, 6) / 7: the interpolant is the line u -> u * d (second
+  // derivative zero at both ends, derivative d), whose control points sit at
+  // the knot averages (0, 7/3, 28/3, 77/3, 119/3, 49) along d.
+  const kestrand::Vector3 d{2.0 / 7.0, 3.0 / 7.0, 6.0 / 7.0};
+  const std::vector<double> at_u = {0.0, 7.0, 21.0, 49.0};
+  const std::vector<double> knots = {0, 0, 0, 0, 7, 21, 49, 49, 49, 49};
+  std::vector<kestrand::Vector3> expected;
+  for (const double g : {0.0, 7.0 / 3.0, 28.0 / 3.0, 77.0 / 3.0, 119.0 / 3.0, 49.0}) expected.push_back(d * g);
+
+  struct Case {
+    const char* label;
+    kestrand::Vector3 start_tangent;
+    kestrand::Vector3 end_tangent;
+  };
+  for (const Case& c : {Case{"no tangents", {}, {}}, Case{"both tangents", d, d}, Case{"start tangent", d, {}},
+                        Case{"end tangent", {}, d}}) {
+    kestrand::Spline spline;
+    for (const double u : at_u) spline.fit_points.push_back(d * u);
+    spline.start_tangent = c.start_tangent;
+    spline.end_tangent = c.end_tangent;
+    CadDocument document = document_with_spline(spline);
+    fill_fit_spline_control_points(document);
+    const kestrand::Spline& filled = spline_of(document);
+    expect_points_near(filled.control_points, expected, c.label);
+    ASSERT_EQ(filled.knots.size(), knots.size()) << c.label;
+    for (std::size_t i = 0; i < knots.size(); ++i) EXPECT_NEAR(filled.knots[i], knots[i], 1e-12) << c.label << i;
+    EXPECT_TRUE(filled.weights.empty()) << c.label;
+    EXPECT_FALSE(filled.rational) << c.label;
+    EXPECT_TRUE(filled.planar) << c.label;
+    EXPECT_EQ(filled.knot_tolerance, 1e-9) << c.label;
+    EXPECT_EQ(filled.control_tolerance, 1e-10) << c.label;
+    EXPECT_EQ(filled.fit_points.size(), 4u) << c.label;
+  }
+}
+
+TEST(FillFitSplineControlPoints, TwoFitPointsTakeTheirTangentsAndTheFlatnessOfTheResult) {
+  // Two fit points one unit apart: the inner control points lie a third of
+  // each tangent inside the ends. These tangents leave the four points out of
+  // one plane.
+  kestrand::Spline twisted;
+  twisted.fit_points = {{0, 0, 0}, {1, 0, 0}};
+  twisted.start_tangent = {0, 1, 0};
+  twisted.end_tangent = {0, 0, 1};
+  twisted.knot_tolerance = 0.25;
+  twisted.control_tolerance = 0.5;
+  CadDocument document = document_with_spline(twisted);
+  fill_fit_spline_control_points(document);
+  const kestrand::Spline& filled = spline_of(document);
+  expect_points_near(filled.control_points, {{0, 0, 0}, {0, 1.0 / 3.0, 0}, {1, 0, -1.0 / 3.0}, {1, 0, 0}}, "twisted");
+  EXPECT_FALSE(filled.planar);
+  // Tolerances the file gives are kept.
+  EXPECT_EQ(filled.knot_tolerance, 0.25);
+  EXPECT_EQ(filled.control_tolerance, 0.5);
+
+  // Fit points in the plane z = x, and the same with one point lifted off it.
+  for (const bool lifted : {false, true}) {
+    kestrand::Spline wave;
+    wave.fit_points = {{0, 0, 0}, {1, 1, 1}, {2, 0, lifted ? 3.0 : 2.0}, {3, 1, 3}};
+    CadDocument waves = document_with_spline(wave);
+    fill_fit_spline_control_points(waves);
+    EXPECT_EQ(spline_of(waves).control_points.size(), 6u) << lifted;
+    EXPECT_EQ(spline_of(waves).planar, !lifted) << lifted;
+  }
+}
+
+TEST(FillFitSplineControlPoints, LeavesSplinesOfOtherKindsUnchanged) {
+  const auto base = [] {
+    kestrand::Spline spline;
+    spline.fit_points = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    return spline;
+  };
+  std::vector<std::pair<const char*, kestrand::Spline>> cases;
+  {
+    kestrand::Spline s = base();
+    s.degree = 2;
+    cases.emplace_back("degree 2", s);
+  }
+  {
+    kestrand::Spline s = base();
+    s.closed = true;
+    cases.emplace_back("closed", s);
+  }
+  {
+    kestrand::Spline s = base();
+    s.periodic = true;
+    cases.emplace_back("periodic", s);
+  }
+  {
+    kestrand::Spline s = base();
+    s.knot_parameterization = 2;
+    cases.emplace_back("uniform knots", s);
+  }
+  {
+    kestrand::Spline s = base();
+    s.fit_points[2] = s.fit_points[1];
+    cases.emplace_back("repeated point", s);
+  }
+  {
+    kestrand::Spline s = base();
+    s.fit_points[1].y = std::nan("");
+    cases.emplace_back("not finite", s);
+  }
+  {
+    kestrand::Spline s = base();
+    s.fit_points.resize(1);
+    cases.emplace_back("one point", s);
+  }
+  for (const auto& [label, spline] : cases) {
+    CadDocument document = document_with_spline(spline);
+    fill_fit_spline_control_points(document);
+    EXPECT_TRUE(spline_of(document).control_points.empty()) << label;
+    EXPECT_TRUE(spline_of(document).knots.empty()) << label;
+    EXPECT_EQ(spline_of(document).knot_tolerance, 0.0) << label;
+  }
 }
 
 }  // namespace

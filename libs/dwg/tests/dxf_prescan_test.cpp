@@ -100,6 +100,39 @@ TEST(ReadDxfClasses, ListsValidClassRecordsByPosition) {
   EXPECT_FALSE(read_dxf_classes("AutoCAD Binary DXF\r\n\x1a").has_value());
 }
 
+// Counts at the ends of their ranges are kept; one past them drops the record.
+TEST(ReadDxfClasses, KeepsFlagsAndCountsAtTheirLimits) {
+  const auto record = [](std::string_view name, std::string_view flags, std::string_view instances) {
+    return "  0\r\nCLASS\r\n  1\r\n" + std::string(name) + "\r\n  2\r\nAcDb" + std::string(name) +
+           "\r\n  3\r\nApp " + std::string(name) + "\r\n 90\r\n" + std::string(flags) + "\r\n 91\r\n" +
+           std::string(instances) + "\r\n280\r\n1\r\n281\r\n1\r\n";
+  };
+  const auto list = read_dxf_classes(
+      classes(record("MAX", "65535", "2147483647") + record("OVER", "1", "2147483648") +
+              record("MIN", "0", "-2147483648") + record("UNDER", "1", "-2147483649") +
+              record("FLAGS", "65536", "1") + record("NEGATIVE", "-1", "1") + record("LAST", "1153", "7")));
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 3u);
+  const kestrand::DxfClass& max = (*list)[0];
+  EXPECT_EQ(max.dxf_name, "MAX");
+  EXPECT_EQ(max.cpp_class_name, "AcDbMAX");
+  EXPECT_EQ(max.application_name, "App MAX");
+  EXPECT_EQ(max.proxy_flags, 65535);
+  EXPECT_EQ(max.instance_count, INT32_MAX);
+  EXPECT_TRUE(max.was_a_proxy);
+  EXPECT_TRUE(max.is_an_entity);
+  EXPECT_EQ(max.item_class_id, 498);
+  EXPECT_EQ(max.class_number, 500);
+  EXPECT_EQ((*list)[1].dxf_name, "MIN");
+  EXPECT_EQ((*list)[1].proxy_flags, 0);
+  EXPECT_EQ((*list)[1].instance_count, INT32_MIN);
+  EXPECT_EQ((*list)[1].class_number, 502);
+  EXPECT_EQ((*list)[2].dxf_name, "LAST");
+  EXPECT_EQ((*list)[2].proxy_flags, 1153);
+  EXPECT_EQ((*list)[2].instance_count, 7);
+  EXPECT_EQ((*list)[2].class_number, 506);
+}
+
 }  // namespace
 TEST(PairValueAsI64, SignedDecimalsAfterTrimming) {
   EXPECT_EQ(pair_value_as_i64(nullptr), 0);
