@@ -48,5 +48,18 @@ TEST(Arrowhead, ShapesHaveTheirPointCounts) {
   EXPECT_GT(open.polylines[0][2].y, 0.0);
 }
 
+TEST(Arrowhead, OpenArmsScaleWithTheSize) {
+  // Both arms of an open arrow are as long as the size, mirrored about the shaft.
+  const auto open = arrowhead_geometry(ArrowheadKind::Open30, {1, 1}, {1, 0}, 4);
+  ASSERT_EQ(open.polylines.size(), 1u);
+  ASSERT_EQ(open.polylines[0].size(), 3u);
+  const std::vector<Vec2>& arms = open.polylines[0];
+  EXPECT_NEAR(arms[0].x, 1 - 4 * 0.9659258262890683, 1e-12);
+  EXPECT_NEAR(arms[0].y, 1 - 4 * 0.25881904510252074, 1e-12);
+  EXPECT_EQ(arms[1], (Vec2{1, 1}));
+  EXPECT_NEAR(arms[2].x, 1 - 4 * 0.9659258262890683, 1e-12);
+  EXPECT_NEAR(arms[2].y, 1 + 4 * 0.25881904510252074, 1e-12);
+}
+
 }  // namespace
 }  // namespace vorn::geom

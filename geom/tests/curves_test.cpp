@@ -129,6 +129,11 @@ TEST(CircleThroughPoints, CentreAndRadiusOrNone) {
   ASSERT_TRUE(circle);
   EXPECT_EQ(circle->center, (Vec2{1, 1}));
   EXPECT_EQ(circle->radius, std::sqrt(2.0));
+  // No chord along an axis: both squared lengths feed the centre.
+  const std::optional<Circle2> tilted = circle_through_points({-3, 3}, {5, 7}, {2, -2});
+  ASSERT_TRUE(tilted);
+  EXPECT_EQ(tilted->center, (Vec2{2, 3}));
+  EXPECT_EQ(tilted->radius, 5.0);
 
   EXPECT_FALSE(circle_through_points({0, 0}, {1, 1}, {2, 2}));
   EXPECT_FALSE(circle_through_points({0, 0}, {0, 0}, {2, 2}));

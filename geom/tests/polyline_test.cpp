@@ -53,6 +53,8 @@ TEST(ArcFromBulge, StraightCases) {
   EXPECT_FALSE(Arc2::from_bulge({0, 0}, {2, 0}, NAN));
   EXPECT_FALSE(Arc2::from_bulge({0, 0}, {2, 0}, INFINITY));
   EXPECT_FALSE(Arc2::from_bulge({1, 1}, {1, 1}, 0.5));
+  EXPECT_FALSE(Arc2::from_bulge({0, 0}, {1e-9, 0}, 1));  // a chord of 1e-9 is still a point
+  EXPECT_TRUE(Arc2::from_bulge({0, 0}, {2e-9, 0}, 1));
 }
 
 TEST(ArcFromBulge, HugeCoordinatesDoNotOverflowTheMidpoint) {
@@ -83,6 +85,7 @@ TEST(PolylineToPoints, StraightPolylines) {
       {"one closed vertex", make({{3, 4}}, true), {{3, 4}}},
       {"one closed bulged vertex", make({{3, 4, 0.5}}, true), {{3, 4}, {3, 4}}},
       {"empty", make({}, false), {}},
+      {"open unless marked closed", Polyline2{{{0, 0}, {1, 0}, {1, 1}}}, {{0, 0}, {1, 0}, {1, 1}}},
   };
   for (const PointsCase& c : cases) {
     std::uint64_t budget = kFreshBudget;

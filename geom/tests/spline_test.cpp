@@ -166,6 +166,22 @@ TEST(BSplineExtents, ControlBoxOrSamples) {
   EXPECT_EQ(infinite.extents(), (Extents{0, 0, 4, 2}));
 }
 
+TEST(BSplineExtents, SamplesDoNotDependOnTheKnotScale) {
+  // The same curve over knots 0..1 and 0..3: the samples fall at the same
+  // places, so the boxes agree up to rounding.
+  BSpline unit = cubic_arc();
+  unit.control_points = {{0, 0}, {1, 3}, {3, 1}, {4, 0}};
+  BSpline scaled = unit;
+  scaled.knots = {0, 0, 0, 0, 3, 3, 3, 3};
+  const Extents a = unit.extents();
+  const Extents b = scaled.extents();
+  EXPECT_NEAR(b.min_x, a.min_x, 1e-12);
+  EXPECT_NEAR(b.max_x, a.max_x, 1e-12);
+  EXPECT_NEAR(b.min_y, a.min_y, 1e-12);
+  EXPECT_NEAR(b.max_y, a.max_y, 1e-12);
+  EXPECT_LT(a.max_y, 3.0);
+}
+
 TEST(BSplineExtents, ManySpansUseTheControlBoxOrUniformSamples) {
   std::vector<Vec2> zigzag;
   for (int i = 0; i <= 2100; ++i) zigzag.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
@@ -200,6 +216,28 @@ TEST(BSplineTransform, ScaleMirrorAndCollapse) {
   projected.transform({1, 0, 0, 0, 0, 0});  // onto the x axis
   EXPECT_FALSE(projected.start_tangent);
   EXPECT_EQ(projected.end_tangent, (Vec2{1, 0}));
+}
+
+TEST(BSplineTransform, CollapseIsJudgedRelativeToTheTangentLength) {
+  struct Case {
+    const char* name;
+    double tangent_length;
+    double squash;  // the y scale of the map
+    bool kept;
+  };
+  const Case cases[] = {
+      {"long tangent, nearly collapsed", 1000, 1e-13, false},
+      {"short tangent, squashed but not collapsed", 1e-3, 1e-5, true},
+  };
+  for (const Case& c : cases) {
+    BSpline s = cubic_arc();
+    s.start_tangent = Vec2{0, c.tangent_length};
+    s.transform({1, 0, 0, c.squash, 0, 0});
+    ASSERT_EQ(s.start_tangent.has_value(), c.kept) << c.name;
+    if (c.kept) {
+      EXPECT_NEAR(s.start_tangent->y, c.tangent_length, 1e-15) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ void expect_column(const Mat4& m, int column, Point3 expected) {
 }
 
 TEST(ArbitraryAxis, WorldZAndMissingDirectionsGiveIdentity) {
-  for (const Point3 normal : {Point3{0, 0, 1}, Point3{0, 0, 5}, Point3{1e-13, 0, 1}, Point3{0, 0, 0},
+  for (const Point3 normal : {Point3{0, 0, 1}, Point3{0, 0, 5}, Point3{1e-13, 0, 1}, Point3{0, 1e-13, 1}, Point3{0, 0, 0},
                               Point3{NAN, 0, 1}, Point3{1e-10, 0, 0}, Point3{INFINITY, 0, 0},
                               Point3{INFINITY, NAN, 1}}) {
     EXPECT_EQ(arbitrary_axis(normal), Mat4::identity()) << normal.x << " " << normal.y << " " << normal.z;
@@ -56,6 +56,15 @@ TEST(ArbitraryAxis, AppliesWithHomogeneousDivide) {
   EXPECT_EQ(p, (Point3{1, 2, 3}));
 }
 
+TEST(Point3Arithmetic, ComponentWise) {
+  const Point3 p{1, 2, 3};
+  const Point3 q{10, 20, 40};
+  EXPECT_EQ(p + q, (Point3{11, 22, 43}));
+  EXPECT_EQ(q - p, (Point3{9, 18, 37}));
+  EXPECT_EQ(p * 2.0, (Point3{2, 4, 6}));
+  EXPECT_EQ(0.5 * q, (Point3{5, 10, 20}));
+}
+
 TEST(Vec3Length, UsesHypot) {
   EXPECT_EQ(vec3_length(Point3{3, 4, 12}), 13.0);
   EXPECT_EQ(vec3_length(3, 4, 12), 13.0);
@@ -70,6 +79,14 @@ TEST(Affine2, RotationAboutPointFixesTheCentre) {
   const Vec2 c = r.apply_point({1, 1});
   EXPECT_NEAR(c.x, 1.0, 1e-15);
   EXPECT_NEAR(c.y, 1.0, 1e-15);
+
+  // A centre off the diagonal moves both offsets.
+  const Affine2 q = Affine2::rotation_about_point({3, 1}, 3.141592653589793 / 2);
+  EXPECT_NEAR(q.tx, 4.0, 1e-15);
+  EXPECT_NEAR(q.ty, -2.0, 1e-15);
+  const Vec2 moved = q.apply_point({4, 1});
+  EXPECT_NEAR(moved.x, 3.0, 1e-15);
+  EXPECT_NEAR(moved.y, 2.0, 1e-15);
 }
 
 TEST(Affine2, MirrorAboutLine) {
