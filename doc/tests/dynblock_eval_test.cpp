@@ -452,6 +452,83 @@ TEST(DynActions, MirroredTextStaysReadable) {
   EXPECT_EQ(baseline.vertical_alignment, 3);
 }
 
+// A stretched arc's inside end is counted from the arc as the earlier
+// transforms left it: an odd number of mirrors (unless the definition was
+// already flipped) exchanges start and end; a tilted extrusion moves it whole.
+TEST(DynActions, StretchedArcEndsFollowEarlierMirrors) {
+  struct Case {
+    int mirrors;
+    bool flipped_in_definition;
+    bool tilted;
+    std::optional<std::vector<std::int32_t>> points;
+  };
+  const Case cases[] = {
+      {0, false, false, std::vector<std::int32_t>{0}}, {1, false, false, std::vector<std::int32_t>{1}},
+      {2, false, false, std::vector<std::int32_t>{0}}, {1, true, false, std::vector<std::int32_t>{0}},
+      {0, true, false, std::vector<std::int32_t>{1}},  {0, false, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    DynEvalContext context;
+    DynParameter p;
+    p.kind = DynParameterKind::Linear;
+    p.id = 1;
+    p.second = {10, 0, 0};
+    context.graph.parameters.push_back(p);
+    context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {15, 0, 0}}};
+    Arc arc;
+    arc.radius = 10;
+    arc.start_angle = 0;
+    arc.end_angle = std::numbers::pi / 2;
+    Entity entity{arc, {}, Handle{0x100}};
+    if (c.tilted) entity.common.set_extrusion({0.6, 0, 0.8});
+    auto block = std::make_shared<BlockDef>();
+    block->store.insert(entity);
+    context.block = block;
+    context.entity_keys[Handle{0x100}] = Handle{0x200};
+    if (c.flipped_in_definition) context.flipped_in_definition.insert(Handle{0x100});
+    std::vector<PendingTransform> earlier;
+    for (int i = 0; i < c.mirrors; ++i)
+      earlier.push_back(PendingTransform::affine(geom::Affine2::mirror_about_line({0, 0}, {0, 1})));
+    if (c.mirrors > 0) context.pending[Handle{0x200}] = earlier;
+    DynAction stretch;
+    stretch.kind = DynActionKind::Stretch;
+    stretch.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+    stretch.frame = {{8, -1}, {12, 1}};  // holds the start point (10, 0) only
+    stretch.selection = {Handle{0x100}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+    earlier.push_back(PendingTransform::move(5, 0, c.points));
+    EXPECT_EQ(context.pending[Handle{0x200}], earlier) << c.mirrors << " " << c.flipped_in_definition << " " << c.tilted;
+  }
+}
+
+// The array parameter's base point moved since the definition: every selected
+// entity follows it, while a selected parameter object is no entity and is left out.
+TEST(DynArrays, SelectedEntitiesFollowTheMovedBasePoint) {
+  DynEvalContext context;
+  DynParameter p;
+  p.kind = DynParameterKind::Linear;
+  p.id = 1;
+  p.handle = Handle{0x20};
+  p.second = {10, 0, 0};
+  context.graph.parameters.push_back(p);
+  context.evaluated_values[1] = RV{RV::Points{{1, 0, 0}, {11, 0, 0}}};
+  context.parameter_handles[Handle{0x20}] = 1;
+  context.entity_keys[Handle{0x20}] = Handle{0x20};
+  context.entity_keys[Handle{5}] = Handle{5};
+  DynAction array;
+  array.kind = DynActionKind::Array;
+  array.connections = {{1, ""}};
+  array.selection = {Handle{0x20}, Handle{5}};
+  array.column_spacing = 5;
+  context.graph.actions.push_back(array);
+  auto offsets = apply_array_actions(context);
+  ASSERT_TRUE(offsets.ok());
+  EXPECT_EQ(offsets->size(), 1u);
+  EXPECT_EQ(offsets->at(Handle{5}), (std::vector<Vec2>{{5, 0}}));
+  EXPECT_EQ(context.pending[Handle{5}], (std::vector<PendingTransform>{PendingTransform::move(1, 0)}));
+  EXPECT_EQ(context.pending.count(Handle{0x20}), 0u);
+}
+
 TEST(DynValues, RepresentationTag) {
   EXPECT_EQ(block_representation_etag(Groups{{"acdbblockrepetag", 1001}, {"x", 1000}, {" 42 ", 1071}}), 42);
   EXPECT_EQ(block_representation_etag(Groups{{"AcDbBlockRepETag", 1001}, {"B", 1001}, {"42", 1071}}), std::nullopt);

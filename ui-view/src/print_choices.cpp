@@ -33,6 +33,14 @@ void device_choices(ChoiceUi& ui, bool& to_printer, std::uint8_t language, TextL
   if (ui.selectable(tr(language, 108), to_printer) && !to_printer) to_printer = true;
 }
 
+std::string printer_shown_text(const std::optional<std::string>& chosen, std::span<const PrinterEntry> printers,
+                               std::uint8_t language, TextLookup tr) {
+  if (chosen) return *chosen;
+  for (const PrinterEntry& p : printers)
+    if (p.is_default) return p.name;
+  return std::string(tr(language, 110));
+}
+
 void printer_choices(ChoiceUi& ui, std::optional<std::string>& chosen, std::span<const PrinterEntry> printers,
                      std::uint8_t language, TextLookup tr) {
   if (ui.selectable(tr(language, 110), !chosen.has_value())) chosen.reset();

@@ -132,6 +132,15 @@ TEST(PrintChoices, Printers) {
   EXPECT_TRUE(none.selected.empty());
 }
 
+TEST(PrintChoices, PrinterShownText) {
+  const std::vector<PrinterEntry> printers{{"Lab", "", false}, {"Office", "Second floor", true}};
+  // No queue chosen: the default queue's name, though "Default printer" is the selected item.
+  EXPECT_EQ(printer_shown_text(std::nullopt, printers, 1), "Office");
+  EXPECT_EQ(printer_shown_text(std::string("Lab"), printers, 1), "Lab");
+  EXPECT_EQ(printer_shown_text(std::nullopt, std::vector<PrinterEntry>{{"Lab", "", false}}, 1), "Default printer");
+  EXPECT_EQ(printer_shown_text(std::nullopt, {}, 2), "Impresora predeterminada");
+}
+
 TEST(PrintChoices, Paper) {
   // The built-in entries are plot::paper_sizes in its order.
   const std::vector<plot::PaperSize> sizes = plot::paper_sizes();

@@ -92,18 +92,10 @@ void print_device_section(PrintJob& job, Language lang, const PrintColumns& colu
       if (ImGui::Button(label(lang, 122, "refresh").c_str())) refresh_printers(job);
     }
     row(tr(lang, 109));
-    // The chosen queue, else the system's default queue by name, else "Default printer".
-    std::string shown = job.printer.value_or("");
-    if (!job.printer)
-      for (const print::PrinterQueue& q : job.printers)
-        if (q.is_default) {
-          shown = q.name;
-          break;
-        }
-    if (shown.empty()) shown = tr(lang, 110);
     std::vector<PrinterEntry> printers;
     printers.reserve(job.printers.size());
     for (const print::PrinterQueue& q : job.printers) printers.push_back({q.name, q.description, q.is_default});
+    const std::string shown = printer_shown_text(job.printer, printers, lang8);
     std::optional<std::string> chosen = job.printer;
     ImGui::SetNextItemWidth(columns.combo);
     if (ImGui::BeginCombo("##viewer-print-printer", shown.c_str())) {

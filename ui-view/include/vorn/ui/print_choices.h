@@ -63,6 +63,11 @@ void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& 
 // "Office — Second floor (Default printer)": a printer's entry in the printer list.
 std::string printer_choice_label(const PrinterEntry& printer, std::uint8_t language, TextLookup text = tr);
 
+// The text the printer box shows: the chosen queue, else the name of the
+// system's default queue, else "Default printer".
+std::string printer_shown_text(const std::optional<std::string>& chosen, std::span<const PrinterEntry> printers,
+                               std::uint8_t language, TextLookup text = tr);
+
 // "A4 — 210×297": the label of a .pc3 paper size.
 std::string pc3_paper_label(const plot::Pc3Paper& paper);
 
