@@ -98,6 +98,8 @@ class ReaderFields {
 
 // The body of a class-based record that no other reader claims; none when the
 // class name (upper-cased by the full Unicode mapping) is not one of these.
+// MiscObject is one flat record, so the entry lists of BREAKDATA and
+// LAYER_INDEX are named break_entries and layer_entries.
 template <class Reader>
 std::optional<MiscObject> read_class_object_body(Reader& reader, std::string_view class_name) {
   const std::string name = name_key(class_name);
