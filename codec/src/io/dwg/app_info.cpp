@@ -10,6 +10,9 @@ std::vector<std::uint8_t> write_app_info(DwgVersion version) {
   static constexpr std::string_view kVersion = "0.1.0";
   static constexpr std::uint8_t kZeroChecksum[16] = {};
   BitWriter writer(version, CodePage::windows_1252());
+  std::vector<std::uint8_t> storage;
+  storage.reserve(4096);
+  writer.reuse_buffer(std::move(storage));
   writer.write_raw_long(version_at_least(version, DwgVersion::AC1027) ? 3 : 2);
   writer.write_appinfo_string("AppInfoDataList");
   writer.write_raw_long(3);

@@ -357,8 +357,9 @@ TEST(BitStreams, OverrunIsRecordedOnceAndYieldsZeros) {
 }
 
 TEST(BitStreams, TryReadsMeasureBeforeReading) {
-  // A BL whose value does not fit is absent and leaves its code unread, for
-  // code 0 (32 value bits) and code 1 (8); codes 2 and 3 need no value bits.
+  // A BL is absent only when its code does not fit; once the code is read a
+  // value that does not fit (code 0: 32 bits, code 1: 8) gives 0 and leaves the
+  // code consumed; codes 2 and 3 need no value bits.
   // (The patterns fill whole bytes with zeros.)
   struct LongCase {
     const char* bits;
@@ -366,12 +367,12 @@ TEST(BitStreams, TryReadsMeasureBeforeReading) {
     std::int64_t position_after;
   };
   const LongCase long_cases[] = {
-      {"00 00000000 00000000 0000", std::nullopt, 0},
-      {"01 000000", std::nullopt, 0},
+      {"00 00000000 00000000 0000", 0, 2},
+      {"01 000000", 0, 2},
       {"01 00000101", 5, 10},
       {"10", 0, 2},
       {"11", 0, 2},
-      {"00 000000", std::nullopt, 0},
+      {"00 000000", 0, 2},
   };
   for (const LongCase& c : long_cases) {
     SCOPED_TRACE(c.bits);

@@ -156,6 +156,22 @@ TEST(DecompressAc21, LiteralOrderAndTails) {
     expected.insert(expected.end(), stream.begin() + unit * 8, stream.begin() + unit * 8 + 8);
   }
   EXPECT_EQ((Bytes(forty_out.begin(), forty_out.begin() + 32)), expected);
+  EXPECT_EQ((Bytes(forty_out.begin() + 32, forty_out.begin() + 40)), (Bytes(stream.begin() + 32, stream.end())));
+  EXPECT_EQ(forty_out[40], 0);
+
+  // Opcode 0x0F, 0xFF, then the words 0xFFFF and 0x0002: a run of
+  // 0x17 + 0xFF + 0xFFFF + 2 bytes, after which a short copy of 3 bytes from
+  // distance 1 repeats the run's last output byte.
+  const std::size_t long_run = 0x17 + 0xFF + 0xFFFF + 2;
+  Bytes long_in{0x0F, 0xFF, 0xFF, 0xFF, 0x02, 0x00};
+  for (std::size_t i = 0; i < long_run; ++i) long_in.push_back(static_cast<std::uint8_t>(1 + i % 251));
+  long_in.push_back(0x30);
+  long_in.push_back(0x00);
+  Bytes long_out(long_run + 8, 0);
+  decompress_ac21(long_in, 0, static_cast<std::uint32_t>(long_in.size()), long_out);
+  ASSERT_NE(long_out[long_run - 1], 0);
+  EXPECT_EQ((Bytes(long_out.begin() + long_run, long_out.begin() + long_run + 4)),
+            (Bytes{long_out[long_run - 1], long_out[long_run - 1], long_out[long_run - 1], 0}));
 }
 
 TEST(DecompressAc21, BackReferenceForms) {
@@ -189,6 +205,14 @@ TEST(DecompressAc21, BackReferenceForms) {
   // 0x10: 3 bytes from distance 1; then 0x16 bytes from distance 1.
   for (std::size_t i = 8; i < 8 + 3 + 0x16; ++i) EXPECT_EQ(f3_out[i], 8) << i;
   EXPECT_EQ(f3_out[8 + 3 + 0x16], 0);
+
+  // Directly after a literal run 0xF3 is a short-form copy of 15 bytes from
+  // distance 3 + ((e & 0xF8) << 1) + 1 = 4.
+  Bytes short_f3{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0xF3, 0x00};
+  Bytes short_f3_out(40, 0);
+  decompress_ac21(short_f3, 0, static_cast<std::uint32_t>(short_f3.size()), short_f3_out);
+  for (std::size_t i = 8; i < 8 + 15; ++i) EXPECT_EQ(short_f3_out[i], short_f3_out[i - 4]) << i;
+  EXPECT_EQ(short_f3_out[8 + 15], 0);
 
   // Nothing to decode.
   Bytes untouched(32, 0);

@@ -180,6 +180,103 @@ TEST(PostReadFixups, GradientHatchFromExtendedData) {
   EXPECT_FALSE(document.entity(0x801)->get_if<Hatch>()->is_gradient);
 }
 
+TEST(PostReadFixups, GradientNamesColoursAndHatchesLeftAlone) {
+  // Per case: the XRECORD's binary bytes (none: the entry points to no
+  // object), the colours, the hatch's flags; then what the hatch becomes.
+  struct Case {
+    const char* label;
+    std::optional<Bytes> data;
+    std::int16_t first;
+    std::int16_t second;
+    bool solid;
+    bool gradient;
+    bool changed;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"number 127", Bytes{127, 0, 0, 0, 1}, 1, 2, true, false, true, "HEMISPHERICAL"},
+      {"text before number", Bytes{123, 0, 0, 0, 'c', 'u', 'r', 'v', 'e', 'd'}, 1, 2, true, false, true, "CURVED"},
+      {"number out of range", Bytes{132, 0, 0, 0}, 1, 2, true, false, true, "LINEAR"},
+      {"no object", std::nullopt, 0, 3, true, false, true, "LINEAR"},
+      {"not solid", Bytes{'c', 'u', 'r', 'v', 'e', 'd'}, 1, 2, false, false, false, ""},
+      {"already gradient", Bytes{'c', 'u', 'r', 'v', 'e', 'd'}, 1, 2, true, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CadDocument document = new_document();
+    Dictionary dictionary;
+    dictionary.common.handle = 0x900;
+    dictionary.entries.push_back({"other", 0x902});
+    dictionary.entries.push_back({"acad_xrec_roundtrip_gradient", 0x901});
+    document.objects.insert(0x900, CadObject(dictionary));
+    if (c.data) {
+      XRecord record;
+      record.common.handle = 0x901;
+      record.items.push_back(DataItem{310, *c.data});
+      document.objects.insert(0x901, CadObject(record));
+    }
+    Hatch hatch;
+    hatch.common.handle = 0x800;
+    hatch.solid_fill = c.solid;
+    hatch.is_gradient = c.gradient;
+    hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor1ACI", {Item::int16(c.first)}));
+    hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor2ACI", {Item::int16(c.second)}));
+    hatch.common.extension_dictionary = 0x900;
+    document.push_entity(hatch);
+    EXPECT_EQ(apply_gradient_hatch_xdata(document), c.changed ? 1u : 0u);
+    const Hatch* after = document.entity(0x800)->get_if<Hatch>();
+    if (!c.changed) {
+      EXPECT_EQ(after->is_gradient, c.gradient);
+      EXPECT_TRUE(after->gradient_colors.empty());
+      continue;
+    }
+    EXPECT_TRUE(after->is_gradient);
+    EXPECT_FALSE(after->single_color_gradient);
+    EXPECT_EQ(after->gradient_name, c.name);
+    ASSERT_EQ(after->gradient_colors.size(), 2u);
+    EXPECT_EQ(after->gradient_colors[0].value, 0.0);
+    EXPECT_EQ(after->gradient_colors[0].color, c.first == 0 ? CadColor::by_block() : CadColor::index(1));
+    EXPECT_EQ(after->gradient_colors[1].color, CadColor::index(static_cast<std::uint8_t>(c.second)));
+  }
+}
+
+TEST(PostReadFixups, MTextBackgroundValuesOfTheWrongKindOrAlreadySet) {
+  CadDocument document = new_document();
+  auto make_mtext = [](std::uint64_t handle, std::vector<Item> items, std::int32_t flags) {
+    MText mtext;
+    mtext.common.handle = handle;
+    mtext.background_fill_flags = flags;
+    mtext.common.extended_data.push_record(ExtendedDataRecord("acad", std::move(items)));
+    return mtext;
+  };
+  // 91 followed by a Real keeps the default 0: nothing changes.
+  document.push_entity(make_mtext(
+      0x600, {Item::string("ACAD_MTEXT_BBRT"), Item::int16(91), Item::real_value(3.0), Item::string("ACAD_MTEXT_BERT")}, 0));
+  // Flags already set: not touched.
+  document.push_entity(make_mtext(0x601,
+                                  {Item::string("ACAD_MTEXT_BBRT"), Item::int16(91), Item::int32(1),
+                                   Item::int16(46), Item::real_value(2.5), Item::string("ACAD_MTEXT_BERT")},
+                                  2));
+  // Unknown codes skip their value; colour 0xC3 with 0 is ByBlock; scale and
+  // transparency are taken.
+  document.push_entity(make_mtext(0x602,
+                                  {Item::string("ACAD_MTEXT_BBRT"), Item::int16(7), Item::int16(91), Item::int16(46),
+                                   Item::real_value(1.5), Item::int16(64), Item::int32(static_cast<std::int32_t>(0xC3000000u)),
+                                   Item::int16(442), Item::int32(9), Item::int16(91), Item::int32(1),
+                                   Item::string("ACAD_MTEXT_BERT"), Item::int16(91), Item::int32(5)},
+                                  0));
+  apply_mtext_roundtrip_xdata(document);
+  EXPECT_EQ(document.entity(0x600)->get_if<MText>()->background_fill_flags, 0);
+  const MText* kept = document.entity(0x601)->get_if<MText>();
+  EXPECT_EQ(kept->background_fill_flags, 2);
+  EXPECT_EQ(kept->background_scale, MText{}.background_scale);
+  const MText* read = document.entity(0x602)->get_if<MText>();
+  EXPECT_EQ(read->background_fill_flags, 1);
+  EXPECT_EQ(read->background_scale, 1.5);
+  EXPECT_EQ(read->background_color, CadColor::by_block());
+  EXPECT_EQ(read->background_transparency, 9);
+}
+
 TEST(PostReadFixups, MTextBackgroundFromRoundTripData) {
   CadDocument document = new_document();
   auto make_mtext = [](std::uint64_t handle, std::int32_t flags_item) {

@@ -411,17 +411,10 @@ std::optional<std::int16_t> BitReader::try_read_bit_short() {
 
 std::optional<std::int32_t> BitReader::try_read_bit_long() {
   if (failed_ || bits_remaining() < 2) return std::nullopt;
-  const std::int64_t start = bit_position();
-  const std::uint8_t code = read_2bits();
-  const std::uint64_t value_bits = code == 0 ? 32 : code == 1 ? 8 : 0;
-  if (bits_remaining() < value_bits) {
-    // The code and its value are taken together or not at all.
-    seek_bits(start);
-    return std::nullopt;
-  }
-  switch (code) {
-    case 0: return read_raw_long();
-    case 1: return std::int32_t{read_raw_char()};
+  // Once the code is read the answer is a value: a payload that does not fit gives 0.
+  switch (read_2bits()) {
+    case 0: return bits_remaining() >= 32 ? read_raw_long() : 0;
+    case 1: return bits_remaining() >= 8 ? std::int32_t{read_raw_char()} : 0;
     default: return 0;
   }
 }

@@ -122,11 +122,16 @@ bool text_available(MergedReader& r) {
 std::optional<std::int32_t> try_bit_long(MergedReader& r) {
   if (r.any_failed()) return std::nullopt;
   BitReader& main = r.main();
-  const std::int64_t limit = main.end_limit();
-  main.set_end_limit(main.bit_position() + static_cast<std::int64_t>(r.main_bits_remaining()));
-  const std::optional<std::int32_t> value = main.try_read_bit_long();
-  main.set_end_limit(limit);
-  return value;
+  const std::uint64_t remaining = r.main_bits_remaining();
+  if (remaining < 2) return std::nullopt;
+  // The code and its value are taken together or not at all: peek at the code
+  // and leave both unread when its value does not fit.
+  const std::int64_t start = main.bit_position();
+  const std::uint8_t code = main.read_2bits();
+  main.seek_bits(start);
+  const std::uint64_t value_bits = code == 0 ? 32 : code == 1 ? 8 : 0;
+  if (remaining - 2 < value_bits) return std::nullopt;
+  return main.read_bit_long();
 }
 
 AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
