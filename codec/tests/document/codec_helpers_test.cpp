@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <variant>
 
 using namespace kestrand;
 
@@ -56,6 +58,45 @@ TEST(CodecHelpers, LineTypeDashes) {
   EXPECT_TRUE(elements[2].absolute_rotation);
   EXPECT_EQ(elements[2].raw_flags, 0x11);
   EXPECT_EQ(elements[2].style_handle, 0u);
+}
+
+// Flags 4 alone make a shape element even with shape number 0 and no style;
+// a text element keeps its own text and drops the shape number; dashes past
+// the handle list still give elements, handles past the dashes are ignored.
+TEST(CodecHelpers, LineTypeDashFormsAndHandles) {
+  LineTypeDash simple;
+  simple.length = 1.5;
+  const auto plain = linetype_elements_from_dashes({simple, simple, simple}, {});
+  ASSERT_EQ(plain.size(), 3u);
+  for (const LineTypeElement& element : plain) {
+    LineTypeElement expected;
+    expected.length = 1.5;
+    EXPECT_EQ(element, expected);
+  }
+
+  LineTypeDash flag4;
+  flag4.flags = 4;
+  flag4.scale = 2.0;
+  LineTypeDash text;
+  text.flags = 2;
+  text.shape_number = 5;
+  text.text = "A";
+  text.offset_x = 0.25;
+  LineTypeDash styled;
+  const auto elements = linetype_elements_from_dashes({flag4, text, styled}, {0, 0x1F, 0x2A, 0x77});
+  ASSERT_EQ(elements.size(), 3u);
+  ASSERT_TRUE(std::holds_alternative<LineTypeElement::Shape>(elements[0].shape_or_text));
+  EXPECT_EQ(std::get<LineTypeElement::Shape>(elements[0].shape_or_text).number, 0);
+  EXPECT_EQ(elements[0].scale, 2.0);
+  EXPECT_EQ(elements[0].raw_flags, 4);
+  EXPECT_FALSE(elements[0].absolute_rotation);
+  ASSERT_TRUE(std::holds_alternative<std::string>(elements[1].shape_or_text));
+  EXPECT_EQ(std::get<std::string>(elements[1].shape_or_text), "A");
+  EXPECT_EQ(elements[1].style_handle, 0x1Fu);
+  EXPECT_EQ(elements[1].offset_x, 0.25);
+  // A style handle alone is enough for a shape part.
+  ASSERT_TRUE(std::holds_alternative<LineTypeElement::Shape>(elements[2].shape_or_text));
+  EXPECT_EQ(elements[2].style_handle, 0x2Au);
 }
 
 TEST(CodecHelpers, ClassNamesPartsAndOrders) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/dwg/dwg_file_structure.h"
@@ -44,6 +45,16 @@ Bytes ac15_header(std::int32_t declared, const std::vector<Ac15Locator>& records
 bool has_ac15_note(const DwgReadOptions& options, const std::string& text) {
   return std::any_of(options.diagnostics.entries.begin(), options.diagnostics.entries.end(),
                      [&](const Notification& n) { return n.message == text && n.kind == 2; });
+}
+
+// Numbers outside 1..44 fall back to the Western code page; inside, the table
+// repeats some names under two numbers.
+TEST(Ac15Structure, CodePageNamesByNumber) {
+  const std::pair<std::uint16_t, std::string> cases[] = {
+      {0, "ANSI_1252"},  {45, "ANSI_1252"}, {0xFFFF, "ANSI_1252"}, {1, "ASCII"},    {11, "DOS437"},
+      {22, "ANSI_932"},  {23, "MAC-ROMAN"}, {27, "DOS866"},        {30, "ANSI_1252"}, {31, "GB2312"},
+      {37, "ANSI_874"},  {38, "ANSI_932"},  {40, "KOREAN"},        {43, "UTF-8"},   {44, "ANSI_1258"}};
+  for (const auto& [number, name] : cases) EXPECT_EQ(code_page_name(number), name) << number;
 }
 
 TEST(Ac15Structure, ObjectSectionIsDerivedFromTheLocators) {

@@ -1463,6 +1463,9 @@ TEST(RecordDecoder, ExtendedDataOfOtherRecords) {
                                              {"QUORVANE_NOTES", {Item::layer_name("")}}}));
   EXPECT_EQ(decode_extended_data(names, {{kAcadApp, wide}}, true),
             (std::vector<ExtendedDataRecord>{{"ACAD", {Item::string("ok")}}}));
+  // Two groups of one application both become records, in their order.
+  EXPECT_EQ(decode_extended_data(names, {{kAcadApp, {70, 1, 0}}, {kAcadApp, {70, 2, 0}}}, false),
+            (std::vector<ExtendedDataRecord>{{"ACAD", {Item::int16(1)}}, {"ACAD", {Item::int16(2)}}}));
 }
 
 }  // namespace
