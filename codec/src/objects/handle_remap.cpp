@@ -125,14 +125,9 @@ void remap_cell_style(const HandleMap& map, CellStyle& style) {
 
 void remap_cell_value(const HandleMap& map, CellValue& value) { remap_handle(map, value.object_handle); }
 
+// An absent format record is skipped here; a present one goes to the cell-style remap.
 void remap_table_format_handles(const HandleMap& map, std::optional<TableFormatRecord>& format) {
-  if (!format) return;
-  remap_handle(map, format->text_style);
-  for (GridFormat* border : {&format->top_border, &format->right_border, &format->bottom_border,
-                             &format->left_border}) {
-    remap_handle(map, border->line_type);
-  }
-  for (EdgeBorder& border : format->extra_borders) remap_handle(map, border.format.line_type);
+  if (format) remap_cell_style_handles(*format, map);
 }
 
 void remap_custom_items(const HandleMap& map, std::vector<CustomDataItem>& items) {
@@ -416,6 +411,14 @@ void remap_field_list_handles(FieldList& field_list, const HandleMap& map) {
   if (map.empty()) return;
   remap_handle(map, field_list.common.owner);
   remap_handles(map, field_list.field_handles);
+}
+
+void remap_cell_style_handles(TableFormatRecord& format, const HandleMap& map) {
+  remap_handle(map, format.text_style);
+  for (GridFormat* border : {&format.top_border, &format.right_border, &format.bottom_border, &format.left_border}) {
+    remap_handle(map, border->line_type);
+  }
+  for (EdgeBorder& border : format.extra_borders) remap_handle(map, border.format.line_type);
 }
 
 void remap_table_content_handles(TableContent& table_content, const HandleMap& map) {

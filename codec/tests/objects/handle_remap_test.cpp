@@ -88,6 +88,28 @@ TEST(HandleRemap, ListsValuesAndTexts) {
   EXPECT_EQ(zero, 0u);
 }
 
+// The format record's five references and each further border's reference,
+// through the map; absent ones stay absent and unmapped ones keep their value.
+TEST(HandleRemap, CellStyleFormatRecord) {
+  HandleMap map{{0x30, 0x99}, {0x31, 0x31}};
+  TableFormatRecord format;
+  format.text_style = 0x30;
+  format.top_border.line_type = 0x31;
+  format.right_border.line_type = 0x30;
+  format.bottom_border.line_type = 0x40;
+  format.extra_borders = {{16, GridFormat{}}, {32, GridFormat{}}};
+  format.extra_borders[0].format.line_type = 0x30;
+  remap_cell_style_handles(format, map);
+  EXPECT_EQ(format.text_style, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(format.top_border.line_type, std::optional<uint64_t>(0x31));
+  EXPECT_EQ(format.right_border.line_type, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(format.bottom_border.line_type, std::optional<uint64_t>(0x40));
+  EXPECT_FALSE(format.left_border.line_type.has_value());
+  EXPECT_EQ(format.extra_borders[0].format.line_type, std::optional<uint64_t>(0x99));
+  EXPECT_FALSE(format.extra_borders[1].format.line_type.has_value());
+  ASSERT_EQ(format.extra_borders.size(), 2u);
+}
+
 TEST(HandleRemap, TypedTableContentReferences) {
   HandleMap map{{0x30, 0x99}};
   TableContentData data;
