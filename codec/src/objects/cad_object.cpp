@@ -24,6 +24,7 @@ concept HasReactors = requires(T t) { t.common.reactors; };
 
 }  // namespace
 
+// Kind 50 is the model-space source of a view representation, which its DWG reader fills.
 const std::array<const char*, 51> kExtendedObjectNames = {
     "",
     "SPATIAL_INDEX",
@@ -197,7 +198,8 @@ std::vector<std::string> object_type_name(const CadObject& object) {
     case ObjectKind::BlockVisibilityParameter: return {"BLOCKVISIBILITYPARAMETER"};
     case ObjectKind::BlockEvaluationObject: {
       // The DWG reader keeps the class's C++ name beside the DXF name its
-      // class is registered under; both name the object's class.
+      // class is registered under; both name the object's class, so the
+      // writers find its registered class and keep the object.
       const BlockEvaluationObject& element = *object.as<BlockEvaluationObject>();
       std::vector<std::string> names{element.class_name};
       if (!element.dxf_name.empty() && !vorn::equals_ignoring_ascii_case(element.dxf_name, element.class_name)) {

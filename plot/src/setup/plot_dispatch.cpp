@@ -41,6 +41,7 @@ PlotResult<std::vector<std::uint8_t>> layout_svg(const doc::Drawing& drawing, co
   const double w = frame->paper_size[0];
   const double h = frame->paper_size[1];
   const SvgWindow window{std::min(0.0, w), std::min(0.0, h), std::max(0.0, w), std::max(0.0, h)};
+  // Unset falls back to the page setup's flag, which is always off: no page setup asks for plot transparency.
   const bool transparency = options.plot_transparency == kUnset ? false : options.plot_transparency == kOn;
   return plot_sheet_svg(drawing, layout, window, transparency, output_path_of(options));
 }

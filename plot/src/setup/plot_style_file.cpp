@@ -237,7 +237,7 @@ PlotStyleFile parse_plot_style_text(std::string_view text, std::string_view file
     for (const doc::PlotStyle& style : table.styles) names.push_back(std::string(trim_str(style.name)));
   }
   table = doc::sanitize_plot_style_table(std::move(table));
-  // The styles of a colour-dependent table keep the names their file gives them.
+  // The normalisation renames colour-dependent styles "Color_N"; they keep the names their file gives them.
   for (std::size_t i = 0; i < names.size() && i < table.styles.size(); ++i) table.styles[i].name = names[i];
   return PlotStyleFile{std::move(table), std::move(warnings)};
 }
