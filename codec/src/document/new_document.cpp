@@ -19,12 +19,6 @@ MLineStyle standard_mlinestyle() {
   return style;
 }
 
-MLeaderStyle make_mleader_style(std::string name) {
-  MLeaderStyle style;
-  style.name = std::move(name);
-  return style;
-}
-
 Layout default_layout(std::string name, uint64_t handle, uint64_t owner, uint64_t block_record, int16_t flags,
                       int16_t tab_order) {
   Layout layout;
@@ -192,7 +186,7 @@ CadDocument new_document() {
   mline_style.common = {y + 10, y + 1};
   objects.insert(y + 10, std::move(mline_style));
   objects.insert(y + 8, make_dictionary(y + 8, root, {{"Standard", y + 11}}));
-  MLeaderStyle mleader_style = make_mleader_style("Standard");
+  MLeaderStyle mleader_style = MLeaderStyle::make("Standard");
   mleader_style.common = {y + 11, y + 8};
   mleader_style.text_style = text_style;
   objects.insert(y + 11, std::move(mleader_style));

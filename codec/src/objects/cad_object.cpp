@@ -249,6 +249,12 @@ PlotSettings PlotSettings::from_read_values(std::string_view page_setup_name) {
   return settings;
 }
 
+MLeaderStyle MLeaderStyle::make(std::string name) {
+  MLeaderStyle style;
+  style.name = std::move(name);
+  return style;
+}
+
 CadTableStyle CadTableStyle::make(std::string name) {
   CadTableStyle style;
   style.name = std::move(name);

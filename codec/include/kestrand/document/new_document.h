@@ -11,8 +11,6 @@ namespace kestrand {
 // MLINESTYLE "Standard": two elements at offsets 0.5 and -0.5, "BYLAYER",
 // colour ByLayer, angles pi/2; handle and owner 0.
 MLineStyle standard_mlinestyle();
-// An MLEADERSTYLE with the default values.
-MLeaderStyle make_mleader_style(std::string name);
 // A LAYOUT with the values of a new document's layouts.
 Layout default_layout(std::string name, uint64_t handle, uint64_t owner, uint64_t block_record, int16_t flags,
                       int16_t tab_order);

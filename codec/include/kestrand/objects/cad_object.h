@@ -273,6 +273,8 @@ struct MLeaderStyle {
   // Groups kept as read and not modelled.
   GenericData extra;
   friend bool operator==(const MLeaderStyle&, const MLeaderStyle&) = default;
+  // An MLEADERSTYLE of this name with every other value at its default.
+  static MLeaderStyle make(std::string name);
 };
 
 // One border of a table cell style.
