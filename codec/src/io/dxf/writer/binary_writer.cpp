@@ -135,6 +135,7 @@ std::optional<CadError> BinaryWriter::try_write_text_value(std::int32_t group, s
       text = converted;
     }
     code(group);
+    // NUL bytes are dropped from XRECORD text too: one would end the value early.
     if (text.find('\0') != std::string_view::npos) {
       std::string without_nul;
       for (char c : text) {

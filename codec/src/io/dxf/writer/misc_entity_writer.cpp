@@ -731,7 +731,8 @@ void write_modeler_data(DxfGroupWriter& w, const AcisData& acis) {
   // Encoded when the data came as SAT text (version 1) or the text was just made from SAB.
   const bool encoded = acis.version == 1 || made_from_sab;
   // Caret-blank is text DXF's escape of a literal caret; binary DXF stores the
-  // caret alone, since its reader undoes no caret escapes.
+  // caret alone, since its reader undoes no caret escapes. The blank is added
+  // here, not left to write_string, which leaves a caret already followed by a blank alone.
   if (encoded) text = encode_dxf_acis_text(text, !w.is_binary());
 
   std::string_view rest = text;

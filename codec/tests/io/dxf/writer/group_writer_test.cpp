@@ -202,6 +202,42 @@ TEST(BinaryWriter, ValueWidthsFollowTheCode) {
   EXPECT_EQ(w.output(), expected);
 }
 
+// Integers and booleans take the width of their code's kind, whatever width the
+// writer holds them in: wider values keep their low bytes, narrower ones widen.
+TEST(BinaryWriter, IntegerAndBooleanWidthsComeFromTheCode) {
+  struct Case {
+    const char* name;
+    void (*write)(BinaryWriter&);
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"32-bit 70000 under 70 keeps its low 16 bits", [](BinaryWriter& w) { w.write_i32(70, 70000); },
+       bytes({70, 0, 0x70, 0x11})},
+      {"byte under 280 takes two bytes", [](BinaryWriter& w) { w.write_byte(280, 5); }, bytes({0x18, 1, 5, 0})},
+      {"16-bit -2 under 90 widens with its sign", [](BinaryWriter& w) { w.write_i16(90, -2); },
+       bytes({90, 0, 0xFE, 0xFF, 0xFF, 0xFF})},
+      {"64-bit count under 92 keeps its low 32 bits", [](BinaryWriter& w) { w.write_i64(92, 0x100000005LL); },
+       bytes({92, 0, 5, 0, 0, 0})},
+      {"true under 290 is one byte", [](BinaryWriter& w) { w.write_bool(290, true); }, bytes({0x22, 1, 1})},
+      {"true under 70 is a 16-bit 1", [](BinaryWriter& w) { w.write_bool(70, true); }, bytes({70, 0, 1, 0})},
+      {"true under 93 is a 32-bit 1", [](BinaryWriter& w) { w.write_bool(93, true); }, bytes({93, 0, 1, 0, 0, 0})},
+      {"true under 40 is the double 1.0", [](BinaryWriter& w) { w.write_bool(40, true); },
+       bytes({40, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
+      {"a caret keeps no blank after it", [](BinaryWriter& w) { w.write_string(1, "a^b"); },
+       std::string("\x01\x00" "a^b\x00", 6)},
+  };
+  for (const Case& c : cases) {
+    BinaryWriter w;
+    c.write(w);
+    EXPECT_FALSE(w.failed()) << c.name;
+    EXPECT_EQ(w.output(), c.expected) << c.name;
+  }
+  BinaryWriter bad;
+  bad.write_bool(1, true);
+  ASSERT_TRUE(bad.failed());
+  EXPECT_EQ(bad.error()->message(), "Invalid DXF code: 1");
+}
+
 TEST(BinaryWriter, TextConversion) {
   struct Case {
     int code;
