@@ -727,13 +727,13 @@ void write_linetype_definition_fields(DxfGroupWriter& w, const LinetypeStyleDefi
   w.write_bool(294, d.flag_294);
 }
 
-void write_stroke_pattern_fields(DxfGroupWriter& w, const StrokePatternData& p) {
+void write_stroke_pattern(DxfGroupWriter& w, const StrokePatternData& p) {
   w.write_bool(290, p.flag_290);
   w.write_bool(291, p.flag_291);
   w.write_i32(92, p.int_92);
   w.write_double(41, p.real_41);
   w.write_double(42, p.real_42);
-  w.write_i16(281, p.mode_281);
+  w.write_byte(281, p.mode_281);
   w.write_i32(93, static_cast<std::int64_t>(p.strokes.size()));
   // Per stroke: its five flags, its three reals, its two integers.
   for (const StrokeEntry& e : p.strokes) {
@@ -763,7 +763,7 @@ void write_component_payload(DxfGroupWriter& w, const ComponentPayload& payload)
       w.write_double(41, e.real_41);
     }
   } else if (const auto* pattern = std::get_if<StrokePatternData>(&payload)) {
-    write_stroke_pattern_fields(w, *pattern);
+    write_stroke_pattern(w, *pattern);
   } else if (const auto* point = std::get_if<PointComponentData>(&payload)) {
     w.write_i32(93, static_cast<std::int64_t>(point->entries.size()));
     w.write_handle(340, point->handle_340);
@@ -784,7 +784,7 @@ void write_component_payload(DxfGroupWriter& w, const ComponentPayload& payload)
       w.write_i32(96, e.int_96);
     }
   } else if (const auto* internal = std::get_if<InternalComponentData>(&payload)) {
-    write_stroke_pattern_fields(w, internal->pattern);
+    write_stroke_pattern(w, internal->pattern);
     w.write_i32(96, internal->int_96);
     w.write_i32(97, internal->int_97);
     w.write_bool(297, internal->int_98.has_value());

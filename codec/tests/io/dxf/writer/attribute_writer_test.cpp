@@ -80,5 +80,17 @@ TEST(AttribRecord, ReleaseGatesAndMultiLineForm) {
   }
 }
 
+TEST(AttribRecord, TextIsOneGroupWithParagraphs) {
+  // A long text with line breaks stays one group 1: it is never cut into group 3 pieces.
+  const std::string head(300, 'x');
+  Attrib attrib = Attrib::make("T", head + "\r\n" + "y\r" + "z\n");
+  attrib.common.handle = 0x60;
+  Fixture f(DwgVersion::AC1018);
+  write_attrib(f.context, attrib, 0x1F);
+  const std::vector<std::string> g = f.groups();
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("3|"); }), 0);
+  EXPECT_NE(std::find(g.begin(), g.end(), "1|" + head + "\\Py\\Pz\\P"), g.end());
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -187,6 +187,14 @@ TEST(HatchEntity, PolylinePathsAndGradientColours) {
   const auto counted = std::find(kept.begin(), kept.end(), "97|1");
   ASSERT_LT(counted + 1, kept.end());
   EXPECT_EQ(*(counted + 1), "330|99");
+  // A non-empty set that holds none of the path's sources leaves a count of 0 and no 330.
+  Fixture unrelated;
+  unrelated.context.exported_handles = {0x77};
+  ASSERT_TRUE(write_entity(unrelated.context, CadEntity(h), 0x1F).ok());
+  const std::vector<std::string> none = body_after(unrelated.groups(), "92|2");
+  const auto zero = std::find(none.begin(), none.end(), "97|0");
+  ASSERT_LT(zero + 1, none.end());
+  EXPECT_FALSE((zero + 1)->starts_with("330|")) << *(zero + 1);
   // Only the true colour adds its 421, after its nearest palette index.
   const std::vector<std::string> gradient = body_after(g, "453|2");
   ASSERT_EQ(gradient.size(), 7u);
