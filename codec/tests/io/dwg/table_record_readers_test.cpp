@@ -268,6 +268,58 @@ TEST(TableRecordReaders, LayerLineWeightsFollowTheIndexBitsOfTheValuesWord) {
   }
 }
 
+// From R2007 a layer's single entry word makes it dependent only when it is
+// 256 exactly; an R13/R14 layer plots with the default line weight whatever
+// its four bits say.
+TEST(TableRecordReaders, LayerEntryWordAndR14Defaults) {
+  const struct {
+    DwgVersion version;
+    std::int16_t entry;  // the R2007 entry word; unused before
+    bool dependent;
+  } cases[] = {
+      {DwgVersion::AC1021, 256, true},
+      {DwgVersion::AC1021, 257, false},
+      {DwgVersion::AC1024, 0, false},
+      {DwgVersion::AC1014, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version) + " entry " + std::to_string(c.entry));
+    RecordBuilder b(c.version);
+    b.write_text("Xref|Walls");
+    if (b.version_class() >= 4) {
+      b.main.write_bit_short(c.entry);
+    } else {
+      write_prefix(b, false, 0, false);
+    }
+    if (b.version_class() == 1) {
+      for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+    } else {
+      b.main.write_bit_short(16);
+    }
+    if (version_at_least(c.version, DwgVersion::AC1018)) {
+      b.main.write_bit_short(0);
+      b.main.write_bit_long(static_cast<std::int32_t>(0xC3000003u));
+      b.main.write_raw_char(0);
+    } else {
+      b.main.write_bit_short(3);
+    }
+    b.write_handle(0);
+    if (b.version_class() >= 2) b.write_handle(0x0F);
+    if (b.version_class() >= 4) b.write_handle(0);
+    b.write_handle(0x16);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(51, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const LayerRecord& layer = std::get<LayerRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(layer.xref_dependent, c.dependent);
+    EXPECT_TRUE(layer.plot);
+    // R13/R14 store no line weight: Default, not an explicit 0.00 mm.
+    EXPECT_EQ(layer.line_weight, b.version_class() == 1 ? LineWeight::by_default() : LineWeight::of(0));
+    EXPECT_EQ(layer.line_type, "22");
+  }
+}
+
 // The entry flags of a UCS record (VIEW, VPORT and DIMSTYLE records share
 // them): up to R2004 the 64 flag, the external-reference index (256 for a
 // resolved reference) and the dependency bit each have a field; from R2007
