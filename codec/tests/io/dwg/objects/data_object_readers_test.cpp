@@ -41,6 +41,26 @@ TEST(SpatialFilterReader, BoundaryClipsAndTransforms) {
   }
 }
 
+// A point count larger than the record reads no point and records the
+// array-count message.
+TEST(SpatialFilterReader, RejectedPointCountReadsNoPoint) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_short(-1);  // 65535 points cannot fit in this record
+  b.main.write_bd_point(0.0, 1.0, 0.0);
+  b.main.write_bd_point(4.0, 5.0, 6.0);
+  b.main.write_bit_short(0);
+  b.main.write_bit_short(0);
+  b.main.write_bit_short(2);
+  b.main.write_bit_double(7.5);
+  for (int i = 0; i < 24; ++i) b.main.write_bit_double(static_cast<double>(i));
+  MergedReader r = b.reader();
+  SpatialFilterBody out;
+  DwgObjectReader::read_spatial_filter(out, r);
+  EXPECT_TRUE(out.boundary.empty());
+  ASSERT_TRUE(r.first_stream_error().has_value());
+  EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 65535: "), std::string::npos);
+}
+
 TEST(DbColorReader, ColoursByRelease) {
   struct Case {
     DwgVersion version;

@@ -688,11 +688,39 @@ TEST(DynamicBlockGraph, NodesEdgesAndARejectedNodeCount) {
   bad.main.write_bit_long(0);
   bad.main.write_bit_long(0);
   bad.main.write_bit_long(100000);
-  bad.main.write_bit_long(0);
+  bad.main.write_bit_long(1);
+  for (std::int32_t w = 10; w < 20; ++w) bad.main.write_bit_long(w);
   MergedReader r;
   const auto rejected = read(bad, "EVALUATION_GRAPH", &r);
   EXPECT_TRUE(std::get<EvaluationGraph>(*rejected).nodes.empty());
-  EXPECT_TRUE(r.first_stream_error().has_value());
+  ASSERT_TRUE(r.first_stream_error().has_value());
+  EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 100000: "), std::string::npos);
+}
+
+// The four representation and purge-preventer names share one body (BS then
+// H), and the proxy node holds one expression.
+TEST(DynamicBlockCompanions, RepresentationNamesGiveEqualBodies) {
+  std::optional<RepresentationData> first;
+  for (const char* name : {"BLOCKREPRESENTATION", "ACDB_BLOCKREPRESENTATION_DATA", "DYNAMICBLOCKPURGEPREVENTER",
+                           "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION"}) {
+    RecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit_short(300);  // a full 16-bit BS, not coded like a BL
+    b.write_handle(0x4D);
+    const auto body = std::get<RepresentationData>(*read_whole(b, name));
+    EXPECT_EQ(body.value70, 300) << name;
+    EXPECT_EQ(body.handle340, 0x4Du) << name;
+    if (first) {
+      EXPECT_TRUE(body == *first) << name;
+    }
+    first = body;
+  }
+  for (const char* name : {"DYNAMICBLOCKPROXYNODE", "ACDB_DYNAMICBLOCKPROXYNODE"}) {
+    RecordBuilder b(DwgVersion::AC1018);
+    write_expr(b, 40, 12);
+    const auto node = std::get<ProxyNode>(*read_whole(b, name));
+    EXPECT_EQ(node.expr.expr_id, 12) << name;
+    EXPECT_EQ(node.expr.value, EvalValue(0.25)) << name;
+  }
 }
 
 TEST(VisibilityParameterReader, StatesWithTheirEntities) {

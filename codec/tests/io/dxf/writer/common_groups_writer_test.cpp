@@ -220,5 +220,100 @@ TEST(CommonEntityGroups, AllOptionalGroupsInTheirOrder) {
   EXPECT_EQ(common_groups_of(all), expected);
 }
 
+// Extended data: nothing for an empty list, a lone 1001 for an application
+// without items, and each item kind under its own group codes.
+TEST(ExtendedDataGroups, EmptyListsAndEveryItemKind) {
+  {
+    Fixture f;
+    write_xdata_records(f.context, {});
+    EXPECT_TRUE(f.groups().empty());
+  }
+  {
+    Fixture f;
+    write_xdata_records(f.context, {ExtendedDataRecord("APP")});
+    EXPECT_EQ(f.groups(), (std::vector<std::string>{"1001|APP"}));
+  }
+  using Kind = ExtendedDataItem::Kind;
+  Fixture f;
+  write_xdata_records(
+      f.context,
+      {ExtendedDataRecord("APP",
+                          {ExtendedDataItem::string("s"), ExtendedDataItem::open_brace(),
+                           ExtendedDataItem::layer_name("L"), ExtendedDataItem::binary({0x0A, 0xBC}),
+                           ExtendedDataItem::handle_value(0x2AF), ExtendedDataItem::point_value({1, 2, 3}),
+                           ExtendedDataItem::point_of(Kind::WorldPosition, {4, 5, 6}),
+                           ExtendedDataItem::point_of(Kind::WorldDisplacement, {7, 8, 9}),
+                           ExtendedDataItem::point_of(Kind::WorldDirection, {0, 0, 1}),
+                           ExtendedDataItem::real_value(1.5), ExtendedDataItem::real_of(Kind::Distance, 2.5),
+                           ExtendedDataItem::real_of(Kind::ScaleFactor, 3.5), ExtendedDataItem::int16(-7),
+                           ExtendedDataItem::int32(70000), ExtendedDataItem::close_brace()}),
+       ExtendedDataRecord("SECOND", {ExtendedDataItem::string("a\r\nb")})});
+  const std::vector<std::string> expected = {
+      "1001|APP",    "1000|s",      "1002|{",      "1003|L",      "1004|0ABC",   "1005|2AF",
+      "1010|1.0",    "1020|2.0",    "1030|3.0",    "1011|4.0",    "1021|5.0",    "1031|6.0",
+      "1012|7.0",    "1022|8.0",    "1032|9.0",    "1013|0.0",    "1023|0.0",    "1033|1.0",
+      "1040|1.5",    "1041|2.5",    "1042|3.5",    "1070|-7",     "1071|70000",  "1002|}",
+      "1001|SECOND", "1000|a\\Pb"};
+  EXPECT_EQ(f.groups(), expected);
+
+  Fixture wide;
+  write_xdata_records(wide.context,
+                      {ExtendedDataRecord("APP", {ExtendedDataItem::binary(std::vector<std::uint8_t>(300, 0xAB))})});
+  std::string hex;
+  for (int i = 0; i < 300; ++i) hex += "AB";
+  EXPECT_EQ(wide.groups(), (std::vector<std::string>{"1001|APP", "1004|" + hex}));
+}
+
+// The extended-object header: reactors before the extension dictionary, both
+// written as stored, and the subclass marker only when given.
+TEST(ExtendedObjectHeader, GroupOrderAndOptionalBlocks) {
+  ObjectCommonRx common;
+  common.handle = 0x5A;
+  common.owner = 0x0C;
+  {
+    Fixture f;
+    f.context.exported_handles = {0x5A};
+    write_extended_object_header(f.writer, common, "THING", "");
+    EXPECT_EQ(f.groups(), (std::vector<std::string>{"0|THING", "5|5A", "330|C"}));
+  }
+  common.reactors = {0x21, 0x20};
+  common.extension_dictionary = 0x30;
+  Fixture f;
+  f.context.exported_handles = {0x5A};
+  write_extended_object_header(f.writer, common, "THING", "AcDbThing");
+  EXPECT_EQ(f.groups(), (std::vector<std::string>{"0|THING", "5|5A", "102|{ACAD_REACTORS", "330|21", "330|20",
+                                                  "102|}", "102|{ACAD_XDICTIONARY", "360|30", "102|}", "330|C",
+                                                  "100|AcDbThing"}));
+}
+
+// Line-break helpers against the text group writer, and the export filter of
+// an empty exported set.
+TEST(SectionWriterContext, LineBreakHelpersAndInitialState) {
+  const std::string text = "a\r\nb";
+  EXPECT_EQ(replace_line_breaks(text), "a\\P\\Pb");
+  EXPECT_EQ(replace_crlf("a\r\nb\rc\nd"), "a\\Pb\rc\nd");
+  EXPECT_EQ(replace_byte_with_paragraph("a\rb\r", '\r'), "a\\Pb\\P");
+  Fixture f;
+  f.writer.write_string(1, "a\r\nb\rc\nd");
+  EXPECT_EQ(f.groups(), (std::vector<std::string>{"1|a\\Pb\\Pc\\Pd"}));
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x10, 0x20);
+  EXPECT_EQ(context.next_handle, 0x10u);
+  EXPECT_EQ(context.handle_limit, 0x20u);
+  EXPECT_FALSE(context.loft_appid_handle.has_value());
+  EXPECT_EQ(context.source_version, 255);
+  EXPECT_EQ(context.source_maintenance_version, 0);
+  EXPECT_FALSE(context.paper_space);
+  EXPECT_EQ(context.version, DwgVersion::AC1024);
+  EXPECT_EQ(context.bylayer_linetype | context.byblock_linetype | context.model_space_record |
+                context.root_dictionary | context.normal_plot_style,
+            0u);
+  EXPECT_TRUE(context.passes_export_filter(0x1234));
+  context.exported_handles = {0x1};
+  EXPECT_FALSE(context.passes_export_filter(0x1234));
+  EXPECT_TRUE(context.passes_export_filter(0x1));
+}
+
 }  // namespace
 }  // namespace kestrand
