@@ -411,10 +411,12 @@ void write_assoc_compound_action_param(DxfGroupWriter& w, DwgVersion version, co
 
 void write_assoc_single_dependency_action_param(DxfGroupWriter& w, DwgVersion version,
                                                 const AssocSingleDependencyParam& param, std::string_view subclass) {
-  w.write_string(100, "AcDbAssocActionParam");
-  w.write_i16(90, param.class_version);
-  if (assoc_from_ac1027(version)) w.write_i32(90, param.extra_integer);
-  w.write_string(1, param.name);
+  // The base block is the action parameter's own, written by its writer.
+  AssocActionParamData base;
+  base.class_version = param.class_version;
+  base.extra_integer = param.extra_integer;
+  base.name = param.name;
+  write_assoc_action_param(w, version, base);
   w.write_string(100, "AcDbAssocSingleDependencyActionParam");
   w.write_i32(90, param.integer);
   w.write_handle(330, param.dependency);

@@ -236,6 +236,13 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
   lists.points[0] = {end_point, end_point};
   PersSubentManagerData manager;
   manager.values = {1, 2, 3, 4, 5};
+  AssocSingleDependencyParam single;
+  single.class_version = 1;
+  single.extra_integer = 8;
+  single.name = "edge";
+  single.integer = 4;
+  single.dependency = 0x3A0;
+  single.last = 6;
 
   const std::vector<Case> cases = {
       {"an action parameter before AC1027",
@@ -337,6 +344,20 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
         "20|0.0",
         "30|0.0",
         "75|0"}},
+      {"a single-dependency parameter before AC1027: the base block without its second integer",
+       DwgVersion::AC1024,
+       [&](DxfGroupWriter& w) {
+         write_assoc_single_dependency_action_param(w, DwgVersion::AC1024, single, "AcDbAssocEdgeActionParam");
+       },
+       {"100|AcDbAssocActionParam", "90|1", "1|edge", "100|AcDbAssocSingleDependencyActionParam", "90|4",
+        "330|3A0", "100|AcDbAssocEdgeActionParam", "90|6"}},
+      {"a single-dependency parameter from AC1027",
+       DwgVersion::AC1027,
+       [&](DxfGroupWriter& w) {
+         write_assoc_single_dependency_action_param(w, DwgVersion::AC1027, single, "AcDbAssocVertexActionParam");
+       },
+       {"100|AcDbAssocActionParam", "90|1", "90|8", "1|edge", "100|AcDbAssocSingleDependencyActionParam",
+        "90|4", "330|3A0", "100|AcDbAssocVertexActionParam", "90|6"}},
       {"a sub-entity manager without entries",
        DwgVersion::AC1024,
        [&](DxfGroupWriter& w) { write_pers_subent_manager(w, manager); },
