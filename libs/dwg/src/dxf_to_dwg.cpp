@@ -51,7 +51,8 @@ std::optional<std::string> raised_text(std::string_view input, std::uint8_t floo
       if (!utf8_is_valid(input)) return std::nullopt;
       base.assign(input);
     } else {
-      kestrand::DecodedText decoded = kestrand::decode_code_page_text(*code_page, input);
+      // The whole text in the named page: a leading byte-order mark is not taken as one.
+      kestrand::DecodedText decoded = kestrand::decode_code_page_text_no_bom(*code_page, input);
       if (decoded.had_errors) return std::nullopt;
       base = std::move(decoded.text);
     }
@@ -170,6 +171,7 @@ LeftOutTally take_out_unknown_records(CadDocument& document, std::uint8_t target
   const auto target_version = static_cast<DwgVersion>(target);
   auto unusable = [&](bool has_body, std::uint8_t version) {
     if (!has_body) return true;
+    // Unknown objects keep 0 for "no version recorded" where unknown entities keep 255.
     if (version == 255 || version == 0) return target_version == DwgVersion::AC1009;
     return version != target || version == static_cast<std::uint8_t>(DwgVersion::AC1009);
   };

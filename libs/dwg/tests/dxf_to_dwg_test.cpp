@@ -77,6 +77,13 @@ TEST(DxfToDwgText, NonAsciiTextsRaisedToUtf8Releases) {
   EXPECT_EQ(prepared(latin, kAc1018), dxf_header("AC1018", "ANSI_1252", "  9\n$LASTSAVEDBY\n  1\nJos\xE9\n"));
   const std::string unnamed = dxf_header("AC1015", "", "  9\n$LASTSAVEDBY\n  1\nJos\xE9\n");
   EXPECT_EQ(prepared(unnamed, kAc1021), unnamed);
+  // A text that starts with the bytes of a UTF-8 byte-order mark is still
+  // decoded from its named page as a whole: the three bytes are characters of it.
+  bool raised = false;
+  EXPECT_EQ(prepared("\xEF\xBB\xBF" + latin, kAc1021, &raised),
+            "\xC3\xAF\xC2\xBB\xC2\xBF" +
+                dxf_header("AC1021", "ANSI_1252", "  9\n$LASTSAVEDBY\n  1\nJos\xC3\xA9\n"));
+  EXPECT_TRUE(raised);
 }
 
 TEST(DxfToDwgScans, FieldFormats) {
