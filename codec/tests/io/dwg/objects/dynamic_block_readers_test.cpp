@@ -211,6 +211,34 @@ TEST(DynamicBlockParameters, ANegativeValueSetCountIsRejectedAndReadingGoesOn) {
   EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count -25536"), std::string::npos);
 }
 
+TEST(DynamicBlockParameters, AConnectionCountBeyondTheRecordIsRejectedAndTheNextListIsRead) {
+  RecordBuilder b(DwgVersion::AC1018);
+  write_element(b);
+  b.main.write_bit(false);
+  b.main.write_bit(true);
+  b.main.write_bd_point(0.0, 0.0, 0.0);
+  b.main.write_bd_point(5.0, 0.0, 0.0);
+  b.main.write_bit_long(100000);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(5);
+  b.write_text("UpdatedEnd");
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  for (std::int32_t id : {1, 2, 3, 4}) b.main.write_bit_long(id);
+  b.main.write_bit_short(177);
+  b.main.write_bit(true);
+  MergedReader r;
+  const auto out = read(b, "BLOCKALIGNMENTPARAMETER", &r);
+  const auto& alignment = std::get<AlignmentParameter>(*out);
+  EXPECT_TRUE(alignment.parameter.connections[0].empty());
+  EXPECT_EQ(alignment.parameter.connections[1], (ConnectionList{{"UpdatedEnd", 5}}));
+  EXPECT_EQ(alignment.parameter.ids91, (std::array<std::int32_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(alignment.parameter.value177, 177);
+  EXPECT_TRUE(alignment.align_flag);
+  ASSERT_TRUE(r.first_stream_error().has_value());
+  EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 100000: "), std::string::npos);
+}
+
 TEST(DynamicBlockParameters, UserParameterValueByType) {
   for (const std::int16_t type : {1, 40, 0}) {
     RecordBuilder b(DwgVersion::AC1024);

@@ -650,6 +650,23 @@ TEST(AcdsDataSection, SchemasThenOneRecordPerEntity) {
                                 "280|15", "94|128", "310|" + chunk, "310|AB", "0|ENDSEC"}));
 }
 
+// Records follow in the order they were queued; an empty buffer has a count
+// of 0 and no 310 group.
+TEST(AcdsDataSection, RecordsInQueueOrder) {
+  TextWriter writer;
+  SectionWriterContext context(writer, 1, 2);
+  context.acds_records.emplace_back(0x31, std::vector<std::uint8_t>{0x0A, 0xFF});
+  context.acds_records.emplace_back(0x30, std::vector<std::uint8_t>{});
+  ASSERT_TRUE(write_acdsdata_section(context).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto first = std::find(g.begin(), g.end(), "0|ACDSRECORD");
+  ASSERT_NE(first, g.end());
+  EXPECT_EQ(std::vector<std::string>(first, g.end()),
+            (std::vector<std::string>{"0|ACDSRECORD", "90|1", "2|AcDbDs::ID", "280|10", "320|31", "2|ASM_Data",
+                                      "280|15", "94|2", "310|0AFF", "0|ACDSRECORD", "90|1", "2|AcDbDs::ID",
+                                      "280|10", "320|30", "2|ASM_Data", "280|15", "94|0", "0|ENDSEC"}));
+}
+
 TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {
   CadDocument doc = new_document();
   Solid3D solid;
