@@ -492,6 +492,7 @@ CapturedXdata PushBackPairReader::take_captured_xdata() {
 }
 
 CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(std::string_view input) {
+  // The whole text is in memory, so the readers take it directly, without a read buffer between.
   std::unique_ptr<DxfPairStream> inner;
   if (input.substr(0, 18) == kBinaryDxfSentinel.substr(0, 18)) {
     auto binary = KESTRAND_TRY(BufferedPairReader::create(input));
