@@ -53,6 +53,7 @@ const std::array<PaletteRgb, 256>& color_index_palette() {
   return palette;
 }
 
+// Takes 32 bits so that wider values of callers are mapped by these rules, not wrapped to 16 bits first.
 CadColor cad_color_from_number(std::int32_t number) {
   if (number == 0) return CadColor::by_block();
   if (number >= 1 && number <= 255) return CadColor::index(static_cast<std::uint8_t>(number));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "entities/cad_entity.h"
+#include "io/dwg/record_names.h"
 
 namespace kestrand {
 
@@ -147,25 +148,8 @@ std::int16_t Polyline3D::dxf_flags() const {
                                  {plinegen, 128}});
 }
 
-namespace {
-
-// |value| carrying the sign of `sign_of` (negative exactly when sign_of < 0).
-std::int16_t signed_as(std::int16_t value, std::int16_t sign_of) {
-  const int magnitude = std::abs(static_cast<int>(value));
-  return static_cast<std::int16_t>(sign_of < 0 ? -magnitude : magnitude);
-}
-
-}  // namespace
-
-void PolyfaceFaceRecord::reverse_winding() {
-  auto& v = vertex_indices;
-  const bool triangle = v[3] == 0 || std::abs(static_cast<int>(v[3])) == std::abs(static_cast<int>(v[2]));
-  if (triangle) {
-    v = {signed_as(v[2], v[1]), signed_as(v[1], v[0]), signed_as(v[0], v[2]), 0};
-  } else {
-    v = {signed_as(v[3], v[2]), signed_as(v[2], v[1]), signed_as(v[1], v[0]), signed_as(v[0], v[3])};
-  }
-}
+// The face reversal of polyface meshes is one routine, shared with the DWG code.
+void PolyfaceFaceRecord::reverse_winding() { reverse_polyface_face(vertex_indices); }
 
 // ---- Dimension ------------------------------------------------------------
 

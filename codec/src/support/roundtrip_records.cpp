@@ -67,7 +67,7 @@ void file_owned_record(CadDocument& document, Dictionary& dictionary, const char
   record.common.owner = self;
   record.name = key;
   record.items = std::move(items);
-  record.references = xrecord_referenced_handles(record);
+  rebuild_xrecord_references(record);  // a 330 handle becomes a soft pointer
   std::erase_if(dictionary.entries,
                 [key](const DictionaryEntry& e) { return vorn::equals_ignoring_ascii_case(e.name, key); });
   dictionary.entries.push_back({key, *handle});

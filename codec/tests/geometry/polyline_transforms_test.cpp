@@ -178,6 +178,23 @@ TEST(PolylineTransforms, ScaleEmptyListMeshAndPerspective) {
   EXPECT_EQ(polyline.vertices[0].location, (Vector3{2, 2, 0}));
 }
 
+// A mirroring matrix reverses every face with its edge visibility; a turn
+// keeps the faces as they are.
+TEST(PolylineTransforms, PolyfaceFacesReverseUnderAMirror) {
+  PolyfaceMesh mesh = PolyfaceMesh::new_default();
+  mesh.faces.resize(3);
+  mesh.faces[0].vertex_indices = {-1, 2, 3, 0};
+  mesh.faces[1].vertex_indices = {1, 2, 3, -4};
+  mesh.faces[2].vertex_indices = {1, 2, 3, -3};  // a triangle: the fourth repeats the third
+  PolyfaceMesh turned = mesh;
+  apply_matrix_polyface_mesh(mesh, Matrix4::scaling({-1, 1, 1}));
+  EXPECT_EQ(mesh.faces[0].vertex_indices, (std::array<std::int16_t, 4>{3, -2, 1, 0}));
+  EXPECT_EQ(mesh.faces[1].vertex_indices, (std::array<std::int16_t, 4>{4, 3, 2, -1}));
+  EXPECT_EQ(mesh.faces[2].vertex_indices, (std::array<std::int16_t, 4>{3, 2, 1, 0}));
+  apply_matrix_polyface_mesh(turned, rotation_about_axis_at_point({0, 0, 1}, {}, std::numbers::pi / 2));
+  EXPECT_EQ(turned.faces[0].vertex_indices, (std::array<std::int16_t, 4>{-1, 2, 3, 0}));
+}
+
 TEST(PolylineTransforms, MLineLeaderSolidExamples) {
   MLine ml;
   ml.vertices = {{{}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0}}};

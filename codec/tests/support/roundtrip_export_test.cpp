@@ -198,11 +198,59 @@ TEST(RoundtripExport, SurfaceHistoryRecordFollowsOwnership) {
     if (record != nullptr) {
       EXPECT_EQ(record->items, (std::vector<DataItem>{{90, std::int32_t{1}}, {330, HandleValue{kExportHistory}}}));
       EXPECT_EQ(record->references, std::vector<std::uint64_t>{kExportHistory});
+      EXPECT_EQ(record->reference_kinds, std::vector<std::uint8_t>{3}) << c.what << ": a soft pointer";
     }
     if (earlier != 0) {
       EXPECT_FALSE(exported->objects.contains(earlier)) << c.what << ": the old record is deleted";
     }
   }
+}
+
+// A surface sharing its extension dictionary with a line gets a private copy
+// for its record; a second export reuses the record and lists it once.
+TEST(RoundtripExport, SurfaceHistoryGoesIntoAPrivateDictionaryOnce) {
+  constexpr std::uint64_t kShared = 0x30;
+  constexpr std::uint64_t kLine = 0x21;
+  CadDocument document = base_document();
+  Line line;
+  line.common.handle = kLine;
+  line.common.extension_dictionary = kShared;
+  document.push_entity(line);
+  Surface surface;
+  surface.common.handle = kExportSurface;
+  surface.common.extension_dictionary = kShared;
+  surface.history_handle = kExportHistory;
+  document.push_entity(surface);
+  Dictionary shared;
+  shared.common.handle = kShared;
+  shared.common.owner = kLine;
+  document.objects.insert(kShared, CadObject(shared));
+  BlockEvaluationObject history = BlockEvaluationObject::make("ACSH_HISTORY_CLASS", "AcDbShHistory");
+  history.common.handle = kExportHistory;
+  history.common.owner = kExportSurface;
+  history.sub_kind = BlockEvaluationObject::kShHistory;
+  history.history = ShHistory{};
+  document.objects.insert(kExportHistory, CadObject(history));
+
+  const auto exported = build_roundtrip_xrecords(document, export_line_codec());
+  ASSERT_TRUE(exported.has_value());
+  const std::optional<std::uint64_t> own = exported->entity(kExportSurface)->common().extension_dictionary;
+  ASSERT_TRUE(own.has_value());
+  EXPECT_NE(*own, kShared);
+  EXPECT_EQ(exported->entity(kLine)->common().extension_dictionary, kShared);
+  EXPECT_TRUE(exported->objects.find_as<Dictionary>(kShared)->entries.empty()) << "the shared one stays as it was";
+  const XRecord* record = exported->extension_record(kExportSurface, kSurfaceHistoryKey);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->common.owner, *own);
+
+  const auto again = build_roundtrip_xrecords(*exported, export_line_codec());
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->entity(kExportSurface)->common().extension_dictionary, own);
+  const Dictionary* dictionary = again->objects.find_as<Dictionary>(*own);
+  ASSERT_NE(dictionary, nullptr);
+  ASSERT_EQ(dictionary->entries.size(), 1u);
+  EXPECT_EQ(dictionary->entries[0].handle, record->common.handle);
+  EXPECT_EQ(dictionary->hard_owned_names, std::vector<std::string>{kSurfaceHistoryKey});
 }
 
 TEST(LoftOptionsRecord, ReadsDefaultsAndRejectsWhatItCannotCarry) {

@@ -59,6 +59,30 @@ TEST(DecompressAc18, InstructionForms) {
             (Bytes{'a', 'b', 'c', 'd', 'd', 'd', 'd', 'X', 'Y'}));
 }
 
+// Far references need more output than their distance: a literal run of
+// 0x8000 + 16 bytes (long count: 128 zero bytes and 126), then 0x12 (4 bytes
+// from 0x4000 back), 0x1A (4 bytes from 0x8000 back) and 0x17 with offset
+// field 1 and one trailing literal (9 bytes from 0x4001 back, then 'T').
+TEST(DecompressAc18, FarReferencesReachTheirDistance) {
+  constexpr std::size_t kRun = 0x8000 + 16;
+  Bytes stream{0x00};
+  stream.insert(stream.end(), 128, 0x00);
+  stream.push_back(126);
+  Bytes expected(kRun);
+  for (std::size_t i = 0; i < kRun; ++i) expected[i] = static_cast<std::uint8_t>((i * 7) % 251);
+  stream.insert(stream.end(), expected.begin(), expected.end());
+  const Bytes refs{0x12, 0x00, 0x00, 0x1A, 0x00, 0x00, 0x17, 0x05, 0x00, 'T', 0x11};
+  stream.insert(stream.end(), refs.begin(), refs.end());
+  const auto copy = [&expected](std::size_t distance, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+  };
+  copy(0x4000, 4);
+  copy(0x8000, 4);
+  copy(0x4001, 9);
+  expected.push_back('T');
+  EXPECT_EQ(decompress_ac18(stream, 0x10000), expected);
+}
+
 TEST(DecompressAc18, DamageClipsOrEndsTheOutput) {
   // 4 literals then a long near reference of 293: cut at the expected size.
   const Bytes stream{0x01, 'a', 'b', 'c', 'd', 0x20, 0x00, 0x05, 0x04, 0x00, 0x11};

@@ -63,13 +63,18 @@ TEST(R12ImportHandles, Overflow) {
   constexpr std::uint64_t kTop = ~std::uint64_t{0};
   struct Case {
     std::uint64_t base;
+    bool with_active;  // one "*ACTIVE" VPORT record, which takes a counter handle
     bool fails;
   };
   // kTop - 113 is refused up front; kTop - 118 leaves the counter at
   // 2^64 - 5, where the added active viewport would carry it past the top.
-  const Case cases[] = {{kTop - 113, true}, {kTop - 118, true}, {kTop - 119, false}};
+  // With an active viewport of its own nothing is added, so 2^64 - 5 is fine;
+  // above it the four layout-block handles do not fit.
+  const Case cases[] = {{kTop - 113, false, true}, {kTop - 114, false, true}, {kTop - 118, false, true},
+                        {kTop - 119, false, false}, {kTop - 119, true, false},  {kTop - 118, true, true}};
   for (const Case& c : cases) {
     R12ImportTables tables;
+    if (c.with_active) tables[6].push_back(record("VPORT", {{2, "*Active"}}));
     std::vector<R12ImportRecord> none;
     const auto result = assign_r12_import_handles(c.base, tables, none, none, nullptr, nullptr);
     EXPECT_EQ(!result.ok(), c.fails) << c.base;
@@ -117,6 +122,38 @@ TEST(R12ImportHandles, LayoutsMoveToTheirHandles) {
   clash.push_entity(line);
   EXPECT_EQ(assign_r12_layout_handles(R12HandleBase{1, 200}, clash).error().text(),
             "AC1009 imported layout handle collision");
+}
+
+TEST(R12ImportHandles, LayoutInPlaceStaysAndBlockRecordsFollowTheMove) {
+  CadDocument document;
+  Layout model;
+  model.name = "Model";
+  model.common.handle = 114;  // already at B + 113
+  document.objects.insert(114, CadObject(model));
+  Layout paper;
+  paper.name = "Layout1";
+  paper.common.handle = 0x310;
+  document.objects.insert(0x310, CadObject(paper));
+  BlockRecord paper_space;
+  paper_space.name = "*Paper_Space";
+  paper_space.layout = 0x310;
+  ASSERT_TRUE(document.block_records.add(paper_space).ok());
+  BlockRecord model_space;
+  model_space.name = "*Model_Space";
+  model_space.layout = 114;
+  ASSERT_TRUE(document.block_records.add(model_space).ok());
+  ASSERT_TRUE(assign_r12_layout_handles(R12HandleBase{1, 200}, document).ok());
+  EXPECT_EQ(document.objects.find_as<Layout>(114)->name, "Model");
+  ASSERT_NE(document.objects.find_as<Layout>(110), nullptr);  // 1 + 109
+  EXPECT_EQ(document.objects.find_as<Layout>(110)->common.handle, 110u);
+  EXPECT_FALSE(document.objects.contains(0x310));
+  const BlockRecord* moved = document.block_records.get("*Paper_Space");
+  EXPECT_EQ(moved->layout, 110u);
+  EXPECT_EQ(moved->block_entity, 200u);
+  EXPECT_EQ(moved->end_block_entity, 201u);
+  EXPECT_EQ(document.block_records.get("*Model_Space")->block_entity, 202u);
+  EXPECT_EQ(document.block_records.get("*Model_Space")->end_block_entity, 203u);
+  EXPECT_EQ(document.block_records.get("*Model_Space")->layout, 114u);
 }
 
 }  // namespace

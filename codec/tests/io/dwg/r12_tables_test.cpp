@@ -61,6 +61,22 @@ TEST(R12Tables, StoredFieldsRead) {
   EXPECT_TRUE(values.push_angle_degrees(list, 50).ok());
   EXPECT_EQ(list[0].value, r12_number_text(57.29577951308232));
   EXPECT_EQ(values.push_doubles(list, 10, 2).error().text(), "Non-finite AC1009 table number");
+
+  // A point: 1, 2 and 3 under the first code and every tenth after it.
+  Bytes point(24, 0);
+  point[6] = 0xF0;
+  point[7] = 0x3F;  // 1.0
+  point[15] = 0x40;  // 2.0
+  point[22] = 0x08;
+  point[23] = 0x40;  // 3.0
+  R12TableRecordReader coordinates(point, CodePage::windows_1252());
+  R12PairList pushed;
+  ASSERT_TRUE(coordinates.push_doubles(pushed, 10, 3).ok());
+  ASSERT_EQ(pushed.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(pushed[i].code, static_cast<std::int32_t>(10 + 10 * i)) << i;
+    EXPECT_EQ(pushed[i].value, std::to_string(i + 1)) << i;
+  }
 }
 
 TEST(R12Tables, StoredFieldsWritten) {

@@ -113,14 +113,15 @@ CadResult<R12HandleBase> assign_r12_import_handles(std::uint64_t base_in, R12Imp
     }
   }
   const std::uint64_t c = counter.value();
-  // From 2^64 - 5 on, the active viewport added below would take the counter past the top.
-  if (c > kMax - 5) return overflow();
+  if (c > kMax - 4) return overflow();  // above 2^64 - 5
   counter.set(c + 4);
   const bool has_active = std::any_of(tables[6].begin(), tables[6].end(), [](const R12ImportRecord& record) {
     const std::string* name = first_value(record, 2);
     return name != nullptr && vorn::equals_ignoring_ascii_case(*name, "*ACTIVE") && (int_value(record, 70) & 128) == 0;
   });
   if (!has_active) {
+    // At 2^64 - 5 the added viewport would carry the counter past the top to 0: refused.
+    if (c == kMax - 4) return overflow();
     R12ImportRecord vport;
     vport.type_name = "VPORT";
     vport.pairs = {{2, "*Active"}, {5, hex(c + 4)}};
@@ -217,6 +218,7 @@ CadResult<void> assign_r12_layout_handles(const R12HandleBase& handles, CadDocum
   }
   if (document.objects.size() == 0) return {};
   for (const auto& [name, offset] : {std::pair<std::string_view, std::uint64_t>{"Model", 113}, {"Layout1", 109}}) {
+    // The object map has no order of its own: the LAYOUT of that name with the lowest handle is the first.
     std::optional<std::uint64_t> from;
     for (const auto& [handle, object] : document.objects) {
       const Layout* layout = object.as<Layout>();
