@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kestrand::write_sab(model.value()).size();
   }
   const std::vector<std::uint8_t> bytes(data, data + size);
-  if (auto model = kestrand::parse_sab(bytes); model.ok()) (void)kestrand::write_sab(model.value()).size();
+  if (auto read = kestrand::parse_sab(bytes); read.ok()) (void)kestrand::write_sab(read->model).size();
   return 0;
 }

@@ -63,6 +63,7 @@ std::vector<CadEntity> explode_hatch(const Hatch& hatch) {
         spline.knots = e->knots;
         spline.rational = e->rational;
         spline.periodic = e->periodic;
+        spline.normal = hatch.normal;
         out.emplace_back(std::move(spline));
       } else if (const auto* e = std::get_if<PolylineEdge>(&edge)) {
         const std::size_t n = e->vertices.size();

@@ -85,6 +85,8 @@ void entity_apply_matrix(Attrib& attrib, const Matrix4& m, const TextMirrorOptio
 
 BoundingBox entity_bounding_box(const Insert& insert) { return {insert.insertion_point, insert.insertion_point}; }
 void translate_insert(Insert& insert, const Vector3& offset) {
+  // p + (d in the OCS) rather than a round trip through world coordinates: the
+  // same for a real normal, and a zero normal leaves p in place instead of at 0.
   insert.insertion_point += world_vector_to_ocs(offset, insert.normal);
   for (auto& attrib : insert.attributes) translate_attrib(attrib, offset);
 }

@@ -12,6 +12,7 @@
 #include "support/acis_sat.h"
 #include "vorn/base/numbers.h"
 #include "vorn/base/utf8.h"
+#include "vorn/base/verify.h"
 
 namespace kestrand {
 
@@ -232,7 +233,7 @@ std::optional<AcisModel> parse_acis_data_for_transform(const AcisData& acis) {
     if (acis.sab_data.empty()) return std::nullopt;
     auto model = parse_sab(acis.sab_data);
     if (!model.ok()) return std::nullopt;
-    return std::move(model).value();
+    return std::move(model).value().model;
   }
   if (acis.sat_text.empty()) return std::nullopt;
   auto model = parse_sat(acis.sat_text);
@@ -302,7 +303,7 @@ std::vector<std::uint8_t> normalize_own_sab(const AcisData& acis) {
   if (!own) return data;
   auto model = parse_sab(data);
   if (!model.ok()) return data;
-  return write_sab(*model);
+  return write_sab(model->model);
 }
 
 void add_acis_transform_record(AcisModel& model, const std::array<double, 9>& a, const Vector3& t, double s) {
@@ -457,8 +458,11 @@ std::optional<AcisModel> reorder_acis_records(const AcisModel& model) {
     };
     std::vector<AcisRecord> moved;
     moved.reserve(order.size());
+    std::vector<bool> taken(order.size(), false);
     std::uint64_t bodies = 0;
     for (std::size_t n = 0; n < order.size(); ++n) {
+      VORN_VERIFY(!taken[order[n]] && "each record moves once");
+      taken[order[n]] = true;
       AcisRecord r = std::move(out.records[order[n]]);
       r.index = static_cast<std::int32_t>(n);
       r.link = static_cast<std::int32_t>(remap(r.link));

@@ -861,7 +861,7 @@ vorn::Result<std::optional<AcisRecord>, SabReadError> read_sab_record(SabReader&
 
 }  // namespace
 
-vorn::Result<SabReadResult, SabReadError> parse_sab_with_position(const std::vector<std::uint8_t>& bytes) {
+vorn::Result<SabReadResult, SabReadError> parse_sab(const std::vector<std::uint8_t>& bytes) {
   const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 15));
   const bool acis = head.size() == 15 && head == kAcisMagic;
   const bool asm_form = head.size() >= 14 && head.substr(0, 14) == kAsmMagic;
@@ -920,12 +920,6 @@ vorn::Result<SabReadResult, SabReadError> parse_sab_with_position(const std::vec
     name_spline_record_words(record.type_name, record.tokens);
   }
   return result;
-}
-
-vorn::Result<AcisModel, SabReadError> parse_sab(const std::vector<std::uint8_t>& bytes) {
-  auto result = parse_sab_with_position(bytes);
-  if (!result.ok()) return std::move(result).error();
-  return std::move(result).value().model;
 }
 
 std::vector<std::uint8_t> write_sab(const AcisModel& input) {

@@ -29,8 +29,9 @@ struct SabReadError {
   friend bool operator==(const SabReadError&, const SabReadError&) = default;
 };
 
-vorn::Result<SabReadResult, SabReadError> parse_sab_with_position(const std::vector<std::uint8_t>& bytes);
-vorn::Result<AcisModel, SabReadError> parse_sab(const std::vector<std::uint8_t>& bytes);
+// The model and the position just after the last byte read (after the end
+// marker's name, or the end of the data), or why the bytes gave none.
+vorn::Result<SabReadResult, SabReadError> parse_sab(const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> write_sab(const AcisModel& model);
 
 }  // namespace kestrand

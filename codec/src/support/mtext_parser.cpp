@@ -620,6 +620,8 @@ class Parser {
   // "\U+XXXX": exactly four hexadecimal digits, a surrogate pair written as two
   // escapes, as the drawing's text escapes are read everywhere else; a letter
   // after the four digits stays text ("\U+00B0C" is a degree sign and "C").
+  // Taking every following hex digit would turn such common texts into other
+  // characters, so the four-digit form is kept.
   std::optional<std::uint16_t> unit_at(std::size_t at) const {
     if (at + 7 > m_p.chars.size() || m_p.chars[at] != '\\' || m_p.chars[at + 1] != 'U' || m_p.chars[at + 2] != '+') {
       return std::nullopt;

@@ -101,6 +101,10 @@ TEST(Translate, texts_and_attributes) {
   EXPECT_EQ(i.attributes[0].alignment_point, (Vector3{1, 2, 3}));
   EXPECT_EQ(i.attributes[1].insertion_point, (Vector3{-1, 2, -3}));
   EXPECT_EQ(i.scale_factors, (Vector3{1, 1, 1}));
+  // A zero normal gives zero OCS axes: the reference stays where it is.
+  Insert flat = Insert::make("BLK", {}, {10, 0, 0});
+  flat.normal = {0, 0, 0};
+  EXPECT_EQ(moved(flat, {1, 2, 3}).insertion_point, (Vector3{10, 0, 0}));
 }
 
 TEST(Translate, vertex_kinds) {
@@ -304,8 +308,19 @@ TEST(Translate, leaders_tables_and_frames) {
   const Wipeout w = moved(wipeout, {1, 1, 1});
   EXPECT_EQ(w.insertion_point, (Vector3{1, 1, 1}));
   EXPECT_EQ(w.clip_boundary, (std::vector<Point2d>{{-0.5, -0.5}, {0.5, 0.5}}));
-  RasterImage image = new_image("a.png", {0, 0, 0}, 4, 4);
-  EXPECT_EQ(moved(image, {1, 1, 1}).insertion_point, (Vector3{1, 1, 1}));
+  RasterImage image = new_image("a.png", {0, 0, 0}, 4, 3);
+  EXPECT_EQ(image.clip_boundary, (std::vector<Point2d>{{-0.5, -0.5}, {3.5, 2.5}}));
+  EXPECT_EQ(image.file_path, "a.png");
+  EXPECT_EQ(image.display_flags, 5);
+  EXPECT_FALSE(image.clipping);
+  EXPECT_EQ(image.brightness, 50);
+  EXPECT_EQ(image.contrast, 50);
+  EXPECT_EQ(image.fade, 0);
+  const RasterImage moved_image = moved(image, {1, 1, 1});
+  EXPECT_EQ(moved_image.insertion_point, (Vector3{1, 1, 1}));
+  EXPECT_EQ(moved_image.u_vector, (Vector3{1, 0, 0}));
+  EXPECT_EQ(moved_image.clip_boundary, image.clip_boundary);
+  EXPECT_EQ(moved_image.file_path, "a.png");
   Ole2Frame frame;
   frame.first_corner = {0, 10, 0};
   frame.second_corner = {20, 0, 0};

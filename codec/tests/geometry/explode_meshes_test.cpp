@@ -205,6 +205,29 @@ TEST(ExplodeHatchAndMLine, HatchBoundaries) {
   EXPECT_TRUE(spline->periodic);
   EXPECT_TRUE(spline->weights.empty());
 
+  // Every made entity, the SPLINE included, carries the hatch's normal.
+  Hatch below;
+  below.normal = {0, 0, -1};
+  HatchBoundaryPath every_kind;
+  every_kind.edges.push_back(LineEdge{{0, 0}, {1, 0}});
+  every_kind.edges.push_back(CircularArcEdge{{0, 0}, 1, 0, 1, true});
+  every_kind.edges.push_back(EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0, 1, true});
+  every_kind.edges.push_back(SplineEdge{1, false, false, {0, 0, 1, 1}, {{0, 0, 1}, {1, 1, 1}}, {}, {}, {}});
+  every_kind.edges.push_back(PolylineEdge{{{0, 0, 1}, {2, 0, 0.5}, {2, 0, 0}}, false});
+  below.boundary_paths.push_back(every_kind);
+  const auto below_parts = explode_hatch(below);
+  ASSERT_EQ(below_parts.size(), 6u);
+  const auto normal_of = [](const CadEntity& e) {
+    return e.visit([](const auto& record) -> Vector3 {
+      if constexpr (requires { record.normal; }) {
+        return record.normal;
+      } else {
+        return {};
+      }
+    });
+  };
+  for (const CadEntity& part : below_parts) EXPECT_EQ(normal_of(part), Vector3(0, 0, -1)) << entity_type_name(part);
+
   // A closed polyline path of four vertices gives four LINEs; open, three.
   for (const bool closed : {true, false}) {
     Hatch square;

@@ -183,7 +183,7 @@ TEST(AcisOwnSab, OnlyTheCodecsOwnBytesAreRewritten) {
 
   AcisData data;
   data.sab_data = own;
-  EXPECT_EQ(normalize_own_sab(data), write_sab(*parse_sab(own)));
+  EXPECT_EQ(normalize_own_sab(data), write_sab(parse_sab(own)->model));
 
   for (const std::string product : {"kestrane", "kestrand9"}) {
     AcisModel foreign = model;

@@ -174,7 +174,7 @@ std::vector<std::uint8_t> sab_types_of(const std::string& sat, const std::string
   const auto back = parse_sab(write_sab(*model));
   EXPECT_TRUE(back.ok());
   if (!back.ok()) return {};
-  for (const AcisRecord& record : back->records) {
+  for (const AcisRecord& record : back->model.records) {
     if (record.type_name != name) continue;
     std::vector<std::uint8_t> types;
     for (const AcisToken& t : record.tokens) types.push_back(t.kind == AcisToken::Kind::Sab ? t.sab.type : 0);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "support/acis_model.h"
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"
@@ -112,17 +116,17 @@ TEST(AcisSab, RoundTripKeepsInAndOutSenses) {
   const std::vector<std::uint8_t> bytes = write_sab(model);
   const auto back = parse_sab(bytes);
   ASSERT_TRUE(back.ok()) << static_cast<int>(back.error().kind);
-  ASSERT_EQ(back->records.size(), model.records.size());
-  const AcisRecord& face = back->records[3];
+  ASSERT_EQ(back->model.records.size(), model.records.size());
+  const AcisRecord& face = back->model.records[3];
   ASSERT_GE(face.tokens.size(), 3u);
   EXPECT_EQ(face.tokens[face.tokens.size() - 3], AcisToken::keyword("forward"));
   EXPECT_EQ(face.tokens[face.tokens.size() - 2], AcisToken::keyword("double"));
   EXPECT_EQ(face.tokens.back(), AcisToken::keyword("out"));
-  EXPECT_EQ(back->records.back().tokens.back(), AcisToken::keyword("in"));
-  EXPECT_EQ(back->header.product_id, "kestrand");
-  EXPECT_EQ(back->header.resnor, 1e-10);
+  EXPECT_EQ(back->model.records.back().tokens.back(), AcisToken::keyword("in"));
+  EXPECT_EQ(back->model.header.product_id, "kestrand");
+  EXPECT_EQ(back->model.header.resnor, 1e-10);
   // Written again, the bytes are the same.
-  EXPECT_EQ(write_sab(*back), bytes);
+  EXPECT_EQ(write_sab(back->model), bytes);
   EXPECT_EQ(load_acis_model_checked(AcisData{{}, bytes, 2, true, {}, 0, 0, 0, {}}), Vector3(1, 2, 3));
 }
 
@@ -167,10 +171,167 @@ TEST(AcisSab, ReadErrors) {
     ASSERT_FALSE(model.ok()) << c.what;
     EXPECT_EQ(model.error(), c.error) << c.what;
   }
+  // Data that ends inside a token is truncated.
+  std::vector<std::uint8_t> cut = sab_with_value_type(6);
+  cut.insert(cut.end(), {0, 0, 0});
+  const auto cut_model = parse_sab(cut);
+  ASSERT_FALSE(cut_model.ok());
+  EXPECT_EQ(cut_model.error().kind, SabReadError::Truncated);
+
   const auto one = parse_sab(sab_with_value_type(17));
   ASSERT_TRUE(one.ok());
-  ASSERT_EQ(one->records.size(), 1u);
-  EXPECT_EQ(one->records[0].type_name, "body");
+  ASSERT_EQ(one->model.records.size(), 1u);
+  EXPECT_EQ(one->model.records[0].type_name, "body");
+}
+
+// SAB bytes written by hand: a header (texts "a", zero reals) and then tokens.
+struct SabBytes {
+  std::vector<std::uint8_t> bytes;
+
+  explicit SabBytes(std::string_view magic = "ACIS BinaryFile", std::int32_t version = 700,
+                    std::int32_t record_count = 0, int reals = 2) {
+    bytes.assign(magic.begin(), magic.end());
+    for (const std::int32_t number : {version, record_count, std::int32_t{0}, std::int32_t{0}}) int32(number);
+    for (int i = 0; i < 3; ++i) bytes.insert(bytes.end(), {7, 1, 'a'});
+    for (int i = 0; i < reals; ++i) {
+      bytes.push_back(6);
+      bytes.insert(bytes.end(), 8, 0);
+    }
+  }
+  void int32(std::int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+  }
+  // The parts of a type name: type 14 for all but the last, type 13 for it.
+  SabBytes& name(const std::vector<std::string_view>& parts) {
+    std::size_t k = 0;
+    for (const std::string_view part : parts) {
+      bytes.push_back(++k < parts.size() ? 14 : 13);
+      bytes.push_back(static_cast<std::uint8_t>(part.size()));
+      bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return *this;
+  }
+  SabBytes& logical(bool v) {
+    bytes.push_back(v ? 11 : 10);
+    return *this;
+  }
+  SabBytes& pointer(std::int32_t v) {
+    bytes.push_back(12);
+    int32(v);
+    return *this;
+  }
+  SabBytes& integer(std::int32_t v) {
+    bytes.push_back(4);
+    int32(v);
+    return *this;
+  }
+  SabBytes& end() {
+    bytes.push_back(17);
+    return *this;
+  }
+};
+
+TEST(AcisSab, ReaderNamesLogicalsByRecordKind) {
+  const AcisToken t = AcisToken::logical(true);
+  const AcisToken f = AcisToken::logical(false);
+  const auto k = [](const char* word) { return AcisToken::keyword(word); };
+  struct Case {
+    std::vector<std::string_view> name;
+    std::vector<bool> logicals;
+    std::vector<AcisToken> expected;
+  };
+  const Case cases[] = {
+      {{"face"}, {true, false, true, false, true}, {t, f, k("forward"), k("double"), k("out")}},
+      {{"transform"}, {true, false}, {k("no_rotate"), k("reflect")}},
+      {{"transform"}, {false, true, true, false}, {f, k("no_rotate"), k("no_reflect"), k("shear")}},
+      {{"coedge"}, {false, true}, {k("reversed"), t}},
+      {{"edge"}, {true, true}, {k("forward"), t}},
+      {{"wire"}, {true, false}, {t, k("in")}},
+      {{"cone", "surface"}, {true, false, true, false}, {k("I"), k("F"), k("forward"), k("F")}},
+      {{"plane", "surface"}, {true, false}, {k("forward_v"), k("F")}},
+      {{"straight", "curve"}, {true, false}, {k("I"), k("F")}},
+      {{"ellipse", "curve"}, {false}, {k("F")}},
+      {{"intcurve", "curve"}, {true, false}, {k("forward"), k("F")}},
+      {{"body"}, {true, false}, {t, f}},
+  };
+  for (const Case& c : cases) {
+    SabBytes sab;
+    sab.name(c.name).pointer(-1).integer(-1);
+    for (const bool v : c.logicals) sab.logical(v);
+    sab.end();
+    const auto read = parse_sab(sab.bytes);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read->model.records.size(), 1u);
+    const AcisRecord& record = read->model.records[0];
+    EXPECT_EQ(record.tokens, c.expected) << record.type_name;
+  }
+}
+
+TEST(AcisSab, ReaderRecordHeadsHeaderAndEnd) {
+  // An integer right after the name is the history even without a pointer.
+  const auto history_only = parse_sab(SabBytes().name({"body"}).integer(7).end().bytes);
+  ASSERT_TRUE(history_only.ok());
+  EXPECT_EQ(history_only->model.records[0].link, -1);
+  EXPECT_EQ(history_only->model.records[0].link_value, 7);
+  EXPECT_TRUE(history_only->model.records[0].tokens.empty());
+
+  const auto both = parse_sab(SabBytes().name({"ref", "vt", "attrib"}).pointer(3).integer(5).logical(true).end().bytes);
+  ASSERT_TRUE(both.ok());
+  const AcisRecord& attrib = both->model.records[0];
+  EXPECT_EQ(attrib.type_name, "ref-vt-attrib");
+  EXPECT_EQ(attrib.name_head, std::optional<std::string>("ref"));
+  EXPECT_EQ(attrib.link, 3);
+  EXPECT_EQ(attrib.link_value, 5);
+  EXPECT_EQ(attrib.tokens, std::vector<AcisToken>{AcisToken::logical(true)});
+  EXPECT_FALSE(history_only->model.records[0].name_head);
+
+  // Without an end marker every record is kept, the last one even without its
+  // record end, and the position is the end of the data; the header's record
+  // count stays as stored.
+  SabBytes open(std::string_view("ACIS BinaryFile"), 700, 9);
+  open.name({"body"}).pointer(-1).integer(-1).end().name({"lump"}).pointer(-1).integer(-1).logical(true);
+  const auto unended = parse_sab(open.bytes);
+  ASSERT_TRUE(unended.ok());
+  ASSERT_EQ(unended->model.records.size(), 2u);
+  EXPECT_EQ(unended->model.records[1].tokens, std::vector<AcisToken>{AcisToken::logical(true)});
+  EXPECT_EQ(unended->model.records[1].index, 1);
+  EXPECT_EQ(unended->end_position, open.bytes.size());
+  EXPECT_EQ(unended->model.header.record_count, 9u);
+
+  // The end marker's name ends the reading: what follows is not read.
+  SabBytes ended;
+  ended.name({"body"}).end().name({"End", "of", "ASM", "data"});
+  const std::size_t marker_end = ended.bytes.size();
+  ended.bytes.insert(ended.bytes.end(), {0, 0xFF});
+  const auto marked = parse_sab(ended.bytes);
+  ASSERT_TRUE(marked.ok());
+  EXPECT_EQ(marked->model.records.size(), 1u);
+  EXPECT_EQ(marked->end_position, marker_end);
+
+  // "ASM BinaryFile" and any fifteenth byte: the version is read from offset 15.
+  const auto asm_form = parse_sab(SabBytes(std::string("ASM BinaryFile") + '\xAB', 21800).name({"body"}).end().bytes);
+  ASSERT_TRUE(asm_form.ok());
+  EXPECT_EQ(asm_form->model.header.version_number(), 21800u);
+
+  // A third real is the normal resolution.
+  const auto three = parse_sab(SabBytes("ACIS BinaryFile", 700, 0, 3).bytes);
+  ASSERT_TRUE(three.ok());
+  EXPECT_EQ(three->model.header.resnor, std::optional<double>(0.0));
+  const auto two = parse_sab(SabBytes().bytes);
+  ASSERT_TRUE(two.ok());
+  EXPECT_FALSE(two->model.header.resnor);
+  EXPECT_TRUE(two->model.records.empty());
+
+  // Data before version 7 gets the version-7 placeholders before its logicals
+  // are named: a lump gains its second pointer.
+  for (const std::int32_t version : {600, 700}) {
+    const auto lump = parse_sab(SabBytes("ACIS BinaryFile", version).name({"lump"}).pointer(-1).logical(true).end().bytes);
+    ASSERT_TRUE(lump.ok());
+    const std::vector<AcisToken> expected =
+        version < 700 ? std::vector<AcisToken>{AcisToken::logical(true), AcisToken::pointer(-1)}
+                      : std::vector<AcisToken>{AcisToken::logical(true)};
+    EXPECT_EQ(lump->model.records[0].tokens, expected) << version;
+  }
 }
 
 TEST(AcisModel, TransformRecordsAndReferencePoints) {
@@ -286,16 +447,16 @@ TEST(AcisSab, EnumerationsGetTheirSatWords) {
   model.records = {curve, pcurve};
   const auto back = parse_sab(write_sab(model));
   ASSERT_TRUE(back.ok()) << static_cast<int>(back.error().kind);
-  const auto& tokens = back->records[0].tokens;
+  const auto& tokens = back->model.records[0].tokens;
   ASSERT_EQ(tokens.size(), 8u);
   EXPECT_EQ(tokens[3], AcisToken::keyword("full"));
   EXPECT_EQ(tokens[6], AcisToken::keyword("closed"));
-  const auto& logicals = back->records[1].tokens;
+  const auto& logicals = back->model.records[1].tokens;
   EXPECT_EQ(logicals[1], AcisToken::keyword("forward"));
   EXPECT_EQ(logicals[2], AcisToken::keyword("F"));
   EXPECT_EQ(logicals[3], AcisToken::keyword("I"));
   // The words write back to the same SAB values.
-  EXPECT_EQ(write_sab(*back), write_sab(model));
+  EXPECT_EQ(write_sab(back->model), write_sab(model));
 }
 
 // One record through SAB and back: the reader names its enumerations and
@@ -309,8 +470,8 @@ std::vector<AcisToken> named_after_sab(const std::string& type_name, std::vector
   model.records = {record};
   const auto back = parse_sab(write_sab(model));
   EXPECT_TRUE(back.ok());
-  if (!back.ok() || back->records.empty()) return {};
-  return back->records[0].tokens;
+  if (!back.ok() || back->model.records.empty()) return {};
+  return back->model.records[0].tokens;
 }
 
 TEST(AcisSab, CurveBlocksAndSplineFramesNameTheirValues) {

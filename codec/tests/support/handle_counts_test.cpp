@@ -41,6 +41,21 @@ TEST(HandleCounts, NextFreeHandleLooksEverywhere) {
   document.objects.insert(0x700, SortEntsTable{});
   EXPECT_EQ(next_free_handle(document), 0x701u) << "object handles count";
 
+  BlockRecord with_ends;
+  with_ends.name = "E";
+  with_ends.handle = 0x31;
+  with_ends.block_entity = 0x7A0;
+  document.block_records.insert(with_ends);
+  EXPECT_EQ(next_free_handle(document), 0x7A1u) << "BLOCK entity handles count";
+  document.block_records.get_mut("E")->end_block_entity = 0x7B0;
+  EXPECT_EQ(next_free_handle(document), 0x7B1u) << "ENDBLK entity handles count";
+
+  UcsRecord ucs;
+  ucs.name = "U";
+  ucs.handle = 0x800;
+  document.ucss.insert(ucs);
+  EXPECT_EQ(next_free_handle(document), 0x801u) << "symbol table records count";
+
   VxRecord vx;
   vx.name = "VX";
   vx.handle = 0x900;

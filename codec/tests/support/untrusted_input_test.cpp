@@ -82,8 +82,8 @@ TEST(UntrustedInput, SabReaderAcceptsAnyBytes) {
     if (i % 7 == 0) bytes.resize(position(rng));
     const auto back = parse_sab(bytes);
     if (back.ok()) {
-      (void)write_sab(*back);
-      (void)write_sat(*back);
+      (void)write_sab(back->model);
+      (void)write_sat(back->model);
     }
     AcisData data;
     data.is_binary = true;

@@ -106,13 +106,13 @@ TEST(ModelerWriter, SatPayloadByRelease) {
       EXPECT_EQ(back.output.modeler_data[0].handle, handle);
       auto model = parse_sab(back.output.modeler_data[0].bytes);
       ASSERT_TRUE(model.ok());
-      EXPECT_EQ(model.value().records.size(), parsed_sat(kModelerSat).records.size());
+      EXPECT_EQ(model->model.records.size(), parsed_sat(kModelerSat).records.size());
       EXPECT_EQ(read->history_handle, std::optional<std::uint64_t>(0x77));
       continue;
     }
     EXPECT_TRUE(back.output.modeler_data.empty());
     EXPECT_EQ(read->acis.is_binary, c.binary_back);
-    const AcisModel model = c.binary_back ? parse_sab(read->acis.sab_data).value() : parsed_sat(read->acis.sat_text);
+    const AcisModel model = c.binary_back ? parse_sab(read->acis.sab_data).value().model : parsed_sat(read->acis.sat_text);
     EXPECT_EQ(model.header.version_number(), c.version_back);
     EXPECT_EQ(model.records.size(), parsed_sat(kModelerSat).records.size());
     if (!c.binary_back) {
@@ -270,7 +270,7 @@ TEST(ModelerWriter, EmbeddedRegionIsItsModelerDataAlone) {
       EXPECT_EQ(data->binary, sab_back);
       std::optional<AcisModel> read;
       if (sab_back) {
-        if (auto parsed = parse_sab(data->sab_bytes); parsed.ok()) read = std::move(parsed).value();
+        if (auto parsed = parse_sab(data->sab_bytes); parsed.ok()) read = std::move(parsed).value().model;
       } else if (auto parsed = parse_sat(data->sat_text); parsed.ok()) {
         read = std::move(parsed).value();
       }

@@ -266,7 +266,7 @@ TEST(SolidHistoryRecords, BrepNodesComeBackFromAc1021) {
       if (c.comes_back_binary) {
         auto parsed = parse_sab(acis.sab_data);
         ASSERT_TRUE(parsed.ok());
-        EXPECT_EQ(write_sat(parsed.value()), write_sat(model));
+        EXPECT_EQ(write_sat(parsed->model), write_sat(model));
       } else {
         EXPECT_TRUE(acis.is_empty());
       }

@@ -140,12 +140,17 @@ std::vector<std::uint64_t> filter_exported_handles(const std::vector<std::uint64
 }
 
 std::uint64_t next_free_handle(const CadDocument& document) {
-  // The handle seed counts too, so reserved handles never fall below it.
+  // The handle seed counts too, so reserved handles never fall below it; the
+  // range never starts at 0, which means "no handle".
   std::uint64_t top = std::max<std::uint64_t>(1, document.next_handle);
+  // BLOCK and ENDBLK entities of the list count as well: they are written
+  // with their handles, and a reserved handle must never repeat one.
   for (const SharedEntity& entity : document.entities) {
     if (entity) raise(top, entity->common().handle);
   }
   for (const auto& [handle, object] : document.objects) raise(top, handle);
+  // Each table's own handle as well as its records': the TABLE records are
+  // written with theirs.
   const auto tables = [&top](const auto& table) {
     raise(top, table.handle);
     for (const auto& entry : table.entries()) raise(top, entry.second.handle);
@@ -166,6 +171,8 @@ std::uint64_t next_free_handle(const CadDocument& document) {
     raise(top, entry.second.block_entity);
     raise(top, entry.second.end_block_entity);
   }
+  // Not only attributes: every vertex, face and SEQEND an entity owns keeps its
+  // handle in the output, so the reserved range must lie above those too.
   for (const SharedEntity& entity : document.entities) {
     if (entity) for_each_owned_record_handle(*entity, [&top](std::uint64_t handle) { raise(top, handle); });
   }

@@ -714,7 +714,7 @@ void write_modeler_data(DxfGroupWriter& w, const AcisData& acis) {
   if (source.empty() && !acis.sab_data.empty()) {
     auto model = parse_sab(acis.sab_data);
     if (model.ok()) {
-      from_sab = write_sat(*model);
+      from_sab = write_sat(model->model);
       source = from_sab;
       made_from_sab = true;
     }

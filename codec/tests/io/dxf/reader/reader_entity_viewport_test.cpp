@@ -79,6 +79,14 @@ TEST(ReaderEntityRaster, ImageAndWipeoutDefaults) {
   EXPECT_EQ(image.clip_boundary, (std::vector<Point2d>{{-0.5, -0.5}, {0.5, 0.5}}));
   EXPECT_EQ(image.display_flags, 5);
   EXPECT_FALSE(image.clipping);
+  // The reader starts from a 1 x 1 image: without clip vertices the boundary
+  // stays that of one pixel whatever the size read.
+  reader_test::PairSource sized_source({{13, "640"}, {23, "480"}, {0, "LINE"}});
+  const RasterImage sized = reader_test::read_ok(read_image_entity(sized_source.stream()));
+  EXPECT_EQ(sized.width, 640);
+  EXPECT_EQ(sized.height, 480);
+  EXPECT_EQ(sized.clip_boundary, (std::vector<Point2d>{{-0.5, -0.5}, {0.5, 0.5}}));
+  EXPECT_EQ(sized.class_version, 0);
   reader_test::PairSource wipeout_source({{0, "LINE"}});
   const Wipeout wipeout = reader_test::read_ok(read_wipeout_entity(wipeout_source.stream()));
   EXPECT_EQ(wipeout.display_flags, 7);

@@ -591,7 +591,7 @@ TEST(ModelerData, LaterReleasesQueueSabBytes) {
   EXPECT_EQ(f.context.acds_records[0].first, 0x51u);
   const auto model = parse_sab(f.context.acds_records[0].second);
   ASSERT_TRUE(model.ok());
-  EXPECT_EQ(model->records.size(), 2u);
+  EXPECT_EQ(model->model.records.size(), 2u);
   EXPECT_EQ(load_acis_model_checked(AcisData{{}, f.context.acds_records[0].second, 2, true, {}, 0, 0, 0, {}}),
             Vector3(4, 5, 6));
   EXPECT_EQ(f.context.acds_records[1], (std::pair<std::uint64_t, std::vector<std::uint8_t>>{0x52, binary.sab_data}));

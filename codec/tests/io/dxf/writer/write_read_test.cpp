@@ -279,7 +279,7 @@ TEST(WriteRead, SolidWithSatTextKeepsItsModelerDataInEveryRelease) {
       EXPECT_EQ(size->value.as_int(), static_cast<std::int64_t>(bytes.size()));
       const auto back = parse_sab(bytes);
       ASSERT_TRUE(back.ok()) << static_cast<int>(back.error().kind);
-      EXPECT_EQ(record_types(*back), expected);
+      EXPECT_EQ(record_types(back->model), expected);
       EXPECT_EQ(load_acis_model_checked(AcisData{{}, bytes, 2, true, {}, 0, 0, 0, {}}), Vector3(1, 2, 3));
     }
   }

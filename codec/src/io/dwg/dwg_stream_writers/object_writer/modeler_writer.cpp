@@ -67,7 +67,7 @@ std::string sat_output_text(const DwgObjectWriter& writer, const AcisData& acis)
   std::string text = acis.sat_text;
   if (text.empty() && !acis.sab_data.empty()) {
     auto model = parse_sab(acis.sab_data);
-    if (model.ok()) text = write_sat(model.value());
+    if (model.ok()) text = write_sat(model->model);
   }
   if (writer.version_class <= 2 && !text.empty()) {
     auto model = parse_sat(text);

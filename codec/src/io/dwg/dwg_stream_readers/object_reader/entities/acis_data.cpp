@@ -29,7 +29,7 @@ bool has_sab_header(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::optional<std::size_t> sab_consumed(const std::vector<std::uint8_t>& bytes) {
-  auto parsed = parse_sab_with_position(bytes);
+  auto parsed = parse_sab(bytes);
   if (!parsed.ok()) return std::nullopt;
   return parsed->end_position;
 }

@@ -76,7 +76,7 @@ std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int3
     return bytes.size() >= tag.size() && std::equal(tag.begin(), tag.end(), bytes.begin());
   };
   if (!starts_with("ACIS BinaryFile") && !starts_with("ASM BinaryFile")) return reject();
-  const auto parsed = parse_sab_with_position(bytes);
+  const auto parsed = parse_sab(bytes);
   if (!parsed || parsed->end_position == 0 || parsed->end_position > bytes.size()) return reject();
   r.seek_main_bits(data_start + 8 * static_cast<std::int64_t>(parsed->end_position));
 
