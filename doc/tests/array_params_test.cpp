@@ -88,6 +88,8 @@ TEST(ArrayParams, Validity) {
   EXPECT_TRUE(ArrayParams::is_valid(rect(1000, 1000, 10)));
   ArrayParams over = rect(10000001, 1);
   EXPECT_FALSE(ArrayParams::is_valid(over));
+  EXPECT_FALSE(ArrayParams::is_valid(rect(1, 1, 10000001)));  // the levels count towards the limit
+  EXPECT_FALSE(ArrayParams::is_valid(rect(1000, 1000, 11)));
   EXPECT_FALSE(ArrayParams::is_valid(rect(4294967295u, 4294967295u, 4294967295u)));
   EXPECT_FALSE(ArrayParams::is_valid(rect(0, 3)));
   EXPECT_FALSE(ArrayParams::is_valid(rect(3, 3, 0)));

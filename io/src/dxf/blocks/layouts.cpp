@@ -57,7 +57,9 @@ std::optional<LayoutObject> read_layout_object_record(Tags tags) {
   if (const dxf::DxfTag* t = first_tag(layout_part, 71)) {
     object.tab_order = static_cast<std::uint32_t>(static_cast<std::uint64_t>(t->as_int()));
   }
-  object.page_setup = read_plot_settings(tags.subspan(0, marker), tags);
+  // Without the AcDbLayout marker the plot-settings part cannot be told from
+  // the layout part, so no settings are read (only the own PSUNITS data).
+  object.page_setup = read_plot_settings(marker < tags.size() ? tags.subspan(0, marker) : Tags{}, tags);
   object.limits = read_limits(layout_part);
   return object;
 }

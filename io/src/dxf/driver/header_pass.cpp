@@ -132,6 +132,7 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
     doc::MleaderStyle style;
     style.name = name_it->second;
     auto first = [&](std::int32_t code) { return first_tag(tags, code); };
+    // Field names are those of the MleaderStyle record (block_name, content_type, leader_line_type).
     if (const auto* t = first(342)) {
       auto it = style_names_by_handle.find(t->text());
       if (it != style_names_by_handle.end() && !it->second.empty()) style.text_style = it->second;
@@ -207,6 +208,7 @@ void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, co
     if (!objects.entry_names.empty()) {
       if (auto it = objects.entry_names.find(style_handle); it != objects.entry_names.end()) name = it->second;
     }
+    // The update looks up the text height of the style it is given ("Standard" without a name).
     (void)update_entity_from_header(drawing, entity, std::move(name));
   }
 }

@@ -63,11 +63,15 @@ doc::Color true_color(std::int64_t v) {
                                 static_cast<std::uint8_t>(v & 0xFF));
 }
 
+// The kind from the group-370 number; the number cut to 16 bits is kept as the
+// width whatever the kind (only a Value kind draws with it).
 doc::Lineweight lineweight_from(std::int64_t v) {
-  if (v == -3) return doc::Lineweight::default_weight();
-  if (v == -2) return doc::Lineweight::by_block();
-  if (v >= 0 && v <= 211) return doc::Lineweight::value(static_cast<std::int16_t>(v));
-  return doc::Lineweight::by_layer();
+  doc::Lineweight weight = doc::Lineweight::by_layer();
+  if (v == -3) weight = doc::Lineweight::default_weight();
+  else if (v == -2) weight = doc::Lineweight::by_block();
+  else if (v >= 0 && v <= 211) weight = doc::Lineweight::value(static_cast<std::int16_t>(v));
+  weight.width = static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF));
+  return weight;
 }
 
 doc::Transparency transparency_from(std::int64_t v) {

@@ -123,6 +123,8 @@ bool update_entity_for_xdict(doc::ObjectStore& store, doc::Handle handle, doc::I
   return update_entity_by_handle(store, handle, [&](doc::Entity& entity) {
     auto* insert = entity.get_if<doc::Insert>();
     if (!insert) return;
+    // A clip from a spatial filter is in force: the block reference's clip only
+    // cuts when its enabled flag is set.
     clip.enabled = true;
     insert->clip = std::move(clip);
   });

@@ -24,6 +24,9 @@ std::optional<std::int64_t> int_of(Tags tags, std::int32_t code) {
 
 }  // namespace
 
+// The fields are named as the PageSetup record names them: stored_paper, device,
+// paper_size (short, long side), window (min, max corners), rotated (landscape) and
+// print_lineweights.
 doc::PageSetup read_plot_settings(Tags s, Tags all) {
   doc::PageSetup ps;
 

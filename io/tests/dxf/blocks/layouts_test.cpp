@@ -88,6 +88,22 @@ TEST(Layouts, RecordWithoutMarkerAndTabOrderModulo) {
   EXPECT_EQ(layouts[1].tab_order, 1u);
 }
 
+TEST(Layouts, RecordWithoutMarkerKeepsTheDefaultPageSetup) {
+  // Plot-settings groups in a record without the AcDbLayout marker are not
+  // read; only the program's own PSUNITS data still sets the paper units.
+  BlockImport im;
+  auto layouts = read_layouts(im,
+                              "0\nLAYOUT\n2\nPlotter\n44\n297\n45\n210\n70\n16\n74\n3\n"
+                              "1001\nVORN\n1000\nPSUNITS\n1002\n{\n1070\n0\n1002\n}\n"
+                              "0\nLAYOUT\n2\nPlotter\n74\n3\n100\nAcDbLayout\n1\nMarked\n");
+  ASSERT_EQ(layouts.size(), 2u);
+  doc::PageSetup expected;
+  expected.paper_units = 0;
+  EXPECT_EQ(layouts[0].page_setup, expected);
+  EXPECT_EQ(layouts[1].page_setup.device, "Plotter");
+  EXPECT_EQ(layouts[1].page_setup.plot_area, "view");
+}
+
 TEST(Layouts, NameIndexPointsAtTheFirstOfAName) {
   BlockImport im;
   im.drawing.layouts.push_back(doc::Layout("Same", 1));

@@ -134,5 +134,45 @@ TEST(NamedStyles, TableEntitiesTakeTheirStylesNameAndTextHeight) {
   }
 }
 
+TEST(NamedStyles, CellStyleSetsReplaceTheCellStylesOfTheirTableStyle) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TableStyle mine;
+  mine.name = "Mine";
+  doc::CellStyle old_cell;
+  old_cell.name = "Old";
+  mine.cell_styles = {old_cell};
+  drawing.table_styles = {mine};
+  doc::CellStyle custom;
+  custom.name = "Custom";
+  custom.textHeight = 0.5;
+  ImportReferences refs;
+  refs.cell_style_sets = {{"MINE", {custom}}, {"Nowhere", {custom}}};
+  apply_table_styles(ObjectsContext{}, drawing, refs);
+  ASSERT_EQ(drawing.table_styles.size(), 1u);  // a set whose style is missing adds none
+  ASSERT_EQ(drawing.table_styles[0].cell_styles.size(), 1u);
+  EXPECT_EQ(drawing.table_styles[0].cell_styles[0].name, "Custom");
+  EXPECT_EQ(drawing.table_styles[0].cell_styles[0].textHeight, 0.5);
+}
+
+TEST(NamedStyles, GroupsReplaceByNameIgnoringCaseAndKeepExistingHandles) {
+  ObjectsContext ctx;
+  collect(ctx, "DICTIONARY", "5\nA\n3\ndOORS\n350\n60\n3\nFresh\n350\n61\n3\n\n350\n62\n3\nFRESH\n350\n63\n");
+  collect(ctx, "GROUP", "5\n60\n300\nAll doors\n340\n50\n340\n51\n340\nzz\n71\n0\n");
+  collect(ctx, "GROUP", "5\n61\n340\n50\n");
+  collect(ctx, "GROUP", "5\n62\n340\n50\n");  // an empty entry name: skipped
+  collect(ctx, "GROUP", "5\n63\n300\nagain\n71\n1\n");
+  collect(ctx, "GROUP", "5\n64\n340\n50\n");  // no entry names it
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.model.insert(testing::entity_of(0x50, doc::Line{}));
+  drawing.groups = {doc::Group{"Doors", "old", {}, true}, doc::Group{"DOORS", "second", {}, true}};
+  apply_groups(ctx, drawing);
+  const std::vector<doc::Group> expected = {
+      {"dOORS", "All doors", {doc::Handle{0x50}}, false},
+      {"DOORS", "second", {}, true},
+      {"FRESH", "again", {}, true},
+  };
+  EXPECT_EQ(drawing.groups, expected);
+}
+
 }  // namespace
 }  // namespace vorn::io

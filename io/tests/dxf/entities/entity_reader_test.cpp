@@ -46,6 +46,12 @@ TEST(CommonProperties, LineweightAndTransparency) {
   const auto d = common_properties(g.record());
   EXPECT_EQ(d.lineweight, doc::Lineweight::default_weight());
   EXPECT_EQ(d.transparency, doc::Transparency::percentage(0));
+  // The group's number, cut to 16 bits, is kept as the width whatever the kind.
+  const std::pair<const char*, std::int16_t> widths[] = {{"300", 300}, {"-3", -3}, {"-1", -1}, {"65747", 211}};
+  for (const auto& [text, width] : widths) {
+    RecordFixture w(std::string("0\nLINE\n370\n") + text + "\n");
+    EXPECT_EQ(common_properties(w.record()).lineweight.width, width) << text;
+  }
 }
 
 // Lineweight, linetype scale, transparency kind, visibility and extrusion
