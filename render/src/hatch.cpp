@@ -6,6 +6,7 @@
 #include "dispatch_p.h"
 #include "hatch_p.h"
 #include "vorn/base/text.h"
+#include "vorn/doc/drawing_styles.h"
 #include "vorn/geom/even_odd_fill.h"
 #include "vorn/geom/polyline.h"
 
@@ -156,8 +157,8 @@ std::vector<doc::PatternLine> hatch_pattern_by_name(const doc::Drawing& drawing,
     const std::size_t n = std::min<std::size_t>(hatch.pattern_lines.size(), 1024);
     return {hatch.pattern_lines.begin(), hatch.pattern_lines.begin() + static_cast<std::ptrdiff_t>(n)};
   }
-  if (auto p = doc::hatch_pattern_for_header(drawing.header, hatch.pattern_name)) return p->lines;
-  if (auto p = doc::hatch_pattern_for_header(drawing.header, "ANSI31")) return p->lines;
+  if (auto p = doc::hatch_pattern_for_drawing(drawing, hatch.pattern_name)) return p->lines;
+  if (auto p = doc::hatch_pattern_for_drawing(drawing, "ANSI31")) return p->lines;
   return {};
 }
 

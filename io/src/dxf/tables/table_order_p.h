@@ -39,6 +39,8 @@ template <typename Record, typename NameOf>
 void sort_by_table_order(std::vector<Record>& records, std::span<const std::string> fixed_names,
                          const OrderMap& order_map, NameOf name_of) {
   if (records.size() < 2) return;
+  // Each key is computed once up front: the same order as keying every
+  // comparison, with n lookups instead of n log n.
   std::vector<std::pair<TableOrderKey, std::size_t>> keys;
   keys.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i)

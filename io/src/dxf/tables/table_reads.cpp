@@ -244,6 +244,8 @@ void read_table_extra(Tags tags, doc::Table& table) {
       cell->format.reset();
     }
   }
+  // The cell keeps an override only while it applies, so an override that is
+  // off is stored as none rather than as a value with its flag off.
   for (const TableExtraAlign& entry : extra.aligns) {
     doc::TableCell* cell = cell_at(entry.row, entry.column);
     if (!cell) continue;
