@@ -9,31 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/siphash.h"
 #include "kestrand/objects/typed_records.h"
 #include "vorn/base/numbers.h"
 
 namespace kestrand {
 
 namespace {
-
-uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-void sip_round(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
-  v0 += v1;
-  v1 = rotl(v1, 13);
-  v1 ^= v0;
-  v0 = rotl(v0, 32);
-  v2 += v3;
-  v3 = rotl(v3, 16);
-  v3 ^= v2;
-  v0 += v3;
-  v3 = rotl(v3, 21);
-  v3 ^= v0;
-  v2 += v1;
-  v1 = rotl(v1, 17);
-  v1 ^= v2;
-  v2 = rotl(v2, 32);
-}
 
 uint64_t splitmix64(uint64_t& state) {
   uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
@@ -64,20 +46,9 @@ KeyedHandleHash::KeyedHandleHash() {
 }
 
 std::size_t KeyedHandleHash::operator()(uint64_t handle) const noexcept {
-  uint64_t v0 = k0_ ^ 0x736f6d6570736575ULL;
-  uint64_t v1 = k1_ ^ 0x646f72616e646f6dULL;
-  uint64_t v2 = k0_ ^ 0x6c7967656e657261ULL;
-  uint64_t v3 = k1_ ^ 0x7465646279746573ULL;
-  v3 ^= handle;  // one 8-byte block, one compression round
-  sip_round(v0, v1, v2, v3);
-  v0 ^= handle;
-  const uint64_t last = uint64_t{8} << 56;  // the message length, no bytes left
-  v3 ^= last;
-  sip_round(v0, v1, v2, v3);
-  v0 ^= last;
-  v2 ^= 0xff;
-  for (int i = 0; i < 3; ++i) sip_round(v0, v1, v2, v3);
-  return static_cast<std::size_t>(v0 ^ v1 ^ v2 ^ v3);
+  std::uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(handle >> (8 * i));
+  return static_cast<std::size_t>(siphash13(k0_, k1_, bytes));
 }
 
 namespace {

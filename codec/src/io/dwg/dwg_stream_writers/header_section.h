@@ -47,7 +47,4 @@ std::vector<std::array<std::uint64_t, 3>> data_storage_layout(std::vector<AcisFi
 std::vector<AcisFingerprint> data_storage_fingerprints(
     const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& records);
 
-// SipHash-1-3 with a 128-bit key (k0, k1) over the bytes.
-std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> bytes);
-
 }  // namespace kestrand
