@@ -14,6 +14,7 @@ constexpr std::string_view kUsage =
     "\n"
     "options:\n"
     "  --find TEXT            open the text search panel with TEXT already searched\n"
+    // Headless printing writes the format the output's extension names, so the line lists them.
     "  --print OUT.pdf        plot to OUT.pdf (or .png, .svg, .eps, .wmf) and exit (no window)\n"
     "  --print-target WHICH   what --print plots: current (default), all (every layout sheet in\n"
     "                         tab order, one PDF) or model\n"
@@ -24,6 +25,7 @@ constexpr std::string_view kUsage =
     "  --plot-style FILE      plot with the .ctb/.stb table FILE instead of the drawing's own\n"
     "  --pc3 FILE             offer the paper sizes of the .pc3 configuration FILE\n"
     "  --list-printers        list the system printers and exit (acceptance)\n"
+    // The dialog opens on the current drawing after start-up, the last one named that opened.
     "  --print-dialog         open the Print dialog on the last drawing at startup (acceptance)\n"
     "  -h, --help             print this help and exit\n"
     "  -V, --version          print the version and exit\n";

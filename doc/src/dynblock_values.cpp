@@ -12,6 +12,9 @@ namespace vorn::doc {
 
 namespace st = style_text;
 
+// DynValue is the stored-value type, RepresentationValue: it has no state-only
+// variant, since neither the stored values nor a node's definition value is ever one.
+
 std::optional<std::int64_t> block_representation_etag(std::span<const RawGroup> groups) {
   std::size_t i = 0;
   for (; i < groups.size(); ++i) {

@@ -790,6 +790,42 @@ TEST(HatchSnap, GridRules) {
   EXPECT_EQ(collect_snapped_vertices({}, empty, {}, store), std::vector<Vec2>{});
 }
 
+// Equally near vertices in different cells: the column before wins over a
+// later column, the row before over a later row, whatever the insertion order.
+// The match then reads the mapped entity's current vertex, and one vertex that
+// cannot be read makes the whole path unsnappable.
+TEST(HatchSnap, CellOrderAndCurrentSourceVertices) {
+  const double h = 0.5e-9;  // half the tolerance of a grid near the origin
+  const std::vector<GridVertex> across = {{h, 0, Handle{1}, 0}, {-h, 0, Handle{2}, 0}};
+  ASSERT_EQ(VertexGrid::build(across).nearest(0, 0), (std::pair{Handle{2}, std::uint64_t{0}}));
+  const std::vector<GridVertex> down = {{0, h, Handle{1}, 0}, {0, -h, Handle{2}, 0}};
+  ASSERT_EQ(VertexGrid::build(down).nearest(0, 0), (std::pair{Handle{2}, std::uint64_t{0}}));
+
+  // Source vertices before the evaluation: a LINE (0x10) and an LWPOLYLINE (0x11).
+  const std::vector<GridVertex> sources = {
+      {0, 0, Handle{0x10}, 0}, {4, 0, Handle{0x10}, 1}, {4, 3, Handle{0x11}, 0}, {0, 3, Handle{0x11}, 1},
+      {9, 9, Handle{0x12}, 0}, {7, 7, Handle{0x13}, 5}};
+  const VertexGrid grid = VertexGrid::build(sources);
+  HandleMap<Handle> map = {{Handle{0x10}, Handle{0x20}}, {Handle{0x11}, Handle{0x21}}, {Handle{0x12}, Handle{0x22}},
+                           {Handle{0x13}, Handle{0x21}}};
+  ObjectStore store;
+  store.insert(Entity{Line{{1, 1, 0}, {5, 1, 0}}, {}, Handle{0x20}});  // the moved line
+  store.insert(Entity{LwPolyline{{{5, 4}, {1, 4}}}, {}, Handle{0x21}});
+  const auto vertex = [](double x, double y) { return LwVertex{x, y}; };
+  const std::vector<LwVertex> path = {vertex(0, 0), vertex(4, 0), vertex(4, 3), vertex(0, 3)};
+  EXPECT_EQ(collect_snapped_vertices(path, grid, map, store), (std::vector<Vec2>{{1, 1}, {5, 1}, {5, 4}, {1, 4}}));
+  // 0x12 maps to an entity the evaluation removed; 0x13's vertex 5 is beyond
+  // the polyline's two; (2, 2) is near no source vertex.
+  for (const LwVertex& bad : {vertex(9, 9), vertex(7, 7), vertex(2, 2)}) {
+    EXPECT_EQ(lookup_block_records(bad, grid, map, store), std::nullopt) << bad.x;
+    std::vector<LwVertex> broken = path;
+    broken.insert(broken.begin() + 2, bad);
+    EXPECT_EQ(collect_snapped_vertices(broken, grid, map, store), std::nullopt) << bad.x;
+  }
+  map.erase(Handle{0x10});  // a source without a mapped entity
+  EXPECT_EQ(lookup_block_records(vertex(4, 0), grid, map, store), std::nullopt);
+}
+
 TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   Drawing drawing = Drawing::new_default();
   BlockDef old;

@@ -119,6 +119,28 @@ TEST(PlotStyleTable, ColorStyleBuilders) {
   EXPECT_EQ(color_styles_default(1, 255).size(), 255u);
   EXPECT_TRUE(color_styles_default(5, 4).empty());
   EXPECT_EQ(color_styles_grayscale(7, 7).front().name, "Color_7");
+  // The three builders differ only in the colour (monochrome: black) and the
+  // grayscale flag; everything else follows the object.
+  const struct {
+    std::vector<PlotStyle> (*build)(std::uint8_t, std::uint8_t);
+    std::optional<color::Rgb> color;
+    bool grayscale;
+  } builders[] = {{color_styles_default, std::nullopt, false},
+                  {color_styles_monochrome, color::Rgb{0, 0, 0}, false},
+                  {color_styles_grayscale, std::nullopt, true}};
+  for (const auto& b : builders) {
+    const std::vector<PlotStyle> styles = b.build(1, 255);
+    ASSERT_EQ(styles.size(), 255u);
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+      const PlotStyle& s = styles[i];
+      EXPECT_EQ(s.name, "Color_" + std::to_string(i + 1));
+      EXPECT_EQ(s.color, b.color) << s.name;
+      EXPECT_EQ(s.grayscale, b.grayscale) << s.name;
+      EXPECT_EQ(s.screening, 100) << s.name;
+      EXPECT_TRUE(s.description.empty() && !s.linetype && !s.lineweight) << s.name;
+      EXPECT_TRUE(s.end == LineEnd::Object && s.join == LineJoin::Object && s.fill == FillStyle::Object) << s.name;
+    }
+  }
 }
 
 TEST(PlotStyleTable, DrawingLookupAndNames) {

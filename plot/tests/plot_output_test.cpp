@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "setup/plot_scene_p.h"
 #include "vorn/io/open.h"
@@ -82,6 +83,73 @@ TEST(PlotRaster, ResolutionLimits) {
   EXPECT_LE(static_cast<double>(big->width) * big->height, 40'000'000.0 * 1.001);
   EXPECT_LE(big->height, 16384u);
   EXPECT_NEAR(static_cast<double>(big->height) / big->width, 1189.0 / 841.0, 1e-3);
+}
+
+// The fit scale is the smaller ratio of printable to area extents; an invalid
+// area, or a result that is not positive and finite, gives 1.
+TEST(PlotRaster, FitScale) {
+  const double big = std::numeric_limits<double>::max();
+  const struct {
+    PlotRect printable, area;
+    double scale;
+  } cases[] = {
+      {{0, 0, 10, 8}, {0, 0, 100, 50}, 0.1},
+      {{0, 0, 10, 8}, {0, 0, 20, 10}, 0.5},
+      {{0, 0, 10, 8}, {5, 5, 4, 6}, 1.0},              // area min above max
+      {{10, 0, 0, 8}, {0, 0, 20, 10}, 1.0},            // printable not valid: extents 0
+      {{0, 0, 1, 1}, {3, 3, 3, 3}, 1e12},              // a point area: extents of 1e-12
+      {{0, 0, 10, 8}, {0, 3, 20, 3}, 0.5},             // a flat area: only the width counts
+      {{0, 0, 10, 8}, {-big, 0, big, 10}, 10 / big},  // an overflowing span counts as the largest
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(fit_scale(c.printable, c.area), c.scale) << c.area.min_x << " " << c.area.max_x;
+}
+
+// The four placement cases before the build: a valid window is placed like
+// model space; model space (or a layout fitted to its paper) is placed and
+// fitted unless fitting is off; a layout that does not fit keeps its own
+// coordinates at the custom scale.
+TEST(PlotRaster, PlacementBeforeTheBuild) {
+  doc::Drawing d = two_layouts();
+  PaperFrame frame;
+  frame.printable_max[0] = 10;
+  frame.printable_max[1] = 8;
+  const Sheet model;
+  const Sheet layout = std::string("Sheet A");
+  const PlotRect window{0, 0, 20, 10};
+  const PlotRect backwards{20, 0, 0, 10};
+  struct Case {
+    Sheet sheet;
+    std::optional<PlotRect> window;
+    std::uint8_t fit;
+    std::optional<double> scale;
+    bool model_like, transform, as_model;
+    double placed_scale;
+  };
+  const Case cases[] = {
+      {model, std::nullopt, kUnset, std::nullopt, true, true, true, 0.1},  // extents 100 x 50 fitted
+      {model, std::nullopt, kOff, 2.0, true, true, true, 2.0},
+      {model, std::nullopt, kOff, -1.0, true, true, true, 1.0},            // no usable custom scale
+      {model, window, kUnset, 3.0, true, true, true, 0.5},
+      {model, backwards, kOff, 3.0, true, true, true, 3.0},                // an invalid window is none
+      {layout, std::nullopt, kUnset, 3.0, false, false, true, 3.0},
+      {layout, window, kUnset, 3.0, false, true, true, 3.0},
+      {layout, std::nullopt, kOn, 3.0, true, true, false, 1.0},            // the empty layout: fit gives 1
+  };
+  for (const Case& c : cases) {
+    PlotOptions o;
+    o.window = c.window;
+    o.fit_to_paper = c.fit;
+    o.scale = c.scale;
+    const SheetPlacing p = plot_area_before_build(d, c.sheet, o, frame);
+    const std::string shown = c.sheet.value_or("model") + (c.window ? " window" : "") + " fit " + std::to_string(c.fit);
+    EXPECT_EQ(p.model_like, c.model_like) << shown;
+    EXPECT_EQ(p.transform, c.transform) << shown;
+    if (p.transform) {
+      EXPECT_EQ(p.as_model, c.as_model) << shown;
+    }
+    EXPECT_DOUBLE_EQ(p.scale, c.placed_scale) << shown;
+  }
 }
 
 TEST(PlotRaster, PixelsOfASmallSheetShowTheFittedLine) {

@@ -4,6 +4,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <cfloat>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -15,6 +16,8 @@
 
 namespace vorn::ui {
 namespace {
+
+constexpr float kHintSize = 16.0f;
 
 std::uint32_t packed(Rgba c) { return c.r | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16); }
 
@@ -104,12 +107,23 @@ void draw_special_items(ImDrawList* list, const Mapping& m, const render::Scene&
   }
 }
 
-// Paints one sheet's scene: its mesh (built on first use and kept with the
-// sheet) as a GPU pass of the draw list, then its points and construction
-// lines; gives the number of image items it met.
+// Paints one sheet's scene: the background, the grid and the paper, its mesh
+// (built on first use and kept with the sheet) as a GPU pass of the draw list,
+// its points and construction lines, then the border; gives the number of
+// image items it met.
 std::uint64_t paint_scene(ImDrawList* list, const Mapping& m, const ViewerDocument& document,
                           SheetEntry& sheet, const render::Scene& scene, const ViewerColors& colors,
                           bool lineweights, ImVec2 min, ImVec2 max) {
+  list->AddRectFilled(min, max, to_u32(colors.canvas_background));
+  draw_grid(list, m, document, min, max, to_u32(colors.grid));
+  if (scene.paper.present) {
+    const double W = scene.paper.size.x, H = scene.paper.size.y;
+    const ImVec2 a = m.to_screen(std::min(W, 0.0), std::min(H, 0.0));
+    const ImVec2 b = m.to_screen(std::max(W, 0.0), std::max(H, 0.0));
+    const ImVec2 corners[4] = {a, ImVec2(b.x, a.y), b, ImVec2(a.x, b.y)};
+    list->AddConvexPolyFilled(corners, 4, to_u32(colors.paper));
+    list->AddPolyline(corners, 4, to_u32(colors.paper_outline), ImDrawFlags_Closed, 1.0f);
+  }
   if (!sheet.buffers) {
     auto buffers = std::make_shared<SceneBuffers>();
     buffers->upload(
@@ -125,6 +139,8 @@ std::uint64_t paint_scene(ImDrawList* list, const Mapping& m, const ViewerDocume
   // A layout's items, masks included, are shown against its paper.
   const Rgba ground = scene.paper.present ? colors.paper : colors.canvas_background;
   draw_special_items(list, m, scene, sheet.buffers->special_items, ground, min, max);
+  // The border ends the painting; the highlight and the measuring overlay lie over it.
+  list->AddRect(min, max, to_u32(colors.canvas_border), 0.0f, 0, 1.0f);
   return sheet.buffers->image_count;
 }
 
@@ -143,13 +159,14 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->PushClipRect(min, max, true);
   const ViewerColors& colors = app.colors;
-  list->AddRectFilled(min, max, to_u32(colors.canvas_background));
   ViewerDocument* document = app.current();
   if (document == nullptr) {
     const std::string hint = std::string(tr(app.language, 15)) + "\n" + std::string(tr(app.language, 16));
-    const ImVec2 size = ImGui::CalcTextSize(hint.c_str());
-    list->AddText(ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2), to_u32(colors.weak_text),
-                  hint.c_str());
+    // The hint is laid out at 16 pixels in the proportional font, centred in the canvas.
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 size = font->CalcTextSizeA(kHintSize, FLT_MAX, 0.0f, hint.c_str());
+    list->AddText(font, kHintSize, ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2),
+                  to_u32(colors.weak_text), hint.c_str());
     list->PopClipRect();
     return frame;
   }
@@ -184,20 +201,13 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
   }
   const render::Scene& scene = sheet_scene(*document);
   SheetEntry& sheet = document->sheets[current_sheet_index(*document)];
-  draw_grid(list, m, *document, min, max, to_u32(colors.grid));
-  if (scene.paper.present) {
-    const double W = scene.paper.size.x, H = scene.paper.size.y;
-    const ImVec2 a = m.to_screen(std::min(W, 0.0), std::min(H, 0.0));
-    const ImVec2 b = m.to_screen(std::max(W, 0.0), std::max(H, 0.0));
-    const ImVec2 corners[4] = {a, ImVec2(b.x, a.y), b, ImVec2(a.x, b.y)};
-    list->AddConvexPolyFilled(corners, 4, to_u32(colors.paper));
-    list->AddPolyline(corners, 4, to_u32(colors.paper_outline), ImDrawFlags_Closed, 1.0f);
-  }
   const std::uint64_t image_count =
       paint_scene(list, m, *document, sheet, scene, colors, app.show_lineweights, min, max);
   if (highlight && highlight->max_x >= highlight->min_x && highlight->max_y >= highlight->min_y) {
     const ImVec2 a = m.to_screen(highlight->min_x, highlight->max_y);
     const ImVec2 b = m.to_screen(highlight->max_x, highlight->min_y);
+    // The box grown by 3 pixels with a 2-pixel stroke outside it: the toolkit centres strokes on
+    // the path, so the path runs 4 pixels out.
     list->AddRect(ImVec2(a.x - 4, a.y - 4), ImVec2(b.x + 4, b.y + 4), to_u32(colors.accent), 2.0f, 0, 2.0f);
   }
   if (!app.measuring.measure_points.empty()) {
@@ -206,7 +216,6 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     if (pts.size() >= 2) list->AddPolyline(pts.data(), static_cast<int>(pts.size()), to_u32(colors.accent), 0, 1.5f);
     for (const ImVec2& p : pts) list->AddCircleFilled(p, 3.0f, to_u32(colors.accent));
   }
-  list->AddRect(min, max, to_u32(colors.canvas_border), 0.0f, 0, 1.0f);
   list->PopClipRect();
 
   if (hovered && ImGui::IsMousePosValid())

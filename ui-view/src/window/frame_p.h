@@ -63,10 +63,13 @@ void about_window(ViewerApp& app);
 void attribution_window(ViewerApp& app);
 void notes_window(ViewerApp& app);
 // The Print dialog for the current document; a message for the viewer's status line.
-std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document, bool builtin_dialogs);
+// The toolkit's context is the current one; `builtin_dialogs` forces the built-in file browser.
+std::optional<std::string> print_dialog(PrintJob& job, const ViewerDocument& document, Language language,
+                                        bool builtin_dialogs);
 void release_preview(PrintJob& job);
 // Saves the job's PDF to the chosen path; the text for the status line on success.
-std::optional<std::string> save_pdf_to(ViewerApp& app, ViewerDocument& document, const std::filesystem::path& path);
+std::optional<std::string> save_pdf_to(PrintJob& job, const ViewerDocument& document, Language language,
+                                       const std::filesystem::path& path);
 
 // File dialogs: the desktop's (zenity or kdialog) unless the built-in browser
 // is forced or none is installed; the built-in one shows over the window.

@@ -4,6 +4,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -384,9 +385,8 @@ void refresh_preview(PrintJob& job, const ViewerDocument& document, Language lan
   upload_preview(job, image.value(), *source, dpi);
 }
 
-std::optional<std::string> print_now(ViewerApp& app, ViewerDocument& document, bool builtin_dialogs) {
-  PrintJob& job = app.print_job;
-  const Language lang = app.language;
+std::optional<std::string> print_now(PrintJob& job, const ViewerDocument& document, Language lang,
+                                     bool builtin_dialogs) {
   // The plot is made once first so that a plot that cannot be made stops
   // before any dialog opens or any job is sent.
   if (auto pdf = plot_to_pdf(job, *document.drawing); !pdf) {
@@ -403,26 +403,25 @@ std::optional<std::string> print_now(ViewerApp& app, ViewerDocument& document, b
   }
   auto chosen = ask_for_files(FilePurpose::SavePdf, builtin_dialogs, default_output_name(job, document.path));
   if (!chosen || chosen->empty()) return std::nullopt;
-  return save_pdf_to(app, document, chosen->front());
+  return save_pdf_to(job, document, lang, chosen->front());
 }
 
 }  // namespace
 
-std::optional<std::string> save_pdf_to(ViewerApp& app, ViewerDocument& document, const std::filesystem::path& path) {
-  PrintJob& job = app.print_job;
+std::optional<std::string> save_pdf_to(PrintJob& job, const ViewerDocument& document, Language lang,
+                                       const std::filesystem::path& path) {
   if (auto saved = save_plot_to_path(job, document, path); !saved) {
-    job.message = std::string(tr(app.language, 98)) + ": " + saved.error().message;
+    job.message = std::string(tr(lang, 98)) + ": " + saved.error().message;
     return std::nullopt;
   }
-  return std::string(tr(app.language, 97)) + " " + utf8_repair(path.native());
+  return std::string(tr(lang, 97)) + " " + utf8_repair(path.native());
 }
 
 void release_preview(PrintJob& job) { job.preview.reset(); }
 
-std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document, bool builtin_dialogs) {
-  PrintJob& job = app.print_job;
+std::optional<std::string> print_dialog(PrintJob& job, const ViewerDocument& document, Language lang,
+                                        bool builtin_dialogs) {
   if (!job.open) return std::nullopt;
-  const Language lang = app.language;
   bool open = true;
   bool print_requested = false;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -495,9 +494,12 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImDrawList* list = ImGui::GetWindowDrawList();
         list->AddRect(at, ImVec2(at.x + 240, at.y + 160), IM_COL32(128, 128, 128, 255));
+        // "Preview" at 13 points in the proportional font, centred in the empty area.
         const std::string caption(tr(lang, 91));
-        const ImVec2 size = ImGui::CalcTextSize(caption.c_str());
-        list->AddText(ImVec2(at.x + (240 - size.x) / 2, at.y + (160 - size.y) / 2), kGrey, caption.c_str());
+        ImFont* font = ImGui::GetFont();
+        const ImVec2 size = font->CalcTextSizeA(13.0f, FLT_MAX, 0.0f, caption.c_str());
+        list->AddText(font, 13.0f, ImVec2(at.x + (240 - size.x) / 2, at.y + (160 - size.y) / 2), kGrey,
+                      caption.c_str());
         ImGui::Dummy(ImVec2(240, 160));
       }
       if (const plot::PlotSettings* source = preview_source(job)) centred_text(sheet_size_line(*source, lang));
@@ -536,7 +538,7 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
   }
   refresh_preview(job, document, lang);
   if (!print_requested) return std::nullopt;
-  return print_now(app, document, builtin_dialogs);
+  return print_now(job, document, lang, builtin_dialogs);
 }
 
 }  // namespace vorn::ui

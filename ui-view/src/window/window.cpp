@@ -179,7 +179,7 @@ CanvasFrame update(ViewerApp& app, SDL_Window* window, const std::vector<std::fi
   notes_window(app);
   if (app.print_job.open) {
     if (ViewerDocument* document = app.current()) {
-      if (auto message = print_dialog(app, *document, builtin_dialogs)) app.status_line = *message;
+      if (auto message = print_dialog(app.print_job, *document, app.language, builtin_dialogs)) app.status_line = *message;
     } else {
       close_print_dialog(app.print_job);
     }
@@ -191,7 +191,7 @@ CanvasFrame update(ViewerApp& app, SDL_Window* window, const std::vector<std::fi
         break;
       case FilePurpose::SavePdf:
         if (ViewerDocument* document = app.current())
-          if (auto message = save_pdf_to(app, *document, chosen->second.front())) app.status_line = *message;
+          if (auto message = save_pdf_to(app.print_job, *document, app.language, chosen->second.front())) app.status_line = *message;
         break;
       case FilePurpose::OpenPlotStyle: app.print_job.pending_file = PendingFile{0, chosen->second.front()}; break;
       case FilePurpose::OpenPc3: app.print_job.pending_file = PendingFile{1, chosen->second.front()}; break;
