@@ -29,6 +29,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "vorn/base/text.h"
 #include "vorn/base/numbers.h"
+#include "vorn/base/verify.h"
 
 namespace kestrand {
 
@@ -61,9 +62,6 @@ struct Builder {
   std::uint64_t decode_skipped = 0;
   std::uint64_t processed = 0;
   TableNameMaps names;
-  // Where the entities the builder makes itself (assembled polylines, hook
-  // results) are allocated.
-  vorn::ArenaRef entity_arena;
 
   void progress(std::uint32_t value) const {
     if (input.progress && *input.progress) (*input.progress)(value);
@@ -637,7 +635,7 @@ struct Builder {
     const std::uint64_t start = monotonic_ns();
     polylines.finish(next_links, [&](CadEntity&& polyline) {
       processed = vorn::saturating_add(processed, 1);
-      store_entity(allocate_entity(entity_arena, std::move(polyline)));
+      store_entity(std::move(polyline));
     });
     if (polylines.has_seqends()) {
       for (SharedEntity& slot : document.entities) {
@@ -664,19 +662,23 @@ struct Builder {
     if (perf) std::fprintf(stderr, "[perf] dwg-build post=%.1fms\n", elapsed_ms(start));
   }
 
-  // Stores a decoded entity through the entity hook; false when the hook drops
-  // it or its handle is already taken.
-  bool store_entity(SharedEntity entity) {
+  // Stores one entity: through the entity hook when the caller gave one (an
+  // entity it returns nothing for is dropped), else with push_entity.
+  void store_entity(CadEntity entity) {
     if (hook) {
-      std::optional<CadEntity> kept = hook(document, *entity);
-      if (!kept) return false;
-      entity = allocate_entity(entity_arena, std::move(*kept));
+      std::optional<CadEntity> kept = hook(document, std::move(entity));
+      if (kept) document.push_entity(std::move(*kept));
+      return;
     }
-    const std::uint64_t handle = entity->common().handle;
-    if (document.entity_index.count(handle) != 0) return false;
-    document.entity_index.emplace(handle, document.entities.size());
-    document.entities.push_back(std::move(entity));
-    return true;
+    document.push_entity(std::move(entity));
+  }
+
+  // The hook takes each entity by value: moved out of its shared slot when no
+  // one else holds it, copied otherwise.
+  void store_through_hook(SharedEntity entity) {
+    CadEntity value = entity.use_count() == 1 ? std::move(*entity) : CadEntity(*entity);
+    entity.reset();
+    store_entity(std::move(value));
   }
 
   // Files a record's bytes in the raw-record map, replacing an earlier copy.
@@ -689,16 +691,25 @@ struct Builder {
     document.raw_records.insert_or_assign(handle, RawRecordEntry{stored_type, std::move(record)});
   }
 
+  // Commits one decoded chunk: raw copies, counters, side maps, objects,
+  // entities, staged children, then the chunk's diagnostics and notes.
   void commit(DecodedChunk& chunk) {
     commit_chunk_side_records(document, chunk, raw_all);
     for (RawRecordCopy& copy : chunk.raw_records) {
       keep_raw_copy(copy.handle, copy.stored_type, std::move(copy.bytes), copy.handle_stream_bits);
     }
-    for (const std::uint64_t handle : chunk.objects_with_ds_data) document.objects_with_ds_data.insert(handle);
+    processed = vorn::saturating_add(processed, chunk.entities.size());
+    processed = vorn::saturating_add(processed, chunk.objects.size());
     const auto merge = [](auto& into, auto& from) {
       for (auto& [handle, value] : from) into.insert_or_assign(handle, std::move(value));
     };
+    for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
+    for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
+    for (const std::uint64_t handle : chunk.objects_with_ds_data) document.objects_with_ds_data.insert(handle);
     merge(document.handle_links_a, chunk.context_data_scales);
+    for (auto& [handle, parameter] : chunk.visibility_parameters) {
+      document.object_side_table[handle] = std::move(parameter);
+    }
     merge(document.handle_links_b, chunk.representation_blocks);
     merge(document.handle_lists, chunk.field_side_table);
     merge(document.linetype_style_components, chunk.linetype_style_components);
@@ -710,6 +721,29 @@ struct Builder {
         document.section_definition_owners.push_back(owner);
       }
     }
+    for (auto& [handle, object] : chunk.objects) document.objects.insert(handle, std::move(object));
+    // Objects' extended data is decoded with the record, so it is filed once
+    // the objects are in: FIELD objects hold theirs, the others' is kept by
+    // handle (a handle an entity took keeps none).
+    for (auto& [handle, xdata] : chunk.object_eed) {
+      if (document.entity_index.count(handle) != 0) continue;
+      CadObject* object = document.objects.find_mut(handle);
+      if (Field* field = object != nullptr ? object->as<Field>() : nullptr) {
+        field->extended_data = std::move(xdata);
+      } else {
+        document.record_xdata.insert_or_assign(handle, std::move(xdata));
+      }
+    }
+    for (const auto& link : chunk.next_entity_links) next_links.push_back(link);
+    // Without a hook the chunk's entities go in as one block, handles kept.
+    if (hook) {
+      for (SharedEntity& entity : chunk.entities) store_through_hook(std::move(entity));
+      chunk.entities.clear();
+    } else {
+      document.append_entities(chunk.entities);
+    }
+    polylines.merge(std::move(chunk.polylines));
+    for (auto& [owner, attrib] : chunk.attributes_by_owner) attributes_by_owner[owner].push_back(std::move(attrib));
     for (const BuildDiagnostic& d : chunk.diagnostics) {
       if ((d.flags & 1) == 0) decode_skipped = vorn::saturating_add(decode_skipped, 1);
       report_issue(d.code, d.message, d.handle, d.position, d.type_code);
@@ -722,35 +756,7 @@ struct Builder {
       issue.section = "AcDb:AcDbObjects";
       outcome.issues.push_with_limit_notice(std::move(issue));
     }
-    processed = vorn::saturating_add(processed, chunk.entities.size());
-    for (SharedEntity& entity : chunk.entities) store_entity(std::move(entity));
-    polylines.merge(std::move(chunk.polylines));
-    for (auto& [handle, object] : chunk.objects) {
-      document.objects.insert(handle, std::move(object));
-      processed = vorn::saturating_add(processed, 1);
-    }
-    // Objects' extended data: FIELD objects hold theirs, the others' is kept
-    // by handle (a handle an entity took keeps none).
-    for (auto& [handle, xdata] : chunk.object_eed) {
-      if (document.entity_index.count(handle) != 0) continue;
-      CadObject* object = document.objects.find_mut(handle);
-      if (Field* field = object != nullptr ? object->as<Field>() : nullptr) {
-        field->extended_data = std::move(xdata);
-      } else {
-        document.record_xdata.insert_or_assign(handle, std::move(xdata));
-      }
-    }
-    for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
-    for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
-    for (auto& [handle, parameter] : chunk.visibility_parameters) {
-      document.object_side_table[handle] = std::move(parameter);
-    }
-    for (auto& [type, count] : chunk.kept_raw_by_type) kept_raw[type] += count;
-    for (const auto& link : chunk.next_entity_links) next_links.push_back(link);
-    for (auto& [owner, attrib] : chunk.attributes_by_owner) attributes_by_owner[owner].push_back(std::move(attrib));
   }
-
-  std::map<std::int16_t, std::uint64_t> kept_raw;
 
   // The handle seed lies above every handle of the file, every block record
   // has BLOCK and ENDBLK handles of its own, and the header names a root
@@ -820,6 +826,7 @@ struct Builder {
     document.entity_index.reserve(document.entity_index.size() + items.size());
     const auto threads = static_cast<std::size_t>(std::max(1, oneapi::tbb::this_task_arena::max_concurrency()));
     const std::size_t batch = threads * kBatchPerThread;
+    VORN_VERIFY(batch != 0 && "chunk size must be non-zero");
     double decode_ms = 0;
     double commit_ms = 0;
     for (std::size_t first = 0; first < items.size(); first += batch) {
@@ -838,16 +845,11 @@ struct Builder {
       commit_ms += elapsed_ms(commit_start);
       progress(static_cast<std::uint32_t>(std::min<std::uint64_t>(110 + 760 * last / items.size(), 870)));
     }
-    for (const auto& [type, count] : kept_raw) {
-      push_notification(outcome.notifications, 2,
-                        fmt::format("DWG: {} record(s) of type {} kept as raw data: no reader for the type yet", count,
-                                    type));
-    }
-    progress(875);
     if (perf) {
       std::fprintf(stderr, "[perf] dwg-build pass2=%.1fms decode=%.1fms commit=%.1fms records=%zu threads=%zu\n",
                    elapsed_ms(start), decode_ms, commit_ms, items.size(), threads);
     }
+    progress(875);
   }
 
   const BlockRecord* find_block(std::string_view upper_name) {

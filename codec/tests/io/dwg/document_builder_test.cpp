@@ -134,7 +134,7 @@ struct BuiltSection {
 // reporting progress to `progress` when given.
 BuiltSection build_section(const std::vector<std::pair<std::uint64_t, BuilderBytes>>& records,
                            CadDocument document, bool failsafe = true,
-                           std::vector<std::uint32_t>* progress = nullptr) {
+                           std::vector<std::uint32_t>* progress = nullptr, const EntityHook& hook = {}) {
   BuilderBytes section;
   HandleMap handles;
   for (const auto& [handle, bytes] : records) {
@@ -152,7 +152,7 @@ BuiltSection build_section(const std::vector<std::pair<std::uint64_t, BuilderByt
                          }));
   }
   BuiltSection built{std::move(document), {}};
-  built.outcome = build_document(std::move(input), built.document, {});
+  built.outcome = build_document(std::move(input), built.document, hook);
   return built;
 }
 
@@ -882,6 +882,61 @@ TEST(DocumentBuilder, ProgressOfTablesAndObjects) {
     const BuiltSection built = build_section(c.records, new_document(), true, &progress);
     EXPECT_EQ(built.outcome.records_skipped, 0u);
     EXPECT_EQ(progress, c.progress);
+  }
+}
+
+// Pass 2 stores the entities an entity hook returns as the document stores
+// any entity: a handle of 0 takes the next free one, two entities with one
+// handle are both kept (the index names the later), and an entity the hook
+// returns nothing for is dropped. Without a hook the entities keep their
+// handles and the seed moves above them.
+TEST(DocumentBuilder, EntityHookResultsAreStoredWithTheirHandles) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  const std::vector<std::pair<std::uint64_t, BuilderBytes>> records = {
+      {0xA0, r2000_block_entity(0xA0, 0x1F, "*U1")}, {0xA1, r2000_block_entity(0xA1, 0x1F, "*U2")}};
+  struct Case {
+    const char* name;
+    EntityHook hook;
+    std::vector<std::uint64_t> handles;  // of the document's BLOCK entities, in list order
+  };
+  const auto with_handle = [](std::uint64_t handle) {
+    return EntityHook([handle](const CadDocument&, CadEntity entity) -> std::optional<CadEntity> {
+      entity.as_entity_trait().set_handle(handle);
+      return entity;
+    });
+  };
+  const Case cases[] = {
+      {"no hook", {}, {0xA0, 0xA1}},
+      {"same handle", with_handle(0x500), {0x500, 0x500}},
+      {"handle 0", with_handle(0), {0, 0}},
+      {"dropped", EntityHook([](const CadDocument&, CadEntity) -> std::optional<CadEntity> { return std::nullopt; }),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument start = new_document();
+    start.next_handle = 0x20;
+    start.header.handseed = 0x30;
+    const BuiltSection built = build_section(records, std::move(start), true, nullptr, c.hook);
+    std::vector<std::uint64_t> handles;
+    for (const SharedEntity& entity : built.document.entities) {
+      if (entity->is<Block>()) handles.push_back(entity->common().handle);
+    }
+    if (std::string_view(c.name) == "handle 0") {
+      // Fresh handles, one after the other, none of them 0.
+      ASSERT_EQ(handles.size(), 2u);
+      EXPECT_NE(handles[0], 0u);
+      EXPECT_EQ(handles[1], handles[0] + 1);
+      EXPECT_NE(built.document.entity(handles[0]), nullptr);
+      continue;
+    }
+    EXPECT_EQ(handles, c.handles);
+    if (!handles.empty()) {
+      const CadEntity* found = built.document.entity(handles.back());
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found, built.document.entities.back().get());
+      EXPECT_GT(built.document.next_handle, handles.back());
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 namespace kestrand {
 
 // The version number (1-9) of a six-byte name "AC10nn" or "AD10nn", or 255.
+// A free function: DwgVersion is an enum class and cannot carry a parse member.
 std::uint8_t parse_dwg_version(std::span<const std::uint8_t> name);
 std::uint8_t parse_dwg_version(std::string_view name);
 // "AC1009" ... "AC1032", or "Unknown".

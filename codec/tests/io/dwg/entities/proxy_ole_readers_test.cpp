@@ -79,6 +79,39 @@ TEST(ProxyPayload, LongDataIsChunkedAndTextComesFromTheCursor) {
   EXPECT_TRUE(payload.handles.empty());
 }
 
+// From AC1024 the handle-stream size the record framing declared bounds the
+// references taken; before it only the bits left do. A stream that failed
+// before the payload leaves the main part empty and no reference is taken.
+TEST(ProxyPayload, HandleBudgetByReleaseAndFailedStreams) {
+  struct Case {
+    DwgVersion version;
+    bool failed;
+    std::size_t handles;
+    std::uint32_t main_bits;
+  };
+  const Case cases[] = {{DwgVersion::AC1021, false, 3, 8},
+                        {DwgVersion::AC1024, false, 1, 8},
+                        {DwgVersion::AC1032, true, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    EntityRecordBuilder b(c.version);
+    b.main.write_raw_char(0x5A);
+    b.handles.write_handle_reference(4, 0x2A);
+    const auto first_handle_bits = static_cast<std::uint64_t>(b.handles.bit_position());
+    b.handles.write_handle_reference(5, 0x2B);
+    b.handles.write_handle_reference(3, 0x2C);
+    MergedReader r = b.reader();
+    r.handle_stream_size = first_handle_bits;
+    if (c.failed) r.main().record_error("Read past the end of DWG data");
+    const ProxyPayload payload = read_proxy_payload(r, 0x100);
+    EXPECT_EQ(payload.handles.size(), c.handles);
+    EXPECT_EQ(payload.main_data.total_bits, c.main_bits);
+    if (!payload.handles.empty()) {
+      EXPECT_EQ(payload.handles[0].value, 0x2Au);
+    }
+  }
+}
+
 TEST(ProxyEntityReader, RegisteredClassRecordBecomesItsEntity) {
   const BinaryChunks blob = build_registered_class_blob("WIDGET", "AcDbWidget", {}, BinaryChunks{});
   const std::vector<std::uint8_t> blob_bytes = join_binary_chunks(blob);

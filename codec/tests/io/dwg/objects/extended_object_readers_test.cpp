@@ -47,11 +47,13 @@ TEST(ExtendedObjectReaders, CurveAndPointPaths) {
   curve.write_handle(0x55);
   EXPECT_EQ(std::get<CurvePath>(*read_extended(curve, "ACDBCURVEPATH")), (CurvePath{2, 0x55}));
 
+  // The point path's class version is a BS (a value above 255 shows it:
+  // the BS stores it in 16 bits, a BL would take 32).
   RecordBuilder point(DwgVersion::AC1018);
-  point.main.write_bit_short(1);
+  point.main.write_bit_short(300);
   point.main.write_bd_point(1.0, 2.0, 3.0);
   MergedReader r;
-  EXPECT_EQ(std::get<PointPath>(*read_extended(point, "POINTPATH", &r)), (PointPath{1, {1.0, 2.0, 3.0}}));
+  EXPECT_EQ(std::get<PointPath>(*read_extended(point, "POINTPATH", &r)), (PointPath{300, {1.0, 2.0, 3.0}}));
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
