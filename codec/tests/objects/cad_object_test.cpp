@@ -159,8 +159,9 @@ TEST(ObjectValues, DataTableOutputChecks) {
   for (const std::int32_t bad : {0, -1, 7, 9, 11, 12}) {
     table.row_count = 0;
     table.columns = {{"C1", bad, 0, {}, {}}};
-    EXPECT_EQ(DataTable::output_cells(table).error().message(),
-              "Not implemented: DATATABLE cell type " + std::to_string(bad));
+    auto refused = DataTable::output_cells(table);
+    ASSERT_FALSE(refused.ok()) << bad;
+    EXPECT_EQ(refused.error().message(), "Not implemented: DATATABLE cell type " + std::to_string(bad));
   }
   table.row_count = 4;
 
