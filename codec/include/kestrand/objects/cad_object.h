@@ -348,6 +348,7 @@ struct CellStyle {
   // six grids in the row style's form.
   OutOfLineOptional<MapCellStyleData> map_data;
 
+  // The default cell style (`default` itself is a C++ keyword): the member defaults above.
   static CellStyle make_default() { return CellStyle{}; }
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
