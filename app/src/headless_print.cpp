@@ -46,7 +46,9 @@ Result<void, std::string> save_sheet_as(ui::PrintJob& job, const ui::ViewerDocum
   if (ui::output_overwrites_drawing(output, document.path))
     return std::string("the print output would overwrite the drawing; choose another file");
   if (!job.settings) return std::string("nothing to plot");
-  auto bytes = plot::plot_sheet_as(*job.settings, format, *document.drawing);
+  plot::PlotSettings copy = *job.settings;
+  copy.format = format;
+  auto bytes = plot::plot_sheet_to_file(copy, *document.drawing);
   if (!bytes) return bytes.error().display();
   if (auto written = plot::write_plot_output(output, bytes.value()); !written) return written.error().display();
   return {};

@@ -216,23 +216,66 @@ TEST(PlotFormats, WmfHeaderAndRecordsAreWellFormed) {
   }
 }
 
-// The format asked for wins over the one the settings name: the bytes are the
-// ones the settings would give in that format.
-TEST(PlotFormats, PlotSheetAsUsesTheGivenFormat) {
+// The rightmost column holding ink, or -1 on a blank picture.
+int rightmost_ink(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
+  int right = -1;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t* p = &rgba[(std::size_t{y} * width + x) * 4];
+      if (p[0] + p[1] + p[2] < 3 * 200 && static_cast<int>(x) > right) right = static_cast<int>(x);
+    }
+  }
+  return right;
+}
+
+// A model-space plot of area Limits plots the LIMMIN-LIMMAX rectangle in a
+// file plot and in the preview; a multi-sheet PDF applies no limits window.
+TEST(PlotEntries, LimitsAreaInFilePlotsAndPreviewButNotInMultiSheetPdf) {
+  doc::Drawing d = small_drawing();
+  d.header.set("LIMMIN", doc::HeaderValue::point(0, 0, 0));
+  d.header.set("LIMMAX", doc::HeaderValue::point(400, 200, 0));
+  PlotSettings extents = model_settings(d, PlotFormat::Png);
+  PlotSettings limits = extents;
+  limits.area = PlotArea::Limits;
+
+  // The drawing spans x 0 to 100: fitted alone it reaches the right margin,
+  // within the limits it takes a quarter of their width.
+  auto whole = decode_png(plot_sheet_to_file(extents, d).value());
+  auto limited = decode_png(plot_sheet_to_file(limits, d).value());
+  ASSERT_TRUE(whole && limited);
+  EXPECT_GT(rightmost_ink(whole->width, whole->height, whole->rgba), 500);
+  const int limited_right = rightmost_ink(limited->width, limited->height, limited->rgba);
+  EXPECT_GT(limited_right, 100);
+  EXPECT_LT(limited_right, 160);
+
+  auto preview_whole = plot_sheet_raster(extents, d, 50).value();
+  auto preview_limited = plot_sheet_raster(limits, d, 50).value();
+  EXPECT_GT(rightmost_ink(preview_whole.width, preview_whole.height, preview_whole.pixels), 500);
+  EXPECT_EQ(rightmost_ink(preview_limited.width, preview_limited.height, preview_limited.pixels), limited_right);
+
+  limits.format = extents.format = PlotFormat::Pdf;
+  auto pdf_limits = plot_sheets_to_pdf(d, {limits});
+  auto pdf_extents = plot_sheets_to_pdf(d, {extents});
+  ASSERT_TRUE(pdf_limits.ok() && pdf_extents.ok());
+  EXPECT_EQ(text_of(*pdf_limits), text_of(*pdf_extents));
+  EXPECT_NE(text_of(plot_sheet_to_file(limits, d).value()), text_of(plot_sheet_to_file(extents, d).value()));
+}
+
+// The settings' format picks the output; a caller that plots another format
+// sets it on its copy.
+TEST(PlotEntries, FilePlotsFollowTheSettingsFormat) {
   const doc::Drawing d = small_drawing();
-  PlotSettings png = model_settings(d, PlotFormat::Png);
-  png.center = false;
-  PlotSettings svg = png;
-  svg.format = PlotFormat::Svg;
-  auto as_svg = plot_sheet_as(png, PlotFormat::Svg, d);
-  auto direct = plot_sheet_to_file(svg, d);
-  ASSERT_TRUE(as_svg.ok()) << as_svg.error().text;
-  ASSERT_TRUE(direct.ok()) << direct.error().text;
-  EXPECT_EQ(text_of(*as_svg).substr(0, 1), "<");
-  EXPECT_EQ(text_of(*as_svg), text_of(*direct));
-  auto as_pdf = plot_sheet_as(png, PlotFormat::Pdf, d);
-  ASSERT_TRUE(as_pdf.ok()) << as_pdf.error().text;
-  EXPECT_EQ(text_of(*as_pdf).substr(0, 5), "%PDF-");
+  PlotSettings settings = model_settings(d, PlotFormat::Png);
+  settings.center = false;
+  const std::pair<PlotFormat, std::string> cases[] = {
+      {PlotFormat::Pdf, "%PDF-"}, {PlotFormat::Svg, "<"}, {PlotFormat::Png, "\x89PNG"}};
+  for (const auto& [format, start] : cases) {
+    PlotSettings copy = settings;
+    copy.format = format;
+    auto bytes = plot_sheet_to_file(copy, d);
+    ASSERT_TRUE(bytes.ok()) << bytes.error().text;
+    EXPECT_EQ(text_of(*bytes).substr(0, start.size()), start);
+  }
 }
 
 TEST(PlotFormats, SheetListsBecomeOnePdfPagePerSheet) {

@@ -180,6 +180,8 @@ TEST(PlotRaster, PixelsOfASmallSheetShowTheFittedLine) {
   EXPECT_LT(inked, 3000u);
   EXPECT_EQ(plot_sheet_raster(s, d, std::nan(""))->width, 1650u);  // 150 dpi
   EXPECT_EQ(plot_sheet_raster(s, d, 2400)->width, 6600u);          // 600 dpi
+  EXPECT_EQ(plot_sheet_raster(s, d, 10)->width, 550u);            // 50 dpi
+  EXPECT_EQ(plot_sheet_raster(s, d, INFINITY)->width, 1650u);      // 150 dpi
 }
 
 TEST(PlotDispatch, OffsetsAreCheckedForEveryFormat) {

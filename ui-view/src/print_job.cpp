@@ -262,7 +262,9 @@ Result<std::vector<std::uint8_t>> plot_to_pdf(const PrintJob& job, const doc::Dr
     return std::move(pdf.value());
   }
   if (!job.settings) return make_error("nothing to plot");
-  auto pdf = plot::plot_sheet_as(*job.settings, plot::PlotFormat::Pdf, drawing);
+  plot::PlotSettings copy = *job.settings;
+  copy.format = plot::PlotFormat::Pdf;
+  auto pdf = plot::plot_sheet_to_file(copy, drawing);
   if (!pdf) return make_error(pdf.error().display());
   return std::move(pdf.value());
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -21,18 +20,12 @@ struct Ac18CompressedPage {
   std::vector<std::uint8_t> bytes;
 };
 
-// The R2004 LZ77 compressor: match table (32768 entries, reset by the callee),
-// buffer, start and length; returns the compressed bytes.
-using Lz77Compressor =
-    std::function<std::vector<std::uint8_t>(std::vector<std::int32_t>& table, std::span<const std::uint8_t> buffer,
-                                            std::size_t start, std::size_t length)>;
-
 // Pads the page with zeros to `page_size` and, for a compressed section,
-// compresses the whole padded page.
-Ac18CompressedPage compress_ac18_page(std::uint64_t page_size, bool compressed, const Ac18PageInput& page,
-                                      const Lz77Compressor& compress);
+// compresses the whole padded page with the R2004 LZ77 coder and a match table
+// of its own.
+Ac18CompressedPage compress_ac18_page(std::uint64_t page_size, bool compressed, const Ac18PageInput& page);
 // Every page, in parallel; the results keep the order of the pages.
 std::vector<Ac18CompressedPage> compress_ac18_pages(std::uint64_t page_size, bool compressed,
-                                                    std::span<const Ac18PageInput> pages, const Lz77Compressor& compress);
+                                                    std::span<const Ac18PageInput> pages);
 
 }  // namespace kestrand

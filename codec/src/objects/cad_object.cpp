@@ -299,10 +299,10 @@ bool Material::has_custom_settings() const {
   return false;
 }
 
-ShHistoryNodeValue ShHistoryNodeValue::output_value() const {
-  ShHistoryNodeValue out = *this;
-  if (out.id == 0) out.id = -1;
-  if (out.code == 0 && std::holds_alternative<std::monostate>(out.payload)) out.code = 55537;
+EvalExpr ShHistoryNode::output_value(const EvalExpr& value) {
+  EvalExpr out = value;
+  if (out.expr_id == 0) out.expr_id = -1;
+  if (out.value_type == 0 && std::holds_alternative<std::monostate>(out.value)) out.value_type = -9999;
   return out;
 }
 

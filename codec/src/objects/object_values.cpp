@@ -24,13 +24,16 @@ CadResult<void> DataTable::output_cells(const DataTable& table) {
   const auto expected = static_cast<std::size_t>(table.row_count);
   for (const DataTableColumn& column : table.columns) {
     const int32_t type = column.value_type;
-    if (type < 1 || type > 11) return CadError::not_implemented("DATATABLE cell type " + std::to_string(type));
+    // Types 1 to 5 (integer, real, text, point, handle) and 6: the DXF reader
+    // keeps the owned-cell columns (type 6) that drawings carry, so they must
+    // stay writable; refusing them would fail the whole DWG write.
+    if (type < 1 || type > 6) return CadError::not_implemented("DATATABLE cell type " + std::to_string(type));
     if (column.row_count != table.row_count) {
       return CadError::invalid_format("DATATABLE column " + column.name + " has " + std::to_string(column.row_count) +
                                       " rows, expected " + std::to_string(table.row_count));
     }
-    // Types 1 to 4 keep values, 5 and 6 handles; the others are written with
-    // no cells, so only an empty column of theirs can be written whole.
+    // The cells stored must be the ones the row count announces, each of the
+    // column's type: a column written otherwise would not read back.
     std::size_t stored = 0;
     if (type <= 4) {
       stored = column.values.size();
@@ -39,12 +42,8 @@ CadResult<void> DataTable::output_cells(const DataTable& table) {
           return CadError::invalid_format("DATATABLE column " + column.name + " holds a value of another type");
         }
       }
-    } else if (type <= 6) {
-      stored = column.cells.size();
-    } else if (table.row_count != 0) {
-      return CadError::not_implemented("DATATABLE cell type " + std::to_string(type));
     } else {
-      stored = 0;
+      stored = column.cells.size();
     }
     if (stored != expected) {
       return CadError::invalid_format("DATATABLE column " + column.name + " has " + std::to_string(stored) +

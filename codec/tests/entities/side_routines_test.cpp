@@ -2,6 +2,7 @@
 // and reference collection, the R2004 page task, the DWG version text, the
 // dictionary entry filter, the class lookup and the SAT value text.
 #include "entities/ac18_page_compression.h"
+#include "io/dwg/compression/lz77_compressor.h"
 #include "entities/dwg_writer_lookups.h"
 #include "entities/record_class_names.h"
 #include "entities/record_handles.h"
@@ -10,6 +11,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "document/cad_document.h"
@@ -117,38 +119,45 @@ TEST(References, preservation_key_scan) {
   EXPECT_EQ(far.nth(10), nullptr);
 }
 
-std::vector<std::uint8_t> fake_compress(std::vector<std::int32_t>& table, std::span<const std::uint8_t> buffer,
-                                        std::size_t start, std::size_t length) {
-  EXPECT_EQ(table.size(), 32768u);
-  EXPECT_EQ(table[0], -1);
-  std::vector<std::uint8_t> out{0xEE};
-  out.insert(out.end(), buffer.begin() + static_cast<std::ptrdiff_t>(start),
-             buffer.begin() + static_cast<std::ptrdiff_t>(start + length));
-  return out;
+// The R2004 coder on a buffer, with a table of its own.
+std::vector<std::uint8_t> lz77_of(std::span<const std::uint8_t> buffer) {
+  auto table = std::make_unique<Lz77Table>();
+  return compress_lz77(*table, buffer, 0, static_cast<std::uint32_t>(buffer.size()));
 }
 
 TEST(Ac18Pages, pages_are_padded_then_compressed_whole) {
   const std::vector<std::uint8_t> data{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   const Ac18PageInput page{0x100, 10, data};
-  const Ac18CompressedPage plain = compress_ac18_page(16, false, page, fake_compress);
+  const Ac18CompressedPage plain = compress_ac18_page(16, false, page);
   EXPECT_EQ(plain.offset, 0x100u);
   EXPECT_EQ(plain.data_size, 10u);
-  EXPECT_EQ(plain.bytes, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0}));
-  const Ac18CompressedPage packed = compress_ac18_page(16, true, page, fake_compress);
-  EXPECT_EQ(packed.bytes.size(), 17u);
-  EXPECT_EQ(packed.bytes[0], 0xEE);
-  EXPECT_EQ(packed.bytes[16], 0);
-  const Ac18CompressedPage full = compress_ac18_page(10, false, page, fake_compress);
+  const std::vector<std::uint8_t> padded{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(plain.bytes, padded);
+  // The padding is compressed with the data: the coder's output for the whole
+  // 16-byte page, not for the 10 data bytes.
+  const Ac18CompressedPage packed = compress_ac18_page(16, true, page);
+  EXPECT_EQ(packed.offset, 0x100u);
+  EXPECT_EQ(packed.data_size, 10u);
+  EXPECT_EQ(packed.bytes, lz77_of(padded));
+  EXPECT_NE(packed.bytes, lz77_of(data));
+  const Ac18CompressedPage full = compress_ac18_page(10, false, page);
   EXPECT_EQ(full.bytes, data);
 
+  // A page that repeats compresses, and every call starts from a fresh table.
+  std::vector<std::uint8_t> repeated(4096);
+  for (std::size_t i = 0; i < repeated.size(); ++i) repeated[i] = static_cast<std::uint8_t>(i % 7);
   std::vector<Ac18PageInput> pages;
-  for (std::uint64_t i = 0; i < 20; ++i) pages.push_back({i * 16, 10, data});
-  const auto parallel = compress_ac18_pages(16, true, pages, fake_compress);
+  for (std::uint64_t i = 0; i < 20; ++i) {
+    pages.push_back({i * 8192, 4096 - i * 100, std::span<const std::uint8_t>(repeated).first(4096 - i * 100)});
+  }
+  const auto parallel = compress_ac18_pages(8192, true, pages);
   ASSERT_EQ(parallel.size(), pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const auto sequential = compress_ac18_page(16, true, pages[i], fake_compress);
-    EXPECT_EQ(parallel[i].offset, sequential.offset);
+    const auto sequential = compress_ac18_page(8192, true, pages[i]);
+    EXPECT_EQ(parallel[i].offset, pages[i].offset);
+    EXPECT_EQ(parallel[i].data_size, pages[i].data_size);
     EXPECT_EQ(parallel[i].bytes, sequential.bytes);
+    EXPECT_LT(parallel[i].bytes.size(), 8192u);
   }
 }
 

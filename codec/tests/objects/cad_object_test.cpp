@@ -1,4 +1,5 @@
 #include "objects/cad_object.h"
+#include "objects/dynamic_block_records.h"
 
 #include <gtest/gtest.h>
 
@@ -154,8 +155,15 @@ TEST(ObjectValues, DataTableOutputChecks) {
   ASSERT_FALSE(type.ok());
   EXPECT_EQ(type.error().message(), "Not implemented: DATATABLE cell type 7");
 
-  table.columns = {{"C1", 12, 4, {}, {}}};
-  EXPECT_EQ(DataTable::output_cells(table).error().message(), "Not implemented: DATATABLE cell type 12");
+  // Types beyond 6 fail even for an empty table, 0 and negative ones too.
+  for (const std::int32_t bad : {0, -1, 7, 9, 11, 12}) {
+    table.row_count = 0;
+    table.columns = {{"C1", bad, 0, {}, {}}};
+    auto refused = DataTable::output_cells(table);
+    ASSERT_FALSE(refused.ok()) << bad;
+    EXPECT_EQ(refused.error().message(), "Not implemented: DATATABLE cell type " + std::to_string(bad));
+  }
+  table.row_count = 4;
 
   // Stored cells must match the row count; a value must have its column's type.
   table.columns = {{"C1", 1, 4, {}, {1, 2, 3}}};
@@ -175,24 +183,28 @@ TEST(ObjectValues, DataTableOutputChecks) {
                    {"C4", 3, 4, {}, {std::string("a"), std::string(), std::string("c"), std::string("d")}}};
   EXPECT_TRUE(DataTable::output_cells(table).ok());
   table.row_count = 0;
-  table.columns = {{"C1", 9, 0, {}, {}}};
+  table.columns = {{"C1", 6, 0, {}, {}}};
   EXPECT_TRUE(DataTable::output_cells(table).ok());
 }
 
 TEST(ObjectValues, HistoryNodeOutputValue) {
-  ShHistoryNodeValue value;
-  ShHistoryNodeValue out = value.output_value();
-  EXPECT_EQ(out.id, -1);
-  EXPECT_EQ(out.code, 55537);
-  value.payload = std::string("text");
-  out = value.output_value();
-  EXPECT_EQ(out.id, -1);
-  EXPECT_EQ(out.code, 0);
-  value.id = 4;
-  value.code = 9;
-  out = value.output_value();
-  EXPECT_EQ(out.id, 4);
-  EXPECT_EQ(out.code, 9);
+  EvalExpr value;
+  value.group98 = 33;
+  EvalExpr out = ShHistoryNode::output_value(value);
+  EXPECT_EQ(out.expr_id, -1);
+  EXPECT_EQ(static_cast<std::uint16_t>(out.value_type), 55537);
+  EXPECT_EQ(out.group98, 33);
+  value.value = std::string("text");
+  out = ShHistoryNode::output_value(value);
+  EXPECT_EQ(out.expr_id, -1);
+  EXPECT_EQ(out.value_type, 0);
+  EXPECT_EQ(out.value, EvalValue(std::string("text")));
+  value.expr_id = 4;
+  value.value_type = 9;
+  value.value = std::monostate{};
+  out = ShHistoryNode::output_value(value);
+  EXPECT_EQ(out.expr_id, 4);
+  EXPECT_EQ(out.value_type, 9);
 }
 
 TEST(ObjectValues, MaterialCustomSettings) {

@@ -118,16 +118,12 @@ PlotResult<std::vector<std::uint8_t>> plot_to_format(const doc::Drawing& drawing
   return PlotError::message("render failed");
 }
 
-PlotResult<std::vector<std::uint8_t>> plot_sheet_as(const PlotSettings& settings, PlotFormat format,
-                                                    const doc::Drawing& drawing) {
+PlotResult<std::vector<std::uint8_t>> plot_sheet_to_file(const PlotSettings& settings, const doc::Drawing& drawing) {
   PlotOptions options = resolve_plot_paper(settings);
   if (std::optional<PlotRect> limits = sheet_limits_area(settings, drawing)) options.window = limits;
-  if (!settings.sheet && format == PlotFormat::Svg && options.center != kOn) options.center = kOn;
-  return plot_to_format(drawing, settings.sheet, options, format, settings.raster_dpi);
-}
-
-PlotResult<std::vector<std::uint8_t>> plot_sheet_to_file(const PlotSettings& settings, const doc::Drawing& drawing) {
-  return plot_sheet_as(settings, settings.format, drawing);
+  // The model-space SVG writer places no offset of its own: such a plot is always centred.
+  if (!settings.sheet && settings.format == PlotFormat::Svg && options.center == kOff) options.center = kOn;
+  return plot_to_format(drawing, settings.sheet, options, settings.format, settings.raster_dpi);
 }
 
 PlotResult<std::vector<std::uint8_t>> plot_sheets_to_pdf(const doc::Drawing& drawing,

@@ -348,6 +348,7 @@ struct CellStyle {
   // six grids in the row style's form.
   OutOfLineOptional<MapCellStyleData> map_data;
 
+  // The default cell style (`default` itself is a C++ keyword): the member defaults above.
   static CellStyle make_default() { return CellStyle{}; }
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
@@ -790,10 +791,6 @@ struct ShHistoryNodeValue {
   double real = 0.0;
   int32_t number = 0;
   Payload payload;
-
-  // The value as written: an id of 0 becomes -1, a code of 0 with an empty
-  // payload becomes 55537.
-  ShHistoryNodeValue output_value() const;
   friend bool operator==(const ShHistoryNodeValue&, const ShHistoryNodeValue&) = default;
 };
 
@@ -850,6 +847,8 @@ struct LoftOptions {
   friend bool operator==(const LoftOptions&, const LoftOptions&) = default;
 };
 
+struct EvalExpr;  // objects/dynamic_block_records.h
+
 // A solid-history step; node kind 0 is the empty node, 1 to 15 the shapes and
 // operations from "AcDbShBox" to "AcDbShRevolve".
 struct ShHistoryNode {
@@ -859,6 +858,11 @@ struct ShHistoryNode {
   int32_t history_id = 0;     // group 92 after "AcDbShHistoryNode"
   ShHistoryNodeValue value;
   std::optional<LoftOptions> loft_options;  // loft nodes ("AcDbShLoft") only
+
+  // A node's evaluation expression as the writers put it out: a copy with an
+  // id of 0 made -1 and, when there is no value, a value code of 0 made 55537
+  // (-9999 as a signed 16-bit number).
+  static EvalExpr output_value(const EvalExpr& value);
   friend bool operator==(const ShHistoryNode&, const ShHistoryNode&) = default;
 };
 

@@ -49,13 +49,9 @@ PlotResult<RasterPixels> raster_plot_pixels(const doc::Drawing& drawing, const S
 PlotResult<std::vector<std::uint8_t>> plot_to_format(const doc::Drawing& drawing, const Sheet& sheet,
                                                      const PlotOptions& options, PlotFormat format, double dpi);
 
-// The sheet of the settings in their format.
+// The sheet of the settings in their format; a caller that wants another
+// format sets it on its copy of the settings.
 PlotResult<std::vector<std::uint8_t>> plot_sheet_to_file(const PlotSettings& settings, const doc::Drawing& drawing);
-// The sheet of the settings in the given format, whatever format they name
-// (the current sheet of a print job plotted to PDF, or to a file of another
-// format).
-PlotResult<std::vector<std::uint8_t>> plot_sheet_as(const PlotSettings& settings, PlotFormat format,
-                                                    const doc::Drawing& drawing);
 PlotResult<std::vector<std::uint8_t>> plot_sheets_to_pdf(const doc::Drawing& drawing,
                                                          const std::vector<PlotSettings>& sheets);
 PlotResult<RasterPixels> plot_sheet_raster(const PlotSettings& settings, const doc::Drawing& drawing, double dpi);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/le_bytes.h"
+#include "entities/ac18_page_compression.h"
 #include "io/dwg/checksum/page_checksum.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/version_info.h"
@@ -92,31 +93,24 @@ CadResult<void> write_ac18_data_section(Ac18FileBuilder& builder, ByteCursor& ou
 
   const std::size_t batch = 2 * worker_count();
   const auto& magic = ac18_magic_sequence();
-  std::vector<std::vector<std::uint8_t>> prepared;
+  std::vector<Ac18PageInput> inputs;
   for (std::uint64_t first = 0; first < page_total; first += batch) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(batch, page_total - first));
-    prepared.assign(count, {});
-    oneapi::tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+    inputs.clear();
+    for (std::size_t i = 0; i < count; ++i) {
       const std::uint64_t start = (first + i) * page_size;
       const std::uint64_t length = std::min<std::uint64_t>(page_size, data.size() - start);
-      std::vector<std::uint8_t> page(static_cast<std::size_t>(page_size), 0);
-      std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(start), length, page.begin());
-      if (!compressed) {
-        prepared[i] = std::move(page);
-        return;
-      }
-      auto table = std::make_unique<Lz77Table>();
-      prepared[i] = compress_lz77(*table, page, 0, static_cast<std::uint32_t>(page.size()));
-    });
+      inputs.push_back({start, length, data.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length))});
+    }
+    const std::vector<Ac18CompressedPage> prepared = compress_ac18_pages(page_size, compressed, inputs);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::vector<std::uint8_t>& stored = prepared[i];
+      const std::vector<std::uint8_t>& stored = prepared[i].bytes;
       const std::uint64_t position = output.position;
       const std::uint64_t pad = padding_to_32(stored.size());
-      const std::uint64_t start = (first + i) * page_size;
       Ac18PageRecord record;
-      record.start = start;
+      record.start = prepared[i].offset;
       record.compressed_size = stored.size();
-      record.data_size = std::min<std::uint64_t>(page_size, data.size() - start);
+      record.data_size = prepared[i].data_size;
       record.position = position;
       record.header_size = 32 + stored.size() + pad;
       record.compression = 2;

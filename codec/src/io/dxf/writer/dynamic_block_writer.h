@@ -54,9 +54,6 @@ void write_angular_constraint_entity(DxfGroupWriter& writer, const AngularConstr
 
 // -- Shape history -----------------------------------------------------------------
 
-// The evaluation expression of a history node as written: an id of 0 becomes -1
-// and a value code of 0 without a value becomes -9999 (no value).
-EvalExpr history_output_expr(const EvalExpr& expr);
 void write_history_node(DxfGroupWriter& writer, const ShNodeHeader& header);
 void write_sweep_base(SectionWriterContext& context, const ShNodeHeader& header, const ShSweepBaseData& sweep,
                       std::string_view subclass);

@@ -46,15 +46,8 @@ void write_encoded_bits(DxfGroupWriter& w, std::int32_t type_code_group, std::in
 
 }  // namespace
 
-EvalExpr history_output_expr(const EvalExpr& expr) {
-  EvalExpr out = expr;
-  if (out.expr_id == 0) out.expr_id = -1;
-  if (out.value_type == 0 && std::holds_alternative<std::monostate>(out.value)) out.value_type = -9999;
-  return out;
-}
-
 void write_history_node(DxfGroupWriter& w, const ShNodeHeader& h) {
-  write_eval_expr(w, history_output_expr(h.expression));
+  write_eval_expr(w, ShHistoryNode::output_value(h.expression));
   w.write_string(100, "AcDbShHistoryNode");
   write_history_words(w, h.word1, h.word2);
   for (std::size_t i = 0; i < 16; ++i) {

@@ -199,6 +199,8 @@ void write_polyline_3d_record(DwgObjectWriter& writer, const Polyline3D& polylin
                           static_cast<std::uint8_t>(polyline.dxf_flags()));
 }
 
+// Written as a 3-D polyline with flags 1 (closed) or 0 and no smoothing, as the
+// POLYLINE_3D record rules give it; the VERTEX records take the polyline's layer.
 void write_polyline_as_3d_record(DwgObjectWriter& writer, const Polyline& polyline) {
   std::vector<Vertex3D> vertices;
   vertices.reserve(polyline.vertices.size());
