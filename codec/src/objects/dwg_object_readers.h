@@ -11,7 +11,7 @@
 //   ensure_bits(n) -> bool                      n bits remain, no fault so far
 //   read_handle_reference() -> uint64_t         H
 //   checked_array_count(int32_t) -> uint64_t    a count the record can hold, else 0
-//   read_table_content_data(version_class, strings_in_text_stream) -> TypedValue
+//   read_table_content_data(version_class, strings_in_text_stream, format_out = nullptr) -> TypedValue
 //   read_table_cell_style() -> CellStyle
 // Reads past the end yield zeros and never fail; counts go through
 // checked_array_count, so a count never reserves more than the record holds.
@@ -42,7 +42,7 @@ Field read_field(Reader& reader, uint8_t version_class) {
   field.evaluation_status = reader.read_bit_long();
   field.error_code = reader.read_bit_long();
   field.error_message = reader.read_variable_text();
-  field.value = reader.read_table_content_data(version_class, version_class > 3);
+  field.value = reader.read_table_content_data(version_class, version_class > 3, &field.value_format);
   field.value_string = reader.read_variable_text();
   field.value_string_length = reader.read_bit_long();
   uint64_t value_count = reader.checked_array_count(reader.read_bit_long());

@@ -44,7 +44,10 @@ struct ScriptReader {
     if (count < 0 || static_cast<uint64_t>(count) > bits_left) return 0;
     return static_cast<uint64_t>(count);
   }
-  TypedValue read_table_content_data(uint8_t, bool) { return next<TypedValue>("value"); }
+  TypedValue read_table_content_data(uint8_t, bool, std::string* format = nullptr) {
+    if (format != nullptr) *format = "value format";
+    return next<TypedValue>("value");
+  }
   CellStyle read_table_cell_style() { return CellStyle::make_default(); }
 };
 
@@ -64,6 +67,7 @@ TEST(DwgObjectReaders, FieldFormatOnlyBeforeAc1021) {
     EXPECT_EQ(field.evaluation_option, 1);
     EXPECT_EQ(field.error_code, 5);
     EXPECT_EQ(std::get<HandleValue>(field.value).value, 0x30u);
+    EXPECT_EQ(field.value_format, "value format");
     ASSERT_EQ(field.child_values.size(), 1u);
     EXPECT_EQ(field.child_handles, std::vector<uint64_t>{0x40});
     EXPECT_EQ(field.object_handles, std::vector<uint64_t>{0x41});

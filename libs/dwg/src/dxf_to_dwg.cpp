@@ -262,6 +262,12 @@ void prepare_document(CadDocument& document, std::uint8_t target, const DxfScans
       field->format = text;
     }
   }
+  if (target >= static_cast<std::uint8_t>(DwgVersion::AC1021)) {
+    for (const std::uint64_t handle : document.objects.sorted_keys()) {
+      auto* field = document.objects.find_mut_as<kestrand::Field>(handle);
+      if (field && field->value_format.empty() && !field->format.empty()) field->value_format = field->format;
+    }
+  }
   std::vector<std::uint64_t> dimensions;
   for (const kestrand::SharedEntity& entity : document.entities) {
     if (entity && entity->is<kestrand::Dimension>()) dimensions.push_back(entity->common().handle);

@@ -260,6 +260,37 @@ TEST(DxfToDwgConversion, VariableDictionaryTakesTheHeadersValues) {
   EXPECT_TRUE(variables_read_back(latest.value().bytes).empty());
 }
 
+// From AC1021 a field's value carries its own format string: one left empty
+// takes the field's format; one already set is kept. AC1018 stores none.
+TEST(DxfToDwgConversion, FieldValueFormatsFromAc1021) {
+  for (const std::uint8_t target : {kAc1018, kAc1021}) {
+    CadDocument document = one_line_document();
+    kestrand::insert_class(document.classes, kestrand::DxfClass::make("FIELD", "AcDbField"));
+    kestrand::Field copied;
+    copied.common.handle = 0x7100;
+    copied.format = "%tc1";
+    copied.value = std::string("x");
+    document.objects.insert(0x7100, copied);
+    kestrand::Field kept = copied;
+    kept.common.handle = 0x7101;
+    kept.value_format = "%lu2";
+    document.objects.insert(0x7101, kept);
+    auto converted = convert_read_document(std::move(document), target, DxfScans{});
+    ASSERT_TRUE(converted.ok()) << converted.error().message;
+    kestrand::DwgReadOptions options;
+    options.input = converted.value().bytes;
+    auto read = kestrand::read_dwg_file_entry(options);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const auto* first = read.value().document.objects.find_as<kestrand::Field>(0x7100);
+    const auto* second = read.value().document.objects.find_as<kestrand::Field>(0x7101);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->value_format, target >= kAc1021 ? "%tc1" : "") << int(target);
+    EXPECT_EQ(second->value_format, target >= kAc1021 ? "%lu2" : "") << int(target);
+    EXPECT_EQ(first->format, target >= kAc1021 ? "" : "%tc1") << int(target);
+  }
+}
+
 TEST(DxfToDwgConversion, VersionFloors) {
   EXPECT_EQ(parse_version_floor(std::nullopt), kNoVersionFloor);
   EXPECT_EQ(parse_version_floor(" ac1021 "), 6);

@@ -1046,6 +1046,7 @@ struct Field {
   int32_t error_code = 0;
   std::string error_message;
   TypedValue value;  // an object reference is the handle kind
+  std::string value_format;  // the format string stored with the field's own value
   std::string value_string;
   int32_t value_string_length = 0;
   std::vector<std::pair<std::string, TypedValue>> child_values;

@@ -45,8 +45,12 @@ struct RecordAdapter {
   std::uint64_t checked_array_count(std::int32_t count) {
     return static_cast<std::uint64_t>(std::max(0, r.checked_array_count(count)));
   }
-  TypedValue read_table_content_data(std::uint8_t release_class, bool general_as_text) {
-    return typed_value_of(DwgObjectReader::read_table_content_data(r, release_class, general_as_text));
+  // The value's format string goes to `format` when the caller keeps it.
+  TypedValue read_table_content_data(std::uint8_t release_class, bool general_as_text,
+                                     std::string* format = nullptr) {
+    CellValue value = DwgObjectReader::read_table_content_data(r, release_class, general_as_text);
+    if (format != nullptr) *format = value.format;
+    return typed_value_of(value);
   }
   CellStyle read_table_cell_style();
 

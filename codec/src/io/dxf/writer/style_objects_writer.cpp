@@ -486,7 +486,8 @@ void write_field(SectionWriterContext& c, const Field& f) {
   for (std::uint64_t child : f.child_handles) w.write_handle(360, child);
   w.write_i32(97, static_cast<std::int64_t>(f.object_handles.size()));
   for (std::uint64_t object : f.object_handles) w.write_handle(331, object);
-  const TableCellValue own = cell_value_of(f.value);
+  TableCellValue own = cell_value_of(f.value);
+  own.format = f.value_format;
   if (!c.at_least(DwgVersion::AC1021)) w.write_string(4, !f.format.empty() ? f.format : own.format);
   w.write_i32(91, f.evaluation_option);
   w.write_i32(92, f.filing_option);

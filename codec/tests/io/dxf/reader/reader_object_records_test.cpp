@@ -131,7 +131,7 @@ TEST(ReaderObjectField, SecondPassWalksTheLayout) {
   const auto run = read_objects(
       "0\nFIELD\n5\n40\n102\n{ACAD_REACTORS\n330\n9\n102\n}\n330\n8\n100\nAcDbField\n1\nAcVar\n2\nA\n3\nB\n"
       "90\n3\n360\n1\n360\n2\n360\n3\n360\n4\n97\n1\n331\n2A\n91\n5\n92\n0\n94\n2\n95\n1\n96\n0\n300\n\n"
-      "93\n0\n90\n4\n1\nvalue\n94\n0\n300\n\n302\nvalue\n304\nACVALUE_END\n93\n1\n6\nKEY\n90\n2\n140\n2.5\n"
+      "93\n0\n90\n4\n1\nvalue\n94\n0\n300\n%tc1\n302\nvalue\n304\nACVALUE_END\n93\n1\n6\nKEY\n90\n2\n140\n2.5\n"
       "301\nfmt\n98\n3\n");
   const Field* field = object_at<Field>(run, 0x40);
   ASSERT_NE(field, nullptr);
@@ -145,6 +145,7 @@ TEST(ReaderObjectField, SecondPassWalksTheLayout) {
   EXPECT_EQ(field->field_state, 2);
   EXPECT_EQ(field->evaluation_status, 1);
   EXPECT_EQ(field->value, TypedValue{std::string("value")});
+  EXPECT_EQ(field->value_format, "%tc1");
   ASSERT_EQ(field->child_values.size(), 1u);
   EXPECT_EQ(field->child_values[0].first, "KEY");
   EXPECT_EQ(field->child_values[0].second, TypedValue{2.5});

@@ -446,6 +446,21 @@ TEST(FieldWriter, GoldenGroupsAndFormatGroupBeforeAC1021) {
   ASSERT_TRUE(write_further_object(r2004.context, CadObject(field)).has_value());
   EXPECT_EQ(count_of(r2004.groups(), "4|%tc1"), 1u);
   EXPECT_EQ(count_of(r2004.groups(), "304|ACVALUE_END"), 0u);
+
+  // The value's own format string: group 4 stands in for an empty field
+  // format before AC1021; from AC1021 it is the value's 300.
+  field.format.clear();
+  field.value_format = "%lu2";
+  Fixture old_release(DwgVersion::AC1018);
+  ASSERT_TRUE(write_further_object(old_release.context, CadObject(field)).has_value());
+  EXPECT_EQ(count_of(old_release.groups(), "4|%lu2"), 1u);
+  Fixture new_release(DwgVersion::AC1021);
+  ASSERT_TRUE(write_further_object(new_release.context, CadObject(field)).has_value());
+  const std::vector<std::string> groups = new_release.groups();
+  EXPECT_EQ(count_of(groups, "4|%lu2"), 0u);
+  const auto value = std::find(groups.begin(), groups.end(), "7|ACFD_FIELD_VALUE");
+  ASSERT_NE(value, groups.end());
+  EXPECT_EQ(std::count(value, groups.end(), "300|%lu2"), 1);
 }
 
 TEST(FieldListWriter, FlagGroupOnlyWhenSet) {

@@ -565,8 +565,10 @@ CellValue field_cell_value(const TypedValue& value) {
   return cell;
 }
 
-void write_field_value(DwgObjectWriter& writer, const TypedValue& value) {
-  write_table_cell_value(writer, field_cell_value(value), writer.version_class >= 4);
+void write_field_value(DwgObjectWriter& writer, const TypedValue& value, const std::string& format = {}) {
+  CellValue cell = field_cell_value(value);
+  cell.format = format;
+  write_table_cell_value(writer, cell, writer.version_class >= 4);
 }
 
 // The field's own extended data goes out with its common data; groups of an
@@ -596,7 +598,7 @@ void write_field(DwgObjectWriter& writer, const Field& field) {
   m.write_bit_long(field.evaluation_status);
   m.write_bit_long(field.error_code);
   t.write_variable_text(field.error_message);
-  write_field_value(writer, field.value);
+  write_field_value(writer, field.value, field.value_format);
   t.write_variable_text(field.value_string);
   m.write_bit_long(field.value_string_length);
   const std::int32_t values = count(field.child_values.size());

@@ -102,7 +102,9 @@ CadResult<void> read_field_object(ObjectReadContext& context) {
   if (const CollectedPair* p = cursor.scan(300)) field.error_message = p->text;
   bool value_read = false;
   if (before_ac1021 ? cursor.is(90) : (cursor.is(93) && cursor.is_next(90))) {
-    field.value = typed_field_value(read_field_value(cursor, version));
+    const CellValue value = read_field_value(cursor, version);
+    field.value = typed_field_value(value);
+    field.value_format = value.format;
     value_read = true;
   }
   if (const CollectedPair* p = cursor.at(93)) {
@@ -113,7 +115,11 @@ CadResult<void> read_field_object(ObjectReadContext& context) {
       field.child_values.emplace_back(std::move(key), typed_field_value(read_field_value(cursor, version)));
     }
   }
-  if (!value_read && cursor.at(7)) field.value = typed_field_value(read_field_value(cursor, version));
+  if (!value_read && cursor.at(7)) {
+    const CellValue value = read_field_value(cursor, version);
+    field.value = typed_field_value(value);
+    field.value_format = value.format;
+  }
   if (const CollectedPair* p = cursor.at(301)) field.value_string = p->text;
   if (const CollectedPair* p = cursor.at(98)) field.value_string_length = field_int32(p->text);
 
