@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "entities/cad_entity.h"
-#include "io/dwg/record_names.h"
+#include "entities/polyface_faces.h"
 
 namespace kestrand {
 
@@ -146,6 +146,20 @@ std::int16_t Polyline3D::dxf_flags() const {
                                  {closed_n, 32},
                                  {polyface_mesh, 64},
                                  {plinegen, 128}});
+}
+
+void reverse_polyface_face(std::array<std::int16_t, 4>& face) {
+  auto signed_as = [](std::int16_t sign_of, std::int16_t value) {
+    const auto magnitude = static_cast<std::int16_t>(std::abs(value));
+    return sign_of < 0 ? static_cast<std::int16_t>(-magnitude) : magnitude;
+  };
+  const auto [i1, i2, i3, i4] = face;
+  const bool quad = i4 != 0 && std::abs(i4) != std::abs(i3);
+  if (quad) {
+    face = {signed_as(i3, i4), signed_as(i2, i3), signed_as(i1, i2), signed_as(i4, i1)};
+  } else {
+    face = {signed_as(i2, i3), signed_as(i1, i2), signed_as(i3, i1), 0};
+  }
 }
 
 // The face reversal of polyface meshes is one routine, shared with the DWG code.

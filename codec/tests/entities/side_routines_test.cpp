@@ -1,7 +1,7 @@
 // Side routines of the readers and writers: class-name checks, handle remapping
 // and reference collection, the R2004 page task, the DWG version text, the
 // dictionary entry filter, the class lookup and the SAT value text.
-#include "entities/ac18_page_compression.h"
+#include "io/dwg/compression/ac18_page_compression.h"
 #include "io/dwg/compression/lz77_compressor.h"
 #include "entities/dwg_writer_lookups.h"
 #include "entities/record_class_names.h"

@@ -32,20 +32,6 @@ std::string failure_message_text(const std::exception_ptr& failure) {
   return "Record decoder failed";
 }
 
-void reverse_polyface_face(std::array<std::int16_t, 4>& face) {
-  auto signed_as = [](std::int16_t sign_of, std::int16_t value) {
-    const auto magnitude = static_cast<std::int16_t>(std::abs(value));
-    return sign_of < 0 ? static_cast<std::int16_t>(-magnitude) : magnitude;
-  };
-  const auto [i1, i2, i3, i4] = face;
-  const bool quad = i4 != 0 && std::abs(i4) != std::abs(i3);
-  if (quad) {
-    face = {signed_as(i3, i4), signed_as(i2, i3), signed_as(i1, i2), signed_as(i4, i1)};
-  } else {
-    face = {signed_as(i2, i3), signed_as(i1, i2), signed_as(i3, i1), 0};
-  }
-}
-
 std::vector<DxfClass> prepare_classes_for_writing(const std::vector<DxfClass>& classes,
                                                   const std::unordered_map<std::uint16_t, std::uint32_t>& counts,
                                                   bool writer_flag) {

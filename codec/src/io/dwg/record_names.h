@@ -31,8 +31,6 @@ std::optional<std::string> strip_numbered_suffix(std::string_view name);
 // "Record decoder failed" when it carries none.
 std::string failure_message_text(const std::exception_ptr& failure);
 
-// Reverses the corner order of a polyface face, each edge keeping its visibility.
-void reverse_polyface_face(std::array<std::int16_t, 4>& face);
 
 // The class list with instance counts and zombie flags set from what the
 // object writer wrote.

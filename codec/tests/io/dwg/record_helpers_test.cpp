@@ -8,6 +8,7 @@
 #include "io/dwg/app_info.h"
 #include "io/dwg/pers_subent_ids.h"
 #include "io/dwg/record_names.h"
+#include "entities/polyface_faces.h"
 #include "io/dxf/writer/section_writer.h"
 #include "io/dwg/version_class.h"
 

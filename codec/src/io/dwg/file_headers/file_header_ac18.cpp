@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "core/le_bytes.h"
-#include "entities/ac18_page_compression.h"
+#include "io/dwg/compression/ac18_page_compression.h"
 #include "io/dwg/checksum/page_checksum.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/version_info.h"

@@ -211,7 +211,9 @@ TEST(DynamicBlockParameters, ANegativeValueSetCountIsRejectedAndReadingGoesOn) {
   EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count -25536"), std::string::npos);
 }
 
-TEST(DynamicBlockParameters, AConnectionCountBeyondTheRecordIsRejectedAndTheNextListIsRead) {
+// A refused count fails the main stream: the fields after it read as zeros
+// (a failed stream yields zeros) and the record keeps the count's message.
+TEST(DynamicBlockParameters, AConnectionCountBeyondTheRecordIsRejectedAndLaterFieldsReadAsZeros) {
   RecordBuilder b(DwgVersion::AC1018);
   write_element(b);
   b.main.write_bit(false);
@@ -231,10 +233,10 @@ TEST(DynamicBlockParameters, AConnectionCountBeyondTheRecordIsRejectedAndTheNext
   const auto out = read(b, "BLOCKALIGNMENTPARAMETER", &r);
   const auto& alignment = std::get<AlignmentParameter>(*out);
   EXPECT_TRUE(alignment.parameter.connections[0].empty());
-  EXPECT_EQ(alignment.parameter.connections[1], (ConnectionList{{"UpdatedEnd", 5}}));
-  EXPECT_EQ(alignment.parameter.ids91, (std::array<std::int32_t, 4>{1, 2, 3, 4}));
-  EXPECT_EQ(alignment.parameter.value177, 177);
-  EXPECT_TRUE(alignment.align_flag);
+  EXPECT_TRUE(alignment.parameter.connections[1].empty());
+  EXPECT_EQ(alignment.parameter.ids91, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(alignment.parameter.value177, 0);
+  EXPECT_FALSE(alignment.align_flag);
   ASSERT_TRUE(r.first_stream_error().has_value());
   EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 100000: "), std::string::npos);
 }

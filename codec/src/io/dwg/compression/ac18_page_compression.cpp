@@ -1,4 +1,4 @@
-#include "entities/ac18_page_compression.h"
+#include "io/dwg/compression/ac18_page_compression.h"
 
 #include <tbb/parallel_for.h>
 
