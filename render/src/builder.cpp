@@ -298,6 +298,7 @@ bool SceneBuilder::push_glyph_item(std::uint64_t source, ItemColor colour, const
 
 bool SceneBuilder::push_image(const EntityContext& ctx, ItemColor colour, const doc::Image& image,
                               SharedPixels pixels) {
+  // A buffer without pixels gives no step size (the division below needs its width and height).
   if (!pixels || pixels->width == 0 || pixels->height == 0) return false;
   const Vec2 p{image.insertion.x, image.insertion.y};
   const Vec2 u{image.u.x, image.u.y};
@@ -417,6 +418,7 @@ void SceneBuilder::push_clipped_piece(const SceneItem& source_item, SceneItemKin
   item.first = static_cast<std::uint32_t>(pool.size());
   item.count = static_cast<std::uint32_t>(pts.size());
   for (const Vec2 p : pts) {
+    // A construction line's second point is its direction, not a place on the sheet.
     if (kind != SceneItemKind::ConstructionLine) scene.bounds.add(p);
     pool.push_back(p);
   }

@@ -33,7 +33,8 @@ inline constexpr std::uint64_t kMaxNestingDepth = 16;
 inline constexpr std::uint64_t kFlattenBudget = 4'000'000;
 
 // The colour an item is pushed with: contrast flag, RGB and the colour index
-// it came from (0 for a true colour).
+// it came from (0 for a true colour). Kept as fields rather than one packed word;
+// an item stores the contrast flag and RGB.
 struct ItemColor {
   Rgb rgb;
   bool contrast = false;

@@ -94,7 +94,7 @@ struct LayoutNames {
 // section carries; advances the drawing's handle seed.
 // `used` and `reserved` are any sets of handle values with insert/contains/size.
 template <typename Used, typename Reserved>
-doc::Handle assign_fresh_entity_handle(doc::Drawing& drawing, Used& used, const Reserved& reserved) {
+doc::Handle assign_entity_handle(doc::Drawing& drawing, Used& used, const Reserved& reserved) {
   std::optional<std::uint64_t> previous;
   while (true) {
     const doc::Handle h = drawing.allocate_handle();

@@ -61,7 +61,7 @@ void make_block_entity_records(std::vector<doc::EntityKind>& payloads, const doc
     part.entity = std::make_shared<doc::Entity>();
     part.entity->common = common;
     part.entity->kind = std::move(kind);
-    part.entity->handle = assign_fresh_entity_handle(drawing, used_handles, reserved_handles);
+    part.entity->handle = assign_entity_handle(drawing, used_handles, reserved_handles);
     out.push_back(std::move(part));
   }
 }
@@ -179,6 +179,7 @@ ConvertedRecord convert_record(std::span<const dxf::DxfRecordView> records, std:
     out.next = p + 1;
     return out;
   }
+  // The owner is kept in its handle-key form: the filing passes match it against block-record handles.
   if (auto owner = owner_handle_text(tags)) out.owner = NameInterning::name(normalize_handle_text(*owner));
   if (const dxf::DxfTag* t = first_tag(tags, 67)) out.paper_space = t->as_int() == 1;
   out.handle = own_handle(tags);
@@ -313,16 +314,16 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                   // The handle.
                   doc::Handle decided;
                   if (!c.handle) {
-                    decided = assign_fresh_entity_handle(drawing, used_handles, reserved_handles);
+                    decided = assign_entity_handle(drawing, used_handles, reserved_handles);
                   } else {
                     const std::uint64_t h = *c.handle;
                     if (h < kTopRange && h >= drawing.handle_seed) drawing.handle_seed = h + 1;
                     if (!top_level && reserved_handles.contains(h)) {
-                      decided = assign_fresh_entity_handle(drawing, used_handles, reserved_handles);
+                      decided = assign_entity_handle(drawing, used_handles, reserved_handles);
                     } else if (used_handles.insert(h).second) {
                       decided = doc::Handle{h};
                     } else {
-                      decided = assign_fresh_entity_handle(drawing, used_handles, reserved_handles);
+                      decided = assign_entity_handle(drawing, used_handles, reserved_handles);
                     }
                   }
 

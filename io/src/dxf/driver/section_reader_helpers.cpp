@@ -1,5 +1,5 @@
 // Helpers the import driver shares with the section readers: saturating
-// counters, fresh entity handles and the count of records outside sections.
+// counters and the count of records outside sections.
 #include <algorithm>
 #include <cmath>
 
@@ -22,14 +22,6 @@ void add_saturating(std::uint64_t& counter, std::uint64_t n) {
 void add_unread_records(StrayCounts& unread_records, std::string_view label, std::uint64_t count) {
   if (count == 0) return;
   add_saturating(unread_records[std::string(label)], count);
-}
-
-doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleSets& handle_sets) {
-  while (true) {
-    const doc::Handle h = drawing.allocate_handle();
-    drawing.advance_handle_seed(h);
-    if (handle_sets.used_handles.insert(h.value).second) return h;
-  }
 }
 
 std::uint64_t count_records_outside_sections(Tags tags) {

@@ -51,9 +51,6 @@ struct HandleSets {
   SortedHandleSet reserved_handles;
 };
 
-// Allocates the drawing's next free handle that is not yet used.
-doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleSets& handle_sets);
-
 // Helpers the driver uses directly.
 std::uint64_t count_records_outside_sections(Tags tags);
 

@@ -142,6 +142,7 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
 
   doc::MTextData m;
   std::string content;
+  // Joined chunk by chunk so that a \U+ escape cut by a chunk boundary is still decoded.
   for (const auto& t : main) {
     if (t.code == 3) dxf::append_text_chunk(content, t.text());
   }

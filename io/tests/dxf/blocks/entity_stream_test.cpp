@@ -131,7 +131,7 @@ TEST(EntityStream, FreshHandlesSkipReservedAndUsedOnes) {
   im.drawing.handle_seed = 5;
   std::unordered_set<std::uint64_t> used{5};
   const std::unordered_set<std::uint64_t> reserved{6};
-  EXPECT_EQ(assign_fresh_entity_handle(im.drawing, used, reserved).value, 7u);
+  EXPECT_EQ(assign_entity_handle(im.drawing, used, reserved).value, 7u);
   EXPECT_TRUE(used.contains(7));
   EXPECT_EQ(im.drawing.handle_seed, 8u);
 }
