@@ -52,7 +52,7 @@ std::vector<TableFragment> table_fragments(const Table& table) {
   std::size_t next = t;
   for (std::size_t k = 0; next < n && k < kMaxFragments; ++k) {
     double limit = clamped(br.height);
-    if (k < br.heights.size() && br.heights[k] > 0.0) limit = clamped(br.heights[k]);
+    if (k < br.heights.size() && clamped(br.heights[k]) > 0.0) limit = clamped(br.heights[k]);
     TableFragment f;
     double running = 0.0;
     if (k == 0 || br.repeat_top) {

@@ -94,6 +94,16 @@ TEST(TableFragments, TallRowsAndLimits) {
   ASSERT_EQ(f.size(), 2u);
   EXPECT_EQ(f[0].rows, (Rows{0, 1, 2}));
   EXPECT_EQ(f[1].rows, (Rows{3, 4}));
+
+  // An infinite manual height counts as 0, so the break height limits that fragment.
+  Table infinite = table_of({1, 1, 1, 1, 1});
+  infinite.breaks = down_break(2.5);
+  infinite.breaks->heights = {INFINITY, 1};
+  f = table_fragments(infinite);
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0].rows, (Rows{0, 1}));
+  EXPECT_EQ(f[1].rows, (Rows{2}));
+  EXPECT_EQ(f[2].rows, (Rows{3, 4}));
 }
 
 TEST(TableFragments, CapsDirectionsAndOffsets) {

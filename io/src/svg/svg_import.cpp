@@ -419,6 +419,7 @@ OpenResult<doc::Drawing> import_svg(std::span<const std::uint8_t> data) {
   if (env.error) return std::move(*env.error);
   if (!summary.ok()) return OpenError::message(std::move(summary).error().message);
   env.state.left_out = summary->left_out;
+  // The drawing keeps the import's warnings in its notices list.
   for (std::string& w : svg_warnings(env.state.left_out, env.state.invalid_count)) {
     env.state.drawing.notices.push_back(std::move(w));
   }

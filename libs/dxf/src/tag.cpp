@@ -273,6 +273,7 @@ std::optional<double> parse_dxf_decimal(std::string_view text) {
   if (first == last || (plus && *first == '-')) return std::nullopt;
   if (const auto quick = parse_plain_decimal(std::string_view(first, static_cast<std::size_t>(last - first)))) return quick;
   // The standard parser also reads "nan(...)"; the decimal syntax has only the word.
+  if (std::find(first, last, '(') != last) return std::nullopt;
   double value = 0.0;
   const auto result = std::from_chars(first, last, value, std::chars_format::general);
   if (result.ptr != last) return std::nullopt;

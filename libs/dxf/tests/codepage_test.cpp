@@ -118,15 +118,15 @@ TEST(DecodeWithCodePage, DoubleByteAndJohab) {
   EXPECT_EQ(decode_with_dxf_code_page("A\x88", DxfCodePage::johab()), "A\xEF\xBF\xBD");
 }
 
-// Cases the codec's code pages read the same way through the shared decoders:
-// the GBK byte 0x80 is the euro sign, and the KS X 1001 jamo row has no Johab
-// symbol-area code (Johab writes those letters in the Hangul area).
+// The GBK byte 0x80 is the euro sign. The symbol area of Johab decodes through
+// its KS X 1001 pair everywhere, the jamo row (lead 0xDA, trails 0xA1-0xD3,
+// KS X 1001 0xA4A1-0xA4D3) included.
 TEST(DecodeWithCodePage, SharedDecoderCases) {
   EXPECT_EQ(decode_with_dxf_code_page("\x80" "A", DxfCodePage::of(StandardEncoding::Gbk)), "\xE2\x82\xAC" "A");
-  EXPECT_EQ(decode_johab_pair(0xDA, 0xA1), std::nullopt);
-  EXPECT_EQ(decode_johab_pair(0xDA, 0xD3), std::nullopt);
-  EXPECT_EQ(decode_mbcs_pair('4', 0xDA, 0xA1), std::nullopt);
-  EXPECT_EQ(decode_with_dxf_code_page("\xDA\xA1" "A", DxfCodePage::johab()), "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(decode_johab_pair(0xDA, 0xA1), U'\u3131');
+  EXPECT_EQ(decode_johab_pair(0xDA, 0xD3), U'\u3163');
+  EXPECT_EQ(decode_mbcs_pair('4', 0xDA, 0xA1), U'\u3131');
+  EXPECT_EQ(decode_with_dxf_code_page("\xDA\xA1" "A", DxfCodePage::johab()), "\xE3\x84\xB1" "A");
 }
 
 TEST(DecodeWithCodePage, LongDoubleByteTextKeepsPairsAcrossBufferRounds) {

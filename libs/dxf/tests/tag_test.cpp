@@ -41,6 +41,23 @@ TEST(DxfValueKind, FollowsGroupCodeRanges) {
       {1070, DxfValueKind::Int, DxfIntWidth::Bits16},   {1071, DxfValueKind::Int, DxfIntWidth::Bits32},
       {1072, DxfValueKind::Text, DxfIntWidth::Bits64},  {-1, DxfValueKind::Text, DxfIntWidth::Bits64},
       {-5000, DxfValueKind::Text, DxfIntWidth::Bits64}, {100000, DxfValueKind::Text, DxfIntWidth::Bits64},
+      // The last code of every range and the first code after it.
+      {89, DxfValueKind::Text, DxfIntWidth::Bits64},    {99, DxfValueKind::Int, DxfIntWidth::Bits32},
+      {109, DxfValueKind::Text, DxfIntWidth::Bits64},   {149, DxfValueKind::Real, DxfIntWidth::Bits64},
+      {159, DxfValueKind::Text, DxfIntWidth::Bits64},   {169, DxfValueKind::Int, DxfIntWidth::Bits64},
+      {179, DxfValueKind::Int, DxfIntWidth::Bits16},    {209, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {239, DxfValueKind::Real, DxfIntWidth::Bits64},   {240, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {269, DxfValueKind::Text, DxfIntWidth::Bits64},   {280, DxfValueKind::Int, DxfIntWidth::Bits16},
+      {289, DxfValueKind::Int, DxfIntWidth::Bits16},    {299, DxfValueKind::Bool, DxfIntWidth::Bits64},
+      {309, DxfValueKind::Text, DxfIntWidth::Bits64},   {319, DxfValueKind::Hex, DxfIntWidth::Bits64},
+      {320, DxfValueKind::Text, DxfIntWidth::Bits64},   {369, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {389, DxfValueKind::Int, DxfIntWidth::Bits16},    {399, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {409, DxfValueKind::Int, DxfIntWidth::Bits16},    {419, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {429, DxfValueKind::Int, DxfIntWidth::Bits32},    {439, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {459, DxfValueKind::Int, DxfIntWidth::Bits32},    {469, DxfValueKind::Real, DxfIntWidth::Bits64},
+      {999, DxfValueKind::Text, DxfIntWidth::Bits64},   {1003, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {1009, DxfValueKind::Text, DxfIntWidth::Bits64},  {1059, DxfValueKind::Real, DxfIntWidth::Bits64},
+      {1069, DxfValueKind::Int, DxfIntWidth::Bits16},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dxf_value_kind(c.code), c.kind) << c.code;
@@ -159,6 +176,11 @@ TEST(ParseDxfDecimal, OutOfRangeTextsOverflowOrUnderflowByTheirSize) {
     EXPECT_EQ(*parsed, c.expected) << c.text;
     EXPECT_EQ(std::signbit(*parsed), std::signbit(c.expected)) << c.text;
   }
+  // Only the bare words read as non-finite values: "nan(...)" is no decimal number.
+  EXPECT_TRUE(std::isnan(*parse_dxf_decimal("NaN")));
+  EXPECT_EQ(*parse_dxf_decimal("-INFINITY"), -kInf);
+  EXPECT_EQ(parse_dxf_decimal("nan(1)"), std::nullopt);
+  EXPECT_EQ(parse_dxf_decimal("nan()"), std::nullopt);
   // A real group holds 0.0 for an overflow, whatever its sign.
   EXPECT_EQ(DxfValue::from_real(*parse_dxf_decimal("-0.001e400")).text(), "0.0");
 }

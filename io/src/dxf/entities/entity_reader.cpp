@@ -419,7 +419,7 @@ std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tag
     }
     case EntityReaderId::multileader: return ReadEntityResult{std::move(common), read_multileader(tags)};
     case EntityReaderId::viewport: return ReadEntityResult{std::move(common), read_viewport(tags)};
-    case EntityReaderId::mline: return ReadEntityResult{std::move(common), read_mline_entity(tags)};
+    case EntityReaderId::mline: return ReadEntityResult{std::move(common), read_mline(tags)};
     case EntityReaderId::image: return ReadEntityResult{std::move(common), read_raster_image(tags)};
     case EntityReaderId::spline: return ReadEntityResult{std::move(common), read_spline(tags)};
     case EntityReaderId::helix: return ReadEntityResult{std::move(common), read_helix(tags)};

@@ -5,6 +5,7 @@
 
 #include "dxf/entities/mline_breaks_p.h"
 #include "dxf/entities/mline_p.h"
+#include "dxf/objects/walks_p.h"
 
 namespace vorn::io {
 namespace {
@@ -30,7 +31,7 @@ std::optional<geom::Vec2> unit(geom::Vec2 v) {
 
 }  // namespace
 
-doc::MLine read_mline_entity(std::span<const dxf::DxfTag> tags) {
+doc::MLine read_mline(std::span<const dxf::DxfTag> tags) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (tags[i].code == 100 && tags[i].stored_text() == "AcDbMline") {
@@ -124,13 +125,7 @@ doc::MLine read_mline_entity(std::span<const dxf::DxfTag> tags) {
   mline.style = doc::MlineStyle::standard();
   mline.style.name = mline.style_name;
   const std::size_t n = std::clamp<std::size_t>(lists, 1, kMaxElementLists);
-  mline.style.elements.assign(n, doc::MlineElement{"ByLayer", 0.0, color::Color::by_layer()});
-  for (std::size_t i = 0; i < n; ++i) {
-    double first_number = 0.0;
-    if (first_lists && i < first_lists->size() && !(*first_lists)[i].empty()) first_number = (*first_lists)[i][0];
-    const double offset = first_number * cross / s;
-    mline.style.elements[i].offset = std::isfinite(offset) ? offset : 0.0;
-  }
+  mline.style.elements = synthesize_mline_elements(0, n, first_lists, cross, s);
   std::vector<MlineVertexParameters> parameters;
   parameters.reserve(vertices.size());
   for (VertexAsRead& v : vertices) parameters.push_back(std::move(v.parameters));

@@ -19,7 +19,7 @@ void read_mline_style_object(std::vector<doc::MlineStyle>& styles, std::string_v
 
 // The MLINE payload of an MLINE entity record, with its own style rebuilt
 // from the first vertex's element parameters. Never fails.
-doc::MLine read_mline_entity(std::span<const dxf::DxfTag> tags);
+doc::MLine read_mline(std::span<const dxf::DxfTag> tags);
 
 // Merges styles into the table: a name equal ignoring ASCII case replaces the
 // style in place, any other is appended.

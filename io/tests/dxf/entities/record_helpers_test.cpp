@@ -56,6 +56,12 @@ TEST(RecordHelpers, BracedListNestedBraces) {
 TEST(RecordHelpers, OwnerSkipsReactorGroups) {
   RecordFixture f("0\nX\n102\n{ACAD_REACTORS\n330\nA1\n102\n}\n330\nB2\n");
   EXPECT_EQ(owner_handle_text(f.record()), "B2");
+  // The next 102 tag closes a group whatever its text; a 330 after the extended
+  // data starts is no owner.
+  RecordFixture closed_by_brace_text("0\nX\n102\n{ACAD_REACTORS\n330\nA1\n102\n{ACAD_XDICTIONARY\n330\nC3\n");
+  EXPECT_EQ(owner_handle_text(closed_by_brace_text.record()), "C3");
+  RecordFixture after_xdata("0\nX\n1001\nVORN\n330\nD4\n");
+  EXPECT_EQ(owner_handle_text(after_xdata.record()), std::nullopt);
 }
 
 TEST(RecordHelpers, PaperviewMarkerAnyCase) {

@@ -60,7 +60,7 @@ TEST(MlineStyleObject, MergeReplacesIgnoringCase) {
   EXPECT_EQ(table[1].name, "Other");
 }
 
-doc::MLine mline_of(std::string_view body) { return read_mline_entity(testing::tags_of(body)); }
+doc::MLine mline_of(std::string_view body) { return read_mline(testing::tags_of(body)); }
 
 TEST(MlineEntity, StyleRebuiltFromTheFirstVertex) {
   // Two element lists of 0.5 and -0.5 along the miter (0, 1), travel (1, 0), scale 2.

@@ -114,8 +114,10 @@ bool is_acad_version_utf8(std::string_view text);
 // '3' EUC-KR, '4' Johab, '5' GBK. Nothing when the pair does not decode to exactly
 // one character or n is another digit.
 std::optional<char32_t> decode_mbcs_pair(char n, std::uint8_t lead, std::uint8_t trail);
-// One Korean Johab character (KS C 5601-1992 annex 3), or nothing.
-using vorn::decode_johab_pair;
+// One Korean Johab character (KS C 5601-1992 annex 3), or nothing. Every pair
+// of the symbol and hanja area decodes through its KS X 1001 pair, the jamo row
+// (lead 0xDA, trail 0xA1-0xD3) included.
+std::optional<char32_t> decode_johab_pair(std::uint8_t lead, std::uint8_t trail);
 
 // Logs "DXF: unknown code page "<name>"; reading the text as ANSI_1252" as a
 // warning on the log target "velto_dxf::codepage".
