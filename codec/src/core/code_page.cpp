@@ -401,9 +401,11 @@ void write_dxf_text_line(DxfTextOutput& output, std::string_view text) {
 }
 
 void write_dxf_text_line(const std::optional<CodePage>& code_page, std::string& output, std::string_view text) {
-  // ASCII text has the same bytes in every code page, so it is not encoded.
+  // ASCII text has the same bytes in every code page but OEM 864, whose byte
+  // 0x25 is the Arabic percent sign, so it is written without encoding.
   const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!code_page || ascii) {
+  const bool ascii_is_identity = !code_page || *code_page != CodePage::oem(864);
+  if (!code_page || (ascii && ascii_is_identity)) {
     output.append(text);
   } else {
     const std::vector<std::uint8_t> bytes = encode_code_page_text(text, *code_page);

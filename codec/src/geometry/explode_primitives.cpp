@@ -73,6 +73,7 @@ CadEntityCommon clone_entity_common(const CadEntityCommon& source) {
   common.extended_data = ExtendedData{};
   common.set_proxy_graphics(std::nullopt);
   common.release_cached_geometry();
+  // A made entity has no stored DWG record of its own; the source's would be written in its place.
   common.raw_record.reset();
   common.set_auxiliary_record(std::nullopt);
   common.reserved_flag = 0;

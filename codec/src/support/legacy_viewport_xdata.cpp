@@ -165,10 +165,7 @@ void apply_legacy_viewport_xdata_dwg(Viewport& viewport,
 bool has_legacy_viewport_xdata(const Viewport& viewport) { return mview_slice(viewport).has_value(); }
 
 ExtendedDataRecord legacy_viewport_xdata_for_r12(const Viewport& viewport, const CadDocument& document) {
-  std::vector<LayerTableEntry> layers;
-  layers.reserve(document.layers.size());
-  for (const auto& entry : document.layers.entries()) layers.push_back({entry.second.handle, entry.second.name});
-  ExtendedDataRecord record = build_legacy_viewport_xdata(viewport, layers);
+  ExtendedDataRecord record = build_legacy_viewport_xdata(viewport, document);
   if (const auto group = find_mview_group(record.items)) {
     const std::size_t i = group->first;
     if (i + 20 < record.items.size()) {

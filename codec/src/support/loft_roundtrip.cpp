@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "support/dictionary_names.h"
 #include "support/loft_options.h"
 #include "support/private_dictionaries.h"
 #include "vorn/base/text.h"
@@ -33,16 +34,6 @@ bool has_curves(const LoftedSurfaceData& d) { return !d.cross_sections.empty() |
 
 const XRecord* dictionary_record(const CadDocument& document, std::uint64_t entity, const char* key) {
   return document.extension_record(entity, key);
-}
-
-bool dictionary_has(const CadDocument& document, std::uint64_t entity, const char* key) {
-  const auto dictionary_handle = document.extension_dictionary_handle(entity);
-  if (!dictionary_handle) return false;
-  const auto* dictionary = document.objects.find_as<Dictionary>(*dictionary_handle);
-  if (dictionary == nullptr) return false;
-  return std::any_of(dictionary->entries.begin(), dictionary->entries.end(), [key](const DictionaryEntry& e) {
-    return vorn::equals_ignoring_ascii_case(e.name, key);
-  });
 }
 
 // The surface's own extension dictionary (a copy when another record shares
@@ -246,7 +237,8 @@ std::optional<std::pair<std::uint64_t, LoftCurves>> loft_curves_xrecord_filter(c
   const LoftedSurfaceData* d = lofted(entity);
   if (d == nullptr) return std::nullopt;
   const std::uint64_t handle = entity.common().handle;
-  if (!has_curves(*d) && !dictionary_has(document, handle, kLoftCurvesKey)) return std::nullopt;
+  const std::optional<std::uint64_t> dictionary = document.extension_dictionary_handle(handle);
+  if (!has_curves(*d) && !dictionary_contains_name(document, dictionary, kLoftCurvesKey)) return std::nullopt;
   return std::make_pair(handle, LoftCurves{d->cross_sections, d->guides, d->path});
 }
 
@@ -256,7 +248,12 @@ std::optional<std::pair<std::uint64_t, LoftCurves>> loft_curves_from_xrecord(con
   const LoftedSurfaceData* d = lofted(entity);
   if (d == nullptr || has_curves(*d)) return std::nullopt;
   const std::uint64_t handle = entity.common().handle;
-  const XRecord* record = dictionary_record(document, handle, kLoftCurvesKey);
+  const std::optional<std::uint64_t> dictionary_handle = document.extension_dictionary_handle(handle);
+  if (!dictionary_handle) return std::nullopt;
+  const Dictionary* dictionary = document.objects.find_as<Dictionary>(*dictionary_handle);
+  if (dictionary == nullptr) return std::nullopt;
+  const std::optional<std::uint64_t> record_handle = lookup_handle_by_name(*dictionary, kLoftCurvesKey);
+  const XRecord* record = record_handle ? document.objects.find_as<XRecord>(*record_handle) : nullptr;
   if (record == nullptr) return std::nullopt;
   std::optional<LoftCurves> curves = decode_loft_embedded_entities(record->items, codec);
   if (!curves) return std::nullopt;
@@ -269,8 +266,9 @@ bool needs_loft_roundtrip_records(const CadDocument& document) {
     const LoftedSurfaceData* d = lofted(*entity);
     if (d == nullptr) continue;
     if (has_curves(*d) || has_references(*d)) return true;
-    const std::uint64_t handle = entity->common().handle;
-    if (dictionary_has(document, handle, kLoftCurvesKey) || dictionary_has(document, handle, kLoftReferencesKey)) {
+    const std::optional<std::uint64_t> dictionary = document.extension_dictionary_handle(entity->common().handle);
+    if (dictionary_contains_name(document, dictionary, kLoftCurvesKey) ||
+        dictionary_contains_name(document, dictionary, kLoftReferencesKey)) {
       return true;
     }
   }
@@ -289,7 +287,10 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
     if (entity == nullptr || lofted(*entity) == nullptr) continue;
     const LoftedSurfaceData data = *lofted(*entity);
     const bool references = has_references(data);
-    if (!references && !dictionary_has(document, handle, kLoftReferencesKey)) continue;
+    if (!references &&
+        !dictionary_contains_name(document, document.extension_dictionary_handle(handle), kLoftReferencesKey)) {
+      continue;
+    }
     LoftCurves copies;
     bool all_cross = true;
     bool all_guides = true;

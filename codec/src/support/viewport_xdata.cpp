@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "document/cad_document.h"
 #include "support/legacy_viewport_xdata.h"
 #include "vorn/base/text.h"
 
@@ -17,7 +18,7 @@ bool is_acad(std::string_view name) { return vorn::equals_ignoring_ascii_case(na
 
 }  // namespace
 
-ExtendedDataRecord build_legacy_viewport_xdata(const Viewport& v, const std::vector<LayerTableEntry>& layers) {
+ExtendedDataRecord build_legacy_viewport_xdata(const Viewport& v, const CadDocument& document) {
   using Item = ExtendedDataItem;
   const auto flag = [&v](std::size_t bit) { return v.status_flags[bit] ? 1 : 0; };
   const auto i16 = [](int value) { return Item::int16(static_cast<std::int16_t>(value)); };
@@ -54,7 +55,7 @@ ExtendedDataRecord build_legacy_viewport_xdata(const Viewport& v, const std::vec
   group.push_back(i16(flag(viewport_status::kHideInPlot)));
   group.push_back(Item::open_brace());
   const std::unordered_set<std::uint64_t> frozen(v.frozen_layers.begin(), v.frozen_layers.end());
-  for (const LayerTableEntry& layer : layers) {
+  for (const auto& [key, layer] : document.layers.entries()) {
     if (frozen.count(layer.handle) != 0) group.push_back(Item::layer_name(layer.name));
   }
   group.push_back(Item::close_brace());

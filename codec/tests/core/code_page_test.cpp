@@ -202,6 +202,34 @@ TEST(CodePage, WriteDxfTextLine) {
   EXPECT_EQ(as_string(latin.bytes), bytes_of({0xE9, 0x0D, 0x0A}));
 }
 
+// The DXF group writer's form of the value line gives the same bytes, ASCII
+// text included: under OEM 864 the byte 0x25 reads back as U+066A, so a plain
+// percent sign must go out as an escape.
+TEST(CodePage, WriteDxfTextLineToTextBuffer) {
+  struct Case {
+    std::optional<CodePage> code_page;
+    std::string text;
+    std::string line;
+  };
+  const Case cases[] = {
+      {std::nullopt, "50%", "50%\r\n"},
+      {CodePage::windows_1252(), "50%", "50%\r\n"},
+      {CodePage::oem(437), "50%", "50%\r\n"},
+      {CodePage::oem(864), "50%", "50\\U+0025\r\n"},
+      {CodePage::oem(864), "%%c10", "\\U+0025\\U+0025c10\r\n"},
+      {CodePage::windows_1252(), utf8(0xE9), bytes_of({0xE9}) + "\r\n"},
+      {CodePage::windows_1252(), "", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    write_dxf_text_line(c.code_page, out, c.text);
+    EXPECT_EQ(out, c.line) << c.text;
+    DxfTextOutput twin{c.code_page, {}};
+    write_dxf_text_line(twin, c.text);
+    EXPECT_EQ(as_string(twin.bytes), c.line) << c.text;
+  }
+}
+
 // Every page a DWG code-page number names: all of its decodable single bytes
 // (and for the double-byte pages a sample of pairs) survive decode then encode.
 TEST(CodePage, RoundTripOfEveryNamedPage) {

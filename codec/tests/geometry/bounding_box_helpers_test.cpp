@@ -39,6 +39,12 @@ TEST(BoundingBoxHelpers, CornerLists) {
   EXPECT_EQ(distinct_corner_points(f), (std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}}));
   f.corners = {Vector3{2, 2, 2}, Vector3{2, 2, 2}, Vector3{2, 2, 2}, Vector3{2, 2, 2}};
   EXPECT_EQ(distinct_corner_points(f).size(), 1u);
+  // A NaN distance keeps the SOLID's fourth corner but drops a 3DFACE corner.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  s.corner4 = {nan, 0, 0};
+  EXPECT_EQ(solid_corner_points(s).size(), 4u);
+  f.corners = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{nan, 0, 0}, Vector3{0, 1, 0}};
+  EXPECT_EQ(distinct_corner_points(f), (std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
   Underlay u = Underlay::default_of_kind(0);
   u.clip_boundary = {{0, 0}, {1, 0}, {1, 1}};
   u.scale_x = 2;

@@ -286,7 +286,14 @@ TEST(LegacyViewportXData, DwgGroupReadsBackWhatTheWriterBuilt) {
   source.circle_zoom = 250;
   source.status_flags[0] = source.status_flags[5] = source.status_flags[9] = source.status_flags[12] = true;
   source.frozen_layers = {0x30};
-  const ExtendedDataRecord record = build_legacy_viewport_xdata(source, {{0x20, "Walls"}, {0x30, "Doors"}});
+  CadDocument document = new_document();
+  for (const auto& [name, handle] : {std::pair<const char*, std::uint64_t>{"Walls", 0x20}, {"Doors", 0x30}}) {
+    LayerRecord layer;
+    layer.name = name;
+    layer.handle = handle;
+    document.layers.insert(layer);
+  }
+  const ExtendedDataRecord record = build_legacy_viewport_xdata(source, document);
   Viewport read;
   read.common.extended_data.push_record(record);
   apply_legacy_viewport_xdata_dwg(read, kLayerNames);

@@ -3,17 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <utility>
 #include <vector>
+
+#include "document/cad_document.h"
+#include "document/new_document.h"
 
 namespace kestrand {
 namespace {
 
 using Item = ExtendedDataItem;
 
+// A new drawing whose layer table holds, after layer "0", the given layers in
+// this order.
+CadDocument drawing_with_layers(std::initializer_list<std::pair<std::uint64_t, const char*>> layers = {}) {
+  CadDocument document = new_document();
+  for (const auto& [handle, name] : layers) {
+    LayerRecord layer;
+    layer.name = name;
+    layer.handle = handle;
+    document.layers.insert(layer);
+  }
+  return document;
+}
+
 TEST(ViewportXData, PlainViewportGivesThirtyOneItems) {
   Viewport v;
   v.twist_angle = std::numbers::pi / 2;
-  const ExtendedDataRecord r = build_legacy_viewport_xdata(v, {});
+  const ExtendedDataRecord r = build_legacy_viewport_xdata(v, drawing_with_layers());
   EXPECT_EQ(r.application, "ACAD");
   ASSERT_EQ(r.items.size(), 31u);
   EXPECT_EQ(r.items[0], Item::string("MVIEW"));
@@ -54,7 +71,7 @@ TEST(ViewportXData, EveryFieldInItsPlace) {
       Item::real_value(45),  Item::real_value(10),   Item::real_value(11),   Item::real_value(12),
       Item::real_value(13),  Item::real_value(14),   Item::real_value(15),   Item::int16(1),
       Item::open_brace(),    Item::close_brace(),    Item::close_brace()};
-  const ExtendedDataRecord r = build_legacy_viewport_xdata(v, {});
+  const ExtendedDataRecord r = build_legacy_viewport_xdata(v, drawing_with_layers());
   ASSERT_EQ(r.items.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (expected[i].kind == ExtendedDataItem::Kind::Real) {
@@ -69,11 +86,12 @@ TEST(ViewportXData, IsopairAndFrozenLayersInTableOrder) {
   Viewport v;
   v.status_flags[12] = true;
   v.status_flags[13] = true;
-  EXPECT_EQ(build_legacy_viewport_xdata(v, {}).items[19], Item::int16(2));
+  EXPECT_EQ(build_legacy_viewport_xdata(v, drawing_with_layers()).items[19], Item::int16(2));
   v.status_flags[13] = false;
-  EXPECT_EQ(build_legacy_viewport_xdata(v, {}).items[19], Item::int16(1));
+  EXPECT_EQ(build_legacy_viewport_xdata(v, drawing_with_layers()).items[19], Item::int16(1));
   v.frozen_layers = {0x30, 0x20, 0x30, 0x99};
-  const ExtendedDataRecord r = build_legacy_viewport_xdata(v, {{0x20, "B"}, {0x30, "C"}, {0x40, "D"}});
+  const ExtendedDataRecord r =
+      build_legacy_viewport_xdata(v, drawing_with_layers({{0x20, "B"}, {0x30, "C"}, {0x40, "D"}}));
   ASSERT_EQ(r.items.size(), 33u);
   EXPECT_EQ(r.items[29], Item::layer_name("B"));
   EXPECT_EQ(r.items[30], Item::layer_name("C"));
@@ -84,7 +102,7 @@ TEST(ViewportXData, ReplacesAnEarlierGroupInPlace) {
   v.common.extended_data.push_record(ExtendedDataRecord(
       "acad", {Item::string("keep"), Item::string("MVIEW"), Item::open_brace(), Item::int16(1), Item::close_brace(),
                Item::int16(7)}));
-  const ExtendedDataRecord r = build_legacy_viewport_xdata(v, {});
+  const ExtendedDataRecord r = build_legacy_viewport_xdata(v, drawing_with_layers());
   EXPECT_EQ(r.application, "acad");
   ASSERT_EQ(r.items.size(), 33u);
   EXPECT_EQ(r.items[0], Item::string("keep"));
@@ -94,7 +112,7 @@ TEST(ViewportXData, ReplacesAnEarlierGroupInPlace) {
   Viewport open;
   open.common.extended_data.push_record(
       ExtendedDataRecord("ACAD", {Item::string("MVIEW"), Item::open_brace(), Item::int16(1)}));
-  EXPECT_EQ(build_legacy_viewport_xdata(open, {}).items.size(), 34u);
+  EXPECT_EQ(build_legacy_viewport_xdata(open, drawing_with_layers()).items.size(), 34u);
 }
 
 }  // namespace

@@ -111,11 +111,8 @@ namespace {
 // as the "ACAD" MVIEW record, which replaces any stored "ACAD" bytes.
 CadEntityCommon legacy_viewport_common(const DwgObjectWriter& writer, const Viewport& viewport) {
   const CadDocument& document = *writer.document;
-  std::vector<LayerTableEntry> layers;
-  layers.reserve(document.layers.size());
-  for (const auto& [key, layer] : document.layers) layers.push_back({layer.handle, layer.name});
   CadEntityCommon common = viewport.common;
-  common.extended_data.set_app(build_legacy_viewport_xdata(viewport, layers));
+  common.extended_data.set_app(build_legacy_viewport_xdata(viewport, document));
   if (const AppIdRecord* acad = document.app_ids.get("ACAD")) {
     auto& raw = common.extended_data.raw_blocks;
     RareVector<RawExtendedDataBlock> kept;
