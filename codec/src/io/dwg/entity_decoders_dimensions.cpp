@@ -56,12 +56,8 @@ bool decode_dimension_entity(const DecodeContext& context, const DecodeWorkItem&
     case 20: {
       DimensionOrdinateRecord r;
       DwgObjectReader::read_dimension_ordinate(r, record, vc);
-      Dimension dimension = Dimension::default_of_type(6);
-      auto& kind = std::get<DimensionOrdinate>(dimension.value);
-      kind.origin = r.definition_point;
-      kind.feature_point = r.feature_location;
-      kind.leader_end = r.leader_end;
-      kind.x_type = r.x_type;
+      Dimension dimension = Dimension::new_ordinate(r.feature_location, r.leader_end, r.x_type);
+      std::get<DimensionOrdinate>(dimension.value).origin = r.definition_point;
       finish(context, std::move(dimension), r.common, common, chunk);
       return true;
     }
@@ -129,6 +125,8 @@ bool decode_dimension_entity(const DecodeContext& context, const DecodeWorkItem&
     case -18: {
       ArcDimensionRecord r;
       DwgObjectReader::read_arc_dimension(r, record, vc);
+      // The default-value constructor covers the types 0 to 6 only: the arc
+      // kind is set up here with its type number.
       Dimension dimension;
       ArcDimension& kind = dimension.value.emplace<ArcDimension>();
       kind.data.dimension_type = 8;
@@ -148,6 +146,7 @@ bool decode_dimension_entity(const DecodeContext& context, const DecodeWorkItem&
     case -19: {
       LargeRadialDimensionRecord r;
       DwgObjectReader::read_large_radial_dimension(r, record, vc);
+      // As for the arc kind: type 9 is past the default-value constructor.
       Dimension dimension;
       LargeRadialDimension& kind = dimension.value.emplace<LargeRadialDimension>();
       kind.data.dimension_type = 9;

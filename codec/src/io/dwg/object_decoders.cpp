@@ -1509,10 +1509,9 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
       DictionaryBody body;
       DwgObjectReader::read_dictionary(body, record, vc);
       Dictionary dictionary;
+      // Reactors and extension dictionary stay in the document's side tables only.
       dictionary.common.handle = item.handle;
       dictionary.common.owner = data.owner;
-      dictionary.common.reactors = data.reactors;
-      if (data.has_extension_dictionary) dictionary.common.extension_dictionary = data.extension_dictionary;
       dictionary.hard_owned_names = hard_owned_entry_names(body);
       dictionary.entries = std::move(body.entries);
       dictionary.hard_owner = body.hard_owner ? 1 : 0;

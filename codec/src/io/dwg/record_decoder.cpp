@@ -99,27 +99,6 @@ constexpr std::array<ClassCode, 73> kClassCodes = {{
     {"ACAD_PROXY_OBJECT", 499},
 }};
 
-// The record names of the fixed DWG type codes.
-std::string_view dwg_record_type_name(std::int16_t code) {
-  static constexpr std::array<std::string_view, 83> kNames = {
-      "UNUSED",         "TEXT",          "ATTRIB",         "ATTDEF",        "BLOCK",          "ENDBLK",
-      "SEQEND",         "INSERT",        "MINSERT",        "UNKNOWN_9",     "VERTEX_2D",      "VERTEX_3D",
-      "VERTEX_MESH",    "VERTEX_PFACE",  "VERTEX_PFACE_FACE", "POLYLINE_2D", "POLYLINE_3D",   "ARC",
-      "CIRCLE",         "LINE",          "DIMENSION_ORDINATE", "DIMENSION_LINEAR", "DIMENSION_ALIGNED",
-      "DIMENSION_ANG3PT", "DIMENSION_ANG2LN", "DIMENSION_RADIUS", "DIMENSION_DIAMETER", "POINT", "3DFACE",
-      "POLYLINE_PFACE", "POLYLINE_MESH", "SOLID",          "TRACE",         "SHAPE",          "VIEWPORT",
-      "ELLIPSE",        "SPLINE",        "REGION",         "3DSOLID",       "BODY",           "RAY",
-      "XLINE",          "DICTIONARY",    "OLEFRAME",       "MTEXT",         "LEADER",         "TOLERANCE",
-      "MLINE",          "BLOCK_CONTROL", "BLOCK_HEADER",   "LAYER_CONTROL", "LAYER",          "STYLE_CONTROL",
-      "STYLE",          "UNKNOWN_54",    "UNKNOWN_55",     "LTYPE_CONTROL", "LTYPE",          "UNKNOWN_58",
-      "UNKNOWN_59",     "VIEW_CONTROL",  "VIEW",           "UCS_CONTROL",   "UCS",            "VPORT_CONTROL",
-      "VPORT",          "APPID_CONTROL", "APPID",          "DIMSTYLE_CONTROL", "DIMSTYLE",    "VX_CONTROL",
-      "VX_TABLE_RECORD", "GROUP",        "MLINESTYLE",     "OLE2FRAME",     "DUMMY",          "LONG_TRANSACTION",
-      "LWPOLYLINE",     "HATCH",         "XRECORD",        "ACDBPLACEHOLDER", "VBA_PROJECT",  "LAYOUT"};
-  if (code >= 0 && static_cast<std::size_t>(code) < kNames.size()) return kNames[static_cast<std::size_t>(code)];
-  return "UNKNOWN";
-}
-
 std::string ascii_upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -248,8 +227,9 @@ void keep_object_raw(const DecodeContext& context, const DecodeWorkItem& item, c
   PreservedRecord preserved;
   preserved.common.handle = item.handle;
   preserved.common.owner = data.owner;
-  preserved.record_name = item.stored_type >= 500 ? lookup_class_name(context.reader->classes(), item.stored_type)
-                                                  : std::string(dwg_record_type_name(item.stored_type));
+  // Named by the raw type code in the class list, fixed codes too: "DWG_OBJ_90"
+  // for a code without a class, the name the DWG writer tests for.
+  preserved.record_name = lookup_class_name(context.reader->classes(), item.stored_type);
   if (record.main().data()) preserved.dwg_data = *record.main().data();
   preserved.dwg_version = static_cast<std::uint8_t>(record.version());
   preserved.handle_stream_bits = static_cast<std::int64_t>(record.handle_stream_size);

@@ -74,8 +74,11 @@ std::optional<std::uint64_t> meminfo_bytes(std::string_view text, std::string_vi
 
 MeshLimits mesh_limits_from_meminfo(std::string_view meminfo) {
   const std::optional<std::uint64_t> total = meminfo_bytes(meminfo, "MemTotal:");
-  std::optional<std::uint64_t> available = meminfo_bytes(meminfo, "MemAvailable:");
-  if (!available) available = meminfo_bytes(meminfo, "MemFree:");
+  // MemFree stands in only when MemAvailable is missing; a MemAvailable of 0
+  // leaves no available figure.
+  const bool has_available_line = meminfo_value(meminfo, "MemAvailable:").has_value();
+  const std::optional<std::uint64_t> available =
+      meminfo_bytes(meminfo, has_available_line ? "MemAvailable:" : "MemFree:");
   std::optional<std::uint64_t> budget;
   if (total && available) {
     budget = std::min(*total / 8, *available / 4);

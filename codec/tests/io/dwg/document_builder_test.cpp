@@ -988,6 +988,40 @@ TEST(DocumentBuilder, FailedObjectsPreserved) {
   }
 }
 
+// A record no reader takes is kept whole as an unknown object named by its
+// raw type code: the class list's name as stored, else "DWG_OBJ_" and the code,
+// fixed codes included.
+TEST(DocumentBuilder, UnknownObjectsAreNamedByTheirTypeCode) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  struct Case {
+    std::uint16_t type;
+    const char* class_name;  // the record's class, when it has one
+    const char* name;
+  };
+  const Case cases[] = {
+      {90, "", "DWG_OBJ_90"},
+      {777, "", "DWG_OBJ_777"},
+      {500, "CustomObj", "CustomObj"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument document = new_document();
+    if (*c.class_name != '\0') {
+      DxfClass cls = DxfClass::make(c.class_name, "AcDbCustomObj");
+      cls.class_number = c.type;
+      document.classes.classes.push_back(cls);
+    }
+    const BuilderBytes record = r2000_table_record(c.type, 0x30, {}, [](MergedWriter&) {});
+    const BuiltSection built = build_section({{0x30, record}}, std::move(document));
+    const CadObject* object = built.document.objects.find(0x30);
+    ASSERT_NE(object, nullptr);
+    const PreservedRecord* raw = object->as<PreservedRecord>();
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->record_name, c.name);
+    EXPECT_FALSE(raw->dwg_data.empty());
+  }
+}
+
 // Records the catalog cannot place or type are left out, each reported twice
 // (an error notification and a structured issue) in ascending handle order,
 // whatever the order of the handle map; the records it can frame are built.

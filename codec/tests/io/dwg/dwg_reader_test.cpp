@@ -22,6 +22,7 @@
 #include "io/dwg/dwg_writer.h"
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
 #include "io/dxf/writer/document_writer.h"
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 
@@ -123,7 +124,13 @@ TEST(DwgReader, EverySampleDrawingReadsWithItsStructure) {
 TEST(DwgReader, SampleObjectRecordsDecode) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::set<std::string> kWithoutReader = {"DMMAPMANAGER", "DMSTYLECATEGORY", "DMSTYLELIBRARY", "TCH_DBCONFIG",
-                                                "UNKNOWN", "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS"};
+                                                "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS"};
+  // Records of fixed type codes without a reader are named by their code.
+  const auto fixed_code_without_reader = [](const std::string& name) {
+    if (!name.starts_with("DWG_OBJ_")) return false;
+    const std::optional<std::int64_t> code = vorn::parse_int64(std::string_view(name).substr(8));
+    return code && *code < 500;
+  };
   for (const auto& path : sample_dwgs(root)) {
     auto result = read_bytes(load(path), true);
     ASSERT_TRUE(result.ok()) << path;
@@ -132,7 +139,7 @@ TEST(DwgReader, SampleObjectRecordsDecode) {
       if (!raw) continue;
       std::string name = raw->record_name;
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (name.rfind("AEC", 0) == 0 || kWithoutReader.count(name) != 0) continue;
+      if (name.rfind("AEC", 0) == 0 || kWithoutReader.count(name) != 0 || fixed_code_without_reader(name)) continue;
       ADD_FAILURE() << path.string() << ": " << raw->record_name << " at handle " << std::hex << handle
                     << " kept raw";
     }

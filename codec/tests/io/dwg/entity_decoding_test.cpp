@@ -447,6 +447,37 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_TRUE(solid->is_trace);
          EXPECT_EQ(solid->corner4, (Vector3{1, 1, 4}));
        }},
+      // Flag bit 0x200 closes the polyline and 0x100 sets its linetype generation.
+      {"LWPOLYLINE with flags 768", 77,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_short(768);
+         m.write_bit_long(2);
+         m.write_raw_double(1.0);
+         m.write_raw_double(2.0);
+         m.write_bit_double_with_default(3.0, 1.0);
+         m.write_bit_double_with_default(2.0, 2.0);
+       },
+       [](const CadEntity& e) {
+         const LwPolyline* polyline = e.get_if<LwPolyline>();
+         ASSERT_NE(polyline, nullptr);
+         EXPECT_TRUE(polyline->closed);
+         EXPECT_TRUE(polyline->plinegen);
+         EXPECT_EQ(polyline->normal, (Vector3{0, 0, 1}));
+         ASSERT_EQ(polyline->vertices.size(), 2u);
+         EXPECT_EQ(polyline->vertices[1].x, 3.0);
+         EXPECT_EQ(polyline->vertices[1].y, 2.0);
+       }},
+      {"LWPOLYLINE with flags 512", 77,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_short(512);
+         m.write_bit_long(0);
+       },
+       [](const CadEntity& e) {
+         const LwPolyline* polyline = e.get_if<LwPolyline>();
+         ASSERT_NE(polyline, nullptr);
+         EXPECT_TRUE(polyline->closed);
+         EXPECT_FALSE(polyline->plinegen);
+       }},
       // An unknown justification becomes 1 (zero); the flags keep the low four
       // bits of the open/closed word.
       {"MLINE with an unknown justification", 47,

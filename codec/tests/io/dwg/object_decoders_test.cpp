@@ -221,6 +221,29 @@ TEST(ObjectDecoders, FixedObjectKinds) {
          EXPECT_EQ(s->drawing_units, 50.0);
          EXPECT_FALSE(s->unit_scale);
        }},
+      {"DICTIONARY keeps its entries in stored order and leaves reactors to the side tables", 42,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(2);
+         b.main.write_bit_short(1);
+         b.main.write_raw_char(1);
+         b.write_text("ZED");
+         b.write_handle(0x61, 2);
+         b.write_text("ALPHA");
+         b.write_handle(0x60, 2);
+       },
+       [](const CadObject& o) {
+         const Dictionary* d = o.as<Dictionary>();
+         ASSERT_NE(d, nullptr);
+         ASSERT_EQ(d->entries.size(), 2u);
+         EXPECT_EQ(d->entries[0].name, "ZED");
+         EXPECT_EQ(d->entries[0].handle, 0x61u);
+         EXPECT_EQ(d->entries[1].name, "ALPHA");
+         EXPECT_EQ(d->hard_owner, 1);
+         EXPECT_EQ(d->cloning, 1);
+         EXPECT_EQ(d->common.owner, 0x0Cu);
+         EXPECT_TRUE(d->common.reactors.empty());
+         EXPECT_FALSE(d->common.extension_dictionary.has_value());
+       }},
       {"DICTIONARYVAR", 121,
        [](RecordBuilder& b) {
          b.main.write_raw_char(0);

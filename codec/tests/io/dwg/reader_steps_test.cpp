@@ -136,6 +136,9 @@ TEST(VersionInfo, NamesFamiliesAndBudget) {
             (MeshLimits{8533333, 42666666}));
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal:  1000000 kB\nMemFree:  200000 kB\n"), (MeshLimits{250000, 1066666}));
   EXPECT_EQ(mesh_limits_from_meminfo(""), MeshLimits{});
+  // MemFree stands in only for a missing MemAvailable, not for one of 0.
+  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 16000000 kB\nMemAvailable: 0 kB\nMemFree: 800000 kB\n"),
+            (MeshLimits{8533333, 42666666}));
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 0 kB\n"), MeshLimits{});
 
   // The figures as written, the first readable line of the key counting.
