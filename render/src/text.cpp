@@ -74,6 +74,7 @@ std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_
     spec.default_height = columns->height;
     spec.kind = columns->dynamic ? 1 : 0;
     spec.reversed = columns->flow_reversed ? 1 : 0;
+    // The import keeps heights only for dynamic columns, so this is "column type not 0".
     if (columns->dynamic && !columns->auto_height) spec.heights = columns->heights;
     p.columns = std::move(spec);
   }
