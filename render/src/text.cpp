@@ -167,12 +167,12 @@ void emit_mtext(SceneBuilder& builder, const EntityContext& context, const doc::
         if (index >= 1 && index <= 255) c = aci_item_color(static_cast<std::uint8_t>(index));
       }
     }
-    add_text(builder, context, c, fragment.layout, lineweight);
+    Scene::add_text(builder, context, c, fragment.layout, lineweight);
   }
 }
 
-void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor colour, const TextLayout& text,
-              float lineweight) {
+void Scene::add_text(SceneBuilder& builder, const EntityContext& context, ItemColor colour,
+                     const TextLayout& text, float lineweight) {
   auto push_stroke = [&](std::span<const Vec2> points) {
     if (points.size() < 2) return;
     if (!builder.charge(points.size(), false)) return;
