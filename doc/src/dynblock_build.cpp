@@ -234,6 +234,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
   BlockDef block = source;
   block.name = *name;
   block.store = ObjectStore();
+  // Anonymous, and not an external reference (no xref path), so the xref bits go too.
   block.flags = static_cast<std::uint8_t>((block.flags | 1u) & ~(4u | 8u));
   block.units = 0;
   block.xref_path.reset();
@@ -322,7 +323,6 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
 
   // 9-10. The dynamic block's record and the new block in the table.
   const Handle record = session.dynamic_block_record(drawing, input.dynamic_block_name);
-  const Handle new_record = session.take_handle(drawing);
   session.count_uses(block.store, 1);
   const std::string new_name = block.name;
   drawing.blocks.insert(std::move(block));
@@ -349,7 +349,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
   RetainedRecordData record_link;
   record_link.xdata = {{"AcDbBlockRepBTag", 1001}, {"1", 1070}, {hex_text(record), 1005}};
   objects.record_extras.insert_or_assign({"BLOCK_RECORD", ascii_uppercase(new_name)},
-                                           SymbolRecordRef{new_record, std::nullopt, std::move(record_link)});
+                                           SymbolRecordRef{Handle{}, std::nullopt, std::move(record_link)});
 
   // 13-14. The reference.
   const geom::Affine2 m = reference_transform(input.insert, source.base_point);

@@ -192,6 +192,7 @@ void DynEvalSession::block_removed(std::string_view name) {
   if (*n < s.next_anonymous) s.freed.insert(*n);
 }
 
+// What Drawing::allocate_handle gives, from the handles in use noted once, not a scan of every store.
 Handle DynEvalSession::take_handle(Drawing& drawing) {
   State& s = *m_state;
   std::uint64_t c = drawing.handle_seed == 0 ? 1 : drawing.handle_seed;
@@ -219,10 +220,7 @@ Handle DynEvalSession::dynamic_block_record(Drawing& drawing, std::string_view b
       }
     }
   }
-  if (!found) {
-    found = take_handle(drawing);
-    drawing.objects_mut().referenced_records.insert_or_assign(*found, SymbolName{"BLOCK_RECORD", upper});
-  }
+  if (!found) found = register_block_record(drawing, block_name);
   m_state->block_records.emplace(std::move(upper), *found);
   return *found;
 }

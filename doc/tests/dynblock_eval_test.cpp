@@ -201,6 +201,8 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   EXPECT_EQ(r[1]->get_if<Line>()->start, (Point3{5, 5, 0}));
   EXPECT_GE(r[0]->handle.value, 0x1000u);
   EXPECT_EQ(r[1]->handle.value, r[0]->handle.value + 1);
+  // The dynamic block has its record (0x10), so the copies are the only new handles.
+  EXPECT_EQ(drawing.handle_seed, r[1]->handle.value + 1);
   // The new block's record links back to the dynamic block's record.
   const auto& objects = *drawing.objects;
   auto record = objects.record_extras.find({"BLOCK_RECORD", "*U1"});
@@ -210,6 +212,26 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   EXPECT_EQ(objects.entity_links.count(record->second.handle), 0u);
   // The block definition's own entities are untouched.
   EXPECT_EQ(drawing.blocks.find("DYN")->store.get(Handle{0x100})->get_if<Line>()->start, (Point3{0, 0, 0}));
+}
+
+// Without a kept "BLOCK_RECORD" of the dynamic block's upper-case name, the
+// dynamic block gets a record of its own, after the copies' handles, and the
+// new block's record names it.
+TEST_F(DynEval, DynamicBlockWithoutItsRecordGetsOneAfterTheCopies) {
+  drawing.objects_mut().referenced_records[Handle{0x10}].name = "Dyn";  // not the upper-case name
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {12, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 1u);
+  const Handle registered{r[0]->handle.value + 1};
+  EXPECT_EQ(drawing.objects->referenced_records.at(registered), (SymbolName{"BLOCK_RECORD", "DYN"}));
+  EXPECT_EQ(drawing.handle_seed, registered.value + 1);
+  const auto record = drawing.objects->record_extras.find({"BLOCK_RECORD", "*U1"});
+  ASSERT_NE(record, drawing.objects->record_extras.end());
+  ASSERT_EQ(record->second.links.xdata.size(), 3u);
+  EXPECT_EQ(record->second.links.xdata[2], (RawGroup{hex(registered.value), 1005}));
 }
 
 TEST_F(DynEval, StoredValuesEqualToTheDefinitionStillBuildABlock) {

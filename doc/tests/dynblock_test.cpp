@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/dynblock_graph.h"
@@ -618,6 +620,72 @@ TEST(DynBlockValues, IndexesAndPositions) {
   LwPolyline open;
   index_closed_polylines(Entity{open, {}, Handle{10}}, polylines);
   EXPECT_EQ(polylines.size(), 1u);
+}
+
+// Property names by parameter kind and the texts of each property, on a graph
+// built in memory: one node per kind, each with id = its position + 1.
+TEST(DynPropertyTexts, NamesByKindAndTheirTexts) {
+  using K = DynParameterKind;
+  DynBlockGraph graph;
+  graph.base_point = {2, 3, 0};
+  const K kinds[] = {K::Linear, K::Polar, K::XY, K::Rotation, K::Alignment, K::Flip,
+                     K::Point, K::Visibility, K::Lookup, K::BasePoint, K::Unknown};
+  for (const K kind : kinds) {
+    DynParameter p;
+    p.kind = kind;
+    p.id = static_cast<std::int32_t>(graph.parameters.size()) + 1;
+    p.first = {0, 0, 0};
+    p.second = {1, 0, 0};  // the Rotation node's own vector points along +x
+    graph.parameters.push_back(p);
+  }
+  auto id_of = [](K kind) { return static_cast<std::int32_t>(kind) + 1; };
+  const RV pair{RV::Points{{0, 0, 0}, {3, 4, 12}}};
+  const RV quarter_clockwise{RV::Points{{0, 0, 0}, {0, -1, 0}}};
+  const RV along_own_vector{RV::Points{{1, 1, 0}, {3, 1, 0}}};
+  const RV hair_below_a_turn{RV::Points{{0, 0, 0}, {1, -1e-12, 0}}};
+  const RV point{RV::Point{{5, 7, 0}}};
+  const RV flip{RV::FlipPoints{true, {0, 0, 0}, {1, 0, 0}}};
+  const RV state{RV::Text{"Open"}};
+  struct Case {
+    K kind;
+    const char* name;
+    const RV* value;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {K::Linear, "UpdatedDistance", &pair, "13"},
+      {K::Linear, "distance", &pair, "13"},
+      {K::Polar, "updateddistance", &pair, "13"},
+      {K::XY, "distance", &pair, std::nullopt},
+      {K::Linear, "updatedangle", &pair, std::nullopt},
+      {K::XY, "UpdatedDistanceX", &pair, "3"},
+      {K::XY, "updateddistancey", &pair, "4"},
+      {K::Rotation, "updatedangle", &along_own_vector, "0"},
+      {K::Rotation, "updatedangle", &quarter_clockwise, "4.71238898038469"},
+      {K::Rotation, "updatedangle", &hair_below_a_turn, "0"},
+      {K::Polar, "updatedangle", &quarter_clockwise, "4.71238898038469"},
+      {K::Polar, "updatedangle", &hair_below_a_turn, "0"},
+      {K::Point, "updatedx", &point, "3"},
+      {K::Point, "UPDATEDY", &point, "4"},
+      {K::Point, "updatedx", &pair, std::nullopt},
+      {K::Flip, "updatedflip", &flip, "1"},
+      {K::Flip, "updateddistance", &flip, std::nullopt},
+      {K::Linear, "updateddistance", &flip, std::nullopt},
+      {K::Visibility, "VisibilityState", &state, "Open"},
+      {K::Lookup, "lookupstring", &state, "Open"},
+      {K::Visibility, "lookupstring", &state, std::nullopt},
+      {K::Alignment, "updateddistance", &pair, std::nullopt},
+      {K::BasePoint, "updatedx", &point, std::nullopt},
+      {K::Unknown, "visibilitystate", &state, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " of kind " + std::to_string(static_cast<int>(c.kind)));
+    EXPECT_EQ(set_dynblock_property(graph, id_of(c.kind), c.name, *c.value), c.text);
+  }
+  EXPECT_EQ(set_dynblock_property(graph, 99, "updateddistance", pair), std::nullopt);
+  // The Linear node's own value: its definition points (0, 0, 0)-(1, 0, 0).
+  EXPECT_EQ(dynblock_property_value(graph, {}, id_of(K::Linear), "updateddistance"), "1");
+  EXPECT_EQ(dynblock_property_value(graph, {}, 99, "updateddistance"), std::nullopt);
 }
 
 }  // namespace

@@ -258,8 +258,8 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
     if (const auto form = doc::attribute_mtext(attribute)) {
       emit_mtext(target, context, *form, attribute_colour, lineweight);
     } else {
-      add_text(target, context, attribute_colour,
-               layout_text_with_fields(drawing, entity.handle, attribute, attribute.text), lineweight);
+      Scene::add_text(target, context, attribute_colour,
+                      layout_text_with_fields(drawing, entity.handle, attribute, attribute.text), lineweight);
     }
   }
   target.transparency = saved;

@@ -273,7 +273,7 @@ void emit_dimension_graphics(SceneBuilder& builder, const EntityContext& context
   text.strokes = std::move(graphics.text_strokes);
   text.outlines = std::move(graphics.text_outlines);
   text.glyphs = std::move(graphics.glyph_refs);
-  add_text(builder, context, text_colour, text, draw.lineweight);
+  Scene::add_text(builder, context, text_colour, text, draw.lineweight);
 }
 
 }  // namespace vorn::render

@@ -326,11 +326,11 @@ void build_entity(SceneBuilder& builder, const EntityContext& context, const doc
       if (text.rotation != 0.0 && doc::is_annotative_by_xdata(entity.common)) {
         doc::Text copy = text;
         copy.rotation = 0.0;
-        add_text(builder, context, draw.style.color,
-                 layout_text_with_fields(drawing, entity.handle, copy, copy.text), draw.lineweight);
+        Scene::add_text(builder, context, draw.style.color,
+                        layout_text_with_fields(drawing, entity.handle, copy, copy.text), draw.lineweight);
       } else {
-        add_text(builder, context, draw.style.color, layout_text_with_fields(drawing, entity.handle, text, text.text),
-                 draw.lineweight);
+        Scene::add_text(builder, context, draw.style.color,
+                        layout_text_with_fields(drawing, entity.handle, text, text.text), draw.lineweight);
       }
       break;
     }
@@ -348,8 +348,8 @@ void build_entity(SceneBuilder& builder, const EntityContext& context, const doc
     }
     case T::AttDef: {
       const doc::AttDef& attdef = *entity.get_if<doc::AttDef>();
-      add_text(builder, context, draw.style.color, layout_text_with_fields(drawing, std::nullopt, attdef, attdef.tag),
-               draw.lineweight);
+      Scene::add_text(builder, context, draw.style.color,
+                      layout_text_with_fields(drawing, std::nullopt, attdef, attdef.tag), draw.lineweight);
       break;
     }
     case T::Insert:

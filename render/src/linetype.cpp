@@ -242,7 +242,8 @@ void draw_polyline_with_linetype(const LinetypeBundle& bundle, SceneBuilder& bui
   if (builder.options().draw_text && points.size() >= 2) {
     const auto layouts = linetype_element_glyphs(*context.drawing, points, *bundle.linetype, mode,
                                                  effective_linetype_scale(bundle.linetype_scale), threshold, phase);
-    for (const TextLayout& layout : layouts) add_text(builder, context, bundle.colour, layout, bundle.lineweight);
+    for (const TextLayout& layout : layouts)
+      Scene::add_text(builder, context, bundle.colour, layout, bundle.lineweight);
   }
 }
 

@@ -394,7 +394,7 @@ void build_table_entity(SceneBuilder& builder, const EntityContext& context, con
     params.oblique = style.oblique_angle;
     const ItemColor colour = item_colour(text.colour);
     for (const MTextFragment& fragment : layout_text(style, text.text, params))
-      add_text(builder, context, colour, fragment.layout, lineweight);
+      Scene::add_text(builder, context, colour, fragment.layout, lineweight);
   }
 }
 

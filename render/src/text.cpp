@@ -74,6 +74,7 @@ std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_
     spec.default_height = columns->height;
     spec.kind = columns->dynamic ? 1 : 0;
     spec.reversed = columns->flow_reversed ? 1 : 0;
+    // The import keeps heights only for dynamic columns, so this is "column type not 0".
     if (columns->dynamic && !columns->auto_height) spec.heights = columns->heights;
     p.columns = std::move(spec);
   }
@@ -166,12 +167,12 @@ void emit_mtext(SceneBuilder& builder, const EntityContext& context, const doc::
         if (index >= 1 && index <= 255) c = aci_item_color(static_cast<std::uint8_t>(index));
       }
     }
-    add_text(builder, context, c, fragment.layout, lineweight);
+    Scene::add_text(builder, context, c, fragment.layout, lineweight);
   }
 }
 
-void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor colour, const TextLayout& text,
-              float lineweight) {
+void Scene::add_text(SceneBuilder& builder, const EntityContext& context, ItemColor colour,
+                     const TextLayout& text, float lineweight) {
   auto push_stroke = [&](std::span<const Vec2> points) {
     if (points.size() < 2) return;
     if (!builder.charge(points.size(), false)) return;

@@ -87,10 +87,7 @@ std::vector<MTextFragment> layout_mtext(const doc::Drawing& drawing, std::option
                                         const doc::MTextData& mtext);
 void emit_mtext(SceneBuilder& builder, const EntityContext& context, const doc::MTextData& mtext, ItemColor colour,
                 float lineweight);
-// Adds one laid-out text: strokes as polylines, outline groups filled (or drawn
-// as outlines when fills or TEXTFILL are off).
-void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor colour, const TextLayout& text,
-              float lineweight);
+// Laid-out text becomes scene items through Scene::add_text (vorn/render/scene.h).
 
 // Fills closed contours (given in output coordinates).
 std::vector<Vec2> fill_glyph_outlines(const std::vector<std::vector<Vec2>>& contours);

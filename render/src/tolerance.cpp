@@ -112,7 +112,8 @@ void build_tolerance_entity(SceneBuilder& builder, const EntityContext& context,
     params.rotation = text.rotation;
     params.width_factor = text_style.width_factor;
     params.oblique = text_style.oblique_angle;
-    add_text(builder, context, text_colour, layout_text_line(text_style, text.text, params), draw.lineweight);
+    Scene::add_text(builder, context, text_colour, layout_text_line(text_style, text.text, params),
+                    draw.lineweight);
   }
 }
 

@@ -247,6 +247,44 @@ TEST(DimensionGraphics, AngularAndArcLength) {
   EXPECT_EQ(extension_lines, 2);
 }
 
+// Two-line angular: the vertex is where line P13-P14 meets line P10-P15, the
+// rays run to P14 and P15, the arc passes through P16, and the text sits
+// outside the middle of the arc on the ray through it. Parallel lines put the
+// vertex at P14.
+TEST(DimensionGraphics, TwoLineAngularMeetsAtTheIntersection) {
+  const doc::DimStyle style = doc::DimStyle::standard();
+  auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular2Line), {0, 2}, {2, 0}, {4, 0},
+                        {0, 5});
+  d.point16 = {3, 3, 0};
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  EXPECT_NEAR(g.measurement, kPi / 2, 1e-12);
+  const double r = std::sqrt(18.0);
+  bool arc_found = false;
+  for (const auto& line : g.polylines) {
+    if (line.size() > 2 && distance(line.front(), {r, 0}) < 1e-9 && distance(line.back(), {0, r}) < 1e-9) {
+      arc_found = true;
+      for (const Vec2 p : line) EXPECT_NEAR(distance(p, {0, 0}), r, 1e-9);
+    }
+  }
+  EXPECT_TRUE(arc_found);
+  EXPECT_NEAR(g.text_position.x, g.text_position.y, 1e-9);
+  EXPECT_GT(g.text_position.x, 3.0 + style.textGap * 0.5);
+
+  // P13-P14 and P10-P15 both horizontal: the vertex is P14 = (4, 0); the arc
+  // point (4, 3) makes the radius 3.
+  auto parallel = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular2Line), {0, 2}, {0, 0},
+                               {4, 0}, {6, 2});
+  parallel.point16 = {4, 3, 0};
+  bool radius_three = false;
+  for (const auto& line : build_dimension(parallel, style, stroke_font(), 1.0).polylines) {
+    if (line.size() <= 2) continue;
+    radius_three = true;
+    for (const Vec2 p : line) radius_three = radius_three && std::fabs(distance(p, {4, 0}) - 3.0) < 1e-9;
+    if (radius_three) break;
+  }
+  EXPECT_TRUE(radius_three);
+}
+
 TEST(DimensionGraphics, AngularTextRules) {
   doc::DimStyle style = doc::DimStyle::standard();
   style.textInsideHorizontal = true;

@@ -117,7 +117,7 @@ TEST(TextLayoutInScene, StrokesNeedTwoPoints) {
   context.drawing = &drawing;
   TextLayout text;
   text.strokes = {{{1, 1}}, {{0, 0}, {2, 0}}};
-  add_text(builder, context, ItemColor{}, text, 0.0f);
+  Scene::add_text(builder, context, ItemColor{}, text, 0.0f);
   ASSERT_EQ(builder.scene.items.size(), 1u);
   EXPECT_EQ(builder.scene.items[0].count, 2u);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "wide_polyline_p.h"
 
 namespace vorn::render {
@@ -84,6 +87,27 @@ TEST(DashedWidePolyline, DotsAcrossTheStrip) {
     } else {
       EXPECT_EQ(dot.size(), 1u);
     }
+  }
+}
+
+// Linetype generation: off, each segment starts the pattern again at its own
+// first vertex; on, the segments form one strip and the pattern runs through
+// the middle vertex.
+TEST(DashedWidePolyline, LinetypeGenerationRunsThePatternThroughVertices) {
+  const doc::Linetype dashed = doc::Linetype::simple("Dashed", "", {3.0, -1.0});
+  for (const bool generation : {false, true}) {
+    SCOPED_TRACE(generation);
+    doc::LwPolyline polyline = wide_of({{0, 0}, {5, 0}, {10, 0}}, 1.0, false);
+    polyline.linetype_generation = generation;
+    const auto graphics = build_dashed_wide_polyline(polyline, dashed, 0.01, 1.0, 0.0);
+    std::vector<double> starts;
+    for (const auto& line : graphics.centre_lines) starts.push_back(line.front().x);
+    const bool restarts_at_vertex = std::any_of(starts.begin(), starts.end(), [](double x) {
+      return std::fabs(x - 5.0) < 1e-9;
+    });
+    EXPECT_EQ(restarts_at_vertex, !generation);
+    EXPECT_FALSE(graphics.fill.empty());
+    EXPECT_EQ(graphics.fill.size() % 3, 0u);
   }
 }
 

@@ -148,6 +148,12 @@ struct SceneBounds {
 
 inline constexpr std::uint32_t kNoLayer = 0xFFFFFFFFu;
 
+// Scene-building types of the library's own, used by Scene::add_text.
+class SceneBuilder;
+struct EntityContext;
+struct ItemColor;
+struct TextLayout;
+
 struct Scene {
   SheetPaper paper;                    // absent for model space
   std::vector<SceneItem> items;        // drawing order
@@ -168,6 +174,11 @@ struct Scene {
   // Appends `other` (consumed): items rebased, pools, images, layers, glyphs,
   // line styles, bounds, counts, flag and warnings. The other scene's paper is dropped.
   static void merge(Scene& target, Scene&& other);
+  // Adds one laid-out text to the scene that `builder` builds: strokes as
+  // polylines, outline groups filled (or drawn as outlines when fills or
+  // TEXTFILL are off). The one way laid-out text becomes scene items.
+  static void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor colour,
+                       const TextLayout& text, float lineweight);
   // Copies items into `target.items`, shifting point ranges by the pool bases
   // and image indices by the images base (all taken by the caller).
   static void append_items_rebased(std::span<const SceneItem> other_items, Scene& target, std::uint32_t points_base,
