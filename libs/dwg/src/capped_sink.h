@@ -20,6 +20,7 @@ struct CappedSink {
   bool limit_hit = false;
 
   // True when all bytes were appended; false (kSizeLimitReached) otherwise.
+  // A plain flag: CappedDxfOutput turns it into the I/O error with that text.
   bool write_all(std::span<const std::uint8_t> bytes);
   bool write_all(std::string_view text) {
     return write_all(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

@@ -25,7 +25,8 @@ std::string_view line_at(std::string_view text, std::size_t at, std::size_t& nex
   return text.substr(at, end - at);
 }
 
-// Takes one line off the cursor, without its LF and a CR before it.
+// Takes one line off the cursor, without its LF and a CR before it; a last
+// line without LF is all that remains.
 std::string_view take_line(PrescanCursor& cursor, bool& was_last) {
   const std::size_t end = cursor.remaining.find('\n');
   std::string_view line;
@@ -38,8 +39,9 @@ std::string_view take_line(PrescanCursor& cursor, bool& was_last) {
     line = cursor.remaining.substr(0, end);
     cursor.remaining.remove_prefix(end + 1);
     was_last = false;
+    // Only a CR just before the LF belongs to the line ending.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   }
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
 

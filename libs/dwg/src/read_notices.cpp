@@ -100,9 +100,9 @@ std::string failed_record_notice(const DwgReadReport& report) {
 std::optional<std::string> unpreserved_object_notice(const kestrand::CadDocument& document) {
   std::map<std::string, std::uint64_t> census;
   for (const auto& [handle, object] : document.objects) {
-    if (const auto* custom = object.as<kestrand::CustomObject>()) {
-      if (custom->items.empty()) ++census[custom->class_name];
-    } else if (const auto* preserved = object.as<kestrand::PreservedRecord>()) {
+    // Only objects kept undecoded count; a registered-class object the DXF
+    // writer frames from its own data is not lost.
+    if (const auto* preserved = object.as<kestrand::PreservedRecord>()) {
       if (!preserved->dxf_pairs) ++census[preserved->record_name];
     }
   }

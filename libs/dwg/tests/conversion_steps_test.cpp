@@ -152,16 +152,23 @@ TEST(UnpreservedObjectNotice, CountsUndecodedObjectsByClassName) {
   EXPECT_FALSE(unpreserved_object_notice(document).has_value());
   std::uint64_t handle = 0x100;
   const auto add = [&](std::string name, bool with_groups) {
-    kestrand::CustomObject object;
+    kestrand::PreservedRecord object;
     object.common.handle = ++handle;
-    object.class_name = std::move(name);
-    if (with_groups) object.items.push_back(kestrand::DataItem{1, std::string("x")});
+    object.record_name = std::move(name);
+    if (with_groups) object.dxf_pairs.emplace();
     document.objects.insert(handle, object);
   };
   for (int i = 0; i < 4; ++i) add("B", false);
   for (int i = 0; i < 3; ++i) add("A", false);
   add("KEPT", true);
   add(std::string(70, 'Z'), false);
+  // A registered-class object with no decoded items is another kind: the DXF
+  // writer writes it from its record data, so it is not counted.
+  kestrand::CustomObject custom;
+  custom.common.handle = ++handle;
+  custom.class_name = "CUSTOM";
+  custom.raw_data = {1, 2, 3};
+  document.objects.insert(handle, custom);
   EXPECT_EQ(*unpreserved_object_notice(document),
             "DWG: 8 objects of types this bridge can't preserve were left out (A \u00d7 3, B \u00d7 4, " +
                 std::string(60, 'Z') + " \u00d7 1); saving over the original file would lose them");

@@ -61,10 +61,11 @@ TEST(DxfFromRead, NoticesComeInTheirFixedOrder) {
   DwgRead read = drawing_with_a_line();
   read.report.failed_record_count = 2;
   read.report.object_record_count = 40;
-  kestrand::CustomObject undecoded;
+  // An object the reader kept undecoded, without DXF groups.
+  kestrand::PreservedRecord undecoded;
   undecoded.common.handle = 0x7000;
-  undecoded.class_name = "APP_THING";
-  undecoded.raw_data = {1, 2};
+  undecoded.record_name = "APP_THING";
+  undecoded.dwg_data = {1, 2};
   read.document.objects.insert(0x7000, undecoded);
   kestrand::ProxyObject proxy;
   proxy.common.handle = 0x7001;

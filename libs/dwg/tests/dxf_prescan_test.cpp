@@ -69,6 +69,9 @@ TEST(NextPrescanPair, ReadsPairsAndRefusesBrokenOnes) {
   EXPECT_EQ(std::get<PrescanPair>(next("1\n\\U+0041\n")).value, "A");
   EXPECT_EQ(std::get<PrescanPair>(next("1\n\xE9\n")).value, "\xC3\xA9");
   EXPECT_EQ(std::get<PrescanPair>(next("1\n\xE9\n", true)).value, "\xEF\xBF\xBD");
+  // A last value line without LF keeps a CR it ends with: only CR LF is a line ending.
+  EXPECT_EQ(std::get<PrescanPair>(next("1\nA\r")).value, "A\r");
+  EXPECT_EQ(std::get<PrescanPair>(next("1\nA\r\n")).value, "A");
 }
 
 std::string classes(std::string_view records) {

@@ -93,7 +93,8 @@ void write_annotative_record_xdata(SectionWriterContext& c, const CadDocument& d
 template <typename Record>
 void write_lighting(DxfGroupWriter& w, const Record& r) {
   w.write_bool(292, r.default_lighting_on);
-  w.write_byte(282, static_cast<std::uint8_t>(r.default_lighting_type));
+  // The lighting type is a 16-bit value: cut to a byte, a negative or large type would change.
+  w.write_i16(282, r.default_lighting_type);
   w.write_double(141, r.brightness);
   w.write_double(142, r.contrast);
   w.write_color(63, r.ambient_color);

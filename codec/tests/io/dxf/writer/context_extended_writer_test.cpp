@@ -989,6 +989,27 @@ TEST(PointClouds, FileNamesEndTheCloud) {
             (std::vector<std::string>{"360|0", "290|0", "71|0", "40|1.0", "41|2.0", "42|3.0", "43|4.0"}));
 }
 
+// The head of an extended cloud, in writing order, up to the clipping entries.
+TEST(PointClouds, ExtendedCloudHeadInOrder) {
+  ExtendedPointCloudEx cloud;
+  cloud.shorts = {1, 2, 3, 4};
+  cloud.flags = {true, false, true, false, true, false};
+  cloud.handle_340 = 0x34;
+  cloud.handle_360 = 0x36;
+  cloud.name = "n";
+  cloud.texts = {"t1", "t2", "t3"};
+  cloud.reals = {1.5, 2.5};
+  cloud.ints = {7, 8};
+  const std::vector<std::string> g = after_common(entity_groups(extended_entity(cloud)));
+  const auto axis = std::find(g.begin(), g.end(), "210|1.0");
+  ASSERT_NE(axis, g.end());
+  EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + 2), (std::vector<std::string>{"100|AcDbPointCloudEx", "70|1"}));
+  EXPECT_EQ(std::vector<std::string>(axis + 9, g.end() - 3),
+            (std::vector<std::string>{"290|1", "340|34", "360|36", "1|n", "291|0", "71|2", "1|t1", "1|t2", "1|t3",
+                                      "40|1.5", "41|2.5", "90|7", "91|8", "71|3", "72|4", "292|1", "293|0",
+                                      "294|1", "295|0"}));
+}
+
 TEST(PointClouds, ExtendedCloudListsAndClippingEntries) {
   ExtendedPointCloudEx cloud;
   const std::vector<std::string> bare = after_common(entity_groups(extended_entity(cloud)));

@@ -667,6 +667,19 @@ TEST(AcdsDataSection, RecordsInQueueOrder) {
                                       "280|10", "320|30", "2|ASM_Data", "280|15", "94|0", "0|ENDSEC"}));
 }
 
+// The four fixed schema records after the first two; only the last has 284.
+TEST(AcdsDataSection, FixedSchemaRecords) {
+  TextWriter writer;
+  write_acds_builtin_schemas(writer);
+  EXPECT_EQ(groups_of(writer.output()),
+            (std::vector<std::string>{
+                "0|ACDSSCHEMA", "90|2", "1|AcDbDs::TreatedAsObjectDataSchema", "2|AcDbDs::TreatedAsObjectData",
+                "280|1", "91|0", "0|ACDSSCHEMA", "90|3", "1|AcDbDs::LegacySchema", "2|AcDbDs::Legacy", "280|1",
+                "91|0", "0|ACDSSCHEMA", "90|4", "1|AcDbDs::IndexedPropertySchema", "2|AcDs:Indexable", "280|1",
+                "91|0", "0|ACDSSCHEMA", "90|5", "1|AcDbDs::HandleAttributeSchema", "2|AcDbDs::HandleAttribute",
+                "280|7", "91|1", "284|1"}));
+}
+
 TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {
   CadDocument doc = new_document();
   Solid3D solid;

@@ -88,6 +88,17 @@ TEST(ViewportRecords, ReleasesAddTheirGroupsAndAnglesAreInDegrees) {
   }
   const KindRecords r2007_written = kind_records_of(doc, "VPORT", DwgVersion::AC1021);
   EXPECT_TRUE(writer_test::has_group(r2007_written.records[0], "421|66051"));
+
+  // The lighting type is a 16-bit value and goes out whole.
+  for (const std::int16_t type : {std::int16_t{300}, std::int16_t{-1}}) {
+    CadDocument lit;
+    VPortRecord l = v;
+    l.default_lighting_type = type;
+    lit.vports.add_disambiguated(l);
+    const KindRecords written = kind_records_of(lit, "VPORT", DwgVersion::AC1021);
+    ASSERT_EQ(written.records.size(), 1u);
+    EXPECT_TRUE(writer_test::has_group(written.records[0], "282|" + std::to_string(type))) << type;
+  }
 }
 
 // A tiled configuration: every viewport named "*Active" is counted and
