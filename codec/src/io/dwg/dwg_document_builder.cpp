@@ -668,6 +668,8 @@ struct Builder {
 
   // Stores a decoded entity through the entity hook; false when the hook drops
   // it or its handle is already taken.
+  // In place of CadDocument::push_entity: a repeated handle is refused so the handle index never names one of
+  // two entities, and the handle seed is settled above every file handle after the passes.
   bool store_entity(SharedEntity entity) {
     if (hook) {
       std::optional<CadEntity> kept = hook(document, *entity);
