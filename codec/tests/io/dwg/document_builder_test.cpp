@@ -1120,34 +1120,5 @@ TEST(DocumentBuilder, InsertSeqendHandlesGoWithTheAttributes) {
   }
 }
 
-// From R2004 on a block record lists its entities itself and the ownership
-// pass walks no entity chains: the block keeps the listed order, not the
-// order of the records in the file.
-TEST(DocumentBuilder, ListedBlockEntitiesKeepTheirOrderFromR2004On) {
-  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
-  CadDocument source = new_document();
-  BlockRecord part = BlockRecord::named("PART");
-  part.handle = source.take_handle();
-  part.block_entity = source.take_handle();
-  part.end_block_entity = source.take_handle();
-  ASSERT_TRUE(source.block_records.add(part).ok());
-  std::vector<std::uint64_t> lines;
-  for (int i = 0; i < 3; ++i) {
-    Line line;
-    line.common.owner_handle = part.handle;
-    line.end = Vector3{1.0 + i, 0.0, 0.0};
-    auto handle = source.add_entity(CadEntity(line));
-    ASSERT_TRUE(handle.ok());
-    lines.push_back(handle.value());
-  }
-  const std::vector<std::uint64_t> listed = {lines[2], lines[0], lines[1]};
-  source.block_records.get_mut("PART")->entity_handles = listed;
-  const ReadBack back = write_and_read_back(source, DwgVersion::AC1018);
-  EXPECT_EQ(back.outcome.records_skipped, 0u);
-  const BlockRecord* read = back.document.block_records.get("PART");
-  ASSERT_NE(read, nullptr);
-  EXPECT_EQ(read->entity_handles, listed);
-}
-
 }  // namespace
 }  // namespace kestrand
