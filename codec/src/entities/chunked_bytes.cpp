@@ -14,25 +14,25 @@ ChunkedBytes split_into_chunks(const std::uint8_t* data, std::size_t size) {
   for (std::size_t offset = 0; offset < size; offset += kChunkSize) {
     const std::size_t n = std::min(kChunkSize, size - offset);
     chunks.push_back({std::vector<std::uint8_t>(data + offset, data + offset + n),
-                      static_cast<std::int32_t>(chunks.size())});
+                      static_cast<std::uint32_t>(chunks.size())});
   }
   return chunks;
 }
 
 std::vector<std::uint8_t> collect_entry_refs(const ChunkedBytes& chunks) {
-  std::vector<const CompoundChunk*> order;
+  std::vector<const ByteChunk*> order;
   order.reserve(chunks.size());
   std::size_t total = 0;
-  for (const CompoundChunk& c : chunks) {
+  for (const ByteChunk& c : chunks) {
     order.push_back(&c);
     total += c.bytes.size();
   }
-  std::stable_sort(order.begin(), order.end(), [](const CompoundChunk* a, const CompoundChunk* b) {
-    return static_cast<std::uint32_t>(a->sequence) < static_cast<std::uint32_t>(b->sequence);
+  std::stable_sort(order.begin(), order.end(), [](const ByteChunk* a, const ByteChunk* b) {
+    return a->index < b->index;
   });
   std::vector<std::uint8_t> out;
   out.reserve(total);
-  for (const CompoundChunk* c : order) out.insert(out.end(), c->bytes.begin(), c->bytes.end());
+  for (const ByteChunk* c : order) out.insert(out.end(), c->bytes.begin(), c->bytes.end());
   return out;
 }
 

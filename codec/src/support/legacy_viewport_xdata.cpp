@@ -70,9 +70,8 @@ void apply_slice(Viewport& v, const std::vector<Item>& s, double angle_scale, Fi
   v.view_direction = s[3].point;
   v.twist_angle = s[4].real * angle_scale;
   v.view_height = s[5].real;
-  // The viewport's scale (its paper height over the view height) follows from
-  // the view height; a view height that is not a positive finite number keeps
-  // the viewport's paper height as it is.
+  // The viewport keeps no scale factor of its own: its scale is its paper
+  // height over this view height, so there is no stored scale to update.
   v.view_center = Vector3{s[6].real, s[7].real, 0.0};
   v.lens_length = s[8].real;
   v.front_clip = s[9].real;
@@ -83,7 +82,8 @@ void apply_slice(Viewport& v, const std::vector<Item>& s, double angle_scale, Fi
   for (std::size_t i = 0; i < status.size(); ++i) v.status_flags[i] = status[i];
   v.circle_zoom = static_cast<std::int16_t>(s[12].integer);
   v.status_flags[viewport_status::kFastZoom] = s[13].integer != 0;
-  // The viewport keeps its UCS-icon settings as status flags 5 and 6.
+  // The viewport has no UCS-icon fields apart from its status flags 5 and 6,
+  // so the icon item goes to those two flags.
   const auto icon = static_cast<std::uint8_t>(s[14].integer & 0xFF);
   v.status_flags[viewport_status::kUcsIcon] = (icon & 1) != 0;
   v.status_flags[viewport_status::kUcsAtOrigin] = (icon & 2) != 0;

@@ -196,7 +196,7 @@ TEST(CompoundFile, UnusableInputIsKeptWholeAsPrefix) {
   const CompoundPayload none = read_compound_file(input);
   EXPECT_FALSE(none.compound.has_value());
   ASSERT_EQ(none.prefix.size(), 3u);
-  EXPECT_EQ(none.prefix[2].sequence, 2);
+  EXPECT_EQ(none.prefix[2].index, 2u);
   EXPECT_EQ(build_compound_file(none), input);
 
   // A signature followed by garbage: no compound file, nothing lost.

@@ -74,7 +74,7 @@ TEST(Ole2FramePayload, DifferingZIsNormalisedAndLongTailIsChunked) {
   ASSERT_EQ(p.prefix.tail.size(), 2u);
   EXPECT_EQ(p.prefix.tail[0].bytes.size(), 4096u);
   EXPECT_EQ(p.prefix.tail[1].bytes.size(), 904u);
-  EXPECT_EQ(p.prefix.tail[1].sequence, 1);
+  EXPECT_EQ(p.prefix.tail[1].index, 1u);
   const std::vector<std::uint8_t> rebuilt = build_ole2frame_payload(p);
   std::vector<std::uint8_t> expected = header({0, 10, 1, 20, 10, 1, 20, 0, 2, 0, 0, 2});
   expected.resize(98 + 5000, 0x11);

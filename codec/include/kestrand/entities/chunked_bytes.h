@@ -8,13 +8,13 @@
 
 namespace kestrand {
 
-struct CompoundChunk {
+struct ByteChunk {
   std::vector<std::uint8_t> bytes;
-  std::int32_t sequence = 0;
-  friend bool operator==(const CompoundChunk&, const CompoundChunk&) = default;
+  std::uint32_t index = 0;
+  friend bool operator==(const ByteChunk&, const ByteChunk&) = default;
 };
 
-using ChunkedBytes = std::vector<CompoundChunk>;
+using ChunkedBytes = std::vector<ByteChunk>;
 
 // Pieces of 4096 bytes in order (the last one shorter), numbered from 0.
 ChunkedBytes split_into_chunks(const std::uint8_t* data, std::size_t size);

@@ -15,9 +15,9 @@ namespace kestrand {
 struct OleFramePrefix {
   enum class Kind : std::uint8_t { Empty = 0, Parsed = 1, Raw = 2 };
   Kind kind = Kind::Empty;
-  std::vector<CompoundChunk> tail;    // Parsed only: the bytes after the 98-byte header
+  std::vector<ByteChunk> tail;    // Parsed only: the bytes after the 98-byte header
   std::int16_t header_word = 0;       // Parsed only
-  std::vector<CompoundChunk> chunks;  // Raw only: the bytes before the compound file, unchanged
+  std::vector<ByteChunk> chunks;  // Raw only: the bytes before the compound file, unchanged
   friend bool operator==(const OleFramePrefix&, const OleFramePrefix&) = default;
 };
 

@@ -637,7 +637,9 @@ struct Builder {
       processed = vorn::saturating_add(processed, 1);
       store_entity(std::move(polyline));
     });
-    if (polylines.has_seqends()) {
+    // INSERTs take their SEQEND handles only together with attributes: while
+    // no attribute waits for an owner, each keeps the handle it was read with.
+    if (!attributes_by_owner.empty() && polylines.has_seqends()) {
       for (SharedEntity& slot : document.entities) {
         if (!slot->is<Insert>()) continue;
         const std::uint64_t* seqend = polylines.seqend_of(slot->common().handle);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,113 @@ TEST(Ac18Section, FailsafeSkipsAPageMissingFromThePageMap) {
   EXPECT_EQ(issue.section, "S");
   EXPECT_FALSE(issue.offset.has_value());
   EXPECT_EQ(issue.message, "AC18 page 2 skipped while reading section 'S': " + cause);
+}
+
+// The inner header at 0x80, masked by the R2004 header mask, leads to the
+// page map (its stored address + 0x100) and through it to the section map.
+// Page map records of size 0 or less neither enter the map nor move the
+// addresses; those numbered 0 or less move the addresses without entering it.
+// A section description with an empty name is read, pages too, and dropped.
+TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
+  Bytes file(0x400, 0);
+  const auto put_i32 = [&file](std::size_t at, std::int32_t value) {
+    put_le_u32(file, at, static_cast<std::uint32_t>(value));
+  };
+  // A stored (not compressed) system page at `at` holding `data`.
+  const auto system_page = [&](std::size_t at, const Bytes& data) {
+    if (file.size() < at + 20 + data.size()) file.resize(at + 20 + data.size(), 0);
+    put_i32(at + 4, static_cast<std::int32_t>(data.size()));
+    put_i32(at + 8, static_cast<std::int32_t>(data.size()));
+    put_i32(at + 12, 0);
+    std::copy(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 20));
+  };
+
+  Bytes inner(0x6C, 0);
+  const char id[] = "AcFssFcAJMB";
+  std::copy(id, id + 12, inner.begin());
+  put_le_u32(inner, 0x54, 0x300);  // the page map lies at 0x400
+  put_le_u32(inner, 0x5C, 2);      // the section map is page 2
+  std::uint32_t state = 1;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    state = state * 0x343FDu + 0x269EC3u;
+    file[0x80 + i] = static_cast<std::uint8_t>(inner[i] ^ ((state >> 16) & 0xFF));
+  }
+
+  // (number, size): page 1 at 0x100; a size of 0 and a negative size are
+  // skipped; numbers 0 and -3 only move the address; page 2 at 0x170 and
+  // page 3 at 0x1A0.
+  const std::vector<std::pair<std::int32_t, std::int32_t>> records = {
+      {1, 0x40}, {5, 0}, {0, 0x20}, {-3, 0x10}, {2, 0x30}, {7, -4}, {3, 0x10}};
+  Bytes page_map(records.size() * 8, 0);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    put_le_u32(page_map, 8 * i, static_cast<std::uint32_t>(records[i].first));
+    put_le_u32(page_map, 8 * i + 4, static_cast<std::uint32_t>(records[i].second));
+  }
+  system_page(0x400, page_map);
+
+  Bytes section_map(20 + 96 + 16 + 96 + 32, 0);
+  put_le_u32(section_map, 0, 2);
+  std::size_t at = 20;
+  // A description whose name is all zero bytes, with one page entry.
+  put_le_u32(section_map, at + 8, 1);
+  at += 96;
+  put_le_u32(section_map, at, 9);
+  at += 16;
+  put_le_u32(section_map, at, 0x1234);  // size (low half)
+  put_le_u32(section_map, at + 8, 2);   // page count
+  put_le_u32(section_map, at + 12, 0x7400);
+  put_le_u32(section_map, at + 20, 2);
+  put_le_u32(section_map, at + 28, 1);
+  const char name[] = "AcDb:Header";
+  std::copy(name, name + 11, section_map.begin() + static_cast<std::ptrdiff_t>(at + 32));
+  at += 96;
+  put_le_u32(section_map, at, 3);
+  put_le_u32(section_map, at + 4, 0x99);
+  put_le_u32(section_map, at + 8, 0);
+  put_le_u32(section_map, at + 16, 4);
+  put_le_u32(section_map, at + 20, 0x100);
+  put_le_u32(section_map, at + 24, 0x7400);
+  system_page(0x170, section_map);
+
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  const auto result = read_ac18_inner_header(options, structure);
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_TRUE(structure.paged);
+  using Entry = std::pair<std::int64_t, std::int64_t>;
+  const std::map<std::int32_t, Entry> expected_map = {{1, {0x100, 0x40}}, {2, {0x170, 0x30}}, {3, {0x1A0, 0x10}}};
+  EXPECT_EQ(structure.page_map, expected_map);
+  ASSERT_EQ(structure.sections.size(), 1u);
+  const SectionDescriptor& section = structure.sections.front();
+  EXPECT_EQ(section.name, "AcDb:Header");
+  EXPECT_EQ(section.size, 0x1234u);
+  EXPECT_EQ(section.page_count, 2);
+  EXPECT_EQ(section.page_size, 0x7400);
+  EXPECT_EQ(section.compression, 2);
+  EXPECT_EQ(section.encryption, 1);
+  EXPECT_EQ(section.hash, 0);
+  ASSERT_EQ(section.pages.size(), 2u);
+  EXPECT_EQ(section.pages[1].page_number, 4);
+  EXPECT_EQ(section.pages[1].compressed_size, 0x100);
+  EXPECT_EQ(section.pages[1].offset, 0x7400);
+  EXPECT_EQ(section.pages[1].decompressed_size, 0x7400);
+  EXPECT_EQ(section.pages[1].size, 0);
+  EXPECT_EQ(section.pages[0].offset, 0);
+  EXPECT_TRUE(has_ac18_note(options, "AC18 inner header: page_map_address=0x400, section_map_id=2"));
+  EXPECT_TRUE(has_ac18_note(options, "AC18: Read 3 page records from page map"));
+  EXPECT_TRUE(has_ac18_note(options, "AC18: Read 1 section descriptors from section map"));
+
+  // A wrong file id is refused before any map is read.
+  file[0x80] ^= 0xFF;
+  DwgReadOptions damaged;
+  damaged.input = file;
+  DwgFileStructure untouched;
+  const auto refused = read_ac18_inner_header(damaged, untouched);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind(), CadErrorKind::InvalidFormat);
+  EXPECT_EQ(refused.error().text(), "Invalid AC18 inner file header identifier");
+  EXPECT_TRUE(untouched.page_map.empty());
 }
 
 }  // namespace

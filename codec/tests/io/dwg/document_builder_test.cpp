@@ -1167,5 +1167,47 @@ TEST(DocumentBuilder, ChunkCommitBookkeeping) {
   EXPECT_FALSE(empty.section_view_style.has_value());
 }
 
+// The post pass gives INSERTs their SEQEND handles together with their
+// attributes: while no attribute waits for an owner, an INSERT keeps the
+// SEQEND handle it was read with (none here), even when a SEQEND record
+// names it as owner; once some INSERT receives attributes, every INSERT a
+// SEQEND names takes that SEQEND's handle.
+TEST(DocumentBuilder, InsertSeqendHandlesGoWithTheAttributes) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  for (const bool other_has_attributes : {false, true}) {
+    SCOPED_TRACE(other_has_attributes ? "another INSERT has attributes" : "no attributes at all");
+    CadDocument source = new_document();
+    BlockRecord part = BlockRecord::named("PART");
+    part.handle = source.take_handle();
+    part.block_entity = source.take_handle();
+    part.end_block_entity = source.take_handle();
+    ASSERT_TRUE(source.block_records.add(part).ok());
+    auto insert = source.add_entity(CadEntity(Insert::make("PART", {}, Vector3{1.0, 2.0, 0.0})));
+    ASSERT_TRUE(insert.ok());
+    Seqend stray;
+    stray.common.owner_handle = insert.value();
+    auto seqend = source.add_entity(CadEntity(stray));
+    ASSERT_TRUE(seqend.ok());
+    source.entity_mut(seqend.value())->common_mut().owner_handle = insert.value();
+    if (other_has_attributes) {
+      Attrib attribute;
+      attribute.tag = "ROOM";
+      attribute.text = "101";
+      ASSERT_TRUE(source.add_entity(CadEntity(Insert::make("PART", {attribute}, Vector3{}))).ok());
+    }
+    const ReadBack back = write_and_read_back(source, DwgVersion::AC1015);
+    const CadEntity* read = back.document.entity(insert.value());
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->get_if<Insert>(), nullptr);
+    const auto& handle = read->get_if<Insert>()->seqend_handle;
+    if (other_has_attributes) {
+      ASSERT_TRUE(handle.has_value());
+      EXPECT_EQ(*handle, seqend.value());
+    } else {
+      EXPECT_FALSE(handle.has_value());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
