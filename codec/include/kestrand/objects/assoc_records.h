@@ -122,20 +122,20 @@ struct AssocValueDependency {
   friend bool operator==(const AssocValueDependency&, const AssocValueDependency&) = default;
 };
 
-struct AssocPersSubentId {
+struct PersSubentId {
   std::optional<std::string> class_name;
   std::optional<std::uint32_t> kind;  // 1 single edge, 3 edge, 5 ASM-based entity
   bool compact = false;
   std::vector<std::int32_t> indices;
   bool last_flag = false;
-  friend bool operator==(const AssocPersSubentId&, const AssocPersSubentId&) = default;
+  friend bool operator==(const PersSubentId&, const PersSubentId&) = default;
 };
 
 struct AssocGeomDependency {
   AssocDependencyData dependency;
   std::uint16_t geometry_version = 0;
   bool geometry_flag = false;
-  AssocPersSubentId subent;
+  PersSubentId subent;
   friend bool operator==(const AssocGeomDependency&, const AssocGeomDependency&) = default;
 };
 

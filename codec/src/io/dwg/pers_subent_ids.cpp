@@ -41,7 +41,7 @@ PersSubentKind parse_pers_subent_id_kind(std::string_view class_name) {
 std::string pers_subent_id_class_name(const PersSubentId& record) {
   if (record.class_name) return *record.class_name;
   for (const Row& row : kRows) {
-    if (row.kind == record.kind) return std::string(row.name);
+    if (record.kind && row.kind == *record.kind) return std::string(row.name);
   }
   return {};
 }

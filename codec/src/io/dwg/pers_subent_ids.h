@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace kestrand {
+#include "objects/assoc_records.h"
 
-// A persistent sub-entity id record: its stored class name, if any, and kind.
-struct PersSubentId {
-  std::optional<std::string> class_name;
-  std::uint32_t kind = 0;
-};
+namespace kestrand {
 
 struct PersSubentKind {
   bool edge_based = false;

@@ -104,9 +104,16 @@ TEST(RecordHelpers, PersistentSubentityIdClasses) {
   EXPECT_EQ(pers_subent_id_kind_name("AcDbAssocEdgePersSubentIdX"), std::nullopt);
   EXPECT_EQ(parse_pers_subent_id_kind("AcDbAssocEdgePersSubentId"), (PersSubentKind{true, 3}));
   EXPECT_EQ(parse_pers_subent_id_kind("Other"), (PersSubentKind{false, 0}));
-  EXPECT_EQ(pers_subent_id_class_name(PersSubentId{std::nullopt, 4}), "");
-  EXPECT_EQ(pers_subent_id_class_name(PersSubentId{std::nullopt, 5}), "AcDbAssocAsmBasedEntityPersSubentId");
-  EXPECT_EQ(pers_subent_id_class_name(PersSubentId{std::string("Stored"), 5}), "Stored");
+  const auto id = [](std::optional<std::string> name, std::optional<std::uint32_t> kind) {
+    PersSubentId record;
+    record.class_name = std::move(name);
+    record.kind = kind;
+    return record;
+  };
+  EXPECT_EQ(pers_subent_id_class_name(id(std::nullopt, 4)), "");
+  EXPECT_EQ(pers_subent_id_class_name(id(std::nullopt, std::nullopt)), "");
+  EXPECT_EQ(pers_subent_id_class_name(id(std::nullopt, 5)), "AcDbAssocAsmBasedEntityPersSubentId");
+  EXPECT_EQ(pers_subent_id_class_name(id(std::string("Stored"), 5)), "Stored");
 }
 
 TEST(RecordHelpers, AppInfoRecord) {

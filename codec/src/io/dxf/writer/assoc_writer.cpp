@@ -46,7 +46,7 @@ constexpr std::array<std::string_view, 6> kAnnotationBodyMarkers = {
 
 // The name of a geometry dependency's sub-entity id class: the stored one, or
 // the name of its kind.
-std::string_view subent_id_class_name(const AssocPersSubentId& id) {
+std::string_view subent_id_class_name(const PersSubentId& id) {
   if (id.class_name && !id.class_name->empty()) return *id.class_name;
   if (!id.kind) return {};
   switch (*id.kind) {

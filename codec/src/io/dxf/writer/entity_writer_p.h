@@ -85,10 +85,13 @@ void write_modeler_entity(SectionWriterContext& context, const CadEntity& entity
 // one has 256 bytes or more, in the DXF character encoding when the record asks
 // for it or the text came from SAB data; one group 1 per line, lines of 2050
 // bytes or more continued in group 3 chunks. No text writes one empty group 1.
+// Returns nothing: a failed group write stays in the writer as its first error,
+// which the document writer checks after every record.
 void write_modeler_data(DxfGroupWriter& writer, const AcisData& acis);
 // AC1027 and later: the ACIS data of the entity at `handle` as SAB bytes for the
 // ACDSDATA section (the stored SAB data when it is the current form, else the
-// SAT text converted). A text that does not parse is left out with a note.
+// SAT text converted). A text that does not parse is left out with a note, so
+// the lost shape shows among the drawing's notices instead of vanishing unseen.
 void queue_acds_modeler_data(SectionWriterContext& context, const AcisData& acis, std::uint64_t handle);
 // The pieces of one SAT line: a piece ends before the last blank once it has
 // 240 bytes, the blank starting the next piece; a counted string ("@", its
@@ -100,7 +103,8 @@ std::string reflow_sat_lines(std::string_view text);
 // An entity embedded in another record: a modeler kind as its type code under
 // `code`, 70 1 and its ACIS text; any other kind as its DWG encoding (type
 // code under `code`, 90 size in bits, 310 chunks); no entity, or one the DWG
-// encoder cannot write, as `code` 0 and 90 0.
+// encoder cannot write, as `code` 0 and 90 0 (with a note), so the embedding
+// record keeps the groups a reader expects there.
 void write_dxf_embedded_entity(SectionWriterContext& context, std::int32_t code, const CadEntity* entity,
                                bool exact_bits);
 // The sweep options that end the data of extruded and swept surfaces.

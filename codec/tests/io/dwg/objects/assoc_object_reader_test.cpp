@@ -712,7 +712,7 @@ TEST(AssocObjectReader, GeometryDependencyForms) {
   compact.main.write_bit_long(0x7FFF);  // padding
   MergedReader r;
   auto out = read(compact, "ASSOCGEOMDEPENDENCY", &r);
-  const AssocPersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
+  const PersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
   EXPECT_TRUE(id.compact);
   EXPECT_EQ(id.kind, std::optional<std::uint32_t>(3));
   EXPECT_EQ(id.class_name, std::optional<std::string>("AcDbAssocEdgePersSubentId"));
@@ -728,7 +728,7 @@ TEST(AssocObjectReader, GeometryDependencyForms) {
   other.main.write_bit(true);
   other.main.write_bit_long(0x7FFF);
   out = read(other, "ASSOCGEOMDEPENDENCY", &r);
-  const AssocPersSubentId& none = std::get<AssocGeomDependency>(out->value).subent;
+  const PersSubentId& none = std::get<AssocGeomDependency>(out->value).subent;
   EXPECT_EQ(none.class_name, std::nullopt);
   EXPECT_EQ(none.kind, std::nullopt);
   EXPECT_TRUE(none.indices.empty());
@@ -740,7 +740,7 @@ TEST(AssocObjectReader, GeometryDependencyForms) {
   named.write_text("ACDBASSOCEDGEPERSSUBENTID");
   named.main.write_bit(true);
   out = read(named, "ASSOCGEOMDEPENDENCY", &r);
-  const AssocPersSubentId& text = std::get<AssocGeomDependency>(out->value).subent;
+  const PersSubentId& text = std::get<AssocGeomDependency>(out->value).subent;
   EXPECT_FALSE(text.compact);
   EXPECT_EQ(text.kind, std::optional<std::uint32_t>(3));
   EXPECT_TRUE(text.indices.empty());
@@ -762,7 +762,7 @@ TEST(AssocObjectReader, CompactIdNeedsMoreThanElevenBits) {
     r.main().set_end_limit(static_cast<std::int64_t>(start + bits_left));
     std::optional<AssocRecord> out;
     DwgObjectReader::read_assoc_object(out, r, "ASSOCGEOMDEPENDENCY", b.version_class(), b.version);
-    const AssocPersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
+    const PersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
     const bool compact = bits_left == 12;
     EXPECT_EQ(id.compact, compact) << bits_left;
     EXPECT_EQ(id.kind, compact ? std::optional<std::uint32_t>(1) : std::nullopt) << bits_left;
@@ -781,7 +781,7 @@ TEST(AssocObjectReader, EdgeIdKeepsTheIndicesThatFit) {
   b.main.write_raw_short(1);
   MergedReader r;
   const auto out = read(b, "ASSOCGEOMDEPENDENCY", &r);
-  const AssocPersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
+  const PersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
   EXPECT_EQ(id.indices, std::vector<std::int32_t>{0x12345});
   EXPECT_FALSE(id.last_flag);  // the first bit of the index that did not fit
   EXPECT_EQ(error_of(r), "");
@@ -876,6 +876,38 @@ TEST(AssocObjectReader, ManagersReadIntegersToTheEndOfTheData) {
   EXPECT_EQ(std::get<AssocPersSubentManager>(out->value).list, (std::vector<std::int32_t>{20, 21}));
   EXPECT_TRUE(std::get<AssocPersSubentManager>(out->value).flag);
   EXPECT_EQ(error_of(r), "");
+}
+
+// The managers' runs take their values with tried reads: a BL whose code fits
+// but whose value is cut off by the end of the main data gives 0, and the
+// record keeps no overrun error.
+TEST(AssocObjectReader, ManagerRunsRecordNoOverrun) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  for (int i = 0; i < 5; ++i) b.main.write_bit_long(i);
+  const std::uint64_t run_start = b.main.bit_position();
+  b.main.write_2bits(0);  // an RL code with four bits left
+  b.main.write_2bits(3);
+  b.main.write_2bits(3);
+  MergedReader r = b.reader();
+  r.main().set_end_limit(static_cast<std::int64_t>(run_start + 6));
+  std::optional<AssocRecord> out;
+  DwgObjectReader::read_assoc_object(out, r, "PERSUBENTMGR", b.version_class(), b.version);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(std::get<PersSubentManagerData>(out->value).values[4], 4);
+  EXPECT_EQ(std::get<PersSubentManagerData>(out->value).list, (std::vector<std::int32_t>{0, 0, 0}));
+
+  EntityRecordBuilder m(DwgVersion::AC1018);
+  for (int i = 0; i < 4; ++i) m.main.write_bit_long(i);
+  m.main.write_bit_long(20);
+  const std::uint64_t cut = m.main.bit_position();
+  m.main.write_2bits(0);  // an RL code with one bit left: the flag
+  m.main.write_bit(true);
+  MergedReader rm = m.reader();
+  rm.main().set_end_limit(static_cast<std::int64_t>(cut + 3));
+  DwgObjectReader::read_assoc_object(out, rm, "ASSOCPERSSUBENTMANAGER", m.version_class(), m.version);
+  EXPECT_EQ(error_of(rm), "");
+  EXPECT_EQ(std::get<AssocPersSubentManager>(out->value).list, (std::vector<std::int32_t>{20, 0}));
+  EXPECT_TRUE(std::get<AssocPersSubentManager>(out->value).flag);
 }
 
 // ----- action bodies and parameters --------------------------------------------

@@ -762,6 +762,88 @@ TEST(ExtendedObjectMembers, ViewRepItemsNamedListsAndOptionalParts) {
   EXPECT_EQ(rep.last_handle, 0x96u);
 }
 
+// Arc and spline items, a presence word of 0 (no optional handle) and the
+// optional block, read to the record's last bit.
+TEST(ExtendedObjectMembers, ViewRepArcSplineAndOptionalBlock) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  write_view_rep_head(b);
+  b.main.write_bit_long(2);
+  for (const std::int32_t kind : {11, 42}) {
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(0);  // no pairs
+    b.main.write_bit_long(3);
+    b.main.write_bit(false);
+    b.main.write_bit_long(kind);
+    if (kind == 11) {
+      for (int i = 0; i < 3; ++i) b.main.write_bd_point(static_cast<double>(i), 0.0, 0.0);
+      for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.5 * i);
+    } else {
+      b.main.write_bit(true);
+      b.main.write_bit(false);
+      b.main.write_bit_short(3);
+      b.main.write_bit_double(0.25);
+      // Two doubles, one double and one point, each list after its count and two words.
+      for (int list = 0; list < 3; ++list) {
+        b.main.write_bit_long(list == 0 ? 2 : 1);
+        b.main.write_bit_long(7);
+        b.main.write_bit_long(8);
+        if (list == 0) {
+          b.main.write_bit_double(1.0);
+          b.main.write_bit_double(2.0);
+        } else if (list == 1) {
+          b.main.write_bit_double(4.0);
+        } else {
+          b.main.write_bd_point(5.0, 6.0, 7.0);
+        }
+      }
+    }
+    b.main.write_bit(true);
+  }
+  for (int i = 0; i < 7; ++i) b.write_handle(0x80 + i);
+  b.main.write_2rd(1.0, 2.0);
+  b.main.write_bit_double(3.0);
+  b.write_handle(0x90);
+  b.main.write_bit(false);
+  b.main.write_bit_short(4);
+  b.write_handle(0x91);
+  b.write_handle(0x92);
+  b.main.write_bit_long(0);  // no named lists
+  b.main.write_bit_long(0);  // presence word 0: no handle
+  b.main.write_bit(true);
+  b.write_handle(0x95);
+  for (int i = 0; i < 2; ++i) b.main.write_bit_long(i);
+  b.main.write_bit_long_long(8);
+  for (int i = 0; i < 2; ++i) b.main.write_bit_long(i);
+  b.main.write_bit_long_long(9);
+  b.main.write_bit(true);  // the optional block
+  b.write_text("block");
+  b.main.write_bit_long(6);
+  b.main.write_bit_long(1);
+  b.main.write_raw_char(2);
+  b.main.write_raw_char(3);
+  b.write_handle(0x97);
+  b.write_handle(0x96);
+  const ViewRep rep = std::get<ViewRep>(read_whole(b, "ACDBVIEWREP"));
+  ASSERT_EQ(rep.items.size(), 2u);
+  const auto& arc = std::get<ViewRepArc>(rep.items[0].geometry);
+  EXPECT_EQ(arc.points[2], (Vector3{2.0, 0.0, 0.0}));
+  EXPECT_EQ(arc.reals[3], 1.5);
+  const auto& spline = std::get<ViewRepSpline>(rep.items[1].geometry);
+  EXPECT_EQ(spline.word, 3);
+  EXPECT_EQ(spline.first, (std::vector<double>{1.0, 2.0}));
+  EXPECT_EQ(spline.second, (std::vector<double>{4.0}));
+  EXPECT_EQ(spline.points, (std::vector<Vector3>{{5.0, 6.0, 7.0}}));
+  EXPECT_EQ(spline.list_words[2], (std::array<std::int32_t, 2>{7, 8}));
+  EXPECT_TRUE(rep.items[1].final_flag);
+  EXPECT_EQ(rep.optional_handle, std::nullopt);
+  EXPECT_TRUE(rep.flag3);
+  ASSERT_TRUE(rep.block.has_value());
+  EXPECT_EQ(rep.block->text, "block");
+  EXPECT_EQ(rep.block->entries, (std::vector<ViewRepBlockEntry>{{2, 3, 0x97}}));
+  EXPECT_EQ(rep.last_handle, 0x96u);
+}
+
 TEST(ExtendedObjectMembers, TruncatedRecordStillGivesItsMember) {
   EntityRecordBuilder b(DwgVersion::AC1024);
   b.main.write_bit_long(1);

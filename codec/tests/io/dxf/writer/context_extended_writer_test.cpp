@@ -7,6 +7,7 @@
 
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
 #include "io/dwg/dwg_stream_writers/bit_writer.h"
+#include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "support/acis_model.h"
@@ -434,6 +435,25 @@ TEST(SurfaceDetails, EmbeddedProfileAsDwgData) {
                                       "1|" + encode_dxf_acis_text("400 0 1 0", true),
                                       "1|" + encode_dxf_acis_text("body $-1 -1 $-1 #", true),
                                       "1|" + encode_dxf_acis_text("End-of-ACIS-data", true)}));
+}
+
+// Group 90 of an embedded DWG encoding: the exact bit count, or the byte count times 8.
+TEST(SurfaceDetails, EmbeddedSizeExactOrInWholeBytes) {
+  Line line;
+  line.end = {3, 4, 0};
+  const CadEntity entity(line);
+  const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(entity), DwgVersion::AC1024);
+  ASSERT_TRUE(bits.has_value());
+  ASSERT_NE(bits->bit_count % 8, 0u);  // so the two sizes differ
+  for (const bool exact : {true, false}) {
+    Fixture f(DwgVersion::AC1024);
+    write_dxf_embedded_entity(f.context, 91, &entity, exact);
+    const std::vector<std::string> g = f.groups();
+    ASSERT_GE(g.size(), 3u) << exact;
+    EXPECT_EQ(g[0], "91|19") << exact;
+    EXPECT_EQ(g[1], "90|" + std::to_string(exact ? bits->bit_count : bits->bytes.size() * 8)) << exact;
+    EXPECT_EQ(g.size(), 2 + (bits->bytes.size() + 126) / 127) << exact;
+  }
 }
 
 // ---- Modeler data ---------------------------------------------------------------------------

@@ -77,6 +77,8 @@ class DwgObjectReader {
   // not decode.
   static void read_object_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view name,
                                    DwgVersionClass version_class, DwgVersion version);
+  // The ACDBVIEWREP body, one of the class-name reader's members.
+  static ViewRep read_view_rep(MergedReader& r);
   // Nothing, and no bit read, for a class name (upper-cased by the caller)
   // that is not one of the solid-history classes.
   static void read_solid_history_object(std::optional<SolidHistoryRecord>& out, MergedReader& r,

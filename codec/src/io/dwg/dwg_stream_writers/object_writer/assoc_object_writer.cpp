@@ -29,9 +29,8 @@ std::int16_t assoc_type_code(const CadDocument& document, const std::string& nam
 
 // From AC1027 the sub-entity id is compact: a flag, its kind number and, for
 // edge ids, their three index values; before it the id's class name.
-void write_pers_subent_id(AssocFieldWriter& s, const AssocPersSubentId& id) {
-  const PersSubentId named{id.class_name, id.kind.value_or(0)};
-  const std::string name = pers_subent_id_class_name(named);
+void write_pers_subent_id(AssocFieldWriter& s, const PersSubentId& id) {
+  const std::string name = pers_subent_id_class_name(id);
   if (!from_ac1027(s.version())) {
     s.t(name);
   } else {

@@ -62,9 +62,19 @@ class AssocFieldReader : public record_fields::FieldReader {
     if (r_.main_bits_remaining() < 2) return;
     items(values, r_.read_checked_count(), each);
   }
-  // BL values to the end of the main data, while every stream is healthy.
+  // BL values to the end of the main data, while every stream is healthy. The
+  // reads are tried ones bounded by the main data's end: a value cut off there
+  // gives 0 and the run records no overrun of its own.
   void bit_long_run(std::vector<std::int32_t>& values) {
-    while (!r_.any_failed() && r_.main_bits_remaining() >= 2) values.push_back(r_.read_bit_long());
+    BitReader& main = r_.main();
+    while (!r_.any_failed() && r_.main_bits_remaining() >= 2) {
+      const std::int64_t limit = main.end_limit();
+      main.set_end_limit(main.bit_position() + static_cast<std::int64_t>(r_.main_bits_remaining()));
+      const std::optional<std::int32_t> value = main.try_read_bit_long();
+      main.set_end_limit(limit);
+      if (!value) break;
+      values.push_back(*value);
+    }
   }
   void reals(std::array<double, 16>& v) {
     for (double& value : v) value = r_.read_bit_double();

@@ -118,7 +118,10 @@ bool text_available(MergedReader& r) {
 // ----- dependencies, ids and managers ------------------------------------------
 
 // A BL from the main data when its code and value both fit before the main
-// data ends (where the texts start); otherwise none and nothing read.
+// data ends (where the texts start); otherwise none and nothing read. Not
+// BitReader::try_read_bit_long, which gives 0 once its code is read: an id
+// index that does not fit must stay absent, so the edge id keeps only the
+// indices that fit.
 std::optional<std::int32_t> try_bit_long(MergedReader& r) {
   if (r.any_failed()) return std::nullopt;
   BitReader& main = r.main();
@@ -139,7 +142,7 @@ AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
   out.dependency = read_assoc_dependency_data(r);
   out.geometry_version = static_cast<std::uint16_t>(r.read_bit_short());
   out.geometry_flag = read_flag(r);
-  AssocPersSubentId& id = out.subent;
+  PersSubentId& id = out.subent;
   if (from_ac1027(version) && !text_available(r) && r.main_bits_remaining() > 11) {
     id.compact = read_flag(r);
     const std::optional<std::int32_t> kind = try_bit_long(r);
@@ -355,8 +358,8 @@ AssocEdgeActionParam read_edge_param(MergedReader& r, DwgVersion version) {
 }
 
 // PERSUBENTMGR: five BL, then BL values to the end of the main data.
-PersSubentManagerData read_pers_subent_manager_record(MergedReader& r, DwgVersion version) {
-  AssocFieldReader s(r, version);
+PersSubentManagerData read_pers_subent_manager_record(MergedReader& r) {
+  AssocFieldReader s(r, DwgVersion::Unknown);
   PersSubentManagerData out;
   assoc_fields::visit_pers_subent_mgr(s, out);
   return out;
@@ -403,7 +406,7 @@ AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c
     case Body::Network:
       value = read([](AssocFieldReader& s) { AssocNetwork b; visit_network(s, b); return b; });
       break;
-    case Body::PersSubentMgr: value = read_pers_subent_manager_record(r, v); break;
+    case Body::PersSubentMgr: value = read_pers_subent_manager_record(r); break;
     case Body::Variable:
       value = read([](AssocFieldReader& s) { AssocVariable b; visit_variable(s, b); return b; });
       break;

@@ -3,6 +3,7 @@
 // one member).
 #include "objects/extended_object_bodies.h"
 
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_member_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/field_reader.h"
 #include "io/dwg/extended_object_fields.h"
@@ -124,7 +125,7 @@ ExtendedObjectBody read_member(Member member, MergedReader& r) {
     case Member::ViewRepOrientation: return read_described<ViewRepOrientation>(r);
     case Member::ViewRepSectionDefinition: return read_described<ViewRepSectionDefinition>(r);
     case Member::SyModelSpaceViewSelSet: return read_described<SyModelSpaceViewSelSet>(r);
-    case Member::ViewRep: return read_described<ViewRep>(r);
+    case Member::ViewRep: return DwgObjectReader::read_view_rep(r);
     case Member::ViewRepModelSpaceSource: return read_described<ViewRepModelSpaceSource>(r);
   }
   return std::monostate{};
@@ -145,3 +146,9 @@ void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, Merge
 }
 
 }  // namespace kestrand::object_reading
+
+namespace kestrand {
+
+ViewRep DwgObjectReader::read_view_rep(MergedReader& r) { return record_fields::read_described<ViewRep>(r); }
+
+}  // namespace kestrand

@@ -226,7 +226,7 @@ AssocGeomDependency read_assoc_geom_dependency(const PairsBySubclass& pairs) {
   out.geometry_flag = pairs.nth_int(kGeom, 290, 0) != 0;
   const std::string_view marker = pairs.list("AcDbAssocPersSubentId") != nullptr ? "AcDbAssocPersSubentId" : kGeom;
   PairCursor cursor = PairCursor::for_subclass(pairs, marker);
-  AssocPersSubentId& id = out.subent;
+  PersSubentId& id = out.subent;
   if (cursor.scan(1) == nullptr) return out;
   const std::string& name = cursor.pairs[cursor.position - 1].text;
   id.class_name = name;
