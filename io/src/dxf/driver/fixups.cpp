@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
 
 #include "dxf/driver/driver_p.h"
 #include "dxf/driver/store_scan_p.h"
@@ -15,11 +18,25 @@
 namespace vorn::io {
 namespace {
 
+// The block name of a kept dimension record: the first group 2 after the
+// subclass marker "AcDbDimension" and before the next group 100. Kept text
+// values carry their padding, so the marker is compared trimmed.
+std::optional<std::string_view> kept_dimension_block_name(std::span<const doc::RawGroup> groups) {
+  std::size_t i = 0;
+  while (i < groups.size() && !(groups[i].code == 100 && trim_unicode_space(groups[i].text) == "AcDbDimension")) ++i;
+  if (i == groups.size()) return std::nullopt;
+  for (++i; i < groups.size(); ++i) {
+    if (groups[i].code == 100) return std::nullopt;
+    if (groups[i].code == 2) return std::string_view(groups[i].text);
+  }
+  return std::nullopt;
+}
+
 // The INSERT that shows a kept dimension record through its block.
 std::optional<doc::Entity> dimension_block_reference(const doc::Drawing& drawing, const doc::Entity& record) {
   const auto* raw = record.get_if<doc::Unsupported>();
   if (!raw) return std::nullopt;
-  const auto name = doc::dimension_block_name(raw->groups);
+  const auto name = kept_dimension_block_name(raw->groups);
   if (!name) return std::nullopt;
   const std::string trimmed(trim_unicode_space(*name));
   if (trimmed.empty()) return std::nullopt;

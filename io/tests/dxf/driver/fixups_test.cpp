@@ -77,6 +77,8 @@ TEST(ImportFixups, KeptDimensionsShowThroughTheirBlocks) {
   drawing.model.insert(kept_dimension(0x12, {{"AcDbDimension", 100}, {"*D9", 2}}));              // no such block
   drawing.model.insert(kept_dimension(0x13, {{"*D1", 2}, {"AcDbDimension", 100}}));              // name before the marker
   drawing.model.insert(kept_dimension(0x14, {{"AcDbDimension", 100}, {"X", 100}, {"*D1", 2}}));  // past the next 100
+  const std::vector<doc::RawGroup> padded_marker = {{" AcDbDimension\t", 100}, {"*D1", 2}};
+  drawing.model.insert(kept_dimension(0x15, padded_marker));  // the marker is compared trimmed
   drawing.layouts.items_mut().emplace_back("Sheet", 1);
   drawing.layouts.items_mut()[0].store.insert(kept_dimension(0x20, named_d1));
   doc::BlockDef holder;
@@ -107,6 +109,12 @@ TEST(ImportFixups, KeptDimensionsShowThroughTheirBlocks) {
     return raw != nullptr && raw->children == std::vector<doc::Entity>{expected};
   };
   EXPECT_TRUE(shown_as(drawing.model, 0x10));
+  {
+    const auto* raw = drawing.model.get(doc::Handle{0x15})->get_if<doc::Unsupported>();
+    ASSERT_TRUE(raw != nullptr);
+    expected.handle = doc::Handle{0x15};
+    EXPECT_EQ(raw->children, std::vector<doc::Entity>{expected});
+  }
   for (std::uint64_t h : {0x11, 0x12, 0x13, 0x14}) {
     EXPECT_EQ(*drawing.model.get(doc::Handle{h}), *before.model.get(doc::Handle{h})) << h;
   }
