@@ -58,6 +58,8 @@ std::string join_svg_left_out_list(std::span<const std::string> items, std::stri
 
 // The four corners mapped through the top of the transform stack (the
 // identity when the stack is empty).
+// The SVG walker keeps one composed transform per shape, so callers pass it
+// as a one-element stack.
 std::array<geom::Vec2, 4> transform_rect_corners(const std::array<geom::Vec2, 4>& corners,
                                                  std::span<const svg::Transform> transform_stack);
 

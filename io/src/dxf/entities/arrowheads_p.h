@@ -34,6 +34,8 @@ std::optional<ArrowheadShape> builtin_arrowhead_shape(std::uint8_t kind);
 // and digits kept, lower-cased); 0 for names not listed.
 std::uint8_t arrowhead_kind_by_name(std::string_view name);
 // The kind and canonical name of an arrowhead block name; none for other names.
+// The name rides along with the kind so that callers can name the block the
+// way the file does (an "_" name of letters and digits) or canonically.
 std::optional<std::pair<std::uint8_t, std::string>> is_arrowhead_block_name(std::string_view name);
 // The canonical block name of a kind ("_ClosedFilled", ...).
 std::string_view arrowhead_block_name(std::uint8_t kind);

@@ -76,6 +76,24 @@ TEST(ViewportConfigs, SplitScreenSettingsFromTheFirstRecordOnly) {
   EXPECT_EQ(f.drawing.header.get_int_or("UCSICON", -1), 3);
 }
 
+// The drafting settings of the first "*Active" record: each one needs its
+// groups, a snap unit needs both parts positive, a grid unit neither negative,
+// the icon setting is clamped to 0..3 and the snap angle stays in degrees.
+TEST(ViewportConfigs, DraftingSettingsOfTheActiveRecord) {
+  TableFixture f;
+  const std::optional<geom::Point3> default_snap = f.point("SNAPUNIT");
+  f.read(vport("*Active", std::string(kFullScreen) + "14\n0.5\n24\n0\n13\n2\n23\n-3\n74\n-2\n50\n30\n"));
+  EXPECT_EQ(f.point("SNAPUNIT"), default_snap);
+  EXPECT_EQ(f.point("SNAPBASE"), (geom::Point3{2, -3, 0}));
+  EXPECT_EQ(f.drawing.header.get_int_or("UCSICON", -1), 0);
+  EXPECT_EQ(f.drawing.header.get_real_or("SNAPANG", -1.0), 30.0);
+
+  TableFixture g;
+  g.read(vport("*Active", std::string(kFullScreen) + "15\n-1\n25\n2\n14\n0.25\n"));
+  EXPECT_EQ(g.point("GRIDUNIT"), TableFixture{}.point("GRIDUNIT"));  // a negative part refuses it
+  EXPECT_EQ(g.point("SNAPUNIT"), TableFixture{}.point("SNAPUNIT"));  // group 24 missing
+}
+
 TEST(ViewportConfigs, TileChecks) {
   struct Case {
     const char* groups;
