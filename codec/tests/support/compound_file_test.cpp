@@ -469,6 +469,48 @@ TEST(PropertySets, SectionWithoutDictionaryReadsFromHandWrittenBytes) {
   EXPECT_EQ(properties[1].second.code_page_string.text, "Hi");
 }
 
+// 8-bit strings are read in the section's code page (id 1), and in
+// Windows-1252 when the section has none.
+TEST(PropertySets, EightBitStringsFollowTheSectionCodePage) {
+  const auto section_stream = [](std::optional<std::uint16_t> code_page) {
+    Bytes stream{0xFE, 0xFF, 0x00, 0x00, 0x05, 0x01, 0x02, 0x00};
+    stream.resize(24, 0);                                    // class id
+    stream.insert(stream.end(), {1, 0, 0, 0});               // one section
+    stream.push_back(0xE0);                                  // its format id
+    stream.resize(44, 0);
+    stream.insert(stream.end(), {48, 0, 0, 0});              // section offset
+    const std::uint8_t count = code_page ? 2 : 1;
+    const std::uint8_t text_at = 8 + 8 * count + (code_page ? 8 : 0);
+    stream.insert(stream.end(), {static_cast<std::uint8_t>(text_at + 12), 0, 0, 0, count, 0, 0, 0});
+    if (code_page) stream.insert(stream.end(), {1, 0, 0, 0, 24, 0, 0, 0});  // id 1 at 24
+    stream.insert(stream.end(), {2, 0, 0, 0, text_at, 0, 0, 0});            // id 2
+    if (code_page) {
+      stream.insert(stream.end(), {2, 0, 0, 0, static_cast<std::uint8_t>(*code_page & 0xFF),
+                                   static_cast<std::uint8_t>(*code_page >> 8), 0, 0});  // VT_I2
+    }
+    stream.insert(stream.end(), {30, 0, 0, 0, 4, 0, 0, 0, 'c', 0xE9, 0x80, 0});       // VT_LPSTR
+    return stream;
+  };
+  struct Case {
+    std::optional<std::uint16_t> code_page;
+    std::string text;
+  };
+  const Case cases[] = {
+      {std::nullopt, "c\xC3\xA9\xE2\x82\xAC"},  // c, e-acute, euro sign
+      {1252, "c\xC3\xA9\xE2\x82\xAC"},
+      {1253, "c\xCE\xB9\xE2\x82\xAC"},          // c, Greek iota, euro sign
+  };
+  for (const Case& c : cases) {
+    const std::optional<PropertySetStream> parsed = parse_property_set(section_stream(c.code_page));
+    ASSERT_TRUE(parsed.has_value()) << c.code_page.value_or(0);
+    ASSERT_EQ(parsed->sections.size(), 1u);
+    const auto& properties = parsed->sections[0].properties;
+    ASSERT_EQ(properties.size(), c.code_page ? 2u : 1u);
+    EXPECT_EQ(properties.back().first, 2u);
+    EXPECT_EQ(properties.back().second.code_page_string.text, c.text) << c.code_page.value_or(0);
+  }
+}
+
 TEST(PropertySets, RejectedStreamsAndCaps) {
   EXPECT_EQ(parse_property_set(Bytes(27, 0)), std::nullopt);
   Bytes other(48, 0);
