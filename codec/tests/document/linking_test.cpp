@@ -354,6 +354,19 @@ TEST(Linking, OwnersAndSpaceMarkers) {
     EXPECT_EQ(e->common().owner_handle, c.owner) << std::hex << c.handle;
     EXPECT_EQ(e->common().entity_mode, c.marker) << std::hex << c.handle;
   }
+
+  // When no entity has an owner at all, the listing block still claims its entity.
+  CadDocument ownerless = read_document();
+  BlockRecord lister = named<BlockRecord>("B", 0x82);
+  lister.entity_handles = {0x95};
+  ASSERT_TRUE(ownerless.block_records.add(lister).ok());
+  ownerless.push_entity(linked_line(0x95));
+  ownerless.push_entity(linked_line(0x97));
+  link_tables_after_dxf_read(ownerless);
+  EXPECT_EQ(ownerless.entity(0x95)->common().owner_handle, 0x82u);
+  EXPECT_EQ(ownerless.entity(0x95)->common().entity_mode, 0);
+  EXPECT_EQ(ownerless.entity(0x97)->common().owner_handle, 0x1Fu);
+  EXPECT_EQ(ownerless.entity(0x97)->common().entity_mode, 2);
 }
 
 TEST(Linking, ImagePathsColourBooksAndXRecordNames) {
