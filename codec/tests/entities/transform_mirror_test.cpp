@@ -475,6 +475,26 @@ TEST(ExtendedTransform, arc_aligned_text_angles_swap_under_a_mirror) {
   EXPECT_EQ(e.common().cached_geometry(), nullptr);
 }
 
+TEST(ExtendedTransform, section_object_turns_its_points_and_keeps_a_unit_vertical_direction) {
+  ExtendedEntity entity;
+  auto& section = entity.payload.emplace<ExtendedSectionObject>();
+  section.vertices = {{1, 0, 0}};
+  section.back_line_vertices = {{0, 2, 0}};
+  section.vertical_direction = {1, 0, 0};
+  CadEntity e = cached(entity);
+  // Scale by 2, turn a quarter about z, then move: the direction turns and stays unit length.
+  e.as_entity_trait().transform(Matrix4::mul(
+      Matrix4::translation({1, 2, 3}),
+      Matrix4::mul(rotation_about_unit_axis({0, 0, 1}, kMirrorPi / 2), Matrix4::uniform_scaling(2))));
+  const auto& s = std::get<ExtendedSectionObject>(e.get_if<ExtendedEntity>()->payload);
+  ASSERT_EQ(s.vertices.size(), 1u);
+  ASSERT_EQ(s.back_line_vertices.size(), 1u);
+  expect_near_point(s.vertices[0], {1, 4, 3});
+  expect_near_point(s.back_line_vertices[0], {-3, 2, 3});
+  expect_near_point(s.vertical_direction, {0, 1, 0});
+  EXPECT_EQ(e.common().cached_geometry(), nullptr);
+}
+
 TEST(ExtendedTransform, rtext_marker_cloud_and_model) {
   ExtendedEntity rtext;
   auto& r = rtext.payload.emplace<ExtendedRText>();
