@@ -163,6 +163,10 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> encode_johab_char(char32_t 
 }
 
 bool decode_johab_text(std::string_view bytes, std::string& out, JohabResync resync) {
+  return decode_johab_text(bytes, out, resync, &decode_johab_pair);
+}
+
+bool decode_johab_text(std::string_view bytes, std::string& out, JohabResync resync, JohabPairDecoder decode_pair) {
   bool replaced = false;
   std::size_t i = 0;
   while (i < bytes.size()) {
@@ -174,7 +178,7 @@ bool decode_johab_text(std::string_view bytes, std::string& out, JohabResync res
     }
     if (i + 1 < bytes.size()) {
       const auto t = static_cast<std::uint8_t>(bytes[i + 1]);
-      if (const auto c = decode_johab_pair(b, t)) {
+      if (const auto c = decode_pair(b, t)) {
         utf8_append(out, *c);
         i += 2;
         continue;

@@ -118,38 +118,6 @@ std::shared_ptr<spdlog::logger> code_page_logger() {
   return logger;
 }
 
-// Johab text: ASCII bytes as they are, pairs through decode_johab_pair; a pair
-// that does not decode gives U+FFFD and is skipped whole when its trail byte lies
-// in the trail range of its lead, else only its lead byte is skipped.
-void append_johab(std::string& out, std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<std::uint8_t>(bytes[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    if (i + 1 >= bytes.size()) {
-      utf8_append(out, kReplacementChar);
-      ++i;
-      continue;
-    }
-    const auto t = static_cast<std::uint8_t>(bytes[i + 1]);
-    if (const auto c = decode_johab_pair(b, t)) {
-      utf8_append(out, *c);
-      i += 2;
-      continue;
-    }
-    utf8_append(out, kReplacementChar);
-    const bool hangul_lead = b >= 0x84 && b <= 0xD3;
-    const bool other_lead = (b >= 0xD8 && b <= 0xDE) || (b >= 0xE0 && b <= 0xF9);
-    const bool hangul_trail = (t >= 0x41 && t <= 0x7E) || (t >= 0x81 && t <= 0xFE);
-    const bool other_trail = (t >= 0x31 && t <= 0x7E) || (t >= 0x91 && t <= 0xFE);
-    i += (hangul_lead && hangul_trail) || (other_lead && other_trail) ? 2 : 1;
-  }
-}
-
 }  // namespace
 
 std::optional<char32_t> decode_johab_pair(std::uint8_t lead, std::uint8_t trail) {
@@ -215,7 +183,7 @@ void append_decoded(std::string& out, std::string_view bytes, DxfCodePage code_p
       return;
     }
     case DxfCodePageKind::Johab:
-      append_johab(out, bytes);
+      decode_johab_text(bytes, out, JohabResync::WholePair, &decode_johab_pair);
       return;
   }
 }

@@ -37,4 +37,8 @@ enum class JohabResync : std::uint8_t {
 // character (also a final one) becomes U+FFFD. True when some were replaced.
 bool decode_johab_text(std::string_view bytes, std::string& out, JohabResync resync);
 
+// The same with another pair decoder, for readers that map some pairs otherwise.
+using JohabPairDecoder = std::optional<char32_t> (*)(std::uint8_t lead, std::uint8_t trail);
+bool decode_johab_text(std::string_view bytes, std::string& out, JohabResync resync, JohabPairDecoder decode_pair);
+
 }  // namespace vorn
