@@ -1,6 +1,8 @@
 // SPATIAL_FILTER, DBCOLOR, GEODATA and MATERIAL bodies.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/objects/object_record_builder.h"
 
@@ -241,7 +243,8 @@ void write_nested_texture(RecordBuilder& b, int depth) {
   b.main.write_bit(true);
 }
 
-void write_material(RecordBuilder& b, int nesting) {
+// A material whose opacity map holds the procedural texture `texture` writes.
+void write_material(RecordBuilder& b, const std::function<void(RecordBuilder&)>& texture) {
   b.write_text("Wood");
   b.write_text("");
   write_color(b, 0);
@@ -253,7 +256,7 @@ void write_material(RecordBuilder& b, int nesting) {
   write_map(b, 3);
   b.main.write_bit_double(0.9);
   write_map(b, 2);
-  write_nested_texture(b, nesting);
+  texture(b);
   write_map(b, 0);
   b.main.write_bit_double(1.0);
   write_map(b, 0);
@@ -270,7 +273,7 @@ void write_material(RecordBuilder& b, int nesting) {
 TEST(MaterialReader, MapsColoursAndReleaseFields) {
   for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021}) {
     RecordBuilder b(version);
-    write_material(b, 1);
+    write_material(b, [](RecordBuilder& t) { write_nested_texture(t, 1); });
     MergedReader r = b.reader();
     MaterialBody out;
     DwgObjectReader::read_material(out, r, b.version_class());
@@ -297,9 +300,63 @@ TEST(MaterialReader, MapsColoursAndReleaseFields) {
   }
 }
 
+// Only BS codes 0 and 1 carry a value kind; two-colour textures read their two
+// colours; a texture type of 256 (BS code 3) reads nothing more.
+TEST(MaterialReader, ProceduralTexturesByTypeAndKindCode) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordBuilder&)> texture;
+    std::uint16_t type;
+    std::uint8_t kind;
+  };
+  const Case cases[] = {
+      {"kind in BS code 2", [](RecordBuilder& b) { b.main.write_bit_short(2); b.main.write_2bits(2); }, 2, 255},
+      {"kind in BS code 3", [](RecordBuilder& b) { b.main.write_bit_short(2); b.main.write_2bits(3); }, 2, 255},
+      {"kind 7 of no value", [](RecordBuilder& b) {
+         b.main.write_bit_short(2);
+         b.main.write_2bits(1);
+         b.main.write_raw_char(7);
+       }, 2, 255},
+      {"boolean in a full BS", [](RecordBuilder& b) {
+         b.main.write_bit_short(2);
+         b.main.write_2bits(0);
+         b.main.write_raw_short(1);
+         b.main.write_bit(true);
+       }, 2, 0},
+      {"two colours", [](RecordBuilder& b) {
+         b.main.write_bit_short(1);
+         write_color(b, 1, 0x0000FF);
+         write_color(b, 0);
+       }, 1, 255},
+      {"type 256", [](RecordBuilder& b) { b.main.write_2bits(3); }, 256, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordBuilder b(DwgVersion::AC1024);
+    write_material(b, c.texture);
+    MergedReader r = b.reader();
+    MaterialBody out;
+    DwgObjectReader::read_material(out, r, b.version_class());
+    ASSERT_TRUE(out.opacity_map.procedural.has_value());
+    const ProceduralTexture& texture = *out.opacity_map.procedural;
+    EXPECT_EQ(texture.texture_type, c.type);
+    EXPECT_EQ(texture.generic.kind, c.kind);
+    EXPECT_EQ(std::holds_alternative<std::monostate>(texture.generic.value), c.kind == 255);
+    if (c.type == 1) {
+      EXPECT_EQ(texture.first, (MaterialColor{1, 0.75, 0x0000FF}));
+      EXPECT_EQ(texture.second, (MaterialColor{0, 0.75, std::nullopt}));
+    }
+    // The fields after the texture come from their place.
+    EXPECT_EQ(out.refraction_index, 1.0);
+    EXPECT_EQ(out.channel_flags, 63);
+    EXPECT_EQ(out.mode, 2);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
 TEST(MaterialReader, ListsNestedPastTheLimitAreReadThroughAndLeftOut) {
   RecordBuilder b(DwgVersion::AC1024);
-  write_material(b, 10);
+  write_material(b, [](RecordBuilder& t) { write_nested_texture(t, 10); });
   MergedReader r = b.reader();
   MaterialBody out;
   DwgObjectReader::read_material(out, r, b.version_class());

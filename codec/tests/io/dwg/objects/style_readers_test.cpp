@@ -56,6 +56,30 @@ TEST(MLineStyleReader, ElementLinetypesAreIndicesBeforeAC1032AndHandlesThen) {
   }
 }
 
+// A style without elements reads nothing after its count byte.
+TEST(MLineStyleReader, NoElementsReadsNothingAfterTheCount) {
+  for (const DwgVersion version : {DwgVersion::AC1027, DwgVersion::AC1032}) {
+    SCOPED_TRACE(testing::version_name(version));
+    RecordBuilder b(version);
+    b.write_text("EMPTY");
+    b.write_text("");
+    b.main.write_bit_short(0);
+    b.main.write_color_by_version(CadColor::by_layer());
+    b.main.write_bit_double(0.0);
+    b.main.write_bit_double(0.0);
+    b.main.write_raw_char(0);
+    b.main.write_bit_short(77);
+    b.write_handle(0x16);
+    MergedReader r = b.reader();
+    MLineStyleBody out;
+    DwgObjectReader::read_mlinestyle(out, r, b.version_class(), version);
+    EXPECT_EQ(out.name, "EMPTY");
+    EXPECT_TRUE(out.elements.empty());
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(r.read_handle_reference(), 0x16u);
+  }
+}
+
 // One row style of the fixed form.
 void write_row_style(RecordBuilder& b, std::int16_t alignment, std::uint64_t text_style) {
   b.write_handle(text_style);

@@ -289,7 +289,8 @@ void read_edge_geometry(MergedReader& r, std::int32_t type_code, std::vector<Ass
     case 11:
     case 17:
       // Centre, normal and reference axis; then radius, start and end angle
-      // of an arc, or both radii and the two angles of an elliptic arc.
+      // of an arc, or both radii and the two angles of an elliptic arc: three
+      // and four reals, as the sample drawings store them.
       points(3);
       reals(type_code == 11 ? 3 : 4);
       break;

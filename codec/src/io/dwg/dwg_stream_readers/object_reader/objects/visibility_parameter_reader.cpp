@@ -20,6 +20,7 @@ std::vector<std::uint64_t> read_handle_list(MergedReader& r) {
 
 void DwgObjectReader::read_block_visibility_parameter(VisibilityParameter& out, MergedReader& r) {
   out = {};
+  // The shared one-point reader reads exactly the inline layout of this body.
   out.parameter = read_one_point_parameter(r);
   out.first_flag = object_reading::read_flag(r);
   out.name = r.read_text();
