@@ -1360,6 +1360,139 @@ const EdgeCase kEdges[] = {
      0, 16, 1},
 };
 
+// The compound part without its dependency part: action parameter, version,
+// flags and an empty parameter list; with it, the dependency version, a count
+// of 0 and the dependency handle follow.
+void write_compound_param(EntityRecordBuilder& b, bool with_dependency) {
+  b.main.write_bit_short(1);
+  if (version_at_least(b.version, DwgVersion::AC1027)) b.main.write_bit_long(9);
+  b.write_text("c");
+  b.main.write_bit_short(2);
+  b.main.write_bit_short(0);
+  b.main.write_bit_long(0);
+  if (!with_dependency) return;
+  b.main.write_bit_short(4);
+  b.main.write_bit_long(0);
+  b.write_handle(0x21);
+}
+
+// Each action parameter body after its parameter part, field by field; the
+// BS after the body shows that the body ends where it should.
+TEST(AssocObjectReader, ActionParameterBodiesInFieldOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(EntityRecordBuilder&)> write;
+    std::function<void(const AssocRecord&)> check;
+  };
+  const Case cases[] = {
+      {"ASSOCOSNAPPOINTREFACTIONPARAM",
+       [](EntityRecordBuilder& b) {
+         write_compound_param(b, true);
+         b.main.write_bit_short(3);
+         b.main.write_raw_char(7);
+         b.main.write_bit_double(0.25);
+       },
+       [](const AssocRecord& out) {
+         const auto& p = std::get<AssocOsnapPointRefActionParam>(out.value);
+         EXPECT_EQ(p.param.dependency, 0x21u);
+         EXPECT_EQ(p.snap_version, 3);
+         EXPECT_EQ(p.snap_mode, 7);
+         EXPECT_EQ(p.snap_parameter, 0.25);
+       }},
+      {"ASSOCPATHACTIONPARAM",
+       [](EntityRecordBuilder& b) {
+         write_compound_param(b, false);
+         b.main.write_bit_long(-5);
+       },
+       [](const AssocRecord& out) { EXPECT_EQ(std::get<AssocPathActionParam>(out.value).integer, -5); }},
+      {"ASSOCFACEACTIONPARAM",
+       [](EntityRecordBuilder& b) {
+         write_single_dependency_param(b);
+         b.main.write_bit_long(6);
+       },
+       [](const AssocRecord& out) {
+         const auto& p = std::get<AssocFaceActionParam>(out.value);
+         EXPECT_EQ(p.param.dependency, 0x20u);
+         EXPECT_EQ(p.integer, 6);
+       }},
+      {"ASSOCVERTEXACTIONPARAM",
+       [](EntityRecordBuilder& b) {
+         write_single_dependency_param(b);
+         b.main.write_bd_point(1.0, 2.0, 3.0);
+       },
+       [](const AssocRecord& out) {
+         EXPECT_EQ(std::get<AssocVertexActionParam>(out.value).point, (Vector3{1.0, 2.0, 3.0}));
+       }},
+      {"ASSOCVIEWSYMBOLACTIONPARAM",
+       [](EntityRecordBuilder& b) {
+         write_single_dependency_param(b);
+         b.main.write_bit_short(300);
+       },
+       [](const AssocRecord& out) { EXPECT_EQ(std::get<AssocViewActionParam>(out.value).value, 300); }},
+      {"ASSOCVIEWREPHATCHMANAGER",
+       [](EntityRecordBuilder& b) {
+         write_compound_param(b, false);
+         b.main.write_bit_short(1);
+         b.main.write_bit_long(2);
+         for (const std::uint64_t h : {0x70u, 0x71u}) {
+           b.main.write_bit_long_long(0x1234567890ull);
+           b.main.write_bit_long_long(h);
+           b.main.write_bit_long(3);
+           b.write_handle(h);
+         }
+       },
+       [](const AssocRecord& out) {
+         const auto& m = std::get<AssocViewRepHatchManager>(out.value);
+         EXPECT_EQ(m.version, 1);
+         ASSERT_EQ(m.hatches.size(), 2u);
+         EXPECT_EQ(m.hatches[0], (AssocHatchEntry{0x1234567890ull, 0x70, 3, 0x70}));
+         EXPECT_EQ(m.hatches[1].handle, 0x71u);
+       }},
+      {"ASSOCVIEWREPHATCHACTIONPARAM",
+       [](EntityRecordBuilder& b) {
+         write_single_dependency_param(b);
+         b.main.write_bit_short(-2);
+         b.main.write_bd_point(4.0, 5.0, 6.0);
+         b.main.write_bit_long(7);
+         b.main.write_bit_long(8);
+       },
+       [](const AssocRecord& out) {
+         const auto& p = std::get<AssocViewRepHatchActionParam>(out.value);
+         EXPECT_EQ(p.value, -2);
+         EXPECT_EQ(p.point, (Vector3{4.0, 5.0, 6.0}));
+         EXPECT_EQ(p.integers, (std::array<std::int32_t, 2>{7, 8}));
+       }},
+      {"ASSOCVIEWLABELACTIONPARAM",
+       [](EntityRecordBuilder& b) {
+         write_single_dependency_param(b);
+         b.main.write_bit_short(1);
+         b.main.write_bit_short(2);
+         b.main.write_2rd(3.5, 4.5);  // raw doubles, not bit-coded
+         b.main.write_raw_char(6);
+       },
+       [](const AssocRecord& out) {
+         const auto& p = std::get<AssocViewLabelActionParam>(out.value);
+         EXPECT_EQ(p.values, (std::array<std::int16_t, 2>{1, 2}));
+         EXPECT_EQ(p.point, (std::array<double, 2>{3.5, 4.5}));
+         EXPECT_EQ(p.byte, 6);
+       }},
+  };
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EntityRecordBuilder b(version);
+      c.write(b);
+      b.main.write_bit_short(77);
+      MergedReader r;
+      const auto out = read(b, c.name, &r);
+      ASSERT_TRUE(out.has_value());
+      c.check(*out);
+      EXPECT_EQ(r.read_bit_short(), 77);
+      EXPECT_EQ(error_of(r), "");
+    }
+  }
+}
+
 // An edge parameter as an AC1018 file stores it: a composite of two arcs,
 // each with its centre, normal and axis, radius and two angles.
 TEST(AssocObjectReader, EdgeParameterCompositeOfArcsBeforeAc1027) {
