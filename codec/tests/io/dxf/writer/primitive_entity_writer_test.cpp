@@ -55,6 +55,13 @@ std::vector<PrimitiveCase> point_and_curve_cases() {
                      {"100|AcDbPoint", "10|1.0", "20|2.0", "30|3.0", "39|4.0", "210|0.0", "220|0.0", "230|-1.0",
                       "50|0.5"}});
     cases.push_back({"point, defaults", Point{}, "0|POINT", {"100|AcDbPoint", "10|0.0", "20|0.0", "30|0.0"}});
+    // A NaN is not zero and not the default normal: both are written, and the
+    // text writer gives a non-finite double as 0.0.
+    Point n;
+    n.thickness = std::numeric_limits<double>::quiet_NaN();
+    n.normal = {std::numeric_limits<double>::quiet_NaN(), 0.0, 1.0};
+    cases.push_back({"point, NaN thickness and normal", n, "0|POINT",
+                     {"100|AcDbPoint", "10|0.0", "20|0.0", "30|0.0", "39|0.0", "210|0.0", "220|0.0", "230|1.0"}});
   }
   {
     Line l;
