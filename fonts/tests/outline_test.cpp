@@ -64,6 +64,18 @@ TEST(FontNames, MetricSubstitutes) {
   for (const auto& c : cases) EXPECT_EQ(metric_substitute_file(c.file), c.want) << c.file;
 }
 
+// Where two folders hold a file of the same name key, the file of the folder
+// listed first is the one the name stands for.
+TEST(FontCatalogue, TheEarlierFolderKeepsAName) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  VORN_REQUIRE_FONT_DIR(testing::kLiberationDir);
+  const auto face = find_outline_face("DejaVuSans.ttf");
+  ASSERT_TRUE(face.has_value());
+  const auto names = face_names(*face);
+  EXPECT_NE(std::find(names.begin(), names.end(), "dejavusans"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "liberationsans"), names.end());
+}
+
 TEST(FontFaces, RejectsShortAndUnknownData) {
   EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(FontBytes{0, 1, 0, 0})).empty());
   FontBytes woff(64, 0);
