@@ -5,7 +5,6 @@
 #include <unicode/ustring.h>
 
 #include <cstdio>
-#include <thread>
 
 #include "freetype_p.h"
 #include "text_p.h"
@@ -79,13 +78,6 @@ std::string lower_from_c0(std::string_view text) {
   }
   return out;
 }
-
-struct Warmer {
-  std::thread thread;
-  ~Warmer() {
-    if (thread.joinable()) thread.join();
-  }
-};
 
 }  // namespace
 
@@ -195,17 +187,6 @@ std::vector<std::string> face_names(const FontFace& face) {
 void set_font_catalogue_directories(std::vector<std::filesystem::path> directories) {
   std::lock_guard lock(catalogue_mutex());
   directory_override() = std::move(directories);
-}
-
-void warm_font_catalogue() {
-  static Warmer warmer;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    warmer.thread = std::thread([] {
-      pthread_setname_np(pthread_self(), "vorn-font-scan");
-      auto access = detail::font_catalogue();
-    });
-  });
 }
 
 }  // namespace vorn::fonts

@@ -64,6 +64,18 @@ TEST(FontNames, MetricSubstitutes) {
   for (const auto& c : cases) EXPECT_EQ(metric_substitute_file(c.file), c.want) << c.file;
 }
 
+// Where two folders hold a file of the same name key, the file of the folder
+// listed first is the one the name stands for.
+TEST(FontCatalogue, TheEarlierFolderKeepsAName) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  VORN_REQUIRE_FONT_DIR(testing::kLiberationDir);
+  const auto face = find_outline_face("DejaVuSans.ttf");
+  ASSERT_TRUE(face.has_value());
+  const auto names = face_names(*face);
+  EXPECT_NE(std::find(names.begin(), names.end(), "dejavusans"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "liberationsans"), names.end());
+}
+
 TEST(FontFaces, RejectsShortAndUnknownData) {
   EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(FontBytes{0, 1, 0, 0})).empty());
   FontBytes woff(64, 0);
@@ -367,6 +379,11 @@ TEST(Bidi, VisualRunsAndLevels) {
   EXPECT_EQ(bidi_visual_runs(chars, 0), (std::vector<VisualRun>{{0, 3, false}, {3, 6, true}}));
   EXPECT_EQ(bidi_visual_runs(chars, 1), (std::vector<VisualRun>{{3, 6, true}, {0, 3, false}}));
   EXPECT_EQ(bidi_char_levels("\u05D0 ", 2), (std::vector<std::uint8_t>{1, 1}));
+  // Trailing white space of a right-to-left paragraph takes the paragraph
+  // level, so it runs right to left on its own, left of the Latin word.
+  const std::vector<char32_t> latin_space{U'a', U'b', U'c', U' '};
+  EXPECT_EQ(bidi_visual_runs(latin_space, 1), (std::vector<VisualRun>{{3, 4, true}, {0, 3, false}}));
+  EXPECT_EQ(bidi_char_levels("abc ", 1), (std::vector<std::uint8_t>{2, 2, 2, 1}));
   EXPECT_EQ(bidi_char_levels("12", 2), (std::vector<std::uint8_t>{0, 0}));
   EXPECT_TRUE(bidi_visual_runs({}, 0).empty());
 }
@@ -434,6 +451,18 @@ TEST(Bidi, LamAlefLigaturesNeedAFaceThatMapsThem) {
   EXPECT_EQ(reshape(U"\u0644\u0627"), U"\uFEFB");
   EXPECT_EQ(reshape(U"\u0628\u0644\u0627"), U"\uFE91\uFEFC");
   EXPECT_EQ(reshape(U"\u0644\u0651\u0627"), U"\uFEFB\u0651");
+
+  // A face without the presentation forms leaves every letter as it is.
+  VORN_REQUIRE_FONT_DIR(testing::kLiberationDir);
+  const auto latin = find_outline_face("LiberationSans-Regular.ttf");
+  ASSERT_TRUE(latin.has_value());
+  ASSERT_FALSE(FontFace::has_glyph(*latin, 0xFE91));
+  ASSERT_FALSE(FontFace::has_glyph(*latin, 0xFEFC));
+  const std::u32string text = U"\u0628\u0644\u0627\u0628";
+  const std::vector<char32_t> chars(text.begin(), text.end());
+  std::vector<std::pair<char32_t, std::size_t>> same;
+  for (std::size_t i = 0; i < chars.size(); ++i) same.emplace_back(chars[i], i);
+  EXPECT_EQ(reshape_arabic_run(chars, *latin), same);
 }
 
 TEST(Shaping, HebrewIsOneRightToLeftRun) {

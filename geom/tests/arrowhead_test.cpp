@@ -61,5 +61,77 @@ TEST(Arrowhead, OpenArmsScaleWithTheSize) {
   EXPECT_NEAR(arms[2].y, 1 + 4 * 0.25881904510252074, 1e-12);
 }
 
+// Each shape's points at the tip, from the shape table; directions and sizes
+// chosen so that the expected points can be read off by hand.
+TEST(Arrowhead, ShapePointsAtTheTip) {
+  const double k = 1.0 / std::sqrt(2.0);
+  using Points = std::vector<Vec2>;
+  struct Case {
+    const char* name;
+    ArrowheadKind kind;
+    Vec2 direction;
+    double size;
+    std::vector<Points> polylines;
+    Points triangles;
+  };
+  const Case cases[] = {
+      {"small is closed filled at half the size", ArrowheadKind::Small, {1, 0}, 6, {}, {{0, 0}, {-3, 0.5}, {-3, -0.5}}},
+      {"closed adds the shaft from the base to the tip", ArrowheadKind::Closed, {1, 0}, 6,
+       {{{0, 0}, {-6, 1}, {-6, -1}, {0, 0}}, {{-6, 0}, {0, 0}}}, {}},
+      {"oblique along -x-y takes the axis whose sign rule flips it", ArrowheadKind::Oblique, {-k, -k}, 2,
+       {{{0, -1}, {0, 1}}}, {}},
+      {"open 90 has arms of size/sqrt 2 at 45 degrees", ArrowheadKind::Open90, {1, 0}, 2,
+       {{{-1, -1}, {0, 0}, {-1, 1}}}, {}},
+      {"box filled is a square of side size/2 centred on the tip", ArrowheadKind::BoxFilled, {0, 1}, 4, {},
+       {{1, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, 1}, {-1, -1}}},
+      {"datum triangle filled stands on the tip", ArrowheadKind::DatumFilled, {1, 0}, 2, {},
+       {{0, 1}, {0, -1}, {-2, 0}}},
+      {"datum triangle blank closes its three points", ArrowheadKind::DatumBlank, {1, 0}, 2,
+       {{{0, 1}, {0, -1}, {-2, 0}, {0, 1}}}, {}},
+      {"a bad size puts every point on the tip", ArrowheadKind::ClosedFilled, {1, 0}, std::nan(""), {},
+       {{0, 0}, {0, 0}, {0, 0}}},
+  };
+  auto near = [](const Points& got, const Points& want) {
+    if (got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (std::fabs(got[i].x - want[i].x) > 1e-12 || std::fabs(got[i].y - want[i].y) > 1e-12) return false;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto g = arrowhead_geometry(c.kind, {0, 0}, c.direction, c.size);
+    ASSERT_EQ(g.polylines.size(), c.polylines.size());
+    for (std::size_t i = 0; i < c.polylines.size(); ++i) EXPECT_TRUE(near(g.polylines[i], c.polylines[i])) << i;
+    EXPECT_TRUE(near(g.triangles, c.triangles));
+  }
+
+  // The architectural tick is a bar of length s and thickness s/8 along the
+  // oblique axis: two triangles of total area s * s/8.
+  const auto tick = arrowhead_geometry(ArrowheadKind::ArchTick, {0, 0}, {1, 0}, 16);
+  ASSERT_EQ(tick.triangles.size(), 6u);
+  double area = 0.0;
+  for (std::size_t i = 0; i < 6; i += 3)
+    area += std::fabs(cross(tick.triangles[i + 1] - tick.triangles[i], tick.triangles[i + 2] - tick.triangles[i])) / 2;
+  EXPECT_NEAR(area, 32.0, 1e-9);
+  EXPECT_NEAR(tick.triangles[0].x, -3.5 * std::sqrt(2.0), 1e-12);  // T - F - K
+  EXPECT_NEAR(tick.triangles[0].y, -4.5 * std::sqrt(2.0), 1e-12);
+
+  // The integral sign runs from T - (s/2)w to T + (s/2)w and bulges 0.12 s
+  // across the axis at a quarter of its length.
+  const auto integral = arrowhead_geometry(ArrowheadKind::Integral, {0, 0}, {1, 0}, 2);
+  ASSERT_EQ(integral.polylines.size(), 1u);
+  const Points& curve = integral.polylines[0];
+  ASSERT_EQ(curve.size(), 17u);
+  EXPECT_TRUE(near({curve.front(), curve[8], curve[12], curve.back()},
+                   {{-k, -k}, {0, 0}, {0.26 * k, 0.74 * k}, {k, k}}));
+
+  // Circles: 24 segments from angle 0 back to it.
+  const auto blank = arrowhead_geometry(ArrowheadKind::DotBlank, {1, 2}, {1, 0}, 4);
+  ASSERT_EQ(blank.polylines.size(), 1u);
+  ASSERT_EQ(blank.polylines[0].size(), 25u);
+  EXPECT_EQ(blank.polylines[0].front(), (Vec2{2, 2}));
+  EXPECT_EQ(blank.polylines[0].back(), blank.polylines[0].front());
+}
+
 }  // namespace
 }  // namespace vorn::geom

@@ -101,6 +101,28 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          EXPECT_FALSE(has_segment(g, {-2, 3}, {0, 3}));
          EXPECT_TRUE(has_segment(g, {0, 3}, {2.1, 3}));
        }},
+      {"arrows outside point in at the extension lines from beyond them", 0.3,
+       [](doc::DimStyle& s, doc::Dimension& d) { s.arrowSize = 1.0; d.text = " "; },
+       [](const DimensionGraphics& g) {
+         const std::vector<Vec2> arrows{{0, 3},   {-1, 3 + 1.0 / 6}, {-1, 3 - 1.0 / 6},
+                                        {0.3, 3}, {1.3, 3 - 1.0 / 6}, {1.3, 3 + 1.0 / 6}};
+         ASSERT_EQ(g.fills.size(), arrows.size());
+         for (std::size_t i = 0; i < arrows.size(); ++i) expect_near(g.fills[i], arrows[i]);
+         EXPECT_TRUE(has_segment(g, {-2, 3}, {0, 3}));
+         EXPECT_TRUE(has_segment(g, {0.3, 3}, {2.3, 3}));
+       }},
+      {"DIMSOXD drops the outside arrows and their lines, DIMTOFL still joins the extension lines", 0.3,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.arrowSize = 1.0;
+         s.suppressOutsideArrows = true;
+         s.forceLineInside = true;
+         d.text = " ";
+       },
+       [](const DimensionGraphics& g) {
+         EXPECT_TRUE(g.fills.empty());
+         EXPECT_FALSE(has_segment(g, {-2, 3}, {0, 3}));
+         EXPECT_TRUE(has_segment(g, {0, 3}, {0.3, 3}));
+       }},
       {"DIMTVP 0.69 keeps the text on the line", 10.0,
        [](doc::DimStyle& s, doc::Dimension&) { s.textAbove = 0; s.textVerticalPos = 0.69; },
        [](const DimensionGraphics& g) { EXPECT_FALSE(has_segment(g, {0, 3}, {10, 3})); }},

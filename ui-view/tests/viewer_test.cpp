@@ -775,7 +775,14 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   EXPECT_EQ(job.settings->paper_name, "Roll");
   // Switching back to the current sheet rebuilds its settings, without a
   // plot-style table loaded before.
-  ASSERT_TRUE(job.use_plot_style_table("/x/mono.ctb", std::make_shared<const doc::PlotStyleTable>(), {}));
+  // A table loaded from a file replaces the page setup's table name; its
+  // warnings and file name come with it, and the preview is marked.
+  job.settings->plot_style_name = "acad.ctb";
+  job.preview_dirty = false;
+  ASSERT_TRUE(job.use_plot_style_table("/x/mono.ctb", std::make_shared<const doc::PlotStyleTable>(), {"w"}));
+  EXPECT_EQ(job.settings->plot_style_name, "");
+  EXPECT_EQ(job.style_warnings, std::vector<std::string>{"w"});
+  EXPECT_TRUE(job.preview_dirty);
   job.set_target(document, PrintTarget::All);
   EXPECT_TRUE(job.settings->plot_style_table);
   job.set_target(document, PrintTarget::Current);

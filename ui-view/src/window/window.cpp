@@ -25,7 +25,6 @@
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 #include "vorn/dwg/bridge.h"
-#include "vorn/fonts/catalogue.h"
 #include "vorn/ui/editor.h"
 #include "vorn/ui/shortcuts.h"
 #include "vorn/ui/startup.h"
@@ -269,8 +268,6 @@ PixelSummary read_canvas(const CanvasFrame& canvas, int fb_height, float scale, 
 
 WindowOutcome run_viewer_window(const WindowRun& run) {
   WindowOutcome outcome;
-  // The font directories are scanned in the background while the window starts.
-  fonts::warm_font_catalogue();
   // The window handles SIGTERM and SIGINT itself (see QuitSignals).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The application's name, and the identifier under which the desktop groups

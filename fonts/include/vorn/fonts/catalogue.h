@@ -33,7 +33,5 @@ std::optional<std::string_view> metric_substitute_file(std::string_view file_nam
 // Directories to scan instead of the system's font directories; only effective
 // before the catalogue is first used (tests build their catalogue from a folder).
 void set_font_catalogue_directories(std::vector<std::filesystem::path> directories);
-// Starts the directory scan on a background thread so that the first text does not wait for it.
-void warm_font_catalogue();
 
 }  // namespace vorn::fonts
