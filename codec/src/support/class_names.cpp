@@ -15,14 +15,14 @@ struct NamedKind {
   std::int64_t kind;
 };
 
-// Kind 64 is kept for the angular constraint parameter entity: its DWG and DXF
-// readers take its kind from here and the writers name kind 64 by it.
+// No name gives kind 64: the angular constraint parameter entity has readers
+// of its own, which set that kind themselves.
 constexpr NamedKind kExtendedEntityKinds[] = {
     {"ALIGNMENTPARAMETERENTITY", 56}, {"BASEPOINTPARAMETERENTITY", 57}, {"FLIPPARAMETERENTITY", 58},
     {"LINEARPARAMETERENTITY", 59},    {"POINTPARAMETERENTITY", 60},     {"ROTATIONPARAMETERENTITY", 61},
-    {"VISIBILITYPARAMETERENTITY", 62}, {"XYPARAMETERENTITY", 63},       {"BLOCKANGULARCONSTRAINTPARAMETERENTITY", 64},
-    {"FLIPGRIPENTITY", 65},           {"LINEARGRIPENTITY", 66},         {"POLARGRIPENTITY", 67},
-    {"ROTATIONGRIPENTITY", 68},       {"VISIBILITYGRIPENTITY", 69},     {"XYGRIPENTITY", 70},
+    {"VISIBILITYPARAMETERENTITY", 62}, {"XYPARAMETERENTITY", 63},       {"FLIPGRIPENTITY", 65},
+    {"LINEARGRIPENTITY", 66},         {"POLARGRIPENTITY", 67},          {"ROTATIONGRIPENTITY", 68},
+    {"VISIBILITYGRIPENTITY", 69},     {"XYGRIPENTITY", 70},
 };
 
 constexpr std::string_view kAuxiliaryClasses[] = {

@@ -16,6 +16,8 @@ namespace {
 // Property sets add code page 1200 (UTF-16LE) to the VBA code-page table.
 constexpr std::uint16_t kUtf16CodePage = 1200;
 
+// The property-set text decoder: not named decode_code_page_text, which is the
+// codec-wide decoder of a CodePage (another signature and result).
 std::string decode_property_text(std::span<const std::uint8_t> bytes, std::uint16_t code_page) {
   const bool marked = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ||
                       (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)));

@@ -511,6 +511,28 @@ TEST(PropertySets, EightBitStringsFollowTheSectionCodePage) {
   }
 }
 
+// A stream whose section table holds `sections` pairs, all naming one empty
+// section at the end: only the count decides whether it is a property set.
+Bytes stream_with_sections(std::uint32_t sections) {
+  Bytes stream{0xFE, 0xFF};
+  stream.resize(24, 0);
+  for (int i = 0; i < 4; ++i) stream.push_back(static_cast<std::uint8_t>(sections >> (8 * i)));
+  const std::uint32_t offset = 28 + 20 * sections;
+  for (std::uint32_t s = 0; s < sections; ++s) {
+    stream.resize(stream.size() + 16, 0);
+    for (int i = 0; i < 4; ++i) stream.push_back(static_cast<std::uint8_t>(offset >> (8 * i)));
+  }
+  stream.insert(stream.end(), {8, 0, 0, 0, 0, 0, 0, 0});  // size 8, no properties
+  return stream;
+}
+
+TEST(PropertySets, AtMostSixtyFourSections) {
+  const std::optional<PropertySetStream> most = parse_property_set(stream_with_sections(64));
+  ASSERT_TRUE(most.has_value());
+  EXPECT_EQ(most->sections.size(), 64u);
+  EXPECT_EQ(parse_property_set(stream_with_sections(65)), std::nullopt);
+}
+
 TEST(PropertySets, RejectedStreamsAndCaps) {
   EXPECT_EQ(parse_property_set(Bytes(27, 0)), std::nullopt);
   Bytes other(48, 0);

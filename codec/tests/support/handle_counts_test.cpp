@@ -169,8 +169,10 @@ TEST(ClassNames, Tables) {
   EXPECT_EQ(extended_entity_kind_from_name("xygripentity"), 70);
   EXPECT_EQ(extended_entity_kind_from_name("BLOCKXYGRIPENTITY"), -1);
   EXPECT_EQ(extended_entity_kind_from_name(""), -1);
-  // Kind 64 names the angular constraint parameter entity, whose readers and writers rely on it.
-  EXPECT_EQ(extended_entity_kind_from_name("BLOCKANGULARCONSTRAINTPARAMETERENTITY"), 64);
+  // No name gives kind 64, the angular constraint parameter entity's name included.
+  EXPECT_EQ(extended_entity_kind_from_name("BLOCKANGULARCONSTRAINTPARAMETERENTITY"), -1);
+  EXPECT_EQ(extended_entity_kind_from_name("XYPARAMETERENTITY"), 63);
+  EXPECT_EQ(extended_entity_kind_from_name("FlipGripEntity"), 65);
   EXPECT_TRUE(is_auxiliary_object_class("Acad_Evaluation_Graph"));
   EXPECT_TRUE(is_auxiliary_object_class("blockxygrip"));
   EXPECT_FALSE(is_auxiliary_object_class("BLOCKXYGRIP "));

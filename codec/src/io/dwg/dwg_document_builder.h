@@ -21,6 +21,7 @@ namespace kestrand {
 
 struct BuilderInput {
   DwgObjectReader reader;
+  // Beside the object reader, whose own fields do not include the handle map.
   HandleMap handle_map;
   NotificationList notifications;
   std::shared_ptr<const ReadProgress> progress;

@@ -44,6 +44,9 @@ std::string read_summary_string(std::span<const std::uint8_t> bytes, std::size_t
                                 CodePage code_page);
 SummaryInfo read_summary_info(std::span<const std::uint8_t> bytes, bool unicode, CodePage code_page);
 
+// The DWG read itself leaves nothing deferred: the builder decodes FIELD
+// extended data with the record (every application id is known after pass 1)
+// and files it on the FIELD object when it commits the chunk.
 void attach_deferred_field_xdata(DwgReadState& state);
 void apply_design_center_units(DwgReadState& state);
 

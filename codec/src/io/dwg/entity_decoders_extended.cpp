@@ -145,7 +145,7 @@ bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& ite
     DwgObjectReader::read_dynamic_block_object(body, record, kName);
     if (!body) return true;  // an unreadable parameter leaves no entity
     DynamicBlockEntity entity;
-    entity.inner_tag = static_cast<std::uint64_t>(extended_entity_kind_from_name(kName));
+    entity.inner_tag = static_cast<std::uint64_t>(kAngularConstraintParameterEntityKind);
     entity.name = std::string(kName);
     if (auto* angular = std::get_if<AngularConstraintParameterEntity>(&*body)) {
       entity.angular_constraint =

@@ -31,7 +31,7 @@ Payload read_kind(const std::vector<GroupPair>& pairs, std::string_view name, Ca
 AngularConstraintBody read_angular(const std::vector<GroupPair>& pairs) {
   const DynamicBlockEntity entity = read_kind<DynamicBlockEntity>(pairs, "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
   EXPECT_EQ(entity.name, "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
-  EXPECT_NE(entity.inner_tag, 16u);
+  EXPECT_EQ(entity.inner_tag, 64u);
   EXPECT_TRUE(entity.angular_constraint);
   return entity.angular_constraint ? *entity.angular_constraint : AngularConstraintBody{};
 }

@@ -167,8 +167,7 @@ CadResult<DynamicBlockEntity> read_angular_constraint_entity(DxfPairStream& stre
   pairs.finish();
   DynamicBlockEntity entity;
   entity.name = "BLOCKANGULARCONSTRAINTPARAMETERENTITY";
-  const std::int64_t kind = extended_entity_kind_from_name(entity.name);
-  if (kind >= 0) entity.inner_tag = static_cast<std::uint64_t>(kind);
+  entity.inner_tag = static_cast<std::uint64_t>(kAngularConstraintParameterEntityKind);
   entity.angular_constraint = std::make_shared<const AngularConstraintBody>(std::move(body));
   return entity;
 }
