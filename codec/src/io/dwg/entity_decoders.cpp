@@ -52,42 +52,6 @@ void copy_text_data(const DecodeContext& context, const TextDataRecord& data, Ta
   out.vertical_alignment = static_cast<std::uint8_t>(data.vertical_alignment);
 }
 
-MText make_mtext(const DecodeContext& context, const MTextRecord& r, CadEntityCommon common) {
-  MText m;
-  m.common = std::move(common);
-  m.text = r.text;
-  m.style_name = text_style_name_for_handle(context, r.style_handle);
-  m.insertion_point = r.insertion_point;
-  m.x_axis_direction = r.x_axis_direction;
-  m.rotation = std::atan2(r.x_axis_direction.y, r.x_axis_direction.x);
-  m.normal = r.extrusion;
-  m.height = r.text_height;
-  m.reference_width = r.reference_width;
-  if (r.reference_height != 0.0) m.defined_height = r.reference_height;
-  m.line_spacing_factor = r.line_spacing_factor;
-  // Values outside their ranges fall back to the MTEXT defaults.
-  m.line_spacing_style = r.line_spacing_style == 2 ? 2 : 1;
-  m.attachment_point = r.attachment >= 1 && r.attachment <= 9 ? static_cast<std::uint8_t>(r.attachment) : 1;
-  m.drawing_direction = r.drawing_direction == 3 || r.drawing_direction == 5
-                            ? static_cast<std::uint8_t>(r.drawing_direction)
-                            : 1;
-  // The record keeps the text's extents height (DXF 43) before its width (42).
-  m.vertical_height = r.extents_first;
-  m.horizontal_width = r.extents_second;
-  m.background_fill_flags = r.background_flags;
-  m.background_color = r.background_color;
-  m.background_scale = r.background_scale;
-  m.background_transparency = r.background_transparency;
-  m.column_type = static_cast<std::int16_t>(r.column_type);
-  m.column_count = r.column_count;
-  m.column_flow_reversed = r.column_flow_reversed;
-  m.column_auto_height = r.column_auto_height;
-  m.column_width = r.column_width;
-  m.column_gutter = r.column_gutter;
-  m.column_heights = r.column_heights;
-  return m;
-}
-
 // Alignments outside their ranges read as left and baseline.
 template <class Target>
 void clamp_alignments(const TextDataRecord& data, Target& out) {
@@ -142,13 +106,45 @@ void copy_attribute(const DecodeContext& context, const AttributeRecord& r, Targ
 
 }  // namespace
 
-MText entity_decoding::mtext_from_record(const DecodeContext& context, const MTextRecord& record,
+MText entity_decoding::mtext_from_record(const DecodeContext& context, const MTextRecord& r,
                                          CadEntityCommon common) {
-  return make_mtext(context, record, std::move(common));
+  MText m;
+  m.common = std::move(common);
+  m.text = r.text;
+  m.style_name = text_style_name_for_handle(context, r.style_handle);
+  m.insertion_point = r.insertion_point;
+  m.x_axis_direction = r.x_axis_direction;
+  m.rotation = std::atan2(r.x_axis_direction.y, r.x_axis_direction.x);
+  m.normal = r.extrusion;
+  m.height = r.text_height;
+  m.reference_width = r.reference_width;
+  if (r.reference_height != 0.0) m.defined_height = r.reference_height;
+  m.line_spacing_factor = r.line_spacing_factor;
+  // Values outside their ranges fall back to the MTEXT defaults.
+  m.line_spacing_style = r.line_spacing_style == 2 ? 2 : 1;
+  m.attachment_point = r.attachment >= 1 && r.attachment <= 9 ? static_cast<std::uint8_t>(r.attachment) : 1;
+  m.drawing_direction = r.drawing_direction == 3 || r.drawing_direction == 5
+                            ? static_cast<std::uint8_t>(r.drawing_direction)
+                            : 1;
+  // The record keeps the text's extents height (DXF 43) before its width (42).
+  m.vertical_height = r.extents_first;
+  m.horizontal_width = r.extents_second;
+  m.background_fill_flags = r.background_flags;
+  m.background_color = r.background_color;
+  m.background_scale = r.background_scale;
+  m.background_transparency = r.background_transparency;
+  m.column_type = static_cast<std::int16_t>(r.column_type);
+  m.column_count = r.column_count;
+  m.column_flow_reversed = r.column_flow_reversed;
+  m.column_auto_height = r.column_auto_height;
+  m.column_width = r.column_width;
+  m.column_gutter = r.column_gutter;
+  m.column_heights = r.column_heights;
+  return m;
 }
 
 MText entity_decoding::build_embedded_mtext(const DecodeContext& context, const MTextRecord& record) {
-  return make_mtext(context, record, CadEntityCommon{});
+  return mtext_from_record(context, record, CadEntityCommon{});
 }
 
 bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
@@ -293,7 +289,7 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
     case 44: {
       MTextRecord data;
       DwgObjectReader::read_mtext(data, record, vc, version);
-      push_decoded_entity(chunk, make_mtext(context, data, std::move(common)));
+      push_decoded_entity(chunk, entity_decoding::mtext_from_record(context, data, std::move(common)));
       return true;
     }
     case 77: {

@@ -336,6 +336,7 @@ std::optional<SectionLine> read_section_symbol(MergedReader& record) {
   line.int_value_2 = record.read_bit_long();
   line.vertex_count = record.read_bit_long();
   if (line.vertex_count < 0 || line.vertex_count > kMaxSectionSymbolVertices) return std::nullopt;
+  // A record already broken before its vertices gives none of them.
   if (record.any_failed()) return line;
   line.vertices.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
       static_cast<std::uint64_t>(line.vertex_count), record.main_bits_remaining() / kMinSectionVertexBits)));

@@ -127,6 +127,8 @@ HatchContextData read_hatch_scale_data(MergedReader& r, DwgVersionClass version_
 
 // The handle part of an embedded context: owner, reactors, the extension
 // dictionary unless the record says it has none, and the annotation scale.
+// The prefix values (count, flag, version, default flag) stay with the
+// caller's own record, so the result holds only the handles.
 struct ContextHandles {
   std::uint64_t first = 0;
   std::vector<std::uint64_t> list;

@@ -45,6 +45,8 @@ void set_r12_layout_plot_defaults(CadDocument& document) {
     plot.plot_type = model ? 0 : 5;
     plot.standard_scale_type = model ? 0 : 16;
     plot.shade_plot_resolution = 2;
+    // Release 12 keeps each space's limits, extents and base only in the
+    // header; the two sheets take them here, or the import would lose them.
     if (model) {
       set_r12_layout_area(*layout, h.limmin, h.limmax, h.extmin, h.extmax, h.insbase);
       return;

@@ -409,7 +409,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          m.write_bit_double(0.0);  // horizontal direction
          point(m, 1, 1, 1);
          m.write_bit_double(0.0);
-         m.write_bit_short(5);
+         m.write_bit_short(0);  // attachment 0, as before R2000: middle centre
          m.write_bit_short(1);
          m.write_bit_double(1.0);
          m.write_bit_double(42.0);  // stored measurement
@@ -429,6 +429,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(ordinate->data.measurement, 3.0);
          EXPECT_EQ(ordinate->data.style_name, "ISO-25");
          EXPECT_EQ(ordinate->data.block_name, "*U112");
+         EXPECT_EQ(ordinate->data.attachment_point, 5);
          EXPECT_TRUE(ordinate->x_type);
        }},
       {"TRACE", 32,

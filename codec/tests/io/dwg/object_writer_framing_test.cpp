@@ -9,6 +9,7 @@
 
 #include "io/dwg/dwg_crc.h"
 #include "io/dwg/dwg_stream_readers/common_data.h"
+#include "io/dwg/typeface_eed.h"
 #include "support/eed_codec.h"
 
 namespace kestrand {
@@ -277,6 +278,27 @@ TEST(ObjectWriterCommonData, ExtendedDataIsGatheredFromDocumentAndCaller) {
       EXPECT_EQ(texts, c.groups[i].second);
     }
   }
+}
+
+// The annotative-data bytes in both text forms, with the flag as a 16-bit
+// little-endian item, and the flag read back from them.
+TEST(ObjectWriterCommonData, AnnotativeDataBytesAndTheirFlag) {
+  Bytes narrow = {0x00, 14, 0x00, 0x00};
+  for (char c : std::string_view("AnnotativeData")) narrow.push_back(static_cast<std::uint8_t>(c));
+  for (std::uint8_t b : {2, 0, 70, 1, 0, 70, 1, 0, 2, 1}) narrow.push_back(b);
+  ASSERT_EQ(narrow.size(), 28u);
+  EXPECT_EQ(build_annotative_data(false, 1), narrow);
+  EXPECT_EQ(annotative_flag_from_eed(build_annotative_data(false, 1), false), std::optional<bool>(true));
+  EXPECT_EQ(annotative_flag_from_eed(build_annotative_data(false, 0), false), std::optional<bool>(false));
+
+  Bytes wide = {0x00, 14, 0x00};
+  for (char c : std::string_view("AnnotativeData")) {
+    wide.push_back(static_cast<std::uint8_t>(c));
+    wide.push_back(0);
+  }
+  for (std::uint8_t b : {2, 0, 70, 1, 0, 70, 0x02, 0x01, 2, 1}) wide.push_back(b);
+  EXPECT_EQ(build_annotative_data(true, 0x0102), wide);
+  EXPECT_EQ(annotative_flag_from_eed(wide, true), std::optional<bool>(true));
 }
 
 // The AcadAnnotative block is built only where the drawing registers the

@@ -280,6 +280,56 @@ TEST(ModelerReader, Ac1021SabFillingTheRecordHoldsNothingElse) {
   EXPECT_EQ(error_of(r), "");
 }
 
+// Without wireframe data an AC1015 record has its trailing ACIS-empty bit only
+// while main bits are left; from AC1021 the bit is always read.
+TEST(ModelerReader, TrailingBitWithoutWireframe) {
+  struct Case {
+    const char* name;
+    DwgVersion version;
+    bool bit_left;
+    bool trailing_empty;
+    bool overrun;
+  };
+  const Case cases[] = {
+      {"AC1015, no bits left", DwgVersion::AC1015, false, false, false},
+      {"AC1015, one bit left", DwgVersion::AC1015, true, true, false},
+      {"AC1021, no bits left", DwgVersion::AC1021, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(c.version);
+    b.main.write_bit(true);   // no ACIS data
+    b.main.write_bit(false);  // no wireframe
+    if (c.bit_left) b.main.write_bit(true);
+    MergedReader r = b.reader();
+    const ModelerData m = DwgObjectReader::read_modeler_geometry(r, b.version_class(), c.version, false);
+    EXPECT_TRUE(m.acis_empty);
+    EXPECT_EQ(m.trailing_acis_empty, c.trailing_empty);
+    EXPECT_EQ(error_of(r).empty(), !c.overrun) << error_of(r);
+  }
+}
+
+// An AC1015 SAB run that does not parse keeps every whole byte left, and the
+// wireframe bit is read right after them.
+TEST(ModelerReader, UnparsableSabBeforeAc1021KeepsEverything) {
+  EntityRecordBuilder b(DwgVersion::AC1015);
+  b.main.write_bit(false);
+  b.main.write_bit(false);
+  b.main.write_bit_short(2);
+  const std::vector<std::uint8_t> garbage(10, 0x55);
+  b.main.write_raw_bytes(garbage);
+  b.main.write_bit(false);  // no wireframe
+  b.main.write_bit(true);   // trailing ACIS-empty bit
+  MergedReader r = b.reader();
+  const ModelerData m = DwgObjectReader::read_modeler_geometry(r, b.version_class(), b.version, false);
+  EXPECT_TRUE(m.binary);
+  EXPECT_EQ(m.version, 2);
+  EXPECT_EQ(m.sab_bytes, garbage);
+  EXPECT_FALSE(m.wireframe_present);
+  EXPECT_TRUE(m.trailing_acis_empty);
+  EXPECT_EQ(error_of(r), "");
+}
+
 TEST(EmbeddedModelerReader, PaddingMustBeAFewZeroBits) {
   struct Case {
     const char* name;

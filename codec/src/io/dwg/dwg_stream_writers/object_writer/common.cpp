@@ -281,7 +281,7 @@ std::optional<RawExtendedDataBlock> encode_extended_data_record(const DwgObjectW
   return RawExtendedDataBlock{app->handle, std::move(bytes)};
 }
 
-std::vector<std::uint8_t> build_annotative_data(bool unicode, bool annotative) {
+std::vector<std::uint8_t> build_annotative_data(bool unicode, std::int16_t flag) {
   std::vector<std::uint8_t> bytes;
   const std::string_view text = "AnnotativeData";
   bytes.push_back(0);
@@ -298,7 +298,9 @@ std::vector<std::uint8_t> build_annotative_data(bool unicode, bool annotative) {
     bytes.push_back(0);
     bytes.insert(bytes.end(), text.begin(), text.end());
   }
-  const std::uint8_t tail[] = {2, 0, 70, 1, 0, 70, static_cast<std::uint8_t>(annotative ? 1 : 0), 0, 2, 1};
+  const auto value = static_cast<std::uint16_t>(flag);
+  const std::uint8_t tail[] = {2, 0, 70, 1, 0, 70, static_cast<std::uint8_t>(value & 0xFF),
+                               static_cast<std::uint8_t>(value >> 8), 2, 1};
   bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
   return bytes;
 }
@@ -316,7 +318,7 @@ std::optional<RawExtendedDataBlock> annotative_extended_data(const DwgObjectWrit
   if (!is_annotative) return std::nullopt;
   const AppIdRecord* app = writer.document->app_ids.get("AcadAnnotative");
   if (app == nullptr) return std::nullopt;
-  return RawExtendedDataBlock{app->handle, build_annotative_data(unicode_output(writer), annotative)};
+  return RawExtendedDataBlock{app->handle, build_annotative_data(unicode_output(writer), annotative ? 1 : 0)};
 }
 
 std::optional<std::uint64_t> find_extension_dictionary(

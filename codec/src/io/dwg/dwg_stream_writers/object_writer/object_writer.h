@@ -126,8 +126,9 @@ std::optional<RawExtendedDataBlock> annotative_extended_data(const DwgObjectWrit
 std::optional<std::uint64_t> find_extension_dictionary(
     const CadDocument& document, const std::unordered_map<std::uint64_t, std::uint64_t>* dictionary_index,
     std::uint64_t handle);
-// The extended-data bytes of the AcadAnnotative block.
-std::vector<std::uint8_t> build_annotative_data(bool unicode, bool annotative);
+// The extended-data bytes of the AcadAnnotative block: "AnnotativeData", "{",
+// the 16-bit items 1 and `flag`, "}".
+std::vector<std::uint8_t> build_annotative_data(bool unicode, std::int16_t flag);
 
 void write_common_entity_data(DwgObjectWriter& writer, std::int16_t type_code, const CadEntityCommon& common);
 

@@ -70,7 +70,7 @@ SweepOptions DwgObjectReader::read_sweep_options(MergedReader& reader) {
 }
 
 std::optional<SurfaceProfile> DwgObjectReader::read_surface_profile(MergedReader& reader,
-                                                                    DwgVersionClass /*version_class*/,
+                                                                    DwgVersionClass version_class,
                                                                     DwgVersion version) {
   const std::int32_t type_code = reader.read_bit_long();
   if (type_code == 15 || type_code == 16) {
@@ -86,7 +86,7 @@ std::optional<SurfaceProfile> DwgObjectReader::read_surface_profile(MergedReader
   }
   const std::int32_t bits = reader.read_checked_count();
   auto record = read_embedded_bits(reader, static_cast<std::int16_t>(type_code), static_cast<std::uint64_t>(bits),
-                                   version);
+                                   version_class, version);
   if (!record) return std::nullopt;
   return SurfaceProfile{type_code, std::move(*record)};
 }

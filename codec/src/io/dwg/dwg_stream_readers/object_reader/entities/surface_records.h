@@ -67,6 +67,8 @@ struct SweptSurfaceRecord {
 using SurfaceKindRecord = std::variant<PlainSurfaceData, PlainSurfaceData, ExtrudedSurfaceRecord, LoftedSurfaceRecord,
                                        RevolvedSurfaceRecord, SweptSurfaceRecord, NurbsSurfaceData>;
 
+// What the surface reader returns; named apart from `SurfaceData`, the
+// kind-parameter variant of the Surface entity itself.
 struct SurfaceRecord {
   SurfaceKindRecord kind_data;
   ModelerData modeler;
