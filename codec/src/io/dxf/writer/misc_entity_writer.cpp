@@ -576,7 +576,8 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   w.write_i32(90, e.property_override_flags);
   w.write_i16(170, e.leader_line_type);
   write_raw_color(w, 91, e.leader_line_color);
-  // The leader's own linetype, ByBlock included; ByLayer when it has none.
+  // The leader's own linetype, ByBlock included (swapping it for ByLayer would
+  // change how the leader draws; the sample twins keep it); ByLayer when it has none.
   std::uint64_t linetype = c.bylayer_linetype;
   if (e.leader_linetype_handle && *e.leader_linetype_handle != 0) linetype = *e.leader_linetype_handle;
   if (linetype != 0) w.write_handle(341, linetype);

@@ -2,6 +2,8 @@
 // ascending handle order, each with the extended data the document keeps for it.
 #include <algorithm>
 
+#include "core/dollar_name.h"
+#include "io/dwg/dwg_stream_writers/object_writer/data_item_values.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "objects/advanced_material.h"
@@ -64,10 +66,8 @@ void write_dictionary_object(SectionWriterContext& c, const CadDocument& documen
 }
 
 // The codec keeps the plot flags as the whole word read (its fourteen flags are
-// its bits), so packing is that word; LAYOUT "Model" adds bit 1024 here.
-std::int16_t pack_object_flags(const PlotSettingsData& plot, bool model) {
-  return static_cast<std::int16_t>(plot.layout_flags | (model ? 1024 : 0));
-}
+// its bits), so the packed word is that word.
+std::int16_t pack_object_flags(const PlotSettingsData& plot) { return plot.layout_flags; }
 
 void write_plot_settings(DxfGroupWriter& w, const PlotSettingsData& p, bool model) {
   w.write_string(100, "AcDbPlotSettings");
@@ -90,7 +90,8 @@ void write_plot_settings(DxfGroupWriter& w, const PlotSettingsData& p, bool mode
   w.write_double(147, p.scale_factor);
   w.write_double(148, p.image_origin_x);
   w.write_double(149, p.image_origin_y);
-  w.write_i16(70, pack_object_flags(p, model));
+  // A LAYOUT named "Model" (exact case) always carries the model-type bit.
+  w.write_i16(70, static_cast<std::int16_t>(pack_object_flags(p) | (model ? 1024 : 0)));
   w.write_i16(72, p.paper_units);
   w.write_i16(73, p.rotation);
   w.write_i16(74, p.plot_type);
@@ -169,13 +170,20 @@ void write_sortents(SectionWriterContext& c, const SortEntsTable& t) {
 // MLINESTYLE colours: a true colour has no number of its own there and reads as ByLayer.
 std::int16_t mline_style_color(CadColor color) { return color.is_rgb() ? 256 : inline_color_number(color); }
 
+// The values a multileader style does not model field by field are kept as
+// group-coded items (a DWG file gives them); without one the new-style default goes out.
+bool mleader_style_flag(const MLeaderStyle& s, std::int32_t code, bool fallback) {
+  const DataItem* item = first_item(s.extra.items, code);
+  return item != nullptr ? item_as_integer(*item, 0) != 0 : fallback;
+}
+
 void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
   DxfGroupWriter& w = c.writer;
   framing(w, "MLEADERSTYLE", s.common);
   w.write_string(100, "AcDbMLeaderStyle");
   w.write_i16(170, s.content_type);
   w.write_i16(171, s.draw_order);
-  w.write_i16(172, 0);
+  w.write_i16(172, item_integer(s.extra.items, 172, 0));
   w.write_i32(90, s.max_points);
   w.write_double(40, s.first_segment_angle);
   w.write_double(41, s.second_segment_angle);
@@ -201,19 +209,19 @@ void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
   write_raw_color(w, 93, s.text_color);
   w.write_double(45, s.text_height);
   w.write_bool(292, s.frame_text);
-  w.write_bool(297, false);
+  w.write_bool(297, mleader_style_flag(s, 297, false));
   w.write_double(46, s.align_space);
   if (s.block_content) w.write_handle(343, *s.block_content);
   write_raw_color(w, 94, s.block_color);
   w.write_double(47, s.block_scale_x);
   w.write_double(49, s.block_scale_y);
   w.write_double(140, s.block_scale_z);
-  w.write_bool(293, true);
+  w.write_bool(293, mleader_style_flag(s, 293, true));
   w.write_double(141, s.block_rotation);
-  w.write_bool(294, true);
+  w.write_bool(294, mleader_style_flag(s, 294, true));
   w.write_i16(177, s.block_connection);
   w.write_double(142, s.scale);
-  w.write_bool(295, false);
+  w.write_bool(295, mleader_style_flag(s, 295, false));
   w.write_bool(296, s.annotative);
   w.write_double(143, s.break_gap);
 }
@@ -395,7 +403,9 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       framing(w, "MLINESTYLE", s.common);
       w.write_string(100, "AcDbMlineStyle");
       w.write_string(2, s.name);
-      w.write_i16(70, s.flags);
+      // The eight style flags of the stored word: fill 1, miters 2, start square,
+      // inner-arc and round caps 16, 32, 64, end caps 256, 512, 1024.
+      w.write_i16(70, s.flags & 0x0773);
       w.write_string(3, s.description);
       w.write_i16(62, mline_style_color(s.fill_color));
       w.write_double(51, s.start_angle * kDegreesPerRadian);
@@ -495,12 +505,8 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_string(100, "AcDbColor");
       w.write_color(62, d.color);
       if (d.color.is_rgb()) w.write_i32(420, d.color.rgb24());
-      if (!d.book_name.empty() && !d.color_name.empty()) {
-        w.write_string(430, d.book_name + "$" + d.color_name);
-      } else if (!d.book_name.empty()) {
-        w.write_string(430, d.book_name + "$");
-      } else if (!d.color_name.empty()) {
-        w.write_string(430, d.color_name);
+      if (const std::optional<std::string> joined = join_dollar_name(d.book_name, d.color_name)) {
+        w.write_string(430, *joined);
       }
       return true;
     }

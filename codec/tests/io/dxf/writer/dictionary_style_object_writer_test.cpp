@@ -254,6 +254,41 @@ TEST(StyleObjects, MultileaderStyleLinetypeChoice) {
   }
 }
 
+// The values the style record keeps as group-coded items (as a DWG file gave
+// them) go out under their groups; without them the new-style defaults do.
+TEST(StyleObjects, MultileaderStyleKeptValuesAndDefaults) {
+  const auto flags_of = [](const MLeaderStyle& style) {
+    CadDocument doc;
+    doc.objects.insert(0x53, style);
+    const std::vector<std::string> g = after_marker(object_groups(doc), "100|AcDbMLeaderStyle");
+    std::vector<std::string> picked;
+    for (const std::string& group : g) {
+      for (const char* code : {"172|", "297|", "293|", "294|", "295|"}) {
+        if (group.starts_with(code)) picked.push_back(group);
+      }
+    }
+    return picked;
+  };
+  MLeaderStyle style;
+  style.common.handle = 0x53;
+  EXPECT_EQ(flags_of(style), (std::vector<std::string>{"172|0", "297|0", "293|1", "294|1", "295|0"}));
+  style.extra.items = {{172, std::int16_t{1}},         {297, DataItem::Value(true)}, {293, DataItem::Value(false)},
+                       {294, DataItem::Value(false)}, {295, DataItem::Value(true)}};
+  EXPECT_EQ(flags_of(style), (std::vector<std::string>{"172|1", "297|1", "293|0", "294|0", "295|1"}));
+}
+
+// MLINESTYLE group 70 carries the eight style flags only.
+TEST(StyleObjects, MultilineStyleFlagsKeepTheEightStyleBits) {
+  CadDocument doc;
+  MLineStyle style;
+  style.common.handle = 0x54;
+  style.flags = static_cast<std::int16_t>(0x0773 | 0x0004 | 0x0008 | 0x0080 | 0x0800);
+  doc.objects.insert(0x54, style);
+  const std::vector<std::string> g = after_marker(object_groups(doc), "100|AcDbMlineStyle");
+  ASSERT_GE(g.size(), 2u);
+  EXPECT_EQ(g[1], "70|1907");
+}
+
 TEST(StyleObjects, MultileaderStyleFieldsReadBack) {
   CadDocument doc = new_document();
   MLeaderStyle style;

@@ -167,5 +167,42 @@ TEST(LightEntity, TrueColourAddsItsRgbValue) {
   }
 }
 
+// The OLE payload: its length in 90, then 310 pieces of at most 127 bytes
+// in order; "OLE" closes the record also without a payload.
+TEST(Ole2FrameEntity, PayloadInPiecesOf127Bytes) {
+  std::vector<std::uint8_t> bytes(300);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0x80 + i % 97);
+  Ole2Frame frame;
+  frame.common.handle = 0x48;
+  frame.payload = parse_ole2frame_payload(bytes);
+  ASSERT_EQ(build_ole2frame_payload(frame.payload), bytes);
+  Fixture f;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(frame), 0x1F).ok());
+  const std::vector<std::string> g = f.groups();
+  const auto length = std::find(g.begin(), g.end(), "90|300");
+  ASSERT_NE(length, g.end());
+  ASSERT_LT(length + 4, g.end());
+  std::string hex;
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE((length + i)->starts_with("310|"));
+    hex += (length + i)->substr(4);
+  }
+  EXPECT_EQ((length + 1)->size(), 4u + 254u);
+  EXPECT_EQ((length + 2)->size(), 4u + 254u);
+  EXPECT_EQ((length + 3)->size(), 4u + 92u);
+  EXPECT_EQ(hex.substr(0, 6), "808182");
+  EXPECT_EQ(*(length + 4), "1|OLE");
+  EXPECT_EQ(g.back(), "1|OLE");
+
+  Fixture empty;
+  Ole2Frame bare;
+  bare.common.handle = 0x49;
+  ASSERT_TRUE(write_entity(empty.context, CadEntity(bare), 0x1F).ok());
+  const std::vector<std::string> h = empty.groups();
+  EXPECT_FALSE(first_value(h, "90").has_value());
+  EXPECT_EQ(h.back(), "1|OLE");
+  EXPECT_EQ(*(h.end() - 2), "73|0");
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -139,6 +139,11 @@ TEST(EntityWriter, InsertAttributesTakeHandlesFromTheCounter) {
   ASSERT_NE(seqend, g.end());
   EXPECT_EQ(*(seqend + 1), "5|101");
   EXPECT_EQ(*(seqend + 2), "330|70");
+  EXPECT_EQ(std::vector<std::string>(seqend + 3, g.end()), (std::vector<std::string>{"100|AcDbEntity", "8|0"}));
+  // 66 follows the marker of a reference with attributes.
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDbMInsertBlock");
+  ASSERT_LT(marker + 1, g.end());
+  EXPECT_EQ(*(marker + 1), "66|1");
   EXPECT_EQ(f.context.next_handle, 0x102u);
 }
 

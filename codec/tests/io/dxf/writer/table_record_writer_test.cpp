@@ -364,5 +364,89 @@ TEST(TableRecordWriter, DimensionStyleHeaderHandleAndNamesByRelease) {
   }
 }
 
+// The frame every table shares: the table's own extension dictionary is
+// written in its header whatever the export filter says; a record's only when
+// it passes; reactors that are 0 or filtered out leave no empty brace pair.
+TEST(TableRecordWriter, HeaderAndRecordFramingUnderTheExportFilter) {
+  for (const bool dictionary_exported : {false, true}) {
+    SCOPED_TRACE(dictionary_exported);
+    CadDocument doc;
+    doc.ucss.handle = 0x7;
+    UcsRecord ucs;
+    ucs.name = "U";
+    ucs.handle = 0x10;
+    doc.ucss.insert(ucs);
+    doc.record_xdictionaries[0x7] = 0x300;
+    doc.record_xdictionaries[0x10] = 0x300;
+    doc.record_reactors[0x10] = {0, 0x999};
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x400, 0x500);
+    context.exported_handles = {0x7, 0x10};
+    if (dictionary_exported) context.exported_handles.insert(0x300);
+    ASSERT_TRUE(write_tables_section(context, doc).ok());
+    const std::vector<std::string> g = groups_of(writer.output());
+    const auto header = std::find(g.begin(), g.end(), "2|UCS");
+    ASSERT_NE(header, g.end());
+    EXPECT_EQ(std::vector<std::string>(header + 1, header + 9),
+              (std::vector<std::string>{"5|7", "102|{ACAD_XDICTIONARY", "360|300", "102|}", "330|0",
+                                        "100|AcDbSymbolTable", "70|1", "0|UCS"}));
+    std::vector<std::string> expected = {"5|10"};
+    if (dictionary_exported) expected.insert(expected.end(), {"102|{ACAD_XDICTIONARY", "360|300", "102|}"});
+    expected.insert(expected.end(), {"330|7", "100|AcDbSymbolTableRecord"});
+    EXPECT_EQ(std::vector<std::string>(header + 9, header + 9 + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+  }
+}
+
+// The closing extended data of dimension styles: the annotative record is
+// built with the style's current flag when the style is annotative or its
+// stored data holds one, and the merged record stands behind the others.
+TEST(TableRecordWriter, DimensionStyleAnnotativeExtendedData) {
+  const auto xdata_of = [](bool annotative, bool stored) {
+    CadDocument doc;
+    DimStyleRecord r;
+    r.name = "A";
+    r.handle = 0x70;
+    r.annotative = annotative;
+    doc.dim_styles.insert(r);
+    if (stored) {
+      doc.record_xdata[0x70].records = {
+          ExtendedDataRecord("AcadAnnotative",
+                             {ExtendedDataItem::string("AnnotativeData"), ExtendedDataItem::open_brace(),
+                              ExtendedDataItem::int16(1), ExtendedDataItem::int16(1),
+                              ExtendedDataItem::close_brace()}),
+          ExtendedDataRecord("APP", {ExtendedDataItem::string("kept")})};
+    }
+    const TableGroups t = table_groups(doc, "DIMSTYLE", DwgVersion::AC1024);
+    EXPECT_EQ(t.records.size(), 1u);
+    if (t.records.empty()) return std::vector<std::string>{};
+    const std::vector<std::string>& g = t.records[0];
+    const auto first = std::find_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("1001|"); });
+    return std::vector<std::string>(first, g.end());
+  };
+  const std::vector<std::string> annotative = {"1001|AcadAnnotative", "1000|AnnotativeData", "1002|{",
+                                               "1070|1", "1070|1", "1002|}"};
+  EXPECT_EQ(xdata_of(true, false), annotative);
+  EXPECT_EQ(xdata_of(false, false), std::vector<std::string>{});
+  EXPECT_EQ(xdata_of(false, true),
+            (std::vector<std::string>{"1001|APP", "1000|kept", "1001|AcadAnnotative", "1000|AnnotativeData",
+                                      "1002|{", "1070|1", "1070|0", "1002|}"}));
+}
+
+// DIMPOST is left out only when it is exactly "<>"; DIMJOGANG only at pi/4.
+TEST(TableRecordWriter, DimensionStylePostfixAndJogAngleDefaults) {
+  CadDocument doc;
+  DimStyleRecord r;
+  r.name = "P";
+  r.handle = 0x71;
+  r.dimpost = "<> mm";
+  doc.dim_styles.insert(r);
+  const TableGroups t = table_groups(doc, "DIMSTYLE", DwgVersion::AC1024);
+  ASSERT_EQ(t.records.size(), 1u);
+  EXPECT_TRUE(has_group(t.records[0], "3|<> mm"));
+  EXPECT_FALSE(std::any_of(t.records[0].begin(), t.records[0].end(),
+                           [](const std::string& s) { return s.starts_with("50|"); }));
+}
+
 }  // namespace
 }  // namespace kestrand
