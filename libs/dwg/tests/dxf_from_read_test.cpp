@@ -93,10 +93,10 @@ TEST(DxfFromRead, RefusalsOfTheReadAndTheWriterBecomeMessages) {
   EXPECT_EQ(refused.error().message, "DWG: the file's objects couldn't be read");
 
   DwgRead constrained = drawing_with_a_line();
-  kestrand::CustomObject group;
+  kestrand::PreservedRecord group;
   group.common.handle = 0x1A3;
-  group.class_name = "AcDbAssoc2dConstraintGroup";
-  group.raw_data = {1};
+  group.record_name = "AcDbAssoc2dConstraintGroup";
+  group.dwg_data = {1};
   constrained.document.objects.insert(0x1A3, group);
   auto written = dxf_from_read(std::move(constrained), 1000, 1 << 30);
   ASSERT_FALSE(written.ok());

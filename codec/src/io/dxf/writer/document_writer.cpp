@@ -19,12 +19,13 @@ namespace kestrand {
 namespace {
 
 // An undecoded constraint group cannot be written: its payload would be lost.
+// Undecoded objects are those kept as read with their DWG payload only (no DXF groups).
 std::optional<CadError> refuse_undecoded_constraint_group(const CadDocument& document) {
   for (const auto& [handle, object] : document.objects) {
-    const CustomObject* custom = object.as<CustomObject>();
-    if (custom == nullptr || !custom->items.empty()) continue;
-    if (canonical_class_name(custom->class_name) != "ASSOC2DCONSTRAINTGROUP") continue;
-    return CadError::not_implemented("Cannot export undecoded constraint group " + custom->class_name +
+    const PreservedRecord* kept = object.as<PreservedRecord>();
+    if (kept == nullptr || kept->dxf_pairs) continue;
+    if (canonical_class_name(kept->record_name) != "ASSOC2DCONSTRAINTGROUP") continue;
+    return CadError::not_implemented("Cannot export undecoded constraint group " + kept->record_name +
                                      " at handle " + alternate_upper_hex(handle) +
                                      " to DXF; save as the source DWG version to preserve its payload");
   }
@@ -120,6 +121,7 @@ CadResult<DxfWriteOutput> write_document(const DxfWriteRequest& request, DxfOutp
   }
   if (auto refusal = refuse_undecoded_constraint_group(document)) return *refusal;
   DwgVersion version = request.version == 255 ? document.version : static_cast<DwgVersion>(request.version);
+  // A version byte past AC1032 (other than 255) names no release: it is written as the latest.
   if (static_cast<std::uint8_t>(version) > static_cast<std::uint8_t>(DwgVersion::AC1032)) version = DwgVersion::AC1032;
   if (request.binary && static_cast<std::uint8_t>(version) < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     version = DwgVersion::AC1024;

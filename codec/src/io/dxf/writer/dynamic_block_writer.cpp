@@ -537,8 +537,14 @@ void write_angular_constraint_entity(DxfGroupWriter& w, const AngularConstraintB
 bool write_dynamic_block_object(SectionWriterContext& c, const BlockEvaluationObject& object,
                                 std::string_view type_name) {
   const DynamicBlockData* typed = object.typed.get();
-  if (typed == nullptr) return false;
   DxfGroupWriter& w = c.writer;
+  if (typed == nullptr) {
+    // No typed record (a kind without a body, or one kept as its groups): the
+    // same filtered head, then the groups kept with it.
+    write_dynamic_block_head(c, object.common, type_name);
+    write_typed_groups(w, object.data.items);
+    return true;
+  }
   if (const auto* body = std::get_if<DynamicBlockBody>(&typed->record)) {
     // The visibility parameter writes its own short head.
     if (const auto* visibility = std::get_if<VisibilityParameter>(body)) {

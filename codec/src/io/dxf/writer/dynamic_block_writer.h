@@ -43,9 +43,9 @@ void write_linear_constraint_parameter(DxfGroupWriter& writer, const LinearConst
 void write_block_visibility_parameter(DxfGroupWriter& writer, std::uint64_t handle, std::uint64_t owner,
                                       const VisibilityParameter& parameter);
 
-// A dynamic-block or solid-history object with a typed record: its head (type
-// name, handle, exported reactors, extension dictionary, owner) and its body.
-// False when the object has no typed record (the caller writes it its own way).
+// A dynamic-block or solid-history object: its head (type name, handle,
+// exported reactors, extension dictionary, owner) and its body, or for an
+// object without a typed record the groups kept with it. Always true.
 bool write_dynamic_block_object(SectionWriterContext& context, const BlockEvaluationObject& object,
                                 std::string_view type_name);
 

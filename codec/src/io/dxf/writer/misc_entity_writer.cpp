@@ -239,6 +239,7 @@ std::uint8_t opaque_record_version(const SectionWriterContext& c, const UnknownE
     return u.common.raw_record->version;
   }
   if (is_known_dwg_version_code(c.source_version)) return c.source_version;
+  // No release known anywhere: the decode then refuses it as a pre-R13 payload.
   return 0;
 }
 

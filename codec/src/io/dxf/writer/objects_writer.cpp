@@ -441,8 +441,12 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
     case ObjectKind::UnderlayDefinition: {
       const UnderlayDefinition& d = *object.as<UnderlayDefinition>();
       static constexpr const char* kNames[] = {"PDFDEFINITION", "DWFDEFINITION", "DGNDEFINITION"};
-      // The extension dictionary block is kept: its dictionary names this definition as owner.
-      framing(w, kNames[d.format < 3 ? d.format : 0], d.common);
+      // Head, the unfiltered reactors and the owner; an underlay definition carries no
+      // extension-dictionary block.
+      w.write_string(0, kNames[d.format < 3 ? d.format : 0]);
+      w.write_handle(5, d.common.handle);
+      reactor_block(w, d.common.reactors);
+      w.write_handle(330, d.common.owner);
       w.write_string(100, "AcDbUnderlayDefinition");
       w.write_string(1, d.file_name);
       w.write_string(2, d.page_name);

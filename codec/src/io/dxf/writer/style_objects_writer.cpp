@@ -715,18 +715,18 @@ void write_linetype_id(DxfGroupWriter& w, const std::array<std::uint8_t, 16>& id
 
 void write_linetype_definition_fields(DxfGroupWriter& w, const LinetypeStyleDefinition& d) {
   w.write_string(1, d.text_1);
-  write_linetype_id(w, d.id_310);
-  w.write_double(40, d.real_40);
-  w.write_double(41, d.real_41);
-  w.write_handle(340, d.handle_340);
   w.write_i32(90, d.int_90);
   w.write_i32(91, d.int_91);
-  w.write_i32(92, d.int_92);
+  write_linetype_id(w, d.id_310);
   w.write_bool(290, d.flag_290);
+  w.write_double(40, d.real_40);
+  w.write_double(41, d.real_41);
+  w.write_i32(92, d.int_92);
   w.write_bool(291, d.flag_291);
   w.write_bool(292, d.flag_292);
   w.write_bool(293, d.flag_293);
   w.write_bool(294, d.flag_294);
+  w.write_handle(340, d.handle_340);
 }
 
 void write_stroke_pattern(DxfGroupWriter& w, const StrokePatternData& p) {
@@ -761,8 +761,8 @@ void write_component_payload(DxfGroupWriter& w, const ComponentPayload& payload)
     w.write_handle(340, symbol->handle_340);
   } else if (const auto* compound = std::get_if<std::vector<CompoundEntry>>(&payload)) {
     for (const CompoundEntry& e : *compound) {
-      w.write_handle(340, e.handle_340);
       w.write_double(41, e.real_41);
+      w.write_handle(340, e.handle_340);
     }
   } else if (const auto* pattern = std::get_if<StrokePatternData>(&payload)) {
     write_stroke_pattern(w, *pattern);
@@ -790,16 +790,21 @@ void write_component_payload(DxfGroupWriter& w, const ComponentPayload& payload)
     w.write_i32(96, internal->int_96);
     w.write_i32(97, internal->int_97);
     w.write_bool(297, internal->int_98.has_value());
-    if (internal->int_98) w.write_i32(98, *internal->int_98);
+    w.write_i32(98, internal->int_98.value_or(0));
   }
 }
 
-void write_linetype_component_fields(DxfGroupWriter& w, const LinetypeStyleComponent& c) {
+// The component type number of group 91 by component kind: symbol, compound,
+// stroke pattern, point, internal.
+constexpr std::int32_t kComponentTypeNumbers[5] = {1, 2, 3, 4, 6};
+
+void write_linetype_component_fields(DxfGroupWriter& w, const LinetypeStyleComponent& c, std::uint8_t kind) {
   w.write_string(1, c.text_1);
   w.write_i32(90, c.int_90);
+  w.write_i32(91, kComponentTypeNumbers[kind < 5 ? kind : 0]);
   write_linetype_id(w, c.id_310);
   w.write_double(40, c.real_40);
-  w.write_i16(280, c.byte_280);
+  w.write_byte(280, c.byte_280);
   write_component_payload(w, c.payload);
 }
 
@@ -822,7 +827,7 @@ void write_linetype_style(DxfGroupWriter& w, const LinetypeStyleObject& s) {
     if (const auto* definition = std::get_if<LinetypeStyleDefinition>(s.typed.get())) {
       write_linetype_definition_fields(w, *definition);
     } else if (const auto* component = std::get_if<LinetypeStyleComponent>(s.typed.get())) {
-      write_linetype_component_fields(w, *component);
+      write_linetype_component_fields(w, *component, s.component);
     }
   }
   write_typed_groups(w, s.items);

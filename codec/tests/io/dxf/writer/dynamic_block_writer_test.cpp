@@ -197,6 +197,20 @@ TEST(DynamicBlockObjects, ReactorBlockFollowsTheExportFilter) {
             (Groups{"102|{ACAD_XDICTIONARY", "360|70", "102|}", "330|40"}));
 }
 
+// A kind without a body (a parameter entity, or a name the reader did not
+// know) writes the head alone, with the same reactor filter.
+TEST(DynamicBlockObjects, ObjectWithoutTypedRecordWritesTheFilteredHeadAlone) {
+  BlockEvaluationObject object;
+  object.common.handle = 0x50;
+  object.common.owner = 0x40;
+  object.common.reactors = {0x60};
+  object.dxf_name = "FLIPGRIPENTITY";
+  Fixture f;
+  f.context.exported_handles = {0x40, 0x50};
+  ASSERT_TRUE(write_further_object(f.context, CadObject(object)).has_value());
+  EXPECT_EQ(f.groups(), (Groups{"0|FLIPGRIPENTITY", "5|50", "102|{ACAD_REACTORS", "102|}", "330|40"}));
+}
+
 TEST(DynamicBlockObjects, VisibilityParameterWritesItsOwnShortHead) {
   VisibilityParameter v;
   v.parameter.element = element_of("Move");

@@ -60,6 +60,8 @@ TEST(ImageAndUnderlayObjects, GroupsOfEachKind) {
   pdf.file_name = "sheet.pdf";
   pdf.page_name = "1";
   pdf.not_loaded = true;
+  // An underlay definition writes no extension-dictionary block, even with one held.
+  pdf.common.extension_dictionary = 0x4C;
   struct Case {
     const char* what;
     CadObject object;

@@ -511,6 +511,65 @@ TEST(MiscObjectWriter, HeadsAndBodies) {
   EXPECT_EQ(g.back(), "309|CELLSTYLE_END");
 }
 
+// Line-style definitions and components write their typed fields in the
+// record's group order; a component adds its type number under 91.
+TEST(LinetypeStyleWriter, TypedFieldsInGroupOrder) {
+  using Typed = std::variant<LinetypeStyleDefinition, LinetypeStyleComponent>;
+  const auto typed_object = [](std::uint8_t sub_kind, std::uint8_t component, std::uint64_t handle, Typed typed) {
+    LinetypeStyleObject object;
+    object.common.handle = handle;
+    object.common.owner = 0x10;
+    object.sub_kind = sub_kind;
+    object.component = component;
+    object.typed = std::make_shared<const Typed>(std::move(typed));
+    return object;
+  };
+  LinetypeStyleDefinition definition;
+  definition.text_1 = "dgn";
+  definition.int_90 = 9;
+  definition.int_91 = 8;
+  definition.id_310[0] = 0xAB;
+  definition.flag_290 = true;
+  definition.real_40 = 1.5;
+  definition.real_41 = 2.5;
+  definition.int_92 = 7;
+  definition.flag_294 = true;
+  definition.handle_340 = 0x61;
+  LinetypeStyleComponent compound;
+  compound.text_1 = "parts";
+  compound.int_90 = 3;
+  compound.real_40 = 1.0;
+  compound.byte_280 = 4;
+  compound.payload = std::vector<CompoundEntry>{{0x62, 0.5}, {0x63, 0.75}};
+  LinetypeStyleComponent internal;
+  internal.payload = InternalComponentData{{}, 5, 6, std::nullopt};
+  const std::string id = "AB" + std::string(30, '0');
+  const std::string zero_id(32, '0');
+  struct Case {
+    const char* what;
+    LinetypeStyleObject object;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"definition", typed_object(0, 0, 0x60, definition),
+       {"0|LSDEFINITION", "5|60", "330|10", "100|AcDbLSDefinition", "1|dgn", "90|9", "91|8", "310|" + id, "290|1",
+        "40|1.5", "41|2.5", "92|7", "291|0", "292|0", "293|0", "294|1", "340|61"}},
+      {"compound component", typed_object(1, 1, 0x64, compound),
+       {"0|LSCOMPOUNDCOMPONENT", "5|64", "330|10", "100|AcDbLSCompoundComponent", "1|parts", "90|3", "91|2",
+        "310|" + zero_id, "40|1.0", "280|4", "41|0.5", "340|62", "41|0.75", "340|63"}},
+      {"internal component without 98", typed_object(1, 4, 0x65, internal),
+       {"0|LSINTERNALCOMPONENT", "5|65", "330|10", "100|AcDbLSInternalComponent", "1|", "90|0", "91|6",
+        "310|" + zero_id, "40|1.0", "280|0", "290|0", "291|0", "92|0", "41|0.0", "42|0.0", "281|0", "93|0", "96|5",
+        "97|6", "297|0", "98|0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, CadObject(c.object)).has_value());
+    EXPECT_EQ(f.groups(), c.expected);
+  }
+}
+
 // A cell style map names each style by its own name, id and class; a style
 // without them (a row style built in code) falls back to its text style name,
 // its position and class 1.

@@ -942,17 +942,34 @@ TEST(DocumentWriter, RefusalsAndReleaseChoice) {
   ASSERT_TRUE(binary.ok());
   EXPECT_NE(binary->bytes.find(std::string("AC1024\0", 7)), std::string::npos);
 
+  // An undecoded constraint group is an object kept as read with only its DWG payload.
   CadDocument constrained = new_document();
-  CustomObject group;
+  PreservedRecord group;
   group.common.handle = 0x1A3;
-  group.class_name = "AcDbAssoc2dConstraintGroup";
-  group.raw_data = {1, 2, 3};
+  group.record_name = "AcDbAssoc2dConstraintGroup";
+  group.dwg_data = {1, 2, 3};
   constrained.objects.insert(0x1A3, group);
   auto refused = write_dxf_document({&constrained, 255, false});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message(),
             "Not implemented: Cannot export undecoded constraint group AcDbAssoc2dConstraintGroup at handle 0x1A3 to "
             "DXF; save as the source DWG version to preserve its payload");
+  // The R12 writer is not stopped by it.
+  EXPECT_TRUE(write_dxf_document({&constrained, 1, false}).ok());
+
+  // Not refused: the same record with its DXF groups, and a registered-class
+  // object of that class, which goes out as a proxy that keeps its data.
+  CadDocument with_groups = new_document();
+  group.dxf_pairs = std::vector<std::pair<std::int32_t, std::string>>{{100, "AcDbAssoc2dConstraintGroup"}};
+  with_groups.objects.insert(0x1A3, group);
+  EXPECT_TRUE(write_dxf_document({&with_groups, 255, false}).ok());
+  CadDocument registered = new_document();
+  CustomObject custom;
+  custom.common.handle = 0x1A3;
+  custom.class_name = "ACDBASSOC2DCONSTRAINTGROUP";
+  custom.raw_data = {1, 2, 3};
+  registered.objects.insert(0x1A3, custom);
+  EXPECT_TRUE(write_dxf_document({&registered, 255, false}).ok());
 }
 
 TEST(DocumentWriter, ReleaseAndCodePageFollowTheRequest) {
