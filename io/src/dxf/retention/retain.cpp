@@ -51,7 +51,9 @@ doc::RetainedRecordData to_entity_link(RecordExtras extras) {
 
 using XdataByHandle = std::unordered_map<std::uint64_t, std::vector<doc::RawGroup>>;
 
-// The waiting handles that the store holds, looked up from the smaller side.
+// The waiting handles that the store holds, looked up from the smaller side
+// (not the store-order walk of collect_mapped_handles: a few waiting handles
+// must not cost a walk over a million-record store; the order does not matter).
 std::vector<std::uint64_t> waiting_in_store(const doc::ObjectStore& store, const XdataByHandle& waiting) {
   std::vector<std::uint64_t> found;
   if (waiting.size() < store.len()) {
