@@ -394,11 +394,8 @@ void transform_attribute_mtext(AttributeRecord& attribute, const geom::Affine2& 
   if (attribute.multiline) attribute.multiline = transform_embedded_mtext(*attribute.multiline, m);
 }
 
-std::optional<geom::Affine2> viewport_transform(const Viewport& vp) {
-  const double h = vp.view_height;
-  if (!std::isfinite(h) || h <= 0.0) return std::nullopt;
-  const double k = vp.height / h;
-  if (!std::isfinite(k)) return std::nullopt;
+geom::Affine2 viewport_transform(const Viewport& vp) {
+  const double k = vp.height / vp.view_height;
   const double theta = std::isfinite(vp.twist) ? vp.twist : 0.0;
   const double c = std::cos(theta);
   const double s = std::sin(theta);

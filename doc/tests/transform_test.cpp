@@ -216,7 +216,7 @@ TEST(Transform, UnsupportedOnlyOleFrames) {
   EXPECT_EQ(transformed(proxy, Affine2::translation(10, 0)), proxy);
 }
 
-TEST(ViewportTransform, ScalesAndGuardsTheViewHeight) {
+TEST(ViewportTransform, PutsTheViewCentreOnTheViewportCentre) {
   Viewport vp;
   vp.center = {100, 50, 0};
   vp.height = 20;
@@ -225,12 +225,20 @@ TEST(ViewportTransform, ScalesAndGuardsTheViewHeight) {
   EXPECT_EQ(viewport_transform(vp), (Affine2{2, 0, 0, 2, 100, 50}));
   vp.twist = NAN;
   EXPECT_EQ(viewport_transform(vp), (Affine2{2, 0, 0, 2, 100, 50}));
-  for (double h : {0.0, -1.0, double(NAN), double(INFINITY)}) {
-    vp.view_height = h;
-    EXPECT_FALSE(viewport_transform(vp).has_value()) << h;
-  }
-  vp.view_height = 1e-320;  // the scale would overflow
-  EXPECT_FALSE(viewport_transform(vp).has_value());
+  // A quarter twist about the view centre (1, 0), which lands on (100, 50).
+  vp.twist = kTransformPi / 2;
+  vp.view_center = {1, 0};
+  const Affine2 turned = viewport_transform(vp);
+  const Vec2 centre = turned.apply_point({1, 0});
+  EXPECT_NEAR(centre.x, 100, 1e-12);
+  EXPECT_NEAR(centre.y, 50, 1e-12);
+  const Vec2 up = turned.apply_vector({1, 0});
+  EXPECT_NEAR(up.x, 0, 1e-12);
+  EXPECT_NEAR(up.y, 2, 1e-12);
+  // The view height is not guarded: callers check it before they ask.
+  vp.twist = 0;
+  vp.view_height = 0;
+  EXPECT_TRUE(std::isinf(viewport_transform(vp).a));
 }
 
 TEST(ArrayItems, OffsetsRowsOuterColumnsInner) {

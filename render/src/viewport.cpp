@@ -6,6 +6,7 @@
 #include "dispatch_p.h"
 #include "driver_p.h"
 #include "vorn/doc/annotation.h"
+#include "vorn/doc/transform.h"
 #include "vorn/geom/polyline.h"
 
 namespace vorn::render {
@@ -46,8 +47,7 @@ void build_viewport_content(SceneBuilder& builder, const doc::Drawing& drawing, 
   const double s = std::sin(twist);
   const Vec2 centre{viewport.center.x, viewport.center.y};
   const Vec2 vc = viewport.view_center;
-  const Affine2 transform{scale * c, scale * s, -scale * s, scale * c,
-                          centre.x - scale * (c * vc.x - s * vc.y), centre.y - scale * (s * vc.x + c * vc.y)};
+  const Affine2 transform = doc::viewport_transform(viewport);
   SceneBounds window;
   const Vec2 corners[4] = {{paper.min_x, paper.min_y}, {paper.max_x, paper.min_y}, {paper.max_x, paper.max_y},
                            {paper.min_x, paper.max_y}};

@@ -33,10 +33,11 @@ std::pair<MTextData, std::string> transform_embedded_mtext(const std::pair<MText
 void transform_attribute_mtext(AttributeRecord& attribute, const geom::Affine2& m);
 
 // The model-to-paper transform of a layout viewport: model space turned by the
-// twist about the view centre, scaled by height / view_height, with the view
-// centre on the viewport centre. None when the view height is zero, negative
-// or not finite, or the scale is not finite (the viewport shows nothing).
-std::optional<geom::Affine2> viewport_transform(const Viewport& viewport);
+// twist (0 when not finite) about the view centre, scaled by height /
+// view_height, with the view centre on the viewport centre. The scale is not
+// guarded: a zero view height gives an infinite or undefined factor, so callers
+// check the view height first.
+geom::Affine2 viewport_transform(const Viewport& viewport);
 
 // Offsets of array items: rows (outer, increasing) by columns (inner).
 std::vector<Vec2> array_offsets(std::uint64_t first_row, std::uint64_t end_row, std::uint64_t columns,

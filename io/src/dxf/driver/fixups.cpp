@@ -10,6 +10,7 @@
 #include "dxf/driver/driver_p.h"
 #include "dxf/driver/store_scan_p.h"
 #include "dxf/entities/entity_updates_p.h"
+#include "dxf/objects/walks_p.h"
 #include "dxf/objects/record_walkers_p.h"
 #include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
@@ -60,12 +61,8 @@ std::optional<doc::Entity> dimension_block_reference(const doc::Drawing& drawing
 // A kept dimension record keeps its raw tags and draws as the block reference
 // it now carries.
 void replace_dimensions(const doc::Drawing& drawing, doc::ObjectStore& store) {
-  std::vector<doc::Entity> answers = collect_from_store<doc::Entity>(
-      store, [&](const doc::Entity& e) { return dimension_block_reference(drawing, e); });
-  for (doc::Entity& e : answers) {
-    const doc::Handle handle = e.handle;
-    update_entity_after_import(store, handle, std::move(e));
-  }
+  auto answers = collect_dimension_block_references(store, drawing, &dimension_block_reference);
+  for (auto& [handle, e] : answers) update_entity_after_import(store, handle, std::move(e));
 }
 
 }  // namespace
@@ -135,8 +132,7 @@ void fix_viewport_ids(doc::Drawing& drawing, const std::set<std::string>& paperv
 namespace {
 
 void restyle_mlines(const std::unordered_map<std::string, doc::MlineStyle>& index, doc::ObjectStore& store) {
-  const std::vector<doc::Handle> mlines = collect_from_store<doc::Handle>(
-      store, [](const doc::Entity& e) { return e.is<doc::MLine>() ? std::optional(e.handle) : std::nullopt; });
+  const std::vector<doc::Handle> mlines = collect_mline_handles(store);
   for (doc::Handle h : mlines) update_entities_after_import(store, h, index);
 }
 

@@ -41,11 +41,7 @@ bool recover_array_items(doc::ArrayParams& params, std::span<const doc::SharedEn
   const std::span<const doc::SharedEntity> taken = take_entities(entities, *n + 1);
   if (taken.size() != *n) return false;
 
-  // The placement order does not depend on the source name, which is what is
-  // being recovered, so a blank one is filled in for the validity test only.
-  doc::ArrayParams probe = params;
-  if (trim_unicode_space(probe.source).empty()) probe.source = "*";
-  const auto placements = doc::ArrayParams::items(probe);
+  const auto placements = doc::ArrayParams::items(params);
   if (!placements) return false;
 
   std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::size_t> replaced;

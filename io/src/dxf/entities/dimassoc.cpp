@@ -6,6 +6,7 @@
 #include "dxf/entities/dimassoc_p.h"
 #include "dxf/entities/entity_updates_p.h"
 #include "dxf/entities/record_helpers_p.h"
+#include "dxf/objects/walks_p.h"
 
 namespace vorn::io {
 namespace {
@@ -26,9 +27,7 @@ std::optional<doc::Handle> handle_of(const dxf::DxfTag* t) {
 // Point references: one per group 1 (at most eight), each up to the next group 1.
 std::vector<Tags> point_references(Tags tags) {
   std::vector<Tags> refs;
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < tags.size() && starts.size() < 8; ++i)
-    if (tags[i].code == 1) starts.push_back(i);
+  const std::vector<std::size_t> starts = collect_code1_positions(tags, kPointReferenceCap);
   for (std::size_t k = 0; k < starts.size(); ++k) {
     std::size_t end = starts[k] + 1;
     while (end < tags.size() && tags[end].code != 1) ++end;
@@ -217,9 +216,7 @@ void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> all) {
                                                                                   : kLinear;
     const dxf::DxfTag* flags_tag = first_tag(tags, 90);
     const std::int64_t flags = flags_tag ? flags_tag->as_int() : 0;
-    std::vector<std::string> associated;
-    for (std::size_t bit = 0; bit < names.size(); ++bit)
-      if (flags & (std::int64_t{1} << bit)) associated.push_back(names[bit]);
+    const std::vector<std::string> associated = select_names_by_mask(names, static_cast<std::uint64_t>(flags), 0);
     const auto refs = point_references(tags);
     for (std::size_t k = 0; k < refs.size() && k < associated.size(); ++k) {
       if (auto a = associate(drawing, refs[k], associated[k])) list.push_back(std::move(*a));

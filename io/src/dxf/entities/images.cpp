@@ -41,16 +41,6 @@ bool store_has_image(const doc::ObjectStore& store) {
 
 using ResolvedImages = std::unordered_map<doc::Handle, const ImageDefinition*>;
 
-// The handles of the store's IMAGE entities that have a resolved definition,
-// in store order.
-std::vector<doc::Handle> image_entities_with_definition(const doc::ObjectStore& store,
-                                                        const ResolvedImages& resolved) {
-  std::vector<doc::Handle> targets;
-  for (const doc::SharedEntity& e : store)
-    if (e->is<doc::Image>() && resolved.contains(e->handle)) targets.push_back(e->handle);
-  return targets;
-}
-
 // Each pending reference whose definition was read, by entity handle; the
 // others are dropped.
 ResolvedImages resolve_pending_images(std::span<const std::pair<doc::Handle, HandleKey>> pending,
@@ -65,7 +55,8 @@ ResolvedImages resolve_pending_images(std::span<const std::pair<doc::Handle, Han
 // Copies the resolved definitions into the store's IMAGE entities; the
 // texts only while the budget lasts.
 void apply_image_definitions(doc::ObjectStore& store, const ResolvedImages& resolved, std::uint64_t& budget) {
-  for (doc::Handle h : image_entities_with_definition(store, resolved)) {
+  // The store's IMAGE entities that have a resolved definition, in store order.
+  for (doc::Handle h : collect_mapped_image_handles(store, resolved)) {
     const ImageDefinition& def = *resolved.at(h);
     const std::uint64_t cost = def.name.size() + def.file_path.size();
     const bool texts_allowed = budget >= cost;
@@ -166,7 +157,7 @@ void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::D
   // drops the block table's name index, so no cached lookup outlives the change.
   std::vector<std::string> names;
   for (const auto& [name, block] : drawing.blocks) {
-    if (!image_entities_with_definition(block->store, resolved).empty()) names.push_back(name);
+    if (!collect_mapped_image_handles(block->store, resolved).empty()) names.push_back(name);
   }
   for (const std::string& name : names) {
     if (doc::BlockDef* block = drawing.blocks.block_mut(name)) {

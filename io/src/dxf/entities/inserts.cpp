@@ -37,6 +37,8 @@ doc::AttributeRecord read_attribute_common(Tags own, Tags embedded, bool read_mu
   if (read_multiline) {
     const doc::EntityCommon common = common_properties(own);
     doc::MTextData m = read_mtext_record(embedded, common);
+    // Only the \U+ and \M+ escapes are decoded: the content stays MTEXT, so its
+    // format codes and escaped backslashes and braces must survive for layout.
     m.content = dxf::decode_dxf_escapes(std::move(m.content));
     a.text = m.content;
     a.multiline = std::make_pair(std::move(m), a.text);

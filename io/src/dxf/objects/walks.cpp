@@ -33,7 +33,8 @@ std::vector<std::size_t> code1_positions(Tags tags, std::size_t cap, Keep keep) 
   return out;
 }
 
-// The first tag with `code` before any tag with `stop_code` or an extended-data code.
+}  // namespace
+
 const dxf::DxfTag* leading_tag(Tags tags, std::int32_t code) {
   for (const dxf::DxfTag& t : tags) {
     if (t.code == code) return &t;
@@ -41,8 +42,6 @@ const dxf::DxfTag* leading_tag(Tags tags, std::int32_t code) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 std::vector<double> collect_tag_reals(Tags tags, std::int32_t code) {
   std::vector<double> out;
@@ -111,40 +110,14 @@ void extend_code45_63_90_441_groups(Tags tags, std::vector<doc::RawGroup>& group
     if (t.code == 45 || t.code == 63 || t.code == 90 || t.code == 441) groups.push_back(kept_group(t));
 }
 
-std::vector<std::string> collect_class_names(std::span<const dxf::DxfRecordView> records, std::size_t cap) {
-  std::vector<std::string> out;
-  if (cap == 0) return out;
-  for (const dxf::DxfRecordView& record : records) {
-    if (record.type_name != "CLASS") continue;
-    const dxf::DxfTag* name = leading_tag(record.tags, 1);
-    out.push_back(name ? ascii_uppercase(trim_unicode_space(name->text())) : std::string());
-    if (out.size() == cap) break;
-  }
-  return out;
-}
-
-std::vector<std::string> collect_appid_names(std::span<const dxf::DxfRecordView> records, std::size_t cap) {
-  std::vector<std::string> out;
-  if (cap == 0) return out;
-  for (const dxf::DxfRecordView& record : records) {
-    if (record.type_name != "APPID") continue;
-    const dxf::DxfTag* name = leading_tag(record.tags, 2);
-    if (!name) continue;
-    out.emplace_back(trim_unicode_space(name->text()));
-    if (out.size() == cap) break;
-  }
-  return out;
-}
-
 void collect_handle_reference_keys(std::span<const doc::RawGroup> groups, std::vector<std::string>& keys) {
-  for (const doc::RawGroup& g : groups) {
-    if (!is_handle_reference_code(g.code)) continue;
-    if (const auto value = doc::parse_hex_handle(g.text)) {
-      keys.push_back(doc::hex_text(doc::Handle{*value}));
-    } else {
-      keys.push_back(ascii_uppercase(trim_unicode_space(g.text)));
-    }
-  }
+  for (const doc::RawGroup& g : groups)
+    if (is_handle_reference_code(g.code)) keys.push_back(normalize_handle_text(g.text));
+}
+
+void collect_handle_reference_keys(std::span<const doc::RawGroup> groups, std::vector<HandleKey>& keys) {
+  for (const doc::RawGroup& g : groups)
+    if (is_handle_reference_code(g.code)) keys.emplace_back(g.text);
 }
 
 std::vector<doc::Handle> collect_handles_in_set(std::span<const std::string> texts,

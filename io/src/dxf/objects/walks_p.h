@@ -25,6 +25,8 @@
 #include "vorn/dxf/sections.h"
 #include "vorn/dxf/tag.h"
 #include "vorn/geom/vec.h"
+#include "vorn/base/text.h"
+#include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 
@@ -60,12 +62,39 @@ void extend_code45_63_90_441_groups(std::span<const dxf::DxfTag> tags, std::vect
 
 // --- Over a list of records ----------------------------------------------------
 
+// The first tag with `code` before any extended-data tag (code 1000 or more).
+const dxf::DxfTag* leading_tag(std::span<const dxf::DxfTag> tags, std::int32_t code);
+
 // One name per "CLASS" record (its first group 1 before any extended data,
-// trimmed and ASCII upper-cased; empty when there is none).
-std::vector<std::string> collect_class_names(std::span<const dxf::DxfRecordView> records, std::size_t cap);
+// trimmed and ASCII upper-cased; empty when there is none). Records are any
+// views with a `type_name` and `tags`.
+template <typename Records>
+std::vector<std::string> collect_class_names(const Records& records, std::size_t cap) {
+  std::vector<std::string> out;
+  if (cap == 0) return out;
+  for (const auto& record : records) {
+    if (record.type_name != "CLASS") continue;
+    const dxf::DxfTag* name = leading_tag(record.tags, 1);
+    out.push_back(name ? ascii_uppercase(trim_unicode_space(name->text())) : std::string());
+    if (out.size() == cap) break;
+  }
+  return out;
+}
 // The trimmed group-2 name of each "APPID" record that has one before its
 // extended data; records without one yield nothing.
-std::vector<std::string> collect_appid_names(std::span<const dxf::DxfRecordView> records, std::size_t cap);
+template <typename Records>
+std::vector<std::string> collect_appid_names(const Records& records, std::size_t cap) {
+  std::vector<std::string> out;
+  if (cap == 0) return out;
+  for (const auto& record : records) {
+    if (record.type_name != "APPID") continue;
+    const dxf::DxfTag* name = leading_tag(record.tags, 2);
+    if (!name) continue;
+    out.emplace_back(trim_unicode_space(name->text()));
+    if (out.size() == cap) break;
+  }
+  return out;
+}
 // A copy of the name of every entry (anything with a `name` member).
 template <typename Range>
 std::vector<std::string> collect_record_names(const Range& entries) {
@@ -80,6 +109,8 @@ std::vector<std::string> collect_record_names(const Range& entries) {
 // 480, 481, 1005): a handle in upper-case hexadecimal without leading zeros,
 // any other text trimmed and ASCII upper-cased.
 void collect_handle_reference_keys(std::span<const doc::RawGroup> groups, std::vector<std::string>& keys);
+// The same keys in their compact form.
+void collect_handle_reference_keys(std::span<const doc::RawGroup> groups, std::vector<HandleKey>& keys);
 // The texts the set holds (exact text) that are non-zero handles.
 std::vector<doc::Handle> collect_handles_in_set(std::span<const std::string> texts,
                                                 const std::unordered_set<std::string>& set);

@@ -37,31 +37,6 @@ std::optional<std::int64_t> proxy_record_class_id(std::span<const doc::RawGroup>
   return std::nullopt;
 }
 
-std::vector<std::string> collect_class_names(std::span<const SectionRecord> classes, std::size_t limit) {
-  std::vector<std::string> names;
-  for (const SectionRecord& r : classes) {
-    if (names.size() >= limit) break;
-    if (r.type_name == "CLASS") names.push_back(class_name_of(r.tags));
-  }
-  return names;
-}
-
-std::vector<std::string> collect_app_ids(std::span<const SectionRecord> tables, std::size_t limit) {
-  std::vector<std::string> names;
-  for (const SectionRecord& r : tables) {
-    if (names.size() >= limit) break;
-    if (r.type_name != "APPID") continue;
-    for (const dxf::DxfTag& t : r.tags) {
-      if (t.code >= 1000) break;
-      if (t.code == 2) {
-        names.emplace_back(trim_unicode_space(t.text()));
-        break;
-      }
-    }
-  }
-  return names;
-}
-
 std::optional<std::string> header_acad_version(std::span<const dxf::DxfSection> sections) {
   for (const dxf::DxfSection& s : sections) {
     if (!equals_ignoring_ascii_case(s.name, "HEADER")) continue;
@@ -82,7 +57,7 @@ std::optional<std::string> header_acad_version(std::span<const dxf::DxfSection> 
 std::vector<doc::RawGroup> acdsdata_groups(std::span<const dxf::DxfSection> sections) {
   for (const dxf::DxfSection& s : sections) {
     if (!equals_ignoring_ascii_case(s.name, "ACDSDATA")) continue;
-    return raw_tags_limited(s.tags, kMaxAcdsdataTags);
+    return copy_leading_groups(s.tags, kMaxAcdsdataTags);
   }
   return {};
 }
@@ -134,7 +109,7 @@ RetainedClasses retain_classes(const EntityFacts& entities, std::span<const Sect
   for (const SectionRecord& r : classes) {
     if (out.classes.size() >= kMaxRetainedClasses) break;
     if (r.type_name != "CLASS") continue;
-    if (out.all_classes || used.count(class_name_of(r.tags)) != 0) out.classes.push_back(raw_tags_of(r.tags));
+    if (out.all_classes || used.count(class_name_of(r.tags)) != 0) out.classes.push_back(copy_record_groups(r.tags));
   }
   return out;
 }

@@ -75,7 +75,7 @@ void gather_unmodelled(ChunkFacts& facts, const doc::Entity& entity) {
       facts.proxy_seen = true;
       if (const auto id = proxy_record_class_id(record.groups)) facts.proxy_class_ids.push_back(*id);
     }
-    collect_handle_references(facts.unmodelled_references, record.groups);
+    collect_handle_reference_keys(record.groups, facts.unmodelled_references);
   };
   for_each_nested_unmodelled(entity, visit);
 }
@@ -196,7 +196,7 @@ EntityFacts scan_drawing_entities(const doc::Drawing& drawing) {
       if (out.rising)
         out.rising =
             chunk.handles[i] == e.handle.value && (i == 0 || chunk.handles[i - 1] <= chunk.handles[i]);
-      if (e.common.has_extras()) collect_handle_references(out.xdata_references, e.common.xdata());
+      if (e.common.has_extras()) collect_handle_reference_keys(e.common.xdata(), out.xdata_references);
       if (!e.is<doc::Unsupported>()) continue;
       out.unmodelled_slots.push_back(static_cast<std::uint32_t>(i));
       gather_unmodelled(out, e);
@@ -255,7 +255,7 @@ std::vector<HandleKey> collect_xdata_references(const doc::Drawing& drawing) {
   std::vector<std::vector<HandleKey>> found(chunks.size());
   tbb::parallel_for(std::size_t{0}, chunks.size(), [&](std::size_t c) {
     for (const doc::SharedEntity& e : chunks[c].chunk->records)
-      if (e->common.has_extras()) collect_handle_references(found[c], e->common.xdata());
+      if (e->common.has_extras()) collect_handle_reference_keys(e->common.xdata(), found[c]);
   });
   std::vector<HandleKey> references;
   for (std::vector<HandleKey>& part : found)

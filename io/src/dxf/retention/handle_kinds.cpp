@@ -25,25 +25,6 @@ std::string trimmed_upper(std::string_view text) { return ascii_uppercase(trim_u
 
 }  // namespace
 
-std::vector<doc::RawGroup> raw_tags_of(RecordTags tags) {
-  std::vector<doc::RawGroup> out;
-  out.reserve(tags.size());
-  for (const dxf::DxfTag& t : tags) out.push_back({t.text(), t.code});
-  return out;
-}
-
-std::vector<doc::RawGroup> raw_tags_limited(RecordTags tags, std::size_t n) {
-  return raw_tags_of(tags.first(std::min(tags.size(), n)));
-}
-
-void collect_handle_references(std::vector<HandleKey>& out, std::span<const doc::RawGroup> groups) {
-  for (const doc::RawGroup& g : groups) {
-    const std::int32_t c = g.code;
-    if ((c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005)
-      out.emplace_back(g.text);
-  }
-}
-
 std::optional<std::uint64_t> nonzero_handle(const HandleKey& key) {
   const auto value = key.value();
   if (!value || *value == 0) return std::nullopt;

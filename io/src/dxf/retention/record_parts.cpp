@@ -125,17 +125,13 @@ RecordExtras collect_record_extras(std::string_view type_name, RecordTags tags, 
   for (const dxf::DxfTag& t : range) {
     if (t.code == 420 && !color_value) color_value = &t;
     if (t.code == 430 && !color_name) color_name = &t;
-    if (t.code == 284 || t.code == 347) extras.extra_properties.push_back({t.text(), t.code});
   }
+  extras.extra_properties = collect_code284_347_groups(range);
   if (color_value && color_name) {
     std::string name = color_name->text();
     if (!trim_unicode_space(name).empty()) extras.color_book.emplace(color_value->text(), std::move(name));
   }
-  if (entity_like && type_name == "MTEXT") {
-    for (const dxf::DxfTag& t : tags)
-      if (t.code == 45 || t.code == 63 || t.code == 90 || t.code == 441)
-        extras.extra_properties.push_back({t.text(), t.code});
-  }
+  if (entity_like && type_name == "MTEXT") extend_code45_63_90_441_groups(tags, extras.extra_properties);
   return extras;
 }
 

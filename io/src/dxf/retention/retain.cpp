@@ -51,7 +51,9 @@ doc::RetainedRecordData to_entity_link(RecordExtras extras) {
 
 using XdataByHandle = std::unordered_map<std::uint64_t, std::vector<doc::RawGroup>>;
 
-// The waiting handles that the store holds, looked up from the smaller side.
+// The waiting handles that the store holds, looked up from the smaller side
+// (not the store-order walk of collect_mapped_handles: a few waiting handles
+// must not cost a walk over a million-record store; the order does not matter).
 std::vector<std::uint64_t> waiting_in_store(const doc::ObjectStore& store, const XdataByHandle& waiting) {
   std::vector<std::uint64_t> found;
   if (waiting.size() < store.len()) {
@@ -133,7 +135,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
     if (!links.handle) continue;
     const auto value = nonzero_handle(*links.handle);
     if (!value) continue;
-    std::vector<doc::RawGroup> groups = raw_tags_of(record.tags);
+    std::vector<doc::RawGroup> groups = copy_record_groups(record.tags);
     if (links.owner && kinds.positions.count(*links.owner) == 0) {
       auto xdict = kinds.extension_dictionaries.find(*links.owner);
       if (xdict != kinds.extension_dictionaries.end() && xdict->second == *links.handle &&
@@ -202,7 +204,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
 
   // Records that kept groups refer to by handle.
   std::vector<HandleKey> references;
-  for (const doc::RetainedObject& object : part.kept_objects) collect_handle_references(references, object.groups);
+  for (const doc::RetainedObject& object : part.kept_objects) collect_handle_reference_keys(object.groups, references);
   const auto references_of_entities = [&](std::vector<HandleKey>& list) {
     references.insert(references.end(), std::make_move_iterator(list.begin()),
                       std::make_move_iterator(list.end()));
@@ -224,7 +226,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
                              !part.record_extras.empty() || !part.referenced_records.empty() ||
                              !part.class_names.empty() || !part.acdsdata.empty();
   if (anything_kept) part.acad_version = header_acad_version(sections);
-  part.app_ids = collect_app_ids(records.tables, kMaxAppIds);
+  part.app_ids = collect_appid_names(records.tables, kMaxAppIds);
   if (!anything_kept && part.record_handles.empty() && part.app_ids.empty()) return;
   drawing.objects = std::make_shared<const doc::RetainedContent>(std::move(part));
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dxf/blocks/record_links_p.h"
+#include "dxf/objects/walks_p.h"
 #include "vorn/doc/drawing.h"
 #include "vorn/dxf/sections.h"
 
@@ -234,10 +235,6 @@ RecordExtras collect_record_extras(std::string_view type_name, RecordTags tags, 
 // before the extended data, read as a signed decimal.
 std::optional<std::int64_t> proxy_record_class_id(std::span<const doc::RawGroup> groups);
 
-// The upper-cased names of the first `limit` CLASS records, in order.
-std::vector<std::string> collect_class_names(std::span<const SectionRecord> classes, std::size_t limit);
-// The trimmed group-2 names of the APPID records, at most `limit`.
-std::vector<std::string> collect_app_ids(std::span<const SectionRecord> tables, std::size_t limit);
 // The text after the first "$ACADVER" of the first HEADER section.
 std::optional<std::string> header_acad_version(std::span<const dxf::DxfSection> sections);
 // Every tag of the first ACDSDATA section (any ASCII case), capped.
@@ -268,13 +265,6 @@ RetainedClasses retain_classes(const EntityFacts& entities, std::span<const Sect
 
 // --- Small shared helpers ---------------------------------------------------------
 
-// Every tag as a kept group (its text and group code), in order.
-std::vector<doc::RawGroup> raw_tags_of(RecordTags tags);
-// The first n tags as kept groups.
-std::vector<doc::RawGroup> raw_tags_limited(RecordTags tags, std::size_t n);
-// Appends the handles of the handle-reference groups (320-369, 390-399, 480,
-// 481, 1005) in order.
-void collect_handle_references(std::vector<HandleKey>& out, std::span<const doc::RawGroup> groups);
 
 // Ordered by handle: the entries whose key is not in `excluded` (any keyed
 // container) and that `convert` accepts; of two entries with the same handle the later in sorted order wins.

@@ -19,6 +19,7 @@ doc::ArrayParams grid() {
   doc::ArrayParams p;
   p.kind = doc::RectArray{3, 2, 1.0, 1.0, 0.0, 0.0};
   p.levels = 1;
+  p.source = "SOURCE";  // as the stored parameters name it
   return p;
 }
 
@@ -34,6 +35,10 @@ TEST(ArrayItems, GridOfReferencesGivesTheSource) {
   auto es = inserts({"BOLT", "BOLT", "BOLT", "BOLT", "BOLT"});
   es.push_back(std::make_shared<const doc::Entity>(doc::Entity{doc::Line{}, {}, doc::Handle{99}}));
   EXPECT_FALSE(recover_array_items(line, es));
+  // Parameters the layout refuses (here a blank source) match nothing.
+  auto blank = grid();
+  blank.source = "  ";
+  EXPECT_FALSE(recover_array_items(blank, inserts({"BOLT", "BOLT", "BOLT", "BOLT", "BOLT", "BOLT"})));
 }
 
 TEST(ArrayItems, ReplacedItemsTakeTheirReferencesBlock) {
