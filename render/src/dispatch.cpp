@@ -119,6 +119,7 @@ void draw_image(SceneBuilder& builder, const EntityContext& context, const doc::
   const Vec2 p2 = o + u * image.size.x + v * image.size.y;
   const Vec2 p3 = o + v * image.size.y;
   bool drawn = false;
+  // The import keeps only the definition's file path on the entity (no decoded pixels), so the pixels come from that file.
   if (image.display_flags & 1u) {
     ImagePixelsResult found = image_file_pixels(image.image, builder.options().image_folder);
     if (found.pixels) drawn = builder.push_image(context, draw.style.color, image, std::move(found.pixels));

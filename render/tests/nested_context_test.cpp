@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "builder_p.h"
 #include "dispatch_p.h"
 #include "scene_fixture.h"
 
@@ -64,6 +65,35 @@ TEST(NestedEntityContext, HolderPropertiesPassDown) {
     EXPECT_EQ(child.depth, 1u);
     EXPECT_EQ(child.source, 9u);
     EXPECT_EQ(child.transform.apply_point({0, 0}), (Vec2{12, 2}));  // parent after local
+  }
+}
+
+// A reference on layer "0" passes down the block layer it was given, so its
+// layer-0 content stays on the outer reference's layer.
+TEST(NestedEntityContext, LayerZeroHolderPassesTheParentsBlockLayer) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  EntityContext parent = default_entity_context(drawing, 9);
+  parent.block_layer = "Walls";
+  const doc::Entity holder{doc::EntityKind{doc::Insert{}}, testing::common_on("0"), doc::Handle{0x30}};
+  EXPECT_EQ(nested_entity_context(parent, holder, Affine2::identity()).block_layer, std::optional<std::string>("Walls"));
+}
+
+// Embedded records draw in a child context, up to depth 15 of the holder.
+TEST(NestedEntityContext, EmbeddedRecordsStopBelowDepthSixteen) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  BuildContext build{SceneOptions::svg_plot(true)};
+  std::atomic<std::uint64_t> counter{0};
+  const doc::Entity holder{doc::EntityKind{doc::Insert{}}, testing::common_on("0"), doc::Handle{0x30}};
+  const std::vector<doc::Entity> records{
+      doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on("0"), doc::Handle{0x31}}};
+  for (const auto& [depth, items] : {std::pair<std::uint64_t, std::size_t>{15, 1}, {16, 0}}) {
+    SCOPED_TRACE(depth);
+    SceneBuilder builder(build, drawing, counter, nullptr, nullptr, kModeScreen);
+    EntityContext context = default_entity_context(drawing, 9);
+    context.depth = depth;
+    build_embedded_records(builder, context, holder, records, 0);
+    EXPECT_EQ(builder.scene.items.size(), items);
+    EXPECT_EQ(builder.scene.nested_records, items);
   }
 }
 

@@ -50,6 +50,7 @@ std::optional<SortentsTable> read_sortents_table(Tags tags) {
   const dxf::DxfTag* owner = first_tag(after, 330);
   if (!owner) return std::nullopt;
   SortentsTable table;
+  // Held as a handle key, the form the block-record map is keyed by, so "01F" finds the record "1F".
   table.owner = HandleKey(owner->text());
   std::optional<std::uint64_t> pending;
   for (const auto& t : after) {

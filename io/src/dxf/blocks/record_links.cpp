@@ -96,9 +96,8 @@ std::optional<std::tuple<std::uint64_t, std::string, std::string>> numeric_handl
   return std::tuple{*value, a, b};
 }
 
-std::unordered_set<std::string> find_layer_states_dictionaries(
-    const std::unordered_map<std::string, std::string>& entry_names) {
-  std::unordered_set<std::string> keys;
+std::unordered_set<HandleKey> find_layer_states_dictionaries(const HandleNames& entry_names) {
+  std::unordered_set<HandleKey> keys;
   for (const auto& [key, name] : entry_names) {
     if (equals_ignoring_ascii_case(name, "ACAD_LAYERSTATES")) keys.insert(key);
   }

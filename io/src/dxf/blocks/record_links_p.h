@@ -46,7 +46,9 @@ bool has_link_groups(RecordTags tags);
 // first group 5 or 105 outside the 102 groups), without reading the other
 // links; none when missing or not a hexadecimal handle.
 std::optional<std::uint64_t> record_handle_value(RecordTags tags);
-// The named entries of a dictionary record, in tag order.
+// The named entries of a dictionary record, in tag order. Named with "_of"
+// because dictionary_entries is the entity reader's walk, which does not stop
+// at the extended data.
 std::vector<DictionaryEntry> dictionary_entries_of(RecordTags tags);
 // "ACAD_PROXY_OBJECT" or "ACAD_PROXY_ENTITY" after trimming, ASCII case ignored.
 bool is_proxy_class_name(std::string_view text);
@@ -54,20 +56,22 @@ bool is_proxy_class_name(std::string_view text);
 std::optional<std::tuple<std::uint64_t, std::string, std::string>> numeric_handle_entry(std::string_view key,
                                                                                       const std::string& a,
                                                                                       const std::string& b);
-// The keys whose name is exactly "ACAD_LAYERSTATES" ignoring ASCII case (not trimmed).
-std::unordered_set<std::string> find_layer_states_dictionaries(
-    const std::unordered_map<std::string, std::string>& entry_names);
+// The keys (handle key -> entry name) whose name is exactly "ACAD_LAYERSTATES"
+// ignoring ASCII case (not trimmed).
+std::unordered_set<HandleKey> find_layer_states_dictionaries(const HandleNames& entry_names);
 
-// Entity handle -> the definition its key text names; pairs without a
-// definition give nothing.
-template <typename Definition>
-std::unordered_map<doc::Handle, Definition> join_through_key(
-    const std::unordered_map<doc::Handle, std::string>& references,
-    const std::unordered_map<std::string, Definition>& definitions) {
-  std::unordered_map<doc::Handle, Definition> out;
+// Entity handle -> the definition its key names, for each (handle, key) pair
+// of `references`; pairs without a definition give nothing, and of two pairs
+// for one handle the later visited wins. The result points into
+// `definitions` instead of copying: many references to one definition with a
+// long path would otherwise multiply that path.
+template <typename References, typename Definitions>
+std::unordered_map<doc::Handle, const typename Definitions::mapped_type*> join_through_key(
+    const References& references, const Definitions& definitions) {
+  std::unordered_map<doc::Handle, const typename Definitions::mapped_type*> out;
   for (const auto& [handle, key] : references) {
     auto it = definitions.find(key);
-    if (it != definitions.end()) out.insert_or_assign(handle, it->second);
+    if (it != definitions.end()) out.insert_or_assign(handle, &it->second);
   }
   return out;
 }

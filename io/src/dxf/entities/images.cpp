@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dxf/blocks/record_links_p.h"
 #include "dxf/driver/driver_p.h"
 #include "dxf/entities/images_p.h"
 #include "dxf/entities/record_helpers_p.h"
@@ -40,17 +41,6 @@ bool store_has_image(const doc::ObjectStore& store) {
 }
 
 using ResolvedImages = std::unordered_map<doc::Handle, const ImageDefinition*>;
-
-// Each pending reference whose definition was read, by entity handle; the
-// others are dropped.
-ResolvedImages resolve_pending_images(std::span<const std::pair<doc::Handle, HandleKey>> pending,
-                                      const std::unordered_map<HandleKey, ImageDefinition>& definitions) {
-  ResolvedImages resolved;
-  for (const auto& [entity, def_handle] : pending) {
-    if (auto it = definitions.find(def_handle); it != definitions.end()) resolved[entity] = &it->second;
-  }
-  return resolved;
-}
 
 // Copies the resolved definitions into the store's IMAGE entities; the
 // texts only while the budget lasts.
@@ -146,7 +136,7 @@ void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::D
   for (auto& [handle, def] : definitions) {
     if (auto it = entry_names.find(handle); it != entry_names.end()) def.name = it->second;
   }
-  const ResolvedImages resolved = resolve_pending_images(pending, definitions);
+  const ResolvedImages resolved = join_through_key(pending, definitions);
   if (resolved.empty()) return;
   std::uint64_t budget = kImageTextBudget;
   apply_image_definitions(drawing.model, resolved, budget);

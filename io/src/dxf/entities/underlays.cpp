@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "dxf/blocks/record_links_p.h"
 #include "dxf/entities/record_helpers_p.h"
 #include "dxf/entities/entity_updates_p.h"
 #include "vorn/base/text.h"
@@ -217,12 +218,7 @@ void read_objects_second_pass(std::span<const dxf::DxfSection> sections, doc::Dr
     if (const auto found = names.find(key); found != names.end()) definition.name = found->second;
   }
 
-  ResolvedUnderlays resolved;
-  for (const auto& [handle, link] : underlay_links) {
-    if (const auto found = definitions.find(HandleKey(link)); found != definitions.end()) {
-      resolved.emplace(handle, &found->second);
-    }
-  }
+  const ResolvedUnderlays resolved = join_through_key(underlay_links, definitions);
   if (resolved.empty()) return;
 
   std::uint64_t budget = kUnderlayTextBudget;

@@ -172,23 +172,10 @@ doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<cons
   return state;
 }
 
-namespace {
-
-// The dictionaries that hold layer states: the entries named ACAD_LAYERSTATES
-// (ASCII case ignored).
-std::unordered_set<HandleKey> layer_state_dictionaries(const ObjectsContext& objects) {
-  std::unordered_set<HandleKey> dictionaries;
-  for (const auto& [entry, name] : objects.entry_names)
-    if (equals_ignoring_ascii_case(name, "ACAD_LAYERSTATES")) dictionaries.insert(entry);
-  return dictionaries;
-}
-
-}  // namespace
-
 void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, const ImportReferences& refs,
                         const LayerStateReader& reader) {
   std::vector<doc::LayerState> states;
-  const std::unordered_set<HandleKey> dictionaries = layer_state_dictionaries(objects);
+  const std::unordered_set<HandleKey> dictionaries = find_layer_states_dictionaries(objects.entry_names);
 
   if (!dictionaries.empty()) {
     const LayerStateResolvers resolvers(drawing, refs);

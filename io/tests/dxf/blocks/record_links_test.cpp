@@ -88,13 +88,18 @@ TEST(RecordLinks, ProxyNamesAndNumericEntries) {
 }
 
 TEST(RecordLinks, LayerStatesDictionariesAndJoins) {
-  const std::unordered_map<std::string, std::string> names{{"1", "acad_layerstates"}, {"2", " ACAD_LAYERSTATES"}};
-  EXPECT_EQ(find_layer_states_dictionaries(names), (std::unordered_set<std::string>{"1"}));
-  const std::unordered_map<doc::Handle, std::string> refs{{doc::Handle{1}, "A"}, {doc::Handle{2}, "B"}};
-  const std::unordered_map<std::string, int> defs{{"A", 7}};
+  const HandleNames names{{"1", "acad_layerstates"}, {"2", " ACAD_LAYERSTATES"}, {"3", "ACAD_LAYERSTATE"}};
+  EXPECT_EQ(find_layer_states_dictionaries(names), (std::unordered_set<HandleKey>{"1"}));
+  // Both forms: key texts of the underlay links and handle keys of the image references.
+  const std::unordered_map<doc::Handle, std::string> refs{{doc::Handle{1}, "a"}, {doc::Handle{2}, "B"}};
+  const std::unordered_map<HandleKey, int> defs{{"A", 7}, {"C", 9}};
   const auto joined = join_through_key(refs, defs);
   ASSERT_EQ(joined.size(), 1u);
-  EXPECT_EQ(joined.at(doc::Handle{1}), 7);
+  EXPECT_EQ(*joined.at(doc::Handle{1}), 7);
+  const std::vector<std::pair<doc::Handle, HandleKey>> pending{{doc::Handle{3}, "0C"}, {doc::Handle{3}, "a"}};
+  const auto later = join_through_key(pending, defs);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later.at(doc::Handle{3}), &defs.at("A"));
 }
 
 TEST(ImportLookups, TextStyleRecords) {
