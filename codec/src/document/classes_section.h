@@ -11,6 +11,8 @@
 //     write_variable_text(std::string_view)  T, to the text stream from class 4 on
 //     into_record_bytes() -> std::vector<uint8_t>
 //   frame(version, maintenance, data) -> std::vector<uint8_t>
+// write_dwg_classes (io/dwg/dwg_writer/class_list.h) binds them to the
+// MergedWriter and frame_classes_section.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +35,8 @@ struct ClassSectionLayout {
 ClassSectionLayout class_section_layout(DwgVersion version);
 
 template <class MakeWriter, class Frame>
-std::vector<uint8_t> write_dwg_classes(DwgVersion version, const std::vector<DxfClass>& classes, uint8_t maintenance,
-                                       MakeWriter&& make_writer, Frame&& frame) {
+std::vector<uint8_t> write_dwg_classes_with(DwgVersion version, const std::vector<DxfClass>& classes,
+                                            uint8_t maintenance, MakeWriter&& make_writer, Frame&& frame) {
   const ClassSectionLayout layout = class_section_layout(version);
   auto writer = make_writer(layout.version_class, layout.version);
   if (layout.size_placeholder) writer.arm_size_placeholder();

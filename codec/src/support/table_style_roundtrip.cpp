@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "entities/record_handles.h"
 #include "support/dictionary_names.h"
 
 namespace kestrand {
@@ -54,20 +55,19 @@ void ensure_cell_style_map_class(CadDocument& document) {
 // first two values are 32-bit integers; a 102 value or the end stops reading.
 std::array<std::optional<RowStyleFormat>, 3> read_run(const std::vector<DataItem>& items) {
   std::array<std::optional<RowStyleFormat>, 3> slots;
-  const auto start = std::find_if(items.begin(), items.end(), is_marker);
-  if (start == items.end()) return slots;
-  std::size_t at = static_cast<std::size_t>(start - items.begin()) + 1;
+  PreservationKeyScan scan(items);
+  if (scan.next() == nullptr) return slots;  // the key itself, or no run at all
   for (std::size_t slot = 0; slot < 3; ++slot) {
-    if (at + 3 > items.size()) break;
-    if (items[at].code == 102 || items[at + 1].code == 102 || items[at + 2].code == 102) break;
-    const auto* data_type = std::get_if<std::int32_t>(&items[at].value);
-    const auto* unit_type = std::get_if<std::int32_t>(&items[at + 1].value);
+    const DataItem* values[3] = {scan.next(), scan.next(), scan.next()};
+    if (values[0] == nullptr || values[1] == nullptr || values[2] == nullptr) break;
+    if (values[0]->code == 102 || values[1]->code == 102 || values[2]->code == 102) break;
+    const auto* data_type = std::get_if<std::int32_t>(&values[0]->value);
+    const auto* unit_type = std::get_if<std::int32_t>(&values[1]->value);
     if (data_type != nullptr && unit_type != nullptr) {
       RowStyleFormat row{*data_type, *unit_type, {}};
-      if (const auto* text = std::get_if<std::string>(&items[at + 2].value)) row.format = *text;
+      if (const auto* text = std::get_if<std::string>(&values[2]->value)) row.format = *text;
       slots[slot] = std::move(row);
     }
-    at += 3;
   }
   return slots;
 }

@@ -22,7 +22,7 @@ struct LogWriter {
 
 std::vector<std::string> run(DwgVersion version, const std::vector<DxfClass>& classes, uint8_t* class_seen = nullptr) {
   std::vector<std::string> log;
-  write_dwg_classes(
+  write_dwg_classes_with(
       version, classes, 0,
       [&](uint8_t version_class, DwgVersion) {
         if (class_seen) *class_seen = version_class;

@@ -40,6 +40,9 @@ TEST(ExtensionDictionaries, EnsureDictionaryAndRecord) {
   EXPECT_EQ(doc.header.handseed, seed + 1);
   EXPECT_EQ(doc.extension_dictionary_handle(layer), d);
   EXPECT_EQ(doc.objects.find_as<Dictionary>(d)->hard_owner, 1);
+  EXPECT_EQ(doc.objects.find_as<Dictionary>(d)->cloning, 1);
+  EXPECT_EQ(doc.objects.find_as<Dictionary>(d)->common.owner, layer);
+  EXPECT_TRUE(doc.objects.find_as<Dictionary>(d)->entries.empty());
   EXPECT_EQ(doc.ensure_extension_dictionary(layer), d);
   EXPECT_EQ(doc.next_handle, seed + 1);
 
@@ -82,6 +85,23 @@ TEST(ExtensionDictionaries, OwnerAndHistoryNodeLookups) {
   history.history = ShHistory{};
   doc.objects.insert(0x13, history);
   EXPECT_EQ(doc.history_node(0x13), nullptr);
+  BlockEvaluationObject graph = BlockEvaluationObject::make("ACAD_EVALUATION_GRAPH", "AcDbEvalGraph");
+  graph.sub_kind = BlockEvaluationObject::kEvaluationGraph;
+  graph.graph = EvalGraph{};
+  doc.objects.insert(0x14, graph);
+  EXPECT_EQ(doc.history_node(0x14), nullptr);
+  // A history node of any node kind, the empty one included, is found.
+  for (uint8_t node_kind : {0, 1, 15}) {
+    BlockEvaluationObject node = BlockEvaluationObject::make("", "AcDbShBox");
+    node.sub_kind = BlockEvaluationObject::kShHistoryNode;
+    node.history_node = ShHistoryNode{};
+    node.history_node->node_kind = node_kind;
+    doc.objects.insert(0x15, node);
+    const BlockEvaluationObject* found = doc.history_node(0x15);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->history_node->node_kind, node_kind);
+  }
+  EXPECT_EQ(doc.history_node(0x99), nullptr);
 }
 
 TEST(Layouts, ModelLayoutCreatedWhenMissing) {

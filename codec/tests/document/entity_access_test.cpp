@@ -67,6 +67,11 @@ TEST(EntityAccess, OwnersAndBlockRecordLists) {
   Attrib attrib;
   uint64_t a = doc.add_entity(CadEntity(attrib)).value();
   EXPECT_EQ(doc.entity(a)->common().owner_handle, model);
+  // BLOCK and ENDBLK are owned the same way and listed nowhere either.
+  uint64_t block_begin = doc.add_entity(CadEntity(Block{})).value();
+  uint64_t block_end = doc.add_entity(CadEntity(BlockEnd{})).value();
+  EXPECT_EQ(doc.entity(block_begin)->common().owner_handle, model);
+  EXPECT_EQ(doc.entity(block_end)->common().owner_handle, model);
   EXPECT_TRUE(doc.block_records.get("*Model_Space")->entity_handles.empty());
 
   uint64_t dangling = doc.add_entity(line_with(0, 0x9999)).value();

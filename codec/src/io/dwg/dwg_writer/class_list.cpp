@@ -62,9 +62,9 @@ std::vector<DxfClass> collect_dwg_classes(const CadDocument& document, const Cla
   return out;
 }
 
-std::vector<std::uint8_t> write_dwg_classes_section(DwgVersion version, const std::vector<DxfClass>& classes,
-                                                    std::uint8_t maintenance_version, CodePage code_page) {
-  return write_dwg_classes(
+std::vector<std::uint8_t> write_dwg_classes(DwgVersion version, const std::vector<DxfClass>& classes,
+                                            std::uint8_t maintenance_version, CodePage code_page) {
+  return write_dwg_classes_with(
       version, classes, maintenance_version,
       [code_page](DwgVersionClass version_class, DwgVersion layout_version) {
         return ClassRecordWriter(version_class, layout_version, code_page);
