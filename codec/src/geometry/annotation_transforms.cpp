@@ -181,6 +181,8 @@ void transform_hatch(Hatch& hatch, const Matrix4& m) {
   hatch.elevation = elevation;
 }
 
+// The fields carry the record's own names (block_location, plane_x_axis,
+// plane_y_axis, breaks, MultiLeaderRoot, MultiLeaderLine).
 void transform_multileader(MultiLeader& leader, const Matrix4& m) {
   leader.common.release_cached_geometry();
   MultiLeaderContext& c = leader.context;
@@ -222,6 +224,8 @@ void transform_multileader(MultiLeader& leader, const Matrix4& m) {
   leader.block_rotation = carry_xy_angle(m, leader.block_rotation);
 }
 
+// The table's direction is its record's horizontal_direction, and each row
+// height and column width is the `size` of its row or column record.
 void transform_table(TableEntity& table, const Matrix4& m) {
   table.common.release_cached_geometry();
   table.insertion_point = transform_point(m, table.insertion_point);

@@ -150,6 +150,7 @@ std::vector<CadEntity> explode_mtext(const MText& mtext) {
         text.rotation = mtext.rotation;
         text.oblique_angle = f.oblique_angle ? *f.oblique_angle * std::numbers::pi / 180.0 : 0.0;
         text.style_name = (f.font && !f.font->face_name.empty()) ? f.font->face_name : mtext.style_name;
+        // A true colour from \c reaches the TEXT, as an index colour from \C does.
         if (f.true_color) {
           text.common.color = CadColor::rgb((*f.true_color)[0], (*f.true_color)[1], (*f.true_color)[2]);
         } else if (f.color) {

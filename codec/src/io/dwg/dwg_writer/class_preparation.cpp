@@ -112,7 +112,8 @@ void add_builtin_entity_classes(ExportView& view) {
 
 void rebuild_classes_for_release(CadDocument& document) {
   // The names that may need a class, each once, in the order the list takes
-  // them: the entities' type names, then the objects', then FIELD/FIELDLIST.
+  // them: the entities' type names, then the objects', then the further names
+  // (the classes of proxies and of unmodelled objects, then FIELD/FIELDLIST).
   std::vector<std::string> names;
   std::unordered_set<std::string> listed;
   auto need = [&](std::string_view name) {
@@ -122,6 +123,9 @@ void rebuild_classes_for_release(CadDocument& document) {
   // type name of their own, yet their records name a class: a proxy by its
   // class id, an unmodelled object by its type code. Their classes stay in
   // the list, and a proxy's class id follows its class's new number.
+  // These class names are further names: they follow every record's own type
+  // name, so the records' classes keep the order of the records.
+  std::vector<std::string> further;
   std::vector<std::pair<std::uint64_t, std::string>> proxy_classes;
   std::vector<std::pair<std::uint64_t, std::string>> proxy_entity_classes;
   for (const SharedEntity& entity : document.entities) {
@@ -130,11 +134,13 @@ void rebuild_classes_for_release(CadDocument& document) {
     // A proxy entity names its class by number alone, as a proxy object does.
     if (const ExtendedProxyEntity* proxy = proxy_entity_of(*entity)) {
       if (const DxfClass* by_number = class_by_number(document.classes, proxy->application_class_id)) {
-        need(by_number->dxf_name);
+        further.push_back(by_number->dxf_name);
         proxy_entity_classes.emplace_back(entity->common().handle, by_number->dxf_name);
       }
     }
   }
+  // The object map iterates in hash order; handle order keeps the list the
+  // same from one write to the next.
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
     const CadObject& object = *document.objects.find(handle);
     for (const std::string& name : object_type_name(object)) need(name);
@@ -144,12 +150,13 @@ void rebuild_classes_for_release(CadDocument& document) {
                          : by_number != nullptr   ? by_number->dxf_name
                                                   : std::string();
       if (name.empty()) continue;
-      need(name);
+      further.push_back(name);
       proxy_classes.emplace_back(handle, std::move(name));
     } else if (const CustomObject* custom = object.as<CustomObject>()) {
-      need(custom->class_name);
+      further.push_back(custom->class_name);
     }
   }
+  for (const std::string& name : further) need(name);
   if (version_at_least(document.version, DwgVersion::AC1018)) {
     need("FIELD");
     need("FIELDLIST");

@@ -5,6 +5,7 @@
 // class id follows its class to its new number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -262,6 +263,38 @@ TEST(WrittenClassList, RebuiltListRenumbersTheProxyEntitysClassId) {
     ASSERT_NE(read_proxy, nullptr);
     EXPECT_EQ(read_proxy->application_class_id, written->class_number);
   }
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+// The rebuilt list takes the classes of the records' own type names first (the
+// entities', then the objects'), and only then the further names such as a
+// proxy entity's class, which it names by number alone.
+TEST(WrittenClassList, RecordTypeNamesComeBeforeFurtherNames) {
+  CadDocument document = new_document();
+  document.source_version = 255;
+  document.version = DwgVersion::AC1018;
+  insert_class(document.classes, object_class_entry("VORN_PROXYENT", "VornProxyEntity"));
+  insert_class(document.classes, object_class_entry("VORN_CUSTOM", "VornCustom"));
+  ExtendedProxyEntity payload;
+  payload.application_class_id = find_class(document.classes, "VORN_PROXYENT")->class_number;
+  ExtendedEntity entity;
+  entity.payload = payload;
+  ASSERT_TRUE(document.add_entity(CadEntity(entity)).ok());
+  CustomObject custom;  // no raw bits: written under its own type name
+  custom.class_name = "VORN_CUSTOM";
+  insert_owned_object(document, CadObject(custom));
+  rebuild_classes_for_release(document);
+  const std::vector<std::string> names = class_names_of(document.classes);
+  const auto custom_at = std::find(names.begin(), names.end(), "VORN_CUSTOM");
+  const auto proxy_at = std::find(names.begin(), names.end(), "VORN_PROXYENT");
+  ASSERT_NE(custom_at, names.end());
+  ASSERT_NE(proxy_at, names.end());
+  EXPECT_LT(custom_at - names.begin(), proxy_at - names.begin());
 }
 
 }  // namespace
