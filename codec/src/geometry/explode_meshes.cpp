@@ -29,24 +29,35 @@ Line make_line(const CadEntityCommon& source, const Vector3& a, const Vector3& b
   return line;
 }
 
-// The break pairs that lie on the segment from a to b, as parameter intervals.
-// A leader line keeps its breaks without segment numbers, so a pair belongs to
-// the segment both of its points lie on.
-std::vector<std::pair<double, double>> segment_breaks(const std::vector<PointPair>& breaks, const Vector3& a,
-                                                      const Vector3& d) {
+// The break pairs of segment s of a leader line: the pairs of every break
+// group whose segment index is s, in order; a line without groups holds one
+// list of pairs that belongs to the segment `break_segment`.
+std::vector<PointPair> segment_break_pairs(const MultiLeaderLine& line, std::size_t s) {
+  std::vector<PointPair> pairs;
+  const auto segment = static_cast<std::int64_t>(s);
+  if (line.break_groups.empty()) {
+    if (line.break_segment == segment) pairs = line.breaks;
+    return pairs;
+  }
+  std::size_t next = 0;
+  for (const auto& [index, count] : line.break_groups) {
+    for (std::uint32_t i = 0; i < count && next < line.breaks.size(); ++i, ++next) {
+      if (index == segment) pairs.push_back(line.breaks[next]);
+    }
+  }
+  return pairs;
+}
+
+// The break pairs as parameter intervals of the segment from a to a + d: each
+// point projected onto the segment and clamped to it, sorted by their start.
+std::vector<std::pair<double, double>> break_intervals(const std::vector<PointPair>& breaks, const Vector3& a,
+                                                       const Vector3& d) {
   std::vector<std::pair<double, double>> intervals;
   const double length_squared = d.length_squared();
-  const double tolerance = 1e-6 * (1.0 + std::sqrt(length_squared));
-  const auto on_segment = [&](const Vector3& x, double& t) {
-    const double raw = (x - a).dot(d) / length_squared;
-    if (raw < -1e-9 || raw > 1.0 + 1e-9) return false;
-    t = std::clamp(raw, 0.0, 1.0);
-    return (a + d * t).distance(x) <= tolerance;
-  };
+  const auto parameter = [&](const Vector3& x) { return std::clamp((x - a).dot(d) / length_squared, 0.0, 1.0); };
   for (const PointPair& pair : breaks) {
-    double ts = 0.0;
-    double te = 0.0;
-    if (!on_segment(pair.start, ts) || !on_segment(pair.end, te)) continue;
+    const double ts = parameter(pair.start);
+    const double te = parameter(pair.end);
     const double lo = std::min(ts, te);
     const double hi = std::max(ts, te);
     if (hi - lo > 1e-12) intervals.emplace_back(lo, hi);
@@ -153,7 +164,7 @@ std::vector<CadEntity> explode_leader(const MultiLeader& leader) {
           const Vector3 d = points[s + 1] - a;
           if (d.length_squared() <= 1e-20) continue;
           double c = 0.0;
-          for (const auto& [lo, hi] : segment_breaks(line.breaks, a, d)) {
+          for (const auto& [lo, hi] : break_intervals(segment_break_pairs(line, s), a, d)) {
             if (lo > c + 1e-12) out.emplace_back(make_line(leader.common, a + d * c, a + d * lo));
             c = std::max(c, hi);
           }

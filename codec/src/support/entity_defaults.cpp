@@ -5,7 +5,7 @@
 
 namespace kestrand {
 
-AttDef new_attdef(std::string tag, std::string prompt, std::string default_value) {
+AttDef AttDef::make(std::string tag, std::string prompt, std::string default_value) {
   AttDef attdef;
   attdef.tag = std::move(tag);
   attdef.prompt = std::move(prompt);

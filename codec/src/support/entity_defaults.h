@@ -1,6 +1,7 @@
 // Starting records of the codec's readers that go beyond the records' own
-// default values: the ATTDEF with its three strings and the ordinate DIMENSION
-// with its measurement. (The plain defaults are the records' member defaults.)
+// default values: the ATTDEF with its three strings (`AttDef::make`) and the
+// ordinate DIMENSION with its measurement (`Dimension::new_ordinate`), both
+// defined with this file. (The plain defaults are the records' member defaults.)
 #pragma once
 
 #include <string>
@@ -9,8 +10,5 @@
 #include "entities/text_entities.h"
 
 namespace kestrand {
-
-// An ATTDEF holding the tag, prompt and default value as given.
-AttDef new_attdef(std::string tag, std::string prompt, std::string default_value);
 
 }  // namespace kestrand

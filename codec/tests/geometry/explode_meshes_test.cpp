@@ -163,6 +163,55 @@ TEST(ExplodeMeshes, MultiLeader) {
   EXPECT_FALSE(explode_leader(noted).back().is<MText>());
 }
 
+// Break pairs belong to the segment their group names, not to the segment
+// they happen to lie on; their points are projected onto that segment and
+// clamped to it.
+TEST(ExplodeMeshes, MultiLeaderBreaksGoByTheirSegmentIndex) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> groups;
+    std::int32_t break_segment;
+    std::vector<PointPair> breaks;
+    std::vector<std::pair<Vector3, Vector3>> lines;
+  };
+  const Vector3 corner{10, 0, 0};
+  const Vector3 end{10, 10, 0};
+  const Case cases[] = {
+      {"group of segment 1", {{1, 1}}, 0, {{{10, 2, 0}, {10, 4, 0}}},
+       {{{0, 0, 0}, corner}, {corner, {10, 2, 0}}, {{10, 4, 0}, end}}},
+      // Lying on segment 1 but filed under segment 0: it projects onto the
+      // corner of segment 0, an empty interval.
+      {"group of segment 0 lying on segment 1", {{0, 1}}, 0, {{{10, 2, 0}, {10, 4, 0}}},
+       {{{0, 0, 0}, corner}, {corner, end}}},
+      {"two groups, only the second for segment 0", {{1, 1}, {0, 1}}, 0,
+       {{{10, 2, 0}, {10, 4, 0}}, {{2, 0, 0}, {4, 0, 0}}},
+       {{{0, 0, 0}, {2, 0, 0}}, {{4, 0, 0}, corner}, {corner, {10, 2, 0}}, {{10, 4, 0}, end}}},
+      {"no groups, list of segment 1", {}, 1, {{{10, 2, 0}, {10, 4, 0}}},
+       {{{0, 0, 0}, corner}, {corner, {10, 2, 0}}, {{10, 4, 0}, end}}},
+      {"no groups, list of another segment", {}, 5, {{{10, 2, 0}, {10, 4, 0}}},
+       {{{0, 0, 0}, corner}, {corner, end}}},
+      {"point before the segment start is clamped", {{0, 1}}, 0, {{{-5, 0, 0}, {2, 0, 0}}},
+       {{{2, 0, 0}, corner}, {corner, end}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MultiLeader leader = leader_with_line({{0, 0, 0}, corner, end});
+    leader.context.arrowhead_size = 0;
+    MultiLeaderLine& line = leader.context.roots[0].lines[0];
+    line.break_groups = c.groups;
+    line.break_segment = c.break_segment;
+    line.breaks = c.breaks;
+    const auto pieces = explode_leader(leader);
+    ASSERT_EQ(pieces.size(), c.lines.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Line* piece = pieces[i].get_if<Line>();
+      ASSERT_TRUE(piece);
+      expect_near(piece->start, c.lines[i].first, 1e-12);
+      expect_near(piece->end, c.lines[i].second, 1e-12);
+    }
+  }
+}
+
 TEST(ExplodeHatchAndMLine, HatchBoundaries) {
   Hatch hatch;
   hatch.elevation = 2;

@@ -212,9 +212,20 @@ TEST(PolylineTransforms, MLineLeaderSolidExamples) {
   Leader le;
   le.vertices = {{11, 0, 0}};
   le.block_offset = {1, 0, 0};
+  le.origin = {12, 0, 0};  // the end-point projection, a point
   transform_leader(le, rotation_about_axis_at_point({0, 0, 1}, {10, 0, 0}, std::numbers::pi / 2));
   expect_near(le.vertices[0], {10, 1, 0});
   expect_near(le.block_offset, {0, 1, 0});
+  expect_near(le.origin, {10, 2, 0});
+  // A uniform scale doubles the offsets and keeps the directions unit.
+  Leader scaled;
+  scaled.block_offset = {1, 0, 0};
+  scaled.annotation_offset = {0, 2, 0};
+  apply_matrix_leader(scaled, Matrix4::uniform_scaling(2));
+  EXPECT_EQ(scaled.block_offset, Vector3(2, 0, 0));
+  EXPECT_EQ(scaled.annotation_offset, Vector3(0, 4, 0));
+  expect_near(scaled.normal, {0, 0, 1});
+  expect_near(scaled.horizontal_direction, {1, 0, 0});
   Leader nan_leader;
   Matrix4 nan;
   nan[0] = std::numeric_limits<double>::quiet_NaN();

@@ -25,7 +25,7 @@ TEST(EntityDefaults, TextMTextAndAttDef) {
   EXPECT_EQ(mtext.line_spacing_style, 1);
   EXPECT_FALSE(mtext.defined_height);
   EXPECT_FALSE(mtext.x_axis_direction);
-  const AttDef attdef = new_attdef("", "P", "");
+  const AttDef attdef = AttDef::make("", "P", "");
   EXPECT_EQ(attdef.tag, "");
   EXPECT_EQ(attdef.prompt, "P");
   EXPECT_EQ(attdef.height, 2.5);
@@ -40,6 +40,12 @@ TEST(EntityDefaults, DimensionConstructors) {
   EXPECT_EQ(diameter.data().attachment_point, 5);
   EXPECT_EQ(diameter.data().style_name, "Standard");
   EXPECT_EQ(std::get<DimensionDiameter>(diameter.value).leader_length, 0);
+  // Far chord point first, then the definition point (group 10).
+  const Dimension across = Dimension::new_diameter({3, 4, 0}, {0, 0, 0});
+  EXPECT_EQ(across.data().measurement, 5);
+  EXPECT_EQ(across.data().definition_point, Vector3(0, 0, 0));
+  EXPECT_EQ(across.definition_point(), Vector3(0, 0, 0));
+  EXPECT_EQ(std::get<DimensionDiameter>(across.value).chord_point, Vector3(3, 4, 0));
   const Dimension x = Dimension::new_ordinate({3, -4, 0}, {5, 5, 0}, true);
   EXPECT_EQ(x.data().measurement, 3);
   EXPECT_EQ(x.data().definition_point, Vector3(0, 0, 0));
@@ -71,6 +77,24 @@ TEST(EntityDefaults, MLineUnderlayWipeoutSurface) {
   EXPECT_EQ(lofted.reserved_short, 1);
   EXPECT_TRUE(lofted.acis.is_empty());
   EXPECT_EQ(lofted.acis.version, 1);
+
+  // Sweep options start at scale 1 with the twist reference along Z; a
+  // revolved surface turns about Z.
+  const Surface extruded = Surface::default_of_kind(2);
+  const Surface swept = Surface::default_of_kind(5);
+  for (const SweepOptions* options : {&std::get<ExtrudedSurfaceData>(extruded.data).sweep_options,
+                                      &std::get<SweptSurfaceData>(swept.data).sweep_options}) {
+    EXPECT_EQ(options->scale_factor, 1.0);
+    EXPECT_EQ(options->reference_vector, Vector3(0, 0, 1));
+    EXPECT_EQ(options->sweep_entity_transform, kColumnMajorIdentity);
+    EXPECT_EQ(options->draft_angle, 0.0);
+    EXPECT_FALSE(options->solid || options->bank || options->align_start);
+  }
+  const Surface revolved_surface = Surface::default_of_kind(4);
+  const auto& revolved = std::get<RevolvedSurfaceData>(revolved_surface.data);
+  EXPECT_EQ(revolved.axis_point, Vector3(0, 0, 0));
+  EXPECT_EQ(revolved.axis_vector, Vector3(0, 0, 1));
+  EXPECT_EQ(revolved.transform, kColumnMajorIdentity);
 }
 
 }  // namespace

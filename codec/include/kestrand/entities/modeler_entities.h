@@ -68,7 +68,7 @@ struct SweepOptions {
   double draft_start_distance = 0.0;
   double draft_end_distance = 0.0;
   double twist_angle = 0.0;
-  double scale_factor = 0.0;
+  double scale_factor = 1.0;
   double align_angle = 0.0;
   ColumnMajorMatrix sweep_entity_transform = kColumnMajorIdentity;
   ColumnMajorMatrix path_entity_transform = kColumnMajorIdentity;
@@ -80,7 +80,7 @@ struct SweepOptions {
   bool base_point_set = false;
   bool sweep_transform_computed = false;
   bool path_transform_computed = false;
-  Vector3 reference_vector;
+  Vector3 reference_vector{0.0, 0.0, 1.0};
 };
 
 struct PlainSurfaceData {
@@ -122,7 +122,7 @@ struct RevolvedSurfaceData {
   std::int32_t profile_value_1 = 0;  // written as the two 90 groups when there is no profile
   std::int32_t profile_value_2 = 0;
   Vector3 axis_point;
-  Vector3 axis_vector;
+  Vector3 axis_vector{0.0, 0.0, 1.0};
   double revolve_angle = 0.0;
   double start_angle = 0.0;
   ColumnMajorMatrix transform = kColumnMajorIdentity;

@@ -134,6 +134,10 @@ struct AttDef {
   // DXF group 70: invisible 1, constant 2, verify 4, preset 8, bit 16, bit 128.
   std::int16_t attribute_flags() const;
   void set_attribute_flags(std::int16_t value);
+
+  // The ATTDEF defaults holding the tag, prompt and default value as given
+  // (`make`, as `new` is reserved).
+  static AttDef make(std::string tag, std::string prompt, std::string default_value);
 };
 
 struct Attrib {

@@ -347,7 +347,7 @@ TEST(SurfaceDetails, SweepOptionsWriteTransformsColumnByColumn) {
                                          "295|0", "296|0", "11|0.0", "21|0.0", "31|1.0"};
   EXPECT_EQ(std::vector<std::string>(g.end() - static_cast<std::ptrdiff_t>(tail.size()), g.end()), tail);
   EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + 6),
-            (std::vector<std::string>{"42|0.0", "43|0.0", "44|0.0", "45|0.0", "48|0.0", "49|0.0"}));
+            (std::vector<std::string>{"42|0.0", "43|0.0", "44|0.0", "45|0.0", "48|1.0", "49|0.0"}));
 }
 
 TEST(SurfaceDetails, DetailSetsByKind) {
@@ -361,7 +361,7 @@ TEST(SurfaceDetails, DetailSetsByKind) {
   EXPECT_EQ(std::vector<std::string>(e.begin(), e.begin() + 6),
             (std::vector<std::string>{"100|AcDbExtrudedSurface", "90|0", "90|0", "10|0.0", "20|0.0", "30|5.0"}));
   EXPECT_EQ(code_values(e, "40").size(), 16u);
-  EXPECT_EQ(e.back(), "31|0.0");
+  EXPECT_EQ(e.back(), "31|1.0");  // the twist reference starts along Z
 
   // Read from a drawing without a profile, a revolved surface writes two empty 90 values.
   const std::vector<std::string> bare = surface_details(Surface::default_of_kind(4));
