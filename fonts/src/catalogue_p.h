@@ -48,4 +48,12 @@ struct MetricSubstitute {
 };
 std::optional<MetricSubstitute> metric_substitute_name(std::string_view key);
 
+// The names whose normalised form holds a fragment of the script list of the
+// character (Arabic, Hebrew, Thai), by style-word penalty, fragment index and
+// name, without repeats; empty for a character of no such script.
+std::vector<std::string> script_fallback_names(const std::vector<std::string>& names, char32_t c);
+// Every name by general-list fragment index (24 when none), style-word penalty
+// and name, without repeats.
+std::vector<std::string> general_fallback_order(const std::vector<std::string>& names);
+
 }  // namespace vorn::fonts::detail

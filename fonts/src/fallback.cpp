@@ -42,7 +42,11 @@ std::size_t fragment_index(const std::string& normalised, const std::string_view
 
 bool maps_char(const FontFace& face, char32_t c) { return FontFace::has_glyph(face, c); }
 
-std::optional<std::size_t> script_search(detail::FontCatalogue& cat, char32_t c) {
+}  // namespace
+
+namespace detail {
+
+std::vector<std::string> script_fallback_names(const std::vector<std::string>& names, char32_t c) {
   const std::string_view* list = nullptr;
   std::size_t size = 0;
   if ((c >= 0x0600 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) {
@@ -55,10 +59,10 @@ std::optional<std::size_t> script_search(detail::FontCatalogue& cat, char32_t c)
     list = kThai;
     size = std::size(kThai);
   } else {
-    return std::nullopt;
+    return {};
   }
   std::vector<std::tuple<unsigned, std::size_t, std::string>> ranked;
-  for (const auto& name : detail::all_names(cat)) {
+  for (const auto& name : names) {
     const std::string n = normalize_font_name(name);
     std::size_t idx = size;
     for (std::size_t i = 0; i < size; ++i)
@@ -70,12 +74,32 @@ std::optional<std::size_t> script_search(detail::FontCatalogue& cat, char32_t c)
     ranked.emplace_back(style_word_penalty(name, ""), idx, name);
   }
   std::sort(ranked.begin(), ranked.end());
-  ranked.erase(std::unique(ranked.begin(), ranked.end(),
-                           [](const auto& a, const auto& b) { return std::get<2>(a) == std::get<2>(b); }),
-               ranked.end());
+  std::vector<std::string> out;
+  for (auto& [penalty, idx, name] : ranked)
+    if (out.empty() || out.back() != name) out.push_back(std::move(name));
+  return out;
+}
+
+std::vector<std::string> general_fallback_order(const std::vector<std::string>& names) {
+  std::vector<std::tuple<std::size_t, unsigned, std::string>> ranked;
+  for (const auto& name : names)
+    ranked.emplace_back(fragment_index(normalize_font_name(name), kGeneral), style_word_penalty(name, ""), name);
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<std::string> out;
+  for (auto& [idx, penalty, name] : ranked)
+    if (out.empty() || out.back() != name) out.push_back(std::move(name));
+  return out;
+}
+
+}  // namespace detail
+
+namespace {
+
+std::optional<std::size_t> script_search(detail::FontCatalogue& cat, char32_t c) {
+  const std::vector<std::string> ranked = detail::script_fallback_names(detail::all_names(cat), c);
   std::optional<FontFace> found;
   for (std::size_t i = 0; i < ranked.size() && i < kScriptCandidates && !found; ++i) {
-    const auto data = detail::load_font_data(cat, std::get<2>(ranked[i]));
+    const auto data = detail::load_font_data(cat, ranked[i]);
     if (!data) continue;
     for (const auto& face : font_faces(*data))
       if (maps_char(face, c)) {
@@ -96,16 +120,7 @@ std::optional<std::size_t> script_search(detail::FontCatalogue& cat, char32_t c)
 std::optional<std::size_t> general_search(detail::FontCatalogue& cat, char32_t c) {
   for (std::size_t i = 0; i < kMaxFallbackFaces; ++i) {
     while (i >= cat.fallback_faces.size()) {
-      if (!cat.general_fallback_names) {
-        std::vector<std::tuple<std::size_t, unsigned, std::string>> ranked;
-        for (const auto& name : detail::all_names(cat))
-          ranked.emplace_back(fragment_index(normalize_font_name(name), kGeneral), style_word_penalty(name, ""), name);
-        std::sort(ranked.begin(), ranked.end());
-        std::vector<std::string> names;
-        for (auto& [idx, pen, name] : ranked)
-          if (names.empty() || names.back() != name) names.push_back(std::move(name));
-        cat.general_fallback_names = std::move(names);
-      }
+      if (!cat.general_fallback_names) cat.general_fallback_names = detail::general_fallback_order(detail::all_names(cat));
       if (cat.general_loads > kMaxGeneralLoads || cat.general_bytes > kMaxGeneralBytes ||
           cat.general_next >= cat.general_fallback_names->size())
         return std::nullopt;

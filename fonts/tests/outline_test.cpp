@@ -545,6 +545,29 @@ TEST(Shaping, ClusterCharactersMatchThenFill) {
   }
 }
 
+TEST(Fallback, CandidateOrderOfTheScriptAndGeneralSearches) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    char32_t c;
+    Names names;
+    Names want;
+  };
+  const Case cases[] = {
+      {"regular before bold of one family", 0x0627, {"vazirmatn-bold", "vazirmatn-regular"},
+       {"vazirmatn-regular", "vazirmatn-bold"}},
+      {"fragment order within equal penalties", 0x0E01, {"tahoma", "notosansthai-regular"},
+       {"notosansthai-regular", "tahoma"}},
+      {"names without a fragment are left out, repeats once", 0x05D0, {"cour", "arial", "arial"}, {"arial"}},
+      {"a presentation form of Hebrew", 0xFB1D, {"dejavusans", "notosanshebrew-regular"},
+       {"notosanshebrew-regular", "dejavusans"}},
+      {"a character of no listed script", U'A', {"arial", "tahoma"}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(detail::script_fallback_names(c.names, c.c), c.want) << c.what;
+  EXPECT_EQ(detail::general_fallback_order({"cour", "dejavusans", "notosanscjksc-bold", "notosanscjksc-regular", "cour"}),
+            (Names{"notosanscjksc-regular", "notosanscjksc-bold", "dejavusans", "cour"}));
+}
+
 TEST(Fallback, ScriptCharactersFindAFace) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   for (char32_t c : {char32_t{0x20}, char32_t{0xA0}, char32_t{0x3000}, char32_t{0x09}, char32_t{0xE000},

@@ -3,6 +3,7 @@
 #include "vorn/ui/search.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
@@ -26,9 +27,32 @@ std::string paragraph_breaks_as_blanks(std::string_view text) {
   return out;
 }
 
-std::u32string lower_u32(std::u32string text) {
-  for (char32_t& c : text) c = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
-  return text;
+// The full Unicode lower-case mapping, with its context rules (a final capital
+// sigma becomes final sigma, U+0130 becomes i with a combining dot above), so
+// the result can hold more characters than the input.
+std::u32string lower_u32(const std::u32string& text) {
+  if (text.empty()) return text;
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t utf16_length = 0;
+  std::u16string utf16(text.size() * 2, u'\0');
+  u_strFromUTF32WithSub(reinterpret_cast<UChar*>(utf16.data()), static_cast<std::int32_t>(utf16.size()), &utf16_length,
+                        reinterpret_cast<const UChar32*>(text.data()), static_cast<std::int32_t>(text.size()), 0xFFFD,
+                        nullptr, &status);
+  if (U_FAILURE(status)) return text;
+  utf16.resize(static_cast<std::size_t>(utf16_length));
+  // Lower-casing grows UTF-16 text at most threefold.
+  std::u16string lowered(utf16.size() * 3 + 1, u'\0');
+  const std::int32_t lowered_length =
+      u_strToLower(reinterpret_cast<UChar*>(lowered.data()), static_cast<std::int32_t>(lowered.size()),
+                   reinterpret_cast<const UChar*>(utf16.data()), utf16_length, "", &status);
+  if (U_FAILURE(status)) return text;
+  std::u32string out(static_cast<std::size_t>(lowered_length), U'\0');
+  std::int32_t out_length = 0;
+  u_strToUTF32(reinterpret_cast<UChar32*>(out.data()), static_cast<std::int32_t>(out.size()), &out_length,
+               reinterpret_cast<const UChar*>(lowered.data()), lowered_length, &status);
+  if (U_FAILURE(status)) return text;
+  out.resize(static_cast<std::size_t>(out_length));
+  return out;
 }
 
 bool is_word_char(char32_t c) {
@@ -92,8 +116,8 @@ std::optional<std::size_t> find_match(std::string_view text, std::string_view qu
   std::u32string hay = utf8_to_u32(text);
   std::u32string needle = utf8_to_u32(trimmed);
   if (!match_case) {
-    hay = lower_u32(std::move(hay));
-    needle = lower_u32(std::move(needle));
+    hay = lower_u32(hay);
+    needle = lower_u32(needle);
   }
   std::size_t from = 0;
   while (from <= hay.size()) {

@@ -406,6 +406,13 @@ TEST(Search, WholeWordCaseAndExcerpts) {
       {"a -5", "-5", true, true, 2},          {"aaa aa", "aa", true, true, 4},
       {"The DOOR", "door", true, false, std::nullopt}, {"The DOOR", "door", false, false, 4},
       {"ДВЕРЬ 1", "дверь", false, true, 0},    {"x", "   ", false, false, std::nullopt},
+      // Folding uses the full lower-case mapping: a closing capital sigma folds to
+      // final sigma, and U+0130 to i with a combining dot above (two characters),
+      // so the match start counts characters of the folded text.
+      {"\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2", false, false, 0},
+      {"\u0130x", "ix", false, false, std::nullopt},
+      {"\u0130x", "i\u0307x", false, false, 0},
+      {"\u0130\u0130 abc", "abc", false, false, 5},
   };
   for (const Case& c : cases)
     EXPECT_EQ(find_match(c.text, c.query, c.match_case, c.whole_word), c.at) << c.text << " / " << c.query;

@@ -40,7 +40,8 @@ struct SearchHit {
 // Appends the candidates of one space's records, in store order.
 void collect_texts(std::vector<TextCandidate>& out, std::size_t sheet_index, const std::optional<std::string>& space,
                    const doc::ObjectStore& store);
-// Every hit in order; `match_case` set compares exactly, clear folds case.
+// Every hit in order; `match_case` set compares exactly and clear folds case,
+// so the check box "Match case" means what its label says.
 std::vector<SearchHit> search_texts(const doc::Drawing& drawing, std::string_view query, bool match_case,
                                     bool whole_word);
 // Where the query matches the text: the character index of the match, or none.
@@ -51,7 +52,7 @@ std::string hit_excerpt(std::string_view text, std::size_t start, std::size_t le
 // Spreadsheet column letters: 1 "A", 26 "Z", 27 "AA".
 std::string column_letters(std::size_t number);
 
-// Unicode lower-case mapping of UTF-8 text (invalid bytes become U+FFFD).
+// Full Unicode lower-case mapping of UTF-8 text (invalid bytes become U+FFFD).
 std::string unicode_lowercase(std::string_view text);
 
 }  // namespace vorn::ui
