@@ -603,6 +603,7 @@ std::vector<std::pair<double, double>> segment_parameter_intervals(const std::ve
                                                                    const Vector3& origin, const Vector3& axis,
                                                                    double divisor) {
   std::vector<std::pair<double, double>> intervals;
+  // A zero divisor would clamp infinities into made-up (0, 1) intervals: no interval then.
   if (divisor == 0.0 || !std::isfinite(divisor)) return intervals;
   const auto parameter = [&](const Vector3& p) { return std::clamp((p - origin).dot(axis) / divisor, 0.0, 1.0); };
   for (const PointPair& segment : segments) {

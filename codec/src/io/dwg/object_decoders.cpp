@@ -173,6 +173,7 @@ PlotSettingsData plot_data_of(PlotSettingsBody& body, const TableNameMaps& names
   plot.scale_factor = body.scale_factor;
   plot.image_origin_x = body.image_origin_x;
   plot.image_origin_y = body.image_origin_y;
+  // The flag word is kept whole: its fourteen flags and the 0x8100 remainder together are the word.
   plot.layout_flags = body.layout_flags;
   plot.paper_units = body.paper_units;
   plot.rotation = body.rotation;
@@ -1145,8 +1146,8 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
   if (std::find(kLinetypeStyleClasses.begin(), kLinetypeStyleClasses.end(), name) != kLinetypeStyleClasses.end()) {
     LinetypeStyleBody body;
     DwgObjectReader::read_dwg_linetype_style(body, record, name);
-    // A component kind the reader does not decode stays raw, and the read
-    // diagnostics name its type.
+    // A component kind the reader does not decode stays raw (dropping it would
+    // lose the component), and the read diagnostics name its type.
     if (body.dropped_component_type) {
       notes.push_back({fmt::format("DWG object 0x{:X}: line-style component of type {} left undecoded", item.handle,
                                    *body.dropped_component_type),

@@ -32,24 +32,32 @@ std::string failure_message_text(const std::exception_ptr& failure) {
   return "Record decoder failed";
 }
 
-std::vector<DxfClass> prepare_classes_for_writing(const std::vector<DxfClass>& classes,
-                                                  const std::unordered_map<std::uint16_t, std::uint32_t>& counts,
-                                                  bool writer_flag) {
+DxfClass prepare_class_entry(const DxfClass& entry, const std::map<std::uint16_t, std::uint32_t>& counts,
+                             bool writer_flag) {
   static constexpr std::string_view kKeepZombieFlag[] = {"SCALE",         "LAYOUT",          "PLOTSETTINGS",
                                                          "DICTIONARYVAR", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT"};
-  std::vector<DxfClass> out = classes;
-  for (DxfClass& dxf_class : out) {
-    const auto it = counts.find(static_cast<std::uint16_t>(dxf_class.class_number));
-    if (it != counts.end()) {
-      dxf_class.instance_count = static_cast<std::int32_t>(it->second);
-      dxf_class.was_a_proxy = false;
-    } else if (writer_flag && dxf_class.dwg_version == 0 && dxf_class.maintenance_version == 0) {
-      dxf_class.instance_count = 0;
-      bool keep = false;
-      for (const std::string_view name : kKeepZombieFlag) keep = keep || vorn::equals_ignoring_ascii_case(dxf_class.dxf_name, name);
-      if (!keep) dxf_class.was_a_proxy = true;
-    }
+  DxfClass out = entry;
+  const auto it = counts.find(static_cast<std::uint16_t>(out.class_number));
+  if (it != counts.end()) {
+    // A class the object writer wrote records of is counted and never a zombie.
+    out.instance_count = static_cast<std::int32_t>(it->second);
+    out.was_a_proxy = false;
+  } else if (writer_flag && out.dwg_version == 0 && out.maintenance_version == 0) {
+    out.instance_count = 0;
+    bool keep = false;
+    for (const std::string_view name : kKeepZombieFlag) keep = keep || vorn::equals_ignoring_ascii_case(out.dxf_name, name);
+    if (!keep) out.was_a_proxy = true;
   }
+  // Any other class is copied unchanged, its count included.
+  return out;
+}
+
+std::vector<DxfClass> prepare_classes_for_writing(const std::vector<DxfClass>& classes,
+                                                  const std::map<std::uint16_t, std::uint32_t>& counts,
+                                                  bool writer_flag) {
+  std::vector<DxfClass> out;
+  out.reserve(classes.size());
+  for (const DxfClass& entry : classes) out.push_back(prepare_class_entry(entry, counts, writer_flag));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,18 @@ std::optional<std::string> strip_numbered_suffix(std::string_view name);
 std::string failure_message_text(const std::exception_ptr& failure);
 
 
+// A copy of one class for the AcDb:Classes section: a class the object writer
+// wrote records of takes their count and is no zombie; with the writer's flag
+// set, a class without records whose DWG and maintenance versions are both 0
+// counts 0 and becomes a zombie (except SCALE, LAYOUT, PLOTSETTINGS,
+// DICTIONARYVAR, ACDBPLACEHOLDER and ACDBDICTIONARYWDFLT, which keep their
+// flag); any other class is copied unchanged.
+DxfClass prepare_class_entry(const DxfClass& entry, const std::map<std::uint16_t, std::uint32_t>& counts,
+                             bool writer_flag);
 // The class list with instance counts and zombie flags set from what the
-// object writer wrote.
+// object writer wrote, one entry per class in order.
 std::vector<DxfClass> prepare_classes_for_writing(const std::vector<DxfClass>& classes,
-                                                  const std::unordered_map<std::uint16_t, std::uint32_t>& counts,
+                                                  const std::map<std::uint16_t, std::uint32_t>& counts,
                                                   bool writer_flag);
 
 }  // namespace kestrand

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "io/dwg/app_info.h"
+#include "io/dwg/dwg_writer/class_list.h"
 #include "io/dwg/pers_subent_ids.h"
 #include "io/dwg/record_names.h"
 #include "entities/polyface_faces.h"
@@ -96,6 +97,26 @@ TEST(RecordHelpers, ClassesPreparedForWriting) {
   EXPECT_EQ(out[2].instance_count, 0);
   EXPECT_EQ(out[3], versioned);
   EXPECT_EQ(prepare_classes_for_writing(classes, {}, false)[2], material);
+}
+
+// The DWG writer's class list goes through the same rules: a counted class
+// loses its zombie flag, and a class with a version word set keeps its stored
+// count even when every record was encoded.
+TEST(RecordHelpers, WriterClassListFollowsThePreparedClasses) {
+  CadDocument document;
+  DxfClass counted = DxfClass::make("ACAD_TABLE", "AcDbTable");
+  counted.class_number = 500;
+  counted.was_a_proxy = true;
+  DxfClass versioned = DxfClass::make("MATERIAL", "AcDbMaterial");
+  versioned.class_number = 501;
+  versioned.dwg_version = 27;
+  versioned.instance_count = 9;
+  document.classes.classes = {counted, versioned};
+  const std::vector<DxfClass> out = collect_dwg_classes(document, {{500, 3}}, true);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].instance_count, 3);
+  EXPECT_FALSE(out[0].was_a_proxy);
+  EXPECT_EQ(out[1], versioned);
 }
 
 TEST(RecordHelpers, PersistentSubentityIdClasses) {

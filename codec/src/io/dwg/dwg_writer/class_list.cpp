@@ -5,6 +5,7 @@
 #include "document/classes_section.h"
 #include "io/dwg/dwg_stream_writers/classes_section_frame.h"
 #include "io/dwg/dwg_stream_writers/merged_writer.h"
+#include "io/dwg/record_names.h"
 #include "support/read_diagnostics.h"
 #include "vorn/base/text.h"
 
@@ -30,36 +31,11 @@ class ClassRecordWriter {
   MergedWriter m_writer;
 };
 
-bool keeps_zombie_bit_clear(std::string_view name) {
-  for (const std::string_view exempt :
-       {"SCALE", "LAYOUT", "PLOTSETTINGS", "DICTIONARYVAR", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT"}) {
-    if (vorn::equals_ignoring_ascii_case(name, exempt)) return true;
-  }
-  return false;
-}
-
 }  // namespace
-
-DxfClass prepare_class_entry(const DxfClass& entry, const ClassInstanceCounts& counts, bool all_encoded) {
-  DxfClass out = entry;
-  const auto it = counts.find(static_cast<std::uint16_t>(entry.class_number));
-  if (it != counts.end()) {
-    out.instance_count = static_cast<std::int32_t>(it->second);
-  } else if (all_encoded) {
-    out.instance_count = 0;
-    if (out.dwg_version == 0 && out.maintenance_version == 0 && !keeps_zombie_bit_clear(out.dxf_name)) {
-      out.was_a_proxy = true;
-    }
-  }
-  return out;
-}
 
 std::vector<DxfClass> collect_dwg_classes(const CadDocument& document, const ClassInstanceCounts& counts,
                                           bool all_encoded) {
-  std::vector<DxfClass> out;
-  out.reserve(document.classes.classes.size());
-  for (const DxfClass& entry : document.classes.classes) out.push_back(prepare_class_entry(entry, counts, all_encoded));
-  return out;
+  return prepare_classes_for_writing(document.classes.classes, counts, all_encoded);
 }
 
 std::vector<std::uint8_t> write_dwg_classes(DwgVersion version, const std::vector<DxfClass>& classes,

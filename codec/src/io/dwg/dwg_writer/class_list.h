@@ -12,11 +12,7 @@
 
 namespace kestrand {
 
-// A copy of the class with the writer's count for its number. With the
-// writer's all-encoded flag set, a class without records counts 0 and, when
-// its two version words are 0 too, is marked as was-a-zombie (except SCALE,
-// LAYOUT, PLOTSETTINGS, DICTIONARYVAR, ACDBPLACEHOLDER, ACDBDICTIONARYWDFLT).
-DxfClass prepare_class_entry(const DxfClass& entry, const ClassInstanceCounts& counts, bool all_encoded);
+// The document's classes prepared for writing (`prepare_classes_for_writing`).
 std::vector<DxfClass> collect_dwg_classes(const CadDocument& document, const ClassInstanceCounts& counts,
                                           bool all_encoded);
 // The finished bytes of the classes section for one release: the class
