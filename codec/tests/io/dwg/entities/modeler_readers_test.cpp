@@ -57,6 +57,24 @@ TEST(AcisDataReader, SatBlocksAreJoinedAndSubstituted) {
   EXPECT_EQ(r.main_bits_remaining(), 1u);
 }
 
+// Stored bytes written out by hand, not through stored_sat: 0x20, 0x3C and 0x31
+// are a space, 'c' and 'n'; 94 and 'A' swap; bytes up to 32 stay; 200 becomes
+// 215, which alone is no UTF-8 and turns into U+FFFD.
+TEST(AcisDataReader, SubstitutionOfTheStoredBytes) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit(false);
+  b.main.write_bit_short(1);
+  const std::vector<std::uint8_t> stored = {0x3C, 0x31, 0x20, 94, 'A', '\t', 200, '\r', '\n'};
+  b.main.write_bit_long(static_cast<std::int32_t>(stored.size()));
+  b.main.write_raw_bytes(stored);
+  b.main.write_bit_long(0);
+  MergedReader r = b.reader();
+  const auto data = DwgObjectReader::read_acis_data(r, 0, 0);
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->sat_text, "cn A^\t\xEF\xBF\xBD\n");
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+}
+
 TEST(AcisDataReader, RejectedBlocksLeaveTheStreamAtTheirStart) {
   struct Case {
     const char* name;

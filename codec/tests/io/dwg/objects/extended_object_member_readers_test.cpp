@@ -323,6 +323,31 @@ TEST(ExtendedObjectMembers, ColorMapWithAnEmptyFirstList) {
   EXPECT_EQ(error_of(r), "");
 }
 
+TEST(ExtendedObjectMembers, ColorRampListReaderReadsEachRampInOrder) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(2);
+  for (const char* name : {"first", "second"}) {
+    b.write_text(name);
+    b.main.write_bit_short(7);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(0xFF0000);
+    b.main.write_bit(false);
+    b.main.write_bit_long(0x0000FF);
+    b.main.write_bit(true);
+    b.write_text("end");
+  }
+  b.main.write_bit_long(0x77);  // a field after the list
+  MergedReader r = b.reader();
+  const std::vector<PointCloudColorRamp> ramps = DwgObjectReader::read_point_cloud_color_ramps(r);
+  ASSERT_EQ(ramps.size(), 2u);
+  EXPECT_EQ(ramps[1].name, "second");
+  EXPECT_EQ(ramps[1].value, 7);
+  EXPECT_EQ(ramps[1].steps, (std::vector<PointCloudColorStep>{{0xFF0000, false}, {0x0000FF, true}}));
+  EXPECT_EQ(ramps[1].second_text, "end");
+  EXPECT_EQ(r.read_bit_long(), 0x77);
+  EXPECT_EQ(error_of(r), "");
+}
+
 TEST(ExtendedObjectMembers, GeoMapImagePositionIsRaw) {
   EntityRecordBuilder b(DwgVersion::AC1024);
   b.main.write_bit_long(2);

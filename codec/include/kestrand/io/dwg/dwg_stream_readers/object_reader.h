@@ -79,6 +79,9 @@ class DwgObjectReader {
                                    DwgVersionClass version_class, DwgVersion version);
   // The ACDBVIEWREP body, one of the class-name reader's members.
   static ViewRep read_view_rep(MergedReader& r);
+  // One BL-counted list of point-cloud colour ramps (name, value, steps and a
+  // second text each), as the POINTCLOUDCOLORMAP body holds two of them.
+  static std::vector<PointCloudColorRamp> read_point_cloud_color_ramps(MergedReader& r);
   // Nothing, and no bit read, for a class name (upper-cased by the caller)
   // that is not one of the solid-history classes.
   static void read_solid_history_object(std::optional<SolidHistoryRecord>& out, MergedReader& r,

@@ -79,6 +79,8 @@ constexpr NamedKind kNames[] = {
 };
 static_assert(std::size(kNames) == 46);
 
+// A string_view comparison tests the length before the bytes, so this scan of
+// the constant table is a length test followed by a fixed-width comparison.
 std::optional<Kind> find_kind(std::string_view upper) {
   for (const NamedKind& entry : kNames) {
     if (entry.name == upper) return entry.kind;

@@ -103,7 +103,17 @@ ExtendedObjectBody read_member(Member member, MergedReader& r) {
     case Member::PointCloudDefEx: return read_described<PointCloudDefEx>(r);
     case Member::PointCloudDefReactor: return read_described<PointCloudDefReactor>(r);
     case Member::PointCloudDefReactorEx: return read_described<PointCloudDefReactorEx>(r);
-    case Member::PointCloudColorMap: return read_described<PointCloudColorMap>(r);
+    case Member::PointCloudColorMap: {
+      // The fields of the map's description (which the writer shares), with
+      // both ramp lists read by the ramp-list reader.
+      PointCloudColorMap map;
+      record_fields::FieldReader stream(r);
+      stream.bs(map.class_version);
+      for (std::string& scheme : map.schemes) stream.t(scheme);
+      map.first_ramps = DwgObjectReader::read_point_cloud_color_ramps(r);
+      map.second_ramps = DwgObjectReader::read_point_cloud_color_ramps(r);
+      return map;
+    }
     case Member::NavisworksModelDef: return read_described<NavisworksModelDef>(r);
     case Member::ContextDataManager: return read_described<ContextDataManager>(r);
     case Member::PersSubentMgr: return read_described<PersSubentMgr>(r);
@@ -132,6 +142,21 @@ ExtendedObjectBody read_member(Member member, MergedReader& r) {
 }
 
 }  // namespace
+
+}  // namespace kestrand::object_reading
+
+namespace kestrand {
+
+std::vector<PointCloudColorRamp> DwgObjectReader::read_point_cloud_color_ramps(MergedReader& r) {
+  std::vector<PointCloudColorRamp> ramps;
+  record_fields::FieldReader stream(r);
+  record_fields::visit_color_ramps(stream, ramps);
+  return ramps;
+}
+
+}  // namespace kestrand
+
+namespace kestrand::object_reading {
 
 void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view upper,
                                    DwgVersionClass version_class, DwgVersion /*version*/) {

@@ -38,6 +38,7 @@ LinetypeDefinitionBody read_definition(MergedReader& r) {
 LinetypeCompoundBody read_compound(MergedReader& r) {
   LinetypeCompoundBody body;
   const std::int32_t count = r.read_checked_count();
+  // n BD values, then one handle per value (the list helpers' pairing reader).
   body.parts = read_handle_pairs(r, read_bd_list(r, 0, count));
   return body;
 }

@@ -313,7 +313,8 @@ struct ViewportRecord {
 // One HATCH boundary path or MPOLYGON loop as read: the edges of an edge path
 // (line, circular arc, elliptic arc and spline edges only) or the vertices of a
 // polyline path, with the count of boundary-object handles that follow in the
-// handle stream.
+// handle stream. Not named HatchBoundaryPath: the hatch entity's own path
+// record has that name, as its pattern lines and colours have theirs.
 struct HatchPathRecord {
   std::vector<HatchEdge> edges;
   std::vector<HatchPolylineVertex> vertices;
