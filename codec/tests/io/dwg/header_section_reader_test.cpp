@@ -73,6 +73,12 @@ TEST(HeaderStreams, DataThatFitsPassesTheFraming) {
     EXPECT_EQ(result.error().kind(), CadErrorKind::Parse);
     EXPECT_EQ(result.error().message().find("Header section"), std::string::npos) << result.error().message();
   }
+  // 36 bytes with the sentinel and size 0 pass every framing check too: the
+  // empty data fails in the variable reader.
+  const auto empty = check_header_section(header_frame(0, 36), DwgVersion::AC1015, 0, CodePage::windows_1252());
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.error().kind(), CadErrorKind::Parse);
+  EXPECT_EQ(empty.error().message().find("Header section"), std::string::npos) << empty.error().message();
 }
 
 }  // namespace

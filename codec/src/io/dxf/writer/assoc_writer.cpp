@@ -252,8 +252,10 @@ void write_assoc_action_body_marker(DxfGroupWriter& w, std::int32_t version) {
 }
 
 void write_assoc_param_based_action_body(DxfGroupWriter& w, const ParamBasedBodyData& body) {
+  // Empty means both versions 0, no handles, no value parameters and closing
+  // handle 0; the third and fourth integers play no part in the test.
   if (body.first_integer == 0 && body.second_integer == 0 && body.parameters.empty() &&
-      body.value_parameters.empty() && body.fourth_int == 0 && body.trailing_handle == 0) {
+      body.value_parameters.empty() && body.trailing_handle == 0) {
     return;
   }
   w.write_string(100, "AcDbAssocParamBasedActionBody");
@@ -350,6 +352,16 @@ void write_assoc_array_item(DxfGroupWriter& w, const AssocArrayItem& item) {
   if ((item.flags & 0x10) != 0) w.write_handle(330, item.second_handle);
 }
 
+void write_assoc_array_item(DxfGroupWriter& w, const AssocArrayParamItem& item) {
+  // A parameter item always holds a transform and has no first handle; its
+  // handle is the one bit 0x10 announces.
+  for (std::int32_t word : item.words) w.write_i32(90, word);
+  w.write_i32(90, item.flags);
+  write_assoc_reals(w, 40, item.transform);
+  if (item.second_transform) write_assoc_reals(w, 40, *item.second_transform);
+  if ((item.flags & 0x10) != 0) w.write_handle(330, item.handle);
+}
+
 void write_assoc_array_action_body(DxfGroupWriter& w, const AssocArrayActionBody& body) {
   write_assoc_action_body_marker(w, body.version);
   write_assoc_param_based_action_body(w, body.params);
@@ -371,15 +383,7 @@ void write_assoc_array_common_parameters(DxfGroupWriter& w, const AssocArrayComm
   w.write_i32(90, parameters.version);
   w.write_i32(90, assoc_count(parameters.items.size()));
   w.write_string(1, parameters.name);
-  for (const AssocArrayParamItem& item : parameters.items) {
-    // A parameter item always holds a transform and has no first handle; its
-    // handle is the one bit 0x10 announces.
-    for (std::int32_t word : item.words) w.write_i32(90, word);
-    w.write_i32(90, item.flags);
-    write_assoc_reals(w, 40, item.transform);
-    if (item.second_transform) write_assoc_reals(w, 40, *item.second_transform);
-    if ((item.flags & 0x10) != 0) w.write_handle(330, item.handle);
-  }
+  for (const AssocArrayParamItem& item : parameters.items) write_assoc_array_item(w, item);
   for (std::int32_t word : parameters.trailing) w.write_i32(90, word);
 }
 

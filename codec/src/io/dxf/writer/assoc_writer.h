@@ -21,11 +21,14 @@ void write_assoc_value_param(DxfGroupWriter& writer, const AssocValueParam& para
 void write_assoc_action(DxfGroupWriter& writer, const AssocActionData& action);
 void write_assoc_action_body_marker(DxfGroupWriter& writer, std::int32_t version);
 // Nothing at all for an empty body (both versions 0, no handles, no value
-// parameters).
+// parameters, closing handle 0).
 void write_assoc_param_based_action_body(DxfGroupWriter& writer, const ParamBasedBodyData& body);
 void write_assoc_surface_action_body(DxfGroupWriter& writer, const AssocSurfaceActionBody& body);
 void write_assoc_restore_entity_state_body(DxfGroupWriter& writer, const AssocAnnotationBody& body);
 void write_assoc_array_item(DxfGroupWriter& writer, const AssocArrayItem& item);
+// An item of the array parameters: always a transform, no first handle, and
+// its handle only under flag 0x10.
+void write_assoc_array_item(DxfGroupWriter& writer, const AssocArrayParamItem& item);
 void write_assoc_array_action_body(DxfGroupWriter& writer, const AssocArrayActionBody& body);
 void write_assoc_array_common_parameters(DxfGroupWriter& writer, const AssocArrayCommonParameters& parameters);
 

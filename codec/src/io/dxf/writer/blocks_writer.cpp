@@ -44,6 +44,7 @@ std::unordered_set<std::int32_t> collect_used_viewport_ids(const std::vector<std
                                                            const CadDocument& document) {
   std::unordered_set<std::int32_t> used;
   for (std::uint64_t handle : handles) {
+    // Viewports are entities in this model, so they are found by entity, not in the object map.
     const CadEntity* entity = entity_at(document, handle);
     if (entity == nullptr) continue;
     if (const Viewport* viewport = entity->get_if<Viewport>(); viewport != nullptr && viewport->viewport_id > 0) {

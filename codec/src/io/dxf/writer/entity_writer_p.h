@@ -76,7 +76,9 @@ void write_hatch_context_data(DxfGroupWriter& writer, DwgVersion version, const 
 void write_multileader(SectionWriterContext& context, const MultiLeader& leader);
 // A multileader's context block, from 300 "CONTEXT_DATA{" to 301 "}". The
 // entity form writes a leader line's linetype and arrowhead handles always
-// (0 when absent); the context-data object only those it has.
+// (0 when absent); the context-data object only those it has. The 272/273
+// values come in apart because the entity and the context record keep them,
+// not the context they share.
 void write_mleader_context_block(DxfGroupWriter& writer, DwgVersion version, const MultiLeaderContext& context,
                                  std::int16_t bottom_attachment, std::int16_t top_attachment, bool entity_form);
 void write_modeler_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);

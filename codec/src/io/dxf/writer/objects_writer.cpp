@@ -676,6 +676,7 @@ CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument
     write_object_xdata(c, document, root, *document.objects.find(root));
   }
   std::vector<std::pair<std::uint64_t, const CadObject*>> sorted = collect_object_entries(document.objects);
+  // Handles are unique map keys, so any sort gives the order a stable one would.
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [handle, object] : sorted) {
     // Without a root no object is skipped: an object keyed 0 is not taken for a missing root.

@@ -516,6 +516,29 @@ TEST(DynamicBlockActions, StretchActionPointsAndEntries) {
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
+// A stretch entry's index count is a signed BS: 0xFFFF is -1, which is
+// recorded and gives no indices.
+TEST(DynamicBlockActions, StretchIndexCountIsASignedShort) {
+  RecordBuilder b(DwgVersion::AC1021);
+  write_action(b);
+  write_connection(b, 1, "x");
+  write_connection(b, 2, "y");
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  b.write_handle(0x90);
+  b.main.write_bit_short(static_cast<std::int16_t>(0xFFFF));
+  b.main.write_bit_long(0);
+  b.main.write_bit_double(1.0);
+  b.main.write_bit_double(0.0);
+  b.main.write_raw_char(7);
+  MergedReader r;
+  const auto out = read(b, "BLOCKSTRETCHACTION", &r);
+  const auto& stretch = std::get<StretchAction>(*out);
+  EXPECT_EQ(stretch.handle_entries, (std::vector<StretchFrameEntry>{{0x90, 0, {}}}));
+  ASSERT_TRUE(r.first_stream_error().has_value());
+  EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count -1"), std::string::npos);
+}
+
 TEST(DynamicBlockActions, OtherKindsReadTheirConnectionsAndValues) {
   RecordBuilder move(DwgVersion::AC1024);
   write_action(move);

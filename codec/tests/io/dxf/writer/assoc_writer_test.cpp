@@ -85,7 +85,8 @@ TEST(AssocWriter, ActionSideGroupSequences) {
   old_action.dependencies = {{0x20, false}};
   old_action.owned_parameters = {0x21};  // not written before version 2
   ParamBasedBodyData empty_body;
-  empty_body.extra_integer = 7;  // the third integer does not make a body
+  empty_body.extra_integer = 7;  // neither the third nor the fourth integer makes a body
+  empty_body.fourth_int = 5;
   ParamBasedBodyData body;
   body.first_integer = 1;
   body.parameters = {0x30};
@@ -118,6 +119,20 @@ TEST(AssocWriter, ActionSideGroupSequences) {
   restore.restore_first = 2;
   restore.restore_second = 1;
   restore.handles[0] = 0x55;
+
+  AssocArrayCommonParameters common;
+  common.version = 3;
+  common.name = "P";
+  AssocArrayParamItem param_item;
+  param_item.words = {1, 2, 3, 4};
+  param_item.flags = 0x10;
+  param_item.handle = 0x4A;
+  common.items = {param_item};
+  common.trailing = {7, 8, 9};
+  Groups common_expected = {"100|AcDbAssocArrayCommonParameters", "90|3", "90|1", "1|P", "90|1", "90|2", "90|3",
+                            "90|4", "90|16"};
+  for (int i = 0; i < 16; ++i) common_expected.push_back("40|0.0");
+  common_expected.insert(common_expected.end(), {"330|4A", "90|7", "90|8", "90|9"});
 
   Groups array_expected = {"100|AcDbAssocActionBody", "90|2", "100|AcDbAssocArrayActionBody", "90|1", "1|A",
                            "90|5", "90|0", "1|B"};
@@ -157,6 +172,8 @@ TEST(AssocWriter, ActionSideGroupSequences) {
        {"90|1", "90|2", "90|3", "90|4", "90|16", "11|5.0", "21|6.0", "31|0.0", "330|40", "330|0"}},
       {"an array body without items writes both names, 0 and its transform",
        [&](DxfGroupWriter& w) { write_assoc_array_action_body(w, array); }, array_expected},
+      {"array parameters: count before the name, items without a marker, then three integers",
+       [&](DxfGroupWriter& w) { write_assoc_array_common_parameters(w, common); }, common_expected},
       {"an aligned dimension body keeps its marker's spelling",
        [&](DxfGroupWriter& w) { write_assoc_restore_entity_state_body(w, aligned); },
        {"100|AcDbAssocActionBody", "90|2", "90|0", "330|397", "100|ACDBASSOCALIGNEDDIMACTIONBODY", "90|0", "330|0",

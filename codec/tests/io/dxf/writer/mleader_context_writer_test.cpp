@@ -110,5 +110,68 @@ TEST(MleaderContextWriter, SingleBreakListAndNoBreaks) {
   }
 }
 
+// The text content in its fixed order, with its colours as raw colour values;
+// a label longer than 250 bytes stays one 304 group; 295 only from AC1027.
+TEST(MleaderContextWriter, TextContentInOrderWithRawColours) {
+  MultiLeaderContext context;
+  context.has_text = true;
+  context.text = std::string(300, 'x');
+  context.text_style_handle = 0x2C;
+  context.text_color = CadColor::index(5);
+  context.background_color = CadColor::rgb(1, 2, 3);
+  context.column_sizes = {2.5, 3.5};
+  const auto text_groups = [&context](DwgVersion version) {
+    Fixture f(version);
+    write_mleader_context_block(f.writer, version, context, 0, 0, false);
+    const std::vector<std::string> g = f.groups();
+    const auto from = std::find(g.begin(), g.end(), "290|1");
+    const auto to = std::find(g.begin(), g.end(), "296|0");
+    EXPECT_TRUE(from != g.end() && to != g.end());
+    std::vector<std::string> codes;
+    for (auto it = from + 1; it < to; ++it) codes.push_back(it->substr(0, it->find('|')));
+    return std::pair{codes, std::vector<std::string>(from + 1, to)};
+  };
+  const auto [codes, groups] = text_groups(DwgVersion::AC1027);
+  EXPECT_EQ(codes, (std::vector<std::string>{"304", "11",  "21",  "31",  "340", "12",  "22",  "32",  "13",  "23",
+                                             "33",  "42",  "43",  "44",  "45",  "170", "90",  "171", "172", "91",
+                                             "141", "92",  "291", "292", "173", "293", "142", "143", "294", "144",
+                                             "144", "295"}));
+  EXPECT_EQ(groups[0], "304|" + std::string(300, 'x'));
+  EXPECT_EQ(values_of(groups, "90"), (std::vector<std::string>{std::to_string(static_cast<std::int32_t>(0xC3000005u))}));
+  EXPECT_EQ(values_of(groups, "91"), (std::vector<std::string>{std::to_string(static_cast<std::int32_t>(0xC2010203u))}));
+  EXPECT_EQ(text_groups(DwgVersion::AC1024).first.back(), "144");
+}
+
+// Raw colour values by colour method, and a line weight by kind under 171.
+TEST(MleaderContextWriter, LeaderLineColourAndWeight) {
+  const struct {
+    CadColor color;
+    LineWeight weight;
+    const char* raw;
+    const char* weight_value;
+  } cases[] = {
+      {CadColor::by_layer(), LineWeight::by_layer(), "-1073741824", "-1"},
+      {CadColor::by_block(), LineWeight::by_block(), "-1056964608", "-2"},
+      {CadColor::special(), LineWeight::by_default(), "-939524096", "-3"},
+      {CadColor::index(7), LineWeight::of(35), "-1023410169", "35"},
+      {CadColor::rgb(255, 0, 16), LineWeight::of(0), "-1023475696", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    MultiLeaderContext context;
+    MultiLeaderRoot root;
+    MultiLeaderLine line;
+    line.line_color = c.color;
+    line.line_weight = c.weight;
+    root.lines.push_back(line);
+    context.roots.push_back(root);
+    Fixture f(DwgVersion::AC1027);
+    write_mleader_context_block(f.writer, DwgVersion::AC1027, context, 0, 0, false);
+    const std::vector<std::string> line_groups = leader_line_groups(f.groups());
+    EXPECT_EQ(values_of(line_groups, "92"), (std::vector<std::string>{c.raw}));
+    EXPECT_EQ(values_of(line_groups, "171"), (std::vector<std::string>{c.weight_value}));
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

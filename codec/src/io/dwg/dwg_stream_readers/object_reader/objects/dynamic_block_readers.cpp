@@ -1,6 +1,7 @@
 // Dynamic-block bodies chosen by class name: parameters, grips, actions,
 // constraint parameters, the evaluation graph and the companion records.
 #include <limits>
+#include <tuple>
 #include <vorn/base/text.h>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
@@ -279,10 +280,12 @@ AuxiliaryObjectBody read_parameter(Kind kind, MergedReader& r) {
   }
 }
 
-void read_action_offsets(MergedReader& r, double& value140, double& value141, std::uint8_t& byte280) {
-  value140 = r.read_bit_double();
-  value141 = r.read_bit_double();
-  byte280 = r.read_raw_char();
+// The value140, value141 and byte280 of move and stretch actions: BD, BD, RC.
+std::tuple<double, double, std::uint8_t> read_action_offsets(MergedReader& r) {
+  const double value140 = r.read_bit_double();
+  const double value141 = r.read_bit_double();
+  const std::uint8_t byte280 = r.read_raw_char();
+  return {value140, value141, byte280};
 }
 
 AuxiliaryObjectBody read_action(Kind kind, MergedReader& r) {
@@ -291,7 +294,7 @@ AuxiliaryObjectBody read_action(Kind kind, MergedReader& r) {
       MoveAction a;
       a.action = read_block_action(r);
       a.connections = read_connections<2>(r);
-      read_action_offsets(r, a.value140, a.value141, a.byte280);
+      std::tie(a.value140, a.value141, a.byte280) = read_action_offsets(r);
       return a;
     }
     case Kind::FlipAction: {
@@ -352,7 +355,7 @@ AuxiliaryObjectBody read_action(Kind kind, MergedReader& r) {
       a.points = read_raw_points(r);
       a.handle_entries = read_frame_entries(r, true, true);
       a.id_entries = read_frame_entries(r, false, true);
-      read_action_offsets(r, a.value140, a.value141, a.byte280);
+      std::tie(a.value140, a.value141, a.byte280) = read_action_offsets(r);
       return a;
     }
     default: {
