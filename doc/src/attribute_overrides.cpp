@@ -18,12 +18,7 @@ EntityCommon apply_property_overrides(const AttributeOverrides& overrides, const
 }
 
 EntityCommon apply_property_overrides(const AttributeRecord& attribute, const EntityCommon& base) {
-  EntityCommon result = base;
-  if (attribute.layer_override) result.layer = *attribute.layer_override;
-  if (attribute.color_override) result.color = *attribute.color_override;
-  if (attribute.linetype_override) result.linetype = *attribute.linetype_override;
-  if (attribute.lineweight_override) result.lineweight = *attribute.lineweight_override;
-  return result;
+  return apply_property_overrides(AttributeOverrides::of(attribute), base);
 }
 
 }  // namespace vorn::doc

@@ -249,5 +249,58 @@ TEST(Entity, CommonExtrasStayUnsetForDefaults) {
   EXPECT_EQ(copy.extrusion(), (Point3{0, 0, -1}));
 }
 
+TEST(AreaPayloads, MpolygonDrawsAsAHatchOfItsOwnPattern) {
+  MPolygon mp;
+  mp.pattern_name = "ANSI31";
+  BoundaryLoop loop;
+  loop.path_flags = 1;
+  loop.vertices = {LwVertex{0, 0, 0, 0, 0.5}, LwVertex{4, 0, 0, 0, 0}, LwVertex{4, 3, 0, 0, 0}};
+  loop.sources = {Handle{0x2A}};
+  loop.external = true;
+  mp.loops = {loop};
+  mp.pattern_lines = {PatternLine{45, 1, 2, 0, 0.125, {0.5, -0.25}}};
+  mp.pattern_scale = 2.5;
+  mp.pattern_angle = 0.75;
+  mp.origin = {3, -4};
+  mp.elevation = 7;
+  mp.solid = true;
+  mp.extra_flag = true;
+
+  const Hatch hatch = mpolygon_as_hatch(mp);
+  EXPECT_EQ(hatch.pattern_name, "ANSI31");
+  EXPECT_EQ(hatch.loops, mp.loops);
+  EXPECT_EQ(hatch.pattern_lines, mp.pattern_lines);
+  EXPECT_EQ(hatch.pattern_scale, 2.5);
+  EXPECT_EQ(hatch.pattern_angle, 0.75);
+  EXPECT_EQ(hatch.origin, (Vec2{3, -4}));
+  EXPECT_EQ(hatch.elevation, 7.0);
+  EXPECT_TRUE(hatch.solid);
+  EXPECT_FALSE(hatch.gradient);
+  EXPECT_FALSE(hatch.fill_color);
+  EXPECT_FALSE(hatch.associative);
+  EXPECT_EQ(hatch.style, 0);
+
+  // The hatch owns its loops: changing it leaves the MPOLYGON as it was.
+  Hatch changed = hatch;
+  changed.loops[0].vertices.clear();
+  EXPECT_EQ(mp.loops[0].vertices.size(), 3u);
+}
+
+TEST(AreaPayloads, NewTableAndCell) {
+  const Table table;
+  EXPECT_TRUE(table.column_widths.empty());
+  EXPECT_TRUE(table.row_heights.empty());
+  EXPECT_TRUE(table.rows.empty());
+  EXPECT_TRUE(table.row_styles.empty());
+  EXPECT_EQ(table.style, "Standard");
+  EXPECT_FALSE(table.breaks);
+  EXPECT_FALSE(table.link);
+  EXPECT_EQ(table.insertion, (Point3{0, 0, 0}));
+  EXPECT_EQ(table.text_height, 0.18);
+  EXPECT_FALSE(table.has_title_row);
+  EXPECT_FALSE(table.has_header_row);
+  EXPECT_EQ(TableCell{}, (TableCell{std::nullopt, "", "", std::nullopt, false, 0, 0, std::nullopt}));
+}
+
 }  // namespace
 }  // namespace vorn::doc

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "spline/spline_p.h"
 #include "vorn/geom/spline.h"
@@ -49,12 +50,16 @@ Extents BSpline::extents() const {
   }
   if (spans == 0) return control_box;
 
+  // Every sample is the curve's point over its own domain [t0, t1].
+  const auto include_point = [&](Extents& target, double t) {
+    if (const std::optional<Vec2> point = point_at(t, t0, t1)) target.include(*point);
+  };
   Extents box;
   if (spans > 2000) {
     if (!non_positive_weight) return control_box;
     for (std::uint64_t i = 0; i <= kSampleBudget; ++i) {
       const double t = (static_cast<double>(i) * (t1 - t0)) / static_cast<double>(kSampleBudget) + t0;
-      box.include(detail::evaluate(*this, t, t0, t1));
+      include_point(box, t);
     }
     return box;
   }
@@ -84,10 +89,10 @@ Extents BSpline::extents() const {
     const std::uint64_t count = span_count(u, v, static_cast<double>(scale));
     for (std::uint64_t k = 0; k < count; ++k) {
       const double t = (static_cast<double>(k) * (v - u)) / static_cast<double>(count) + u;
-      box.include(detail::evaluate(*this, t, t0, t1));
+      include_point(box, t);
     }
   }
-  box.include(detail::evaluate(*this, t1, t0, t1));
+  include_point(box, t1);
   return box;
 }
 

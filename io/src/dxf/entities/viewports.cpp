@@ -15,6 +15,7 @@ doc::Viewport read_viewport(Tags tags) {
   vp.center = read_tag_point(tags, 10);
   vp.width = tag_real_or(tags, 40, 1.0);
   vp.height = tag_real_or(tags, 41, 1.0);
+  // A target with a non-finite coordinate counts as (0, 0), as for every view record the import reads.
   vp.view_center = rotated_tag_point(tags, 12, 17, vp.twist);
   vp.view_height = tag_real_or(tags, 45, 1.0);
   const std::int64_t id = first_int_or(tags, 69, 0);
