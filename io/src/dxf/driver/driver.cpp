@@ -177,7 +177,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
       sort_by_table_order(layers, {}, build_order_map(refs.layer_order),
                           [](const doc::Layer& l) -> const std::string& { return l.name; });
     drawing.layer_order = refs.layer_order;
-    // ByBlock and ByLayer lead the linetype list whatever order the file gives.
+    // ByBlock and ByLayer lead the linetype list whatever order the file gives;
+    // the TABLES reader leaves them out of the file's list, as the fixed names place them.
     static const std::string kLinetypeFixedNames[] = {"ByBlock", "ByLayer"};
     auto& linetypes = drawing.linetypes.items_mut();
     if (!refs.linetype_order.empty())
