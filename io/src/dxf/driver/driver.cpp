@@ -99,6 +99,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
       else entity_records.push_back(dxf::split_records(section.tags, dxf::record_starts(section.tags)));
     }
   }
+  // Not for_each_entities_record: streamed sections had their handles gathered
+  // by the body sink while read, and these records are split once for every pass.
   for (const auto& records : entity_records)
     for (const dxf::DxfRecordView& record : records) collect_record_handle(record, context.handle_sets.reserved_handles);
   context.handle_sets.reserved_handles.seal();
