@@ -410,6 +410,7 @@ SharedEntity ObjectStore::take(Handle handle) {
 
 Entity* ObjectStore::writable_record(Handle handle) {
   Location at;
+  // The record is found before anything is copied, so a miss leaves the chunk shared.
   if (!locate(handle, at)) return nullptr;
   StoreChunk& chunk = StoreChunk::make_mut(chunks_mut()[at.chunk]);
   return &Entity::make_mut(chunk.records[at.record]);

@@ -99,6 +99,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
       else entity_records.push_back(dxf::split_records(section.tags, dxf::record_starts(section.tags)));
     }
   }
+  // Not for_each_entities_record: streamed sections had their handles gathered
+  // by the body sink while read, and these records are split once for every pass.
   for (const auto& records : entity_records)
     for (const dxf::DxfRecordView& record : records) collect_record_handle(record, context.handle_sets.reserved_handles);
   context.handle_sets.reserved_handles.seal();
@@ -177,7 +179,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
       sort_by_table_order(layers, {}, build_order_map(refs.layer_order),
                           [](const doc::Layer& l) -> const std::string& { return l.name; });
     drawing.layer_order = refs.layer_order;
-    // ByBlock and ByLayer lead the linetype list whatever order the file gives.
+    // ByBlock and ByLayer lead the linetype list whatever order the file gives;
+    // the TABLES reader leaves them out of the file's list, as the fixed names place them.
     static const std::string kLinetypeFixedNames[] = {"ByBlock", "ByLayer"};
     auto& linetypes = drawing.linetypes.items_mut();
     if (!refs.linetype_order.empty())

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "dxf/objects/record_walkers_p.h"
+#include "dxf/objects/walks_p.h"
 #include "dxf/tables/table_reads_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
@@ -64,13 +65,10 @@ TableGrid grid_of(const TableParts& p) {
 // The values of the code's tags in order, each invalid one as `invalid`, the
 // list cut or extended with `fill` to `count` entries.
 std::vector<double> sizes_of(Tags header, std::int32_t code, std::uint32_t count, double invalid, double fill) {
-  std::vector<double> out;
-  out.reserve(count);
-  for (const auto& t : header) {
-    if (t.code != code) continue;
-    if (out.size() == count) break;
-    const double v = t.as_real();
-    out.push_back(std::isfinite(v) && v > 0.0 ? v : invalid);
+  std::vector<double> out = collect_tag_reals(header, code);
+  if (out.size() > count) out.resize(count);
+  for (double& v : out) {
+    if (!(std::isfinite(v) && v > 0.0)) v = invalid;
   }
   out.resize(count, fill);
   return out;

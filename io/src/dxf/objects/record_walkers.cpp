@@ -1,18 +1,10 @@
 #include "dxf/objects/record_walkers_p.h"
 
+#include "dxf/blocks/record_links_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
-namespace {
-
-bool is_proxy_type(std::string_view type_name) {
-  const std::string key = name_key(type_name);
-  return key == "ACAD_PROXY_OBJECT" || key == "ACAD_PROXY_ENTITY";
-}
-
-}  // namespace
-
 std::string name_key(std::string_view name) { return ascii_uppercase(trim_unicode_space(name)); }
 
 namespace {
@@ -93,7 +85,7 @@ std::optional<std::span<const doc::RawGroup>> ProxyRecordSearch::next() {
       const doc::Entity& entity = **(*m_at);
       ++*m_at;
       const auto* kept = entity.get_if<doc::Unsupported>();
-      if (kept != nullptr && is_proxy_type(kept->type_name)) return std::span<const doc::RawGroup>(kept->groups);
+      if (kept != nullptr && is_proxy_class_name(kept->type_name)) return std::span<const doc::RawGroup>(kept->groups);
     }
     ++m_list;
     m_at.reset();
