@@ -164,6 +164,8 @@ const std::vector<std::string_view>& dim_style_field_names() {
   return names;
 }
 
+// Walks the rows in field order: no variable or field name occurs twice, so
+// the order of the DIM-variable table gives the same answers.
 std::optional<std::string_view> dim_var_field(std::string_view key) {
   for (const FieldRow& row : kFields) {
     if (row.variable.empty()) continue;

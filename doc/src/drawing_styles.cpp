@@ -3,12 +3,12 @@
 
 namespace vorn::doc {
 
-std::optional<PlotStyleTable> plot_style_table(const Drawing& drawing, std::string_view name) {
-  return find_plot_style_table(drawing.plot_style_tables, name);
+std::optional<PlotStyleTable> Drawing::plot_style_table(std::string_view name) const {
+  return find_plot_style_table(plot_style_tables, name);
 }
 
-std::vector<std::string> plot_style_table_names(const Drawing& drawing) {
-  return list_plot_style_table_names(drawing.plot_style_tables);
+std::vector<std::string> Drawing::plot_style_table_names() const {
+  return list_plot_style_table_names(plot_style_tables);
 }
 
 std::optional<HatchPattern> hatch_pattern_for_drawing(const Drawing& drawing, std::string_view name) {

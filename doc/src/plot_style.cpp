@@ -1,6 +1,9 @@
 // Plot-style tables: sanitising, the built-in tables and lookup by name.
 #include "vorn/doc/plot_style.h"
 
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <string>
 
@@ -13,43 +16,52 @@ namespace st = style_text;
 
 namespace {
 
-// Lower-cases the letters of the scripts that style names use in practice:
-// ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic. Other characters stay.
-char32_t lower_char(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return c + 32;
-  if (c < 0x80) return c;
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-  if (c >= 0x100 && c <= 0x137 && (c % 2) == 0) return c + 1;
-  if (c >= 0x139 && c <= 0x148 && (c % 2) == 1) return c + 1;
-  if (c >= 0x14A && c <= 0x177 && (c % 2) == 0) return c + 1;
-  if (c == 0x178) return 0xFF;
-  if (c >= 0x179 && c <= 0x17E && (c % 2) == 1) return c + 1;
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-  if (c == 0x386) return 0x3AC;
-  if (c >= 0x388 && c <= 0x38A) return c + 37;
-  if (c == 0x38C) return 0x3CC;
-  if (c == 0x38E || c == 0x38F) return c + 63;
-  if (c >= 0x400 && c <= 0x40F) return c + 80;
-  if (c >= 0x410 && c <= 0x42F) return c + 32;
-  if (c >= 0x460 && c <= 0x4FF && (c % 2) == 0 && !(c >= 0x482 && c <= 0x489)) return c + 1;
-  return c;
+// Full Unicode lower-casing (root locale, so İ becomes "i" with a combining
+// dot and a final sigma becomes ς) of every valid UTF-8 run; a stray byte is
+// kept as it is.
+void append_lowered_run(std::string& out, std::u16string& run) {
+  if (run.empty()) return;
+  std::u16string lowered(run.size() * 3 + 1, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t length =
+      u_strToLower(lowered.data(), static_cast<std::int32_t>(lowered.size()), run.data(),
+                   static_cast<std::int32_t>(run.size()), "", &status);
+  if (U_FAILURE(status)) {
+    lowered = run;  // never happens with room for the longest expansion; keep the text
+  } else {
+    lowered.resize(static_cast<std::size_t>(length));
+  }
+  for (std::size_t i = 0; i < lowered.size();) {
+    UChar32 c = 0;
+    U16_NEXT(lowered.data(), i, lowered.size(), c);
+    utf8_append(out, static_cast<char32_t>(c));
+  }
+  run.clear();
 }
 
 std::string unicode_lower(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  std::u16string run;
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t c = 0;
     const std::size_t length = utf8_decode_at(text, i, c);
     if (length == 0) {
-      out += text[i];  // keep a stray byte as it is
+      append_lowered_run(out, run);
+      out += text[i];
       ++i;
-    } else {
-      utf8_append(out, lower_char(c));
-      i += length;
+      continue;
     }
+    if (c <= 0xFFFF) {
+      run.push_back(static_cast<char16_t>(c));
+    } else {
+      run.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      run.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+    i += length;
   }
+  append_lowered_run(out, run);
   return out;
 }
 

@@ -101,9 +101,9 @@ TEST(DrawingStyles, LookupsUseTheDrawing) {
   own.name = "Default.ctb";
   own.description = "own";
   drawing.plot_style_tables.push_back(own);
-  EXPECT_EQ(plot_style_table(drawing, "default.ctb")->description, "own");
-  EXPECT_FALSE(plot_style_table(drawing, " none ").has_value());
-  EXPECT_EQ(plot_style_table_names(drawing).size(), 5u);
+  EXPECT_EQ(drawing.plot_style_table("default.ctb")->description, "own");
+  EXPECT_FALSE(drawing.plot_style_table(" none ").has_value());
+  EXPECT_EQ(drawing.plot_style_table_names().size(), 5u);
 }
 
 }  // namespace

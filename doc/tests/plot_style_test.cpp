@@ -43,6 +43,33 @@ TEST(PlotStyleTable, NamedTableDeduplicatesAndPutsNormalFirst) {
   EXPECT_EQ(sanitize_plot_style_table(table).styles.size(), 2u);  // Normal + one
 }
 
+// Names equal after full Unicode lower-casing are duplicates, in every script;
+// names that only look alike are not.
+TEST(PlotStyleTable, NamedTableDuplicatesByFullLowerCasing) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool duplicate;
+  } cases[] = {
+      {"\xD4\xB1", "\xD5\xA1", true},               // Armenian capital and small ayb
+      {"\xD3\x81", "\xD3\x82", true},               // Cyrillic capital and small zhe with breve
+      {"\xC6\x91", "\xC6\x92", true},               // Latin F and f with hook
+      {"\xE1\x83\x90", "\xE1\xB2\x90", true},       // Georgian an: Mkhedruli and Mtavruli
+      {"\xC4\xB0", "i\xCC\x87", true},              // I with dot above lower-cases to i + combining dot
+      {"\xC4\xB0", "\xC4\xB1", false},              // ... not to the dotless i
+      {"\xD3\x82", "\xD3\x83", false},              // small zhe with breve and capital ka with hook
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", true},  // Deseret long I, outside the 16-bit range
+  };
+  for (const Case& c : cases) {
+    PlotStyleTable table;
+    table.kind = PlotStyleTableKind::Named;
+    table.styles = {named_style(c.first), named_style(c.second)};
+    const PlotStyleTable out = sanitize_plot_style_table(table);
+    ASSERT_EQ(out.styles.size(), c.duplicate ? 2u : 3u) << c.first << " " << c.second;
+    EXPECT_EQ(out.styles[1].name, c.first);
+  }
+}
+
 TEST(PlotStyleTable, NamedTableLimits) {
   PlotStyleTable table;
   table.kind = PlotStyleTableKind::Named;

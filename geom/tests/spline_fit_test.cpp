@@ -514,6 +514,17 @@ TEST(DetectKnotParameterization, RecognisesHowFitPointsWereSpaced) {
     EXPECT_EQ(curve.detect_knot_parameterization(), method) << static_cast<int>(method);
   }
 
+  // Evenly spaced fit points give the same knots under every method: the
+  // method tried first, Chord, is the answer.
+  const std::vector<Vec2> even{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
+  for (const auto method : {KnotParameterization::SquareRoot, KnotParameterization::Uniform}) {
+    FitSettings settings;
+    settings.knot_parameterization = method;
+    BSpline curve = fit_run(even, settings);
+    curve.knot_parameterization = method;
+    EXPECT_EQ(curve.detect_knot_parameterization(), KnotParameterization::Chord) << static_cast<int>(method);
+  }
+
   BSpline two = fit_run(std::vector<Vec2>{{0, 0}, {1, 1}}, {});
   two.knot_parameterization = KnotParameterization::SquareRoot;
   EXPECT_EQ(two.detect_knot_parameterization(), KnotParameterization::SquareRoot);

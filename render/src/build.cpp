@@ -58,7 +58,7 @@ std::shared_ptr<const doc::PlotStyleTable> scene_plot_style_table(const doc::Dra
   if (mode != 0 || sheet.is_model()) return nullptr;
   const doc::Layout* layout = drawing.layout_by_name(*sheet.layout);
   if (layout == nullptr || !layout->page_setup.show_plot_styles) return nullptr;
-  auto table = doc::plot_style_table(drawing, layout->page_setup.plot_style_table);
+  auto table = drawing.plot_style_table(layout->page_setup.plot_style_table);
   if (!table) return nullptr;
   return std::make_shared<const doc::PlotStyleTable>(std::move(*table));
 }

@@ -148,6 +148,7 @@ void merge_clipped_content(SceneBuilder& target, const Scene& source, const Clip
 }
 
 void merge_clipped_subscene(SceneBuilder& target, const Scene& source, const ClipShape& clip) {
+  // Equal texts are kept once, as in Scene::merge: one notice per missing arrow block per sheet.
   for (const std::string& w : source.warnings) target.scene.add_warning(w);
   for (const SceneItem& item : source.items) clip_scene_item(target, source, item, clip);
 }

@@ -38,7 +38,8 @@ void build_viewport_content(SceneBuilder& builder, const doc::Drawing& drawing, 
   if (!viewport.on) return;
   auto positive = [](double v) { return std::isfinite(v) && v > 0.0; };
   if (!positive(viewport.width) || !positive(viewport.height) || !positive(viewport.view_height)) return;
-  if (!std::isfinite(viewport.center.x) || !std::isfinite(viewport.center.y) || !viewport.view_center.is_finite())
+  if (!std::isfinite(viewport.center.x) || !std::isfinite(viewport.center.y) || !std::isfinite(viewport.center.z) ||
+      !viewport.view_center.is_finite())
     return;
   const double scale = viewport.height / viewport.view_height;
   if (!positive(scale)) return;
@@ -200,7 +201,7 @@ void build_viewport(SceneBuilder& builder, const doc::Drawing& drawing, const do
   if (!region) {
     auto positive = [](double v) { return std::isfinite(v) && v > 0.0; };
     if (!positive(viewport.width) || !positive(viewport.height) || !std::isfinite(viewport.center.x) ||
-        !std::isfinite(viewport.center.y))
+        !std::isfinite(viewport.center.y) || !std::isfinite(viewport.center.z))
       return;
     const double hw = viewport.width / 2.0;
     const double hh = viewport.height / 2.0;

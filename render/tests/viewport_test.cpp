@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "driver_p.h"
 #include "scene_fixture.h"
 
@@ -71,6 +73,21 @@ TEST(Viewport, PaperViewportFrozenLayerOffAndBadGeometry) {
     doc::Viewport flat = SheetFixture::view();
     flat.view_height = 0;
     EXPECT_EQ(f.sheet({viewport_entity(flat, 0x500)}).items.size(), 4u);
+  }
+  {
+    SheetFixture f;
+    doc::Viewport lifted = SheetFixture::view();
+    lifted.center.z = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(f.sheet({viewport_entity(lifted, 0x500)}).items.size(), 4u);
+  }
+  {
+    // A layer that is only off does not stop the viewport: its frame on that
+    // layer is hidden, the content is drawn.
+    SheetFixture f;
+    doc::Layer off = doc::Layer::named("Off");
+    off.on = false;
+    f.b.drawing.layers.push_back(off);
+    EXPECT_EQ(f.sheet({viewport_entity(SheetFixture::view(), 0x500, "Off")}).items.size(), 1u);
   }
 }
 

@@ -24,7 +24,7 @@ std::shared_ptr<const doc::PlotStyleTable> plot_style_for(const doc::Drawing& dr
                                                           const PaperFrame& frame) {
   if (options.plot_style_table) return options.plot_style_table;
   if (frame.paper.plot_style_table.empty()) return nullptr;
-  std::optional<doc::PlotStyleTable> table = doc::plot_style_table(drawing, frame.paper.plot_style_table);
+  std::optional<doc::PlotStyleTable> table = drawing.plot_style_table(frame.paper.plot_style_table);
   if (!table) return nullptr;
   return std::make_shared<const doc::PlotStyleTable>(std::move(*table));
 }

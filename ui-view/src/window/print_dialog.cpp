@@ -175,7 +175,7 @@ PrintColumns dialog_columns(const PrintJob& job, const ViewerDocument& document,
       for (const plot::Pc3Paper& p : job.pc3_papers->papers)
         texts.choices.push_back(pc3_paper_label(p));
     texts.choices.push_back(shown_style_name(job, s, lang));
-    for (std::string& name : doc::plot_style_table_names(*document.drawing)) texts.choices.push_back(std::move(name));
+    for (std::string& name : document.drawing->plot_style_table_names()) texts.choices.push_back(std::move(name));
     if (job.style_file_name) texts.control_lines.push_back(*job.style_file_name);
     if (job.pc3_file_name) texts.pc3_file = *job.pc3_file_name;
     texts.plot_window_row = !s.sheet.has_value() && s.area == plot::PlotArea::Window;
@@ -321,7 +321,7 @@ std::optional<PendingFile> print_paper_section(PrintJob& job, const ViewerDocume
   const std::string shown = shown_style_name(job, s, lang);
   ImGui::SetNextItemWidth(columns.combo);
   if (ImGui::BeginCombo("##viewer-print-style", shown.c_str())) {
-    const std::vector<std::string> names = doc::plot_style_table_names(*document.drawing);
+    const std::vector<std::string> names = document.drawing->plot_style_table_names();
     plot_style_choices(ui, shown_style_table(job, s), s.plot_style_name, s.plot_style_table, names, lang8, stale);
     ImGui::EndCombo();
   }

@@ -22,7 +22,9 @@ namespace vorn::doc {
 
 // One override value as read: nothing (null), a flag, a signed or unsigned
 // integer, a real, a text or a colour. A style field takes it after the
-// conversions of apply_dim_overrides.
+// conversions of apply_dim_overrides. Kept typed rather than as a JSON value
+// so that dimension records stay small; dim_override_to_json gives the JSON
+// value that the conversion rules are applied to.
 struct DimOverrideValue {
   using Value = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, color::Color>;
   Value value;

@@ -493,6 +493,13 @@ struct Drawing {
   const Linetype* linetype_by_name(std::string_view name) const { return linetypes.find(name); }
   const DimStyle* dim_style_by_name(std::string_view name) const { return dim_styles.find(name); }
 
+  // An owned copy of the plot-style table in force: none for an empty name or
+  // "none" (any case); the drawing's own table of that name (ASCII case
+  // ignored) hides a built-in one.
+  std::optional<PlotStyleTable> plot_style_table(std::string_view name) const;
+  // The drawing's table names, then each built-in name not already listed.
+  std::vector<std::string> plot_style_table_names() const;
+
   // The record in model space, else in the first layout (table order) that holds it.
   SharedEntity find_object(Handle handle) const;
   // The space whose shard index holds the handle (model first, then layouts).

@@ -81,9 +81,10 @@ void add_saturating_one(std::uint64_t& counter) {
 }
 
 // Proxy graphics of a kept record become its nested entities. What one
-// import decodes is bounded by its entity and point budgets: a record that
-// does not fit keeps the entities that do (in stream order), and once a
-// budget is spent no further stream is decoded.
+// import decodes is bounded by its entity and point budgets, so that a file
+// of small proxy streams cannot exhaust memory: a record that does not fit
+// keeps the entities that do (in stream order), and once a budget is spent no
+// further stream is decoded.
 void complete_proxy_graphics(doc::Unsupported& kept, doc::Handle handle, const ImportReferences& refs,
                              EntityImportState& state, std::uint64_t& points) {
   const std::vector<std::uint8_t> bytes = doc::extract_proxy_graphics(kept.type_name, kept.groups);
