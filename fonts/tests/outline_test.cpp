@@ -335,7 +335,7 @@ TEST(OutlineText, WidthFactorsAndSpaces) {
   ASSERT_TRUE(space.has_value());
   EXPECT_TRUE(space->outlines.empty());
   EXPECT_TRUE(space->glyphs.empty());
-  const OutlineGlyphRef blank = glyph_or_fallback(face, U' ');
+  const OutlineGlyphRef blank = FontFace::glyph_or_fallback(face, U' ');
   ASSERT_GT(blank->advance, 0.0);
   EXPECT_NEAR(space->width, blank->advance * 2.0 / blank->cap_height, 1e-12);
 }
