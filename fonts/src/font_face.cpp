@@ -288,7 +288,7 @@ std::optional<std::string> FontFace::family_name(const FontFace& face) {
   return std::nullopt;
 }
 
-OutlineGlyphRef glyph_or_fallback(const FontFace& face, std::uint32_t character) {
+OutlineGlyphRef FontFace::glyph_or_fallback(const FontFace& face, std::uint32_t character) {
   OutlineGlyphRef g = FontFace::glyph_outline(face, GlyphKey::character(character));
   if (g->found || is_white_space(character)) return g;
   if (OutlineGlyphRef fb = fallback_glyph(character)) return fb;

@@ -22,7 +22,8 @@ std::optional<double> measure_outline_text(const FontFace& face, std::string_vie
   if (detail::needs_shaping(text)) {
     if (auto shaped = shape_text_run(face, text, kDirectionAuto, height, width_factor, 0.0)) return shaped->width;
   }
-  // Measured at the same corrected height as drawn, so a width is never negative.
+  // Measured at the corrected height the text is drawn at (a zero or negative height
+  // draws at 1.0), so the measured width is the drawn one, never 0 or negative.
   const double h = detail::sanitize_height(height);
   const double w = detail::sanitize_width_factor(width_factor);
   thread_local std::vector<StyledChar> chars;
@@ -30,7 +31,7 @@ std::optional<double> measure_outline_text(const FontFace& face, std::string_vie
   double sum = 0.0;
   for (const auto& sc : chars) {
     if (is_zero_width_format(sc.character)) continue;
-    const OutlineGlyphRef g = glyph_or_fallback(face, sc.character);
+    const OutlineGlyphRef g = FontFace::glyph_or_fallback(face, sc.character);
     sum += g->advance * h / g->cap_height * w;
   }
   return sum;
@@ -44,6 +45,7 @@ std::optional<TextGeometry> outline_text_polylines(const FontFace& face, std::st
   }
   const double h = detail::sanitize_height(height);
   const double w = detail::sanitize_width_factor(width_factor);
+  // A non-finite oblique would make every point NaN: it draws upright.
   const double s = std::isfinite(oblique) ? std::clamp(std::tan(oblique), -10.0, 10.0) : 0.0;
   thread_local std::vector<StyledChar> chars;
   decode_special_codes_into(text, chars);
@@ -54,7 +56,7 @@ std::optional<TextGeometry> outline_text_polylines(const FontFace& face, std::st
   for (const auto& sc : chars) {
     const char32_t c = sc.character;
     if (is_zero_width_format(c)) continue;
-    const OutlineGlyphRef g = glyph_or_fallback(face, c);
+    const OutlineGlyphRef g = FontFace::glyph_or_fallback(face, c);
     const double k = h / g->cap_height;
     if (!is_white_space(c) && g->point_count <= budget) {
       budget -= g->point_count;

@@ -7,6 +7,7 @@
 
 #include "catalogue_p.h"
 #include "test_fonts.h"
+#include "vorn/base/utf8.h"
 #include "vorn/fonts/bidi.h"
 #include "vorn/fonts/catalogue.h"
 #include "vorn/fonts/font_face.h"
@@ -335,9 +336,38 @@ TEST(OutlineText, WidthFactorsAndSpaces) {
   ASSERT_TRUE(space.has_value());
   EXPECT_TRUE(space->outlines.empty());
   EXPECT_TRUE(space->glyphs.empty());
-  const OutlineGlyphRef blank = glyph_or_fallback(face, U' ');
+  const OutlineGlyphRef blank = FontFace::glyph_or_fallback(face, U' ');
   ASSERT_GT(blank->advance, 0.0);
   EXPECT_NEAR(space->width, blank->advance * 2.0 / blank->cap_height, 1e-12);
+}
+
+// Zero-width format characters are skipped by both operations: no glyph, no
+// advance. The escaped Hebrew letter is placed simply: the raw text is looked
+// at before its escapes are decoded.
+TEST(OutlineText, ZeroWidthCharactersTakeNoPlace) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const auto plain = outline_text_polylines(face, "ab", kDirectionLtr, 2.0, 1.0, 0.0);
+  ASSERT_TRUE(plain.has_value());
+  const double measured = *measure_outline_text(face, "ab", 2.0, 1.0);
+  // (U+061C and U+200F are right-to-left marks: those texts go to shaping.)
+  for (const char32_t c : {U'\u200B', U'\u200D', U'\u2060', U'\u2069', U'\u202A', U'\uFEFF'}) {
+    std::string utf8 = "a";
+    utf8_append(utf8, c);
+    utf8 += "b";
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    const auto g = outline_text_polylines(face, utf8, kDirectionLtr, 2.0, 1.0, 0.0);
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->glyphs.size(), 2u);
+    EXPECT_NEAR(g->width, plain->width, 1e-9);
+    EXPECT_NEAR(*measure_outline_text(face, utf8, 2.0, 1.0), measured, 1e-9);
+  }
+  const auto hebrew = outline_text_polylines(face, "\\U+05D0", kDirectionAuto, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(hebrew.has_value());
+  ASSERT_EQ(hebrew->glyphs.size(), 1u);
+  EXPECT_EQ(hebrew->glyphs[0].character, U'\u05D0');
+  const OutlineGlyphRef alef = FontFace::glyph_or_fallback(face, 0x05D0);
+  EXPECT_NEAR(hebrew->width, alef->advance / alef->cap_height, 1e-12);
 }
 
 TEST(OutlineText, RightToLeftParagraphsGoThroughShaping) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -989,6 +990,64 @@ TEST(WidgetSpacing, KeptInTheLightThemeToo) {
   // The space inside buttons stays the toolkit's own.
   EXPECT_FLOAT_EQ(ImGui::GetStyle().FramePadding.x, ImGuiStyle().FramePadding.x);
   frame.end();
+}
+
+// ---------------------------------------------------------------- About windows
+
+// One frame of the two windows as the frame update draws them, with the button
+// of UI text `key` and id `id` in the About window pressed through the
+// toolkit's remote activation.
+void about_frame(ViewerApp& app, std::uint8_t key = 0, const char* id = nullptr) {
+  if (id != nullptr) {
+    ImGuiWindow* about = ImGui::FindWindowByName(label(app.language, 6, "about-window").c_str());
+    ASSERT_NE(about, nullptr);
+    ImGui::ActivateItem(about->GetID(label(app.language, key, id).c_str()));
+  }
+  ImGui::NewFrame();
+  about_window(app);
+  attribution_window(app);
+  ImGui::Render();
+}
+
+bool window_shown(const std::string& name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name.c_str());
+  return w != nullptr && w->Active;
+}
+
+TEST(AboutWindow, CloseClearsOnlyItsOwnFlag) {
+  for (const bool components_open : {false, true}) {
+    SCOPED_TRACE(components_open);
+    HeadlessFrame frame;
+    ViewerApp app;
+    app.show_about = true;
+    app.show_attribution = components_open;
+    about_frame(app);
+    EXPECT_TRUE(app.show_about);
+    about_frame(app, 8, "about-close");
+    EXPECT_FALSE(app.show_about);
+    EXPECT_EQ(app.show_attribution, components_open);
+    about_frame(app);
+    EXPECT_FALSE(window_shown(label(app.language, 6, "about-window")));
+  }
+}
+
+TEST(AboutWindow, ComponentsButtonShowsBothWindows) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.show_about = true;
+  about_frame(app);
+  EXPECT_FALSE(app.show_attribution);
+  about_frame(app, 7, "about-components");
+  EXPECT_TRUE(app.show_attribution);
+  EXPECT_TRUE(app.show_about);
+  about_frame(app);
+  EXPECT_TRUE(window_shown(label(app.language, 6, "about-window")));
+  EXPECT_TRUE(window_shown(label(app.language, 7, "components-window")));
+  // Without its flag neither window is drawn.
+  app.show_about = app.show_attribution = false;
+  about_frame(app);
+  EXPECT_FALSE(window_shown(label(app.language, 6, "about-window")));
+  EXPECT_FALSE(window_shown(label(app.language, 7, "components-window")));
 }
 
 }  // namespace

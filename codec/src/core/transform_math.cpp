@@ -64,6 +64,7 @@ Vector3 transform_normal(const Matrix4& m, const Vector3& n) {
   const double d = m[4], e = m[5], f = m[6];
   const double g = m[8], h = m[9], i = m[10];
   const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  // A NaN determinant or length (a non-finite matrix) also keeps the normal, rather than making it NaN.
   if (!(std::fabs(det) >= 1e-10)) return n;
   const Vector3 r{((e * i - f * h) * n.x + (f * g - d * i) * n.y + (d * h - e * g) * n.z) / det,
                   ((c * h - b * i) * n.x + (a * i - c * g) * n.y + (b * g - a * h) * n.z) / det,
@@ -212,6 +213,7 @@ void transform_text_frame(double& rotation, const Vector3& old_normal, const Mat
 }
 
 std::optional<Matrix4> rotate_matrix(const Vector3& axis, double angle) {
+  // Beside the zero axis, a non-finite axis or angle is refused too: its matrix would make the entity NaN.
   if (!axis.is_finite() || !finite(angle)) return std::nullopt;
   const double s = axis.length_squared();
   if (!(s > 0.0)) return std::nullopt;

@@ -105,6 +105,9 @@ TEST(BoundingBox, curves_and_points) {
       {"circle normal x", circle({0, 0, 0}, 1, 0, {1, 0, 0}), {0, -1, -1}, {0, 1, 1}},
       {"circle normal 2z", circle({1, 2, 3}, 2, 0, {0, 0, 2}), {-1, 0, 3}, {3, 4, 3}},
       {"circle zero normal", circle({1, 2, 3}, 2, 0, {0, 0, 0}), {0, 0, 0}, {0, 0, 0}},
+      // A tilted circle's half extent along a world axis is r * sqrt(1 - n_i^2) for its unit normal n.
+      {"circle tilted", circle({0, 0, 0}, 2, 0, {1, 0, 1}), {-std::sqrt(2.0), -2, -std::sqrt(2.0)},
+       {std::sqrt(2.0), 2, std::sqrt(2.0)}},
       {"arc quarter", arc({0, 0, 0}, 1, 0, kPi / 2), {0, 0, 0}, {1, 1, 0}},
       {"arc across zero", arc({0, 0, 0}, 1, 3 * kPi / 2, kPi / 2), {0, -1, 0}, {1, 1, 0}},
       {"arc full by 2pi", arc({0, 0, 0}, 1, 0.3, 0.3 + 2 * kPi), {-1, -1, 0}, {1, 1, 0}},

@@ -125,6 +125,8 @@ CanvasFrame layout_panels(ViewerApp& app, bool builtin_dialogs) {
   if (app.show_layers || app.show_search) {
     // The toolkit's storage remembers the panel's width for the run.
     float& width = *ImGui::GetStateStorage()->GetFloatRef(ImGui::GetID("viewer-side-panel-width"), 300.0f);
+    // At most the window width less 50 points: a wider panel would push its own
+    // resize handle off the window, and it could never be made narrower again.
     width = std::clamp(width, 96.0f, std::max(96.0f, size.x - 50.0f));
     ImGui::SetNextWindowPos(ImVec2(right - width, top));
     ImGui::SetNextWindowSize(ImVec2(width, middle_h));
@@ -149,9 +151,12 @@ CanvasFrame layout_panels(ViewerApp& app, bool builtin_dialogs) {
   ImGui::SetNextWindowSize(ImVec2(std::max(right - origin.x, 0.0f), middle_h));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  // The central panel is filled with the canvas colour, also while no drawing is open.
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, to_u32(app.colors.canvas_background));
   ImGui::Begin("viewer-canvas-panel", nullptr, panel_flags() | ImGuiWindowFlags_NoScrollbar);
   const CanvasFrame canvas = draw_canvas(app, ImVec2(origin.x, top), ImVec2(right, top + middle_h));
   ImGui::End();
+  ImGui::PopStyleColor();
   ImGui::PopStyleVar(4);
   return canvas;
 }

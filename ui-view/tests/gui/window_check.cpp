@@ -204,6 +204,24 @@ int main(int argc, char** argv) {
   check(failed.status_line.rfind(std::string(vorn::ui::tr(vorn::ui::ui_language(), 30)) + ": ", 0) == 0,
         "the status line says why (" + failed.status_line + ")");
 
+  // With no drawing open the central panel still shows the canvas colour.
+  vorn::ui::WindowRun empty;
+  empty.frame_limit = 6;
+  std::vector<unsigned char> corner(3, 0);
+  vorn::ui::Rgba background{};
+  empty.probe = [&](vorn::ui::FrameProbe& probe) {
+    if (probe.frame != 4) return;
+    background = probe.app.colors.canvas_background;
+    const int h = static_cast<int>(ImGui::GetIO().DisplaySize.y);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<int>(probe.canvas_x) + 5, h - 1 - (static_cast<int>(probe.canvas_y) + 5), 1, 1, GL_RGB,
+                 GL_UNSIGNED_BYTE, corner.data());
+  };
+  const bool empty_ran = vorn::ui::run_viewer_window(empty).status == 0 && background.a != 0;
+  check(empty_ran && corner[0] == background.r && corner[1] == background.g && corner[2] == background.b,
+        "the empty canvas is filled with the canvas colour (" + std::to_string(corner[0]) + ", " +
+            std::to_string(corner[1]) + ", " + std::to_string(corner[2]) + ")");
+
   if (argc > 2) {
     interactive_run(argv[2]);
     // The Print dialog opened from the start shows the sheet's preview.

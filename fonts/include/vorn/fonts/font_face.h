@@ -37,6 +37,9 @@ struct FontFace {
   // The glyph of a key, through the process-wide glyph cache; never fails (an
   // unusable face gives the empty record).
   static std::shared_ptr<const OutlineGlyph> glyph_outline(const FontFace& face, GlyphKey key);
+  // The face's glyph of a character, or for a character it lacks (white space
+  // excepted) the glyph of the script-fallback face; else the not-found record.
+  static std::shared_ptr<const OutlineGlyph> glyph_or_fallback(const FontFace& face, std::uint32_t character);
   // Cap height in the 1000-units-per-em space, at least 1.
   static double cap_height(const FontFace& face);
   // Advance of a glyph as a fraction of the em; none for unusable faces and zero advances.
@@ -84,8 +87,6 @@ struct GlyphCacheTotals {
 GlyphCacheTotals glyph_cache_totals();
 // Face metrics at 1000 units per em: descent (negative below the baseline), units per em.
 std::optional<double> face_descent(const FontFace& face);
-// The face's glyph, or for a character it lacks the glyph of a fallback face.
-OutlineGlyphRef glyph_or_fallback(const FontFace& face, std::uint32_t character);
 
 // The user's cap heights of outline fonts by normalised PostScript name
 // (VORN_CAP_HEIGHT, else TOLVERIN_CAP_HEIGHT), read once per process.
