@@ -503,9 +503,12 @@ void write_general(std::vector<std::uint8_t>& out, const std::string& type_name,
       continue;
     }
     if (v.kind == AcisToken::Kind::Word && depth > 0 && v.text != "{" && v.text != "}" && !sab_logical_for_word(v.text)) {
+      // The length byte and the bytes written agree; a longer word is cut at
+      // 255 bytes rather than leaving a length that misframes the rest.
+      const std::size_t n = std::min<std::size_t>(v.text.size(), 255);
       out.push_back(13);
-      put_uint(out, v.text.size() & 0xFF, 1);
-      out.insert(out.end(), v.text.begin(), v.text.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(v.text.size(), 255)));
+      put_uint(out, n, 1);
+      out.insert(out.end(), v.text.begin(), v.text.begin() + static_cast<std::ptrdiff_t>(n));
       if (v.text == "cone" || v.text == "sphere" || v.text == "plane" || v.text == "torus") {
         layout = layout_of(v.text);
         cursor = 0;
