@@ -735,7 +735,8 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
   out.push_back(4);
   put_uint(out, static_cast<std::uint32_t>(record.link_value), 4);
 
-  // "in" and "out" become the logicals that read back to the same words.
+  // Every record's tokens go through the SAB token copy first, so "in" and
+  // "out" become false and true in any record, not only in faces and wires.
   std::vector<AcisToken> values;
   values.reserve(record.tokens.size());
   for (const AcisToken& t : record.tokens) values.push_back(copy_token_for_sab(t));
