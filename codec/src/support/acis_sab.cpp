@@ -503,9 +503,12 @@ void write_general(std::vector<std::uint8_t>& out, const std::string& type_name,
       continue;
     }
     if (v.kind == AcisToken::Kind::Word && depth > 0 && v.text != "{" && v.text != "}" && !sab_logical_for_word(v.text)) {
+      // The length byte and the bytes written agree; a longer word is cut at
+      // 255 bytes rather than leaving a length that misframes the rest.
+      const std::size_t n = std::min<std::size_t>(v.text.size(), 255);
       out.push_back(13);
-      put_uint(out, v.text.size() & 0xFF, 1);
-      out.insert(out.end(), v.text.begin(), v.text.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(v.text.size(), 255)));
+      put_uint(out, n, 1);
+      out.insert(out.end(), v.text.begin(), v.text.begin() + static_cast<std::ptrdiff_t>(n));
       if (v.text == "cone" || v.text == "sphere" || v.text == "plane" || v.text == "torus") {
         layout = layout_of(v.text);
         cursor = 0;
@@ -732,7 +735,8 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
   out.push_back(4);
   put_uint(out, static_cast<std::uint32_t>(record.link_value), 4);
 
-  // "in" and "out" become the logicals that read back to the same words.
+  // Every record's tokens go through the SAB token copy first, so "in" and
+  // "out" become false and true in any record, not only in faces and wires.
   std::vector<AcisToken> values;
   values.reserve(record.tokens.size());
   for (const AcisToken& t : record.tokens) values.push_back(copy_token_for_sab(t));

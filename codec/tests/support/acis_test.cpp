@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -472,6 +475,126 @@ std::vector<AcisToken> named_after_sab(const std::string& type_name, std::vector
   EXPECT_TRUE(back.ok());
   if (!back.ok() || back->model.records.empty()) return {};
   return back->model.records[0].tokens;
+}
+
+// SAB bytes built by hand, to compare with what the writer gives.
+struct SabOut {
+  std::vector<std::uint8_t> bytes;
+  SabOut& u8(std::uint8_t v) {
+    bytes.push_back(v);
+    return *this;
+  }
+  SabOut& u32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return *this;
+  }
+  SabOut& f64(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    return *this;
+  }
+  SabOut& triple(std::uint8_t type, double x, double y, double z) { return u8(type).f64(x).f64(y).f64(z); }
+  SabOut& chars(std::string_view s) {
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    return *this;
+  }
+  // The type-name parts, the attribute -1 and the history -1 of a record.
+  SabOut& head(std::string_view name) {
+    for (std::size_t at = 0;;) {
+      const std::size_t hyphen = name.find('-', at);
+      const std::string_view part = name.substr(at, hyphen == std::string_view::npos ? name.npos : hyphen - at);
+      u8(hyphen == std::string_view::npos ? 13 : 14).u8(static_cast<std::uint8_t>(part.size())).chars(part);
+      if (hyphen == std::string_view::npos) break;
+      at = hyphen + 1;
+    }
+    return u8(12).u32(0xFFFFFFFF).u8(4).u32(0xFFFFFFFF);
+  }
+};
+
+bool sab_contains(const std::vector<std::uint8_t>& hay, const std::vector<std::uint8_t>& needle) {
+  return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+TEST(AcisSabWriter, HeaderCountsFlagsAndEndMarker) {
+  struct Case {
+    std::uint32_t version;
+    bool history;
+    std::uint32_t record_count, flags;
+    const char* end_word;
+  };
+  for (const Case& c : {Case{700, false, 0, 0, "ACIS"}, Case{700, true, 0, 1, "ACIS"}, Case{600, false, 5, 0, "ACIS"},
+                        Case{21800, false, 0, 12, "ASM"}, Case{21800, true, 0, 13, "ASM"}}) {
+    AcisModel model;
+    model.header.set_version_number(c.version);
+    model.header.record_count = 5;
+    model.header.body_count = 2;
+    model.header.history_flag = c.history;
+    const std::vector<std::uint8_t> out = write_sab(model);
+    SabOut expected;
+    expected.chars("ACIS BinaryFile").u32(c.version).u32(c.record_count).u32(2).u32(c.flags);
+    ASSERT_GE(out.size(), expected.bytes.size()) << c.version;
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 31), expected.bytes) << c.version;
+    SabOut end;
+    end.u8(14).u8(3).chars("End").u8(14).u8(2).chars("of");
+    const std::string_view word = c.end_word;
+    end.u8(14).u8(static_cast<std::uint8_t>(word.size())).chars(word).u8(13).u8(4).chars("data");
+    ASSERT_GE(out.size(), end.bytes.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(out.end() - static_cast<std::ptrdiff_t>(end.bytes.size()), out.end()), end.bytes)
+        << c.version;
+  }
+}
+
+TEST(AcisSabWriter, RecordValuesGetTheirSabTypes) {
+  using T = AcisToken;
+  const auto ints = [](std::initializer_list<std::int64_t> values) {
+    std::vector<AcisToken> tokens;
+    for (const std::int64_t v : values) tokens.push_back(T::integer_value(v));
+    return tokens;
+  };
+  std::vector<AcisToken> transform = ints({1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 6, 7, 1});
+  for (const char* w : {"rotate", "no_reflect", "no_shear"}) transform.push_back(T::word(w));
+  const std::string long_word(300, 'x');
+  struct Case {
+    const char* name;
+    std::string type_name;
+    std::vector<AcisToken> tokens;
+    SabOut values;  // what follows the record's head
+  };
+  const Case cases[] = {
+      {"plane from SAT numbers", "plane-surface", ints({0, 0, 0, 0, 0, 1, 1, 0, 0}),
+       SabOut().triple(19, 0, 0, 0).triple(20, 0, 0, 1).triple(20, 1, 0, 0)},
+      {"point of integers", "point", ints({1, 2, 3}), SabOut().triple(19, 1, 2, 3)},
+      {"edge integer as a double", "edge", {T::pointer(-1), T::integer_value(0)},
+       SabOut().u8(12).u32(0xFFFFFFFF).u8(6).f64(0.0)},
+      {"body integer stays one", "body", {T::pointer(-1), T::integer_value(0)},
+       SabOut().u8(12).u32(0xFFFFFFFF).u8(4).u32(0)},
+      {"transform", "transform", transform,
+       SabOut().triple(20, 1, 0, 0).triple(20, 0, 1, 0).triple(20, 0, 0, 1).triple(20, 5, 6, 7).u8(6).f64(1.0).u8(10).u8(
+           11).u8(11).u8(17)},
+      {"face senses by position", "face",
+       {T::pointer(-1), T::keyword("forward"), T::keyword("double"), T::keyword("in")},
+       SabOut().u8(12).u32(0xFFFFFFFF).u8(11).u8(10).u8(10)},
+      {"braces and an identifier", "thing", {T::word("{"), T::word("exactcur"), T::word("}")},
+       SabOut().u8(15).u8(13).u8(8).chars("exactcur").u8(16).u8(17)},
+      {"a long identifier keeps its length byte true", "thing", {T::word("{"), T::word(long_word), T::word("}")},
+       SabOut().u8(15).u8(13).u8(255).chars(std::string(255, 'x')).u8(16).u8(17)},
+      {"text of 300 bytes", "thing", {T::counted_string(std::string(300, 'a'))},
+       SabOut().u8(8).u8(300 & 0xFF).u8(300 >> 8).chars(std::string(300, 'a')).u8(17)},
+      {"text of 70,000 bytes", "thing", {T::counted_string(std::string(70000, 'a'))},
+       SabOut().u8(9).u32(70000).chars(std::string(70000, 'a')).u8(17)},
+  };
+  for (const Case& c : cases) {
+    AcisModel model;
+    model.header.body_count = 1;
+    AcisRecord record;
+    record.type_name = c.type_name;
+    record.tokens = c.tokens;
+    model.records = {record};
+    SabOut expected;
+    expected.head(c.type_name);
+    expected.bytes.insert(expected.bytes.end(), c.values.bytes.begin(), c.values.bytes.end());
+    EXPECT_TRUE(sab_contains(write_sab(model), expected.bytes)) << c.name;
+  }
 }
 
 TEST(AcisSab, CurveBlocksAndSplineFramesNameTheirValues) {

@@ -141,6 +141,7 @@ struct TableCellContent {
   friend bool operator==(const TableCellContent&, const TableCellContent&) = default;
 };
 
+// A cell of the table content model; TableCell is the ACAD_TABLE entity's own cell.
 struct TableContentCell {
   std::int32_t state_flags = 0;
   std::string tooltip;

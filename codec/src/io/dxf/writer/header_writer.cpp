@@ -514,32 +514,32 @@ std::vector<const std::pair<std::string, std::string>*> collect_named_custom_pro
   return named;
 }
 
-void write_summary_info(DxfGroupWriter& w, const CadDocument& document) {
+CadResult<void> write_summary_info(DxfGroupWriter& w, const CadDocument& document) {
   const SummaryInfo& s = document.summary_info;
-  const auto entry = [&w](const char* name, std::string_view value) {
-    if (value.empty()) return;
-    w.write_string(9, name);
-    w.write_string(1, value);
+  // One group; false once a write has failed, so that nothing more is written.
+  const auto group = [&w](std::int32_t code, std::string_view text) {
+    w.write_string(code, text);
+    return !w.failed();
+  };
+  const auto entry = [&group](const char* name, std::string_view value) {
+    return value.empty() || (group(9, name) && group(1, value));
   };
   const std::vector<const std::pair<std::string, std::string>*> named =
       collect_named_custom_properties(s.custom_properties);
-  entry("$TITLE", s.title);
-  entry("$SUBJECT", s.subject);
-  entry("$AUTHOR", s.author);
-  entry("$KEYWORDS", s.keywords);
-  entry("$COMMENTS", s.comments);
+  if (!entry("$TITLE", s.title) || !entry("$SUBJECT", s.subject) || !entry("$AUTHOR", s.author) ||
+      !entry("$KEYWORDS", s.keywords) || !entry("$COMMENTS", s.comments)) {
+    return written(w);
+  }
   const std::string& saved_by = !s.last_saved_by.empty() ? s.last_saved_by : document.header.lastsavedby;
-  if (!saved_by.empty() || !named.empty()) {
-    w.write_string(9, "$LASTSAVEDBY");
-    w.write_string(1, saved_by);
-  }
-  entry("$REVISIONNUMBER", s.revision_number);
+  if ((!saved_by.empty() || !named.empty()) && !(group(9, "$LASTSAVEDBY") && group(1, saved_by))) return written(w);
+  if (!entry("$REVISIONNUMBER", s.revision_number)) return written(w);
   for (const auto* property : named) {
-    w.write_string(9, "$CUSTOMPROPERTYTAG");
-    w.write_string(1, property->first);
-    w.write_string(9, "$CUSTOMPROPERTY");
-    w.write_string(1, property->second);
+    if (!(group(9, "$CUSTOMPROPERTYTAG") && group(1, property->first) && group(9, "$CUSTOMPROPERTY") &&
+          group(1, property->second))) {
+      break;
+    }
   }
+  return written(w);
 }
 
 CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument& document) {
@@ -547,21 +547,19 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
   const HeaderVariables& h = document.header;
   const bool r2000 = c.at_least(DwgVersion::AC1015);
   const bool r2007 = c.at_least(DwgVersion::AC1021);
+  // The first failed write ends the section: nothing more, not even ENDSEC.
   w.write_string(0, "SECTION");
-  w.write_string(2, "HEADER");
+  if (!w.failed()) w.write_string(2, "HEADER");
+  KESTRAND_TRY(written(w));
   const std::size_t release = static_cast<std::size_t>(c.version);
-  w.write_string(9, "$ACADVER");
-  w.write_string(1, kReleaseNames[release < 10 ? release : 0]);
+  KESTRAND_TRY(emit_text(w, "$ACADVER", 1, kReleaseNames[release < 10 ? release : 0]));
   if (c.version == DwgVersion::AC1032) {
-    w.write_string(9, "$ACADMAINTVER");
-    w.write_i32(90, 377);
+    KESTRAND_TRY(emit_int16(w, "$ACADMAINTVER", 90, 377));
   } else if (r2000) {
-    w.write_string(9, "$ACADMAINTVER");
-    w.write_i16(70, 0);
+    KESTRAND_TRY(emit_int16(w, "$ACADMAINTVER", 70, 0));
   }
-  w.write_string(9, "$DWGCODEPAGE");
-  w.write_string(3, h.dwgcodepage);
-  if (c.at_least(DwgVersion::AC1018)) write_summary_info(w, document);
+  KESTRAND_TRY(emit_text(w, "$DWGCODEPAGE", 3, h.dwgcodepage));
+  if (c.at_least(DwgVersion::AC1018)) KESTRAND_TRY(write_summary_info(w, document));
 
   KESTRAND_TRY(emit_header_handseed(w, c.handle_limit));
   KESTRAND_TRY(emit_header_insbase(w, h.insbase));

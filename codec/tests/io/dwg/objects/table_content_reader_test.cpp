@@ -123,7 +123,7 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   write_absent_format(b);
   b.main.write_bit_long(3);
   b.main.write_bit_double(8.0);
-  write_tail(b, {{-1, 2, 0, 5}});
+  write_tail(b, {{-1, 2, 0, 5}, {0, 0, 0, 1}});
   MergedReader r = b.reader();
   const TableContentData out = DwgObjectReader::read_table_content(r, b.version_class());
   ASSERT_EQ(r.first_stream_error(), std::nullopt) << r.first_stream_error()->text();
@@ -159,15 +159,23 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   EXPECT_EQ(cell.contents[2].geometry, std::nullopt);
   EXPECT_EQ(cell.first_geometry, cell.geometry[0]);
   EXPECT_EQ(cell.geometry[1].values, (std::array<double, 4>{16.0, 17.0, 18.0, 19.0}));
+  // The cell fields the DWG form does not carry keep their defaults, also
+  // next to a block content and under a merged range.
+  EXPECT_EQ(cell.cell_kind, 1);
+  EXPECT_EQ(cell.column_span, 1);
+  EXPECT_EQ(cell.row_span, 1);
+  EXPECT_EQ(cell.merged, 0);
 
   const TableContentCell& linked = out.rows[0].cells[1];
   EXPECT_TRUE(linked.has_linked_data);
   EXPECT_EQ(linked.data_link, std::optional<std::uint64_t>(0x77));
   EXPECT_EQ(linked.link_rows, 3);
   EXPECT_EQ(linked.link_value, 5);
+  EXPECT_EQ(linked.merged, 0);
+  EXPECT_EQ(linked.column_span, 1);
 
   EXPECT_EQ(out.object_handles, (std::vector<std::uint64_t>{0x81, 0}));
-  EXPECT_EQ(out.merged_ranges, (std::vector<CellRange>{{0, 2, 0, 5}}));
+  EXPECT_EQ(out.merged_ranges, (std::vector<CellRange>{{0, 2, 0, 5}, {0, 0, 0, 1}}));
   EXPECT_EQ(out.table_style, 0x99u);
 }
 

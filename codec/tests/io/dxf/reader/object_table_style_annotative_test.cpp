@@ -79,6 +79,31 @@ std::vector<std::string> table_style_groups(const std::vector<std::string>& writ
   return std::vector<std::string>(start, end);
 }
 
+// A row cell style writes a true colour as 7, with its RGB value in a group of
+// its own: a border's right after the border's colour, the text and background
+// colours' after the six borders.
+TEST(TableStyleCellStyles, TrueColoursWriteSevenAndTheirRgbGroups) {
+  CadTableStyle style = CadTableStyle::make("Notes");
+  style.common.handle = 0x30;
+  ASSERT_EQ(style.cell_styles.size(), 3u);
+  CellStyle& data = style.cell_styles[0];
+  data.text_color = CadColor::rgb(0, 0, 255);
+  data.fill_color = CadColor::rgb(1, 2, 3);
+  data.borders[2].color = CadColor::rgb(0, 1, 0);
+  data.borders[4].visible = false;
+  CadDocument document;
+  document.objects.insert(0x30, CadObject(style));
+  const std::vector<std::string> written = table_style_groups(testing::written_groups(document, DwgVersion::AC1032));
+  const auto text_colour = std::find(written.begin(), written.end(), "62|7");
+  ASSERT_NE(text_colour, written.end());
+  EXPECT_EQ(*std::next(text_colour), "63|7");
+  const std::vector<std::string> borders_on = {"276|-2", "286|1", "66|7", "424|256", "277|-2", "287|1", "67|0",
+                                               "278|-2", "288|0", "68|0", "279|-2", "289|1", "69|0", "420|255",
+                                               "421|66051"};
+  EXPECT_NE(std::search(text_colour, written.end(), borders_on.begin(), borders_on.end()), written.end())
+      << ::testing::PrintToString(written);
+}
+
 // A style read from DXF is written back from the groups it was read with:
 // their order and text survive, and the suppression values are derived anew.
 TEST(TableStyleKeptGroups, ReadStyleWrittenBackGroupForGroup) {

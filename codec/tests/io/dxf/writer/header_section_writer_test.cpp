@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "io/dxf/writer/section_writer.h"
 #include "writer_test_support.h"
@@ -275,6 +276,86 @@ TEST(HeaderSection, SummaryInformation) {
     const auto seed = std::find(g.begin(), g.end(), "9|$HANDSEED");
     ASSERT_LE(page + 2, seed) << c.name;
     EXPECT_EQ(std::vector<std::string>(page + 2, seed), c.expected) << c.name;
+  }
+}
+
+// A text writer whose n-th group write fails: that group is dropped, the
+// error kept, and later groups are still appended, as the real writers do.
+class FailingTextWriter final : public DxfGroupWriter {
+ public:
+  explicit FailingTextWriter(std::size_t fail_at) : DxfGroupWriter(std::nullopt), fail_at_(fail_at) {}
+  void write_string(std::int32_t code, std::string_view text) override {
+    if (pass()) inner_.write_string(code, text);
+  }
+  void write_xrecord_string(std::int32_t code, std::string_view text) override {
+    if (pass()) inner_.write_xrecord_string(code, text);
+  }
+  void write_i16(std::int32_t code, std::int64_t value) override {
+    if (pass()) inner_.write_i16(code, value);
+  }
+  void write_i32(std::int32_t code, std::int64_t value) override {
+    if (pass()) inner_.write_i32(code, value);
+  }
+  void write_i64(std::int32_t code, std::int64_t value) override {
+    if (pass()) inner_.write_i64(code, value);
+  }
+  void write_byte(std::int32_t code, std::uint8_t value) override {
+    if (pass()) inner_.write_byte(code, value);
+  }
+  void write_bool(std::int32_t code, bool value) override {
+    if (pass()) inner_.write_bool(code, value);
+  }
+  void write_double(std::int32_t code, double value) override {
+    if (pass()) inner_.write_double(code, value);
+  }
+  void write_handle(std::int32_t code, std::uint64_t handle) override {
+    if (pass()) inner_.write_handle(code, handle);
+  }
+  void write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) override {
+    if (pass()) inner_.write_binary(code, bytes);
+  }
+  void write_retained(std::int32_t code, std::string_view text) override {
+    if (pass()) inner_.write_retained(code, text);
+  }
+  bool is_binary() const override { return false; }
+  void write_eof() override {
+    if (pass()) inner_.write_eof();
+  }
+  std::string text() { return inner_.output(); }
+
+ private:
+  bool pass() {
+    if (++count_ != fail_at_) return true;
+    fail(CadError::parse("stop"));
+    return false;
+  }
+  TextWriter inner_;
+  std::size_t fail_at_;
+  std::size_t count_ = 0;
+};
+
+TEST(HeaderSection, FirstFailedWriteEndsTheSection) {
+  CadDocument doc = new_document();
+  doc.summary_info.title = "T";
+  doc.summary_info.subject = "S";
+  doc.summary_info.custom_properties = {{"A", "1"}};
+  const std::vector<std::string> all = header_groups(doc, DwgVersion::AC1018);
+  const auto at = [&all](const std::string& group) {
+    return static_cast<std::size_t>(std::find(all.begin(), all.end(), group) - all.begin());
+  };
+  ASSERT_LT(at("9|$HANDSEED"), all.size());
+  // Positions (from 0) of the group that fails: the section head, the release
+  // name, the title's value, a custom property, a variable's value and ENDSEC.
+  for (const std::size_t failing : {std::size_t{1}, at("9|$ACADVER") + 1, at("9|$TITLE") + 1,
+                                    at("9|$CUSTOMPROPERTY"), at("9|$HANDSEED") + 1, all.size() - 1}) {
+    FailingTextWriter writer(failing + 1);
+    SectionWriterContext context(writer, 0x2A5, 0x2A5);
+    context.version = DwgVersion::AC1018;
+    const CadResult<void> result = write_header_section(context, doc);
+    ASSERT_FALSE(result.ok()) << failing;
+    EXPECT_EQ(result.error(), CadError::parse("stop"));
+    EXPECT_EQ(groups_of(writer.text()), std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(failing)))
+        << "failing group " << failing << ": " << all[failing];
   }
 }
 

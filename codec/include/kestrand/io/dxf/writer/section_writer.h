@@ -149,7 +149,7 @@ CadResult<void> write_acdsdata_section(SectionWriterContext& context);
 void write_acds_builtin_schemas(DxfGroupWriter& writer);
 // The accepted values of $CELWEIGHT besides -1, -2 and -3.
 bool is_accepted_lineweight(std::int16_t value);
-void write_summary_info(DxfGroupWriter& writer, const CadDocument& document);
+CadResult<void> write_summary_info(DxfGroupWriter& writer, const CadDocument& document);
 
 // Writes the extended data the document keeps for a record that is not an
 // entity, merged with extra application records.

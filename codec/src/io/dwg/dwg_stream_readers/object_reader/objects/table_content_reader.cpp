@@ -1,6 +1,5 @@
 // TABLECONTENT data, read for TABLECONTENT objects and for the table content
 // embedded in ACAD_TABLE entities.
-#include "entities/table_merges.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 
@@ -101,7 +100,6 @@ TableContentCell read_cell(MergedReader& r, DwgVersionClass version_class) {
     }
     if (!cell.geometry.empty()) cell.first_geometry = cell.geometry.front();
   }
-  cell.cell_kind = table_content_cell_kind(cell);
   return cell;
 }
 
@@ -157,7 +155,6 @@ TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersion
     out.merged_ranges.push_back(range);
   }
   out.table_style = r.read_handle_reference();
-  apply_table_content_merge_ranges(out);
   return out;
 }
 
