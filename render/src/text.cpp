@@ -41,6 +41,16 @@ TextLayout from_geometry(fonts::TextGeometry&& geometry) {
   return out;
 }
 
+// TEXTFILL turns filling off only when it is a number equal to 0 (a real 0.4 is
+// not 0, and a text is no number); absent, filled.
+bool text_fill_on(const doc::HeaderVars& header) {
+  const doc::HeaderValue* value = header.get("TEXTFILL");
+  if (value == nullptr) return true;
+  if (const auto* i = value->as_integer_ptr()) return *i != 0;
+  if (const auto* r = value->as_real_ptr()) return *r != 0.0;
+  return true;
+}
+
 fonts::StyleFont style_font_of(const doc::TextStyle& style) {
   return fonts::resolve_style_font(style.font, style.big_font, style.vertical);
 }
@@ -182,8 +192,7 @@ void Scene::add_text(SceneBuilder& builder, const EntityContext& context, ItemCo
   };
   for (const auto& stroke : text.strokes) push_stroke(stroke);
   if (text.outlines.empty()) return;
-  const auto textfill = header_int(context.drawing->header, "TEXTFILL");
-  const bool fill = builder.options().fill_areas && !(textfill && *textfill == 0);
+  const bool fill = builder.options().fill_areas && text_fill_on(context.drawing->header);
   if (!fill) {
     for (const auto& group : text.outlines)
       for (const auto& contour : group) push_stroke(contour);

@@ -132,6 +132,10 @@ TEST(TextLayoutInScene, OutlineTextFollowsTextfillAndFillAreas) {
                         {doc::HeaderValue::integer(0), true, SceneItemKind::Polyline},
                         {doc::HeaderValue::integer(1), true, SceneItemKind::Triangles},
                         {doc::HeaderValue::text("on"), true, SceneItemKind::Triangles},
+                        // Only a number equal to 0 turns filling off: 0.4 is not 0, a text is no number.
+                        {doc::HeaderValue::real(0.4), true, SceneItemKind::Triangles},
+                        {doc::HeaderValue::real(0.0), true, SceneItemKind::Polyline},
+                        {doc::HeaderValue::text("0"), true, SceneItemKind::Triangles},
                         {std::nullopt, false, SceneItemKind::Polyline}};
   for (const Case& c : cases) {
     DrawingBuilder b;

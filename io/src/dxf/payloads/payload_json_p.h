@@ -1,7 +1,7 @@
-// The program's own JSON payloads: strict parsing (one value, a repeated
-// member or too deep a nesting fails the text) and the record reader that
-// takes a record in object form (members by name, unknown ones skipped) or in
-// array form (values in declaration order).
+// The program's own JSON payloads: strict parsing (one value; too deep a
+// nesting or, as the payload asks, a repeated member fails the text) and the
+// record reader that takes a record in object form (members by name,
+// unknown ones skipped) or in array form (values in declaration order).
 #pragma once
 
 #include <cstddef>
@@ -21,9 +21,14 @@ using doc::Json;
 
 inline constexpr std::size_t kMaxPayloadDepth = 256;
 
-// One JSON value with only white space around it; a member named twice in one
-// object, or nesting deeper than kMaxPayloadDepth, fails.
-Result<Json> parse_payload_json(std::string_view text);
+// How a member named twice in one object is taken: `fail` fails the whole text;
+// `fail_when_read` keeps it as a discarded value, so reading it as a field
+// fails and skipping it (a member the record does not know) does not.
+enum class RepeatedMembers { fail, fail_when_read };
+
+// One JSON value with only white space around it; nesting deeper than
+// kMaxPayloadDepth fails.
+Result<Json> parse_payload_json(std::string_view text, RepeatedMembers repeats = RepeatedMembers::fail);
 
 // The member values of a record, one slot per field in declaration order
 // (null pointer: absent). An array longer than the field list, or a value that

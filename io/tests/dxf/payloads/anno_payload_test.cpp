@@ -37,19 +37,24 @@ TEST(AnnoPayload, ShortFormsAndNulls) {
     const char* text;
     std::optional<std::string> cannoscale;
     std::optional<std::int64_t> annoallvisible;
+    std::size_t objects = 0;
   };
   const Case cases[] = {
       {R"({"version": 1})", std::nullopt, std::nullopt},
       {R"({"version": 1, "cannoscale": null, "annoallvisible": null})", std::nullopt, std::nullopt},
       {R"([1, "1:50", 0])", "1:50", 0},
       {R"([1, null, 5, [], [], []])", std::nullopt, 5},
+      // Keys the payload does not know are skipped, even when given twice.
+      {R"({"version": 1, "note": 1, "note": [2], "objects": [{"handle": "1", "scales": [], "x": 1, "x": 2}]})",
+       std::nullopt, std::nullopt, 1},
   };
   for (const Case& c : cases) {
     auto payload = parse_anno_payload(c.text);
     ASSERT_TRUE(payload.has_value()) << c.text;
     EXPECT_EQ(payload->cannoscale, c.cannoscale) << c.text;
     EXPECT_EQ(payload->annoallvisible, c.annoallvisible) << c.text;
-    EXPECT_TRUE(payload->blocks.empty() && payload->objects.empty() && payload->viewports.empty());
+    EXPECT_EQ(payload->objects.size(), c.objects) << c.text;
+    EXPECT_TRUE(payload->blocks.empty() && payload->viewports.empty());
   }
 }
 
@@ -71,6 +76,8 @@ TEST(AnnoPayload, FaultsDropTheWholePayload) {
       R"({"version": 1, "viewports": [{"handle": "2A"}]})",
       R"({"version": 1, "viewports": [["2A", "1:1", "x"]]})",
       R"({"version": 1, "version": 1})",
+      R"({"version": 1, "cannoscale": "a", "cannoscale": "a"})",
+      R"({"version": 1, "viewports": [{"handle": "2A", "scale": "a", "scale": "a"}]})",
       R"([1, null, null, [], [], [], 7])",
       R"({"version": 1} ,)",
   };

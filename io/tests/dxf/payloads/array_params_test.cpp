@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "dxf/payloads/payload_json_p.h"
+#include "vorn/doc/color_json.h"
 
 namespace vorn::io {
 namespace {
@@ -18,6 +20,25 @@ TEST(PayloadJson, StrictParsing) {
   EXPECT_FALSE(parse_payload_json(deep).ok());
   const std::string fine = std::string(50, '[') + std::string(50, ']');
   EXPECT_TRUE(parse_payload_json(fine).ok());
+}
+
+// Read with RepeatedMembers::fail_when_read, a member named twice fails only
+// when the record reads it: a field given twice fails, a member the record
+// does not know is skipped. The default fails the whole text.
+TEST(PayloadJson, RepeatedMembersFailOnlyAsFields) {
+  auto colour = [](const char* text) -> std::optional<doc::Color> {
+    auto json = parse_payload_json(text, RepeatedMembers::fail_when_read);
+    if (!json.ok()) return std::nullopt;
+    auto read = doc::color_from_json(json.value());
+    if (!read.ok()) return std::nullopt;
+    return read.value();
+  };
+  EXPECT_EQ(colour(R"({"kind": "byBlock", "note": 1, "note": {"x": [1, 2]}})"), doc::Color::by_block());
+  EXPECT_EQ(colour(R"({"kind": "index", "value": 5, "a": {"c": 1, "c": 2}})"), doc::Color::index(5));
+  EXPECT_FALSE(colour(R"({"kind": "index", "value": 1, "kind": "index"})"));
+  EXPECT_FALSE(colour(R"({"kind": "index", "value": 1, "value": 1})"));
+  EXPECT_FALSE(colour(R"({"kind": "byLayer", "value": null, "value": null})"));
+  EXPECT_FALSE(parse_payload_json(R"({"kind": "byBlock", "note": 1, "note": 2})").ok());
 }
 
 TEST(ArrayParamsPayload, RectangularForms) {
