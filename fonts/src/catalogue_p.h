@@ -37,6 +37,9 @@ struct CatalogueAccess {
 // Takes the catalogue's lock and runs the first-use scan when needed.
 CatalogueAccess font_catalogue();
 std::optional<FontData> load_font_data(FontCatalogue& catalogue, const std::string& name);
+// The cached answer for c, else the script search and then the general search,
+// with the answer remembered; the caller holds the catalogue.
+std::optional<FontFace> fallback_search(FontCatalogue& catalogue, char32_t c);
 // Every key of sources followed by every key of font_data.
 std::vector<std::string> all_names(const FontCatalogue& catalogue);
 // A standard font named by its file name ("arialbd") or by its family and

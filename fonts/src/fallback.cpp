@@ -139,12 +139,9 @@ std::optional<std::size_t> general_search(detail::FontCatalogue& cat, char32_t c
 
 }  // namespace
 
-std::optional<FontFace> fallback_face_for_char(char32_t c) {
-  if (is_white_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c & 0xFFFE) == 0xFFFE ||
-      (c >= 0xE000 && c <= 0xF8FF) || c > 0xEFFFF)
-    return std::nullopt;
-  auto access = detail::font_catalogue();
-  detail::FontCatalogue& cat = access.catalogue;
+namespace detail {
+
+std::optional<FontFace> fallback_search(FontCatalogue& cat, char32_t c) {
   if (const auto it = cat.char_fallback.find(c); it != cat.char_fallback.end()) {
     if (it->second.first && it->second.second < cat.fallback_faces.size()) return cat.fallback_faces[it->second.second];
     return std::nullopt;
@@ -155,6 +152,16 @@ std::optional<FontFace> fallback_face_for_char(char32_t c) {
   cat.char_fallback[c] = {position.has_value(), position.value_or(0)};
   if (position) return cat.fallback_faces[*position];
   return std::nullopt;
+}
+
+}  // namespace detail
+
+std::optional<FontFace> fallback_face_for_char(char32_t c) {
+  if (is_white_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c & 0xFFFE) == 0xFFFE ||
+      (c >= 0xE000 && c <= 0xF8FF) || c > 0xEFFFF)
+    return std::nullopt;
+  auto access = detail::font_catalogue();
+  return detail::fallback_search(access.catalogue, c);
 }
 
 namespace {

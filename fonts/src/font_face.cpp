@@ -340,8 +340,8 @@ std::vector<std::pair<std::string, double>> parse_cap_height_setting(std::string
     const std::string_view piece = value.substr(0, semi);
     const std::size_t eq = piece.find('=');
     if (eq != std::string_view::npos) {
-      const auto number = detail::parse_finite(piece.substr(eq + 1));
-      const std::string_view name = trim_ascii_space(piece.substr(0, eq));
+      const auto number = detail::parse_finite(trim_unicode_space(piece.substr(eq + 1)));
+      const std::string_view name = trim_unicode_space(piece.substr(0, eq));
       if (number && std::isfinite(*number) && *number >= 1.0 && !name.empty())
         out.emplace_back(normalize_font_name(name), *number);
     }

@@ -288,6 +288,10 @@ TEST(CapHeightSetting, ParsesPiecesAndSkipsBadOnes) {
   const auto few = parse_cap_height_setting("=5;A=;B=1e400;C=0.99;D=1");
   ASSERT_EQ(few.size(), 1u);
   EXPECT_EQ(few[0].first, "d");
+  // Names and values are trimmed of all white space, not only ASCII blanks.
+  const auto wide = parse_cap_height_setting("\u00A0Arial\u3000=\u2003716\u00A0;\u00A0=5");
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0], (std::pair<std::string, double>{"arial", 716}));
 }
 
 TEST(OutlineText, MeasuresAndDrawsLikeTheAdvancesSay) {

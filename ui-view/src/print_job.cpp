@@ -220,7 +220,8 @@ const plot::PlotSettings* preview_source(const PrintJob& job) {
 double preview_dpi(const plot::PlotSettings& source) {
   const double longest = std::isnan(source.paper_width_mm) ? source.paper_height_mm
                                                            : std::max(source.paper_width_mm, source.paper_height_mm);
-  const double inches = std::max(longest, 1.0) / 25.4;
+  // fmax: a paper whose sides are both not numbers counts as 1 mm, never as a NaN resolution.
+  const double inches = std::fmax(longest, 1.0) / 25.4;
   return std::clamp(700.0 / std::max(inches, 0.1), 50.0, 300.0);
 }
 

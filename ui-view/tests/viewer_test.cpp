@@ -515,7 +515,17 @@ std::filesystem::path scratch(const std::string& name) {
   return dir / name;
 }
 
-TEST(Editor, FindsTheProgramAndNeverTheCurrentFolder) {
+// True when a program named vorn is installed where the search looks before PATH.
+bool installed_editor() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  for (const std::filesystem::path& p : {std::filesystem::path("/usr/bin/vorn"), std::filesystem::path("/usr/local/bin/vorn"),
+                                         std::filesystem::path("/opt/vorn/bin/vorn"), self.parent_path() / "vorn"})
+    if (std::filesystem::exists(p)) return true;
+  return false;
+}
+
+TEST(Editor, FindsTheProgramByVariableFixedFoldersAndPath) {
   const std::filesystem::path dir = scratch("editor");
   const std::filesystem::path editor = dir / "vorn";
   std::ofstream(editor) << "not a program\n";
@@ -529,25 +539,42 @@ TEST(Editor, FindsTheProgramAndNeverTheCurrentFolder) {
     EXPECT_NE(started.error().message.find(editor.string() + ": "), std::string::npos);
     EXPECT_NE(started.error().message.find("(os error 13)"), std::string::npos);
   }
-  {
+  if (installed_editor()) GTEST_SKIP() << "a program named vorn is installed on this machine";
+  // PATH entries in order; an empty entry, or a set but empty PATH, is the
+  // current folder, where the bare name is tried; relative entries count from it.
+  const std::filesystem::path listed = dir / "listed";
+  const std::filesystem::path empty = dir / "empty";
+  std::filesystem::create_directories(listed);
+  std::filesystem::create_directories(empty);
+  std::filesystem::create_directories(dir / "sub");
+  std::ofstream(listed / "vorn") << "x\n";
+  std::ofstream(dir / "sub" / "vorn") << "x\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> path;
+    std::optional<std::filesystem::path> want;
+  };
+  const Case cases[] = {
+      {"a listed folder before the trailing empty entry", listed.string() + ":", listed / "vorn"},
+      {"the trailing empty entry after folders without it", empty.string() + ":", std::filesystem::path("vorn")},
+      {"an empty entry in the middle", empty.string() + "::" + listed.string(), std::filesystem::path("vorn")},
+      {"a set but empty PATH", std::string(), std::filesystem::path("vorn")},
+      {"a relative entry", "sub", std::filesystem::path("sub") / "vorn"},
+      {"an unset PATH adds nothing", std::nullopt, std::nullopt},
+  };
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  for (const Case& c : cases) {
     ScopedEnv own("VORN_VORN", dir.string());  // a directory is passed over
-    ScopedEnv path("PATH", ":relative:" + std::string(""));
-    const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    const auto found = find_editor("vorn");
-    std::filesystem::current_path(old);
-    EXPECT_TRUE(!found || found->is_absolute());
-    if (found) {
-      EXPECT_NE(*found, std::filesystem::path("vorn"));
-    }
+    ScopedEnv path("PATH", c.path);
+    EXPECT_EQ(find_editor("vorn"), c.want) << c.what;
   }
   {
-    ScopedEnv own("VORN_VORN", std::nullopt);
-    ScopedEnv path("PATH", dir.string());
-    if (!std::filesystem::exists("/usr/bin/vorn") && !std::filesystem::exists("/usr/local/bin/vorn")) {
-      EXPECT_EQ(find_editor("vorn"), editor);
-    }
+    ScopedEnv own("VORN_VORN", (dir / "missing").string());  // a missing file is passed over
+    ScopedEnv path("PATH", listed.string());
+    EXPECT_EQ(find_editor("vorn"), listed / "vorn");
   }
+  std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
 }
 
@@ -565,10 +592,7 @@ TEST(Editor, MenuEntryStartsTheEditorOrSaysItIsMissing) {
   editor_menu_entry(app);  // no document: nothing happens
   EXPECT_TRUE(app.status_line.empty());
   add_document(app, document_of(doc::Drawing{}, "/tmp/a plan \xE9.dxf"));
-  if (std::filesystem::exists("/usr/bin/vorn") || std::filesystem::exists("/usr/local/bin/vorn") ||
-      std::filesystem::exists("/opt/vorn/bin/vorn") || std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorn")) {
-    GTEST_SKIP() << "a program named vorn is installed on this machine";
-  }
+  if (installed_editor()) GTEST_SKIP() << "a program named vorn is installed on this machine";
   {
     ScopedEnv own("VORN_VORN", std::nullopt);
     ScopedEnv path("PATH", (dir / "none").string());
@@ -839,6 +863,12 @@ TEST(PrintDialog, PreviewIsRenderedOnlyWhenItsSettingsOrResolutionChange) {
   a0.paper_height_mm = 1189.0;
   EXPECT_DOUBLE_EQ(preview_dpi(a0), 50.0);
   a0.paper_width_mm = a0.paper_height_mm = 50.0;
+  EXPECT_DOUBLE_EQ(preview_dpi(a0), 300.0);
+  // A width that is not a number yields the height; with no number at all the paper counts as 1 mm.
+  a0.paper_width_mm = std::nan("");
+  a0.paper_height_mm = 1189.0;
+  EXPECT_DOUBLE_EQ(preview_dpi(a0), 50.0);
+  a0.paper_height_mm = std::nan("");
   EXPECT_DOUBLE_EQ(preview_dpi(a0), 300.0);
   a0.paper_width_mm = 210.0;
   a0.paper_height_mm = 297.0;
