@@ -3,8 +3,6 @@
 
 #include <utility>
 
-#include "vorn/base/utf8.h"
-
 namespace kestrand {
 
 namespace {
@@ -24,10 +22,17 @@ uint64_t NotificationList::error_count() const {
 std::string cut_message(std::string message) {
   // Most messages are short: no character can lie beyond 2000 bytes.
   if (message.size() <= kMaxMessageCharacters) return message;
-  const std::size_t kept = vorn::utf8_prefix(message, kMaxMessageCharacters).size();
-  if (kept == message.size()) return message;
-  message.resize(kept);
-  message += "\xE2\x80\xA6 [message truncated]";
+  // Every byte outside 0x80 to 0xBF starts a character, even in text that is
+  // not valid UTF-8; the cut falls before the start of the 2001st.
+  std::size_t starts = 0;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if ((static_cast<unsigned char>(message[i]) & 0xC0) == 0x80) continue;
+    if (++starts > kMaxMessageCharacters) {
+      message.resize(i);
+      message += "\xE2\x80\xA6 [message truncated]";
+      return message;
+    }
+  }
   return message;
 }
 
@@ -48,6 +53,8 @@ ReaderDiagnostic make_diagnostic(std::string code, uint8_t kind, std::string mes
   return diagnostic;
 }
 
+// Takes the reader's position rather than the reader: the document layer sits
+// below the DXF reader, and a read error carries the position it failed at.
 ReaderDiagnostic make_reader_diagnostic(const DxfReaderPosition& position, std::string code, uint8_t kind,
                                         std::string message) {
   ReaderDiagnostic diagnostic = make_diagnostic(std::move(code), kind, std::move(message));

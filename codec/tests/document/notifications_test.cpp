@@ -41,6 +41,12 @@ TEST(Notifications, MessageCutCountsCharacters) {
   EXPECT_EQ(cut_message(two_byte), two_byte);
   std::string longer = two_byte + "\xC3\xA9";
   EXPECT_EQ(cut_message(longer), two_byte + ellipsis);
+
+  // Only bytes outside 0x80 to 0xBF start a character, so a stray
+  // continuation byte adds none and stays with the character before it.
+  const std::string stray = std::string(2000, 'a') + "\x80";
+  EXPECT_EQ(cut_message(stray), stray);
+  EXPECT_EQ(cut_message(stray + "b"), stray + ellipsis);
 }
 
 TEST(Notifications, Diagnostics) {
