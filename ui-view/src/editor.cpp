@@ -42,9 +42,9 @@ std::optional<std::filesystem::path> find_editor(std::string_view program) {
     while (true) {
       const std::size_t colon = rest.find(':');
       const std::string_view entry = rest.substr(0, colon);
-      // An empty entry (and a PATH that is set but empty) stands for the
-      // current folder, as for the shell: the bare name is tried there.
-      candidates.push_back(entry.empty() ? std::filesystem::path(program) : std::filesystem::path(entry) / program);
+      // Only absolute entries: an empty or relative one would start whatever
+      // program named "vorn" lies in the current folder.
+      if (!entry.empty() && entry.front() == '/') candidates.push_back(std::filesystem::path(entry) / program);
       if (colon == std::string_view::npos) break;
       rest.remove_prefix(colon + 1);
     }

@@ -15,8 +15,9 @@ struct ViewerApp;
 
 // The first regular file (links followed) among: the value of VORN_<NAME>
 // (the file's path itself), then `program` in the viewer's own directory,
-// /usr/bin, /usr/local/bin, /opt/vorn/bin and each PATH entry in order (an
-// empty entry, or a set but empty PATH, is the current folder).
+// /usr/bin, /usr/local/bin, /opt/vorn/bin and each absolute PATH entry.
+// Empty and relative PATH entries are skipped, so nothing is run from the
+// current folder.
 std::optional<std::filesystem::path> find_editor(std::string_view program);
 // Starts the editor with the drawing's path as its one argument (no shell).
 // Nothing watches it; a detached waiter only reaps it when it ends, so that
