@@ -540,8 +540,9 @@ TEST(Editor, FindsTheProgramByVariableFixedFoldersAndPath) {
     EXPECT_NE(started.error().message.find("(os error 13)"), std::string::npos);
   }
   if (installed_editor()) GTEST_SKIP() << "a program named vorn is installed on this machine";
-  // PATH entries in order; an empty entry, or a set but empty PATH, is the
-  // current folder, where the bare name is tried; relative entries count from it.
+  // Absolute PATH entries in order; an empty entry, a set but empty PATH and a
+  // relative entry are passed over, so the "vorn" in the current folder (the
+  // scratch folder here) is never started.
   const std::filesystem::path listed = dir / "listed";
   const std::filesystem::path empty = dir / "empty";
   std::filesystem::create_directories(listed);
@@ -556,10 +557,10 @@ TEST(Editor, FindsTheProgramByVariableFixedFoldersAndPath) {
   };
   const Case cases[] = {
       {"a listed folder before the trailing empty entry", listed.string() + ":", listed / "vorn"},
-      {"the trailing empty entry after folders without it", empty.string() + ":", std::filesystem::path("vorn")},
-      {"an empty entry in the middle", empty.string() + "::" + listed.string(), std::filesystem::path("vorn")},
-      {"a set but empty PATH", std::string(), std::filesystem::path("vorn")},
-      {"a relative entry", "sub", std::filesystem::path("sub") / "vorn"},
+      {"the trailing empty entry after folders without it", empty.string() + ":", std::nullopt},
+      {"an empty entry in the middle", empty.string() + "::" + listed.string(), listed / "vorn"},
+      {"a set but empty PATH", std::string(), std::nullopt},
+      {"a relative entry", "sub", std::nullopt},
       {"an unset PATH adds nothing", std::nullopt, std::nullopt},
   };
   const std::filesystem::path old = std::filesystem::current_path();

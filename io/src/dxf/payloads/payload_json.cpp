@@ -274,7 +274,8 @@ Result<std::vector<const Json*>> record_fields(const Json& value, std::size_t co
 }
 
 Result<doc::ArrayParams> array_params_from_json(std::string_view text) {
-  auto json = VORN_TRY(parse_payload_json(text));
+  // A known key given twice fails when it is read; an unknown one is skipped.
+  auto json = VORN_TRY(parse_payload_json(text, RepeatedMembers::fail_when_read));
   auto f = VORN_TRY(record_fields(json, {"source", "kind", "levels", "levelSpacing", "replaced"}));
   doc::ArrayParams params;
   auto source = VORN_TRY(required<std::string>(f[0], "source", doc::json_read_string));

@@ -122,8 +122,21 @@ TEST(ArrayParamsPayload, Failures) {
       R"({"source": "S", "kind": {"type": "rect", "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}, "kind": 1})",
       R"({"source": "S", "kind": {"type": "rect", "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}} x)",
       R"({"source": null, "kind": ["rect", 3, 2, 1, 1]})",
+      R"({"source": "S", "kind": {"type": "rect", "cols": 3, "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}})",
+      R"({"source": "S", "kind": {"type": "rect", "type": "rect", "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}})",
+      R"({"source": "S", "source": "S", "kind": ["rect", 3, 2, 1, 1]})",
   };
   for (const char* text : bad) EXPECT_FALSE(array_params_from_json(text).ok()) << text;
+}
+
+// Only a key the records know fails when given twice; a key no record knows
+// is skipped however often it stands, at the top and inside "kind".
+TEST(ArrayParamsPayload, UnknownKeysGivenTwiceAreSkipped) {
+  const char* fine[] = {
+      R"({"note": 1, "source": "S", "note": [2], "kind": ["rect", 3, 2, 1, 1]})",
+      R"({"source": "S", "kind": {"x": null, "type": "rect", "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1, "x": {}}})",
+  };
+  for (const char* text : fine) EXPECT_TRUE(array_params_from_json(text).ok()) << text;
 }
 
 TEST(ArrayParamsPayload, ValidityDecidesWhatIsKept) {
