@@ -11,6 +11,8 @@
 //     write_variable_text(std::string_view)  T, to the text stream from class 4 on
 //     into_record_bytes() -> std::vector<uint8_t>
 //   frame(version, maintenance, data) -> std::vector<uint8_t>
+// write_dwg_classes(version, classes, maintenance, code_page) of
+// io/dwg/dwg_writer/class_list.h supplies both and is what the writer calls.
 #pragma once
 
 #include <cstdint>

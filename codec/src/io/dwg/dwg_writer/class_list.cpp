@@ -62,8 +62,10 @@ std::vector<DxfClass> collect_dwg_classes(const CadDocument& document, const Cla
   return out;
 }
 
-std::vector<std::uint8_t> write_dwg_classes_section(DwgVersion version, const std::vector<DxfClass>& classes,
-                                                    std::uint8_t maintenance_version, CodePage code_page) {
+// The record layout lives with the document (document/classes_section.h); the
+// bit writer and the framing come from here, as the codec's folders go one way.
+std::vector<std::uint8_t> write_dwg_classes(DwgVersion version, const std::vector<DxfClass>& classes,
+                                            std::uint8_t maintenance_version, CodePage code_page) {
   return write_dwg_classes(
       version, classes, maintenance_version,
       [code_page](DwgVersionClass version_class, DwgVersion layout_version) {

@@ -19,7 +19,9 @@ namespace kestrand {
 DxfClass prepare_class_entry(const DxfClass& entry, const ClassInstanceCounts& counts, bool all_encoded);
 std::vector<DxfClass> collect_dwg_classes(const CadDocument& document, const ClassInstanceCounts& counts,
                                           bool all_encoded);
-std::vector<std::uint8_t> write_dwg_classes_section(DwgVersion version, const std::vector<DxfClass>& classes,
-                                                    std::uint8_t maintenance_version, CodePage code_page);
+// The finished AcDb:Classes section of the release: the class records written
+// through a MergedWriter and framed by frame_classes_section.
+std::vector<std::uint8_t> write_dwg_classes(DwgVersion version, const std::vector<DxfClass>& classes,
+                                            std::uint8_t maintenance_version, CodePage code_page);
 
 }  // namespace kestrand

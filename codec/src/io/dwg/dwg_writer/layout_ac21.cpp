@@ -57,7 +57,7 @@ CadResult<void> layout_sections_ac21(ByteCursor& buffer, const CadDocument& docu
   if (!handle_map.ok()) return std::move(handle_map).error();
   KESTRAND_TRY(add("AcDb:Handles", handle_map.value()));
   KESTRAND_TRY(add("AcDb:Classes",
-                   write_dwg_classes_section(
+                   write_dwg_classes(
                        version, collect_dwg_classes(document, records.objects.class_counts, records.objects.all_encoded),
                        maintenance, code_page)));
   KESTRAND_TRY(add("AcDb:AuxHeader", write_aux_header(version, records.header)));

@@ -52,7 +52,7 @@ CadResult<void> layout_sections_late(ByteCursor& buffer, const CadDocument& docu
   KESTRAND_TRY(add("AcDb:Header", write_dwg_header_section(version, records.header, maintenance, code_page), true,
                    kPagedSectionPage));
   KESTRAND_TRY(add("AcDb:Classes",
-                   write_dwg_classes_section(
+                   write_dwg_classes(
                        version, collect_dwg_classes(document, records.objects.class_counts, records.objects.all_encoded),
                        maintenance, code_page),
                    true, kPagedSectionPage));

@@ -133,7 +133,7 @@ CadResult<void> layout_sections_early(ByteCursor& buffer, const CadDocument& doc
   section_table_insert(table, "AcDb:Header",
                        write_dwg_header_section(version, records.header, document.maintenance_version, code_page));
   section_table_insert(table, "AcDb:Classes",
-                       write_dwg_classes_section(
+                       write_dwg_classes(
                            version, collect_dwg_classes(document, records.objects.class_counts, records.objects.all_encoded),
                            document.maintenance_version, code_page));
   const std::uint64_t object_data_length = records.objects.object_data.size();
