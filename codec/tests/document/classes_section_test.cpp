@@ -124,6 +124,9 @@ TEST(ClassesSection, WrittenSectionsReadBackInEveryLayout) {
       const uint32_t bits = size_word(data, 0);
       EXPECT_LE(bits, data_size * 8);
       EXPECT_GT(bits + 8, data_size * 8);
+      // The record's last bit says that string data are present.
+      ASSERT_GT(bits, 0u);
+      EXPECT_NE(data[(bits - 1) / 8] & (0x80 >> ((bits - 1) % 8)), 0) << "no string data";
     }
 
     auto read = read_dwg_classes_section(section, c.version, c.maintenance, code_page);
