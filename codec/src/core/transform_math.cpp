@@ -212,6 +212,8 @@ void transform_text_frame(double& rotation, const Vector3& old_normal, const Mat
   rotation = std::atan2(y, x);
 }
 
+// The plain rotation refuses a zero or non-finite axis and a non-finite angle
+// like the other rotations, rather than handing a c*I matrix or NaN on.
 std::optional<Matrix4> rotate_matrix(const Vector3& axis, double angle) {
   // Beside the zero axis, a non-finite axis or angle is refused too: its matrix would make the entity NaN.
   if (!axis.is_finite() || !finite(angle)) return std::nullopt;

@@ -432,6 +432,12 @@ TEST(BoundingBox, frames) {
   Wipeout turned_wipeout = wipeout;
   turned_wipeout.u_vector = {0, 0.5, 0};
   turned_wipeout.v_vector = {-0.5, 0, 0};
+  // Turned by 45 degrees: the corner opposite the insertion point alone gives
+  // the top of the box.
+  Wipeout slanted_wipeout = wipeout;
+  slanted_wipeout.insertion_point = {0, 0, 0};
+  slanted_wipeout.u_vector = {0.5, 0.5, 0};
+  slanted_wipeout.v_vector = {-0.5, 0.5, 0};
   RasterImage image = new_image("", {100, 200, 0}, 640, 480);
   image.u_vector = {0.01, 0, 0};
   image.v_vector = {0, 0.01, 0};
@@ -468,6 +474,7 @@ TEST(BoundingBox, frames) {
       {"viewport", viewport, {-48.5, -55, 0}, {248.5, 155, 0}},
       {"wipeout", wipeout, {10, 20, 0}, {12, 21, 0}},
       {"wipeout turned", turned_wipeout, {9, 20, 0}, {10, 22, 0}},
+      {"wipeout slanted", slanted_wipeout, {-1, 0, 0}, {2, 3, 0}},
       {"image", image, {100, 200, 0}, {106.4, 204.8, 0}},
       {"ole2frame default", default_frame, {0, 0, 0}, {1, 1, 0}},
       {"ole2frame", frame, {0, 0, 0}, {20, 10, 0}},

@@ -208,6 +208,8 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
       frame.object_type = (r.ole_type == 1 || r.ole_type == 3) ? static_cast<std::uint8_t>(r.ole_type) : 2;
       frame.tile_mode = {r.tile_mode == 1, false};
       frame.group_73 = r.lock_aspect;
+      // The corners come from the frame header of the OLE data; data without
+      // one leaves the payload's defaults (1, 1, 0) and (0, 0, 0).
       frame.first_corner = r.payload.upper_left;
       frame.second_corner = r.payload.lower_right;
       frame.payload = std::move(r.payload);
