@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "entities/annotation_entities.h"
+
 namespace kestrand {
 namespace {
 
@@ -68,6 +70,62 @@ TEST(ExtendedData, ItemEqualityFollowsKindAndValue) {
   EXPECT_NE(Item::int16(1), Item::int32(1));
   EXPECT_EQ(Item::point_value({1, 2, 3}), Item::point_value({1, 2, 3}));
   EXPECT_EQ(Item::point_of(Item::Kind::WorldDirection, {}).dxf_group(), 1013);
+}
+
+TEST(ExtendedData, DuplicateNamesAndRecordOrder) {
+  ExtendedData data;
+  data.push_record(ExtendedDataRecord("A", {S("1")}));
+  data.push_record(ExtendedDataRecord("B", {S("b")}));
+  data.push_record(ExtendedDataRecord("A", {S("2")}));
+  // Removing the first of two records of one name leaves the second in place.
+  const auto removed = data.remove_app("A");
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->items[0], S("1"));
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data.records[1].items[0], S("2"));
+  // set_app on an absent name appends.
+  data.set_app(ExtendedDataRecord("C", {S("c")}));
+  ASSERT_EQ(data.size(), 3u);
+  EXPECT_EQ(data.records[2].application, "C");
+  // Upserting no items into the first record still moves it to the end.
+  data.upsert_group(ExtendedDataRecord("B"));
+  ASSERT_EQ(data.size(), 3u);
+  EXPECT_EQ(data.records[2].application, "B");
+  EXPECT_EQ(data.records[2].items, std::vector<Item>{S("b")});
+}
+
+TEST(ExtendedData, GroupKeyWithNaNIsAlwaysAppended) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Item key = Item::point_value({nan, 0, 0});
+  ExtendedData data;
+  data.push_record(ExtendedDataRecord("APP", {key, O(), I(1), C()}));
+  data.upsert_group(ExtendedDataRecord("APP", {key, O(), I(2), C()}));
+  ASSERT_EQ(data.records[0].items.size(), 8u);
+  EXPECT_EQ(data.records[0].items[2], I(1));
+  EXPECT_EQ(data.records[0].items[6], I(2));
+}
+
+TEST(Hatch, DefaultRecord) {
+  const Hatch h{};
+  EXPECT_EQ(h.pattern_name, "SOLID");
+  EXPECT_TRUE(h.solid_fill);
+  EXPECT_FALSE(h.associative);
+  EXPECT_EQ(h.pattern_type, 1);
+  EXPECT_EQ(h.hatch_style, 0);
+  EXPECT_FALSE(h.pattern_double);
+  EXPECT_FALSE(h.is_mpolygon);
+  EXPECT_EQ(h.elevation, 0.0);
+  EXPECT_EQ(h.normal, Vector3(0, 0, 1));
+  EXPECT_EQ(h.pattern_angle, 0.0);
+  EXPECT_EQ(h.pattern_scale, 1.0);
+  EXPECT_EQ(h.pixel_size, 0.0);
+  EXPECT_FALSE(h.is_gradient);
+  EXPECT_TRUE(h.gradient_name.empty());
+  EXPECT_TRUE(h.gradient_colors.empty());
+  EXPECT_TRUE(h.boundary_paths.empty());
+  EXPECT_EQ(h.fill_color, CadColor::by_layer());
+  EXPECT_EQ(h.common.layer.view(), "0");
+  EXPECT_EQ(h.common.linetype_scale, 1.0);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ CadResult<void> read_ac21_section_map(DwgReadOptions& options, DwgFileStructure&
                                        {1, 16777216}));
   KESTRAND_TRY(check_size_in_range_u64("AC21 section map decompressed size", meta.sections_map_size_uncompressed(),
                                        {1, 16777216}));
+  // A negative offset (left by negative page sizes) lies before the file's pages: a short read.
   if (page->second.first < 0) return short_file_error();
   const auto data = KESTRAND_TRY(read_ac21_system_page(
       options, static_cast<std::uint64_t>(page->second.first), meta.sections_map_size_compressed(),
@@ -250,11 +251,10 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
       }
       const std::uint64_t offset = static_cast<std::uint64_t>(it->second.first) + kPageBase;
       if (section.compression == 1) {
+        // The cursor stops at the end of the file, so a page there with bytes
+        // to take is a short read while an empty page takes nothing.
         seek_cursor(options, offset);
-        auto taken = offset <= options.input.size()
-                         ? take_bytes(options, static_cast<std::uint64_t>(page.decompressed_size))
-                         : CadResult<std::span<const std::uint8_t>>(short_file_error());
-        if (offset > options.input.size()) seek_cursor(options, options.input.size());
+        auto taken = take_bytes(options, static_cast<std::uint64_t>(page.decompressed_size));
         if (!taken.ok()) {
           if (!options.failsafe) return std::move(taken).error();
           slot.payload = PageFailed{taken.error().message()};

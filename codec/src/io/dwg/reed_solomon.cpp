@@ -50,6 +50,7 @@ CadResult<Ac21PageLayout> ac21_page_layout(std::uint64_t compressed_size, std::u
   using Wide = unsigned __int128;
   const Wide aligned = (Wide{compressed_size} + 7) & ~Wide{7};
   const Wide total = aligned * factor;
+  // A block size of 0 holds no data: refused like an empty page rather than divided by.
   if (total < 1 || total > 100000000 || block_data == 0) {
     return CadError::invalid_format(fmt::format("Invalid page buffer size: {} (compressed={}, factor={}, aligned={})",
                                                 total, compressed_size, factor, aligned));

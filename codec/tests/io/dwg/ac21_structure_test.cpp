@@ -35,6 +35,7 @@ struct MapFields {
   std::uint64_t pages_factor = 1;
   std::uint64_t sections_id = 0;
   std::uint64_t sections_size = 0;
+  std::uint64_t header_crc64 = 0;
 };
 
 // A file with the coded header at 0x80 holding stored metadata, followed by
@@ -49,6 +50,7 @@ Bytes ac21_file(const MapFields& fields, const Bytes& pages) {
   put_le_u64(meta, 0xC0, fields.sections_id);
   put_le_u64(meta, 0xC8, fields.sections_size);
   put_le_u64(meta, 0xD8, 1);
+  put_le_u64(meta, 0x108, fields.header_crc64);
   Bytes data(717, 0);
   put_le_u64(data, 0x18, static_cast<std::uint32_t>(-272));  // stored, 272 bytes
   std::copy(meta.begin(), meta.end(), data.begin() + 0x20);
@@ -236,6 +238,152 @@ TEST(Ac21Structure, SystemPageFarPastTheEndReadsAsZeros) {
   ASSERT_FALSE(header.ok());
   EXPECT_EQ(header.error().text(), "Section map page ID 2 not found in page records");
   EXPECT_EQ(options.cursor, file.size());
+}
+
+bool has_note(const DwgReadOptions& options, const std::string& text, std::uint8_t kind) {
+  return std::any_of(options.diagnostics.entries.begin(), options.diagnostics.entries.end(),
+                     [&](const Notification& n) { return n.message == text && n.kind == kind; });
+}
+
+TEST(Ac21Structure, HeaderNotesAndStoredMetadata) {
+  const Bytes map = page_map_data({{0x100, 1}, {0x100, 2}});
+  const Bytes sections = section_description(u"S", {});
+  Bytes pages;
+  place_system_page(pages, 0, interleave_rs_blocks(map, 239));
+  place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+  MapFields fields{0, map.size(), 1, 2, sections.size()};
+  fields.header_crc64 = 0xAB;
+  const Bytes file = ac21_file(fields, pages);
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  ASSERT_TRUE(read_ac21_file_header(options, structure).ok());
+  EXPECT_TRUE(has_note(options,
+                       "AC1021 header: CRC=0x0000000000000000, UnknownKey=0x0000000000000000, "
+                       "CompressedDataCRC=0x0000000000000000, ComprLen=-272",
+                       2));
+  EXPECT_TRUE(has_note(options, "AC1021 Header CRC-64 extracted: 0x00000000000000AB", 2));
+  EXPECT_TRUE(has_note(options, "AC1021: Read 2 page records from page map", 2));
+  EXPECT_TRUE(has_note(options, "AC1021: Read 1 section descriptors from section map", 2));
+  // The stored metadata is the 272 bytes copied from data offset 0x20.
+  ASSERT_TRUE(structure.ac21_metadata.has_value());
+  EXPECT_EQ((*structure.ac21_metadata)[0x108], 0xAB);
+  EXPECT_EQ((*structure.ac21_metadata)[0xC0], 2);
+}
+
+TEST(Ac21Structure, MapSizesOutsideTheirRange) {
+  const Bytes map = page_map_data({{0x100, 1}, {0x100, 2}});
+  const Bytes sections = section_description(u"S", {});
+  struct Case {
+    std::uint64_t pages_size;
+    std::uint64_t sections_id;
+    std::uint64_t sections_size;
+    const char* error;
+  };
+  const Case cases[] = {
+      {0, 2, 64, "AC21 page map compressed size 0 is outside the accepted range 1..=16777216 bytes"},
+      {16777217, 2, 64, "AC21 page map compressed size 16777217 is outside the accepted range 1..=16777216 bytes"},
+      {32, 2, 0, "AC21 section map compressed size 0 is outside the accepted range 1..=16777216 bytes"},
+      // The section map's page is looked up before its sizes are checked.
+      {32, 7, 0, "Section map page ID 7 not found in page records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Bytes pages;
+    place_system_page(pages, 0, interleave_rs_blocks(map, 239));
+    place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+    const Bytes file = ac21_file({0, c.pages_size, 1, c.sections_id, c.sections_size}, pages);
+    DwgReadOptions options;
+    options.input = file;
+    DwgFileStructure structure;
+    const auto header = read_ac21_file_header(options, structure);
+    ASSERT_FALSE(header.ok());
+    EXPECT_EQ(header.error().kind(), CadErrorKind::InvalidFormat);
+    EXPECT_EQ(header.error().text(), c.error);
+  }
+}
+
+// A structure with one section "S" of the given pages; each page is
+// (page id, page offset, compressed size, decompressed size).
+DwgFileStructure one_section(std::int64_t encoding, std::uint64_t size,
+                             const std::vector<std::array<std::int64_t, 4>>& pages) {
+  DwgFileStructure structure;
+  SectionDescriptor section;
+  section.name = "S";
+  section.size = size;
+  section.compression = encoding;
+  for (const auto& [id, offset, compressed, decompressed] : pages) {
+    SectionPage page;
+    page.page_number = id;
+    page.compressed_size = compressed;
+    page.decompressed_size = decompressed;
+    section.pages.push_back(page);
+    structure.page_map[static_cast<std::int32_t>(id)] = {offset, compressed};
+  }
+  structure.sections.push_back(section);
+  return structure;
+}
+
+TEST(Ac21Structure, DataPagesPastTheEndOfTheFile) {
+  // A coded page (255 bytes, one code word) of which only four bytes are in
+  // the file: the rest reads as zeros, without a diagnostic.
+  Bytes file(0x480, 0);
+  file.insert(file.end(), {9, 8, 7, 6});
+  {
+    const DwgFileStructure structure = one_section(2, 8, {{{1, 0, 8, 8}}});
+    DwgReadOptions options;
+    options.input = file;
+    const auto section = read_section(options, "S", structure);
+    ASSERT_TRUE(section.ok()) << section.error().text();
+    EXPECT_EQ(*section, (Bytes{9, 8, 7, 6, 0, 0, 0, 0}));
+    EXPECT_TRUE(options.diagnostics.entries.empty());
+  }
+  // A stored page of no bytes lying past the end takes nothing and fails
+  // nothing; a stored page with bytes there is a short read.
+  {
+    const DwgFileStructure structure = one_section(1, 4, {{{1, 0, 4, 4}}, {{2, 0x1000, 0, 0}}});
+    DwgReadOptions options;
+    options.input = file;
+    const auto section = read_section(options, "S", structure);
+    ASSERT_TRUE(section.ok()) << section.error().text();
+    EXPECT_EQ(*section, (Bytes{9, 8, 7, 6}));
+  }
+  {
+    const DwgFileStructure structure = one_section(1, 8, {{{1, 0x1000, 4, 4}}});
+    DwgReadOptions options;
+    options.input = file;
+    const auto section = read_section(options, "S", structure);
+    ASSERT_FALSE(section.ok());
+    EXPECT_EQ(section.error().message(), "IO error: failed to fill whole buffer");
+    EXPECT_EQ(options.cursor, file.size());
+  }
+}
+
+TEST(Ac21Structure, SectionAndPageSizeLimits) {
+  struct Case {
+    std::uint64_t size;
+    std::int64_t compressed;
+    std::int64_t decompressed;
+    const char* error;
+  };
+  const Case cases[] = {
+      {1073741825, 4, 4, "AC21 section 'S' size 1073741825 is outside the accepted range 0..=1073741824 bytes"},
+      {8, 4, 4194305,
+       "AC21 section 'S' page 1 decompressed size 4194305 is outside the accepted range 0..=4194304 bytes"},
+      {8, 4194305, 4, "AC21 section 'S' page 1 compressed size 4194305 is outside the accepted range 0..=4194304 bytes"},
+      {8, -1, 4, "AC21 section 'S' page 1 compressed size -1 is outside the accepted range 0..=4194304 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const DwgFileStructure structure = one_section(2, c.size, {{{1, 0, c.compressed, c.decompressed}}});
+    DwgReadOptions options;
+    const Bytes file(0x480, 0);
+    options.input = file;
+    const auto section = read_section(options, "S", structure);
+    ASSERT_FALSE(section.ok());
+    EXPECT_EQ(section.error().kind(), CadErrorKind::InvalidFormat);
+    EXPECT_EQ(section.error().text(), c.error);
+  }
 }
 
 }  // namespace
