@@ -110,5 +110,72 @@ TEST(MleaderContextWriter, SingleBreakListAndNoBreaks) {
   }
 }
 
+// Colours go out as raw 32-bit values: the method in the top byte, written
+// as a signed number.
+TEST(MleaderContextWriter, RawColourValues) {
+  const struct {
+    CadColor color;
+    const char* value;
+  } cases[] = {
+      {CadColor::by_layer(), "-1073741824"},       // 0xC0000000
+      {CadColor::by_block(), "-1056964608"},       // 0xC1000000
+      {CadColor::special(), "-939524096"},         // 0xC8000000
+      {CadColor::index(5), "-1023410171"},         // 0xC3000005
+      {CadColor::rgb(1, 2, 3), "-1040121341"},     // 0xC2010203
+      {CadColor::rgb(255, 255, 255), "-1023410177"},  // 0xC2FFFFFF
+  };
+  for (const auto& c : cases) {
+    Fixture f(DwgVersion::AC1027);
+    write_raw_color(f.writer, 92, c.color);
+    EXPECT_EQ(f.groups(), (std::vector<std::string>{std::string("92|") + c.value})) << c.value;
+  }
+}
+
+// The text content in its order, the word-break flag only from AC1027 on, a
+// long label as one group, and a leader line's default line weight and
+// by-block colour.
+TEST(MleaderContextWriter, TextContentLineWeightAndColourOfALine) {
+  MultiLeaderContext context;
+  context.has_text = true;
+  context.text = std::string(300, 'x');
+  context.text_style_handle = 0x2A;
+  context.column_sizes = {1.5, 2.5};
+  MultiLeaderRoot root;
+  MultiLeaderLine line;
+  line.line_weight = LineWeight::by_default();
+  line.line_color = CadColor::by_block();
+  root.lines.push_back(line);
+  context.roots.push_back(root);
+
+  const auto codes_between = [](const std::vector<std::string>& groups, const std::string& from,
+                                const std::string& to) {
+    std::vector<std::string> out;
+    bool inside = false;
+    for (const std::string& g : groups) {
+      const std::string code = g.substr(0, g.find('|'));
+      if (code == from) inside = true;
+      if (inside) out.push_back(code);
+      if (inside && code == to) break;
+    }
+    return out;
+  };
+  Fixture f27(DwgVersion::AC1027);
+  write_mleader_context_block(f27.writer, DwgVersion::AC1027, context, 9, 9, false);
+  const std::vector<std::string> groups = f27.groups();
+  EXPECT_EQ(codes_between(groups, "290", "296"),
+            (std::vector<std::string>{"290", "304", "11",  "21",  "31",  "340", "12",  "22",  "32",  "13",  "23",
+                                      "33",  "42",  "43",  "44",  "45",  "170", "90",  "171", "172", "91",  "141",
+                                      "92",  "291", "292", "173", "293", "142", "143", "294", "144", "144", "295",
+                                      "296"}));
+  EXPECT_EQ(std::count(groups.begin(), groups.end(), "304|" + std::string(300, 'x')), 1);
+  const std::vector<std::string> leader_line = leader_line_groups(groups);
+  EXPECT_EQ(values_of(leader_line, "171"), (std::vector<std::string>{"-3"}));
+  EXPECT_EQ(values_of(leader_line, "92"), (std::vector<std::string>{"-1056964608"}));
+
+  Fixture f24(DwgVersion::AC1024);
+  write_mleader_context_block(f24.writer, DwgVersion::AC1024, context, 9, 9, false);
+  EXPECT_EQ(values_of(f24.groups(), "295"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace kestrand
