@@ -128,6 +128,8 @@ PrescanResult next_prescan_pair(PrescanCursor& cursor) {
   if (cursor.done) return PrescanEnd{};
   bool last = false;
   const std::string_view code_line = take_line(cursor, last);
+  // A code line with nothing after it is the text's last line even when it ends
+  // in LF, so trailing blank lines end the text and a lone code has no value.
   if (last || cursor.remaining.empty()) {
     cursor.done = true;
     if (trim_ascii_space(code_line).empty()) return PrescanEnd{};
