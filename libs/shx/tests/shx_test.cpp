@@ -17,16 +17,20 @@ namespace {
 using testing::Bytes;
 using testing::Shape;
 
+// The loaders read from an exact-size copy, so a read past the end of the file
+// lands outside the allocation where the address sanitizer reports it.
 const ShxFont& loaded(const Bytes& bytes) {
   static std::vector<std::unique_ptr<ShxFont>> keep;
-  auto font = load_shx_font(bytes);
+  const Bytes exact(bytes.begin(), bytes.end());
+  auto font = load_shx_font(exact);
   EXPECT_TRUE(font.ok());
   keep.push_back(std::move(font).value());
   return *keep.back();
 }
 
 ShxLoadError error_of(const Bytes& bytes) {
-  auto font = load_shx_font(bytes);
+  const Bytes exact(bytes.begin(), bytes.end());
+  auto font = load_shx_font(exact);
   EXPECT_FALSE(font.ok());
   return font.ok() ? ShxLoadError::NoShapes : font.error();
 }
@@ -64,20 +68,32 @@ TEST(ShxFile, DamagedIndexKeepsIntactShapesAndFirstRecordWins) {
 }
 
 TEST(ShxFile, FontInformation) {
-  const ShxFont& f = loaded(testing::shapes_font({{0, "Caf\xE9", {8, 2, 2}}, {0, "Other", {20, 0}}, {65, "A", {0}}}));
+  const ShxFont& f = loaded(testing::shapes_font({{0, "Caf\xE9", {8, 3, 2}}, {0, "Other", {20, 0}}, {65, "A", {0}}}));
+  EXPECT_EQ(f.kind, ShxFontKind::Shapes);
   EXPECT_EQ(f.name, "Caf\u00E9");
   EXPECT_EQ(f.above, 8);
-  EXPECT_EQ(f.below, 2);
+  EXPECT_EQ(f.below, 3);
   EXPECT_TRUE(f.vertical);
   EXPECT_EQ(f.width, 8);
-  const ShxFont& big = loaded(testing::big_font({{0xFE, 0x81}}, {{0, "big", {8, 0, 0, 10, 0}}, {0x8140, "x", {0x80, 0}}}, 2, 2));
-  ASSERT_EQ(big.escape_ranges.size(), 1u);
+  const ShxFont& big =
+      loaded(testing::big_font({{0xFE, 0x81}, {0xE0, 0xFC}}, {{0, "big", {8, 0, 0, 10, 0}}, {0x8140, "x", {0x80, 0}}}, 2, 2));
+  ASSERT_EQ(big.escape_ranges.size(), 2u);
   EXPECT_EQ(big.escape_ranges[0].start, 0x81);
   EXPECT_EQ(big.escape_ranges[0].end, 0xFE);
+  EXPECT_EQ(big.escape_ranges[1].start, 0xE0);
+  EXPECT_EQ(big.escape_ranges[1].end, 0xFC);
+  EXPECT_EQ(big.below, 0);
   EXPECT_EQ(big.above, 8);
   EXPECT_EQ(big.width, 10);
   const ShxFont& three = loaded(testing::big_font({}, {{0, "big", {8, 0, 0}}, {0x8140, "x", {0}}}, 2, 2));
   EXPECT_EQ(three.width, 8);
+  // Shorter information: the missing bytes keep their defaults.
+  const ShxFont& two = loaded(testing::shapes_font({{0, "t", {8, 3}}, {65, "A", {0}}}));
+  EXPECT_EQ(two.below, 3);
+  EXPECT_FALSE(two.vertical);
+  const ShxFont& one = loaded(testing::shapes_font({{0, "o", {8}}, {65, "A", {0}}}));
+  EXPECT_EQ(one.above, 8);
+  EXPECT_EQ(one.below, 0);
   const ShxFont& uni = loaded(testing::uni_font(std::string(300, 'n'), {6, 2, 0, 0}, {{0x41, "A", {0x80, 0}}}));
   EXPECT_EQ(uni.kind, ShxFontKind::UniFont);
   EXPECT_EQ(uni.name.size(), 255u);
@@ -101,6 +117,8 @@ TEST(ShxFile, HeadersWhoseTablesDoNotFit) {
   };
   const Case cases[] = {
       {"shapes index of 5 entries missing", header(shapes, {0, 0, 5}), ShxLoadError::Truncated},
+      {"shapes font of 29 bytes", [&] { Bytes b = header(shapes, {0, 0}); b.push_back(0); return b; }(), ShxLoadError::Truncated},
+      {"shapes font of 30 bytes with an empty index", header(shapes, {0, 0, 0}), ShxLoadError::NoShapes},
       {"big font with 257 escape ranges", header(big, {0, 0, 257}), ShxLoadError::TooLarge},
       {"big font escape ranges missing", header(big, {0, 0, 2}), ShxLoadError::Truncated},
       {"big font index fitting neither count", header(big, {5, 5, 0}), ShxLoadError::Truncated},
@@ -137,6 +155,61 @@ TEST(ShxFile, BigFontFallsBackToTheSmallerCount) {
   EXPECT_TRUE(loaded(b).has_shape(0x8140));
 }
 
+TEST(ShxFile, UniFontRecordCount) {
+  // The count includes the information record; it bounds the shape records read,
+  // and a count larger than the file holds reads the records the file has.
+  const Bytes three = testing::uni_font("u", {6, 2, 0, 0}, {{0x41, "A", {0x10, 0}}, {0x42, "B", {0x10, 0}}, {0x43, "C", {0x10, 0}}});
+  Bytes two = three;
+  two[25] = 2;
+  const ShxFont& one = loaded(two);
+  EXPECT_TRUE(one.has_shape(0x41));
+  EXPECT_FALSE(one.has_shape(0x42));
+  EXPECT_EQ(one.shapes.size(), 1u);
+  Bytes many = three;
+  many[25] = 1;
+  many[27] = 1;  // 65,537 records
+  const ShxFont& all = loaded(many);
+  EXPECT_EQ(all.shapes.size(), 3u);
+  EXPECT_TRUE(all.has_shape(0x43));
+  EXPECT_EQ(all.above, 6);
+  EXPECT_EQ(all.below, 2);
+}
+
+TEST(ShxFile, BigFontRecordsPast64KiB) {
+  // Two records with long names put the third past offset 65,535.
+  const Bytes b = testing::big_font({{0x81, 0x9F}},
+                                    {{0x8140, std::string(40000, 'n'), {0x10, 0}},
+                                     {0x8141, std::string(40000, 'm'), {0x20, 0}},
+                                     {0x8142, "z", {0x80, 0}}},
+                                    3, 3);
+  ASSERT_GT(b.size(), 80000u);
+  const ShxFont& font = loaded(b);
+  ASSERT_TRUE(font.has_shape(0x8142));
+  EXPECT_EQ(std::vector<unsigned char>(font.shape_bytes(0x8142)->begin(), font.shape_bytes(0x8142)->end()),
+            (Bytes{0x80, 0}));
+  EXPECT_EQ(render_shape(font, 0x8142, false)->end, (Point{8, 0}));
+  EXPECT_EQ(render_shape(font, 0x8141, false)->end, (Point{2, 0}));
+}
+
+TEST(ShxFile, BigFontSecondCountWhoseIndexEndsAtTheFileEnd) {
+  // Five index entries share one four-byte record after the index: the index of
+  // count B ends 4 bytes before the end of the file, so count B is read.
+  Bytes b(std::begin("AutoCAD-86 bigfont 1.0\r\n\x1A"), std::begin("AutoCAD-86 bigfont 1.0\r\n\x1A") + 25);
+  testing::put16(b, 1);  // count A
+  testing::put16(b, 5);  // count B
+  testing::put16(b, 0);  // no escape ranges
+  const unsigned record_at = 31 + 5 * 8;
+  for (unsigned n = 0; n < 5; ++n) {
+    testing::put16(b, 0x8140 + n);
+    testing::put16(b, 4);
+    testing::put32(b, record_at);
+  }
+  b.insert(b.end(), {'x', 0, 0x80, 0});
+  const ShxFont& font = loaded(b);
+  EXPECT_EQ(font.shapes.size(), 5u);
+  EXPECT_TRUE(font.has_shape(0x8144));
+}
+
 TEST(ShxFile, BigFontPrefersTheSecondCountWhenItFits) {
   // Count A names one entry, count B both: B is read when its index fits.
   const Bytes b = testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0x80, 0}}, {0x8141, "y", {0x80, 0}}}, 1, 2);
@@ -166,6 +239,26 @@ TEST(ShxShape, VectorsPenAndScale) {
   EXPECT_FALSE(render({{65, "A", grow}}));
 }
 
+TEST(ShxShape, VectorDirections) {
+  const Point ends[16] = {{2, 0},  {2, 1},   {2, 2},   {1, 2},   {0, 2},  {-1, 2}, {-2, 2}, {-2, 1},
+                          {-2, 0}, {-2, -1}, {-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {2, -1}};
+  for (unsigned dir = 0; dir < 16; ++dir) {
+    const auto r = render({{65, "A", {static_cast<unsigned char>(0x20 | dir), 0}}});
+    ASSERT_TRUE(r) << dir;
+    EXPECT_EQ(r->end, ends[dir]) << "direction " << dir;
+  }
+}
+
+TEST(ShxShape, StackRestoresThePosition) {
+  // Push at the origin, draw east, push, draw north, pop twice back to the origin, draw east.
+  const auto r = render({{65, "A", {5, 0x20, 5, 0x14, 6, 6, 0x10, 0}}});
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->polylines.size(), 2u);
+  EXPECT_EQ(r->polylines[0], (ShapePolyline{{0, 0}, {2, 0}, {2, 1}}));
+  EXPECT_EQ(r->polylines[1], (ShapePolyline{{0, 0}, {1, 0}}));
+  EXPECT_EQ(r->end, (Point{1, 0}));
+}
+
 TEST(ShxShape, StackAndRecursionLimits) {
   const auto pop_empty = render({{65, "A", {0x10, 6, 0x10, 0}}});
   ASSERT_TRUE(pop_empty);
@@ -179,6 +272,26 @@ TEST(ShxShape, StackAndRecursionLimits) {
   EXPECT_FALSE(render({{65, "A", {7, 65, 0}}}));  // calls itself
   EXPECT_FALSE(render({{65, "A", {7, 66, 0}}}));  // missing subshape
   EXPECT_FALSE(render({{65, "A", {8, 1}}}));      // operand cut off
+  // A big font's one-byte subshape calls count towards the same depth limit.
+  std::vector<Shape> chain;
+  for (unsigned n = 1; n <= 16; ++n) chain.push_back({static_cast<std::uint16_t>(n), "", {7, static_cast<unsigned char>(n + 1), 0}});
+  chain.push_back({17, "", {0x10, 0}});
+  const ShxFont& big = loaded(testing::big_font({}, chain, 17, 17));
+  EXPECT_TRUE(render_shape(big, 2, false));
+  EXPECT_FALSE(render_shape(big, 1, false));
+}
+
+TEST(ShxShape, UniFontSubshapeNumberIsTwoBytes) {
+  const ShxFont& uni = loaded(
+      testing::uni_font("u", {8, 2, 0, 0}, {{0x41, "a", {0x10, 0}}, {0x141, "b", {0x80, 0}}, {0x142, "main", {7, 0x01, 0x41, 0}}}));
+  const auto r = render_shape(uni, 0x142, false);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->end, (Point{8, 0}));
+  EXPECT_FALSE(render_shape(uni, 0x143, false));
+  // The number's two bytes may end the shape's bytes.
+  const ShxFont& last = loaded(testing::uni_font("u", {8, 2, 0, 0}, {{0x141, "b", {0x80, 0}}, {0x142, "main", {7, 0x01, 0x41}}}));
+  EXPECT_EQ(render_shape(last, 0x142, false)->end, (Point{8, 0}));
+  EXPECT_FALSE(render_shape(loaded(testing::uni_font("u", {8, 2, 0, 0}, {{0x41, "a", {7, 0x01}}})), 0x41, false));
 }
 
 TEST(ShxShape, VerticalOnlyPrefix) {
@@ -207,6 +320,10 @@ TEST(ShxShape, FractionalArcs) {
       {{11, 128, 0, 0, 1, 0x81, 0}, 5, {std::cos(-pi / 4) - std::cos(-pi / 8), std::sin(-pi / 4) - std::sin(-pi / 8)}},
       // Radius from the high and low bytes: 256 + 2.
       {{11, 0, 0, 1, 2, 0x04, 0}, 33, {-2.0 * 258, 0.0}},
+      // End offset 128 in the first octant: from 0 to pi/8.
+      {{11, 0, 128, 0, 1, 0x01, 0}, 5, {std::cos(pi / 8) - 1.0, std::sin(pi / 8)}},
+      // Equal offsets in one octant sweep nothing: the pen stays, a two-point polyline.
+      {{11, 128, 128, 0, 1, 0x01, 0}, 2, {0.0, 0.0}},
   };
   for (const Case& c : cases) {
     const auto r = render({{65, "A", c.bytes}});
@@ -227,12 +344,27 @@ TEST(ShxShape, BoundsOnDepthStepsPointsAndCoordinates) {
   Bytes pairs{2, 9};
   for (int i = 0; i < 30000; ++i) pairs.insert(pairs.end(), {1, 0});
   pairs.insert(pairs.end(), {0, 0, 0});
-  auto calls = [&](int count) {
+  auto calls_of = [](const Bytes& sub, int count, bool ending_zero) {
     Bytes b;
     for (int i = 0; i < count; ++i) b.insert(b.end(), {7, 1});
-    b.push_back(0);
-    return std::vector<Shape>{{1, "", pairs}, {65, "A", b}};
+    if (ending_zero) b.push_back(0);
+    return std::vector<Shape>{{1, "", sub}, {65, "A", b}};
   };
+  auto calls = [&](int count) { return calls_of(pairs, count, true); };
+  // Shape 1 lifts the pen and repeats one operation; shape 65 calls it and ends
+  // without a 0, so the step past the limit is taken inside that operation.
+  auto repeated = [](const Bytes& lead, const Bytes& op, int times, const Bytes& tail) {
+    Bytes b = lead;
+    for (int i = 0; i < times; ++i) b.insert(b.end(), op.begin(), op.end());
+    b.insert(b.end(), tail.begin(), tail.end());
+    return b;
+  };
+  // Per call: 42,004 steps (7, 2, 2, 21,000 codes 8 of two steps each, 0).
+  const Bytes moves = repeated({2, 2}, {8, 0, 0}, 21000, {0});
+  // Per call: 32,004 steps (7, 2, 2, 16,000 codes 12 of two steps each, 0).
+  const Bytes bulges = repeated({2, 2}, {12, 0, 0, 0}, 16000, {0});
+  // Per call: 20,005 steps (7, 2, 13, 20,000 triples, the closing pair, 0).
+  const Bytes chains = repeated({2, 13}, {1, 0, 0}, 20000, {0, 0, 0});
   auto vectors = [](int count) {
     Bytes b(static_cast<std::size_t>(count), 0x10);
     b.push_back(0);
@@ -252,10 +384,24 @@ TEST(ShxShape, BoundsOnDepthStepsPointsAndCoordinates) {
       {"17 levels", chain, 1, false},
       {"6 calls, 180,031 steps", calls(6), 65, true},
       {"7 calls, 210,035 steps", calls(7), 65, false},
+      {"7 calls, the limit passed in a code 9 run", calls_of(pairs, 7, false), 65, false},
+      {"4 calls of 21,000 codes 8", calls_of(moves, 4, false), 65, true},
+      {"5 calls of 21,000 codes 8", calls_of(moves, 5, false), 65, false},
+      {"6 calls of 16,000 codes 12", calls_of(bulges, 6, false), 65, true},
+      {"7 calls of 16,000 codes 12", calls_of(bulges, 7, false), 65, false},
+      {"9 calls of a code 13 chain", calls_of(chains, 9, false), 65, true},
+      {"10 calls of a code 13 chain", calls_of(chains, 10, false), 65, false},
       {"50,000 points", vectors(49999), 65, true},
       {"50,001 points", vectors(50000), 65, false},
       {"coordinate within bounds", {{65, "A", scaled}}, 65, true},
       {"coordinate past 10,000,000", {{65, "A", scaled_twice}}, 65, false},
+      {"coordinate past 10,000,000 in a code 9 run", {{65, "A", {4, 255, 4, 255, 9, 127, 0, 127, 0, 0, 0, 0}}}, 65, false},
+      {"coordinate past 10,000,000 on an octant arc", {{65, "A", {4, 255, 4, 255, 10, 255, 0x00, 0}}}, 65, false},
+      {"coordinate past 10,000,000 on a fractional arc", {{65, "A", {4, 255, 4, 255, 11, 0, 0, 0, 255, 0x04, 0}}}, 65, false},
+      {"coordinate past 10,000,000 on code 12", {{65, "A", {4, 255, 4, 255, 12, 127, 0, 0, 12, 127, 0, 0, 0}}}, 65, false},
+      {"coordinate past 10,000,000 in a code 13 chain", {{65, "A", {4, 255, 4, 255, 13, 127, 0, 0, 127, 0, 0, 0, 0, 0}}}, 65, false},
+      {"5 long vectors at scale 130,050", {{65, "A", repeated({4, 255, 4, 255, 4, 2}, {0xF0}, 5, {0})}}, 65, true},
+      {"6 long vectors at scale 130,050", {{65, "A", repeated({4, 255, 4, 255, 4, 2}, {0xF0}, 6, {0})}}, 65, false},
   };
   for (const Case& c : cases) EXPECT_EQ(render(c.shapes, c.start).has_value(), c.drawn) << c.what;
 }
@@ -278,6 +424,35 @@ TEST(ShxShape, Arcs) {
   EXPECT_NEAR(half->end.y, 0.0, 1e-9);
   const auto straight = render({{65, "A", {12, 10, 0, 0, 0}}});
   EXPECT_EQ(straight->polylines[0], (ShapePolyline{{0, 0}, {10, 0}}));
+  // A half circle from the origin to (0, 10), counter-clockwise through (5, 5).
+  const auto north = render({{65, "A", {12, 0, 10, 127, 0}}});
+  ASSERT_TRUE(north);
+  ASSERT_EQ(north->polylines[0].size(), 33u);
+  EXPECT_NEAR(north->polylines[0][16].x, 5.0, 1e-9);
+  EXPECT_NEAR(north->polylines[0][16].y, 5.0, 1e-9);
+  EXPECT_NEAR(north->end.x, 0.0, 1e-9);
+  EXPECT_NEAR(north->end.y, 10.0, 1e-9);
+  // Bulge 64 of 127 over a chord of 10: the middle of the arc lies 5 * 64 / 127 below the chord.
+  const auto shallow = render({{65, "A", {12, 10, 0, 64, 0}}});
+  ASSERT_TRUE(shallow);
+  ASSERT_EQ(shallow->polylines[0].size(), 21u);
+  EXPECT_NEAR(shallow->polylines[0][10].x, 5.0, 1e-9);
+  EXPECT_NEAR(shallow->polylines[0][10].y, -5.0 * 64 / 127, 1e-9);
+  EXPECT_NEAR(shallow->end.x, 10.0, 1e-9);
+  EXPECT_NEAR(shallow->end.y, 0.0, 1e-9);
+  // The same along y: the middle lies to the right of the chord.
+  const auto upward = render({{65, "A", {12, 0, 10, 64, 0}}});
+  ASSERT_TRUE(upward);
+  EXPECT_NEAR(upward->polylines[0][10].x, 5.0 * 64 / 127, 1e-9);
+  EXPECT_NEAR(upward->polylines[0][10].y, 5.0, 1e-9);
+  // A code 12 whose operands end the shape's bytes is drawn.
+  EXPECT_NEAR(render({{65, "A", {12, 10, 0, 127}}})->end.x, 10.0, 1e-9);
+  // With the pen up a whole circle is one move back to its start, even when the
+  // far side of the circle would pass the coordinate bound.
+  const auto far_circle = render({{65, "A", {2, 4, 255, 4, 255, 10, 255, 0x00, 0}}});
+  ASSERT_TRUE(far_circle);
+  EXPECT_TRUE(far_circle->polylines.empty());
+  EXPECT_NEAR(far_circle->end.x, 0.0, 1e-3);
   const auto chain = render({{65, "A", {13, 10, 0, 127, 0, 0, 0x80, 0}}});
   EXPECT_NEAR(chain->end.x, 18.0, 1e-9);
   // A bulge arc or chain whose operands the shape's bytes cut short is not drawn.
@@ -307,6 +482,34 @@ TEST(ShxShape, BigFontExtendedSubshapeDrawsIntoABox) {
   EXPECT_EQ(moved->polylines[0], (ShapePolyline{{2, 4}, {6, 4}}));
   EXPECT_EQ(moved->polylines[1], (ShapePolyline{{0, 0}, {1, 0}}));
   EXPECT_EQ(moved->end, (Point{1, 0}));
+
+  // The box scales x by width / big-font width and y by height / height above:
+  // here 4 / 10 and 2 / 8, for a line and a half circle.
+  const ShxFont& scaled = loaded(testing::big_font(
+      {{0x81, 0x9F}},
+      {{0, "big", {8, 0, 0, 10, 0}}, {0x8140, "sub", {0xA0, 0x84, 10, 5, 0x04, 0}},
+       {0x8141, "main", {7, 0, 0x81, 0x40, 0, 0, 4, 2, 0}}},
+      3, 3));
+  const auto box = render_shape(scaled, 0x8141, false);
+  ASSERT_TRUE(box);
+  ASSERT_EQ(box->polylines.size(), 1u);
+  const ShapePolyline& line = box->polylines[0];
+  ASSERT_EQ(line.size(), 35u);
+  EXPECT_NEAR(line[1].x, 4.0, 1e-9);
+  EXPECT_NEAR(line[2].y, 2.0, 1e-9);
+  // The half circle of radius 5 from (10, 8) around (5, 8): x by 0.4, y by 0.25.
+  EXPECT_NEAR(line[18].x, 0.4 * 5, 1e-9);
+  EXPECT_NEAR(line[18].y, 0.25 * 13, 1e-9);
+  EXPECT_NEAR(line.back().x, 0.0, 1e-9);
+  EXPECT_NEAR(line.back().y, 2.0, 1e-9);
+
+  // A big font whose height above is 0 draws its boxes as if it were 1.
+  const ShxFont& flat = loaded(testing::big_font(
+      {{0x81, 0x9F}}, {{0, "big", {0, 0, 0}}, {0x8140, "sub", {0x10, 0x14, 0}}, {0x8141, "main", {7, 0, 0x81, 0x40, 0, 0, 4, 3, 0}}},
+      3, 3));
+  const auto unit = render_shape(flat, 0x8141, false);
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(unit->polylines.at(0), (ShapePolyline{{0, 0}, {4, 0}, {4, 3}}));
 }
 
 TEST(ShxGlyphCache, CachesRendersAndFailures) {
