@@ -38,8 +38,15 @@ TEST(Arena, BlocksGrowFrom64KiBTo4MiB) {
   ArenaRef arena = ArenaRef::make();
   std::vector<std::size_t> totals;
   while (totals.size() < 9) {
-    arena->allocate(1000, 8);
-    if (totals.empty() || arena->reserved_bytes() != totals.back()) totals.push_back(arena->reserved_bytes());
+    const auto at = reinterpret_cast<std::uintptr_t>(arena->allocate(1000, 8));
+    if (totals.empty() || arena->reserved_bytes() != totals.back()) {
+      totals.push_back(arena->reserved_bytes());
+      // The first record of a new block is at its start; blocks of 2 MiB and
+      // more start at a huge-page boundary.
+      if (totals.size() >= 6) {
+        EXPECT_EQ(at % (std::uintptr_t{2} << 20), 0u) << totals.size();
+      }
+    }
   }
   constexpr std::size_t KiB = 1024;
   EXPECT_EQ(totals, (std::vector<std::size_t>{64 * KiB, 192 * KiB, 448 * KiB, 960 * KiB, 1984 * KiB, 4032 * KiB,
