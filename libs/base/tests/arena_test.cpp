@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,42 @@ TEST(Arena, AllocationsAreAlignedDistinctAndGrowIntoLargeBlocks) {
   auto* big = static_cast<char*>(arena->allocate(std::size_t{9} << 20, 16));
   big[0] = big[(std::size_t{9} << 20) - 1] = 2;
   EXPECT_GE(arena->reserved_bytes(), std::size_t{9} << 20);
+}
+
+// Blocks double from 64 KiB to 4 MiB and then stay at 4 MiB; a record larger
+// than the next block gets a block of its own, a power of two times that size.
+TEST(Arena, BlocksGrowFrom64KiBTo4MiB) {
+  ArenaRef arena = ArenaRef::make();
+  std::vector<std::size_t> totals;
+  while (totals.size() < 9) {
+    const auto at = reinterpret_cast<std::uintptr_t>(arena->allocate(1000, 8));
+    if (totals.empty() || arena->reserved_bytes() != totals.back()) {
+      totals.push_back(arena->reserved_bytes());
+      // The first record of a new block is at its start; blocks of 2 MiB and
+      // more start at a huge-page boundary.
+      if (totals.size() >= 6) {
+        EXPECT_EQ(at % (std::uintptr_t{2} << 20), 0u) << totals.size();
+      }
+    }
+  }
+  constexpr std::size_t KiB = 1024;
+  EXPECT_EQ(totals, (std::vector<std::size_t>{64 * KiB, 192 * KiB, 448 * KiB, 960 * KiB, 1984 * KiB, 4032 * KiB,
+                                              8128 * KiB, 12224 * KiB, 16320 * KiB}));
+  arena->allocate(std::size_t{9} << 20, 16);
+  EXPECT_EQ(arena->reserved_bytes(), 16320 * KiB + (std::size_t{16} << 20));
+}
+
+// A size no block could hold is refused before any memory is asked for, and
+// the block growth is not disturbed by the refusal.
+TEST(Arena, RefusesAnImpossibleSizeWithoutTouchingTheBlocks) {
+  ArenaRef arena = ArenaRef::make();
+  arena->allocate(1, 1);
+  EXPECT_EQ(arena->reserved_bytes(), std::size_t{64} << 10);
+  EXPECT_THROW(arena->allocate((std::size_t{1} << 40) + 1, 8), std::bad_alloc);
+  EXPECT_EQ(arena->reserved_bytes(), std::size_t{64} << 10);
+  // The next block is the second step of the growth: 128 KiB.
+  arena->allocate(std::size_t{64} << 10, 8);
+  EXPECT_EQ(arena->reserved_bytes(), std::size_t{192} << 10);
 }
 
 struct Counted {

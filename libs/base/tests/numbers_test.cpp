@@ -125,6 +125,37 @@ TEST(Numbers, PlainDecimalsMatchTheFullParser) {
   }
 }
 
+// A value beyond the range of a double overflows or underflows by the
+// position of its first non-zero digit and its exponent, whatever zeros lead
+// the digits.
+TEST(Numbers, OutOfRangeRealsGoByTheirMagnitude) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const Case cases[] = {
+      {zeros + "1e-330", 0.0},               // 1e-330
+      {zeros + "1e310", inf},                // 1e310
+      {"1" + zeros + "e-90", inf},           // 1e310
+      {"-1" + zeros + "e-730", -0.0},        // -1e-330
+      {"0." + zeros + "1e710", inf},         // 1e309
+      {"0." + zeros + "1e-0", 0.0},          // 1e-401
+      {"0." + zeros + "1e+70", 0.0},         // 1e-331
+      {"0000.0001e-330", 0.0},               // 1e-334
+      {"0000.0001e400", inf},                // 1e396
+      {"00001000e306", inf},                 // 1e309
+      {"00001000e-330", 0.0},                // 1e-327
+  };
+  for (const Case& c : cases) {
+    const auto got = parse_real(c.text);
+    ASSERT_TRUE(got.has_value()) << c.text;
+    EXPECT_EQ(*got, c.value) << c.text.substr(0, 12) << "... " << c.text.size();
+    EXPECT_EQ(std::signbit(*got), std::signbit(c.value)) << c.text.substr(0, 12);
+  }
+}
+
 TEST(Numbers, RealWordsAndFiniteOnly) {
   const RealSyntax words{.words = true};
   EXPECT_EQ(parse_real("-Infinity", words), -std::numeric_limits<double>::infinity());

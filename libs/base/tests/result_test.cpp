@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "vorn/base/file.h"
 
@@ -34,10 +35,33 @@ TEST(ReadFileBounded, ReadsSmallFilesAndRefusesLargeOrMissingOnes) {
   { std::ofstream(path) << "12345"; }
 
   EXPECT_EQ(read_file_bounded(path, 5).value(), "12345");
-  EXPECT_FALSE(read_file_bounded(path, 4).ok());
-  EXPECT_FALSE(read_file_bounded(dir / "missing.txt", 100).ok());
-  EXPECT_FALSE(read_file_bounded(dir, 100).ok());  // a directory is not a regular file
+  const auto large = read_file_bounded(path, 4);
+  ASSERT_FALSE(large.ok());
+  EXPECT_EQ(large.error().message, path.string() + " is too large (5 bytes; the limit is 4 bytes).");
+  const auto missing = read_file_bounded(dir / "missing.txt", 100);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, "Cannot open " + (dir / "missing.txt").string() + ": No such file or directory.");
+  const auto directory = read_file_bounded(dir, 100);  // a directory is not a regular file
+  ASSERT_FALSE(directory.ok());
+  EXPECT_EQ(directory.error().message, dir.string() + " is not a regular file.");
+  auto empty = dir / "empty.txt";
+  { std::ofstream(empty) << ""; }
+  EXPECT_EQ(read_file_bounded(empty, 0).value(), "");
   std::filesystem::remove_all(dir);
+}
+
+// A file that holds fewer bytes than its size says (one that shrank while being
+// read, or a kernel attribute file) reads as the bytes it has.
+TEST(ReadFileBounded, AFileShorterThanItsSizeReadsAsItsBytes) {
+  const std::filesystem::path path = "/sys/devices/system/cpu/online";
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) <= 64)
+    GTEST_SKIP() << "no kernel attribute file at " << path;
+  std::string expected;
+  { std::ifstream(path) >> expected; }
+  const auto got = read_file_bounded(path, 1 << 20);
+  ASSERT_TRUE(got.ok()) << got.error().message;
+  EXPECT_EQ(got.value(), expected + "\n");
 }
 
 }  // namespace

@@ -70,6 +70,28 @@ TEST(SharedName, a_few_names_made_in_turn_each_share_one_text) {
   }
 }
 
+// Every copy, made or assigned, holds its own reference: the name outlives
+// the copies made of it, and the copies outlive the name they were made from.
+TEST(SharedName, copies_hold_their_own_reference) {
+  std::thread([] {
+    SharedName name("Copied-Then-Dropped");
+    { const SharedName copy(name), copy_of_copy(copy); }
+    EXPECT_EQ(name, "Copied-Then-Dropped");
+    SharedName* first = new SharedName("Made-Then-Copied");
+    const SharedName survivor(*first);
+    delete first;
+    EXPECT_EQ(survivor, "Made-Then-Copied");
+    {
+      SharedName assigned;
+      SharedName assigned_too("Other");
+      assigned = name;
+      assigned_too = name;
+      EXPECT_TRUE(assigned.same_text_as(name));
+    }
+    EXPECT_EQ(name, "Copied-Then-Dropped");
+  }).join();
+}
+
 TEST(SharedName, names_made_on_other_threads_outlive_their_thread) {
   SharedName kept;
   std::thread([&kept] { kept = SharedName("Made-On-A-Worker"); }).join();

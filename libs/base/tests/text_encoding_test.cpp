@@ -55,6 +55,7 @@ TEST(TextEncoding, PairsDecodeToExactlyOneCharacter) {
   EXPECT_EQ(decode_encoded_pair(TextEncoding::ShiftJis, 0x82, 0xA0), U'\u3042');
   EXPECT_EQ(decode_encoded_pair(TextEncoding::EucKr, 0xA4, 0xA1), U'\u3131');
   EXPECT_EQ(decode_encoded_pair(TextEncoding::Big5, 0x87, 0x40), U'\u43F0');
+  EXPECT_EQ(decode_encoded_pair(TextEncoding::Big5, 0x87, 0x45), U'\U00027267');  // a surrogate pair
   EXPECT_EQ(decode_encoded_pair(TextEncoding::Gbk, 0x41, 0x41), std::nullopt);  // two characters
   EXPECT_EQ(decode_encoded_pair(TextEncoding::Gbk, 0x81, 0x20), std::nullopt);  // malformed
 }
@@ -74,6 +75,10 @@ TEST(TextEncoding, EncodersStayWithinTheirSets) {
       {TextEncoding::Gbk, u"a\u0080b", {0x61, 0x62}, true},
       {TextEncoding::Big5, u"\u4E00", {0xA4, 0x40}, false},
       {TextEncoding::Utf8, u"\u00E9", {0xC3, 0xA9}, false},
+      // A surrogate pair is one character; a lone surrogate is U+FFFD.
+      {TextEncoding::Utf8, u"\U0001F600b", {0xF0, 0x9F, 0x98, 0x80, 0x62}, false},
+      {TextEncoding::Utf8, u"a\U0001F600", {0x61, 0xF0, 0x9F, 0x98, 0x80}, false},
+      {TextEncoding::Utf8, std::u16string{0xD83D, u'b', 0xDE00}, {0xEF, 0xBF, 0xBD, 0x62, 0xEF, 0xBF, 0xBD}, false},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> out;
@@ -95,6 +100,10 @@ TEST(Johab, PairsOfBothAreas) {
       // The KS X 1001 jamo row has no symbol-area code: Johab writes those
       // letters in the Hangul area.
       {0xDA, 0xA1, std::nullopt}, {0xDA, 0xD3, std::nullopt},
+      // The first and last hanja pairs; the first medial vowels of the third
+      // and fourth field runs.
+      {0xE0, 0x31, U'\u4F3D'},   {0xF9, 0xFE, U'\u8A70'},   {0x86, 0x41, U'\u315A'},
+      {0x8A, 0x41, U'\uAD34'},   {0x87, 0x41, U'\u3160'},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_johab_pair(c.lead, c.trail), c.expected) << int(c.lead) << ' ' << int(c.trail);
 }
@@ -106,6 +115,12 @@ TEST(Johab, EncodingGivesBackTheDecodedCharacter) {
     EXPECT_EQ(decode_johab_pair(pair->first, pair->second), c);
   }
   EXPECT_EQ(encode_johab_char(U'\uAC00'), std::make_pair(std::uint8_t{0x88}, std::uint8_t{0x61}));
+  // Compatibility letters that are only final consonants: no initial, the
+  // medial fill, the final field.
+  EXPECT_EQ(encode_johab_char(U'\u3133'), std::make_pair(std::uint8_t{0x84}, std::uint8_t{0x44}));
+  EXPECT_EQ(encode_johab_char(U'\u3140'), std::make_pair(std::uint8_t{0x84}, std::uint8_t{0x50}));
+  EXPECT_EQ(encode_johab_char(U'\u3144'), std::make_pair(std::uint8_t{0x84}, std::uint8_t{0x54}));
+  EXPECT_EQ(encode_johab_char(U'\u8A70'), std::make_pair(std::uint8_t{0xF9}, std::uint8_t{0xFE}));
   EXPECT_EQ(encode_johab_char(U'\U0001F600'), std::nullopt);
 }
 
@@ -118,6 +133,13 @@ TEST(Johab, TextDecodersResynchroniseAsAsked) {
   std::string whole_pair;
   EXPECT_TRUE(decode_johab_text(bytes, whole_pair, JohabResync::WholePair));
   EXPECT_EQ(whole_pair, utf8_of(U"\uAC00\uFFFDA\uFFFD"));
+  // A Hangul lead before a byte outside its trail range costs one byte only,
+  // either way.
+  for (const JohabResync resync : {JohabResync::OneByte, JohabResync::WholePair}) {
+    std::string out;
+    EXPECT_TRUE(decode_johab_text("\x88\x20\x88\x7F\x88\x80", out, resync));
+    EXPECT_EQ(out, utf8_of(U"\uFFFD \uFFFD\u007F\uFFFD\uFFFD"));
+  }
 }
 
 }  // namespace

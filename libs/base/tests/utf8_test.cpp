@@ -1,6 +1,8 @@
 // UTF-8 decoding (strict and lossy) and encoding.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "vorn/base/utf8.h"
@@ -126,6 +128,10 @@ TEST(Utf8, ValidityScanHandlesLongAsciiRuns) {
   text[38] = '\xA9';
   text.pop_back();
   EXPECT_TRUE(utf8_is_valid(text));
+  // Short texts and tails after the last whole word, at the first byte above ASCII.
+  EXPECT_FALSE(is_ascii("\x80"));
+  EXPECT_FALSE(is_ascii(std::string(8, 'a') + "\x80"));
+  EXPECT_TRUE(is_ascii(std::string(9, '\x7F')));
 }
 
 TEST(Utf8, CountingCuttingAndWalkingBack) {
@@ -135,6 +141,10 @@ TEST(Utf8, CountingCuttingAndWalkingBack) {
   EXPECT_EQ(utf8_length(text), 5u);
   EXPECT_EQ(utf8_prefix(text, 2), "a\xC3\xA9");
   EXPECT_EQ(utf8_prefix(text, 99), text);
+  // Asking for more characters than there are reads nothing past the end.
+  const auto bytes = std::make_unique<char[]>(3);
+  std::memcpy(bytes.get(), "a\xC3\xA9", 3);
+  EXPECT_EQ(utf8_prefix(std::string_view(bytes.get(), 3), 5), "a\xC3\xA9");
   EXPECT_EQ(utf8_previous_start(text, 10), 6u);
   EXPECT_EQ(utf8_previous_start(text, 3), 1u);
   EXPECT_EQ(utf8_to_u32(text), (std::u32string{U'a', 0xE9, 0x20AC, 0x1F600, U'b'}));
@@ -150,6 +160,9 @@ TEST(Utf8, Utf16UnitsUseSurrogatePairsAndNeverSplitOneAtTheLimit) {
   EXPECT_EQ(utf8_to_u16(text, 2), std::u16string{u'a'});
   EXPECT_EQ(utf8_to_u16(text, 3), (std::u16string{u'a', 0xD83D, 0xDE00}));
   EXPECT_EQ(utf8_to_u16("", 0), std::u16string{});
+  // The first and last characters that need a pair, and the last one that does not.
+  EXPECT_EQ(utf8_to_u16("\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBF"),
+            (std::u16string{0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xFFFF}));
 }
 
 }  // namespace
