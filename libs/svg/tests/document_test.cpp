@@ -39,6 +39,7 @@ TEST(SvgDocument, RootViewportMapsUserUnitsToMillimetresWithYUp) {
       {R"svg(<svg width="100%" height="5cm" viewBox="10 20 200 100">)svg", {0.5, 0, 0, -0.5, -5, 60}},
       {R"svg(<svg viewBox="0 0 10 10">)svg", {0.26458333333333334, 0, 0, -0.26458333333333334, 0, 2.6458333333333335}},
       {R"svg(<svg width="100mm">)svg", {0.26458333333333334, 0, 0, -0.26458333333333334, 0, 0}},
+      {R"svg(<svg width="0" height="50mm" viewBox="0 0 200 100">)svg", {0.5, 0, 0, -0.5, 0, 50}},
   };
   for (const Case& c : cases) {
     Seen seen;

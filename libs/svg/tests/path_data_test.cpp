@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vorn/svg/reader.h"
 
@@ -208,7 +209,7 @@ TEST(PathData, EveryDrawingCommandAfterClosepathStartsANewSubpathAtTheStart) {
   }
 }
 
-TEST(PathData, QuadraticControlPointsAndViewsIntoLongerText) {
+TEST(PathData, QuadraticControlPointsAndANumberAtTheEndOfTheData) {
   // Q (3,3) from (0,0) to (6,0): cubic controls at 2/3 towards the control point.
   auto p = parse_path_data("M0 0 Q3 3 6 0");
   ASSERT_TRUE(p.ok());
@@ -216,10 +217,11 @@ TEST(PathData, QuadraticControlPointsAndViewsIntoLongerText) {
   EXPECT_EQ(c.control1, (Point{2, 2}));
   EXPECT_EQ(c.control2, (Point{4, 2}));
   EXPECT_EQ(c.end, (Point{6, 0}));
-  // The reader stops at the end of the view even when the text behind it
-  // would continue the number.
-  const std::string_view text = "M0 0 L1 2e5";
-  auto v = parse_path_data(text.substr(0, 9));
+  // Data that ends in a number is read without touching the byte after it
+  // (a buffer with no terminator, as the address sanitizer sees it).
+  const std::string_view text = "M0 0 L1 2";
+  const std::vector<char> exact(text.begin(), text.end());
+  auto v = parse_path_data(std::string_view(exact.data(), exact.size()));
   ASSERT_TRUE(v.ok()) << v.error().message;
   EXPECT_EQ(line(v->subpaths.at(0).segments.at(0)).end, (Point{1, 2}));
 }
