@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "vorn/svg/reader.h"
 #include "vorn_test_paths.h"
@@ -37,6 +39,7 @@ TEST(SvgDocument, RootViewportMapsUserUnitsToMillimetresWithYUp) {
       {R"svg(<svg width="100%" height="5cm" viewBox="10 20 200 100">)svg", {0.5, 0, 0, -0.5, -5, 60}},
       {R"svg(<svg viewBox="0 0 10 10">)svg", {0.26458333333333334, 0, 0, -0.26458333333333334, 0, 2.6458333333333335}},
       {R"svg(<svg width="100mm">)svg", {0.26458333333333334, 0, 0, -0.26458333333333334, 0, 0}},
+      {R"svg(<svg width="0" height="50mm" viewBox="0 0 200 100">)svg", {0.5, 0, 0, -0.5, 0, 50}},
   };
   for (const Case& c : cases) {
     Seen seen;
@@ -162,6 +165,129 @@ TEST(SvgDocument, FixtureFileReads) {
   EXPECT_EQ(seen.layers, (std::vector<std::string>{"Outline", "Holes"}));
   EXPECT_EQ(seen.shapes.size(), 4u);
   EXPECT_EQ(doc->left_out.at(kLeftOutText), 1u);
+}
+
+TEST(SvgDocument, ShapeCoordinatesConvertAbsoluteUnitsToUserUnits) {
+  // 1in = 2.54cm = 25.4mm = 72pt = 6pc = 96 user units; px, unitless, % and
+  // unknown units are taken as plain numbers.
+  struct Case {
+    const char* length;
+    double user;
+  } cases[] = {
+      {"1in", 96.0}, {"2.54cm", 96.0}, {"25.4mm", 96.0}, {"72pt", 96.0}, {"6pc", 96.0},
+      {"5px", 5.0},  {" 7 ", 7.0},     {"50%", 50.0},    {"3em", 3.0},   {"junk", 0.0},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    std::string text = std::string(R"svg(<svg><line x1=")svg") + c.length + R"svg(" x2="1"/></svg>)svg";
+    ASSERT_TRUE(read(text, seen).ok()) << c.length;
+    ASSERT_EQ(seen.shapes.size(), 1u) << c.length;
+    EXPECT_NEAR(std::get<Line>(seen.shapes[0].second).x1, c.user, 1e-9) << c.length;
+  }
+}
+
+TEST(SvgDocument, PolylineIsOpenAndPolygonClosed) {
+  Seen seen;
+  ASSERT_TRUE(read(R"svg(<svg><polyline points="0,0 1,0 1,1"/><polygon points="0,0 1,0 1,1"/></svg>)svg", seen).ok());
+  ASSERT_EQ(seen.shapes.size(), 2u);
+  EXPECT_FALSE(std::get<Poly>(seen.shapes[0].second).closed);
+  EXPECT_TRUE(std::get<Poly>(seen.shapes[1].second).closed);
+}
+
+TEST(SvgDocument, EachShapeCountsItsPointsAgainstTheGeometryBudget) {
+  // Weights: rect 4, circle 1, ellipse 1, line 2, polyline its points, path
+  // one per subpath start, one per line, three per cubic. A document that
+  // lands exactly on the budget reads; one more point fails.
+  const std::string tail =
+      R"svg(<rect width="1" height="1"/><circle r="1"/><ellipse rx="1" ry="1"/><line x2="1"/>)svg"
+      R"svg(<polyline points="0 0 1 1 2 2"/><path d="M0 0 L1 1 C1 1 2 2 3 3 M5 5 h1"/>)svg";
+  const std::uint64_t tail_points = 4 + 1 + 1 + 2 + 3 + (1 + 1 + 3 + 1 + 1);
+  auto budget_doc = [&](std::uint64_t filler) {
+    // Paths of "M0 0" and h segments carry the filler points.
+    std::string text = "<svg>";
+    text.reserve(filler * 2 + 1024);
+    while (filler > 0) {
+      const std::uint64_t n = std::min<std::uint64_t>(filler, kMaxPathSegments);
+      text += "<path d=\"M0 0";
+      for (std::uint64_t i = 1; i < n; ++i) text += "h1";
+      text += "\"/>";
+      filler -= n;
+    }
+    return text + tail + "</svg>";
+  };
+  auto count = [](const std::string& text) {
+    return read_svg_document(text, [](const SvgEvent&) -> Result<void> { return {}; });
+  };
+  auto fits = count(budget_doc(kMaxPoints - tail_points));
+  EXPECT_TRUE(fits.ok()) << fits.error().message;
+  auto over = count(budget_doc(kMaxPoints - tail_points + 1));
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().message, "SVG: too much generated geometry");
+}
+
+TEST(SvgDocument, SixtyFourNestedGroupsStillRead) {
+  std::string deep = "<svg>";
+  for (int i = 0; i < kMaxGroupNesting; ++i) deep += "<g>";
+  deep += "<line x2=\"1\"/>";
+  for (int i = 0; i < kMaxGroupNesting; ++i) deep += "</g>";
+  deep += "</svg>";
+  Seen seen;
+  auto d = read(deep, seen);
+  ASSERT_TRUE(d.ok()) << d.error().message;
+  EXPECT_EQ(seen.shapes.size(), 1u);
+}
+
+TEST(SvgDocument, NestedViewportCentresItsViewBox) {
+  // 100x50 viewport, 10x10 viewBox at (1,2): scale 5, centred horizontally;
+  // 50x100: centred vertically. The root has no viewBox, so user units map
+  // to millimetres at 96 per inch with y flipped.
+  constexpr double k = 0.26458333333333334;
+  struct Case {
+    const char* size;
+    Point origin;  // where the viewBox point (1,2) lands in the outer user space
+  } cases[] = {
+      {R"svg(width="100" height="50")svg", {35, 20}},
+      {R"svg(width="50" height="100")svg", {10, 45}},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    std::string text = std::string(R"svg(<svg><svg x="10" y="20" )svg") + c.size +
+                       R"svg( viewBox="1 2 10 10"><line x2="1"/></svg></svg>)svg";
+    ASSERT_TRUE(read(text, seen).ok()) << c.size;
+    ASSERT_EQ(seen.transforms.size(), 1u) << c.size;
+    const Transform& t = seen.transforms[0];
+    const Point o = t.apply({1, 2});
+    EXPECT_NEAR(o.x, c.origin.x * k, 1e-9) << c.size;
+    EXPECT_NEAR(o.y, -c.origin.y * k, 1e-9) << c.size;
+    const Point q = t.apply({2, 3});  // one viewBox unit is five outer units
+    EXPECT_NEAR(q.x - o.x, 5 * k, 1e-9) << c.size;
+    EXPECT_NEAR(q.y - o.y, -5 * k, 1e-9) << c.size;
+  }
+}
+
+TEST(SvgDocument, LayersBeyondTheLimitStayOnTheEnclosingLayer) {
+  std::string text = R"svg(<svg xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape">)svg";
+  for (int i = 0; i <= kMaxLayers; ++i) {
+    text += "<g inkscape:groupmode=\"layer\" inkscape:label=\"L" + std::to_string(i) + "\"><line x2=\"1\"/></g>";
+  }
+  text += "</svg>";
+  Seen seen;
+  ASSERT_TRUE(read(text, seen).ok());
+  ASSERT_EQ(seen.layers.size(), static_cast<std::size_t>(kMaxLayers));
+  EXPECT_EQ(seen.layers.back(), "L254");
+  ASSERT_EQ(seen.shapes.size(), static_cast<std::size_t>(kMaxLayers) + 1);
+  EXPECT_EQ(seen.shapes[kMaxLayers - 1].first, "L254");
+  EXPECT_EQ(seen.shapes[kMaxLayers].first, "0");
+}
+
+TEST(SvgDocument, OnlyRectanglesWithARadiusCountAsRounded) {
+  Seen seen;
+  auto doc = read(R"svg(<svg><rect width="1" height="1"/><rect width="1" height="1" rx="0" ry="0"/>
+      <rect width="1" height="1" ry="0.5"/><rect width="1" height="1" rx="0.5"/></svg>)svg",
+                  seen);
+  ASSERT_TRUE(doc.ok());
+  EXPECT_EQ(seen.shapes.size(), 4u);
+  EXPECT_EQ(doc->left_out, (std::map<std::uint8_t, std::uint64_t>{{kLeftOutRoundedRect, 2}}));
 }
 
 }  // namespace

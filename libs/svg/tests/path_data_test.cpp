@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "vorn/svg/reader.h"
 
@@ -137,6 +140,132 @@ TEST(ArcEndpointToCenter, HalfCircleAndEnlargedRadii) {
   EXPECT_LT(b->delta, 0);
   EXPECT_FALSE(arc_endpoint_to_center({0, 0}, 0, 1, 0, false, false, {1, 0}));
   EXPECT_FALSE(arc_endpoint_to_center({0, 0}, 1, -1, 0, false, false, {1, 0}));
+}
+
+TEST(PathData, SmoothCurvesReflectOnlyAControlOfTheirOwnKind) {
+  // S reflects only a cubic's second control point and T only a quadratic's
+  // control point; after any other command (lines, arcs, an arc to its own
+  // start that is omitted, closepath, moveto) the first control point is the
+  // current point.
+  struct Case {
+    const char* data;
+    std::size_t subpath, segment;
+    Point control1;
+  } cases[] = {
+      {"M0 0 Q1 1 2 0 S4 1 5 0", 0, 1, {2, 0}},
+      {"M0 0 C1 1 2 1 3 0 T5 0", 0, 1, {3, 0}},
+      {"M0 0 Q1 1 2 0 C3 0 4 0 5 0 T7 0", 0, 2, {5, 0}},
+      {"M0 0 C1 1 2 1 3 0 L4 0 S6 1 7 0", 0, 2, {4, 0}},
+      {"M0 0 Q1 1 2 0 L4 0 T6 0", 0, 2, {4, 0}},
+      {"M0 0 C1 1 2 1 3 0 A1 1 0 0 0 5 0 S7 1 8 0", 0, 2, {5, 0}},
+      {"M0 0 Q1 1 2 0 A1 1 0 0 0 4 0 T6 0", 0, 2, {4, 0}},
+      {"M0 0 C1 1 2 1 3 0 A1 1 0 0 0 3 0 S5 1 6 0", 0, 1, {3, 0}},
+      {"M0 0 Q1 1 2 0 A1 1 0 0 0 2 0 T4 0", 0, 1, {2, 0}},
+      {"M0 0 C1 1 2 1 3 0 Z S1 1 2 0", 1, 0, {0, 0}},
+      {"M0 0 Q1 1 2 0 Z T2 0", 1, 0, {0, 0}},
+      {"M0 0 C1 1 2 1 3 0 M5 5 S6 6 7 5", 1, 0, {5, 5}},
+      {"M0 0 Q1 1 2 0 M5 5 T7 5", 1, 0, {5, 5}},
+  };
+  for (const Case& c : cases) {
+    auto p = parse_path_data(c.data);
+    ASSERT_TRUE(p.ok()) << c.data << ": " << p.error().message;
+    ASSERT_GT(p->subpaths.size(), c.subpath) << c.data;
+    const auto& seg = p->subpaths[c.subpath].segments;
+    ASSERT_GT(seg.size(), c.segment) << c.data;
+    EXPECT_EQ(cubic(seg[c.segment]).control1, c.control1) << c.data;
+  }
+}
+
+TEST(PathData, NumbersWithExponentsAndOutOfRangeValues) {
+  // A number too long for a double without an exponent is an infinity too.
+  const std::string data = "M1e-3 2E+2 L-1.5e1,3e0 L1e999 -1e-999 L-1e999 1e-999 L" + std::string(400, '9') + " 0";
+  auto p = parse_path_data(data);
+  ASSERT_TRUE(p.ok()) << p.error().message;
+  const Subpath& sp = p->subpaths.at(0);
+  EXPECT_EQ(sp.start, (Point{0.001, 200}));
+  ASSERT_EQ(sp.segments.size(), 4u);
+  EXPECT_EQ(line(sp.segments[0]).end, (Point{-15, 3}));
+  const Point big = line(sp.segments[1]).end;
+  EXPECT_TRUE(std::isinf(big.x) && big.x > 0);
+  EXPECT_EQ(big.y, 0.0);
+  EXPECT_TRUE(std::signbit(big.y));
+  const Point neg = line(sp.segments[2]).end;
+  EXPECT_TRUE(std::isinf(neg.x) && neg.x < 0);
+  EXPECT_EQ(neg.y, 0.0);
+  EXPECT_FALSE(std::signbit(neg.y));
+  EXPECT_TRUE(std::isinf(line(sp.segments[3]).end.x) && line(sp.segments[3]).end.x > 0);
+}
+
+TEST(PathData, EveryDrawingCommandAfterClosepathStartsANewSubpathAtTheStart) {
+  for (const char* cmd : {"L7 7", "H7", "V7", "C7 7 8 8 9 9", "S8 8 9 9", "Q8 8 9 9", "T9 9", "A1 1 0 0 1 9 9"}) {
+    const std::string data = std::string("M5 5 L6 6 Z ") + cmd;
+    auto p = parse_path_data(data);
+    ASSERT_TRUE(p.ok()) << data << ": " << p.error().message;
+    ASSERT_EQ(p->subpaths.size(), 2u) << data;
+    EXPECT_TRUE(p->subpaths[0].closed) << data;
+    EXPECT_EQ(p->subpaths[1].start, (Point{5, 5})) << data;
+    EXPECT_FALSE(p->subpaths[1].closed) << data;
+    EXPECT_EQ(p->subpaths[1].segments.size(), 1u) << data;
+  }
+}
+
+TEST(PathData, QuadraticControlPointsAndANumberAtTheEndOfTheData) {
+  // Q (3,3) from (0,0) to (6,0): cubic controls at 2/3 towards the control point.
+  auto p = parse_path_data("M0 0 Q3 3 6 0");
+  ASSERT_TRUE(p.ok());
+  const CubicTo& c = cubic(p->subpaths.at(0).segments.at(0));
+  EXPECT_EQ(c.control1, (Point{2, 2}));
+  EXPECT_EQ(c.control2, (Point{4, 2}));
+  EXPECT_EQ(c.end, (Point{6, 0}));
+  // Data that ends in a number is read without touching the byte after it
+  // (a buffer with no terminator, as the address sanitizer sees it).
+  const std::string_view text = "M0 0 L1 2";
+  const std::vector<char> exact(text.begin(), text.end());
+  auto v = parse_path_data(std::string_view(exact.data(), exact.size()));
+  ASSERT_TRUE(v.ok()) << v.error().message;
+  EXPECT_EQ(line(v->subpaths.at(0).segments.at(0)).end, (Point{1, 2}));
+}
+
+TEST(ArcEndpointToCenter, ArcToItsOwnStartSweepsNothingOrAFullTurn) {
+  // Without the large-arc flag the sweep stays next to zero; with it the arc
+  // is a full turn. The sweep flag gives the sign.
+  constexpr double kTwoPi = 6.283185307179586;
+  struct Case {
+    bool large, sweep;
+    double delta;
+  } cases[] = {
+      {false, true, 2.220446049250313e-16},
+      {false, false, -2.220446049250313e-16},
+      {true, true, kTwoPi},
+      {true, false, -kTwoPi},
+  };
+  for (const Case& c : cases) {
+    auto a = arc_endpoint_to_center({1, 1}, 1, 1, 0, c.large, c.sweep, {1, 1});
+    ASSERT_TRUE(a) << c.large << c.sweep;
+    EXPECT_DOUBLE_EQ(a->delta, c.delta) << c.large << c.sweep;
+    EXPECT_EQ(a->center, (Point{1, 1})) << c.large << c.sweep;
+  }
+}
+
+TEST(ArcEndpointToCenter, RecoversARotatedEllipseFromItsEndPoints) {
+  // End points taken on a known ellipse, centre (3,4), radii 5 and 2 rotated
+  // by 30 degrees, starting at parameter 0.3; the conversion must give back
+  // the centre, the start angle and the signed sweep.
+  const double phi = 30.0 * 3.141592653589793 / 180.0;
+  const Point centre{3, 4};
+  auto on_ellipse = [&](double t) {
+    const double x = 5 * std::cos(t), y = 2 * std::sin(t);
+    return Point{centre.x + std::cos(phi) * x - std::sin(phi) * y, centre.y + std::sin(phi) * x + std::cos(phi) * y};
+  };
+  for (double delta : {2.0, -2.0, 4.0, -4.0}) {
+    const bool large = std::fabs(delta) > 3.141592653589793, sweep = delta > 0;
+    auto a = arc_endpoint_to_center(on_ellipse(0.3), 5, 2, phi, large, sweep, on_ellipse(0.3 + delta));
+    ASSERT_TRUE(a) << delta;
+    EXPECT_NEAR(a->center.x, centre.x, 1e-9) << delta;
+    EXPECT_NEAR(a->center.y, centre.y, 1e-9) << delta;
+    EXPECT_NEAR(a->theta1, 0.3, 1e-9) << delta;
+    EXPECT_NEAR(a->delta, delta, 1e-9) << delta;
+  }
 }
 
 }  // namespace
