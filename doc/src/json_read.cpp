@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
+#include <limits>
 #include <optional>
 #include <vector>
-#include <limits>
 
 #include <fmt/format.h>
 
@@ -159,7 +160,7 @@ class CheckedTreeBuilder {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  explicit CheckedTreeBuilder(std::size_t max_depth) : m_max_depth(max_depth) {}
+  CheckedTreeBuilder(std::size_t max_depth, RepeatedKeys repeats) : m_max_depth(max_depth), m_repeats(repeats) {}
 
   bool null() { return put(Json(nullptr)) != nullptr; }
   bool boolean(bool v) { return put(Json(v)) != nullptr; }
@@ -178,6 +179,12 @@ class CheckedTreeBuilder {
     Json& object = *m_stack.back();
     auto& members = object.get_ref<Json::object_t&>();
     auto [it, inserted] = members.try_emplace(std::move(k));
+    if (!inserted && m_repeats == RepeatedKeys::discard) {
+      // The repeated member's value is parsed into a spare slot and dropped.
+      it->second = Json(Json::value_t::discarded);
+      m_member = &m_spare.emplace_back();
+      return true;
+    }
     if (!inserted) {
       m_outcome.status = JsonParseOutcome::Status::duplicate;
       m_outcome.duplicate_key = it->first;
@@ -231,16 +238,18 @@ class CheckedTreeBuilder {
   }
 
   std::size_t m_max_depth;
+  RepeatedKeys m_repeats;
   Json m_root;
   std::vector<Json*> m_stack;
   Json* m_member = nullptr;
+  std::deque<Json> m_spare;  // values of repeated keys (stable addresses)
   JsonParseOutcome m_outcome;
 };
 
 }  // namespace
 
-JsonParseOutcome json_parse_checked(std::string_view text, std::size_t max_depth) {
-  CheckedTreeBuilder builder(max_depth);
+JsonParseOutcome json_parse_checked(std::string_view text, std::size_t max_depth, RepeatedKeys repeats) {
+  CheckedTreeBuilder builder(max_depth, repeats);
   const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder);
   return builder.finish(parsed);
 }

@@ -32,6 +32,13 @@ TEST(JsonParseChecked, OutcomesOfSmallTexts) {
     EXPECT_EQ(json_parse_checked(c.text, 3).status, c.status) << c.text;
   }
   EXPECT_EQ(json_parse_checked(R"({"x": {"dup": 1, "dup": 2}})", 8).duplicate_key, "dup");
+  // Discarding: a repeated key keeps a discarded value, the rest is parsed.
+  const JsonParseOutcome kept =
+      json_parse_checked(R"({"a": 1, "a": {"x": [2]}, "b": 3, "a": 4})", 8, RepeatedKeys::discard);
+  ASSERT_EQ(kept.status, Status::ok);
+  EXPECT_TRUE(kept.value.at("a").is_discarded());
+  EXPECT_EQ(kept.value.at("b"), 3);
+  EXPECT_EQ(json_parse_checked(R"({"a": 1, "a": [[[[1]]]]})", 3, RepeatedKeys::discard).status, Status::too_deep);
 }
 
 TEST(JsonParseChecked, BuildsTheSameTreeAsTheLibraryParser) {

@@ -59,9 +59,15 @@ struct JsonParseOutcome {
   std::string duplicate_key;  // the repeated key when the status is duplicate
 };
 
+// How a key repeated within one object is taken: `fail` stops the parse as a
+// duplicate; `discard` keeps the key with a discarded value, which every typed
+// reader refuses, so only a reader that reads the member fails.
+enum class RepeatedKeys { fail, discard };
+
 // Parses one JSON value with only white space around it. More than
-// `max_depth` nested objects and arrays fail as too deep; a key repeated
-// within one object fails as a duplicate; parsing stops at the first fault.
-JsonParseOutcome json_parse_checked(std::string_view text, std::size_t max_depth);
+// `max_depth` nested objects and arrays fail as too deep; a repeated key is
+// taken as `repeats` says; parsing stops at the first fault.
+JsonParseOutcome json_parse_checked(std::string_view text, std::size_t max_depth,
+                                    RepeatedKeys repeats = RepeatedKeys::fail);
 
 }  // namespace vorn::doc

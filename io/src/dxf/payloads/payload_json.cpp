@@ -3,7 +3,6 @@
 #include "dxf/payloads/payload_json_p.h"
 
 #include <array>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,101 +10,6 @@ namespace vorn::io {
 namespace {
 
 Error fail(std::string_view why) { return make_error(std::string(why)); }
-
-// Builds the tree of a payload text from the parser's events, values placed
-// straight into their parent (RepeatedMembers::fail_when_read). A member named
-// twice in one object keeps a discarded value, which every typed reader
-// refuses: a record field given twice fails, a member the record does not know
-// is still skipped.
-class PayloadTreeBuilder {
- public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
-  explicit PayloadTreeBuilder(std::size_t max_depth) : m_max_depth(max_depth) {}
-
-  bool null() { return put(Json(nullptr)); }
-  bool boolean(bool v) { return put(Json(v)); }
-  bool number_integer(number_integer_t v) { return put(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) { return put(Json(v)); }
-  bool number_float(number_float_t v, const string_t& /*text*/) { return put(Json(v)); }
-  bool string(string_t& v) { return put(Json(std::move(v))); }
-  bool binary(binary_t& v) { return put(Json::binary(std::move(v))); }
-
-  bool start_object(std::size_t /*size*/) { return open(Json::object()); }
-  bool start_array(std::size_t /*size*/) { return open(Json::array()); }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
-
-  bool key(string_t& k) {
-    auto& members = m_stack.back()->get_ref<Json::object_t&>();
-    auto [it, inserted] = members.try_emplace(std::move(k));
-    if (inserted) {
-      m_member = &it->second;
-      return true;
-    }
-    // The repeated member's value is parsed into a spare slot and dropped.
-    it->second = Json(Json::value_t::discarded);
-    m_member = &m_spare.emplace_back();
-    return true;
-  }
-
-  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
-                   const nlohmann::detail::exception& /*e*/) {
-    if (m_status == doc::JsonParseOutcome::Status::ok) m_status = doc::JsonParseOutcome::Status::malformed;
-    return false;
-  }
-
-  doc::JsonParseOutcome finish(bool parsed) {
-    doc::JsonParseOutcome out;
-    out.status = m_status == doc::JsonParseOutcome::Status::ok && !parsed ? doc::JsonParseOutcome::Status::malformed
-                                                                           : m_status;
-    if (out.status == doc::JsonParseOutcome::Status::ok) out.value = std::move(m_root);
-    return out;
-  }
-
- private:
-  Json* place(Json&& value) {
-    if (m_stack.empty()) {
-      m_root = std::move(value);
-      return &m_root;
-    }
-    Json& parent = *m_stack.back();
-    if (parent.is_array()) {
-      auto& items = parent.get_ref<Json::array_t&>();
-      items.push_back(std::move(value));
-      return &items.back();
-    }
-    *m_member = std::move(value);
-    return m_member;
-  }
-
-  bool put(Json&& value) { return place(std::move(value)) != nullptr; }
-
-  bool open(Json&& container) {
-    if (m_stack.size() >= m_max_depth) {
-      m_status = doc::JsonParseOutcome::Status::too_deep;
-      return false;
-    }
-    m_stack.push_back(place(std::move(container)));
-    return true;
-  }
-
-  bool close() {
-    m_stack.pop_back();
-    return true;
-  }
-
-  std::size_t m_max_depth;
-  Json m_root;
-  std::vector<Json*> m_stack;
-  Json* m_member = nullptr;
-  std::deque<Json> m_spare;
-  doc::JsonParseOutcome::Status m_status = doc::JsonParseOutcome::Status::ok;
-};
 
 template <typename T>
 Result<T> required(const Json* value, std::string_view name, Result<T> (*read)(const Json&)) {
@@ -216,14 +120,9 @@ Result<doc::ReplacedItem> replaced_item_from_json(const Json& value) {
 }  // namespace
 
 Result<Json> parse_payload_json(std::string_view text, RepeatedMembers repeats) {
-  doc::JsonParseOutcome outcome;
-  if (repeats == RepeatedMembers::fail) {
-    outcome = doc::json_parse_checked(text, kMaxPayloadDepth);
-  } else {
-    PayloadTreeBuilder builder(kMaxPayloadDepth);
-    const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder);
-    outcome = builder.finish(parsed);
-  }
+  doc::JsonParseOutcome outcome = doc::json_parse_checked(
+      text, kMaxPayloadDepth,
+      repeats == RepeatedMembers::fail ? doc::RepeatedKeys::fail : doc::RepeatedKeys::discard);
   switch (outcome.status) {
     case doc::JsonParseOutcome::Status::ok: return std::move(outcome.value);
     case doc::JsonParseOutcome::Status::too_deep: return fail("The JSON text is nested too deeply.");
