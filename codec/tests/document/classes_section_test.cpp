@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
-
-#include "io/dwg/classes_reader.h"
-#include "io/dwg/dwg_writer/class_list.h"
+#include <vector>
 
 using namespace kestrand;
 
@@ -59,94 +58,4 @@ TEST(ClassesSection, LayoutsPerRelease) {
   EXPECT_EQ(version_class, 2);
   run(DwgVersion::AC1032, {}, &version_class);
   EXPECT_EQ(version_class, 5);
-}
-
-// The section as the DWG writer produces it, read back by the section reader and
-// checked where the layout is fixed: the framing's size words and the size in
-// bits that starts the data from AC1021 on. The reader takes the names from the
-// string data from AC1021 on and from the main data before.
-TEST(ClassesSection, WrittenSectionsReadBackInEveryLayout) {
-  using Bytes = std::vector<uint8_t>;
-  const auto size_word = [](const Bytes& b, size_t at) {
-    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
-  };
-  const CodePage code_page = CodePage::windows_1252();
-
-  // An empty list before AC1018: no data, the CRC over the size word only.
-  const Bytes empty = write_dwg_classes(DwgVersion::AC1015, {}, 0, code_page);
-  ASSERT_EQ(empty.size(), 38u);
-  EXPECT_EQ(size_word(empty, 16), 0u);
-  // From AC1018 on the header alone: BS 0 (2 bits), RC 0, RC 0, B 1 in 3 bytes.
-  const Bytes empty_2004 = write_dwg_classes(DwgVersion::AC1018, {}, 0, code_page);
-  EXPECT_EQ(size_word(empty_2004, 16), 3u);
-
-  DxfClass layout = DxfClass::make("LAYOUT", "AcDbLayout");
-  layout.class_number = 500;
-  layout.proxy_flags = 0x481;
-  layout.instance_count = 3;
-  layout.dwg_version = 27;
-  layout.maintenance_version = 45;
-  layout.extra_word_1 = 7;
-  layout.extra_word_2 = 0x12345678;
-  DxfClass table = DxfClass::make("ACAD_TABLE", "AcDbTable");
-  table.class_number = 501;
-  table.item_class_id = 0x1F2;
-  table.was_a_proxy = true;
-  table.application_name.clear();
-  const std::vector<DxfClass> classes{layout, table};
-
-  struct Case {
-    DwgVersion version;
-    uint8_t maintenance;
-    bool long_form;   // instance count and version words written
-    bool split;       // names in the string data, size in bits first
-    size_t data_at;   // first data byte after the size word(s)
-  };
-  const Case cases[] = {
-      {DwgVersion::AC1015, 0, false, false, 20}, {DwgVersion::AC1018, 0, true, false, 20},
-      {DwgVersion::AC1021, 0, true, true, 20},   {DwgVersion::AC1024, 3, true, true, 20},
-      {DwgVersion::AC1024, 4, true, true, 24},   {DwgVersion::AC1032, 0, true, true, 24},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("version " + std::to_string(static_cast<int>(c.version)) + " maintenance " +
-                 std::to_string(c.maintenance));
-    const Bytes section = write_dwg_classes(c.version, classes, c.maintenance, code_page);
-    const uint32_t data_size = size_word(section, 16);
-    ASSERT_EQ(section.size(), c.data_at + data_size + 18 + (c.long_form ? 8 : 0));
-    if (c.data_at == 24) {
-      EXPECT_EQ(size_word(section, 20), 0u);
-    }
-    const Bytes data(section.begin() + static_cast<std::ptrdiff_t>(c.data_at),
-                     section.begin() + static_cast<std::ptrdiff_t>(c.data_at + data_size));
-    if (c.split) {
-      // The size in bits covers the main data, the strings and their size
-      // field and flag: no more than the data holds, within its last byte.
-      const uint32_t bits = size_word(data, 0);
-      EXPECT_LE(bits, data_size * 8);
-      EXPECT_GT(bits + 8, data_size * 8);
-      // The record's last bit says that string data are present.
-      ASSERT_GT(bits, 0u);
-      EXPECT_NE(data[(bits - 1) / 8] & (0x80 >> ((bits - 1) % 8)), 0) << "no string data";
-    }
-
-    auto read = read_dwg_classes_section(section, c.version, c.maintenance, code_page);
-    ASSERT_TRUE(read.ok()) << read.error().message();
-    ASSERT_EQ(read.value().classes.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-      const DxfClass& got = read.value().classes[i];
-      const DxfClass& want = classes[i];
-      EXPECT_EQ(got.class_number, want.class_number);
-      EXPECT_EQ(got.proxy_flags, want.proxy_flags);
-      EXPECT_EQ(got.cpp_class_name, want.cpp_class_name);
-      EXPECT_EQ(got.dxf_name, want.dxf_name);
-      EXPECT_EQ(got.was_a_proxy, want.was_a_proxy);
-      EXPECT_EQ(got.item_class_id, want.item_class_id);
-      EXPECT_EQ(got.instance_count, c.long_form ? want.instance_count : 0);
-      EXPECT_EQ(got.dwg_version, c.long_form ? want.dwg_version : 0);
-      EXPECT_EQ(got.maintenance_version, c.long_form ? want.maintenance_version : 0);
-      EXPECT_EQ(got.extra_word_1, c.long_form ? want.extra_word_1 : 0);
-      EXPECT_EQ(got.extra_word_2, c.long_form ? want.extra_word_2 : 0);
-    }
-    EXPECT_EQ(read.value().classes[0].application_name, "ObjectDBX Classes");
-  }
 }

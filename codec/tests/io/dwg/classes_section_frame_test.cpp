@@ -124,6 +124,9 @@ TEST(DwgClassesWriter, SectionsReadBackForEveryRelease) {
       const std::uint32_t bits = class_section_word(data, 0);
       EXPECT_GT(bits, 32u);
       EXPECT_LE(bits, 8 * data.size());
+      EXPECT_GT(bits + 8, 8 * data.size());
+      // The record's last bit says that string data are present.
+      EXPECT_NE(data[(bits - 1) / 8] & (0x80 >> ((bits - 1) % 8)), 0) << "no string data";
     }
   }
 }
