@@ -58,7 +58,7 @@ Result<AnnoViewport> viewport_from_json(const Json& value) {
 
 Result<AnnoPayload> AnnoPayload::from_json(std::string_view text) {
   // Only a key the payload knows may not be given twice; unknown ones are skipped.
-  auto json = VORN_TRY(parse_payload_json(text, RepeatedMembers::fail_when_read));
+  auto json = VORN_TRY(parse_payload_json(text, RepeatedKeys::discard));
   auto f = VORN_TRY(
       record_fields(json, {"version", "cannoscale", "annoallvisible", "blocks", "objects", "viewports"}));
   AnnoPayload payload;

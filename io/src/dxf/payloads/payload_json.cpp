@@ -119,10 +119,8 @@ Result<doc::ReplacedItem> replaced_item_from_json(const Json& value) {
 
 }  // namespace
 
-Result<Json> parse_payload_json(std::string_view text, RepeatedMembers repeats) {
-  doc::JsonParseOutcome outcome = doc::json_parse_checked(
-      text, kMaxPayloadDepth,
-      repeats == RepeatedMembers::fail ? doc::RepeatedKeys::fail : doc::RepeatedKeys::discard);
+Result<Json> parse_payload_json(std::string_view text, RepeatedKeys repeats) {
+  doc::JsonParseOutcome outcome = doc::json_parse_checked(text, kMaxPayloadDepth, repeats);
   switch (outcome.status) {
     case doc::JsonParseOutcome::Status::ok: return std::move(outcome.value);
     case doc::JsonParseOutcome::Status::too_deep: return fail("The JSON text is nested too deeply.");
@@ -174,7 +172,7 @@ Result<std::vector<const Json*>> record_fields(const Json& value, std::size_t co
 
 Result<doc::ArrayParams> array_params_from_json(std::string_view text) {
   // A known key given twice fails when it is read; an unknown one is skipped.
-  auto json = VORN_TRY(parse_payload_json(text, RepeatedMembers::fail_when_read));
+  auto json = VORN_TRY(parse_payload_json(text, RepeatedKeys::discard));
   auto f = VORN_TRY(record_fields(json, {"source", "kind", "levels", "levelSpacing", "replaced"}));
   doc::ArrayParams params;
   auto source = VORN_TRY(required<std::string>(f[0], "source", doc::json_read_string));

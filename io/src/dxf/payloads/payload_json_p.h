@@ -21,14 +21,14 @@ using doc::Json;
 
 inline constexpr std::size_t kMaxPayloadDepth = 256;
 
-// How a member named twice in one object is taken: `fail` fails the whole text;
-// `fail_when_read` keeps it as a discarded value, so reading it as a field
-// fails and skipping it (a member the record does not know) does not.
-enum class RepeatedMembers { fail, fail_when_read };
+// How a member named twice in one object is taken: doc::RepeatedKeys::fail
+// fails the whole text; doc::RepeatedKeys::discard fails only a record that
+// reads the member (a member the record does not know is still skipped).
+using doc::RepeatedKeys;
 
 // One JSON value with only white space around it; nesting deeper than
 // kMaxPayloadDepth fails.
-Result<Json> parse_payload_json(std::string_view text, RepeatedMembers repeats = RepeatedMembers::fail);
+Result<Json> parse_payload_json(std::string_view text, RepeatedKeys repeats = RepeatedKeys::fail);
 
 // The member values of a record, one slot per field in declaration order
 // (null pointer: absent). An array longer than the field list, or a value that

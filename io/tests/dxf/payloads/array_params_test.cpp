@@ -22,12 +22,12 @@ TEST(PayloadJson, StrictParsing) {
   EXPECT_TRUE(parse_payload_json(fine).ok());
 }
 
-// Read with RepeatedMembers::fail_when_read, a member named twice fails only
+// Read with RepeatedKeys::discard, a member named twice fails only
 // when the record reads it: a field given twice fails, a member the record
 // does not know is skipped. The default fails the whole text.
 TEST(PayloadJson, RepeatedMembersFailOnlyAsFields) {
   auto colour = [](const char* text) -> std::optional<doc::Color> {
-    auto json = parse_payload_json(text, RepeatedMembers::fail_when_read);
+    auto json = parse_payload_json(text, RepeatedKeys::discard);
     if (!json.ok()) return std::nullopt;
     auto read = doc::color_from_json(json.value());
     if (!read.ok()) return std::nullopt;
