@@ -337,6 +337,8 @@ void write_hatch_path_element(DxfGroupWriter& w, DwgVersion version, const Hatch
 
 namespace {
 
+// Like the other record writers these return nothing: a failed group write stays in the group
+// writer as its first error and the document writer then discards the whole output.
 void write_hatch_boundary_path(SectionWriterContext& c, const HatchBoundaryPath& path) {
   DxfGroupWriter& w = c.writer;
   w.write_i32(92, path.flags);

@@ -267,6 +267,7 @@ void write_style(SectionWriterContext& c, const CadDocument& document, const Tex
     w.write_string(1000, family);
     w.write_i32(1071, r.font_flags);
   }
+  // A stored "ACAD" application would repeat the family just written, so it is left out then.
   write_annotative_record_xdata(c, document, r.handle, r.annotative, family.empty() ? "" : "ACAD");
 }
 

@@ -790,7 +790,7 @@ TEST(VisibilityParameterReader, StatesWithTheirEntities) {
       b.main.write_bit(true);
       b.write_text("Visibility State");
       b.write_text("states");
-      b.main.write_bit(false);
+      b.main.write_bit(true);
       b.main.write_bit_long(3);
       for (std::uint64_t h : {0x30, 0x31, 0x32}) b.write_handle(h);
       b.main.write_bit_long(states);
@@ -811,7 +811,9 @@ TEST(VisibilityParameterReader, StatesWithTheirEntities) {
       EXPECT_EQ(out.parameter.point, (Vector3{1.0, 2.0, 0.0}));
       EXPECT_TRUE(out.first_flag);
       EXPECT_EQ(out.name, "Visibility State");
-      EXPECT_EQ(out.entities.size(), 3u);
+      EXPECT_EQ(out.description, "states");
+      EXPECT_TRUE(out.second_flag);
+      EXPECT_EQ(out.entities, (std::vector<std::uint64_t>{0x30, 0x31, 0x32}));
       ASSERT_EQ(out.states.size(), static_cast<std::size_t>(states));
       if (states == 2) {
         EXPECT_EQ(out.states[0].entities.size(), 3u);

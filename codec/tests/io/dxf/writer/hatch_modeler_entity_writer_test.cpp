@@ -169,6 +169,11 @@ TEST(HatchEntity, PolylinePathsAndGradientColours) {
   rgb.color = CadColor::rgb(1, 2, 3);
   h.gradient_colors = {by_layer, rgb};
   h.gradient_name = "LINEAR";
+  h.gradient_reserved = 7;
+  h.gradient_angle = 0.5;  // as stored, no conversion to degrees
+  h.gradient_shift = 0.25;
+  h.single_color_gradient = true;
+  h.gradient_tint = 0.75;
   Fixture f;
   ASSERT_TRUE(write_entity(f.context, CadEntity(h), 0x1F).ok());
   const std::vector<std::string> g = f.groups();
@@ -195,6 +200,11 @@ TEST(HatchEntity, PolylinePathsAndGradientColours) {
   const auto zero = std::find(none.begin(), none.end(), "97|0");
   ASSERT_LT(zero + 1, none.end());
   EXPECT_FALSE((zero + 1)->starts_with("330|")) << *(zero + 1);
+  // The gradient head in its order, then the colours.
+  const std::vector<std::string> head = body_after(g, "450|1");
+  ASSERT_GE(head.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + 7),
+            (std::vector<std::string>{"450|1", "451|7", "460|0.5", "461|0.25", "452|1", "462|0.75", "453|2"}));
   // Only the true colour adds its 421, after its nearest palette index.
   const std::vector<std::string> gradient = body_after(g, "453|2");
   ASSERT_EQ(gradient.size(), 7u);

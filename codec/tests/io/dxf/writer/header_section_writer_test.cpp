@@ -169,6 +169,28 @@ TEST(HeaderVariables, OrderGroupCodesAndValueForms) {
   EXPECT_EQ(actual + " ", expected);
 }
 
+// The summary's hyperlink base comes first; the header's own is the fallback.
+TEST(HeaderVariables, HyperlinkBaseFromTheSummaryFirst) {
+  using Groups = std::optional<std::vector<std::string>>;
+  const struct {
+    const char* summary;
+    const char* header;
+    Groups expected;
+  } cases[] = {
+      {"http://s", "http://h", Groups({"1|http://s"})},
+      {"http://s", "", Groups({"1|http://s"})},
+      {"", "http://h", Groups({"1|http://h"})},
+      {"", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    CadDocument doc = new_document();
+    doc.summary_info.hyperlink_base = c.summary;
+    doc.header.hyperlinkbase = c.header;
+    EXPECT_EQ(value_of(header_groups(doc, DwgVersion::AC1015), "$HYPERLINKBASE"), c.expected)
+        << c.summary << " / " << c.header;
+  }
+}
+
 TEST(HeaderVariables, UnitModeSitsBeforeTheUcsOrigin) {
   CadDocument doc = new_document();
   doc.header.view_settings.reset();
