@@ -30,6 +30,7 @@ bool near(double a, double b) { return std::fabs(a - b) <= (std::max(std::fabs(a
 
 }  // namespace
 
+// `compound` is the compound-file reader's CompoundPayload, the name that reader gives its result.
 Ole2FramePayload parse_ole2frame_payload(const std::vector<std::uint8_t>& data) {
   Ole2FramePayload payload;
   payload.compound = read_compound_file(data);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 #include <string>
 
 #include "support/acis_model.h"
@@ -30,6 +31,11 @@ TEST(AcisTokens, IntegerNumericAndTextAccessors) {
       {"integral real", AcisToken::real_value(3.0), 3, 3.0, std::nullopt},
       {"fractional real", AcisToken::real_value(2.5), std::nullopt, 2.5, std::nullopt},
       {"huge real", AcisToken::real_value(1e19), std::nullopt, 1e19, std::nullopt},
+      // Magnitude 2^63 is still integral: the positive end saturates, the negative one fits exactly.
+      {"real 2^63", AcisToken::real_value(9223372036854775808.0), std::numeric_limits<std::int64_t>::max(),
+       9223372036854775808.0, std::nullopt},
+      {"real -2^63", AcisToken::real_value(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min(),
+       -9223372036854775808.0, std::nullopt},
       {"integer", AcisToken::integer_value(-7), -7, -7.0, std::nullopt},
       {"signed char", AcisToken::raw(2, {0xFF}), -1, -1.0, std::nullopt},
       {"short", AcisToken::raw(3, le_bytes(0xFFFE, 2)), -2, -2.0, std::nullopt},
