@@ -73,6 +73,7 @@ std::uint32_t adler_combine(std::uint32_t a, std::uint32_t b, std::size_t len_b)
 
 }  // namespace
 
+// The PNG standard's chunk framing, written here in place of a PNG library: appending to memory cannot fail.
 void PngBandWriter::write_chunk(const char type[4], const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t>& out = *m_out;
   put_u32(out, static_cast<std::uint32_t>(size));
