@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -233,6 +235,100 @@ TEST_F(HeadlessPrint, OutputNamesWithoutAnotherPlotFormatGetAPdf) {
   auto result = print_headless(over);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "the print output would overwrite the drawing; choose another file");
+}
+
+// Stand-ins for the CUPS tools, first on PATH: lpstat knows no printer, lp
+// keeps its arguments and the job and accepts it, except for the queue
+// "Missing", which it refuses as lp does.
+class HeadlessPrinter : public HeadlessPrint {
+ protected:
+  void SetUp() override {
+    HeadlessPrint::SetUp();
+    tools_ = dir_ / "tools";
+    fs::create_directories(tools_);
+    write_tool("lpstat", "#!/bin/sh\nexit 1\n");
+    write_tool("lp", "#!/bin/sh\n"
+                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (dir_ / "lp-args").string() + "'\n"
+                     "cat > '" + (dir_ / "job.pdf").string() + "'\n"
+                     "if [ \"$1\" = -d ] && [ \"$2\" = Missing ]; then\n"
+                     "  echo 'lp: The printer or class does not exist.' >&2; exit 1\n"
+                     "fi\n"
+                     "echo 'request id is Fake-7 (1 file(s))'\n");
+    const char* path = std::getenv("PATH");
+    saved_path_ = path != nullptr ? std::optional<std::string>(path) : std::nullopt;
+    ::setenv("PATH", (tools_.string() + ":" + saved_path_.value_or("/usr/bin:/bin")).c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_path_)
+      ::setenv("PATH", saved_path_->c_str(), 1);
+    else
+      ::unsetenv("PATH");
+    HeadlessPrint::TearDown();
+  }
+  void write_tool(const std::string& name, const std::string& script) {
+    std::ofstream(tools_ / name) << script;
+    fs::permissions(tools_ / name, fs::perms::owner_all);
+  }
+  std::vector<std::string> lp_args() const {
+    std::ifstream in(dir_ / "lp-args");
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    return args;
+  }
+  fs::path tools_;
+  std::optional<std::string> saved_path_;
+};
+
+TEST_F(HeadlessPrinter, SendsThePdfToTheNamedOrDefaultPrinter) {
+  auto has = [](const std::vector<std::string>& args, const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == a && args[i + 1] == b) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    std::uint32_t copies;
+    bool grayscale;
+    std::optional<std::string> queue;  // the -d of lp; none for the default printer
+    const char* copies_text;
+  };
+  // "default" in any letter case is the default printer; the copies are held to 1..999.
+  const Case cases[] = {{"DEFAULT", 1000, true, std::nullopt, "999"},
+                        {"default", 0, false, std::nullopt, "1"},
+                        {"Office 2", 3, false, "Office 2", "3"},
+                        {"defaults", 1, false, "defaults", "1"}};
+  for (const Case& c : cases) {
+    CommandLine cl;
+    cl.files = {dir_ / "drawing.dxf"};
+    cl.printer_name = c.name;
+    cl.copies = c.copies;
+    cl.grayscale = c.grayscale;
+    ::testing::internal::CaptureStdout();
+    auto result = print_headless(cl);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+    // The printer is named as typed, also when it stands for the default one.
+    EXPECT_EQ(printed, "printed " + cl.files[0].string() + " (current sheet) on " + c.name +
+                           ": request id is Fake-7 (1 file(s))\n");
+    const std::vector<std::string> args = lp_args();
+    EXPECT_EQ(std::find(args.begin(), args.end(), "-d") != args.end(), c.queue.has_value()) << c.name;
+    if (c.queue) {
+      EXPECT_TRUE(has(args, "-d", *c.queue)) << c.name;
+    }
+    EXPECT_TRUE(has(args, "-n", c.copies_text)) << c.name;
+    EXPECT_EQ(has(args, "-o", "print-color-mode=monochrome"), c.grayscale) << c.name;
+    // Duplex stays the printer's own choice.
+    for (const std::string& a : args) EXPECT_EQ(a.find("sides="), std::string::npos) << c.name;
+    EXPECT_EQ(file_head(dir_ / "job.pdf", 5), "%PDF-") << c.name;
+  }
+  CommandLine missing;
+  missing.files = {dir_ / "drawing.dxf"};
+  missing.printer_name = "Missing";
+  ::testing::internal::CaptureStdout();
+  auto refused = print_headless(missing);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "the print spooler refused the job: lp: The printer or class does not exist.");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -370,13 +371,34 @@ TEST(PngOutput, OnePixelFileHasHeaderOneDataChunkAndEnd) {
   EXPECT_TRUE(data[2].empty());
 }
 
+// A band of rows as the writer takes it.
+image_codecs::Image band_of(std::uint32_t width, std::uint32_t height, image_codecs::ColorModel model,
+                            image_codecs::SampleType type, std::vector<std::uint8_t> bytes) {
+  auto image = image_codecs::Image::create(width, height, model, type, std::move(bytes));
+  EXPECT_TRUE(image.ok());
+  return image.ok() ? std::move(image.value()) : image_codecs::Image::create(0, 0, model, type, {}).value();
+}
+
+// The samples of a 16-bit grey file, as the reference decoder reads them.
+std::vector<std::uint16_t> gray16_samples(const std::vector<std::uint8_t>& png, std::size_t count) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<std::uint16_t> samples(count);
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+  image.format = PNG_FORMAT_LINEAR_Y;
+  if (!png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr)) return {};
+  return samples;
+}
+
 TEST(PngOutput, BandMisuse) {
+  using image_codecs::ColorModel;
+  using image_codecs::SampleType;
   std::vector<std::uint8_t> out;
-  PngBand first{100, 1, PngColorModel::Rgba, PngSampleType::U8, std::vector<std::uint8_t>(400)};
+  const auto first = band_of(100, 1, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(400));
   PngBandError error;
   auto writer = PngBandWriter::start(out, first, 5, 2, &error);
   ASSERT_TRUE(writer.has_value());
-  PngBand narrow{99, 1, PngColorModel::Rgba, PngSampleType::U8, std::vector<std::uint8_t>(396)};
+  const auto narrow = band_of(99, 1, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(396));
   EXPECT_EQ(writer->write_band(narrow)->message, "a 99 px wide band for a 100 px wide image");
   for (int i = 0; i < 3; ++i) ASSERT_FALSE(writer->write_band(first).has_value());
   EXPECT_EQ(writer->finish()->message, "3 of the image's 5 rows were written");
@@ -386,39 +408,58 @@ TEST(PngOutput, BandMisuse) {
   EXPECT_EQ(out.size(), closed_size);
   std::vector<std::uint8_t> two_rows;
   auto short_picture = PngBandWriter::start(two_rows, first, 2, 2, &error);
-  PngBand three{100, 3, PngColorModel::Rgba, PngSampleType::U8, std::vector<std::uint8_t>(1200)};
+  const auto three = band_of(100, 3, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(1200));
   EXPECT_EQ(short_picture->write_band(three)->message, "more than the image's 2 rows");
-  EXPECT_FALSE(PngBandWriter::start(out, PngBand{}, 1, 2, &error).has_value());
+  EXPECT_FALSE(PngBandWriter::start(out, band_of(0, 0, ColorModel::Rgba, SampleType::U8, {}), 1, 2, &error));
+  EXPECT_EQ(error.message, "cannot encode an empty image");
+  EXPECT_FALSE(PngBandWriter::start(out, first, 0, 2, &error));
   EXPECT_EQ(error.message, "cannot encode an empty image");
 
   // 16-bit grey is stored high byte first.
   std::vector<std::uint8_t> gray16;
-  PngBand g{1, 1, PngColorModel::Gray, PngSampleType::U16, {0x34, 0x12}};
+  const auto g = band_of(1, 1, ColorModel::Gray, SampleType::U16, {0x34, 0x12});
   auto w16 = PngBandWriter::start(gray16, g, 1, 2, &error);
   ASSERT_FALSE(w16->write_band(g).has_value());
   ASSERT_FALSE(w16->finish().has_value());
   const std::size_t gray16_size = gray16.size();
   EXPECT_FALSE(w16->finish().has_value());
   EXPECT_EQ(gray16.size(), gray16_size);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&image, gray16.data(), gray16.size()));
-  image.format = PNG_FORMAT_LINEAR_Y;
-  std::uint16_t sample = 0;
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, &sample, 0, nullptr));
-  EXPECT_EQ(sample, 0x1234);
+  EXPECT_EQ(gray16_samples(gray16, 1), std::vector<std::uint16_t>{0x1234});
+}
+
+TEST(PngOutput, FloatBandsAreStoredAs16BitSamples) {
+  // PNG has no float samples: the header takes the 16-bit form of the first
+  // band's format, and the band's samples are converted to it.
+  using image_codecs::ColorModel;
+  using image_codecs::SampleType;
+  const float values[2] = {1.0f, 0.25f};
+  std::vector<std::uint8_t> bytes(sizeof values);
+  std::memcpy(bytes.data(), values, sizeof values);
+  const auto band = band_of(1, 2, ColorModel::Gray, SampleType::F32, bytes);
+  std::vector<std::uint8_t> out;
+  PngBandError error;
+  auto writer = PngBandWriter::start(out, band, 2, 2, &error);
+  ASSERT_TRUE(writer.has_value()) << error.message;
+  ASSERT_FALSE(writer->write_band(band).has_value());
+  ASSERT_FALSE(writer->finish().has_value());
+  ASSERT_GT(out.size(), 33u);
+  EXPECT_EQ(out[24], 16);  // IHDR bit depth
+  EXPECT_EQ(out[25], 0);   // IHDR colour type: grey
+  EXPECT_EQ(gray16_samples(out, 2), (std::vector<std::uint16_t>{65535, 16384}));
 }
 
 TEST(PngOutput, BandsOfAnotherLayoutAreConvertedToThePictures) {
   // An RGBA picture whose second row arrives as 8-bit grey: the grey becomes
   // an opaque colour of the same level.
+  using image_codecs::ColorModel;
+  using image_codecs::SampleType;
   std::vector<std::uint8_t> out;
-  PngBand first{2, 1, PngColorModel::Rgba, PngSampleType::U8, {10, 20, 30, 40, 50, 60, 70, 80}};
+  const auto first = band_of(2, 1, ColorModel::Rgba, SampleType::U8, {10, 20, 30, 40, 50, 60, 70, 80});
   PngBandError error;
   auto writer = PngBandWriter::start(out, first, 2, 2, &error);
   ASSERT_TRUE(writer.has_value());
   ASSERT_FALSE(writer->write_band(first).has_value());
-  ASSERT_FALSE(writer->write_band(PngBand{2, 1, PngColorModel::Gray, PngSampleType::U8, {0, 200}}).has_value());
+  ASSERT_FALSE(writer->write_band(band_of(2, 1, ColorModel::Gray, SampleType::U8, {0, 200})).has_value());
   ASSERT_FALSE(writer->finish().has_value());
   const auto decoded = decode_png(out);
   ASSERT_TRUE(decoded.has_value());

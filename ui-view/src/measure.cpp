@@ -38,7 +38,8 @@ double polygon_area(const std::vector<geom::Vec2>& points) {
 }
 
 std::optional<Measurement> measure_geometry(MeasuringState& state, geom::Vec2 point) {
-  if (state.measure_mode == kMeasureNone || state.measure_mode == kMeasureRadius) return std::nullopt;
+  if (state.measure_mode == kMeasureNone) return std::nullopt;
+  // Every active mode keeps the point; radius clicks go to pick_radius instead and never come here.
   state.measure_points.push_back(point);
   const std::vector<geom::Vec2>& p = state.measure_points;
   switch (state.measure_mode) {

@@ -175,6 +175,12 @@ TEST(Measuring, RadiusPicksTheNearestCircleOrArc) {
   measure_click(m, &store, {50, 50}, 0.1, Language::English, status);
   EXPECT_EQ(status, "Click points; Enter finishes the area, Esc cancels");
   EXPECT_EQ(m.measure_mode, kMeasureRadius);
+  EXPECT_TRUE(m.measure_points.empty());  // a radius click adds no point
+  // Adding a point directly keeps it in every active mode, radius too, with no result.
+  EXPECT_FALSE(measure_geometry(m, {1, 2}));
+  EXPECT_EQ(m.measure_points, (std::vector<geom::Vec2>{{1, 2}}));
+  EXPECT_EQ(m.measure_mode, kMeasureRadius);
+  start_measuring(m, kMeasureRadius, status);
   measure_click(m, &store, {105, 0}, 0.1, Language::English, status);
   ASSERT_TRUE(m.measurement);
   EXPECT_EQ(measurement_text(*m.measurement, Language::English), "R 5.000; D 10.000 drawing units");

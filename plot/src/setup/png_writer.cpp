@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -21,25 +23,42 @@ namespace {
 
 constexpr std::size_t kMaxIdat = 1073741824;
 
-std::size_t channels_of(PngColorModel m) {
+// The PNG colour type and bit depth of a colour model and sample type; none
+// for what PNG cannot store.
+std::optional<std::uint8_t> png_color_type(image_codecs::ColorModel m) {
   switch (m) {
-    case PngColorModel::Gray: return 1;
-    case PngColorModel::GrayA: return 2;
-    case PngColorModel::Rgb: return 3;
-    case PngColorModel::Rgba: return 4;
+    case image_codecs::ColorModel::Gray: return 0;
+    case image_codecs::ColorModel::GrayA: return 4;
+    case image_codecs::ColorModel::Rgb: return 2;
+    case image_codecs::ColorModel::Rgba: return 6;
   }
-  return 4;
+  return std::nullopt;
 }
-std::uint8_t color_type(PngColorModel m) {
+std::optional<std::uint8_t> png_bit_depth(image_codecs::SampleType t) {
+  switch (t) {
+    case image_codecs::SampleType::U8: return 8;
+    case image_codecs::SampleType::U16: return 16;
+    case image_codecs::SampleType::F32: break;
+  }
+  return std::nullopt;
+}
+const char* png_model_name(image_codecs::ColorModel m) {
   switch (m) {
-    case PngColorModel::Gray: return 0;
-    case PngColorModel::GrayA: return 4;
-    case PngColorModel::Rgb: return 2;
-    case PngColorModel::Rgba: return 6;
+    case image_codecs::ColorModel::Gray: return "Gray";
+    case image_codecs::ColorModel::GrayA: return "GrayA";
+    case image_codecs::ColorModel::Rgb: return "Rgb";
+    case image_codecs::ColorModel::Rgba: return "Rgba";
   }
-  return 6;
+  return "?";
 }
-std::size_t sample_bytes(PngSampleType t) { return t == PngSampleType::U16 ? 2 : 1; }
+const char* png_sample_name(image_codecs::SampleType t) {
+  switch (t) {
+    case image_codecs::SampleType::U8: return "U8";
+    case image_codecs::SampleType::U16: return "U16";
+    case image_codecs::SampleType::F32: return "F32";
+  }
+  return "?";
+}
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v >> 24));
@@ -52,21 +71,9 @@ std::uint32_t adler_combine(std::uint32_t a, std::uint32_t b, std::size_t len_b)
   return static_cast<std::uint32_t>(adler32_combine(a, b, static_cast<z_off_t>(len_b)));
 }
 
-image_codecs::ColorModel codec_model(PngColorModel m) {
-  switch (m) {
-    case PngColorModel::Gray: return image_codecs::ColorModel::Gray;
-    case PngColorModel::GrayA: return image_codecs::ColorModel::GrayA;
-    case PngColorModel::Rgb: return image_codecs::ColorModel::Rgb;
-    case PngColorModel::Rgba: return image_codecs::ColorModel::Rgba;
-  }
-  return image_codecs::ColorModel::Rgba;
-}
-image_codecs::SampleType codec_sample(PngSampleType t) {
-  return t == PngSampleType::U16 ? image_codecs::SampleType::U16 : image_codecs::SampleType::U8;
-}
-
 }  // namespace
 
+// The PNG standard's chunk framing, written here in place of a PNG library: appending to memory cannot fail.
 void PngBandWriter::write_chunk(const char type[4], const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t>& out = *m_out;
   put_u32(out, static_cast<std::uint32_t>(size));
@@ -77,28 +84,33 @@ void PngBandWriter::write_chunk(const char type[4], const std::uint8_t* data, st
   put_u32(out, static_cast<std::uint32_t>(crc));
 }
 
-std::optional<PngBandWriter> PngBandWriter::start(std::vector<std::uint8_t>& out, const PngBand& first,
+std::optional<PngBandWriter> PngBandWriter::start(std::vector<std::uint8_t>& out, const image_codecs::Image& first,
                                                   std::uint32_t height, std::uint8_t level_index,
                                                   PngBandError* error) {
-  if (height == 0 || first.width == 0) {
-    if (error != nullptr) *error = {PngBandError::Kind::Misuse, "cannot encode an empty image"};
+  auto fail = [error](PngBandError::Kind kind, std::string message) -> std::optional<PngBandWriter> {
+    if (error != nullptr) *error = {kind, std::move(message)};
     return std::nullopt;
-  }
-  // A band holds only colour models and sample types that PNG stores, so the
-  // first band's format goes into the header as it is.
+  };
+  if (height == 0 || first.width() == 0) return fail(PngBandError::Kind::Misuse, "cannot encode an empty image");
+  const image_codecs::PixelFormat format =
+      image_codecs::negotiate_pixel_format(first, image_codecs::ImageFormat::Png, image_codecs::EncoderOptions{});
+  const std::optional<std::uint8_t> type = png_color_type(format.model);
+  if (!type) return fail(PngBandError::Kind::Failure, std::string("unsupported layout ") + png_model_name(format.model));
+  const std::optional<std::uint8_t> depth = png_bit_depth(format.type);
+  if (!depth) return fail(PngBandError::Kind::Failure, std::string("unsupported sample ") + png_sample_name(format.type));
   PngBandWriter writer(out);
-  writer.m_width = first.width;
+  writer.m_width = first.width();
   writer.m_height = height;
-  writer.m_model = first.model;
-  writer.m_sample = first.sample;
+  writer.m_color_model = format.model;
+  writer.m_sample_type = format.type;
   writer.m_level_index = std::min<std::uint8_t>(level_index, 3);
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.insert(out.end(), kSignature, kSignature + 8);
   std::vector<std::uint8_t> ihdr;
-  put_u32(ihdr, first.width);
+  put_u32(ihdr, first.width());
   put_u32(ihdr, height);
-  ihdr.push_back(first.sample == PngSampleType::U16 ? 16 : 8);
-  ihdr.push_back(color_type(first.model));
+  ihdr.push_back(*depth);
+  ihdr.push_back(*type);
   ihdr.push_back(0);
   ihdr.push_back(0);
   ihdr.push_back(0);
@@ -106,40 +118,35 @@ std::optional<PngBandWriter> PngBandWriter::start(std::vector<std::uint8_t>& out
   return writer;
 }
 
-std::optional<PngBandError> PngBandWriter::write_band(const PngBand& band) {
-  if (band.width != m_width) {
-    return PngBandError{PngBandError::Kind::Misuse, "a " + std::to_string(band.width) + " px wide band for a " +
+std::optional<PngBandError> PngBandWriter::write_band(const image_codecs::Image& band) {
+  if (band.width() != m_width) {
+    return PngBandError{PngBandError::Kind::Misuse, "a " + std::to_string(band.width()) + " px wide band for a " +
                                                         std::to_string(m_width) + " px wide image"};
   }
-  if (static_cast<std::uint64_t>(m_rows_written) + band.height > m_height)
+  if (static_cast<std::uint64_t>(m_rows_written) + band.height() > m_height)
     return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
-  const std::size_t channels = channels_of(m_model);
-  const std::size_t sbytes = sample_bytes(m_sample);
-  const std::size_t row_bytes = static_cast<std::size_t>(m_width) * channels * sbytes;
   // A band in another colour model or sample type is converted to the picture's.
-  std::vector<std::uint8_t> converted;
-  const std::vector<std::uint8_t>* bytes = &band.bytes;
-  if (band.model != m_model || band.sample != m_sample) {
-    Result<image_codecs::Image> image = image_codecs::Image::create(band.width, band.height, codec_model(band.model),
-                                                                    codec_sample(band.sample), band.bytes);
-    if (!image.ok())
-      return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
-    converted = image.value().convert(codec_model(m_model), codec_sample(m_sample)).pixels();
-    bytes = &converted;
-  }
-  // A band whose bytes do not fill its rows is refused rather than read past its end.
-  if (bytes->size() != row_bytes * band.height)
-    return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
+  std::optional<image_codecs::Image> converted;
+  if (band.color_model() != m_color_model || band.sample_type() != m_sample_type)
+    converted = band.convert(m_color_model, m_sample_type);
+  const image_codecs::Image& rows_in = converted ? *converted : band;
+  const std::vector<std::uint8_t>& bytes = rows_in.pixels();
+  const std::size_t sbytes = image_codecs::sample_size(m_sample_type);
+  const std::size_t bytes_per_pixel = image_codecs::channel_count(m_color_model) * sbytes;
+  const std::size_t row_bytes = static_cast<std::size_t>(m_width) * bytes_per_pixel;
+  // An image whose pixel bytes were resized after it was made is refused rather than read past its end.
+  if (bytes.size() != row_bytes * band.height())
+    return PngBandError{PngBandError::Kind::Misuse, "a band's pixel bytes do not fill its rows"};
   const std::size_t at = m_pending.size();
   try {
-    m_pending.insert(m_pending.end(), bytes->begin(), bytes->end());
+    m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
   } catch (const std::bad_alloc&) {
     return PngBandError{PngBandError::Kind::Failure, "not enough memory for a band of rows"};
   }
   if (sbytes == 2 && std::endian::native == std::endian::little) {
     for (std::size_t i = at; i + 1 < m_pending.size(); i += 2) std::swap(m_pending[i], m_pending[i + 1]);
   }
-  m_rows_written += band.height;
+  m_rows_written += band.height();
   const bool completes = m_rows_written == m_height;
   const std::size_t per_group = std::max<std::size_t>(1, kGroupBytes / (row_bytes + 1));
   std::size_t rows = m_pending.size() / row_bytes;
@@ -152,7 +159,7 @@ std::optional<PngBandError> PngBandWriter::write_band(const PngBand& band) {
   run.rows = std::span<const std::uint8_t>(m_pending.data(), rows * row_bytes);
   run.previous = m_previous_row;
   run.row_bytes = row_bytes;
-  run.bytes_per_pixel = channels * sbytes;
+  run.bytes_per_pixel = bytes_per_pixel;
   run.rows_per_piece = per_group;
   run.level = kLevels[m_level_index];
   run.last = completes;
@@ -203,19 +210,21 @@ bool encode_png_image(std::vector<std::uint8_t>& out, std::uint32_t width, std::
   const unsigned __int128 expected = static_cast<unsigned __int128>(width) * 4u * height;
   if (expected > SIZE_MAX || rgba.size() != expected) return false;
   const std::size_t row = static_cast<std::size_t>(width) * 4;
-  auto band_of = [&](std::uint32_t r) {
-    PngBand band;
-    band.width = width;
-    band.height = 1;
-    band.bytes.assign(rgba.begin() + static_cast<std::ptrdiff_t>(r * row),
-                      rgba.begin() + static_cast<std::ptrdiff_t>((r + 1) * row));
-    return band;
+  // Row r as a picture of width x 1 straight RGBA pixels.
+  auto row_image = [&](std::uint32_t r) {
+    return image_codecs::Image::create(width, 1, image_codecs::ColorModel::Rgba, image_codecs::SampleType::U8,
+                         std::vector<std::uint8_t>(rgba.begin() + static_cast<std::ptrdiff_t>(r * row),
+                                                   rgba.begin() + static_cast<std::ptrdiff_t>((r + 1) * row)));
   };
+  Result<image_codecs::Image> first = row_image(0);
+  if (!first.ok()) return false;
   PngBandError error;
-  std::optional<PngBandWriter> writer = PngBandWriter::start(out, band_of(0), height, 2, &error);
+  std::optional<PngBandWriter> writer = PngBandWriter::start(out, first.value(), height, 2, &error);
   if (!writer) return false;
-  for (std::uint32_t r = 0; r < height; ++r) {
-    if (writer->write_band(band_of(r))) return false;
+  if (writer->write_band(first.value())) return false;
+  for (std::uint32_t r = 1; r < height; ++r) {
+    Result<image_codecs::Image> band = row_image(r);
+    if (!band.ok() || writer->write_band(band.value())) return false;
   }
   return !writer->finish().has_value();
 }

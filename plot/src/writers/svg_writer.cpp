@@ -12,7 +12,7 @@
 
 #include "item_style_p.h"
 #include "vorn/plot/plot_helpers.h"
-#include "vorn/image_codecs/png.h"
+#include "vorn/plot/png_writer.h"
 #include "vorn/xml/writer.h"
 
 namespace vorn::plot {
@@ -146,12 +146,10 @@ std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<Sv
           for (int c = 0; c < 3; ++c) straight[k + c] = static_cast<std::uint8_t>(std::min(255u, (straight[k + c] * 255u + a / 2) / a));
         }
       }
-      auto img = image_codecs::Image::create(px->width, px->height, image_codecs::ColorModel::Rgba,
-                                             image_codecs::SampleType::U8, std::move(straight));
-      if (!img.ok()) continue;
-      auto png = image_codecs::encode_png(*img);
-      if (!png.ok()) continue;
-      pngs[i] = std::move(*png);
+      if (!encode_png_image(pngs[i], px->width, px->height, straight)) {
+        pngs[i].clear();  // a failed encoding may have left part of a file
+        continue;
+      }
       if (pngs[i].size() > kSvgEmbeddedImageLimit && files_ok) {
         const auto& out = *output_path;
         files[i] = out.parent_path() / fmt::format("{}-{}.png", out.stem().string(), i + 1);

@@ -7,20 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "vorn/image_codecs/image.h"
+
 namespace vorn::plot {
-
-enum class PngColorModel : std::uint8_t { Gray, GrayA, Rgb, Rgba };
-enum class PngSampleType : std::uint8_t { U8, U16 };
-
-// A band of rows: samples interleaved, rows from the top; 16-bit samples in
-// the machine's byte order.
-struct PngBand {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  PngColorModel model = PngColorModel::Rgba;
-  PngSampleType sample = PngSampleType::U8;
-  std::vector<std::uint8_t> bytes;
-};
 
 struct PngBandError {
   enum class Kind : std::uint8_t { Misuse, Failure };
@@ -32,10 +21,14 @@ class PngBandWriter {
  public:
   static constexpr std::size_t kGroupBytes = 524288;
 
-  // Writes the signature and IHDR for the picture the first band starts.
-  static std::optional<PngBandWriter> start(std::vector<std::uint8_t>& out, const PngBand& first,
+  // Writes the signature and IHDR for the picture the first band starts: its
+  // width and the colour model and sample type PNG stores closest to its own.
+  // The first band's rows are not written here.
+  static std::optional<PngBandWriter> start(std::vector<std::uint8_t>& out, const image_codecs::Image& first,
                                             std::uint32_t height, std::uint8_t level_index, PngBandError* error);
-  std::optional<PngBandError> write_band(const PngBand& band);
+  // Adds the band's rows (the first band included); a band of another colour
+  // model or sample type is converted to the picture's.
+  std::optional<PngBandError> write_band(const image_codecs::Image& band);
   std::optional<PngBandError> finish();
 
  private:
@@ -47,8 +40,8 @@ class PngBandWriter {
   std::uint32_t m_height = 0;
   std::uint32_t m_rows_written = 0;
   std::uint32_t m_adler = 1;
-  PngColorModel m_model = PngColorModel::Rgba;
-  PngSampleType m_sample = PngSampleType::U8;
+  image_codecs::SampleType m_sample_type = image_codecs::SampleType::U8;
+  image_codecs::ColorModel m_color_model = image_codecs::ColorModel::Rgba;
   bool m_zlib_header_written = false;
   std::uint8_t m_level_index = 2;
   std::vector<std::uint8_t> m_pending;

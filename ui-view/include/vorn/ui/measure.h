@@ -42,7 +42,7 @@ void end_measuring(MeasuringState& state);
 // Idle, no points and no result (Escape while measuring, closing a tab, a new drawing).
 void stop_measuring(MeasuringState& state);
 
-// Adds a point in the distance, area and angle modes and gives the result so far.
+// Adds a point while the tool is active and gives the result so far (none in radius mode).
 std::optional<Measurement> measure_geometry(MeasuringState& state, geom::Vec2 point);
 // A canvas click while the tool is active; the radius mode picks from `space`.
 // A radius click that finds nothing puts the prompt into the status line.
