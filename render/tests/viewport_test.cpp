@@ -129,6 +129,67 @@ TEST(Viewport, HiddenHandleClipFallbackAndNestedRecordLimit) {
   }
 }
 
+// Builds one viewport of layout "L" straight through build_viewport; returns
+// the item count and the vertices pushed (content clipped away still counts).
+std::pair<std::size_t, std::uint64_t> build_one_viewport(doc::Drawing& drawing, const doc::Viewport& vp) {
+  const doc::Entity record = viewport_entity(vp, 0x500);
+  doc::Layout layout("L", 1);
+  layout.store.insert(record);
+  drawing.layouts.items_mut().clear();
+  drawing.layouts.push_back(std::move(layout));
+  BuildContext context{SceneOptions::svg_plot(true)};
+  std::atomic<std::uint64_t> counter{0};
+  SceneBuilder builder(context, drawing, counter, nullptr, nullptr, kModeScreen);
+  build_viewport(builder, drawing, record, vp);
+  return {builder.scene.items.size(), counter.load()};
+}
+
+// The model window is the box of the viewport rectangle turned back into model
+// space, grown by 5 % of its larger side: a record in that box is built (and
+// clipped away when it lies outside the viewport), one past it is not built.
+TEST(Viewport, TwistedModelWindowDecidesWhatIsBuilt) {
+  struct Case {
+    const char* what;
+    double twist_degrees;
+    double x;  // start of a short model line on y = 0
+    bool built;
+    bool shown;
+  };
+  // Viewport 20 x 10 at scale 1. At 30 degrees the box reaches x = 11.16, grown
+  // by 1.116 to 12.28; without twist it reaches 10, grown by 1 to 11.
+  const Case cases[] = {
+      {"twisted, inside the viewport", 30, 0.0, true, true},
+      {"twisted, outside the viewport inside the grown box", 30, 12.0, true, false},
+      {"twisted, past the grown box", 30, 12.5, false, false},
+      {"straight, past the grown box", 0, 12.0, false, false},
+      {"straight, outside the viewport inside the grown box", 0, 10.9, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::DrawingBuilder b;
+    b.add(testing::line(c.x, 0, c.x + 0.05, 0));
+    doc::Viewport vp = SheetFixture::view();
+    vp.twist = c.twist_degrees * geom::kPi / 180.0;
+    const auto [items, vertices] = build_one_viewport(b.drawing, vp);
+    vp.on = false;  // the frame alone
+    const auto [frame_items, frame_vertices] = build_one_viewport(b.drawing, vp);
+    EXPECT_EQ(vertices > frame_vertices, c.built);
+    EXPECT_EQ(items, frame_items + (c.shown ? 1u : 0u));
+  }
+}
+
+// A zoom so small that the viewport's corners map to infinity in model space
+// still gives a model window (an unbounded one), so the content is drawn.
+TEST(Viewport, CornersBeyondTheDoubleRangeStillShowTheContent) {
+  testing::DrawingBuilder b;
+  b.add(testing::line(-100, 0, 100, 0));
+  doc::Viewport vp = SheetFixture::view();
+  vp.width = 2e300;
+  vp.height = 1;
+  vp.view_height = 1e10;  // scale 1e-10: the corners' x maps to +-infinity
+  EXPECT_EQ(build_one_viewport(b.drawing, vp).first, 5u);  // four frame sides, then the content
+}
+
 TEST(Viewport, FrozenInViewportHidesContent) {
   SheetFixture f;
   doc::Viewport vp = SheetFixture::view();
