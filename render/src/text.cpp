@@ -75,8 +75,13 @@ TextLayout layout_text_line(const doc::TextStyle& style, std::string_view text, 
 
 std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_view text, const MTextParams& params,
                                        const std::optional<doc::MTextColumns>& columns) {
+  return layout_text(style_font_of(style), text, params, columns);
+}
+
+std::vector<MTextFragment> layout_text(const fonts::StyleFont& font, std::string_view text, const MTextParams& params,
+                                       const std::optional<doc::MTextColumns>& columns) {
   fonts::TextLayoutParams p;
-  p.font = style_font_of(style);
+  p.font = font;
   if (columns) {
     fonts::ColumnSpec spec;
     spec.count = std::max<std::size_t>(columns->count, 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder_p.h"
+#include "vorn/fonts/style_font.h"
 
 namespace vorn::render {
 
@@ -74,6 +75,9 @@ struct MTextParams {
 // groups and glyph references.
 TextLayout layout_text_line(const doc::TextStyle& style, std::string_view text, const TextLineParams& params);
 std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_view text, const MTextParams& params,
+                                       const std::optional<doc::MTextColumns>& columns = std::nullopt);
+// The same with the style's font already resolved.
+std::vector<MTextFragment> layout_text(const fonts::StyleFont& font, std::string_view text, const MTextParams& params,
                                        const std::optional<doc::MTextColumns>& columns = std::nullopt);
 
 // A copy of the drawing's text style of that name (ASCII case ignored), else

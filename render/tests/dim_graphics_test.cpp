@@ -15,8 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 DimensionTextFont stroke_font() {
   DimensionTextFont font;
-  font.style.name = "Standard";
-  font.style.font = "Vorn Stroke";
+  font.style_font = fonts::StyleFont::stroke();
   return font;
 }
 

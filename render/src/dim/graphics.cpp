@@ -503,7 +503,7 @@ std::vector<MTextFragment> layout_dimension_text(const DimensionContext& c, cons
   p.oblique = c.font.oblique;
   p.line_spacing_style = 0;
   p.attachment = 5;
-  return layout_text(c.font.style, text, p);
+  return layout_text(c.font.style_font, text, p);
 }
 
 }  // namespace
@@ -737,11 +737,12 @@ DimensionGraphics build_dimension_entity(const doc::Drawing& drawing, const doc:
   const doc::DimStyle base = found != nullptr ? *found : doc::DimStyle::standard();
   const double dimscale = header_real(drawing.header, "DIMSCALE").value_or(1.0);
   const doc::DimStyle overridden = doc::DimStyle::with_overrides(base, dimension.style_overrides);
+  const doc::TextStyle style = text_style_by_name(drawing, overridden.textStyle);
   DimensionTextFont font;
-  font.style = text_style_by_name(drawing, overridden.textStyle);
-  font.fixed_height = font.style.height;
-  font.width_factor = font.style.width_factor;
-  font.oblique = font.style.oblique_angle;
+  font.style_font = fonts::resolve_style_font(style.font, style.big_font, style.vertical);
+  font.fixed_height = style.height;
+  font.width_factor = style.width_factor;
+  font.oblique = style.oblique_angle;
   return build_dimension(dimension, base, font, std::isfinite(dimscale) ? dimscale : 1.0);
 }
 
