@@ -190,6 +190,43 @@ TEST(Viewport, CornersBeyondTheDoubleRangeStillShowTheContent) {
   EXPECT_EQ(build_one_viewport(b.drawing, vp).first, 5u);  // four frame sides, then the content
 }
 
+// Plot-style strokes seen through a viewport are widened in paper units: the
+// sheet's paper-unit kind (0 inches, 1 millimetres) or, when unset, MEASUREMENT
+// (1 millimetres, anything else inches) turns the style's 2 mm into them.
+TEST(Viewport, StyledStrokeWidthFollowsThePaperUnits) {
+  struct Case {
+    std::uint8_t paper_units;
+    std::optional<std::int64_t> measurement;
+    double width;  // on paper
+  };
+  const Case cases[] = {{0, 1, 2.0 / 25.4}, {1, 0, 2.0}, {2, 1, 2.0}, {2, 0, 2.0 / 25.4}, {2, std::nullopt, 2.0 / 25.4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.paper_units} << " / " << c.measurement.value_or(-1));
+    SheetFixture f;
+    f.b.drawing.header.remove("MEASUREMENT");
+    if (c.measurement) f.b.drawing.header.set("MEASUREMENT", doc::HeaderValue::integer(*c.measurement));
+    doc::Layout layout("L", 1);
+    layout.page_setup.paper_units = c.paper_units;
+    layout.store.insert(viewport_entity(SheetFixture::view(), 0x500));
+    f.b.drawing.layouts.items_mut().clear();
+    f.b.drawing.layouts.push_back(std::move(layout));
+    auto table = std::make_shared<doc::PlotStyleTable>();
+    table->styles.resize(255);
+    table->styles[6].lineweight = 200;  // colour 7
+    table->styles[6].end = doc::LineEnd::Butt;
+    SceneOptions options = SceneOptions::plot(0.001, true, true);
+    options.plot_style_table = table;
+    const Scene scene = build_scene(f.b.drawing, doc::Space::paper("L"), options, kModePlot);
+    ASSERT_EQ(scene.items.size(), 5u);  // four frame sides, then the content
+    const SceneItem& content = scene.items[4];
+    ASSERT_EQ(content.kind, SceneItemKind::Triangles);
+    SceneBounds box;
+    for (const Vec2 p : scene.item_points(content)) box.add(p);
+    EXPECT_NEAR(box.max_y - box.min_y, c.width, 1e-9);
+    EXPECT_NEAR(box.max_x - box.min_x, 20.0, 1e-9);  // butt ends: cut at the viewport's sides
+  }
+}
+
 TEST(Viewport, FrozenInViewportHidesContent) {
   SheetFixture f;
   doc::Viewport vp = SheetFixture::view();
