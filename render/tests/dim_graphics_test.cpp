@@ -566,6 +566,20 @@ TEST(DimensionFrame, MaskAndTextFrameKeepOneGapAroundTheText) {
   }
 }
 
+// A dimension text is sized by its layout's frame, not by the ink of its
+// glyphs: a dash stands as tall as a capital letter.
+TEST(DimensionFrame, TextIsMeasuredByItsLayoutFrame) {
+  DimensionContext context;
+  context.text_height = 0.18;
+  context.font = stroke_font();
+  const auto [dash_width, dash_height] = measure_dimension_text(context, "-");
+  const auto [cap_width, cap_height] = measure_dimension_text(context, "H");
+  EXPECT_GT(dash_width, 0.0);
+  EXPECT_GT(cap_width, 0.0);
+  EXPECT_GT(cap_height, 0.0);
+  EXPECT_DOUBLE_EQ(dash_height, cap_height);
+}
+
 TEST(DimensionFrame, ArrowheadSetBack) {
   struct Case { geom::ArrowheadKind kind; double back; };
   const Case cases[] = {{geom::ArrowheadKind::None, 0.0},        {geom::ArrowheadKind::ClosedFilled, 0.0},

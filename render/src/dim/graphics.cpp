@@ -492,8 +492,7 @@ void append_layout(DimensionGraphics& into, TextLayout&& part) {
   }
 }
 
-std::vector<MTextFragment> layout_dimension_text(const DimensionContext& c, const std::string& text, Vec2 at,
-                                                 double angle) {
+MTextParams dimension_text_params(const DimensionContext& c, Vec2 at, double angle) {
   MTextParams p;
   p.insertion = at;
   p.height = c.text_height;
@@ -503,7 +502,12 @@ std::vector<MTextFragment> layout_dimension_text(const DimensionContext& c, cons
   p.oblique = c.font.oblique;
   p.line_spacing_style = 0;
   p.attachment = 5;
-  return layout_text(c.font.style_font, text, p);
+  return p;
+}
+
+std::vector<MTextFragment> layout_dimension_text(const DimensionContext& c, const std::string& text, Vec2 at,
+                                                 double angle) {
+  return layout_text(c.font.style_font, text, dimension_text_params(c, at, angle));
 }
 
 }  // namespace
@@ -559,8 +563,8 @@ double emit_dimension_arrowhead(const DimensionContext& c, DimensionGraphics& g,
 
 std::pair<double, double> measure_dimension_text(const DimensionContext& c, const std::string& text) {
   if (text.empty()) return {0.0, 0.0};
-  SceneBounds box;
-  for (const MTextFragment& f : layout_dimension_text(c, text, {0.0, 0.0}, 0.0)) box.unite(f.layout.box);
+  // The layout's frame, not the ink of its glyphs, sizes the text.
+  const SceneBounds box = layout_text_bounds(c.font.style_font, text, dimension_text_params(c, {0.0, 0.0}, 0.0));
   if (!box.valid()) return {0.0, 0.0};
   auto span = [](double hi, double lo) {
     const double d = hi - lo;
