@@ -78,6 +78,7 @@ std::optional<PaperTableRow> paper_size_by_name(std::string_view name) {
 }
 
 doc::PageSetup model_space_page_setup(const doc::Drawing& drawing) {
+  // The plot-style table keeps the default page setup's empty name: like "None", it names no table.
   doc::PageSetup setup;
   setup.paper_units = 2;
   const auto insunits = header_int(drawing.header, "INSUNITS");

@@ -75,8 +75,15 @@ TextLayout layout_text_line(const doc::TextStyle& style, std::string_view text, 
 
 std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_view text, const MTextParams& params,
                                        const std::optional<doc::MTextColumns>& columns) {
+  return layout_text(style_font_of(style), text, params, columns);
+}
+
+namespace {
+
+fonts::TextLayoutParams text_layout_params(const fonts::StyleFont& font, const MTextParams& params,
+                                           const std::optional<doc::MTextColumns>& columns) {
   fonts::TextLayoutParams p;
-  p.font = style_font_of(style);
+  p.font = font;
   if (columns) {
     fonts::ColumnSpec spec;
     spec.count = std::max<std::size_t>(columns->count, 1);
@@ -97,7 +104,14 @@ std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_
   p.oblique = params.oblique;
   p.exact_line_spacing = params.line_spacing_style;
   p.attachment = std::clamp<std::uint8_t>(params.attachment, 1, 9);
-  fonts::TextLayout layout = fonts::layout_text(text, p);
+  return p;
+}
+
+}  // namespace
+
+std::vector<MTextFragment> layout_text(const fonts::StyleFont& font, std::string_view text, const MTextParams& params,
+                                       const std::optional<doc::MTextColumns>& columns) {
+  fonts::TextLayout layout = fonts::layout_text(text, text_layout_params(font, params, columns));
   std::vector<MTextFragment> out;
   out.reserve(layout.fragments.size());
   for (fonts::TextFragment& fragment : layout.fragments) {
@@ -113,6 +127,16 @@ std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_
     out.push_back(std::move(f));
   }
   return out;
+}
+
+SceneBounds layout_text_bounds(const fonts::StyleFont& font, std::string_view text, const MTextParams& params) {
+  const fonts::TextLayout layout = fonts::layout_text(text, text_layout_params(font, params, std::nullopt));
+  SceneBounds bounds;
+  bounds.min_x = layout.bounds.min_x;
+  bounds.min_y = layout.bounds.min_y;
+  bounds.max_x = layout.bounds.max_x;
+  bounds.max_y = layout.bounds.max_y;
+  return bounds;
 }
 
 doc::TextStyle text_style_by_name(const doc::Drawing& drawing, std::string_view name) {

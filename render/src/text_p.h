@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder_p.h"
+#include "vorn/fonts/style_font.h"
 
 namespace vorn::render {
 
@@ -75,6 +76,12 @@ struct MTextParams {
 TextLayout layout_text_line(const doc::TextStyle& style, std::string_view text, const TextLineParams& params);
 std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_view text, const MTextParams& params,
                                        const std::optional<doc::MTextColumns>& columns = std::nullopt);
+// The same with the style's font already resolved.
+std::vector<MTextFragment> layout_text(const fonts::StyleFont& font, std::string_view text, const MTextParams& params,
+                                       const std::optional<doc::MTextColumns>& columns = std::nullopt);
+// The bounds of the frame of that layout (without columns): the lines' advance
+// widths by their heights, rotated and placed; empty when no corner is finite.
+SceneBounds layout_text_bounds(const fonts::StyleFont& font, std::string_view text, const MTextParams& params);
 
 // A copy of the drawing's text style of that name (ASCII case ignored), else
 // "Standard" with the built-in stroke font.

@@ -49,27 +49,35 @@ void build_viewport_content(SceneBuilder& builder, const doc::Drawing& drawing, 
   const Vec2 centre{viewport.center.x, viewport.center.y};
   const Vec2 vc = viewport.view_center;
   const Affine2 transform = doc::viewport_transform(viewport);
-  SceneBounds window;
+  // The box of the paper corners mapped back to model space. A corner that
+  // overflows to infinity under a tiny scale still widens the box.
+  Rect window{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   const Vec2 corners[4] = {{paper.min_x, paper.min_y}, {paper.max_x, paper.min_y}, {paper.max_x, paper.max_y},
                            {paper.min_x, paper.max_y}};
   for (const Vec2 p : corners) {
-    const Vec2 d = (p - centre) / scale;
-    window.add(Vec2{c * d.x + s * d.y, -s * d.x + c * d.y} + vc);
+    const Vec2 d = p - centre;
+    const Vec2 q = Vec2{c * d.x + s * d.y, -s * d.x + c * d.y} / scale + vc;
+    if (q.x < window.min_x) window.min_x = q.x;
+    if (q.x > window.max_x) window.max_x = q.x;
+    if (q.y < window.min_y) window.min_y = q.y;
+    if (q.y > window.max_y) window.max_y = q.y;
   }
-  Rect model_window{window.min_x, window.min_y, window.max_x, window.max_y};
+  Rect model_window = window;
   if (window.valid()) {
-    double w = window.max_x - window.min_x;
-    double h = window.max_y - window.min_y;
-    if (std::isinf(w)) w = kMaxDouble;
-    if (std::isinf(h)) h = kMaxDouble;
-    const double grow = 0.05 * std::max(w, h);
+    auto span = [](double lo, double hi) {
+      const double d = hi - lo;
+      return std::isinf(d) && std::isfinite(lo) && std::isfinite(hi) ? kMaxDouble : d;
+    };
+    const double grow = 0.05 * std::max(span(window.min_x, window.max_x), span(window.min_y, window.max_y));
     model_window = {window.min_x - grow, window.min_y - grow, window.max_x + grow, window.max_y + grow};
   }
   const double linetype_factor = header_int(drawing.header, "PSLTSCALE").value_or(1) != 0 ? 1.0 / scale : 1.0;
   EntityContext context = default_entity_context(drawing, 0);
-  const auto [found, f] = doc::viewport_annotation_ratio(drawing, viewport);
+  // The ratio is used whether or not the viewport names a known scale.
+  const double f = doc::viewport_annotation_ratio(drawing, viewport).second;
   const double inverse = 1.0 / scale;
-  if (found && positive(f) && std::fabs(f - inverse) > std::max({f, inverse, 1e-12}) * 1e-9)
+  if (positive(f) && std::fabs(f - inverse) > std::max({f, inverse, 1e-12}) * 1e-9)
     context.annotation_scale = f;
   context.frozen_layers = &viewport.frozen_layers;
   context.layer_colors = &viewport.color_overrides;

@@ -15,8 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 DimensionTextFont stroke_font() {
   DimensionTextFont font;
-  font.style.name = "Standard";
-  font.style.font = "Vorn Stroke";
+  font.style_font = fonts::StyleFont::stroke();
   return font;
 }
 
@@ -565,6 +564,20 @@ TEST(DimensionFrame, MaskAndTextFrameKeepOneGapAroundTheText) {
     // A negative gap adds the frame: the mask's four sides.
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(has_segment(g, corners[i], corners[(i + 1) % 4]), gap < 0) << i;
   }
+}
+
+// A dimension text is sized by its layout's frame, not by the ink of its
+// glyphs: a dash stands as tall as a capital letter.
+TEST(DimensionFrame, TextIsMeasuredByItsLayoutFrame) {
+  DimensionContext context;
+  context.text_height = 0.18;
+  context.font = stroke_font();
+  const auto [dash_width, dash_height] = measure_dimension_text(context, "-");
+  const auto [cap_width, cap_height] = measure_dimension_text(context, "H");
+  EXPECT_GT(dash_width, 0.0);
+  EXPECT_GT(cap_width, 0.0);
+  EXPECT_GT(cap_height, 0.0);
+  EXPECT_DOUBLE_EQ(dash_height, cap_height);
 }
 
 TEST(DimensionFrame, ArrowheadSetBack) {

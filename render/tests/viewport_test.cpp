@@ -129,6 +129,104 @@ TEST(Viewport, HiddenHandleClipFallbackAndNestedRecordLimit) {
   }
 }
 
+// Builds one viewport of layout "L" straight through build_viewport; returns
+// the item count and the vertices pushed (content clipped away still counts).
+std::pair<std::size_t, std::uint64_t> build_one_viewport(doc::Drawing& drawing, const doc::Viewport& vp) {
+  const doc::Entity record = viewport_entity(vp, 0x500);
+  doc::Layout layout("L", 1);
+  layout.store.insert(record);
+  drawing.layouts.items_mut().clear();
+  drawing.layouts.push_back(std::move(layout));
+  BuildContext context{SceneOptions::svg_plot(true)};
+  std::atomic<std::uint64_t> counter{0};
+  SceneBuilder builder(context, drawing, counter, nullptr, nullptr, kModeScreen);
+  build_viewport(builder, drawing, record, vp);
+  return {builder.scene.items.size(), counter.load()};
+}
+
+// The model window is the box of the viewport rectangle turned back into model
+// space, grown by 5 % of its larger side: a record in that box is built (and
+// clipped away when it lies outside the viewport), one past it is not built.
+TEST(Viewport, TwistedModelWindowDecidesWhatIsBuilt) {
+  struct Case {
+    const char* what;
+    double twist_degrees;
+    double x;  // start of a short model line on y = 0
+    bool built;
+    bool shown;
+  };
+  // Viewport 20 x 10 at scale 1. At 30 degrees the box reaches x = 11.16, grown
+  // by 1.116 to 12.28; without twist it reaches 10, grown by 1 to 11.
+  const Case cases[] = {
+      {"twisted, inside the viewport", 30, 0.0, true, true},
+      {"twisted, outside the viewport inside the grown box", 30, 12.0, true, false},
+      {"twisted, past the grown box", 30, 12.5, false, false},
+      {"straight, past the grown box", 0, 12.0, false, false},
+      {"straight, outside the viewport inside the grown box", 0, 10.9, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::DrawingBuilder b;
+    b.add(testing::line(c.x, 0, c.x + 0.05, 0));
+    doc::Viewport vp = SheetFixture::view();
+    vp.twist = c.twist_degrees * geom::kPi / 180.0;
+    const auto [items, vertices] = build_one_viewport(b.drawing, vp);
+    vp.on = false;  // the frame alone
+    const auto [frame_items, frame_vertices] = build_one_viewport(b.drawing, vp);
+    EXPECT_EQ(vertices > frame_vertices, c.built);
+    EXPECT_EQ(items, frame_items + (c.shown ? 1u : 0u));
+  }
+}
+
+// A zoom so small that the viewport's corners map to infinity in model space
+// still gives a model window (an unbounded one), so the content is drawn.
+TEST(Viewport, CornersBeyondTheDoubleRangeStillShowTheContent) {
+  testing::DrawingBuilder b;
+  b.add(testing::line(-100, 0, 100, 0));
+  doc::Viewport vp = SheetFixture::view();
+  vp.width = 2e300;
+  vp.height = 1;
+  vp.view_height = 1e10;  // scale 1e-10: the corners' x maps to +-infinity
+  EXPECT_EQ(build_one_viewport(b.drawing, vp).first, 5u);  // four frame sides, then the content
+}
+
+// Plot-style strokes seen through a viewport are widened in paper units: the
+// sheet's paper-unit kind (0 inches, 1 millimetres) or, when unset, MEASUREMENT
+// (1 millimetres, anything else inches) turns the style's 2 mm into them.
+TEST(Viewport, StyledStrokeWidthFollowsThePaperUnits) {
+  struct Case {
+    std::uint8_t paper_units;
+    std::optional<std::int64_t> measurement;
+    double width;  // on paper
+  };
+  const Case cases[] = {{0, 1, 2.0 / 25.4}, {1, 0, 2.0}, {2, 1, 2.0}, {2, 0, 2.0 / 25.4}, {2, std::nullopt, 2.0 / 25.4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.paper_units} << " / " << c.measurement.value_or(-1));
+    SheetFixture f;
+    f.b.drawing.header.remove("MEASUREMENT");
+    if (c.measurement) f.b.drawing.header.set("MEASUREMENT", doc::HeaderValue::integer(*c.measurement));
+    doc::Layout layout("L", 1);
+    layout.page_setup.paper_units = c.paper_units;
+    layout.store.insert(viewport_entity(SheetFixture::view(), 0x500));
+    f.b.drawing.layouts.items_mut().clear();
+    f.b.drawing.layouts.push_back(std::move(layout));
+    auto table = std::make_shared<doc::PlotStyleTable>();
+    table->styles.resize(255);
+    table->styles[6].lineweight = 200;  // colour 7
+    table->styles[6].end = doc::LineEnd::Butt;
+    SceneOptions options = SceneOptions::plot(0.001, true, true);
+    options.plot_style_table = table;
+    const Scene scene = build_scene(f.b.drawing, doc::Space::paper("L"), options, kModePlot);
+    ASSERT_EQ(scene.items.size(), 5u);  // four frame sides, then the content
+    const SceneItem& content = scene.items[4];
+    ASSERT_EQ(content.kind, SceneItemKind::Triangles);
+    SceneBounds box;
+    for (const Vec2 p : scene.item_points(content)) box.add(p);
+    EXPECT_NEAR(box.max_y - box.min_y, c.width, 1e-9);
+    EXPECT_NEAR(box.max_x - box.min_x, 20.0, 1e-9);  // butt ends: cut at the viewport's sides
+  }
+}
+
 TEST(Viewport, FrozenInViewportHidesContent) {
   SheetFixture f;
   doc::Viewport vp = SheetFixture::view();

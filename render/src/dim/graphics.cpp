@@ -492,8 +492,7 @@ void append_layout(DimensionGraphics& into, TextLayout&& part) {
   }
 }
 
-std::vector<MTextFragment> layout_dimension_text(const DimensionContext& c, const std::string& text, Vec2 at,
-                                                 double angle) {
+MTextParams dimension_text_params(const DimensionContext& c, Vec2 at, double angle) {
   MTextParams p;
   p.insertion = at;
   p.height = c.text_height;
@@ -503,7 +502,12 @@ std::vector<MTextFragment> layout_dimension_text(const DimensionContext& c, cons
   p.oblique = c.font.oblique;
   p.line_spacing_style = 0;
   p.attachment = 5;
-  return layout_text(c.font.style, text, p);
+  return p;
+}
+
+std::vector<MTextFragment> layout_dimension_text(const DimensionContext& c, const std::string& text, Vec2 at,
+                                                 double angle) {
+  return layout_text(c.font.style_font, text, dimension_text_params(c, at, angle));
 }
 
 }  // namespace
@@ -559,8 +563,8 @@ double emit_dimension_arrowhead(const DimensionContext& c, DimensionGraphics& g,
 
 std::pair<double, double> measure_dimension_text(const DimensionContext& c, const std::string& text) {
   if (text.empty()) return {0.0, 0.0};
-  SceneBounds box;
-  for (const MTextFragment& f : layout_dimension_text(c, text, {0.0, 0.0}, 0.0)) box.unite(f.layout.box);
+  // The layout's frame, not the ink of its glyphs, sizes the text.
+  const SceneBounds box = layout_text_bounds(c.font.style_font, text, dimension_text_params(c, {0.0, 0.0}, 0.0));
   if (!box.valid()) return {0.0, 0.0};
   auto span = [](double hi, double lo) {
     const double d = hi - lo;
@@ -737,11 +741,12 @@ DimensionGraphics build_dimension_entity(const doc::Drawing& drawing, const doc:
   const doc::DimStyle base = found != nullptr ? *found : doc::DimStyle::standard();
   const double dimscale = header_real(drawing.header, "DIMSCALE").value_or(1.0);
   const doc::DimStyle overridden = doc::DimStyle::with_overrides(base, dimension.style_overrides);
+  const doc::TextStyle style = text_style_by_name(drawing, overridden.textStyle);
   DimensionTextFont font;
-  font.style = text_style_by_name(drawing, overridden.textStyle);
-  font.fixed_height = font.style.height;
-  font.width_factor = font.style.width_factor;
-  font.oblique = font.style.oblique_angle;
+  font.style_font = fonts::resolve_style_font(style.font, style.big_font, style.vertical);
+  font.fixed_height = style.height;
+  font.width_factor = style.width_factor;
+  font.oblique = style.oblique_angle;
   return build_dimension(dimension, base, font, std::isfinite(dimscale) ? dimscale : 1.0);
 }
 

@@ -36,9 +36,10 @@ struct DimensionGraphics {
   double text_height = 0.0;
 };
 
-// The font of a dimension text: the text style and its fixed height.
+// The font of a dimension text: its text style's resolved font (shared) and
+// the style's fixed height, width factor and oblique angle.
 struct DimensionTextFont {
-  doc::TextStyle style;
+  fonts::StyleFont style_font;
   double fixed_height = 0.0;
   double width_factor = 1.0;
   double oblique = 0.0;
