@@ -87,6 +87,23 @@ TEST(Blocks, HeaderFieldsAndExternalReferences) {
   }
 }
 
+// The paths of external references are kept by upper-cased name for the whole
+// import: the first block of that name to be filed takes the path of the last
+// external reference of the name, whichever BLOCKS section held it.
+TEST(Blocks, ExternalReferencePathsAreSharedByEveryBlocksSection) {
+  BlockImport im;
+  const LayoutNames layouts = one_layout(im);
+  auto blocks = im.blocks("0\nBLOCK\n2\nSite\n70\n4\n0\nENDBLK\n");
+  auto later = im.blocks("0\nBLOCK\n2\nSITE\n70\n4\n1\nsite.dwg\n0\nENDBLK\n");
+  std::move(later.begin(), later.end(), std::back_inserter(blocks));
+  store_block_definitions(im.drawing, std::move(blocks), im, layouts);
+  ASSERT_TRUE(im.drawing.blocks.block_by_name("Site"));
+  ASSERT_TRUE(im.drawing.blocks.block_by_name("SITE"));
+  EXPECT_EQ(im.drawing.blocks.block_by_name("Site")->xref_path, "site.dwg");
+  EXPECT_EQ(im.drawing.blocks.block_by_name("SITE")->xref_path, "");  // the entry was taken
+  EXPECT_TRUE(im.state.xref_paths.empty());
+}
+
 TEST(Blocks, BaseDescriptionAndLaterDefinitionWins) {
   BlockImport im;
   const LayoutNames layouts = one_layout(im);
