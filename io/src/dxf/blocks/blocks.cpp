@@ -130,7 +130,7 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks
     block.base_point = raw.base_point;
     block.flags = raw.xref_flags;
     if (auto it = context.tables.block_record_flags.find(upper); it != context.tables.block_record_flags.end()) {
-      block.units = it->second.units;
+      block.insert_units = it->second.units;
       block.explodable = it->second.explodable ? 1 : 0;
     }
 
