@@ -236,7 +236,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
   block.store = ObjectStore();
   // Anonymous, and not an external reference (no xref path), so the xref bits go too.
   block.flags = static_cast<std::uint8_t>((block.flags | 1u) & ~(4u | 8u));
-  block.units = 0;
+  block.insert_units = 0;
   block.xref_path.reset();
   block.array_params.reset();
 

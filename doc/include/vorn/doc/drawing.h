@@ -239,7 +239,7 @@ struct BlockDef {
   std::optional<std::vector<RawGroup>> kept_groups;
   Point3 base_point;                           // groups 10, 20, 30
   std::uint8_t flags = 0;                      // group 70 (4 and 8: external reference bits)
-  std::uint8_t units = 0;
+  std::uint8_t insert_units = 0;               // insertion-units code of the block record
   std::uint8_t explodable = 1;
   std::uint8_t scale_uniformly = 0;
   std::uint8_t is_layout = 0;
@@ -250,6 +250,8 @@ struct BlockDef {
 
   // An external reference (flag 4) that is attached as an overlay (flag 8).
   bool is_xref_overlay() const { return (flags & 12u) == 12u; }
+  // An anonymous block: its name begins with "*".
+  bool is_anonymous() const { return !name.empty() && name.front() == '*'; }
 };
 
 using SharedBlock = std::shared_ptr<const BlockDef>;

@@ -71,7 +71,8 @@ struct ImportReferences {
   // The ACAD_PLOTSTYLENAME dictionary: entry handle -> plot style name.
   HandleNames plot_style_names;
 
-  // LAYER, LTYPE and STYLE record names in file order.
+  // LAYER, LTYPE and STYLE record names in file order: the order lists the
+  // table-order sort takes them as.
   std::vector<std::string> layer_order;
   std::vector<std::string> linetype_order;
   std::vector<std::string> style_order;

@@ -38,12 +38,11 @@ std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, Im
   const auto records = dxf::split_records(tags, starts);
 
   // Pass 1: external-reference paths by upper-cased block name (later wins).
-  std::unordered_map<std::string, std::string> xref_paths;
   for (const auto& r : records) {
     if (r.type_name != "BLOCK") continue;
     const dxf::DxfTag* flags = first_tag(r.tags, 70);
     if (!flags || (flags->as_int() & 4) == 0) continue;
-    xref_paths[ascii_uppercase(first_text(r.tags, 2))] = first_text(r.tags, 1);
+    state.xref_paths[ascii_uppercase(first_text(r.tags, 2))] = first_text(r.tags, 1);
   }
 
   // Pass 2: blocks.
@@ -68,7 +67,6 @@ std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, Im
     if (const dxf::DxfTag* flags = first_tag(r.tags, 70))
       block.xref_flags = static_cast<std::uint8_t>(flags->as_int() & 0xC);
     const std::string upper = ascii_uppercase(block.name);
-    if (auto it = xref_paths.find(upper); it != xref_paths.end()) block.xref_path = it->second;
 
     std::size_t e = j + 1;
     while (e < records.size() && records[e].type_name != "ENDBLK") ++e;
@@ -90,7 +88,7 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks
                              const LayoutNames& layouts) {
   std::unordered_set<std::string> layers = collect_layer_keys(drawing);
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
-  std::unordered_set<std::string> xref_paths_taken;
+  std::unordered_map<std::string, std::string>& xref_paths = context.state.xref_paths;
 
   for (RawBlock& raw : blocks) {
     const std::string upper = ascii_uppercase(raw.name);
@@ -118,7 +116,8 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks
     }
 
     // Blocks left out: unused copies of the built-in arrowheads. The blocks of
-    // table entities stay: they hold the table as its file draws it.
+    // table entities stay: the scene draws a table from its block, which holds
+    // the table as its file draws it, with each cell's own colours.
     if (raw.name.size() < 16 && is_builtin_arrowhead_name(raw.name) &&
         !context.refs.referenced_block_names.contains(upper) &&
         block_matches_builtin_arrowhead(raw.name, raw.store)) {
@@ -131,14 +130,17 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks
     block.base_point = raw.base_point;
     block.flags = raw.xref_flags;
     if (auto it = context.tables.block_record_flags.find(upper); it != context.tables.block_record_flags.end()) {
-      block.units = it->second.units;
+      block.insert_units = it->second.units;
       block.explodable = it->second.explodable ? 1 : 0;
     }
 
     // External references keep their path, not their content.
     if (block.flags & 4) block.xref_path = std::string{};
     else block.store = std::move(raw.store);
-    if (raw.xref_path && xref_paths_taken.insert(upper).second) block.xref_path = std::move(*raw.xref_path);
+    if (auto it = xref_paths.find(upper); it != xref_paths.end()) {
+      block.xref_path = std::move(it->second);
+      xref_paths.erase(it);
+    }
 
     drawing.blocks.insert(std::move(block));
   }

@@ -42,6 +42,9 @@ struct BlockPassState {
   std::unordered_map<doc::Handle, std::string> underlay_links;
   // The upper-cased name of the block whose records are being read.
   std::optional<std::string> current_block;
+  // Upper-cased block name -> group 1 of the last external-reference BLOCK
+  // of that name in every BLOCKS section read; filing a block takes its entry out.
+  std::unordered_map<std::string, std::string> xref_paths;
 };
 
 // The import's per-file working state, created by the driver and passed by
@@ -63,12 +66,11 @@ struct ImportContext {
 struct RawBlock {
   std::string name;             // first group 2 as written; empty when missing
   std::string description;      // first group 4
-  doc::ObjectStore store;       // the entities between the header and its ENDBLK
+  // The entities between the header and its ENDBLK, filed into a store as
+  // soon as they are read, so the pending list is not held beside it.
+  doc::ObjectStore store;
   doc::Point3 base_point;       // groups 10, 20, 30
   std::uint8_t xref_flags = 0;  // first group 70 masked with 0xC: 4 external reference, 8 overlay
-  // Group 1 of the last BLOCK of this name (ASCII case ignored) that is an
-  // external reference.
-  std::optional<std::string> xref_path;
 };
 
 // One LAYOUT object as read: tab order as the file's unsigned value and the
@@ -150,14 +152,15 @@ std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordVie
 // --- Blocks -------------------------------------------------------------------
 
 // The BLOCKS section as blocks read (not yet filed): name, description, base
-// point, group-70 bits 4 and 8, the path of an external reference and the
-// block's entities in its store. Strays go to context.unread_records["BLOCKS"].
+// point, group-70 bits 4 and 8 and the block's entities in its store; the
+// paths of external references go to context.state.xref_paths. Strays go to
+// context.unread_records["BLOCKS"].
 std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportContext& context);
 
 // Files the blocks read: *Model_Space content into model space (creating
 // missing layers), paper-space content into its layout, every other block
-// into the block table, except table blocks and unused copies of built-in
-// arrowheads.
+// into the block table, except unused copies of built-in arrowheads (the
+// blocks of table entities are kept: the scene draws tables from them).
 void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks, ImportContext& context,
                              const LayoutNames& layouts);
 

@@ -78,10 +78,7 @@ void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& r
         extras->block_record_flags[block_key] = {
             static_cast<std::uint8_t>(units >= 0 && units <= 255 ? units : 0),
             explode == nullptr || explode->as_int() != 0};
-        if (auto text = read_array_params_text(r.tags)) {
-          if (auto params = decode_array_params(*text)) extras->block_arrays.insert_or_assign(block_key, std::move(*params));
-          extras->block_array_texts[block_key] = std::move(*text);
-        }
+        if (auto params = read_array_params(r.tags)) extras->block_arrays.insert_or_assign(block_key, std::move(*params));
       }
       refs.block_names_by_handle[key] = name;
     } else if (type == "STYLE") {

@@ -28,10 +28,8 @@ struct BlockRecordFlags {
 // object readers. Keys are block keys (the record name, ASCII upper-cased).
 struct TableExtras {
   std::unordered_map<std::string, BlockRecordFlags> block_record_flags;
-  // The joined JSON text of a block's "ARRAYASSOC" (legacy "ARRAY") list of
-  // the program's own data.
-  std::unordered_map<std::string, std::string> block_array_texts;
-  // The decoded text, when it is valid associative-array parameters.
+  // The associative-array parameters of a block's own "ARRAYASSOC" (legacy
+  // "ARRAY") list, when they decode and are valid.
   std::unordered_map<std::string, doc::ArrayParams> block_arrays;
   // (style name, primary font file) in file order.
   std::vector<std::pair<std::string, std::string>> style_fonts;

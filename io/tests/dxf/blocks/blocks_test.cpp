@@ -87,19 +87,47 @@ TEST(Blocks, HeaderFieldsAndExternalReferences) {
   }
 }
 
+// The paths of external references are kept by upper-cased name for the whole
+// import: the first block of that name to be filed takes the path of the last
+// external reference of the name, whichever BLOCKS section held it.
+TEST(Blocks, ExternalReferencePathsAreSharedByEveryBlocksSection) {
+  BlockImport im;
+  const LayoutNames layouts = one_layout(im);
+  auto blocks = im.blocks("0\nBLOCK\n2\nSite\n70\n4\n0\nENDBLK\n");
+  auto later = im.blocks("0\nBLOCK\n2\nSITE\n70\n4\n1\nsite.dwg\n0\nENDBLK\n");
+  std::move(later.begin(), later.end(), std::back_inserter(blocks));
+  store_block_definitions(im.drawing, std::move(blocks), im, layouts);
+  ASSERT_TRUE(im.drawing.blocks.block_by_name("Site"));
+  ASSERT_TRUE(im.drawing.blocks.block_by_name("SITE"));
+  EXPECT_EQ(im.drawing.blocks.block_by_name("Site")->xref_path, "site.dwg");
+  EXPECT_EQ(im.drawing.blocks.block_by_name("SITE")->xref_path, "");  // the entry was taken
+  EXPECT_TRUE(im.state.xref_paths.empty());
+}
+
+// The flags of the block record (found by the upper-cased name) give the
+// insertion units and the explodable flag; without a record they are 0 and true.
 TEST(Blocks, BaseDescriptionAndLaterDefinitionWins) {
   BlockImport im;
   const LayoutNames layouts = one_layout(im);
+  im.tables.block_record_flags["DOOR"] = {5, false};
   auto blocks = im.blocks(
       "0\nBLOCK\n2\nDoor\n4\nfirst\n0\nENDBLK\n0\nBLOCK\n2\nDoor\n4\nsecond\n10\n1\n20\n2\n30\n3\n0\nLINE\n0\nENDBLK\n"
-      "0\nBLOCK\n2\nDOOR\n0\nENDBLK\n");
+      "0\nBLOCK\n2\nDOOR\n0\nENDBLK\n0\nBLOCK\n2\n*U3\n0\nENDBLK\n");
   store_block_definitions(im.drawing, std::move(blocks), im, layouts);
-  ASSERT_EQ(im.drawing.blocks.size(), 2u);
+  ASSERT_EQ(im.drawing.blocks.size(), 3u);
   const doc::SharedBlock door = im.drawing.blocks.block_by_name("Door");
   ASSERT_TRUE(door);
   EXPECT_EQ(door->description, "second");
   EXPECT_EQ(door->base_point, (geom::Point3{1, 2, 3}));
   EXPECT_EQ(door->store.len(), 1u);
+  EXPECT_EQ(door->insert_units, 5);
+  EXPECT_EQ(door->explodable, 0);
+  EXPECT_FALSE(door->is_anonymous());
+  const doc::SharedBlock anonymous = im.drawing.blocks.block_by_name("*U3");
+  ASSERT_TRUE(anonymous);
+  EXPECT_EQ(anonymous->insert_units, 0);
+  EXPECT_EQ(anonymous->explodable, 1);
+  EXPECT_TRUE(anonymous->is_anonymous());
 }
 
 TEST(Blocks, ModelSpaceContentCreatesMissingLayersOnce) {

@@ -41,6 +41,8 @@ TEST(Tables, HandleMapsAndFileOrder) {
       "0\nBLOCK_RECORD\n5\n1F\n2\nDoor\n70\n300\n280\n0\n"
       "0\nBLOCK_RECORD\n5\n20\n2\nWindow\n70\n5\n");
   EXPECT_EQ(f.refs.layer_names_by_handle.at("1A"), "Walls");
+  // A layer without a handle is listed in file order but has no handle entry.
+  EXPECT_EQ(f.refs.layer_names_by_handle.size(), 1u);
   EXPECT_EQ(f.refs.layer_order, (std::vector<std::string>{"Walls", "NoHandle"}));
   // ByLayer and ByBlock, in any case, are not listed among the linetypes.
   EXPECT_EQ(f.refs.linetype_order, (std::vector<std::string>{"Dashed"}));
@@ -72,10 +74,10 @@ TEST(Tables, SecondSectionAddsToAndReplacesTheFirst) {
 }
 
 TEST(Tables, ArrayListJoinedFromSeveralStrings) {
-  TablesFixture f;
-  f.read(
-      "0\nBLOCK_RECORD\n5\n20\n2\n*U1\n1001\nVORN\n1000\nARRAY\n1002\n{\n1000\n{\"kind\":\n1000\n\"rect\"}\n1002\n}\n");
-  EXPECT_EQ(f.extras.block_array_texts.at("*U1"), "{\"kind\":\"rect\"}");
+  const auto tags = testing::tags_of(
+      "0\nBLOCK_RECORD\n5\n20\n2\n*U1\n1001\nVORN\n1000\nARRAY\n1002\n{\n1000\n{\"kind\":\n1070\n1\n1000\n\"rect\"}\n"
+      "1002\n}\n");
+  EXPECT_EQ(read_array_params_text(std::span(tags).subspan(1)), "{\"kind\":\"rect\"}");
 }
 
 TEST(Layers, ColourAndOnFromGroup62) {
@@ -175,7 +177,7 @@ TEST(Linetypes, DashesTextAndShapeElements) {
       "0\nSTYLE\n5\n11\n2\nStandard\n"
       "0\nLTYPE\n2\nDASHED\n3\n__ __\n49\n0.5\n74\n0\n46\n9\n49\n-0.25\n"
       "0\nLTYPE\n2\nGAS\n49\n0.5\n74\n2\n75\n0\n340\n 11 \n46\n0.1\n50\n0\n44\n-0.1\n45\n-0.05\n9\nGAS\n"
-      "0\nLTYPE\n2\nSHAPE\n49\n0.5\n74\n4\n75\n132\n9\nignored\n340\n99\n");
+      "0\nLTYPE\n2\nSHAPE\n49\n0.5\n74\n4\n75\n132\n9\nignored\n340\n99\n50\n90\n");
   const doc::Linetype* dashed = f.linetype("DASHED");
   ASSERT_NE(dashed, nullptr);
   ASSERT_EQ(dashed->pattern.size(), 2u);
@@ -191,6 +193,7 @@ TEST(Linetypes, DashesTextAndShapeElements) {
   EXPECT_EQ(shape.shape, 132);
   EXPECT_FALSE(shape.text);
   EXPECT_FALSE(shape.style);
+  EXPECT_EQ(shape.rotation, 90.0);  // element rotations stay in degrees
 }
 
 TEST(Linetypes, FirstDefinitionWinsAndLongPatternsAreCut) {
