@@ -14,14 +14,14 @@ namespace vorn::doc {
 
 namespace {
 
-using geom::LineSegment;
-
 Vec2 xy(const Point3& p) { return {p.x, p.y}; }
 
-void add_line(std::vector<OutlineCurve>& out, Vec2 a, Vec2 b) { out.emplace_back(geom::PolylineSegment{LineSegment{a, b}}); }
+void add_line(std::vector<OutlineCurve>& out, Vec2 a, Vec2 b) {
+  out.emplace_back(geom::PolylineSegment{geom::Line{a, b}});
+}
 
-void add_lines(std::vector<OutlineCurve>& out, const std::vector<LineSegment>& lines) {
-  for (const LineSegment& line : lines) out.emplace_back(geom::PolylineSegment{line});
+void add_lines(std::vector<OutlineCurve>& out, const std::vector<geom::Line>& lines) {
+  for (const geom::Line& line : lines) out.emplace_back(geom::PolylineSegment{line});
 }
 
 // Each segment record becomes one curve of the segment kind, unchanged, in order.

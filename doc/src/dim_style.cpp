@@ -423,7 +423,8 @@ Json dim_override_to_json(const DimOverrideValue& value) {
     Json operator()(bool flag) const { return Json(flag); }
     Json operator()(std::int64_t number) const { return Json(number); }
     Json operator()(std::uint64_t number) const { return Json(number); }
-    Json operator()(double number) const { return Json(number); }
+    // JSON numbers are finite: a non-finite real becomes null and is never applied.
+    Json operator()(double number) const { return std::isfinite(number) ? Json(number) : Json(nullptr); }
     Json operator()(const std::string& text) const { return Json(text); }
     Json operator()(Color color) const { return color_to_json(color); }
   };

@@ -12,16 +12,16 @@ namespace vorn::doc {
 
 namespace st = style_text;
 
-std::vector<geom::LineSegment> polyline_segments_2d(std::span<const Vec2> points) {
-  std::vector<geom::LineSegment> out;
+std::vector<geom::Line> polyline_segments_2d(std::span<const Vec2> points) {
+  std::vector<geom::Line> out;
   if (points.size() < 2) return out;
   out.reserve(points.size() - 1);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) out.push_back({points[i], points[i + 1]});
   return out;
 }
 
-std::vector<geom::LineSegment> polyline_segments_3d(std::span<const Point3> points) {
-  std::vector<geom::LineSegment> out;
+std::vector<geom::Line> polyline_segments_3d(std::span<const Point3> points) {
+  std::vector<geom::Line> out;
   if (points.size() < 2) return out;
   out.reserve(points.size() - 1);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
@@ -60,32 +60,32 @@ std::vector<std::pair<Point3, Point3>> four_edge_outline(const std::array<Point3
   return out;
 }
 
-std::vector<geom::LineSegment> segments_to_line_curves(std::span<const std::pair<Point3, Point3>> pairs) {
-  std::vector<geom::LineSegment> out;
+std::vector<geom::Line> segments_to_line_curves(std::span<const std::pair<Point3, Point3>> pairs) {
+  std::vector<geom::Line> out;
   out.reserve(pairs.size());
   for (const auto& [a, b] : pairs) out.push_back({{a.x, a.y}, {b.x, b.y}});
   return out;
 }
 
-std::vector<geom::LineSegment> rectangle_outline(const std::array<Vec2, 4>& corners, std::size_t first,
+std::vector<geom::Line> rectangle_outline(const std::array<Vec2, 4>& corners, std::size_t first,
                                                  std::size_t last) {
-  std::vector<geom::LineSegment> out;
+  std::vector<geom::Line> out;
   last = std::min<std::size_t>(last, 4);
   if (last > first) out.reserve(last - first);
   for (std::size_t i = first; i < last; ++i) out.push_back({corners[i], corners[(i + 1) % 4]});
   return out;
 }
 
-std::vector<geom::LineSegment> closed_ring_lines(std::span<const Vec2> ring, std::size_t first,
+std::vector<geom::Line> closed_ring_lines(std::span<const Vec2> ring, std::size_t first,
                                                  std::size_t last) {
-  std::vector<geom::LineSegment> out;
+  std::vector<geom::Line> out;
   last = std::min(last, ring.size());
   if (last > first) out.reserve(last - first);
   for (std::size_t i = first; i < last; ++i) out.push_back({ring[i], ring[(i + 1) % ring.size()]});
   return out;
 }
 
-std::vector<geom::LineSegment> closed_ring_lines(std::span<const Vec2> ring) {
+std::vector<geom::Line> closed_ring_lines(std::span<const Vec2> ring) {
   return closed_ring_lines(ring, 0, ring.size());
 }
 

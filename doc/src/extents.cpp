@@ -38,7 +38,7 @@ Extents box_of_points(std::initializer_list<Vec2> points) {
 
 Extents curve_box(const OutlineCurve& curve) {
   if (const auto* segment = std::get_if<geom::PolylineSegment>(&curve)) {
-    if (const auto* line = std::get_if<geom::LineSegment>(segment)) return box_of_points({line->start, line->end});
+    if (const auto* line = std::get_if<geom::Line>(segment)) return box_of_points({line->start, line->end});
     return geom::arc_extents(std::get<geom::Arc2>(*segment));
   }
   if (const auto* circle = std::get_if<OutlineCircle>(&curve)) {

@@ -165,7 +165,7 @@ std::vector<geom::PolylineSegment> mline_piece_segments(const std::vector<MlineP
                                                         const std::vector<geom::PolylineSegment>& segments) {
   std::vector<geom::PolylineSegment> out;
   out.reserve(pieces.size() + segments.size());
-  for (const MlinePiece& piece : pieces) out.emplace_back(geom::LineSegment{piece.start, piece.end});
+  for (const MlinePiece& piece : pieces) out.emplace_back(geom::Line{piece.start, piece.end});
   out.insert(out.end(), segments.begin(), segments.end());
   return out;
 }
@@ -289,7 +289,7 @@ MlineGeometry mline_geometry(const MLine& mline) {
       const Vec2 at = points[spec.vertex];
       const Vec2 m = miters[spec.vertex];
       if (settings.line && p >= 2) {
-        geometry.segments.emplace_back(geom::LineSegment{at + first_offset * m, at + last_offset * m});
+        geometry.segments.emplace_back(geom::Line{at + first_offset * m, at + last_offset * m});
       }
       for (std::size_t k = 0; k < pairs; ++k) {
         if (!((k == 0 && settings.outer_arc) || (k >= 1 && settings.inner_arcs))) continue;
@@ -314,7 +314,7 @@ MlineGeometry mline_geometry(const MLine& mline) {
     std::size_t to = closed ? n : n - 1;
     for (std::size_t v = from; v < to; ++v) {
       geometry.segments.emplace_back(
-          geom::LineSegment{points[v] + first_offset * miters[v], points[v] + last_offset * miters[v]});
+          geom::Line{points[v] + first_offset * miters[v], points[v] + last_offset * miters[v]});
     }
   }
 

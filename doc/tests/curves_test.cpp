@@ -16,11 +16,11 @@ std::vector<OutlineCurve> curves_of(EntityKind kind) {
   return Entity::curves(e);
 }
 
-geom::LineSegment line_at(const std::vector<OutlineCurve>& curves, std::size_t i) {
-  return std::get<geom::LineSegment>(std::get<geom::PolylineSegment>(curves.at(i)));
+geom::Line line_at(const std::vector<OutlineCurve>& curves, std::size_t i) {
+  return std::get<geom::Line>(std::get<geom::PolylineSegment>(curves.at(i)));
 }
 
-using Seg = geom::LineSegment;
+using Seg = geom::Line;
 
 TEST(Curves, LineArcAndCircle) {
   auto c = curves_of(Line{{0, 0, 5}, {3, 4, 9}});

@@ -167,6 +167,21 @@ TEST(DimStyle, NonFiniteFieldBlocksEveryOverride) {
   EXPECT_EQ(style.textHeight, 1.0);
 }
 
+// A typed real that no JSON number could hold is refused like null, whatever
+// the field: it never reaches the style.
+TEST(DimStyle, NonFiniteOverrideValueIsNotApplied) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const char* key : {"DIMSCALE", "DIMTXT", "DIMDEC", "DIMLWD", "DIMTIH", "DIMCLRD"}) {
+    for (const double value : {inf, -inf, nan}) {
+      DimStyle style = DimStyle::standard();
+      EXPECT_EQ(apply_dim_overrides(style, {{key, value}}), std::vector<std::string>{key}) << key << " " << value;
+      EXPECT_EQ(style, DimStyle::standard()) << key << " " << value;
+    }
+  }
+  EXPECT_TRUE(dim_override_to_json(DimOverrideValue(inf)).is_null());
+}
+
 TEST(DimStyle, JsonRoundTripAndForms) {
   DimStyle style = DimStyle::iso25();
   style.textColor = color::Color::true_color(1, 2, 3);

@@ -161,7 +161,7 @@ TEST(MlineGeometry, StartCapLineAndArc) {
   mline.style.start_cap.settings = MlineCapSettings{true, true, false};
   MlineGeometry g = mline_geometry(mline);
   ASSERT_EQ(g.segments.size(), 2u);
-  const auto& line = std::get<geom::LineSegment>(g.segments[0]);
+  const auto& line = std::get<geom::Line>(g.segments[0]);
   expect_near(line.start, {0, 0.5});
   expect_near(line.end, {0, -0.5});
   const auto& arc = std::get<geom::Arc2>(g.segments[1]);
@@ -236,7 +236,7 @@ TEST(MlineHelpers, BreakIntervalAndPieceSegments) {
 
   auto segments = mline_piece_segments({{{0, 0}, 0, {1, 0}}}, {geom::Arc2{}});
   ASSERT_EQ(segments.size(), 2u);
-  EXPECT_TRUE(std::holds_alternative<geom::LineSegment>(segments[0]));
+  EXPECT_TRUE(std::holds_alternative<geom::Line>(segments[0]));
   EXPECT_TRUE(std::holds_alternative<geom::Arc2>(segments[1]));
 }
 

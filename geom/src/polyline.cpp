@@ -82,14 +82,14 @@ std::vector<PolylineSegment> polyline_segments(std::span<const PolylineVertex> v
     if (std::optional<Arc2> arc = Arc2::from_bulge(p, q, bulge)) {
       segments.emplace_back(*arc);
     } else {
-      segments.emplace_back(LineSegment{p, q});
+      segments.emplace_back(Line{p, q});
     }
   }
   return segments;
 }
 
 void segment_to_points(const PolylineSegment& segment, std::vector<Vec2>& out, double tolerance) {
-  if (const auto* line = std::get_if<LineSegment>(&segment)) {
+  if (const auto* line = std::get_if<Line>(&segment)) {
     out.push_back(line->start);
     out.push_back(line->end);
     return;
@@ -112,7 +112,7 @@ std::vector<Vec2> polyline_to_points(std::span<const PolylineVertex> vertices, b
       segment_to_points(segment, piece, tolerance);
       // The piece is used whole even when it is larger than what was left.
       budget = piece.size() >= budget ? 0 : budget - piece.size();
-    } else if (const auto* line = std::get_if<LineSegment>(&segment)) {
+    } else if (const auto* line = std::get_if<Line>(&segment)) {
       piece.push_back(line->start);
       piece.push_back(line->end);
     } else {
@@ -143,7 +143,7 @@ Extents polyline_extents(std::span<const PolylineVertex> vertices, bool closed) 
   Extents box;
   for (const PolylineVertex& vertex : vertices) box.include(vertex.x, vertex.y);
   for (const PolylineSegment& segment : polyline_segments(vertices, closed)) {
-    if (const auto* line = std::get_if<LineSegment>(&segment)) {
+    if (const auto* line = std::get_if<Line>(&segment)) {
       // Not filtered for infinities: an infinite vertex skipped above still
       // reaches the box through its straight segments.
       box.merge(Extents{min_ignoring_nan(line->start.x, line->end.x), min_ignoring_nan(line->start.y, line->end.y),

@@ -68,7 +68,7 @@ TEST(PolylineSegments, DropsDegenerateSegments) {
   EXPECT_TRUE(polyline_segments(make({{0, 0}, {0, 0}, {1, 0}}, false)).size() == 1);
   const std::vector<PolylineSegment> bulged = polyline_segments(make({{0, 0, 0.5}, {0, 0}, {1, 0}}, false));
   ASSERT_EQ(bulged.size(), 2u);
-  EXPECT_EQ(std::get<LineSegment>(bulged[0]), (LineSegment{{0, 0}, {0, 0}}));
+  EXPECT_EQ(std::get<Line>(bulged[0]), (Line{{0, 0}, {0, 0}}));
   EXPECT_TRUE(polyline_segments(make({}, true)).empty());
 }
 

@@ -161,7 +161,7 @@ void draw_other_entity(SceneBuilder& builder, const EntityContext& context, cons
     for (const auto& curve : curves) {
       if (const auto* p = std::get_if<doc::OutlinePoint>(&curve)) box.add(p->point);
       if (const auto* s = std::get_if<geom::PolylineSegment>(&curve)) {
-        if (const auto* l = std::get_if<geom::LineSegment>(s)) {
+        if (const auto* l = std::get_if<geom::Line>(s)) {
           box.add(l->start);
           box.add(l->end);
         }

@@ -29,7 +29,7 @@ std::vector<WideSegment> wide_segments(const doc::LwPolyline& polyline) {
     if (distance(p, q) <= 1e-9 && std::fabs(a.bulge) < 1e-12) continue;
     WideSegment s;
     if (auto arc = geom::Arc2::from_bulge(p, q, a.bulge)) s.segment = *arc;
-    else s.segment = geom::LineSegment{p, q};
+    else s.segment = geom::Line{p, q};
     const bool constant = polyline.constant_width > 0.0;
     s.start_width = constant ? polyline.constant_width : a.start_width;
     s.end_width = constant ? polyline.constant_width : a.end_width;
@@ -86,7 +86,7 @@ void flatten_curve_piece(const geom::PolylineSegment& segment, std::uint64_t& bu
     budget = added >= budget ? 0 : budget - added;
     return;
   }
-  if (const auto* line = std::get_if<geom::LineSegment>(&segment)) {
+  if (const auto* line = std::get_if<geom::Line>(&segment)) {
     points.push_back(line->start);
     points.push_back(line->end);
     return;

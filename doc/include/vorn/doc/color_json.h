@@ -15,8 +15,9 @@ using color::Color;
 using color::ColorKind;
 using color::Rgb;
 
-// Free functions, not members of Color and Rgb: vorn_color sits below the JSON
-// support, which lives here with the payload readers.
+// Free functions, not members of Color, Rgb and ColorKind (an enum has no
+// members): vorn_color sits below the JSON support, which lives here with the
+// payload readers.
 Json color_to_json(Color color);
 Json rgb_to_json(Rgb rgb);
 

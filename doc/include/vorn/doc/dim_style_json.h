@@ -18,7 +18,7 @@ namespace vorn::doc {
 vorn::Result<DimStyle> dim_style_from_json(const Json& value);
 
 // The JSON value of an override: null, a boolean, an integer, a real, a
-// string, or a colour in its object form.
+// string, or a colour in its object form; a non-finite real gives null.
 Json dim_override_to_json(const DimOverrideValue& value);
 // The override a JSON value stands for; none for arrays and for objects that
 // are not a colour.

@@ -21,14 +21,14 @@ namespace vorn::doc {
 
 // One line from p[i] to p[i + 1] for each consecutive pair; fewer than two
 // points give none. Zero-length lines are kept.
-std::vector<geom::LineSegment> polyline_segments_2d(std::span<const Vec2> points);
+std::vector<geom::Line> polyline_segments_2d(std::span<const Vec2> points);
 // The same over 3-D vertices, using x and y.
-std::vector<geom::LineSegment> polyline_segments_3d(std::span<const Point3> points);
+std::vector<geom::Line> polyline_segments_3d(std::span<const Point3> points);
 
 // The leader lines of a multileader (consecutive points of every line of every
 // leader, in order) and, after them, the insertion points of its block content.
 struct MultileaderOutline {
-  std::vector<geom::LineSegment> segments;
+  std::vector<geom::Line> segments;
   std::vector<Vec2> points;
 };
 MultileaderOutline multileader_curves(const MultiLeader& multileader);
@@ -40,14 +40,14 @@ std::vector<std::pair<Point3, Point3>> four_edge_outline(const std::array<Point3
                                                          std::uint8_t edge_bits, std::size_t first = 0,
                                                          std::size_t last = 4);
 // Each pair as a line between the x, y of its points.
-std::vector<geom::LineSegment> segments_to_line_curves(std::span<const std::pair<Point3, Point3>> pairs);
+std::vector<geom::Line> segments_to_line_curves(std::span<const std::pair<Point3, Point3>> pairs);
 // Lines from corner i to corner (i + 1) mod 4 for i in [first, last) (below 4).
-std::vector<geom::LineSegment> rectangle_outline(const std::array<Vec2, 4>& corners, std::size_t first = 0,
+std::vector<geom::Line> rectangle_outline(const std::array<Vec2, 4>& corners, std::size_t first = 0,
                                                  std::size_t last = 4);
 // Lines from p[i] to p[i + 1] (p[0] after the last) for i in [first, last).
-std::vector<geom::LineSegment> closed_ring_lines(std::span<const Vec2> ring, std::size_t first,
+std::vector<geom::Line> closed_ring_lines(std::span<const Vec2> ring, std::size_t first,
                                                  std::size_t last);
-std::vector<geom::LineSegment> closed_ring_lines(std::span<const Vec2> ring);
+std::vector<geom::Line> closed_ring_lines(std::span<const Vec2> ring);
 // Each boundary loop as a closed polyline holding a copy of its vertices.
 std::vector<geom::Polyline2> closed_boundary_polylines(std::span<const BoundaryLoop> loops);
 

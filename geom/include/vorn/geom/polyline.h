@@ -34,15 +34,16 @@ struct Polyline2 {
   friend bool operator==(const Polyline2&, const Polyline2&) = default;
 };
 
-struct LineSegment {
+// A straight segment, from start to end.
+struct Line {
   Vec2 start;
   Vec2 end;
 
-  friend bool operator==(const LineSegment&, const LineSegment&) = default;
+  friend bool operator==(const Line&, const Line&) = default;
 };
 
 // A straight segment or an arc (Arc2, whose `ccw` gives the travel direction).
-using PolylineSegment = std::variant<LineSegment, Arc2>;
+using PolylineSegment = std::variant<Line, Arc2>;
 
 // The segments in travel order; degenerate ones (zero chord and no bulge) are
 // left out, a bulge between coincident points gives a zero-length line.

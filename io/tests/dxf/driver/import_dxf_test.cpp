@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "dxf/driver/driver_p.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/open.h"
 #include "vorn/io/text_keys.h"
@@ -230,6 +231,28 @@ TEST(ImportDxf, GroupsNamedByDictionaryEntries) {
   EXPECT_EQ(groups[1].name, "WINDOWS");
   EXPECT_TRUE(groups[1].selectable);
   EXPECT_EQ(groups[1].handles, (std::vector<doc::Handle>{doc::Handle{0x2A1}, doc::Handle{0x2A0}}));
+}
+
+// The layer, linetype and text-style tables follow the file's listing after
+// import: ByBlock and ByLayer first among the linetypes, records the file never
+// listed (the default layer Defpoints) after the listed ones.
+TEST(ImportDxf, SymbolTablesFollowTheFileOrder) {
+  auto r = import_text(
+      "0\nSECTION\n2\nTABLES\n"
+      "0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nBYLAYER\n0\nLTYPE\n2\nDashed\n0\nLTYPE\n2\nCenter\n"
+      "0\nLTYPE\n2\nContinuous\n0\nLTYPE\n2\nByBlock\n0\nENDTAB\n"
+      "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n0\nLAYER\n2\n0\n0\nLAYER\n2\nWALLS\n0\nENDTAB\n"
+      "0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nNotes\n0\nSTYLE\n2\nStandard\n0\nENDTAB\n"
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  EXPECT_EQ(layer_names(d), (std::vector<std::string>{"WALLS", "0", "Defpoints"}));
+  std::vector<std::string> linetypes;
+  for (const auto& l : d.linetypes) linetypes.push_back(ascii_lowercase(l.name));
+  EXPECT_EQ(linetypes, (std::vector<std::string>{"byblock", "bylayer", "dashed", "center", "continuous"}));
+  std::vector<std::string> styles;
+  for (const auto& s : d.text_styles) styles.push_back(s.name);
+  EXPECT_EQ(styles, (std::vector<std::string>{"Notes", "Standard"}));
 }
 
 TEST(ImportDxf, RegionsMultilinesAndLayerOrder) {
