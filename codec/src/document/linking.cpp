@@ -150,8 +150,8 @@ void key_objects_by_own_handle(CadDocument& d, HandleSource& source) {
     CadObject object = std::move(*d.objects.remove(0));
     object.set_handle(handle);
     if (auto displaced = d.objects.insert(handle, std::move(object))) {
-      // A file can name an object with a handle the seed was not raised past;
-      // the displaced object is renumbered instead of being lost.
+      // The seed lies past every key, so this does not happen; should it, the
+      // displaced object is renumbered instead of being dropped and lost.
       uint64_t moved = source.take_a();
       displaced->set_handle(moved);
       d.objects.insert(moved, std::move(*displaced));
