@@ -215,9 +215,9 @@ void remap_out_of_line_handle(const HandleMap& map, OutOfLineOptional<uint64_t>&
 void remap_common_references(const HandleMap& map, CadEntityCommon& common) {
   remap_out_of_line_handle(map, common.extension_dictionary);
   // References to objects beyond the color book and extension dictionary
-  // follow too, so none keeps an old number; reactors as well, which left at
-  // the old number would name the table record or entity that kept it.
-  if (!common.reactors.empty()) remap_handles(map, common.reactors.vector_mut());
+  // follow too, so none keeps an old number. Reactors stay as read: one may
+  // name an entity as well as an object, so the entity that kept the number
+  // can be the one it meant.
   if (CommonExtras* extras = common.extras_if_set()) {
     remap_handle(map, extras->color_handle);
     remap_handle(map, extras->material_handle);
