@@ -150,8 +150,8 @@ void key_objects_by_own_handle(CadDocument& d, HandleSource& source) {
     CadObject object = std::move(*d.objects.remove(0));
     object.set_handle(handle);
     if (auto displaced = d.objects.insert(handle, std::move(object))) {
-      // A file can name an object with a handle the seed was not raised past;
-      // the displaced object is renumbered instead of being lost.
+      // The seed lies past every key, so this does not happen; should it, the
+      // displaced object is renumbered instead of being dropped and lost.
       uint64_t moved = source.take_a();
       displaced->set_handle(moved);
       d.objects.insert(moved, std::move(*displaced));
@@ -215,8 +215,9 @@ void remap_out_of_line_handle(const HandleMap& map, OutOfLineOptional<uint64_t>&
 void remap_common_references(const HandleMap& map, CadEntityCommon& common) {
   remap_out_of_line_handle(map, common.extension_dictionary);
   // References to objects beyond the color book and extension dictionary
-  // follow too, so none keeps an old number.
-  if (!common.reactors.empty()) remap_handles(map, common.reactors.vector_mut());
+  // follow too, so none keeps an old number. Reactors stay as read: one may
+  // name an entity as well as an object, so the entity that kept the number
+  // can be the one it meant.
   if (CommonExtras* extras = common.extras_if_set()) {
     remap_handle(map, extras->color_handle);
     remap_handle(map, extras->material_handle);

@@ -365,7 +365,7 @@ std::uint64_t ExtendedEntity::tag_word() const {
 ExtendedEntity::Kind ExtendedEntity::kind_of_tag_word(std::uint64_t word) {
   if (word >= 73 && word - 73 <= 14) return static_cast<Kind>(word - 73);
   // Words past 87 name no kind; they are taken as kind 13 like the words below 73.
-  return Kind::DynamicBlock;
+  return Kind::DynamicBlockEntity;
 }
 
 }  // namespace kestrand

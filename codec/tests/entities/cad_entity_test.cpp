@@ -364,9 +364,9 @@ namespace {
 TEST(ExtendedEntityRecord, tag_words_decode_to_kinds) {
   EXPECT_EQ(ExtendedEntity::kind_of_tag_word(87), ExtendedEntity::Kind::Named);
   EXPECT_EQ(ExtendedEntity::kind_of_tag_word(73), ExtendedEntity::Kind::Camera);
-  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(72), ExtendedEntity::Kind::DynamicBlock);
-  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(64), ExtendedEntity::Kind::DynamicBlock);
-  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(16), ExtendedEntity::Kind::DynamicBlock);
+  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(72), ExtendedEntity::Kind::DynamicBlockEntity);
+  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(64), ExtendedEntity::Kind::DynamicBlockEntity);
+  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(16), ExtendedEntity::Kind::DynamicBlockEntity);
   ExtendedEntity legacy;
   legacy.payload.emplace<ExtendedLegacy>().legacy_kind = 2;
   EXPECT_EQ(legacy.tag_word(), 85u);

@@ -221,8 +221,17 @@ TEST(SatValueText, every_kind) {
       {AcisToken::raw(16, {}), "}"},
       {AcisToken::raw(7, {0x02, 0xFF, 0xFE}), "<sab:07:3>"},
       {AcisToken::raw(0x11, {1, 2}), "<sab:11:2>"},
+      // Integers before other numbers: an integral double is written without ".0".
+      {AcisToken::raw(4, {5, 0, 0, 0}), "5"},
+      {AcisToken::raw(6, doubles({2})), "2"},
+      {AcisToken::raw(6, doubles({0.5})), "0.5"},
+      // Counted strings: types 13 and 14 give the bare text, the others "@" and the length.
+      {AcisToken::raw(7, {0x02, 'h', 'i'}), "@2 hi"},
+      {AcisToken::raw(18, {0x02, 0, 0, 0, 'h', 'i'}), "@2 hi"},
+      {AcisToken::raw(13, {0x02, 'o', 'k'}), "ok"},
+      {AcisToken::raw(14, {0x02, 'o', 'k'}), "ok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(acis_value_text(c.value), c.text);
+  for (const auto& c : cases) EXPECT_EQ(acis_value_text(c.value), c.text) << c.text;
 }
 
 TEST(TableRecordDefaults, symbol_table_records_start_from_their_defaults) {

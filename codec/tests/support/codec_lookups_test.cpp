@@ -14,7 +14,7 @@ ExtendedEntity extended_of_tag_word(std::uint64_t word) {
     case ExtendedEntity::Kind::Format:
       e.payload = ExtendedFormat{};
       break;
-    case ExtendedEntity::Kind::DynamicBlock:
+    case ExtendedEntity::Kind::DynamicBlockEntity:
       e.payload = DynamicBlockEntity{word, {}, {}, {}};
       break;
     case ExtendedEntity::Kind::Named:

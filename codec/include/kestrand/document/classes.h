@@ -26,6 +26,8 @@ struct DxfClass {
   bool was_a_proxy = false;
   bool is_an_entity = false;
 
+  // The two names, "ObjectDBX Classes", numbers 0, item class 499, flags false
+  // (named make because new is a C++ keyword).
   static DxfClass make(std::string dxf_name, std::string cpp_class_name);
 
   friend bool operator==(const DxfClass&, const DxfClass&) = default;

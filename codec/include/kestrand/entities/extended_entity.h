@@ -259,7 +259,7 @@ struct ExtendedEntity {
     LayoutPrintConfig = 10,
     Format = 11,
     Legacy = 12,
-    DynamicBlock = 13,
+    DynamicBlockEntity = 13,
     Named = 14,
   };
 

@@ -1324,7 +1324,9 @@ class CadObject {
   friend bool operator==(const CadObject&, const CadObject&) = default;
 };
 
-// Names of the sub-kinds, in order.
+// Names of the sub-kinds, in order. The extended objects have a 51st sub-kind,
+// the view-representation model-space source, which their readers and writers
+// number 50.
 extern const std::array<const char*, 51> kExtendedObjectNames;
 extern const std::array<const char*, 13> kMiscObjectNames;
 

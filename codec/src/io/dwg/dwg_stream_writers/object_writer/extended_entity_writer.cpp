@@ -234,7 +234,7 @@ bool extended_entity_is_written(const ExtendedEntity& entity) {
     case ExtendedEntity::Kind::LayoutPrintConfig:
     case ExtendedEntity::Kind::Format:
     case ExtendedEntity::Kind::Named: return true;
-    case ExtendedEntity::Kind::DynamicBlock:
+    case ExtendedEntity::Kind::DynamicBlockEntity:
       return dynamic_block_entity_written(std::get<DynamicBlockEntity>(entity.payload));
     default: return false;
   }
@@ -305,7 +305,7 @@ void write_extended_entity(DwgObjectWriter& writer, const ExtendedEntity& entity
       break;
     }
     case ExtendedEntity::Kind::Format: start("Format", 0); break;
-    case ExtendedEntity::Kind::DynamicBlock: {
+    case ExtendedEntity::Kind::DynamicBlockEntity: {
       const DynamicBlockEntity& dynamic = std::get<DynamicBlockEntity>(entity.payload);
       start(dynamic.name, 0);
       if (is_angular_constraint_entity(dynamic)) {
