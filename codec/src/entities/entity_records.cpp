@@ -68,12 +68,13 @@ XLine XLine::make(const Vector3& base_point, const Vector3& direction) {
   return xline;
 }
 
-// Also the constructor from a borrowed type name, which C++ cannot call `new`.
 UnknownEntity UnknownEntity::from_class_name(std::string name) {
   UnknownEntity entity;
   entity.dxf_name = std::move(name);
   return entity;
 }
+
+UnknownEntity UnknownEntity::make(std::string_view type_name) { return from_class_name(std::string(type_name)); }
 
 Leader new_leader() { return Leader{}; }
 

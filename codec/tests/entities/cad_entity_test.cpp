@@ -235,6 +235,13 @@ TEST(DefaultRecords, named_defaults_give_the_documented_values) {
   EXPECT_EQ(unknown.dxf_name, "ACME_THING");
   EXPECT_EQ(unknown.source_version, 255);
   EXPECT_FALSE(unknown.raw_dwg_record.has_value());
+  // From a borrowed name: the same entity, default common data included.
+  const std::string_view borrowed = "ACME_THING";
+  const UnknownEntity made = UnknownEntity::make(borrowed);
+  EXPECT_EQ(made.dxf_name, "ACME_THING");
+  EXPECT_EQ(made.common.layer, "0");
+  EXPECT_EQ(made.common.linetype_scale, 1.0);
+  EXPECT_EQ(made.source_version, 255);
 }
 
 TEST(CadEntityCommon, copies_share_the_cached_geometry_and_the_raw_record) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -288,6 +289,8 @@ struct UnknownEntity {
   // An entity of that class name with default common data, no record bytes,
   // dispatch code 0 and no source version.
   static UnknownEntity from_class_name(std::string name);
+  // The same entity from a borrowed type name (`make`, as `new` is reserved).
+  static UnknownEntity make(std::string_view type_name);
 };
 
 }  // namespace kestrand

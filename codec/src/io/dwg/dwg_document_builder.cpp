@@ -264,7 +264,8 @@ struct Builder {
               file_record(document.app_ids, std::move(value));
             } else if constexpr (std::is_same_v<T, VxRecord>) {
               // Viewport entity headers are mostly unnamed: every one is kept,
-              // under a distinct key, since each belongs to its own viewport.
+              // under a distinct key, since each belongs to its own viewport
+              // (the table's DWG insertion rule; refusing duplicates would lose them).
               document.vx_table.add_disambiguated(std::move(value));
             }
             ++tables_kept;
@@ -535,6 +536,9 @@ struct Builder {
     apply_block_units();
     apply_table_eed();
     attach_table_eed();
+    // The new document's default objects go: pass 2 fills the object map
+    // from the file alone.
+    document.objects = ObjectMap{};
     if (perf) {
       std::fprintf(stderr, "[perf] dwg-build pass1=%.1fms tables=%llu blocks=%zu owner-links=%zu\n",
                    elapsed_ms(start), static_cast<unsigned long long>(tables_kept), document.block_records.size(),
@@ -583,7 +587,7 @@ struct Builder {
       BlockRecord record = header.record;
       record.entity_handles.clear();
       // The record the header names as a space block is that space block,
-      // whatever name it was stored under.
+      // whatever name it was stored under (else that space would show none of its entities).
       if (record.handle == document.header.model_space_block_handle) record.name = "*Model_Space";
       if (record.handle == document.header.paper_space_block_handle && record.name.empty()) record.name = "*Paper_Space";
       names.block_records[record.handle] = record.name;
@@ -823,7 +827,6 @@ struct Builder {
     if (context.paper_space_handle == 0) {
       if (const BlockRecord* paper = find_block("*PAPER_SPACE")) context.paper_space_handle = paper->handle;
     }
-    document.objects = ObjectMap{};
     document.entities.reserve(document.entities.size() + items.size());
     document.entity_index.reserve(document.entity_index.size() + items.size());
     const auto threads = static_cast<std::size_t>(std::max(1, oneapi::tbb::this_task_arena::max_concurrency()));

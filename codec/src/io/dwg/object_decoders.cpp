@@ -1194,18 +1194,23 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
   return std::nullopt;
 }
 
+// The classes whose class reader, when it cannot finish a record, leaves the
+// record to the fallback reads below and to be kept raw: the class reader reads
+// every well-formed one, so only such a record can reach the fallback.
+bool has_unread_fallback(const std::string& name) {
+  return name == "ACDBVIEWREP" || name == "ACDBVIEWREPSECTIONDEFINITION" || name == "ACDBSECTIONVIEWSTYLE";
+}
+
 // What the document keeps of a class-based record that no reader takes (it is
 // kept raw): the handle list of a view representation, the owner of a
-// view-representation section definition, the annotation scale of a context
-// data record. Read on a copy of the record's streams, and kept only when the
-// copy reads cleanly, so a short record stays a raw record.
+// view-representation section definition, the section view style settings,
+// the annotation scale of a context data record. A fault of these reads stays
+// in the record.
 void note_unread_class_record(const DecodeWorkItem& item, const ObjectCommonData& data, const std::string& name,
-                              const MergedReader& record, DwgVersion version, DecodedChunk& chunk) {
+                              MergedReader& record, DwgVersion version, DecodedChunk& chunk) {
   if (name == "ACDBVIEWREP") {
-    MergedReader trial = record;
     std::vector<std::uint64_t> handles(22);
-    for (std::uint64_t& handle : handles) handle = trial.read_handle_reference();
-    if (trial.any_failed()) return;
+    for (std::uint64_t& handle : handles) handle = record.read_handle_reference();
     while (!handles.empty() && handles.back() == 0) handles.pop_back();
     chunk.view_rep_handle_lists.emplace_back(item.handle, std::move(handles));
   } else if (name == "ACDBVIEWREPSECTIONDEFINITION") {
@@ -1217,21 +1222,19 @@ void note_unread_class_record(const DecodeWorkItem& item, const ObjectCommonData
     // A style the class reader did not take fills the settings only while the
     // chunk has none.
     if (chunk.section_view_style) return;
-    MergedReader trial = record;
     const SectionViewStyleSummary summary =
-        read_section_view_style_summary(trial, version_at_least(version, DwgVersion::AC1032));
-    if (!trial.any_failed() && summary.state != 2) chunk.section_view_style = summary;
+        read_section_view_style_summary(record, version_at_least(version, DwgVersion::AC1032));
+    if (summary.state != 2) chunk.section_view_style = summary;
   } else if (is_object_context_data_class(name)) {
-    MergedReader trial = record;
-    const std::uint64_t scale = trial.read_handle_reference();
-    if (!trial.any_failed() && scale != 0) chunk.context_data_scales.emplace_back(item.handle, scale);
+    const std::uint64_t scale = record.read_handle_reference();
+    if (scale != 0) chunk.context_data_scales.emplace_back(item.handle, scale);
   }
 }
 
-// Tries the class-name readers in turn; false when none takes the record.
-// Each reader runs on a copy of the record's streams: readers of some classes
-// do not cover every form their records take yet, and a record such a reader
-// cannot finish is kept raw, as records of classes without a reader are.
+// Tries the class-name readers in turn, one after another on the record's
+// streams; false when none takes the record. A fault a reader records stays in
+// the record, which the chunk decoder then treats as failed (its bytes are kept
+// when it is preserved).
 bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
                           MergedReader& record, DecodedChunk& chunk) {
   const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
@@ -1239,12 +1242,10 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
   const std::string name = upper_ascii(found->dxf_name);
   const DwgVersionClass vc = context.reader->version_class();
   if (is_assoc_class_name(name)) {
-    // Associative and constraint records: a form the reader cannot finish
-    // stays raw; one it does not take goes on to the other readers.
-    MergedReader trial = record;
+    // Associative and constraint records: one the reader does not take goes
+    // on to the other readers.
     std::optional<AssocRecord> assoc;
-    DwgObjectReader::read_assoc_object(assoc, trial, name, vc, context.reader->version());
-    if (trial.any_failed()) return false;
+    DwgObjectReader::read_assoc_object(assoc, record, name, vc, context.reader->version());
     if (assoc && !std::holds_alternative<std::monostate>(assoc->value)) {
       AssociativeObject object;
       object.common = rx_common(item, data);
@@ -1268,15 +1269,22 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
     }
   }
   if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;
-  MergedReader trial = record;
-  std::vector<BuildDiagnostic> notes;
   ClassSideTables side;
-  std::optional<CadObject> object = decode_class_body(context, item, data, name, vc, trial, notes, side);
-  if (trial.any_failed()) {
-    note_unread_class_record(item, data, name, record, context.reader->version(), chunk);
-    return false;
+  std::optional<CadObject> object;
+  if (has_unread_fallback(name)) {
+    // The class reader runs on a copy of the streams: a record it cannot
+    // finish is read again by the fallback, from the start of its body.
+    MergedReader trial = record;
+    std::vector<BuildDiagnostic> notes;
+    object = decode_class_body(context, item, data, name, vc, trial, notes, side);
+    if (trial.any_failed()) {
+      object.reset();
+      side = {};
+    }
+    if (object) std::move(notes.begin(), notes.end(), std::back_inserter(chunk.diagnostics));
+  } else {
+    object = decode_class_body(context, item, data, name, vc, record, chunk.diagnostics, side);
   }
-  std::move(notes.begin(), notes.end(), std::back_inserter(chunk.diagnostics));
   if (!object) {
     note_unread_class_record(item, data, name, record, context.reader->version(), chunk);
     return false;

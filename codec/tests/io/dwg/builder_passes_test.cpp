@@ -686,6 +686,7 @@ TEST(BuilderRepairs, ApplicationIdsAndDimensionStylesMove) {
 TEST(BuilderRepairs, FilterRules) {
   const std::unordered_set<std::uint64_t> catalog{0x10, 0x11};
   EXPECT_FALSE(collides_with_file_handle(0, catalog, {}));
+  EXPECT_FALSE(collides_with_file_handle(0, {0, 0x10}, {}));
   EXPECT_FALSE(collides_with_file_handle(0x12, catalog, {}));
   EXPECT_FALSE(collides_with_file_handle(0x10, catalog, {0x10}));
   EXPECT_TRUE(collides_with_file_handle(0x11, catalog, {0x10}));

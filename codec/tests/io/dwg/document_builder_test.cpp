@@ -961,6 +961,11 @@ TEST(DocumentBuilder, FailedObjectsPreserved) {
       {500, "SCALE", false, "record-decode-failed", 126},
       {500, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", false, "auxiliary-object-preserved", 0},
       {500, "DIMASSOC", true, "auxiliary-object-preserved", 0},
+      // A record that a class-name reader cannot finish fails like any other
+      // (a class number the new document's classes leave free).
+      {650, "ACDBASSOCNETWORK", true, "auxiliary-object-preserved", 0},
+      {650, "ACDBASSOCNETWORK", false, "record-decode-failed", 650},
+      {650, "SUN", true, "auxiliary-object-preserved", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.class_name) + " " + std::to_string(c.type) + (c.failsafe ? " failsafe" : ""));

@@ -591,21 +591,22 @@ TEST(ObjectDecoders, ClassBasedRecords) {
   EXPECT_EQ(misc->handles, (std::vector<std::uint64_t>{0x99}));
   EXPECT_EQ(misc->common.owner, 0x0Cu);
 
-  // A record its class reader cannot finish is kept raw, its streams untouched.
+  // A record its class reader cannot finish keeps the reader's fault, so the
+  // record fails (the chunk decoder takes back what was stored); so does an
+  // associative record too short for its body.
   RecordBuilder short_buffer(DwgVersion::AC1018, 0x2A);
   short_buffer.main.write_raw_char(0);
   short_buffer.main.write_bit_long(1000000);
-  const Decoded kept_raw = decode(reader, 500, short_buffer);
-  EXPECT_FALSE(kept_raw.taken);
-  EXPECT_FALSE(kept_raw.failed);
-  EXPECT_TRUE(kept_raw.chunk.objects.empty());
+  EXPECT_TRUE(decode(reader, 500, short_buffer).failed);
+  EXPECT_TRUE(decode(reader, 501, RecordBuilder(DwgVersion::AC1018, 0x2A)).failed);
 
-  // No reader yet, a record kept raw by name, an unknown name, and a class
-  // number missing from the class list: all left to the caller to keep raw.
-  for (std::int16_t number : {501, 502, 503, 504}) {
+  // A record kept raw by name, an unknown name, and a class number missing
+  // from the class list: all left to the caller to keep raw.
+  for (std::int16_t number : {502, 503, 504}) {
     RecordBuilder empty(DwgVersion::AC1018, 0x2A);
     const Decoded decoded = decode(reader, number, empty);
     EXPECT_FALSE(decoded.taken) << number;
+    EXPECT_FALSE(decoded.failed) << number;
     EXPECT_TRUE(decoded.chunk.objects.empty()) << number;
   }
 }
@@ -1038,11 +1039,12 @@ TEST(ObjectDecoders, RecordsFillTheDocumentSideTables) {
     EXPECT_EQ(decoded.chunk.view_rep_handle_lists[0].second,
               all_null ? std::vector<std::uint64_t>{} : (std::vector<std::uint64_t>{0x70, 0, 0x72}));
   }
-  // A view representation too short for its handles stays raw, without a list.
+  // A view representation too short for its handles leaves the fault in the
+  // record, which fails.
   RecordBuilder short_view(DwgVersion::AC1018, 0x2A);
   const Decoded short_decoded = decode(reader, 510, short_view);
-  EXPECT_FALSE(short_decoded.failed);
-  EXPECT_TRUE(short_decoded.chunk.view_rep_handle_lists.empty());
+  EXPECT_FALSE(short_decoded.taken);
+  EXPECT_TRUE(short_decoded.failed);
 
   RecordBuilder section(DwgVersion::AC1018, 0x2A);
   const Decoded owner = decode(reader, 511, section);

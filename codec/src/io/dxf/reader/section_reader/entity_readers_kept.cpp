@@ -23,7 +23,7 @@ CadResult<CadEntityCommon> read_block_end(DxfPairStream& stream) {
 }
 
 CadResult<UnknownEntity> read_unknown_entity(DxfPairStream& stream, std::string_view type_name) {
-  UnknownEntity entity = UnknownEntity::from_class_name(std::string(type_name));
+  UnknownEntity entity = UnknownEntity::make(type_name);
   std::vector<std::pair<std::int32_t, std::string>> raw;
   while (true) {
     PairResult next = stream.next_group_pair();
