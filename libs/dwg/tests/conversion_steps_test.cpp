@@ -129,6 +129,14 @@ TEST(FailedRecordNotice, CountsTypesAndChoosesItsWords) {
             "DWG: 5 object records couldn't be read and were left out (LINE \u00d7 3, ARC \u00d7 1); saving over "
             "the original file would lose them");
 
+  // Records whose diagnostics carry no handle are not counted: no list at all.
+  DwgReadReport unplaced;
+  unplaced.failed_record_count = 5;
+  unplaced.diagnostics = {failed_record("19", std::nullopt), failed_record("17", std::nullopt)};
+  EXPECT_EQ(failed_record_notice(unplaced),
+            "DWG: 5 object records couldn't be read and were left out; saving over the original file would lose "
+            "them");
+
   DwgReadReport eight;
   eight.failed_record_count = 8;
   for (const char* type : {"h", "g", "f", "e", "d", "c", "b", "A"}) eight.diagnostics.push_back(failed_record(type));

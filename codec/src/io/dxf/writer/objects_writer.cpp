@@ -435,6 +435,7 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       framing(w, "IMAGEDEF_REACTOR", r.common);
       w.write_string(100, "AcDbRasterImageDefReactor");
       w.write_i32(90, 2);
+      // The image entity: a reactor is owned by the image it serves, and keeps no other handle.
       w.write_handle(330, r.common.owner);
       return true;
     }

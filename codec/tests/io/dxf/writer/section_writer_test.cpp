@@ -444,6 +444,75 @@ TEST(ExportPrepass, ExportedSetAndWellKnownHandles) {
   EXPECT_EQ(cleared.normal_plot_style, 0u);
 }
 
+// The seed lies above every handle the write gives out: a document whose
+// largest handle is 0x1F and whose write creates five records (four vertices
+// without handles and a SEQEND) starts its counter at 0x20 and writes
+// $HANDSEED 0x26. A lofted surface that refers to a curve, in a document
+// without the loft-reference application, reserves 0x20 for that APPID first
+// and raises the seed by one.
+TEST(SectionWriterContext, HandleSeedCoversTheRecordsTheWriteCreates) {
+  for (const bool loft : {false, true}) {
+    SCOPED_TRACE(loft ? "with a lofted surface" : "without a lofted surface");
+    CadDocument doc;
+    BlockRecord model = BlockRecord::named("*Model_Space");
+    model.handle = 0x1A;
+    Polyline3D polyline;
+    polyline.common.handle = 0x1F;
+    polyline.vertices.resize(4);
+    doc.push_entity(CadEntity(polyline));
+    model.entity_handles = {0x1F};
+    if (loft) {
+      Circle section;
+      section.common.handle = 0x1D;
+      doc.push_entity(CadEntity(section));
+      Surface surface = Surface::default_of_kind(3);
+      surface.common.handle = 0x1E;
+      std::get<LoftedSurfaceData>(surface.data).cross_section_handles = {0x1D};
+      doc.push_entity(CadEntity(surface));
+      model.entity_handles.insert(model.entity_handles.end(), {0x1D, 0x1E});
+    }
+    ASSERT_TRUE(doc.block_records.add(model).ok());
+    // The context as the document writer makes it, then the sections that
+    // show the seed, the APPID records and the handles given out.
+    TextWriter writer;
+    const std::uint64_t first = next_free_handle(doc);
+    SectionWriterContext context(writer, first, first + count_write_allocated_handles(doc, DwgVersion::AC1032) + 1);
+    context.version = DwgVersion::AC1032;
+    prepare_dxf_export(context, doc);
+    EXPECT_EQ(context.loft_appid_handle, loft ? std::optional<std::uint64_t>(0x20) : std::nullopt);
+    EXPECT_EQ(context.next_handle, loft ? 0x21u : 0x20u);
+    EXPECT_EQ(context.handle_limit, loft ? 0x27u : 0x26u);
+    ASSERT_TRUE(write_header_section(context, doc).ok());
+    ASSERT_TRUE(write_tables_section(context, doc).ok());
+    ASSERT_TRUE(write_entities_section(context, doc).ok());
+    const std::vector<std::string> g = groups_of(writer.output());
+    const auto seed = std::find(g.begin(), g.end(), "9|$HANDSEED");
+    ASSERT_NE(seed, g.end());
+    EXPECT_EQ(*(seed + 1), loft ? "5|27" : "5|26");
+    // The vertices and the SEQEND take the handles after the reservation.
+    const std::pair<const char*, const char*> first_handles[] = {{"0|VERTEX", loft ? "5|21" : "5|20"},
+                                                                  {"0|SEQEND", loft ? "5|25" : "5|24"}};
+    for (const auto& [name, handle] : first_handles) {
+      const auto record = std::find(g.begin(), g.end(), name);
+      ASSERT_NE(record, g.end()) << name;
+      EXPECT_EQ(*(record + 1), handle) << name;
+    }
+    const auto appid_table = std::find(g.begin(), g.end(), "2|APPID");
+    ASSERT_NE(appid_table, g.end());
+    const auto table_end = std::find(appid_table, g.end(), "0|ENDTAB");
+    const auto last_appid = std::find(std::make_reverse_iterator(table_end), std::make_reverse_iterator(appid_table),
+                                      "0|APPID");
+    if (!loft) {
+      EXPECT_EQ(last_appid, std::make_reverse_iterator(appid_table));
+      continue;
+    }
+    ASSERT_NE(last_appid, std::make_reverse_iterator(appid_table));
+    const std::vector<std::string> record(last_appid.base() - 1, table_end);
+    EXPECT_EQ(record[1], "5|20");
+    EXPECT_NE(std::find(record.begin(), record.end(), "2|QUORVANE_LOFT_REFERENCES"), record.end());
+  }
+}
+
 TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
   CadDocument doc = new_document();
   Circle section;
