@@ -6,6 +6,7 @@
 
 #include "dxf/entities/kind_readers_p.h"
 #include "vorn/base/text.h"
+#include "vorn/doc/attribute_overrides.h"
 #include "vorn/dxf/mtext.h"
 #include "vorn/io/text_keys.h"
 
@@ -107,24 +108,31 @@ AttributeFlags read_attribute_flags(Tags tags) {
   return f;
 }
 
-void read_attribute_overrides(Tags tags, std::string_view insert_layer, doc::AttributeRecord& record) {
+doc::AttributeOverrides read_attribute_overrides(Tags tags, std::string_view insert_layer) {
+  doc::AttributeOverrides overrides;
   const std::string layer = first_text(tags, 8);
-  if (!layer.empty() && !equals_ignoring_ascii_case(layer, insert_layer)) record.layer_override = layer;
+  if (!layer.empty() && !equals_ignoring_ascii_case(layer, insert_layer)) overrides.layer_override = layer;
   const bool has_color = has_tag_with_code(tags, 62) || has_tag_with_code(tags, 420);
   const bool has_weight = has_tag_with_code(tags, 370);
   if (has_color || has_weight) {
     const doc::EntityCommon common = common_properties(tags);
-    if (has_color) record.color_override = common.color;
-    if (has_weight) record.lineweight_override = common.lineweight;
+    if (has_color) overrides.color_override = common.color;
+    if (has_weight) overrides.lineweight_override = common.lineweight;
   }
   const std::string linetype = first_text(tags, 6);
-  if (!linetype.empty()) record.linetype_override = linetype;
+  if (!linetype.empty()) overrides.linetype_override = linetype;
+  return overrides;
 }
 
 doc::AttributeRecord read_attrib_record(Tags tags, std::string_view insert_layer) {
   const auto [own, embedded] = split_at_101(tags);
   doc::AttributeRecord a = read_attribute_common(own, embedded, !embedded.empty());
-  read_attribute_overrides(own, insert_layer, a);
+  // The attribute record holds the four overrides as fields of its own.
+  doc::AttributeOverrides overrides = read_attribute_overrides(own, insert_layer);
+  a.layer_override = std::move(overrides.layer_override);
+  a.linetype_override = std::move(overrides.linetype_override);
+  a.lineweight_override = overrides.lineweight_override;
+  a.color_override = overrides.color_override;
   return a;
 }
 

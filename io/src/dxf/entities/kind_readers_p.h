@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dxf/entities/entity_reader_p.h"
+#include "vorn/doc/attribute_overrides.h"
 
 namespace vorn::io {
 
@@ -65,7 +66,7 @@ struct AttributeFlags {
   bool lock_position = false;
 };
 AttributeFlags read_attribute_flags(Tags tags);
-// Fills the four overrides of an ATTRIB from its own tags.
-void read_attribute_overrides(Tags tags, std::string_view insert_layer, doc::AttributeRecord& record);
+// The four overrides of an ATTRIB, from its own tags.
+doc::AttributeOverrides read_attribute_overrides(Tags tags, std::string_view insert_layer);
 
 }  // namespace vorn::io

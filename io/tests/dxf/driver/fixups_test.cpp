@@ -142,6 +142,44 @@ TEST(ImportFixups, MlineTakesTheLaterOfTwoStylesOfOneKey) {
   EXPECT_EQ(kind_get<doc::MLine>(drawing.model.find(doc::Handle{0x10})->kind).style.description, "second");
 }
 
+// Only a table style with as many elements as the MLINE's own copy replaces
+// it, in model space, the sheets and the block definitions alike.
+TEST(ImportFixups, MlineTakesATableStyleOnlyWithTheSameElementCount) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.layouts = {};
+  doc::MlineStyle three = doc::MlineStyle::standard();
+  three.name = "STANDARD";
+  three.description = "three";
+  three.elements.push_back(three.elements.front());
+  doc::MlineStyle pair = doc::MlineStyle::standard();
+  pair.name = "Pair";
+  pair.description = "pair";
+  drawing.mline_styles = {three, pair};
+  const auto mline = [](std::uint64_t handle, const char* style_name) {
+    doc::MLine m;
+    m.style_name = style_name;
+    return entity_of(handle, m);
+  };
+  drawing.model.insert(mline(0x10, " standard "));
+  drawing.model.insert(mline(0x11, "pair"));
+  drawing.layouts.items_mut().emplace_back("Sheet", 1);
+  drawing.layouts.items_mut()[0].store.insert(mline(0x30, "Pair"));
+  doc::BlockDef block;
+  block.name = "B";
+  block.store.insert(mline(0x20, "PAIR "));
+  drawing.blocks.insert(block);
+
+  fix_mline_styles(drawing);
+
+  const auto description = [](const doc::ObjectStore& store, std::uint64_t handle) {
+    return kind_get<doc::MLine>(store.find(doc::Handle{handle})->kind).style.description;
+  };
+  EXPECT_EQ(description(drawing.model, 0x10), "");  // two elements against three: its own style stays
+  EXPECT_EQ(description(drawing.model, 0x11), "pair");
+  EXPECT_EQ(description(drawing.layouts[0].store, 0x30), "pair");
+  EXPECT_EQ(description(drawing.blocks.find("B")->store, 0x20), "pair");
+}
+
 TEST(ImportFixups, LayerZeroLeadsWhenMissingAndStaysWhereItIs) {
   doc::Drawing drawing = doc::Drawing::new_default();
   auto& layers = drawing.layers.items_mut();

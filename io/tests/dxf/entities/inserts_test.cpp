@@ -57,6 +57,7 @@ TEST(Attributes, Overrides) {
   EXPECT_EQ(other.color_override, doc::Color::index(1));
   EXPECT_EQ(other.lineweight_override, doc::Lineweight::by_block());
   EXPECT_EQ(other.linetype_override, "DASHED");
+  EXPECT_EQ(read_attribute_overrides(f.record(1), "WALLS"), doc::AttributeOverrides::of(other));
 }
 
 TEST(Attributes, FlagsAndLockPosition) {
