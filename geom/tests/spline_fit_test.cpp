@@ -97,6 +97,10 @@ TEST(ApproximationAndPeriodicKnots, Shapes) {
   ASSERT_EQ(k.size(), 9u);
   // d = 7 / 2, a = 3.5: i = 3, alpha = 0.5, between u[2] and u[3].
   EXPECT_NEAR(k[4], 0.4, 1e-15);
+  // One parameter: u[1] does not exist and alpha stands in for alpha * u[1]
+  // (d = 1/2, a = 0.5, i = 1, alpha = -0.5, knot = 1.5 * 0 - 0.5).
+  EXPECT_EQ(approximation_knots(std::vector<double>{0}, 5, 3),
+            (std::vector<double>{0, 0, 0, 0, -0.5, 1, 1, 1, 1}));
   const std::vector<double> base{0, 0.25, 0.5, 0.75, 1};
   EXPECT_EQ(periodic_knots(base, 4, 3, 11),
             (std::vector<double>{-0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75}));
