@@ -208,6 +208,8 @@ std::optional<std::vector<double>> solve_banded(RowMatrix matrix, std::vector<do
   }
 
   std::vector<double> x(n, 0.0);
+  // The band holds every stored non-zero and its fill-in, so a row's sum never
+  // needs a second pass over the columns past the band.
   for (std::size_t u = n; u-- > 0;) {
     double s = -0.0;
     if (u + 1 < core) {
