@@ -84,6 +84,43 @@ TEST(ArrayParams, PolarRowsAndRotation) {
   for (const ArrayItem& item : items) EXPECT_EQ(item.rotation, 0.0);
 }
 
+// Rows of a polar array step away from the centre along the direction from
+// the centre to the array origin; rows and levels stack up in z.
+TEST(ArrayParams, PolarRowsLevelsAndElevation) {
+  ArrayParams params = polar(4, 360, {-6, -8});
+  PolarArray& kind = std::get<PolarArray>(params.kind);
+  kind.rows = 2;
+  kind.rowSpacing = 3;
+  kind.rowElevation = 2;
+  params.levels = 2;
+  params.levelSpacing = 5;
+  auto items = *ArrayParams::items(params);
+  ASSERT_EQ(items.size(), 16u);
+  // The rows run along (0.6, 0.8): row 1 lies at (6, 8) + 3 (0.6, 0.8) =
+  // (7.8, 10.4) from the centre. Level 1, row 1, item 1 turns that by 90 degrees.
+  const ArrayItem& item = items[8 + 4 + 1];
+  EXPECT_EQ(item.level, 1u);
+  EXPECT_EQ(item.j, 1u);
+  EXPECT_EQ(item.i, 1u);
+  EXPECT_NEAR(item.x, -10.4 - 6.0, 1e-12);
+  EXPECT_NEAR(item.y, 7.8 - 8.0, 1e-12);
+  EXPECT_EQ(item.z, 2.0 + 5.0);
+  EXPECT_NEAR(items[4].x, 1.8, 1e-12);  // level 0, row 1, item 0
+  EXPECT_NEAR(items[4].y, 2.4, 1e-12);
+  EXPECT_EQ(items[4].z, 2.0);
+
+  ArrayParams stacked = rect(2, 2, 3);
+  std::get<RectArray>(stacked.kind).rowElevation = 0.5;
+  stacked.levelSpacing = 4;
+  auto boxes = *ArrayParams::items(stacked);
+  ASSERT_EQ(boxes.size(), 12u);
+  EXPECT_EQ(boxes[4 * 2 + 3].z, 0.5 + 8.0);  // level 2, row 1, column 1
+  EXPECT_EQ(boxes[4 * 2 + 3].level, 2u);
+
+  kind.rowElevation = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(ArrayParams::is_valid(params));
+}
+
 TEST(ArrayParams, Validity) {
   EXPECT_TRUE(ArrayParams::is_valid(rect(1000, 1000, 10)));
   ArrayParams over = rect(10000001, 1);

@@ -65,6 +65,15 @@ TEST(HatchPatterns, MetricScaling) {
     HatchPattern dots = *hatch_pattern_for_header(header, "DOTS");
     EXPECT_EQ(dots.lines[0].dashes[0], 0.0);
     EXPECT_LT(dots.lines[0].dashes[1], 0.0);
+    // Origins and both offset components scale too: CROSS's second family is
+    // 90; 0.0625,-0.0625; 0.25,0.25; 0.125 -0.375 in inches.
+    const PatternLine cross = hatch_pattern_for_header(header, "CROSS")->lines[1];
+    EXPECT_EQ(cross.angle, 90.0);
+    EXPECT_DOUBLE_EQ(cross.origin_x, 1.5875);
+    EXPECT_DOUBLE_EQ(cross.origin_y, -1.5875);
+    EXPECT_DOUBLE_EQ(cross.offset_x, 6.35);
+    EXPECT_DOUBLE_EQ(cross.offset_y, 6.35);
+    EXPECT_DOUBLE_EQ(cross.dashes[1], -9.525);
   }
   for (HeaderVars header :
        {with_measurement(HeaderValue::integer(0)), with_measurement(HeaderValue::integer(2)),

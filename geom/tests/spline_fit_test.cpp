@@ -97,6 +97,10 @@ TEST(ApproximationAndPeriodicKnots, Shapes) {
   ASSERT_EQ(k.size(), 9u);
   // d = 7 / 2, a = 3.5: i = 3, alpha = 0.5, between u[2] and u[3].
   EXPECT_NEAR(k[4], 0.4, 1e-15);
+  // One parameter: u[1] does not exist and alpha stands in for alpha * u[1]
+  // (d = 1/2, a = 0.5, i = 1, alpha = -0.5, knot = 1.5 * 0 - 0.5).
+  EXPECT_EQ(approximation_knots(std::vector<double>{0}, 5, 3),
+            (std::vector<double>{0, 0, 0, 0, -0.5, 1, 1, 1, 1}));
   const std::vector<double> base{0, 0.25, 0.5, 0.75, 1};
   EXPECT_EQ(periodic_knots(base, 4, 3, 11),
             (std::vector<double>{-0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75}));
@@ -196,6 +200,33 @@ TEST(FitRun, SmallRuns) {
   EXPECT_NEAR(chord.control_points[2].x, 2.0, 1e-12);
   EXPECT_NEAR(chord.control_points[1].y, 0.0, 1e-12);
   EXPECT_EQ(chord.fit_points, two);
+}
+
+// Without tangents the chord cubic has natural ends: no curvature at the first
+// and the last fit point. Uneven chords make the two end rows' knot spans
+// differ, so a row that mixes them up bends the end.
+TEST(FitRun, ChordCubicHasNaturalEnds) {
+  const std::vector<Vec2> points{{0, 0}, {1, 2}, {4, 3}, {5, 0}, {9, 1}};
+  const std::optional<BSpline> curve = interpolate_chord_cubic(points, std::nullopt, std::nullopt);
+  ASSERT_TRUE(curve);
+  ASSERT_EQ(curve->control_points.size(), 7u);
+  const double t0 = curve->knots[3];
+  const double t1 = curve->knots[7];
+  const double h = (t1 - t0) * 1e-4;
+  const auto second_difference = [&](double t, double step) {
+    const Vec2 a = *curve->point_at(t, t0, t1);
+    const Vec2 b = *curve->point_at(t + step, t0, t1);
+    const Vec2 c = *curve->point_at(t + 2 * step, t0, t1);
+    return (a - 2.0 * b + c) / (step * step);
+  };
+  // A curve bent at the end shows a second derivative of order 0.1 here; the
+  // third-derivative term of the one-sided difference stays below 1e-3.
+  for (const Vec2 d : {second_difference(t0, h), second_difference(t1, -h)}) {
+    EXPECT_LT(std::abs(d.x), 1e-3);
+    EXPECT_LT(std::abs(d.y), 1e-3);
+  }
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_LT(distance_to_curve(*curve, points[i]), 1e-9);
+  EXPECT_EQ(fit_run(points, {}).control_points, curve->control_points);
 }
 
 TEST(FitRun, InterpolationPassesThroughThePoints) {

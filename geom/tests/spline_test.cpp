@@ -182,6 +182,26 @@ TEST(BSplineExtents, SamplesDoNotDependOnTheKnotScale) {
   EXPECT_LT(a.max_y, 3.0);
 }
 
+// Spans too short for a proportional share of the samples still get the
+// per-span minimum of 8: here a spike lives entirely in four short uneven
+// spans, and its peak lies inside one of them, not at a knot.
+TEST(BSplineExtents, ShortSpansGetTheMinimumSamples) {
+  BSpline s;
+  s.degree = 3;
+  const double e = 1e-5;
+  s.knots = {0, 0, 0, 0, 0.5, 0.5 + e, 0.5 + 3 * e, 0.5 + 3.5 * e, 0.5 + 6 * e, 1, 1, 1, 1};
+  s.control_points = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 100}, {5, 0}, {6, 0}, {7, 0}, {8, 0}};
+  ASSERT_TRUE(s.is_valid());
+  double peak = 0;
+  for (int i = 0; i <= 60000; ++i) {
+    const double t = 0.5 + 6 * e * i / 60000.0;
+    peak = std::max(peak, s.point_at(t, 0, 1)->y);
+  }
+  const Extents box = s.extents();
+  EXPECT_LE(box.max_y, peak + 1e-9);
+  EXPECT_GT(box.max_y, peak * 0.995);
+}
+
 TEST(BSplineExtents, ManySpansUseTheControlBoxOrUniformSamples) {
   std::vector<Vec2> zigzag;
   for (int i = 0; i <= 2100; ++i) zigzag.push_back({static_cast<double>(i), static_cast<double>(i % 2)});

@@ -177,7 +177,9 @@ std::optional<std::vector<double>> solve_banded(RowMatrix matrix, std::vector<do
   matrix = RowMatrix();
 
   // Elimination with partial pivoting: candidates are the rows that can hold
-  // a non-zero in column k; on equal magnitudes the later row wins.
+  // a non-zero in column k; on equal magnitudes the later row wins. "Later" is
+  // in the sorted order above, which keeps the bands narrow; where it differs
+  // from the caller's order a tie can change only the rounding, not the solution.
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t last_row = k < core ? std::min(k + kl, n - 1) : n - 1;
     const std::size_t last_core = k < core ? std::min(k + kl + ku, core - 1) : 0;
@@ -206,6 +208,8 @@ std::optional<std::vector<double>> solve_banded(RowMatrix matrix, std::vector<do
   }
 
   std::vector<double> x(n, 0.0);
+  // The band holds every stored non-zero and its fill-in, so a row's sum never
+  // needs a second pass over the columns past the band.
   for (std::size_t u = n; u-- > 0;) {
     double s = -0.0;
     if (u + 1 < core) {
