@@ -182,6 +182,125 @@ TEST(DimStyle, NonFiniteOverrideValueIsNotApplied) {
   EXPECT_TRUE(dim_override_to_json(DimOverrideValue(inf)).is_null());
 }
 
+// The 77 keys of the object form in declaration order (the array form's
+// element order), the DIM variable each answers to and the JSON kind written.
+TEST(DimStyle, JsonKeysVariablesAndKindsInOrder) {
+  struct Row {
+    std::string_view key, variable;
+    char kind;  // s string, n number, i integer, b boolean, c colour object
+  };
+  const Row rows[] = {
+      {"name", "", 's'},
+      {"scale", "DIMSCALE", 'n'},
+      {"arrowSize", "DIMASZ", 'n'},
+      {"extOffset", "DIMEXO", 'n'},
+      {"extExtend", "DIMEXE", 'n'},
+      {"textHeight", "DIMTXT", 'n'},
+      {"textGap", "DIMGAP", 'n'},
+      {"decimals", "DIMDEC", 'i'},
+      {"angularDecimals", "DIMADEC", 'i'},
+      {"linearFactor", "DIMLFAC", 'n'},
+      {"textAbove", "DIMTAD", 'i'},
+      {"textInsideHorizontal", "DIMTIH", 'b'},
+      {"textOutsideHorizontal", "DIMTOH", 'b'},
+      {"arrowBlock", "DIMBLK", 's'},
+      {"tickSize", "DIMTSZ", 'n'},
+      {"dimLineColor", "DIMCLRD", 'c'},
+      {"extLineColor", "DIMCLRE", 'c'},
+      {"textColor", "DIMCLRT", 'c'},
+      {"textFill", "DIMTFILL", 'i'},
+      {"textFillColor", "DIMTFILLCLR", 'c'},
+      {"textStyle", "DIMTXSTY", 's'},
+      {"post", "DIMPOST", 's'},
+      {"centerMark", "DIMCEN", 'n'},
+      {"zeroSuppression", "DIMZIN", 'i'},
+      {"linearUnit", "DIMLUNIT", 'i'},
+      {"tolerance", "DIMTOL", 'b'},
+      {"tolPlus", "DIMTP", 'n'},
+      {"tolMinus", "DIMTM", 'n'},
+      {"baselineSpacing", "DIMDLI", 'n'},
+      {"annotative", "", 'b'},
+      {"arrowBlock1", "DIMBLK1", 's'},
+      {"arrowBlock2", "DIMBLK2", 's'},
+      {"dimLineExtend", "DIMDLE", 'n'},
+      {"textJust", "DIMJUST", 'i'},
+      {"round", "DIMRND", 'n'},
+      {"decimalSeparator", "DIMDSEP", 's'},
+      {"fractionFormat", "DIMFRAC", 'i'},
+      {"limits", "DIMLIM", 'b'},
+      {"tolDecimals", "DIMTDEC", 'i'},
+      {"tolScale", "DIMTFAC", 'n'},
+      {"tolZeroSuppression", "DIMTZIN", 'i'},
+      {"alt", "DIMALT", 'b'},
+      {"altFactor", "DIMALTF", 'n'},
+      {"altDecimals", "DIMALTD", 'i'},
+      {"altPost", "DIMAPOST", 's'},
+      {"altRound", "DIMALTRND", 'n'},
+      {"altUnit", "DIMALTU", 'i'},
+      {"altZeroSuppression", "DIMALTZ", 'i'},
+      {"altTolDecimals", "DIMALTTD", 'i'},
+      {"altTolZeroSuppression", "DIMALTTZ", 'i'},
+      {"angularUnit", "DIMAUNIT", 'i'},
+      {"suppressExt1", "DIMSE1", 'b'},
+      {"suppressExt2", "DIMSE2", 'b'},
+      {"suppressDim1", "DIMSD1", 'b'},
+      {"suppressDim2", "DIMSD2", 'b'},
+      {"fit", "DIMATFIT", 'i'},
+      {"textInside", "DIMTIX", 'b'},
+      {"suppressOutsideArrows", "DIMSOXD", 'b'},
+      {"forceLineInside", "DIMTOFL", 'b'},
+      {"textMove", "DIMTMOVE", 'i'},
+      {"textVerticalPos", "DIMTVP", 'n'},
+      {"tolJust", "DIMTOLJ", 'i'},
+      {"angularZeroSuppression", "DIMAZIN", 'i'},
+      {"arcSymbol", "DIMARCSYM", 'i'},
+      {"leaderArrowBlock", "DIMLDRBLK", 's'},
+      {"dimLinetype", "DIMLTYPE", 's'},
+      {"extLinetype1", "DIMLTEX1", 's'},
+      {"extLinetype2", "DIMLTEX2", 's'},
+      {"dimLineweight", "DIMLWD", 'i'},
+      {"extLineweight", "DIMLWE", 'i'},
+      {"fixedExt", "DIMFXLON", 'b'},
+      {"fixedExtLength", "DIMFXL", 'n'},
+      {"jogAngle", "DIMJOGANG", 'n'},
+      {"jogHeight", "DIMJAG", 'n'},
+      {"breakSize", "DIMBREAKSIZE", 'n'},
+      {"userPositionedText", "DIMUPT", 'b'},
+      {"textDirection", "DIMTXTDIRECTION", 'i'},
+  };
+  ASSERT_EQ(std::size(rows), kDimStyleFieldCount);
+  const json form = DimStyle::to_json_value(DimStyle::standard());
+  ASSERT_EQ(form.size(), kDimStyleFieldCount);
+  const std::vector<std::string_view>& order = dim_style_field_names();
+  ASSERT_EQ(order.size(), kDimStyleFieldCount);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    EXPECT_EQ(order[i], row.key) << i;
+    ASSERT_TRUE(form.contains(row.key)) << row.key;
+    const json& value = form.at(std::string(row.key));
+    switch (row.kind) {
+      case 's': EXPECT_TRUE(value.is_string()) << row.key; break;
+      case 'n': EXPECT_TRUE(value.is_number()) << row.key; break;
+      case 'i': EXPECT_TRUE(value.is_number_integer()) << row.key; break;
+      case 'b': EXPECT_TRUE(value.is_boolean()) << row.key; break;
+      default: EXPECT_TRUE(value.is_object()) << row.key; break;
+    }
+    if (!row.variable.empty()) {
+      EXPECT_EQ(dim_var_field(row.variable), row.key) << row.variable;
+    }
+  }
+  // The array in the table's order reads back as the same style.
+  DimStyle changed = DimStyle::standard();
+  changed.tickSize = 0.5;
+  changed.textDirection = 1;
+  const json changed_form = DimStyle::to_json_value(changed);
+  json changed_array = json::array();
+  for (const Row& row : rows) changed_array.push_back(changed_form.at(std::string(row.key)));
+  Result<DimStyle> back = dim_style_from_json(changed_array);
+  ASSERT_TRUE(back.ok()) << back.error().message;
+  EXPECT_EQ(*back, changed);
+}
+
 TEST(DimStyle, JsonRoundTripAndForms) {
   DimStyle style = DimStyle::iso25();
   style.textColor = color::Color::true_color(1, 2, 3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vorn::fonts {
@@ -55,6 +56,23 @@ TEST(ThaiBreaks, BreaksNextToOtherTextAreDropped) {
       {"abc " + thai + "\u0E44\u0E17\u0E22", {8}},
   };
   for (const Case& c : cases) EXPECT_EQ(*thai_break_positions(c.text), c.breaks) << c.text;
+}
+
+// Texts where the segmenter offers a break that the Thai rules refuse: before
+// U+0E45 LAKKHANGYAO (at 6) and before the nonspacing mark U+0E4B (at 5).
+TEST(ThaiBreaks, RefusedOpportunitiesAreNotKept) {
+  struct Case {
+    std::string text;
+    std::size_t refused;
+  };
+  const Case cases[] = {
+      {"\u0E13\u0E01\u0E27\u0E2B\u0E23\u0E34\u0E45\u0E0C", 6},
+      {"\u0E23\u0E23\u0E34\u0E01\u0E2F\u0E4B\u0E32", 5},
+  };
+  for (const Case& c : cases) {
+    const BreakList breaks = thai_break_positions(c.text);
+    EXPECT_EQ(std::count(breaks->begin(), breaks->end(), c.refused), 0) << c.refused;
+  }
 }
 
 TEST(ThaiBreaks, SplitsWordsAtBreaksAndKeepsOtherWordsWhole) {

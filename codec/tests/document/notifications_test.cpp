@@ -47,6 +47,15 @@ TEST(Notifications, MessageCutCountsCharacters) {
   const std::string stray = std::string(2000, 'a') + "\x80";
   EXPECT_EQ(cut_message(stray), stray);
   EXPECT_EQ(cut_message(stray + "b"), stray + ellipsis);
+
+  // Both the stored notification and a diagnostic's message are cut.
+  NotificationList list;
+  push_notification(list, 3, std::string(2001, 'a'));
+  ASSERT_EQ(list.entries.size(), 1u);
+  EXPECT_EQ(list.entries[0].message, std::string(2000, 'a') + ellipsis);
+  EXPECT_EQ(list.entries[0].kind, 3);
+  EXPECT_EQ(make_diagnostic("c", 5, longer).message, two_byte + ellipsis);
+  EXPECT_EQ(make_reader_diagnostic(DxfReaderPosition{}, "c", 5, longer).message, two_byte + ellipsis);
 }
 
 TEST(Notifications, Diagnostics) {

@@ -68,7 +68,7 @@ std::optional<std::uint64_t> record_handle_value(RecordTags tags) {
   return std::nullopt;
 }
 
-std::vector<DictionaryEntry> dictionary_entries_of(RecordTags tags) {
+std::vector<DictionaryEntry> record_links::dictionary_entries(RecordTags tags) {
   std::vector<DictionaryEntry> entries;
   std::optional<std::string> pending;
   for (const auto& t : tags) {

@@ -46,10 +46,12 @@ bool has_link_groups(RecordTags tags);
 // first group 5 or 105 outside the 102 groups), without reading the other
 // links; none when missing or not a hexadecimal handle.
 std::optional<std::uint64_t> record_handle_value(RecordTags tags);
-// The named entries of a dictionary record, in tag order. Named with "_of"
-// because dictionary_entries is the entity reader's walk, which does not stop
-// at the extended data.
-std::vector<DictionaryEntry> dictionary_entries_of(RecordTags tags);
+// The named entries of a dictionary record, in tag order, up to the extended
+// data. In a namespace of its own: the entity reader has a walk of the same
+// name and argument that does not stop at the extended data.
+namespace record_links {
+std::vector<DictionaryEntry> dictionary_entries(RecordTags tags);
+}  // namespace record_links
 // "ACAD_PROXY_OBJECT" or "ACAD_PROXY_ENTITY" after trimming, ASCII case ignored.
 bool is_proxy_class_name(std::string_view text);
 // (value, a, b) when the key is a non-zero hexadecimal handle.

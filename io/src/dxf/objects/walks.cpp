@@ -15,6 +15,7 @@ using Tags = std::span<const dxf::DxfTag>;
 
 doc::RawGroup kept_group(const dxf::DxfTag& tag) { return doc::RawGroup{tag.text(), tag.code}; }
 
+// 330 lies in 320-369 and is taken like the rest (the retention reads references over the same range).
 bool is_handle_reference_code(std::int32_t code) {
   return (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481 ||
          code == 1005;

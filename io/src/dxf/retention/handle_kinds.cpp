@@ -152,7 +152,7 @@ HandleKinds build_handle_kinds(EntityHandles entities, const RetentionRecords& r
       kinds.named_dictionary = *links.handle;
       kinds.records.try_emplace(*links.handle, doc::SymbolName{"NOD", ""});
     }
-    named_entries = dictionary_entries_of(root.tags);
+    named_entries = record_links::dictionary_entries(root.tags);
     const auto by_handle = objects_by_handle(records.objects);
     for (const DictionaryEntry& entry : named_entries) {
       const std::string outer = trimmed_upper(entry.name);
@@ -160,7 +160,7 @@ HandleKinds build_handle_kinds(EntityHandles entities, const RetentionRecords& r
       auto inner = by_handle.find(entry.handle);
       if (inner == by_handle.end() || !is_dictionary_type(inner->second->type_name)) continue;
       const std::string kind = "NOD/" + outer;
-      for (const DictionaryEntry& e : dictionary_entries_of(inner->second->tags))
+      for (const DictionaryEntry& e : record_links::dictionary_entries(inner->second->tags))
         kinds.records.try_emplace(e.handle, doc::SymbolName{kind, trimmed_upper(e.name)});
     }
   }

@@ -92,7 +92,7 @@ bool walk_chain(ExtensionDictionaryMemo& memo, const KeepInputs& in, const KeptP
 
     if (const std::size_t* p = position_of(kinds, parent)) {
       if (*p < n && is_kept_extension_dictionary(memo, in, *p)) {
-        for (const DictionaryEntry& e : dictionary_entries_of(in.objects[*p].tags))
+        for (const DictionaryEntry& e : record_links::dictionary_entries(in.objects[*p].tags))
           if (e.handle == *links.handle && is_modelled_extension_entry(e.name)) return false;
       }
       c = *p;
@@ -100,7 +100,7 @@ bool walk_chain(ExtensionDictionaryMemo& memo, const KeepInputs& in, const KeptP
     }
 
     if (is_kept_extension_dictionary(memo, in, c)) {
-      const auto entries = dictionary_entries_of(in.objects[c].tags);
+      const auto entries = record_links::dictionary_entries(in.objects[c].tags);
       return std::any_of(entries.begin(), entries.end(),
                          [](const DictionaryEntry& e) { return !is_modelled_extension_entry(e.name); });
     }

@@ -71,10 +71,14 @@ TEST(RecordLinks, OwnerOnlyOutsideGroupsAndLowerCaseGroupIsForeign) {
 
 TEST(RecordLinks, DictionaryEntries) {
   const auto tags = tags_of("3\nA\n3\nB\n350\n10\n360\n11\n3\nC\n");
-  const auto entries = dictionary_entries_of(tags);
+  const auto entries = record_links::dictionary_entries(tags);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "B");
   EXPECT_EQ(entries[0].handle, "10");
+  // Extended data ends the walk: entries behind it are not read.
+  const auto behind = record_links::dictionary_entries(tags_of("3\nA\n350\n10\n1001\nX\n3\nB\n350\n11\n"));
+  ASSERT_EQ(behind.size(), 1u);
+  EXPECT_EQ(behind[0].name, "A");
 }
 
 TEST(RecordLinks, ProxyNamesAndNumericEntries) {
