@@ -280,6 +280,13 @@ TEST(CadEntity, kinds_keep_their_tag_order_and_boxed_records_are_deep_copied) {
   EXPECT_EQ(original.get_if<MText>()->text, "first");
   EXPECT_EQ(copy.get_if<MText>()->text, "second");
   EXPECT_EQ(original.get_if<Line>(), nullptr);
+  // A default entity is a LINE with default data.
+  const CadEntity line;
+  EXPECT_EQ(line.kind(), EntityKind::Line);
+  ASSERT_NE(line.get_if<Line>(), nullptr);
+  EXPECT_EQ(line.get_if<Line>()->end, Vector3(0, 0, 0));
+  EXPECT_EQ(line.get_if<Line>()->normal, Vector3(0, 0, 1));
+  EXPECT_EQ(entity_type_name(line), "LINE");
 }
 
 TEST(EntityInterface, accessors_act_on_the_common_data) {
@@ -417,6 +424,24 @@ TEST(FlagWords, spline_group_70) {
   EXPECT_TRUE(read.flag_bit512);
   EXPECT_EQ(read.knot_parameterization, 2u);
   EXPECT_EQ(read.method_flags, 15u);
+  EXPECT_EQ(read.spline_flags, 1024 + 512 + 128 + 8 + 1);
+
+  // The value read is kept: its bits from 2048 up are written back.
+  Spline kept;
+  kept.control_points = {{0, 0, 0}};
+  kept.set_dxf_flags(4096 + 512 + 16 + 4 + 2);
+  EXPECT_FALSE(kept.closed);
+  EXPECT_TRUE(kept.periodic);
+  EXPECT_TRUE(kept.rational);
+  EXPECT_FALSE(kept.planar);
+  EXPECT_TRUE(kept.linear);
+  EXPECT_EQ(kept.method_flags, 2u);
+  EXPECT_EQ(kept.dxf_flags(), 4096 + 512 + 16 + 4 + 2);
+  kept.set_dxf_flags(64);
+  EXPECT_EQ(kept.knot_parameterization, 1u);
+  kept.set_dxf_flags(256);
+  EXPECT_EQ(kept.knot_parameterization, 15u);
+  EXPECT_EQ(kept.method_flags, 0u);
 }
 
 TEST(FlagWords, attributes_dimensions_lines) {

@@ -3,6 +3,7 @@
 // dictionary entry filter, the class lookup and the SAT value text.
 #include "io/dwg/compression/ac18_page_compression.h"
 #include "io/dwg/compression/lz77_compressor.h"
+#include "entities/chunked_bytes.h"
 #include "entities/dwg_writer_lookups.h"
 #include "entities/record_class_names.h"
 #include "entities/record_handles.h"
@@ -166,6 +167,24 @@ TEST(DwgWriter, version_text) {
   EXPECT_EQ(dwg_version_text(DwgVersion::Unknown), "Unknown");
   EXPECT_EQ(dwg_version_text(DwgVersion::AC1032), "AC1032");
   EXPECT_EQ(dwg_version_text(static_cast<DwgVersion>(42)), "Unknown");
+  EXPECT_EQ(dwg_version_text(DwgVersion::AC1009), "AC1009");
+  // The first value past the last release is no release either.
+  EXPECT_EQ(dwg_version_text(static_cast<DwgVersion>(10)), "Unknown");
+}
+
+// A byte run is split into 4096-byte pieces numbered from 0; collecting puts
+// the pieces back in number order, pieces of the same number in list order.
+TEST(ChunkedBytes, split_numbers_pieces_and_collect_orders_them_stably) {
+  std::vector<std::uint8_t> run(2 * 4096 + 5);
+  for (std::size_t i = 0; i < run.size(); ++i) run[i] = static_cast<std::uint8_t>(i * 7);
+  const ChunkedBytes chunks = split_into_chunks(run);
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[1].index, 1u);
+  EXPECT_EQ(chunks[2].bytes, std::vector<std::uint8_t>(run.end() - 5, run.end()));
+  EXPECT_EQ(collect_entry_refs(chunks), run);
+  EXPECT_TRUE(split_into_chunks(std::span<const std::uint8_t>()).empty());
+  const ChunkedBytes shuffled = {{{5}, 2}, {{1}, 0}, {{3}, 1}, {{2}, 0}, {{4}, 1}};
+  EXPECT_EQ(collect_entry_refs(shuffled), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
 }
 
 TEST(DwgWriter, dictionary_entry_filter) {

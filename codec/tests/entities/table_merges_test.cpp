@@ -112,6 +112,44 @@ TEST(TableMerges, HugeRepeatedRangesStayWithinTheBudget) {
   EXPECT_EQ(index.lookup(t, 1, 1, ranges.size()), 0u);
 }
 
+// The work budget of a list of ranges is four steps per cell plus 65536; a
+// range costs its row count plus the smaller of its area and the cells of its
+// rows (both saturating), and a range with no row in the table costs one step.
+// A probe range on the last two rows (cost 8) is still written after k fillers
+// of cost c <= 8 when k * c + 8 fits the budget, and no longer with one more.
+TEST(TableMerges, BudgetChargesEachRangeItsRowsPlusCoveredCells) {
+  struct Case {
+    TableMergeRange filler;
+    std::uint64_t cost;
+  };
+  const Case cases[] = {
+      {range(0, 0, 0, 0), 2},                       // one cell: one row, one cell
+      {range(0, 0, 0, 1), 3},                       // one row, two cells
+      {range(0, 0, 0, 2), 4},                       // one row, three cells
+      {range(0, 0, 1, 0), 4},                       // two rows, one column
+      {range(0, 0, 1, 1), 6},                       // two rows, four cells
+      {range(1, 1, 9, 1), 6},                       // bottom row past the table: its three rows
+      {range(1, 0, 1, 9), 4},                       // columns past the row: its three cells
+      {range(0, 0, 0, ~0ull), 4},                   // a width that overflows saturates
+      {range(0, 0, 1, (1ull << 63) - 1), 8},        // an area that overflows saturates
+      {range(9, 0, 9, 0), 1},                       // no such row
+  };
+  const TableEntity t = grid(4, 3);
+  const std::uint64_t budget = 4 * 12 + 65536;
+  const TableMergeRange probe = range(2, 0, 3, 2);
+  for (const Case& c : cases) {
+    const std::uint64_t fitting = (budget - 8) / c.cost;
+    for (const std::uint64_t fillers : {fitting, fitting + 1}) {
+      std::vector<TableMergeRange> ranges(fillers, c.filler);
+      ranges.push_back(probe);
+      const TableMergeIndex index = table_cell_merge_index(t, ranges);
+      const std::uint32_t expected = fillers == fitting ? static_cast<std::uint32_t>(fillers) : TableMergeIndex::kNone;
+      EXPECT_EQ(index.lookup(t, 3, 0, ranges.size()), expected)
+          << c.filler.top_row << "," << c.filler.left_column << " cost " << c.cost << " x" << fillers;
+    }
+  }
+}
+
 // A damaged file can list merges for a table that has no rows: no cell exists
 // to merge, and the budget must not look up a row that is not there.
 TEST(TableMerges, RangesOnATableWithoutRowsTouchNothing) {
