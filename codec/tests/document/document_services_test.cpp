@@ -240,6 +240,35 @@ TEST(ExportPreparation, RenamedIntoAnOldName) {
   EXPECT_EQ(doc.entity(f)->common().layer, "Walls");
 }
 
+// A name and its duplicate (kept under a suffixed key) both renamed: the later
+// record in table order decides where the old name points. A renamed line type
+// moves "$CELTYPE"; a renamed text style moves "$TEXTSTYLE" only, not the
+// style names of text entities.
+TEST(ExportPreparation, DuplicateOldNamesAndTextStyles) {
+  CadDocument doc;
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Walls", 1)).ok());
+  doc.layers.add_disambiguated(named<LayerRecord>("Walls", 2));
+  ASSERT_TRUE(doc.line_types.add(named<LineTypeRecord>("Dash", 3)).ok());
+  ASSERT_TRUE(doc.text_styles.add(named<TextStyleRecord>("Notes", 4)).ok());
+  doc.header.celtype = "DASH";
+  doc.header.textstyle = "Notes";
+  Line on_walls;
+  on_walls.common.layer = "walls";
+  Text note;
+  note.style_name = "Notes";
+  uint64_t w = doc.add_entity(CadEntity(on_walls)).value();
+  uint64_t t = doc.add_entity(CadEntity(note)).value();
+  doc.layers.entries_mut()[0].second.name = "First";
+  doc.layers.entries_mut()[1].second.name = "Second";
+  doc.line_types.entries_mut()[0].second.name = "Dash2";
+  doc.text_styles.entries_mut()[0].second.name = "Notes2";
+  EXPECT_EQ(doc.rekey_tables(), 4u);
+  EXPECT_EQ(doc.entity(w)->common().layer, "Second");
+  EXPECT_EQ(doc.header.celtype, "Dash2");
+  EXPECT_EQ(doc.header.textstyle, "Notes2");
+  EXPECT_EQ(doc.entity(t)->get_if<Text>()->style_name, "Notes");
+}
+
 TEST(ExportPreparation, AssignMissingHandles) {
   CadDocument doc;
   doc.next_handle = 256;

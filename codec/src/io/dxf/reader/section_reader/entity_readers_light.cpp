@@ -94,6 +94,7 @@ CadResult<Light> read_light_entity(DxfPairStream& stream) {
         return true;
       }
       switch (pair.code) {
+        // No photometric point is read: 43, 53 and 63 are dropped and the point stays (1, 1, 1).
         case 43: case 53: case 63: return true;
         case 290: web->flag_290 = switch_of(pair); return true;
         case 300: web->web_file = pair.text; return true;
