@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "qpdf_p.h"
 
 namespace vorn::pdf::testing {
 
@@ -41,6 +44,19 @@ inline std::filesystem::path write_temp(const std::vector<std::uint8_t>& bytes, 
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   return path;
+}
+
+// The file read back through qpdf's object model; `bytes` must outlive it.
+inline std::unique_ptr<QPDF> read_pdf(const std::vector<std::uint8_t>& bytes) {
+  auto pdf = std::make_unique<QPDF>();
+  pdf->processMemoryFile("written.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return pdf;
+}
+
+// A stream's data with its filters undone.
+inline std::string stream_text(QPDFObjectHandle stream) {
+  auto data = stream.getStreamData(qpdf_dl_all);
+  return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
 }
 
 }  // namespace vorn::pdf::testing
