@@ -3,11 +3,11 @@
 
 #include "vorn/app/entry.h"
 #include "vorn/ui/window.h"
+#include "window_mode.h"
 
 namespace vorn::app {
-namespace {
 
-int run_window(const CommandLine& cl) {
+ui::WindowRun window_run_for(const CommandLine& cl) {
   ui::WindowRun run;
   run.files = cl.files;
   run.find_text = cl.find_text;
@@ -16,7 +16,13 @@ int run_window(const CommandLine& cl) {
   run.printer_name = cl.printer_name;
   run.plot_style_file = cl.plot_style_file;
   run.pc3_file = cl.pc3_file;
-  const ui::WindowOutcome outcome = ui::run_viewer_window(run);
+  return run;
+}
+
+namespace {
+
+int run_window(const CommandLine& cl) {
+  const ui::WindowOutcome outcome = ui::run_viewer_window(window_run_for(cl));
   if (outcome.job_running) {
     // The opening thread may be anywhere in its work (a read that never
     // returns, a long decode); the process ends without waiting for it or

@@ -125,8 +125,33 @@ TEST(CommandLine, ValuesFilesAndRepeats) {
 TEST(CommandLine, NoArgumentsGiveAnEmptyCommandLine) {
   auto cl = parsed({});
   EXPECT_TRUE(cl.files.empty());
-  EXPECT_EQ(cl.copies, 1u);
+  EXPECT_FALSE(cl.find_text.has_value());
+  EXPECT_FALSE(cl.print_output.has_value());
   EXPECT_EQ(cl.print_target, PrintTarget::Current);
+  EXPECT_FALSE(cl.printer_name.has_value());
+  EXPECT_EQ(cl.copies, 1u);
+  EXPECT_FALSE(cl.grayscale);
+  EXPECT_FALSE(cl.plot_style_file.has_value());
+  EXPECT_FALSE(cl.pc3_file.has_value());
+  EXPECT_FALSE(cl.printer_listing);
+  EXPECT_FALSE(cl.open_print_dialog);
+}
+
+TEST(CommandLine, PrintTargetWordsInAnyCase) {
+  const struct {
+    const char* word;
+    PrintTarget target;
+  } cases[] = {{"model", PrintTarget::Model}, {"Model", PrintTarget::Model}, {"all", PrintTarget::All},
+               {"current", PrintTarget::Current}, {"CURRENT", PrintTarget::Current}};
+  for (const auto& c : cases) {
+    // The word replaces an earlier one.
+    EXPECT_EQ(parsed({"--print-target", "all", "--print-target", c.word}).print_target, c.target) << c.word;
+    EXPECT_EQ(parsed({"--print-target", "model", "--print-target", c.word}).print_target, c.target) << c.word;
+  }
+  // The values the window and the print job read.
+  EXPECT_EQ(static_cast<int>(PrintTarget::Current), 0);
+  EXPECT_EQ(static_cast<int>(PrintTarget::All), 1);
+  EXPECT_EQ(static_cast<int>(PrintTarget::Model), 2);
 }
 
 TEST(CommandLine, PathsKeepRawBytesWhileTextsAreDecoded) {

@@ -52,6 +52,11 @@ std::optional<long> window_pid(Display* display, Window window) {
   return pid;
 }
 
+// The window of a viewer that is ending can be destroyed while the search
+// reads its properties; the default handler would end the check on that
+// BadWindow, so errors are ignored and the search just finds nothing there.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 // The top-level window of the process, once it is mapped.
 std::optional<Window> find_window(Display* display, pid_t pid) {
   Window root = 0, parent = 0;
@@ -191,6 +196,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no X display\n");
     return 1;
   }
+  XSetErrorHandler(ignore_x_error);
   const QuitCase cases[] = {
       {"SIGTERM, idle", Quit::Term, false},
       {"SIGINT, idle", Quit::Interrupt, false},
