@@ -128,7 +128,14 @@ TEST_F(HeadlessModes, PrintsOnThePrinterWithTheCommandLinesChoices) {
            "-t\ndrawing-sheets\n-n\n3\n" + tail};
   all.cl.copies = 3;
   all.cl.print_target = PrintTarget::All;
-  for (const Case& c : {named, fallback, all}) {
+  // A name is passed as typed; only "default" in any letter case means the default printer.
+  const Case spaced{"a name with a blank", on_printer("Office 2"),
+                    "printed " + drawing + " (current sheet) on Office 2: request id is Office-7 (1 file(s))\n",
+                    "-d\nOffice 2\n-t\ndrawing-Model\n-n\n1\n" + tail};
+  const Case near{"a name that only starts like default", on_printer("defaults"),
+                  "printed " + drawing + " (current sheet) on defaults: request id is Office-7 (1 file(s))\n",
+                  "-d\ndefaults\n-t\ndrawing-Model\n-n\n1\n" + tail};
+  for (const Case& c : {named, fallback, all, spaced, near}) {
     const ModeRun run = run_headless(c.cl);
     EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
     EXPECT_EQ(run.out, c.line) << c.what;
