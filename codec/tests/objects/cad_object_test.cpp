@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <utility>
+
 
 using namespace kestrand;
 
@@ -212,6 +218,117 @@ TEST(ObjectValues, MaterialCustomSettings) {
   EXPECT_FALSE(material.has_custom_settings());
   material.channels[3].scale_u = 2.0;
   EXPECT_TRUE(material.has_custom_settings());
+  // Any one setting of any channel that leaves its default counts.
+  const std::function<void(MaterialMap&)> changes[] = {
+      [](MaterialMap& m) { m.blend_factor = 0.5; },    [](MaterialMap& m) { m.projection = 1; },
+      [](MaterialMap& m) { m.tiling = 1; },            [](MaterialMap& m) { m.auto_transform = 1; },
+      [](MaterialMap& m) { m.scale_u = 2.0; },         [](MaterialMap& m) { m.scale_v = 2.0; },
+      [](MaterialMap& m) { m.offset_u = 0.5; },        [](MaterialMap& m) { m.offset_v = 0.5; },
+      [](MaterialMap& m) { m.angle = 0.5; },           [](MaterialMap& m) { m.use_current_scene = true; },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    Material changed;
+    changes[i](changed.channels[i % changed.channels.size()]);
+    EXPECT_TRUE(changed.has_custom_settings()) << i;
+  }
+  Material named;
+  named.channels[0].file_name = "wood.png";  // a file name alone is no custom setting
+  EXPECT_FALSE(named.has_custom_settings());
+}
+
+// A map without a stored transform: scaled, then turned by the angle, then
+// offset; a stored transform is given back as it is.
+TEST(ObjectValues, MaterialMapMatrix) {
+  MaterialMap map;
+  map.scale_u = 2.0;
+  map.scale_v = 3.0;
+  map.offset_u = 4.0;
+  map.offset_v = 5.0;
+  map.angle = std::acos(0.6);  // cosine 0.6, sine 0.8
+  const std::array<double, 16> expected = {1.2, -1.6, 0, 4, 2.4, 1.8, 0, 5, 0, 0, 1, 0, 0, 0, 0, 1};
+  const std::array<double, 16> matrix = map.matrix();
+  for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(matrix[i], expected[i], 1e-12) << i;
+  std::array<double, 16> stored{};
+  for (size_t i = 0; i < 16; ++i) stored[i] = static_cast<double>(i) + 0.5;
+  map.transform = stored;
+  EXPECT_EQ(map.matrix(), stored);
+}
+
+// Multileader context records compare member by member: equal copies are
+// equal, and a change of any one member of the record, a root or a leader
+// line makes them differ.
+TEST(ObjectValues, MultileaderContextEquality) {
+  MLeaderContextRecord base;
+  base.bottom_attachment = 1;
+  base.top_attachment = 2;
+  base.context.text_height = 0.5;
+  base.context.block_handle = 0x40;
+  MultiLeaderRoot root;
+  root.connection_point = {1, 2, 0};
+  root.dogleg_direction = {1, 0, 0};
+  root.dogleg_length = 0.36;
+  root.branch_index = 1;
+  root.attachment_direction = 1;
+  root.breaks = {{{0, 0, 0}, {1, 1, 0}}};
+  MultiLeaderLine line;
+  line.vertices = {{3, 4, 0}};
+  line.breaks = {{{0, 0, 0}, {2, 2, 0}}};
+  line.break_groups = {{0, 1}};
+  line.break_segment = 1;
+  line.line_index = 2;
+  line.leader_type = 1;
+  line.line_color = CadColor::index(3);
+  line.linetype_handle = 0x41;
+  line.arrow_size = 0.25;
+  line.arrowhead_handle = 0x42;
+  line.override_flags = 4;
+  root.lines = {line};
+  base.context.roots = {root};
+
+  using Change = std::function<void(MLeaderContextRecord&)>;
+  const auto on_root = [](std::function<void(MultiLeaderRoot&)> f) {
+    return Change([f](MLeaderContextRecord& r) { f(r.context.roots[0]); });
+  };
+  const auto on_line = [](std::function<void(MultiLeaderLine&)> f) {
+    return Change([f](MLeaderContextRecord& r) { f(r.context.roots[0].lines[0]); });
+  };
+  const std::pair<const char*, Change> changes[] = {
+      {"bottom attachment", [](MLeaderContextRecord& r) { r.bottom_attachment = 5; }},
+      {"top attachment", [](MLeaderContextRecord& r) { r.top_attachment = 5; }},
+      {"text height", [](MLeaderContextRecord& r) { r.context.text_height = 0.6; }},
+      {"block handle", [](MLeaderContextRecord& r) { r.context.block_handle = 0x43; }},
+      {"root count", [](MLeaderContextRecord& r) { r.context.roots.push_back(r.context.roots[0]); }},
+      {"connection point", on_root([](MultiLeaderRoot& x) { x.connection_point.x = 9; })},
+      {"dogleg direction", on_root([](MultiLeaderRoot& x) { x.dogleg_direction.y = 1; })},
+      {"dogleg length", on_root([](MultiLeaderRoot& x) { x.dogleg_length = 1; })},
+      {"branch index", on_root([](MultiLeaderRoot& x) { x.branch_index = 2; })},
+      {"attachment direction", on_root([](MultiLeaderRoot& x) { x.attachment_direction = 0; })},
+      {"last line point", on_root([](MultiLeaderRoot& x) { x.has_last_line_point = true; })},
+      {"dogleg vector", on_root([](MultiLeaderRoot& x) { x.has_dogleg_vector = true; })},
+      {"root break start", on_root([](MultiLeaderRoot& x) { x.breaks[0].start.x = 5; })},
+      {"root break end", on_root([](MultiLeaderRoot& x) { x.breaks[0].end.y = 5; })},
+      {"line count", on_root([](MultiLeaderRoot& x) { x.lines.clear(); })},
+      {"vertices", on_line([](MultiLeaderLine& x) { x.vertices[0].z = 1; })},
+      {"line break", on_line([](MultiLeaderLine& x) { x.breaks[0].end.x = 7; })},
+      {"break groups", on_line([](MultiLeaderLine& x) { x.break_groups[0].second = 2; })},
+      {"break segment", on_line([](MultiLeaderLine& x) { x.break_segment = 0; })},
+      {"line index", on_line([](MultiLeaderLine& x) { x.line_index = 3; })},
+      {"leader type", on_line([](MultiLeaderLine& x) { x.leader_type = 2; })},
+      {"line color", on_line([](MultiLeaderLine& x) { x.line_color = CadColor::index(4); })},
+      {"linetype", on_line([](MultiLeaderLine& x) { x.linetype_handle.reset(); })},
+      {"line weight", on_line([](MultiLeaderLine& x) { x.line_weight = LineWeight::by_block(); })},
+      {"arrow size", on_line([](MultiLeaderLine& x) { x.arrow_size = 0.5; })},
+      {"arrowhead", on_line([](MultiLeaderLine& x) { x.arrowhead_handle = 0x44; })},
+      {"override flags", on_line([](MultiLeaderLine& x) { x.override_flags = 0; })},
+  };
+  const MLeaderContextRecord copy = base;
+  EXPECT_TRUE(copy == base);
+  for (const auto& [what, change] : changes) {
+    MLeaderContextRecord other = base;
+    change(other);
+    EXPECT_FALSE(other == base) << what;
+    EXPECT_FALSE(base == other) << what;
+  }
 }
 
 namespace kestrand {
@@ -230,3 +347,96 @@ TEST(CadObject, DynamicBlockElementNames) {
 
 }  // namespace
 }  // namespace kestrand
+
+// Hatch context data compares member by member down to each edge of each
+// loop and each pattern line: a change of any one member makes two copies differ.
+TEST(ObjectValues, HatchContextEquality) {
+  HatchContextData base;
+  base.pattern_lines = {{0.5, {1, 2}, {3, 4}, {0.25, -0.125}}};
+  base.scale_factor = 2.0;
+  base.base_point = {1, 1, 0};
+  base.view = 0x40;
+  base.view_point = {2, 2, 0};
+  base.view_angle = 0.3;
+  base.view_flag = true;
+  SplineEdge spline;
+  spline.knots = {0, 0, 1, 1};
+  spline.control_points = {{1, 2, 1}, {3, 4, 0.5}};
+  spline.fit_points = {{5, 6}};
+  spline.start_tangent = {1, 0};
+  spline.end_tangent = {0, 1};
+  PolylineEdge polyline;
+  polyline.vertices = {{1, 1, 0.5}, {2, 2, 0}};
+  polyline.closed = true;
+  HatchContextLoop edges;
+  edges.flags = 1;
+  edges.edges = std::vector<HatchEdge>{LineEdge{{0, 0}, {1, 0}}, CircularArcEdge{{0, 0}, 1.0, 0.0, 1.0, true},
+                                       EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.0, 1.0, true}, spline};
+  HatchContextLoop path;
+  path.flags = 2;
+  path.edges = std::vector<HatchEdge>{polyline};
+  base.loops = {edges, path};
+
+  using Change = std::function<void(HatchContextData&)>;
+  const auto edge = [](HatchContextData& d, std::size_t loop, std::size_t index) -> HatchEdge& {
+    return (*d.loops[loop].edges)[index];
+  };
+  const std::pair<const char*, Change> changes[] = {
+      {"pattern angle", [](HatchContextData& d) { d.pattern_lines[0].angle = 0.6; }},
+      {"pattern base point", [](HatchContextData& d) { d.pattern_lines[0].base_point.y = 3; }},
+      {"pattern offset", [](HatchContextData& d) { d.pattern_lines[0].offset.x = 1; }},
+      {"pattern dashes", [](HatchContextData& d) { d.pattern_lines[0].dashes.pop_back(); }},
+      {"pattern line count", [](HatchContextData& d) { d.pattern_lines.clear(); }},
+      {"scale factor", [](HatchContextData& d) { d.scale_factor = 1.0; }},
+      {"base point", [](HatchContextData& d) { d.base_point.x = 0; }},
+      {"view", [](HatchContextData& d) { d.view = 0x41; }},
+      {"view point", [](HatchContextData& d) { d.view_point.y = 0; }},
+      {"view angle", [](HatchContextData& d) { d.view_angle = 0.4; }},
+      {"view flag", [](HatchContextData& d) { d.view_flag = false; }},
+      {"loop count", [](HatchContextData& d) { d.loops.pop_back(); }},
+      {"loop flags", [](HatchContextData& d) { d.loops[0].flags = 3; }},
+      {"edges omitted", [](HatchContextData& d) { d.loops[0].edges_omitted = true; }},
+      {"edges absent", [](HatchContextData& d) { d.loops[1].edges.reset(); }},
+      {"edge count", [](HatchContextData& d) { d.loops[0].edges->pop_back(); }},
+      {"edge kind", [&edge](HatchContextData& d) { edge(d, 0, 0) = CircularArcEdge{}; }},
+      {"line start", [&edge](HatchContextData& d) { std::get<LineEdge>(edge(d, 0, 0)).start.x = 9; }},
+      {"line end", [&edge](HatchContextData& d) { std::get<LineEdge>(edge(d, 0, 0)).end.y = 9; }},
+      {"arc center", [&edge](HatchContextData& d) { std::get<CircularArcEdge>(edge(d, 0, 1)).center.x = 9; }},
+      {"arc radius", [&edge](HatchContextData& d) { std::get<CircularArcEdge>(edge(d, 0, 1)).radius = 2; }},
+      {"arc start", [&edge](HatchContextData& d) { std::get<CircularArcEdge>(edge(d, 0, 1)).start_angle = 0.5; }},
+      {"arc end", [&edge](HatchContextData& d) { std::get<CircularArcEdge>(edge(d, 0, 1)).end_angle = 0.5; }},
+      {"arc direction",
+       [&edge](HatchContextData& d) { std::get<CircularArcEdge>(edge(d, 0, 1)).counter_clockwise = false; }},
+      {"ellipse center", [&edge](HatchContextData& d) { std::get<EllipticArcEdge>(edge(d, 0, 2)).center.y = 9; }},
+      {"ellipse axis", [&edge](HatchContextData& d) { std::get<EllipticArcEdge>(edge(d, 0, 2)).major_axis_end.x = 3; }},
+      {"ellipse ratio", [&edge](HatchContextData& d) { std::get<EllipticArcEdge>(edge(d, 0, 2)).minor_ratio = 0.6; }},
+      {"ellipse start", [&edge](HatchContextData& d) { std::get<EllipticArcEdge>(edge(d, 0, 2)).start_angle = 0.5; }},
+      {"ellipse end", [&edge](HatchContextData& d) { std::get<EllipticArcEdge>(edge(d, 0, 2)).end_angle = 0.5; }},
+      {"ellipse direction",
+       [&edge](HatchContextData& d) { std::get<EllipticArcEdge>(edge(d, 0, 2)).counter_clockwise = false; }},
+      {"spline degree", [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).degree = 2; }},
+      {"spline rational", [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).rational = true; }},
+      {"spline periodic", [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).periodic = true; }},
+      {"spline knots", [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).knots[2] = 0.5; }},
+      {"control x", [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).control_points[1].x = 0; }},
+      {"control y", [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).control_points[1].y = 0; }},
+      {"control weight",
+       [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).control_points[1].weight = 1; }},
+      {"fit points", [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).fit_points.clear(); }},
+      {"start tangent", [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).start_tangent.y = 1; }},
+      {"end tangent", [&edge](HatchContextData& d) { std::get<SplineEdge>(edge(d, 0, 3)).end_tangent.x = 1; }},
+      {"polyline closed", [&edge](HatchContextData& d) { std::get<PolylineEdge>(edge(d, 1, 0)).closed = false; }},
+      {"vertex x", [&edge](HatchContextData& d) { std::get<PolylineEdge>(edge(d, 1, 0)).vertices[1].x = 0; }},
+      {"vertex y", [&edge](HatchContextData& d) { std::get<PolylineEdge>(edge(d, 1, 0)).vertices[1].y = 0; }},
+      {"vertex bulge", [&edge](HatchContextData& d) { std::get<PolylineEdge>(edge(d, 1, 0)).vertices[0].bulge = 0; }},
+      {"vertex count", [&edge](HatchContextData& d) { std::get<PolylineEdge>(edge(d, 1, 0)).vertices.pop_back(); }},
+  };
+  const HatchContextData copy = base;
+  EXPECT_TRUE(copy == base);
+  for (const auto& [what, change] : changes) {
+    HatchContextData other = base;
+    change(other);
+    EXPECT_FALSE(other == base) << what;
+    EXPECT_FALSE(base == other) << what;
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <variant>
 
 using namespace kestrand;
@@ -71,6 +72,17 @@ TEST(DwgObjectReaders, FieldFormatOnlyBeforeAc1021) {
     ASSERT_EQ(field.child_values.size(), 1u);
     EXPECT_EQ(field.child_handles, std::vector<uint64_t>{0x40});
     EXPECT_EQ(field.object_handles, std::vector<uint64_t>{0x41});
+    EXPECT_EQ(field.evaluator_id, "AcVar");
+    EXPECT_EQ(field.field_code, "%<\\AcVar Date>%");
+    EXPECT_EQ(field.filing_option, 2);
+    EXPECT_EQ(field.field_state, 3);
+    EXPECT_EQ(field.evaluation_status, 4);
+    EXPECT_EQ(field.error_message, "err");
+    EXPECT_EQ(field.value_string, "vs");
+    EXPECT_EQ(field.value_string_length, 2);
+    EXPECT_EQ(field.child_values[0].first, "key");
+    EXPECT_EQ(field.child_values[0].second, TypedValue(int32_t{7}));
+    EXPECT_TRUE(reader.script.empty());
     EXPECT_EQ(reader.overruns, 0);
   }
 }
@@ -111,4 +123,78 @@ TEST(DwgObjectReaders, ClassBodies) {
   EXPECT_EQ(data->second_handle, 0x21u);
   ScriptReader dummy;
   EXPECT_EQ(read_class_object_body(dummy, "PARTIAL_VIEWING_FILTER")->kind, MiscObject::Kind::PartialViewingFilter);
+}
+
+// Each class body reads its fields in stream order, every value landing in its
+// own member: the reader's log is the expected sequence of reads and nothing
+// of the script is left over.
+TEST(DwgObjectReaders, ClassBodiesInStreamOrder) {
+  using Log = std::vector<std::string>;
+  const auto read = [](const char* name, std::deque<ScriptReader::Item> script, const Log& expected) {
+    ScriptReader reader;
+    reader.script = std::move(script);
+    std::optional<MiscObject> object = read_class_object_body(reader, name);
+    EXPECT_EQ(reader.log, expected) << name;
+    EXPECT_TRUE(reader.script.empty()) << name;
+    EXPECT_EQ(reader.overruns, 0) << name;
+    return object.value_or(MiscObject{});
+  };
+
+  const MiscObject index = read("INDEX", {int32_t{11}, int32_t{12}}, {"BL", "BL"});
+  EXPECT_EQ(index.kind, MiscObject::Kind::Index);
+  EXPECT_EQ(index.first_long, 11);
+  EXPECT_EQ(index.second_long, 12);
+
+  const MiscObject buffer = read("IDBUFFER", {uint8_t{7}, int32_t{2}, uint64_t{0x50}, uint64_t{0x51}},
+                                 {"RC", "BL", "H", "H"});
+  EXPECT_EQ(buffer.kind, MiscObject::Kind::IdBuffer);
+  EXPECT_EQ(buffer.leading_byte, 7);
+  EXPECT_EQ(buffer.handles, (std::vector<uint64_t>{0x50, 0x51}));
+
+  const MiscObject breaks =
+      read("BREAKDATA",
+           {int16_t{3}, int32_t{1}, int16_t{4}, true, int32_t{5}, int16_t{6}, int32_t{7}, Vector3{1, 2, 3},
+            Vector3{4, 5, 6}, int16_t{8}, uint64_t{0x20}, uint64_t{0x21}},
+           {"BS", "BL", "BS", "B", "BL", "BS", "BL", "3BD", "3BD", "BS", "H", "H"});
+  EXPECT_EQ(breaks.kind, MiscObject::Kind::BreakData);
+  EXPECT_EQ(breaks.header_short, 3);
+  ASSERT_EQ(breaks.break_entries.size(), 1u);
+  const BreakDataEntry& entry = breaks.break_entries[0];
+  EXPECT_EQ(entry.kind_short, 4);
+  EXPECT_TRUE(entry.flag);
+  EXPECT_EQ(entry.first_long, 5);
+  EXPECT_EQ(entry.second_short, 6);
+  EXPECT_EQ(entry.second_long, 7);
+  EXPECT_EQ(entry.first_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(entry.second_point, (Vector3{4, 5, 6}));
+  EXPECT_EQ(entry.third_short, 8);
+  EXPECT_EQ(breaks.first_handle, 0x20u);
+  EXPECT_EQ(breaks.second_handle, 0x21u);
+
+  const MiscObject layers =
+      read("LAYER_INDEX", {int32_t{21}, int32_t{22}, int32_t{2}, int32_t{1}, std::string("A"), uint64_t{0x60},
+                           int32_t{2}, std::string("B"), uint64_t{0x61}},
+           {"BL", "BL", "BL", "BL", "T", "H", "BL", "T", "H"});
+  EXPECT_EQ(layers.kind, MiscObject::Kind::LayerIndex);
+  EXPECT_EQ(layers.first_long, 21);
+  EXPECT_EQ(layers.second_long, 22);
+  EXPECT_EQ(layers.layer_entries, (std::vector<LayerIndexEntry>{{1, "A", 0x60}, {2, "B", 0x61}}));
+
+  const MiscObject geometry =
+      read("TABLEGEOMETRY",
+           {int32_t{31}, int32_t{32}, int32_t{1}, int32_t{33}, 0.5, 1.5, uint64_t{0x70}, int32_t{1}, Vector3{1, 1, 1},
+            Vector3{2, 2, 2}, 2.5, 3.5, 4.5, 5.5, int32_t{34}},
+           {"BL", "BL", "BL", "BL", "BD", "BD", "H", "BL", "3BD", "3BD", "BD", "BD", "BD", "BD", "BL"});
+  EXPECT_EQ(geometry.kind, MiscObject::Kind::TableGeometry);
+  EXPECT_EQ(geometry.first_long, 31);
+  EXPECT_EQ(geometry.second_long, 32);
+  ASSERT_EQ(geometry.cells.size(), 1u);
+  EXPECT_EQ(geometry.cells[0].cell_long, 33);
+  EXPECT_EQ(geometry.cells[0].first_double, 0.5);
+  EXPECT_EQ(geometry.cells[0].second_double, 1.5);
+  EXPECT_EQ(geometry.cells[0].handle, 0x70u);
+  EXPECT_EQ(geometry.cells[0].geometry,
+            (std::vector<TableGeometryEntry>{{Vector3{1, 1, 1}, Vector3{2, 2, 2}, 2.5, 3.5, 4.5, 5.5, 34}}));
+
+  for (const char* empty : {"ACDSRECORD", "ACDSSCHEMA", "BREAKPOINTREF", "LONG_TRANSACTION"}) read(empty, {}, {});
 }

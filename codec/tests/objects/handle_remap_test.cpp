@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
+#include <variant>
 
 #include "kestrand/objects/typed_records.h"
 
@@ -326,4 +329,364 @@ TEST(HandleRemap, MapsHashWithTheirOwnKeys) {
   std::size_t fullest = 0;
   for (std::size_t b = 0; b < first.bucket_count(); ++b) fullest = std::max(fullest, first.bucket_size(b));
   EXPECT_LT(fullest, 16u);
+}
+
+namespace {
+
+template <std::size_t... I>
+std::vector<CadObject> one_object_of_each_kind(std::index_sequence<I...>) {
+  std::vector<CadObject> objects;
+  (objects.push_back(CadObject(std::variant_alternative_t<I, CadObjectData>{})), ...);
+  return objects;
+}
+
+}  // namespace
+
+// The owner of every kind follows the map; the reactors and the extension
+// dictionary follow it too, but for the kinds whose owner alone is rewritten.
+TEST(HandleRemap, CommonMembersOfEveryKind) {
+  const HandleMap map{{0x30, 0x99}, {0x31, 0x9A}, {0x32, 0x9B}};
+  const std::set<ObjectKind> owner_only = {ObjectKind::MLineStyle,
+                                           ObjectKind::DictionaryVariable,
+                                           ObjectKind::PlaceHolder,
+                                           ObjectKind::DictionaryWithDefault,
+                                           ObjectKind::BlockVisibilityParameter,
+                                           ObjectKind::Field,
+                                           ObjectKind::FieldList};
+  std::vector<CadObject> objects =
+      one_object_of_each_kind(std::make_index_sequence<std::variant_size_v<CadObjectData>>{});
+  for (CadObject& object : objects) {
+    const int kind = static_cast<int>(object.kind());
+    const bool all = !owner_only.contains(object.kind());
+    object.set_owner(0x30);
+    if (auto* reactors = object.reactors_mut()) *reactors = {0x31, 7};
+    if (auto* dictionary = object.extension_dictionary_mut()) *dictionary = 0x32;
+    remap_object_handles(object, map);
+    EXPECT_EQ(object.owner(), 0x99u) << "kind " << kind;
+    if (const auto* reactors = object.reactors()) {
+      EXPECT_EQ(*reactors, (std::vector<uint64_t>{all ? 0x9Au : 0x31u, 7})) << "kind " << kind;
+    }
+    if (const auto* dictionary = object.extension_dictionary()) {
+      EXPECT_EQ(*dictionary, std::optional<uint64_t>(all ? 0x9B : 0x32)) << "kind " << kind;
+    }
+  }
+}
+
+// Every reference member of each typed extended record follows the map and
+// every other member stays: the record built with old handles, once remapped,
+// equals the one built with the new handles.
+TEST(HandleRemap, ExtendedRecordsRewriteEveryReference) {
+  const HandleMap map{{0x30, 0x99}, {0x31, 0x9A}, {0x32, 0x9B}, {0x33, 0x9C}, {0x34, 0x9D}, {0x35, 0x9E}};
+  // Handles 0x30 + i become 0x99 + i; the base is 0x30 before, 0x99 after.
+  const auto check = [&map](const char* what, auto make) {
+    using Body = decltype(make(0));
+    ExtendedObject extended;
+    extended.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{make(0x30)});
+    CadObject object = extended;
+    remap_object_handles(object, map);
+    ASSERT_TRUE(object.as<ExtendedObject>()->record) << what;
+    EXPECT_TRUE(std::get<Body>(object.as<ExtendedObject>()->record->body) == make(0x99)) << what;
+  };
+  check("spatial index", [](uint64_t h) { SpatialIndex v; v.julian_day = 0x30; v.handles = {h, h + 1}; return v; });
+  check("view selection set", [](uint64_t h) { SyModelSpaceViewSelSet v; v.class_version = 0x31; v.handles = {h + 2}; return v; });
+  check("section manager", [](uint64_t h) { SectionManager v; v.sections = {h, h + 3}; return v; });
+  check("partial viewing index", [](uint64_t h) {
+         PartialViewingIndex v;
+         v.entries = {{{}, {}, h}, {{}, {}, h + 1}};
+         v.entries[0].extents_max = Vector3{48, 49, 50};
+         return v;
+       });
+  check("light list", [](uint64_t h) { LightList v; v.lights = {{"Sun", h}, {"Spot", h + 4}}; return v; });
+  check("section settings", [](uint64_t h) {
+         SectionSettings v;
+         v.types.resize(2);
+         v.types[0].sources = {h, h + 1};
+         v.types[0].destination_block = h + 2;
+         v.types[1].section_type = 0x30;
+         v.types[1].destination_block = h + 3;
+         return v;
+       });
+  check("rapid render environment", [](uint64_t h) { RapidRtRenderEnvironment v; v.class_version = 0x30; v.secondary_background = h + 1; return v; });
+  check("skylight background", [](uint64_t h) { SkylightBackground v; v.sun = h + 5; return v; });
+  check("curve path", [](uint64_t h) { CurvePath v; v.curve = h + 2; return v; });
+  check("view source manager", [](uint64_t h) { ViewRepSourceMgr v; v.handle = h + 3; v.word = 0x30; return v; });
+  check("motion path", [](uint64_t h) {
+         MotionPath v;
+         v.camera_path = h;
+         v.target_path = h + 1;
+         v.view = h + 2;
+         v.frame_count = 0x30;
+         return v;
+       });
+  check("context data manager", [](uint64_t h) {
+         ContextDataManager v;
+         v.manager = h;
+         v.sub_managers = {{h + 1, {{"A", h + 2}, {"B", h + 3}}}, {h + 4, {}}};
+         return v;
+       });
+  check("sun study", [](uint64_t h) {
+         SunStudy v;
+         v.page_setup_wizard = h;
+         v.view = h + 1;
+         v.visual_style = h + 2;
+         v.text_style = h + 3;
+         v.rows = 0x30;
+         return v;
+       });
+  check("data link", [](uint64_t h) {
+         DataLinkRecord v;
+         v.custom_data = {{"a", h}, {"b", h + 1}};
+         v.owner = h + 2;
+         v.update_status = 0x30;
+         return v;
+       });
+  check("detail view style", [](uint64_t h) {
+         DetailViewStyle v;
+         v.identifier_style = h;
+         v.arrow_symbol = h + 1;
+         v.boundary_linetype = h + 2;
+         v.label_style = h + 3;
+         v.connection_linetype = h + 4;
+         v.border_linetype = h + 5;
+         v.flags = 0x30;
+         return v;
+       });
+  check("section view style", [](uint64_t h) {
+         SectionViewStyle v;
+         v.identifier_style = h;
+         v.arrow_start = h + 1;
+         v.arrow_end = h + 2;
+         v.plane_linetype = h + 3;
+         v.bend_linetype = h + 4;
+         v.label_style = h + 5;
+         v.flags = 0x30;
+         return v;
+       });
+  check("view representation", [](uint64_t h) {
+         ViewRep v;
+         v.value1 = 0x30;  // a number, not a reference
+         v.items.resize(1);
+         v.items[0].pairs = {{h, true}, {h + 1, false}};
+         v.handles = {h, h + 1, h + 2, h + 3, h + 4, h + 5, 0};
+         v.handle340 = h + 1;
+         v.handles2 = {h + 2, h + 3};
+         v.named_handles = {{"N", {h + 4, h + 5}}};
+         v.optional_handle = h;
+         v.handle330 = h + 2;
+         v.block = ViewRepOptionalBlock{"B", 0x30, {{1, 2, h + 3}}};
+         v.last_handle = h + 4;
+         return v;
+       });
+}
+
+namespace {
+
+// The parts the associative records share, with their references based at h
+// (h + i for the i-th) and their numbers fixed.
+AssocActionData assoc_action(uint64_t h) {
+  AssocActionData action;
+  action.dependencies = {{h, true}, {h + 1, false}};
+  action.owned_parameters = {h + 2, h + 3};
+  AssocValueParam param;
+  param.first_integer = 0x30;
+  param.values = {{{90, std::int32_t{0x30}}, h + 4}, {{330, std::uint64_t{h + 5}}, 0}};
+  param.trailing_handle = h + 1;
+  action.value_parameters = {param};
+  action.owning_network = h + 2;
+  action.action_body = h + 3;
+  action.status = 0x30;
+  return action;
+}
+
+AssocActionParamData assoc_param_data(uint64_t h) {
+  AssocActionParamData param;
+  param.compound_version = 0x30;
+  param.parameters = {h, h + 1};
+  param.dependency = h + 2;
+  param.second_handle = h + 3;
+  param.integer = 0x31;
+  param.third_handle = h + 4;
+  return param;
+}
+
+AssocSingleDependencyParam assoc_single(uint64_t h) {
+  AssocSingleDependencyParam param;
+  param.integer = 0x30;
+  param.dependency = h + 5;
+  return param;
+}
+
+ParamBasedBodyData assoc_body_params(uint64_t h) {
+  ParamBasedBodyData body;
+  body.parameters = {h + 1, h + 2};
+  body.value_parameters = assoc_action(h).value_parameters;
+  body.fourth_int = 0x30;
+  body.trailing_handle = h + 3;
+  return body;
+}
+
+AssocDependencyData assoc_dependency(uint64_t h) {
+  AssocDependencyData dependency;
+  dependency.order = 0x30;
+  dependency.depended_on = h + 4;
+  dependency.handles = {h, h + 1, h + 2};
+  return dependency;
+}
+
+}  // namespace
+
+// Every reference member of each typed associative record follows the map and
+// every other member stays: the record built with old handles, once remapped,
+// equals the one built with the new handles.
+TEST(HandleRemap, AssocRecordsRewriteEveryReference) {
+  const HandleMap map{{0x30, 0x99}, {0x31, 0x9A}, {0x32, 0x9B}, {0x33, 0x9C}, {0x34, 0x9D}, {0x35, 0x9E}};
+  const auto remapped = [&map](auto record) {
+    AssociativeObject associative;
+    associative.record = std::make_shared<const AssocRecord>(AssocRecord{std::move(record)});
+    CadObject object = associative;
+    remap_object_handles(object, map);
+    return object.as<AssociativeObject>()->record;
+  };
+  const auto check = [&remapped](const char* what, auto make) {
+    using Record = decltype(make(0));
+    const auto record = remapped(make(0x30));
+    ASSERT_TRUE(record) << what;
+    EXPECT_TRUE(std::get<Record>(record->value) == make(0x99)) << what;
+  };
+  check("action", [](uint64_t h) { return assoc_action(h); });
+  check("dependency", [](uint64_t h) { return assoc_dependency(h); });
+  check("value dependency", [](uint64_t h) {
+    AssocValueDependency v;
+    v.dependency = assoc_dependency(h);
+    v.value = {330, std::uint64_t{h + 5}};
+    return v;
+  });
+  check("geometry dependency", [](uint64_t h) {
+    AssocGeomDependency v;
+    v.dependency = assoc_dependency(h);
+    v.geometry_version = 0x30;
+    return v;
+  });
+  check("surface action body", [](uint64_t h) {
+    AssocSurfaceActionBody v;
+    v.params = assoc_body_params(h);
+    v.middle_first = 0x30;
+    v.middle_handle = h + 5;
+    return v;
+  });
+  check("network", [](uint64_t h) {
+    AssocNetwork v;
+    v.action = assoc_action(h);
+    v.actions = {{h + 4, true}};
+    v.owned_actions = {h + 5, h};
+    return v;
+  });
+  check("annotation body", [](uint64_t h) {
+    AssocAnnotationBody v;
+    v.params = assoc_body_params(h);
+    v.version_handle = h + 4;
+    v.handle_integer = 0x30;
+    v.leaders = {{0x31, h + 5}};
+    v.handles = {h, h + 1, h + 2};
+    return v;
+  });
+  check("edge action parameter", [](uint64_t h) {
+    AssocEdgeActionParam v;
+    v.param = assoc_single(h);
+    v.edge = h + 1;
+    v.type_code = 0x30;
+    return v;
+  });
+  check("constraint group", [](uint64_t h) {
+    ConstraintGroup v;
+    v.action = assoc_action(h);
+    v.plane = h + 4;
+    v.dependencies = {h + 5, h};
+    v.next_node_id = 0x30;
+    v.nodes.resize(2);
+    v.nodes[0].id = 0x31;
+    v.nodes[0].body.geometry_handle = h + 1;
+    v.nodes[0].body.geometry_integer = 0x30;
+    v.nodes[1].body.handles = {h + 2, h + 3};
+    return v;
+  });
+  check("variable", [](uint64_t h) {
+    AssocVariable v;
+    v.action = assoc_action(h);
+    v.value = {330, std::uint64_t{h + 4}};
+    v.pairs = {{0x30, h + 5}};
+    return v;
+  });
+  check("action parameter", [](uint64_t h) { return AssocActionParam{assoc_param_data(h)}; });
+  check("path action parameter", [](uint64_t h) { return AssocPathActionParam{assoc_param_data(h), 0x30}; });
+  check("object action parameter", [](uint64_t h) { return AssocObjectActionParam{assoc_single(h)}; });
+  check("view label action parameter", [](uint64_t h) {
+    AssocViewLabelActionParam v;
+    v.param = assoc_single(h);
+    return v;
+  });
+  check("array parameters", [](uint64_t h) {
+    AssocArrayCommonParameters v;
+    v.version = 0x30;
+    v.items.resize(2);
+    v.items[0].handle = h + 1;
+    v.items[1].flags = 0x30;
+    v.items[1].handle = h + 2;
+    return v;
+  });
+  const auto array_body = [](uint64_t h) {
+    AssocArrayActionBody v;
+    v.params = assoc_body_params(h);
+    v.first_integer = 0x30;
+    v.items.resize(2);
+    v.items[0].handle = h + 4;
+    v.items[0].second_handle = h + 5;
+    v.items[1].handle = h;
+    return v;
+  };
+  check("array action body", array_body);
+  check("array modify action body", [&array_body](uint64_t h) {
+    AssocArrayModifyActionBody v;
+    v.body = array_body(h);
+    v.modify_version = 0x30;
+    return v;
+  });
+  check("dimension association", [](uint64_t h) {
+    DimAssocData v;
+    v.mask = 0x30;
+    v.dimension = h;
+    v.points[0].resize(1);
+    v.points[0][0].main_objects = {h + 1, h + 2};
+    v.points[3].resize(1);
+    v.points[3][0].intersection_objects = {h + 3};
+    v.points[3][0].main_integers = {0x30, 0x31};
+    return v;
+  });
+  check("view representation action body", [](uint64_t h) {
+    AssocViewRepActionBody v;
+    v.first = 0x30;
+    v.handle = h + 3;
+    return v;
+  });
+  check("view representation hatch manager", [](uint64_t h) {
+    AssocViewRepHatchManager v;
+    v.param = assoc_param_data(h);
+    v.hatches = {{0x30, 0x31, 0x32, h + 5}};  // the 160 pairs are numbers
+    return v;
+  });
+  check("smart center action body", [](uint64_t h) {
+    AssocSmartCenterActionBody v;
+    v.params = assoc_body_params(h);
+    v.integer = 0x30;
+    return v;
+  });
+  // The solid-body parameter has no equality: its two references one by one.
+  AssocAsmBodyActionParam body;
+  body.param = assoc_single(0x30);
+  body.body = 0x31;
+  const auto asm_record = remapped(body);
+  ASSERT_TRUE(asm_record);
+  const auto& asm_out = std::get<AssocAsmBodyActionParam>(asm_record->value);
+  EXPECT_EQ(asm_out.param, assoc_single(0x99));
+  EXPECT_EQ(asm_out.body, 0x9Au);
 }

@@ -86,3 +86,22 @@ TEST(VisualStyleProperties, CopiesByPositionAndFixedFieldsWin) {
   EXPECT_EQ(signed_legacy[0].value, VisualStyleProperty::Value(0.6));
   EXPECT_EQ(signed_legacy[1].value, VisualStyleProperty::Value(-30.0));
 }
+
+// The 30 values of the extended layout a record without them gets, with their flags.
+TEST(VisualStyleProperties, ExtendedDefaults) {
+  using V = VisualStyleProperty::Value;
+  const std::vector<VisualStyleProperty> expected = {
+      prop(false), prop(true), prop(true), prop(false), prop(false), prop(false), prop(false), prop(false),
+      prop(false), prop(int32_t{50}), prop(0.0), prop(1.0), prop(int32_t{0}), prop(CadColor::rgb(0, 0, 0)),
+      prop(int32_t{50}), prop(int32_t{3}), prop(CadColor::rgb(0, 0, 255)), prop(false), prop(int32_t{50}),
+      prop(int32_t{50}), prop(int32_t{50}), prop(false), prop(int32_t{50}), prop(CadColor::by_layer(), 0),
+      prop(1.0, 0), prop(int32_t{2}), prop(V(std::string("strokes_ogs.tif"))), prop(false), prop(1.0), prop(1.0)};
+  VisualStyle style;
+  style.properties.assign(57, prop(int32_t{42}));  // one short of the extended layout
+  const auto extended = visual_style_extended_properties(style);
+  ASSERT_EQ(extended.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(extended[i].value, expected[i].value) << "position " << 28 + i;
+    EXPECT_EQ(extended[i].flag, expected[i].flag) << "position " << 28 + i;
+  }
+}
