@@ -7,6 +7,7 @@
 
 namespace kestrand {
 
+// Solid3D, Region and Body share the ModelerGeometry record, so one routine serves all three.
 void transform_modeler_body(ModelerGeometry& body, const Matrix4& m);
 void transform_surface(Surface& surface, const Matrix4& m);
 // Does not release the cached geometry.

@@ -180,6 +180,26 @@ TEST(MeshMirror, polyface_faces_keep_edge_visibility_when_reversed) {
   }
 }
 
+// A matrix operation that does not mirror still drops the vertex records'
+// cached geometry; the faces keep theirs and their corner order.
+TEST(MeshMirror, polyface_matrix_operations_release_vertex_caches_whatever_the_determinant) {
+  PolyfaceMesh mesh;
+  mesh.vertices.resize(1);
+  mesh.vertices[0].common.set_cached_geometry(std::make_shared<CachedGeometry>());
+  PolyfaceFaceRecord face;
+  face.vertex_indices = {1, 2, 3, 0};
+  face.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+  mesh.faces.push_back(face);
+  CadEntity moved = cached(mesh);
+  moved.as_entity_trait().apply_matrix(Matrix4::translation({1, 0, 0}));
+  const PolyfaceMesh& m = *moved.get_if<PolyfaceMesh>();
+  EXPECT_EQ(m.vertices[0].location, Vector3(1, 0, 0));
+  EXPECT_EQ(m.vertices[0].common.cached_geometry(), nullptr);
+  EXPECT_EQ(moved.common().cached_geometry(), nullptr);
+  EXPECT_NE(m.faces[0].common.cached_geometry(), nullptr);
+  EXPECT_EQ(m.faces[0].vertex_indices, (std::array<std::int16_t, 4>{1, 2, 3, 0}));
+}
+
 TEST(MeshTransform, subdivision_mesh_moves_vertices_only) {
   Mesh mesh;
   mesh.vertices = {{1, 2, 3}};

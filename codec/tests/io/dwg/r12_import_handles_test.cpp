@@ -59,6 +59,38 @@ TEST(R12ImportHandles, FixedHandlesDefaultsAndCounter) {
   EXPECT_EQ(*value(tables[0][0], 340), "72");  // 1 + 113
 }
 
+// The tables take counter handles in the order block table, STYLE, LTYPE,
+// VIEW, UCS, VPORT, APPID, DIMSTYLE, VX and LAYER last; block-table records
+// lose their flags and dimension styles hold their handle in group 105.
+TEST(R12ImportHandles, TablesTakeTheCounterInTheirOrder) {
+  R12ImportTables tables;
+  tables[1].push_back(record("LAYER", {{2, "0"}}));
+  tables[1].push_back(record("LAYER", {{2, "Walls"}, {5, "FF"}}));
+  tables[0].push_back(record("BLOCK_RECORD", {{2, "B1"}, {70, "64"}}));
+  tables[4].push_back(record("VIEW", {{2, "V"}}));
+  tables[6].push_back(record("VPORT", {{2, "*Active"}}));
+  tables[8].push_back(record("DIMSTYLE", {{2, "STANDARD"}}));
+  tables[8].push_back(record("DIMSTYLE", {{2, "D2"}}));
+  tables[8].push_back(record("DIMSTYLE", {{2, "D3"}, {105, "1"}}));
+  std::vector<R12ImportRecord> none;
+  const auto result = assign_r12_import_handles(1, tables, none, none, nullptr, nullptr);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(*value(tables[0][0], 5), fmt_hex(115));
+  EXPECT_EQ(value(tables[0][0], 70), nullptr);
+  EXPECT_EQ(*value(tables[4][0], 5), fmt_hex(116));
+  EXPECT_EQ(*value(tables[6][0], 5), fmt_hex(117));
+  EXPECT_EQ(*value(tables[8][0], 105), fmt_hex(87));
+  EXPECT_EQ(*value(tables[8][1], 105), fmt_hex(88));
+  EXPECT_EQ(*value(tables[8][2], 105), fmt_hex(118));
+  EXPECT_EQ(value(tables[8][2], 5), nullptr);
+  EXPECT_EQ(*value(tables[1][0], 5), fmt_hex(84));
+  EXPECT_EQ(*value(tables[1][1], 5), fmt_hex(119));
+  EXPECT_EQ(result->counter, 120u);
+  EXPECT_EQ(tables[6].size(), 1u) << "an active viewport is present";
+  EXPECT_EQ(tables[1].size(), 2u) << "layer 0 is present";
+  EXPECT_EQ(tables[8].size(), 3u) << "dimension style STANDARD is present";
+}
+
 TEST(R12ImportHandles, Overflow) {
   constexpr std::uint64_t kTop = ~std::uint64_t{0};
   struct Case {
