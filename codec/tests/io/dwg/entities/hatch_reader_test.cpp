@@ -264,6 +264,57 @@ TEST(HatchReader, MPolygonLoopsDropARepeatedLastVertex) {
   EXPECT_EQ(error_of(r), "");
 }
 
+// A negative line or dash count stands for none: nothing more is read for it,
+// no message is left, and the seed count follows directly.
+TEST(HatchReader, NegativePatternLineAndDashCountsReadNothing) {
+  struct Case {
+    const char* name;
+    std::int16_t lines;
+    std::int16_t dashes;
+    std::size_t expected_lines;
+  };
+  const Case cases[] = {{"no lines", -1, 0, 0}, {"a line without dashes", 1, -3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(DwgVersion::AC1015);
+    BitWriter& w = b.main;
+    write_plane_and_name(b, "ANSI31", false);
+    w.write_bit(false);
+    w.write_bit_long(1);
+    w.write_bit_long(2);  // polyline path
+    w.write_bit(false);
+    w.write_bit(true);
+    w.write_bit_long(1);
+    w.write_2rd(0.0, 0.0);
+    w.write_bit_long(0);
+    w.write_bit_short(0);  // style
+    w.write_bit_short(1);  // pattern type
+    w.write_bit_double(0.5);
+    w.write_bit_double(3.0);
+    w.write_bit(false);
+    w.write_bit_short(c.lines);
+    if (c.lines > 0) {
+      for (double v : {0.0, 1.0, 2.0, 0.0, 0.25}) w.write_bit_double(v);
+      w.write_bit_short(c.dashes);
+    }
+    w.write_bit_long(1);  // seeds
+    w.write_2rd(4.0, 5.0);
+    MergedReader r = b.reader();
+    HatchBody h;
+    DwgObjectReader::read_hatch(h, r, b.version_class(), false);
+    EXPECT_EQ(h.pattern_scale, 3.0);
+    ASSERT_EQ(h.pattern_lines.size(), c.expected_lines);
+    if (c.expected_lines == 1) {
+      EXPECT_TRUE(h.pattern_lines[0].dashes.empty());
+      EXPECT_EQ(h.pattern_lines[0].offset, (Point2d{0.0, 0.25}));
+    }
+    ASSERT_EQ(h.seeds.size(), 1u);
+    EXPECT_EQ(h.seeds[0], (Point2d{4.0, 5.0}));
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 TEST(HatchReader, ImpossiblePathCountLeavesNoPaths) {
   EntityRecordBuilder b(DwgVersion::AC1015);
   write_plane_and_name(b, "X", false);

@@ -79,6 +79,37 @@ TEST(ProxyPayload, LongDataIsChunkedAndTextComesFromTheCursor) {
   EXPECT_TRUE(payload.handles.empty());
 }
 
+// The text part is the bits from the text cursor to the end of the text area,
+// read without moving the text stream; a failed text stream leaves it (and,
+// as any failed stream does, the main part) empty.
+TEST(ProxyPayload, TextPartRunsFromTheCursorToTheAreaEnd) {
+  for (const bool failed : {false, true}) {
+    SCOPED_TRACE(failed);
+    EntityRecordBuilder b(DwgVersion::AC1021);
+    b.main.write_raw_char(0x5A);
+    for (std::uint8_t byte : {0xAB, 0xCD, 0xEF}) b.text.write_raw_char(byte);
+    MergedReader r = b.reader();
+    ASSERT_NE(r.text(), nullptr);
+    r.text()->set_text_cursor(4);
+    r.text()->set_text_end(17);
+    if (failed) r.text()->record_error("Read past the end of DWG data");
+    const std::int64_t text_position = r.text()->bit_position();
+    const ProxyPayload payload = read_proxy_payload(r, 0x100);
+    if (failed) {
+      EXPECT_EQ(payload.text_data.total_bits, 0u);
+      EXPECT_TRUE(payload.text_data.chunks.empty());
+      EXPECT_EQ(payload.main_data.total_bits, 0u);
+      continue;
+    }
+    // Bits 4-16 of AB CD EF: 1011 1100 1101 1, padded with zeros.
+    EXPECT_EQ(payload.text_data.total_bits, 13u);
+    EXPECT_EQ(payload.text_data.flag, 1);
+    EXPECT_EQ(join_binary_chunks(payload.text_data), (std::vector<std::uint8_t>{0xBC, 0xD8}));
+    EXPECT_EQ(r.text()->bit_position(), text_position);
+    EXPECT_EQ(payload.main_data.total_bits, 8u);
+  }
+}
+
 // From AC1024 the handle-stream size the record framing declared bounds the
 // references taken; before it only the bits left do. A stream that failed
 // before the payload leaves the main part empty and no reference is taken.

@@ -53,6 +53,7 @@ ProxyPayload read_proxy_payload(MergedReader& reader, std::uint64_t reference) {
   while (budget >= 8) {
     const std::int64_t before = handles.bit_position();
     std::uint8_t code = 0;
+    // What read_handle_reference_relative reads, also giving the reference code for the kind.
     const std::uint64_t value = MergedReader::read_handle_in(handles, reference, code);
     const std::int64_t consumed = handles.bit_position() - before;
     if (consumed <= 0 || static_cast<std::uint64_t>(consumed) > budget || handles.failed()) break;
