@@ -45,6 +45,7 @@ MTextContext read_mtext(MergedReader& r) {
   columns.auto_height = r.read_bit();
   columns.flow_reversed = r.read_bit();
   if (out.column_type == 2 && !columns.auto_height && columns.count > 0) {
+    // A count the record's remaining bits cannot hold reads no heights, not zeros up to 2^31 times.
     columns.heights = read_bd_list(r, 0, r.checked_array_count(columns.count));
   }
   out.columns = std::move(columns);
@@ -329,6 +330,7 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::
     }
     case 5: {
       out.scale = r.read_handle_reference();
+      // The context reader gates on the version class alone: it takes no DwgVersion.
       MLeaderContextData data = DwgObjectReader::read_mleader_context_data(r, version_class, true);
       MLeaderContextRecord record;
       record.context = multileader_context_from_record(data);

@@ -229,7 +229,8 @@ BlockHeaderRecord read_block_header(MergedReader& r, DwgVersionClass vc) {
   block.has_attributes = r.read_bit();
   block.is_xref = r.read_bit();
   block.is_overlay = r.read_bit();
-  // The loaded bit: R2000 on; older releases leave it false.
+  // The loaded bit: R2000 on. The document's block record holds it as a bool,
+  // so a release without it keeps the record's false rather than a "not read" 2.
   if (vc >= 2) block.dwg_flag = r.read_bit();
   std::int32_t owned = 0;
   if (vc >= 3 && !block.is_xref && !block.is_overlay) {
@@ -256,7 +257,8 @@ BlockHeaderRecord read_block_header(MergedReader& r, DwgVersionClass vc) {
     const std::uint8_t block_scaling = r.read_raw_char();
     block.scalable = block_scaling != 0;
   } else {
-    // Releases before R2007 store no scaling: any scale is allowed.
+    // Releases before R2007 store neither: the bool record keeps explodable
+    // true (not a "not read" 2) and block scaling off.
     block.scalable = false;
   }
   header.null_handle = r.read_handle_reference();

@@ -531,7 +531,7 @@ TEST(TableRecordReaders, BlockHeadersListTheirEntitiesByRelease) {
     }
     if (vc >= 4) {
       b.main.write_bit_short(4);
-      b.main.write_bit(true);
+      b.main.write_bit(false);  // not explodable
       b.main.write_raw_char(1);
     }
     b.write_handle(0);
@@ -571,6 +571,12 @@ TEST(TableRecordReaders, BlockHeadersListTheirEntitiesByRelease) {
     EXPECT_EQ(header.record.description, vc >= 2 ? "A part" : "");
     // Kept as read; a release without the bit leaves it false.
     EXPECT_EQ(header.record.dwg_flag, vc >= 2 && c.loaded);
+    // Without R2007 data: explodable, no insert units; without R2000 data: no
+    // preview and no layout.
+    EXPECT_EQ(header.record.explodable, vc < 4);
+    EXPECT_EQ(header.record.insert_units, vc >= 4 ? 4u : 0u);
+    EXPECT_EQ(header.record.layout, vc >= 2 ? 0x50u : 0u);
+    EXPECT_TRUE(header.record.preview.empty());
   }
 }
 
