@@ -26,6 +26,7 @@ std::string failure_message_text(const std::exception_ptr& failure) {
   } catch (const char* text) {
     return text != nullptr ? std::string(text) : std::string("Record decoder failed");
   } catch (const std::exception& error) {
+    // A standard exception is this language's text-carrying failure, so its text counts as the failure's text.
     return error.what();
   } catch (...) {
   }
@@ -36,6 +37,7 @@ DxfClass prepare_class_entry(const DxfClass& entry, const std::map<std::uint16_t
                              bool writer_flag) {
   static constexpr std::string_view kKeepZombieFlag[] = {"SCALE",         "LAYOUT",          "PLOTSETTINGS",
                                                          "DICTIONARYVAR", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT"};
+  // `was_a_proxy` is the class's was-a-zombie flag (group 280), under the class record's own field name.
   DxfClass out = entry;
   const auto it = counts.find(static_cast<std::uint16_t>(out.class_number));
   if (it != counts.end()) {

@@ -81,6 +81,21 @@ TEST(DecompressAc18, FarReferencesReachTheirDistance) {
   copy(0x4001, 9);
   expected.push_back('T');
   EXPECT_EQ(decompress_ac18(stream, 0x10000), expected);
+
+  // The long-length forms and the trailing literals of the two-byte offsets:
+  // 0x10 with long count 01 (10 bytes from 0x4000 back); 0x18 with long count
+  // 00 02 and b1 = 09 (266 bytes from 0x8002 back, then one literal); 0x23 with
+  // b1 = 0E (5 bytes from 4 back, then two literals).
+  stream.pop_back();
+  const Bytes long_refs{0x10, 0x01, 0x00, 0x00, 0x18, 0x00, 0x02, 0x09, 0x00, 'L', 0x23, 0x0E, 0x00, 'P', 'Q', 0x11};
+  stream.insert(stream.end(), long_refs.begin(), long_refs.end());
+  copy(0x4000, 10);
+  copy(0x8002, 266);
+  expected.push_back('L');
+  copy(4, 5);
+  expected.push_back('P');
+  expected.push_back('Q');
+  EXPECT_EQ(decompress_ac18(stream, 0x10000), expected);
 }
 
 TEST(DecompressAc18, DamageClipsOrEndsTheOutput) {
@@ -95,6 +110,13 @@ TEST(DecompressAc18, DamageClipsOrEndsTheOutput) {
   EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4, 0x21, 0x00}, 100), (Bytes{1, 2, 3, 4}));
   // Long count running to the end of the input copies nothing.
   EXPECT_TRUE(decompress_ac18(Bytes{0x00, 0x00, 0x00}, 100).empty());
+  // A long-length reference whose count or offset bytes are cut off ends decoding.
+  EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4, 0x18, 0x00, 0x00}, 100), (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4, 0x10, 0x05, 0x00}, 100), (Bytes{1, 2, 3, 4}));
+  // A short reference without its operand byte ends decoding.
+  EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4, 0x40}, 100), (Bytes{1, 2, 3, 4}));
+  // Trailing literals stop at the expected size.
+  EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4, 0x43, 0x00, 7, 8, 9, 0x11}, 8), (Bytes{1, 2, 3, 4, 4, 4, 4, 7}));
   // A huge declared size never allocates ahead of data.
   EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4}, ~std::uint64_t{0}).size(), 4u);
 }

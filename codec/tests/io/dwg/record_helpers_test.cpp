@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string_view>
 
 #include "io/dwg/app_info.h"
 #include "io/dwg/dwg_writer/class_list.h"
@@ -24,12 +25,20 @@ TEST(RecordHelpers, SpaceAndDollarNames) {
   EXPECT_TRUE(is_model_space_name("*MODEL_SPACE"));
   EXPECT_FALSE(is_model_space_name("*Model_Space0"));
   EXPECT_FALSE(is_model_space_name("*Model_Spac"));
+  EXPECT_TRUE(is_model_space_name("*Model_Space"));
+  EXPECT_FALSE(is_model_space_name("*Model-Space"));  // only letters fold
   EXPECT_TRUE(is_paper_space_name("*paper_space"));
+  EXPECT_TRUE(is_paper_space_name("*PAPER_SPACE"));
   EXPECT_TRUE(is_paper_space_name("*Paper_Space12"));
+  EXPECT_TRUE(is_paper_space_name("*Paper_Space_A"));
   EXPECT_FALSE(is_paper_space_name("*Paper_Spac"));
+  EXPECT_FALSE(is_paper_space_name("x*Paper_Space"));
 
   EXPECT_EQ(join_dollar_name(std::string(), std::string("RED")), std::optional<std::string>("RED"));
   EXPECT_EQ(join_dollar_name(std::string("BOOK"), std::string()), std::optional<std::string>("BOOK$"));
+  EXPECT_EQ(join_dollar_name(std::string("BOOK"), std::string("RED")), std::optional<std::string>("BOOK$RED"));
+  EXPECT_EQ(join_dollar_name(std::nullopt, std::string("RED")), std::optional<std::string>("RED"));
+  EXPECT_EQ(join_dollar_name(std::string(), std::string()), std::nullopt);
   EXPECT_EQ(join_dollar_name(std::nullopt, std::nullopt), std::nullopt);
   using Parts = std::pair<std::optional<std::string>, std::optional<std::string>>;
   EXPECT_EQ(split_dollar_name("BOOK$RED"), (Parts{"BOOK", "RED"}));
@@ -37,6 +46,8 @@ TEST(RecordHelpers, SpaceAndDollarNames) {
   EXPECT_EQ(split_dollar_name("$"), (Parts{std::nullopt, std::nullopt}));
   EXPECT_EQ(split_dollar_name(""), (Parts{std::nullopt, std::nullopt}));
   EXPECT_EQ(split_dollar_name("$RED"), (Parts{std::nullopt, "RED"}));
+  EXPECT_EQ(split_dollar_name("BOOK$"), (Parts{"BOOK", std::nullopt}));
+  EXPECT_EQ(split_dollar_name("RED"), (Parts{std::nullopt, "RED"}));
 }
 
 // Numbered layer copies: the name before the last " @ " when digits, and
@@ -50,13 +61,15 @@ TEST(RecordHelpers, NumberedSuffixes) {
 }
 
 TEST(RecordHelpers, DesignCenterItemsAndFailureTexts) {
-  const auto items = build_design_center_xdata(4);
-  ASSERT_EQ(items.size(), 5u);
-  EXPECT_EQ(items[2], ExtendedDataItem::int16(1));
-  EXPECT_EQ(items[3], ExtendedDataItem::int16(4));
+  EXPECT_EQ(build_design_center_xdata(4),
+            (std::vector<ExtendedDataItem>{ExtendedDataItem::string("DesignCenter Data"), ExtendedDataItem::open_brace(),
+                                           ExtendedDataItem::int16(1), ExtendedDataItem::int16(4),
+                                           ExtendedDataItem::close_brace()}));
   EXPECT_EQ(failure_message_text(std::make_exception_ptr(std::string("bad record"))), "bad record");
   EXPECT_EQ(failure_message_text(std::make_exception_ptr(std::runtime_error("oops"))), "oops");
+  EXPECT_EQ(failure_message_text(std::make_exception_ptr("text reference")), "text reference");
   EXPECT_EQ(failure_message_text(std::make_exception_ptr(42)), "Record decoder failed");
+  EXPECT_EQ(failure_message_text(nullptr), "Record decoder failed");
 }
 
 TEST(RecordHelpers, PolyfaceFaceReversal) {
@@ -79,6 +92,8 @@ TEST(RecordHelpers, ClassesPreparedForWriting) {
   DxfClass counted = DxfClass::make("ACAD_TABLE", "AcDbTable");
   counted.class_number = 500;
   counted.was_a_proxy = true;
+  counted.dwg_version = 27;
+  counted.maintenance_version = 45;
   DxfClass layout = DxfClass::make("layout", "AcDbLayout");
   layout.class_number = 501;
   DxfClass material = DxfClass::make("MATERIAL", "AcDbMaterial");
@@ -89,14 +104,44 @@ TEST(RecordHelpers, ClassesPreparedForWriting) {
   versioned.maintenance_version = 1;
   const std::vector<DxfClass> classes{counted, layout, material, versioned};
   const auto out = prepare_classes_for_writing(classes, {{500, 7}}, true);
-  EXPECT_EQ(out[0].instance_count, 7);
-  EXPECT_FALSE(out[0].was_a_proxy);
+  DxfClass counted_out = counted;
+  counted_out.instance_count = 7;
+  counted_out.was_a_proxy = false;
+  EXPECT_EQ(out[0], counted_out);
+  // A counted class is never a zombie, whatever the flag.
+  EXPECT_EQ(prepare_classes_for_writing(classes, {{500, 7}}, false)[0], counted_out);
   EXPECT_FALSE(out[1].was_a_proxy);
   EXPECT_EQ(out[1].instance_count, 0);
   EXPECT_TRUE(out[2].was_a_proxy);
   EXPECT_EQ(out[2].instance_count, 0);
   EXPECT_EQ(out[3], versioned);
   EXPECT_EQ(prepare_classes_for_writing(classes, {}, false)[2], material);
+}
+
+// The six names whose zombie flag survives, in any letter case: a stored count
+// goes to 0 and the flag stays as it was, set or clear; the other fields are
+// copied. A name that only resembles one of them becomes a zombie.
+TEST(RecordHelpers, ClassesKeepingTheirZombieFlag) {
+  const std::pair<const char*, bool> cases[] = {
+      {"SCALE", true},           {"Layout", true},         {"plotsettings", false}, {"DictionaryVar", true},
+      {"ACDBPLACEHOLDER", false}, {"AcDbDictionaryWDFLT", true}, {"LAYOUTS", false},     {"MATERIAL", false}};
+  for (const auto& [name, flag] : cases) {
+    DxfClass entry = DxfClass::make(name, "AcDbSomething");
+    entry.application_name = "App";
+    entry.class_number = 510;
+    entry.proxy_flags = 1152;
+    entry.item_class_id = 498;
+    entry.instance_count = 5;
+    entry.extra_word_1 = 3;
+    entry.was_a_proxy = flag;
+    const std::vector<DxfClass> out = prepare_classes_for_writing({entry}, {{500, 2}}, true);
+    ASSERT_EQ(out.size(), 1u);
+    DxfClass expected = entry;
+    expected.instance_count = 0;
+    const bool kept = std::string_view(name) != "LAYOUTS" && std::string_view(name) != "MATERIAL";
+    expected.was_a_proxy = kept ? flag : true;
+    EXPECT_EQ(out[0], expected) << name;
+  }
 }
 
 // The DWG writer's class list goes through the same rules: a counted class
