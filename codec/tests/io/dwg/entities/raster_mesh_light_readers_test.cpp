@@ -211,6 +211,11 @@ TEST(MeshReader, FacesAreCheckedAndBudgeted) {
       {"smaller face after one over the index budget", {4, 0, 1, 2, 3, 4, 0, 1, 3, 2, 3, 1, 2, 3}, 10, 7,
        {{0, 1, 2, 3}, {1, 2, 3}}, true},
       {"count beyond the list", {3, 0, 1, 2, 9, 1, 1}, 10, 100, {{0, 1, 2}}, false},
+      {"negative count ends the list", {3, 0, 1, 2, -1, 0, 0}, 10, 100, {{0, 1, 2}}, false},
+      {"face larger than the vertex count left out", {5, 0, 1, 2, 3, 0, 3, 0, 1, 2}, 10, 100, {{0, 1, 2}}, false},
+      {"left-out faces after the budget do not set the flag", {3, 0, 1, 2, 2, 0, 1, 5, 0, 1, 2, 3, 0}, 1, 100,
+       {{0, 1, 2}}, false},
+      {"a face with a bad index uses none of the index budget", {3, 0, 9, 1, 3, 0, 1, 2}, 10, 3, {{0, 1, 2}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,7 +272,37 @@ TEST(MeshReader, FaceListSizeAgainstTheBitsLeft) {
   }
 }
 
-void write_light(EntityRecordBuilder& b, bool presence_bit, bool block) {
+// The guard's (R - 6) / 2 truncates towards zero: with five bits left after
+// the size, a size of 0 passes; with four it fails.
+TEST(MeshReader, EmptyFaceListNeedsFiveBitsAfterTheSize) {
+  for (const int bits_left : {5, 4}) {
+    SCOPED_TRACE(bits_left);
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_short(2);
+    b.main.write_bit(false);
+    b.main.write_bit_long(0);  // subdivision level
+    b.main.write_bit_long(0);  // no vertices
+    b.main.write_bit_long(0);  // face-list size
+    b.main.write_bit_long(0);  // no edges
+    b.main.write_bit_long(0);  // no creases
+    if (bits_left == 5) b.main.write_bit(true);
+    MergedReader r = b.reader();
+    MeshBody mesh;
+    DwgObjectReader::read_mesh(mesh, r, 10, 100);
+    if (bits_left == 5) {
+      // The guard passes; only the overridden count runs past the end.
+      EXPECT_NE(error_of(r), "MESH face count exceeds remaining main data");
+      EXPECT_NE(error_of(r), "");
+    } else {
+      EXPECT_EQ(error_of(r), "MESH face count exceeds remaining main data");
+    }
+  }
+}
+
+// Writes a LIGHT body up to the shadow-map softness byte and, with `block`,
+// the presence bit and (when set) the photometric block after it. Returns the
+// main-stream bit position right after the softness byte.
+std::int64_t write_light(EntityRecordBuilder& b, bool presence_bit, bool block) {
   BitWriter& w = b.main;
   w.write_bit_long(1);
   b.write_text("Spot A");
@@ -293,9 +328,10 @@ void write_light(EntityRecordBuilder& b, bool presence_bit, bool block) {
   w.write_bit_long(1);
   w.write_bit_short(256);
   w.write_raw_char(3);
-  if (!block) return;
+  const auto after_softness = static_cast<std::int64_t>(w.bit_position());
+  if (!block) return after_softness;
   w.write_bit(presence_bit);
-  if (!presence_bit) return;
+  if (!presence_bit) return after_softness;
   w.write_bit(true);
   b.write_text("lamp.ies");
   w.write_bit_short(1);
@@ -310,6 +346,7 @@ void write_light(EntityRecordBuilder& b, bool presence_bit, bool block) {
   for (int i = 0; i < 3; ++i) w.write_bit_short(static_cast<std::int16_t>(5 + i));
   for (int i = 0; i < 6; ++i) w.write_bit_double(10.0 + i);
   w.write_bit_short(9);
+  return after_softness;
 }
 
 TEST(LightReader, PhotometricBlockOnlyWhenAskedAndPresent) {
@@ -321,10 +358,15 @@ TEST(LightReader, PhotometricBlockOnlyWhenAskedAndPresent) {
   for (const Case& c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
     SCOPED_TRACE(c.switch_on * 10 + c.presence);
     EntityRecordBuilder b(DwgVersion::AC1024);
-    write_light(b, c.presence, c.switch_on);
+    // The presence bit and the block are always written: with the switch off
+    // the body still ends after the softness byte.
+    const std::int64_t after_softness = write_light(b, c.presence, true);
+    const auto written = static_cast<std::int64_t>(b.main.bit_position());
     MergedReader r = b.reader();
     LightBody light;
     DwgObjectReader::read_light(light, r, c.switch_on);
+    const std::int64_t expected_end = !c.switch_on ? after_softness : c.presence ? written : after_softness + 1;
+    EXPECT_EQ(r.main().bit_position(), expected_end);
     EXPECT_EQ(light.name, "Spot A");
     EXPECT_EQ(light.light_type, 3u);
     EXPECT_TRUE(light.is_on);
@@ -342,7 +384,6 @@ TEST(LightReader, PhotometricBlockOnlyWhenAskedAndPresent) {
       EXPECT_EQ(light.photometric_data->real_54, 15.0);
       EXPECT_EQ(light.photometric_data->short_77, 9);
     }
-    EXPECT_EQ(r.main_bits_remaining(), 0u);
     EXPECT_EQ(error_of(r), "");
   }
 }

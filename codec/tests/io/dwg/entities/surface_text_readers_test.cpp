@@ -99,7 +99,13 @@ TEST(SurfaceReader, SecondAcisBlockOnlyWithPlausibleIsolines) {
     } else {
       // The block is dropped and the counts are read from where it began.
       EXPECT_FALSE(s.modeler.trailing_acis.has_value());
-      EXPECT_GT(r.main_bits_remaining(), 0u);
+      MergedReader twin = b.reader();
+      DwgObjectReader::read_modeler_common(twin, b.version_class(), b.version, false, false, false, false, 0);
+      const auto u_at_block = static_cast<std::uint16_t>(twin.read_bit_short());
+      const auto v_at_block = static_cast<std::uint16_t>(twin.read_bit_short());
+      EXPECT_EQ(s.u_isolines, u_at_block);
+      EXPECT_EQ(s.v_isolines, v_at_block);
+      EXPECT_EQ(r.main().bit_position(), twin.main().bit_position());
     }
   }
 }
@@ -143,6 +149,102 @@ TEST(SurfaceReader, LoftProfilesAndPath) {
   EXPECT_TRUE(acis->sat_text.empty());
   EXPECT_FALSE(acis->is_binary);
   EXPECT_FALSE(loft.path.has_value());
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(SurfaceReader, RevolvedFieldsInOrder) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(5);
+  for (const double v : {1.5, 2.5, 3.5, 4.5}) w.write_bit_double(v);
+  w.write_bit(true);   // solid
+  w.write_bit(false);  // close to axis
+  w.write_bd_point(1.0, 2.0, 3.0);
+  w.write_bd_point(4.0, 5.0, 6.0);
+  w.write_bit_double(7.5);
+  w.write_bit_double(8.5);
+  for (int i = 1; i <= 16; ++i) w.write_bit_double(i);
+  w.write_bit_long(16);  // a 3D polyline profile without ACIS data
+  w.write_bit(true);
+  MergedReader r = b.reader();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 4);
+  EXPECT_EQ(s.u_isolines, 4);
+  EXPECT_EQ(s.v_isolines, 5);
+  const auto& rev = std::get<4>(s.kind_data);
+  EXPECT_EQ(rev.draft_angle, 1.5);
+  EXPECT_EQ(rev.start_draft_distance, 2.5);
+  EXPECT_EQ(rev.end_draft_distance, 3.5);
+  EXPECT_EQ(rev.twist_angle, 4.5);
+  EXPECT_TRUE(rev.solid);
+  EXPECT_FALSE(rev.close_to_axis);
+  EXPECT_EQ(rev.axis_point, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(rev.axis_vector, (Vector3{4.0, 5.0, 6.0}));
+  EXPECT_EQ(rev.revolve_angle, 7.5);
+  EXPECT_EQ(rev.start_angle, 8.5);
+  EXPECT_EQ(rev.transform[1], 5.0);
+  ASSERT_TRUE(rev.profile.has_value());
+  EXPECT_EQ(rev.profile->type_code, 16);
+  const auto* acis = std::get_if<AcisData>(&rev.profile->value);
+  ASSERT_NE(acis, nullptr);
+  EXPECT_TRUE(acis->sat_text.empty());
+  EXPECT_EQ(acis->version, 1);
+  EXPECT_FALSE(acis->is_binary);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
+}
+
+// Extruded surface: the sweep options, the sweep vector, the matrix, and a
+// profile of type code 0 whose bits are read but give nothing.
+TEST(SurfaceReader, ExtrudedSweepOptionsAndProfileOfTypeZero) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (const double v : {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}) w.write_bit_double(v);
+  w.write_bit(true);       // solid
+  w.write_bit_short(3);    // alignment option
+  w.write_bit_short(4);    // second option word
+  w.write_bit(false);      // align start
+  w.write_bit(true);       // bank
+  w.write_bit(false);      // base point set
+  w.write_bd_point(7.0, 8.0, 9.0);
+  w.write_bit(true);       // sweep-entity transform computed
+  w.write_bit(false);      // path-entity transform computed
+  for (int i = 1; i <= 32; ++i) w.write_bit_double(i);
+  w.write_bd_point(0.0, 0.0, 2.0);  // sweep vector
+  for (int i = 1; i <= 16; ++i) w.write_bit_double(100 + i);
+  w.write_bit_long(0);  // type code 0
+  w.write_bit_long(3);  // three bits, read and dropped
+  for (int i = 0; i < 3; ++i) w.write_bit(true);
+  MergedReader r = b.reader();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 2);
+  const auto& ext = std::get<2>(s.kind_data);
+  const SweepOptions& o = ext.sweep_options;
+  EXPECT_EQ(o.draft_angle, 0.5);
+  EXPECT_EQ(o.draft_start_distance, 1.5);
+  EXPECT_EQ(o.draft_end_distance, 2.5);
+  EXPECT_EQ(o.twist_angle, 3.5);
+  EXPECT_EQ(o.scale_factor, 4.5);
+  EXPECT_EQ(o.align_angle, 5.5);
+  EXPECT_TRUE(o.solid);
+  EXPECT_EQ(o.alignment_option, 3);
+  EXPECT_EQ(o.option_71, 4);
+  EXPECT_FALSE(o.align_start);
+  EXPECT_TRUE(o.bank);
+  EXPECT_FALSE(o.base_point_set);
+  EXPECT_EQ(o.reference_vector, (Vector3{7.0, 8.0, 9.0}));
+  EXPECT_TRUE(o.sweep_transform_computed);
+  EXPECT_FALSE(o.path_transform_computed);
+  EXPECT_EQ(o.sweep_entity_transform[4], 2.0);
+  EXPECT_EQ(o.path_entity_transform[4], 18.0);
+  EXPECT_EQ(ext.sweep_vector, (Vector3{0.0, 0.0, 2.0}));
+  EXPECT_EQ(ext.transform[0], 101.0);
+  EXPECT_EQ(ext.transform[1], 105.0);
+  EXPECT_FALSE(ext.profile.has_value());
   EXPECT_EQ(r.main_bits_remaining(), 0u);
   EXPECT_EQ(error_of(r), "");
 }
