@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
+#include <variant>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/objects/object_record_builder.h"
@@ -100,6 +102,61 @@ TEST(XrecordReader, ValueClassesAndTheirSizes) {
   };
   EXPECT_EQ(out.items, expected);
   EXPECT_TRUE(out.parsed_completely);
+}
+
+// The edges of the group-code ranges: each code followed by a value of the
+// size its class takes, so a code put in the wrong class misreads the block.
+TEST(XrecordReader, RangeEdgesSelectTheValueClass) {
+  struct Case {
+    std::int16_t code;
+    DataItem::Value value;
+  };
+  const Vector3 p{1.0, 2.0, 3.0};
+  const Case cases[] = {
+      {210, p},  {239, p},  {240, p},  {269, p},  {1043, p}, {1069, p}, {37, p},
+      {38, 0.25}, {59, 0.25}, {1042, 0.25}, {469, 0.25},
+      {150, std::int64_t{-9}}, {159, std::int64_t{-9}}, {169, std::int64_t{-9}},
+      {389, std::int16_t{-4}}, {279, std::int16_t{-4}},
+      {459, std::int32_t{-70000}}, {99, std::int32_t{-70000}},
+      {481, HandleValue{0x55}}, {1005, HandleValue{0x55}}, {105, HandleValue{0x55}},
+      {289, std::uint8_t{7}}, {299, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Bytes block;
+    put<std::int16_t>(block, c.code);
+    std::visit(
+        [&block](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, Vector3>) {
+            put(block, v.x);
+            put(block, v.y);
+            put(block, v.z);
+          } else if constexpr (std::is_same_v<T, HandleValue>) {
+            put(block, v.value);
+          } else if constexpr (std::is_same_v<T, bool>) {
+            put<std::uint8_t>(block, v ? 1 : 0);
+          } else if constexpr (std::is_arithmetic_v<T>) {
+            put(block, v);
+          }
+        },
+        c.value);
+    const XrecordBody out = read_block(DwgVersion::AC1018, block);
+    ASSERT_EQ(out.items.size(), 1u);
+    EXPECT_EQ(out.items[0].value, c.value);
+    EXPECT_TRUE(out.parsed_completely);
+  }
+  // Codes just outside every range are not classified: the split stops there.
+  const std::int16_t outside[] = {482, 1006, 1072};
+  for (const std::int16_t code : outside) {
+    SCOPED_TRACE(code);
+    Bytes block;
+    put<std::int16_t>(block, code);
+    put<std::uint64_t>(block, 0);
+    const XrecordBody out = read_block(DwgVersion::AC1018, block);
+    EXPECT_TRUE(out.items.empty());
+    EXPECT_FALSE(out.parsed_completely);
+  }
 }
 
 TEST(XrecordReader, FaultsInTheBlockStopTheSplit) {

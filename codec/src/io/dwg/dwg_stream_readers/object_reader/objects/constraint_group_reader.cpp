@@ -7,6 +7,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_readers_p.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+#include "io/dxf/reader/section_reader/first_error_message.h"
 #include "objects/assoc_class_names.h"
 #include "vorn/base/text.h"
 
@@ -103,7 +104,7 @@ NodeHeader read_constraint_node_header(MergedReader& r, DwgVersion version) {
 }
 
 void report_unsupported(MergedReader& r, std::string_view class_name) {
-  r.main().record_error(fmt::format("Unsupported DWG constraint node class {}", class_name));
+  store_first_error_message(r.main(), fmt::format("Unsupported DWG constraint node class {}", class_name));
 }
 
 void read_listed_layout(ConstraintGroup& group, MergedReader& r, DwgVersion version, bool version_zero) {
@@ -281,7 +282,8 @@ ConstraintGroup read_constraint_group(MergedReader& r, DwgVersion version) {
   group.next_node_id = r.read_bit_long();
   if (group.next_node_id < 0) {
     // The main stream fails from here: the node list below stays empty.
-    r.main().record_error(fmt::format("Negative DWG constraint-group next node id {}", group.next_node_id));
+    store_first_error_message(r.main(),
+                              fmt::format("Negative DWG constraint-group next node id {}", group.next_node_id));
   }
 
   bool listed = stored_version == 0;
