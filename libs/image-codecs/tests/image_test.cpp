@@ -40,6 +40,18 @@ TEST(Image, ConvertBetweenModelsAndTypes) {
   EXPECT_EQ(wide.convert(ColorModel::Rgb, SampleType::U8).pixels(), img.pixels());
 }
 
+TEST(Image, ConvertSpreadsGreyAndKeepsItsAlpha) {
+  auto gray = Image::create(2, 1, ColorModel::Gray, SampleType::U8, {0, 200}).value();
+  EXPECT_EQ(gray.convert(ColorModel::Rgb, SampleType::U8).pixels(), (std::vector<std::uint8_t>{0, 0, 0, 200, 200, 200}));
+  EXPECT_EQ(gray.convert(ColorModel::Rgba, SampleType::U8).pixels(),
+            (std::vector<std::uint8_t>{0, 0, 0, 255, 200, 200, 200, 255}));
+  auto gray_alpha = Image::create(2, 1, ColorModel::GrayA, SampleType::U8, {200, 50, 10, 255}).value();
+  EXPECT_EQ(gray_alpha.convert(ColorModel::Rgba, SampleType::U8).pixels(),
+            (std::vector<std::uint8_t>{200, 200, 200, 50, 10, 10, 10, 255}));
+  EXPECT_EQ(gray_alpha.convert(ColorModel::Rgb, SampleType::U8).pixels(),
+            (std::vector<std::uint8_t>{200, 200, 200, 10, 10, 10}));
+}
+
 TEST(Image, PngKeepsIntegerFormatsAndWidensFloats) {
   auto rgba8 = Image::create(1, 1, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(4)).value();
   EXPECT_EQ(negotiate_pixel_format(rgba8, ImageFormat::Png, {}), (PixelFormat{ColorModel::Rgba, SampleType::U8}));

@@ -119,6 +119,30 @@ TEST(Png, ChunkFramingAndCrc) {
   EXPECT_EQ(std::memcmp(bytes.data() + bytes.size() - 12, iend, 12), 0);
 }
 
+TEST(Png, EachColourModelGetsItsColourTypeAndDecodes) {
+  // 2x1 pixels per model; the decoded RGBA that libpng must give back.
+  struct Case {
+    ColorModel model;
+    std::uint8_t color_type;
+    std::vector<std::uint8_t> px, rgba;
+  } cases[] = {
+      {ColorModel::Gray, 0, {7, 200}, {7, 7, 7, 255, 200, 200, 200, 255}},
+      {ColorModel::Rgb, 2, {1, 2, 3, 250, 128, 9}, {1, 2, 3, 255, 250, 128, 9, 255}},
+      {ColorModel::GrayA, 4, {7, 100, 200, 255}, {7, 7, 7, 100, 200, 200, 200, 255}},
+      {ColorModel::Rgba, 6, {1, 2, 3, 4, 250, 128, 9, 255}, {1, 2, 3, 4, 250, 128, 9, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colour type " << int{c.color_type});
+    auto img = Image::create(2, 1, c.model, SampleType::U8, c.px).value();
+    auto bytes = encode_png(img).value();
+    EXPECT_EQ(bytes[24], 8);  // bit depth
+    EXPECT_EQ(bytes[25], c.color_type);
+    auto back = decode(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->rgba, c.rgba);
+  }
+}
+
 TEST(Png, StreamRefusesMisuse) {
   EXPECT_FALSE(PngStream::begin(0, 1, ColorModel::Rgba, SampleType::U8).ok());
   EXPECT_FALSE(PngStream::begin(1, 1, ColorModel::Rgba, SampleType::F32).ok());
@@ -170,20 +194,26 @@ TEST(PngPieces, RefusesPartialRows) {
 }
 
 TEST(PngFilter, ChoosesTheSmallestAbsoluteSumKeepingTheEarlierOnTies) {
+  // Each case pins the filter byte and the filtered samples it writes.
   struct Case {
     std::vector<std::uint8_t> row, prev;
     std::size_t bpp;
-    std::uint8_t filter;
+    std::vector<std::uint8_t> out;
   } cases[] = {
-      {{0, 0, 0, 0}, {}, 1, 0},                 // all filters tie: None
-      {{10, 20, 30, 40}, {}, 1, 1},             // a ramp: Sub
-      {{200, 201, 202, 90}, {200, 201, 202, 90}, 1, 2},  // same as above: Up
-      {{100, 100, 100, 100}, {100, 100, 100, 100}, 2, 2},
+      {{0, 0, 0, 0}, {}, 1, {0, 0, 0, 0, 0}},                               // all filters tie: None
+      {{10, 20, 30, 40}, {}, 1, {1, 10, 10, 10, 10}},                       // a ramp: Sub
+      {{200, 201, 202, 90}, {200, 201, 202, 90}, 1, {2, 0, 0, 0, 0}},       // same as above: Up
+      {{100, 100, 100, 100}, {100, 100, 100, 100}, 2, {2, 0, 0, 0, 0}},
+      {{50, 75, 88, 94}, {100, 100, 100, 100}, 1, {3, 0, 0, 1, 0}},         // halfway to the row above: Average
+      {{0, 10, 20, 30}, {10, 20, 30, 40}, 1, {3, 251, 0, 0, 0}},
+      // Paeth, with a predictor tie (a = 10, b = 0, c = 20 at the fourth sample) that must pick a.
+      {{30, 10, 30, 20, 40}, {40, 20, 10, 0, 0}, 1, {4, 246, 246, 20, 246, 20}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "expected filter " << int{c.out[0]});
     std::vector<std::uint8_t> out(c.row.size() + 1);
     filter_png_row(c.row.data(), c.prev.empty() ? nullptr : c.prev.data(), c.row.size(), c.bpp, out.data());
-    EXPECT_EQ(out[0], c.filter);
+    EXPECT_EQ(out, c.out);
   }
 }
 
