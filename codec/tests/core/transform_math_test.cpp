@@ -50,6 +50,29 @@ TEST(TransformMath, HomogeneousDivide) {
   EXPECT_NEAR(p.x, 1.0 / -2e-10, 1.0);
 }
 
+// Each axis scale is the length of that column of the linear part; the translation
+// column and the other columns must not leak in. Columns (1,2,2), (2,3,6), (4,4,7)
+// have lengths 3, 7 and 9, and the linear part's determinant is 9.
+TEST(TransformMath, AxisScalesAndDeterminant) {
+  Matrix4 m;
+  m.m = {1, 2, 4, 10,  //
+         2, 3, 4, 20,  //
+         2, 6, 7, 30,  //
+         0, 0, 0, 1};
+  EXPECT_DOUBLE_EQ(matrix_x_scale(m), 3.0);
+  EXPECT_DOUBLE_EQ(matrix_y_scale(m), 7.0);
+  EXPECT_DOUBLE_EQ(matrix_z_scale(m), 9.0);
+  EXPECT_DOUBLE_EQ(linear_determinant(m), 9.0);
+  EXPECT_FALSE(is_mirror_transform(m));
+  Matrix4 flipped = m;
+  flipped[2] = -4;
+  flipped[6] = -4;
+  flipped[10] = -7;
+  EXPECT_DOUBLE_EQ(matrix_z_scale(flipped), 9.0);
+  EXPECT_DOUBLE_EQ(linear_determinant(flipped), -9.0);
+  EXPECT_TRUE(is_mirror_transform(flipped));
+}
+
 TEST(TransformMath, TransformNormal) {
   Matrix4 zero_col;
   zero_col[0] = 0.0;
