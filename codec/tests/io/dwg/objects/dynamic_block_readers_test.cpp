@@ -389,6 +389,22 @@ TEST(DynamicBlockGrips, EachClassReadsItsOwnBody) {
   plain("BLOCKPROPERTIESTABLEGRIP", PropertiesTableGrip{});
 }
 
+// A polar grip's body ends with the common grip record: bits that follow in
+// the record are left unread.
+TEST(DynamicBlockGrips, PolarGripLeavesTrailingBitsUnread) {
+  RecordBuilder b(DwgVersion::AC1024);
+  write_grip(b);
+  const std::int64_t body_end = b.main.bit_position();
+  b.main.write_bd_point(7.0, 8.0, 9.0);
+  MergedReader r;
+  const auto out = read(b, "BLOCKPOLARGRIP", &r);
+  ASSERT_TRUE(out.has_value());
+  ASSERT_TRUE(std::holds_alternative<PolarGrip>(*out));
+  EXPECT_EQ(std::get<PolarGrip>(*out).value93, 93);
+  EXPECT_EQ(r.main().bit_position(), body_end);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 TEST(DynamicBlockGrips, FlipGripReadsItsWordBeforeTheVector) {
   RecordBuilder b(DwgVersion::AC1018);
   write_grip(b);

@@ -278,6 +278,12 @@ TEST(BlocksSection, FramesAndViewportNumbers) {
   EXPECT_EQ(*(u12 + 1), "70|1");
   EXPECT_EQ(*(u12 - 2), "8|0");
   EXPECT_EQ(*(u12 - 3), "8|0");
+  // The model and paper spaces start with "*" but are not anonymous blocks.
+  for (const std::string name : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+    const auto block = std::find(g.begin(), g.end(), "2|" + name);
+    ASSERT_NE(block, g.end()) << name;
+    EXPECT_EQ(*(block + 1), "70|0") << name;
+  }
 }
 
 // The groups of one block record, from its BLOCK group to the end of its ENDBLK.
@@ -669,6 +675,26 @@ TEST(ClassesSection, InstanceCountFromAC1018) {
   SectionWriterContext context(writer, 1, 2);
   ASSERT_TRUE(write_classes_section(context, empty).ok());
   EXPECT_EQ(groups_of(writer.output()), (std::vector<std::string>{"0|SECTION", "2|CLASSES", "0|ENDSEC"}));
+}
+
+// One class record as text: the 90 flags as a padded 32-bit number, then the
+// two flags as byte values without padding.
+TEST(ClassesSection, OneRecordAsText) {
+  CadDocument doc;
+  DxfClass dxf_class = DxfClass::make("WIPEOUT", "AcDbWipeout");
+  dxf_class.proxy_flags = 0x8000;
+  dxf_class.instance_count = 3;
+  dxf_class.was_a_proxy = true;
+  dxf_class.is_an_entity = true;
+  doc.classes.push_class(dxf_class);
+  TextWriter writer;
+  SectionWriterContext context(writer, 1, 2);
+  context.version = DwgVersion::AC1018;
+  ASSERT_TRUE(write_classes_section(context, doc).ok());
+  EXPECT_EQ(writer.output(),
+            "  0\r\nSECTION\r\n  2\r\nCLASSES\r\n  0\r\nCLASS\r\n  1\r\nWIPEOUT\r\n  2\r\nAcDbWipeout\r\n"
+            "  3\r\nObjectDBX Classes\r\n 90\r\n 32768\r\n 91\r\n     3\r\n280\r\n1\r\n281\r\n1\r\n"
+            "  0\r\nENDSEC\r\n");
 }
 
 TEST(AcdsDataSection, SchemasThenOneRecordPerEntity) {
