@@ -86,6 +86,15 @@ TEST(ObjectOrder, FallsBackToTheLargestOwnerlessDictionary) {
   EXPECT_EQ(record_handles(objects_section(document)), (std::vector<std::string>{"1A", "5", "C"}));
 }
 
+TEST(ObjectOrder, RecordedRootGoesFirstEvenWithAnOwner) {
+  CadDocument document;
+  document.objects.insert(0x1A, dictionary(0x1A, 3));
+  document.objects.insert(0xC, dictionary(0xC, 3));
+  document.objects.insert(0x5, dictionary(0x5, 1, 0x1A));
+  document.header.named_objects_dictionary_handle = 0x5;
+  EXPECT_EQ(record_handles(objects_section(document)), (std::vector<std::string>{"5", "C", "1A"}));
+}
+
 TEST(ObjectOrder, NumbersSortEntriesFromTheExportCounter) {
   CadDocument document;
   kestrand::SortEntsTable table;

@@ -353,7 +353,8 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
                                : apply_acis_blobs_by_handle(document, awaiting, pairs);
     }
     // Kept for the writer, which writes this container back unchanged while
-    // the records it would write are still these.
+    // the records it would write are still these. The layout re-sorts the
+    // unsigned-ordered prints in the writer's signed handle order, so both lists compare entry by entry.
     document.preserved_handle_layout = data_storage_layout(collect_acis_fingerprints(document.entities));
     auto preserved = std::make_shared<PreservedFileData>();
     preserved->bytes = std::move(bytes.value());
