@@ -22,6 +22,48 @@ TEST(DefaultScales, StandardAndDefaultLists) {
   EXPECT_EQ(all.back(), (AnnoScale{"1'-0\" = 1'-0\"", 12, 12}));
 }
 
+// Every entry of both lists, written out from the table of standard and
+// architectural scales, so that a wrong name or unit anywhere shows.
+TEST(DefaultScales, EveryEntryInOrder) {
+  const std::vector<AnnoScale> expected = {
+      {"1:1", 1, 1},
+      {"1:2", 1, 2},
+      {"1:4", 1, 4},
+      {"1:5", 1, 5},
+      {"1:8", 1, 8},
+      {"1:10", 1, 10},
+      {"1:16", 1, 16},
+      {"1:20", 1, 20},
+      {"1:30", 1, 30},
+      {"1:40", 1, 40},
+      {"1:50", 1, 50},
+      {"1:100", 1, 100},
+      {"2:1", 2, 1},
+      {"4:1", 4, 1},
+      {"8:1", 8, 1},
+      {"10:1", 10, 1},
+      {"100:1", 100, 1},
+      {"1/128\" = 1'-0\"", 0.0078125, 12},
+      {"1/64\" = 1'-0\"", 0.015625, 12},
+      {"1/32\" = 1'-0\"", 0.03125, 12},
+      {"1/16\" = 1'-0\"", 0.0625, 12},
+      {"3/32\" = 1'-0\"", 0.09375, 12},
+      {"1/8\" = 1'-0\"", 0.125, 12},
+      {"3/16\" = 1'-0\"", 0.1875, 12},
+      {"1/4\" = 1'-0\"", 0.25, 12},
+      {"3/8\" = 1'-0\"", 0.375, 12},
+      {"1/2\" = 1'-0\"", 0.5, 12},
+      {"3/4\" = 1'-0\"", 0.75, 12},
+      {"1\" = 1'-0\"", 1, 12},
+      {"1-1/2\" = 1'-0\"", 1.5, 12},
+      {"3\" = 1'-0\"", 3, 12},
+      {"6\" = 1'-0\"", 6, 12},
+      {"1'-0\" = 1'-0\"", 12, 12},
+  };
+  EXPECT_EQ(default_annotation_scales(), expected);
+  EXPECT_EQ(standard_scales(), std::vector<AnnoScale>(expected.begin(), expected.begin() + 17));
+}
+
 TEST(DefaultDrawing, Contents) {
   Drawing drawing = Drawing::new_default();
   EXPECT_TRUE(drawing.header.empty());
@@ -39,8 +81,37 @@ TEST(DefaultDrawing, Contents) {
   EXPECT_EQ(drawing.text_styles[0].width_factor, 1.0);
   ASSERT_EQ(drawing.dim_styles.size(), 1u);
   EXPECT_EQ(drawing.dim_styles[0], DimStyle::standard());
+  EXPECT_EQ(drawing.layers[0].linetype, "Continuous");
+  EXPECT_EQ(drawing.layers[0].plot_style, "Normal");
+  EXPECT_TRUE(drawing.layers[0].on);
+  EXPECT_FALSE(drawing.layers[0].frozen);
+  EXPECT_FALSE(drawing.layers[0].locked);
+  EXPECT_TRUE(drawing.layers[0].description.empty());
+  // "Defpoints" has the values of "0" except its name and plot flag.
+  Layer defpoints = drawing.layers[0];
+  defpoints.name = "Defpoints";
+  defpoints.plot = false;
+  EXPECT_EQ(drawing.layers[1], defpoints);
+  EXPECT_EQ(drawing.linetypes[0], (Linetype{"ByBlock", "", {}}));
+  EXPECT_EQ(drawing.linetypes[1], (Linetype{"ByLayer", "", {}}));
+  EXPECT_EQ(drawing.linetypes[2], (Linetype{"Continuous", "Solid line", {}}));
   ASSERT_EQ(drawing.mleader_styles.size(), 1u);
   EXPECT_EQ(drawing.mleader_styles[0].dogleg_length, 0.36);
+  const MleaderStyle& mleader = drawing.mleader_styles[0];
+  EXPECT_EQ(mleader.name, "Standard");
+  EXPECT_EQ(mleader.text_style, "Standard");
+  EXPECT_TRUE(mleader.block_name.empty());
+  EXPECT_EQ(mleader.arrow_size, 0.18);
+  EXPECT_EQ(mleader.text_height, 0.18);
+  EXPECT_EQ(mleader.landing_gap, 0.09);
+  EXPECT_EQ(mleader.max_leader_points, 2);
+  EXPECT_EQ(mleader.first_segment_angle, 0.0);
+  EXPECT_EQ(mleader.second_segment_angle, 0.0);
+  EXPECT_FALSE(mleader.annotative);
+  EXPECT_TRUE(mleader.landing_enabled);
+  EXPECT_TRUE(mleader.dogleg_enabled);
+  EXPECT_EQ(mleader.content_type, MleaderContent::MText);
+  EXPECT_EQ(mleader.leader_line_type, MleaderLineType::Straight);
   ASSERT_EQ(drawing.table_styles.size(), 1u);
   EXPECT_EQ(drawing.table_styles[0].cell_margin, 0.06);
   EXPECT_TRUE(drawing.table_styles[0].cell_styles.empty());
@@ -81,6 +152,24 @@ TEST(DefaultDrawing, MetricVariant) {
   EXPECT_EQ(drawing.table_styles[0].text_height, 2.5);
   EXPECT_EQ(drawing.table_styles[0].cell_margin, 1.0);
   EXPECT_EQ(drawing.layers.size(), 2u);
+
+  // The metric styles differ from the default ones only in their sizes.
+  const Drawing imperial = Drawing::new_default();
+  MleaderStyle mleader = imperial.mleader_styles.at(0);
+  mleader.arrow_size = 2.5;
+  mleader.text_height = 2.5;
+  mleader.landing_gap = 0.625;
+  mleader.dogleg_length = 5.0;
+  EXPECT_EQ(drawing.mleader_styles, std::vector<MleaderStyle>{mleader});
+  TableStyle table = imperial.table_styles.at(0);
+  table.text_height = 2.5;
+  table.cell_margin = 1.0;
+  EXPECT_EQ(drawing.table_styles, std::vector<TableStyle>{table});
+  EXPECT_EQ(drawing.layers, imperial.layers);
+  EXPECT_EQ(drawing.linetypes, imperial.linetypes);
+  EXPECT_EQ(drawing.text_styles, imperial.text_styles);
+  EXPECT_EQ(drawing.mline_styles, imperial.mline_styles);
+  EXPECT_EQ(drawing.handle_seed, 256u);
 }
 
 TEST(DefaultDrawing, ParametricSettings) {

@@ -83,6 +83,7 @@ void read_linetype_record(Tags record, doc::Drawing& drawing, ImportReferences& 
 void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& indexes);
 // A DIMSTYLE record: its variables applied to the standard style; a style of
 // an existing name (index key: the name ASCII lower-cased) is replaced in place.
+// The handle maps come from the import's shared ImportReferences, which the first pass filled.
 void read_dim_style_record(Tags record, doc::Drawing& drawing, const ImportReferences& refs,
                            std::map<std::string, std::size_t>& dim_style_index);
 

@@ -21,7 +21,10 @@ TEST(LayerStates, ResolversNormaliseHandlesAndLayerNames) {
   ImportReferences refs;
   refs.layer_names_by_handle["2A"] = "Walls";
   refs.linetype_names_by_handle["2A"] = "Dashed";
+  refs.plot_style_names["3C"] = "Thin";
   const LayerStateResolvers r(drawing, refs);
+  EXPECT_EQ(r.plot_style_name_for_handle(" 3c "), "Thin");
+  EXPECT_FALSE(r.linetype_name_for_handle("3C"));
   EXPECT_EQ(r.linetype_name_for_handle(" 2a "), "Dashed");
   ASSERT_TRUE(r.layer_for_handle("2a"));
   EXPECT_EQ(r.layer_for_handle("2a")->name, "WALLS");
