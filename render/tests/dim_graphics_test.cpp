@@ -663,6 +663,46 @@ TEST(DimensionScene, BlockTextGetsItsFillBeforeTheText) {
   }
 }
 
+// A SOLID of the block that covers the text masks it already, so no fill is
+// added; its corners are taken in the order 1, 2, 4, 3, so a rectangle given
+// in the usual zigzag order covers, and a quad only partly inside does not.
+TEST(DimensionScene, TextUnderABlockSolidGetsNoFill) {
+  struct Case {
+    double right;  // x of the SOLID's right edge
+    std::size_t fills;
+  };
+  for (const Case c : {Case{25.0, 0u}, Case{4.2, 1u}}) {
+    testing::DrawingBuilder b;
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Filled";
+    style.textFill = 2;
+    style.textFillColor = doc::Color::index(3);
+    b.drawing.dim_styles.push_back(style);
+    doc::BlockDef block;
+    block.name = "*D1";
+    doc::Solid solid;
+    solid.corners = {doc::Point3{-5, -5, 0}, doc::Point3{c.right, -5, 0}, doc::Point3{-5, 10, 0},
+                     doc::Point3{c.right, 10, 0}};
+    doc::EntityCommon red = testing::common_on();
+    red.color = doc::Color::index(1);
+    block.store.insert(doc::Entity{doc::EntityKind{solid}, red, doc::Handle{0x10}});
+    doc::Text text;
+    text.text = "10";
+    text.insertion = {4, 0.5, 0};
+    block.store.insert(doc::Entity{doc::EntityKind{text}, testing::common_on(), doc::Handle{0x11}});
+    b.drawing.blocks.insert(block);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.style_name = "Filled";
+    d.block_name = "*D1";
+    b.add(d);
+    const Scene scene = testing::build_model(b.drawing);
+    std::size_t fills = 0;
+    for (const SceneItem& item : scene.items)
+      fills += item.uses_fill_pool() && item.rgb == std::array<std::uint8_t, 3>{0, 255, 0} ? 1 : 0;
+    EXPECT_EQ(fills, c.fills) << c.right;
+  }
+}
+
 TEST(DimensionScene, LinetypeNames) {
   doc::Drawing drawing = doc::Drawing::new_default();
   doc::Linetype dashed = doc::Linetype::simple("Dashed", "", {0.5, -0.25});

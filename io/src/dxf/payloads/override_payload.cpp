@@ -80,6 +80,7 @@ bool apply_override_payload(const OverridePayload& payload, doc::MultiLeader& le
   }
   leader.arrow_override.reset();
   if (payload.arrow && utf8_length(*payload.arrow) <= kMaxNameCharacters) leader.arrow_override = payload.arrow;
+  // The multileader keeps its text frame as a plain flag, so an absent "frame" clears it.
   leader.frame = payload.frame.value_or(false);
   leader.scales.clear();
   for (const double s : payload.scales) {
