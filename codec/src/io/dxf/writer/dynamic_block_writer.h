@@ -21,6 +21,8 @@ void write_eval_expr(DxfGroupWriter& writer, const EvalExpr& expr);
 void write_block_element(DxfGroupWriter& writer, const BlockElement& element);
 void write_block_grip(DxfGroupWriter& writer, const BlockGrip& grip);
 void write_block_action(DxfGroupWriter& writer, const BlockAction& action);
+// The parameter layer takes its fields one by one: the one- and two-point records hold them
+// (with their connection lists) and there is no separate parameter record.
 void write_block_parameter(DxfGroupWriter& writer, const BlockElement& element, bool flag280, bool flag281);
 void write_block_1pt_parameter(DxfGroupWriter& writer, const OnePointParameter& parameter);
 void write_block_2pt_parameter(DxfGroupWriter& writer, const TwoPointParameter& parameter);

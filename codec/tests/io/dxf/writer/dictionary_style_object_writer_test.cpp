@@ -213,6 +213,94 @@ TEST(LayoutObject, ReactorsOutsideTheExportedSetAreDropped) {
   EXPECT_TRUE(writer_test::has_group(object_groups(doc), "330|41"));
 }
 
+// The AcDbLayout part in file order: name, flags, tab order, the points each
+// coordinate its own group, elevation, the UCS, and the handles of which only
+// the block record is written when 0.
+TEST(LayoutObject, OwnGroupsInOrder) {
+  CadDocument doc;
+  Layout layout = Layout::with_name("Sheet");
+  layout.common.handle = 0x40;
+  layout.flags = 1;
+  layout.tab_order = 2;
+  layout.limits_min = {1.0, 2.0};
+  layout.limits_max = {3.0, 4.0};
+  layout.insertion_base = {5.0, 6.0, 7.0};
+  layout.extents_min = {8.0, 9.0, 10.0};
+  layout.extents_max = {11.0, 12.0, 13.0};
+  layout.elevation = 14.0;
+  layout.ucs_origin = {15.0, 16.0, 17.0};
+  layout.ucs_x_axis = {1.0, 0.0, 0.0};
+  layout.ucs_y_axis = {0.0, 1.0, 0.0};
+  layout.ucs_orthographic_type = 3;
+  layout.block_record = 0x1E;
+  layout.last_active_viewport = 0x21;
+  layout.named_ucs = 0x22;
+  layout.base_ucs = 0x23;
+  doc.objects.insert(0x40, layout);
+  const std::vector<std::string> g = object_groups(doc);
+  EXPECT_EQ(after_marker(g, "100|AcDbLayout"),
+            (std::vector<std::string>{"1|Sheet", "70|1", "71|2", "10|1.0", "20|2.0", "11|3.0", "21|4.0", "12|5.0",
+                                      "22|6.0", "32|7.0", "14|8.0", "24|9.0", "34|10.0", "15|11.0", "25|12.0",
+                                      "35|13.0", "146|14.0", "13|15.0", "23|16.0", "33|17.0", "16|1.0", "26|0.0",
+                                      "36|0.0", "17|0.0", "27|1.0", "37|0.0", "76|3", "330|1E", "331|21", "345|22",
+                                      "346|23"}));
+}
+
+// A layout's extension dictionary is written only when it passes the export
+// filter, and before the reactor block.
+TEST(LayoutObject, ExtensionDictionaryFollowsTheExportFilter) {
+  struct Case {
+    const char* what;
+    std::unordered_set<std::uint64_t> exported;
+    std::vector<std::string> head;
+  };
+  const Case cases[] = {
+      {"no exported set", {},
+       {"0|LAYOUT", "5|40", "102|{ACAD_XDICTIONARY", "360|99", "102|}", "102|{ACAD_REACTORS", "330|41", "102|}",
+        "330|1A"}},
+      {"a set holding both", {0x40, 0x41, 0x99},
+       {"0|LAYOUT", "5|40", "102|{ACAD_XDICTIONARY", "360|99", "102|}", "102|{ACAD_REACTORS", "330|41", "102|}",
+        "330|1A"}},
+      {"a set without the dictionary", {0x40, 0x41},
+       {"0|LAYOUT", "5|40", "102|{ACAD_REACTORS", "330|41", "102|}", "330|1A"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    Layout layout = Layout::with_name("Sheet");
+    layout.common.handle = 0x40;
+    layout.common.owner = 0x1A;
+    layout.common.reactors = {0x41};
+    layout.common.extension_dictionary = 0x99;
+    doc.objects.insert(0x40, layout);
+    const std::vector<std::string> g =
+        object_groups(doc, [&c](SectionWriterContext& context) { context.exported_handles = c.exported; });
+    const auto marker = std::find(g.begin(), g.end(), "100|AcDbPlotSettings");
+    EXPECT_EQ(std::vector<std::string>(g.begin(), marker), c.head) << c.what;
+  }
+}
+
+// A PLOTSETTINGS object: the unfiltered head (reactors before the extension
+// dictionary, whatever the exported set holds), then the plot-settings groups
+// with no model-type adjustment, the small values as 16-bit integers.
+TEST(PlotSettingsObject, UnfilteredHeadAndPlotGroups) {
+  CadDocument doc;
+  PlotSettings p = PlotSettings::from_read_values("Model");
+  p.common.handle = 0x60;
+  p.common.owner = 0x1B;
+  p.common.reactors = {0x61};
+  p.common.extension_dictionary = 0x62;
+  p.plot.layout_flags = 0x100;
+  doc.objects.insert(0x60, p);
+  const std::vector<std::string> g =
+      object_groups(doc, [](SectionWriterContext& context) { context.exported_handles = {0x60}; });
+  EXPECT_EQ(g, (std::vector<std::string>{
+                   "0|PLOTSETTINGS", "5|60", "102|{ACAD_REACTORS", "330|61", "102|}", "102|{ACAD_XDICTIONARY",
+                   "360|62", "102|}", "330|1B", "100|AcDbPlotSettings", "1|Model", "2|", "4|", "6|", "7|",
+                   "40|0.0", "41|0.0", "42|0.0", "43|0.0", "44|0.0", "45|0.0", "46|0.0", "47|0.0", "48|0.0",
+                   "49|0.0", "140|0.0", "141|0.0", "142|1.0", "143|1.0", "147|1.0", "148|0.0", "149|0.0", "70|256",
+                   "72|0", "73|0", "74|4", "75|0", "76|0", "77|2", "78|300"}));
+}
+
 TEST(StyleObjects, MultilineStyleTrueColoursAreByLayer) {
   CadDocument doc;
   MLineStyle style;

@@ -61,6 +61,10 @@ TEST(DynamicBlockLayers, EvaluationExpressionByValueCode) {
        {"100|AcDbEvalExpr", "90|1", "98|33", "99|29", "1|", "70|91", "91|2A"}},
       {"short", expr_of(1, 70, std::int16_t{5}),
        {"100|AcDbEvalExpr", "90|1", "98|33", "99|29", "1|", "70|70", "70|5"}},
+      {"text", expr_of(1, 1, std::string("d1")),
+       {"100|AcDbEvalExpr", "90|1", "98|33", "99|29", "1|", "70|1", "1|d1"}},
+      {"long by its kind, not its code", expr_of(1, 40, std::int32_t{9}),
+       {"100|AcDbEvalExpr", "90|1", "98|33", "99|29", "1|", "70|40", "90|9"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
