@@ -190,7 +190,8 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
     bool in_group = false;
     for (const auto& t : main) {
       if (t.code == 102) {
-        in_group = t.stored_text().starts_with("{");
+        // Inside a group any 102 tag closes it; outside, one beginning with "{" opens one.
+        in_group = !in_group && t.stored_text().starts_with("{");
         continue;
       }
       if (!in_group) outside.push_back(&t);

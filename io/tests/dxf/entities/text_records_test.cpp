@@ -132,6 +132,20 @@ TEST(MTextRecords, DynamicColumnsSkipTheLeadingHeight) {
   EXPECT_NEAR(m.rotation, 0.0, 1e-12);
 }
 
+// Column groups inside a 102 application group are not read; any 102 tag
+// inside a group closes it, even one that begins with "{".
+TEST(MTextRecords, ColumnsOutsideApplicationGroups) {
+  const std::pair<const char*, bool> cases[] = {
+      {"102\n{APP\n75\n1\n102\n}\n", false},
+      {"102\n{APP\n102\n{NEXT\n75\n1\n", true},
+      {"75\n1\n", true},
+  };
+  for (auto [groups, columns] : cases) {
+    const auto m = kind_get<doc::MText>(read_first(std::string("0\nMTEXT\n") + groups)->kind);
+    EXPECT_EQ(m.columns.has_value(), columns) << groups;
+  }
+}
+
 // The column count (76) is raised to 1 and capped at 1000.
 TEST(MTextRecords, ColumnCountLimits) {
   const std::pair<const char*, int> cases[] = {{"0", 1}, {"5000", 1000}, {"7", 7}};
