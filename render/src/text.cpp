@@ -51,11 +51,11 @@ bool text_fill_on(const doc::HeaderVars& header) {
   return true;
 }
 
+}  // namespace
+
 fonts::StyleFont style_font_of(const doc::TextStyle& style) {
   return fonts::resolve_style_font(style.font, style.big_font, style.vertical);
 }
-
-}  // namespace
 
 TextLayout layout_text_line(const doc::TextStyle& style, std::string_view text, const TextLineParams& params) {
   fonts::TextLineParams p;

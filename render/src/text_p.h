@@ -76,6 +76,8 @@ struct MTextParams {
 TextLayout layout_text_line(const doc::TextStyle& style, std::string_view text, const TextLineParams& params);
 std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_view text, const MTextParams& params,
                                        const std::optional<doc::MTextColumns>& columns = std::nullopt);
+// The resolved font of a text style.
+fonts::StyleFont style_font_of(const doc::TextStyle& style);
 // The same with the style's font already resolved.
 std::vector<MTextFragment> layout_text(const fonts::StyleFont& font, std::string_view text, const MTextParams& params,
                                        const std::optional<doc::MTextColumns>& columns = std::nullopt);

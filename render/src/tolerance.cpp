@@ -14,7 +14,7 @@ namespace {
 class StyleMeasurer final : public doc::TextMeasurer {
  public:
   explicit StyleMeasurer(const doc::TextStyle& style)
-      : m_font(fonts::resolve_style_font(style.font, style.big_font, style.vertical)),
+      : m_font(style_font_of(style)),
         m_width_factor(style.width_factor) {}
   double width(std::string_view text, double height) const override {
     return fonts::measure_text_run(m_font, text, height, m_width_factor);

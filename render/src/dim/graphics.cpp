@@ -743,7 +743,7 @@ DimensionGraphics build_dimension_entity(const doc::Drawing& drawing, const doc:
   const doc::DimStyle overridden = doc::DimStyle::with_overrides(base, dimension.style_overrides);
   const doc::TextStyle style = text_style_by_name(drawing, overridden.textStyle);
   DimensionTextFont font;
-  font.style_font = fonts::resolve_style_font(style.font, style.big_font, style.vertical);
+  font.style_font = style_font_of(style);
   font.fixed_height = style.height;
   font.width_factor = style.width_factor;
   font.oblique = style.oblique_angle;
