@@ -88,10 +88,12 @@ fonts::TextLayoutParams text_layout_params(const fonts::StyleFont& font, const M
     fonts::ColumnSpec spec;
     spec.count = std::max<std::size_t>(columns->count, 1);
     spec.gutter = columns->gutter;
+    // The column record holds no column width: the reader stores it as the reference width, passed on
+    // as the box width below; the layout's column record takes the column height instead.
     spec.default_height = columns->height;
     spec.kind = columns->dynamic ? 1 : 0;
     spec.reversed = columns->flow_reversed ? 1 : 0;
-    // The import keeps heights only for dynamic columns, so this is "column type not 0".
+    // The import keeps heights only for dynamic columns: "column type not 0" (type byte 0 static, 1 dynamic).
     if (columns->dynamic && !columns->auto_height) spec.heights = columns->heights;
     p.columns = std::move(spec);
   }
