@@ -1,5 +1,6 @@
 #include "vorn/app/entry.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ int run_main_with(int argc, char** argv, ModeRunner run_mode) {
   const dwg::WorkerRun worker = dwg::run_worker_if_requested(argc, argv);
   if (worker.is_worker) return worker.write_failed ? 1 : 0;
   dwg::use_own_worker();
+  // The viewer waits for the programs it starts (the DWG worker, the print spooler's tools). An
+  // ignored SIGCHLD handed down by whoever started us would let the system reap them and lose how
+  // they ended, so the default disposition is restored.
+  std::signal(SIGCHLD, SIG_DFL);
 
   std::vector<std::string> args;
   args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);

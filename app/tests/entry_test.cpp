@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,26 @@ ViewerRun run_viewer(std::vector<std::string> args) {
   run.err = ::testing::internal::GetCapturedStderr();
   run.out = ::testing::internal::GetCapturedStdout();
   return run;
+}
+
+// The disposition of SIGCHLD when the mode ran.
+void (*g_child_handler)(int) = nullptr;
+
+int record_child_handler(const CommandLine&) {
+  struct sigaction now {};
+  ::sigaction(SIGCHLD, nullptr, &now);
+  g_child_handler = now.sa_handler;
+  return 0;
+}
+
+TEST(Entry, AnInheritedIgnoredChildSignalIsRestoredBeforeTheMode) {
+  // Ignoring SIGCHLD would make the exit statuses of the worker and the spooler's tools unknowable.
+  std::signal(SIGCHLD, SIG_IGN);
+  std::string name = "vorn-viewer";
+  char* argv[] = {name.data(), nullptr};
+  EXPECT_EQ(run_main_with(1, argv, &record_child_handler), 0);
+  EXPECT_EQ(g_child_handler, SIG_DFL);
+  std::signal(SIGCHLD, SIG_DFL);
 }
 
 TEST(Entry, HelpVersionAndErrorsAreAnsweredWithoutAMode) {

@@ -148,9 +148,13 @@ ProgramRun run_program(const std::vector<std::string>& argv, std::span<const std
   in_w.close_now();
   if (run.timed_out) ::kill(pid, SIGKILL);
   int status = 0;
+  bool reaped = false;
   for (;;) {
     const pid_t r = ::waitpid(pid, &status, deadline && !run.timed_out ? WNOHANG : 0);
-    if (r == pid) break;
+    if (r == pid) {
+      reaped = true;
+      break;
+    }
     if (r < 0) {
       if (errno == EINTR) continue;
       break;
@@ -163,7 +167,9 @@ ProgramRun run_program(const std::vector<std::string>& argv, std::span<const std
     }
     ::usleep(5000);
   }
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Without the child's status (SIGCHLD ignored by whoever started us lets the system reap it) the
+  // outcome is unknown: report it as a failure, not as exit status 0.
+  run.exit_status = reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 

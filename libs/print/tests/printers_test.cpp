@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -179,6 +180,21 @@ TEST(RunProgram, ReportsProgramsThatCannotStartAndKillsAtTheDeadline) {
   // Output closed early, process still running.
   ProgramRun quiet = run_program({"sh", "-c", "exec >&- 2>&-; sleep 30"}, {}, std::chrono::milliseconds(300));
   EXPECT_TRUE(quiet.timed_out);
+}
+
+TEST(RunProgram, AnUnknownEndIsNotSuccess) {
+  // A parent that ignores SIGCHLD passes that on: the system then reaps our children itself, and
+  // the exit status is lost. Not knowing how the program ended must not read as exit status 0.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &old), 0);
+  ProgramRun failed = run_program({"sh", "-c", "exit 3"}, {}, std::nullopt);
+  ProgramRun timed = run_program({"sh", "-c", "exit 3"}, {}, std::chrono::seconds(10));
+  ::sigaction(SIGCHLD, &old, nullptr);
+  EXPECT_TRUE(failed.started);
+  EXPECT_EQ(failed.exit_status, -1);
+  EXPECT_EQ(timed.exit_status, -1);
+  EXPECT_EQ(run_program({"sh", "-c", "exit 3"}, {}, std::nullopt).exit_status, 3);
 }
 
 TEST(ListPrinters, NoSchedulerGivesAnEmptyListAndAWarning) {
