@@ -132,6 +132,7 @@ std::vector<CadEntity> explode_dimension(const Dimension& dimension) {
     }
     case Dimension::Kind::Diameter: {
       const auto& d = std::get<DimensionDiameter>(dimension.value);
+      // From the group-15 point to the group-10 definition point, which the record names far_chord_point.
       add_line(out, dimension, d.chord_point, d.far_chord_point);
       break;
     }

@@ -149,5 +149,91 @@ TEST(ExplodeDimension, OtherKindsHaveNoArrowheads) {
   }
 }
 
+// The lines of the kinds without arrowheads, in order and with their ends the
+// right way round, then the text; each line carries the dimension's common
+// data and normal.
+TEST(ExplodeDimension, LinesOfTheOtherKinds) {
+  using Segment = std::pair<Vector3, Vector3>;
+  struct Case {
+    const char* what;
+    Dimension dimension;
+    std::vector<Segment> lines;
+  };
+  DimensionRadius radius;
+  radius.center = {1, 1, 0};
+  radius.chord_point = {4, 5, 0};
+  DimensionDiameter diameter;
+  diameter.far_chord_point = {-3, 0, 0};
+  diameter.chord_point = {3, 0, 0};
+  DimensionAngular2Line two_lines;
+  two_lines.first_line_start = {1, 0, 0};
+  two_lines.first_line_end = {2, 0, 0};
+  two_lines.second_line_start = {0, 1, 0};
+  two_lines.second_line_end = {0, 2, 0};
+  DimensionAngular3Point three_points;
+  three_points.vertex = {1, 1, 0};
+  three_points.first_point = {3, 1, 0};
+  three_points.second_point = {1, 3, 0};
+  ArcDimension arc;
+  arc.arc_center = {0, 0, 1};
+  arc.first_point = {2, 0, 1};
+  arc.second_point = {0, 2, 1};
+  arc.has_leader = true;
+  arc.leader_point1 = {3, 3, 1};
+  arc.leader_point2 = {4, 4, 1};
+  LargeRadialDimension large;
+  large.center = {0, 0, 0};
+  large.chord_point = {5, 0, 0};
+  large.jog_point = {3, 1, 0};
+  large.override_center = {9, 9, 9};
+  DimensionOrdinate ordinate;
+  ordinate.feature_point = {1, 1, 0};
+  ordinate.leader_end = {4, 5, 0};
+  const std::vector<Case> cases = {
+      {"radius", Dimension{radius}, {{{1, 1, 0}, {4, 5, 0}}}},
+      {"diameter", Dimension{diameter}, {{{3, 0, 0}, {-3, 0, 0}}}},
+      {"angular 2-line", Dimension{two_lines}, {{{0, 1, 0}, {1, 0, 0}}, {{0, 1, 0}, {2, 0, 0}}}},
+      {"angular 3-point", Dimension{three_points}, {{{1, 1, 0}, {3, 1, 0}}, {{1, 1, 0}, {1, 3, 0}}}},
+      {"arc", Dimension{arc}, {{{0, 0, 1}, {2, 0, 1}}, {{0, 0, 1}, {0, 2, 1}}, {{3, 3, 1}, {4, 4, 1}}}},
+      {"large radial", Dimension{large}, {{{0, 0, 0}, {5, 0, 0}}, {{5, 0, 0}, {3, 1, 0}}}},
+      {"ordinate", Dimension{ordinate}, {{{1, 1, 0}, {4, 1, 0}}, {{4, 1, 0}, {4, 5, 0}}}},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.what);
+    c.dimension.common().layer = "DIMS";
+    c.dimension.data().normal = {0, 0, -1};
+    const auto parts = explode_dimension(c.dimension);
+    ASSERT_EQ(parts.size(), c.lines.size() + 1);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const Line* line = parts[i].get_if<Line>();
+      ASSERT_TRUE(line) << i;
+      expect_near(line->start, c.lines[i].first, 1e-12);
+      expect_near(line->end, c.lines[i].second, 1e-12);
+      EXPECT_EQ(line->common.layer, "DIMS");
+      EXPECT_EQ(line->normal, Vector3(0, 0, -1));
+    }
+    EXPECT_TRUE(parts.back().is<MText>());
+  }
+}
+
+// A linear dimension measures along its rotation: at pi / 2 the feet lie on
+// the vertical through the definition point.
+TEST(ExplodeDimension, LinearFeetFollowTheRotation) {
+  DimensionLinear d;
+  d.first_point = {0, 0, 0};
+  d.second_point = {3, 4, 0};
+  d.dimension_line_point = {6, 0, 0};
+  d.rotation = std::numbers::pi / 2;
+  d.data.text_middle_point = {6, 10, 0};
+  const auto parts = explode_dimension(Dimension{d});
+  ASSERT_EQ(parts.size(), 7u);
+  expect_near(parts[0].get_if<Line>()->end, {6, 0, 0}, 1e-12);
+  expect_near(parts[1].get_if<Line>()->end, {6, 4, 0}, 1e-12);
+  // The text lies beyond the second foot: the split point is clamped to it.
+  expect_near(parts[2].get_if<Line>()->end, {6, 4, 0}, 1e-12);
+  expect_near(parts[3].get_if<Line>()->start, {6, 4, 0}, 1e-12);
+  EXPECT_EQ(parts[6].get_if<MText>()->text, "\\A1;4.0000");
+}
+
 }  // namespace
 }  // namespace kestrand

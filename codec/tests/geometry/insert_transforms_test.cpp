@@ -4,6 +4,8 @@
 
 #include <numbers>
 
+#include "entities/cad_entity.h"
+#include "geometry/text_transforms.h"
 #include "geometry/transform_test_support.h"
 
 namespace kestrand {
@@ -93,6 +95,55 @@ TEST(InsertTransforms, RotationScaleAndDegenerateScale) {
   Block b = Block::make("B", {1, 0, 0});
   transform_block_base(b, Matrix4::translation({0, 0, 5}));
   EXPECT_EQ(b.base_point, Vector3(1, 0, 5));
+}
+
+void expect_same_attrib(const Attrib& got, const Attrib& want) {
+  expect_near(got.insertion_point, want.insertion_point, 1e-12);
+  expect_near(got.alignment_point, want.alignment_point, 1e-12);
+  expect_near(got.normal, want.normal, 1e-12);
+  EXPECT_NEAR(got.rotation, want.rotation, 1e-12);
+  EXPECT_NEAR(got.height, want.height, 1e-12);
+  EXPECT_EQ(got.generation_flags, want.generation_flags);
+}
+
+// Each attribute follows its INSERT exactly once: the plain ATTRIB transform
+// under transform_insert and the entity's transform operation, the
+// mirror-aware one with the caller's options under the apply variant.
+TEST(InsertTransforms, AttributesFollowWithTheirOwnTransform) {
+  Insert base = reference();
+  base.attributes[0].insertion_point = {3, 4, 0};
+  base.attributes[0].rotation = 0.25;
+  base.attributes[0].height = 2;
+  const Matrix4 m = Matrix4::mul(Matrix4::translation({5, 0, 0}), mirror_x_matrix());
+
+  Attrib plain = base.attributes[0];
+  transform_attrib(plain, m);
+  Insert direct = base;
+  transform_insert(direct, m);
+  ASSERT_EQ(direct.attributes.size(), 1u);
+  expect_same_attrib(direct.attributes[0], plain);
+  CadEntity through_interface{base};
+  through_interface.as_entity_trait().transform(m);
+  expect_same_attrib(through_interface.get_if<Insert>()->attributes[0], plain);
+
+  for (const TextMirrorOptions& options : {TextMirrorOptions{}, TextMirrorOptions{4.0, true, false}}) {
+    SCOPED_TRACE(options.mirror_text);
+    Attrib aware = base.attributes[0];
+    transform_attrib_mirror_aware(aware, m, options);
+    Insert applied = base;
+    apply_matrix_insert(applied, m, options);
+    ASSERT_EQ(applied.attributes.size(), 1u);
+    expect_same_attrib(applied.attributes[0], aware);
+    CadEntity entity{base};
+    entity.as_entity_trait().apply_matrix_with_options(m, options);
+    expect_same_attrib(entity.get_if<Insert>()->attributes[0], aware);
+  }
+  // The mirror operations pass the default options.
+  Attrib mirrored = base.attributes[0];
+  transform_attrib_mirror_aware(mirrored, mirror_x_matrix(), {});
+  CadEntity entity{base};
+  entity.as_entity_trait().mirror_x();
+  expect_same_attrib(entity.get_if<Insert>()->attributes[0], mirrored);
 }
 
 }  // namespace

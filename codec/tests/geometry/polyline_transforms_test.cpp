@@ -246,5 +246,82 @@ TEST(PolylineTransforms, MLineLeaderSolidExamples) {
   EXPECT_EQ(f.invisible_edges, 5);
 }
 
+// A translation moves the LEADER's points only: the offsets are vectors and the
+// two directions have no position.
+TEST(PolylineTransforms, LeaderTranslationMovesPointsOnly) {
+  Leader le;
+  le.vertices = {{0, 0, 0}, {3, 4, 0}};
+  le.origin = {1, 1, 0};
+  le.normal = Vector3{0, 0.6, 0.8};
+  le.horizontal_direction = {0, 1, 0};
+  le.block_offset = {1, 2, 0};
+  le.annotation_offset = {0, 0, 3};
+  transform_leader(le, Matrix4::translation({5, 5, 0}));
+  EXPECT_EQ(le.vertices[0], Vector3(5, 5, 0));
+  EXPECT_EQ(le.vertices[1], Vector3(8, 9, 0));
+  EXPECT_EQ(le.origin, Vector3(6, 6, 0));
+  EXPECT_EQ(le.normal, Vector3(0, 0.6, 0.8));
+  EXPECT_EQ(le.horizontal_direction, Vector3(0, 1, 0));
+  EXPECT_EQ(le.block_offset, Vector3(1, 2, 0));
+  EXPECT_EQ(le.annotation_offset, Vector3(0, 0, 3));
+}
+
+// The apply variant of MLINE: a mirror maps the vertices and directions and
+// flips the scale factor; a matrix that is not effective changes nothing, not
+// even the cached geometry; a uniform scale leaves the element parameters.
+TEST(PolylineTransforms, MLineApplyAndScale) {
+  MLine ml;
+  ml.start_point = {2, 1, 0};
+  MLineVertex vertex;
+  vertex.position = {2, 1, 0};
+  vertex.direction = {0.6, 0.8, 0};
+  vertex.miter = {0, 1, 0};
+  vertex.element_parameters = {{{0.5, 1.5}, {2.0}}};
+  ml.vertices = {vertex};
+  apply_matrix_mline(ml, mirror_x_matrix());
+  EXPECT_EQ(ml.start_point, Vector3(-2, 1, 0));
+  EXPECT_EQ(ml.vertices[0].position, Vector3(-2, 1, 0));
+  expect_near(ml.vertices[0].direction, {-0.6, 0.8, 0}, 1e-15);
+  expect_near(ml.vertices[0].miter, {0, 1, 0}, 1e-15);
+  EXPECT_EQ(ml.normal, Vector3(0, 0, 1));
+  EXPECT_EQ(ml.scale_factor, -1.0);
+
+  Matrix4 nan = Matrix4::translation({1, 0, 0});
+  nan[5] = std::numeric_limits<double>::quiet_NaN();
+  for (const Matrix4& idle : {Matrix4::identity(), nan}) {
+    MLine kept = ml;
+    kept.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+    apply_matrix_mline(kept, idle);
+    EXPECT_NE(kept.common.cached_geometry(), nullptr);
+    EXPECT_EQ(kept.vertices[0].position, ml.vertices[0].position);
+    EXPECT_EQ(kept.scale_factor, -1.0);
+  }
+
+  transform_mline(ml, Matrix4::uniform_scaling(3));
+  EXPECT_EQ(ml.vertices[0].position, Vector3(-6, 3, 0));
+  expect_near(ml.vertices[0].direction, {-0.6, 0.8, 0}, 1e-15);
+  EXPECT_EQ(ml.scale_factor, -1.0);
+  EXPECT_EQ(ml.vertices[0].element_parameters[0].parameters, (std::vector<double>{0.5, 1.5}));
+  EXPECT_EQ(ml.vertices[0].element_parameters[0].fill_parameters, (std::vector<double>{2.0}));
+}
+
+// A SOLID mirrored in z = 0 keeps its corner order; each corner's x is negated
+// in the flipped OCS while y and z keep their values.
+TEST(PolylineTransforms, SolidMirroredInItsPlaneKeepsCornerOrder) {
+  Solid s;
+  s.corner1 = {1, 2, 3};
+  s.corner2 = {4, 2, 3};
+  s.corner3 = {1, 5, 3};
+  s.corner4 = {4, 5, 3};
+  s.thickness = 2;
+  transform_solid(s, mirror_z_matrix());
+  expect_near(s.normal, {0, 0, -1});
+  expect_near(s.corner1, {-1, 2, 3});
+  expect_near(s.corner2, {-4, 2, 3});
+  expect_near(s.corner3, {-1, 5, 3});
+  expect_near(s.corner4, {-4, 5, 3});
+  EXPECT_EQ(s.thickness, 2);
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -72,6 +72,8 @@ std::optional<std::uint64_t> meminfo_bytes(std::string_view text, std::string_vi
 
 }  // namespace
 
+// Each figure comes from meminfo_value, the codec's one reader of these lines,
+// which also allows white space before a key and passes over unreadable lines.
 MeshLimits mesh_limits_from_meminfo(std::string_view meminfo) {
   const std::optional<std::uint64_t> total = meminfo_bytes(meminfo, "MemTotal:");
   // MemFree stands in only when MemAvailable is missing; a MemAvailable of 0

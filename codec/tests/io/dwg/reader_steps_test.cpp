@@ -350,6 +350,9 @@ TEST(RecordWriters, MergedRecordLayouts) {
   const Bytes header = std::move(r2007).into_bytes();
   // The first four bytes hold where the handle data begin: 32 + 1 + 1 bits.
   EXPECT_EQ(header[0], 34);
+  // The joined header keeps no second copy of its strings and handles.
+  EXPECT_EQ(r2007.text().buffer().capacity(), 0u);
+  EXPECT_EQ(r2007.handles().buffer().capacity(), 0u);
 }
 
 TEST(RecordWriters, HeaderSectionFrame) {

@@ -101,7 +101,13 @@ BitWriter& HeaderStreamWriter::handles() {
 }
 
 std::vector<std::uint8_t> HeaderStreamWriter::into_bytes() && {
-  if (auto* merged = std::get_if<MergedWriter>(&writer_)) return merged->into_record_bytes();
+  if (auto* merged = std::get_if<MergedWriter>(&writer_)) {
+    std::vector<std::uint8_t> bytes = merged->into_record_bytes();
+    // The strings and handles now live in the joined bytes: drop their buffers.
+    merged->text.take_buffer();
+    merged->handles.take_buffer();
+    return bytes;
+  }
   BitWriter& single = std::get<BitWriter>(writer_);
   single.store_partial_byte_whole();
   return single.take_buffer();
