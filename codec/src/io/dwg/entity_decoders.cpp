@@ -177,19 +177,16 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
     case 3: {
       AttributeRecord data;
       DwgObjectReader::read_attdef(data, record, vc, version);
-      AttDef attdef;
+      AttDef attdef = AttDef::make(data.tag, data.prompt, data.data.text);
       attdef.common = std::move(common);
       copy_attribute(context, data, attdef);
-      attdef.prompt = data.prompt;
       push_decoded_entity(chunk, std::move(attdef));
       return true;
     }
     case 4: {
-      const std::string stored = record.read_text();
-      // The document files a block under its block record's name, so that name
-      // wins; the stored one stands in when the owner is no known block record.
-      Block block =
-          Block::make(table_name_or(context.names->block_records, common.owner_handle, stored), Vector3{0.0, 0.0, 0.0});
+      // The name as the record stores it; the repair step later gives every
+      // BLOCK entity that a block record names that record's name.
+      Block block = Block::make(record.read_text(), Vector3{0.0, 0.0, 0.0});
       block.common = std::move(common);
       push_decoded_entity(chunk, std::move(block));
       return true;

@@ -110,6 +110,7 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
   TableNameMaps names;
   names.layers[kLayer] = "WALLS";
   names.layer_table_names[kLayer] = "WALLS";
+  names.block_records[kModelSpace] = "*Model_Space";
   names.dim_styles[0x31] = "ISO-25";
   names.app_ids[kAcadApp] = "ACAD";
   names.app_ids[kOtherApp] = "QUORVANE_NOTES";
@@ -966,6 +967,26 @@ TEST(EntityDecoding, AttributesAreStagedUnderTheirOwner) {
   EXPECT_TRUE(chunk.attributes_by_owner[0].second.preset);
   EXPECT_EQ(chunk.attributes_by_owner[1].first, kInsert);
   EXPECT_EQ(chunk.attributes_by_owner[1].second.tag, "AREA");
+}
+
+// A BLOCK keeps the name its record stores, also when its owner is a known
+// block record of another name (the repair step settles linked blocks later);
+// an ENDBLK is its common data alone.
+TEST(EntityDecoding, BlockKeepsItsStoredName) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const Body block = [](BitWriter& m, BitWriter&) { m.write_variable_text("*D12"); };
+    const DecodedChunk chunk = decode(version, {{4, 0x40, kModelSpace, block},
+                                                {5, 0x41, kModelSpace, [](BitWriter&, BitWriter&) {}}});
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+    ASSERT_EQ(chunk.entities.size(), 2u);
+    const Block* read = chunk.entities[0]->get_if<Block>();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->name, "*D12");
+    EXPECT_EQ(read->base_point, (Vector3{0, 0, 0}));
+    EXPECT_EQ(read->common.owner_handle, kModelSpace);
+    EXPECT_TRUE(chunk.entities[1]->is<BlockEnd>());
+  }
 }
 
 // An INSERT of a view-representation block reference class reads one more

@@ -746,12 +746,17 @@ TEST(DynamicBlockGraph, NodesEdgesAndARejectedNodeCount) {
   const auto out = read(b, "ACAD_EVALUATION_GRAPH");
   const auto& graph = std::get<EvaluationGraph>(*out);
   EXPECT_EQ(graph.value96, 5);
+  EXPECT_EQ(graph.value97, 6);
   ASSERT_EQ(graph.nodes.size(), 1u);
+  // The node's three words come in the order index, 93, 95.
+  EXPECT_EQ(graph.nodes[0].node_index, 0);
+  EXPECT_EQ(graph.nodes[0].node_word93, 32);
+  EXPECT_EQ(graph.nodes[0].node_word95, -1);
   EXPECT_EQ(graph.nodes[0].object, 0xAAu);
   EXPECT_EQ(graph.nodes[0].edge_ids, (std::array<std::int32_t, 4>{-1, -1, 0, -1}));
   EXPECT_EQ(graph.nodes[0].flag290, std::nullopt);
   ASSERT_EQ(graph.edges.size(), 1u);
-  EXPECT_EQ(graph.edges[0].words[9], 9);
+  EXPECT_EQ(graph.edges[0].words, (std::array<std::int32_t, 10>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
   RecordBuilder bad(DwgVersion::AC1018);
   bad.main.write_bit_long(0);
