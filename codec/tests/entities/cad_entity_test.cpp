@@ -396,6 +396,50 @@ TEST(ExtendedEntityRecord, tag_words_decode_to_kinds) {
 namespace kestrand {
 namespace {
 
+// The worked examples of the packed group 70 and the cases at its edges.
+TEST(FlagWords, spline_group_70_examples) {
+  struct Case {
+    const char* name;
+    void (*set)(Spline&);
+    std::uint16_t expected;
+  };
+  const Case cases[] = {
+      {"closed periodic control-point spline, chord, clear word", [](Spline& s) {
+         s.control_points = {{0, 0, 0}, {1, 0, 0}};
+         s.closed = s.periodic = true;
+       }, 3},
+      {"planar fit-point spline, chord", [](Spline& s) {
+         s.fit_points = {{0, 0, 0}, {1, 1, 0}};
+         s.planar = true;
+       }, 1064},
+      {"fit and control points without the method flag", [](Spline& s) {
+         s.fit_points = {{0, 0, 0}, {1, 1, 0}};
+         s.control_points = {{0, 0, 0}};
+         s.knot_parameterization = 1;
+       }, 64},
+      {"fit and control points with the method flag", [](Spline& s) {
+         s.fit_points = {{0, 0, 0}, {1, 1, 0}};
+         s.control_points = {{0, 0, 0}};
+         s.method_flags = 1;
+         s.knot_parameterization = 2;
+       }, 1024 + 128},
+      {"parameterization 7 keeps stored bits 5 to 8 and 11 to 15", [](Spline& s) {
+         s.control_points = {{0, 0, 0}};
+         s.knot_parameterization = 7;
+         s.spline_flags = 0xFFFF;
+       }, 0xF9E0},
+      {"stored bits 9 and 10 are never copied", [](Spline& s) {
+         s.control_points = {{0, 0, 0}};
+         s.spline_flags = 512 | 1024;
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    Spline s;
+    c.set(s);
+    EXPECT_EQ(s.dxf_flags(), c.expected) << c.name;
+  }
+}
+
 TEST(FlagWords, spline_group_70) {
   Spline control;
   control.control_points = {{0, 0, 0}};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dwg/dwg_stream_writers/header_section.h"
 #include "io/dwg/header_reader.h"
 
 namespace kestrand {
@@ -79,6 +80,35 @@ TEST(HeaderStreams, DataThatFitsPassesTheFraming) {
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error().kind(), CadErrorKind::Parse);
   EXPECT_EQ(empty.error().message().find("Header section"), std::string::npos) << empty.error().message();
+}
+
+// Nothing after the data is read: a section whose CRC and end sentinel are
+// overwritten gives the same variables. AC1027 at maintenance 4 takes its data
+// from offset 24; the same bytes read at maintenance 3 start 4 bytes early.
+TEST(HeaderStreams, CrcAndEndSentinelAreNotRead) {
+  HeaderVariables written;
+  written.handseed = 0x2A7;
+  written.ltscale = 2.5;
+  written.dimpost = "mm";
+  for (const auto& [version, maintenance] : {std::pair{DwgVersion::AC1015, 0}, std::pair{DwgVersion::AC1027, 4},
+                                             std::pair{DwgVersion::AC1032, 0}}) {
+    const auto m = static_cast<std::uint8_t>(maintenance);
+    FrameBytes section = write_dwg_header_section(version, written, m, CodePage::windows_1252());
+    const auto clean = check_header_section(section, version, m, CodePage::windows_1252());
+    ASSERT_TRUE(clean.ok()) << clean.error().message();
+    EXPECT_EQ(clean.value().handseed, 0x2A7u);
+    EXPECT_EQ(clean.value().dimpost, "mm");
+    const std::size_t offset = version == DwgVersion::AC1015 ? 20 : 24;
+    const std::uint32_t size = section[16] | (section[17] << 8) | (section[18] << 16) | (section[19] << 24);
+    for (std::size_t i = offset + size; i < section.size(); ++i) section[i] ^= 0x5A;
+    const auto corrupted = check_header_section(section, version, m, CodePage::windows_1252());
+    ASSERT_TRUE(corrupted.ok()) << corrupted.error().message();
+    EXPECT_EQ(corrupted.value(), clean.value());
+    if (version == DwgVersion::AC1027) {
+      const auto early = check_header_section(section, version, 3, CodePage::windows_1252());
+      EXPECT_FALSE(early.ok() && early.value() == clean.value());
+    }
+  }
 }
 
 }  // namespace

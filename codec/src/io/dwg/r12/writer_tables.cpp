@@ -74,7 +74,8 @@ CadResult<void> put_linetype_fields(TableWriter& w, const R12PairList& pairs) {
   double total = 0.0;
   for (const R12Pair& pair : pairs) {
     if (pair.code != 49) continue;
-    const auto dash = vorn::parse_real(vorn::trim_ascii_space(pair.value));
+    // The whole text is the number: blanks around it make it no dash.
+    const auto dash = vorn::parse_real(pair.value);
     if (!dash) return CadError::invalid_format("Invalid AC1009 linetype dash");
     dashes.push_back(*dash);
     total += std::abs(*dash);

@@ -418,9 +418,10 @@ void write_block_grip(DxfGroupWriter& w, const BlockGrip& grip) {
 void write_block_action(DxfGroupWriter& w, const BlockAction& action) {
   write_block_element(w, action.element);
   w.write_string(100, "AcDbBlockAction");
-  w.write_i16(70, count_of(action.ids.size()));
+  // The counts are 32-bit: text DXF prints them whole, binary DXF keeps the low 16 bits of codes 70 and 71.
+  w.write_i32(70, count_of(action.ids.size()));
   for (std::int32_t id : action.ids) w.write_i32(91, id);
-  w.write_i16(71, count_of(action.handles.size()));
+  w.write_i32(71, count_of(action.handles.size()));
   for (std::uint64_t handle : action.handles) w.write_handle(330, handle);
   w.write_point3d(1010, action.location);
 }

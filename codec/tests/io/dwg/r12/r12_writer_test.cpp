@@ -313,6 +313,20 @@ TEST(R12TableWriter, RecordsReadBackAsWritten) {
   auto refused = write_r12_tables(thirteen, {}, "ANSI_1252");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().text(), "AC1009 linetypes support at most 12 dashes");
+
+  // Dash lengths are decimal or exponent numbers with nothing around them; the
+  // first one that does not convert stops the record.
+  for (const auto& [text, accepted] : std::vector<std::pair<std::string, bool>>{
+           {"0.5", true}, {"-2.5e-1", true}, {"3", true}, {" 0.5", false}, {"0.5 ", false},
+           {"0.5x", false}, {"", false}, {"inf", false}, {"nan", false}}) {
+    R12TableLists lists;
+    lists[3].push_back({"LTYPE", {{2, "DASHED"}, {49, "1.0"}, {49, text}}, {}, {}});
+    auto written_dash = write_r12_tables(lists, {}, "ANSI_1252");
+    EXPECT_EQ(written_dash.ok(), accepted) << "'" << text << "'";
+    if (!accepted && !written_dash.ok()) {
+      EXPECT_EQ(written_dash.error().text(), "Invalid AC1009 linetype dash") << text;
+    }
+  }
 }
 
 TEST(R12FileWriter, TrailerLayout) {

@@ -102,6 +102,28 @@ TEST(DynamicBlockLayers, ActionWithoutIdsOrHandles) {
   EXPECT_EQ(f.groups(), with_element({"100|AcDbBlockAction", "70|0", "71|0", "1010|1.0", "1020|2.0", "1030|0.0"}));
 }
 
+// The two counts are 32-bit values under 16-bit codes: text DXF prints the
+// whole number, binary DXF keeps its low 16 bits.
+TEST(DynamicBlockLayers, ActionCountsAreWrittenWhole) {
+  BlockAction action;
+  action.ids.assign(40000, 1);
+  Fixture f;
+  write_block_action(f.writer, action);
+  const Groups g = f.groups();
+  const auto count_70 = std::find(g.begin(), g.end(), "100|AcDbBlockAction") + 1;
+  ASSERT_LT(count_70, g.end());
+  EXPECT_EQ(*count_70, "70|40000");
+  EXPECT_NE(std::find(count_70, g.end(), "71|0"), g.end());
+
+  BinaryWriter binary;
+  write_block_action(binary, action);
+  ASSERT_FALSE(binary.failed());
+  const std::string marker = std::string("\x64\x00", 2) + "AcDbBlockAction" + std::string(1, '\0');
+  const std::size_t at = binary.output().find(marker);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(binary.output().substr(at + marker.size(), 4), std::string("\x46\x00\x40\x9C", 4));
+}
+
 TEST(DynamicBlockLayers, TwoPointParameterAlwaysWritesFourIdsAndFourLists) {
   Fixture f;
   TwoPointParameter p;

@@ -1067,6 +1067,24 @@ TEST(DocumentWriter, RefusalsAndReleaseChoice) {
   EXPECT_TRUE(write_dxf_document({&registered, 255, false}).ok());
 }
 
+// A stored group whose text does not fit its numeric code: text DXF writes the
+// text, binary DXF stops the whole export with the conversion error and no output.
+TEST(DocumentWriter, StoredGroupThatDoesNotConvertStopsBinaryOutput) {
+  CadDocument doc = new_document();
+  PreservedRecord record;
+  record.common.handle = 0x1A3;
+  record.common.owner = doc.header.named_objects_dictionary_handle;
+  record.record_name = "ACME_KEPT";
+  record.dxf_pairs = std::vector<std::pair<std::int32_t, std::string>>{{100, "AcmeKept"}, {70, "abc"}};
+  doc.objects.insert(0x1A3, record);
+  auto text = write_dxf_document({&doc, 255, false});
+  ASSERT_TRUE(text.ok()) << text.error().message();
+  EXPECT_NE(text->bytes.find("AcmeKept\r\n 70\r\nabc\r\n"), std::string::npos);
+  auto binary = write_dxf_document({&doc, 255, true});
+  ASSERT_FALSE(binary.ok());
+  EXPECT_EQ(binary.error().message(), "Parse error: Invalid text value for binary DXF group 70");
+}
+
 TEST(DocumentWriter, ReleaseAndCodePageFollowTheRequest) {
   CadDocument doc = new_document();
   doc.header.dwgcodepage = "ANSI_1252";
