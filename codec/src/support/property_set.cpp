@@ -16,16 +16,6 @@ namespace {
 // Property sets add code page 1200 (UTF-16LE) to the VBA code-page table.
 constexpr std::uint16_t kUtf16CodePage = 1200;
 
-// The property-set text decoder: not named decode_code_page_text, which is the
-// codec-wide decoder of a CodePage (another signature and result).
-std::string decode_property_text(std::span<const std::uint8_t> bytes, std::uint16_t code_page) {
-  const bool marked = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ||
-                      (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)));
-  if (code_page != kUtf16CodePage || marked) return decode_vba_text(bytes, code_page);
-  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return decode_code_page_text(CodePage::of(TextEncoding::Utf16Le), view).text;
-}
-
 std::vector<std::uint8_t> encode_property_text(std::string_view text, std::uint16_t code_page) {
   if (code_page == kUtf16CodePage) return encode_code_page_text(text, CodePage::of(TextEncoding::Utf16Le));
   return encode_vba_text(text, code_page);
@@ -58,6 +48,16 @@ PropertyValue raw_value(std::uint32_t type, std::span<const std::uint8_t> bytes)
 std::uint64_t round4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
 
 }  // namespace
+
+// The property-set text decoder, an overload beside the codec-wide decoder of
+// a CodePage: VBA text decoding with code page 1200 as UTF-16LE.
+std::string decode_code_page_text(std::span<const std::uint8_t> bytes, std::uint16_t code_page) {
+  const bool marked = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ||
+                      (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)));
+  if (code_page != kUtf16CodePage || marked) return decode_vba_text(bytes, code_page);
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return decode_code_page_text(CodePage::of(TextEncoding::Utf16Le), view).text;
+}
 
 std::pair<PropertyValue, std::uint64_t> parse_typed_value(std::uint32_t type, std::span<const std::uint8_t> bytes) {
   using Kind = PropertyValue::Kind;
@@ -231,7 +231,7 @@ void decode_property_strings(PropertyValue& value, std::uint16_t code_page) {
   PropertyCodePageString& s = value.code_page_string;
   std::vector<std::uint8_t> bytes = collect_entry_refs(s.bytes_as_read);
   if (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
-  s.text = decode_property_text(bytes, code_page);
+  s.text = decode_code_page_text(bytes, code_page);
   s.text_as_read = s.text;
   s.code_page = s.code_page_as_read = code_page;
 }

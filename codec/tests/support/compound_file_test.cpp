@@ -533,6 +533,40 @@ TEST(PropertySets, AtMostSixtyFourSections) {
   EXPECT_EQ(parse_property_set(stream_with_sections(65)), std::nullopt);
 }
 
+// Two properties at one offset: the first in offset order has an empty span
+// and is Raw with type 0. A dictionary name's trailing NULs are dropped on
+// reading, and writing gives it exactly one.
+TEST(PropertySets, SharedOffsetsAndDictionaryNames) {
+  Bytes stream{0xFE, 0xFF, 0x00, 0x00, 0x05, 0x01, 0x02, 0x00};
+  stream.resize(24, 0);
+  stream.insert(stream.end(), {1, 0, 0, 0});               // one section
+  stream.resize(44, 0);
+  stream.insert(stream.end(), {48, 0, 0, 0});              // section offset
+  stream.insert(stream.end(), {56, 0, 0, 0, 3, 0, 0, 0});  // size, three properties
+  stream.insert(stream.end(), {7, 0, 0, 0, 32, 0, 0, 0});  // id 7 at 32
+  stream.insert(stream.end(), {3, 0, 0, 0, 32, 0, 0, 0});  // id 3 at 32 too
+  stream.insert(stream.end(), {0, 0, 0, 0, 40, 0, 0, 0});  // dictionary at 40
+  stream.insert(stream.end(), {3, 0, 0, 0, 9, 0, 0, 0});   // VT_I4 9
+  stream.insert(stream.end(), {1, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0, 0, 'N', 'o', 0, 0});  // {5: "No\0\0"}
+  ASSERT_EQ(stream.size(), 104u);
+  const std::optional<PropertySetStream> parsed = parse_property_set(stream);
+  ASSERT_TRUE(parsed.has_value());
+  const auto& properties = parsed->sections.at(0).properties;
+  ASSERT_EQ(properties.size(), 3u);
+  EXPECT_EQ(properties[0].first, 0u);
+  ASSERT_EQ(properties[0].second.dictionary.entries.size(), 1u);
+  EXPECT_EQ(properties[0].second.dictionary.entries[0], (std::pair<std::uint32_t, std::string>{5, "No"}));
+  EXPECT_EQ(properties[1].first, 3u);
+  EXPECT_EQ(properties[1].second.kind, PropertyValue::Kind::I4);
+  EXPECT_EQ(properties[1].second.integer, 9);
+  EXPECT_EQ(properties[2].first, 7u);
+  EXPECT_EQ(properties[2].second.kind, PropertyValue::Kind::Raw);
+  EXPECT_EQ(properties[2].second.raw.type, 0u);
+  EXPECT_TRUE(collect_entry_refs(properties[2].second.raw.bytes).empty());
+  EXPECT_EQ(write_property_dictionary(properties[0].second.dictionary),
+            (Bytes{1, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 'N', 'o', 0, 0}));
+}
+
 TEST(PropertySets, RejectedStreamsAndCaps) {
   EXPECT_EQ(parse_property_set(Bytes(27, 0)), std::nullopt);
   Bytes other(48, 0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,9 @@ std::pair<PropertyValue, std::uint64_t> parse_typed_value(std::uint32_t type, st
 PropertyValue parse_property_dictionary(std::span<const std::uint8_t> span);
 std::optional<std::uint16_t> property_code_page(const PropertyValue& value);
 void decode_property_strings(PropertyValue& value, std::uint16_t code_page);
+// Text of a code page as VBA text is decoded (byte order marks first), with
+// code page 1200 as UTF-16LE.
+std::string decode_code_page_text(std::span<const std::uint8_t> bytes, std::uint16_t code_page);
 
 std::vector<std::uint8_t> write_property_set(const PropertySetStream& stream);
 std::pair<std::uint32_t, std::vector<std::uint8_t>> write_property_value(const PropertyValue& value);

@@ -344,13 +344,16 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
   if (auto bytes = read_section(options, "AcDb:AcDsPrototype_1b", structure); bytes.ok()) {
     const std::vector<std::uint8_t>& section = bytes.value();
     std::size_t attached = 0;
-    // With no entity awaiting its data there is nothing to pair.
-    if (!document.acis_entity_order.empty()) {
-      std::vector<std::uint64_t> awaiting = document.acis_entity_order;
-      const AcisBlobPairs pairs =
-          read_acds_acis_blobs(section, std::unordered_set<std::uint64_t>(awaiting.begin(), awaiting.end()));
-      attached = pairs.empty() ? apply_acis_blobs_in_order(document, awaiting, split_sab_blobs(section))
-                               : apply_acis_blobs_by_handle(document, awaiting, pairs);
+    // The store's index may name entities that were not flagged as awaiting,
+    // and with no flagged entity at all the blobs go to the modeler entities
+    // in document order, so the pairing runs whatever the awaiting list holds.
+    // Both paths take the document's awaiting list out.
+    const AcisBlobPairs pairs = read_acds_acis_blobs(
+        section, std::unordered_set<std::uint64_t>(document.acis_entity_order.begin(), document.acis_entity_order.end()));
+    if (!pairs.empty()) {
+      attached = apply_acis_blobs_by_handle(document, document.acis_entity_order, pairs);
+    } else if (const std::vector<std::vector<std::uint8_t>> blobs = split_sab_blobs(section); !blobs.empty()) {
+      attached = apply_acis_blobs_in_order(document, document.acis_entity_order, blobs);
     }
     // Kept for the writer, which writes this container back unchanged while
     // the records it would write are still these. The layout re-sorts the

@@ -966,6 +966,44 @@ TEST(DwgReader, TableStyleCellStylesComeBackFromTheirRoundTripRecords) {
   EXPECT_EQ(back->named_cell_styles.front().id, 101);
 }
 
+// A solid of an AC1027 file keeps its modeler data in the data store. The
+// store's index names the solid, so it gets the data by handle even when no
+// entity was flagged as awaiting it; either way the awaiting list is taken out.
+TEST(DwgReader, DataStoreBlobsReachSolidsWithOrWithoutTheAwaitingFlag) {
+  std::vector<std::uint8_t> sab;
+  for (const char c : std::string_view("ACIS BinaryFile solid body End-of-ACIS-data")) sab.push_back(static_cast<std::uint8_t>(c));
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1027;
+  Solid3D solid;
+  solid.acis.sab_data = sab;
+  solid.acis.is_binary = true;
+  solid.acis.version = 2;
+  auto added = document.add_entity(CadEntity(std::move(solid)));
+  ASSERT_TRUE(added.ok());
+  const std::uint64_t handle = added.value();
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+
+  const EntityHook unflag = [](const CadDocument&, CadEntity entity) -> std::optional<CadEntity> {
+    if (entity.is<Solid3D>()) entity.common_mut().reserved_flag = 0;
+    return entity;
+  };
+  for (const bool flagged : {true, false}) {
+    SCOPED_TRACE(flagged ? "flagged" : "not flagged");
+    DwgReadOptions options;
+    options.failsafe = true;
+    options.input = written.value();
+    auto read = read_dwg_file_entry(options, flagged ? EntityHook{} : unflag);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const CadDocument& back = read.value().document;
+    const CadEntity* entity = back.entity(handle);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_TRUE(entity->is<Solid3D>());
+    EXPECT_EQ(entity->get_if<Solid3D>()->acis.sab_data, sab);
+    EXPECT_TRUE(back.acis_entity_order.empty());
+  }
+}
+
 TEST(HandleMap, BlocksOfDeltas) {
   struct Case {
     const char* name;
@@ -983,6 +1021,9 @@ TEST(HandleMap, BlocksOfDeltas) {
       {"cut inside an entry", {0x00, 0x06, 0x01, 0x10, 0x81}, {{1, 16}, {1 + 1, 16}}},
       {"same handle twice keeps the later offset", {0x00, 0x06, 0x01, 0x10, 0x00, 0x04}, {{1, 20}}},
       {"two-byte handle delta", {0x00, 0x05, 0x81, 0x01, 0x02}, {{129, 2}}},
+      {"an entry running past its block moves the next block along",
+       {0x00, 0x04, 0x01, 0x81, 0x01, 0xAA, 0xBB, 0x00, 0x04, 0x02, 0x05, 0xAA, 0xBB},
+       {{1, 129}, {2, 5}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read_handle_map(c.bytes), c.expected) << c.name;
