@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <span>
 
 #include "vorn/base/text.h"
@@ -20,18 +21,17 @@ void add_line(std::vector<OutlineCurve>& out, Vec2 a, Vec2 b) {
   out.emplace_back(geom::PolylineSegment{geom::Line{a, b}});
 }
 
-void add_lines(std::vector<OutlineCurve>& out, const std::vector<geom::Line>& lines) {
-  for (const geom::Line& line : lines) out.emplace_back(geom::PolylineSegment{line});
-}
-
-// Each segment record becomes one curve of the segment kind, unchanged, in order.
-void segments_as_curves(std::vector<OutlineCurve>& out, std::span<const geom::PolylineSegment> segments) {
-  for (const geom::PolylineSegment& segment : segments) out.emplace_back(segment);
+void append(std::vector<OutlineCurve>& out, std::vector<OutlineCurve>&& curves) {
+  if (out.empty()) {
+    out = std::move(curves);
+    return;
+  }
+  std::move(curves.begin(), curves.end(), std::back_inserter(out));
 }
 
 void loop_segments(std::vector<OutlineCurve>& out, const std::vector<BoundaryLoop>& loops) {
   for (const BoundaryLoop& loop : loops) {
-    segments_as_curves(out, geom::polyline_segments(loop.vertices, true));
+    append(out, segments_as_curves(geom::polyline_segments(loop.vertices, true)));
   }
 }
 
@@ -39,17 +39,20 @@ void loop_segments(std::vector<OutlineCurve>& out, const std::vector<BoundaryLoo
 // and cap segments; the fill rings are not part of the outline.
 void mline_curves(std::vector<OutlineCurve>& out, const MLine& mline) {
   const MlineGeometry geometry = mline_geometry(mline);
-  for (const MlinePiece& piece : geometry.pieces) add_line(out, piece.start, piece.end);
-  for (const auto& segment : geometry.segments) out.emplace_back(segment);
+  append(out, segments_as_curves(mline_piece_segments(geometry.pieces, geometry.segments)));
 }
 
 // Each loop of a region as a closed polyline.
-void region_curves(std::vector<OutlineCurve>& out, const Region& region) { loop_segments(out, region.loops); }
+void region_curves(std::vector<OutlineCurve>& out, const Region& region) {
+  for (const geom::Polyline2& polyline : closed_boundary_polylines(region.loops)) {
+    append(out, segments_as_curves(geom::polyline_segments(polyline)));
+  }
+}
 
 // The visible edges of a four-corner face (equal corners give no edge; a NaN
 // makes them different).
 void add_face_edges(std::vector<OutlineCurve>& out, const std::array<Point3, 4>& corners, std::uint8_t bits) {
-  add_lines(out, segments_to_line_curves(four_edge_outline(corners, bits)));
+  append(out, segments_to_line_curves(four_edge_outline(corners, bits)));
 }
 
 OutlineRay ray_curve(const Point3& base, const Point3& direction, bool one_sided) {
@@ -66,7 +69,7 @@ void viewport_rectangle(std::vector<OutlineCurve>& out, const Viewport& vp) {
   const double hx = std::fmax(vp.center.x - hw, vp.center.x + hw);
   const double ly = std::fmin(vp.center.y - hh, vp.center.y + hh);
   const double hy = std::fmax(vp.center.y - hh, vp.center.y + hh);
-  add_lines(out, rectangle_outline({Vec2{lx, ly}, Vec2{hx, ly}, Vec2{hx, hy}, Vec2{lx, hy}}));
+  append(out, rectangle_outline({Vec2{lx, ly}, Vec2{hx, ly}, Vec2{hx, hy}, Vec2{lx, hy}}));
 }
 
 }  // namespace
@@ -117,12 +120,12 @@ std::vector<OutlineCurve> Entity::curves(const Entity& entity) {
     }
     case EntityType::LwPolyline: {
       const auto& p = kind_get<LwPolyline>(entity.kind);
-      segments_as_curves(out, geom::polyline_segments(p.vertices, p.closed));
+      append(out, segments_as_curves(geom::polyline_segments(p.vertices, p.closed)));
       break;
     }
     case EntityType::Polyline3d: {
       const auto& p = kind_get<Polyline3d>(entity.kind);
-      add_lines(out, polyline_segments_3d(p.vertices));
+      append(out, polyline_segments_3d(p.vertices));
       if (p.closed && !p.vertices.empty()) add_line(out, xy(p.vertices.back()), xy(p.vertices.front()));
       break;
     }
@@ -146,13 +149,8 @@ std::vector<OutlineCurve> Entity::curves(const Entity& entity) {
       out.emplace_back(OutlinePoint{xy(kind_get<Dimension>(entity.kind).definition_point)});
       break;
     case EntityType::MLine: mline_curves(out, kind_get<MLine>(entity.kind)); break;
-    case EntityType::Leader: add_lines(out, polyline_segments_3d(kind_get<Leader>(entity.kind).vertices)); break;
-    case EntityType::MultiLeader: {
-      const MultileaderOutline outline = multileader_curves(kind_get<MultiLeader>(entity.kind));
-      add_lines(out, outline.segments);
-      for (const Vec2& point : outline.points) out.emplace_back(OutlinePoint{point});
-      break;
-    }
+    case EntityType::Leader: append(out, polyline_segments_3d(kind_get<Leader>(entity.kind).vertices)); break;
+    case EntityType::MultiLeader: append(out, multileader_curves(kind_get<MultiLeader>(entity.kind))); break;
     case EntityType::Hatch: loop_segments(out, kind_get<Hatch>(entity.kind).loops); break;
     case EntityType::MPolygon: loop_segments(out, kind_get<MPolygon>(entity.kind).loops); break;
     case EntityType::Trace:
@@ -178,11 +176,11 @@ std::vector<OutlineCurve> Entity::curves(const Entity& entity) {
     case EntityType::Viewport: viewport_rectangle(out, kind_get<Viewport>(entity.kind)); break;
     case EntityType::Image: out.emplace_back(OutlinePoint{xy(kind_get<Image>(entity.kind).insertion)}); break;
     case EntityType::Underlay: {
-      add_lines(out, closed_ring_lines(underlay_clip_outline(kind_get<Underlay>(entity.kind))));
+      append(out, closed_ring_lines(underlay_clip_outline(kind_get<Underlay>(entity.kind))));
       break;
     }
     case EntityType::Wipeout: {
-      add_lines(out, polyline_segments_2d(close_polyline_points(kind_get<Wipeout>(entity.kind).outline)));
+      append(out, polyline_segments_2d(close_polyline_points(kind_get<Wipeout>(entity.kind).outline)));
       break;
     }
     case EntityType::Table: out.emplace_back(OutlinePoint{xy(kind_get<Table>(entity.kind).insertion)}); break;

@@ -12,36 +12,41 @@ namespace vorn::doc {
 
 namespace st = style_text;
 
-std::vector<geom::Line> polyline_segments_2d(std::span<const Vec2> points) {
-  std::vector<geom::Line> out;
+namespace {
+
+OutlineCurve line_curve(Vec2 a, Vec2 b) { return geom::PolylineSegment{geom::Line{a, b}}; }
+
+}  // namespace
+
+std::vector<OutlineCurve> polyline_segments_2d(std::span<const Vec2> points) {
+  std::vector<OutlineCurve> out;
   if (points.size() < 2) return out;
   out.reserve(points.size() - 1);
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) out.push_back({points[i], points[i + 1]});
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) out.push_back(line_curve(points[i], points[i + 1]));
   return out;
 }
 
-std::vector<geom::Line> polyline_segments_3d(std::span<const Point3> points) {
-  std::vector<geom::Line> out;
+std::vector<OutlineCurve> polyline_segments_3d(std::span<const Point3> points) {
+  std::vector<OutlineCurve> out;
   if (points.size() < 2) return out;
   out.reserve(points.size() - 1);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    out.push_back({{points[i].x, points[i].y}, {points[i + 1].x, points[i + 1].y}});
+    out.push_back(line_curve({points[i].x, points[i].y}, {points[i + 1].x, points[i + 1].y}));
   }
   return out;
 }
 
-MultileaderOutline multileader_curves(const MultiLeader& multileader) {
-  MultileaderOutline out;
+std::vector<OutlineCurve> multileader_curves(const MultiLeader& multileader) {
+  std::vector<OutlineCurve> out;
   for (const LeaderLine& leader : multileader.leaders) {
     for (const std::vector<Point3>& line : leader.lines) {
       for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        out.segments.push_back({{line[i].x, line[i].y}, {line[i + 1].x, line[i + 1].y}});
+        out.push_back(line_curve({line[i].x, line[i].y}, {line[i + 1].x, line[i + 1].y}));
       }
     }
   }
-  out.points.reserve(multileader.blocks.size());
   for (const InsertData& block : multileader.blocks)
-    out.points.push_back({block.insertion.x, block.insertion.y});
+    out.emplace_back(OutlinePoint{{block.insertion.x, block.insertion.y}});
   return out;
 }
 
@@ -60,33 +65,39 @@ std::vector<std::pair<Point3, Point3>> four_edge_outline(const std::array<Point3
   return out;
 }
 
-std::vector<geom::Line> segments_to_line_curves(std::span<const std::pair<Point3, Point3>> pairs) {
-  std::vector<geom::Line> out;
+std::vector<OutlineCurve> segments_to_line_curves(std::span<const std::pair<Point3, Point3>> pairs) {
+  std::vector<OutlineCurve> out;
   out.reserve(pairs.size());
-  for (const auto& [a, b] : pairs) out.push_back({{a.x, a.y}, {b.x, b.y}});
+  for (const auto& [a, b] : pairs) out.push_back(line_curve({a.x, a.y}, {b.x, b.y}));
   return out;
 }
 
-std::vector<geom::Line> rectangle_outline(const std::array<Vec2, 4>& corners, std::size_t first,
-                                                 std::size_t last) {
-  std::vector<geom::Line> out;
+std::vector<OutlineCurve> rectangle_outline(const std::array<Vec2, 4>& corners, std::size_t first,
+                                            std::size_t last) {
+  std::vector<OutlineCurve> out;
   last = std::min<std::size_t>(last, 4);
   if (last > first) out.reserve(last - first);
-  for (std::size_t i = first; i < last; ++i) out.push_back({corners[i], corners[(i + 1) % 4]});
+  for (std::size_t i = first; i < last; ++i) out.push_back(line_curve(corners[i], corners[(i + 1) % 4]));
   return out;
 }
 
-std::vector<geom::Line> closed_ring_lines(std::span<const Vec2> ring, std::size_t first,
-                                                 std::size_t last) {
-  std::vector<geom::Line> out;
+std::vector<OutlineCurve> closed_ring_lines(std::span<const Vec2> ring, std::size_t first, std::size_t last) {
+  std::vector<OutlineCurve> out;
   last = std::min(last, ring.size());
   if (last > first) out.reserve(last - first);
-  for (std::size_t i = first; i < last; ++i) out.push_back({ring[i], ring[(i + 1) % ring.size()]});
+  for (std::size_t i = first; i < last; ++i) out.push_back(line_curve(ring[i], ring[(i + 1) % ring.size()]));
   return out;
 }
 
-std::vector<geom::Line> closed_ring_lines(std::span<const Vec2> ring) {
+std::vector<OutlineCurve> closed_ring_lines(std::span<const Vec2> ring) {
   return closed_ring_lines(ring, 0, ring.size());
+}
+
+std::vector<OutlineCurve> segments_as_curves(std::span<const geom::PolylineSegment> segments) {
+  std::vector<OutlineCurve> out;
+  out.reserve(segments.size());
+  for (const geom::PolylineSegment& segment : segments) out.emplace_back(segment);
+  return out;
 }
 
 std::vector<geom::Polyline2> closed_boundary_polylines(std::span<const BoundaryLoop> loops) {

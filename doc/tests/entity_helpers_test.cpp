@@ -11,6 +11,15 @@
 namespace vorn::doc {
 namespace {
 
+// The line that a segment curve holds; fails the test for any other curve.
+geom::Line line_of(const OutlineCurve& curve) {
+  const auto* segment = std::get_if<geom::PolylineSegment>(&curve);
+  EXPECT_NE(segment, nullptr);
+  const geom::Line* line = segment ? std::get_if<geom::Line>(segment) : nullptr;
+  EXPECT_NE(line, nullptr);
+  return line ? *line : geom::Line{};
+}
+
 TEST(EntityHelpers, PolylineSegments) {
   const Vec2 one[] = {{1, 1}};
   EXPECT_TRUE(polyline_segments_2d(one).empty());
@@ -19,7 +28,7 @@ TEST(EntityHelpers, PolylineSegments) {
   const Point3 three[] = {{0, 0, 5}, {1, 0, 6}, {1, 1, 7}};
   auto lines = polyline_segments_3d(three);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1].end, (Vec2{1, 1}));
+  EXPECT_EQ(line_of(lines[1]).end, (Vec2{1, 1}));
 }
 
 TEST(EntityHelpers, FourEdgeOutline) {
@@ -35,19 +44,27 @@ TEST(EntityHelpers, FourEdgeOutline) {
   nan_corner[3].x = std::numeric_limits<double>::quiet_NaN();
   nan_corner[2].x = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(four_edge_outline(nan_corner, 0).size(), 4u);
-  EXPECT_EQ(segments_to_line_curves(edges).size(), 2u);
+  const auto curves = segments_to_line_curves(edges);
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(line_of(curves[1]).start, (Vec2{0, 1}));
+  EXPECT_EQ(line_of(curves[1]).end, (Vec2{0, 0}));
 }
 
 TEST(EntityHelpers, RectangleAndRing) {
   std::array<Vec2, 4> corners = {Vec2{0, 0}, Vec2{2, 0}, Vec2{2, 1}, Vec2{0, 1}};
   auto rect = rectangle_outline(corners);
   ASSERT_EQ(rect.size(), 4u);
-  EXPECT_EQ(rect[3].end, (Vec2{0, 0}));
+  EXPECT_EQ(line_of(rect[3]).end, (Vec2{0, 0}));
   const Vec2 ring[] = {{0, 0}, {1, 0}, {0, 1}};
   auto lines = closed_ring_lines(ring);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[2].start, (Vec2{0, 1}));
-  EXPECT_EQ(lines[2].end, (Vec2{0, 0}));
+  EXPECT_EQ(line_of(lines[2]).start, (Vec2{0, 1}));
+  EXPECT_EQ(line_of(lines[2]).end, (Vec2{0, 0}));
+  // Segment records pass through unchanged, arcs included.
+  const geom::PolylineSegment records[] = {geom::Line{{0, 0}, {1, 0}}, geom::Arc2{{0, 0}, 1, 0, 1, true}};
+  const auto wrapped = segments_as_curves(records);
+  ASSERT_EQ(wrapped.size(), 2u);
+  EXPECT_EQ(std::get<geom::PolylineSegment>(wrapped[1]), records[1]);
 }
 
 TEST(EntityHelpers, MultileaderWithBlockContentOnly) {
@@ -55,14 +72,17 @@ TEST(EntityHelpers, MultileaderWithBlockContentOnly) {
   InsertData block;
   block.insertion = {3, 4, 0};
   leader.blocks.push_back(block);
-  MultileaderOutline outline = multileader_curves(leader);
-  EXPECT_TRUE(outline.segments.empty());
-  ASSERT_EQ(outline.points.size(), 1u);
-  EXPECT_EQ(outline.points[0], (Vec2{3, 4}));
+  std::vector<OutlineCurve> outline = multileader_curves(leader);
+  ASSERT_EQ(outline.size(), 1u);
+  EXPECT_EQ(outline[0], OutlineCurve(OutlinePoint{{3, 4}}));
+  // One list: the leader lines first, then the block points.
   LeaderLine line;
   line.lines = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{5, 5, 0}}};
   leader.leaders.push_back(line);
-  EXPECT_EQ(multileader_curves(leader).segments.size(), 2u);
+  outline = multileader_curves(leader);
+  ASSERT_EQ(outline.size(), 3u);
+  EXPECT_EQ(line_of(outline[1]).end, (Vec2{1, 1}));
+  EXPECT_EQ(outline[2], OutlineCurve(OutlinePoint{{3, 4}}));
 }
 
 TEST(EntityHelpers, BoundaryPolylinesAreClosedCopies) {

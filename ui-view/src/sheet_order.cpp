@@ -16,6 +16,7 @@ std::strong_ordering compare_sheets(std::uint32_t tab_a, std::string_view name_a
 }
 
 std::strong_ordering compare_sheets(const doc::Layout& a, const doc::Layout& b) {
+  // The document model keeps the tab order signed; its 32-bit pattern is compared as unsigned.
   return compare_sheets(static_cast<std::uint32_t>(a.tab_order), a.name, static_cast<std::uint32_t>(b.tab_order),
                         b.name);
 }

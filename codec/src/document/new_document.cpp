@@ -73,6 +73,8 @@ const ClassCollection& new_document_classes() {
 }  // namespace
 
 CadDocument new_document() {
+  // The tables and the entity index hash with the standard library's unseeded hash: no
+  // lookup or order depends on a seed, so none is drawn.
   CadDocument document;
   HeaderVariables& header = document.header;
 

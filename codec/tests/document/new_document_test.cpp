@@ -67,9 +67,21 @@ TEST(NewDocument, DictionariesLayoutsAndSeeds) {
   EXPECT_FALSE(doc.objects.contains(13));
 
   ASSERT_EQ(doc.classes.size(), 260u);
-  EXPECT_EQ(doc.classes.classes[0].dxf_name, "ACDBDICTIONARYWDFLT");
-  EXPECT_EQ(doc.classes.classes[5].dxf_name, "SCALE");
-  EXPECT_EQ(doc.classes.classes[5].class_number, 505);
+  // The six classes of the new document itself come first, in this order.
+  const std::pair<const char*, const char*> first_classes[] = {
+      {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault"}, {"DICTIONARYVAR", "AcDbDictionaryVar"},
+      {"LAYOUT", "AcDbLayout"},                             {"ACDBPLACEHOLDER", "AcDbPlaceHolder"},
+      {"PLOTSETTINGS", "AcDbPlotSettings"},                 {"SCALE", "AcDbScale"}};
+  for (size_t i = 0; i < 6; ++i) {
+    const DxfClass& c = doc.classes.classes[i];
+    EXPECT_EQ(c.dxf_name, first_classes[i].first) << i;
+    EXPECT_EQ(c.cpp_class_name, first_classes[i].second) << i;
+    EXPECT_EQ(c.class_number, 500 + static_cast<int>(i)) << i;
+    EXPECT_EQ(c.application_name, "ObjectDBX Classes") << i;
+    EXPECT_EQ(c.proxy_flags, 0) << i;
+    EXPECT_EQ(c.instance_count, 0) << i;
+    EXPECT_FALSE(c.is_an_entity) << i;
+  }
   EXPECT_EQ(doc.classes.classes[6].class_number, 506);
   EXPECT_EQ(doc.classes.classes[259].class_number, 759);
 

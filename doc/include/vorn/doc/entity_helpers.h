@@ -13,25 +13,26 @@
 #include <vector>
 
 #include "vorn/doc/header_vars.h"
+#include "vorn/doc/outline_curve.h"
 #include "vorn/doc/payloads.h"
 #include "vorn/geom/polyline.h"
 #include "vorn/geom/vec.h"
 
 namespace vorn::doc {
 
+// The outline curve builders below give line segments (the segment curve
+// holding a line) and points, in the order the outline lists them.
+
 // One line from p[i] to p[i + 1] for each consecutive pair; fewer than two
 // points give none. Zero-length lines are kept.
-std::vector<geom::Line> polyline_segments_2d(std::span<const Vec2> points);
+std::vector<OutlineCurve> polyline_segments_2d(std::span<const Vec2> points);
 // The same over 3-D vertices, using x and y.
-std::vector<geom::Line> polyline_segments_3d(std::span<const Point3> points);
+std::vector<OutlineCurve> polyline_segments_3d(std::span<const Point3> points);
 
-// The leader lines of a multileader (consecutive points of every line of every
-// leader, in order) and, after them, the insertion points of its block content.
-struct MultileaderOutline {
-  std::vector<geom::Line> segments;
-  std::vector<Vec2> points;
-};
-MultileaderOutline multileader_curves(const MultiLeader& multileader);
+// One list: the leader lines of a multileader (consecutive points of every line
+// of every leader, in order), then a point at the insertion of each block
+// reference of its block content.
+std::vector<OutlineCurve> multileader_curves(const MultiLeader& multileader);
 
 // The visible, non-degenerate edges i in [first, last) (below 4) of a
 // four-corner face: corner i to corner (i + 1) mod 4, skipped when bit i of the
@@ -40,14 +41,15 @@ std::vector<std::pair<Point3, Point3>> four_edge_outline(const std::array<Point3
                                                          std::uint8_t edge_bits, std::size_t first = 0,
                                                          std::size_t last = 4);
 // Each pair as a line between the x, y of its points.
-std::vector<geom::Line> segments_to_line_curves(std::span<const std::pair<Point3, Point3>> pairs);
+std::vector<OutlineCurve> segments_to_line_curves(std::span<const std::pair<Point3, Point3>> pairs);
 // Lines from corner i to corner (i + 1) mod 4 for i in [first, last) (below 4).
-std::vector<geom::Line> rectangle_outline(const std::array<Vec2, 4>& corners, std::size_t first = 0,
-                                                 std::size_t last = 4);
+std::vector<OutlineCurve> rectangle_outline(const std::array<Vec2, 4>& corners, std::size_t first = 0,
+                                            std::size_t last = 4);
 // Lines from p[i] to p[i + 1] (p[0] after the last) for i in [first, last).
-std::vector<geom::Line> closed_ring_lines(std::span<const Vec2> ring, std::size_t first,
-                                                 std::size_t last);
-std::vector<geom::Line> closed_ring_lines(std::span<const Vec2> ring);
+std::vector<OutlineCurve> closed_ring_lines(std::span<const Vec2> ring, std::size_t first, std::size_t last);
+std::vector<OutlineCurve> closed_ring_lines(std::span<const Vec2> ring);
+// Each segment record (line or arc) as one segment curve, unchanged, in order.
+std::vector<OutlineCurve> segments_as_curves(std::span<const geom::PolylineSegment> segments);
 // Each boundary loop as a closed polyline holding a copy of its vertices.
 std::vector<geom::Polyline2> closed_boundary_polylines(std::span<const BoundaryLoop> loops);
 
