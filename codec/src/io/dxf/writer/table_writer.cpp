@@ -118,7 +118,8 @@ void write_one_cell(SectionWriterContext& c, const TableCell& cell, const TableM
       text = !cell.value->text.empty() ? cell.value->text : cell.value->value_string;
     write_cell_text(w, text);
   }
-  if (modern && cell.value && cell.cell_type != 2) {
+  // Only a value content carries its value here; a field cell's value belongs to its FIELD object.
+  if (modern && cell.value && cell.cell_type != 2 && !cell.field_handle) {
     w.write_string(301, "CELL_VALUE");
     write_table_cell_value(w, c.version, *cell.value, true);
     w.write_string(304, "ACVALUE_END");
