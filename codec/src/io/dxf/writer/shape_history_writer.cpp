@@ -46,6 +46,7 @@ void write_encoded_bits(DxfGroupWriter& w, std::int32_t type_code_group, std::in
 
 }  // namespace
 
+// The history-node layer is held as `ShNodeHeader`: `ShHistoryNode` names the object model's node record.
 void write_history_node(DxfGroupWriter& w, const ShNodeHeader& h) {
   write_eval_expr(w, ShHistoryNode::output_value(h.expression));
   w.write_string(100, "AcDbShHistoryNode");

@@ -112,7 +112,8 @@ void write_one_cell(SectionWriterContext& c, const TableCell& cell, const TableM
     w.write_handle(344, *cell.field_handle);
   } else if (!(modern && cell.value) || (value_without_text(*cell.value) && !cell.text.empty())) {
     // From AC1021 the value block carries the text; a value without any text
-    // would lose the cell's own text, which is then written before it.
+    // would lose the cell's own text, which is then written before it. A text
+    // cell without content writes its empty text, as the sample twins do.
     std::string_view text = cell.text;
     if (text.empty() && cell.value)
       text = !cell.value->text.empty() ? cell.value->text : cell.value->value_string;
