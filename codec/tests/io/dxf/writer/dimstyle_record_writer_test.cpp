@@ -146,9 +146,9 @@ TEST(DimensionStyleRecords, TableHeadRecordHeadAndTexts) {
   ASSERT_NE(r14_record, r14.end());
   EXPECT_EQ(std::find(r14.begin(), r14_record, "100|AcDbDimStyleTable"), r14_record);
   EXPECT_EQ(std::vector<std::string>(r14_record, r14.end()),
-            (std::vector<std::string>{"0|DIMSTYLE", "105|27", "330|" + std::string(r14[2]).substr(2),
-                                      "100|AcDbSymbolTableRecord", "100|AcDbDimStyleTableRecord", "2|Arch", "70|0",
-                                      "4|[]", "5|_DOT", "7|_OPEN"}));
+            (std::vector<std::string>{"0|DIMSTYLE", "105|27", "330|" + r14[2].substr(2),
+                                      "100|AcDbSymbolTableRecord", "100|AcDbDimStyleTableRecord", "2|Arch",
+                                      "70|0", "4|[]", "5|_DOT", "7|_OPEN"}));
 
   style.dimpost = "<> mm";
   const std::vector<std::string> r2000 = head_groups(style, DwgVersion::AC1015);
