@@ -235,7 +235,8 @@ void write_dimension(SectionWriterContext& c, const Dimension& dimension, std::u
           w.write_point3d(14, kind.leader_end);
         } else if constexpr (std::is_same_v<T, ArcDimension>) {
           w.write_string(0, "ARC_DIMENSION");
-          // An arc length dimension is typed as an angular (three-point) one.
+          // An arc length dimension is typed as an angular (three-point) one, as the
+          // DXF twins of the samples are.
           write_dimension_common(c, kind.common, kind.data, kind.arc_point, 5, owner);
           w.write_string(100, "AcDbArcDimension");
           w.write_point3d(13, kind.first_point);

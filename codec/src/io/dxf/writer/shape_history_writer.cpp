@@ -46,6 +46,7 @@ void write_encoded_bits(DxfGroupWriter& w, std::int32_t type_code_group, std::in
 
 }  // namespace
 
+// The history-node layer is held as `ShNodeHeader`: `ShHistoryNode` names the object model's node record.
 void write_history_node(DxfGroupWriter& w, const ShNodeHeader& h) {
   write_eval_expr(w, ShHistoryNode::output_value(h.expression));
   w.write_string(100, "AcDbShHistoryNode");
@@ -77,7 +78,10 @@ void write_embedded_profile_entity(SectionWriterContext& c, std::int32_t type_co
     return;
   }
   if (entity->entity != nullptr) {
-    const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(*entity->entity), c.version);
+    // An unknown target release encodes as the latest version class, not as AC1015.
+    const DwgVersionClass version_class = c.version == DwgVersion::Unknown ? 5 : dwg_version_class(c.version);
+    const std::optional<EmbeddedBits> bits =
+        encode_embedded_entity(EmbeddedRecord(*entity->entity), version_class, c.version);
     if (bits) {
       write_encoded_bits(w, type_code_group, size_group, bits->type_code, bits->bytes);
       return;

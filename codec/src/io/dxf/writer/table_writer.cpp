@@ -112,13 +112,15 @@ void write_one_cell(SectionWriterContext& c, const TableCell& cell, const TableM
     w.write_handle(344, *cell.field_handle);
   } else if (!(modern && cell.value) || (value_without_text(*cell.value) && !cell.text.empty())) {
     // From AC1021 the value block carries the text; a value without any text
-    // would lose the cell's own text, which is then written before it.
+    // would lose the cell's own text, which is then written before it. A text
+    // cell without content writes its empty text, as the sample twins do.
     std::string_view text = cell.text;
     if (text.empty() && cell.value)
       text = !cell.value->text.empty() ? cell.value->text : cell.value->value_string;
     write_cell_text(w, text);
   }
-  if (modern && cell.value && cell.cell_type != 2) {
+  // Only a value content carries its value here; a field cell's value belongs to its FIELD object.
+  if (modern && cell.value && cell.cell_type != 2 && !cell.field_handle) {
     w.write_string(301, "CELL_VALUE");
     write_table_cell_value(w, c.version, *cell.value, true);
     w.write_string(304, "ACVALUE_END");

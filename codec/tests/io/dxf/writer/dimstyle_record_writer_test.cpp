@@ -115,5 +115,52 @@ TEST(DimensionStyleRecords, OptionalGroupsAndReleaseGates) {
   }
 }
 
+// The DIMSTYLE table header gains its own subclass and a second count from
+// AC1015 on; the record carries its handle in 105, its owner, both markers,
+// the name and flags, the unit texts unless DIMPOST is the bare "<>", and the
+// arrow block names only before AC1015.
+TEST(DimensionStyleRecords, TableHeadRecordHeadAndTexts) {
+  const auto head_groups = [](const DimStyleRecord& style, DwgVersion version) {
+    CadDocument doc;
+    doc.dim_styles.insert(style);
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x100, 0x200);
+    context.version = version;
+    EXPECT_TRUE(write_tables_section(context, doc).ok());
+    const std::vector<std::string> groups = writer_test::groups_of(writer.output());
+    const auto table = std::find(groups.begin(), groups.end(), "2|DIMSTYLE");
+    const auto record = std::find(groups.begin(), groups.end(), "0|DIMSTYLE");
+    if (table == groups.end() || record == groups.end()) return std::vector<std::string>{};
+    const auto scale = std::find(record, groups.end(), "40|1.0");
+    return std::vector<std::string>(table - 1, scale);
+  };
+  DimStyleRecord style;
+  style.name = "Arch";
+  style.handle = 0x27;
+  style.dimpost = "<>";
+  style.dimapost = "[]";
+  style.dimblk_name = "_DOT";
+  style.dimblk2_name = "_OPEN";
+  const std::vector<std::string> r14 = head_groups(style, DwgVersion::AC1014);
+  const auto r14_record = std::find(r14.begin(), r14.end(), "0|DIMSTYLE");
+  ASSERT_NE(r14_record, r14.end());
+  EXPECT_EQ(std::find(r14.begin(), r14_record, "100|AcDbDimStyleTable"), r14_record);
+  EXPECT_EQ(std::vector<std::string>(r14_record, r14.end()),
+            (std::vector<std::string>{"0|DIMSTYLE", "105|27", "330|" + r14[2].substr(2),
+                                      "100|AcDbSymbolTableRecord", "100|AcDbDimStyleTableRecord", "2|Arch",
+                                      "70|0", "4|[]", "5|_DOT", "7|_OPEN"}));
+
+  style.dimpost = "<> mm";
+  const std::vector<std::string> r2000 = head_groups(style, DwgVersion::AC1015);
+  const auto r2000_record = std::find(r2000.begin(), r2000.end(), "0|DIMSTYLE");
+  ASSERT_NE(r2000_record, r2000.end());
+  const auto subclass = std::find(r2000.begin(), r2000_record, "100|AcDbDimStyleTable");
+  ASSERT_NE(subclass, r2000_record);
+  EXPECT_EQ(*(subclass - 1), "70|1");
+  EXPECT_EQ(*(subclass + 1), "71|1");
+  EXPECT_EQ(std::vector<std::string>(r2000_record + 5, r2000.end()),
+            (std::vector<std::string>{"2|Arch", "70|0", "3|<> mm", "4|[]"}));
+}
+
 }  // namespace
 }  // namespace kestrand

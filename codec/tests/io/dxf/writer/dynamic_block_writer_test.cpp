@@ -767,6 +767,32 @@ TEST(ShapeHistory, SweepWithEncodedProfileAndNoPath) {
   EXPECT_EQ(g.back(), "100|AcDbShSweep");
 }
 
+// An embedded entity is encoded for the version class of the target release;
+// an unknown release takes the class of AC1024 and later, not that of AC1015.
+TEST(ShapeHistory, EmbeddedEntityOfAnUnknownReleaseTakesTheLatestClass) {
+  ShEmbeddedEntity profile;
+  // Vertex ids are encoded only by the latest version class.
+  LwPolyline outline;
+  for (std::int32_t id : {1, 2, 3}) {
+    LwPolylineVertex vertex;
+    vertex.x = id;
+    vertex.id = id;
+    outline.vertices.push_back(vertex);
+  }
+  profile.entity = std::make_shared<const CadEntity>(outline);
+  const auto profile_groups = [&](DwgVersion version) {
+    Fixture f(version);
+    write_embedded_profile_entity(f.context, 92, 90, &profile);
+    EXPECT_TRUE(f.context.diagnostics.empty());
+    return f.groups();
+  };
+  const Groups unknown = profile_groups(DwgVersion::Unknown);
+  ASSERT_GE(unknown.size(), 3u);
+  EXPECT_TRUE(unknown[2].starts_with("310|"));
+  EXPECT_EQ(unknown, profile_groups(DwgVersion::AC1032));
+  EXPECT_NE(unknown, profile_groups(DwgVersion::AC1015));
+}
+
 // ---- Sample drawings ---------------------------------------------------------------------
 
 std::vector<std::uint8_t> dynamic_sample_bytes(const std::filesystem::path& path) {

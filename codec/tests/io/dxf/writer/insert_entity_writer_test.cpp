@@ -62,5 +62,28 @@ TEST(InsertEntityGroups, MarkerDefaultsAndViewRepresentationForm) {
   }
 }
 
+// The attribute run of a paper-space INSERT: every ATTRIB is owned by the
+// INSERT, and the closing SEQEND keeps the handle read with the drawing and
+// carries 67 and the INSERT's layer after its marker.
+TEST(InsertEntityGroups, AttributesAndSeqendInPaperSpace) {
+  Insert insert = Insert::make("B", {Attrib::make("A", "1")}, {0.0, 0.0, 0.0});
+  insert.common.handle = 0x70;
+  insert.common.layer = "DOORS";
+  insert.attributes[0].common.handle = 0x71;
+  insert.seqend_handle = 0x72;
+  Fixture f;
+  f.context.paper_space = true;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(insert), 0x1F).ok());
+  const std::vector<std::string> g = f.groups();
+  const auto attrib = std::find(g.begin(), g.end(), "0|ATTRIB");
+  ASSERT_NE(attrib, g.end());
+  EXPECT_EQ(*(attrib + 1), "5|71");
+  EXPECT_NE(std::find(attrib, g.end(), "330|70"), g.end());
+  const auto seqend = std::find(g.begin(), g.end(), "0|SEQEND");
+  ASSERT_NE(seqend, g.end());
+  EXPECT_EQ(std::vector<std::string>(seqend, g.end()),
+            (std::vector<std::string>{"0|SEQEND", "5|72", "330|70", "100|AcDbEntity", "67|1", "8|DOORS"}));
+}
+
 }  // namespace
 }  // namespace kestrand

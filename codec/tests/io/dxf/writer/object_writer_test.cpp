@@ -201,6 +201,25 @@ TEST(TableEntityWriter, ValueWithoutTextKeepsTheCellText) {
   EXPECT_EQ(count_of(runs[1], "302|3.00"), 1u);
 }
 
+// A field cell names its FIELD object and carries no text and no CELL_VALUE
+// block in any release: the value belongs to the field.
+TEST(TableEntityWriter, FieldCellWritesOnlyItsFieldHandle) {
+  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableCell& cell = table.rows[0].cells[0];
+  cell.field_handle = 0x3F;
+  cell.value = value_of(4);
+  cell.value->text = "cached";
+  cell.text = "cached";
+  for (DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
+    Fixture f(version);
+    ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+    const std::vector<std::string> run = cell_runs(f.groups()).at(0);
+    EXPECT_EQ(count_of(run, "344|3F"), 1u) << static_cast<int>(version);
+    EXPECT_EQ(count_of(run, "301|CELL_VALUE"), 0u) << static_cast<int>(version);
+    EXPECT_EQ(count_of(run, "1|cached"), 0u) << static_cast<int>(version);
+  }
+}
+
 // ---- VISUALSTYLE -----------------------------------------------------------------
 
 TEST(VisualStyleWriter, PropertyListsByRelease) {
