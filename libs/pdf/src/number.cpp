@@ -1,5 +1,6 @@
 #include "vorn/pdf/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -10,6 +11,8 @@ void append_number_text(std::string& out, double v, int decimals) {
   // PDF readers handle reals up to about ±3.4e38; drawings stay far below.
   if (v > 1e9) v = 1e9;
   if (v < -1e9) v = -1e9;
+  // Clamped so the text always fits the buffer (longer ones failed and wrote unset bytes).
+  decimals = std::clamp(decimals, 0, 20);
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   char* end = r.ptr;

@@ -21,7 +21,10 @@ TEST(PdfNumber, CompactFixedPoint) {
                {-1e12, 3, "-1000000000"}, {std::numeric_limits<double>::infinity(), 3, "0"},
                {-std::numeric_limits<double>::infinity(), 3, "0"}, {10, 3, "10"}, {100, 0, "100"},
                {-12.5, 2, "-12.5"}, {0.0006, 3, "0.001"},
-               {123456.5, 3, "123456.5"}, {10.5, 3, "10.5"}};
+               {123456.5, 3, "123456.5"}, {10.5, 3, "10.5"},
+               // Out-of-range decimals: none when negative, at most 20.
+               {2.75, -1, "3"}, {-1e9, 53, "-1000000000"}, {-0.25, 60, "-0.25"},
+               {0x1p-40, 60, "0.0000000000009094947"}};
   for (const Case& c : cases) {
     std::string s;
     append_number_text(s, c.v, c.decimals);

@@ -97,6 +97,43 @@ std::shared_ptr<std::vector<std::uint8_t>> with_postscript_name(const std::vecto
   return out;
 }
 
+std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::uint32_t{be16(b, at)} << 16 | be16(b, at + 2);
+}
+
+void put_be32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  put_be16(b, at, v >> 16);
+  put_be16(b, at + 2, v & 0xFFFF);
+}
+
+// Offset of the table `tag` in the font file, 0 when it has none.
+std::size_t table_offset(const std::vector<std::uint8_t>& b, const char* tag) {
+  for (std::size_t i = 0, n = be16(b, 4); i < n; ++i) {
+    const std::size_t entry = 12 + 16 * i;
+    if (std::memcmp(b.data() + entry, tag, 4) == 0) return be32(b, entry + 8);
+  }
+  return 0;
+}
+
+// The font with its table `tag` replaced by `size` zero bytes stored at the
+// end of the file.
+std::shared_ptr<std::vector<std::uint8_t>> with_table_resized(const std::vector<std::uint8_t>& font, const char* tag,
+                                                              std::size_t size) {
+  auto out = std::make_shared<std::vector<std::uint8_t>>(font);
+  std::vector<std::uint8_t>& b = *out;
+  b.resize((b.size() + 3) / 4 * 4);
+  const std::size_t at = b.size();
+  b.resize(at + (size + 3) / 4 * 4);
+  for (std::size_t i = 0, n = be16(b, 4); i < n; ++i) {
+    const std::size_t entry = 12 + 16 * i;
+    if (std::memcmp(b.data() + entry, tag, 4) != 0) continue;
+    put_be32(b, entry + 8, static_cast<std::uint32_t>(at));
+    put_be32(b, entry + 12, static_cast<std::uint32_t>(size));
+    return out;
+  }
+  return nullptr;
+}
+
 DocumentInfo vorn_info() {
   DocumentInfo info;
   info.creator = "Vorn";
@@ -340,6 +377,10 @@ TEST(PdfDocument, EmbedsTheFontSubsetWithMetricsWidthsAndTextMap) {
   EXPECT_EQ(base.substr(7), "+DejaVuSans");
   for (char c : base.substr(1, 6)) EXPECT_TRUE(c >= 'A' && c <= 'Z') << base;
   EXPECT_NE(fonts.getKey(fmt::format("/F{}", g)).getKey("/BaseFont").getName(), base);  // each subset its own tag
+  // The tags come from the font's number and the glyph ids recorded (a 64-bit
+  // FNV-1a style hash over them, read as six base-26 letters).
+  EXPECT_EQ(base, "/HCIWTW+DejaVuSans");
+  EXPECT_EQ(fonts.getKey(fmt::format("/F{}", g)).getKey("/BaseFont").getName(), "/XRYWUZ+DejaVuSans");
 
   ASSERT_EQ(type0.getKey("/DescendantFonts").getArrayNItems(), 1);
   QPDFObjectHandle cid = type0.getKey("/DescendantFonts").getArrayItem(0);
@@ -392,6 +433,95 @@ TEST(PdfDocument, EmbedsTheFontSubsetWithMetricsWidthsAndTextMap) {
   EXPECT_NE(cmap.find("4 beginbfchar\n<0039> <0056>\n<0051> <006E>\n<0052> <006F>\n<186D> <003F>\nendbfchar"),
             std::string::npos)
       << cmap;
+}
+
+// The subset holds the glyphs drawn and no others. Here glyph 1 of the font
+// gets the outline of the missing glyph (its entry in the glyph location
+// table moved back to the start), so keeping it would show.
+TEST(PdfDocument, SubsetKeepsOnlyTheGlyphsDrawn) {
+  auto font = load_font();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  auto moved = std::make_shared<std::vector<std::uint8_t>>(*font);
+  const std::size_t head = table_offset(*moved, "head"), loca = table_offset(*moved, "loca");
+  ASSERT_NE(head, 0u);
+  ASSERT_NE(loca, 0u);
+  ASSERT_EQ(be16(*moved, head + 50), 1u);  // long glyph locations
+  ASSERT_EQ(be32(*moved, loca), 0u);
+  ASSERT_EQ(be32(*moved, loca + 4), be32(*moved, loca + 8));  // glyph 1 has no outline
+  put_be32(*moved, loca + 4, 0);                                // now the one of glyph 0
+  for (const auto& source : {font, moved}) {
+    SCOPED_TRACE(source == font ? "font as installed" : "glyph 1 with an outline");
+    PdfDocument doc = create_pdf_document({}, vorn_info());
+    const FontId f = doc.add_font(source, *source, 0);
+    ContentStream c;
+    c.show_glyph(f, 57, "V", 10, 0, 0, 10, 0, 0);
+    ASSERT_TRUE(doc.add_page(100, 100, c, {}).ok());
+    auto bytes = finish_pdf_document(std::move(doc));
+    ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+    auto pdf = read_pdf(*bytes);
+    QPDFObjectHandle page = pdf->getAllPages().at(0);
+    QPDFObjectHandle cid =
+        page.getKey("/Resources").getKey("/Font").getKey(fmt::format("/F{}", f)).getKey("/DescendantFonts").getArrayItem(0);
+    EXPECT_EQ(cid.getKey("/W").unparse(), "[ 57 [ 684.082031 ] ]");
+    const std::string data = stream_text(cid.getKey("/FontDescriptor").getKey("/FontFile2"));
+    hb_blob_t* blob = hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* sub = hb_font_create(face);
+    auto outline_width = [&](hb_codepoint_t gid) {
+      hb_glyph_extents_t e{};
+      return hb_font_get_glyph_extents(sub, gid, &e) ? e.width : -1;
+    };
+    EXPECT_EQ(hb_face_get_glyph_count(face), 58u);  // glyph ids kept up to the last one drawn
+    EXPECT_EQ(outline_width(0), 0);  // the missing glyph is kept, without its box
+    EXPECT_EQ(outline_width(1), 0);
+    EXPECT_GT(outline_width(57), 0);
+    EXPECT_EQ(outline_width(56), 0);
+    hb_font_destroy(sub);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+}
+
+// A subset larger than the embedding limit is refused as a font failure (the
+// glyphs can still be drawn as outlines); one of exactly the limit is embedded.
+// The font's control value table, which the subset keeps as it is, is sized
+// to land there.
+TEST(PdfDocument, FontsPastTheEmbeddingLimitAreAFontFailure) {
+  auto font = load_font();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  auto write = [](const std::shared_ptr<std::vector<std::uint8_t>>& source) {
+    PdfDocument doc = create_pdf_document({}, vorn_info());
+    const FontId f = doc.add_font(source, *source, 0);
+    ContentStream c;
+    c.show_glyph(f, 57, "V", 10, 0, 0, 10, 0, 0);
+    EXPECT_TRUE(doc.add_page(100, 100, c, {}).ok());
+    return finish_pdf_document(std::move(doc));
+  };
+  // The size of the embedded font file, which is the subset's.
+  auto subset_size = [](const std::vector<std::uint8_t>& bytes) {
+    auto pdf = read_pdf(bytes);
+    QPDFObjectHandle page = pdf->getAllPages().at(0);
+    QPDFObjectHandle cid = page.getKey("/Resources").getKey("/Font").getKey("/F0").getKey("/DescendantFonts").getArrayItem(0);
+    return static_cast<std::size_t>(cid.getKey("/FontDescriptor").getKey("/FontFile2").getDict().getKey("/Length1").getIntValue());
+  };
+  std::size_t small = 0;
+  {
+    auto bytes = write(with_table_resized(*font, "cvt ", 4));
+    ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+    small = subset_size(*bytes);
+  }
+  ASSERT_LT(small, kFontEmbeddingLimit);
+  const std::size_t fill = kFontEmbeddingLimit - small + 4;
+  {
+    auto bytes = write(with_table_resized(*font, "cvt ", fill));
+    ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+    EXPECT_EQ(subset_size(*bytes), kFontEmbeddingLimit);
+    EXPECT_EQ(kFontEmbeddingLimit, 33554432u);
+  }
+  auto past = write(with_table_resized(*font, "cvt ", fill + 4));
+  ASSERT_FALSE(past.ok());
+  EXPECT_EQ(past.error().kind, PdfErrorKind::FontTooLarge);
+  EXPECT_EQ(past.error().message, "font exceeds the 33554432-byte embedding limit");
 }
 
 // A font with CFF outlines is embedded as an OpenType file under a Type 0 CID
@@ -598,6 +728,34 @@ TEST(PdfDocument, WritesInfoLayersLinksAndStatesAsObjects) {
   EXPECT_EQ(annots.getArrayItem(1).getKey("/Rect").unparse(), "[ 1 2 3 4 ]");
 }
 
+// Every layer is listed in order, and exactly the hidden ones are off; eight
+// layers fill the lists to their capacity.
+TEST(PdfDocument, ListsEveryLayerAndSwitchesOffTheHiddenOnes) {
+  PdfDocument doc = create_pdf_document({}, vorn_info());
+  const bool visible[] = {true, false, false, true, true, false, true, false};
+  for (int i = 0; i < 8; ++i) doc.add_layer(fmt::format("Layer {}", i), visible[i]);
+  EXPECT_EQ(doc.layer_count(), 8u);
+  ContentStream c;
+  c.begin_layer(7);
+  c.end_layer();
+  ASSERT_TRUE(doc.add_page(100, 100, c, {}).ok());
+  const auto bytes = finish_pdf_document(std::move(doc)).value();
+  auto pdf = read_pdf(bytes);
+  QPDFObjectHandle ocp = pdf->getRoot().getKey("/OCProperties");
+  std::vector<std::string> names, off;
+  std::vector<int> ocgs, order;
+  for (auto& g : ocp.getKey("/OCGs").getArrayAsVector()) {
+    names.push_back(g.getKey("/Name").getUTF8Value());
+    ocgs.push_back(g.getObjectID());
+  }
+  for (auto& g : ocp.getKey("/D").getKey("/Order").getArrayAsVector()) order.push_back(g.getObjectID());
+  for (auto& g : ocp.getKey("/D").getKey("/OFF").getArrayAsVector()) off.push_back(g.getKey("/Name").getUTF8Value());
+  EXPECT_EQ(names, (std::vector<std::string>{"Layer 0", "Layer 1", "Layer 2", "Layer 3", "Layer 4", "Layer 5", "Layer 6",
+                                             "Layer 7"}));
+  EXPECT_EQ(order, ocgs);
+  EXPECT_EQ(off, (std::vector<std::string>{"Layer 1", "Layer 2", "Layer 5", "Layer 7"}));
+}
+
 // Images are 8-bit RGB XObjects, their alpha a gray soft mask; both planes
 // decode to the pixels given.
 TEST(PdfDocument, WritesImagesAsRgbWithAGraySoftMask) {
@@ -648,8 +806,12 @@ TEST(PdfDocument, WritesImagesAsRgbWithAGraySoftMask) {
     EXPECT_EQ(d.getKey("/BitsPerComponent").getIntValue(), 8);
     EXPECT_EQ(d.getKey("/Filter").getName(), "/FlateDecode");
     EXPECT_EQ(stream_text(s), std::string(data.begin(), data.end()));
-    // The stored stream is one zlib stream with nothing after it.
+    // The stored stream is one zlib stream at level 6 (its header says so)
+    // with nothing after it.
     auto raw = s.getRawStreamData();
+    ASSERT_GE(raw->getSize(), 2u);
+    EXPECT_EQ(raw->getBuffer()[0], 0x78);
+    EXPECT_EQ(raw->getBuffer()[1], 0x9C);
     std::vector<Bytef> plain(data.size() + 16);
     uLongf plain_size = plain.size();
     uLong raw_size = raw->getSize();
