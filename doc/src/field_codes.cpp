@@ -407,10 +407,23 @@ std::string format_windows_date(const FieldDateTime& date_time, std::string_view
 }
 
 std::string format_file_name(std::string_view path, const std::optional<std::string>& format) {
-  std::size_t slash = path.find_last_of("/\\");
-  std::string_view file_name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (file_name.empty()) file_name = path;
-  std::string_view folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+  // Backslashes separate too: paths written on Windows travel inside drawings.
+  auto is_separator = [](char c) { return c == '/' || c == '\\'; };
+  // Trailing separators end no component: the last component of "/a/b/" is "b".
+  std::size_t end = path.size();
+  while (end > 0 && is_separator(path[end - 1])) --end;
+  const std::string_view body = path.substr(0, end);
+  const std::size_t slash = body.find_last_of("/\\");
+  std::string_view file_name = slash == std::string_view::npos ? body : body.substr(slash + 1);
+  std::string_view folder;
+  if (file_name.empty()) {
+    file_name = path;  // no component at all ("/" or an empty path)
+  } else if (slash != std::string_view::npos) {
+    std::size_t folder_end = slash;
+    while (folder_end > 0 && is_separator(body[folder_end - 1])) --folder_end;
+    // The path without its last component: the root of "/plan.dwg" is "/".
+    folder = folder_end == 0 ? body.substr(0, 1) : body.substr(0, folder_end);
+  }
   std::string_view stem = file_name;
   std::string_view extension;
   if (file_name != "..") {

@@ -28,7 +28,7 @@ TEST(FieldCodes, ScanFindsOutermostFields) {
   ASSERT_EQ(unclosed.size(), 1u);
   EXPECT_EQ(unclosed[0].start, 8u);
 
-  // ">%" directly after "%<" is consumed as a pair: "%<>%<>%" is two fields.
+  // The "%<" inside ">%<" is taken by the closing pair: "%<>%<>%" is one field and plain text.
   EXPECT_EQ(scan_field_brackets("%<>%<>%").size(), 1u);
   EXPECT_EQ(scan_field_brackets("%<%<>%").size(), 1u);
   EXPECT_EQ(scan_field_brackets("%<%<>%")[0].start, 2u);
@@ -176,6 +176,20 @@ TEST(FieldCodes, FileNameFormats) {
   for (const Case& c : cases) EXPECT_EQ(format_file_name(path, c.format), c.expected);
   EXPECT_EQ(format_file_name(".hidden", std::string("%fn2")), ".hidden");
   EXPECT_EQ(format_file_name("..", std::string("%fn3")), "");
+  // The folder is the path without its last component: the root stays "/";
+  // trailing separators end no component.
+  struct PathCase {
+    const char* path;
+    const char* format;
+    const char* expected;
+  };
+  const PathCase paths[] = {
+      {"/plan.dwg", "%fn4", "/"},  {"/plan.dwg", "%fn", "plan.dwg"}, {"plan.dwg", "%fn4", ""},
+      {"/a/b/", "%fn", "b"},       {"/a/b/", "%fn4", "/a"},          {"/a/b/", "%fn0", "/a/b/"},
+      {"/", "%fn", "/"},           {"/", "%fn4", ""},
+  };
+  for (const PathCase& c : paths)
+    EXPECT_EQ(format_file_name(c.path, std::string(c.format)), c.expected) << c.path << " " << c.format;
 }
 
 TEST(FieldCodes, NamedVariables) {

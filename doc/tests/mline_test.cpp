@@ -191,6 +191,25 @@ TEST(MlineGeometry, EndCapArcRunsAheadOfLastVertex) {
   EXPECT_FALSE(arc.ccw);
 }
 
+// Open ends lean by their cap angles: the start miter turns by the start
+// angle, the end miter by 180 degrees less the end angle, so equal angles give
+// a parallelogram.
+TEST(MlineGeometry, CapAnglesShapeTheEndMiters) {
+  MLine mline = line_through({{0, 0}, {10, 0}});
+  mline.style.start_cap.angle = M_PI / 3;
+  mline.style.end_cap.angle = M_PI / 3;
+  const std::vector<Vec2> miters = mline_miter_vectors(2, 1, false, M_PI / 3, M_PI / 3, {{1, 0}}, {{1, 0}});
+  ASSERT_EQ(miters.size(), 2u);
+  expect_near(miters[0], {1 / std::sqrt(3.0), 1});
+  expect_near(miters[1], {-1 / std::sqrt(3.0), 1});
+  MlineGeometry g = mline_geometry(mline);
+  ASSERT_EQ(g.pieces.size(), 2u);
+  expect_near(g.pieces[0].start, {0.5 / std::sqrt(3.0), 0.5});
+  expect_near(g.pieces[0].end, {10 - 0.5 / std::sqrt(3.0), 0.5});
+  expect_near(g.pieces[1].start, {-0.5 / std::sqrt(3.0), -0.5});
+  expect_near(g.pieces[1].end, {10 + 0.5 / std::sqrt(3.0), -0.5});
+}
+
 TEST(MlineGeometry, ClosedWithMitersAndFill) {
   MLine mline = line_through({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   mline.closed = true;

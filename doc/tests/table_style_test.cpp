@@ -79,6 +79,10 @@ TEST(TableStyle, AddingRepairsValues) {
   long_name.name = std::string(300, 'n');
   long_name.textStyle = "";
   EXPECT_EQ(sanitize_cell_style(long_name).name.size(), 255u);
+  CellStyle wide_name;
+  wide_name.name = " ";
+  for (int i = 0; i < 300; ++i) wide_name.name += "\xC3\xA9";  // two bytes per character
+  EXPECT_EQ(sanitize_cell_style(wide_name).name.size(), 510u);  // characters, not bytes
   EXPECT_EQ(sanitize_cell_style(long_name).textStyle, "Standard");
 }
 
