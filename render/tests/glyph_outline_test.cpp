@@ -77,6 +77,38 @@ TEST(GlyphOutlineBuild, ValidatesShapesAndFills) {
   EXPECT_TRUE(lines->triangles.empty());
 }
 
+// A point past the tessellator's coordinate range makes it report an error;
+// the fill then falls back to the even-odd rings of the exact points rather
+// than keeping the tessellator's clamped, non-finite triangles.
+TEST(GlyphFill, TessellatorErrorFallsBackToTheRings) {
+  const std::vector<std::vector<Vec2>> huge{{{0, 0}, {1e39, 0}, {0, 1e39}, {0, 0}}};
+  const auto triangles = fill_glyph_outlines_tessellated(huge);
+  ASSERT_FALSE(triangles.empty());
+  for (const Vec2 p : triangles) EXPECT_TRUE(p.is_finite()) << p.x << ", " << p.y;
+  EXPECT_NEAR(triangle_area(triangles) / 5e77, 1.0, 1e-12);
+}
+
+// More points than a glyph may have are not tessellated: the even-odd rings
+// fill them, so the overlap of two squares stays open.
+TEST(GlyphFill, TooManyPointsFillEvenOdd) {
+  auto dense_square = [](double x, double y) {
+    std::vector<Vec2> ring;
+    const int per_side = static_cast<int>(kGlyphMaxPoints / 8) + 1;
+    for (int side = 0; side < 4; ++side)
+      for (int i = 0; i < per_side; ++i) {
+        const double t = 10.0 * i / per_side;
+        const Vec2 corner[4] = {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}};
+        const Vec2 along[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        ring.push_back(corner[side] + along[side] * t);
+      }
+    ring.push_back({x, y});
+    return ring;
+  };
+  const std::vector<std::vector<Vec2>> overlapping{dense_square(0, 0), dense_square(5, 5)};
+  ASSERT_GT(overlapping[0].size() + overlapping[1].size(), kGlyphMaxPoints);
+  EXPECT_NEAR(triangle_area(fill_glyph_outlines(overlapping)), 150.0, 1e-6);
+}
+
 TEST(GlyphFill, NonZeroUnionAndPrecisionFarFromOrigin) {
   const std::vector<std::vector<Vec2>> overlapping{square(0, 0, 10), square(5, 5, 10)};
   EXPECT_NEAR(triangle_area(fill_glyph_outlines_tessellated(overlapping)), 175.0, 1e-6);
