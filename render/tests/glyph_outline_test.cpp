@@ -124,7 +124,7 @@ TEST(GlyphFill, NonZeroUnionAndPrecisionFarFromOrigin) {
 }
 
 // A drawing with one outline-font style "Sans" and `count` rotated texts.
-doc::Drawing text_drawing(int count) {
+doc::Drawing text_drawing(int count, const char* content = "HoHo") {
   DrawingBuilder b;
   doc::TextStyle style;
   style.name = "Sans";
@@ -132,7 +132,7 @@ doc::Drawing text_drawing(int count) {
   b.drawing.text_styles.push_back(style);
   for (int i = 0; i < count; ++i) {
     doc::Text text;
-    text.text = "HoHo";
+    text.text = content;
     text.style = "Sans";
     text.insertion = {3.0 * (i % 40), 2.0 * (i / 40), 0.0};
     text.height = 2.5;
@@ -195,6 +195,19 @@ TEST(GlyphText, CachedTrianglesLandOnTheLaidOutGlyphs) {
   const std::size_t cached = glyph_cache_entry_count();
   testing::build_model(drawing, SceneOptions::plot(0.001, false, true), kModePlot);
   EXPECT_EQ(glyph_cache_entry_count(), cached);
+}
+
+// A glyph that fills as a single triangle is still kept as a glyph
+// reference in plots.
+TEST(GlyphText, SingleTriangleGlyphIsKeptInPlots) {
+  const doc::Drawing drawing = text_drawing(1, "\xE2\x96\xB2");  // U+25B2, a black up-pointing triangle
+  if (!has_outline_font(drawing)) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  const Scene screen = testing::build_model(drawing, SceneOptions::plot(0.001, false, true), kModeScreen);
+  ASSERT_EQ(screen.items.size(), 1u);
+  EXPECT_EQ(screen.items[0].count, 3u);
+  const Scene plot = testing::build_model(drawing, SceneOptions::plot(0.001, false, true), kModePlot);
+  ASSERT_EQ(plot.glyphs.size(), 1u);
+  EXPECT_TRUE(is_deferred_glyph(plot, plot.glyphs[0]));
 }
 
 TEST(GlyphText, CacheIsEmptiedWholeWhenFull) {
