@@ -151,6 +151,25 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          EXPECT_TRUE(g.fills.empty());
          EXPECT_TRUE(has_segment(g, {-0.5, 3}, {10.5, 3}));
        }},
+      {"blank and origin arrowheads set the dimension line back from their tips", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) {
+         s.arrowSize = 1.0;
+         s.arrowBlock1 = "_Origin";
+         s.arrowBlock2 = "_ClosedBlank";
+         s.textAbove = 1;
+       },
+       [](const DimensionGraphics& g) { EXPECT_TRUE(has_segment(g, {0.5, 3}, {9, 3})); }},
+      {"one tick and one arrowhead are not ticks: the arrows go outside and DIMDLE adds nothing", 0.3,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.arrowSize = 1.0;
+         s.arrowBlock1 = "_Oblique";
+         s.dimLineExtend = 0.5;
+         d.text = " ";
+       },
+       [](const DimensionGraphics& g) {
+         EXPECT_TRUE(has_segment(g, {-2, 3}, {0, 3}));
+         EXPECT_TRUE(has_segment(g, {0.3, 3}, {2.3, 3}));
+       }},
       {"DIMJUST 3 reads along extension line 1 beyond its end", 10.0,
        [](doc::DimStyle& s, doc::Dimension&) { s.textJust = 3; },
        [](const DimensionGraphics& g) {
@@ -362,6 +381,20 @@ TEST(DimensionGraphics, RadiusLeaderArrowTextAndCentreMarks) {
   EXPECT_TRUE(has_segment(marked, {-0.09, 0}, {0.09, 0}));
   EXPECT_TRUE(has_segment(marked, {0.18, 0}, {5.09, 0}));
   EXPECT_TRUE(has_segment(marked, {0, -0.18}, {0, -5.09}));
+  // The cross and the four centre lines all draw as extension lines.
+  const std::pair<Vec2, Vec2> centre_lines[] = {{{-0.09, 0}, {0.09, 0}}, {{0, -0.09}, {0, 0.09}},
+                                                {{0.18, 0}, {5.09, 0}},  {{-0.18, 0}, {-5.09, 0}},
+                                                {{0, 0.18}, {0, 5.09}},  {{0, -0.18}, {0, -5.09}}};
+  for (const auto& [from, to] : centre_lines) {
+    int found = 0;
+    for (std::size_t i = 0; i < marked.polylines.size(); ++i) {
+      const auto& line = marked.polylines[i];
+      if (line.size() != 2 || distance(line[0], from) > 1e-9 || distance(line[1], to) > 1e-9) continue;
+      ++found;
+      EXPECT_EQ(marked.polyline_classes[i], 1) << from.x << ", " << from.y;
+    }
+    EXPECT_EQ(found, 1) << from.x << ", " << from.y;
+  }
   // A circle too small for centre lines keeps only the cross.
   d.point15 = {0.1, 0, 0};
   const DimensionGraphics small = build_dimension(d, style, stroke_font(), 1.0);

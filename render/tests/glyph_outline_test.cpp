@@ -77,6 +77,38 @@ TEST(GlyphOutlineBuild, ValidatesShapesAndFills) {
   EXPECT_TRUE(lines->triangles.empty());
 }
 
+// A point past the tessellator's coordinate range makes it report an error;
+// the fill then falls back to the even-odd rings of the exact points rather
+// than keeping the tessellator's clamped, non-finite triangles.
+TEST(GlyphFill, TessellatorErrorFallsBackToTheRings) {
+  const std::vector<std::vector<Vec2>> huge{{{0, 0}, {1e39, 0}, {0, 1e39}, {0, 0}}};
+  const auto triangles = fill_glyph_outlines_tessellated(huge);
+  ASSERT_FALSE(triangles.empty());
+  for (const Vec2 p : triangles) EXPECT_TRUE(p.is_finite()) << p.x << ", " << p.y;
+  EXPECT_NEAR(triangle_area(triangles) / 5e77, 1.0, 1e-12);
+}
+
+// More points than a glyph may have are not tessellated: the even-odd rings
+// fill them, so the overlap of two squares stays open.
+TEST(GlyphFill, TooManyPointsFillEvenOdd) {
+  auto dense_square = [](double x, double y) {
+    std::vector<Vec2> ring;
+    const int per_side = static_cast<int>(kGlyphMaxPoints / 8) + 1;
+    for (int side = 0; side < 4; ++side)
+      for (int i = 0; i < per_side; ++i) {
+        const double t = 10.0 * i / per_side;
+        const Vec2 corner[4] = {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}};
+        const Vec2 along[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        ring.push_back(corner[side] + along[side] * t);
+      }
+    ring.push_back({x, y});
+    return ring;
+  };
+  const std::vector<std::vector<Vec2>> overlapping{dense_square(0, 0), dense_square(5, 5)};
+  ASSERT_GT(overlapping[0].size() + overlapping[1].size(), kGlyphMaxPoints);
+  EXPECT_NEAR(triangle_area(fill_glyph_outlines(overlapping)), 150.0, 1e-6);
+}
+
 TEST(GlyphFill, NonZeroUnionAndPrecisionFarFromOrigin) {
   const std::vector<std::vector<Vec2>> overlapping{square(0, 0, 10), square(5, 5, 10)};
   EXPECT_NEAR(triangle_area(fill_glyph_outlines_tessellated(overlapping)), 175.0, 1e-6);
@@ -92,7 +124,7 @@ TEST(GlyphFill, NonZeroUnionAndPrecisionFarFromOrigin) {
 }
 
 // A drawing with one outline-font style "Sans" and `count` rotated texts.
-doc::Drawing text_drawing(int count) {
+doc::Drawing text_drawing(int count, const char* content = "HoHo") {
   DrawingBuilder b;
   doc::TextStyle style;
   style.name = "Sans";
@@ -100,7 +132,7 @@ doc::Drawing text_drawing(int count) {
   b.drawing.text_styles.push_back(style);
   for (int i = 0; i < count; ++i) {
     doc::Text text;
-    text.text = "HoHo";
+    text.text = content;
     text.style = "Sans";
     text.insertion = {3.0 * (i % 40), 2.0 * (i / 40), 0.0};
     text.height = 2.5;
@@ -163,6 +195,19 @@ TEST(GlyphText, CachedTrianglesLandOnTheLaidOutGlyphs) {
   const std::size_t cached = glyph_cache_entry_count();
   testing::build_model(drawing, SceneOptions::plot(0.001, false, true), kModePlot);
   EXPECT_EQ(glyph_cache_entry_count(), cached);
+}
+
+// A glyph that fills as a single triangle is still kept as a glyph
+// reference in plots.
+TEST(GlyphText, SingleTriangleGlyphIsKeptInPlots) {
+  const doc::Drawing drawing = text_drawing(1, "\xE2\x96\xB2");  // U+25B2, a black up-pointing triangle
+  if (!has_outline_font(drawing)) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  const Scene screen = testing::build_model(drawing, SceneOptions::plot(0.001, false, true), kModeScreen);
+  ASSERT_EQ(screen.items.size(), 1u);
+  EXPECT_EQ(screen.items[0].count, 3u);
+  const Scene plot = testing::build_model(drawing, SceneOptions::plot(0.001, false, true), kModePlot);
+  ASSERT_EQ(plot.glyphs.size(), 1u);
+  EXPECT_TRUE(is_deferred_glyph(plot, plot.glyphs[0]));
 }
 
 TEST(GlyphText, CacheIsEmptiedWholeWhenFull) {

@@ -56,6 +56,15 @@ TEST(StrokeExpansion, SinglePointCaps) {
   EXPECT_TRUE(stroke_outline_with_caps_joins(std::vector<Vec2>{{0, 0}}, 1, 0, 1.0).empty());
 }
 
+// A width of zero, below zero or not a number gives no outline at all, not
+// triangles of no area.
+TEST(StrokeExpansion, NoOutlineWithoutAWidth) {
+  const std::vector<Vec2> segment{{0, 0}, {10, 0}};
+  for (const double h : {0.0, -0.5, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_TRUE(stroke_outline_with_caps_joins(segment, 2, 1, h).empty()) << h;
+  EXPECT_TRUE(stroke_outline_with_caps_joins(std::vector<Vec2>{}, 2, 1, 0.5).empty());
+}
+
 TEST(StrokeExpansion, MiterLimitGivesBevelOnHairpins) {
   const double a = 5.0 * geom::kPi / 180.0;
   const std::vector<Vec2> hairpin{{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}};

@@ -299,6 +299,10 @@ TEST(ClipRingFromEntity, ClosedOutlinesOnly) {
   doc::LwPolyline ends_meet = open;
   ends_meet.vertices.push_back({0, 1e-10});
   EXPECT_TRUE(clip_ring_from_entity(record(ends_meet)));
+  ends_meet.vertices.back() = {0, 1e-9};  // ends exactly the tolerance apart still meet
+  EXPECT_TRUE(clip_ring_from_entity(record(ends_meet)));
+  ends_meet.vertices.back() = {0, 2e-9};
+  EXPECT_FALSE(clip_ring_from_entity(record(ends_meet)));
   doc::Ellipse half;
   half.major_axis = {5, 0, 0};
   half.ratio = 0.5;
