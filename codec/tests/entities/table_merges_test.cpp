@@ -150,6 +150,31 @@ TEST(TableMerges, BudgetChargesEachRangeItsRowsPlusCoveredCells) {
   }
 }
 
+// Apply charges the same budget: a range past it marks none of its cells, but
+// its top-left cell still takes the range's spans and is unmarked, even where
+// an earlier range had marked it.
+TEST(TableMerges, ApplyOverTheBudgetStillWritesTheTopLeftCell) {
+  const std::uint64_t budget = 4 * 12 + 65536;
+  const TableMergeRange first = range(1, 0, 2, 0);  // cost 4; covers the probe's top-left cell
+  const TableMergeRange filler = range(0, 0, 0, 0);  // cost 2
+  const TableMergeRange probe = range(2, 0, 3, 2);   // cost 8
+  const std::uint64_t fitting = (budget - 4 - 8) / 2;
+  for (const std::uint64_t fillers : {fitting, fitting + 1}) {
+    SCOPED_TRACE(fillers);
+    TableEntity t = grid(4, 3);
+    std::vector<TableMergeRange> ranges{first};
+    ranges.insert(ranges.end(), fillers, filler);
+    ranges.push_back(probe);
+    apply_table_merge_ranges(t, ranges);
+    const TableCell& top_left = t.rows[2].cells[0];
+    EXPECT_FALSE(top_left.merged);
+    EXPECT_EQ(top_left.column_span, 3);
+    EXPECT_EQ(top_left.row_span, 2);
+    EXPECT_EQ(t.rows[3].cells[1].merged, fillers == fitting);
+    EXPECT_EQ(t.rows[1].cells[0].row_span, 2);
+  }
+}
+
 // A damaged file can list merges for a table that has no rows: no cell exists
 // to merge, and the budget must not look up a row that is not there.
 TEST(TableMerges, RangesOnATableWithoutRowsTouchNothing) {

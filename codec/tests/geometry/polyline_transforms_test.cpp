@@ -178,6 +178,46 @@ TEST(PolylineTransforms, ScaleEmptyListMeshAndPerspective) {
   EXPECT_EQ(polyline.vertices[0].location, (Vector3{2, 2, 0}));
 }
 
+// A 2-D POLYLINE mirrored in its own plane: each vertex keeps its OCS height
+// in the flipped OCS, x is negated, every bulge changes sign (a zero one to -0)
+// and the widths, tangents and the record's elevation stay. The world-position
+// kinds only map their positions: a scale leaves the mesh normals unit and a
+// mirror leaves the polygon mesh's vertex order alone.
+TEST(PolylineTransforms, Polyline2DMirrorAndWorldPositionKinds) {
+  Polyline2D p;
+  p.vertices = {{{1, 2, 3}, 0.1, 0.2, 0.4, 0.7, 5, 0}, {{-1, 0, 3}, 0, 0, 0.0, 0, 6, 0}};
+  p.elevation = 3;
+  p.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+  transform_polyline_2d(p, mirror_z_matrix());
+  expect_near(p.normal, {0, 0, -1}, 1e-15);
+  expect_near(p.vertices[0].location, {-1, 2, 3}, 1e-15);
+  EXPECT_EQ(p.vertices[0].bulge, -0.4);
+  EXPECT_TRUE(std::signbit(p.vertices[1].bulge));
+  EXPECT_EQ(p.vertices[0].start_width, 0.1);
+  EXPECT_EQ(p.vertices[0].end_width, 0.2);
+  EXPECT_EQ(p.vertices[0].tangent_direction, 0.7);
+  EXPECT_EQ(p.elevation, 3);
+  EXPECT_EQ(p.common.cached_geometry(), nullptr);
+
+  PolyfaceMesh faces = PolyfaceMesh::new_default();
+  faces.vertices.resize(1);
+  faces.vertices[0].location = {1, 1, 1};
+  transform_polyface_mesh(faces, Matrix4::uniform_scaling(2));
+  EXPECT_EQ(faces.vertices[0].location, Vector3(2, 2, 2));
+  EXPECT_EQ(faces.normal, Vector3(0, 0, 1));
+
+  PolygonMesh grid;
+  grid.n_vertex_count = 2;
+  grid.vertices.resize(2);
+  grid.vertices[0].location = {1, 0, 0};
+  grid.vertices[1].location = {2, 0, 0};
+  transform_polygon_mesh(grid, Matrix4::uniform_scaling(3));
+  EXPECT_EQ(grid.normal, Vector3(0, 0, 1));
+  transform_polygon_mesh(grid, mirror_x_matrix());
+  EXPECT_EQ(grid.vertices[0].location, Vector3(-3, 0, 0));
+  EXPECT_EQ(grid.vertices[1].location, Vector3(-6, 0, 0));
+}
+
 // A mirroring matrix reverses every face with its edge visibility; a turn
 // keeps the faces as they are.
 TEST(PolylineTransforms, PolyfaceFacesReverseUnderAMirror) {
