@@ -185,6 +185,8 @@ TEST(PlotStyleParser, StyleFieldConversions) {
       {"color=-1023410176\n", [](const Style& s) { return s.color == color::palette()[1]; }},
       {"color=-1023410175\nmode_color=-1040187137\n", [](const Style& s) { return s.color == color::Rgb{0, 0, 255}; }},
       {"color=-1023410175\nmode_color=-1\n", [](const Style& s) { return s.color == color::palette()[1]; }},
+      // A mode colour of index 255 (0xC30000FF) does not count either: the colour stays blue.
+      {"color=-1040187137\nmode_color=-1006632961\n", [](const Style& s) { return s.color == color::Rgb{0, 0, 255}; }},
       {"color=16711680\n", [](const Style& s) { return !s.color.has_value(); }},  // top byte 0: no colour
   };
   for (const Case& c : cases) {

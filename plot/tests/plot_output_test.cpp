@@ -289,6 +289,7 @@ class FakeWriter : public PdfPageWriter {
   bool layers_shown = false;
   int walks = 0;
   bool embed_seen = true;
+  std::vector<std::uint32_t> layers = {0, 1, 1};
 
   void create_document(const PdfDocumentInfo& i) override {
     info = i;
@@ -302,7 +303,7 @@ class FakeWriter : public PdfPageWriter {
     WalkedSheet sheet;
     sheet.links.resize(links_per_page);
     for (PageLink& l : sheet.links) l.address = "http://a";
-    sheet.item_layers = {0, 1, 1};
+    sheet.item_layers = layers;
     return sheet;
   }
   void add_layer_groups(const doc::Drawing&, const std::vector<std::uint32_t>& layers) override {
@@ -355,12 +356,32 @@ TEST(PlotPdf, TitleLinksLayersAndFailures) {
   ASSERT_TRUE(write_pdf_document(links, d, pages, PlotOptions{}).ok());
   EXPECT_EQ(links.painted_links, (std::vector<std::size_t>{50000, 50000, 0}));
 
+  // The page that crosses the link budget keeps only its first annotations;
+  // the pages after it are walked without the hyperlink list.
+  FakeWriter crossing;
+  crossing.links_per_page = 40000;
+  PlotOptions with_link;
+  with_link.hyperlinks = {{doc::Handle{0x30}, "http://example.com"}};
+  pages.assign(4, PlotPage{std::nullopt, {}});
+  ASSERT_TRUE(write_pdf_document(crossing, d, pages, with_link).ok());
+  EXPECT_EQ(crossing.painted_links, (std::vector<std::size_t>{40000, 40000, 20000, 0}));
+  EXPECT_EQ(crossing.hyperlinks_seen, (std::vector<std::size_t>{1, 1, 1, 0}));
+
+  // A single page whose scene uses no layer gets no groups and opens without the layer panel.
+  FakeWriter no_layers;
+  no_layers.layers.clear();
+  pages.assign(1, PlotPage{std::nullopt, {}});
+  ASSERT_TRUE(write_pdf_document(no_layers, d, pages, PlotOptions{}).ok());
+  EXPECT_EQ(no_layers.layer_group_count(), 0u);
+  EXPECT_FALSE(no_layers.layers_shown);
+
   FakeWriter failing;
   failing.fail_walk_at = 2;
   pages.assign(5, PlotPage{std::nullopt, {}});
   auto failed = write_pdf_document(failing, d, pages, PlotOptions{});
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().text, "unknown paper size `X`");
+  EXPECT_EQ(failing.walks, 3);  // the pages after the failing one are not walked
 
   FakeWriter retry;
   retry.fail_finish_once = true;

@@ -109,6 +109,7 @@ std::optional<uint64_t> CadDocument::object_owner(uint64_t handle) const {
   return object->owner();
 }
 
+// Gives the whole history-node record (its payload is `history_node`): the solid-history ordering copies records.
 const BlockEvaluationObject* CadDocument::history_node(uint64_t handle) const {
   const auto* object = objects.find_as<BlockEvaluationObject>(handle);
   if (object == nullptr || object->sub_kind != BlockEvaluationObject::kShHistoryNode || !object->history_node) {

@@ -42,6 +42,7 @@ std::vector<Vector3> distinct_corner_points(const Face3D& face) {
   for (std::size_t i = 1; i < 4; ++i) {
     if (face.corners[i].distance(out.back()) >= 1e-10) out.push_back(face.corners[i]);
   }
+  // One last-to-first test after appending, not a test of corner 4 before it: the lists differ only within 1e-10.
   if (out.size() >= 2 && out.back().distance(out.front()) < 1e-10) out.pop_back();
   return out;
 }

@@ -62,6 +62,7 @@ TEST(ExtensionDictionaries, EnsureDictionaryAndRecord) {
   const Dictionary* dict = doc.objects.find_as<Dictionary>(d);
   EXPECT_EQ(dict->entries.back().name, "MYDATA");
   EXPECT_EQ(dict->entries.back().handle, fresh);
+  ASSERT_NE(doc.objects.find_as<XRecord>(fresh), nullptr);
   EXPECT_EQ(doc.objects.find_as<XRecord>(fresh)->name, "mydata");
   EXPECT_TRUE(doc.objects.contains(0x700));
 
