@@ -23,6 +23,7 @@ TEST(EntityDefaults, TextMTextAndAttDef) {
   EXPECT_EQ(mtext.attachment_point, 1);
   EXPECT_EQ(mtext.drawing_direction, 1);
   EXPECT_EQ(mtext.line_spacing_style, 1);
+  EXPECT_EQ(mtext.further_flag, 0);
   EXPECT_FALSE(mtext.defined_height);
   EXPECT_FALSE(mtext.x_axis_direction);
   const AttDef attdef = AttDef::make("", "P", "");

@@ -151,6 +151,8 @@ struct Leader {
   std::int32_t dwg_int32 = 0;
   std::int16_t dwg_int16 = 0;
   std::uint8_t dwg_bytes[5] = {0, 0, 0, 0, 0};
+  // Bit value 8 of the arrowhead type of an R13/R14 record.
+  bool arrowhead_type_flag = false;
 };
 
 // ---- MULTILEADER ----------------------------------------------------------
@@ -263,6 +265,10 @@ struct MultiLeader {
   CadColor leader_line_color = CadColor::by_block();
   std::optional<std::uint64_t> leader_linetype_handle;
   LineWeight leader_line_weight = LineWeight::by_block();
+  // The leader line weight as a DWG record stores it (the low 16 bits of its
+  // BL: -1 ByLayer, -2 ByBlock, -3 Default, else the weight), kept beside the
+  // kind; 0 when the multileader was not read from DWG.
+  std::int16_t leader_line_weight_value = 0;
   bool landing_enabled = true;
   bool dogleg_enabled = true;
   double dogleg_length = 0.36;

@@ -93,6 +93,8 @@ struct MText {
   double column_width = 0.0;
   double column_gutter = 0.0;
   std::vector<double> column_heights;
+  // One further flag byte, 0 by default; no reader sets it and no writer writes it.
+  std::uint8_t further_flag = 0;
 
   // The MTEXT defaults with the text taken over (first) or copied (second);
   // the copying one is the record's plain constructor, `make` as `new` is reserved.

@@ -199,79 +199,90 @@ struct Builder {
     std::visit(
         [&](auto& value) {
           using T = std::decay_t<decltype(value)>;
-          if constexpr (std::is_same_v<T, BlockControlRecord>) {
-            block_control_entries = value.entry_handles;
-            if (value.model_space_handle != 0) document.header.model_space_block_handle = value.model_space_handle;
-            if (value.paper_space_handle != 0) document.header.paper_space_block_handle = value.paper_space_handle;
-          } else if constexpr (std::is_same_v<T, VxControlRecord>) {
-            document.vx_entry_handles = value.entry_handles;
-          } else if constexpr (std::is_same_v<T, BlockHeaderRecord>) {
-            value.record.handle = handle;
-            names.block_records[handle] = value.record.name;
-            block_headers.push_back(std::move(value));
-            ++tables_kept;
+          // The document's layer and application id take the record's own
+          // fields; what the file stores beside them stays with the read.
+          if constexpr (std::is_same_v<T, DwgLayerRecord> || std::is_same_v<T, DwgAppIdRecord>) {
+            accept_record(value.record, handle);
           } else {
-            value.handle = handle;
-            if constexpr (std::is_same_v<T, LayerRecord>) {
-              names.layers[handle] = strip_numbered_suffix(value.name).value_or(value.name);
-              names.layer_table_names[handle] = value.name;
-              layers.push_back(std::move(value));
-            } else if constexpr (std::is_same_v<T, TextStyleRecord>) {
-              names.text_styles[handle] = value.name;
-              // Shape-file entries have no name, and a file may hold several:
-              // each is kept under a key of its own.
-              if (value.name.empty()) {
-                document.text_styles.add_disambiguated(std::move(value));
-              } else {
-                document.text_styles.insert(std::move(value));
-              }
-            } else if constexpr (std::is_same_v<T, LineTypeRecord>) {
-              names.line_types[handle] = value.name;
-              if (!vorn::equals_ignoring_ascii_case(value.name, "ByLayer") &&
-                  !vorn::equals_ignoring_ascii_case(value.name, "ByBlock")) {
-                names.line_type_order.push_back(value.name);
-              }
-              file_record(document.line_types, std::move(value));
-            } else if constexpr (std::is_same_v<T, DimStyleRecord>) {
-              names.dim_styles[handle] = value.name;
-              // Filed once every text style is known, since each names its
-              // text style by handle.
-              dim_styles.push_back(std::move(value));
-            } else if constexpr (std::is_same_v<T, ViewRecord>) {
-              names.views[handle] = value.name;
-              file_handles.views.insert(handle);
-              file_record(document.views, std::move(value));
-            } else if constexpr (std::is_same_v<T, UcsRecord>) {
-              file_handles.ucss.insert(handle);
-              file_record(document.ucss, std::move(value));
-            } else if constexpr (std::is_same_v<T, VPortRecord>) {
-              file_handles.vports.insert(handle);
-              // The file's viewports replace the defaults; several may share
-              // a name ("*Active" of each tiled view) and all are kept.
-              if (!vports_from_file) document.vports.take_entries();
-              vports_from_file = true;
-              document.vports.add_disambiguated(std::move(value));
-            } else if constexpr (std::is_same_v<T, AppIdRecord>) {
-              const auto remember = [&](std::optional<std::uint64_t>& slot, bool matches) {
-                if (!slot && matches) slot = handle;
-              };
-              remember(dynamic_block_app, value.name == "AcDbDynamicBlockTrueName");
-              remember(transparency_app, vorn::equals_ignoring_ascii_case(value.name, "AcCmTransparency"));
-              remember(layer_standard_app, vorn::equals_ignoring_ascii_case(value.name, "AcAecLayerStandard"));
-              file_handles.app_ids.insert(handle);
-              file_handles.app_id_names[handle] = vorn::ascii_uppercase(value.name);
-              names.app_ids[handle] = value.name;
-              file_record(document.app_ids, std::move(value));
-            } else if constexpr (std::is_same_v<T, VxRecord>) {
-              // Viewport entity headers are mostly unnamed: every one is kept,
-              // under a distinct key, since each belongs to its own viewport
-              // (the table's DWG insertion rule; refusing duplicates would lose them).
-              document.vx_table.add_disambiguated(std::move(value));
-            }
-            ++tables_kept;
+            accept_record(value, handle);
           }
         },
         record);
+  }
+
+  template <class T>
+  void accept_record(T& value, std::uint64_t handle) {
+    if constexpr (std::is_same_v<T, BlockControlRecord>) {
+      block_control_entries = value.entry_handles;
+      if (value.model_space_handle != 0) document.header.model_space_block_handle = value.model_space_handle;
+      if (value.paper_space_handle != 0) document.header.paper_space_block_handle = value.paper_space_handle;
+    } else if constexpr (std::is_same_v<T, VxControlRecord>) {
+      document.vx_entry_handles = value.entry_handles;
+    } else if constexpr (std::is_same_v<T, BlockHeaderRecord>) {
+      value.record.handle = handle;
+      names.block_records[handle] = value.record.name;
+      block_headers.push_back(std::move(value));
+      ++tables_kept;
+    } else {
+      value.handle = handle;
+      if constexpr (std::is_same_v<T, LayerRecord>) {
+        names.layers[handle] = strip_numbered_suffix(value.name).value_or(value.name);
+        names.layer_table_names[handle] = value.name;
+        layers.push_back(std::move(value));
+      } else if constexpr (std::is_same_v<T, TextStyleRecord>) {
+        names.text_styles[handle] = value.name;
+        // Shape-file entries have no name, and a file may hold several:
+        // each is kept under a key of its own.
+        if (value.name.empty()) {
+          document.text_styles.add_disambiguated(std::move(value));
+        } else {
+          document.text_styles.insert(std::move(value));
+        }
+      } else if constexpr (std::is_same_v<T, LineTypeRecord>) {
+        names.line_types[handle] = value.name;
+        if (!vorn::equals_ignoring_ascii_case(value.name, "ByLayer") &&
+            !vorn::equals_ignoring_ascii_case(value.name, "ByBlock")) {
+          names.line_type_order.push_back(value.name);
+        }
+        file_record(document.line_types, std::move(value));
+      } else if constexpr (std::is_same_v<T, DimStyleRecord>) {
+        names.dim_styles[handle] = value.name;
+        // Filed once every text style is known, since each names its
+        // text style by handle.
+        dim_styles.push_back(std::move(value));
+      } else if constexpr (std::is_same_v<T, ViewRecord>) {
+        names.views[handle] = value.name;
+        file_handles.views.insert(handle);
+        file_record(document.views, std::move(value));
+      } else if constexpr (std::is_same_v<T, UcsRecord>) {
+        file_handles.ucss.insert(handle);
+        file_record(document.ucss, std::move(value));
+      } else if constexpr (std::is_same_v<T, VPortRecord>) {
+        file_handles.vports.insert(handle);
+        // The file's viewports replace the defaults; several may share
+        // a name ("*Active" of each tiled view) and all are kept.
+        if (!vports_from_file) document.vports.take_entries();
+        vports_from_file = true;
+        document.vports.add_disambiguated(std::move(value));
+      } else if constexpr (std::is_same_v<T, AppIdRecord>) {
+        const auto remember = [&](std::optional<std::uint64_t>& slot, bool matches) {
+          if (!slot && matches) slot = handle;
+        };
+        remember(dynamic_block_app, value.name == "AcDbDynamicBlockTrueName");
+        remember(transparency_app, vorn::equals_ignoring_ascii_case(value.name, "AcCmTransparency"));
+        remember(layer_standard_app, vorn::equals_ignoring_ascii_case(value.name, "AcAecLayerStandard"));
+        file_handles.app_ids.insert(handle);
+        file_handles.app_id_names[handle] = vorn::ascii_uppercase(value.name);
+        names.app_ids[handle] = value.name;
+        file_record(document.app_ids, std::move(value));
+      } else if constexpr (std::is_same_v<T, VxRecord>) {
+        // Viewport entity headers are mostly unnamed: every one is kept,
+        // under a distinct key, since each belongs to its own viewport
+        // (the table's DWG insertion rule; refusing duplicates would lose them).
+        document.vx_table.add_disambiguated(std::move(value));
+      }
+      ++tables_kept;
+    }
   }
 
   std::vector<LayerRecord> layers;

@@ -31,6 +31,7 @@ MultiLeader make_multileader(MultiLeaderRecord& r) {
     case -3: m.leader_line_weight = LineWeight::by_default(); break;
     default: m.leader_line_weight = LineWeight::of(r.leader_line_weight_value); break;
   }
+  m.leader_line_weight_value = r.leader_line_weight_value;
   m.landing_enabled = r.landing_enabled;
   m.dogleg_enabled = r.dogleg_enabled;
   m.dogleg_length = r.landing_distance;
@@ -104,6 +105,8 @@ bool decode_annotation_entity(const DecodeContext& context, const DecodeWorkItem
       leader.dwg_bytes[2] = r.flag3 ? 1 : 0;
       leader.dwg_bytes[3] = r.flag4 ? 1 : 0;
       leader.dwg_bytes[4] = r.flag5 ? 1 : 0;
+      // Only R13/R14 records store an arrowhead type (0 from R2000 on).
+      leader.arrowhead_type_flag = vc == 1 && (r.arrowhead_type & 8) != 0;
       push_decoded_entity(chunk, std::move(leader));
       return true;
     }

@@ -50,8 +50,9 @@ std::uint8_t read_render_mode(MergedReader& r) {
   return mode <= 6 ? mode : 0;
 }
 
-LayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion version) {
-  LayerRecord layer;
+DwgLayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion version) {
+  DwgLayerRecord read;
+  LayerRecord& layer = read.record;
   layer.name = r.read_text();
   layer.xref_dependent = read_prefix(r, vc).xref_dependent;
   if (vc <= 1) {
@@ -83,11 +84,8 @@ LayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion version) 
   if (vc >= 4) layer.material_handle = r.read_handle_reference();
   // The line type by handle; its name is filled in once every line type is known.
   layer.line_type = std::to_string(r.read_handle_reference());
-  if (version_at_least(version, DwgVersion::AC1027)) {
-    // Read past: the document's layer keeps no place for it.
-    [[maybe_unused]] const std::uint64_t extra_handle = r.read_handle_reference();
-  }
-  return layer;
+  if (version_at_least(version, DwgVersion::AC1027)) read.extra_handle = r.read_handle_reference();
+  return read;
 }
 
 TextStyleRecord read_text_style(MergedReader& r, DwgVersionClass vc) {
@@ -177,12 +175,13 @@ LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
   return type;
 }
 
-AppIdRecord read_app_id(MergedReader& r, DwgVersionClass vc) {
-  AppIdRecord app;
-  app.name = r.read_text();
+DwgAppIdRecord read_app_id(MergedReader& r, DwgVersionClass vc) {
+  DwgAppIdRecord app;
+  app.record.name = r.read_text();
+  // The entry flags are read and dropped: an application id keeps none.
   read_prefix(r, vc);
-  r.read_raw_char();
-  r.read_handle_reference();
+  app.flags = r.read_raw_char();
+  app.xref_block_handle = r.read_handle_reference();
   return app;
 }
 
@@ -460,7 +459,8 @@ std::string table_record_name(const TableRecord& record) {
   return std::visit(
       [](const auto& value) -> std::string {
         using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, BlockHeaderRecord>) {
+        if constexpr (std::is_same_v<T, BlockHeaderRecord> || std::is_same_v<T, DwgLayerRecord> ||
+                      std::is_same_v<T, DwgAppIdRecord>) {
           return value.record.name;
         } else if constexpr (std::is_same_v<T, BlockControlRecord> || std::is_same_v<T, VxControlRecord>) {
           return {};

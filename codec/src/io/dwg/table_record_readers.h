@@ -1,7 +1,8 @@
 // Readers of the DWG symbol-table records and of the block and VX table
 // control objects. Each reads the type-specific body of one record, after its
-// common object data, into the document's record type; no reader fails: a
-// read past the end leaves its error in the record reader for the caller.
+// common object data, into the document's record type (block headers, layers
+// and application ids with what their records store beside it); no reader
+// fails: a read past the end leaves its error in the record reader for the caller.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +43,25 @@ struct BlockHeaderRecord {
   bool has_r2007_data = false;  // the insert units, explodable and scaling were read
 };
 
-using TableRecord = std::variant<BlockControlRecord, BlockHeaderRecord, LayerRecord, TextStyleRecord, LineTypeRecord,
-                                 ViewRecord, UcsRecord, VPortRecord, AppIdRecord, DimStyleRecord, VxControlRecord,
-                                 VxRecord>;
+// A layer with what its record stores beside the document's layer: the handle
+// that AC1027 and later records add after the line type.
+struct DwgLayerRecord {
+  LayerRecord record;
+  std::optional<std::uint64_t> extra_handle;  // absent before AC1027
+};
+
+// An application id with what its record stores beside the document's record,
+// which keeps only the name and handle: the flags byte and the first handle of
+// the handle stream.
+struct DwgAppIdRecord {
+  AppIdRecord record;
+  std::uint8_t flags = 0;
+  std::uint64_t xref_block_handle = 0;
+};
+
+using TableRecord = std::variant<BlockControlRecord, BlockHeaderRecord, DwgLayerRecord, TextStyleRecord,
+                                 LineTypeRecord, ViewRecord, UcsRecord, VPortRecord, DwgAppIdRecord, DimStyleRecord,
+                                 VxControlRecord, VxRecord>;
 
 // The reader of the type code (48-71), or nothing for codes without one.
 std::optional<TableRecord> read_table_record(std::int16_t code, MergedReader& reader, DwgVersionClass version_class,

@@ -516,6 +516,35 @@ TEST(ObjectWriterLeaders, OriginAndBoxByRelease) {
   }
 }
 
+// Bit value 8 of the arrowhead type exists only in R13/R14 records: there the
+// flag goes out and comes back; from R2000 on it is neither written nor read.
+TEST(ObjectWriterLeaders, ArrowheadTypeFlagOnlyInR13AndR14) {
+  const struct {
+    DwgVersion target;
+    bool flag;
+    bool expected;
+  } cases[] = {
+      {DwgVersion::AC1012, true, true},
+      {DwgVersion::AC1014, true, true},
+      {DwgVersion::AC1014, false, false},
+      {DwgVersion::AC1015, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.target) << " flag " << c.flag);
+    Leader leader = new_leader();
+    leader.vertices = {{0, 0, 0}, {3, 4, 0}};
+    leader.arrowhead_type_flag = c.flag;
+    // The R13/R14 flags written before and after the arrowhead type stay apart from it.
+    leader.dwg_bytes[1] = 1;
+    leader.dwg_bytes[4] = 1;
+    auto [document, handle] = document_with(CadEntity(leader));
+    const Leader back = read_back_entity<Leader>(document, handle, c.target);
+    EXPECT_EQ(back.arrowhead_type_flag, c.expected);
+    EXPECT_EQ(back.dwg_bytes[1], c.target <= DwgVersion::AC1014 ? 1 : 0);
+    EXPECT_EQ(back.dwg_bytes[4], 1);
+  }
+}
+
 // -- Hatches -------------------------------------------------------------------------
 
 HatchBoundaryPath polyline_path(std::vector<HatchPolylineVertex> vertices) {
@@ -684,6 +713,30 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     EXPECT_EQ(back.context.text, "Note");
     expect_near_named(back.context.text_location, leader.context.text_location, "text location");
     EXPECT_DOUBLE_EQ(back.context.roots[0].dogleg_length, 0.5);
+  }
+}
+
+// The leader line weight comes back as its kind with the 16-bit value read
+// beside it.
+TEST(ObjectWriterMultiLeaders, LeaderLineWeightKeepsTheValueReadBesideItsKind) {
+  const struct {
+    LineWeight weight;
+    std::int16_t value;
+  } cases[] = {
+      {LineWeight::by_layer(), -1},
+      {LineWeight::by_block(), -2},
+      {LineWeight::by_default(), -3},
+      {LineWeight::of(50), 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    MultiLeader leader = new_multileader();
+    leader.leader_line_weight = c.weight;
+    auto [document, handle] = document_with(CadEntity(leader));
+    add_entity_class(document, "MULTILEADER", "AcDbMLeader");
+    const MultiLeader back = read_back_entity<MultiLeader>(document, handle, DwgVersion::AC1015);
+    EXPECT_EQ(back.leader_line_weight, c.weight);
+    EXPECT_EQ(back.leader_line_weight_value, c.value);
   }
 }
 

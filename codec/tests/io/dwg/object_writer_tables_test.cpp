@@ -88,7 +88,7 @@ TEST(ObjectWriterControls, AcadApplicationComesFirst) {
   EXPECT_LT(offset_of(output, 0x601), offset_of(output, 0x603));
   auto first = decode_table(output, DwgVersion::AC1015, 0x602, 67);
   ASSERT_TRUE(first);
-  EXPECT_EQ(std::get<AppIdRecord>(*first).name, "acad");
+  EXPECT_EQ(std::get<DwgAppIdRecord>(*first).record.name, "acad");
 }
 
 // The entries and trailing references of a control object, read field by
@@ -187,7 +187,7 @@ LayerBack decode_layer(const ObjectWriterOutput& output, DwgVersion version, std
   auto decoded = read_table_record(51, record, dwg_version_class(version), version);
   EXPECT_FALSE(record.first_stream_error().has_value());
   EXPECT_EQ(record.main_bits_remaining(), 0u);
-  if (decoded) back.record = std::get<LayerRecord>(*decoded);
+  if (decoded) back.record = std::get<DwgLayerRecord>(*decoded).record;
   return back;
 }
 
@@ -523,7 +523,7 @@ TEST(ObjectWriterTables, ApplicationNamesAreWrittenWithoutForbiddenCharacters) {
     handle = 0x890;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.written);
-      EXPECT_EQ(decode_exactly<AppIdRecord>(output, version, handle++, 67).name, c.written);
+      EXPECT_EQ(decode_exactly<DwgAppIdRecord>(output, version, handle++, 67).record.name, c.written);
     }
     EXPECT_NE(document.app_ids.get("My:App\x01"), nullptr);
   }
@@ -734,7 +734,7 @@ TEST(ObjectWriterTables, LayerStyleAndVxRecordsReadBack) {
 
     auto decoded_layer = decode_table(output, c.version, 0x800, 51);
     ASSERT_TRUE(decoded_layer);
-    const auto& walls = std::get<LayerRecord>(*decoded_layer);
+    const auto& walls = std::get<DwgLayerRecord>(*decoded_layer).record;
     EXPECT_EQ(walls.name, "Walls");
     EXPECT_TRUE(walls.frozen);
     EXPECT_TRUE(walls.locked);

@@ -204,7 +204,7 @@ TEST(TableRecordReaders, LayersKeepTheirOffBitBesideTheOtherFlags) {
     MergedReader r = b.reader();
     const auto record = read_table_record(51, r, b.version_class(), b.version());
     ASSERT_TRUE(record.has_value());
-    const LayerRecord& layer = std::get<LayerRecord>(*record);
+    const LayerRecord& layer = std::get<DwgLayerRecord>(*record).record;
     EXPECT_EQ(layer.name, "Hidden");
     EXPECT_EQ(layer.off, c.off);
     EXPECT_EQ(layer.frozen, c.frozen);
@@ -256,7 +256,7 @@ TEST(TableRecordReaders, LayerLineWeightsFollowTheIndexBitsOfTheValuesWord) {
     MergedReader r = b.reader();
     const auto record = read_table_record(51, r, b.version_class(), b.version());
     ASSERT_TRUE(record.has_value());
-    const LayerRecord& layer = std::get<LayerRecord>(*record);
+    const LayerRecord& layer = std::get<DwgLayerRecord>(*record).record;
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
     EXPECT_EQ(layer.line_weight, c.weight);
     EXPECT_EQ(layer.off, c.off);
@@ -310,13 +310,100 @@ TEST(TableRecordReaders, LayerEntryWordAndR14Defaults) {
     MergedReader r = b.reader();
     const auto record = read_table_record(51, r, b.version_class(), b.version());
     ASSERT_TRUE(record.has_value());
-    const LayerRecord& layer = std::get<LayerRecord>(*record);
+    const LayerRecord& layer = std::get<DwgLayerRecord>(*record).record;
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
     EXPECT_EQ(layer.xref_dependent, c.dependent);
     EXPECT_TRUE(layer.plot);
     // R13/R14 store no line weight: Default, not an explicit 0.00 mm.
     EXPECT_EQ(layer.line_weight, b.version_class() == 1 ? LineWeight::by_default() : LineWeight::of(0));
     EXPECT_EQ(layer.line_type, "22");
+  }
+}
+
+// AC1027 and later layers end with one more handle after the line type, kept
+// beside the document's layer (present even when 0); an AC1024 layer reads
+// four handles and leaves a fifth one unread.
+TEST(TableRecordReaders, LayersFromAc1027KeepTheirFifthHandle) {
+  const struct {
+    DwgVersion version;
+    std::uint64_t fifth;
+    std::optional<std::uint64_t> extra;
+  } cases[] = {
+      {DwgVersion::AC1024, 0x55, std::nullopt},
+      {DwgVersion::AC1027, 0x55, 0x55},
+      {DwgVersion::AC1027, 0, 0},
+      {DwgVersion::AC1032, 0x1234, 0x1234},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version) + " fifth " + std::to_string(c.fifth));
+    RecordBuilder b(c.version);
+    b.write_text("Walls");
+    b.main.write_bit_short(0);
+    b.main.write_bit_short(16);
+    b.main.write_bit_short(0);
+    b.main.write_bit_long(static_cast<std::int32_t>(0xC3000003u));
+    b.main.write_raw_char(0);
+    b.write_handle(0);
+    b.write_handle(0x0F);
+    b.write_handle(0x21);
+    b.write_handle(0x16);
+    b.write_handle(c.fifth);
+    MergedReader r = b.reader();
+    const std::uint64_t all_handle_bits = r.handle_bits_remaining();
+    const auto record = read_table_record(51, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const DwgLayerRecord& layer = std::get<DwgLayerRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(layer.extra_handle, c.extra);
+    EXPECT_EQ(layer.record.material_handle, 0x21u);
+    EXPECT_EQ(layer.record.line_type, "22");
+    EXPECT_EQ(table_record_name(*record), "Walls");
+    // The fifth handle is the last thing read, or not read at all.
+    if (c.extra) {
+      EXPECT_LT(r.handle_bits_remaining(), 8u);
+    } else {
+      EXPECT_GT(r.handle_bits_remaining(), 8u);
+      EXPECT_LT(r.handle_bits_remaining(), all_handle_bits);
+    }
+  }
+}
+
+// An APPID record keeps none of its entry flags; its flags byte and its first
+// handle (the external reference's block) are kept beside the document's
+// record, which holds only the name.
+TEST(TableRecordReaders, ApplicationIdsKeepTheirFlagsByteAndFirstHandle) {
+  const struct {
+    DwgVersion version;
+    std::uint8_t flags;
+    std::uint64_t xref_block;
+  } cases[] = {
+      {DwgVersion::AC1014, 0x00, 0},
+      {DwgVersion::AC1015, 0x2A, 0x4D},
+      {DwgVersion::AC1018, 0xFF, 0x1F2},
+      {DwgVersion::AC1021, 0x81, 0x4D},
+      {DwgVersion::AC1032, 0x01, 0x7000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version) + " flags " + std::to_string(c.flags));
+    RecordBuilder b(c.version);
+    b.write_text("AcadAnnotative");
+    if (b.version_class() >= 4) {
+      b.main.write_bit_short(256);
+    } else {
+      write_prefix(b, true, 256, true);
+    }
+    b.main.write_raw_char(c.flags);
+    b.write_handle(c.xref_block);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(67, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const DwgAppIdRecord& app = std::get<DwgAppIdRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(app.record, (AppIdRecord{"AcadAnnotative", 0}));
+    EXPECT_EQ(app.flags, c.flags);
+    EXPECT_EQ(app.xref_block_handle, c.xref_block);
+    EXPECT_EQ(table_record_name(*record), "AcadAnnotative");
+    EXPECT_LT(r.main_bits_remaining(), 8u);
   }
 }
 

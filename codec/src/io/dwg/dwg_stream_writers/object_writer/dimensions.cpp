@@ -159,8 +159,9 @@ void write_leader_record(DwgObjectWriter& writer, const Leader& leader) {
   m.write_bit(leader.hookline_on_x_direction);
   m.write_bit(leader.arrowhead_enabled);
   if (r13) {
-    // The model keeps no arrowhead type: the default arrowhead (0).
-    m.write_bit_short(0);
+    // The model keeps no arrowhead type, only its bit value 8: the default
+    // arrowhead (0) with that bit.
+    m.write_bit_short(leader.arrowhead_type_flag ? 8 : 0);
     m.write_bit_double(leader.dwg_real_2);
     m.write_bit(leader.dwg_bytes[1] != 0);
     m.write_bit(leader.dwg_bytes[2] != 0);
