@@ -124,8 +124,8 @@ TEST(RecordHelpers, OcsAnglesInWorldTerms) {
                {-geom::kPi / 4, 5 * geom::kPi / 4}};
   for (const Case& c : cases) EXPECT_NEAR(ocs_angle_to_wcs(down, c.angle), c.world, 1e-12) << c.angle;
   // For extrusion +X the OCS y axis is world z: the direction has no x/y part
-  // and the angle comes back unchanged.
-  EXPECT_EQ(ocs_angle_to_wcs(geom::arbitrary_axis({1, 0, 0}), geom::kPi / 2), geom::kPi / 2);
+  // and the angle comes back unchanged, not even reduced.
+  EXPECT_EQ(ocs_angle_to_wcs(geom::arbitrary_axis({1, 0, 0}), 2.5 * geom::kPi), 2.5 * geom::kPi);
 }
 
 TEST(RecordHelpers, ExpandedArcPointsInterpolateTheVertexWidths) {
