@@ -33,8 +33,9 @@ inline constexpr std::uint64_t kMaxNestingDepth = 16;
 inline constexpr std::uint64_t kFlattenBudget = 4'000'000;
 
 // The colour an item is pushed with: contrast flag, RGB and the colour index
-// it came from (0 for a true colour). Kept as fields rather than one packed word;
-// an item stores the contrast flag and RGB.
+// it came from (0 for a true colour). Kept as fields rather than one packed word:
+// the value never leaves the builders, and an item stores the contrast flag and
+// RGB as fields of its own.
 struct ItemColor {
   Rgb rgb;
   bool contrast = false;
@@ -89,7 +90,8 @@ PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_
 // The nearest colour index (1..255) to an RGB value; the first of equal distances.
 std::uint8_t nearest_aci(Rgb rgb);
 
-// The layer's colour (the context's per-view colours first), or none for an unknown layer.
+// The layer's colour (the context's per-view colours first), or none for an
+// unknown layer (none takes the place of a colour of kind 255).
 std::optional<Color> layer_color_by_name(const EntityContext& context, std::string_view name);
 
 // The item colour of an entity colour against its layer and block colours.

@@ -75,8 +75,9 @@ struct WcsOutline {
   double mean_z = 0.0;
 };
 // The outline in world coordinates with arcs expanded. Arc points are taken
-// from `point_budget`, so one record cannot blow up the import's memory; when
-// it runs out, arcs are kept as their chords.
+// from `point_budget` (the import's shared entity point budget), so one file
+// cannot blow up the import's memory; when it runs out, arcs are kept as their
+// chords.
 WcsOutline bulge_vertices_to_wcs(geom::Point3 extrusion, std::span<const PolylineVertex> vertices, bool closed,
                                  double z, std::uint64_t& point_budget);
 // Whether outlines given in the OCS of `extrusion` differ from their plain

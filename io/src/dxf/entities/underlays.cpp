@@ -153,6 +153,7 @@ void read_underlay_definition_record(PdfDefinitions& definitions, DictionaryName
       if (t.code == 3) {
         pending = t.text();
       } else if (t.code == 350 || t.code == 360) {
+        // Keys compare by handle value, so "00A1" and "A1" name one definition.
         if (pending) names.try_emplace(HandleKey(t.text()), std::move(*pending));
         pending.reset();
       }

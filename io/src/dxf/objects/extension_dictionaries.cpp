@@ -22,6 +22,8 @@ bool store_clip(doc::Drawing& drawing, const SpatialFilterClip& clip) {
   if (found && found->is<doc::Insert>()) {
     return update_space_entity_for_xdict(drawing, clip.insert, clip.clip).ok();
   }
+  // The block table is taken for change only once a block holds the INSERT:
+  // taking it earlier would only drop its lookup cache, never change data.
   for (const auto& [name, block] : drawing.blocks) {
     if (!block) continue;
     const doc::Entity* record = block->store.find(clip.insert);

@@ -58,8 +58,8 @@ RecordTags property_range(std::string_view type_name, RecordTags tags, bool enti
     while (end < tags.size() && tags[end].code < 1000) ++end;
     return tags.first(end);
   }
+  // The marker is looked for in the whole record, extended data included.
   for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].code >= 1000) break;
     if (tags[i].code != 100) continue;
     const std::string text = tags[i].text();
     if (trim_unicode_space(text) != "AcDbEntity") continue;

@@ -102,5 +102,63 @@ TEST(RecordHelpers, OutlineExpansionTakesFromTheBudget) {
   EXPECT_EQ(coarse.vertices.size(), 2u);
 }
 
+TEST(RecordHelpers, RotatedTagPointTurnsClockwiseAboutTheOrigin) {
+  // X = 1, Y = 2 at codes 11/21, origin (10, 20) at codes 12/22; the 31 and 32
+  // tags are not read.
+  RecordFixture f("0\nX\n11\n1\n21\n2\n31\n99\n12\n10\n22\n20\n32\n99\n");
+  const geom::Vec2 quarter = rotated_tag_point(f.record(), 11, 12, geom::kPi / 2);
+  EXPECT_NEAR(quarter.x, 2.0 + 10.0, 1e-12);   // X cos + Y sin + Ox
+  EXPECT_NEAR(quarter.y, -1.0 + 20.0, 1e-12);  // -X sin + Y cos + Oy
+  const geom::Vec2 none = rotated_tag_point(f.record(), 11, 12, 0.0);
+  EXPECT_EQ(none, (geom::Vec2{11, 22}));
+  // A non-finite angle gives the point unrotated and without the origin.
+  EXPECT_EQ(rotated_tag_point(f.record(), 11, 12, std::nan("")), (geom::Vec2{1, 2}));
+}
+
+TEST(RecordHelpers, OcsAnglesInWorldTerms) {
+  const geom::Mat4 down = geom::arbitrary_axis({0, 0, -1});  // OCS x runs along world -x
+  struct Case {
+    double angle;
+    double world;
+  } cases[] = {{0.0, geom::kPi}, {geom::kPi / 2, geom::kPi / 2}, {geom::kPi / 4, 3 * geom::kPi / 4},
+               {-geom::kPi / 4, 5 * geom::kPi / 4}};
+  for (const Case& c : cases) EXPECT_NEAR(ocs_angle_to_wcs(down, c.angle), c.world, 1e-12) << c.angle;
+  // For extrusion +X the OCS y axis is world z: the direction has no x/y part
+  // and the angle comes back unchanged, not even reduced.
+  EXPECT_EQ(ocs_angle_to_wcs(geom::arbitrary_axis({1, 0, 0}), 2.5 * geom::kPi), 2.5 * geom::kPi);
+}
+
+TEST(RecordHelpers, ExpandedArcPointsInterpolateTheVertexWidths) {
+  // An open outline: a half circle from (0, 0) to (10, 0) with widths 1 -> 3,
+  // then a straight end vertex with its own widths.
+  const std::vector<PolylineVertex> v{{0, 0, 1, 1, 3}, {10, 0, 0, 7, 8}};
+  std::uint64_t budget = 4'000'000;
+  const WcsOutline w = bulge_vertices_to_wcs({0, 0.6, 0.8}, v, false, 2.0, budget);
+  ASSERT_GT(w.vertices.size(), 3u);
+  const std::size_t u = w.vertices.size() - 1;  // arc points kept, the end vertex excluded
+  for (std::size_t k = 0; k < u; ++k) {
+    const double kk = static_cast<double>(k);
+    EXPECT_DOUBLE_EQ(w.vertices[k].start_width, 1.0 + 2.0 * kk / static_cast<double>(u)) << k;
+    EXPECT_DOUBLE_EQ(w.vertices[k].end_width, 1.0 + 2.0 * (kk + 1.0) / static_cast<double>(u)) << k;
+    EXPECT_EQ(w.vertices[k].bulge, 0.0);
+  }
+  EXPECT_EQ(w.vertices.back().start_width, 7.0);
+  EXPECT_EQ(w.vertices.back().end_width, 8.0);
+  // The first and last vertices are the world points of the outline's ends at
+  // the elevation.
+  const geom::Point3 start = ocs_point_to_wcs({0, 0.6, 0.8}, {0, 0, 2});
+  const geom::Point3 end = ocs_point_to_wcs({0, 0.6, 0.8}, {10, 0, 2});
+  EXPECT_NEAR(w.vertices.front().x, start.x, 1e-9);
+  EXPECT_NEAR(w.vertices.front().y, start.y, 1e-9);
+  EXPECT_NEAR(w.vertices.back().x, end.x, 1e-9);
+  EXPECT_NEAR(w.vertices.back().y, end.y, 1e-9);
+  // The mean z is the average world z of the output vertices (here two plain ones).
+  const std::vector<PolylineVertex> straight{{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}};
+  const geom::Mat4 m = geom::arbitrary_axis({0, 0.6, 0.8});
+  const double expected_z = (transform_point4(m, {0, 0, 2}).z + transform_point4(m, {10, 0, 2}).z) / 2.0;
+  EXPECT_DOUBLE_EQ(bulge_vertices_to_wcs({0, 0.6, 0.8}, straight, false, 2.0, budget).mean_z, expected_z);
+  EXPECT_EQ(bulge_vertices_to_wcs({0, 0.6, 0.8}, std::span<const PolylineVertex>{}, false, 2.0, budget).mean_z, 2.0);
+}
+
 }  // namespace
 }  // namespace vorn::io

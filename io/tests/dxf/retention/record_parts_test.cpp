@@ -78,6 +78,13 @@ TEST(RecordParts, PropertiesColourBookAndBackground) {
   EXPECT_EQ(extras_of("BLOCK", "100\nAcDbEntity\n347\nA0\n100\nAcDbBlockBegin\n").extra_properties,
             (Groups{{"A0", 347}}));
 
+  // The AcDbEntity marker is looked for in the whole record; its range still
+  // ends at the next group 100 or the first tag of code 1000 or more.
+  EXPECT_EQ(extras_of("LINE", "1001\nAPP\n1000\nx\n100\nAcDbEntity\n347\nA1\n100\nAcDbLine\n284\n1\n")
+                .extra_properties,
+            (Groups{{"A1", 347}}));
+  EXPECT_TRUE(extras_of("LINE", "8\n0\n347\nA0\n").extra_properties.empty());  // no marker, no range
+
   const RecordExtras mtext =
       extras_of("MTEXT", "100\nAcDbEntity\n284\n2\n100\nAcDbMText\n90\n1\n63\n3\n45\n1.5\n441\n0\n347\nA9\n");
   EXPECT_EQ(mtext.extra_properties, (Groups{{"2", 284}, {"1", 90}, {"3", 63}, {"1.5", 45}, {"0", 441}}));
