@@ -57,6 +57,7 @@ std::vector<TextLayout> linetype_element_glyphs(const doc::Drawing& drawing, std
                                                 double threshold, double phase) {
   std::vector<TextLayout> out;
   if (points.size() < 2 || linetype.pattern.empty()) return out;
+  // An element carries a shape when its shape number is present; a text wins over a shape.
   bool any = false;
   for (const auto& e : linetype.pattern) {
     if (e.text && !trim_unicode_ws(*e.text).empty()) any = true;
@@ -78,14 +79,7 @@ std::vector<TextLayout> linetype_element_glyphs(const doc::Drawing& drawing, std
     const double element_scale = positive_or_one(e.scale);
     if (e.text) {
       if (trim_unicode_ws(*e.text).empty()) continue;
-      const doc::TextStyle* found = drawing.text_styles.find(e.style ? std::string_view(*e.style) : "Standard");
-      doc::TextStyle style;
-      if (found != nullptr) {
-        style = *found;
-      } else {
-        style.name = "Standard";
-        style.font = "Vorn Stroke";
-      }
+      const doc::TextStyle style = text_style_by_name(drawing, e.style ? std::string_view(*e.style) : "Standard");
       const double fixed = std::isfinite(style.height) && style.height > 0.0 ? style.height : 1.0;
       const double h = fixed * element_scale * s;
       if (!(std::isfinite(h) && h > 0.0)) continue;

@@ -15,6 +15,8 @@ struct WideSegment {
   double end_width = 0.0;
 };
 
+// The segments of polyline_segments, split here by the same rule because its
+// list does not say which vertex (and so which widths) each segment starts from.
 std::vector<WideSegment> wide_segments(const doc::LwPolyline& polyline) {
   std::vector<WideSegment> out;
   const auto& v = polyline.vertices;

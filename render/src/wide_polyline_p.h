@@ -30,6 +30,8 @@ void flatten_curve_piece(const geom::PolylineSegment& segment, std::uint64_t& bu
 std::optional<WidthStripSample> strip_sample_at(std::span<const WidthStripSample> samples, double distance);
 double first_segment_length(const doc::LwPolyline& polyline, double tolerance);
 std::vector<Vec2> fill_wide_polyline(const doc::LwPolyline& polyline, double tolerance);
+// Takes the line pattern itself rather than the display style: the dispatcher
+// hands over the pattern after the plot style's linetype override.
 WidePolylineGraphics build_dashed_wide_polyline(const doc::LwPolyline& polyline, const doc::Linetype& linetype,
                                                 double tolerance, double linetype_scale, double fine_tolerance);
 

@@ -1,10 +1,36 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "../../libs/shx/tests/shx_builder.h"
 #include "complex_linetype_p.h"
 #include "scene_fixture.h"
 
 namespace vorn::render {
 namespace {
+
+// A shape font of our own on the SHX search path, set before any lookup reads
+// the path: font height 8 above the baseline, shape 65 one stroke 8 units along x.
+std::filesystem::path shape_font_dir() {
+  static const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vorn_render_shx_" + std::to_string(::getpid()));
+  return dir;
+}
+
+const bool kShapeFontOnThePath = [] {
+  std::filesystem::create_directories(shape_font_dir());
+  const shx::testing::Bytes bytes = shx::testing::shapes_font({{0, "lt", {8, 2, 0}}, {65, "A", {0x80, 0}}});
+  std::ofstream(shape_font_dir() / "lt_test_shapes.shx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const char* old = std::getenv("VORN_SHXPATH");
+  const std::string path = shape_font_dir().string() + (old != nullptr ? ":" + std::string(old) : std::string());
+  ::setenv("VORN_SHXPATH", path.c_str(), 1);
+  std::atexit([] { std::filesystem::remove_all(shape_font_dir()); });
+  return true;
+}();
 
 SceneBounds layout_box(const TextLayout& layout) {
   SceneBounds box;
@@ -91,6 +117,43 @@ TEST(ComplexLinetype, AtMostTenThousandLayouts) {
   tiny.pattern[1].length = -0.01;
   const std::vector<Vec2> line{{0, 0}, {1000, 0}};
   EXPECT_EQ(linetype_element_glyphs(drawing, line, tiny, DashMode::Open, 1.0, 0.0, 0.0).size(), kMaxLinetypeLayouts);
+}
+
+// Shape elements: the style name is a text style's font file, else itself the
+// SHX file name; the shape is scaled by element scale x linetype scale over the
+// font's height above the baseline (0.5 x 2 / 8), and placed like a text.
+TEST(ComplexLinetype, ShapesFromTheStylesFontOrAnShxFileOfThatName) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TextStyle shapes;
+  shapes.name = "ShapeStyle";
+  shapes.font = "lt_test_shapes.shx";
+  drawing.text_styles.push_back(shapes);
+  const std::vector<Vec2> line{{0, 0}, {100, 0}};
+  struct Case {
+    const char* style;
+    std::uint16_t shape;
+    std::size_t layouts;
+  };
+  const Case cases[] = {{"  lt_test_shapes ", 65, 25},
+                        {"shapestyle", 65, 25},
+                        {"no_such_shapes", 65, 0},
+                        {"lt_test_shapes", 66, 0},
+                        {"", 65, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    doc::Linetype lt = lettered(std::nullopt);
+    lt.pattern[1].style = c.style;
+    lt.pattern[1].shape = c.shape;
+    const auto layouts = linetype_element_glyphs(drawing, line, lt, DashMode::Open, 2.0, 0.0, 0.0);
+    ASSERT_EQ(layouts.size(), c.layouts);
+    if (layouts.empty()) continue;
+    ASSERT_EQ(layouts.front().strokes.size(), 1u);
+    const std::vector<Vec2>& stroke = layouts.front().strokes.front();
+    ASSERT_EQ(stroke.size(), 2u);
+    EXPECT_NEAR(stroke[0].x, 3.0, 1e-9);
+    EXPECT_NEAR(stroke[1].x, 4.0, 1e-9);
+    EXPECT_NEAR(stroke[1].y, 0.0, 1e-9);
+  }
 }
 
 }  // namespace

@@ -78,6 +78,24 @@ TEST(NestedEntityContext, LayerZeroHolderPassesTheParentsBlockLayer) {
   EXPECT_EQ(nested_entity_context(parent, holder, Affine2::identity()).block_layer, std::optional<std::string>("Walls"));
 }
 
+// The child maps content points first by the local transform, then by the
+// parent's: a turned and scaled parent over a sheared and moved local.
+TEST(NestedEntityContext, ChildTransformIsTheParentAfterTheLocal) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  EntityContext parent = default_entity_context(drawing, 9);
+  parent.transform = Affine2{0, 2, -2, 0, 10, 5};
+  const Affine2 local{1, 0, 1, 1, 3, 4};
+  const doc::Entity holder{doc::EntityKind{doc::Insert{}}, testing::common_on("0"), doc::Handle{0x30}};
+  const EntityContext child = nested_entity_context(parent, holder, local);
+  for (const Vec2 p : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{-2.5, 7}}) {
+    SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
+    const Vec2 want = parent.transform.apply_point(local.apply_point(p));
+    const Vec2 got = child.transform.apply_point(p);
+    EXPECT_DOUBLE_EQ(got.x, want.x);
+    EXPECT_DOUBLE_EQ(got.y, want.y);
+  }
+}
+
 // Embedded records draw in a child context, up to depth 15 of the holder.
 TEST(NestedEntityContext, EmbeddedRecordsStopBelowDepthSixteen) {
   doc::Drawing drawing = doc::Drawing::new_default();

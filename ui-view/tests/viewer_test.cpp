@@ -281,6 +281,47 @@ double chord_deviation(const render::Scene& scene, double r) {
   return worst;
 }
 
+// What a new window and a newly opened drawing start from.
+TEST(ViewerDocument, StartValues) {
+  const ViewerDocument document = document_of(layered_drawing());
+  EXPECT_EQ(document.current_sheet, 0u);
+  EXPECT_EQ(document.view_center, (geom::Vec2{0.0, 0.0}));
+  EXPECT_EQ(document.view_height, 1.0);
+  EXPECT_TRUE(document.hidden_layers.empty() && document.frozen_layers.empty());
+  EXPECT_FALSE(document.scene_incomplete);
+  EXPECT_FALSE(document.display_window);
+  EXPECT_FALSE(document.sheets[0].label || document.sheets[0].layout || document.sheets[0].scene);
+
+  const ViewerApp app;
+  EXPECT_TRUE(app.documents.empty());
+  EXPECT_EQ(app.current_document, 0u);
+  EXPECT_FALSE(app.opening_job);
+  EXPECT_TRUE(app.pending_paths.empty() && app.status_line.empty() && app.window_title.empty());
+  EXPECT_TRUE(app.layer_filter.empty() && app.search_query.empty() && app.search_results.empty());
+  EXPECT_FALSE(app.selected_hit || app.highlight || app.cursor_position);
+  EXPECT_TRUE(app.match_case);
+  EXPECT_FALSE(app.whole_word);
+  EXPECT_EQ(app.zoom_percent, 100.0);
+  EXPECT_EQ(app.measuring.measure_mode, kMeasureNone);
+  EXPECT_TRUE(app.measuring.measure_points.empty());
+  EXPECT_FALSE(app.measuring.measurement);
+  EXPECT_FALSE(app.show_lineweights || app.show_layers || app.show_search || app.show_about ||
+               app.show_attribution || app.show_notes || app.visuals_applied);
+  EXPECT_TRUE(app.fit_requested);
+  EXPECT_EQ(app.language, ui_language());
+  const auto rgb = [](Rgba c) { return std::tuple(c.r, c.g, c.b, c.a); };
+  const std::pair<Rgba, std::tuple<int, int, int, int>> colours[] = {
+      {app.colors.canvas_background, {27, 27, 27, 255}}, {app.colors.panel_fill, {37, 37, 40, 255}},
+      {app.colors.text, {230, 230, 230, 255}},           {app.colors.weak_text, {154, 154, 154, 255}},
+      {app.colors.accent, {77, 157, 224, 255}},          {app.colors.grid, {44, 44, 44, 255}},
+      {app.colors.paper, {245, 245, 242, 255}},          {app.colors.paper_outline, {128, 128, 128, 255}},
+      {app.colors.canvas_border, {58, 58, 61, 255}}};
+  for (const auto& [colour, want] : colours) {
+    const auto [r, g, b, a] = rgb(colour);
+    EXPECT_EQ(std::tuple(int{r}, int{g}, int{b}, int{a}), want);
+  }
+}
+
 TEST(ViewerDocument, SceneCacheToleranceAndBudget) {
   // Scene building never flattens a circle finer than a millionth of its radius: radius 1 shows 1e-6.
   struct Case { double view_height, tolerance, radius; };
@@ -1006,6 +1047,17 @@ TEST(Toolbar, TheProgramNameIsAStrongLabel) {
   toolbar(app, true);
   const std::vector<ImU32> colours = frame.end();
   ASSERT_NE(to_u32(app.colors.text), kStrong);
+  EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
+}
+
+// The layers panel opens with its heading, set apart from the rows' labels.
+TEST(LayersPanel, TheHeadingIsAStrongLabel) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  apply_viewer_visuals(app.colors);
+  frame.begin();
+  layers_panel(app, app.language);
+  const std::vector<ImU32> colours = frame.end();
   EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
 }
 

@@ -147,7 +147,7 @@ bool about_content(ViewerApp& app, Language lang) {
 }  // namespace
 
 void layers_panel(ViewerApp& app, Language lang) {
-  text(tr(lang, 41));
+  colored_text(kStrong, tr(lang, 41));  // the panel's heading
   layers_panel_body(app, lang);
   const std::vector<LayerRow> rows = filtered_layer_rows(app);
   std::uint64_t total = 0;
