@@ -19,6 +19,7 @@
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "document/builder_helpers.h"
+#include "io/dxf/writer/section_writer.h"
 #include "support/legacy_viewport_xdata.h"
 
 namespace kestrand {
@@ -392,7 +393,7 @@ void number_viewports(CadDocument& document) {
   constexpr std::int16_t kLastNumber = 32767;
   for (std::size_t i = 0; i < document.block_records.size(); ++i) {
     const BlockRecord& record = document.block_records.entries()[i].second;
-    if (!vorn::starts_with_ignoring_ascii_case(record.name, "*Paper_Space")) continue;
+    if (!is_paper_space_name(std::string_view(record.name))) continue;
     std::vector<std::uint64_t> viewports;
     for (const std::uint64_t handle : record.entity_handles) {
       const CadEntity* entity = document.entity(handle);

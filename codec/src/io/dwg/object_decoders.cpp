@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "entities/record_class_names.h"
+#include "entities/table_merges.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
@@ -248,7 +249,7 @@ void decode_mleader_style(const DecodeContext& context, const DecodeWorkItem& it
                           MergedReader& record, DecodedChunk& chunk) {
   MLeaderStyleBody body;
   DwgObjectReader::read_mleader_style(body, record, context.reader->version_class(), context.reader->version());
-  MLeaderStyle style;
+  MLeaderStyle style = MLeaderStyle::make({});
   style.common = plain_common(item, data);
   style.description = std::move(body.description);
   style.content_type = in_range_or(body.content_type, 0, 3, 2);
@@ -873,6 +874,9 @@ void decode_table_content(const DecodeContext& context, const DecodeWorkItem& it
   content.handle_list = body.object_handles;
   if (body.table_style != 0) content.last_handle = body.table_style;
   content.content = std::move(body);
+  // The object holds the content in its read form rather than as a table
+  // entity, so the merged-cell ranges are applied to the cells in that form.
+  apply_table_content_merge_ranges(*content.content);
   store(chunk, item.handle, std::move(content));
 }
 

@@ -138,6 +138,46 @@ TEST(BuilderPasses, RootDictionaryRebuilt) {
   EXPECT_EQ(document.record_reactors[0x2A], std::vector<std::uint64_t>{root});
 }
 
+// The lost root is the handle that dictionaries name most often as reactor,
+// not the header's handle: its orphans are gathered under the new root, which
+// takes over their owner only where that was the lost root. A standard
+// dictionary with default is listed and owned by the new root.
+TEST(BuilderPasses, RootRebuiltAroundTheMostNamedReactor) {
+  CadDocument document;
+  document.header.named_objects_dictionary_handle = 0x0C;
+  document.header.handseed = 0x300;
+  document.next_handle = 0x10;
+  DictionaryWithDefault styles;
+  styles.common.handle = 0x1B;
+  styles.common.owner = 0x0D;
+  document.objects.insert(0x1B, styles);
+  document.header.plotstyles_dictionary_handle = 0x1B;
+  document.objects.insert(0x30, dictionary(0x30, 0x0D, {}));
+  document.objects.insert(0x31, dictionary(0x31, 0x77, {}));
+  document.objects.insert(0x32, dictionary(0x32, 0x0C, {}));
+  document.record_reactors[0x1B] = {0x0D};
+  document.record_reactors[0x30] = {0x0D};
+  document.record_reactors[0x31] = {0x0D, 0x30};  // 0x30 is a dictionary: not counted
+  document.record_reactors[0x32] = {0x0C};
+  settle_root_dictionary(document);
+  const std::uint64_t root = document.header.named_objects_dictionary_handle;
+  EXPECT_EQ(root, 0x300u);
+  const Dictionary* rebuilt = document.objects.find_as<Dictionary>(root);
+  ASSERT_NE(rebuilt, nullptr);
+  const std::vector<DictionaryEntry> expected = {
+      {"ACAD_PLOTSTYLENAME", 0x1B}, {"RECOVERED_30", 0x30}, {"RECOVERED_31", 0x31}};
+  EXPECT_EQ(rebuilt->entries, expected);
+  EXPECT_EQ(rebuilt->common.owner, 0u);
+  EXPECT_EQ(rebuilt->hard_owner, 0);
+  EXPECT_EQ(document.objects.find(0x1B)->owner(), root);
+  EXPECT_EQ(document.objects.find_as<Dictionary>(0x30)->common.owner, root);
+  EXPECT_EQ(document.objects.find_as<Dictionary>(0x31)->common.owner, 0x77u);
+  EXPECT_EQ(document.objects.find_as<Dictionary>(0x32)->common.owner, 0x0Cu);
+  EXPECT_EQ(document.record_reactors[0x1B], std::vector<std::uint64_t>{root});
+  EXPECT_EQ(document.record_reactors[0x31], (std::vector<std::uint64_t>{root, 0x30}));
+  EXPECT_EQ(document.record_reactors[0x32], std::vector<std::uint64_t>{0x0C});
+}
+
 TEST(BuilderPasses, OrphanNamesFollowRuleOrder) {
   CadDocument document;
   Layout layout;

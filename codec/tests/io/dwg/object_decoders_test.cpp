@@ -566,6 +566,59 @@ TEST(ObjectDecoders, LayoutKeepsItsPlotValues) {
   EXPECT_EQ(layout->common.reactors, (std::vector<std::uint64_t>{0x0C}));
 }
 
+// A TABLECONTENT of one row of three cells whose first two are merged: the
+// decoder applies the merged range to the cells and keeps the style handle.
+TEST(ObjectDecoders, TableContentCellsFollowTheirMergedRanges) {
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
+  RecordBuilder b(DwgVersion::AC1018, 0x2A);
+  const auto absent_format = [&] {
+    b.main.write_bit_long(1);
+    b.main.write_bit_short(0);
+  };
+  b.write_text("Table");
+  b.write_text("");
+  b.main.write_bit_long(0);  // no columns
+  b.main.write_bit_long(1);  // one row
+  b.main.write_bit_long(3);  // of three cells
+  for (int cell = 0; cell < 3; ++cell) {
+    b.main.write_bit_long(0);  // state flags
+    b.write_text("");
+    b.main.write_bit_long(0);  // custom data
+    b.main.write_bit_long(0);  // no custom items
+    b.main.write_bit_long(0);  // no linked data
+    b.main.write_bit_long(0);  // no contents
+    absent_format();
+    b.main.write_bit_long(0);  // style id
+    b.main.write_bit_long(0);  // no geometry
+  }
+  b.main.write_bit_long(0);  // row custom data
+  b.main.write_bit_long(0);
+  absent_format();
+  b.main.write_bit_long(0);
+  b.main.write_bit_double(8.0);
+  b.main.write_bit_long(0);  // no object handles
+  absent_format();
+  b.main.write_bit_long(1);  // one merged range: row 0, columns 0 to 1
+  for (std::int32_t v : {0, 0, 0, 1}) b.main.write_bit_long(v);
+  b.write_handle(0x99);
+  const Decoded decoded = decode(reader, 105, b);
+  ASSERT_TRUE(decoded.taken);
+  EXPECT_FALSE(decoded.failed);
+  const TableContent* table = decoded.object()->as<TableContent>();
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->content.has_value());
+  ASSERT_EQ(table->content->rows.size(), 1u);
+  const std::vector<TableContentCell>& cells = table->content->rows[0].cells;
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[0].column_span, 2);
+  EXPECT_EQ(cells[0].row_span, 1);
+  EXPECT_EQ(cells[0].merged, 0);
+  EXPECT_EQ(cells[1].merged, 1);
+  EXPECT_EQ(cells[2].merged, 0);
+  EXPECT_EQ(cells[2].column_span, 1);
+  EXPECT_EQ(table->last_handle, std::optional<std::uint64_t>(0x99));
+}
+
 TEST(ObjectDecoders, ClassBasedRecords) {
   DwgClassMap classes;
   const auto add = [&](std::uint16_t number, const char* name, const char* cpp) {
