@@ -1061,6 +1061,17 @@ TEST(LayersPanel, TheHeadingIsAStrongLabel) {
   EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
 }
 
+// So does the search panel.
+TEST(SearchPanel, TheHeadingIsAStrongLabel) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  apply_viewer_visuals(app.colors);
+  frame.begin();
+  search_panel(app);
+  const std::vector<ImU32> colours = frame.end();
+  EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
+}
+
 TEST(WidgetSpacing, KeptInTheLightThemeToo) {
   HeadlessFrame frame;
   ViewerApp app;

@@ -165,7 +165,7 @@ void layers_panel(ViewerApp& app, Language lang) {
 
 void search_panel(ViewerApp& app) {
   const Language lang = app.language;
-  text(tr(lang, 47));
+  colored_text(kStrong, tr(lang, 47));  // the panel's heading
   text(tr(lang, 48));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(220.0f);

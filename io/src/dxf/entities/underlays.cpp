@@ -130,6 +130,8 @@ doc::Underlay read_pdf_underlay(Tags record) {
   const double sx = real_or(41, 1.0), sy = real_or(42, 1.0);
   if (const dxf::DxfTag* t = first_tag(tags, 1)) u.file_name = t->text();
   if (const dxf::DxfTag* t = first_tag(tags, 2)) u.page = page_number_from_text(t->text());
+  // The definition's handle as the link map keys it (the import joins the two through that map).
+  if (const dxf::DxfTag* t = first_tag(tags, 340)) u.definition = ascii_uppercase(trim_unicode_space(t->text()));
   u.insertion = {real_or(10, 0.0), real_or(20, 0.0), real_or(30, 0.0)};
   if (const dxf::DxfTag* t = first_tag(tags, 281)) u.contrast = percentage(t->as_int());
   if (const dxf::DxfTag* t = first_tag(tags, 282)) u.fade = percentage(t->as_int());

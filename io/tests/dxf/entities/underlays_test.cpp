@@ -34,6 +34,11 @@ TEST(PdfUnderlay, DefaultsWithoutGroups) {
   EXPECT_EQ(u.v, (geom::Point3{0, 1, 0}));
   EXPECT_TRUE(u.clip.empty());
   EXPECT_TRUE(u.file_name.empty());
+  EXPECT_FALSE(u.definition);
+}
+
+TEST(PdfUnderlay, KeepsItsDefinitionHandleInUpperCase) {
+  EXPECT_EQ(underlay_of("340\n 2fa\n").definition, "2FA");
 }
 
 TEST(PdfUnderlay, PlacementFlagsAndDisplaySettings) {
