@@ -1,8 +1,9 @@
 // The parent side: one worker process per conversion. The request is written
-// and the reply read in one poll loop on the calling thread, so a large
-// payload never deadlocks against a worker that answers early; the loop also
-// watches the monotonic deadline and the cancel check. The child is always
-// reaped before the call returns.
+// and the reply read at the same time in one poll loop on the calling thread,
+// which does the work of a writer and a reader thread without starting any, so
+// a large payload never deadlocks against a worker that answers early; the
+// loop also watches the monotonic deadline. The child is always reaped before
+// the call returns.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -127,7 +128,8 @@ void send_request_to_worker(Fd& input, PendingRequest& request) {
   if (n > 0) {
     request.sent += static_cast<std::size_t>(n);
     if (request.rest().empty()) input.close();
-  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+  } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+    // Any other error, or a write that takes no bytes, ends the request.
     input.close();
   }
 }
@@ -338,7 +340,8 @@ std::uint64_t worker_read_limit(std::uint64_t max_output_bytes) {
 
 ConversionResult convert_dwg(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,
                              std::uint64_t max_output_bytes, const RunLimits& limits) {
-  // Oversize input gets the size message at once, without a worker.
+  // Oversize input gets the size message at once, without a worker: the same
+  // refusal the DWG-to-DXF driver gives, made here since this half links no codec.
   if (input.size() > max_input_bytes) return make_error(oversize_input_message(input.size(), max_input_bytes));
   const std::vector<std::uint8_t> header =
       build_request_header(RequestKind::DwgToDxf, max_input_bytes, max_output_bytes, "");

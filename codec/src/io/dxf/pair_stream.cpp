@@ -422,10 +422,11 @@ PairResult BufferedPairReader::read_pair() {
     case GroupValueKind::Unknown:
     case GroupValueKind::String:
     case GroupValueKind::Handle: {
+      // A text value ends with its NUL byte; without one it is cut short.
       const std::size_t nul = input_.find('\0', offset_);
-      const std::size_t end = nul == std::string_view::npos ? input_.size() : nul;
-      std::string text = decode_value_bytes(input_.substr(offset_, end - offset_), code_page_, false);
-      offset_ = nul == std::string_view::npos ? input_.size() : nul + 1;
+      if (nul == std::string_view::npos) break;
+      std::string text = decode_value_bytes(input_.substr(offset_, nul - offset_), code_page_, false);
+      offset_ = nul + 1;
       apply_text_escapes(text);
       pair = parse_group_value(code, std::move(text));
       track_record_pair(position_, pair);

@@ -335,13 +335,19 @@ TEST(BufferedPairReader, EscapeCodeAndUnterminatedString) {
   w.one_byte = true;
   w.code(0).str("X");
   w.bytes += "\xFF\xE8\x03";  // 255, then 1000 little-endian
+  w.str("text");
+  w.bytes += "\xFF\xE8\x03";
   w.bytes += "no nul";
   auto reader = BufferedPairReader::create(w.bytes);
   ASSERT_TRUE(reader.ok());
   next(*reader);
   const DxfPair pair = next(*reader);
   EXPECT_EQ(pair.code, 1000);
-  EXPECT_EQ(pair.text, "no nul");
+  EXPECT_EQ(pair.text, "text");
+  // A text value whose NUL is missing is cut short by the end of the data.
+  const PairResult cut = reader->next_group_pair();
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().kind(), CadErrorKind::Io);
   EXPECT_TRUE(at_end(*reader));
 }
 
@@ -360,6 +366,7 @@ TEST(BufferedPairReader, SentinelAndTruncation) {
       {std::string("\x0A\x00\x01\x02", 4), false, true},  // a real cut short
       {std::string("\x5A\x00\x01", 3), false, true},      // an Int32 cut short
       {std::string("\x36\x01\x05\x01", 4), false, true},  // a binary chunk cut short
+      {std::string("\x01\x00" "ab", 4), false, true},      // a text without its NUL
       {std::string("\x00", 1), false, false},             // half a code: end of stream
       {std::string("\xFF\xE8", 2), true, false},          // inside the code after 255: end of stream
       {std::string("\xFF", 1), true, false},              // only the escape byte: end of stream

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "io/dwg/version_class.h"
 #include "io/dxf/writer/section_writer.h"
 #include "support/ole2frame_payload.h"
 
@@ -109,6 +110,9 @@ std::string reflow_sat_lines(std::string_view text);
 // record keeps the groups a reader expects there.
 void write_dxf_embedded_entity(SectionWriterContext& context, std::int32_t code, const CadEntity* entity,
                                bool exact_bits);
+// The release code an embedded entity is encoded for: the version class of the
+// target (0 AC1009 to 5 AC1024 and later), and 5 for an unknown target.
+DwgVersionClass embedded_release_code(DwgVersion version);
 // The sweep options that end the data of extruded and swept surfaces.
 void write_sweep_options(DxfGroupWriter& writer, const SweepOptions& options);
 void write_table_entity(SectionWriterContext& context, const TableEntity& table);

@@ -778,6 +778,11 @@ void queue_acds_modeler_data(SectionWriterContext& c, const AcisData& acis, std:
   c.acds_records.emplace_back(handle, write_sab(*model));
 }
 
+DwgVersionClass embedded_release_code(DwgVersion version) {
+  // An unknown target takes the latest layouts, not the R2000 fallback of dwg_version_class.
+  return version == DwgVersion::Unknown ? DwgVersionClass{5} : dwg_version_class(version);
+}
+
 void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const CadEntity* entity, bool exact_bits) {
   DxfGroupWriter& w = c.writer;
   const auto none = [&] {
@@ -807,7 +812,8 @@ void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const
     write_modeler_data(w, modeler->acis);
     return;
   }
-  const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(*entity), c.version);
+  const std::optional<EmbeddedBits> bits =
+      encode_embedded_entity(EmbeddedRecord(*entity), embedded_release_code(c.version), c.version);
   if (!bits) {
     // A kind the DWG encoder cannot write: the record goes out without it.
     c.diagnostics.push_back("An embedded entity of a kind that cannot be written as DWG data was left out (handle " +

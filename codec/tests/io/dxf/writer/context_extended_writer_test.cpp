@@ -456,6 +456,33 @@ TEST(SurfaceDetails, EmbeddedSizeExactOrInWholeBytes) {
   }
 }
 
+// The release code of embedded DWG data follows the target version; an unknown
+// target takes the latest layouts (code 5), not the R2000 ones.
+TEST(SurfaceDetails, EmbeddedReleaseCodeByTargetVersion) {
+  const std::pair<DwgVersion, DwgVersionClass> codes[] = {
+      {DwgVersion::AC1009, 0}, {DwgVersion::AC1012, 1}, {DwgVersion::AC1014, 1}, {DwgVersion::AC1015, 2},
+      {DwgVersion::AC1018, 3}, {DwgVersion::AC1021, 4}, {DwgVersion::AC1024, 5}, {DwgVersion::AC1027, 5},
+      {DwgVersion::AC1032, 5}, {DwgVersion::Unknown, 5},
+  };
+  for (const auto& [version, code] : codes) {
+    EXPECT_EQ(embedded_release_code(version), code) << static_cast<int>(version);
+  }
+  // Vertex ids are kept only in the latest layouts, so the two encodings differ in size.
+  LwPolyline polyline;
+  polyline.vertices = {{0, 0, 0, 0, 0, 7}, {5, 0, 0, 0, 0, 8}};
+  const CadEntity entity(polyline);
+  const std::optional<EmbeddedBits> latest = encode_embedded_entity(EmbeddedRecord(entity), 5, DwgVersion::Unknown);
+  const std::optional<EmbeddedBits> r2000 = encode_embedded_entity(EmbeddedRecord(entity), 2, DwgVersion::Unknown);
+  ASSERT_TRUE(latest && r2000);
+  ASSERT_NE(latest->bit_count, r2000->bit_count);
+  Fixture f(DwgVersion::Unknown);
+  write_dxf_embedded_entity(f.context, 90, &entity, true);
+  const std::vector<std::string> g = f.groups();
+  ASSERT_GE(g.size(), 3u);
+  EXPECT_EQ(g[0], "90|77");
+  EXPECT_EQ(g[1], "90|" + std::to_string(latest->bit_count));
+}
+
 // ---- Modeler data ---------------------------------------------------------------------------
 
 // The groups of text DXF as (code, value), values kept whole (leading blanks too).
