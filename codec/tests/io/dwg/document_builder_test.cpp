@@ -599,6 +599,37 @@ TEST(DocumentBuilder, BlockRecordNamesFromBlockEntitiesAndSpaceBlocks) {
   EXPECT_EQ(built.document.header.model_space_block_handle, 0x96u);
 }
 
+// A second BLOCK_CONTROL replaces the entry list of the first: two-character
+// anonymous names take their place in the later list.
+TEST(DocumentBuilder, ALaterBlockControlReplacesTheEntries) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+  for (const std::uint64_t handle : {std::uint64_t{0x90}, std::uint64_t{0x91}}) {
+    records.emplace_back(handle, r2000_table_record(49, handle, {}, [&](MergedWriter& w) {
+                           write_block_header(w, "*U", true);
+                         }));
+  }
+  const auto control = [](std::vector<std::uint64_t> entries) {
+    return [entries](MergedWriter& w) {
+      w.main.write_bit_long(static_cast<std::int32_t>(entries.size()));
+      for (const std::uint64_t entry : entries) w.handles.write_handle_reference(2, entry);
+      w.handles.write_handle_reference(3, 0);
+      w.handles.write_handle_reference(3, 0);
+    };
+  };
+  records.emplace_back(0x30, r2000_table_record(48, 0x30, {}, control({0x90, 0x91})));
+  records.emplace_back(0x31, r2000_table_record(48, 0x31, {}, control({0x91, 0x90})));
+  BuiltSection built = build_section(records, new_document());
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  for (const auto& [name, handle] :
+       std::vector<std::pair<const char*, std::uint64_t>>{{"*U0", 0x91}, {"*U1", 0x90}}) {
+    SCOPED_TRACE(name);
+    const BlockRecord* record = built.document.block_records.get(name);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->handle, handle);
+  }
+}
+
 // A file's record replaces the default of its name by going to the end of its
 // table in file order, the defaults it does not name keeping their places; the
 // file's viewports replace the default "*Active" and are all kept, also when
