@@ -44,6 +44,7 @@ bool can_copy(const CadDocument& document, std::uint64_t source, int depth) {
     if (const auto* dictionary = object->as<Dictionary>()) {
       if (dictionary->common.extension_dictionary) stack.emplace_back(*dictionary->common.extension_dictionary, level + 1);
     } else if (const auto* record = object->as<XRecord>()) {
+      // No values-edited test: every XRECORD read or made here has its values set.
       for (const std::uint64_t h : xrecord_referenced_handles(*record)) {
         if (owned_by(document, h, handle)) stack.emplace_back(h, level + 1);
       }

@@ -378,18 +378,44 @@ TEST(PrivateDictionaries, MissingDictionaryGivesANewEmptyOne) {
 }
 
 TEST(PrivateDictionaries, DeepChainsAreNotCopied) {
-  CadDocument document = base_document();
-  // XRECORD i owns XRECORD i + 1 through a handle value, 200 levels deep.
-  for (std::uint64_t i = 0; i < 200; ++i) {
-    XRecord record;
-    record.common.handle = 0x1000 + i;
-    record.common.owner = i == 0 ? 0x30 : 0x1000 + i - 1;
-    if (i + 1 < 200) record.items = {{360, HandleValue{0x1000 + i + 1}}};
-    document.objects.insert(record.common.handle, CadObject(record));
+  // XRECORD i owns XRECORD i + 1 through a handle value: the last of a chain
+  // of n records lies n - 1 levels below the first. 128 levels are copied,
+  // 129 are not.
+  for (const std::uint64_t length : {std::uint64_t{129}, std::uint64_t{130}, std::uint64_t{200}}) {
+    SCOPED_TRACE(length);
+    CadDocument document = base_document();
+    for (std::uint64_t i = 0; i < length; ++i) {
+      XRecord record;
+      record.common.handle = 0x1000 + i;
+      record.common.owner = i == 0 ? 0x30 : 0x1000 + i - 1;
+      if (i + 1 < length) record.items = {{360, HandleValue{0x1000 + i + 1}}};
+      document.objects.insert(record.common.handle, CadObject(record));
+    }
+    CloneMemo memo;
+    const std::optional<std::uint64_t> copy = clone_owned_object(document, 0x1000, 0x30, memo, 0);
+    if (length <= 129) {
+      EXPECT_TRUE(copy.has_value());
+      EXPECT_EQ(memo.size(), length);
+    } else {
+      EXPECT_EQ(copy, std::nullopt);
+      EXPECT_TRUE(memo.empty());
+    }
   }
-  CloneMemo memo;
-  EXPECT_EQ(clone_owned_object(document, 0x1000, 0x30, memo, 0), std::nullopt);
-  EXPECT_TRUE(memo.empty());
+}
+
+// Two entries naming one owned record: the record is copied once and both
+// entries of the copy point to that one copy.
+TEST(PrivateDictionaries, ARecordNamedTwiceIsCopiedOnce) {
+  CadDocument document = shared_dictionary_document();
+  Dictionary shared = *document.objects.find_as<Dictionary>(0x30);
+  shared.entries = {{"FIRST", 0x31}, {"SECOND", 0x31}};
+  document.objects.insert(0x30, CadObject(shared));
+  const std::size_t before = document.objects.size();
+  const Dictionary copy = private_extension_dictionary(document, 0x20, 0x30);
+  ASSERT_EQ(copy.entries.size(), 2u);
+  EXPECT_NE(copy.entries[0].handle, 0x31u);
+  EXPECT_EQ(copy.entries[0].handle, copy.entries[1].handle);
+  EXPECT_EQ(document.objects.size(), before + 1);
 }
 
 TEST(PrivateDictionaries, RemovalKeepsRecordsOtherDictionariesList) {

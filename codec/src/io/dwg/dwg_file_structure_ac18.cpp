@@ -37,13 +37,9 @@ CadResult<std::vector<std::uint8_t>> read_system_page(DwgReadOptions& options, s
     return CadError::invalid_format(
         fmt::format("Invalid AC18 {} compressed size: {}", what, static_cast<std::int32_t>(compressed)));
   }
-  if (what == "page map") {
-    KESTRAND_TRY(check_size_in_range_i32("AC18 page map decompressed size", decompressed, {1, 16777216}));
-  } else if (what == "section map") {
-    KESTRAND_TRY(check_size_in_range_i32("AC18 section map decompressed size", decompressed, {1, 16777216}));
-  } else {
-    KESTRAND_TRY(check_size_range(fmt::format("AC18 {} decompressed size", what), decompressed, 1, 16777216));
-  }
+  KESTRAND_TRY(check_size_range(what == "page map" ? "AC18 page map decompressed size"
+                                                   : "AC18 section map decompressed size",
+                                 decompressed, 1, 16777216));
   const auto data = KESTRAND_TRY(take_bytes(options, compressed));
   if (compression == 2) return decompress_ac18(data, static_cast<std::uint64_t>(decompressed));
   return std::vector<std::uint8_t>(data.begin(), data.end());
@@ -191,8 +187,7 @@ CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, 
                                 : static_cast<std::int64_t>(section.size);
     KESTRAND_TRY(check_size_in_range_u64("AC18 section '{}' size", section.size, {0, 1073741824}, name));
     // The page size is a signed 32-bit field: a negative one is named with its sign.
-    KESTRAND_TRY(check_size_in_range_i32(fmt::format("AC18 section '{}' page size", name),
-                                         static_cast<std::int32_t>(section.page_size), {0, 4194304}));
+    KESTRAND_TRY(check_size_range(fmt::format("AC18 section '{}' page size", name), section.page_size, 0, 4194304));
     const auto pages = static_cast<std::int64_t>(section.pages.size());
     const std::int64_t capacity = pages * section.page_size;  // both bounded: no overflow
     if (capacity < size_value) {

@@ -386,6 +386,8 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     document.summary_info = read_summary_info(bytes.value(), wide, code_page);
   }
 
+  // AC1009 files took the R12 path above, which needs no fix-ups: they hold
+  // neither HATCH nor MTEXT entities.
   if (structure.family == DwgVersionFamily::AC12 || structure.family == DwgVersionFamily::AC15) {
     apply_gradient_hatch_xdata(document);
     apply_mtext_roundtrip_xdata(document);

@@ -115,7 +115,9 @@ std::size_t apply_gradient_hatch_xdata(CadDocument& document) {
     Hatch* hatch = entity != nullptr ? entity->get_if<Hatch>() : nullptr;
     if (hatch == nullptr) continue;
     hatch->is_gradient = true;
-    hatch->single_color_gradient = fix.first == fix.second;
+    // Only the low byte of each stored number is a colour, so the two colours
+    // are compared by that byte.
+    hatch->single_color_gradient = (fix.first & 0xFF) == (fix.second & 0xFF);
     hatch->gradient_colors.clear();
     hatch->gradient_colors.push_back(GradientColor{0.0, aci_color(fix.first), std::nullopt, std::nullopt});
     hatch->gradient_colors.push_back(GradientColor{1.0, aci_color(fix.second), std::nullopt, std::nullopt});

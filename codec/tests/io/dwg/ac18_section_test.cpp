@@ -214,7 +214,7 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
   Bytes inner(0x6C, 0);
   const char id[] = "AcFssFcAJMB";
   std::copy(id, id + 12, inner.begin());
-  put_le_u32(inner, 0x54, 0x300);  // the page map lies at 0x400
+  put_le_u32(inner, 0x54, 0x3A0);  // the page map lies at 0x4A0
   put_le_u32(inner, 0x5C, 2);      // the section map is page 2
   std::uint32_t state = 1;
   for (std::size_t i = 0; i < inner.size(); ++i) {
@@ -232,7 +232,7 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
     put_le_u32(page_map, 8 * i, static_cast<std::uint32_t>(records[i].first));
     put_le_u32(page_map, 8 * i + 4, static_cast<std::uint32_t>(records[i].second));
   }
-  system_page(0x400, page_map);
+  system_page(0x4A0, page_map);
 
   Bytes section_map(20 + 96 + 16 + 96 + 32, 0);
   put_le_u32(section_map, 0, 2);
@@ -283,9 +283,22 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
   EXPECT_EQ(section.pages[1].decompressed_size, 0x7400);
   EXPECT_EQ(section.pages[1].size, 0);
   EXPECT_EQ(section.pages[0].offset, 0);
-  EXPECT_TRUE(has_ac18_note(options, "AC18 inner header: page_map_address=0x400, section_map_id=2"));
+  EXPECT_TRUE(has_ac18_note(options, "AC18 inner header: page_map_address=0x4A0, section_map_id=2"));
   EXPECT_TRUE(has_ac18_note(options, "AC18: Read 3 page records from page map"));
   EXPECT_TRUE(has_ac18_note(options, "AC18: Read 1 section descriptors from section map"));
+
+  // A section map without descriptions leaves the list empty, and no section
+  // can then be extracted.
+  put_le_u32(file, 0x170 + 20, 0);
+  DwgReadOptions empty_map;
+  empty_map.input = file;
+  DwgFileStructure no_sections;
+  ASSERT_TRUE(read_ac18_inner_header(empty_map, no_sections).ok());
+  EXPECT_TRUE(no_sections.sections.empty());
+  const auto missing = read_section(empty_map, "AcDb:Header", no_sections);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind(), CadErrorKind::Parse);
+  EXPECT_EQ(missing.error().text(), "Section 'AcDb:Header' not found in AC18 file");
 
   // A wrong file id is refused before any map is read.
   file[0x80] ^= 0xFF;

@@ -97,8 +97,10 @@ void write_block_header(MergedWriter& w, const std::string& name, bool anonymous
   for (int i = 0; i < 4; ++i) w.handles.write_handle_reference(4, 0);
 }
 
-// An R2000 BLOCK entity record named `name`, owned by `owner`, on layer 0x10.
-BuilderBytes r2000_block_entity(std::uint64_t handle, std::uint64_t owner, const std::string& name) {
+// An R2000 BLOCK entity record named `name`, owned by `owner`, on layer
+// `layer`.
+BuilderBytes r2000_block_entity(std::uint64_t handle, std::uint64_t owner, const std::string& name,
+                                std::uint64_t layer = 0x10) {
   MergedWriter w(2, DwgVersion::AC1015, CodePage::windows_1252());
   w.main.write_object_type(4);
   w.reserve_size_field();
@@ -112,7 +114,7 @@ BuilderBytes r2000_block_entity(std::uint64_t handle, std::uint64_t owner, const
   w.main.write_bit(true);                  // no entity links
   w.main.write_bit_short(256);
   w.main.write_bit_double(1.0);
-  w.handles.write_handle_reference(5, 0x10);
+  w.handles.write_handle_reference(5, layer);
   w.main.write_2bits(0);
   w.main.write_2bits(0);
   w.main.write_bit_short(0);
@@ -356,6 +358,39 @@ TEST(DocumentBuilder, TableRecordsThatDoNotRead) {
   EXPECT_EQ(layer_data->second.records, (std::vector<ExtendedDataRecord>{{"ACAD", {Item::layer_name("WALLS @ 12")}}}));
 }
 
+// Entities name their layer by handle: a layer named "WALLS @ 12" is kept
+// under its full name, but what points to it resolves to WALLS. A suffix with
+// nothing before it, or without digits, stays part of the name.
+TEST(DocumentBuilder, LayerNamesWithANumberedSuffix) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  const struct {
+    std::uint64_t layer;
+    const char* name;
+    const char* resolved;
+  } cases[] = {{0x70, "WALLS @ 12", "WALLS"}, {0x71, " @ 3", " @ 3"}, {0x72, "DOORS @ ", "DOORS @ "}};
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+  std::uint64_t block = 0x90;
+  for (const auto& c : cases) {
+    records.emplace_back(c.layer, layer_record(c.layer, c.name, {}));
+    records.emplace_back(block, r2000_table_record(49, block, {}, [&](MergedWriter& w) {
+                           write_block_header(w, fmt::format("B{}", block), false, block + 0x10);
+                         }));
+    records.emplace_back(block + 0x10, r2000_block_entity(block + 0x10, block, fmt::format("B{}", block), c.layer));
+    ++block;
+  }
+  BuiltSection built = build_section(records, new_document());
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  block = 0x90;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(built.document.layers.get(c.name), nullptr);
+    const CadEntity* entity = built.document.entity(block + 0x10);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->common().layer.view(), c.resolved);
+    ++block;
+  }
+}
+
 // An R14 viewport takes its number (its place in the VX control's list) and
 // its on flag from its VX record only when the file has application ids:
 // without any, no extended data is decoded and the viewport stays as read.
@@ -562,6 +597,37 @@ TEST(DocumentBuilder, BlockRecordNamesFromBlockEntitiesAndSpaceBlocks) {
     EXPECT_EQ(record->handle, handle);
   }
   EXPECT_EQ(built.document.header.model_space_block_handle, 0x96u);
+}
+
+// A second BLOCK_CONTROL replaces the entry list of the first: two-character
+// anonymous names take their place in the later list.
+TEST(DocumentBuilder, ALaterBlockControlReplacesTheEntries) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+  for (const std::uint64_t handle : {std::uint64_t{0x90}, std::uint64_t{0x91}}) {
+    records.emplace_back(handle, r2000_table_record(49, handle, {}, [&](MergedWriter& w) {
+                           write_block_header(w, "*U", true);
+                         }));
+  }
+  const auto control = [](std::vector<std::uint64_t> entries) {
+    return [entries](MergedWriter& w) {
+      w.main.write_bit_long(static_cast<std::int32_t>(entries.size()));
+      for (const std::uint64_t entry : entries) w.handles.write_handle_reference(2, entry);
+      w.handles.write_handle_reference(3, 0);
+      w.handles.write_handle_reference(3, 0);
+    };
+  };
+  records.emplace_back(0x30, r2000_table_record(48, 0x30, {}, control({0x90, 0x91})));
+  records.emplace_back(0x31, r2000_table_record(48, 0x31, {}, control({0x91, 0x90})));
+  BuiltSection built = build_section(records, new_document());
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  for (const auto& [name, handle] :
+       std::vector<std::pair<const char*, std::uint64_t>>{{"*U0", 0x91}, {"*U1", 0x90}}) {
+    SCOPED_TRACE(name);
+    const BlockRecord* record = built.document.block_records.get(name);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->handle, handle);
+  }
 }
 
 // A file's record replaces the default of its name by going to the end of its

@@ -243,6 +243,32 @@ TEST(PostReadFixups, GradientNamesColoursAndHatchesLeftAlone) {
   }
 }
 
+// Only the low byte of a gradient colour number counts: 261 and 5 are the
+// same colour, so the gradient has a single colour.
+TEST(PostReadFixups, GradientColoursCompareByTheirLowByte) {
+  CadDocument document = new_document();
+  XRecord record;
+  record.common.handle = 0x901;
+  record.items.push_back(DataItem{310, Bytes{'l', 'i', 'n', 'e', 'a', 'r'}});
+  document.objects.insert(0x901, CadObject(record));
+  Dictionary dictionary;
+  dictionary.common.handle = 0x900;
+  dictionary.entries.push_back({"ACAD_XREC_ROUNDTRIP", 0x901});
+  document.objects.insert(0x900, CadObject(dictionary));
+  Hatch hatch;
+  hatch.common.handle = 0x800;
+  hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor1ACI", {Item::int16(261)}));
+  hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor2ACI", {Item::int16(5)}));
+  hatch.common.extension_dictionary = 0x900;
+  document.push_entity(hatch);
+  EXPECT_EQ(apply_gradient_hatch_xdata(document), 1u);
+  const Hatch* after = document.entity(0x800)->get_if<Hatch>();
+  EXPECT_TRUE(after->single_color_gradient);
+  ASSERT_EQ(after->gradient_colors.size(), 2u);
+  EXPECT_EQ(after->gradient_colors[0].color, CadColor::index(5));
+  EXPECT_EQ(after->gradient_colors[1].color, CadColor::index(5));
+}
+
 TEST(PostReadFixups, MTextBackgroundValuesOfTheWrongKindOrAlreadySet) {
   CadDocument document = new_document();
   auto make_mtext = [](std::uint64_t handle, std::vector<Item> items, std::int32_t flags) {

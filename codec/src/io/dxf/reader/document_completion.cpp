@@ -320,7 +320,10 @@ ReadOutcome complete_dxf_document(CadDocument document, const DefaultRecordSnaps
   bind_unbound_layouts(document);
   document.ensure_layouts();
   if (document.version == DwgVersion::AC1009) apply_legacy_viewports(document);
-  if (static_cast<std::uint8_t>(document.version) <= static_cast<std::uint8_t>(DwgVersion::AC1015)) {
+  // An $ACADVER the reader does not know is skipped: a later release is not
+  // up to AC1015, and releases before AC1009 hold neither HATCH nor MTEXT.
+  if (document.version != DwgVersion::Unknown &&
+      static_cast<std::uint8_t>(document.version) <= static_cast<std::uint8_t>(DwgVersion::AC1015)) {
     apply_gradient_hatch_xdata(document);
     apply_mtext_roundtrip_xdata(document);
   }

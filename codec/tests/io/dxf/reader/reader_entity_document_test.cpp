@@ -99,5 +99,31 @@ TEST(ReaderEntityDocument, SampleDrawingWithTheCommonEntities) {
   EXPECT_TRUE(trace);
 }
 
+// The MTEXT background kept in "ACAD" extended data is restored only for
+// drawings whose $ACADVER names AC1015 or an earlier release; a version the
+// reader does not know is not such a release.
+TEST(ReaderEntityDocument, MTextBackgroundFromExtendedDataUpToAC1015) {
+  const struct {
+    const char* version;
+    std::int32_t flags;
+  } cases[] = {{"AC1015", 3}, {"AC1014", 3}, {"AC1018", 0}, {"AC1099", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::string text = reader_test::dxf_text({
+        {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, c.version}, {0, "ENDSEC"},
+        {0, "SECTION"}, {2, "ENTITIES"},
+        {0, "MTEXT"}, {5, "40"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "Text"},
+        {1001, "ACAD"}, {1000, "ACAD_MTEXT_BBRT"}, {1070, "91"}, {1071, "3"}, {1000, "ACAD_MTEXT_BERT"},
+        {0, "ENDSEC"},
+        {0, "EOF"},
+    });
+    CadResult<CadDocument> read = read_document(text);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const MText* mtext = first_of<MText>(read.value());
+    ASSERT_TRUE(mtext);
+    EXPECT_EQ(mtext->background_fill_flags, c.flags);
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
