@@ -31,6 +31,12 @@ Result<void> set_layer_field(Layer& layer, std::size_t field, const Json& v) {
 
 }  // namespace
 
+std::optional<std::size_t> Layer::field_from_name(std::string_view name) {
+  for (std::size_t f = 0; f < std::size(kLayerFields); ++f)
+    if (name == kLayerFields[f]) return f;
+  return std::nullopt;
+}
+
 Json lineweight_to_json(Lineweight lw) {
   switch (lw.kind) {
     case Lineweight::Kind::ByLayer: return "byLayer";
@@ -88,12 +94,7 @@ Result<Layer> layer_from_json(const Json& value) {
   Layer layer;
   if (value.is_object()) {
     for (const auto& [key, member] : value.items()) {
-      for (std::size_t f = 0; f < std::size(kLayerFields); ++f) {
-        if (key == kLayerFields[f]) {
-          VORN_TRY(set_layer_field(layer, f, member));
-          break;
-        }
-      }
+      if (const auto f = Layer::field_from_name(key)) VORN_TRY(set_layer_field(layer, *f, member));
     }
     return layer;
   }

@@ -43,6 +43,16 @@ TEST(LayerJson, RoundTripAndDefaults) {
   EXPECT_FALSE(layer_from_json(Json::array({"a", nullptr, "c", "d", true, true, true, true, 0, "", "", true, 1})).ok());
 }
 
+TEST(LayerJson, FieldFromNameMatchesExactly) {
+  const struct {
+    const char* name;
+    std::optional<std::size_t> field;
+  } cases[] = {{"name", 0},         {"color", 1},       {"lineweight", 3}, {"transparency", 8},
+               {"plotStyle", 10},   {"vpFreezeNew", 11}, {"visible", {}},   {"Name", {}},
+               {"plot_style", {}},  {"", {}}};
+  for (const auto& c : cases) EXPECT_EQ(Layer::field_from_name(c.name), c.field) << c.name;
+}
+
 TEST(AnnoScaleJson, RequiredMembers) {
   const AnnoScale scale{"1:50", 1, 50};
   EXPECT_EQ(*anno_scale_from_json(anno_scale_to_json(scale)), scale);

@@ -112,6 +112,7 @@ void clip_scene_item(SceneBuilder& target, const Scene& source, const SceneItem&
 }
 
 void merge_clipped_content(SceneBuilder& target, const Scene& source, const ClipShape& clip) {
+  // Equal texts are kept once, as in Scene::merge, so a notice is not repeated per clipped reference.
   for (const std::string& w : source.warnings) target.scene.add_warning(w);
   std::unordered_map<std::uint32_t, std::size_t> glyph_of_item;
   for (std::size_t g = 0; g < source.glyphs.size(); ++g) {

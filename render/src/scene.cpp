@@ -77,6 +77,8 @@ void Scene::merge(Scene& target, Scene&& other) {
   if (!other.line_styles.empty() && target.line_styles.size() < target.items.size())
     target.line_styles.resize(target.items.size());
   const auto items_before = static_cast<std::uint32_t>(target.items.size());
+  // No exact reserve here: a sheet merges many batches into one scene, and an exact
+  // reservation per merge would reallocate the lists every time instead of growing them geometrically.
   append_items_rebased(other.items, target, static_cast<std::uint32_t>(target.points.size()),
                        static_cast<std::uint32_t>(target.fill_points.size()),
                        static_cast<std::uint32_t>(target.images.size()));

@@ -71,6 +71,20 @@ TEST(MergeClippedContent, PolylinesTrianglesAndSideLists) {
   EXPECT_EQ(target.scene.item_layers.size(), 4u);
 }
 
+// A line-style entry whose first byte is 255 counts as no entry: the copied
+// item gets none, while a later plain-styled item still lines up.
+TEST(MergeClippedContent, LineStyleEndByte255IsNoEntry) {
+  Scene source;
+  source.points = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+  source.items = {item_of(SceneItemKind::Polyline, 0, 2), item_of(SceneItemKind::Polyline, 2, 2)};
+  source.line_styles = {{255, 1, 1}, {2, 0, 0}};
+  ClipRig rig;
+  SceneBuilder target = rig.make();
+  merge_clipped_content(target, source, geom::ClipRect{0, 0, 10, 10});
+  ASSERT_EQ(target.scene.items.size(), 2u);
+  EXPECT_EQ(target.scene.line_styles, (std::vector<LineStyle>{{}, {2, 0, 0}}));
+}
+
 // An image half outside a rectangle keeps its pixels and gains the rectangle
 // as a clip ring, widening the bounds by the overlap only; entirely outside it
 // disappears; under an inverted clip it is copied unchanged.

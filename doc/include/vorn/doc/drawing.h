@@ -53,6 +53,9 @@ struct Layer {
     layer.name = std::move(name);
     return layer;
   }
+  // The position of a member of the JSON form ("name" 0 ... "vpFreezeNew" 11,
+  // compared exactly); none for a name the record does not have (such members are skipped).
+  static std::optional<std::size_t> field_from_name(std::string_view name);
 
   friend bool operator==(const Layer&, const Layer&) = default;
 };

@@ -118,15 +118,16 @@ TEST(Completion, MultileaderCollectionMembers) {
 
 TEST(Completion, ViewportFrozenLayersByHandle) {
   RecordFixture f(
-      "0\nVIEWPORT\n102\n{ACAD_REACTORS\n331\n3\n102\n}\n331\n1\n331\n2\n1001\nX\n331\n3\n");
+      "0\nVIEWPORT\n102\n{ACAD_REACTORS\n331\n3\n102\n}\n331\n1\n331\n2\n341\n 0a \n341\n9\n1001\nX\n331\n3\n");
   ImportReferences refs;
-  refs.layer_names_by_handle = {{"1", "Walls"}, {"2", "WALLS"}, {"3", "Doors"}};
+  // 341 tags name frozen layers too; a handle without a layer (9) is dropped.
+  refs.layer_names_by_handle = {{"1", "Walls"}, {"2", "WALLS"}, {"3", "Doors"}, {"A", "Stairs"}};
   EntityImportState state;
   doc::Viewport vp;
   vp.frozen_layers = {"walls", "Extra"};
   doc::Entity e{vp, {}, doc::Handle{1}};
   complete_entity("VIEWPORT", f.record(), e.handle, e, refs, state);
-  EXPECT_EQ(kind_get<doc::Viewport>(e.kind).frozen_layers, (std::vector<std::string>{"Walls", "Extra"}));
+  EXPECT_EQ(kind_get<doc::Viewport>(e.kind).frozen_layers, (std::vector<std::string>{"Walls", "Stairs", "Extra"}));
 }
 
 TEST(Completion, TableWithOwnDataAddsNoStyleReference) {
