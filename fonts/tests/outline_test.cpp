@@ -558,10 +558,13 @@ TEST(Shaping, LigatureGlyphGetsTwoInstancesOnlyLeftToRight) {
 // A zero-width joiner at the very start of a line forms a segment of its own
 // that draws nothing and does not advance.
 TEST(Shaping, LeadingZeroWidthJoinerIsDropped) {
-  const auto plain = shape_text_run(std::nullopt, "A", kDirectionRtl, 6.0, 1.0, 0.0);
-  const auto joined = shape_text_run(std::nullopt, "\u200DA", kDirectionRtl, 6.0, 1.0, 0.0);
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);  // whose faces map the joiner itself
+  const auto plain = shape_text_run(std::nullopt, "A", kDirectionLtr, 6.0, 1.0, 0.0);
+  const auto joined = shape_text_run(std::nullopt, "\u200DA", kDirectionLtr, 6.0, 1.0, 0.0);
   ASSERT_TRUE(plain && joined);
   EXPECT_EQ(joined->polylines, plain->polylines);
+  EXPECT_TRUE(joined->outlines.empty());
+  EXPECT_TRUE(joined->glyphs.empty());
   EXPECT_DOUBLE_EQ(joined->width, plain->width);
 }
 
