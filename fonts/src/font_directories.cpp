@@ -140,6 +140,8 @@ struct FontDirectorySearch {
     if (!home) return std::nullopt;
     std::size_t i = 1;
     while (i < text.size() && text[i] == '/') ++i;
+    // A lone "~" (or "~/") is home itself, without a trailing separator.
+    if (i == text.size()) return *home;
     return join(*home, text.substr(i));
   }
 

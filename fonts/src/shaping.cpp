@@ -153,6 +153,7 @@ std::optional<TextGeometry> shape_text_run(const std::optional<FontFace>& face, 
   if (n == 0 || n > kMaxShapedChars) return std::nullopt;
   const double h = detail::sanitize_height(height);
   const double w = detail::sanitize_width_factor(width_factor);
+  // A non-finite oblique angle has no tangent to limit: such text is drawn upright.
   const double s = std::isfinite(oblique) ? std::clamp(std::tan(oblique), -10.0, 10.0) : 0.0;
   const double u = h / 6.0;
   std::vector<char32_t> cps(n);

@@ -56,6 +56,37 @@ TEST(FontDirectories, ConfigDirElementsAndPrefixes) {
   EXPECT_EQ(tail, (Paths{"/home/u/.local/share/myfonts", "/home/u/other", "/a&b", "/etc/fonts/conf.d/sub"}));
 }
 
+// Where the main config file is looked for, an include with the xdg prefix,
+// and a "dir" of a lone tilde, which is home itself.
+TEST(FontDirectories, MainConfigFileAndHomeExpansion) {
+  struct Case {
+    const char* what;
+    FontEnvironment env;
+    std::map<std::string, std::string> files;
+    std::filesystem::path last;
+  };
+  FontEnvironment home;
+  home.home = "/home/u";
+  FontEnvironment tilde_file = home;
+  tilde_file.fontconfig_file = "~/my.conf";
+  FontEnvironment relative_file;
+  relative_file.fontconfig_path = "/a:/b";
+  relative_file.fontconfig_file = "my.conf";
+  const Case cases[] = {
+      {"a lone tilde", home, {{"/etc/fonts/fonts.conf", "<dir>~</dir>"}}, "/home/u"},
+      {"main file under home", tilde_file, {{"/home/u/my.conf", "<dir>/from-home</dir>"}}, "/from-home"},
+      {"first readable config directory", relative_file,
+       {{"/b/my.conf", "<dir>/from-b</dir>"}, {"/etc/fonts/my.conf", "<dir>/from-etc</dir>"}}, "/from-b"},
+      {"include with the xdg prefix", home,
+       {{"/etc/fonts/fonts.conf", "<include prefix=\"xdg\">fontconfig/fonts.conf</include>"},
+        {"/home/u/.config/fontconfig/fonts.conf", "<dir>/from-xdg</dir>"}},
+       "/from-xdg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(font_directories(c.env, fake(c.files)).back(), c.last) << c.what;
+  // Without a home, the tilde gives nothing.
+  EXPECT_EQ(font_directories({}, fake({{"/etc/fonts/fonts.conf", "<dir>~/x</dir>"}})).back(), kFixed.back());
+}
+
 TEST(FontDirectories, IncludeCyclesAndDepth) {
   FontEnvironment env;
   const auto self = font_directories(env, fake({{"/etc/fonts/fonts.conf", "<include>fonts.conf</include><dir>/x</dir>"}}));

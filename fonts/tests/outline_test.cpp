@@ -533,6 +533,41 @@ TEST(Shaping, ArabicJoinsInAFaceWithJoiningFeatures) {
   EXPECT_LT(joined->width, 2.0 * isolated->width);
 }
 
+// A ligature glyph stands for both its characters left to right; right to
+// left no glyph carries a character reference.
+TEST(Shaping, LigatureGlyphGetsTwoInstancesOnlyLeftToRight) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const auto ltr = shape_text_run(face, "fi", kDirectionLtr, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(ltr.has_value());
+  ASSERT_EQ(ltr->outlines.size(), 1u) << "no fi ligature in the test face";
+  ASSERT_EQ(ltr->glyphs.size(), 2u);
+  EXPECT_EQ(ltr->glyphs[0].character, U'f');
+  EXPECT_EQ(ltr->glyphs[1].character, U'i');
+  EXPECT_EQ(ltr->glyphs[0].outline_index, 0u);
+  EXPECT_EQ(ltr->glyphs[1].outline_index, 0u);
+  EXPECT_EQ(ltr->glyphs[0].glyph_id, ltr->glyphs[1].glyph_id);
+  // Latin letters in a right-to-left paragraph still form a left-to-right run;
+  // the override makes the run right-to-left.
+  const auto rtl = shape_text_run(face, "\u202Efi\u202C", kDirectionRtl, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(rtl.has_value());
+  EXPECT_FALSE(rtl->outlines.empty());
+  EXPECT_TRUE(rtl->glyphs.empty());
+}
+
+// A zero-width joiner at the very start of a line forms a segment of its own
+// that draws nothing and does not advance.
+TEST(Shaping, LeadingZeroWidthJoinerIsDropped) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);  // whose faces map the joiner itself
+  const auto plain = shape_text_run(std::nullopt, "A", kDirectionLtr, 6.0, 1.0, 0.0);
+  const auto joined = shape_text_run(std::nullopt, "\u200DA", kDirectionLtr, 6.0, 1.0, 0.0);
+  ASSERT_TRUE(plain && joined);
+  EXPECT_EQ(joined->polylines, plain->polylines);
+  EXPECT_TRUE(joined->outlines.empty());
+  EXPECT_TRUE(joined->glyphs.empty());
+  EXPECT_DOUBLE_EQ(joined->width, plain->width);
+}
+
 TEST(Shaping, LigatureInLeftToRightTextReferencesBothCharacters) {
   std::vector<char32_t> chars{U'f', U'i'};
   std::vector<std::pair<bool, std::uint32_t>> nominal{{true, 10}, {true, 11}};

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "test_fonts.h"
+#include "vorn/fonts/font_face.h"
 #include "vorn/fonts/shaping.h"
 #include "vorn/fonts/special_codes.h"
 
@@ -114,6 +116,33 @@ TEST(StrokeText, CharacterWithoutAnyGlyphDrawsABox) {
   expect_polyline(g.polylines[0], {{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}});
   EXPECT_NEAR(stroke_char_advance(0xE000, 6.0, 1.0), 5.6, 1e-12);
   EXPECT_NEAR(g.width, 4.0, 1e-12);
+}
+
+// A character outside the table that a fallback face maps is drawn as that
+// face's outline, scaled by its cap height, with no gap after it.
+TEST(StrokeText, FallbackGlyphIsPlacedAsAnOutline) {
+  VORN_REQUIRE_FONT_DIR(testing::kDejaVuDir);
+  const char32_t alpha = 0x03B1;
+  ASSERT_FALSE(stroke_font_glyph(alpha).has_value());
+  const auto fb = fallback_glyph(alpha);
+  ASSERT_TRUE(fb);
+  const double scale = 6.0 / fb->cap_height;
+  const double advance = scale * fb->advance * 2.0;
+  EXPECT_NEAR(stroke_char_advance(alpha, 6.0, 2.0), advance, 1e-9);
+  const TextGeometry g = stroke_text_polylines("A\u03B1", kDirectionLtr, 6.0, 2.0, std::numbers::pi / 4);
+  ASSERT_EQ(g.outlines.size(), 1u);
+  ASSERT_EQ(g.glyphs.size(), 1u);
+  const GlyphInstance& instance = g.glyphs[0];
+  EXPECT_EQ(instance.outline_index, 0u);
+  EXPECT_EQ(instance.character, alpha);
+  EXPECT_NEAR(instance.origin.x, 5.6 * 2.0, 1e-9);
+  EXPECT_NEAR(instance.origin.y, 0.0, 1e-12);
+  EXPECT_NEAR(instance.x_axis.x, 2.0 * scale * 1000.0, 1e-9);
+  EXPECT_NEAR(instance.y_axis.x, scale * 1000.0, 1e-9);  // slant 1 at 45 degrees
+  EXPECT_NEAR(instance.y_axis.y, scale * 1000.0, 1e-9);
+  // "A" keeps its gap; the fallback glyph ends the text without one.
+  EXPECT_NEAR(g.width, 5.6 * 2.0 + advance, 1e-9);
+  EXPECT_NEAR(measure_stroke_text("A\u03B1", 6.0, 2.0), g.width, 1e-9);
 }
 
 TEST(StrokeText, CodedNulCharacterDoesNotEndTheText) {

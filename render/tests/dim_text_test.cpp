@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Scientific with a negative exponent; an exact binary tie rounds to the even digit.
                       NumberCase{15.0, {".", 0.0, 1, 4, 0, 0}, "1.5000E+01"},
                       NumberCase{0.0025, {".", 0.0, 1, 2, 0, 0}, "2.50E-03"},
+                      NumberCase{5e-324, {".", 0.0, 1, 2, 0, 0}, "4.94E-324"},
                       NumberCase{0.125, {".", 0.0, 2, 2, 0, 0}, "0.12"},
                       NumberCase{-0.5, {".", 0.0, 2, 2, 4, 0}, "-.50"},
                       // The count of 1/2^p inch is capped at 9e15 before feet, inches and fraction.

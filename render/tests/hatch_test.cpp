@@ -162,6 +162,50 @@ TEST(HatchRings, NearCopiesAndTinyPaths) {
   }
 }
 
+// Duplicate paths by their vertex keys: a reversed arc keeps its shape only
+// with the bulge of the vertex before it, negated; -0 counts as +0.
+TEST(HatchRings, PathKeysOfRotatedAndReversedArcs) {
+  auto path = [](std::vector<doc::LwVertex> vertices) {
+    doc::BoundaryLoop loop;
+    loop.vertices = std::move(vertices);
+    return loop;
+  };
+  const doc::BoundaryLoop arc = path({{0, 0, 0.5, 0, 0}, {2, 0, 0, 0, 0}, {2, 2, 0, 0, 0}, {0, 2, 0, 0, 0}});
+  struct Case {
+    const char* what;
+    doc::BoundaryLoop path;
+    bool is_new;
+  };
+  const Case cases[] = {
+      {"started at another vertex", path({{2, 0, 0, 0, 0}, {2, 2, 0, 0, 0}, {0, 2, 0, 0, 0}, {0, 0, 0.5, 0, 0}}), false},
+      {"reversed", path({{0, 2, 0, 0, 0}, {2, 2, 0, 0, 0}, {2, 0, -0.5, 0, 0}, {0, 0, 0, 0, 0}}), false},
+      {"negative zero", path({{-0.0, 0, 0.5, 0, 0}, {2, -0.0, -0.0, 0, 0}, {2, 2, 0, 0, 0}, {0, 2, 0, 0, 0}}), false},
+      {"reversed with the bulge left on its vertex",
+       path({{0, 2, 0, 0, 0}, {2, 2, 0, 0, 0}, {2, 0, 0, 0, 0}, {0, 0, -0.5, 0, 0}}), true},
+      {"the arc bent the other way", path({{0, 0, -0.5, 0, 0}, {2, 0, 0, 0, 0}, {2, 2, 0, 0, 0}, {0, 2, 0, 0, 0}}), true},
+  };
+  for (const Case& c : cases) {
+    SeenPaths seen;
+    ASSERT_TRUE(is_new_boundary_path(seen, arc));
+    EXPECT_EQ(is_new_boundary_path(seen, c.path), c.is_new) << c.what;
+  }
+}
+
+// The island filter costs (total points) x (rings); above 20,000,000 it is
+// skipped and every ring is kept, even the one nested two deep.
+TEST(HatchRings, IslandFilterSkippedAboveItsProductLimit) {
+  for (const std::size_t rings : {std::size_t{2000}, std::size_t{2001}}) {
+    doc::Hatch hatch;
+    hatch.style = 1;
+    hatch.loops = {square_loop(0, 0, 10), square_loop(1, 1, 8), square_loop(2, 2, 6)};
+    // Separate unit squares, five ring points each, none inside another.
+    for (std::size_t i = 3; i < rings; ++i) hatch.loops.push_back(square_loop(100.0 + 2.0 * static_cast<double>(i), 0, 1));
+    const std::size_t kept = hatch_boundary_rings(hatch, 0.01).size();
+    // 2000 rings of 5 points make exactly 20,000,000: the filter still runs.
+    EXPECT_EQ(kept, rings == 2000 ? rings - 1 : rings) << rings << " rings";
+  }
+}
+
 // Dashes and dots along each line, shifted along by the stagger from one
 // line to the next; families too fine or too many lines are skipped.
 TEST(HatchPattern, DashesDotsStaggerAndSkippedFamilies) {

@@ -99,6 +99,8 @@ std::string format_dimension_number(double value, const NumberFormat& f) {
       if (value == 0.0) return format_decimal(0.0, decimals, f.zero_suppression & 8, f.separator) + "E+00";
       double e = std::floor(std::log10(std::fabs(value)));
       double m = value / std::pow(10.0, e);
+      // Below 1e-308 the power of ten underflows; scale up first so the mantissa stays finite.
+      if (!std::isfinite(m)) m = (value * 1e20) / std::pow(10.0, e + 20.0);
       const double n = std::pow(10.0, decimals);
       if (std::round(std::fabs(m) * n) / n >= 10.0) {
         m /= 10.0;
