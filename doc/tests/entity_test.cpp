@@ -264,7 +264,7 @@ TEST(AreaPayloads, MpolygonDrawsAsAHatchOfItsOwnPattern) {
   mp.origin = {3, -4};
   mp.elevation = 7;
   mp.solid = true;
-  mp.extra_flag = true;
+  mp.associative = true;
 
   const Hatch hatch = mpolygon_as_hatch(mp);
   EXPECT_EQ(hatch.pattern_name, "ANSI31");

@@ -442,7 +442,7 @@ struct MPolygon {
   Vec2 origin;
   double elevation = 0.0;
   bool solid = false;
-  bool extra_flag = false;
+  bool associative = false;
   friend bool operator==(const MPolygon&, const MPolygon&) = default;
 };
 

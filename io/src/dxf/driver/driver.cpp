@@ -141,7 +141,6 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
       std::vector<PendingEntity> entities;
       if (index < chunked_entities.size()) {
         const ChunkedEntities& body = chunked_entities[index];
-        if (body.lead_tags) entity_stray = 1;
         const RecordChunkLoader load = [&](std::size_t chunk, RecordChunk& out) {
           load_entity_text_chunk(entities_text, body.chunks[chunk], out.tags, out.records);
         };
@@ -157,8 +156,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
         entities = read_entity_chunks(body.chunks.size(), load, index == 0 ? keep : nullptr, drawing, context,
                                       entity_stray, true, body.records);
       } else {
+        // Tags before the section's first group 0 belong to no record and are not counted.
         const auto& records = entity_records[index];
-        if (!section.tags.empty() && section.tags.front().code != 0) entity_stray = 1;
         entities = read_block_entities(records, drawing, context, entity_stray, true);
       }
       if (pending_entities.empty()) pending_entities = std::move(entities);

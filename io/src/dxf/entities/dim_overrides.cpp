@@ -113,6 +113,8 @@ static_assert(rows_sorted());
 
 // A handle-valued variable: the record's name from the map. For blocks and
 // linetypes an empty text or the null handle "0" means the default (empty).
+// The text is taken as a handle key, the form the maps are keyed by, so
+// leading zeros do not matter ("00" is the null handle too).
 std::optional<nlohmann::json> resolve_handle(const dxf::DxfTag& tag, const DimHandleMaps::Map* map,
                                              bool null_is_default) {
   const HandleKey key(tag.text());

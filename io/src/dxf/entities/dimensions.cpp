@@ -59,7 +59,7 @@ std::optional<doc::DimAssoc> read_association(Tags group) {
   const dxf::DxfTag* kind_tag = first_tag(group, 1070);
   if (kind_tag == nullptr) return std::nullopt;
   const std::int64_t kind = kind_tag->as_int();
-  if (kind < 0 || kind > 6) return std::nullopt;
+  if (kind < 0 || kind > 6) return std::nullopt;  // kinds are 0 to 6: a negative one is passed over too
   doc::DimAssoc assoc;
   assoc.point = std::string(point);
   assoc.handle = handles.front();

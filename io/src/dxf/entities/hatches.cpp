@@ -495,7 +495,7 @@ std::optional<doc::MPolygon> read_mpolygon(Tags tags, EntityBudgets& budgets) {
     }
     break;
   }
-  m.extra_flag = first_int_or(tags, 71, 1) != 0;
+  m.associative = first_int_or(tags, 71, 1) != 0;
   m.origin = {tag_real_or(tags, 10, 0.0), tag_real_or(tags, 20, 0.0)};
   m.pattern_scale = tag_real_or(tags, 41, 1.0);
   m.pattern_angle = tag_real_or(tags, 52, 0.0) * kDegreesToRadians;

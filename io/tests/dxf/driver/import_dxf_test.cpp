@@ -113,6 +113,32 @@ TEST(ImportDxf, TruncationWarningAndStrayRecords) {
   EXPECT_EQ(lower.value().header.get_int_or("INSUNITS", -1), 0);
 }
 
+// Tags before the first group 0 of an ENTITIES section belong to no record:
+// only the records the entity pass leaves out are counted.
+TEST(ImportDxf, TagsBeforeTheFirstEntityRecordAreNoStrayRecord) {
+  auto r = import_text("0\nSECTION\n2\nENTITIES\n5\n1A\n8\n0\n0\nLINE\n5\n100\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  EXPECT_EQ(d.model.size(), 1u);
+  EXPECT_EQ(d.left_out_counts.count("ENTITIES"), 0u);
+  EXPECT_TRUE(d.notices.empty()) << d.notices.front();
+
+  // The same in binary DXF (every group here holds a string).
+  std::string binary("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  const std::pair<std::int16_t, const char*> groups[] = {{0, "SECTION"}, {2, "ENTITIES"}, {5, "1A"}, {8, "0"},
+                                                         {0, "LINE"},    {5, "100"},      {0, "ENDSEC"}, {0, "EOF"}};
+  for (const auto& [code, value] : groups) {
+    binary.push_back(static_cast<char>(code & 0xFF));
+    binary.push_back(static_cast<char>(code >> 8));
+    binary.append(value);
+    binary.push_back('\0');
+  }
+  auto b = import_text(binary);
+  ASSERT_TRUE(b.ok()) << b.error().display();
+  EXPECT_EQ(b.value().model.size(), 1u);
+  EXPECT_EQ(b.value().left_out_counts.count("ENTITIES"), 0u);
+}
+
 // Without SCALE objects a metric drawing gets the standard 17 scales (a real
 // MEASUREMENT rounds first); an imperial one keeps the default list.
 TEST(ImportDxf, MetricDrawingsGetTheStandardScales) {

@@ -214,7 +214,7 @@ TEST(MPolygons, LoopFlagsAndDefaults) {
       read_first(std::string("0\nMPOLYGON\n") + kSquare +
                  "1001\nVORN\n1000\nMPOLYGON\n1070\n0\n1070\n0\n1070\n0\n1000\nLOOPS\n1070\n1\n1070\n0\n")
           ->kind);
-  EXPECT_TRUE(m.extra_flag);
+  EXPECT_TRUE(m.associative);
   EXPECT_EQ(m.loops[0].path_flags, 0u);
   EXPECT_FALSE(m.loops[0].external);
   m = kind_get<doc::MPolygon>(
