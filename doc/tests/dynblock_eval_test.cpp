@@ -780,6 +780,90 @@ TEST_F(DynEval, AssociativeHatchFollowsItsStretchedLines) {
   EXPECT_EQ(moved->loops[0].sources[0], r[0]->handle);
 }
 
+// An associative hatch whose path names one closed LWPOLYLINE takes the
+// polyline's vertices after the evaluation, bulges and widths included; a
+// path that names two objects keeps its own list.
+TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  LwPolyline poly;
+  poly.closed = true;
+  poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10, 0.5, 0.25, 0.75}};
+  Hatch hatch;
+  hatch.associative = true;
+  BoundaryLoop own;
+  own.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  own.sources = {Handle{0x100}};
+  BoundaryLoop two = own;
+  two.sources = {Handle{0x100}, Handle{0x101}};
+  two.vertices = {{1, 1}, {2, 1}, {2, 2}};
+  hatch.loops = {own, two};
+  finish({Entity{poly, {}, Handle{0x100}}, line(0x101, {20, 20, 0}, {21, 20, 0}), Entity{hatch, {}, Handle{0x102}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  const LwPolyline* moved = r[0]->get_if<LwPolyline>();
+  ASSERT_NE(moved, nullptr);
+  ASSERT_EQ(moved->vertices[1].x, 15.0);
+  const Hatch* h = r[2]->get_if<Hatch>();
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->loops.size(), 2u);
+  ASSERT_EQ(h->loops[0].vertices.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(h->loops[0].vertices[i].x, moved->vertices[i].x) << i;
+    EXPECT_EQ(h->loops[0].vertices[i].y, moved->vertices[i].y) << i;
+  }
+  EXPECT_EQ(h->loops[0].vertices[3].bulge, 0.5);
+  EXPECT_EQ(h->loops[0].vertices[3].start_width, 0.25);
+  EXPECT_EQ(h->loops[0].vertices[3].end_width, 0.75);
+  EXPECT_EQ(h->loops[1].vertices.size(), 3u);
+  EXPECT_EQ(h->loops[1].vertices[0].x, 1.0);
+}
+
+// The kept record of every copied entity goes with its copies: 1005 groups
+// naming the old entity name the copy, the array tag is set on the array
+// copies and removed from the entity itself when the record carries a
+// representation tag, and reactors follow the entity map (others are dropped).
+TEST_F(DynEval, KeptRecordsOfCopiesAreRewritten) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups array = action_header(2, {0x100});
+  append(array, {{"AcDbBlockArrayAction", 100}});
+  append(array, connections(1, {"", "", "", ""}));
+  append(array, {{"0", 140}, {"2.5", 141}});
+  add_node("BLOCKARRAYACTION", 0x21, array);
+  store_points(1, {0, 0, 0}, {10, 0, 0});  // three copies
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0}), line(0x101, {0, 5, 0}, {1, 5, 0})});
+  RetainedRecordData kept;
+  kept.reactors = {Handle{0x101}, Handle{0x777}};
+  kept.xdata = {{"AcDbBlockRepETag", 1001}, {"7", 1071},  {"AcDbBlockArrayActionTag", 1001},
+                {"1", 1070},                {"APP", 1001}, {"100", 1005}, {"101", 1005}};
+  kept.extra_properties = {{"100", 1005}};
+  drawing.objects_mut().entity_links[Handle{0x100}] = kept;
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 5u);  // the line, its three copies, the other line
+  const Handle other = r[4]->handle;
+  const auto& links = drawing.objects->entity_links;
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto it = links.find(r[i]->handle);
+    ASSERT_NE(it, links.end());
+    Groups want = {{"AcDbBlockRepETag", 1001}, {"7", 1071}, {"APP", 1001}, {hex(r[i]->handle.value), 1005},
+                   {"101", 1005}};
+    if (i > 0) {
+      want.push_back({"AcDbBlockArrayActionTag", 1001});
+      want.push_back({"1", 1070});
+    }
+    EXPECT_EQ(it->second.xdata, want);
+    EXPECT_EQ(it->second.extra_properties, kept.extra_properties);  // the second list as it was
+    EXPECT_EQ(it->second.reactors, std::vector<Handle>{other});
+  }
+}
+
 TEST(HatchSnap, GridRules) {
   std::vector<GridVertex> vertices;
   for (int i = 0; i < 17; ++i) vertices.push_back({1, 1, Handle{static_cast<std::uint64_t>(i + 1)}, 0});

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/siphash.h"
+#include "kestrand/objects/dynamic_block_records.h"
 #include "kestrand/objects/typed_records.h"
 #include "vorn/base/numbers.h"
 
@@ -341,6 +342,83 @@ void remap_extended_record(const HandleMap& map, ExtendedObjectBody& body) {
       body);
 }
 
+// The typed records of dynamic-block and solid-history objects: the typed
+// value of each expression when it holds a handle, and every member that names
+// another record (selection sets, visibility states, graph nodes, constraint
+// and user-parameter links, representation and history links).
+void dyn_remap(const HandleMap& map, EvalValue& value) {
+  if (auto* handle = std::get_if<HandleValue>(&value)) remap_handle(map, handle->value);
+}
+void dyn_remap(const HandleMap& map, EvalExpr& expr) { dyn_remap(map, expr.value); }
+void dyn_remap(const HandleMap& map, BlockElement& element) { dyn_remap(map, element.expr); }
+void dyn_remap(const HandleMap& map, OnePointParameter& parameter) { dyn_remap(map, parameter.element); }
+void dyn_remap(const HandleMap& map, TwoPointParameter& parameter) { dyn_remap(map, parameter.element); }
+void dyn_remap(const HandleMap& map, BlockGrip& grip) { dyn_remap(map, grip.element); }
+void dyn_remap(const HandleMap& map, OrientedGrip& grip) { dyn_remap(map, grip.grip); }
+void dyn_remap(const HandleMap& map, FlipGrip& grip) { dyn_remap(map, grip.grip); }
+void dyn_remap(const HandleMap& map, BlockAction& action) {
+  dyn_remap(map, action.element);
+  remap_handles(map, action.handles);
+}
+void dyn_remap(const HandleMap& map, ActionWithBasePoint& action) { dyn_remap(map, action.action); }
+void dyn_remap(const HandleMap& map, std::vector<StretchFrameEntry>& entries) {
+  for (StretchFrameEntry& entry : entries) remap_handle(map, entry.handle);
+}
+
+void remap_dynamic_block_body(const HandleMap& map, DynamicBlockBody& body) {
+  std::visit(
+      [&map](auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_base_of_v<OrientedGrip, T>) {
+          dyn_remap(map, static_cast<OrientedGrip&>(v));
+        } else if constexpr (std::is_base_of_v<BlockGrip, T>) {
+          dyn_remap(map, static_cast<BlockGrip&>(v));
+        } else if constexpr (std::is_same_v<T, FlipGrip>) {
+          dyn_remap(map, v);
+        } else if constexpr (std::is_same_v<T, ProxyNode> || std::is_same_v<T, GripExpression>) {
+          dyn_remap(map, v.expr);
+        } else if constexpr (std::is_same_v<T, RepresentationData>) {
+          remap_handle(map, v.handle340);
+        } else if constexpr (std::is_same_v<T, EvaluationGraph>) {
+          for (EvaluationGraphNode& node : v.nodes) remap_handle(map, node.object);
+        } else {
+          if constexpr (requires { v.parameter; }) dyn_remap(map, v.parameter);
+          if constexpr (requires { v.action; }) dyn_remap(map, v.action);
+          if constexpr (requires { v.handle330; }) remap_handle(map, v.handle330);
+          if constexpr (std::is_same_v<T, UserParameter>) dyn_remap(map, v.value);
+          if constexpr (std::is_same_v<T, VisibilityParameter>) {
+            remap_handles(map, v.entities);
+            for (VisibilityStateBody& state : v.states) {
+              remap_handles(map, state.entities);
+              remap_handles(map, state.second_handles);
+            }
+          }
+          if constexpr (std::is_same_v<T, StretchAction>) dyn_remap(map, v.handle_entries);
+          if constexpr (std::is_same_v<T, PolarStretchAction>) {
+            remap_handles(map, v.handles);
+            dyn_remap(map, v.handle_entries);
+          }
+        }
+      },
+      body);
+}
+
+// The typed record is shared, so a remapped copy replaces it; it is what the
+// writers write, so leaving it as read would keep the old numbers in the file.
+void remap_dynamic_block_typed(const HandleMap& map, DynamicBlockTypedRef& typed) {
+  if (typed.record == nullptr || map.empty()) return;
+  DynamicBlockData data = *typed.record;
+  if (auto* body = std::get_if<DynamicBlockBody>(&data.record)) {
+    remap_dynamic_block_body(map, *body);
+  } else if (auto* root = std::get_if<ShHistoryRoot>(&data.record)) {
+    remap_handle(map, root->handle);
+  } else if (auto* node = std::get_if<SolidHistoryPrimitive>(&data.record)) {
+    dyn_remap(map, node->header.expression);
+    remap_handle(map, node->header.material);
+  }
+  typed.record = std::make_shared<const DynamicBlockData>(std::move(data));
+}
+
 }  // namespace
 
 void remap_handle(const HandleMap& map, std::optional<uint64_t>& handle) {
@@ -425,6 +503,7 @@ void remap_block_evaluation_handles(BlockEvaluationObject& object, const HandleM
     for (EvalGraphNode& node : object.graph->nodes) remap_handle(map, node.handle);
   }
   if (object.history) remap_handle(map, object.history->graph);
+  remap_dynamic_block_typed(map, object.typed);
 }
 
 // The typed fields are shared: a remapped copy replaces them.
@@ -540,6 +619,7 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
         } else if constexpr (std::is_same_v<T, BlockVisibilityParameter>) {
           remap_handle(map, v.common.owner);
           remap_handles(v.data, map);
+          remap_dynamic_block_typed(map, v.typed);
         } else if constexpr (std::is_same_v<T, BlockEvaluationObject>) {
           remap_block_evaluation_handles(v, map);
         } else if constexpr (std::is_same_v<T, AssociativeObject>) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "kestrand/objects/dynamic_block_records.h"
 #include "kestrand/objects/typed_records.h"
 
 using namespace kestrand;
@@ -316,6 +317,127 @@ TEST(HandleRemap, TypedRecordsAreRewrittenAndKept) {
   const DataTableBody& cells = std::get<DataTableBody>(t.as<ExtendedObject>()->record->body);
   EXPECT_EQ(cells.columns[0].cells[0].handle, 0x30u);
   EXPECT_EQ(cells.columns[1].cells[0].handle, 0x99u);
+}
+
+// A dynamic-block object read with its typed record keeps its references
+// there (its group-coded data is empty), and the writers write that record:
+// the record's handles follow the map, its numbers do not, and the record
+// shared with other copies stays as read.
+TEST(HandleRemap, DynamicBlockTypedRecordsFollowTheMap) {
+  const HandleMap map{{0x30, 0x99}, {0x31, 0x9A}};
+  const auto typed_object = [](std::uint8_t sub_kind, DynamicBlockData data) {
+    BlockEvaluationObject object = BlockEvaluationObject::make("", "");
+    object.sub_kind = sub_kind;
+    object.typed.record = std::make_shared<const DynamicBlockData>(std::move(data));
+    return object;
+  };
+  const auto body_after = [&](const CadObject& object) -> const DynamicBlockBody& {
+    return std::get<DynamicBlockBody>(object.as<BlockEvaluationObject>()->typed.record->record);
+  };
+
+  // Move action (sub-kind 32): the expression's handle value and the selection.
+  MoveAction move;
+  move.action.element.expr.value = HandleValue{0x30};
+  move.action.handles = {0x30, 0x32, 0x31, 0x30};
+  move.action.ids = {0x30};
+  BlockEvaluationObject move_object = typed_object(32, {DynamicBlockBody{move}});
+  const auto shared = move_object.typed.record;
+  CadObject moved = move_object;
+  remap_object_handles(moved, map);
+  const MoveAction& m = std::get<MoveAction>(body_after(moved));
+  EXPECT_EQ(std::get<HandleValue>(m.action.element.expr.value).value, 0x99u);
+  EXPECT_EQ(m.action.handles, (std::vector<uint64_t>{0x99, 0x32, 0x9A, 0x99}));
+  EXPECT_EQ(m.action.ids, std::vector<std::int32_t>{0x30});  // ids are not handles
+  EXPECT_EQ(std::get<MoveAction>(std::get<DynamicBlockBody>(shared->record)).action.handles[0], 0x30u);
+
+  // A typed value of another kind whose bits equal an old handle stays.
+  LinearGrip grip;
+  grip.grip.element.expr.value = std::int32_t{0x30};
+  CadObject g = typed_object(6, {DynamicBlockBody{grip}});
+  remap_object_handles(g, map);
+  EXPECT_EQ(std::get<std::int32_t>(std::get<LinearGrip>(body_after(g)).grip.element.expr.value), 0x30);
+
+  // User parameter (21): two typed values and one handle.
+  UserParameter user;
+  user.parameter.element.expr.value = HandleValue{0x30};
+  user.value = HandleValue{0x31};
+  user.handle330 = 0x30;
+  CadObject u = typed_object(21, {DynamicBlockBody{user}});
+  remap_object_handles(u, map);
+  const UserParameter& up = std::get<UserParameter>(body_after(u));
+  EXPECT_EQ(std::get<HandleValue>(up.parameter.element.expr.value).value, 0x99u);
+  EXPECT_EQ(std::get<HandleValue>(up.value).value, 0x9Au);
+  EXPECT_EQ(up.handle330, 0x99u);
+
+  // Stretch (38) and polar stretch (39): the frame's handle entries, not its id entries.
+  StretchAction stretch;
+  stretch.action.handles = {0x31};
+  stretch.handle_entries = {{0x30, 0, {1}}};
+  stretch.id_entries = {{0x30, 7, {0}}};
+  CadObject st = typed_object(38, {DynamicBlockBody{stretch}});
+  remap_object_handles(st, map);
+  const StretchAction& sa = std::get<StretchAction>(body_after(st));
+  EXPECT_EQ(sa.action.handles, std::vector<uint64_t>{0x9A});
+  EXPECT_EQ(sa.handle_entries[0].handle, 0x99u);
+  EXPECT_EQ(sa.id_entries[0].handle, 0x30u);
+  PolarStretchAction polar;
+  polar.handles = {0x30};
+  polar.handle_entries = {{0x31, 0, {}}};
+  CadObject ps = typed_object(39, {DynamicBlockBody{polar}});
+  remap_object_handles(ps, map);
+  EXPECT_EQ(std::get<PolarStretchAction>(body_after(ps)).handles, std::vector<uint64_t>{0x99});
+  EXPECT_EQ(std::get<PolarStretchAction>(body_after(ps)).handle_entries[0].handle, 0x9Au);
+
+  // Constraint parameter (24): the typed value, then one handle.
+  AngularConstraintParameter angular;
+  angular.parameter.element.expr.value = HandleValue{0x31};
+  angular.handle330 = 0x30;
+  CadObject ac = typed_object(24, {DynamicBlockBody{angular}});
+  remap_object_handles(ac, map);
+  const auto& acp = std::get<AngularConstraintParameter>(body_after(ac));
+  EXPECT_EQ(std::get<HandleValue>(acp.parameter.element.expr.value).value, 0x9Au);
+  EXPECT_EQ(acp.handle330, 0x99u);
+
+  // Evaluation graph (55): every node's object.
+  EvaluationGraph graph;
+  graph.nodes = {EvaluationGraphNode{}, EvaluationGraphNode{}};
+  graph.nodes[0].object = 0x30;
+  graph.nodes[1].object = 0x33;
+  CadObject eg = typed_object(55, {DynamicBlockBody{graph}});
+  remap_object_handles(eg, map);
+  EXPECT_EQ(std::get<EvaluationGraph>(body_after(eg)).nodes[0].object, 0x99u);
+  EXPECT_EQ(std::get<EvaluationGraph>(body_after(eg)).nodes[1].object, 0x33u);
+
+  // Visibility parameter (22), as an evaluation object and as its own kind.
+  VisibilityParameter visibility;
+  visibility.entities = {0x30};
+  visibility.states = {{"A", {0x31, 0x30}, {0x31}}};
+  CadObject vp = typed_object(22, {DynamicBlockBody{visibility}});
+  remap_object_handles(vp, map);
+  const VisibilityParameter& v = std::get<VisibilityParameter>(body_after(vp));
+  EXPECT_EQ(v.entities, std::vector<uint64_t>{0x99});
+  EXPECT_EQ(v.states[0].entities, (std::vector<uint64_t>{0x9A, 0x99}));
+  EXPECT_EQ(v.states[0].second_handles, std::vector<uint64_t>{0x9A});
+  BlockVisibilityParameter parameter;
+  parameter.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{DynamicBlockBody{visibility}});
+  CadObject bvp = parameter;
+  remap_object_handles(bvp, map);
+  const VisibilityParameter& pv = std::get<VisibilityParameter>(
+      std::get<DynamicBlockBody>(bvp.as<BlockVisibilityParameter>()->typed.record->record));
+  EXPECT_EQ(pv.states[0].entities, (std::vector<uint64_t>{0x9A, 0x99}));
+
+  // Solid histories: the root's graph (56); a node's expression value and material (57).
+  CadObject root = typed_object(56, {ShHistoryRoot{0, 0, 0x30, 4, false, false}});
+  remap_object_handles(root, map);
+  EXPECT_EQ(std::get<ShHistoryRoot>(root.as<BlockEvaluationObject>()->typed.record->record).handle, 0x99u);
+  SolidHistoryPrimitive node;
+  node.header.expression.value = HandleValue{0x31};
+  node.header.material = 0x30;
+  CadObject n = typed_object(57, {node});
+  remap_object_handles(n, map);
+  const auto& nodeout = std::get<SolidHistoryPrimitive>(n.as<BlockEvaluationObject>()->typed.record->record);
+  EXPECT_EQ(std::get<HandleValue>(nodeout.header.expression.value).value, 0x9Au);
+  EXPECT_EQ(nodeout.header.material, 0x99u);
 }
 
 // Handles that all fall into one bucket under the identity hash spread out.

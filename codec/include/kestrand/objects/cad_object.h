@@ -767,7 +767,8 @@ struct VisibilityParameterRecord {
 
 struct DynamicBlockData;
 // The typed record the DWG reader decoded for a dynamic-block or solid-history
-// object (objects/dynamic_block_records.h); shared, never changed once made,
+// object (objects/dynamic_block_records.h); shared and never changed in place
+// (remapping handles replaces it by a remapped copy),
 // and compared by value.
 struct DynamicBlockTypedRef {
   std::shared_ptr<const DynamicBlockData> record;
