@@ -423,8 +423,6 @@ std::string format_sat_number(double x) {
   return vorn::shortest_real_text(x);
 }
 
-namespace {
-
 void write_sat_value(std::string& out, const AcisToken& value, std::uint32_t major) {
   switch (value.kind) {
     case AcisToken::Kind::Real:
@@ -461,10 +459,13 @@ void write_sat_value(std::string& out, const AcisToken& value, std::uint32_t maj
       out += '#';
       break;
     case AcisToken::Kind::Sab:
+      // The SAB text form of the model's helpers: a kind-22 pair stays two numbers here.
       out += sab_value_text(value);
       break;
   }
 }
+
+namespace {
 
 bool left_out_pre7(std::string_view base, std::size_t position) {
   if (base == "lump") return position == 1;

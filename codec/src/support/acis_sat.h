@@ -34,6 +34,9 @@ vorn::Result<AcisModel, SatParseError> parse_sat(std::string_view text);
 std::string write_sat(const AcisModel& model);
 // The number format of SAT output ("1", "0.5", "1e-006", "-0").
 std::string format_sat_number(double value);
+// Appends the SAT text of one value; `major` is the model's major version
+// (counted strings carry the at sign from version 7 on).
+void write_sat_value(std::string& out, const AcisValue& value, std::uint32_t major);
 // Inserts the placeholder values that give a pre-7 record the version-7 layout.
 void normalize_pre7_values(std::string_view type_name, std::vector<AcisToken>& values);
 // The part of a type name after its last hyphen.

@@ -8,6 +8,7 @@
 
 namespace kestrand {
 
+// The first two read and write only the extended data, so they take the HATCH's common record.
 std::optional<Point2d> hatch_origin_from_xdata(const CadEntityCommon& common);
 // False (and no change) when x or y is not finite.
 bool set_hatch_origin_xdata(CadEntityCommon& common, double x, double y);

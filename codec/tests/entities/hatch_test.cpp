@@ -98,6 +98,17 @@ TEST(HatchOrigin, translate_with_origin_moves_the_pattern_or_nothing) {
   refused.pattern_lines[0].base_point.x = std::numeric_limits<double>::max();
   EXPECT_FALSE(move_hatch_pattern_origin(refused, std::numeric_limits<double>::max(), 0));
   EXPECT_TRUE(refused.common.extended_data.empty());
+
+  // A stored origin with an infinite x counts as absent: the move shifts the
+  // pattern by the whole new origin and replaces the unusable point.
+  Hatch infinite = patterned_hatch();
+  infinite.pattern_lines[0].base_point = {1, 1};
+  infinite.common.extended_data.push_record(ExtendedDataRecord(
+      "ACAD", {ExtendedDataItem::point_value({std::numeric_limits<double>::infinity(), 7, 0})}));
+  EXPECT_TRUE(move_hatch_pattern_origin(infinite, 5, 5));
+  EXPECT_EQ(infinite.pattern_lines[0].base_point, (Point2d{6, 6}));
+  ASSERT_EQ(infinite.common.extended_data.records[0].items.size(), 1u);
+  EXPECT_EQ(infinite.common.extended_data.records[0].items[0].point, (Vector3{5, 5, 0}));
 }
 
 TEST(HatchTranslate, boundary_seeds_elevation_and_pattern_move) {

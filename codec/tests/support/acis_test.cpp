@@ -86,6 +86,50 @@ TEST(AcisSat, WriterNumberFormatAndEmptyModel) {
   EXPECT_EQ(write_sat(empty), "700 0 0 0\n0  0  0 \n1e-006 1e-010\nEnd-of-ACIS-data\n");
 }
 
+// One value per variant, in the writer's own text: reals by the SAT number
+// format, counted strings with the at sign only from version 7, raw SAB values
+// by their kind (a kind-22 pair stays two numbers).
+TEST(AcisSat, WriterValueTextByVariant) {
+  const auto le_doubles = [](std::initializer_list<double> values) {
+    std::vector<std::uint8_t> bytes;
+    for (const double v : values) {
+      const auto bits = std::bit_cast<std::uint64_t>(v);
+      for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    }
+    return bytes;
+  };
+  struct Case {
+    AcisToken value;
+    std::uint32_t major;
+    const char* text;
+  };
+  const Case cases[] = {
+      {AcisToken::real_value(2.0), 7, "2"},
+      {AcisToken::real_value(1e-6), 7, "1e-006"},
+      {AcisToken::counted_string("unknown"), 7, "@7 unknown"},
+      {AcisToken::counted_string("unknown"), 4, "7 unknown"},
+      {AcisToken::position(1, 0.5, -2), 7, "1 0.5 -2"},
+      {AcisToken::logical(true), 7, "T"},
+      {AcisToken::logical(false), 7, "F"},
+      {AcisToken::keyword("forward"), 7, "forward"},
+      {AcisToken::pointer(-1), 7, "$-1"},
+      {AcisToken::integer_value(-7), 7, "-7"},
+      {AcisToken::terminator(), 7, "#"},
+      {AcisToken::raw(19, le_doubles({1, 2.5, -3})), 7, "1 2.5 -3"},
+      {AcisToken::raw(22, le_doubles({1.5, 2})), 7, "1.5 2"},
+      {AcisToken::raw(7, {0x02, 'h', 'i'}), 4, "@2 hi"},
+      {AcisToken::raw(13, {0x02, 'o', 'k'}), 7, "ok"},
+      {AcisToken::raw(15, {}), 7, "{"},
+      {AcisToken::raw(16, {}), 7, "}"},
+      {AcisToken::raw(0x11, {1, 2}), 7, "<sab:11:2>"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    write_sat_value(out, c.value, c.major);
+    EXPECT_EQ(out, std::string("x") + c.text) << c.text;
+  }
+}
+
 TEST(AcisSat, EdgeRecordInVersion7AndVersion4) {
   AcisModel model = parsed("700 0 1 0\n1 a 1 b 1 c\n1 1e-6\n");
   AcisRecord edge;
