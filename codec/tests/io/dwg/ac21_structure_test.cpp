@@ -271,6 +271,32 @@ TEST(Ac21Structure, HeaderNotesAndStoredMetadata) {
   EXPECT_EQ((*structure.ac21_metadata)[0xC0], 2);
 }
 
+// A stored length of -300 copies only the 272 bytes the metadata holds.
+TEST(Ac21Structure, StoredMetadataLongerThanItsBuffer) {
+  const Bytes map = page_map_data({{0x100, 1}, {0x100, 2}});
+  const Bytes sections = section_description(u"S", {});
+  Bytes pages;
+  place_system_page(pages, 0, interleave_rs_blocks(map, 239));
+  place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+  MapFields fields{0, map.size(), 1, 2, sections.size()};
+  fields.header_crc64 = 0xAB;
+  Bytes file = ac21_file(fields, pages);
+  // The length's four bytes are data bytes 0x18..0x1B of code word 0.
+  const auto length = static_cast<std::uint32_t>(-300);
+  for (std::size_t k = 0; k < 4; ++k) file[0x80 + 3 * (0x18 + k)] = static_cast<std::uint8_t>(length >> (8 * k));
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  ASSERT_TRUE(read_ac21_file_header(options, structure).ok());
+  EXPECT_TRUE(has_note(options,
+                       "AC1021 header: CRC=0x0000000000000000, UnknownKey=0x0000000000000000, "
+                       "CompressedDataCRC=0x0000000000000000, ComprLen=-300",
+                       2));
+  ASSERT_TRUE(structure.ac21_metadata.has_value());
+  EXPECT_EQ((*structure.ac21_metadata)[0x108], 0xAB);
+  EXPECT_EQ(structure.sections.size(), 1u);
+}
+
 TEST(Ac21Structure, MapSizesOutsideTheirRange) {
   const Bytes map = page_map_data({{0x100, 1}, {0x100, 2}});
   const Bytes sections = section_description(u"S", {});

@@ -3,6 +3,8 @@
 // record and header-section writers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "document/cad_document.h"
 #include "io/dwg/dwg_reader_steps.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
@@ -67,6 +69,50 @@ TEST(ReaderSteps, SectionNamesAndSummary) {
   ASSERT_EQ(info.custom_properties.size(), 2u);
   EXPECT_EQ(info.custom_properties[0].second, "value without name");
   EXPECT_EQ(info.custom_properties[1].first, "Key");
+}
+
+// A declared count of 1000 with 300 non-empty pairs present reads 256 of them.
+TEST(ReaderSteps, SummaryPropertyCountIsCappedAt256) {
+  Bytes section;
+  auto add = [&section](const std::string& text) {
+    section.push_back(static_cast<std::uint8_t>(text.size()));
+    section.push_back(0);
+    section.insert(section.end(), text.begin(), text.end());
+  };
+  for (int i = 0; i < 8; ++i) add("");
+  section.insert(section.end(), 24, 0);
+  section.push_back(0xE8);
+  section.push_back(0x03);
+  for (int i = 0; i < 300; ++i) {
+    add("k" + std::to_string(i));
+    add("v");
+  }
+  const SummaryInfo info = read_summary_info(section, false, CodePage::windows_1252());
+  ASSERT_EQ(info.custom_properties.size(), 256u);
+  EXPECT_EQ(info.custom_properties.back().first, "k255");
+}
+
+// Two DesignCenter groups on one block record: the first non-zero units stay,
+// and both groups leave the pending list while another application's stays.
+TEST(ReaderSteps, DesignCenterUnitsKeepTheFirstValue) {
+  CadDocument document = new_document();
+  const std::uint64_t acad = document.app_ids.get("ACAD")->handle;
+  BlockRecord block;
+  block.name = "B";
+  block.handle = 0x700;
+  document.block_records.insert(block);
+  auto units = [](std::int16_t value) {
+    return write_eed(false,
+                     {Item::string("DesignCenter Data"), Item::open_brace(), Item::int16(1), Item::int16(value),
+                      Item::close_brace()},
+                     CodePage::windows_1252(), 30);
+  };
+  DwgReadState state{document, DwgVersion::AC1015, {}, {}};
+  state.pending_eed[0x700] = {{acad, units(4)}, {0x999, units(6)}, {acad, units(5)}};
+  apply_design_center_units(state);
+  EXPECT_EQ(document.block_records.get("B")->insert_units, 4);
+  ASSERT_EQ(state.pending_eed.at(0x700).size(), 1u);
+  EXPECT_EQ(state.pending_eed.at(0x700)[0].first, 0x999u);
 }
 
 TEST(ReaderSteps, DeferredFieldDataAndDesignCenterUnits) {
