@@ -111,9 +111,9 @@ void collect_mlatt_texts(const ObjectMap& objects, const ObjectMap& lookup,
     if (dictionary == nullptr) continue;
     const DictionaryEntry* named = first_dictionary_entry_named(*dictionary, "ACAD_MLATT");
     if (named == nullptr) continue;
-    // The XRECORD's flag byte must hold 1, the value a new record starts with.
+    // Only a record whose data decoded completely counts; its cloning flag does not matter.
     const auto* record = lookup.find_as<XRecord>(named->handle);
-    if (record == nullptr || record->record_flag != 1 || record->items.empty()) continue;
+    if (record == nullptr || !record->has_only_known_codes || record->items.empty()) continue;
     for (const DataItem& item : record->items) {
       if (item.code == 1) break;
       const auto* text = std::get_if<std::string>(&item.value);

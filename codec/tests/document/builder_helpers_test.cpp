@@ -214,3 +214,40 @@ TEST(BuilderHelpers, LayoutNamesAndHandleSetUnion) {
   union_handle_sets({}, into);
   EXPECT_EQ(into.size(), 4u);
 }
+
+// Attribute texts come from the first "ACAD_MLATT" entry of each dictionary,
+// under the dictionary's owner: any cloning flag will do as long as the
+// record's data decoded completely; a target that is missing, an item of code
+// 1 before the code-2 text, or data that did not decode completely give none.
+TEST(BuilderHelpers, MultilineAttributeTextsTakeTheFirstEntryOfCompleteRecords) {
+  ObjectMap objects;
+  const auto xrecord = [&objects](uint64_t handle, uint8_t cloning, bool complete, std::vector<DataItem> items) {
+    XRecord record;
+    record.common.handle = handle;
+    record.record_flag = cloning;
+    record.has_only_known_codes = complete;
+    record.items = std::move(items);
+    objects.insert(handle, record);
+  };
+  const auto dictionary = [&objects](uint64_t handle, uint64_t owner, std::vector<DictionaryEntry> entries) {
+    Dictionary d;
+    d.common.handle = handle;
+    d.common.owner = owner;
+    d.entries = std::move(entries);
+    objects.insert(handle, d);
+  };
+  xrecord(0x40, 2, true, {{70, int16_t{1}}, {2, std::string("Line one")}});
+  dictionary(0x10, 0xA0, {{"acad_mlatt", 0x40}});
+  xrecord(0x41, 1, false, {{2, std::string("partial")}});
+  dictionary(0x11, 0xA1, {{"ACAD_MLATT", 0x41}});
+  xrecord(0x42, 1, true, {{1, std::string("first")}, {2, std::string("late")}});
+  dictionary(0x12, 0xA2, {{"ACAD_MLATT", 0x42}});
+  xrecord(0x43, 1, true, {{2, std::string("never")}});
+  dictionary(0x13, 0xA3, {{"ACAD_MLATT", 0x99}, {"ACAD_MLATT", 0x43}});
+  xrecord(0x44, 1, true, {});
+  dictionary(0x14, 0xA4, {{"ACAD_MLATT", 0x44}});
+
+  std::unordered_map<uint64_t, std::string> texts;
+  collect_mlatt_texts(objects, objects, texts);
+  EXPECT_EQ(texts, (std::unordered_map<uint64_t, std::string>{{0xA0, "Line one"}}));
+}

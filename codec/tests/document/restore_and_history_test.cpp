@@ -61,7 +61,7 @@ TEST(RestoreRecords, AttributeTags) {
 }
 
 // Only a dictionary's first ACAD_MLATT entry is looked at, and only an XRECORD
-// whose record flag is 1 gives its text.
+// whose data decoded completely gives its text.
 TEST(RestoreRecords, AttributeTagsFromTheFirstEntryOnly) {
   CadDocument doc;
   for (uint64_t handle : {0x30, 0x31, 0x32}) {
@@ -75,7 +75,7 @@ TEST(RestoreRecords, AttributeTagsFromTheFirstEntryOnly) {
   doc.objects.insert(0x42, dictionary_record(0x42, 0x32, {{"ACAD_MLATT", 0x43}}));
   doc.objects.insert(0x43, xrecord(0x43, {text(2, "LATER")}));
   XRecord flagged = xrecord(0x44, {text(2, "FLAGGED")});
-  flagged.record_flag = 0;
+  flagged.has_only_known_codes = false;
   doc.objects.insert(0x44, flagged);
   doc.restore_extension_record_data();
   EXPECT_EQ(doc.entity(0x30)->get_if<AttDef>()->tag, "KEPT");

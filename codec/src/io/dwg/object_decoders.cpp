@@ -404,6 +404,7 @@ void decode_xrecord(const DecodeWorkItem& item, const ObjectCommonData& data, Me
   xrecord.common = rx_common(item, data);
   xrecord.record_flag = body.cloning > 5 || body.cloning < 0 ? 0 : static_cast<std::uint8_t>(body.cloning);
   xrecord.items = std::move(body.items);
+  xrecord.has_only_known_codes = body.parsed_completely;  // cleared when the item block did not split whole
   xrecord.references.reserve(body.object_handles.size());
   for (const XrecordHandle& handle : body.object_handles) xrecord.references.push_back(handle.value);
   store(chunk, item.handle, std::move(xrecord));
