@@ -57,6 +57,13 @@ TEST(NextPrescanPair, ReadsPairsAndRefusesBrokenOnes) {
   EXPECT_EQ(std::get<PrescanPair>(first).code, 0);
   EXPECT_EQ(std::get<PrescanPair>(first).value, "SECTION");
   EXPECT_TRUE(std::holds_alternative<PrescanUnreadable>(next_prescan_pair(cursor)));
+  // The same two lines alone, or with a blank last line, end after the pair.
+  for (const char* text : {"  0\r\nSECTION\r\n", "  0\r\nSECTION\r\n   \r\n"}) {
+    PrescanCursor two;
+    two.remaining = text;
+    EXPECT_TRUE(std::holds_alternative<PrescanPair>(next_prescan_pair(two))) << text;
+    EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next_prescan_pair(two))) << text;
+  }
   EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next("   \r\n")));
   EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next("  ")));
 

@@ -348,18 +348,20 @@ void write_assoc_array_item(DxfGroupWriter& w, const AssocArrayItem& item) {
     write_assoc_reals(w, 40, item.transform);
   }
   if (item.second_transform) write_assoc_reals(w, 40, *item.second_transform);
-  w.write_handle(330, item.handle);
+  // The first handle is optional: a handle of 0 is one the item does not hold.
+  if (item.handle != 0) w.write_handle(330, item.handle);
   if ((item.flags & 0x10) != 0) w.write_handle(330, item.second_handle);
 }
 
 void write_assoc_array_item(DxfGroupWriter& w, const AssocArrayParamItem& item) {
-  // A parameter item always holds a transform and has no first handle; its
-  // handle is the one bit 0x10 announces.
+  // A parameter item always holds a transform and keeps one handle: the
+  // second one (0 when absent) under bit 0x10, else the first one when held.
   for (std::int32_t word : item.words) w.write_i32(90, word);
   w.write_i32(90, item.flags);
   write_assoc_reals(w, 40, item.transform);
   if (item.second_transform) write_assoc_reals(w, 40, *item.second_transform);
-  if ((item.flags & 0x10) != 0) w.write_handle(330, item.handle);
+  // Without bit 0x10 a held handle is the first one; leaving it out lost it.
+  if ((item.flags & 0x10) != 0 || item.handle != 0) w.write_handle(330, item.handle);
 }
 
 void write_assoc_array_action_body(DxfGroupWriter& w, const AssocArrayActionBody& body) {

@@ -26,8 +26,8 @@ void write_assoc_param_based_action_body(DxfGroupWriter& writer, const ParamBase
 void write_assoc_surface_action_body(DxfGroupWriter& writer, const AssocSurfaceActionBody& body);
 void write_assoc_restore_entity_state_body(DxfGroupWriter& writer, const AssocAnnotationBody& body);
 void write_assoc_array_item(DxfGroupWriter& writer, const AssocArrayItem& item);
-// An item of the array parameters: always a transform, no first handle, and
-// its handle only under flag 0x10.
+// An item of the array parameters: always a transform and one handle, written
+// under flag 0x10 (0 when absent) and otherwise only when held.
 void write_assoc_array_item(DxfGroupWriter& writer, const AssocArrayParamItem& item);
 void write_assoc_array_action_body(DxfGroupWriter& writer, const AssocArrayActionBody& body);
 void write_assoc_array_common_parameters(DxfGroupWriter& writer, const AssocArrayCommonParameters& parameters);

@@ -245,6 +245,8 @@ void write_cell_content_format(DxfGroupWriter& w, const TableCellContent& conten
                                  f.text_style_name, f.text_height});
 }
 
+// The content's kind and block are the table content model's `content_type` and
+// `block_record`, and a format's kind its `style_type`, as the readers fill them.
 void write_cell_content(DxfGroupWriter& w, DwgVersion version, const TableCellContent& content) {
   w.write_string(302, "CONTENT");
   w.write_string(1, "CELLCONTENT_BEGIN");

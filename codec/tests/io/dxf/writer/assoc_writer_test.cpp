@@ -188,6 +188,47 @@ TEST(AssocWriter, ActionSideGroupSequences) {
   }
 }
 
+// The handles of array items: the first one only when the item holds one (a
+// handle of 0), the second (or 0) only under flag 16. A parameter item keeps
+// one handle, written under flag 16 and otherwise only when held.
+TEST(AssocWriter, ArrayItemHandles) {
+  struct Case {
+    const char* name;
+    std::int32_t flags;
+    std::uint64_t handle;
+    std::uint64_t second;
+    Groups item_handles;   // the 330 groups of an action-body item
+    Groups param_handles;  // the 330 groups of a parameter item with `handle`
+  };
+  const Case cases[] = {
+      {"no handles", 0, 0, 0, {}, {}},
+      {"first handle only", 0, 0x40, 0x41, {"330|40"}, {"330|40"}},
+      {"flag 16 without a first handle", 0x10, 0, 0, {"330|0"}, {"330|0"}},
+      {"flag 16 with both", 0x10, 0x40, 0x41, {"330|40", "330|41"}, {"330|40"}},
+  };
+  const auto handles_of = [](const Groups& g) {
+    Groups out;
+    for (const std::string& s : g) {
+      if (s.starts_with("330|")) out.push_back(s);
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssocArrayItem item;
+    item.flags = c.flags;
+    item.handle = c.handle;
+    item.second_handle = c.second;
+    EXPECT_EQ(handles_of(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_array_item(w, item); })),
+              c.item_handles);
+    AssocArrayParamItem param;
+    param.flags = c.flags;
+    param.handle = c.handle;
+    EXPECT_EQ(handles_of(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_array_item(w, param); })),
+              c.param_handles);
+  }
+}
+
 // Parameters, dependencies, constraint nodes and dimension associations, with
 // their release gates.
 TEST(AssocWriter, ParameterSideGroupSequences) {

@@ -167,6 +167,55 @@ TEST(TextEntityGroups, AttributeDefinitionBytesAndWidthFactor) {
   EXPECT_FALSE(std::any_of(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("41|"); }));
 }
 
+// TEXT writes its groups in their order, the optional ones only when they
+// differ from their defaults, and repeats its subclass marker before 73.
+TEST(TextEntityGroups, TextGroupsInOrder) {
+  Text t;
+  t.text = "A";
+  t.insertion_point = {1.0, 2.0, 0.0};
+  const auto own = [](const Text& text) {
+    const std::vector<std::string> g = text_kind_groups(text, DwgVersion::AC1024);
+    const auto from = std::find(g.begin(), g.end(), "100|AcDbText");
+    return std::vector<std::string>(from, g.end());
+  };
+  EXPECT_EQ(own(t), (std::vector<std::string>{"100|AcDbText", "10|1.0", "20|2.0", "30|0.0", "40|1.0", "1|A",
+                                              "7|Standard", "72|0", "100|AcDbText", "73|0"}));
+  t.thickness = 0.5;
+  t.rotation = M_PI / 2;
+  t.width_factor = 0.8;
+  t.oblique_angle = M_PI / 4;
+  t.generation_flags = 2;
+  t.horizontal_alignment = 1;
+  t.alignment_point = Vector3{3.0, 4.0, 0.0};
+  t.normal = {0.0, 0.0, -1.0};
+  t.vertical_alignment = 2;
+  EXPECT_EQ(own(t), (std::vector<std::string>{"100|AcDbText", "39|0.5", "10|1.0", "20|2.0", "30|0.0", "40|1.0",
+                                              "1|A", "50|90.0", "41|0.8", "51|45.0", "7|Standard", "71|2", "72|1",
+                                              "11|3.0", "21|4.0", "31|0.0", "210|0.0", "220|0.0", "230|-1.0",
+                                              "100|AcDbText", "73|2"}));
+}
+
+// An ATTDEF written for AC1032 with the multi-line flag closes with the
+// embedded text block (flag 4) after its lock byte; earlier releases do not.
+TEST(TextEntityGroups, AttributeDefinitionEmbeddedTextOnlyForAC1032) {
+  AttDef a;
+  a.tag = "T";
+  a.prompt = "P";
+  a.text = "V";
+  a.is_multiline = true;
+  const auto tail = [&a](DwgVersion version) {
+    const std::vector<std::string> g = text_kind_groups(a, version);
+    const auto from = std::find(g.begin(), g.end(), "74|0");
+    return std::vector<std::string>(from, g.end());
+  };
+  EXPECT_EQ(tail(DwgVersion::AC1027), (std::vector<std::string>{"74|0", "280|0"}));
+  const std::vector<std::string> g = tail(DwgVersion::AC1032);
+  ASSERT_GE(g.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + 8),
+            (std::vector<std::string>{"74|0", "280|0", "71|4", "72|0", "11|0.0", "21|0.0", "31|0.0",
+                                      "101|Embedded Object"}));
+}
+
 // TOLERANCE writes its style name and insertion point, then the normal (also
 // when it is the default one) before the direction, and the text last.
 TEST(TextEntityGroups, ToleranceWritesTheNormalBeforeTheDirection) {
