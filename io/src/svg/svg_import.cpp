@@ -138,7 +138,8 @@ class PathConverter {
     const geom::Vec2 p0 = cur_, p1 = map_point(t_, a.end);
     const double dx = p1.x - p0.x, dy = p1.y - p0.y;
     const double chord = std::hypot(dx, dy);
-    if (!(chord > kEps)) return std::nullopt;
+    // Only a zero chord skips the arc; a NaN chord (overflowed points) goes on and is counted invalid.
+    if (chord <= kEps) return std::nullopt;
     const bool sweep = mirrors_ ? !a.sweep : a.sweep;
     const double rr = 2.0 * r < chord ? chord / 2.0 : r;
     double h = std::sqrt(std::max(rr * rr - chord * chord / 4.0, 0.0));

@@ -173,6 +173,18 @@ TEST(SvgImport, WarningsForLeftOutAndInvalidShapes) {
                 "SVG: 1 shape was left out as invalid: its coordinates or size are too large to represent"}));
 }
 
+// A circular arc whose end points overflow to infinity has a chord that is not
+// a number, not a zero chord: the arc is made, and its polyline is reported as
+// invalid instead of vanishing without a word.
+TEST(SvgImport, ArcWithAnOverflowingChordIsReportedAsInvalid) {
+  auto r = import(doc_of(R"svg(<path d="M0 0 A5 5 0 0 1 10 0" transform="translate(1e400 0)"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  EXPECT_TRUE(entities(r.value()).empty());
+  EXPECT_EQ(r.value().notices,
+            (std::vector<std::string>{
+                "SVG: 1 shape was left out as invalid: its coordinates or size are too large to represent"}));
+}
+
 std::vector<std::uint8_t> gzipped(std::string_view text) {
   z_stream z{};
   EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
