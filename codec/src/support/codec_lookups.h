@@ -35,6 +35,8 @@ std::string_view extended_entity_type_name(const ExtendedEntity& entity);
 
 ObjectGroupValueKind object_group_value_kind(std::int32_t code);
 // Row-major 3x3 matrix whose columns are the OCS axes Ax, Ay and N of the normal.
+// The DWG writer's ordinate reading (ordinate_dimension_measurement) dots the
+// offset with these same ocs_axes columns directly, so it reads as this matrix.
 std::array<double, 9> dimension_ocs_rotation(const Vector3& normal);
 // A text cell value: 4 in both data-type fields, the text as both text and
 // value string, everything else empty or 0.
