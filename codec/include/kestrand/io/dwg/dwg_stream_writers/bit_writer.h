@@ -108,7 +108,7 @@ class BitWriter {
   void put_byte_at_cursor(std::uint8_t value);
   void merge_pending_into(std::vector<std::uint8_t>& bytes, std::uint64_t cursor) const;
 
-  std::vector<std::uint8_t> bytes_;  // no mark position beside it: nothing would read one
+  std::vector<std::uint8_t> bytes_;
   CodePage code_page_;
   std::uint64_t cursor_ = 0;
   DwgVersionClass version_class_ = 2;
