@@ -799,7 +799,7 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
 vorn::Result<std::optional<AcisRecord>, SabReadError> read_sab_record(SabReader& reader, std::int32_t index) {
   AcisRecord record;
   std::string name;
-  std::optional<std::string> head_part;
+  bool first_part = true;
   while (true) {
     const std::uint8_t type = reader.peek();
     if (reader.at_end() || (type != 13 && type != 14)) return sab_unexpected_type(type, reader.position());
@@ -807,10 +807,9 @@ vorn::Result<std::optional<AcisRecord>, SabReadError> read_sab_record(SabReader&
     vorn::Result<std::string, SabReadError> part = read_string_payload(reader, type);
     if (!part.ok()) return std::move(part).error();
     if (!vorn::utf8_is_valid(*part)) return sab_invalid_text();
-    if (!name.empty() || type == 14) {
-      if (!head_part) head_part = *part;
-    }
-    if (!name.empty()) name += '-';
+    // Every part after the first is joined with "-", an empty first part too.
+    if (!first_part) name += '-';
+    first_part = false;
     name += *part;
     if (type == 13) break;
   }
@@ -915,8 +914,9 @@ vorn::Result<SabReadResult, SabReadError> parse_sab(const std::vector<std::uint8
     result.model.records.push_back(std::move(**record));
   }
   result.end_position = reader.position();
-  for (AcisRecord& record : result.model.records) {
-    if (h.version_number() < 700) normalize_pre7_values(record.type_name, record.tokens);
+  // The stored number is signed: a negative one is below 700 as well.
+  if (static_cast<std::int32_t>(*version) < 700) {
+    for (AcisRecord& record : result.model.records) normalize_pre7_values(record.type_name, record.tokens);
   }
   for (AcisRecord& record : result.model.records) {
     name_sab_logicals(record.type_name, record.tokens);

@@ -62,6 +62,8 @@ std::vector<DataItem> loft_options_items(const LoftOptions& o) {
     items.push_back({91, static_cast<std::int32_t>(static_cast<std::uint32_t>(index))});
   }
   if (o.entity) {
+    // The entity is kept as its encoded record (version class 5, AC1032, checked to decode when read),
+    // so its bytes and bit count go out unchanged instead of being encoded again.
     items.push_back({92, o.entity->type_code});
     items.push_back({93, static_cast<std::int32_t>(o.entity->bit_count)});
     const std::vector<std::uint8_t>& bytes = o.entity->bytes;

@@ -332,6 +332,13 @@ TEST(AcisSab, ReaderRecordHeadsHeaderAndEnd) {
   EXPECT_EQ(attrib.tokens, std::vector<AcisToken>{AcisToken::logical(true)});
   EXPECT_FALSE(history_only->model.records[0].name_head);
 
+  // Parts are joined with "-" whatever their length: an empty first part
+  // leaves the name starting with "-" and an empty head.
+  const auto empty_head = parse_sab(SabBytes().name({"", "x"}).end().bytes);
+  ASSERT_TRUE(empty_head.ok());
+  EXPECT_EQ(empty_head->model.records[0].type_name, "-x");
+  EXPECT_EQ(empty_head->model.records[0].name_head, std::optional<std::string>(""));
+
   // Without an end marker every record is kept, the last one even without its
   // record end, and the position is the end of the data; the header's record
   // count stays as stored.
@@ -371,7 +378,8 @@ TEST(AcisSab, ReaderRecordHeadsHeaderAndEnd) {
 
   // Data before version 7 gets the version-7 placeholders before its logicals
   // are named: a lump gains its second pointer.
-  for (const std::int32_t version : {600, 700}) {
+  // The stored number is signed, so -1 is below 700 too.
+  for (const std::int32_t version : {600, 700, -1}) {
     const auto lump = parse_sab(SabBytes("ACIS BinaryFile", version).name({"lump"}).pointer(-1).logical(true).end().bytes);
     ASSERT_TRUE(lump.ok());
     const std::vector<AcisToken> expected =

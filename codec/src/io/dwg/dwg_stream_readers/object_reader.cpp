@@ -216,7 +216,8 @@ ObjectHandleAndEed read_object_handle_and_eed(const DwgObjectReader& reader, Mer
     EedGroup group;
     group.application = MergedReader::read_handle_in(main, 0);
     group.bytes = main.read_bytes(static_cast<std::uint64_t>(size));
-    // A group cut off by the end of the stream is not kept as an empty one.
+    // A group cut off by the end of the stream is not kept as an empty one:
+    // it holds none of its data, and the stream error fails the record anyway.
     if (main.failed()) return result;
     result.eed.push_back(std::move(group));
   }

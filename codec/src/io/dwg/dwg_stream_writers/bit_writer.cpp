@@ -26,6 +26,7 @@ BitWriter::BitWriter(DwgVersion version, CodePage code_page)
 
 BitWriter::BitWriter(DwgVersionClass version_class, DwgVersion version, CodePage code_page)
     : code_page_(code_page), version_class_(version_class), version_(version) {
+  // No mark position is kept beside the cursor: nothing would read one.
   bytes_.reserve(4096);
 }
 
