@@ -117,7 +117,8 @@ TextStyleRecord read_text_style(MergedReader& r, DwgVersionClass vc) {
 LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
   LineTypeRecord type;
   type.name = r.read_text();
-  read_prefix(r, vc);
+  // The dependency bit is the record's only stored entry flag: bit 16 of its flags.
+  if (read_prefix(r, vc).xref_dependent) type.flags |= 16;
   type.description = r.read_text();
   type.pattern_length = r.read_bit_double();
   // The stored alignment byte is kept as the record has it; the DXF writer writes "A" whatever it holds.
@@ -187,7 +188,8 @@ DwgAppIdRecord read_app_id(MergedReader& r, DwgVersionClass vc) {
 
 BlockControlRecord read_block_control(MergedReader& r) {
   BlockControlRecord control;
-  const std::int32_t count = r.read_checked_count();
+  control.count = r.read_bit_long();
+  const std::int32_t count = r.checked_array_count(control.count);
   control.entry_handles.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) control.entry_handles.push_back(r.read_handle_reference());
   control.model_space_handle = r.read_handle_reference();
@@ -198,6 +200,7 @@ BlockControlRecord read_block_control(MergedReader& r) {
 VxControlRecord read_vx_control(MergedReader& r) {
   VxControlRecord control;
   const auto count = static_cast<std::uint16_t>(r.read_bit_short());
+  control.count = count;
   if (count == 0 || (count & 0x8000)) return control;
   control.entry_handles.reserve(count);
   for (std::uint16_t i = 0; i < count && !r.any_failed(); ++i) control.entry_handles.push_back(r.read_handle_reference());

@@ -19,12 +19,14 @@ namespace kestrand {
 
 struct BlockControlRecord {
   std::vector<std::uint64_t> entry_handles;
+  std::int32_t count = 0;  // the entry count as read, before its check against the record's bits
   std::uint64_t model_space_handle = 0;
   std::uint64_t paper_space_handle = 0;
 };
 
 struct VxControlRecord {
   std::vector<std::uint64_t> entry_handles;
+  std::uint16_t count = 0;  // the entry count as read
 };
 
 // A block header with the entity handles its record lists and what the record

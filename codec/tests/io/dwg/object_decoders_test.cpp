@@ -185,6 +185,20 @@ TEST(ObjectDecoders, FixedObjectKinds) {
          EXPECT_EQ(p->reference_kinds, (std::vector<std::uint8_t>{3}));
          EXPECT_EQ(p->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
        }},
+      {"ACAD_PROXY_OBJECT splits a drawing format with its top bit set into two unsigned halves", 499,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(502);
+         b.write_text("");
+         b.main.write_bit_long(static_cast<std::int32_t>(0x8001001Bu));
+         b.main.write_bit(false);
+       },
+       [](const CadObject& o) {
+         const ProxyObject* p = o.as<ProxyObject>();
+         ASSERT_NE(p, nullptr);
+         EXPECT_EQ(p->version_code, 27);
+         EXPECT_EQ(p->maintenance_version, 0x8001);
+         EXPECT_EQ(p->data_format, 0);
+       }},
       {"XRECORD with cloning flag 6 keeps 0", 79,
        [](RecordBuilder& b) {
          b.main.write_bit_long(0);

@@ -788,6 +788,97 @@ TEST(TableRecordReaders, LineTypeDashTextsAreUtf16FromTheirOffset) {
   expect_dash_texts(DwgVersion::AC1021, dashes, area);
 }
 
+// A line type keeps its dependency bit (up to R2004 the last entry flag, from
+// R2007 an entry word of 256 exactly) as bit 16 of its flags. Up to R2004 the
+// 256-byte text area follows the dashes even when there are none; from R2007
+// a record without a text dash has no area.
+TEST(TableRecordReaders, LineTypesKeepTheirDependencyBitAndTheirTextArea) {
+  const struct {
+    DwgVersion version;
+    std::int16_t xref_index;  // the R2007 entry word, or the R2004 index
+    bool dependent_bit;       // up to R2004
+    std::uint8_t flags;
+  } cases[] = {
+      {DwgVersion::AC1018, 0, true, 16},   {DwgVersion::AC1018, 256, false, 0}, {DwgVersion::AC1014, 0, true, 16},
+      {DwgVersion::AC1021, 256, false, 16}, {DwgVersion::AC1021, 257, false, 0}, {DwgVersion::AC1024, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version) + " index " + std::to_string(c.xref_index));
+    RecordBuilder b(c.version);
+    b.write_text("XREF|DASHED");
+    if (b.version_class() >= 4) {
+      b.main.write_bit_short(c.xref_index);
+    } else {
+      write_prefix(b, false, c.xref_index, c.dependent_bit);
+    }
+    b.write_text("");
+    b.main.write_bit_double(0.0);
+    b.main.write_raw_char('A');
+    b.main.write_raw_char(0);
+    if (b.version_class() <= 3) {
+      for (int i = 0; i < 256; ++i) b.main.write_raw_char(0);
+    }
+    b.write_handle(0x44);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(57, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const LineTypeRecord& type = std::get<LineTypeRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(type.flags, c.flags);
+    EXPECT_EQ(type.xref_block_handle, 0x44u);
+    EXPECT_TRUE(type.elements.empty());
+    EXPECT_LT(r.main_bits_remaining(), 8u);
+  }
+}
+
+// The two control objects keep their entry count as read beside the list: a
+// block control count the record cannot hold reads no handles, and a VX count
+// with bit 15 set reads none either.
+TEST(TableRecordReaders, ControlObjectsKeepTheirCountAsRead) {
+  {
+    RecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit_long(2);
+    b.write_handle(0x50);
+    b.write_handle(0x51);
+    b.write_handle(0x1F);
+    b.write_handle(0x20);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(48, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const BlockControlRecord& control = std::get<BlockControlRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(control.count, 2);
+    EXPECT_EQ(control.entry_handles, (std::vector<std::uint64_t>{0x50, 0x51}));
+    EXPECT_EQ(control.model_space_handle, 0x1Fu);
+    EXPECT_EQ(control.paper_space_handle, 0x20u);
+  }
+  {
+    RecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit_long(1000000);
+    b.write_handle(0x50);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(48, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const BlockControlRecord& control = std::get<BlockControlRecord>(*record);
+    EXPECT_EQ(control.count, 1000000);
+    EXPECT_TRUE(control.entry_handles.empty());
+    EXPECT_EQ(control.model_space_handle, 0x50u);
+  }
+  for (const auto& [count, entries] : {std::pair<std::uint16_t, std::size_t>{2, 2}, {0xFFFF, 0}, {0, 0}}) {
+    SCOPED_TRACE(count);
+    RecordBuilder b(DwgVersion::AC1015);
+    b.main.write_bit_short(static_cast<std::int16_t>(count));
+    b.write_handle(0x60);
+    b.write_handle(0x61);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(70, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const VxControlRecord& control = std::get<VxControlRecord>(*record);
+    EXPECT_EQ(control.count, count);
+    EXPECT_EQ(control.entry_handles.size(), entries);
+  }
+}
+
 // A VPORT record reads one handle up to R14, three from R2000 and six from
 // R2007; the grid flags and major lines are read from R2007 only.
 TEST(TableRecordReaders, ViewportRecordsReadTheirHandlesByRelease) {

@@ -147,5 +147,28 @@ TEST(LinetypeStyleReader, ShortRecordsSkipTheIdentifierAndTheComponentByte) {
             (LinetypeSymbolBody{{0.0, 1.0}, {true, true}, 0x61}));
 }
 
+// With 8 bits or more left after the component value the byte is read, even
+// when the body after it is shorter than a byte: 14 bits here.
+TEST(LinetypeStyleReader, ComponentByteIsReadWithEightBitsLeft) {
+  RecordBuilder b(DwgVersion::AC1015);
+  write_head(b, 1, false);
+  b.main.write_bit_double(1.0);  // component value
+  b.main.write_raw_char(0xAB);   // component byte
+  b.main.write_bit_double(0.0);
+  b.main.write_bit_double(1.0);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.write_handle(0x62);
+  MergedReader r = b.reader();
+  r.main().set_end_limit(static_cast<std::int64_t>(b.main.bit_position()));  // no padding bits
+  LinetypeStyleBody out;
+  DwgObjectReader::read_dwg_linetype_style(out, r, "LSSYMBOLCOMPONENT");
+  const auto& component = std::get<LinetypeComponentBody>(out.body);
+  EXPECT_EQ(component.byte, 0xAB);
+  EXPECT_EQ(std::get<LinetypeSymbolBody>(component.body),
+            (LinetypeSymbolBody{{0.0, 1.0}, {true, false}, 0x62}));
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kestrand

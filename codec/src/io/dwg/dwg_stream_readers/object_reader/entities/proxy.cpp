@@ -77,7 +77,8 @@ void DwgObjectReader::read_proxy_entity(ProxyEntityResult& out, MergedReader& re
     const std::int32_t format = reader.read_bit_long();
     proxy.drawing_format = static_cast<std::uint32_t>(format);
     proxy.format_version = proxy.drawing_format & 0xFFFFu;
-    proxy.maintenance_version = static_cast<std::uint32_t>(format >> 16);
+    // The high half as an unsigned value: a maintenance version above 0x7FFF is not sign-extended.
+    proxy.maintenance_version = static_cast<std::uint32_t>(format) >> 16;
   }
   if (version_class > 1) proxy.data_format_is_dxf = flag(reader);
 
