@@ -18,6 +18,8 @@ inline constexpr std::size_t kMaxEntityAnnoScales = 1000;
 inline constexpr std::size_t kMaxEntityAnnoOffsetsExamined = 1000;
 inline constexpr std::size_t kMaxAnnoScaleNameBytes = 255;
 
+// The payload text is the XRECORD text of the VORN_ANNOTATION dictionary entry
+// (else TOLVERIN_ANNOTATION), where the program keeps its payloads, not a HEADER variable.
 // Writes an accepted payload into the drawing, entry by entry; entries that do
 // not qualify are passed over silently. Entities inside block definitions are
 // never reached.

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "dxf/entities/kind_readers_p.h"
 #include "entity_fixture.h"
+#include "vorn/geom/spline.h"
 
 namespace vorn::io {
 namespace {
@@ -115,6 +119,31 @@ TEST(Splines, ClosedSplinesDropTangentsTheyCannotKeep) {
     const auto s = kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n3\n" + c.tags + control_points(4) + tangents)->kind);
     EXPECT_EQ(s.start_tangent.has_value(), c.kept) << c.name;
     EXPECT_EQ(s.end_tangent.has_value(), c.kept) << c.name;
+  }
+}
+
+// A spline kept as read with more than two fit points learns which knot
+// parameterisation gave its knots; with two fit points it is not determined.
+TEST(Splines, KnotParameterizationOfValidKnotsFromTheFitPoints) {
+  const std::vector<geom::Vec2> fits{{0, 0}, {1, 0}, {1, 3}, {6, 4}, {7, 9}};
+  const auto record = [](const geom::BSpline& fitted, std::span<const geom::Vec2> points) {
+    std::string text = fmt::format("0\nSPLINE\n71\n{}\n", fitted.degree);
+    for (double k : fitted.knots) text += fmt::format("40\n{}\n", k);
+    for (const geom::Vec2& p : fitted.control_points) text += fmt::format("10\n{}\n20\n{}\n", p.x, p.y);
+    for (const geom::Vec2& p : points) text += fmt::format("11\n{}\n21\n{}\n", p.x, p.y);
+    return text;
+  };
+  for (const auto method : {geom::KnotParameterization::Uniform, geom::KnotParameterization::SquareRoot}) {
+    geom::FitSettings settings;
+    settings.knot_parameterization = method;
+    const geom::BSpline fitted = geom::fit_spline(fits, false, settings);
+    ASSERT_TRUE(fitted.is_valid());
+    const auto s = kind_get<doc::Spline>(read_first(record(fitted, fits))->kind);
+    EXPECT_EQ(s.knots, fitted.knots);
+    EXPECT_EQ(s.knot_parameterization, method);
+    // Two fit points are too few to tell.
+    const auto two = kind_get<doc::Spline>(read_first(record(fitted, std::span(fits).first(2)))->kind);
+    EXPECT_EQ(two.knot_parameterization, geom::KnotParameterization::Chord);
   }
 }
 

@@ -84,6 +84,9 @@ TEST(RetainedClasses, ProxyClassNumbersSelectClasses) {
   EntityFacts entities;
   entities.proxy_class_ids = {501};
   EXPECT_EQ(collect_used_classes(entities, names, {}).names, (std::unordered_set<std::string>{"CLASS1"}));
+  // Class number 500 is the first CLASS record.
+  entities.proxy_class_ids = {500};
+  EXPECT_EQ(collect_used_classes(entities, names, {}).names, (std::unordered_set<std::string>{"CLASS0"}));
   EXPECT_FALSE(collect_used_classes(EntityFacts{}, names, {}).proxy_seen);
 }
 

@@ -25,6 +25,11 @@ TEST(TableOrder, PriorityNamesThenFileOrderThenTheRest) {
   // A name listed twice sorts by its first listing; unlisted records keep their order after the listed ones.
   EXPECT_EQ(sorted({"Defpoints", "Doors", "0", "Walls", "Extra"}, {}, {"Walls", "0", "Doors", "WALLS"}),
             (std::vector<std::string>{"Walls", "0", "Doors", "Defpoints", "Extra"}));
+  // A record matching a name listed twice takes the first listing's place.
+  EXPECT_EQ(sorted({"B", "a"}, {}, {"A", "B", "a"}), (std::vector<std::string>{"a", "B"}));
+  // Only A to Z fold: a capital E with acute accent is not its small form.
+  EXPECT_EQ(sorted({"\xC3\xA9tage", "Zone", "\xC3\x89tage"}, {}, {"Zone", "\xC3\x89TAGE"}),
+            (std::vector<std::string>{"Zone", "\xC3\x89tage", "\xC3\xA9tage"}));
   EXPECT_EQ(sorted({"B", "A"}, {}, {}), (std::vector<std::string>{"B", "A"}));
   EXPECT_EQ(sorted({"B"}, {}, {"A", "B"}), (std::vector<std::string>{"B"}));
 }
