@@ -623,6 +623,57 @@ TEST(DynArrays, OffsetsAndLimits) {
   }
 }
 
+// Counts just below a whole number of spacings, an XY grid without columns,
+// and a later array with an unusable spacing that clears earlier offsets.
+TEST(DynArrays, CountsAndClearedOffsets) {
+  auto context_for = [](DynParameterKind kind, Point3 end, double columns, double rows) {
+    DynEvalContext context;
+    DynParameter p;
+    p.kind = kind;
+    p.id = 1;
+    context.graph.parameters.push_back(p);
+    context.evaluated_values[1] = RV{RV::Points{{0, 0, 0}, end}};
+    context.entity_keys[Handle{5}] = Handle{5};
+    DynAction array;
+    array.kind = DynActionKind::Array;
+    array.connections = {{1, ""}};
+    array.selection = {Handle{5}};
+    array.column_spacing = columns;
+    array.row_spacing = rows;
+    context.graph.actions.push_back(array);
+    return context;
+  };
+  struct Case {
+    const char* name;
+    DynParameterKind kind;
+    Point3 end;
+    double columns;
+    double rows;
+    std::size_t copies;
+  };
+  const Case cases[] = {
+      {"2.999999998 counts 2", DynParameterKind::Linear, {2.999999998, 0, 0}, 1, 0, 1},
+      {"7.5 over 2.5 counts 3", DynParameterKind::Linear, {0, 7.5, 0}, 2.5, 0, 2},
+      {"polar like linear", DynParameterKind::Polar, {3, 4, 0}, 1, 0, 4},
+      {"no columns", DynParameterKind::XY, {1, 40, 0}, 2, 2, 0},
+      {"one column, three rows", DynParameterKind::XY, {2, 6, 0}, 2, 2, 2},
+  };
+  for (const Case& c : cases) {
+    DynEvalContext context = context_for(c.kind, c.end, c.columns, c.rows);
+    auto offsets = apply_array_actions(context);
+    ASSERT_TRUE(offsets.ok()) << c.name;
+    EXPECT_EQ(offsets->at(Handle{5}).size(), c.copies) << c.name;
+  }
+  DynEvalContext context = context_for(DynParameterKind::Linear, {10, 0, 0}, 2.5, 0);
+  DynAction unusable = context.graph.actions.front();
+  unusable.column_spacing = -1;
+  context.graph.actions.push_back(unusable);
+  auto offsets = apply_array_actions(context);
+  ASSERT_TRUE(offsets.ok());
+  ASSERT_EQ(offsets->count(Handle{5}), 1u);
+  EXPECT_TRUE(offsets->at(Handle{5}).empty());
+}
+
 TEST_F(DynEval, ArrayCopiesAreTaggedAndFollowTheEntity) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
   Groups array = action_header(2, {0x100});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "png_decode_p.h"
+#include "vorn/pdf/document.h"
 #include "vorn/plot/paper_sizes.h"
 #include "vorn/plot/plot_helpers.h"
 #include "vorn/plot/plot_settings.h"
@@ -270,6 +271,44 @@ TEST(PlotHelpers, PointsTextAndImages) {
   EXPECT_EQ(pdf_image_from_raster({std::vector<std::uint8_t>(12), std::vector<std::uint8_t>(3), 2, 2, false}).error,
             "alpha channel length doesn't match the image dimensions");
   EXPECT_TRUE(pdf_image_from_raster({{}, std::nullopt, 0, 0, false}).image.has_value());
+}
+
+// The image object holds each channel as one zlib stream of level 6 (header
+// 78 9C) that inflates to the input, and the PDF writer's hash of the image.
+TEST(PlotHelpers, RasterImageStreamsAndHash) {
+  std::vector<std::uint8_t> rgb(2 * 3 * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 11);
+  const std::vector<std::uint8_t> alpha{0, 50, 100, 150, 200, 250};
+  const PdfRasterResult made = pdf_image_from_raster({rgb, alpha, 3, 2, false});
+  ASSERT_TRUE(made.image.has_value()) << made.error;
+  auto inflate = [](const std::vector<std::uint8_t>& stream, std::size_t size) {
+    std::vector<std::uint8_t> out(size);
+    uLongf length = static_cast<uLongf>(size);
+    EXPECT_EQ(uncompress(out.data(), &length, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
+    out.resize(length);
+    return out;
+  };
+  const PdfRasterImage& image = *made.image;
+  ASSERT_GE(image.rgb_zlib.size(), 2u);
+  EXPECT_EQ(image.rgb_zlib[0], 0x78);
+  EXPECT_EQ(image.rgb_zlib[1], 0x9C);
+  EXPECT_EQ(inflate(image.rgb_zlib, rgb.size()), rgb);
+  ASSERT_TRUE(image.alpha_zlib.has_value());
+  EXPECT_EQ(inflate(*image.alpha_zlib, alpha.size()), alpha);
+  EXPECT_EQ(image.width, 3u);
+  EXPECT_EQ(image.height, 2u);
+  pdf::RasterImage same;
+  same.width = 3;
+  same.height = 2;
+  same.rgb = rgb;
+  same.alpha = alpha;
+  same.interpolate = false;
+  EXPECT_EQ(image.hash, pdf::pdf_image_hash(same));
+  const PdfRasterResult flagged = pdf_image_from_raster({rgb, alpha, 3, 2, true});
+  ASSERT_TRUE(flagged.image.has_value());
+  EXPECT_TRUE(flagged.image->flag);
+  EXPECT_NE(flagged.image->hash, image.hash);
+  EXPECT_NE(pdf_image_from_raster({rgb, std::nullopt, 3, 2, false}).image->hash, image.hash);
 }
 
 using testing::decode_png;

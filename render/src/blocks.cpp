@@ -226,7 +226,8 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
     float lineweight = 0.0f;
     if (definition == nullptr && overrides_unset) {
       lineweight = entity_display_style(context, entity.common, builder.mode).lineweight;
-      target.transparency = builder.transparency;
+      // The transparency in force for the reference, not one an earlier attribute set.
+      target.transparency = saved;
     } else {
       doc::EntityCommon common;
       if (definition != nullptr) {

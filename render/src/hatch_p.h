@@ -21,6 +21,8 @@ bool is_new_boundary_path(SeenPaths& seen, const doc::BoundaryLoop& path);
 std::vector<std::vector<Vec2>> hatch_boundary_rings(const doc::Hatch& hatch, double tolerance);
 bool ring_within_island_depth(const std::vector<std::vector<Vec2>>& rings, std::size_t index, std::size_t max_depth);
 
+// A line family is the document's PatternLine, the record the built-in pattern
+// library and a hatch's own pattern lines share.
 std::vector<doc::PatternLine> hatch_pattern_by_name(const doc::Drawing& drawing, const doc::Hatch& hatch);
 bool pattern_too_dense(const std::vector<doc::PatternLine>& lines, double scale, double px);
 

@@ -282,5 +282,80 @@ TEST(BlockReference, ClipAppliesToAttributes) {
   }
 }
 
+// A column count of 0 draws one column; a huge one is capped at 10,000.
+TEST(BlockReference, ColumnCountsOfZeroAndAboveTheCap) {
+  struct Case {
+    std::uint32_t columns;
+    std::size_t items;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 1}, Case{50'000, 10'000}}) {
+    SCOPED_TRACE(c.columns);
+    testing::DrawingBuilder b;
+    b.drawing.blocks.insert(block_with("B", {entity(doc::Point{}, testing::common_on(), 0x10)}));
+    doc::Insert insert;
+    insert.block_name = "B";
+    insert.columns = c.columns;
+    insert.column_spacing = 1;
+    b.add(insert);
+    const Scene scene = testing::build_model(b.drawing);
+    EXPECT_EQ(scene.items.size(), c.items);
+    EXPECT_FALSE(scene.truncated);
+  }
+}
+
+// An attribute without overrides and without a definition is drawn in the
+// reference's colour and transparency, also when an attribute before it set
+// its own; one with a colour override is drawn in that colour. Clipped or
+// not, the result is the same.
+TEST(BlockReference, PlainAttributesTakeTheReferenceColourAndTransparency) {
+  for (const bool clipped : {false, true}) {
+    SCOPED_TRACE(clipped);
+    testing::DrawingBuilder b;
+    b.drawing.blocks.insert(block_with("B", {}));
+    b.drawing.header.set("XCLIPFRAME", doc::HeaderValue::integer(0));
+    doc::Insert insert;
+    insert.block_name = "B";
+    if (clipped) {
+      doc::InsertClip clip;
+      clip.points = {{-100, -100}, {100, 100}};
+      clip.enabled = true;
+      insert.clip = clip;
+    }
+    doc::AttributeRecord own;
+    own.tag = "A";
+    own.text = "A";
+    own.height = 1.0;
+    own.color_override = doc::Color::index(5);
+    doc::AttributeRecord plain = own;
+    plain.tag = "B";
+    plain.color_override.reset();
+    plain.insertion = {10, 0, 0};
+    insert.attributes = {own, plain};
+    doc::EntityCommon red = testing::common_on();
+    red.color = doc::Color::index(1);
+    red.transparency = doc::Transparency::percentage(30);
+    b.add(insert, red);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_FALSE(scene.items.empty());
+    bool saw_own = false, saw_plain = false;
+    for (std::size_t i = 0; i < scene.items.size(); ++i) {
+      const SceneItem& item = scene.items[i];
+      const auto pts = testing::points_of(scene, i);
+      if (pts.empty()) continue;
+      if (pts.front().x < 5.0) {
+        saw_own = true;
+        EXPECT_EQ(item.rgb, (std::array<std::uint8_t, 3>{0, 0, 255}));
+        EXPECT_EQ(item.transparency, 0u);
+      } else {
+        saw_plain = true;
+        EXPECT_EQ(item.rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
+        EXPECT_EQ(item.transparency, 30u);
+      }
+    }
+    EXPECT_TRUE(saw_own);
+    EXPECT_TRUE(saw_plain);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -342,5 +342,51 @@ TEST(HatchPattern, OneSpanStopsAfterOneHundredThousandSteps) {
   EXPECT_EQ(pieces.back()[1].y, 0.0);
 }
 
+// Dashed families: too dense when closer than px and either nearly all ink
+// or with no gap of px; otherwise their coverages add up.
+TEST(HatchPattern, VisibilityOfDashedAndSeveralFamilies) {
+  using Lines = std::vector<doc::PatternLine>;
+  auto family = [](double spacing, std::vector<double> dashes) {
+    return doc::PatternLine{0, 0, 0, 0, spacing, std::move(dashes)};
+  };
+  struct Case {
+    const char* name;
+    Lines lines;
+    double scale;
+    double px;
+    bool dense;
+  };
+  const Case cases[] = {
+      {"short pattern counts as all ink", {family(1, {0.5, -0.5})}, 1.0, 2.0, true},
+      {"gap below px", {family(1, {3, -1})}, 1.0, 2.0, true},
+      {"gap of px or more", {family(1, {3, -2.5})}, 1.0, 2.0, false},
+      {"wide spacing", {family(4, {3, -1})}, 1.0, 2.0, false},
+      {"gaps only", {family(1, {-3, -3})}, 1.0, 2.0, false},
+      {"coverage 2.7", {family(1, {}), family(1, {}), family(1, {})}, 1.0, 0.9, true},
+      {"coverage 1.8", {family(1, {}), family(1, {})}, 1.0, 0.9, false},
+      {"scale makes it fine", {family(1, {})}, 0.5, 0.9, true},
+      {"zero spacing ignored", {family(0, {})}, 1.0, 0.9, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pattern_too_dense(c.lines, c.scale, c.px), c.dense) << c.name;
+}
+
+// A pattern scale of 0, below 1e-9 or NaN draws the pattern at scale 1.
+TEST(HatchScene, UnusablePatternScaleDrawsAtScaleOne) {
+  auto lines_at = [](double scale) {
+    testing::DrawingBuilder b;
+    doc::Hatch hatch;
+    hatch.pattern_name = "Lines";
+    hatch.pattern_lines = {{0, 0, 0, 0, 1, {}}};
+    hatch.pattern_scale = scale;
+    hatch.loops = {square_loop(0.5, 0.5, 10)};
+    b.add(hatch);
+    return testing::build_model(b.drawing).items.size();
+  };
+  const std::size_t at_one = lines_at(1.0);
+  EXPECT_EQ(at_one, 10u);
+  EXPECT_EQ(lines_at(2.0), 5u);
+  for (const double scale : {0.0, 1e-10, -2.0, std::nan("")}) EXPECT_EQ(lines_at(scale), at_one) << scale;
+}
+
 }  // namespace
 }  // namespace vorn::render

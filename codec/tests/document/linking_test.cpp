@@ -425,6 +425,44 @@ TEST(Linking, ImagePathsColourBooksAndXRecordNames) {
   EXPECT_EQ(doc.objects.find_as<XRecord>(0x72)->name, "B");
 }
 
+// The colour-book handle is tried before the text, and the attributes of an
+// INSERT are linked like the INSERT itself.
+TEST(Linking, ColourBookHandleFirstAndInsertAttributes) {
+  CadDocument doc = read_document();
+  DbColor red;
+  red.common.handle = 0x71;
+  red.book_name = "BOOK";
+  red.color_name = "RED";
+  red.color = CadColor::rgb(255, 0, 0);
+  doc.objects.insert(0x71, red);
+  DbColor blue = red;
+  blue.common.handle = 0x74;
+  blue.book_name = "Other";
+  blue.color_name = "";
+  blue.color = CadColor::rgb(0, 0, 255);
+  doc.objects.insert(0x74, blue);
+  Line by_handle;
+  by_handle.common.handle = 0x82;
+  by_handle.common.set_color_handle(0x74);
+  by_handle.common.set_color_name("Book$Red");
+  doc.push_entity(CadEntity(by_handle));
+  Insert insert;
+  insert.common.handle = 0x83;
+  Attrib attribute;
+  attribute.common.handle = 0x84;
+  attribute.common.set_color_name("book$red");
+  insert.attributes = {attribute};
+  doc.push_entity(CadEntity(insert));
+  link_tables_after_dxf_read(doc);
+  const CadEntityCommon& line = doc.entity(0x82)->common();
+  EXPECT_EQ(line.color_handle(), 0x74u);
+  EXPECT_EQ(line.color, CadColor::rgb(0, 0, 255));
+  EXPECT_EQ(line.color_name(), "Other$");
+  const CadEntityCommon& linked = doc.entity(0x83)->get_if<Insert>()->attributes.at(0).common;
+  EXPECT_EQ(linked.color_handle(), 0x71u);
+  EXPECT_EQ(linked.color_name(), "BOOK$RED");
+}
+
 TEST(Linking, TopOfHandleSpaceNeverWrapsOrRepeats) {
   CadDocument doc = read_document();
   doc.push_entity(linked_line(UINT64_MAX, 0x1F));

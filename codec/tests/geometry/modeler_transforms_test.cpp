@@ -183,5 +183,68 @@ TEST(ModelerTransforms, SurfaceLoftMatrixAndCachedGeometry) {
   EXPECT_EQ(surface.point, Vector3(1, 2, 3));
 }
 
+// A mirror of a 3DSOLID mirrors its ACIS body, wires and point and leaves no
+// cached geometry; the plain transform applies even an identity matrix (and
+// so releases the cache), while the checked matrix operation skips it.
+TEST(ModelerTransforms, MirrorOfASolidThroughTheEntityInterface) {
+  auto make = [] {
+    Solid3D solid;
+    solid.acis.sat_text = kSat;
+    solid.point = {1, 2, 3};
+    ModelerWire wire;
+    wire.points = {{4, 5, 6}};
+    solid.wires = {wire};
+    CadEntity entity(solid);
+    entity.common_mut().set_cached_geometry(std::make_shared<CachedGeometry>());
+    return entity;
+  };
+  CadEntity mirrored = make();
+  mirrored.as_entity_trait().mirror_x();
+  const Solid3D& m = *mirrored.get_if<Solid3D>();
+  const Vector3 expected_point = m.point;
+  EXPECT_EQ(m.common.cached_geometry(), nullptr);
+  // The mirror turns one coordinate's sign: the point, the wire and the body agree.
+  const Vector3 wire = m.wires[0].points[0];
+  const std::optional<Vector3> body = load_acis_model_checked(m.acis);
+  ASSERT_TRUE(body);
+  int flipped = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double before[3] = {1, 2, 3};
+    const double wire_before[3] = {4, 5, 6};
+    const double p = axis == 0 ? expected_point.x : axis == 1 ? expected_point.y : expected_point.z;
+    const double w = axis == 0 ? wire.x : axis == 1 ? wire.y : wire.z;
+    const double b = axis == 0 ? body->x : axis == 1 ? body->y : body->z;
+    if (p == -before[axis]) {
+      ++flipped;
+      EXPECT_EQ(w, -wire_before[axis]);
+      EXPECT_NEAR(b, -before[axis], 1e-12);
+    } else {
+      EXPECT_EQ(p, before[axis]);
+      EXPECT_EQ(w, wire_before[axis]);
+      EXPECT_NEAR(b, before[axis], 1e-12);
+    }
+  }
+  EXPECT_EQ(flipped, 1);
+
+  CadEntity plain = make();
+  plain.as_entity_trait().transform(Matrix4::identity());
+  EXPECT_EQ(plain.common().cached_geometry(), nullptr);
+  CadEntity checked = make();
+  checked.as_entity_trait().apply_matrix(Matrix4::identity());
+  EXPECT_NE(checked.common().cached_geometry(), nullptr);
+}
+
+// A transform maps every stored column of a lofted surface's matrix by m.
+TEST(ModelerTransforms, SurfaceTransformMapsTheLoftMatrix) {
+  Surface surface = Surface::default_of_kind(3);
+  auto& loft = std::get<LoftedSurfaceData>(surface.data).loft_matrix;
+  loft[12] = 1;  // translation (1, 0, 0) in the last column
+  transform_surface(surface, Matrix4::scaling({2, 3, 4}));
+  EXPECT_EQ(loft, (ColumnMajorMatrix{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 2, 0, 0, 1}));
+  Surface extruded = Surface::default_of_kind(2);
+  transform_surface(extruded, Matrix4::scaling({2, 3, 4}));
+  EXPECT_EQ(std::get<ExtrudedSurfaceData>(extruded.data).transform, kColumnMajorIdentity);
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -34,8 +34,8 @@ void link_object_names(CadDocument& document) {
   std::unordered_map<std::uint64_t, std::string> group_names;
   collect_owned_handles(group_names, document.objects);
   for (auto& [handle, name] : group_names) document.objects.find_mut_as<Group>(handle)->name = std::move(name);
-  std::unordered_map<std::uint64_t, std::string> dim_styles;
-  for (const auto& entry : document.dim_styles) dim_styles.emplace(entry.second.handle, entry.second.name);
+  // Of two styles under one handle the later in table order names the tolerance.
+  const std::unordered_map<std::uint64_t, std::string> dim_styles = dim_style_names_by_handle(document.dim_styles);
   if (!mline_styles.empty() || !image_paths.empty() || !dim_styles.empty()) {
     for (SharedEntity& slot : document.entities) {
       if (const auto* mline = slot->get_if<MLine>()) {

@@ -442,16 +442,9 @@ struct Builder {
     complete_names_from_block_entities();
     std::unordered_map<std::uint64_t, BlockHeaderRecord*> by_handle;
     for (BlockHeaderRecord& header : block_headers) by_handle[header.record.handle] = &header;
-    std::uint64_t position = 0;
-    for (std::uint64_t handle : block_control_entries) {
-      const auto it = by_handle.find(handle);
-      if (it == by_handle.end()) continue;
-      BlockRecord& record = it->second->record;
-      if (record.name.size() == 2 && record.name[0] == '*') {
-        record.name += std::to_string(position);
-        names.block_records[record.handle] = record.name;
-      }
-      ++position;
+    for (auto& [handle, name] : number_anonymous_blocks(block_control_entries, names.block_records, 0)) {
+      if (const auto it = by_handle.find(handle); it != by_handle.end()) it->second->record.name = name;
+      names.block_records[handle] = std::move(name);
     }
     std::unordered_set<std::string> used;
     std::vector<std::string> order;

@@ -49,6 +49,31 @@ TEST(BuilderPasses, GroupsAndXrecordsTakeTheirDictionaryNames) {
   EXPECT_EQ(document.objects.find_as<XRecord>(0x41)->name, "DATA");
 }
 
+// A TOLERANCE takes the name of the dimension style filed under its style
+// handle; of two styles under one handle the later in table order stands.
+TEST(BuilderPasses, TolerancesTakeTheLaterStyleNameOfTheirHandle) {
+  CadDocument document;
+  DimStyleRecord first;
+  first.name = "FIRST";
+  first.handle = 0x50;
+  DimStyleRecord later = first;
+  later.name = "LATER";
+  ASSERT_TRUE(document.dim_styles.add(first).ok());
+  ASSERT_TRUE(document.dim_styles.add(later).ok());
+  Tolerance known;
+  known.common.handle = 0x60;
+  known.dimension_style_handle = 0x50;
+  Tolerance unknown = known;
+  unknown.common.handle = 0x61;
+  unknown.dimension_style_handle = 0x51;
+  unknown.dimension_style_name = "KEPT";
+  document.push_entity(CadEntity(known));
+  document.push_entity(CadEntity(unknown));
+  link_object_names(document);
+  EXPECT_EQ(document.entity(0x60)->get_if<Tolerance>()->dimension_style_name, "LATER");
+  EXPECT_EQ(document.entity(0x61)->get_if<Tolerance>()->dimension_style_name, "KEPT");
+}
+
 TEST(BuilderPasses, BlockHandlesAndSeed) {
   CadDocument document;
   document.header.handseed = 0x100;

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "document/builder_helpers.h"
 #include "io/dxf/reader/section_reader/entity_dispatch.h"
 #include "io/dxf/reader/section_reader/entity_space_owner.h"
 #include "io/dxf/reader/section_reader/object_read_context.h"
@@ -31,23 +32,10 @@ CadResult<void> settle_record_error(DxfSectionReader& reader, CadError error) {
   return recover_read_error(reader, std::move(error));
 }
 
-bool is_viewport_entity(const CadDocument& document, std::uint64_t handle) {
-  const CadEntity* entity = document.entity(handle);
-  return entity != nullptr && entity->is<Viewport>();
-}
-
 // Every layout whose block record is known takes the record's viewports, in
 // the record's entity order.
 void give_layouts_their_viewports(CadDocument& document) {
-  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> viewports_by_block;
-  for (const auto& [key, record] : document.block_records.entries()) {
-    (void)key;
-    std::vector<std::uint64_t>& list = viewports_by_block[record.handle];
-    list.clear();
-    for (const std::uint64_t handle : record.entity_handles) {
-      if (is_viewport_entity(document, handle)) list.push_back(handle);
-    }
-  }
+  const auto viewports_by_block = viewports_by_block_record(document);
   document.objects.for_each_mut([&](std::uint64_t, CadObject& object) {
     Layout* layout = object.as<Layout>();
     if (layout == nullptr) return;
