@@ -181,6 +181,25 @@ TEST(AcadVersionClass, NamesAndNumbers) {
   EXPECT_FALSE(is_acad_version_utf8("R14"));
 }
 
+// Class bounds of the numbered names: the six listed names decide first, every
+// other AC name by its number, so a name with a leading zero sits on the bound.
+TEST(AcadVersionClass, NumbersOnEachSideOfEveryBound) {
+  using V = AcadVersionClass;
+  struct Case {
+    const char* text;
+    std::optional<V> expected;
+  };
+  const Case cases[] = {
+      {"AC1017", V::R2000OrOlder}, {"AC01018", V::R2004},      {"AC1020", V::R2004},
+      {"AC01021", V::R2007},       {"AC1023", V::R2007},       {"AC01024", V::R2010},
+      {"AC1026", V::R2010},        {"AC01027", V::R2013},      {"AC1031", V::R2013},
+      {"AC01032", V::R2018OrNewer}, {"ac4294967295", V::R2018OrNewer}, {"AC4294967296", std::nullopt},
+      {"AC0", V::R2000OrOlder},    {"A1018", std::nullopt},    {"XC1018", std::nullopt},
+      {"AC 1018", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(acad_version_class(c.text), c.expected) << c.text;
+}
+
 TEST(FindHeaderValue, StopsAtEndsecAndChecksTheCode) {
   EXPECT_EQ(find_header_value(header("ANSI_1251"), "$dwgcodepage", '3'), "ANSI_1251");
   EXPECT_EQ(find_header_value(header("ANSI_1251"), "$DWGCODEPAGE", '1'), std::nullopt);
