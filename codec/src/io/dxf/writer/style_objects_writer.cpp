@@ -315,6 +315,12 @@ void write_procedural_node(DxfGroupWriter& w, const ProceduralMap& node) {
       const auto* rgb_value = rgb ? std::get_if<std::int32_t>(&rgb->value) : nullptr;
       if (index) {
         if (const auto* number = std::get_if<std::int16_t>(&index->value)) w.write_i16(62, *number);
+      } else if (rgb_value) {
+        // A true colour read without its 62 still gets its nearest palette number first.
+        const auto rgb24 = static_cast<std::uint32_t>(*rgb_value);
+        w.write_i16(62, cad_color_to_number(CadColor::rgb(static_cast<std::uint8_t>(rgb24 >> 16),
+                                                          static_cast<std::uint8_t>(rgb24 >> 8),
+                                                          static_cast<std::uint8_t>(rgb24))));
       }
       if (rgb_value && (*rgb_value != 0 || !index)) w.write_i32(420, *rgb_value);
       break;
@@ -378,6 +384,8 @@ void write_material_map(DxfGroupWriter& w, const MaterialMap& map, const MapCode
   double matrix[16];
   material_map_matrix(map, matrix);
   for (double value : matrix) w.write_double(codes.matrix, value);
+  // Source 2 means a texture is present: the readers give a procedural map that
+  // came without one the default node (method 0, factor 1.0 for both colours).
   if (source == 2) write_material_texture(w, *map.procedural);
 }
 
