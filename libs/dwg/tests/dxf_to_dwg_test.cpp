@@ -298,6 +298,15 @@ TEST(DxfToDwgConversion, VersionFloors) {
   EXPECT_EQ(parse_version_floor("R2007"), kNoVersionFloor);
 }
 
+// One notice per name, names in byte order, the count after a TAB.
+TEST(DxfToDwgConversion, CensusNoticesFollowTheNames) {
+  LeftOutTally tally;
+  tally["B"] = 2;
+  tally["A"] = 10;
+  tally["a"] = 1;
+  EXPECT_EQ(census_to_notices(tally), (std::vector<std::string>{"A\t10", "B\t2", "a\t1"}));
+}
+
 }  // namespace
 }  // namespace vorn::dwg
 

@@ -57,7 +57,8 @@ std::string_view subent_id_class_name(const PersSubentId& id) {
   }
 }
 
-// The marker of an array parameters record, from its record name.
+// The marker of an array parameters record, from its record name: the record
+// keeps its subclass only in the class name it was read under.
 std::string array_parameters_marker(std::string_view record_name) {
   const std::string canonical = canonical_class_name(record_name);
   if (canonical == "ASSOCARRAYPATHPARAMETERS") return "AcDbAssocArrayPathParameters";
@@ -67,7 +68,8 @@ std::string array_parameters_marker(std::string_view record_name) {
   return "AcDbAssocArrayParameters";
 }
 
-// The marker of a view action parameter, from its record name.
+// The marker of a view action parameter, from its record name: the four kinds
+// share one record and differ only in their class name.
 std::string_view view_param_marker(std::string_view record_name) {
   const std::string canonical = canonical_class_name(record_name);
   if (canonical == "ASSOCVIEWBORDERACTIONPARAM") return "AcDbAssocViewBorderActionParam";

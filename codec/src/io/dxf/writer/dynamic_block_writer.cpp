@@ -541,7 +541,8 @@ bool write_dynamic_block_object(SectionWriterContext& c, const BlockEvaluationOb
   DxfGroupWriter& w = c.writer;
   if (typed == nullptr) {
     // No typed record (a kind without a body, or one kept as its groups): the
-    // same filtered head, then the groups kept with it.
+    // same filtered head, then the groups kept with it (none for a DWG record),
+    // so that a record read from DXF is not emptied on the way out.
     write_dynamic_block_head(c, object.common, type_name);
     write_typed_groups(w, object.data.items);
     return true;

@@ -299,7 +299,7 @@ const DataItem* procedural_item(const ProceduralMap& node, std::int32_t code) {
 // two-colour node (type 0 with 278..96, type 1 with 280..98), or the value
 // of a value node (type 2): a colour, real, integer, flag, text or the named
 // child nodes closed by 292.
-void write_procedural_node(DxfGroupWriter& w, const ProceduralMap& node) {
+void write_material_texture(DxfGroupWriter& w, const ProceduralMap& node) {
   w.write_i16(277, node.value_16);
   if (node.value_16 == 0 || node.value_16 == 1) {
     const bool wood = node.value_16 == 1;
@@ -315,6 +315,12 @@ void write_procedural_node(DxfGroupWriter& w, const ProceduralMap& node) {
       const auto* rgb_value = rgb ? std::get_if<std::int32_t>(&rgb->value) : nullptr;
       if (index) {
         if (const auto* number = std::get_if<std::int16_t>(&index->value)) w.write_i16(62, *number);
+      } else if (rgb_value) {
+        // A true colour read without its 62 still gets its nearest palette number first.
+        const auto rgb24 = static_cast<std::uint32_t>(*rgb_value);
+        w.write_i16(62, cad_color_to_number(CadColor::rgb(static_cast<std::uint8_t>(rgb24 >> 16),
+                                                          static_cast<std::uint8_t>(rgb24 >> 8),
+                                                          static_cast<std::uint8_t>(rgb24))));
       }
       if (rgb_value && (*rgb_value != 0 || !index)) w.write_i32(420, *rgb_value);
       break;
@@ -341,7 +347,7 @@ void write_procedural_node(DxfGroupWriter& w, const ProceduralMap& node) {
       const std::size_t count = std::min<std::size_t>(node.children.size(), 32767);
       for (std::size_t i = 0; i < count; ++i) {
         w.write_string(300, node.children[i].name);
-        write_procedural_node(w, node.children[i].node);
+        write_material_texture(w, node.children[i].node);
       }
       w.write_bool(292, node.value_8 != 0);
       break;
@@ -349,8 +355,6 @@ void write_procedural_node(DxfGroupWriter& w, const ProceduralMap& node) {
     default: break;
   }
 }
-
-void write_material_texture(DxfGroupWriter& w, const ProceduralMap& texture) { write_procedural_node(w, texture); }
 
 struct MapCodes {
   std::int32_t blend, source, file, projection, tiling, auto_transform, matrix;
@@ -367,17 +371,21 @@ void material_map_matrix(const MaterialMap& map, double (&out)[16]) {
   std::copy(matrix.begin(), matrix.end(), std::begin(out));
 }
 
-void write_material_map(DxfGroupWriter& w, const MaterialMap& map, const MapCodes& codes) {
-  w.write_double(codes.blend, map.blend_factor);
-  if (!map.file_name.empty()) w.write_string(codes.file, map.file_name);
+void write_material_map(DxfGroupWriter& w, const MaterialMap& map, std::int32_t blend_code, std::int32_t source_code,
+                        std::int32_t file_code, std::int32_t projection_code, std::int32_t tiling_code,
+                        std::int32_t auto_transform_code, std::int32_t matrix_code) {
+  w.write_double(blend_code, map.blend_factor);
+  if (!map.file_name.empty()) w.write_string(file_code, map.file_name);
   const std::int16_t source = map_source(map);
-  w.write_i16(codes.source, source);
-  w.write_i16(codes.projection, map.projection);
-  w.write_i16(codes.tiling, map.tiling);
-  w.write_i16(codes.auto_transform, map.auto_transform);
+  w.write_i16(source_code, source);
+  w.write_i16(projection_code, map.projection);
+  w.write_i16(tiling_code, map.tiling);
+  w.write_i16(auto_transform_code, map.auto_transform);
   double matrix[16];
   material_map_matrix(map, matrix);
-  for (double value : matrix) w.write_double(codes.matrix, value);
+  for (double value : matrix) w.write_double(matrix_code, value);
+  // Source 2 means a texture is present: the readers give a procedural map that
+  // came without one the default node (method 0, factor 1.0 for both colours).
   if (source == 2) write_material_texture(w, *map.procedural);
 }
 
@@ -385,6 +393,13 @@ constexpr MapCodes kMapCodes[6] = {
     {42, 72, 3, 73, 74, 75, 43},       {46, 77, 4, 78, 79, 170, 47},      {48, 171, 6, 172, 173, 174, 49},
     {141, 175, 7, 176, 177, 178, 142}, {143, 179, 8, 270, 271, 272, 144}, {146, 273, 9, 274, 275, 276, 147},
 };
+
+// Map `index` of a MATERIAL under its seven codes.
+void write_material_map_at(DxfGroupWriter& w, const Material& m, std::size_t index) {
+  const MapCodes& c = kMapCodes[index];
+  write_material_map(w, m.channels[index], c.blend, c.source, c.file, c.projection, c.tiling, c.auto_transform,
+                     c.matrix);
+}
 
 bool is_builtin_material_name(std::string_view name) {
   return equals_ignoring_ascii_case(name, "GLOBAL") || equals_ignoring_ascii_case(name, "BYLAYER") ||
@@ -426,16 +441,16 @@ void write_material(SectionWriterContext& c, const Material& m) {
   if (!m.description.empty()) w.write_string(2, m.description);
   write_material_color(w, d, kAmbientMethod, 70, 40, 90);
   write_material_color(w, d, kDiffuseMethod, 71, 41, 91);
-  write_material_map(w, m.channels[0], kMapCodes[0]);
+  write_material_map_at(w, m, 0);
   write_material_color(w, d, kSpecularMethod, 76, 45, 92);
   w.write_double(44, material_double(d, kGlossFactor, 0.5));
-  write_material_map(w, m.channels[1], kMapCodes[1]);
-  write_material_map(w, m.channels[2], kMapCodes[2]);
+  write_material_map_at(w, m, 1);
+  write_material_map_at(w, m, 2);
   w.write_double(140, material_double(d, kOpacity, 1.0));
-  write_material_map(w, m.channels[3], kMapCodes[3]);
-  write_material_map(w, m.channels[4], kMapCodes[4]);
+  write_material_map_at(w, m, 3);
+  write_material_map_at(w, m, 4);
   w.write_double(145, material_double(d, kRefractionIndex, 1.0));
-  write_material_map(w, m.channels[5], kMapCodes[5]);
+  write_material_map_at(w, m, 5);
   w.write_double(148, material_double(d, kTranslucence, 0.0));
   const double illumination = material_double(d, kSelfIllumination, 0.0);
   w.write_i32(90, rounded_saturated(illumination));

@@ -408,6 +408,32 @@ TEST(MaterialWriter, MapGroupsAndTextureNodes) {
   MaterialMap bare;
   bare.procedural = other;
   EXPECT_EQ(from(diffuse_map(bare), "277|"), (std::vector<std::string>{"277|3"}));
+
+  // A colour value node: 62 always carries the colour number (a true colour's
+  // nearest palette entry), and a true colour adds its RGB value under 420.
+  struct ColourCase {
+    const char* what;
+    std::vector<DataItem> items;
+    std::vector<std::string> expected;
+  };
+  const std::int16_t nearest_red = cad_color_to_number(CadColor::rgb(255, 0, 0));
+  const ColourCase colours[] = {
+      {"an index colour", {{420, std::int32_t{0}}, {62, std::int16_t{5}}}, {"277|2", "62|5"}},
+      {"a true colour with its number", {{420, std::int32_t{0xFF0000}}, {62, nearest_red}},
+       {"277|2", "62|" + std::to_string(nearest_red), "420|16711680"}},
+      {"a true colour read without a 62", {{420, std::int32_t{0xFF0000}}},
+       {"277|2", "62|" + std::to_string(nearest_red), "420|16711680"}},
+  };
+  for (const ColourCase& c : colours) {
+    ProceduralMap colour;
+    colour.value_16 = 2;
+    colour.source_kind = 3;
+    colour.source = c.items;
+    MaterialMap coloured;
+    coloured.procedural = colour;
+    std::vector<std::string> g = from(diffuse_map(coloured), "277|");
+    EXPECT_EQ(g, c.expected) << c.what;
+  }
 }
 
 // ---- FIELD and FIELDLIST -----------------------------------------------------------
