@@ -65,6 +65,38 @@ TEST(ImportDxf, SmallFixture) {
   EXPECT_TRUE(d.layers.find("Notes"));  // a layer named only by an entity is created
 }
 
+// The seed a file ends with: its largest handle is 1F4 and its header says
+// 20000; the program's stored seed, when one reads as a handle, wins over the
+// header's, the VORN_ entry over the legacy one.
+TEST(ImportDxf, StoredHandleSeedWinsOverTheHeaderSeed) {
+  const auto file = [](std::vector<std::pair<std::string, std::string>> entries) {
+    std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n20000\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n1F4\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n"
+        "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n";
+    char record = 'D';
+    for (const auto& [name, value] : entries) text += "3\n" + name + "\n350\n" + record++ + "\n";
+    record = 'D';
+    for (const auto& [name, value] : entries) text += std::string("0\nXRECORD\n5\n") + record++ + "\n330\nC\n1\n" + value + "\n";
+    return text + "0\nENDSEC\n0\nEOF\n";
+  };
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::uint64_t seed;
+  } cases[] = {
+      {{}, 0x20001},
+      {{{"VORN_HANDSEED", "3000"}}, 0x3000},
+      {{{"TOLVERIN_HANDSEED", "3000"}}, 0x3000},
+      {{{"TOLVERIN_HANDSEED", "4000"}, {"VORN_HANDSEED", "3000"}}, 0x3000},
+      {{{"VORN_HANDSEED", "not hex"}}, 0x20000},  // left to the header's seed
+  };
+  for (const Case& c : cases) {
+    auto r = import_text(file(c.entries));
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    EXPECT_EQ(r.value().handle_seed, c.seed) << (c.entries.empty() ? "no entry" : c.entries.back().first);
+  }
+}
+
 TEST(ImportDxf, RefusalsBeforeAnyPass) {
   const std::string sentinel_message =
       "binary DXF: the file must start with the 22 bytes `AutoCAD Binary DXF\\r\\n\\x1a\\0`";

@@ -48,6 +48,14 @@ TEST(ArrayItems, ReplacedItemsTakeTheirReferencesBlock) {
   EXPECT_EQ(p.replaced[0].block, "NUT");  // columns vary fastest
   EXPECT_EQ(p.source, "BOLT");
 
+  // Two replaced items of one position: the later one takes the reference's block.
+  auto twice = grid();
+  twice.replaced.push_back({1, 0, 0, ""});
+  twice.replaced.push_back({1, 0, 0, ""});
+  EXPECT_TRUE(recover_array_items(twice, inserts({"BOLT", "NUT", "BOLT", "BOLT", "BOLT", "BOLT"})));
+  EXPECT_EQ(twice.replaced[0].block, "");
+  EXPECT_EQ(twice.replaced[1].block, "NUT");
+
   doc::ArrayParams all;
   all.kind = doc::RectArray{1, 1, 1.0, 1.0, 0.0, 0.0};
   all.source = "KEEP";
