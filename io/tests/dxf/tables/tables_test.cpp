@@ -219,7 +219,7 @@ TEST(TextStyles, FontSources) {
       "0\nSTYLE\n2\nE\n3\ntxt\n1001\nVORN\n1000\nFONT\n1070\n1\n"
       "0\nSTYLE\n2\nF\n3\n TXT.SHX \n1001\nVORN\n1000\nFONT\n1000\nDejaVu Sans\n"
       // A family name from the "ACAD" data settles the font: the own value is not read.
-      "0\nSTYLE\n2\nG\n3\n \n1001\nACAD\n1000\nArial\n1001\nVORN\n1000\nFONT\n1000\nLiberation Serif\n"
+      "0\nSTYLE\n2\nG\n3\n \n1001\nACAD\n1000\n txt \n1001\nVORN\n1000\nFONT\n1000\nLiberation Serif\n"
       // An empty "ACAD" string leaves the own value in play.
       "0\nSTYLE\n2\nH\n3\n\n1001\nACAD\n1000\n \n1001\nVORN\n1000\nFONT\n1000\nLiberation Serif\n"
       "0\nSTYLE\n2\nI\n3\ntxt\n1001\nVORN\n1000\nFONT\n1000\n  \n");
@@ -235,7 +235,7 @@ TEST(TextStyles, FontSources) {
   EXPECT_EQ(font("D"), "C:\\Fonts\\ARIALBD.TTF");
   EXPECT_EQ(font("E"), "txt");
   EXPECT_EQ(font("F"), "DejaVu Sans");
-  EXPECT_EQ(font("G"), "Arial");
+  EXPECT_EQ(font("G"), "txt");
   EXPECT_EQ(font("H"), "");
   EXPECT_EQ(font("I"), "txt");
 }
