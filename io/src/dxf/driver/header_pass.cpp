@@ -88,6 +88,7 @@ void apply_ucs_name(const ObjectsContext& objects, doc::Drawing& drawing) {
       return;
     }
   }
+  // Only a name that is not blank once trimmed is cleared, as the header pass's own steps say.
   if (!own.empty()) drawing.header.set("UCSNAME", doc::HeaderValue::text(""));
 }
 

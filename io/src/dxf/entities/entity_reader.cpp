@@ -250,6 +250,7 @@ void resolve_polyline_ocs(doc::LwPolyline& p, doc::EntityCommon& common, std::ui
     std::vector<std::vector<PolylineVertex>> outline(1);
     outline[0].reserve(p.vertices.size());
     for (const auto& v : p.vertices) outline[0].push_back({v.x, v.y, v.bulge, v.start_width, v.end_width});
+    // The outline test reads every outline as closed (its own rule), also for an open polyline.
     if (ocs_outline_needs_transform(n, outline, p.elevation)) {
       WcsOutline w = bulge_vertices_to_wcs(n, outline[0], p.closed, p.elevation, point_budget);
       p.vertices.clear();

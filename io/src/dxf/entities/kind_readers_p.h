@@ -28,7 +28,8 @@ std::optional<doc::EntityKind> read_lwpolyline(Tags tags, doc::EntityCommon& com
 void resolve_polyline_ocs(doc::LwPolyline& polyline, doc::EntityCommon& common, std::uint64_t& point_budget);
 
 // Boundary paths of a HATCH or MPOLYGON; none when malformed (the record
-// then yields no entity). Curved edges draw on budgets.hatch_points.
+// then yields no entity). Curved edges draw on budgets.hatch_points. No coarse
+// flag is returned: the callers keep none, the budget's coarse_hatches counts it.
 std::optional<std::vector<doc::BoundaryLoop>> read_hatch_boundaries(Tags tags, EntityBudgets& budgets);
 // The pattern lines, brought back into the pattern's own frame.
 std::vector<doc::PatternLine> read_hatch_pattern(Tags tags, double scale, double angle, geom::Vec2 origin);

@@ -132,7 +132,15 @@ HandleKinds build_handle_kinds(EntityHandles entities, const RetentionRecords& r
   for (const SectionRecord& r : records.blocks) {
     std::string kind;
     if (r.type_name == "BLOCK") {
-      current_block = upper_name(r.tags);
+      // Block names are kept as written elsewhere in the import, so this one is upper-cased but not trimmed.
+      const dxf::DxfTag* name = nullptr;
+      for (const dxf::DxfTag& t : r.tags) {
+        if (t.code == 2) {
+          name = &t;
+          break;
+        }
+      }
+      current_block = name != nullptr ? ascii_uppercase(name->text()) : std::string();
       kind = "BLOCK";
     } else if (r.type_name == "ENDBLK") {
       kind = "ENDBLK";

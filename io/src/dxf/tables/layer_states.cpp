@@ -145,6 +145,7 @@ doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<cons
     while (end < tags.size() && tags[end].code != 330) ++end;
     const std::span<const dxf::DxfTag> run = tags.subspan(open + 1, end - open - 1);
     i = end;
+    // Keyed as every handle of the import, so "01A" and "1A" name one layer and give one entry.
     HandleKey key(tags[open].text());
     if (auto seen = positions.find(key); seen != positions.end()) {
       doc::Layer& entry = state.layers[seen->second];
@@ -154,7 +155,7 @@ doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<cons
       const std::uint64_t new_cost = layer_state_entry_cost(updated);
       const std::uint64_t refunded = budget > UINT64_MAX - old_cost ? UINT64_MAX : budget + old_cost;
       // When the changed entry does not fit, the entry read before stays,
-      // still paid for, and reading stops.
+      // still paid for (a refund would leave a kept entry unpaid), and reading stops.
       if (new_cost > refunded) break;
       budget = refunded - new_cost;
       entry = std::move(updated);

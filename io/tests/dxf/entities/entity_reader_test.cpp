@@ -371,6 +371,50 @@ TEST(LwPolylines, VerticesAndFlags) {
   EXPECT_TRUE(p.linetype_generation);
 }
 
+TEST(LwPolylines, FlagsFromTheLowByteOfGroup70) {
+  const struct {
+    const char* value;
+    bool closed, linetype_generation;
+  } cases[] = {{"129", true, true}, {"128", false, true}, {"1", true, false}, {"385", true, true}, {"256", false, false}};
+  for (const auto& c : cases) {
+    auto e = read_first(std::string("0\nLWPOLYLINE\n10\n1\n20\n2\n70\n") + c.value + "\n70\n0\n");
+    const auto& p = kind_get<doc::LwPolyline>(e->kind);
+    EXPECT_EQ(p.closed, c.closed) << c.value;
+    EXPECT_EQ(p.linetype_generation, c.linetype_generation) << c.value;
+  }
+}
+
+TEST(LwPolylines, WidthsElevationAndUpwardExtrusionAsRead) {
+  auto e = read_first(
+      "0\nLWPOLYLINE\n40\n9\n10\n1\n20\n2\n40\n0.5\n41\n0.7\n42\n0.5\n10\n3\n43\n0.25\n43\n8\n38\n3\n"
+      "38\n9\n39\n2\n230\n1\n");
+  const auto& p = kind_get<doc::LwPolyline>(e->kind);
+  ASSERT_EQ(p.vertices.size(), 2u);
+  EXPECT_EQ(p.vertices[0], (doc::LwVertex{1, 2, 0.5, 0.5, 0.7}));
+  EXPECT_EQ(p.vertices[1], (doc::LwVertex{3, 0, 0, 0, 0}));
+  EXPECT_EQ(p.constant_width, 0.25);
+  EXPECT_EQ(p.elevation, 3.0);
+  EXPECT_EQ(e->common.thickness(), 2.0);
+  EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
+}
+
+TEST(LwPolylines, TiltedExtrusionTakesTheMeanWorldZ) {
+  // OCS of (0, 0.6, 0.8): X axis (-1, 0, 0), Y axis (0, -0.8, 0.6).
+  auto e = read_first(
+      "0\nLWPOLYLINE\n38\n5\n39\n2\n10\n1\n20\n2\n40\n0.5\n41\n0.7\n10\n3\n20\n4\n220\n0.6\n230\n0.8\n");
+  const auto& p = kind_get<doc::LwPolyline>(e->kind);
+  ASSERT_EQ(p.vertices.size(), 2u);
+  EXPECT_NEAR(p.vertices[0].x, -1.0, 1e-12);
+  EXPECT_NEAR(p.vertices[0].y, 1.4, 1e-12);
+  EXPECT_EQ(p.vertices[0].start_width, 0.5);
+  EXPECT_EQ(p.vertices[0].end_width, 0.7);
+  EXPECT_NEAR(p.vertices[1].x, -3.0, 1e-12);
+  EXPECT_NEAR(p.vertices[1].y, -0.2, 1e-12);
+  EXPECT_NEAR(p.elevation, (5.2 + 6.4) / 2, 1e-12);
+  EXPECT_EQ(e->common.thickness(), 2.0);  // upward: the thickness keeps its sign
+  EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
+}
+
 TEST(LwPolylines, DownwardExtrusionMirrors) {
   auto e = read_first("0\nLWPOLYLINE\n10\n1\n20\n2\n42\n0.5\n230\n-1\n");
   const auto& p = kind_get<doc::LwPolyline>(e->kind);

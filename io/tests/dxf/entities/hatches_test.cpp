@@ -137,6 +137,98 @@ TEST(Hatches, PatternLinesBackInThePatternFrame) {
   EXPECT_EQ(lines[0].dashes, (std::vector<double>{0.5}));
 }
 
+TEST(Hatches, PatternLineAndDashLimits) {
+  std::string record = "0\nHATCH\n78\n1030\n";
+  for (int i = 0; i < 1030; ++i) record += "53\n" + std::to_string(i) + "\n";
+  for (int i = 0; i < 300; ++i) record += "49\n" + std::to_string(i + 1) + "\n";
+  RecordFixture many(record);
+  const auto lines = read_hatch_pattern(many.record(), 1.0, 0.0, {0, 0});
+  ASSERT_EQ(lines.size(), 1024u);
+  EXPECT_EQ(lines.back().angle, 1023.0);
+  EXPECT_TRUE(lines.back().dashes.empty());  // the dashes after the 1025th 53 are not read
+  std::string dashed = "0\nHATCH\n78\n1\n53\n0\n";
+  for (int i = 0; i < 300; ++i) dashed += "49\n" + std::to_string(i + 1) + "\n";
+  dashed += "53\n45\n";
+  RecordFixture one(dashed);
+  const auto cut = read_hatch_pattern(one.record(), 1.0, 0.0, {0, 0});
+  ASSERT_EQ(cut.size(), 2u);
+  ASSERT_EQ(cut[0].dashes.size(), 256u);
+  EXPECT_EQ(cut[0].dashes.back(), 256.0);
+  EXPECT_EQ(cut[1].angle, 45.0);
+  // No 53 right after the 78, or a value that turns infinite: no line.
+  RecordFixture late("0\nHATCH\n78\n1\n43\n1\n53\n0\n");
+  EXPECT_TRUE(read_hatch_pattern(late.record(), 1.0, 0.0, {0, 0}).empty());
+  RecordFixture huge("0\nHATCH\n78\n2\n53\n0\n43\n1e308\n53\n90\n43\n1\n");
+  const auto finite = read_hatch_pattern(huge.record(), 1e-8, 0.0, {0, 0});
+  ASSERT_EQ(finite.size(), 1u);
+  EXPECT_EQ(finite[0].angle, 90.0);
+}
+
+TEST(Hatches, ClockwiseEllipticArcRunsFromItsStartToItsEnd) {
+  RecordFixture f(
+      "0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n0\n51\n90\n73\n0\n");
+  testing::Budgets b;
+  const auto loops = read_hatch_boundaries(f.record(), b.refs);
+  ASSERT_TRUE(loops);
+  const auto& v = (*loops)[0].vertices;
+  ASSERT_GT(v.size(), 2u);
+  EXPECT_NEAR(v.front().x, 2.0, 1e-12);
+  EXPECT_NEAR(v.front().y, 0.0, 1e-12);
+  EXPECT_NEAR(v.back().x, 0.0, 1e-9);
+  EXPECT_NEAR(v.back().y, -1.0, 1e-9);
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    EXPECT_LE(v[i].y, 1e-12);
+    EXPECT_LE(v[i].x, v[i - 1].x + 1e-12);  // clockwise through the fourth quadrant
+  }
+  EXPECT_EQ(b.hatch_points.remaining, 16'000'000u - v.size());
+}
+
+TEST(Hatches, SplineEdgeThroughFitPointsAndCoarseControlPoints) {
+  const std::string fitted =
+      "0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n4\n94\n3\n73\n0\n74\n0\n95\n0\n96\n0\n97\n5\n"
+      "11\n0\n21\n0\n11\n1\n21\n1\n11\n2\n21\n0\n11\n3\n21\n1\n11\n4\n21\n0\n";
+  RecordFixture f(fitted);
+  testing::Budgets b;
+  const auto loops = read_hatch_boundaries(f.record(), b.refs);
+  ASSERT_TRUE(loops);
+  const auto& v = (*loops)[0].vertices;
+  ASSERT_GT(v.size(), 5u);
+  EXPECT_NEAR(v.front().x, 0.0, 1e-9);
+  EXPECT_NEAR(v.back().x, 4.0, 1e-9);
+  EXPECT_NEAR(v.back().y, 0.0, 1e-9);
+  bool through_middle = false;
+  for (const auto& p : v) through_middle = through_middle || (std::abs(p.x - 2.0) < 0.05 && std::abs(p.y) < 0.05);
+  EXPECT_TRUE(through_middle);
+
+  // With the budget spent, the control points as they are.
+  RecordFixture controls(
+      "0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n4\n94\n3\n95\n8\n96\n4\n40\n0\n40\n0\n40\n0\n40\n0\n"
+      "40\n1\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n10\n1\n20\n2\n10\n3\n20\n2\n10\n4\n20\n0\n");
+  std::uint64_t cells = 0, outline = 0;
+  HatchPointBudget spent{0, 0};
+  EntityBudgets budgets{cells, spent, outline};
+  const auto coarse = read_hatch_boundaries(controls.record(), budgets);
+  ASSERT_TRUE(coarse);
+  const std::vector<doc::LwVertex> expected = {{0, 0, 0, 0, 0}, {1, 2, 0, 0, 0}, {3, 2, 0, 0, 0}, {4, 0, 0, 0, 0}};
+  EXPECT_EQ((*coarse)[0].vertices, expected);
+  EXPECT_EQ(spent.coarse_hatches, 1u);
+}
+
+TEST(Hatches, BudgetUntouchedWithoutPathsOrWhenMalformed) {
+  testing::Budgets b;
+  b.hatch_points.remaining = 5;
+  RecordFixture none("0\nHATCH\n91\n-2\n92\n1\n93\n1\n72\n3\n");
+  const auto empty = read_hatch_boundaries(none.record(), b.refs);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+  // An elliptic edge, then a path that is missing.
+  RecordFixture broken(
+      "0\nHATCH\n91\n2\n92\n1\n93\n1\n72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n0\n51\n90\n73\n1\n");
+  EXPECT_FALSE(read_hatch_boundaries(broken.record(), b.refs));
+  EXPECT_EQ(b.hatch_points.remaining, 5u);
+  EXPECT_EQ(b.hatch_points.coarse_hatches, 0u);
+}
+
 TEST(Hatches, Solid70IgnoresPatternLines) {
   const auto h = kind_get<doc::Hatch>(
       read_first(std::string("0\nHATCH\n2\nANSI31\n70\n1\n") + kSquare + "78\n1\n53\n45\n")->kind);

@@ -24,7 +24,9 @@ TEST(HandleKinds, RecordIndexOfTablesBlocksAndNamedDictionary) {
       section("TABLES",
               "0\nTABLE\n2\nLAYER\n5\n2\n0\nLAYER\n5\n10\n2\n Walls \n0\nLAYER\n5\n11\n2\n\n0\nLAYER\n2\nNoHandle\n"
               "0\nENDTAB\n") +
-      section("BLOCKS", "0\nENDBLK\n5\n20\n0\nBLOCK\n5\n21\n2\nDoor\n0\nLINE\n5\n22\n0\nENDBLK\n5\n23\n") +
+      section("BLOCKS",
+              "0\nENDBLK\n5\n20\n0\nBLOCK\n5\n21\n2\nDoor\n0\nLINE\n5\n22\n0\nENDBLK\n5\n23\n"
+              "0\nBLOCK\n5\n24\n2\n Gate \n0\nENDBLK\n5\n25\n") +
       section("OBJECTS",
               "0\nDICTIONARY\n5\nC\n3\nACAD_GROUP\n350\nD\n3\nMy Dict\n350\n0E\n"
               "0\nDICTIONARY\n5\nD\n330\nC\n3\n g1 \n350\n40\n"
@@ -42,6 +44,9 @@ TEST(HandleKinds, RecordIndexOfTablesBlocksAndNamedDictionary) {
   EXPECT_EQ(kind("21"), "BLOCK|DOOR");
   EXPECT_EQ(kind("22"), "-");
   EXPECT_EQ(kind("23"), "ENDBLK|DOOR");
+  // Block names are upper-cased as written, not trimmed (the block table keeps them so).
+  EXPECT_EQ(kind("24"), "BLOCK| GATE ");
+  EXPECT_EQ(kind("25"), "ENDBLK| GATE ");
   EXPECT_EQ(kind("C"), "NOD|");
   EXPECT_EQ(kind("D"), "NOD|ACAD_GROUP");
   EXPECT_EQ(kind("E"), "NOD|MY DICT");

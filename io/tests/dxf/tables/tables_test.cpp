@@ -217,7 +217,12 @@ TEST(TextStyles, FontSources) {
       "0\nSTYLE\n2\nC\n3\nC:\\Fonts\\ARIALBD.TTF\n1001\nVORN\n1000\nFONT\n1000\nLiberation Sans Bold\n"
       "0\nSTYLE\n2\nD\n3\nC:\\Fonts\\ARIALBD.TTF\n1001\nVORN\n1000\nFONT\n1000\nLiberation Sans\n"
       "0\nSTYLE\n2\nE\n3\ntxt\n1001\nVORN\n1000\nFONT\n1070\n1\n"
-      "0\nSTYLE\n2\nF\n3\n TXT.SHX \n1001\nVORN\n1000\nFONT\n1000\nDejaVu Sans\n");
+      "0\nSTYLE\n2\nF\n3\n TXT.SHX \n1001\nVORN\n1000\nFONT\n1000\nDejaVu Sans\n"
+      // A family name from the "ACAD" data settles the font: the own value is not read.
+      "0\nSTYLE\n2\nG\n3\n \n1001\nACAD\n1000\n txt \n1001\nVORN\n1000\nFONT\n1000\nLiberation Serif\n"
+      // An empty "ACAD" string leaves the own value in play.
+      "0\nSTYLE\n2\nH\n3\n\n1001\nACAD\n1000\n \n1001\nVORN\n1000\nFONT\n1000\nLiberation Serif\n"
+      "0\nSTYLE\n2\nI\n3\ntxt\n1001\nVORN\n1000\nFONT\n1000\n  \n");
   auto font = [&](std::string_view name) {
     for (const auto& s : f.drawing.text_styles) {
       if (s.name == name) return s.font;
@@ -230,6 +235,27 @@ TEST(TextStyles, FontSources) {
   EXPECT_EQ(font("D"), "C:\\Fonts\\ARIALBD.TTF");
   EXPECT_EQ(font("E"), "txt");
   EXPECT_EQ(font("F"), "DejaVu Sans");
+  EXPECT_EQ(font("G"), "txt");
+  EXPECT_EQ(font("H"), "");
+  EXPECT_EQ(font("I"), "txt");
+}
+
+TEST(TextStyles, BigFontHeightAndRecordsPassedOver) {
+  TablesFixture f;
+  const std::size_t before = f.drawing.text_styles.size();
+  f.read(
+      "0\nSTYLE\n2\nNotes\n3\nromans.shx\n4\nbigfont.shx\n40\n2.5\n40\n9\n41\n0.8\n"
+      "0\nSTYLE\n2\n\n3\nnameless.shx\n"
+      "0\nSTYLE\n3\nunnamed.shx\n");
+  ASSERT_EQ(f.drawing.text_styles.size(), before + 1);
+  const doc::TextStyle& notes = f.style(before);
+  EXPECT_EQ(notes.name, "Notes");
+  EXPECT_EQ(notes.font, "romans.shx");
+  EXPECT_EQ(notes.big_font, "bigfont.shx");
+  EXPECT_EQ(notes.height, 2.5);
+  EXPECT_EQ(notes.width_factor, 0.8);
+  EXPECT_EQ(notes.oblique_angle, 0.0);
+  EXPECT_FALSE(notes.backward || notes.upside_down || notes.vertical || notes.annotative);
 }
 
 TEST(TextStyles, NumbersFlagsAndAnnotative) {
