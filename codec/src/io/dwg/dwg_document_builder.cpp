@@ -446,13 +446,21 @@ struct Builder {
       if (const auto it = by_handle.find(handle); it != by_handle.end()) it->second->record.name = name;
       names.block_records[handle] = std::move(name);
     }
+    // Duplicates are judged by the current names, those the block record map
+    // holds (what entities resolve to), not by the records' own copies.
+    struct Member {
+      BlockHeaderRecord* header;
+      std::string current;
+    };
     std::unordered_set<std::string> used;
     std::vector<std::string> order;
-    std::unordered_map<std::string, std::vector<BlockHeaderRecord*>> groups;
+    std::unordered_map<std::string, std::vector<Member>> groups;
     for (BlockHeaderRecord& header : block_headers) {
-      const std::string key = name_key(header.record.name);
+      const auto mapped = names.block_records.find(header.record.handle);
+      VORN_VERIFY(mapped != names.block_records.end() && "every pass-1 block record has a map entry");
+      const std::string key = name_key(mapped->second);
       if (!groups.count(key)) order.push_back(key);
-      groups[key].push_back(&header);
+      groups[key].push_back({&header, mapped->second});
       used.insert(key);
     }
     for (const std::string& key : order) {
@@ -463,17 +471,17 @@ struct Builder {
                                   : key == "*PAPER_SPACE" ? document.header.paper_space_block_handle
                                                           : 0;
       for (std::size_t i = 0; space != 0 && i < members.size(); ++i) {
-        if (members[i]->record.handle == space) keeper = i;
+        if (members[i].header->record.handle == space) keeper = i;
       }
       for (std::size_t i = 0; i < members.size(); ++i) {
         if (i == keeper) continue;
-        std::string& name = members[i]->record.name;
         for (std::uint64_t j = 0;; ++j) {
-          std::string candidate = name + std::to_string(j);
+          std::string candidate = members[i].current + std::to_string(j);
           std::string candidate_key = name_key(candidate);
           if (used.insert(candidate_key).second) {
-            name = std::move(candidate);
-            names.block_records[members[i]->record.handle] = name;
+            BlockRecord& record = members[i].header->record;
+            record.name = std::move(candidate);
+            names.block_records[record.handle] = record.name;
             break;
           }
         }

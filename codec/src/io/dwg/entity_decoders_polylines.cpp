@@ -31,7 +31,7 @@ bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& 
     case 10: {
       Vertex2DRecord data;
       DwgObjectReader::read_vertex_2d(data, record, vc);
-      push_staged_vertex(staging.vertices_by_owner, common.owner_handle, StagedVertex2D{item.handle, data.vertex});
+      push_staged_vertex(staging.vertices_by_owner, common.owner_handle, staged::Vertex2D{item.handle, data.vertex});
       return true;
     }
     case 11:
@@ -41,7 +41,7 @@ bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& 
       DwgObjectReader::read_vertex_3d(data, record);
       const std::uint64_t owner = common.owner_handle;
       push_staged_vertex(staging.vertices_by_owner, owner,
-                         StagedVertex3D{std::move(common), item.handle, data.point, data.flags});
+                         staged::Vertex{std::move(common), item.handle, data.point, data.flags});
       return true;
     }
     case 14: {

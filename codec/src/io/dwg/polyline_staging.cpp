@@ -93,13 +93,13 @@ void PolylineAssembly::attach(std::uint64_t handle, CadEntity& entity,
     polyline->vertices.clear();
     polyline->vertices.reserve(children.size());
     for (StagedVertex& child : children) {
-      if (auto* v = std::get_if<StagedVertex2D>(&child)) polyline->vertices.push_back(v->vertex);
+      if (auto* v = std::get_if<staged::Vertex2D>(&child)) polyline->vertices.push_back(v->vertex);
     }
   } else if (auto* polyline3d = entity.get_if<Polyline3D>()) {
     polyline3d->vertices.clear();
     polyline3d->vertices.reserve(children.size());
     for (StagedVertex& child : children) {
-      if (auto* v = std::get_if<StagedVertex3D>(&child)) {
+      if (auto* v = std::get_if<staged::Vertex>(&child)) {
         Vertex3D vertex;
         vertex.handle = v->handle;
         vertex.location = v->location;
@@ -111,7 +111,7 @@ void PolylineAssembly::attach(std::uint64_t handle, CadEntity& entity,
     pface->vertices.clear();
     pface->faces.clear();
     for (StagedVertex& child : children) {
-      if (auto* v = std::get_if<StagedVertex3D>(&child)) {
+      if (auto* v = std::get_if<staged::Vertex>(&child)) {
         PolyfaceVertex vertex;
         vertex.common = std::move(v->common);
         vertex.location = v->location;
@@ -129,7 +129,7 @@ void PolylineAssembly::attach(std::uint64_t handle, CadEntity& entity,
     mesh->vertices.clear();
     mesh->vertices.reserve(children.size());
     for (StagedVertex& child : children) {
-      if (auto* v = std::get_if<StagedVertex3D>(&child)) {
+      if (auto* v = std::get_if<staged::Vertex>(&child)) {
         MeshVertex vertex;
         vertex.common.handle = v->handle;
         vertex.location = v->location;

@@ -16,19 +16,25 @@
 
 namespace kestrand {
 
+// The staged vertex forms live in a namespace of their own because
+// `Vertex2D` already names the 2-D vertex of a polyline entity.
+namespace staged {
+
 // A VERTEX_2D: the vertex fields only; the record's common data is not kept.
-struct StagedVertex2D {
+struct Vertex2D {
   std::uint64_t handle = 0;
-  Vertex2D vertex;
+  kestrand::Vertex2D vertex;
 };
 
 // A VERTEX_3D, VERTEX_MESH or VERTEX_PFACE with the record's common data.
-struct StagedVertex3D {
+struct Vertex {
   CadEntityCommon common;
   std::uint64_t handle = 0;
   Vector3 location;
   std::uint8_t flags = 0;
 };
+
+}  // namespace staged
 
 // A VERTEX_PFACE_FACE with the record's common data.
 struct FaceRecord {
@@ -37,7 +43,7 @@ struct FaceRecord {
   std::array<std::int16_t, 4> vertex_indices{};
 };
 
-using StagedVertex = std::variant<StagedVertex2D, StagedVertex3D, FaceRecord>;
+using StagedVertex = std::variant<staged::Vertex2D, staged::Vertex, FaceRecord>;
 
 std::uint64_t staged_handle(const StagedVertex& vertex);
 

@@ -599,6 +599,22 @@ TEST(DocumentBuilder, BlockRecordNamesFromBlockEntitiesAndSpaceBlocks) {
   EXPECT_EQ(built.document.header.model_space_block_handle, 0x96u);
 }
 
+// Repeated names are judged by the names the block record map holds. Two
+// records that state the same handle share one map entry, the later record's
+// name, so both count under that name and the later one is renumbered.
+TEST(DocumentBuilder, RepeatedBlockNamesAreTheMapNames) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  const std::vector<std::pair<std::uint64_t, BuilderBytes>> records = {
+      {0x90, r2000_table_record(49, 0x90, {}, [](MergedWriter& w) { write_block_header(w, "Alpha"); })},
+      // A damaged record elsewhere in the file that states the first one's handle.
+      {0x91, r2000_table_record(49, 0x90, {}, [](MergedWriter& w) { write_block_header(w, "Beta"); })},
+  };
+  BuiltSection built = build_section(records, new_document());
+  EXPECT_NE(built.document.block_records.get("Alpha"), nullptr);
+  EXPECT_NE(built.document.block_records.get("Beta0"), nullptr);
+  EXPECT_EQ(built.document.block_records.get("Beta"), nullptr);
+}
+
 // A second BLOCK_CONTROL replaces the entry list of the first: two-character
 // anonymous names take their place in the later list.
 TEST(DocumentBuilder, ALaterBlockControlReplacesTheEntries) {
@@ -1200,7 +1216,7 @@ TEST(DocumentBuilder, LightingUnitsFromTheDictionaryVariable) {
 // view style a chunk brings, and a chunk without one changes nothing.
 TEST(DocumentBuilder, ChunkCommitBookkeeping) {
   DecodedChunk chunk;
-  StagedVertex2D vertex;
+  staged::Vertex2D vertex;
   vertex.handle = 0x41;
   chunk.polylines.vertices_by_owner.emplace_back(0x40, vertex);
   FaceRecord face;

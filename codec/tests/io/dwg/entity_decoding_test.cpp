@@ -73,7 +73,17 @@ Bytes frame_record(DwgVersion version, std::uint16_t type, const BitWriter& main
   out.write_bits_from_bytes(main.to_bytes(), main.bit_position());
   out.write_bits_from_bytes(handles.to_bytes(), handles.bit_position());
   Bytes data = std::move(out).into_bytes();
-  Bytes record{static_cast<std::uint8_t>(data.size() & 0xFF), static_cast<std::uint8_t>(data.size() >> 8)};
+  // The size as MS: 15-bit groups in 16-bit words, lowest first, the top bit
+  // saying that another word follows.
+  Bytes record;
+  std::size_t size = data.size();
+  do {
+    std::uint16_t word = static_cast<std::uint16_t>(size & 0x7FFF);
+    size >>= 15;
+    if (size != 0) word |= 0x8000;
+    record.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    record.push_back(static_cast<std::uint8_t>(word >> 8));
+  } while (size != 0);
   record.insert(record.end(), data.begin(), data.end());
   return record;
 }
@@ -1077,7 +1087,7 @@ TEST(EntityDecoding, TwoDimensionalPolylinePiecesAreStaged) {
   EXPECT_EQ(first->end_width, 0.25);
   ASSERT_EQ(chunk.polylines.vertices_by_owner.size(), 1u);
   EXPECT_EQ(chunk.polylines.vertices_by_owner[0].first, kPolyline);
-  const auto* vertex = std::get_if<StagedVertex2D>(&chunk.polylines.vertices_by_owner[0].second);
+  const auto* vertex = std::get_if<staged::Vertex2D>(&chunk.polylines.vertices_by_owner[0].second);
   ASSERT_NE(vertex, nullptr);
   EXPECT_EQ(vertex->handle, 0x81u);
   EXPECT_EQ(vertex->vertex.location, (Vector3{4, 5, 0}));
@@ -1152,6 +1162,23 @@ TEST(EntityDecoding, PolylineVertexCountsAreBoundedByTheRecord) {
   EXPECT_TRUE(huge.polylines.polyline_vertex_handles.empty());
 }
 
+// A count above 16,777,216 reads that many vertex handles and no more: with
+// exactly that many stored, the record reads cleanly to its end.
+TEST(EntityDecoding, PolylineVertexHandleListIsCapped) {
+  constexpr std::int32_t kStored = 16'777'216;
+  const DecodedChunk chunk = decode(DwgVersion::AC1018, {{16, 0x60, kModelSpace, [](BitWriter& m, BitWriter& h) {
+                                                             m.write_raw_char(0);
+                                                             m.write_raw_char(0);
+                                                             m.write_bit_long(20'000'000);
+                                                             for (std::int32_t i = 0; i < kStored; ++i) {
+                                                               h.write_handle_reference(4, 0);
+                                                             }
+                                                           }}});
+  ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+  ASSERT_EQ(chunk.polylines.polyline_vertex_handles.size(), 1u);
+  EXPECT_EQ(chunk.polylines.polyline_vertex_handles.front().second.size(), static_cast<std::size_t>(kStored));
+}
+
 TEST(EntityDecoding, PolygonMeshFlagsAndVertices) {
   constexpr std::uint64_t kMesh = 0x70;
   DecodedChunk chunk = decode(DwgVersion::AC1015,
@@ -1198,7 +1225,7 @@ TEST(EntityDecoding, OwnerKindsKeepTheirPartOfEachVertex) {
     constexpr std::uint64_t kOwner = 0x90;
     PolylineStaging staging;
     staging.pending_polylines.emplace_back(kOwner, c.owner);
-    StagedVertex3D vertex;
+    staged::Vertex vertex;
     vertex.common.layer = "WALLS";
     vertex.common.handle = 0x91;
     vertex.handle = 0x91;
@@ -1234,7 +1261,7 @@ TEST(EntityDecoding, OwnerKindsKeepTheirPartOfEachVertex) {
 
 std::vector<StagedVertex> children(std::initializer_list<std::uint64_t> handles) {
   std::vector<StagedVertex> out;
-  for (std::uint64_t h : handles) out.push_back(StagedVertex2D{h, {}});
+  for (std::uint64_t h : handles) out.push_back(staged::Vertex2D{h, {}});
   return out;
 }
 

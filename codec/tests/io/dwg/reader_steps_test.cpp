@@ -453,5 +453,20 @@ TEST(RecordWriters, HeaderSectionFrame) {
   EXPECT_EQ(prints[1].digest, 0xBD60ACB658C79E45u);
 }
 
+// Handles are ordered as signed numbers, so one with the top bit set comes
+// first; with distinct handles the input order does not matter.
+TEST(RecordWriters, DataStorageFingerprintsSortHandlesAsSigned) {
+  constexpr std::uint64_t kNegative = 0x8000000000000001u;
+  constexpr std::uint64_t kLargest = 0x7FFFFFFFFFFFFFFFu;
+  const auto prints = data_storage_fingerprints({{1, Bytes{7}}, {kLargest, Bytes{}}, {kNegative, Bytes{7}}});
+  ASSERT_EQ(prints.size(), 3u);
+  EXPECT_EQ(prints[0].handle, kNegative);
+  EXPECT_EQ(prints[1].handle, 1u);
+  EXPECT_EQ(prints[2].handle, kLargest);
+  EXPECT_EQ(prints[0].digest, prints[1].digest);  // the same bytes under two handles
+  const auto reordered = data_storage_fingerprints({{kNegative, Bytes{7}}, {1, Bytes{7}}, {kLargest, Bytes{}}});
+  EXPECT_EQ(reordered, prints);
+}
+
 }  // namespace
 }  // namespace kestrand

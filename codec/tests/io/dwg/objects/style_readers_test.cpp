@@ -228,8 +228,9 @@ TEST(TableCellStyleReader, ADataFlagOfZeroKeepsTheDefaults) {
 }
 
 TEST(TableCellStyleReader, MarginsBordersAndTheirLimit) {
-  std::vector<BorderSpec> borders{{1, -1}, {0, 0}, {3, 25}};
-  for (int i = 0; i < 6; ++i) borders.push_back({4, 50});  // nine borders: three past the limit
+  // 65535 is not -1 as a BL: an explicit weight of its low 16 bits, not ByLayer.
+  std::vector<BorderSpec> borders{{1, -1}, {0, 0}, {3, 25}, {4, 65535}};
+  for (int i = 0; i < 5; ++i) borders.push_back({4, 50});  // nine borders: three past the limit
   RecordBuilder b(DwgVersion::AC1027);
   write_cell_style(b, "_DATA", true, 256, borders);
   b.main.write_bit_long(0x5A5A);  // a field after the cell style
@@ -245,6 +246,8 @@ TEST(TableCellStyleReader, MarginsBordersAndTheirLimit) {
   EXPECT_TRUE(style.borders[0].visible);
   EXPECT_EQ(style.borders[1], TableCellStyleBorder{});
   EXPECT_EQ(style.borders[2].line_weight, LineWeight::of(25));
+  EXPECT_EQ(style.borders[3].line_weight, LineWeight::of(-1));
+  EXPECT_EQ(style.borders[4].line_weight, LineWeight::of(50));
   EXPECT_EQ(style.name, "_DATA");
   EXPECT_EQ(r.read_bit_long(), 0x5A5A);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);

@@ -128,6 +128,7 @@ void DwgObjectReader::read_embedded_mtext(MTextRecord& out, MergedReader& reader
   for (std::int32_t i = 0; i < reactors; ++i) reader.read_handle_reference();
   if (!flag(reader)) reader.read_handle_reference();  // extension dictionary
   flag(reader);                                       // spare bit
+  // The colour is the entity form ENC, so read_enc_color (read_cmc_color reads the object form CMC).
   const EncColor color = reader.read_enc_color();
   if (color.book) reader.read_handle_reference();
   reader.read_bit_double();        // linetype scale

@@ -25,7 +25,8 @@ TableCellStyleBorder read_cell_style_border(MergedReader& r) {
   border.overrides = static_cast<std::uint32_t>(r.read_bit_long());
   border.border_type = r.read_bit_long() == 2 ? 2 : 1;
   border.color = r.read_color();
-  border.line_weight = line_weight_from_word(r.read_bit_long());
+  // -1, -2 and -3 are compared on the whole BL; any other value keeps its low 16 bits.
+  border.line_weight = LineWeight::from_dxf(r.read_bit_long());
   border.line_type = r.read_handle_reference();
   border.visible = r.read_bit_long() == 0;
   border.spacing = r.read_bit_double();
@@ -115,8 +116,8 @@ TableCellStyle DwgObjectReader::read_table_cell_style(MergedReader& r) {
     if (style.margin_overrides != 0) {
       for (double& margin : style.margins) margin = r.read_bit_double();
     }
-    // Borders past the limit are read and left out, so id, class and name
-    // still come from their own place.
+    // Borders past the six kept are read and dropped rather than left unread:
+    // otherwise id, class and name would be taken from border bits.
     const auto count = object_reading::cap_count(r.read_checked_count(), TableCellStyle::kMaxBorders);
     style.borders.reserve(count.keep);
     for (std::uint32_t i = 0; i < count.keep; ++i) style.borders.push_back(read_cell_style_border(r));
