@@ -768,6 +768,7 @@ CadResult<void> write_entity(SectionWriterContext& c, const CadEntity& entity, s
     case EntityKind::Underlay: {
       const Underlay& e = *entity.get_if<Underlay>();
       static constexpr const char* kNames[] = {"PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY"};
+      // A kind outside 0-2 would index past the table; it goes out as a PDF underlay.
       head(kNames[e.kind < 3 ? e.kind : 0], e.common);
       write_underlay(c, e);
       break;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "io/dxf/writer/section_writer.h"
 #include "writer_test_support.h"
@@ -202,6 +203,64 @@ TEST(Ole2FrameEntity, PayloadInPiecesOf127Bytes) {
   EXPECT_FALSE(first_value(h, "90").has_value());
   EXPECT_EQ(h.back(), "1|OLE");
   EXPECT_EQ(*(h.end() - 2), "73|0");
+}
+
+// The groups from a record's first subclass marker to its end.
+std::vector<std::string> from_marker(const std::vector<std::string>& g, const std::string& marker) {
+  const auto at = std::find(g.begin(), g.end(), marker);
+  return std::vector<std::string>(at, g.end());
+}
+
+// A section line: the view-symbol part, the section-symbol values in stored
+// order and one group set per label; a drawing view: its corners, then the
+// scale and rotation before the reference point's two values.
+TEST(ViewSymbolEntities, SectionLineAndDrawingViewGroupsInOrder) {
+  SectionLine line;
+  line.common.handle = 0x4A;
+  line.symbol_flags_1 = 1;
+  line.style_handle = 0x42;
+  line.symbol_scale = 2.0;
+  line.view_handle = 0x43;
+  line.symbol_flags_2 = 4;
+  line.section_flags = 5;
+  line.int_value_1 = 6;
+  line.int_value_2 = 7;
+  line.vertex_count = 2;
+  for (const auto& [label, position, value, offset, flag] :
+       {std::tuple{"A", Vector3{1.0, 2.0, 0.0}, 0.5, Vector3{0.0, 1.0, 0.0}, std::uint8_t{1}},
+        std::tuple{"B", Vector3{3.0, 4.0, 0.0}, 0.75, Vector3{1.0, 0.0, 0.0}, std::uint8_t{0}}}) {
+    SectionLineVertex vertex;
+    vertex.label = label;
+    vertex.position = position;
+    vertex.vertex_value = value;
+    vertex.offset = offset;
+    vertex.vertex_flag = flag;
+    line.vertices.push_back(vertex);
+  }
+  Fixture f;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(line), 0x1F).ok());
+  EXPECT_EQ(from_marker(f.groups(), "100|AcDbViewSymbol"),
+            (std::vector<std::string>{"100|AcDbViewSymbol", "70|1", "340|42", "40|2.0", "330|43", "70|4",
+                                      "100|AcDbSectionSymbol", "70|5", "90|6", "90|7", "90|2",
+                                      "10|1.0", "20|2.0", "30|0.0", "40|0.5", "1|A", "11|0.0", "21|1.0", "31|0.0",
+                                      "280|1", "10|3.0", "20|4.0", "30|0.0", "40|0.75", "1|B", "11|1.0", "21|0.0",
+                                      "31|0.0", "280|0"}));
+
+  DrawingView view;
+  view.common.handle = 0x4B;
+  view.flags = 3;
+  view.border_min = {1.0, 2.0};
+  view.border_max = {3.0, 4.0};
+  view.reference_point = {5.0, 6.0};
+  view.view_scale = 0.5;
+  view.rotation = 0.25;
+  view.handle_330 = 0x40;
+  view.handle_340 = 0x41;
+  Fixture d;
+  ASSERT_TRUE(write_entity(d.context, CadEntity(view), 0x1F).ok());
+  EXPECT_EQ(from_marker(d.groups(), "100|AcDbViewBorder"),
+            (std::vector<std::string>{"100|AcDbViewBorder", "70|3", "10|1.0", "20|2.0", "10|3.0", "20|4.0", "330|40",
+                                      "40|0.5", "40|0.25", "40|5.0", "40|6.0", "340|41"}));
 }
 
 }  // namespace

@@ -652,6 +652,73 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("272|"); }), 2);
 }
 
+// Every group the entity writes after its context block, in order: the style
+// and leader settings, the content settings with raw colours, the arrowhead
+// overrides and block attributes with 0 for absent handles, then the release
+// gated attachment groups. Group 45 carries the context's overall scale.
+TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
+  MultiLeader leader;
+  leader.common.handle = 0x90;
+  leader.style_handle = 0x31;
+  leader.property_override_flags = 7;
+  leader.leader_line_type = 2;
+  leader.leader_line_color = CadColor::index(1);
+  leader.leader_linetype_handle = 0x16;
+  leader.leader_line_weight = LineWeight::of(50);
+  leader.landing_enabled = false;
+  leader.dogleg_enabled = true;
+  leader.dogleg_length = 0.25;
+  leader.arrowhead_handle = 0x17;
+  leader.arrowhead_size = 0.5;
+  leader.content_type = 1;
+  leader.text_style_handle = 0x18;
+  leader.text_left_attachment = 3;
+  leader.text_right_attachment = 4;
+  leader.text_angle_type = 2;
+  leader.text_alignment_type = 1;
+  leader.text_color = CadColor::by_layer();
+  leader.text_frame = true;
+  leader.block_handle = 0x19;
+  leader.block_color = CadColor::rgb(1, 2, 3);
+  leader.block_scale = {2.0, 3.0, 4.0};
+  leader.block_rotation = 0.75;
+  leader.context.content_scale = 1.5;
+  leader.block_connection_type = 1;
+  leader.annotative_scale_enabled = true;
+  leader.arrowhead_overrides = {{0, 0x1A}, {1, std::nullopt}};
+  leader.block_attributes = {{0x1B, 5, 2.5, "Tag"}, {std::nullopt, 6, 0.0, "B"}};
+  leader.text_direction_negative = true;
+  leader.text_align_in_ipe = 3;
+  leader.text_attachment_point = 2;
+  leader.text_attachment_direction = 1;
+  leader.text_bottom_attachment = 10;
+  leader.text_top_attachment = 8;
+  leader.extend_leader_to_text = true;
+  const auto tail = [&leader](DwgVersion version) {
+    Fixture f(version);
+    f.context.bylayer_linetype = 0x14;
+    f.context.byblock_linetype = 0x15;
+    EXPECT_TRUE(write_entity(f.context, CadEntity(leader), 0).ok());
+    const std::vector<std::string> g = f.groups();
+    const auto close = std::find(g.begin(), g.end(), "301|}");
+    EXPECT_NE(close, g.end());
+    return std::vector<std::string>(close == g.end() ? g.end() : close + 1, g.end());
+  };
+  std::vector<std::string> expected = {
+      "340|31",    "90|7",     "170|2",  "91|-1023410175", "341|16",  "171|50",         "290|0",
+      "291|1",     "41|0.25",  "342|17", "42|0.5",         "172|1",   "343|18",         "173|3",
+      "95|4",      "174|2",    "175|1",  "92|-1073741824", "292|1",   "344|19",         "93|-1040121341",
+      "10|2.0",    "20|3.0",   "30|4.0", "43|0.75",        "45|1.5",  "176|1",          "293|1",
+      "94|0",      "345|1A",   "94|1",   "345|0",          "330|1B",  "177|5",          "44|2.5",
+      "302|Tag",   "330|0",    "177|6",  "44|0.0",         "302|B",   "294|1",          "178|3",
+      "179|2"};
+  EXPECT_EQ(tail(DwgVersion::AC1021), expected);
+  expected.insert(expected.end(), {"271|1", "272|10", "273|8"});
+  EXPECT_EQ(tail(DwgVersion::AC1024), expected);
+  expected.push_back("295|1");
+  EXPECT_EQ(tail(DwgVersion::AC1027), expected);
+}
+
 TEST(ClassesSection, InstanceCountFromAC1018) {
   CadDocument doc;
   DxfClass dxf_class = DxfClass::make("WIPEOUT", "AcDbWipeout");
