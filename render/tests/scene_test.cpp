@@ -381,7 +381,9 @@ TEST(SceneBuild, ChunkedBudgetCountsWhatWasSpentBefore) {
   }
 }
 
-TEST(ScenePaper, LayoutPaperAndCaseInsensitiveRecords) {
+// A sheet name that matches a layout only when case is ignored gets that
+// layout's paper but none of its records; the exact name gets both.
+TEST(ScenePaper, LayoutPaperIgnoresCaseButRecordsNeedTheExactName) {
   DrawingBuilder b;
   doc::Layout layout("Sheet1", 1);
   layout.page_setup.paper_size = {150'000.0, -1.0};
@@ -396,7 +398,10 @@ TEST(ScenePaper, LayoutPaperAndCaseInsensitiveRecords) {
   EXPECT_EQ(scene.paper.size.x, 279.4);  // the larger side is the height when not rotated
   EXPECT_EQ(scene.paper.size.y, 100'000.0);
   EXPECT_EQ(scene.paper.printable_min, (Vec2{0, 0}));  // margins too large: the whole sheet
-  EXPECT_EQ(scene.items.size(), 1u);
+  EXPECT_TRUE(scene.items.empty());
+  const Scene exact = build_scene(b.drawing, doc::Space::paper("Sheet1"), SceneOptions::svg_plot(true), kModeScreen);
+  EXPECT_EQ(exact.paper.size, scene.paper.size);
+  EXPECT_EQ(exact.items.size(), 1u);
 }
 
 // Margins that leave a printable area keep it; margins that exactly fill the
