@@ -404,6 +404,36 @@ TEST(ScenePaper, LayoutPaperIgnoresCaseButRecordsNeedTheExactName) {
   EXPECT_EQ(exact.items.size(), 1u);
 }
 
+// Millimetres per paper unit: inches (0) 25.4; code 2 follows MEASUREMENT
+// (1: millimetres, else inches); any other code millimetres. Margins that are
+// negative or not finite count as 0.
+TEST(ScenePaper, PaperUnitsAndUnusableMargins) {
+  struct Case {
+    std::uint8_t units;
+    std::optional<std::int64_t> measurement;
+    double unit_mm;
+  };
+  const Case cases[] = {{0, 1, 25.4}, {1, 0, 1.0}, {2, 1, 1.0}, {2, 0, 25.4}, {2, std::nullopt, 25.4}, {7, 0, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.units));
+    DrawingBuilder b;
+    if (c.measurement) b.drawing.header.set("MEASUREMENT", doc::HeaderValue::integer(*c.measurement));
+    doc::Layout layout("Sheet1", 1);
+    layout.page_setup.paper_size = {254.0, 508.0};
+    layout.page_setup.paper_units = c.units;
+    layout.page_setup.rotated = false;
+    layout.page_setup.margins = {-5.0, std::numeric_limits<double>::quiet_NaN(), 25.4, 50.8};
+    b.drawing.layouts.push_back(std::move(layout));
+    const SheetPaper paper = scene_paper(b.drawing, "Sheet1");
+    ASSERT_TRUE(paper.present);
+    EXPECT_EQ(paper.unit_mm, c.unit_mm);
+    EXPECT_DOUBLE_EQ(paper.size.x, 254.0 / c.unit_mm);
+    EXPECT_EQ(paper.printable_min, (Vec2{0, 0}));
+    EXPECT_DOUBLE_EQ(paper.printable_max.x, (254.0 - 25.4) / c.unit_mm);
+    EXPECT_DOUBLE_EQ(paper.printable_max.y, (508.0 - 50.8) / c.unit_mm);
+  }
+}
+
 // Margins that leave a printable area keep it; margins that exactly fill the
 // paper's width or height leave none, so the whole sheet is printable.
 TEST(ScenePaper, MarginsThatFillThePaperLeaveTheWholeSheet) {
