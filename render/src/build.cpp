@@ -128,6 +128,7 @@ bool record_in_window(const doc::Drawing& drawing, const doc::Entity& record, co
   if (type == doc::EntityType::Ray || type == doc::EntityType::XLine) return true;
   if (type == doc::EntityType::Viewport) return false;
   const auto e = doc::entity_extents(drawing, record, 0, false, cache);
+  // Extents that are not finite count as invalid, as the viewport filter says.
   if (!(e.min_x <= e.max_x && e.min_y <= e.max_y) || !std::isfinite(e.min_x) || !std::isfinite(e.max_x) ||
       !std::isfinite(e.min_y) || !std::isfinite(e.max_y))
     return true;
@@ -262,9 +263,9 @@ Scene build_scene(const doc::Drawing& drawing, const doc::Space& sheet, const Sc
   const doc::ObjectStore* store = &drawing.model;
   if (!sheet.is_model()) {
     builder.scene.paper = scene_paper(drawing, *sheet.layout);
-    // The records are found with the same name match as the paper and the
-    // plot-style table, so a sheet never shows paper without its content.
-    const doc::Layout* layout = layout_any_case(drawing, *sheet.layout);
+    // The records come only from the layout of exactly that name: a name that
+    // matches one only when case is ignored gets that layout's paper, no records.
+    const doc::Layout* layout = layout_exact(drawing, *sheet.layout);
     store = layout != nullptr ? &layout->store : nullptr;
   }
   if (store != nullptr) {

@@ -51,6 +51,40 @@ TEST(LwPolylineWidth, FilledOnlyWithFillsOn) {
   }
 }
 
+// The filled strip of a wide polyline gets its hairline outline only on the
+// screen (mode 0), with a fine tolerance above 0 and no transparency.
+TEST(LwPolylineWidth, OutlineOnlyOnOpaqueScreenBuildsWithAFineTolerance) {
+  struct Case {
+    const char* what;
+    double fine_tolerance;
+    std::uint8_t mode;
+    std::uint8_t transparency;
+    bool outlined;
+  };
+  const Case cases[] = {
+      {"screen, fine tolerance", 0.01, kModeScreen, 0, true},
+      {"fine tolerance 0", 0.0, kModeScreen, 0, false},
+      {"plot mode", 0.01, kModePlot, 0, false},
+      {"transparent", 0.01, kModeScreen, 50, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::DrawingBuilder b;
+    doc::EntityCommon common = testing::common_on();
+    if (c.transparency != 0) common.transparency = doc::Transparency::percentage(c.transparency);
+    b.add(strip(1.0), common);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.fine_tolerance = c.fine_tolerance;
+    const Scene scene = testing::build_model(b.drawing, options, c.mode);
+    ASSERT_EQ(scene.items.size(), c.outlined ? 2u : 1u);
+    EXPECT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
+    if (c.outlined) {
+      EXPECT_EQ(scene.items[1].kind, SceneItemKind::Polyline);
+      EXPECT_EQ(testing::points_of(scene, 1).size(), 3u);  // the centre line, as stored
+    }
+  }
+}
+
 // A dashed closed polyline restarts its pattern at every vertex, so no dash
 // turns a corner; with linetype generation one pattern runs around it and
 // dashes run on across corners.

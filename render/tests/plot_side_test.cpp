@@ -83,6 +83,32 @@ TEST(FillStylePattern, CrosshatchStripsAndBudget) {
   EXPECT_FALSE(fill_style_pattern(tri, 3, tiny, 1.0));
 }
 
+// The share of a 10 x 10 mm square each pattern covers, from its family table:
+// a checkerboard keeps every other 0.5 mm cell, square dots 0.2 mm of every
+// 0.5 mm both ways, bars a third of every millimetre (crosshatch: two families
+// of 0.2 mm strips, their triangles counted once each).
+TEST(FillStylePattern, PatternsCoverTheShareTheirFamiliesGive) {
+  struct Case {
+    std::uint8_t fill;
+    double area;
+  };
+  const Case cases[] = {{2, 50.0}, {5, 100.0 / 3.0}, {8, 16.0}, {9, 100.0 / 3.0}, {3, 40.0}};
+  const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.fill));
+    std::uint64_t budget = 2'000'000;
+    const auto pattern = fill_style_pattern(square, c.fill, budget, 1.0);
+    ASSERT_TRUE(pattern);
+    double area = 0.0;
+    for (std::size_t i = 0; i + 2 < pattern->size(); i += 3) {
+      const double a = cross((*pattern)[i + 1] - (*pattern)[i], (*pattern)[i + 2] - (*pattern)[i]) / 2.0;
+      EXPECT_GT(a, 0.0);  // every emitted triangle runs counter-clockwise
+      area += a;
+    }
+    EXPECT_NEAR(area, c.area, 1e-6);
+  }
+}
+
 // Miter joins meet at the exact outer corners of a closed square; object
 // ends (0) take round caps reaching one half width past the ends.
 TEST(StrokeExpansion, MiterCornersAndRoundCaps) {

@@ -381,7 +381,9 @@ TEST(SceneBuild, ChunkedBudgetCountsWhatWasSpentBefore) {
   }
 }
 
-TEST(ScenePaper, LayoutPaperAndCaseInsensitiveRecords) {
+// A sheet name that matches a layout only when case is ignored gets that
+// layout's paper but none of its records; the exact name gets both.
+TEST(ScenePaper, LayoutPaperIgnoresCaseButRecordsNeedTheExactName) {
   DrawingBuilder b;
   doc::Layout layout("Sheet1", 1);
   layout.page_setup.paper_size = {150'000.0, -1.0};
@@ -396,7 +398,40 @@ TEST(ScenePaper, LayoutPaperAndCaseInsensitiveRecords) {
   EXPECT_EQ(scene.paper.size.x, 279.4);  // the larger side is the height when not rotated
   EXPECT_EQ(scene.paper.size.y, 100'000.0);
   EXPECT_EQ(scene.paper.printable_min, (Vec2{0, 0}));  // margins too large: the whole sheet
-  EXPECT_EQ(scene.items.size(), 1u);
+  EXPECT_TRUE(scene.items.empty());
+  const Scene exact = build_scene(b.drawing, doc::Space::paper("Sheet1"), SceneOptions::svg_plot(true), kModeScreen);
+  EXPECT_EQ(exact.paper.size, scene.paper.size);
+  EXPECT_EQ(exact.items.size(), 1u);
+}
+
+// Millimetres per paper unit: inches (0) 25.4; code 2 follows MEASUREMENT
+// (1: millimetres, else inches); any other code millimetres. Margins that are
+// negative or not finite count as 0.
+TEST(ScenePaper, PaperUnitsAndUnusableMargins) {
+  struct Case {
+    std::uint8_t units;
+    std::optional<std::int64_t> measurement;
+    double unit_mm;
+  };
+  const Case cases[] = {{0, 1, 25.4}, {1, 0, 1.0}, {2, 1, 1.0}, {2, 0, 25.4}, {2, std::nullopt, 25.4}, {7, 0, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.units));
+    DrawingBuilder b;
+    if (c.measurement) b.drawing.header.set("MEASUREMENT", doc::HeaderValue::integer(*c.measurement));
+    doc::Layout layout("Sheet1", 1);
+    layout.page_setup.paper_size = {254.0, 508.0};
+    layout.page_setup.paper_units = c.units;
+    layout.page_setup.rotated = false;
+    layout.page_setup.margins = {-5.0, std::numeric_limits<double>::quiet_NaN(), 25.4, 50.8};
+    b.drawing.layouts.push_back(std::move(layout));
+    const SheetPaper paper = scene_paper(b.drawing, "Sheet1");
+    ASSERT_TRUE(paper.present);
+    EXPECT_EQ(paper.unit_mm, c.unit_mm);
+    EXPECT_DOUBLE_EQ(paper.size.x, 254.0 / c.unit_mm);
+    EXPECT_EQ(paper.printable_min, (Vec2{0, 0}));
+    EXPECT_DOUBLE_EQ(paper.printable_max.x, (254.0 - 25.4) / c.unit_mm);
+    EXPECT_DOUBLE_EQ(paper.printable_max.y, (508.0 - 50.8) / c.unit_mm);
+  }
 }
 
 // Margins that leave a printable area keep it; margins that exactly fill the

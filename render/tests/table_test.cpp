@@ -271,6 +271,23 @@ TEST(Tables, CellTextShrinksOnlyWhenItCannotFit) {
   EXPECT_LT(ink_height(short_cell), tall_h * 0.98);
 }
 
+// One paragraph is measured only when the cell is lower than its estimated
+// lines x 1.45 of its height, a line holding W / (h / 2) printable characters:
+// 35 characters in W = 9 at h = 1 make two lines (2.9). A cell of 3.0 inside
+// its margins keeps the height even though the wrapped text overflows it;
+// one of 2.5 shrinks it.
+TEST(Tables, OneParagraphIsMeasuredByItsEstimatedLines) {
+  const CellCase words{.text = "HHH HHH HHH HHH HHH HHH HHH HHH HHH", .column_width = 10, .margin = 0.5};
+  CellCase tall = words, estimated_fit = words, short_cell = words;
+  tall.row_height = 100;
+  estimated_fit.row_height = 4.0;
+  short_cell.row_height = 3.5;
+  const double full = ink_height(tall);
+  ASSERT_GT(full, 3.0);  // it wraps onto more lines than the estimate
+  EXPECT_NEAR(ink_height(estimated_fit), full, 1e-9);
+  EXPECT_LT(ink_height(short_cell), 2.5 + 1e-9);
+}
+
 TEST(Tables, EmptyCellTextDrawsNothing) {
   const doc::Drawing drawing = cell_table({.text = ""});
   const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);

@@ -109,7 +109,9 @@ TEST(RecordLinks, LayerStatesDictionariesAndJoins) {
 TEST(ImportLookups, TextStyleRecords) {
   const auto tags = tags_of(
       "0\nSTYLE\n5\n 1a \n2\nAnnot\n0\nSTYLE\n5\n2B\n2\n  \n3\nltypeshp.shx\n0\nstyle\n5\n3C\n2\nX\n"
-      "0\nSTYLE\n5\n1A\n2\nLater\n");
+      "0\nSTYLE\n5\n1A\n2\nLater\n"
+      // No handle, and a blank name without a font file: both skipped.
+      "0\nSTYLE\n2\nNoHandle\n0\nSTYLE\n5\n4D\n2\n \n");
   const auto starts = dxf::record_starts(tags);
   const auto map = index_text_style_records(dxf::split_records(tags, starts));
   EXPECT_EQ(map.size(), 2u);
@@ -133,6 +135,21 @@ TEST(ImportLookups, NameIndexes) {
   EXPECT_EQ(lookup_first_present(std::string("X"), std::string("B"), map), std::optional<std::string>("b"));
   EXPECT_EQ(lookup_first_present(std::string("A"), std::string("B"), map), std::optional<std::string>("a"));
   EXPECT_FALSE(lookup_first_present(std::nullopt, std::nullopt, map));
+}
+
+// Layers by trimmed, upper-cased name: Unicode blanks go, inner ones stay, and
+// the later layer of a key wins with its whole record.
+TEST(ImportLookups, LayersByUpperName) {
+  std::vector<doc::Layer> layers{doc::Layer::named(" walls\u00A0"), doc::Layer::named("Walls"),
+                                 doc::Layer::named("Door frame")};
+  layers[0].description = "first";
+  layers[1].description = "second";
+  const auto map = index_layers_by_upper_name(layers);
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.at("WALLS").description, "second");
+  EXPECT_EQ(map.at("WALLS").name, "Walls");
+  EXPECT_TRUE(map.contains("DOOR FRAME"));
+  EXPECT_TRUE(index_layers_by_upper_name({}).empty());
 }
 
 TEST(ImportLookups, StrictIntegers) {
