@@ -77,6 +77,14 @@ TEST(PlotRaster, ResolutionLimits) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->width, c.width) << c.dpi;
   }
+  // Above 2,400 dpi the resolution is cut to 2,400: a 10 mm paper is 945 pixels wide.
+  PlotOptions tiny;
+  tiny.custom_paper = std::pair{10.0, 10.0};
+  for (const double dpi : {2400.0, 10000.0, double{INFINITY}}) {
+    auto r = render_sheet_raster(d, std::nullopt, tiny, dpi);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->width, dpi == INFINITY ? 118u : 945u) << dpi;  // infinite: 300 dpi
+  }
   o.paper_name = "A0";
   auto big = render_sheet_raster(d, std::nullopt, o, 2400);
   ASSERT_TRUE(big.ok());
@@ -182,6 +190,39 @@ TEST(PlotRaster, PixelsOfASmallSheetShowTheFittedLine) {
   EXPECT_EQ(plot_sheet_raster(s, d, 2400)->width, 6600u);          // 600 dpi
   EXPECT_EQ(plot_sheet_raster(s, d, 10)->width, 550u);            // 50 dpi
   EXPECT_EQ(plot_sheet_raster(s, d, INFINITY)->width, 1650u);      // 150 dpi
+}
+
+// A 2 mm line is 2 mm wide on the raster when lineweights are plotted: at
+// 100 dpi about 7.9 pixels, whether the paper is measured in inches or in
+// millimetres; with lineweights off every stroke is the 1-pixel minimum.
+TEST(PlotRaster, LineweightsScaleWithTheResolutionOnEveryPaper) {
+  doc::Drawing d;
+  doc::EntityCommon common;
+  common.lineweight = doc::Lineweight::value(200);
+  d.model.insert(doc::Entity{doc::Line{{0, 0, 0}, {100, 0, 0}}, common, doc::Handle{0x30}});
+  for (const std::int64_t measurement : {0, 1}) {
+    d.header.set("MEASUREMENT", doc::HeaderValue::integer(measurement));
+    for (const std::uint8_t lineweights : {kOff, kOn}) {
+      PlotOptions o;
+      o.landscape = kOn;
+      o.plot_lineweights = lineweights;
+      auto r = render_sheet_raster(d, std::nullopt, o, 100);
+      ASSERT_TRUE(r.ok());
+      const std::uint32_t x = r->width / 2;
+      int dark = 0;
+      for (std::uint32_t y = 0; y < r->height; ++y)
+        if (r->pixels[(std::size_t{y} * r->width + x) * 4] < 128) ++dark;
+      const std::string shown = "MEASUREMENT " + std::to_string(measurement) + " lineweights " +
+                                std::to_string(lineweights);
+      if (lineweights == kOn) {
+        EXPECT_GE(dark, 7) << shown;
+        EXPECT_LE(dark, 9) << shown;
+      } else {
+        EXPECT_GE(dark, 1) << shown;
+        EXPECT_LE(dark, 2) << shown;
+      }
+    }
+  }
 }
 
 TEST(PlotDispatch, OffsetsAreCheckedForEveryFormat) {

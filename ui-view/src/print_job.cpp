@@ -255,7 +255,8 @@ Result<plot::Pc3PaperList> load_pc3_file(const std::filesystem::path& path) {
   return std::move(list.value());
 }
 
-Result<std::vector<std::uint8_t>> plot_to_pdf(const PrintJob& job, const doc::Drawing& drawing) {
+Result<std::vector<std::uint8_t>> plot_to_pdf(const PrintJob& job, const ViewerDocument& document) {
+  const doc::Drawing& drawing = *document.drawing;
   if (job.target == PrintTarget::All) {
     if (job.sheet_settings.empty()) return make_error("this drawing has no layout sheets");
     auto pdf = plot::plot_sheets_to_pdf(drawing, job.sheet_settings);
@@ -315,7 +316,7 @@ Result<std::string> send_to_printer(PrintJob& job, const ViewerDocument& documen
   options.copies = job.copies;
   options.monochrome = job.monochrome;
   options.sides = job.duplex;
-  auto pdf = plot_to_pdf(job, *document.drawing);
+  auto pdf = plot_to_pdf(job, document);
   if (!pdf) return pdf.error();
   auto reply = job.services->submit(pdf.value(), options);
   if (!reply) return reply.error();
@@ -383,7 +384,7 @@ Result<void, plot::PlotError> write_output_file(const std::filesystem::path& pat
 Result<void> save_plot_to_path(PrintJob& job, const ViewerDocument& document, const std::filesystem::path& output) {
   if (output_overwrites_drawing(output, document.path))
     return make_error("the print output would overwrite the drawing; choose another file");
-  auto pdf = plot_to_pdf(job, *document.drawing);
+  auto pdf = plot_to_pdf(job, document);
   if (!pdf) return pdf.error();
   auto written = write_output_file(output, pdf.value());
   if (!written) return make_error(written.error().display());

@@ -783,6 +783,75 @@ TEST(PrintJob, SavedPlotIsWrittenInPlaceAndFailuresNameTheSystemError) {
   std::filesystem::remove_all(dir);
 }
 
+// The printer hand-off: the title is the suggested file name without any
+// trailing ".pdf", the job's options go along, a PNG page setup still gives a
+// PDF, and failures come back unchanged with the job left as it was.
+TEST(PrintJob, PrinterHandOffTitleOptionsAndFailures) {
+  doc::Drawing d;
+  doc::Layout sheet("Plan.pdf", 1);
+  sheet.page_setup.device = "Vorn PNG";
+  d.layouts.push_back(sheet);
+  d.layouts.push_back(doc::Layout("Other", 2));
+  d.model.insert(Entity{doc::Line{{0, 0, 0}, {10, 5, 0}}, on_layer("0"), Handle{0x20}});
+  ViewerDocument document = document_of(std::move(d), "/d/house.dxf");
+  document.current_sheet = 1;
+  PrintJob job;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  std::vector<print::PrintOptions> sent;
+  std::vector<std::string> heads;
+  Result<std::string> answer = make_error("the print spooler refused the job: busy");
+  services->submit = [&](std::span<const std::uint8_t> pdf, const print::PrintOptions& options) -> Result<std::string> {
+    sent.push_back(options);
+    heads.emplace_back(pdf.begin(), pdf.begin() + std::min<std::size_t>(pdf.size(), 5));
+    return answer;
+  };
+  job.services = services;
+  job.refresh_from_document(document);
+  ASSERT_TRUE(job.settings);
+  ASSERT_EQ(job.settings->format, plot::PlotFormat::Png);
+  job.copies = 3;
+  job.monochrome = true;
+  job.duplex = 1;
+  job.message = "kept";
+
+  const auto refused = send_to_printer(job, document);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "the print spooler refused the job: busy");
+  EXPECT_TRUE(job.open);
+  EXPECT_EQ(job.message, std::optional<std::string>("kept"));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(default_output_name(job, document.path), "house-Plan.pdf.pdf");
+  EXPECT_EQ(sent[0].title, "house-Plan");  // both ".pdf" endings go
+  EXPECT_FALSE(sent[0].queue);             // no printer chosen: the system default
+  EXPECT_EQ(sent[0].copies, 3u);
+  EXPECT_TRUE(sent[0].monochrome);
+  EXPECT_EQ(sent[0].sides, 1);
+  EXPECT_EQ(heads[0], "%PDF-");  // the PNG device of the page setup does not matter
+
+  answer = std::string("request id is lab-7 (1 file(s))");
+  job.printer = "lab";
+  const auto done = send_to_printer(job, document);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done.value(), "request id is lab-7 (1 file(s))");
+  EXPECT_EQ(sent.back().queue, std::optional<std::string>("lab"));
+  EXPECT_FALSE(job.open);
+  EXPECT_FALSE(job.message);
+
+  // All sheets: one PDF of the layouts; without layout sheets nothing is sent.
+  job.set_target(document, PrintTarget::All);
+  ASSERT_EQ(job.sheet_settings.size(), 2u);
+  const auto all = plot_to_pdf(job, document);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(std::string(all.value().begin(), all.value().begin() + 5), "%PDF-");
+  job.sheet_settings.clear();
+  job.open = true;
+  EXPECT_EQ(send_to_printer(job, document).error().message, "this drawing has no layout sheets");
+  EXPECT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(job.open);
+}
+
 TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   doc::Drawing d;
   d.layouts.push_back(doc::Layout("Sheet", 1));
@@ -883,9 +952,9 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
 
   PrintJob none;
   none.target = PrintTarget::All;
-  EXPECT_EQ(plot_to_pdf(none, *document.drawing).error().message, "this drawing has no layout sheets");
+  EXPECT_EQ(plot_to_pdf(none, document).error().message, "this drawing has no layout sheets");
   none.target = PrintTarget::Current;
-  EXPECT_EQ(plot_to_pdf(none, *document.drawing).error().message, "nothing to plot");
+  EXPECT_EQ(plot_to_pdf(none, document).error().message, "nothing to plot");
   EXPECT_EQ(none.use_plot_style_table("a.ctb", nullptr, {}).error().message, "nothing to plot");
 }
 
@@ -1067,9 +1136,30 @@ TEST(SearchPanel, TheHeadingIsAStrongLabel) {
   ViewerApp app;
   apply_viewer_visuals(app.colors);
   frame.begin();
-  search_panel(app);
+  search_panel(app, app.language);
   const std::vector<ImU32> colours = frame.end();
   EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
+}
+
+// A hit line shows its whole excerpt, also one that holds "##": it draws as
+// many glyphs as the same line with "__" in its place.
+TEST(SearchPanel, HitLinesShowTextWithDoubleHashes) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.search_query = "ab";
+  SearchHit hit;
+  hit.kind = "TEXT";
+  const auto drawn = [&](const std::string& excerpt) {
+    hit.text = hit.excerpt = excerpt;
+    app.search_results = {hit};
+    frame.begin();
+    search_panel(app, app.language);
+    return frame.end().size();
+  };
+  drawn("ab__cd tail");  // the first frame lays the windows out
+  const std::size_t plain = drawn("ab__cd tail");
+  EXPECT_EQ(drawn("ab##cd tail"), plain);
+  EXPECT_GT(plain, drawn("ab"));
 }
 
 TEST(WidgetSpacing, KeptInTheLightThemeToo) {

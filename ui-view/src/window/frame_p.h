@@ -58,7 +58,7 @@ void end_canvas_frame();
 
 // Draws into the current toolkit window, the side panel.
 void layers_panel(ViewerApp& app, Language lang);
-void search_panel(ViewerApp& app);
+void search_panel(ViewerApp& app, Language lang);
 void about_window(ViewerApp& app);
 void attribution_window(ViewerApp& app);
 void notes_window(ViewerApp& app);

@@ -163,8 +163,7 @@ void layers_panel(ViewerApp& app, Language lang) {
   ImGui::EndChild();
 }
 
-void search_panel(ViewerApp& app) {
-  const Language lang = app.language;
+void search_panel(ViewerApp& app, Language lang) {
   colored_text(kStrong, tr(lang, 47));  // the panel's heading
   text(tr(lang, 48));
   ImGui::SameLine();
@@ -185,10 +184,16 @@ void search_panel(ViewerApp& app) {
   for (std::size_t i = 0; i < app.search_results.size(); ++i) {
     const SearchHit& hit = app.search_results[i];
     const std::string line = (hit.space ? *hit.space : std::string(tr(lang, 13))) + " · " +
-                             (hit.detail ? *hit.detail : std::string(hit.kind)) + ": " + hit.excerpt + "##hit" +
-                             std::to_string(i);
-    if (ImGui::Selectable(line.c_str(), app.selected_hit == i)) picked = i;
+                             (hit.detail ? *hit.detail : std::string(hit.kind)) + ": " + hit.excerpt;
+    // The line is plain text over an unlabelled selectable: as a label, a "##"
+    // in the drawing's text would cut the line short.
+    ImGui::PushID(static_cast<int>(i));
+    const float x = ImGui::GetCursorPosX();
+    if (ImGui::Selectable("##hit", app.selected_hit == i)) picked = i;
     tooltip(hit.text);
+    ImGui::SameLine(x);
+    text(line);
+    ImGui::PopID();
   }
   ImGui::EndChild();
   if (picked) go_to_hit(app, *picked);

@@ -389,7 +389,7 @@ std::optional<std::string> print_now(PrintJob& job, const ViewerDocument& docume
                                      bool builtin_dialogs) {
   // The plot is made once first so that a plot that cannot be made stops
   // before any dialog opens or any job is sent.
-  if (auto pdf = plot_to_pdf(job, *document.drawing); !pdf) {
+  if (auto pdf = plot_to_pdf(job, document); !pdf) {
     job.message = std::string(tr(lang, 98)) + ": " + pdf.error().message;
     return std::nullopt;
   }

@@ -133,7 +133,7 @@ CanvasFrame layout_panels(ViewerApp& app, bool builtin_dialogs) {
     ImGui::Begin("viewer-side-panel", nullptr, panel_flags() & ~ImGuiWindowFlags_NoScrollWithMouse);
     if (app.show_layers) layers_panel(app, app.language);
     if (app.show_layers && app.show_search) ImGui::Separator();
-    if (app.show_search) search_panel(app);
+    if (app.show_search) search_panel(app, app.language);
     ImGui::End();
     // A handle on the panel's left edge changes its width.
     ImGui::SetNextWindowPos(ImVec2(right - width - 4, top));

@@ -116,7 +116,7 @@ Result<LoadedStyleTable> load_plot_style_file(const std::filesystem::path& path)
 Result<plot::Pc3PaperList> load_pc3_file(const std::filesystem::path& path);
 
 // The print actions.
-Result<std::vector<std::uint8_t>> plot_to_pdf(const PrintJob& job, const doc::Drawing& drawing);
+Result<std::vector<std::uint8_t>> plot_to_pdf(const PrintJob& job, const ViewerDocument& document);
 std::string default_output_name(const PrintJob& job, const std::filesystem::path& drawing_path);
 std::string sanitize_file_name(std::string_view text);
 Result<std::string> send_to_printer(PrintJob& job, const ViewerDocument& document);
