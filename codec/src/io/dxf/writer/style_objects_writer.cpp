@@ -316,7 +316,8 @@ void write_procedural_node(DxfGroupWriter& w, const ProceduralMap& node) {
       if (index) {
         if (const auto* number = std::get_if<std::int16_t>(&index->value)) w.write_i16(62, *number);
       }
-      if (rgb_value && (*rgb_value != 0 || !index)) w.write_i32(420, *rgb_value);
+      // A 420 item marks a true colour, black (0) included.
+      if (rgb_value) w.write_i32(420, *rgb_value);
       break;
     }
     case 2:
