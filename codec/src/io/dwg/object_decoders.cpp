@@ -501,6 +501,60 @@ void decode_visual_style(const DecodeContext& context, const DecodeWorkItem& ite
   store(chunk, item.handle, std::move(style));
 }
 
+// A procedural texture as the document keeps it, in the form the DXF reader
+// gives the same texture: the texture type, the two colours of a two-colour
+// texture, and the typed value of a generic one (its value as data items, a
+// text, or the named child textures with the list flag).
+ProceduralMap procedural_map_of(ProceduralTexture& texture) {
+  ProceduralMap node;
+  node.value_16 = static_cast<std::int16_t>(texture.texture_type);
+  if (texture.texture_type <= 1) {
+    // The flag tells whether the colour holds a value (method 1 only).
+    const auto colour_of = [](const MaterialColor& colour) {
+      return ProceduralMapColor{colour.method, colour.value.value_or(0), colour.factor, colour.value.has_value()};
+    };
+    node.first = colour_of(texture.first);
+    node.second = colour_of(texture.second);
+    return node;
+  }
+  node.first = ProceduralMapColor{0, 0, 1.0, false};
+  node.second = ProceduralMapColor{0, 0, 1.0, false};
+  if (texture.texture_type != 2) return node;
+  std::vector<DataItem> items;
+  auto& value = texture.generic.value;
+  if (const bool* flag = std::get_if<bool>(&value)) {
+    items.push_back(DataItem{291, *flag});
+  } else if (const std::int16_t* number = std::get_if<std::int16_t>(&value)) {
+    items.push_back(DataItem{271, *number});
+  } else if (const double* real = std::get_if<double>(&value)) {
+    items.push_back(DataItem{469, *real});
+  } else if (const CadColor* colour = std::get_if<CadColor>(&value)) {
+    // A true colour keeps its 420 value beside the nearest index; an index,
+    // ByLayer or ByBlock colour has only its number.
+    if (colour->is_rgb()) items.push_back(DataItem{420, static_cast<std::int32_t>(colour->rgb24())});
+    items.push_back(DataItem{62, cad_color_to_number(*colour)});
+  } else if (std::string* text = std::get_if<std::string>(&value)) {
+    node.source_kind = 4;
+    node.source = std::move(*text);
+    return node;
+  } else if (NamedTextureList* list = std::get_if<NamedTextureList>(&value)) {
+    for (std::size_t i = 0; i < list->names.size() && i < list->textures.size(); ++i) {
+      ProceduralMap child = procedural_map_of(list->textures[i]);
+      items.push_back(DataItem{300, list->names[i]});
+      items.push_back(DataItem{277, child.value_16});
+      node.children.push_back(ProceduralChild{std::move(list->names[i]), std::move(child)});
+    }
+    node.value_8 = list->flag ? 1 : 0;
+  } else {
+    return node;
+  }
+  // The value's alternatives follow the kinds: boolean 0, integer 1, real 2,
+  // colour 3, text 4, list 5.
+  node.source_kind = static_cast<std::uint8_t>(value.index() - 1);
+  node.source = std::move(items);
+  return node;
+}
+
 MaterialMap material_map_of(MaterialMapBody& body) {
   MaterialMap map;
   map.blend_factor = body.blend_factor;
@@ -509,24 +563,9 @@ MaterialMap material_map_of(MaterialMapBody& body) {
   map.auto_transform = body.auto_transform;
   map.file_name = std::move(body.file_name);
   map.transform = body.transform;
-  // Source 0 takes the current scene's map, 2 a procedural texture, whose
-  // two-colour form the map keeps.
+  // Source 0 takes the current scene's map, 2 a procedural texture.
   map.use_current_scene = body.source == 0;
-  if (body.source == 2) {
-    ProceduralMap texture;
-    if (body.procedural && body.procedural->texture_type <= 1) {
-      const auto colour_of = [](const MaterialColor& colour) {
-        ProceduralMapColor out;
-        out.kind = colour.method;
-        out.factor = colour.factor;
-        out.value = colour.value.value_or(0);
-        return out;
-      };
-      texture.first = colour_of(body.procedural->first);
-      texture.second = colour_of(body.procedural->second);
-    }
-    map.procedural = std::move(texture);
-  }
+  if (body.source == 2) map.procedural = body.procedural ? procedural_map_of(*body.procedural) : ProceduralMap{};
   return map;
 }
 

@@ -19,6 +19,8 @@
 #include <unordered_set>
 
 #include "io/dwg/dwg_reader.h"
+#include "io/dxf/reader/section_reader/object_sub_readers.h"
+#include "io/dxf/pair_stream.h"
 #include "io/dwg/objects/object_record_builder.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
@@ -1518,6 +1520,144 @@ TEST(ObjectDecoders, SectionViewStyleSettings) {
   MergedReader record = invalid.reader();
   EXPECT_EQ(read_section_view_style_summary(record, false).state, 2);
   EXPECT_FALSE(record.any_failed());
+}
+
+// A MATERIAL record whose diffuse map holds the procedural texture `texture`
+// writes; the other maps take the current scene.
+void write_material_with_texture(RecordBuilder& b, const std::function<void(RecordBuilder&)>& texture) {
+  const auto colour = [&] {
+    b.main.write_raw_char(0);
+    b.main.write_bit_double(1.0);
+  };
+  const auto map = [&](std::uint8_t source) {
+    b.main.write_bit_double(1.0);
+    for (int i = 0; i < 3; ++i) b.main.write_raw_char(1);
+    for (int i = 0; i < 16; ++i) b.main.write_bit_double(i % 5 == 0 ? 1.0 : 0.0);
+    b.main.write_raw_char(source);
+  };
+  b.write_text("Oak");
+  b.write_text("");
+  colour();
+  colour();
+  map(2);
+  texture(b);
+  colour();
+  map(0);
+  b.main.write_bit_double(0.5);
+  map(0);
+  b.main.write_bit_double(1.0);
+  map(0);
+  map(0);
+  b.main.write_bit_double(1.0);
+  map(0);
+  if (b.version_class() >= 4) {
+    for (int i = 0; i < 3; ++i) b.main.write_bit_double(0.0);
+    for (int i = 0; i < 3; ++i) b.main.write_bit_long(0);
+  }
+}
+
+// A generic DWG texture becomes the node the DXF reader makes of the same
+// texture's groups: every kind of value, a two-colour child, a child of
+// another texture type, a nested list with its flag and a child of no value.
+TEST(ObjectDecoders, MaterialTexturesMatchTheirDxfGroups) {
+  using Write = std::function<void(RecordBuilder&)>;
+  const auto generic = [](std::uint8_t code, const Write& data) {
+    return [=](RecordBuilder& b) {
+      b.main.write_bit_short(2);
+      b.main.write_bit_short(code);
+      data(b);
+    };
+  };
+  struct Child {
+    const char* name;
+    std::string dxf;  // the child's node groups
+    Write dwg;
+    bool true_colour;  // only from AC1018, where colours carry an RGB value
+  };
+  const std::string black_number = std::to_string(cad_color_to_number(CadColor::rgb(0, 0, 0)));
+  const std::vector<Child> children = {
+      {"Flag", "277\n2\n291\n1\n", generic(1, [](RecordBuilder& b) { b.main.write_bit(true); }), false},
+      {"Count", "277\n2\n271\n3\n", generic(2, [](RecordBuilder& b) { b.main.write_bit_short(3); }), false},
+      {"Scale", "277\n2\n469\n0.25\n", generic(3, [](RecordBuilder& b) { b.main.write_bit_double(0.25); }), false},
+      {"Index", "277\n2\n62\n5\n",
+       generic(4, [](RecordBuilder& b) { b.main.write_color_by_version(CadColor::index(5)); }), false},
+      {"ByLayer", "277\n2\n62\n256\n",
+       generic(4, [](RecordBuilder& b) { b.main.write_color_by_version(CadColor::by_layer()); }), false},
+      {"Red", "277\n2\n62\n1\n420\n16711680\n",
+       generic(4, [](RecordBuilder& b) { b.main.write_color_by_version(CadColor::rgb(255, 0, 0)); }), true},
+      {"Black", "277\n2\n62\n" + black_number + "\n420\n0\n",
+       generic(4, [](RecordBuilder& b) { b.main.write_color_by_version(CadColor::rgb(0, 0, 0)); }), true},
+      {"Label", "277\n2\n301\nGrain\n", generic(5, [](RecordBuilder& b) { b.write_text("Grain"); }), false},
+      {"Rings", "277\n1\n280\n1\n465\n0.75\n97\n255\n281\n0\n466\n0.5\n",
+       [](RecordBuilder& b) {
+         b.main.write_bit_short(1);
+         b.main.write_raw_char(1);
+         b.main.write_bit_double(0.75);
+         b.main.write_bit_long(255);
+         b.main.write_raw_char(0);
+         b.main.write_bit_double(0.5);
+       },
+       false},
+      {"Other", "277\n3\n", [](RecordBuilder& b) { b.main.write_bit_short(3); }, false},
+      {"Nested", "277\n2\n300\nDepth\n277\n2\n271\n7\n292\n0\n",
+       generic(6,
+               [](RecordBuilder& b) {
+                 b.main.write_bit_short(1);
+                 b.write_text("Depth");
+                 b.main.write_bit_short(2);
+                 b.main.write_bit_short(2);
+                 b.main.write_bit_short(7);
+                 b.main.write_bit(false);
+               }),
+       false},
+      // Last, so that the list's 292 follows it in the DXF groups.
+      {"Empty", "277\n2\n", [](RecordBuilder& b) {
+         b.main.write_bit_short(2);
+         b.main.write_2bits(2);  // a kind word of no value
+       },
+       false},
+  };
+  const DwgVersion versions[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024};
+  for (DwgVersion version : versions) {
+    SCOPED_TRACE(testing::version_name(version));
+    std::vector<const Child*> kept;
+    for (const Child& child : children) {
+      if (!child.true_colour || version >= DwgVersion::AC1018) kept.push_back(&child);
+    }
+    std::string dxf = "277\n2\n";
+    for (const Child* child : kept) dxf += "300\n" + std::string(child->name) + "\n" + child->dxf;
+    dxf += "292\n1\n";
+    auto opened = open_dxf_pair_stream(dxf);
+    ASSERT_TRUE(opened.ok());
+    CadResult<std::optional<ProceduralMap>> twin = read_procedural_node(*opened.value(), 0);
+    ASSERT_TRUE(twin.ok());
+    ASSERT_TRUE(twin.value().has_value());
+    ASSERT_EQ(twin.value()->children.size(), kept.size());
+
+    RecordBuilder b(version, 0x2A);
+    write_material_with_texture(b, [&](RecordBuilder& t) {
+      t.main.write_bit_short(2);
+      t.main.write_bit_short(6);
+      t.main.write_bit_short(static_cast<std::int16_t>(kept.size()));
+      for (const Child* child : kept) {
+        t.write_text(child->name);
+        child->dwg(t);
+      }
+      t.main.write_bit(true);
+    });
+    const Decoded decoded = decode(make_reader(version), 141, b);
+    ASSERT_TRUE(decoded.taken);
+    EXPECT_FALSE(decoded.failed);
+    const Material* material = decoded.object()->as<Material>();
+    ASSERT_NE(material, nullptr);
+    ASSERT_TRUE(material->channels[0].procedural.has_value());
+    const ProceduralMap& node = *material->channels[0].procedural;
+    EXPECT_EQ(node, *twin.value());
+    for (std::size_t i = 0; i < kept.size() && i < node.children.size(); ++i) {
+      EXPECT_EQ(node.children[i], twin.value()->children[i]) << kept[i]->name;
+    }
+    EXPECT_FALSE(material->channels[1].procedural.has_value());
+  }
 }
 
 // ----- sample drawings -------------------------------------------------------

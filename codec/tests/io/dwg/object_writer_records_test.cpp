@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "io/dwg/dwg_reader.h"
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "io/dwg/object_writer_readback.h"
 #include "objects/stub_objects/visual_style_properties.h"
@@ -295,10 +297,87 @@ TEST(ObjectRecordsReadBack, MaterialFieldsByRelease) {
       values[16] = std::int32_t{127};
       values[17] = std::int32_t{0};
     }
-    // A method-0 colour keeps no value; the procedural colours keep theirs.
+    // A method-0 colour keeps no value, so it reads back as holding none; the
+    // procedural colours keep theirs.
     expected.channels[3].procedural->second.value = 0;
+    expected.channels[3].procedural->second.flag = false;
     EXPECT_EQ(read_back_object<Material>(document, handle, target), expected);
   }
+}
+
+// A procedural texture as the DXF reader gives it from `groups`.
+ProceduralMap texture_from_dxf(const std::string& groups) {
+  auto opened = open_dxf_pair_stream(groups);
+  EXPECT_TRUE(opened.ok());
+  if (!opened.ok()) return {};
+  CadResult<std::optional<ProceduralMap>> node = read_procedural_node(*opened.value(), 0);
+  EXPECT_TRUE(node.ok() && node.value().has_value()) << groups;
+  return node.ok() && node.value() ? *node.value() : ProceduralMap{};
+}
+
+// Before AC1018 a texture colour is a colour number: a true colour comes back
+// as its nearest index.
+void drop_true_colours(ProceduralMap& node) {
+  if (auto* items = std::get_if<std::vector<DataItem>>(&node.source); items && node.source_kind == 3) {
+    std::erase_if(*items, [](const DataItem& item) { return item.code == 420; });
+  }
+  for (ProceduralChild& child : node.children) drop_true_colours(child.node);
+}
+
+// A generic texture read from DXF goes out in a DWG record and comes back
+// whole: each kind of value, a wood texture, another texture type, a nested
+// list with its flag and a value-less child.
+TEST(ObjectRecordsReadBack, MaterialGenericTexturesComeBack) {
+  const std::string black = std::to_string(cad_color_to_number(CadColor::rgb(0, 0, 0)));
+  const ProceduralMap tree = texture_from_dxf(
+      "277\n2\n300\nFlag\n277\n2\n291\n1\n300\nCount\n277\n2\n271\n-4\n300\nScale\n277\n2\n469\n0.25\n"
+      "300\nIndex\n277\n2\n62\n5\n300\nRed\n277\n2\n62\n1\n420\n16711680\n300\nBlack\n277\n2\n62\n" +
+      black +
+      "\n420\n0\n300\nPlain\n277\n2\n420\n65280\n300\nLabel\n277\n2\n301\nGrain\n"
+      "300\nRings\n277\n1\n280\n1\n465\n0.75\n97\n255\n281\n0\n466\n0.5\n300\nOther\n277\n3\n"
+      "300\nNested\n277\n2\n300\nDepth\n277\n2\n271\n7\n292\n0\n300\nEmpty\n277\n2\n292\n1\n");
+  ASSERT_EQ(tree.children.size(), 12u);
+  CadDocument document = new_document();
+  Material material = sample_material();
+  material.channels[5].procedural = tree;
+  material.channels[5].use_current_scene = false;
+  const std::uint64_t handle = add_object(document, material);
+  for (DwgVersion target : kRecordTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const Material back = read_back_object<Material>(document, handle, target);
+    ProceduralMap expected = tree;
+    // A true colour read from a lone 420 comes back with its nearest index too.
+    expected.children[6].node.source = std::vector<DataItem>{
+        {420, std::int32_t{0x00FF00}}, {62, cad_color_to_number(CadColor::rgb(0, 255, 0))}};
+    if (target < DwgVersion::AC1018) drop_true_colours(expected);
+    ASSERT_TRUE(back.channels[5].procedural.has_value());
+    EXPECT_EQ(*back.channels[5].procedural, expected);
+  }
+}
+
+// Lists nested past the eighth are written without their entries.
+TEST(ObjectRecordsReadBack, MaterialTextureListsPastTheLimitComeBackEmpty) {
+  std::string groups;
+  for (int level = 0; level < 10; ++level) groups += "277\n2\n300\nlevel\n";
+  groups += "277\n2\n469\n0.5\n";
+  for (int level = 0; level < 10; ++level) groups += "292\n1\n";
+  Material material = sample_material();
+  material.channels[5].procedural = texture_from_dxf(groups);
+  material.channels[5].use_current_scene = false;
+  CadDocument document = new_document();
+  const std::uint64_t handle = add_object(document, material);
+  const Material back = read_back_object<Material>(document, handle, DwgVersion::AC1032);
+  ASSERT_TRUE(back.channels[5].procedural.has_value());
+  const ProceduralMap* node = &*back.channels[5].procedural;
+  for (int level = 0; level < 8; ++level) {
+    ASSERT_EQ(node->source_kind, 5) << level;
+    ASSERT_EQ(node->children.size(), 1u) << level;
+    EXPECT_EQ(node->value_8, 1) << level;
+    node = &node->children[0].node;
+  }
+  EXPECT_EQ(node->value_16, 2);
+  EXPECT_EQ(node->source_kind, 255);
+  EXPECT_TRUE(node->children.empty());
 }
 
 // Without a MATERIAL class the material gets no record and no handle entry.

@@ -322,7 +322,8 @@ void write_material_texture(DxfGroupWriter& w, const ProceduralMap& node) {
                                                           static_cast<std::uint8_t>(rgb24 >> 8),
                                                           static_cast<std::uint8_t>(rgb24))));
       }
-      if (rgb_value && (*rgb_value != 0 || !index)) w.write_i32(420, *rgb_value);
+      // A 420 item marks a true colour, black (0) included.
+      if (rgb_value) w.write_i32(420, *rgb_value);
       break;
     }
     case 2:

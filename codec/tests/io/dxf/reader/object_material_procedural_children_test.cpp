@@ -82,5 +82,43 @@ TEST(ReaderMaterialProceduralChildren, WrittenTreeReadsBackUnchanged) {
   EXPECT_EQ(*after.value(), *before) << written;
 }
 
+// A true black keeps its 420 beside the colour number and is written with
+// it, so it reads back as a true colour; an index colour holds its number only.
+TEST(ReaderMaterialProceduralChildren, TrueBlackStaysApartFromAnIndexColour) {
+  const std::string black = std::to_string(cad_color_to_number(CadColor::rgb(0, 0, 0)));
+  struct Case {
+    const char* what;
+    std::string value;
+    std::vector<DataItem> items;
+  };
+  const Case cases[] = {
+      {"true black", "62\n" + black + "\n420\n0\n",
+       {{420, std::int32_t{0}}, {62, cad_color_to_number(CadColor::rgb(0, 0, 0))}}},
+      {"index colour", "62\n" + black + "\n", {{62, cad_color_to_number(CadColor::rgb(0, 0, 0))}}},
+      {"index 7", "62\n7\n", {{62, std::int16_t{7}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto first = read_objects("0\nMATERIAL\n5\n1\n1\nM\n72\n2\n277\n2\n" + c.value);
+    EXPECT_EQ(first.error, "");
+    const ProceduralMap* before = diffuse_texture(first);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->source_kind, 3);
+    EXPECT_EQ(before->source, ProceduralSource(c.items));
+    writer_test::Fixture fixture(DwgVersion::AC1032);
+    ASSERT_TRUE(write_objects_section(fixture.context, first.document).ok());
+    const std::string written = fixture.writer.output();
+    const std::size_t node = written.find("\n277\r\n");
+    ASSERT_NE(node, std::string::npos) << written;
+    const std::string node_text = written.substr(node + 1);
+    auto opened = open_dxf_pair_stream(node_text);
+    ASSERT_TRUE(opened.ok());
+    CadResult<std::optional<ProceduralMap>> after = read_procedural_node(*opened.value(), 0);
+    ASSERT_TRUE(after.ok());
+    ASSERT_TRUE(after.value().has_value()) << written;
+    EXPECT_EQ(*after.value(), *before) << written;
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

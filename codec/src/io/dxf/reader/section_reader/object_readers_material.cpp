@@ -86,7 +86,9 @@ CadResult<std::optional<ProceduralMap>> read_procedural_node(DxfPairStream& stre
       if (next && next->code == 420) color = procedural_true_color(*next);
       else if (next) stream.push_back(std::move(*next));
       node.source_kind = 3;
-      items.push_back(DataItem{420, static_cast<std::int32_t>(color.is_rgb() ? color.rgb24() : 0)});
+      // Only a true colour keeps a 420 item, so a true black stays apart from
+      // an index colour (both would hold 0 there).
+      if (color.is_rgb()) items.push_back(DataItem{420, static_cast<std::int32_t>(color.rgb24())});
       items.push_back(DataItem{62, cad_color_to_number(color)});
       break;
     }
