@@ -176,7 +176,9 @@ std::unordered_map<uint64_t, std::string> number_anonymous_blocks(
     auto it = names.find(handle);
     if (it == names.end()) continue;
     const std::string& name = it->second;
-    if (name.size() == 2 && name[0] == '*') out.insert_or_assign(handle, name + std::to_string(counter));
+    // A handle listed twice keeps the number of its first place: once numbered
+    // its name is no longer two bytes long.
+    if (name.size() == 2 && name[0] == '*') out.try_emplace(handle, name + std::to_string(counter));
     ++counter;
   }
   return out;

@@ -79,6 +79,11 @@ TEST(BuilderHelpers, VxNumbersAndAnonymousBlocks) {
   EXPECT_EQ(renamed.at(3), "*D2");
   EXPECT_EQ(renamed.count(5), 0u);
   EXPECT_EQ(renamed.size(), 2u);
+  // A handle the control lists twice keeps the number of its first place, and
+  // its second place still counts.
+  auto repeated = number_anonymous_blocks({1, 2, 1, 3}, names, 0);
+  EXPECT_EQ(repeated.at(1), "*U0");
+  EXPECT_EQ(repeated.at(3), "*D3");
 }
 
 TEST(BuilderHelpers, RecordHandlesAndNumbers) {

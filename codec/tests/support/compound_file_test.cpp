@@ -344,7 +344,20 @@ TEST(VbaStreams, DirRecordsModulesAndRoundTrip) {
   const std::optional<VbaDirStream> reread = parse_vba_dir_stream(write_vba_dir_stream(changed));
   ASSERT_TRUE(reread.has_value());
   EXPECT_EQ(std::get<VbaText>(reread->records[2].value).text, "Renamed");
+  Bytes renamed = text_bytes("Renamed");
+  renamed.push_back(0);  // a changed text is written with one 0 byte after it
+  EXPECT_EQ(collect_entry_refs(std::get<VbaText>(reread->records[2].value).bytes_as_read), renamed);
   EXPECT_EQ(std::get<VbaVersion>(reread->records[1].value), (VbaVersion{1, 2}));
+
+  // A changed UTF-16 record is written as its code units, without a byte-order
+  // mark or a terminating unit.
+  VbaDirStream wide = *dir;
+  std::get<VbaUnicodeText>(wide.records[3].value).text = "N\xC3\xA9";
+  const std::optional<VbaDirStream> wide_reread = parse_vba_dir_stream(write_vba_dir_stream(wide));
+  ASSERT_TRUE(wide_reread.has_value());
+  const auto& unicode = std::get<VbaUnicodeText>(wide_reread->records[3].value);
+  EXPECT_EQ(unicode.text, "N\xC3\xA9");
+  EXPECT_EQ(collect_entry_refs(unicode.bytes_as_read), (Bytes{'N', 0, 0xE9, 0}));
 
   EXPECT_EQ(parse_vba_dir_stream(Bytes{0x01})->records.size(), 0u);
 }

@@ -303,6 +303,7 @@ void visit_array_parameters(S& s, R& parameters) {
   s.bl(parameters.version);
   const std::int32_t n = s.count(parameters.items);
   s.t(parameters.name);
+  // A failed stream ends the items: the record fails then anyway, and reads past it only give zeros.
   s.healthy_items(parameters.items, n, [&](auto& item) {
     for (auto& word : item.words) s.bl(word);
     s.bl(item.flags);

@@ -24,6 +24,8 @@
 
 namespace kestrand {
 
+// Multiline style, dimension style, group and image names and the XRECORD
+// names touch disjoint data, so one walk over the entities serves them all.
 void link_object_names(CadDocument& document) {
   std::unordered_map<std::uint64_t, std::string> mline_styles;
   collect_mlinestyle_names(document.objects, mline_styles);

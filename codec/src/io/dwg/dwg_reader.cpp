@@ -72,10 +72,7 @@ CadResult<DwgReadResult> read_r12(DwgReadOptions& options, const EntityHook& ent
   // The hook is the caller's own business; names are folded to ASCII upper case.
   auto document = read_r12_dwg(options.input, R12TextConversion(), options.code_page_override);
   if (!document.ok()) {
-    // A refusal of the release itself is never turned into an empty document.
-    if (!options.failsafe || document.error().kind() == CadErrorKind::NotImplemented) {
-      return std::move(document).error();
-    }
+    if (!options.failsafe) return std::move(document).error();
     ReadDiagnostics issues;
     record_read_issue(options, issues, "legacy-read-failed", 5, std::nullopt,
                       fmt::format("Failsafe: legacy AC1009 read failed: {}", document.error().message()));
@@ -372,6 +369,9 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
   read_preview(options, structure, document);
 
   document.label = options.document_label;
+  // FIELD objects' extended data and the block records' DesignCenter units are
+  // settled by the builder, which knows every application id after its first
+  // pass, so no deferred extended data is left to attach here.
   // Final fix-ups, the loft data of this codec's round-trip records first (the
   // round-trip restores of the records the writers file); the visual-style and
   // table-style values the writer keeps in round-trip records for older

@@ -241,7 +241,8 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
                          DecodedChunk& chunk) {
   const DwgObjectReader& reader = *context.reader;
   ObjectCommonData data = read_object_common_data(reader, record, static_cast<std::uint16_t>(item.stored_type));
-  if (data.handle_and_eed.handle != item.handle && !record.main().failed()) {
+  // The record keeps its first error: a stream that failed earlier names the failure.
+  if (data.handle_and_eed.handle != item.handle && !record.any_failed()) {
     record.main().record_error("DWG object handle disagrees with handle map");
   }
   if (record.any_failed()) return;

@@ -1519,6 +1519,30 @@ TEST(RecordDecoder, ObjectRecordUnderAnotherHandleStoresNothing) {
                 std::string::npos);
     }
   }
+  // With its handle stream cut the owner does not read: that earlier error,
+  // not the handle mismatch, names the failure.
+  {
+    BitWriter cut_main(version);
+    cut_main.write_handle_reference(0, 0x40);
+    cut_main.write_bit_short(0);
+    cut_main.write_bit_long(0);
+    BitWriter no_handles(version);
+    const Bytes cut = frame_record(version, 72, cut_main, no_handles);
+    auto reader = DwgObjectReader::create(make_dwg_bytes(Bytes(cut)), version, {}, {});
+    ASSERT_TRUE(reader.ok());
+    TableNameMaps names;
+    const std::unordered_set<std::int16_t> classes;
+    DecodeContext context;
+    context.reader = &reader.value();
+    context.names = &names;
+    context.entity_class_numbers = &classes;
+    const std::vector<DecodeWorkItem> items = {{0x41, 0, 72, 72}};
+    const DecodedChunk chunk = decode_record_chunk(context, items);
+    EXPECT_TRUE(chunk.objects.empty());
+    ASSERT_FALSE(chunk.diagnostics.empty());
+    EXPECT_EQ(chunk.diagnostics.back().message.find("disagrees with handle map"), std::string::npos)
+        << chunk.diagnostics.back().message;
+  }
 }
 
 // Layer items name the layer as its table holds it: a numbered copy keeps its
