@@ -735,8 +735,9 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
   out.push_back(4);
   put_uint(out, static_cast<std::uint32_t>(record.link_value), 4);
 
-  // Every record's tokens go through the SAB token copy first, so "in" and
-  // "out" become false and true in any record, not only in faces and wires.
+  // Every record's tokens go through the SAB token copy first, as that copy is
+  // defined for every record write, so "in" and "out" become false and true in
+  // any record, not only in faces and wires (which makes a wire path needless).
   std::vector<AcisToken> values;
   values.reserve(record.tokens.size());
   for (const AcisToken& t : record.tokens) values.push_back(copy_token_for_sab(t));

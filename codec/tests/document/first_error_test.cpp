@@ -1,4 +1,4 @@
-#include "document/first_error.h"
+#include "kestrand/io/dwg/dwg_stream_readers/first_error.h"
 
 #include <gtest/gtest.h>
 

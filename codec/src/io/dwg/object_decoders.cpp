@@ -42,7 +42,8 @@ struct RecordAdapter {
     return {p[0], p[1], p[2]};
   }
   std::uint64_t read_handle_reference() { return r.read_handle_reference(); }
-  bool ensure_bits(std::size_t n) { return !r.main().failed() && r.main_bits_remaining() >= n; }
+  // The main stream's own check: a refused bit records the truncation.
+  bool ensure_bits(std::size_t n) { return r.main().ensure_bits(n); }
   std::uint64_t checked_array_count(std::int32_t count) {
     return static_cast<std::uint64_t>(std::max(0, r.checked_array_count(count)));
   }
@@ -922,8 +923,7 @@ void decode_table_content(const DecodeContext& context, const DecodeWorkItem& it
 
 void decode_field(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
                   MergedReader& record, DecodedChunk& chunk) {
-  RecordAdapter adapter{record, context.reader->version_class()};
-  Field field = read_field(adapter, context.reader->version_class());
+  Field field = DwgObjectReader::read_field(record, context.reader->version_class());
   field.common = plain_common(item, data);
   chunk.field_side_table.emplace_back(
       item.handle, FieldSummary{field.evaluator_id, field.field_code, field.object_handles, item.handle, data.owner});
@@ -1345,6 +1345,16 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
 
 }  // namespace
 
+Field DwgObjectReader::read_field(MergedReader& r, DwgVersionClass version_class) {
+  RecordAdapter adapter{r, version_class};
+  return kestrand::read_field(adapter, version_class);
+}
+
+FieldList DwgObjectReader::read_field_list(MergedReader& r) {
+  RecordAdapter adapter{r, r.main().version_class()};
+  return kestrand::read_field_list(adapter);
+}
+
 std::vector<DataItem> geodata_items(const GeoDataBody& body) {
   std::vector<DataItem> items;
   items.reserve(24 + body.mesh_points.size() * 2 + body.faces.size() * 3);
@@ -1703,8 +1713,7 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
       return true;
     }
     case 139: {
-      RecordAdapter adapter{record, vc};
-      FieldList list = read_field_list(adapter);
+      FieldList list = DwgObjectReader::read_field_list(record);
       list.common = plain_common(item, data);
       store(chunk, item.handle, std::move(list));
       return true;

@@ -356,6 +356,31 @@ TEST(BitStreams, OverrunIsRecordedOnceAndYieldsZeros) {
   EXPECT_EQ(huge.first_error()->text(), "DWG byte length overflows stream bounds");
 }
 
+// A byte load beyond the data (here behind an end limit past the data) records
+// "Read past the end of DWG data" once: later faults do not replace it, every
+// later read yields 0, and a copy of the reader carries the message while its
+// own later faults leave the original alone.
+TEST(BitStreams, ReadPastTheEndIsTheFirstErrorForGood) {
+  BitReader r = reader_of(Bytes{0xAB});
+  r.set_end_limit(64);
+  EXPECT_EQ(r.read_raw_char(), 0xAB);
+  EXPECT_FALSE(r.failed());
+  BitReader healthy_copy = r;
+  EXPECT_EQ(r.read_raw_char(), 0);
+  ASSERT_TRUE(r.failed());
+  EXPECT_EQ(r.first_error_message(), "Read past the end of DWG data");
+  r.record_error("DWG handle exceeds 64 bits");
+  EXPECT_EQ(r.read_bit_long(), 0);
+  EXPECT_EQ(r.first_error()->text(), "Read past the end of DWG data");
+
+  BitReader failed_copy = r;
+  EXPECT_EQ(failed_copy.first_error_message(), "Read past the end of DWG data");
+  EXPECT_FALSE(healthy_copy.failed());
+  healthy_copy.record_error("DWG bit seek exceeds input data");
+  EXPECT_EQ(healthy_copy.first_error_message(), "DWG bit seek exceeds input data");
+  EXPECT_EQ(r.first_error_message(), "Read past the end of DWG data");
+}
+
 TEST(BitStreams, TryReadsMeasureBeforeReading) {
   // A BL is absent only when its code does not fit; once the code is read a
   // value that does not fit (code 0: 32 bits, code 1: 8) gives 0 and leaves the

@@ -46,8 +46,9 @@ struct Decoded {
   const CadObject* object() const { return chunk.objects.empty() ? nullptr : &chunk.objects.back().second; }
 };
 
-Decoded decode(const DwgObjectReader& reader, std::int16_t code, const RecordBuilder& b,
-               const TableNameMaps& names = {}, std::int16_t stored = 0, std::uint64_t owner = 0x0C) {
+// Decodes one record from the reader given, so a test can shape its streams.
+Decoded decode_reader(const DwgObjectReader& reader, std::int16_t code, MergedReader& record,
+                      const TableNameMaps& names = {}, std::int16_t stored = 0, std::uint64_t owner = 0x0C) {
   const std::unordered_set<std::int16_t> entity_classes;
   DecodeContext context;
   context.reader = &reader;
@@ -62,11 +63,16 @@ Decoded decode(const DwgObjectReader& reader, std::int16_t code, const RecordBui
   data.reactors = {0x0C};
   data.has_extension_dictionary = true;
   data.extension_dictionary = 0x77;
-  MergedReader record = b.reader();
   Decoded out;
   out.taken = decode_object_record(context, item, data, record, out.chunk);
   out.failed = record.any_failed();
   return out;
+}
+
+Decoded decode(const DwgObjectReader& reader, std::int16_t code, const RecordBuilder& b,
+               const TableNameMaps& names = {}, std::int16_t stored = 0, std::uint64_t owner = 0x0C) {
+  MergedReader record = b.reader();
+  return decode_reader(reader, code, record, names, stored, owner);
 }
 
 TEST(ObjectDecoders, ContextDataClassNames) {
@@ -405,6 +411,27 @@ void write_plot_settings(RecordBuilder& b, std::int16_t plot_type) {
   b.main.write_bit_short(6);  // shade plot resolution
   b.main.write_bit_short(150);
   b.write_handle(0x31);  // plot view
+}
+
+// A FIELDLIST whose main data ends right after its count: the flag bit is
+// refused by the main stream's own bit check, which records the truncation,
+// and the list stays empty with the flag false.
+TEST(ObjectDecoders, FieldListEndingAfterItsCount) {
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
+  RecordBuilder b(DwgVersion::AC1018, 0x2A);
+  b.main.write_bit_long(0);  // code 2: two bits
+  b.main.write_bit(true);    // beyond the end limit set below
+  MergedReader record = b.reader();
+  record.main().set_end_limit(2);
+  const Decoded decoded = decode_reader(reader, 139, record);
+  ASSERT_NE(decoded.object(), nullptr);
+  const FieldList* list = decoded.object()->as<FieldList>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->flag);
+  EXPECT_TRUE(list->field_handles.empty());
+  EXPECT_TRUE(decoded.failed);
+  EXPECT_EQ(record.main().first_error_message().rfind("Truncated DWG stream at bit 2", 0), 0u)
+      << record.main().first_error_message();
 }
 
 TEST(ObjectDecoders, PlotSettingsAreBroughtIntoRange) {

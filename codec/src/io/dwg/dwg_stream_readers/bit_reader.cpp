@@ -42,19 +42,22 @@ BitReader BitReader::over_copy(std::span<const std::uint8_t> bytes, DwgVersion v
   return BitReader(make_dwg_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), version, code_page);
 }
 
-void BitReader::record_error(std::string message) {
-  if (failed_) return;
-  failed_ = true;
-  error_ = std::move(message);
+void BitReader::record_error(std::string message) { record_first_error_text(first_error_, std::move(message)); }
+
+const std::string& BitReader::first_error_message() const {
+  static const std::string none;
+  const std::string* text = first_error_.text();
+  return text != nullptr ? *text : none;
 }
 
 std::optional<CadError> BitReader::first_error() const {
-  if (!failed_) return std::nullopt;
-  return CadError::parse(error_);
+  const std::string* text = first_error_.text();
+  if (text == nullptr) return std::nullopt;
+  return CadError::parse(*text);
 }
 
 bool BitReader::ensure_bits(std::uint64_t n) {
-  if (failed_) return false;
+  if (failed()) return false;
   const std::uint64_t remaining = bits_remaining();
   if (remaining >= n) return true;
   record_error(fmt::format("Truncated DWG stream at bit {}: requested {} bits, {} remain", bit_position(), n,
@@ -64,7 +67,7 @@ bool BitReader::ensure_bits(std::uint64_t n) {
 
 void BitReader::load_byte() {
   if (next_ >= length_) {
-    record_error("Read past the end of DWG data");
+    record_first_error(first_error_, "Read past the end of DWG data");
     current_ = 0;
   } else {
     current_ = bytes_[next_];
@@ -180,7 +183,7 @@ std::int16_t BitReader::read_bit_short() {
     case 0: return read_raw_short();
     case 1: return static_cast<std::int16_t>(read_raw_char());
     case 2: return 0;
-    default: return failed_ ? 0 : 256;
+    default: return failed() ? 0 : 256;
   }
 }
 
@@ -206,15 +209,15 @@ std::uint64_t BitReader::read_bit_long_long() {
 double BitReader::read_bit_double() {
   switch (read_2bits()) {
     case 0: return read_raw_double();
-    case 1: return failed_ ? 0.0 : 1.0;
+    case 1: return failed() ? 0.0 : 1.0;
     default: return 0.0;
   }
 }
 
 double BitReader::read_bit_double_with_default(double default_value) {
-  if (failed_) return default_value;
+  if (failed()) return default_value;
   const std::uint8_t code = read_2bits();
-  if (failed_) return default_value;
+  if (failed()) return default_value;
   std::uint64_t bits = std::bit_cast<std::uint64_t>(default_value);
   auto replace = [&bits](int index, std::uint8_t value) {
     bits &= ~(std::uint64_t{0xFF} << (8 * index));
@@ -280,10 +283,10 @@ std::uint16_t BitReader::read_object_type() {
   const std::uint8_t low = read_raw_char();
   switch (code) {
     case 0: return low;
-    case 1: return failed_ ? 0 : static_cast<std::uint16_t>(low + 0x1F0);
+    case 1: return failed() ? 0 : static_cast<std::uint16_t>(low + 0x1F0);
     default: {
       const std::uint8_t high = read_raw_char();
-      return failed_ ? 0 : static_cast<std::uint16_t>(low + 256u * high);
+      return failed() ? 0 : static_cast<std::uint16_t>(low + 256u * high);
     }
   }
 }
@@ -396,7 +399,7 @@ EncColor BitReader::read_enc_color() {
 }
 
 std::optional<std::int16_t> BitReader::try_read_bit_short() {
-  if (failed_ || bits_remaining() < 2) return std::nullopt;
+  if (failed() || bits_remaining() < 2) return std::nullopt;
   switch (read_2bits()) {
     case 0:
       if (bits_remaining() < 16) return std::nullopt;
@@ -410,7 +413,7 @@ std::optional<std::int16_t> BitReader::try_read_bit_short() {
 }
 
 std::optional<std::int32_t> BitReader::try_read_bit_long() {
-  if (failed_ || bits_remaining() < 2) return std::nullopt;
+  if (failed() || bits_remaining() < 2) return std::nullopt;
   // Once the code is read the answer is a value: a payload that does not fit gives 0.
   switch (read_2bits()) {
     case 0: return bits_remaining() >= 32 ? read_raw_long() : 0;
@@ -423,7 +426,7 @@ std::optional<std::string> BitReader::try_read_unicode_text() {
   const std::optional<std::int16_t> n = try_read_bit_short();
   if (!n) return std::nullopt;
   if (*n <= 0) return std::string();
-  if (failed_ || bits_remaining() < static_cast<std::uint64_t>(*n) * 16) return std::nullopt;
+  if (failed() || bits_remaining() < static_cast<std::uint64_t>(*n) * 16) return std::nullopt;
   std::vector<std::uint8_t> bytes = read_bytes(static_cast<std::uint64_t>(*n) * 2);
   return decode_dwg_text_escapes(decode_utf16le_units(bytes));
 }
@@ -436,7 +439,7 @@ std::optional<std::string> BitReader::try_read_variable_text() {
   const std::optional<std::int16_t> n = try_read_bit_short();
   if (!n) return std::nullopt;
   if (*n <= 0) return std::string();
-  if (failed_ || bits_remaining() < static_cast<std::uint64_t>(*n) * 8) return std::nullopt;
+  if (failed() || bits_remaining() < static_cast<std::uint64_t>(*n) * 8) return std::nullopt;
   std::vector<std::uint8_t> bytes = read_bytes(static_cast<std::uint64_t>(*n));
   std::string text = decode_code_page_text(code_page_, bytes).text;
   drop_nuls(text);

@@ -24,6 +24,7 @@
 #include "kestrand/core/code_page.h"
 #include "kestrand/core/utf16le_text.h"
 #include "kestrand/entities/entity_common.h"
+#include "kestrand/io/dwg/dwg_stream_readers/first_error.h"
 #include "kestrand/io/dwg/version_class.h"
 
 namespace kestrand {
@@ -127,10 +128,10 @@ class BitReader {
 
   // Records the message unless one is recorded already.
   void record_error(std::string message);
-  bool failed() const { return failed_; }
+  bool failed() const { return first_error_.filled(); }
   // CadError::Parse with the first recorded message, or none while healthy.
   std::optional<CadError> first_error() const;
-  const std::string& first_error_message() const { return error_; }
+  const std::string& first_error_message() const;
 
   const DwgBytes& data() const { return data_; }
   std::uint64_t byte_length() const { return length_; }
@@ -155,8 +156,7 @@ class BitReader {
   std::int64_t text_cursor_ = -1;
   std::int64_t text_end_ = -1;
   std::int64_t end_limit_ = 0;
-  std::string error_;
-  bool failed_ = false;
+  FirstErrorSlot first_error_;
   CodePage code_page_ = CodePage::windows_1252();
   DwgVersionClass version_class_ = 2;
   DwgVersion version_ = DwgVersion::Unknown;

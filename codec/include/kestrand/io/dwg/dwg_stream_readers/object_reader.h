@@ -32,6 +32,9 @@ struct SectionObjectRecord;
 struct CoordinationModelRecord;
 struct PositionMarkerRecord;
 struct LayoutPrintConfigRecord;
+// The FIELD and FIELDLIST object records (kestrand/objects/cad_object.h).
+struct Field;
+struct FieldList;
 
 class DwgObjectReader {
  public:
@@ -58,6 +61,10 @@ class DwgObjectReader {
   static void read_raster_variables(RasterVariablesBody& out, MergedReader& r);
   static std::int16_t read_wipeout_variables(MergedReader& r);
   static void read_underlay_definition(UnderlayDefinitionBody& out, MergedReader& r);
+  // FIELD and FIELDLIST records: texts from the text stream when the record
+  // has one, handles through the handle stream.
+  static Field read_field(MergedReader& r, DwgVersionClass version_class);
+  static FieldList read_field_list(MergedReader& r);
   // Upper-cased class name of the complex line-style family.
   static void read_dwg_linetype_style(LinetypeStyleBody& out, MergedReader& r, std::string_view class_name);
   // Stand-alone: the object context data record (whose root count may be

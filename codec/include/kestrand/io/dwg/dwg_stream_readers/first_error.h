@@ -12,8 +12,21 @@ namespace kestrand {
 class FirstErrorSlot {
  public:
   FirstErrorSlot() = default;
-  FirstErrorSlot(const FirstErrorSlot&) = delete;
-  FirstErrorSlot& operator=(const FirstErrorSlot&) = delete;
+  // A copied reader (a retry from a saved state) carries its own copy of the
+  // text; copying and assigning are not safe against racing stores.
+  FirstErrorSlot(const FirstErrorSlot& other) : m_text(clone(other)) {}
+  FirstErrorSlot(FirstErrorSlot&& other) noexcept
+      : m_text(other.m_text.exchange(nullptr, std::memory_order_acq_rel)) {}
+  FirstErrorSlot& operator=(const FirstErrorSlot& other) {
+    if (this != &other) delete m_text.exchange(clone(other), std::memory_order_acq_rel);
+    return *this;
+  }
+  FirstErrorSlot& operator=(FirstErrorSlot&& other) noexcept {
+    if (this != &other) {
+      delete m_text.exchange(other.m_text.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_acq_rel);
+    }
+    return *this;
+  }
   ~FirstErrorSlot() { delete m_text.load(std::memory_order_acquire); }
 
   bool filled() const { return m_text.load(std::memory_order_acquire) != nullptr; }
@@ -31,6 +44,11 @@ class FirstErrorSlot {
   }
 
  private:
+  static std::string* clone(const FirstErrorSlot& other) {
+    const std::string* text = other.text();
+    return text != nullptr ? new std::string(*text) : nullptr;
+  }
+
   std::atomic<std::string*> m_text{nullptr};
 };
 
