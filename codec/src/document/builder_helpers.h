@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -164,9 +165,13 @@ void copy_listed_objects(const ObjectMap& from, const SelectedMap& selected, Obj
   }
 }
 
-// Moves every entry of `from` into `into`; an incoming key replaces the old value.
-template <typename Map>
-void merge_decoded_map(Map& into, Map&& from) {
+// Moves every entry of `from` into `into`; an incoming key replaces the old
+// value, so of two entries under one key the one moved last stands. `from` is
+// a map of the same kind or a worker's list of (key, value) pairs; it is left
+// empty.
+template <typename Map, typename Entries>
+  requires(!std::is_lvalue_reference_v<Entries>)
+void merge_decoded_map(Map& into, Entries&& from) {
   for (auto& entry : from) into.insert_or_assign(entry.first, std::move(entry.second));
   from.clear();
 }
