@@ -208,39 +208,6 @@ std::optional<uint64_t> parse_record_handle(std::string_view text) {
   return value;
 }
 
-namespace {
-
-template <typename Number>
-void insert_record_number(std::unordered_map<uint64_t, Number>& out, const TextRecord& record, bool dimstyle_rule) {
-  int32_t group = dimstyle_rule && record.type_name == "DIMSTYLE" ? 105 : 5;
-  for (const auto& [code, text] : record.pairs) {
-    if (code != group) continue;
-    auto handle = parse_record_handle(text);
-    if (handle && record.number) out.insert_or_assign(*handle, static_cast<Number>(*record.number));
-    return;
-  }
-}
-
-}  // namespace
-
-std::unordered_map<uint64_t, int32_t> record_numbers_by_handle(const std::vector<TextRecord>& records) {
-  std::unordered_map<uint64_t, int32_t> out;
-  for (const TextRecord& record : records) insert_record_number(out, record, false);
-  return out;
-}
-
-std::unordered_map<uint64_t, int16_t> table_record_numbers_by_handle(const std::vector<TextRecord>& first,
-                                                                     const std::vector<std::vector<TextRecord>>& groups,
-                                                                     const std::vector<TextRecord>& last) {
-  std::unordered_map<uint64_t, int16_t> out;
-  for (const TextRecord& record : first) insert_record_number(out, record, true);
-  for (const auto& group : groups) {
-    for (const TextRecord& record : group) insert_record_number(out, record, true);
-  }
-  for (const TextRecord& record : last) insert_record_number(out, record, true);
-  return out;
-}
-
 std::unordered_map<uint32_t, uint32_t> record_ordinals(const std::vector<std::optional<DecodedRecordKey>>& first,
                                                        const std::vector<std::optional<DecodedRecordKey>>& second,
                                                        const std::vector<std::optional<DecodedRecordKey>>& third,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -98,10 +100,45 @@ struct TextRecord {
 // A handle text: optional "+", then at most 16 significant hexadecimal digits.
 std::optional<uint64_t> parse_record_handle(std::string_view text);
 
-std::unordered_map<uint64_t, int32_t> record_numbers_by_handle(const std::vector<TextRecord>& records);
-std::unordered_map<uint64_t, int16_t> table_record_numbers_by_handle(const std::vector<TextRecord>& first,
-                                                                     const std::vector<std::vector<TextRecord>>& groups,
-                                                                     const std::vector<TextRecord>& last);
+namespace builder_detail {
+
+// Inserts (handle, number) for one record: the handle is the first pair of
+// group 105 for a DIMSTYLE when `dimstyle_rule` holds, else of group 5.
+template <typename Number, typename Record>
+void insert_record_number(std::unordered_map<uint64_t, Number>& out, const Record& record, bool dimstyle_rule) {
+  const int32_t group = dimstyle_rule && record.type_name == "DIMSTYLE" ? 105 : 5;
+  for (const auto& [code, text] : record.pairs) {
+    if (code != group) continue;
+    const std::optional<uint64_t> handle = parse_record_handle(text);
+    if (handle && record.number) out.insert_or_assign(*handle, static_cast<Number>(*record.number));
+    return;
+  }
+}
+
+}  // namespace builder_detail
+
+// The handle maps take any record type with the members of `TextRecord`
+// (`type_name`, `pairs` of (code, text), `number`), so a reader can hand over
+// views of its own records instead of copies of their pairs.
+template <typename Record = TextRecord>
+std::unordered_map<uint64_t, int32_t> record_numbers_by_handle(const std::vector<Record>& records) {
+  std::unordered_map<uint64_t, int32_t> out;
+  for (const Record& record : records) builder_detail::insert_record_number(out, record, false);
+  return out;
+}
+
+template <typename Record = TextRecord>
+std::unordered_map<uint64_t, int16_t> table_record_numbers_by_handle(const std::vector<Record>& first,
+                                                                     const std::vector<std::vector<Record>>& groups,
+                                                                     const std::vector<Record>& last) {
+  std::unordered_map<uint64_t, int16_t> out;
+  for (const Record& record : first) builder_detail::insert_record_number(out, record, true);
+  for (const auto& group : groups) {
+    for (const Record& record : group) builder_detail::insert_record_number(out, record, true);
+  }
+  for (const Record& record : last) builder_detail::insert_record_number(out, record, true);
+  return out;
+}
 
 // A decoded record of the R12 reader: its 32-bit key and flag byte.
 struct DecodedRecordKey {
@@ -128,9 +165,13 @@ void copy_listed_objects(const ObjectMap& from, const SelectedMap& selected, Obj
   }
 }
 
-// Moves every entry of `from` into `into`; an incoming key replaces the old value.
-template <typename Map>
-void merge_decoded_map(Map& into, Map&& from) {
+// Moves every entry of `from` into `into`; an incoming key replaces the old
+// value, so of two entries under one key the one moved last stands. `from` is
+// a map of the same kind or a worker's list of (key, value) pairs; it is left
+// empty.
+template <typename Map, typename Entries>
+  requires(!std::is_lvalue_reference_v<Entries>)
+void merge_decoded_map(Map& into, Entries&& from) {
   for (auto& entry : from) into.insert_or_assign(entry.first, std::move(entry.second));
   from.clear();
 }

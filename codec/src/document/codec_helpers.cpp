@@ -32,15 +32,6 @@ std::optional<uint64_t> parse_hex_handle(std::string_view text) {
   return vorn::parse_hex_uint64(trim(text));
 }
 
-std::vector<uint64_t> collect_hex_handles(const std::vector<std::string>& texts, size_t start, size_t count) {
-  std::vector<uint64_t> out;
-  if (start >= texts.size()) return out;
-  size_t end = start + std::min(count, texts.size() - start);
-  out.reserve(end - start);
-  for (size_t i = start; i < end; ++i) out.push_back(parse_hex_handle(texts[i]).value_or(0));
-  return out;
-}
-
 std::vector<int32_t> take_index_run(std::string_view count_text, const std::vector<int32_t>& list, uint64_t& cursor) {
   uint64_t count = parse_count(count_text);
   uint64_t end = cursor > UINT64_MAX - count ? UINT64_MAX : cursor + count;

@@ -4,6 +4,7 @@
 // AC1009 header codec and the parallel encoding of AC1021 pages.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,8 +26,17 @@ namespace kestrand {
 std::optional<uint64_t> parse_hex_handle(std::string_view text);
 
 // Up to `count` texts from `start` on, each parsed as a handle (0 when the
-// text does not parse).
-std::vector<uint64_t> collect_hex_handles(const std::vector<std::string>& texts, size_t start, size_t count);
+// text does not parse). The texts are owned strings or views into the read
+// group values.
+template <typename Text = std::string>
+std::vector<uint64_t> collect_hex_handles(const std::vector<Text>& texts, size_t start, size_t count) {
+  std::vector<uint64_t> out;
+  if (start >= texts.size()) return out;
+  const size_t end = start + std::min(count, texts.size() - start);
+  out.reserve(end - start);
+  for (size_t i = start; i < end; ++i) out.push_back(parse_hex_handle(texts[i]).value_or(0));
+  return out;
+}
 
 // The run of `list` from `cursor` to cursor + count (empty when that end lies
 // beyond the list); the cursor moves to that end in both cases.

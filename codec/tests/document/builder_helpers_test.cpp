@@ -131,6 +131,12 @@ TEST(BuilderHelpers, ClassesInUseAndMerging) {
   merge_decoded_map(into, std::move(from));
   EXPECT_EQ(into.at(2), "c");
   EXPECT_EQ(into.size(), 3u);
+  // A worker's list of pairs: the entry moved last under a key stands.
+  std::vector<std::pair<uint64_t, std::string>> listed = {{3, "e"}, {4, "f"}, {3, "g"}};
+  merge_decoded_map(into, std::move(listed));
+  EXPECT_EQ(into.at(3), "g");
+  EXPECT_EQ(into.at(4), "f");
+  EXPECT_TRUE(listed.empty());
   auto names = layer_names_by_handle(Table<LayerRecord>{});
   EXPECT_TRUE(names.empty());
 }

@@ -718,21 +718,16 @@ struct Builder {
     }
     processed = vorn::saturating_add(processed, chunk.entities.size());
     processed = vorn::saturating_add(processed, chunk.objects.size());
-    const auto merge = [](auto& into, auto& from) {
-      for (auto& [handle, value] : from) into.insert_or_assign(handle, std::move(value));
-    };
-    for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
-    for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
+    merge_decoded_map(document.record_xdictionaries, std::move(chunk.object_xdictionaries));
+    merge_decoded_map(document.record_reactors, std::move(chunk.object_reactors));
     for (const std::uint64_t handle : chunk.objects_with_ds_data) document.objects_with_ds_data.insert(handle);
-    merge(document.handle_links_a, chunk.context_data_scales);
-    for (auto& [handle, parameter] : chunk.visibility_parameters) {
-      document.object_side_table[handle] = std::move(parameter);
-    }
-    merge(document.handle_links_b, chunk.representation_blocks);
-    merge(document.handle_lists, chunk.field_side_table);
-    merge(document.linetype_style_components, chunk.linetype_style_components);
-    merge(document.linetype_style_handle_lists, chunk.linetype_style_handle_lists);
-    merge(document.view_rep_handle_lists, chunk.view_rep_handle_lists);
+    merge_decoded_map(document.handle_links_a, std::move(chunk.context_data_scales));
+    merge_decoded_map(document.object_side_table, std::move(chunk.visibility_parameters));
+    merge_decoded_map(document.handle_links_b, std::move(chunk.representation_blocks));
+    merge_decoded_map(document.handle_lists, std::move(chunk.field_side_table));
+    merge_decoded_map(document.linetype_style_components, std::move(chunk.linetype_style_components));
+    merge_decoded_map(document.linetype_style_handle_lists, std::move(chunk.linetype_style_handle_lists));
+    merge_decoded_map(document.view_rep_handle_lists, std::move(chunk.view_rep_handle_lists));
     for (const std::uint64_t owner : chunk.section_definition_owners) {
       if (std::find(document.section_definition_owners.begin(), document.section_definition_owners.end(), owner) ==
           document.section_definition_owners.end()) {

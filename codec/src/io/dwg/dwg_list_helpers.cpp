@@ -1,8 +1,11 @@
 // Bit-double runs, handle pairs, MLINESTYLE element linetypes and class gathering.
 #include "io/dwg/dwg_list_helpers.h"
 
+#include <optional>
+#include <utility>
+
+#include "document/builder_helpers.h"
 #include "kestrand/io/dwg/version_class.h"
-#include "vorn/base/text.h"
 
 namespace kestrand {
 
@@ -46,13 +49,9 @@ std::vector<MLineStyleElementLinetype> mline_style_element_linetypes(
 std::vector<DxfClass> gather_class_records(const std::vector<std::string_view>& names,
                                            const ClassCollection& classes) {
   std::vector<DxfClass> out;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string> used;
   for (const std::string_view name : names) {
-    const DxfClass* found = find_class(classes, name);
-    if (found == nullptr) continue;
-    std::string key = vorn::ascii_uppercase(found->dxf_name);
-    if (!seen.insert(std::move(key)).second) continue;
-    out.push_back(*found);
+    if (std::optional<DxfClass> found = first_use_of_class(name, classes, used)) out.push_back(std::move(*found));
   }
   return out;
 }

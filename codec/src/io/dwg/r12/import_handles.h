@@ -31,7 +31,7 @@ struct R12ImportRecord {
 // 7 APPID, 8 DIMSTYLE, 9 VX.
 using R12ImportTables = std::array<std::vector<R12ImportRecord>, 10>;
 // A record number's rank in the file's order.
-using R12Ordering = std::unordered_map<std::uint32_t, std::uint64_t>;
+using R12Ordering = std::unordered_map<std::uint32_t, std::uint32_t>;
 using R12TextConversion = std::function<std::string(std::string_view)>;
 
 struct R12HandleBase {

@@ -3,11 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/code_page.h"
+#include "document/builder_helpers.h"
 #include "io/dwg/r12/metadata.h"
 #include "io/dwg/r12_layout_defaults.h"
 #include "io/dxf/pair_stream.h"
@@ -21,6 +25,14 @@ namespace kestrand {
 namespace {
 
 constexpr std::size_t kR12VxTable = static_cast<std::size_t>(R12TableKind::Vx);
+
+// A view of one table record as the handle maps of the document builders
+// read it: its type name, its pairs and the number the caller gives it.
+struct R12NumberedRecord {
+  std::string_view type_name;
+  std::span<const R12Pair> pairs;
+  std::optional<std::int64_t> number;
+};
 
 // The DXF table name of each table and the offset of its handle from the base.
 struct R12DxfTable {
@@ -388,14 +400,20 @@ CadResult<R12DxfImage> build_r12_dxf_image(std::span<const std::uint8_t> bytes, 
                                                 std::nullopt));
   }
 
-  R12Ordering ordering;
-  ordering.reserve(sections[0].slots.size() + sections[1].slots.size() + sections[2].slots.size());
-  std::uint64_t ordinal = 0;
-  for (const R12Section& section : sections) {
-    for (const R12EntitySlot& slot : section.slots) {
-      if (slot.record && !slot.jump_target) ordering.emplace(slot.file_address, ordinal++);
+  // The records in file order, counted from 0: a deleted slot has no record
+  // and a JUMP record counts as flagged, so neither takes an ordinal.
+  std::array<std::vector<std::optional<DecodedRecordKey>>, 3> keys;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    keys[i].reserve(sections[i].slots.size());
+    for (const R12EntitySlot& slot : sections[i].slots) {
+      if (!slot.record) {
+        keys[i].emplace_back();
+        continue;
+      }
+      keys[i].push_back(DecodedRecordKey{slot.file_address, static_cast<std::uint8_t>(slot.jump_target ? 1 : 0)});
     }
   }
+  const R12Ordering ordering = record_ordinals(keys[0], keys[1], keys[2], 0);
   KESTRAND_TRY(check_r12_sections_contiguous(sections));
   image.lists = KESTRAND_TRY(traverse_r12_sections(std::move(sections)));
 
@@ -403,12 +421,16 @@ CadResult<R12DxfImage> build_r12_dxf_image(std::span<const std::uint8_t> bytes, 
   name_r12_blocks(image.lists.blocks, image.tables[static_cast<std::size_t>(R12TableKind::Block)], a.block_start);
   image.handles = KESTRAND_TRY(assign_r12_handles(header.header.handseed, image.tables, image.lists, ordering,
                                                   name_fold));
-  for (std::size_t t = 0; t < kR12TableCount; ++t) {
-    const std::int32_t code = t == static_cast<std::size_t>(R12TableKind::Dimstyle) ? 105 : 5;
-    for (const R12TableRecord& record : image.tables[t]) {
-      if (!record.preserved_short) continue;
-      if (const auto handle = r12_handle_of(record.pairs, code)) image.table_words[*handle] = *record.preserved_short;
+  {
+    // Every table is one group; a record's number is the word kept after its name.
+    std::vector<std::vector<R12NumberedRecord>> groups(kR12TableCount);
+    for (std::size_t t = 0; t < kR12TableCount; ++t) {
+      groups[t].reserve(image.tables[t].size());
+      for (const R12TableRecord& record : image.tables[t]) {
+        groups[t].push_back({record.table_name, record.pairs, record.preserved_short});
+      }
     }
+    image.table_words = table_record_numbers_by_handle<R12NumberedRecord>({}, groups, {});
   }
   set_r12_compound_owners(image.lists.entities);
   set_r12_compound_owners(image.lists.blocks);
@@ -461,13 +483,20 @@ CadResult<CadDocument> read_r12_dwg(std::span<const std::uint8_t> bytes, const R
   for (const auto& [handle, word] : image.table_words) {
     document.r12_side_table_a[handle] = r12_le_bytes(static_cast<std::uint16_t>(word), 2);
   }
+  // A BLOCK table record's number is its address word, when it has one.
+  std::vector<R12NumberedRecord> block_records;
   for (const R12TableRecord& record : image.tables[static_cast<std::size_t>(R12TableKind::Block)]) {
+    std::optional<std::int64_t> number;
     const std::string* word = r12_group_text(record.pairs, 90);
-    const auto handle = r12_handle_of(record.pairs, 5);
-    if (word == nullptr || !handle || !record.block_address_flags) continue;
-    if (const auto value = vorn::parse_uint64(*word); value && *value <= 0xFFFFFFFFull) {
-      document.r12_side_table_b[*handle] = r12_le_bytes(*value, 4);
+    if (word != nullptr && record.block_address_flags) {
+      if (const auto value = vorn::parse_uint64(*word); value && *value <= 0xFFFFFFFFull) {
+        number = static_cast<std::int64_t>(*value);
+      }
     }
+    block_records.push_back({record.table_name, record.pairs, number});
+  }
+  for (const auto& [handle, word] : record_numbers_by_handle(block_records)) {
+    document.r12_side_table_b[handle] = r12_le_bytes(static_cast<std::uint32_t>(word), 4);
   }
   return document;
 }

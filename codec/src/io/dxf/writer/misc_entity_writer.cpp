@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "document/codec_helpers.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/embedded_entity.h"
@@ -431,6 +432,9 @@ struct LoftCurves {
   std::vector<const CadEntity*> cross_sections;
   std::vector<const CadEntity*> guides;
   const CadEntity* path = nullptr;
+  // The copies of referenced curves that the pointers above name.
+  std::vector<CadEntity> referenced_cross_sections;
+  std::vector<CadEntity> referenced_guides;
 };
 
 LoftCurves collect_loft_curves(const SectionWriterContext& c, const LoftedSurfaceData& d) {
@@ -450,12 +454,14 @@ LoftCurves collect_loft_curves(const SectionWriterContext& c, const LoftedSurfac
     const auto found = c.loft_references.find(handle);
     return found == c.loft_references.end() ? nullptr : &found->second;
   };
-  for (const std::uint64_t handle : d.cross_section_handles) {
-    if (const CadEntity* curve = referenced(handle)) curves.cross_sections.push_back(curve);
-  }
-  for (const std::uint64_t handle : d.guide_handles) {
-    if (const CadEntity* curve = referenced(handle)) curves.guides.push_back(curve);
-  }
+  // Copies of the referenced curves; a list with a handle that names no loft
+  // curve is written empty as a whole, not with the curves that were found.
+  curves.referenced_cross_sections =
+      clone_parts_by_handle(d.cross_section_handles, c.loft_references).value_or(std::vector<CadEntity>{});
+  curves.referenced_guides =
+      clone_parts_by_handle(d.guide_handles, c.loft_references).value_or(std::vector<CadEntity>{});
+  for (const CadEntity& curve : curves.referenced_cross_sections) curves.cross_sections.push_back(&curve);
+  for (const CadEntity& curve : curves.referenced_guides) curves.guides.push_back(&curve);
   if (d.path_handle) curves.path = referenced(*d.path_handle);
   return curves;
 }

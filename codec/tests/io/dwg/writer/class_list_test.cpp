@@ -297,5 +297,24 @@ TEST(WrittenClassList, RecordTypeNamesComeBeforeFurtherNames) {
   EXPECT_LT(custom_at - names.begin(), proxy_at - names.begin());
 }
 
+// A class in use goes into the rebuilt list under its DXF name in capitals,
+// whatever letter case the document held it in, and only once when two
+// records name it in different cases.
+TEST(WrittenClassList, RebuiltListTakesUsedClassesUnderUpperCaseNames) {
+  CadDocument document = new_document();
+  document.source_version = 255;
+  document.version = DwgVersion::AC1018;
+  insert_class(document.classes, object_class_entry("Vorn_Custom", "VornCustom"));
+  for (const char* name : {"vorn_custom", "VORN_CUSTOM"}) {
+    CustomObject custom;
+    custom.class_name = name;
+    insert_owned_object(document, CadObject(custom));
+  }
+  rebuild_classes_for_release(document);
+  const std::vector<std::string> names = class_names_of(document.classes);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "VORN_CUSTOM"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Vorn_Custom"), 0);
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -595,6 +595,43 @@ TEST(LoftedSurfaces, ReferencedCurvesAreWrittenAsSectionsGuidesAndPath) {
   EXPECT_NE(std::find(marker, options, "92|17"), options);  // ARC
 }
 
+// A referenced list in which one handle names no loft curve is written empty
+// as a whole; the other lists are written as usual.
+TEST(LoftedSurfaces, AListWithAnUnknownCurveIsWrittenEmpty) {
+  CadDocument doc = new_document();
+  Circle section;
+  section.common.handle = 0x700;
+  Helix helix;  // no loft curve
+  helix.common.handle = 0x701;
+  Line guide;
+  guide.common.handle = 0x702;
+  (void)doc.add_entity(CadEntity(section));
+  (void)doc.add_entity(CadEntity(helix));
+  (void)doc.add_entity(CadEntity(guide));
+  Surface loft = Surface::default_of_kind(3);
+  auto& data = std::get<LoftedSurfaceData>(loft.data);
+  data.cross_section_handles = {0x700, 0x701};
+  data.guide_handles = {0x702};
+  (void)doc.add_entity(CadEntity(loft));
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x800, 0x900);
+  prepare_dxf_export(context, doc);
+  const CadEntity* surface = doc.entity(doc.entities.back()->common().handle);
+  ASSERT_TRUE(write_entity(context, *surface, 0).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDbLoftedSurface");
+  ASSERT_GT(g.end() - marker, 17);
+  const auto options =
+      std::find_if(marker + 17, g.end(), [](const std::string& x) { return x.starts_with("70|"); });
+  std::vector<std::string> heads;
+  for (auto it = marker + 17; it != options; ++it) {
+    if (!it->starts_with("310|")) heads.push_back(it->substr(0, it->find('|')));
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"91", "90"}));
+  EXPECT_EQ(*(marker + 17), "91|19");  // LINE
+}
+
 TEST(LoftedSurfaces, WithoutCurvesOnlyTheStaleReferenceRecordGoes) {
   CadDocument doc = new_document();
   Surface loft = Surface::default_of_kind(3);

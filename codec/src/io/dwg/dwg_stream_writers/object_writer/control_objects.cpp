@@ -1,8 +1,12 @@
 // The ten symbol-table control objects of a DWG object section, each listing
 // the handles of its table's records.
 #include <algorithm>
+#include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
+#include "document/codec_helpers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "vorn/base/text.h"
 
@@ -70,13 +74,13 @@ void write_control_objects(DwgObjectWriter& writer) {
   write_control_object(writer, 62, document.ucss.handle, all_record_handles(document.ucss), {});
   write_control_object(writer, 64, document.vports.handle, all_record_handles(document.vports), {});
 
+  std::vector<std::pair<std::string, std::uint64_t>> app_ids;
+  app_ids.reserve(document.app_ids.size());
+  for (const auto& [key, record] : document.app_ids) app_ids.emplace_back(record.name, record.handle);
+  order_acad_first(app_ids);
   std::vector<std::uint64_t> acad_first;
-  std::vector<std::uint64_t> others;
-  for (const auto& [key, record] : document.app_ids) {
-    const bool acad = record.name.size() == 4 && vorn::equals_ignoring_ascii_case(record.name, "ACAD");
-    (acad ? acad_first : others).push_back(record.handle);
-  }
-  acad_first.insert(acad_first.end(), others.begin(), others.end());
+  acad_first.reserve(app_ids.size());
+  for (const auto& [name, handle] : app_ids) acad_first.push_back(handle);
   write_control_object(writer, 66, document.app_ids.handle, acad_first, {});
   write_control_object(writer, 68, document.dim_styles.handle, all_record_handles(document.dim_styles), {});
 

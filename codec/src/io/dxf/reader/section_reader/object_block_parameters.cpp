@@ -1,6 +1,8 @@
 // Parameter and constraint-parameter bodies of dynamic blocks.
+#include <cstdint>
 #include <string>
 
+#include "document/codec_helpers.h"
 #include "io/dxf/reader/section_reader/object_block_bodies.h"
 #include "io/dxf/reader/section_reader/object_block_elements.h"
 #include "io/dxf/reader/section_reader/group_values.h"
@@ -38,8 +40,7 @@ UserParameter read_user_parameter(const PairsBySubclass& pairs) {
 // the count.
 std::vector<std::uint64_t> take_handles(const std::vector<std::string_view>& texts, std::uint64_t& cursor,
                                         std::uint64_t count) {
-  std::vector<std::uint64_t> out;
-  for (std::uint64_t i = cursor; i < texts.size() && i - cursor < count; ++i) out.push_back(parse_hex_u64(texts[i]));
+  std::vector<std::uint64_t> out = collect_hex_handles(texts, cursor, count);
   cursor = cursor > UINT64_MAX - count ? UINT64_MAX : cursor + count;
   return out;
 }
