@@ -131,7 +131,7 @@ void write_vport(SectionWriterContext& c, const CadDocument& document, const VPo
   w.write_i16(77, r.snap_style ? 1 : 0);
   w.write_i16(78, r.snap_isopair);
   if (c.at_least(DwgVersion::AC1015)) {
-    w.write_byte(281, r.render_mode);
+    w.write_i16(281, r.render_mode);
     w.write_i16(65, r.ucs_per_viewport ? 1 : 0);
     w.write_point3d(110, r.ucs_origin.x, r.ucs_origin.y, r.ucs_origin.z);
     w.write_point3d(111, r.ucs_x_axis.x, r.ucs_x_axis.y, r.ucs_x_axis.z);

@@ -342,6 +342,26 @@ TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
   }
 }
 
+// A colour triple writes its method and factor, and its value only when the
+// method is 1 (an override), as 0 when the material holds none.
+TEST(MaterialWriter, ColourValueOnlyForAnOverride) {
+  Material m;
+  m.name = "Brick";
+  m.colors_and_factors.values = {std::int32_t{0}, 0.5,  std::int32_t{77},  std::int32_t{1},        0.25,
+                                 std::monostate{}, std::int32_t{1}, 0.75, std::int32_t{0x123456}};
+  Fixture f;
+  ASSERT_TRUE(write_further_object(f.context, CadObject(m)).has_value());
+  const std::vector<std::string> g = from(f.groups(), "70|");
+  ASSERT_GE(g.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + 5),
+            (std::vector<std::string>{"70|0", "40|0.5", "71|1", "41|0.25", "91|0"}));
+  const std::vector<std::string> specular = from(g, "76|");
+  ASSERT_GE(specular.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(specular.begin(), specular.begin() + 3),
+            (std::vector<std::string>{"76|1", "45|0.75", "92|" + std::to_string(0x123456)}));
+  EXPECT_EQ(count_of(f.groups(), "90|77"), 0u);
+}
+
 TEST(MaterialWriter, ProceduralMapWritesItsTexture) {
   Material m;
   m.name = "Checker";

@@ -101,6 +101,13 @@ std::vector<PrimitiveCase> point_and_curve_cases() {
     cases.push_back({"arc, normal before its marker", a, "0|ARC",
                      {"100|AcDbCircle", "10|0.0", "20|0.0", "30|0.0", "40|2.0", "39|1.0", "210|0.0", "220|0.0",
                       "230|-1.0", "100|AcDbArc", "50|0.0", "51|90.0"}});
+    a.thickness = 0.0;
+    a.normal = {0.0, 0.0, 1.0};
+    a.start_angle = M_PI;
+    a.end_angle = 1.5 * M_PI;
+    cases.push_back({"arc, both angles in degrees", a, "0|ARC",
+                     {"100|AcDbCircle", "10|0.0", "20|0.0", "30|0.0", "40|2.0", "100|AcDbArc", "50|180.0",
+                      "51|270.0"}});
   }
   {
     Ellipse e;

@@ -101,6 +101,24 @@ TEST(ViewportRecords, ReleasesAddTheirGroupsAndAnglesAreInDegrees) {
   }
 }
 
+// The render mode is written as the other integers of the record are, right
+// aligned in six columns, as the twin files of the samples have it.
+TEST(ViewportRecords, RenderModeIsARightAlignedInteger) {
+  VPortRecord v = VPortRecord::named("*Active");
+  v.handle = 0x29;
+  v.render_mode = 3;
+  CadDocument doc;
+  doc.vports.add_disambiguated(v);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  context.version = DwgVersion::AC1018;
+  ASSERT_TRUE(write_tables_section(context, doc).ok());
+  const std::string& text = writer.output();
+  const std::size_t record = text.find("AcDbViewportTableRecord");
+  ASSERT_NE(record, std::string::npos);
+  EXPECT_NE(text.find("281\r\n     3\r\n", record), std::string::npos);
+}
+
 // A tiled configuration: every viewport named "*Active" is counted and
 // written under its own name, in table order.
 TEST(ViewportRecords, ViewportsSharingANameAreAllWritten) {
