@@ -420,16 +420,16 @@ void write_material(SectionWriterContext& c, const Material& m) {
   head(w, m.common, "MATERIAL", "AcDbMaterial");
   w.write_string(1, m.name);
   if (is_builtin_material_name(m.name)) {
-    // The three built-in materials always give the diffuse map's source (72);
-    // of the other maps they keep only what differs from a new map: a source
-    // other than a file (the refraction map has none) and a transform other
-    // than the identity; then the channel flags. A lone 72 would drop the
-    // other maps' settings, which the sample twins keep.
+    // The three built-in materials keep only what differs from a new map,
+    // map by map: a source other than a file (the refraction map has none)
+    // and a transform other than the identity; then the channel flags. A
+    // lone 72 would drop the other maps' settings, which the sample twins keep,
+    // and the twins leave out a diffuse source that is a file, so 72 is not forced.
     static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (std::size_t i = 0; i < 6; ++i) {
       const MaterialMap& map = m.channels[i];
       const std::int16_t source = map_source(map);
-      if (i == 0 || (source != 1 && i < 5)) w.write_i16(kMapCodes[i].source, source);
+      if (source != 1 && i < 5) w.write_i16(kMapCodes[i].source, source);
       double matrix[16];
       material_map_matrix(map, matrix);
       if (!std::equal(std::begin(matrix), std::end(matrix), std::begin(kIdentity))) {

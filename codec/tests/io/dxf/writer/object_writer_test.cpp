@@ -306,14 +306,14 @@ TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
   by_block.name = "ByBlock";
   Fixture f;
   ASSERT_TRUE(write_further_object(f.context, CadObject(by_block)).has_value());
-  // Only the diffuse map's source and the channel flags follow the name, also
-  // when that source is a file; "bylayer" in lower case gets the same form.
-  EXPECT_EQ(from(f.groups(), "100|"), (std::vector<std::string>{"100|AcDbMaterial", "1|ByBlock", "72|1", "94|63"}));
+  // A new map's file source is not repeated, as the drawings' twins show; "bylayer"
+  // in lower case gets the same short form.
+  EXPECT_EQ(from(f.groups(), "100|"), (std::vector<std::string>{"100|AcDbMaterial", "1|ByBlock", "94|63"}));
   Material by_layer = by_block;
   by_layer.name = "bylayer";
   Fixture l;
   ASSERT_TRUE(write_further_object(l.context, CadObject(by_layer)).has_value());
-  EXPECT_EQ(from(l.groups(), "100|"), (std::vector<std::string>{"100|AcDbMaterial", "1|bylayer", "72|1", "94|63"}));
+  EXPECT_EQ(from(l.groups(), "100|"), (std::vector<std::string>{"100|AcDbMaterial", "1|bylayer", "94|63"}));
 
   // A built-in material keeps a map source other than a file and a transform
   // other than the identity, map by map.
