@@ -372,6 +372,7 @@ TEST(ApplyTableMerges, SpansTheAnchorAndMarksTheCoveredCells) {
       EXPECT_TRUE(first.rows[r].cells[c].merged);
       if (r + c > 0) {
         EXPECT_EQ(first.rows[r].cells[c].column_span, 0);
+        EXPECT_EQ(first.rows[r].cells[c].row_span, 0);
       }
     }
   }
@@ -479,11 +480,16 @@ TEST(PurgeOrphanLineStyleComponents, RemovesWhatNoDefinitionReaches) {
   dictionary.common.handle = 0x5;
   dictionary.entries = {{"orphan", 0x30}, {"used", 0x20}};
   document.objects.insert(0x5, dictionary);
+  // The read's side data of a removed component goes with it.
+  document.object_side_table[0x30] = {};
+  document.object_side_table[0x20] = {};
   EXPECT_EQ(purge_orphan_line_style_components(document),
             std::optional<std::string>(
                 "DWG: 1 DGN line style component that no line style definition uses was left out"));
   EXPECT_FALSE(document.objects.contains(0x30));
   EXPECT_TRUE(document.objects.contains(0x21));
+  EXPECT_FALSE(document.object_side_table.contains(0x30));
+  EXPECT_TRUE(document.object_side_table.contains(0x20));
   const auto* after = document.objects.find_as<kestrand::Dictionary>(0x5);
   ASSERT_EQ(after->entries.size(), 1u);
   EXPECT_EQ(after->entries[0].name, "used");

@@ -508,6 +508,7 @@ bool is_accepted_lineweight(std::int16_t value) {
 std::vector<const std::pair<std::string, std::string>*> collect_named_custom_properties(
     const std::vector<std::pair<std::string, std::string>>& properties) {
   std::vector<const std::pair<std::string, std::string>*> named;
+  named.reserve(4);
   for (const auto& property : properties) {
     if (!property.first.empty()) named.push_back(&property);
   }

@@ -26,6 +26,8 @@ void xdictionary_block(DxfGroupWriter& w, const std::optional<std::uint64_t>& di
   w.write_string(102, "}");
 }
 
+// The plain object head: its reactors are written as stored, unfiltered; only the
+// LAYOUT head reduces them to the written handles.
 void framing(DxfGroupWriter& w, std::string_view name, const ObjectCommonRx& common) {
   w.write_string(0, name);
   w.write_handle(5, common.handle);

@@ -424,7 +424,8 @@ void write_material(SectionWriterContext& c, const Material& m) {
     // The three built-in materials keep only what differs from a new map,
     // map by map: a source other than a file (the refraction map has none)
     // and a transform other than the identity; then the channel flags. A
-    // lone 72 would drop the other maps' settings, which the sample twins keep.
+    // lone 72 would drop the other maps' settings, which the sample twins keep,
+    // and the twins leave out a diffuse source that is a file, so 72 is not forced.
     static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (std::size_t i = 0; i < 6; ++i) {
       const MaterialMap& map = m.channels[i];

@@ -306,7 +306,14 @@ TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
   by_block.name = "ByBlock";
   Fixture f;
   ASSERT_TRUE(write_further_object(f.context, CadObject(by_block)).has_value());
+  // A new map's file source is not repeated, as the drawings' twins show; "bylayer"
+  // in lower case gets the same short form.
   EXPECT_EQ(from(f.groups(), "100|"), (std::vector<std::string>{"100|AcDbMaterial", "1|ByBlock", "94|63"}));
+  Material by_layer = by_block;
+  by_layer.name = "bylayer";
+  Fixture l;
+  ASSERT_TRUE(write_further_object(l.context, CadObject(by_layer)).has_value());
+  EXPECT_EQ(from(l.groups(), "100|"), (std::vector<std::string>{"100|AcDbMaterial", "1|bylayer", "94|63"}));
 
   // A built-in material keeps a map source other than a file and a transform
   // other than the identity, map by map.
@@ -608,6 +615,30 @@ TEST(LinetypeStyleWriter, TypedFieldsInGroupOrder) {
   compound.payload = std::vector<CompoundEntry>{{0x62, 0.5}, {0x63, 0.75}};
   LinetypeStyleComponent internal;
   internal.payload = InternalComponentData{{}, 5, 6, std::nullopt};
+  // A stroke pattern of three strokes, each with its own values, so that a
+  // stroke written out of order or a field under another code shows.
+  StrokePatternData pattern;
+  pattern.flag_290 = true;
+  pattern.int_92 = -4;
+  pattern.real_41 = 0.25;
+  pattern.real_42 = 0.5;
+  pattern.mode_281 = 3;
+  for (int i = 1; i <= 3; ++i) {
+    StrokeEntry stroke;
+    stroke.flag_292 = i == 1;
+    stroke.flag_293 = i == 2;
+    stroke.flag_294 = i == 3;
+    stroke.flag_295 = i != 1;
+    stroke.flag_296 = i != 2;
+    stroke.real_43 = i;
+    stroke.real_44 = 10.0 * i;
+    stroke.real_45 = 100.0 * i;
+    stroke.int_94 = 1000 + i;
+    stroke.int_95 = 2000 + i;
+    pattern.strokes.push_back(stroke);
+  }
+  LinetypeStyleComponent strokes;
+  strokes.payload = pattern;
   const std::string id = "AB" + std::string(30, '0');
   const std::string zero_id(32, '0');
   struct Case {
@@ -626,6 +657,12 @@ TEST(LinetypeStyleWriter, TypedFieldsInGroupOrder) {
        {"0|LSINTERNALCOMPONENT", "5|65", "330|10", "100|AcDbLSInternalComponent", "1|", "90|0", "91|6",
         "310|" + zero_id, "40|1.0", "280|0", "290|0", "291|0", "92|0", "41|0.0", "42|0.0", "281|0", "93|0", "96|5",
         "97|6", "297|0", "98|0"}},
+      {"stroke pattern component with three strokes", typed_object(1, 2, 0x66, strokes),
+       {"0|LSSTROKEPATTERNCOMPONENT", "5|66", "330|10", "100|AcDbLSStrokePatternComponent", "1|", "90|0", "91|3",
+        "310|" + zero_id, "40|1.0", "280|0", "290|1", "291|0", "92|-4", "41|0.25", "42|0.5", "281|3", "93|3",
+        "292|1", "293|0", "294|0", "295|0", "296|1", "43|1.0", "44|10.0", "45|100.0", "94|1001", "95|2001",
+        "292|0", "293|1", "294|0", "295|1", "296|0", "43|2.0", "44|20.0", "45|200.0", "94|1002", "95|2002",
+        "292|0", "293|0", "294|1", "295|1", "296|1", "43|3.0", "44|30.0", "45|300.0", "94|1003", "95|2003"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
