@@ -19,10 +19,11 @@ struct CappedSink {
   std::uint64_t limit = 0;
   bool limit_hit = false;
 
-  // True when all bytes were appended; false (kSizeLimitReached) otherwise.
-  // A plain flag: CappedDxfOutput turns it into the I/O error with that text.
-  bool write_all(std::span<const std::uint8_t> bytes);
-  bool write_all(std::string_view text) {
+  // Appends all bytes, or none and fails with the I/O error kSizeLimitReached
+  // (no operating-system code, so a writer that retries interrupted writes
+  // passes it up).
+  kestrand::CadResult<void> write_all(std::span<const std::uint8_t> bytes);
+  kestrand::CadResult<void> write_all(std::string_view text) {
     return write_all(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
 };
@@ -36,7 +37,8 @@ class CappedDxfOutput final : public kestrand::DxfOutputSink {
 
   // An I/O error with kSizeLimitReached when the sink refuses the chunk.
   kestrand::CadResult<void> write(std::string_view bytes) override;
-  // Drops what was written, for a writer that starts its output again.
+  // Drops what was written, for a document writer that starts its output
+  // again with a raised handle seed; not a write, so the limit rules stay.
   bool restart() override;
 
  private:

@@ -24,9 +24,9 @@ using ClassNumberMap = std::unordered_map<std::int32_t, ClassNumber>;
 
 // Proxy objects get the new number of their class; those whose class is
 // missing or ambiguous are removed, counted and named (at most six notices in
-// all), in handle order.
-void remap_proxy_object_classes(kestrand::CadDocument& document, const ClassNumberMap& map,
-                                std::uint64_t& left_out, std::vector<std::string>& notices);
+// all), in handle order. Only the object map is touched, never the classes.
+void remap_proxy_object_classes(kestrand::ObjectMap& objects, const ClassNumberMap& map, std::uint64_t& left_out,
+                                std::vector<std::string>& notices);
 
 // Proxy records get the class numbers of the written CLASSES section; those
 // whose class can't be told are left out. Returns the notices, in order.

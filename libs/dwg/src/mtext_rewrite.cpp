@@ -54,7 +54,7 @@ bool write_caret_escaped_text(CappedSink& sink, int code, std::string_view text,
     out += escaped;
   }
   out += "\r\n";
-  return sink.write_all(out);
+  return sink.write_all(out).ok();
 }
 
 std::optional<std::string> rewrite_mtext_text_groups(const kestrand::CadDocument& document, CappedSink& sink) {

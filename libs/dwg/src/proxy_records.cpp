@@ -139,10 +139,10 @@ ProxyStringData rebuild_proxy_string_data(const kestrand::UnknownEntity& entity)
 // Gives every proxy object its class's new number and takes out those whose
 // class can't be told. Objects are visited in handle order, so the examples
 // named in the notices do not depend on the map's order.
-void remap_proxy_object_classes(kestrand::CadDocument& document, const ClassNumberMap& map, std::uint64_t& left_out,
+void remap_proxy_object_classes(kestrand::ObjectMap& objects, const ClassNumberMap& map, std::uint64_t& left_out,
                                 std::vector<std::string>& notices) {
-  for (const std::uint64_t handle : document.objects.sorted_keys()) {
-    auto* proxy = document.objects.find_mut_as<kestrand::ProxyObject>(handle);
+  for (const std::uint64_t handle : objects.sorted_keys()) {
+    auto* proxy = objects.find_mut_as<kestrand::ProxyObject>(handle);
     if (proxy == nullptr) continue;
     const auto found = map.find(proxy->class_number);
     if (found != map.end() && found->second.usable) {
@@ -152,7 +152,7 @@ void remap_proxy_object_classes(kestrand::CadDocument& document, const ClassNumb
     const std::string message = unresolved_message(proxy->class_number);
     add_saturating(left_out);
     push_left_out_notice(notices, "object", handle, message);
-    document.objects.remove(handle);
+    objects.remove(handle);
   }
 }
 
@@ -240,7 +240,7 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
     leave_out(handle, unresolved_message(proxy->application_class_id));
   }
 
-  remap_proxy_object_classes(document, map, objects_left_out, notices);
+  remap_proxy_object_classes(document.objects, map, objects_left_out, notices);
 
   if (entities_left_out != 0 || objects_left_out != 0) {
     notices.insert(notices.begin(),

@@ -49,7 +49,12 @@ TEST(CappedSink, RefusesTheWriteThatPassesTheLimitAndEveryLaterOne) {
   EXPECT_TRUE(sink.write_all("abcd"));
   EXPECT_TRUE(sink.write_all("efghij"));
   EXPECT_FALSE(sink.limit_hit);
-  EXPECT_FALSE(sink.write_all("k"));
+  const auto refused = sink.write_all("k");
+  ASSERT_FALSE(refused.ok());
+  // An I/O error without an operating-system code: nothing retries it.
+  EXPECT_EQ(refused.error().kind(), kestrand::CadErrorKind::Io);
+  EXPECT_EQ(refused.error().text(), "DXF size limit reached");
+  EXPECT_FALSE(refused.error().io_code());
   EXPECT_TRUE(sink.limit_hit);
   EXPECT_EQ(text_of(sink.buffer), "abcdefghij");
 
@@ -57,7 +62,9 @@ TEST(CappedSink, RefusesTheWriteThatPassesTheLimitAndEveryLaterOne) {
   tripped.limit = 10;
   ASSERT_TRUE(tripped.write_all("12345678"));
   EXPECT_FALSE(tripped.write_all("12345"));
-  EXPECT_FALSE(tripped.write_all("12"));  // would fit, but the sink is tripped
+  const auto after_trip = tripped.write_all("12");  // would fit, but the sink is tripped
+  ASSERT_FALSE(after_trip.ok());
+  EXPECT_EQ(after_trip.error().text(), "DXF size limit reached");
   EXPECT_TRUE(tripped.write_all(""));
   EXPECT_EQ(tripped.buffer.size(), 8u);
 
@@ -525,7 +532,7 @@ TEST(RemapProxyObjectClasses, RenumbersResolvableClassesAndLeavesOutTheRest) {
   document.objects.insert(0x60, other);
   std::uint64_t left_out = 0;
   std::vector<std::string> notices;
-  remap_proxy_object_classes(document, map, left_out, notices);
+  remap_proxy_object_classes(document.objects, map, left_out, notices);
   const kestrand::ProxyObject* kept = document.objects.find_as<kestrand::ProxyObject>(0x50);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->class_number, 503);
@@ -540,8 +547,39 @@ TEST(RemapProxyObjectClasses, RenumbersResolvableClassesAndLeavesOutTheRest) {
   std::uint64_t full = UINT64_MAX;
   CadDocument one;
   one.objects.insert(7, proxy(7, 1));
-  remap_proxy_object_classes(one, {}, full, notices);
+  remap_proxy_object_classes(one.objects, {}, full, notices);
   EXPECT_EQ(full, UINT64_MAX);
+}
+
+TEST(RemapProxyObjectClasses, LeavesOtherObjectsAndTheCallersListsAlone) {
+  // No proxy object: nothing changes, not even the counter or the lines
+  // already listed.
+  CadDocument plain;
+  kestrand::Dictionary dictionary;
+  dictionary.common.handle = 0x60;
+  plain.objects.insert(0x60, dictionary);
+  std::uint64_t left_out = 4;
+  std::vector<std::string> notices = {"earlier"};
+  remap_proxy_object_classes(plain.objects, {{510, {true, 503}}}, left_out, notices);
+  EXPECT_EQ(plain.objects.size(), 1u);
+  EXPECT_TRUE(plain.objects.contains(0x60));
+  EXPECT_EQ(left_out, 4u);
+  EXPECT_EQ(notices, std::vector<std::string>{"earlier"});
+
+  // A negative class number is named with its sign; with an empty map every
+  // proxy object goes.
+  CadDocument negative;
+  negative.objects.insert(0x9, proxy(0x9, -3));
+  negative.objects.insert(0xA, proxy(0xA, 500));
+  remap_proxy_object_classes(negative.objects, {}, left_out, notices);
+  EXPECT_EQ(negative.objects.size(), 0u);
+  EXPECT_EQ(left_out, 6u);
+  const std::vector<std::string> expected = {
+      "earlier",
+      "DWG: proxy object 0x9 left out: proxy names missing or ambiguous application class -3",
+      "DWG: proxy object 0xA left out: proxy names missing or ambiguous application class 500",
+  };
+  EXPECT_EQ(notices, expected);
 }
 
 TEST(ConvertProxyRecords, NumbersClassesByTheirPositionInTheList) {
