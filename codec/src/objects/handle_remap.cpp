@@ -681,6 +681,8 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
           if constexpr (std::is_same_v<T, CadTableStyle>) {
             for (CellStyle& style : v.cell_styles) remap_cell_style(map, style);
             for (CellStyle& style : v.named_cell_styles) remap_cell_style(map, style);
+            if (v.table_cell_style) remap_cell_style(map, *v.table_cell_style);
+            remap_handle(map, v.style_handle);
           }
           if constexpr (std::is_same_v<T, SortEntsTable>) {
             remap_handle(map, v.block_record);

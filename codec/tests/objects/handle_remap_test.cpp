@@ -200,6 +200,10 @@ TEST(HandleRemap, EachKindRewritesItsReferences) {
   style_map.kind = MiscObject::Kind::CellStyleMap;
   style_map.cell_styles.resize(1);
   style_map.cell_styles[0].text_style = 0x30;
+  CadTableStyle owning_table_style;
+  owning_table_style.style_handle = 0x30;
+  CadTableStyle table_cell_style;
+  table_cell_style.table_cell_style.emplace().text_style = 0x30;
   FieldList field_list;
   field_list.field_handles = {0x30};
   FieldList owned_list;
@@ -239,6 +243,11 @@ TEST(HandleRemap, EachKindRewritesItsReferences) {
       {"cell style map",
        style_map,
        [](const CadObject& o) { return o.as<MiscObject>()->cell_styles[0].text_style.value_or(0); }},
+      {"table style handle", owning_table_style,
+       [](const CadObject& o) { return o.as<CadTableStyle>()->style_handle; }},
+      {"table cell style text style",
+       table_cell_style,
+       [](const CadObject& o) { return o.as<CadTableStyle>()->table_cell_style->text_style.value_or(0); }},
       {"field list", field_list, [](const CadObject& o) { return o.as<FieldList>()->field_handles[0]; }},
       {"field list owner", owned_list, [](const CadObject& o) { return o.as<FieldList>()->common.owner; }},
       {"custom object", custom, [](const CadObject& o) { return o.as<CustomObject>()->references[0]; }},

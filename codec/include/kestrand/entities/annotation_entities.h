@@ -293,6 +293,7 @@ struct MultiLeader {
   bool text_direction_negative = false;
   std::int16_t text_align_in_ipe = 0;
   std::int16_t text_attachment_point = 1;
+  double scale_factor = 1.0;  // 45
   std::int16_t text_attachment_direction = 0;
   std::int16_t text_bottom_attachment = 9;
   std::int16_t text_top_attachment = 9;

@@ -367,6 +367,18 @@ struct CadTableStyle {
   // The named cell styles of AC1024 and later releases ("_DATA", "_TITLE",
   // "_HEADER" and the user's), in file order; empty for older releases.
   std::vector<CellStyle> named_cell_styles;
+  // The values the AC1024 layout stores around the cell styles, kept as read
+  // so a style from DWG is written back with them. A style from elsewhere has
+  // none: the DWG writer then takes the leading byte from `version`, the flags
+  // word from `flags`, zeros, the default "Table" cell style and entry
+  // numbers counting from 1.
+  std::optional<uint8_t> leading_byte;
+  std::optional<int32_t> raw_flags;  // the whole flags word as read
+  int32_t second_word = 0;
+  uint64_t style_handle = 0;
+  OutOfLineOptional<CellStyle> table_cell_style;
+  // The entry number of each named cell style, in the same order.
+  std::vector<int32_t> cell_style_entry_numbers;
   int16_t version = 0;      // group 280 before the description
   bool annotative = false;  // "AcadAnnotative" extended data
   // Every pair of the object as read (group code, text); none when not read from DXF.

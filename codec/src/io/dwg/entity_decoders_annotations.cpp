@@ -65,6 +65,7 @@ MultiLeader make_multileader(MultiLeaderRecord& r) {
   m.text_bottom_attachment = r.bottom_text_attachment <= 10 ? static_cast<std::int16_t>(r.bottom_text_attachment) : 2;
   m.text_top_attachment = r.top_text_attachment <= 10 ? static_cast<std::int16_t>(r.top_text_attachment) : 2;
   m.extend_leader_to_text = r.extended_to_text;
+  m.scale_factor = r.scale_factor;
   return m;
 }
 

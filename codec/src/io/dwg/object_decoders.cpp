@@ -358,10 +358,19 @@ void decode_table_style(const DecodeContext& context, const DecodeWorkItem& item
   style.cell_styles.push_back(cell_style_of(body.data_style, *context.names));
   style.cell_styles.push_back(cell_style_of(body.header_style, *context.names));
   style.cell_styles.push_back(cell_style_of(body.title_style, *context.names));
+  if (context.reader->version_class() >= 5) {
+    style.leading_byte = body.leading_byte;
+    style.raw_flags = body.raw_flags;
+    style.second_word = body.second_word;
+    style.style_handle = body.style_handle;
+    style.table_cell_style = cell_style_from(body.table_cell_style);
+  }
   style.named_cell_styles.reserve(body.cell_styles.size());
+  style.cell_style_entry_numbers.reserve(body.cell_styles.size());
   std::uint64_t dropped_borders = body.table_cell_style.dropped_borders;
   for (const auto& [number, cell_style] : body.cell_styles) {
     style.named_cell_styles.push_back(cell_style_from(cell_style));
+    style.cell_style_entry_numbers.push_back(number);
     dropped_borders += cell_style.dropped_borders;
   }
   note_capped_list(chunk.diagnostics, item, "cell styles", TableStyleBody::kMaxCellStyleEntries,

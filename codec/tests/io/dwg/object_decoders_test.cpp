@@ -19,8 +19,9 @@
 #include <unordered_set>
 
 #include "io/dwg/dwg_reader.h"
-#include "io/dxf/reader/section_reader/object_sub_readers.h"
+#include "io/dwg/object_writer_readback.h"
 #include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "io/dwg/objects/object_record_builder.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
@@ -1312,6 +1313,64 @@ TEST(ObjectDecoders, CellStylesKeepTheirNamesAndIds) {
   }
   // The three row styles carry no name of their own.
   for (const CellStyle& row : table_style->cell_styles) EXPECT_EQ(row.name, "");
+}
+
+// An AC1024-form table style keeps what it stores around its cell styles
+// (leading byte, the whole flags word, second word, style handle, the table's
+// own cell style, the entry numbers) through decoding and a DWG write.
+TEST(ObjectDecoders, TableStyleKeepsItsStoredValuesThroughAWrite) {
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1027);
+  RecordBuilder b(DwgVersion::AC1027, 0x2A);
+  b.main.write_raw_char(3);
+  b.write_text("Kept");
+  b.main.write_bit_long(0x00050001);
+  b.main.write_bit_long(9);
+  b.write_handle(0x44);
+  write_cell_style(b, 2, "Own");
+  const std::vector<std::pair<std::int32_t, std::string>> entries = {{7, "_TITLE"}, {12, "_DATA"}, {40, "Notes"}};
+  b.main.write_bit_long(static_cast<std::int32_t>(entries.size()));
+  for (const auto& [number, name] : entries) {
+    b.main.write_bit_long(number);
+    write_cell_style(b, 1, name.c_str());
+  }
+  const Decoded decoded = decode(reader, 106, b);
+  ASSERT_TRUE(decoded.taken);
+  EXPECT_FALSE(decoded.failed);
+  ASSERT_NE(decoded.object(), nullptr);
+  const CadTableStyle* read = decoded.object()->as<CadTableStyle>();
+  ASSERT_NE(read, nullptr);
+
+  CadDocument document = new_document();
+  CadObject object = *decoded.object();
+  const std::uint64_t handle = document.take_handle();
+  object.set_handle(handle);
+  object.set_owner(document.header.named_objects_dictionary_handle);
+  document.objects.insert(handle, std::move(object));
+  const ReadBack back = write_and_read_back(document, DwgVersion::AC1032);
+  EXPECT_EQ(back.outcome.records_skipped, 0u);
+  const CadTableStyle* written = back.document.objects.find_as<CadTableStyle>(handle);
+  ASSERT_NE(written, nullptr);
+
+  for (const CadTableStyle* style : {read, written}) {
+    SCOPED_TRACE(style == read ? "decoded" : "written and read back");
+    EXPECT_EQ(style->name, "Kept");
+    EXPECT_EQ(style->leading_byte, std::optional<std::uint8_t>(3));
+    EXPECT_EQ(style->raw_flags, std::optional<std::int32_t>(0x00050001));
+    EXPECT_EQ(style->flags, 1);
+    EXPECT_TRUE(style->suppress_title);
+    EXPECT_EQ(style->second_word, 9);
+    EXPECT_EQ(style->style_handle, 0x44u);
+    ASSERT_TRUE(style->table_cell_style.has_value());
+    EXPECT_EQ(style->table_cell_style->name, "Own");
+    EXPECT_EQ(style->table_cell_style->id, 1);
+    EXPECT_EQ(style->table_cell_style->class_id, 2);
+    EXPECT_DOUBLE_EQ(style->table_cell_style->text_height, 2.5);
+    ASSERT_TRUE(style->table_cell_style->map_data.has_value());
+    EXPECT_EQ(style->table_cell_style->map_data->grid_formats.size(), 2u);
+    EXPECT_EQ(style->cell_style_entry_numbers, (std::vector<std::int32_t>{7, 12, 40}));
+    ASSERT_EQ(style->named_cell_styles.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(style->named_cell_styles[i].name, entries[i].second);
+  }
 }
 
 // Lists stored past the codec's limits are read through and named in the

@@ -698,6 +698,9 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     leader.context.has_text = true;
     leader.context.text = "Note";
     leader.context.text_location = Vector3{5, 4, 0};
+    // The leader's scale factor travels apart from the context's scale.
+    leader.scale_factor = 2.5;
+    leader.context.content_scale = 0.75;
     auto [document, handle] = document_with(CadEntity(leader));
     add_entity_class(document, "MULTILEADER", "AcDbMLeader");
     const MultiLeader back = read_back_entity<MultiLeader>(document, handle, target);
@@ -713,6 +716,8 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     EXPECT_EQ(back.context.text, "Note");
     expect_near_named(back.context.text_location, leader.context.text_location, "text location");
     EXPECT_DOUBLE_EQ(back.context.roots[0].dogleg_length, 0.5);
+    EXPECT_DOUBLE_EQ(back.scale_factor, 2.5);
+    EXPECT_DOUBLE_EQ(back.context.content_scale, 0.75);
   }
 }
 

@@ -779,7 +779,8 @@ CadTableStyle sample_table_style(const CadDocument& document) {
 
 TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
   CadDocument document = new_document();
-  const CadTableStyle style = sample_table_style(document);
+  CadTableStyle style = sample_table_style(document);
+  style.version = 2;
   const std::uint64_t handle = add_object(document, style);
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(target));
@@ -814,7 +815,25 @@ TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
         EXPECT_EQ(back.named_cell_styles[i].id, static_cast<std::int32_t>(i + 1));
         EXPECT_DOUBLE_EQ(back.named_cell_styles[i].text_height, heights[i]);
       }
+      // A style that never came from DWG carries the writer's own values:
+      // the leading byte from its version, zeros, the default "Table" cell
+      // style and entry numbers from 1.
+      EXPECT_EQ(back.leading_byte, std::optional<std::uint8_t>(2));
+      EXPECT_EQ(back.raw_flags, std::optional<std::int32_t>(2));
+      EXPECT_EQ(back.second_word, 0);
+      EXPECT_EQ(back.style_handle, 0u);
+      ASSERT_TRUE(back.table_cell_style.has_value());
+      EXPECT_EQ(back.table_cell_style->name, "Table");
+      EXPECT_EQ(back.table_cell_style->id, 4);
+      EXPECT_EQ(back.table_cell_style->class_id, 2);
+      ASSERT_TRUE(back.table_cell_style->map_data.has_value());
+      EXPECT_EQ(back.table_cell_style->map_data->margins,
+                (std::array<double, 6>{0.07, 0.04, 0.07, 0.04, 0.18, 0.18}));
+      EXPECT_EQ(back.cell_style_entry_numbers, (std::vector<std::int32_t>{1, 2, 3}));
     } else {
+      EXPECT_FALSE(back.leading_byte.has_value());
+      EXPECT_FALSE(back.table_cell_style.has_value());
+      EXPECT_TRUE(back.cell_style_entry_numbers.empty());
       EXPECT_TRUE(back.named_cell_styles.empty());
     }
   }

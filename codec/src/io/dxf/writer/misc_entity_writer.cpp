@@ -606,8 +606,7 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   write_raw_color(w, 93, e.block_color);
   w.write_point3d(10, e.block_scale);
   w.write_double(43, e.block_rotation);
-  // The record keeps one overall scale, the context's; it is the leader scale here.
-  w.write_double(45, e.context.content_scale);
+  w.write_double(45, e.scale_factor);
   w.write_i16(176, e.block_connection_type);
   w.write_bool(293, e.annotative_scale_enabled);
   for (const MultiLeaderArrowheadOverride& item : e.arrowhead_overrides) {

@@ -79,6 +79,7 @@ TEST(EntityMultiLeaderReader, EntityGroups) {
   EXPECT_EQ(m.block_scale, (Vector3{1.0, 1.0, 1.0})) << "10 alone is no point";
   EXPECT_EQ(m.text_attachment_point, 3);
   EXPECT_EQ(m.text_bottom_attachment, 7);
+  EXPECT_EQ(m.scale_factor, 4.0) << "the entity's own 45, not the context's scale";
   EXPECT_EQ(m.context.roots.size(), 0u) << "an 11-character CONTEXT_DAT opens no context";
 
   const MultiLeader scaled = read_leader({{10, "2.0"}, {20, "3.0"}});

@@ -687,6 +687,13 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("295|"); }), 1);
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("271|"); }), 2);
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("272|"); }), 2);
+  // The leader scale (45) is the leader's own, not the context's overall scale (40).
+  leader.scale_factor = 3.5;
+  leader.context.content_scale = 1.25;
+  g = groups(DwgVersion::AC1027);
+  EXPECT_EQ(std::count(g.begin(), g.end(), "45|3.5"), 1);
+  EXPECT_EQ(std::count(g.begin(), g.end(), "45|1.25"), 0);
+  EXPECT_GE(std::count(g.begin(), g.end(), "40|1.25"), 1);
 }
 
 // Every group the entity writes after its context block, in order: the style

@@ -218,8 +218,7 @@ void write_multileader_record(DwgObjectWriter& writer, const MultiLeader& leader
   m.write_bit(leader.text_direction_negative);
   m.write_bit_short(leader.text_align_in_ipe);
   m.write_bit_short(leader.text_attachment_point);
-  // The model keeps no scale factor of its own: the context's content scale.
-  m.write_bit_double(leader.context.content_scale);
+  m.write_bit_double(leader.scale_factor);
   if (writer.version_class >= 5) {
     m.write_bit_short(leader.text_attachment_direction);
     // Bottom before top, in the order the reader takes them.

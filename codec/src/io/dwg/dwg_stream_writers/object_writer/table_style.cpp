@@ -100,19 +100,39 @@ TableCellStyle default_table_cell_style(const CadTableStyle& style) {
   return cell;
 }
 
+// The table's own cell style as it was read: a stored text style goes
+// through the text-style check, none stays 0; margins the style stores
+// follow the model's cell margins.
+TableCellStyle kept_table_cell_style(const DwgObjectWriter& writer, const CadTableStyle& style) {
+  const CellStyle& kept = *style.table_cell_style;
+  TableCellStyle cell = table_cell_style_of(writer, kept);
+  if (!kept.text_style || *kept.text_style == 0) cell.text_style = 0;
+  if (cell.margin_overrides != 0) {
+    cell.margins[0] = style.vertical_margin;
+    cell.margins[1] = style.horizontal_margin;
+  }
+  return cell;
+}
+
 void write_ac1024_table_style(DwgObjectWriter& writer, const CadTableStyle& style) {
   BitWriter& m = writer.main();
-  m.write_raw_char(static_cast<std::uint8_t>(style.version));
+  m.write_raw_char(style.leading_byte.value_or(static_cast<std::uint8_t>(style.version)));
   writer.text().write_variable_text(style.name);
-  m.write_bit_long(written_table_style_flags(style));
-  m.write_bit_long(0);
-  writer.handles().write_handle_reference(3, 0);
-  write_table_cell_style(writer, default_table_cell_style(style));
+  std::uint32_t flags = written_table_style_flags(style);
+  // The high half of the flags word as read has no other place in the
+  // model; writing it back keeps a round trip from losing it.
+  if (style.raw_flags) flags |= static_cast<std::uint32_t>(*style.raw_flags) & 0xFFFF0000u;
+  m.write_bit_long(static_cast<std::int32_t>(flags));
+  m.write_bit_long(style.second_word);
+  writer.handles().write_handle_reference(3, style.style_handle);
+  write_table_cell_style(writer, style.table_cell_style ? kept_table_cell_style(writer, style)
+                                                        : default_table_cell_style(style));
   if (!style.named_cell_styles.empty()) {
     const std::size_t count = std::min<std::size_t>(style.named_cell_styles.size(), 2147483647);
     m.write_bit_long(static_cast<std::int32_t>(count));
     for (std::size_t i = 0; i < count; ++i) {
-      m.write_bit_long(static_cast<std::int32_t>(i + 1));
+      const std::vector<std::int32_t>& numbers = style.cell_style_entry_numbers;
+      m.write_bit_long(i < numbers.size() ? numbers[i] : static_cast<std::int32_t>(i + 1));
       write_table_cell_style(writer, table_cell_style_of(writer, style.named_cell_styles[i]));
     }
     return;

@@ -75,10 +75,7 @@ CadResult<bool> apply_multileader_pair(MultiLeaderReading& r, DxfPairStream& str
       // the model does not keep.
       if (r.attribute) take_real(pair, r.attribute->width);
       return true;
-    case 45:
-      // The overall scale is written from the context's content scale; the
-      // model keeps no separate field.
-      return true;
+    case 45: take_real(pair, m.scale_factor); return true;
     case 62:
       if (const auto color = color_of_pair(pair)) m.common.color = *color;
       return true;
