@@ -445,7 +445,7 @@ TEST(MaterialWriter, MapGroupsAndTextureNodes) {
   };
   const std::int16_t nearest_red = cad_color_to_number(CadColor::rgb(255, 0, 0));
   const ColourCase colours[] = {
-      {"an index colour", {{420, std::int32_t{0}}, {62, std::int16_t{5}}}, {"277|2", "62|5"}},
+      {"an index colour", {{62, std::int16_t{5}}}, {"277|2", "62|5"}},
       {"a true colour with its number", {{420, std::int32_t{0xFF0000}}, {62, nearest_red}},
        {"277|2", "62|" + std::to_string(nearest_red), "420|16711680"}},
       {"a true colour read without a 62", {{420, std::int32_t{0xFF0000}}},

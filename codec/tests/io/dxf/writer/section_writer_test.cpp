@@ -726,7 +726,8 @@ TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   leader.block_color = CadColor::rgb(1, 2, 3);
   leader.block_scale = {2.0, 3.0, 4.0};
   leader.block_rotation = 0.75;
-  leader.context.content_scale = 1.5;
+  leader.scale_factor = 1.5;
+  leader.context.content_scale = 2.5;
   leader.block_connection_type = 1;
   leader.annotative_scale_enabled = true;
   leader.arrowhead_overrides = {{0, 0x1A}, {1, std::nullopt}};
