@@ -110,6 +110,47 @@ TEST(ToleranceFrame, SymbolsArePlacedInTheirCell) {
   EXPECT_EQ(gdt_symbol_name(*gdt_symbol_for_letter('t')), "totalrunout");
 }
 
+// A frame turned a quarter turn: frame x runs along drawing y. Arcs keep their
+// kind and have their angles turned with the frame; texts carry the rotation.
+TEST(ToleranceFrame, RotatedFrameTurnsLinesSymbolsAndTexts) {
+  const FixedRatioMeasurer fixed;
+  const double quarter = geom::kPi / 2;
+  const auto g = tolerance_frame_geometry("{\\Fgdt;k}%%vA", fixed, 10, 20, quarter, 1, 0.5);
+  // Symbol field: box 2 wide, the symbol cell starts at x 0.5, y -0.5.
+  ASSERT_EQ(g.symbols.size(), 1u);
+  const auto& arc = std::get<FrameArc>(g.symbols[0]);
+  EXPECT_NEAR(arc.radius, 0.45, 1e-12);
+  EXPECT_NEAR(arc.start_angle, quarter, 1e-12);
+  EXPECT_NEAR(arc.end_angle, geom::kPi + quarter, 1e-12);
+  // Cell point (0.5, 0.2) -> frame (1.0, -0.3) -> turned (0.3, 1.0) + insertion.
+  EXPECT_NEAR(arc.center.x, 10.3, 1e-12);
+  EXPECT_NEAR(arc.center.y, 21.0, 1e-12);
+  ASSERT_EQ(g.texts.size(), 1u);
+  EXPECT_NEAR(g.texts[0].rotation, quarter, 1e-12);
+  // Text field starts at x 2; content 0.9 wide in a box of 2: text at (2.55, -0.5).
+  EXPECT_NEAR(g.texts[0].position.x, 10.5, 1e-12);
+  EXPECT_NEAR(g.texts[0].position.y, 22.55, 1e-12);
+  // Lines: two field left edges, right edge, top edge, bottom edge.
+  ASSERT_EQ(g.lines.size(), 5u);
+  const auto& top = std::get<FramePolyline>(g.lines[3]).points;
+  EXPECT_NEAR(top[0].x, 9.0, 1e-12);
+  EXPECT_NEAR(top[0].y, 20.0, 1e-12);
+  EXPECT_NEAR(top[1].x, 9.0, 1e-12);
+  EXPECT_NEAR(top[1].y, 24.0, 1e-12);
+  EXPECT_NEAR(g.bounds.min_x, 9.0, 1e-12);
+  EXPECT_NEAR(g.bounds.max_x, 11.0, 1e-12);
+  EXPECT_NEAR(g.bounds.min_y, 20.0, 1e-12);
+  EXPECT_NEAR(g.bounds.max_y, 24.0, 1e-12);
+}
+
+// Braces save and restore the symbol-font flag; a closing brace with nothing
+// saved turns it off.
+TEST(ToleranceText, NestedBracesRestoreTheFlag) {
+  const auto rows = parse_tolerance_text("{\\Fgdt;{j}j}j\\Fgdt;}n");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (ToleranceRow{{symbol(0), symbol(0), text("jn")}}));
+}
+
 TEST(ToleranceFrame, MetricsFromStyle) {
   Drawing d;
   Tolerance tol;

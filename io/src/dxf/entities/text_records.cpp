@@ -227,6 +227,7 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
           fifties == static_cast<std::uint64_t>(count_tag->as_int()) + 1 && !heights.empty()) {
         heights.erase(heights.begin());
       }
+      // Without a 76 count the listed heights tell how many columns there are.
       const std::int64_t count = count_tag ? count_tag->as_int() : static_cast<std::int64_t>(heights.size());
       c.count = static_cast<std::uint16_t>(std::clamp<std::int64_t>(count, 1, 1000));
       const dxf::DxfTag* auto_tag = outside_first(79);
@@ -281,6 +282,7 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
         c.height = largest;
         c.heights = std::move(heights);
       } else {
+        // The embedded form's defined heights (main 46, embedded 41) come before its listed heights.
         const double main46 = tag_real_or(main, 46, 0.0);
         const double emb41 = tag_real_or(embedded, 41, 0.0);
         if (main46 > 0.0) c.height = main46;
