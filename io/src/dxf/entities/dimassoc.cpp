@@ -13,7 +13,8 @@ namespace {
 
 using Tags = std::span<const dxf::DxfTag>;
 
-// What an association follows on its object; stored as the entry's snap.
+// What an association follows on its object. The document's record keeps it as
+// `snap` and the kind's value in `parameter`, `second_handle` or `index`.
 enum DimAssociationKind : std::uint8_t { StartPoint = 0, EndPoint = 1, MidPoint = 2, Centre = 3,
                                          AngleOnCircle = 4, Intersection = 5, VertexIndex = 6 };
 

@@ -91,6 +91,8 @@ TEST(DimAssocData, AssociationsOfEachPointReference) {
        "1\nAcDbOsnapPointRef\n72\n1\n331\n11\n10\n1\n20\n5\n",
        {entry(1, "p13", 0x10), entry(0, "p14", 0x11)}},
       {"flags 2 name p14 only", 0x20, "330\n20\n90\n2\n1\nA\n72\n13\n331\n10\n", {entry(0, "p14", 0x10)}},
+      {"a snap point as near to both ends: the start point", 0x20,
+       "330\n20\n90\n1\n1\nA\n72\n1\n331\n10\n10\n5\n20\n3\n", {entry(0, "p13", 0x10)}},
       {"no snap point: the end point", 0x20, "330\n20\n90\n1\n1\nA\n72\n1\n331\n10\n", {entry(1, "p13", 0x10)}},
       {"point, midpoint, centre; a fourth name is not in the table",
        0x23,
@@ -138,6 +140,18 @@ TEST(DimAssocData, TheFirstRecordOfADimensionWinsAndTheMarkerIsRequired) {
   read_dim_assoc(drawing, second);
   EXPECT_EQ(drawing.model.get(doc::Handle{0x20})->get_if<doc::Dimension>()->association,
             (std::vector<doc::DimAssoc>{entry(0, "p13", 0x10)}));
+}
+
+TEST(DimAssocData, DimensionAndObjectAreFoundInALayoutStore) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.layouts.push_back(doc::Layout("Sheet", 1));
+  doc::ObjectStore& sheet = drawing.layouts.items_mut()[0].store;
+  sheet.insert(dimension(0x30, Tag::Rotated));
+  sheet.insert(line(0x31, {0, 0, 0}, {10, 0, 0}));
+  const auto tags = testing::tags_of("100\nAcDbDimAssoc\n330\n30\n90\n1\n1\nA\n72\n13\n331\n31\n");
+  read_dim_assoc(drawing, tags);
+  EXPECT_EQ(drawing.layouts.items()[0].store.get(doc::Handle{0x30})->get_if<doc::Dimension>()->association,
+            (std::vector<doc::DimAssoc>{entry(0, "p13", 0x31)}));
 }
 
 TEST(DimAssocData, NearestVertexTakesTheFirstOfEqualDistances) {
