@@ -74,6 +74,7 @@ doc::EntityKind read_ellipse(Tags tags, const doc::EntityCommon& common) {
       }
     }
   }
+  // Clamping a ratio above 1 to 1 alone would turn the curve into a circle; the axes are swapped instead.
   if (ratio > 1.0 && std::isfinite(ratio)) swap_ellipse_axes(e, ratio);
   return e;
 }

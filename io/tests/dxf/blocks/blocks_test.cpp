@@ -175,6 +175,15 @@ TEST(Blocks, TableBlocksAreKept) {
 // A copy of a built-in arrowhead (an empty "_None" equals the built-in "none")
 // is left out unless an INSERT or a MULTILEADER uses it; the name matches in
 // any letter case, and a block whose geometry differs is always kept.
+constexpr std::string_view kOblique =
+    "0\nBLOCK\n2\n_Oblique\n0\nLINE\n5\n2A\n8\n0\n62\n0\n"
+    "10\n-0.35355339059327373\n20\n-0.35355339059327373\n30\n0\n"
+    "11\n0.35355339059327373\n21\n0.35355339059327373\n31\n0\n0\nENDBLK\n";
+constexpr std::string_view kObliqueByLayer =
+    "0\nBLOCK\n2\n_Oblique\n0\nLINE\n8\n0\n62\n256\n"
+    "10\n-0.35355339059327373\n20\n-0.35355339059327373\n"
+    "11\n0.35355339059327373\n21\n0.35355339059327373\n0\nENDBLK\n";
+
 TEST(Blocks, UnusedArrowheadCopiesAreLeftOut) {
   struct Case {
     const char* what;
@@ -188,6 +197,11 @@ TEST(Blocks, UnusedArrowheadCopiesAreLeftOut) {
       {"copy used by an INSERT", "0\nBLOCK\n2\n_NoNe\n0\nENDBLK\n", "_NONE", "_NoNe", true},
       {"unused block of other geometry", "0\nBLOCK\n2\n_None\n0\nLINE\n11\n1\n0\nENDBLK\n", "", "_None", true},
       {"unused empty block of another name", "0\nBLOCK\n2\n_Nonex\n0\nENDBLK\n", "", "_Nonex", true},
+      // The built-in oblique stroke (tip at the origin, along +x, size 1) on
+      // layer "0" in colour ByBlock, as a file writes it.
+      {"unused oblique copy", kOblique, "", "_Oblique", false},
+      {"oblique copy used by an INSERT", kOblique, "_OBLIQUE", "_Oblique", true},
+      {"oblique copy in colour ByLayer", kObliqueByLayer, "", "_Oblique", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

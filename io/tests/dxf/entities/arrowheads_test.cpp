@@ -73,7 +73,7 @@ TEST(Arrowheads, BlocksEqualToTheBuiltInOnesMatch) {
   EXPECT_TRUE(block_matches_builtin_arrowhead("_ArchTick", shared(tick), fake_geometry));
   const std::vector<doc::Entity> swapped{tick[1], tick[0]};
   EXPECT_FALSE(block_matches_builtin_arrowhead("_ArchTick", shared(swapped), fake_geometry));
-  // Without the built-in geometry nothing is taken for an arrowhead.
+  // Against the real built-in geometry the stand-in stroke is no oblique arrowhead.
   EXPECT_FALSE(block_matches_builtin_arrowhead("_Oblique", shared(oblique)));
 }
 

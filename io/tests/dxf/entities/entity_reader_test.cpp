@@ -224,6 +224,7 @@ TEST(BasicKinds, EllipseRatioAndMirroredParameters) {
   EXPECT_EQ(kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n11\n1\n40\n1.5\n")->kind).ratio, 1.0 / 1.5);
   auto full = kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n6.283185307179586\n230\n-1\n")->kind);
   EXPECT_EQ(full.start_param, 0.0);
+  EXPECT_EQ(full.end_param, 2 * kReaderPi);
   auto part = kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n1.5707963267948966\n230\n-1\n")->kind);
   EXPECT_NEAR(part.start_param, 3 * kReaderPi / 2, 1e-12);
   EXPECT_NEAR(part.end_param, 0.0, 1e-12);
@@ -289,6 +290,32 @@ TEST(BasicKinds, EllipseWithRatioAboveOneKeepsItsShape) {
     EXPECT_NEAR(got.back().x, on_file_curve(c.file.end).x, 1e-9) << c.groups;
     EXPECT_NEAR(got.back().y, on_file_curve(c.file.end).y, 1e-9) << c.groups;
   }
+}
+
+// Only CIRCLE and ARC centres are mapped from the entity's coordinate system;
+// the other simple kinds keep world coordinates under a mirrored extrusion.
+// A group given twice counts by its first tag.
+TEST(BasicKinds, WorldCoordinatesAndFirstTags) {
+  const char* mirrored = "210\n0\n220\n0\n230\n-1\n";
+  auto e = read_first(std::string("0\nLINE\n10\n1\n20\n2\n11\n3\n21\n4\n10\n9\n") + mirrored);
+  EXPECT_EQ(kind_get<doc::Line>(e->kind), (doc::Line{{1, 2, 0}, {3, 4, 0}}));
+  e = read_first(std::string("0\nPOINT\n10\n1\n20\n2\n50\n180\n50\n90\n") + mirrored);
+  EXPECT_EQ(kind_get<doc::Point>(e->kind).position, (geom::Point3{1, 2, 0}));
+  EXPECT_DOUBLE_EQ(kind_get<doc::Point>(e->kind).x_axis_angle, kReaderPi);
+  e = read_first(std::string("0\nELLIPSE\n10\n1\n20\n2\n11\n3\n21\n0\n40\n0.5\n40\n0.25\n") + mirrored);
+  const auto& ellipse = kind_get<doc::Ellipse>(e->kind);
+  EXPECT_EQ(ellipse.center, (geom::Point3{1, 2, 0}));
+  EXPECT_EQ(ellipse.major_axis, (geom::Point3{3, 0, 0}));
+  EXPECT_EQ(ellipse.ratio, 0.5);
+  e = read_first(std::string("0\nRAY\n10\n1\n20\n2\n11\n0\n21\n5\n") + mirrored);
+  EXPECT_EQ(kind_get<doc::Ray>(e->kind).base, (geom::Point3{1, 2, 0}));
+  EXPECT_EQ(kind_get<doc::Ray>(e->kind).direction, (geom::Point3{0, 5, 0}));
+  e = read_first("0\nCIRCLE\n10\n1\n20\n2\n40\n3\n40\n7\n");
+  EXPECT_EQ(kind_get<doc::Circle>(e->kind).radius, 3.0);
+  // A mirrored arc without 51 ends at 2π before mirroring: start π − 2π, reduced to π.
+  e = read_first("0\nARC\n40\n1\n50\n0\n230\n-1\n");
+  EXPECT_NEAR(kind_get<doc::Arc>(e->kind).start_angle, kReaderPi, 1e-12);
+  EXPECT_NEAR(kind_get<doc::Arc>(e->kind).end_angle, kReaderPi, 1e-12);
 }
 
 TEST(BasicKinds, RayAndXlineKeepTheirDirection) {
