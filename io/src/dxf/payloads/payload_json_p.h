@@ -54,10 +54,12 @@ Result<std::vector<T>> list_from_json(const Json& value, Read&& read) {
   return out;
 }
 
-// The associative-array parameters of a block record's "ARRAYASSOC" text.
 // A point record {"x": number, "y": number}.
 Result<geom::Vec2> vec2_from_json(const Json& value);
 
+// The associative-array parameters of a block record's "ARRAYASSOC" text. A
+// free function of the import, not a member of doc::ArrayParams, so that the
+// document model does not take in the payload JSON code.
 Result<doc::ArrayParams> array_params_from_json(std::string_view text);
 // The same, kept only when the parameters pass their validity test.
 std::optional<doc::ArrayParams> decode_array_params(std::string_view text);

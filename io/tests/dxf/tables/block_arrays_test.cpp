@@ -50,6 +50,35 @@ TEST(BlockArrays, DecodedFromTheOwnListOfTheBlockRecord) {
   }
 }
 
+// Only the list's first 4096 tags (of any group code) give text: a JSON text
+// whose closing part stands after them no longer decodes.
+TEST(BlockArrays, TextAfterTheListsFirst4096TagsIsLost) {
+  const auto record = [](std::size_t filler) {
+    std::string text = "0\nBLOCK_RECORD\n5\n20\n2\n*U7\n1001\nVORN\n1000\nARRAYASSOC\n1002\n{\n1000\n";
+    text += kGridA;
+    text += "\n";
+    for (std::size_t i = 0; i < filler; ++i) text += "1070\n1\n";
+    return text + "1000\n" + kGridB + "\n1002\n}\n";
+  };
+  Fixture kept;
+  kept.read(record(4094));  // the closing string is the 4096th tag
+  EXPECT_TRUE(kept.extras.block_arrays.contains("*U7"));
+  Fixture lost;
+  lost.read(record(4095));  // the closing string is the 4097th tag
+  EXPECT_FALSE(lost.extras.block_arrays.contains("*U7"));
+}
+
+// The map is keyed by the upper-cased record name; a later record of the same
+// name replaces the earlier one.
+TEST(BlockArrays, LaterRecordOfTheSameNameReplacesTheEarlier) {
+  Fixture f;
+  f.read(array_record("*u7", "ARRAYASSOC", kGridA, kGridB) +
+         array_record("*U7", "ARRAYASSOC", R"({"source":"Nut","kind":{"cols":3,"rows":1,)", kGridB));
+  ASSERT_EQ(f.extras.block_arrays.size(), 1u);
+  ASSERT_TRUE(f.extras.block_arrays.contains("*U7"));
+  EXPECT_EQ(f.extras.block_arrays.at("*U7").source, "Nut");
+}
+
 TEST(BlockArrays, AttachedWhenTheBlockHoldsTheItems) {
   Fixture f;
   f.read(array_record("*U7", "ARRAYASSOC", kGridA, kGridB) + array_record("*U8", "ARRAYASSOC", kGridA, kGridB));
