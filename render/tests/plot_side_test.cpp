@@ -453,6 +453,40 @@ TEST(Raster, PointSquareAndRayStart) {
   EXPECT_NEAR(coverage(31, 3) + coverage(31, 4), 1.0, 0.05);
 }
 
+// Consecutive thin lines of one colour, alpha and width are stroked as one
+// path, so two half-transparent lines on top of each other paint their alpha
+// once; a line of another colour between them ends the run, and then each
+// paints its own.
+TEST(Raster, ThinLinesOfOneColourAreStrokedAsOnePath) {
+  const auto paint = [](bool red_between) {
+    Scene scene;
+    scene.points = {{0, 8}, {32, 8}, {0, 2}, {32, 2}};
+    SceneItem line;
+    line.count = 2;
+    line.rgb = {0, 0, 0};
+    line.transparency = 50;
+    scene.items.push_back(line);
+    if (red_between) {
+      SceneItem red = line;
+      red.first = 2;
+      red.rgb = {255, 0, 0};
+      scene.items.push_back(red);
+    }
+    scene.items.push_back(line);
+    return paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  };
+  const auto coverage_at_line = [](const Pixmap& p) {  // black over white: ink of the two rows around y 8
+    const int middle = (7 * 32 + 16) * 4;
+    return 2 * 255 - p.bytes[middle] - p.bytes[middle + 4 * 32];
+  };
+  const auto batched = paint(false);
+  const auto split = paint(true);
+  ASSERT_TRUE(batched && split);
+  const int alpha = ((100 - 50) * 51 + 10) / 20;
+  EXPECT_NEAR(coverage_at_line(*batched), alpha, 3);
+  EXPECT_GT(coverage_at_line(*split), coverage_at_line(*batched) + 60);  // painted twice
+}
+
 // Image pixels keep their channels: a uniform image paints its own colour.
 TEST(Raster, ImagePixelsKeepTheirChannels) {
   auto pixels = std::make_shared<PixelBuffer>();

@@ -407,5 +407,98 @@ TEST(Tables, DefaultBorderLineweightFollowsLwdefault) {
   }
 }
 
+// A table of one column whose rows use the named cell styles; every border of
+// every style visible and drawn in the style's colour index.
+doc::Drawing styled_rows(const std::vector<doc::CellStyle>& cell_styles, const std::vector<std::string>& cell_names,
+                         bool title, bool header) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TableStyle style;
+  style.name = "Rows";
+  style.cell_styles = cell_styles;
+  drawing.table_styles.push_back(style);
+  doc::Table table;
+  table.style = "Rows";
+  table.column_widths = {4.0};
+  table.row_heights.assign(cell_names.size(), 1.0);
+  table.rows.assign(cell_names.size(), std::vector<doc::TableCell>(1));
+  for (std::size_t r = 0; r < cell_names.size(); ++r) table.rows[r][0].style = cell_names[r];
+  table.has_title_row = title;
+  table.has_header_row = header;
+  drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x40}});
+  return drawing;
+}
+
+doc::CellStyle coloured_style(std::string name, int index) {
+  doc::CellStyle cell;
+  cell.name = std::move(name);
+  cell.fill = color::Color::index(static_cast<std::uint8_t>(index));
+  for (doc::CellBorder* b : {&cell.borders.top, &cell.borders.insideH, &cell.borders.bottom, &cell.borders.left,
+                             &cell.borders.insideV, &cell.borders.right})
+    b->color = color::Color::index(static_cast<std::uint8_t>(index));
+  return cell;
+}
+
+// The edge shared by two cells of different styles is drawn only when the
+// upper cell's bottom and the lower cell's top border are both visible, in the
+// lower cell's top colour.
+TEST(Tables, EdgeBetweenDifferentStylesNeedsBothBordersAndTakesTheLowerColour) {
+  const struct {
+    bool upper_bottom, lower_top;
+  } cases[] = {{true, true}, {false, true}, {true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.upper_bottom << " " << c.lower_top);
+    doc::CellStyle upper = coloured_style("Upper", 1);
+    doc::CellStyle lower = coloured_style("Lower", 3);
+    upper.borders.bottom.visible = c.upper_bottom;
+    lower.borders.top.visible = c.lower_top;
+    const doc::Drawing drawing = styled_rows({upper, lower}, {"Upper", "Lower"}, false, false);
+    const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+    std::vector<std::array<std::uint8_t, 3>> middle;
+    for (const SceneItem& item : scene.items) {
+      const Box b = box_of(scene, item);
+      if (item.kind == SceneItemKind::Polyline && b.y0 == -1.0 && b.y1 == -1.0) middle.push_back(item.rgb);
+    }
+    if (c.upper_bottom && c.lower_top) {
+      ASSERT_EQ(middle.size(), 1u);
+      EXPECT_EQ(middle[0], aci(3));
+    } else {
+      EXPECT_TRUE(middle.empty());
+    }
+  }
+}
+
+// Cells without a style name take "Title" for row 0 of a table with the
+// title flag, "Header" for the row after it (or row 0 without a title) when
+// the header flag is set, else "Data"; the fill colour shows which was used.
+TEST(Tables, RowsWithoutStyleNamesFallBackToTitleHeaderAndData) {
+  const std::vector<doc::CellStyle> styles = {coloured_style("Title", 1), coloured_style("Header", 2),
+                                              coloured_style("Data", 3)};
+  const struct {
+    bool title, header;
+    std::array<int, 3> fills;
+  } cases[] = {{true, true, {1, 2, 3}}, {false, true, {2, 3, 3}}, {true, false, {1, 3, 3}}, {false, false, {3, 3, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.title << " " << c.header);
+    const doc::Drawing drawing = styled_rows(styles, {"", " ", ""}, c.title, c.header);
+    const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+    std::vector<std::array<std::uint8_t, 3>> fills;
+    for (const SceneItem& item : scene.items)
+      if (item.kind == SceneItemKind::Triangles) fills.push_back(item.rgb);
+    ASSERT_EQ(fills.size(), 3u);
+    for (std::size_t r = 0; r < 3; ++r) EXPECT_EQ(fills[r], aci(c.fills[r])) << "row " << r;
+  }
+  // Without area fills no cell background is drawn; the grid lines still are.
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.fill_areas = false;
+  const Scene bare = build_scene(styled_rows(styles, {"", "", ""}, true, true), doc::Space::model(), options,
+                                 kModeScreen);
+  std::size_t lines = 0;
+  for (const SceneItem& item : bare.items) {
+    EXPECT_NE(item.kind, SceneItemKind::Triangles);
+    if (item.kind == SceneItemKind::Polyline) ++lines;
+  }
+  EXPECT_GT(lines, 0u);
+}
+
 }  // namespace
 }  // namespace vorn::render
