@@ -524,6 +524,19 @@ TEST(ShxGlyphCache, CachesRendersAndFailures) {
   EXPECT_EQ(f.glyph_cache.map.size(), 2u);
 }
 
+// Vertical drawing gets its own entry only in a font whose vertical flag is set.
+TEST(ShxGlyphCache, VerticalKeyNeedsAVerticalFont) {
+  const ShxFont& flat = loaded(testing::shapes_font({{0, "f", {8, 2, 0}}, {65, "A", {0x80, 0}}}));
+  const ShxGlyphRef a = glyph_cache_get(flat, 65, false);
+  EXPECT_EQ(glyph_cache_get(flat, 65, true), a);
+  EXPECT_EQ(flat.glyph_cache.map.size(), 1u);
+  const ShxFont& upright = loaded(testing::shapes_font({{0, "v", {8, 2, 2}}, {65, "A", {0x80, 0}}}));
+  ASSERT_TRUE(upright.vertical);
+  const ShxGlyphRef across = glyph_cache_get(upright, 65, false);
+  EXPECT_NE(glyph_cache_get(upright, 65, true), across);
+  EXPECT_EQ(upright.glyph_cache.map.size(), 2u);
+}
+
 TEST(ShxGlyphCache, EmptiesWholeWhenFull) {
   std::vector<Shape> shapes;
   for (unsigned n = 1; n <= 16385; ++n) shapes.push_back({static_cast<std::uint16_t>(n), "", {0x10, 0}});

@@ -14,6 +14,7 @@ namespace {
 // The measuring menu's entries as toolkit buttons.
 class MenuUi : public ChoiceUi {
  public:
+  // A button in a popup menu takes the toolkit's menu-item look, with no selected state.
   bool button(std::string_view caption) override { return ImGui::Selectable(std::string(caption).c_str()); }
   bool selectable(std::string_view caption, bool selected) override {
     return ImGui::Selectable(std::string(caption).c_str(), selected);
