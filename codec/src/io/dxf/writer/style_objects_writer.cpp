@@ -286,15 +286,6 @@ void write_procedural_color(DxfGroupWriter& w, const ProceduralMapColor& color, 
   if (color.kind == 1) w.write_i32(value_code, color.value);
 }
 
-const DataItem* procedural_item(const ProceduralMap& node, std::int32_t code) {
-  const auto* items = std::get_if<std::vector<DataItem>>(&node.source);
-  if (items == nullptr) return nullptr;
-  for (const DataItem& item : *items) {
-    if (item.code == code) return &item;
-  }
-  return nullptr;
-}
-
 // A procedural texture node as stored: its type (277), the two colours of a
 // two-colour node (type 0 with 278..96, type 1 with 280..98), or the value
 // of a value node (type 2): a colour, real, integer, flag, text or the named

@@ -12,6 +12,11 @@ const DataItem* first_item(std::span<const DataItem> items, std::int32_t code) {
   return nullptr;
 }
 
+const DataItem* procedural_item(const ProceduralMap& texture, std::int32_t code) {
+  const auto* items = std::get_if<std::vector<DataItem>>(&texture.source);
+  return items ? first_item(*items, code) : nullptr;
+}
+
 double item_as_double(const DataItem& item, double fallback) {
   return std::visit(
       [&](const auto& value) -> double {

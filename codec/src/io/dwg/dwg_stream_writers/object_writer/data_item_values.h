@@ -12,6 +12,9 @@
 namespace kestrand {
 
 const DataItem* first_item(std::span<const DataItem> items, std::int32_t code);
+// The first item of a code in the data of a procedural texture's value, none
+// when the texture holds no item list.
+const DataItem* procedural_item(const ProceduralMap& texture, std::int32_t code);
 double item_double(std::span<const DataItem> items, std::int32_t code, double fallback);
 std::int32_t item_integer(std::span<const DataItem> items, std::int32_t code, std::int32_t fallback);
 bool item_flag(std::span<const DataItem> items, std::int32_t code);

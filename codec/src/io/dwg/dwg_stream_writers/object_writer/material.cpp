@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "io/dwg/dwg_stream_writers/object_writer/data_item_values.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 
 namespace kestrand {
@@ -50,18 +51,9 @@ void write_material_color_at(BitWriter& m, const GenericData& data, std::size_t 
 // Lists nested deeper than this are written without their entries.
 constexpr int kMaxTextureListDepth = 7;
 
-const DataItem* texture_item(const ProceduralMap& texture, std::int32_t code) {
-  const auto* items = std::get_if<std::vector<DataItem>>(&texture.source);
-  if (items == nullptr) return nullptr;
-  for (const DataItem& item : *items) {
-    if (item.code == code) return &item;
-  }
-  return nullptr;
-}
-
 template <class T>
 const T* texture_value(const ProceduralMap& texture, std::int32_t code) {
-  const DataItem* item = texture_item(texture, code);
+  const DataItem* item = procedural_item(texture, code);
   return item ? std::get_if<T>(&item->value) : nullptr;
 }
 
