@@ -308,10 +308,7 @@ void write_material_texture(DxfGroupWriter& w, const ProceduralMap& node) {
         if (const auto* number = std::get_if<std::int16_t>(&index->value)) w.write_i16(62, *number);
       } else if (rgb_value) {
         // A true colour read without its 62 still gets its nearest palette number first.
-        const auto rgb24 = static_cast<std::uint32_t>(*rgb_value);
-        w.write_i16(62, cad_color_to_number(CadColor::rgb(static_cast<std::uint8_t>(rgb24 >> 16),
-                                                          static_cast<std::uint8_t>(rgb24 >> 8),
-                                                          static_cast<std::uint8_t>(rgb24))));
+        w.write_i16(62, cad_color_to_number(CadColor::from_rgb24(static_cast<std::uint32_t>(*rgb_value))));
       }
       // A 420 item marks a true colour, black (0) included.
       if (rgb_value) w.write_i32(420, *rgb_value);
