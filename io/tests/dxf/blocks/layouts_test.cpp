@@ -47,6 +47,24 @@ TEST(Layouts, ActiveLayoutAbsentWhenItIsTheFirstSheet) {
   EXPECT_EQ(names.default_layout_name, "One");
 }
 
+TEST(Layouts, BlockRecordIsTheLastOwnerAndFirstSheetTheEarliestOfItsTab) {
+  // A LAYOUT names its dictionary in an early 330 and its block record in the
+  // last one; of two tab-1 layouts the first in the file is the first sheet.
+  BlockImport im;
+  im.refs.block_names_by_handle = {{"A1", "*Paper_Space0"}, {"A2", "*Paper_Space"}, {"1A", "*Dictionary"}};
+  const std::string owned_by_dictionary = "0\nLAYOUT\n5\n2\n330\n1A\n100\nAcDbPlotSettings\n100\nAcDbLayout\n1\n";
+  auto layouts = read_layouts(im, owned_by_dictionary + "B\n71\n1\n330\nA1\n" + owned_by_dictionary +
+                                      "C\n71\n1\n330\nA2\n" + layout_record("mOdEl", 0, "A9") +
+                                      layout_record("Orphan", 3, "FF"));
+  const LayoutNames names = read_paper_space_layouts(im.drawing, std::move(layouts), im.refs);
+  EXPECT_EQ(names_of(im.drawing), (std::vector<std::string>{"B", "C", "Orphan"}));
+  EXPECT_TRUE(im.drawing.model_page_setup.has_value());
+  EXPECT_EQ(names.layout_names,
+            (std::unordered_map<std::string, std::string>{{"*PAPER_SPACE0", "B"}, {"*PAPER_SPACE", "C"}}));
+  EXPECT_EQ(im.drawing.active_layout, std::optional<std::string>("C"));
+  EXPECT_EQ(names.default_layout_name, "C");
+}
+
 TEST(Layouts, NoLayoutObjectsGiveLayout1) {
   BlockImport im;
   const LayoutNames names = read_paper_space_layouts(im.drawing, {}, im.refs);

@@ -43,5 +43,19 @@ TEST(Viewports, OwnLayerOverrides) {
   EXPECT_EQ(vp.color_overrides[0].second, doc::Color::index(1));
 }
 
+TEST(Viewports, OwnListsAreReadWithinTheirTagLimits) {
+  // Only the first 4096 tags of VPFROZEN and the first 8192 of VPCOLORS count.
+  std::string frozen = "1000\nVPFROZEN\n1002\n{\n";
+  for (int i = 0; i < 4100; ++i) frozen += "1000\nL" + std::to_string(i) + "\n";
+  std::string colors = "1000\nVPCOLORS\n1002\n{\n";
+  for (int i = 0; i < 4100; ++i) colors += "1000\nL" + std::to_string(i) + "\n1000\n3\n";
+  const auto vp = viewport("1001\nVORN\n" + frozen + "1002\n}\n" + colors + "1002\n}\n");
+  ASSERT_EQ(vp.frozen_layers.size(), 4096u);
+  EXPECT_EQ(vp.frozen_layers.back(), "L4095");
+  ASSERT_EQ(vp.color_overrides.size(), 4096u);
+  EXPECT_EQ(vp.color_overrides.back().first, "L4095");
+  EXPECT_EQ(vp.color_overrides.back().second, doc::Color::index(3));
+}
+
 }  // namespace
 }  // namespace vorn::io
