@@ -83,6 +83,8 @@ void visit_fields(S& s, R& b) {
     s.t(b.sheet_subset_name);
   }
   s.b(b.select_dates_from_calendar);
+  // Items past the cap are read and left out, so the fields after each list
+  // are read from their own place, not from the middle of the list.
   capped_list_bl(s, b.dates, SunStudy::kMaxItems, b.dropped_dates, [&](auto& date) {
     s.bl(date.julian_day);
     s.bl(date.time);

@@ -144,6 +144,58 @@ TEST(AcisDataReader, SabKeepsOnlyTheBytesThroughTheEndMarker) {
   EXPECT_EQ(r.read_raw_char(), 0x5A);
 }
 
+// Without its end-marker record the SAB run is parsed as a whole: every byte
+// of the budget is kept and the stream stands at the end of the data.
+TEST(AcisDataReader, SabWithoutEndMarkerKeepsTheWholeBudget) {
+  const std::vector<std::uint8_t> full = sab_bytes();
+  const std::string_view text(reinterpret_cast<const char*>(full.data()), full.size());
+  const std::size_t marker = text.rfind("End");
+  ASSERT_NE(marker, std::string_view::npos);
+  ASSERT_GE(marker, 2u);
+  // The marker's first part begins with a type byte and a length byte.
+  const std::vector<std::uint8_t> sab(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(marker - 2));
+  const auto parsed = parse_sab(sab);
+  ASSERT_TRUE(parsed.ok());
+  ASSERT_EQ(parsed->end_position, sab.size());
+
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit(false);
+  b.main.write_bit_short(2);
+  b.main.write_raw_bytes(sab);
+  MergedReader r = b.reader();
+  const auto data = DwgObjectReader::read_acis_data(r, 0, 0);
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->version, 2);
+  EXPECT_EQ(data->sab_data, sab);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+}
+
+// In bounded mode the SAB budget ends at the bound: a bound one byte short of
+// the end marker cuts the run, which no longer parses; a bound right after it
+// keeps the run and leaves the following byte to the caller.
+TEST(AcisDataReader, BoundedSabStopsAtTheBound) {
+  const std::vector<std::uint8_t> sab = sab_bytes();
+  const std::int64_t data_start = 1 + 2 + 8;  // spare bit, BS code 1 and its byte
+  for (const bool short_bound : {true, false}) {
+    SCOPED_TRACE(short_bound ? "bound inside the end marker" : "bound after the end marker");
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit(false);
+    b.main.write_bit_short(2);
+    b.main.write_raw_bytes(sab);
+    b.main.write_raw_char(0x5A);
+    MergedReader r = b.reader();
+    const std::int64_t end_bit = data_start + 8 * static_cast<std::int64_t>(sab.size()) - (short_bound ? 8 : 0);
+    const auto data = DwgObjectReader::read_acis_data(r, 1, end_bit);
+    EXPECT_EQ(data.has_value(), !short_bound);
+    if (short_bound) {
+      EXPECT_EQ(r.main().bit_position(), 0);
+    } else {
+      EXPECT_EQ(data->sab_data, sab);
+      EXPECT_EQ(r.read_raw_char(), 0x5A);
+    }
+  }
+}
+
 void write_wire(BitWriter& w, std::uint8_t type, std::int16_t color, bool transform) {
   w.write_raw_char(type);
   w.write_bit_long(9);

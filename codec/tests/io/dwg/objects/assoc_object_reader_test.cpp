@@ -681,6 +681,174 @@ const NodeBodyCase kNodeBodies[] = {
        EXPECT_EQ(body.points, (std::vector<Vector3>{{1.0, 2.0, 3.0}}));
        EXPECT_EQ(body.integers.back(), 11);
      }},
+    {"SmoothnessListsItsValues", "AcG2SmoothConstraint", true,
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_long(3);
+       b.main.write_bit(true);
+       b.main.write_bit(false);
+       b.main.write_bit_long(2);
+       b.main.write_bit_long(10);
+       b.main.write_bit_long(11);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 2u);
+       EXPECT_EQ(body.constraint_id, 3);
+       EXPECT_TRUE(body.first_flag);
+       EXPECT_FALSE(body.second_flag);
+       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{10, 11}));
+     }},
+    {"HelpParameterValueAndFlag", "AcHelpParameter", false,
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_double(0.75);
+       b.main.write_bit(true);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 3u);
+       EXPECT_EQ(body.reals, (std::vector<double>{0.75}));
+       EXPECT_EQ(body.flags, (std::vector<bool>{true}));
+     }},
+    {"AngleHandlesAndByte", "Ac3PointAngleConstraint", false,
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_long(4);
+       b.main.write_bit(false);
+       b.main.write_bit(true);
+       b.write_handle(0x75);
+       b.write_handle(0x76);
+       b.main.write_raw_char(9);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 4u);
+       EXPECT_TRUE(body.second_flag);
+       EXPECT_EQ(body.handles, (std::vector<std::uint64_t>{0x75, 0x76}));
+       EXPECT_EQ(body.byte, 9u);
+       EXPECT_FALSE(body.point_present);
+     }},
+    {"DistanceWithAByteReadsAPoint", "ACDISTANCECONSTRAINT", false,
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_long(5);
+       b.main.write_bit(true);
+       b.main.write_bit(true);
+       b.write_handle(0x72);
+       b.write_handle(0x73);
+       b.main.write_raw_char(1);
+       b.main.write_bd_point(4.0, 5.0, 6.0);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_TRUE(body.point_present);
+       EXPECT_EQ(body.points, (std::vector<Vector3>{{4.0, 5.0, 6.0}}));
+     }},
+    {"ImplicitPointWordsAfterItsPoint", "AcConstrainedImplicitPoint", true,
+     [](EntityRecordBuilder& b) {
+       b.write_handle(0x77);
+       b.main.write_bit_long(2);
+       b.main.write_bd_point(1.0, 0.0, 0.0);
+       b.main.write_raw_char(3);
+       b.main.write_bit_long(4);
+       b.main.write_bit_long(5);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 8u);
+       EXPECT_EQ(body.geometry_handle, 0x77u);
+       EXPECT_EQ(body.geometry_integer, 2);
+       EXPECT_TRUE(body.point_present);
+       EXPECT_EQ(body.byte, 3u);
+       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{4, 5}));
+     }},
+    {"ImplicitPointWithoutGeometry", "AcConstrainedImplicitPoint", false,
+     [](EntityRecordBuilder& b) {
+       b.write_handle(0);
+       b.main.write_bit_long(2);
+       b.main.write_raw_char(3);
+       b.main.write_bit_long(4);
+       b.main.write_bit_long(5);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_FALSE(body.point_present);
+       EXPECT_TRUE(body.points.empty());
+       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{4, 5}));
+     }},
+    {"RigidSetMatrixAndMembers", "AcConstrainedRigidSet", true,
+     [](EntityRecordBuilder& b) {
+       b.write_handle(0x78);
+       b.main.write_bit_long(1);
+       b.main.write_bit(true);
+       for (int i = 0; i < 16; ++i) b.main.write_bit_double(i + 0.5);
+       b.main.write_bit_long(2);
+       b.main.write_bit_long(20);
+       b.main.write_bit_long(21);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 10u);
+       EXPECT_EQ(body.flags, (std::vector<bool>{true}));
+       ASSERT_EQ(body.reals.size(), 16u);
+       EXPECT_EQ(body.reals[1], 1.5);  // kept in read order
+       EXPECT_EQ(body.reals[15], 15.5);
+       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{20, 21}));
+     }},
+    {"BoundedLineFlagBetweenItsPoints", "AcConstrainedBoundedLine", false,
+     [](EntityRecordBuilder& b) {
+       b.write_handle(0x79);
+       b.main.write_bit_long(1);
+       b.main.write_bd_point(1.0, 0.0, 0.0);
+       b.main.write_bd_point(2.0, 0.0, 0.0);
+       b.main.write_bit(true);
+       b.main.write_bd_point(3.0, 0.0, 0.0);
+       b.main.write_bd_point(4.0, 0.0, 0.0);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 12u);
+       EXPECT_EQ(body.flags, (std::vector<bool>{true}));
+       EXPECT_EQ(body.points,
+                 (std::vector<Vector3>{{1.0, 0.0, 0.0}, {2.0, 0.0, 0.0}, {3.0, 0.0, 0.0}, {4.0, 0.0, 0.0}}));
+     }},
+    {"ArcListedReadsThreeRealsThenTwoPoints", "AcConstrainedArc", false,
+     [](EntityRecordBuilder& b) {
+       write_circle(b, 3);
+       b.main.write_bd_point(5.0, 0.0, 0.0);
+       b.main.write_bd_point(6.0, 0.0, 0.0);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 14u);
+       EXPECT_EQ(body.reals, (std::vector<double>{1.0, 2.0, 3.0, 0.0}));
+       ASSERT_EQ(body.points.size(), 5u);
+       EXPECT_EQ(body.points[4], (Vector3{6.0, 0.0, 0.0}));
+     }},
+    {"ArcCurrentReadsFourReals", "AcConstrainedArc", true,
+     [](EntityRecordBuilder& b) {
+       write_circle(b, 4);
+       b.main.write_bd_point(5.0, 0.0, 0.0);
+       b.main.write_bd_point(6.0, 0.0, 0.0);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.reals, (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+       EXPECT_EQ(body.points.size(), 5u);
+     }},
+    {"BoundedEllipse", "AcConstrainedBoundedEllipse", true,
+     [](EntityRecordBuilder& b) {
+       b.write_handle(0x7A);
+       b.main.write_bit_long(1);
+       b.main.write_bd_point(1.0, 0.0, 0.0);
+       b.main.write_bd_point(2.0, 0.0, 0.0);
+       b.main.write_bit_double(0.5);
+       b.main.write_bd_point(3.0, 0.0, 0.0);
+       b.main.write_bd_point(4.0, 0.0, 0.0);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 16u);
+       EXPECT_EQ(body.reals, (std::vector<double>{0.5}));
+       EXPECT_EQ(body.points.size(), 4u);
+     }},
+    {"LowerCaseLine", "acconstrainedline", true,
+     [](EntityRecordBuilder& b) {
+       b.write_handle(0x7B);
+       b.main.write_bit_long(1);
+       b.main.write_bd_point(1.0, 0.0, 0.0);
+       b.main.write_bd_point(0.0, 1.0, 0.0);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 11u);
+       EXPECT_EQ(body.points, (std::vector<Vector3>{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}}));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Classes, ConstraintNodeBodies, ::testing::ValuesIn(kNodeBodies),

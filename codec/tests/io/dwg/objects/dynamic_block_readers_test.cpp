@@ -358,6 +358,22 @@ TEST(DynamicBlockParameters, OtherKindsReadTheirOwnFieldsInOrder) {
     EXPECT_EQ(grid.value140, 3.0);
     EXPECT_EQ(grid.value_set1.values, (std::vector<double>{10.0}));
     EXPECT_EQ(grid.value_set2.values, (std::vector<double>{10.0, 20.0}));
+
+    RecordBuilder polar(version);
+    write_two_point(polar);
+    for (const char* text : {"Distance", "Angle", "Offset", "Turn"}) polar.write_text(text);
+    polar.main.write_bit_double(4.0);
+    write_value_set(polar, 2);
+    write_value_set(polar, 1);
+    const auto turn = std::get<PolarParameter>(*read_whole(polar, "BLOCKPOLARPARAMETER"));
+    EXPECT_EQ(turn.parameter.ids91, (std::array<std::int32_t, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(turn.text305, "Distance");
+    EXPECT_EQ(turn.text308, "Turn");
+    EXPECT_EQ(turn.value140, 4.0);
+    EXPECT_EQ(turn.value_set1.values, (std::vector<double>{10.0, 20.0}));
+    EXPECT_EQ(turn.value_set2.values, (std::vector<double>{10.0}));
+    EXPECT_EQ(turn.value_set2.increment, 5.0);
+    EXPECT_EQ(turn.value_set2.label, "");
   }
 }
 

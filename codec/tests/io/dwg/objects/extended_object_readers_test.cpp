@@ -239,6 +239,56 @@ TEST(ExtendedObjectReaders, SunStudyListsAndTheirLimit) {
   }
 }
 
+// A refused hour count gives no hours and the count's message; the fields
+// after it are still read (as zeros, the main stream having failed), and the
+// dates before it are kept.
+TEST(ExtendedObjectReaders, SunStudyNegativeHourCount) {
+  RecordBuilder negative(DwgVersion::AC1018);
+  negative.main.write_bit_long(1);
+  negative.write_text("Study");
+  negative.write_text("");
+  negative.main.write_bit_long(1);
+  negative.main.write_bit(true);
+  negative.main.write_bit_long(1);
+  negative.main.write_bit_long(2460000);
+  negative.main.write_bit_long(5);
+  negative.main.write_bit(false);
+  negative.main.write_bit_long(-1);
+  for (std::int32_t v : {4, 5, 6, 7}) negative.main.write_bit_long(v);
+  MergedReader r = negative.reader();
+  std::optional<ExtendedObjectBody> out;
+  DwgObjectReader::read_object_by_class(out, r, "SUNSTUDY", negative.version_class(), negative.version());
+  ASSERT_TRUE(out.has_value());
+  const auto& study = std::get<SunStudy>(*out);
+  EXPECT_EQ(study.dates, (std::vector<SunStudyDate>{{2460000, 5}}));
+  EXPECT_TRUE(study.hours.empty());
+  EXPECT_EQ(study.dropped_hours, 0u);
+  EXPECT_EQ(study.views_per_page, 0);
+  ASSERT_TRUE(r.first_stream_error().has_value());
+  EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count -1"), std::string::npos);
+}
+
+TEST(ExtendedObjectReaders, LightListEntriesTakeHandleAndName) {
+  RecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.write_handle(0x51);
+  b.write_text("Spot1");
+  b.write_handle(0x52);
+  b.write_text("Point2");
+  MergedReader r = b.reader();
+  std::optional<ExtendedObjectBody> out;
+  DwgObjectReader::read_object_by_class(out, r, "LightList", b.version_class(), b.version());
+  const auto& list = std::get<LightList>(*out);
+  EXPECT_EQ(list.class_version, 1);
+  ASSERT_EQ(list.lights.size(), 2u);
+  EXPECT_EQ(list.lights[0].handle, 0x51u);
+  EXPECT_EQ(list.lights[0].name, "Spot1");
+  EXPECT_EQ(list.lights[1].handle, 0x52u);
+  EXPECT_EQ(list.lights[1].name, "Point2");
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 TEST(ExtendedObjectReaders, SunLightListAndBackgrounds) {
   for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
     RecordBuilder b(version);

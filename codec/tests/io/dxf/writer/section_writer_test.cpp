@@ -450,6 +450,91 @@ TEST(ExportPrepass, ExportedSetAndWellKnownHandles) {
   EXPECT_EQ(cleared.normal_plot_style, 0u);
 }
 
+// Symbol-table records and nine table handles join the set (the VX table
+// does not); text-style names and the ByLayer and ByBlock linetypes are found
+// ignoring case; the loft application id, present under another case, is not
+// reserved again; a recorded source release wins over the document's.
+TEST(ExportPrepass, SymbolTablesAndWellKnownRecords) {
+  CadDocument doc;
+  doc.version = DwgVersion::AC1032;
+  doc.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+  doc.maintenance_version = 105;
+  LayerRecord layer = LayerRecord::named("Walls");
+  layer.handle = 0x10;
+  ASSERT_TRUE(doc.layers.add(layer).ok());
+  LineTypeRecord by_layer;
+  by_layer.name = "BYLAYER";
+  by_layer.handle = 0x14;
+  LineTypeRecord dashed;
+  dashed.name = "Dashed";
+  dashed.handle = 0x16;
+  ASSERT_TRUE(doc.line_types.add(by_layer).ok());
+  ASSERT_TRUE(doc.line_types.add(dashed).ok());
+  TextStyleRecord style;
+  style.name = "Notes";
+  style.handle = 0x11;
+  ASSERT_TRUE(doc.text_styles.add(style).ok());
+  DimStyleRecord dim = DimStyleRecord::named("Metric");
+  dim.handle = 0x12;
+  ASSERT_TRUE(doc.dim_styles.add(dim).ok());
+  AppIdRecord app;
+  app.name = "quorvane_loft_references";
+  app.handle = 0x13;
+  ASSERT_TRUE(doc.app_ids.add(app).ok());
+  ViewRecord view;
+  view.name = "Front";
+  view.handle = 0x17;
+  ASSERT_TRUE(doc.views.add(view).ok());
+  VPortRecord vport = VPortRecord::named("*Active");
+  vport.handle = 0x18;
+  ASSERT_TRUE(doc.vports.add(vport).ok());
+  UcsRecord ucs;
+  ucs.name = "Tilted";
+  ucs.handle = 0x19;
+  ASSERT_TRUE(doc.ucss.add(ucs).ok());
+  VxRecord vx;
+  vx.name = "VX1";
+  vx.handle = 0x1B;
+  ASSERT_TRUE(doc.vx_table.add(vx).ok());
+  std::uint64_t table_handle = 0x30;
+  for (std::uint64_t* handle : {&doc.layers.handle, &doc.line_types.handle, &doc.text_styles.handle,
+                                &doc.block_records.handle, &doc.dim_styles.handle, &doc.app_ids.handle,
+                                &doc.views.handle, &doc.vports.handle, &doc.ucss.handle}) {
+    *handle = table_handle++;
+  }
+  doc.vx_table.handle = 0x3F;
+  Circle section;
+  section.common.handle = 0x40;
+  doc.push_entity(CadEntity(section));
+  Surface surface = Surface::default_of_kind(3);
+  surface.common.handle = 0x41;
+  std::get<LoftedSurfaceData>(surface.data).cross_section_handles = {0x40};
+  doc.push_entity(CadEntity(surface));
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  context.text_style_names[0x99] = "stale";
+  prepare_dxf_export(context, doc);
+  EXPECT_EQ(context.source_version, static_cast<std::uint8_t>(DwgVersion::AC1018));
+  EXPECT_EQ(context.source_maintenance_version, 105);
+  EXPECT_EQ(context.bylayer_linetype, 0x14u);
+  EXPECT_EQ(context.byblock_linetype, 0u);  // no such record: left as it was
+  EXPECT_EQ(context.text_style_names, (std::unordered_map<std::uint64_t, std::string>{{0x11, "Notes"}}));
+  EXPECT_FALSE(context.loft_appid_handle.has_value());
+  EXPECT_EQ(context.next_handle, 0x100u);
+  EXPECT_EQ(context.handle_limit, 0x200u);
+  EXPECT_EQ(context.loft_references.count(0x40), 1u);
+  for (std::uint64_t handle = 0x10; handle <= 0x19; ++handle) {
+    if (handle == 0x15) continue;  // no record there
+    EXPECT_EQ(context.exported_handles.count(handle), 1u) << std::hex << handle;
+  }
+  for (std::uint64_t handle = 0x30; handle <= 0x38; ++handle) {
+    EXPECT_EQ(context.exported_handles.count(handle), 1u) << std::hex << handle;
+  }
+  EXPECT_EQ(context.exported_handles.count(0x1B), 0u);
+  EXPECT_EQ(context.exported_handles.count(0x3F), 0u);
+}
+
 // The seed lies above every handle the write gives out: a document whose
 // largest handle is 0x1F and whose write creates five records (four vertices
 // without handles and a SEQEND) starts its counter at 0x20 and writes
