@@ -16,6 +16,9 @@ TEST(CadColor, FromNumber) {
   EXPECT_EQ(cad_color_from_number(-32768), CadColor::index(255));
   EXPECT_EQ(cad_color_from_number(258), CadColor::index(7));
   EXPECT_EQ(cad_color_from_number(32767), CadColor::index(7));
+  // Wider numbers follow the same rules instead of wrapping to 16 bits first.
+  EXPECT_EQ(cad_color_from_number(65537), CadColor::index(7));
+  EXPECT_EQ(cad_color_from_number(-65535), CadColor::index(255));
 }
 
 TEST(CadColor, ToNumberFindsNearestPaletteIndex) {

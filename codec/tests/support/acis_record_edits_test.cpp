@@ -166,6 +166,23 @@ TEST(AcisRecordsForWrite, TrailingValuesAndBodiesFirst) {
   model.header.body_count = 0;
   model.header.set_version_number(600);
   EXPECT_FALSE(reorder_acis_records(model));
+
+  // Completion alone keeps the order and the body count; only the completed
+  // record loses its source text.
+  AcisModel counted;
+  counted.header.body_count = 1;
+  counted.records = {record("lump", {AcisToken::pointer(1)}),
+                     record("body", {AcisToken::pointer(-1), AcisToken::pointer(0)}),
+                     record("straight-curve", {p, AcisToken::position(0, 0, 0), AcisToken::position(1, 0, 0)})};
+  counted.records[0].source_text = "lump $1 #";
+  counted.records[2].source_text = "straight-curve $-1 0 0 0 1 0 0 #";
+  const std::optional<AcisModel> completed = reorder_acis_records(counted);
+  ASSERT_TRUE(completed);
+  EXPECT_EQ(names_of(*completed), (std::vector<std::string>{"lump", "body", "straight-curve"}));
+  EXPECT_EQ(completed->records[0], counted.records[0]);
+  EXPECT_EQ(completed->records[2].tokens.size(), 5u);
+  EXPECT_FALSE(completed->records[2].source_text);
+  EXPECT_EQ(completed->header.body_count, 1u);
 }
 
 }  // namespace

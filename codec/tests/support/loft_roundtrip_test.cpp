@@ -127,6 +127,28 @@ TEST(LoftRoundTrip, UndecodableCurvesAreKeptAndStaleReferencesRemoved) {
   EXPECT_FALSE(f.document.extension_record(f.surface, kLoftReferencesKey));
 }
 
+// A surface with nothing to keep gets no records and no dictionary; one whose
+// curves were taken away loses a curves record that still reads.
+TEST(LoftRoundTrip, NothingToKeepWritesNothingAndStaleCurvesGo) {
+  Fixture f;
+  f.loft_mut().cross_section_handles.clear();
+  f.loft_mut().path_handle.reset();
+  const std::uint64_t seed = f.document.next_handle;
+  EXPECT_FALSE(needs_loft_roundtrip_records(f.document));
+  build_loft_roundtrip_records(f.document, line_codec());
+  EXPECT_FALSE(f.document.extension_dictionary_handle(f.surface));
+  EXPECT_EQ(f.document.next_handle, seed);
+
+  Fixture g;
+  build_loft_roundtrip_records(g.document, line_codec());
+  ASSERT_TRUE(g.document.extension_record(g.surface, kLoftCurvesKey));
+  g.loft_mut() = LoftedSurfaceData{};
+  EXPECT_TRUE(needs_loft_roundtrip_records(g.document));
+  build_loft_roundtrip_records(g.document, line_codec());
+  EXPECT_FALSE(g.document.extension_record(g.surface, kLoftCurvesKey));
+  EXPECT_FALSE(g.document.extension_record(g.surface, kLoftReferencesKey));
+}
+
 // The records sit in the surface's own extension dictionary as hard-owned
 // entries, listed once; writing them again reuses their handles. Taking the
 // references away removes the entry, but the record stays while another
@@ -206,6 +228,41 @@ TEST(LoftRoundTrip, DecodeRejectsMalformedRecords) {
   EXPECT_TRUE(empty->cross_sections.empty());
   EXPECT_FALSE(loft_references_from_items({{93, std::int32_t{2}}, {92, std::int32_t{0}}, {91, std::int32_t{0}}, {90, std::int32_t{1}}}));
   EXPECT_TRUE(loft_references_from_items({{93, std::int32_t{0}}, {92, std::int32_t{0}}, {91, std::int32_t{1}}, {90, std::int32_t{1}}, {330, HandleValue{5}}}));
+}
+
+// Each entry of a curve must hold the kind its group asks for, and the
+// chunks must add up to the bit length's bytes exactly.
+TEST(LoftRoundTrip, DecodeChecksEntryKindsAndLengths) {
+  const LoftCurveCodec codec = line_codec();
+  const auto curve = [](DataItem::Value version, DataItem::Value role, DataItem::Value bits,
+                        std::vector<DataItem::Value> chunks) {
+    std::vector<DataItem> items = {{90, std::move(version)}, {70, std::move(role)}, {91, std::int32_t{19}},
+                                   {92, std::move(bits)}};
+    for (auto& chunk : chunks) items.push_back({310, std::move(chunk)});
+    return items;
+  };
+  const std::vector<std::uint8_t> whole(48, 0);
+  const std::vector<std::uint8_t> half(24, 0);
+  struct Case {
+    const char* what;
+    std::vector<DataItem> items;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"8-bit integers are read", curve(std::uint8_t{1}, std::uint8_t{0}, std::int32_t{384}, {whole}), true},
+      {"chunks are joined", curve(std::int16_t{1}, std::int16_t{1}, std::int32_t{384}, {half, half}), true},
+      {"version 2", curve(std::int32_t{2}, std::int16_t{0}, std::int32_t{384}, {whole}), false},
+      {"a real role", curve(std::int32_t{1}, 0.0, std::int32_t{384}, {whole}), false},
+      {"a 64-bit bit length", curve(std::int32_t{1}, std::int16_t{0}, std::int64_t{384}, {whole}), false},
+      {"a negative bit length", curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{-384}, {whole}), false},
+      {"1000 bits in 126 bytes", curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{1000},
+                                       {std::vector<std::uint8_t>(126, 0)}), false},
+      {"a text chunk", curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{384}, {half, std::string(24, 'a')}),
+       false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_loft_embedded_entities(c.items, codec).has_value(), c.accepted) << c.what;
+  }
 }
 
 // A record of another group between two curves rejects the whole record.
