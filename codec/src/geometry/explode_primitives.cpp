@@ -76,6 +76,8 @@ CadEntityCommon clone_entity_common(const CadEntityCommon& source) {
   // A made entity has no stored DWG record of its own; the source's would be written in its place.
   common.raw_record.reset();
   common.set_auxiliary_record(std::nullopt);
+  // The AC1009 viewport indexes belong to the source record and its children.
+  common.set_r12_metadata(std::nullopt);
   common.reserved_flag = 0;
   return common;
 }

@@ -13,7 +13,8 @@ namespace kestrand {
 
 // The common data of an entity made from `source`: properties copied; handle,
 // extension dictionary, reactors, extended data, proxy graphics, cached
-// geometry, preserved DWG record and auxiliary record not carried over.
+// geometry, preserved DWG record, auxiliary record and AC1009 viewport indexes
+// not carried over.
 CadEntityCommon clone_entity_common(const CadEntityCommon& source);
 
 // One bulged segment in the OCS of `normal`: an ARC, or a POINT when the chord

@@ -5,27 +5,18 @@
 #include <cmath>
 #include <optional>
 
+#include "io/dxf/dxf_pair.h"
 #include "vorn/base/numbers.h"
 
 namespace kestrand {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) {
-    s.remove_prefix(1);
-  }
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
 std::optional<double> parse_real(std::string_view s) {
-  return vorn::parse_real(trimmed(s), vorn::RealSyntax{.words = true});
+  return vorn::parse_real(trim_white_space(s), vorn::RealSyntax{.words = true});
 }
 
-std::optional<std::int32_t> parse_int(std::string_view s) { return vorn::parse_int32(trimmed(s)); }
+std::optional<std::int32_t> parse_int(std::string_view s) { return vorn::parse_int32(trim_white_space(s)); }
 
 std::string_view find_value(const R12PairList& pairs, std::int32_t code) {
   for (const R12Pair& pair : pairs) {
@@ -83,22 +74,24 @@ void fold_arc_points_f64(double a0, double a1, std::uint32_t count, double cx, d
   }
 }
 
-void fold_group_pairs(const std::array<std::vector<std::string>, 7>& lists, std::size_t count,
-                      std::vector<BlockLookupColumn>& out) {
+void fold_group_pairs(const std::array<std::vector<std::string_view>, 7>& lists, std::size_t count,
+                      std::vector<LookupColumn>& out) {
   const auto at = [&lists](std::size_t list, std::size_t i) -> std::string_view {
-    return i < lists[list].size() ? std::string_view(lists[list][i]) : std::string_view();
+    return i < lists[list].size() ? lists[list][i] : std::string_view();
+  };
+  const auto flag = [](std::string_view text) {
+    const std::optional<std::int32_t> value = parse_int(text);
+    return value && *value != 0;
   };
   for (std::size_t i = 0; i < count; ++i) {
-    BlockLookupColumn column;
-    column.first_text = std::string(at(0, i));
-    column.second_text = std::string(at(1, i));
-    column.first = parse_int(at(2, i)).value_or(0);
-    column.second = parse_int(at(3, i)).value_or(0);
-    column.third = parse_int(at(4, i)).value_or(0);
-    const auto f1 = parse_int(at(5, i));
-    const auto f2 = parse_int(at(6, i));
-    column.first_flag = f1 && *f1 != 0;
-    column.second_flag = f2 && *f2 != 0;
+    LookupColumn column;
+    column.text305 = std::string(at(0, i));
+    column.text304 = std::string(at(1, i));
+    column.value94 = parse_int(at(2, i)).value_or(0);
+    column.value95 = parse_int(at(3, i)).value_or(0);
+    column.value96 = parse_int(at(4, i)).value_or(0);
+    column.flag282 = flag(at(5, i));
+    column.flag281 = flag(at(6, i));
     out.push_back(std::move(column));
   }
 }

@@ -13,6 +13,7 @@
 #include "core/cad_error.h"
 #include "core/code_page.h"
 #include "core/vector3.h"
+#include "objects/dynamic_block_records.h"
 
 namespace kestrand {
 
@@ -42,17 +43,6 @@ struct R12RecordBuffer {
   CodePage code_page;
 };
 
-struct BlockLookupColumn {
-  std::string first_text;   // 305
-  std::string second_text;  // 304
-  std::int32_t first = 0;   // 94
-  std::int32_t second = 0;  // 95
-  std::int32_t third = 0;   // 96
-  bool first_flag = false;  // 282
-  bool second_flag = false; // 281
-  friend bool operator==(const BlockLookupColumn&, const BlockLookupColumn&) = default;
-};
-
 // Appends the angle of the code (degrees in the pair) in radians; 0 when
 // missing or invalid.
 void r12_group_real(R12RecordBuffer& buffer, const R12PairList& pairs, std::int32_t code);
@@ -64,8 +54,10 @@ void fold_arc_points(double a0, double a1, std::uint32_t count, const Vector3& c
                      const Vector3& v, std::uint32_t first, std::uint32_t last, std::vector<Vector3>& out);
 void fold_arc_points_f64(double a0, double a1, std::uint32_t count, double cx, double cy, double radius,
                          std::uint32_t first, std::uint32_t last, std::vector<std::pair<double, double>>& out);
-// Lists in the order 305, 304, 94, 95, 96, 282, 281.
-void fold_group_pairs(const std::array<std::vector<std::string>, 7>& lists, std::size_t count,
-                      std::vector<BlockLookupColumn>& out);
+// One column record of a block lookup action per index below `count`, from
+// the value texts of the groups 305, 304, 94, 95, 96, 282 and 281 (the lists in
+// that order); a list too short for an index gives the empty text.
+void fold_group_pairs(const std::array<std::vector<std::string_view>, 7>& lists, std::size_t count,
+                      std::vector<LookupColumn>& out);
 
 }  // namespace kestrand

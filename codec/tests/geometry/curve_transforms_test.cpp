@@ -142,6 +142,39 @@ TEST(CurveTransforms, ArcMirrorExamples) {
   EXPECT_NEAR(r.end_angle, -3 * pi / 4, 1e-12);
 }
 
+// A circle's radius follows the scale of world X only; thickness is kept by
+// every kind; a POINT's x-axis angle turns with the matrix.
+TEST(CurveTransforms, CircleRadiusThicknessAndPointAngle) {
+  Circle circle;
+  circle.center = {1, 1, 0};
+  circle.radius = 1;
+  circle.thickness = 3;
+  Circle wide = circle;
+  transform_circle(wide, Matrix4::scaling({2, 1, 1}));
+  EXPECT_EQ(wide.radius, 2);
+  expect_near(wide.center, {2, 1, 0});
+  Circle tall = circle;
+  transform_circle(tall, Matrix4::scaling({1, 2, 1}));
+  EXPECT_EQ(tall.radius, 1);
+  expect_near(tall.center, {1, 2, 0});
+  EXPECT_EQ(tall.thickness, 3);
+
+  Line line;
+  line.end = {1, 0, 0};
+  line.thickness = 2;
+  transform_line(line, Matrix4::uniform_scaling(5));
+  EXPECT_EQ(line.thickness, 2);
+  expect_near(line.end, {5, 0, 0});
+
+  Point point;
+  point.thickness = 4;
+  point.x_axis_angle = 0.4;
+  transform_point_entity(point, rotation_about_axis_at_point({0, 0, 1}, {1, 0, 0}, 0.3));
+  EXPECT_EQ(point.thickness, 4);
+  EXPECT_NEAR(point.x_axis_angle, 0.7, 1e-12);
+  expect_near(point.location, {1 - std::cos(0.3), -std::sin(0.3), 0}, 1e-12);
+}
+
 TEST(CurveTransforms, EllipseExamples) {
   Ellipse e;
   e.major_axis = {1, 0, 0};

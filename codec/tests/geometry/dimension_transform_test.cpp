@@ -188,6 +188,46 @@ TEST(DimensionTransform, ZeroTextRotationStaysZeroAndScaleChangesLengthsOnly) {
   EXPECT_EQ(std::get<ArcDimension>(arc.value).arc_end, pi / 2);
 }
 
+// The measured pair of each length kind: aligned first-second, radius
+// chord-centre, diameter far chord-chord, large radial centre-jog point; the
+// other points of the kind are placed far off so that a wrong pair shows.
+TEST(DimensionTransform, LengthKindsMeasureTheirOwnPairAfterAScale) {
+  DimensionAligned aligned_kind;
+  aligned_kind.first_point = {1, 0, 0};
+  aligned_kind.second_point = {4, 4, 0};
+  aligned_kind.dimension_line_point = {50, 50, 0};
+  DimensionRadius radius_kind;
+  radius_kind.chord_point = {3, 4, 0};
+  radius_kind.center = {0, 0, 0};
+  DimensionDiameter diameter_kind;
+  diameter_kind.far_chord_point = {0, 0, 0};
+  diameter_kind.chord_point = {0, 5, 0};
+  LargeRadialDimension large_kind;
+  large_kind.center = {0, 0, 0};
+  large_kind.jog_point = {0, 0, 5};
+  large_kind.chord_point = {40, 0, 0};
+  large_kind.override_center = {0, 70, 0};
+  for (const Dimension& original :
+       {Dimension{aligned_kind}, Dimension{radius_kind}, Dimension{diameter_kind}, Dimension{large_kind}}) {
+    SCOPED_TRACE(original.type_name());
+    EXPECT_NEAR(dimension_measurement(original), 5, 1e-12);
+    Dimension scaled = original;
+    transform_dimension(scaled, Matrix4::uniform_scaling(2));
+    EXPECT_NEAR(scaled.data().measurement, 10, 1e-12);
+  }
+}
+
+// A rotation about Z turns a non-zero text rotation and the horizontal
+// direction of a non-ordinate kind by the angle.
+TEST(DimensionTransform, RotationTurnsTextAngles) {
+  Dimension d = aligned();
+  transform_dimension(d, rotation_about_axis_at_point({0, 0, 1}, {5, 5, 0}, 0.3));
+  EXPECT_NEAR(d.data().text_rotation, 0.55, 1e-12);
+  EXPECT_NEAR(d.data().horizontal_direction, 0.8, 1e-12);
+  EXPECT_NEAR(d.data().insertion_rotation, 0.4, 1e-12);
+  EXPECT_NEAR(d.data().measurement, 4, 1e-12);
+}
+
 TEST(DimensionTransform, OrdinateRotationTurnsHorizontalDirectionTheOtherWay) {
   Dimension d = ordinate();
   d.data().insertion_rotation = 0.4;

@@ -27,6 +27,12 @@ LwPolyline open_polyline(double bulge) {
   p.common.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::point_value({1, 2, 3})}));
   p.common.set_cached_geometry(std::make_shared<CachedGeometry>());
   p.common.reserved_flag = 1;
+  p.common.set_proxy_graphics(std::vector<std::uint8_t>{1, 2});
+  p.common.set_auxiliary_record(AuxiliaryRecord{{{1, 2}}, 3, 4});
+  p.common.set_r12_metadata(R12EntityMetadata{7, {8, std::nullopt}});
+  p.common.raw_record = std::make_shared<SourceRecord>();
+  p.common.set_color_name("RED BOOK");
+  p.common.set_full_visual_style(0x44);
   return p;
 }
 
@@ -47,6 +53,12 @@ TEST(ExplodePrimitives, LwPolylineLinesAndArcs) {
   EXPECT_TRUE(line->common.extended_data.empty());
   EXPECT_EQ(line->common.cached_geometry(), nullptr);
   EXPECT_EQ(line->common.reserved_flag, 0);
+  EXPECT_FALSE(line->common.proxy_graphics().has_value());
+  EXPECT_FALSE(line->common.auxiliary_record().has_value());
+  EXPECT_FALSE(line->common.r12_metadata().has_value());
+  EXPECT_EQ(line->common.raw_record, nullptr);
+  EXPECT_EQ(line->common.color_name(), std::optional<std::string>("RED BOOK"));
+  EXPECT_EQ(line->common.full_visual_style(), std::optional<std::uint64_t>(0x44));
   const Arc* arc = parts[1].get_if<Arc>();
   ASSERT_TRUE(arc);
   EXPECT_NEAR(arc->radius, 5, 1e-12);

@@ -60,16 +60,23 @@ TEST(R12Values, ArcSamplesAndLookupColumns) {
   std::vector<std::pair<double, double>> flat;
   fold_arc_points_f64(0, std::numbers::pi, 2, 1, 1, 2, 0, 2, flat);
   EXPECT_NEAR(flat[1].second, 3, 1e-15);
-  std::vector<BlockLookupColumn> columns;
-  fold_group_pairs({std::vector<std::string>{"a", "b"}, {"c"}, {" 7 "}, {}, {}, {"2", "x"}, {"0", "99999999999"}}, 2,
-                   columns);
+  // Lists in the order 305, 304, 94, 95, 96, 282, 281.
+  std::vector<LookupColumn> columns;
+  fold_group_pairs({std::vector<std::string_view>{"a", "b"}, {"c"}, {" 7 "}, {"x"}, {"-3"}, {"2", "x"}, {"0", "99999999999"}},
+                   2, columns);
   ASSERT_EQ(columns.size(), 2u);
-  EXPECT_EQ(columns[0].first, 7);
-  EXPECT_TRUE(columns[0].first_flag);
-  EXPECT_FALSE(columns[0].second_flag);
-  EXPECT_FALSE(columns[1].first_flag);
-  EXPECT_FALSE(columns[1].second_flag);
-  EXPECT_EQ(columns[1].second_text, "");
+  EXPECT_EQ(columns[0].text305, "a");
+  EXPECT_EQ(columns[0].text304, "c");
+  EXPECT_EQ(columns[0].value94, 7);
+  EXPECT_EQ(columns[0].value95, 0);
+  EXPECT_EQ(columns[0].value96, -3);
+  EXPECT_TRUE(columns[0].flag282);
+  EXPECT_FALSE(columns[0].flag281);
+  EXPECT_EQ(columns[1].text305, "b");
+  EXPECT_FALSE(columns[1].flag282);
+  EXPECT_FALSE(columns[1].flag281);
+  EXPECT_EQ(columns[1].text304, "");
+  EXPECT_EQ(columns[1].value94, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "io/dxf/reader/section_reader/group_values.h"
 #include "io/dxf/reader/section_reader/object_block_bodies.h"
 #include "io/dxf/reader/section_reader/object_block_elements.h"
+#include "io/r12_values.h"
 #include "vorn/base/numbers.h"
 
 namespace kestrand {
@@ -85,28 +86,12 @@ LookupAction read_lookup_action(const PairsBySubclass& pairs) {
   out.column_count = pairs.last_int32(kMarker, 93);
   const std::int32_t cells = std::max(0, saturating_product(out.row_count, out.column_count));
   const auto list = [&](std::int32_t code) { return pairs.values(kMarker, code); };
-  const auto v94 = list(94), v95 = list(95), v96 = list(96), v305 = list(305), v304 = list(304), v282 = list(282),
-             v281 = list(281);
-  const auto int_at = [](const std::vector<std::string_view>& texts, std::size_t i) {
-    return i < texts.size() ? collected_int32(texts[i]).value_or(0) : 0;
-  };
-  const auto text_at = [](const std::vector<std::string_view>& texts, std::size_t i) {
-    return i < texts.size() ? std::string(texts[i]) : std::string();
-  };
-  // The column count builds one default entry per column: it is capped so a
-  // hostile count cannot claim the memory of two billion entries.
+  // The column count builds one entry per column: it is capped so a hostile
+  // count cannot claim the memory of two billion entries.
   constexpr std::size_t kLookupColumnLimit = 100000;
-  out.columns.resize(std::min(static_cast<std::size_t>(std::max(0, out.column_count)), kLookupColumnLimit));
-  for (std::size_t i = 0; i < out.columns.size(); ++i) {
-    LookupColumn& column = out.columns[i];
-    column.value94 = int_at(v94, i);
-    column.value95 = int_at(v95, i);
-    column.value96 = int_at(v96, i);
-    column.text305 = text_at(v305, i);
-    column.text304 = text_at(v304, i);
-    column.flag282 = int_at(v282, i) != 0;
-    column.flag281 = int_at(v281, i) != 0;
-  }
+  const std::size_t columns = std::min(static_cast<std::size_t>(std::max(0, out.column_count)), kLookupColumnLimit);
+  out.columns.reserve(columns);
+  fold_group_pairs({list(305), list(304), list(94), list(95), list(96), list(282), list(281)}, columns, out.columns);
   out.action = read_block_action(pairs);
   const std::vector<std::string_view> texts = pairs.values(kMarker, 302);
   const std::size_t taken = std::min(static_cast<std::size_t>(cells), texts.size());
