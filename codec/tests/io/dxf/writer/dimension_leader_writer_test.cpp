@@ -169,8 +169,8 @@ std::vector<DimensionCase> dimension_cases() {
     d.jog_angle = 0.75;  // as stored
     d.leader_length = 9.0;
     cases.push_back({"large radial", make_dimension(d), dimension_head("0|LARGE_RADIAL_DIMENSION", at_1_1, "70|4"),
-                     {"100|AcDbRadialDimensionLarge", "13|5.0", "23|1.0", "33|0.0", "14|2.0", "24|2.0", "34|0.0",
-                      "15|3.0", "25|1.5", "35|0.0", "40|0.75"}});
+                     {"100|AcDbRadialDimensionLarge", "13|2.0", "23|2.0", "33|0.0", "14|3.0", "24|1.5", "34|0.0",
+                      "15|5.0", "25|1.0", "35|0.0", "40|0.75"}});
   }
   return cases;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "io/dxf/dxf_reader.h"
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/writer/document_writer.h"
@@ -168,6 +169,41 @@ TEST(WriteRead, HandleSeedLiesAboveEveryHandleWritten) {
     if (record_handle) highest = std::max(highest, *pair_handle_value(pairs[i]));
   }
   EXPECT_GT(seed, highest);
+}
+
+// A large radial dimension's four points come back from the codec's own reader in their
+// own fields, from text and from binary DXF.
+TEST(WriteRead, LargeRadialDimensionKeepsItsPoints) {
+  CadDocument doc = new_document();
+  LargeRadialDimension written;
+  written.center = {1.0, 1.0, 0.0};
+  written.chord_point = {5.0, 1.0, 0.0};
+  written.override_center = {2.0, 2.0, 0.0};
+  written.jog_point = {3.0, 1.5, 0.0};
+  written.jog_angle = 0.75;
+  Dimension dimension;
+  dimension.value = written;
+  (void)doc.add_entity(CadEntity(std::move(dimension)));
+  for (const bool binary : {false, true}) {
+    auto output = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1027), binary});
+    ASSERT_TRUE(output.ok()) << output.error().message();
+    DxfReadRequest request;
+    auto stream = open_dxf_pair_stream(output->bytes);
+    ASSERT_TRUE(stream.ok()) << stream.error().message();
+    request.stream = std::move(stream).value();
+    auto read = read_dxf_document(std::move(request));
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const LargeRadialDimension* back = nullptr;
+    for (const SharedEntity& entity : read->entities) {
+      if (const Dimension* d = entity->get_if<Dimension>()) back = std::get_if<LargeRadialDimension>(&d->value);
+    }
+    ASSERT_NE(back, nullptr) << binary;
+    EXPECT_EQ(back->center, written.center) << binary;
+    EXPECT_EQ(back->chord_point, written.chord_point) << binary;
+    EXPECT_EQ(back->override_center, written.override_center) << binary;
+    EXPECT_EQ(back->jog_point, written.jog_point) << binary;
+    EXPECT_DOUBLE_EQ(back->jog_angle, written.jog_angle) << binary;
+  }
 }
 
 TEST(WriteRead, LoftOptionsTravelInAHardOwnedRecord) {
