@@ -329,12 +329,16 @@ struct Builder {
       if (it == annotative_flags.end()) return std::nullopt;
       return it->second;
     };
+    // A default style the file does not replace has no extended data of its
+    // own: what lies under its handle belongs to another record of the file.
     for (std::size_t i = 0; i < document.dim_styles.size(); ++i) {
       DimStyleRecord& style = document.dim_styles.record_keeping_keys(i);
+      if (names.dim_styles.count(style.handle) == 0) continue;
       if (const auto flag = annotative_flag(style.handle)) style.annotative = *flag;
     }
     for (std::size_t i = 0; i < document.text_styles.size(); ++i) {
       TextStyleRecord& style = document.text_styles.record_keeping_keys(i);
+      if (names.text_styles.count(style.handle) == 0) continue;
       if (const auto flag = annotative_flag(style.handle)) style.annotative = *flag;
       const auto it = table_eed.find(style.handle);
       if (!acad || it == table_eed.end()) continue;

@@ -981,6 +981,29 @@ TEST(DocumentBuilder, TextStylesTakeTheirTypefaceAndAnnotativeFlag) {
     EXPECT_EQ(kept.records[0].items, std::vector<Item>{Item::string("Arial")});
     EXPECT_EQ(kept.records[1].application, "MYAPP");
   }
+  {
+    // The file has no styles, and two of its layers hold the handles of the
+    // default text and dimension styles: their data stays theirs.
+    CadDocument document = new_document();
+    const std::uint64_t acad = document.app_ids.get("ACAD")->handle;
+    const std::uint64_t annotative = document.app_ids.get("AcadAnnotative")->handle;
+    const std::uint64_t text_style = document.text_styles.get("Standard")->handle;
+    const std::uint64_t dim_style = document.dim_styles.get("Standard")->handle;
+    BuiltSection built = build_section(
+        {{acad, acad_app_id_record(acad)},
+         {annotative, app_id_record(annotative, "AcadAnnotative")},
+         {text_style, layer_record(text_style, "WALLS", {{acad, eed({Item::string("Arial")})}})},
+         {dim_style, layer_record(dim_style, "DOORS", {{annotative, eed({Item::int16(1)})}})}},
+        std::move(document));
+    EXPECT_EQ(built.outcome.records_skipped, 0u);
+    ASSERT_NE(built.document.text_styles.get("Standard"), nullptr);
+    EXPECT_EQ(built.document.text_styles.get("Standard")->font_family, "");
+    ASSERT_NE(built.document.dim_styles.get("Standard"), nullptr);
+    EXPECT_FALSE(built.document.dim_styles.get("Standard")->annotative);
+    const ExtendedData& walls = built.document.record_xdata.at(text_style);
+    ASSERT_EQ(walls.size(), 1u);
+    EXPECT_EQ(walls.records[0].items, std::vector<Item>{Item::string("Arial")});
+  }
 }
 
 // Records that fail are counted and summed up once; an object record kept
