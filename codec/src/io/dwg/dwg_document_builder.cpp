@@ -306,8 +306,18 @@ struct Builder {
   void apply_table_eed() {
     if (table_eed.empty()) return;
     const bool unicode = input.reader.version() >= DwgVersion::AC1021;
-    const AppIdRecord* annotative = document.app_ids.get("AcadAnnotative");
-    const AppIdRecord* acad = document.app_ids.get("ACAD");
+    // Only an application record of the file names extended data: a default
+    // record the file does not list may share its handle with another of the
+    // file's applications, whose data must not be read as this one's.
+    const auto file_application = [&](std::string_view name) -> const AppIdRecord* {
+      const AppIdRecord* record = document.app_ids.get(name);
+      if (record == nullptr) return nullptr;
+      const auto named = names.app_ids.find(record->handle);
+      if (named == names.app_ids.end() || !vorn::equals_ignoring_ascii_case(named->second, name)) return nullptr;
+      return record;
+    };
+    const AppIdRecord* annotative = file_application("AcadAnnotative");
+    const AppIdRecord* acad = file_application("ACAD");
     const auto first_of = [&](std::vector<EedGroup>& groups, std::uint64_t application) {
       return std::find_if(groups.begin(), groups.end(),
                           [&](const EedGroup& group) { return group.application == application; });
@@ -319,12 +329,16 @@ struct Builder {
       if (it == annotative_flags.end()) return std::nullopt;
       return it->second;
     };
+    // A default style the file does not replace has no extended data of its
+    // own: what lies under its handle belongs to another record of the file.
     for (std::size_t i = 0; i < document.dim_styles.size(); ++i) {
       DimStyleRecord& style = document.dim_styles.record_keeping_keys(i);
+      if (names.dim_styles.count(style.handle) == 0) continue;
       if (const auto flag = annotative_flag(style.handle)) style.annotative = *flag;
     }
     for (std::size_t i = 0; i < document.text_styles.size(); ++i) {
       TextStyleRecord& style = document.text_styles.record_keeping_keys(i);
+      if (names.text_styles.count(style.handle) == 0) continue;
       if (const auto flag = annotative_flag(style.handle)) style.annotative = *flag;
       const auto it = table_eed.find(style.handle);
       if (!acad || it == table_eed.end()) continue;

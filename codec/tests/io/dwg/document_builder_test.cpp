@@ -888,6 +888,124 @@ TEST(DocumentBuilder, UnderlayDefinitionsMarkedNoLoad) {
   EXPECT_EQ(built.document.record_xdata.at(0x41).size(), 1u);
 }
 
+// A STYLE record named `name` with a plain shape font.
+BuilderBytes text_style_record(std::uint64_t handle, const std::string& name,
+                               const std::vector<std::pair<std::uint64_t, BuilderBytes>>& eed) {
+  return r2000_table_record(53, handle, eed, [&](MergedWriter& w) {
+    w.write_text(name);
+    w.main.write_bit(false);
+    w.main.write_bit_short(0);
+    w.main.write_bit(false);
+    w.main.write_bit(false);  // shape file
+    w.main.write_bit(false);  // vertical
+    w.main.write_bit_double(0.0);
+    w.main.write_bit_double(1.0);
+    w.main.write_bit_double(0.0);
+    w.main.write_raw_char(0);
+    w.main.write_bit_double(2.5);
+    w.write_text("txt");
+    w.write_text("");
+    w.handles.write_handle_reference(5, 0);
+  });
+}
+
+// Text styles take their TrueType family and flags from the first "ACAD"
+// record that holds a string (the record then leaves their extended data) and
+// their annotative flag from the last 16-bit item of their "AcadAnnotative"
+// record. Only the file's own application records count: a default record the
+// file does not list names nothing, even where another application of the
+// file has its handle.
+TEST(DocumentBuilder, TextStylesTakeTheirTypefaceAndAnnotativeFlag) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  using Item = ExtendedDataItem;
+  const auto eed = [](const std::vector<Item>& items) {
+    return write_eed(false, items, CodePage::windows_1252(), 30);
+  };
+  {
+    CadDocument document = new_document();
+    const std::uint64_t acad = document.app_ids.get("ACAD")->handle;
+    const std::uint64_t annotative = document.app_ids.get("AcadAnnotative")->handle;
+    const BuilderBytes arial = text_style_record(
+        0x50, "ARIAL", {{acad, eed({Item::string("Arial"), Item::int32(0x22)})},
+                        {annotative, eed({Item::string("AnnotativeData"), Item::open_brace(), Item::int16(0),
+                                          Item::int16(1), Item::close_brace()})}});
+    const BuilderBytes no_flags = text_style_record(0x51, "NOFLAGS", {{acad, eed({Item::string("Verdana")})}});
+    const BuilderBytes no_family = text_style_record(0x52, "NOFAMILY", {{acad, eed({Item::int32(7)})}});
+    BuiltSection built = build_section({{acad, acad_app_id_record(acad)},
+                                        {annotative, app_id_record(annotative, "AcadAnnotative")},
+                                        {0x50, arial},
+                                        {0x51, no_flags},
+                                        {0x52, no_family}},
+                                       std::move(document));
+    EXPECT_EQ(built.outcome.records_skipped, 0u);
+    const TextStyleRecord* style = built.document.text_styles.get("ARIAL");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->font_family, "Arial");
+    EXPECT_EQ(style->font_flags, 34);
+    EXPECT_TRUE(style->annotative);
+    // The annotative record stays; the typeface record is gone.
+    const ExtendedData& left = built.document.record_xdata.at(0x50);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.records[0].application, "AcadAnnotative");
+    ASSERT_NE(built.document.text_styles.get("NOFLAGS"), nullptr);
+    EXPECT_EQ(built.document.text_styles.get("NOFLAGS")->font_family, "Verdana");
+    EXPECT_EQ(built.document.text_styles.get("NOFLAGS")->font_flags, 34);
+    EXPECT_EQ(built.document.record_xdata.count(0x51), 0u);
+    ASSERT_NE(built.document.text_styles.get("NOFAMILY"), nullptr);
+    EXPECT_EQ(built.document.text_styles.get("NOFAMILY")->font_family, "");
+    const ExtendedData& kept = built.document.record_xdata.at(0x52);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.records[0].application, "ACAD");
+    EXPECT_EQ(kept.records[0].items, std::vector<Item>{Item::int32(7)});
+  }
+  {
+    // The file lists no "ACAD" and no "AcadAnnotative": its own applications
+    // sit at the handles of the document's defaults.
+    CadDocument document = new_document();
+    const std::uint64_t acad = document.app_ids.get("ACAD")->handle;
+    const std::uint64_t annotative = document.app_ids.get("AcadAnnotative")->handle;
+    const BuilderBytes style = text_style_record(
+        0x50, "OTHER", {{acad, eed({Item::string("Arial")})}, {annotative, eed({Item::int16(1)})}});
+    BuiltSection built = build_section({{acad, app_id_record(acad, "QUORVANE")},
+                                        {annotative, app_id_record(annotative, "MYAPP")},
+                                        {0x50, style}},
+                                       std::move(document));
+    EXPECT_EQ(built.outcome.records_skipped, 0u);
+    const TextStyleRecord* other = built.document.text_styles.get("OTHER");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->font_family, "");
+    EXPECT_FALSE(other->annotative);
+    const ExtendedData& kept = built.document.record_xdata.at(0x50);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept.records[0].application, "QUORVANE");
+    EXPECT_EQ(kept.records[0].items, std::vector<Item>{Item::string("Arial")});
+    EXPECT_EQ(kept.records[1].application, "MYAPP");
+  }
+  {
+    // The file has no styles, and two of its layers hold the handles of the
+    // default text and dimension styles: their data stays theirs.
+    CadDocument document = new_document();
+    const std::uint64_t acad = document.app_ids.get("ACAD")->handle;
+    const std::uint64_t annotative = document.app_ids.get("AcadAnnotative")->handle;
+    const std::uint64_t text_style = document.text_styles.get("Standard")->handle;
+    const std::uint64_t dim_style = document.dim_styles.get("Standard")->handle;
+    BuiltSection built = build_section(
+        {{acad, acad_app_id_record(acad)},
+         {annotative, app_id_record(annotative, "AcadAnnotative")},
+         {text_style, layer_record(text_style, "WALLS", {{acad, eed({Item::string("Arial")})}})},
+         {dim_style, layer_record(dim_style, "DOORS", {{annotative, eed({Item::int16(1)})}})}},
+        std::move(document));
+    EXPECT_EQ(built.outcome.records_skipped, 0u);
+    ASSERT_NE(built.document.text_styles.get("Standard"), nullptr);
+    EXPECT_EQ(built.document.text_styles.get("Standard")->font_family, "");
+    ASSERT_NE(built.document.dim_styles.get("Standard"), nullptr);
+    EXPECT_FALSE(built.document.dim_styles.get("Standard")->annotative);
+    const ExtendedData& walls = built.document.record_xdata.at(text_style);
+    ASSERT_EQ(walls.size(), 1u);
+    EXPECT_EQ(walls.records[0].items, std::vector<Item>{Item::string("Arial")});
+  }
+}
+
 // Records that fail are counted and summed up once; an object record kept
 // whole after its reader failed is reported but not counted as skipped, and a
 // build that skipped nothing says nothing.

@@ -52,9 +52,18 @@ void write_context(EntityRecordBuilder& b) {
   }
 }
 
+// Before AC1024 a leader line type of 0 or 2 is the lines' type and every
+// other value makes them straight (1).
 TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
-  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1027}) {
-    SCOPED_TRACE(static_cast<int>(version));
+  struct Case {
+    DwgVersion version;
+    std::int16_t line_type;
+    std::uint16_t leader_type;
+  };
+  const Case cases[] = {{DwgVersion::AC1018, 2, 2}, {DwgVersion::AC1018, 0, 0}, {DwgVersion::AC1018, 7, 1},
+                        {DwgVersion::AC1024, 2, 1}, {DwgVersion::AC1027, 2, 1}};
+  for (const auto& [version, line_type, leader_type] : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(version) << " line type " << line_type);
     EntityRecordBuilder b(version);
     const bool late = b.version_class() >= 5;
     BitWriter& w = b.main;
@@ -62,7 +71,7 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     write_context(b);
     b.write_handle(0x20);  // style
     w.write_bit_long(0x1);
-    w.write_bit_short(2);  // spline leaders
+    w.write_bit_short(line_type);
     w.write_cmc_color(CadColor::index(1));
     b.write_handle(0x21);
     w.write_bit_long(0xFFFE);  // ByBlock
@@ -109,7 +118,7 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     DwgObjectReader::read_multileader(m, r, b.version_class(), version);
     EXPECT_EQ(m.version, 2);
     EXPECT_EQ(m.leader_style, 0x20u);
-    EXPECT_EQ(m.leader_line_type, 2);
+    EXPECT_EQ(m.leader_line_type, static_cast<std::uint16_t>(line_type));
     EXPECT_EQ(m.leader_line_weight, LineWeight::by_block());
     EXPECT_EQ(m.leader_line_weight_value, -2);
     EXPECT_EQ(m.arrowhead_size, 0.5);
@@ -120,6 +129,7 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     const MLeaderLine& line = m.context.roots[0].lines[0];
     if (late) {
       EXPECT_TRUE(m.arrowheads.empty());
+      EXPECT_EQ(line.leader_type, leader_type);  // as the context data has it
       EXPECT_EQ(line.color, CadColor::index(4));
       EXPECT_EQ(line.arrowhead_size, 0.25);
       EXPECT_EQ(m.text_attachment_direction, 1);
@@ -131,7 +141,7 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
       EXPECT_EQ(m.arrowheads[0].handle, 0x30u);
       EXPECT_FALSE(m.arrowheads[1].handle.has_value());
       EXPECT_EQ(m.arrowheads[1].index, 1);
-      EXPECT_EQ(line.leader_type, 2);
+      EXPECT_EQ(line.leader_type, leader_type);
       EXPECT_EQ(line.color, CadColor::index(1));
       EXPECT_EQ(line.linetype, 0x21u);
       EXPECT_EQ(line.line_weight, LineWeight::by_block());

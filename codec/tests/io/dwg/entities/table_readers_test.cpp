@@ -545,6 +545,64 @@ TEST(AcadTableReader, BlockCellsAndCellOverrides) {
   EXPECT_EQ(cells[1].format->property_overrides, 0x10u | 0x80u | 0x200u);  // bits 0, 5 and 1
 }
 
+// Every cell override bit: the fields in their order (each border's colour,
+// then its line weight and visibility words) and the property overrides they
+// map to.
+TEST(AcadTableReader, EveryCellOverrideInItsOrder) {
+  EntityRecordBuilder b(DwgVersion::AC1015);
+  write_legacy_head(b, 1, 1);
+  b.main.write_bit_double(10.0);
+  b.main.write_bit_double(1.0);
+  b.write_handle(0x99);
+  write_text_cell(b, "", 0x60);
+  b.main.write_bit(true);
+  b.main.write_bit_long(0x3FFF);
+  b.main.write_raw_char(3);
+  b.main.write_bit_short(4);   // alignment
+  b.main.write_bit(false);     // fill none clear
+  b.main.write_bit_short(1);   // background colour
+  b.main.write_bit_short(2);   // content colour
+  b.write_handle(0x44);        // text style
+  b.main.write_bit_double(0.4);
+  const std::int16_t colours[] = {3, 4, 5, 6};
+  const std::int16_t weights[] = {13, -1, 35, -3};
+  for (int side = 0; side < 4; ++side) {
+    b.main.write_bit_short(colours[side]);
+    b.main.write_bit_short(weights[side]);
+    b.main.write_bit_short(side == 2 ? 0 : 1);
+  }
+  write_no_table_overrides(b);
+  b.main.write_bit_short(77);
+  MergedReader r = b.reader();
+  AcadTableRecord out;
+  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(r.read_bit_short(), 77);
+  const LegacyTableCell& cell = out.legacy_rows.at(0).cells.at(0);
+  EXPECT_TRUE(cell.contents.empty());
+  EXPECT_EQ(cell.content_handle, std::optional<std::uint64_t>(0x60));
+  EXPECT_EQ(cell.override_flags, 0x3FFFu);
+  EXPECT_EQ(cell.virtual_edge_flags, 3u);
+  ASSERT_TRUE(cell.format.has_value());
+  const TableFormatRecord& f = *cell.format;
+  EXPECT_EQ(f.property_overrides, 0x10u | 0x20u | 0x40u | 0x80u | 0x200u);
+  EXPECT_EQ(f.alignment, 4u);
+  EXPECT_TRUE(f.background_fill);
+  EXPECT_EQ(f.background_color, CadColor::index(1));
+  EXPECT_EQ(f.content_color, CadColor::index(2));
+  EXPECT_EQ(f.text_style, std::optional<std::uint64_t>(0x44));
+  EXPECT_EQ(f.text_height, 0.4);
+  const GridFormat* borders[] = {&f.top_border, &f.right_border, &f.bottom_border, &f.left_border};
+  const std::uint16_t kinds[] = {3, 0, 3, 2};
+  for (int side = 0; side < 4; ++side) {
+    SCOPED_TRACE(side);
+    EXPECT_EQ(borders[side]->color, CadColor::index(static_cast<std::uint8_t>(colours[side])));
+    EXPECT_EQ(borders[side]->line_weight, weights[side]);
+    EXPECT_EQ(borders[side]->line_weight_kind, kinds[side]);
+    EXPECT_EQ(borders[side]->invisible, side == 2);
+  }
+}
+
 TEST(AcadTableReader, TableOverridesByBit) {
   EntityRecordBuilder b(DwgVersion::AC1018);
   write_legacy_head(b, 0, 0);
