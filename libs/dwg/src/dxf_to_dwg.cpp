@@ -246,6 +246,16 @@ std::optional<std::uint64_t> handle_named(const kestrand::Table<T>& table, std::
   return record ? std::optional<std::uint64_t>(record->handle) : std::nullopt;
 }
 
+// The first record, in table order, whose name equals the text with only the
+// ASCII letters folded to one case.
+template <class T>
+std::optional<std::uint64_t> handle_named_ascii(const kestrand::Table<T>& table, std::string_view name) {
+  for (const auto& entry : table) {
+    if (equals_ignoring_ascii_case(entry.second.name, name)) return entry.second.handle;
+  }
+  return std::nullopt;
+}
+
 void prepare_document(CadDocument& document, std::uint8_t target, const DxfScans& scans, LeftOutTally& tally) {
   const LeftOutTally proxies = convert_proxies(document, target, scans);
   mark_paper_space_entities(document);
@@ -277,11 +287,11 @@ void prepare_document(CadDocument& document, std::uint8_t target, const DxfScans
   }
   tally = take_out_unknown_records(document, target);
   for (const auto& [name, count] : proxies) add_count(tally, name, count);
-  if (const auto handle = handle_named(document.dim_styles, document.header.dimstyle)) {
+  if (const auto handle = handle_named_ascii(document.dim_styles, document.header.dimstyle)) {
     document.header.dimstyle_handle = *handle;
   }
   if (target <= static_cast<std::uint8_t>(DwgVersion::AC1027)) add_variable_dictionary(document);
-  if (const auto handle = handle_named(document.text_styles, document.header.textstyle)) {
+  if (const auto handle = handle_named_ascii(document.text_styles, document.header.textstyle)) {
     document.header.textstyle_handle = *handle;
   }
   if (const auto handle = handle_named(document.layers, document.header.clayer)) {
@@ -375,6 +385,11 @@ std::optional<std::vector<std::string>> scan_class_names(std::string_view text) 
 }
 
 Result<DxfToDwgOutput> convert_read_document(CadDocument document, std::uint8_t target, const DxfScans& scans) {
+  // Without a target the release read from the file stays, raised to AC1018
+  // when it is older; the later steps then go by that release.
+  if (target == kNoVersionFloor) {
+    target = std::max(static_cast<std::uint8_t>(document.version), static_cast<std::uint8_t>(DwgVersion::AC1018));
+  }
   document.version = static_cast<DwgVersion>(target);
   LeftOutTally tally;
   try {
