@@ -40,21 +40,22 @@ std::optional<std::string> raised_text(std::string_view input, std::uint8_t floo
   std::uint8_t declared = kestrand::parse_dwg_version(version->value);
   if (declared == 255) declared = 0;
   if (declared >= floor) return std::nullopt;
-  std::string base;
-  if (all_ascii(input) || floor < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
-    base.assign(input);
-  } else {
+  // The text the name goes into: the input itself, or its decoding into UTF-8;
+  // the input is copied only once, into the new text.
+  std::string decoded_text;
+  std::string_view base = input;
+  if (!all_ascii(input) && floor >= static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     const auto code_page_line = find_trimmed_line(input, "$DWGCODEPAGE");
     if (!code_page_line || !utf8_is_valid(code_page_line->value)) return std::nullopt;
     const std::optional<kestrand::CodePage> code_page = kestrand::code_page_from_name(code_page_line->value);
     if (!code_page) {
       if (!utf8_is_valid(input)) return std::nullopt;
-      base.assign(input);
     } else {
       // The whole text in the named page: a leading byte-order mark is not taken as one.
       kestrand::DecodedText decoded = kestrand::decode_code_page_text_no_bom(*code_page, input);
       if (decoded.had_errors) return std::nullopt;
-      base = std::move(decoded.text);
+      decoded_text = std::move(decoded.text);
+      base = decoded_text;
     }
   }
   const auto again = find_trimmed_line(base, "$ACADVER");
@@ -62,9 +63,9 @@ std::optional<std::string> raised_text(std::string_view input, std::uint8_t floo
   const std::string_view name = kestrand::dwg_version_name(static_cast<DwgVersion>(floor));
   std::string out;
   out.reserve(base.size() + name.size());
-  out.append(base, 0, again->offset);
+  out.append(base.substr(0, again->offset));
   out.append(name);
-  out.append(base, again->offset + again->value.size());
+  out.append(base.substr(again->offset + again->value.size()));
   return out;
 }
 
