@@ -40,21 +40,22 @@ std::optional<std::string> raised_text(std::string_view input, std::uint8_t floo
   std::uint8_t declared = kestrand::parse_dwg_version(version->value);
   if (declared == 255) declared = 0;
   if (declared >= floor) return std::nullopt;
-  std::string base;
-  if (all_ascii(input) || floor < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
-    base.assign(input);
-  } else {
+  // The text the name goes into: the input itself, or its decoding into UTF-8;
+  // the input is copied only once, into the new text.
+  std::string decoded_text;
+  std::string_view base = input;
+  if (!all_ascii(input) && floor >= static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     const auto code_page_line = find_trimmed_line(input, "$DWGCODEPAGE");
     if (!code_page_line || !utf8_is_valid(code_page_line->value)) return std::nullopt;
     const std::optional<kestrand::CodePage> code_page = kestrand::code_page_from_name(code_page_line->value);
     if (!code_page) {
       if (!utf8_is_valid(input)) return std::nullopt;
-      base.assign(input);
     } else {
       // The whole text in the named page: a leading byte-order mark is not taken as one.
       kestrand::DecodedText decoded = kestrand::decode_code_page_text_no_bom(*code_page, input);
       if (decoded.had_errors) return std::nullopt;
-      base = std::move(decoded.text);
+      decoded_text = std::move(decoded.text);
+      base = decoded_text;
     }
   }
   const auto again = find_trimmed_line(base, "$ACADVER");
@@ -62,9 +63,9 @@ std::optional<std::string> raised_text(std::string_view input, std::uint8_t floo
   const std::string_view name = kestrand::dwg_version_name(static_cast<DwgVersion>(floor));
   std::string out;
   out.reserve(base.size() + name.size());
-  out.append(base, 0, again->offset);
+  out.append(base.substr(0, again->offset));
   out.append(name);
-  out.append(base, again->offset + again->value.size());
+  out.append(base.substr(again->offset + again->value.size()));
   return out;
 }
 
@@ -246,6 +247,16 @@ std::optional<std::uint64_t> handle_named(const kestrand::Table<T>& table, std::
   return record ? std::optional<std::uint64_t>(record->handle) : std::nullopt;
 }
 
+// The first record, in table order, whose name equals the text with only the
+// ASCII letters folded to one case.
+template <class T>
+std::optional<std::uint64_t> handle_named_ascii(const kestrand::Table<T>& table, std::string_view name) {
+  for (const auto& entry : table) {
+    if (equals_ignoring_ascii_case(entry.second.name, name)) return entry.second.handle;
+  }
+  return std::nullopt;
+}
+
 void prepare_document(CadDocument& document, std::uint8_t target, const DxfScans& scans, LeftOutTally& tally) {
   const LeftOutTally proxies = convert_proxies(document, target, scans);
   mark_paper_space_entities(document);
@@ -277,11 +288,11 @@ void prepare_document(CadDocument& document, std::uint8_t target, const DxfScans
   }
   tally = take_out_unknown_records(document, target);
   for (const auto& [name, count] : proxies) add_count(tally, name, count);
-  if (const auto handle = handle_named(document.dim_styles, document.header.dimstyle)) {
+  if (const auto handle = handle_named_ascii(document.dim_styles, document.header.dimstyle)) {
     document.header.dimstyle_handle = *handle;
   }
   if (target <= static_cast<std::uint8_t>(DwgVersion::AC1027)) add_variable_dictionary(document);
-  if (const auto handle = handle_named(document.text_styles, document.header.textstyle)) {
+  if (const auto handle = handle_named_ascii(document.text_styles, document.header.textstyle)) {
     document.header.textstyle_handle = *handle;
   }
   if (const auto handle = handle_named(document.layers, document.header.clayer)) {
@@ -375,6 +386,11 @@ std::optional<std::vector<std::string>> scan_class_names(std::string_view text) 
 }
 
 Result<DxfToDwgOutput> convert_read_document(CadDocument document, std::uint8_t target, const DxfScans& scans) {
+  // Without a target the release read from the file stays, raised to AC1018
+  // when it is older; the later steps then go by that release.
+  if (target == kNoVersionFloor) {
+    target = std::max(static_cast<std::uint8_t>(document.version), static_cast<std::uint8_t>(DwgVersion::AC1018));
+  }
   document.version = static_cast<DwgVersion>(target);
   LeftOutTally tally;
   try {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -289,6 +290,60 @@ TEST(DxfToDwgConversion, FieldValueFormatsFromAc1021) {
     EXPECT_EQ(second->value_format, target >= kAc1021 ? "%lu2" : "") << int(target);
     EXPECT_EQ(first->format, target >= kAc1021 ? "" : "%tc1") << int(target);
   }
+}
+
+// Without a target the release the document was read as stays, raised to
+// AC1018 when it is older.
+TEST(DxfToDwgConversion, NoTargetKeepsTheReadReleaseFromAc1018On) {
+  const std::pair<DwgVersion, const char*> cases[] = {
+      {DwgVersion::AC1015, "AC1018"}, {DwgVersion::AC1009, "AC1018"}, {DwgVersion::AC1024, "AC1024"}};
+  for (const auto& [version, name] : cases) {
+    CadDocument document = one_line_document();
+    document.version = version;
+    auto converted = convert_read_document(std::move(document), kNoVersionFloor, DxfScans{});
+    ASSERT_TRUE(converted.ok()) << name << ": " << converted.error().message;
+    const Bytes& bytes = converted.value().bytes;
+    ASSERT_GT(bytes.size(), 6u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), name);
+    EXPECT_EQ(lines_read_back(bytes).size(), 1u) << name;
+  }
+}
+
+// $DIMSTYLE and $TEXTSTYLE find their records with only the ASCII letters
+// folded: a name that differs in a non-ASCII letter's case names nothing and
+// the handle read stays.
+TEST(DxfToDwgConversion, CurrentStylesFollowTheHeaderNamesInAsciiCase) {
+  const auto converted_header = [](std::string_view dimstyle, std::string_view textstyle) {
+    CadDocument document = one_line_document();
+    kestrand::DimStyleRecord dim = kestrand::DimStyleRecord::named("\xC3\x84rch");
+    dim.handle = 0x7200;
+    EXPECT_TRUE(document.dim_styles.add(dim).ok());
+    kestrand::TextStyleRecord text;
+    text.name = "Notes\xC3\xA9";
+    text.handle = 0x7201;
+    EXPECT_TRUE(document.text_styles.add(text).ok());
+    document.header.dimstyle = std::string(dimstyle);
+    document.header.textstyle = std::string(textstyle);
+    const std::uint64_t dim_before = document.header.dimstyle_handle;
+    const std::uint64_t text_before = document.header.textstyle_handle;
+    auto converted = convert_read_document(std::move(document), kAc1018, DxfScans{});
+    EXPECT_TRUE(converted.ok()) << converted.error().message;
+    kestrand::DwgReadOptions options;
+    if (converted.ok()) options.input = converted.value().bytes;
+    auto read = kestrand::read_dwg_file_entry(options);
+    EXPECT_TRUE(read.ok());
+    const kestrand::HeaderVariables h = read.ok() ? read.value().document.header : kestrand::HeaderVariables{};
+    return std::array<std::uint64_t, 4>{h.dimstyle_handle, h.textstyle_handle, dim_before, text_before};
+  };
+  const auto matched = converted_header("\xC3\x84RCH", "nOTES\xC3\xA9");
+  EXPECT_EQ(matched[0], 0x7200u);
+  EXPECT_EQ(matched[1], 0x7201u);
+  // Upper-case A with diaeresis against its lower-case form, and the same for e acute.
+  const auto unmatched = converted_header("\xC3\xA4rch", "Notes\xC3\x89");
+  EXPECT_EQ(unmatched[0], unmatched[2]);
+  EXPECT_EQ(unmatched[1], unmatched[3]);
+  EXPECT_NE(unmatched[0], 0x7200u);
+  EXPECT_NE(unmatched[1], 0x7201u);
 }
 
 TEST(DxfToDwgConversion, VersionFloors) {

@@ -3,6 +3,7 @@
 // own subclass marker, then the groups of its class.
 #include "io/dxf/writer/dynamic_block_writer.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "io/dxf/writer/entity_writer_p.h"
@@ -476,8 +477,11 @@ void write_value_set_groups(DxfGroupWriter& w, const ValueSet& set, std::int32_t
   w.write_double(range_code, set.minimum);
   w.write_double(range_code + 1, set.maximum);
   w.write_double(range_code + 2, set.increment);
-  w.write_i16(count_code, count_of(set.values.size()));
-  for (double value : set.values) w.write_double(range_code + 3, value);
+  // The count is a 16-bit group: a longer list is cut to what it can count, as
+  // the DWG writer does, so the values written always match their count.
+  const std::size_t count = std::min<std::size_t>(set.values.size(), 32767);
+  w.write_i16(count_code, count_of(count));
+  for (std::size_t i = 0; i < count; ++i) w.write_double(range_code + 3, set.values[i]);
 }
 
 void write_action_with_base_point(DxfGroupWriter& w, const ActionWithBasePoint& action) {

@@ -449,6 +449,80 @@ TEST(ImageObjects, DefinitionsReactorsAndUnderlays) {
   }
 }
 
+// The small records of the OBJECTS section, each alone in a document: a group
+// lists its members as stored; a dictionary variable gets a reactor block only
+// with an owner; a dictionary with a default leaves out entries naming absent
+// objects; an xrecord's texts are caret-encoded.
+TEST(SmallObjects, GroupVariablesDefaultDictionaryAndXrecordText) {
+  struct Case {
+    const char* what;
+    std::function<void(CadDocument&)> fill;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"group",
+       [](CadDocument& doc) {
+         Group g;
+         g.common = {0x60, 0x5F};
+         g.description = "doors";
+         g.unnamed = true;
+         g.selectable = false;
+         g.entities = {0x91, 0x90, 0x91};
+         doc.objects.insert(0x60, g);
+       },
+       {"0|GROUP", "5|60", "330|5F", "100|AcDbGroup", "300|doors", "70|1", "71|0", "340|91", "340|90", "340|91"}},
+      {"variable with an owner",
+       [](CadDocument& doc) {
+         DictionaryVariable v;
+         v.common = {0x61, 0x5E};
+         v.schema = 3;
+         v.value = "Standard";
+         doc.objects.insert(0x61, v);
+       },
+       {"0|DICTIONARYVAR", "5|61", "102|{ACAD_REACTORS", "330|5E", "102|}", "330|5E", "100|DictionaryVariables",
+        "280|3", "1|Standard"}},
+      {"variable without an owner",
+       [](CadDocument& doc) {
+         DictionaryVariable v;
+         v.common = {0x61, 0};
+         v.value = "1";
+         doc.objects.insert(0x61, v);
+       },
+       {"0|DICTIONARYVAR", "5|61", "330|0", "100|DictionaryVariables", "280|0", "1|1"}},
+      {"default dictionary",
+       [](CadDocument& doc) {
+         DictionaryWithDefault d;
+         d.common = {0x62, 0x5D};
+         d.cloning = 3;
+         d.entries = {{"Gone", 0x77}, {"B", 0x64}, {"A", 0x63}};
+         d.default_entry = 0x63;
+         doc.objects.insert(0x62, d);
+         for (std::uint64_t h : {0x63u, 0x64u}) {
+           DictionaryVariable v;
+           v.common = {h, 0};
+           doc.objects.insert(h, v);
+         }
+       },
+       {"0|ACDBDICTIONARYWDFLT", "5|62", "330|5D", "100|AcDbDictionary", "281|3", "3|B", "350|64", "3|A", "350|63",
+        "100|AcDbDictionaryWithDefault", "340|63", "0|DICTIONARYVAR", "5|63", "330|0", "100|DictionaryVariables",
+        "280|0", "1|", "0|DICTIONARYVAR", "5|64", "330|0", "100|DictionaryVariables", "280|0", "1|"}},
+      {"xrecord text",
+       [](CadDocument& doc) {
+         XRecord x;
+         x.common.handle = 0x65;
+         x.common.owner = 0x5C;
+         x.items = {{1, std::string("a^b\r\nc\t")}, {-3, std::string("neg")}, {40, 1.5}};
+         doc.objects.insert(0x65, x);
+       },
+       {"0|XRECORD", "5|65", "330|5C", "100|AcDbXrecord", "280|1", "1|a^ b^M^Jc^I", "-3|neg", "40|1.5"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    c.fill(doc);
+    EXPECT_EQ(object_groups(doc), c.expected) << c.what;
+  }
+}
+
 TEST(PlaceholderObject, OwnerReactorAndMarkerBeforeAC1015) {
   struct Case {
     DwgVersion version;

@@ -966,6 +966,16 @@ TEST(ValueSetGroups, CountAndValuesUnderTheCallersCodes) {
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(f.groups(), expected);
   }
+  // The 16-bit count cannot say more than 32767: a longer list is cut there, so
+  // the count a reader takes still matches the values that follow it.
+  ValueSet long_set;
+  long_set.values.assign(32769, 0.5);
+  Fixture f;
+  write_value_set_groups(f.writer, long_set, 96, 128, 175, 307);
+  const Groups g = f.groups();
+  ASSERT_EQ(g.size(), 6u + 32767u);
+  EXPECT_EQ(g[5], "175|32767");
+  EXPECT_EQ(g.back(), "131|0.5");
 }
 
 }  // namespace

@@ -192,6 +192,9 @@ TEST(LongText, PiecesOf250BytesNeverSplitACharacter) {
   EXPECT_EQ(g[1], "1|\xC3\xA9" "b");
   EXPECT_EQ(pieces("A\r\nB")[0], "1|A\\PB");
   EXPECT_EQ(pieces("\r\r\n")[0], "1|\\P\\P");
+  EXPECT_EQ(pieces("\n\r")[0], "1|\\P\\P");
+  g = pieces(std::string(500, 'a'));
+  EXPECT_EQ(g, (std::vector<std::string>{"3|" + std::string(250, 'a'), "1|" + std::string(250, 'a')}));
   EXPECT_EQ(pieces("")[0], "1|");
   // Bytes that are no UTF-8 at all are cut at the limit, so the write ends.
   g = pieces(std::string(600, '\x80'));
@@ -237,6 +240,21 @@ TEST(EmbeddedMText, OptionalGroupsOfAHeldRecord) {
   EXPECT_EQ(odd[0], "210|0.0");
   EXPECT_EQ(std::count_if(odd.begin(), odd.end(), [](const std::string& s) { return s.starts_with("50|"); }), 1);
   EXPECT_EQ(std::count_if(odd.begin(), odd.end(), [](const std::string& s) { return s.starts_with("42|"); }), 0);
+
+  // Without a record the block is built from the attribute: its rotation gives
+  // the x axis (cos r, sin r, 0) and group 50, its normal the 210 groups.
+  TextWriter w;
+  write_embedded_mtext(w, 4, {0, 0, 0}, nullptr, "own", M_PI / 2, 2.5, {1, 2, 0}, {0, 1, 0}, "Notes");
+  const std::vector<std::string> g = groups_of(w.output());
+  const auto style = std::find(g.begin(), g.end(), "7|Notes");
+  ASSERT_EQ(std::vector<std::string>(g.begin(), g.begin() + 2), (std::vector<std::string>{"71|4", "72|0"}));
+  ASSERT_EQ(g.end() - style, 10);
+  EXPECT_EQ(std::vector<std::string>(style + 1, style + 4), (std::vector<std::string>{"210|0.0", "220|1.0", "230|0.0"}));
+  EXPECT_TRUE(style[4].starts_with("11|")) << style[4];
+  EXPECT_EQ(style[5], "21|1.0");
+  EXPECT_EQ(std::vector<std::string>(style + 6, g.end()), (std::vector<std::string>{"31|0.0", "50|90.0", "73|1", "44|1.0"}));
+  EXPECT_NE(std::find(g.begin(), style, "40|2.5"), style);
+  EXPECT_NE(std::find(g.begin(), style, "10|1.0"), style);
 }
 
 TEST(BlocksSection, FramesAndViewportNumbers) {
@@ -967,7 +985,7 @@ TEST(AcdsDataSection, RecordsInQueueOrder) {
 // The four fixed schema records after the first two; only the last has 284.
 TEST(AcdsDataSection, FixedSchemaRecords) {
   TextWriter writer;
-  write_acds_builtin_schemas(writer);
+  write_acds_schemas(writer);
   EXPECT_EQ(groups_of(writer.output()),
             (std::vector<std::string>{
                 "0|ACDSSCHEMA", "90|2", "1|AcDbDs::TreatedAsObjectDataSchema", "2|AcDbDs::TreatedAsObjectData",
