@@ -231,6 +231,44 @@ TEST(ProxyGraphics, Properties) {
   EXPECT_EQ(out.at(0).common.color, Color::true_color(10, 20, 30));
 }
 
+// Lineweight, colour number and linetype scale commands, value by value: each
+// case sets one property and the circle after it carries the result.
+TEST(ProxyGraphics, PropertyValueRanges) {
+  const auto circle = Payload().point(0, 0).real(1);
+  struct WeightCase {
+    std::int32_t value;
+    Lineweight expected;
+  };
+  const WeightCase weights[] = {
+      {-3, Lineweight::default_weight()}, {-2, Lineweight::by_block()},  {-1, Lineweight::by_layer()},
+      {0, Lineweight::value(0)},          {211, Lineweight::value(211)}, {212, Lineweight::by_layer()},
+      {-4, Lineweight::by_layer()},
+      // Outside 16 bits: counts as -1 (ByLayer), even when the low 16 bits read -3.
+      {65536 - 3, Lineweight::by_layer()}, {65536 * 2 - 3, Lineweight::by_layer()},
+  };
+  for (const WeightCase& c : weights) {
+    const auto out = decode(Stream().record(23, Payload().u32(static_cast<std::uint32_t>(c.value))).record(2, circle));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].common.lineweight, c.expected) << c.value;
+  }
+  struct ColorCase {
+    std::uint32_t value;
+    Color expected;
+  };
+  const ColorCase colors[] = {{0, Color::by_block()},      {1, Color::index(1)},     {255, Color::index(255)},
+                              {256, Color::by_layer()},    {32767, Color::by_layer()}, {32768, Color::by_layer()},
+                              {0xFFFFFFFFu, Color::by_layer()}};
+  for (const ColorCase& c : colors) {
+    const auto out = decode(Stream().record(14, Payload().u32(c.value)).record(2, circle));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].common.color, c.expected) << c.value;
+  }
+  // A linetype scale applies only when positive and finite.
+  auto out = decode(Stream().record(24, Payload().real(2.5)).record(24, Payload().real(-1)).record(24, Payload().real(NAN)).record(2, circle));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].common.linetype_scale, 2.5);
+}
+
 TEST(ProxyGraphics, TransformStackIsBounded) {
   Stream s;
   for (int i = 0; i < 64; ++i) s.record(29, matrix(1, 1));

@@ -65,10 +65,10 @@ void draw_multileader(SceneBuilder& builder, const EntityContext& context, const
   for (const doc::LeaderLine& root : ml.leaders) {
     for (const auto& line : root.lines) {
       // The line's vertices and the connection point, or the flattened spline
-      // through them for a multileader of spline leaders; none is drawn when the
-      // spline gives no points.
+      // through them for a multileader of spline leaders. A spline that gives
+      // no points ends this leader: its later polylines are not drawn either.
       const std::optional<std::vector<Vec2>> fitted = doc::leader_polyline_points(ml, line, root.connection);
-      if (!fitted) continue;
+      if (!fitted) break;
       const std::vector<Vec2>& points = *fitted;
       draw_patterned_polyline(builder, context, leader_colour, linetype, points, draw.lineweight,
                               entity.common.linetype_scale);
