@@ -191,6 +191,17 @@ TEST(ShxFile, BigFontRecordsPast64KiB) {
   EXPECT_EQ(render_shape(font, 0x8141, false)->end, (Point{2, 0}));
 }
 
+TEST(ShxFile, BigFontRecordLongerThanItsOffset) {
+  // The index ends at offset 51 and the first record is 203 bytes long: the
+  // record lies inside the file, so it is kept whatever its length against its offset.
+  const Bytes b =
+      testing::big_font({{0x81, 0x9F}}, {{0x8140, std::string(200, 'n'), {0x80, 0}}, {0x8141, "y", {0x40, 0}}}, 2, 2);
+  const ShxFont& font = loaded(b);
+  ASSERT_TRUE(font.has_shape(0x8140));
+  EXPECT_EQ(render_shape(font, 0x8140, false)->end, (Point{8, 0}));
+  EXPECT_TRUE(font.has_shape(0x8141));
+}
+
 TEST(ShxFile, BigFontSecondCountWhoseIndexEndsAtTheFileEnd) {
   // Five index entries share one four-byte record after the index: the index of
   // count B ends 4 bytes before the end of the file, so count B is read.
@@ -359,6 +370,9 @@ TEST(ShxShape, BoundsOnDepthStepsPointsAndCoordinates) {
     b.insert(b.end(), tail.begin(), tail.end());
     return b;
   };
+  // Per call: 50,000 steps (7 and 49,999 codes 15); four calls end on exactly
+  // the 200,000th step, and a closing 0 in the caller is the 200,001st.
+  const Bytes noops(49999, 15);
   // Per call: 42,004 steps (7, 2, 2, 21,000 codes 8 of two steps each, 0).
   const Bytes moves = repeated({2, 2}, {8, 0, 0}, 21000, {0});
   // Per call: 32,004 steps (7, 2, 2, 16,000 codes 12 of two steps each, 0).
@@ -385,6 +399,8 @@ TEST(ShxShape, BoundsOnDepthStepsPointsAndCoordinates) {
       {"6 calls, 180,031 steps", calls(6), 65, true},
       {"7 calls, 210,035 steps", calls(7), 65, false},
       {"7 calls, the limit passed in a code 9 run", calls_of(pairs, 7, false), 65, false},
+      {"exactly 200,000 steps", calls_of(noops, 4, false), 65, true},
+      {"200,001 steps", calls_of(noops, 4, true), 65, false},
       {"4 calls of 21,000 codes 8", calls_of(moves, 4, false), 65, true},
       {"5 calls of 21,000 codes 8", calls_of(moves, 5, false), 65, false},
       {"6 calls of 16,000 codes 12", calls_of(bulges, 6, false), 65, true},
@@ -400,6 +416,9 @@ TEST(ShxShape, BoundsOnDepthStepsPointsAndCoordinates) {
       {"coordinate past 10,000,000 on a fractional arc", {{65, "A", {4, 255, 4, 255, 11, 0, 0, 0, 255, 0x04, 0}}}, 65, false},
       {"coordinate past 10,000,000 on code 12", {{65, "A", {4, 255, 4, 255, 12, 127, 0, 0, 12, 127, 0, 0, 0}}}, 65, false},
       {"coordinate past 10,000,000 in a code 13 chain", {{65, "A", {4, 255, 4, 255, 13, 127, 0, 0, 127, 0, 0, 0, 0, 0}}}, 65, false},
+      // Scale 1 / 255^3 is about 6e-8; 1 / 255^4 is about 2.4e-10, below 1e-9.
+      {"scale 1 / 255^3", {{65, "A", {3, 255, 3, 255, 3, 255, 0x10, 0}}}, 65, true},
+      {"scale 1 / 255^4", {{65, "A", {3, 255, 3, 255, 3, 255, 3, 255, 0x10, 0}}}, 65, false},
       {"5 long vectors at scale 130,050", {{65, "A", repeated({4, 255, 4, 255, 4, 2}, {0xF0}, 5, {0})}}, 65, true},
       {"6 long vectors at scale 130,050", {{65, "A", repeated({4, 255, 4, 255, 4, 2}, {0xF0}, 6, {0})}}, 65, false},
   };
