@@ -257,6 +257,62 @@ TEST_F(DynEval, ReferencesWithoutValuesOrOnOtherBlocksAreNotEvaluated) {
   EXPECT_EQ(missing.error().message, "Not a dynamic block reference.");
 }
 
+// Each refusal of one evaluation names its cause and leaves the drawing as it was.
+TEST_F(DynEval, RefusedEvaluationsNameTheirCauseAndChangeNothing) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {20, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  drawing.model.insert(line(0x55, {0, 0, 0}, {1, 0, 0}));
+  Insert lost;
+  lost.block_name = "GONE";
+  drawing.model.insert(Entity{lost, {}, Handle{0x56}});
+  const DynValueMap values = {{1, DynValue{RV::Points{{0, 0, 0}, {20, 0, 0}}}}};
+  const struct {
+    std::uint64_t handle;
+    const char* block;
+    const char* message;
+  } cases[] = {
+      {0x50, "PLAIN", "Not a dynamic block reference."},  // no graph for that name
+      {0x100, "DYN", "No such object."},                 // only inside a block definition
+      {0x55, "DYN", "Not a block reference."},
+      {0x56, "DYN", "The reference's block is missing."},
+  };
+  const std::size_t blocks = drawing.blocks.size();
+  const std::uint64_t seed = drawing.handle_seed;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto done = evaluate_dynamic_reference(drawing, Handle{c.handle}, c.block, {}, values);
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error().message, c.message);
+    EXPECT_EQ(drawing.blocks.size(), blocks);
+    EXPECT_EQ(drawing.handle_seed, seed);
+    EXPECT_EQ(reference().block_name, "DYN");
+  }
+  drawing.blocks.blocks_mut().erase("DYN");
+  auto missing = evaluate_dynamic_reference(drawing, Handle{0x50}, "DYN", {}, values);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, "The dynamic block is missing.");
+}
+
+// A visibility text that names no state hides every entity the parameter
+// controls; entities it does not control keep their own flag.
+TEST_F(DynEval, VisibilityTextOfNoStateHidesEveryControlledEntity) {
+  Groups vis = eval_header(1, "Visibility");
+  append(vis, {{"AcDbBlockParameter", 100}, {"1", 280}, {"AcDbBlock1PtParameter", 100}});
+  append(vis, point_groups(1010, {}));
+  append(vis, {{"AcDbBlockVisibilityParameter", 100}, {"Vis", 301}, {"", 302}, {"2", 93}, {"100", 331},
+               {"101", 331}, {"1", 92}, {"Open", 303}, {"2", 94}, {"100", 332}, {"101", 332}, {"0", 95}});
+  add_node("BLOCKVISIBILITYPARAMETER", 0x20, vis);
+  store_text(1, "Opened");
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0}), line(0x101, {0, 1, 0}, {1, 1, 0}), line(0x102, {0, 2, 0}, {1, 2, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 3u);  // hidden entities are still copied
+  EXPECT_FALSE(r[0]->common.visible);
+  EXPECT_FALSE(r[1]->common.visible);
+  EXPECT_TRUE(r[2]->common.visible);
+}
+
 // A reference already on an anonymous block keeps it, although its stored data
 // still names the dynamic block; a reference inside a block definition is
 // never evaluated.

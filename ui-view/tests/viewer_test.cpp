@@ -698,6 +698,24 @@ TEST(FileDialog, ZenityIsAskedToSaveOnlyForASave) {
   std::filesystem::remove_all(dir);
 }
 
+// Without zenity the kdialog dialog is asked; for drawings it offers the
+// drawing filter first and every file second, and takes several files.
+TEST(FileDialog, KdialogOffersDrawingsThenAllFiles) {
+  const std::filesystem::path dir = scratch("kdialog");
+  const std::filesystem::path program = dir / "kdialog";
+  std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done\n";
+  ::chmod(program.c_str(), 0755);
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv path("PATH", dir.string());
+  std::vector<std::string> args;
+  if (const auto answer = ask_for_files(FilePurpose::OpenDrawings, false))
+    for (const std::filesystem::path& p : *answer) args.push_back(p.string());
+  const std::vector<std::string> expected = {"--getopenfilename", "--multiple", "--separate-output", ".",
+                                             "Vorn drawings (*.dxf *.dwg *.dwt)", "All files (*)"};
+  EXPECT_EQ(args, expected);
+  std::filesystem::remove_all(dir);
+}
+
 // ---------------------------------------------------------------- printing
 
 TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
@@ -1117,6 +1135,177 @@ TEST(Toolbar, TheProgramNameIsAStrongLabel) {
   const std::vector<ImU32> colours = frame.end();
   ASSERT_NE(to_u32(app.colors.text), kStrong);
   EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
+}
+
+// Presses the item of `label` (a toolkit label with its id) in the headless
+// bar through the toolkit's remote activation: the next frame drawn reports
+// it clicked.
+void press(const std::string& label) {
+  ImGuiWindow* bar = ImGui::FindWindowByName("headless-bar");
+  ASSERT_NE(bar, nullptr);
+  ImGui::ActivateItem(bar->GetID(label.c_str()));
+}
+
+TEST(Toolbar, ZoomButtonsScaleTheViewHeightWithinItsLimits) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  const auto draw = [&] {
+    frame.begin();
+    toolbar(app, true);
+    frame.end();
+  };
+  draw();
+  press(label(app.language, 3, "zoomin"));
+  draw();  // without a document the button is disabled and does nothing
+  EXPECT_TRUE(app.documents.empty());
+
+  add_document(app, document_of(doc::Drawing{}));
+  const struct {
+    const char* id;
+    std::uint8_t key;
+    double from;
+    double to;
+  } cases[] = {
+      {"zoomin", 3, 1.0, 0.8}, {"zoomout", 4, 1.0, 1.25}, {"zoomin", 3, 1.2e-9, 1e-9}, {"zoomout", 4, 1e18, 1e18}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    app.current()->view_height = c.from;
+    app.fit_requested = true;
+    draw();
+    press(label(app.language, c.key, c.id));
+    draw();
+    EXPECT_DOUBLE_EQ(app.current()->view_height, c.to);
+    EXPECT_FALSE(app.fit_requested);
+  }
+}
+
+TEST(TabRows, ClosingATabKeepsTheIndexAndASheetClickFits) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) add_document(app, document_of(doc::Drawing{}, name));
+  app.current_document = 1;
+  const auto draw = [&] {
+    frame.begin();
+    document_tabs(app);
+    if (ViewerDocument* document = app.current()) sheet_tabs(app, *document);
+    frame.end();
+  };
+  draw();
+  app.fit_requested = false;
+  press("×##close0");  // A closes: the index stays 1, so C becomes current
+  draw();
+  ASSERT_EQ(app.documents.size(), 2u);
+  EXPECT_EQ(document_title(*app.current()), "c.dxf");
+  EXPECT_TRUE(app.fit_requested);
+  press("×##close1");  // C closes: B is current again
+  draw();
+  ASSERT_EQ(app.documents.size(), 1u);
+  EXPECT_EQ(document_title(*app.current()), "b.dxf");
+
+  // A click on a document's name switches to it and clears the highlight.
+  add_document(app, document_of(doc::Drawing{}, "d.dxf"));
+  draw();
+  app.highlight = doc::Handle{5};
+  app.fit_requested = false;
+  press(document_title(*app.documents[0]) + "##doc0");
+  draw();
+  EXPECT_EQ(app.current_document, 0u);
+  EXPECT_TRUE(app.fit_requested);
+  EXPECT_FALSE(app.highlight);
+
+  // The sheet row: the current sheet clicked again fits it; another one becomes current.
+  doc::Drawing sheets;
+  sheets.layouts.push_back(doc::Layout("Plan", 1));
+  add_document(app, document_of(std::move(sheets), "e.dxf"));
+  draw();
+  app.fit_requested = false;
+  press(std::string(tr(app.language, 13)) + "##sheet0");
+  draw();
+  EXPECT_EQ(app.current()->current_sheet, 0u);
+  EXPECT_TRUE(app.fit_requested);
+  app.fit_requested = false;
+  press("Plan##sheet1");
+  draw();
+  EXPECT_EQ(app.current()->current_sheet, 1u);
+  EXPECT_TRUE(app.fit_requested);
+}
+
+// With two documents the sheet row stands below the document row; the panel
+// grows to hold both rows, and one row keeps its height of 28.
+TEST(TabPanel, HoldsTheSheetRowBelowTheDocumentRow) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  add_document(app, document_of(doc::Drawing{}, "a.dxf"));
+  const auto draw = [&] {
+    frame.begin();
+    // The panel's padding and flags as the frame gives them.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 3));
+    const float height = tab_panel(app, ImVec2(0, 30), 1280, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar();
+    frame.end();
+    return height;
+  };
+  const auto rows_fit = [] {
+    const ImGuiWindow* tabs = ImGui::FindWindowByName("viewer-tabs");
+    return tabs != nullptr && tabs->ContentSize.y + 2 * 3.0f <= tabs->Size.y;
+  };
+  draw();
+  EXPECT_EQ(draw(), 28.0f);
+  EXPECT_TRUE(rows_fit());
+  add_document(app, document_of(doc::Drawing{}, "b.dxf"));
+  draw();
+  EXPECT_GT(draw(), 28.0f);
+  EXPECT_TRUE(rows_fit());
+  close_current_document(app);
+  draw();
+  EXPECT_EQ(draw(), 28.0f);
+}
+
+// The status bar's texts, read back from what the toolkit drew.
+std::string status_text(HeadlessFrame& frame, ViewerApp& app) {
+  frame.begin();
+  ImGui::LogToBuffer();
+  status_bar(app);
+  std::string drawn = GImGui->LogBuffer.c_str();
+  ImGui::LogFinish();
+  frame.end();
+  return drawn;
+}
+
+bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(StatusBar, CoordinatesZoomSpaceNotesAndMeasuring) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.zoom_percent = 99.6;
+  std::string drawn = status_text(frame, app);
+  EXPECT_TRUE(holds(drawn, "Coordinates: —")) << drawn;
+  EXPECT_TRUE(holds(drawn, "Zoom: 100%")) << drawn;
+  EXPECT_TRUE(holds(drawn, "Read-only")) << drawn;  // also without a document
+  EXPECT_FALSE(holds(drawn, "Space")) << drawn;
+
+  app.cursor_position = geom::Vec2{12.5, -3.0};
+  EXPECT_TRUE(holds(status_text(frame, app), "Coordinates: 12.5000, -3.0000"));
+  app.language = Language::Russian;
+  EXPECT_TRUE(holds(status_text(frame, app), "12,5000, -3,0000"));
+  app.language = Language::English;
+
+  add_document(app, document_of(doc::Drawing{}));
+  drawn = status_text(frame, app);
+  EXPECT_TRUE(holds(drawn, "Space: Model")) << drawn;
+  EXPECT_FALSE(holds(drawn, "notes")) << drawn;
+  app.current()->notes = {"one", "two", "three"};
+  app.current()->current_sheet = 7;  // out of range: the model's name
+  app.measuring.measure_mode = kMeasureDistance;
+  app.measuring.measurement = Measurement{5.0, kMeasureDistance};
+  app.status_line = "Plotted";
+  drawn = status_text(frame, app);
+  EXPECT_TRUE(holds(drawn, "Space: Model")) << drawn;
+  EXPECT_TRUE(holds(drawn, "notes: 3")) << drawn;
+  EXPECT_TRUE(holds(drawn, std::string(tr(app.language, 59)))) << drawn;
+  EXPECT_TRUE(holds(drawn, "Measurement: Distance = " + measurement_text(*app.measuring.measurement, app.language)))
+      << drawn;
+  EXPECT_TRUE(holds(drawn, "Plotted")) << drawn;
 }
 
 // The layers panel opens with its heading, set apart from the rows' labels.

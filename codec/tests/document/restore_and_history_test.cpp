@@ -103,6 +103,13 @@ TEST(RestoreRecords, MaterialSettingsAndCheckerMaps) {
   doc.objects.insert(0x24, xrecord(0x24, {text(300, "map1"), {420, int32_t{1}}, text(300, "map2"), {420, int32_t{2}}}));
   doc.objects.insert(0x25, xrecord(0x25, {text(301, "checker"), text(300, "map1"), {420, int32_t{1}},
                                           text(300, "map2"), {420, int32_t{2}}}));
+  // Only the first colour: no map. Colours as 16-bit values are sign-extended.
+  doc.objects.find_mut_as<Dictionary>(0x20)->entries.push_back({"REFLECTION", 0x26});
+  doc.objects.find_mut_as<Dictionary>(0x20)->entries.push_back({"Opacity", 0x27});
+  doc.objects.insert(0x26, xrecord(0x26, {text(301, "checker"), text(300, "map1"), {420, int32_t{1}}}));
+  doc.objects.insert(0x27, xrecord(0x27, {text(301, "CHECKER"), text(300, "map1"), {420, int16_t{-1}},
+                                          text(300, "mapx"), {420, int16_t{7}}, text(300, "map2"),
+                                          {420, int16_t{9}}}));
   CadObject plain_before = *doc.objects.find(0x11);
   doc.restore_extension_record_data();
   const Material* out = doc.objects.find_as<Material>(0x10);
@@ -117,6 +124,14 @@ TEST(RestoreRecords, MaterialSettingsAndCheckerMaps) {
   EXPECT_FALSE(out->channels[1].procedural.has_value());  // "mapper" disarmed slot 0
   EXPECT_FALSE(out->channels[4].procedural.has_value());  // first BUMP entry lacks "checker"
   EXPECT_TRUE(*doc.objects.find(0x11) == plain_before);
+  EXPECT_FALSE(out->channels[2].procedural.has_value());
+  ASSERT_TRUE(out->channels[3].procedural.has_value());
+  EXPECT_EQ(out->channels[3].procedural->first.value, 7);  // "mapx" changed nothing: slot 0 took the 7
+  EXPECT_EQ(out->channels[3].procedural->second.value, 9);
+  // A second run gives the same result.
+  const CadObject once = *doc.objects.find(0x10);
+  doc.restore_extension_record_data();
+  EXPECT_TRUE(*doc.objects.find(0x10) == once);
 
   CadDocument empty_record;
   Material m;
@@ -227,6 +242,8 @@ TEST(HistoryGraph, ExpressionIdsAndTheHandleSeed) {
 
 TEST(HistoryGraph, SingleNode) {
   CadDocument doc = history_document(1, {{1, 0}});
+  // An object already stored under the graph's new handle gives way to the graph.
+  doc.objects.insert(0x100, dictionary_record(0x100, 0));
   ASSERT_TRUE(doc.ensure_history_evaluation_graph(0x10).has_value());
   const auto& graph = *doc.objects.find_as<BlockEvaluationObject>(0x100)->graph;
   ASSERT_EQ(graph.nodes.size(), 1u);
@@ -251,6 +268,22 @@ TEST(HistoryGraph, InconsistentHistoriesGetNoGraph) {
     EXPECT_EQ(doc.next_handle, 0x100u);
     EXPECT_FALSE(doc.classes.contains("ACAD_EVALUATION_GRAPH"));
   }
+}
+
+// A node of the empty kind has no id: it sorts after the others, the chain
+// never reaches it, so the history gets no graph.
+TEST(HistoryGraph, AnEmptyNodeSortsLastAndBlocksTheGraph) {
+  CadDocument doc = history_document(2, {{2, 1}, {1, 0}});
+  doc.objects.insert(0x2F, node_object(0x20, 0, 0, 0));
+  auto view = doc.solid_history_view(0x10);
+  ASSERT_TRUE(view.has_value());
+  EXPECT_EQ(view->nodes, (std::vector<uint64_t>{0x31, 0x30, 0x2F}));
+  auto chain = doc.order_history_nodes(0x10);
+  ASSERT_TRUE(chain.has_value());
+  EXPECT_EQ(chain->size(), 2u);
+  EXPECT_FALSE(doc.ensure_history_evaluation_graph(0x10).has_value());
+  EXPECT_EQ(doc.next_handle, 0x100u);
+  EXPECT_FALSE(doc.classes.contains("ACAD_EVALUATION_GRAPH"));
 }
 
 TEST(HistoryGraph, OwnerChainDepth) {

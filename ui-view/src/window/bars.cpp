@@ -1,4 +1,5 @@
 // The toolbar, the document and sheet tab rows and the status bar.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -126,6 +127,25 @@ void sheet_tabs(ViewerApp& app, ViewerDocument& document) {
   if (!clicked) return;
   if (*clicked < document.sheets.size() && *clicked != document.current_sheet) document.current_sheet = *clicked;
   app.fit_requested = true;
+}
+
+float tab_panel(ViewerApp& app, ImVec2 pos, float width, ImGuiWindowFlags flags) {
+  // One row of tabs fits the panel's 28 points. The document row above the
+  // sheet row, and rows that wrap, would hide the sheet tabs below the panel's
+  // edge, so the panel takes the height its rows needed in the last frame.
+  constexpr float kOneRow = 28.0f;
+  const ImGuiID rows_id = ImGui::GetID("viewer-tabs-rows-height");
+  const float height = std::max(kOneRow, ImGui::GetStateStorage()->GetFloat(rows_id, kOneRow));
+  ImGui::SetNextWindowPos(pos);
+  ImGui::SetNextWindowSize(ImVec2(width, height));
+  ImGui::Begin("viewer-tabs", nullptr, flags);
+  if (app.documents.size() >= 2) document_tabs(app);
+  if (ViewerDocument* document = app.current()) sheet_tabs(app, *document);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float rows = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y;
+  ImGui::End();
+  ImGui::GetStateStorage()->SetFloat(rows_id, rows);
+  return height;
 }
 
 void status_bar(ViewerApp& app) {

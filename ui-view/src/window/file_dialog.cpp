@@ -175,6 +175,8 @@ std::optional<std::vector<std::filesystem::path>> desktop_dialog(FilePurpose pur
       if (purpose == FilePurpose::OpenDrawings) {
         args.insert(args.begin() + 1, "--multiple");
         args.insert(args.begin() + 2, "--separate-output");
+        // kdialog takes further filters after a line break.
+        args.back() += "\nAll files (*)";
       }
     }
     const auto out = run_capture(*kdialog, args);

@@ -45,6 +45,9 @@ void apply_viewer_visuals(const ViewerColors& colors);
 void toolbar(ViewerApp& app, bool builtin_dialogs);
 void document_tabs(ViewerApp& app);
 void sheet_tabs(ViewerApp& app, ViewerDocument& document);
+// The tab panel "viewer-tabs" at `pos`, `width` wide: the document row with two
+// or more documents, then the sheet row. Gives the panel's height.
+float tab_panel(ViewerApp& app, ImVec2 pos, float width, ImGuiWindowFlags flags);
 void status_bar(ViewerApp& app);
 
 // The canvas rectangle and, for the GPU pass, the scene to draw there.

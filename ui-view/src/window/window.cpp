@@ -106,15 +106,7 @@ CanvasFrame layout_panels(ViewerApp& app, bool builtin_dialogs) {
   toolbar(app, builtin_dialogs);
   ImGui::End();
   top += 30;
-  if (!app.documents.empty()) {
-    ImGui::SetNextWindowPos(ImVec2(origin.x, top));
-    ImGui::SetNextWindowSize(ImVec2(size.x, 28));
-    ImGui::Begin("viewer-tabs", nullptr, panel_flags());
-    if (app.documents.size() >= 2) document_tabs(app);
-    if (ViewerDocument* document = app.current()) sheet_tabs(app, *document);
-    ImGui::End();
-    top += 28;
-  }
+  if (!app.documents.empty()) top += tab_panel(app, ImVec2(origin.x, top), size.x, panel_flags());
   ImGui::SetNextWindowPos(ImVec2(origin.x, origin.y + size.y - bottom_bar));
   ImGui::SetNextWindowSize(ImVec2(size.x, bottom_bar));
   ImGui::Begin("viewer-status", nullptr, panel_flags() | ImGuiWindowFlags_NoScrollbar);
