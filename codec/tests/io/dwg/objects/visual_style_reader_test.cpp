@@ -42,6 +42,8 @@ TEST(VisualStyleReader, PropertyListForm) {
     EXPECT_TRUE(out.internal_flag);
     ASSERT_EQ(out.properties.size(), count);
     EXPECT_EQ(out.face_lighting_model, 100);
+    EXPECT_EQ(out.face_lighting_quality, 101);
+    EXPECT_EQ(out.face_color_mode, 102);
     EXPECT_EQ(out.face_modifiers, 103);
     EXPECT_EQ(out.edge_model, 107);
     EXPECT_EQ(out.edge_style, 108);
@@ -99,10 +101,20 @@ TEST(VisualStyleReader, FixedFormUpToAC1021) {
     EXPECT_EQ(out.face_modifiers, 5);
     EXPECT_EQ(out.edge_style, 7);
     EXPECT_EQ(out.leading_word, 2);
-    ASSERT_EQ(out.properties.size(), 24u);
-    EXPECT_EQ(out.properties[15].value, VisualStyleValue::Value(std::int32_t{14}));
-    EXPECT_EQ(out.properties[17].value, VisualStyleValue::Value(true));
-    EXPECT_EQ(out.properties[23].value, VisualStyleValue::Value(version == DwgVersion::AC1021 ? 0.25 : 0.0));
+    // The list in stream order, each entry with its kind and operation 1.
+    using V = VisualStyleValue::Value;
+    const std::vector<V> expected = {
+        V(0.6), V(30.0), V(CadColor::index(1)), V(CadColor::index(2)), V(CadColor::index(3)),
+        V(std::int32_t{8}), V(1.0), V(std::int32_t{9}), V(CadColor::index(4)), V(0.0),
+        V(std::int16_t{10}), V(std::int16_t{11}), V(std::int32_t{12}), V(CadColor::index(5)), V(std::int16_t{13}),
+        V(std::int32_t{14}), V(std::int16_t{15}), V(true), V(std::int16_t{16}), V(std::int16_t{17}),
+        V(std::int32_t{18}), V(std::int32_t{19}), V(std::int32_t{20}),
+        V(version == DwgVersion::AC1021 ? 0.25 : 0.0)};
+    ASSERT_EQ(out.properties.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(out.properties[i].value, expected[i]) << i;
+      EXPECT_EQ(out.properties[i].operation, 1) << i;
+    }
     EXPECT_TRUE(out.internal_flag);
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }

@@ -175,6 +175,39 @@ TEST(EntityWriter, Polyline2DBecomesLightweightWhenItCan) {
   EXPECT_EQ(std::count(g.begin(), g.end(), "1001|APP"), 1);
 }
 
+// The kinds that place their extended data themselves (before their VERTEX
+// or ATTRIB run, or inside the attribute record) get none from the caller,
+// and every other kind gets it from the caller: each writes it exactly once.
+TEST(EntityWriter, ExtendedDataWrittenOnceWhoeverPlacesIt) {
+  const ExtendedData xdata = [] {
+    ExtendedData data;
+    data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+    return data;
+  }();
+  const auto with_xdata = [&xdata]<class T>(T entity) {
+    entity.common.extended_data = xdata;
+    return CadEntity(std::move(entity));
+  };
+  Insert insert_with_attribute;
+  insert_with_attribute.attributes.push_back(Attrib{});
+  const std::vector<std::pair<const char*, CadEntity>> cases = {
+      {"POINT", with_xdata(Point{})},
+      {"INSERT", with_xdata(Insert{})},
+      {"INSERT with an attribute", with_xdata(insert_with_attribute)},
+      {"ATTRIB", with_xdata(Attrib{})},
+      {"POLYLINE of points", with_xdata(Polyline{})},
+      {"3D POLYLINE", with_xdata(Polyline3D{})},
+      {"polyface mesh", with_xdata(PolyfaceMesh{})},
+      {"polygon mesh", with_xdata(PolygonMesh{})},
+  };
+  for (const auto& [what, entity] : cases) {
+    Fixture f;
+    ASSERT_TRUE(write_entity_with_xdata(f.context, entity, 0x1F).ok()) << what;
+    const std::vector<std::string> g = f.groups();
+    EXPECT_EQ(std::count(g.begin(), g.end(), "1001|APP"), 1) << what;
+  }
+}
+
 TEST(LongText, PiecesOf250BytesNeverSplitACharacter) {
   const auto pieces = [](const std::string& text) {
     TextWriter w;
