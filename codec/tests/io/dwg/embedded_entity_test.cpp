@@ -186,5 +186,47 @@ TEST(EmbeddedEntities, FieldsAsTheRecordsHoldThem) {
   }
 }
 
+// An LWPOLYLINE laid out field by field as embedded bits: the flag word, then
+// only the optional values and counts that its bits announce, the points as
+// raw doubles, the bulges and the widths (two doubles per vertex).
+TEST(EmbeddedEntities, LwPolylineBitsFollowTheirFlagWord) {
+  BitWriter w(DwgVersion::AC1032);
+  w.write_bit_short(0x23A);  // closed, widths, bulges, elevation, thickness
+  w.write_bit_double(2.0);   // elevation
+  w.write_bit_double(0.5);   // thickness
+  w.write_bit_long(2);       // points
+  w.write_bit_long(2);       // bulges
+  w.write_bit_long(2);       // widths
+  w.write_2rd(0, 0);
+  w.write_2rd(1, 0);
+  w.write_bit_double(0.5);
+  w.write_bit_double(0.0);
+  w.write_bit_double(0.1);
+  w.write_bit_double(0.2);
+  w.write_bit_double(0.0);
+  w.write_bit_double(0.0);
+  const std::uint64_t count = w.bit_position();
+  const Bytes bytes = std::move(w).into_bytes();
+  const auto decoded = decode_embedded_entity(77, count, bytes, DwgVersion::AC1032);
+  ASSERT_TRUE(decoded && std::holds_alternative<CadEntity>(*decoded));
+  const LwPolyline* p = std::get<CadEntity>(*decoded).get_if<LwPolyline>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->closed);
+  EXPECT_FALSE(p->plinegen);
+  EXPECT_EQ(p->elevation, 2.0);
+  EXPECT_EQ(p->thickness, 0.5);
+  EXPECT_EQ(p->constant_width, 0.0);
+  EXPECT_EQ(p->normal, Vector3(0, 0, 1));
+  ASSERT_EQ(p->vertices.size(), 2u);
+  EXPECT_EQ(p->vertices[1].x, 1.0);
+  EXPECT_EQ(p->vertices[0].bulge, 0.5);
+  EXPECT_EQ(p->vertices[0].start_width, 0.1);
+  EXPECT_EQ(p->vertices[0].end_width, 0.2);
+  const auto again = encode_embedded_entity(*decoded, DwgVersion::AC1032);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->bit_count, count);
+  EXPECT_EQ(again->bytes, bytes);
+}
+
 }  // namespace
 }  // namespace kestrand
