@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numbers>
 
+#include "entities/cad_entity.h"
 #include "geometry/transform_test_support.h"
 
 namespace kestrand {
@@ -120,6 +122,88 @@ TEST(FrameTransforms, Examples) {
   transform_ole_frame(f, mirror_y_matrix());
   EXPECT_EQ(f.first_corner, Vector3(0, -10, 0));
   EXPECT_EQ(f.second_corner, Vector3(20, 0, 0));
+}
+
+// Sizes follow the X scale of the matrix, directions come back as unit
+// vectors, and every routine drops the cached geometry before it changes the
+// record.
+TEST(FrameTransforms, SizesDirectionsAndCachedGeometry) {
+  const Matrix4 m = Matrix4::mul(Matrix4::translation({1, 2, 3}), Matrix4::scaling({2, 3, 4}));
+  const auto with_cache = [](auto record) {
+    record.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+    return record;
+  };
+
+  Tolerance t = with_cache(Tolerance{});
+  t.normal = {0, 1, 1};
+  transform_tolerance(t, m);
+  EXPECT_EQ(t.common.cached_geometry(), nullptr);
+  EXPECT_NEAR(t.height, 0.36, 1e-15);
+  EXPECT_NEAR(t.gap, 0.18, 1e-15);
+  expect_near(t.insertion_point, {1, 2, 3});
+  expect_near(t.x_direction, {1, 0, 0});
+  expect_near(t.normal, {0, 0.6, 0.8});
+
+  Viewport v = with_cache(Viewport{});
+  v.center = {1, 1, 0};
+  v.view_target = {1, 1, 1};
+  v.ucs_origin = {2, 0, 0};
+  v.ucs_x_axis = {1, 1, 0};
+  v.view_height = 7;
+  transform_viewport(v, m);
+  EXPECT_EQ(v.common.cached_geometry(), nullptr);
+  expect_near(v.center, {3, 5, 3});
+  expect_near(v.view_target, {3, 5, 7});
+  expect_near(v.ucs_origin, {5, 2, 3});
+  expect_near(v.ucs_x_axis, {0.5547001962252291, 0.8320502943378437, 0});
+  expect_near(v.ucs_y_axis, {0, 1, 0});
+  expect_near(v.view_direction, {0, 0, 1});
+  EXPECT_EQ(v.view_height, 7);  // the view itself is not the sheet's geometry
+
+  Underlay u = with_cache(Underlay::default_of_kind(0));
+  u.normal = {0, 0, 2};
+  transform_underlay(u, Matrix4::uniform_scaling(3));
+  EXPECT_EQ(u.common.cached_geometry(), nullptr);
+  expect_near(u.normal, {0, 0, 1});
+  EXPECT_NEAR(u.scale_x, 3, 1e-15);
+  EXPECT_NEAR(u.scale_z, 3, 1e-15);
+
+  RasterImage image = with_cache(RasterImage{});
+  image.u_vector = {0.5, 0, 0};
+  transform_image(image, m);
+  EXPECT_EQ(image.common.cached_geometry(), nullptr);
+  expect_near(image.u_vector, {1, 0, 0});  // pixel vectors are not normalised
+  Wipeout wipeout = with_cache(Wipeout{});
+  transform_wipeout(wipeout, m);
+  EXPECT_EQ(wipeout.common.cached_geometry(), nullptr);
+  Ole2Frame frame = with_cache(Ole2Frame{});
+  transform_ole_frame(frame, m);
+  EXPECT_EQ(frame.common.cached_geometry(), nullptr);
+}
+
+// Through the entity interface, an UNDERLAY's plain transform scales all three
+// factors by the X scale, while its mirror and checked matrix operations give
+// each axis its own signed factor.
+TEST(FrameTransforms, UnderlayOperationsPickTheirRoutine) {
+  const Underlay underlay = Underlay::default_of_kind(0);
+  CadEntity mirrored(underlay);
+  mirrored.as_entity_trait().mirror_x();
+  const Underlay& m = *mirrored.get_if<Underlay>();
+  EXPECT_NEAR(m.rotation, pi, 1e-12);
+  EXPECT_NEAR(m.scale_x, 1, 1e-12);
+  EXPECT_NEAR(m.scale_y, -1, 1e-12);
+  EXPECT_NEAR(m.scale_z, 1, 1e-12);
+  CadEntity transformed(underlay);
+  transformed.as_entity_trait().transform(Matrix4::scaling({-1, 1, 1}));
+  const Underlay& t = *transformed.get_if<Underlay>();
+  EXPECT_NEAR(t.rotation, pi, 1e-12);
+  EXPECT_EQ(t.scale_y, 1);
+  CadEntity uneven(underlay);
+  uneven.as_entity_trait().scale_xyz({2, 3, 1});
+  EXPECT_EQ(uneven.get_if<Underlay>()->scale_y, 2);
+  CadEntity checked(underlay);
+  checked.as_entity_trait().apply_matrix(Matrix4::scaling({2, 3, 1}));
+  EXPECT_NEAR(checked.get_if<Underlay>()->scale_y, 3, 1e-12);
 }
 
 }  // namespace

@@ -265,5 +265,37 @@ TEST(MTextParser, WholeTextInBracesAndUnclosedGroups) {
   EXPECT_EQ(open[0].runs[0].format.flags, MTextFormatState::kUnderline);
 }
 
+// A colour number is read up to its semicolon; a lone semicolon ends the code
+// and is consumed, and a number outside 0..256 leaves that colour cleared.
+TEST(MTextParser, ColourNumbersAndTheirSemicolons) {
+  const MTextColor index1{MTextColor::Kind::Index, 1};
+  const MTextColor index2{MTextColor::Kind::Index, 2};
+  const struct {
+    const char* text;
+    std::optional<MTextColor> color;
+    std::optional<MTextColor> second;
+    const char* rest;
+  } cases[] = {
+      {"\\C1;;t", index1, std::nullopt, "t"},
+      {"\\C+2;t", index2, std::nullopt, "t"},
+      {"\\C-1;t", std::nullopt, std::nullopt, "t"},
+      {"\\C1;300;t", index1, std::nullopt, "t"},
+      {"\\C1;2;3;", index1, index2, "3;"},
+      {"\\C1;99999999999;", index1, std::nullopt, "99999999999;"},
+      {"\\C2;\\C;t", std::nullopt, std::nullopt, "t"},
+      {"\\C1;\\c65280;t", std::nullopt, std::nullopt, "t"},
+  };
+  for (const auto& c : cases) {
+    const MTextRun run = only_run(c.text);
+    EXPECT_EQ(run.format.color, c.color) << c.text;
+    EXPECT_EQ(run.format.second_color, c.second) << c.text;
+    EXPECT_EQ(run.text, c.rest) << c.text;
+  }
+  // Bits above the low 24 are dropped; a number beyond 32 bits changes nothing.
+  EXPECT_EQ(only_run("\\c16777471;t").format.true_color, (std::array<std::uint8_t, 3>{255, 0, 0}));
+  EXPECT_EQ(only_run("\\c65280;t").format.true_color, (std::array<std::uint8_t, 3>{0, 255, 0}));
+  EXPECT_EQ(only_run("\\c4294967296;t").format.true_color, std::nullopt);
+}
+
 }  // namespace
 }  // namespace kestrand

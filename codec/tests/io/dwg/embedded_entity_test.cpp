@@ -135,5 +135,98 @@ TEST(EmbeddedEntities, LoftCurveCodec) {
   EXPECT_FALSE(codec.decode(30, 8, Bytes{1}).has_value());
 }
 
+// The bits of an ARC or CIRCLE hold the centre in the object coordinates of
+// the normal, and so does the codec's record: it is taken over unchanged both
+// ways. RAY and XLINE directions come back as unit vectors.
+TEST(EmbeddedEntities, FieldsAsTheRecordsHoldThem) {
+  const DwgVersion version = DwgVersion::AC1032;
+  const auto bits_of = [](auto&& write) {
+    BitWriter w(DwgVersion::AC1032);
+    write(w);
+    const std::uint64_t count = w.bit_position();
+    return std::pair<Bytes, std::uint64_t>{std::move(w).into_bytes(), count};
+  };
+  const auto circle_bits = bits_of([](BitWriter& w) {
+    w.write_bd_point(5, 6, 7);
+    w.write_bit_double(2);
+    w.write_bd_point(2, 0, 0);
+  });
+  const auto circle = decode_embedded_entity(18, circle_bits.second, circle_bits.first, version);
+  ASSERT_TRUE(circle && std::holds_alternative<CadEntity>(*circle));
+  const Circle* c = std::get<CadEntity>(*circle).get_if<Circle>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->center, Vector3(5, 6, 7));
+  EXPECT_EQ(c->normal, Vector3(1, 0, 0));
+  EXPECT_EQ(c->radius, 2);
+
+  Arc arc;
+  arc.center = {5, 6, 7};
+  arc.normal = {1, 0, 0};
+  arc.radius = 2;
+  arc.start_angle = 0.5;
+  arc.end_angle = 1.5;
+  const auto arc_bits = encode_embedded_entity(EmbeddedRecord(CadEntity(arc)), version);
+  ASSERT_TRUE(arc_bits.has_value());
+  EXPECT_EQ(arc_bits->type_code, 17);
+  MergedReader reader(arc_bits->bytes, version, CodePage::windows_1252());
+  const auto centre = reader.read_3bd();
+  EXPECT_EQ(Vector3(centre[0], centre[1], centre[2]), Vector3(5, 6, 7));
+
+  for (const std::int16_t type : {40, 41}) {
+    const auto bits = bits_of([](BitWriter& w) {
+      w.write_bd_point(1, 2, 3);
+      w.write_bd_point(0, 3, 4);
+    });
+    const auto decoded = decode_embedded_entity(type, bits.second, bits.first, version);
+    ASSERT_TRUE(decoded && std::holds_alternative<CadEntity>(*decoded)) << type;
+    const CadEntity& entity = std::get<CadEntity>(*decoded);
+    const Vector3 direction = type == 40 ? entity.get_if<Ray>()->direction : entity.get_if<XLine>()->direction;
+    EXPECT_NEAR(direction.y, 0.6, 1e-15) << type;
+    EXPECT_NEAR(direction.z, 0.8, 1e-15) << type;
+  }
+}
+
+// An LWPOLYLINE laid out field by field as embedded bits: the flag word, then
+// only the optional values and counts that its bits announce, the points as
+// raw doubles, the bulges and the widths (two doubles per vertex).
+TEST(EmbeddedEntities, LwPolylineBitsFollowTheirFlagWord) {
+  BitWriter w(DwgVersion::AC1032);
+  w.write_bit_short(0x23A);  // closed, widths, bulges, elevation, thickness
+  w.write_bit_double(2.0);   // elevation
+  w.write_bit_double(0.5);   // thickness
+  w.write_bit_long(2);       // points
+  w.write_bit_long(2);       // bulges
+  w.write_bit_long(2);       // widths
+  w.write_2rd(0, 0);
+  w.write_2rd(1, 0);
+  w.write_bit_double(0.5);
+  w.write_bit_double(0.0);
+  w.write_bit_double(0.1);
+  w.write_bit_double(0.2);
+  w.write_bit_double(0.0);
+  w.write_bit_double(0.0);
+  const std::uint64_t count = w.bit_position();
+  const Bytes bytes = std::move(w).into_bytes();
+  const auto decoded = decode_embedded_entity(77, count, bytes, DwgVersion::AC1032);
+  ASSERT_TRUE(decoded && std::holds_alternative<CadEntity>(*decoded));
+  const LwPolyline* p = std::get<CadEntity>(*decoded).get_if<LwPolyline>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->closed);
+  EXPECT_FALSE(p->plinegen);
+  EXPECT_EQ(p->elevation, 2.0);
+  EXPECT_EQ(p->thickness, 0.5);
+  EXPECT_EQ(p->constant_width, 0.0);
+  EXPECT_EQ(p->normal, Vector3(0, 0, 1));
+  ASSERT_EQ(p->vertices.size(), 2u);
+  EXPECT_EQ(p->vertices[1].x, 1.0);
+  EXPECT_EQ(p->vertices[0].bulge, 0.5);
+  EXPECT_EQ(p->vertices[0].start_width, 0.1);
+  EXPECT_EQ(p->vertices[0].end_width, 0.2);
+  const auto again = encode_embedded_entity(*decoded, DwgVersion::AC1032);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->bit_count, count);
+  EXPECT_EQ(again->bytes, bytes);
+}
+
 }  // namespace
 }  // namespace kestrand
