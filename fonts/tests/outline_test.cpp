@@ -202,8 +202,9 @@ TEST(OutlineFaceResolution, RefusedNamesStayOutOfTheCacheWhichEmptiesWhenFull) {
     const std::size_t i = next++;
     return std::string("q") + digits[i / 1296 % 36] + digits[i / 36 % 36] + digits[i % 36];
   };
-  while (resolved_size() < 4096) find_outline_face(new_key());
-  EXPECT_EQ(resolved_size(), 4096u);
+  // Bounded, so that a cache emptied below its limit fails here instead of filling forever.
+  for (int i = 0; i < 5000 && resolved_size() < 4096; ++i) find_outline_face(new_key());
+  ASSERT_EQ(resolved_size(), 4096u);
   find_outline_face(new_key());
   EXPECT_EQ(resolved_size(), 1u);
 }
