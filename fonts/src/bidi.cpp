@@ -36,6 +36,11 @@ BidiPtr analyse(const std::u16string& text, std::uint8_t direction) {
 }
 
 // UTF-16 form of code points and the UTF-16 offset at which each starts.
+// The text is analysed as one paragraph: a paragraph separator (line feed,
+// carriage return, U+2029 and the other characters of bidi class B) would make
+// UBiDi split it, give the later part a level of its own and refuse a line
+// across the split, so it goes in as a segment separator (U+001F), which takes
+// the paragraph level under rule L1 as well.
 std::u16string to_utf16(std::span<const char32_t> chars, std::vector<std::int32_t>& starts) {
   std::u16string out;
   out.reserve(chars.size());
@@ -44,6 +49,7 @@ std::u16string to_utf16(std::span<const char32_t> chars, std::vector<std::int32_
   for (char32_t c : chars) {
     starts.push_back(static_cast<std::int32_t>(out.size()));
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (u_charDirection(static_cast<UChar32>(c)) == U_BLOCK_SEPARATOR) c = 0x1F;
     if (c >= 0x10000) {
       const char32_t v = c - 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));

@@ -202,8 +202,9 @@ TEST(OutlineFaceResolution, RefusedNamesStayOutOfTheCacheWhichEmptiesWhenFull) {
     const std::size_t i = next++;
     return std::string("q") + digits[i / 1296 % 36] + digits[i / 36 % 36] + digits[i % 36];
   };
-  while (resolved_size() < 4096) find_outline_face(new_key());
-  EXPECT_EQ(resolved_size(), 4096u);
+  // Bounded, so that a cache emptied below its limit fails here instead of filling forever.
+  for (int i = 0; i < 5000 && resolved_size() < 4096; ++i) find_outline_face(new_key());
+  ASSERT_EQ(resolved_size(), 4096u);
   find_outline_face(new_key());
   EXPECT_EQ(resolved_size(), 1u);
 }
@@ -420,6 +421,17 @@ TEST(Bidi, VisualRunsAndLevels) {
   EXPECT_EQ(bidi_char_levels("abc ", 1), (std::vector<std::uint8_t>{2, 2, 2, 1}));
   EXPECT_EQ(bidi_char_levels("12", 2), (std::vector<std::uint8_t>{0, 0}));
   EXPECT_TRUE(bidi_visual_runs({}, 0).empty());
+}
+
+// A line feed or U+2029 inside the text does not start a new paragraph: the
+// whole text keeps the one paragraph level, and the separator takes it.
+TEST(Bidi, SeparatorsInsideTheTextKeepOneParagraph) {
+  EXPECT_EQ(bidi_char_levels("\u05D0\nabc", 2), (std::vector<std::uint8_t>{1, 1, 2, 2, 2}));
+  EXPECT_EQ(bidi_char_levels("abc\u2029\u05D0", 0), (std::vector<std::uint8_t>{0, 0, 0, 0, 1}));
+  EXPECT_EQ(bidi_char_levels("\u05D0\r\nab", 1), (std::vector<std::uint8_t>{1, 1, 1, 2, 2}));
+  const std::u32string text = U"\u05D0\nabc";
+  const std::vector<char32_t> chars(text.begin(), text.end());
+  EXPECT_EQ(bidi_visual_runs(chars, 2), (std::vector<VisualRun>{{2, 5, false}, {0, 2, true}}));
 }
 
 TEST(Bidi, ArabicJoiningForms) {

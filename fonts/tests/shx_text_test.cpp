@@ -234,6 +234,38 @@ TEST(ShxPairs, ShapeNumbers) {
   EXPECT_EQ(number(lp, 0x05D0), -1);
   const auto uni = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, {{0x2205, "empty", {0}}}));
   EXPECT_EQ(number(ShxFontPair::make(uni, nullptr, "", false), 0x2300), 0x2205);
+  // The symbol number comes before the character's own number and the legacy slot;
+  // in a Unicode font the characters come first, then the symbol number, then the slot.
+  const auto all = font_of(shx::testing::shapes_font({{256, "sym", {0}}, {176, "deg", {0}}, {127, "old", {0}}}));
+  EXPECT_EQ(number(ShxFontPair::make(all, nullptr, "", false), 0xB0), 256);
+  const auto uni_slots = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, {{258, "sym", {0}}, {129, "old", {0}}}));
+  EXPECT_EQ(number(ShxFontPair::make(uni_slots, nullptr, "", false), 0x2300), 258);
+  const auto uni_legacy = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, {{129, "old", {0}}}));
+  EXPECT_EQ(number(ShxFontPair::make(uni_legacy, nullptr, "", false), 0x2300), 129);
+}
+
+// Characters up to U+00FF, U+2205 and U+2300 are looked up in the main font
+// first; all others in the big font first.
+TEST(ShxPairs, LookupOrderOfMainAndBigFont) {
+  // U+00B0 is 0x81 0x8B and U+4E9C is 0x88 0x9F in Shift_JIS.
+  const auto big = font_of(shx::testing::big_font({{0x81, 0x9F}}, {{0x818B, "deg", {0}}, {0x889F, "kanji", {0}}}, 2, 2));
+  const auto main = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, {{256, "sym", {0}}, {0x4E9C, "kanji", {0}}}));
+  const auto bare = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, {{65, "A", {0}}}));
+  const ShxFontPair pair = ShxFontPair::make(main, big, "bigfont.shx", false);
+  const auto degree = shx_char_lookup(pair, 0xB0);
+  ASSERT_TRUE(degree);
+  EXPECT_EQ(degree->first, main.get());
+  EXPECT_EQ(degree->second, 256);
+  const auto kanji = shx_char_lookup(pair, 0x4E9C);
+  ASSERT_TRUE(kanji);
+  EXPECT_EQ(kanji->first, big.get());
+  EXPECT_EQ(kanji->second, 0x889F);
+  // Each falls back to the other font of the pair.
+  const ShxFontPair sparse = ShxFontPair::make(bare, big, "bigfont.shx", false);
+  EXPECT_EQ(shx_char_lookup(sparse, 0xB0)->first, big.get());
+  const ShxFontPair no_kanji = ShxFontPair::make(main, font_of(shx::testing::big_font({{0x81, 0x9F}}, {{0x818B, "deg", {0}}}, 1, 1)),
+                                                 "bigfont.shx", false);
+  EXPECT_EQ(shx_char_lookup(no_kanji, 0x4E9C)->first, main.get());
 }
 
 TEST(ShxPairs, BigFontShapes) {
@@ -287,6 +319,16 @@ TEST(ShxText, SlantIsClampedToTen) {
     EXPECT_NEAR(g.polylines[0][1].x, (degrees > 0 ? 10.0 : -10.0) * 4.0, 1e-9) << degrees;
     EXPECT_NEAR(g.polylines[0][1].y, 4.0, 1e-12);
   }
+}
+
+// Vertical text needs a main font that says it can be written vertically.
+TEST(ShxPairs, VerticalOnlyWithAVerticalMainFont) {
+  const auto v = font_of(shx::testing::shapes_font({{0, "v", {8, 2, 2}}, {65, "A", {0x80, 0}}}));
+  const auto h = font_of(shx::testing::shapes_font({{0, "h", {8, 2, 0}}, {65, "A", {0x80, 0}}}));
+  EXPECT_TRUE(ShxFontPair::make(v, nullptr, "", true).vertical);
+  EXPECT_FALSE(ShxFontPair::make(v, nullptr, "", false).vertical);
+  EXPECT_FALSE(ShxFontPair::make(h, nullptr, "", true).vertical);
+  EXPECT_FALSE(ShxFontPair::make(nullptr, v, "bigfont.shx", true).vertical);
 }
 
 TEST(ShxText, VerticalFontsMoveDown) {

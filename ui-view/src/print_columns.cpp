@@ -77,11 +77,11 @@ PrintColumns print_columns(Language language, const PrintColumnTexts& texts, con
 
   c.settings = std::max(c.label + m.grid_gap + c.control, widest(texts.settings_lines, width));
   c.preview = std::max({kPreviewWidth, width(tr(language, 92)), widest(texts.preview_lines, width)});
-  const float short_by = kMinColumnsWidth - (c.settings + m.column_gap + c.preview);
-  if (short_by > 0.0f) {
-    c.settings += short_by / 2.0f;
-    c.preview += short_by / 2.0f;
-  }
+  // The two columns are equally wide: as wide as the wider one needs, and
+  // together at least the dialog's least width.
+  const float column = std::max({c.settings, c.preview, (kMinColumnsWidth - m.column_gap) / 2.0f});
+  c.settings = column;
+  c.preview = column;
   return c;
 }
 

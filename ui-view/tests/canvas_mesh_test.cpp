@@ -112,5 +112,31 @@ TEST(CanvasMesh, VerticesCarryOpacityAndLineWidth) {
   }
 }
 
+// Filled triangles take the item's colour and opacity; a mask takes the ground
+// colour, opaque even when its entity is transparent. Only whole triangles count.
+TEST(CanvasMesh, MasksAreOpaqueGroundColour) {
+  constexpr std::uint32_t ground = 0x302010u;
+  for (const auto kind : {render::SceneItemKind::Triangles, render::SceneItemKind::Mask}) {
+    render::Scene scene;
+    scene.fill_points = {{0, 0}, {10, 0}, {0, 10}, {10, 10}, {20, 10}};
+    render::SceneItem item;
+    item.kind = kind;
+    item.count = 5;
+    item.transparency = 50;
+    item.rgb = {0xFF, 0x00, 0x00};
+    scene.items = {item};
+    for (const geom::Vec2& p : scene.fill_points) scene.bounds.add(p);
+    const SceneMesh mesh = scene_mesh(scene, ground);
+    ASSERT_EQ(mesh.triangle_indices.size(), 3u);
+    const std::uint32_t rgba = mesh.vertices[mesh.triangle_indices[0]].rgba;
+    if (kind == render::SceneItemKind::Mask) {
+      EXPECT_EQ(rgba, ground | 0xFF000000u);
+    } else {
+      EXPECT_EQ(rgba >> 24, 128u);
+      EXPECT_EQ(rgba & 0xFFFFFFu, 0x0000FFu);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::ui

@@ -91,6 +91,8 @@ TEST(PrintColumns, WidthsFollowTheShownValues) {
     const PrintColumns c = print_columns(Language::English, k.texts, w, m);
     EXPECT_GT(c.*k.grows, plain.*k.grows) << k.what;
     EXPECT_GE(c.settings, c.label + m.grid_gap + c.control) << k.what;
+    // Whichever column needs more room, both take it.
+    EXPECT_FLOAT_EQ(c.settings, c.preview) << k.what;
   }
   // A value longer than the widest combo box is cut there.
   PrintColumnTexts huge;

@@ -522,6 +522,7 @@ std::optional<std::string> print_dialog(PrintJob& job, const ViewerDocument& doc
     print_requested = button(print_caption, can_print);
   }
   ImGui::End();
+  // Only a close clears the flag: copying the window's open state back would undo Cancel.
   if (!open) job.open = false;
 
   if (std::optional<PendingFile> pending = std::exchange(job.pending_file, std::nullopt)) {

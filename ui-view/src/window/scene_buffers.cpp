@@ -174,8 +174,10 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
                 : 1.0f;
     const bool fill = item.uses_fill_pool();
     if (!fill && item.kind != render::SceneItemKind::Polyline) continue;
-    std::uint32_t rgb = item.kind == render::SceneItemKind::Mask ? background : item.display_color(background);
-    const std::uint32_t rgba = pack(rgb, item.transparency);
+    // A mask hides what lies under it: the ground colour as it is, opaque,
+    // whatever transparency the masking entity has.
+    const bool mask = item.kind == render::SceneItemKind::Mask;
+    const std::uint32_t rgba = mask ? pack(background, 0) : pack(item.display_color(background), item.transparency);
     bool finite = true;
     for (const geom::Vec2& p : pts) finite = finite && p.is_finite();
     if (!finite) continue;

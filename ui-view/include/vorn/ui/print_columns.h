@@ -49,7 +49,7 @@ struct PrintColumns {
 // value, say a printer's long description, is cut there).
 inline constexpr float kMinComboWidth = 240.0f;
 inline constexpr float kMaxComboWidth = 520.0f;
-// The two columns together are at least this wide; extra width is shared.
+// The two columns are equally wide and together at least this wide.
 inline constexpr float kMinColumnsWidth = 620.0f;
 // Fixed widths of the grids' number boxes and the preview.
 inline constexpr float kNumberBoxWidth = 120.0f;
