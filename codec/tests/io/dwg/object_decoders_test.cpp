@@ -434,6 +434,21 @@ TEST(ObjectDecoders, FixedObjectKinds) {
   }
 }
 
+// An R14 file has no VBA_PROJECT layout: the decoder stores no object of its
+// own and reads nothing, so its caller keeps the record's bytes raw.
+TEST(ObjectDecoders, VbaProjectWithoutALayoutIsNotTaken) {
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1014);
+  RecordBuilder b(DwgVersion::AC1014, 0x2A);
+  b.main.write_bit_long(4);
+  MergedReader record = b.reader();
+  const std::uint64_t before = record.main_bits_remaining();
+  const Decoded decoded = decode_reader(reader, 81, record);
+  EXPECT_FALSE(decoded.taken);
+  EXPECT_FALSE(decoded.failed);
+  EXPECT_TRUE(decoded.chunk.objects.empty());
+  EXPECT_EQ(record.main_bits_remaining(), before);
+}
+
 void write_plot_settings(RecordBuilder& b, std::int16_t plot_type) {
   b.write_text("Setup A");
   b.write_text("printer.pc3");
