@@ -1732,7 +1732,8 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
     case 105: decode_table_content(context, item, data, record, chunk); return true;
     case 138: decode_field(context, item, data, record, chunk); return true;
     // The macro project of type 81 is read as the class of that name; one the
-    // reader does not take is kept raw rather than dropped.
+    // reader does not take is kept raw rather than dropped, so that a drawing
+    // written back still carries the project's bytes.
     case 81: {
       MergedReader trial = record;
       std::vector<BuildDiagnostic> notes;

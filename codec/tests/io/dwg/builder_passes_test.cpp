@@ -629,6 +629,31 @@ TEST(BuilderRepairs, OwnerLinksDefaultOwnersAndTheOrderMap) {
   EXPECT_EQ(document.entity(0x51)->common().owner_handle, 0x40u);
 }
 
+// BLOCK, ENDBLK and ATTRIB entities keep the owner they were read with and
+// are listed by no block record; an ordinary entity that is still shared
+// elsewhere gets its owner on a copy, so the other holder sees no change.
+TEST(BuilderRepairs, OwnerPassLeavesBlockBracketsAndAttributesAndCopiesSharedEntities) {
+  CadDocument document = repair_test_document(true);
+  Block block = Block::make("B", Vector3{0.0, 0.0, 0.0});
+  block.common.handle = 0x41;
+  block.common.owner_handle = 0x40;
+  BlockEnd end;
+  end.common.handle = 0x42;
+  Attrib attribute;
+  attribute.common.handle = 0x43;
+  const SharedEntity shared = repair_test_line(0x44, 0);
+  std::vector<SharedEntity> list{std::make_shared<CadEntity>(block), std::make_shared<CadEntity>(end),
+                                 std::make_shared<CadEntity>(attribute), shared};
+  document.append_entities(list);
+  rebuild_block_entity_lists(document, nullptr, nullptr);
+  EXPECT_TRUE(document.block_records.get("B")->entity_handles.empty());
+  EXPECT_EQ(document.block_records.get("*Model_Space")->entity_handles, std::vector<std::uint64_t>{0x44});
+  EXPECT_EQ(document.entity(0x42)->common().owner_handle, 0u);
+  EXPECT_EQ(document.entity(0x43)->common().owner_handle, 0u);
+  EXPECT_EQ(document.entity(0x44)->common().owner_handle, 0x1Fu);
+  EXPECT_EQ(shared->common().owner_handle, 0u);
+}
+
 template <class Kind>
 SharedEntity repair_test_modeler(std::uint64_t handle, bool in_data_storage) {
   Kind entity;

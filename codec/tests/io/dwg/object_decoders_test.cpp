@@ -116,6 +116,7 @@ TEST(ObjectDecoders, FixedObjectKinds) {
   const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
   TableNameMaps names;
   names.views[0x31] = "DETAIL";
+  names.line_type_order = {"CONTINUOUS", "DASHED"};
   const std::vector<BodyCase> cases = {
       {"GROUP with unnamed value 2", 72,
        [](RecordBuilder& b) {
@@ -156,6 +157,52 @@ TEST(ObjectDecoders, FixedObjectKinds) {
          EXPECT_EQ(d->resolution_units, 0);
          EXPECT_TRUE(d->loaded);
          EXPECT_EQ(d->pixel_size.y, 0.25);
+       }},
+      {"IMAGEDEF keeps resolution units 5 and its pixel counts truncated", 124,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(0);
+         b.main.write_raw_double(1024.9);
+         b.main.write_raw_double(std::nan(""));
+         b.write_text("scan.tif");
+         b.main.write_bit(false);
+         b.main.write_raw_char(5);
+         b.main.write_raw_double(1.0);
+         b.main.write_raw_double(1.0);
+       },
+       [](const CadObject& o) {
+         const ImageDefinition* d = o.as<ImageDefinition>();
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->size.x, 1024.0);
+         EXPECT_EQ(d->size.y, 0.0);
+         EXPECT_EQ(d->resolution_units, 5);
+       }},
+      {"MLINESTYLE keeps the eight named flag bits and resolves element linetypes by index", 73,
+       [](RecordBuilder& b) {
+         b.write_text("DOUBLE");
+         b.write_text("two lines");
+         // Every bit set: bits 2, 3, 7 and 11 to 15 name nothing and go.
+         b.main.write_bit_short(static_cast<std::int16_t>(0xFFFF));
+         b.main.write_cmc_color(CadColor::by_layer());
+         b.main.write_bit_double(1.0);
+         b.main.write_bit_double(2.0);
+         b.main.write_raw_char(3);
+         for (const std::int16_t index : {std::int16_t{32767}, std::int16_t{1}, std::int16_t{2}}) {
+           b.main.write_bit_double(0.5);
+           b.main.write_cmc_color(CadColor::index(1));
+           b.main.write_bit_short(index);
+         }
+       },
+       [](const CadObject& o) {
+         const MLineStyle* s = o.as<MLineStyle>();
+         ASSERT_NE(s, nullptr);
+         EXPECT_EQ(s->name, "DOUBLE");
+         EXPECT_EQ(s->flags, 0x0773);
+         EXPECT_EQ(s->start_angle, 1.0);
+         ASSERT_EQ(s->elements.size(), 3u);
+         // The special index first, then the table bound (two names here).
+         EXPECT_EQ(s->elements[0].line_type, "ByLayer");
+         EXPECT_EQ(s->elements[1].line_type, "DASHED");
+         EXPECT_EQ(s->elements[2].line_type, "BYLAYER");
        }},
       {"SORTENTSTABLE keeps one entry per entity with the later sort handle", 127,
        [](RecordBuilder& b) {
@@ -385,6 +432,21 @@ TEST(ObjectDecoders, FixedObjectKinds) {
     EXPECT_EQ(decoded.object()->handle(), 0x2Au);
     c.check(*decoded.object());
   }
+}
+
+// An R14 file has no VBA_PROJECT layout: the decoder stores no object of its
+// own and reads nothing, so its caller keeps the record's bytes raw.
+TEST(ObjectDecoders, VbaProjectWithoutALayoutIsNotTaken) {
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1014);
+  RecordBuilder b(DwgVersion::AC1014, 0x2A);
+  b.main.write_bit_long(4);
+  MergedReader record = b.reader();
+  const std::uint64_t before = record.main_bits_remaining();
+  const Decoded decoded = decode_reader(reader, 81, record);
+  EXPECT_FALSE(decoded.taken);
+  EXPECT_FALSE(decoded.failed);
+  EXPECT_TRUE(decoded.chunk.objects.empty());
+  EXPECT_EQ(record.main_bits_remaining(), before);
 }
 
 void write_plot_settings(RecordBuilder& b, std::int16_t plot_type) {
