@@ -505,6 +505,10 @@ TEST(R2007Samples, FileHeaderMetadataAndPageMapDecode) {
   // Three interleaved 255-byte code words of 239 data bytes each.
   const Bytes coded(file.begin() + 0x80, file.begin() + 0x80 + 3 * 255);
   const Bytes data = read_ac21_page_data(coded, 3 * 239, 3, 239, 3 * 239, 3 * 239);
+  // The encoder gives back the file's own code words, parity included.
+  Bytes encoded(3 * 255, 0);
+  reed_solomon_interleave(data, encoded, 3, kAc21SystemBlockData, kAc21SystemPolynomial);
+  EXPECT_EQ(encoded, coded);
   const auto compressed_length = static_cast<std::int32_t>(le32(data, 24));
   Bytes block(272, 0);
   if (compressed_length < 0) {

@@ -55,8 +55,9 @@ class ScopedEnvironment {
 // dictionary lead its handle stream. `body` writes the rest.
 template <class Body>
 BuilderBytes r2000_table_record(std::uint16_t type, std::uint64_t handle,
-                                const std::vector<std::pair<std::uint64_t, BuilderBytes>>& eed, Body&& body) {
-  MergedWriter w(2, DwgVersion::AC1015, CodePage::windows_1252());
+                                const std::vector<std::pair<std::uint64_t, BuilderBytes>>& eed, Body&& body,
+                                DwgVersion version = DwgVersion::AC1015) {
+  MergedWriter w(dwg_version_class(version), version, CodePage::windows_1252());
   w.main.write_object_type(type);
   w.reserve_size_field();
   w.main.write_handle_reference(0, handle);
@@ -68,10 +69,14 @@ BuilderBytes r2000_table_record(std::uint16_t type, std::uint64_t handle,
   w.main.write_bit_short(0);
   w.main.write_bit_long(0);               // reactors
   w.handles.write_handle_reference(4, 1);  // owner
-  w.handles.write_handle_reference(3, 0);  // extension dictionary
+  if (dwg_version_class(version) <= 2) {
+    w.handles.write_handle_reference(3, 0);  // extension dictionary
+  } else {
+    w.main.write_bit(true);  // no extension dictionary
+  }
   body(w);
   const BuilderBytes data = w.into_record_bytes();
-  BitWriter framed(DwgVersion::AC1015, CodePage::windows_1252());
+  BitWriter framed(version, CodePage::windows_1252());
   framed.write_modular_short(data.size());
   framed.write_raw_bytes(data);
   return std::move(framed).into_bytes();
@@ -136,7 +141,8 @@ struct BuiltSection {
 // reporting progress to `progress` when given.
 BuiltSection build_section(const std::vector<std::pair<std::uint64_t, BuilderBytes>>& records,
                            CadDocument document, bool failsafe = true,
-                           std::vector<std::uint32_t>* progress = nullptr, const EntityHook& hook = {}) {
+                           std::vector<std::uint32_t>* progress = nullptr, const EntityHook& hook = {},
+                           DwgVersion version = DwgVersion::AC1015) {
   BuilderBytes section;
   HandleMap handles;
   for (const auto& [handle, bytes] : records) {
@@ -145,7 +151,7 @@ BuiltSection build_section(const std::vector<std::pair<std::uint64_t, BuilderByt
   }
   DwgClassMap classes;
   for (const DxfClass& c : document.classes.classes) classes[static_cast<std::uint16_t>(c.class_number)] = c;
-  auto reader = DwgObjectReader::create(make_dwg_bytes(section), DwgVersion::AC1015, std::move(classes), MeshLimits{});
+  auto reader = DwgObjectReader::create(make_dwg_bytes(section), version, std::move(classes), MeshLimits{});
   EXPECT_TRUE(reader.ok());
   BuilderInput input{std::move(reader).value(), std::move(handles), {}, nullptr, failsafe};
   if (progress) {
@@ -1411,6 +1417,112 @@ TEST(DocumentBuilder, InsertSeqendHandlesGoWithTheAttributes) {
     } else {
       EXPECT_FALSE(handle.has_value());
     }
+  }
+}
+
+// A BLOCK_HEADER body of R2000 (first and last entity) or R2004 (the owned
+// entity list); no BLOCK entity, no inserts.
+void write_listing_block_header(MergedWriter& w, DwgVersion version, const std::string& name, std::uint64_t first,
+                                std::uint64_t last, const std::vector<std::uint64_t>& owned) {
+  const DwgVersionClass vc = dwg_version_class(version);
+  w.write_text(name);
+  w.main.write_bit(false);    // referenced
+  w.main.write_bit_short(0);  // xref index
+  w.main.write_bit(false);    // xref dependent
+  for (int i = 0; i < 5; ++i) w.main.write_bit(false);  // anonymous .. loaded
+  if (vc >= 3) w.main.write_bit_long(static_cast<std::int32_t>(owned.size()));
+  w.main.write_bd_point(0, 0, 0);
+  w.write_text("");          // xref path
+  w.main.write_raw_char(0);  // end of the insert list
+  w.write_text("");          // description
+  w.main.write_bit_long(0);  // no preview
+  w.handles.write_handle_reference(4, 0);  // null handle
+  w.handles.write_handle_reference(4, 0);  // BLOCK entity
+  if (vc <= 2) {
+    w.handles.write_handle_reference(4, first);
+    w.handles.write_handle_reference(4, last);
+  } else {
+    for (const std::uint64_t entity : owned) w.handles.write_handle_reference(4, entity);
+  }
+  w.handles.write_handle_reference(4, 0);  // ENDBLK entity
+  w.handles.write_handle_reference(4, 0);  // layout
+}
+
+// A POINT owned by `owner`; before R2004 with its next-entity link.
+BuilderBytes point_record(DwgVersion version, std::uint64_t handle, std::uint64_t owner, std::uint64_t next) {
+  const DwgVersionClass vc = dwg_version_class(version);
+  MergedWriter w(vc, version, CodePage::windows_1252());
+  w.main.write_object_type(27);
+  w.reserve_size_field();
+  w.main.write_handle_reference(0, handle);
+  w.main.write_bit_short(0);  // no extended data
+  w.main.write_bit(false);    // no graphics
+  w.main.write_2bits(0);      // the owner follows as a handle
+  w.handles.write_handle_reference(4, owner);
+  w.main.write_bit_long(0);  // no reactors
+  if (vc <= 2) {
+    w.handles.write_handle_reference(3, 0);  // no extension dictionary
+    w.main.write_bit(false);                 // entity links follow
+    w.handles.write_handle_reference(4, 0);
+    w.handles.write_handle_reference(4, next);
+  } else {
+    w.main.write_bit(true);  // no extension dictionary
+  }
+  w.main.write_bit_short(256);
+  w.main.write_bit_double(1.0);
+  w.handles.write_handle_reference(5, 0x10);  // layer
+  w.main.write_2bits(0);                      // line type by layer
+  w.main.write_2bits(0);                      // plot style by layer
+  w.main.write_bit_short(0);                  // visible
+  w.main.write_raw_char(29);
+  w.main.write_bd_point(1, 2, 0);
+  w.main.write_bit_thickness(0);
+  w.main.write_bit_extrusion(0, 0, 1);
+  w.main.write_bit_double(0);
+  const BuilderBytes data = w.into_record_bytes();
+  BitWriter framed(version, CodePage::windows_1252());
+  framed.write_modular_short(data.size());
+  framed.write_raw_bytes(data);
+  return std::move(framed).into_bytes();
+}
+
+// Before R2004 a block's entities are the next-entity chain from its first
+// entity up to its last, in chain order, whatever their own owner handles and
+// their places in the file; an entity past the last keeps its own owner. From
+// R2004 on the block's own list decides and no chain is walked.
+TEST(DocumentBuilder, OwnershipFollowsTheEntityChainBeforeR2004) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  constexpr std::uint64_t kBlock = 0x90;
+  constexpr std::uint64_t kElsewhere = 0x7E;  // the points' own owner: no block record
+  struct Case {
+    DwgVersion version;
+    std::vector<std::uint64_t> listed;  // the block's entities, in order
+    std::uint64_t unlisted;             // a point that keeps its own owner
+  };
+  for (const Case& c : {Case{DwgVersion::AC1015, {0xA3, 0xA1, 0xA2}, 0xA0},
+                        Case{DwgVersion::AC1018, {0xA3, 0xA1}, 0xA2}}) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    // The chain A3 -> A1 -> A2 -> A0 runs past the block's last entity, A2.
+    const std::map<std::uint64_t, std::uint64_t> next = {{0xA0, 0}, {0xA1, 0xA2}, {0xA2, 0xA0}, {0xA3, 0xA1}};
+    std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+    records.emplace_back(kBlock, r2000_table_record(
+                                     49, kBlock, {},
+                                     [&](MergedWriter& w) {
+                                       write_listing_block_header(w, c.version, "B", 0xA3, 0xA2, {0xA3, 0xA1});
+                                     },
+                                     c.version));
+    for (const auto& [point, link] : next) records.emplace_back(point, point_record(c.version, point, kElsewhere, link));
+    const BuiltSection built = build_section(records, new_document(), true, nullptr, {}, c.version);
+    EXPECT_EQ(built.outcome.records_skipped, 0u);
+    const BlockRecord* block = built.document.block_records.get("B");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->entity_handles, c.listed);
+    for (const std::uint64_t point : c.listed) {
+      ASSERT_NE(built.document.entity(point), nullptr);
+      EXPECT_EQ(built.document.entity(point)->common().owner_handle, kBlock);
+    }
+    ASSERT_NE(built.document.entity(c.unlisted), nullptr);
+    EXPECT_EQ(built.document.entity(c.unlisted)->common().owner_handle, kElsewhere);
   }
 }
 

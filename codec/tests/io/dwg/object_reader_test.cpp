@@ -356,6 +356,67 @@ TEST(CommonData, InvisibilityCodeThreeIsInvisibleWhateverTheOtherStreams) {
   EXPECT_EQ(data.lineweight, 0x1D);
 }
 
+// Proxy graphics: an RL byte count up to R2007, a BLL from R2010 on, then the
+// bytes. A negative RL is refused: no graphics bytes, an error in the main
+// stream. R2007 and later read the material handle when its flags are 3.
+TEST(CommonData, GraphicsSizesAndTheMaterialHandle) {
+  struct Case {
+    const char* name;
+    DwgVersion version;
+    std::int64_t size;  // written as RL before R2010, as BLL after
+    bool refused;
+  };
+  for (const Case c : {Case{"R2007 RL", DwgVersion::AC1021, 3, false},
+                       Case{"R2007 negative RL", DwgVersion::AC1021, -1, true},
+                       Case{"R2010 BLL", DwgVersion::AC1024, 3, false}}) {
+    SCOPED_TRACE(c.name);
+    const DwgVersionClass vc = dwg_version_class(c.version);
+    BitWriter w(c.version, CodePage::windows_1252());
+    w.write_handle_reference(0, 0x40);
+    w.write_bit_short(0);  // no EED
+    w.write_bit(true);     // graphics follow
+    if (vc <= 4) {
+      w.write_raw_long(static_cast<std::int32_t>(c.size));
+    } else {
+      w.write_bit_long_long(static_cast<std::uint64_t>(c.size));
+    }
+    if (!c.refused) w.write_raw_bytes(Bytes{0xA1, 0xB2, 0xC3});
+    w.write_2bits(2);      // entity mode 2: no owner
+    w.write_bit_long(0);   // no reactors
+    w.write_bit(true);     // no extension dictionary
+    w.write_bit_short(5);  // ENC: index 5
+    w.write_bit_double(1.0);
+    w.write_handle_reference(5, 0x10);  // layer
+    w.write_2bits(0);                   // line type by layer
+    w.write_2bits(3);                   // material by handle
+    w.write_handle_reference(5, 0x33);
+    w.write_raw_char(0);  // shadow flags
+    w.write_2bits(0);     // plot style by layer
+    if (vc >= 5) {
+      for (int i = 0; i < 3; ++i) w.write_bit(false);
+    }
+    w.write_2bits(2);  // visible
+    w.write_raw_char(0x1D);
+    for (int i = 0; i < 8; ++i) w.write_raw_char(0);  // room for a read that goes on after a refusal
+    MergedReader m(std::move(w).into_bytes(), c.version, CodePage::windows_1252());
+    const EntityCommonData data = read_entity_common_data(reader_for(c.version), m, 19);
+    ASSERT_TRUE(data.graphics.has_value());
+    if (c.refused) {
+      EXPECT_TRUE(data.graphics->empty());
+      ASSERT_TRUE(m.first_stream_error().has_value());
+      continue;
+    }
+    EXPECT_EQ(m.first_stream_error(), std::nullopt);
+    EXPECT_EQ(*data.graphics, (Bytes{0xA1, 0xB2, 0xC3}));
+    EXPECT_EQ(data.color, CadColor::index(5));
+    EXPECT_EQ(data.layer, 0x10u);
+    EXPECT_EQ(data.material_flags, 3);
+    EXPECT_EQ(data.material, 0x33u);
+    EXPECT_FALSE(data.invisible);
+    EXPECT_EQ(data.lineweight, 0x1D);
+  }
+}
+
 TEST(CommonData, ObjectsReadTheBinaryDataBitFromAC1027) {
   for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027}) {
     BitWriter w(version, CodePage::windows_1252());

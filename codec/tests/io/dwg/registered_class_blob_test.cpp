@@ -70,5 +70,76 @@ TEST(RegisteredClassBlob, AnythingElseStaysAProxy) {
   EXPECT_FALSE(parse_registered_class_blob(raw(many)).has_value());
 }
 
+// The binary data's flag and bit count: flag 0 needs whole bytes, flag 1
+// allows a bit count that ends inside the last byte, no other flag is valid.
+// Names must be valid UTF-8.
+TEST(RegisteredClassBlob, BinaryDataFlagsAndTextEncoding) {
+  // Tag, version, the two names, then flag, bit count, length 2 and two
+  // bytes, then no items.
+  const auto blob = [](std::uint8_t flag, std::uint32_t bits, const std::string& dxf_name) {
+    const std::string tag("KESTRAND-REGISTERED-CLASS");
+    Bytes out(tag.begin(), tag.end());
+    out.push_back(0);
+    out.push_back(1);
+    const auto u32 = [&out](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    u32(static_cast<std::uint32_t>(dxf_name.size()));
+    out.insert(out.end(), dxf_name.begin(), dxf_name.end());
+    u32(1);
+    out.push_back('B');
+    out.push_back(flag);
+    u32(bits);
+    u32(2);
+    out.push_back(0xAB);
+    out.push_back(0xC0);
+    u32(0);
+    return raw(out);
+  };
+  struct Case {
+    std::uint8_t flag;
+    std::uint32_t bits;
+    std::string dxf_name;
+    bool parses;
+  };
+  const Case cases[] = {
+      {0, 16, "A", true},        {0, 12, "A", false},     {1, 12, "A", true},
+      {1, 16, "A", true},        {1, 17, "A", false},     {2, 16, "A", false},
+      {0, 16, "\xC3\xA9", true}, {0, 16, "\xC3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.flag) << " " << c.bits << " " << c.dxf_name.size());
+    const auto parsed = parse_registered_class_blob(blob(c.flag, c.bits, c.dxf_name));
+    ASSERT_EQ(parsed.has_value(), c.parses);
+    if (!c.parses) continue;
+    EXPECT_EQ(parsed->dxf_name, c.dxf_name);
+    EXPECT_EQ(parsed->binary_data.flag, c.flag);
+    EXPECT_EQ(parsed->binary_data.total_bits, c.bits);
+  }
+}
+
+// The item limit is checked before the items are read: 1,000,001 complete
+// items are refused although every one of them would read; 1,000,000 parse.
+TEST(RegisteredClassBlob, ItemCountAboveTheLimitIsRefusedWithItsItemsPresent) {
+  Bytes data = join_binary_chunks(build_registered_class_blob("A", "B", {}, split_binary_chunks(Bytes{}, 0, 0)));
+  const std::size_t count_at = data.size() - 4;
+  const auto set_count = [&data, count_at](std::uint32_t count) {
+    for (int i = 0; i < 4; ++i) data[count_at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
+  };
+  const std::uint32_t count = 1000001;
+  set_count(count);
+  // Each item: an empty marker, group code 290, kind 1 (boolean), value 1.
+  const Bytes item = {0, 0, 0, 0, 0x22, 0x01, 0, 0, 1, 1};
+  data.reserve(data.size() + count * item.size());
+  for (std::uint32_t i = 0; i < count; ++i) data.insert(data.end(), item.begin(), item.end());
+  EXPECT_FALSE(parse_registered_class_blob(raw(data)).has_value());
+  data.resize(data.size() - item.size());
+  set_count(count - 1);
+  const auto parsed = parse_registered_class_blob(raw(data));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->items.size(), 1000000u);
+  EXPECT_EQ(parsed->items.back(), (RegisteredClassItem{"", 290, true}));
+}
+
 }  // namespace
 }  // namespace kestrand
