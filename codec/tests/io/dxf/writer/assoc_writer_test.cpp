@@ -482,12 +482,14 @@ TEST(AssocWriter, ConstraintNodeBodiesByKind) {
       {"parallel constraint with its extra id", extra_id, join({constraint, {"90|7"}})},
       {"radius constraint", body(7), join({constraint, {"340|60", "340|61", "280|2"}})},
       {"implicit point without its point", body(8), join({geometry, {"280|2", "90|7", "90|8"}})},
-      {"implicit point with its point", implicit_point, join({geometry, at("10", 1), {"280|2", "90|7", "90|8"}})},
+      {"implicit point with its point", implicit_point,
+       join({geometry, at("10", 1), {"280|2", "90|7", "90|8"}})},
       {"constrained point without its point", body(9), geometry},
       {"rigid set: sixteen reals, missing ones as 0", body(10),
        join({geometry, {"290|1"}, reals16, {"90|2", "90|7", "90|8"}})},
       {"line", body(11), join({geometry, at("10", 1), at("10", 2)})},
-      {"bounded line", body(12), join({geometry, at("10", 1), at("10", 2), {"290|1"}, at("10", 3), at("11", 4)})},
+      {"bounded line", body(12),
+       join({geometry, at("10", 1), at("10", 2), {"290|1"}, at("10", 3), at("11", 4)})},
       {"arc", body(14),
        join({geometry, at("10", 1), at("10", 2), at("10", 3), {"40|0.5", "40|1.5", "40|2.5"}, at("10", 4),
              at("11", 5)})},
@@ -497,10 +499,10 @@ TEST(AssocWriter, ConstraintNodeBodiesByKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) {
-                write_assoc_constraint_nodes(w, DwgVersion::AC1024, c.body);
-              }),
-              c.expected);
+    EXPECT_EQ(
+        written(DwgVersion::AC1024,
+                [&](DxfGroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, c.body); }),
+        c.expected);
   }
 }
 

@@ -160,7 +160,8 @@ TEST(MleaderContextWriter, BlockContentPlaneAndLeaderBlocksInOrder) {
   root.connection_point = {3, 4, 0};
   root.dogleg_direction = {1, 0, 0};
   root.branch_index = 2;
-  root.breaks = {PointPair{Vector3{7, 0, 0}, Vector3{8, 0, 0}}, PointPair{Vector3{9, 0, 0}, Vector3{10, 0, 0}}};
+  root.breaks = {PointPair{Vector3{7, 0, 0}, Vector3{8, 0, 0}},
+                 PointPair{Vector3{9, 0, 0}, Vector3{10, 0, 0}}};
   root.dogleg_length = 0.36;
   root.attachment_direction = 1;
   MultiLeaderLine line;
