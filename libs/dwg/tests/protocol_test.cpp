@@ -133,6 +133,27 @@ TEST(WriteWorkerReply, RoundTripsThroughTheParser) {
   EXPECT_EQ(message, protocol_bytes("\x01" "DWG: no"));
 }
 
+// A converted reply byte for byte: status 0, the notice count and each notice's
+// length little-endian, then the 64-bit payload length and the payload. Parsed,
+// the payload stays in the receive buffer.
+TEST(WriteWorkerReply, ConvertedReplyLayoutAndPayloadInPlace) {
+  const ConversionOutput output{protocol_bytes("ab"), {"n", "xyz"}};
+  const Bytes expected = {0,                                    // converted
+                          2, 0, 0, 0,                           // two notices
+                          1, 0, 0, 0, 'n',                      // the first
+                          3, 0, 0, 0, 'x', 'y', 'z',            // the second
+                          2, 0, 0, 0, 0, 0, 0, 0, 'a', 'b'};  // the payload
+  EXPECT_EQ(reply_bytes(output), expected);
+
+  Bytes reply = expected;
+  const std::uint8_t* buffer = reply.data();
+  BridgeReply parsed = parse_worker_reply(std::move(reply));
+  ASSERT_TRUE(std::holds_alternative<ConversionOutput>(parsed));
+  const ConversionOutput& got = std::get<ConversionOutput>(parsed);
+  EXPECT_EQ(got, output);
+  EXPECT_EQ(got.payload.data(), buffer);
+}
+
 TEST(WriteWorkerReply, ReportsAClosedOutput) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);

@@ -447,7 +447,7 @@ void write_assoc_dependency(DxfGroupWriter& w, const AssocDependencyData& depend
   w.write_i32(90, dependency.last);
 }
 
-void write_assoc_graph_node(DxfGroupWriter& w, DwgVersion version, const ConstraintNode& node) {
+void write_assoc_constraint_node_head(DxfGroupWriter& w, DwgVersion version, const ConstraintNode& node) {
   const bool current = assoc_from_ac1027(version);
   w.write_i32(90, node.id);
   if (!current) w.write_byte(70, node.flag_byte);
@@ -592,7 +592,7 @@ void write_assoc_constraint_group(DxfGroupWriter& w, DwgVersion version, const C
     for (const ConstraintNode* node : named) {
       w.write_string(1, node->class_name);
       w.write_handle(330, own_handle);
-      write_assoc_graph_node(w, version, *node);
+      write_assoc_constraint_node_head(w, version, *node);
       write_assoc_constraint_nodes(w, version, node->body);
     }
     return;
@@ -613,7 +613,7 @@ void write_assoc_constraint_group(DxfGroupWriter& w, DwgVersion version, const C
     w.write_i32(90, node->id);
   }
   for (const ConstraintNode* node : named) {
-    write_assoc_graph_node(w, version, *node);
+    write_assoc_constraint_node_head(w, version, *node);
     write_assoc_constraint_nodes(w, version, node->body);
   }
 }

@@ -41,7 +41,7 @@ void write_assoc_single_dependency_action_param(DxfGroupWriter& writer, DwgVersi
 void write_assoc_dependency(DxfGroupWriter& writer, const AssocDependencyData& dependency);
 // A constraint node's id, flag byte and connections (the flag byte before the
 // connections up to AC1024, after them from AC1027).
-void write_assoc_graph_node(DxfGroupWriter& writer, DwgVersion version, const ConstraintNode& node);
+void write_assoc_constraint_node_head(DxfGroupWriter& writer, DwgVersion version, const ConstraintNode& node);
 void write_assoc_constraint_nodes(DxfGroupWriter& writer, DwgVersion version, const ConstraintNodeBody& body);
 void write_dim_assoc(DxfGroupWriter& writer, const DimAssocData& record);
 void write_pers_subent_manager(DxfGroupWriter& writer, const PersSubentManagerData& record);

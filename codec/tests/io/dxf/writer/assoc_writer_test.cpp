@@ -338,11 +338,11 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
         "290|1", "1|", "330|0", "330|0", "360|0", "90|0"}},
       {"a node head before AC1027: flag byte first",
        DwgVersion::AC1024,
-       [&](DxfGroupWriter& w) { write_assoc_graph_node(w, DwgVersion::AC1024, node); },
+       [&](DxfGroupWriter& w) { write_assoc_constraint_node_head(w, DwgVersion::AC1024, node); },
        {"90|4", "70|1", "90|2", "90|2", "90|3"}},
       {"a node head from AC1027: flag byte last",
        DwgVersion::AC1027,
-       [&](DxfGroupWriter& w) { write_assoc_graph_node(w, DwgVersion::AC1027, node); },
+       [&](DxfGroupWriter& w) { write_assoc_constraint_node_head(w, DwgVersion::AC1027, node); },
        {"90|4", "90|2", "90|2", "90|3", "70|1"}},
       {"a distance constraint without its point",
        DwgVersion::AC1024,
@@ -424,6 +424,85 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(written(c.version, c.write), c.expected);
+  }
+}
+
+// Every node body kind in its group order, with its optional values absent and
+// present; the points are told apart by their x (1, 2, 3, ...).
+TEST(AssocWriter, ConstraintNodeBodiesByKind) {
+  const auto at = [](const char* code, int x) {
+    const std::string c(code);
+    const std::string y = c == "10" ? "20" : "21";
+    const std::string z = c == "10" ? "30" : "31";
+    return Groups{c + "|" + std::to_string(x) + ".0", y + "|0.0", z + "|0.0"};
+  };
+  const auto join = [](std::initializer_list<Groups> parts) {
+    Groups out;
+    for (const Groups& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const auto body = [](std::uint8_t tag) {
+    ConstraintNodeBody b;
+    b.tag = tag;
+    b.constraint_id = 9;
+    b.first_flag = true;
+    b.geometry_handle = 0x3E;
+    b.geometry_integer = 4;
+    b.points = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}};
+    b.reals = {0.5, 1.5, 2.5, 3.5};
+    b.flags = {true};
+    b.handles = {0x60, 0x61};
+    b.integers = {7, 8};
+    b.byte = 2;
+    return b;
+  };
+  const Groups constraint = {"90|9", "290|1", "290|0"};
+  const Groups geometry = {"330|3E", "90|4"};
+  const Groups reals16 = [] {
+    Groups g;
+    for (int i = 0; i < 16; ++i) g.push_back(i < 4 ? "40|" + std::to_string(i) + ".5" : "40|0.0");
+    return g;
+  }();
+  struct Case {
+    const char* what;
+    ConstraintNodeBody body;
+    Groups expected;
+  };
+  ConstraintNodeBody extra_id = body(5);
+  extra_id.integer_present = true;
+  ConstraintNodeBody implicit_point = body(8);
+  implicit_point.point_present = true;
+  const Case cases[] = {
+      {"kind 0 writes nothing", body(0), {}},
+      {"geometric constraint", body(1), constraint},
+      {"G2-smooth constraint: its ids", body(2), join({constraint, {"90|2", "90|7", "90|8"}})},
+      {"help parameter", body(3), {"40|0.5", "290|1"}},
+      {"angle constraint", body(4), join({constraint, {"340|60", "340|61", "280|2"}})},
+      {"parallel constraint without its extra id", body(5), constraint},
+      {"parallel constraint with its extra id", extra_id, join({constraint, {"90|7"}})},
+      {"radius constraint", body(7), join({constraint, {"340|60", "340|61", "280|2"}})},
+      {"implicit point without its point", body(8), join({geometry, {"280|2", "90|7", "90|8"}})},
+      {"implicit point with its point", implicit_point,
+       join({geometry, at("10", 1), {"280|2", "90|7", "90|8"}})},
+      {"constrained point without its point", body(9), geometry},
+      {"rigid set: sixteen reals, missing ones as 0", body(10),
+       join({geometry, {"290|1"}, reals16, {"90|2", "90|7", "90|8"}})},
+      {"line", body(11), join({geometry, at("10", 1), at("10", 2)})},
+      {"bounded line", body(12),
+       join({geometry, at("10", 1), at("10", 2), {"290|1"}, at("10", 3), at("11", 4)})},
+      {"arc", body(14),
+       join({geometry, at("10", 1), at("10", 2), at("10", 3), {"40|0.5", "40|1.5", "40|2.5"}, at("10", 4),
+             at("11", 5)})},
+      {"ellipse", body(15), join({geometry, at("10", 1), at("11", 2), {"40|0.5"}})},
+      {"bounded ellipse", body(16),
+       join({geometry, at("10", 1), at("11", 2), {"40|0.5"}, at("10", 3), at("11", 4)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(
+        written(DwgVersion::AC1024,
+                [&](DxfGroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, c.body); }),
+        c.expected);
   }
 }
 

@@ -142,6 +142,81 @@ TEST(MleaderContextWriter, TextContentInOrderWithRawColours) {
   EXPECT_EQ(text_groups(DwgVersion::AC1024).first.back(), "144");
 }
 
+// From the has-block flag to the closing group: the block content (the
+// identity transform when none was read), the plane, and a LEADER block with
+// its breaks pair after pair, one LEADER_LINE and the release-gated 271 to 273.
+TEST(MleaderContextWriter, BlockContentPlaneAndLeaderBlocksInOrder) {
+  MultiLeaderContext context;
+  context.has_block = true;
+  context.block_handle = 0x2A;
+  context.block_location = {5, 6, 0};
+  context.block_scale = {2, 2, 1};
+  context.block_rotation = 0.5;
+  context.block_color = CadColor::index(3);
+  context.plane_origin = {1, 2, 0};
+  context.plane_normal_reversed = true;
+  MultiLeaderRoot root;
+  root.has_last_line_point = true;
+  root.connection_point = {3, 4, 0};
+  root.dogleg_direction = {1, 0, 0};
+  root.branch_index = 2;
+  root.breaks = {PointPair{Vector3{7, 0, 0}, Vector3{8, 0, 0}},
+                 PointPair{Vector3{9, 0, 0}, Vector3{10, 0, 0}}};
+  root.dogleg_length = 0.36;
+  root.attachment_direction = 1;
+  MultiLeaderLine line;
+  line.vertices = {Vector3{3, 4, 0}};
+  line.leader_type = 1;
+  line.linetype_handle = 0x2B;
+  line.arrow_size = 0.25;
+  line.arrowhead_handle = 0x2C;
+  root.lines.push_back(line);
+  context.roots.push_back(root);
+  const auto xyz = [](const std::string& code, const char* x, const char* y, const char* z) {
+    const int c = std::stoi(code);
+    return std::vector<std::string>{code + "|" + x, std::to_string(c + 10) + "|" + y,
+                                    std::to_string(c + 20) + "|" + z};
+  };
+  std::vector<std::string> expected = {"296|1", "341|2A"};
+  const auto add = [&expected](const std::vector<std::string>& groups) {
+    expected.insert(expected.end(), groups.begin(), groups.end());
+  };
+  add(xyz("14", "0.0", "0.0", "1.0"));
+  add(xyz("15", "5.0", "6.0", "0.0"));
+  add(xyz("16", "2.0", "2.0", "1.0"));
+  add({"46|0.5", "93|" + std::to_string(static_cast<std::int32_t>(0xC3000003u))});
+  for (int i = 0; i < 16; ++i) expected.push_back(i % 5 == 0 ? "47|1.0" : "47|0.0");
+  add(xyz("110", "1.0", "2.0", "0.0"));
+  add(xyz("111", "1.0", "0.0", "0.0"));
+  add(xyz("112", "0.0", "1.0", "0.0"));
+  add({"297|1", "302|LEADER{", "290|1", "291|0"});
+  add(xyz("10", "3.0", "4.0", "0.0"));
+  add(xyz("11", "1.0", "0.0", "0.0"));
+  add({"90|2"});
+  add(xyz("12", "7.0", "0.0", "0.0"));
+  add(xyz("13", "8.0", "0.0", "0.0"));
+  add(xyz("12", "9.0", "0.0", "0.0"));
+  add(xyz("13", "10.0", "0.0", "0.0"));
+  add({"40|0.36", "304|LEADER_LINE{"});
+  add(xyz("10", "3.0", "4.0", "0.0"));
+  add({"91|0", "170|1", "92|-1073741824", "340|2B", "171|-1", "40|0.25", "341|2C", "93|0", "305|}", "271|1",
+       "303|}", "272|5", "273|6", "301|}"});
+  Fixture f(DwgVersion::AC1024);
+  write_mleader_context_block(f.writer, DwgVersion::AC1024, context, 5, 6, false);
+  const std::vector<std::string> g = f.groups();
+  const auto from = std::find(g.begin(), g.end(), "296|1");
+  ASSERT_NE(from, g.end());
+  EXPECT_EQ(std::vector<std::string>(from, g.end()), expected);
+
+  // AC1018 has none of 271, 272 and 273: the LEADER block closes after its line.
+  Fixture old(DwgVersion::AC1018);
+  write_mleader_context_block(old.writer, DwgVersion::AC1018, context, 5, 6, false);
+  const std::vector<std::string> tail = old.groups();
+  ASSERT_GE(tail.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(tail.end() - 3, tail.end()),
+            (std::vector<std::string>{"305|}", "303|}", "301|}"}));
+}
+
 // Raw colour values by colour method, and a line weight by kind under 171.
 TEST(MleaderContextWriter, LeaderLineColourAndWeight) {
   const struct {
