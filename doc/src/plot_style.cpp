@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "style_text_p.h"
 #include "vorn/base/utf8.h"
@@ -116,14 +117,13 @@ PlotStyleTable sanitize_plot_style_table(PlotStyleTable table) {
     return table;
   }
   // Named table: unique non-empty names, at most 1024, "Normal" first.
+  // The seen names are hashed: a table of millions of repeated names stays linear.
   std::vector<PlotStyle> kept;
-  std::vector<std::string> seen;
+  std::unordered_set<std::string> seen;
   kept.reserve(std::min(table.styles.size(), kMaxNamedPlotStyles + 1));
   for (PlotStyle& style : table.styles) {
     if (style.name.empty()) continue;
-    std::string lower = unicode_lower(style.name);
-    if (std::find(seen.begin(), seen.end(), lower) != seen.end()) continue;
-    seen.push_back(std::move(lower));
+    if (!seen.insert(unicode_lower(style.name)).second) continue;
     kept.push_back(std::move(style));
     if (kept.size() == kMaxNamedPlotStyles) break;
   }

@@ -216,6 +216,90 @@ TEST(Transform, UnsupportedOnlyOleFrames) {
   EXPECT_EQ(transformed(proxy, Affine2::translation(10, 0)), proxy);
 }
 
+// Mirror about the y axis with scale 2: rot = pi, s = 2, det < 0.
+const Affine2 kMirrorYScale2{-2, 0, 0, 2, 0, 0};
+
+// Boundary loops follow the points and flip their bulges under a mirror; the
+// pattern angle gains rot without a mirror test, the pattern scale follows s.
+TEST(Transform, BoundaryLoopsUnderAMirror) {
+  BoundaryLoop loop;
+  loop.vertices = {{1, 0, 0.5, 0, 0}, {0, 1, 0, 0, 0}};
+  Hatch hatch;
+  hatch.loops = {loop};
+  hatch.pattern_scale = 2;
+  hatch.pattern_angle = 0.3;
+  hatch.origin = {1, 2};
+  hatch.elevation = 4;
+  const Hatch h = transformed(hatch, kMirrorYScale2);
+  EXPECT_EQ(h.loops[0].vertices[0].x, -2.0);
+  EXPECT_EQ(h.loops[0].vertices[0].bulge, -0.5);
+  EXPECT_EQ(h.loops[0].vertices[1].y, 2.0);
+  EXPECT_EQ(h.pattern_scale, 4.0);
+  EXPECT_NEAR(h.pattern_angle, 0.3 + kTransformPi, 1e-12);
+  EXPECT_EQ(h.origin, (Vec2{-2, 4}));
+  EXPECT_EQ(h.elevation, 4.0);
+
+  MPolygon mp;
+  mp.loops = {loop};
+  mp.pattern_angle = 0.3;
+  const MPolygon m = transformed(mp, kMirrorYScale2);
+  EXPECT_EQ(m.loops[0].vertices[0].bulge, -0.5);
+  EXPECT_NEAR(m.pattern_angle, 0.3 + kTransformPi, 1e-12);
+  EXPECT_EQ(m.pattern_scale, 2.0);
+
+  Region region;
+  region.loops = {loop};
+  EXPECT_EQ(transformed(region, kMirrorYScale2).loops[0].vertices[0].bulge, -0.5);
+  // Without a mirror the bulges stay.
+  EXPECT_EQ(transformed(region, Affine2{2, 0, 0, 2, 0, 0}).loops[0].vertices[0].bulge, 0.5);
+}
+
+TEST(Transform, BlockReferenceUnderAScaledMirror) {
+  Insert insert;
+  insert.rotation = kTransformPi / 6;
+  insert.column_spacing = 3;
+  insert.row_spacing = 4;
+  const Insert mirrored = transformed(insert, kMirrorYScale2);
+  EXPECT_EQ(mirrored.scale, (Point3{-2, 2, 2}));
+  // rot + pi - the old rotation.
+  EXPECT_NEAR(mirrored.rotation, 11 * kTransformPi / 6, 1e-12);
+  EXPECT_EQ(mirrored.column_spacing, -6.0);
+  EXPECT_EQ(mirrored.row_spacing, 8.0);
+}
+
+TEST(Transform, ImagesAndTables) {
+  Image image;
+  image.insertion = {1, 1, 3};
+  image.u = {1, 0, 5};
+  image.v = {0, 1, 5};
+  const Image moved = transformed(image, kMirrorYScale2);
+  EXPECT_EQ(moved.insertion, (Point3{-2, 2, 3}));
+  EXPECT_EQ(moved.u, (Point3{-2, 0, 0}));
+  EXPECT_EQ(moved.v, (Point3{0, 2, 0}));
+  EXPECT_EQ(moved.size, image.size);
+
+  Table table;
+  table.insertion = {1, 1, 0};
+  table.column_widths = {1, 2};
+  table.row_heights = {0.5};
+  table.text_height = 0.25;
+  TableBreak breaks;
+  breaks.height = 10;
+  breaks.spacing = 1;
+  breaks.heights = {3};
+  breaks.offsets = {{1, 1}};
+  table.breaks = breaks;
+  const Table t = transformed(table, Affine2{2, 0, 0, 2, 5, 5});
+  EXPECT_EQ(t.insertion, (Point3{7, 7, 0}));
+  EXPECT_EQ(t.column_widths, (std::vector<double>{2, 4}));
+  EXPECT_EQ(t.row_heights, (std::vector<double>{1}));
+  EXPECT_EQ(t.text_height, 0.5);
+  EXPECT_EQ(t.breaks->height, 20.0);
+  EXPECT_EQ(t.breaks->spacing, 2.0);
+  EXPECT_EQ(t.breaks->heights, (std::vector<double>{6}));
+  EXPECT_EQ(t.breaks->offsets, (std::vector<Vec2>{{2, 2}}));  // a vector: no translation
+}
+
 TEST(ViewportTransform, PutsTheViewCentreOnTheViewportCentre) {
   Viewport vp;
   vp.center = {100, 50, 0};
@@ -270,6 +354,38 @@ TEST(ArrayItems, CopiesGetHandlesTagsAndOffsets) {
   EXPECT_EQ(copies[0].common.xdata(),
             (std::vector<RawGroup>{{"APP", 1001}, {"100", 1005}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
   EXPECT_EQ(pairs, (std::vector<std::pair<Handle, Handle>>{{Handle{0x50}, Handle{0x100}}, {Handle{0x50}, Handle{0x900}}}));
+}
+
+// A hatch copy points at the copy of its boundary object only when that
+// object was copied at the same offset and its copy handle is known.
+TEST(ArrayItems, HatchCopiesFollowTheirBoundaryCopies) {
+  Drawing drawing;
+  drawing.handle_seed = 0x100;
+  Entity source;
+  Hatch hatch;
+  BoundaryLoop loop;
+  loop.sources = {Handle{0x70}, Handle{0x71}};
+  hatch.loops = {loop};
+  source.kind = hatch;
+  source.handle = Handle{0x50};
+  const std::vector<Vec2> offsets = {{0, 0}, {10, 0}};
+  const std::map<std::pair<Handle, std::size_t>, Handle> given = {{{Handle{0x70}, 0}, Handle{0x700}},
+                                                                  {{Handle{0x70}, 1}, Handle{0x701}},
+                                                                  {{Handle{0x71}, 1}, Handle{0x711}}};
+  // 0x70 was copied at the same offsets; 0x71 at another offset for copy 1.
+  const std::map<Handle, std::vector<Vec2>> boundary = {{Handle{0x70}, {{0, 0}, {10, 0}}},
+                                                        {Handle{0x71}, {{0, 0}, {9, 0}}}};
+  ArrayCopyInput input;
+  input.source = &source;
+  input.offsets = offsets;
+  input.given_handles = &given;
+  input.boundary_offsets = &boundary;
+  std::vector<std::pair<Handle, Handle>> pairs;
+  const auto copies = array_copies(input, drawing, pairs);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(kind_get<Hatch>(copies[0].kind).loops[0].sources, (std::vector<Handle>{Handle{0x700}, Handle{0x71}}));
+  EXPECT_EQ(kind_get<Hatch>(copies[1].kind).loops[0].sources, (std::vector<Handle>{Handle{0x701}, Handle{0x71}}));
+  EXPECT_EQ(drawing.handle_seed, 0x102u);
 }
 
 TEST(StretchVertices, LinesAndFlatPolylines) {

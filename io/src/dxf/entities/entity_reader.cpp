@@ -19,6 +19,10 @@ namespace {
 
 bool is_group_open(const dxf::DxfTag& t) { return trim_unicode_space(t.stored_text()).starts_with("{"); }
 
+// A 102 tag that begins with "{" opens an application group and the next 102
+// tag closes it, whatever its text.
+bool next_in_group(bool in_group, const dxf::DxfTag& t) { return !in_group && is_group_open(t); }
+
 // End of the entity part: after an "AcDbEntity" marker the first other 100
 // or a 101 outside 102 groups; without that marker the first 101.
 std::size_t entity_part_end(Tags tags) {
@@ -27,7 +31,7 @@ std::size_t entity_part_end(Tags tags) {
     bool in_group = false;
     for (const auto& t : tags) {
       if (t.code == 102) {
-        in_group = is_group_open(t);
+        in_group = next_in_group(in_group, t);
         continue;
       }
       if (!in_group && t.code == 100 && t.stored_text() == "AcDbEntity") {
@@ -40,7 +44,7 @@ std::size_t entity_part_end(Tags tags) {
   for (std::size_t i = 0; i < tags.size(); ++i) {
     const auto& t = tags[i];
     if (t.code == 102) {
-      in_group = is_group_open(t);
+      in_group = next_in_group(in_group, t);
       continue;
     }
     if (in_group) continue;
@@ -173,10 +177,12 @@ std::optional<std::string> resolve_entity_plot_style(Tags tags,
   while (i < tags.size() && !(tags[i].code == 100 && tags[i].stored_text() == "AcDbEntity")) ++i;
   if (i == tags.size()) return std::nullopt;
   bool by_block = false;
+  bool seen_380 = false;
   for (++i; i < tags.size() && tags[i].code != 100; ++i) {
     const auto& t = tags[i];
     if (t.code == 380) {
-      by_block = t.as_int() == 1;
+      if (!seen_380) by_block = t.as_int() == 1;  // the first 380 counts
+      seen_380 = true;
     } else if (t.code == 390) {
       const auto found = names.find(t.text());
       if (found == names.end()) return std::nullopt;

@@ -113,6 +113,29 @@ TEST(CommonProperties, WithoutMarkersReadsUpToFirst101) {
   EXPECT_EQ(c.color, doc::Color::index(4));
 }
 
+// Tags inside 102 groups neither end the entity part nor count as its
+// "AcDbEntity" marker; a group opened by "{" is closed by the next 102 tag,
+// whatever its text.
+TEST(CommonProperties, ApplicationGroupsDoNotEndTheEntityPart) {
+  struct Case {
+    const char* groups;
+    doc::Color expected;
+  } cases[] = {
+      // A 100 and a 101 inside a group are passed over: 62 is still in the part.
+      {"100\nAcDbEntity\n102\n{APP\n100\nAcDbInside\n101\nx\n102\n}\n62\n3\n100\nAcDbLine\n62\n4\n",
+       doc::Color::index(3)},
+      // A marker inside a group is no marker: the part runs to the first 101.
+      {"102\n{APP\n100\nAcDbEntity\n102\n}\n100\nAcDbLine\n62\n5\n", doc::Color::index(5)},
+      // The second "{" tag closes the first group, so the subclass marker
+      // after it ends the part and its 62 is not the colour.
+      {"100\nAcDbEntity\n102\n{A\n102\n{B\n100\nAcDbLine\n62\n6\n", doc::Color::by_layer()},
+  };
+  for (const Case& c : cases) {
+    RecordFixture f(std::string("0\nLINE\n") + c.groups);
+    EXPECT_EQ(common_properties(f.record()).color, c.expected) << c.groups;
+  }
+}
+
 TEST(ReadEntity, PaperviewViewportYieldsNothing) {
   EXPECT_FALSE(read_first("0\nVIEWPORT\n1001\nVORN\n1000\nPAPERVIEW\n"));
 }
@@ -173,6 +196,13 @@ TEST(PlotStyle, ByBlockAndUnknownHandles) {
   EXPECT_EQ(resolve_entity_plot_style(b.record(), names), std::nullopt);
   RecordFixture c("0\nLINE\n100\nAcDbEntity\n390\n01a\n");
   EXPECT_EQ(resolve_entity_plot_style(c.record(), names), "Thick");
+  // The first 380 counts; a 380 after the next subclass marker does not.
+  RecordFixture d("0\nLINE\n100\nAcDbEntity\n380\n1\n380\n0\n");
+  EXPECT_EQ(resolve_entity_plot_style(d.record(), names), "ByBlock");
+  RecordFixture e("0\nLINE\n100\nAcDbEntity\n100\nAcDbLine\n380\n1\n");
+  EXPECT_EQ(resolve_entity_plot_style(e.record(), names), std::nullopt);
+  RecordFixture g("0\nLINE\n380\n1\n");
+  EXPECT_EQ(resolve_entity_plot_style(g.record(), names), std::nullopt);
 }
 
 TEST(PlotStyle, NamesFromThePlotStyleDictionary) {

@@ -124,6 +124,51 @@ TEST(RasterImage, OneTextBudgetForAllPathsAndNames) {
   }
 }
 
+// Images of layouts and block definitions take their definitions too, a
+// shared block definition is copied before it changes, and an image whose
+// definition is unknown or listed by no dictionary keeps its defaults.
+TEST(RasterImage, EveryStoreTakesItsDefinitions) {
+  std::vector<dxf::DxfTag> objects;
+  for (const auto& [code, text] : std::vector<std::pair<std::int32_t, const char*>>{
+           {0, "DICTIONARY"}, {5, "D"}, {3, "logo"}, {350, "A1"},
+           {0, "IMAGEDEF"}, {5, "a1"}, {1, "logo.png"}, {11, "2"}, {21, "3"}, {281, "2"},
+           {0, "IMAGEDEF"}, {5, "B2"}, {1, "plan.png"}}) {
+    objects.push_back(text_tag(code, text));
+  }
+  const dxf::DxfSection sections[] = {{"OBJECTS", objects}};
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Layout sheet("Sheet", 1);
+  sheet.store.insert(testing::entity_of(0x60, doc::Image{}));
+  drawing.layouts.push_back(std::move(sheet));
+  doc::BlockDef block;
+  block.name = "Frame";
+  block.store.insert(testing::entity_of(0x70, doc::Image{}));
+  block.store.insert(testing::entity_of(0x71, doc::Image{}));
+  block.store.insert(testing::entity_of(0x72, doc::Image{}));
+  drawing.blocks.insert(std::move(block));
+  const doc::Drawing before = drawing;  // shares the block definition
+  const std::vector<std::pair<doc::Handle, HandleKey>> pending = {
+      {doc::Handle{0x60}, HandleKey("A1")}, {doc::Handle{0x70}, HandleKey(" a1 ")},
+      {doc::Handle{0x71}, HandleKey("B2")}, {doc::Handle{0x72}, HandleKey("C3")}};
+  resolve_image_definitions(sections, drawing, pending);
+
+  const doc::Image in_sheet = *drawing.layouts.find("Sheet")->store.get(doc::Handle{0x60})->get_if<doc::Image>();
+  EXPECT_EQ(in_sheet.image, "logo.png");
+  EXPECT_EQ(in_sheet.image_name, "logo");
+  EXPECT_EQ(in_sheet.pixel_size, (geom::Vec2{2, 3}));
+  EXPECT_EQ(in_sheet.resolution_units, 2);
+  const auto block_image = [](const doc::Drawing& d, std::uint64_t h) {
+    return *d.blocks.find("Frame")->store.get(doc::Handle{h})->get_if<doc::Image>();
+  };
+  EXPECT_EQ(block_image(drawing, 0x70).image_name, "logo");
+  const doc::Image unnamed = block_image(drawing, 0x71);
+  EXPECT_EQ(unnamed.image, "plan.png");
+  EXPECT_EQ(unnamed.image_name, "");  // no dictionary lists B2
+  EXPECT_EQ(unnamed.pixel_size, (geom::Vec2{1, 1}));  // no 11/21: no pixel size
+  EXPECT_EQ(block_image(drawing, 0x72), doc::Image{});  // C3 is no definition
+  EXPECT_EQ(block_image(before, 0x70), doc::Image{});   // the snapshot is untouched
+}
+
 using testing::read_first;
 
 doc::Image image_of(const std::string& groups) {

@@ -89,6 +89,8 @@ TEST(Layers, ColourAndOnFromGroup62) {
                {"62\n0\n", doc::Color::index(1), true},
                {"62\n300\n", doc::Color::index(255), true},
                {"62\n3\n420\n16711680\n", doc::Color::true_color(255, 0, 0), true},
+               {"62\n-3\n420\n255\n", doc::Color::true_color(0, 0, 255), false},
+               {"62\nabc\n", doc::Color::index(1), true},  // unparsable: 0
                {"", doc::Color::index(7), true}};
   for (const auto& c : cases) {
     TablesFixture f;
@@ -127,7 +129,8 @@ TEST(Layers, TransparencyAndDescription) {
   struct Case {
     const char* value;
     std::uint8_t expected;
-  } cases[] = {{"33554559", 50}, {"33554687", 0}, {"33554432", 90}, {"33554452", 90}};
+  } cases[] = {{"33554559", 50}, {"33554687", 0}, {"33554432", 90}, {"33554452", 90},
+               {"16777343", 0}, {"127", 0}};  // type 1 or 0: the default
   for (const auto& c : cases) {
     TablesFixture f;
     f.read(std::string("0\nLAYER\n2\nL\n1001\nAcCmTransparency\n1071\n") + c.value + "\n");
@@ -139,6 +142,18 @@ TEST(Layers, TransparencyAndDescription) {
       "0\nLAYER\n2\nB\n1001\nAcAecLayerStandard\n1000\nstd\n");
   EXPECT_EQ(f.layer("A")->description, "Outer walls");
   EXPECT_EQ(f.layer("B")->description, "");
+}
+
+// The linetype is the first group 6, "Continuous" without one; a record
+// without a name, or with an empty one, adds no layer.
+TEST(Layers, LinetypeAndRecordsPassedOver) {
+  TablesFixture f;
+  const std::size_t before = f.drawing.layers.size();
+  f.read("0\nLAYER\n2\nA\n6\nDASHED\n6\nHIDDEN\n0\nLAYER\n2\nB\n0\nLAYER\n62\n3\n0\nLAYER\n2\n\n62\n4\n");
+  EXPECT_EQ(f.drawing.layers.size(), before + 2);
+  EXPECT_EQ(f.layer("A")->linetype, "DASHED");
+  EXPECT_EQ(f.layer("B")->linetype, "Continuous");
+  EXPECT_EQ(f.layer("B")->lineweight, doc::Lineweight::default_weight());
 }
 
 TEST(Layers, SameNameReplacesInPlace) {
