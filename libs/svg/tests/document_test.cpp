@@ -290,5 +290,20 @@ TEST(SvgDocument, OnlyRectanglesWithARadiusCountAsRounded) {
   EXPECT_EQ(doc->left_out, (std::map<std::uint8_t, std::uint64_t>{{kLeftOutRoundedRect, 2}}));
 }
 
+TEST(SvgDocument, NestedViewportWithoutAViewBoxOnlyMovesItsContent) {
+  // A nested <svg> without a viewBox places its content at (x, y) at the
+  // same scale: the point (1, 2) lands at (11, 22).
+  constexpr double k = 0.26458333333333334;
+  for (const char* attrs : {R"svg(x="10" y="20")svg", R"svg(x="10" y="20" width="100" height="50")svg"}) {
+    Seen seen;
+    std::string text = std::string("<svg><svg ") + attrs + R"svg(><line x2="1"/></svg></svg>)svg";
+    ASSERT_TRUE(read(text, seen).ok()) << attrs;
+    ASSERT_EQ(seen.transforms.size(), 1u) << attrs;
+    const Point p = seen.transforms[0].apply({1, 2});
+    EXPECT_NEAR(p.x, 11 * k, 1e-12) << attrs;
+    EXPECT_NEAR(p.y, -22 * k, 1e-12) << attrs;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::svg

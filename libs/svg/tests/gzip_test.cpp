@@ -50,5 +50,16 @@ TEST(ReadSvgInput, RefusesDamagedTruncatedAndOversizedStreams) {
   EXPECT_FALSE(read_svg_input(not_gzip, 100).ok());
 }
 
+TEST(ReadSvgInput, ZeroPaddingAfterTheLastMemberIsIgnored) {
+  auto z = gzip("<svg/>");
+  z.insert(z.end(), 16, 0);
+  auto r = read_svg_input(z, 1 << 20);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(*r, "<svg/>");
+  // Padding that is not all zero is not padding.
+  z.back() = 1;
+  EXPECT_FALSE(read_svg_input(z, 1 << 20).ok());
+}
+
 }  // namespace
 }  // namespace vorn::svg

@@ -268,5 +268,59 @@ TEST(ArcEndpointToCenter, RecoversARotatedEllipseFromItsEndPoints) {
   }
 }
 
+TEST(PathData, EachCommandEndsAtItsOwnEndPoint) {
+  // The end point of the last segment, after a command that leaves other
+  // numbers behind, so that a command reading another argument shows.
+  struct Case {
+    const char* data;
+    Point end;
+  } cases[] = {
+      {"M0 0 L3 4 V9", {3, 9}},
+      {"M0 0 L3 4 v5", {3, 9}},
+      {"M0 0 L3 4 H8", {8, 4}},
+      {"M0 0 L3 4 h5", {8, 4}},
+      {"M0 0 C1 1 2 1 3 0 S5 1 6 2", {6, 2}},
+      {"M0 0 C1 1 2 1 3 0 s2 1 3 2", {6, 2}},
+      {"M0 0 C1 1 2 1 3 0 Q4 5 6 7", {6, 7}},
+      {"M0 0 C1 1 2 1 3 0 T6 7", {6, 7}},
+  };
+  auto end_of = [](const Segment& s) { return std::visit([](const auto& g) { return g.end; }, s); };
+  for (const Case& c : cases) {
+    auto p = parse_path_data(c.data);
+    ASSERT_TRUE(p.ok()) << c.data << ": " << p.error().message;
+    ASSERT_EQ(p->subpaths.size(), 1u) << c.data;
+    EXPECT_EQ(end_of(p->subpaths[0].segments.back()), c.end) << c.data;
+  }
+  // S: the second control point is its first pair, the end point its second.
+  auto s = parse_path_data("M0 0 C1 1 2 1 3 0 S5 1 6 2");
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(cubic(s->subpaths[0].segments.at(1)).control2, (Point{5, 1}));
+}
+
+TEST(PathData, ArcCutShortAtItsFlagsIsMissingCoordinates) {
+  // The data ends where a flag should be; held in a buffer with no
+  // terminator so that a read past its end shows under the address sanitizer.
+  for (std::string_view text : {"M0 0 A1 1 0", "M0 0 A1 1 0 1", "M0 0 A1 1 0 1,"}) {
+    const std::vector<char> exact(text.begin(), text.end());
+    auto p = parse_path_data(std::string_view(exact.data(), exact.size()));
+    ASSERT_FALSE(p.ok()) << text;
+    EXPECT_EQ(p.error().message, "SVG: path command is missing coordinates") << text;
+  }
+}
+
+TEST(Transform, ComposesAFullMatrixList) {
+  // A list applies its last transform to the point first: the result is the
+  // product of the two matrices, every coefficient checked.
+  auto t = parse_transform("matrix(1 2 3 4 5 6) matrix(7 8 9 10 11 12)");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(*t, (Transform{31, 46, 39, 58, 52, 76}));
+  // rotate then scale: (1, 0) -> scaled (2, 0) -> rotated a quarter turn (0, 2).
+  auto r = parse_transform("rotate(90) scale(2)");
+  ASSERT_TRUE(r);
+  const Point p = r->apply({1, 0});
+  EXPECT_NEAR(p.x, 0, 1e-12);
+  EXPECT_NEAR(p.y, 2, 1e-12);
+}
+
 }  // namespace
 }  // namespace vorn::svg
