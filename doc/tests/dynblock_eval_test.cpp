@@ -215,6 +215,26 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   EXPECT_EQ(drawing.blocks.find("DYN")->store.get(Handle{0x100})->get_if<Line>()->start, (Point3{0, 0, 0}));
 }
 
+// An untagged entity's key is 1,000,000 plus its position in storage order, so
+// an entity tagged with that same number claims it: the moves recorded for the
+// untagged second entity (key 1,000,001) land on the first, tagged 1000001.
+TEST_F(DynEval, UntaggedEntitiesAreKeyedByTheirPosition) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x101});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  store_points(1, {0, 0, 0}, {13, 4, 0});
+  Entity tagged = line(0x100, {0, 0, 0}, {1, 0, 0});
+  tagged.common.set_xdata({{"AcDbBlockRepETag", 1001}, {"1000001", 1071}});
+  finish({tagged, line(0x101, {5, 5, 0}, {6, 5, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0]->get_if<Line>()->start, (Point3{3, 4, 0}));
+  EXPECT_EQ(r[1]->get_if<Line>()->start, (Point3{5, 5, 0}));
+}
+
 // Without a kept "BLOCK_RECORD" of the dynamic block's upper-case name, the
 // dynamic block gets a record of its own, after the copies' handles, and the
 // new block's record names it.
