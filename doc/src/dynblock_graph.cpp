@@ -219,14 +219,17 @@ std::vector<DynStretchEntry> read_stretch_entries(GroupCursor& cursor, std::int3
   return entries;
 }
 
+// Frame points (1011, 1021) of a counted list; like every counted list, an
+// item whose groups are both missing adds nothing, so a count larger than the
+// points present never adds corners at the origin.
 std::vector<Vec2> read_frame(GroupCursor& cursor, std::int32_t count_code) {
   std::vector<Vec2> frame;
   std::size_t n = read_count(cursor, count_code);
   for (std::size_t i = 0; i < n; ++i) {
-    Vec2 p;
-    p.x = cursor.real(1011);
-    p.y = cursor.real(1021);
-    frame.push_back(p);
+    const RawGroup* x = cursor.find(1011);
+    const RawGroup* y = cursor.find(1021);
+    if (x == nullptr && y == nullptr) continue;
+    frame.push_back({x ? parse_real_text(x->text) : 0.0, y ? parse_real_text(y->text) : 0.0});
   }
   return frame;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <cstdio>
 #include <numbers>
+#include <tuple>
 
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/dynblock_eval.h"
@@ -212,6 +213,26 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   EXPECT_EQ(objects.entity_links.count(record->second.handle), 0u);
   // The block definition's own entities are untouched.
   EXPECT_EQ(drawing.blocks.find("DYN")->store.get(Handle{0x100})->get_if<Line>()->start, (Point3{0, 0, 0}));
+}
+
+// An untagged entity's key is 1,000,000 plus its position in storage order, so
+// an entity tagged with that same number claims it: the moves recorded for the
+// untagged second entity (key 1,000,001) land on the first, tagged 1000001.
+TEST_F(DynEval, UntaggedEntitiesAreKeyedByTheirPosition) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x101});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  store_points(1, {0, 0, 0}, {13, 4, 0});
+  Entity tagged = line(0x100, {0, 0, 0}, {1, 0, 0});
+  tagged.common.set_xdata({{"AcDbBlockRepETag", 1001}, {"1000001", 1071}});
+  finish({tagged, line(0x101, {5, 5, 0}, {6, 5, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0]->get_if<Line>()->start, (Point3{3, 4, 0}));
+  EXPECT_EQ(r[1]->get_if<Line>()->start, (Point3{5, 5, 0}));
 }
 
 // Without a kept "BLOCK_RECORD" of the dynamic block's upper-case name, the
@@ -613,6 +634,142 @@ TEST(DynValues, RepresentationTag) {
   EXPECT_EQ(block_representation_etag(Groups{{"AcDbBlockRepETag", 1001}, {"+", 1071}}), std::nullopt);
   EXPECT_EQ(block_representation_etag(Groups{{"AcDbBlockRepETag", 1001}, {"99999999999999999999", 1071}}),
             std::nullopt);
+  struct Case {
+    Groups groups;
+    std::optional<std::int64_t> tag;
+  };
+  const Case cases[] = {
+      {{{"AcDbBlockRepETag", 1001}, {"+7", 1071}}, 7},
+      {{{"AcDbBlockRepETag", 1001}, {" -3 ", 1071}}, -3},
+      {{{"AcDbBlockRepETag", 1001}, {"-9223372036854775808", 1071}}, std::numeric_limits<std::int64_t>::min()},
+      {{{"AcDbBlockRepETag", 1001}, {"1 2", 1071}}, std::nullopt},
+      {{{"AcDbBlockRepETag", 1001}, {"", 1071}}, std::nullopt},
+      {{{"AcDbBlockRepETag", 1001}, {"0x10", 1071}}, std::nullopt},
+      {{{"AcDbBlockRepETag", 1001}, {"5", 1070}}, std::nullopt},
+      // Only an application name of exactly 16 bytes; a longer one is another application.
+      {{{"AcDbBlockRepETagX", 1001}, {"5", 1071}, {"ACDBBLOCKREPETAG", 1001}, {"6", 1071}}, 6},
+      {{{"x", 1000}, {"5", 1071}}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(block_representation_etag(c.groups), c.tag) << c.groups.size();
+}
+
+// Stretch frames outside 2 to 1000 points still decide which parameter points
+// move, but entities then fall back: lines and other kinds to their entry's
+// indexes, arcs and wipeouts to a whole move (their entries are not consulted).
+TEST(DynActions, StretchFramesOutsideTheUsableRangeFallBack) {
+  std::vector<Vec2> big = {{0, 0}, {4, 0}, {4, 4}};
+  big.resize(1001, Vec2{0, 4});  // a square with its last corner repeated
+  struct Case {
+    std::vector<Vec2> frame;
+    Point3 far_point;  // where the parameter point at (10, 10) ends up
+  };
+  const Case cases[] = {{big, {10, 10, 0}}, {{{7, 7}}, {15, 10, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame.size());
+    DynEvalContext context;
+    DynParameter driver;
+    driver.kind = DynParameterKind::Linear;
+    driver.id = 1;
+    driver.second = {10, 0, 0};
+    context.graph.parameters.push_back(driver);
+    for (const auto& [id, handle, at] : {std::tuple{2, 0x22u, Point3{3, 3, 0}}, std::tuple{3, 0x23u, Point3{10, 10, 0}}}) {
+      DynParameter carried;
+      carried.kind = DynParameterKind::Point;
+      carried.id = id;
+      carried.handle = Handle{handle};
+      carried.location = at;
+      context.graph.parameters.push_back(carried);
+      context.parameter_handles[Handle{handle}] = id;
+    }
+    context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {15, 0, 0}}};
+    auto block = std::make_shared<BlockDef>();
+    Arc arc;
+    arc.radius = 1;
+    Wipeout wipeout;
+    wipeout.outline = {{1, 1}, {2, 1}, {2, 2}};
+    block->store.insert(Entity{Line{{1, 1, 0}, {2, 2, 0}}, {}, Handle{0x100}});
+    block->store.insert(Entity{Line{{1, 1, 0}, {2, 2, 0}}, {}, Handle{0x101}});
+    block->store.insert(Entity{wipeout, {}, Handle{0x102}});
+    block->store.insert(Entity{arc, {}, Handle{0x103}});
+    block->store.insert(Entity{Circle{}, {}, Handle{0x104}});
+    context.block = block;
+    for (std::uint64_t h = 0x100; h <= 0x104; ++h) context.entity_keys[Handle{h}] = Handle{h};
+    DynAction stretch;
+    stretch.kind = DynActionKind::Stretch;
+    stretch.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+    stretch.frame = c.frame;
+    stretch.entries = {{Handle{0x100}, {1}}, {Handle{0x102}, {0}}, {Handle{0x103}, {0}}, {Handle{0x104}, {}}};
+    stretch.selection = {Handle{0x22}, Handle{0x23}, Handle{0x100}, Handle{0x101},
+                         Handle{0x102}, Handle{0x103}, Handle{0x104}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+    EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{{8, 3, 0}}}));
+    EXPECT_EQ(context.evaluated_values.at(3), (RV{RV::Point{c.far_point}}));
+    using Points = std::optional<std::vector<std::int32_t>>;
+    const std::pair<std::uint64_t, Points> expected[] = {
+        {0x100, std::vector<std::int32_t>{1}}, {0x101, std::nullopt}, {0x102, std::nullopt},
+        {0x103, std::nullopt}, {0x104, std::vector<std::int32_t>{}}};
+    for (const auto& [h, points] : expected) {
+      EXPECT_EQ(context.pending[Handle{h}], std::vector<PendingTransform>{PendingTransform::move(5, 0, points)}) << h;
+    }
+  }
+}
+
+// Actions that find nothing to do record nothing; a scale connection named in
+// any letter case scales uniformly.
+TEST(DynActions, ScaleRotateAndFlipConnectionsAndNoChangeCases) {
+  struct Case {
+    DynParameterKind kind;
+    DynActionKind action;
+    const char* connection;
+    RV stored;
+    std::optional<geom::Affine2> recorded;
+  };
+  const Case cases[] = {
+      {DynParameterKind::Linear, DynActionKind::Scale, "yScale", RV{RV::Points{{0, 0, 0}, {20, 0, 0}}},
+       geom::Affine2{2, 0, 0, 2, 0, 0}},
+      {DynParameterKind::Linear, DynActionKind::Scale, "Distance", RV{RV::Points{{0, 0, 0}, {20, 0, 0}}},
+       std::nullopt},
+      {DynParameterKind::Linear, DynActionKind::Scale, "scale", RV{RV::Points{{0, 0, 0}, {10, 1e-13, 0}}},
+       std::nullopt},
+      {DynParameterKind::Rotation, DynActionKind::Rotate, "ANGLEdelta", RV{RV::Points{{5, 5, 0}, {6, 5, 0}}},
+       std::nullopt},
+      {DynParameterKind::Rotation, DynActionKind::Rotate, "ANGLEdelta", RV{RV::Points{{0, 0, 0}, {0, 10, 0}}},
+       geom::Affine2::rotation_about_point({0, 0}, std::numbers::pi / 2)},
+      {DynParameterKind::Flip, DynActionKind::Flip, "UpdatedFlip", RV{RV::FlipPoints{false, {0, 0, 0}, {0, 10, 0}}},
+       std::nullopt},
+      {DynParameterKind::Flip, DynActionKind::Flip, "UpdatedFlip", RV{RV::FlipPoints{true, {1, 1, 0}, {1, 1, 0}}},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connection);
+    DynEvalContext context;
+    DynParameter p;
+    p.kind = c.kind;
+    p.id = 1;
+    p.second = {10, 0, 0};
+    context.graph.parameters.push_back(p);
+    context.stored_values[1] = c.stored;
+    context.entity_keys[Handle{5}] = Handle{5};
+    DynAction action;
+    action.name = "A";
+    action.kind = c.action;
+    action.connections = {{1, c.connection}};
+    action.base_point = DynActionBasePoint{};
+    action.selection = {Handle{5}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, action).ok());
+    if (!c.recorded) {
+      EXPECT_TRUE(context.pending.empty());
+      continue;
+    }
+    ASSERT_EQ(context.pending[Handle{5}].size(), 1u);
+    const auto* m = std::get_if<geom::Affine2>(&context.pending[Handle{5}][0].change);
+    ASSERT_NE(m, nullptr);
+    for (const auto& [got, want] : {std::pair{m->a, c.recorded->a}, std::pair{m->b, c.recorded->b},
+                                    std::pair{m->c, c.recorded->c}, std::pair{m->d, c.recorded->d},
+                                    std::pair{m->tx, c.recorded->tx}, std::pair{m->ty, c.recorded->ty}}) {
+      EXPECT_NEAR(got, want, 1e-12);
+    }
+  }
 }
 
 TEST(DynArrays, OffsetsAndLimits) {

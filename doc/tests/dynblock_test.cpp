@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -109,10 +110,108 @@ TEST_F(DynBlockFixture, NoGraphCases) {
 }
 
 TEST_F(DynBlockFixture, EnhancedBlockEntryMustBeFollowedByAHandle) {
-  drawing.objects_mut().kept_objects[0].groups = {
-      {"ACAD_ENHANCEDBLOCK", 3}, {"12", 340}, {"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}};
   set_graph({});
-  EXPECT_FALSE(load_block_evaluation_graph(drawing, "DOOR").has_value());
+  // Only the first entry counts, even when a later one would be valid.
+  const Groups dictionaries[] = {
+      {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 340}, {"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}},
+      {{"ACAD_ENHANCEDBLOCK", 3}},
+      {{"ACAD_ENHANCEDBLOCK", 3}, {"1G", 360}, {"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}},
+      {{"ACAD_ENHANCEDBLOCKS", 3}, {"12", 360}},
+  };
+  for (const Groups& groups : dictionaries) {
+    drawing.objects_mut().kept_objects[0].groups = groups;
+    EXPECT_FALSE(load_block_evaluation_graph(drawing, "DOOR").has_value()) << groups.size();
+  }
+  drawing.objects_mut().kept_objects[0].groups = {{"ACAD_ENHANCEDBLOCK", 3}, {" 12 ", 360}};
+  EXPECT_TRUE(load_block_evaluation_graph(drawing, "DOOR").has_value());
+}
+
+// The payloads of the action kinds, each from its own section and cursor:
+// counted lists that claim more items than are present, the cursor's order
+// (a group before the one just found is not seen again) and the base-point
+// data shared by scale and rotate actions.
+TEST_F(DynBlockFixture, ActionPayloadsReadFromTheirOwnSections) {
+  set_graph({0x40, 0x41, 0x42, 0x43, 0x44});
+  const Groups action = {{"AcDbEvalExpr", 100}, {"9", 90},  {"AcDbBlockAction", 100},
+                         {"0", 70},             {"0", 71},  {"0", 1010},
+                         {"0", 1020}};
+  auto node = [&](const char* type, std::uint64_t handle, const Groups& tail) {
+    Groups groups = action;
+    groups.insert(groups.end(), tail.begin(), tail.end());
+    add_object(type, handle, groups);
+  };
+  node("BLOCKSTRETCHACTION", 0x40,
+       {{"AcDbBlockStretchAction", 100}, {"4", 92},   {"UpdatedX", 301}, {"4", 93},   {"UpdatedY", 302},
+        {"4", 72},                       {"1", 1011}, {"2", 1021},       {"3", 1011}, {"4", 1021},
+        {"2", 73},                       {"zz", 331}, {"2B", 331},       {"2", 74},   {"0", 94},
+        {"1", 94},                       {"0", 75},   {"2", 140},        {"0.5", 141}});
+  node("BLOCKPOLARSTRETCHACTION", 0x41,
+       {{"AcDbBlockPolarStretchAction", 100}, {"4", 92}, {"UpdatedDistance", 301}, {"0", 73}, {"1", 72},
+        {"2C", 331}, {"0", 74}, {"1", 78}, {"0", 98}, {"1", 79}, {"5", 76}, {"3", 140}, {"7", 141}});
+  const Groups base = {{"AcDbBlockActionWithBasePt", 100},
+                       {"4", 92},
+                       {"Distance", 301},
+                       {"0", 93},
+                       {"", 302},
+                       {"1", 1011},
+                       {"2", 1021},
+                       {"3", 1031},
+                       {"1", 280},
+                       {"4", 1012},
+                       {"5", 1022},
+                       {"6", 1032}};
+  Groups scale = base;
+  scale.insert(scale.end(), {{"AcDbBlockScaleAction", 100},
+                             {"4", 94},
+                             {"XScale", 303},
+                             {"4", 95},
+                             {"YScale", 304},
+                             {"0", 96},
+                             {"", 305}});
+  node("BLOCKSCALEACTION", 0x42, scale);
+  Groups rotate = base;
+  rotate.insert(rotate.end(), {{"AcDbBlockRotationAction", 100}, {"early", 303}, {"4", 94}, {"AngleDelta", 303}});
+  node("BLOCKROTATEACTION", 0x43, rotate);
+  node("BLOCKARRAYACTION", 0x44,
+       {{"AcDbBlockArrayAction", 100}, {"4", 92}, {"Rows", 301}, {"9", 141}, {"6", 140}, {"8", 141}});
+
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->actions.size(), 5u);
+  const DynAction& stretch = graph->actions[0];
+  EXPECT_EQ(stretch.kind, DynActionKind::Stretch);
+  EXPECT_EQ(stretch.connections, (std::vector<DynConnection>{{4, "UpdatedX"}, {4, "UpdatedY"}}));
+  // Two of the four frame points are present: no corners at the origin.
+  EXPECT_EQ(stretch.frame, (std::vector<Vec2>{{1, 2}, {3, 4}}));
+  // The entry whose handle text is not a handle is left out.
+  EXPECT_EQ(stretch.entries, (std::vector<DynStretchEntry>{{Handle{0x2B}, {0, 1}}}));
+  EXPECT_EQ(stretch.multiplier, 2.0);
+  EXPECT_EQ(stretch.angle_offset, 0.5);
+
+  const DynAction& polar = graph->actions[1];
+  EXPECT_EQ(polar.kind, DynActionKind::PolarStretch);
+  ASSERT_EQ(polar.connections.size(), 6u);
+  EXPECT_EQ(polar.connections[0], (DynConnection{4, "UpdatedDistance"}));
+  EXPECT_EQ(polar.connections[5], (DynConnection{0, ""}));
+  EXPECT_TRUE(polar.frame.empty());
+  EXPECT_EQ(polar.rotate_only, std::vector<Handle>{Handle{0x2C}});
+  // The multiplier (141) is read first; the angle offset (140) lies before it.
+  EXPECT_EQ(polar.multiplier, 7.0);
+  EXPECT_EQ(polar.angle_offset, 0.0);
+
+  const DynActionBasePoint expected_base{{1, 2, 3}, true, {4, 5, 6}};
+  const DynAction& scale_action = graph->actions[2];
+  EXPECT_EQ(scale_action.connections, (std::vector<DynConnection>{
+                                          {4, "Distance"}, {0, ""}, {4, "XScale"}, {4, "YScale"}, {0, ""}}));
+  EXPECT_EQ(scale_action.base_point, expected_base);
+  const DynAction& rotate_action = graph->actions[3];
+  ASSERT_EQ(rotate_action.connections.size(), 3u);
+  EXPECT_EQ(rotate_action.connections[2], (DynConnection{4, "AngleDelta"}));  // the 303 after the 94
+  EXPECT_EQ(rotate_action.base_point, expected_base);
+  const DynAction& array = graph->actions[4];
+  EXPECT_EQ(array.connections.size(), 4u);
+  EXPECT_EQ(array.row_spacing, 6.0);
+  EXPECT_EQ(array.column_spacing, 8.0);  // the 141 after the 140
 }
 
 TEST_F(DynBlockFixture, EmptyGraphKeepsBasePointAndDuplicatesCountOnce) {
@@ -683,6 +782,15 @@ TEST(DynPropertyTexts, NamesByKindAndTheirTexts) {
     EXPECT_EQ(set_dynblock_property(graph, id_of(c.kind), c.name, *c.value), c.text);
   }
   EXPECT_EQ(set_dynblock_property(graph, 99, "updateddistance", pair), std::nullopt);
+  // Number texts: shortest round trip, never an exponent.
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::pair<double, const char*> numbers[] = {
+      {2.5, "2.5"}, {1e-7, "0.0000001"}, {1e21, "1000000000000000000000"}, {-0.0, "-0"},
+      {0.1 + 0.2, "0.30000000000000004"}, {std::nan(""), "NaN"}, {inf, "inf"}, {-inf, "-inf"}};
+  for (const auto& [dx, text] : numbers) {
+    const RV value{RV::Points{{0, 0, 0}, {dx, 0, 0}}};
+    EXPECT_EQ(set_dynblock_property(graph, id_of(K::XY), "updateddistancex", value), text) << text;
+  }
   // The Linear node's own value: its definition points (0, 0, 0)-(1, 0, 0).
   EXPECT_EQ(dynblock_property_value(graph, {}, id_of(K::Linear), "updateddistance"), "1");
   EXPECT_EQ(dynblock_property_value(graph, {}, 99, "updateddistance"), std::nullopt);
