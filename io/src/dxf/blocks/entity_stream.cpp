@@ -308,8 +308,10 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                   if (c.paperview_viewport) {
                     refs.paperview_viewports.push_back({std::string(c.owner.str()), c.paper_space, state.current_block});
                   }
-                  if (c.underlay_target) state.underlay_links[doc::Handle{*c.handle}] = std::move(*c.underlay_target);
-                  if (!c.entity) continue;
+                  if (!c.entity) {
+                    if (c.underlay_target) state.underlay_links[doc::Handle{*c.handle}] = std::move(*c.underlay_target);
+                    continue;
+                  }
 
                   // The handle.
                   doc::Handle decided;
@@ -326,6 +328,11 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                       decided = assign_entity_handle(drawing, used_handles, reserved_handles);
                     }
                   }
+
+                  // The link goes under the handle the underlay keeps: under its file
+                  // handle, a duplicate that got a fresh handle would take over the
+                  // link of the underlay that kept the handle, and lose its own.
+                  if (c.underlay_target) state.underlay_links[decided] = std::move(*c.underlay_target);
 
                   // Completion.
                   PendingEntity read;

@@ -107,19 +107,9 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   const HandleKinds kinds = build_handle_kinds(std::move(entities.handles), records);
   const KeptPositions kept = decide_kept_objects({records.objects, kinds});
 
-  doc::RetainedContent part = *drawing.objects;
-  part.classes.clear();
-  part.kept_objects.clear();
-  part.named_objects.clear();
-  part.class_names.clear();
-  part.acdsdata.clear();
-  part.app_ids.clear();
-  part.acad_version.reset();
-  part.entity_links.clear();
-  part.record_extras.clear();
-  part.referenced_records.clear();
-  part.record_handles.clear();
-  part.all_classes = false;
+  // A new record from scratch: nothing of an earlier import's content carries
+  // over into this one, its maps that this pass never fills included.
+  doc::RetainedContent part;
 
   // Records by handle, other than entities' (the entity handles are searched
   // before any entity changes below).

@@ -114,6 +114,47 @@ TEST(EntityStream, UnderlayLinkIsTrimmedAndUpperCased) {
   EXPECT_EQ(im.state.underlay_links.at(doc::Handle{0x2B}), "3C4");
 }
 
+// Two underlays with one handle: the second gets a fresh handle and its link
+// goes with it, so neither takes the other's definition.
+TEST(EntityStream, UnderlayLinkFollowsTheHandleTheUnderlayKeeps) {
+  BlockImport im;
+  std::uint64_t unread = 0;
+  auto list = im.entities("0\nPDFUNDERLAY\n5\n2B\n340\nD1\n0\nPDFUNDERLAY\n5\n2B\n340\nD2\n", true, unread);
+  ASSERT_EQ(list.size(), 2u);
+  const doc::Handle first = list[0].entity->handle;
+  const doc::Handle second = list[1].entity->handle;
+  EXPECT_EQ(first, doc::Handle{0x2B});
+  ASSERT_NE(second, first);
+  EXPECT_EQ(im.state.underlay_links.size(), 2u);
+  EXPECT_EQ(im.state.underlay_links.at(first), "D1");
+  EXPECT_EQ(im.state.underlay_links.at(second), "D2");
+}
+
+// A polygon mesh of three quads: three entities in a row with the POLYLINE's
+// properties; the first keeps the record's handle, the others get new ones.
+TEST(EntityStream, PolygonMeshQuadsBecomeEntitiesOfTheirOwn) {
+  BlockImport im;
+  im.drawing.handle_seed = 0x100;
+  std::uint64_t unread = 0;
+  std::string text = "0\nLINE\n5\n40\n0\nPOLYLINE\n5\n50\n8\nMesh\n70\n17\n71\n3\n72\n2\n";
+  for (int i = 0; i < 6; ++i) text += "0\nVERTEX\n70\n64\n10\n" + std::to_string(i) + "\n";
+  text += "0\nSEQEND\n0\nLINE\n5\n60\n";
+  auto list = im.entities(text, true, unread);
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(unread, 0u);
+  const std::vector<std::uint64_t> handles = handles_of(list);
+  EXPECT_EQ(handles[0], 0x40u);
+  EXPECT_EQ(handles[1], 0x50u);
+  EXPECT_EQ(handles[4], 0x60u);
+  for (std::size_t i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(list[i].entity->is<doc::Face3d>()) << i;
+    EXPECT_EQ(list[i].entity->common.layer, "Mesh") << i;
+  }
+  EXPECT_GE(handles[2], 0x100u);
+  EXPECT_GE(handles[3], 0x100u);
+  EXPECT_NE(handles[2], handles[3]);
+}
+
 TEST(EntityStream, PaperviewViewportIsListed) {
   // The marked viewport makes no entity: it is listed by where it was read
   // (owner, paper-space flag, the block being read), with or without a handle.

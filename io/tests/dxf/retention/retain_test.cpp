@@ -23,6 +23,35 @@ TEST(Retain, NothingToKeepLeavesTheDrawingAsItWas) {
   EXPECT_EQ(d.objects, before);
 }
 
+// A drawing that already holds retained content: with nothing to keep it
+// keeps that record; with something to keep the new record replaces it
+// whole, and nothing of the earlier one, in any of its maps, carries over.
+TEST(Retain, NewContentReplacesTheEarlierRecordWhole) {
+  doc::RetainedContent earlier;
+  earlier.texts_by_owner[doc::Handle{0x77}] = {"old"};
+  earlier.kept_objects.push_back({"XRECORD", {}, doc::Handle{0x78}});
+  earlier.acad_version = "AC1015";
+  const auto previous = std::make_shared<const doc::RetainedContent>(earlier);
+
+  const SectionsFixture nothing(section("ENTITIES", "0\nLINE\n5\n30\n"));
+  doc::Drawing d;
+  d.model.insert(entity_with(0x30));
+  d.objects = previous;
+  retain_unmodelled(nothing.sections, d);
+  EXPECT_EQ(d.objects, previous);
+
+  const SectionsFixture something(section("HEADER", "9\n$ACADVER\n1\nAC1032\n") +
+                                  section("OBJECTS", "0\nDICTIONARY\n5\nC\n3\nMINE\n350\n40\n"
+                                                     "0\nXRECORD\n5\n40\n330\nC\n"));
+  retain_unmodelled(something.sections, d);
+  ASSERT_NE(d.objects, previous);
+  EXPECT_TRUE(d.objects->texts_by_owner.empty());
+  EXPECT_EQ(kept_object(d, 0x78), nullptr);
+  EXPECT_NE(kept_object(d, 0x40), nullptr);
+  EXPECT_EQ(d.objects->acad_version, std::optional<std::string>("AC1032"));
+  EXPECT_EQ(*previous, earlier);  // the earlier record itself is untouched
+}
+
 TEST(Retain, ExtensionDictionaryOfAModelledEntityLosesModelledEntries) {
   const std::string line = "0\nLINE\n5\n30\n102\n{ACAD_XDICTIONARY\n360\n31\n102\n}\n";
   const std::string entries = "3\nACAD_SORTENTS\n350\n33\n3\nFOREIGN\n360\n34\n3\n acad_sortents \n350\n35\n";

@@ -57,6 +57,30 @@ TEST(HeaderSection, DecimalSeparatorCharacters) {
   }
 }
 
+// Tags before the first group 9 belong to no variable; a two-tag value
+// whose first tag is not a group 10 is no point; values that stay texts are
+// read as numbers after trimming, and what does not parse reads as 0.
+TEST(HeaderSection, LeadingTagsShapesAndTextNumbers) {
+  {
+    const auto d = read_header("1\nstray\n70\n3\n9\n$B\n20\n1\n10\n2\n9\n$C\n10\n4\n");
+    EXPECT_EQ(d.header.size(), 1u);
+    EXPECT_FALSE(d.header.get("B"));
+    EXPECT_EQ(d.header.get_real_or("C", 0), 4.0);  // one tag: a real, not a point
+  }
+  doc::Drawing d;
+  const auto tags = testing::text_tags_of(
+      "9\n$SNAPUNIT\n10\n 0.5 \n20\n2\n9\n$GRIDUNIT\n10\nwide\n20\n1\n9\n$EXTMAX\n10\n1\n20\nx\n30\n 3\n");
+  import_header_section(tags, d);
+  const auto point_of = [&](std::string_view name) -> std::optional<doc::HeaderPoint> {
+    const doc::HeaderValue* v = d.header.get(name);
+    if (v == nullptr || v->as_point_ptr() == nullptr) return std::nullopt;
+    return *v->as_point_ptr();
+  };
+  EXPECT_EQ(point_of("SNAPUNIT"), (doc::HeaderPoint{0.5, 2, 0}));
+  EXPECT_EQ(point_of("GRIDUNIT"), (doc::HeaderPoint{0, 1, 0}));
+  EXPECT_EQ(point_of("EXTMAX"), (doc::HeaderPoint{1, 0, 3}));
+}
+
 TEST(HeaderSection, PointsAndRepeats) {
   const auto d = read_header(
       "9\n$SNAPUNIT\n20\n2\n10\n1\n9\n$INSBASE\n10\n1\n20\n2\n9\n$EXTMIN\n10\n1\n20\n2\n30\n3\n"
