@@ -88,8 +88,10 @@ TEST(NewDocument, DictionariesLayoutsAndSeeds) {
   EXPECT_TRUE(doc.entities.empty());
   EXPECT_TRUE(doc.notifications.entries.empty());
   EXPECT_EQ(doc.notifications.dropped_errors, 0u);
+  EXPECT_EQ(doc.notifications.dropped_notifications, 0u);
   EXPECT_EQ(doc.version, DwgVersion::AC1032);
   EXPECT_EQ(doc.source_version, 255);
+  EXPECT_EQ(doc.maintenance_version, 0);
   EXPECT_EQ(doc.effective_source_version(), DwgVersion::AC1032);
   EXPECT_FALSE(doc.preview.has_value());
   EXPECT_FALSE(doc.file_header_record.has_value());
@@ -105,6 +107,18 @@ TEST(NewDocument, DictionariesLayoutsAndSeeds) {
 
   Line line;
   EXPECT_EQ(doc.add_entity(CadEntity(line)).value(), 49u);
+}
+
+// A document that records no source release counts as read from its own
+// release; a recorded one is used as it stands.
+TEST(NewDocument, SourceReleaseFallsBackToTheDocumentRelease) {
+  CadDocument doc = new_document();
+  doc.version = DwgVersion::AC1018;
+  EXPECT_EQ(doc.effective_source_version(), DwgVersion::AC1018);
+  doc.source_version = static_cast<uint8_t>(DwgVersion::AC1024);
+  EXPECT_EQ(doc.effective_source_version(), DwgVersion::AC1024);
+  doc.source_version = 200;  // no release: treated like 255
+  EXPECT_EQ(doc.effective_source_version(), DwgVersion::AC1018);
 }
 
 // Every header handle the new document sets, with the default seeds: the

@@ -701,6 +701,37 @@ TEST(ShapeMirror, a_mirrored_shape_is_turned_back_to_read_forward) {
   EXPECT_GT(scaled.get_if<Shape>()->width_factor, 0.0);
 }
 
+// At an oblique angle of a quarter turn the cosine is not above 1e-12: the
+// size stays and the width factor only changes sign.
+TEST(ShapeMirror, a_quarter_turn_oblique_only_flips_the_width_factor) {
+  Shape shape;
+  shape.size = 2;
+  shape.width_factor = 1.5;
+  shape.oblique_angle = std::numbers::pi / 2;
+  CadEntity entity(shape);
+  entity.as_entity_trait().mirror_x();
+  const Shape& s = *entity.get_if<Shape>();
+  EXPECT_DOUBLE_EQ(s.size, 2.0);
+  EXPECT_DOUBLE_EQ(s.width_factor, -1.5);
+  EXPECT_DOUBLE_EQ(s.oblique_angle, -std::numbers::pi / 2);
+}
+
+// The identity changes nothing and keeps the cached geometry; any mirroring
+// matrix releases it.
+TEST(ShapeMirror, identity_leaves_the_shape_and_its_cache) {
+  Shape shape;
+  shape.insertion_point = {1, 2, 0};
+  shape.rotation = 0.5;
+  CadEntity same = cached(shape);
+  same.as_entity_trait().apply_matrix(Matrix4::identity());
+  EXPECT_NE(same.common().cached_geometry(), nullptr);
+  EXPECT_EQ(same.get_if<Shape>()->rotation, 0.5);
+  EXPECT_EQ(same.get_if<Shape>()->insertion_point, (Vector3{1, 2, 0}));
+  CadEntity mirrored = cached(shape);
+  mirrored.as_entity_trait().mirror_y();
+  EXPECT_EQ(mirrored.common().cached_geometry(), nullptr);
+}
+
 }  // namespace
 }  // namespace kestrand
 

@@ -143,7 +143,8 @@ TEST(RecordDefaults, LayerAndPlotSettingsStartFromTheListedValues) {
   EXPECT_EQ(layer.transparency_value, 0);
   EXPECT_EQ(layer.description, "");
 
-  const PlotSettingsData plot;
+  const PlotSettingsData plot = PlotSettings::from_read_values("Setup 1").plot;
+  EXPECT_EQ(plot.page_setup_name, "Setup 1");
   EXPECT_EQ(plot.printer_name + plot.paper_size + plot.plot_view_name + plot.style_sheet, "");
   for (double value : plot.margins) EXPECT_EQ(value, 0.0);
   for (double value : plot.window) EXPECT_EQ(value, 0.0);

@@ -229,6 +229,20 @@ TEST(ReaderEntityAttribute, MarkerSwitchesGroups) {
   EXPECT_EQ(attdef.vertical_alignment, 0);
 }
 
+// An attribute's points lie in the OCS of its normal: the ATTRIB reader keeps
+// the stored normal and field length, as the ATTDEF reader does.
+TEST(ReaderEntityAttribute, AttribKeepsItsNormalAndFieldLength) {
+  PairSource source({{2, "TAG"}, {10, "3"}, {20, "4"}, {210, "0"}, {220, "0"}, {230, "-1"},
+                     {100, "AcDbAttribute"}, {73, "7"}, {0, "SEQEND"}});
+  const Attrib attrib = read_ok(read_attrib(source.stream()));
+  EXPECT_EQ(attrib.normal, (Vector3{0, 0, -1}));
+  EXPECT_EQ(attrib.insertion_point, (Vector3{3, 4, 0}));
+  EXPECT_EQ(attrib.field_length, 7);
+  // Without X and Y of the normal the default stays.
+  PairSource partial({{2, "TAG"}, {230, "-1"}});
+  EXPECT_EQ(read_ok(read_attrib(partial.stream())).normal, (Vector3{0, 0, 1}));
+}
+
 TEST(ReaderEntityAttribute, ColourRules) {
   // ATTDEF holds 62 apart: a true colour wins; ATTRIB applies 62 at once.
   PairSource definition({{62, "3"}, {420, "255"}, {62, "4"}});

@@ -1,7 +1,9 @@
 // ATTDEF and ATTRIB readers. The two share their groups but differ in a few:
-// ATTDEF reads a prompt (3), a field length (73) and a normal (210), holds its
-// colour apart and leaves 370 to the common pairs; ATTRIB gives 3, 73 and 210
-// to the common pairs and applies 62 and 370 itself.
+// ATTDEF reads a prompt (3), holds its colour apart and leaves 370 to the
+// common pairs; ATTRIB gives 3 to the common pairs and applies 62 and 370
+// itself. Both read the field length (73) and the normal (210): an attribute's
+// points lie in the OCS of its normal, so dropping a stored normal would put
+// the text of an extruded or mirrored reference in the wrong place.
 #include <string_view>
 
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
@@ -82,11 +84,8 @@ CadResult<void> read_attribute_pairs(DxfPairStream& stream, Record& record) {
         }
         return true;
       case 73:
-        if constexpr (kDefinition) {
-          if (const auto length = pair_as_int16(pair)) record.field_length = *length;
-          return true;
-        }
-        return false;
+        if (const auto length = pair_as_int16(pair)) record.field_length = *length;
+        return true;
       case 74:
         if (const auto value = pair_as_int16(pair)) {
           record.vertical_alignment = *value >= 0 && *value <= 3 ? static_cast<std::uint8_t>(*value) : 0;
@@ -103,12 +102,7 @@ CadResult<void> read_attribute_pairs(DxfPairStream& stream, Record& record) {
         if constexpr (!kDefinition) record.is_multiline = true;
         return true;
       }
-      case 210: case 220: case 230:
-        if constexpr (kDefinition) {
-          normal.accept(pair);
-          return true;
-        }
-        return false;
+      case 210: case 220: case 230: normal.accept(pair); return true;
       case 280:
         if (const auto value = pair_as_int16(pair); value && tag_read) record.lock_position = *value != 0;
         return true;
