@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "vorn/geom/clip.h"
 #include "vorn/geom/curves.h"
@@ -139,6 +140,57 @@ TEST(EvenOddFill, EdgeLimit) {
   const std::vector<Vec2> triangle{{-10, 0}, {-9, 0.5}, {-9.5, 1}};  // three edges
   const std::vector<std::vector<Vec2>> over{zigzag(199'999), triangle};
   EXPECT_TRUE(fill_rings_even_odd(over).empty());
+}
+
+double triangles_area(std::span<const Vec2> t) {
+  double a = 0.0;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) a += std::fabs(cross(t[i + 1] - t[i], t[i + 2] - t[i])) / 2.0;
+  return a;
+}
+
+// One call splits bands at most 100,000 times. Each group below is one ring
+// whose four edges span one band and cross each other pairwise at six
+// distinct heights; groups are stacked in bands of their own, the lowest
+// first, and an hourglass (two crossing edges) comes last. While splits are
+// left the hourglass is cut at its crossing and fills its two lobes (area 50);
+// once they are spent its band is paired as it stands and covers 100.
+TEST(EvenOddFill, CrossingSplitsStopAtTheBudgetOfOneCall) {
+  auto hourglass_area = [](std::size_t groups) {
+    std::vector<std::vector<Vec2>> rings;
+    const double step = 0.002;
+    const double h = 0.001;
+    for (std::size_t g = 0; g < groups; ++g) {
+      const double y0 = static_cast<double>(g) * step;
+      const double y1 = y0 + h;
+      // Bottom ends at x 0, 1, 2, 3 and top ends at 3, 2.3, 1.2, 0.
+      rings.push_back({{0, y0}, {3, y1}, {2.3, y1}, {1, y0}, {2, y0}, {1.2, y1}, {0, y1}, {3, y0}});
+    }
+    const double base = static_cast<double>(groups) * step;
+    rings.push_back({{0, base}, {10, base + 10}, {0, base + 10}, {10, base}});
+    const auto triangles = fill_rings_even_odd(rings);
+    std::vector<Vec2> top;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+      if (triangles[i].y >= base && triangles[i + 1].y >= base && triangles[i + 2].y >= base)
+        top.insert(top.end(), triangles.begin() + static_cast<std::ptrdiff_t>(i),
+                   triangles.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    return triangles_area(top);
+  };
+  // 16,666 groups use 99,996 splits, one more group passes 100,000.
+  EXPECT_NEAR(hourglass_area(16'666), 50.0, 1e-6);
+  EXPECT_NEAR(hourglass_area(16'667), 100.0, 1e-6);
+}
+
+// The output stops as soon as it holds more than 6,000,000 points. The 1500
+// rectangles start at rising heights and end together, so band k pairs k + 1
+// of them: 1,125,750 trapezoids in all, more than the cap allows.
+TEST(EvenOddFill, OutputStopsPastSixMillionPoints) {
+  std::vector<std::vector<Vec2>> rings;
+  for (int i = 0; i < 1500; ++i) {
+    const double x = 2.0 * i;
+    const double y = 1e-3 * i;
+    rings.push_back({{x, y}, {x + 1, y}, {x + 1, 2}, {x, 2}});
+  }
+  EXPECT_EQ(fill_rings_even_odd(rings).size(), 6'000'006u);
 }
 
 }  // namespace
