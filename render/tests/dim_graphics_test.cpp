@@ -485,6 +485,38 @@ TEST(DimensionGraphics, RadialAndJoggedTextPlacement) {
   expect_near(endless.text_position, {-1.5, 2});
 }
 
+// Radius text placed inside the circle: the line runs from just past the
+// text to the circle, and from the centre when the text lies behind it; text
+// reaching past the circle leaves no line at all.
+TEST(DimensionGraphics, RadiusTextInsideCutsTheLineAtTheText) {
+  doc::DimStyle style = doc::DimStyle::standard();  // DIMTIH on: the text runs along x
+  DimensionContext measure;
+  measure.text_height = 0.18;
+  measure.font = stroke_font();
+  const double he = 0.09 + measure_dimension_text(measure, "R5.0000").first / 2.0;
+  ASSERT_GT(he, 0.1);
+  auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {0, 0}, {}, {}, {5, 0});
+  d.text_user_position = true;
+  struct Case {
+    double text_x;
+    std::optional<double> line_from;
+  };
+  for (const Case c : {Case{2.0, 2.0 + he}, Case{-1.0, 0.0}, Case{5.0 - he / 2.0, std::nullopt}}) {
+    SCOPED_TRACE(c.text_x);
+    d.text_midpoint = {c.text_x, 0, 0};
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    std::vector<double> starts;
+    for (const auto& line : g.polylines)
+      if (line.size() == 2 && distance(line[1], {5, 0}) < 1e-9) starts.push_back(line[0].x);
+    if (c.line_from) {
+      ASSERT_EQ(starts.size(), 1u);
+      EXPECT_NEAR(starts[0], *c.line_from, 1e-9);
+    } else {
+      EXPECT_TRUE(starts.empty());
+    }
+  }
+}
+
 TEST(DimensionGraphics, DiameterLineArrowsAndTextInside) {
   doc::DimStyle style = doc::DimStyle::standard();
   style.textOutsideHorizontal = false;
@@ -528,6 +560,16 @@ TEST(DimensionGraphics, OrdinateDirectionBreaksAndFrames) {
   EXPECT_GT(g.text_position.y, 8.0);
   EXPECT_EQ(g.text_position.x, 3.0);
   EXPECT_TRUE(g.fills.empty());
+
+  // A leader of no length: X-type text goes up, Y-type text to the right.
+  for (const bool x_type : {true, false}) {
+    auto point = dimension_of(doc::DimensionKind::ordinate(x_type), {0, 0}, {3, 4}, {3, 4});
+    const DimensionGraphics p = build_dimension(point, style, stroke_font(), 1.0);
+    EXPECT_EQ(p.measurement, x_type ? 3.0 : 4.0);
+    EXPECT_EQ(p.text_angle, x_type ? kPi / 2 : 0.0);
+    EXPECT_EQ(p.text_position.x > 3.0, !x_type);
+    EXPECT_EQ(p.text_position.y > 4.0, x_type);
+  }
 
   style.textDirection = 1;
   EXPECT_NEAR(build_dimension(d, style, stroke_font(), 1.0).text_angle, 3 * kPi / 2, 1e-12);
