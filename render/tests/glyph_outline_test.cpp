@@ -3,6 +3,7 @@
 #include <oneapi/tbb/global_control.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "glyph_outline_p.h"
 #include "scene_fixture.h"
@@ -52,6 +53,22 @@ TEST(SimplifyContour, KeepsCornersAndReturnsShortResultsWhole) {
   const std::vector<Vec2> four{{0, 0}, {1, 0}, {1, 1}, {0, 0}};
   EXPECT_EQ(simplify_contour(four, 10.0), four);
   EXPECT_TRUE(simplify_contour({}, 1.0).empty());
+}
+
+// At most 1,000,000 distance evaluations per contour. With a tolerance of 0
+// every point of an open circle is kept and the ring is closed; splitting
+// each arc at its middle costs about 894,000 evaluations for 60,000 points
+// and 1,140,000 for 75,000, past the limit, where the input comes back as it is.
+TEST(SimplifyContour, GivesUpPastOneMillionEvaluations) {
+  for (const std::size_t n : {std::size_t{60'000}, std::size_t{75'000}}) {
+    std::vector<Vec2> circle;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double a = 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
+      circle.push_back({1000.0 * std::cos(a), 1000.0 * std::sin(a)});
+    }
+    const auto simplified = simplify_contour(circle, 0.0);
+    EXPECT_EQ(simplified.size(), n == 60'000 ? n + 1 : n) << n;
+  }
 }
 
 TEST(GlyphOutlineBuild, ValidatesShapesAndFills) {
