@@ -105,8 +105,9 @@ TEST(GlyphFill, TessellatorErrorFallsBackToTheRings) {
   EXPECT_NEAR(triangle_area(triangles) / 5e77, 1.0, 1e-12);
 }
 
-// More points than a glyph may have are not tessellated: the even-odd rings
-// fill them, so the overlap of two squares stays open.
+// More points than a glyph may have, or points spread wider than 1,000,000,
+// are not tessellated: the even-odd rings fill them, so the overlap of two
+// squares stays open.
 TEST(GlyphFill, TooManyPointsFillEvenOdd) {
   auto dense_square = [](double x, double y) {
     std::vector<Vec2> ring;
@@ -124,6 +125,11 @@ TEST(GlyphFill, TooManyPointsFillEvenOdd) {
   const std::vector<std::vector<Vec2>> overlapping{dense_square(0, 0), dense_square(5, 5)};
   ASSERT_GT(overlapping[0].size() + overlapping[1].size(), kGlyphMaxPoints);
   EXPECT_NEAR(triangle_area(fill_glyph_outlines(overlapping)), 150.0, 1e-6);
+  // So are contours with a point farther than 1,000,000 from the first one.
+  const std::vector<std::vector<Vec2>> spread{square(0, 0, 10), square(5, 5, 10), square(1'000'001, 0, 1)};
+  EXPECT_NEAR(triangle_area(fill_glyph_outlines(spread)), 151.0, 1e-6);
+  const std::vector<std::vector<Vec2>> near{square(0, 0, 10), square(5, 5, 10), square(999'000, 0, 1)};
+  EXPECT_NEAR(triangle_area(fill_glyph_outlines(near)), 176.0, 1e-3);
 }
 
 TEST(GlyphFill, NonZeroUnionAndPrecisionFarFromOrigin) {
