@@ -416,10 +416,12 @@ TEST(OutlineText, SingleLineLayoutWithAnOutlineFace) {
   EXPECT_NEAR(bottom.box_min.y, 0.0, 1e-9);
   EXPECT_NEAR(bottom.box_max.y, 10.0 + *ratio * 10.0, 1e-9);
 
-  // Glyph references are placed like the outlines: their origin moved, their
-  // axes only rotated and mirrored. Backwards at a quarter turn, about (5, 5).
+  // Glyph references are placed like the outlines: their origin moved by the
+  // justification, then with the axes rotated and mirrored. Centred on its top
+  // line, backwards at a quarter turn, about (5, 5).
   TextLineParams turned = p;
-  turned.valign = TextVAlign::Baseline;
+  turned.halign = TextHAlign::Center;
+  turned.valign = TextVAlign::Top;
   turned.first_point = {5, 5};
   turned.rotation = std::numbers::pi / 2;
   turned.backwards = true;
@@ -435,6 +437,8 @@ TEST(OutlineText, SingleLineLayoutWithAnOutlineFace) {
   auto turn = [](geom::Vec2 v) { return geom::Vec2{-v.y, -v.x}; };
   const GlyphInstance& a = flat.geometry.glyphs[0];
   const GlyphInstance& b = placed.geometry.glyphs[0];
+  EXPECT_NEAR(a.origin.x, -flat.geometry.width / 2.0, 1e-9);
+  EXPECT_NEAR(a.origin.y, -10.0, 1e-9);
   EXPECT_NEAR(b.origin.x, 5.0 + turn(a.origin).x, 1e-9);
   EXPECT_NEAR(b.origin.y, 5.0 + turn(a.origin).y, 1e-9);
   EXPECT_NEAR(b.x_axis.x, turn(a.x_axis).x, 1e-9);
