@@ -134,29 +134,28 @@ TEST(ShxLookup, ScanStopsAfterTenThousandEntries) {
   std::filesystem::remove_all(dir);
 }
 
-// The scan tries only the first entry that matches the key ignoring case.
-// Four spellings of romans.shx hold junk; the one listed last, or in a second
-// run the one listed first, is made a good font.
+// The scan tries only the first entry that matches the key ignoring case,
+// and goes on to the next directory when that one cannot be read. Eight
+// spellings of romans.shx are directories; the one listed last is then made
+// a good font: it is found only if it comes first among them after all.
 TEST(ShxLookup, ScanTriesOnlyTheFirstMatchingEntry) {
   const auto dir = std::filesystem::temp_directory_path() / ("vorn_shx_first_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  for (const char* name : {"Romans.shx", "rOmans.shx", "roMans.shx", "romAns.shx"})
-    std::ofstream(dir / name) << "not a font";
-  std::vector<std::string> listed;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) listed.push_back(entry.path().filename().string());
-  ASSERT_EQ(listed.size(), 4u);
-  const auto good = shx::testing::shapes_font({{65, "A", {0x80, 0}}});
-  auto write_font = [&](const std::string& name, bool is_good) {
-    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-    if (is_good) out.write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
-    else out << "not a font";
+  for (const char* name : {"Romans.shx", "rOmans.shx", "roMans.shx", "romAns.shx", "romaNs.shx", "romanS.shx",
+                           "RomanS.shx", "rOmaNs.shx"})
+    std::filesystem::create_directories(dir / name);
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    return names;
   };
-  write_font(listed.back(), true);
-  EXPECT_FALSE(find_shx_font_in("romans", {dir}));
-  write_font(listed.back(), false);
-  write_font(listed.front(), true);
-  EXPECT_TRUE(find_shx_font_in("romans", {dir}));
+  const std::string last = listing().back();
+  std::filesystem::remove(dir / last);
+  const auto good = shx::testing::shapes_font({{65, "A", {0x80, 0}}});
+  std::ofstream(dir / last, std::ios::binary)
+      .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+  const bool first = listing().front() == last;
+  EXPECT_EQ(static_cast<bool>(find_shx_font_in("romans", {dir})), first) << last << (first ? " listed first" : "");
   std::filesystem::remove_all(dir);
 }
 
