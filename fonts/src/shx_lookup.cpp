@@ -29,17 +29,10 @@ struct ShxRegistry {
   std::uint64_t byte_total = 0;
 };
 
-std::vector<std::filesystem::path> search_path_from_environment() {
-  const char* value = std::getenv("VORN_SHXPATH");
-  if (value == nullptr) value = std::getenv("TOLVERIN_SHXPATH");
-  if (value == nullptr) return {};
-  return split_shx_path(value);
-}
-
 ShxRegistry& registry() {
   static ShxRegistry* instance = [] {
     auto* r = new ShxRegistry;  // lives for the whole process
-    r->search_path = search_path_from_environment();
+    r->search_path = detail::shx_search_path_from_environment();
     return r;
   }();
   return *instance;
@@ -123,6 +116,14 @@ std::vector<std::filesystem::path> split_shx_path(std::string_view value) {
     value.remove_prefix(colon + 1);
   }
   return out;
+}
+
+std::vector<std::filesystem::path> detail::shx_search_path_from_environment() {
+  // A variable that is set but empty gives an empty path; the other one is not consulted then.
+  const char* value = std::getenv("VORN_SHXPATH");
+  if (value == nullptr) value = std::getenv("TOLVERIN_SHXPATH");
+  if (value == nullptr) return {};
+  return split_shx_path(value);
 }
 
 const std::vector<std::filesystem::path>& shx_search_path() { return registry().search_path; }

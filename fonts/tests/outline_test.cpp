@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <thread>
 
 #include "catalogue_p.h"
@@ -405,7 +406,46 @@ TEST(OutlineText, SingleLineLayoutWithAnOutlineFace) {
   for (const auto& c : l.geometry.outlines[0])
     for (const auto& q : c) top = std::max(top, q.y);
   EXPECT_NEAR(top, 10.0, 1e-6);  // text height is cap height
-  EXPECT_LT(l.box_min.y, -1.0);
+  // The frame reaches down by the face's own descender ratio, not the stroke
+  // font's third of the height; Bottom lifts the text by that much.
+  const auto ratio = outline_descent_ratio(*font.outline());
+  ASSERT_TRUE(ratio.has_value());
+  ASSERT_GT(std::fabs(*ratio - 1.0 / 3.0), 1e-3);
+  EXPECT_NEAR(l.box_min.y, -*ratio * 10.0, 1e-9);
+  p.valign = TextVAlign::Bottom;
+  const auto bottom = layout_text_line(font, "H", p);
+  EXPECT_NEAR(bottom.box_min.y, 0.0, 1e-9);
+  EXPECT_NEAR(bottom.box_max.y, 10.0 + *ratio * 10.0, 1e-9);
+
+  // Glyph references are placed like the outlines: their origin moved by the
+  // justification, then with the axes rotated and mirrored. Centred on its top
+  // line, backwards at a quarter turn, about (5, 5).
+  TextLineParams turned = p;
+  turned.halign = TextHAlign::Center;
+  turned.valign = TextVAlign::Top;
+  turned.first_point = {5, 5};
+  turned.rotation = std::numbers::pi / 2;
+  turned.backwards = true;
+  TextLineParams plain = turned;
+  plain.first_point = {0, 0};
+  plain.rotation = 0.0;
+  plain.backwards = false;
+  const auto flat = layout_text_line(font, "H", plain);
+  const auto placed = layout_text_line(font, "H", turned);
+  ASSERT_EQ(flat.geometry.glyphs.size(), 1u);
+  ASSERT_EQ(placed.geometry.glyphs.size(), 1u);
+  // A quarter turn of the mirrored (x, y), (-x, y), is (-y, -x).
+  auto turn = [](geom::Vec2 v) { return geom::Vec2{-v.y, -v.x}; };
+  const GlyphInstance& a = flat.geometry.glyphs[0];
+  const GlyphInstance& b = placed.geometry.glyphs[0];
+  EXPECT_NEAR(a.origin.x, -flat.geometry.width / 2.0, 1e-9);
+  EXPECT_NEAR(a.origin.y, -10.0, 1e-9);
+  EXPECT_NEAR(b.origin.x, 5.0 + turn(a.origin).x, 1e-9);
+  EXPECT_NEAR(b.origin.y, 5.0 + turn(a.origin).y, 1e-9);
+  EXPECT_NEAR(b.x_axis.x, turn(a.x_axis).x, 1e-9);
+  EXPECT_NEAR(b.x_axis.y, turn(a.x_axis).y, 1e-9);
+  EXPECT_NEAR(b.y_axis.x, turn(a.y_axis).x, 1e-9);
+  EXPECT_NEAR(b.y_axis.y, turn(a.y_axis).y, 1e-9);
 }
 
 TEST(Bidi, VisualRunsAndLevels) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <numbers>
+#include <optional>
 
 #include "../../libs/shx/tests/shx_builder.h"
 #include "test_fonts.h"
+#include "text_p.h"
 #include "vorn/fonts/shx.h"
 #include "vorn/fonts/stroke_font.h"
 #include "vorn/fonts/style_font.h"
@@ -33,7 +38,8 @@ TEST(ShxNames, Normalisation) {
   EXPECT_EQ(normalize_shx_name("vorn stroke.shx"), "vorn stroke.shx");
   for (const std::string& bad : {std::string("arial.ttf"), std::string("simplex."), std::string(".shx"),
                                  std::string("a b"), std::string("a:b"), std::string(256, 'a'),
-                                 std::string("Vorn Stroke"), std::string("TOLVERIN STROKE")})
+                                 std::string("Vorn Stroke"), std::string("TOLVERIN STROKE"), std::string("a\tb"),
+                                 std::string("a\x7f"), std::string("a\xc2\x85" "b")})
     EXPECT_FALSE(normalize_shx_name(bad).has_value()) << bad;
   EXPECT_EQ(normalize_shx_name(".hidden"), ".hidden.shx");
   // The name of two dots has no extension: it is not refused.
@@ -47,6 +53,110 @@ TEST(ShxNames, SearchPathSplitting) {
   for (int i = 0; i < 40; ++i) many += "/d" + std::to_string(i) + ":";
   EXPECT_EQ(split_shx_path(many).size(), 32u);
   EXPECT_TRUE(split_shx_path("").empty());
+}
+
+// The search path comes from VORN_SHXPATH, else TOLVERIN_SHXPATH; one that is
+// set but empty gives no directories and keeps the other from being read.
+TEST(ShxNames, SearchPathFromTheEnvironment) {
+  using Paths = std::vector<std::filesystem::path>;
+  auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  auto put = [](const char* name, const std::optional<std::string>& value) {
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+  };
+  const auto vorn = saved("VORN_SHXPATH");
+  const auto tolverin = saved("TOLVERIN_SHXPATH");
+  struct Case {
+    std::optional<std::string> vorn;
+    std::optional<std::string> tolverin;
+    Paths path;
+  };
+  const Case cases[] = {
+      {"/a::/b", "/x", {"/a", "/b"}},
+      {std::nullopt, "/x:/y", {"/x", "/y"}},
+      {"", "/x", {}},
+      {std::nullopt, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    put("VORN_SHXPATH", c.vorn);
+    put("TOLVERIN_SHXPATH", c.tolverin);
+    EXPECT_EQ(detail::shx_search_path_from_environment(), c.path)
+        << c.vorn.value_or("(unset)") << " / " << c.tolverin.value_or("(unset)");
+  }
+  put("VORN_SHXPATH", vorn);
+  put("TOLVERIN_SHXPATH", tolverin);
+}
+
+// A directory is scanned for at most 10,000 entries. The directory holds 10,300
+// fillers and 200 fonts named K000.sHx .. K199.sHx (half made before the
+// fillers, half after, so that every listing order puts some on each side);
+// each is found by the scan for its key k000 .. k199 only when fewer than
+// 10,000 entries precede it in the listing.
+TEST(ShxLookup, ScanStopsAfterTenThousandEntries) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vorn_shx_scan_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto good = shx::testing::shapes_font({{65, "A", {0x80, 0}}});
+  auto font_name = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "K%03d.sHx", i);
+    return std::string(name);
+  };
+  auto write_fonts = [&](int from, int to) {
+    for (int i = from; i < to; ++i)
+      std::ofstream(dir / font_name(i), std::ios::binary)
+          .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+  };
+  write_fonts(0, 100);
+  for (int i = 0; i < 10'300; ++i) std::ofstream(dir / ("filler" + std::to_string(i))).close();
+  write_fonts(100, 200);
+  std::map<std::string, std::size_t> position;
+  std::size_t index = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) position[entry.path().filename().string()] = index++;
+  int early = -1;
+  int late = -1;
+  for (int i = 0; i < 200; ++i) {
+    if (position.at(font_name(i)) < 10'000 && early < 0) early = i;
+    if (position.at(font_name(i)) >= 10'000 && late < 0) late = i;
+  }
+  ASSERT_GE(early, 0) << "no font listed among the first 10,000 entries";
+  ASSERT_GE(late, 0) << "no font listed after the first 10,000 entries";
+  auto key = [](int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "k%03d", i);
+    return std::string(name);
+  };
+  EXPECT_TRUE(find_shx_font_in(key(early), {dir})) << font_name(early) << " at " << position.at(font_name(early));
+  EXPECT_FALSE(find_shx_font_in(key(late), {dir})) << font_name(late) << " at " << position.at(font_name(late));
+  std::filesystem::remove_all(dir);
+}
+
+// The scan tries only the first entry that matches the key ignoring case,
+// and goes on to the next directory when that one cannot be read. Eight
+// spellings of romans.shx are directories; the one listed last is then made
+// a good font: it is found only if it comes first among them after all.
+TEST(ShxLookup, ScanTriesOnlyTheFirstMatchingEntry) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vorn_shx_first_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  for (const char* name : {"Romans.shx", "rOmans.shx", "roMans.shx", "romAns.shx", "romaNs.shx", "romanS.shx",
+                           "RomanS.shx", "rOmaNs.shx"})
+    std::filesystem::create_directories(dir / name);
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    return names;
+  };
+  const std::string last = listing().back();
+  std::filesystem::remove(dir / last);
+  const auto good = shx::testing::shapes_font({{65, "A", {0x80, 0}}});
+  std::ofstream(dir / last, std::ios::binary)
+      .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+  const bool first = listing().front() == last;
+  EXPECT_EQ(static_cast<bool>(find_shx_font_in("romans", {dir})), first) << last << (first ? " listed first" : "");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ShxLookup, FindsFilesByCaseInsensitiveName) {

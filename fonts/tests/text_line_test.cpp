@@ -100,6 +100,18 @@ TEST(TextLine, AlignedAndFitBetweenTwoPoints) {
   const auto laid = layout_text_line(StyleFont::stroke(), "AB", fit);
   EXPECT_NEAR(laid.box_max.x, 20.0, 1e-9);
 
+  // An unusable height is taken as 1 before it is stretched: "AB" is 1.6 wide there.
+  TextLineParams flat = params_at({0, 0}, 0.0);
+  flat.halign = TextHAlign::Aligned;
+  flat.second_point = geom::Vec2{16, 0};
+  EXPECT_NEAR(fit_text_line(StyleFont::stroke(), "AB", flat).height, 10.0, 1e-12);
+
+  // A direction below the x axis is brought into [0, 2pi).
+  TextLineParams down = params_at({0, 0}, 6);
+  down.halign = TextHAlign::Aligned;
+  down.second_point = geom::Vec2{0, -10};
+  EXPECT_NEAR(fit_text_line(StyleFont::stroke(), "AB", down).rotation, 1.5 * std::numbers::pi, 1e-12);
+
   TextLineParams same = params_at({3, 4}, 6);
   same.halign = TextHAlign::Aligned;
   same.second_point = geom::Vec2{3, 4};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "vorn/geom/clip.h"
 #include "vorn/geom/curves.h"
@@ -139,6 +140,75 @@ TEST(EvenOddFill, EdgeLimit) {
   const std::vector<Vec2> triangle{{-10, 0}, {-9, 0.5}, {-9.5, 1}};  // three edges
   const std::vector<std::vector<Vec2>> over{zigzag(199'999), triangle};
   EXPECT_TRUE(fill_rings_even_odd(over).empty());
+}
+
+double triangles_area(std::span<const Vec2> t) {
+  double a = 0.0;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) a += std::fabs(cross(t[i + 1] - t[i], t[i + 2] - t[i])) / 2.0;
+  return a;
+}
+
+// One call splits bands at most 100,000 times. A group below is one ring
+// whose four edges span one band and cross each other pairwise at six
+// distinct heights (six splits; the first look at its band finds three of
+// them); an hourglass is two edges crossing once (one split). Each sits in a
+// band of its own, taken from the bottom up, and a last hourglass is
+// measured: while a split is left it is cut at its crossing and fills its two
+// lobes (area 50); once they are spent its band is paired as it stands and
+// covers 100. A band that finds more crossings than splits are left uses
+// only what is left.
+TEST(EvenOddFill, CrossingSplitsStopAtTheBudgetOfOneCall) {
+  struct Case {
+    std::size_t groups;
+    std::size_t hourglasses;
+    std::size_t groups_after;
+    double area;
+  };
+  const Case cases[] = {
+      {16'666, 3, 0, 50.0},   // 99,999 splits before it: it takes the last one
+      {16'666, 4, 0, 100.0},  // all 100,000 spent
+      {16'666, 3, 1, 100.0},  // the group after wants three and gets the last one
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<Vec2>> rings;
+    double y = 0.0;
+    auto group = [&] {
+      // Bottom ends at x 0, 1, 2, 3 and top ends at 3, 2.3, 1.2, 0.
+      const double y1 = y + 0.001;
+      rings.push_back({{0, y}, {3, y1}, {2.3, y1}, {1, y}, {2, y}, {1.2, y1}, {0, y1}, {3, y}});
+      y += 0.002;
+    };
+    auto hourglass = [&](double size) {
+      rings.push_back({{0, y}, {size, y + size}, {0, y + size}, {size, y}});
+      y += size + 0.001;
+    };
+    for (std::size_t i = 0; i < c.groups; ++i) group();
+    for (std::size_t i = 0; i < c.hourglasses; ++i) hourglass(0.001);
+    for (std::size_t i = 0; i < c.groups_after; ++i) group();
+    const double base = y;
+    hourglass(10.0);
+    const auto triangles = fill_rings_even_odd(rings);
+    std::vector<Vec2> last;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+      if (triangles[i].y >= base && triangles[i + 1].y >= base && triangles[i + 2].y >= base)
+        last.insert(last.end(), triangles.begin() + static_cast<std::ptrdiff_t>(i),
+                    triangles.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    EXPECT_NEAR(triangles_area(last), c.area, 1e-6)
+        << c.groups << " groups, " << c.hourglasses << " hourglasses, " << c.groups_after << " groups after";
+  }
+}
+
+// The output stops as soon as it holds more than 6,000,000 points. The 1500
+// rectangles start at rising heights and end together, so band k pairs k + 1
+// of them: 1,125,750 trapezoids in all, more than the cap allows.
+TEST(EvenOddFill, OutputStopsPastSixMillionPoints) {
+  std::vector<std::vector<Vec2>> rings;
+  for (int i = 0; i < 1500; ++i) {
+    const double x = 2.0 * i;
+    const double y = 1e-3 * i;
+    rings.push_back({{x, y}, {x + 1, y}, {x + 1, 2}, {x, 2}});
+  }
+  EXPECT_EQ(fill_rings_even_odd(rings).size(), 6'000'006u);
 }
 
 }  // namespace

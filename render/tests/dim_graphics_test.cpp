@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "dim/graphics_p.h"
 #include "dimension_p.h"
@@ -414,6 +415,108 @@ TEST(DimensionGraphics, RadiusLeaderArrowTextAndCentreMarks) {
   expect_near(inside.text_position, {2, 0});
 }
 
+// Radius and jogged-radius text off the x axis: P15 = (-3, 4) on a circle of
+// radius 5 about the origin, so u = (-0.6, 0.8) and the point on the circle is
+// Q = P15. Aligned text reads at atan2(u) - pi; horizontal text runs along x,
+// pushed away from the circle on u's side; user-placed text stays put and the
+// leader stops short of it.
+TEST(DimensionGraphics, RadialAndJoggedTextPlacement) {
+  DimensionContext measure;
+  measure.text_height = 0.18;
+  measure.font = stroke_font();
+  const double tw = measure_dimension_text(measure, "R5.0000").first;
+  ASSERT_GT(tw, 0.0);
+  const double off = 0.09 + tw / 2.0;  // gap + half the text
+  const Vec2 u{-0.6, 0.8};
+  const Vec2 q{-3, 4};
+  const Vec2 e = q + u * 0.54;  // three arrow sizes past the circle
+  const double aligned = std::atan2(0.8, -0.6) - kPi;
+  struct Case {
+    const char* what;
+    bool jogged;
+    bool horizontal;             // DIMTOH
+    std::optional<Vec2> placed;  // user-positioned text midpoint
+    Vec2 leader_end;
+    Vec2 position;
+    double angle;
+  };
+  const Vec2 outside{-6, 8};
+  const Case cases[] = {
+      {"radius, aligned", false, false, std::nullopt, e, e + u * off, aligned},
+      {"radius, horizontal", false, true, std::nullopt, e, e + Vec2{-off, 0}, 0.0},
+      {"radius, placed outside, aligned", false, false, outside, outside - u * off, outside, aligned},
+      {"radius, placed outside, horizontal", false, true, outside, outside + Vec2{off, 0}, outside, 0.0},
+      {"jogged, aligned", true, false, std::nullopt, e, e + u * off, aligned},
+      {"jogged, horizontal", true, true, std::nullopt, e, e + Vec2{-off, 0}, 0.0},
+      {"jogged, placed outside", true, true, outside, outside, outside, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.textOutsideHorizontal = c.horizontal;
+    auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {0, 0}, {}, {}, {-3, 4});
+    if (c.jogged) d.jogged = std::pair<geom::Point3, geom::Point3>{{1, 1, 0}, {-1.5, 2, 0}};
+    if (c.placed) {
+      d.text_user_position = true;
+      d.text_midpoint = {c.placed->x, c.placed->y, 0};
+    }
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    EXPECT_EQ(g.text, "R5.0000");
+    EXPECT_TRUE(has_segment(g, q, c.leader_end, 1e-9));
+    expect_near(g.text_position, c.position);
+    EXPECT_NEAR(g.text_angle, c.angle, 1e-12);
+  }
+  // A jogged text placed inside the circle gets no leader to it.
+  doc::DimStyle style = doc::DimStyle::standard();
+  auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {0, 0}, {}, {}, {-3, 4});
+  d.jogged = std::pair<geom::Point3, geom::Point3>{{1, 1, 0}, {-1.5, 2, 0}};
+  d.text_user_position = true;
+  d.text_midpoint = {-1.5, 2, 0};
+  const DimensionGraphics inside = build_dimension(d, style, stroke_font(), 1.0);
+  for (const auto& line : inside.polylines) EXPECT_NE(line.size(), 2u);
+  expect_near(inside.text_position, {-1.5, 2});
+  // A jogged radius that is not finite draws only its text, unrotated, at its midpoint.
+  d.point15 = {std::numeric_limits<double>::infinity(), 0, 0};
+  d.text_user_position = false;
+  const DimensionGraphics endless = build_dimension(d, style, stroke_font(), 1.0);
+  EXPECT_TRUE(endless.polylines.empty());
+  EXPECT_TRUE(endless.fills.empty());
+  EXPECT_EQ(endless.text_angle, 0.0);
+  expect_near(endless.text_position, {-1.5, 2});
+}
+
+// Radius text placed inside the circle: the line runs from just past the
+// text to the circle, and from the centre when the text lies behind it; text
+// reaching past the circle leaves no line at all.
+TEST(DimensionGraphics, RadiusTextInsideCutsTheLineAtTheText) {
+  doc::DimStyle style = doc::DimStyle::standard();  // DIMTIH on: the text runs along x
+  DimensionContext measure;
+  measure.text_height = 0.18;
+  measure.font = stroke_font();
+  const double he = 0.09 + measure_dimension_text(measure, "R5.0000").first / 2.0;
+  ASSERT_GT(he, 0.1);
+  auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {0, 0}, {}, {}, {5, 0});
+  d.text_user_position = true;
+  struct Case {
+    double text_x;
+    std::optional<double> line_from;
+  };
+  for (const Case c : {Case{2.0, 2.0 + he}, Case{-1.0, 0.0}, Case{5.0 - he / 2.0, std::nullopt}}) {
+    SCOPED_TRACE(c.text_x);
+    d.text_midpoint = {c.text_x, 0, 0};
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    std::vector<double> starts;
+    for (const auto& line : g.polylines)
+      if (line.size() == 2 && distance(line[1], {5, 0}) < 1e-9) starts.push_back(line[0].x);
+    if (c.line_from) {
+      ASSERT_EQ(starts.size(), 1u);
+      EXPECT_NEAR(starts[0], *c.line_from, 1e-9);
+    } else {
+      EXPECT_TRUE(starts.empty());
+    }
+  }
+}
+
 TEST(DimensionGraphics, DiameterLineArrowsAndTextInside) {
   doc::DimStyle style = doc::DimStyle::standard();
   style.textOutsideHorizontal = false;
@@ -457,6 +560,16 @@ TEST(DimensionGraphics, OrdinateDirectionBreaksAndFrames) {
   EXPECT_GT(g.text_position.y, 8.0);
   EXPECT_EQ(g.text_position.x, 3.0);
   EXPECT_TRUE(g.fills.empty());
+
+  // A leader of no length: X-type text goes up, Y-type text to the right.
+  for (const bool x_type : {true, false}) {
+    auto point = dimension_of(doc::DimensionKind::ordinate(x_type), {0, 0}, {3, 4}, {3, 4});
+    const DimensionGraphics p = build_dimension(point, style, stroke_font(), 1.0);
+    EXPECT_EQ(p.measurement, x_type ? 3.0 : 4.0);
+    EXPECT_EQ(p.text_angle, x_type ? kPi / 2 : 0.0);
+    EXPECT_EQ(p.text_position.x > 3.0, !x_type);
+    EXPECT_EQ(p.text_position.y > 4.0, x_type);
+  }
 
   style.textDirection = 1;
   EXPECT_NEAR(build_dimension(d, style, stroke_font(), 1.0).text_angle, 3 * kPi / 2, 1e-12);

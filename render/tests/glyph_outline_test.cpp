@@ -3,6 +3,7 @@
 #include <oneapi/tbb/global_control.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "glyph_outline_p.h"
 #include "scene_fixture.h"
@@ -54,6 +55,22 @@ TEST(SimplifyContour, KeepsCornersAndReturnsShortResultsWhole) {
   EXPECT_TRUE(simplify_contour({}, 1.0).empty());
 }
 
+// At most 1,000,000 distance evaluations per contour. With a tolerance of 0
+// every point of an open circle is kept and the ring is closed; splitting
+// each arc at its middle costs about 894,000 evaluations for 60,000 points
+// and 1,140,000 for 75,000, past the limit, where the input comes back as it is.
+TEST(SimplifyContour, GivesUpPastOneMillionEvaluations) {
+  for (const std::size_t n : {std::size_t{60'000}, std::size_t{75'000}}) {
+    std::vector<Vec2> circle;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double a = 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
+      circle.push_back({1000.0 * std::cos(a), 1000.0 * std::sin(a)});
+    }
+    const auto simplified = simplify_contour(circle, 0.0);
+    EXPECT_EQ(simplified.size(), n == 60'000 ? n + 1 : n) << n;
+  }
+}
+
 TEST(GlyphOutlineBuild, ValidatesShapesAndFills) {
   using Contours = std::vector<std::vector<Vec2>>;
   auto shared = [](Contours c) { return std::make_shared<const Contours>(std::move(c)); };
@@ -88,8 +105,9 @@ TEST(GlyphFill, TessellatorErrorFallsBackToTheRings) {
   EXPECT_NEAR(triangle_area(triangles) / 5e77, 1.0, 1e-12);
 }
 
-// More points than a glyph may have are not tessellated: the even-odd rings
-// fill them, so the overlap of two squares stays open.
+// More points than a glyph may have, or points spread wider than 1,000,000,
+// are not tessellated: the even-odd rings fill them, so the overlap of two
+// squares stays open.
 TEST(GlyphFill, TooManyPointsFillEvenOdd) {
   auto dense_square = [](double x, double y) {
     std::vector<Vec2> ring;
@@ -107,6 +125,11 @@ TEST(GlyphFill, TooManyPointsFillEvenOdd) {
   const std::vector<std::vector<Vec2>> overlapping{dense_square(0, 0), dense_square(5, 5)};
   ASSERT_GT(overlapping[0].size() + overlapping[1].size(), kGlyphMaxPoints);
   EXPECT_NEAR(triangle_area(fill_glyph_outlines(overlapping)), 150.0, 1e-6);
+  // So are contours with a point farther than 1,000,000 from the first one.
+  const std::vector<std::vector<Vec2>> spread{square(0, 0, 10), square(5, 5, 10), square(1'000'001, 0, 1)};
+  EXPECT_NEAR(triangle_area(fill_glyph_outlines(spread)), 151.0, 1e-6);
+  const std::vector<std::vector<Vec2>> near{square(0, 0, 10), square(5, 5, 10), square(999'000, 0, 1)};
+  EXPECT_NEAR(triangle_area(fill_glyph_outlines(near)), 176.0, 1e-3);
 }
 
 TEST(GlyphFill, NonZeroUnionAndPrecisionFarFromOrigin) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "hatch_p.h"
 #include "scene_fixture.h"
 
@@ -103,24 +105,32 @@ std::array<std::uint8_t, 3> gradient_colour_at(const Scene& scene, Vec2 p) {
 }
 
 // Colour 1 is blue and colour 2 white: which end of the gradient shows where.
+// A hemispherical gradient is centred on the low edge across the gradient
+// direction; the gradient angle turns that direction.
 TEST(HatchScene, GradientKindsPlaceTheirColours) {
   struct Case {
     const char* name;
     Vec2 probe;
     bool white;
+    double angle = 0.0;
   };
+  const double up = std::numbers::pi / 2;
   const Case cases[] = {
-      {"LINEAR", {0.2, 5}, false},     {"LINEAR", {9.8, 5}, true},         {"CYLINDER", {5, 5}, true},
-      {"CYLINDER", {0.2, 5}, false},   {"CYLINDER", {9.8, 5}, false},      {"SPHERICAL", {5, 5}, true},
-      {"INVSPHERICAL", {5, 5}, false}, {"INVSPHERICAL", {0.2, 0.2}, true}, {"curved", {9.8, 5}, true},
+      {"LINEAR", {0.2, 5}, false},          {"LINEAR", {9.8, 5}, true},         {"CYLINDER", {5, 5}, true},
+      {"CYLINDER", {0.2, 5}, false},        {"CYLINDER", {9.8, 5}, false},      {"SPHERICAL", {5, 5}, true},
+      {"INVSPHERICAL", {5, 5}, false},      {"INVSPHERICAL", {0.2, 0.2}, true}, {"curved", {9.8, 5}, true},
+      {"HEMISPHERICAL", {5, 0.2}, true},    {"HEMISPHERICAL", {5, 9.8}, false}, {"LINEAR", {5, 0.2}, false, up},
+      {"LINEAR", {5, 9.8}, true, up},       {"LINEAR", {0.2, 5}, true, up * 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.probe.x) + ", " + std::to_string(c.probe.y));
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.probe.x) + ", " + std::to_string(c.probe.y) +
+                 ", angle " + std::to_string(c.angle));
     testing::DrawingBuilder b;
     doc::Hatch hatch;
     hatch.loops = {square_loop(0, 0, 10)};
     hatch.gradient = doc::HatchGradient{};
     hatch.gradient->name = c.name;
+    hatch.gradient->angle = c.angle;
     hatch.gradient->color1 = Color::index(5);
     hatch.gradient->color2 = Color::index(7);
     b.add(hatch);
@@ -386,6 +396,34 @@ TEST(HatchScene, UnusablePatternScaleDrawsAtScaleOne) {
   EXPECT_EQ(at_one, 10u);
   EXPECT_EQ(lines_at(2.0), 5u);
   for (const double scale : {0.0, 1e-10, -2.0, std::nan("")}) EXPECT_EQ(lines_at(scale), at_one) << scale;
+}
+
+// Plot styles map a gradient's bands by the palette index that goes with
+// them: colour 1's for the first half of the bands, colour 2's for the rest.
+TEST(HatchScene, GradientBandsTakeTheirEndsPaletteIndexForPlotStyles) {
+  testing::DrawingBuilder b;
+  doc::Hatch hatch;
+  hatch.loops = {square_loop(0, 0, 10)};
+  hatch.gradient = doc::HatchGradient{};
+  hatch.gradient->color1 = Color::index(1);
+  hatch.gradient->color2 = Color::index(3);
+  b.add(hatch);
+  auto table = std::make_shared<doc::PlotStyleTable>();
+  table->kind = doc::PlotStyleTableKind::ColorDependent;
+  table->styles.resize(255);
+  table->styles[0].color = Rgb{10, 20, 30};
+  table->styles[2].color = Rgb{200, 210, 220};
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.plot_style_table = table;
+  const Scene scene = testing::build_model(b.drawing, options);
+  ASSERT_GT(scene.items.size(), 2u);
+  struct Probe {
+    Vec2 at;
+    std::array<std::uint8_t, 3> rgb;
+  };
+  for (const Probe& p : {Probe{{0.2, 5}, {10, 20, 30}}, Probe{{4.0, 5}, {10, 20, 30}}, Probe{{6.0, 5}, {200, 210, 220}},
+                         Probe{{9.8, 5}, {200, 210, 220}}})
+    EXPECT_EQ(gradient_colour_at(scene, p.at), p.rgb) << p.at.x;
 }
 
 }  // namespace
