@@ -86,7 +86,9 @@ void build_pdf_underlay(SceneBuilder& builder, const EntityContext& context, con
   const doc::Drawing& drawing = *context.drawing;
   const std::vector<Vec2> outline = doc::underlay_clip_outline(underlay);
   const UnderlayPage* page = loaded_page(drawing, underlay);
-  if (underlay.on && page != nullptr) {
+  // A page that holds an underlay of itself would nest without end: page
+  // content stops at the nesting depth cap of all nested content.
+  if (underlay.on && page != nullptr && context.depth < kMaxNestingDepth) {
     std::vector<Vec2> sheet_outline = outline;
     for (Vec2& p : sheet_outline) p = context.transform.apply_point(p);
     build_page_content(builder, context, entity, underlay, *page, geom::build_clip_region(sheet_outline));

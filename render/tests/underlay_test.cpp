@@ -111,6 +111,12 @@ TEST(PdfUnderlay, PageContentIsCutToTheOutline) {
     EXPECT_EQ(testing::points_of(scene, 0).size(), 5u);
   }
   {
+    // A page holding an underlay of itself nests only to the depth cap.
+    PageDrawing d;
+    d.page->records.insert(doc::Entity{doc::EntityKind{d.underlay}, testing::common_on(), doc::Handle{0x901}});
+    EXPECT_EQ(d.build().items.size(), 16u);
+  }
+  {
     // A page of no width gives no clip region: the content is dropped.
     PageDrawing d;
     d.underlay.page_size = {0, 10};
