@@ -66,6 +66,10 @@ TEST(ParagraphLayout, DefaultTabsAndTabStops) {
     for (const auto& p : stops.polylines[i]) max_x = std::max(max_x, p.x);
   EXPECT_NEAR(max_x, 20.0, 1e-9);
   EXPECT_GT(w22, 0);
+  // On a first line pulled left of the left indent, a tab goes to the left
+  // indent, unless a tab stop comes first.
+  EXPECT_NEAR(first_x_of_piece(layout_text("\\pxl3,i-3;A\tB", base()), 2), 3.0, 1e-12);
+  EXPECT_NEAR(first_x_of_piece(layout_text("\\pxl3,i-3,t2;A\tB", base()), 2), 2.0, 1e-12);
 }
 
 TEST(ParagraphLayout, IndentsAndJustification) {

@@ -288,6 +288,41 @@ TEST(DimensionGraphics, AngularAndArcLength) {
   EXPECT_EQ(extension_lines, 2);
 }
 
+// The direction an arrowhead triangle with its tip at `tip` points in (from
+// its back to its tip); (0, 0) when no triangle has that tip.
+Vec2 arrow_pointing(const DimensionGraphics& g, Vec2 tip) {
+  for (std::size_t i = 0; i + 2 < g.fills.size(); i += 3) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (distance(g.fills[i + k], tip) > 1e-9) continue;
+      const Vec2 back = (g.fills[i + (k + 1) % 3] + g.fills[i + (k + 2) % 3]) / 2.0;
+      const Vec2 d = tip - back;
+      return d / d.length();
+    }
+  }
+  return {0, 0};
+}
+
+// Three-point angular at V = (0, 0) with rays to (1, 0) and (0, 1): the arrows
+// at the arc's ends point along the arc away from it; with the arc point on
+// the other side the arc covers the outer 3/4 turn, the first arrow sits on
+// the ray of P13 and each extension line runs from its ray point out to the arc.
+TEST(DimensionGraphics, AngularArrowsPointAwayAlongTheArc) {
+  const doc::DimStyle style = doc::DimStyle::standard();
+  const double r = std::sqrt(2.0);
+  auto inside = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point), {1, 1}, {1, 0},
+                             {0, 1}, {0, 0});
+  const DimensionGraphics g = build_dimension(inside, style, stroke_font(), 1.0);
+  expect_near(arrow_pointing(g, {r, 0}), {0, -1});
+  expect_near(arrow_pointing(g, {0, r}), {-1, 0});
+  auto outside = inside;
+  outside.definition_point = {-1, -1, 0};
+  const DimensionGraphics o = build_dimension(outside, style, stroke_font(), 1.0);
+  expect_near(arrow_pointing(o, {r, 0}), {0, 1});
+  expect_near(arrow_pointing(o, {0, r}), {1, 0});
+  EXPECT_TRUE(has_segment(o, {1 + style.extOffset, 0}, {r + style.extExtend, 0}));
+  EXPECT_TRUE(has_segment(o, {0, 1 + style.extOffset}, {0, r + style.extExtend}));
+}
+
 // Two-line angular: the vertex is where line P13-P14 meets line P10-P15, the
 // rays run to P14 and P15, the arc passes through P16, and the text sits
 // outside the middle of the arc on the ray through it. Parallel lines put the

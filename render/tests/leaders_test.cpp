@@ -126,6 +126,34 @@ TEST(MultiLeaderContent, LandingLineTowardsTheText) {
   }
 }
 
+// With block content, only roots with a landing length above 0 and a leader
+// line get a landing line, directed by the first block's insertion point.
+TEST(MultiLeaderContent, BlockContentLandings) {
+  for (const double block_x : {4.0, 14.0}) {
+    SCOPED_TRACE(block_x);
+    testing::DrawingBuilder b;
+    doc::MultiLeader ml = two_lines();
+    ml.leaders[0].lines.resize(1);
+    doc::LeaderLine no_landing = ml.leaders[0];
+    no_landing.connection = {10, 20, 0};
+    no_landing.dogleg_length = 0.0;
+    doc::LeaderLine no_lines = ml.leaders[0];
+    no_lines.connection = {10, 40, 0};
+    no_lines.lines.clear();
+    ml.leaders.push_back(no_landing);
+    ml.leaders.push_back(no_lines);
+    ml.arrow_override = "None";
+    doc::InsertData block;
+    block.block_name = "NoSuchBlock";
+    block.insertion = {block_x, 0, 0};
+    ml.blocks = {block};
+    b.add(ml);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 3u);  // two leader lines, one landing
+    EXPECT_EQ(testing::points_of(scene, 2), (std::vector<Vec2>{{10, 0}, {block_x < 10 ? 8.0 : 12.0, 0}}));
+  }
+}
+
 TEST(LeaderArrow, NeedsTwoVerticesAndTheFlag) {
   struct Case {
     std::vector<geom::Point3> vertices;

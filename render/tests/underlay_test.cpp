@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scene_fixture.h"
+#include "vorn/render/underlay_page.h"
 
 namespace vorn::render {
 namespace {
@@ -45,6 +46,107 @@ TEST(PdfUnderlay, FrameAndPlaceholderWithoutThePage) {
       expected.push_back({{5, 1}, {5, 3}});
     }
     EXPECT_EQ(lines, expected);
+  }
+}
+
+// A page 10 x 10 units wide holding one line across it at page height 5 that
+// reaches 5 units past the page on both sides; the underlay maps the page onto
+// the rectangle (1, 1)-(5, 3).
+struct PageDrawing {
+  testing::DrawingBuilder b;
+  doc::Underlay underlay;
+  std::shared_ptr<UnderlayPage> page = std::make_shared<UnderlayPage>();
+
+  PageDrawing() {
+    underlay.file_name = " plan.pdf ";  // the page key trims the name
+    underlay.page = 0;                  // and reads page 0 as page 1
+    underlay.insertion = {1, 1, 0};
+    underlay.u = {4, 0, 0};
+    underlay.v = {0, 2, 0};
+    underlay.page_size = {10, 10};
+    page->records.insert(doc::Entity{doc::EntityKind{testing::line(-5, 5, 15, 5)}, testing::common_on(),
+                                     doc::Handle{0x900}});
+    b.drawing.header.set("PDFFRAME", doc::HeaderValue::integer(0));
+    b.drawing.underlay_pages["plan.pdf#1"] = underlay_page_entry(page);
+  }
+  Scene build(doc::EntityCommon common = testing::common_on()) {
+    b.add(underlay, std::move(common));
+    return testing::build_model(b.drawing);
+  }
+};
+
+// The page's records are drawn through the page transform, cut to the page
+// frame (no boundary stored) or to the stored boundary, and no placeholder is
+// drawn for a page that is there.
+TEST(PdfUnderlay, PageContentIsCutToTheOutline) {
+  {
+    PageDrawing d;
+    const Scene scene = d.build();
+    ASSERT_EQ(scene.items.size(), 1u);
+    const auto line = testing::points_of(scene, 0);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_NEAR(line[0].x, 1.0, 1e-9);
+    EXPECT_NEAR(line[0].y, 2.0, 1e-9);
+    EXPECT_NEAR(line[1].x, 5.0, 1e-9);
+    EXPECT_NEAR(line[1].y, 2.0, 1e-9);
+  }
+  {
+    // A two-point boundary is its rectangle: page x 2..6 maps to 1.8..3.4.
+    PageDrawing d;
+    d.underlay.clip = {{2, 0}, {6, 10}};
+    const Scene scene = d.build();
+    ASSERT_EQ(scene.items.size(), 1u);
+    const auto line = testing::points_of(scene, 0);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_NEAR(std::min(line[0].x, line[1].x), 1.8, 1e-9);
+    EXPECT_NEAR(std::max(line[0].x, line[1].x), 3.4, 1e-9);
+  }
+  {
+    // Off: the page is not drawn; only the frame shows.
+    PageDrawing d;
+    d.underlay.on = false;
+    d.b.drawing.header.set("PDFFRAME", doc::HeaderValue::integer(1));
+    const Scene scene = d.build();
+    ASSERT_EQ(scene.items.size(), 1u);
+    EXPECT_EQ(testing::points_of(scene, 0).size(), 5u);
+  }
+  {
+    // A page holding an underlay of itself nests only to the depth cap.
+    PageDrawing d;
+    d.page->records.insert(doc::Entity{doc::EntityKind{d.underlay}, testing::common_on(), doc::Handle{0x901}});
+    EXPECT_EQ(d.build().items.size(), 16u);
+  }
+  {
+    // A page of no width gives no clip region: the content is dropped.
+    PageDrawing d;
+    d.underlay.page_size = {0, 10};
+    EXPECT_TRUE(d.build().items.empty());
+  }
+}
+
+// Contrast becomes the intensity of the page items (at most 100); the fade
+// raises their transparency to at most 90, and an underlay more transparent
+// than its fade keeps its own transparency for the page.
+TEST(PdfUnderlay, ContrastAndFade) {
+  struct Case {
+    std::uint8_t contrast;
+    std::uint8_t fade;
+    std::uint8_t own;
+    std::uint8_t intensity;
+    std::uint8_t transparency;
+  };
+  const Case cases[] = {{40, 0, 0, 40, 0}, {150, 0, 0, 100, 0}, {100, 95, 0, 100, 90}, {100, 10, 50, 100, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.contrast} << " " << int{c.fade} << " " << int{c.own});
+    PageDrawing d;
+    d.underlay.contrast = c.contrast;
+    d.underlay.fade = c.fade;
+    doc::EntityCommon common = testing::common_on();
+    common.transparency = doc::Transparency::percentage(c.own);
+    const Scene scene = d.build(common);
+    ASSERT_EQ(scene.items.size(), 1u);
+    EXPECT_EQ(scene.items[0].intensity, c.intensity);
+    EXPECT_EQ(scene.items[0].transparency, c.transparency);
   }
 }
 

@@ -224,10 +224,10 @@ void start_opening(ViewerApp& app, std::filesystem::path path) {
   }
 }
 
-void poll_opening_job(ViewerApp& app) {
-  if (!app.opening_job) return;
+bool poll_opening_job(ViewerApp& app) {
+  if (!app.opening_job) return false;
   std::optional<JobOutcome> outcome = app.opening_job->take_outcome();
-  if (!outcome) return;
+  if (!outcome) return true;
   const std::filesystem::path path = app.opening_job->path();
   app.opening_job.reset();
   if (auto* sheets = std::get_if<OpenedSheets>(&*outcome)) {
@@ -244,6 +244,7 @@ void poll_opening_job(ViewerApp& app) {
     app.pending_paths.pop_front();
     start_opening(app, std::move(next));
   }
+  return app.opening_job.has_value();
 }
 
 void cancel_opening(ViewerApp& app) {

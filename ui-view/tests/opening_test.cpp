@@ -133,7 +133,9 @@ TEST(OpeningJob, CancelIsSeenAtTheThreeCheckpointsOnly) {
 template <typename Done>
 bool poll_until(ViewerApp& app, Done done) {
   for (int i = 0; i < 1000; ++i) {
-    poll_opening_job(app);
+    // The poll tells whether a job exists after it (the frame then asks for a repaint).
+    const bool running = poll_opening_job(app);
+    EXPECT_EQ(running, app.opening_job.has_value());
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

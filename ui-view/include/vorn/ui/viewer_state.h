@@ -146,8 +146,9 @@ void request_open(ViewerApp& app, std::filesystem::path path);
 // Starts a job for the path (a job still present is dropped first); when no
 // thread can be started the drawing is opened on the calling thread.
 void start_opening(ViewerApp& app, std::filesystem::path path);
-// Takes a finished job's outcome into the state and starts the next queued path.
-void poll_opening_job(ViewerApp& app);
+// Takes a finished job's outcome into the state and starts the next queued
+// path; true when a job exists after the call.
+bool poll_opening_job(ViewerApp& app);
 // Escape or the Cancel button: asks the job to stop and empties the queue.
 void cancel_opening(ViewerApp& app);
 
