@@ -697,6 +697,50 @@ TEST(HeaderVariablesWriter, TrailingValuesCutShort) {
   }
 }
 
+// The current plot-style handle is present only when CEPSNTYPE is 3; the
+// reader must take it then and only then, or every later value shifts. The
+// R2004 dictionaries come after the R2000 ones and the visual-style one only
+// from R2007 on.
+TEST(HeaderVariablesWriter, PlotStyleHandleAndReleaseDictionaries) {
+  struct Case {
+    DwgVersion version;
+    std::int16_t cepsntype;
+  };
+  std::uint64_t bits_with_handle = 0;
+  std::uint64_t bits_without = 0;
+  for (const Case c : {Case{DwgVersion::AC1015, 3}, Case{DwgVersion::AC1015, 1}, Case{DwgVersion::AC1018, 3}}) {
+    SCOPED_TRACE(static_cast<int>(c.version) * 10 + c.cepsntype);
+    HeaderVariables hv;
+    hv.cepsntype = c.cepsntype;
+    hv.fingerprintguid = "{FINGERPRINT}";
+    hv.versionguid = "{VERSION}";
+    hv.materials_dictionary_handle = 0x51;
+    hv.colors_dictionary_handle = 0x52;
+    hv.visualstyle_dictionary_handle = 0x53;
+    hv.sortents = 17;
+    hv.model_space_block_handle = 0x1F;
+    HeaderStreamWriter writer(c.version, CodePage::windows_1252());
+    write_header_variables(writer, c.version, hv);
+    const std::uint64_t bits = writer.main().bit_position();
+    if (c.version == DwgVersion::AC1015) (c.cepsntype == 3 ? bits_with_handle : bits_without) = bits;
+    auto streams = open_header_section_reader(writer.main().to_bytes(), c.version, CodePage::windows_1252());
+    ASSERT_TRUE(streams.ok());
+    HeaderVariables read;
+    read_header_variables(streams.value(), c.version, read);
+    EXPECT_FALSE(std::get<BitReader>(streams.value()).first_error().has_value());
+    EXPECT_EQ(read.cepsntype, c.cepsntype);
+    EXPECT_EQ(read.fingerprintguid, "{FINGERPRINT}");
+    EXPECT_EQ(read.versionguid, "{VERSION}");
+    EXPECT_EQ(read.model_space_block_handle, 0x1Fu);
+    const bool r2004 = c.version == DwgVersion::AC1018;
+    EXPECT_EQ(read.materials_dictionary_handle, r2004 ? 0x51u : 0u);
+    EXPECT_EQ(read.colors_dictionary_handle, r2004 ? 0x52u : 0u);
+    EXPECT_EQ(read.visualstyle_dictionary_handle, 0u);
+    EXPECT_EQ(read.sortents, r2004 ? 17 : 127);
+  }
+  EXPECT_EQ(bits_with_handle - bits_without, 8u);  // one null handle reference
+}
+
 TEST(HeaderVariablesWriter, NullHandlesAreOneByte) {
   // A header of null handles: HANDSEED 0x00 in the main stream, each
   // reference code << 4 alone.
