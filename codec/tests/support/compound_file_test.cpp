@@ -220,6 +220,21 @@ TEST(CompoundFile, SiblingTreeOrderAndColours) {
   EXPECT_EQ(written[directory_entry(written, 2) + 0x43], 0);  // red leaves
   EXPECT_EQ(written[directory_entry(written, 3) + 0x43], 0);
 
+  // Names are cut to 31 units in the file but ordered on their full length:
+  // 32 B's order before 40 A's, so the A's are the root of two siblings.
+  CompoundFile long_names;
+  long_names.root.name = "R";
+  long_names.root.children.push_back(stream_node(std::string(40, 'A'), {1}));
+  long_names.root.children.push_back(stream_node(std::string(32, 'B'), {1}));
+  const Bytes cut = write_compound_file(long_names);
+  EXPECT_EQ(le32(cut, directory_entry(cut, 0) + 0x4C), 1u);
+  EXPECT_EQ(le32(cut, directory_entry(cut, 1) + 0x44), 2u);
+  for (std::size_t i = 1; i <= 2; ++i) {
+    const std::size_t at = directory_entry(cut, i);
+    EXPECT_EQ(cut[at + 0x40] | (cut[at + 0x41] << 8), 64);  // 31 units and the NUL
+    EXPECT_EQ(cut[at + 62] | (cut[at + 63] << 8), 0);
+  }
+
   // A lone child is the black root of its tree; seven make a full tree of
   // depth 2 whose four leaves are red.
   const std::pair<std::vector<const char*>, std::vector<int>> trees[] = {
