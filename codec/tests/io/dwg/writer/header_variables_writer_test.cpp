@@ -569,6 +569,53 @@ TEST(HeaderVariablesWriter, UnitModeComesFromTheViewSettings) {
   }
 }
 
+// SOLIDHIST is true for any non-zero byte; LIGHTGLYPHDISPLAY keeps the byte as
+// read. The writer only writes 0 or 1, so the byte is patched to 2 where the
+// two sections first differ.
+TEST(HeaderVariablesWriter, R2007BytesReadAsStored) {
+  struct Case {
+    const char* name;
+    void (*set)(HeaderVariables&);
+    bool (*check)(const HeaderVariables&);
+  };
+  const Case cases[] = {
+      {"SOLIDHIST", [](HeaderVariables& h) { h.solidhist = true; },
+       [](const HeaderVariables& h) { return h.solidhist; }},
+      {"LIGHTGLYPHDISPLAY", [](HeaderVariables& h) { h.lightglyphdisplay = 0; },
+       [](const HeaderVariables& h) { return h.lightglyphdisplay == 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeaderVariables plain;
+    HeaderVariables changed = plain;
+    c.set(changed);
+    auto section_of = [](const HeaderVariables& hv) {
+      HeaderStreamWriter writer(DwgVersion::AC1021, CodePage::windows_1252());
+      write_header_variables(writer, DwgVersion::AC1021, hv);
+      return std::move(writer).into_bytes();
+    };
+    Bytes bytes = section_of(plain);
+    const Bytes other = section_of(changed);
+    ASSERT_EQ(bytes.size(), other.size());
+    std::size_t bit = 32;
+    while (bit < bytes.size() * 8 && ((bytes[bit / 8] ^ other[bit / 8]) & (0x80 >> (bit % 8))) == 0) ++bit;
+    ASSERT_LT(bit, bytes.size() * 8);
+    // The values differ in the byte's lowest bit, its last one in the stream.
+    const std::size_t start = bit - 7;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const std::size_t at = start + i;
+      const bool one = i == 6;  // the byte 0000 0010
+      const auto mask = static_cast<std::uint8_t>(0x80 >> (at % 8));
+      bytes[at / 8] = static_cast<std::uint8_t>(one ? (bytes[at / 8] | mask) : (bytes[at / 8] & ~mask));
+    }
+    auto streams = open_header_section_reader(std::move(bytes), DwgVersion::AC1021, CodePage::windows_1252());
+    ASSERT_TRUE(streams.ok());
+    HeaderVariables read;
+    read_header_variables(streams.value(), DwgVersion::AC1021, read);
+    EXPECT_TRUE(c.check(read));
+  }
+}
+
 TEST(HeaderVariablesWriter, DatesAreDayAndMillisecondPairs) {
   HeaderVariables hv;
   hv.tdcreate = 2451544.5;
