@@ -113,8 +113,8 @@ void translate_shape(Shape& shape, const Vector3& offset) {
 }
 void entity_translate(Shape& shape, const Vector3& offset) { translate_shape(shape, offset); }
 void entity_transform(Shape& shape, const Matrix4& m) { transform_shape(shape, m); }
-// A shape is always turned back to a readable orientation after a mirror,
-// whatever the options say.
+// A shape takes no text options: under a mirror its symbol is always mirrored
+// with the geometry.
 void entity_apply_matrix(Shape& shape, const Matrix4& m, const TextMirrorOptions&) {
   transform_shape_mirror_aware(shape, m);
 }

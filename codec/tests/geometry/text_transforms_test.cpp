@@ -219,6 +219,14 @@ TEST(TextTransforms, MTextMirrorRemapsAttachment) {
   expect_near(mirrored.normal, {0, 0, -1}, 1e-12);
   EXPECT_EQ(mirrored.attachment_point, 1);
 
+  // A stored attachment outside 1 to 9 becomes 9 (bottom right).
+  for (const std::uint8_t stored : {std::uint8_t{0}, std::uint8_t{12}}) {
+    MText odd = t;
+    odd.attachment_point = stored;
+    transform_mtext_mirror_aware(odd, mirror_x_matrix(), {});
+    EXPECT_EQ(odd.attachment_point, 9) << int{stored};
+  }
+
   MText stale = t;
   stale.x_axis_direction = Vector3{0, 1, 0};
   expect_near(mtext_reference_direction(stale), {1, 0, 0}, 1e-12);

@@ -2,6 +2,7 @@
 // writer lays out, keeping the bytes around the file, and the decoders' limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "support/compound_file.h"
@@ -145,6 +146,64 @@ TEST(CompoundFile, EmptyRootLayout) {
   }
 }
 
+// Entry order places the data: a stream under 4096 bytes goes to the mini
+// stream, one of 4096 to regular sectors; the mini stream, mini FAT, directory
+// and FAT follow in that order.
+TEST(CompoundFile, StreamPlacementAndSectorOrder) {
+  CompoundFile file;
+  file.root.name = "R";
+  file.root.children.push_back(stream_node("m", Bytes(4095, 0x21)));
+  file.root.children.push_back(stream_node("r", Bytes(4096, 0x22)));
+  file.root.children.push_back(stream_node("e", {}));
+  CompoundStorage storage;
+  storage.name = "s";
+  file.root.children.push_back(CompoundNode{storage});
+  const Bytes written = write_compound_file(file);
+  // Sectors 0-7: "r"; 8-15: the mini stream (64 mini sectors); 16: mini FAT;
+  // 17-18: directory (five entries take two sectors); 19: FAT.
+  ASSERT_EQ(written.size(), 512u * (1 + 20));
+  EXPECT_EQ(le32(written, 0x30), 17u);
+  EXPECT_EQ(le32(written, 0x3C), 16u);
+  EXPECT_EQ(le32(written, 0x40), 1u);
+  EXPECT_EQ(le32(written, 0x2C), 1u);
+  EXPECT_EQ(le32(written, 0x4C), 19u);
+  EXPECT_EQ(le32(written, 0x4C + 4), 0xFFFFFFFFu);
+  const std::size_t root = directory_entry(written, 0);
+  EXPECT_EQ(le32(written, root + 0x74), 8u);
+  EXPECT_EQ(le32(written, root + 0x78), 4096u);
+  struct Placed {
+    std::size_t entry;
+    char name;
+    std::uint32_t start;
+    std::uint32_t size;
+  };
+  for (const Placed p : {Placed{1, 'm', 0, 4095}, Placed{2, 'r', 0, 4096}, Placed{3, 'e', 0xFFFFFFFE, 0},
+                         Placed{4, 's', 0xFFFFFFFE, 0}}) {
+    SCOPED_TRACE(p.name);
+    const std::size_t at = directory_entry(written, p.entry);
+    ASSERT_EQ(written[at], p.name);
+    EXPECT_EQ(le32(written, at + 0x74), p.start);
+    EXPECT_EQ(le32(written, at + 0x78), p.size);
+  }
+  const std::size_t fat = 512 * (1 + 19);
+  for (std::uint32_t i = 0; i < 7; ++i) EXPECT_EQ(le32(written, fat + 4 * i), i + 1);
+  EXPECT_EQ(le32(written, fat + 4 * 7), 0xFFFFFFFEu);
+  EXPECT_EQ(le32(written, fat + 4 * 15), 0xFFFFFFFEu);
+  EXPECT_EQ(le32(written, fat + 4 * 16), 0xFFFFFFFEu);
+  EXPECT_EQ(le32(written, fat + 4 * 17), 18u);
+  EXPECT_EQ(le32(written, fat + 4 * 18), 0xFFFFFFFEu);
+  EXPECT_EQ(le32(written, fat + 4 * 19), 0xFFFFFFFDu);
+  EXPECT_EQ(le32(written, fat + 4 * 20), 0xFFFFFFFFu);
+  // The directory's second sector holds entry 4 and three all-zero slots.
+  EXPECT_EQ(Bytes(written.begin() + directory_entry(written, 5), written.begin() + directory_entry(written, 8)),
+            Bytes(3 * 128, 0));
+  // The mini FAT chains the 64 mini sectors of "m" and pads with free entries.
+  const std::size_t mini_fat = 512 * (1 + 16);
+  EXPECT_EQ(le32(written, mini_fat + 4 * 62), 63u);
+  EXPECT_EQ(le32(written, mini_fat + 4 * 63), 0xFFFFFFFEu);
+  EXPECT_EQ(le32(written, mini_fat + 4 * 64), 0xFFFFFFFFu);
+}
+
 TEST(CompoundFile, SiblingTreeOrderAndColours) {
   EXPECT_TRUE(compare_entry_names("a", "B"));
   EXPECT_TRUE(compare_entry_names("B", "AA"));
@@ -160,6 +219,21 @@ TEST(CompoundFile, SiblingTreeOrderAndColours) {
   EXPECT_EQ(written[directory_entry(written, 1) + 0x43], 1);  // black root
   EXPECT_EQ(written[directory_entry(written, 2) + 0x43], 0);  // red leaves
   EXPECT_EQ(written[directory_entry(written, 3) + 0x43], 0);
+
+  // Names are cut to 31 units in the file but ordered on their full length:
+  // 32 B's order before 40 A's, so the A's are the root of two siblings.
+  CompoundFile long_names;
+  long_names.root.name = "R";
+  long_names.root.children.push_back(stream_node(std::string(40, 'A'), {1}));
+  long_names.root.children.push_back(stream_node(std::string(32, 'B'), {1}));
+  const Bytes cut = write_compound_file(long_names);
+  EXPECT_EQ(le32(cut, directory_entry(cut, 0) + 0x4C), 1u);
+  EXPECT_EQ(le32(cut, directory_entry(cut, 1) + 0x44), 2u);
+  for (std::size_t i = 1; i <= 2; ++i) {
+    const std::size_t at = directory_entry(cut, i);
+    EXPECT_EQ(cut[at + 0x40] | (cut[at + 0x41] << 8), 64);  // 31 units and the NUL
+    EXPECT_EQ(cut[at + 62] | (cut[at + 63] << 8), 0);
+  }
 
   // A lone child is the black root of its tree; seven make a full tree of
   // depth 2 whose four leaves are red.
@@ -184,7 +258,31 @@ TEST(CompoundFile, ManyFatSectorsUseDifatSectors) {
   // 110 FAT sectors need more than 14,000 sectors of data.
   file.root.children.push_back(stream_node("big", Bytes(512 * 14200, 3)));
   const Bytes written = write_compound_file(file);
-  EXPECT_GE(le32(written, 0x48), 1u);
+  const std::uint32_t difat_count = le32(written, 0x48);
+  const std::uint32_t fat_count = le32(written, 0x2C);
+  ASSERT_GE(difat_count, 1u);
+  ASSERT_GT(fat_count, 109u);
+  // Every FAT sector is named exactly once, the first 109 in the header and
+  // the rest in the DIFAT chain, whose last link ends the chain.
+  std::vector<std::uint32_t> named;
+  for (std::size_t i = 0; i < 109; ++i) named.push_back(le32(written, 0x4C + 4 * i));
+  std::uint32_t difat = le32(written, 0x44);
+  for (std::uint32_t k = 0; k < difat_count; ++k) {
+    const std::size_t at = 512 * (1 + std::size_t{difat});
+    for (std::size_t slot = 0; slot < 127; ++slot) {
+      const std::uint32_t sector = le32(written, at + 4 * slot);
+      if (sector != 0xFFFFFFFFu) named.push_back(sector);
+    }
+    difat = le32(written, at + 0x1FC);
+  }
+  EXPECT_EQ(difat, 0xFFFFFFFEu);
+  ASSERT_EQ(named.size(), fat_count);
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(std::adjacent_find(named.begin(), named.end()), named.end());
+  // The FAT sectors are the last sectors of the file and marked as such.
+  const auto total = static_cast<std::uint32_t>(written.size() / 512 - 1);
+  EXPECT_EQ(named.front(), total - fat_count);
+  EXPECT_EQ(named.back(), total - 1);
   const CompoundPayload back = read_compound_file(written);
   ASSERT_TRUE(back.compound.has_value());
   EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "big")->content)).size(),

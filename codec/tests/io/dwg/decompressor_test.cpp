@@ -175,6 +175,26 @@ TEST(DecompressAc21, LiteralOrderAndTails) {
     EXPECT_EQ(sorted, sequence(n, 0)) << n;
   }
 
+  // Longer tails, written out from their unit lists: the stream byte ranges
+  // [first, last] in output order.
+  using Ranges = std::vector<std::pair<int, int>>;
+  const std::pair<unsigned, Ranges> tails[] = {
+      {14, {{13, 13}, {9, 12}, {1, 8}, {0, 0}}},                              // 1+8+4+1
+      {17, {{9, 16}, {8, 8}, {0, 7}}},                                        // 8+1+8
+      {18, {{17, 17}, {9, 16}, {1, 8}, {0, 0}}},                              // 1+8+8+1
+      {25, {{17, 24}, {16, 16}, {8, 15}, {0, 7}}},                            // 8+8+1+8
+      {31, {{30, 30}, {26, 29}, {18, 25}, {10, 17}, {2, 9}, {1, 1}, {0, 0}}},  // 1+1+8+8+8+4+1
+  };
+  for (const auto& [n, ranges] : tails) {
+    Bytes expected;
+    for (const auto& [first, last] : ranges) {
+      for (int i = first; i <= last; ++i) expected.push_back(static_cast<std::uint8_t>(i));
+    }
+    Bytes dst(n, 0xEE);
+    copy_ac21_literal_tail(sequence(n, 0), 0, dst, 0, n);
+    EXPECT_EQ(dst, expected) << n;
+  }
+
   // First byte 0x20 with fourth byte 0x03: a 3-byte run at the fifth byte.
   Bytes dst(32, 0);
   decompress_ac21(Bytes{0x20, 0xAA, 0xBB, 0x03, 'a', 'b', 'c'}, 0, 7, dst);
@@ -228,6 +248,13 @@ TEST(DecompressAc21, BackReferenceForms) {
   std::fill(out.begin(), out.end(), 0);
   decompress_ac21(stream, 0, static_cast<std::uint32_t>(stream.size()), out);
   EXPECT_EQ((Bytes(out.begin(), out.begin() + 11)), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0}));
+
+  // The same reference with two trailing literals (e = 0x0A): its 3 bytes stay
+  // zero and the literals land behind them.
+  Bytes far{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x31, 0x0A, 'x', 'y'};
+  Bytes far_out(40, 0);
+  decompress_ac21(far, 0, static_cast<std::uint32_t>(far.size()), far_out);
+  EXPECT_EQ((Bytes(far_out.begin() + 8, far_out.begin() + 14)), (Bytes{0, 0, 0, 'y', 'x', 0}));
 
   // Opcode 0x24, lo 5, hi 0, e 0x10: 20 bytes from distance 5, then the end.
   Bytes copy{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x24, 0x05, 0x00, 0x10};

@@ -11,6 +11,7 @@
 #include "io/dwg/pers_subent_ids.h"
 #include "io/dwg/record_names.h"
 #include "entities/polyface_faces.h"
+#include "entities/polyline_entities.h"
 #include "io/dxf/writer/section_writer.h"
 #include "io/dwg/version_class.h"
 
@@ -86,6 +87,16 @@ TEST(RecordHelpers, PolyfaceFaceReversal) {
   reverse_polyface_face(twice);
   reverse_polyface_face(twice);
   EXPECT_EQ(twice, (Face{-1, 2, -3, 0}));
+
+  // The entity the record decoder starts from: a polyface mesh (flags 64)
+  // facing +Z, with nothing in it.
+  const PolyfaceMesh mesh = PolyfaceMesh::new_default();
+  EXPECT_EQ(mesh.flags, 64);
+  EXPECT_EQ(mesh.normal, Vector3(0, 0, 1));
+  EXPECT_TRUE(mesh.vertices.empty());
+  EXPECT_TRUE(mesh.faces.empty());
+  EXPECT_EQ(mesh.elevation, 0.0);
+  EXPECT_FALSE(mesh.seqend_handle.has_value());
 }
 
 TEST(RecordHelpers, ClassesPreparedForWriting) {

@@ -569,6 +569,53 @@ TEST(HeaderVariablesWriter, UnitModeComesFromTheViewSettings) {
   }
 }
 
+// SOLIDHIST is true for any non-zero byte; LIGHTGLYPHDISPLAY keeps the byte as
+// read. The writer only writes 0 or 1, so the byte is patched to 2 where the
+// two sections first differ.
+TEST(HeaderVariablesWriter, R2007BytesReadAsStored) {
+  struct Case {
+    const char* name;
+    void (*set)(HeaderVariables&);
+    bool (*check)(const HeaderVariables&);
+  };
+  const Case cases[] = {
+      {"SOLIDHIST", [](HeaderVariables& h) { h.solidhist = true; },
+       [](const HeaderVariables& h) { return h.solidhist; }},
+      {"LIGHTGLYPHDISPLAY", [](HeaderVariables& h) { h.lightglyphdisplay = 0; },
+       [](const HeaderVariables& h) { return h.lightglyphdisplay == 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeaderVariables plain;
+    HeaderVariables changed = plain;
+    c.set(changed);
+    auto section_of = [](const HeaderVariables& hv) {
+      HeaderStreamWriter writer(DwgVersion::AC1021, CodePage::windows_1252());
+      write_header_variables(writer, DwgVersion::AC1021, hv);
+      return std::move(writer).into_bytes();
+    };
+    Bytes bytes = section_of(plain);
+    const Bytes other = section_of(changed);
+    ASSERT_EQ(bytes.size(), other.size());
+    std::size_t bit = 32;
+    while (bit < bytes.size() * 8 && ((bytes[bit / 8] ^ other[bit / 8]) & (0x80 >> (bit % 8))) == 0) ++bit;
+    ASSERT_LT(bit, bytes.size() * 8);
+    // The values differ in the byte's lowest bit, its last one in the stream.
+    const std::size_t start = bit - 7;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const std::size_t at = start + i;
+      const bool one = i == 6;  // the byte 0000 0010
+      const auto mask = static_cast<std::uint8_t>(0x80 >> (at % 8));
+      bytes[at / 8] = static_cast<std::uint8_t>(one ? (bytes[at / 8] | mask) : (bytes[at / 8] & ~mask));
+    }
+    auto streams = open_header_section_reader(std::move(bytes), DwgVersion::AC1021, CodePage::windows_1252());
+    ASSERT_TRUE(streams.ok());
+    HeaderVariables read;
+    read_header_variables(streams.value(), DwgVersion::AC1021, read);
+    EXPECT_TRUE(c.check(read));
+  }
+}
+
 TEST(HeaderVariablesWriter, DatesAreDayAndMillisecondPairs) {
   HeaderVariables hv;
   hv.tdcreate = 2451544.5;
@@ -695,6 +742,50 @@ TEST(HeaderVariablesWriter, TrailingValuesCutShort) {
       EXPECT_TRUE(error->text().starts_with("Truncated DWG stream at bit ")) << error->text();
     }
   }
+}
+
+// The current plot-style handle is present only when CEPSNTYPE is 3; the
+// reader must take it then and only then, or every later value shifts. The
+// R2004 dictionaries come after the R2000 ones and the visual-style one only
+// from R2007 on.
+TEST(HeaderVariablesWriter, PlotStyleHandleAndReleaseDictionaries) {
+  struct Case {
+    DwgVersion version;
+    std::int16_t cepsntype;
+  };
+  std::uint64_t bits_with_handle = 0;
+  std::uint64_t bits_without = 0;
+  for (const Case c : {Case{DwgVersion::AC1015, 3}, Case{DwgVersion::AC1015, 1}, Case{DwgVersion::AC1018, 3}}) {
+    SCOPED_TRACE(static_cast<int>(c.version) * 10 + c.cepsntype);
+    HeaderVariables hv;
+    hv.cepsntype = c.cepsntype;
+    hv.fingerprintguid = "{FINGERPRINT}";
+    hv.versionguid = "{VERSION}";
+    hv.materials_dictionary_handle = 0x51;
+    hv.colors_dictionary_handle = 0x52;
+    hv.visualstyle_dictionary_handle = 0x53;
+    hv.sortents = 17;
+    hv.model_space_block_handle = 0x1F;
+    HeaderStreamWriter writer(c.version, CodePage::windows_1252());
+    write_header_variables(writer, c.version, hv);
+    const std::uint64_t bits = writer.main().bit_position();
+    if (c.version == DwgVersion::AC1015) (c.cepsntype == 3 ? bits_with_handle : bits_without) = bits;
+    auto streams = open_header_section_reader(writer.main().to_bytes(), c.version, CodePage::windows_1252());
+    ASSERT_TRUE(streams.ok());
+    HeaderVariables read;
+    read_header_variables(streams.value(), c.version, read);
+    EXPECT_FALSE(std::get<BitReader>(streams.value()).first_error().has_value());
+    EXPECT_EQ(read.cepsntype, c.cepsntype);
+    EXPECT_EQ(read.fingerprintguid, "{FINGERPRINT}");
+    EXPECT_EQ(read.versionguid, "{VERSION}");
+    EXPECT_EQ(read.model_space_block_handle, 0x1Fu);
+    const bool r2004 = c.version == DwgVersion::AC1018;
+    EXPECT_EQ(read.materials_dictionary_handle, r2004 ? 0x51u : 0u);
+    EXPECT_EQ(read.colors_dictionary_handle, r2004 ? 0x52u : 0u);
+    EXPECT_EQ(read.visualstyle_dictionary_handle, 0u);
+    EXPECT_EQ(read.sortents, r2004 ? 17 : 127);
+  }
+  EXPECT_EQ(bits_with_handle - bits_without, 8u);  // one null handle reference
 }
 
 TEST(HeaderVariablesWriter, NullHandlesAreOneByte) {
