@@ -1,5 +1,6 @@
 // Solid-history records: the root, node headers, bodies by class, sweep
 // option bytes and loft profile lists.
+#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,40 @@ TEST(SolidHistoryReader, LoftProfileLists) {
   EXPECT_EQ(loft.path, std::nullopt);
   ASSERT_TRUE(r.first_stream_error().has_value());
   EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 1000000"), std::string::npos);
+}
+
+// Many body profiles that look like the inline form up to its version word
+// and then fail the tag: each attempt looks at the tag alone, so the record
+// reads in time linear in its size instead of copying the rest of the record
+// once per profile.
+TEST(SolidHistoryReader, RejectedInlineProfilesDoNotCopyTheRestOfTheRecord) {
+  constexpr std::int32_t kProfiles = 60000;
+  RecordBuilder b(DwgVersion::AC1018);
+  write_header(b);
+  b.main.write_bit_long(kProfiles);
+  for (std::int32_t i = 0; i < kProfiles; ++i) {
+    b.main.write_bit_long(37);
+    // Read again as the embedded form: a BL of code 1 whose byte is 64, then
+    // the 64 entity bits.
+    b.main.write_bit(false);
+    b.main.write_bit(true);
+    b.main.write_bit_short(2);
+    for (int k = 0; k < 62; ++k) b.main.write_bit(false);
+  }
+  b.main.write_bit_long(0);  // no guides
+  b.main.write_bit_long(0);  // no path
+  for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.5);
+  for (int i = 0; i < 8; ++i) b.main.write_bit(false);
+  b.main.write_bit_long(9);
+  MergedReader r;
+  const auto started = std::chrono::steady_clock::now();
+  const auto out = read_history_record(b, "ACSH_LOFT_CLASS", &r);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
+  EXPECT_EQ(loft.lofting_type, 9);
+  EXPECT_EQ(loft.draft[3], 0.5);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST(SolidHistoryReader, BooleanFilletAndChamferBodies) {

@@ -71,11 +71,19 @@ std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int3
   read_flag(r);
   if (r.read_bit_short() != 2 || r.any_failed() || r.main_bits_remaining() < 128) return reject();
   const std::int64_t data_start = r.main().bit_position();
-  const std::vector<std::uint8_t> bytes = r.read_bytes(r.main_bytes_remaining());
-  const auto starts_with = [&bytes](std::string_view tag) {
+  const auto starts_with = [](const std::vector<std::uint8_t>& bytes, std::string_view tag) {
     return bytes.size() >= tag.size() && std::equal(tag.begin(), tag.end(), bytes.begin());
   };
-  if (!starts_with("ACIS BinaryFile") && !starts_with("ASM BinaryFile")) return reject();
+  // The tag is looked at before the rest of the record is copied: a list of
+  // profiles that are not inline would otherwise copy the remainder once per
+  // profile, quadratic in the record's size.
+  {
+    constexpr std::uint64_t kTagBytes = 15;
+    const std::vector<std::uint8_t> head = r.read_bytes(std::min(kTagBytes, r.main_bytes_remaining()));
+    if (!starts_with(head, "ACIS BinaryFile") && !starts_with(head, "ASM BinaryFile")) return reject();
+    r.seek_main_bits(data_start);
+  }
+  const std::vector<std::uint8_t> bytes = r.read_bytes(r.main_bytes_remaining());
   const auto parsed = parse_sab(bytes);
   if (!parsed || parsed->end_position == 0 || parsed->end_position > bytes.size()) return reject();
   r.seek_main_bits(data_start + 8 * static_cast<std::int64_t>(parsed->end_position));
