@@ -651,6 +651,139 @@ TEST_F(DynBlockFixture, PolarTextsFollowPrecisionAndAngleSettings) {
   }
 }
 
+// XY and point parameters: signed offsets scaled by |X scale| and |Y scale|
+// (the reference's scale is (-2, 1)), a point measured from the block's base
+// point (2, 3), and a stored point value taking the place of the definition's.
+TEST_F(DynBlockFixture, XyAndPointPropertiesUseTheirOwnScaleAndTheBasePoint) {
+  set_graph({0x30, 0x31});
+  Groups xy = node_header(7, "XY", true);
+  const Groups xy_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"3", 1011},
+                         {"-4", 1021},                   {"AcDbBlockXYParameter", 100},
+                         {"H", 305},                     {"", 306},  {"V", 307}};
+  xy.insert(xy.end(), xy_own.begin(), xy_own.end());
+  add_object("BLOCKXYPARAMETER", 0x30, xy);
+  Groups point = node_header(8, "Pos", true);
+  const Groups point_own = {{"AcDbBlock1PtParameter", 100},   {"5", 1010},   {"7", 1020},
+                            {"AcDbBlockPointParameter", 100}, {"Pos", 303},  {"", 304}};
+  point.insert(point.end(), point_own.begin(), point_own.end());
+  add_object("BLOCKPOINTPARAMETER", 0x31, point);
+
+  auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+  ASSERT_TRUE(properties.has_value());
+  const std::vector<DynBlockProperty> definition = {{"H", "6.0000", {}, true},
+                                                    {"V", "-4.0000", {}, true},
+                                                    {"Pos X", "6.0000", {}, true},
+                                                    {"Pos Y", "4.0000", {}, true}};
+  EXPECT_EQ(properties->properties, definition);
+
+  // A stored point (6, 9) for node 8.
+  drawing.objects_mut().entity_links[Handle{0x50}].extension_dictionary = Handle{0x60};
+  add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+  add_object("DICTIONARY", 0x61, {{"AcDbRepData", 3}, {"62", 360}, {"AppDataCache", 3}, {"63", 360}});
+  add_object("XRECORD", 0x62, {{"10", 340}});
+  add_object("DICTIONARY", 0x63, {{"ACAD_ENHANCEDBLOCKDATA", 3}, {"64", 360}});
+  add_object("DICTIONARY", 0x64, {{"8", 3}, {"70", 360}});
+  add_object("XRECORD", 0x70, {{"6", 10}, {"9", 20}});
+  properties = DynBlockProperties::read(drawing, Handle{0x50});
+  ASSERT_TRUE(properties.has_value());
+  ASSERT_EQ(properties->properties.size(), 4u);
+  EXPECT_EQ(properties->properties[2].value, "8.0000");
+  EXPECT_EQ(properties->properties[3].value, "6.0000");
+}
+
+// The stored values: only the first 10000 dictionary entries are read (names
+// that are no node id count among them), names are trimmed, and a later entry
+// for the same node replaces an earlier one.
+TEST_F(DynBlockFixture, StoredValuesStopAfterTenThousandEntries) {
+  set_graph({});
+  drawing.objects_mut().entity_links[Handle{0x50}].extension_dictionary = Handle{0x60};
+  add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+  add_object("DICTIONARY", 0x61, {{"AcDbRepData", 3}, {"62", 360}, {"AppDataCache", 3}, {"63", 360}});
+  add_object("XRECORD", 0x62, {{"10", 340}});
+  add_object("DICTIONARY", 0x63, {{"ACAD_ENHANCEDBLOCKDATA", 3}, {"64", 360}});
+  add_object("XRECORD", 0x70, {{"early", 1}});
+  add_object("XRECORD", 0x71, {{"late", 1}});
+  Groups data = {{"5", 3}, {"70", 360}, {" 5 ", 3}, {"71", 360}, {"3000000000", 3}, {"70", 360}};
+  // 9998 more entries: the last of them (node 10097) is the 10001st entry.
+  for (int id = 100; id < 100 + 9998; ++id) {
+    data.push_back({std::to_string(id), 3});
+    data.push_back({"70", 360});
+  }
+  add_object("DICTIONARY", 0x64, data);
+
+  auto representation = find_block_representation(drawing, Handle{0x50});
+  ASSERT_TRUE(representation.has_value());
+  EXPECT_EQ(representation->values.size(), 1u + 9997u);
+  EXPECT_EQ(representation->values.at(5), (RV{RV::Text{"late"}}));
+  EXPECT_EQ(representation->values.count(10096), 1u);
+  EXPECT_EQ(representation->values.count(10097), 0u);
+}
+
+// A lookup parameter over two lookup actions: the value is the combined match
+// of both, or the last action's unmatched text when they differ. Cells match
+// ignoring ASCII case or as numbers within a relative 1e-6; "1,5" is no number.
+TEST_F(DynBlockFixture, LookupMatchesAcrossActions) {
+  Groups visibility = node_header(2, "Vis", true);
+  const Groups vis_own = {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020},
+                          {"AcDbBlockVisibilityParameter", 100}, {"Vis", 301}, {"", 302}, {"0", 93},
+                          {"2", 92}, {"abc", 303}, {"0", 94}, {"0", 95}, {"def", 303}, {"0", 94}, {"0", 95}};
+  visibility.insert(visibility.end(), vis_own.begin(), vis_own.end());
+  add_object("BLOCKVISIBILITYPARAMETER", 0x30, visibility);
+  Groups linear = node_header(1, "Len", false);
+  const Groups linear_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"0", 1030},
+                             {"1.5", 1011}, {"0", 1021}, {"0", 1031}, {"AcDbBlockLinearParameter", 100},
+                             {"Len", 305}};
+  linear.insert(linear.end(), linear_own.begin(), linear_own.end());
+  add_object("BLOCKLINEARPARAMETER", 0x31, linear);
+  Groups lookup = node_header(3, "Size", true);
+  const Groups lookup_own = {{"AcDbBlock1PtParameter", 100},    {"0", 1010},   {"0", 1020},
+                             {"AcDbBlockLookupParameter", 100}, {"Size", 303}, {"", 304}};
+  lookup.insert(lookup.end(), lookup_own.begin(), lookup_own.end());
+  add_object("BLOCKLOOKUPPARAMETER", 0x32, lookup);
+  auto lookup_action = [](std::int32_t input, const char* property, const char* unmatched,
+                          std::vector<const char*> cells) {
+    Groups groups = {{"AcDbBlockLookupAction", 100}, {"2", 92}, {"2", 93}, {"", 301}};
+    for (const char* cell : cells) groups.push_back({cell, 302});
+    const Groups columns = {{"", 303}, {std::to_string(input), 94}, {"0", 282}, {property, 305}, {"", 304},
+                            {"", 303}, {"3", 94}, {"1", 282}, {"LookupString", 305}, {unmatched, 304}};
+    groups.insert(groups.end(), columns.begin(), columns.end());
+    return groups;
+  };
+  add_object("BLOCKLOOKUPACTION", 0x33, lookup_action(2, "VisibilityState", "U1", {"ABC", "Big", "def", "Small"}));
+
+  struct Case {
+    const char* what;
+    std::vector<const char*> second_cells;  // none: the first action alone
+    const char* value;
+  };
+  const Case cases[] = {
+      {"ABC matches abc", {}, "Big"},
+      {"1,5 is no number: the second action matches Narrow", {"1,5", "Big", "1.5", "Narrow"}, "U2"},
+      {"numbers match within 1e-6", {"1.5000001", "Big", "2", "Narrow"}, "Big"},
+      {"no row matches", {"2", "Big", "3", "Narrow"}, "U2"},
+  };
+  for (const Case& c : cases) {
+    drawing.objects_mut().kept_objects.resize(5);  // the block record's dictionary, the nodes, the first action
+    if (c.second_cells.empty()) {
+      set_graph({0x30, 0x31, 0x32, 0x33});
+    } else {
+      add_object("BLOCKLOOKUPACTION", 0x34, lookup_action(1, "Distance", "U2", c.second_cells));
+      set_graph({0x30, 0x31, 0x32, 0x33, 0x34});
+    }
+    auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+    ASSERT_TRUE(properties.has_value()) << c.what;
+    ASSERT_EQ(properties->properties.size(), 2u) << c.what;
+    const DynBlockProperty& size = properties->properties[1];
+    EXPECT_EQ(size.name, "Size") << c.what;
+    EXPECT_EQ(size.value, c.value) << c.what;
+    EXPECT_TRUE(size.settable) << c.what;
+  }
+  // Choices gather every action's lookup cells once each, in order.
+  auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+  ASSERT_TRUE(properties.has_value());
+  EXPECT_EQ(properties->properties[1].choices, (std::vector<std::string>{"Big", "Small", "Narrow"}));
+}
+
 TEST(DynBlockValues, DictionaryEntries) {
   std::vector<RetainedObject> objects = {
       {"DICTIONARY",
@@ -695,6 +828,18 @@ TEST(DynBlockValues, GraphValueById) {
   EXPECT_EQ(graph_value_by_id(DynConnection{1, "Distance"}, context), -5.0);
   EXPECT_EQ(graph_value_by_id(std::nullopt, context), 0.0);
   EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedX"}, context), 0.0);
+
+  // Point values: base minus current along x for a name with an x, else y;
+  // a base of another variant than the current value gives 0.
+  DynParameter point;
+  point.kind = DynParameterKind::Point;
+  point.id = 2;
+  point.location = {4, 6, 0};
+  graph.parameters.push_back(point);
+  EvaluationContext points{graph, stored, {{2, RV{RV::Point{{1, 1, 0}}}}, {1, RV{RV::Point{{0, 0, 0}}}}}};
+  EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedX"}, points), -3.0);
+  EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedY"}, points), -5.0);
+  EXPECT_EQ(graph_value_by_id(DynConnection{1, "UpdatedX"}, points), 0.0);
 }
 
 TEST(DynBlockValues, IndexesAndPositions) {
