@@ -54,7 +54,7 @@ TEST(Multileaders, TextRotationAndAttachmentFallbacks) {
       {"direction", "13\n0\n23\n1\n42\n0.3\n174\n9\n", std::atan2(1.0, 0.0), 3 + 1},
       {"zero direction", "13\n0\n23\n0\n42\n0.3\n171\n3\n174\n4\n", 0.3, 6 + 3},
       {"no rotation", "171\n7\n", 0.0, 0 + 3},
-      {"context 175 over entity 95", "175\n2\n174\n9\n", 0.0, 3 + 1},
+      {"context 175 over entity 95", "175\n3\n174\n9\n", 0.0, 6 + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,8 +64,11 @@ TEST(Multileaders, TextRotationAndAttachmentFallbacks) {
     EXPECT_DOUBLE_EQ(m.content->rotation, c.rotation);
     EXPECT_EQ(m.content->attachment, c.attachment);
   }
-  // Text left of the landing point reads the left type, else the right one.
-  const auto left = leader("172\n2\n95\n3\n" + std::string(kOneLeader) + "12\n30\n301\n}\n");
+  // Text right of the landing point reads the left type, else the right one.
+  auto left = leader("172\n2\n95\n3\n" + std::string(kOneLeader) + "12\n30\n174\n2\n301\n}\n");
+  ASSERT_TRUE(left.content);
+  EXPECT_EQ(left.content->attachment, 3 + 1);
+  left = leader("172\n2\n95\n3\n" + std::string(kOneLeader) + "12\n30\n301\n}\n");
   ASSERT_TRUE(left.content);
   EXPECT_EQ(left.content->attachment, 6 + 1);
 }
