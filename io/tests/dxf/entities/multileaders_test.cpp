@@ -134,7 +134,12 @@ TEST(Multileaders, LeaderColours) {
                {"-1023475712", doc::Color::true_color(255, 0, 0)},
                {"-1023410171", doc::Color::index(5)},
                {"-1073741824", doc::Color::by_layer()},
-               {"-939524096", std::nullopt}};
+               {"-939524096", std::nullopt},
+               // Plain values beyond the colour indexes: the low bits of v itself,
+               // unset only when bits 24-31 of |v| are set.
+               {"-5", doc::Color::true_color(255, 255, 251)},
+               {"4294967301", doc::Color::true_color(0, 0, 5)},
+               {"16777216", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(leader(std::string("91\n") + c.value + "\n").color_override, c.expected);
 }
 
