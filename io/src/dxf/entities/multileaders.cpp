@@ -66,9 +66,11 @@ std::optional<doc::Color> leader_color(std::int64_t v) {
   if (plain == 0) return doc::Color::by_block();
   if (plain == 256) return doc::Color::by_layer();
   if (plain >= 1 && plain <= 255) return doc::Color::index(static_cast<std::uint8_t>(plain));
+  // Any other value is a true colour in the low 24 bits of v itself, unless
+  // bits 24-31 of its magnitude are set.
   const std::uint64_t magnitude = plain < 0 ? 0 - static_cast<std::uint64_t>(plain) : static_cast<std::uint64_t>(plain);
-  if ((magnitude >> 24) != 0) return std::nullopt;
-  return rgb(static_cast<std::uint32_t>(magnitude));
+  if (((magnitude >> 24) & 0xFFu) != 0) return std::nullopt;
+  return rgb(static_cast<std::uint32_t>(static_cast<std::uint64_t>(plain) & 0xFFFFFFFFu));
 }
 
 void set_coordinate(std::optional<geom::Point3>& p, int axis, double v) {

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "dxf/entities/kind_readers_p.h"
@@ -36,6 +38,56 @@ TEST(Multileaders, InvisibleLeadersAndContentKinds) {
   m = leader(std::string("172\n2\n") + kOneLeader + "296\n1\n301\n}\n");
   EXPECT_FALSE(m.content);
   EXPECT_EQ(m.blocks.size(), 1u);
+}
+
+// Text rotation comes from the text direction unless that is (0, 0); the
+// attachment side falls back to the other side's type when its own is unset,
+// and the entity-level 95 only fills the right type while it is still unset.
+TEST(Multileaders, TextRotationAndAttachmentFallbacks) {
+  struct Case {
+    const char* name;
+    std::string body;
+    double rotation;
+    int attachment;
+  } cases[] = {
+      // Landing X 20 right of the text at X 10: the right type (174 stands in for 175).
+      {"direction", "13\n0\n23\n1\n42\n0.3\n174\n9\n", std::atan2(1.0, 0.0), 3 + 1},
+      {"zero direction", "13\n0\n23\n0\n42\n0.3\n171\n3\n174\n4\n", 0.3, 6 + 3},
+      {"no rotation", "171\n7\n", 0.0, 0 + 3},
+      {"context 175 over entity 95", "175\n3\n174\n9\n", 0.0, 6 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string entity = c.name == std::string("context 175 over entity 95") ? "95\n4\n" : "";
+    const auto m = leader("172\n2\n" + entity + kOneLeader + c.body + "301\n}\n");
+    ASSERT_TRUE(m.content);
+    EXPECT_DOUBLE_EQ(m.content->rotation, c.rotation);
+    EXPECT_EQ(m.content->attachment, c.attachment);
+  }
+  // Text right of the landing point reads the left type, else the right one.
+  auto left = leader("172\n2\n95\n3\n" + std::string(kOneLeader) + "12\n30\n174\n2\n301\n}\n");
+  ASSERT_TRUE(left.content);
+  EXPECT_EQ(left.content->attachment, 3 + 1);
+  left = leader("172\n2\n95\n3\n" + std::string(kOneLeader) + "12\n30\n301\n}\n");
+  ASSERT_TRUE(left.content);
+  EXPECT_EQ(left.content->attachment, 6 + 1);
+}
+
+// Dogleg lengths: the leader's own 40, else the entity-level 41, never below 0;
+// invisible leaders keep their landing points with dogleg 0 and no lines.
+TEST(Multileaders, DoglegLengths) {
+  const std::string two_leaders =
+      "300\nCONTEXT_DATA{\n302\nLEADER{\n10\n1\n40\n-3\n303\n}\n302\nLEADER{\n10\n2\n"
+      "304\nLEADER_LINE{\n10\n0\n20\n0\n10\n2\n20\n0\n305\n}\n303\n}\n301\n}\n";
+  auto m = leader("41\n1.5\n" + two_leaders);
+  ASSERT_EQ(m.leaders.size(), 2u);
+  EXPECT_EQ(m.leaders[0].dogleg_length, 0.0);
+  EXPECT_EQ(m.leaders[1].dogleg_length, 1.5);
+  m = leader("170\n0\n41\n1.5\n" + two_leaders);
+  ASSERT_EQ(m.leaders.size(), 2u);
+  EXPECT_EQ(m.leaders[1].connection.x, 2.0);
+  EXPECT_EQ(m.leaders[1].dogleg_length, 0.0);
+  EXPECT_TRUE(m.leaders[1].lines.empty());
 }
 
 // Only 256 leaders are read: a 257th LEADER group is passed over with
@@ -82,7 +134,12 @@ TEST(Multileaders, LeaderColours) {
                {"-1023475712", doc::Color::true_color(255, 0, 0)},
                {"-1023410171", doc::Color::index(5)},
                {"-1073741824", doc::Color::by_layer()},
-               {"-939524096", std::nullopt}};
+               {"-939524096", std::nullopt},
+               // Plain values beyond the colour indexes: the low bits of v itself,
+               // unset only when bits 24-31 of |v| are set.
+               {"-5", doc::Color::true_color(255, 255, 251)},
+               {"4294967301", doc::Color::true_color(0, 0, 5)},
+               {"16777216", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(leader(std::string("91\n") + c.value + "\n").color_override, c.expected);
 }
 
@@ -116,6 +173,40 @@ TEST(Multileaders, CompletionResolvesBlockOrDropsIt) {
   complete_entity("MULTILEADER", f.record(), e3.handle, e3, unnamed, state);
   EXPECT_TRUE(kind_get<doc::MultiLeader>(e3.kind).blocks.empty());
   EXPECT_TRUE(unnamed.referenced_block_names.empty());
+}
+
+// The text style comes from the context handle (340) when it resolves, else
+// from the entity-level one (343); an empty name keeps "Standard".
+TEST(Multileaders, CompletionResolvesTextStyle) {
+  struct Case {
+    const char* handles;
+    std::vector<std::pair<std::string, std::string>> styles;
+    const char* expected;
+  } cases[] = {
+      {"343\n2B\n", {{"2A", "Ctx"}, {"2B", "Ent"}}, "Ent"},
+      {"343\n2B\n@340\n2A\n", {{"2A", "Ctx"}, {"2B", "Ent"}}, "Ctx"},
+      {"343\n2B\n@340\n2C\n", {{"2A", "Ctx"}, {"2B", "Ent"}}, "Ent"},
+      {"343\n2B\n", {{"2B", ""}}, "Standard"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handles);
+    const std::string h = c.handles;
+    const auto at = h.find('@');
+    const std::string entity = h.substr(0, at);
+    const std::string context = at == std::string::npos ? "" : h.substr(at + 1);
+    RecordFixture f("0\nMULTILEADER\n100\nAcDbMLeader\n172\n2\n" + entity + kOneLeader + context + "301\n}\n");
+    testing::Budgets b;
+    auto r = read_entity("MULTILEADER", f.record(), b.refs);
+    ASSERT_TRUE(r);
+    doc::Entity e{std::move(r->kind), std::move(r->common), doc::Handle{9}};
+    ImportReferences refs;
+    for (const auto& [handle, name] : c.styles) refs.style_names_by_handle.emplace(HandleKey(handle), name);
+    EntityImportState state;
+    complete_entity("MULTILEADER", f.record(), e.handle, e, refs, state);
+    const auto& m = kind_get<doc::MultiLeader>(e.kind);
+    ASSERT_TRUE(m.content);
+    EXPECT_EQ(m.content->style, c.expected);
+  }
 }
 
 TEST(Multileaders, CompletionRecordsAttributeValuesAndStyleHandle) {
