@@ -108,10 +108,14 @@ std::optional<std::string> rewrite_mtext_text_groups(const kestrand::CadDocument
         if (!written) {
           written = true;
           std::string_view rest = *replacement;
-          while (utf8_length(rest) > kPieceCharacters) {
+          // The length is counted once: counting the rest again for every
+          // piece would make a long text quadratic.
+          std::size_t characters = utf8_length(rest);
+          while (characters > kPieceCharacters) {
             const std::string_view piece = utf8_prefix(rest, kPieceCharacters);
             if (!write_caret_escaped_text(sink, 3, piece, code_page)) return fail_write();
             rest.remove_prefix(piece.size());
+            characters -= kPieceCharacters;
           }
           if (!write_caret_escaped_text(sink, 1, rest, code_page)) return fail_write();
         }

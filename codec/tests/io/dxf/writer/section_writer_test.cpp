@@ -1090,6 +1090,21 @@ TEST(TablesSection, EmptyTablesKeepTheirOrder) {
   const std::vector<std::string> expected = {"TABLES", "VPORT", "LTYPE", "LAYER",    "STYLE",
                                              "VIEW",   "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
   EXPECT_EQ(names, expected);
+  // Each empty table is its header closed directly by ENDTAB, and the
+  // section closes once after the last table.
+  std::vector<std::string> frames;
+  for (const std::string& group : groups_of(writer.output())) {
+    if (group.starts_with("0|")) frames.push_back(group.substr(2));
+  }
+  std::vector<std::string> expected_frames = {"SECTION"};
+  for (int i = 0; i < 9; ++i) expected_frames.insert(expected_frames.end(), {"TABLE", "ENDTAB"});
+  expected_frames.push_back("ENDSEC");
+  EXPECT_EQ(frames, expected_frames);
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto vport = std::find(g.begin(), g.end(), "2|VPORT");
+  ASSERT_NE(vport, g.end());
+  EXPECT_EQ(std::vector<std::string>(vport + 1, vport + 6),
+            (std::vector<std::string>{"5|0", "330|0", "100|AcDbSymbolTable", "70|0", "0|ENDTAB"}));
 }
 
 TEST(ObjectsSection, RootFirstThenAscendingHandles) {
