@@ -192,7 +192,7 @@ void close_current_document(ViewerApp& app) {
   if (app.documents.empty()) return;
   remove_document(app, std::min(app.current_document, app.documents.size() - 1));
   app.highlight.reset();
-  app.search_results.clear();
+  std::vector<SearchHit>().swap(app.search_results);  // released, not only emptied
   app.selected_hit.reset();
   stop_measuring(app.measuring);
 }

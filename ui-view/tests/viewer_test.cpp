@@ -409,6 +409,7 @@ TEST(ViewerApp, TabsAndKeyboardClose) {
   close_current_document(app);
   EXPECT_EQ(document_title(*app.current()), "b.dxf");
   EXPECT_TRUE(app.search_results.empty());
+  EXPECT_EQ(app.search_results.capacity(), 0u);  // the hits' memory is given back
   EXPECT_EQ(app.measuring.measure_mode, kMeasureNone);
   EXPECT_TRUE(app.measuring.measure_points.empty());
   EXPECT_FALSE(app.measuring.measurement);
@@ -1135,6 +1136,41 @@ TEST(Toolbar, TheProgramNameIsAStrongLabel) {
   const std::vector<ImU32> colours = frame.end();
   ASSERT_NE(to_u32(app.colors.text), kStrong);
   EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
+}
+
+// The style takes the viewer's colours once; the selection and pressed fills
+// are the accent scaled byte by byte (0.45 and 0.35, rounded half up).
+TEST(Visuals, ColoursAndScaledAccent) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  apply_viewer_visuals(app.colors);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const auto bytes = [](const ImVec4& c) {
+    return Rgba{static_cast<std::uint8_t>(c.x * 255.0f + 0.5f), static_cast<std::uint8_t>(c.y * 255.0f + 0.5f),
+                static_cast<std::uint8_t>(c.z * 255.0f + 0.5f), static_cast<std::uint8_t>(c.w * 255.0f + 0.5f)};
+  };
+  const struct {
+    ImGuiCol slot;
+    Rgba expected;
+  } cases[] = {
+      {ImGuiCol_Text, app.colors.text},
+      {ImGuiCol_WindowBg, app.colors.panel_fill},
+      {ImGuiCol_FrameBg, app.colors.canvas_background},
+      {ImGuiCol_FrameBgHovered, app.colors.canvas_border},
+      {ImGuiCol_TextSelectedBg, Rgba{35, 71, 101, 115}},
+      {ImGuiCol_Header, Rgba{35, 71, 101, 115}},
+      {ImGuiCol_FrameBgActive, Rgba{27, 55, 78, 89}},
+  };
+  for (const auto& c : cases) {
+    const Rgba got = bytes(style.Colors[c.slot]);
+    EXPECT_TRUE(got.r == c.expected.r && got.g == c.expected.g && got.b == c.expected.b && got.a == c.expected.a)
+        << ImGui::GetStyleColorName(c.slot) << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
+        << int(got.a);
+  }
+  // Buttons keep the toolkit's own fills.
+  ImGuiStyle dark;
+  ImGui::StyleColorsDark(&dark);
+  EXPECT_EQ(bytes(style.Colors[ImGuiCol_Button]).b, bytes(dark.Colors[ImGuiCol_Button]).b);
 }
 
 // Presses the item of `label` (a toolkit label with its id) in the headless
