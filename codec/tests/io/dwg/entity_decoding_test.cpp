@@ -413,7 +413,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
        [](BitWriter& m, BitWriter& h) {
          point(m, 0, 0, 1);  // normal
          m.write_2rd(5, 6);  // text middle point
-         m.write_bit_double(0.0);
+         m.write_bit_double(2.5);  // its elevation
          m.write_raw_char(0);
          m.write_variable_text("");
          m.write_bit_double(0.0);  // text rotation
@@ -441,6 +441,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(ordinate->data.style_name, "ISO-25");
          EXPECT_EQ(ordinate->data.block_name, "*U112");
          EXPECT_EQ(ordinate->data.attachment_point, 5);
+         EXPECT_EQ(ordinate->data.text_middle_point, (Vector3{5, 6, 2.5}));
          EXPECT_TRUE(ordinate->x_type);
        }},
       {"TRACE", 32,
@@ -539,6 +540,45 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(mline->mline_flags, 2);
          EXPECT_EQ(mline->element_count, 0u);
          EXPECT_EQ(mline->style_handle, std::nullopt);
+       }},
+      {"VIEWPORT with its handles after the body", 34,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 5, 4, 0);
+         m.write_bit_double(10.0);
+         m.write_bit_double(7.5);
+         point(m, 1, 2, 3);  // view target
+         point(m, 0, 0, 1);
+         for (double v : {0.0, 20.0, 50.0, 0.0, 0.0, 0.0}) m.write_bit_double(v);
+         for (int i = 0; i < 4; ++i) m.write_2rd(1.0, 1.0);
+         m.write_bit_short(100);  // circle zoom
+         m.write_bit_long(3);     // frozen-layer handles
+         m.write_bit_long(0);
+         m.write_variable_text("");
+         m.write_raw_char(0);
+         m.write_bit(false);
+         m.write_bit(false);
+         point(m, 0, 0, 0);
+         point(m, 1, 0, 0);
+         point(m, 0, 1, 0);
+         m.write_bit_double(0.0);
+         m.write_bit_short(0);
+         h.write_handle_reference(5, 0x21);
+         h.write_handle_reference(5, 0);  // a zero frozen layer is dropped
+         h.write_handle_reference(5, 0x22);
+         h.write_handle_reference(5, 0x23);  // clip boundary
+         h.write_handle_reference(4, 0x24);  // the viewport entity header, not kept
+         h.write_handle_reference(5, 0);     // no named UCS
+         h.write_handle_reference(5, 0x25);  // base UCS
+       },
+       [](const CadEntity& e) {
+         const Viewport* viewport = e.get_if<Viewport>();
+         ASSERT_NE(viewport, nullptr);
+         EXPECT_EQ(viewport->view_target, (Vector3{1, 2, 3}));
+         EXPECT_EQ(viewport->circle_zoom, 100);
+         EXPECT_EQ(viewport->frozen_layers, (std::vector<std::uint64_t>{0x21, 0x22}));
+         EXPECT_EQ(viewport->clip_boundary, 0x23u);
+         EXPECT_EQ(viewport->named_ucs_handle, std::nullopt);
+         EXPECT_EQ(viewport->base_ucs_handle, std::optional<std::uint64_t>(0x25));
        }},
   };
   for (const Case& c : cases) {

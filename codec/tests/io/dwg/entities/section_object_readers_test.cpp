@@ -62,6 +62,27 @@ TEST(SectionObjectReader, VertexListsAndSettings) {
   }
 }
 
+// Without a handle stream the settings handle is read from the main stream,
+// right after the second vertex count.
+TEST(SectionObjectReader, SettingsHandleInTheMainStreamFollowsTheSecondCount) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_section_head(b);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.main.write_handle_reference(4, 0x44);
+  b.main.write_bit_short(77);
+  BitReader main(make_dwg_bytes(b.main.to_bytes()), b.version);
+  main.set_end_limit(static_cast<std::int64_t>(b.main.bit_position()));
+  MergedReader r(std::move(main), std::nullopt, std::nullopt);
+  SectionObjectRecord out;
+  DwgObjectReader::read_section_object(out, r);
+  EXPECT_TRUE(out.vertices.empty());
+  EXPECT_TRUE(out.back_line_vertices.empty());
+  EXPECT_EQ(out.settings, 0x44u);
+  EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(error_of(r), "");
+}
+
 TEST(SectionObjectReader, VertexCountBeyondTheRecord) {
   EntityRecordBuilder b(DwgVersion::AC1018);
   write_section_head(b);

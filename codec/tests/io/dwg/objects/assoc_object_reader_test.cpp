@@ -276,6 +276,20 @@ const TypedValueCase kTypedValues[] = {
        b.main.write_raw_char(9);
      },
      typed(280, std::uint8_t{9})},
+    {"Short1070",
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_short(1070);
+       b.main.write_bit_short(12);
+     },
+     typed(1070, std::int16_t{12})},
+    {"Real1041",
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_short(1041);
+       b.main.write_bit_double(0.75);
+     },
+     typed(1041, 0.75)},
+    {"ExtendedPointCodeKeptWithoutValue", [](EntityRecordBuilder& b) { b.main.write_bit_short(1011); },
+     typed(1011, {})},
     {"PointCodeKeptWithoutValue", [](EntityRecordBuilder& b) { b.main.write_bit_short(10); }, typed(10, {})},
     {"BitShortCodeThreeIs256", [](EntityRecordBuilder& b) { b.main.write_2bits(3); }, typed(256, {})},
     {"NegativeCodeIsAHandle",
