@@ -135,8 +135,8 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
 void point(BitWriter& w, double x, double y, double z) { w.write_bd_point(x, y, z); }
 
 // An R2000 radial dimension record: the common dimension data with a style
-// handle no table names, the 10 point (0, 0, 0), the 15 point (4, 3, 0) and a
-// leader length of 1.5.
+// handle no table names, a stored measurement of 7, the 10 point (0, 0, 0),
+// the 15 point (4, 3, 0) and a leader length of 1.5.
 void radial_dimension_body(BitWriter& m, BitWriter& h) {
   point(m, 0, 0, 1);  // normal
   m.write_2rd(5, 6);  // text middle point
@@ -150,7 +150,7 @@ void radial_dimension_body(BitWriter& m, BitWriter& h) {
   m.write_bit_short(5);
   m.write_bit_short(1);
   m.write_bit_double(1.0);
-  m.write_bit_double(0.0);  // stored measurement
+  m.write_bit_double(7.0);  // stored measurement, kept (only ordinates recompute it)
   m.write_2rd(0, 0);
   h.write_handle_reference(5, 0x3F);  // dimension style, not in the tables
   h.write_handle_reference(5, 0x70);  // block
@@ -479,7 +479,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(radius->center, (Vector3{0, 0, 0}));
          EXPECT_EQ(radius->chord_point, (Vector3{4, 3, 0}));
          EXPECT_EQ(radius->leader_length, 1.5);
-         EXPECT_EQ(radius->data.measurement, 5.0);
+         EXPECT_EQ(radius->data.measurement, 7.0);
          EXPECT_EQ(radius->data.style_name, "Standard");
        }},
       {"DIMENSION_DIAMETER with an unknown style", 26, radial_dimension_body,
@@ -491,7 +491,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(diameter->chord_point, (Vector3{0, 0, 0}));
          EXPECT_EQ(diameter->far_chord_point, (Vector3{4, 3, 0}));
          EXPECT_EQ(diameter->leader_length, 1.5);
-         EXPECT_EQ(diameter->data.measurement, 5.0);
+         EXPECT_EQ(diameter->data.measurement, 7.0);
          EXPECT_EQ(diameter->data.style_name, "Standard");
        }},
       {"TRACE", 32,
