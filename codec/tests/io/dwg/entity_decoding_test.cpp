@@ -134,6 +134,31 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
 
 void point(BitWriter& w, double x, double y, double z) { w.write_bd_point(x, y, z); }
 
+// An R2000 radial dimension record: the common dimension data with a style
+// handle no table names, a stored measurement of 7, the 10 point (0, 0, 0),
+// the 15 point (4, 3, 0) and a leader length of 1.5.
+void radial_dimension_body(BitWriter& m, BitWriter& h) {
+  point(m, 0, 0, 1);  // normal
+  m.write_2rd(5, 6);  // text middle point
+  m.write_bit_double(0.0);
+  m.write_raw_char(0);
+  m.write_variable_text("");
+  m.write_bit_double(0.0);  // text rotation
+  m.write_bit_double(0.0);  // horizontal direction
+  point(m, 1, 1, 1);
+  m.write_bit_double(0.0);
+  m.write_bit_short(5);
+  m.write_bit_short(1);
+  m.write_bit_double(1.0);
+  m.write_bit_double(7.0);  // stored measurement, kept (only ordinates recompute it)
+  m.write_2rd(0, 0);
+  h.write_handle_reference(5, 0x3F);  // dimension style, not in the tables
+  h.write_handle_reference(5, 0x70);  // block
+  point(m, 0, 0, 0);
+  point(m, 4, 3, 0);
+  m.write_bit_double(1.5);  // leader length
+}
+
 TEST(EntityDecoding, RecordsBecomeTheirKinds) {
   struct Case {
     const char* name;
@@ -443,6 +468,32 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(ordinate->data.attachment_point, 5);
          EXPECT_EQ(ordinate->data.text_middle_point, (Vector3{5, 6, 2.5}));
          EXPECT_TRUE(ordinate->x_type);
+       }},
+      // RADIUS and DIAMETER records share one layout; only the starting value
+      // tells them apart. A style handle the tables do not name is "Standard".
+      {"DIMENSION_RADIUS with an unknown style", 25, radial_dimension_body,
+       [](const CadEntity& e) {
+         const Dimension* dimension = e.get_if<Dimension>();
+         ASSERT_NE(dimension, nullptr);
+         const auto* radius = std::get_if<DimensionRadius>(&dimension->value);
+         ASSERT_NE(radius, nullptr);
+         EXPECT_EQ(radius->center, (Vector3{0, 0, 0}));
+         EXPECT_EQ(radius->chord_point, (Vector3{4, 3, 0}));
+         EXPECT_EQ(radius->leader_length, 1.5);
+         EXPECT_EQ(radius->data.measurement, 7.0);
+         EXPECT_EQ(radius->data.style_name, "Standard");
+       }},
+      {"DIMENSION_DIAMETER with an unknown style", 26, radial_dimension_body,
+       [](const CadEntity& e) {
+         const Dimension* dimension = e.get_if<Dimension>();
+         ASSERT_NE(dimension, nullptr);
+         const auto* diameter = std::get_if<DimensionDiameter>(&dimension->value);
+         ASSERT_NE(diameter, nullptr);
+         EXPECT_EQ(diameter->chord_point, (Vector3{0, 0, 0}));
+         EXPECT_EQ(diameter->far_chord_point, (Vector3{4, 3, 0}));
+         EXPECT_EQ(diameter->leader_length, 1.5);
+         EXPECT_EQ(diameter->data.measurement, 7.0);
+         EXPECT_EQ(diameter->data.style_name, "Standard");
        }},
       {"TRACE", 32,
        [](BitWriter& m, BitWriter&) {

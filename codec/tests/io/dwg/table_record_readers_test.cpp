@@ -1038,5 +1038,147 @@ TEST(TableRecordReaders, DimStyleTrueColoursKeepTheirRgbBesideTheNumber) {
   }
 }
 
+// What each release's DIMSTYLE layout reads. Every real is written as its
+// place in the record (1, 2, ...), so a real read from the wrong place shows;
+// the test then reads one marker real that must be the last value.
+TEST(TableRecordReaders, DimStyleLayoutsByRelease) {
+  for (const DwgVersion version : {DwgVersion::AC1014, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024}) {
+    SCOPED_TRACE(testing::version_name(version));
+    RecordBuilder b(version);
+    const DwgVersionClass vc = b.version_class();
+    b.write_text("Plan");
+    write_entry_prefix(b);
+    double next = 1.0;
+    const auto reals = [&](int count) {
+      for (int i = 0; i < count; ++i) b.main.write_bit_double(next++);
+    };
+    if (vc <= 1) {
+      for (int i = 0; i < 11; ++i) b.main.write_bit(i == 2);  // DIMTIH only
+      b.main.write_raw_char(3);  // DIMALTD
+      b.main.write_raw_char(8);  // DIMZIN
+      b.main.write_bit(false);
+      b.main.write_bit(false);
+      b.main.write_raw_char(2);  // DIMTOLJ
+      b.main.write_raw_char(1);  // DIMJUST
+      b.main.write_raw_char(5);  // R14 fit
+      b.main.write_bit(true);    // DIMUPT
+      for (int i = 0; i < 4; ++i) b.main.write_raw_char(static_cast<std::uint8_t>(i));
+      for (int i = 0; i < 6; ++i) b.main.write_bit_short(static_cast<std::int16_t>(10 + i));
+      reals(17);
+      b.write_text("<>mm");
+      b.write_text("");
+      b.write_text("ARROW0");
+      b.write_text("ARROW1");
+      b.write_text("ARROW2");
+      for (int i = 0; i < 3; ++i) b.main.write_color_by_version(CadColor::index(static_cast<std::int16_t>(1 + i)));
+    } else {
+      b.write_text("<>mm");
+      b.write_text("");
+      reals(9);
+      if (vc >= 4) {
+        reals(2);  // DIMFXL, DIMJOGANG
+        b.main.write_bit_short(1);
+        b.main.write_color_by_version(CadColor::index(4));
+      }
+      for (int i = 0; i < 6; ++i) b.main.write_bit(i == 2);
+      b.main.write_bit_short(1);  // DIMTAD
+      b.main.write_bit_short(8);  // DIMZIN
+      b.main.write_bit_short(0);
+      if (vc >= 4) b.main.write_bit_short(2);  // DIMARCSYM
+      reals(9);
+      b.main.write_bit(false);
+      b.main.write_bit_short(3);  // DIMALTD
+      for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+      for (int i = 0; i < 3; ++i) b.main.write_color_by_version(CadColor::index(static_cast<std::int16_t>(1 + i)));
+      for (int i = 0; i < 11; ++i) b.main.write_bit_short(static_cast<std::int16_t>(20 + i));
+      b.main.write_bit(false);
+      b.main.write_bit(false);
+      for (int i = 0; i < 4; ++i) b.main.write_bit_short(0);
+      b.main.write_bit(true);     // DIMUPT
+      b.main.write_bit_short(1);  // DIMATFIT
+      if (vc >= 4) b.main.write_bit(true);  // DIMFXLON
+      if (vc >= 5) {
+        b.main.write_bit(true);  // DIMTXTDIRECTION
+        b.main.write_bit_double(100.0);
+        b.write_text("cm");
+        b.main.write_bit_double(10.0);
+        b.write_text("mm");
+      }
+      b.main.write_bit_short(-2);
+      b.main.write_bit_short(-1);
+    }
+    b.main.write_bit(false);
+    b.main.write_bit_double(99.0);  // the marker, past the body
+    b.write_handle(0);
+    b.write_handle(0x11);
+    if (vc >= 2) {
+      for (std::uint64_t h : {0x21u, 0x22u, 0x23u, 0x24u}) b.write_handle(h);
+    }
+    if (vc >= 4) {
+      for (std::uint64_t h : {0x31u, 0x32u, 0x33u}) b.write_handle(h);
+    }
+    MergedReader r = b.reader();
+    const auto record = read_table_record(69, r, vc, version);
+    ASSERT_TRUE(record.has_value());
+    const DimStyleRecord& s = std::get<DimStyleRecord>(*record);
+    EXPECT_EQ(r.read_bit_double(), 99.0);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(s.name, "Plan");
+    EXPECT_EQ(s.dimpost, "<>mm");
+    EXPECT_TRUE(s.dimtih);
+    EXPECT_FALSE(s.dimtoh);
+    EXPECT_EQ(s.dimaltd, 3);
+    EXPECT_EQ(s.dimzin, 8);
+    EXPECT_TRUE(s.dimupt);
+    EXPECT_EQ((std::array<std::int16_t, 3>{s.dimclrd, s.dimclre, s.dimclrt}), (std::array<std::int16_t, 3>{1, 2, 3}));
+    EXPECT_EQ(s.dimtxsty, 0x11u);
+    EXPECT_EQ(s.dimscale, 1.0);
+    EXPECT_EQ(s.dimtm, 9.0);
+    if (vc <= 1) {
+      // Seventeen reals in one run; the arrow blocks as texts.
+      EXPECT_EQ(s.dimtxt, 10.0);
+      EXPECT_EQ(s.dimgap, 17.0);
+      EXPECT_EQ(s.dimaltrnd, 0.0);
+      EXPECT_EQ(s.dimtolj, 2);
+      EXPECT_EQ(s.dimfit, 5);
+      EXPECT_EQ(s.dimunit, 10);
+      EXPECT_EQ(s.dimalttd, 15);
+      EXPECT_EQ(s.dimtad, 3);
+      EXPECT_EQ(s.dimatfit, 3);
+      EXPECT_EQ(s.dimlunit, 2);
+      EXPECT_EQ(s.dimblk1_name, "ARROW1");
+      EXPECT_EQ(s.dimblk, 0u);
+    } else {
+      const double second_run = vc >= 4 ? 12.0 : 10.0;
+      EXPECT_EQ(s.dimtxt, second_run);
+      EXPECT_EQ(s.dimaltrnd, second_run + 8.0);
+      EXPECT_EQ(s.dimtad, 1);
+      EXPECT_EQ(s.dimadec, 20);
+      EXPECT_EQ(s.dimjust, 30);
+      EXPECT_EQ(s.dimatfit, 1);
+      EXPECT_EQ(s.dimlwe, -1);
+      EXPECT_EQ(s.dimblk_name, "");
+      EXPECT_EQ((std::array<std::uint64_t, 4>{s.dimldrblk, s.dimblk, s.dimblk1, s.dimblk2}),
+                (std::array<std::uint64_t, 4>{0x21, 0x22, 0x23, 0x24}));
+    }
+    if (vc >= 4) {
+      EXPECT_EQ(s.dimfxl, 10.0);
+      EXPECT_EQ(s.dimjogang, 11.0);
+      EXPECT_EQ(s.dimtfillclr, 4);
+      EXPECT_EQ(s.dimarcsym, 2);
+      EXPECT_TRUE(s.dimfxlon);
+      EXPECT_EQ(s.dimltex2, 0x33u);
+    } else {
+      // Releases without these keep 0.0 and ByBlock, not the record's defaults.
+      EXPECT_EQ(s.dimfxl, 0.0);
+      EXPECT_EQ(s.dimjogang, 0.0);
+      EXPECT_EQ(s.dimtfillclr, 0);
+      EXPECT_FALSE(s.dimfxlon);
+      EXPECT_EQ(s.dimltype, 0u);
+    }
+    EXPECT_EQ(s.dimtxtdirection, vc >= 5);
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
