@@ -156,6 +156,26 @@ TEST(TransformMath, MirrorBuilders) {
   EXPECT_FALSE(is_mirror_transform(Matrix4::uniform_scaling(0.0)));
 }
 
+// Points far apart whose differences overflow still give their mirror: the
+// edges are rescaled by the largest coordinate before they are taken.
+TEST(TransformMath, MirrorBuildersRescaleOverflowingEdges) {
+  const Matrix4 line = mirror_matrix_about_line({-1e308, 0, 0}, {1e308, 0, 0});
+  ASSERT_TRUE(is_effective_transform(line));
+  expect_vector_near(transform_point(line, {3, 1, 2}), {3, -1, 2});
+  const Matrix4 slanted = mirror_matrix_about_line({-1e308, -1e308, 0}, {1e308, 1e308, 0});
+  ASSERT_TRUE(is_effective_transform(slanted));
+  expect_vector_near(transform_point(slanted, {1, 0, 0}), {0, 1, 0});
+  const Matrix4 plane =
+      mirror_matrix_for_plane(MirrorPlane::three_points({-1e308, 0, 0}, {1e308, 0, 0}, {-1e308, 1, 0}));
+  ASSERT_TRUE(is_effective_transform(plane));
+  expect_vector_near(transform_point(plane, {4, 5, 6}), {4, 5, -6});
+  // A second edge that overflows is rescaled alike.
+  const Matrix4 plane2 =
+      mirror_matrix_for_plane(MirrorPlane::three_points({0, -1e308, 0}, {1, -1e308, 0}, {0, 1e308, 0}));
+  ASSERT_TRUE(is_effective_transform(plane2));
+  expect_vector_near(transform_point(plane2, {4, 5, 6}), {4, 5, -6});
+}
+
 TEST(TransformMath, TextFrameFollowsRotationAndMirror) {
   double r = 0.0;
   transform_text_frame(r, {0, 0, 1}, rotation_about_axis_at_point({0, 0, 1}, {}, kPi / 2));

@@ -297,12 +297,21 @@ TEST(Translate, leaders_tables_and_frames) {
   TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
   EXPECT_EQ(moved(table, {1, 2, 3}).insertion_point, (Vector3{1, 2, 3}));
 
+  // Only the place on the sheet moves: the view and the UCS stay where they are.
   Viewport viewport;
   viewport.center = {100, 50, 7};
+  viewport.view_center = {4, 5, 0};
+  viewport.view_target = {6, 7, 8};
+  viewport.ucs_origin = {9, 10, 11};
+  viewport.twist_angle = 0.25;
   const Viewport vp = moved(viewport, {1, 2, 3});
   EXPECT_EQ(vp.center, (Vector3{101, 52, 10}));
   EXPECT_EQ(CadEntity(vp).as_entity_trait().bounding_box().min.z, 0);
-  EXPECT_EQ(vp.view_center, (Vector3{0, 0, 0}));
+  EXPECT_EQ(CadEntity(vp).as_entity_trait().bounding_box().max.z, 0);
+  EXPECT_EQ(vp.view_center, (Vector3{4, 5, 0}));
+  EXPECT_EQ(vp.view_target, (Vector3{6, 7, 8}));
+  EXPECT_EQ(vp.ucs_origin, (Vector3{9, 10, 11}));
+  EXPECT_EQ(vp.twist_angle, 0.25);
 
   Wipeout wipeout;
   const Wipeout w = moved(wipeout, {1, 1, 1});

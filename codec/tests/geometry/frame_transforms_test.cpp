@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -122,6 +123,46 @@ TEST(FrameTransforms, Examples) {
   transform_ole_frame(f, mirror_y_matrix());
   EXPECT_EQ(f.first_corner, Vector3(0, -10, 0));
   EXPECT_EQ(f.second_corner, Vector3(20, 0, 0));
+}
+
+// The viewport's rotations, scalings, mirrors and checked matrices all end in
+// its own transform; refused input leaves it as it was.
+TEST(FrameTransforms, ViewportThroughTheEntityInterface) {
+  Viewport v;
+  v.center = {100, 50, 7};
+  v.view_target = {1, 2, 3};
+  v.ucs_origin = {4, 0, 0};
+  CadEntity mirrored{v};
+  mirrored.as_entity_trait().mirror_x();
+  const Viewport& m = *mirrored.get_if<Viewport>();
+  EXPECT_EQ(m.center, Vector3(-100, 50, 7));
+  EXPECT_EQ(m.view_target, Vector3(-1, 2, 3));
+  EXPECT_EQ(m.ucs_origin, Vector3(-4, 0, 0));
+  EXPECT_EQ(m.ucs_x_axis, Vector3(-1, 0, 0));
+  EXPECT_EQ(m.width, 297);
+  EXPECT_EQ(m.height, 210);
+
+  CadEntity turned{v};
+  turned.as_entity_trait().rotate_z_about({0, 0, 0}, pi / 2);
+  const Viewport& t = *turned.get_if<Viewport>();
+  expect_near(t.center, {-50, 100, 7});
+  expect_near(t.ucs_x_axis, {0, 1, 0});
+  expect_near(t.ucs_y_axis, {-1, 0, 0});
+  EXPECT_NEAR(t.width, 297, 1e-12);
+
+  CadEntity refused{v};
+  Matrix4 bad = Matrix4::uniform_scaling(2);
+  bad[5] = std::numeric_limits<double>::quiet_NaN();
+  refused.as_entity_trait().apply_matrix(bad);
+  refused.as_entity_trait().mirror_about_line({1, 1}, {1, 1});
+  EXPECT_EQ(refused.get_if<Viewport>()->center, v.center);
+  EXPECT_EQ(refused.get_if<Viewport>()->width, 297);
+
+  CadEntity scaled{v};
+  scaled.as_entity_trait().scale_about({2, 2, 2}, {100, 50, 7});
+  EXPECT_EQ(scaled.get_if<Viewport>()->center, v.center);
+  EXPECT_EQ(scaled.get_if<Viewport>()->width, 594);
+  EXPECT_EQ(scaled.get_if<Viewport>()->height, 420);
 }
 
 // Sizes follow the X scale of the matrix, directions come back as unit
