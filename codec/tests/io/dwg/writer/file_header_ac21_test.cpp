@@ -38,6 +38,34 @@ TEST(Ac21FileStructure, UnknownSectionIsRefused) {
   EXPECT_TRUE(out.bytes.empty());
 }
 
+// A section without a fixed page size takes 0xF800; the preview's page grows
+// to hold its data, rounded up to 32 bytes, and never shrinks below 0x400.
+TEST(Ac21FileStructure, SectionPageSizesAsWritten) {
+  struct Case {
+    const char* name;
+    std::size_t data_size;
+    std::uint64_t encoding, page_size;
+  };
+  const Case cases[] = {
+      {"AcDb:VBAProject", 40, 1, 0xF800},
+      {"AcDb:Preview", 100, 1, 0x400},
+      {"AcDb:Preview", 2000, 1, 2016},
+      {"AcDb:Header", 40, 4, 0x800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ac21FileBuilder builder;
+    ByteCursor out;
+    ASSERT_TRUE(write_ac21_data_section(builder, out, c.name, Bytes(c.data_size, 7)).ok());
+    ASSERT_EQ(builder.sections.size(), 1u);
+    const Ac21SectionRecord& section = builder.sections[0];
+    EXPECT_EQ(section.encoding, c.encoding);
+    EXPECT_EQ(section.page_size, c.page_size);
+    EXPECT_EQ(section.data_size, c.data_size);
+    EXPECT_EQ(section.pages.size(), (c.data_size + c.page_size - 1) / c.page_size);
+  }
+}
+
 TEST(Ac21FileStructure, WrittenFile) {
   CadDocument document = new_document();
   document.version = DwgVersion::AC1021;

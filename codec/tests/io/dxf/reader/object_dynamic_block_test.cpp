@@ -173,6 +173,28 @@ TEST(ObjectDynamicBlock, PolarStretchWithExtensionDataIsRefused) {
   EXPECT_EQ(action->handle_entries[0].indices, (std::vector<std::int32_t>{8}));
 }
 
+// The handle entries and the value entries take their runs from one list with
+// one cursor: a run past the end is empty but still moves the cursor, and the
+// value entries go on from where the handle entries stopped.
+TEST(ObjectDynamicBlock, PolarStretchRunsShareOneCursor) {
+  const auto read = read_objects(pairs_text({{0, "BLOCKPOLARSTRETCHACTION"}, {5, "42"},
+                                             {100, "AcDbBlockPolarStretchAction"}, {77, "0"}, {332, "1F"},
+                                             {332, "zz"}, {75, "2"}, {75, "-3"}, {98, "2147483648"}, {98, "-7"},
+                                             {79, "1"}, {79, "0"}, {76, "7"}, {76, "8"}, {76, "9"}}));
+  const PolarStretchAction* action = typed_body<PolarStretchAction>(read, 0x42);
+  ASSERT_NE(action, nullptr);
+  ASSERT_EQ(action->handle_entries.size(), 2u);
+  EXPECT_EQ(action->handle_entries[0].indices, (std::vector<std::int32_t>{7, 8}));
+  EXPECT_EQ(action->handle_entries[0].handle, 0x1Fu);
+  EXPECT_TRUE(action->handle_entries[1].indices.empty()) << "a negative count takes nothing";
+  EXPECT_EQ(action->handle_entries[1].handle, 0u);
+  ASSERT_EQ(action->id_entries.size(), 2u);
+  EXPECT_EQ(action->id_entries[0].indices, (std::vector<std::int32_t>{9}));
+  EXPECT_EQ(action->id_entries[0].id, 0) << "a value beyond 32 bits gives 0";
+  EXPECT_TRUE(action->id_entries[1].indices.empty());
+  EXPECT_EQ(action->id_entries[1].id, -7);
+}
+
 TEST(ObjectDynamicBlock, LookupActionCellsAndColumns) {
   std::string text = pairs_text({{0, "BLOCKLOOKUPACTION"}, {5, "42"}, {100, "AcDbBlockLookupAction"}, {92, "2"},
                                  {93, "3"}, {94, "1"}, {305, "a"}, {282, "1"}});
