@@ -423,8 +423,8 @@ std::vector<Vec2> array_offsets(std::uint64_t first_row, std::uint64_t end_row, 
 void array_action_tag(std::vector<RawGroup>& groups, bool tagged) {
   // Every tag section goes (its name compared ignoring ASCII case, like other
   // application names), each up to the next 1001 group: removing only the first
-  // would leave a stale second section beside the one appended below, where a
-  // tagged entity must end with exactly one.
+  // would leave an untagged entity still marked as a copy, and a tagged one with
+  // a stale section beside the one appended below, where it must end with one.
   constexpr std::string_view kTag = "AcDbBlockArrayActionTag";
   bool in_tag = false;
   std::erase_if(groups, [&](const RawGroup& g) {

@@ -1288,6 +1288,18 @@ TEST(AnonymousBlocks, RecordAndArrayTag) {
   EXPECT_EQ(h.value, 0x50000u);
   EXPECT_EQ(drawing.handle_seed, 0x50001u);
   EXPECT_EQ(drawing.objects->referenced_records.at(h), (SymbolName{"BLOCK_RECORD", "DOOR"}));
+  // Content shared with another holder is copied first; an entry already under
+  // the new handle is replaced; only ASCII letters change case.
+  const auto shared = drawing.objects;
+  drawing.objects_mut().referenced_records.insert_or_assign(Handle{0x50001}, SymbolName{"LAYER", "old"});
+  const auto held = drawing.objects;
+  const Handle again = register_block_record(drawing, "t\xC3\xBCr-\xC3\x9F_a");
+  EXPECT_EQ(again.value, 0x50001u);
+  EXPECT_EQ(drawing.handle_seed, 0x50002u);
+  EXPECT_NE(drawing.objects, held);
+  EXPECT_EQ(held->referenced_records.at(again), (SymbolName{"LAYER", "old"}));
+  EXPECT_EQ(drawing.objects->referenced_records.at(again), (SymbolName{"BLOCK_RECORD", "T\xC3\xBCR-\xC3\x9F_A"}));
+  EXPECT_EQ(shared->referenced_records.count(again), 0u);
 
   // Every tag section goes (its name in any letter case), each up to the next 1001 group.
   Groups two = {{"acdbblockarrayactiontag", 1001}, {"1", 1070}, {"A", 1001}, {"x", 1000},

@@ -227,7 +227,8 @@ TEST(PlotRaster, LineweightsScaleWithTheResolutionOnEveryPaper) {
 
 TEST(PlotDispatch, OffsetsAreCheckedForEveryFormat) {
   doc::Drawing d = two_layouts();
-  for (const PlotFormat format : {PlotFormat::Pdf, PlotFormat::Png, PlotFormat::Svg, PlotFormat::Eps}) {
+  for (const PlotFormat format :
+       {PlotFormat::Pdf, PlotFormat::Png, PlotFormat::Svg, PlotFormat::Eps, PlotFormat::Wmf}) {
     for (const auto& offset : std::vector<std::array<double, 2>>{{100000.5, 0}, {std::nan(""), 0}, {0, INFINITY}}) {
       PlotOptions o;
       o.offset_mm = offset;
@@ -238,10 +239,67 @@ TEST(PlotDispatch, OffsetsAreCheckedForEveryFormat) {
     PlotOptions edge;
     edge.offset_mm = std::array<double, 2>{100000, -100000};
     auto r = plot_to_format(d, std::nullopt, edge, format, 50);
-    if (format != PlotFormat::Eps) {
-      EXPECT_TRUE(r.ok());
-    }
+    EXPECT_TRUE(r.ok()) << static_cast<int>(format) << ": " << r.error().text;
   }
+}
+
+// Model space as SVG: each case's bytes equal those of the plot it must be
+// the same as, and differ from the one it must not be.
+TEST(PlotDispatch, ModelSvgWindowLineweightsAndCurveAccuracy) {
+  doc::Drawing d;
+  doc::EntityCommon heavy;
+  heavy.lineweight = doc::Lineweight::value(200);
+  d.model.insert(doc::Entity{doc::Line{{0, 0, 0}, {100, 0, 0}}, heavy, doc::Handle{0x30}});
+  d.model.insert(doc::Entity{doc::Circle{{50, 40, 0}, 30}, {}, doc::Handle{0x31}});
+  auto svg = [&](const PlotOptions& o) {
+    auto r = plot_to_format(d, std::nullopt, o, PlotFormat::Svg, 50);
+    EXPECT_TRUE(r.ok()) << r.error().text;
+    return r.ok() ? std::string(r->begin(), r->end()) : std::string();
+  };
+  const std::string plain = svg(PlotOptions{});
+  ASSERT_FALSE(plain.empty());
+  struct Case {
+    const char* what;
+    PlotOptions same;   // plots like `like`
+    PlotOptions like;
+    PlotOptions other;  // plots otherwise
+  };
+  auto with = [](auto set) {
+    PlotOptions o;
+    set(o);
+    return o;
+  };
+  const Case cases[] = {
+      {"inverted window: the extents, no window",
+       with([](PlotOptions& o) { o.window = PlotRect{60, 0, 10, 50}; }), PlotOptions{},
+       with([](PlotOptions& o) { o.window = PlotRect{10, 0, 60, 50}; })},
+      {"lineweights unset: on", PlotOptions{}, with([](PlotOptions& o) { o.plot_lineweights = kOn; }),
+       with([](PlotOptions& o) { o.plot_lineweights = kOff; })},
+      {"accuracy 20 mm: 0.05 mm", with([](PlotOptions& o) { o.curve_accuracy_mm = 20.0; }),
+       with([](PlotOptions& o) { o.curve_accuracy_mm = 0.05; }),
+       with([](PlotOptions& o) { o.curve_accuracy_mm = 10.0; })},
+      {"accuracy 0.0001 mm: 0.05 mm", with([](PlotOptions& o) { o.curve_accuracy_mm = 0.0001; }), PlotOptions{},
+       with([](PlotOptions& o) { o.curve_accuracy_mm = 0.001; })},
+  };
+  for (const Case& c : cases) {
+    const std::string same = svg(c.same);
+    EXPECT_EQ(same, svg(c.like)) << c.what;
+    EXPECT_NE(same, svg(c.other)) << c.what;
+  }
+  // The coarsest accuracy asked for is used as it stands: fewer points than the default.
+  PlotOptions coarse;
+  coarse.curve_accuracy_mm = 10.0;
+  EXPECT_LT(svg(coarse).size(), plain.size());
+}
+
+TEST(PlotDispatch, LayoutSvgShowsTheWholePaper) {
+  doc::Drawing d = two_layouts();
+  auto svg = plot_to_format(d, std::string("Sheet A"), PlotOptions{}, PlotFormat::Svg, 50);
+  ASSERT_TRUE(svg.ok()) << svg.error().text;
+  const std::string text(svg->begin(), svg->end());
+  const std::size_t at = text.find("viewBox=\"");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.substr(at, 21), "viewBox=\"0 0 297 420\"");  // ISO A3 upright, in millimetres
 }
 
 TEST(PlotDispatch, CurveAccuracyOutsideItsRangeIsTheDefault) {
