@@ -128,15 +128,21 @@ PrescanResult next_prescan_pair(PrescanCursor& cursor) {
   if (cursor.done) return PrescanEnd{};
   bool last = false;
   const std::string_view code_line = take_line(cursor, last);
-  // A code line with nothing after it is the text's last line even when it ends
-  // in LF, so trailing blank lines end the text and a lone code has no value.
-  if (last || cursor.remaining.empty()) {
+  // A last line without LF is a code without a value. A blank line ending in
+  // LF with nothing after it ends the text as well (trailing blank lines).
+  if (last || (cursor.remaining.empty() && trim_ascii_space(code_line).empty())) {
     cursor.done = true;
     if (trim_ascii_space(code_line).empty()) return PrescanEnd{};
     return PrescanUnreadable{};
   }
-  bool value_last = false;
-  const std::string_view value_line = take_line(cursor, value_last);
+  // A code line ending in LF with nothing after it has an empty value.
+  std::string_view value_line;
+  if (cursor.remaining.empty()) {
+    cursor.done = true;
+  } else {
+    bool value_last = false;
+    value_line = take_line(cursor, value_last);
+  }
   const std::optional<std::int32_t> code = parse_code(code_line);
   if (!code) return PrescanUnreadable{};
   return PrescanPair{*code, decode_value(cursor, value_line)};

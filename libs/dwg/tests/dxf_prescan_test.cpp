@@ -64,6 +64,17 @@ TEST(NextPrescanPair, ReadsPairsAndRefusesBrokenOnes) {
     EXPECT_TRUE(std::holds_alternative<PrescanPair>(next_prescan_pair(two))) << text;
     EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next_prescan_pair(two))) << text;
   }
+  // A code line that ends in LF with nothing after it has an empty value.
+  {
+    PrescanCursor lone;
+    lone.remaining = "  0\r\nSECTION\r\n  2\r\n";
+    EXPECT_TRUE(std::holds_alternative<PrescanPair>(next_prescan_pair(lone)));
+    const PrescanResult empty_value = next_prescan_pair(lone);
+    ASSERT_TRUE(std::holds_alternative<PrescanPair>(empty_value));
+    EXPECT_EQ(std::get<PrescanPair>(empty_value).code, 2);
+    EXPECT_EQ(std::get<PrescanPair>(empty_value).value, "");
+    EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next_prescan_pair(lone)));
+  }
   EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next("   \r\n")));
   EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next("  ")));
 
