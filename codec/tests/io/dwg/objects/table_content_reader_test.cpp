@@ -179,6 +179,69 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   EXPECT_EQ(out.table_style, 0x99u);
 }
 
+// Every cell value takes the caller's version class, not the record's: an
+// ACAD_TABLE passes 5, so an AC1015 record carries the AC1021-and-later value
+// fields (flags first, unit type, format and text after the value).
+TEST(TableContentReader, CellValuesTakeTheCallersVersionClass) {
+  const auto write_value = [](RecordBuilder& b, std::int32_t number, std::string_view text) {
+    b.main.write_bit_long(0);  // value flags
+    b.main.write_bit_long(1);  // a long
+    b.main.write_bit_long(number);
+    b.main.write_bit_long(0);  // unit type
+    b.write_text("");
+    b.write_text(text);
+  };
+  RecordBuilder b(DwgVersion::AC1015);
+  b.write_text("T");
+  b.write_text("");
+  b.main.write_bit_long(1);  // one column with one custom item
+  b.write_text("A");
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  b.write_text("Key");
+  write_value(b, 7, "7");
+  write_absent_format(b);
+  b.main.write_bit_long(0);
+  b.main.write_bit_double(10.0);
+  b.main.write_bit_long(1);  // one row of one cell with one value content
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(0);
+  b.write_text("");
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);  // linked data
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(1);  // content type: value
+  write_value(b, 42, "42");
+  b.main.write_bit_long(0);
+  b.main.write_bit_short(0);
+  write_absent_format(b);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);  // no geometry
+  b.main.write_bit_long(0);  // row tail
+  b.main.write_bit_long(0);
+  write_absent_format(b);
+  b.main.write_bit_long(0);
+  b.main.write_bit_double(4.0);
+  write_tail(b, std::vector<std::array<std::int32_t, 4>>{});
+  MergedReader r = b.reader();
+  const TableContentData out = DwgObjectReader::read_table_content(r, 5);
+  ASSERT_EQ(r.first_stream_error(), std::nullopt) << r.first_stream_error()->text();
+  ASSERT_EQ(out.columns.size(), 1u);
+  ASSERT_EQ(out.columns[0].custom_items.size(), 1u);
+  EXPECT_EQ(out.columns[0].custom_items[0].name, "Key");
+  EXPECT_EQ(out.columns[0].custom_items[0].value.number, 7.0);
+  EXPECT_EQ(out.columns[0].custom_items[0].value.value_text, "7");
+  ASSERT_EQ(out.rows.size(), 1u);
+  ASSERT_EQ(out.rows[0].cells.size(), 1u);
+  ASSERT_EQ(out.rows[0].cells[0].contents.size(), 1u);
+  EXPECT_EQ(out.rows[0].cells[0].contents[0].content_type, 1);
+  EXPECT_EQ(out.rows[0].cells[0].contents[0].value.number, 42.0);
+  EXPECT_EQ(out.rows[0].cells[0].contents[0].value.value_text, "42");
+  EXPECT_EQ(out.rows[0].height, 4.0);
+  EXPECT_EQ(out.table_style, 0x99u);
+}
+
 TEST(TableContentReader, AColumnCountBeyondTheRecordYieldsNoColumns) {
   RecordBuilder b(DwgVersion::AC1018);
   b.write_text("T");

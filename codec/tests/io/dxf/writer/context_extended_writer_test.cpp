@@ -13,6 +13,7 @@
 #include "support/acis_model.h"
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"
+#include "support/compound_file.h"
 #include "writer_test_support.h"
 
 namespace kestrand {
@@ -1015,6 +1016,46 @@ TEST(UnknownEntityProxy, UndecodableRecordsFailWholeOrFallBackToGraphics) {
   Fixture f(DwgVersion::AC1018);
   f.context.exported_handles = {0x91, 0x55};
   EXPECT_TRUE(write_entity_with_xdata(f.context, CadEntity(listed), 0x1F).ok());
+}
+
+// An OLE frame counts its packed data in 90 and writes it in 127-byte 310
+// pieces, none when it is empty; a class-based entity of an unmodelled class
+// that kept its record data goes out as a proxy of application class 499.
+TEST(ClassBasedEntities, OleFrameDataAndUnmodelledClassProxies) {
+  ExtendedOleFrame empty;
+  empty.value_70 = 2;
+  empty.value_71 = 3;
+  EXPECT_EQ(after_common(entity_groups(extended_entity(empty))),
+            (std::vector<std::string>{"100|AcDbOleFrame", "70|2", "71|3", "90|0"}));
+
+  // Bytes that are no compound file are kept whole and come back as they are.
+  std::vector<std::uint8_t> bytes(300);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  ExtendedOleFrame frame;
+  frame.document = read_compound_file(bytes);
+  const std::vector<std::string> g = after_common(entity_groups(extended_entity(frame)));
+  const auto piece = [&bytes](std::size_t from, std::size_t to) {
+    return "310|" + upper_hex(std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         bytes.begin() + static_cast<std::ptrdiff_t>(to)));
+  };
+  EXPECT_EQ(g, (std::vector<std::string>{"100|AcDbOleFrame", "70|0", "71|0", "90|300", piece(0, 127),
+                                         piece(127, 254), piece(254, 300)}));
+
+  ExtendedNamed named;
+  named.name = "ACME_WIDGET";
+  named.class_data = {0xAB, 0xCD};
+  ExtendedEntity e;
+  e.common.handle = 0x90;
+  e.common.set_proxy_graphics(std::vector<std::uint8_t>{0x01, 0x02});
+  e.common.extended_data.push_record(ExtendedDataRecord("ACAD", {ExtendedDataItem::string("x")}));
+  e.payload = named;
+  const std::vector<std::string> proxy = entity_groups(CadEntity(e));
+  EXPECT_EQ(proxy.front(), "0|ACAD_PROXY_ENTITY");
+  // The graphics go into the proxy data only, not into the common groups.
+  EXPECT_EQ(std::count_if(proxy.begin(), proxy.end(), [](const std::string& x) { return x.starts_with("310|"); }), 2);
+  EXPECT_EQ(from_proxy_marker(proxy),
+            (std::vector<std::string>{"90|498", "91|499", "95|23", "70|0", "160|2", "310|0102", "161|16", "310|ABCD",
+                                      "94|0", "1001|ACAD", "1000|x"}));
 }
 
 TEST(PointClouds, FileNamesEndTheCloud) {
