@@ -155,8 +155,10 @@ struct Builder {
           break;
       }
     }
+    // The timing covers the per-handle work and the walk, not the progress callbacks.
+    const double catalog_ms = elapsed_ms(start);
     progress(75);
-    if (perf) std::fprintf(stderr, "[perf] dwg-build catalog=%.1fms records=%zu\n", elapsed_ms(start), catalog.size());
+    if (perf) std::fprintf(stderr, "[perf] dwg-build catalog=%.1fms records=%zu\n", catalog_ms, catalog.size());
     progress(110);
   }
 

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "io/dwg/dwg_stream_writers/merged_writer.h"
 #include "io/dwg/object_writer_readback.h"
@@ -1277,6 +1279,78 @@ TEST(DocumentBuilder, CatalogFailuresAreReportedInHandleOrder) {
                                               "Negative source offset -12 for handle 0x2A"}));
   EXPECT_EQ(outcome.records_skipped, 2u);
   EXPECT_EQ(document.layers.handle, 0x30u);
+}
+
+// A class-based record is dispatched by its class's DXF name, upper-cased and
+// matched whole, and only for class numbers of 500 and up; a fixed type code
+// keeps its own reader whatever the class list says.
+TEST(DocumentBuilder, CatalogDispatchesClassRecordsByClassName) {
+  const ScopedEnvironment raw("KESTRAND_RAW_ALL", std::nullopt);
+  CadDocument document = new_document();
+  const auto add_class = [&document](const char* name, std::int32_t number) {
+    DxfClass cls = DxfClass::make(name, "AcDbPlaceHolder");
+    cls.class_number = number;
+    document.classes.classes.push_back(cls);
+  };
+  add_class("acdbplaceholder", 520);
+  add_class("ACDBPLACEHOLDERX", 521);
+  add_class("ACDBPLACEHOLDER", 499);
+  add_class("XRECORD", 80);
+  struct Case {
+    std::uint64_t handle;
+    std::uint16_t type;
+    bool placeholder;
+  };
+  const Case cases[] = {
+      {0x30, 520, true},   // lower-case class name, upper-cased for the match
+      {0x31, 521, false},  // one letter more: no code, the class number stays
+      {0x32, 499, false},  // below 500: the class never enters the dispatch map
+      {0x33, 522, false},  // no class of that number
+      {0x34, 80, true},    // a fixed code is dispatched as itself
+  };
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+  for (const Case& c : cases) records.emplace_back(c.handle, r2000_table_record(c.type, c.handle, {}, [](MergedWriter&) {}));
+  const BuiltSection built = build_section(records, std::move(document));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const CadObject* object = built.document.objects.find(c.handle);
+    EXPECT_EQ(object != nullptr && object->as<PlaceHolder>() != nullptr, c.placeholder);
+  }
+}
+
+// The catalog's timing line gives the catalog length (0 for an empty handle
+// map, which reports nothing) and the time of the catalog work alone: a slow
+// progress callback is not counted.
+TEST(DocumentBuilder, CatalogTimingLine) {
+  const ScopedEnvironment raw("KESTRAND_RAW_ALL", std::nullopt);
+  const ScopedEnvironment perf("PERF", std::optional<std::string>("1"));
+  const auto catalog_line = [](const std::string& written) {
+    const std::size_t at = written.find("[perf] dwg-build catalog=");
+    return at == std::string::npos ? std::string() : written.substr(at, written.find('\n', at) - at);
+  };
+
+  ::testing::internal::CaptureStderr();
+  const BuiltSection empty = build_section({}, new_document());
+  const std::string empty_line = catalog_line(::testing::internal::GetCapturedStderr());
+  EXPECT_TRUE(empty_line.ends_with("ms records=0")) << empty_line;
+  EXPECT_TRUE(empty.outcome.issues.entries.empty());
+
+  const BuilderBytes layer_control = r2000_table_record(50, 0x2A, {}, [](MergedWriter&) {});
+  BuilderBytes section = layer_control;
+  HandleMap handles{{0x2A, 0}};
+  auto reader = DwgObjectReader::create(make_dwg_bytes(section), DwgVersion::AC1015, DwgClassMap{}, MeshLimits{});
+  ASSERT_TRUE(reader.ok());
+  BuilderInput input{std::move(reader).value(), std::move(handles), {}, nullptr, true};
+  set_builder_progress(input, std::make_shared<const ReadProgress>([](std::uint32_t value) {
+                         if (value == 75) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                       }));
+  CadDocument document = new_document();
+  ::testing::internal::CaptureStderr();
+  build_document(std::move(input), document, {});
+  const std::string line = catalog_line(::testing::internal::GetCapturedStderr());
+  ASSERT_TRUE(line.ends_with("ms records=1")) << line;
+  const double ms = std::stod(line.substr(line.find('=') + 1));
+  EXPECT_LT(ms, 400.0) << line;
 }
 
 // A build that lost records fails with the first lost record's message; the
