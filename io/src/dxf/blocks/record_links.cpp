@@ -156,7 +156,7 @@ std::unordered_map<std::string, doc::Layer> index_layers_by_upper_name(std::span
   return map;
 }
 
-std::unordered_map<std::string, std::string> index_block_names_ignoring_case(const doc::BlockTable& blocks) {
+std::unordered_map<std::string, std::string> index_block_names_by_upper_name(const doc::BlockTable& blocks) {
   std::unordered_map<std::string, std::string> map;
   map.reserve(blocks.size());
   for (const auto& [name, block] : blocks) map.insert_or_assign(ascii_uppercase(name), name);

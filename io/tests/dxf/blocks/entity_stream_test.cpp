@@ -104,6 +104,15 @@ TEST(EntityStream, OwnerAndPaperSpaceFlag) {
   EXPECT_TRUE(list[0].in_paper_space);
   EXPECT_EQ(list[1].owner, "");
   EXPECT_FALSE(list[1].in_paper_space);
+
+  // A second "{" inside a group keeps the group open: its 330 is not the owner.
+  auto nested = im.entities("0\nLINE\n102\n{ACAD_REACTORS\n102\n{ACAD_XDICTIONARY\n330\n77\n102\n}\n"
+                            "330\n2A\n0\nLINE\n102\n{ACAD_REACTORS\n102\n}\n102\n}\n330\n3B\n",
+                            true, unread);
+  ASSERT_EQ(nested.size(), 2u);
+  EXPECT_EQ(nested[0].owner, "2A");
+  // A stray closing 102 outside every group closes nothing.
+  EXPECT_EQ(nested[1].owner, "3B");
 }
 
 TEST(EntityStream, UnderlayLinkIsTrimmedAndUpperCased) {
@@ -153,6 +162,21 @@ TEST(EntityStream, PolygonMeshQuadsBecomeEntitiesOfTheirOwn) {
   EXPECT_GE(handles[2], 0x100u);
   EXPECT_GE(handles[3], 0x100u);
   EXPECT_NE(handles[2], handles[3]);
+}
+
+// The plot-style name of a POLYLINE record survives the sequence that replaces
+// its entity, like that of any other record.
+TEST(EntityStream, PolylineKeepsItsPlotStyleName) {
+  BlockImport im;
+  std::uint64_t unread = 0;
+  auto list = im.entities(
+      "0\nPOLYLINE\n100\nAcDbEntity\n380\n1\n100\nAcDb2dPolyline\n70\n0\n"
+      "0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1\n20\n0\n0\nSEQEND\n"
+      "0\nLINE\n100\nAcDbEntity\n380\n1\n",
+      true, unread);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].entity->common.plot_style(), "ByBlock");
+  EXPECT_EQ(list[1].entity->common.plot_style(), "ByBlock");
 }
 
 TEST(EntityStream, PaperviewViewportIsListed) {
