@@ -176,6 +176,7 @@ std::optional<std::string> lookup_first_present(const std::optional<std::string>
 std::optional<std::string> lookup_first_present(const std::optional<std::string>& first,
                                                 const std::optional<std::string>& second,
                                                 const HandleNames& map) {
+  // The map is keyed by handle key, so the keys are looked up in that form, not by their bytes.
   for (const auto* key : {&first, &second}) {
     if (!*key) continue;
     if (auto it = map.find(HandleKey(**key)); it != map.end()) return it->second;
