@@ -152,8 +152,8 @@ std::optional<std::string> owner_handle_text(Tags tags) {
   for (const auto& t : tags) {
     if (t.code >= 1000) break;
     if (t.code == 102) {
-      // A "{" tag opens a group (also inside one) and any other 102 tag closes it.
-      in_group = stored_trimmed(t).starts_with("{");
+      // A "{" tag opens a group and the next 102 tag, whatever its text, closes it.
+      in_group = !in_group && stored_trimmed(t).starts_with("{");
       continue;
     }
     if (t.code == 330 && !in_group) return t.text();

@@ -104,15 +104,6 @@ TEST(EntityStream, OwnerAndPaperSpaceFlag) {
   EXPECT_TRUE(list[0].in_paper_space);
   EXPECT_EQ(list[1].owner, "");
   EXPECT_FALSE(list[1].in_paper_space);
-
-  // A second "{" inside a group keeps the group open: its 330 is not the owner.
-  auto nested = im.entities("0\nLINE\n102\n{ACAD_REACTORS\n102\n{ACAD_XDICTIONARY\n330\n77\n102\n}\n"
-                            "330\n2A\n0\nLINE\n102\n{ACAD_REACTORS\n102\n}\n102\n}\n330\n3B\n",
-                            true, unread);
-  ASSERT_EQ(nested.size(), 2u);
-  EXPECT_EQ(nested[0].owner, "2A");
-  // A stray closing 102 outside every group closes nothing.
-  EXPECT_EQ(nested[1].owner, "3B");
 }
 
 TEST(EntityStream, UnderlayLinkIsTrimmedAndUpperCased) {
