@@ -38,6 +38,40 @@ TEST(Multiline, ElementsTakeTheirOwnOrTheEntitysProperties) {
   EXPECT_EQ(green_items, 1u);  // the ByLayer element: entity colour, layer 0's continuous line
 }
 
+// End caps are drawn with the entity's own colour and linetype, not an element's.
+TEST(Multiline, CapsTakeTheEntitysStyle) {
+  for (const bool cap : {false, true}) {
+    SCOPED_TRACE(cap);
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {0.2, -0.2}));
+    doc::MLine mline = two_element_mline();
+    mline.style.elements[0].linetype = "Continuous";
+    mline.style.elements[1].color = Color::index(5);
+    mline.style.elements[1].linetype = "Continuous";
+    mline.style.start_cap.settings = doc::MlineCapSettings{true, false, false};
+    if (!cap) mline.style.start_cap.settings.reset();
+    doc::EntityCommon green = testing::common_on();
+    green.color = Color::index(3);
+    green.linetype = "Dashed";
+    b.add(mline, green);
+    const Scene scene = testing::build_model(b.drawing);
+    std::size_t red = 0, blue = 0, green_items = 0;
+    for (const SceneItem& item : scene.items) {
+      if (item.rgb == Rgb3{255, 0, 0}) ++red;
+      if (item.rgb == Rgb3{0, 0, 255}) ++blue;
+      if (item.rgb == Rgb3{0, 255, 0}) ++green_items;
+    }
+    EXPECT_EQ(red, 1u);
+    EXPECT_EQ(blue, 1u);
+    // The cap across the two elements (length 1) is dashed with the entity's linetype.
+    if (cap) {
+      EXPECT_GT(green_items, 1u);
+    } else {
+      EXPECT_EQ(green_items, 0u);
+    }
+  }
+}
+
 TEST(Multiline, FillOnlyWithAColourAndFillsOn) {
   for (const bool fill_areas : {true, false}) {
     SCOPED_TRACE(fill_areas);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "scene_fixture.h"
 #include "style_p.h"
@@ -110,6 +111,23 @@ TEST(EntityDisplayStyle, ColourLinetypeAndLineweightFromLayerAndBlock) {
   EXPECT_EQ(style.linetype, nullptr);
   EXPECT_FLOAT_EQ(style.lineweight, 3.0f);
   EXPECT_EQ(style.layer_transparency, 0u);
+
+  // A ByLayer colour on a true-colour layer is ACI 0 without the contrast
+  // flag; an own colour 7 carries the flag.
+  doc::Drawing tinted = styled_drawing();
+  doc::Layer t = doc::Layer::named("T");
+  t.color = Color::true_color(10, 20, 30);
+  tinted.layers.push_back(t);
+  top.drawing = &tinted;
+  style = entity_display_style(top, testing::common_on("T"), 0);
+  EXPECT_EQ(style.color.aci, 0u);
+  EXPECT_FALSE(style.color.contrast);
+  EXPECT_EQ(style.color.rgb, (Rgb{10, 20, 30}));
+  doc::EntityCommon white = testing::common_on("T");
+  white.color = Color::index(7);
+  style = entity_display_style(top, white, 0);
+  EXPECT_EQ(style.color.aci, 7u);
+  EXPECT_TRUE(style.color.contrast);
 }
 
 // Header variables: LWDEFAULT for default lineweights, LTSCALE, LAYLOCKFADECTL.
@@ -132,6 +150,13 @@ TEST(EntityDisplayStyle, HeaderDefaults) {
       {"LTSCALE as text", "LTSCALE", HV::text("2.5"), false, 0, 0.25f, 2.5, 0},
       {"LTSCALE zero is kept", "LTSCALE", HV::real(0.0), false, 0, 0.25f, 0.0, 0},
       {"LTSCALE as a point", "LTSCALE", HV::point(2, 2), false, 0, 0.25f, 1.0, 0},
+      {"LTSCALE not finite", "LTSCALE", HV::real(std::numeric_limits<double>::infinity()), false, 0, 0.25f, 1.0, 0},
+      {"LTSCALE unreadable text", "LTSCALE", HV::text("wide"), false, 0, 0.25f, 1.0, 0},
+      {"LTSCALE negative is kept", "LTSCALE", HV::integer(-2), false, 0, 0.25f, -2.0, 0},
+      {"LWDEFAULT negative", "LWDEFAULT", HV::integer(-1), false, 0, 0.25f, 1.0, 0},
+      {"LWDEFAULT unreadable text", "LWDEFAULT", HV::text("thin"), false, 0, 0.25f, 1.0, 0},
+      {"fade unreadable text", "LAYLOCKFADECTL", HV::text("half"), true, 0, 0.25f, 1.0, 50},
+      {"fade 1", "LAYLOCKFADECTL", HV::integer(1), true, 0, 0.25f, 1.0, 1},
       {"fade below 1", "LAYLOCKFADECTL", HV::integer(-10), true, 0, 0.25f, 1.0, 0},
       {"fade above 90", "LAYLOCKFADECTL", HV::integer(120), true, 0, 0.25f, 1.0, 90},
       {"fade missing", "LAYLOCKFADECTL", std::nullopt, true, 0, 0.25f, 1.0, 50},

@@ -283,6 +283,68 @@ TEST(Viewport, PsltscaleKeepsDashesInPaperUnits) {
   }
 }
 
+// A viewport's annotation scale overrides the one its zoom gives only when the
+// two differ by more than 1e-9 (relative); an annotative reference of the unit
+// line is drawn at the scale in force.
+TEST(Viewport, AnnotationScaleOverridesOnlyAwayFromTheZoom) {
+  const doc::AnnoScale one{"1:1", 1, 1};
+  const doc::AnnoScale half{"1:2", 1, 2};
+  const doc::AnnoScale near{"Near", 1, 1 + 1e-10};
+  const doc::AnnoScale far{"Far", 1, 1 + 1e-8};
+  struct Case {
+    std::optional<std::string> scale_name;
+    double end_x;  // paper x of the line's end; the line starts at the viewport's centre
+  };
+  const Case cases[] = {
+      {std::nullopt, 51.0}, {"1:2", 52.0}, {"near", 51.0}, {"Far", 51.0 + 1e-8}, {"Missing", 51.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale_name.value_or("none"));
+    doc::Drawing drawing = doc::Drawing::new_default();
+    drawing.header.remove("ANNOALLVISIBLE");
+    drawing.annotation_scales = {one, half, near, far};
+    doc::BlockDef block;
+    block.name = "U";
+    block.store.insert(
+        doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), doc::Handle{0x10}});
+    drawing.blocks.insert(std::move(block));
+    doc::Insert insert;
+    insert.block_name = "U";
+    doc::EntityCommon common = testing::common_on();
+    common.set_annotation_scales({one, half, far});
+    drawing.model.insert(doc::Entity{doc::EntityKind{std::move(insert)}, std::move(common), doc::Handle{0x200}});
+    doc::Viewport vp = SheetFixture::view();
+    vp.annotation_scale = c.scale_name;
+    const doc::Entity record = viewport_entity(vp, 0x500);
+    doc::Layout layout("L", 1);
+    layout.store.insert(record);
+    drawing.layouts.items_mut().clear();
+    drawing.layouts.push_back(std::move(layout));
+    BuildContext context{SceneOptions::svg_plot(true)};
+    std::atomic<std::uint64_t> counter{0};
+    SceneBuilder builder(context, drawing, counter, nullptr, nullptr, kModeScreen);
+    build_viewport(builder, drawing, record, vp);
+    ASSERT_EQ(builder.scene.items.size(), 5u);  // four frame sides, then the content
+    const auto content = testing::points_of(builder.scene, 4);
+    ASSERT_EQ(content.size(), 2u);
+    EXPECT_NEAR(content[1].x, c.end_x, 1e-12);
+    EXPECT_EQ(content[1].y, 50.0);
+  }
+}
+
+// A viewport whose content the options skip keeps its frame.
+TEST(Viewport, SkippedContentKeepsTheFrame) {
+  SheetFixture f;
+  doc::Layout layout("L", 1);
+  layout.store.insert(viewport_entity(SheetFixture::view(), 0x500));
+  f.b.drawing.layouts.items_mut().clear();
+  f.b.drawing.layouts.push_back(std::move(layout));
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.skip_viewport_content = doc::Handle{0x500};
+  EXPECT_EQ(build_scene(f.b.drawing, doc::Space::paper("L"), options, kModeScreen).items.size(), 4u);
+  options.skip_viewport_content = doc::Handle{0x501};
+  EXPECT_EQ(build_scene(f.b.drawing, doc::Space::paper("L"), options, kModeScreen).items.size(), 5u);
+}
+
 // Clip rings from boundary entities: closed outlines only.
 TEST(ClipRingFromEntity, ClosedOutlinesOnly) {
   auto record = [](doc::EntityKind kind) {

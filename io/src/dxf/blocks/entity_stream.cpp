@@ -145,6 +145,7 @@ std::optional<ReadEntityResult> read_record_entity(std::span<const dxf::DxfRecor
   } else if (!is_structural_type(type)) {
     result = read_entity(type, tags, budgets);
   }
+  // After the POLYLINE sequence has replaced the entity, so a polyline keeps its plot-style name too.
   if (result) {
     if (auto name = resolve_entity_plot_style(tags, plot_styles)) result->common.set_plot_style(*name);
   }

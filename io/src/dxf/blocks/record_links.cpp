@@ -156,7 +156,7 @@ std::unordered_map<std::string, doc::Layer> index_layers_by_upper_name(std::span
   return map;
 }
 
-std::unordered_map<std::string, std::string> index_block_names_ignoring_case(const doc::BlockTable& blocks) {
+std::unordered_map<std::string, std::string> index_block_names_by_upper_name(const doc::BlockTable& blocks) {
   std::unordered_map<std::string, std::string> map;
   map.reserve(blocks.size());
   for (const auto& [name, block] : blocks) map.insert_or_assign(ascii_uppercase(name), name);
@@ -176,6 +176,7 @@ std::optional<std::string> lookup_first_present(const std::optional<std::string>
 std::optional<std::string> lookup_first_present(const std::optional<std::string>& first,
                                                 const std::optional<std::string>& second,
                                                 const HandleNames& map) {
+  // The map is keyed by handle key, so the keys are looked up in that form, not by their bytes.
   for (const auto* key : {&first, &second}) {
     if (!*key) continue;
     if (auto it = map.find(HandleKey(**key)); it != map.end()) return it->second;

@@ -92,7 +92,7 @@ std::unordered_set<std::string> layer_state_name_set(std::span<const doc::LayerS
 std::unordered_map<std::string, doc::Layer> index_layers_by_upper_name(std::span<const doc::Layer> layers);
 // Upper-cased (untrimmed) block name -> the name as stored; of names
 // differing only in case, the last in byte order wins.
-std::unordered_map<std::string, std::string> index_block_names_ignoring_case(const doc::BlockTable& blocks);
+std::unordered_map<std::string, std::string> index_block_names_by_upper_name(const doc::BlockTable& blocks);
 // The value of the first given key found in the map.
 std::optional<std::string> lookup_first_present(const std::optional<std::string>& first,
                                                 const std::optional<std::string>& second,

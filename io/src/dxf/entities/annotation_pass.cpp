@@ -31,7 +31,7 @@ bool valid_units(double paper, double drawing) {
 
 void apply_blocks(doc::Drawing& drawing, const std::vector<std::string>& names) {
   if (names.empty()) return;
-  const auto index = index_block_names_ignoring_case(drawing.blocks);
+  const auto index = index_block_names_by_upper_name(drawing.blocks);
   for (const std::string& name : names) {
     const auto it = index.find(ascii_uppercase(name));
     if (it == index.end()) continue;

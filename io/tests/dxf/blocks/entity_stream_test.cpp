@@ -155,6 +155,21 @@ TEST(EntityStream, PolygonMeshQuadsBecomeEntitiesOfTheirOwn) {
   EXPECT_NE(handles[2], handles[3]);
 }
 
+// The plot-style name of a POLYLINE record survives the sequence that replaces
+// its entity, like that of any other record.
+TEST(EntityStream, PolylineKeepsItsPlotStyleName) {
+  BlockImport im;
+  std::uint64_t unread = 0;
+  auto list = im.entities(
+      "0\nPOLYLINE\n100\nAcDbEntity\n380\n1\n100\nAcDb2dPolyline\n70\n0\n"
+      "0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1\n20\n0\n0\nSEQEND\n"
+      "0\nLINE\n100\nAcDbEntity\n380\n1\n",
+      true, unread);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].entity->common.plot_style(), "ByBlock");
+  EXPECT_EQ(list[1].entity->common.plot_style(), "ByBlock");
+}
+
 TEST(EntityStream, PaperviewViewportIsListed) {
   // The marked viewport makes no entity: it is listed by where it was read
   // (owner, paper-space flag, the block being read), with or without a handle.

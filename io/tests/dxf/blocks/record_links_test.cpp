@@ -130,7 +130,7 @@ TEST(ImportLookups, NameIndexes) {
     b.name = n;
     blocks.insert(std::move(b));
   }
-  EXPECT_EQ(index_block_names_ignoring_case(blocks).at("TAG"), "Tag");
+  EXPECT_EQ(index_block_names_by_upper_name(blocks).at("TAG"), "Tag");
   const std::unordered_map<std::string, std::string> map{{"A", "a"}, {"B", "b"}};
   EXPECT_EQ(lookup_first_present(std::string("X"), std::string("B"), map), std::optional<std::string>("b"));
   EXPECT_EQ(lookup_first_present(std::string("A"), std::string("B"), map), std::optional<std::string>("a"));
@@ -159,7 +159,9 @@ TEST(ImportLookups, StrictIntegers) {
   };
   const Case cases[] = {{"+42", 42},           {" -7 ", -7},          {"-", std::nullopt},
                         {"12.0", std::nullopt}, {"", std::nullopt},    {"9223372036854775808", std::nullopt},
-                        {"1 2", std::nullopt}};
+                        {"1 2", std::nullopt},  {"-9223372036854775808", INT64_MIN},
+                        {"9223372036854775807", INT64_MAX}, {"-9223372036854775809", std::nullopt},
+                        {"+-1", std::nullopt},  {"1e3", std::nullopt}};
   for (const Case& c : cases) {
     dxf::DxfTag tag;
     tag.code = 1;

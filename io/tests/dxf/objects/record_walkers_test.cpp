@@ -174,7 +174,7 @@ TEST(RecordWalkers, NameIndexesAndSplitTexts) {
     b.name = name;
     blocks.insert(std::move(b));
   }
-  EXPECT_EQ(index_block_names_ignoring_case(blocks),
+  EXPECT_EQ(index_block_names_by_upper_name(blocks),
             (std::unordered_map<std::string, std::string>{{"DOOR", "Door"}, {" DOOR", " door"}}));
 
   std::vector<doc::Layer> layers{doc::Layer::named(" walls "), doc::Layer::named("Walls")};
