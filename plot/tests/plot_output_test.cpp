@@ -389,6 +389,8 @@ class FakeWriter : public PdfPageWriter {
   int walks = 0;
   bool embed_seen = true;
   std::vector<std::uint32_t> layers = {0, 1, 1};
+  std::vector<std::string> page_addresses;  // when set, every page's link addresses
+  std::vector<std::string> painted_addresses;
 
   void create_document(const PdfDocumentInfo& i) override {
     info = i;
@@ -400,8 +402,9 @@ class FakeWriter : public PdfPageWriter {
     if (walks++ == fail_walk_at) return PlotError::message("unknown paper size `X`");
     hyperlinks_seen.push_back(hyperlinks.size());
     WalkedSheet sheet;
-    sheet.links.resize(links_per_page);
-    for (PageLink& l : sheet.links) l.address = "http://a";
+    sheet.links.resize(page_addresses.empty() ? links_per_page : page_addresses.size());
+    for (std::size_t i = 0; i < sheet.links.size(); ++i)
+      sheet.links[i].address = page_addresses.empty() ? "http://a" : page_addresses[i];
     sheet.item_layers = layers;
     return sheet;
   }
@@ -411,6 +414,8 @@ class FakeWriter : public PdfPageWriter {
   std::size_t layer_group_count() const override { return groups.size(); }
   PlotResult<bool> paint_page(WalkedSheet sheet, bool embed) override {
     painted_links.push_back(sheet.links.size());
+    if (!page_addresses.empty() && painted_addresses.empty())
+      for (const PageLink& l : sheet.links) painted_addresses.push_back(l.address);
     embed_seen = embed;
     return true;
   }
@@ -487,6 +492,29 @@ TEST(PlotPdf, TitleLinksLayersAndFailures) {
   pages.assign(1, PlotPage{std::nullopt, {}});
   ASSERT_TRUE(write_pdf_document(retry, d, pages, PlotOptions{}).ok());
   EXPECT_FALSE(retry.embed_seen);  // the second attempt draws text as outlines
+}
+
+// Link annotations whose address the link check refuses are dropped before
+// the budget is counted, so they take no place of a kept one; the document's
+// compression follows the document options.
+TEST(PlotPdf, RefusedLinksAreDroppedBeforeTheBudget) {
+  doc::Drawing d = two_layouts();
+  FakeWriter w;
+  w.page_addresses = {"javascript:alert(1)", "http://a", " DATA:text/html,x", "https://b", "vbscript:x"};
+  std::vector<PlotPage> pages = {PlotPage{std::nullopt, {}}};
+  PlotOptions options;
+  options.compress_streams = 0;
+  ASSERT_TRUE(write_pdf_document(w, d, pages, options).ok());
+  EXPECT_EQ(w.painted_addresses, (std::vector<std::string>{"http://a", "https://b"}));
+  EXPECT_FALSE(w.info.compress_streams);
+
+  FakeWriter full;
+  full.page_addresses.assign(10, "javascript:x");
+  full.page_addresses.resize(10 + kPdfLinkBudget, "http://a");
+  pages.assign(2, PlotPage{std::nullopt, {}});
+  ASSERT_TRUE(write_pdf_document(full, d, pages, PlotOptions{}).ok());
+  EXPECT_EQ(full.painted_links, (std::vector<std::size_t>{kPdfLinkBudget, 0}));
+  EXPECT_TRUE(full.info.compress_streams);
 }
 
 // Output of a poppler tool run on the PDF (`tool 'file' tail`), or none without it.

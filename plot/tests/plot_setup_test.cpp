@@ -365,6 +365,32 @@ TEST(PngOutput, RowGroupsGoOutAsOneIdatEach) {
   }
 }
 
+// Each compression level index starts the data with the zlib header of its
+// deflate level, and the file reads back with every level.
+TEST(PngOutput, LevelIndexPicksTheZlibHeader) {
+  using image_codecs::ColorModel;
+  using image_codecs::SampleType;
+  const std::uint8_t flags[4] = {0x01, 0x01, 0x9C, 0xDA};
+  const std::vector<std::uint8_t> rgba = {1, 2, 3, 255, 200, 100, 50, 128};
+  for (std::uint8_t level = 0; level < 4; ++level) {
+    std::vector<std::uint8_t> out;
+    PngBandError error;
+    const auto band = image_codecs::Image::create(2, 1, ColorModel::Rgba, SampleType::U8, rgba);
+    ASSERT_TRUE(band.ok());
+    auto writer = PngBandWriter::start(out, band.value(), 1, level, &error);
+    ASSERT_TRUE(writer.has_value()) << error.message;
+    ASSERT_FALSE(writer->write_band(band.value()).has_value());
+    ASSERT_FALSE(writer->finish().has_value());
+    const auto chunks = idat_chunks(out);
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0][0], 0x78);
+    EXPECT_EQ(chunks[0][1], flags[level]) << int{level};
+    const auto decoded = testing::decode_png(out);
+    ASSERT_TRUE(decoded.has_value()) << int{level};
+    EXPECT_EQ(decoded->rgba, rgba);
+  }
+}
+
 // The file of one pixel, chunk by chunk: the signature, IHDR, a single IDAT
 // holding the zlib header, the deflated filtered row and the Adler-32 of that
 // row, then IEND; every chunk's CRC-32 covers its type and data.

@@ -72,6 +72,55 @@ TEST(ExtensionDictionaries, EnsureDictionaryAndRecord) {
   EXPECT_EQ(doc.entity(entity)->common().extension_dictionary, entity_dict);
 }
 
+// Only seven object kinds answer from their own member, and only with a
+// nonzero value; a zero goes on to the owned dictionaries, and every other
+// kind is looked up as any record. A dictionary made for an object leaves the
+// object's member as it was.
+TEST(ExtensionDictionaries, OwnMemberOfSevenObjectKindsOnly) {
+  CadDocument doc = new_document();
+  XRecord xrecord;
+  xrecord.common.handle = 0x400;
+  xrecord.common.extension_dictionary = 0x401;
+  doc.objects.insert(0x400, xrecord);
+  EXPECT_EQ(doc.extension_dictionary_handle(0x400), 0x401u);
+
+  Layout layout;
+  layout.common.handle = 0x410;
+  layout.common.extension_dictionary = 0;
+  doc.objects.insert(0x410, layout);
+  doc.objects.insert(0x412, dictionary(0x412, 0x410));
+  EXPECT_EQ(doc.extension_dictionary_handle(0x410), 0x412u);
+
+  Dictionary own = dictionary(0x420, 0);
+  own.common.extension_dictionary = 0x421;
+  doc.objects.insert(0x420, own);
+  EXPECT_EQ(doc.extension_dictionary_handle(0x420), 0x421u);
+
+  BlockEvaluationObject node = BlockEvaluationObject::make("", "AcDbShBox");
+  node.common.handle = 0x430;
+  node.common.extension_dictionary = 0x431;
+  doc.objects.insert(0x430, node);
+  EXPECT_FALSE(doc.extension_dictionary_handle(0x430).has_value());
+  const uint64_t made = doc.ensure_extension_dictionary(0x430);
+  EXPECT_NE(made, 0x431u);
+  EXPECT_EQ(doc.extension_dictionary_handle(0x430), made);
+  EXPECT_EQ(doc.objects.find_as<BlockEvaluationObject>(0x430)->common.extension_dictionary, 0x431u);
+}
+
+// Giving an entity its dictionary changes the entity, so the preserved DWG
+// record that no longer matches it is dropped.
+TEST(ExtensionDictionaries, EnsuringAnEntitysDictionaryDropsItsPreservedRecord) {
+  CadDocument doc = new_document();
+  const uint64_t entity = doc.add_entity(CadEntity(Line{})).value();
+  // As a DWG read leaves it: the decoded record keeps the bytes it came from.
+  doc.entities[doc.entity_index.find(entity)->second]->common_mut().raw_record =
+      std::make_shared<const SourceRecord>();
+  ASSERT_NE(doc.entity(entity)->common().raw_record, nullptr);
+  const uint64_t d = doc.ensure_extension_dictionary(entity);
+  EXPECT_EQ(doc.entity(entity)->common().raw_record, nullptr);
+  EXPECT_EQ(doc.record_xdictionaries.at(entity), d);
+}
+
 TEST(ExtensionDictionaries, OwnerAndHistoryNodeLookups) {
   CadDocument doc;
   UnderlayDefinition underlay;

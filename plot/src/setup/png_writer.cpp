@@ -103,6 +103,7 @@ std::optional<PngBandWriter> PngBandWriter::start(std::vector<std::uint8_t>& out
   writer.m_height = height;
   writer.m_color_model = format.model;
   writer.m_sample_type = format.type;
+  // Levels run 0 to 3; a larger index takes level 3 rather than reading past the level table.
   writer.m_level_index = std::min<std::uint8_t>(level_index, 3);
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.insert(out.end(), kSignature, kSignature + 8);
