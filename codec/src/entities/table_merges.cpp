@@ -84,16 +84,21 @@ std::vector<std::uint64_t> row_offsets_of(const Rows& rows) {
 
 std::vector<std::uint64_t> table_row_offsets(const std::vector<TableRowOrColumn>& rows) { return row_offsets_of(rows); }
 
-std::vector<TableMergeRange> collect_table_merge_ranges(const TableEntity& table) {
+namespace {
+
+// The stored ranges (validated and clamped to the R rows and C columns), then
+// the ranges the cells' spans give, each taken once at its first appearance.
+template <class Rows>
+std::vector<TableMergeRange> collect_merge_ranges(const std::vector<TableMergeRange>& stored, const Rows& rows,
+                                                  std::uint64_t column_count) {
   std::vector<TableMergeRange> result;
-  const std::uint64_t row_count = table.rows.size();
-  const std::uint64_t column_count = table.columns.size();
+  const std::uint64_t row_count = rows.size();
   if (row_count == 0 || column_count == 0) return result;
   std::unordered_set<TableMergeRange, RangeHash> taken;
   const auto take = [&](const TableMergeRange& r) {
     if (taken.insert(r).second) result.push_back(r);
   };
-  for (TableMergeRange r : table.merged_ranges) {
+  for (TableMergeRange r : stored) {
     if (r.top_row >= row_count || r.left_column >= column_count || r.bottom_row < r.top_row ||
         r.right_column < r.left_column) {
       continue;
@@ -103,10 +108,10 @@ std::vector<TableMergeRange> collect_table_merge_ranges(const TableEntity& table
     if (covers_two_cells(r)) take(r);
   }
   for (std::uint64_t row = 0; row < row_count; ++row) {
-    const auto& cells = table.rows[row].cells;
+    const auto& cells = rows[row].cells;
     const std::uint64_t n = std::min<std::uint64_t>(cells.size(), column_count);
     for (std::uint64_t column = 0; column < n; ++column) {
-      const TableCell& cell = cells[column];
+      const auto& cell = cells[column];
       if (cell.column_span < 2 && cell.row_span < 2) continue;
       const std::uint64_t width = cell.column_span < 2 ? 1 : static_cast<std::uint64_t>(cell.column_span);
       const std::uint64_t height = cell.row_span < 2 ? 1 : static_cast<std::uint64_t>(cell.row_span);
@@ -119,6 +124,12 @@ std::vector<TableMergeRange> collect_table_merge_ranges(const TableEntity& table
     }
   }
   return result;
+}
+
+}  // namespace
+
+std::vector<TableMergeRange> collect_table_merge_ranges(const TableEntity& table) {
+  return collect_merge_ranges(table.merged_ranges, table.rows, table.columns.size());
 }
 
 void apply_table_merge_ranges(TableEntity& table, std::vector<TableMergeRange> ranges) {
@@ -145,6 +156,16 @@ void apply_table_merge_ranges(TableEntity& table, std::vector<TableMergeRange> r
       top_left.row_span = static_cast<std::int32_t>(r.bottom_row - r.top_row + 1);
     }
   }
+}
+
+void normalize_table_content_merges(TableContentData& data) {
+  std::vector<TableMergeRange> stored;
+  stored.reserve(data.merged_ranges.size());
+  for (const CellRange& r : data.merged_ranges) stored.push_back({r.top_row, r.left_column, r.bottom_row, r.right_column});
+  const std::vector<TableMergeRange> ranges = collect_merge_ranges(stored, data.rows, data.columns.size());
+  data.merged_ranges.clear();
+  for (const TableMergeRange& r : ranges) data.merged_ranges.push_back({r.top_row, r.left_column, r.bottom_row, r.right_column});
+  apply_table_content_merge_ranges(data);
 }
 
 void apply_table_content_merge_ranges(TableContentData& data) {

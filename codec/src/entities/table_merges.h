@@ -28,6 +28,10 @@ std::vector<TableMergeRange> collect_table_merge_ranges(const TableEntity& table
 // Resets every cell, stores the list as the table's ranges and writes it onto the cells.
 void apply_table_merge_ranges(TableEntity& table, std::vector<TableMergeRange> ranges);
 void normalize_table_merges(TableEntity& table);
+// A TABLECONTENT object's ranges as `normalize_table_merges` leaves a table's:
+// collected from its stored ranges (clamped to its rows and columns) and its
+// cells' spans, stored back and applied to the cells.
+void normalize_table_content_merges(TableContentData& data);
 // Writes a TABLECONTENT object's validated ranges onto its cells: every cell
 // is reset, the cells a range covers are marked merged (within the same work
 // budget as above) and each range's top-left cell gets its spans.

@@ -192,5 +192,30 @@ TEST(TableMerges, RangesOnATableWithoutRowsTouchNothing) {
   EXPECT_TRUE(data.rows.empty());
 }
 
+// Linked table content is normalised like a table: its stored ranges are
+// clamped to its rows and columns, single cells and repeats are dropped, and
+// what is left is written onto the cells.
+TEST(TableMerges, TableContentRangesAreNormalisedLikeATable) {
+  TableContentData data;
+  data.columns.resize(2);
+  data.rows.resize(3);
+  for (TableRow& row : data.rows) row.cells.resize(2);
+  data.merged_ranges = {CellRange{0, 0, 5, 9}, CellRange{0, 0, 2, 1}, CellRange{1, 1, 1, 1}, CellRange{3, 0, 3, 1},
+                        CellRange{1, 1, 0, 1}};
+  normalize_table_content_merges(data);
+  EXPECT_EQ(data.merged_ranges, (std::vector<CellRange>{CellRange{0, 0, 2, 1}}));
+  EXPECT_EQ(data.rows[0].cells[0].column_span, 2);
+  EXPECT_EQ(data.rows[0].cells[0].row_span, 3);
+  EXPECT_EQ(data.rows[0].cells[0].merged, 0);
+  EXPECT_EQ(data.rows[2].cells[1].merged, 1);
+  EXPECT_EQ(data.rows[2].cells[1].column_span, 1);
+
+  // Without rows or columns nothing is kept.
+  TableContentData empty;
+  empty.merged_ranges = {CellRange{0, 0, 0, 1}};
+  normalize_table_content_merges(empty);
+  EXPECT_TRUE(empty.merged_ranges.empty());
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -925,8 +925,8 @@ void decode_table_content(const DecodeContext& context, const DecodeWorkItem& it
   if (body.table_style != 0) content.last_handle = body.table_style;
   content.content = std::move(body);
   // The object holds the content in its read form rather than as a table
-  // entity, so the merged-cell ranges are applied to the cells in that form.
-  apply_table_content_merge_ranges(*content.content);
+  // entity; its merged-cell ranges are normalised in that form.
+  normalize_table_content_merges(*content.content);
   store(chunk, item.handle, std::move(content));
 }
 

@@ -683,7 +683,15 @@ TEST(ObjectDecoders, TableContentCellsFollowTheirMergedRanges) {
   };
   b.write_text("Table");
   b.write_text("");
-  b.main.write_bit_long(0);  // no columns
+  b.main.write_bit_long(3);  // three columns
+  for (int column = 0; column < 3; ++column) {
+    b.write_text("");
+    b.main.write_bit_long(0);  // custom data
+    b.main.write_bit_long(0);  // no custom items
+    absent_format();
+    b.main.write_bit_long(0);  // style id
+    b.main.write_bit_double(20.0);
+  }
   b.main.write_bit_long(1);  // one row
   b.main.write_bit_long(3);  // of three cells
   for (int cell = 0; cell < 3; ++cell) {
@@ -704,8 +712,9 @@ TEST(ObjectDecoders, TableContentCellsFollowTheirMergedRanges) {
   b.main.write_bit_double(8.0);
   b.main.write_bit_long(0);  // no object handles
   absent_format();
-  b.main.write_bit_long(1);  // one merged range: row 0, columns 0 to 1
-  for (std::int32_t v : {0, 0, 0, 1}) b.main.write_bit_long(v);
+  // Merged ranges: row 0, columns 0 to 1; the same again; one below the last row.
+  b.main.write_bit_long(3);
+  for (std::int32_t v : {0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 5, 1}) b.main.write_bit_long(v);
   b.write_handle(0x99);
   const Decoded decoded = decode(reader, 105, b);
   ASSERT_TRUE(decoded.taken);
@@ -722,6 +731,7 @@ TEST(ObjectDecoders, TableContentCellsFollowTheirMergedRanges) {
   EXPECT_EQ(cells[1].merged, 1);
   EXPECT_EQ(cells[2].merged, 0);
   EXPECT_EQ(cells[2].column_span, 1);
+  EXPECT_EQ(table->content->merged_ranges, (std::vector<CellRange>{CellRange{0, 0, 0, 1}}));
   EXPECT_EQ(table->last_handle, std::optional<std::uint64_t>(0x99));
 }
 

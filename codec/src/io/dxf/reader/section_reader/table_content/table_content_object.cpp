@@ -1,7 +1,6 @@
 // TABLECONTENT: the linked table data (name, description, columns, rows and
 // their cells, field handles), its table format and its merged cell ranges.
 #include <algorithm>
-#include <unordered_set>
 
 #include "entities/table_merges.h"
 #include "io/dxf/reader/section_reader/common_pairs.h"
@@ -17,34 +16,6 @@ namespace {
 std::int32_t positive_int32(const DxfPair& pair) {
   const auto v = pair_as_int32(pair);
   return v && *v > 0 ? *v : 0;
-}
-
-struct ContentRangeHash {
-  std::size_t operator()(const CellRange& r) const {
-    std::uint64_t h = r.top_row;
-    for (const std::uint64_t v : {r.left_column, r.bottom_row, r.right_column}) h = h * 0x9E3779B97F4A7C15ull + v;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-  }
-};
-
-// The merged ranges as the table keeps them: a range must start inside the
-// grid and not run backwards; its bottom row and right column are clamped to
-// the last row and column, it must then cover more than one cell, and a range
-// equal to one already kept is kept once.
-std::vector<CellRange> valid_ranges(const std::vector<CellRange>& ranges, std::uint64_t rows, std::uint64_t columns) {
-  std::vector<CellRange> kept;
-  std::unordered_set<CellRange, ContentRangeHash> seen;
-  if (rows == 0 || columns == 0) return kept;
-  for (CellRange r : ranges) {
-    if (r.top_row >= rows || r.left_column >= columns || r.bottom_row < r.top_row || r.right_column < r.left_column) {
-      continue;
-    }
-    r.bottom_row = std::min(r.bottom_row, rows - 1);
-    r.right_column = std::min(r.right_column, columns - 1);
-    if (r.top_row == r.bottom_row && r.left_column == r.right_column) continue;
-    if (seen.insert(r).second) kept.push_back(r);
-  }
-  return kept;
 }
 
 }  // namespace
@@ -124,8 +95,8 @@ CadResult<TableContent> read_table_content(DxfPairStream& stream) {
       }
     }
   }
-  data.merged_ranges = valid_ranges(ranges, data.rows.size(), data.columns.size());
-  apply_table_content_merge_ranges(data);
+  data.merged_ranges = std::move(ranges);
+  normalize_table_content_merges(data);
   object.content = std::move(data);
   return object;
 }
