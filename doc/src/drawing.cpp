@@ -20,7 +20,17 @@ std::string debug_quoted(std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default: out += ch; break;
+      case '\0': out += "\\0"; break;
+      default: {
+        const auto byte = static_cast<unsigned char>(ch);
+        // Other control characters are written as their code, so a name can
+        // never break the line of a message.
+        if (byte < 0x20 || byte == 0x7F)
+          out += fmt::format("\\u{{{:x}}}", byte);
+        else
+          out += ch;
+        break;
+      }
     }
   }
   return out + "\"";

@@ -263,6 +263,8 @@ TEST(Drawing, EditErrorTexts) {
   EXPECT_EQ(EditError::no_such_block("b").to_string(), "no such block `b`");
   EXPECT_EQ(EditError::message("text").to_string(), "text");
   EXPECT_EQ(debug_string(Space::model()), "Model");
+  EXPECT_EQ(debug_string(Space::paper(std::string("a\"b\\c\n\t\x01\x1b\x7f\0\xC3\xA9", 13))),
+            "Paper(\"a\\\"b\\\\c\\n\\t\\u{1}\\u{1b}\\u{7f}\\0\xC3\xA9\")");
 }
 
 TEST(Drawing, SnapshotSharesObjectsUntilWritten) {
