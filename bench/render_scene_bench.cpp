@@ -16,7 +16,7 @@ using namespace vorn;
 
 doc::Drawing make_drawing() {
   doc::Drawing drawing = doc::Drawing::new_default();
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "Mark";
   {
     doc::Line l;

@@ -20,7 +20,17 @@ std::string debug_quoted(std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default: out += ch; break;
+      case '\0': out += "\\0"; break;
+      default: {
+        const auto byte = static_cast<unsigned char>(ch);
+        // Other control characters are written as their code, so a name can
+        // never break the line of a message.
+        if (byte < 0x20 || byte == 0x7F)
+          out += fmt::format("\\u{{{:x}}}", byte);
+        else
+          out += ch;
+        break;
+      }
     }
   }
   return out + "\"";
@@ -134,31 +144,31 @@ BlockTable::Map& BlockTable::blocks_mut() {
   return m_blocks;
 }
 
-void BlockTable::insert(BlockDef block) {
+void BlockTable::insert(Block block) {
   std::string key = block.name;
-  blocks_mut()[std::move(key)] = std::make_shared<const BlockDef>(std::move(block));
+  blocks_mut()[std::move(key)] = std::make_shared<const Block>(std::move(block));
 }
 
-BlockDef* BlockTable::block_mut(std::string_view name) {
+Block* BlockTable::block_mut(std::string_view name) {
   auto& map = blocks_mut();
   const auto it = map.find(name);
   if (it == map.end()) return nullptr;
-  if (it->second.use_count() != 1) it->second = std::make_shared<const BlockDef>(*it->second);
+  if (it->second.use_count() != 1) it->second = std::make_shared<const Block>(*it->second);
   // Blocks are created non-const through make_shared<const Block>(Block); the
   // object itself is a Block, so writing through the sole reference is sound.
-  return const_cast<BlockDef*>(it->second.get());
+  return const_cast<Block*>(it->second.get());
 }
 
 // ---------------------------------------------------------------------------
 // Drawing
 
-RetainedContent& Drawing::objects_mut() {
+ObjectsPart& Drawing::objects_mut() {
   if (!objects) {
-    objects = std::make_shared<const RetainedContent>();
+    objects = std::make_shared<const ObjectsPart>();
   } else if (objects.use_count() != 1) {
-    objects = std::make_shared<const RetainedContent>(*objects);
+    objects = std::make_shared<const ObjectsPart>(*objects);
   }
-  return const_cast<RetainedContent&>(*objects);
+  return const_cast<ObjectsPart&>(*objects);
 }
 
 SharedEntity Drawing::find_object(Handle handle) const {

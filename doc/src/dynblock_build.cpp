@@ -120,7 +120,7 @@ std::uint64_t source_vertex_count(const Entity* e) {
 
 // Straight-edged boundaries of associative hatches snap to the moved vertices
 // of their boundary objects.
-void snap_hatches_to_sources(const BlockDef& reference_block, const HandleMap<Handle>& entity_map, ObjectStore& store) {
+void snap_hatches_to_sources(const Block& reference_block, const HandleMap<Handle>& entity_map, ObjectStore& store) {
   std::uint64_t budget = kHatchVertexBudget;
   for (const SharedEntity& record : reference_block.store) {
     const Hatch* hatch = record->get_if<Hatch>();
@@ -225,13 +225,13 @@ geom::Affine2 inverse_of(const geom::Affine2& m) {
 
 Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, const AnonymousBlockInput& input,
                                    DynEvalSession& session) {
-  const BlockDef& source = *input.reference_block;
+  const Block& source = *input.reference_block;
   const ArrayOffsets& offsets = *input.offsets;
 
   // 1-2. Name and the new definition.
   std::optional<std::string> name = session.next_anonymous_name(drawing);
   if (!name) return make_error("No anonymous block name is left.");
-  BlockDef block = source;
+  Block block = source;
   block.name = *name;
   block.store = ObjectStore();
   // Anonymous, and not an external reference (no xref path), so the xref bits go too.
@@ -328,7 +328,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
   drawing.blocks.insert(std::move(block));
 
   // 11-12. Kept records of the copies and of the new block.
-  RetainedContent& objects = drawing.objects_mut();
+  ObjectsPart& objects = drawing.objects_mut();
   auto copy_link = [&](Handle old_handle, Handle new_handle, bool is_copy) {
     auto it = objects.entity_links.find(old_handle);
     if (it == objects.entity_links.end()) return;

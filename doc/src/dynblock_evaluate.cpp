@@ -24,7 +24,7 @@ SharedEntity find_in_spaces(const Drawing& drawing, Handle handle) {
 }
 
 // ETag keys of a block's entities in storage order.
-std::vector<std::pair<Handle, std::int64_t>> etag_keys(const Drawing& drawing, const BlockDef& block) {
+std::vector<std::pair<Handle, std::int64_t>> etag_keys(const Drawing& drawing, const Block& block) {
   std::vector<std::pair<Handle, std::int64_t>> keys;
   keys.reserve(block.store.size());
   std::int64_t position = 0;

@@ -88,9 +88,9 @@ std::vector<SubclassSection> split_subclass_sections(std::span<const RawGroup> g
 RetainedObjectIndex index_kept_objects(const Drawing& drawing) {
   RetainedObjectIndex index;
   if (!drawing.objects) return index;
-  const std::vector<RetainedObject>& kept = drawing.objects->kept_objects;
+  const std::vector<KeptObject>& kept = drawing.objects->kept_objects;
   index.reserve(kept.size());
-  for (const RetainedObject& object : kept) index[object.handle.value] = &object;
+  for (const KeptObject& object : kept) index[object.handle.value] = &object;
   return index;
 }
 
@@ -241,7 +241,7 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 // ---------------------------------------------------------------------------
 // Nodes
 
-DynParameter read_parameter(const RetainedObject& object, const std::vector<SubclassSection>& sections,
+DynParameter read_parameter(const KeptObject& object, const std::vector<SubclassSection>& sections,
                             const std::string& upper_type) {
   DynParameter p;
   p.handle = object.handle;
@@ -372,7 +372,7 @@ DynParameter read_parameter(const RetainedObject& object, const std::vector<Subc
   return p;
 }
 
-DynAction read_action(const RetainedObject& object, const std::vector<SubclassSection>& sections,
+DynAction read_action(const KeptObject& object, const std::vector<SubclassSection>& sections,
                       const std::string& upper_type) {
   DynAction a;
   a.handle = object.handle;
@@ -493,7 +493,7 @@ DynAction read_action(const RetainedObject& object, const std::vector<SubclassSe
   return a;
 }
 
-void read_node(const RetainedObject& object, DynBlockGraph& graph) {
+void read_node(const KeptObject& object, DynBlockGraph& graph) {
   const std::vector<SubclassSection> sections = split_subclass_sections(object.groups);
   std::int32_t id = 0;
   {
@@ -529,7 +529,7 @@ void read_node(const RetainedObject& object, DynBlockGraph& graph) {
 // Finding the graph
 
 std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::string_view block_name) {
-  const RetainedContent& objects = *drawing.objects;
+  const ObjectsPart& objects = *drawing.objects;
   auto record =
       objects.record_extras.find({"BLOCK_RECORD", ascii_uppercase(trim_unicode_space(block_name))});
   if (record == objects.record_extras.end()) return std::nullopt;
@@ -565,7 +565,7 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
 
   const std::vector<SubclassSection> sections = split_subclass_sections(graph_object->second->groups);
   const std::span<const RawGroup> eval_graph = section(sections, "AcDbEvalGraph");
-  std::vector<const RetainedObject*> nodes;
+  std::vector<const KeptObject*> nodes;
   std::unordered_set<std::uint64_t> seen;
   std::size_t counted = 0;
   constexpr std::size_t kNodeHandleBudget = 10'000;
@@ -579,7 +579,7 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
     auto node = index.find(handle->value);
     if (node != index.end()) nodes.push_back(node->second);
   }
-  for (const RetainedObject* node : nodes) read_node(*node, graph);
+  for (const KeptObject* node : nodes) read_node(*node, graph);
   return graph;
 }
 

@@ -281,7 +281,7 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
   SharedEntity record = drawing.find_object(handle);
   const Insert* insert = as_insert(record);
   if (!insert) return std::nullopt;
-  const RetainedContent& objects = *drawing.objects;
+  const ObjectsPart& objects = *drawing.objects;
 
   std::optional<Handle> representation;
   if (auto link = objects.entity_links.find(handle);

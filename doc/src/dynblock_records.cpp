@@ -44,7 +44,7 @@ bool name_used_anywhere(const Drawing& drawing, std::string_view name) {
   return false;
 }
 
-void erase_table_record(RetainedContent& objects, const std::string& table, const std::string& name) {
+void erase_table_record(ObjectsPart& objects, const std::string& table, const std::string& name) {
   auto it = objects.record_extras.find({table, name});
   if (it == objects.record_extras.end()) return;
   objects.record_extras.erase(it);
@@ -65,7 +65,7 @@ void release_anonymous_block(Drawing& drawing, std::string_view name, DynEvalSes
     if (removed) session->count_uses(removed->store, -1);
     session->block_removed(name);
   }
-  RetainedContent& objects = drawing.objects_mut();
+  ObjectsPart& objects = drawing.objects_mut();
   const std::string upper = ascii_uppercase(name);
   erase_table_record(objects, "BLOCK_RECORD", upper);
   erase_table_record(objects, "BLOCK", upper);
@@ -78,7 +78,7 @@ void release_anonymous_block(Drawing& drawing, std::string_view name, DynEvalSes
 // DynEvalSession
 
 struct DynEvalSession::State {
-  std::shared_ptr<const RetainedContent> objects;  // keeps the indexed objects alive
+  std::shared_ptr<const ObjectsPart> objects;  // keeps the indexed objects alive
   RetainedObjectIndex index;
   std::unordered_map<std::string, std::shared_ptr<const DynBlockGraph>> graphs;
   // Numbers n of the "*U<n>" names (either letter case) the block table holds.

@@ -340,7 +340,7 @@ std::set<std::string> collect_attribute_tags(const InsertData& insert) {
   return tags;
 }
 
-std::map<std::string, SharedEntity> attribute_definitions_by_tag(const BlockDef& block) {
+std::map<std::string, SharedEntity> attribute_definitions_by_tag(const Block& block) {
   std::map<std::string, SharedEntity> out;
   for (const SharedEntity& e : block.store) {
     if (const auto* def = e->get_if<AttDef>()) out.emplace(ascii_lowercase(def->tag), e);
@@ -348,7 +348,7 @@ std::map<std::string, SharedEntity> attribute_definitions_by_tag(const BlockDef&
   return out;
 }
 
-const BlockSummary& block_content_summary(const Drawing& drawing, const BlockDef& block, std::uint64_t depth,
+const BlockSummary& block_content_summary(const Drawing& drawing, const Block& block, std::uint64_t depth,
                                           BlockSummaryCache& cache, bool include_off_layers) {
   BlockSummaryKey key{block.name, depth};
   if (const auto it = cache.find(key); it != cache.end()) return it->second;

@@ -74,6 +74,33 @@ TEST(NameTable, BuildsIndexOnlyWhenLargeAndBusy) {
   EXPECT_NE(big.find("NEW"), nullptr);
 }
 
+// The drawing's own changes drop a built index: ensure_layer on the layers,
+// space_store_mut of a paper space on the layouts; later lookups scan again.
+TEST(Drawing, EditsDropTheNameIndexes) {
+  Drawing d;
+  for (int i = 0; i < 128; ++i) d.layers.push_back(Layer::named("L" + std::to_string(i)));
+  for (int i = 0; i < 128; ++i) d.layouts.push_back(Layout("Sheet" + std::to_string(i), i + 1));
+  for (int i = 0; i < 257; ++i) {
+    ASSERT_TRUE(d.layer_index("l7").has_value());
+    ASSERT_NE(d.layout_by_name("sheet7"), nullptr);
+  }
+  ASSERT_TRUE(d.layers.index_built());
+  ASSERT_TRUE(d.layouts.index_built());
+
+  EXPECT_FALSE(d.ensure_layer("L7"));  // present: nothing changes
+  EXPECT_TRUE(d.layers.index_built());
+  EXPECT_TRUE(d.ensure_layer("Walls"));
+  EXPECT_FALSE(d.layers.index_built());
+  EXPECT_EQ(d.layers.linear_lookups(), 0u);
+  EXPECT_EQ(d.layer_index("WALLS"), 128u);
+  EXPECT_FALSE(d.layers.index_built());
+
+  EXPECT_NE(d.space_store_mut(Space::paper("Sheet3")), nullptr);
+  EXPECT_FALSE(d.layouts.index_built());
+  EXPECT_EQ(d.layouts.linear_lookups(), 0u);
+  EXPECT_NE(d.space_store_mut(Space::model()), nullptr);
+}
+
 TEST(NameTable, FirstOfTwoCaseVariantsWinsBeforeAndAfterIndex) {
   NameTable<Layer> table;
   table.push_back(Layer::named("walls"));
@@ -104,11 +131,11 @@ TEST(NameTable, ConcurrentLookupsBuildOneIndex) {
 
 TEST(BlockTable, ExactNameFirstThenCaseInsensitive) {
   BlockTable blocks;
-  BlockDef door;
+  Block door;
   door.name = "DOOR";
   blocks.insert(door);
   EXPECT_EQ(blocks.find("door")->name, "DOOR");
-  BlockDef lower;
+  Block lower;
   lower.name = "door";
   blocks.insert(lower);
   EXPECT_EQ(blocks.find("door")->name, "door");
@@ -122,14 +149,14 @@ TEST(BlockTable, ExactNameFirstThenCaseInsensitive) {
 TEST(BlockTable, IndexWhenLargeAndBusy) {
   BlockTable blocks;
   for (int i = 0; i < 127; ++i) {
-    BlockDef b;
+    Block b;
     b.name = "B" + std::to_string(i);
     blocks.insert(b);
   }
-  BlockDef upper;
+  Block upper;
   upper.name = "DOOR";
   blocks.insert(upper);
-  BlockDef mixed;
+  Block mixed;
   mixed.name = "Door";
   blocks.insert(mixed);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(blocks.find("door")->name, "DOOR");
@@ -138,7 +165,7 @@ TEST(BlockTable, IndexWhenLargeAndBusy) {
   EXPECT_TRUE(blocks.index_built());
   EXPECT_EQ(blocks.find("dOOR")->name, "DOOR");
   EXPECT_EQ(blocks.find("Door")->name, "Door");  // the exact name first
-  BlockDef added;
+  Block added;
   added.name = "NEW";
   blocks.insert(added);
   EXPECT_FALSE(blocks.index_built());
@@ -158,7 +185,7 @@ TEST(Drawing, AllocateHandle) {
   d.model.insert(line_entity(7));
   EXPECT_EQ(d.allocate_handle().value, 8u);
   // Nor one a block definition uses.
-  BlockDef block;
+  Block block;
   block.name = "B";
   block.store.insert(line_entity(8));
   d.blocks.insert(std::move(block));
@@ -209,7 +236,7 @@ TEST(Drawing, FindAndModifyObjects) {
   Drawing d = small_drawing();
   d.model.insert(line_entity(10));
   d.layouts.items_mut()[1].store.insert(line_entity(20));
-  BlockDef block;
+  Block block;
   block.name = "B";
   block.store.insert(line_entity(30));
   d.blocks.insert(std::move(block));
@@ -236,6 +263,8 @@ TEST(Drawing, EditErrorTexts) {
   EXPECT_EQ(EditError::no_such_block("b").to_string(), "no such block `b`");
   EXPECT_EQ(EditError::message("text").to_string(), "text");
   EXPECT_EQ(debug_string(Space::model()), "Model");
+  EXPECT_EQ(debug_string(Space::paper(std::string("a\"b\\c\n\t\x01\x1b\x7f\0\xC3\xA9", 13))),
+            "Paper(\"a\\\"b\\\\c\\n\\t\\u{1}\\u{1b}\\u{7f}\\0\xC3\xA9\")");
 }
 
 TEST(Drawing, SnapshotSharesObjectsUntilWritten) {

@@ -87,7 +87,7 @@ class DynEval : public ::testing::Test {
 
   void SetUp() override {
     drawing.handle_seed = 0x1000;
-    RetainedContent& objects = drawing.objects_mut();
+    ObjectsPart& objects = drawing.objects_mut();
     objects.record_extras[{"BLOCK_RECORD", dyn_name}] = SymbolRecordRef{Handle{0x10}, std::nullopt, {}};
     objects.referenced_records[Handle{0x10}] = SymbolName{"BLOCK_RECORD", dyn_name};
     objects.record_extras[{"BLOCK_RECORD", dyn_name}].links.extension_dictionary = Handle{0x11};
@@ -95,7 +95,7 @@ class DynEval : public ::testing::Test {
   }
 
   void add_object(std::string type, std::uint64_t handle, Groups groups) {
-    drawing.objects_mut().kept_objects.push_back(RetainedObject{std::move(type), std::move(groups), Handle{handle}});
+    drawing.objects_mut().kept_objects.push_back(KeptObject{std::move(type), std::move(groups), Handle{handle}});
   }
   void add_node(std::string type, std::uint64_t handle, Groups groups) {
     nodes.push_back(handle);
@@ -117,7 +117,7 @@ class DynEval : public ::testing::Test {
   // Block "DYN" with the given entities, the graph, the stored values and
   // `references` references in model space (0x50, 0x51, ...).
   void finish(std::vector<Entity> entities, int references = 1, Point3 base = {}) {
-    BlockDef block;
+    Block block;
     block.name = dyn_name;
     block.base_point = base;
     for (Entity& e : entities) block.store.insert(std::move(e));
@@ -341,7 +341,7 @@ TEST_F(DynEval, AnonymousAndNestedReferencesKeepTheirState) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
   store_points(1, {0, 0, 0}, {12, 0, 0});
   finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
-  BlockDef holder;
+  Block holder;
   holder.name = "HOLDER";
   Insert nested;
   nested.block_name = dyn_name;
@@ -580,7 +580,7 @@ TEST(DynActions, StretchedArcEndsFollowEarlierMirrors) {
     arc.end_angle = std::numbers::pi / 2;
     Entity entity{arc, {}, Handle{0x100}};
     if (c.tilted) entity.common.set_extrusion({0.6, 0, 0.8});
-    auto block = std::make_shared<BlockDef>();
+    auto block = std::make_shared<Block>();
     block->store.insert(entity);
     context.block = block;
     context.entity_keys[Handle{0x100}] = Handle{0x200};
@@ -682,7 +682,7 @@ TEST(DynActions, StretchFramesOutsideTheUsableRangeFallBack) {
       context.parameter_handles[Handle{handle}] = id;
     }
     context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {15, 0, 0}}};
-    auto block = std::make_shared<BlockDef>();
+    auto block = std::make_shared<Block>();
     Arc arc;
     arc.radius = 1;
     Wipeout wipeout;
@@ -1005,7 +1005,7 @@ TEST_F(DynEval, BasePointShiftMovesTheInsertionBack) {
 
 TEST_F(DynEval, AnonymousNamesSkipTakenNumbersIgnoringCase) {
   for (const char* name : {"*U1", "*U2", "*u3"}) {
-    BlockDef b;
+    Block b;
     b.name = name;
     drawing.blocks.insert(b);
   }
@@ -1198,11 +1198,11 @@ TEST(HatchSnap, CellOrderAndCurrentSourceVertices) {
 
 TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   Drawing drawing = Drawing::new_default();
-  BlockDef old;
+  Block old;
   old.name = "*U7";
   old.store.insert(Entity{Line{}, {}, Handle{0x30}});
   drawing.blocks.insert(old);
-  RetainedContent& objects = drawing.objects_mut();
+  ObjectsPart& objects = drawing.objects_mut();
   objects.record_extras[{"BLOCK_RECORD", "*U7"}] = {Handle{0x31}, std::nullopt, {}};
   objects.record_extras[{"BLOCK_RECORD", "*U7"}].links.xdata = {{"x", 1000}};
   objects.record_extras[{"BLOCK", "*U7"}] = {Handle{0x32}, std::nullopt, {}};
@@ -1238,14 +1238,14 @@ TEST(AnonymousBlocks, ReleaseKeepsBlocksUsedAnywhere) {
   auto drawing_with = [](const std::string& user_place) {
     Drawing drawing = Drawing::new_default();
     for (int i = 0; i < 130; ++i) {
-      BlockDef filler;
+      Block filler;
       filler.name = "F" + std::to_string(i);
       drawing.blocks.insert(filler);
     }
-    BlockDef anonymous;
+    Block anonymous;
     anonymous.name = "*U3";
     drawing.blocks.insert(anonymous);
-    BlockDef named;
+    Block named;
     named.name = "DYN";
     drawing.blocks.insert(named);
     Insert user;
@@ -1473,7 +1473,7 @@ TEST_F(DynEval, AnAnonymousDynamicBlockIsReleasedWhenItsLastReferenceLeavesIt) {
 TEST(AnonymousBlocks, ReleasedNumbersAreTakenAgainLowestFirst) {
   Drawing drawing = Drawing::new_default();
   for (const char* name : {"*U1", "*U2", "*u4", "*U6"}) {
-    BlockDef b;
+    Block b;
     b.name = name;
     drawing.blocks.insert(b);
   }

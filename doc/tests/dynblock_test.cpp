@@ -25,11 +25,11 @@ class DynBlockFixture : public ::testing::Test {
   Drawing drawing = Drawing::new_default();
 
   void SetUp() override {
-    BlockDef block;
+    Block block;
     block.name = "Door";
     block.base_point = {2, 3, 0};
     drawing.blocks.insert(block);
-    RetainedContent& objects = drawing.objects_mut();
+    ObjectsPart& objects = drawing.objects_mut();
     objects.record_extras[{"BLOCK_RECORD", "DOOR"}] = SymbolRecordRef{Handle{0x10}, std::nullopt, {}};
     objects.referenced_records[Handle{0x10}] = SymbolName{"BLOCK_RECORD", "Door"};
     objects.record_extras[{"BLOCK_RECORD", "DOOR"}].links.extension_dictionary = Handle{0x11};
@@ -43,7 +43,7 @@ class DynBlockFixture : public ::testing::Test {
 
   void add_object(std::string type, std::uint64_t handle, Groups groups) {
     drawing.objects_mut().kept_objects.push_back(
-        RetainedObject{std::move(type), std::move(groups), Handle{handle}});
+        KeptObject{std::move(type), std::move(groups), Handle{handle}});
   }
 
   // The graph object listing the node handles.
@@ -785,7 +785,7 @@ TEST_F(DynBlockFixture, LookupMatchesAcrossActions) {
 }
 
 TEST(DynBlockValues, DictionaryEntries) {
-  std::vector<RetainedObject> objects = {
+  std::vector<KeptObject> objects = {
       {"DICTIONARY",
        {{"first", 3}, {"A", 340}, {"first", 3}, {"B", 350}, {"x", 3}, {"y", 3}, {"C", 360}, {"ZZ", 350}},
        Handle{1}}};

@@ -28,8 +28,8 @@ Extents measure(const Drawing& d, const Entity& e) {
   return compute_extents(d, e, 0, cache, true);
 }
 
-BlockDef block_named(std::string name, std::vector<Entity> entities) {
-  BlockDef b;
+Block block_named(std::string name, std::vector<Entity> entities) {
+  Block b;
   b.name = std::move(name);
   for (auto& e : entities) b.store.insert(std::move(e));
   return b;

@@ -104,6 +104,12 @@ TEST(MText, BoxEstimate) {
   expect_box(estimate_mtext_box(m), 0, -3.32, 6, 0, "negative gutter");
   m.columns->heights = {5, NAN};
   expect_box(estimate_mtext_box(m), 0, -5, 6, 0, "column height");
+  // Column data counts only with a reference width: without one the box is the
+  // estimate of the text itself.
+  m.reference_width = 0;
+  expect_box(estimate_mtext_box(m), 0, -3.32, 3.2, 0, "columns without reference width");
+  m.reference_width = -1;
+  expect_box(estimate_mtext_box(m), 0, -3.32, 3.2, 0, "columns with a negative reference width");
 
   MTextData a;
   a.height = 1;

@@ -27,11 +27,11 @@ void check_retention(const std::filesystem::path& path, std::span<const std::uin
   ASSERT_TRUE(tags.ok()) << path;
   const auto sections = dxf::index_sections(*tags);
   retain_unmodelled(sections, drawing);
-  const std::shared_ptr<const doc::RetainedContent> first = drawing.objects;
+  const std::shared_ptr<const doc::ObjectsPart> first = drawing.objects;
   std::unordered_set<std::uint64_t> entity_handles;
   all_entities(drawing, [&](const doc::Entity& e) { entity_handles.insert(e.handle.value); });
   std::unordered_set<std::uint64_t> kept;
-  for (const doc::RetainedObject& o : first->kept_objects) {
+  for (const doc::KeptObject& o : first->kept_objects) {
     EXPECT_NE(o.handle.value, 0u) << path;
     EXPECT_TRUE(kept.insert(o.handle.value).second)
         << path << " keeps " << doc::hex_text(o.handle) << " twice";

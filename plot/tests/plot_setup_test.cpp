@@ -201,7 +201,7 @@ TEST(PlotHelpers, LinksAndLists) {
   e.handle = doc::Handle{0x10};
   layout.store.insert(e);
   d.layouts.push_back(layout);
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "B";
   e.handle = doc::Handle{0x5};
   block.store.insert(e);

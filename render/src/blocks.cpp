@@ -42,7 +42,7 @@ Affine2 compose_parent(const Affine2& parent, const Affine2& local) {
 }
 
 // Builds the records of one cell into `target`; false when a budget ended the loop.
-bool build_cell_records(SceneBuilder& target, const EntityContext& child, const doc::BlockDef& block,
+bool build_cell_records(SceneBuilder& target, const EntityContext& child, const doc::Block& block,
                         const doc::InsertData& payload, std::int64_t attmode,
                         std::optional<std::set<std::string>>& tags) {
   for (const auto& chunk : block.store.chunks()) {

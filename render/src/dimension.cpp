@@ -55,7 +55,7 @@ bool point_in_solid(Vec2 p, const doc::Solid& solid) {
 
 // The text-fill quads of a dimension drawn through its block: one around each
 // of the block's first 64 texts, unless the block masks its text itself.
-std::vector<std::array<Vec2, 4>> block_text_fill_quads(const doc::Drawing& drawing, const doc::BlockDef& block,
+std::vector<std::array<Vec2, 4>> block_text_fill_quads(const doc::Drawing& drawing, const doc::Block& block,
                                                        const doc::DimStyle& style, const DimensionGraphics& graphics,
                                                        Vec2 offset) {
   std::vector<std::array<Vec2, 4>> out;

@@ -5,8 +5,8 @@
 namespace vorn::render {
 namespace {
 
-doc::BlockDef block_with(std::string name, std::vector<doc::Entity> entities) {
-  doc::BlockDef block;
+doc::Block block_with(std::string name, std::vector<doc::Entity> entities) {
+  doc::Block block;
   block.name = std::move(name);
   for (auto& e : entities) block.store.insert(std::move(e));
   return block;

@@ -812,7 +812,7 @@ TEST(DimensionScene, BlockTextGetsItsFillBeforeTheText) {
       style.textFill = fill;
       style.textFillColor = doc::Color::index(3);
       b.drawing.dim_styles.push_back(style);
-      doc::BlockDef block;
+      doc::Block block;
       block.name = "*D1";
       block.store.insert(doc::Entity{doc::EntityKind{testing::line(0, 0, 10, 0)}, testing::common_on(), doc::Handle{0x10}});
       doc::Text text;
@@ -859,7 +859,7 @@ TEST(DimensionScene, TextUnderABlockSolidGetsNoFill) {
     style.textFill = 2;
     style.textFillColor = doc::Color::index(3);
     b.drawing.dim_styles.push_back(style);
-    doc::BlockDef block;
+    doc::Block block;
     block.name = "*D1";
     doc::Solid solid;
     solid.corners = {doc::Point3{-5, -5, 0}, doc::Point3{c.right, -5, 0}, doc::Point3{-5, 10, 0},
@@ -975,7 +975,7 @@ TEST(DimensionScene, DeepDimensionsAreDrawnFromTheirPoints) {
   for (const int levels : {15, 16}) {
     SCOPED_TRACE(levels);
     testing::DrawingBuilder b;
-    doc::BlockDef dim_block;  // a marker line far from the definition points
+    doc::Block dim_block;  // a marker line far from the definition points
     dim_block.name = "*D1";
     dim_block.store.insert(doc::Entity{doc::EntityKind{testing::line(100, 100, 101, 100)},
                                        testing::common_on(), doc::Handle{0x10}});
@@ -983,7 +983,7 @@ TEST(DimensionScene, DeepDimensionsAreDrawnFromTheirPoints) {
     auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
     d.block_name = "*D1";
     for (int level = levels; level >= 1; --level) {
-      doc::BlockDef block;
+      doc::Block block;
       block.name = "L" + std::to_string(level);
       if (level == levels) {
         block.store.insert(doc::Entity{doc::EntityKind{d}, testing::common_on(), doc::Handle{0x20}});

@@ -10,7 +10,7 @@ namespace {
 // and layer "Walls" with 30 % transparency, locked.
 doc::Drawing gate_drawing() {
   doc::Drawing drawing = doc::Drawing::new_default();
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "U";
   block.store.insert(
       doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), doc::Handle{0x10}});

@@ -305,7 +305,7 @@ TEST(HatchScene, ByLayerGradientInsideABlockUsesTheReferenceLayer) {
   hatch.loops = {square_loop(0, 0, 10)};
   hatch.gradient = doc::HatchGradient{};
   hatch.gradient->color1 = Color::by_layer();
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "B";
   block.store.insert(doc::Entity{doc::EntityKind{hatch}, testing::common_on("0"), doc::Handle{0x10}});
   b.drawing.blocks.insert(std::move(block));

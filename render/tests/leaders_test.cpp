@@ -212,7 +212,7 @@ TEST(MultiLeaderContent, LeaderColourOfItsOwnOrTheEntity) {
 // along the leader, instead of the triangle; a trimmed name finds it.
 TEST(MultiLeaderArrows, ArrowBlockInsertedAtTheTip) {
   testing::DrawingBuilder b;
-  doc::BlockDef arrow;
+  doc::Block arrow;
   arrow.name = "Arr";
   doc::Line tick;
   tick.start = {0, 0, 0};

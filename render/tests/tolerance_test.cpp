@@ -60,7 +60,7 @@ TEST(ToleranceFrame, DirectionTextSwitchAndColours) {
   b.drawing.layers.push_back(layer);
 
   // A frame on layer 0 in a block inserted on layer L takes L's colour for its frame lines.
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "F";
   doc::Tolerance styled = tolerance_record({1, 0});
   styled.style = "GDT";

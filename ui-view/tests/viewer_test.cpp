@@ -201,7 +201,7 @@ doc::Drawing layered_drawing() {
   d.model.insert(Entity{doc::Line{}, on_layer("Walls"), Handle{1}});
   d.model.insert(Entity{doc::Line{}, on_layer("walls"), Handle{2}});  // another name: counted nowhere
   d.model.insert(Entity{doc::Line{}, on_layer("Двери"), Handle{3}});
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "B";
   block.store.insert(Entity{doc::Line{}, on_layer("Walls"), Handle{4}});
   d.blocks.insert(std::move(block));
@@ -490,7 +490,7 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   table.rows[2].resize(28);
   table.rows[2][27].text = "cell text";
   d.model.insert(Entity{table, {}, Handle{4}});
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "Hidden";
   block.store.insert(Entity{text_at("kitchen in block", 0, 0), {}, Handle{5}});
   d.blocks.insert(std::move(block));

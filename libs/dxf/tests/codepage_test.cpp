@@ -87,6 +87,8 @@ TEST(DecodeWithCodePage, SingleByteTables) {
       {DxfCodePage::utf8(), "A\xE9\x80", "A\xC3\xA9\xE2\x82\xAC"},  // windows-1252 fallback
       {DxfCodePage::of(StandardEncoding::Windows1252), "\x81", "\xC2\x81"},
       {DxfCodePage::of(StandardEncoding::Windows1251), "\xC4", "\xD0\x94"},
+      // No byte-order mark is taken off: its bytes are characters of the page.
+      {DxfCodePage::of(StandardEncoding::Windows1252), "\xEF\xBB\xBF" "A", "\xC3\xAF\xC2\xBB\xC2\xBF" "A"},
       {DxfCodePage::of(StandardEncoding::Windows1253), "\xD2", "\xEF\xBF\xBD"},  // undefined
       {DxfCodePage::of(StandardEncoding::Ibm866), "\x80", "\xD0\x90"},
       {DxfCodePage::of(StandardEncoding::Macintosh), "\x80", "\xC3\x84"},

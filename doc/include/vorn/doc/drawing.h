@@ -234,7 +234,7 @@ struct Layout {
 // ---------------------------------------------------------------------------
 // Blocks
 
-struct BlockDef {
+struct Block {
   std::string name;
   ObjectStore store;
   std::string description;                     // group 4
@@ -257,7 +257,7 @@ struct BlockDef {
   bool is_anonymous() const { return !name.empty() && name.front() == '*'; }
 };
 
-using SharedBlock = std::shared_ptr<const BlockDef>;
+using SharedBlock = std::shared_ptr<const Block>;
 
 // Block definitions by name in byte-wise name order. find() takes the exact
 // name first, else the first block in key order whose name matches ignoring
@@ -284,9 +284,9 @@ class BlockTable {
   // Mutable access (drops the index).
   Map& blocks_mut();
   // Inserts or replaces a block under its name.
-  void insert(BlockDef block);
+  void insert(Block block);
   // Copy-on-write access to one block; null when there is none of that exact name.
-  BlockDef* block_mut(std::string_view name);
+  Block* block_mut(std::string_view name);
 
   bool index_built() const;
 
@@ -308,11 +308,11 @@ class BlockTable {
 
 // One kept record of the OBJECTS section: its type name as written, every
 // group after the type and its handle.
-struct RetainedObject {
+struct KeptObject {
   std::string type_name;
   std::vector<RawGroup> groups;
   Handle handle;
-  friend bool operator==(const RetainedObject&, const RetainedObject&) = default;
+  friend bool operator==(const KeptObject&, const KeptObject&) = default;
 };
 
 struct RetainedRecordData {
@@ -346,11 +346,14 @@ struct SymbolName {
 
 // Everything the import kept that the model does not represent; one per
 // drawing, shared and replaced whole (a new import builds a new one).
-struct RetainedContent {
-  std::map<Handle, std::vector<std::string>> texts_by_owner;
+struct ObjectsPart {
+  // Aligned and fitted texts by the handle of their TEXT, ATTDEF or INSERT
+  // entity (model space, the layouts and the block definitions); built by the
+  // import as its last step.
+  TextIndex text_index;
   // The kept CLASS records, each as its groups after the type, in file order.
   std::vector<std::vector<RawGroup>> classes;
-  std::vector<RetainedObject> kept_objects;
+  std::vector<KeptObject> kept_objects;
   // Kept objects filed in the named-object dictionary: entry name as written, handle.
   std::vector<std::pair<std::string, Handle>> named_objects;
   // Every group of the file's ACDSDATA section.
@@ -375,7 +378,7 @@ struct RetainedContent {
   // Every CLASS record is kept, so a position in classes gives the class number.
   bool all_classes = false;
 
-  friend bool operator==(const RetainedContent&, const RetainedContent&) = default;
+  friend bool operator==(const ObjectsPart&, const ObjectsPart&) = default;
 };
 
 // ---------------------------------------------------------------------------
@@ -430,7 +433,7 @@ struct SourceRecord {
 
 struct Drawing {
   HeaderVars header;
-  std::shared_ptr<const RetainedContent> objects = std::make_shared<const RetainedContent>();
+  std::shared_ptr<const ObjectsPart> objects = std::make_shared<const ObjectsPart>();
   NameTable<Layer> layers;
   NameTable<Linetype> linetypes;
   NameTable<TextStyle> text_styles;
@@ -446,7 +449,6 @@ struct Drawing {
   std::vector<NamedView> views;
   std::vector<std::pair<std::string, std::string>> dictionary_texts;
   std::vector<NamedUcs> ucs_table;
-  std::vector<ViewportConfig> viewport_configs;
   std::vector<LayerState> layer_states;
   std::vector<PlotStyleTable> plot_style_tables;
   // Constraints, then parameters and parametric settings, from the program's
@@ -473,8 +475,8 @@ struct Drawing {
   std::vector<Group> groups;
   // Layer names in the order the file's LAYER table lists them.
   std::vector<std::string> layer_order;
-  // Shared; replaced whole, never changed in place.
-  std::shared_ptr<const TextIndex> text_index = std::make_shared<const TextIndex>();
+  // The named tiled-viewport configurations of the VPORT table.
+  std::vector<ViewportConfig> viewport_configs;
 
   // Defined in drawing.cpp: a drawing has dozens of containers, and their copy
   // and move code would otherwise be generated again in every file that uses one.
@@ -490,7 +492,7 @@ struct Drawing {
   static Drawing new_metric_default();
 
   // Copy-on-write access to the kept objects.
-  RetainedContent& objects_mut();
+  ObjectsPart& objects_mut();
 
   // Table look-ups by name, ASCII letter case ignored; the first record of a name wins.
   const Layout* layout_by_name(std::string_view name) const { return layouts.find(name); }

@@ -18,7 +18,7 @@
 namespace vorn::doc {
 
 struct Drawing;
-struct RetainedObject;
+struct KeptObject;
 
 // A forward cursor over kept groups with a budget on the groups it examines.
 struct GroupCursor {
@@ -49,7 +49,7 @@ struct SubclassSection {
 std::vector<SubclassSection> split_subclass_sections(std::span<const RawGroup> groups);
 
 // The kept objects by handle; a later object with the same handle wins.
-using RetainedObjectIndex = std::unordered_map<std::uint64_t, const RetainedObject*>;
+using RetainedObjectIndex = std::unordered_map<std::uint64_t, const KeptObject*>;
 RetainedObjectIndex index_kept_objects(const Drawing& drawing);
 
 // The next group base_code + 3 from the cursor's position, read as a finite

@@ -61,13 +61,13 @@ Extents entity_extents(const Drawing& drawing, const Entity& entity, std::uint64
 // with exactly that name (an unknown name gives the empty box).
 Extents space_extents(const Drawing& drawing, std::optional<std::string_view> layout_name = std::nullopt);
 
-const BlockSummary& block_content_summary(const Drawing& drawing, const BlockDef& block, std::uint64_t depth,
+const BlockSummary& block_content_summary(const Drawing& drawing, const Block& block, std::uint64_t depth,
                                           BlockSummaryCache& cache, bool include_off_layers);
 
 // The ASCII-lower-cased tags of the attributes attached to a block reference.
 std::set<std::string> collect_attribute_tags(const InsertData& insert);
 
-std::map<std::string, SharedEntity> attribute_definitions_by_tag(const BlockDef& block);
+std::map<std::string, SharedEntity> attribute_definitions_by_tag(const Block& block);
 
 // True when the entity's "AcadAnnoPO" extended data asks for unrotated text.
 bool suppresses_text_rotation(const Entity& entity);

@@ -124,7 +124,7 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks
       continue;
     }
 
-    doc::BlockDef block;
+    doc::Block block;
     block.name = std::move(raw.name);
     block.description = std::move(raw.description);
     block.base_point = raw.base_point;

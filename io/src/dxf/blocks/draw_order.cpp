@@ -122,7 +122,7 @@ void apply_draw_orders(doc::Drawing& drawing, std::span<const SortentsTable> tab
       if (it == layout_index.end()) continue;
       store = &drawing.layouts.items_mut()[it->second].store;
     } else {
-      doc::BlockDef* block = drawing.blocks.block_mut(name);
+      doc::Block* block = drawing.blocks.block_mut(name);
       if (!block) continue;
       store = &block->store;
     }

@@ -33,7 +33,7 @@ void apply_annotative_scales(doc::Drawing& drawing, ImportReferences& refs) {
       if (block && block->store.contains(reference.insert)) holding.push_back(name);
     }
     for (const std::string& name : holding) {
-      if (doc::BlockDef* block = drawing.blocks.block_mut(name)) complete_insert_scale(block->store, reference);
+      if (doc::Block* block = drawing.blocks.block_mut(name)) complete_insert_scale(block->store, reference);
     }
   }
 }

@@ -89,7 +89,7 @@ void fix_dimension_blocks(doc::Drawing& drawing) {
     if (!any) continue;
     doc::ObjectStore store = block->store;
     replace_dimensions(drawing, store);
-    if (doc::BlockDef* writable = drawing.blocks.block_mut(name)) writable->store = std::move(store);
+    if (doc::Block* writable = drawing.blocks.block_mut(name)) writable->store = std::move(store);
   }
 }
 
@@ -154,7 +154,7 @@ void fix_mline_styles(doc::Drawing& drawing) {
     }
   }
   for (const std::string& name : names) {
-    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) restyle_mlines(index, block->store);
+    if (doc::Block* block = drawing.blocks.block_mut(name)) restyle_mlines(index, block->store);
   }
 }
 
@@ -224,11 +224,11 @@ void index_store(const doc::Drawing& drawing, const doc::ObjectStore& store, doc
 }  // namespace
 
 void build_text_index(doc::Drawing& drawing) {
-  auto index = std::make_shared<doc::TextIndex>();
-  index_store(drawing, drawing.model, *index);
-  for (const doc::Layout& layout : drawing.layouts) index_store(drawing, layout.store, *index);
-  for (const auto& [name, block] : drawing.blocks) index_store(drawing, block->store, *index);
-  drawing.text_index = std::move(index);
+  doc::TextIndex index;
+  index_store(drawing, drawing.model, index);
+  for (const doc::Layout& layout : drawing.layouts) index_store(drawing, layout.store, index);
+  for (const auto& [name, block] : drawing.blocks) index_store(drawing, block->store, index);
+  drawing.objects_mut().text_index = std::move(index);
 }
 
 }  // namespace vorn::io

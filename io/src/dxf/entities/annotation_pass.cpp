@@ -35,7 +35,7 @@ void apply_blocks(doc::Drawing& drawing, const std::vector<std::string>& names) 
   for (const std::string& name : names) {
     const auto it = index.find(ascii_uppercase(name));
     if (it == index.end()) continue;
-    if (doc::BlockDef* block = drawing.blocks.block_mut(it->second)) block->annotative = true;
+    if (doc::Block* block = drawing.blocks.block_mut(it->second)) block->annotative = true;
   }
 }
 

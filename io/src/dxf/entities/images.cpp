@@ -150,7 +150,7 @@ void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::D
     if (!collect_mapped_image_handles(block->store, resolved).empty()) names.push_back(name);
   }
   for (const std::string& name : names) {
-    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) {
+    if (doc::Block* block = drawing.blocks.block_mut(name)) {
       apply_image_definitions(block->store, resolved, budget);
     }
   }

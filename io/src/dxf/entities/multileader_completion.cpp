@@ -59,7 +59,7 @@ const doc::ObjectStore* store_at(const doc::Drawing& drawing, const Location& wh
 }
 
 // Maps a point p of the block definition to insertion + R(rotation) S (p - base).
-geom::Affine2 content_transform(const doc::InsertData& content, const doc::BlockDef& block) {
+geom::Affine2 content_transform(const doc::InsertData& content, const doc::Block& block) {
   geom::Affine2 m = geom::Affine2::translation(-block.base_point.x, -block.base_point.y);
   m = compose(m, geom::Affine2{content.scale.x, 0.0, 0.0, content.scale.y, 0.0, 0.0});
   m = compose(m, geom::Affine2::rotation_about_point({0.0, 0.0}, content.rotation));
@@ -68,7 +68,7 @@ geom::Affine2 content_transform(const doc::InsertData& content, const doc::Block
 
 // The attribute an entry gives: the definition's text mapped into place, the
 // entry's value, the definition's tag and flags.
-std::optional<doc::AttributeRecord> content_attribute(const doc::BlockDef& block, const geom::Affine2& m,
+std::optional<doc::AttributeRecord> content_attribute(const doc::Block& block, const geom::Affine2& m,
                                                       const std::pair<HandleKey, std::string>& entry) {
   const auto value = entry.first.value();
   if (!value) return std::nullopt;
@@ -150,7 +150,7 @@ void attach_multileader_collection_members(doc::Drawing& drawing,
     if (block && store_holds_any_member(block->store, members)) names.push_back(name);
   }
   for (const std::string& name : names) {
-    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) attach_collection_members_in_store(block->store, members);
+    if (doc::Block* block = drawing.blocks.block_mut(name)) attach_collection_members_in_store(block->store, members);
   }
 }
 
@@ -195,7 +195,7 @@ void resolve_multileader_references(doc::Drawing& drawing, std::span<const Multi
     doc::MultiLeader leader = *found;
     resolve_payload(drawing, record, object_names, leader);
     if (location.kind == Location::Kind::Block) {
-      if (doc::BlockDef* block = drawing.blocks.block_mut(location.block)) {
+      if (doc::Block* block = drawing.blocks.block_mut(location.block)) {
         update_entity_for_multileader(block->store, record.handle, std::move(leader));
       }
     } else {

@@ -234,7 +234,7 @@ void read_objects_second_pass(std::span<const dxf::DxfSection> sections, doc::Dr
     if (holds_resolved_underlay(block->store, resolved)) blocks.push_back(name);
   }
   for (const std::string& name : blocks) {
-    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) write_underlays(block->store, resolved, budget);
+    if (doc::Block* block = drawing.blocks.block_mut(name)) write_underlays(block->store, resolved, budget);
   }
 }
 

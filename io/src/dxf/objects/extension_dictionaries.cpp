@@ -29,7 +29,7 @@ bool store_clip(doc::Drawing& drawing, const SpatialFilterClip& clip) {
     const doc::Entity* record = block->store.find(clip.insert);
     if (record == nullptr || !record->is<doc::Insert>()) continue;
     const std::string block_name = name;
-    doc::BlockDef* writable = drawing.blocks.block_mut(block_name);
+    doc::Block* writable = drawing.blocks.block_mut(block_name);
     return writable != nullptr && update_entity_for_xdict(writable->store, clip.insert, clip.clip);
   }
   return false;
@@ -66,7 +66,7 @@ std::optional<doc::Handle> remove_filter_entries(std::vector<doc::RawGroup>& gro
 // entry count at every expansion, beyond any memory bound.
 class RemovalWalk {
  public:
-  RemovalWalk(std::span<const doc::RetainedObject> objects, const RetainedObjectIndex& index)
+  RemovalWalk(std::span<const doc::KeptObject> objects, const RetainedObjectIndex& index)
       : m_objects(objects), m_index(index) {}
 
   void add(doc::Handle handle) {
@@ -75,7 +75,7 @@ class RemovalWalk {
 
   void expand() {
     for (std::size_t i = 0; i < m_list.size() && i < kMaxExpandedFilterRecords; ++i) {
-      const doc::RetainedObject* record = find_kept_object(m_objects, m_index, m_list[i]);
+      const doc::KeptObject* record = find_kept_object(m_objects, m_index, m_list[i]);
       if (!record) continue;
       const std::vector<doc::RawGroup>& groups = record->groups;
       if (equals_ignoring_ascii_case(record->type_name, "DICTIONARY")) {
@@ -91,13 +91,13 @@ class RemovalWalk {
   const std::vector<doc::Handle>& list() const { return m_list; }
 
  private:
-  std::span<const doc::RetainedObject> m_objects;
+  std::span<const doc::KeptObject> m_objects;
   const RetainedObjectIndex& m_index;
   std::vector<doc::Handle> m_list;
   std::unordered_set<doc::Handle> m_listed;
 };
 
-void collect_removals(doc::RetainedContent& part, const RetainedObjectIndex& index, doc::Handle insert,
+void collect_removals(doc::ObjectsPart& part, const RetainedObjectIndex& index, doc::Handle insert,
                       std::unordered_set<doc::Handle>& removal) {
   const auto link = part.entity_links.find(insert);
   if (link == part.entity_links.end() || !link->second.extension_dictionary) return;
@@ -105,7 +105,7 @@ void collect_removals(doc::RetainedContent& part, const RetainedObjectIndex& ind
   const auto position = index.find(dictionary_handle);
   if (position == index.end() || position->second >= part.kept_objects.size()) return;
 
-  doc::RetainedObject& dictionary = part.kept_objects[position->second];
+  doc::KeptObject& dictionary = part.kept_objects[position->second];
   RemovalWalk walk(part.kept_objects, index);
   if (const auto start = remove_filter_entries(dictionary.groups)) walk.add(*start);
   bool empty = true;
@@ -130,7 +130,7 @@ void read_extension_dictionaries(doc::Drawing& drawing) {
   std::vector<SpatialFilterClip> clips;
   RetainedObjectIndex index;
   {
-    const doc::RetainedContent& part = *drawing.objects;
+    const doc::ObjectsPart& part = *drawing.objects;
     if (part.kept_objects.empty()) return;
     index = index_kept_objects(part.kept_objects);
     for (const auto& [handle, link] : part.entity_links) {
@@ -143,11 +143,11 @@ void read_extension_dictionaries(doc::Drawing& drawing) {
   }
   if (applied.empty()) return;
 
-  doc::RetainedContent& part = drawing.objects_mut();
+  doc::ObjectsPart& part = drawing.objects_mut();
   std::unordered_set<doc::Handle> removal;
   for (doc::Handle insert : applied) collect_removals(part, index, insert, removal);
   if (removal.empty()) return;
-  std::erase_if(part.kept_objects, [&](const doc::RetainedObject& object) { return removal.count(object.handle) != 0; });
+  std::erase_if(part.kept_objects, [&](const doc::KeptObject& object) { return removal.count(object.handle) != 0; });
 }
 
 }  // namespace vorn::io

@@ -45,13 +45,13 @@ std::optional<double> first_finite(Groups groups, std::int32_t code) {
 
 bool near(double value, double target) { return std::fabs(value - target) <= kTolerance; }
 
-bool type_is(const doc::RetainedObject& object, std::string_view name) {
+bool type_is(const doc::KeptObject& object, std::string_view name) {
   return equals_ignoring_ascii_case(object.type_name, name);
 }
 
 // The kept record the entry `key` of `dictionary` names.
-const doc::RetainedObject* follow_entry(const doc::RetainedObject& dictionary, std::string_view key,
-                                    std::span<const doc::RetainedObject> objects, const RetainedObjectIndex& index) {
+const doc::KeptObject* follow_entry(const doc::KeptObject& dictionary, std::string_view key,
+                                    std::span<const doc::KeptObject> objects, const RetainedObjectIndex& index) {
   const auto handle = dictionary_entry_handle(dictionary.groups, key);
   return handle ? find_kept_object(objects, index, *handle) : nullptr;
 }
@@ -131,14 +131,14 @@ bool agrees(double a, double b) {
 
 // The kept list of a usable round-trip record whose compare list matches the
 // filter's own boundary; none otherwise.
-std::optional<std::vector<geom::Vec2>> round_trip_boundary(const doc::RetainedObject& filter,
-                                                           std::span<const doc::RetainedObject> objects,
+std::optional<std::vector<geom::Vec2>> round_trip_boundary(const doc::KeptObject& filter,
+                                                           std::span<const doc::KeptObject> objects,
                                                            const RetainedObjectIndex& index) {
   const auto dictionary_handle = extension_dictionary_handle(filter.groups);
   if (!dictionary_handle) return std::nullopt;
-  const doc::RetainedObject* dictionary = find_kept_object(objects, index, *dictionary_handle);
+  const doc::KeptObject* dictionary = find_kept_object(objects, index, *dictionary_handle);
   if (!dictionary) return std::nullopt;
-  const doc::RetainedObject* record = follow_entry(*dictionary, "ACAD_XREC_ROUNDTRIP", objects, index);
+  const doc::KeptObject* record = follow_entry(*dictionary, "ACAD_XREC_ROUNDTRIP", objects, index);
   if (!record || !type_is(*record, "XRECORD")) return std::nullopt;
   auto lists = read_round_trip_lists(record->groups);
   if (!lists) return std::nullopt;
@@ -172,14 +172,14 @@ bool plain_xy_filter(Groups groups) {
 
 }  // namespace
 
-RetainedObjectIndex index_kept_objects(std::span<const doc::RetainedObject> objects) {
+RetainedObjectIndex index_kept_objects(std::span<const doc::KeptObject> objects) {
   RetainedObjectIndex index;
   index.reserve(objects.size());
   for (std::size_t i = 0; i < objects.size(); ++i) index.try_emplace(objects[i].handle, i);
   return index;
 }
 
-const doc::RetainedObject* find_kept_object(std::span<const doc::RetainedObject> objects, const RetainedObjectIndex& index,
+const doc::KeptObject* find_kept_object(std::span<const doc::KeptObject> objects, const RetainedObjectIndex& index,
                                         doc::Handle handle) {
   const auto it = index.find(handle);
   if (it == index.end() || it->second >= objects.size()) return nullptr;
@@ -226,14 +226,14 @@ std::optional<std::vector<geom::Vec2>> read_boundary_points(Groups groups, std::
 }
 
 std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::RetainedRecordData& link,
-                                                          std::span<const doc::RetainedObject> objects,
+                                                          std::span<const doc::KeptObject> objects,
                                                           const RetainedObjectIndex& index) {
   if (!link.extension_dictionary) return std::nullopt;
-  const doc::RetainedObject* dictionary = find_kept_object(objects, index, *link.extension_dictionary);
+  const doc::KeptObject* dictionary = find_kept_object(objects, index, *link.extension_dictionary);
   if (!dictionary) return std::nullopt;
-  const doc::RetainedObject* filter_dictionary = follow_entry(*dictionary, "ACAD_FILTER", objects, index);
+  const doc::KeptObject* filter_dictionary = follow_entry(*dictionary, "ACAD_FILTER", objects, index);
   if (!filter_dictionary) return std::nullopt;
-  const doc::RetainedObject* filter = follow_entry(*filter_dictionary, "SPATIAL", objects, index);
+  const doc::KeptObject* filter = follow_entry(*filter_dictionary, "SPATIAL", objects, index);
   if (!filter || !type_is(*filter, "SPATIAL_FILTER")) return std::nullopt;
   const Groups groups = filter->groups;
 

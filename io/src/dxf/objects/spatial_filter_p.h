@@ -24,10 +24,10 @@ inline constexpr std::size_t kMaxClipBoundaryPoints = 4096;
 // Kept records by handle: the position of the first record with each handle.
 using RetainedObjectIndex = std::unordered_map<doc::Handle, std::size_t>;
 
-RetainedObjectIndex index_kept_objects(std::span<const doc::RetainedObject> objects);
+RetainedObjectIndex index_kept_objects(std::span<const doc::KeptObject> objects);
 // The kept record a handle names; null when the handle is not indexed or its
 // position lies past the end of the list.
-const doc::RetainedObject* find_kept_object(std::span<const doc::RetainedObject> objects, const RetainedObjectIndex& index,
+const doc::KeptObject* find_kept_object(std::span<const doc::KeptObject> objects, const RetainedObjectIndex& index,
                                         doc::Handle handle);
 
 // A dictionary entry: the first group 3 whose text equals the key ignoring
@@ -55,7 +55,7 @@ struct SpatialFilterClip {
 
 // The clip the INSERT's kept records give, or none.
 std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::RetainedRecordData& link,
-                                                          std::span<const doc::RetainedObject> objects,
+                                                          std::span<const doc::KeptObject> objects,
                                                           const RetainedObjectIndex& index);
 
 }  // namespace vorn::io

@@ -63,16 +63,16 @@ std::vector<doc::RawGroup> acdsdata_groups(std::span<const dxf::DxfSection> sect
 }
 
 RetainedClasses retain_classes(const doc::Drawing& drawing, std::span<const SectionRecord> classes,
-                               std::span<const doc::RetainedObject> objects) {
+                               std::span<const doc::KeptObject> objects) {
   return retain_classes(scan_drawing_entities(drawing), classes, objects);
 }
 
-void add_object_type_names(std::span<const doc::RetainedObject> objects, std::unordered_set<std::string>& names) {
-  for (const doc::RetainedObject& o : objects) names.insert(upper_trimmed(o.type_name));
+void add_object_type_names(std::span<const doc::KeptObject> objects, std::unordered_set<std::string>& names) {
+  for (const doc::KeptObject& o : objects) names.insert(upper_trimmed(o.type_name));
 }
 
 UsedClasses collect_used_classes(const EntityFacts& entities, std::span<const std::string> names,
-                                 std::span<const doc::RetainedObject> objects) {
+                                 std::span<const doc::KeptObject> objects) {
   // Class names in use: types of the kept objects and of the unmodelled entities.
   UsedClasses out{entities.unmodelled_types, entities.proxy_seen};
   add_object_type_names(objects, out.names);
@@ -83,7 +83,7 @@ UsedClasses collect_used_classes(const EntityFacts& entities, std::span<const st
     const auto position = static_cast<std::uint64_t>(*id) - 500;
     if (position < names.size()) out.names.insert(names[position]);
   };
-  for (const doc::RetainedObject& o : objects) {
+  for (const doc::KeptObject& o : objects) {
     if (!is_proxy_class_name(o.type_name)) continue;
     out.proxy_seen = true;
     use_class_id(proxy_class_number(o.groups));
@@ -93,7 +93,7 @@ UsedClasses collect_used_classes(const EntityFacts& entities, std::span<const st
 }
 
 RetainedClasses retain_classes(const EntityFacts& entities, std::span<const SectionRecord> classes,
-                               std::span<const doc::RetainedObject> objects) {
+                               std::span<const doc::KeptObject> objects) {
   std::vector<std::string> names = collect_class_names(classes, kMaxRetainedClasses);
   const UsedClasses used_classes = collect_used_classes(entities, names, objects);
   const std::unordered_set<std::string>& used = used_classes.names;

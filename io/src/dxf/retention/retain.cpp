@@ -1,7 +1,7 @@
 // The retention pass: runs once per DXF import after the OBJECTS passes and
 // before the extension-dictionary pass. It changes the drawing in two places
 // only: the extended data of entities that carry foreign applications' data,
-// and the drawing's shared RetainedContent.
+// and the drawing's shared ObjectsPart.
 #include <array>
 
 #include "dxf/entities/entity_updates_p.h"
@@ -95,7 +95,7 @@ bool give_xdata_to_entities(doc::Drawing& drawing, XdataByHandle waiting) {
     if (!found.empty()) blocks.emplace_back(name, std::move(found));
   }
   for (const auto& [name, found] : blocks)
-    if (doc::BlockDef* block = drawing.blocks.block_mut(name))
+    if (doc::Block* block = drawing.blocks.block_mut(name))
       given = give_xdata(block->store, waiting, found) || given;
   return given;
 }
@@ -109,7 +109,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
 
   // A new record from scratch: nothing of an earlier import's content carries
   // over into this one, its maps that this pass never fills included.
-  doc::RetainedContent part;
+  doc::ObjectsPart part;
 
   // Records by handle, other than entities' (the entity handles are searched
   // before any entity changes below).
@@ -194,7 +194,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
 
   // Records that kept groups refer to by handle.
   std::vector<HandleKey> references;
-  for (const doc::RetainedObject& object : part.kept_objects) collect_handle_reference_keys(object.groups, references);
+  for (const doc::KeptObject& object : part.kept_objects) collect_handle_reference_keys(object.groups, references);
   const auto references_of_entities = [&](std::vector<HandleKey>& list) {
     references.insert(references.end(), std::make_move_iterator(list.begin()),
                       std::make_move_iterator(list.end()));
@@ -218,7 +218,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   if (anything_kept) part.acad_version = header_acad_version(sections);
   part.app_ids = collect_app_ids(records.tables, kMaxAppIds);
   if (!anything_kept && part.record_handles.empty() && part.app_ids.empty()) return;
-  drawing.objects = std::make_shared<const doc::RetainedContent>(std::move(part));
+  drawing.objects = std::make_shared<const doc::ObjectsPart>(std::move(part));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // that hang from something that survives the import, the classes that
 // declare them, proxy records, foreign extended data and the links of
 // modelled records to kept objects. Everything is kept as raw groups in the
-// drawing's shared RetainedContent so that later passes (extension dictionaries,
+// drawing's shared ObjectsPart so that later passes (extension dictionaries,
 // dynamic blocks, the handle allocator) can still read it.
 #pragma once
 
@@ -248,9 +248,9 @@ struct UsedClasses {
   bool proxy_seen = false;
 };
 // Adds the type name of every kept object, trimmed and upper-cased.
-void add_object_type_names(std::span<const doc::RetainedObject> objects, std::unordered_set<std::string>& names);
+void add_object_type_names(std::span<const doc::KeptObject> objects, std::unordered_set<std::string>& names);
 UsedClasses collect_used_classes(const EntityFacts& entities, std::span<const std::string> names,
-                                 std::span<const doc::RetainedObject> objects);
+                                 std::span<const doc::KeptObject> objects);
 
 struct RetainedClasses {
   std::vector<std::vector<doc::RawGroup>> classes;
@@ -258,10 +258,10 @@ struct RetainedClasses {
   bool all_classes = false;
 };
 RetainedClasses retain_classes(const doc::Drawing& drawing, std::span<const SectionRecord> classes,
-                               std::span<const doc::RetainedObject> objects);
+                               std::span<const doc::KeptObject> objects);
 // As above with the unmodelled entities already read.
 RetainedClasses retain_classes(const EntityFacts& entities, std::span<const SectionRecord> classes,
-                               std::span<const doc::RetainedObject> objects);
+                               std::span<const doc::KeptObject> objects);
 
 // --- Small shared helpers ---------------------------------------------------------
 
@@ -295,7 +295,7 @@ std::optional<std::string> left_out_records_notice(const std::map<std::string, s
 
 // --- The pass -------------------------------------------------------------------
 
-// Keeps the unmodelled content of the file in the drawing's RetainedContent and
+// Keeps the unmodelled content of the file in the drawing's ObjectsPart and
 // gives entities their foreign extended data. Never fails, never warns.
 void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing);
 // As above, reusing the records of the first ENTITIES section the driver split.

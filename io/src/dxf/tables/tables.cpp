@@ -47,7 +47,7 @@ void attach_block_array_params(doc::Drawing& drawing, const TableExtras& extras)
     for (const doc::SharedEntity& e : block->store) entities.push_back(e);
     doc::ArrayParams checked = *params;
     if (!recover_array_items(checked, entities)) continue;
-    if (doc::BlockDef* writable = drawing.blocks.block_mut(block->name)) writable->array_params = std::move(checked);
+    if (doc::Block* writable = drawing.blocks.block_mut(block->name)) writable->array_params = std::move(checked);
   }
 }
 

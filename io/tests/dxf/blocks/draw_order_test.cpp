@@ -53,7 +53,7 @@ TEST(DrawOrder, LastTableOfATargetAppliesAndBlocksAreReordered) {
   };
   fill(im.drawing.model);
   fill(im.drawing.layouts.items_mut()[0].store);
-  doc::BlockDef door;
+  doc::Block door;
   door.name = "Door";
   fill(door.store);
   im.drawing.blocks.insert(std::move(door));
@@ -81,7 +81,7 @@ TEST(DrawOrder, LayoutAndBlockOfOneNameAreSeparateTargets) {
   im.refs.block_names_by_handle = {{"2A", "*Paper_Space"}, {"3A", "Door"}};
   im.drawing.layouts.push_back(doc::Layout("DOOR", 1));
   const LayoutNames layouts{{}, "DOOR"};
-  doc::BlockDef door;
+  doc::Block door;
   door.name = "Door";
   for (doc::ObjectStore* store : {&im.drawing.layouts.items_mut()[0].store, &door.store}) {
     for (std::uint64_t h : {1, 2, 3}) {

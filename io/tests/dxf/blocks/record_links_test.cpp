@@ -126,7 +126,7 @@ TEST(ImportLookups, NameIndexes) {
   EXPECT_EQ(index_layers_by_name(layers).at("walls"), 7u);
   doc::BlockTable blocks;
   for (const char* n : {"Tag", "TAG"}) {
-    doc::BlockDef b;
+    doc::Block b;
     b.name = n;
     blocks.insert(std::move(b));
   }

@@ -35,7 +35,7 @@ TEST(AnnotativeScales, InsertsEverywhereTakeTheirScaleOnce) {
   doc::Layout sheet("Sheet", 1);
   sheet.store.insert(scale_test_entity(0x40, doc::Insert{}));
   drawing.layouts.push_back(std::move(sheet));
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "B";
   block.store.insert(scale_test_entity(0x50, doc::Insert{}));
   drawing.blocks.insert(std::move(block));

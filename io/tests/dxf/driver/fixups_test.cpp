@@ -63,12 +63,12 @@ doc::Entity kept_dimension(std::uint64_t handle, std::vector<doc::RawGroup> grou
 TEST(ImportFixups, KeptDimensionsShowThroughTheirBlocks) {
   doc::Drawing drawing = doc::Drawing::new_default();
   drawing.layouts = {};
-  doc::BlockDef shown;
+  doc::Block shown;
   shown.name = "*D1";
   shown.base_point = {1, 2, 3};
   shown.store.insert(entity_of(0x90, doc::Line{}));
   drawing.blocks.insert(shown);
-  doc::BlockDef empty;
+  doc::Block empty;
   empty.name = "*D2";
   drawing.blocks.insert(empty);
   const std::vector<doc::RawGroup> named_d1 = {{"AcDbEntity", 100}, {"AcDbDimension", 100}, {" *d1 ", 2}};
@@ -81,7 +81,7 @@ TEST(ImportFixups, KeptDimensionsShowThroughTheirBlocks) {
   drawing.model.insert(kept_dimension(0x15, padded_marker));  // the marker is compared trimmed
   drawing.layouts.items_mut().emplace_back("Sheet", 1);
   drawing.layouts.items_mut()[0].store.insert(kept_dimension(0x20, named_d1));
-  doc::BlockDef holder;
+  doc::Block holder;
   holder.name = "HOLDER";
   holder.store.insert(kept_dimension(0x30, named_d1));
   drawing.blocks.insert(holder);
@@ -164,7 +164,7 @@ TEST(ImportFixups, MlineTakesATableStyleOnlyWithTheSameElementCount) {
   drawing.model.insert(mline(0x11, "pair"));
   drawing.layouts.items_mut().emplace_back("Sheet", 1);
   drawing.layouts.items_mut()[0].store.insert(mline(0x30, "Pair"));
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "B";
   block.store.insert(mline(0x20, "PAIR "));
   drawing.blocks.insert(block);

@@ -352,7 +352,7 @@ TEST(ImportDxf, AlignedAndFitTextIndex) {
       "0\nSEQEND\n5\n405\n"
       "0\nENDSEC\n0\nEOF\n");
   ASSERT_TRUE(r.ok());
-  const doc::TextIndex& index = *r.value().text_index;
+  const doc::TextIndex& index = r.value().objects->text_index;
   ASSERT_EQ(index.size(), 2u);
   const auto& fit = index.at(doc::Handle{0x400});
   ASSERT_EQ(fit.size(), 1u);

@@ -32,11 +32,11 @@ doc::Drawing sample_drawing() {
   sheet.store.insert(entity_of(0x41, doc::Viewport{}));
   sheet.store.insert(entity_of(0x50, doc::Viewport{}));
   drawing.layouts.items_mut().push_back(std::move(sheet));
-  doc::BlockDef door;
+  doc::Block door;
   door.name = "DOOR";
   door.store.insert(entity_of(0x2D, doc::Text{}));
   drawing.blocks.insert(std::move(door));
-  doc::BlockDef window;
+  doc::Block window;
   window.name = "Window";
   drawing.blocks.insert(std::move(window));
   return drawing;

@@ -140,7 +140,7 @@ TEST(RasterImage, EveryStoreTakesItsDefinitions) {
   doc::Layout sheet("Sheet", 1);
   sheet.store.insert(testing::entity_of(0x60, doc::Image{}));
   drawing.layouts.push_back(std::move(sheet));
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "Frame";
   block.store.insert(testing::entity_of(0x70, doc::Image{}));
   block.store.insert(testing::entity_of(0x71, doc::Image{}));

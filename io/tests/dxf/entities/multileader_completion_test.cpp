@@ -105,12 +105,12 @@ TEST(MultileaderCompletion, MembersInsideLayoutsAndBlocks) {
   drawing.layouts.push_back(doc::Layout("Sheet", 1));
   drawing.layouts.items_mut()[0].store.insert(mleader(0x10));
   drawing.layouts.items_mut()[0].store.insert(insert(0x20, "A"));
-  doc::BlockDef holder;
+  doc::Block holder;
   holder.name = "HOLDER";
   holder.store.insert(mleader(0x11));
   holder.store.insert(insert(0x21, "B"));
   drawing.blocks.insert(std::move(holder));
-  doc::BlockDef other;
+  doc::Block other;
   other.name = "OTHER";
   other.store.insert(entity(0x50, doc::Line{}));
   drawing.blocks.insert(std::move(other));
@@ -128,8 +128,8 @@ TEST(MultileaderCompletion, MembersInsideLayoutsAndBlocks) {
 
 // A content block "TAGBLK" with base (1, 0), an ATTDEF (handle 30, tag NUM)
 // inserted at (2, 0) with height 1, and a TEXT (handle 31).
-doc::BlockDef tag_block() {
-  doc::BlockDef block;
+doc::Block tag_block() {
+  doc::Block block;
   block.name = "TAGBLK";
   block.base_point = {1, 0, 0};
   doc::AttDef def;
@@ -210,7 +210,7 @@ TEST(MultileaderCompletion, MultileaderInsideBlockDefinitions) {
   doc::Drawing drawing;
   drawing.blocks.insert(tag_block());
   for (const char* name : {"B_SECOND", "A_FIRST"}) {
-    doc::BlockDef b;
+    doc::Block b;
     b.name = name;
     b.store.insert(leader_with_content(0x40, "TAGBLK"));
     drawing.blocks.insert(std::move(b));

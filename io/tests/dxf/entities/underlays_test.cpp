@@ -200,11 +200,11 @@ TEST(ObjectsSecondPass, CopiesDefinitionsIntoUnderlaysOfEverySpace) {
   doc::Layout layout("Layout1", 1);
   layout.store.insert(underlay_entity(0x20, "paper.pdf", "paper"));
   drawing.layouts.push_back(std::move(layout));
-  doc::BlockDef with;
+  doc::Block with;
   with.name = "WITH";
   with.store.insert(underlay_entity(0x30, "block.pdf"));
   drawing.blocks.insert(std::move(with));
-  doc::BlockDef without;
+  doc::Block without;
   without.name = "WITHOUT";
   without.store.insert(underlay_entity(0x31, "other.pdf"));
   drawing.blocks.insert(std::move(without));

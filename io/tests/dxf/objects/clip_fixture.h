@@ -26,8 +26,8 @@ inline std::vector<doc::RawGroup> groups_of(std::string_view text) {
   return out;
 }
 
-inline doc::RetainedObject kept(std::string type, std::uint64_t handle, std::string_view body) {
-  return doc::RetainedObject{std::move(type), groups_of(body), doc::Handle{handle}};
+inline doc::KeptObject kept(std::string type, std::uint64_t handle, std::string_view body) {
+  return doc::KeptObject{std::move(type), groups_of(body), doc::Handle{handle}};
 }
 
 // Handles of the chain.
@@ -53,7 +53,7 @@ struct ClipChain {
   std::string filter_xdict = "3\nACAD_XREC_ROUNDTRIP\n360\n204\n";
   std::string round_trip = "100\nAcDbXrecord\n";
 
-  std::vector<doc::RetainedObject> objects() const {
+  std::vector<doc::KeptObject> objects() const {
     return {kept("DICTIONARY", kXdictHandle, xdict), kept("DICTIONARY", kFilterDictHandle, filter_dict),
             kept("SPATIAL_FILTER", kSpatialHandle, filter), kept("DICTIONARY", kFilterXdictHandle, filter_xdict),
             kept("XRECORD", kRoundTripHandle, round_trip)};

@@ -29,7 +29,7 @@ std::optional<FileClips> clips_of(const std::filesystem::path& path) {
   if (!bytes.ok()) return std::nullopt;
   auto tags = dxf::read_dxf_tags(std::string_view(*bytes), 10'000'000);
   if (!tags.ok()) return std::nullopt;
-  std::vector<doc::RetainedObject> objects;
+  std::vector<doc::KeptObject> objects;
   std::map<doc::Handle, doc::RetainedRecordData> links;
   for (const dxf::DxfSection& section : dxf::index_sections(*tags)) {
     const auto records = dxf::split_records(section.tags, dxf::record_starts(section.tags));
@@ -49,7 +49,7 @@ std::optional<FileClips> clips_of(const std::filesystem::path& path) {
   const RetainedObjectIndex index = index_kept_objects(objects);
   FileClips out;
   for (const auto& [handle, link] : links) {
-    const doc::RetainedObject* dictionary = find_kept_object(objects, index, *link.extension_dictionary);
+    const doc::KeptObject* dictionary = find_kept_object(objects, index, *link.extension_dictionary);
     if (dictionary && dictionary_entry_handle(dictionary->groups, "ACAD_FILTER")) ++out.clipped_inserts;
     if (auto clip = read_spatial_filter_clip(handle, link, objects, index)) out.clips.push_back(std::move(*clip));
   }
@@ -117,7 +117,7 @@ TEST(ClipRealFiles, ImportedInsertTakesItsClipAndTheFilterRecordsGo) {
   }
   ASSERT_EQ(clips.size(), 1u);
   EXPECT_EQ(clips[0], (std::vector<geom::Vec2>{{0, 0}, {7, 0}, {3.5, 7}}));
-  for (const doc::RetainedObject& object : drawing.objects->kept_objects) {
+  for (const doc::KeptObject& object : drawing.objects->kept_objects) {
     EXPECT_FALSE(equals_ignoring_ascii_case(object.type_name, "SPATIAL_FILTER"));
   }
 }

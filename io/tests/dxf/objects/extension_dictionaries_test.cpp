@@ -14,9 +14,9 @@ using namespace testing;
 
 using testing::entity_of;
 
-doc::Drawing drawing_with(const std::vector<doc::RetainedObject>& objects, doc::RetainedRecordData link = link_to(kXdictHandle)) {
+doc::Drawing drawing_with(const std::vector<doc::KeptObject>& objects, doc::RetainedRecordData link = link_to(kXdictHandle)) {
   doc::Drawing drawing = doc::Drawing::new_default();
-  doc::RetainedContent& part = drawing.objects_mut();
+  doc::ObjectsPart& part = drawing.objects_mut();
   part.kept_objects = objects;
   part.entity_links[doc::Handle{kInsertHandle}] = std::move(link);
   return drawing;
@@ -26,7 +26,7 @@ std::string fmt_hex(std::uint64_t value) { return doc::hex_text(doc::Handle{valu
 
 std::vector<std::uint64_t> kept_handles(const doc::Drawing& drawing) {
   std::vector<std::uint64_t> out;
-  for (const doc::RetainedObject& o : drawing.objects->kept_objects) out.push_back(o.handle.value);
+  for (const doc::KeptObject& o : drawing.objects->kept_objects) out.push_back(o.handle.value);
   return out;
 }
 
@@ -47,7 +47,7 @@ TEST(ExtensionDictionaries, DrawingWithoutKeptObjectsIsUnchanged) {
 }
 
 TEST(ExtensionDictionaries, AppliedClipDropsTheFilterRecordsAndTheEmptiedDictionary) {
-  std::vector<doc::RetainedObject> objects = ClipChain{}.objects();
+  std::vector<doc::KeptObject> objects = ClipChain{}.objects();
   objects.push_back(kept("LAYOUT", 0x300, "1\nSheet\n"));
   doc::Drawing drawing = drawing_with(objects);
   drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
@@ -66,7 +66,7 @@ TEST(ExtensionDictionaries, AppliedClipDropsTheFilterRecordsAndTheEmptiedDiction
 TEST(ExtensionDictionaries, DictionaryWithOtherEntriesKeepsThem) {
   ClipChain chain;
   chain.xdict = "3\nOTHER\n360\n2FF\n3\nACAD_FILTER\n360\n201\n3\nacad_filter\n360\n201\n";
-  std::vector<doc::RetainedObject> objects = chain.objects();
+  std::vector<doc::KeptObject> objects = chain.objects();
   objects.push_back(kept("XRECORD", 0x2FF, "1\nkept\n"));
   doc::RetainedRecordData link = link_to(kXdictHandle);
   link.reactors = {doc::Handle{0x400}};
@@ -98,11 +98,11 @@ TEST(ExtensionDictionaries, ClipReachesTheInsertOfABlockDefinition) {
   for (const bool line_in_model : {false, true}) {
     doc::Drawing drawing = drawing_with(ClipChain{}.objects());
     if (line_in_model) drawing.model.insert(entity_of(kInsertHandle, doc::Line{}));
-    doc::BlockDef other;
+    doc::Block other;
     other.name = "A";
     other.store.insert(entity_of(kInsertHandle, doc::Circle{}));
     drawing.blocks.insert(std::move(other));
-    doc::BlockDef holder;
+    doc::Block holder;
     holder.name = "B";
     holder.store.insert(entity_of(kInsertHandle, doc::Insert{}));
     drawing.blocks.insert(std::move(holder));
@@ -141,7 +141,7 @@ TEST(ExtensionDictionaries, RejectedOrUnplacedClipKeepsEveryRecord) {
 TEST(ExtensionDictionaries, DictionariesThatListEachOtherEndTheWalk) {
   ClipChain chain;
   chain.filter_dict = "3\nSPATIAL\n360\n202\n3\nLOOP\n350\n205\n";
-  std::vector<doc::RetainedObject> objects = chain.objects();
+  std::vector<doc::KeptObject> objects = chain.objects();
   objects.push_back(kept("DICTIONARY", 0x205, "3\nBACK\n350\n201\n3\nSELF\n350\n205\n3\nNEXT\n350\n206\n"));
   objects.push_back(kept("DICTIONARY", 0x206, "3\nBACK\n350\n205\n102\n{ACAD_XDICTIONARY\n360\n201\n"));
   objects.push_back(kept("XRECORD", 0x207, "1\nunrelated\n"));
@@ -160,7 +160,7 @@ TEST(ExtensionDictionaries, LongDictionaryChainIsExpandedUpToItsLimit) {
   constexpr std::uint64_t kCount = 6000;
   ClipChain chain;
   chain.filter_dict = "3\nSPATIAL\n360\n202\n3\nNEXT\n350\n" + fmt_hex(kFirst) + "\n";
-  std::vector<doc::RetainedObject> objects = chain.objects();
+  std::vector<doc::KeptObject> objects = chain.objects();
   for (std::uint64_t k = 0; k < kCount; ++k)
     objects.push_back(kept("DICTIONARY", kFirst + k, "3\nNEXT\n350\n" + fmt_hex(kFirst + k + 1) + "\n"));
   doc::Drawing drawing = drawing_with(objects);
@@ -183,7 +183,7 @@ TEST(ExtensionDictionaries, EachClippedInsertHasItsOwnRemovalList) {
   second.xdict = "3\nACAD_FILTER\n360\n501\n";
   second.filter_dict = "3\nSPATIAL\n360\n502\n";
   second.filter = filter_body("70\n2\n71\n0\n10\n0\n20\n0\n10\n5\n20\n5\n");
-  std::vector<doc::RetainedObject> objects = first.objects();
+  std::vector<doc::KeptObject> objects = first.objects();
   objects.push_back(kept("DICTIONARY", 0x500, second.xdict));
   objects.push_back(kept("DICTIONARY", 0x501, second.filter_dict));
   objects.push_back(kept("SPATIAL_FILTER", 0x502, second.filter));

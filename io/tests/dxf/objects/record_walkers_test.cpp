@@ -127,7 +127,7 @@ TEST(RecordWalkers, UnmodelledTypeNamesAndProxySearch) {
   doc::Layout layout("L", 1);
   layout.store.insert(kept(3, "ACAD_PROXY_OBJECTX", "not a proxy"));
   drawing.layouts.push_back(std::move(layout));
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "B";
   block.store.insert(kept(4, "ACAD_PROXY_OBJECT", "second"));
   drawing.blocks.insert(std::move(block));
@@ -170,7 +170,7 @@ TEST(RecordWalkers, NameIndexesAndSplitTexts) {
 
   doc::BlockTable blocks;
   for (const char* name : {"Door", "DOOR", " door"}) {
-    doc::BlockDef b;
+    doc::Block b;
     b.name = name;
     blocks.insert(std::move(b));
   }

@@ -13,7 +13,7 @@ namespace {
 using namespace testing;
 
 std::optional<SpatialFilterClip> read(const ClipChain& chain) {
-  const std::vector<doc::RetainedObject> objects = chain.objects();
+  const std::vector<doc::KeptObject> objects = chain.objects();
   const RetainedObjectIndex index = index_kept_objects(objects);
   return read_spatial_filter_clip(doc::Handle{kInsertHandle}, link_to(kXdictHandle), objects, index);
 }
@@ -145,7 +145,7 @@ TEST(SpatialFilterClip, EntryNamesAndLinks) {
   dangling.filter_dict = "3\nSPATIAL\n360\n999\n";
   EXPECT_FALSE(read(dangling));
 
-  const std::vector<doc::RetainedObject> objects = ClipChain{}.objects();
+  const std::vector<doc::KeptObject> objects = ClipChain{}.objects();
   const RetainedObjectIndex index = index_kept_objects(objects);
   EXPECT_FALSE(read_spatial_filter_clip(doc::Handle{kInsertHandle}, doc::RetainedRecordData{}, objects, index));
 }

@@ -76,7 +76,7 @@ TEST(Walks, Code340HandlesNameRecordsOfModelSpaceOrALayout) {
   second.store.insert(walk_entity(0x2B, doc::Line{}));
   drawing.layouts.items_mut().push_back(std::move(first));
   drawing.layouts.items_mut().push_back(std::move(second));
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "B";
   block.store.insert(walk_entity(0x3C, doc::Line{}));
   drawing.blocks.insert(std::move(block));

@@ -36,7 +36,7 @@ TEST(RetainedClasses, ClassesOfKeptTypesWithoutProxies) {
   const SectionsFixture f(section("CLASSES", classes_text(3) + "0\nCLASS\n1\n acdbxrecord \n0\nCLASS\n1\nUNUSED\n"));
   doc::Drawing d;
   d.model.insert(entity_with(0x20, true, "class1"));
-  const std::vector<doc::RetainedObject> objects{{"ACDBXRECORD", {}, doc::Handle{0x30}}};
+  const std::vector<doc::KeptObject> objects{{"ACDBXRECORD", {}, doc::Handle{0x30}}};
   const RetainedClasses kept = retain_classes(d, cut_retention_records(f.sections).classes, objects);
   ASSERT_EQ(kept.classes.size(), 2u);
   EXPECT_EQ(kept.classes[0], (Groups{{"CLASS1", 1}, {"AcDbThing", 2}}));
@@ -62,7 +62,7 @@ TEST(RetainedClasses, ProxyClassNumbersSelectClasses) {
   std::vector<std::string> names = collect_class_names(records.classes, 2);
   EXPECT_EQ(names, (std::vector<std::string>{"CLASS0", "CLASS1"}));
   // The class number through a kept proxy object; a number past the list adds nothing.
-  const std::vector<doc::RetainedObject> objects{{"ACAD_PROXY_OBJECT", {{"502", 91}}, doc::Handle{0x30}},
+  const std::vector<doc::KeptObject> objects{{"ACAD_PROXY_OBJECT", {{"502", 91}}, doc::Handle{0x30}},
                                              {"ACAD_PROXY_OBJECT", {{"503", 91}}, doc::Handle{0x31}}};
   doc::Drawing d;
   const RetainedClasses kept = retain_classes(d, records.classes, objects);
@@ -73,7 +73,7 @@ TEST(RetainedClasses, ProxyClassNumbersSelectClasses) {
   // many to keep them all): 502 names the third class; 499, 503 and a number
   // inside a reactors group name none. Proxy entities count as objects do.
   names = collect_class_names(records.classes, 10);
-  const std::vector<doc::RetainedObject> numbered{
+  const std::vector<doc::KeptObject> numbered{
       {"ACAD_PROXY_OBJECT", {{"502", 91}}, doc::Handle{0x30}},
       {"ACAD_PROXY_OBJECT", {{"499", 91}}, doc::Handle{0x31}},
       {"ACAD_PROXY_OBJECT", {{"503", 91}}, doc::Handle{0x32}},

@@ -182,7 +182,7 @@ TEST(HandleKinds, StoreHandlesAnswerAsTheSealedListOfEveryEntity) {
     for (const StoreEntity& e : c.model) model.push_back(entity_with(e.handle, e.unmodelled));
     for (doc::Entity& e : model) d.model.insert(std::move(e));
     for (std::size_t b = 0; b < c.blocks.size(); ++b) {
-      doc::BlockDef block;
+      doc::Block block;
       block.name = "B" + std::string(b < 10 ? "0" : "") + std::to_string(b);
       for (const StoreEntity& e : c.blocks[b]) block.store.insert(entity_with(e.handle, e.unmodelled));
       d.blocks.insert(std::move(block));

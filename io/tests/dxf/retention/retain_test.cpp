@@ -8,8 +8,8 @@ namespace {
 
 using Groups = std::vector<doc::RawGroup>;
 
-const doc::RetainedObject* kept_object(const doc::Drawing& d, std::uint64_t handle) {
-  for (const doc::RetainedObject& o : d.objects->kept_objects)
+const doc::KeptObject* kept_object(const doc::Drawing& d, std::uint64_t handle) {
+  for (const doc::KeptObject& o : d.objects->kept_objects)
     if (o.handle.value == handle) return &o;
   return nullptr;
 }
@@ -27,11 +27,11 @@ TEST(Retain, NothingToKeepLeavesTheDrawingAsItWas) {
 // keeps that record; with something to keep the new record replaces it
 // whole, and nothing of the earlier one, in any of its maps, carries over.
 TEST(Retain, NewContentReplacesTheEarlierRecordWhole) {
-  doc::RetainedContent earlier;
-  earlier.texts_by_owner[doc::Handle{0x77}] = {"old"};
+  doc::ObjectsPart earlier;
+  earlier.text_index[doc::Handle{0x77}] = {doc::StyledTextRecord{}};
   earlier.kept_objects.push_back({"XRECORD", {}, doc::Handle{0x78}});
   earlier.acad_version = "AC1015";
-  const auto previous = std::make_shared<const doc::RetainedContent>(earlier);
+  const auto previous = std::make_shared<const doc::ObjectsPart>(earlier);
 
   const SectionsFixture nothing(section("ENTITIES", "0\nLINE\n5\n30\n"));
   doc::Drawing d;
@@ -45,7 +45,7 @@ TEST(Retain, NewContentReplacesTheEarlierRecordWhole) {
                                                      "0\nXRECORD\n5\n40\n330\nC\n"));
   retain_unmodelled(something.sections, d);
   ASSERT_NE(d.objects, previous);
-  EXPECT_TRUE(d.objects->texts_by_owner.empty());
+  EXPECT_TRUE(d.objects->text_index.empty());
   EXPECT_EQ(kept_object(d, 0x78), nullptr);
   EXPECT_NE(kept_object(d, 0x40), nullptr);
   EXPECT_EQ(d.objects->acad_version, std::optional<std::string>("AC1032"));
@@ -62,7 +62,7 @@ TEST(Retain, ExtensionDictionaryOfAModelledEntityLosesModelledEntries) {
     doc::Drawing d;
     d.model.insert(entity_with(0x30));
     retain_unmodelled(f.sections, d);
-    const doc::RetainedObject* dict = kept_object(d, 0x31);
+    const doc::KeptObject* dict = kept_object(d, 0x31);
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->groups, (Groups{{"31", 5}, {"30", 330}, {"FOREIGN", 3}, {"34", 360}}));
     ASSERT_NE(kept_object(d, 0x34), nullptr);
@@ -77,7 +77,7 @@ TEST(Retain, ExtensionDictionaryOfAModelledEntityLosesModelledEntries) {
                                                entries));
     doc::Drawing d;
     retain_unmodelled(f.sections, d);
-    const doc::RetainedObject* dict = kept_object(d, 0x31);
+    const doc::KeptObject* dict = kept_object(d, 0x31);
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->groups.size(), 8u);
     EXPECT_EQ(d.objects->named_objects, (std::vector<std::pair<std::string, doc::Handle>>{{"MINE", doc::Handle{0x40}}}));
@@ -101,7 +101,7 @@ TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
   doc::Layout sheet("Sheet", 1);
   sheet.store.insert(entity_with(0x31));
   d.layouts.push_back(std::move(sheet));
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "B";
   block.store.insert(entity_with(0x21));
   d.blocks.insert(std::move(block));
@@ -134,7 +134,7 @@ TEST(Retain, RecordExtrasKeptWhateverTheHandle) {
   doc::Drawing d;
   d.model.insert(entity_with(0x30));
   retain_unmodelled(f.sections, d);
-  const doc::RetainedContent& part = *d.objects;
+  const doc::ObjectsPart& part = *d.objects;
   struct Case {
     const char* name;
     std::uint64_t handle;
@@ -163,7 +163,7 @@ TEST(Retain, BlockRecordLinksReferencedRecordsAndRecordHandles) {
   doc::Drawing d;
   d.model.insert(entity_with(0x30));
   retain_unmodelled(f.sections, d);
-  const doc::RetainedContent& part = *d.objects;
+  const doc::ObjectsPart& part = *d.objects;
   EXPECT_EQ(part.kept_objects.size(), 2u);
   const auto ref = part.record_extras.find({"BLOCK_RECORD", "DOOR"});
   ASSERT_NE(ref, part.record_extras.end());
@@ -198,7 +198,7 @@ TEST(Retain, ReferencedRecordsFollowTheExtendedDataEntitiesTook) {
   doc::Entity line = entity_with(0x30);
   line.common.set_xdata({{"OLD", 1001}, {"3F", 1005}});
   d.model.insert(line);
-  doc::BlockDef block;
+  doc::Block block;
   block.name = "B";
   block.store.insert(entity_with(0x40, true, "MYENTITY", {{"1F", 340}}));
   d.blocks.insert(std::move(block));
@@ -217,7 +217,7 @@ TEST(Retain, UnmodelledEntitiesKeepTheirObjectsAndClasses) {
   doc::Drawing d;
   d.model.insert(entity_with(0x50, true, "MYENTITY", {{"60", 360}}));
   retain_unmodelled(f.sections, d);
-  const doc::RetainedContent& part = *d.objects;
+  const doc::ObjectsPart& part = *d.objects;
   ASSERT_EQ(part.kept_objects.size(), 1u);
   EXPECT_EQ(part.kept_objects[0].type_name, "MYOBJECT");
   ASSERT_EQ(part.classes.size(), 1u);

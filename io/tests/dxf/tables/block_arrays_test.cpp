@@ -83,7 +83,7 @@ TEST(BlockArrays, AttachedWhenTheBlockHoldsTheItems) {
   Fixture f;
   f.read(array_record("*U7", "ARRAYASSOC", kGridA, kGridB) + array_record("*U8", "ARRAYASSOC", kGridA, kGridB));
   const auto add_block = [&](std::string name, std::size_t items) {
-    doc::BlockDef block;
+    doc::Block block;
     block.name = std::move(name);
     for (std::size_t i = 0; i < items; ++i) {
       doc::Insert insert;
