@@ -49,6 +49,14 @@ std::optional<std::string> proxy_graphics_notice(std::uint64_t cut_records) {
       cut_records);
 }
 
+std::optional<std::string> coarse_hatches_notice(std::uint64_t coarse_hatches) {
+  if (coarse_hatches == 0) return std::nullopt;
+  return fmt::format(
+      "DXF: {} {} more boundary curve points than Vorn reads from one file; past that, elliptic and spline edges "
+      "were read coarsely.",
+      coarse_hatches, coarse_hatches == 1 ? "hatch has" : "hatches have");
+}
+
 OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) { return import_dxf(data, DxfImportTuning{}); }
 
 OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const DxfImportTuning& tuning,
@@ -256,12 +264,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
         "DXF: {} linetypes have more than 256 dash elements; only the first 256 of each were read.",
         refs.cut_linetypes));
   }
-  if (const std::uint64_t n = refs.hatch_points.coarse_hatches; n > 0) {
-    note_read_limit(fmt::format(
-        "DXF: {} {} more boundary curve points than Vorn reads from one file; past that, elliptic and spline "
-        "edges were read coarsely.",
-        n, n == 1 ? "hatch has" : "hatches have"));
-  }
+  if (auto notice = coarse_hatches_notice(refs.hatch_points.coarse_hatches)) note_read_limit(std::move(*notice));
   // Tables, proxy graphics and records the readers had to leave out are told
   // too, so a drawing shown with parts missing never reads as complete.
   append_table_notices(refs.tables_left_empty, drawing.notices);

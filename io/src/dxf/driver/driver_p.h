@@ -50,6 +50,10 @@ std::vector<doc::StyledTextRecord> collect_text_styles(std::span<const doc::Attr
 // attributes of an INSERT, any of them aligned or fit) with their styles.
 void build_text_index(doc::Drawing& drawing);
 
+// The notice for hatches whose elliptic and spline edges were read coarsely
+// because the file's boundary curve point budget was spent; none for 0.
+std::optional<std::string> coarse_hatches_notice(std::uint64_t coarse_hatches);
+
 // The notice for proxy records whose graphics were decoded only in part (or
 // not at all) because the import's proxy budgets ran out; none for 0.
 std::optional<std::string> proxy_graphics_notice(std::uint64_t cut_records);

@@ -3,6 +3,7 @@
 // the lists later passes work through.
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "dxf/entities/acad_table_p.h"
 #include "dxf/entities/dimensions_p.h"
@@ -44,11 +45,11 @@ void complete_insert(Tags tags, doc::Handle handle, const doc::Insert& insert, I
 
 void complete_viewport_layers(Tags tags, doc::Viewport& viewport, const ImportReferences& refs) {
   std::vector<std::string> names;
+  // The names added so far, ASCII lower-cased: a viewport may freeze
+  // thousands of layers, so each name is checked in constant time.
+  std::unordered_set<std::string> added;
   auto add = [&](const std::string& name) {
-    for (const auto& n : names) {
-      if (equals_ignoring_ascii_case(n, name)) return;
-    }
-    names.push_back(name);
+    if (added.insert(ascii_lowercase(name)).second) names.push_back(name);
   };
   bool in_group = false;
   for (const auto& t : tags) {

@@ -2,6 +2,7 @@
 // removal of the filter records they came from.
 #include "dxf/objects/extension_dictionaries_p.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -59,6 +60,13 @@ std::optional<doc::Handle> remove_filter_entries(std::vector<doc::RawGroup>& gro
   return first;
 }
 
+// Takes `cost` from the budget when it holds that much.
+bool spend(std::uint64_t& budget, std::uint64_t cost) {
+  if (cost > budget) return false;
+  budget -= cost;
+  return true;
+}
+
 // The handles of the records that only served the applied clip: the filter
 // dictionary, everything its dictionaries list and every extension dictionary
 // met on the way. Each handle is listed and expanded once: listing repeats
@@ -66,8 +74,8 @@ std::optional<doc::Handle> remove_filter_entries(std::vector<doc::RawGroup>& gro
 // entry count at every expansion, beyond any memory bound.
 class RemovalWalk {
  public:
-  RemovalWalk(std::span<const doc::KeptObject> objects, const RetainedObjectIndex& index)
-      : m_objects(objects), m_index(index) {}
+  RemovalWalk(std::span<const doc::KeptObject> objects, const RetainedObjectIndex& index, std::uint64_t& budget)
+      : m_objects(objects), m_index(index), m_budget(budget) {}
 
   void add(doc::Handle handle) {
     if (m_listed.insert(handle).second) m_list.push_back(handle);
@@ -78,6 +86,8 @@ class RemovalWalk {
       const doc::KeptObject* record = find_kept_object(m_objects, m_index, m_list[i]);
       if (!record) continue;
       const std::vector<doc::RawGroup>& groups = record->groups;
+      // Past the budget the walk ends as at its expansion limit.
+      if (!spend(m_budget, groups.size())) return;
       if (equals_ignoring_ascii_case(record->type_name, "DICTIONARY")) {
         for (std::size_t g = 0; g < groups.size(); ++g) {
           if (!is_entry_at(groups, g)) continue;
@@ -93,12 +103,13 @@ class RemovalWalk {
  private:
   std::span<const doc::KeptObject> m_objects;
   const RetainedObjectIndex& m_index;
+  std::uint64_t& m_budget;
   std::vector<doc::Handle> m_list;
   std::unordered_set<doc::Handle> m_listed;
 };
 
 void collect_removals(doc::ObjectsPart& part, const RetainedObjectIndex& index, doc::Handle insert,
-                      std::unordered_set<doc::Handle>& removal) {
+                      std::unordered_set<doc::Handle>& removal, std::uint64_t& budget) {
   const auto link = part.entity_links.find(insert);
   if (link == part.entity_links.end() || !link->second.extension_dictionary) return;
   const doc::Handle dictionary_handle = *link->second.extension_dictionary;
@@ -106,7 +117,8 @@ void collect_removals(doc::ObjectsPart& part, const RetainedObjectIndex& index, 
   if (position == index.end() || position->second >= part.kept_objects.size()) return;
 
   doc::KeptObject& dictionary = part.kept_objects[position->second];
-  RemovalWalk walk(part.kept_objects, index);
+  if (!spend(budget, dictionary.groups.size())) return;
+  RemovalWalk walk(part.kept_objects, index, budget);
   if (const auto start = remove_filter_entries(dictionary.groups)) walk.add(*start);
   bool empty = true;
   for (const doc::RawGroup& g : dictionary.groups) {
@@ -126,7 +138,7 @@ void collect_removals(doc::ObjectsPart& part, const RetainedObjectIndex& index, 
 
 }  // namespace
 
-void read_extension_dictionaries(doc::Drawing& drawing) {
+void read_extension_dictionaries(doc::Drawing& drawing, std::uint64_t group_budget) {
   std::vector<SpatialFilterClip> clips;
   RetainedObjectIndex index;
   {
@@ -145,7 +157,7 @@ void read_extension_dictionaries(doc::Drawing& drawing) {
 
   doc::ObjectsPart& part = drawing.objects_mut();
   std::unordered_set<doc::Handle> removal;
-  for (doc::Handle insert : applied) collect_removals(part, index, insert, removal);
+  for (doc::Handle insert : applied) collect_removals(part, index, insert, removal, group_budget);
   if (removal.empty()) return;
   std::erase_if(part.kept_objects, [&](const doc::KeptObject& object) { return removal.count(object.handle) != 0; });
 }

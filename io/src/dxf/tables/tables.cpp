@@ -100,22 +100,32 @@ TableIndexes build_indexes(const doc::Drawing& drawing) {
   const auto& dim_styles = drawing.dim_styles.items();
   for (std::size_t i = 0; i < dim_styles.size(); ++i)
     ix.dim_styles.try_emplace(ascii_lowercase(dim_styles[i].name), i);
+  ix.views = index_named_entries(drawing.views);
+  ix.ucs = index_named_entries(drawing.ucs_table);
+  ix.viewport_configs = index_named_entries(drawing.viewport_configs);
   return ix;
 }
 
-void read_ucs_record(Tags record, doc::Drawing& drawing) {
+// Replaces the entry of the same name (ASCII case ignored) in place, or appends it.
+template <typename Entry>
+void replace_or_append(std::vector<Entry>& entries, NamePositions& index, Entry entry) {
+  std::string key = ascii_lowercase(entry.name);
+  if (const auto found = index.find(key); found != index.end()) {
+    entries[found->second] = std::move(entry);
+    return;
+  }
+  index.emplace(std::move(key), entries.size());
+  entries.push_back(std::move(entry));
+}
+
+void read_ucs_record(Tags record, doc::Drawing& drawing, NamePositions& index) {
   const std::string name = first_text(record, 2);
   // At the limit even a record that would only replace an entry is passed over.
   if (name.empty() || drawing.ucs_table.size() >= kMaxTableEntries) return;
   // The axes are stored as read; a zero or parallel pair is checked where the UCS is used.
-  doc::NamedUcs ucs{name, read_tag_point(record, 10), read_tag_point(record, 11), read_tag_point(record, 12)};
-  for (auto& existing : drawing.ucs_table) {
-    if (equals_ignoring_ascii_case(existing.name, name)) {
-      existing = std::move(ucs);
-      return;
-    }
-  }
-  drawing.ucs_table.push_back(std::move(ucs));
+  replace_or_append(drawing.ucs_table, index,
+                    doc::NamedUcs{name, read_tag_point(record, 10), read_tag_point(record, 11),
+                                  read_tag_point(record, 12)});
 }
 
 // The text of the 1000 tag right after the first 1000 tag that equals the key.
@@ -128,7 +138,7 @@ std::optional<std::string> xdata_value_after_key(Tags data, std::string_view key
   return std::nullopt;
 }
 
-void read_view_record(Tags record, doc::Drawing& drawing) {
+void read_view_record(Tags record, doc::Drawing& drawing, NamePositions& index) {
   const std::string name = first_text(record, 2);
   const double h = tag_real_or(record, 40, 0.0);
   const double w = tag_real_or(record, 41, 0.0);
@@ -148,13 +158,7 @@ void read_view_record(Tags record, doc::Drawing& drawing) {
   const Tags own = xdata_of_application(record, "VORN");
   if ((flags & 1) != 0) view.layout = xdata_value_after_key(own, "LAYOUT");
   view.layer_state = xdata_value_after_key(own, "LAYERSTATE");
-  for (auto& existing : drawing.views) {
-    if (equals_ignoring_ascii_case(existing.name, name)) {
-      existing = std::move(view);
-      return;
-    }
-  }
-  drawing.views.push_back(std::move(view));
+  replace_or_append(drawing.views, index, std::move(view));
 }
 
 }  // namespace
@@ -171,10 +175,10 @@ void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, Table
     if (type == "LAYER") read_layer_record(r.tags, drawing, refs, indexes);
     else if (type == "LTYPE") read_linetype_record(r.tags, drawing, refs, indexes);
     else if (type == "STYLE") read_text_style_record(r.tags, drawing, indexes);
-    else if (type == "UCS") read_ucs_record(r.tags, drawing);
-    else if (type == "VIEW") read_view_record(r.tags, drawing);
+    else if (type == "UCS") read_ucs_record(r.tags, drawing, indexes.ucs);
+    else if (type == "VIEW") read_view_record(r.tags, drawing, indexes.views);
     else if (type == "DIMSTYLE") read_dim_style_record(r.tags, drawing, refs, indexes.dim_styles);
-    else if (type == "VPORT") read_vport_table_record(r.tags, drawing, active_vport_read);
+    else if (type == "VPORT") read_vport_table_record(r.tags, drawing, active_vport_read, indexes.viewport_configs);
   }
   retain_active_vports(drawing.viewport_configs);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dxf/entities/record_helpers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/drawing.h"
 #include "vorn/io/import_references.h"
 
@@ -46,12 +47,27 @@ void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, Table
 // Copies every variable of one HEADER section into drawing.header.
 void import_header_section(Tags tags, doc::Drawing& drawing);
 
+// Positions in one of the drawing's named lists (views, UCSs, viewport
+// configurations) by the ASCII lower-cased name; where the list already holds
+// two entries of one name, the first is found. A file may hold a million
+// entries per list, so a record finds its entry through this index instead of
+// a scan of the list.
+using NamePositions = std::unordered_map<std::string, std::size_t>;
+template <typename Entry>
+NamePositions index_named_entries(const std::vector<Entry>& entries) {
+  NamePositions index;
+  index.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) index.try_emplace(ascii_lowercase(entries[i].name), i);
+  return index;
+}
+
 // One VPORT record: a tile of the viewport configuration of its name. The
 // first "*Active" record of a TABLES section (`active_handled` still false)
 // also sets the current view and the drafting settings of the header.
-void read_vport_table_record(Tags record, doc::Drawing& drawing, bool& active_handled);
+// `configs` indexes drawing.viewport_configs.
+void read_vport_table_record(Tags record, doc::Drawing& drawing, bool& active_handled, NamePositions& configs);
 // Adds the record's tile; with `active`, an "*Active" record sets VIEWCTR and VIEWSIZE.
-void read_vport_record(doc::Drawing& drawing, Tags record, bool active);
+void read_vport_record(doc::Drawing& drawing, Tags record, bool active, NamePositions& configs);
 // Drops "*Active" configurations of one untwisted tile: the header holds their view.
 void retain_active_vports(std::vector<doc::ViewportConfig>& configs);
 
@@ -76,6 +92,9 @@ struct TableIndexes {
   // STYLE handle text (trimmed, upper-cased) -> name or font (index_text_style_records).
   std::unordered_map<std::string, std::string> style_by_handle;
   std::map<std::string, std::size_t> dim_styles;
+  NamePositions views;
+  NamePositions ucs;
+  NamePositions viewport_configs;
 };
 
 void read_layer_record(Tags record, doc::Drawing& drawing, const ImportReferences& refs, TableIndexes& indexes);

@@ -19,7 +19,7 @@ bool in_display_square(double v) { return v >= -1e-9 && v <= 1.000000001; }
 
 }  // namespace
 
-void read_vport_record(doc::Drawing& drawing, Tags record, bool active) {
+void read_vport_record(doc::Drawing& drawing, Tags record, bool active, NamePositions& config_index) {
   std::string name(trim_unicode_space(first_text(record, 2)));
   const bool is_active = equals_ignoring_ascii_case(name, kActive);
   const double twist = reduce_angle(tag_real_or(record, 51, 0.0) * kDegreesToRadians);
@@ -52,23 +52,25 @@ void read_vport_record(doc::Drawing& drawing, Tags record, bool active) {
 
   if (is_active) name = std::string(kActive);
   auto& configs = drawing.viewport_configs;
-  for (auto& config : configs) {
-    if (!equals_ignoring_ascii_case(config.name, name)) continue;
-    if (config.tiles.size() < kMaxTilesPerConfig) config.tiles.push_back(tile);
+  std::string key = ascii_lowercase(name);
+  if (const auto found = config_index.find(key); found != config_index.end()) {
+    auto& tiles = configs[found->second].tiles;
+    if (tiles.size() < kMaxTilesPerConfig) tiles.push_back(tile);
     return;
   }
   if (configs.size() >= kMaxTableEntries) return;
+  config_index.emplace(std::move(key), configs.size());
   configs.push_back(doc::ViewportConfig{std::move(name), {tile}});
 }
 
-void read_vport_table_record(Tags record, doc::Drawing& drawing, bool& active_handled) {
+void read_vport_table_record(Tags record, doc::Drawing& drawing, bool& active_handled, NamePositions& configs) {
   const dxf::DxfTag* name_tag = first_tag(record, 2);
   if (active_handled || name_tag == nullptr ||
       !equals_ignoring_ascii_case(trim_unicode_space(name_tag->text()), kActive)) {
-    read_vport_record(drawing, record, false);
+    read_vport_record(drawing, record, false, configs);
     return;
   }
-  read_vport_record(drawing, record, true);
+  read_vport_record(drawing, record, true, configs);
   auto& header = drawing.header;
   const auto pair = [&](std::int32_t code) -> std::optional<geom::Vec2> {
     const auto x = find_tag_number(record, code);

@@ -196,6 +196,16 @@ TEST(ImportDxf, ProxyGraphicsNotice) {
             "DXF: 3 proxy records have more graphics than Vorn decodes from one file; only part of them is shown.");
 }
 
+TEST(ImportDxf, CoarseHatchesNotice) {
+  EXPECT_FALSE(coarse_hatches_notice(0).has_value());
+  EXPECT_EQ(coarse_hatches_notice(1),
+            "DXF: 1 hatch has more boundary curve points than Vorn reads from one file; past that, elliptic and "
+            "spline edges were read coarsely.");
+  EXPECT_EQ(coarse_hatches_notice(2),
+            "DXF: 2 hatches have more boundary curve points than Vorn reads from one file; past that, elliptic and "
+            "spline edges were read coarsely.");
+}
+
 TEST(ImportDxf, LinetypeDashWarnings) {
   auto linetype = [](const char* name) {
     std::string s = std::string("0\nLTYPE\n2\n") + name + "\n";
@@ -211,18 +221,31 @@ TEST(ImportDxf, LinetypeDashWarnings) {
             "DXF: 2 linetypes have more than 256 dash elements; only the first 256 of each were read.");
 }
 
+// The file below has 6 tags. A valid, non-zero VORN_MAX_DXF_TAGS is the
+// limit; any other value leaves it to TOLVERIN_MAX_DXF_TAGS, then to the
+// default.
 TEST(ImportDxf, TagLimitFromTheEnvironment) {
   struct Case {
     const char* value;
+    const char* legacy;  // TOLVERIN_MAX_DXF_TAGS, unset when null
     bool refused;
-  } cases[] = {{" 0_0_2 ", true}, {"0", false}, {"-5", false}, {"abc", false}, {"1e6", false}};
+  } cases[] = {{" 0_0_2 ", nullptr, true}, {"+6", nullptr, false}, {"5", nullptr, true},
+               {"0", nullptr, false},      {"-5", nullptr, false}, {"abc", nullptr, false},
+               {"1e6", nullptr, false},    {"+", nullptr, false},  {"18446744073709551616", nullptr, false},
+               {"0", "3", true},           {"-5", "3", true},      {"abc", "3", true},
+               {"1e6", "3", true},         {"\xff", "3", true},    {" 1_000 ", "3", false}};
   const std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n";
   for (const Case& c : cases) {
     setenv("VORN_MAX_DXF_TAGS", c.value, 1);
+    if (c.legacy) setenv("TOLVERIN_MAX_DXF_TAGS", c.legacy, 1);
+    else unsetenv("TOLVERIN_MAX_DXF_TAGS");
     auto r = import_text(text);
-    EXPECT_EQ(!r.ok(), c.refused) << c.value;
+    EXPECT_EQ(!r.ok(), c.refused) << c.value << " / " << (c.legacy ? c.legacy : "unset");
   }
+  setenv("VORN_MAX_DXF_TAGS", " 1_000 ", 1);
+  EXPECT_EQ(max_dxf_tags(), 1000u);
   unsetenv("VORN_MAX_DXF_TAGS");
+  unsetenv("TOLVERIN_MAX_DXF_TAGS");
   EXPECT_EQ(max_dxf_tags(), 100'000'000u);
 }
 

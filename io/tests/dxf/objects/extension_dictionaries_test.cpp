@@ -204,5 +204,42 @@ TEST(ExtensionDictionaries, EachClippedInsertHasItsOwnRemovalList) {
   EXPECT_TRUE(drawing.objects->entity_links.empty());
 }
 
+// The removal steps read a bounded number of groups per import. Here the
+// first INSERT's extension dictionary (2 groups) and the four records of its
+// walk (2, 20, 2 and 1 groups) cost 27: a budget of 27 removes that chain and
+// leaves the second INSERT's records retained and linked; with 25 the walk
+// stops before the filter's own dictionary, so the XRECORD it lists stays; with
+// none, every record stays. The clips are stored in every case.
+TEST(ExtensionDictionaries, RemovalStepsReadABoundedNumberOfGroups) {
+  ClipChain second;
+  second.xdict = "3\nACAD_FILTER\n360\n501\n";
+  second.filter_dict = "3\nSPATIAL\n360\n502\n";
+  second.filter = filter_body("70\n2\n71\n0\n10\n0\n20\n0\n10\n5\n20\n5\n");
+  std::vector<doc::KeptObject> objects = ClipChain{}.objects();
+  objects.push_back(kept("DICTIONARY", 0x500, second.xdict));
+  objects.push_back(kept("DICTIONARY", 0x501, second.filter_dict));
+  objects.push_back(kept("SPATIAL_FILTER", 0x502, second.filter));
+  struct Case {
+    std::uint64_t budget;
+    std::vector<std::uint64_t> kept;
+  } cases[] = {
+      {kMaxRemovalGroups, {}},
+      {27, {0x500, 0x501, 0x502}},
+      {25, {kRoundTripHandle, 0x500, 0x501, 0x502}},
+      {0, {kXdictHandle, kFilterDictHandle, kSpatialHandle, kFilterXdictHandle, kRoundTripHandle, 0x500, 0x501, 0x502}},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing drawing = drawing_with(objects);
+    drawing.objects_mut().entity_links[doc::Handle{0x101}] = link_to(0x500);
+    drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+    drawing.model.insert(entity_of(0x101, doc::Insert{}));
+    read_extension_dictionaries(drawing, c.budget);
+    EXPECT_NE(model_clip(drawing), nullptr) << c.budget;
+    EXPECT_TRUE(drawing.model.get(doc::Handle{0x101})->get_if<doc::Insert>()->clip) << c.budget;
+    EXPECT_EQ(kept_handles(drawing), c.kept) << c.budget;
+    EXPECT_EQ(drawing.objects->entity_links.count(doc::Handle{0x101}), c.kept.empty() ? 0u : 1u) << c.budget;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::io

@@ -324,6 +324,28 @@ TEST(NamedUcs, ReplacedByNameIgnoringCase) {
   EXPECT_EQ(f.drawing.ucs_table.back().origin.x, 7.0);
 }
 
+// A later TABLES section finds the UCSs, views and viewport configurations of
+// an earlier one by name, ASCII case ignored, as it finds its own.
+TEST(NamedUcs, LaterTablesSectionsFindEarlierEntries) {
+  TablesFixture f;
+  const std::size_t ucs_before = f.drawing.ucs_table.size();
+  const std::string tile = "10\n0\n20\n0\n11\n1\n21\n1\n40\n1\n";
+  f.read("0\nUCS\n2\nFront\n10\n1\n0\nVIEW\n2\nTop\n40\n1\n41\n1\n0\nVPORT\n2\nQuad\n" + tile);
+  f.read("0\nUCS\n2\nFRONT\n10\n7\n0\nUCS\n2\nSide\n0\nVIEW\n2\ntop\n40\n2\n41\n2\n0\nVPORT\n2\nQUAD\n" + tile +
+         "0\nUCS\n2\nside\n10\n3\n");
+  ASSERT_EQ(f.drawing.ucs_table.size(), ucs_before + 2);
+  EXPECT_EQ(f.drawing.ucs_table[ucs_before].name, "FRONT");
+  EXPECT_EQ(f.drawing.ucs_table[ucs_before].origin.x, 7.0);
+  EXPECT_EQ(f.drawing.ucs_table[ucs_before + 1].name, "side");
+  EXPECT_EQ(f.drawing.ucs_table[ucs_before + 1].origin.x, 3.0);
+  ASSERT_EQ(f.drawing.views.size(), 1u);
+  EXPECT_EQ(f.drawing.views[0].name, "top");
+  EXPECT_EQ(f.drawing.views[0].height, 2.0);
+  ASSERT_EQ(f.drawing.viewport_configs.size(), 1u);
+  EXPECT_EQ(f.drawing.viewport_configs[0].name, "Quad");
+  EXPECT_EQ(f.drawing.viewport_configs[0].tiles.size(), 2u);
+}
+
 }  // namespace
 }  // namespace vorn::io
 
