@@ -620,6 +620,26 @@ TEST(Shaping, LeadingZeroWidthJoinerIsDropped) {
   EXPECT_DOUBLE_EQ(joined->width, plain->width);
 }
 
+// A combining mark after a letter that a fallback face draws stays in that
+// face's segment, although the text's own face maps the mark too.
+TEST(Shaping, CombiningMarkStaysWithTheFallbackFaceOfItsLetter) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  VORN_REQUIRE_FONT_DIR(kThaiDir);
+  const FontFace face = dejavu();
+  ASSERT_FALSE(FontFace::has_glyph(face, 0x0E01));
+  ASSERT_TRUE(FontFace::has_glyph(face, 0x0303));
+  const auto thai = fallback_face_for_char(0x0E01);
+  ASSERT_TRUE(thai.has_value());
+  const auto g = shape_text_run(face, "\u0E01\u0303", kDirectionLtr, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(g.has_value());
+  bool mark_seen = false;
+  for (const GlyphInstance& glyph : g->glyphs) {
+    EXPECT_TRUE(glyph.face == thai->data && glyph.face_index == thai->index) << std::hex << glyph.character;
+    mark_seen = mark_seen || glyph.character == 0x0303;
+  }
+  EXPECT_TRUE(mark_seen);
+}
+
 TEST(Shaping, LigatureInLeftToRightTextReferencesBothCharacters) {
   std::vector<char32_t> chars{U'f', U'i'};
   std::vector<std::pair<bool, std::uint32_t>> nominal{{true, 10}, {true, 11}};

@@ -59,7 +59,8 @@ TEST(ThaiBreaks, BreaksNextToOtherTextAreDropped) {
 }
 
 // Texts where the segmenter offers a break that the Thai rules refuse: before
-// U+0E45 LAKKHANGYAO (at 6) and before the nonspacing mark U+0E4B (at 5).
+// U+0E45 LAKKHANGYAO (at 6), before the nonspacing mark U+0E4B (at 5) and
+// before the vowels SARA AA and SARA A.
 TEST(ThaiBreaks, RefusedOpportunitiesAreNotKept) {
   struct Case {
     std::string text;
@@ -68,6 +69,9 @@ TEST(ThaiBreaks, RefusedOpportunitiesAreNotKept) {
   const Case cases[] = {
       {"\u0E13\u0E01\u0E27\u0E2B\u0E23\u0E34\u0E45\u0E0C", 6},
       {"\u0E23\u0E23\u0E34\u0E01\u0E2F\u0E4B\u0E32", 5},
+      // Before U+0E32 SARA AA (at 4) and before U+0E30 SARA A (at 4).
+      {"\u0E2F\u0E1E\u0E25\u0E30\u0E32\u0E2A", 4},
+      {"\u0E45\u0E42\u0E2A\u0E15\u0E30", 4},
   };
   for (const Case& c : cases) {
     const BreakList breaks = thai_break_positions(c.text);
