@@ -28,6 +28,27 @@ TEST(ThaiBreaks, FullCacheIsEmptiedBeforeTheNextText) {
   EXPECT_EQ(*again, *first);
 }
 
+// The cache is emptied exactly when a new text arrives while it holds 8,192
+// entries. A lookup of a kept text changes nothing; a text found missing tells
+// that the cache was emptied, and its lookup puts it back.
+TEST(ThaiBreaks, CacheIsEmptiedWhenANewTextFindsItHolding8192Entries) {
+  auto text = [](const char* kind, int i) { return "\u0E02" + std::string(kind) + std::to_string(i); };
+  const std::string probe = text("p", 0);
+  BreakList kept = thai_break_positions(probe);
+  // First bring the cache to a known state: emptied, then the newest text and the probe.
+  int i = 0;
+  for (; i < 9000; ++i) {
+    thai_break_positions(text("a", i));
+    if (thai_break_positions(probe) != kept) break;
+  }
+  ASSERT_LT(i, 9000) << "the cache was never emptied";
+  kept = thai_break_positions(probe);
+  for (int k = 0; k < 8190; ++k) thai_break_positions(text("b", k));  // 8,192 entries now
+  EXPECT_EQ(thai_break_positions(probe), kept);
+  thai_break_positions(text("c", 0));
+  EXPECT_NE(thai_break_positions(probe), kept);
+}
+
 // Texts of more than 4,000 characters are not segmented; up to the cap they are.
 TEST(ThaiBreaks, LongTextsAboveTheCapAreNotSegmented) {
   auto repeated = [](std::size_t times) {
