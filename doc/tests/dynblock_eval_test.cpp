@@ -1003,6 +1003,31 @@ TEST_F(DynEval, BasePointShiftMovesTheInsertionBack) {
   EXPECT_EQ(records()[0]->get_if<Line>()->start, (Point3{-1, 0, 0}));
 }
 
+// The base-point shift moves the definition's entities back by d and the
+// insertion forward by the rotated d, so an attribute whose definition has
+// only that shift keeps its place in the drawing.
+TEST_F(DynEval, BasePointShiftLeavesAttributesWhereTheyWere) {
+  add_node("BLOCKBASEPOINTPARAMETER", 0x20, one_point_parameter(1, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  store_point(1, {1, 0, 0});
+  AttDef tag;
+  tag.tag = "TAG";
+  tag.insertion = {2, 0, 0};
+  finish({Entity{tag, {}, Handle{0x100}}}, 0);
+  add_reference(0x50, {10, 10, 0}, std::numbers::pi / 2);
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "tag";
+    attribute.insertion = {10, 12, 0};
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_NEAR(reference().insertion.y, 11.0, 1e-12);
+  EXPECT_EQ(records()[0]->get_if<AttDef>()->insertion, (Point3{1, 0, 0}));
+  ASSERT_EQ(reference().attributes.size(), 1u);
+  EXPECT_NEAR(reference().attributes[0].insertion.x, 10.0, 1e-12);
+  EXPECT_NEAR(reference().attributes[0].insertion.y, 12.0, 1e-12);
+}
+
 TEST_F(DynEval, AnonymousNamesSkipTakenNumbersIgnoringCase) {
   for (const char* name : {"*U1", "*U2", "*u3"}) {
     BlockDef b;
