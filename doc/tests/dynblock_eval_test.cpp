@@ -215,6 +215,36 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   EXPECT_EQ(drawing.blocks.find("DYN")->store.get(Handle{0x100})->get_if<Line>()->start, (Point3{0, 0, 0}));
 }
 
+// The new block is a copy of the definition, but anonymous, with insertion
+// units 0 and without an external-reference path or array parameters.
+TEST_F(DynEval, NewBlockKeepsTheDefinitionsPropertiesButItsUnitsAndLinks) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x100});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  store_points(1, {0, 0, 0}, {13, 4, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  BlockDef definition = *drawing.blocks.find("DYN");
+  definition.description = "Door";
+  definition.flags = 2;
+  definition.insert_units = 4;
+  definition.explodable = 0;
+  definition.xref_path = "door.dwg";
+  definition.array_params = ArrayParams{};
+  drawing.blocks.insert(std::move(definition));
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const SharedBlock block = evaluated_block();
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->name, "*U1");
+  EXPECT_EQ(block->description, "Door");
+  EXPECT_EQ(block->flags, 3u);
+  EXPECT_EQ(block->insert_units, 0u);
+  EXPECT_EQ(block->explodable, 0u);
+  EXPECT_FALSE(block->xref_path.has_value());
+  EXPECT_FALSE(block->array_params.has_value());
+}
+
 // An untagged entity's key is 1,000,000 plus its position in storage order, so
 // an entity tagged with that same number claims it: the moves recorded for the
 // untagged second entity (key 1,000,001) land on the first, tagged 1000001.
