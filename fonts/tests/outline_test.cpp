@@ -583,6 +583,10 @@ TEST(Shaping, ArabicJoinsInAFaceWithJoiningFeatures) {
   ASSERT_EQ(joined->outlines.size(), 2u);
   // Joined forms are narrower than two isolated letters.
   EXPECT_LT(joined->width, 2.0 * isolated->width);
+  // A zero-width joiner between them stays in their segment: they are shaped together and still join.
+  const auto with_joiner = shape_text_run(face, "\u0628\u200D\u0628", kDirectionAuto, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(with_joiner.has_value());
+  EXPECT_NEAR(with_joiner->width, joined->width, 1e-9);
 }
 
 // A ligature glyph stands for both its characters left to right; right to
