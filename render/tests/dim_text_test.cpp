@@ -21,6 +21,9 @@ INSTANTIATE_TEST_SUITE_P(
     Units, DimensionNumbers,
     ::testing::Values(NumberCase{12.5, {".", 0.0, 2, 4, 8, 0}, "12.5"},
                       NumberCase{12.375, {".", 0.25, 2, 4, 8, 0}, "12.5"},
+                      // Halves of the rounding step go away from zero, not to the even step.
+                      NumberCase{12.125, {".", 0.25, 2, 2, 0, 0}, "12.25"},
+                      NumberCase{-12.125, {".", 0.25, 2, 2, 0, 0}, "-12.25"},
                       NumberCase{-0.0004, {".", 0.0, 2, 2, 0, 0}, "0.00"},
                       NumberCase{0.5, {".", 0.0, 2, 2, 4, 0}, ".50"},
                       NumberCase{0.5, {".", 0.0, 2, 2, 12, 0}, ".5"},
