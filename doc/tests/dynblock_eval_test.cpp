@@ -215,6 +215,36 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   EXPECT_EQ(drawing.blocks.find("DYN")->store.get(Handle{0x100})->get_if<Line>()->start, (Point3{0, 0, 0}));
 }
 
+// The new block is a copy of the definition, but anonymous, with insertion
+// units 0 and without an external-reference path or array parameters.
+TEST_F(DynEval, NewBlockKeepsTheDefinitionsPropertiesButItsUnitsAndLinks) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x100});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  store_points(1, {0, 0, 0}, {13, 4, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  BlockDef definition = *drawing.blocks.find("DYN");
+  definition.description = "Door";
+  definition.flags = 2;
+  definition.insert_units = 4;
+  definition.explodable = 0;
+  definition.xref_path = "door.dwg";
+  definition.array_params = ArrayParams{};
+  drawing.blocks.insert(std::move(definition));
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const SharedBlock block = evaluated_block();
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->name, "*U1");
+  EXPECT_EQ(block->description, "Door");
+  EXPECT_EQ(block->flags, 3u);
+  EXPECT_EQ(block->insert_units, 0u);
+  EXPECT_EQ(block->explodable, 0u);
+  EXPECT_FALSE(block->xref_path.has_value());
+  EXPECT_FALSE(block->array_params.has_value());
+}
+
 // An untagged entity's key is 1,000,000 plus its position in storage order, so
 // an entity tagged with that same number claims it: the moves recorded for the
 // untagged second entity (key 1,000,001) land on the first, tagged 1000001.
@@ -1001,6 +1031,31 @@ TEST_F(DynEval, BasePointShiftMovesTheInsertionBack) {
   EXPECT_NEAR(reference().insertion.x, 10.0, 1e-12);
   EXPECT_NEAR(reference().insertion.y, 11.0, 1e-12);
   EXPECT_EQ(records()[0]->get_if<Line>()->start, (Point3{-1, 0, 0}));
+}
+
+// The base-point shift moves the definition's entities back by d and the
+// insertion forward by the rotated d, so an attribute whose definition has
+// only that shift keeps its place in the drawing.
+TEST_F(DynEval, BasePointShiftLeavesAttributesWhereTheyWere) {
+  add_node("BLOCKBASEPOINTPARAMETER", 0x20, one_point_parameter(1, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  store_point(1, {1, 0, 0});
+  AttDef tag;
+  tag.tag = "TAG";
+  tag.insertion = {2, 0, 0};
+  finish({Entity{tag, {}, Handle{0x100}}}, 0);
+  add_reference(0x50, {10, 10, 0}, std::numbers::pi / 2);
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "tag";
+    attribute.insertion = {10, 12, 0};
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_NEAR(reference().insertion.y, 11.0, 1e-12);
+  EXPECT_EQ(records()[0]->get_if<AttDef>()->insertion, (Point3{1, 0, 0}));
+  ASSERT_EQ(reference().attributes.size(), 1u);
+  EXPECT_NEAR(reference().attributes[0].insertion.x, 10.0, 1e-12);
+  EXPECT_NEAR(reference().attributes[0].insertion.y, 12.0, 1e-12);
 }
 
 TEST_F(DynEval, AnonymousNamesSkipTakenNumbersIgnoringCase) {

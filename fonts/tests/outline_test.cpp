@@ -583,6 +583,10 @@ TEST(Shaping, ArabicJoinsInAFaceWithJoiningFeatures) {
   ASSERT_EQ(joined->outlines.size(), 2u);
   // Joined forms are narrower than two isolated letters.
   EXPECT_LT(joined->width, 2.0 * isolated->width);
+  // A zero-width joiner between them stays in their segment: they are shaped together and still join.
+  const auto with_joiner = shape_text_run(face, "\u0628\u200D\u0628", kDirectionAuto, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(with_joiner.has_value());
+  EXPECT_NEAR(with_joiner->width, joined->width, 1e-9);
 }
 
 // A ligature glyph stands for both its characters left to right; right to
@@ -618,6 +622,26 @@ TEST(Shaping, LeadingZeroWidthJoinerIsDropped) {
   EXPECT_TRUE(joined->outlines.empty());
   EXPECT_TRUE(joined->glyphs.empty());
   EXPECT_DOUBLE_EQ(joined->width, plain->width);
+}
+
+// A combining mark after a letter that a fallback face draws stays in that
+// face's segment, although the text's own face maps the mark too.
+TEST(Shaping, CombiningMarkStaysWithTheFallbackFaceOfItsLetter) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  VORN_REQUIRE_FONT_DIR(kThaiDir);
+  const FontFace face = dejavu();
+  ASSERT_FALSE(FontFace::has_glyph(face, 0x0E01));
+  ASSERT_TRUE(FontFace::has_glyph(face, 0x0303));
+  const auto thai = fallback_face_for_char(0x0E01);
+  ASSERT_TRUE(thai.has_value());
+  const auto g = shape_text_run(face, "\u0E01\u0303", kDirectionLtr, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(g.has_value());
+  bool mark_seen = false;
+  for (const GlyphInstance& glyph : g->glyphs) {
+    EXPECT_TRUE(glyph.face == thai->data && glyph.face_index == thai->index) << std::hex << glyph.character;
+    mark_seen = mark_seen || glyph.character == 0x0303;
+  }
+  EXPECT_TRUE(mark_seen);
 }
 
 TEST(Shaping, LigatureInLeftToRightTextReferencesBothCharacters) {

@@ -170,6 +170,37 @@ TEST(StrokeText, ShapedStrokeRunsDropTheLastGapAndMirrorBrackets) {
   EXPECT_EQ(mirrored->polylines, closing->polylines);
 }
 
+// Shaped stroke-font runs advance a white-space character without a glyph by
+// 4 grid units and draw a character no font has as a box advancing 5.6 units.
+TEST(StrokeText, ShapedSpacesWithoutGlyphsAndMissingCharacters) {
+  ASSERT_FALSE(stroke_font_glyph(0x3000).has_value());
+  const auto space = shape_text_run(std::nullopt, "\u3000", kDirectionRtl, 6.0, 1.0, 0.0);
+  ASSERT_TRUE(space.has_value());
+  EXPECT_TRUE(space->polylines.empty());
+  EXPECT_NEAR(space->width, 4.0 - 1.6, 1e-9);
+  const auto box = shape_text_run(std::nullopt, "\uE000A", kDirectionRtl, 6.0, 2.0, 0.0);
+  ASSERT_TRUE(box.has_value());
+  ASSERT_FALSE(box->polylines.empty());
+  expect_polyline(box->polylines[0], {{0, 0}, {8, 0}, {8, 6}, {0, 6}, {0, 0}});
+  EXPECT_NEAR(box->width, 5.6 * 2.0 + stroke_char_advance('A', 6.0, 2.0) - 1.6 * 2.0, 1e-9);
+}
+
+// In a right-to-left run the segments are drawn in reverse order: the bracket
+// after the Hebrew letter (drawn by the stroke font) comes first, left of it.
+TEST(StrokeText, RightToLeftRunDrawsItsSegmentsInReverseOrder) {
+  VORN_REQUIRE_FONT_DIR(testing::kDejaVuDir);
+  const auto g = shape_text_run(std::nullopt, "\u05D0(", kDirectionRtl, 6.0, 1.0, 0.0);
+  ASSERT_TRUE(g.has_value());
+  ASSERT_FALSE(g->polylines.empty());
+  ASSERT_EQ(g->outlines.size(), 1u);
+  double stroke_right = -1e300, outline_left = 1e300;
+  for (const Polyline& line : g->polylines)
+    for (const P& p : line) stroke_right = std::max(stroke_right, p.x);
+  for (const Polyline& contour : g->outlines[0])
+    for (const P& p : contour) outline_left = std::min(outline_left, p.x);
+  EXPECT_LT(stroke_right, outline_left);
+}
+
 TEST(SpecialCodes, DecodesSymbolsToggleCodesAndNumbers) {
   auto text = [](std::string_view s) {
     std::u32string out;

@@ -28,6 +28,27 @@ TEST(ThaiBreaks, FullCacheIsEmptiedBeforeTheNextText) {
   EXPECT_EQ(*again, *first);
 }
 
+// The cache is emptied exactly when a new text arrives while it holds 8,192
+// entries. A lookup of a kept text changes nothing; a text found missing tells
+// that the cache was emptied, and its lookup puts it back.
+TEST(ThaiBreaks, CacheIsEmptiedWhenANewTextFindsItHolding8192Entries) {
+  auto text = [](const char* kind, int i) { return "\u0E02" + std::string(kind) + std::to_string(i); };
+  const std::string probe = text("p", 0);
+  BreakList kept = thai_break_positions(probe);
+  // First bring the cache to a known state: emptied, then the newest text and the probe.
+  int i = 0;
+  for (; i < 9000; ++i) {
+    thai_break_positions(text("a", i));
+    if (thai_break_positions(probe) != kept) break;
+  }
+  ASSERT_LT(i, 9000) << "the cache was never emptied";
+  kept = thai_break_positions(probe);
+  for (int k = 0; k < 8190; ++k) thai_break_positions(text("b", k));  // 8,192 entries now
+  EXPECT_EQ(thai_break_positions(probe), kept);
+  thai_break_positions(text("c", 0));
+  EXPECT_NE(thai_break_positions(probe), kept);
+}
+
 // Texts of more than 4,000 characters are not segmented; up to the cap they are.
 TEST(ThaiBreaks, LongTextsAboveTheCapAreNotSegmented) {
   auto repeated = [](std::size_t times) {
@@ -59,7 +80,8 @@ TEST(ThaiBreaks, BreaksNextToOtherTextAreDropped) {
 }
 
 // Texts where the segmenter offers a break that the Thai rules refuse: before
-// U+0E45 LAKKHANGYAO (at 6) and before the nonspacing mark U+0E4B (at 5).
+// U+0E45 LAKKHANGYAO (at 6), before the nonspacing mark U+0E4B (at 5) and
+// before the vowels SARA AA and SARA A.
 TEST(ThaiBreaks, RefusedOpportunitiesAreNotKept) {
   struct Case {
     std::string text;
@@ -68,6 +90,9 @@ TEST(ThaiBreaks, RefusedOpportunitiesAreNotKept) {
   const Case cases[] = {
       {"\u0E13\u0E01\u0E27\u0E2B\u0E23\u0E34\u0E45\u0E0C", 6},
       {"\u0E23\u0E23\u0E34\u0E01\u0E2F\u0E4B\u0E32", 5},
+      // Before U+0E32 SARA AA (at 4) and before U+0E30 SARA A (at 4).
+      {"\u0E2F\u0E1E\u0E25\u0E30\u0E32\u0E2A", 4},
+      {"\u0E45\u0E42\u0E2A\u0E15\u0E30", 4},
   };
   for (const Case& c : cases) {
     const BreakList breaks = thai_break_positions(c.text);

@@ -21,6 +21,9 @@ INSTANTIATE_TEST_SUITE_P(
     Units, DimensionNumbers,
     ::testing::Values(NumberCase{12.5, {".", 0.0, 2, 4, 8, 0}, "12.5"},
                       NumberCase{12.375, {".", 0.25, 2, 4, 8, 0}, "12.5"},
+                      // Halves of the rounding step go away from zero, not to the even step.
+                      NumberCase{12.125, {".", 0.25, 2, 2, 0, 0}, "12.25"},
+                      NumberCase{-12.125, {".", 0.25, 2, 2, 0, 0}, "-12.25"},
                       NumberCase{-0.0004, {".", 0.0, 2, 2, 0, 0}, "0.00"},
                       NumberCase{0.5, {".", 0.0, 2, 2, 4, 0}, ".50"},
                       NumberCase{0.5, {".", 0.0, 2, 2, 12, 0}, ".5"},
@@ -67,6 +70,12 @@ TEST(DimensionText, TolerancesOverridesAndLimits) {
   style.limits = true;
   style.post.clear();
   EXPECT_EQ(format_dimension_text(dimension, style, "", 12.0), "{\\H1.4286x;\\S12.05^11.95;}");
+  // Limits leave the prefix out; without them it stands before the number, inside the template.
+  EXPECT_EQ(format_dimension_text(dimension, style, "R", 12.0), "{\\H1.4286x;\\S12.05^11.95;}");
+  style.limits = false;
+  style.tolerance = false;
+  style.post = "<> mm";
+  EXPECT_EQ(format_dimension_text(dimension, style, "R", 12.0), "R12.00 mm");
   style = doc::DimStyle::standard();
   style.decimals = 2;
   dimension.text = " ";
@@ -98,6 +107,12 @@ TEST(DimensionText, StyleRulesAroundTheNumber) {
       {"alternate fractional units are not stacked", [](doc::DimStyle& s, doc::Dimension&) {
          s.alt = true; s.altUnit = 7; s.altFactor = 0.25; s.altDecimals = 2;
        }, "12.00 [3]"},
+      {"alternate architectural units are not stacked", [](doc::DimStyle& s, doc::Dimension&) {
+         s.alt = true; s.altUnit = 6; s.altFactor = 1.0625; s.altDecimals = 2;
+       }, "12.00 [1'-3/4\"]"},
+      {"an upper tolerance of zero has no sign; the alignment digit stops at 2", [](doc::DimStyle& s, doc::Dimension&) {
+         s.tolerance = true; s.tolPlus = 0.0; s.tolMinus = 0.02; s.tolJust = 5;
+       }, "12.00{\\H1.4286x;\\A2;\\S0.00^-0.02;}"},
       {"override of no-break spaces hides the text", [](doc::DimStyle&, doc::Dimension& d) {
          d.text = "\u00A0\u3000";
        }, ""},
@@ -124,6 +139,13 @@ TEST(DimensionText, AnglesAndTemplateLimit) {
   EXPECT_EQ(format_dimension_angle(1, 2, 0, ".", 30.5 / 57.29577951308232), "30\u00B030'");
   EXPECT_EQ(format_dimension_angle(2, 1, 0, ".", 1.5707963267948966), "100.0g");
   EXPECT_EQ(format_dimension_angle(3, 2, 4, ".", 0.5), ".50r");
+  // Degrees, minutes and seconds round to whole degrees, minutes or seconds by
+  // the precision; a negative angle shows as zero.
+  const double degree = 1.0 / 57.29577951308232;
+  EXPECT_EQ(format_dimension_angle(1, 0, 0, ".", 30.6 * degree), "31\u00B0");
+  EXPECT_EQ(format_dimension_angle(1, 1, 0, ".", 30.51 * degree), "30\u00B031'");
+  EXPECT_EQ(format_dimension_angle(1, 3, 0, ".", 30.5125 * degree), "30\u00B030'45\"");
+  EXPECT_EQ(format_dimension_angle(1, 0, 0, ".", -0.5), "0\u00B0");
   const std::string many(40'000, 'x');
   EXPECT_EQ(insert_measurement_text("<><>", many).size(), kDimTextLimit);
   // A two-byte character that would straddle the limit is left out whole.

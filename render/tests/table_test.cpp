@@ -182,7 +182,7 @@ TEST(Tables, CellTextAttachmentFallsBackToTheStyleAndIsClamped) {
     std::uint8_t style;
     std::uint8_t same_as;
   };
-  const Case cases[] = {{std::nullopt, 0, 1}, {std::nullopt, 12, 9}, {std::uint8_t{10}, 7, 7},
+  const Case cases[] = {{std::nullopt, 0, 1}, {std::nullopt, 12, 9}, {std::nullopt, 10, 9}, {std::uint8_t{10}, 7, 7},
                         {std::uint8_t{0}, 3, 3},  {std::uint8_t{5}, 1, 5},    {std::nullopt, 6, 6}};
   for (const Case& k : cases) {
     const Box got = ink(cell_table({.alignment = k.cell, .style_align = k.style}));

@@ -214,6 +214,7 @@ std::optional<PendingFile> print_paper_section(PrintJob& job, const ViewerDocume
   std::optional<PendingFile> chosen_file;
   if (!begin_grid("viewer-print-paper-grid", columns)) return std::nullopt;
   row(tr(lang, 73));
+  // At least 240 points wide, wider when a paper name would be cut off (print_columns).
   ImGui::SetNextItemWidth(columns.combo);
   if (ImGui::BeginCombo("##viewer-print-paper", s.paper_name.c_str())) {
     const std::span<const plot::Pc3Paper> pc3 =
@@ -322,6 +323,7 @@ std::optional<PendingFile> print_paper_section(PrintJob& job, const ViewerDocume
   ImGui::SetNextItemWidth(columns.combo);
   if (ImGui::BeginCombo("##viewer-print-style", shown.c_str())) {
     const std::vector<std::string> names = document.drawing->plot_style_table_names();
+    // Entries match the shown table, so "None" also drops a table loaded from a file.
     plot_style_choices(ui, shown_style_table(job, s), s.plot_style_name, s.plot_style_table, names, lang8, stale);
     ImGui::EndCombo();
   }
