@@ -614,6 +614,9 @@ void visit_fields(S& s, R& b) {
   list_bl(s, b.handles, [&](auto& h) { s.h(4, h); });
 }
 
+// The model-space source fixed part that ACDBVIEWREP and
+// ACDBVIEWREPMODELSPACESOURCE share (read_view_rep_model_space_source): one
+// visitor reads and writes it for both.
 template <class S, Is<ViewRepSourceFixedPart> R>
 void visit_fields(S& s, R& p) {
   s.bl(p.word90);
