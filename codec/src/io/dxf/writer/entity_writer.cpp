@@ -479,7 +479,7 @@ void write_light(SectionWriterContext& c, const Light& e) {
   w.write_bool(293, e.cast_shadows);
   w.write_i16(73, e.shadow_type);
   w.write_i32(91, e.shadow_map_size);
-  w.write_byte(280, e.shadow_softness);
+  w.write_i16(280, e.shadow_softness);
   if (e.has_web) {
     w.write_bool(295, e.web.has_value());
     if (e.web) {

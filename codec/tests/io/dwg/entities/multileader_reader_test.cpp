@@ -2,6 +2,8 @@
 // format that applies to every leader line before AC1024.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/entities/entity_record_builder.h"
 
@@ -52,6 +54,33 @@ void write_context(EntityRecordBuilder& b) {
   }
 }
 
+// Items from the leader style handle to the annotation scale flag.
+void write_style_overrides(EntityRecordBuilder& b, std::int16_t line_type) {
+  BitWriter& w = b.main;
+  b.write_handle(0x20);  // style
+  w.write_bit_long(0x1);
+  w.write_bit_short(line_type);
+  w.write_cmc_color(CadColor::index(1));
+  b.write_handle(0x21);
+  w.write_bit_long(0xFFFE);  // ByBlock
+  w.write_bit(true);
+  w.write_bit(true);
+  w.write_bit_double(0.36);
+  b.write_handle(0x22);
+  w.write_bit_double(0.5);
+  w.write_bit_short(2);
+  b.write_handle(0x23);
+  for (std::int16_t v : {1, 3, 0, 2}) w.write_bit_short(v);
+  w.write_cmc_color(CadColor::by_block());
+  w.write_bit(false);
+  b.write_handle(0);
+  w.write_cmc_color(CadColor::by_block());
+  w.write_bd_point(1.0, 1.0, 1.0);
+  w.write_bit_double(0.0);
+  w.write_bit_short(1);
+  w.write_bit(true);
+}
+
 // Before AC1024 a leader line type of 0 or 2 is the lines' type and every
 // other value makes them straight (1).
 TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
@@ -69,28 +98,7 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     BitWriter& w = b.main;
     if (late) w.write_bit_short(2);
     write_context(b);
-    b.write_handle(0x20);  // style
-    w.write_bit_long(0x1);
-    w.write_bit_short(line_type);
-    w.write_cmc_color(CadColor::index(1));
-    b.write_handle(0x21);
-    w.write_bit_long(0xFFFE);  // ByBlock
-    w.write_bit(true);
-    w.write_bit(true);
-    w.write_bit_double(0.36);
-    b.write_handle(0x22);
-    w.write_bit_double(0.5);
-    w.write_bit_short(2);
-    b.write_handle(0x23);
-    for (std::int16_t v : {1, 3, 0, 2}) w.write_bit_short(v);
-    w.write_cmc_color(CadColor::by_block());
-    w.write_bit(false);
-    b.write_handle(0);
-    w.write_cmc_color(CadColor::by_block());
-    w.write_bd_point(1.0, 1.0, 1.0);
-    w.write_bit_double(0.0);
-    w.write_bit_short(1);
-    w.write_bit(true);
+    write_style_overrides(b, line_type);
     if (!late) {
       w.write_bit_long(2);
       w.write_bit(true);
@@ -160,6 +168,49 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     EXPECT_EQ(m.extended_to_text, version >= DwgVersion::AC1027);
     EXPECT_EQ(r.main_bits_remaining(), 0u);
     EXPECT_EQ(error_of(r), "");
+  }
+}
+
+
+// A negative count, or one beyond the bits the record has left, is refused with
+// its message and gives an empty list; the fields read before it are kept.
+TEST(MultiLeaderReader, RefusedCountsGiveEmptyLists) {
+  struct Case {
+    DwgVersion version;
+    std::int32_t arrowheads;  // AC1021 and earlier only
+    std::int32_t labels;
+    std::string message;
+  };
+  const Case cases[] = {{DwgVersion::AC1018, 1000000, 0, "Invalid DWG array count 1000000: "},
+                        {DwgVersion::AC1018, 0, -1, "Invalid DWG array count -1: "},
+                        {DwgVersion::AC1024, 0, 70000, "Invalid DWG array count 70000: "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EntityRecordBuilder b(c.version);
+    const bool late = b.version_class() >= 5;
+    BitWriter& w = b.main;
+    if (late) w.write_bit_short(2);
+    write_context(b);
+    write_style_overrides(b, 1);
+    if (!late) w.write_bit_long(c.arrowheads);
+    w.write_bit_long(c.labels);
+    // Entries a reader that ignored the refusal would take.
+    for (int i = 0; i < 4; ++i) {
+      b.write_handle(0x40);
+      b.write_text("TAG");
+      w.write_bit_short(3);
+      w.write_bit_double(2.0);
+    }
+    MergedReader r = b.reader();
+    MultiLeaderRecord m;
+    DwgObjectReader::read_multileader(m, r, b.version_class(), c.version);
+    EXPECT_TRUE(m.arrowheads.empty());
+    EXPECT_TRUE(m.block_labels.empty());
+    EXPECT_EQ(m.leader_style, 0x20u);
+    EXPECT_TRUE(m.annotation_scale);
+    const std::string error = error_of(r);
+    EXPECT_TRUE(error.starts_with(c.message)) << error;
+    EXPECT_TRUE(error.ends_with(" record bits remain")) << error;
   }
 }
 

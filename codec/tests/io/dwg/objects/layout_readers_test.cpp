@@ -139,5 +139,46 @@ TEST(LayoutReader, SheetDataAfterThePlotSettingsAcrossReleases) {
   }
 }
 
+
+// A viewport count that the array-count check refuses (negative, or more than
+// the record can hold) gives no viewport list and reads no handle for it; the
+// four fixed handles are still read in their order.
+TEST(LayoutReader, RefusedViewportCountReadsNoViewportHandles) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    for (const std::int32_t count : {-2, 1000000}) {
+      SCOPED_TRACE(testing::version_name(version) + " viewports " + std::to_string(count));
+      RecordBuilder b(version);
+      write_plot_settings(b);
+      b.write_text("Layout2");
+      b.main.write_bit_short(2);
+      b.main.write_bit_short(0);
+      b.main.write_bd_point(0.0, 0.0, 0.0);
+      for (int i = 0; i < 4; ++i) b.main.write_raw_double(0.0);
+      for (int i = 0; i < 3; ++i) b.main.write_bd_point(0.0, 0.0, 0.0);
+      b.main.write_bit_double(0.0);
+      b.main.write_bit_short(0);
+      b.main.write_bd_point(0.0, 0.0, 0.0);
+      b.main.write_bd_point(0.0, 0.0, 0.0);
+      b.main.write_bit_long(count);
+      for (std::uint64_t h : {0x40, 0x41, 0x42, 0x43, 0x50, 0x51}) b.write_handle(h);
+      MergedReader r = b.reader();
+      LayoutBody out;
+      DwgObjectReader::read_layout(out, r, b.version_class());
+      EXPECT_EQ(out.name, "Layout2");
+      EXPECT_EQ(out.tab_order, 2);
+      EXPECT_EQ(out.viewport_count, 0);
+      EXPECT_TRUE(out.viewports.empty());
+      EXPECT_EQ(out.block_record, 0x40u);
+      EXPECT_EQ(out.named_ucs, 0x43u);
+      // The handles after the fixed four are left unread.
+      EXPECT_EQ(r.read_handle_reference(), 0x50u);
+      const std::optional<CadError> error = r.first_stream_error();
+      ASSERT_TRUE(error.has_value());
+      EXPECT_NE(error->message().find("Invalid DWG array count " + std::to_string(count) + ": "), std::string::npos)
+          << error->message();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -168,6 +168,33 @@ TEST(LightEntity, TrueColourAddsItsRgbValue) {
   }
 }
 
+// Integer groups go out through the 16-bit writer (value right-aligned in six
+// columns) unless the kind marks them as bytes (the plain decimal value).
+TEST(EntityValueWriters, ByteGroupsOnlyWhereTheKindMarksThem) {
+  Light light;
+  light.shadow_softness = 3;
+  RasterImage image;
+  image.brightness = 57;
+  Viewport viewport;
+  viewport.render_mode = 4;
+  Helix helix;
+  helix.constraint = 2;
+  struct Case {
+    const char* what;
+    CadEntity entity;
+    std::string group;
+  };
+  const Case cases[] = {{"light shadow softness, 16-bit", CadEntity(light), "280\r\n     3\r\n"},
+                        {"image brightness, byte", CadEntity(image), "281\r\n57\r\n"},
+                        {"viewport render mode, byte", CadEntity(viewport), "281\r\n4\r\n"},
+                        {"helix constraint, byte", CadEntity(helix), "280\r\n2\r\n"}};
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_TRUE(write_entity(f.context, c.entity, 0x1F).ok()) << c.what;
+    EXPECT_NE(f.writer.output().find(c.group), std::string::npos) << c.what;
+  }
+}
+
 // The OLE payload: its length in 90, then 310 pieces of at most 127 bytes
 // in order; "OLE" closes the record also without a payload.
 TEST(Ole2FrameEntity, PayloadInPiecesOf127Bytes) {

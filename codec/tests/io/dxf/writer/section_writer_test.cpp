@@ -208,6 +208,25 @@ TEST(EntityWriter, ExtendedDataWrittenOnceWhoeverPlacesIt) {
   }
 }
 
+// An entity whose groups fail half-way returns that error, and the caller then
+// adds no extended data after it: the output ends where the entity stopped.
+TEST(EntityWriter, FailedEntityGetsNoTrailingExtendedData) {
+  ExtendedEntity entity;
+  entity.payload = ExtendedFormat{std::nullopt, {{100, "AcDbFormat"}, {70, "not a number"}, {40, "1.5"}}};
+  entity.common.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+  BinaryWriter alone;
+  SectionWriterContext alone_context{alone, 0x100, 0x200};
+  const CadResult<void> plain = write_entity(alone_context, CadEntity(entity), 0x1F);
+  ASSERT_FALSE(plain.ok());
+  BinaryWriter binary;
+  SectionWriterContext context{binary, 0x100, 0x200};
+  const CadResult<void> result = write_entity_with_xdata(context, CadEntity(entity), 0x1F);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message(), plain.error().message());
+  EXPECT_EQ(binary.output(), alone.output());
+  EXPECT_EQ(binary.output().find("APP"), std::string::npos);
+}
+
 TEST(LongText, PiecesOf250BytesNeverSplitACharacter) {
   const auto pieces = [](const std::string& text) {
     TextWriter w;
