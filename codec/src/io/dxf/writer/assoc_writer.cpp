@@ -141,16 +141,20 @@ void write_node_spline(DxfGroupWriter& w, const ConstraintNodeBody& body) {
   std::size_t integer = 1;
   std::size_t real = 1;
   for (int list = 0; list < 3; ++list) {
-    const std::int32_t count = std::max(node_integer(body, integer), 0);
-    w.write_i32(90, count);
+    // A list's count is the number of its entries the record holds: a stored
+    // count above them (a record read from a damaged file) would otherwise
+    // write made-up zeros, up to two billion of them.
+    const std::size_t held = list < 2 ? (body.reals.size() > real ? body.reals.size() - real : 0) : body.points.size();
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(node_integer(body, integer), 0)), held);
+    w.write_i32(90, assoc_count(count));
     w.write_i32(90, node_integer(body, integer + 1));
     w.write_i32(90, node_integer(body, integer + 2));
     integer += 3;
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       if (list < 2) {
         w.write_double(40, node_real(body, real++));
       } else {
-        w.write_point3d(10, node_point(body, static_cast<std::size_t>(i)));
+        w.write_point3d(10, node_point(body, i));
       }
     }
   }

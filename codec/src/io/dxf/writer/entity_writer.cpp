@@ -316,6 +316,8 @@ void write_mesh(SectionWriterContext& c, const Mesh& e) {
   w.write_i16(71, e.version);
   w.write_i16(72, e.blend_crease ? 1 : 0);
   w.write_i32(91, e.subdivision_level);
+  // The counts 92 to 95 are 32-bit groups: a 16-bit write would cut the
+  // counts of a mesh with more than 32767 vertices, faces or edges.
   w.write_i32(92, static_cast<std::int64_t>(e.vertices.size()));
   for (const Vector3& vertex : e.vertices) w.write_point3d(10, vertex);
   std::size_t face_list = 0;

@@ -506,6 +506,26 @@ TEST(AssocWriter, ConstraintNodeBodiesByKind) {
   }
 }
 
+// A constrained spline whose stored list counts exceed the entries it holds
+// (a record read from a damaged file) writes each list with the entries it
+// has, and its count says so; nothing is made up.
+TEST(AssocWriter, SplineNodeListsCountTheEntriesHeld) {
+  ConstraintNodeBody spline;
+  spline.tag = 17;
+  spline.geometry_handle = 0x3E5;
+  spline.geometry_integer = 1;
+  spline.flags = {true, false};
+  // The degree; lists stored as 5, 4 and 9 entries; one id.
+  spline.integers = {3, 5, 11, 12, 4, 21, 22, 9, 31, 32, 1, 7};
+  spline.reals = {0.5, 1.5, 2.5};  // the spline's double, then two entries
+  spline.points = {{4, 5, 6}};
+  EXPECT_EQ(written(DwgVersion::AC1024,
+                    [&](DxfGroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, spline); }),
+            (Groups{"330|3E5", "90|1",  "70|1",  "70|0",  "90|3",  "40|0.5", "90|2",  "90|11", "90|12",
+                    "40|1.5",  "40|2.5", "90|0",  "90|21", "90|22", "90|1",   "90|31", "90|32", "10|4.0",
+                    "20|5.0",  "30|6.0", "90|1",  "90|7"}));
+}
+
 ConstraintGroup small_constraint_group() {
   ConstraintGroup group;
   group.version = 0;  // written as 2

@@ -162,5 +162,109 @@ TEST(DimensionStyleRecords, TableHeadRecordHeadAndTexts) {
             (std::vector<std::string>{"2|Arch", "70|0", "3|<> mm", "4|[]"}));
 }
 
+// Every group of a record whose fields all differ, for AC1024, against the
+// written order of the record: a field under another code, two groups
+// swapped or a gate misplaced shows.
+TEST(DimensionStyleRecords, EveryGroupInItsPlace) {
+  DimStyleRecord d;
+  d.name = "S";
+  d.handle = 0x27;
+  d.referenced = true;
+  d.dimpost = "x<>";
+  d.dimapost = "[]";
+  d.dimblk_name = "_DOT";  // a name only before AC1015
+  d.dimscale = 1.5;
+  d.dimasz = 2.5;
+  d.dimexo = 3.5;
+  d.dimdli = 4.5;
+  d.dimexe = 5.5;
+  d.dimrnd = 6.5;
+  d.dimdle = 7.5;
+  d.dimtp = 8.5;
+  d.dimtm = 9.5;
+  d.dimfxl = 10.5;
+  d.dimjogang = 1.5;
+  d.dimtxt = 11.5;
+  d.dimcen = 12.5;
+  d.dimtsz = 13.5;
+  d.dimaltf = 14.5;
+  d.dimlfac = 15.5;
+  d.dimtvp = 16.5;
+  d.dimtfac = 17.5;
+  d.dimgap = 18.5;
+  d.dimaltrnd = 19.5;
+  d.dimtfill = 2;
+  d.dimtfillclr = 5;
+  d.dimtol = true;
+  d.dimtih = true;
+  d.dimse1 = true;
+  d.dimtad = 21;
+  d.dimzin = 22;
+  d.dimazin = 23;
+  d.dimarcsym = 2;
+  d.dimalt = true;
+  d.dimaltd = 24;
+  d.dimtofl = true;
+  d.dimsah = false;
+  d.dimtix = true;
+  d.dimclrd = 25;
+  d.dimclre = 26;
+  d.dimclrt = 27;
+  d.dimadec = 28;
+  d.dimunit = 99;  // only before AC1015
+  d.dimdec = 29;
+  d.dimtdec = 30;
+  d.dimaltu = 31;
+  d.dimalttd = 32;
+  d.dimaunit = 33;
+  d.dimfrac = 34;
+  d.dimlunit = 35;
+  d.dimdsep = 36;
+  d.dimtmove = 37;
+  d.dimjust = 38;
+  d.dimsd1 = true;
+  d.dimtolj = 39;
+  d.dimtzin = 40;
+  d.dimaltz = 41;
+  d.dimalttz = 42;
+  d.dimupt = true;
+  d.dimfit = 98;  // only before AC1015
+  d.dimatfit = 43;
+  d.dimfxlon = true;
+  d.dimtxtdirection = true;
+  d.dimtxsty = 0x11;
+  d.dimldrblk = 0x12;
+  d.dimblk = 0x13;
+  d.dimblk1 = 0x14;
+  d.dimblk2 = 0x15;
+  d.dimltype = 0x16;
+  d.dimltex1 = 0x17;
+  d.dimltex2 = 0x18;
+  d.dimlwd = 50;
+  d.dimlwe = 53;
+  CadDocument doc;
+  doc.dim_styles.handle = 0xA;
+  doc.dim_styles.insert(d);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  context.version = DwgVersion::AC1024;
+  ASSERT_TRUE(write_tables_section(context, doc).ok());
+  const std::vector<std::string> groups = writer_test::groups_of(writer.output());
+  const auto from = std::find(groups.begin(), groups.end(), "0|DIMSTYLE");
+  ASSERT_NE(from, groups.end());
+  const auto to = std::find_if(from + 1, groups.end(), [](const std::string& g) { return g.starts_with("0|"); });
+  EXPECT_EQ(std::vector<std::string>(from, to),
+            (std::vector<std::string>{
+                "0|DIMSTYLE", "105|27", "330|A", "100|AcDbSymbolTableRecord", "100|AcDbDimStyleTableRecord", "2|S",
+                "70|64", "3|x<>", "4|[]", "40|1.5", "41|2.5", "42|3.5", "43|4.5", "44|5.5", "45|6.5", "46|7.5",
+                "47|8.5", "48|9.5", "49|10.5", "50|85.94366926962348", "140|11.5", "141|12.5", "142|13.5",
+                "143|14.5", "144|15.5", "145|16.5", "146|17.5", "147|18.5", "148|19.5", "69|2", "70|5", "71|1",
+                "72|0", "73|1", "74|0", "75|1", "76|0", "77|21", "78|22", "79|23", "90|2", "170|1", "171|24",
+                "172|1", "173|0", "174|1", "175|0", "176|25", "177|26", "178|27", "179|28", "271|29", "272|30",
+                "273|31", "274|32", "275|33", "276|34", "277|35", "278|36", "279|37", "280|38", "281|1", "282|0",
+                "283|39", "284|40", "285|41", "286|42", "288|1", "289|43", "290|1", "295|1", "340|11", "341|12",
+                "342|13", "343|14", "344|15", "345|16", "346|17", "347|18", "371|50", "372|53"}));
+}
+
 }  // namespace
 }  // namespace kestrand

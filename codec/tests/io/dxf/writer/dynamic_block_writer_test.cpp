@@ -767,6 +767,61 @@ TEST(ShapeHistory, SweepWithEncodedProfileAndNoPath) {
   EXPECT_EQ(g.back(), "100|AcDbShSweep");
 }
 
+// An extrusion whose profile is a modeler body: the body's type code, 70 1 and
+// its ACIS text; then every sweep-base value in its place, both matrices row
+// by row and unconverted, and the extrusion's own marker last.
+TEST(ShapeHistory, ExtrusionWithModelerProfileWritesTheWholeSweepBase) {
+  ShSweepBaseData sweep;
+  sweep.word90 = 6;
+  sweep.word91 = 7;
+  sweep.direction = {1, 2, 3};
+  sweep.draft_angle = 0.25;
+  sweep.start_draft_distance = 1.25;
+  sweep.end_draft_distance = 2.25;
+  sweep.twist_angle = 3.25;
+  sweep.scale_factor = 4.25;
+  sweep.align_angle = 5.25;
+  for (std::size_t i = 0; i < 16; ++i) {
+    sweep.sweep_transform[i] = static_cast<double>(i);
+    sweep.path_transform[i] = static_cast<double>(i + 100);
+  }
+  sweep.solid = true;
+  sweep.alignment_option = 2;
+  sweep.second_option = 3;
+  sweep.align_start = true;
+  sweep.base_point_set = true;
+  sweep.path_transform_computed = true;
+  sweep.twist_reference = {7, 8, 9};
+  ShEmbeddedEntity profile;
+  profile.type_code = 38;
+  AcisData acis;
+  acis.sat_text = "700 0 1 0\n";
+  profile.acis = acis;
+  sweep.sweep_profile = profile;
+  const Groups tail = dynamic_groups_from(written_node(node_of(13, sweep)), "100|AcDbShSweepBase");
+  ASSERT_GE(tail.size(), 9u);
+  EXPECT_EQ(Groups(tail.begin(), tail.begin() + 8),
+            (Groups{"100|AcDbShSweepBase", "90|6", "91|7", "10|1.0", "20|2.0", "30|3.0", "92|38", "70|1"}));
+  const auto path = std::find(tail.begin(), tail.end(), "93|0");
+  ASSERT_NE(path, tail.end());
+  ASSERT_GT(path - tail.begin(), 8);
+  for (auto it = tail.begin() + 8; it != path; ++it) {
+    EXPECT_TRUE(it->starts_with("1|") || it->starts_with("3|")) << *it;
+  }
+  Groups expected = {"93|0", "42|0.25", "43|1.25", "44|2.25", "45|3.25", "48|4.25", "49|5.25"};
+  for (int code : {46, 47}) {
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        const int value = row + column * 4 + (code == 47 ? 100 : 0);
+        expected.push_back(std::to_string(code) + "|" + std::to_string(value) + ".0");
+      }
+    }
+  }
+  expected.insert(expected.end(), {"290|1", "70|2", "71|3", "292|1", "293|0", "294|1", "295|0", "296|1", "11|7.0",
+                                   "21|8.0", "31|9.0", "100|AcDbShExtrusion"});
+  EXPECT_EQ(Groups(path, tail.end()), expected);
+}
+
 // An embedded entity is encoded for the version class of the target release;
 // an unknown release takes the class of AC1024 and later, not that of AC1015.
 TEST(ShapeHistory, EmbeddedEntityOfAnUnknownReleaseTakesTheLatestClass) {

@@ -85,5 +85,29 @@ TEST(InsertEntityGroups, AttributesAndSeqendInPaperSpace) {
             (std::vector<std::string>{"0|SEQEND", "5|72", "330|70", "100|AcDbEntity", "67|1", "8|DOORS"}));
 }
 
+// An attribute without a handle takes the context's next handle, and a SEQEND
+// the INSERT does not keep takes the one after it; the INSERT's extended data
+// comes before the attributes, and the stored attribute keeps its handle.
+TEST(InsertEntityGroups, AttributeWithoutHandleAndNewSeqendTakeTheCounter) {
+  Insert insert = Insert::make("B", {Attrib::make("A", "1"), Attrib::make("C", "2")}, {0.0, 0.0, 0.0});
+  insert.common.handle = 0x70;
+  insert.common.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+  insert.attributes[0].common.handle = 0x71;
+  insert.attributes[1].common.handle = 0;
+  Fixture f;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(insert), 0x1F).ok());
+  const std::vector<std::string> g = f.groups();
+  std::vector<std::string> records;  // each record's type and handle, and the INSERT's xdata
+  for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+    if (g[i].starts_with("0|") && g[i + 1].starts_with("5|")) records.push_back(g[i] + " " + g[i + 1]);
+    if (g[i] == "1001|APP") records.push_back(g[i]);
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{"0|INSERT 5|70", "1001|APP", "0|ATTRIB 5|71", "0|ATTRIB 5|100",
+                                               "0|SEQEND 5|101"}));
+  EXPECT_TRUE(writer_test::has_group(g, "66|1"));
+  // Both attributes are owned by the INSERT.
+  EXPECT_EQ(std::count(g.begin(), g.end(), "330|70"), 3);
+}
+
 }  // namespace
 }  // namespace kestrand
