@@ -164,6 +164,11 @@ class DynEval : public ::testing::Test {
 
   static Entity line(std::uint64_t h, Point3 a, Point3 b) { return Entity{Line{a, b}, {}, Handle{h}}; }
 
+  // Points reference 0x50 at the dynamic block again, for one more evaluation.
+  void reference_to_definition() {
+    drawing.model.modify_record(Handle{0x50}, [&](Entity& e) { e.get_if<Insert>()->block_name = dyn_name; });
+  }
+
   const Insert& reference(std::uint64_t h = 0x50) { return *drawing.model.get(Handle{h})->get_if<Insert>(); }
   SharedBlock evaluated_block(std::uint64_t h = 0x50) { return drawing.blocks.find(reference(h).block_name); }
   std::vector<SharedEntity> records(std::uint64_t h = 0x50) {
@@ -474,6 +479,45 @@ TEST_F(DynEval, ScaleRotateAndFlip) {
     EXPECT_NEAR(end.x, c.expected_end.x, 1e-9);
     EXPECT_NEAR(end.y, c.expected_end.y, 1e-9);
   }
+}
+
+// A flip parameter that the definition values already show flipped, in any
+// non-zero state, puts the flip action's selection among the entities flipped
+// in the definition: a stretched arc then counts its inside end from the
+// other side.
+TEST_F(DynEval, DefinitionFlipStatesBeyondOneCountAsFlipped) {
+  add_node("BLOCKFLIPPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {0, 10, 0}, "AcDbBlockFlipParameter"));
+  Groups flip = action_header(2, {0x100});
+  append(flip, {{"AcDbBlockFlipAction", 100}});
+  append(flip, connections(1, {"UpdatedFlip"}));
+  add_node("BLOCKFLIPACTION", 0x21, flip);
+  add_node("BLOCKLINEARPARAMETER", 0x22, two_point_parameter(3, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(4, {0x100});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(3, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"1", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x23, stretch);
+  Arc arc;
+  arc.radius = 10;
+  arc.start_angle = 0;
+  arc.end_angle = std::numbers::pi / 2;
+  finish({Entity{arc, {}, Handle{0x100}}});
+  const DynValueMap stored_values = {{3, DynValue{RV::Points{{0, 0, 0}, {15, 0, 0}}}}};
+
+  auto evaluated = [&](std::optional<std::uint8_t> state) {
+    DynValueMap overrides;
+    if (state) overrides[1] = DynValue{RV::FlipPoints{*state, {0, 0, 0}, {0, 10, 0}}};
+    reference_to_definition();
+    EXPECT_TRUE(evaluate_dynamic_reference(drawing, Handle{0x50}, "DYN", overrides, stored_values).ok());
+    return *records()[0]->get_if<Arc>();
+  };
+  const Arc unflipped = evaluated(std::nullopt);
+  EXPECT_NE(unflipped, arc);
+  EXPECT_EQ(evaluated(0), unflipped);
+  const Arc flipped = evaluated(1);
+  EXPECT_NE(flipped, unflipped);
+  EXPECT_EQ(evaluated(2), flipped);
+  EXPECT_EQ(evaluated(255), flipped);
 }
 
 TEST_F(DynEval, ScaleFromZeroDistanceFailsAndLeavesTheReference) {
