@@ -171,7 +171,9 @@ void apply_flip(DynEvalContext& context, const DynAction& action) {
   const std::optional<DynValue> defined = definition_value(context, node);
   const auto* s = std::get_if<RV::FlipPoints>(&stored.value);
   const auto* c = defined ? std::get_if<RV::FlipPoints>(&defined->value) : nullptr;
-  if (s == nullptr || c == nullptr || s->flipped == c->flipped) return;
+  // Every state other than 0 is the flipped one, so two flipped states of
+  // different values need no mirror.
+  if (s == nullptr || c == nullptr || (s->state != 0) == (c->state != 0)) return;
   if (!(geom::vec3_length(s->second.x - s->first.x, s->second.y - s->first.y, s->second.z - s->first.z) > 1e-12))
     return;
   apply_affine_to_selection(context, action,

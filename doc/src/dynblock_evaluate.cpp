@@ -104,7 +104,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
     const std::optional<DynValue> v =
         dynblock_node_value(context.graph, definition_overrides, action.connections.front().node_id);
     const auto* flip = v ? std::get_if<RV::FlipPoints>(&v->value) : nullptr;
-    if (flip == nullptr || !flip->flipped) continue;
+    if (flip == nullptr || flip->state == 0) continue;
     if (!(geom::vec3_length(flip->second.x - flip->first.x, flip->second.y - flip->first.y,
                             flip->second.z - flip->first.z) > 1e-12))
       continue;

@@ -57,7 +57,7 @@ std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& grap
     case DynParameterKind::Alignment:
       return RV{RV::Points{node->first, node->second}};
     case DynParameterKind::Flip:
-      return RV{RV::FlipPoints{false, node->first, node->second}};
+      return RV{RV::FlipPoints{0, node->first, node->second}};
     case DynParameterKind::Point:
       return RV{RV::Point{node->location}};
     case DynParameterKind::Visibility:
@@ -129,7 +129,7 @@ std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std
     case DynProperty::FlipState: {
       const auto* flip = std::get_if<RV::FlipPoints>(&value.value);
       if (!flip) return std::nullopt;
-      return std::string(flip->flipped ? "1" : "0");
+      return std::to_string(flip->state);
     }
     case DynProperty::Distance:
     case DynProperty::DistanceX:
@@ -253,8 +253,8 @@ std::optional<RepresentationValue> read_representation_value(std::span<const Raw
     if (groups[i].code == 70) flag = &groups[i];
   }
   if (flag) {
-    bool flipped = trim_unicode_space(flag->text) == "1";
-    if (second) return RV{RV::FlipPoints{flipped, *first, *second}};
+    const std::uint8_t state = trim_unicode_space(flag->text) == "1" ? 1 : 0;
+    if (second) return RV{RV::FlipPoints{state, *first, *second}};
     return RV{RV::Point{*first}};
   }
   if (second) return RV{RV::Points{*first, *second}};
@@ -340,7 +340,7 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
                     [&](const DynParameter& p) { return p.id == *id && p.kind == DynParameterKind::Flip; });
     if (flip_node) {
       if (const auto* pair = std::get_if<RV::Points>(&value->value)) {
-        *value = RV{RV::FlipPoints{false, pair->first, pair->second}};
+        *value = RV{RV::FlipPoints{0, pair->first, pair->second}};
       }
     } else if (const auto* flip = std::get_if<RV::FlipPoints>(&value->value)) {
       *value = RV{RV::Points{flip->first, flip->second}};
@@ -526,7 +526,7 @@ std::optional<DynBlockProperties> DynBlockProperties::read(const Drawing& drawin
       case DynParameterKind::Flip: {
         bool flipped = false;
         if (stored) {
-          if (const auto* flip = std::get_if<RV::FlipPoints>(&stored->value)) flipped = flip->flipped;
+          if (const auto* flip = std::get_if<RV::FlipPoints>(&stored->value)) flipped = flip->state != 0;
         }
         result.properties.push_back({node.label,
                                      flipped ? node.flipped_state : node.unflipped_state,

@@ -164,6 +164,11 @@ class DynEval : public ::testing::Test {
 
   static Entity line(std::uint64_t h, Point3 a, Point3 b) { return Entity{Line{a, b}, {}, Handle{h}}; }
 
+  // Points reference 0x50 at the dynamic block again, for one more evaluation.
+  void reference_to_definition() {
+    drawing.model.modify_record(Handle{0x50}, [&](Entity& e) { e.get_if<Insert>()->block_name = dyn_name; });
+  }
+
   const Insert& reference(std::uint64_t h = 0x50) { return *drawing.model.get(Handle{h})->get_if<Insert>(); }
   SharedBlock evaluated_block(std::uint64_t h = 0x50) { return drawing.blocks.find(reference(h).block_name); }
   std::vector<SharedEntity> records(std::uint64_t h = 0x50) {
@@ -476,6 +481,45 @@ TEST_F(DynEval, ScaleRotateAndFlip) {
   }
 }
 
+// A flip parameter that the definition values already show flipped, in any
+// non-zero state, puts the flip action's selection among the entities flipped
+// in the definition: a stretched arc then counts its inside end from the
+// other side.
+TEST_F(DynEval, DefinitionFlipStatesBeyondOneCountAsFlipped) {
+  add_node("BLOCKFLIPPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {0, 10, 0}, "AcDbBlockFlipParameter"));
+  Groups flip = action_header(2, {0x100});
+  append(flip, {{"AcDbBlockFlipAction", 100}});
+  append(flip, connections(1, {"UpdatedFlip"}));
+  add_node("BLOCKFLIPACTION", 0x21, flip);
+  add_node("BLOCKLINEARPARAMETER", 0x22, two_point_parameter(3, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(4, {0x100});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(3, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"1", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x23, stretch);
+  Arc arc;
+  arc.radius = 10;
+  arc.start_angle = 0;
+  arc.end_angle = std::numbers::pi / 2;
+  finish({Entity{arc, {}, Handle{0x100}}});
+  const DynValueMap stored_values = {{3, DynValue{RV::Points{{0, 0, 0}, {15, 0, 0}}}}};
+
+  auto evaluated = [&](std::optional<std::uint8_t> state) {
+    DynValueMap overrides;
+    if (state) overrides[1] = DynValue{RV::FlipPoints{*state, {0, 0, 0}, {0, 10, 0}}};
+    reference_to_definition();
+    EXPECT_TRUE(evaluate_dynamic_reference(drawing, Handle{0x50}, "DYN", overrides, stored_values).ok());
+    return *records()[0]->get_if<Arc>();
+  };
+  const Arc unflipped = evaluated(std::nullopt);
+  EXPECT_NE(unflipped, arc);
+  EXPECT_EQ(evaluated(0), unflipped);
+  const Arc flipped = evaluated(1);
+  EXPECT_NE(flipped, unflipped);
+  EXPECT_EQ(evaluated(2), flipped);
+  EXPECT_EQ(evaluated(255), flipped);
+}
+
 TEST_F(DynEval, ScaleFromZeroDistanceFailsAndLeavesTheReference) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {0, 0, 0}, "AcDbBlockLinearParameter"));
   Groups action = action_header(2, {0x100});
@@ -765,9 +809,9 @@ TEST(DynActions, ScaleRotateAndFlipConnectionsAndNoChangeCases) {
        std::nullopt},
       {DynParameterKind::Rotation, DynActionKind::Rotate, "ANGLEdelta", RV{RV::Points{{0, 0, 0}, {0, 10, 0}}},
        geom::Affine2::rotation_about_point({0, 0}, std::numbers::pi / 2)},
-      {DynParameterKind::Flip, DynActionKind::Flip, "UpdatedFlip", RV{RV::FlipPoints{false, {0, 0, 0}, {0, 10, 0}}},
+      {DynParameterKind::Flip, DynActionKind::Flip, "UpdatedFlip", RV{RV::FlipPoints{0, {0, 0, 0}, {0, 10, 0}}},
        std::nullopt},
-      {DynParameterKind::Flip, DynActionKind::Flip, "UpdatedFlip", RV{RV::FlipPoints{true, {1, 1, 0}, {1, 1, 0}}},
+      {DynParameterKind::Flip, DynActionKind::Flip, "UpdatedFlip", RV{RV::FlipPoints{1, {1, 1, 0}, {1, 1, 0}}},
        std::nullopt},
   };
   for (const Case& c : cases) {
@@ -799,6 +843,56 @@ TEST(DynActions, ScaleRotateAndFlipConnectionsAndNoChangeCases) {
                                     std::pair{m->tx, c.recorded->tx}, std::pair{m->ty, c.recorded->ty}}) {
       EXPECT_NEAR(got, want, 1e-12);
     }
+  }
+}
+
+// A flip state is any byte: 0 is the unflipped state and every other value
+// the flipped one, so a flip action mirrors only when the stored and the
+// definition state differ in that sense. A selected parameter node keeps its
+// state byte through the mirror.
+TEST(DynActions, FlipStatesBeyondOne) {
+  struct Case {
+    std::uint8_t stored;
+    std::optional<std::uint8_t> definition;  // none: the node's own value, state 0
+    bool mirrors;
+  };
+  const Case cases[] = {
+      {2, std::nullopt, true}, {1, std::nullopt, true}, {0, std::nullopt, false}, {2, 1, false},
+      {1, 2, false},           {0, 2, true},            {255, 0, true},         {1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored) + " over " + std::to_string(c.definition.value_or(0)));
+    DynEvalContext context;
+    DynParameter flip;
+    flip.kind = DynParameterKind::Flip;
+    flip.id = 1;
+    flip.second = {0, 10, 0};
+    context.graph.parameters.push_back(flip);
+    DynParameter selected = flip;
+    selected.id = 2;
+    selected.handle = Handle{0x20};
+    context.graph.parameters.push_back(selected);
+    context.parameter_handles[Handle{0x20}] = 2;
+    context.evaluated_values[2] = RV{RV::FlipPoints{7, {1, 0, 0}, {2, 0, 0}}};
+    if (c.definition) context.definition_overrides[1] = RV{RV::FlipPoints{*c.definition, {0, 0, 0}, {0, 10, 0}}};
+    context.stored_values[1] = RV{RV::FlipPoints{c.stored, {0, 0, 0}, {0, 10, 0}}};
+    context.entity_keys[Handle{5}] = Handle{5};
+    DynAction action;
+    action.kind = DynActionKind::Flip;
+    action.connections = {{1, "UpdatedFlip"}};
+    action.selection = {Handle{0x20}, Handle{5}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, action).ok());
+    if (!c.mirrors) {
+      EXPECT_TRUE(context.pending.empty());
+      continue;
+    }
+    const geom::Affine2 m = geom::Affine2::mirror_about_line({0, 0}, {0, 10});
+    EXPECT_EQ(context.pending[Handle{5}], std::vector<PendingTransform>{PendingTransform::affine(m)});
+    const auto* moved = std::get_if<RV::FlipPoints>(&context.evaluated_values[2].value);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->state, 7);
+    EXPECT_NEAR(moved->first.x, -1.0, 1e-12);
+    EXPECT_NEAR(moved->second.x, -2.0, 1e-12);
   }
 }
 

@@ -807,8 +807,13 @@ TEST(DynBlockValues, RepresentationValues) {
             (RV{RV::Point{{1, 2, 0}}}));
   EXPECT_EQ(read_representation_value(Groups{{"1", 70}, {"1", 10}, {"2", 20}, {"3", 10}, {"4", 20}}),
             (RV{RV::Points{{1, 2, 0}, {3, 4, 0}}}));
+  // Only a last 70 of exactly "1" (blanks trimmed) gives the flipped state.
   EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"3", 10}, {"4", 20}, {"01", 70}}),
-            (RV{RV::FlipPoints{false, {1, 2, 0}, {3, 4, 0}}}));
+            (RV{RV::FlipPoints{0, {1, 2, 0}, {3, 4, 0}}}));
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"3", 10}, {"4", 20}, {"0", 70}, {" 1 ", 70}}),
+            (RV{RV::FlipPoints{1, {1, 2, 0}, {3, 4, 0}}}));
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"3", 10}, {"4", 20}, {"1", 70}, {"2", 70}}),
+            (RV{RV::FlipPoints{0, {1, 2, 0}, {3, 4, 0}}}));
   EXPECT_FALSE(read_representation_value(Groups{{"nan", 10}, {"2", 20}}).has_value());
   EXPECT_FALSE(read_representation_value(Groups{}).has_value());
 }
@@ -888,7 +893,8 @@ TEST(DynPropertyTexts, NamesByKindAndTheirTexts) {
   const RV along_own_vector{RV::Points{{1, 1, 0}, {3, 1, 0}}};
   const RV hair_below_a_turn{RV::Points{{0, 0, 0}, {1, -1e-12, 0}}};
   const RV point{RV::Point{{5, 7, 0}}};
-  const RV flip{RV::FlipPoints{true, {0, 0, 0}, {1, 0, 0}}};
+  const RV flip{RV::FlipPoints{1, {0, 0, 0}, {1, 0, 0}}};
+  const RV flip_state_2{RV::FlipPoints{2, {0, 0, 0}, {1, 0, 0}}};
   const RV state{RV::Text{"Open"}};
   struct Case {
     K kind;
@@ -913,6 +919,7 @@ TEST(DynPropertyTexts, NamesByKindAndTheirTexts) {
       {K::Point, "UPDATEDY", &point, "4"},
       {K::Point, "updatedx", &pair, std::nullopt},
       {K::Flip, "updatedflip", &flip, "1"},
+      {K::Flip, "updatedflip", &flip_state_2, "2"},
       {K::Flip, "updateddistance", &flip, std::nullopt},
       {K::Linear, "updateddistance", &flip, std::nullopt},
       {K::Visibility, "VisibilityState", &state, "Open"},

@@ -38,7 +38,8 @@ struct RepresentationValue {
     friend bool operator==(const Points&, const Points&) = default;
   };
   struct FlipPoints {
-    bool flipped = false;
+    // The flip state: 0 not flipped, any other value flipped.
+    std::uint8_t state = 0;
     Point3 first;
     Point3 second;
     friend bool operator==(const FlipPoints&, const FlipPoints&) = default;

@@ -400,7 +400,10 @@ struct MultiLeader {
   double arrow_size = 0.18;
   std::optional<Color> color_override;
   bool spline_leaders = false;
-  std::uint8_t extra_setting = 0;
+  // The record's own annotative flag (DXF 293), kept as the file states it.
+  // Whether the multileader is drawn as annotative still follows its
+  // annotation scales.
+  bool annotative = false;
   bool frame = false;
   friend bool operator==(const MultiLeader&, const MultiLeader&) = default;
 };

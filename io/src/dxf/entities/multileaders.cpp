@@ -286,9 +286,8 @@ doc::MultiLeader read_multileader(Tags tags) {
   // Leader type 2 is the spline leader; the record keeps that choice.
   out.spline_leaders = m.leader_type == 2;
   out.color_override = m.color;
+  out.annotative = m.annotative.value_or(false);
   out.frame = m.frame.value_or(false);
-  // The stored multileader record has no annotative flag (293 is read but kept
-  // nowhere): a multileader is annotative through its annotation scales.
   out.gap = m.landing_gap;
   apply_multileader_overrides(own_app_xdata(tags), out);
   return out;

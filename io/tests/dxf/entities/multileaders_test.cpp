@@ -143,6 +143,30 @@ TEST(Multileaders, LeaderColours) {
   for (const auto& c : cases) EXPECT_EQ(leader(std::string("91\n") + c.value + "\n").color_override, c.expected);
 }
 
+// The annotative flag is the entity-level 293 (a later one replaces an
+// earlier one); a 293 inside the context data is not the entity's.
+TEST(Multileaders, AnnotativeFlag) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool annotative;
+  } cases[] = {
+      {"absent", "", false},
+      {"set", "293\n1\n", true},
+      {"any non-zero", "293\n2\n", true},
+      {"clear", "293\n0\n", false},
+      {"later replaces earlier", "293\n1\n293\n0\n", false},
+      {"context level", "300\nCONTEXT_DATA{\n293\n1\n301\n}\n", false},
+      {"after the context data", "300\nCONTEXT_DATA{\n301\n}\n293\n1\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto m = leader("292\n1\n" + c.body);
+    EXPECT_EQ(m.annotative, c.annotative);
+    EXPECT_TRUE(m.frame);
+  }
+}
+
 TEST(Multileaders, ParseStartsAfterTheLastMarkerWithoutOwn) {
   const auto m = kind_get<doc::MultiLeader>(
       read_first("0\nMULTILEADER\n100\nAcDbEntity\n42\n5\n100\nAcDbOther\n42\n0.5\n")->kind);
