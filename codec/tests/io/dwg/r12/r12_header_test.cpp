@@ -149,6 +149,33 @@ TEST(R12Header, ReadsColoursCodePagesAndDates) {
   EXPECT_EQ(r12_read_with(1262, {0, 0, 0, 0, 0, 0, 1, 2}).r12_kept.value_1262, 0x102u);
 }
 
+// $SKPOLY is held as 0 or 1 both ways: a word that is not 0 reads as 1, a
+// field that is not 0 writes 1.
+TEST(R12Header, SketchPolylineFlagIsZeroOrOne) {
+  const auto word = [](std::int16_t v) {
+    fx::Bytes b;
+    fx::i16(b, v);
+    return b;
+  };
+  struct Case {
+    std::int16_t stored;
+    std::int16_t read;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{-7, 1}, Case{2, 1}}) {
+    EXPECT_EQ(r12_read_with(835, word(c.stored)).skpoly, c.read) << c.stored;
+  }
+  for (const Case& c : {Case{0, 0}, Case{2, 1}, Case{-1, 1}}) {
+    HeaderVariables header;
+    header.skpoly = c.stored;
+    R12HeaderIndexes indexes;
+    HeaderCursor cursor(fx::Bytes(1725, 0xEE), false, CodePage::windows_1252());
+    cursor.set_position(94);
+    ASSERT_TRUE(transfer_r12_header(cursor, header, indexes, 205).ok());
+    const fx::Bytes& bytes = cursor.bytes();
+    EXPECT_EQ(bytes[835] | (bytes[836] << 8), c.read) << c.stored;
+  }
+}
+
 // The words that belong to no header variable are kept from the offsets the
 // header record documents, each in its own slot, for the writer to put back.
 TEST(R12Header, KeepsUnnamedWordsFromTheirOffsets) {

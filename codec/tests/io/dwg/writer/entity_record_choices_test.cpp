@@ -236,5 +236,25 @@ TEST(MultiLeaderRecord, TailFieldsByRelease) {
   }
 }
 
+// From AC1015 the first corner's Z goes out only when all four corners lie at
+// Z 0: a face whose first corner alone is at 0 still writes it, so it takes as
+// many bytes as the same face with that corner at another height.
+TEST(Face3DRecord, FirstCornerZOmittedOnlyWhenAllFourAreZero) {
+  const auto written_size = [](double z1, double z_rest) {
+    CadDocument document = new_document();
+    document.version = DwgVersion::AC1015;
+    Face3D face;
+    face.common.handle = 0x2C0;
+    face.corners = {Vector3{0, 0, z1}, Vector3{1, 0, z_rest}, Vector3{1, 1, z_rest}, Vector3{0, 1, z_rest}};
+    auto made = new_object_writer(document);
+    EXPECT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    write_entity_record(writer, CadEntity(face));
+    return writer.output.size();
+  };
+  EXPECT_EQ(written_size(0.0, 5.0), written_size(7.0, 5.0));
+  EXPECT_LT(written_size(0.0, 0.0), written_size(0.0, 5.0));
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -46,6 +46,17 @@ TEST(ReaderEntityLeader, FlagsHandleAndDirections) {
   EXPECT_EQ(curved.annotation_handle, 0u);  // the handle text is not trimmed
 }
 
+TEST(ReaderEntityLeader, OffsetsAndNormalFromTheirOwnGroups) {
+  PairSource source({{210, "0"}, {220, "-1"}, {230, "0"}, {212, "1"}, {222, "2"}, {232, "3"},
+                     {213, "4"}, {223, "5"}, {233, "6"}, {41, "7.5"}, {74, "1"}});
+  const Leader leader = read_ok(read_leader_entity(source.stream()));
+  EXPECT_EQ(leader.normal, (Vector3{0.0, -1.0, 0.0}));
+  EXPECT_EQ(leader.block_offset, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(leader.annotation_offset, (Vector3{4.0, 5.0, 6.0}));
+  EXPECT_EQ(leader.text_width, 7.5);
+  EXPECT_TRUE(leader.hookline_on_x_direction);
+}
+
 TEST(ReaderEntityMLine, VerticesAndSegments) {
   PairSource source({{2, "DOUBLE"},
                      {11, "0"}, {21, "0"}, {74, "2"}, {41, "0"}, {41, "1"}, {75, "0"},
