@@ -107,6 +107,44 @@ TEST(FontFaces, FaceNamesComeInNameIdOrder) {
   EXPECT_EQ(face_names(FontFace{std::make_shared<const FontBytes>(font), 0}), expected);
 }
 
+// Windows and Unicode name records are UTF-16BE: a surrogate pair is one
+// character, and a surrogate without its partner becomes U+FFFD.
+TEST(FontFaces, FaceNamesDecodeSurrogatePairs) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  std::ifstream in(kDejaVuDir / "DejaVuSans-Bold.ttf", std::ios::binary);
+  FontBytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(font.size(), 12u);
+  const auto u16 = [&](std::size_t at) -> std::size_t { return (std::size_t{font[at]} << 8) | font[at + 1]; };
+  const auto u32 = [&](std::size_t at) -> std::size_t { return (u16(at) << 16) | u16(at + 2); };
+  std::size_t name = 0;
+  for (std::size_t t = 0; t < u16(4); ++t) {
+    if (std::string_view(reinterpret_cast<const char*>(&font[12 + 16 * t]), 4) == "name") name = u32(12 + 16 * t + 8);
+  }
+  ASSERT_NE(name, 0u);
+  const std::size_t strings = name + u16(name + 4);
+  int patched = 0;
+  for (std::size_t r = 0; r < u16(name + 2); ++r) {
+    const std::size_t rec = name + 6 + 12 * r;
+    if (u16(rec) != 3 || u16(rec + 8) < 4) continue;
+    unsigned char* text = &font[strings + u16(rec + 10)];
+    if (u16(rec + 6) == 1) {
+      // "De" becomes U+20000, written as the pair D840 DC00.
+      const unsigned char pair[4] = {0xD8, 0x40, 0xDC, 0x00};
+      std::copy(pair, pair + 4, text);
+      ++patched;
+    } else if (u16(rec + 6) == 4) {
+      // "D" becomes a high surrogate followed by "e", which is no low surrogate.
+      text[0] = 0xD8;
+      text[1] = 0x00;
+      ++patched;
+    }
+  }
+  ASSERT_EQ(patched, 2);
+  const std::vector<std::string> expected = {"dejavusans",     "\U00020000javusans", "dejavusans",
+                                             "dejavusans",     "dejavusansbold",     "\uFFFDejavusansbold"};
+  EXPECT_EQ(face_names(FontFace{std::make_shared<const FontBytes>(std::move(font)), 0}), expected);
+}
+
 TEST(FontFaces, CollectionsYieldAtMostTheirFirst32Faces) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   std::ifstream in(kDejaVuDir / "DejaVuSans.ttf", std::ios::binary);

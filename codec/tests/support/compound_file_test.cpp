@@ -552,6 +552,32 @@ TEST(PropertySets, WriteAndParseAgain) {
       std::get<CompoundStream>(payload.compound->root.children.at(0).value).content));
 }
 
+// The written section, byte by byte: size, count, one (id, offset) pair per
+// property, then each value as type and bytes. The id is a whole 32-bit
+// number (PID_LOCALE, 0x80000000, has its top bit set).
+TEST(PropertySets, WrittenSectionLaysOutSizeCountPairsAndValues) {
+  PropertySetStream stream;
+  stream.version = 0;
+  PropertySection section;
+  PropertyValue locale;
+  locale.kind = PropertyValue::Kind::I4;
+  locale.integer = 0x0409;
+  PropertyValue count;
+  count.kind = PropertyValue::Kind::I4;
+  count.integer = 7;
+  section.properties = {{0x80000000u, locale}, {0x00010203u, count}};
+  stream.sections.push_back(section);
+  const Bytes written = write_property_set(stream);
+  ASSERT_EQ(written.size(), 48u + 40u);
+  const Bytes body(written.begin() + 48, written.end());
+  const Bytes expected{40, 0, 0, 0,  2, 0, 0, 0,                           // size, count
+                       0, 0, 0, 0x80, 24, 0, 0, 0,                         // id, offset
+                       3, 2, 1, 0,   32, 0, 0, 0,                          // id, offset
+                       3, 0, 0, 0,   0x09, 0x04, 0, 0,                     // VT_I4 0x409
+                       3, 0, 0, 0,   7, 0, 0, 0};                          // VT_I4 7
+  EXPECT_EQ(body, expected);
+}
+
 // A summary stream as other writers lay it out: no dictionary, so the first
 // id/offset pair is the code page (id 1), stored straight after the count.
 TEST(PropertySets, SectionWithoutDictionaryReadsFromHandWrittenBytes) {
