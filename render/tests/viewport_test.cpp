@@ -302,7 +302,7 @@ TEST(Viewport, AnnotationScaleOverridesOnlyAwayFromTheZoom) {
     doc::Drawing drawing = doc::Drawing::new_default();
     drawing.header.remove("ANNOALLVISIBLE");
     drawing.annotation_scales = {one, half, near, far};
-    doc::BlockDef block;
+    doc::Block block;
     block.name = "U";
     block.store.insert(
         doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), doc::Handle{0x10}});
