@@ -1,8 +1,12 @@
 #include "vorn/base/arena.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -105,6 +109,78 @@ TEST(Arena, AllocatorsCompareByArena) {
   std::vector<int, ArenaAllocator<int>> values(ia);
   for (int i = 0; i < 10000; ++i) values.push_back(i);
   EXPECT_EQ(values[9999], 9999);
+}
+
+// Whether the mapping that holds `at` carries the huge-page advice ("hg" in
+// its VmFlags line of /proc/self/smaps).
+bool advised_huge_at(std::uintptr_t at) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    unsigned long lo = 0;
+    unsigned long hi = 0;
+    char dash = 0;
+    if (std::sscanf(line.c_str(), "%lx%c%lx ", &lo, &dash, &hi) == 3 && dash == '-') {
+      inside = at >= lo && at < hi;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      std::istringstream flags(line.substr(8));
+      std::string flag;
+      while (flags >> flag) {
+        if (flag == "hg") return true;
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
+// The advice covers only the whole huge pages inside the span: the start
+// rounds up and the end rounds down to a 2 MiB boundary; spans under four
+// huge pages are left alone. Memory on either side keeps no advice.
+TEST(Arena, HugePageAdviceCoversOnlyTheWholeHugePagesOfTheSpan) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  constexpr std::size_t kMapped = 32 * kHuge;
+  {
+    void* probe = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const auto start = (reinterpret_cast<std::uintptr_t>(probe) + kHuge - 1) & ~(kHuge - 1);
+    const bool taken = ::madvise(reinterpret_cast<void*>(start), kHuge, MADV_HUGEPAGE) == 0 && advised_huge_at(start);
+    ::munmap(probe, kMapped);
+    if (!taken) {
+      GTEST_SKIP() << "this kernel takes no transparent huge-page advice";
+    }
+  }
+  struct Case {
+    std::uintptr_t from;    // offset of the span from a huge-page boundary
+    std::size_t bytes;      // length of the span
+    std::uintptr_t first;   // first advised offset (no advice when equal to `end`)
+    std::uintptr_t end;     // offset just past the advised part
+  };
+  const Case cases[] = {
+      {0, 8 * kHuge, 0, 8 * kHuge},
+      {4096, 8 * kHuge, kHuge, 8 * kHuge},
+      {0, 8 * kHuge + 4096, 0, 8 * kHuge},
+      {kHuge + 1, 5 * kHuge, 2 * kHuge, 6 * kHuge},
+      {0, 4 * kHuge - 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "from " << c.from << ", " << c.bytes << " bytes");
+    void* mapped = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const auto base = (reinterpret_cast<std::uintptr_t>(mapped) + kHuge - 1) & ~(kHuge - 1);
+    advise_huge_pages(reinterpret_cast<const void*>(base + c.from), c.bytes);
+    if (c.first != c.end) {
+      EXPECT_TRUE(advised_huge_at(base + c.first));
+      EXPECT_TRUE(advised_huge_at(base + c.end - 1));
+    }
+    if (c.first > 0) {
+      EXPECT_FALSE(advised_huge_at(base + c.first - 1));
+    }
+    EXPECT_FALSE(advised_huge_at(base + c.end));
+    EXPECT_FALSE(advised_huge_at(base + 16 * kHuge));
+    ::munmap(mapped, kMapped);
+  }
 }
 
 }  // namespace
