@@ -165,6 +165,14 @@ TEST(R12EntityWriter, ElevationAnglesAndOwners) {
   EXPECT_EQ(w12_le16(minsert, 6), 1u << 4);
 }
 
+TEST(R12EntityWriter, MinsertKeepsItsColumnAndRowCounts) {
+  // The column count (70) and the row count (71) are two separate words of the INSERT layout.
+  const R12EntityRecord back = w12_read_back(
+      w12_encode(w12_record("MINSERT", {{8, "0"}, {2, "DOOR"}, {10, "0"}, {20, "0"}, {70, "3"}, {71, "2"}})));
+  EXPECT_EQ(w12_text(back.pairs, 70), "3");
+  EXPECT_EQ(w12_text(back.pairs, 71), "2");
+}
+
 TEST(R12BinaryHex, ReadsPairsOfDigits) {
   struct Case {
     const char* text;

@@ -158,6 +158,24 @@ TEST(R12DxfRecords, AttributesAndInserts) {
   EXPECT_TRUE(fx.entity(huge).empty()) << "a column count 16 bits cannot hold leaves the insert out";
 }
 
+TEST(R12DxfRecords, AttributeDefinitionFlagsAndPrompt) {
+  R12Fixture fx;
+  AttDef attdef;
+  attdef.tag = "ROOM";
+  attdef.prompt = "Room?";
+  attdef.text = "101";
+  attdef.invisible = true;
+  attdef.verify = true;
+  const std::vector<std::string> groups = fx.entity(attdef);
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(groups.front(), "0|ATTDEF");
+  EXPECT_TRUE(has_group(groups, "3|Room?"));
+  EXPECT_TRUE(has_group(groups, "70|5")) << "invisible 1 + verify 4";
+  attdef.invisible = false;
+  attdef.verify = false;
+  EXPECT_TRUE(has_group(fx.entity(attdef), "70|0")) << "the flags are written even when none is set";
+}
+
 TEST(R12DxfRecords, Dimensions) {
   R12Fixture fx;
   Dimension ordinate = Dimension::default_of_type(6);
