@@ -460,6 +460,25 @@ TEST(VbaStreams, DirRecordsModulesAndRoundTrip) {
   EXPECT_EQ(parse_vba_dir_stream(Bytes{0x01})->records.size(), 0u);
 }
 
+// Numbered records are typed only at their exact payload length; at any other
+// length they are kept as plain bytes.
+TEST(VbaStreams, RecordKindsNeedTheirExactPayloadLength) {
+  for (const std::uint16_t id : {0x03, 0x0F, 0x13, 0x2C}) {
+    const VbaRecordValue two = type_vba_record(id, Bytes{0xE4, 0x04}, 1252);
+    ASSERT_TRUE(std::holds_alternative<std::uint16_t>(two)) << id;
+    EXPECT_EQ(std::get<std::uint16_t>(two), 1252) << id;
+    for (const Bytes& other : {Bytes{}, Bytes{0xE4}, Bytes{0xE4, 0x04, 0x00}}) {
+      const VbaRecordValue kept = type_vba_record(id, other, 1252);
+      ASSERT_TRUE(std::holds_alternative<ChunkedBytes>(kept)) << id << " " << other.size();
+      EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(kept)), other) << id;
+    }
+  }
+  EXPECT_EQ(std::get<std::uint32_t>(type_vba_record(0x31, Bytes{4, 3, 2, 1}, 1252)), 0x01020304u);
+  EXPECT_TRUE(std::holds_alternative<ChunkedBytes>(type_vba_record(0x31, Bytes{4, 3, 2}, 1252)));
+  EXPECT_TRUE(std::holds_alternative<VbaEmpty>(type_vba_record(0x2B, Bytes{}, 1252)));
+  EXPECT_TRUE(std::holds_alternative<ChunkedBytes>(type_vba_record(0x2B, Bytes{0}, 1252)));
+}
+
 TEST(VbaStreams, ProjectInsideACompoundFile) {
   Bytes module{0xCA, 0xFE, 0xBA, 0xBE};
   const Bytes source = compress_vba_raw(text_bytes("Sub Main()\r\nEnd Sub\r\n"));

@@ -250,6 +250,28 @@ TEST(SvgImport, ElementLimit) {
   EXPECT_EQ(g->display(), "SVG: too much generated geometry");
 }
 
+// A polyline costs its vertices, a spline its control points and any other
+// entity one point; an entity that fits the budget exactly is still taken.
+TEST(SvgImport, EveryEntityChargesItsPointsToTheBudget) {
+  svg_import::SvgImportState state{doc::Drawing::new_default(), {}, "0", 0, 5, {}, 0};
+  doc::LwPolyline pl;
+  pl.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  ASSERT_FALSE(svg_import::add_svg_entity(state, pl).has_value());
+  EXPECT_EQ(state.point_budget, 2u);
+  doc::Line line;
+  line.end = {1, 1, 0};
+  ASSERT_FALSE(svg_import::add_svg_entity(state, line).has_value());
+  EXPECT_EQ(state.point_budget, 1u);
+  doc::Circle circle;
+  circle.radius = 1.0;
+  ASSERT_FALSE(svg_import::add_svg_entity(state, circle).has_value());
+  EXPECT_EQ(state.point_budget, 0u);
+  auto over = svg_import::add_svg_entity(state, line);
+  ASSERT_TRUE(over.has_value());
+  EXPECT_EQ(over->display(), "SVG: too much generated geometry");
+  EXPECT_EQ(entities(state.drawing).size(), 3u);
+}
+
 TEST(SvgImport, BulgeArcsMustStayFinite) {
   doc::LwPolyline ok;
   ok.vertices = {{0, 0, 1.0}, {10, 0, 0}};

@@ -377,6 +377,17 @@ TEST(EntitySurfaceReader, SweepLayouts) {
   EXPECT_EQ(a.sweep_options.scale_factor, 1.0);
 }
 
+// Pairs of the sweep section that are not the sweep's own go on to the common
+// entity groups: a layer and extended data after the sweep data stay on the entity.
+TEST(EntitySurfaceReader, SweepLeavesOtherPairsToTheCommonGroups) {
+  const Surface surface = read_surface({{100, "AcDbSweptSurface"}, {70, "3"}, {8, "Walls"},
+                                        {1001, "QUORVANE_NOTE"}, {1000, "kept"}},
+                                       "SWEPTSURFACE");
+  EXPECT_EQ(std::get<SweptSurfaceData>(surface.data).sweep_options.alignment_option, 3);
+  EXPECT_EQ(surface.common.layer, "Walls");
+  EXPECT_FALSE(surface.common.extended_data.empty());
+}
+
 TEST(EntitySurfaceReader, EntitiesSectionDispatchesSurfacesByExactName) {
   const struct {
     const char* name;

@@ -140,6 +140,21 @@ TEST(ReaderObjectTableContent, TableFormatsMarginsAndBorders) {
 }
 
 // Every value of a table format's content format block reaches the table format.
+// Group 90 keeps a style type of 1 to 5; 0 and anything else read as 1.
+TEST(ReaderObjectTableContent, TableFormatStyleTypeOutsideOneToFiveReadsAsOne) {
+  const struct {
+    const char* written;
+    std::uint8_t kept;
+  } cases[] = {{"0", 1}, {"1", 1}, {"5", 5}, {"6", 1}, {"-2", 1}};
+  for (const auto& c : cases) {
+    auto run = read_objects(std::string("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n1\nTABLEFORMAT_BEGIN\n90\n") +
+                            c.written + "\n170\n1\n309\nTABLEFORMAT_END\n");
+    const auto& f = content_of(run).table_format;
+    ASSERT_TRUE(f.has_value()) << c.written;
+    EXPECT_EQ(f->style_type, c.kept) << c.written;
+  }
+}
+
 TEST(ReaderObjectTableContent, ContentFormatValuesReachTheTableFormat) {
   const std::string format =
       "1\nTABLEFORMAT_BEGIN\n90\n2\n170\n1\n300\nCONTENTFORMAT\n1\nCONTENTFORMAT_BEGIN\n7\nNotes\n40\n0.5\n62\n3\n"
