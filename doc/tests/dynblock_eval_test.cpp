@@ -225,7 +225,7 @@ TEST_F(DynEval, NewBlockKeepsTheDefinitionsPropertiesButItsUnitsAndLinks) {
   add_node("BLOCKMOVEACTION", 0x21, move);
   store_points(1, {0, 0, 0}, {13, 4, 0});
   finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
-  BlockDef definition = *drawing.blocks.find("DYN");
+  Block definition = *drawing.blocks.find("DYN");
   definition.description = "Door";
   definition.flags = 2;
   definition.insert_units = 4;
