@@ -221,6 +221,39 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
   }
 }
 
+// DIMATFIT 1 moves the arrows out first: the text stays between the
+// extension lines when the text alone fits (Ld >= twice its half extent) and
+// goes past extension line 2 only when it does not.
+TEST(DimensionGraphics, FitOneKeepsTheTextInsideWhileTheTextAloneFits) {
+  DimensionContext context;
+  context.text_height = 0.18;
+  context.font = stroke_font();
+  struct Case {
+    double margin;  // Ld minus the text width
+    bool inside;
+  };
+  const Case cases[] = {{0.1, true}, {0.01, true}, {-0.05, false}};
+  for (const Case& c : cases) {
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.textAbove = 1;  // off the line: the half extent is half the text width
+    style.fit = 1;
+    const double tw = measure_dimension_text(context, "1.0000").first;
+    ASSERT_GT(tw, 0.5);
+    const double length = tw + c.margin;
+    SCOPED_TRACE(length);
+    const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {1, 3}, {0, 0}, {length, 0});
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    // Same digit count, so the same width; and too short for text and arrows.
+    ASSERT_DOUBLE_EQ(measure_dimension_text(context, g.text).first, tw);
+    ASSERT_LT(length, tw + 2 * 0.18);
+    if (c.inside) EXPECT_NEAR(g.text_position.x, length / 2, 1e-9);
+    else EXPECT_GT(g.text_position.x, length);
+    // The arrows are outside either way: none of the filled heads lies between the lines.
+    ASSERT_FALSE(g.fills.empty());
+    for (const Vec2 p : g.fills) EXPECT_TRUE(p.x <= 1e-9 || p.x >= length - 1e-9) << p.x;
+  }
+}
+
 // DIMTAD moves the text off a horizontal dimension line by the gap and a part
 // of the text height: above by 0.6 (1), away from the measured points (2),
 // above by half (3), below by half (4).

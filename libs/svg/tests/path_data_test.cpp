@@ -55,6 +55,27 @@ TEST(PathData, QuadraticAndSmoothCurvesBecomeCubics) {
   EXPECT_EQ(cubic(seg[3]).control1, (Point{15, -1}));
 }
 
+TEST(PathData, CubicCurvetoKeepsEachControlPointsOwnCoordinates) {
+  // Every coordinate of C/c lands in its own place: x and y of both controls
+  // and of the end differ, so a swapped or repeated argument shows.
+  struct Case {
+    const char* data;
+    Point control1, control2, end;
+  };
+  const Case cases[] = {
+      {"M10 20 C1 2 3 4 5 6", {1, 2}, {3, 4}, {5, 6}},
+      {"M10 20 c1 2 3 4 5 6", {11, 22}, {13, 24}, {15, 26}},
+  };
+  for (const Case& c : cases) {
+    auto p = parse_path_data(c.data);
+    ASSERT_TRUE(p.ok()) << c.data;
+    const CubicTo& seg = cubic(p->subpaths.at(0).segments.at(0));
+    EXPECT_EQ(seg.control1, c.control1) << c.data;
+    EXPECT_EQ(seg.control2, c.control2) << c.data;
+    EXPECT_EQ(seg.end, c.end) << c.data;
+  }
+}
+
 TEST(PathData, ArcsWithCompactFlagsAndDegenerateArcs) {
   auto p = parse_path_data("M0 0 a5 5 0 1010 0 A0 5 0 0 1 20 0 A 3 3 0 0 0 20 0");
   ASSERT_TRUE(p.ok()) << p.error().message;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "io/dwg/compressor_ac21/compressor_ac21.h"
@@ -60,6 +61,20 @@ TEST(Ac21Compressor, ShortLiteralsAfterAReference) {
   ASSERT_LT(at + 4, stream.end());
   EXPECT_EQ(*(at + 4), 0xA1);
   EXPECT_EQ(*(at - 1) & 7, 5);
+}
+
+TEST(Ac21Compressor, ShortLiteralsAfterAReferenceAreEnteredForLaterMatches) {
+  // ABCDEFGH, ABCD (4 at distance 8), x y announced in that reference, EFGH
+  // (4 at distance 10), then xyEFGH: its only earlier copy starts at the two
+  // short literals, so it is one reference (6 at distance 6) only when those
+  // literal positions went into the hash table.
+  const std::string text = "ABCDEFGHABCDxyEFGHxyEFGH";
+  const Bytes input(text.begin(), text.end());
+  const Bytes expected{0x00, 'A',  'B', 'C',  'D',  'E',  'F',  'G', 'H',
+                       0x47, 0x02, 'y', 'x',  0x49, 0x00, 0x65, 0x00};
+  const Bytes stream = compress_ac21(input);
+  EXPECT_EQ(stream, expected);
+  EXPECT_EQ(expand_ac21(stream, input.size()), input);
 }
 
 TEST(Ac21Compressor, RoundTrips) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "io/dxf/writer/r12/r12_test_support.h"
 
@@ -133,6 +135,34 @@ TEST(R12DxfTables, StylesAndViewports) {
   EXPECT_TRUE(has_group(fitted, "12|5.0"));
   EXPECT_TRUE(has_group(fitted, "22|10.0"));
   EXPECT_TRUE(has_group(fitted, "40|11.0"));
+}
+
+TEST(R12DxfTables, DimensionStyleSwitchesAreWrittenOneByOne) {
+  // Each yes/no setting set alone: its own group says 1, every other says 0.
+  using Flag = bool DimStyleRecord::*;
+  struct Switch {
+    int code;
+    Flag flag;
+  };
+  const Switch switches[] = {{71, &DimStyleRecord::dimtol},   {72, &DimStyleRecord::dimlim},
+                             {73, &DimStyleRecord::dimtih},   {74, &DimStyleRecord::dimtoh},
+                             {75, &DimStyleRecord::dimse1},   {76, &DimStyleRecord::dimse2},
+                             {170, &DimStyleRecord::dimalt},  {172, &DimStyleRecord::dimtofl},
+                             {173, &DimStyleRecord::dimsah},  {174, &DimStyleRecord::dimtix},
+                             {175, &DimStyleRecord::dimsoxd}};
+  for (const Switch& on : switches) {
+    DimStyleRecord style = DimStyleRecord::named("FLAGS");
+    for (const Switch& s : switches) style.*s.flag = false;
+    style.*on.flag = true;
+    CadDocument document;
+    ASSERT_TRUE(document.dim_styles.add(style).ok());
+    const std::vector<std::string> record = r12_table_record(r12_table_groups(document), "DIMSTYLE", "FLAGS");
+    ASSERT_FALSE(record.empty());
+    for (const Switch& s : switches) {
+      const std::string group = std::to_string(s.code) + (s.code == on.code ? "|1" : "|0");
+      EXPECT_TRUE(has_group(record, group)) << "set: " << on.code << ", looking for " << group;
+    }
+  }
 }
 
 }  // namespace
