@@ -127,6 +127,8 @@ void transform_leader(Leader& leader, const Matrix4& m) {
 
 void apply_matrix_leader(Leader& leader, const Matrix4& m) {
   if (!is_effective_transform(m)) return;
+  // transform_leader already maps the two offsets (linear part) and the origin
+  // (as a point) from their values before the call; doing it again would give the same values.
   transform_leader(leader, m);
   leader.common.release_cached_geometry();
 }

@@ -25,6 +25,20 @@ TEST(BoundingBoxHelpers, OcsBoxToWorld) {
   const BoundingBox side = ocs_box_to_world_bounds({{0, 0, 0}, {1, 2, 3}}, {1, 0, 0});
   expect_near(side.min, {0, 0, 0});
   expect_near(side.max, {3, 1, 2});
+  // An inverted box is mapped by its eight corners all the same.
+  const BoundingBox inverted = ocs_box_to_world_bounds({{4, 5, 6}, {1, 2, 3}}, {0, 0, -1});
+  expect_near(inverted.min, {-4, 2, -6});
+  expect_near(inverted.max, {-1, 5, -3});
+  // NaN world coordinates are skipped (a NaN OCS x spoils all three world
+  // coordinates of its corners); a box whose every corner is NaN keeps the
+  // starting values of +infinity and -infinity.
+  const BoundingBox half_nan = ocs_box_to_world_bounds({{nan, 2, 3}, {4, 5, 6}}, {0, 0, -1});
+  expect_near(half_nan.min, {-4, 2, -6});
+  expect_near(half_nan.max, {-4, 5, -3});
+  const double inf = std::numeric_limits<double>::infinity();
+  const BoundingBox all_nan = ocs_box_to_world_bounds({{nan, 2, 3}, {nan, 5, 6}}, {0, 0, -1});
+  EXPECT_EQ(all_nan.min, (Vector3{inf, inf, inf}));
+  EXPECT_EQ(all_nan.max, (Vector3{-inf, -inf, -inf}));
 }
 
 TEST(BoundingBoxHelpers, CornerLists) {

@@ -109,6 +109,29 @@ TEST(ViewportXData, ReplacesAnEarlierGroupInPlace) {
   EXPECT_EQ(r.items[1], Item::string("MVIEW"));
   EXPECT_EQ(r.items.back(), Item::int16(7));
 
+  // A nested brace inside the old group is counted: the whole group goes,
+  // up to the brace that closes its own.
+  Viewport nested;
+  nested.common.extended_data.push_record(ExtendedDataRecord(
+      "ACAD", {Item::string("MVIEW"), Item::open_brace(), Item::open_brace(), Item::int16(1), Item::close_brace(),
+               Item::close_brace(), Item::int16(7)}));
+  const ExtendedDataRecord n = build_legacy_viewport_xdata(nested, drawing_with_layers());
+  ASSERT_EQ(n.items.size(), 32u);
+  EXPECT_EQ(n.items[2], Item::int16(16));
+  EXPECT_TRUE(n.items[30].is_control("}"));
+  EXPECT_EQ(n.items[31], Item::int16(7));
+
+  // An "MVIEW" whose group never closes is passed over for a later one that does.
+  Viewport second;
+  second.common.extended_data.push_record(ExtendedDataRecord(
+      "ACAD", {Item::string("MVIEW"), Item::open_brace(), Item::open_brace(), Item::string("MVIEW"),
+               Item::open_brace(), Item::close_brace()}));
+  const ExtendedDataRecord s2 = build_legacy_viewport_xdata(second, drawing_with_layers());
+  ASSERT_EQ(s2.items.size(), 34u);
+  EXPECT_TRUE(s2.items[2].is_control("{"));
+  EXPECT_EQ(s2.items[3], Item::string("MVIEW"));
+  EXPECT_EQ(s2.items[5], Item::int16(16));
+
   Viewport open;
   open.common.extended_data.push_record(
       ExtendedDataRecord("ACAD", {Item::string("MVIEW"), Item::open_brace(), Item::int16(1)}));

@@ -449,7 +449,16 @@ TEST(ObjectDecoders, VbaProjectWithoutALayoutIsNotTaken) {
   EXPECT_EQ(record.main_bits_remaining(), before);
 }
 
-void write_plot_settings(RecordBuilder& b, std::int16_t plot_type) {
+// The small plot values as a PLOTSETTINGS or LAYOUT record stores them.
+struct SmallPlotValues {
+  std::int16_t paper_units = 3;
+  std::int16_t rotation = 4;
+  std::int16_t plot_type = 9;
+  std::int16_t shade_mode = 2;
+  std::int16_t shade_resolution = 6;
+};
+
+void write_plot_settings(RecordBuilder& b, const SmallPlotValues& v) {
   b.write_text("Setup A");
   b.write_text("printer.pc3");
   b.main.write_bit_short(static_cast<std::int16_t>(0x8101));
@@ -459,9 +468,9 @@ void write_plot_settings(RecordBuilder& b, std::int16_t plot_type) {
   b.write_text("ISO_A4");
   b.main.write_bit_double(5.0);
   b.main.write_bit_double(6.0);
-  b.main.write_bit_short(3);  // paper units
-  b.main.write_bit_short(4);  // rotation
-  b.main.write_bit_short(plot_type);
+  b.main.write_bit_short(v.paper_units);
+  b.main.write_bit_short(v.rotation);
+  b.main.write_bit_short(v.plot_type);
   for (double w : {10.0, 5.0, 2.0, 8.0}) b.main.write_bit_double(w);
   b.main.write_bit_double(1.0);
   b.main.write_bit_double(50.0);
@@ -470,10 +479,16 @@ void write_plot_settings(RecordBuilder& b, std::int16_t plot_type) {
   b.main.write_bit_double(0.02);
   b.main.write_bit_double(7.0);
   b.main.write_bit_double(8.0);
-  b.main.write_bit_short(2);  // shade plot mode
-  b.main.write_bit_short(6);  // shade plot resolution
+  b.main.write_bit_short(v.shade_mode);
+  b.main.write_bit_short(v.shade_resolution);
   b.main.write_bit_short(150);
   b.write_handle(0x31);  // plot view
+}
+
+void write_plot_settings(RecordBuilder& b, std::int16_t plot_type) {
+  SmallPlotValues v;
+  v.plot_type = plot_type;
+  write_plot_settings(b, v);
 }
 
 // A FIELDLIST whose main data ends right after its count: the flag bit is
@@ -520,6 +535,40 @@ TEST(ObjectDecoders, PlotSettingsAreBroughtIntoRange) {
   EXPECT_EQ(p.window[3], 8.0);
   EXPECT_EQ(p.plot_view_name, "DETAIL");
   EXPECT_EQ(settings->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
+}
+
+// Each small plot value at the edges of its range, and stored values that are
+// negative as 16-bit numbers (large as unsigned ones). The custom DPI is kept.
+TEST(ObjectDecoders, PlotSettingsSmallValuesAtTheirEdges) {
+  struct Case {
+    const char* name;
+    SmallPlotValues stored;
+    SmallPlotValues kept;
+  } cases[] = {
+      {"highest values in range", {2, 3, 5, 3, 5}, {2, 3, 5, 3, 5}},
+      {"lowest values in range", {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}},
+      {"one past the range", {0, 4, 6, 4, 6}, {0, 0, 4, 0, 2}},
+      {"negative", {-1, -1, -1, -1, -1}, {0, 0, 4, 0, 2}},
+  };
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordBuilder b(DwgVersion::AC1018, 0x2A);
+    write_plot_settings(b, c.stored);
+    const Decoded decoded = decode(reader, 122, b, TableNameMaps{});
+    ASSERT_TRUE(decoded.taken);
+    const PlotSettings* settings = decoded.object()->as<PlotSettings>();
+    ASSERT_NE(settings, nullptr);
+    const PlotSettingsData& p = settings->plot;
+    EXPECT_EQ(p.paper_units, c.kept.paper_units);
+    EXPECT_EQ(p.rotation, c.kept.rotation);
+    EXPECT_EQ(p.plot_type, c.kept.plot_type);
+    EXPECT_EQ(p.shade_plot_mode, c.kept.shade_mode);
+    EXPECT_EQ(p.shade_plot_resolution, c.kept.shade_resolution);
+    EXPECT_EQ(p.shade_plot_custom_dpi, 150);
+    // Without a name for the plot view's handle the view name stays empty.
+    EXPECT_EQ(p.plot_view_name, "");
+  }
 }
 
 // The stored values of a multileader style that the decoder brings into range.
