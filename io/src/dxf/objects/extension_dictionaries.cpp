@@ -145,8 +145,11 @@ void read_extension_dictionaries(doc::Drawing& drawing, std::uint64_t group_budg
     const doc::ObjectsPart& part = *drawing.objects;
     if (part.kept_objects.empty()) return;
     index = index_kept_objects(part.kept_objects);
+    ClipLookups lookups;
     for (const auto& [handle, link] : part.entity_links) {
-      if (auto clip = read_spatial_filter_clip(handle, link, part.kept_objects, index)) clips.push_back(std::move(*clip));
+      if (auto clip = read_spatial_filter_clip(handle, link, part.kept_objects, index, &lookups)) {
+        clips.push_back(std::move(*clip));
+      }
     }
   }
   std::vector<doc::Handle> applied;

@@ -225,19 +225,14 @@ std::optional<std::vector<geom::Vec2>> read_boundary_points(Groups groups, std::
   return points;
 }
 
-std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::RetainedRecordData& link,
-                                                          std::span<const doc::KeptObject> objects,
-                                                          const RetainedObjectIndex& index) {
-  if (!link.extension_dictionary) return std::nullopt;
-  const doc::KeptObject* dictionary = find_kept_object(objects, index, *link.extension_dictionary);
-  if (!dictionary) return std::nullopt;
-  const doc::KeptObject* filter_dictionary = follow_entry(*dictionary, "ACAD_FILTER", objects, index);
-  if (!filter_dictionary) return std::nullopt;
-  const doc::KeptObject* filter = follow_entry(*filter_dictionary, "SPATIAL", objects, index);
-  if (!filter || !type_is(*filter, "SPATIAL_FILTER")) return std::nullopt;
-  const Groups groups = filter->groups;
+namespace {
 
-  std::optional<std::vector<geom::Vec2>> kept = round_trip_boundary(*filter, objects, index);
+// The clip a SPATIAL_FILTER record gives, or none.
+std::optional<doc::InsertClip> clip_from_filter(const doc::KeptObject& filter, std::span<const doc::KeptObject> objects,
+                                                const RetainedObjectIndex& index) {
+  const Groups groups = filter.groups;
+
+  std::optional<std::vector<geom::Vec2>> kept = round_trip_boundary(filter, objects, index);
 
   const auto count = first_finite(groups, 70);
   if (!count) return std::nullopt;
@@ -249,8 +244,7 @@ std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, co
   auto own = read_boundary_points(groups, static_cast<std::size_t>(whole));
   if (!own) return std::nullopt;
 
-  SpatialFilterClip found{insert, {}};
-  doc::InsertClip& clip = found.clip;
+  doc::InsertClip clip;
   clip.enabled = true;
   clip.points = kept ? std::move(*kept) : std::move(*own);
   for (geom::Vec2& p : clip.points) {
@@ -267,7 +261,36 @@ std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, co
   clip.show_frame = !(frame && *frame == 0.0);
 
   if (!geom::build_clip_region(doc::ClipBoundary::polygon(clip))) return std::nullopt;
-  return found;
+  return clip;
+}
+
+// The value found earlier under the key, or the one `find` gives now (kept for later).
+template <typename Value, typename Find>
+Value remembered(std::unordered_map<doc::Handle, Value>* memo, doc::Handle key, Find find) {
+  if (memo == nullptr) return find();
+  if (const auto it = memo->find(key); it != memo->end()) return it->second;
+  return memo->emplace(key, find()).first->second;
+}
+
+}  // namespace
+
+std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::RetainedRecordData& link,
+                                                          std::span<const doc::KeptObject> objects,
+                                                          const RetainedObjectIndex& index, ClipLookups* lookups) {
+  if (!link.extension_dictionary) return std::nullopt;
+  const doc::KeptObject* dictionary = find_kept_object(objects, index, *link.extension_dictionary);
+  if (!dictionary) return std::nullopt;
+  const doc::KeptObject* filter_dictionary =
+      remembered(lookups ? &lookups->filter_dictionaries : nullptr, dictionary->handle,
+                 [&] { return follow_entry(*dictionary, "ACAD_FILTER", objects, index); });
+  if (!filter_dictionary) return std::nullopt;
+  const doc::KeptObject* filter = remembered(lookups ? &lookups->filters : nullptr, filter_dictionary->handle,
+                                             [&] { return follow_entry(*filter_dictionary, "SPATIAL", objects, index); });
+  if (!filter || !type_is(*filter, "SPATIAL_FILTER")) return std::nullopt;
+  std::optional<doc::InsertClip> clip = remembered(lookups ? &lookups->clips : nullptr, filter->handle,
+                                                   [&] { return clip_from_filter(*filter, objects, index); });
+  if (!clip) return std::nullopt;
+  return SpatialFilterClip{insert, std::move(*clip)};
 }
 
 }  // namespace vorn::io

@@ -53,9 +53,21 @@ struct SpatialFilterClip {
   doc::InsertClip clip;
 };
 
-// The clip the INSERT's kept records give, or none.
+// What the lookups of earlier INSERTs found, by the handle of the record
+// looked in: INSERTs that share a dictionary or a filter read it once (a file
+// may point every INSERT at one large dictionary, which read per INSERT would
+// take quadratic time).
+struct ClipLookups {
+  std::unordered_map<doc::Handle, const doc::KeptObject*> filter_dictionaries;  // by extension dictionary
+  std::unordered_map<doc::Handle, const doc::KeptObject*> filters;              // by "ACAD_FILTER" dictionary
+  std::unordered_map<doc::Handle, std::optional<doc::InsertClip>> clips;        // by SPATIAL_FILTER
+};
+
+// The clip the INSERT's kept records give, or none. With `lookups`, what an
+// earlier call found for the same records is taken again.
 std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::RetainedRecordData& link,
                                                           std::span<const doc::KeptObject> objects,
-                                                          const RetainedObjectIndex& index);
+                                                          const RetainedObjectIndex& index,
+                                                          ClipLookups* lookups = nullptr);
 
 }  // namespace vorn::io

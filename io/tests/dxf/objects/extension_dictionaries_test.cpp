@@ -241,5 +241,33 @@ TEST(ExtensionDictionaries, RemovalStepsReadABoundedNumberOfGroups) {
   }
 }
 
+// INSERTs that share an extension dictionary, or whose own dictionaries share
+// one "ACAD_FILTER" dictionary, all take the clip the shared records give (each
+// shared record is read once), and an INSERT whose chain differs keeps its own.
+TEST(ExtensionDictionaries, InsertsSharingFilterRecordsEachTakeTheirClip) {
+  std::vector<doc::KeptObject> objects = ClipChain{}.objects();
+  objects.push_back(kept("DICTIONARY", 0x500, "3\nACAD_FILTER\n360\n" + fmt_hex(kFilterDictHandle) + "\n"));
+  objects.push_back(kept("DICTIONARY", 0x510, "3\nACAD_FILTER\n360\n511\n"));
+  objects.push_back(kept("DICTIONARY", 0x511, "3\nSPATIAL\n360\n512\n"));
+  objects.push_back(kept("SPATIAL_FILTER", 0x512, filter_body("70\n2\n71\n0\n10\n0\n20\n0\n10\n5\n20\n5\n")));
+  doc::Drawing drawing = drawing_with(objects);
+  drawing.objects_mut().entity_links[doc::Handle{0x101}] = link_to(kXdictHandle);
+  drawing.objects_mut().entity_links[doc::Handle{0x102}] = link_to(0x500);
+  drawing.objects_mut().entity_links[doc::Handle{0x103}] = link_to(0x510);
+  for (std::uint64_t handle : {kInsertHandle, std::uint64_t{0x101}, std::uint64_t{0x102}, std::uint64_t{0x103}}) {
+    drawing.model.insert(entity_of(handle, doc::Insert{}));
+  }
+  read_extension_dictionaries(drawing);
+  const auto clip_of = [&](std::uint64_t handle) {
+    const auto* insert = drawing.model.get(doc::Handle{handle})->get_if<doc::Insert>();
+    return insert->clip ? insert->clip->points : std::vector<geom::Vec2>{};
+  };
+  const std::vector<geom::Vec2> square{{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+  EXPECT_EQ(clip_of(kInsertHandle), square);
+  EXPECT_EQ(clip_of(0x101), square);
+  EXPECT_EQ(clip_of(0x102), square);
+  EXPECT_EQ(clip_of(0x103), (std::vector<geom::Vec2>{{0, 0}, {5, 5}}));
+}
+
 }  // namespace
 }  // namespace vorn::io
