@@ -130,9 +130,10 @@ PrescanResult next_prescan_pair(PrescanCursor& cursor) {
   const std::string_view code_line = take_line(cursor, last);
   // A last line without LF is a code without a value. A blank line ending in
   // LF with nothing after it ends the text as well (trailing blank lines).
-  if (last || (cursor.remaining.empty() && trim_ascii_space(code_line).empty())) {
+  const bool blank = trim_ascii_space(code_line).empty();
+  if (last || (cursor.remaining.empty() && blank)) {
     cursor.done = true;
-    if (trim_ascii_space(code_line).empty()) return PrescanEnd{};
+    if (blank) return PrescanEnd{};
     return PrescanUnreadable{};
   }
   // A code line ending in LF with nothing after it has an empty value.

@@ -266,10 +266,9 @@ std::optional<doc::InsertClip> clip_from_filter(const doc::KeptObject& filter, s
 
 // The value found earlier under the key, or the one `find` gives now (kept for later).
 template <typename Value, typename Find>
-Value remembered(std::unordered_map<doc::Handle, Value>* memo, doc::Handle key, Find find) {
-  if (memo == nullptr) return find();
-  if (const auto it = memo->find(key); it != memo->end()) return it->second;
-  return memo->emplace(key, find()).first->second;
+Value remembered(std::unordered_map<doc::Handle, Value>& memo, doc::Handle key, Find find) {
+  if (const auto it = memo.find(key); it != memo.end()) return it->second;
+  return memo.emplace(key, find()).first->second;
 }
 
 }  // namespace
@@ -280,15 +279,18 @@ std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, co
   if (!link.extension_dictionary) return std::nullopt;
   const doc::KeptObject* dictionary = find_kept_object(objects, index, *link.extension_dictionary);
   if (!dictionary) return std::nullopt;
-  const doc::KeptObject* filter_dictionary =
-      remembered(lookups ? &lookups->filter_dictionaries : nullptr, dictionary->handle,
-                 [&] { return follow_entry(*dictionary, "ACAD_FILTER", objects, index); });
+  ClipLookups own;
+  ClipLookups& memo = lookups != nullptr ? *lookups : own;
+  const doc::KeptObject* filter_dictionary = remembered(memo.filter_dictionaries, dictionary->handle, [&] {
+    return follow_entry(*dictionary, "ACAD_FILTER", objects, index);
+  });
   if (!filter_dictionary) return std::nullopt;
-  const doc::KeptObject* filter = remembered(lookups ? &lookups->filters : nullptr, filter_dictionary->handle,
-                                             [&] { return follow_entry(*filter_dictionary, "SPATIAL", objects, index); });
+  const doc::KeptObject* filter = remembered(memo.filters, filter_dictionary->handle, [&] {
+    return follow_entry(*filter_dictionary, "SPATIAL", objects, index);
+  });
   if (!filter || !type_is(*filter, "SPATIAL_FILTER")) return std::nullopt;
-  std::optional<doc::InsertClip> clip = remembered(lookups ? &lookups->clips : nullptr, filter->handle,
-                                                   [&] { return clip_from_filter(*filter, objects, index); });
+  std::optional<doc::InsertClip> clip =
+      remembered(memo.clips, filter->handle, [&] { return clip_from_filter(*filter, objects, index); });
   if (!clip) return std::nullopt;
   return SpatialFilterClip{insert, std::move(*clip)};
 }
