@@ -95,7 +95,9 @@ TEST(ArrowheadBlockName, ClosedFilledOnlyForItsOwnNames) {
                {"_Closed Filled", std::nullopt}, {"_Closed-Filled", std::nullopt}};
   for (const Case& c : cases) {
     const auto found = is_arrowhead_block_name(c.name);
-    EXPECT_EQ(found ? std::optional<std::uint8_t>(found->first) : std::nullopt, c.kind) << c.name;
+    const std::optional<std::uint8_t> kind =
+        found ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*found)) : std::nullopt;
+    EXPECT_EQ(kind, c.kind) << c.name;
   }
 }
 

@@ -7,11 +7,6 @@
 namespace vorn::io {
 namespace {
 
-constexpr std::string_view kBlockNames[20] = {
-    "_ClosedFilled", "_ClosedBlank", "_Closed",    "_Dot",      "_DotSmall",    "_DotBlank",    "_Oblique",
-    "_ArchTick",     "_Open",        "_Open90",    "_Open30",   "_Origin",      "_Origin2",     "_Small",
-    "_BoxFilled",    "_BoxBlank",    "_DatumFilled", "_DatumBlank", "_Integral", "_None"};
-
 // The name without its leading underscores, ASCII letters lower-cased; every
 // other character is kept, so "Closed Filled" stays apart from "closedfilled".
 std::string without_leading_underscores_lowered(std::string_view name) {
@@ -20,13 +15,6 @@ std::string without_leading_underscores_lowered(std::string_view name) {
   out.reserve(name.size());
   for (char c : name) out += ascii_lower(c);
   return out;
-}
-
-bool underscore_then_alnum(std::string_view s) {
-  if (s.size() < 2 || s[0] != '_') return false;
-  for (char c : s.substr(1))
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  return true;
 }
 
 }  // namespace
@@ -42,18 +30,15 @@ std::uint8_t arrowhead_kind_by_name(std::string_view name) {
   return static_cast<std::uint8_t>(geom::arrowhead_kind_by_name(name));
 }
 
-std::string_view arrowhead_block_name(std::uint8_t kind) { return kind < 20 ? kBlockNames[kind] : kBlockNames[0]; }
-
-std::optional<std::pair<std::uint8_t, std::string>> is_arrowhead_block_name(std::string_view name) {
+std::optional<geom::ArrowheadKind> is_arrowhead_block_name(std::string_view name) {
   const std::string_view trimmed = trim_unicode_space(name);
   if (trimmed.empty()) return std::nullopt;
-  const std::uint8_t kind = arrowhead_kind_by_name(trimmed);
-  if (kind == 0) {
+  const geom::ArrowheadKind kind = geom::arrowhead_kind_by_name(trimmed);
+  if (kind == geom::ArrowheadKind::ClosedFilled) {
     const std::string n = without_leading_underscores_lowered(trimmed);
     if (n != "closedfilled" && n != "filled") return std::nullopt;
   }
-  if (underscore_then_alnum(trimmed)) return std::pair{kind, std::string(trimmed)};
-  return std::pair{kind, std::string(arrowhead_block_name(kind))};
+  return kind;
 }
 
 std::optional<std::vector<doc::Entity>> builtin_arrowhead_entities(std::uint8_t kind,
@@ -86,7 +71,7 @@ bool block_matches_builtin_arrowhead(std::string_view name, std::span<const doc:
                                      const ArrowheadGeometry& geometry) {
   const auto arrow = is_arrowhead_block_name(name);
   if (!arrow) return false;
-  const auto builtin = builtin_arrowhead_entities(arrow->first, geometry);
+  const auto builtin = builtin_arrowhead_entities(static_cast<std::uint8_t>(*arrow), geometry);
   if (!builtin || builtin->size() != entities.size()) return false;
   for (std::size_t i = 0; i < entities.size(); ++i) {
     const doc::Entity& a = (*builtin)[i];

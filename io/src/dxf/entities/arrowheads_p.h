@@ -14,6 +14,7 @@
 
 #include "vorn/doc/entity.h"
 #include "vorn/doc/store.h"
+#include "vorn/geom/arrowhead.h"
 #include "vorn/geom/vec.h"
 
 namespace vorn::io {
@@ -33,12 +34,11 @@ std::optional<ArrowheadShape> builtin_arrowhead_shape(std::uint8_t kind);
 // The arrowhead kind of a name (trimmed, leading '_' skipped, ASCII letters
 // and digits kept, lower-cased); 0 for names not listed.
 std::uint8_t arrowhead_kind_by_name(std::string_view name);
-// The kind and canonical name of an arrowhead block name; none for other names.
-// The name rides along with the kind so that callers can name the block the
-// way the file does (an "_" name of letters and digits) or canonically.
-std::optional<std::pair<std::uint8_t, std::string>> is_arrowhead_block_name(std::string_view name);
-// The canonical block name of a kind ("_ClosedFilled", ...).
-std::string_view arrowhead_block_name(std::uint8_t kind);
+// The built-in arrowhead that a block name names; none for other names. The
+// closed-filled kind, which the name lookup also gives for names it does not
+// know, counts only for "filled" and "closedfilled" (leading underscores and
+// ASCII case ignored).
+std::optional<geom::ArrowheadKind> is_arrowhead_block_name(std::string_view name);
 
 // The built-in arrowhead as LINE and SOLID entities (layer "0", colour ByBlock).
 std::optional<std::vector<doc::Entity>> builtin_arrowhead_entities(std::uint8_t kind,

@@ -83,7 +83,7 @@ std::vector<std::string> collect_class_names(const Records& records, std::size_t
 // The trimmed group-2 name of each "APPID" record that has one before its
 // extended data; records without one yield nothing.
 template <typename Records>
-std::vector<std::string> collect_app_ids(const Records& records, std::size_t cap) {
+std::vector<std::string> collect_appid_names(const Records& records, std::size_t cap) {
   std::vector<std::string> out;
   if (cap == 0) return out;
   for (const auto& record : records) {

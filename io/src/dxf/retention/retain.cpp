@@ -216,7 +216,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
                              !part.record_extras.empty() || !part.referenced_records.empty() ||
                              !part.class_names.empty() || !part.acdsdata.empty();
   if (anything_kept) part.acad_version = header_acad_version(sections);
-  part.app_ids = collect_app_ids(records.tables, kMaxAppIds);
+  part.app_ids = collect_appid_names(records.tables, kMaxAppIds);
   if (!anything_kept && part.record_handles.empty() && part.app_ids.empty()) return;
   drawing.objects = std::make_shared<const doc::ObjectsPart>(std::move(part));
 }

@@ -28,9 +28,9 @@ TEST(Arrowheads, KindsAndNames) {
   EXPECT_EQ(arrowhead_kind_by_name("ARCHTICK"), 7);
   EXPECT_EQ(arrowhead_kind_by_name("_Open_90"), 9);
   EXPECT_EQ(arrowhead_kind_by_name("whatever"), 0);
-  EXPECT_EQ(is_arrowhead_block_name("_OBLIQUE")->second, "_OBLIQUE");
-  EXPECT_EQ(is_arrowhead_block_name("oblique")->second, "_Oblique");
-  EXPECT_EQ(is_arrowhead_block_name("Filled")->first, 0);
+  EXPECT_EQ(is_arrowhead_block_name("_OBLIQUE"), geom::ArrowheadKind::Oblique);
+  EXPECT_EQ(is_arrowhead_block_name("oblique"), geom::ArrowheadKind::Oblique);
+  EXPECT_EQ(is_arrowhead_block_name("Filled"), geom::ArrowheadKind::ClosedFilled);
   EXPECT_FALSE(is_arrowhead_block_name("_Obliquex"));
   EXPECT_FALSE(is_arrowhead_block_name("  "));
 }

@@ -121,8 +121,8 @@ TEST(Walks, ClassAndApplicationNames) {
   const auto records = records_of(tags);
   EXPECT_EQ(collect_class_names(records, kClassNameCap), (std::vector<std::string>{"ACDBTHING", "", ""}));
   EXPECT_EQ(collect_class_names(records, 2), (std::vector<std::string>{"ACDBTHING", ""}));
-  EXPECT_EQ(collect_app_ids(records, kAppIdNameCap), (std::vector<std::string>{"MyApp", "Second"}));
-  EXPECT_EQ(collect_app_ids(records, 1), (std::vector<std::string>{"MyApp"}));
+  EXPECT_EQ(collect_appid_names(records, kAppIdNameCap), (std::vector<std::string>{"MyApp", "Second"}));
+  EXPECT_EQ(collect_appid_names(records, 1), (std::vector<std::string>{"MyApp"}));
 }
 
 TEST(Walks, HandleReferenceKeysAndHandleSets) {

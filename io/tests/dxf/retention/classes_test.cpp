@@ -96,8 +96,10 @@ TEST(RetainedClasses, WholeFilePieces) {
                           section("TABLES", "0\nAPPID\n2\n Vorn \n0\nAPPID\n70\n0\n0\nAPPID\n2\nACAD\n"));
   EXPECT_FALSE(header_acad_version(f.sections));
   EXPECT_EQ(acdsdata_groups(f.sections), (Groups{{"2", 70}, {"ACDSSCHEMA", 0}}));
-  EXPECT_EQ(collect_app_ids(cut_retention_records(f.sections).tables, 10), (std::vector<std::string>{"Vorn", "ACAD"}));
-  EXPECT_EQ(collect_app_ids(cut_retention_records(f.sections).tables, 1), (std::vector<std::string>{"Vorn"}));
+  EXPECT_EQ(collect_appid_names(cut_retention_records(f.sections).tables, 10),
+            (std::vector<std::string>{"Vorn", "ACAD"}));
+  EXPECT_EQ(collect_appid_names(cut_retention_records(f.sections).tables, 1),
+            (std::vector<std::string>{"Vorn"}));
 
   const SectionsFixture g(section("HEADER", "9\n $ACADVER \n1\n AC1027 \n"));
   EXPECT_EQ(header_acad_version(g.sections), std::optional<std::string>("AC1027"));
