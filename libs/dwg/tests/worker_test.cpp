@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
+
+#include "vorn/base/file.h"
 
 namespace vorn::dwg {
 namespace {
@@ -94,25 +97,31 @@ TEST(RunWorkerIfRequested, OnlyTheExactFirstArgumentSelectsWorkerMode) {
 }
 
 // Runs the stand-in as a real worker with these stdin bytes; returns its exit
-// status (or -signal) and what it wrote.
+// status (or -signal) and what it wrote. With `unreadable_input` its standard
+// input is a directory, which can be opened but not read.
 struct WorkerProcess {
   int status = 0;
   Bytes out;
 };
 
-WorkerProcess run_worker_process(const Bytes& input, bool close_output_first) {
+WorkerProcess run_worker_process(const Bytes& input, bool close_output_first, bool unreadable_input = false) {
   int in[2];
   int out[2];
   EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
   EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  const int directory = unreadable_input ? ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (unreadable_input) {
+    EXPECT_GE(directory, 0);
+  }
+  posix_spawn_file_actions_adddup2(&actions, unreadable_input ? directory : in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   const char* argv[] = {VORN_STAND_IN_WORKER, "--dwg-worker", nullptr};
   pid_t pid = 0;
   EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), nullptr), 0);
   posix_spawn_file_actions_destroy(&actions);
+  if (directory >= 0) ::close(directory);
   ::close(in[0]);
   ::close(out[1]);
   if (close_output_first) ::close(out[0]);
@@ -149,6 +158,17 @@ TEST(WorkerProcess, AnswersOnStandardOutputAndExits) {
 
   // The reply can't be written: the worker exits with status 1.
   EXPECT_EQ(run_worker_process(request(1, ""), true).status, 1);
+}
+
+// A standard input that can't be read is not taken for an empty request: the
+// reply names the system's error, and the worker still exits with status 0.
+TEST(WorkerProcess, UnreadableInputGetsTheReadFailureReply) {
+  const WorkerProcess unreadable = run_worker_process({}, false, true);
+  EXPECT_EQ(unreadable.status, 0);
+  const std::string message = "the DWG worker could not read its request: " + os_error_text(EISDIR);
+  Bytes expected = {1};
+  expected.insert(expected.end(), message.begin(), message.end());
+  EXPECT_EQ(unreadable.out, expected);
 }
 
 }  // namespace
