@@ -210,7 +210,7 @@ struct DynamicBodyWriter {
     w.write_i16(170, d.value170);
   }
   void operator()(const VisibilityParameter& d) const {
-    write_block_visibility_parameter(w, object.common.handle, object.common.owner, d);
+    write_visibility_parameter(w, object.common.handle, object.common.owner, d);
   }
   void operator()(const XYParameter& d) const {
     write_block_2pt_parameter(w, d.parameter);
@@ -502,8 +502,8 @@ void write_linear_constraint_parameter(DxfGroupWriter& w, const LinearConstraint
   write_value_set_groups(w, body.value_set, 96, 128, 175, 307);
 }
 
-void write_block_visibility_parameter(DxfGroupWriter& w, std::uint64_t handle, std::uint64_t owner,
-                                      const VisibilityParameter& v) {
+void write_visibility_parameter(DxfGroupWriter& w, std::uint64_t handle, std::uint64_t owner,
+                                const VisibilityParameter& v) {
   w.write_string(0, "BLOCKVISIBILITYPARAMETER");
   w.write_handle(5, handle);
   w.write_handle(330, owner);
@@ -554,7 +554,7 @@ bool write_dynamic_block_object(SectionWriterContext& c, const BlockEvaluationOb
   if (const auto* body = std::get_if<DynamicBlockBody>(&typed->record)) {
     // The visibility parameter writes its own short head.
     if (const auto* visibility = std::get_if<VisibilityParameter>(body)) {
-      write_block_visibility_parameter(w, object.common.handle, object.common.owner, *visibility);
+      write_visibility_parameter(w, object.common.handle, object.common.owner, *visibility);
       return true;
     }
     write_dynamic_block_head(c, object.common, type_name);

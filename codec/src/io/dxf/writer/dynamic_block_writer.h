@@ -42,8 +42,8 @@ void write_linear_constraint_parameter(DxfGroupWriter& writer, const LinearConst
 
 // A whole BLOCKVISIBILITYPARAMETER object under its fixed name, without
 // reactors or extension dictionary.
-void write_block_visibility_parameter(DxfGroupWriter& writer, std::uint64_t handle, std::uint64_t owner,
-                                      const VisibilityParameter& parameter);
+void write_visibility_parameter(DxfGroupWriter& writer, std::uint64_t handle, std::uint64_t owner,
+                                const VisibilityParameter& parameter);
 
 // A dynamic-block or solid-history object: its head (type name, handle,
 // exported reactors, extension dictionary, owner) and its body, or for an

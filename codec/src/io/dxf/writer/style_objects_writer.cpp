@@ -974,7 +974,7 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
       const auto* body = typed ? std::get_if<DynamicBlockBody>(&typed->record) : nullptr;
       const auto* visibility = body ? std::get_if<VisibilityParameter>(body) : nullptr;
       if (visibility != nullptr) {
-        kestrand::write_block_visibility_parameter(w, p.common.handle, p.common.owner, *visibility);
+        kestrand::write_visibility_parameter(w, p.common.handle, p.common.owner, *visibility);
       } else {
         write_block_visibility_parameter(w, p);
       }
