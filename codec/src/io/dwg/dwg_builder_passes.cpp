@@ -262,6 +262,17 @@ std::pair<std::uint64_t, const Layout*> layout_of_block(const CadDocument& docum
   return {0, nullptr};
 }
 
+// The first LAYOUT object (ascending handle) of every block record, found in
+// one walk of the objects: a file with many paper-space blocks then costs one
+// sort of the object handles, not one per block.
+std::unordered_map<std::uint64_t, const Layout*> layouts_by_block(const CadDocument& document) {
+  std::unordered_map<std::uint64_t, const Layout*> layouts;
+  for (const std::uint64_t key : document.objects.sorted_keys()) {
+    if (const Layout* layout = document.objects.find_as<Layout>(key)) layouts.try_emplace(layout->block_record, layout);
+  }
+  return layouts;
+}
+
 // True when a record of the document other than a block record already uses
 // the handle: an object, a table control of layers, line types, text styles
 // or dimension styles, a layer or an entity.
@@ -393,6 +404,7 @@ void complete_legacy_viewports(CadDocument& document) {
 
 void number_viewports(CadDocument& document) {
   constexpr std::int16_t kLastNumber = 32767;
+  std::optional<std::unordered_map<std::uint64_t, const Layout*>> layouts;
   for (std::size_t i = 0; i < document.block_records.size(); ++i) {
     const BlockRecord& record = document.block_records.entries()[i].second;
     if (!is_paper_space_name(std::string_view(record.name))) continue;
@@ -403,7 +415,9 @@ void number_viewports(CadDocument& document) {
     }
     if (viewports.empty()) continue;
     std::size_t main = 0;
-    if (const Layout* layout = layout_of_block(document, record.handle).second) {
+    if (!layouts) layouts = layouts_by_block(document);
+    const auto found_layout = layouts->find(record.handle);
+    if (const Layout* layout = found_layout != layouts->end() ? found_layout->second : nullptr) {
       std::vector<std::uint64_t> candidates;
       if (!layout->viewports.empty()) candidates.push_back(layout->viewports.front());
       candidates.push_back(layout->last_active_viewport);

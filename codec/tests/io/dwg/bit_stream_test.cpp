@@ -236,6 +236,31 @@ TEST(BitStreams, RawByteRunsAtEveryOffsetAndBehindASeek) {
   EXPECT_EQ(reused.take_buffer(), (Bytes{0x22}));
 }
 
+// A long raw run (the shifted copy) read after 0-7 lead bits: the bytes come
+// back as they were laid down bit by bit, and the byte after the run is the
+// reader's current byte.
+TEST(BitStreams, LongRawRunsReadAtEveryBitOffset) {
+  Bytes run(40);
+  for (std::size_t i = 0; i < run.size(); ++i) run[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  std::string run_bits;
+  for (const std::uint8_t byte : run) {
+    for (int bit = 7; bit >= 0; --bit) run_bits += ((byte >> bit) & 1) ? '1' : '0';
+  }
+  for (int lead = 0; lead < 8; ++lead) {
+    SCOPED_TRACE(lead);
+    const std::string lead_bits(static_cast<std::size_t>(lead), '1');
+    BitReader r = reader_of(bits(lead_bits + run_bits + "0110"));
+    for (int i = 0; i < lead; ++i) EXPECT_TRUE(r.read_bit());
+    Bytes out(run.size());
+    r.read_raw_bytes(out.data(), out.size());
+    EXPECT_EQ(out, run);
+    EXPECT_EQ(r.bit_position(), lead + 8 * static_cast<std::int64_t>(run.size()));
+    EXPECT_EQ(r.read_2bits(), 1);
+    EXPECT_EQ(r.read_2bits(), 2);
+    EXPECT_FALSE(r.failed());
+  }
+}
+
 TEST(BitStreams, ReaderDecodesWorkedValues) {
   // DD code 2 over 1.0 with payload 11 22 33 44 55 66.
   BitReader dd = reader_of(bits("10 00010001 00100010 00110011 01000100 01010101 01100110"));

@@ -403,6 +403,44 @@ TEST(BuilderPasses, ViewportsGetTheLowestFreeNumbersMainFirst) {
   }
 }
 
+// Each paper-space block takes its main viewport from its own layout (the one
+// of lowest handle when two name it), not from another block's.
+TEST(BuilderPasses, EachPaperSpaceBlockUsesItsOwnLayout) {
+  CadDocument document;
+  std::vector<SharedEntity> list;
+  const auto add_block = [&](const char* name, std::uint64_t handle, std::uint64_t first_viewport) {
+    BlockRecord paper = block(name, handle, handle + 1, handle + 2);
+    for (std::uint64_t i = 0; i < 3; ++i) {
+      Viewport viewport;
+      viewport.common.handle = first_viewport + i;
+      viewport.common.owner_handle = handle;
+      paper.entity_handles.push_back(first_viewport + i);
+      list.push_back(std::make_shared<CadEntity>(viewport));
+    }
+    document.block_records.insert(paper);
+  };
+  add_block("*Paper_Space", 0x40, 0x100);
+  add_block("*Paper_Space0", 0x50, 0x200);
+  document.append_entities(list);
+  const auto layout_of = [&](std::uint64_t key, std::uint64_t block_handle, std::uint64_t main) {
+    Layout layout;
+    layout.block_record = block_handle;
+    layout.viewports = {main};
+    document.objects.insert(key, layout);
+  };
+  layout_of(0x70, 0x50, 0x202);
+  layout_of(0x60, 0x40, 0x101);
+  layout_of(0x80, 0x40, 0x102);  // a second layout of the first block: not taken
+  number_viewports(document);
+  const auto number = [&](std::uint64_t handle) { return document.entity(handle)->get_if<Viewport>()->viewport_id; };
+  EXPECT_EQ(number(0x101), 1);
+  EXPECT_EQ(number(0x100), 2);
+  EXPECT_EQ(number(0x102), 3);
+  EXPECT_EQ(number(0x202), 1);
+  EXPECT_EQ(number(0x200), 2);
+  EXPECT_EQ(number(0x201), 3);
+}
+
 // With every number below 32767 in use the first unnumbered viewport takes
 // 32767 and the rest keep 0; with 32767 in use too, all of them keep 0.
 TEST(BuilderPasses, ViewportNumbersStopAtTheLastNumber) {

@@ -132,16 +132,17 @@ void BitReader::read_raw_bytes(std::uint8_t* out, std::uint64_t n) {
     next_ += n;
     return;
   }
-  // Shift the run left by k bits in one pass: each output byte takes the
-  // current byte's low bits and the next source byte's high bits.
+  // Shift the run left by k bits in one pass: each output byte takes the low
+  // bits of the byte before it and the high bits of its own source byte. The
+  // first output byte takes the current byte; the others read both bytes from
+  // the data, so the loop carries no value from one step to the next and
+  // the compiler can vectorise it.
   const unsigned k = bit_offset_;
-  unsigned carry = current_;
-  for (std::uint64_t i = 0; i < n; ++i) {
-    const unsigned byte = src[i];
-    out[i] = static_cast<std::uint8_t>((carry << k) | (byte >> (8 - k)));
-    carry = byte;
+  out[0] = static_cast<std::uint8_t>((static_cast<unsigned>(current_) << k) | (src[0] >> (8 - k)));
+  for (std::uint64_t i = 1; i < n; ++i) {
+    out[i] = static_cast<std::uint8_t>((static_cast<unsigned>(src[i - 1]) << k) | (src[i] >> (8 - k)));
   }
-  current_ = static_cast<std::uint8_t>(carry);
+  current_ = src[n - 1];
   next_ += n;
 }
 

@@ -156,21 +156,20 @@ TEST(Face3DReader, PackedCornersAndOptionalFlags) {
     b.main.write_raw_double(2.0);
     if (!c.z_is_zero) b.main.write_raw_double(3.0);
     const double z1 = c.z_is_zero ? 0.0 : 3.0;
-    // Corner 2 equals corner 1; corner 3 moves in X; corner 4 in Z.
+    // Corner 2 equals corner 1; corner 3 moves in X and Z; corner 4 keeps
+    // every coordinate of corner 3 (its Z defaults to corner 3's, not corner 1's).
     for (int i = 0; i < 3; ++i) b.main.write_2bits(0);
     b.main.write_bit_double_with_default(6.0, 1.0);
     b.main.write_2bits(0);
-    b.main.write_2bits(0);
-    b.main.write_2bits(0);
-    b.main.write_2bits(0);
     b.main.write_bit_double_with_default(-4.0, z1);
+    for (int i = 0; i < 3; ++i) b.main.write_2bits(0);
     if (!c.no_flags) b.main.write_bit_short(5);
     MergedReader r = b.reader();
     Face3D face;
     DwgObjectReader::read_3dface(face, r, b.version_class());
     EXPECT_EQ(face.corners[0], (Vector3{1.0, 2.0, z1}));
     EXPECT_EQ(face.corners[1], face.corners[0]);
-    EXPECT_EQ(face.corners[2], (Vector3{6.0, 2.0, z1}));
+    EXPECT_EQ(face.corners[2], (Vector3{6.0, 2.0, -4.0}));
     EXPECT_EQ(face.corners[3], (Vector3{6.0, 2.0, -4.0}));
     EXPECT_EQ(face.invisible_edges, c.expected_flags);
     EXPECT_EQ(r.main_bits_remaining(), 0u);
