@@ -1173,6 +1173,35 @@ TEST(Visuals, ColoursAndScaledAccent) {
   EXPECT_EQ(bytes(style.Colors[ImGuiCol_Button]).b, bytes(dark.Colors[ImGuiCol_Button]).b);
 }
 
+// The viewer's look puts widgets 6 points apart side by side and 4 apart in
+// rows, and the gaps hold after a switch to the light theme; the other spacing
+// values stay the toolkit's.
+TEST(Visuals, WidgetSpacingHoldsInTheLightTheme) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  apply_viewer_visuals(app.colors);
+  ImGui::StyleColorsLight();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImGuiStyle toolkit;
+  EXPECT_EQ(style.FramePadding.x, toolkit.FramePadding.x);
+  EXPECT_EQ(style.FramePadding.y, toolkit.FramePadding.y);
+  EXPECT_EQ(style.WindowPadding.x, toolkit.WindowPadding.x);
+  EXPECT_EQ(style.ItemInnerSpacing.x, toolkit.ItemInnerSpacing.x);
+  EXPECT_EQ(style.IndentSpacing, toolkit.IndentSpacing);
+
+  frame.begin();
+  ImGui::Button("first");
+  const ImVec2 first_max = ImGui::GetItemRectMax();
+  ImGui::SameLine();
+  ImGui::Button("beside");
+  const ImVec2 beside_min = ImGui::GetItemRectMin();
+  ImGui::Button("below");
+  const ImVec2 below_min = ImGui::GetItemRectMin();
+  frame.end();
+  EXPECT_FLOAT_EQ(beside_min.x - first_max.x, 6.0f);
+  EXPECT_FLOAT_EQ(below_min.y - first_max.y, 4.0f);
+}
+
 // Presses the item of `label` (a toolkit label with its id) in the headless
 // bar through the toolkit's remote activation: the next frame drawn reports
 // it clicked.
