@@ -627,6 +627,31 @@ TEST(Editor, FindsTheProgramByVariableFixedFoldersAndPath) {
   std::filesystem::remove_all(dir);
 }
 
+// A "vorn" beside the viewer's own executable comes before the PATH folders,
+// and the variable comes before it.
+TEST(Editor, TheViewersOwnFolderComesBeforePath) {
+  if (installed_editor()) GTEST_SKIP() << "a program named vorn is installed on this machine";
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  ASSERT_FALSE(ec);
+  const std::filesystem::path beside = self.parent_path() / "vorn";
+  const std::filesystem::path dir = scratch("editor-beside");
+  std::ofstream(dir / "vorn") << "x\n";
+  std::ofstream(beside) << "x\n";
+  const struct Cleanup {
+    std::filesystem::path file;
+    ~Cleanup() { std::filesystem::remove(file); }
+  } cleanup{beside};
+  ScopedEnv path("PATH", dir.string());
+  {
+    ScopedEnv own("VORN_VORN", std::nullopt);
+    EXPECT_EQ(find_editor("vorn"), beside);
+  }
+  ScopedEnv own("VORN_VORN", (dir / "vorn").string());
+  EXPECT_EQ(find_editor("vorn"), dir / "vorn");
+  std::filesystem::remove_all(dir);
+}
+
 // The toolbar entry reports the outcome in the status line: the editor's path
 // when it starts (with the drawing's path as its one argument), else UI text
 // 61 and the message.
