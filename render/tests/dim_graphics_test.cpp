@@ -412,6 +412,47 @@ TEST(DimensionGraphics, AngularTextRules) {
   EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text, "90\u00B0 TYP");
 }
 
+// The text sits outside the middle of the arc on the ray through it: the
+// angular text by the gap plus half its extent along that ray (with the
+// tangent angle -pi/4 at 45 degrees its height counts, with a horizontal text
+// its width and height in equal parts), the arc-length text by half the text
+// height plus the gap. A user-positioned text stays at its midpoint.
+TEST(DimensionGraphics, AngularAndArcLengthTextPositions) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textInsideHorizontal = false;
+  const double h = style.textHeight, gap = style.textGap;
+  const double diagonal = std::sqrt(0.5);
+  DimensionContext measure;
+  measure.style = style;
+  measure.font = stroke_font();
+  measure.text_height = h;
+
+  auto angular = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point), {1, 1}, {1, 0},
+                              {0, 1}, {0, 0});
+  const DimensionGraphics along = build_dimension(angular, style, stroke_font(), 1.0);
+  EXPECT_NEAR(along.text_angle, -kPi / 4, 1e-12);
+  const auto [tw, th] = measure_dimension_text(measure, along.text);
+  ASSERT_GT(tw, th);
+  const double r = std::sqrt(2.0);
+  expect_near(along.text_position, Vec2{diagonal, diagonal} * (r + gap + 0.5 * th));
+  doc::DimStyle horizontal = style;
+  horizontal.textInsideHorizontal = true;
+  const DimensionGraphics level = build_dimension(angular, horizontal, stroke_font(), 1.0);
+  expect_near(level.text_position, Vec2{diagonal, diagonal} * (r + gap + 0.5 * diagonal * (tw + th)));
+
+  auto arc = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::ArcLength), {12, 0}, {10, 0}, {0, 10},
+                          {0, 0});
+  const DimensionGraphics g = build_dimension(arc, style, stroke_font(), 1.0);
+  expect_near(g.text_position, Vec2{diagonal, diagonal} * (12.0 + h / 2 + gap));
+  EXPECT_NEAR(g.text_angle, -kPi / 4, 1e-12);
+
+  for (doc::Dimension d : {angular, arc}) {
+    d.text_user_position = true;
+    d.text_midpoint = {-3, 4, 0};
+    expect_near(build_dimension(d, style, stroke_font(), 1.0).text_position, {-3, 4});
+  }
+}
+
 TEST(DimensionGraphics, JoggedRadiusRaisesTheJogAngle) {
   doc::DimStyle style = doc::DimStyle::standard();
   style.jogAngle = 1.0;

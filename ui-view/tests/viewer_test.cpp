@@ -627,6 +627,31 @@ TEST(Editor, FindsTheProgramByVariableFixedFoldersAndPath) {
   std::filesystem::remove_all(dir);
 }
 
+// A "vorn" beside the viewer's own executable comes before the PATH folders,
+// and the variable comes before it.
+TEST(Editor, TheViewersOwnFolderComesBeforePath) {
+  if (installed_editor()) GTEST_SKIP() << "a program named vorn is installed on this machine";
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  ASSERT_FALSE(ec);
+  const std::filesystem::path beside = self.parent_path() / "vorn";
+  const std::filesystem::path dir = scratch("editor-beside");
+  std::ofstream(dir / "vorn") << "x\n";
+  std::ofstream(beside) << "x\n";
+  const struct Cleanup {
+    std::filesystem::path file;
+    ~Cleanup() { std::filesystem::remove(file); }
+  } cleanup{beside};
+  ScopedEnv path("PATH", dir.string());
+  {
+    ScopedEnv own("VORN_VORN", std::nullopt);
+    EXPECT_EQ(find_editor("vorn"), beside);
+  }
+  ScopedEnv own("VORN_VORN", (dir / "vorn").string());
+  EXPECT_EQ(find_editor("vorn"), dir / "vorn");
+  std::filesystem::remove_all(dir);
+}
+
 // The toolbar entry reports the outcome in the status line: the editor's path
 // when it starts (with the drawing's path as its one argument), else UI text
 // 61 and the message.
@@ -1171,6 +1196,35 @@ TEST(Visuals, ColoursAndScaledAccent) {
   ImGuiStyle dark;
   ImGui::StyleColorsDark(&dark);
   EXPECT_EQ(bytes(style.Colors[ImGuiCol_Button]).b, bytes(dark.Colors[ImGuiCol_Button]).b);
+}
+
+// The viewer's look puts widgets 6 points apart side by side and 4 apart in
+// rows, and the gaps hold after a switch to the light theme; the other spacing
+// values stay the toolkit's.
+TEST(Visuals, WidgetSpacingHoldsInTheLightTheme) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  apply_viewer_visuals(app.colors);
+  ImGui::StyleColorsLight();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImGuiStyle toolkit;
+  EXPECT_EQ(style.FramePadding.x, toolkit.FramePadding.x);
+  EXPECT_EQ(style.FramePadding.y, toolkit.FramePadding.y);
+  EXPECT_EQ(style.WindowPadding.x, toolkit.WindowPadding.x);
+  EXPECT_EQ(style.ItemInnerSpacing.x, toolkit.ItemInnerSpacing.x);
+  EXPECT_EQ(style.IndentSpacing, toolkit.IndentSpacing);
+
+  frame.begin();
+  ImGui::Button("first");
+  const ImVec2 first_max = ImGui::GetItemRectMax();
+  ImGui::SameLine();
+  ImGui::Button("beside");
+  const ImVec2 beside_min = ImGui::GetItemRectMin();
+  ImGui::Button("below");
+  const ImVec2 below_min = ImGui::GetItemRectMin();
+  frame.end();
+  EXPECT_FLOAT_EQ(beside_min.x - first_max.x, 6.0f);
+  EXPECT_FLOAT_EQ(below_min.y - first_max.y, 4.0f);
 }
 
 // Presses the item of `label` (a toolkit label with its id) in the headless

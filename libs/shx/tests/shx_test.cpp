@@ -568,6 +568,28 @@ TEST(ShxGlyphCache, EmptiesWholeWhenFull) {
   EXPECT_EQ(f.glyph_cache.point_total, 2u);
 }
 
+// The cache is emptied as well when the points of its glyphs would pass
+// 1,048,576: the glyph that would cross the bound starts a new cache.
+TEST(ShxGlyphCache, EmptiesWholeWhenThePointsWouldPassTheBound) {
+  Bytes program(1999, 0x10);  // 1999 unit steps drawn: one polyline of 2000 points
+  program.push_back(0);
+  std::vector<Shape> shapes;
+  for (unsigned n = 1; n <= 600; ++n) shapes.push_back({static_cast<std::uint16_t>(n), "", program});
+  const ShxFont& f = loaded(testing::shapes_font(shapes));
+  const ShxGlyphRef first = glyph_cache_get(f, 1, false);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->polylines.size(), 1u);
+  const std::uint64_t points = first->polylines[0].size();
+  ASSERT_EQ(points, 2000u);
+  const std::uint64_t fit = 1'048'576 / points;  // 524 glyphs
+  for (std::uint16_t n = 2; n <= fit; ++n) ASSERT_TRUE(glyph_cache_get(f, n, false));
+  EXPECT_EQ(f.glyph_cache.map.size(), fit);
+  EXPECT_EQ(f.glyph_cache.point_total, fit * points);
+  ASSERT_TRUE(glyph_cache_get(f, static_cast<std::uint16_t>(fit + 1), false));
+  EXPECT_EQ(f.glyph_cache.map.size(), 1u);
+  EXPECT_EQ(f.glyph_cache.point_total, points);
+}
+
 TEST(ShxFile, SampleFontsLoad) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::filesystem::path dir = root / "ezdxf/fonts/strokefonts";

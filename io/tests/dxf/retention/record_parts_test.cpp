@@ -84,6 +84,11 @@ TEST(RecordParts, PropertiesColourBookAndBackground) {
                 .extra_properties,
             (Groups{{"A1", 347}}));
   EXPECT_TRUE(extras_of("LINE", "8\n0\n347\nA0\n").extra_properties.empty());  // no marker, no range
+  // Both ranges end at the first tag of code 1000 or more: a stray 347 after
+  // it is no property (and makes its extended-data group ill-formed).
+  const RecordExtras stray = extras_of("LINE", "100\nAcDbEntity\n8\n0\n1001\nAPP\n347\nA0\n420\n5\n430\nB$C\n");
+  EXPECT_TRUE(stray.extra_properties.empty() && !stray.color_book && stray.xdata.empty());
+  EXPECT_TRUE(extras_of("LAYER", "2\nL\n1001\nX\n347\nA0\n", false).empty());
 
   const RecordExtras mtext =
       extras_of("MTEXT", "100\nAcDbEntity\n284\n2\n100\nAcDbMText\n90\n1\n63\n3\n45\n1.5\n441\n0\n347\nA9\n");

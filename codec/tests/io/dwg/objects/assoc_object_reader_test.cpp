@@ -930,6 +930,37 @@ TEST(AssocObjectReader, GeometryDependencyForms) {
   EXPECT_EQ(error_of(r), "");
 }
 
+// From AC1027 the compact form is read only when the text stream can supply no
+// text: a saved text cursor short of the stream's end makes the same main bits
+// the named form's last flag, with the class name from the text stream.
+TEST(AssocObjectReader, GeometryDependencyNamedWhileTextRemains) {
+  for (const bool text_left : {true, false}) {
+    SCOPED_TRACE(text_left);
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    write_plain_dependency(b);
+    b.main.write_bit(true);
+    b.main.write_bit_long(5);
+    b.main.write_bit(true);
+    b.text.write_variable_text("AcDbAssocEdgePersSubentId");
+    const std::int64_t text_bits = static_cast<std::int64_t>(b.text.bit_position());
+    MergedReader r = b.reader();
+    ASSERT_NE(r.text(), nullptr);
+    r.text()->set_text_end(text_bits);
+    r.text()->set_text_cursor(text_left ? 0 : text_bits);
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOCGEOMDEPENDENCY", b.version_class(), b.version);
+    ASSERT_TRUE(out.has_value());
+    const PersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
+    EXPECT_EQ(id.compact, !text_left);
+    EXPECT_EQ(id.class_name, std::optional<std::string>(text_left ? "AcDbAssocEdgePersSubentId"
+                                                                  : "AcDbAssocAsmBasedEntityPersSubentId"));
+    EXPECT_EQ(id.kind, std::optional<std::uint32_t>(text_left ? 3 : 5));
+    EXPECT_TRUE(id.indices.empty());
+    EXPECT_TRUE(id.last_flag);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 // The compact form needs more than 11 main bits after the geometry flag.
 TEST(AssocObjectReader, CompactIdNeedsMoreThanElevenBits) {
   for (const std::uint64_t bits_left : {11u, 12u}) {

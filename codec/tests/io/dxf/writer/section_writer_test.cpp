@@ -480,6 +480,13 @@ TEST(ExportPrepass, ExportedSetAndWellKnownHandles) {
   assoc.common.handle = 0x61;
   assoc.name = "ACDB_DYNAMICBLOCK_PURGEPREVENTER";
   doc.objects.insert(0x61, assoc);
+  // Dynamic-block objects go by the type name they are written under.
+  BlockEvaluationObject preventer = BlockEvaluationObject::make("ACDB_DYNAMICBLOCKPURGEPREVENTER", "");
+  preventer.common.handle = 0x64;
+  doc.objects.insert(0x64, preventer);
+  BlockEvaluationObject graph = BlockEvaluationObject::make("ACAD_EVALUATION_GRAPH", "AcDbEvalGraph");
+  graph.common.handle = 0x65;
+  doc.objects.insert(0x65, graph);
   BlockRecord model = BlockRecord::named("*MODEL_SPACE");
   model.handle = 0x70;
   model.entity_handles = {0x71};  // listed by the block record, not in the entity list
@@ -506,8 +513,8 @@ TEST(ExportPrepass, ExportedSetAndWellKnownHandles) {
   const struct {
     std::uint64_t handle;
     bool exported;
-  } cases[] = {{0x10, true},  {0x30, true},  {0x60, false}, {0x61, false}, {0x62, false},
-               {0x63, true},  {0x70, true},  {0x71, true},  {0x80, true}, {0x82, true}};
+  } cases[] = {{0x10, true},  {0x30, true}, {0x60, false}, {0x61, false}, {0x62, false}, {0x63, true},
+               {0x64, false}, {0x65, true}, {0x70, true},  {0x71, true},  {0x80, true},  {0x82, true}};
   for (const auto& c : cases) EXPECT_EQ(context.exported_handles.count(c.handle) != 0, c.exported) << c.handle;
 
   CadDocument empty;

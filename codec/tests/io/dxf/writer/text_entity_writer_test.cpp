@@ -139,6 +139,25 @@ TEST(MTextEntityGroups, DirectionFromTheRotation) {
   EXPECT_EQ(*(x + 2), "31|0.0");
 }
 
+// The horizontal width (42) and vertical height (43) go out only when they are
+// greater than 0: zero, negative and NaN values are left out.
+TEST(MTextEntityGroups, ExtentsOnlyWhenPositive) {
+  const auto extents = [](double width, double height) {
+    MText m = MText::make("x", {0.0, 0.0, 0.0});
+    m.horizontal_width = width;
+    m.vertical_height = height;
+    const std::vector<std::string> g = text_kind_groups(m, DwgVersion::AC1027);
+    std::vector<std::string> found;
+    for (const std::string& group : g) {
+      if (group.starts_with("42|") || group.starts_with("43|")) found.push_back(group);
+    }
+    return found;
+  };
+  EXPECT_EQ(extents(2.5, 4.0), (std::vector<std::string>{"42|2.5", "43|4.0"}));
+  EXPECT_EQ(extents(0.0, -1.0), std::vector<std::string>{});
+  EXPECT_EQ(extents(std::nan(""), -std::nan("")), std::vector<std::string>{});
+}
+
 // ATTDEF writes its version byte from AC1024 and its lock byte from AC1021;
 // TEXT leaves a width factor of 1 out while ATTDEF always writes it.
 TEST(TextEntityGroups, AttributeDefinitionBytesAndWidthFactor) {

@@ -1,5 +1,7 @@
 // The SPLINE body (also the curve of HELIX and of splines stored inside other
 // records): control points with knots and weights, or fit points with tangents.
+#include <algorithm>
+
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_fields_p.h"
 
@@ -41,6 +43,13 @@ void DwgObjectReader::read_spline(SplineRecord& out, MergedReader& reader, DwgVe
   const std::int32_t points = reader.read_checked_count();
   const bool weighted = flag(reader);
   read_list(reader, out.knots, knots, 2, [&] { return reader.read_bit_double(); });
+  // One weight per point: reserved once, bounded like the points themselves
+  // (a weighted point takes at least 8 bits): a corrupt count reserves no more
+  // than the record can hold.
+  if (weighted && points > 0) {
+    out.weights.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(points), reader.main_bits_remaining() / 8)));
+  }
   read_list(reader, out.control_points, points, 6, [&] {
     const Vector3 point = bd3(reader);
     if (weighted) out.weights.push_back(reader.read_bit_double());
