@@ -150,7 +150,7 @@ struct LargeRadialDimension {
   double leader_length = 0.0;
   Vector3 jog_point;
   Vector3 override_center;
-  double jog_angle = 0.0;  // kept; no entity operation reads it
+  double jog_angle = 0.0;  // kept; no entity operation or file group uses it
 };
 
 // One dimension: exactly one of nine kinds, in this order.
