@@ -202,19 +202,28 @@ bool encode_char(CodePage code_page, char32_t c, std::vector<std::uint8_t>& out)
 
 }  // namespace
 
-std::optional<CodePage> lookup_code_page_label(std::string_view label) {
-  if (label.empty()) return std::nullopt;
-  const std::string lower = vorn::ascii_lowercase(label);
+namespace {
+
+// The label table lookup of a name already lower-cased.
+std::optional<CodePage> lookup_lowered_label(std::string_view lower) {
+  if (lower.empty()) return std::nullopt;
   for (const vorn::NamedCodePage& entry : vorn::named_code_pages()) {
     if (entry.codec_label && entry.name == lower) return code_page_of(entry);
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<CodePage> lookup_code_page_label(std::string_view label) {
+  return lookup_lowered_label(vorn::ascii_lowercase(label));
+}
+
+// One lower-casing pass serves both the UTF-8 names and the label table.
 std::optional<CodePage> code_page_from_name(std::string_view name) {
   const std::string lower = vorn::ascii_lowercase(name);
   if (lower == "utf8" || lower == "utf-8" || lower == "unicode" || lower == "ascii") return std::nullopt;
-  return lookup_code_page_label(name).value_or(CodePage::windows_1252());
+  return lookup_lowered_label(lower).value_or(CodePage::windows_1252());
 }
 
 std::string_view code_page_name_from_number(std::uint16_t number) {

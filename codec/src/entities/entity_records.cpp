@@ -238,16 +238,14 @@ Dimension Dimension::default_of_type(std::uint8_t dimension_type) {
   return dimension;
 }
 
-Dimension Dimension::new_diameter(const Vector3& far_chord_point, const Vector3& definition_point) {
+Dimension Dimension::new_diameter(const Vector3& p1, const Vector3& p2) {
   Dimension dimension = default_of_type(3);
   auto& diameter = std::get<DimensionDiameter>(dimension.value);
-  // The record keeps the group-10 point in `far_chord_point` and the group-15
-  // point in `chord_point`.
-  diameter.far_chord_point = definition_point;
-  diameter.chord_point = far_chord_point;
+  diameter.chord_point = p1;
+  diameter.far_chord_point = p2;
   diameter.leader_length = 0.0;
-  diameter.data.definition_point = definition_point;
-  diameter.data.measurement = far_chord_point.distance(definition_point);
+  diameter.data.definition_point = p2;
+  diameter.data.measurement = p1.distance(p2);
   return dimension;
 }
 

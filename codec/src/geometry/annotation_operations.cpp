@@ -160,7 +160,7 @@ void translate_hatch(Hatch& hatch, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, hatch.normal);
   // The pattern origin (and with it every pattern line) follows the boundary;
   // a hatch without an origin item gets one.
-  const Point2d origin = hatch_origin_from_xdata(hatch.common).value_or(Point2d{});
+  const Point2d origin = hatch_origin_from_xdata(hatch).value_or(Point2d{});
   move_hatch_pattern_origin(hatch, origin.x + d.x, origin.y + d.y);
   hatch.elevation += d.z;
   for (auto& path : hatch.boundary_paths) {
@@ -204,7 +204,7 @@ void apply_matrix_hatch(Hatch& hatch, const Matrix4& m, const TextMirrorOptions&
   if (!is_effective_transform(m)) return;
   const double determinant = linear_determinant(m);
   const auto origin_or_zero = [&hatch]() {
-    const std::optional<Point2d> origin = hatch_origin_from_xdata(hatch.common);
+    const std::optional<Point2d> origin = hatch_origin_from_xdata(hatch);
     return origin ? *origin : Point2d{};
   };
   const Point2d origin_before = origin_or_zero();

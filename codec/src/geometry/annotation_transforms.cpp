@@ -167,8 +167,8 @@ void transform_hatch(Hatch& hatch, const Matrix4& m) {
   for (Point2d& seed : hatch.seed_points) seed = f.point(seed);
   hatch.pattern_angle = f.angle(hatch.pattern_angle);
   hatch.pattern_scale *= f.k();
-  const Point2d origin = f.point(hatch_origin_from_xdata(hatch.common).value_or(Point2d{}));
-  set_hatch_origin_xdata(hatch.common, origin.x, origin.y);
+  const Point2d origin = f.point(hatch_origin_from_xdata(hatch).value_or(Point2d{}));
+  set_hatch_origin_xdata(hatch, origin.x, origin.y);
   for (HatchPatternLine& line : hatch.pattern_lines) {
     line.angle = f.angle(line.angle);
     line.base_point = f.point(line.base_point);

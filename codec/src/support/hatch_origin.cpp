@@ -27,8 +27,8 @@ std::size_t origin_item(const std::vector<ExtendedDataItem>& items) {
 
 }  // namespace
 
-std::optional<Point2d> hatch_origin_from_xdata(const CadEntityCommon& common) {
-  const ExtendedDataRecord* record = common.extended_data.find_app(kApplication);
+std::optional<Point2d> hatch_origin_from_xdata(const Hatch& hatch) {
+  const ExtendedDataRecord* record = hatch.common.extended_data.find_app(kApplication);
   if (record == nullptr) return std::nullopt;
   const std::size_t i = origin_item(record->items);
   if (i == record->items.size()) return std::nullopt;
@@ -37,24 +37,25 @@ std::optional<Point2d> hatch_origin_from_xdata(const CadEntityCommon& common) {
   return Point2d{p.x, p.y};
 }
 
-bool set_hatch_origin_xdata(CadEntityCommon& common, double x, double y) {
+bool set_hatch_origin_xdata(Hatch& hatch, double x, double y) {
+  ExtendedData& data = hatch.common.extended_data;
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   const ExtendedDataItem point = ExtendedDataItem::point_value({x, y, 0.0});
   ExtendedDataRecord record(kApplication);
-  if (const ExtendedDataRecord* existing = common.extended_data.find_app(kApplication)) record = *existing;
+  if (const ExtendedDataRecord* existing = data.find_app(kApplication)) record = *existing;
   const std::size_t i = origin_item(record.items);
   if (i < record.items.size()) {
     record.items[i] = point;
   } else {
     record.items.push_back(point);
   }
-  common.extended_data.set_app(std::move(record));
+  data.set_app(std::move(record));
   return true;
 }
 
 bool move_hatch_pattern_origin(Hatch& hatch, double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
-  const Point2d old = hatch_origin_from_xdata(hatch.common).value_or(Point2d{});
+  const Point2d old = hatch_origin_from_xdata(hatch).value_or(Point2d{});
   const double dx = x - old.x;
   const double dy = y - old.y;
   if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
@@ -65,7 +66,7 @@ bool move_hatch_pattern_origin(Hatch& hatch, double x, double y) {
     line.base_point.x += dx;
     line.base_point.y += dy;
   }
-  return set_hatch_origin_xdata(hatch.common, x, y);
+  return set_hatch_origin_xdata(hatch, x, y);
 }
 
 }  // namespace kestrand

@@ -8,10 +8,10 @@
 
 namespace kestrand {
 
-// The first two read and write only the extended data, so they take the HATCH's common record.
-std::optional<Point2d> hatch_origin_from_xdata(const CadEntityCommon& common);
+// The origin, when the first depth-0 point of "ACAD" exists and is finite.
+std::optional<Point2d> hatch_origin_from_xdata(const Hatch& hatch);
 // False (and no change) when x or y is not finite.
-bool set_hatch_origin_xdata(CadEntityCommon& common, double x, double y);
+bool set_hatch_origin_xdata(Hatch& hatch, double x, double y);
 // Moves every pattern base point by the change of origin and stores the new
 // origin; false (and no change) when a value would not be finite.
 bool move_hatch_pattern_origin(Hatch& hatch, double x, double y);

@@ -30,15 +30,15 @@ Hatch patterned_hatch() {
 }
 
 TEST(HatchOrigin, read_from_the_first_top_level_point_of_acad) {
-  CadEntityCommon common;
-  EXPECT_FALSE(hatch_origin_from_xdata(common).has_value());
-  common.extended_data.push_record(ExtendedDataRecord(
+  Hatch hatch;
+  EXPECT_FALSE(hatch_origin_from_xdata(hatch).has_value());
+  hatch.common.extended_data.push_record(ExtendedDataRecord(
       "ACAD", {ExtendedDataItem::open_brace(), ExtendedDataItem::point_value({9, 9, 0}),
                ExtendedDataItem::close_brace(), ExtendedDataItem::point_value({1, 2, 0}),
                ExtendedDataItem::point_value({5, 5, 0})}));
-  EXPECT_EQ(hatch_origin_from_xdata(common), (Point2d{1, 2}));
-  common.extended_data.records[0].items[3] = ExtendedDataItem::point_value({kHatchNan, 2, 0});
-  EXPECT_FALSE(hatch_origin_from_xdata(common).has_value());
+  EXPECT_EQ(hatch_origin_from_xdata(hatch), (Point2d{1, 2}));
+  hatch.common.extended_data.records[0].items[3] = ExtendedDataItem::point_value({kHatchNan, 2, 0});
+  EXPECT_FALSE(hatch_origin_from_xdata(hatch).has_value());
 }
 
 TEST(HatchOrigin, only_the_exact_acad_record_and_depth_never_below_zero) {
@@ -57,35 +57,35 @@ TEST(HatchOrigin, only_the_exact_acad_record_and_depth_never_below_zero) {
       {"a lower-case application name", "acad", {ExtendedDataItem::point_value({1, 2, 0})}, std::nullopt},
   };
   for (const Case& c : cases) {
-    CadEntityCommon common;
-    common.extended_data.push_record(ExtendedDataRecord(c.application, c.items));
-    EXPECT_EQ(hatch_origin_from_xdata(common), c.origin) << c.what;
+    Hatch hatch;
+    hatch.common.extended_data.push_record(ExtendedDataRecord(c.application, c.items));
+    EXPECT_EQ(hatch_origin_from_xdata(hatch), c.origin) << c.what;
   }
-  CadEntityCommon lower;
-  lower.extended_data.push_record(ExtendedDataRecord("acad", {ExtendedDataItem::point_value({1, 2, 0})}));
+  Hatch lower;
+  lower.common.extended_data.push_record(ExtendedDataRecord("acad", {ExtendedDataItem::point_value({1, 2, 0})}));
   EXPECT_TRUE(set_hatch_origin_xdata(lower, 3, 4));
-  ASSERT_EQ(lower.extended_data.size(), 2u) << "a second record named ACAD is added";
-  EXPECT_EQ(lower.extended_data.records[0].items[0].point, (Vector3{1, 2, 0}));
-  EXPECT_EQ(lower.extended_data.records[1].application, "ACAD");
+  ASSERT_EQ(lower.common.extended_data.size(), 2u) << "a second record named ACAD is added";
+  EXPECT_EQ(lower.common.extended_data.records[0].items[0].point, (Vector3{1, 2, 0}));
+  EXPECT_EQ(lower.common.extended_data.records[1].application, "ACAD");
 }
 
 TEST(HatchOrigin, set_replaces_adds_or_creates) {
-  CadEntityCommon common;
-  EXPECT_FALSE(set_hatch_origin_xdata(common, kHatchNan, 0));
-  EXPECT_TRUE(common.extended_data.empty());
-  EXPECT_TRUE(set_hatch_origin_xdata(common, 1, 2));
-  ASSERT_EQ(common.extended_data.size(), 1u);
-  EXPECT_EQ(common.extended_data.records[0].application, "ACAD");
-  EXPECT_TRUE(set_hatch_origin_xdata(common, 3, 4));
-  EXPECT_EQ(common.extended_data.records[0].items.size(), 1u);
-  EXPECT_EQ(hatch_origin_from_xdata(common), (Point2d{3, 4}));
+  Hatch hatch;
+  EXPECT_FALSE(set_hatch_origin_xdata(hatch, kHatchNan, 0));
+  EXPECT_TRUE(hatch.common.extended_data.empty());
+  EXPECT_TRUE(set_hatch_origin_xdata(hatch, 1, 2));
+  ASSERT_EQ(hatch.common.extended_data.size(), 1u);
+  EXPECT_EQ(hatch.common.extended_data.records[0].application, "ACAD");
+  EXPECT_TRUE(set_hatch_origin_xdata(hatch, 3, 4));
+  EXPECT_EQ(hatch.common.extended_data.records[0].items.size(), 1u);
+  EXPECT_EQ(hatch_origin_from_xdata(hatch), (Point2d{3, 4}));
 
-  CadEntityCommon grouped;
-  grouped.extended_data.push_record(ExtendedDataRecord(
+  Hatch grouped;
+  grouped.common.extended_data.push_record(ExtendedDataRecord(
       "ACAD", {ExtendedDataItem::open_brace(), ExtendedDataItem::point_value({9, 9, 0}), ExtendedDataItem::close_brace()}));
   EXPECT_TRUE(set_hatch_origin_xdata(grouped, 5, 6));
-  EXPECT_EQ(grouped.extended_data.records[0].items.size(), 4u);
-  EXPECT_EQ(grouped.extended_data.records[0].items[1].point, (Vector3{9, 9, 0}));
+  EXPECT_EQ(grouped.common.extended_data.records[0].items.size(), 4u);
+  EXPECT_EQ(grouped.common.extended_data.records[0].items[1].point, (Vector3{9, 9, 0}));
   EXPECT_EQ(hatch_origin_from_xdata(grouped), (Point2d{5, 6}));
 }
 
@@ -93,7 +93,7 @@ TEST(HatchOrigin, translate_with_origin_moves_the_pattern_or_nothing) {
   Hatch hatch = patterned_hatch();
   EXPECT_TRUE(move_hatch_pattern_origin(hatch, 2, 3));
   EXPECT_EQ(hatch.pattern_lines[0].base_point, (Point2d{2, 3}));
-  EXPECT_EQ(hatch_origin_from_xdata(hatch.common), (Point2d{2, 3}));
+  EXPECT_EQ(hatch_origin_from_xdata(hatch), (Point2d{2, 3}));
   Hatch refused = patterned_hatch();
   refused.pattern_lines[0].base_point.x = std::numeric_limits<double>::max();
   EXPECT_FALSE(move_hatch_pattern_origin(refused, std::numeric_limits<double>::max(), 0));
@@ -122,7 +122,7 @@ TEST(HatchTranslate, boundary_seeds_elevation_and_pattern_move) {
   EXPECT_EQ(h.seed_points[0], (Point2d{3, 3}));
   EXPECT_EQ(h.elevation, 3);
   EXPECT_EQ(h.pattern_lines[0].base_point, (Point2d{1, 2}));
-  EXPECT_EQ(hatch_origin_from_xdata(h.common), (Point2d{1, 2}));
+  EXPECT_EQ(hatch_origin_from_xdata(h), (Point2d{1, 2}));
   EXPECT_EQ(h.pattern_lines[0].offset, (Point2d{1, 1}));
 
   // Every edge kind moves its points; weights, bulges, tangents, ratios and the
@@ -185,7 +185,7 @@ TEST(HatchApply, a_mirror_keeps_the_pattern) {
   Hatch hatch = patterned_hatch();
   hatch.is_gradient = true;
   hatch.gradient_angle = 0.25;
-  set_hatch_origin_xdata(hatch.common, 1, 1);
+  set_hatch_origin_xdata(hatch, 1, 1);
   const Hatch before = hatch;
   CadEntity entity(hatch);
   entity.as_entity_trait().mirror_x();
@@ -211,7 +211,7 @@ TEST(HatchApply, a_mirror_keeps_the_pattern) {
 TEST(HatchApply, a_translation_gives_a_hatch_without_origin_one) {
   CadEntity entity(patterned_hatch());
   entity.as_entity_trait().apply_matrix(Matrix4::translation({5, 0, 0}));
-  EXPECT_EQ(hatch_origin_from_xdata(entity.common()), (Point2d{5, 0}));
+  EXPECT_EQ(hatch_origin_from_xdata(*entity.get_if<Hatch>()), (Point2d{5, 0}));
 
   CadEntity rotated(patterned_hatch());
   rotated.as_entity_trait().apply_matrix(rotation_about_unit_axis({0, 0, 1}, 0.5));

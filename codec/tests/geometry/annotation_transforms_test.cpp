@@ -152,21 +152,21 @@ TEST(AnnotationTransforms, HatchOriginIsKeptInExtendedData) {
   Hatch h;
   h.elevation = 0;
   transform_hatch(h, Matrix4::translation({3, 4, 0}));
-  const auto origin = hatch_origin_from_xdata(h.common);
+  const auto origin = hatch_origin_from_xdata(h);
   ASSERT_TRUE(origin);
   EXPECT_EQ(origin->x, 3);
   EXPECT_EQ(origin->y, 4);
   h.pattern_lines = {HatchPatternLine{0, {1, 1}, {}, {}}};
   EXPECT_TRUE(move_hatch_pattern_origin(h, 5, 5));
   EXPECT_EQ(h.pattern_lines[0].base_point.x, 3);
-  EXPECT_FALSE(set_hatch_origin_xdata(h.common, std::numeric_limits<double>::infinity(), 0));
+  EXPECT_FALSE(set_hatch_origin_xdata(h, std::numeric_limits<double>::infinity(), 0));
   // A point inside a brace group is not the origin.
-  CadEntityCommon nested;
-  nested.extended_data.push_record(ExtendedDataRecord(
+  Hatch nested;
+  nested.common.extended_data.push_record(ExtendedDataRecord(
       "ACAD", {ExtendedDataItem::open_brace(), ExtendedDataItem::point_value({9, 9, 0}), ExtendedDataItem::close_brace()}));
   EXPECT_FALSE(hatch_origin_from_xdata(nested));
   EXPECT_TRUE(set_hatch_origin_xdata(nested, 1, 2));
-  EXPECT_EQ(nested.extended_data.find_app("ACAD")->items.size(), 4u);
+  EXPECT_EQ(nested.common.extended_data.find_app("ACAD")->items.size(), 4u);
 }
 
 TEST(AnnotationTransforms, MultiLeaderAndTable) {

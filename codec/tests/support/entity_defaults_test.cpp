@@ -41,12 +41,21 @@ TEST(EntityDefaults, DimensionConstructors) {
   EXPECT_EQ(diameter.data().attachment_point, 5);
   EXPECT_EQ(diameter.data().style_name, "Standard");
   EXPECT_EQ(std::get<DimensionDiameter>(diameter.value).leader_length, 0);
-  // Far chord point first, then the definition point (group 10).
+  // The point on the arc first (kept in `chord_point`), then the definition
+  // point (group 10, kept in `far_chord_point`).
   const Dimension across = Dimension::new_diameter({3, 4, 0}, {0, 0, 0});
   EXPECT_EQ(across.data().measurement, 5);
   EXPECT_EQ(across.data().definition_point, Vector3(0, 0, 0));
   EXPECT_EQ(across.definition_point(), Vector3(0, 0, 0));
   EXPECT_EQ(std::get<DimensionDiameter>(across.value).chord_point, Vector3(3, 4, 0));
+  EXPECT_EQ(std::get<DimensionDiameter>(across.value).far_chord_point, Vector3(0, 0, 0));
+  // The radius from the same two points: centre first; its definition point
+  // stays at the origin until the dimension is moved.
+  const Dimension radius = Dimension::new_radius({0, 0, 0}, {4, 3, 0});
+  EXPECT_EQ(std::get<DimensionRadius>(radius.value).center, Vector3(0, 0, 0));
+  EXPECT_EQ(std::get<DimensionRadius>(radius.value).chord_point, Vector3(4, 3, 0));
+  EXPECT_EQ(radius.data().measurement, 5);
+  EXPECT_EQ(radius.data().definition_point, Vector3(0, 0, 0));
   const Dimension x = Dimension::new_ordinate({3, -4, 0}, {5, 5, 0}, true);
   EXPECT_EQ(x.data().measurement, 3);
   EXPECT_EQ(x.data().definition_point, Vector3(0, 0, 0));

@@ -150,7 +150,7 @@ struct LargeRadialDimension {
   double leader_length = 0.0;
   Vector3 jog_point;
   Vector3 override_center;
-  double jog_angle = 0.0;  // kept; no entity operation reads it
+  double jog_angle = 0.0;  // kept; no entity operation or file group uses it
 };
 
 // One dimension: exactly one of nine kinds, in this order.
@@ -193,9 +193,11 @@ struct Dimension {
   // 0 LINEAR, 1 ALIGNED, 2 ANGULAR_2LINE, 3 DIAMETER, 4 RADIUS, 5 ANGULAR_3POINT,
   // 6 ORDINATE, each with the dimension defaults.
   static Dimension default_of_type(std::uint8_t dimension_type);
-  // A diameter dimension across the circle from the far chord point (group 15)
-  // to the definition point (group 10), measuring their distance.
-  static Dimension new_diameter(const Vector3& far_chord_point, const Vector3& definition_point);
+  // A diameter dimension across the circle from p1, the point the DWG record
+  // stores first (group 15, kept in `chord_point`), to p2 (group 10, the
+  // definition point, kept in `far_chord_point` and `data.definition_point`),
+  // measuring their distance.
+  static Dimension new_diameter(const Vector3& p1, const Vector3& p2);
   // An aligned (linear) dimension from point a to point b: the two extension
   // line points, the measurement their distance, every other value 0.
   static Dimension new_aligned(const Vector3& a, const Vector3& b);

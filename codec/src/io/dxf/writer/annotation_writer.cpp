@@ -252,12 +252,13 @@ void write_dimension(SectionWriterContext& c, const Dimension& dimension, std::u
           w.write_string(0, "LARGE_RADIAL_DIMENSION");
           write_dimension_common(c, kind.common, kind.data, kind.center, 4, owner);
           w.write_string(100, "AcDbRadialDimensionLarge");
-          // The record's own groups (13 override centre, 14 jog point, 15 chord point), the
-          // ones the reader takes: the other order came back with the three points swapped.
+          // The record's own groups (13 override centre, 14 jog point, 15 chord point, 40
+          // leader length), the ones the reader takes: the other order came back with the
+          // three points swapped, and 40 is the leader length the DWG record carries too.
           w.write_point3d(13, kind.override_center);
           w.write_point3d(14, kind.jog_point);
           w.write_point3d(15, kind.chord_point);
-          w.write_double(40, kind.jog_angle);
+          w.write_double(40, kind.leader_length);
         }
       },
       dimension.value);

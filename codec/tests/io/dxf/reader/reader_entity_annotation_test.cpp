@@ -263,7 +263,8 @@ TEST(ReaderEntityArcDimension, LargeRadial) {
       reader_test::read_ok(read_arc_or_radial_dimension(source.stream(), "LARGE_RADIAL_DIMENSION"));
   ASSERT_EQ(dimension.kind(), Dimension::Kind::LargeRadial);
   const LargeRadialDimension& radial = std::get<LargeRadialDimension>(dimension.value);
-  EXPECT_EQ(radial.jog_angle, 0.75);
+  EXPECT_EQ(radial.leader_length, 0.75);
+  EXPECT_EQ(radial.jog_angle, 0.0);
   EXPECT_EQ(radial.override_center, (Vector3{1.0, 1.0, 0.0}));
   EXPECT_EQ(radial.jog_point, (Vector3{2.0, 2.0, 0.0}));
   EXPECT_EQ(radial.chord_point, (Vector3{3.0, 3.0, 0.0}));

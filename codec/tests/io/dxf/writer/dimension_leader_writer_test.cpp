@@ -166,11 +166,11 @@ std::vector<DimensionCase> dimension_cases() {
     d.chord_point = {5.0, 1.0, 0.0};
     d.override_center = {2.0, 2.0, 0.0};
     d.jog_point = {3.0, 1.5, 0.0};
-    d.jog_angle = 0.75;  // as stored
+    d.jog_angle = 0.75;  // no group of its own
     d.leader_length = 9.0;
     cases.push_back({"large radial", make_dimension(d), dimension_head("0|LARGE_RADIAL_DIMENSION", at_1_1, "70|4"),
                      {"100|AcDbRadialDimensionLarge", "13|2.0", "23|2.0", "33|0.0", "14|3.0", "24|1.5", "34|0.0",
-                      "15|5.0", "25|1.0", "35|0.0", "40|0.75"}});
+                      "15|5.0", "25|1.0", "35|0.0", "40|9.0"}});
   }
   return cases;
 }

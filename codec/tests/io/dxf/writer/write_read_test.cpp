@@ -180,7 +180,7 @@ TEST(WriteRead, LargeRadialDimensionKeepsItsPoints) {
   written.chord_point = {5.0, 1.0, 0.0};
   written.override_center = {2.0, 2.0, 0.0};
   written.jog_point = {3.0, 1.5, 0.0};
-  written.jog_angle = 0.75;
+  written.leader_length = 0.75;
   Dimension dimension;
   dimension.value = written;
   (void)doc.add_entity(CadEntity(std::move(dimension)));
@@ -202,7 +202,7 @@ TEST(WriteRead, LargeRadialDimensionKeepsItsPoints) {
     EXPECT_EQ(back->chord_point, written.chord_point) << binary;
     EXPECT_EQ(back->override_center, written.override_center) << binary;
     EXPECT_EQ(back->jog_point, written.jog_point) << binary;
-    EXPECT_DOUBLE_EQ(back->jog_angle, written.jog_angle) << binary;
+    EXPECT_DOUBLE_EQ(back->leader_length, written.leader_length) << binary;
   }
 }
 

@@ -140,7 +140,7 @@ void write_pattern_block(DwgObjectWriter& writer, const Hatch& hatch) {
 // is encoded afresh from the parsed records, which hold the current origin.
 CadEntityCommon hatch_written_common(const DwgObjectWriter& writer, const Hatch& hatch) {
   CadEntityCommon common = hatch.common;
-  if (!hatch_origin_from_xdata(hatch.common)) return common;
+  if (!hatch_origin_from_xdata(hatch)) return common;
   const AppIdRecord* acad = writer.document->app_ids.get("ACAD");
   if (acad == nullptr) return common;
   std::vector<RawExtendedDataBlock> kept;

@@ -130,7 +130,7 @@ CadResult<Dimension> read_arc_or_radial_dimension(DxfPairStream& stream, std::st
     kind.common = std::move(common);
     kind.center = data.definition_point;
     kind.chord_point = p[2];
-    kind.jog_angle = value_40;
+    kind.leader_length = value_40;
     kind.jog_point = p[1];
     kind.override_center = p[0];
     kind.data = std::move(data);
