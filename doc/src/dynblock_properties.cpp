@@ -71,35 +71,35 @@ std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& grap
   return std::nullopt;
 }
 
-std::optional<DynProperty> dyn_property_from_name(const DynParameter& parameter, std::string_view name) {
+std::optional<DynProperty> DynProperty::from_name(const DynParameter& parameter, std::string_view name) {
   const std::string lower = ascii_lowercase(name);
   switch (parameter.kind) {
     case DynParameterKind::Linear:
-      if (lower == "distance" || lower == "updateddistance") return DynProperty::Distance;
+      if (lower == "distance" || lower == "updateddistance") return DynProperty{DynProperty::Distance};
       return std::nullopt;
     case DynParameterKind::Polar:
-      if (lower == "distance" || lower == "updateddistance") return DynProperty::Distance;
-      if (lower == "updatedangle") return DynProperty::Angle;
+      if (lower == "distance" || lower == "updateddistance") return DynProperty{DynProperty::Distance};
+      if (lower == "updatedangle") return DynProperty{DynProperty::Angle};
       return std::nullopt;
     case DynParameterKind::Rotation:
-      if (lower == "updatedangle") return DynProperty::Angle;
+      if (lower == "updatedangle") return DynProperty{DynProperty::Angle};
       return std::nullopt;
     case DynParameterKind::XY:
-      if (lower == "updateddistancex") return DynProperty::DistanceX;
-      if (lower == "updateddistancey") return DynProperty::DistanceY;
+      if (lower == "updateddistancex") return DynProperty{DynProperty::DistanceX};
+      if (lower == "updateddistancey") return DynProperty{DynProperty::DistanceY};
       return std::nullopt;
     case DynParameterKind::Point:
-      if (lower == "updatedx") return DynProperty::X;
-      if (lower == "updatedy") return DynProperty::Y;
+      if (lower == "updatedx") return DynProperty{DynProperty::X};
+      if (lower == "updatedy") return DynProperty{DynProperty::Y};
       return std::nullopt;
     case DynParameterKind::Flip:
-      if (lower == "updatedflip") return DynProperty::FlipState;
+      if (lower == "updatedflip") return DynProperty{DynProperty::FlipState};
       return std::nullopt;
     case DynParameterKind::Visibility:
-      if (lower == "visibilitystate") return DynProperty::StateText;
+      if (lower == "visibilitystate") return DynProperty{DynProperty::StateText};
       return std::nullopt;
     case DynParameterKind::Lookup:
-      if (lower == "lookupstring") return DynProperty::StateText;
+      if (lower == "lookupstring") return DynProperty{DynProperty::StateText};
       return std::nullopt;
     case DynParameterKind::Alignment:
     case DynParameterKind::BasePoint:
@@ -113,9 +113,9 @@ std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std
                                                  std::string_view name, const RepresentationValue& value) {
   const DynParameter* node = find_parameter(graph, id);
   if (!node) return std::nullopt;
-  std::optional<DynProperty> property = dyn_property_from_name(*node, name);
+  std::optional<DynProperty> property = DynProperty::from_name(*node, name);
   if (!property) return std::nullopt;
-  switch (*property) {
+  switch (property->code) {
     case DynProperty::StateText:
       if (const auto* text = std::get_if<RV::Text>(&value.value)) return text->text;
       return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std
     case DynProperty::Y: {
       const auto* point = std::get_if<RV::Point>(&value.value);
       if (!point) return std::nullopt;
-      return st::plain_number(*property == DynProperty::X ? point->point.x - graph.base_point.x
+      return st::plain_number(property->code == DynProperty::X ? point->point.x - graph.base_point.x
                                                           : point->point.y - graph.base_point.y);
     }
     case DynProperty::FlipState: {
@@ -141,7 +141,7 @@ std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std
   if (!pair) return std::nullopt;
   const Point3& b = pair->first;
   const Point3& e = pair->second;
-  switch (*property) {
+  switch (property->code) {
     case DynProperty::Distance:
       return st::plain_number(geom::vec3_length(e.x - b.x, e.y - b.y, e.z - b.z));
     case DynProperty::DistanceX:
@@ -443,7 +443,7 @@ void lookup_property(const DynBlockGraph& graph, const NodeValues& values, const
     if (settable) {
       for (const DynLookupColumn& column : action.columns) {
         const DynParameter* target = find_parameter(graph, column.node_id);
-        if (!target || !dyn_property_from_name(*target, column.property)) {
+        if (!target || !DynProperty::from_name(*target, column.property)) {
           settable = false;
           break;
         }

@@ -84,18 +84,25 @@ struct DynBlockProperties {
 std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& graph, const NodeValues& values,
                                                        std::int32_t id);
 
-// The property of a parameter that a name selects (ASCII case ignored).
-enum class DynProperty : std::uint8_t {
-  StateText = 0,
-  Distance = 1,
-  Angle = 2,
-  DistanceX = 3,
-  DistanceY = 4,
-  X = 5,
-  Y = 6,
-  FlipState = 7,
+// The property of a parameter that a name selects: one byte.
+struct DynProperty {
+  enum Code : std::uint8_t {
+    StateText = 0,
+    Distance = 1,
+    Angle = 2,
+    DistanceX = 3,
+    DistanceY = 4,
+    X = 5,
+    Y = 6,
+    FlipState = 7,
+  };
+  Code code = StateText;
+
+  // The property `name` selects for a parameter of this kind (ASCII case
+  // ignored); none for any other pairing.
+  static std::optional<DynProperty> from_name(const DynParameter& parameter, std::string_view name);
+  friend bool operator==(DynProperty, DynProperty) = default;
 };
-std::optional<DynProperty> dyn_property_from_name(const DynParameter& parameter, std::string_view name);
 
 // The text of property `name` of parameter node `id` for a value; none when
 // the node is missing, the name selects nothing or the value is of another kind.
