@@ -278,6 +278,15 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
 
 std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
                                                              Handle handle) {
+  std::optional<DynBlockGraph> read;
+  return find_block_representation(drawing, index, handle, [&](std::string_view block_name) -> const DynBlockGraph* {
+    read = read_evaluation_graph(drawing, index, block_name);
+    return read ? &*read : nullptr;
+  });
+}
+
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
+                                                             Handle handle, const DynGraphLookup& graph_of) {
   SharedEntity record = drawing.find_object(handle);
   const Insert* insert = as_insert(record);
   if (!insert) return std::nullopt;
@@ -289,8 +298,7 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
     representation = dictionary_entry(index, *link->second.extension_dictionary, "AcDbBlockRepresentation");
   }
   if (!representation) {
-    std::optional<DynBlockGraph> graph = read_evaluation_graph(drawing, index, insert->block_name);
-    if (!graph) return std::nullopt;
+    if (graph_of(insert->block_name) == nullptr) return std::nullopt;
     BlockRepresentation result;
     SharedBlock block = drawing.blocks.find(insert->block_name);
     result.block_name = block ? block->name : insert->block_name;
@@ -318,8 +326,8 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
 
   BlockRepresentation result;
   result.block_name = block->name;
-  std::optional<DynBlockGraph> graph = read_evaluation_graph(drawing, index, result.block_name);
-  if (!graph) return std::nullopt;
+  const DynBlockGraph* graph = graph_of(result.block_name);
+  if (graph == nullptr) return std::nullopt;
 
   std::optional<Handle> cache = dictionary_entry(index, *representation, "AppDataCache");
   std::optional<Handle> store =
@@ -328,6 +336,13 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
   std::vector<std::pair<std::string, Handle>> entries = dictionary_entries(index, *store);
   constexpr std::size_t kMaxStoredValues = 10'000;
   if (entries.size() > kMaxStoredValues) entries.resize(kMaxStoredValues);
+  // The ids of the flip parameters, sorted once: each stored value asks
+  // whether its node is one without a walk over every parameter.
+  std::vector<std::int32_t> flip_ids;
+  for (const DynParameter& p : graph->parameters) {
+    if (p.kind == DynParameterKind::Flip) flip_ids.push_back(p.id);
+  }
+  std::sort(flip_ids.begin(), flip_ids.end());
   for (const auto& [name, value_handle] : entries) {
     std::optional<std::int32_t> id = parse_int32(trim_unicode_space(name));
     if (!id) continue;
@@ -335,9 +350,7 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
     if (value_object == index.end()) continue;
     std::optional<RepresentationValue> value = read_representation_value(value_object->second->groups);
     if (!value) continue;
-    const bool flip_node =
-        std::any_of(graph->parameters.begin(), graph->parameters.end(),
-                    [&](const DynParameter& p) { return p.id == *id && p.kind == DynParameterKind::Flip; });
+    const bool flip_node = std::binary_search(flip_ids.begin(), flip_ids.end(), *id);
     if (flip_node) {
       if (const auto* pair = std::get_if<RV::Points>(&value->value)) {
         *value = RV{RV::FlipPoints{0, pair->first, pair->second}};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -119,6 +120,13 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
 // The same over an index of the kept objects built once by the caller.
 std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
                                                              Handle handle);
+// The evaluation graph of a block name as the caller keeps it (null when the
+// block has none); the graph stays valid until the next call.
+using DynGraphLookup = std::function<const DynBlockGraph*(std::string_view block_name)>;
+// The same, with the graphs taken from the caller: a pass over many references
+// of one dynamic block reads its graph once, not once per reference.
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
+                                                             Handle handle, const DynGraphLookup& graph_of);
 
 // The handle an entry of a kept dictionary names: the first group 3 equal to
 // the name (ASCII case ignored) followed directly by a 350 or 360 handle.
