@@ -191,13 +191,14 @@ std::optional<Handle> dictionary_entry(const RetainedObjectIndex& index, Handle 
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index,
-                                                               Handle dictionary) {
+std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index, Handle dictionary,
+                                                               std::size_t limit) {
   std::vector<std::pair<std::string, Handle>> entries;
   auto it = index.find(dictionary.value);
   if (it == index.end()) return entries;
   std::optional<std::string> pending;
   for (const RawGroup& group : it->second->groups) {
+    if (entries.size() >= limit) break;
     if (group.code == 3) {
       pending = group.text;
     } else if (group.code == 350 || group.code == 360) {
@@ -333,9 +334,8 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
   std::optional<Handle> store =
       cache ? dictionary_entry(index, *cache, "ACAD_ENHANCEDBLOCKDATA") : std::nullopt;
   if (!store) return result;
-  std::vector<std::pair<std::string, Handle>> entries = dictionary_entries(index, *store);
   constexpr std::size_t kMaxStoredValues = 10'000;
-  if (entries.size() > kMaxStoredValues) entries.resize(kMaxStoredValues);
+  const std::vector<std::pair<std::string, Handle>> entries = dictionary_entries(index, *store, kMaxStoredValues);
   // The ids of the flip parameters, sorted once: each stored value asks
   // whether its node is one without a walk over every parameter.
   std::vector<std::int32_t> flip_ids;

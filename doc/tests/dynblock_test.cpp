@@ -800,6 +800,10 @@ TEST(DynBlockValues, DictionaryEntries) {
   EXPECT_EQ(entries[0], (std::pair<std::string, Handle>{"first", Handle{0xB}}));
   EXPECT_EQ(entries[1], (std::pair<std::string, Handle>{"y", Handle{0xC}}));
   EXPECT_TRUE(dictionary_entries(index, Handle{9}).empty());
+  // A limit stops the walk: a reference's store is read no further than the
+  // stored values it may have.
+  EXPECT_EQ(dictionary_entries(index, Handle{1}, 1),
+            (std::vector<std::pair<std::string, Handle>>{{"first", Handle{0xB}}}));
 }
 
 TEST(DynBlockValues, RepresentationValues) {

@@ -5,6 +5,7 @@
 // dynamic block evaluation uses. Nothing here changes the drawing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -132,9 +133,9 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
 // the name (ASCII case ignored) followed directly by a 350 or 360 handle.
 std::optional<Handle> dictionary_entry(const RetainedObjectIndex& index, Handle dictionary,
                                        std::string_view name);
-// Every (name, handle) entry of a kept dictionary in order.
-std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index,
-                                                               Handle dictionary);
+// The (name, handle) entries of a kept dictionary in order, at most `limit`.
+std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index, Handle dictionary,
+                                                               std::size_t limit = SIZE_MAX);
 
 std::optional<RepresentationValue> read_representation_value(std::span<const RawGroup> groups);
 // Point n (0 or 1) from the (n + 1)-th groups 10, 20 and 30.
