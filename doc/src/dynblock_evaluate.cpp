@@ -223,7 +223,14 @@ Result<void> evaluate_dynamic_reference(Drawing& drawing, Handle handle, std::st
 namespace {
 
 Result<bool> by_handle_in_session(Drawing& drawing, Handle handle, DynEvalSession& session) {
-  std::optional<BlockRepresentation> representation = find_block_representation(drawing, session.index(), handle);
+  // The stored data is read with the session's graphs: the pass reads a
+  // block's graph once however many references it has.
+  std::shared_ptr<const DynBlockGraph> held;
+  std::optional<BlockRepresentation> representation =
+      find_block_representation(drawing, session.index(), handle, [&](std::string_view block_name) {
+        held = session.graph(drawing, block_name);
+        return held.get();
+      });
   if (!representation) return make_error("Not a dynamic block reference.");
   if (representation->values.empty()) return false;
   SharedEntity record = find_in_spaces(drawing, handle);

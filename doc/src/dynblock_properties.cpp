@@ -71,35 +71,35 @@ std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& grap
   return std::nullopt;
 }
 
-std::optional<DynProperty> dyn_property_from_name(const DynParameter& parameter, std::string_view name) {
+std::optional<DynProperty> DynProperty::from_name(const DynParameter& parameter, std::string_view name) {
   const std::string lower = ascii_lowercase(name);
   switch (parameter.kind) {
     case DynParameterKind::Linear:
-      if (lower == "distance" || lower == "updateddistance") return DynProperty::Distance;
+      if (lower == "distance" || lower == "updateddistance") return DynProperty{DynProperty::Distance};
       return std::nullopt;
     case DynParameterKind::Polar:
-      if (lower == "distance" || lower == "updateddistance") return DynProperty::Distance;
-      if (lower == "updatedangle") return DynProperty::Angle;
+      if (lower == "distance" || lower == "updateddistance") return DynProperty{DynProperty::Distance};
+      if (lower == "updatedangle") return DynProperty{DynProperty::Angle};
       return std::nullopt;
     case DynParameterKind::Rotation:
-      if (lower == "updatedangle") return DynProperty::Angle;
+      if (lower == "updatedangle") return DynProperty{DynProperty::Angle};
       return std::nullopt;
     case DynParameterKind::XY:
-      if (lower == "updateddistancex") return DynProperty::DistanceX;
-      if (lower == "updateddistancey") return DynProperty::DistanceY;
+      if (lower == "updateddistancex") return DynProperty{DynProperty::DistanceX};
+      if (lower == "updateddistancey") return DynProperty{DynProperty::DistanceY};
       return std::nullopt;
     case DynParameterKind::Point:
-      if (lower == "updatedx") return DynProperty::X;
-      if (lower == "updatedy") return DynProperty::Y;
+      if (lower == "updatedx") return DynProperty{DynProperty::X};
+      if (lower == "updatedy") return DynProperty{DynProperty::Y};
       return std::nullopt;
     case DynParameterKind::Flip:
-      if (lower == "updatedflip") return DynProperty::FlipState;
+      if (lower == "updatedflip") return DynProperty{DynProperty::FlipState};
       return std::nullopt;
     case DynParameterKind::Visibility:
-      if (lower == "visibilitystate") return DynProperty::StateText;
+      if (lower == "visibilitystate") return DynProperty{DynProperty::StateText};
       return std::nullopt;
     case DynParameterKind::Lookup:
-      if (lower == "lookupstring") return DynProperty::StateText;
+      if (lower == "lookupstring") return DynProperty{DynProperty::StateText};
       return std::nullopt;
     case DynParameterKind::Alignment:
     case DynParameterKind::BasePoint:
@@ -113,9 +113,9 @@ std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std
                                                  std::string_view name, const RepresentationValue& value) {
   const DynParameter* node = find_parameter(graph, id);
   if (!node) return std::nullopt;
-  std::optional<DynProperty> property = dyn_property_from_name(*node, name);
+  std::optional<DynProperty> property = DynProperty::from_name(*node, name);
   if (!property) return std::nullopt;
-  switch (*property) {
+  switch (property->code) {
     case DynProperty::StateText:
       if (const auto* text = std::get_if<RV::Text>(&value.value)) return text->text;
       return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std
     case DynProperty::Y: {
       const auto* point = std::get_if<RV::Point>(&value.value);
       if (!point) return std::nullopt;
-      return st::plain_number(*property == DynProperty::X ? point->point.x - graph.base_point.x
+      return st::plain_number(property->code == DynProperty::X ? point->point.x - graph.base_point.x
                                                           : point->point.y - graph.base_point.y);
     }
     case DynProperty::FlipState: {
@@ -141,7 +141,7 @@ std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std
   if (!pair) return std::nullopt;
   const Point3& b = pair->first;
   const Point3& e = pair->second;
-  switch (*property) {
+  switch (property->code) {
     case DynProperty::Distance:
       return st::plain_number(geom::vec3_length(e.x - b.x, e.y - b.y, e.z - b.z));
     case DynProperty::DistanceX:
@@ -191,13 +191,14 @@ std::optional<Handle> dictionary_entry(const RetainedObjectIndex& index, Handle 
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index,
-                                                               Handle dictionary) {
+std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index, Handle dictionary,
+                                                               std::size_t limit) {
   std::vector<std::pair<std::string, Handle>> entries;
   auto it = index.find(dictionary.value);
   if (it == index.end()) return entries;
   std::optional<std::string> pending;
   for (const RawGroup& group : it->second->groups) {
+    if (entries.size() >= limit) break;
     if (group.code == 3) {
       pending = group.text;
     } else if (group.code == 350 || group.code == 360) {
@@ -278,6 +279,15 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
 
 std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
                                                              Handle handle) {
+  std::optional<DynBlockGraph> read;
+  return find_block_representation(drawing, index, handle, [&](std::string_view block_name) -> const DynBlockGraph* {
+    read = read_evaluation_graph(drawing, index, block_name);
+    return read ? &*read : nullptr;
+  });
+}
+
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
+                                                             Handle handle, const DynGraphLookup& graph_of) {
   SharedEntity record = drawing.find_object(handle);
   const Insert* insert = as_insert(record);
   if (!insert) return std::nullopt;
@@ -289,8 +299,7 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
     representation = dictionary_entry(index, *link->second.extension_dictionary, "AcDbBlockRepresentation");
   }
   if (!representation) {
-    std::optional<DynBlockGraph> graph = read_evaluation_graph(drawing, index, insert->block_name);
-    if (!graph) return std::nullopt;
+    if (graph_of(insert->block_name) == nullptr) return std::nullopt;
     BlockRepresentation result;
     SharedBlock block = drawing.blocks.find(insert->block_name);
     result.block_name = block ? block->name : insert->block_name;
@@ -318,16 +327,22 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
 
   BlockRepresentation result;
   result.block_name = block->name;
-  std::optional<DynBlockGraph> graph = read_evaluation_graph(drawing, index, result.block_name);
-  if (!graph) return std::nullopt;
+  const DynBlockGraph* graph = graph_of(result.block_name);
+  if (graph == nullptr) return std::nullopt;
 
   std::optional<Handle> cache = dictionary_entry(index, *representation, "AppDataCache");
   std::optional<Handle> store =
       cache ? dictionary_entry(index, *cache, "ACAD_ENHANCEDBLOCKDATA") : std::nullopt;
   if (!store) return result;
-  std::vector<std::pair<std::string, Handle>> entries = dictionary_entries(index, *store);
   constexpr std::size_t kMaxStoredValues = 10'000;
-  if (entries.size() > kMaxStoredValues) entries.resize(kMaxStoredValues);
+  const std::vector<std::pair<std::string, Handle>> entries = dictionary_entries(index, *store, kMaxStoredValues);
+  // The ids of the flip parameters, sorted once: each stored value asks
+  // whether its node is one without a walk over every parameter.
+  std::vector<std::int32_t> flip_ids;
+  for (const DynParameter& p : graph->parameters) {
+    if (p.kind == DynParameterKind::Flip) flip_ids.push_back(p.id);
+  }
+  std::sort(flip_ids.begin(), flip_ids.end());
   for (const auto& [name, value_handle] : entries) {
     std::optional<std::int32_t> id = parse_int32(trim_unicode_space(name));
     if (!id) continue;
@@ -335,9 +350,7 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
     if (value_object == index.end()) continue;
     std::optional<RepresentationValue> value = read_representation_value(value_object->second->groups);
     if (!value) continue;
-    const bool flip_node =
-        std::any_of(graph->parameters.begin(), graph->parameters.end(),
-                    [&](const DynParameter& p) { return p.id == *id && p.kind == DynParameterKind::Flip; });
+    const bool flip_node = std::binary_search(flip_ids.begin(), flip_ids.end(), *id);
     if (flip_node) {
       if (const auto* pair = std::get_if<RV::Points>(&value->value)) {
         *value = RV{RV::FlipPoints{0, pair->first, pair->second}};
@@ -443,7 +456,7 @@ void lookup_property(const DynBlockGraph& graph, const NodeValues& values, const
     if (settable) {
       for (const DynLookupColumn& column : action.columns) {
         const DynParameter* target = find_parameter(graph, column.node_id);
-        if (!target || !dyn_property_from_name(*target, column.property)) {
+        if (!target || !DynProperty::from_name(*target, column.property)) {
           settable = false;
           break;
         }

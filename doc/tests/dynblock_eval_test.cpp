@@ -3,6 +3,7 @@
 // the release of old anonymous blocks, hatch snapping and the driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <cstdio>
@@ -1646,6 +1647,27 @@ TEST_F(DynEval, EvaluationCapStopsAtTenThousand) {
   EXPECT_EQ(evaluate_dynamic_blocks(drawing), 10000u);
   EXPECT_EQ(reference(0x100000 + 9999).block_name.substr(0, 2), "*U");
   EXPECT_EQ(reference(0x100000 + 10000).block_name, "DYN");
+}
+
+// References of a dynamic block without stored data are each looked at, but
+// the block's graph is read once for the pass, not once per reference: a
+// large graph with many plain references stays linear.
+TEST_F(DynEval, PlainReferencesOfALargeGraphAreCheckedInLinearTime) {
+  for (int i = 0; i < 2000; ++i) {
+    add_node("BLOCKLINEARPARAMETER", 0x20000 + i,
+             two_point_parameter(i + 1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  }
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  for (std::uint64_t i = 0; i < 20000; ++i) {
+    Insert insert;
+    insert.block_name = dyn_name;
+    drawing.model.insert(Entity{insert, {}, Handle{0x100000 + i}});
+  }
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(reference(0x100000 + 19999).block_name, "DYN");
+  EXPECT_LT(seconds, 20.0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // property texts, representation data and the properties of a reference.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -798,6 +800,10 @@ TEST(DynBlockValues, DictionaryEntries) {
   EXPECT_EQ(entries[0], (std::pair<std::string, Handle>{"first", Handle{0xB}}));
   EXPECT_EQ(entries[1], (std::pair<std::string, Handle>{"y", Handle{0xC}}));
   EXPECT_TRUE(dictionary_entries(index, Handle{9}).empty());
+  // A limit stops the walk: a reference's store is read no further than the
+  // stored values it may have.
+  EXPECT_EQ(dictionary_entries(index, Handle{1}, 1),
+            (std::vector<std::pair<std::string, Handle>>{{"first", Handle{0xB}}}));
 }
 
 TEST(DynBlockValues, RepresentationValues) {
@@ -934,6 +940,18 @@ TEST(DynPropertyTexts, NamesByKindAndTheirTexts) {
     EXPECT_EQ(set_dynblock_property(graph, id_of(c.kind), c.name, *c.value), c.text);
   }
   EXPECT_EQ(set_dynblock_property(graph, 99, "updateddistance", pair), std::nullopt);
+  // The property codes a name selects, one byte each.
+  static_assert(sizeof(DynProperty) == 1);
+  const std::tuple<K, const char*, int> codes[] = {
+      {K::Visibility, "visibilitystate", 0}, {K::Linear, "Distance", 1}, {K::Rotation, "updatedangle", 2},
+      {K::XY, "updateddistancex", 3},        {K::XY, "updateddistancey", 4}, {K::Point, "updatedx", 5},
+      {K::Point, "updatedy", 6},             {K::Flip, "UpdatedFlip", 7},    {K::Lookup, "lookupstring", 0}};
+  for (const auto& [kind, name, code] : codes) {
+    const std::optional<DynProperty> property = DynProperty::from_name(graph.parameters[id_of(kind) - 1], name);
+    ASSERT_TRUE(property.has_value()) << name;
+    EXPECT_EQ(static_cast<int>(property->code), code) << name;
+  }
+  EXPECT_FALSE(DynProperty::from_name(graph.parameters[id_of(K::Rotation) - 1], "distance").has_value());
   // Number texts: shortest round trip, never an exponent.
   const double inf = std::numeric_limits<double>::infinity();
   const std::pair<double, const char*> numbers[] = {

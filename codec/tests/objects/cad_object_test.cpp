@@ -31,6 +31,34 @@ TEST(CadObject, KindOrderAndCommonMembers) {
   EXPECT_EQ(underlay.extension_dictionary(), nullptr);
 }
 
+// Every kind by its number: own handle and owner on all of them, reactors (R)
+// and an extension dictionary (X) only on the kinds that carry them.
+TEST(CadObject, CommonMembersOfEveryKind) {
+  static constexpr std::array<const char*, 36> kMembers = {
+      "RX", "RX", "RX", "",   "",   "",   "R",  "RX", "",  // 0 Dictionary to 8 MLeaderStyle
+      "",   "RX", "",   "RX", "",   "",   "RX", "RX", "",  // 9 TableStyle to 17 ImageDefinitionReactor
+      "RX", "",   "",   "",   "",   "",   "",   "",   "RX",  // 18 GeoData to 26 BlockEvaluationObject
+      "RX", "RX", "RX", "",   "",   "RX", "RX", "RX", "",  // 27 AssociativeObject to 35 PreservedRecord
+  };
+  const auto expected = [](std::size_t kind) { return std::string(kMembers[kind]); };
+  const auto check = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+    CadObject object;
+    object.data.emplace<I>();
+    EXPECT_EQ(static_cast<std::size_t>(object.kind()), I);
+    object.set_handle(0x100 + I);
+    object.set_owner(0x200 + I);
+    EXPECT_EQ(object.handle(), 0x100 + I) << "kind " << I;
+    EXPECT_EQ(object.owner(), 0x200 + I) << "kind " << I;
+    std::string members;
+    if (object.reactors() != nullptr) members += 'R';
+    if (object.extension_dictionary() != nullptr) members += 'X';
+    EXPECT_EQ(members, expected(I)) << "kind " << I;
+  };
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (check(std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<36>{});
+}
+
 TEST(CadObject, DxfNames) {
   ExtendedObject unnamed;
   EXPECT_EQ(object_type_name(unnamed), std::vector<std::string>{""});

@@ -5,7 +5,9 @@
 // dynamic block evaluation uses. Nothing here changes the drawing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -84,18 +86,25 @@ struct DynBlockProperties {
 std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& graph, const NodeValues& values,
                                                        std::int32_t id);
 
-// The property of a parameter that a name selects (ASCII case ignored).
-enum class DynProperty : std::uint8_t {
-  StateText = 0,
-  Distance = 1,
-  Angle = 2,
-  DistanceX = 3,
-  DistanceY = 4,
-  X = 5,
-  Y = 6,
-  FlipState = 7,
+// The property of a parameter that a name selects: one byte.
+struct DynProperty {
+  enum Code : std::uint8_t {
+    StateText = 0,
+    Distance = 1,
+    Angle = 2,
+    DistanceX = 3,
+    DistanceY = 4,
+    X = 5,
+    Y = 6,
+    FlipState = 7,
+  };
+  Code code = StateText;
+
+  // The property `name` selects for a parameter of this kind (ASCII case
+  // ignored); none for any other pairing.
+  static std::optional<DynProperty> from_name(const DynParameter& parameter, std::string_view name);
+  friend bool operator==(DynProperty, DynProperty) = default;
 };
-std::optional<DynProperty> dyn_property_from_name(const DynParameter& parameter, std::string_view name);
 
 // The text of property `name` of parameter node `id` for a value; none when
 // the node is missing, the name selects nothing or the value is of another kind.
@@ -112,14 +121,21 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
 // The same over an index of the kept objects built once by the caller.
 std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
                                                              Handle handle);
+// The evaluation graph of a block name as the caller keeps it (null when the
+// block has none); the graph stays valid until the next call.
+using DynGraphLookup = std::function<const DynBlockGraph*(std::string_view block_name)>;
+// The same, with the graphs taken from the caller: a pass over many references
+// of one dynamic block reads its graph once, not once per reference.
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
+                                                             Handle handle, const DynGraphLookup& graph_of);
 
 // The handle an entry of a kept dictionary names: the first group 3 equal to
 // the name (ASCII case ignored) followed directly by a 350 or 360 handle.
 std::optional<Handle> dictionary_entry(const RetainedObjectIndex& index, Handle dictionary,
                                        std::string_view name);
-// Every (name, handle) entry of a kept dictionary in order.
-std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index,
-                                                               Handle dictionary);
+// The (name, handle) entries of a kept dictionary in order, at most `limit`.
+std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index, Handle dictionary,
+                                                               std::size_t limit = SIZE_MAX);
 
 std::optional<RepresentationValue> read_representation_value(std::span<const RawGroup> groups);
 // Point n (0 or 1) from the (n + 1)-th groups 10, 20 and 30.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <string>
+
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/reader/section_reader/classes_section.h"
 #include "io/dxf/reader/section_reader/record_sections.h"
@@ -136,6 +140,31 @@ TEST(ReaderClasses, RecordsAndTheirValues) {
   EXPECT_EQ(proxy->proxy_flags, 0);
   EXPECT_EQ(proxy->instance_count, 0);
   EXPECT_EQ(proxy->item_class_id, 499);
+}
+
+// A section listing very many classes is numbered in one pass: a number is
+// not looked up among all earlier classes once per class. A repeated name
+// late in the list still only updates the instance count of the first.
+TEST(ReaderClasses, VeryManyClassesReadInLinearTime) {
+  CadDocument document = new_document();
+  const std::size_t defaults = document.classes.size();
+  constexpr int kCount = 150000;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(kCount) * 24);
+  for (int i = 0; i < kCount; ++i) text += "0\nCLASS\n1\nZZ" + std::to_string(i) + "\n";
+  text += "0\nCLASS\n1\nzz7\n91\n5\n0\nENDSEC\n";
+  TextStream stream(text);
+  DxfSectionReader reader(*stream);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(read_classes_section(reader, document).ok());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(document.classes.size(), defaults + kCount);
+  const DxfClass* later = document.classes.find("ZZ60000");
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->class_number, static_cast<std::int16_t>(static_cast<std::uint16_t>(500 + defaults + 60000)));
+  EXPECT_EQ(document.classes.find("ZZ7")->instance_count, 5);
+  EXPECT_EQ(document.classes.find("ZZ7")->class_number, static_cast<std::int16_t>(500 + defaults + 7));
+  EXPECT_LT(seconds, 20.0);
 }
 
 TEST(ReaderRecordLoops, SkipToNextRecord) {

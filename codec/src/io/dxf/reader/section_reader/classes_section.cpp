@@ -2,6 +2,7 @@
 #include "io/dxf/reader/section_reader/classes_section.h"
 
 #include <limits>
+#include <vector>
 
 #include "io/dxf/reader/section_reader/group_values.h"
 
@@ -43,9 +44,8 @@ CadResult<DxfClass> read_class_record(DxfPairStream& stream) {
   }
 }
 
-}  // namespace
-
-CadResult<void> read_classes_section(DxfSectionReader& reader, CadDocument& document) {
+// The named CLASS records up to ENDSEC, in file order.
+CadResult<void> read_class_records(DxfSectionReader& reader, std::vector<DxfClass>& read) {
   while (true) {
     std::optional<DxfPair> pair = KESTRAND_TRY(reader.stream.next_group_pair());
     if (!pair) return {};
@@ -53,8 +53,21 @@ CadResult<void> read_classes_section(DxfSectionReader& reader, CadDocument& docu
     if (pair->text == "ENDSEC") return {};
     if (pair->text != "CLASS") continue;
     DxfClass entry = KESTRAND_TRY(read_class_record(reader.stream));
-    if (!entry.dxf_name.empty()) insert_class(document.classes, std::move(entry));
+    if (!entry.dxf_name.empty()) read.push_back(std::move(entry));
   }
+}
+
+}  // namespace
+
+CadResult<void> read_classes_section(DxfSectionReader& reader, CadDocument& document) {
+  // The classes go in as one batch, numbered as if inserted one by one: a
+  // class number is looked up among the numbers in use once per section, not
+  // once per class, so a file listing very many classes reads in linear time.
+  // The classes read before a failure are kept, as they were one by one.
+  std::vector<DxfClass> read;
+  CadResult<void> result = read_class_records(reader, read);
+  document.classes.insert_all(std::move(read));
+  return result;
 }
 
 }  // namespace kestrand
