@@ -12,19 +12,24 @@
 
 namespace vorn::plot {
 
-// The points placed on the page; false (and the path left out) when a placed
-// coordinate is not finite or beyond ±10,000,000.
+// The points placed on the page into the writer's reused buffer; false (and
+// the path left out) when a placed coordinate is not finite or beyond
+// ±10,000,000.
 inline bool place_path(std::span<const geom::Vec2> points, const Placement& placement, std::vector<geom::Vec2>& out) {
-  out = place_points(std::vector<geom::Vec2>(points.begin(), points.end()), placement);
-  return path_points_f32(out).has_value();
-}
-
-inline geom::Vec2 place_point(geom::Vec2 p, const Placement& placement) {
-  return place_points(std::vector<geom::Vec2>{p}, placement).front();
+  out.clear();
+  out.reserve(points.size());
+  bool ok = true;
+  for (const geom::Vec2& p : points) {
+    out.push_back(place_point(p, placement));
+    ok = ok && page_point_in_range(out.back());
+  }
+  return ok;
 }
 
 inline bool page_points_ok(std::span<const geom::Vec2> points) {
-  return path_points_f32(std::vector<geom::Vec2>(points.begin(), points.end())).has_value();
+  for (const geom::Vec2& p : points)
+    if (!page_point_in_range(p)) return false;
+  return true;
 }
 
 // RGB and alpha planes of a scene image (straight alpha, fade and intensity

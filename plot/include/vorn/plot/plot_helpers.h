@@ -42,6 +42,10 @@ std::vector<HyperlinkPair> own_hyperlinks(const std::vector<HyperlinkPair>& pair
 
 std::optional<std::vector<std::array<float, 2>>> path_points_f32(const std::vector<Vec2>& points);
 std::vector<Vec2> place_points(const std::vector<Vec2>& points, const Placement& placement);
+// One point of place_points, and the page-coordinate test of path_points_f32
+// (finite, within ±10,000,000), for the writers' per-point hot paths.
+Vec2 place_point(Vec2 p, const Placement& placement);
+bool page_point_in_range(Vec2 p);
 std::vector<std::vector<Vec2>> glyph_strokes_to_em(const std::vector<std::vector<Vec2>>& polylines);
 std::vector<std::uint8_t> encode_wmf_text(const std::u32string& characters);
 
