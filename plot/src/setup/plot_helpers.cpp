@@ -93,10 +93,6 @@ std::vector<HyperlinkPair> own_hyperlinks(const std::vector<HyperlinkPair>& pair
   return out;
 }
 
-bool page_point_in_range(Vec2 p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= 1e7 && std::fabs(p.y) <= 1e7;
-}
-
 std::optional<std::vector<std::array<float, 2>>> path_points_f32(const std::vector<Vec2>& points) {
   std::vector<std::array<float, 2>> out;
   out.reserve(points.size());
@@ -105,11 +101,6 @@ std::optional<std::vector<std::array<float, 2>>> path_points_f32(const std::vect
     out.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
   }
   return out;
-}
-
-Vec2 place_point(Vec2 p, const Placement& placement) {
-  return {((p.x - placement.area_anchor.x) * placement.scale + placement.paper_anchor.x) * placement.factor,
-          ((p.y - placement.area_anchor.y) * placement.scale + placement.paper_anchor.y) * placement.factor};
 }
 
 std::vector<Vec2> place_points(const std::vector<Vec2>& points, const Placement& placement) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,8 +45,13 @@ std::optional<std::vector<std::array<float, 2>>> path_points_f32(const std::vect
 std::vector<Vec2> place_points(const std::vector<Vec2>& points, const Placement& placement);
 // One point of place_points, and the page-coordinate test of path_points_f32
 // (finite, within ±10,000,000), for the writers' per-point hot paths.
-Vec2 place_point(Vec2 p, const Placement& placement);
-bool page_point_in_range(Vec2 p);
+inline Vec2 place_point(Vec2 p, const Placement& placement) {
+  return {((p.x - placement.area_anchor.x) * placement.scale + placement.paper_anchor.x) * placement.factor,
+          ((p.y - placement.area_anchor.y) * placement.scale + placement.paper_anchor.y) * placement.factor};
+}
+inline bool page_point_in_range(Vec2 p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= 1e7 && std::fabs(p.y) <= 1e7;
+}
 std::vector<std::vector<Vec2>> glyph_strokes_to_em(const std::vector<std::vector<Vec2>>& polylines);
 std::vector<std::uint8_t> encode_wmf_text(const std::u32string& characters);
 
