@@ -760,6 +760,7 @@ TEST(DocumentBuilder, TableRecordsTakeTheDocumentForms) {
     notes.xref_block_handle = annotation.handle;
     notes.subunit_factor = 0.5;
     notes.subunit_suffix = "mm";
+    notes.dimldrblk = 0x7FFF1;
     ASSERT_TRUE(source.dim_styles.add(notes).ok());
     DimStyleRecord loose = DimStyleRecord::named("Loose");
     loose.handle = source.take_handle();
@@ -801,6 +802,7 @@ TEST(DocumentBuilder, TableRecordsTakeTheDocumentForms) {
     EXPECT_EQ(read_notes->xref_block_handle, annotation.handle);
     EXPECT_EQ(read_notes->subunit_factor, version >= DwgVersion::AC1024 ? 0.5 : 0.0);
     EXPECT_EQ(read_notes->subunit_suffix, version >= DwgVersion::AC1024 ? "mm" : "");
+    EXPECT_EQ(read_notes->dimldrblk, 0x7FFF1u);
     EXPECT_EQ(read_loose->text_style_name, "Standard");
     EXPECT_EQ(read_loose->dimclrt, 3);
     const BlockRecord* read_part = back.document.block_records.get("PART");
