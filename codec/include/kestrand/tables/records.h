@@ -331,9 +331,14 @@ struct DimStyleRecord {
   bool referenced = false;
   bool xref_resolved = false;
   bool xref_dependent = false;
-  // Values only the DWG reader and writer use.
-  std::array<std::string, 3> dwg_texts{"", "", "Standard"};
-  std::array<uint64_t, 3> dwg_words{0, 0, 0};
+  // Values only the DWG reader and writer use: the external-reference block
+  // of a dependent style (the record's first handle) and the R2010+ sub-unit
+  // settings of the primary and alternate units. DXF carries none of them.
+  uint64_t xref_block_handle = 0;
+  double alt_subunit_factor = 0.0;
+  double subunit_factor = 0.0;
+  std::string alt_subunit_suffix;
+  std::string subunit_suffix;
   std::array<int32_t, 4> dwg_longs{255, 255, 255, 255};
 
   // The record's constructor (`new` is reserved); the text by value serves

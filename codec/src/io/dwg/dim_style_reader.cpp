@@ -34,8 +34,9 @@ void read_dim_style_color(MergedReader& r, std::int16_t& number, std::optional<s
 
 }  // namespace
 
-DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
-  DimStyleRecord s;
+DwgDimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
+  DwgDimStyleRecord read;
+  DimStyleRecord& s = read.record;
   // The values a release without the variable keeps.
   s.dimscale = 1.0;
   s.dimasz = 0.18;
@@ -167,30 +168,33 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
     if (vc >= 4) s.dimfxlon = r.read_bit();
     if (vc >= 5) {
       s.dimtxtdirection = r.read_bit();
-      // The sub-unit settings are read past: the document's style keeps none.
-      [[maybe_unused]] const double alt_subunit_factor = r.read_bit_double();
-      [[maybe_unused]] const std::string alt_subunit_suffix = r.read_text();
-      [[maybe_unused]] const double subunit_factor = r.read_bit_double();
-      [[maybe_unused]] const std::string subunit_suffix = r.read_text();
+      s.alt_subunit_factor = r.read_bit_double();
+      s.alt_subunit_suffix = r.read_text();
+      s.subunit_factor = r.read_bit_double();
+      s.subunit_suffix = r.read_text();
     }
     s.dimlwd = r.read_bit_short();
     s.dimlwe = r.read_bit_short();
   }
   r.read_bit();
-  r.read_handle_reference();
+  s.xref_block_handle = r.read_handle_reference();
   s.dimtxsty = r.read_handle_reference();
   if (vc >= 2) {
     s.dimldrblk = r.read_handle_reference();
     s.dimblk = r.read_handle_reference();
     s.dimblk1 = r.read_handle_reference();
     s.dimblk2 = r.read_handle_reference();
+    read.dimldrblk_present = true;
+    read.dimblk_present = true;
+    read.dimblk1_present = true;
+    read.dimblk2_present = true;
   }
   if (vc >= 4) {
     s.dimltype = r.read_handle_reference();
     s.dimltex1 = r.read_handle_reference();
     s.dimltex2 = r.read_handle_reference();
   }
-  return s;
+  return read;
 }
 
 }  // namespace kestrand

@@ -205,6 +205,16 @@ struct Builder {
           // fields; what the file stores beside them stays with the read.
           if constexpr (std::is_same_v<T, DwgLayerRecord> || std::is_same_v<T, DwgAppIdRecord>) {
             accept_record(value.record, handle);
+          } else if constexpr (std::is_same_v<T, DwgDimStyleRecord>) {
+            // Arrow blocks the record does not hold (R13/R14 name them by
+            // text only) keep the document's defaults.
+            static const DimStyleRecord defaults;
+            DimStyleRecord& style = value.record;
+            if (!value.dimldrblk_present) style.dimldrblk = defaults.dimldrblk;
+            if (!value.dimblk_present) style.dimblk = defaults.dimblk;
+            if (!value.dimblk1_present) style.dimblk1 = defaults.dimblk1;
+            if (!value.dimblk2_present) style.dimblk2 = defaults.dimblk2;
+            accept_record(style, handle);
           } else {
             accept_record(value, handle);
           }

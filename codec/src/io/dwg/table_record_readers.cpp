@@ -79,9 +79,16 @@ DwgLayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion versio
   layer.color = color.color;
   layer.color_name = color.name;
   layer.color_book = color.book;
+  read.has_plot_style = vc >= 2;
   layer.xref_block_handle = r.read_handle_reference();
-  if (vc >= 2) layer.plot_style_handle = r.read_handle_reference();
-  if (vc >= 4) layer.material_handle = r.read_handle_reference();
+  if (vc >= 2) {
+    layer.plot_style_handle = r.read_handle_reference();
+    read.plot_style_handle_present = true;
+  }
+  if (vc >= 4) {
+    layer.material_handle = r.read_handle_reference();
+    read.material_handle_present = true;
+  }
   // The line type by handle; its name is filled in once every line type is known.
   layer.line_type = std::to_string(r.read_handle_reference());
   if (version_at_least(version, DwgVersion::AC1027)) read.extra_handle = r.read_handle_reference();
@@ -437,7 +444,7 @@ VPortRecord read_vport(MergedReader& r, DwgVersionClass vc) {
 
 }  // namespace
 
-DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc);
+DwgDimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc);
 
 std::optional<TableRecord> read_table_record(std::int16_t code, MergedReader& reader, DwgVersionClass version_class,
                                              DwgVersion version) {
@@ -463,7 +470,7 @@ std::string table_record_name(const TableRecord& record) {
       [](const auto& value) -> std::string {
         using T = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<T, BlockHeaderRecord> || std::is_same_v<T, DwgLayerRecord> ||
-                      std::is_same_v<T, DwgAppIdRecord>) {
+                      std::is_same_v<T, DwgAppIdRecord> || std::is_same_v<T, DwgDimStyleRecord>) {
           return value.record.name;
         } else if constexpr (std::is_same_v<T, BlockControlRecord> || std::is_same_v<T, VxControlRecord>) {
           return {};

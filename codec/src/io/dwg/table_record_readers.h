@@ -45,11 +45,27 @@ struct BlockHeaderRecord {
   bool has_r2007_data = false;  // the insert units, explodable and scaling were read
 };
 
-// A layer with what its record stores beside the document's layer: the handle
-// that AC1027 and later records add after the line type.
+// A layer with what its record stores beside the document's layer: whether
+// it carries a plot style (R2000 and later) and which of its optional handles
+// it holds (the plot style from R2000, the material from R2007), and the
+// handle that AC1027 and later records add after the line type.
 struct DwgLayerRecord {
   LayerRecord record;
   std::optional<std::uint64_t> extra_handle;  // absent before AC1027
+  bool has_plot_style = false;
+  bool plot_style_handle_present = false;
+  bool material_handle_present = false;
+};
+
+// A dimension style with what its record stores beside the document's style:
+// which of the arrow block handles it holds (R2000 and later store all four;
+// R13/R14 name the arrow blocks by text only).
+struct DwgDimStyleRecord {
+  DimStyleRecord record;
+  bool dimldrblk_present = false;
+  bool dimblk_present = false;
+  bool dimblk1_present = false;
+  bool dimblk2_present = false;
 };
 
 // An application id with what its record stores beside the document's record,
@@ -62,7 +78,7 @@ struct DwgAppIdRecord {
 };
 
 using TableRecord = std::variant<BlockControlRecord, BlockHeaderRecord, DwgLayerRecord, TextStyleRecord,
-                                 LineTypeRecord, ViewRecord, UcsRecord, VPortRecord, DwgAppIdRecord, DimStyleRecord,
+                                 LineTypeRecord, ViewRecord, UcsRecord, VPortRecord, DwgAppIdRecord, DwgDimStyleRecord,
                                  VxControlRecord, VxRecord>;
 
 // The reader of the type code (48-71), or nothing for codes without one.

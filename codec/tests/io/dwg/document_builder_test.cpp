@@ -704,9 +704,10 @@ TEST(DocumentBuilder, FileRecordsReplaceTheDefaults) {
 // Table records take the document's forms of their values: a viewport's
 // aspect ratio is the stored product divided by a view height above 1e-10
 // (else 1), render modes beyond 6 become 0, dimension styles keep colour
-// numbers (257 for the special colour) and name their text style (Standard
-// when no text style has the handle), and block records of releases before
-// R2007, which store no scaling, allow any scale.
+// numbers (257 for the special colour), name their text style (Standard
+// when no text style has the handle) and keep their DWG-only values, and
+// block records of releases before R2007, which store no scaling, allow any
+// scale.
 TEST(DocumentBuilder, TableRecordsTakeTheDocumentForms) {
   const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
   struct ViewportCase {
@@ -756,6 +757,10 @@ TEST(DocumentBuilder, TableRecordsTakeTheDocumentForms) {
     notes.dimclrd = 0;
     notes.dimclre = 256;
     notes.dimclrt = 257;
+    notes.xref_block_handle = annotation.handle;
+    notes.subunit_factor = 0.5;
+    notes.subunit_suffix = "mm";
+    notes.dimldrblk = 0x7FFF1;
     ASSERT_TRUE(source.dim_styles.add(notes).ok());
     DimStyleRecord loose = DimStyleRecord::named("Loose");
     loose.handle = source.take_handle();
@@ -792,6 +797,12 @@ TEST(DocumentBuilder, TableRecordsTakeTheDocumentForms) {
     EXPECT_EQ(read_notes->dimclrd, 0);
     EXPECT_EQ(read_notes->dimclre, 256);
     EXPECT_EQ(read_notes->dimclrt, 257);
+    // The DWG-only values travel with the style: its first handle and, from
+    // R2010, the sub-unit settings.
+    EXPECT_EQ(read_notes->xref_block_handle, annotation.handle);
+    EXPECT_EQ(read_notes->subunit_factor, version >= DwgVersion::AC1024 ? 0.5 : 0.0);
+    EXPECT_EQ(read_notes->subunit_suffix, version >= DwgVersion::AC1024 ? "mm" : "");
+    EXPECT_EQ(read_notes->dimldrblk, 0x7FFF1u);
     EXPECT_EQ(read_loose->text_style_name, "Standard");
     EXPECT_EQ(read_loose->dimclrt, 3);
     const BlockRecord* read_part = back.document.block_records.get("PART");

@@ -552,9 +552,30 @@ TEST(ObjectWriterTables, DimensionStyleFieldsByRelease) {
     style.dimblk = 0x8A2;
     style.dimltype = 0x8A3;
     style.xref_dependent = true;
+    style.xref_block_handle = 0x8A4;
+    style.dimtxtdirection = true;
+    style.alt_subunit_factor = 100.0;
+    style.alt_subunit_suffix = "cm";
+    style.subunit_factor = 0.5;
+    style.subunit_suffix = "mm";
     ASSERT_TRUE(document.dim_styles.add(style).ok());
+    // True colours beside their nearest indexes: kept whole where the release
+    // writes full colours (CMC), as those indexes before.
+    DimStyleRecord colours = DimStyleRecord::named("Colours");
+    colours.handle = 0x8B0;
+    colours.dimclrt = 1;
+    colours.dimclrt_rgb = 0xFA0203u;
+    colours.dimtfillclr = 3;
+    colours.dimtfillclr_rgb = 0x00FF00u;
+    ASSERT_TRUE(document.dim_styles.add(colours).ok());
     const ObjectWriterOutput output = write_objects(document);
-    const DimStyleRecord back = decode_exactly<DimStyleRecord>(output, version, 0x8A0, 69);
+    const DwgDimStyleRecord read = decode_exactly<DwgDimStyleRecord>(output, version, 0x8A0, 69);
+    const DimStyleRecord& back = read.record;
+    const DimStyleRecord colours_back = decode_exactly<DwgDimStyleRecord>(output, version, 0x8B0, 69).record;
+    EXPECT_EQ(colours_back.dimclrt, 1);
+    EXPECT_EQ(colours_back.dimclrt_rgb, family >= 3 ? std::optional<std::uint32_t>(0xFA0203u) : std::nullopt);
+    EXPECT_EQ(colours_back.dimtfillclr, family >= 4 ? 3 : 0);
+    EXPECT_EQ(colours_back.dimtfillclr_rgb, family >= 4 ? std::optional<std::uint32_t>(0x00FF00u) : std::nullopt);
     // A field the release carries comes back; one it lacks does not.
     auto carried = [&](bool present, auto value, auto written) {
       if (present) {
@@ -572,6 +593,7 @@ TEST(ObjectWriterTables, DimensionStyleFieldsByRelease) {
     EXPECT_EQ(back.dimclrd, 5);
     EXPECT_EQ(back.dimclre, 7);
     EXPECT_EQ(back.dimclrt, 0);
+    EXPECT_EQ(back.xref_block_handle, 0x8A4u);
     EXPECT_EQ(back.dimtxsty, 0x8A1u);
     carried(family >= 2, back.dimblk, std::uint64_t{0x8A2});
     carried(family >= 2, back.dimlwd, std::int16_t{-2});
@@ -580,6 +602,11 @@ TEST(ObjectWriterTables, DimensionStyleFieldsByRelease) {
     carried(family >= 4, back.dimarcsym, std::int16_t{2});
     carried(family >= 4, back.dimltype, std::uint64_t{0x8A3});
     carried(family >= 5, back.dimtxtdirection, true);
+    carried(family >= 5, back.alt_subunit_factor, 100.0);
+    carried(family >= 5, back.alt_subunit_suffix, std::string("cm"));
+    carried(family >= 5, back.subunit_factor, 0.5);
+    carried(family >= 5, back.subunit_suffix, std::string("mm"));
+    EXPECT_EQ(read.dimblk_present, family >= 2);
   }
 }
 

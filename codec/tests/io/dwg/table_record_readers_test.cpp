@@ -320,6 +320,55 @@ TEST(TableRecordReaders, LayerEntryWordAndR14Defaults) {
   }
 }
 
+// A layer records which of its optional handles it holds: R13/R14 layers
+// have neither a plot style nor a material, R2000 to R2004 layers a plot
+// style, R2007 and later both. Each handle lands in its own field, even when
+// it is 0.
+TEST(TableRecordReaders, LayersRecordWhichOptionalHandlesTheyHold) {
+  const struct {
+    DwgVersion version;
+    std::uint64_t plot_style;
+    bool has_plot_style;
+    bool has_material;
+  } cases[] = {
+      {DwgVersion::AC1014, 0x0F, false, false}, {DwgVersion::AC1015, 0x0F, true, false},
+      {DwgVersion::AC1018, 0, true, false},     {DwgVersion::AC1021, 0x0F, true, true},
+      {DwgVersion::AC1024, 0x0F, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version));
+    RecordBuilder b(c.version);
+    b.write_text("Walls");
+    if (b.version_class() >= 4) {
+      b.main.write_bit_short(0);
+    } else {
+      write_prefix(b, false, 0, false);
+    }
+    if (b.version_class() == 1) {
+      for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+    } else {
+      b.main.write_bit_short(16);
+    }
+    b.main.write_color_by_version(CadColor::index(3));
+    b.write_handle(0x0A);
+    if (c.has_plot_style) b.write_handle(c.plot_style);
+    if (c.has_material) b.write_handle(0x21);
+    b.write_handle(0x16);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(51, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const DwgLayerRecord& read = std::get<DwgLayerRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(read.has_plot_style, c.has_plot_style);
+    EXPECT_EQ(read.plot_style_handle_present, c.has_plot_style);
+    EXPECT_EQ(read.material_handle_present, c.has_material);
+    EXPECT_EQ(read.record.xref_block_handle, 0x0Au);
+    EXPECT_EQ(read.record.plot_style_handle, c.has_plot_style ? c.plot_style : 0u);
+    EXPECT_EQ(read.record.material_handle, c.has_material ? 0x21u : 0u);
+    EXPECT_EQ(read.record.line_type, "22");
+  }
+}
+
 // AC1027 and later layers end with one more handle after the line type, kept
 // beside the document's layer (present even when 0); an AC1024 layer reads
 // four handles and leaves a fifth one unread.
@@ -1028,7 +1077,7 @@ TEST(TableRecordReaders, DimStyleTrueColoursKeepTheirRgbBesideTheNumber) {
     MergedReader r = b.reader();
     const auto record = read_table_record(69, r, b.version_class(), b.version());
     ASSERT_TRUE(record.has_value());
-    const DimStyleRecord& style = std::get<DimStyleRecord>(*record);
+    const DimStyleRecord& style = std::get<DwgDimStyleRecord>(*record).record;
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
     EXPECT_EQ(style.name, "Notes");
     EXPECT_EQ(style.dimtxsty, 0x11u);
@@ -1109,7 +1158,7 @@ TEST(TableRecordReaders, DimStyleLayoutsByRelease) {
     }
     b.main.write_bit(false);
     b.main.write_bit_double(99.0);  // the marker, past the body
-    b.write_handle(0);
+    b.write_handle(0x0A);
     b.write_handle(0x11);
     if (vc >= 2) {
       for (std::uint64_t h : {0x21u, 0x22u, 0x23u, 0x24u}) b.write_handle(h);
@@ -1120,7 +1169,8 @@ TEST(TableRecordReaders, DimStyleLayoutsByRelease) {
     MergedReader r = b.reader();
     const auto record = read_table_record(69, r, vc, version);
     ASSERT_TRUE(record.has_value());
-    const DimStyleRecord& s = std::get<DimStyleRecord>(*record);
+    const DwgDimStyleRecord& read = std::get<DwgDimStyleRecord>(*record);
+    const DimStyleRecord& s = read.record;
     EXPECT_EQ(r.read_bit_double(), 99.0);
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
     EXPECT_EQ(s.name, "Plan");
@@ -1131,8 +1181,13 @@ TEST(TableRecordReaders, DimStyleLayoutsByRelease) {
     EXPECT_EQ(s.dimzin, 8);
     EXPECT_TRUE(s.dimupt);
     EXPECT_EQ((std::array<std::int16_t, 3>{s.dimclrd, s.dimclre, s.dimclrt}), (std::array<std::int16_t, 3>{1, 2, 3}));
+    EXPECT_EQ(s.xref_block_handle, 0x0Au);
     EXPECT_EQ(s.dimtxsty, 0x11u);
     EXPECT_EQ(s.dimscale, 1.0);
+    // R2000 and later hold the four arrow block handles; R13/R14 none.
+    EXPECT_EQ((std::array<bool, 4>{read.dimldrblk_present, read.dimblk_present, read.dimblk1_present,
+                                   read.dimblk2_present}),
+              (std::array<bool, 4>{vc >= 2, vc >= 2, vc >= 2, vc >= 2}));
     EXPECT_EQ(s.dimtm, 9.0);
     if (vc <= 1) {
       // Seventeen reals in one run; the arrow blocks as texts.
@@ -1177,6 +1232,12 @@ TEST(TableRecordReaders, DimStyleLayoutsByRelease) {
       EXPECT_EQ(s.dimltype, 0u);
     }
     EXPECT_EQ(s.dimtxtdirection, vc >= 5);
+    // The R2010 sub-unit group, kept for writing back; earlier releases
+    // keep 0.0 and empty suffixes.
+    EXPECT_EQ(s.alt_subunit_factor, vc >= 5 ? 100.0 : 0.0);
+    EXPECT_EQ(s.alt_subunit_suffix, vc >= 5 ? "cm" : "");
+    EXPECT_EQ(s.subunit_factor, vc >= 5 ? 10.0 : 0.0);
+    EXPECT_EQ(s.subunit_suffix, vc >= 5 ? "mm" : "");
   }
 }
 

@@ -1,6 +1,7 @@
 // The DIMSTYLE table records: one layout for AC1012/AC1014 and one for AC1015
 // and later, with fields added from AC1018, AC1021 and AC1024.
 #include <cmath>
+#include <optional>
 
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 
@@ -21,6 +22,12 @@ void write_dim_color(DwgObjectWriter& writer, CadColor color) {
   } else {
     writer.main().write_bit_short(cad_color_to_number(color));
   }
+}
+
+// A colour variable as a colour: the true colour when the style keeps one,
+// else its colour number.
+CadColor dim_color(std::int16_t number, const std::optional<std::uint32_t>& rgb) {
+  return rgb ? CadColor::from_rgb24(*rgb) : cad_color_from_number(number);
 }
 
 void write_r13_dimstyle_body(DwgObjectWriter& writer, const DimStyleRecord& s) {
@@ -51,9 +58,9 @@ void write_r13_dimstyle_body(DwgObjectWriter& writer, const DimStyleRecord& s) {
   for (const std::string* text : {&s.dimpost, &s.dimapost, &s.dimblk_name, &s.dimblk1_name, &s.dimblk2_name}) {
     writer.text().write_variable_text(*text);
   }
-  for (std::int16_t number : {s.dimclrd, s.dimclre, s.dimclrt}) {
-    m.write_bit_short(cad_color_to_number(cad_color_from_number(number)));
-  }
+  m.write_bit_short(cad_color_to_number(dim_color(s.dimclrd, s.dimclrd_rgb)));
+  m.write_bit_short(cad_color_to_number(dim_color(s.dimclre, s.dimclre_rgb)));
+  m.write_bit_short(cad_color_to_number(dim_color(s.dimclrt, s.dimclrt_rgb)));
 }
 
 void write_dimstyle_body(DwgObjectWriter& writer, const DimStyleRecord& s) {
@@ -68,7 +75,7 @@ void write_dimstyle_body(DwgObjectWriter& writer, const DimStyleRecord& s) {
     m.write_bit_double(s.dimfxl);
     m.write_bit_double(clamped_jog_angle(s.dimjogang));
     m.write_bit_short(s.dimtfill);
-    m.write_cmc_color(cad_color_from_number(s.dimtfillclr));
+    m.write_cmc_color(dim_color(s.dimtfillclr, s.dimtfillclr_rgb));
   }
   for (bool flag : {s.dimtol, s.dimlim, s.dimtih, s.dimtoh, s.dimse1, s.dimse2}) m.write_bit(flag);
   m.write_bit_short(s.dimtad);
@@ -85,8 +92,9 @@ void write_dimstyle_body(DwgObjectWriter& writer, const DimStyleRecord& s) {
   m.write_bit(s.dimsah);
   m.write_bit(s.dimtix);
   m.write_bit(s.dimsoxd);
-  // The model keeps each dimension colour as its number only.
-  for (std::int16_t number : {s.dimclrd, s.dimclre, s.dimclrt}) write_dim_color(writer, cad_color_from_number(number));
+  write_dim_color(writer, dim_color(s.dimclrd, s.dimclrd_rgb));
+  write_dim_color(writer, dim_color(s.dimclre, s.dimclre_rgb));
+  write_dim_color(writer, dim_color(s.dimclrt, s.dimclrt_rgb));
   for (std::int16_t value : {s.dimadec, s.dimdec, s.dimtdec, s.dimaltu, s.dimalttd, s.dimaunit, s.dimfrac, s.dimlunit,
                              s.dimdsep, s.dimtmove, s.dimjust}) {
     m.write_bit_short(value);
@@ -98,12 +106,11 @@ void write_dimstyle_body(DwgObjectWriter& writer, const DimStyleRecord& s) {
   m.write_bit_short(s.dimatfit);
   if (family >= 4) m.write_bit(s.dimfxlon);
   if (family >= 5) {
-    // The sub-unit factors are not kept by the model; the suffixes are.
     m.write_bit(s.dimtxtdirection);
-    m.write_bit_double(0.0);
-    writer.text().write_variable_text(s.dwg_texts[0]);
-    m.write_bit_double(0.0);
-    writer.text().write_variable_text(s.dwg_texts[1]);
+    m.write_bit_double(s.alt_subunit_factor);
+    writer.text().write_variable_text(s.alt_subunit_suffix);
+    m.write_bit_double(s.subunit_factor);
+    writer.text().write_variable_text(s.subunit_suffix);
   }
   m.write_bit_short(s.dimlwd);
   m.write_bit_short(s.dimlwe);
@@ -138,8 +145,7 @@ void write_dimstyle_records(DwgObjectWriter& writer) {
     }
     m.write_bit(false);
     BitWriter& refs = writer.handles();
-    // The model keeps no xref block for a dimension style.
-    refs.write_handle_reference(5, 0);
+    refs.write_handle_reference(5, style.xref_block_handle);
     refs.write_handle_reference(5, style.dimtxsty);
     if (writer.version_class >= 2) {
       for (std::uint64_t handle : {style.dimldrblk, style.dimblk, style.dimblk1, style.dimblk2}) {
