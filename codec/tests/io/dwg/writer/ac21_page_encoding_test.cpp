@@ -47,6 +47,19 @@ TEST(Ac21PageEncoding, GeneratorWorkedValues) {
   EXPECT_EQ(seeded.next_u64_with_seed(0), plain.next_u64() & mask);
 }
 
+TEST(Ac21PageEncoding, SeededDrawPlacesEachSeedBit) {
+  // Seed bit 9 goes to low bit 5, bit 8 to low bit 11, ... bit 5 to low bit 29;
+  // seed bit 4 goes to high bit 3, ... bit 0 to high bit 27.
+  static constexpr int kTarget[10] = {59, 53, 47, 41, 35, 29, 23, 17, 11, 5};
+  std::uint64_t all = 0;
+  for (const int t : kTarget) all |= std::uint64_t{1} << t;
+  for (int bit = 0; bit < 10; ++bit) {
+    Ac21Random plain(0), seeded(0);
+    const std::uint64_t expected = (plain.next_u64() & ~all) | (std::uint64_t{1} << kTarget[bit]);
+    EXPECT_EQ(seeded.next_u64_with_seed(std::uint64_t{1} << bit), expected) << "seed bit " << bit;
+  }
+}
+
 TEST(Ac21PageEncoding, DataPageLayouts) {
   for (const std::uint64_t encoding : {1u, 4u}) {
     const Ac21EncodedPage empty = encode_ac21_page_chunk({}, encoding, false);
