@@ -75,6 +75,9 @@ TEST(StrokeText, WidthsDropTheLastGap) {
   EXPECT_EQ(stroke_text_polylines("", kDirectionLtr, 6.0, 1.0, 0.0).width, 0.0);
   EXPECT_TRUE(stroke_text_polylines("", kDirectionLtr, 6.0, 1.0, 0.0).polylines.empty());
   EXPECT_EQ(measure_stroke_text("", 6.0, 1.0), 0.0);
+  // With no character the gap 1.6 * u * width_factor is still subtracted; a
+  // negative width factor makes it a negative gap: 0 - (1.6 * 1 * -2) = 3.2.
+  EXPECT_NEAR(measure_stroke_text("", 6.0, -2.0), 3.2, 1e-12);
 }
 
 TEST(StrokeText, PeriodAndZeroWidthCharacters) {

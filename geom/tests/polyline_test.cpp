@@ -86,6 +86,9 @@ TEST(PolylineToPoints, StraightPolylines) {
       {"one closed bulged vertex", make({{3, 4, 0.5}}, true), {{3, 4}, {3, 4}}},
       {"empty", make({}, false), {}},
       {"open unless marked closed", Polyline2{{{0, 0}, {1, 0}, {1, 1}}}, {{0, 0}, {1, 0}, {1, 1}}},
+      // The left-out segment's far end lies exactly 1e-9 from the last point: it is not repeated.
+      {"start within 1e-9 of the last point", make({{-1, 0}, {0, 0}, {1e-9, 0}, {1e-9, 1}}, false),
+       {{-1, 0}, {0, 0}, {1e-9, 1}}},
   };
   for (const PointsCase& c : cases) {
     std::uint64_t budget = kFreshBudget;

@@ -1320,6 +1320,48 @@ TEST(TabRows, ClosingATabKeepsTheIndexAndASheetClickFits) {
   EXPECT_TRUE(app.fit_requested);
 }
 
+// A document tab that fits in what is left of the row stays on it: only the
+// name shown counts, not the hidden "##doc" suffix that keeps tab ids apart.
+TEST(TabRows, ATabThatFitsStaysOnTheRow) {
+  struct Row {
+    float left_of_second = 0;  // where the second tab starts on the first row
+    float right = 0;           // the row's right end
+    bool second_wrapped = false;
+  };
+  const auto draw_two = [](const std::string& second_name) {
+    HeadlessFrame frame;
+    ViewerApp app;
+    add_document(app, document_of(doc::Drawing{}, "a.dxf"));
+    add_document(app, document_of(doc::Drawing{}, second_name));
+    frame.begin();
+    const float top = ImGui::GetCursorScreenPos().y;
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    document_tabs(app);
+    const ImRect close = ImGui::GetCurrentContext()->LastItemData.Rect;  // the second tab's close button
+    const float tab = ImGui::CalcTextSize(document_title(*app.documents[1]).c_str(), nullptr, true).x;
+    Row row{close.Min.x - ImGui::GetStyle().ItemSpacing.x - tab, right,
+            close.Min.y >= top + ImGui::GetTextLineHeightWithSpacing()};
+    frame.end();
+    return row;
+  };
+  const Row short_row = draw_two("b");
+  ASSERT_FALSE(short_row.second_wrapped);
+  const float room = short_row.right - short_row.left_of_second;
+  // The longest name whose tab, with the 40 the close button needs, still fits.
+  std::string name = "i";
+  bool suffix_matters = false;
+  {
+    HeadlessFrame frame;  // measures with the font the tabs are drawn in
+    frame.begin();
+    while (ImGui::CalcTextSize((name + "i").c_str()).x + 40.0f <= room) name += "i";
+    suffix_matters = ImGui::CalcTextSize((name + "##doc1").c_str()).x + 40.0f > room;
+    frame.end();
+  }
+  ASSERT_TRUE(suffix_matters) << "the case does not tell the shown name from the full id";
+  EXPECT_FALSE(draw_two(name).second_wrapped);
+  EXPECT_TRUE(draw_two(name + "iiiiiiiiii").second_wrapped);
+}
+
 // With two documents the sheet row stands below the document row; the panel
 // grows to hold both rows, and one row keeps its height of 28.
 TEST(TabPanel, HoldsTheSheetRowBelowTheDocumentRow) {

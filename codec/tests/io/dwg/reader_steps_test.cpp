@@ -372,6 +372,51 @@ TEST(PostReadFixups, MTextBackgroundFromRoundTripData) {
   EXPECT_EQ(document.entity(0x601)->get_if<MText>()->background_fill_flags, 0);
 }
 
+// A straight leader whose last segment crosses its annotation's horizontal
+// direction gains a hook vertex one arrowhead size (times the style's scale)
+// before its end; a style with no arrowhead size gives no hook at all.
+TEST(PostReadFixups, LeaderHookFromItsStyleArrowheadSize) {
+  struct Case {
+    const char* style;
+    double dimasz;
+    double dimscale;
+    bool opposite;
+    std::size_t vertices;
+    double hook_x;
+  };
+  const Case cases[] = {
+      {"SCALED", 2.0, 1.5, false, 3, 7.0},
+      {"UNSCALED", 2.0, 0.0, true, 3, 12.0},
+      {"NOSIZE", 0.0, 1.0, false, 2, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    CadDocument document = new_document();
+    DimStyleRecord style;
+    style.name = c.style;
+    style.handle = 0x50;
+    style.dimasz = c.dimasz;
+    style.dimscale = c.dimscale;
+    ASSERT_TRUE(document.dim_styles.add(style).ok());
+    Leader leader;
+    leader.common.handle = 0x600;
+    leader.dimension_style = c.style;
+    leader.annotation_handle = 0x601;
+    leader.hookline_on_x_direction = c.opposite;
+    leader.vertices = {{0.0, 0.0, 0.0}, {10.0, 10.0, 0.0}};
+    document.push_entity(leader);
+    complete_dwg_leaders(document, true);
+    const Leader* read = document.entity(0x600)->get_if<Leader>();
+    ASSERT_EQ(read->vertices.size(), c.vertices);
+    EXPECT_EQ(read->has_hookline, c.vertices == 3);
+    EXPECT_EQ(read->vertices.back().x, 10.0);
+    if (c.vertices == 3) {
+      EXPECT_DOUBLE_EQ(read->vertices[1].x, c.hook_x);
+      EXPECT_DOUBLE_EQ(read->vertices[1].y, 10.0);
+    }
+  }
+}
+
 TEST(RecordWriters, MergedRecordLayouts) {
   // Merged, no strings: main data, a 0 bit, then the handles; size field main_bits + 1.
   MergedWriter none(5, DwgVersion::AC1024, CodePage::windows_1252());

@@ -23,6 +23,9 @@ TEST(RegisteredClassBlob, BuildsAndParsesBack) {
   };
   const BinaryChunks data = split_binary_chunks(Bytes{0xAB, 0xC0}, 12, 1);
   const BinaryChunks blob = build_registered_class_blob("THING", "AcDbThing", items, data);
+  // The blob is whole bytes: flag 0 and a bit count of eight per byte.
+  EXPECT_EQ(blob.flag, 0u);
+  EXPECT_EQ(blob.total_bits, join_binary_chunks(blob).size() * 8);
   const std::optional<RegisteredClassBlob> parsed = parse_registered_class_blob(blob);
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->dxf_name, "THING");

@@ -138,6 +138,13 @@ TEST(ImportDxf, TruncationWarningAndStrayRecords) {
   EXPECT_NE(std::find_if(d.notices.begin(), d.notices.end(),
                          [](const std::string& n) { return n.starts_with("DXF: 4 records were"); }),
             d.notices.end());
+  // Only a group 0 ends the file: a last group 1 holding "EOF" is no EOF record.
+  auto text_eof = import_text("0\nSECTION\n2\nHEADER\n0\nENDSEC\n1\nEOF\n");
+  ASSERT_TRUE(text_eof.ok());
+  EXPECT_NE(std::find(text_eof.value().notices.begin(), text_eof.value().notices.end(),
+                      "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could "
+                      "be read."),
+            text_eof.value().notices.end());
   auto lower = import_text("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\neof\n");
   ASSERT_TRUE(lower.ok());
   EXPECT_TRUE(lower.value().notices.empty());

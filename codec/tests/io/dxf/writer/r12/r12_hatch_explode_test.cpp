@@ -120,6 +120,27 @@ TEST(R12HatchExplode, SlantedLinesCrossACircleAsChords) {
   }
 }
 
+// Slanted lines over a square far from the family's base point: every line
+// that crosses the square gives its chord, whatever the square's x offset.
+TEST(R12HatchExplode, SlantedLinesAwayFromTheBasePoint) {
+  Hatch hatch = r12_square_hatch(false);
+  hatch.boundary_paths = {r12_square_path(100, 110)};
+  const double angle = 0.7853981633974483;
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  // Line k is y - x = k * sqrt(2) + 0.5; the square holds |y - x| < 10, so k = -7..6.
+  hatch.pattern_lines = {r12_family(angle, {0, 0.5}, {-s, c}, {})};
+  const std::vector<CadEntity> pieces = hatch_to_r12_entities(hatch);
+  ASSERT_EQ(pieces.size(), 14u);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Line* line = pieces[i].get_if<Line>();
+    ASSERT_NE(line, nullptr) << i;
+    const double d = std::sqrt(2.0) * (static_cast<double>(i) - 7.0) + 0.5;
+    EXPECT_NEAR(line->start.y - line->start.x, d, 1e-9) << i;
+    EXPECT_NEAR(line->start.distance(line->end), (10.0 - std::fabs(d)) * std::sqrt(2.0), 1e-9) << i;
+  }
+}
+
 // One line family along y = 5 over a boundary whose crossings are x = a and x = b.
 std::vector<CadEntity> r12_dashes_over(double a, double b, std::vector<double> dashes) {
   Hatch hatch = r12_square_hatch(false);
