@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 #include "objects/dynamic_block_records.h"
 #include "tables/name_key.h"
@@ -89,8 +90,22 @@ uint64_t CadObject::handle() const {
   return std::visit([](const auto& v) { return v.common.handle; }, data);
 }
 
+// An XRECORD whose handle or owner changes no longer matches the record it
+// keeps as read, which names the old ones.
+template <class T>
+void note_xrecord_change(T& v, uint64_t before, uint64_t after) {
+  if constexpr (std::is_same_v<T, XRecord>) {
+    if (before != after && v.stored_record) v.modified = true;
+  }
+}
+
 void CadObject::set_handle(uint64_t handle) {
-  std::visit([handle](auto& v) { v.common.handle = handle; }, data);
+  std::visit(
+      [handle](auto& v) {
+        note_xrecord_change(v, v.common.handle, handle);
+        v.common.handle = handle;
+      },
+      data);
 }
 
 uint64_t CadObject::owner() const {
@@ -98,7 +113,12 @@ uint64_t CadObject::owner() const {
 }
 
 void CadObject::set_owner(uint64_t owner) {
-  std::visit([owner](auto& v) { v.common.owner = owner; }, data);
+  std::visit(
+      [owner](auto& v) {
+        note_xrecord_change(v, v.common.owner, owner);
+        v.common.owner = owner;
+      },
+      data);
 }
 
 const std::vector<uint64_t>* CadObject::reactors() const {

@@ -578,9 +578,16 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
             if (code == 333) remap_hex_text(map, text);
           }
         } else if constexpr (std::is_same_v<T, XRecord>) {
+          // The record kept as read names the old handles: once one of them
+          // changes it no longer describes the XRECORD.
+          const bool kept = v.stored_record != nullptr && !v.modified;
+          const XRecord before = kept ? v : XRecord{};
           remap_common(map, v.common);
           remap_data_items(map, v.items);
           remap_handles(map, v.references);
+          if (kept && !(v.common == before.common && v.items == before.items && v.references == before.references)) {
+            v.modified = true;
+          }
         } else if constexpr (std::is_same_v<T, MLineStyle> || std::is_same_v<T, DictionaryVariable> ||
                              std::is_same_v<T, PlaceHolder>) {
           remap_handle(map, v.common.owner);

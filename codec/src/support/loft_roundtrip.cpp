@@ -377,6 +377,7 @@ void restore_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec&
 
 void rebuild_xrecord_references(XRecord& record) {
   const std::vector<std::uint8_t> previous = std::move(record.reference_kinds);
+  record.modified = true;
   record.references.clear();
   record.reference_kinds.clear();
   for (const DataItem& item : record.items) {

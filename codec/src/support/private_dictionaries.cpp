@@ -122,7 +122,9 @@ std::optional<std::uint64_t> clone_owned_object(CadDocument& document, std::uint
   copy.set_owner(new_owner);
   if (auto* dictionary = copy.as<Dictionary>()) {
     clone_dictionary_entries(document, *dictionary, source, memo, depth);
-  } else if (const auto* record = copy.as<XRecord>()) {
+  } else if (auto* record = copy.as<XRecord>()) {
+    // The record kept as read carries the source's handle and owner.
+    record->stored_record.reset();
     for (const std::uint64_t h : xrecord_referenced_handles(*record)) {
       if (owned_by(document, h, source)) clone_owned_object(document, h, handle, memo, depth + 1);
     }

@@ -145,6 +145,7 @@ void build_table_style_roundtrip_records(CadDocument& document) {
     auto* record = document.objects.find_mut_as<XRecord>(record_handle);
     if (record == nullptr) continue;
     place_run(record->items, table_style_run(entry));
+    record->modified = true;
   }
 }
 

@@ -227,6 +227,7 @@ void build_visual_style_roundtrip_records(CadDocument& document) {
     }
     for (DataItem& item : items) kept.push_back(std::move(item));
     record->items = std::move(kept);
+    record->modified = true;
   }
 }
 

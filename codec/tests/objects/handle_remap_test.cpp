@@ -64,6 +64,18 @@ TEST(HandleRemap, ListsValuesAndTexts) {
   remap_object_handles(x, map);
   EXPECT_EQ(std::get<HandleValue>(x.as<XRecord>()->items[0].value).value, 0x99u);
   EXPECT_EQ(std::get<int32_t>(x.as<XRecord>()->items[1].value), 0x30);
+  // An XRECORD that keeps the record it was read as is marked changed once a
+  // handle it names moves, and only then; so is one whose handle changes.
+  for (const std::uint64_t reference : {std::uint64_t{0x30}, std::uint64_t{0x31}}) {
+    XRecord kept;
+    kept.references = {reference};
+    kept.stored_record = std::make_shared<SourceRecord>();
+    CadObject k = kept;
+    remap_object_handles(k, map);
+    EXPECT_EQ(k.as<XRecord>()->modified, reference == 0x30) << reference;
+    k.set_handle(0x50);
+    EXPECT_TRUE(k.as<XRecord>()->modified);
+  }
 
   DictionaryWithDefault with_default;
   with_default.entries = {{"Normal", 0x30}};

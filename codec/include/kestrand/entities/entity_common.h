@@ -89,6 +89,29 @@ struct SourceRecord {
   std::vector<std::uint8_t> data;
   std::uint64_t handle_stream_bits = 0;
   std::uint8_t version = 0;  // DwgVersion of the file the bytes came from
+  friend bool operator==(const SourceRecord&, const SourceRecord&) = default;
+};
+
+// A shared, read-only SourceRecord that copies cheaply and compares by what
+// it holds, so that two reads of one file give equal records.
+class SharedSourceRecord {
+ public:
+  SharedSourceRecord() = default;
+  template <class T>
+  SharedSourceRecord(std::shared_ptr<T> record) : record_(std::move(record)) {}
+  const SourceRecord* get() const { return record_.get(); }
+  const SourceRecord* operator->() const { return record_.get(); }
+  const SourceRecord& operator*() const { return *record_; }
+  explicit operator bool() const { return record_ != nullptr; }
+  void reset() { record_.reset(); }
+  friend bool operator==(const SharedSourceRecord& a, const SharedSourceRecord& b) {
+    if (a.record_ == b.record_) return true;
+    return a.record_ && b.record_ && *a.record_ == *b.record_;
+  }
+  friend bool operator==(const SharedSourceRecord& a, std::nullptr_t) { return !a.record_; }
+
+ private:
+  std::shared_ptr<const SourceRecord> record_;
 };
 
 // A DWG-side record that the entity model keeps and copies without reading it.

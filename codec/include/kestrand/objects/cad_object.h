@@ -164,6 +164,15 @@ struct XRecord {
   std::vector<uint8_t> reference_kinds;
   std::vector<uint8_t> binary_data;   // the binary chunks' bytes, concatenated
   bool has_only_known_codes = true;   // false once a value of an unclassified code was read
+  // The record as read from a DWG file, kept whole so that an XRECORD left
+  // as it was goes back byte for byte: its bytes, the size of its handle
+  // stream in bits and the DwgVersion of the file. None for a record read
+  // from DXF or built here. Shared, so copies of a document cost no copy of
+  // the bytes; compared by content.
+  SharedSourceRecord stored_record;
+  // Set when the items or references are changed after reading: the stored
+  // record no longer describes the XRECORD and the writer encodes it anew.
+  bool modified = false;
   friend bool operator==(const XRecord&, const XRecord&) = default;
 };
 

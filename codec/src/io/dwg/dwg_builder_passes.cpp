@@ -170,7 +170,13 @@ void settle_root_dictionary(CadDocument& document) {
     CadObject* object = objects.find_mut(handle);
     if (!object) return;
     if (always || object->owner() == 0 || object->owner() == old_root) object->set_owner(root);
-    if (std::vector<std::uint64_t>* list = object->reactors_mut()) replace_root(*list);
+    if (std::vector<std::uint64_t>* list = object->reactors_mut()) {
+      const bool names_old_root = std::find(list->begin(), list->end(), old_root) != list->end();
+      replace_root(*list);
+      // An XRECORD's record as read names the old root among its reactors.
+      XRecord* xrecord = object->as<XRecord>();
+      if (names_old_root && xrecord != nullptr && xrecord->stored_record) xrecord->modified = true;
+    }
     if (const auto it = document.record_reactors.find(handle); it != document.record_reactors.end()) {
       replace_root(it->second);
     }

@@ -406,8 +406,8 @@ void decode_mline_style(const DecodeContext& context, const DecodeWorkItem& item
   store(chunk, item.handle, std::move(style));
 }
 
-void decode_xrecord(const DecodeWorkItem& item, const ObjectCommonData& data, MergedReader& record,
-                    DecodedChunk& chunk) {
+void decode_xrecord(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                    MergedReader& record, DecodedChunk& chunk) {
   XrecordBody body;
   DwgObjectReader::read_xrecord(body, record);
   XRecord xrecord;
@@ -417,6 +417,13 @@ void decode_xrecord(const DecodeWorkItem& item, const ObjectCommonData& data, Me
   xrecord.has_only_known_codes = body.parsed_completely;  // cleared when the item block did not split whole
   xrecord.references.reserve(body.object_handles.size());
   for (const XrecordHandle& handle : body.object_handles) xrecord.references.push_back(handle.value);
+  // The whole record goes with the object, so that the writer can copy an
+  // unchanged XRECORD back into a file of the same release.
+  auto stored = std::make_shared<SourceRecord>();
+  stored->data = record.copy_record_bytes();
+  stored->handle_stream_bits = record.handle_stream_size;
+  stored->version = static_cast<std::uint8_t>(context.reader->version());
+  xrecord.stored_record = std::move(stored);
   store(chunk, item.handle, std::move(xrecord));
 }
 
@@ -1627,7 +1634,7 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
       store(chunk, item.handle, std::move(object));
       return true;
     }
-    case 79: decode_xrecord(item, data, record, chunk); return true;
+    case 79: decode_xrecord(context, item, data, record, chunk); return true;
     case 80: store(chunk, item.handle, PlaceHolder{plain_common(item, data)}); return true;
     case 82: decode_layout(context, item, data, record, chunk); return true;
     case 106: decode_table_style(context, item, data, record, chunk); return true;

@@ -266,7 +266,7 @@ TEST(ObjectDecoders, FixedObjectKinds) {
          EXPECT_EQ(x->record_flag, 0);
          EXPECT_EQ(x->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
        }},
-      {"XRECORD with cloning flag 5 keeps it", 79,
+      {"XRECORD with cloning flag 5 keeps it, and keeps its record whole", 79,
        [](RecordBuilder& b) {
          b.main.write_bit_long(0);
          b.main.write_bit_short(5);
@@ -275,6 +275,9 @@ TEST(ObjectDecoders, FixedObjectKinds) {
          const XRecord* x = o.as<XRecord>();
          ASSERT_NE(x, nullptr);
          EXPECT_EQ(x->record_flag, 5);
+         ASSERT_NE(x->stored_record, nullptr);
+         EXPECT_FALSE(x->stored_record->data.empty());
+         EXPECT_FALSE(x->modified);
        }},
       {"SCALE", 126,
        [](RecordBuilder& b) {

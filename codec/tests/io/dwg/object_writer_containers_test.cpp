@@ -181,6 +181,88 @@ TEST(ObjectWriterXRecords, AdvancedMaterialRecordTakesTheMaterialsValues) {
   }
 }
 
+// The bytes of the record written for a handle, from the frame at its
+// offset: the size (a modular short), from AC1024 the handle-stream bit
+// count (a modular char), then the record data.
+std::vector<std::uint8_t> framed_record_bytes(const ObjectWriterOutput& output, DwgVersion target,
+                                              std::uint64_t handle) {
+  const std::vector<std::uint8_t>& data = output.object_data;
+  for (const auto& [written, offset] : output.handle_offsets) {
+    if (written != handle) continue;
+    std::size_t at = offset;
+    std::size_t size = 0;
+    for (int shift = 0;; shift += 15) {
+      const std::size_t word = data.at(at) | (data.at(at + 1) << 8);
+      at += 2;
+      size |= (word & 0x7FFF) << shift;
+      if ((word & 0x8000) == 0) break;
+    }
+    if (target >= DwgVersion::AC1024) {
+      while (data.at(at) & 0x80) ++at;
+      ++at;
+    }
+    return {data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + size)};
+  }
+  ADD_FAILURE() << "no record for 0x" << std::hex << handle;
+  return {};
+}
+
+// An XRECORD read from DWG keeps its whole record, the size of its handle
+// stream and the file's release. Written again as that release it goes out
+// as those very bytes and reads back the same (from AC1021 on the reader
+// finds the handle stream by the kept bit size); written as another release,
+// or once changed, it is encoded from its items.
+TEST(ObjectWriterXRecords, ReadRecordIsKeptAndWrittenBackWhole) {
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    const std::uint64_t other = add_xrecord(document, 0);
+    XRecord xrecord;
+    xrecord.items = {{1, std::string("label")}, {70, std::int16_t{7}}, {340, HandleValue{other}}};
+    xrecord.references = {other};
+    const std::uint64_t handle = insert_test_object(document, CadObject(xrecord));
+
+    const ReadBack first = read_back_with_no_failure(document, target);
+    const XRecord* read = first.document.objects.find_as<XRecord>(handle);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->stored_record, nullptr);
+    EXPECT_FALSE(read->modified);
+    EXPECT_EQ(read->stored_record->version, static_cast<std::uint8_t>(target));
+    // The handle stream's size is recorded in the frame from AC1021 on.
+    if (target >= DwgVersion::AC1024) {
+      EXPECT_GT(read->stored_record->handle_stream_bits, 0u);
+    }
+    EXPECT_EQ(read->stored_record->data, framed_record_bytes(first.output, target, handle));
+
+    const ReadBack second = read_back_with_no_failure(first.document, target);
+    EXPECT_FALSE(second.output.all_encoded);
+    EXPECT_EQ(framed_record_bytes(second.output, target, handle), read->stored_record->data);
+    const XRecord* again = second.document.objects.find_as<XRecord>(handle);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->items, read->items);
+    EXPECT_EQ(again->references, (std::vector<std::uint64_t>{other}));
+
+    const DwgVersion other_release = target == DwgVersion::AC1018 ? DwgVersion::AC1024 : DwgVersion::AC1018;
+    const ReadBack moved = read_back_with_no_failure(first.document, other_release);
+    EXPECT_TRUE(moved.output.all_encoded);
+    const XRecord* converted = moved.document.objects.find_as<XRecord>(handle);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->items, read->items);
+
+    CadDocument changed = first.document;
+    XRecord* edited = changed.objects.find_mut_as<XRecord>(handle);
+    ASSERT_NE(edited, nullptr);
+    edited->items[0].value = std::string("edited");
+    edited->modified = true;
+    const ReadBack third = read_back_with_no_failure(changed, target);
+    EXPECT_NE(framed_record_bytes(third.output, target, handle), read->stored_record->data);
+    const XRecord* rewritten = third.document.objects.find_as<XRecord>(handle);
+    ASSERT_NE(rewritten, nullptr);
+    ASSERT_FALSE(rewritten->items.empty());
+    EXPECT_EQ(rewritten->items[0].value, DataItem::Value(std::string("edited")));
+  }
+}
+
 // A DICTIONARYVAR writes schema 0 whatever it holds, then its value.
 TEST(ObjectWriterDictionaries, DictionaryVariableWritesSchemaZero) {
   CadDocument document = new_document();

@@ -2,6 +2,9 @@
 // copied or re-encoded, and class-based type codes found by class name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 
 namespace kestrand {
@@ -21,22 +24,31 @@ Bytes single_record_data(const DwgObjectWriter& writer) {
                writer.output.begin() + static_cast<std::ptrdiff_t>(start + size));
 }
 
-TEST(ObjectWriterDispatch, UnchangedXrecordIsCopiedFromItsPreservedRecord) {
+// An XRECORD that keeps the record it was read as goes back as those bytes
+// when it was not changed, is not excluded and its release is the output's
+// (or none is known); otherwise it is encoded from its items. Either way the
+// objects it refers to, then its extension dictionary, follow it.
+TEST(ObjectWriterDispatch, UnchangedXrecordIsCopiedFromItsStoredRecord) {
   const Bytes preserved = {0xDE, 0xAD, 0xBE, 0xEF};
   constexpr std::uint64_t kHandle = 0x9000;
   constexpr std::uint64_t kTarget = 0x9001;
+  constexpr std::uint64_t kDictionary = 0x9002;
   struct Case {
     const char* name;
     DwgVersion output;
+    bool stored;
+    DwgVersion source;
     bool excluded;
     bool changed;
     bool copied;
   };
   const Case cases[] = {
-      {"same release", DwgVersion::AC1018, false, false, true},
-      {"other release", DwgVersion::AC1024, false, false, false},
-      {"on the exclusion list", DwgVersion::AC1018, true, false, false},
-      {"changed since it was read", DwgVersion::AC1018, false, true, false},
+      {"same release", DwgVersion::AC1018, true, DwgVersion::AC1018, false, false, true},
+      {"no release recorded", DwgVersion::AC1024, true, DwgVersion::Unknown, false, false, true},
+      {"other release", DwgVersion::AC1024, true, DwgVersion::AC1018, false, false, false},
+      {"on the exclusion list", DwgVersion::AC1018, true, DwgVersion::AC1018, true, false, false},
+      {"changed since it was read", DwgVersion::AC1018, true, DwgVersion::AC1018, false, true, false},
+      {"nothing stored", DwgVersion::AC1018, false, DwgVersion::AC1018, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -45,18 +57,24 @@ TEST(ObjectWriterDispatch, UnchangedXrecordIsCopiedFromItsPreservedRecord) {
     XRecord xrecord;
     xrecord.common.handle = kHandle;
     xrecord.common.owner = document.header.named_objects_dictionary_handle;
+    xrecord.common.extension_dictionary = kDictionary;
     xrecord.items.push_back(DataItem{1, std::string("text")});
     xrecord.references.push_back(kTarget);
-    document.raw_record_objects.insert(kHandle, CadObject(xrecord));
-    if (c.changed) xrecord.record_flag = 0;
+    xrecord.modified = c.changed;
+    if (c.stored) {
+      auto source = std::make_shared<SourceRecord>();
+      source->data = preserved;
+      source->version = static_cast<std::uint8_t>(c.source);
+      xrecord.stored_record = source;
+    }
     document.objects.insert(kHandle, CadObject(xrecord));
     PlaceHolder target;
     target.common.handle = kTarget;
     document.objects.insert(kTarget, CadObject(target));
-    auto source = std::make_shared<SourceRecord>();
-    source->data = preserved;
-    source->version = static_cast<std::uint8_t>(DwgVersion::AC1018);
-    document.raw_records[kHandle] = RawRecordEntry{79, source};
+    Dictionary dictionary;
+    dictionary.common.handle = kDictionary;
+    dictionary.common.owner = kHandle;
+    document.objects.insert(kDictionary, CadObject(dictionary));
 
     auto made = new_object_writer(document);
     ASSERT_TRUE(made.ok());
@@ -67,9 +85,13 @@ TEST(ObjectWriterDispatch, UnchangedXrecordIsCopiedFromItsPreservedRecord) {
     ASSERT_FALSE(writer.output.empty());
     EXPECT_EQ(single_record_data(writer) == preserved, c.copied);
     EXPECT_EQ(writer.all_encoded, !c.copied);
-    // The referenced object follows either way.
-    ASSERT_FALSE(writer.object_queue.empty());
-    EXPECT_EQ(writer.object_queue.front(), kTarget);
+    const std::deque<std::uint64_t> queued(writer.object_queue.begin(), writer.object_queue.end());
+    if (c.copied) {
+      EXPECT_EQ(queued, (std::deque<std::uint64_t>{kTarget, kDictionary}));
+    } else {
+      ASSERT_FALSE(queued.empty());
+      EXPECT_EQ(std::count(queued.begin(), queued.end(), kTarget), 1);
+    }
   }
 }
 

@@ -179,29 +179,25 @@ bool copied_from_preserved_record(DwgObjectWriter& writer, const CadObject& obje
   return true;
 }
 
-// An XRECORD read from DWG and left as it was (its as-read copy still equals
-// it) goes back as its preserved record of a suiting release; the objects it
-// refers to are queued so that they still follow it.
+// An XRECORD read from DWG and not changed since goes back as the record it
+// was read as, when that record suits the output release and is not on the
+// raw-record exclusion list; the objects it refers to are queued so that
+// they still follow it.
 bool xrecord_copied_raw(DwgObjectWriter& writer, const XRecord& xrecord) {
-  const CadDocument& document = *writer.document;
   const std::uint64_t handle = xrecord.common.handle;
-  if (writer.is_excluded_from_raw(handle)) return false;
-  auto it = document.raw_records.find(handle);
-  if (it == document.raw_records.end() || !it->second.record ||
-      !raw_version_suits(it->second.record->version, writer.version)) {
+  const SourceRecord* stored = xrecord.stored_record.get();
+  if (xrecord.modified || writer.is_excluded_from_raw(handle) || stored == nullptr ||
+      !raw_version_suits(stored->version, writer.version)) {
     return false;
   }
-  const CadObject* as_read = document.raw_record_objects.find(handle);
-  const XRecord* read = as_read != nullptr ? as_read->as<XRecord>() : nullptr;
-  if (read == nullptr || !(*read == xrecord)) return false;
+  const CadDocument& document = *writer.document;
   for (std::uint64_t reference : xrecord.references) {
     if (document.objects.contains(reference)) writer.object_queue.push_back(reference);
   }
   if (xrecord.common.extension_dictionary && document.objects.contains(*xrecord.common.extension_dictionary)) {
     writer.object_queue.push_back(*xrecord.common.extension_dictionary);
   }
-  const SourceRecord& record = *it->second.record;
-  write_raw_record(writer, handle, record.data, record.handle_stream_bits);
+  write_raw_record(writer, handle, stored->data, stored->handle_stream_bits);
   return true;
 }
 
