@@ -305,7 +305,7 @@ TEST(ReaderTables, UcsAndViews) {
                                        {0, "ENDTAB"},
                                        {0, "TABLE"}, {2, "VIEW"}, {0, "VIEW"}, {10, "1"}, {20, "2"}, {50, "90"},
                                        {63, "5"}, {421, "255"}, {281, "9"}, {70, "17"}, {71, "7"}, {146, "tall"},
-                                       {0, "VIEW"}, {2, "Side"}, {421, "255"}, {63, "5"}, {281, "4"}, {40, "20"},
+                                       {0, "VIEW"}, {2, "Side"}, {421, "255"}, {63, "5"}, {281, "4"}, {40, "20"}, {70, "96"},
                                        {0, "ENDTAB"}}));
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.records, 4u);
@@ -329,6 +329,8 @@ TEST(ReaderTables, UcsAndViews) {
   EXPECT_EQ(active->render_mode, 0);
   EXPECT_TRUE(active->paper_space);
   EXPECT_TRUE(active->xref_dependent);
+  EXPECT_FALSE(active->xref_resolved);  // flags 17: bits 1 and 16 only
+  EXPECT_FALSE(active->referenced);
   EXPECT_TRUE(active->perspective && active->front_clip_on && active->back_clip_on);
   EXPECT_FALSE(active->front_clip_not_at_eye);
   EXPECT_EQ(active->ucs_elevation, 0.0);
@@ -338,6 +340,9 @@ TEST(ReaderTables, UcsAndViews) {
   EXPECT_EQ(side->ambient_color, CadColor::index(5));
   EXPECT_EQ(side->render_mode, 4);
   EXPECT_EQ(side->height, 20.0);
+  EXPECT_TRUE(side->xref_resolved);  // flags 96: bits 32 and 64
+  EXPECT_TRUE(side->referenced);
+  EXPECT_FALSE(side->paper_space || side->xref_dependent);
 }
 
 TEST(ReaderTables, Viewports) {
