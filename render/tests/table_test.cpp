@@ -123,6 +123,7 @@ struct CellCase {
   double column_width = 10.0, row_height = 4.0;
   double margin = 0.5;
   double style_height = 1.0, table_height = 1.0;  // F = table / style height
+  std::string covered_text = "";  // text of the other cells of a merged 2 x 2 range
 };
 
 doc::Drawing cell_table(const CellCase& c, bool merged_2x2 = false) {
@@ -154,6 +155,7 @@ doc::Drawing cell_table(const CellCase& c, bool merged_2x2 = false) {
   if (merged_2x2) {
     cell.merged = true;
     cell.row_span = cell.column_span = 2;
+    table.rows[0][1].text = table.rows[1][0].text = table.rows[1][1].text = c.covered_text;
   }
   drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x40}});
   return drawing;
@@ -214,6 +216,14 @@ TEST(Tables, MergedCellTextIsPlacedInTheWholeRange) {
   ASSERT_LT(b.x0, b.x1);
   EXPECT_NEAR((b.x0 + b.x1) / 2, 103.0, 0.1);
   EXPECT_NEAR((b.y0 + b.y1) / 2, 48.0, 0.2);
+}
+
+TEST(Tables, CellsCoveredByAMergedRangeDrawNoText) {
+  // Every cell of the range but its top-left one is covered, those of its
+  // first row and first column included: their own texts are not drawn.
+  const doc::Drawing drawing = cell_table({.text = "", .covered_text = "ZZ"}, true);
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  EXPECT_TRUE(scene.items.empty());
 }
 
 TEST(Tables, CellTextHeightFromTheCellOrTheStyle) {

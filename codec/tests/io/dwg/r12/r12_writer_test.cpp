@@ -309,6 +309,16 @@ TEST(R12TableWriter, RecordsReadBackAsWritten) {
   EXPECT_EQ(written.value()[0].bytes.size(), 45u);
   EXPECT_EQ(written.value()[0].record_size, 45u);
 
+  // A VX record without its index groups stores -1 for both, after its
+  // entity address.
+  R12TableLists vx;
+  vx[9].push_back({"VX", {{2, ""}, {70, "0"}, {90, "4"}}, {}, {}});
+  auto written_vx = write_r12_tables(vx, {}, "ANSI_1252");
+  ASSERT_TRUE(written_vx.ok()) << written_vx.error().message();
+  EXPECT_EQ(w12_le16(written_vx.value()[9].bytes, 35), 4);
+  EXPECT_EQ(w12_le16(written_vx.value()[9].bytes, 37), 0xFFFF);
+  EXPECT_EQ(w12_le16(written_vx.value()[9].bytes, 39), 0xFFFF);
+
   R12TableLists bad;
   bad[1].push_back({"LAYER", {{2, "0"}, {70, "256"}}, {}, {}});
   auto flags = write_r12_tables(bad, {}, "ANSI_1252");

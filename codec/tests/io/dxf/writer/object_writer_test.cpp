@@ -907,6 +907,40 @@ TEST(ObjectExtendedData, FollowsTheObjectUnlessItsKindCarriesItsOwn) {
   }
 }
 
+// A table style built in memory writes each row style's data type, unit type
+// and format under 90, 91 and 1, the codes a reader takes them from.
+TEST(TableStyleWriter, CellStyleTypesUnderTheirReaderCodes) {
+  CadDocument doc;
+  CadTableStyle style;
+  style.common.handle = 0x70;
+  style.cell_styles.assign(3, CellStyle{});
+  const struct {
+    std::int32_t data_type;
+    std::int32_t unit_type;
+    const char* format;
+  } rows[] = {{2, 7, "%lu2"}, {4, 1, "%pr3"}, {512, 12, "%au0"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    style.cell_styles[i].data_type = rows[i].data_type;
+    style.cell_styles[i].unit_type = rows[i].unit_type;
+    style.cell_styles[i].format = rows[i].format;
+  }
+  doc.objects.insert(0x70, style);
+  Fixture f(DwgVersion::AC1024);
+  ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+  std::vector<std::string> g = from(f.groups(), "0|TABLESTYLE");
+  ASSERT_FALSE(g.empty());
+  auto at = g.begin();
+  for (const auto& row : rows) {
+    const std::string data = "90|" + std::to_string(row.data_type);
+    at = std::find(at, g.end(), data);
+    ASSERT_NE(at, g.end()) << data;
+    ASSERT_GE(std::distance(at, g.end()), 3) << data;
+    EXPECT_EQ(std::vector<std::string>(at, at + 3),
+              (std::vector<std::string>{data, "91|" + std::to_string(row.unit_type), std::string("1|") + row.format}));
+    ++at;
+  }
+}
+
 TEST(SortentsWriter, KeptGroupsOfTheReleaseAreWrittenAsTheyStand) {
   SortEntsTable table;
   table.common.handle = 0x60;
