@@ -177,6 +177,29 @@ TEST(AcisSab, RoundTripKeepsInAndOutSenses) {
   EXPECT_EQ(load_acis_model_checked(AcisData{{}, bytes, 2, true, {}, 0, 0, 0, {}}), Vector3(1, 2, 3));
 }
 
+// A face's last three sense words are written as the logicals they stand
+// for, so the words and the logicals give the same bytes; a word that is
+// not a sense word is no candidate and stays a word.
+TEST(AcisSab, FaceSenseWordsAreWrittenAsLogicals) {
+  const auto k = [](const char* word) { return AcisToken::keyword(word); };
+  const AcisToken t = AcisToken::logical(true);
+  const AcisToken f = AcisToken::logical(false);
+  const auto face_bytes = [](std::vector<AcisToken> senses) {
+    AcisModel model = parsed(kSolid);
+    AcisRecord face;
+    face.type_name = "face";
+    face.tokens = {AcisToken::pointer(-1), AcisToken::pointer(-1)};
+    face.tokens.insert(face.tokens.end(), senses.begin(), senses.end());
+    model.records.push_back(face);
+    return write_sab(model);
+  };
+  EXPECT_EQ(face_bytes({k("forward"), k("double"), k("out")}), face_bytes({t, f, t}));
+  EXPECT_EQ(face_bytes({k("reversed"), k("single"), k("in")}), face_bytes({f, t, f}));
+  EXPECT_EQ(face_bytes({k("reversed"), k("unknown"), k("single"), k("in")}),
+            face_bytes({f, k("unknown"), t, f}));
+  EXPECT_NE(face_bytes({k("forward"), k("double"), k("out")}), face_bytes({t, f, f}));
+}
+
 // The bytes of a SAB header (version 700, texts "a", two reals) followed by
 // one record named "body" whose first value has the type byte `value_type`.
 std::vector<std::uint8_t> sab_with_value_type(std::uint8_t value_type) {

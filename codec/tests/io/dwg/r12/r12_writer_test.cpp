@@ -165,6 +165,31 @@ TEST(R12EntityWriter, ElevationAnglesAndOwners) {
   EXPECT_EQ(w12_le16(minsert, 6), 1u << 4);
 }
 
+// LINE, POINT, 3DLINE and 3DFACE keep their z in the points and never set
+// the elevation bit, whatever their group 30 says.
+TEST(R12EntityWriter, ThreeDimensionalTypesStoreZInTheirPoints) {
+  const struct {
+    const char* type;
+    R12PairList pairs;
+  } cases[] = {
+      {"LINE", {{8, "0"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"}}},
+      {"POINT", {{8, "0"}, {10, "1"}, {20, "2"}, {30, "3"}}},
+      {"3DLINE", {{8, "0"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"}}},
+      {"3DFACE", {{8, "0"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const Bytes bytes = w12_encode(w12_record(c.type, c.pairs));
+    ASSERT_GE(bytes.size(), 32u);
+    EXPECT_EQ(bytes[1] & 0x04, 0);
+    EXPECT_EQ(w12_real(bytes, 8), 1.0);  // first point x, y, z straight after the option word
+    EXPECT_EQ(w12_real(bytes, 16), 2.0);
+    EXPECT_EQ(w12_real(bytes, 24), 3.0);
+    const R12EntityRecord back = w12_read_back(bytes);
+    EXPECT_DOUBLE_EQ(group_value_real(back.pairs, 30, 0.0), 3.0);
+  }
+}
+
 TEST(R12EntityWriter, MinsertKeepsItsColumnAndRowCounts) {
   // The column count (70) and the row count (71) are two separate words of the INSERT layout.
   const R12EntityRecord back = w12_read_back(
