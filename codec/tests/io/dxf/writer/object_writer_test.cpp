@@ -157,6 +157,21 @@ TEST(TableEntityWriter, MergedRangesAndReleaseForms) {
   EXPECT_EQ(modern[5].size(), 10u + value_cell.size());
 }
 
+// A cell's attribute definitions follow their count in 179, each a 331
+// handle and a 300 value.
+TEST(TableEntityWriter, CellAttributesFollowTheirCount) {
+  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableCell& cell = table.rows[0].cells[0];
+  cell.attributes = {{0x2A, 0, "first"}, {std::nullopt, 1, "second"}};
+  Fixture f(DwgVersion::AC1018);
+  ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+  const std::vector<std::string> run = cell_runs(f.groups()).at(0);
+  const std::vector<std::string> tail = from(run, "179|");
+  ASSERT_GE(tail.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + 5),
+            (std::vector<std::string>{"179|2", "331|2A", "300|first", "331|0", "300|second"}));
+}
+
 TEST(TableEntityWriter, LongTextAndOverrides) {
   TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
   TableCell& cell = table.rows[0].cells[0];
