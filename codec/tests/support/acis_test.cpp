@@ -197,6 +197,8 @@ TEST(AcisSab, FaceSenseWordsAreWrittenAsLogicals) {
   EXPECT_EQ(face_bytes({k("reversed"), k("single"), k("in")}), face_bytes({f, t, f}));
   EXPECT_EQ(face_bytes({k("reversed"), k("unknown"), k("single"), k("in")}),
             face_bytes({f, k("unknown"), t, f}));
+  // A word after the senses that is no sense word does not shift their positions.
+  EXPECT_EQ(face_bytes({k("forward"), k("double"), k("out"), k("unknown")}), face_bytes({t, f, t, k("unknown")}));
   EXPECT_NE(face_bytes({k("forward"), k("double"), k("out")}), face_bytes({t, f, f}));
 }
 
