@@ -723,6 +723,33 @@ TEST(PropertySets, SharedOffsetsAndDictionaryNames) {
             (Bytes{1, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 'N', 'o', 0, 0}));
 }
 
+TEST(PropertySets, FixedSizeValuesReadLittleEndianFromTheFirstByte) {
+  // Bytes 01 02 ... 10: each fixed kind reads its width from the start.
+  Bytes data;
+  for (std::uint8_t b = 1; b <= 16; ++b) data.push_back(b);
+  struct Case {
+    std::uint32_t type;
+    std::uint64_t width;
+    std::uint64_t expected;
+  };
+  const Case unsigned_cases[] = {{18, 2, 0x0201}, {19, 4, 0x04030201}, {21, 8, 0x0807060504030201}, {64, 8, 0x0807060504030201}};
+  for (const Case& c : unsigned_cases) {
+    const auto [value, consumed] = parse_typed_value(c.type, data);
+    EXPECT_EQ(consumed, c.width) << c.type;
+    EXPECT_EQ(value.unsigned_value, c.expected) << c.type;
+    // Exactly the width is enough: no byte past it is read.
+    const auto [exact, exact_consumed] = parse_typed_value(c.type, std::span(data).first(c.width));
+    EXPECT_EQ(exact.unsigned_value, c.expected) << c.type;
+    EXPECT_EQ(exact_consumed, c.width) << c.type;
+  }
+  const Case signed_cases[] = {{2, 2, 0x0201}, {3, 4, 0x04030201}, {10, 4, 0x04030201}, {20, 8, 0x0807060504030201}};
+  for (const Case& c : signed_cases) {
+    const auto [value, consumed] = parse_typed_value(c.type, std::span(data).first(c.width));
+    EXPECT_EQ(consumed, c.width) << c.type;
+    EXPECT_EQ(static_cast<std::uint64_t>(value.integer), c.expected) << c.type;
+  }
+}
+
 TEST(PropertySets, RejectedStreamsAndCaps) {
   EXPECT_EQ(parse_property_set(Bytes(27, 0)), std::nullopt);
   Bytes other(48, 0);

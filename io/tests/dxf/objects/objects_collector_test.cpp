@@ -51,6 +51,21 @@ TEST(ObjectsCollector, DictionaryEntriesUseThePendingName) {
   EXPECT_FALSE(ctx.entry_names.contains("3C"));  // the name was used up by 2F
 }
 
+TEST(ObjectsCollector, FullEntryListStillNamesNewEntries) {
+  ObjectsContext ctx;
+  ctx.dictionary_entries.assign(1'000'000, {HandleKey("A"), HandleKey("B")});
+  // The list is full: the pair is not appended, but the entry still gets its name.
+  collect(ctx, "DICTIONARY", "5\nC\n3\nName\n350\n2f\n");
+  EXPECT_EQ(ctx.dictionary_entries.size(), 1'000'000u);
+  EXPECT_EQ(ctx.dictionary_entries.back(), (std::pair<HandleKey, HandleKey>{"A", "B"}));
+  EXPECT_EQ(ctx.entry_names.at("2F"), "Name");
+  // One below the cap, the last pair still fits.
+  ctx.dictionary_entries.pop_back();
+  collect(ctx, "DICTIONARY", "5\nD\n3\nOther\n360\n3c\n");
+  EXPECT_EQ(ctx.dictionary_entries.size(), 1'000'000u);
+  EXPECT_EQ(ctx.dictionary_entries.back(), (std::pair<HandleKey, HandleKey>{"D", "3C"}));
+}
+
 TEST(ObjectsCollector, ScalesSkipCaseDuplicates) {
   ObjectsContext ctx;
   collect(ctx, "SCALE", "5\n1\n300\n1:2\n140\n1.0\n141\n2.0\n");
