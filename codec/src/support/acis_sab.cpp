@@ -773,9 +773,7 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
       if (t.kind == AcisToken::Kind::True || t.kind == AcisToken::Kind::False) {
         candidates.push_back(i);
       } else if (const auto s = text_of(t)) {
-        if (*s == "in" || *s == "out" || *s == "single" || *s == "double" || *s == "forward" || *s == "reversed") {
-          candidates.push_back(i);
-        }
+        if (*s == "single" || *s == "double" || *s == "forward" || *s == "reversed") candidates.push_back(i);
       }
     }
     const std::size_t first = candidates.size() > 3 ? candidates.size() - 3 : 0;
