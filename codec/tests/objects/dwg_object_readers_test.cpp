@@ -82,6 +82,12 @@ TEST(DwgObjectReaders, FieldFormatOnlyBeforeAc1021) {
     EXPECT_EQ(field.value_string_length, 2);
     EXPECT_EQ(field.child_values[0].first, "key");
     EXPECT_EQ(field.child_values[0].second, TypedValue(int32_t{7}));
+    // The two further lists and words are not in the record: nothing more is
+    // read for them and they stay empty and 0.
+    EXPECT_TRUE(field.list_1.empty());
+    EXPECT_TRUE(field.list_2.empty());
+    EXPECT_EQ(field.word_1, 0u);
+    EXPECT_EQ(field.word_2, 0u);
     EXPECT_TRUE(reader.script.empty());
     EXPECT_EQ(reader.overruns, 0);
   }

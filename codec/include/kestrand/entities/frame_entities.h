@@ -146,6 +146,9 @@ struct Ole2Frame {
   std::uint16_t version = 2;
   std::array<bool, 2> tile_mode{};
   std::uint8_t group_73 = 0;
+  // The mode word of a DWG record as read (0 when the record has none); the
+  // first `tile_mode` flag is set when it is 1.
+  std::int16_t mode = 0;
 
   // A new OLE2FRAME: version 2, object type 2, corners (1, 1, 0) and
   // (0, 0, 0), empty description, no payload data.

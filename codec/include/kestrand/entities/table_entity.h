@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrand/core/vector3.h"
 #include "kestrand/entities/entity_common.h"
 
 namespace kestrand {
@@ -176,6 +177,20 @@ struct TableMergeRange {
   friend bool operator==(const TableMergeRange&, const TableMergeRange&) = default;
 };
 
+struct TableBreakHeight {
+  Vector3 position;
+  double height = 0.0;
+  std::uint32_t flags = 0;
+  friend bool operator==(const TableBreakHeight&, const TableBreakHeight&) = default;
+};
+
+struct TableBreakRowRange {
+  Vector3 position;
+  std::int32_t start_row = 0;
+  std::int32_t end_row = 0;
+  friend bool operator==(const TableBreakRowRange&, const TableBreakRowRange&) = default;
+};
+
 struct TableEntity {
   CadEntityCommon common;
   std::string block_name;
@@ -200,6 +215,20 @@ struct TableEntity {
   std::optional<std::vector<CadColor>> border_colors;
   std::optional<std::vector<LineWeight>> border_lineweights;
   std::optional<std::vector<bool>> border_visibilities;
+  // Kept from a table read from DWG in the content form (AC1024 on), for
+  // writing it back: the header handle (when not null), the two header words
+  // (the second read as a flag in AC1024, set when not 0), the word after the
+  // table content, and the break settings with the flow direction (1, 2 or 4).
+  std::optional<std::uint64_t> header_handle;
+  std::uint32_t header_value = 0;
+  std::uint32_t header_value_2 = 0;
+  bool header_flag = false;
+  std::uint16_t content_word = 0;
+  std::uint32_t break_option_flags = 0;
+  std::uint8_t break_flow_direction = 1;
+  double break_spacing = 0.0;
+  std::vector<TableBreakHeight> break_heights;
+  std::vector<TableBreakRowRange> break_row_ranges;
 
   // A table at the insertion point with `row_count` rows and `column_count`
   // columns of default size, each row holding one default cell per column.

@@ -1074,6 +1074,12 @@ struct Field {
   std::vector<std::pair<std::string, TypedValue>> child_values;
   std::vector<uint64_t> child_handles;
   std::vector<uint64_t> object_handles;
+  // Two further lists and two further words that a DWG record does not carry:
+  // the reader leaves them empty and 0.
+  std::vector<uint64_t> list_1;
+  std::vector<uint64_t> list_2;
+  uint64_t word_1 = 0;
+  uint64_t word_2 = 0;
   friend bool operator==(const Field&, const Field&) = default;
 };
 
@@ -1093,6 +1099,19 @@ struct CustomObject {
   std::vector<uint8_t> raw_data;
   std::vector<DataItem> items;
   std::vector<uint64_t> references;
+  // The raw class record of a DWG read: the class's object-class name (empty
+  // when the class list has none), the bit count of `raw_data` (0: whole
+  // bytes), the kind of each reference, parallel to `references` (1 soft
+  // owner, 2 hard owner, 3 soft pointer, 4 hard pointer, 0 other), and a copy
+  // of the record's bytes with its handle-stream size in bits and the release
+  // they came from (0: none, as for a record rebuilt from a registered-class
+  // blob).
+  std::string object_class_name;
+  uint64_t raw_data_bits = 0;
+  std::vector<uint8_t> reference_kinds;
+  std::vector<uint8_t> dwg_data;
+  int64_t handle_stream_bits = 0;
+  uint8_t dwg_version = 0;
   friend bool operator==(const CustomObject&, const CustomObject&) = default;
 };
 

@@ -30,6 +30,27 @@ std::vector<ProxyObjectReference> references(const std::vector<ProxyHandleRef>& 
   return out;
 }
 
+// The header values and break settings of a content-form table, kept so that
+// the table writes back as read: the flow direction 4 or 2 stays, any other
+// becomes 1; the second header word is a flag in AC1024 and a number after.
+void keep_content_form_values(TableEntity& table, AcadTableRecord& r, DwgVersion version) {
+  table.table_version = r.header_byte;
+  if (r.header_handle != 0) table.header_handle = r.header_handle;
+  table.header_value = r.header_words[0];
+  if (version == DwgVersion::AC1024) {
+    table.header_flag = r.header_words[1] != 0;
+  } else {
+    table.header_value_2 = r.header_words[1];
+  }
+  table.content_word = r.content_word;
+  table.break_option_flags = r.break_flags;
+  table.break_flow_direction =
+      r.break_option_flags == 4 || r.break_option_flags == 2 ? static_cast<std::uint8_t>(r.break_option_flags) : 1;
+  table.break_spacing = r.break_spacing;
+  table.break_heights = std::move(r.break_heights);
+  table.break_row_ranges = std::move(r.break_row_ranges);
+}
+
 ExtendedEntityKind proxy_payload(ProxyEntityResult& result) {
   if (auto* registered = std::get_if<RegisteredClassEntityRecord>(&result.value)) {
     ExtendedNamed named;
@@ -230,6 +251,7 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
       DwgObjectReader::read_acad_table(r, record, vc, version);
       TableEntity table = table_entity_of(r, *context.names);
       table.common = std::move(common);
+      if (vc >= 5) keep_content_form_values(table, r, version);
       if (table.block_record_handle) table.block_name = block_name_for_handle(context, *table.block_record_handle);
       normalize_table_merges(table);
       push_decoded_entity(chunk, std::move(table));

@@ -206,6 +206,7 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
       Ole2Frame frame = Ole2Frame::new_default();
       frame.common = std::move(common);
       frame.object_type = (r.ole_type == 1 || r.ole_type == 3) ? static_cast<std::uint8_t>(r.ole_type) : 2;
+      frame.mode = r.tile_mode;
       frame.tile_mode = {r.tile_mode == 1, false};
       frame.group_73 = r.lock_aspect;
       // The corners come from the frame header of the OLE data; data without

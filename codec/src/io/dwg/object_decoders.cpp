@@ -12,6 +12,8 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
+#include "io/dwg/entity_decoders.h"
+#include "io/dwg/registered_class_blob.h"
 #include "io/dwg/table_conversions.h"
 #include "objects/assoc_class_names.h"
 #include "objects/assoc_records.h"
@@ -1120,16 +1122,63 @@ void fill_associative(AssociativeObject& object, AssocRecord& record) {
       record.value);
 }
 
+// A proxy holding the codec's own registered-class record becomes the raw
+// class record it was written from: the blob's names, entries and payload bits,
+// the proxy's object handles, and no record bytes or release of its own.
+CustomObject raw_class_record_from_blob(const DecodeWorkItem& item, const ObjectCommonData& data,
+                                        RegisteredClassEntityRecord& registered) {
+  CustomObject object;
+  object.common = rx_common(item, data);
+  object.class_name = std::move(registered.blob.dxf_name);
+  object.object_class_name = std::move(registered.blob.class_name);
+  object.items = data_items_of(registered.blob.items);
+  object.raw_data = join_binary_chunks(registered.blob.binary_data);
+  object.raw_data_bits = registered.blob.binary_data.total_bits;
+  object.references.reserve(registered.handles.size());
+  object.reference_kinds.reserve(registered.handles.size());
+  for (const ProxyHandleRef& handle : registered.handles) {
+    object.references.push_back(handle.value);
+    object.reference_kinds.push_back(handle.kind);
+  }
+  return object;
+}
+
+// The record of a class read only as a raw payload: its names, its remaining
+// main-stream bits and handle references, and a copy of the record's bytes.
+CustomObject raw_class_record(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                              std::string name, const DxfClass& found, MergedReader& record) {
+  CustomObject object;
+  object.common = rx_common(item, data);
+  object.class_name = std::move(name);
+  object.object_class_name = found.cpp_class_name;
+  RawClassPayload payload = read_raw_class_payload(record, item.handle);
+  object.raw_data = join_binary_chunks(payload.data);
+  object.raw_data_bits = payload.data.total_bits;
+  object.references.reserve(payload.references.size());
+  object.reference_kinds.reserve(payload.references.size());
+  for (const ProxyObjectReference& reference : payload.references) {
+    object.references.push_back(reference.handle);
+    object.reference_kinds.push_back(reference.kind);
+  }
+  if (record.main().data()) object.dwg_data = *record.main().data();
+  object.handle_stream_bits = static_cast<std::int64_t>(record.handle_stream_size);
+  object.dwg_version = static_cast<std::uint8_t>(context.reader->version());
+  return object;
+}
+
 // ACAD_PROXY_OBJECT: its class id, drawing format and data-format flag, then
 // the data bits, text-stream bits and object handles kept for writing back.
 // The proxy layout is the proxy entity's without graphics, so its reader
-// serves. A proxy holding the codec's own registered-class record is left to
-// be kept whole.
+// serves.
 bool decode_proxy_object(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
                          MergedReader& record, DecodedChunk& chunk) {
   ProxyEntityResult result;
   DwgObjectReader::read_proxy_entity(result, record, context.reader->version_class(), context.reader->version(), {},
                                      item.handle);
+  if (auto* registered = std::get_if<RegisteredClassEntityRecord>(&result.value)) {
+    store(chunk, item.handle, raw_class_record_from_blob(item, data, *registered));
+    return true;
+  }
   auto* read = std::get_if<ProxyEntityRecord>(&result.value);
   if (read == nullptr) return false;
   ProxyObject proxy;
@@ -1328,7 +1377,10 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
       return true;
     }
   }
-  if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;
+  if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) {
+    store(chunk, item.handle, raw_class_record(context, item, data, name, *found, record));
+    return true;
+  }
   ClassSideTables side;
   std::optional<CadObject> object;
   if (has_unread_fallback(name)) {

@@ -169,4 +169,27 @@ std::optional<RegisteredClassBlob> parse_registered_class_blob(const BinaryChunk
   return blob;
 }
 
+std::vector<DataItem> data_items_of(const std::vector<RegisteredClassItem>& items) {
+  std::vector<DataItem> out;
+  out.reserve(items.size());
+  std::string marker;
+  for (const RegisteredClassItem& item : items) {
+    if (item.subclass_marker != marker) {
+      marker = item.subclass_marker;
+      out.push_back(DataItem{100, marker});
+    }
+    DataItem data;
+    data.code = item.group_code;
+    std::visit(
+        [&data](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, RegisteredHandle>) data.value = HandleValue{value.value};
+          else data.value = value;
+        },
+        item.value);
+    out.push_back(std::move(data));
+  }
+  return out;
+}
+
 }  // namespace kestrand

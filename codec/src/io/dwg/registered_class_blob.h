@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "kestrand/entities/data_item.h"
 
 namespace kestrand {
 
@@ -39,5 +40,10 @@ struct RegisteredClassBlob {
 BinaryChunks build_registered_class_blob(const std::string& dxf_name, const std::string& class_name,
                                          const std::vector<RegisteredClassItem>& items, const BinaryChunks& binary_data);
 std::optional<RegisteredClassBlob> parse_registered_class_blob(const BinaryChunks& proxy_data);
+
+// The typed items of a registered-class record as DXF groups, with a 100 group
+// wherever the subclass marker in force changes, so the record writes back as
+// read.
+std::vector<DataItem> data_items_of(const std::vector<RegisteredClassItem>& items);
 
 }  // namespace kestrand

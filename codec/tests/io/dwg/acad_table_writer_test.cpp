@@ -547,6 +547,78 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
   }
 }
 
+// A content-form table keeps the header values and break settings it was
+// read with and writes them back; a flow direction other than 2 or 4 reads as 1.
+TEST(AcadTableWriter, ContentFormKeepsItsHeaderAndBreakSettings) {
+  struct Case {
+    DwgVersion version;
+    std::uint8_t flow_written;
+    std::uint8_t flow_read;
+  };
+  for (const Case& c : {Case{DwgVersion::AC1024, 4, 4}, Case{DwgVersion::AC1027, 2, 2}, Case{DwgVersion::AC1032, 3, 1}}) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    CadDocument document = new_document();
+    BlockRecord table_block = BlockRecord::named("*T1");
+    table_block.handle = document.take_handle();
+    table_block.block_entity = document.take_handle();
+    table_block.end_block_entity = document.take_handle();
+    const std::uint64_t table_block_handle = table_block.handle;
+    ASSERT_TRUE(document.block_records.add(std::move(table_block)).ok());
+    TableEntity table = TableEntity::default_cells(Vector3{1, 2, 0}, 1, 2);
+    table.block_name = "*T1";
+    table.table_version = 4;
+    table.header_handle = table_block_handle;
+    table.header_value = 7;
+    table.header_flag = true;
+    table.header_value_2 = 9;
+    table.content_word = 3;
+    table.break_option_flags = 0x5;
+    table.break_flow_direction = c.flow_written;
+    table.break_spacing = 0.75;
+    table.break_heights = {{Vector3{1, 2, 3}, 4.5, 2}, {Vector3{-1, 0, 0}, 8.0, 0}};
+    table.break_row_ranges = {{Vector3{0, 1, 0}, 0, 3}};
+    auto added = document.add_entity(CadEntity(table));
+    ASSERT_TRUE(added.ok());
+    const ReadBack back = write_and_read_back(document, c.version);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+    const CadEntity* entity = back.document.entity(added.value());
+    ASSERT_NE(entity, nullptr);
+    const TableEntity* read = entity->get_if<TableEntity>();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->table_version, 4);
+    EXPECT_EQ(read->header_handle, std::optional<std::uint64_t>(table_block_handle));
+    EXPECT_EQ(read->header_value, 7u);
+    EXPECT_EQ(read->header_flag, c.version == DwgVersion::AC1024);
+    EXPECT_EQ(read->header_value_2, c.version == DwgVersion::AC1024 ? 0u : 9u);
+    EXPECT_EQ(read->content_word, 3);
+    EXPECT_EQ(read->break_option_flags, 0x5u);
+    EXPECT_EQ(read->break_flow_direction, c.flow_read);
+    EXPECT_EQ(read->break_spacing, 0.75);
+    EXPECT_EQ(read->break_heights, table.break_heights);
+    EXPECT_EQ(read->break_row_ranges, table.break_row_ranges);
+  }
+  // Without break data the table writes none and reads back the defaults,
+  // its row ranges still kept.
+  CadDocument document = new_document();
+  BlockRecord table_block = BlockRecord::named("*T1");
+  table_block.handle = document.take_handle();
+  table_block.block_entity = document.take_handle();
+  table_block.end_block_entity = document.take_handle();
+  ASSERT_TRUE(document.block_records.add(std::move(table_block)).ok());
+  TableEntity table = TableEntity::default_cells(Vector3{0, 0, 0}, 1, 1);
+  table.block_name = "*T1";
+  table.break_flow_direction = 4;
+  table.break_row_ranges = {{Vector3{0, 1, 0}, 1, 2}};
+  auto added = document.add_entity(CadEntity(table));
+  ASSERT_TRUE(added.ok());
+  const ReadBack back = write_and_read_back(document, DwgVersion::AC1027);
+  const TableEntity* read = back.document.entity(added.value())->get_if<TableEntity>();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->break_flow_direction, 1);
+  EXPECT_TRUE(read->break_heights.empty());
+  EXPECT_EQ(read->break_row_ranges, table.break_row_ranges);
+}
+
 // From AC1024 a cell style override marked to apply to the contents gives
 // them its text height and colour; one not marked leaves them as they are.
 TEST(AcadTableWriter, AppliedStyleOverrideReachesTheContents) {

@@ -821,9 +821,35 @@ TEST(ObjectDecoders, ClassBasedRecords) {
   EXPECT_TRUE(decode(reader, 500, short_buffer).failed);
   EXPECT_TRUE(decode(reader, 501, RecordBuilder(DwgVersion::AC1018, 0x2A)).failed);
 
-  // A record kept raw by name, an unknown name, and a class number missing
-  // from the class list: all left to the caller to keep raw.
-  for (std::int16_t number : {502, 503, 504}) {
+  // A class read only as a raw payload becomes a raw class record: its
+  // remaining main-stream bits and the handle references after them, each
+  // with its kind, up to the first null handle.
+  RecordBuilder container(DwgVersion::AC1018, 0x2A);
+  container.main.write_raw_char(0x5A);
+  container.main.write_raw_char(0x81);
+  container.write_handle(0x31, 2);
+  container.write_handle(0x32, 5);
+  container.write_handle(0, 3);
+  container.write_handle(0x33, 4);
+  const Decoded raw = decode(reader, 502, container);
+  ASSERT_TRUE(raw.taken);
+  EXPECT_FALSE(raw.failed);
+  const CustomObject* custom = raw.object()->as<CustomObject>();
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->class_name, "MCDBCONTAINER2");
+  EXPECT_EQ(custom->object_class_name, "McDbContainer2");
+  EXPECT_EQ(custom->raw_data, (std::vector<std::uint8_t>{0x5A, 0x81}));
+  EXPECT_EQ(custom->raw_data_bits, 16u);
+  EXPECT_EQ(custom->references, (std::vector<std::uint64_t>{0x31, 0x32}));
+  EXPECT_EQ(custom->reference_kinds, (std::vector<std::uint8_t>{1, 4}));
+  EXPECT_EQ(custom->dwg_data, (std::vector<std::uint8_t>{0x5A, 0x81}));
+  EXPECT_EQ(custom->dwg_version, static_cast<std::uint8_t>(DwgVersion::AC1018));
+  EXPECT_EQ(custom->common.reactors, (std::vector<std::uint64_t>{0x0C}));
+  EXPECT_EQ(custom->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
+
+  // An unknown name and a class number missing from the class list: left to
+  // the caller to keep raw.
+  for (std::int16_t number : {503, 504}) {
     RecordBuilder empty(DwgVersion::AC1018, 0x2A);
     const Decoded decoded = decode(reader, number, empty);
     EXPECT_FALSE(decoded.taken) << number;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 #include "io/dwg/dwg_writer.h"
 #include "io/dwg/object_writer_readback.h"
 #include "io/dwg/object_writer_record_split.h"
@@ -125,7 +126,20 @@ TEST(UnmodelledObjectRecord, GroupValuesTravelAsAProxyBlob) {
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(target));
     const ReadBack back = read_back_with_no_failure(document, target);
-    ASSERT_NE(back.document.objects.find_as<PreservedRecord>(handle), nullptr);
+    // The proxy of the codec's own record comes back as the record it was
+    // written from, with no record bytes or release of its own.
+    const CustomObject* restored = back.document.objects.find_as<CustomObject>(handle);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->class_name, "VORN_WIDGET");
+    EXPECT_EQ(restored->raw_data, custom.raw_data);
+    EXPECT_EQ(restored->raw_data_bits, 8u);
+    EXPECT_EQ(restored->references, custom.references);
+    EXPECT_EQ(restored->reference_kinds, (std::vector<std::uint8_t>{0}));
+    EXPECT_TRUE(restored->dwg_data.empty());
+    EXPECT_EQ(restored->handle_stream_bits, 0);
+    EXPECT_EQ(restored->dwg_version, 0u);
+    EXPECT_EQ(restored->common.owner, document.header.named_objects_dictionary_handle);
+    EXPECT_EQ(registered_items_of(restored->items), expected_items);
     WrittenRecord record = split_written_record(back, document, target, handle);
     EXPECT_EQ(record.type_code, 499);
     EXPECT_EQ(record.body.read_bit_long(), 499);
@@ -187,6 +201,63 @@ TEST(UnmodelledObjectRecord, RawDataGoesOutUnderItsClassNumber) {
   }
 }
 
+// A record of a class read only as a raw payload: the reader keeps its names,
+// its payload bits with their count, its references with their kinds and a
+// copy of the record's bytes with their release. Written into that release the
+// bytes go back unchanged; into another one the payload is written anew under
+// the class number and reads back the same.
+TEST(UnmodelledObjectRecord, RawClassRecordKeepsItsPayloadAndBytes) {
+  CadDocument document = new_document();
+  document.classes.insert(DxfClass::make("MCDBCONTAINER2", "McDbContainer2"));
+  ASSERT_NE(document.classes.find("MCDBCONTAINER2"), nullptr);
+  const std::uint64_t referenced = document.header.named_objects_dictionary_handle;
+  CustomObject custom;
+  custom.class_name = "MCDBCONTAINER2";
+  custom.raw_data = {0xA5, 0xC8};
+  custom.raw_data_bits = 13;
+  custom.references = {referenced, referenced};
+  custom.reference_kinds = {1, 4};
+  const std::uint64_t handle = insert_test_object(document, CadObject(custom));
+
+  const ReadBack first = read_back_with_no_failure(document, DwgVersion::AC1018);
+  const CustomObject* read = first.document.objects.find_as<CustomObject>(handle);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->class_name, "MCDBCONTAINER2");
+  EXPECT_EQ(read->object_class_name, "McDbContainer2");
+  EXPECT_TRUE(read->items.empty());
+  // The payload runs to the end of the main data: the 13 bits written and the
+  // padding after them, all zero.
+  ASSERT_GE(read->raw_data_bits, 13u);
+  ASSERT_GE(read->raw_data.size(), 2u);
+  EXPECT_EQ(read->raw_data[0], 0xA5);
+  EXPECT_EQ(read->raw_data[1], 0xC8);
+  for (std::size_t i = 2; i < read->raw_data.size(); ++i) EXPECT_EQ(read->raw_data[i], 0) << i;
+  EXPECT_EQ(read->references, custom.references);
+  EXPECT_EQ(read->reference_kinds, custom.reference_kinds);
+  EXPECT_EQ(read->common.owner, referenced);
+  EXPECT_FALSE(read->dwg_data.empty());
+  EXPECT_EQ(read->dwg_version, static_cast<std::uint8_t>(DwgVersion::AC1018));
+
+  CadDocument again = first.document;
+  again.header = document.header;
+  again.classes = document.classes;
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(again, target);
+    const CustomObject* kept = back.document.objects.find_as<CustomObject>(handle);
+    ASSERT_NE(kept, nullptr);
+    if (target == DwgVersion::AC1018) {
+      EXPECT_EQ(kept->dwg_data, read->dwg_data);
+    }
+    ASSERT_GE(kept->raw_data.size(), 2u);
+    EXPECT_EQ(kept->raw_data[0], 0xA5);
+    EXPECT_EQ(kept->raw_data[1] & 0xF8, 0xC8);
+    EXPECT_EQ(kept->references, custom.references);
+    EXPECT_EQ(kept->reference_kinds, custom.reference_kinds);
+    EXPECT_EQ(kept->dwg_version, static_cast<std::uint8_t>(target));
+  }
+}
+
 // -- Sample drawings ---------------------------------------------------------------
 
 // The proxies of DXF samples go out in whole DWG files and come back as
@@ -223,11 +294,13 @@ TEST(ProxyObjectRecord, SampleProxiesComeBackInWholeFiles) {
         if (object == nullptr) continue;
         any_back = true;
         // A proxy object comes back as one; an unmodelled object, written as a
-        // proxy of the codec's own record, is kept whole.
+        // proxy of the codec's own record, comes back as that record.
         if (source.objects.find(handle)->kind() == ObjectKind::ProxyObject) {
           EXPECT_NE(object->as<ProxyObject>(), nullptr) << std::hex << handle;
         } else {
-          EXPECT_NE(object->as<PreservedRecord>(), nullptr) << std::hex << handle;
+          const CustomObject* custom = object->as<CustomObject>();
+          ASSERT_NE(custom, nullptr) << std::hex << handle;
+          EXPECT_EQ(custom->class_name, source.objects.find_as<CustomObject>(handle)->class_name);
         }
       }
       EXPECT_TRUE(any_back);

@@ -120,8 +120,9 @@ TEST(ViewFrameWriters, Ole2FrameModeCornersAndTrailingByte) {
     bool paper_space;
     std::uint8_t object_type;
     bool paper_space_back;  // a mode of 1 reads back as paper space
+    std::int16_t mode;      // the mode word written, kept as read
   };
-  const Case cases[] = {{true, 3, true}, {false, 1, false}, {false, 2, false}, {false, 3, false}};
+  const Case cases[] = {{true, 3, true, 1}, {false, 1, false, 0}, {false, 2, false, 2}, {false, 3, false, 3}};
   for (DwgVersion version : kFrameReleases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << static_cast<int>(version) << " type " << int(c.object_type));
@@ -134,6 +135,7 @@ TEST(ViewFrameWriters, Ole2FrameModeCornersAndTrailingByte) {
       const Ole2Frame back = frame_read_back<Ole2Frame>(new_document(), CadEntity(frame), version);
       const bool with_mode = version != DwgVersion::AC1014;
       EXPECT_EQ(back.tile_mode[0], with_mode && c.paper_space_back);
+      EXPECT_EQ(back.mode, with_mode ? c.mode : 0);
       EXPECT_EQ(back.group_73, with_mode ? 9 : 0);
       EXPECT_EQ(back.first_corner, frame.first_corner);
       EXPECT_EQ(back.second_corner, frame.second_corner);

@@ -349,11 +349,14 @@ void write_registered_class_proxy(SectionWriterContext& c, const CadDocument& do
   framing(w, "ACAD_PROXY_OBJECT", o.common);
   w.write_string(100, "AcDbProxyObject");
   const DxfClass* known = find_class(document.classes, o.class_name);
-  const std::uint32_t raw_bits =
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(o.raw_data.size() * 8ull, 0xFFFFFFFFull));
-  const BinaryChunks blob =
-      build_registered_class_blob(o.class_name, known != nullptr ? known->cpp_class_name : std::string(),
-                                  registered_items_of(o.items), split_binary_chunks(o.raw_data, raw_bits, 1));
+  // A payload read from DWG keeps its exact bit count and its object-class name.
+  const std::uint64_t whole = o.raw_data.size() * 8ull;
+  const std::uint64_t payload_bits = o.raw_data_bits != 0 && o.raw_data_bits <= whole ? o.raw_data_bits : whole;
+  const std::uint32_t raw_bits = static_cast<std::uint32_t>(std::min<std::uint64_t>(payload_bits, 0xFFFFFFFFull));
+  const std::string& class_name =
+      known != nullptr && !known->cpp_class_name.empty() ? known->cpp_class_name : o.object_class_name;
+  const BinaryChunks blob = build_registered_class_blob(o.class_name, class_name, registered_items_of(o.items),
+                                                        split_binary_chunks(o.raw_data, raw_bits, 1));
   const std::vector<std::uint8_t> data = join_binary_chunks(blob);
   ProxyDataBlock block = proxy_data_block(c, 499, 499, nullptr, data);
   block.format_version = 0;
@@ -361,6 +364,7 @@ void write_registered_class_proxy(SectionWriterContext& c, const CadDocument& do
   block.data_format = 0;
   block.data_bits = blob.total_bits;
   block.references = o.references;
+  block.reference_kinds = o.reference_kinds;
   write_proxy_data(c, block);
 }
 

@@ -633,6 +633,9 @@ void write_misc_object(SectionWriterContext& c, const MiscObject& o) {
     case Kind::BreakData:
       write_placeholder_object_head(w, o, "AcDbBreakData");
       w.write_i16(70, o.header_short);
+      // The dimension handle is the second handle (the one a DXF read fills
+      // from this group); a record that has only its first handle writes that
+      // one, so a DWG read that left the second null keeps its dimension.
       w.write_handle(330, o.second_handle != 0 ? o.second_handle : o.first_handle);
       w.write_i32(90, static_cast<std::int64_t>(o.break_entries.size()));
       for (const BreakDataEntry& entry : o.break_entries) {

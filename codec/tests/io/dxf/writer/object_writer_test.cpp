@@ -598,6 +598,40 @@ TEST(MiscObjectWriter, HeadsAndBodies) {
   EXPECT_EQ(g.back(), "309|CELLSTYLE_END");
 }
 
+// BREAKDATA writes its dimension handle under 330: the second handle, the one
+// the DXF reader fills from that group; a record with only the first handle
+// set (as a DWG read may leave it) writes that one rather than a null handle.
+TEST(MiscObjectWriter, BreakDataDimensionHandle) {
+  struct Case {
+    std::uint64_t first;
+    std::uint64_t second;
+    const char* written;
+  };
+  for (const Case& c : {Case{0x61, 0x62, "330|62"}, Case{0, 0x62, "330|62"}, Case{0x61, 0, "330|61"}}) {
+    SCOPED_TRACE(c.written);
+    MiscObject data;
+    data.kind = MiscObject::Kind::BreakData;
+    data.common.handle = 0x43;
+    data.common.owner = 0x10;
+    data.header_short = 3;
+    data.first_handle = c.first;
+    data.second_handle = c.second;
+    BreakDataEntry entry;
+    entry.first_long = 7;
+    entry.second_short = 2;
+    entry.second_long = 9;
+    data.break_entries = {entry};
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, data).has_value());
+    const std::vector<std::string> g = f.groups();
+    const auto at = std::find(g.begin(), g.end(), "100|AcDbBreakData");
+    ASSERT_NE(at, g.end());
+    EXPECT_EQ(std::vector<std::string>(at, std::min(at + 9, g.end())),
+              (std::vector<std::string>{"100|AcDbBreakData", "70|3", c.written, "90|1", "100|AcDbBreakPointRef",
+                                        "71|7", "72|2", "91|9", "10|0.0"}));
+  }
+}
+
 // Line-style definitions and components write their typed fields in the
 // record's group order; a component adds its type number under 91.
 TEST(LinetypeStyleWriter, TypedFieldsInGroupOrder) {

@@ -216,21 +216,40 @@ void write_legacy_grid(DwgObjectWriter& writer, const TableEntity& table) {
 void write_content_form(DwgObjectWriter& writer, const TableEntity& table) {
   BitWriter& m = writer.main();
   m.write_raw_char(table.table_version);
-  writer.handles().write_handle_reference(4, 0);
-  m.write_bit_long(0);
+  writer.handles().write_handle_reference(4, table.header_handle.value_or(0));
+  m.write_bit_long(static_cast<std::int32_t>(table.header_value));
   if (writer.version == DwgVersion::AC1024) {
-    m.write_bit(false);
+    m.write_bit(table.header_flag);
   } else {
-    m.write_bit_long(0);
+    m.write_bit_long(static_cast<std::int32_t>(table.header_value_2));
   }
   const bool title_suppressed = table.overrides && table.overrides->title_suppressed;
   const bool header_suppressed = table.overrides && table.overrides->header_suppressed;
   write_table_content(writer, table_content_of(table), title_suppressed, header_suppressed);
-  m.write_bit_short(static_cast<std::int16_t>(table.table_value_flag));
+  m.write_bit_short(static_cast<std::int16_t>(table.content_word));
   m.write_bd_point(table.horizontal_direction.x, table.horizontal_direction.y, table.horizontal_direction.z);
-  // The model keeps no break settings: no break data and no break row ranges.
-  m.write_bit_long(0);
-  m.write_bit_long(0);
+  const bool has_break_data =
+      table.break_option_flags != 0 || !table.break_heights.empty() || table.break_spacing != 0.0;
+  m.write_bit_long(has_break_data ? 1 : 0);
+  if (has_break_data) {
+    m.write_bit_long(static_cast<std::int32_t>(table.break_option_flags));
+    m.write_bit_long(table.break_flow_direction);
+    m.write_bit_double(table.break_spacing);
+    m.write_bit_long(0);
+    m.write_bit_long(0);
+    m.write_bit_long(static_cast<std::int32_t>(table.break_heights.size()));
+    for (const TableBreakHeight& height : table.break_heights) {
+      m.write_bd_point(height.position.x, height.position.y, height.position.z);
+      m.write_bit_double(height.height);
+      m.write_bit_long(static_cast<std::int32_t>(height.flags));
+    }
+  }
+  m.write_bit_long(static_cast<std::int32_t>(table.break_row_ranges.size()));
+  for (const TableBreakRowRange& range : table.break_row_ranges) {
+    m.write_bd_point(range.position.x, range.position.y, range.position.z);
+    m.write_bit_long(range.start_row);
+    m.write_bit_long(range.end_row);
+  }
 }
 
 }  // namespace

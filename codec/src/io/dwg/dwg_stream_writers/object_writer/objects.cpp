@@ -208,7 +208,9 @@ bool custom_object_raw_bytes_suit(const DwgObjectWriter& writer, const CustomObj
   auto it = document.raw_records.find(custom.common.handle);
   const bool preserved = it != document.raw_records.end() && it->second.record;
   const std::uint8_t source = preserved ? it->second.record->version : document.source_version;
-  return custom.items.empty() && !custom.raw_data.empty() && !writer.is_excluded_from_raw(custom.common.handle) &&
+  // A payload with its own bit count (a raw class record) is never a whole record.
+  return custom.items.empty() && !custom.raw_data.empty() && custom.raw_data_bits == 0 &&
+         !writer.is_excluded_from_raw(custom.common.handle) &&
          (source == 255 || source == static_cast<std::uint8_t>(writer.version));
 }
 
@@ -690,6 +692,14 @@ void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
       return write_assoc_object(writer, *object.as<AssociativeObject>());
     case ObjectKind::CustomObject: {
       const CustomObject& custom = *object.as<CustomObject>();
+      // A raw class record read from DWG goes back as its own bytes into the
+      // release they came from; into another one its payload is written anew.
+      if (!custom.dwg_data.empty()) {
+        if (raw_version_suits(custom.dwg_version, writer.version) && !writer.is_excluded_from_raw(custom.common.handle)) {
+          return write_raw_object(writer, custom.common.handle, custom.dwg_data, custom.handle_stream_bits);
+        }
+        return write_unmodelled_object_record(writer, custom);
+      }
       if (custom_object_raw_bytes_suit(writer, custom)) {
         auto it = document.raw_records.find(custom.common.handle);
         const bool preserved = it != document.raw_records.end() && it->second.record;

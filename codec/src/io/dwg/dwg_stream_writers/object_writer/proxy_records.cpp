@@ -82,11 +82,17 @@ std::vector<RegisteredClassItem> registered_items_of(const std::vector<DataItem>
 
 namespace {
 
+// The payload's exact bit count when the record keeps one, else its whole bytes.
+std::uint64_t payload_bits(const CustomObject& object) {
+  const std::uint64_t whole = object.raw_data.size() * 8ull;
+  return object.raw_data_bits != 0 && object.raw_data_bits <= whole ? object.raw_data_bits : whole;
+}
+
 void write_unmodelled_as_proxy(DwgObjectWriter& writer, const CustomObject& object) {
   const DxfClass* known = find_class(writer.document->classes, object.class_name);
-  const std::string cpp_name = known != nullptr ? known->cpp_class_name : std::string();
-  const std::uint32_t raw_bits = static_cast<std::uint32_t>(std::min<std::uint64_t>(object.raw_data.size() * 8ull,
-                                                                                      0xFFFFFFFFull));
+  const std::string& cpp_name =
+      known != nullptr && !known->cpp_class_name.empty() ? known->cpp_class_name : object.object_class_name;
+  const std::uint32_t raw_bits = static_cast<std::uint32_t>(std::min<std::uint64_t>(payload_bits(object), 0xFFFFFFFFull));
   const BinaryChunks blob = build_registered_class_blob(object.class_name, cpp_name,
                                                         registered_items_of(object.items),
                                                         split_binary_chunks(object.raw_data, raw_bits, 1));
@@ -97,7 +103,7 @@ void write_unmodelled_as_proxy(DwgObjectWriter& writer, const CustomObject& obje
   if (writer.version == DwgVersion::AC1032) m.write_bit_long(0);
   m.write_bit_long(0);
   if (writer.version_class >= 2) m.write_bit(true);
-  write_raw_object_data(writer, blob, object.references, {});
+  write_raw_object_data(writer, blob, object.references, object.reference_kinds);
   finish_object_record(writer, object.common.handle);
 }
 
@@ -145,9 +151,9 @@ void write_unmodelled_object_record(DwgObjectWriter& writer, const CustomObject&
   const DxfClass* known = find_class(writer.document->classes, object.class_name);
   write_object_common(writer, known != nullptr ? known->class_number : std::int16_t{0}, object.common);
   BinaryChunks raw;
-  raw.total_bits = object.raw_data.size() * 8ull;
+  raw.total_bits = payload_bits(object);
   raw.chunks.push_back(BinaryChunk{0, 0, raw.total_bits, object.raw_data});
-  write_raw_object_data(writer, raw, object.references, {});
+  write_raw_object_data(writer, raw, object.references, object.reference_kinds);
   finish_object_record(writer, object.common.handle);
 }
 

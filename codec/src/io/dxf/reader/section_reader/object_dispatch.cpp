@@ -114,23 +114,7 @@ CustomObject custom_object_from_blob(const RegisteredClassBlob& blob, ProxyObjec
   object.common = proxy.common;
   object.references = std::move(proxy.object_references);
   object.class_name = blob.dxf_name;
-  std::string marker;
-  for (const RegisteredClassItem& item : blob.items) {
-    if (item.subclass_marker != marker) {
-      marker = item.subclass_marker;
-      object.items.push_back(DataItem{100, marker});
-    }
-    DataItem data;
-    data.code = item.group_code;
-    std::visit(
-        [&data](const auto& value) {
-          using T = std::decay_t<decltype(value)>;
-          if constexpr (std::is_same_v<T, RegisteredHandle>) data.value = HandleValue{value.value};
-          else data.value = value;
-        },
-        item.value);
-    object.items.push_back(std::move(data));
-  }
+  object.items = data_items_of(blob.items);
   object.raw_data = join_binary_chunks(blob.binary_data);
   return object;
 }

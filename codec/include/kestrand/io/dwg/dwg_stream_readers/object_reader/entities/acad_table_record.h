@@ -13,6 +13,7 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/vector3.h"
+#include "kestrand/entities/table_entity.h"
 #include "kestrand/io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
 #include "kestrand/io/dwg/dwg_stream_readers/object_reader/entities/table_value_records.h"
 #include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/table_content_bodies.h"
@@ -84,20 +85,6 @@ struct TableLineWeightOverride {
   std::uint16_t kind = 0;  // 0 ByLayer, 1 ByBlock, 2 Default, 3 explicit
   std::int16_t value = 0;
   friend bool operator==(const TableLineWeightOverride&, const TableLineWeightOverride&) = default;
-};
-
-struct TableBreakHeight {
-  Vector3 position;
-  double height = 0.0;
-  std::uint32_t flags = 0;
-  friend bool operator==(const TableBreakHeight&, const TableBreakHeight&) = default;
-};
-
-struct TableBreakRowRange {
-  Vector3 position;
-  std::int32_t start_row = 0;
-  std::int32_t end_row = 0;
-  friend bool operator==(const TableBreakRowRange&, const TableBreakRowRange&) = default;
 };
 
 struct AcadTableRecord {
