@@ -783,6 +783,28 @@ struct VisibilityParameterRecord {
   std::vector<uint64_t> entities;
   std::vector<VisibilityState> states;
   GenericData extra;  // further values of the parameter, kept as read
+  // The layers under the visibility block, as the object is written: the
+  // evaluation block's node id (90), its two words (98, 99) and the group code
+  // of its value (`value`; -9999: no value); the element's name (300) and
+  // words (98, 99, 1071); the parameter flags (280, 281); the one-point
+  // parameter's point (1010), word (93) and two (number, text) lists (170 with
+  // 91/301, 171 with 92/302); the visibility flags under 281 and 91.
+  int32_t node_id = 0;
+  int32_t eval_98 = 0;
+  int32_t eval_99 = 0;
+  int16_t value_code = -9999;
+  std::string element_name;
+  int32_t element_98 = 0;
+  int32_t element_99 = 0;
+  int32_t element_1071 = 0;
+  bool flag_280 = true;
+  bool flag_281 = false;
+  Vector3 point;
+  int32_t value_93 = 0;
+  std::vector<std::pair<int32_t, std::string>> first_entries;
+  std::vector<std::pair<int32_t, std::string>> second_entries;
+  bool visibility_281 = false;
+  bool visibility_91 = false;
   friend bool operator==(const VisibilityParameterRecord&, const VisibilityParameterRecord&) = default;
 };
 

@@ -698,6 +698,23 @@ TEST(ObjectRecordsReadBack, VisibilityParameterStatesAndExpression) {
       parameter.data.states.push_back({state.name, state.entities, state.second_handles});
     }
     parameter.data.extra.values = {std::int16_t{1}, std::int16_t{0}};
+    // The reader also keeps the layers under the visibility block as the
+    // record's own values, for writing it without its typed body.
+    VisibilityParameterRecord& own = parameter.data;
+    const OnePointParameter& one = body.parameter;
+    own.node_id = one.element.expr.expr_id;
+    own.eval_98 = one.element.expr.group98;
+    own.eval_99 = one.element.expr.group99;
+    own.value_code = one.element.expr.value_type;
+    own.value = one.element.expr.value;
+    own.element_name = one.element.name;
+    own.flag_280 = one.flag280;
+    own.flag_281 = one.flag281;
+    own.point = one.point;
+    own.value_93 = one.value93;
+    own.second_entries = {{4, "UpdatedX"}};
+    own.visibility_281 = body.first_flag;
+    own.visibility_91 = body.second_flag;
     const std::uint64_t handle = add_object(document, parameter);
     parameter.data.handle = handle;
     parameter.data.owner = document.header.named_objects_dictionary_handle;

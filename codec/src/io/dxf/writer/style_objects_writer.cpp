@@ -846,52 +846,44 @@ void write_linetype_style(DxfGroupWriter& w, const LinetypeStyleObject& s) {
 // ---- Dynamic-block visibility parameter -------------------------------------
 
 // The evaluation expression, block element, parameter and one-point parameter
-// layers, then the parameter's label, description, controlled entities and its
-// visibility states. Numbers the record does not keep are written as 0 and the
-// expression carries no value.
+// layers from the record's own values, then the parameter's label,
+// description, controlled entities and its visibility states. A record with
+// no point of its own takes the first 2-D point among its further values.
 void write_block_visibility_parameter(DxfGroupWriter& w, const BlockVisibilityParameter& p) {
   const VisibilityParameterRecord& r = p.data;
-  head(w, p.common, "BLOCKVISIBILITYPARAMETER", "AcDbEvalExpr");
-  w.write_i32(90, 0);
-  w.write_i32(98, 0);
-  w.write_i32(99, 0);
-  w.write_string(100, "AcDbBlockElement");
-  w.write_string(300, r.name);
-  w.write_i32(98, 0);
-  w.write_i32(99, 0);
-  w.write_i32(1071, 0);
-  w.write_string(100, "AcDbBlockParameter");
-  w.write_bool(280, true);
-  w.write_bool(281, false);
-  w.write_string(100, "AcDbBlock1PtParameter");
-  Point2Value location;
-  for (const TypedValue& value : r.extra.values) {
-    if (const auto* point = std::get_if<Point2Value>(&value)) {
-      location = *point;
-      break;
+  VisibilityParameter v;
+  BlockElement& element = v.parameter.element;
+  element.expr.expr_id = r.node_id;
+  element.expr.group98 = r.eval_98;
+  element.expr.group99 = r.eval_99;
+  element.expr.value_type = r.value_code;
+  element.expr.value = r.value;
+  element.name = r.element_name;
+  element.group98 = r.element_98;
+  element.group99 = r.element_99;
+  element.group1071 = r.element_1071;
+  v.parameter.flag280 = r.flag_280;
+  v.parameter.flag281 = r.flag_281;
+  v.parameter.point = r.point;
+  if (r.point == Vector3{}) {
+    for (const TypedValue& value : r.extra.values) {
+      if (const auto* point = std::get_if<Point2Value>(&value)) {
+        v.parameter.point = {point->x, point->y, 0.0};
+        break;
+      }
     }
   }
-  w.write_double(1010, location.x);
-  w.write_double(1020, location.y);
-  w.write_double(1030, 0.0);
-  w.write_i32(93, 0);
-  w.write_i16(170, 0);
-  w.write_i16(171, 0);
-  w.write_string(100, "AcDbBlockVisibilityParameter");
-  w.write_bool(281, false);
-  w.write_string(301, r.name);
-  w.write_string(302, r.description);
-  w.write_bool(91, false);
-  w.write_i32(93, static_cast<std::int64_t>(r.entities.size()));
-  for (std::uint64_t handle : r.entities) w.write_handle(331, handle);
-  w.write_i32(92, static_cast<std::int64_t>(r.states.size()));
-  for (const VisibilityState& state : r.states) {
-    w.write_string(303, state.name);
-    w.write_i32(94, static_cast<std::int64_t>(state.entities.size()));
-    for (std::uint64_t handle : state.entities) w.write_handle(332, handle);
-    w.write_i32(95, static_cast<std::int64_t>(state.nodes.size()));
-    for (std::uint64_t handle : state.nodes) w.write_handle(333, handle);
-  }
+  v.parameter.value93 = r.value_93;
+  for (const auto& [id, name] : r.first_entries) v.parameter.connections[0].push_back({name, id});
+  for (const auto& [id, name] : r.second_entries) v.parameter.connections[1].push_back({name, id});
+  v.first_flag = r.visibility_281;
+  v.name = r.name;
+  v.description = r.description;
+  v.second_flag = r.visibility_91;
+  v.entities = r.entities;
+  v.states.reserve(r.states.size());
+  for (const VisibilityState& state : r.states) v.states.push_back({state.name, state.entities, state.nodes});
+  kestrand::write_visibility_parameter(w, p.common.handle, p.common.owner, v);
 }
 
 // Records kept as group-coded items: the head and subclass, then the items.

@@ -1073,6 +1073,49 @@ TEST(VisibilityParameterWriter, LayersAndStatesTheViewerReads) {
                                            "303|Closed", "94|1", "332|311", "95|1", "333|320"}));
 }
 
+// A parameter without a typed body writes its own evaluation, element,
+// parameter and one-point values in the order of the visibility writer; a
+// value group code of -9999 leaves the evaluation block at 90, 98 and 99.
+TEST(VisibilityParameterWriter, RecordValuesWithoutATypedBody) {
+  BlockVisibilityParameter p;
+  p.common = {0x300, 0x301};
+  VisibilityParameterRecord& r = p.data;
+  r.name = "Visibility1";
+  r.description = "states";
+  r.node_id = 12;
+  r.eval_98 = 33;
+  r.eval_99 = 5;
+  r.value_code = 40;
+  r.value = 2.5;
+  r.element_name = "Visibility";
+  r.element_98 = 33;
+  r.element_99 = 6;
+  r.element_1071 = 7;
+  r.flag_280 = false;
+  r.flag_281 = true;
+  r.point = {1.5, -2.0, 0.0};
+  r.value_93 = 4;
+  r.first_entries = {{1, "a"}};
+  r.visibility_281 = true;
+  r.visibility_91 = true;
+  r.entities = {0x310};
+  Fixture f;
+  ASSERT_TRUE(write_further_object(f.context, CadObject(p)).has_value());
+  EXPECT_EQ(f.groups(),
+            (std::vector<std::string>{"0|BLOCKVISIBILITYPARAMETER", "5|300", "330|301", "100|AcDbEvalExpr", "90|12",
+                                      "98|33", "99|5", "1|", "70|40", "140|2.5", "100|AcDbBlockElement",
+                                      "300|Visibility", "98|33", "99|6", "1071|7", "100|AcDbBlockParameter", "280|0",
+                                      "281|1", "100|AcDbBlock1PtParameter", "1010|1.5", "1020|-2.0", "1030|0.0",
+                                      "93|4", "170|1", "91|1", "301|a", "171|0", "100|AcDbBlockVisibilityParameter",
+                                      "281|1", "301|Visibility1", "302|states", "91|1", "93|1", "331|310", "92|0"}));
+  r.value_code = -9999;
+  Fixture without_value;
+  ASSERT_TRUE(write_further_object(without_value.context, CadObject(p)).has_value());
+  const std::vector<std::string> g = without_value.groups();
+  EXPECT_EQ(std::vector<std::string>(g.begin() + 3, g.begin() + 8),
+            (std::vector<std::string>{"100|AcDbEvalExpr", "90|12", "98|33", "99|5", "100|AcDbBlockElement"}));
+}
+
 TEST(XRecordWriter, AdvancedMaterialValuesReplaceOrAppend) {
   Material material;
   material.common = {0x700, 0x1, {}, 0x710};
