@@ -129,6 +129,22 @@ TEST(StrokeExpansion, MiterCornersAndRoundCaps) {
   EXPECT_NEAR(max_x, 10.5, 1e-12);
 }
 
+// Far from the origin a band number plus one rounds back to itself: the
+// bands and cells are still walked one by one, as many as were counted
+// against the budget, and the pass ends.
+TEST(FillStylePattern, FarFromTheOriginTheBandWalkEnds) {
+  for (const std::uint8_t fill : {std::uint8_t{9}, std::uint8_t{2}}) {
+    SCOPED_TRACE(int(fill));
+    const double far = 1e17;  // one step of a double is 16 here
+    const std::vector<Vec2> tri{{far, far}, {far + 64, far}, {far, far + 64}};
+    std::uint64_t budget = 2'000'000;
+    const auto pattern = fill_style_pattern(tri, fill, budget, 1.0);
+    ASSERT_TRUE(pattern);
+    EXPECT_LT(budget, 2'000'000u);
+    for (const Vec2 p : *pattern) EXPECT_TRUE(p.is_finite());
+  }
+}
+
 // Crosshatch: strips 0.2 mm wide every millimetre along y and along x, in
 // drawing units of 1 / paper scale millimetres.
 TEST(FillStylePattern, CrosshatchStripsMeasureInMillimetres) {
