@@ -26,6 +26,10 @@ void round_fan_triangles(std::vector<Vec2>& out, Vec2 c, double r, Vec2 a, Vec2 
   const double t0 = std::atan2(a.y, a.x);
   const double t1 = std::atan2(b.y, b.x);
   double sweep = t1 - t0;
+  // A direction that is not a number (a stroke whose points overflow when
+  // subtracted) has no sweep: its triangles would all be dropped, and the step
+  // count below must not be made from a NaN.
+  if (!std::isfinite(sweep)) return;
   while (sweep > geom::kPi) sweep -= geom::kTwoPi;
   while (sweep < -geom::kPi) sweep += geom::kTwoPi;
   const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) * 12.0 / geom::kPi)), 1, 24);

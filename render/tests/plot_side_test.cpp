@@ -65,6 +65,22 @@ TEST(StrokeExpansion, NoOutlineWithoutAWidth) {
   EXPECT_TRUE(stroke_outline_with_caps_joins(std::vector<Vec2>{}, 2, 1, 0.5).empty());
 }
 
+// Points so far apart that their difference overflows give directions that
+// are not numbers: round joins and caps there add nothing, and every
+// triangle that is emitted is finite.
+TEST(StrokeExpansion, OverflowingSegmentsGiveOnlyFiniteTriangles) {
+  const std::vector<Vec2> points{{0, 0}, {1e308, 0}, {-1e308, 1}};
+  for (const std::uint8_t join : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{3}, std::uint8_t{4}}) {
+    const auto outline = stroke_outline_with_caps_joins(points, 3, join, 0.5);
+    EXPECT_EQ(outline.size() % 3, 0u);
+    for (const Vec2 p : outline) EXPECT_TRUE(p.is_finite()) << int(join);
+  }
+  std::vector<Vec2> fan;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  round_fan_triangles(fan, {0, 0}, 1.0, {nan, 0}, {0, 1});
+  EXPECT_TRUE(fan.empty());
+}
+
 TEST(StrokeExpansion, MiterLimitGivesBevelOnHairpins) {
   const double a = 5.0 * geom::kPi / 180.0;
   const std::vector<Vec2> hairpin{{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}};
