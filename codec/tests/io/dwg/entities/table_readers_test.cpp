@@ -428,6 +428,32 @@ TEST(AcadTableReader, GridBeyondTheRecordIsEmptyButStyleAndOverridesAreRead) {
   EXPECT_TRUE(out.legacy_rows.empty());
 }
 
+// A grid that the record's bits allow (the handle stream counts too) but whose
+// cell bodies are not there: the cells that were read are kept and no empty
+// cell is made for the rest once the main data has run out.
+TEST(AcadTableReader, GridLargerThanItsCellDataStopsAtTheEndOfTheData) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_legacy_head(b, 40, 40);
+  for (int i = 0; i < 80; ++i) b.main.write_bit_double(1.0);
+  b.write_handle(0x99);
+  for (int i = 0; i < 2; ++i) {
+    write_text_cell(b, "x", 0);
+    b.main.write_bit(false);
+  }
+  for (int i = 0; i < 400; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+  MergedReader r = b.reader();
+  AcadTableRecord out;
+  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+  EXPECT_FALSE(error_of(r).empty());
+  EXPECT_EQ(out.columns.size(), 40u);
+  ASSERT_EQ(out.legacy_rows.size(), 40u);
+  std::size_t cells = 0;
+  for (const LegacyTableRow& row : out.legacy_rows) cells += row.cells.size();
+  EXPECT_EQ(cells, 3u);  // two whole cells and the one the data ran out in
+  ASSERT_GE(out.legacy_rows[0].cells.size(), 2u);
+  EXPECT_EQ(out.legacy_rows[0].cells[1].contents[0].value.text, "x");
+}
+
 TEST(AcadTableReader, BorderOverridesOfTheLegacyForm) {
   EntityRecordBuilder b(DwgVersion::AC1015);
   write_legacy_head(b, 0, 0);
