@@ -629,6 +629,49 @@ TEST(AcadTableReader, EveryCellOverrideInItsOrder) {
   }
 }
 
+// Each override bit of a legacy cell alone: the property override it maps to,
+// and the fields it reads (a border line weight bit reads two BS; bits above
+// 0x2000 read nothing).
+TEST(AcadTableReader, CellOverrideBitsMapToTheirPropertyOverrides) {
+  struct Case {
+    std::uint32_t q;
+    std::uint32_t property;
+  };
+  const Case cases[] = {{0x1, 0x10},  {0x2, 0x200}, {0x4, 0x200}, {0x8, 0x20},  {0x10, 0x40},
+                        {0x20, 0x80}, {0x40, 0},    {0x200, 0},   {0x400, 0},   {0x4000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    EntityRecordBuilder b(DwgVersion::AC1015);
+    write_legacy_head(b, 1, 1);
+    b.main.write_bit_double(10.0);
+    b.main.write_bit_double(1.0);
+    b.write_handle(0x99);
+    write_text_cell(b, "", 0x60);
+    b.main.write_bit(true);
+    b.main.write_bit_long(static_cast<std::int32_t>(c.q));
+    b.main.write_raw_char(0);
+    if (c.q & 0x1) b.main.write_bit_short(2);
+    if (c.q & 0x2) b.main.write_bit(true);
+    if (c.q & (0x4 | 0x8 | 0x40 | 0x200)) b.main.write_bit_short(5);  // a colour number
+    if (c.q & 0x10) b.write_handle(0x44);
+    if (c.q & 0x20) b.main.write_bit_double(0.5);
+    if (c.q & 0x400) {
+      b.main.write_bit_short(25);
+      b.main.write_bit_short(1);
+    }
+    write_no_table_overrides(b);
+    b.main.write_bit_short(77);
+    MergedReader r = b.reader();
+    AcadTableRecord out;
+    DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+    EXPECT_EQ(error_of(r), "");
+    EXPECT_EQ(r.read_bit_short(), 77);
+    const LegacyTableCell& cell = out.legacy_rows.at(0).cells.at(0);
+    ASSERT_TRUE(cell.format.has_value());
+    EXPECT_EQ(cell.format->property_overrides, c.property);
+  }
+}
+
 TEST(AcadTableReader, TableOverridesByBit) {
   EntityRecordBuilder b(DwgVersion::AC1018);
   write_legacy_head(b, 0, 0);
