@@ -782,6 +782,37 @@ INSTANTIATE_TEST_SUITE_P(Releases, AcadTableContentForm,
                                            ContentCase{"Ac1032NoBreakData", DwgVersion::AC1032, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A row range count that the record's bits allow only through its handle
+// stream: the ranges that are there are read, and storage is not reserved
+// for the thousands that are not.
+TEST(AcadTableReader, RowRangeCountBeyondTheMainDataReservesOnlyWhatItHolds) {
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  write_insert(b);
+  b.main.write_raw_char(9);
+  b.write_handle(0x50);
+  b.main.write_bit_long(3);
+  b.main.write_bit_long(7);
+  write_empty_table_content(b);
+  b.main.write_bit_short(4);
+  b.main.write_bd_point(1.0, 0.0, 0.0);
+  b.main.write_bit_long(0);  // no break data
+  b.main.write_bit_long(20000);
+  for (int i = 0; i < 2; ++i) {
+    b.main.write_bd_point(0.0, 0.0, 0.0);
+    b.main.write_bit_long(i);
+    b.main.write_bit_long(i + 1);
+  }
+  for (int i = 0; i < 1000; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+  MergedReader r = b.reader();
+  AcadTableRecord out;
+  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+  EXPECT_FALSE(error_of(r).empty());
+  ASSERT_GE(out.break_row_ranges.size(), 2u);
+  EXPECT_LE(out.break_row_ranges.size(), 3u);
+  EXPECT_EQ(out.break_row_ranges[1].end_row, 2);
+  EXPECT_LT(out.break_row_ranges.capacity(), 100u);
+}
+
 TEST(AcadTableReader, TruncatedContentFormKeepsWhatWasRead) {
   EntityRecordBuilder b(DwgVersion::AC1027);
   write_insert(b);

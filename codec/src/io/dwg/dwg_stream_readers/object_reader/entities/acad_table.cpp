@@ -225,25 +225,23 @@ void read_content_form(AcadTableRecord& out, MergedReader& r, DwgVersion version
     out.break_spacing = r.read_bit_double();
     r.read_bit_long();
     r.read_bit_long();
-    const std::int32_t heights = r.read_checked_count();
-    out.break_heights.reserve(static_cast<std::size_t>(heights));
-    for (std::int32_t i = 0; i < heights && !r.any_failed(); ++i) {
+    // Each break height and row range takes at least ten main bits: storage
+    // is reserved for no more than the main data can hold.
+    read_list(r, out.break_heights, r.read_checked_count(), 10, [&] {
       TableBreakHeight height;
       height.position = bd3(r);
       height.height = r.read_bit_double();
       height.flags = static_cast<std::uint32_t>(r.read_bit_long());
-      out.break_heights.push_back(height);
-    }
+      return height;
+    });
   }
-  const std::int32_t ranges = r.read_checked_count();
-  out.break_row_ranges.reserve(static_cast<std::size_t>(ranges));
-  for (std::int32_t i = 0; i < ranges && !r.any_failed(); ++i) {
+  read_list(r, out.break_row_ranges, r.read_checked_count(), 10, [&] {
     TableBreakRowRange range;
     range.position = bd3(r);
     range.start_row = r.read_bit_long();
     range.end_row = r.read_bit_long();
-    out.break_row_ranges.push_back(range);
-  }
+    return range;
+  });
 }
 
 }  // namespace
