@@ -861,7 +861,7 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
 // Every group the entity writes after its context block, in order: the style
 // and leader settings, the content settings with raw colours, the arrowhead
 // overrides and block attributes with 0 for absent handles, then the release
-// gated attachment groups. Group 45 carries the context's overall scale.
+// gated attachment groups. Group 45 carries the leader's own scale.
 TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   MultiLeader leader;
   leader.common.handle = 0x90;
