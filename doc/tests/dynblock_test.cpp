@@ -606,6 +606,37 @@ TEST_F(DynBlockFixture, RepresentationEdgeCases) {
   EXPECT_FALSE(find_block_representation(drawing, Handle{0x51}).has_value());
 }
 
+// A rotation parameter shows how far the reference turned it away from the
+// definition's own angle (here 90 degrees, along +y), not the angle itself.
+TEST_F(DynBlockFixture, RotationShowsTheTurnFromTheDefinitionAngle) {
+  struct Case {
+    const char* x;
+    const char* y;
+    const char* shown;
+  } cases[] = {{"0", "1", "0"}, {"-1", "0", "90"}, {"1", "0", "270"}, {"0", "-1", "180"}};
+  for (const Case& c : cases) {
+    drawing.objects_mut().kept_objects.resize(1);  // keep the block record's dictionary
+    set_graph({0x31});
+    Groups angle = node_header(5, "Angle", true);
+    const Groups angle_own = {{"AcDbBlock2PtParameter", 100},      {"0", 1010},    {"0", 1020}, {"0", 1011},
+                              {"1", 1021},                         {"AcDbBlockRotationParameter", 100},
+                              {"Turn", 305}};
+    angle.insert(angle.end(), angle_own.begin(), angle_own.end());
+    add_object("BLOCKROTATIONPARAMETER", 0x31, angle);
+    drawing.objects_mut().entity_links[Handle{0x50}].extension_dictionary = Handle{0x60};
+    add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+    add_object("DICTIONARY", 0x61, {{"AcDbRepData", 3}, {"62", 360}, {"AppDataCache", 3}, {"63", 360}});
+    add_object("XRECORD", 0x62, {{"10", 340}});
+    add_object("DICTIONARY", 0x63, {{"ACAD_ENHANCEDBLOCKDATA", 3}, {"64", 360}});
+    add_object("DICTIONARY", 0x64, {{"5", 3}, {"70", 360}});
+    add_object("XRECORD", 0x70, {{"0", 10}, {"0", 20}, {c.x, 10}, {c.y, 20}});
+    auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+    ASSERT_TRUE(properties.has_value()) << c.x << " " << c.y;
+    ASSERT_EQ(properties->properties.size(), 1u);
+    EXPECT_EQ(properties->properties[0], (DynBlockProperty{"Turn", c.shown, {}, true})) << c.x << " " << c.y;
+  }
+}
+
 // Distance and angle texts of a polar parameter under the header's precision
 // and angle settings (the reference's X scale is -2, so distances double).
 TEST_F(DynBlockFixture, PolarTextsFollowPrecisionAndAngleSettings) {

@@ -238,10 +238,20 @@ TEST(ShxLookup, MissesAreCachedUntilTheCacheEmpties) {
   std::ofstream(dir / "latefont.shx", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   EXPECT_FALSE(find_shx_font("latefont"));  // the miss is remembered
-  // 512 further names fill the cache past its 512 entries, which empties it once.
-  for (int i = 0; i < 512; ++i) find_shx_font("absent" + std::to_string(i));
-  EXPECT_TRUE(find_shx_font("latefont"));
+  // Further names fill the cache past its 512 entries, which empties it; the
+  // first lookup after that finds the font. Other tests have left entries of
+  // their own, so this also brings the cache to a known state: the name that
+  // emptied it and the font.
+  int misses = 0;
+  while (!find_shx_font("latefont") && misses < 2000) find_shx_font("absent" + std::to_string(misses++));
+  ASSERT_LT(misses, 2000);
+  // With the file gone the font is answered from the cache while it holds it:
+  // 510 further names bring it to 512 entries, and the next one empties it.
   std::filesystem::remove(dir / "latefont.shx");
+  for (int i = 0; i < 510; ++i) find_shx_font("filler" + std::to_string(i));
+  EXPECT_TRUE(find_shx_font("latefont"));
+  find_shx_font("filler510");
+  EXPECT_FALSE(find_shx_font("latefont"));
 }
 
 TEST(ShxPairs, BigFontCodePages) {

@@ -27,20 +27,6 @@ bool is_dwg_data(std::span<const std::uint8_t> data) {
          is_ascii_digit(data[4]) && is_ascii_digit(data[5]);
 }
 
-std::optional<std::string> legacy_dwg_version(std::span<const std::uint8_t> data) {
-  if (data.size() < 7) return std::nullopt;
-  // "AC1000" to "AC1008": the numbered releases before AC1009.
-  if (is_dwg_data(data) && data[4] == '0' && data[5] != '9') return std::string(data.begin(), data.begin() + 6);
-  // The earliest releases: "MC0.0", then "AC" and a dotted number ("AC1.2", "AC1.40", "AC2.10").
-  const std::string_view head(reinterpret_cast<const char*>(data.data()), 6);
-  if (head.starts_with("MC0.0")) return std::string("MC0.0");
-  if (!head.starts_with("AC") || !is_ascii_digit(data[2]) || data[3] != '.' || !is_ascii_digit(data[4]))
-    return std::nullopt;
-  std::size_t end = 5;
-  while (end < 6 && is_ascii_digit(data[end])) ++end;
-  return std::string(head.substr(0, end));
-}
-
 Result<ConvertedDwg> convert_dwg_in_worker(std::span<const std::uint8_t> data, std::uint64_t max_input,
                                            std::uint64_t max_output) {
   dwg::ConversionResult converted = dwg::convert_dwg(data, max_input, max_output);
@@ -72,11 +58,6 @@ OpenResult<OpenedDrawing> open_converted_dwg(std::span<const std::uint8_t> data,
 
 OpenResult<OpenedDrawing> open_drawing_with(std::span<const std::uint8_t> data, const std::filesystem::path& path,
                                             const DwgConverter& convert) {
-  // A DWG release no reader here knows is named as such, rather than called an
-  // unsupported file type or sent to the worker in vain.
-  if (auto version = legacy_dwg_version(data)) {
-    return OpenError::message(fmt::format("DWG: files of version {} (older than AC1009) are not supported", *version));
-  }
   if (is_dwg_data(data)) return open_converted_dwg(data, convert);
 
   const FileKind kind = file_kind_from_extension(path);

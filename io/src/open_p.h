@@ -20,9 +20,6 @@ using DwgConverter = std::function<Result<ConvertedDwg>(std::span<const std::uin
 
 // At least 7 bytes beginning "AC10" and two ASCII digits.
 bool is_dwg_data(std::span<const std::uint8_t> data);
-// The version code of a DWG file older than AC1009 ("AC1.40", "AC2.10",
-// "AC1003", ...), which no reader here understands; none for other data.
-std::optional<std::string> legacy_dwg_version(std::span<const std::uint8_t> data);
 
 // The DWG bridge's conversion: the DWG is read in a worker process and comes
 // back as DXF text with the converter's notices.

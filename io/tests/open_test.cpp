@@ -31,7 +31,7 @@ TEST(OpenDrawing, ChoosesTheImportByBytesAndExtension) {
       {kSvg, "x.Svgz", std::nullopt},
       {"", "x.png", "unsupported file type `png`"},
       {"AC1015", "x.dwg", "unsupported file type `dwg`"},
-      {"AC1.50 not a drawing", "x.dwg", "DWG: files of version AC1.50 (older than AC1009) are not supported"},
+      {"AC1.50 not a drawing", "x.dwg", "unsupported file type `dwg`"},
       {"AC1.5", "x.dwg", "unsupported file type `dwg`"},
       {"not a drawing at all", "photo.JPEG", "unsupported file type `jpeg`"},
   };
@@ -63,18 +63,22 @@ TEST(OpenDrawing, DwgBytesGoToTheBridgeWhateverTheExtension) {
   }
 }
 
-TEST(OpenDrawing, DwgOlderThanAC1009IsRefusedNamingItsVersion) {
+// Only the byte test decides what goes to the bridge: "AC10" and two digits
+// are converted whatever the release, older dotted signatures never are and
+// under a .dwg name they end as an unsupported file type.
+TEST(OpenDrawing, OnlyTheByteTestSendsDataToTheBridge) {
   struct Case {
     const char* head;
-    std::optional<std::string> version;  // none: handed to the bridge
+    bool converted;
+    const char* dwg_name_error;  // the display text under old.dwg
   } cases[] = {
-      {"MC0.0\0\0", "MC0.0"},   {"AC1.2\0\0", "AC1.2"},   {"AC1.40\0", "AC1.40"}, {"AC1.50\0", "AC1.50"},
-      {"AC2.10\0", "AC2.10"},  {"AC1001\0", "AC1001"},  {"AC1003\0", "AC1003"}, {"AC1006\0", "AC1006"},
-      {"AC1009\0", std::nullopt}, {"AC1012\0", std::nullopt}, {"AC1032\0", std::nullopt},
+      {"MC0.0\0\0", false, "unsupported file type `dwg`"}, {"AC1.2\0\0", false, "unsupported file type `dwg`"},
+      {"AC1.50\0", false, "unsupported file type `dwg`"},   {"AC2.10\0", false, "unsupported file type `dwg`"},
+      {"AC1003\0", true, "DWG: converted"},                 {"AC1009\0", true, "DWG: converted"},
+      {"AC1032\0", true, "DWG: converted"},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes = bytes_of(std::string(c.head, 7) + std::string(120, '\x01'));
-    EXPECT_EQ(legacy_dwg_version(bytes), c.version) << c.head;
     bool converted = false;
     const DwgConverter convert = [&](std::span<const std::uint8_t>, std::uint64_t, std::uint64_t)
         -> Result<ConvertedDwg> {
@@ -85,11 +89,12 @@ TEST(OpenDrawing, DwgOlderThanAC1009IsRefusedNamingItsVersion) {
       converted = false;
       auto r = open_drawing_with(bytes, path, convert);
       ASSERT_FALSE(r.ok()) << c.head;
-      if (c.version) {
-        EXPECT_EQ(r.error().display(), "DWG: files of version " + *c.version + " (older than AC1009) are not supported");
-        EXPECT_FALSE(converted) << c.head;
-      } else {
-        EXPECT_TRUE(converted) << c.head << " " << path;
+      EXPECT_EQ(converted, c.converted) << c.head << " " << path;
+      if (std::string_view(path) == "old.dwg") {
+        EXPECT_EQ(r.error().display(), c.dwg_name_error) << c.head;
+      }
+      if (!c.converted) {
+        EXPECT_FALSE(r.error().display().starts_with("DWG: ")) << c.head << " " << path;
       }
     }
   }

@@ -26,6 +26,10 @@ void round_fan_triangles(std::vector<Vec2>& out, Vec2 c, double r, Vec2 a, Vec2 
   const double t0 = std::atan2(a.y, a.x);
   const double t1 = std::atan2(b.y, b.x);
   double sweep = t1 - t0;
+  // A direction that is not a number (a stroke whose points overflow when
+  // subtracted) has no sweep: its triangles would all be dropped, and the step
+  // count below must not be made from a NaN.
+  if (!std::isfinite(sweep)) return;
   while (sweep > geom::kPi) sweep -= geom::kTwoPi;
   while (sweep < -geom::kPi) sweep += geom::kTwoPi;
   const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) * 12.0 / geom::kPi)), 1, 24);
@@ -212,7 +216,13 @@ std::optional<std::vector<Vec2>> fill_style_pattern(std::span<const Vec2> points
       const double cells = (i1 - i0 + 1.0) * (f.m ? j1 - j0 + 1.0 : 1.0);
       if (!std::isfinite(cells) || cells > static_cast<double>(budget)) return std::nullopt;
       budget -= static_cast<std::uint64_t>(cells);
-      for (double i = i0; i <= i1; i += 1.0) {
+      // Bands and cells are counted with integers: far from the origin a band
+      // number plus one rounds back to itself, and a loop stepping the number
+      // itself would never end. The counts are bounded by the cell budget.
+      const auto band_steps = static_cast<std::uint64_t>(i1 - i0);
+      const auto cell_steps = static_cast<std::uint64_t>(j1 - j0);
+      for (std::uint64_t bi = 0; bi <= band_steps; ++bi) {
+        const double i = i0 + static_cast<double>(bi);
         auto band = clip_half(tri, f.n, i * f.period, true);
         band = clip_half(band, f.n, i * f.period + f.width, false);
         if (band.size() <= 2) continue;
@@ -220,7 +230,8 @@ std::optional<std::vector<Vec2>> fill_style_pattern(std::span<const Vec2> points
           fan(band, out);
           continue;
         }
-        for (double j = j0; j <= j1; j += 1.0) {
+        for (std::uint64_t bj = 0; bj <= cell_steps; ++bj) {
+          const double j = j0 + static_cast<double>(bj);
           if (f.checker && std::fmod(std::fabs(i + j), 2.0) == 1.0) continue;
           auto cell = clip_half(band, *f.m, j * f.period, true);
           cell = clip_half(cell, *f.m, j * f.period + f.width, false);

@@ -65,6 +65,22 @@ TEST(StrokeExpansion, NoOutlineWithoutAWidth) {
   EXPECT_TRUE(stroke_outline_with_caps_joins(std::vector<Vec2>{}, 2, 1, 0.5).empty());
 }
 
+// Points so far apart that their difference overflows give directions that
+// are not numbers: round joins and caps there add nothing, and every
+// triangle that is emitted is finite.
+TEST(StrokeExpansion, OverflowingSegmentsGiveOnlyFiniteTriangles) {
+  const std::vector<Vec2> points{{0, 0}, {1e308, 0}, {-1e308, 1}};
+  for (const std::uint8_t join : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{3}, std::uint8_t{4}}) {
+    const auto outline = stroke_outline_with_caps_joins(points, 3, join, 0.5);
+    EXPECT_EQ(outline.size() % 3, 0u);
+    for (const Vec2 p : outline) EXPECT_TRUE(p.is_finite()) << int(join);
+  }
+  std::vector<Vec2> fan;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  round_fan_triangles(fan, {0, 0}, 1.0, {nan, 0}, {0, 1});
+  EXPECT_TRUE(fan.empty());
+}
+
 TEST(StrokeExpansion, MiterLimitGivesBevelOnHairpins) {
   const double a = 5.0 * geom::kPi / 180.0;
   const std::vector<Vec2> hairpin{{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}};
@@ -127,6 +143,22 @@ TEST(StrokeExpansion, MiterCornersAndRoundCaps) {
   }
   EXPECT_NEAR(min_x, -0.5, 1e-12);
   EXPECT_NEAR(max_x, 10.5, 1e-12);
+}
+
+// Far from the origin a band number plus one rounds back to itself: the
+// bands and cells are still walked one by one, as many as were counted
+// against the budget, and the pass ends.
+TEST(FillStylePattern, FarFromTheOriginTheBandWalkEnds) {
+  for (const std::uint8_t fill : {std::uint8_t{9}, std::uint8_t{2}}) {
+    SCOPED_TRACE(int(fill));
+    const double far = 1e17;  // one step of a double is 16 here
+    const std::vector<Vec2> tri{{far, far}, {far + 64, far}, {far, far + 64}};
+    std::uint64_t budget = 2'000'000;
+    const auto pattern = fill_style_pattern(tri, fill, budget, 1.0);
+    ASSERT_TRUE(pattern);
+    EXPECT_LT(budget, 2'000'000u);
+    for (const Vec2 p : *pattern) EXPECT_TRUE(p.is_finite());
+  }
 }
 
 // Crosshatch: strips 0.2 mm wide every millimetre along y and along x, in

@@ -106,6 +106,26 @@ TEST(ToleranceFrame, DirectionTextSwitchAndColours) {
   EXPECT_GT(along_y.max_y - along_y.min_y, along_y.max_x - along_y.min_x);
 }
 
+// A layer the drawing lacks counts as colour index 7: by-layer frame lines and
+// by-block texts of an entity on it draw in the contrast colour.
+TEST(ToleranceFrame, MissingLayerCountsAsIndexSeven) {
+  testing::DrawingBuilder b;
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Gdt";
+  style.dimLineColor = doc::Color::by_layer();
+  style.textColor = doc::Color::by_block();
+  b.drawing.dim_styles.push_back(style);
+  doc::Tolerance record = tolerance_record({1, 0});
+  record.style = "Gdt";
+  b.add(record, testing::common_on("Ghost"));
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_FALSE(scene.items.empty());
+  for (const SceneItem& item : scene.items) {
+    EXPECT_EQ(item.rgb, (Bytes{255, 255, 255}));
+    EXPECT_EQ(item.contrast, 1);
+  }
+}
+
 // The frame is laid out with text widths measured in the text style's font at the
 // style's own width factor, a mirrored (negative) one included: the boxes must fit
 // the texts as they are drawn.

@@ -827,6 +827,37 @@ TEST(PrintJob, SavedPlotIsWrittenInPlaceAndFailuresNameTheSystemError) {
   std::filesystem::remove_all(dir);
 }
 
+// The dialog's save step: a failure stays in the dialog as "Could not print: "
+// and the error, the dialog kept open; a saved plot closes it and gives the
+// status line "Plotted to" and the path.
+TEST(PrintDialog, SavingReportsFailuresInTheDialogAndSuccessInTheStatusLine) {
+  doc::Drawing d;
+  doc::Line line;
+  line.end = {10.0, 5.0, 0.0};
+  d.model.insert(Entity{line, on_layer("0"), Handle{0x20}});
+  const std::filesystem::path dir = scratch("dialog-save");
+  ViewerDocument document = document_of(std::move(d), dir / "plan.dxf");
+  std::ofstream(document.path) << "0\nEOF\n";
+  PrintJob job;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  job.services = services;
+  job.refresh_from_document(document);
+  ASSERT_TRUE(job.open);
+
+  EXPECT_EQ(save_pdf_to(job, document, Language::English, document.path), std::nullopt);
+  EXPECT_EQ(job.message, "Could not print: the print output would overwrite the drawing; choose another file");
+  EXPECT_TRUE(job.open);
+
+  const std::filesystem::path out = dir / "plan.pdf";
+  EXPECT_EQ(save_pdf_to(job, document, Language::English, out), "Plotted to " + out.string());
+  EXPECT_FALSE(job.open);
+  EXPECT_FALSE(job.message);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  std::filesystem::remove_all(dir);
+}
+
 // The printer hand-off: the title is the suggested file name without any
 // trailing ".pdf", the job's options go along, a PNG page setup still gives a
 // PDF, and failures come back unchanged with the job left as it was.

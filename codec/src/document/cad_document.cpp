@@ -27,9 +27,7 @@ DwgVersion CadDocument::effective_source_version() const {
 // Handles
 // ---------------------------------------------------------------------------
 
-uint64_t CadDocument::lowest_unused_handle() {
-  // Reached only when the seed stands at the largest handle: "seed + 1" would
-  // wrap to 0, so the lowest handle that nothing uses is given instead.
+std::unordered_set<uint64_t> CadDocument::used_handles() const {
   std::unordered_set<uint64_t> used;
   auto use = [&used](uint64_t h) {
     if (h != 0) used.insert(h);
@@ -61,12 +59,47 @@ uint64_t CadDocument::lowest_unused_handle() {
     use(key);
     use(object.handle());
   }
-  for (uint64_t candidate = 1; candidate != 0; ++candidate) {
+  return used;
+}
+
+namespace {
+
+// The lowest handle from `candidate` on that `used` does not hold.
+uint64_t next_unused_handle(const std::unordered_set<uint64_t>& used, uint64_t candidate) {
+  for (; candidate != 0; ++candidate) {
     if (used.count(candidate) == 0) return candidate;
   }
   // Every 64-bit handle in use cannot happen with memory of this world.
   VORN_VERIFY(false);
   return 0;
+}
+
+}  // namespace
+
+uint64_t CadDocument::lowest_unused_handle() {
+  // Reached only when the seed stands at the largest handle: "seed + 1" would
+  // wrap to 0, so the lowest handle that nothing uses is given instead. One
+  // scan of the document finds as many free handles as the document holds
+  // records, so a file that keeps adding records there costs linear time, not
+  // a scan per record; a spare is given only while no entity or object has
+  // taken it since.
+  while (!m_spare_handles.empty()) {
+    uint64_t handle = m_spare_handles.back();
+    m_spare_handles.pop_back();
+    if (entity_index.count(handle) == 0 && objects.find(handle) == nullptr) return handle;
+  }
+  const std::unordered_set<uint64_t> used = used_handles();
+  const size_t count = std::max<size_t>(64, used.size());
+  std::vector<uint64_t> found;
+  found.reserve(count);
+  for (uint64_t candidate = 1; found.size() < count && candidate != 0; ++candidate) {
+    candidate = next_unused_handle(used, candidate);
+    found.push_back(candidate);
+  }
+  m_spare_handles.assign(found.rbegin(), found.rend());
+  uint64_t handle = m_spare_handles.back();
+  m_spare_handles.pop_back();
+  return handle;
 }
 
 uint64_t CadDocument::take_handle() {
@@ -203,7 +236,10 @@ uint64_t CadDocument::push_entity(CadEntity entity) {
 
 void CadDocument::append_entities(std::vector<SharedEntity>& list) {
   uint64_t seed = std::max(next_handle, header.handseed);
-  for (SharedEntity& slot : list) {
+  // Entities that meet the top of the handle space, by position in the list.
+  std::vector<size_t> at_top;
+  for (size_t i = 0; i < list.size(); ++i) {
+    SharedEntity& slot = list[i];
     uint64_t handle = slot->common().handle;
     if (handle != 0) {
       if (seed < plus_one(handle)) seed = plus_one(handle);
@@ -211,14 +247,33 @@ void CadDocument::append_entities(std::vector<SharedEntity>& list) {
     }
     CadEntity& entity = make_entity_unique(slot);
     if (seed == UINT64_MAX) {
-      // The handle space is used up to its top: give the lowest free handle
-      // rather than wrapping to 0 or repeating the largest handle.
-      next_handle = UINT64_MAX;
-      entity.as_entity_trait().set_handle(lowest_unused_handle());
+      at_top.push_back(i);
       continue;
     }
     entity.as_entity_trait().set_handle(seed == 0 ? (seed = 1) : seed);
     ++seed;
+  }
+  if (!at_top.empty()) {
+    // The handle space is used up to its top: give the lowest free handles
+    // rather than wrapping to 0 or repeating the largest handle. The list is
+    // not in the document yet, so its own handles count as used as well, and
+    // every handle given here is taken before the next one is looked for.
+    std::unordered_set<uint64_t> used = used_handles();
+    auto use = [&used](uint64_t h) {
+      if (h != 0) used.insert(h);
+    };
+    for (const SharedEntity& slot : list) {
+      use(slot->common().handle);
+      for_each_owned_record_handle(*slot, use);
+    }
+    uint64_t candidate = 1;
+    for (size_t i : at_top) {
+      candidate = next_unused_handle(used, candidate);
+      make_entity_unique(list[i]).as_entity_trait().set_handle(candidate);
+      used.insert(candidate);
+      ++candidate;
+    }
+    seed = UINT64_MAX;
   }
   size_t first = entities.size();
   entities.reserve(first + list.size());

@@ -120,9 +120,7 @@ bool R12HeaderCursor::transfer_u64(uint64_t& value) {
 }
 
 void order_body_records_first(std::vector<size_t>& indices, const std::vector<std::string>& record_names) {
-  std::stable_sort(indices.begin(), indices.end(), [&record_names](size_t a, size_t b) {
-    return record_names[a] == "body" && record_names[b] != "body";
-  });
+  order_body_records_first(indices, record_names, [](const std::string& name) -> const std::string& { return name; });
 }
 
 std::vector<EncodedPage> encode_pages_in_parallel(std::span<const uint8_t> data, size_t page_size, uint32_t value,

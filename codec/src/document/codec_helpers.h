@@ -115,6 +115,13 @@ void order_by_name_list(std::vector<Record>& records, const std::vector<std::str
 
 // Indices of records named exactly "body" first.
 void order_body_records_first(std::vector<size_t>& indices, const std::vector<std::string>& record_names);
+// The same over a record list whose names `name_of` gives.
+template <typename Records, typename NameOf>
+void order_body_records_first(std::vector<size_t>& indices, const Records& records, NameOf name_of) {
+  std::stable_sort(indices.begin(), indices.end(), [&records, &name_of](size_t a, size_t b) {
+    return name_of(records[a]) == "body" && name_of(records[b]) != "body";
+  });
+}
 
 // One encoded AC1021 page with its start offset in the section data.
 struct EncodedPage {

@@ -113,8 +113,8 @@ void translate_shape(Shape& shape, const Vector3& offset) {
 }
 void entity_translate(Shape& shape, const Vector3& offset) { translate_shape(shape, offset); }
 void entity_transform(Shape& shape, const Matrix4& m) { transform_shape(shape, m); }
-// A shape takes no text options: under a mirror its symbol is always mirrored
-// with the geometry.
+// A shape takes no text options: whatever they say, a mirrored shape is always
+// turned back to read forward.
 void entity_apply_matrix(Shape& shape, const Matrix4& m, const TextMirrorOptions&) {
   transform_shape_mirror_aware(shape, m);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "document/codec_helpers.h"
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"
 #include "vorn/base/numbers.h"
@@ -447,9 +448,7 @@ std::optional<AcisModel> reorder_acis_records(const AcisModel& model) {
   if (body_reorder) {
     std::vector<std::size_t> order(out.records.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return (out.records[a].type_name == "body") > (out.records[b].type_name == "body");
-    });
+    order_body_records_first(order, out.records, [](const AcisRecord& r) -> const std::string& { return r.type_name; });
     std::vector<std::int32_t> table(order.size());
     for (std::size_t n = 0; n < order.size(); ++n) table[order[n]] = static_cast<std::int32_t>(n);
     const auto remap = [&table](std::int64_t old) -> std::int64_t {

@@ -34,8 +34,8 @@ std::string sat_sab_text(const AcisToken& value) {
     return vorn::shortest_real_text(sat_sab_double(d, 0)) + " " + vorn::shortest_real_text(sat_sab_double(d, 8)) + " " + vorn::shortest_real_text(sat_sab_double(d, 16));
   }
   if (token.type == 22 && d.size() == 16) {
-    // A two-component value (a parameter pair) is written as its two numbers.
-    return vorn::shortest_real_text(sat_sab_double(d, 0)) + " " + vorn::shortest_real_text(sat_sab_double(d, 8));
+    // A two-component value is written as three numbers, the third 0.
+    return vorn::shortest_real_text(sat_sab_double(d, 0)) + " " + vorn::shortest_real_text(sat_sab_double(d, 8)) + " 0";
   }
   if (const auto integer = sab_value_as_integer(value)) return std::to_string(*integer);
   if (const auto number = sab_value_is_numeric(value)) return vorn::shortest_real_text(*number);

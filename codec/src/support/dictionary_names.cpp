@@ -1,6 +1,8 @@
 #include "support/dictionary_names.h"
 
+#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,17 @@ void set_name_flag(Dictionary& dictionary, std::string_view name, bool flag) {
   std::erase_if(dictionary.hard_owned_names,
                 [name](const std::string& owned) { return vorn::equals_ignoring_ascii_case(owned, name); });
   if (flag) dictionary.hard_owned_names.emplace_back(name);
+}
+
+std::vector<std::string> names_as_set_in_turn(std::vector<std::string> names) {
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> kept;
+  // From the back, so that each name keeps its last spelling and place.
+  for (std::size_t i = names.size(); i-- > 0;) {
+    if (seen.insert(vorn::ascii_lowercase(names[i])).second) kept.push_back(std::move(names[i]));
+  }
+  std::reverse(kept.begin(), kept.end());
+  return kept;
 }
 
 std::optional<std::uint64_t> set_sort_handle(SortEntsTable& table, SortEntryIndex& index, std::uint64_t entity,

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "objects/cad_object.h"
 
@@ -25,6 +27,12 @@ bool contains_name_ignoring_case(const Dictionary& dictionary, std::string_view 
 // Removes every copy of the name from the hard-owned names and, when the flag
 // is set, appends one.
 void set_name_flag(Dictionary& dictionary, std::string_view name, bool flag);
+
+// The hard-owned names that setting each of `names` in turn (set_name_flag
+// with the flag set) leaves in an empty list, found in one pass rather than one
+// scan of the list per name: each name once, in its last spelling, placed by
+// its last setting.
+std::vector<std::string> names_as_set_in_turn(std::vector<std::string> names);
 
 // Position of each listed entity in a SORTENTSTABLE's pairs. It is kept
 // beside the table while the table is filled, so that every update is one

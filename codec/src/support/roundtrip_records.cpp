@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/codec_helpers.h"
 #include "support/dictionary_names.h"
 #include "support/private_dictionaries.h"
 #include "vorn/base/text.h"
@@ -113,12 +114,11 @@ void restore_loft_roundtrip_data(CadDocument& document, const LoftCurveCodec& co
     CadEntity* entity = document.entity_mut(surface_handle);
     if (auto* surface = entity != nullptr ? entity->get_if<Surface>() : nullptr) surface->history_handle = history;
   }
-  std::vector<std::pair<std::uint64_t, LoftOptions>> options;
-  for (const std::uint64_t key : document.objects.sorted_keys()) {
-    if (auto found = roundtrip_record_filter(document, key, *document.objects.find(key), codec)) {
-      options.push_back(std::move(*found));
-    }
-  }
+  std::vector<std::pair<std::uint64_t, LoftOptions>> options =
+      collect_loft_options(document.objects, [&document, &codec](const ObjectMap&, std::uint64_t key,
+                                                                  const CadObject& object) {
+        return roundtrip_record_filter(document, key, object, codec);
+      });
   for (auto& [node_handle, loft] : options) {
     CadObject* node = document.objects.find_mut(node_handle);
     if (node != nullptr && loft_node(*node) != nullptr) {

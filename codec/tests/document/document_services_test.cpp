@@ -206,6 +206,30 @@ TEST(Layouts, ModelLayoutCreatedWhenMissing) {
   }
 }
 
+// Without a named-objects dictionary the new layout dictionary is stored and
+// named by the header, but no dictionary lists it; a model-space name of
+// another length or case rule is not taken for *Model_Space.
+TEST(Layouts, LayoutDictionaryWithoutARootAndTheModelSpaceName) {
+  CadDocument doc;
+  doc.next_handle = 0x100;
+  doc.header.handseed = 0x100;
+  doc.header.named_objects_dictionary_handle = 0xC;  // names nothing
+  ASSERT_TRUE(doc.block_records.add(named<BlockRecord>("*Model_Space2", 0x1E)).ok());
+  doc.ensure_layouts();
+  EXPECT_EQ(doc.objects.size(), 0u);
+  ASSERT_TRUE(doc.block_records.add(named<BlockRecord>("*MODEL_SPACE", 0x1F)).ok());
+  doc.ensure_layouts();
+  ASSERT_EQ(doc.objects.size(), 2u);
+  const Dictionary* layouts = doc.objects.find_as<Dictionary>(0x100);
+  ASSERT_NE(layouts, nullptr);
+  EXPECT_EQ(doc.header.layouts_dictionary_handle, 0x100u);
+  EXPECT_EQ(layouts->common.owner, 0xCu);
+  ASSERT_EQ(layouts->entries.size(), 1u);
+  EXPECT_EQ(layouts->entries[0].handle, 0x101u);
+  EXPECT_EQ(doc.block_records.get("*MODEL_SPACE")->layout, 0x101u);
+  EXPECT_EQ(doc.block_records.get("*Model_Space2")->layout, 0u);
+}
+
 TEST(Layouts, RelinkingRules) {
   CadDocument doc;
   BlockRecord relinked = named<BlockRecord>("A", 0x30);

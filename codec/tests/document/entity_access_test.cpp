@@ -61,6 +61,48 @@ TEST(EntityAccess, HandlesNeverWrapAtTheTop) {
   EXPECT_EQ(doc.entities.back()->common().handle, 4u);
 }
 
+// At the top of the handle space many additions without a handle get the
+// free handles in order, without one scan of the document per addition; a
+// free handle that an entity or an object took in between is passed over.
+TEST(EntityAccess, ManyHandlesAtTheTop) {
+  CadDocument doc = empty_document(16, 1);
+  doc.add_entity(line_with(UINT64_MAX)).value();
+  constexpr uint64_t kCount = 100000;
+  for (uint64_t i = 1; i <= kCount; ++i) ASSERT_EQ(doc.add_entity(line_with(0)).value(), i);
+  EXPECT_EQ(doc.entities.size(), kCount + 1);
+  doc.push_entity(line_with(kCount + 2));
+  Dictionary taken;
+  taken.common.handle = kCount + 3;
+  doc.objects.insert(kCount + 3, taken);
+  EXPECT_EQ(doc.take_handle(), kCount + 1);
+  EXPECT_EQ(doc.take_handle(), kCount + 4);
+  EXPECT_EQ(doc.next_handle, UINT64_MAX);
+}
+
+// At the top of the handle space a bulk addition gives each entity without a
+// handle its own free handle: none repeats another entity of the list, an
+// owned record of the list or one given just before it.
+TEST(EntityAccess, BulkHandlesAtTheTopAreDistinct) {
+  CadDocument doc = empty_document(UINT64_MAX, UINT64_MAX);
+  doc.push_entity(line_with(1));
+  PolygonMesh grid;
+  grid.common.handle = 3;
+  grid.vertices.resize(1);
+  grid.vertices[0].common.handle = 5;
+  std::vector<SharedEntity> bulk = {std::make_shared<CadEntity>(line_with(0)),
+                                    std::make_shared<CadEntity>(line_with(2)),
+                                    std::make_shared<CadEntity>(line_with(0)),
+                                    std::make_shared<CadEntity>(CadEntity(grid)),
+                                    std::make_shared<CadEntity>(line_with(0))};
+  doc.append_entities(bulk);
+  ASSERT_EQ(doc.entities.size(), 6u);
+  std::vector<uint64_t> handles;
+  for (const SharedEntity& entity : doc.entities) handles.push_back(entity->common().handle);
+  EXPECT_EQ(handles, (std::vector<uint64_t>{1, 4, 2, 6, 3, 7}));
+  for (uint64_t h : handles) EXPECT_EQ(doc.entity(h)->common().handle, h);
+  EXPECT_EQ(doc.next_handle, UINT64_MAX);
+}
+
 TEST(EntityAccess, OwnersAndBlockRecordLists) {
   CadDocument doc = new_document();
   const uint64_t model = doc.header.model_space_block_handle;

@@ -235,7 +235,7 @@ TEST(SatValueText, every_kind) {
       {AcisToken::terminator(), "#"},
       {AcisToken::keyword("forward"), "forward"},
       {AcisToken::raw(19, doubles({1, 2.5, -3})), "1 2.5 -3"},
-      {AcisToken::raw(22, doubles({1.5, 2})), "1.5 2"},
+      {AcisToken::raw(22, doubles({1.5, 2})), "1.5 2 0"},
       {AcisToken::raw(15, {}), "{"},
       {AcisToken::raw(16, {}), "}"},
       {AcisToken::raw(7, {0x02, 0xFF, 0xFE}), "<sab:07:3>"},

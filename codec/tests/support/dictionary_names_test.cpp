@@ -39,6 +39,24 @@ TEST(DictionaryNames, HardOwnedNamesStayASet) {
   EXPECT_EQ(dictionary.hard_owned_names, (std::vector<std::string>{"alpha"}));
 }
 
+// Setting a list of names in one pass leaves what setting them one by one
+// leaves: each name once, in its last spelling, at the place of its last setting.
+TEST(DictionaryNames, NamesSetInTurnMatchSettingOneByOne) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"a"},
+      {"Alpha", "beta", "ALPHA"},
+      {"x", "X", "x", "y", "Y", "z"},
+      {"\xC3\xA9", "\xC3\x89", "e", "E"},
+      {"same", "same", "same"},
+  };
+  for (const auto& names : cases) {
+    Dictionary one_by_one;
+    for (const std::string& name : names) set_name_flag(one_by_one, name, true);
+    EXPECT_EQ(names_as_set_in_turn(names), one_by_one.hard_owned_names) << names.size();
+  }
+}
+
 TEST(DictionaryNames, SetSortHandleKeepsOnePair) {
   SortEntsTable table;
   SortEntryIndex index;

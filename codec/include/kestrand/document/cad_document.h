@@ -324,8 +324,14 @@ class CadDocument {
 
  private:
   void keep_handle(uint64_t handle);
+  // Every handle the document's tables, block records, entities (with the
+  // records they own) and objects use.
+  std::unordered_set<uint64_t> used_handles() const;
   uint64_t lowest_unused_handle();
 
+  // Free handles below the top of the handle space found by the last scan,
+  // the lowest last.
+  std::vector<uint64_t> m_spare_handles;
   // Where the entities that add_entity and push_entity make are allocated.
   DocumentEntityArena m_entity_arena;
   // Block-record index: handle -> position, valid for one table revision.

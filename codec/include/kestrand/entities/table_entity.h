@@ -209,6 +209,12 @@ struct TableEntity {
   std::int32_t border_color_override_flags = 0;
   std::int32_t border_lineweight_override_flags = 0;
   std::int32_t border_visibility_override_flags = 0;
+  // Whether each border override was switched on (its 94, 95 or 96 group, or
+  // its DWG bit, was non-zero). Groups 94 to 96 carry this flag in place of
+  // the flag word when the table holds no values of that set.
+  bool border_color_override = false;
+  bool border_lineweight_override = false;
+  bool border_visibility_override = false;
   // The override values the four flag words select, when the table carries
   // them: the table-wide values, then one entry per set bit of each border word.
   std::optional<TableOverrides> overrides;

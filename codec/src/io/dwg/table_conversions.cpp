@@ -341,6 +341,9 @@ TableEntity table_entity_of(const AcadTableRecord& record, const TableNameMaps& 
   table.border_color_override_flags = static_cast<std::int32_t>(record.border_color_flags);
   table.border_lineweight_override_flags = static_cast<std::int32_t>(record.border_line_weight_flags);
   table.border_visibility_override_flags = static_cast<std::int32_t>(record.border_visibility_flags);
+  table.border_color_override = record.border_color_flags != 0;
+  table.border_lineweight_override = record.border_line_weight_flags != 0;
+  table.border_visibility_override = record.border_visibility_flags != 0;
   if (record.border_color_flags != 0) table.border_colors = record.border_colors;
   if (record.border_line_weight_flags != 0) {
     std::vector<LineWeight>& weights = table.border_lineweights.emplace();

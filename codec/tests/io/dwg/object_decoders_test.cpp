@@ -26,6 +26,7 @@
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 #include "io/dwg/sample_dwg.h"
+#include "objects/assoc_records.h"
 
 namespace kestrand {
 namespace {
@@ -2127,6 +2128,31 @@ TEST(SampleObjectRecords, CellStyleNamesMatchTheTwins) {
     compared += read.size();
   }
   EXPECT_GE(compared, 18u);
+}
+
+// The parameter-based part of an AC1024 aligned-dimension action body: the
+// integer before the value-parameter count, and no handle after it. The twin
+// lists the parameter handle 393, then 397, 0 and 393 as the body's handles;
+// a handle read after a count of 0 would shift them and overrun the record.
+TEST(SampleObjectRecords, ParamBasedDimActionBodyMatchesTheTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto result = read_sample_dwg(vorn::testdata::find_sample(root, "example_2010.dwg"), true);
+  ASSERT_TRUE(result.ok()) << result.error().message();
+  const CadObject* found = result.value().document.objects.find(0x392);
+  ASSERT_NE(found, nullptr);
+  const AssociativeObject* object = found->as<AssociativeObject>();
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(object->record, nullptr);
+  const AssocAnnotationBody* body = std::get_if<AssocAnnotationBody>(&object->record->value);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->kind, 2u);
+  EXPECT_EQ(body->body_version, 1);
+  EXPECT_EQ(body->params.parameters, std::vector<std::uint64_t>{0x393});
+  EXPECT_EQ(body->params.value_parameter_count, 0);
+  EXPECT_TRUE(body->params.value_parameters.empty());
+  EXPECT_EQ(body->version_handle, 0x397u);
+  EXPECT_EQ(body->handles[0], 0u);
+  EXPECT_EQ(body->handles[1], 0x393u);
 }
 
 }  // namespace

@@ -183,6 +183,9 @@ TEST(TableConversions, LegacyOverridesKeepTheirValues) {
   ASSERT_TRUE(table.border_lineweights);
   EXPECT_EQ(table.border_lineweights->front().to_dxf(), 35);
   EXPECT_FALSE(table.border_visibilities);
+  EXPECT_TRUE(table.border_color_override);
+  EXPECT_TRUE(table.border_lineweight_override);
+  EXPECT_FALSE(table.border_visibility_override);
   // A table without the override block keeps no override values.
   EXPECT_FALSE(table_entity_of(AcadTableRecord{}, TableNameMaps{}).overrides);
 }

@@ -39,6 +39,24 @@ TEST(HeaderSection, RefusedShapes) {
   EXPECT_FALSE(d.header.get("A"));
 }
 
+// SNAPUNIT needs both coordinates above 0, GRIDUNIT both at least 0; each
+// coordinate is checked on its own.
+TEST(HeaderSection, SnapAndGridUnitBounds) {
+  struct Case {
+    const char* name;
+    const char* x;
+    const char* y;
+    bool stored;
+  } cases[] = {
+      {"SNAPUNIT", "0", "0.5", false},  {"SNAPUNIT", "0.5", "0", false}, {"SNAPUNIT", "0.5", "0.25", true},
+      {"GRIDUNIT", "-0.1", "1", false}, {"GRIDUNIT", "1", "-0.1", false}, {"GRIDUNIT", "0", "1", true},
+  };
+  for (const Case& c : cases) {
+    const auto d = read_header(std::string("9\n$") + c.name + "\n10\n" + c.x + "\n20\n" + c.y + "\n");
+    EXPECT_EQ(d.header.get(c.name) != nullptr, c.stored) << c.name << " " << c.x << " " << c.y;
+  }
+}
+
 // DIMDSEP keeps a printable character; control codes, C1 controls and
 // non-characters leave it out.
 TEST(HeaderSection, DecimalSeparatorCharacters) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "document/codec_helpers.h"
 #include "io/dwg/dwg_crc.h"
 #include <algorithm>
 
@@ -113,6 +114,16 @@ CadResult<void> HeaderCursor::transfer_u32(std::uint32_t& value) {
 }
 
 CadResult<void> HeaderCursor::transfer_u64(std::uint64_t& value, bool reversed) {
+  if (!reversed) {
+    // The little-endian eight bytes go through the codec's shared header
+    // transfer, which reads and writes nothing outside the block.
+    R12HeaderCursor cursor{!read_, std::span<std::uint8_t>(bytes_), position_};
+    if (!cursor.transfer_u64(value)) {
+      KESTRAND_TRY(field(8));  // the field lies outside the block: report it
+    }
+    position_ = cursor.position;
+    return {};
+  }
   std::uint8_t* at = KESTRAND_TRY(field(8));
   for (int i = 0; i < 8; ++i) {
     const int shift = reversed ? 8 * (7 - i) : 8 * i;

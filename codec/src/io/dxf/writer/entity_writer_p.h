@@ -152,8 +152,9 @@ void write_table_content(SectionWriterContext& context, const TableContent& obje
 // The four flag words of an ACAD_TABLE entity's overrides, groups 93 to 96: the
 // table flags, then the border colour, border lineweight and border visibility flags.
 using TableOverrideFlags = std::array<std::uint32_t, 4>;
-// The four words of groups 93-96: the table flag word of the override set when
-// the table carries one, else its stored word, then the three border words.
+// The four words of groups 93-96: each the flag word of its override set when
+// the table carries that set, else the table's stored flag (for a border set,
+// its on/off switch).
 TableOverrideFlags table_override_flag_words(const TableEntity& table);
 // The same words without the bits whose values the table does not hold.
 TableOverrideFlags held_table_override_flag_words(const TableEntity& table);

@@ -1,6 +1,8 @@
 // The OBJECTS section: the root dictionary first, then every other object in
 // ascending handle order, each with the extended data the document keeps for it.
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "core/dollar_name.h"
 #include "io/dwg/dwg_stream_writers/object_writer/data_item_values.h"
@@ -8,6 +10,7 @@
 #include "io/dxf/writer/entity_writer_p.h"
 #include "objects/advanced_material.h"
 #include "support/dictionary_names.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 namespace {
@@ -58,11 +61,20 @@ void write_dictionary_object(SectionWriterContext& c, const CadDocument& documen
   w.write_string(100, "AcDbDictionary");
   w.write_byte(280, d.hard_owner);
   w.write_byte(281, static_cast<std::uint8_t>(d.cloning));
+  // A long list of hard-owned names is looked up through a set of its folded
+  // names, so that a large dictionary is not rescanned once per entry.
+  std::unordered_set<std::string> folded_hard_names;
+  const bool by_set = d.hard_owner == 0 && d.hard_owned_names.size() > 8;
+  if (by_set) {
+    for (const std::string& name : d.hard_owned_names) folded_hard_names.insert(vorn::ascii_lowercase(name));
+  }
+  const auto listed = [&](const std::string& name) {
+    return by_set ? folded_hard_names.contains(vorn::ascii_lowercase(name)) : contains_name_ignoring_case(d, name);
+  };
   for (const DictionaryEntry& entry : d.entries) {
     if (!document.objects.contains(entry.handle) || !c.passes_export_filter(entry.handle)) continue;
     w.write_string(3, entry.name);
-    const bool hard =
-        d.hard_owner != 0 || is_acad_field_name(entry.name) || contains_name_ignoring_case(d, entry.name);
+    const bool hard = d.hard_owner != 0 || is_acad_field_name(entry.name) || listed(entry.name);
     w.write_handle(hard ? 360 : 350, entry.handle);
   }
 }

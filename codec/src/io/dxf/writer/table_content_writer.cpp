@@ -464,13 +464,17 @@ void write_table_content(SectionWriterContext& c, const TableContent& object, co
 
 // ---- ACAD_TABLE overrides -----------------------------------------------------------
 
-// The entity keeps each border set as a value list whose flag word is the
-// stored word itself, so only the table-level set can replace its word.
+// Each word is the flag word of its override set when the table carries that
+// set, else the table's stored flag. A border set is carried as its value list,
+// with its flag word beside it; its stored flag is the on/off switch.
 TableOverrideFlags table_override_flag_words(const TableEntity& table) {
+  const auto border = [](const auto& list, std::int32_t flags, bool on) {
+    return list ? static_cast<std::uint32_t>(flags) : (on ? 1u : 0u);
+  };
   return {table.overrides ? table.overrides->flags : static_cast<std::uint32_t>(table.override_flags),
-          static_cast<std::uint32_t>(table.border_color_override_flags),
-          static_cast<std::uint32_t>(table.border_lineweight_override_flags),
-          static_cast<std::uint32_t>(table.border_visibility_override_flags)};
+          border(table.border_colors, table.border_color_override_flags, table.border_color_override),
+          border(table.border_lineweights, table.border_lineweight_override_flags, table.border_lineweight_override),
+          border(table.border_visibilities, table.border_visibility_override_flags, table.border_visibility_override)};
 }
 
 TableOverrideFlags held_table_override_flag_words(const TableEntity& table) {

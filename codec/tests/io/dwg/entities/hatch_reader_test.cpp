@@ -315,6 +315,50 @@ TEST(HatchReader, NegativePatternLineAndDashCountsReadNothing) {
   }
 }
 
+// A line or dash count larger than the rest of the record can hold is
+// refused before anything is reserved: no lines (or no dashes) are made and
+// the count is recorded.
+TEST(HatchReader, PatternCountsBeyondTheRecordReadNothing) {
+  struct Case {
+    const char* name;
+    std::int16_t lines;
+    std::int16_t dashes;
+    std::size_t expected_lines;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"too many lines", 30000, 0, 0, "Invalid DWG count 30000: needs 12 main bits per item"},
+      {"too many dashes", 1, 30000, 1, "Invalid DWG count 30000: needs 2 main bits per item"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(DwgVersion::AC1015);
+    BitWriter& w = b.main;
+    write_plane_and_name(b, "ANSI31", false);
+    w.write_bit(false);
+    w.write_bit_long(0);   // no paths
+    w.write_bit_short(0);  // style
+    w.write_bit_short(1);  // pattern type
+    w.write_bit_double(0.5);
+    w.write_bit_double(3.0);
+    w.write_bit(false);
+    w.write_bit_short(c.lines);
+    if (c.lines == 1) {
+      for (double v : {0.0, 1.0, 2.0, 0.0, 0.25}) w.write_bit_double(v);
+      w.write_bit_short(c.dashes);
+    }
+    w.write_bit_long(0);  // seeds
+    MergedReader r = b.reader();
+    HatchBody h;
+    DwgObjectReader::read_hatch(h, r, b.version_class(), false);
+    ASSERT_EQ(h.pattern_lines.size(), c.expected_lines);
+    if (c.expected_lines == 1) {
+      EXPECT_TRUE(h.pattern_lines[0].dashes.empty());
+    }
+    EXPECT_EQ(error_of(r).rfind(c.error, 0), 0u) << error_of(r);
+  }
+}
+
 TEST(HatchReader, ImpossiblePathCountLeavesNoPaths) {
   EntityRecordBuilder b(DwgVersion::AC1015);
   write_plane_and_name(b, "X", false);

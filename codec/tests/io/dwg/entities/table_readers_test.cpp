@@ -428,6 +428,32 @@ TEST(AcadTableReader, GridBeyondTheRecordIsEmptyButStyleAndOverridesAreRead) {
   EXPECT_TRUE(out.legacy_rows.empty());
 }
 
+// A grid that the record's bits allow (the handle stream counts too) but whose
+// cell bodies are not there: the cells that were read are kept and no empty
+// cell is made for the rest once the main data has run out.
+TEST(AcadTableReader, GridLargerThanItsCellDataStopsAtTheEndOfTheData) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_legacy_head(b, 40, 40);
+  for (int i = 0; i < 80; ++i) b.main.write_bit_double(1.0);
+  b.write_handle(0x99);
+  for (int i = 0; i < 2; ++i) {
+    write_text_cell(b, "x", 0);
+    b.main.write_bit(false);
+  }
+  for (int i = 0; i < 400; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+  MergedReader r = b.reader();
+  AcadTableRecord out;
+  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+  EXPECT_FALSE(error_of(r).empty());
+  EXPECT_EQ(out.columns.size(), 40u);
+  ASSERT_EQ(out.legacy_rows.size(), 40u);
+  std::size_t cells = 0;
+  for (const LegacyTableRow& row : out.legacy_rows) cells += row.cells.size();
+  EXPECT_EQ(cells, 3u);  // two whole cells and the one the data ran out in
+  ASSERT_GE(out.legacy_rows[0].cells.size(), 2u);
+  EXPECT_EQ(out.legacy_rows[0].cells[1].contents[0].value.text, "x");
+}
+
 TEST(AcadTableReader, BorderOverridesOfTheLegacyForm) {
   EntityRecordBuilder b(DwgVersion::AC1015);
   write_legacy_head(b, 0, 0);
@@ -603,6 +629,49 @@ TEST(AcadTableReader, EveryCellOverrideInItsOrder) {
   }
 }
 
+// Each override bit of a legacy cell alone: the property override it maps to,
+// and the fields it reads (a border line weight bit reads two BS; bits above
+// 0x2000 read nothing).
+TEST(AcadTableReader, CellOverrideBitsMapToTheirPropertyOverrides) {
+  struct Case {
+    std::uint32_t q;
+    std::uint32_t property;
+  };
+  const Case cases[] = {{0x1, 0x10},  {0x2, 0x200}, {0x4, 0x200}, {0x8, 0x20},  {0x10, 0x40},
+                        {0x20, 0x80}, {0x40, 0},    {0x200, 0},   {0x400, 0},   {0x4000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    EntityRecordBuilder b(DwgVersion::AC1015);
+    write_legacy_head(b, 1, 1);
+    b.main.write_bit_double(10.0);
+    b.main.write_bit_double(1.0);
+    b.write_handle(0x99);
+    write_text_cell(b, "", 0x60);
+    b.main.write_bit(true);
+    b.main.write_bit_long(static_cast<std::int32_t>(c.q));
+    b.main.write_raw_char(0);
+    if (c.q & 0x1) b.main.write_bit_short(2);
+    if (c.q & 0x2) b.main.write_bit(true);
+    if (c.q & (0x4 | 0x8 | 0x40 | 0x200)) b.main.write_bit_short(5);  // a colour number
+    if (c.q & 0x10) b.write_handle(0x44);
+    if (c.q & 0x20) b.main.write_bit_double(0.5);
+    if (c.q & 0x400) {
+      b.main.write_bit_short(25);
+      b.main.write_bit_short(1);
+    }
+    write_no_table_overrides(b);
+    b.main.write_bit_short(77);
+    MergedReader r = b.reader();
+    AcadTableRecord out;
+    DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+    EXPECT_EQ(error_of(r), "");
+    EXPECT_EQ(r.read_bit_short(), 77);
+    const LegacyTableCell& cell = out.legacy_rows.at(0).cells.at(0);
+    ASSERT_TRUE(cell.format.has_value());
+    EXPECT_EQ(cell.format->property_overrides, c.property);
+  }
+}
+
 TEST(AcadTableReader, TableOverridesByBit) {
   EntityRecordBuilder b(DwgVersion::AC1018);
   write_legacy_head(b, 0, 0);
@@ -712,6 +781,37 @@ INSTANTIATE_TEST_SUITE_P(Releases, AcadTableContentForm,
                                            ContentCase{"Ac1027", DwgVersion::AC1027, 1},
                                            ContentCase{"Ac1032NoBreakData", DwgVersion::AC1032, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A row range count that the record's bits allow only through its handle
+// stream: the ranges that are there are read, and storage is not reserved
+// for the thousands that are not.
+TEST(AcadTableReader, RowRangeCountBeyondTheMainDataReservesOnlyWhatItHolds) {
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  write_insert(b);
+  b.main.write_raw_char(9);
+  b.write_handle(0x50);
+  b.main.write_bit_long(3);
+  b.main.write_bit_long(7);
+  write_empty_table_content(b);
+  b.main.write_bit_short(4);
+  b.main.write_bd_point(1.0, 0.0, 0.0);
+  b.main.write_bit_long(0);  // no break data
+  b.main.write_bit_long(20000);
+  for (int i = 0; i < 2; ++i) {
+    b.main.write_bd_point(0.0, 0.0, 0.0);
+    b.main.write_bit_long(i);
+    b.main.write_bit_long(i + 1);
+  }
+  for (int i = 0; i < 1000; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+  MergedReader r = b.reader();
+  AcadTableRecord out;
+  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+  EXPECT_FALSE(error_of(r).empty());
+  ASSERT_GE(out.break_row_ranges.size(), 2u);
+  EXPECT_LE(out.break_row_ranges.size(), 3u);
+  EXPECT_EQ(out.break_row_ranges[1].end_row, 2);
+  EXPECT_LT(out.break_row_ranges.capacity(), 100u);
+}
 
 TEST(AcadTableReader, TruncatedContentFormKeepsWhatWasRead) {
   EntityRecordBuilder b(DwgVersion::AC1027);

@@ -9,6 +9,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "objects/assoc_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_readers_p.h"
 #include "io/dwg/entities/entity_record_builder.h"
 
 namespace kestrand {
@@ -302,6 +303,27 @@ const TypedValueCase kTypedValues[] = {
 
 INSTANTIATE_TEST_SUITE_P(Codes, AssocTypedValues, ::testing::ValuesIn(kTypedValues),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A value-parameter count that the record's bits allow only through its
+// handle stream: the parameters that are there are read, and storage is not
+// reserved for the thousands that are not.
+TEST(AssocObjectReader, ValueParameterCountBeyondTheMainDataReservesOnlyWhatItHolds) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_long(1);
+  b.write_text("Height");
+  b.main.write_bit_long(2);
+  b.main.write_bit_long(0);  // no values
+  b.write_handle(0x40);
+  for (int i = 0; i < 3000; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+  MergedReader r = b.reader();
+  const std::vector<AssocValueParam> params = assoc_reading::read_assoc_value_params(r, 20000);
+  EXPECT_FALSE(error_of(r).empty());
+  ASSERT_GE(params.size(), 1u);
+  EXPECT_LE(params.size(), 2u);
+  EXPECT_EQ(params[0].name, "Height");
+  EXPECT_EQ(params[0].trailing_handle, 0x40u);
+  EXPECT_LT(params.capacity(), 100u);
+}
 
 TEST(AssocObjectReader, ActionParameterExtraIntegerFromAc1027) {
   for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027}) {

@@ -433,6 +433,24 @@ TEST(DynamicBlockGrips, FlipGripReadsItsWordBeforeTheVector) {
   EXPECT_EQ(grip.grip.value93, 93);
 }
 
+// A flip grip cut after its common grip record: the body still comes back,
+// with the fields read so far, zeros for the rest and the overrun recorded.
+TEST(DynamicBlockGrips, CutFlipGripKeepsWhatWasRead) {
+  RecordBuilder b(DwgVersion::AC1018);
+  write_grip(b);
+  MergedReader r;
+  const auto out = read(b, "BLOCKFLIPGRIP", &r);
+  ASSERT_TRUE(out.has_value());
+  const auto& grip = std::get<FlipGrip>(*out);
+  EXPECT_EQ(grip.grip.element.name, "Grip");
+  EXPECT_EQ(grip.grip.location, (Vector3{3.0, 4.0, 0.0}));
+  EXPECT_TRUE(grip.grip.flag280);
+  EXPECT_EQ(grip.grip.value93, 93);
+  EXPECT_EQ(grip.flip_word, 0);
+  EXPECT_EQ(grip.grip_vector, (Vector3{0.0, 0.0, 0.0}));
+  EXPECT_TRUE(r.first_stream_error().has_value());
+}
+
 void write_action(RecordBuilder& b) {
   write_element(b, "Move");
   b.main.write_bd_point(1.0, 2.0, 3.0);

@@ -54,6 +54,44 @@ TEST(SortEntsTableReader, SortHandlesComeFromTheMainStream) {
   EXPECT_EQ(out.block_record, 0x1Fu);
 }
 
+// Counts that the record's bits allow only through another stream: the items
+// that are there are read, none is made past the end of their stream, and
+// storage is not reserved for the thousands that are not there.
+TEST(GroupReader, MemberCountBeyondTheHandleStreamStopsAtItsEnd) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.write_text("");
+  b.main.write_bit_short(0);
+  b.main.write_bit_short(1);
+  b.main.write_bit_long(5000);
+  for (int i = 0; i < 700; ++i) b.main.write_raw_char(0);  // bits the count check counts
+  b.write_handle(0x20);
+  b.write_handle(0x21);
+  MergedReader r = b.reader();
+  GroupBody out;
+  DwgObjectReader::read_group(out, r);
+  EXPECT_TRUE(r.first_stream_error().has_value());
+  ASSERT_GE(out.entities.size(), 2u);
+  EXPECT_LE(out.entities.size(), 3u);
+  EXPECT_EQ(out.entities[1], 0x21u);
+  EXPECT_LT(out.entities.capacity(), 100u);
+}
+
+TEST(SortEntsTableReader, EntryCountBeyondTheMainDataStopsAtItsEnd) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(5000);
+  b.main.write_handle_reference(0, 0x7);
+  b.main.write_handle_reference(0, 0x8);
+  for (int i = 0; i < 700; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+  MergedReader r = b.reader();
+  SortEntsTableBody out;
+  DwgObjectReader::read_sortents_table(out, r);
+  EXPECT_TRUE(r.first_stream_error().has_value());
+  ASSERT_GE(out.entries.size(), 2u);
+  EXPECT_LE(out.entries.size(), 3u);
+  EXPECT_EQ(out.entries[1].sort_handle, 0x8u);
+  EXPECT_LT(out.entries.capacity(), 100u);
+}
+
 TEST(ScaleReader, FieldsAndAMissingUnitScaleBit) {
   RecordBuilder b(DwgVersion::AC1024);
   b.main.write_bit_short(0);

@@ -227,6 +227,34 @@ TEST(R12Header, MenuSpansItsTwoSlots) {
   EXPECT_EQ(header.menu, "ABCDEF");
 }
 
+// Eight-byte fields move little-endian (the kept word at 1262 big-endian),
+// and one that would run past the block moves nothing and is refused.
+TEST(R12Header, EightByteFieldsStayInsideTheBlock) {
+  HeaderCursor writer(fx::Bytes(16, 0xEE), false, CodePage::windows_1252());
+  std::uint64_t value = 0x0807060504030201u;
+  ASSERT_TRUE(writer.transfer_u64(value).ok());
+  ASSERT_TRUE(writer.transfer_u64(value, true).ok());
+  EXPECT_EQ(writer.position(), 16u);
+  EXPECT_EQ(writer.bytes(), (fx::Bytes{1, 2, 3, 4, 5, 6, 7, 8, 8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_FALSE(writer.transfer_u64(value).ok());
+  writer.set_position(9);
+  EXPECT_FALSE(writer.transfer_u64(value).ok());
+  EXPECT_EQ(writer.position(), 9u);
+  EXPECT_EQ(writer.bytes()[15], 1);
+
+  HeaderCursor reader(writer.bytes(), true, CodePage::windows_1252());
+  std::uint64_t plain = 0;
+  std::uint64_t reversed = 0;
+  ASSERT_TRUE(reader.transfer_u64(plain).ok());
+  ASSERT_TRUE(reader.transfer_u64(reversed, true).ok());
+  EXPECT_EQ(plain, value);
+  EXPECT_EQ(reversed, value);
+  reader.set_position(12);
+  std::uint64_t untouched = 7;
+  EXPECT_FALSE(reader.transfer_u64(untouched).ok());
+  EXPECT_EQ(untouched, 7u);
+}
+
 TEST(R12Header, WritesSlotsWithinTheirWidths) {
   HeaderVariables header;
   R12HeaderIndexes indexes;

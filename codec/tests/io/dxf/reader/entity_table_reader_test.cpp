@@ -142,6 +142,18 @@ TEST(EntityTableReader, OverridesAndBorderLists) {
   EXPECT_EQ(table.overrides->text_style_names, std::vector<std::string>{"Standard"});
   EXPECT_FALSE(table.border_lineweights) << "95 = 0 leaves no line-weight list";
 
+  EXPECT_TRUE(table.border_color_override);
+  EXPECT_FALSE(table.border_lineweight_override);
+
+  // A later 0 switches the set off and drops its list; the flag word of the
+  // first group stays beside it.
+  const TableEntity off = read_table({{94, "5"}, {94, "0"}, {96, "2"}});
+  EXPECT_FALSE(off.border_color_override);
+  EXPECT_FALSE(off.border_colors);
+  EXPECT_EQ(off.border_color_override_flags, 5);
+  EXPECT_TRUE(off.border_visibility_override);
+  EXPECT_EQ(off.border_visibility_override_flags, 2);
+
   const TableEntity no_border = read_table({{93, "6144"}, {63, "1"}, {63, "2"}, {63, "3"}});
   EXPECT_FALSE(no_border.border_colors);
   EXPECT_EQ(no_border.overrides->background_colors.size(), 2u);

@@ -2,6 +2,10 @@
 // and FIELDLIST, read from short DXF texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <fmt/format.h>
+
 #include "io/dxf/reader/section_reader/object_field_value.h"
 #include "reader_object_test_support.h"
 
@@ -125,6 +129,32 @@ TEST(ReaderObjectDictionary, HardOwnerFlagMarksLaterEntries) {
   EXPECT_EQ(w->hard_owner, 0);
   EXPECT_EQ(w->default_entry, 0xA0u);
   EXPECT_EQ(w->entries, (std::vector<DictionaryEntry>{{"A", 2}}));
+}
+
+// A long dictionary keeps its hard-owned names as a set without scanning the
+// names gathered so far once per entry: a name given again in other letters
+// moves to its later place with its later spelling.
+TEST(ReaderObjectDictionary, ManyHardOwnedEntriesReadInLinearTime) {
+  constexpr int kCount = 200'000;
+  constexpr int kStep = 10;
+  std::string text = "0\nDICTIONARY\n5\nC\n100\nAcDbDictionary\n";
+  text.reserve(text.size() + static_cast<std::size_t>(kCount + kCount / kStep) * 24);
+  for (int i = 0; i < kCount; ++i) text += fmt::format("3\nname{}\n360\n{:X}\n", i, 0x1000 + i);
+  for (int i = 0; i < kCount; i += kStep) text += fmt::format("3\nNAME{}\n360\n{:X}\n", i, 0x100000 + i);
+  const auto started = std::chrono::steady_clock::now();
+  const auto run = read_objects(text);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  const Dictionary* d = object_at<Dictionary>(run, 0xC);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->entries.size(), static_cast<std::size_t>(kCount + kCount / kStep));
+  std::vector<std::string> expected;
+  for (int i = 0; i < kCount; ++i) {
+    if (i % kStep != 0) expected.push_back(fmt::format("name{}", i));
+  }
+  for (int i = 0; i < kCount; i += kStep) expected.push_back(fmt::format("NAME{}", i));
+  EXPECT_EQ(d->hard_owned_names, expected);
+  // A generous bound: a scan of the names per entry takes minutes here.
+  EXPECT_LT(elapsed, std::chrono::seconds(20));
 }
 
 TEST(ReaderObjectField, SecondPassWalksTheLayout) {

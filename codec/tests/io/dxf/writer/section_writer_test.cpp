@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
@@ -861,7 +864,7 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
 // Every group the entity writes after its context block, in order: the style
 // and leader settings, the content settings with raw colours, the arrowhead
 // overrides and block attributes with 0 for absent handles, then the release
-// gated attachment groups. Group 45 carries the context's overall scale.
+// gated attachment groups. Group 45 carries the leader's own scale.
 TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   MultiLeader leader;
   leader.common.handle = 0x90;
@@ -1313,6 +1316,60 @@ TEST(ObjectsSection, DictionaryEntriesOwnedHardAreWrittenAs360) {
   ASSERT_LE(at + 6, g.end());
   EXPECT_EQ(std::vector<std::string>(at, at + 6),
             (std::vector<std::string>{"3|Owned", "360|20", "3|Soft", "350|21", "3|acad_field", "360|22"}));
+}
+
+// A dictionary with many hard-owned names looks each entry up in them without
+// a scan per entry, with the same folding of ASCII letters only.
+TEST(ObjectsSection, ManyHardOwnedNamesAreLookedUpInLinearTime) {
+  constexpr std::uint64_t kCount = 100'000;
+  CadDocument doc;
+  Dictionary root;
+  root.common.handle = 0x90;
+  // The entries name empty dictionaries, whose own writing looks at nothing
+  // of the root's.
+  const auto child = [&doc](std::uint64_t handle) {
+    Dictionary d;
+    d.common.handle = handle;
+    d.common.owner = 0x90;
+    doc.objects.insert(handle, d);
+  };
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    const std::uint64_t handle = 0x1000 + i;
+    root.entries.push_back({fmt::format("entry{}", i), handle});
+    if (i % 2 == 0) root.hard_owned_names.push_back(fmt::format("ENTRY{}", i));
+    child(handle);
+  }
+  // Only ASCII letters fold: "\xC3\xA9" does not match "\xC3\x89".
+  root.entries.push_back({"\xC3\xA9x", 0x20});
+  root.hard_owned_names.push_back("\xC3\x89X");
+  child(0x20);
+  doc.objects.insert(0x90, root);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x200000, 0x300000);
+  prepare_dxf_export(context, doc);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto first = std::find(g.begin(), g.end(), "5|90");
+  ASSERT_NE(first, g.end());
+  std::size_t hard = 0;
+  std::size_t soft = 0;
+  for (auto at = first; at + 1 != g.end() && *at != "0|DICTIONARY"; ++at) {
+    if (at->rfind("3|entry", 0) == 0) {
+      const bool even = std::stoull(at->substr(7)) % 2 == 0;
+      EXPECT_EQ((at + 1)->substr(0, 4), even ? "360|" : "350|") << *at;
+      ++(even ? hard : soft);
+    }
+    if (*at == "3|\xC3\xA9x") {
+      EXPECT_EQ(*(at + 1), "350|20");
+      ++soft;
+    }
+  }
+  EXPECT_EQ(hard, kCount / 2);
+  EXPECT_EQ(soft, kCount / 2 + 1);
+  // A generous bound: a scan of the names per entry takes minutes here.
+  EXPECT_LT(elapsed, std::chrono::seconds(20));
 }
 
 TEST(DocumentWriter, RefusalsAndReleaseChoice) {

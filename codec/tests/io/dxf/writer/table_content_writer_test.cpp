@@ -7,7 +7,9 @@
 #include <cmath>
 #include <limits>
 
+#include "../reader/reader_entity_test_support.h"
 #include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/section_reader/entity_readers.h"
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "writer_test_support.h"
@@ -565,8 +567,11 @@ TEST(TableOverrideWriter, FlagWordsAndHeldValues) {
   table.border_color_override_flags = 0x3;
   table.border_lineweight_override_flags = 0x1;
   table.border_visibility_override_flags = 0x2;
-  // Without override sets the stored words are the words, and no value is held.
-  EXPECT_EQ(table_override_flag_words(table), (std::array<std::uint32_t, 4>{0x7, 0x3, 0x1, 0x2}));
+  table.border_color_override = true;
+  table.border_visibility_override = true;
+  // Without override sets each word is the stored flag (a border word its
+  // switch, not the flag word kept beside an absent list); no value is held.
+  EXPECT_EQ(table_override_flag_words(table), (std::array<std::uint32_t, 4>{0x7, 1, 0, 1}));
   EXPECT_EQ(held_table_override_flag_words(table), (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
   // An override set's word replaces the stored one; only held values stay selected.
   TableOverrides& o = table.overrides.emplace();
@@ -574,15 +579,42 @@ TEST(TableOverrideWriter, FlagWordsAndHeldValues) {
   o.flow_direction = 2;
   o.content_colors = {CadColor::index(1)};
   table.border_colors = std::vector<CadColor>{CadColor::index(4)};
-  EXPECT_EQ(table_override_flag_words(table)[0], o.flags);
+  table.border_lineweights = std::vector<LineWeight>{};
+  EXPECT_EQ(table_override_flag_words(table), (std::array<std::uint32_t, 4>{o.flags, 0x3, 0x1, 1}));
   EXPECT_EQ(held_table_override_flag_words(table),
             (std::array<std::uint32_t, 4>{0x1 | 0x2 | 0x4 | (1u << 5) | (1u << 23), 0x1, 0, 0}));
+}
+
+// Groups 93 to 96 of tables read from DXF: a border set switched off by a
+// later 0 writes 0, not the flag word its first group left behind; a set that
+// is on writes its flag word.
+TEST(TableOverrideWriter, BorderWordsOfATableReadFromDxf) {
+  struct Case {
+    const char* name;
+    std::vector<reader_test::GroupPair> pairs;
+    Groups words;
+  };
+  const Case cases[] = {
+      {"none", {}, {"93|0", "94|0", "95|0", "96|0"}},
+      {"colours on", {{94, "3"}, {65, "1"}, {66, "2"}}, {"93|0", "94|3", "95|0", "96|0"}},
+      {"switched off again", {{94, "5"}, {94, "0"}, {96, "2"}}, {"93|0", "94|0", "95|0", "96|2"}},
+  };
+  for (const Case& c : cases) {
+    reader_test::PairSource source(c.pairs);
+    const TableEntity table = reader_test::read_ok(read_table_entity(source.stream()));
+    Fixture f;
+    write_table_entity(f.context, table);
+    const Groups g = f.groups();
+    const auto at = std::find_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("93|"); });
+    ASSERT_GE(std::distance(at, g.end()), 4) << c.name;
+    EXPECT_EQ(Groups(at, at + 4), c.words) << c.name;
+  }
 }
 
 TEST(TableOverrideWriter, EntityWritesStoredWordsAndHeldValues) {
   TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
   table.override_flags = 0x60;  // bits 5 and 6: content colours of two row types
-  table.border_visibility_override_flags = 0x1;
+  table.border_visibility_override = true;
   TableOverrides& o = table.overrides.emplace();
   o.flags = 0x60;
   o.content_colors = {CadColor::index(3)};  // the second colour is not held

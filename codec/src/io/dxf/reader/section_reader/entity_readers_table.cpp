@@ -41,11 +41,13 @@ struct TableReading {
 
 std::size_t bits_among(std::uint32_t flags, std::uint32_t mask) { return std::bitset<32>(flags & mask).count(); }
 
-// A 94/95/96 pair: the border list is made empty (flags non-zero) or dropped.
+// A 94/95/96 pair: the border override is switched on or off, and the border
+// list is made empty (flags non-zero) or dropped.
 template <class List>
-void set_border_list(const DxfPair& pair, std::int32_t& flags, std::optional<List>& list) {
+void set_border_list(const DxfPair& pair, bool& on, std::int32_t& flags, std::optional<List>& list) {
   const auto v = pair_as_int32(pair);
   if (!v) return;
+  on = *v != 0;
   if (*v != 0) {
     flags = *v;
     list.emplace();
@@ -174,9 +176,9 @@ CadResult<bool> apply_table_pair(TableReading& r, DxfPairStream& stream, const D
         }
       }
       return true;
-    case 94: set_border_list(pair, t.border_color_override_flags, t.border_colors); return true;
-    case 95: set_border_list(pair, t.border_lineweight_override_flags, t.border_lineweights); return true;
-    case 96: set_border_list(pair, t.border_visibility_override_flags, t.border_visibilities); return true;
+    case 94: set_border_list(pair, t.border_color_override, t.border_color_override_flags, t.border_colors); return true;
+    case 95: set_border_list(pair, t.border_lineweight_override, t.border_lineweight_override_flags, t.border_lineweights); return true;
+    case 96: set_border_list(pair, t.border_visibility_override, t.border_visibility_override_flags, t.border_visibilities); return true;
     case 102: {
       const std::string_view name = trim_white_space(pair.text);
       if (!name.empty() && name.front() == '{') KESTRAND_TRY(read_table_application_group(stream, name, t.common));

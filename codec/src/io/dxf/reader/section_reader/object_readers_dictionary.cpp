@@ -3,6 +3,7 @@
 // owns hard.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_readers.h"
@@ -16,6 +17,9 @@ CadResult<void> read_dictionary(ObjectReadContext& context) {
   DxfPairStream& stream = context.stream();
   Dictionary dictionary;
   std::optional<std::string> pending;
+  // Every name set as hard-owned, in order; folded into the set of names once
+  // the pairs are read, so a long dictionary is not rescanned per entry.
+  std::vector<std::string> hard_names;
   while (true) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) break;
@@ -49,7 +53,7 @@ CadResult<void> read_dictionary(ObjectReadContext& context) {
         if (!pending) break;
         const auto h = strict_handle(*pair);
         if (h && (pair->code == 360 || dictionary.hard_owner != 0 || is_acad_field_name(*pending))) {
-          set_name_flag(dictionary, *pending, true);
+          hard_names.push_back(*pending);
         }
         if (h) dictionary.entries.push_back(DictionaryEntry{std::move(*pending), *h});
         pending.reset();
@@ -58,6 +62,7 @@ CadResult<void> read_dictionary(ObjectReadContext& context) {
       default: break;
     }
   }
+  dictionary.hard_owned_names = names_as_set_in_turn(std::move(hard_names));
   const std::uint64_t handle = dictionary.common.handle;
   store_object(context, handle, std::move(dictionary));
   return {};

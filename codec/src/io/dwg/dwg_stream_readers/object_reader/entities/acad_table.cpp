@@ -1,6 +1,7 @@
 // ACAD_TABLE: the block reference of the table's graphics, then either the
 // legacy grid (up to AC1021) or a whole table content with break settings
 // (AC1024 on).
+#include <algorithm>
 #include <limits>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
@@ -11,6 +12,7 @@ namespace kestrand {
 
 using entity_fields::bd3;
 using entity_fields::flag;
+using entity_fields::read_list;
 
 namespace {
 
@@ -160,14 +162,30 @@ void read_legacy_form(AcadTableRecord& out, MergedReader& r, DwgVersionClass ver
       std::min<std::int64_t>(cells, std::numeric_limits<std::int32_t>::max()));
   if (r.checked_array_count(checked_cells) != cells) columns = rows = 0;
 
-  out.columns.resize(static_cast<std::size_t>(columns));
-  for (TableColumn& column : out.columns) column.width = r.read_bit_double();
-  out.legacy_rows.resize(static_cast<std::size_t>(rows));
-  for (LegacyTableRow& row : out.legacy_rows) row.height = r.read_bit_double();
+  // The count checks allow one record bit per column, row or cell, but a width
+  // or height takes at least two main bits and a cell body at least 19: once a
+  // stream has run out no further item is made, so a grid the data does not
+  // hold costs no memory beyond what was really read (the record is dropped
+  // for its overrun anyway).
+  read_list(r, out.columns, columns, 2, [&] {
+    TableColumn column;
+    column.width = r.read_bit_double();
+    return column;
+  });
+  read_list(r, out.legacy_rows, rows, 2, [&] {
+    LegacyTableRow row;
+    row.height = r.read_bit_double();
+    return row;
+  });
   out.table_style = r.read_handle_reference();
+  constexpr std::uint64_t kMinCellBits = 19;
   for (LegacyTableRow& row : out.legacy_rows) {
-    row.cells.reserve(static_cast<std::size_t>(columns));
-    for (std::int32_t c = 0; c < columns; ++c) row.cells.push_back(read_legacy_cell(r, version_class, version));
+    if (r.any_failed()) break;
+    row.cells.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(columns), r.main_bits_remaining() / kMinCellBits)));
+    for (std::int32_t c = 0; c < columns && !r.any_failed(); ++c) {
+      row.cells.push_back(read_legacy_cell(r, version_class, version));
+    }
   }
 
   if (flag(r)) out.legacy_overrides = read_table_overrides(r);
@@ -207,25 +225,23 @@ void read_content_form(AcadTableRecord& out, MergedReader& r, DwgVersion version
     out.break_spacing = r.read_bit_double();
     r.read_bit_long();
     r.read_bit_long();
-    const std::int32_t heights = r.read_checked_count();
-    out.break_heights.reserve(static_cast<std::size_t>(heights));
-    for (std::int32_t i = 0; i < heights && !r.any_failed(); ++i) {
+    // Each break height and row range takes at least ten main bits: storage
+    // is reserved for no more than the main data can hold.
+    read_list(r, out.break_heights, r.read_checked_count(), 10, [&] {
       TableBreakHeight height;
       height.position = bd3(r);
       height.height = r.read_bit_double();
       height.flags = static_cast<std::uint32_t>(r.read_bit_long());
-      out.break_heights.push_back(height);
-    }
+      return height;
+    });
   }
-  const std::int32_t ranges = r.read_checked_count();
-  out.break_row_ranges.reserve(static_cast<std::size_t>(ranges));
-  for (std::int32_t i = 0; i < ranges && !r.any_failed(); ++i) {
+  read_list(r, out.break_row_ranges, r.read_checked_count(), 10, [&] {
     TableBreakRowRange range;
     range.position = bd3(r);
     range.start_row = r.read_bit_long();
     range.end_row = r.read_bit_long();
-    out.break_row_ranges.push_back(range);
-  }
+    return range;
+  });
 }
 
 }  // namespace

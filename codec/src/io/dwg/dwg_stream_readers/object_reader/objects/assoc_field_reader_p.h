@@ -3,6 +3,7 @@
 // records use. Counts pass the array-count check.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -45,9 +46,12 @@ class AssocFieldReader : public record_fields::FieldReader {
     values.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) each(values.emplace_back());
   }
+  // Every item of these lists starts with a BS or BL code (two main bits):
+  // storage is reserved for no more items than the main data can hold.
   template <class L, class F>
   void healthy_items(L& values, std::int32_t n, F each) {
-    values.reserve(static_cast<std::size_t>(n));
+    values.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(n, 0)), r_.main_bits_remaining() / 2)));
     for (std::int32_t i = 0; i < n && !r_.any_failed(); ++i) each(values.emplace_back());
   }
   template <class L, class F>
