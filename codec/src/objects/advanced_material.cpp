@@ -26,6 +26,28 @@ const Material* advanced_material_of(const CadDocument& document, const XRecord&
   return nullptr;
 }
 
+AdvancedMaterialIndex::AdvancedMaterialIndex(const CadDocument& document) {
+  // One walk in the map's own order: the first material met for a dictionary
+  // is the one the scan in advanced_material_of returns.
+  for (const auto& [key, object] : document.objects) {
+    if (const Dictionary* dictionary = object.as<Dictionary>()) {
+      for (const DictionaryEntry& e : dictionary->entries) {
+        if (vorn::equals_ignoring_ascii_case(e.name, "ADVMATERIAL")) m_entries.emplace(key, e.handle);
+      }
+    } else if (const Material* material = object.as<Material>()) {
+      if (material->common.extension_dictionary && material->has_custom_settings()) {
+        m_materials.emplace(*material->common.extension_dictionary, material);
+      }
+    }
+  }
+}
+
+const Material* AdvancedMaterialIndex::material_of(const XRecord& xrecord) const {
+  if (!m_entries.contains({xrecord.common.owner, xrecord.common.handle})) return nullptr;
+  const auto found = m_materials.find(xrecord.common.owner);
+  return found == m_materials.end() ? nullptr : found->second;
+}
+
 std::vector<DataItem> advanced_material_xrecord_values(const std::vector<DataItem>& own, const Material& m) {
   std::vector<DataItem> out = own;
   const DataItem advanced[] = {

@@ -1,6 +1,10 @@
 #include "support/private_dictionaries.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -147,20 +151,51 @@ void clone_dictionary_entries(CadDocument& document, Dictionary& copy, std::uint
                               CloneMemo& memo, int depth) {
   const bool hard_owner = copy.hard_owner != 0;
   copy.hard_owner = 0;
-  const std::vector<DictionaryEntry> entries = copy.entries;
-  for (const DictionaryEntry& entry : entries) {
+  // The hard-owned names are set entry by entry, but kept aside and settled
+  // once at the end, so each entry is one look-up instead of scans of the
+  // names and of the entries. A name an entry has set answers by that
+  // setting; an untouched one by the list as it came.
+  std::vector<std::string> listed = std::move(copy.hard_owned_names);
+  copy.hard_owned_names.clear();
+  std::unordered_set<std::string_view, vorn::AsciiCaseInsensitiveHash, vorn::AsciiCaseInsensitiveEqual> initially(
+      listed.begin(), listed.end());
+  // Folded name -> the entry that set it last and whether it was copied.
+  std::unordered_map<std::string_view, std::pair<std::size_t, bool>, vorn::AsciiCaseInsensitiveHash,
+                     vorn::AsciiCaseInsensitiveEqual>
+      settings;
+  settings.reserve(copy.entries.size());
+  // Exact name -> the last copy made for it.
+  std::unordered_map<std::string_view, std::uint64_t> copies;
+  copies.reserve(copy.entries.size());
+  // The entries stay in place while the records are copied (nothing reached
+  // from here refers to this copy), so the names can be viewed in them.
+  const std::vector<DictionaryEntry>& entries = copy.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const DictionaryEntry& entry = entries[i];
+    const auto set = settings.find(std::string_view(entry.name));
+    const bool named = set != settings.end() ? set->second.second : initially.contains(std::string_view(entry.name));
     std::optional<std::uint64_t> cloned;
-    if (hard_owner || contains_name_ignoring_case(copy, entry.name) ||
-        owned_by(document, entry.handle, source_dictionary)) {
+    if (hard_owner || named || owned_by(document, entry.handle, source_dictionary)) {
       cloned = clone_owned_object(document, entry.handle, copy.common.handle, memo, depth + 1);
     }
-    if (cloned) {
-      for (DictionaryEntry& target : copy.entries) {
-        if (target.name == entry.name) target.handle = *cloned;
-      }
-    }
-    set_name_flag(copy, entry.name, cloned.has_value());
+    if (cloned) copies.insert_or_assign(std::string_view(entry.name), *cloned);
+    settings.insert_or_assign(std::string_view(entry.name), std::pair<std::size_t, bool>{i, cloned.has_value()});
   }
+  // The names no entry set, as they were, then each set name still copied in
+  // its last spelling, in the order of those last settings.
+  std::vector<std::string> owned;
+  owned.reserve(listed.size() + settings.size());
+  for (std::string& name : listed) {
+    if (!settings.contains(std::string_view(name))) owned.push_back(std::move(name));
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& [last, copied] = settings.find(std::string_view(entries[i].name))->second;
+    if (last == i && copied) owned.push_back(entries[i].name);
+  }
+  for (DictionaryEntry& entry : copy.entries) {
+    if (const auto it = copies.find(std::string_view(entry.name)); it != copies.end()) entry.handle = it->second;
+  }
+  copy.hard_owned_names = std::move(owned);
   if (copy.common.extension_dictionary) {
     if (const auto cloned =
             clone_owned_object(document, *copy.common.extension_dictionary, copy.common.handle, memo, depth + 1)) {

@@ -212,5 +212,28 @@ TEST(SabWrite, SplineNumbersBecomeRealsAndTheirWordsEnumerations) {
   EXPECT_EQ(refinement, (std::vector<std::uint8_t>{0, 7, 4, 7, 6, 7, 6}));
 }
 
+// A spline whose checks fail changes nothing: a knot count below 2 leaves its
+// numbers integers and its words plain identifiers.
+TEST(SabWrite, SplineWithTooFewKnotsKeepsItsValues) {
+  const std::string head = "700 0 1 0\n" + std::string(kProduct) + kUnits;
+  const std::vector<std::uint8_t> curve = sab_types_of(
+      head + "intcurve-curve $-1 -1 $-1 forward { exactcur full nubs 1 open 1 0 1 1 1 0 0 0 1 1 1 0 } I I #\n",
+      "intcurve-curve");
+  const std::vector<std::uint8_t> expected = {
+      0,   // $-1
+      0,   // forward
+      15,  // {
+      13,  // exactcur
+      13,  // full stays a word
+      13,  // nubs
+      4,   // degree
+      13,  // open stays a word
+      4,   // knot count 1
+      4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // the numbers that follow stay integers
+      16,  // }
+      0, 0};
+  EXPECT_EQ(curve, expected);
+}
+
 }  // namespace
 }  // namespace kestrand

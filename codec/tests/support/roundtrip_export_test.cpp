@@ -3,9 +3,12 @@
 // writes into, and the loft-options record reader.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "document/cad_document.h"
 #include "support/loft_options.h"
@@ -416,6 +419,76 @@ TEST(PrivateDictionaries, ARecordNamedTwiceIsCopiedOnce) {
   EXPECT_NE(copy.entries[0].handle, 0x31u);
   EXPECT_EQ(copy.entries[0].handle, copy.entries[1].handle);
   EXPECT_EQ(document.objects.size(), before + 1);
+}
+
+// Which entries of a shared dictionary are copied follows the hard-owned
+// names as each entry leaves them, in entry order; every entry of one exact
+// name points at the last copy made for that name.
+TEST(PrivateDictionaries, EntriesAreCopiedByTheNamesAsEachEntryLeavesThem) {
+  CadDocument document = shared_dictionary_document();
+  Dictionary shared = *document.objects.find_as<Dictionary>(0x30);
+  shared.entries = {{"Owned", 0x31},  {"Listed", 0x40}, {"Foreign", 0x32}, {"Dup", 0x41}, {"Drop", 0x77},
+                    {"drop", 0x42},   {"DUP", 0x43},    {"Same", 0x44},    {"Same", 0x45}};
+  // "Drop" names no record, so its copy fails and the name leaves the list:
+  // the foreign "drop" after it is no longer listed.
+  shared.hard_owned_names = {"Stale", "LISTED", "dup", "Drop"};
+  document.objects.insert(0x30, CadObject(shared));
+  for (const std::uint64_t handle : {0x40, 0x41, 0x42, 0x43, 0x44, 0x45}) {
+    XRecord record;
+    record.common.handle = handle;
+    record.common.owner = handle >= 0x44 ? 0x30 : 0x99;
+    record.items = {{1, fmt::format("r{:x}", handle)}};
+    document.objects.insert(handle, CadObject(record));
+  }
+  const Dictionary copy = private_extension_dictionary(document, 0x20, 0x30);
+  ASSERT_EQ(copy.entries.size(), 9u);
+  const auto source_of = [&](std::size_t i) -> std::string {
+    const std::uint64_t handle = copy.entries[i].handle;
+    if (handle < 0x100) return fmt::format("kept {:x}", handle);
+    const auto* record = document.objects.find_as<XRecord>(handle);
+    if (record == nullptr || record->common.owner != copy.common.handle) return "bad copy";
+    return record->items.empty() ? "copy" : "copy of " + std::get<std::string>(record->items[0].value);
+  };
+  std::vector<std::string> sources;
+  for (std::size_t i = 0; i < copy.entries.size(); ++i) sources.push_back(source_of(i));
+  EXPECT_EQ(sources, (std::vector<std::string>{"copy of kept", "copy of r40", "kept 32", "copy of r41", "kept 77",
+                                               "kept 42", "copy of r43", "copy of r45", "copy of r45"}));
+  EXPECT_EQ(copy.hard_owned_names, (std::vector<std::string>{"Stale", "Owned", "Listed", "DUP", "Same"}));
+}
+
+// A shared dictionary of many entries and hard-owned names is copied without a
+// scan of the names or of the entries per entry.
+TEST(PrivateDictionaries, ManyEntriesAreCopiedInLinearTime) {
+  constexpr std::uint64_t kCount = 100'000;
+  CadDocument document = shared_dictionary_document();
+  document.next_handle = 0x1000000;
+  document.header.handseed = 0x1000000;
+  Dictionary shared = *document.objects.find_as<Dictionary>(0x30);
+  shared.entries.clear();
+  document.objects.reserve(2 * kCount + 16);
+  // Even entries are foreign but listed; odd ones are owned.
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    const std::uint64_t handle = 0x100000 + i;
+    shared.entries.push_back({fmt::format("entry{}", i), handle});
+    if (i % 2 == 0) shared.hard_owned_names.push_back(fmt::format("ENTRY{}", i));
+    XRecord record;
+    record.common.handle = handle;
+    record.common.owner = i % 2 == 0 ? 0x99 : 0x30;
+    document.objects.insert(handle, CadObject(record));
+  }
+  document.objects.insert(0x30, CadObject(shared));
+  const auto started = std::chrono::steady_clock::now();
+  const Dictionary copy = private_extension_dictionary(document, 0x20, 0x30);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(copy.entries.size(), kCount);
+  std::size_t copied = 0;
+  for (const DictionaryEntry& entry : copy.entries) copied += entry.handle >= 0x1000000 ? 1 : 0;
+  EXPECT_EQ(copied, kCount);
+  ASSERT_EQ(copy.hard_owned_names.size(), kCount);
+  EXPECT_EQ(copy.hard_owned_names[0], "entry0");
+  EXPECT_EQ(copy.hard_owned_names[kCount - 1], fmt::format("entry{}", kCount - 1));
+  // A generous bound: scans per entry take minutes here.
+  EXPECT_LT(elapsed, std::chrono::seconds(20));
 }
 
 TEST(PrivateDictionaries, RemovalKeepsRecordsOtherDictionariesList) {

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,9 @@
 #include "io/dwg/sample_dwg.h"
 #include "io/dxf/dxf_reader.h"
 #include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/section_reader/entity_readers.h"
 #include "vorn/base/file.h"
+#include "../dxf/reader/reader_entity_test_support.h"
 
 namespace kestrand {
 namespace {
@@ -617,6 +621,62 @@ TEST(AcadTableWriter, ContentFormKeepsItsHeaderAndBreakSettings) {
   EXPECT_EQ(read->break_flow_direction, 1);
   EXPECT_TRUE(read->break_heights.empty());
   EXPECT_EQ(read->break_row_ranges, table.break_row_ranges);
+}
+
+// Tables read from DXF pairs and written in the grid form: a border set that a
+// later 0 switched off comes back off, not on with made-up values from the
+// flag word its first group left; a set that is on keeps its flags and values.
+// The table's own stored word without an override set writes no overrides.
+TEST(AcadTableWriter, BorderOverrideSetsFollowTheirSwitches) {
+  struct Case {
+    const char* name;
+    std::vector<reader_test::GroupPair> pairs;
+    std::optional<std::vector<CadColor>> colors;
+    std::optional<std::vector<LineWeight>> weights;
+    std::optional<std::vector<bool>> visibilities;
+    std::array<std::int32_t, 3> flags;  // as read back: 0 for a set that is off
+  };
+  const Case cases[] = {
+      {"colours switched off again",
+       {{94, "5"}, {94, "0"}, {96, "2"}, {285, "0"}},
+       std::nullopt, std::nullopt, std::vector<bool>{false}, {0, 0, 2}},
+      {"colours and weights on",
+       {{94, "3"}, {65, "1"}, {66, "2"}, {95, "1"}, {275, "35"}},
+       std::vector<CadColor>{CadColor::index(1), CadColor::index(2)}, std::vector<LineWeight>{LineWeight::of(35)},
+       std::nullopt, {3, 1, 0}},
+      {"every set switched off", {{94, "1"}, {95, "4"}, {96, "8"}, {94, "0"}, {95, "0"}, {96, "0"}},
+       std::nullopt, std::nullopt, std::nullopt, {0, 0, 0}},
+  };
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(static_cast<int>(version)));
+      reader_test::PairSource source(c.pairs);
+      const TableEntity table = reader_test::read_ok(read_table_entity(source.stream()));
+      CadDocument document = new_document();
+      auto added = document.add_entity(CadEntity(table));
+      ASSERT_TRUE(added.ok());
+      const auto read = read_back_entity<TableEntity>(document, added.value(), version);
+      EXPECT_EQ(read.border_colors, c.colors);
+      EXPECT_EQ(read.border_lineweights, c.weights);
+      EXPECT_EQ(read.border_visibilities, c.visibilities);
+      EXPECT_EQ(read.border_color_override, c.colors.has_value());
+      EXPECT_EQ(read.border_lineweight_override, c.weights.has_value());
+      EXPECT_EQ(read.border_visibility_override, c.visibilities.has_value());
+      EXPECT_EQ((std::array<std::int32_t, 3>{read.border_color_override_flags, read.border_lineweight_override_flags,
+                                             read.border_visibility_override_flags}),
+                c.flags);
+    }
+    // Built in code with the stored word and no override set: the grid form
+    // writes the set, not the word, so nothing comes back.
+    CadDocument document = new_document();
+    TableEntity table = TableEntity::default_cells({0, 0, 0}, 0, 0);
+    table.override_flags = 0x60;
+    auto added = document.add_entity(CadEntity(table));
+    ASSERT_TRUE(added.ok());
+    const auto read = read_back_entity<TableEntity>(document, added.value(), version);
+    EXPECT_FALSE(read.overrides.has_value());
+    EXPECT_EQ(read.override_flags, 0);
+  }
 }
 
 // From AC1024 a cell style override marked to apply to the contents gives

@@ -153,8 +153,8 @@ void write_table_content(SectionWriterContext& context, const TableContent& obje
 // table flags, then the border colour, border lineweight and border visibility flags.
 using TableOverrideFlags = std::array<std::uint32_t, 4>;
 // The four words of groups 93-96: each the flag word of its override set when
-// the table carries that set, else the table's stored flag (for a border set,
-// its on/off switch).
+// the table carries that set, else the table's stored on/off flag as 0 or 1
+// (for a border set its switch, for the table set whether its word is set).
 TableOverrideFlags table_override_flag_words(const TableEntity& table);
 // The same words without the bits whose values the table does not hold.
 TableOverrideFlags held_table_override_flag_words(const TableEntity& table);

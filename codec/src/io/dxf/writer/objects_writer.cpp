@@ -381,7 +381,8 @@ void write_registered_class_proxy(SectionWriterContext& c, const CadDocument& do
 }
 
 // Writes one object; returns false when the object is left out.
-bool write_object(SectionWriterContext& c, const CadDocument& document, const CadObject& object) {
+bool write_object(SectionWriterContext& c, const CadDocument& document, const AdvancedMaterialIndex& materials,
+                  const CadObject& object) {
   DxfGroupWriter& w = c.writer;
   switch (object.kind()) {
     case ObjectKind::Dictionary: write_dictionary_object(c, document, *object.as<Dictionary>()); return true;
@@ -397,7 +398,7 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       framing(w, "XRECORD", x.common);
       w.write_string(100, "AcDbXrecord");
       w.write_byte(280, x.record_flag);
-      if (const Material* material = advanced_material_of(document, x)) {
+      if (const Material* material = materials.material_of(x)) {
         for (const DataItem& item : advanced_material_xrecord_values(x.items, *material)) {
           write_data_item(w, item);
         }
@@ -697,10 +698,11 @@ CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument
   std::vector<std::pair<std::uint64_t, const CadObject*>> sorted = collect_object_entries(document.objects);
   // Handles are unique map keys, so any sort gives the order a stable one would.
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const AdvancedMaterialIndex materials(document);
   for (const auto& [handle, object] : sorted) {
     // Without a root no object is skipped: an object keyed 0 is not taken for a missing root.
     if (handle == root && root != 0) continue;
-    if (write_object(c, document, *object)) write_object_xdata(c, document, handle, *object);
+    if (write_object(c, document, materials, *object)) write_object_xdata(c, document, handle, *object);
     if (w.failed()) return c.status();
   }
   w.write_string(0, "ENDSEC");

@@ -465,13 +465,14 @@ void write_table_content(SectionWriterContext& c, const TableContent& object, co
 // ---- ACAD_TABLE overrides -----------------------------------------------------------
 
 // Each word is the flag word of its override set when the table carries that
-// set, else the table's stored flag. A border set is carried as its value list,
-// with its flag word beside it; its stored flag is the on/off switch.
+// set, else the table's stored on/off flag, 0 or 1. A border set is carried as
+// its value list, with its flag word beside it, and its switch is the stored
+// flag; the table-wide stored flag is whether its override word is non-zero.
 TableOverrideFlags table_override_flag_words(const TableEntity& table) {
   const auto border = [](const auto& list, std::int32_t flags, bool on) {
     return list ? static_cast<std::uint32_t>(flags) : (on ? 1u : 0u);
   };
-  return {table.overrides ? table.overrides->flags : static_cast<std::uint32_t>(table.override_flags),
+  return {table.overrides ? table.overrides->flags : (table.override_flags != 0 ? 1u : 0u),
           border(table.border_colors, table.border_color_override_flags, table.border_color_override),
           border(table.border_lineweights, table.border_lineweight_override_flags, table.border_lineweight_override),
           border(table.border_visibilities, table.border_visibility_override_flags, table.border_visibility_override)};

@@ -198,6 +198,56 @@ TEST(R12EntityWriter, MinsertKeepsItsColumnAndRowCounts) {
   EXPECT_EQ(w12_text(back.pairs, 71), "2");
 }
 
+// Each optional field of a TEXT and of a VERTEX is written under its own bit
+// of the option word and reads back as the group it came from, alone or with
+// its neighbours.
+TEST(R12EntityWriter, OptionalTextAndVertexFieldsReadBack) {
+  R12TableNames names = w12_names();
+  names.styles = {"STANDARD", "ROMANS"};
+  struct Case {
+    const char* what;
+    R12EntityRecord record;
+    std::vector<std::pair<std::int32_t, std::string>> expected;
+  };
+  const Case cases[] = {
+      {"text style", w12_record("TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "A"}, {7, "ROMANS"}}),
+       {{7, "ROMANS"}}},
+      {"text width and rotation",
+       w12_record("TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "A"}, {41, "0.5"}, {50, "90"}}),
+       {{41, "0.5"}, {50, "90"}}},
+      {"vertex start width", w12_record("VERTEX", {{8, "0"}, {10, "1"}, {20, "2"}, {40, "3"}}), {{40, "3"}}},
+      {"vertex end width", w12_record("VERTEX", {{8, "0"}, {10, "1"}, {20, "2"}, {41, "4"}}), {{41, "4"}}},
+      {"vertex widths and bulge",
+       w12_record("VERTEX", {{8, "0"}, {10, "1"}, {20, "2"}, {40, "3"}, {41, "4"}, {42, "0.5"}}),
+       {{40, "3"}, {41, "4"}, {42, "0.5"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto encoded = encode_r12_entity(c.record, names, 0, "ANSI_1252");
+    ASSERT_TRUE(encoded.ok()) << encoded.error().message();
+    auto slots = read_r12_entities(encoded.value(), 0, names, "ANSI_1252");
+    ASSERT_TRUE(slots.ok()) << slots.error().message();
+    ASSERT_EQ(slots.value().size(), 1u);
+    ASSERT_TRUE(slots.value()[0].record);
+    const R12PairList& back = slots.value()[0].record->pairs;
+    for (const auto& [code, text] : c.expected) {
+      if (code == 7) {
+        EXPECT_EQ(w12_text(back, 7), text);
+      } else {
+        EXPECT_DOUBLE_EQ(group_value_real(back, code, -1.0), std::stod(text)) << code;
+      }
+    }
+    if (c.record.type_name == "VERTEX") {
+      // A width the record does not give reads back as no width.
+      for (std::int32_t code : {40, 41}) {
+        if (r12_group_text(c.record.pairs, code) == nullptr) {
+          EXPECT_DOUBLE_EQ(group_value_real(back, code, 0.0), 0.0) << code;
+        }
+      }
+    }
+  }
+}
+
 TEST(R12BinaryHex, ReadsPairsOfDigits) {
   struct Case {
     const char* text;

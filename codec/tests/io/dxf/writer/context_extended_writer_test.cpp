@@ -8,6 +8,7 @@
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
 #include "io/dwg/dwg_stream_writers/bit_writer.h"
 #include "io/dwg/embedded_entity.h"
+#include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "support/acis_model.h"
@@ -1021,6 +1022,35 @@ TEST(UnknownEntityProxy, UndecodableRecordsFailWholeOrFallBackToGraphics) {
 // An OLE frame counts its packed data in 90 and writes it in 127-byte 310
 // pieces, none when it is empty; a class-based entity of an unmodelled class
 // that kept its record data goes out as a proxy of application class 499.
+// An entity of a kind the reader does not know, read from DXF with only
+// common groups, keeps no groups of its own and has neither a DWG record nor
+// proxy graphics: writing it back is refused with the entity's error.
+TEST(UnknownEntities, OneReadFromDxfWithOnlyCommonGroupsCannotBeWritten) {
+  const std::string text =
+      "0\nSECTION\n2\nENTITIES\n0\nFROBNICATE\n5\n2A\n8\n0\n62\n1\n0\nENDSEC\n0\nEOF\n";
+  auto stream = open_dxf_pair_stream(text);
+  ASSERT_TRUE(stream.ok());
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  ASSERT_TRUE(read.ok()) << read.error().text();
+  const CadDocument document = std::move(read).value();
+  const CadEntity* found = nullptr;
+  for (const SharedEntity& entity : document.entities) {
+    if (entity && entity->get_if<UnknownEntity>() != nullptr) found = entity.get();
+  }
+  ASSERT_NE(found, nullptr);
+  const UnknownEntity& unknown = *found->get_if<UnknownEntity>();
+  EXPECT_EQ(unknown.dxf_name, "FROBNICATE");
+  EXPECT_FALSE(unknown.raw_pairs.has_value());
+  DxfWriteRequest write;
+  write.document = &document;
+  const CadResult<DxfWriteOutput> written = write_dxf_document(write);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().text(),
+            "Cannot export unknown entity FROBNICATE at handle 2A: no DXF data, DWG payload, or proxy graphics");
+}
+
 TEST(ClassBasedEntities, OleFrameDataAndUnmodelledClassProxies) {
   ExtendedOleFrame empty;
   empty.value_70 = 2;

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
+
+#include <fmt/format.h>
 
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/writer/document_writer.h"
@@ -1150,6 +1153,85 @@ TEST(XRecordWriter, AdvancedMaterialValuesReplaceOrAppend) {
   const std::vector<std::string> h = from(groups_of(plain.output()), "100|AcDbXrecord");
   EXPECT_EQ(std::vector<std::string>(h.begin() + 1, h.begin() + 4),
             (std::vector<std::string>{"280|1", "460|1.0", "999|7"}));
+}
+
+// Only the xrecord an "ADVMATERIAL" entry of its own owner names takes a
+// material's values, and only from a material with settings of its own whose
+// extension dictionary is that owner.
+TEST(XRecordWriter, AdvancedMaterialRecordIsFoundOnlyThroughItsOwner) {
+  Material plain;  // no settings of its own
+  plain.common = {0x701, 0x1, {}, 0x710};
+  Material custom;
+  custom.common = {0x700, 0x1, {}, 0x710};
+  custom.channels[0].scale_u = 2.0;
+  custom.value_460 = 0.25;
+  Dictionary extension;
+  extension.common = {0x710, 0x700, {}, std::nullopt};
+  // 0x721 is listed under a longer name; 0x722 is named by another dictionary
+  // only; 0x723 is owned by a record that is not a dictionary.
+  extension.entries = {{"AdvMaterial", 0x720}, {"ADVMATERIALS", 0x721}, {"other", 0x722}};
+  Dictionary elsewhere;
+  elsewhere.common = {0x730, 0x1, {}, std::nullopt};
+  elsewhere.entries = {{"ADVMATERIAL", 0x722}, {"ADVMATERIAL", 0x723}};
+  CadDocument doc;
+  doc.objects.insert(0x700, custom);
+  doc.objects.insert(0x701, plain);
+  doc.objects.insert(0x710, extension);
+  doc.objects.insert(0x730, elsewhere);
+  const std::uint64_t owners[] = {0x710, 0x710, 0x710, 0x700};
+  for (std::uint64_t i = 0; i < 4; ++i) {
+    XRecord record;
+    record.common = {0x720 + i, owners[i], {}, std::nullopt};
+    record.items = {{460, 1.0}};
+    doc.objects.insert(0x720 + i, record);
+  }
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x800, 0x900);
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  std::vector<std::string> values;
+  std::string handle;
+  for (const std::string& group : g) {
+    if (group.starts_with("5|")) handle = group;
+    if (group.starts_with("460|")) values.push_back(handle + " " + group);
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"5|720 460|25.0", "5|721 460|1.0", "5|722 460|1.0",
+                                              "5|723 460|1.0"}));
+}
+
+// A dictionary of many xrecords is written without a scan of its entries or
+// of the objects per xrecord.
+TEST(XRecordWriter, ManyXRecordsAreWrittenInLinearTime) {
+  constexpr std::uint64_t kCount = 100'000;
+  Material material;
+  material.common = {0x700, 0x1, {}, 0x710};
+  material.channels[0].scale_u = 2.0;
+  material.value_460 = 0.25;
+  Dictionary extension;
+  extension.common = {0x710, 0x700, {}, std::nullopt};
+  CadDocument doc;
+  doc.objects.reserve(kCount + 2);
+  // Every third entry is an "ADVMATERIAL" entry; the rest have names of their own.
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    const std::uint64_t handle = 0x1000 + i;
+    extension.entries.push_back({i % 3 == 0 ? std::string("ADVMATERIAL") : fmt::format("r{}", i), handle});
+    XRecord record;
+    record.common = {handle, 0x710, {}, std::nullopt};
+    record.items = {{460, 1.0}};
+    doc.objects.insert(handle, record);
+  }
+  doc.objects.insert(0x700, material);
+  doc.objects.insert(0x710, extension);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x200000, 0x300000);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  const std::vector<std::string> g = groups_of(writer.output());
+  EXPECT_EQ(count_of(g, "460|25.0"), (kCount + 2) / 3);
+  EXPECT_EQ(count_of(g, "460|1.0"), kCount - (kCount + 2) / 3);
+  // A generous bound: a scan per xrecord takes more than a minute here.
+  EXPECT_LT(elapsed, std::chrono::seconds(20));
 }
 
 // ---- Object context data ---------------------------------------------------------------

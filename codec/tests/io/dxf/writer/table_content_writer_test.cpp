@@ -569,9 +569,10 @@ TEST(TableOverrideWriter, FlagWordsAndHeldValues) {
   table.border_visibility_override_flags = 0x2;
   table.border_color_override = true;
   table.border_visibility_override = true;
-  // Without override sets each word is the stored flag (a border word its
-  // switch, not the flag word kept beside an absent list); no value is held.
-  EXPECT_EQ(table_override_flag_words(table), (std::array<std::uint32_t, 4>{0x7, 1, 0, 1}));
+  // Without override sets each word is the stored on/off flag (the table word
+  // 1 for its non-zero word, a border word its switch, not the flag word kept
+  // beside an absent list); no value is held.
+  EXPECT_EQ(table_override_flag_words(table), (std::array<std::uint32_t, 4>{1, 1, 0, 1}));
   EXPECT_EQ(held_table_override_flag_words(table), (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
   // An override set's word replaces the stored one; only held values stay selected.
   TableOverrides& o = table.overrides.emplace();

@@ -169,17 +169,21 @@ void write_legacy_table_overrides(DwgObjectWriter& writer, const TableEntity& ta
   }
 }
 
-// A B, then when set the flags and one value per set bit 0-17 from the list.
+// A B telling whether the table carries the border set (its value list), then
+// when it does the set's flags and one value per set bit 0-17 from the list.
+// The flag word alone does not decide: a set switched off again keeps the word
+// its first switch left beside the dropped list, and on a table read from
+// either format the list is there exactly when the set's switch is on.
 template <class Item, class WriteItem>
 void write_border_overrides(BitWriter& m, std::int32_t flags, const std::optional<std::vector<Item>>& list,
                             WriteItem&& write_item) {
-  m.write_bit(flags != 0);
-  if (flags == 0) return;
+  m.write_bit(list.has_value());
+  if (!list) return;
   m.write_bit_long(flags);
   std::size_t next = 0;
   for (std::uint32_t bit = 0; bit < 18; ++bit) {
     if ((static_cast<std::uint32_t>(flags) & (1u << bit)) == 0) continue;
-    write_item(list && next < list->size() ? std::optional<Item>((*list)[next]) : std::nullopt);
+    write_item(next < list->size() ? std::optional<Item>((*list)[next]) : std::nullopt);
     ++next;
   }
 }

@@ -187,6 +187,7 @@ CadResult<DwgObjectWriter> new_object_writer(const CadDocument& document) {
       std::make_shared<const std::unordered_map<std::uint64_t, std::uint64_t>>(build_extension_dictionary_index(document));
   writer.insert_index =
       std::make_shared<const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>>(build_insert_index(document));
+  writer.advanced_materials = std::make_shared<const AdvancedMaterialIndex>(document);
   return writer;
 }
 

@@ -21,6 +21,7 @@
 #include "document/cad_document.h"
 #include "io/dwg/dwg_stream_writers/merged_writer.h"
 #include "io/dwg/dwg_stream_writers/object_writer/handle_set.h"
+#include "objects/advanced_material.h"
 
 namespace kestrand {
 
@@ -59,6 +60,9 @@ class DwgObjectWriter {
   std::shared_ptr<const std::unordered_map<std::uint64_t, std::uint64_t>> extension_dictionaries;
   // Block record -> the INSERT and table entities that reference it, ascending.
   std::shared_ptr<const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>> insert_index;
+  // The material each ADVMATERIAL xrecord takes its values from; a writer
+  // made without it looks each xrecord up in the document.
+  std::shared_ptr<const AdvancedMaterialIndex> advanced_materials;
   std::uint64_t paper_space_block = 0;
   std::uint64_t next_free_handle = 0;
   bool type_written = false;

@@ -349,7 +349,8 @@ void write_xrecord(DwgObjectWriter& writer, const XRecord& xrecord) {
   // The advanced settings of a material go out in its ADVMATERIAL record as
   // the material holds them now; a material that never took its settings
   // from the record (read from a DWG file) leaves the record as it is.
-  const Material* material = advanced_material_of(*writer.document, xrecord);
+  const Material* material = writer.advanced_materials ? writer.advanced_materials->material_of(xrecord)
+                                                       : advanced_material_of(*writer.document, xrecord);
   if (material != nullptr && !material->has_advanced_settings) material = nullptr;
   const std::vector<std::uint8_t> data = encode_xrecord_entries(
       material ? advanced_material_xrecord_values(xrecord.items, *material) : xrecord.items,
