@@ -510,5 +510,34 @@ TEST(Tables, RowsWithoutStyleNamesFallBackToTitleHeaderAndData) {
   EXPECT_GT(lines, 0u);
 }
 
+// Cell and row style names are trimmed of white space (tabs, line breaks and
+// the other control blanks as well as spaces) before they name a cell style.
+TEST(Tables, StyleNamesAreTrimmedOfAllWhiteSpace) {
+  const std::vector<doc::CellStyle> styles = {coloured_style("Title", 1), coloured_style("Header", 2),
+                                              coloured_style("Data", 3)};
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TableStyle style;
+  style.name = "Rows";
+  style.cell_styles = styles;
+  drawing.table_styles.push_back(style);
+  doc::Table table;
+  table.style = "Rows";
+  table.column_widths = {4.0};
+  table.row_heights.assign(3, 1.0);
+  table.rows.assign(3, std::vector<doc::TableCell>(1));
+  table.rows[0][0].style = "\tHeader\t";
+  table.rows[1][0].style = "\n\rTitle\v\f";
+  table.row_styles = {"", "", "\t Header\r\n"};
+  drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x40}});
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  std::vector<std::array<std::uint8_t, 3>> fills;
+  for (const SceneItem& item : scene.items)
+    if (item.kind == SceneItemKind::Triangles) fills.push_back(item.rgb);
+  ASSERT_EQ(fills.size(), 3u);
+  EXPECT_EQ(fills[0], aci(2));
+  EXPECT_EQ(fills[1], aci(1));
+  EXPECT_EQ(fills[2], aci(2));
+}
+
 }  // namespace
 }  // namespace vorn::render
