@@ -510,5 +510,38 @@ TEST(Tables, RowsWithoutStyleNamesFallBackToTitleHeaderAndData) {
   EXPECT_GT(lines, 0u);
 }
 
+// A table broken into fragments is laid out cell by cell up to 1,000,000 cells
+// in all its fragments; one more and each fragment is drawn as its frame only.
+TEST(Tables, BrokenTableLaysOutUpToAMillionCells) {
+  const struct {
+    std::size_t rows;
+    bool laid_out;
+  } cases[] = {{1000, true}, {1001, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    CellCase cell;
+    cell.column_width = 2.0;
+    cell.row_height = 1.0;
+    doc::Drawing drawing = cell_table(cell);
+    // 1000 columns; fragments of 500 rows: two fragments hold exactly a
+    // million cells, the one row of a third fragment tips it over.
+    ASSERT_TRUE(drawing.model.modify_record(doc::Handle{0x40}, [&](doc::Entity& e) {
+      doc::Table& table = *e.get_if<doc::Table>();
+      table.column_widths.assign(1000, 2.0);
+      table.row_heights.assign(c.rows, 1.0);
+      table.breaks = doc::TableBreak{};
+      table.breaks->enabled = true;
+      table.breaks->height = 500.0;
+    }));
+    const Box b = ink(drawing);
+    if (c.laid_out) {
+      // Only the first cell's text has ink: the style draws no borders.
+      EXPECT_TRUE(b.inside(99.0, 0.0, 103.0, 51.0)) << b.x0 << " " << b.x1;
+    } else {
+      EXPECT_GE(b.x1 - b.x0, 2000.0) << "frames span the fragments' width";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
