@@ -547,7 +547,10 @@ TEST(Bidi, PresentationFormsAndJoiningClasses) {
       {0x067E, 3, 0xFB59}, {0x0686, 0, 0xFB7A},       {0x0688, 1, 0xFB89}, {0x0691, 3, 0xFB8D},
       {0x0698, 0, 0xFB8A}, {0x06A9, 2, 0xFB90},       {0x06AF, 1, 0xFB93}, {0x06BA, 1, 0xFB9F},
       {0x06BE, 3, 0xFBAD}, {0x06C0, 0, 0xFBA4},       {0x06C1, 2, 0xFBA8}, {0x06CC, 3, 0xFBFF},
-      {0x06D2, 1, 0xFBAF}, {0x0640, 0, std::nullopt}, {0x063B, 0, std::nullopt}};
+      {0x06D2, 1, 0xFBAF}, {0x0640, 0, std::nullopt}, {0x063B, 0, std::nullopt},
+      // A right-joining letter asked for its initial or medial form gets its isolated or final one, also when it
+      // is the only letter of its row (U+FB52 is already the next letter's).
+      {0x0671, 2, 0xFB50}, {0x0671, 3, 0xFB51}, {0x06D2, 2, 0xFBAE}};
   for (const Form& f : forms)
     EXPECT_EQ(presentation_form(f.c, f.form), f.want) << std::hex << static_cast<std::uint32_t>(f.c) << " " << int(f.form);
   struct Class {

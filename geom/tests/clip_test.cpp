@@ -50,6 +50,23 @@ TEST(ClipRect, LeavingAndReturningThroughOnePointGivesTwoPieces) {
   EXPECT_EQ(pieces[1], (std::vector<Vec2>{{10, 5}, {5, 5}}));
 }
 
+// A segment with a non-finite end point ends the run and gives nothing, also
+// when its other end is inside; the finite segments after it still give a piece.
+TEST(ClipRect, SegmentsWithANonFiniteEndEndTheRun) {
+  const ClipRect rect{0, 0, 10, 10};
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  const std::vector<Vec2> lines[] = {{{1, 1}, {nan, 5}, {5, 5}, {8, 8}}, {{1, 1}, {5, inf}, {5, 5}, {8, 8}},
+                                     {{1, 1}, {2, 2}, {nan, nan}, {5, 5}, {8, 8}}};
+  for (const auto& line : lines) {
+    const auto pieces = clip_polyline_to_rect(line, rect);
+    ASSERT_FALSE(pieces.empty());
+    for (const auto& piece : pieces)
+      for (const Vec2 p : piece) EXPECT_TRUE(p.is_finite()) << p.x << " " << p.y;
+    EXPECT_EQ(pieces.back(), (std::vector<Vec2>{{5, 5}, {8, 8}}));
+  }
+}
+
 TEST(ClipRect, PolygonContainingTheRectangleGivesItsCorners) {
   const auto poly = clip_polygon_to_rect(std::vector<Vec2>{{-100, -100}, {100, -100}, {0, 100}}, ClipRect{0, 0, 1, 1});
   EXPECT_EQ(poly.size(), 4u);

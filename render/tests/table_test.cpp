@@ -510,5 +510,67 @@ TEST(Tables, RowsWithoutStyleNamesFallBackToTitleHeaderAndData) {
   EXPECT_GT(lines, 0u);
 }
 
+// Cell and row style names are trimmed of white space (tabs, line breaks and
+// the other control blanks as well as spaces) before they name a cell style.
+TEST(Tables, StyleNamesAreTrimmedOfAllWhiteSpace) {
+  const std::vector<doc::CellStyle> styles = {coloured_style("Title", 1), coloured_style("Header", 2),
+                                              coloured_style("Data", 3)};
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TableStyle style;
+  style.name = "Rows";
+  style.cell_styles = styles;
+  drawing.table_styles.push_back(style);
+  doc::Table table;
+  table.style = "Rows";
+  table.column_widths = {4.0};
+  table.row_heights.assign(3, 1.0);
+  table.rows.assign(3, std::vector<doc::TableCell>(1));
+  table.rows[0][0].style = "\tHeader\t";
+  table.rows[1][0].style = "\n\rTitle\v\f";
+  table.row_styles = {"", "", "\t Header\r\n"};
+  drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x40}});
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  std::vector<std::array<std::uint8_t, 3>> fills;
+  for (const SceneItem& item : scene.items)
+    if (item.kind == SceneItemKind::Triangles) fills.push_back(item.rgb);
+  ASSERT_EQ(fills.size(), 3u);
+  EXPECT_EQ(fills[0], aci(2));
+  EXPECT_EQ(fills[1], aci(1));
+  EXPECT_EQ(fills[2], aci(2));
+}
+
+// A table broken into fragments is laid out cell by cell up to 1,000,000 cells
+// in all its fragments; one more and each fragment is drawn as its frame only.
+TEST(Tables, BrokenTableLaysOutUpToAMillionCells) {
+  const struct {
+    std::size_t rows;
+    bool laid_out;
+  } cases[] = {{1000, true}, {1001, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    CellCase cell;
+    cell.column_width = 2.0;
+    cell.row_height = 1.0;
+    doc::Drawing drawing = cell_table(cell);
+    // 1000 columns; fragments of 500 rows: two fragments hold exactly a
+    // million cells, the one row of a third fragment tips it over.
+    ASSERT_TRUE(drawing.model.modify_record(doc::Handle{0x40}, [&](doc::Entity& e) {
+      doc::Table& table = *e.get_if<doc::Table>();
+      table.column_widths.assign(1000, 2.0);
+      table.row_heights.assign(c.rows, 1.0);
+      table.breaks = doc::TableBreak{};
+      table.breaks->enabled = true;
+      table.breaks->height = 500.0;
+    }));
+    const Box b = ink(drawing);
+    if (c.laid_out) {
+      // Only the first cell's text has ink: the style draws no borders.
+      EXPECT_TRUE(b.inside(99.0, 0.0, 103.0, 51.0)) << b.x0 << " " << b.x1;
+    } else {
+      EXPECT_GE(b.x1 - b.x0, 2000.0) << "frames span the fragments' width";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -65,7 +65,9 @@ TEST(CodecLookups, GroupValueKinds) {
       {-1, K::Handle},      {-5, K::Handle},   {5, K::Handle},    {6, K::Text},     {38, K::Real},
       {37, K::Point},       {280, K::Int8},    {290, K::Boolean}, {320, K::Handle}, {330, K::ObjectReference},
       {1004, K::ByteChunk}, {1005, K::Handle}, {1059, K::Point},  {1060, K::Int16}, {1070, K::Int16},
-      {1071, K::Int32},     {1072, K::Other},  {999, K::Text},    {103, K::Other},  {160, K::Int64}};
+      {1071, K::Int32},     {1072, K::Other},  {999, K::Text},    {103, K::Other},  {160, K::Int64},
+      {80, K::Int32},       {99, K::Int32},    {420, K::Int32},   {429, K::Int32},  {440, K::Int32},
+      {459, K::Int32},      {419, K::Text},    {430, K::Text}};
   for (const Case& c : cases) EXPECT_EQ(object_group_value_kind(c.code), c.kind) << c.code;
 }
 

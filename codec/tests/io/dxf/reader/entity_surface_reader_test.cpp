@@ -330,6 +330,33 @@ TEST(EntitySurfaceReader, LoftReferencesFromExtendedData) {
   EXPECT_FALSE(short_list.common.extended_data.empty()) << "the record stays on the entity";
 }
 
+TEST(EntitySurfaceReader, LoftReferencesPathCount) {
+  // The path count is 0 or 1: 0 takes the handles with no path, any other
+  // count leaves the pairs' own handles.
+  struct Case {
+    const char* path_count;
+    std::size_t handles;
+    std::vector<std::uint64_t> sections;
+    std::optional<std::uint64_t> path;
+  };
+  const Case cases[] = {{"0", 2, {0xA, 0xB}, std::nullopt},
+                        {"1", 3, {0xA, 0xB}, 0xC},
+                        {"2", 4, {0x77}, std::nullopt},
+                        {"-1", 1, {0x77}, std::nullopt}};
+  for (const Case& c : cases) {
+    std::vector<GroupPair> pairs{{100, "AcDbLoftedSurface"}, {70, "0"}, {310, "77"},
+                                 {1001, "QUORVANE_LOFT_REFERENCES"}, {1070, "1"}, {1071, "2"}, {1071, "0"},
+                                 {1071, c.path_count}};
+    const char* names[] = {"A", "B", "C", "D"};
+    for (std::size_t i = 0; i < c.handles; ++i) pairs.push_back({1005, names[i]});
+    const Surface surface = read_surface(pairs, "LOFTEDSURFACE");
+    const auto& d = std::get<LoftedSurfaceData>(surface.data);
+    EXPECT_EQ(d.cross_section_handles, c.sections) << c.path_count;
+    EXPECT_TRUE(d.guide_handles.empty()) << c.path_count;
+    EXPECT_EQ(d.path_handle, c.path) << c.path_count;
+  }
+}
+
 TEST(EntitySurfaceReader, SweepLayouts) {
   const EmbeddedBits sweep = line_bits({0.0, 0.0, 0.0}, {2.0, 0.0, 0.0});
   const EmbeddedBits path = line_bits({0.0, 0.0, 0.0}, {0.0, 0.0, 3.0});
