@@ -136,6 +136,8 @@ TEST(ViewFrameWriters, Ole2FrameModeCornersAndTrailingByte) {
       const bool with_mode = version != DwgVersion::AC1014;
       EXPECT_EQ(back.tile_mode[0], with_mode && c.paper_space_back);
       EXPECT_EQ(back.mode, with_mode ? c.mode : 0);
+      // The object type reads back in every release, link and static frames too.
+      EXPECT_EQ(back.object_type, c.object_type);
       EXPECT_EQ(back.group_73, with_mode ? 9 : 0);
       EXPECT_EQ(back.first_corner, frame.first_corner);
       EXPECT_EQ(back.second_corner, frame.second_corner);

@@ -1094,7 +1094,7 @@ TEST(VisibilityParameterWriter, RecordValuesWithoutATypedBody) {
   r.element_98 = 33;
   r.element_99 = 6;
   r.element_1071 = 7;
-  r.flag_280 = true;
+  r.flag_280 = false;  // not the default, so a writer ignoring it fails
   r.flag_281 = true;
   r.point = {1.5, -2.0, 0.0};
   r.value_93 = 4;
@@ -1107,7 +1107,7 @@ TEST(VisibilityParameterWriter, RecordValuesWithoutATypedBody) {
   EXPECT_EQ(f.groups(),
             (std::vector<std::string>{"0|BLOCKVISIBILITYPARAMETER", "5|300", "330|301", "100|AcDbEvalExpr", "90|12",
                                       "98|33", "99|5", "1|", "70|40", "140|2.5", "100|AcDbBlockElement",
-                                      "300|Visibility", "98|33", "99|6", "1071|7", "100|AcDbBlockParameter", "280|1",
+                                      "300|Visibility", "98|33", "99|6", "1071|7", "100|AcDbBlockParameter", "280|0",
                                       "281|1", "100|AcDbBlock1PtParameter", "1010|1.5", "1020|-2.0", "1030|0.0",
                                       "93|4", "170|1", "91|1", "301|a", "171|0", "100|AcDbBlockVisibilityParameter",
                                       "281|1", "301|Visibility1", "302|states", "91|1", "93|1", "331|310", "92|0"}));

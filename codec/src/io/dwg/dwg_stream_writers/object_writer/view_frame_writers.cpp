@@ -8,7 +8,10 @@ namespace kestrand {
 void write_ole2frame_record(DwgObjectWriter& writer, const Ole2Frame& frame) {
   write_common_entity_data(writer, 74, frame.common);
   BitWriter& m = writer.main();
-  m.write_bit_short(static_cast<std::int16_t>(frame.version));
+  // The first word of the record is the one the reader takes as the OLE object
+  // type; writing the frame's version there would turn a link or static frame
+  // into an embedded one on the next read. The version is not in the record.
+  m.write_bit_short(static_cast<std::int16_t>(frame.object_type));
   if (writer.version_class >= 2) {
     const bool paper_space = frame.tile_mode[0];
     m.write_bit_short(paper_space ? 1 : (frame.object_type == 1 ? 0 : frame.object_type));
