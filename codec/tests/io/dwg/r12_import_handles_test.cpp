@@ -59,6 +59,35 @@ TEST(R12ImportHandles, FixedHandlesDefaultsAndCounter) {
   EXPECT_EQ(*value(tables[0][0], 340), "72");  // 1 + 113
 }
 
+// The two layout block records come last in the block table: model space
+// (2 "*Model_Space", 5 B + 110, 340 B + 113), then paper space
+// (2 "*Paper_Space", 5 B + 106, 340 B + 109), each name in group 2.
+TEST(R12ImportHandles, LayoutBlockRecordsCarryTheirNamesAndHandles) {
+  R12ImportTables tables;
+  std::vector<R12ImportRecord> none;
+  const auto result = assign_r12_import_handles(0x100, tables, none, none, nullptr, nullptr);
+  ASSERT_TRUE(result.ok());
+  const std::uint64_t b = result->base;
+  ASSERT_EQ(tables[0].size(), 2u);
+  const struct {
+    const char* name;
+    std::uint64_t handle;
+    std::uint64_t layout;
+  } expected[] = {{"*Model_Space", b + 110, b + 113}, {"*Paper_Space", b + 106, b + 109}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    const R12ImportRecord& r = tables[0][i];
+    EXPECT_EQ(r.type_name, "BLOCK_RECORD");
+    ASSERT_NE(value(r, 2), nullptr);
+    EXPECT_EQ(*value(r, 2), expected[i].name);
+    EXPECT_EQ(value(r, 3), nullptr);
+    ASSERT_NE(value(r, 5), nullptr);
+    EXPECT_EQ(*value(r, 5), fmt_hex(expected[i].handle));
+    ASSERT_NE(value(r, 340), nullptr);
+    EXPECT_EQ(*value(r, 340), fmt_hex(expected[i].layout));
+  }
+}
+
 // The tables take counter handles in the order block table, STYLE, LTYPE,
 // VIEW, UCS, VPORT, APPID, DIMSTYLE, VX and LAYER last; block-table records
 // lose their flags and dimension styles hold their handle in group 105.

@@ -456,7 +456,7 @@ TEST(ObjectRenderSection, ViewStyles) {
 }
 
 TEST(ObjectRenderSection, ViewRepresentations) {
-  const auto part = [](std::string curve_type, RsPairs curve) {
+  const auto part = [](std::string curve_type, RsPairs curve, RsPairs tail = {}) {
     RsPairs pairs = {{90, "1"}, {90, "2"}, {90, "3"}, {90, "4"}, {90, "5"}, {1, "first"}, {90, "6"}, {90, "7"},
                    {1, "second"}, {160, "100"}, {290, "1"}, {90, "8"}, {160, "200"}, {90, "9"}, {70, "1"},
                    {70, "2"}};
@@ -472,6 +472,7 @@ TEST(ObjectRenderSection, ViewRepresentations) {
                                {1, "group"}, {70, "20000"}, {90, "0"}, {360, "EE"}, {290, "0"}}) {
       pairs.push_back(p);
     }
+    pairs.insert(pairs.end(), tail.begin(), tail.end());
     return rs_body_of<ViewRep>("ACDBVIEWREP", rs_under("AcDbViewRep", pairs));
   };
   const ViewRep plain = part("7", {});
@@ -493,6 +494,16 @@ TEST(ObjectRenderSection, ViewRepresentations) {
   EXPECT_EQ(plain.named_handles[0].handles.size(), 10000u) << "a count of 20,000 reads 10,000";
   EXPECT_FALSE(plain.optional_handle.has_value()) << "the owned-object switch is 0";
   EXPECT_FALSE(plain.block.has_value());
+
+  // The 290 after the owned-object switch is the record's own flag; the label
+  // switch is the 290 after it, so each reads its own value.
+  const ViewRep flagged = part("7", {}, {{290, "1"}, {290, "0"}});
+  EXPECT_TRUE(flagged.flag3);
+  EXPECT_FALSE(flagged.block.has_value()) << "the label switch is the second 290 and is 0";
+  const ViewRep labelled = part("7", {}, {{290, "0"}, {290, "1"}, {1, "label"}});
+  EXPECT_FALSE(labelled.flag3);
+  ASSERT_TRUE(labelled.block.has_value()) << "the label switch is the second 290 and is 1";
+  EXPECT_EQ(labelled.block->text, "label");
 
   const ViewRep spline = part("42", {{70, "1"}, {70, "0"}, {90, "3"}, {40, "0.5"}, {90, "3"}, {90, "31"},
                                      {90, "32"}, {40, "0"}, {40, "1"}, {40, "2"}, {90, "0"}, {90, "41"}, {90, "42"},
