@@ -33,13 +33,17 @@ void set_name_flag(Dictionary& dictionary, std::string_view name, bool flag) {
 }
 
 std::vector<std::string> names_as_set_in_turn(std::vector<std::string> names) {
-  std::unordered_set<std::string> seen;
-  std::vector<std::string> kept;
+  // The set views the names in place, so none is moved until the walk is done.
+  std::unordered_set<std::string_view, vorn::AsciiCaseInsensitiveHash, vorn::AsciiCaseInsensitiveEqual> seen;
+  seen.reserve(names.size());
+  std::vector<std::size_t> last;
   // From the back, so that each name keeps its last spelling and place.
   for (std::size_t i = names.size(); i-- > 0;) {
-    if (seen.insert(vorn::ascii_lowercase(names[i])).second) kept.push_back(std::move(names[i]));
+    if (seen.insert(names[i]).second) last.push_back(i);
   }
-  std::reverse(kept.begin(), kept.end());
+  std::vector<std::string> kept;
+  kept.reserve(last.size());
+  for (std::size_t k = last.size(); k-- > 0;) kept.push_back(std::move(names[last[k]]));
   return kept;
 }
 

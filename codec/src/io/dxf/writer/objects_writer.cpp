@@ -1,7 +1,7 @@
 // The OBJECTS section: the root dictionary first, then every other object in
 // ascending handle order, each with the extended data the document keeps for it.
 #include <algorithm>
-#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "core/dollar_name.h"
@@ -61,15 +61,13 @@ void write_dictionary_object(SectionWriterContext& c, const CadDocument& documen
   w.write_string(100, "AcDbDictionary");
   w.write_byte(280, d.hard_owner);
   w.write_byte(281, static_cast<std::uint8_t>(d.cloning));
-  // A long list of hard-owned names is looked up through a set of its folded
-  // names, so that a large dictionary is not rescanned once per entry.
-  std::unordered_set<std::string> folded_hard_names;
+  // A long list of hard-owned names is looked up through a set that ignores
+  // ASCII case, so that a large dictionary is not rescanned once per entry.
+  std::unordered_set<std::string_view, vorn::AsciiCaseInsensitiveHash, vorn::AsciiCaseInsensitiveEqual> hard_names;
   const bool by_set = d.hard_owner == 0 && d.hard_owned_names.size() > 8;
-  if (by_set) {
-    for (const std::string& name : d.hard_owned_names) folded_hard_names.insert(vorn::ascii_lowercase(name));
-  }
+  if (by_set) hard_names.insert(d.hard_owned_names.begin(), d.hard_owned_names.end());
   const auto listed = [&](const std::string& name) {
-    return by_set ? folded_hard_names.contains(vorn::ascii_lowercase(name)) : contains_name_ignoring_case(d, name);
+    return by_set ? hard_names.contains(name) : contains_name_ignoring_case(d, name);
   };
   for (const DictionaryEntry& entry : d.entries) {
     if (!document.objects.contains(entry.handle) || !c.passes_export_filter(entry.handle)) continue;

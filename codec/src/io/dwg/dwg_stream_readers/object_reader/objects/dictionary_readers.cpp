@@ -2,9 +2,10 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <utility>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "support/dictionary_names.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -41,15 +42,11 @@ std::string clean_entry_name(std::string name) {
 std::vector<std::string> hard_owned_entry_names(const DictionaryBody& body) {
   constexpr std::uint8_t kHardOwner = 3;
   std::vector<std::string> names;
-  std::unordered_set<std::string> seen;
-  // From the back, so each name keeps its last spelling and place.
   const std::size_t n = std::min(body.entries.size(), body.reference_codes.size());
-  for (std::size_t i = n; i-- > 0;) {
-    if (body.reference_codes[i] != kHardOwner) continue;
-    if (seen.insert(vorn::ascii_lowercase(body.entries[i].name)).second) names.push_back(body.entries[i].name);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (body.reference_codes[i] == kHardOwner) names.push_back(body.entries[i].name);
   }
-  std::reverse(names.begin(), names.end());
-  return names;
+  return names_as_set_in_turn(std::move(names));
 }
 
 void DwgObjectReader::read_dictionary(DictionaryBody& out, MergedReader& r, DwgVersionClass version_class) {
