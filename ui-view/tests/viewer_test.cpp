@@ -1493,6 +1493,28 @@ TEST(SearchPanel, TheHeadingIsAStrongLabel) {
   EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
 }
 
+// The options line under the query holds, side by side, the "Match case" and
+// "Whole word" check boxes and the "Find text" button: the button ends where
+// the three captions, laid out with the toolkit's own metrics, end.
+TEST(SearchPanel, TheOptionsLineShowsItsCaptions) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  apply_viewer_visuals(app.colors);
+  frame.begin();
+  const float start = ImGui::GetCursorScreenPos().x;
+  search_panel(app, app.language);
+  const float end = ImGui::GetItemRectMax().x;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const auto checkbox = [&](const char* caption) {
+    return ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(caption).x;
+  };
+  const float expected = checkbox("Match case") + style.ItemSpacing.x + checkbox("Whole word") +
+                         style.ItemSpacing.x + ImGui::CalcTextSize("Find text").x + 2 * style.FramePadding.x;
+  EXPECT_NEAR(end - start, expected, 0.5f);
+  frame.end();
+}
+
 // A hit line shows its whole excerpt, also one that holds "##": it draws as
 // many glyphs as the same line with "__" in its place.
 TEST(SearchPanel, HitLinesShowTextWithDoubleHashes) {
