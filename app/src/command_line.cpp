@@ -14,8 +14,7 @@ constexpr std::string_view kUsage =
     "\n"
     "options:\n"
     "  --find TEXT            open the text search panel with TEXT already searched\n"
-    // Headless printing writes the format the output's extension names, so the line lists them.
-    "  --print OUT.pdf        plot to OUT.pdf (or .png, .svg, .eps, .wmf) and exit (no window)\n"
+    "  --print OUT.pdf        plot the drawing to OUT.pdf and exit (no window)\n"
     "  --print-target WHICH   what --print plots: current (default), all (every layout sheet in\n"
     "                         tab order, one PDF) or model\n"
     "  --print-printer NAME   send the plot to the system printer NAME (NAME `default` = the\n"

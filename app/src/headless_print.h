@@ -1,6 +1,5 @@
 // Printing from the command line without a window: one drawing plotted to a
-// file (PDF, PNG, SVG, EPS or WMF, by the file's extension) or sent to a
-// system printer.
+// PDF file or sent to a system printer.
 #pragma once
 
 #include <cstdio>

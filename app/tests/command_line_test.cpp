@@ -37,6 +37,8 @@ TEST(CommandLine, UsageTextIsExact) {
   const std::string_view u = usage_text();
   EXPECT_TRUE(
       u.starts_with("usage: vorn-viewer [options] [files\xE2\x80\xA6]\n\nOpen DWG, DXF and DWT drawings"));
+  EXPECT_NE(u.find("\n  --print OUT.pdf        plot the drawing to OUT.pdf and exit (no window)\n"),
+            std::string_view::npos);
   EXPECT_NE(
       u.find("\n  --print-target WHICH   what --print plots: current (default), all (every layout sheet in\n"
              "                         tab order, one PDF) or model\n"),

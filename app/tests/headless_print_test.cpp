@@ -181,53 +181,27 @@ std::string file_head(const fs::path& path, std::size_t n) {
   return head;
 }
 
-TEST_F(HeadlessPrint, TheOutputExtensionChoosesTheFormat) {
+TEST_F(HeadlessPrint, EveryOutputNameGetsAPdfUnderThatName) {
   struct Case {
     const char* name;
-    std::string head;  // the first bytes of a file of that format
+    PrintTarget target;
   };
-  const Case cases[] = {
-      {"out.pdf", "%PDF-"},
-      {"out.png", "\x89PNG\r\n\x1a\n"},
-      {"out.svg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg"},
-      {"out.eps", "%!PS-Adobe-3.0 EPSF-3.0\n"},
-      {"out.wmf", std::string("\xD7\xCD\xC6\x9A", 4)},  // the placeable metafile key
-      {"OUT.PNG", "\x89PNG\r\n\x1a\n"},
-  };
+  const Case cases[] = {{"out.png", PrintTarget::Current}, {"OUT.SVG", PrintTarget::Current},
+                        {"out.eps", PrintTarget::Model},   {"out", PrintTarget::Model},
+                        {"out.txt", PrintTarget::Current}, {"sheets.svg", PrintTarget::All}};
   for (const Case& c : cases) {
     CommandLine cl;
     cl.files = {dir_ / "drawing.dxf"};
     cl.print_output = dir_ / c.name;
+    cl.print_target = c.target;
     ::testing::internal::CaptureStdout();
     auto result = print_headless(cl);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
-    EXPECT_EQ(printed, "printed " + cl.files[0].string() + " (current sheet) to " + cl.print_output->string() + "\n");
-    EXPECT_EQ(file_head(*cl.print_output, c.head.size()), c.head) << c.name;
+    EXPECT_EQ(printed.rfind("printed " + cl.files[0].string() + " (", 0), 0u) << printed;
+    EXPECT_EQ(file_head(*cl.print_output, 5), "%PDF-") << c.name;
   }
-}
-
-TEST_F(HeadlessPrint, OutputNamesWithoutAnotherPlotFormatGetAPdf) {
-  for (const char* name : {"out.txt", "out", ".png", "out.png.gz"}) {
-    CommandLine cl;
-    cl.files = {dir_ / "drawing.dxf"};
-    cl.print_output = dir_ / name;
-    cl.print_target = PrintTarget::Model;
-    auto result = print_headless(cl);
-    ASSERT_TRUE(result.ok()) << name << ": " << result.error();
-    EXPECT_EQ(file_head(*cl.print_output, 5), "%PDF-") << name;
-  }
-  // Every sheet goes into one PDF, so another format cannot hold them.
-  CommandLine all;
-  all.files = {dir_ / "drawing.dxf"};
-  all.print_output = dir_ / "sheets.svg";
-  all.print_target = PrintTarget::All;
-  auto refused = print_headless(all);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "--print-target all plots every sheet into one PDF; name the output file .pdf");
-  EXPECT_FALSE(fs::exists(*all.print_output));
-
-  // A plot of another format than PDF still refuses to overwrite the drawing.
+  // The overwrite guard holds whatever the output's extension.
   CommandLine over;
   over.files = {dir_ / "drawing.dxf"};
   over.print_output = dir_ / "drawing.dxf.png";

@@ -54,7 +54,7 @@ bool operator==(const PageSetup& a, const PageSetup& b) {
          a.paper_size == b.paper_size && a.margins == b.margins && a.window == b.window && a.scale == b.scale &&
          a.rotated == b.rotated && a.fit_to_paper == b.fit_to_paper && a.centered == b.centered &&
          a.print_lineweights == b.print_lineweights && a.show_plot_styles == b.show_plot_styles &&
-         a.sixth_flag == b.sixth_flag && a.paper_units == b.paper_units;
+         a.plot_transparency == b.plot_transparency && a.paper_units == b.paper_units;
 }
 
 std::string debug_string(const Space& space) {

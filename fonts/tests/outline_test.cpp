@@ -256,6 +256,11 @@ TEST(OutlineFaceResolution, SimilarNamesFindTheFaceThatDeclaresTheName) {
   ASSERT_TRUE(face.has_value());
   const auto names = face_names(*face);
   EXPECT_NE(std::find(names.begin(), names.end(), "dejavusansbold"), names.end());
+  // A face that declares the family alone serves a request of the family and "Regular".
+  const auto regular = find_outline_face("DejaVu Serif Regular");
+  ASSERT_TRUE(regular.has_value());
+  EXPECT_EQ(FontFace::family_name(*regular), "DejaVu Serif");
+  EXPECT_EQ(regular->data, find_outline_face("DejaVuSerif.ttf")->data);
   // A target shorter than five bytes is never matched by similar names.
   EXPECT_FALSE(find_outline_face("Dej").has_value());
 }

@@ -117,6 +117,22 @@ TEST(PlotRaster, FitScale) {
 // model space; model space (or a layout fitted to its paper) is placed and
 // fitted unless fitting is off; a layout that does not fit keeps its own
 // coordinates at the custom scale.
+TEST(PlotRaster, TransparencySwitchFallsBackToThePageSetup) {
+  // A set switch wins; an unset one takes the sheet's page setup flag.
+  struct Case {
+    std::uint8_t option;
+    bool page_flag, expected;
+  };
+  const Case cases[] = {{kUnset, true, true}, {kUnset, false, false}, {kOff, true, false}, {kOn, false, true}};
+  for (const Case& c : cases) {
+    PlotOptions options;
+    options.plot_transparency = c.option;
+    PaperFrame frame;
+    frame.paper.plot_transparency = c.page_flag;
+    EXPECT_EQ(plot_transparency_on(options, frame), c.expected) << int(c.option) << " " << c.page_flag;
+  }
+}
+
 TEST(PlotRaster, PlacementBeforeTheBuild) {
   doc::Drawing d = two_layouts();
   PaperFrame frame;

@@ -74,6 +74,29 @@ TEST(PlotSettings, DeviceAndAreaTexts) {
   EXPECT_EQ(settings_from_page_setup(std::string("A"), page).device_name, " Plotter ");
 }
 
+TEST(PlotSettings, PageSetupFlagsAreCopied) {
+  // Each flag turned away from its default reaches the settings on its own.
+  struct Case {
+    const char* what;
+    bool doc::PageSetup::*page;
+    bool PlotSettings::*settings;
+  };
+  const Case cases[] = {{"landscape", &doc::PageSetup::rotated, &PlotSettings::landscape},
+                        {"fit", &doc::PageSetup::fit_to_paper, &PlotSettings::fit_to_paper},
+                        {"centre", &doc::PageSetup::centered, &PlotSettings::center},
+                        {"lineweights", &doc::PageSetup::print_lineweights, &PlotSettings::plot_lineweights},
+                        {"transparency", &doc::PageSetup::plot_transparency, &PlotSettings::plot_transparency}};
+  const PlotSettings plain = settings_from_page_setup(std::string("A"), doc::PageSetup{});
+  EXPECT_FALSE(plain.plot_transparency);
+  for (const Case& c : cases) {
+    doc::PageSetup page;
+    page.*c.page = !(page.*c.page);
+    const PlotSettings s = settings_from_page_setup(std::string("A"), page);
+    EXPECT_EQ(s.*c.settings, page.*c.page) << c.what;
+    EXPECT_NE(s.*c.settings, plain.*c.settings) << c.what;
+  }
+}
+
 TEST(PlotSettings, LayoutsAndWindows) {
   doc::Drawing d;
   d.layouts.push_back(doc::Layout("First", 2));

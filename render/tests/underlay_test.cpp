@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scene_fixture.h"
 #include "vorn/render/underlay_page.h"
 
@@ -122,6 +124,36 @@ TEST(PdfUnderlay, PageContentIsCutToTheOutline) {
     d.underlay.page_size = {0, 10};
     EXPECT_TRUE(d.build().items.empty());
   }
+}
+
+// Inside a block reference the page content is cut where the frame is drawn:
+// both go through the reference's transform (here a shift by (10, 0) and a
+// scale of 2, so the frame runs from (12, 2) to (20, 6)).
+TEST(PdfUnderlay, InsideABlockReferenceTheClipFollowsTheFrame) {
+  PageDrawing d;
+  d.b.drawing.header.set("PDFFRAME", doc::HeaderValue::integer(1));
+  doc::Block block;
+  block.name = "U";
+  block.store.insert(doc::Entity{doc::EntityKind{d.underlay}, testing::common_on(), doc::Handle{0x10}});
+  d.b.drawing.blocks.insert(std::move(block));
+  doc::Insert insert;
+  insert.block_name = "U";
+  insert.insertion = {10, 0, 0};
+  insert.scale = {2, 2, 1};
+  d.b.add(insert);
+  const Scene scene = testing::build_model(d.b.drawing);
+  ASSERT_EQ(scene.items.size(), 2u);
+  const auto line = testing::points_of(scene, 0);
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_NEAR(std::min(line[0].x, line[1].x), 12.0, 1e-9);
+  EXPECT_NEAR(std::max(line[0].x, line[1].x), 20.0, 1e-9);
+  EXPECT_NEAR(line[0].y, 4.0, 1e-9);
+  const auto frame = testing::points_of(scene, 1);
+  ASSERT_EQ(frame.size(), 5u);
+  EXPECT_NEAR(frame[0].x, 12.0, 1e-9);
+  EXPECT_NEAR(frame[0].y, 2.0, 1e-9);
+  EXPECT_NEAR(frame[2].x, 20.0, 1e-9);
+  EXPECT_NEAR(frame[2].y, 6.0, 1e-9);
 }
 
 // Contrast becomes the intensity of the page items (at most 100); the fade

@@ -41,8 +41,7 @@ PlotResult<std::vector<std::uint8_t>> layout_svg(const doc::Drawing& drawing, co
   const double w = frame->paper_size[0];
   const double h = frame->paper_size[1];
   const SvgWindow window{std::min(0.0, w), std::min(0.0, h), std::max(0.0, w), std::max(0.0, h)};
-  // Unset falls back to the page setup's flag, which is always off: no page setup asks for plot transparency.
-  const bool transparency = options.plot_transparency == kUnset ? false : options.plot_transparency == kOn;
+  const bool transparency = plot_transparency_on(options, frame.value());
   return plot_sheet_svg(drawing, layout, window, transparency, output_path_of(options));
 }
 
@@ -72,7 +71,7 @@ PlotResult<std::vector<std::uint8_t>> model_svg(const doc::Drawing& drawing, con
   if (std::isinf(chord)) chord = 0.001;
   chord = std::max(chord, 1e-9);
   const bool lineweights = options.plot_lineweights != kOff;
-  render::SceneOptions scene_options = render::SceneOptions::plot(chord, lineweights, plot_transparency_on(options));
+  render::SceneOptions scene_options = render::SceneOptions::plot(chord, lineweights, plot_transparency_on(options, frame));
   scene_options.plot_style_table = plot_style_for(drawing, options, frame);
   scene_options.image_folder = options.image_folder;
   render::Scene scene = render::build_scene(drawing, doc::Space::model(), scene_options, render::kModePlot);

@@ -109,7 +109,7 @@ PlotResult<SheetRaster> render_sheet_raster(const doc::Drawing& drawing, const S
     const double second = 0.2 / (p * placing.scale);
     chord = std::max(std::isnan(first) ? second : std::min(first, second), 1e-9);
   }
-  render::SceneOptions scene_options = render::SceneOptions::plot(chord, lineweights, plot_transparency_on(options));
+  render::SceneOptions scene_options = render::SceneOptions::plot(chord, lineweights, plot_transparency_on(options, frame));
   scene_options.plot_style_table = plot_style_for(drawing, options, frame);
   scene_options.image_folder = options.image_folder;
   render::Scene scene = render::build_scene(drawing, plot_space(sheet), scene_options, render::kModePlot);

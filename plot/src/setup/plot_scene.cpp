@@ -18,7 +18,10 @@ bool plot_lineweights_on(const Sheet& sheet, const PlotOptions& options, const P
   return options.plot_lineweights == kOn;
 }
 
-bool plot_transparency_on(const PlotOptions& options) { return options.plot_transparency == kOn; }
+bool plot_transparency_on(const PlotOptions& options, const PaperFrame& frame) {
+  if (options.plot_transparency == kUnset) return frame.paper.plot_transparency;
+  return options.plot_transparency == kOn;
+}
 
 std::shared_ptr<const doc::PlotStyleTable> plot_style_for(const doc::Drawing& drawing, const PlotOptions& options,
                                                           const PaperFrame& frame) {

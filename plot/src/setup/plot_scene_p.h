@@ -16,8 +16,8 @@ namespace vorn::plot {
 double plot_curve_accuracy(const PlotOptions& options);
 // The options' switch when set; unset: on for model space, a layout's page setup otherwise.
 bool plot_lineweights_on(const Sheet& sheet, const PlotOptions& options, const PaperFrame& frame);
-// The options' switch when set; page setups never ask for plot transparency.
-bool plot_transparency_on(const PlotOptions& options);
+// The options' switch when set; unset: the sheet's page setup.
+bool plot_transparency_on(const PlotOptions& options, const PaperFrame& frame);
 // The options' table, else the drawing's table named by the sheet's page setup, else none.
 std::shared_ptr<const doc::PlotStyleTable> plot_style_for(const doc::Drawing& drawing, const PlotOptions& options,
                                                           const PaperFrame& frame);

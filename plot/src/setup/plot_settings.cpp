@@ -46,7 +46,7 @@ PlotSettings settings_from_page_setup(const Sheet& sheet, const doc::PageSetup& 
   s.fit_to_paper = page_setup.fit_to_paper;
   s.center = page_setup.centered;
   s.plot_lineweights = page_setup.print_lineweights;
-  s.plot_transparency = false;  // page setups never carry plot transparency
+  s.plot_transparency = page_setup.plot_transparency;
   s.offset_mm = {0.0, 0.0};
   s.plot_style_table.reset();
   s.raster_dpi = 300.0;

@@ -99,7 +99,7 @@ PlotResult<SheetPlot> walk_plot_sheet(const doc::Drawing& drawing, const Sheet& 
   double chord = plot_curve_accuracy(options) / mm_per_unit;
   if (!(chord > 0.0) || !std::isfinite(chord)) chord = 0.001;
   render::SceneOptions scene_options = render::SceneOptions::plot(
-      chord, plot_lineweights_on(sheet, options, frame), plot_transparency_on(options));
+      chord, plot_lineweights_on(sheet, options, frame), plot_transparency_on(options, frame));
   scene_options.plot_style_table = plot_style_for(drawing, options, frame);
   scene_options.image_folder = options.image_folder;
   plot.scene = render::build_scene(drawing, plot_space(sheet), scene_options, render::kModePlot);

@@ -74,6 +74,48 @@ TEST(BuilderPasses, TolerancesTakeTheLaterStyleNameOfTheirHandle) {
   EXPECT_EQ(document.entity(0x61)->get_if<Tolerance>()->dimension_style_name, "KEPT");
 }
 
+// An MLINE takes the name of the MLINESTYLE its handle names, and an IMAGE
+// without a file path the path of its definition; a handle naming no such
+// object, or an IMAGE that has a path, keeps what was decoded.
+TEST(BuilderPasses, MultilinesAndImagesTakeTheNamesTheirHandlesGive) {
+  CadDocument document;
+  MLineStyle style;
+  style.common.handle = 0x70;
+  style.name = "WALL2";
+  document.objects.insert(0x70, style);
+  ImageDefinition definition;
+  definition.common.handle = 0x80;
+  definition.file_name = "site.png";
+  document.objects.insert(0x80, definition);
+
+  const auto mline = [&](std::uint64_t handle, std::uint64_t style_handle) {
+    MLine m;
+    m.common.handle = handle;
+    m.style_handle = style_handle;
+    m.mline_style_name = "DECODED";
+    document.push_entity(CadEntity(m));
+  };
+  mline(0x60, 0x70);
+  mline(0x61, 0x99);
+  const auto image = [&](std::uint64_t handle, std::uint64_t definition_handle, std::string path) {
+    RasterImage i;
+    i.common.handle = handle;
+    i.image_def_handle = definition_handle;
+    i.file_path = std::move(path);
+    document.push_entity(CadEntity(i));
+  };
+  image(0x62, 0x80, "");
+  image(0x63, 0x80, "own.png");
+  image(0x64, 0x99, "");
+  link_object_names(document);
+  EXPECT_EQ(document.entity(0x60)->get_if<MLine>()->mline_style_name, "WALL2");
+  EXPECT_EQ(*document.entity(0x60)->get_if<MLine>()->style_handle, 0x70u);
+  EXPECT_EQ(document.entity(0x61)->get_if<MLine>()->mline_style_name, "DECODED");
+  EXPECT_EQ(document.entity(0x62)->get_if<RasterImage>()->file_path, "site.png");
+  EXPECT_EQ(document.entity(0x63)->get_if<RasterImage>()->file_path, "own.png");
+  EXPECT_EQ(document.entity(0x64)->get_if<RasterImage>()->file_path, "");
+}
+
 TEST(BuilderPasses, BlockHandlesAndSeed) {
   CadDocument document;
   document.header.handseed = 0x100;

@@ -28,11 +28,22 @@ using EedGroups = std::vector<std::pair<std::uint64_t, Bytes>>;
 // A framed record: size, type and main-data size, then the two streams.
 Bytes frame_record(DwgVersion version, std::uint16_t type, const BitWriter& main, const BitWriter& handles);
 
+// The R2000-form common fields an entity record may vary: its layer handle,
+// its linetype flags (with a linetype handle for flags 3) and its line-weight
+// index.
+struct CommonFields {
+  std::uint64_t layer = kLayer;
+  std::uint8_t linetype_flags = 0;
+  std::uint64_t linetype = 0;
+  std::uint8_t line_weight = 29;
+};
+
 // One framed entity record: size, type, main-data size, own handle, the
 // extended-data groups, no graphics, the common entity data (owner and layer by
-// handle, everything else by layer), the body, and the handle stream.
+// handle, everything else by layer unless `fields` says otherwise), the body,
+// and the handle stream.
 Bytes entity_record(DwgVersion version, std::uint16_t type, std::uint64_t handle, std::uint64_t owner,
-                    const Body& body, const EedGroups& eed = {}) {
+                    const Body& body, const EedGroups& eed = {}, const CommonFields& fields = {}) {
   const DwgVersionClass vc = dwg_version_class(version);
   BitWriter main(version);
   BitWriter handles(version);
@@ -55,11 +66,12 @@ Bytes entity_record(DwgVersion version, std::uint16_t type, std::uint64_t handle
   }
   main.write_bit_short(256);  // ByLayer
   main.write_bit_double(1.0);
-  handles.write_handle_reference(5, kLayer);
-  main.write_2bits(0);       // linetype ByLayer
+  handles.write_handle_reference(5, fields.layer);
+  main.write_2bits(fields.linetype_flags);
+  if (fields.linetype_flags == 3) handles.write_handle_reference(5, fields.linetype);
   main.write_2bits(0);       // plot style ByLayer
   main.write_bit_short(0);   // visible
-  main.write_raw_char(29);   // line weight ByLayer
+  main.write_raw_char(fields.line_weight);
   body(main, handles);
   return frame_record(version, type, main, handles);
 }
@@ -94,6 +106,7 @@ struct RecordSpec {
   std::uint64_t owner;
   Body body;
   std::uint64_t listed_handle = 0;  // the handle map's handle when it differs from the record's
+  CommonFields fields{};
 };
 
 constexpr std::uint64_t kAcadApp = 0x12;
@@ -112,7 +125,7 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
     if (class_record) classes.insert(stored);
     items.push_back({r.listed_handle != 0 ? r.listed_handle : r.handle, static_cast<std::int64_t>(all.size()), stored,
                      class_record ? class_dispatch : stored});
-    const Bytes one = entity_record(version, r.type, r.handle, r.owner, r.body, eed);
+    const Bytes one = entity_record(version, r.type, r.handle, r.owner, r.body, eed, r.fields);
     all.insert(all.end(), one.begin(), one.end());
   }
   auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, std::move(class_map), limits);
@@ -122,6 +135,7 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
   names.layer_table_names[kLayer] = "WALLS";
   names.block_records[kModelSpace] = "*Model_Space";
   names.dim_styles[0x31] = "ISO-25";
+  names.line_types[0x20] = "DASHED";
   names.app_ids[kAcadApp] = "ACAD";
   names.app_ids[kOtherApp] = "QUORVANE_NOTES";
   DecodeContext context;
@@ -902,6 +916,47 @@ TEST(EntityDecoding, EntityLinksAndTheHandleCheck) {
       EXPECT_NE(chunk.diagnostics.front().message.find("DWG entity handle disagrees with handle map"),
                 std::string::npos);
     }
+  }
+}
+
+// The common data names the layer and linetype through the table maps: an
+// unknown layer is "0", linetype flags 1 and 2 name "ByBlock" and
+// "Continuous" without a lookup, flags 3 the linetype of the handle (none for
+// an unknown one); the five-bit index gives the line weight.
+TEST(EntityDecoding, CommonDataNamesLayerLinetypeAndLineWeight) {
+  const Body line = [](BitWriter& m, BitWriter&) {
+    m.write_bit(true);
+    m.write_raw_double(0.0);
+    m.write_bit_double_with_default(1.0, 0.0);
+    m.write_raw_double(0.0);
+    m.write_bit_double_with_default(1.0, 0.0);
+    m.write_bit_thickness(0.0);
+    m.write_bit_extrusion(0, 0, 1);
+  };
+  struct Case {
+    const char* name;
+    CommonFields fields;
+    const char* layer;
+    const char* linetype;
+    LineWeight weight;
+  };
+  const Case cases[] = {
+      {"unknown layer", {0x99, 0, 0, 29}, "0", "", LineWeight::by_layer()},
+      {"ByBlock linetype", {kLayer, 1, 0, 23}, "WALLS", "ByBlock", LineWeight::of(211)},
+      {"Continuous linetype", {kLayer, 2, 0, 27}, "WALLS", "Continuous", LineWeight::by_default()},
+      {"linetype by handle", {kLayer, 3, 0x20, 30}, "WALLS", "DASHED", LineWeight::by_block()},
+      {"unknown linetype handle", {kLayer, 3, 0x21, 0}, "WALLS", "", LineWeight::of(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedChunk chunk = decode(DwgVersion::AC1018, {{19, 0x40, kModelSpace, line, 0, c.fields}});
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    const CadEntityCommon& common = chunk.entities.front()->common();
+    EXPECT_EQ(common.layer, c.layer);
+    EXPECT_EQ(common.layer_handle(), std::optional<std::uint64_t>(c.fields.layer));
+    EXPECT_EQ(common.linetype, c.linetype);
+    EXPECT_EQ(common.line_weight, c.weight);
   }
 }
 

@@ -1201,6 +1201,9 @@ TEST(TableRecordReaders, DimStyleLayoutsByRelease) {
       EXPECT_EQ(s.dimtad, 3);
       EXPECT_EQ(s.dimatfit, 3);
       EXPECT_EQ(s.dimlunit, 2);
+      // No line weights in R13/R14: 0, not the record's ByBlock default.
+      EXPECT_EQ(s.dimlwd, 0);
+      EXPECT_EQ(s.dimlwe, 0);
       EXPECT_EQ(s.dimblk1_name, "ARROW1");
       EXPECT_EQ(s.dimblk, 0u);
     } else {

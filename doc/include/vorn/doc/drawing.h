@@ -197,7 +197,7 @@ struct PageSetup {
   bool centered = false;
   bool print_lineweights = true;
   bool show_plot_styles = false;
-  bool sixth_flag = false;
+  bool plot_transparency = false;  // no import sets it
   std::uint8_t paper_units = 2;  // 0 to 2: 1 millimetres, 2 inches
 
   friend bool operator==(const PageSetup& a, const PageSetup& b);

@@ -15,10 +15,11 @@ namespace vorn::doc {
 
 enum class CellFormat : std::uint8_t { General = 0, Decimal = 1, Percent = 2, Text = 3 };
 
+// Line weight, colour, then the visible flag: the order in which a border is stored.
 struct CellBorder {
-  bool visible = true;
-  color::Color color = color::Color::by_block();
   Lineweight lineweight = Lineweight::by_block();
+  color::Color color = color::Color::by_block();
+  bool visible = true;
 
   friend bool operator==(const CellBorder&, const CellBorder&) = default;
 };

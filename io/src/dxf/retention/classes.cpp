@@ -23,7 +23,7 @@ std::string upper_trimmed(std::string_view text) { return ascii_uppercase(trim_u
 
 }  // namespace
 
-std::optional<std::int64_t> proxy_class_number(std::span<const doc::RawGroup> groups) {
+std::optional<std::int64_t> proxy_record_class_id(std::span<const doc::RawGroup> groups) {
   bool inside_braces = false;
   for (const doc::RawGroup& g : groups) {
     if (g.code > 999) return std::nullopt;
@@ -86,7 +86,7 @@ UsedClasses collect_used_classes(const EntityFacts& entities, std::span<const st
   for (const doc::KeptObject& o : objects) {
     if (!is_proxy_class_name(o.type_name)) continue;
     out.proxy_seen = true;
-    use_class_id(proxy_class_number(o.groups));
+    use_class_id(proxy_record_class_id(o.groups));
   }
   for (std::int64_t id : entities.proxy_class_ids) use_class_id(id);
   return out;

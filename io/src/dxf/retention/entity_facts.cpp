@@ -73,7 +73,7 @@ void gather_unmodelled(ChunkFacts& facts, const doc::Entity& entity) {
     facts.unmodelled_types.insert(ascii_uppercase(trim_unicode_space(record.type_name)));
     if (is_proxy_class_name(record.type_name)) {
       facts.proxy_seen = true;
-      if (const auto id = proxy_class_number(record.groups)) facts.proxy_class_ids.push_back(*id);
+      if (const auto id = proxy_record_class_id(record.groups)) facts.proxy_class_ids.push_back(*id);
     }
     collect_handle_reference_keys(record.groups, facts.unmodelled_references);
   };

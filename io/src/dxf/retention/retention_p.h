@@ -233,7 +233,7 @@ RecordExtras collect_record_extras(std::string_view type_name, RecordTags tags, 
 
 // Class number of a proxy record: the first group 91 outside brace groups,
 // before the extended data, read as a signed decimal.
-std::optional<std::int64_t> proxy_class_number(std::span<const doc::RawGroup> groups);
+std::optional<std::int64_t> proxy_record_class_id(std::span<const doc::RawGroup> groups);
 
 // The text after the first "$ACADVER" of the first HEADER section.
 std::optional<std::string> header_acad_version(std::span<const dxf::DxfSection> sections);

@@ -23,7 +23,7 @@ TEST(RetainedClasses, ProxyClassId) {
       {{{"12345678901234567890", 91}}, std::nullopt},
       {{{"1.0", 91}, {"7", 91}}, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(proxy_class_number(c.groups), c.id) << c.groups.front().text;
+  for (const Case& c : cases) EXPECT_EQ(proxy_record_class_id(c.groups), c.id) << c.groups.front().text;
 }
 
 std::string classes_text(int n) {

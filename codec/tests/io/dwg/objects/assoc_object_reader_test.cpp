@@ -595,6 +595,51 @@ TEST(ConstraintGroupReader, EntryWithoutAClassStopsTheGraph) {
   EXPECT_NE(error_of(r).find("Unsupported DWG constraint node class"), std::string::npos) << error_of(r);
 }
 
+// A stored node or entry count that the record's bits admit but its data does
+// not hold sizes no list: the node list stays as small as the nodes read.
+TEST(ConstraintGroupReader, LargeStoredCountsDoNotSizeTheNodeList) {
+  constexpr std::int32_t kStored = 50000;
+  struct Case {
+    const char* name;
+    DwgVersion version;
+    std::int32_t group_version;
+    std::function<void(EntityRecordBuilder&)> write;
+  };
+  const Case cases[] = {
+      {"listed node count", DwgVersion::AC1018, 0,
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_long(kStored);
+         b.write_text("AcParallelConstraint");
+         b.main.write_bit_long(7);
+         b.main.write_bit_long(0);
+         b.main.write_bit_long(40);
+         b.main.write_bit(true);
+       }},
+      {"current entry count", DwgVersion::AC1032, 1,
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_long(1);  // root id, no connections, flag
+         b.main.write_bit_long(0);
+         b.main.write_bit(false);
+         b.main.write_bit_long(0);  // no classes
+         b.main.write_bit_long(kStored);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(c.version);
+    write_group_head(b, c.group_version, 5);
+    c.write(b);
+    b.main.write_raw_bytes(std::vector<std::uint8_t>(kStored / 8 + 1000, 0));  // room the counts pass
+    MergedReader r;
+    const auto out = read(b, "ASSOC2DCONSTRAINTGROUP", &r);
+    const ConstraintGroup& group = group_of(out);
+    ASSERT_FALSE(group.nodes.empty());
+    EXPECT_EQ(group.nodes.back().body.tag, 0u);  // the zeros name no class
+    EXPECT_FALSE(error_of(r).empty());
+    EXPECT_LT(group.nodes.capacity(), static_cast<std::size_t>(kStored) / 10) << group.nodes.size();
+  }
+}
+
 struct NodeBodyCase {
   const char* name;
   const char* class_name;

@@ -210,6 +210,18 @@ TEST(ReaderEntityAttribute, EmbeddedMTextGivesTheValue) {
   EXPECT_EQ(source.next()->text, "SEQEND");
 }
 
+TEST(ReaderEntityAttribute, LineCountHoldsAtItsLargestValue) {
+  // One more line than "\\P" codes, held at the count type's top instead of wrapping.
+  std::string many;
+  for (int i = 0; i < 70000; ++i) many += "\\P";
+  PairSource definition({{2, "TAG"}, {1, many}});
+  EXPECT_EQ(read_ok(read_attdef(definition.stream())).line_count, 65535);
+  PairSource attribute({{2, "TAG"}, {1, many}});
+  EXPECT_EQ(read_ok(read_attrib(attribute.stream())).line_count, 32767);
+  PairSource three({{2, "TAG"}, {1, "a\\Pb\\Pc"}});
+  EXPECT_EQ(read_ok(read_attdef(three.stream())).line_count, 3);
+}
+
 TEST(ReaderEntityAttribute, MarkerSwitchesGroups) {
   PairSource source({{1, "value"}, {2, "TAG"}, {3, "Prompt?"}, {71, "6"}, {72, "4"}, {11, "1"}, {21, "2"},
                      {100, "AcDbAttributeDefinition"}, {71, "4"}, {72, "1"}, {11, "8"}, {21, "9"}, {70, "9"},

@@ -188,6 +188,97 @@ TEST(AssocWriter, ActionSideGroupSequences) {
   }
 }
 
+// What follows the path-based block of a surface body, kind by kind: the
+// kind's marker, its version (not for the two edge kinds) and its own groups.
+TEST(AssocWriter, SurfaceBodyTailsByKind) {
+  AssocSurfaceTail tail;
+  tail.byte = 6;
+  tail.flags = {true, false, true, false, true};
+  tail.shorts = {7, 8};
+  tail.real = 2.5;
+  struct Case {
+    std::uint8_t kind;
+    Groups expected;  // from the kind's marker on
+  };
+  const Case cases[] = {
+      {0, {"100|AcDbAssocPlaneSurfaceActionBody", "90|9"}},
+      {1, {"100|AcDbAssocExtendSurfaceActionBody", "90|9", "280|6"}},
+      {2, {"100|AcDbAssocExtrudedSurfaceActionBody", "90|9"}},
+      {3, {"100|AcDbAssocLoftedSurfaceActionBody", "90|9"}},
+      {4, {"100|AcDbAssocNetworkSurfaceActionBody", "90|9"}},
+      {5, {"100|AcDbAssocOffsetSurfaceActionBody", "90|9", "290|1"}},
+      {6, {"100|AcDbAssocRevolvedSurfaceActionBody", "90|9"}},
+      {7, {"100|AcDbAssocTrimSurfaceActionBody", "90|9", "290|1", "290|0", "40|2.5"}},
+      {8,
+       {"100|AcDbAssocBlendSurfaceActionBody", "90|9", "290|1", "291|0", "292|1", "72|7", "293|0", "294|1",
+        "73|8"}},
+      {9, {"100|AcDbAssocPatchSurfaceActionBody", "90|9"}},
+      {11, {"100|AcDbAssocSweptSurfaceActionBody", "90|9"}},
+      {13, {"100|AcDbAssocEdgeFilletActionBody"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    AssocSurfaceActionBody body;
+    body.kind = c.kind;
+    body.tail_integer = 9;
+    body.tail = tail;
+    const Groups g = written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_surface_action_body(w, body); });
+    // The fixed part: action-body marker, the surface block and the path-based block.
+    ASSERT_GE(g.size(), 11u);
+    EXPECT_EQ(g[10], "90|0");
+    EXPECT_EQ(Groups(g.begin() + 11, g.end()), c.expected);
+  }
+}
+
+// The parameter-based body with value parameters ends after the last of them;
+// an action of version 2 with empty lists still writes the two zeros and both
+// counts; a negative version is below 2 and ends after the links.
+TEST(AssocWriter, ValueParameterListsEndTheirBlocks) {
+  ParamBasedBodyData body;
+  body.fourth_int = 5;
+  body.trailing_handle = 0x31;
+  AssocValueParam param;
+  param.name = "p";
+  param.trailing_handle = 0x32;
+  body.value_parameters = {param};
+  EXPECT_EQ(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_param_based_action_body(w, body); }),
+            (Groups{"100|AcDbAssocParamBasedActionBody", "90|0", "90|0", "90|0", "90|0", "90|1", "90|0", "1|p",
+                    "90|0", "90|0", "330|32"}));
+
+  AssocActionData action;
+  action.class_version = 2;
+  const Groups head = {"100|AcDbAssocAction", "90|2", "90|0", "330|0", "360|0", "90|0", "90|0", "90|0"};
+  Groups expected = head;
+  expected.insert(expected.end(), {"90|0", "90|0", "90|0", "90|0"});
+  EXPECT_EQ(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_action(w, action); }), expected);
+  action.class_version = -1;
+  expected = head;
+  expected[1] = "90|-1";
+  EXPECT_EQ(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_action(w, action); }), expected);
+}
+
+// Annotation bodies: the multileader's counted pairs, the three handles of the
+// three-point angular dimension.
+TEST(AssocWriter, AnnotationBodiesByKind) {
+  AssocAnnotationBody leader;
+  leader.kind = 1;
+  leader.body_version = 2;
+  leader.handle_integer = 1;
+  leader.version_handle = 0x20;
+  leader.second_version = 3;
+  leader.leaders = {{4, 0x21}, {5, 0x22}};
+  EXPECT_EQ(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_restore_entity_state_body(w, leader); }),
+            (Groups{"100|AcDbAssocActionBody", "90|2", "90|1", "330|20", "100|AcDbAssocMLeaderActionBody", "90|3",
+                    "90|2", "90|4", "330|21", "90|5", "330|22"}));
+  AssocAnnotationBody angular;
+  angular.kind = 3;
+  angular.handles = {0x31, 0x32, 0x33};
+  EXPECT_EQ(
+      written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_restore_entity_state_body(w, angular); }),
+      (Groups{"100|AcDbAssocActionBody", "90|0", "90|0", "330|0", "100|Assoc3PointAngularDimActionBody", "90|0",
+              "330|31", "330|32", "330|33"}));
+}
+
 // The handles of array items: the first one only when the item holds one (a
 // handle of 0), the second (or 0) only under flag 16. A parameter item keeps
 // one handle, written under flag 16 and otherwise only when held.

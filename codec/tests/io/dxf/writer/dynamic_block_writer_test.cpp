@@ -253,6 +253,77 @@ TEST(DynamicBlockObjects, VisibilityParameterWritesItsOwnShortHead) {
                     "331|80", "92|2", "303|On", "94|1", "332|80", "95|1", "333|90", "303|Off", "94|0", "95|0"}));
 }
 
+// The whole object in order: a value code of -9999 stops the evaluation block
+// after 99, the element, parameter and one-point groups come from the
+// parameter's own fields, an extension dictionary and reactors leave no block,
+// and a state without handles writes its two zero counts.
+TEST(DynamicBlockObjects, VisibilityParameterWholeGroupSequence) {
+  VisibilityParameter v;
+  v.parameter.element = element_of("Move");
+  v.parameter.flag280 = true;
+  v.parameter.point = {1, 2, 3};
+  v.parameter.value93 = 4;
+  v.parameter.connections[0] = {Connection{"A", 5}};
+  v.parameter.connections[1] = {Connection{"B", 6}, Connection{"C", 7}};
+  v.first_flag = true;
+  v.name = "V";
+  v.description = "D";
+  v.second_flag = true;
+  v.entities = {0x80};
+  v.states = {{"Off", {}, {}}};
+  BlockEvaluationObject object = typed_object({DynamicBlockBody(v)});
+  object.common.reactors = {0x60};
+  object.common.extension_dictionary = 0x70;
+  EXPECT_EQ(written_object(object, "ACDB_VISIBILITY_READ_NAME"),
+            (Groups{"0|BLOCKVISIBILITYPARAMETER",
+                    "5|50",
+                    "330|40",
+                    "100|AcDbEvalExpr",
+                    "90|3",
+                    "98|33",
+                    "99|29",
+                    "100|AcDbBlockElement",
+                    "300|Move",
+                    "98|33",
+                    "99|29",
+                    "1071|1",
+                    "100|AcDbBlockParameter",
+                    "280|1",
+                    "281|0",
+                    "100|AcDbBlock1PtParameter",
+                    "1010|1.0",
+                    "1020|2.0",
+                    "1030|3.0",
+                    "93|4",
+                    "170|1",
+                    "91|5",
+                    "301|A",
+                    "171|2",
+                    "92|6",
+                    "302|B",
+                    "92|7",
+                    "302|C",
+                    "100|AcDbBlockVisibilityParameter",
+                    "281|1",
+                    "301|V",
+                    "302|D",
+                    "91|1",
+                    "93|1",
+                    "331|80",
+                    "92|1",
+                    "303|Off",
+                    "94|0",
+                    "95|0"}));
+  // In binary DXF the flag under 91 takes the four bytes of its code's kind.
+  BinaryWriter binary;
+  write_visibility_parameter(binary, 0x50, 0x40, v);
+  std::string expected_tail;
+  expected_tail += std::string("\x2E\x01", 2) + "D" + std::string(1, '\0');  // 302 "D"
+  expected_tail += std::string("\x5B\x00\x01\x00\x00\x00", 6);                // 91 as a 4-byte 1
+  expected_tail += std::string("\x5D\x00\x01\x00\x00\x00", 6);                // 93 1
+  EXPECT_NE(binary.output().find(expected_tail), std::string::npos);
+}
+
 TEST(DynamicBlockObjects, LinearConstraintKindsCloseWithTheirClassName) {
   LinearConstraintParameter linear;
   linear.parameter.element = element_of("Move");

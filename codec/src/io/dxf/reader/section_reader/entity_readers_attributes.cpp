@@ -4,6 +4,8 @@
 // itself. Both read the field length (73) and the normal (210): an attribute's
 // points lie in the OCS of its normal, so dropping a stored normal would put
 // the text of an extruded or mirrored reference in the wrong place.
+#include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
@@ -12,12 +14,14 @@
 namespace kestrand {
 namespace {
 
-// "\P" paragraph breaks plus one.
+// "\P" paragraph breaks plus one, held at the count type's largest value so
+// that a text with more lines than the type holds never wraps to a small count.
 template <class Count>
 Count line_count_of(std::string_view text) {
   std::size_t breaks = 0;
   for (std::size_t at = text.find("\\P"); at != std::string_view::npos; at = text.find("\\P", at + 2)) ++breaks;
-  return static_cast<Count>(breaks + 1);
+  return static_cast<Count>(
+      std::min<std::size_t>(breaks + 1, static_cast<std::size_t>(std::numeric_limits<Count>::max())));
 }
 
 // Reads the pairs of an ATTDEF (Record = AttDef) or an ATTRIB (Attrib) into

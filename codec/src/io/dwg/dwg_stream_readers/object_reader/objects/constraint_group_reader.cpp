@@ -3,6 +3,7 @@
 // either of its two stored layouts, and the body of each node class.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_readers_p.h"
@@ -79,6 +80,13 @@ void read_spline(ConstraintNodeBody& body, MergedReader& r) {
   for (std::int32_t i = 0; i < count; ++i) body.integers.push_back(r.read_bit_long());
 }
 
+// A node takes a few hundred bytes but can be stored in a handful of bits, so
+// the stored counts never size the lists beyond this: they grow with the
+// nodes, classes and entries actually read.
+constexpr std::size_t kConstraintReserveLimit = 1024;
+
+std::size_t bounded_reserve(std::size_t count) { return std::min(count, kConstraintReserveLimit); }
+
 struct NodeHeader {
   std::int32_t id = 0;
   std::uint8_t flag_byte = 0;
@@ -110,7 +118,7 @@ void report_unsupported(MergedReader& r, std::string_view class_name) {
 void read_listed_layout(ConstraintGroup& group, MergedReader& r, DwgVersion version, bool version_zero) {
   const std::int32_t count = r.read_checked_count();
   if (count < 1) return;
-  group.nodes.reserve(static_cast<std::size_t>(count) + 1);
+  group.nodes.reserve(bounded_reserve(static_cast<std::size_t>(count) + 1));
   group.nodes.emplace_back();  // the root: id 0, no connections
   for (std::int32_t i = 0; i < count; ++i) {
     ConstraintNode node;
@@ -141,8 +149,10 @@ void read_current_layout(ConstraintGroup& group, MergedReader& r, DwgVersion ver
 
   const std::int32_t class_count = r.read_checked_count();
   std::vector<std::string> classes;
-  classes.reserve(static_cast<std::size_t>(class_count));
-  for (std::int32_t i = 0; i < class_count; ++i) classes.push_back(r.read_text());
+  classes.reserve(bounded_reserve(static_cast<std::size_t>(class_count)));
+  // Past the end of the record every read gives zeros: a failed stream ends
+  // the tables instead of filling them with empty items.
+  for (std::int32_t i = 0; i < class_count && !r.any_failed(); ++i) classes.push_back(r.read_text());
 
   struct Entry {
     bool flag = false;
@@ -151,8 +161,8 @@ void read_current_layout(ConstraintGroup& group, MergedReader& r, DwgVersion ver
   };
   const std::int32_t entry_count = r.read_checked_count();
   std::vector<Entry> entries;
-  entries.reserve(static_cast<std::size_t>(entry_count));
-  for (std::int32_t i = 0; i < entry_count; ++i) {
+  entries.reserve(bounded_reserve(static_cast<std::size_t>(entry_count)));
+  for (std::int32_t i = 0; i < entry_count && !r.any_failed(); ++i) {
     Entry entry;
     entry.flag = read_flag(r);
     entry.class_index = r.read_bit_long();
@@ -160,7 +170,7 @@ void read_current_layout(ConstraintGroup& group, MergedReader& r, DwgVersion ver
     entries.push_back(entry);
   }
 
-  group.nodes.reserve(entries.size() + 1);
+  group.nodes.reserve(bounded_reserve(entries.size() + 1));
   group.nodes.push_back(std::move(root));
   for (const Entry& entry : entries) {
     ConstraintNode node;
