@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/utf16le_text.h"
@@ -254,11 +255,18 @@ class CompoundReader {
 
     std::optional<VbaDirStream> vba_dir;
     std::vector<VbaModuleEntry> modules;
+    // The first module of each stream name (ASCII case ignored), so that each
+    // stream finds its module in one look-up whatever the number of modules.
+    std::unordered_map<std::string_view, const VbaModuleEntry*, vorn::AsciiCaseInsensitiveHash,
+                       vorn::AsciiCaseInsensitiveEqual>
+        module_of_stream;
     if (vorn::equals_ignoring_ascii_case(entry.name, "VBA")) {
       for (const std::uint32_t c : children) {
         if (entries_[c].type == 2 && vorn::equals_ignoring_ascii_case(entries_[c].name, "dir")) {
           vba_dir = parse_vba_dir_stream(read_stream_data(entries_[c].size, entries_[c].start));
           if (vba_dir) modules = parse_vba_dir_records(*vba_dir);
+          module_of_stream.reserve(modules.size());
+          for (const VbaModuleEntry& module : modules) module_of_stream.try_emplace(module.stream_name, &module);
           break;
         }
       }
@@ -287,14 +295,12 @@ class CompoundReader {
       if (vba_dir && vorn::equals_ignoring_ascii_case(child.name, "dir")) {
         stream.content = *vba_dir;
         decided = true;
-      } else if (!modules.empty()) {
-        for (const VbaModuleEntry& module : modules) {
-          if (!vorn::equals_ignoring_ascii_case(module.stream_name, child.name)) continue;
-          if (std::optional<VbaModuleStream> source = read_vba_module_source(bytes, module.text_offset, module.code_page)) {
-            stream.content = std::move(*source);
-            decided = true;
-          }
-          break;
+      } else if (const auto module = module_of_stream.find(std::string_view(child.name));
+                 module != module_of_stream.end()) {
+        if (std::optional<VbaModuleStream> source =
+                read_vba_module_source(bytes, module->second->text_offset, module->second->code_page)) {
+          stream.content = std::move(*source);
+          decided = true;
         }
       }
       if (!decided) stream.content = classify_stream(child.name, bytes);
