@@ -338,6 +338,21 @@ TEST(FitRun, ApproximationFixesTheTangentSlots) {
   EXPECT_EQ(curve.control_points.back(), points.back());
 }
 
+// Tangents so long that, times the run length, the fixed tangent slots
+// overflow. Five points try four control points first: every slot is fixed,
+// nothing is solved and every distance is NaN, so only the check of the slots
+// keeps that candidate out.
+TEST(FitRun, ApproximationRefusesOverflowingTangentSlots) {
+  const std::vector<Vec2> points = wave(5);
+  FitSettings settings;
+  settings.fit_tolerance = 1e6;
+  settings.start_tangent = Vec2{1e308, 0};
+  settings.end_tangent = Vec2{1e308, 0};
+  const BSpline curve = fit_run(points, settings);
+  ASSERT_FALSE(curve.control_points.empty());
+  for (const Vec2& p : curve.control_points) EXPECT_TRUE(p.is_finite()) << p.x << ", " << p.y;
+}
+
 TEST(FitRun, CoincidentPointsUseTheGeneralInterpolation) {
   const std::vector<Vec2> points{{0, 0}, {1, 1}, {1, 1}, {2, 0}, {3, 1}};
   const BSpline curve = fit_run(points, {});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/utf16le_text.h"
@@ -19,6 +20,8 @@ using compound_markers::kEndOfChain;
 using compound_markers::kFree;
 constexpr std::uint32_t kFirstSpecial = 0xFFFFFFFC;
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+// Levels of storages kept below the root.
+constexpr std::size_t kMaxStorageDepth = 64;
 
 std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
@@ -57,21 +60,30 @@ class CompoundReader {
     cutoff_ = le32(data_, 0x38);
     if (!load_fat()) return std::nullopt;
 
-    parse_directory(read_sector_chain(le32(data_, 0x30), fat_, sector_bytes()));
-    const std::vector<std::uint8_t> mini_fat_bytes = read_sector_chain(le32(data_, 0x3C), fat_, sector_bytes());
+    parse_directory(read_sector_chain(le32(data_, 0x30)));
+    const std::vector<std::uint8_t> mini_fat_bytes = read_sector_chain(le32(data_, 0x3C));
     const std::uint64_t mini_limit = std::uint64_t{le32(data_, 0x40)} * (sector_size_ / 4);
     for (std::size_t at = 0; at + 4 <= mini_fat_bytes.size() && mini_fat_.size() < mini_limit; at += 4) {
       mini_fat_.push_back(le32(mini_fat_bytes, at));
     }
     const auto root = std::find_if(entries_.begin(), entries_.end(), [](const DirEntry& e) { return e.type == 5; });
     if (root == entries_.end()) return std::nullopt;
-    mini_stream_ = read_sector_chain(root->start, fat_, sector_bytes());
+    mini_stream_ = read_sector_chain(root->start);
     if (mini_stream_.size() > root->size) mini_stream_.resize(static_cast<std::size_t>(root->size));
+    // In a sound file every sector and mini sector belongs to one stream and
+    // every entry to one sibling tree, so all streams together hold at most
+    // the data plus the mini stream (twice that with the VBA "dir" streams read
+    // a second time), and the sibling walks together visit each entry once.
+    // Damaged files whose streams share sectors, or whose trees share
+    // entries, would otherwise make the result grow with the square of the
+    // input; past these budgets streams come back shorter and walks stop.
+    stream_budget_ = 2 * (std::uint64_t{data_.size()} + mini_stream_.size());
+    walk_budget_ = 2 * std::uint64_t{entries_.size()};
 
     CompoundFile file;
     std::unordered_set<std::uint32_t> visited;
     std::optional<CompoundStorage> storage =
-        build_storage_node(static_cast<std::uint32_t>(root - entries_.begin()), true, visited);
+        build_storage_node(static_cast<std::uint32_t>(root - entries_.begin()), true, visited, 0);
     if (!storage) return std::nullopt;
     file.root = std::move(*storage);
     file.transaction_signature = le32(data_, 0x34);
@@ -88,7 +100,9 @@ class CompoundReader {
     }
     const std::uint64_t sectors = any_used ? last_used + 2 : 1;
     if (sectors > std::numeric_limits<std::uint64_t>::max() / sector_size_) return std::nullopt;
-    occupied = std::min<std::uint64_t>(data_.size(), sectors * sector_size_);
+    // A used entry in a FAT sector past the stored ones lies beyond every
+    // sector of the data: the file then occupies all of it.
+    occupied = used_past_stored_fat_ ? data_.size() : std::min<std::uint64_t>(data_.size(), sectors * sector_size_);
     return file;
   }
 
@@ -99,8 +113,6 @@ class CompoundReader {
     if (n >= data_.size() || at > data_.size() || data_.size() - at < sector_size_) return {};
     return data_.subspan(static_cast<std::size_t>(at), sector_size_);
   }
-
-  std::span<const std::uint8_t> sector_bytes() const { return data_; }
 
   bool load_fat() {
     std::vector<std::uint32_t> fat_sectors;
@@ -121,22 +133,37 @@ class CompoundReader {
       difat = le32(bytes, 4 * per);
     }
     const std::size_t count = std::min<std::size_t>(fat_sectors.size(), le32(data_, 0x2C));
+    // The data has room for this many sectors after the header; a FAT sector
+    // past that many describes only sectors that do not exist, so its entries
+    // are not stored (a DIFAT naming one sector over and over would otherwise
+    // make the FAT hundreds of times larger than the input). Each is still
+    // checked to lie inside the data, and looked at once for a used entry,
+    // which makes the file occupy all of its data.
+    const std::size_t stored = data_.size() / sector_size_ - 1;
+    std::unordered_set<std::uint32_t> looked_at;
     for (std::size_t i = 0; i < count; ++i) {
       const auto bytes = sector(fat_sectors[i]);
       if (bytes.empty()) return false;
-      for (std::size_t at = 0; at < sector_size_; at += 4) fat_.push_back(le32(bytes, at));
+      if (i < stored) {
+        for (std::size_t at = 0; at < sector_size_; at += 4) fat_.push_back(le32(bytes, at));
+      } else if (!used_past_stored_fat_ && looked_at.insert(fat_sectors[i]).second) {
+        for (std::size_t at = 0; at < sector_size_ && !used_past_stored_fat_; at += 4) {
+          used_past_stored_fat_ = le32(bytes, at) != kFree;
+        }
+      }
     }
     return !fat_.empty();
   }
 
   // A chain of regular sectors through the FAT, stopping at loops, at sectors
-  // outside the data and after FAT length + 1 sectors.
-  std::vector<std::uint8_t> read_sector_chain(std::uint32_t start, const std::vector<std::uint32_t>& table,
-                                       std::span<const std::uint8_t>) const {
+  // outside the data, after FAT length + 1 sectors and once `max_bytes` are read.
+  std::vector<std::uint8_t> read_sector_chain(std::uint32_t start,
+                                              std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max()) const {
+    const std::vector<std::uint32_t>& table = fat_;
     std::vector<std::uint8_t> out;
     std::unordered_set<std::uint32_t> visited;
     const std::size_t limit = table.size() + 1;
-    for (std::uint32_t n = start; n < kFirstSpecial && visited.size() < limit;) {
+    for (std::uint32_t n = start; n < kFirstSpecial && visited.size() < limit && out.size() < max_bytes;) {
       if (!visited.insert(n).second) break;
       const auto bytes = sector(n);
       if (bytes.empty()) break;
@@ -161,10 +188,13 @@ class CompoundReader {
     return out;
   }
 
-  std::vector<std::uint8_t> read_stream_data(std::uint64_t size, std::uint32_t start) const {
+  std::vector<std::uint8_t> read_stream_data(std::uint64_t size, std::uint32_t start) {
     if (size == 0) return {};
-    std::vector<std::uint8_t> out = size < cutoff_ ? read_mini_chain(start, size) : read_sector_chain(start, fat_, data_);
-    if (out.size() > size) out.resize(static_cast<std::size_t>(size));
+    const std::uint64_t wanted = std::min(size, stream_budget_);
+    std::vector<std::uint8_t> out;
+    if (wanted > 0) out = size < cutoff_ ? read_mini_chain(start, wanted) : read_sector_chain(start, wanted);
+    if (out.size() > wanted) out.resize(static_cast<std::size_t>(wanted));
+    stream_budget_ -= out.size();
     return out;
   }
 
@@ -189,14 +219,17 @@ class CompoundReader {
     }
   }
 
-  std::vector<std::uint32_t> list_sibling_tree(std::uint32_t first) const {
+  std::vector<std::uint32_t> list_sibling_tree(std::uint32_t first) {
     std::vector<std::uint32_t> out;
     std::unordered_set<std::uint32_t> visited;
-    // Iterative in-order walk: left subtree, node, then continue right.
+    // Iterative in-order walk: left subtree, node, then continue right. Once
+    // the walks of the whole tree have visited twice as many entries as there
+    // are, every further entry counts as visited.
     std::vector<std::uint32_t> stack;
     std::uint32_t n = first;
     while (true) {
-      while (n != kNoEntry && n < entries_.size() && visited.insert(n).second) {
+      while (n != kNoEntry && n < entries_.size() && walk_budget_ > 0 && visited.insert(n).second) {
+        --walk_budget_;
         stack.push_back(n);
         n = entries_[n].left;
       }
@@ -210,7 +243,7 @@ class CompoundReader {
   }
 
   std::optional<CompoundStorage> build_storage_node(std::uint32_t index, bool is_root,
-                                                    std::unordered_set<std::uint32_t>& visited) const {
+                                                    std::unordered_set<std::uint32_t>& visited, std::size_t depth) {
     if (index >= entries_.size() || !visited.insert(index).second) return std::nullopt;
     const DirEntry& entry = entries_[index];
     CompoundStorage storage;
@@ -222,11 +255,18 @@ class CompoundReader {
 
     std::optional<VbaDirStream> vba_dir;
     std::vector<VbaModuleEntry> modules;
+    // The first module of each stream name (ASCII case ignored), so that each
+    // stream finds its module in one look-up whatever the number of modules.
+    std::unordered_map<std::string_view, const VbaModuleEntry*, vorn::AsciiCaseInsensitiveHash,
+                       vorn::AsciiCaseInsensitiveEqual>
+        module_of_stream;
     if (vorn::equals_ignoring_ascii_case(entry.name, "VBA")) {
       for (const std::uint32_t c : children) {
         if (entries_[c].type == 2 && vorn::equals_ignoring_ascii_case(entries_[c].name, "dir")) {
           vba_dir = parse_vba_dir_stream(read_stream_data(entries_[c].size, entries_[c].start));
           if (vba_dir) modules = parse_vba_dir_records(*vba_dir);
+          module_of_stream.reserve(modules.size());
+          for (const VbaModuleEntry& module : modules) module_of_stream.try_emplace(module.stream_name, &module);
           break;
         }
       }
@@ -234,7 +274,12 @@ class CompoundReader {
     for (const std::uint32_t c : children) {
       const DirEntry& child = entries_[c];
       if (child.type == 1) {
-        if (std::optional<CompoundStorage> sub = build_storage_node(c, false, visited)) {
+        // Storages nested deeper than any real file are left out, as if
+        // unreachable: the tree is built, compared, written and destroyed by
+        // recursion, and a directory chaining thousands of storages into one
+        // another would overflow the stack.
+        if (depth >= kMaxStorageDepth) continue;
+        if (std::optional<CompoundStorage> sub = build_storage_node(c, false, visited, depth + 1)) {
           storage.children.push_back(CompoundNode{std::move(*sub)});
         }
         continue;
@@ -250,14 +295,12 @@ class CompoundReader {
       if (vba_dir && vorn::equals_ignoring_ascii_case(child.name, "dir")) {
         stream.content = *vba_dir;
         decided = true;
-      } else if (!modules.empty()) {
-        for (const VbaModuleEntry& module : modules) {
-          if (!vorn::equals_ignoring_ascii_case(module.stream_name, child.name)) continue;
-          if (std::optional<VbaModuleStream> source = read_vba_module_source(bytes, module.text_offset, module.code_page)) {
-            stream.content = std::move(*source);
-            decided = true;
-          }
-          break;
+      } else if (const auto module = module_of_stream.find(std::string_view(child.name));
+                 module != module_of_stream.end()) {
+        if (std::optional<VbaModuleStream> source =
+                read_vba_module_source(bytes, module->second->text_offset, module->second->code_page)) {
+          stream.content = std::move(*source);
+          decided = true;
         }
       }
       if (!decided) stream.content = classify_stream(child.name, bytes);
@@ -275,6 +318,9 @@ class CompoundReader {
   std::vector<std::uint32_t> mini_fat_;
   std::vector<DirEntry> entries_;
   std::vector<std::uint8_t> mini_stream_;
+  bool used_past_stored_fat_ = false;
+  std::uint64_t stream_budget_ = 0;
+  std::uint64_t walk_budget_ = 0;
 };
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "support/compound_file.h"
 #include "support/ole2frame_payload.h"
@@ -781,6 +784,182 @@ TEST(PropertySets, RejectedStreamsAndCaps) {
   ui2.kind = PropertyValue::Kind::UI2;
   ui2.unsigned_value = 65001;
   EXPECT_EQ(property_code_page(ui2), std::optional<std::uint16_t>(65001));
+}
+
+}  // namespace
+}  // namespace kestrand
+
+// Damaged files whose tables name the same sectors or entries many times: the
+// result stays in proportion to the input.
+namespace kestrand {
+namespace {
+
+void put_le32(Bytes& b, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Index of the directory entry whose name begins with that ASCII text, in a
+// file written by write_compound_file.
+std::size_t entry_named(const Bytes& file, std::string_view name) {
+  for (std::size_t index = 0;; ++index) {
+    const std::size_t at = directory_entry(file, index);
+    if (at + 128 > file.size()) return SIZE_MAX;
+    bool same = file[at + 0x40] == 2 * (name.size() + 1);
+    for (std::size_t i = 0; same && i < name.size(); ++i) same = file[at + 2 * i] == name[i];
+    if (same) return index;
+  }
+}
+
+// Peak resident memory in kB since the reset of the peak (when the system
+// allows one), or none where the system does not report it.
+std::optional<long> peak_resident_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
+}
+void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::size_t stream_bytes(const CompoundStorage& storage, std::size_t& streams) {
+  std::size_t total = 0;
+  for (const CompoundNode& node : storage.children) {
+    if (const auto* inner = std::get_if<CompoundStorage>(&node.value)) {
+      total += stream_bytes(*inner, streams);
+    } else {
+      ++streams;
+      if (const auto* raw = std::get_if<ChunkedBytes>(&std::get<CompoundStream>(node.value).content)) {
+        total += collect_entry_refs(*raw).size();
+      }
+    }
+  }
+  return total;
+}
+
+// A DIFAT that names the one FAT sector thousands of times: the FAT kept is
+// no larger than the sectors of the data, and the file reads as before.
+TEST(CompoundFile, RepeatedFatSectorsDoNotGrowTheFat) {
+  CompoundFile file;
+  file.root.name = "R";
+  file.root.children.push_back(stream_node("s", Bytes(8192, 0x5C)));
+  Bytes input = write_compound_file(file);
+  const std::uint32_t fat = le32(input, 0x4C);
+  for (std::size_t i = 1; i < 109; ++i) put_le32(input, 0x4C + 4 * i, fat);
+  put_le32(input, 0x2C, 0xFFFFFFFF);
+  // 2000 DIFAT sectors behind the file, each naming the FAT sector 127 times.
+  constexpr std::uint32_t kDifatSectors = 2000;
+  const auto first = static_cast<std::uint32_t>(input.size() / 512 - 1);
+  put_le32(input, 0x44, first);
+  put_le32(input, 0x48, kDifatSectors);
+  for (std::uint32_t k = 0; k < kDifatSectors; ++k) {
+    const std::size_t at = input.size();
+    input.resize(at + 512);
+    for (std::size_t slot = 0; slot < 127; ++slot) put_le32(input, at + 4 * slot, fat);
+    put_le32(input, at + 508, k + 1 < kDifatSectors ? first + k + 1 : 0xFFFFFFFE);
+  }
+  reset_peak_resident();
+  const std::optional<long> before = peak_resident_kb();
+  const CompoundPayload back = read_compound_file(input);
+  const std::optional<long> after = peak_resident_kb();
+  ASSERT_TRUE(back.compound.has_value());
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "s")->content)),
+            Bytes(8192, 0x5C));
+  // The copies of the FAT mark sectors far past the data as used.
+  EXPECT_TRUE(back.suffix.empty());
+  // A FAT of every listed sector would take 130 MB for this 1 MB input.
+  if (before && after) {
+    EXPECT_LT(*after - *before, 64 * 1024);
+  }
+}
+
+// Hundreds of streams pointing at the sectors of one large stream: the first
+// keeps all its bytes, the rest come back shorter, and all together hold no
+// more than a few times the input.
+TEST(CompoundFile, StreamsSharingSectorsAreBoundedByTheInput) {
+  CompoundFile file;
+  file.root.name = "R";
+  file.root.children.push_back(stream_node("big", Bytes(65536, 0x42)));
+  for (int i = 0; i < 500; ++i) file.root.children.push_back(stream_node("t" + std::to_string(1000 + i), Bytes(1, 1)));
+  Bytes input = write_compound_file(file);
+  const std::size_t big = directory_entry(input, entry_named(input, "big"));
+  for (int i = 0; i < 500; ++i) {
+    const std::size_t entry = directory_entry(input, entry_named(input, "t" + std::to_string(1000 + i)));
+    std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(big + 0x74), 8,
+                input.begin() + static_cast<std::ptrdiff_t>(entry + 0x74));
+  }
+  const CompoundPayload back = read_compound_file(input);
+  ASSERT_TRUE(back.compound.has_value());
+  std::size_t streams = 0;
+  const std::size_t total = stream_bytes(back.compound->root, streams);
+  EXPECT_EQ(streams, 501u);
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "big")->content)),
+            Bytes(65536, 0x42));
+  EXPECT_GT(total, 2 * input.size());  // several streams still read the shared sectors
+  EXPECT_LE(total, 4 * input.size());  // not 501 times 64 kB
+}
+
+// Storages whose child links all lead into the root's sibling tree: every
+// storage would list every stream again; the walks stop after visiting twice
+// as many entries as the directory holds.
+TEST(CompoundFile, SiblingTreesSharedByManyStoragesAreBounded) {
+  CompoundFile file;
+  file.root.name = "R";
+  for (int i = 0; i < 300; ++i) {
+    CompoundStorage storage;
+    storage.name = "d" + std::to_string(1000 + i);
+    file.root.children.push_back(CompoundNode{storage});
+    file.root.children.push_back(stream_node("t" + std::to_string(1000 + i), Bytes(1, 7)));
+  }
+  Bytes input = write_compound_file(file);
+  const std::uint32_t root_child = le32(input, directory_entry(input, 0) + 0x4C);
+  for (int i = 0; i < 300; ++i) {
+    put_le32(input, directory_entry(input, entry_named(input, "d" + std::to_string(1000 + i))) + 0x4C, root_child);
+  }
+  const CompoundPayload back = read_compound_file(input);
+  ASSERT_TRUE(back.compound.has_value());
+  const CompoundStorage& root = back.compound->root;
+  std::size_t streams = 0;
+  stream_bytes(root, streams);
+  // The root keeps its own 300 streams; the storage built first lists them
+  // again, and soon after the budget of 2 x 601 visits is spent (without it,
+  // each of the 300 storages would list all 300 streams).
+  std::size_t root_streams = 0;
+  for (const CompoundNode& node : root.children) root_streams += std::holds_alternative<CompoundStream>(node.value);
+  EXPECT_EQ(root_streams, 300u);
+  EXPECT_GE(streams, 600u);
+  EXPECT_LE(streams, 2u * 601);
+}
+
+// A directory chaining 5000 storages one into the next: the tree keeps 64
+// levels below the root (deeper ones are left out) instead of overflowing the
+// stack, and it writes back.
+TEST(CompoundFile, DeeplyNestedStoragesAreCut) {
+  CompoundFile file;
+  file.root.name = "R";
+  constexpr std::uint32_t kStorages = 5000;
+  for (std::uint32_t i = 0; i < kStorages; ++i) {
+    CompoundStorage storage;
+    storage.name = "d" + std::to_string(100000 + i);
+    file.root.children.push_back(CompoundNode{storage});
+  }
+  Bytes input = write_compound_file(file);
+  put_le32(input, directory_entry(input, 0) + 0x4C, 1);
+  for (std::uint32_t i = 1; i <= kStorages; ++i) {
+    const std::size_t at = directory_entry(input, i);
+    put_le32(input, at + 0x44, 0xFFFFFFFF);
+    put_le32(input, at + 0x48, 0xFFFFFFFF);
+    put_le32(input, at + 0x4C, i < kStorages ? i + 1 : 0xFFFFFFFF);
+  }
+  const CompoundPayload back = read_compound_file(input);
+  ASSERT_TRUE(back.compound.has_value());
+  std::size_t depth = 0;
+  for (const CompoundStorage* s = &back.compound->root; !s->children.empty(); ++depth) {
+    ASSERT_EQ(s->children.size(), 1u);
+    s = &std::get<CompoundStorage>(s->children[0].value);
+  }
+  EXPECT_EQ(depth, 64u);
+  EXPECT_TRUE(read_compound_file(build_compound_file(back)).compound.has_value());
 }
 
 }  // namespace

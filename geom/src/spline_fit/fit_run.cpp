@@ -91,7 +91,13 @@ std::optional<BSpline> approximation_candidate(std::span<const Vec2> q, std::spa
   curve.knots = std::move(knots);
   curve.control_points.reserve(count);
   std::size_t next = 0;
-  for (const std::optional<Vec2>& slot : slots) curve.control_points.push_back(slot ? *slot : (*solved)[next++]);
+  for (const std::optional<Vec2>& slot : slots) {
+    const Vec2 point = slot ? *slot : (*solved)[next++];
+    // A fixed slot can overflow too (a huge tangent times the run length);
+    // its NaN distances would be ignored by the deviation and pass.
+    if (!point.is_finite()) return std::nullopt;
+    curve.control_points.push_back(point);
+  }
   return curve;
 }
 

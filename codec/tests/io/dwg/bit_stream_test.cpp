@@ -541,6 +541,50 @@ TEST(MergedWriter, JoinedRecordsHoldTheirSizeTextAndHandles) {
   EXPECT_TRUE(r.read_bit());
 }
 
+// Without strings a merged record has one 0 flag bit and a size field of
+// main_bits + 1; a single-stream record without a size field starts its
+// handles at the byte boundary, and its text stream never reaches it.
+TEST(MergedWriter, RecordsWithoutStringsOrSizeField) {
+  MergedWriter merged(4, DwgVersion::AC1021, CodePage::windows_1252());
+  merged.reserve_size_field();
+  merged.main.write_bit(true);
+  merged.main.write_bit(true);
+  merged.handles.write_raw_char(0x51);
+  EXPECT_EQ(merged.into_record_bytes(), bits("00100011 00000000 00000000 00000000 11 0 01010001"));
+  EXPECT_EQ(merged.handle_stream_start, 35u);
+
+  MergedWriter single(3, DwgVersion::AC1018, CodePage::windows_1252());
+  single.main.write_bit(true);
+  single.write_text_bit(true);
+  single.text.write_raw_char(0xFF);
+  single.handles.write_raw_char(0x51);
+  EXPECT_EQ(single.into_record_bytes(), bits("11000000 01010001"));
+  EXPECT_EQ(single.handle_stream_start, 8u);
+
+  // An empty handle stream adds nothing: the handles start where the record ends.
+  MergedWriter bare(5, DwgVersion::AC1024, CodePage::windows_1252());
+  bare.main.write_raw_char(0xAA);
+  EXPECT_EQ(bare.into_record_bytes(), bits("10101010 0"));
+  EXPECT_EQ(bare.handle_stream_start, 9u);
+}
+
+// Up to R2004 the header is one plain stream; from R2007 on it is a merged
+// record whose first four bytes are its size field.
+TEST(MergedWriter, HeaderStreamByRelease) {
+  HeaderStreamWriter plain(DwgVersion::AC1018, CodePage::windows_1252());
+  EXPECT_FALSE(plain.is_merged());
+  header_write_raw_char(plain, 0x12);
+  header_write_bit(plain, true);
+  EXPECT_EQ(std::move(plain).into_bytes(), bits("00010010 1"));
+
+  HeaderStreamWriter merged(DwgVersion::AC1021, CodePage::windows_1252());
+  EXPECT_TRUE(merged.is_merged());
+  header_write_raw_char(merged, 0x12);
+  merged.handles().write_raw_char(0x51);
+  // 32 + 8 main bits, then the 0 flag bit: the size field holds 41.
+  EXPECT_EQ(std::move(merged).into_bytes(), bits("00101001 00000000 00000000 00000000 00010010 0 01010001"));
+}
+
 TEST(MergedWriter, NamedColoursPutTheirNamesInTheStringStream) {
   MergedWriter merged(5, DwgVersion::AC1024, CodePage::windows_1252());
   merged.write_named_color(CadColor::index(5), std::string(), std::string("B"));

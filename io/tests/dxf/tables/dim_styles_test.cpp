@@ -84,6 +84,13 @@ TEST(DimStyles, PrecedenceOfTheFourSources) {
       "0\nDIMSTYLE\n2\nC\n176\n2\n1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n176\n1070\n1\n1002\n}\n"
       "1001\nVORN\n1000\nTRUECOLORS\n1002\n{\n1000\nDIMCLRD\n1071\n16711680\n1002\n}\n");
   EXPECT_EQ(colours.style("C")->dimLineColor, doc::Color::true_color(255, 0, 0));
+
+  // The true colour outranks the program's own list as well.
+  DimStyleFixture own;
+  own.read(
+      "0\nDIMSTYLE\n2\nC\n1001\nVORN\n1000\nDIMVARS\n1002\n{\n1070\n176\n1070\n3\n1002\n}\n"
+      "1000\nTRUECOLORS\n1002\n{\n1000\nDIMCLRD\n1071\n255\n1002\n}\n");
+  EXPECT_EQ(own.style("C")->dimLineColor, doc::Color::true_color(0, 0, 255));
 }
 
 TEST(DimStyles, ReplacementAndAnnotative) {
