@@ -1875,6 +1875,115 @@ TEST(AssocObjectReader, VariableAndNetwork) {
   EXPECT_EQ(error_of(r), "");
 }
 
+// The small action bodies, each laid out field by field and followed by a
+// marker that must read back: restore-entity state in any release, the
+// multileader body's leader list, the dimension dependency body, the view
+// body and the array-modify body with its triples.
+TEST(AssocObjectReader, SmallBodiesInFieldOrder) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    EntityRecordBuilder b(version);
+    b.main.write_bit_long(3000);
+    b.main.write_bit_long(-4);
+    b.write_handle(0xE0);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCRESTOREENTITYSTATEACTIONBODY", &r);
+    const auto& body = std::get<AssocAnnotationBody>(out->value);
+    EXPECT_EQ(body.kind, 0u);
+    EXPECT_EQ(body.restore_first, 3000);
+    EXPECT_EQ(body.restore_second, -4);
+    EXPECT_EQ(body.handles[0], 0xE0u);
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(error_of(r), "");
+  }
+  {
+    EntityRecordBuilder b(DwgVersion::AC1027);
+    b.main.write_bit_short(258);
+    b.write_handle(0xE1);
+    b.main.write_bit_long(300);  // the second version is a BL for this kind
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(5);
+    b.write_handle(0xE2);
+    b.main.write_bit_long(6);
+    b.write_handle(0xE3);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCMLEADERACTIONBODY", &r);
+    const auto& body = std::get<AssocAnnotationBody>(out->value);
+    EXPECT_EQ(body.kind, 1u);
+    EXPECT_EQ(body.body_version, 258);
+    EXPECT_EQ(body.version_handle, 0xE1u);
+    EXPECT_EQ(body.second_version, 300);
+    ASSERT_EQ(body.leaders.size(), 2u);
+    EXPECT_EQ(body.leaders[1].integer, 6);
+    EXPECT_EQ(body.leaders[1].handle, 0xE3u);
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(error_of(r), "");
+  }
+  {
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit_short(301);
+    b.main.write_bit_short(302);
+    b.write_text("d1");
+    b.main.write_bit_short(303);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCDIMDEPENDENCYBODY", &r);
+    const auto& body = std::get<AssocDimDependencyBody>(out->value);
+    EXPECT_EQ(body.dependency_version, 301);
+    EXPECT_EQ(body.base_version, 302);
+    EXPECT_EQ(body.name, "d1");
+    EXPECT_EQ(body.body_version, 303);
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(error_of(r), "");
+  }
+  {
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_long(800);
+    b.main.write_bit_short(900);
+    b.write_handle(0xE4);
+    b.main.write_bit_long(10);
+    b.main.write_bit_double(2.5);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCVIEWREPACTIONBODY", &r);
+    const auto& body = std::get<AssocViewRepActionBody>(out->value);
+    EXPECT_EQ(body.first, 800);
+    EXPECT_EQ(body.value, 900);
+    EXPECT_EQ(body.handle, 0xE4u);
+    EXPECT_EQ(body.second, 10);
+    EXPECT_EQ(body.real, 2.5);
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(error_of(r), "");
+  }
+  {
+    EntityRecordBuilder b(DwgVersion::AC1027);
+    b.main.write_bit_long(1);  // body version; no parameter-based data from AC1027
+    b.main.write_bit_long(11);
+    b.write_text("t1");
+    b.main.write_bit_long(12);
+    b.main.write_bit_long(0);  // no items
+    b.write_text("t2");
+    for (int i = 0; i < 16; ++i) b.main.write_bit_double(i == 15 ? 4.0 : 0.0);
+    b.main.write_bit_short(500);
+    b.main.write_bit_long(1);
+    for (const std::int32_t value : {21, 22, 2300}) b.main.write_bit_long(value);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCARRAYMODIFYACTIONBODY", &r);
+    const auto& body = std::get<AssocArrayModifyActionBody>(out->value);
+    EXPECT_EQ(body.body.second_integer, 12);
+    EXPECT_EQ(body.body.second_text, "t2");
+    EXPECT_EQ(body.body.trailing[15], 4.0);
+    EXPECT_EQ(body.modify_version, 500);
+    ASSERT_EQ(body.modified.size(), 1u);
+    EXPECT_EQ(body.modified[0][2], 2300);
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 TEST(AssocObjectReader, TruncatedRecordsReturnWhatWasRead) {
   EntityRecordBuilder b(DwgVersion::AC1018);
   b.main.write_bit_short(2);

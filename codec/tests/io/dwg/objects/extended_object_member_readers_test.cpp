@@ -284,21 +284,34 @@ TEST(ExtendedObjectMembers, DetailViewStyleHeaderByRelease) {
   }
 }
 
+// Every definition class name reads the one body: the eight point-count
+// bytes least significant first, the extents after them.
 TEST(ExtendedObjectMembers, PointCloudDefinitionPointCount) {
-  EntityRecordBuilder b(DwgVersion::AC1024);
-  b.main.write_bit_long(1);
-  b.write_text("scan.rcs");
-  b.main.write_bit(true);
-  for (std::uint8_t byte : {1, 0, 0, 0, 1, 0, 0, 0}) b.main.write_raw_char(byte);
-  b.main.write_bd_point(0.0, 0.0, 0.0);
-  b.main.write_bd_point(1.0, 2.0, 3.0);
-  MergedReader r;
-  const auto out = read_extended_object(b, "ACDBPOINTCLOUDDEF_EX", &r);
-  const PointCloudDef& def = std::get<PointCloudDefEx>(*out).def;
-  EXPECT_EQ(def.point_count, 4294967297u);
-  EXPECT_TRUE(def.valid);
-  EXPECT_EQ(def.extents_max, (Vector3{1.0, 2.0, 3.0}));
-  EXPECT_EQ(error_of(r), "");
+  const auto record = [] {
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_long(1);
+    b.write_text("scan.rcs");
+    b.main.write_bit(true);
+    for (std::uint8_t byte : {1, 0, 0, 0, 1, 0, 0, 0}) b.main.write_raw_char(byte);
+    b.main.write_bd_point(0.0, 0.0, 0.0);
+    b.main.write_bd_point(1.0, 2.0, 3.0);
+    return b;
+  };
+  const PointCloudDef expected{1, "scan.rcs", true, 4294967297u, {0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}};
+  for (const char* name :
+       {"ACDBPOINTCLOUDDEF", "POINTCLOUDDEF", "ACDBPOINTCLOUDDEF_EX", "ACDBPOINTCLOUDDEFEX", "POINTCLOUDDEFEX"}) {
+    SCOPED_TRACE(name);
+    MergedReader r;
+    const auto out = read_extended_object(record(), name, &r);
+    ASSERT_TRUE(out.has_value());
+    const bool ex = std::string_view(name).find("EX") != std::string_view::npos;
+    EXPECT_EQ(ex ? std::get<PointCloudDefEx>(*out).def : std::get<PointCloudDef>(*out), expected);
+    EXPECT_EQ(error_of(r), "");
+  }
+  EntityRecordBuilder b = record();
+  MergedReader r = b.reader();
+  EXPECT_EQ(DwgObjectReader::read_point_cloud_def_body(r), expected);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
 }
 
 TEST(ExtendedObjectMembers, ColorMapWithAnEmptyFirstList) {

@@ -86,6 +86,9 @@ class DwgObjectReader {
                                    DwgVersionClass version_class, DwgVersion version);
   // The ACDBVIEWREP body, one of the class-name reader's members.
   static ViewRep read_view_rep(MergedReader& r);
+  // The definition body that ACDBPOINTCLOUDDEF and ACDBPOINTCLOUDDEF_EX share:
+  // class version, source file, valid flag, point count and extents.
+  static PointCloudDef read_point_cloud_def_body(MergedReader& r);
   // One BL-counted list of point-cloud colour ramps (name, value, steps and a
   // second text each), as the POINTCLOUDCOLORMAP body holds two of them.
   static std::vector<PointCloudColorRamp> read_point_cloud_color_ramps(MergedReader& r);

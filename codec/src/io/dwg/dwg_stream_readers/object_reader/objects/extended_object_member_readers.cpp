@@ -99,8 +99,8 @@ ExtendedObjectBody read_member(Member member, MergedReader& r) {
     case Member::RenderEnvironment: return read_described<RenderEnvironment>(r);
     case Member::RenderGlobal: return read_described<RenderGlobal>(r);
     case Member::TvDeviceProperties: return read_described<TvDeviceProperties>(r);
-    case Member::PointCloudDef: return read_described<PointCloudDef>(r);
-    case Member::PointCloudDefEx: return read_described<PointCloudDefEx>(r);
+    case Member::PointCloudDef: return DwgObjectReader::read_point_cloud_def_body(r);
+    case Member::PointCloudDefEx: return PointCloudDefEx{DwgObjectReader::read_point_cloud_def_body(r)};
     case Member::PointCloudDefReactor: return read_described<PointCloudDefReactor>(r);
     case Member::PointCloudDefReactorEx: return read_described<PointCloudDefReactorEx>(r);
     case Member::PointCloudColorMap: {
@@ -146,6 +146,10 @@ ExtendedObjectBody read_member(Member member, MergedReader& r) {
 }  // namespace kestrand::object_reading
 
 namespace kestrand {
+
+PointCloudDef DwgObjectReader::read_point_cloud_def_body(MergedReader& r) {
+  return record_fields::read_described<PointCloudDef>(r);
+}
 
 std::vector<PointCloudColorRamp> DwgObjectReader::read_point_cloud_color_ramps(MergedReader& r) {
   std::vector<PointCloudColorRamp> ramps;
