@@ -337,8 +337,9 @@ struct AssocAsmBodyActionParam {
 
 // One item of an array action body or of array parameters. The item holds
 // either an offset or a transform: `item_point_present` says which, as read
-// (in DWG data flag 0x04 decides it, in DXF data the groups present do). The
-// first handle is optional on its own; the second one is held under flag 0x10.
+// (in DXF data the groups present decide it; in DWG data flag 0x04 does for
+// array bodies, and parameter items always hold a transform). The first
+// handle is optional on its own; the second one is held under flag 0x10.
 struct AssocArrayItem {
   std::array<std::int32_t, 4> words{};
   std::int32_t flags = 0;
