@@ -178,12 +178,15 @@ void assoc_remap(const HandleMap& map, ParamBasedBodyData& body) {
   for (AssocValueParam& param : body.value_parameters) assoc_remap(map, param);
   remap_handle(map, body.trailing_handle);
 }
-void assoc_remap(const HandleMap& map, AssocArrayActionBody& body) {
-  assoc_remap(map, body.params);
-  for (AssocArrayItem& item : body.items) {
+void assoc_remap(const HandleMap& map, std::vector<AssocArrayItem>& items) {
+  for (AssocArrayItem& item : items) {
     remap_handle(map, item.handle);
     remap_handle(map, item.second_handle);
   }
+}
+void assoc_remap(const HandleMap& map, AssocArrayActionBody& body) {
+  assoc_remap(map, body.params);
+  assoc_remap(map, body.items);
 }
 
 void remap_assoc_record(const HandleMap& map, AssocRecord& record) {
@@ -236,7 +239,7 @@ void remap_assoc_record(const HandleMap& map, AssocRecord& record) {
           assoc_remap(map, v.param);
           remap_handle(map, v.body);
         } else if constexpr (std::is_same_v<T, AssocArrayCommonParameters>) {
-          for (AssocArrayParamItem& item : v.items) remap_handle(map, item.handle);
+          assoc_remap(map, v.items);
         } else if constexpr (std::is_same_v<T, AssocArrayActionBody>) {
           assoc_remap(map, v);
         } else if constexpr (std::is_same_v<T, AssocArrayModifyActionBody>) {

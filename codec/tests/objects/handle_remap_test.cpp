@@ -775,6 +775,7 @@ TEST(HandleRemap, AssocRecordsRewriteEveryReference) {
     v.items[0].handle = h + 1;
     v.items[1].flags = 0x30;
     v.items[1].handle = h + 2;
+    v.items[1].second_handle = h + 3;
     return v;
   });
   const auto array_body = [](uint64_t h) {

@@ -335,32 +335,31 @@ struct AssocAsmBodyActionParam {
   std::uint64_t body = 0;  // read when the modeler data's version is 2 or more
 };
 
-struct AssocArrayParamItem {
-  std::array<std::int32_t, 4> words{};
-  std::int32_t flags = 0;
-  std::array<double, 16> transform{};
-  std::optional<std::array<double, 16>> second_transform;  // flag 0x02
-  std::uint64_t handle = 0;                                // flag 0x10
-  friend bool operator==(const AssocArrayParamItem&, const AssocArrayParamItem&) = default;
-};
-struct AssocArrayCommonParameters {
-  std::int32_t version = 0;
-  std::string name;
-  std::vector<AssocArrayParamItem> items;
-  std::array<std::int32_t, 3> trailing{};
-  friend bool operator==(const AssocArrayCommonParameters&, const AssocArrayCommonParameters&) = default;
-};
-
+// One item of an array action body or of array parameters. The item holds
+// either an offset or a transform: `item_point_present` says which, as read
+// (in DXF data the groups present decide it; in DWG data flag 0x04 does for
+// array bodies, and parameter items always hold a transform). The first
+// handle is optional on its own; the second one is held under flag 0x10.
 struct AssocArrayItem {
   std::array<std::int32_t, 4> words{};
   std::int32_t flags = 0;
-  std::array<double, 16> transform{};  // flag 0x04; otherwise zeros and the offset
+  bool item_point_present = false;  // the offset, not the transform
+  bool handle_present = false;      // `handle` was stored, even when it is 0
+  std::array<double, 16> transform{};  // zeros when the item holds the offset
   Vector3 offset;
   std::optional<std::array<double, 16>> second_transform;  // flag 0x02
   std::uint64_t handle = 0;
   std::uint64_t second_handle = 0;  // flag 0x10
   friend bool operator==(const AssocArrayItem&, const AssocArrayItem&) = default;
 };
+struct AssocArrayCommonParameters {
+  std::int32_t version = 0;
+  std::string name;
+  std::vector<AssocArrayItem> items;
+  std::array<std::int32_t, 3> trailing{};
+  friend bool operator==(const AssocArrayCommonParameters&, const AssocArrayCommonParameters&) = default;
+};
+
 struct AssocArrayActionBody {
   std::int32_t version = 0;
   ParamBasedBodyData params;

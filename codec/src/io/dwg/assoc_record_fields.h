@@ -15,6 +15,7 @@
 //   handle(code, v)                 a reference with the code it is written with
 //   typed_value(v)                  a group code and the value it selects
 //   dependency_part_present(v)      marks the dependency part of a parameter as read
+//   implied(v, value)               sets a flag the record keeps that the fields read imply
 //   count(list) -> n                a BL count (checked when read)
 //   stored_count(field, list)       the same, for a count the record keeps
 //   items(list, n, each)            n items, each through `each`
@@ -309,7 +310,8 @@ void visit_array_parameters(S& s, R& parameters) {
     s.bl(item.flags);
     s.reals(item.transform);
     if (item.flags & 0x02) s.optional_reals(item.second_transform);
-    if (item.flags & 0x10) s.h(4, item.handle);
+    // The one handle of a parameter item is the one flag 0x10 stands for.
+    if (item.flags & 0x10) s.h(4, item.second_handle);
   });
   for (auto& word : parameters.trailing) s.bl(word);
 }
@@ -334,6 +336,9 @@ void visit_array_action_body(S& s, R& body) {
     if (item.flags & 0x02) s.optional_reals(item.second_transform);
     s.h(4, item.handle);
     if (item.flags & 0x10) s.h(4, item.second_handle);
+    // Flag 0x04 chooses the transform; a first handle of 0 is one not stored.
+    s.implied(item.item_point_present, (item.flags & 0x04) == 0);
+    s.implied(item.handle_present, item.handle != 0);
   });
   s.reals(body.trailing);
 }

@@ -183,6 +183,8 @@ inline AssocArrayActionBody array_body(DwgVersion v) {
   AssocArrayItem offset_item;
   offset_item.words = {1, 2, 3, 4};
   offset_item.flags = 0x10;
+  offset_item.item_point_present = true;  // what the reader infers from flag 0x04 clear
+  offset_item.handle_present = true;      // and from a handle that is not 0
   offset_item.offset = {5, 6, 7};
   offset_item.handle = 0xB1;
   offset_item.second_handle = 0xB2;
@@ -191,6 +193,7 @@ inline AssocArrayActionBody array_body(DwgVersion v) {
   transform_item.flags = 0x06;
   transform_item.transform = matrix(0.5);
   transform_item.second_transform = matrix(100);
+  transform_item.handle_present = true;
   transform_item.handle = 0xB3;
   body.items = {offset_item, transform_item};
   body.trailing = matrix(-3);
@@ -414,13 +417,13 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
   AssocArrayCommonParameters parameters;
   parameters.version = 1;
   parameters.name = "ItemCount";
-  AssocArrayParamItem with_handle;
+  AssocArrayItem with_handle;
   with_handle.words = {1, 2, 3, 4};
   with_handle.flags = 0x12;
   with_handle.transform = matrix(1);
   with_handle.second_transform = matrix(2);
-  with_handle.handle = 0x151;
-  AssocArrayParamItem plain;
+  with_handle.second_handle = 0x151;
+  AssocArrayItem plain;
   plain.transform = matrix(3);
   parameters.items = {with_handle, plain};
   parameters.trailing = {7, 8, 9};

@@ -347,27 +347,14 @@ void write_assoc_restore_entity_state_body(DxfGroupWriter& w, const AssocAnnotat
 void write_assoc_array_item(DxfGroupWriter& w, const AssocArrayItem& item) {
   for (std::int32_t word : item.words) w.write_i32(90, word);
   w.write_i32(90, item.flags);
-  // Flag 0x04 says the item holds a transform instead of an offset.
-  if ((item.flags & 0x04) == 0) {
+  if (item.item_point_present) {
     w.write_point3d(11, item.offset);
   } else {
     write_assoc_reals(w, 40, item.transform);
   }
   if (item.second_transform) write_assoc_reals(w, 40, *item.second_transform);
-  // The first handle is optional: a handle of 0 is one the item does not hold.
-  if (item.handle != 0) w.write_handle(330, item.handle);
+  if (item.handle_present) w.write_handle(330, item.handle);
   if ((item.flags & 0x10) != 0) w.write_handle(330, item.second_handle);
-}
-
-void write_assoc_array_item(DxfGroupWriter& w, const AssocArrayParamItem& item) {
-  // A parameter item always holds a transform and keeps one handle: the
-  // second one (0 when absent) under bit 0x10, else the first one when held.
-  for (std::int32_t word : item.words) w.write_i32(90, word);
-  w.write_i32(90, item.flags);
-  write_assoc_reals(w, 40, item.transform);
-  if (item.second_transform) write_assoc_reals(w, 40, *item.second_transform);
-  // Without bit 0x10 a held handle is the first one; leaving it out lost it.
-  if ((item.flags & 0x10) != 0 || item.handle != 0) w.write_handle(330, item.handle);
 }
 
 void write_assoc_array_action_body(DxfGroupWriter& w, const AssocArrayActionBody& body) {
@@ -391,7 +378,7 @@ void write_assoc_array_common_parameters(DxfGroupWriter& w, const AssocArrayComm
   w.write_i32(90, parameters.version);
   w.write_i32(90, assoc_count(parameters.items.size()));
   w.write_string(1, parameters.name);
-  for (const AssocArrayParamItem& item : parameters.items) write_assoc_array_item(w, item);
+  for (const AssocArrayItem& item : parameters.items) write_assoc_array_item(w, item);
   for (std::int32_t word : parameters.trailing) w.write_i32(90, word);
 }
 

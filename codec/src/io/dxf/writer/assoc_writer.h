@@ -25,10 +25,10 @@ void write_assoc_action_body_marker(DxfGroupWriter& writer, std::int32_t version
 void write_assoc_param_based_action_body(DxfGroupWriter& writer, const ParamBasedBodyData& body);
 void write_assoc_surface_action_body(DxfGroupWriter& writer, const AssocSurfaceActionBody& body);
 void write_assoc_restore_entity_state_body(DxfGroupWriter& writer, const AssocAnnotationBody& body);
+// One item of an array body or of array parameters: the offset or the
+// transform it holds, its first handle when it holds one and, under flag
+// 0x10, its second handle (0 when absent).
 void write_assoc_array_item(DxfGroupWriter& writer, const AssocArrayItem& item);
-// An item of the array parameters: always a transform and one handle, written
-// under flag 0x10 (0 when absent) and otherwise only when held.
-void write_assoc_array_item(DxfGroupWriter& writer, const AssocArrayParamItem& item);
 void write_assoc_array_action_body(DxfGroupWriter& writer, const AssocArrayActionBody& body);
 void write_assoc_array_common_parameters(DxfGroupWriter& writer, const AssocArrayCommonParameters& parameters);
 

@@ -1504,10 +1504,17 @@ TEST(AssocObjectReader, ArrayParameterItemsByFlag) {
     EXPECT_EQ(parameters.items[0].words, (std::array<std::int32_t, 4>{10, 11, 12, 13}));
     EXPECT_EQ(parameters.items[0].transform[15], 15.0);
     EXPECT_EQ(parameters.items[0].second_transform, std::nullopt);
-    EXPECT_EQ(parameters.items[0].handle, 0u);
+    EXPECT_EQ(parameters.items[0].second_handle, 0u);
     ASSERT_TRUE(parameters.items[1].second_transform.has_value());
     EXPECT_EQ((*parameters.items[1].second_transform)[15], -15.0);
-    EXPECT_EQ(parameters.items[1].handle, 0xC1u);
+    // A parameter item's one handle is the one flag 0x10 stands for: it is
+    // the second handle, and the item holds a transform and no first handle.
+    EXPECT_EQ(parameters.items[1].second_handle, 0xC1u);
+    for (const AssocArrayItem& item : parameters.items) {
+      EXPECT_FALSE(item.item_point_present);
+      EXPECT_FALSE(item.handle_present);
+      EXPECT_EQ(item.handle, 0u);
+    }
     EXPECT_EQ(parameters.trailing, (std::array<std::int32_t, 3>{7, 8, 9}));
     EXPECT_EQ(r.read_bit_short(), 77);
     EXPECT_EQ(error_of(r), "");
@@ -1533,7 +1540,7 @@ TEST(AssocObjectReader, ArrayActionBodyItemsByFlag) {
     if (flags & 0x02) {
       for (int i = 0; i < 16; ++i) b.main.write_bit_double(0.5);
     }
-    b.write_handle(0xB0);
+    b.write_handle(flags == 0 ? 0xB0 : 0);
     if (flags & 0x10) b.write_handle(0xB1);
   }
   for (int i = 0; i < 16; ++i) b.main.write_bit_double(i == 0 ? 1.0 : 0.0);
@@ -1547,6 +1554,13 @@ TEST(AssocObjectReader, ArrayActionBodyItemsByFlag) {
   EXPECT_EQ(body.items[1].transform[15], 15.0);
   EXPECT_TRUE(body.items[1].second_transform.has_value());
   EXPECT_EQ(body.items[1].second_handle, 0xB1u);
+  // Flag 0x04 says which of the offset and the transform the item holds, and
+  // a first handle of 0 is one the item does not hold.
+  EXPECT_TRUE(body.items[0].item_point_present);
+  EXPECT_FALSE(body.items[1].item_point_present);
+  EXPECT_TRUE(body.items[0].handle_present);
+  EXPECT_EQ(body.items[0].handle, 0xB0u);
+  EXPECT_FALSE(body.items[1].handle_present);
   EXPECT_EQ(body.trailing[0], 1.0);
   EXPECT_EQ(r.read_bit_short(), 77);
 }

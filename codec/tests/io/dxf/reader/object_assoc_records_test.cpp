@@ -524,6 +524,8 @@ TEST(ObjectAssocRecords, ArrayItems) {
   EXPECT_EQ(transforms.items[0].transform[15], 16.0);
   ASSERT_TRUE(transforms.items[0].second_transform.has_value());
   EXPECT_EQ((*transforms.items[0].second_transform)[15], 32.0);
+  EXPECT_FALSE(transforms.items[0].item_point_present);
+  EXPECT_FALSE(transforms.items[0].handle_present);
   EXPECT_EQ(transforms.second_integer, 2);
   EXPECT_EQ(transforms.second_text, "b");
 
@@ -533,6 +535,8 @@ TEST(ObjectAssocRecords, ArrayItems) {
   ASSERT_EQ(with_offset.items.size(), 1u);
   EXPECT_EQ(with_offset.items[0].offset, (Vector3{1, 2, 3}));
   EXPECT_EQ(with_offset.items[0].transform, (std::array<double, 16>{}));
+  EXPECT_TRUE(with_offset.items[0].item_point_present);
+  EXPECT_TRUE(with_offset.items[0].handle_present);
   EXPECT_EQ(with_offset.items[0].handle, 0xAu);
   EXPECT_EQ(with_offset.items[0].second_handle, 0xBu);
 
@@ -540,6 +544,7 @@ TEST(ObjectAssocRecords, ArrayItems) {
   one_handle.insert(one_handle.end(), {{90, "16"}, {11, "1"}, {21, "2"}, {31, "3"}, {330, "A"}});
   const AssocArrayActionBody single = array_body(one_handle);
   ASSERT_EQ(single.items.size(), 1u);
+  EXPECT_FALSE(single.items[0].handle_present);
   EXPECT_EQ(single.items[0].handle, 0u);
   EXPECT_EQ(single.items[0].second_handle, 0xAu);
 

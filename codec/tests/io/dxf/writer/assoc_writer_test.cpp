@@ -18,6 +18,7 @@
 
 #include "io/dwg/dwg_reader.h"
 #include "io/dxf/dxf_pair.h"
+#include "io/dxf/reader/reader_object_test_support.h"
 #include "io/dxf/writer/document_writer.h"
 #include "vorn/testing/sample_drawings.h"
 #include "writer_test_support.h"
@@ -102,7 +103,9 @@ TEST(AssocWriter, ActionSideGroupSequences) {
   AssocArrayItem item;
   item.words = {1, 2, 3, 4};
   item.flags = 0x10;  // a second handle, absent: 0
+  item.item_point_present = true;
   item.offset = {5.0, 6.0, 0.0};
+  item.handle_present = true;
   item.handle = 0x40;
   AssocArrayActionBody array;
   array.version = 2;
@@ -123,10 +126,10 @@ TEST(AssocWriter, ActionSideGroupSequences) {
   AssocArrayCommonParameters common;
   common.version = 3;
   common.name = "P";
-  AssocArrayParamItem param_item;
+  AssocArrayItem param_item;
   param_item.words = {1, 2, 3, 4};
   param_item.flags = 0x10;
-  param_item.handle = 0x4A;
+  param_item.second_handle = 0x4A;
   common.items = {param_item};
   common.trailing = {7, 8, 9};
   Groups common_expected = {"100|AcDbAssocArrayCommonParameters", "90|3", "90|1", "1|P", "90|1", "90|2", "90|3",
@@ -279,23 +282,26 @@ TEST(AssocWriter, AnnotationBodiesByKind) {
               "330|31", "330|32", "330|33"}));
 }
 
-// The handles of array items: the first one only when the item holds one (a
-// handle of 0), the second (or 0) only under flag 16. A parameter item keeps
-// one handle, written under flag 16 and otherwise only when held.
+// The handles of array items: the first one when the item holds one (also a
+// handle of 0, and not a value the item does not hold), the second (or 0)
+// only under flag 16, whatever the item holds.
 TEST(AssocWriter, ArrayItemHandles) {
   struct Case {
     const char* name;
     std::int32_t flags;
+    bool present;
     std::uint64_t handle;
     std::uint64_t second;
-    Groups item_handles;   // the 330 groups of an action-body item
-    Groups param_handles;  // the 330 groups of a parameter item with `handle`
+    Groups handles;  // the 330 groups written
   };
   const Case cases[] = {
-      {"no handles", 0, 0, 0, {}, {}},
-      {"first handle only", 0, 0x40, 0x41, {"330|40"}, {"330|40"}},
-      {"flag 16 without a first handle", 0x10, 0, 0, {"330|0"}, {"330|0"}},
-      {"flag 16 with both", 0x10, 0x40, 0x41, {"330|40", "330|41"}, {"330|40"}},
+      {"no handles", 0, false, 0, 0, {}},
+      {"first handle only", 0, true, 0x40, 0x41, {"330|40"}},
+      {"a held first handle of 0", 0, true, 0, 0, {"330|0"}},
+      {"a first handle the item does not hold", 0, false, 0x40, 0, {}},
+      {"flag 16 without a first handle", 0x10, false, 0, 0, {"330|0"}},
+      {"flag 16 with both", 0x10, true, 0x40, 0x41, {"330|40", "330|41"}},
+      {"flag 16 with a held first handle of 0", 0x10, true, 0, 0x41, {"330|0", "330|41"}},
   };
   const auto handles_of = [](const Groups& g) {
     Groups out;
@@ -308,15 +314,74 @@ TEST(AssocWriter, ArrayItemHandles) {
     SCOPED_TRACE(c.name);
     AssocArrayItem item;
     item.flags = c.flags;
+    item.handle_present = c.present;
     item.handle = c.handle;
     item.second_handle = c.second;
     EXPECT_EQ(handles_of(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_array_item(w, item); })),
-              c.item_handles);
-    AssocArrayParamItem param;
-    param.flags = c.flags;
-    param.handle = c.handle;
-    EXPECT_EQ(handles_of(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_array_item(w, param); })),
-              c.param_handles);
+              c.handles);
+  }
+}
+
+// Array items read from DXF are written back as read: the offset or the
+// transform that the groups hold, whichever flag 0x04 says, and a first
+// handle of 0 that was stored. Array parameters hold the same items, so a
+// parameter item keeps an offset and both handles.
+TEST(AssocWriter, ArrayItemsWrittenBackAsRead) {
+  const auto reals = [](Groups& g, double first) {
+    for (int i = 0; i < 16; ++i) g.push_back("40|" + std::to_string(static_cast<int>(first) + i) + ".0");
+  };
+  // An offset under flag 0x04, with a held first handle of 0.
+  Groups offset_item = {"90|1", "90|2", "90|3", "90|4", "90|4", "11|1.5", "21|2.5", "31|3.5", "330|0"};
+  // A transform without flag 0x04, and a second transform (flag 0x02).
+  Groups transform_item = {"90|0", "90|0", "90|0", "90|0", "90|2"};
+  reals(transform_item, 1);
+  reals(transform_item, 17);
+  // Both handles under flag 0x10, the first one 0.
+  Groups both_handles = {"90|0", "90|0", "90|0", "90|0", "90|16", "11|0.0", "21|0.0", "31|0.0", "330|0", "330|2B"};
+
+  Groups body = {"100|AcDbAssocActionBody", "90|2", "100|AcDbAssocArrayActionBody", "90|1", "1|A", "90|5",
+                 "90|3", "1|B"};
+  for (const Groups* item : {&offset_item, &transform_item, &both_handles}) {
+    body.push_back("100|AcDbAssocArrayItem");
+    body.insert(body.end(), item->begin(), item->end());
+  }
+  reals(body, 33);
+
+  Groups parameters = {"100|AcDbAssocArrayCommonParameters", "90|3", "90|2", "1|P"};
+  // An offset, and both handles under flag 0x10 after a transform.
+  Groups param_offset = {"90|1", "90|2", "90|3", "90|4", "90|0", "11|7.0", "21|8.0", "31|9.0", "330|2C"};
+  Groups param_handles = {"90|0", "90|0", "90|0", "90|0", "90|20"};
+  reals(param_handles, 1);
+  param_handles.insert(param_handles.end(), {"330|2D", "330|2E"});
+  for (const Groups* item : {&param_offset, &param_handles}) parameters.insert(parameters.end(), item->begin(), item->end());
+  parameters.insert(parameters.end(), {"90|7", "90|8", "90|9"});
+
+  struct Case {
+    const char* type;
+    const Groups* groups;
+  };
+  for (const Case& c : {Case{"ACDBASSOCARRAYACTIONBODY", &body}, Case{"ACDBASSOCARRAYRECTANGULARPARAMETERS", &parameters}}) {
+    SCOPED_TRACE(c.type);
+    std::string text = "0\n" + std::string(c.type) + "\n5\n10\n";
+    for (const std::string& group : *c.groups) {
+      const std::size_t bar = group.find('|');
+      text += group.substr(0, bar) + "\n" + group.substr(bar + 1) + "\n";
+    }
+    text += "0\nDICTIONARYVAR\n5\nFFF\n";
+    const testing::ObjectReadRun run = testing::read_objects(text);
+    ASSERT_EQ(run.error, "");
+    const AssociativeObject* object = testing::object_at<AssociativeObject>(run, 0x10);
+    ASSERT_TRUE(object != nullptr && object->record != nullptr);
+    const Groups out = written(DwgVersion::AC1032, [&](DxfGroupWriter& w) {
+      std::visit(
+          [&w](const auto& record) {
+            using T = std::decay_t<decltype(record)>;
+            if constexpr (std::is_same_v<T, AssocArrayActionBody>) write_assoc_array_action_body(w, record);
+            if constexpr (std::is_same_v<T, AssocArrayCommonParameters>) write_assoc_array_common_parameters(w, record);
+          },
+          object->record->value);
+    });
+    EXPECT_EQ(out, *c.groups);
   }
 }
 

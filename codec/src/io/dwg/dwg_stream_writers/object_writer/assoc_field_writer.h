@@ -41,6 +41,7 @@ class AssocFieldWriter : public record_fields::FieldWriter {
   }
   void typed_value(const AssocTypedValue& v) { write_assoc_typed_value(w_, v); }
   void dependency_part_present(bool /*present*/) {}
+  void implied(bool /*v*/, bool /*value*/) {}
 
   template <class L>
   static std::int32_t length(const L& values) {

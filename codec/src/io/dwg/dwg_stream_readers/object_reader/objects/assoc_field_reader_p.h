@@ -31,6 +31,7 @@ class AssocFieldReader : public record_fields::FieldReader {
   }
   void typed_value(AssocTypedValue& v) { v = read_assoc_typed_value(r_); }
   void dependency_part_present(bool& v) { v = true; }
+  void implied(bool& v, bool value) { v = value; }
 
   template <class L>
   std::int32_t count(L& /*values*/) {

@@ -54,37 +54,28 @@ std::array<double, 16> read_16_doubles(PairCursor& cursor) {
 }
 
 // One array item from the cursor: four words and the flags, an offset point
-// or a transform, a second transform under flag 0x02, and its handles (the
-// second one under flag 0x10).
-struct ArrayItemRead {
-  std::array<std::int32_t, 4> words{};
-  std::int32_t flags = 0;
-  std::optional<Vector3> point;
-  std::array<double, 16> transform{};
-  std::optional<std::array<double, 16>> second_transform;
-  std::optional<std::uint64_t> handle_a;
-  std::optional<std::uint64_t> handle_b;
-};
-
-ArrayItemRead read_array_item(PairCursor& cursor) {
-  ArrayItemRead item;
+// (when a group 11 follows the flags) or a transform, a second transform
+// under flag 0x02, and its handles (the second one under flag 0x10). The item
+// keeps which of the offset and the transform it held and whether it held a
+// first handle, so that it is written back as read.
+AssocArrayItem read_array_item(PairCursor& cursor) {
+  AssocArrayItem item;
   for (std::int32_t& word : item.words) word = cursor.read_int32(90);
   item.flags = cursor.read_int32(90);
-  if (cursor.is(11)) {
-    item.point = cursor.read_point(11);
+  item.item_point_present = cursor.is(11);
+  if (item.item_point_present) {
+    item.offset = cursor.read_point(11);
   } else {
     item.transform = read_16_doubles(cursor);
   }
   if ((item.flags & 0x2) != 0) item.second_transform = read_16_doubles(cursor);
   const bool second = (item.flags & 0x10) != 0;
-  if (cursor.at_end()) {
-    if (second) item.handle_b = 0;
-    return item;
-  }
+  if (cursor.at_end()) return item;
   std::size_t run = 0;
   while (cursor.position + run < cursor.end() && cursor.pairs[cursor.position + run].code == 330) ++run;
-  if (run > (second ? 1u : 0u)) item.handle_a = cursor.read_handle(330);
-  if (second) item.handle_b = cursor.read_handle(330);
+  item.handle_present = run > (second ? 1u : 0u);
+  if (item.handle_present) item.handle = cursor.read_handle(330);
+  if (second) item.second_handle = cursor.read_handle(330);
   return item;
 }
 
@@ -224,16 +215,7 @@ AssocArrayActionBody read_assoc_array_body(const PairsBySubclass& pairs, AssocLi
     const std::size_t count = budget.take(cursor.read_int32(90));
     out.second_text = cursor.read_string(1);
     for (std::size_t i = 0; i < count; ++i) {
-      const ArrayItemRead read = read_array_item(items);
-      AssocArrayItem item;
-      item.words = read.words;
-      item.flags = read.flags;
-      item.offset = read.point.value_or(Vector3{});
-      item.transform = read.transform;
-      item.second_transform = read.second_transform;
-      item.handle = read.handle_a.value_or(0);
-      item.second_handle = read.handle_b.value_or(0);
-      out.items.push_back(item);
+      out.items.push_back(read_array_item(items));
     }
   }
   out.trailing = read_16_doubles(out.items.empty() ? cursor : items);
@@ -261,14 +243,7 @@ AssocArrayCommonParameters read_assoc_array_parameters(const PairsBySubclass& pa
   const std::size_t count = budget.take(cursor.read_int32(90));
   out.name = cursor.read_string(1);
   for (std::size_t i = 0; i < count; ++i) {
-    const ArrayItemRead read = read_array_item(cursor);
-    AssocArrayParamItem item;
-    item.words = read.words;
-    item.flags = read.flags;
-    item.transform = read.transform;
-    item.second_transform = read.second_transform;
-    item.handle = read.handle_b.value_or(read.handle_a.value_or(0));
-    out.items.push_back(item);
+    out.items.push_back(read_array_item(cursor));
   }
   for (std::int32_t& value : out.trailing) value = cursor.read_int32(90);
   return out;
