@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "vorn/base/utf8.h"
 
 namespace kestrand {
@@ -54,6 +59,35 @@ TEST(CodePage, NumberFromName) {
   EXPECT_EQ(code_page_number_from_name("ANSI_932"), 22);
   EXPECT_EQ(code_page_number_from_name("iso_8859-9"), 10);
   EXPECT_EQ(code_page_number_from_name("DOS869"), 21);
+}
+
+// Every name of the number table, written out as the table of names gives it.
+TEST(CodePage, NumberFromNameWholeTable) {
+  std::vector<std::pair<std::string, int>> table = {
+      {"ascii", 1},     {"ansi_932", 22}, {"dos932", 22},    {"mac-roman", 23}, {"big5", 24},      {"ansi_950", 24},
+      {"dos950", 24},   {"korean", 25},   {"ansi_949", 25},  {"johab", 26},     {"dos866", 27},    {"ansi_1250", 28},
+      {"ansi1250", 28}, {"ansi_1251", 29}, {"ansi1251", 29}, {"ansi_1252", 30}, {"ansi1252", 30},  {"gb2312", 31},
+      {"ansi_936", 31}, {"ansi_874", 37}, {"utf-8", 43},     {"utf8", 43},      {"unicode", 43},   {"ansi_1258", 44},
+      {"ansi1258", 44}};
+  for (int d = 1; d <= 9; ++d) {
+    table.emplace_back("iso8859-" + std::to_string(d), d + 1);
+    table.emplace_back("iso_8859-" + std::to_string(d), d + 1);
+  }
+  const char* dos[] = {"dos437", "dos850", "dos852", "dos855", "dos857", "dos860",
+                       "dos861", "dos863", "dos864", "dos865", "dos869"};
+  for (int i = 0; i < 11; ++i) table.emplace_back(dos[i], 11 + i);
+  for (int d = 3; d <= 7; ++d) {
+    table.emplace_back("ansi_125" + std::to_string(d), 29 + d);
+    table.emplace_back("ansi125" + std::to_string(d), 29 + d);
+  }
+  for (const auto& [name, number] : table) {
+    EXPECT_EQ(code_page_number_from_name(name), number) << name;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(code_page_number_from_name(upper), number) << upper;
+  }
+  for (const char* other : {"iso8859-10", "iso8859-15", "koi8-u", "ansi_1259", "dos437 "})
+    EXPECT_EQ(code_page_number_from_name(other), 30) << other;
 }
 
 TEST(CodePage, DecodeByteOrderMarksAndSingleBytes) {

@@ -438,6 +438,23 @@ TEST(R12TableSections, OneTableDirectly) {
   R12FixtureBytes full = r12fx_head(std::string(31, 'N') + "\xE9");
   r12fx_seal(full);
   EXPECT_EQ(read("APPID", full, 37, 1).value().at(0).pairs[0].value, std::string(31, 'N') + "\xC3\xA9");
+
+  // A VIEW record: every field in its stored order, the twist in degrees.
+  R12FixtureBytes view = r12fx_head("PLAN");
+  r12fx_reals(view, {12.5, 3, 4, 20, 0, 0, 1});
+  r12fx_i16(view, 1);
+  r12fx_reals(view, {5, 6, 7});
+  r12fx_i16(view, 2);
+  r12fx_reals(view, {50, 1.5, -2.5, std::numbers::pi / 2});
+  r12fx_seal(view);
+  ASSERT_EQ(view.size(), 153u);
+  const auto views = read("VIEW", view, 153, 1);
+  ASSERT_TRUE(views.ok()) << views.error().message();
+  expect_r12_pairs(views.value().at(0).pairs,
+                   r12fx_pairs({{2, "PLAN"}, {70, "0"}, {40, "12.5"}, {10, "3"}, {20, "4"}, {41, "20"},
+                                {11, "0"}, {21, "0"}, {31, "1"}, {90, "1"}, {12, "5"}, {22, "6"},
+                                {32, "7"}, {71, "2"}, {42, "50"}, {43, "1.5"}, {44, "-2.5"}, {50, "90"}}),
+                   "VIEW");
 }
 
 TEST(R12TableSections, LinetypeReferences) {

@@ -74,6 +74,16 @@ TEST(R12CurveSampling, BulgesMergingAndShortPaths) {
     EXPECT_LE(p.y, 1e-12);
     EXPECT_NEAR(std::hypot(p.x - 1.0, p.y), 1.0, 1e-12);
   }
+  // The same half circle away from the origin: centre (11, 5), every point on it.
+  PolylineEdge shifted;
+  shifted.vertices = {{10, 5, 1.0}, {12, 5, 0.0}};
+  shifted.closed = true;
+  const std::vector<Point2d> moved = r12_loop_points({shifted});
+  ASSERT_EQ(moved.size(), 49u);
+  for (const Point2d& p : moved) {
+    EXPECT_LE(p.y, 5.0 + 1e-12);
+    EXPECT_NEAR(std::hypot(p.x - 11.0, p.y - 5.0), 1.0, 1e-12);
+  }
   PolylineEdge flat;
   flat.vertices = {{0, 0, 1e-13}, {2, 0, 0.0}, {2, 2, 0.0}};
   flat.closed = true;
