@@ -511,6 +511,10 @@ void remap_block_evaluation_handles(BlockEvaluationObject& object, const HandleM
     for (EvalGraphNode& node : object.graph->nodes) remap_handle(map, node.handle);
   }
   if (object.history) remap_handle(map, object.history->graph);
+  // A solid-history node's value names an object when it is of the handle kind.
+  if (object.history_node) {
+    if (auto* handle = std::get_if<uint64_t>(&object.history_node->value.payload)) remap_handle(map, *handle);
+  }
   remap_dynamic_block_typed(map, object.typed);
 }
 

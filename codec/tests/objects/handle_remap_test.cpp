@@ -223,6 +223,27 @@ TEST(HandleRemap, KeptPairsFollowAndReferenceFreeSubKindsStay) {
     EXPECT_EQ(std::get<HandleValue>(data.items[1].value).value, c.follows ? 0x99u : 0x30u);
     EXPECT_EQ(std::get<int32_t>(data.items[2].value), 0x30);
   }
+
+  // A solid-history node's value follows when it is of the handle kind only.
+  for (const bool handle_kind : {true, false}) {
+    BlockEvaluationObject node;
+    node.sub_kind = BlockEvaluationObject::kShHistoryNode;
+    node.history_node = ShHistoryNode{};
+    node.history_node->node_kind = 1;
+    if (handle_kind) {
+      node.history_node->value.payload = uint64_t{0x30};
+    } else {
+      node.history_node->value.payload = uint32_t{0x30};
+    }
+    CadObject object = node;
+    remap_object_handles(object, map);
+    const auto& payload = object.as<BlockEvaluationObject>()->history_node->value.payload;
+    if (handle_kind) {
+      EXPECT_EQ(std::get<uint64_t>(payload), 0x99u);
+    } else {
+      EXPECT_EQ(std::get<uint32_t>(payload), 0x30u);
+    }
+  }
 }
 
 // One reference per kind of object: each follows the map.
