@@ -339,6 +339,12 @@ void remap_extended_record(const HandleMap& map, ExtendedObjectBody& body) {
           if (v.block)
             for (ViewRepBlockEntry& entry : v.block->entries) remap_handle(map, entry.handle);
           remap_handle(map, v.last_handle);
+        } else if constexpr (std::is_same_v<T, ViewRepModelSpaceSource>) {
+          // The record repeats its own handle (group 5), which follows a
+          // renumbering like its two source references and its 350 link.
+          remap_handle(map, v.own_handle);
+          for (std::uint64_t& h : v.handles) remap_handle(map, h);
+          remap_handle(map, v.handle350);
         }
         // The other kinds hold no references to other records.
       },
@@ -498,14 +504,20 @@ void remap_handles(VisibilityParameterRecord& record, const HandleMap& map) {
 void remap_block_evaluation_handles(BlockEvaluationObject& object, const HandleMap& map) {
   remap_common(map, object.common);
   const uint8_t k = object.sub_kind;
-  // Sub-kinds whose records carry no references.
-  bool none = k == 0 || k == 31 || (k >= 40 && k <= 47) || (k >= 49 && k <= 54);
+  // Sub-kinds whose records carry no references. A raw record (sub-kind 0)
+  // read from DXF keeps its group pairs in `data`: their handles follow the
+  // map like any other, or the kept pairs would name the old numbers.
+  bool none = k == 31 || (k >= 40 && k <= 47) || (k >= 49 && k <= 54);
   if (!none) remap_generic(map, object.data);
   if (object.visibility) remap_handles(*object.visibility, map);
   if (object.graph) {
     for (EvalGraphNode& node : object.graph->nodes) remap_handle(map, node.handle);
   }
   if (object.history) remap_handle(map, object.history->graph);
+  // A solid-history node's value names an object when it is of the handle kind.
+  if (object.history_node) {
+    if (auto* handle = std::get_if<uint64_t>(&object.history_node->value.payload)) remap_handle(map, *handle);
+  }
   remap_dynamic_block_typed(map, object.typed);
 }
 
@@ -537,8 +549,11 @@ void remap_associative_handles(AssociativeObject& object, const HandleMap& map) 
     remap_assoc_record(map, record);
     object.record = std::make_shared<const AssocRecord>(std::move(record));
   }
+  // A record without a typed reader (sub-kind 0) keeps its group pairs in
+  // `data`: their handles follow the map, or the kept pairs would name the
+  // old numbers.
   const uint8_t k = object.sub_kind;
-  if (k == 0 || k == 8 || k == 12 || k == 18) return;
+  if (k == 8 || k == 12 || k == 18) return;
   remap_generic(map, object.data);
 }
 

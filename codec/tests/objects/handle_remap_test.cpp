@@ -45,6 +45,21 @@ TEST(HandleRemap, ListsValuesAndTexts) {
   EXPECT_EQ(out.extra_pairs[2].second, "+");
   EXPECT_EQ(out.extra_pairs[3].second, "30");
 
+  // A 333 text that names a moved handle is written anew in upper-case
+  // hexadecimal without leading zeros; a minus sign or a bare sign is not a
+  // handle and stays.
+  const HandleMap letters{{0x30, 0xABC}};
+  Layout lettered;
+  lettered.extra_pairs = {{333, "+0030"}, {333, "30"}, {333, "-30"}, {333, "-"}, {333, ""}};
+  CadObject lettered_object = lettered;
+  remap_object_handles(lettered_object, letters);
+  const auto& pairs = lettered_object.as<Layout>()->extra_pairs;
+  EXPECT_EQ(pairs[0].second, "ABC");
+  EXPECT_EQ(pairs[1].second, "ABC");
+  EXPECT_EQ(pairs[2].second, "-30");
+  EXPECT_EQ(pairs[3].second, "-");
+  EXPECT_EQ(pairs[4].second, "");
+
   VisibilityParameterRecord record;
   record.handle = 0x30;
   record.value = int32_t{0x30};
@@ -174,6 +189,61 @@ TEST(HandleRemap, TypedTableContentReferences) {
   EXPECT_EQ(c.contents[0].attributes[0].definition, 0x99u);
   EXPECT_EQ(c.contents[0].format.text_style, std::optional<uint64_t>(0x99));
   EXPECT_EQ(c.format->text_style, std::optional<uint64_t>(0x99));
+}
+
+// The kept group pairs of a record read without a typed reader (sub-kind 0)
+// follow the map; the sub-kinds whose records hold no references keep their
+// data as it is.
+TEST(HandleRemap, KeptPairsFollowAndReferenceFreeSubKindsStay) {
+  const HandleMap map{{0x30, 0x99}};
+  const std::vector<DataItem> items{{100, std::string("AcDbThing")}, {330, HandleValue{0x30}}, {90, int32_t{0x30}}};
+  struct Case {
+    bool associative;
+    uint8_t sub_kind;
+    bool follows;
+  };
+  for (const Case& c : {Case{true, 0, true}, Case{true, 1, true}, Case{true, 8, false}, Case{true, 18, false},
+                        Case{false, 0, true}, Case{false, 1, true}, Case{false, 31, false}, Case{false, 45, false}}) {
+    CadObject object = [&]() -> CadObject {
+      if (c.associative) {
+        AssociativeObject a;
+        a.sub_kind = c.sub_kind;
+        a.data.items = items;
+        return a;
+      }
+      BlockEvaluationObject b;
+      b.sub_kind = c.sub_kind;
+      b.data.items = items;
+      return b;
+    }();
+    remap_object_handles(object, map);
+    const GenericData& data =
+        c.associative ? object.as<AssociativeObject>()->data : object.as<BlockEvaluationObject>()->data;
+    SCOPED_TRACE(::testing::Message() << (c.associative ? "associative " : "evaluation ") << int(c.sub_kind));
+    EXPECT_EQ(std::get<HandleValue>(data.items[1].value).value, c.follows ? 0x99u : 0x30u);
+    EXPECT_EQ(std::get<int32_t>(data.items[2].value), 0x30);
+  }
+
+  // A solid-history node's value follows when it is of the handle kind only.
+  for (const bool handle_kind : {true, false}) {
+    BlockEvaluationObject node;
+    node.sub_kind = BlockEvaluationObject::kShHistoryNode;
+    node.history_node = ShHistoryNode{};
+    node.history_node->node_kind = 1;
+    if (handle_kind) {
+      node.history_node->value.payload = uint64_t{0x30};
+    } else {
+      node.history_node->value.payload = uint32_t{0x30};
+    }
+    CadObject object = node;
+    remap_object_handles(object, map);
+    const auto& payload = object.as<BlockEvaluationObject>()->history_node->value.payload;
+    if (handle_kind) {
+      EXPECT_EQ(std::get<uint64_t>(payload), 0x99u);
+    } else {
+      EXPECT_EQ(std::get<uint32_t>(payload), 0x30u);
+    }
+  }
 }
 
 // One reference per kind of object: each follows the map.
@@ -618,6 +688,15 @@ TEST(HandleRemap, ExtendedRecordsRewriteEveryReference) {
          v.handle330 = h + 2;
          v.block = ViewRepOptionalBlock{"B", 0x30, {{1, 2, h + 3}}};
          v.last_handle = h + 4;
+         return v;
+       });
+  check("model space view source", [](uint64_t h) {
+         ViewRepModelSpaceSource v;
+         v.words = {0x30, 0x31, 0, 0, 0, 0};  // numbers, not references
+         v.own_handle = h + 1;
+         v.handles = {h + 2, h + 3};
+         v.words3 = {0x32, 0};
+         v.handle350 = h + 4;
          return v;
        });
 }

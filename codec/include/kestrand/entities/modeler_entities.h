@@ -56,7 +56,7 @@ struct ModelerGeometry {
 
 // An entity record carried whole inside a surface (profiles, paths, cross
 // sections, guides). No surface operation changes it, so copies share it.
-using EmbeddedEntity = std::shared_ptr<const CadEntity>;
+using SharedEmbeddedEntity = std::shared_ptr<const CadEntity>;
 
 // A 4x4 matrix stored column by column: element 4j + i is row i, column j.
 using ColumnMajorMatrix = std::array<double, 16>;
@@ -88,7 +88,7 @@ struct PlainSurfaceData {
 };
 
 struct ExtrudedSurfaceData {
-  std::optional<EmbeddedEntity> profile;
+  std::optional<SharedEmbeddedEntity> profile;
   Vector3 sweep_vector;
   ColumnMajorMatrix transform = kColumnMajorIdentity;
   SweepOptions sweep_options;
@@ -96,9 +96,9 @@ struct ExtrudedSurfaceData {
 
 struct LoftedSurfaceData {
   ColumnMajorMatrix loft_matrix = kColumnMajorIdentity;
-  std::vector<EmbeddedEntity> cross_sections;
-  std::vector<EmbeddedEntity> guides;
-  std::optional<EmbeddedEntity> path;
+  std::vector<SharedEmbeddedEntity> cross_sections;
+  std::vector<SharedEmbeddedEntity> guides;
+  std::optional<SharedEmbeddedEntity> path;
   std::optional<std::uint64_t> path_handle;
   std::vector<std::uint64_t> cross_section_handles;
   std::vector<std::uint64_t> guide_handles;
@@ -118,7 +118,7 @@ struct LoftedSurfaceData {
 };
 
 struct RevolvedSurfaceData {
-  std::optional<EmbeddedEntity> profile;
+  std::optional<SharedEmbeddedEntity> profile;
   std::int32_t profile_value_1 = 0;  // written as the two 90 groups when there is no profile
   std::int32_t profile_value_2 = 0;
   Vector3 axis_point;
@@ -135,8 +135,8 @@ struct RevolvedSurfaceData {
 };
 
 struct SweptSurfaceData {
-  std::optional<EmbeddedEntity> sweep_entity;
-  std::optional<EmbeddedEntity> path_entity;
+  std::optional<SharedEmbeddedEntity> sweep_entity;
+  std::optional<SharedEmbeddedEntity> path_entity;
   ColumnMajorMatrix sweep_entity_transform = kColumnMajorIdentity;
   ColumnMajorMatrix path_entity_transform = kColumnMajorIdentity;
   SweepOptions sweep_options;

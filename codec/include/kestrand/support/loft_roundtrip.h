@@ -43,15 +43,15 @@ struct LoftReferences {
 };
 
 struct LoftCurves {
-  std::vector<EmbeddedEntity> cross_sections;
-  std::vector<EmbeddedEntity> guides;
-  std::optional<EmbeddedEntity> path;
+  std::vector<SharedEmbeddedEntity> cross_sections;
+  std::vector<SharedEmbeddedEntity> guides;
+  std::optional<SharedEmbeddedEntity> path;
 };
 
 // The DWG type code of a loft curve kind (POINT 27, LINE 19, ...), or none for
 // a kind that cannot be a loft curve.
 std::optional<std::int32_t> loft_curve_type_code(const CadEntity& entity);
-std::optional<EmbeddedEntity> clone_entity_by_handle(const CadDocument& document, std::uint64_t handle);
+std::optional<SharedEmbeddedEntity> clone_entity_by_handle(const CadDocument& document, std::uint64_t handle);
 
 // Entries of the two records.
 std::vector<DataItem> loft_references_items(const LoftReferences& references);

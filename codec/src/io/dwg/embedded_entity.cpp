@@ -89,9 +89,10 @@ std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code, 
       return CadEntity(ellipse);
     }
     case 40: {
-      const Vector3 base = point_of(m.read_3bd());
-      const Vector3 direction = point_of(m.read_3bd());
-      return CadEntity(Ray::make(base, direction));
+      Ray ray;
+      ray.base_point = point_of(m.read_3bd());
+      ray.direction = normalised(point_of(m.read_3bd()));
+      return CadEntity(ray);
     }
     case 41: {
       XLine xline;
@@ -161,9 +162,9 @@ void encode_lwpolyline(BitWriter& w, const LwPolyline& p) {
 }
 
 // A REGION's modeler data, kept only when it writes back bit for bit.
-EmbeddedRecord decode_embedded_region(EmbeddedRawBits raw, DwgVersionClass version_class, DwgVersion version) {
+EmbeddedEntity decode_embedded_region(EmbeddedRawBits raw, DwgVersionClass version_class, DwgVersion version) {
   if (version == DwgVersion::Unknown || version_class != dwg_version_class(version)) {
-    return EmbeddedRecord(std::move(raw));
+    return EmbeddedEntity(std::move(raw));
   }
   MergedReader m(BitReader(make_dwg_bytes(std::vector<std::uint8_t>(raw.bytes)), version_class, version,
                            CodePage::windows_1252()),
@@ -173,21 +174,21 @@ EmbeddedRecord decode_embedded_region(EmbeddedRawBits raw, DwgVersionClass versi
   m.main().set_end_limit(bits);
   std::optional<ModelerData> data =
       DwgObjectReader::read_embedded_modeler_payload(m, version_class, version, bits);
-  if (!data || m.first_stream_error()) return EmbeddedRecord(std::move(raw));
+  if (!data || m.first_stream_error()) return EmbeddedEntity(std::move(raw));
   Region region;
   region.acis = acis_data_of(*data);
   region.wires = std::move(data->wires);
   region.silhouettes = std::move(data->silhouettes);
   region.point = data->point;
   CadEntity entity(std::move(region));
-  const std::optional<EmbeddedBits> again = encode_embedded_entity(EmbeddedRecord(entity), version_class, version);
-  if (!again || !embedded_bits_match(*again, 37, raw.bit_count, raw.bytes)) return EmbeddedRecord(std::move(raw));
-  return EmbeddedRecord(std::move(entity));
+  const std::optional<EmbeddedBits> again = encode_embedded_entity(EmbeddedEntity(entity), version_class, version);
+  if (!again || !embedded_bits_match(*again, 37, raw.bit_count, raw.bytes)) return EmbeddedEntity(std::move(raw));
+  return EmbeddedEntity(std::move(entity));
 }
 
 }  // namespace
 
-std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
+std::optional<EmbeddedEntity> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
                                                      std::span<const std::uint8_t> bytes,
                                                      DwgVersionClass version_class, DwgVersion version) {
   if (type_code == 0 || bit_count == 0 || bytes.size() < (bit_count + 7) / 8) return std::nullopt;
@@ -199,16 +200,16 @@ std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std
   m.main_data_end = static_cast<std::int64_t>(bit_count);
   m.main().set_end_limit(static_cast<std::int64_t>(bit_count));
   std::optional<CadEntity> entity = decode_fields(m, type_code, version_class, version);
-  if (!entity || m.first_stream_error()) return EmbeddedRecord(std::move(raw));
-  return EmbeddedRecord(std::move(*entity));
+  if (!entity || m.first_stream_error()) return EmbeddedEntity(std::move(raw));
+  return EmbeddedEntity(std::move(*entity));
 }
 
-std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
+std::optional<EmbeddedEntity> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
                                                      std::span<const std::uint8_t> bytes, DwgVersion version) {
   return decode_embedded_entity(type_code, bit_count, bytes, dwg_version_class(version), version);
 }
 
-std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
+std::optional<EmbeddedEntity> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
                                                  std::uint64_t bit_count, DwgVersionClass version_class,
                                                  DwgVersion version) {
   if (bit_count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
@@ -222,16 +223,16 @@ std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int1
   return decode_embedded_entity(type_code, bit_count, buffer, version_class, version);
 }
 
-std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
+std::optional<EmbeddedEntity> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
                                                  std::uint64_t bit_count, DwgVersion version) {
   return read_embedded_bits(reader, type_code, bit_count, dwg_version_class(version), version);
 }
 
-std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersion version) {
+std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedEntity& record, DwgVersion version) {
   return encode_embedded_entity(record, dwg_version_class(version), version);
 }
 
-std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersionClass version_class,
+std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedEntity& record, DwgVersionClass version_class,
                                                    DwgVersion version) {
   if (const auto* raw = std::get_if<EmbeddedRawBits>(&record)) return EmbeddedBits{raw->bytes, raw->bit_count, raw->type_code};
   const CadEntity& entity = std::get<CadEntity>(record);
@@ -245,13 +246,23 @@ std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record,
     return EmbeddedBits{std::move(written->second), written->first, 37};
   }
   if (const Spline* spline = entity.get_if<Spline>()) {
-    // The SPLINE body as the DWG entity writer lays it out for the release.
+    // The SPLINE body as the DWG entity writer lays it out for the release,
+    // except that the flag word of an embedded spline carries the closed
+    // state in bit 0x4 in both scenarios (the entity writer keeps the stored
+    // bit for control-point splines); a copy is made only when they differ.
     CadDocument scratch = new_document();
     scratch.version = version;
     auto made = new_object_writer(scratch);
     if (!made.ok()) return std::nullopt;
     DwgObjectWriter writer = std::move(made).value();
-    write_spline_data(writer, *spline);
+    const std::uint32_t closed_bit = spline->closed ? 0x4u : 0u;
+    if ((spline->method_flags & 0x4u) == closed_bit) {
+      write_spline_data(writer, *spline);
+    } else {
+      Spline flagged = *spline;
+      flagged.method_flags = (flagged.method_flags & ~0x4u) | closed_bit;
+      write_spline_data(writer, flagged);
+    }
     return EmbeddedBits{writer.main().to_bytes(), writer.main().bit_position(), 36};
   }
   const std::optional<std::int32_t> type_code = type_code_of(entity);
@@ -321,7 +332,7 @@ bool embedded_bits_match(const EmbeddedBits& encoded, std::int32_t type_code, st
 LoftCurveCodec dwg_loft_curve_codec() {
   LoftCurveCodec codec;
   codec.encode = [](const CadEntity& entity) -> std::optional<EncodedLoftCurve> {
-    const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(entity), DwgVersion::AC1032);
+    const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedEntity(entity), DwgVersion::AC1032);
     if (!bits) return std::nullopt;
     return EncodedLoftCurve{bits->bytes, bits->bit_count, bits->type_code};
   };
@@ -330,7 +341,7 @@ LoftCurveCodec dwg_loft_curve_codec() {
     if (type_code < std::numeric_limits<std::int16_t>::min() || type_code > std::numeric_limits<std::int16_t>::max()) {
       return std::nullopt;
     }
-    std::optional<EmbeddedRecord> record =
+    std::optional<EmbeddedEntity> record =
         decode_embedded_entity(static_cast<std::int16_t>(type_code), bit_length, bytes, DwgVersion::AC1032);
     if (!record || !std::holds_alternative<CadEntity>(*record)) return std::nullopt;
     return std::get<CadEntity>(std::move(*record));

@@ -37,16 +37,16 @@ void copy_modeler(ModelerData& data, Target& out, bool fill_point) {
   }
 }
 
-std::optional<EmbeddedEntity> profile_entity(const std::optional<SurfaceProfile>& profile) {
+std::optional<SharedEmbeddedEntity> profile_entity(const std::optional<SurfaceProfile>& profile) {
   if (!profile) return std::nullopt;
-  if (const auto* record = std::get_if<EmbeddedRecord>(&profile->value)) {
+  if (const auto* record = std::get_if<EmbeddedEntity>(&profile->value)) {
     if (const auto* entity = std::get_if<CadEntity>(record)) return std::make_shared<const CadEntity>(*entity);
   }
   return std::nullopt;
 }
 
-std::vector<EmbeddedEntity> profile_entities(const std::vector<SurfaceProfile>& profiles) {
-  std::vector<EmbeddedEntity> out;
+std::vector<SharedEmbeddedEntity> profile_entities(const std::vector<SurfaceProfile>& profiles) {
+  std::vector<SharedEmbeddedEntity> out;
   for (const SurfaceProfile& profile : profiles) {
     if (auto entity = profile_entity(profile)) out.push_back(std::move(*entity));
   }

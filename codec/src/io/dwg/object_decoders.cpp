@@ -727,7 +727,7 @@ AcisData history_brep_acis(ModelerData& data) {
 ShEmbeddedEntity history_embedded_entity(SurfaceProfile& profile) {
   ShEmbeddedEntity out;
   out.type_code = profile.type_code;
-  if (auto* record = std::get_if<EmbeddedRecord>(&profile.value)) {
+  if (auto* record = std::get_if<EmbeddedEntity>(&profile.value)) {
     if (auto* entity = std::get_if<CadEntity>(record)) {
       out.entity = std::make_shared<const CadEntity>(std::move(*entity));
     } else if (auto* raw = std::get_if<EmbeddedRawBits>(record)) {

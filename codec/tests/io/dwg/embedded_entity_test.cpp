@@ -58,7 +58,7 @@ TEST(EmbeddedEntities, EveryDecodedKindRoundTrips) {
   fit.fit_points = {{0, 0, 0}, {1, 2, 0}, {3, 1, 0}};
   const std::vector<CadEntity> entities = {arc, circle, point, ellipse, ray, xline, polyline, control, fit};
   for (const CadEntity& entity : entities) {
-    const auto encoded = encode_embedded_entity(EmbeddedRecord(entity), DwgVersion::AC1032);
+    const auto encoded = encode_embedded_entity(EmbeddedEntity(entity), DwgVersion::AC1032);
     ASSERT_TRUE(encoded.has_value());
     const auto decoded = decode_embedded_entity(static_cast<std::int16_t>(encoded->type_code), encoded->bit_count,
                                                 encoded->bytes, DwgVersion::AC1032);
@@ -68,8 +68,8 @@ TEST(EmbeddedEntities, EveryDecodedKindRoundTrips) {
     EXPECT_EQ(again->bytes, encoded->bytes) << encoded->type_code;
   }
   const auto decoded_polyline =
-      decode_embedded_entity(77, encode_embedded_entity(EmbeddedRecord(CadEntity(polyline)), DwgVersion::AC1032)->bit_count,
-                             encode_embedded_entity(EmbeddedRecord(CadEntity(polyline)), DwgVersion::AC1032)->bytes,
+      decode_embedded_entity(77, encode_embedded_entity(EmbeddedEntity(CadEntity(polyline)), DwgVersion::AC1032)->bit_count,
+                             encode_embedded_entity(EmbeddedEntity(CadEntity(polyline)), DwgVersion::AC1032)->bytes,
                              DwgVersion::AC1032);
   const LwPolyline* back = std::get<CadEntity>(*decoded_polyline).get_if<LwPolyline>();
   ASSERT_NE(back, nullptr);
@@ -83,7 +83,7 @@ TEST(EmbeddedEntities, EveryDecodedKindRoundTrips) {
   // a fit-point spline keeps its fit data.
   for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
     for (const Spline& spline : {control, fit}) {
-      const auto bits = encode_embedded_entity(EmbeddedRecord(CadEntity(spline)), version);
+      const auto bits = encode_embedded_entity(EmbeddedEntity(CadEntity(spline)), version);
       ASSERT_TRUE(bits.has_value());
       EXPECT_EQ(bits->type_code, 36);
       const auto decoded = decode_embedded_entity(36, bits->bit_count, bits->bytes, version);
@@ -165,7 +165,7 @@ TEST(EmbeddedEntities, FieldsAsTheRecordsHoldThem) {
   arc.radius = 2;
   arc.start_angle = 0.5;
   arc.end_angle = 1.5;
-  const auto arc_bits = encode_embedded_entity(EmbeddedRecord(CadEntity(arc)), version);
+  const auto arc_bits = encode_embedded_entity(EmbeddedEntity(CadEntity(arc)), version);
   ASSERT_TRUE(arc_bits.has_value());
   EXPECT_EQ(arc_bits->type_code, 17);
   MergedReader reader(arc_bits->bytes, version, CodePage::windows_1252());
@@ -184,6 +184,63 @@ TEST(EmbeddedEntities, FieldsAsTheRecordsHoldThem) {
     EXPECT_NEAR(direction.y, 0.6, 1e-15) << type;
     EXPECT_NEAR(direction.z, 0.8, 1e-15) << type;
   }
+}
+
+// A direction just off unit length is normalised like any other, for RAY as
+// for XLINE: the decoded vector is exactly (1, 0, 0).
+TEST(EmbeddedEntities, RayAndXLineDirectionsAreNormalised) {
+  BitWriter w(DwgVersion::AC1032);
+  w.write_bd_point(1, 2, 3);
+  w.write_bd_point(1.0 + 2.0 * std::numeric_limits<double>::epsilon(), 0, 0);
+  const std::uint64_t count = w.bit_position();
+  const Bytes bytes = std::move(w).into_bytes();
+  for (const std::int16_t type : {40, 41}) {
+    const auto decoded = decode_embedded_entity(type, count, bytes, DwgVersion::AC1032);
+    ASSERT_TRUE(decoded && std::holds_alternative<CadEntity>(*decoded)) << type;
+    const CadEntity& entity = std::get<CadEntity>(*decoded);
+    const Vector3 direction = type == 40 ? entity.get_if<Ray>()->direction : entity.get_if<XLine>()->direction;
+    EXPECT_EQ(direction, Vector3(1, 0, 0)) << type;
+  }
+}
+
+// From AC1027 the spline bits begin with the scenario, the flag word and the
+// knot parameterisation; the flag word holds periodic in 0x2 and closed in
+// 0x4 for both scenarios, 0x1 and 0x8 for fit points and 0x8 clear for
+// control points. Before AC1027 the scenario is followed by the degree.
+TEST(EmbeddedEntities, SplineScenarioAndFlagWord) {
+  Spline control = Spline::new_default();
+  control.degree = 2;
+  control.closed = true;
+  control.method_flags = 0x8;
+  control.control_points = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+  Spline custom_fit = Spline::new_default();
+  custom_fit.degree = 3;
+  custom_fit.knot_parameterization = 15;
+  custom_fit.fit_points = {{0, 0, 0}, {1, 2, 0}};
+  custom_fit.control_points = {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}, {3, 1, 0}};
+  Spline fit = Spline::new_default();
+  fit.degree = 3;
+  fit.periodic = true;
+  fit.fit_points = {{0, 0, 0}, {1, 2, 0}, {3, 1, 0}};
+  struct Case {
+    const Spline* spline;
+    std::int32_t scenario;
+    std::int32_t flags;
+  };
+  for (const Case& c : {Case{&control, 1, 0x4}, Case{&custom_fit, 1, 0x0}, Case{&fit, 2, 0x9 | 0x2}}) {
+    const auto bits = encode_embedded_entity(EmbeddedEntity(CadEntity(*c.spline)), DwgVersion::AC1032);
+    ASSERT_TRUE(bits.has_value());
+    MergedReader reader(bits->bytes, DwgVersion::AC1032, CodePage::windows_1252());
+    EXPECT_EQ(reader.read_bit_long(), c.scenario) << c.spline->degree;
+    EXPECT_EQ(reader.read_bit_long(), c.flags) << c.spline->degree;
+    EXPECT_EQ(reader.read_bit_long(), static_cast<std::int32_t>(c.spline->knot_parameterization));
+    EXPECT_EQ(reader.read_bit_long(), c.spline->degree);
+  }
+  const auto old = encode_embedded_entity(EmbeddedEntity(CadEntity(fit)), DwgVersion::AC1018);
+  ASSERT_TRUE(old.has_value());
+  MergedReader reader(old->bytes, DwgVersion::AC1018, CodePage::windows_1252());
+  EXPECT_EQ(reader.read_bit_long(), 2);
+  EXPECT_EQ(reader.read_bit_long(), 3);
 }
 
 // An LWPOLYLINE laid out field by field as embedded bits: the flag word, then

@@ -255,7 +255,7 @@ TEST(ModelerWriter, EmbeddedRegionIsItsModelerDataAlone) {
       } else {
         region.acis.sat_text = sat_text_body(kModelerSat);
       }
-      const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(CadEntity(region)), version);
+      const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedEntity(CadEntity(region)), version);
       ASSERT_TRUE(bits.has_value());
       EXPECT_EQ(bits->type_code, 37);
       ASSERT_EQ(bits->bytes.size(), (bits->bit_count + 7) / 8);
@@ -310,7 +310,7 @@ TEST(ModelerWriter, EmbeddedRegionIsItsModelerDataAlone) {
     }
   }
   // A release the writer does not serve embeds nothing.
-  EXPECT_FALSE(encode_embedded_entity(EmbeddedRecord(CadEntity(Region{})), DwgVersion::Unknown).has_value());
+  EXPECT_FALSE(encode_embedded_entity(EmbeddedEntity(CadEntity(Region{})), DwgVersion::Unknown).has_value());
 }
 
 }  // namespace

@@ -30,14 +30,14 @@ void add_surface_class(CadDocument& document, std::uint8_t kind) {
   document.classes.push_class(std::move(c));
 }
 
-EmbeddedEntity line_profile(double x) {
+SharedEmbeddedEntity line_profile(double x) {
   Line line;
   line.start = {x, 0, 0};
   line.end = {x, 1, 0};
   return std::make_shared<const CadEntity>(CadEntity(line));
 }
 
-EmbeddedEntity circle_profile(double radius) {
+SharedEmbeddedEntity circle_profile(double radius) {
   Circle circle;
   circle.center = {1, 2, 0};
   circle.radius = radius;
@@ -67,7 +67,7 @@ Surface read_back_surface(const Surface& surface, DwgVersion version) {
   return *read->get_if<Surface>();
 }
 
-const Line* profile_line_of(const std::optional<EmbeddedEntity>& profile) {
+const Line* profile_line_of(const std::optional<SharedEmbeddedEntity>& profile) {
   return profile && *profile ? (*profile)->get_if<Line>() : nullptr;
 }
 

@@ -25,7 +25,7 @@ struct EmbeddedRawBits {
 
 // A decoded entity (POINT, LINE, ARC, CIRCLE, ELLIPSE, SPLINE, LWPOLYLINE, REGION, RAY, XLINE)
 // or the bits kept as they were.
-using EmbeddedRecord = std::variant<CadEntity, EmbeddedRawBits>;
+using EmbeddedEntity = std::variant<CadEntity, EmbeddedRawBits>;
 
 struct EmbeddedBits {
   std::vector<std::uint8_t> bytes;
@@ -35,22 +35,22 @@ struct EmbeddedBits {
 
 // The bits are read in the layouts of the given version class; a REGION whose
 // version class is not that of its version (or of no known version) stays raw.
-std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
+std::optional<EmbeddedEntity> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
                                                      std::span<const std::uint8_t> bytes,
                                                      DwgVersionClass version_class, DwgVersion version);
 // The same with the version class of the version.
-std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
+std::optional<EmbeddedEntity> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
                                                      std::span<const std::uint8_t> bytes, DwgVersion version);
-std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
+std::optional<EmbeddedEntity> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
                                                  std::uint64_t bit_count, DwgVersionClass version_class,
                                                  DwgVersion version);
-std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
+std::optional<EmbeddedEntity> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
                                                  std::uint64_t bit_count, DwgVersion version);
 // None for an entity kind this encoder cannot write as bits: the callers then
 // write the bits kept as read, or leave the entity out with a diagnostic.
-std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersionClass version_class,
+std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedEntity& record, DwgVersionClass version_class,
                                                    DwgVersion version);
-std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersion version);
+std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedEntity& record, DwgVersion version);
 bool embedded_bits_match(const EmbeddedBits& encoded, std::int32_t type_code, std::uint64_t bit_count,
                          std::span<const std::uint8_t> bytes);
 

@@ -441,10 +441,10 @@ LoftCurves collect_loft_curves(const SectionWriterContext& c, const LoftedSurfac
   LoftCurves curves;
   const bool stored = !d.cross_sections.empty() || !d.guides.empty() || (d.path && *d.path);
   if (stored) {
-    for (const EmbeddedEntity& curve : d.cross_sections) {
+    for (const SharedEmbeddedEntity& curve : d.cross_sections) {
       if (curve) curves.cross_sections.push_back(curve.get());
     }
-    for (const EmbeddedEntity& curve : d.guides) {
+    for (const SharedEmbeddedEntity& curve : d.guides) {
       if (curve) curves.guides.push_back(curve.get());
     }
     if (d.path && *d.path) curves.path = d.path->get();
@@ -819,7 +819,7 @@ void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const
     return;
   }
   const std::optional<EmbeddedBits> bits =
-      encode_embedded_entity(EmbeddedRecord(*entity), embedded_release_code(c.version), c.version);
+      encode_embedded_entity(EmbeddedEntity(*entity), embedded_release_code(c.version), c.version);
   if (!bits) {
     // A kind the DWG encoder cannot write: the record goes out without it.
     c.diagnostics.push_back("An embedded entity of a kind that cannot be written as DWG data was left out (handle " +
@@ -855,7 +855,7 @@ void write_sweep_options(DxfGroupWriter& w, const SweepOptions& o) {
 void write_surface_details(SectionWriterContext& c, const Surface& surface) {
   DxfGroupWriter& w = c.writer;
   // Embedded entities go out with their exact bit count, so they read back whole.
-  const auto embedded = [&](std::int32_t code, const std::optional<EmbeddedEntity>& entity) {
+  const auto embedded = [&](std::int32_t code, const std::optional<SharedEmbeddedEntity>& entity) {
     write_dxf_embedded_entity(c, code, entity && *entity ? entity->get() : nullptr, true);
   };
   std::visit(

@@ -81,7 +81,7 @@ void write_embedded_profile_entity(SectionWriterContext& c, std::int32_t type_co
     // An unknown target release encodes as the latest version class, not as AC1015.
     const DwgVersionClass version_class = c.version == DwgVersion::Unknown ? 5 : dwg_version_class(c.version);
     const std::optional<EmbeddedBits> bits =
-        encode_embedded_entity(EmbeddedRecord(*entity->entity), version_class, c.version);
+        encode_embedded_entity(EmbeddedEntity(*entity->entity), version_class, c.version);
     if (bits) {
       write_encoded_bits(w, type_code_group, size_group, bits->type_code, bits->bytes);
       return;

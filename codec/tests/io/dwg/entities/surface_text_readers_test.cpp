@@ -140,7 +140,7 @@ TEST(SurfaceReader, LoftProfilesAndPath) {
   EXPECT_EQ(loft.plane_normal_lofting, 2);
   ASSERT_EQ(loft.cross_sections.size(), 2u);
   EXPECT_EQ(loft.cross_sections[0].type_code, 19);
-  const auto* line = std::get_if<EmbeddedRecord>(&loft.cross_sections[0].value);
+  const auto* line = std::get_if<EmbeddedEntity>(&loft.cross_sections[0].value);
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(std::holds_alternative<CadEntity>(*line));
   EXPECT_EQ(loft.cross_sections[1].type_code, 16);

@@ -144,7 +144,7 @@ TEST(SolidHistoryReader, LoftProfileLists) {
   const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
   ASSERT_EQ(loft.cross_sections.size(), 1u);
   EXPECT_EQ(loft.cross_sections[0].type_code, 19);
-  EXPECT_TRUE(std::holds_alternative<EmbeddedRecord>(loft.cross_sections[0].value));
+  EXPECT_TRUE(std::holds_alternative<EmbeddedEntity>(loft.cross_sections[0].value));
   EXPECT_TRUE(loft.guides.empty());
   EXPECT_EQ(loft.path, std::nullopt);
   ASSERT_TRUE(r.first_stream_error().has_value());
@@ -285,7 +285,7 @@ const ProfileCase kProfileCases[] = {
      [](const std::optional<SurfaceProfile>& p) {
        ASSERT_TRUE(p.has_value());
        EXPECT_EQ(p->type_code, 38);
-       EXPECT_TRUE(std::holds_alternative<EmbeddedRecord>(p->value));
+       EXPECT_TRUE(std::holds_alternative<EmbeddedEntity>(p->value));
      }},
     {"SolidInlineAsBinaryAcis",
      [](RecordBuilder& b) {
@@ -314,7 +314,7 @@ const ProfileCase kProfileCases[] = {
      },
      [](const std::optional<SurfaceProfile>& p) {
        ASSERT_TRUE(p.has_value());
-       const auto* record = std::get_if<EmbeddedRecord>(&p->value);
+       const auto* record = std::get_if<EmbeddedEntity>(&p->value);
        ASSERT_NE(record, nullptr);
        const auto* entity = std::get_if<CadEntity>(record);
        ASSERT_NE(entity, nullptr);

@@ -171,7 +171,7 @@ const CadEntity* entity_with_handle(const CadDocument& document, std::uint64_t h
 }
 
 template <class Kind>
-const Kind* embedded_as(const std::optional<EmbeddedEntity>& entity) {
+const Kind* embedded_as(const std::optional<SharedEmbeddedEntity>& entity) {
   return entity && *entity ? (*entity)->get_if<Kind>() : nullptr;
 }
 

@@ -39,7 +39,7 @@ EmbeddedBits line_bits(const Vector3& start, const Vector3& end) {
   Line line;
   line.start = start;
   line.end = end;
-  const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(CadEntity(line)), DwgVersion::AC1018);
+  const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedEntity(CadEntity(line)), DwgVersion::AC1018);
   EXPECT_TRUE(bits);
   return bits.value_or(EmbeddedBits{});
 }
@@ -52,7 +52,7 @@ void append(std::vector<GroupPair>& pairs, const std::vector<GroupPair>& more) {
   pairs.insert(pairs.end(), more.begin(), more.end());
 }
 
-const Line* line_of(const std::optional<EmbeddedEntity>& entity) {
+const Line* line_of(const std::optional<SharedEmbeddedEntity>& entity) {
   return entity && *entity ? (*entity)->get_if<Line>() : nullptr;
 }
 

@@ -444,7 +444,7 @@ TEST(SurfaceDetails, EmbeddedSizeExactOrInWholeBytes) {
   Line line;
   line.end = {3, 4, 0};
   const CadEntity entity(line);
-  const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(entity), DwgVersion::AC1024);
+  const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedEntity(entity), DwgVersion::AC1024);
   ASSERT_TRUE(bits.has_value());
   ASSERT_NE(bits->bit_count % 8, 0u);  // so the two sizes differ
   for (const bool exact : {true, false}) {
@@ -473,8 +473,8 @@ TEST(SurfaceDetails, EmbeddedReleaseCodeByTargetVersion) {
   LwPolyline polyline;
   polyline.vertices = {{0, 0, 0, 0, 0, 7}, {5, 0, 0, 0, 0, 8}};
   const CadEntity entity(polyline);
-  const std::optional<EmbeddedBits> latest = encode_embedded_entity(EmbeddedRecord(entity), 5, DwgVersion::Unknown);
-  const std::optional<EmbeddedBits> r2000 = encode_embedded_entity(EmbeddedRecord(entity), 2, DwgVersion::Unknown);
+  const std::optional<EmbeddedBits> latest = encode_embedded_entity(EmbeddedEntity(entity), 5, DwgVersion::Unknown);
+  const std::optional<EmbeddedBits> r2000 = encode_embedded_entity(EmbeddedEntity(entity), 2, DwgVersion::Unknown);
   ASSERT_TRUE(latest && r2000);
   ASSERT_NE(latest->bit_count, r2000->bit_count);
   Fixture f(DwgVersion::Unknown);

@@ -64,7 +64,7 @@ void write_history_profile(DwgObjectWriter& writer, const std::optional<ShEmbedd
     if (const Region* region = e.entity->get_if<Region>(); region && e.type_code == 37) {
       return write_inline_acis_profile(writer, e.type_code, region->acis);
     }
-    if (std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(*e.entity), writer.version)) {
+    if (std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedEntity(*e.entity), writer.version)) {
       m.write_bit_long(bits->type_code);
       m.write_bit_long(static_cast<std::int32_t>(bits->bit_count));
       m.write_bits_from_bytes(bits->bytes, bits->bit_count);

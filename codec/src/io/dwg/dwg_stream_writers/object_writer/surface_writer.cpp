@@ -38,10 +38,10 @@ void write_surface_sweep_options(BitWriter& m, const SweepOptions& options) {
 
 // An embedded profile entity: its type code, its length in bits and its bits.
 // An absent profile, or one of a kind that cannot be embedded, is BL 0, BL 0.
-void write_surface_profile(DwgObjectWriter& writer, const std::optional<EmbeddedEntity>& profile) {
+void write_surface_profile(DwgObjectWriter& writer, const std::optional<SharedEmbeddedEntity>& profile) {
   BitWriter& m = writer.main();
   std::optional<EmbeddedBits> bits;
-  if (profile && *profile) bits = encode_embedded_entity(EmbeddedRecord(**profile), writer.version);
+  if (profile && *profile) bits = encode_embedded_entity(EmbeddedEntity(**profile), writer.version);
   if (!bits) {
     m.write_bit_long(0);
     m.write_bit_long(0);

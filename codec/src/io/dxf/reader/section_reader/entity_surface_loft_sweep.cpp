@@ -149,7 +149,7 @@ bool LoftPairs::apply(const DxfPair& pair) {
 void LoftPairs::finish(const ExtendedData& extended_data, DwgVersion version) {
   data_.loft_matrix = transform_.finish();
   for (const OpenedGroup& opened : groups_) {
-    std::optional<EmbeddedEntity> entity = finish_embedded_group(opened.group, version);
+    std::optional<SharedEmbeddedEntity> entity = finish_embedded_group(opened.group, version);
     if (!entity) continue;
     if (opened.opened_by == 90) {
       data_.cross_sections.push_back(std::move(*entity));

@@ -17,7 +17,7 @@ constexpr std::int32_t kRegionTypeCode = 37;
 constexpr std::int32_t kBodyTypeCode = 39;
 
 template <class Kind>
-EmbeddedEntity modeler_profile(std::string sat_text) {
+SharedEmbeddedEntity modeler_profile(std::string sat_text) {
   Kind kind;
   kind.acis.sat_text = std::move(sat_text);
   return std::make_shared<const CadEntity>(CadEntity(std::move(kind)));
@@ -25,7 +25,7 @@ EmbeddedEntity modeler_profile(std::string sat_text) {
 
 }  // namespace
 
-std::optional<EmbeddedEntity> finish_embedded_group(const EmbeddedGroup& group, DwgVersion version) {
+std::optional<SharedEmbeddedEntity> finish_embedded_group(const EmbeddedGroup& group, DwgVersion version) {
   if (!group.sat_text.empty()) {
     std::string sat = sat_text_body(decode_dxf_acis_text(group.sat_text, false));
     if (group.type_code == kRegionTypeCode) return modeler_profile<Region>(std::move(sat));
@@ -38,7 +38,7 @@ std::optional<EmbeddedEntity> finish_embedded_group(const EmbeddedGroup& group, 
   }
   // A drawing of no known release decodes as the newest one.
   if (version == DwgVersion::Unknown) version = DwgVersion::AC1032;
-  std::optional<EmbeddedRecord> record = decode_embedded_entity(
+  std::optional<EmbeddedEntity> record = decode_embedded_entity(
       static_cast<std::int16_t>(group.type_code), static_cast<std::uint64_t>(group.bit_size), group.bytes, version);
   if (!record) return std::nullopt;
   // Bits of a kind without a decoder have no entity to hold them.

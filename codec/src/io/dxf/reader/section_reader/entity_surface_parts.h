@@ -76,7 +76,7 @@ struct EmbeddedGroup {
 // for 39 and 3DSOLID otherwise), else the decoded DWG record. None when the
 // type code or the size is 0, the bytes are short of the size, or the bits do
 // not decode as an entity kind the codec models.
-std::optional<EmbeddedEntity> finish_embedded_group(const EmbeddedGroup& group, DwgVersion version);
+std::optional<SharedEmbeddedEntity> finish_embedded_group(const EmbeddedGroup& group, DwgVersion version);
 
 // Whether the 90/70/1/3/310 pair was one of the profile's own groups, which
 // Extruded and Revolved surfaces read the same way.

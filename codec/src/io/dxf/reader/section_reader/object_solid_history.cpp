@@ -75,7 +75,7 @@ DwgVersion decoding_version(DwgVersion version) {
   return version == DwgVersion::Unknown ? DwgVersion::AC1032 : version;
 }
 
-ShEmbeddedEntity embedded_from_record(EmbeddedRecord record, std::int32_t type_code) {
+ShEmbeddedEntity embedded_from_record(EmbeddedEntity record, std::int32_t type_code) {
   ShEmbeddedEntity out;
   out.type_code = type_code;
   if (auto* entity = std::get_if<CadEntity>(&record)) {
@@ -88,7 +88,7 @@ ShEmbeddedEntity embedded_from_record(EmbeddedRecord record, std::int32_t type_c
 
 std::optional<ShEmbeddedEntity> decode_embedded(std::int32_t kind, std::uint64_t size,
                                                 const std::vector<std::uint8_t>& bytes, DwgVersion version) {
-  std::optional<EmbeddedRecord> record =
+  std::optional<EmbeddedEntity> record =
       decode_embedded_entity(static_cast<std::int16_t>(kind), size, bytes, decoding_version(version));
   if (!record) return std::nullopt;
   return embedded_from_record(std::move(*record), kind);

@@ -95,7 +95,7 @@ std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int3
   if (type_code == 37) {
     Region region;
     region.acis = std::move(acis);
-    return SurfaceProfile{type_code, EmbeddedRecord(CadEntity(std::move(region)))};
+    return SurfaceProfile{type_code, EmbeddedEntity(CadEntity(std::move(region)))};
   }
   return SurfaceProfile{type_code, std::move(acis)};
 }

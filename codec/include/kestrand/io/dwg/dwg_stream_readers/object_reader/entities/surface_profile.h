@@ -13,7 +13,7 @@ namespace kestrand {
 // codes 15 and 16) and for bodies stored as binary ACIS data their ACIS data.
 struct SurfaceProfile {
   std::int32_t type_code = 0;
-  std::variant<EmbeddedRecord, AcisData> value;
+  std::variant<EmbeddedEntity, AcisData> value;
 };
 
 }  // namespace kestrand
