@@ -142,7 +142,7 @@ TEST(DwgObjectReaders, ListsStopWhereTheRecordEnds) {
   ASSERT_GE(list.field_handles.size(), 2u);
   EXPECT_LE(list.field_handles.size(), 3u);
   EXPECT_EQ(list.field_handles[1], 0x41u);
-  EXPECT_LE(list.field_handles.capacity(), record_fields::kListReserveLimit);
+  EXPECT_LE(list.field_handles.capacity(), 1024u);
 
   ScriptReader entries;
   entries.script = {int32_t{1}, int32_t{2}, int32_t{100000}, int32_t{3}, std::string("0"), uint64_t{0x10}};
@@ -151,7 +151,7 @@ TEST(DwgObjectReaders, ListsStopWhereTheRecordEnds) {
   ASSERT_GE(index->layer_entries.size(), 1u);
   EXPECT_LE(index->layer_entries.size(), 2u);
   EXPECT_EQ(index->layer_entries[0].handle, 0x10u);
-  EXPECT_LE(index->layer_entries.capacity(), record_fields::kListReserveLimit);
+  EXPECT_LE(index->layer_entries.capacity(), 1024u);
   EXPECT_LE(entries.overruns, 3);
 }
 
