@@ -27,13 +27,24 @@ namespace kestrand::record_fields {
 template <class R, class T>
 concept Is = std::same_as<std::remove_const_t<R>, T>;
 
+// Storage reserved up front for a list read with `count` items. The count
+// check allows one record bit per item, but an item may take hundreds of
+// bytes in memory, and its fields may lie in any stream: no more than a modest
+// fixed number is reserved, and a list that really is longer grows as it is
+// read.
+inline constexpr std::size_t kListReserveLimit = 1024;
+inline std::size_t list_reserve(std::int64_t count) {
+  return count <= 0 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(count, kListReserveLimit));
+}
+
 // A list with its count before it: read, the list holds what the record
-// holds; written, the count is the list's size.
+// holds (no item is made once a stream has run out); written, the count is
+// the list's size.
 template <class S, class V, class Each>
 void list_of(S& s, std::int32_t count, V& items, Each&& each) {
   if constexpr (S::kReading) {
     items.clear();
-    items.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    items.reserve(list_reserve(count));
     for (std::int32_t i = 0; i < count && !s.failed(); ++i) {
       items.emplace_back();
       each(items.back());
@@ -65,8 +76,8 @@ void bl_list_up_to(S& s, V& items, std::uint32_t cap, Dropped& dropped, bool rea
     const std::uint32_t n = count <= 0 ? 0u : static_cast<std::uint32_t>(count);
     const std::uint32_t keep = std::min(n, cap);
     items.clear();
-    items.reserve(keep);
-    for (std::uint32_t i = 0; i < keep; ++i) {
+    items.reserve(list_reserve(keep));
+    for (std::uint32_t i = 0; i < keep && !s.failed(); ++i) {
       items.emplace_back();
       each(items.back());
     }

@@ -11,10 +11,13 @@
 //   ensure_bits(n) -> bool                      n bits remain, no fault so far
 //   read_handle_reference() -> uint64_t         H
 //   checked_array_count(int32_t) -> uint64_t    a count the record can hold, else 0
+//   failed() -> bool                            a read has run past the record's end
 //   read_table_content_data(version_class, strings_in_text_stream, format_out = nullptr) -> TypedValue
 //   read_table_cell_style() -> CellStyle
-// Reads past the end yield zeros and never fail; counts go through
-// checked_array_count, so a count never reserves more than the record holds.
+// Reads past the end yield zeros; counts go through checked_array_count, lists
+// reserve no more than a modest fixed number of items up front (an item may
+// take far more memory than the one record bit the count check allows it),
+// and no item is made once a read has run past the end.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/record_fields.h"
 #include "objects/auxiliary_object_fields.h"
 #include "objects/cad_object.h"
 #include "tables/name_key.h"
@@ -46,16 +50,20 @@ Field read_field(Reader& reader, uint8_t version_class) {
   field.value_string = reader.read_variable_text();
   field.value_string_length = reader.read_bit_long();
   uint64_t value_count = reader.checked_array_count(reader.read_bit_long());
-  field.child_values.reserve(value_count);
-  for (uint64_t i = 0; i < value_count; ++i) {
+  field.child_values.reserve(record_fields::list_reserve(static_cast<int64_t>(value_count)));
+  for (uint64_t i = 0; i < value_count && !reader.failed(); ++i) {
     std::string key = reader.read_variable_text();
     TypedValue value = reader.read_table_content_data(version_class, version_class > 3);
     field.child_values.emplace_back(std::move(key), std::move(value));
   }
-  field.child_handles.reserve(child_count);
-  for (uint64_t i = 0; i < child_count; ++i) field.child_handles.push_back(reader.read_handle_reference());
-  field.object_handles.reserve(object_count);
-  for (uint64_t i = 0; i < object_count; ++i) field.object_handles.push_back(reader.read_handle_reference());
+  field.child_handles.reserve(record_fields::list_reserve(static_cast<int64_t>(child_count)));
+  for (uint64_t i = 0; i < child_count && !reader.failed(); ++i) {
+    field.child_handles.push_back(reader.read_handle_reference());
+  }
+  field.object_handles.reserve(record_fields::list_reserve(static_cast<int64_t>(object_count)));
+  for (uint64_t i = 0; i < object_count && !reader.failed(); ++i) {
+    field.object_handles.push_back(reader.read_handle_reference());
+  }
   return field;
 }
 
@@ -64,8 +72,8 @@ FieldList read_field_list(Reader& reader) {
   FieldList list;
   uint64_t count = reader.checked_array_count(reader.read_bit_long());
   list.flag = reader.ensure_bits(1) ? reader.read_bit() : false;
-  list.field_handles.reserve(count);
-  for (uint64_t i = 0; i < count; ++i) list.field_handles.push_back(reader.read_handle_reference());
+  list.field_handles.reserve(record_fields::list_reserve(static_cast<int64_t>(count)));
+  for (uint64_t i = 0; i < count && !reader.failed(); ++i) list.field_handles.push_back(reader.read_handle_reference());
   return list;
 }
 
@@ -73,13 +81,14 @@ namespace record_fields {
 
 // The reading field stream over one of the readers above, for the shared
 // descriptions of objects/auxiliary_object_fields.h. Lists run to their
-// checked counts, as the readers' own loops do.
+// checked counts unless a read runs past the end, as the readers' own loops
+// do.
 template <class Reader>
 class ReaderFields {
  public:
   static constexpr bool kReading = true;
   explicit ReaderFields(Reader& reader) : r_(reader) {}
-  bool failed() const { return false; }
+  bool failed() const { return r_.failed(); }
   void bl(int32_t& value) { value = r_.read_bit_long(); }
   void bs(int16_t& value) { value = r_.read_bit_short(); }
   void rc(uint8_t& value) { value = r_.read_raw_char(); }
@@ -119,8 +128,8 @@ std::optional<MiscObject> read_class_object_body(Reader& reader, std::string_vie
   } else if (name == "CELLSTYLEMAP") {
     object.kind = MiscObject::Kind::CellStyleMap;
     uint64_t count = reader.checked_array_count(reader.read_bit_long());
-    object.cell_styles.reserve(count);
-    for (uint64_t i = 0; i < count; ++i) object.cell_styles.push_back(reader.read_table_cell_style());
+    object.cell_styles.reserve(record_fields::list_reserve(static_cast<int64_t>(count)));
+    for (uint64_t i = 0; i < count && !reader.failed(); ++i) object.cell_styles.push_back(reader.read_table_cell_style());
     return object;
   } else if (name == "BREAKPOINTREF") {
     object.kind = MiscObject::Kind::BreakPointRef;

@@ -41,6 +41,7 @@ struct ScriptReader {
   Vector3 read_3bd() { return next<Vector3>("3BD"); }
   uint64_t read_handle_reference() { return next<uint64_t>("H"); }
   bool ensure_bits(size_t n) { return !script.empty() && bits_left >= n; }
+  bool failed() const { return overruns > 0; }
   uint64_t checked_array_count(int32_t count) {
     if (count < 0 || static_cast<uint64_t>(count) > bits_left) return 0;
     return static_cast<uint64_t>(count);
@@ -129,6 +130,29 @@ TEST(DwgObjectReaders, ClassBodies) {
   EXPECT_EQ(data->second_handle, 0x21u);
   ScriptReader dummy;
   EXPECT_EQ(read_class_object_body(dummy, "PARTIAL_VIEWING_FILTER")->kind, MiscObject::Kind::PartialViewingFilter);
+}
+
+// Counts that the record's bits allow, with the record running out after a
+// few items: the items that are there are read, none is made once a read has
+// run past the end, and storage is not reserved for the count.
+TEST(DwgObjectReaders, ListsStopWhereTheRecordEnds) {
+  ScriptReader handles;
+  handles.script = {int32_t{100000}, false, uint64_t{0x40}, uint64_t{0x41}};
+  const FieldList list = read_field_list(handles);
+  ASSERT_GE(list.field_handles.size(), 2u);
+  EXPECT_LE(list.field_handles.size(), 3u);
+  EXPECT_EQ(list.field_handles[1], 0x41u);
+  EXPECT_LE(list.field_handles.capacity(), 1024u);
+
+  ScriptReader entries;
+  entries.script = {int32_t{1}, int32_t{2}, int32_t{100000}, int32_t{3}, std::string("0"), uint64_t{0x10}};
+  const auto index = read_class_object_body(entries, "LAYER_INDEX");
+  ASSERT_TRUE(index.has_value());
+  ASSERT_GE(index->layer_entries.size(), 1u);
+  EXPECT_LE(index->layer_entries.size(), 2u);
+  EXPECT_EQ(index->layer_entries[0].handle, 0x10u);
+  EXPECT_LE(index->layer_entries.capacity(), 1024u);
+  EXPECT_LE(entries.overruns, 3);
 }
 
 // Each class body reads its fields in stream order, every value landing in its

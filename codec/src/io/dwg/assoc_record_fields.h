@@ -18,8 +18,8 @@
 //   implied(v, value)               sets a flag the record keeps that the fields read imply
 //   count(list) -> n                a BL count (checked when read)
 //   stored_count(field, list)       the same, for a count the record keeps
-//   items(list, n, each)            n items, each through `each`
-//   healthy_items(list, n, each)    the same, stopping when a stream failed
+//   items(list, n, each)            n items, each through `each`, stopping when a stream failed
+//   healthy_items(list, n, each)    the same, with storage sized by the main data
 //   items_while_bits(list, n, each) the same, stopping also when no main bit is left
 //   list_if_bits(list, each)        a count and its items when at least two main bits are left
 //   bit_long_run(list)              BL values up to the end of the main data

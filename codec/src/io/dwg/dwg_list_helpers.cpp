@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "document/builder_helpers.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "kestrand/io/dwg/version_class.h"
 
 namespace kestrand {
@@ -12,8 +13,10 @@ namespace kestrand {
 std::vector<double> read_bd_list(MergedReader& reader, std::int32_t start, std::int32_t end) {
   std::vector<double> values;
   if (start >= end) return values;
-  values.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(end) - start));
-  for (std::int64_t i = start; i < end; ++i) values.push_back(reader.read_bit_double());
+  // A BD takes at least two main bits: storage follows what the main data
+  // holds, and no value is made once a stream has run out.
+  values.reserve(object_reading::main_room(reader, static_cast<std::int64_t>(end) - start, 2));
+  for (std::int64_t i = start; i < end && !reader.any_failed(); ++i) values.push_back(reader.read_bit_double());
   return values;
 }
 

@@ -11,6 +11,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/hatch_paths.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "io/dwg/dwg_list_helpers.h"
 
 namespace kestrand {
@@ -111,7 +112,8 @@ HatchContextData read_hatch_scale_data(MergedReader& r, DwgVersionClass version_
   for (double* value : {&out.base_point.x, &out.base_point.y, &out.base_point.z}) *value = r.read_bit_double();
   out.scale_factor = r.read_bit_double();
   const std::int32_t count = r.read_checked_count();
-  out.loops.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  // A loop takes at least its BL flags and omitted bit (three main bits).
+  out.loops.reserve(object_reading::main_room(r, count, 3));
   for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
     HatchContextLoop loop;
     loop.flags = r.read_bit_long();
@@ -140,8 +142,8 @@ struct ContextHandles {
 ContextHandles read_context_handles(MergedReader& r, std::int32_t count, bool no_optional_handle) {
   ContextHandles out;
   out.first = r.read_handle_reference();
-  out.list.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (std::int32_t i = 0; i < count; ++i) out.list.push_back(r.read_handle_reference());
+  out.list.reserve(object_reading::handle_list_room(r, count));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) out.list.push_back(r.read_handle_reference());
   if (!no_optional_handle) out.optional = r.read_handle_reference();
   out.last = r.read_handle_reference();
   return out;
@@ -357,8 +359,8 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::
     case 7: {
       LeaderContext leader;
       const std::int32_t count = r.read_checked_count();
-      leader.vertices.reserve(static_cast<std::size_t>(std::max(count, 0)));
-      for (std::int32_t i = 0; i < count; ++i) leader.vertices.push_back(read_main_point(r));
+      leader.vertices.reserve(object_reading::main_room(r, count, 6));
+      for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) leader.vertices.push_back(read_main_point(r));
       leader.point_11 = read_main_point(r);
       leader.flag_290 = r.read_bit();
       leader.point_12 = read_main_point(r);

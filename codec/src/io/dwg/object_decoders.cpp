@@ -46,6 +46,7 @@ struct RecordAdapter {
   std::uint64_t read_handle_reference() { return r.read_handle_reference(); }
   // The main stream's own check: a refused bit records the truncation.
   bool ensure_bits(std::size_t n) { return r.main().ensure_bits(n); }
+  bool failed() const { return r.any_failed(); }
   std::uint64_t checked_array_count(std::int32_t count) {
     return static_cast<std::uint64_t>(std::max(0, r.checked_array_count(count)));
   }

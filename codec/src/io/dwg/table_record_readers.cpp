@@ -5,6 +5,7 @@
 
 #include "core/utf16le_text.h"
 #include "document/codec_helpers.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "io/dwg/record_decoder.h"
 
 namespace kestrand {
@@ -197,7 +198,7 @@ BlockControlRecord read_block_control(MergedReader& r) {
   BlockControlRecord control;
   control.count = r.read_bit_long();
   const std::int32_t count = r.checked_array_count(control.count);
-  control.entry_handles.reserve(static_cast<std::size_t>(count));
+  control.entry_handles.reserve(object_reading::handle_list_room(r, count));
   for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) control.entry_handles.push_back(r.read_handle_reference());
   control.model_space_handle = r.read_handle_reference();
   control.paper_space_handle = r.read_handle_reference();
@@ -209,7 +210,7 @@ VxControlRecord read_vx_control(MergedReader& r) {
   const auto count = static_cast<std::uint16_t>(r.read_bit_short());
   control.count = count;
   if (count == 0 || (count & 0x8000)) return control;
-  control.entry_handles.reserve(count);
+  control.entry_handles.reserve(object_reading::handle_list_room(r, count));
   for (std::uint16_t i = 0; i < count && !r.any_failed(); ++i) control.entry_handles.push_back(r.read_handle_reference());
   return control;
 }
@@ -277,7 +278,7 @@ BlockHeaderRecord read_block_header(MergedReader& r, DwgVersionClass vc) {
     header.last_entity_handle = r.read_handle_reference();
   }
   if (header.has_owned_count) {
-    header.owned_handles.reserve(static_cast<std::size_t>(owned));
+    header.owned_handles.reserve(object_reading::handle_list_room(r, owned));
     for (std::int32_t i = 0; i < owned && !r.any_failed(); ++i) header.owned_handles.push_back(r.read_handle_reference());
   }
   block.end_block_entity = r.read_handle_reference();

@@ -1,5 +1,7 @@
 #include "io/dwg/dwg_stream_readers/common_data.h"
 
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+
 namespace kestrand {
 
 namespace {
@@ -7,8 +9,8 @@ namespace {
 std::vector<std::uint64_t> read_reactors(MergedReader& merged) {
   const std::int32_t count = merged.read_checked_count();
   std::vector<std::uint64_t> reactors;
-  reactors.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) reactors.push_back(merged.read_handle_reference());
+  reactors.reserve(object_reading::handle_list_room(merged, count));
+  for (std::int32_t i = 0; i < count && !merged.any_failed(); ++i) reactors.push_back(merged.read_handle_reference());
   return reactors;
 }
 

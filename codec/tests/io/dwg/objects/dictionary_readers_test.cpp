@@ -142,5 +142,29 @@ TEST(DictionaryReader, VariableKeepsItsValueUncleaned) {
   }
 }
 
+// An entry count that the record's bits allow only through its main data: the
+// entries whose handles are there are read, none is made past the end of the
+// handle stream, and storage is not reserved for the thousands that are not.
+TEST(DictionaryReader, EntryCountBeyondTheHandleStreamStopsAtItsEnd) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(20000);
+  b.main.write_bit_short(1);
+  b.main.write_raw_char(1);
+  b.write_text("ACAD_GROUP");
+  b.write_handle(0xD);
+  b.write_text("ACAD_LAYOUT");
+  b.write_handle(0x1A);
+  for (int i = 0; i < 3000; ++i) b.main.write_raw_char(0);  // bits the count check counts
+  MergedReader r = b.reader();
+  DictionaryBody out;
+  DwgObjectReader::read_dictionary(out, r, b.version_class());
+  EXPECT_TRUE(r.first_stream_error().has_value());
+  ASSERT_GE(out.entries.size(), 2u);
+  EXPECT_LE(out.entries.size(), 3u);
+  EXPECT_EQ(out.entries[1], (DictionaryEntry{"ACAD_LAYOUT", 0x1A}));
+  EXPECT_LT(out.entries.capacity(), 100u);
+  EXPECT_LT(out.reference_codes.capacity(), 100u);
+}
+
 }  // namespace
 }  // namespace kestrand

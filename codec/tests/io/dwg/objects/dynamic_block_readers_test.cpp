@@ -880,5 +880,31 @@ TEST(VisibilityParameterReader, StatesWithTheirEntities) {
   }
 }
 
+// A node count that the record's bits allow only through its handle stream:
+// the nodes that are there are read, none is made past the end of the main
+// data, and storage is not reserved for the thousands that are not there.
+TEST(DynamicBlockGraph, NodeCountBeyondTheMainDataStopsAtItsEnd) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(5);
+  b.main.write_bit_long(6);
+  b.main.write_bit_long(20000);
+  for (std::int32_t n = 0; n < 2; ++n) {
+    b.main.write_bit_long(n);
+    b.main.write_bit_long(32);
+    b.main.write_bit_long(-1);
+    for (std::int32_t id : {-1, -1, 0, -1}) b.main.write_bit_long(id);
+  }
+  for (int i = 0; i < 3000; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+  MergedReader r;
+  const auto out = read(b, "ACAD_EVALUATION_GRAPH", &r);
+  EXPECT_TRUE(r.first_stream_error().has_value());
+  const auto& graph = std::get<EvaluationGraph>(*out);
+  ASSERT_GE(graph.nodes.size(), 2u);
+  EXPECT_LE(graph.nodes.size(), 3u);
+  EXPECT_EQ(graph.nodes[1].node_index, 1);
+  EXPECT_EQ(graph.nodes[1].object, 0x201u);
+  EXPECT_LT(graph.nodes.capacity(), 100u);
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -170,5 +170,59 @@ TEST(LinetypeStyleReader, ComponentByteIsReadWithEightBitsLeft) {
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
+// Entry counts that the record's bits allow only through its handle stream:
+// the entries that are there are read, none is made past the end of the main
+// data, and storage is not reserved for the thousands that are not there.
+TEST(LinetypeStyleReader, EntryCountsBeyondTheMainDataStopAtItsEnd) {
+  for (const std::int32_t type : {3, 4}) {
+    SCOPED_TRACE(type);
+    RecordBuilder b(DwgVersion::AC1024);
+    write_head(b, type);
+    b.main.write_bit_double(0.0);
+    b.main.write_raw_char(1);
+    if (type == 3) {
+      b.main.write_bit(true);
+      b.main.write_bit(false);
+      b.main.write_bit_long(3);
+      b.main.write_bit_double(1.5);
+      b.main.write_bit_double(2.5);
+      b.main.write_bit(true);
+      b.main.write_bit(false);
+    }
+    b.main.write_bit_long(20000);
+    for (int i = 0; i < 2; ++i) {
+      for (int f = 0; f < (type == 4 ? 6 : 5); ++f) b.main.write_bit(f == 0);
+      if (type == 4) {
+        for (int w = 0; w < 3; ++w) b.main.write_bit_long(10 + i);
+        for (double v : {0.1, 0.2, 0.3}) b.main.write_bit_double(v + i);
+        b.main.write_bit_long(40 + i);
+      } else {
+        for (double v : {0.1, 0.2, 0.3}) b.main.write_bit_double(v + i);
+        b.main.write_bit_long(10 + i);
+        b.main.write_bit_long(20 + i);
+      }
+    }
+    for (int i = 0; i < 3000; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+    MergedReader r = b.reader();
+    LinetypeStyleBody out;
+    DwgObjectReader::read_dwg_linetype_style(out, r, type == 3 ? "LSSTROKEPATTERNCOMPONENT" : "LSPOINTCOMPONENT");
+    EXPECT_TRUE(r.first_stream_error().has_value());
+    const auto& component = std::get<LinetypeComponentBody>(out.body);
+    if (type == 4) {
+      const auto& entries = std::get<LinetypePointBody>(component.body).entries;
+      ASSERT_GE(entries.size(), 2u);
+      EXPECT_LE(entries.size(), 3u);
+      EXPECT_EQ(entries[1].last_word, 41);
+      EXPECT_LT(entries.capacity(), 100u);
+    } else {
+      const auto& entries = std::get<LinetypePatternBlock>(component.body).entries;
+      ASSERT_GE(entries.size(), 2u);
+      EXPECT_LE(entries.size(), 3u);
+      EXPECT_EQ(entries[1].words, (std::array<std::int32_t, 2>{11, 21}));
+      EXPECT_LT(entries.capacity(), 100u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -268,5 +268,68 @@ TEST(MLeaderContextReader, ATruncatedRecordKeepsDefaultsAndMappedZeros) {
   EXPECT_EQ(out.block.transform[0], 1.0);
 }
 
+// Counts that the record's bits allow only through its handle stream, for
+// the lists whose items take the most memory per main bit: the items that are
+// there are read, none is made past the end of the main data, and storage is
+// not reserved for the thousands that are not there.
+TEST(MLeaderContextReader, CountsBeyondTheMainDataReserveOnlyWhatItHolds) {
+  enum class List { Roots, Vertices, RootBreaks };
+  for (const List list : {List::Roots, List::Vertices, List::RootBreaks}) {
+    SCOPED_TRACE(static_cast<int>(list));
+    RecordBuilder b(DwgVersion::AC1018);
+    if (list == List::Roots) {
+      b.main.write_bit_long(20000);
+      write_root(b, {});
+      write_root(b, {});
+    } else {
+      b.main.write_bit_long(1);
+      b.main.write_bit(true);
+      b.main.write_bit(true);
+      b.main.write_bd_point(3.0, 4.0, 0.0);
+      b.main.write_bd_point(1.0, 0.0, 0.0);
+      if (list == List::RootBreaks) {
+        b.main.write_bit_long(20000);
+        for (int i = 0; i < 2; ++i) {
+          for (int k = 0; k < 6; ++k) b.main.write_bit_double(i + 1.0);
+        }
+      } else {
+        b.main.write_bit_long(0);
+        b.main.write_bit_long(0);
+        b.main.write_bit_double(0.36);
+        b.main.write_bit_long(1);
+        b.main.write_bit_long(20000);
+        b.main.write_bd_point(1.0, 2.0, 0.0);
+        b.main.write_bd_point(3.0, 4.0, 0.0);
+      }
+    }
+    for (int i = 0; i < 3000; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+    MergedReader r = b.reader();
+    const MLeaderContextData out = DwgObjectReader::read_mleader_context_data(r, b.version_class(), false);
+    EXPECT_TRUE(r.first_stream_error().has_value());
+    if (list == List::Roots) {
+      ASSERT_GE(out.roots.size(), 2u);
+      EXPECT_LE(out.roots.size(), 3u);
+      EXPECT_EQ(out.roots[1].dogleg_length, 0.36);
+      EXPECT_LT(out.roots.capacity(), 100u);
+      continue;
+    }
+    ASSERT_EQ(out.roots.size(), 1u);
+    const MLeaderRoot& root = out.roots[0];
+    if (list == List::RootBreaks) {
+      ASSERT_GE(root.breaks.size(), 2u);
+      EXPECT_LE(root.breaks.size(), 3u);
+      EXPECT_EQ(root.breaks[1][5], 2.0);
+      EXPECT_LT(root.breaks.capacity(), 100u);
+    } else {
+      ASSERT_EQ(root.lines.size(), 1u);
+      const std::vector<Vector3>& vertices = root.lines[0].vertices;
+      ASSERT_GE(vertices.size(), 2u);
+      EXPECT_LE(vertices.size(), 3u);
+      EXPECT_EQ(vertices[1], (Vector3{3.0, 4.0, 0.0}));
+      EXPECT_LT(vertices.capacity(), 100u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -255,5 +255,33 @@ TEST(TableContentReader, AColumnCountBeyondTheRecordYieldsNoColumns) {
   EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 1000000"), std::string::npos);
 }
 
+// A column count that the record's bits allow only through its handle stream:
+// the columns that are there are read, none is made past the end of the main
+// data, and storage is not reserved for the thousands that are not there.
+TEST(TableContentReader, AColumnCountBeyondTheMainDataStopsAtItsEnd) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.write_text("T");
+  b.write_text("");
+  b.main.write_bit_long(20000);
+  for (int i = 0; i < 2; ++i) {
+    b.write_text(i == 0 ? "A" : "B");
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    write_absent_format(b);
+    b.main.write_bit_long(5);
+    b.main.write_bit_double(2.0 + i);
+  }
+  for (int i = 0; i < 3000; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+  MergedReader r = b.reader();
+  const TableContentData out = DwgObjectReader::read_table_content(r, b.version_class());
+  EXPECT_TRUE(r.first_stream_error().has_value());
+  ASSERT_GE(out.columns.size(), 2u);
+  EXPECT_LE(out.columns.size(), 3u);
+  EXPECT_EQ(out.columns[1].name, "B");
+  EXPECT_EQ(out.columns[1].width, 3.0);
+  EXPECT_LT(out.columns.capacity(), 100u);
+  EXPECT_TRUE(out.rows.empty());
+}
+
 }  // namespace
 }  // namespace kestrand

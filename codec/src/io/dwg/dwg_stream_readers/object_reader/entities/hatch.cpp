@@ -100,7 +100,7 @@ std::vector<HatchPatternLine> read_hatch_pattern_lines(MergedReader& reader) {
   // Every line takes at least 12 bits (five BD codes and a BS code).
   const std::int64_t count = reader.checked_count_per_item(stored, 12);
   lines.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t i = 0; i < count; ++i) {
+  for (std::int64_t i = 0; i < count && !reader.any_failed(); ++i) {
     HatchPatternLine line;
     line.angle = reader.read_bit_double();
     line.base_point.x = reader.read_bit_double();

@@ -33,7 +33,8 @@ void DwgObjectReader::read_mline(MLineRecord& out, MergedReader& reader) {
   out.vertex_count = static_cast<std::int16_t>(reader.checked_array_count(reader.read_bit_short()));
   // The vertices stop at the first stream failure: such a record is dropped as
   // damaged, and reading on would allocate up to 32767 x 255 empty elements.
-  read_list(reader, out.vertices, out.vertex_count, 6, [&] {
+  // A vertex takes at least its three points and, per line, two BS counts.
+  read_list(reader, out.vertices, out.vertex_count, 18 + 4 * std::uint64_t{out.lines_in_style}, [&] {
     MLineVertex vertex;
     vertex.position = bd3(reader);
     vertex.direction = bd3(reader);

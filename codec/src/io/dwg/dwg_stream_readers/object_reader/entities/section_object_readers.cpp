@@ -12,8 +12,8 @@ namespace {
 std::vector<Vector3> read_vertices(MergedReader& r) {
   const std::int32_t count = r.read_checked_count();
   std::vector<Vector3> vertices;
-  vertices.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) vertices.push_back(read_vector(r));
+  vertices.reserve(main_room(r, count, 6));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) vertices.push_back(read_vector(r));
   return vertices;
 }
 

@@ -13,8 +13,8 @@ using assoc_fields::ValueClass;
 std::vector<std::uint64_t> read_handle_list(MergedReader& r, std::int32_t count) {
   const std::int32_t n = r.checked_array_count(count);
   std::vector<std::uint64_t> handles;
-  handles.reserve(static_cast<std::size_t>(n));
-  for (std::int32_t i = 0; i < n; ++i) handles.push_back(r.read_handle_reference());
+  handles.reserve(object_reading::handle_list_room(r, n));
+  for (std::int32_t i = 0; i < n && !r.any_failed(); ++i) handles.push_back(r.read_handle_reference());
   return handles;
 }
 

@@ -42,10 +42,12 @@ class AssocFieldReader : public record_fields::FieldReader {
   void stored_count(std::int32_t& v, L& /*values*/) {
     v = r_.read_checked_count();
   }
+  // Items of these lists may lie in any stream (handles, texts, BLs): a fixed
+  // modest reservation, and no item is made once a stream has run out.
   template <class L, class F>
   void items(L& values, std::int32_t n, F each) {
-    values.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) each(values.emplace_back());
+    values.reserve(object_reading::text_list_room(n));
+    for (std::int32_t i = 0; i < n && !r_.any_failed(); ++i) each(values.emplace_back());
   }
   // Every item of these lists starts with a BS or BL code (two main bits):
   // storage is reserved for no more items than the main data can hold.
@@ -57,7 +59,7 @@ class AssocFieldReader : public record_fields::FieldReader {
   }
   template <class L, class F>
   void items_while_bits(L& values, std::int32_t n, F each) {
-    values.reserve(static_cast<std::size_t>(n));
+    values.reserve(object_reading::main_room(r_, n, 2));
     for (std::int32_t i = 0; i < n && !r_.any_failed() && r_.main_bits_remaining() > 0; ++i) {
       each(values.emplace_back());
     }

@@ -31,7 +31,10 @@ Point2Value read_2rd(MergedReader& r) {
 
 void read_mesh(GeoDataBody& out, MergedReader& r) {
   const auto points = object_reading::cap_count(r.read_checked_count(), GeoDataBody::kMaxMeshItems);
-  out.mesh_points.reserve(points.keep);
+  // A point pair takes four RDs and a face three BLs of main data: storage
+  // follows what the main data holds, and no item is made once a stream has
+  // run out.
+  out.mesh_points.reserve(object_reading::main_room(r, points.keep, 256));
   auto read_point_pair = [&r] {
     GeoMeshPoint point;
     const Point2Value source = read_2rd(r);
@@ -41,19 +44,19 @@ void read_mesh(GeoDataBody& out, MergedReader& r) {
     point.destination_y = r.read_raw_double();
     return point;
   };
-  for (std::uint32_t i = 0; i < points.keep; ++i) out.mesh_points.push_back(read_point_pair());
+  for (std::uint32_t i = 0; i < points.keep && !r.any_failed(); ++i) out.mesh_points.push_back(read_point_pair());
   // Items past the limit are read and left out, so the faces start in place.
   for (std::uint32_t i = 0; i < points.drop && !r.any_failed(); ++i) read_point_pair();
   out.dropped_mesh_points = points.drop;
 
   const auto faces = object_reading::cap_count(r.read_checked_count(), GeoDataBody::kMaxMeshItems);
-  out.faces.reserve(faces.keep);
+  out.faces.reserve(object_reading::main_room(r, faces.keep, 6));
   auto read_face = [&r] {
     std::array<std::int32_t, 3> face{};
     for (std::int32_t& index : face) index = r.read_bit_long();
     return face;
   };
-  for (std::uint32_t i = 0; i < faces.keep; ++i) out.faces.push_back(read_face());
+  for (std::uint32_t i = 0; i < faces.keep && !r.any_failed(); ++i) out.faces.push_back(read_face());
   for (std::uint32_t i = 0; i < faces.drop && !r.any_failed(); ++i) read_face();
   out.dropped_faces = faces.drop;
 }
@@ -70,8 +73,8 @@ void read_observation_and_mesh(GeoDataBody& out, MergedReader& r) {
 void DwgObjectReader::read_spatial_filter(SpatialFilterBody& out, MergedReader& r) {
   out = {};
   const std::int32_t count = r.checked_array_count(static_cast<std::uint16_t>(r.read_bit_short()));
-  out.boundary.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) out.boundary.push_back(read_2rd(r));
+  out.boundary.reserve(object_reading::main_room(r, count, 128));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) out.boundary.push_back(read_2rd(r));
   out.normal = read_vector(r);
   out.origin = read_vector(r);
   out.display_boundary = r.read_bit_short() != 0;

@@ -15,9 +15,12 @@ namespace {
 // Names alternate with handles; without a handle stream both come from the
 // main stream in that order.
 void read_entries(DictionaryBody& out, MergedReader& r, std::int32_t count) {
-  out.entries.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-  out.reference_codes.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-  for (std::int32_t i = 0; i < count; ++i) {
+  // Each entry has a handle, at least a byte of the handle stream (of the main
+  // stream when there is no handle stream): storage follows what it holds and
+  // no entry is made once a stream has run out.
+  out.entries.reserve(object_reading::handle_list_room(r, count));
+  out.reference_codes.reserve(object_reading::handle_list_room(r, count));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
     DictionaryEntry entry;
     entry.name = clean_entry_name(r.read_text());
     const MergedReader::CodedHandle reference = r.read_coded_handle_reference();

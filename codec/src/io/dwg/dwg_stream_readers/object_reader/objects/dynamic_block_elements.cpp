@@ -54,8 +54,8 @@ ValueSet read_value_set(MergedReader& r) {
   set.maximum = r.read_bit_double();
   set.increment = r.read_bit_double();
   const std::int32_t count = r.checked_array_count(r.read_bit_short());
-  set.values.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) set.values.push_back(r.read_bit_double());
+  set.values.reserve(object_reading::main_room(r, count, 2));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) set.values.push_back(r.read_bit_double());
   return set;
 }
 
@@ -69,8 +69,8 @@ Connection read_connection(MergedReader& r) {
 ConnectionList read_connection_list(MergedReader& r) {
   const std::int32_t count = r.read_checked_count();
   ConnectionList list;
-  list.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) list.push_back(read_connection(r));
+  list.reserve(object_reading::main_room(r, count, 2));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) list.push_back(read_connection(r));
   return list;
 }
 
@@ -114,11 +114,11 @@ BlockAction read_block_action(MergedReader& r) {
   action.element = read_block_element(r);
   action.location = read_vector(r);
   const std::int32_t handles = r.read_checked_count();
-  action.handles.reserve(static_cast<std::size_t>(handles));
-  for (std::int32_t i = 0; i < handles; ++i) action.handles.push_back(r.read_handle_reference());
+  action.handles.reserve(object_reading::handle_list_room(r, handles));
+  for (std::int32_t i = 0; i < handles && !r.any_failed(); ++i) action.handles.push_back(r.read_handle_reference());
   const std::int32_t ids = r.read_checked_count();
-  action.ids.reserve(static_cast<std::size_t>(ids));
-  for (std::int32_t i = 0; i < ids; ++i) action.ids.push_back(r.read_bit_long());
+  action.ids.reserve(object_reading::main_room(r, ids, 2));
+  for (std::int32_t i = 0; i < ids && !r.any_failed(); ++i) action.ids.push_back(r.read_bit_long());
   return action;
 }
 

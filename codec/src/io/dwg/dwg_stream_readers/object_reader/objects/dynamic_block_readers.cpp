@@ -99,8 +99,8 @@ std::array<Connection, N> read_connections(MergedReader& r) {
 std::vector<Point2Value> read_raw_points(MergedReader& r) {
   const std::int32_t count = r.read_checked_count();
   std::vector<Point2Value> points;
-  points.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) {
+  points.reserve(object_reading::main_room(r, count, 128));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
     const double x = r.read_raw_double();
     const double y = r.read_raw_double();
     points.push_back({x, y});
@@ -110,8 +110,8 @@ std::vector<Point2Value> read_raw_points(MergedReader& r) {
 
 std::vector<std::int32_t> read_long_list(MergedReader& r, std::int32_t count) {
   std::vector<std::int32_t> values;
-  values.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) values.push_back(r.read_bit_long());
+  values.reserve(object_reading::main_room(r, count, 2));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) values.push_back(r.read_bit_long());
   return values;
 }
 
@@ -120,8 +120,9 @@ std::vector<std::int32_t> read_long_list(MergedReader& r, std::int32_t count) {
 std::vector<StretchFrameEntry> read_frame_entries(MergedReader& r, bool with_handle, bool short_counts) {
   const std::int32_t count = r.read_checked_count();
   std::vector<StretchFrameEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) {
+  // An entry holds at least its index count (two main bits).
+  entries.reserve(object_reading::main_room(r, count, 2));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
     StretchFrameEntry entry;
     if (with_handle) {
       entry.handle = r.read_handle_reference();
@@ -330,11 +331,11 @@ AuxiliaryObjectBody read_action(Kind kind, MergedReader& r) {
       a.row_count = r.read_bit_long();
       a.column_count = r.read_bit_long();
       const std::int32_t cells = r.checked_array_count(saturating_product(a.row_count, a.column_count));
-      a.cells.reserve(static_cast<std::size_t>(cells));
-      for (std::int32_t i = 0; i < cells; ++i) a.cells.push_back(r.read_text());
+      a.cells.reserve(object_reading::text_list_room(cells));
+      for (std::int32_t i = 0; i < cells && !r.any_failed(); ++i) a.cells.push_back(r.read_text());
       const std::int32_t columns = r.checked_array_count(a.column_count);
-      a.columns.reserve(static_cast<std::size_t>(columns));
-      for (std::int32_t i = 0; i < columns; ++i) {
+      a.columns.reserve(object_reading::main_room(r, columns, 8));
+      for (std::int32_t i = 0; i < columns && !r.any_failed(); ++i) {
         LookupColumn column;
         column.value94 = r.read_bit_long();
         column.value95 = r.read_bit_long();
@@ -364,8 +365,8 @@ AuxiliaryObjectBody read_action(Kind kind, MergedReader& r) {
       a.connections = read_connections<6>(r);
       a.points = read_raw_points(r);
       const std::int32_t handles = r.read_checked_count();
-      a.handles.reserve(static_cast<std::size_t>(handles));
-      for (std::int32_t i = 0; i < handles; ++i) a.handles.push_back(r.read_handle_reference());
+      a.handles.reserve(object_reading::handle_list_room(r, handles));
+      for (std::int32_t i = 0; i < handles && !r.any_failed(); ++i) a.handles.push_back(r.read_handle_reference());
       a.handle_entries = read_frame_entries(r, true, false);
       a.id_entries = read_frame_entries(r, false, false);
       a.value141 = r.read_bit_double();
@@ -381,8 +382,9 @@ EvaluationGraph read_evaluation_graph(MergedReader& r) {
   graph.value96 = r.read_bit_long();
   graph.value97 = r.read_bit_long();
   const std::int32_t nodes = r.read_checked_count();
-  graph.nodes.reserve(static_cast<std::size_t>(nodes));
-  for (std::int32_t i = 0; i < nodes; ++i) {
+  // A node takes at least seven BLs of main data, an edge ten.
+  graph.nodes.reserve(object_reading::main_room(r, nodes, 14));
+  for (std::int32_t i = 0; i < nodes && !r.any_failed(); ++i) {
     EvaluationGraphNode node;
     node.node_index = r.read_bit_long();
     node.node_word93 = r.read_bit_long();
@@ -392,8 +394,8 @@ EvaluationGraph read_evaluation_graph(MergedReader& r) {
     graph.nodes.push_back(node);
   }
   const std::int32_t edges = r.read_checked_count();
-  graph.edges.reserve(static_cast<std::size_t>(edges));
-  for (std::int32_t i = 0; i < edges; ++i) {
+  graph.edges.reserve(object_reading::main_room(r, edges, 20));
+  for (std::int32_t i = 0; i < edges && !r.any_failed(); ++i) {
     EvaluationGraphEdge edge;
     for (std::int32_t& word : edge.words) word = r.read_bit_long();
     graph.edges.push_back(edge);

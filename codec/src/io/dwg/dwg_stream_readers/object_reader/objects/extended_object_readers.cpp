@@ -62,15 +62,20 @@ std::optional<DataTableBody> read_data_table(MergedReader& r) {
     return std::nullopt;
   }
   table.name = r.read_text();
-  table.columns.reserve(static_cast<std::size_t>(columns));
-  for (std::int32_t c = 0; c < columns; ++c) {
+  // Each column starts with a BL type; a cell takes at least two main bits, or
+  // a byte of the handle stream, or a text: storage follows what the streams
+  // hold, and nothing is made once a stream has run out.
+  table.columns.reserve(object_reading::main_room(r, columns, 2));
+  for (std::int32_t c = 0; c < columns && !r.any_failed(); ++c) {
     DataTableColumnBody column;
     column.value_type = r.read_bit_long();
     if (column.value_type < 1 || column.value_type > 6) return std::nullopt;
     column.name = r.read_text();
     const std::int32_t count = r.checked_array_count(rows);
-    column.cells.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
+    column.cells.reserve(column.value_type == 3   ? object_reading::text_list_room(count)
+                         : column.value_type >= 5 ? object_reading::handle_list_room(r, count)
+                                                  : object_reading::main_room(r, count, 2));
+    for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
       DataTableCell cell;
       switch (column.value_type) {
         case 1: cell.integer = r.read_bit_long(); break;

@@ -59,8 +59,10 @@ void DwgObjectReader::read_layout(LayoutBody& out, MergedReader& r, DwgVersionCl
   out.base_ucs = r.read_handle_reference();
   out.named_ucs = r.read_handle_reference();
   if (out.viewport_count > 0) {
-    out.viewports.reserve(static_cast<std::size_t>(out.viewport_count));
-    for (std::int32_t i = 0; i < out.viewport_count; ++i) out.viewports.push_back(r.read_handle_reference());
+    out.viewports.reserve(object_reading::handle_list_room(r, out.viewport_count));
+    for (std::int32_t i = 0; i < out.viewport_count && !r.any_failed(); ++i) {
+      out.viewports.push_back(r.read_handle_reference());
+    }
   }
 }
 

@@ -46,8 +46,12 @@ LinetypeCompoundBody read_compound(MergedReader& r) {
 LinetypePointBody read_point_component(MergedReader& r) {
   LinetypePointBody body;
   const std::int32_t count = r.read_checked_count();
-  body.entries.resize(static_cast<std::size_t>(count));
-  for (LinetypePointEntry& entry : body.entries) {
+  // An entry takes at least twenty main bits (six flags, four BLs, three
+  // BDs): storage follows what the main data holds and no entry is made once a
+  // stream has run out.
+  body.entries.reserve(object_reading::main_room(r, count, 20));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
+    LinetypePointEntry& entry = body.entries.emplace_back();
     for (bool& flag : entry.flags) flag = read_flag(r);
     entry.flag = read_flag(r);
     for (std::int32_t& word : entry.words) word = r.read_bit_long();
@@ -70,8 +74,10 @@ LinetypePatternBlock read_linetype_pattern_block(MergedReader& r) {
   const bool low = read_flag(r);
   block.two_bits = static_cast<std::uint8_t>((high ? 2 : 0) | (low ? 1 : 0));
   const std::int32_t count = r.read_checked_count();
-  block.entries.resize(static_cast<std::size_t>(count));
-  for (LinetypePatternEntry& entry : block.entries) {
+  // An entry takes at least fifteen main bits (five flags, three BDs, two BLs).
+  block.entries.reserve(object_reading::main_room(r, count, 15));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
+    LinetypePatternEntry& entry = block.entries.emplace_back();
     for (bool& flag : entry.flags) flag = read_flag(r);
     for (double& value : entry.values) value = r.read_bit_double();
     for (std::int32_t& word : entry.words) word = r.read_bit_long();

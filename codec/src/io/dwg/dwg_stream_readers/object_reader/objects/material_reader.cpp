@@ -93,9 +93,10 @@ ProceduralTexture read_procedural_texture(MergedReader& r, std::uint32_t depth, 
       }
       NamedTextureList list;
       const std::int32_t count = r.checked_array_count(r.read_bit_short());
-      list.names.reserve(static_cast<std::size_t>(count));
-      list.textures.reserve(static_cast<std::size_t>(count));
-      for (std::int32_t i = 0; i < count; ++i) {
+      // A texture holds at least its BS kind (two main bits).
+      list.names.reserve(object_reading::main_room(r, count, 2));
+      list.textures.reserve(object_reading::main_room(r, count, 2));
+      for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
         list.names.push_back(r.read_text());
         list.textures.push_back(read_procedural_texture(r, depth + 1, dropped));
       }

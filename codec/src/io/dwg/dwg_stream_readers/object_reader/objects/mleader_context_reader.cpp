@@ -22,8 +22,12 @@ Vector3 read_three_bd(MergedReader& r) {
 
 std::vector<MLeaderBreakPair> read_break_pairs(MergedReader& r) {
   const std::int32_t count = r.read_checked_count();
-  std::vector<MLeaderBreakPair> pairs(static_cast<std::size_t>(count));
-  for (MLeaderBreakPair& pair : pairs) {
+  // A pair takes at least six BDs (twelve main bits): storage is sized by what
+  // the main data holds and no pair is made once a stream has run out.
+  std::vector<MLeaderBreakPair> pairs;
+  pairs.reserve(object_reading::main_room(r, count, 12));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
+    MLeaderBreakPair& pair = pairs.emplace_back();
     for (double& value : pair) value = r.read_bit_double();
   }
   return pairs;
@@ -36,11 +40,11 @@ std::uint16_t attachment_below_11(std::int16_t value) {
 MLeaderLine read_line(MergedReader& r, bool late) {
   MLeaderLine line;
   const std::int32_t vertex_count = r.read_checked_count();
-  line.vertices.reserve(static_cast<std::size_t>(vertex_count));
-  for (std::int32_t i = 0; i < vertex_count; ++i) line.vertices.push_back(read_three_bd(r));
+  line.vertices.reserve(object_reading::main_room(r, vertex_count, 6));
+  for (std::int32_t i = 0; i < vertex_count && !r.any_failed(); ++i) line.vertices.push_back(read_three_bd(r));
   line.break_count = r.read_checked_count();
-  line.breaks.reserve(static_cast<std::size_t>(line.break_count));
-  for (std::int32_t i = 0; i < line.break_count; ++i) {
+  line.breaks.reserve(object_reading::main_room(r, line.break_count, 4));
+  for (std::int32_t i = 0; i < line.break_count && !r.any_failed(); ++i) {
     MLeaderLineBreak entry;
     entry.segment_index = r.read_bit_long();
     entry.pairs = read_break_pairs(r);
@@ -74,8 +78,9 @@ MLeaderRoot read_root(MergedReader& r, bool late) {
   root.branch_index = r.read_bit_long();
   root.dogleg_length = r.read_bit_double();
   const std::int32_t line_count = r.read_checked_count();
-  root.lines.reserve(static_cast<std::size_t>(line_count));
-  for (std::int32_t i = 0; i < line_count; ++i) root.lines.push_back(read_line(r, late));
+  // A line holds at least its two counts and its index (six main bits).
+  root.lines.reserve(object_reading::main_room(r, line_count, 6));
+  for (std::int32_t i = 0; i < line_count && !r.any_failed(); ++i) root.lines.push_back(read_line(r, late));
   if (late) root.attachment_direction = r.read_bit_short() == 1;
   return root;
 }
@@ -107,8 +112,8 @@ void read_text_content(MLeaderTextContent& text, MergedReader& r) {
   text.column_gutter = r.read_bit_double();
   text.column_flow_reversed = read_flag(r);
   const std::int32_t sizes = r.read_checked_count();
-  text.column_sizes.reserve(static_cast<std::size_t>(sizes));
-  for (std::int32_t i = 0; i < sizes; ++i) text.column_sizes.push_back(r.read_bit_double());
+  text.column_sizes.reserve(object_reading::main_room(r, sizes, 2));
+  for (std::int32_t i = 0; i < sizes && !r.any_failed(); ++i) text.column_sizes.push_back(r.read_bit_double());
   text.word_break = read_flag(r);
   text.further_flag = read_flag(r);
 }
@@ -139,8 +144,10 @@ MLeaderContextData DwgObjectReader::read_mleader_context_data(MergedReader& r, D
     root_count = two ? 2 : one ? 1 : 0;
     out.bit_coded_root_count = true;
   }
-  out.roots.reserve(static_cast<std::size_t>(root_count));
-  for (std::int32_t i = 0; i < root_count; ++i) out.roots.push_back(read_root(r, late));
+  // A root takes at least its flags, two points, a count and a BL, BD and
+  // line count (twenty main bits).
+  out.roots.reserve(object_reading::main_room(r, root_count, 20));
+  for (std::int32_t i = 0; i < root_count && !r.any_failed(); ++i) out.roots.push_back(read_root(r, late));
   out.content_scale = r.read_bit_double();
   out.content_base_point = read_vector(r);
   out.text_height = r.read_bit_double();

@@ -1,7 +1,9 @@
 // Small reading steps the object body readers share.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -40,6 +42,31 @@ inline CappedCount cap_count(std::int64_t count, std::uint32_t cap) {
   if (count <= 0) return {};
   const auto n = static_cast<std::uint64_t>(count);
   return n > cap ? CappedCount{cap, static_cast<std::uint32_t>(n - cap)} : CappedCount{static_cast<std::uint32_t>(n), 0};
+}
+
+// How many of `count` list items to reserve storage for when each takes at
+// least `min_bits` of a stream that has `bits` left. The record-wide count
+// check allows one record bit per item, but an item may take hundreds of bytes
+// in memory: storage is sized by what the stream can hold, never by the count
+// alone, and a list that really is longer grows as it is read.
+inline std::size_t list_room(std::int64_t count, std::uint64_t bits, std::uint64_t min_bits) {
+  if (count <= 0) return 0;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(count), bits / std::max<std::uint64_t>(min_bits, 1)));
+}
+// Items that start with a main-data field of at least `min_bits` bits.
+inline std::size_t main_room(const MergedReader& r, std::int64_t count, std::uint64_t min_bits) {
+  return list_room(count, r.main_bits_remaining(), min_bits);
+}
+// Handle references: each takes at least a byte of the handle stream.
+inline std::size_t handle_list_room(const MergedReader& r, std::int64_t count) {
+  return list_room(count, r.handle_bits_remaining(), 8);
+}
+// Lists of texts alone, whose texts may lie in a stream of their own: a fixed
+// modest reservation.
+inline constexpr std::size_t kTextListReserve = 1024;
+inline std::size_t text_list_room(std::int64_t count) {
+  return count <= 0 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(count, kTextListReserve));
 }
 
 }  // namespace kestrand::object_reading

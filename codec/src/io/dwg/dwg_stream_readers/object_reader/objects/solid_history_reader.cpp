@@ -53,8 +53,9 @@ template <typename T, typename Read>
 std::vector<T> read_counted(MergedReader& r, Read read) {
   const std::int32_t count = r.read_checked_count();
   std::vector<T> items;
-  items.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) items.push_back(read());
+  // Every item of these lists takes at least two main bits.
+  items.reserve(object_reading::main_room(r, count, 2));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) items.push_back(read());
   return items;
 }
 
@@ -144,8 +145,8 @@ HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, Dwg
 std::vector<SurfaceProfile> read_profile_list(MergedReader& r, DwgVersionClass c, DwgVersion v) {
   const std::int32_t count = r.read_checked_count();
   std::vector<SurfaceProfile> profiles;
-  profiles.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) {
+  profiles.reserve(object_reading::main_room(r, count, 2));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
     // A profile that reads as nothing is left out.
     if (auto profile = read_history_profile(r, c, v)) profiles.push_back(std::move(*profile));
   }

@@ -12,8 +12,9 @@ namespace {
 std::vector<CustomDataItem> read_custom_items(MergedReader& r, DwgVersionClass version_class) {
   const std::int32_t count = r.read_checked_count();
   std::vector<CustomDataItem> items;
-  items.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) {
+  // An item's value starts with a BL type (two main bits).
+  items.reserve(object_reading::main_room(r, count, 2));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
     CustomDataItem item;
     item.name = r.read_text();
     item.value = DwgObjectReader::read_table_content_data(r, version_class, true);
@@ -54,7 +55,7 @@ TableCellContent read_content(MergedReader& r, DwgVersionClass version_class) {
     default: break;
   }
   const std::int32_t attributes = r.read_checked_count();
-  for (std::int32_t i = 0; i < attributes; ++i) {
+  for (std::int32_t i = 0; i < attributes && !r.any_failed(); ++i) {
     ContentAttribute attribute;
     attribute.definition = r.read_handle_reference();
     attribute.value = r.read_text();
@@ -79,7 +80,7 @@ TableContentCell read_cell(MergedReader& r, DwgVersionClass version_class) {
     cell.link_value = r.read_bit_long();
   }
   const std::int32_t contents = r.read_checked_count();
-  for (std::int32_t i = 0; i < contents; ++i) cell.contents.push_back(read_content(r, version_class));
+  for (std::int32_t i = 0; i < contents && !r.any_failed(); ++i) cell.contents.push_back(read_content(r, version_class));
   cell.format = DwgObjectReader::read_table_format(r);
   cell.style_id = r.read_bit_long();
   if (r.read_bit_long() != 0) {
@@ -88,8 +89,9 @@ TableContentCell read_cell(MergedReader& r, DwgVersionClass version_class) {
     cell.geometry_height = r.read_bit_double();
     cell.geometry_object = optional_handle(r);
     cell.geometry_count = r.read_checked_count();
-    cell.geometry.reserve(static_cast<std::size_t>(cell.geometry_count));
-    for (std::int32_t i = 0; i < cell.geometry_count; ++i) {
+    // A geometry entry takes at least nine BDs and a BL (twenty main bits).
+    cell.geometry.reserve(object_reading::main_room(r, cell.geometry_count, 20));
+    for (std::int32_t i = 0; i < cell.geometry_count && !r.any_failed(); ++i) {
       CellContentGeometry geometry;
       for (double& v : geometry.first) v = r.read_bit_double();
       for (double& v : geometry.second) v = r.read_bit_double();
@@ -113,8 +115,11 @@ TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersion
   out.description = r.read_text();
 
   const std::int32_t column_count = r.read_checked_count();
-  out.columns.reserve(static_cast<std::size_t>(column_count));
-  for (std::int32_t i = 0; i < column_count; ++i) {
+  // Columns, rows and cells each take at least a few main bits (their BLs and
+  // BDs): storage follows what the main data holds, and nothing is made once a
+  // stream has run out.
+  out.columns.reserve(object_reading::main_room(r, column_count, 8));
+  for (std::int32_t i = 0; i < column_count && !r.any_failed(); ++i) {
     TableColumn column;
     column.name = r.read_text();
     column.custom_data = r.read_bit_long();
@@ -126,12 +131,12 @@ TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersion
   }
 
   const std::int32_t row_count = r.read_checked_count();
-  out.rows.reserve(static_cast<std::size_t>(row_count));
-  for (std::int32_t i = 0; i < row_count; ++i) {
+  out.rows.reserve(object_reading::main_room(r, row_count, 10));
+  for (std::int32_t i = 0; i < row_count && !r.any_failed(); ++i) {
     TableRow row;
     const std::int32_t cell_count = r.read_checked_count();
-    row.cells.reserve(static_cast<std::size_t>(cell_count));
-    for (std::int32_t j = 0; j < cell_count; ++j) row.cells.push_back(read_cell(r, version_class));
+    row.cells.reserve(object_reading::main_room(r, cell_count, 8));
+    for (std::int32_t j = 0; j < cell_count && !r.any_failed(); ++j) row.cells.push_back(read_cell(r, version_class));
     row.custom_data = r.read_bit_long();
     row.custom_items = read_custom_items(r, version_class);
     row.format = DwgObjectReader::read_table_format(r);
@@ -141,12 +146,12 @@ TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersion
   }
 
   const std::int32_t handle_count = r.read_checked_count();
-  out.object_handles.reserve(static_cast<std::size_t>(handle_count));
-  for (std::int32_t i = 0; i < handle_count; ++i) out.object_handles.push_back(r.read_handle_reference());
+  out.object_handles.reserve(object_reading::handle_list_room(r, handle_count));
+  for (std::int32_t i = 0; i < handle_count && !r.any_failed(); ++i) out.object_handles.push_back(r.read_handle_reference());
   out.table_format = DwgObjectReader::read_table_format(r);
   const std::int32_t range_count = r.read_checked_count();
-  out.merged_ranges.reserve(static_cast<std::size_t>(range_count));
-  for (std::int32_t i = 0; i < range_count; ++i) {
+  out.merged_ranges.reserve(object_reading::main_room(r, range_count, 8));
+  for (std::int32_t i = 0; i < range_count && !r.any_failed(); ++i) {
     CellRange range;
     range.top_row = range_index(r.read_bit_long());
     range.left_column = range_index(r.read_bit_long());

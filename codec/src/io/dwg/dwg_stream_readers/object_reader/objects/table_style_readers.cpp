@@ -120,7 +120,7 @@ TableCellStyle DwgObjectReader::read_table_cell_style(MergedReader& r) {
     // otherwise id, class and name would be taken from border bits.
     const auto count = object_reading::cap_count(r.read_checked_count(), TableCellStyle::kMaxBorders);
     style.borders.reserve(count.keep);
-    for (std::uint32_t i = 0; i < count.keep; ++i) style.borders.push_back(read_cell_style_border(r));
+    for (std::uint32_t i = 0; i < count.keep && !r.any_failed(); ++i) style.borders.push_back(read_cell_style_border(r));
     for (std::uint32_t i = 0; i < count.drop && !r.any_failed(); ++i) read_cell_style_border(r);
     style.dropped_borders = count.drop;
   }
@@ -156,7 +156,7 @@ void DwgObjectReader::read_table_style(TableStyleBody& out, MergedReader& r, Dwg
     apply_table_cell_style(out.data_style, out.table_cell_style);
     const auto count = object_reading::cap_count(r.read_checked_count(), TableStyleBody::kMaxCellStyleEntries);
     out.cell_styles.reserve(count.keep);
-    for (std::uint32_t i = 0; i < count.keep; ++i) {
+    for (std::uint32_t i = 0; i < count.keep && !r.any_failed(); ++i) {
       const std::int32_t number = r.read_bit_long();
       out.cell_styles.emplace_back(number, read_table_cell_style(r));
     }

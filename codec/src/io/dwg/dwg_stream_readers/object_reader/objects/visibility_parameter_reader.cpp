@@ -11,8 +11,8 @@ namespace {
 std::vector<std::uint64_t> read_handle_list(MergedReader& r) {
   const std::int32_t count = r.read_checked_count();
   std::vector<std::uint64_t> handles;
-  handles.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) handles.push_back(r.read_handle_reference());
+  handles.reserve(object_reading::handle_list_room(r, count));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) handles.push_back(r.read_handle_reference());
   return handles;
 }
 
@@ -28,8 +28,9 @@ void DwgObjectReader::read_block_visibility_parameter(VisibilityParameter& out, 
   out.second_flag = object_reading::read_flag(r);
   out.entities = read_handle_list(r);
   const std::int32_t states = r.read_checked_count();
-  out.states.reserve(static_cast<std::size_t>(states));
-  for (std::int32_t i = 0; i < states; ++i) {
+  // A state holds at least its two handle counts (four main bits).
+  out.states.reserve(object_reading::main_room(r, states, 4));
+  for (std::int32_t i = 0; i < states && !r.any_failed(); ++i) {
     VisibilityStateBody state;
     state.name = r.read_text();
     state.entities = read_handle_list(r);
