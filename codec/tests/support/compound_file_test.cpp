@@ -767,6 +767,8 @@ TEST(PropertySets, RejectedStreamsAndCaps) {
   const PropertyValue capped = parse_property_value(vector);
   ASSERT_EQ(capped.vector.elements.size(), 2u);
   EXPECT_EQ(capped.vector.elements[1].integer, 2);
+  // Written back, a vector's type is its element type with bit 0x1000 added.
+  EXPECT_EQ(write_property_value(capped).first, 0x1002u);
   // VT_DATE becomes R8, VT_ERROR becomes I4.
   EXPECT_EQ(write_property_value(parse_property_value(Bytes{7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8})).first, 5u);
   EXPECT_EQ(write_property_value(parse_property_value(Bytes{10, 0, 0, 0, 1, 2, 3, 4})).first, 3u);

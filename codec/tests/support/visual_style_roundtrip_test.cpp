@@ -210,6 +210,9 @@ TEST(VisualStyleRoundtrip, RestoreReadsNamesStrictly) {
        true},
       {"text property refuses a number",
        {DataItem{102, std::string("RTVSPost2010Prop54")}, DataItem{90, std::int32_t{1}}}, 54, base[54], false},
+      {"text property takes a text, and that alone replaces the list",
+       {DataItem{102, std::string("RTVSPost2010Prop54")}, DataItem{1, std::string("y.tif")}}, 54,
+       with_value(54, std::string("y.tif")), true},
       {"unknown suffix ignored",
        {DataItem{102, std::string("RTVSPost2010Prop38X")}, DataItem{140, 9.0}}, 38, base[38], false},
   };
