@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <optional>
+#include <string>
 
 #include "../../libs/shx/tests/shx_builder.h"
 #include "test_fonts.h"
@@ -203,6 +205,18 @@ TEST(ShxLookup, CandidateFilesAndProbeOrder) {
     const auto status = read_shx_candidate("/proc/self/status");
     ASSERT_TRUE(status.has_value());
     EXPECT_GT(status->size(), 16u);
+  }
+  // A large file that reports no size is read in growing chunks, each byte of
+  // it landing once in the buffer (the kernel symbol list: several MiB, stable).
+  if (std::ifstream whole("/proc/kallsyms", std::ios::binary); whole) {
+    const std::string expected((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    if (expected.size() > 2 * 65536 && expected.size() <= shx::kMaxShxFileBytes) {
+      const auto symbols = read_shx_candidate("/proc/kallsyms");
+      ASSERT_TRUE(symbols.has_value());
+      EXPECT_TRUE(std::string(symbols->begin(), symbols->end()) == expected) << symbols->size() << " bytes read";
+    } else {
+      std::printf("skipped the chunked read: /proc/kallsyms holds %zu bytes\n", expected.size());
+    }
   }
   // The exact name is probed before the upper-case one, and both before the scan.
   write(dir / "sub/romans.shx", good);

@@ -229,6 +229,9 @@ TEST(CountDxfPairs, StopsAtEofAndSkipsBlankCodeLines) {
   EXPECT_EQ(count_dxf_pairs("0\n"), 0u);
   EXPECT_EQ(count_dxf_pairs("0\nA\n\n\n1\n\n"), 2u);
   EXPECT_EQ(count_dxf_pairs(" 0 \n EOF \n1\nA\n"), 1u);
+  // "EOF" as the value of a code other than 0 is a value like any other, also
+  // where a part of the text starts on that value line.
+  for (std::size_t part = 1; part <= 12; ++part) EXPECT_EQ(count_dxf_pairs("1\nEOF\n0\nEOF\n", part), 2u) << part;
 }
 
 }  // namespace
@@ -276,7 +279,10 @@ TEST(CountDxfPairs, AgreesWithTheLineByLineCount) {
       text += fragments[(state >> 33) % std::size(fragments)];
     }
     state = state * 6364136223846793005ULL + 1;
-    ASSERT_EQ(count_dxf_pairs(text), reference_pair_count(text)) << ::testing::PrintToString(text);
+    const std::uint64_t expected = reference_pair_count(text);
+    ASSERT_EQ(count_dxf_pairs(text), expected) << ::testing::PrintToString(text);
+    for (std::size_t part : {1, 3, 7})
+      ASSERT_EQ(count_dxf_pairs(text, part), expected) << ::testing::PrintToString(text) << " in parts of " << part;
   }
 }
 

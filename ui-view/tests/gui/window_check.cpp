@@ -8,6 +8,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -50,6 +51,31 @@ void write_shot(const std::string& suffix) {
 void check(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
   if (!ok) ++failures;
+}
+
+// Canvas pixels of each primary hue: a line of colour index 1, 3 or 5 shows in
+// its own colour, so each count is well above zero.
+struct Hues {
+  std::size_t red = 0, green = 0, blue = 0;
+};
+
+Hues canvas_hues(const vorn::ui::FrameProbe& probe) {
+  Hues hues;
+  const int fb_h = static_cast<int>(ImGui::GetIO().DisplaySize.y);
+  const int x = static_cast<int>(probe.canvas_x), w = static_cast<int>(probe.canvas_w);
+  const int h = static_cast<int>(probe.canvas_h);
+  const int y = std::max(fb_h - static_cast<int>(probe.canvas_y + probe.canvas_h), 0);
+  if (w <= 0 || h <= 0) return hues;
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+    if (r > 200 && g < 60 && b < 60) ++hues.red;
+    if (g > 200 && r < 60 && b < 60) ++hues.green;
+    if (b > 200 && r < 60 && g < 60) ++hues.blue;
+  }
+  return hues;
 }
 
 // The interactive run: each phase lasts a few frames; its input is played in
@@ -159,9 +185,11 @@ int main(int argc, char** argv) {
   run.files = {drawing};
   run.frame_limit = 240;
   std::size_t thin = 0, wide = 0;
+  Hues hues;
   run.probe = [&](vorn::ui::FrameProbe& probe) {
     if (probe.frame == 150) {
       thin = probe.drawn_pixels;
+      hues = canvas_hues(probe);
       probe.app.show_lineweights = true;
     }
     if (probe.frame == 200) {
@@ -174,6 +202,9 @@ int main(int argc, char** argv) {
   check(wide > thin + 500, "lineweights widen the heavy line (" + std::to_string(thin) + " to " + std::to_string(wide) +
                               " pixels)");
   check(shown.status == 0, "the window ran");
+  check(hues.red > 50 && hues.green > 50 && hues.blue > 50,
+        "the red and green lines and the blue circle show in their colours (" + std::to_string(hues.red) + ", " +
+            std::to_string(hues.green) + ", " + std::to_string(hues.blue) + " pixels)");
   check(shown.open_documents == 1, "the drawing opened in a tab");
   check(shown.drawn_pixels > 200, "the canvas shows the drawing (" + std::to_string(shown.drawn_pixels) + " pixels)");
 
