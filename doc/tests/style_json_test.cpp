@@ -154,7 +154,7 @@ TEST(CellStyleJson, RoundTrip) {
   cell.align = 9;
   cell.marginH = 0.5;
   cell.marginV = 0.25;
-  cell.borders.insideV = CellBorder{Lineweight::value(35), Color::by_layer(), false};
+  cell.borders.insideV = CellBorder{false, Color::by_layer(), Lineweight::value(35)};
   cell.borders.right.lineweight = Lineweight::default_weight();
   cell.format = CellFormat::Percent;
   cell.precision = 4;

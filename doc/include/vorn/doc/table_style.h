@@ -15,11 +15,12 @@ namespace vorn::doc {
 
 enum class CellFormat : std::uint8_t { General = 0, Decimal = 1, Percent = 2, Text = 3 };
 
-// Line weight, colour, then the visible flag: the order in which a border is stored.
+// Visible flag, colour, then line weight: the declared order, which is also
+// the order of a border's members in the array form of its JSON payload.
 struct CellBorder {
-  Lineweight lineweight = Lineweight::by_block();
-  color::Color color = color::Color::by_block();
   bool visible = true;
+  color::Color color = color::Color::by_block();
+  Lineweight lineweight = Lineweight::by_block();
 
   friend bool operator==(const CellBorder&, const CellBorder&) = default;
 };
