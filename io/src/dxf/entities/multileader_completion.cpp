@@ -243,7 +243,13 @@ void resolve_multileader_references(doc::Drawing& drawing, std::span<const Multi
         update_entity_for_multileader(block->store, record.handle, std::move(leader));
       }
     } else {
-      (void)update_space_entity_for_multileader(drawing, record.handle, std::move(leader));
+      // The store found above takes the change, without a search of every
+      // layout per multileader (and a layout sharing another's name still
+      // gets its own multileader).
+      doc::ObjectStore& target = location.kind == Location::Kind::Model
+                                     ? drawing.model
+                                     : drawing.layouts.items_mut()[location.layout].store;
+      (void)update_entity_for_multileader(target, record.handle, std::move(leader));
     }
   }
 }
