@@ -167,7 +167,8 @@ TEST(BuilderPasses, RootDictionaryRebuilt) {
 
 // Many orphans that would take one standard name are checked against the
 // names given so far with a look-up each: the first takes the name, the
-// others are recovered by handle.
+// others are recovered by handle. The first half hold a layout, the second
+// a visual style, so the visual style name is given behind many others.
 TEST(BuilderPasses, ManyOrphansOfOneNameAreRecoveredInLinearTime) {
   constexpr std::uint64_t kCount = 100'000;
   constexpr std::uint64_t kFirst = 0x100000;
@@ -178,9 +179,13 @@ TEST(BuilderPasses, ManyOrphansOfOneNameAreRecoveredInLinearTime) {
   VisualStyle style;
   style.common.handle = 0x60;
   document.objects.insert(0x60, style);
+  Layout layout;
+  layout.common.handle = 0x61;
+  document.objects.insert(0x61, layout);
   document.objects.reserve(kCount + 8);
   for (std::uint64_t i = 0; i < kCount; ++i) {
-    document.objects.insert(kFirst + i, dictionary(kFirst + i, 0x0C, {{"Style", 0x60}}));
+    const std::uint64_t held = i < kCount / 2 ? 0x61 : 0x60;
+    document.objects.insert(kFirst + i, dictionary(kFirst + i, 0x0C, {{"Held", held}}));
     document.record_reactors[kFirst + i] = {0x0C};
   }
   const auto started = std::chrono::steady_clock::now();
@@ -189,8 +194,11 @@ TEST(BuilderPasses, ManyOrphansOfOneNameAreRecoveredInLinearTime) {
   const Dictionary* rebuilt = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary_handle);
   ASSERT_NE(rebuilt, nullptr);
   ASSERT_EQ(rebuilt->entries.size(), kCount);
-  EXPECT_EQ(rebuilt->entries[0], (DictionaryEntry{"ACAD_VISUALSTYLE", kFirst}));
+  EXPECT_EQ(rebuilt->entries[0], (DictionaryEntry{"ACAD_LAYOUT", kFirst}));
   EXPECT_EQ(rebuilt->entries[1], (DictionaryEntry{"RECOVERED_100001", kFirst + 1}));
+  EXPECT_EQ(rebuilt->entries[kCount / 2], (DictionaryEntry{"ACAD_VISUALSTYLE", kFirst + kCount / 2}));
+  EXPECT_EQ(rebuilt->entries[kCount / 2 + 1],
+            (DictionaryEntry{fmt::format("RECOVERED_{:X}", kFirst + kCount / 2 + 1), kFirst + kCount / 2 + 1}));
   EXPECT_EQ(rebuilt->entries.back(), (DictionaryEntry{fmt::format("RECOVERED_{:X}", kFirst + kCount - 1),
                                                       kFirst + kCount - 1}));
 }
