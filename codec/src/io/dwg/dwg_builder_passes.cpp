@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -191,16 +192,15 @@ void settle_root_dictionary(CadDocument& document) {
       {"ACAD_COLOR", header.colors_dictionary_handle},
       {"ACAD_VISUALSTYLE", header.visualstyle_dictionary_handle},
   }};
+  // The names the rebuilt root lists so far, ASCII case ignored: a look-up
+  // per orphan instead of a scan of the entries made before it.
+  std::unordered_set<std::string, vorn::AsciiCaseInsensitiveHash, vorn::AsciiCaseInsensitiveEqual> taken;
   for (const auto& [name, handle] : standard) {
     if (!is_dictionary(handle)) continue;
     rebuilt.entries.push_back({std::string(name), handle});
+    taken.emplace(name);
     adopt(handle, true);
   }
-  const auto taken = [&](std::string_view name) {
-    return std::any_of(rebuilt.entries.begin(), rebuilt.entries.end(), [&](const DictionaryEntry& entry) {
-      return vorn::equals_ignoring_ascii_case(entry.name, name);
-    });
-  };
   std::vector<std::uint64_t> orphans;
   for (const auto& [handle, reactors] : document.record_reactors) {
     if (objects.find_as<Dictionary>(handle) &&
@@ -213,7 +213,8 @@ void settle_root_dictionary(CadDocument& document) {
   std::sort(orphans.begin(), orphans.end());
   for (std::uint64_t handle : orphans) {
     std::string name = orphan_dictionary_name(document, *objects.find_as<Dictionary>(handle));
-    if (name.empty() || taken(name)) name = fmt::format("RECOVERED_{:X}", handle);
+    if (name.empty() || taken.contains(name)) name = fmt::format("RECOVERED_{:X}", handle);
+    taken.insert(name);
     rebuilt.entries.push_back({std::move(name), handle});
     adopt(handle, false);
   }

@@ -42,7 +42,11 @@ constexpr std::string_view kPreservedCode = "auxiliary-object-preserved";
 
 struct Builder {
   Builder(BuilderInput& in, CadDocument& doc, const EntityHook& entity_hook)
-      : input(in), document(doc), hook(entity_hook), perf(perf_enabled()) {}
+      : input(in),
+        document(doc),
+        hook(entity_hook),
+        perf(perf_enabled()),
+        section_definition_owners_listed(doc.section_definition_owners.begin(), doc.section_definition_owners.end()) {}
 
   BuilderInput& input;
   CadDocument& document;
@@ -61,6 +65,8 @@ struct Builder {
   std::uint64_t table_skipped = 0;
   std::uint64_t decode_skipped = 0;
   std::uint64_t processed = 0;
+  // The owners already in the document's list of section definition owners.
+  std::unordered_set<std::uint64_t> section_definition_owners_listed;
   TableNameMaps names;
 
   void progress(std::uint32_t value) const {
@@ -755,8 +761,7 @@ struct Builder {
     merge_decoded_map(document.linetype_style_handle_lists, std::move(chunk.linetype_style_handle_lists));
     merge_decoded_map(document.view_rep_handle_lists, std::move(chunk.view_rep_handle_lists));
     for (const std::uint64_t owner : chunk.section_definition_owners) {
-      if (std::find(document.section_definition_owners.begin(), document.section_definition_owners.end(), owner) ==
-          document.section_definition_owners.end()) {
+      if (owner != 0 && section_definition_owners_listed.insert(owner).second) {
         document.section_definition_owners.push_back(owner);
       }
     }

@@ -1342,8 +1342,8 @@ void note_unread_class_record(const DecodeWorkItem& item, const ObjectCommonData
     while (!handles.empty() && handles.back() == 0) handles.pop_back();
     chunk.view_rep_handle_lists.emplace_back(item.handle, std::move(handles));
   } else if (name == "ACDBVIEWREPSECTIONDEFINITION") {
-    if (data.owner != 0 && std::find(chunk.section_definition_owners.begin(), chunk.section_definition_owners.end(),
-                                     data.owner) == chunk.section_definition_owners.end()) {
+    if (data.owner != 0 &&
+        chunk.section_definition_owner_at.try_emplace(data.owner, chunk.section_definition_owners.size()).second) {
       chunk.section_definition_owners.push_back(data.owner);
     }
   } else if (name == "ACDBSECTIONVIEWSTYLE") {

@@ -285,8 +285,16 @@ void roll_back(DecodedChunk& chunk, ChunkMark& at, std::uint64_t handle) {
   chunk.linetype_style_handle_lists.resize(at.ls_lists);
   chunk.view_rep_handle_lists.resize(at.view_reps);
   chunk.section_view_style = at.section_view_style;
-  chunk.section_definition_owners.resize(at.section_owners);
-  std::erase(chunk.section_definition_owners, handle);
+  std::vector<std::uint64_t>& owners = chunk.section_definition_owners;
+  for (std::size_t i = at.section_owners; i < owners.size(); ++i) chunk.section_definition_owner_at.erase(owners[i]);
+  owners.resize(at.section_owners);
+  // The failed record's own handle leaves the list: its slot keeps a 0, so
+  // the positions of the others stay as they are.
+  if (const auto listed = chunk.section_definition_owner_at.find(handle);
+      listed != chunk.section_definition_owner_at.end()) {
+    owners[listed->second] = 0;
+    chunk.section_definition_owner_at.erase(listed);
+  }
   chunk.entities.resize(at.entities);
   chunk.objects.resize(at.objects);
   chunk.object_eed.resize(at.eed);

@@ -104,7 +104,11 @@ struct DecodedChunk {
   std::vector<std::pair<std::uint64_t, LinetypeStyleComponentEntry>> linetype_style_components;
   std::vector<std::pair<std::uint64_t, LinetypeStyleHandleList>> linetype_style_handle_lists;
   std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> view_rep_handle_lists;
+  // The owners of the section definitions, first listing order; an owner
+  // taken back by a failed record leaves a 0 in its place. The map gives each
+  // listed owner's position, so a record is checked with a look-up.
   std::vector<std::uint64_t> section_definition_owners;
+  std::unordered_map<std::uint64_t, std::size_t> section_definition_owner_at;
   // The section view style's settings, from the last style record decoded.
   std::optional<SectionViewStyleSummary> section_view_style;
 };

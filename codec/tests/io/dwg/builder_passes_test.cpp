@@ -9,7 +9,9 @@
 #include "document/new_document.h"
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
+#include <chrono>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -203,6 +205,44 @@ TEST(BuilderPasses, RootDictionaryRebuilt) {
   EXPECT_EQ(rebuilt->cloning, 1);
   EXPECT_EQ(document.objects.find_as<Dictionary>(0x2A)->common.owner, root);
   EXPECT_EQ(document.record_reactors[0x2A], std::vector<std::uint64_t>{root});
+}
+
+// Many orphans that would take one standard name are checked against the
+// names given so far with a look-up each: the first takes the name, the
+// others are recovered by handle. The first half hold a layout, the second
+// a visual style, so the visual style name is given behind many others.
+TEST(BuilderPasses, ManyOrphansOfOneNameAreRecoveredInLinearTime) {
+  constexpr std::uint64_t kCount = 100'000;
+  constexpr std::uint64_t kFirst = 0x100000;
+  CadDocument document;
+  document.header.named_objects_dictionary_handle = 0x0C;
+  document.header.handseed = 0x1000000;
+  document.next_handle = 0x10;
+  VisualStyle style;
+  style.common.handle = 0x60;
+  document.objects.insert(0x60, style);
+  Layout layout;
+  layout.common.handle = 0x61;
+  document.objects.insert(0x61, layout);
+  document.objects.reserve(kCount + 8);
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    const std::uint64_t held = i < kCount / 2 ? 0x61 : 0x60;
+    document.objects.insert(kFirst + i, dictionary(kFirst + i, 0x0C, {{"Held", held}}));
+    document.record_reactors[kFirst + i] = {0x0C};
+  }
+  const auto started = std::chrono::steady_clock::now();
+  settle_root_dictionary(document);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  const Dictionary* rebuilt = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary_handle);
+  ASSERT_NE(rebuilt, nullptr);
+  ASSERT_EQ(rebuilt->entries.size(), kCount);
+  EXPECT_EQ(rebuilt->entries[0], (DictionaryEntry{"ACAD_LAYOUT", kFirst}));
+  EXPECT_EQ(rebuilt->entries[1], (DictionaryEntry{"RECOVERED_100001", kFirst + 1}));
+  EXPECT_EQ(rebuilt->entries[kCount / 2], (DictionaryEntry{"ACAD_VISUALSTYLE", kFirst + kCount / 2}));
+  EXPECT_EQ(rebuilt->entries[kCount / 2 + 1],
+            (DictionaryEntry{fmt::format("RECOVERED_{:X}", kFirst + kCount / 2 + 1), kFirst + kCount / 2 + 1}));
+  EXPECT_EQ(rebuilt->entries.back(), (DictionaryEntry{fmt::format("RECOVERED_{:X}", kFirst + kCount - 1),
+                                                      kFirst + kCount - 1}));
 }
 
 // The lost root is the handle that dictionaries name most often as reactor,

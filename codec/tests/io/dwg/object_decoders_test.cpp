@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -1299,6 +1300,39 @@ TEST(ObjectDecoders, RecordsFillTheDocumentSideTables) {
   EXPECT_EQ(owner.chunk.section_definition_owners, std::vector<std::uint64_t>{0x0C});
   // One without an owner adds nothing.
   EXPECT_TRUE(decode(reader, 511, section, {}, 0, 0).chunk.section_definition_owners.empty());
+
+  // Many section definitions list each owner once, in first-seen order, with
+  // a look-up per record.
+  {
+    constexpr std::uint64_t kCount = 100'000;
+    const std::unordered_set<std::int16_t> entity_classes;
+    const TableNameMaps names;
+    DecodeContext context;
+    context.reader = &reader;
+    context.names = &names;
+    context.entity_class_numbers = &entity_classes;
+    DecodeWorkItem item;
+    item.handle = 0x2A;
+    item.dispatch_code = 511;
+    item.stored_type = 511;
+    DecodedChunk chunk;
+    std::vector<std::uint64_t> expected;
+    const auto started = std::chrono::steady_clock::now();
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::uint64_t i = 0; i < (pass == 0 ? kCount : kCount / 5); ++i) {
+        ObjectCommonData data;
+        // The second pass names owners again, backwards, and some none.
+        data.owner = pass == 0 ? 0x100000 + i : (i % 7 == 0 ? 0 : 0x100000 + kCount - 1 - i);
+        if (pass == 0) expected.push_back(data.owner);
+        MergedReader record = section.reader();
+        decode_object_record(context, item, data, record, chunk);
+      }
+    }
+    // Each record costs some tens of microseconds under the sanitizers; a
+    // scan of the list per record adds billions of comparisons.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_TRUE(chunk.section_definition_owners == expected);
+  }
 
   // A context record read here and one of a class without a layout both file
   // their annotation scale.

@@ -3,6 +3,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "dxf/blocks/blocks_p.h"
 #include "dxf/objects/record_walkers_p.h"
@@ -155,12 +156,21 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
   });
   pending = std::vector<PendingEntity>();
 
-  // Each store's index is sized once for all its new records.
+  // Each store's index is sized once for all its new records, the stores in
+  // the order they first take records; the total of a store is found by its
+  // number, as a file may have as many layouts as runs.
   std::vector<std::pair<doc::ObjectStore*, std::size_t>> totals;
-  for (const auto& [target, records] : runs) {
-    auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == target; });
-    if (it == totals.end()) totals.emplace_back(target, records.size());
-    else it->second += records.size();
+  {
+    constexpr std::size_t kNoTotal = SIZE_MAX;
+    std::vector<std::size_t> total_of(stores.size(), kNoTotal);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      std::size_t& at = total_of[spans[r].store];
+      if (at == kNoTotal) {
+        at = totals.size();
+        totals.emplace_back(runs[r].first, 0);
+      }
+      totals[at].second += runs[r].second.size();
+    }
   }
   for (const auto& [target, count] : totals) target->reserve(count, pool_runner());
   for (auto& [target, records] : runs) file_records(*target, std::move(records));

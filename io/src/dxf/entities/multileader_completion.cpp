@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,9 +25,33 @@ struct WorkEntry {
   doc::InsertData data;
 };
 
-bool store_holds_any_member(const doc::ObjectStore& store, std::span<const MleaderCollectionMember> members) {
-  return std::any_of(members.begin(), members.end(),
-                     [&](const MleaderCollectionMember& m) { return store.contains(m.insert); });
+// Member positions by INSERT handle.
+using MemberIndex = std::unordered_map<doc::Handle, std::vector<std::size_t>>;
+
+// The members whose INSERT the store holds, in member order. The smaller
+// side is walked (the store's records through the index, or the members
+// through the store), so many stores and many members cost what they hold
+// rather than their product.
+std::vector<MleaderCollectionMember> members_in_store(const doc::ObjectStore& store,
+                                                      std::span<const MleaderCollectionMember> members,
+                                                      const MemberIndex& by_insert) {
+  std::vector<std::size_t> at;
+  if (store.size() < members.size()) {
+    for (const doc::SharedEntity& e : store) {
+      if (const auto it = by_insert.find(e->handle); it != by_insert.end()) {
+        at.insert(at.end(), it->second.begin(), it->second.end());
+      }
+    }
+    std::sort(at.begin(), at.end());
+  } else {
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (store.contains(members[i].insert)) at.push_back(i);
+    }
+  }
+  std::vector<MleaderCollectionMember> out;
+  out.reserve(at.size());
+  for (const std::size_t i : at) out.push_back(members[i]);
+  return out;
 }
 
 // Where a recorded multileader was found.
@@ -36,12 +61,11 @@ struct Location {
   std::string block;
 };
 
-Location find_in_spaces(const doc::Drawing& drawing, doc::Handle handle) {
+// `first_layout`: the first layout holding each handle asked about.
+Location find_in_spaces(const doc::Drawing& drawing, doc::Handle handle,
+                        const std::unordered_map<doc::Handle, std::size_t>& first_layout) {
   if (drawing.model.contains(handle)) return {Location::Kind::Model, 0, {}};
-  const auto& layouts = drawing.layouts.items();
-  for (std::size_t i = 0; i < layouts.size(); ++i) {
-    if (layouts[i].store.contains(handle)) return {Location::Kind::Layout, i, {}};
-  }
+  if (const auto it = first_layout.find(handle); it != first_layout.end()) return {Location::Kind::Layout, it->second, {}};
   return {};
 }
 
@@ -142,15 +166,23 @@ void attach_multileader_collection_members(doc::Drawing& drawing,
                                            std::span<const MleaderCollectionMember> members) {
   if (members.empty()) return;
   attach_collection_members_in_store(drawing.model, members);
-  for (doc::Layout& layout : drawing.layouts.items_mut()) attach_collection_members_in_store(layout.store, members);
+  // Each layout and block is given only the members it holds.
+  MemberIndex by_insert;
+  for (std::size_t i = 0; i < members.size(); ++i) by_insert[members[i].insert].push_back(i);
+  for (doc::Layout& layout : drawing.layouts.items_mut()) {
+    const std::vector<MleaderCollectionMember> held = members_in_store(layout.store, members, by_insert);
+    if (!held.empty()) attach_collection_members_in_store(layout.store, held);
+  }
   std::vector<std::string> names;
   names.reserve(drawing.blocks.size());
   for (const auto& [name, block] : drawing.blocks) {
     // Blocks that hold no member are not taken for change, so they stay shared.
-    if (block && store_holds_any_member(block->store, members)) names.push_back(name);
+    if (block && !members_in_store(block->store, members, by_insert).empty()) names.push_back(name);
   }
   for (const std::string& name : names) {
-    if (doc::Block* block = drawing.blocks.block_mut(name)) attach_collection_members_in_store(block->store, members);
+    if (doc::Block* block = drawing.blocks.block_mut(name)) {
+      attach_collection_members_in_store(block->store, members_in_store(block->store, members, by_insert));
+    }
   }
 }
 
@@ -165,8 +197,20 @@ void resolve_multileader_references(doc::Drawing& drawing, std::span<const Multi
   std::vector<Location> where;
   where.reserve(kept.size());
   std::unordered_set<doc::Handle> missing;
+  // The first layout holding each kept handle, from one walk of the layouts.
+  std::unordered_map<doc::Handle, std::size_t> first_layout;
+  {
+    std::unordered_set<doc::Handle> asked;
+    for (const MultileaderReference* r : kept) asked.insert(r->handle);
+    const auto& layouts = drawing.layouts.items();
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+      for (const doc::SharedEntity& e : layouts[i].store) {
+        if (asked.contains(e->handle)) first_layout.try_emplace(e->handle, i);
+      }
+    }
+  }
   for (const MultileaderReference* r : kept) {
-    where.push_back(find_in_spaces(drawing, r->handle));
+    where.push_back(find_in_spaces(drawing, r->handle, first_layout));
     if (where.back().kind == Location::Kind::Nowhere) missing.insert(r->handle);
   }
   // Multileaders inside block definitions: the first block in name order holding each.
@@ -199,7 +243,13 @@ void resolve_multileader_references(doc::Drawing& drawing, std::span<const Multi
         update_entity_for_multileader(block->store, record.handle, std::move(leader));
       }
     } else {
-      (void)update_space_entity_for_multileader(drawing, record.handle, std::move(leader));
+      // The store found above takes the change, without a search of every
+      // layout per multileader (and a layout sharing another's name still
+      // gets its own multileader).
+      doc::ObjectStore& target = location.kind == Location::Kind::Model
+                                     ? drawing.model
+                                     : drawing.layouts.items_mut()[location.layout].store;
+      (void)update_entity_for_multileader(target, record.handle, std::move(leader));
     }
   }
 }

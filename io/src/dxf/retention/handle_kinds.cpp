@@ -2,6 +2,8 @@
 // table records, blocks, OBJECTS records, the named-object dictionary and its
 // entries, extension dictionaries and hard owners.
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 
 #include "dxf/retention/retention_p.h"
 #include "vorn/base/text.h"
@@ -188,7 +190,15 @@ HandleKinds build_handle_kinds(EntityHandles entities, const RetentionRecords& r
   add_extension_dictionaries(records.blocks);
   add_extension_dictionaries(records.entities);
 
-  // OBJECTS positions and hard owners.
+  // OBJECTS positions and hard owners. The (child, parent) pairs already
+  // listed keep each child's parents unique with a look-up per group, however
+  // many records own one child.
+  struct PairHash {
+    std::size_t operator()(const std::pair<HandleKey, HandleKey>& p) const noexcept {
+      return p.first.hash() * 0x9E3779B97F4A7C15ull ^ p.second.hash();
+    }
+  };
+  std::unordered_set<std::pair<HandleKey, HandleKey>, PairHash> listed_parents;
   for (std::size_t p = 0; p < records.objects.size(); ++p) {
     const SectionRecord& r = records.objects[p];
     RecordLinks links = scan_record_links(r.tags);
@@ -198,9 +208,9 @@ HandleKinds build_handle_kinds(EntityHandles entities, const RetentionRecords& r
     for (const dxf::DxfTag& t : r.tags) {
       if (t.code >= 1000) break;
       if (t.code != 360) continue;
-      std::vector<HandleKey>& parents = kinds.hard_owners[HandleKey(t.text())];
-      if (std::find(parents.begin(), parents.end(), *links.handle) == parents.end())
-        parents.push_back(*links.handle);
+      HandleKey child(t.text());
+      if (listed_parents.emplace(child, *links.handle).second)
+        kinds.hard_owners[std::move(child)].push_back(*links.handle);
     }
   }
 

@@ -4,6 +4,8 @@
 // than the ones the program reads itself), or directly to an unmodelled entity.
 #include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "dxf/retention/retention_p.h"
 #include "vorn/base/text.h"
@@ -47,9 +49,25 @@ const std::size_t* position_of(const HandleKinds& kinds, const HandleKey& key) {
   return it == kinds.positions.end() ? nullptr : &it->second;
 }
 
+// The handles a dictionary files under names the program reads itself, by
+// the dictionary's position: read once per dictionary, so its many children
+// each make a look-up instead of reading all its entries again.
+using ModelledEntryHandles = std::unordered_map<std::size_t, std::unordered_set<HandleKey>>;
+
+const std::unordered_set<HandleKey>& modelled_entry_handles(ModelledEntryHandles& memo, const KeepInputs& in,
+                                                             std::size_t position) {
+  auto [it, added] = memo.try_emplace(position);
+  if (added) {
+    for (DictionaryEntry& e : record_links::dictionary_entries(in.objects[position].tags))
+      if (is_modelled_extension_entry(e.name)) it->second.insert(std::move(e.handle));
+  }
+  return it->second;
+}
+
 // The answer for one start position, walking the chain of owners upward.
-bool walk_chain(ExtensionDictionaryMemo& memo, const KeepInputs& in, const KeptPositions& previous,
-                KeptPositions& result, std::vector<std::size_t>& chain, std::size_t start) {
+bool walk_chain(ExtensionDictionaryMemo& memo, ModelledEntryHandles& modelled, const KeepInputs& in,
+                const KeptPositions& previous, KeptPositions& result, std::vector<std::size_t>& chain,
+                std::size_t start) {
   const std::size_t n = in.objects.size();
   const HandleKinds& kinds = in.kinds;
   std::size_t c = start;
@@ -91,9 +109,9 @@ bool walk_chain(ExtensionDictionaryMemo& memo, const KeepInputs& in, const KeptP
     }
 
     if (const std::size_t* p = position_of(kinds, parent)) {
-      if (*p < n && is_kept_extension_dictionary(memo, in, *p)) {
-        for (const DictionaryEntry& e : record_links::dictionary_entries(in.objects[*p].tags))
-          if (e.handle == *links.handle && is_modelled_extension_entry(e.name)) return false;
+      if (*p < n && is_kept_extension_dictionary(memo, in, *p) &&
+          modelled_entry_handles(modelled, in, *p).contains(*links.handle)) {
+        return false;
       }
       c = *p;
       continue;
@@ -139,13 +157,14 @@ KeptPositions seed_with_kept(const KeptPositions& previous) {
   return seeded;
 }
 
-KeptPositions keep_pass(ExtensionDictionaryMemo& memo, const KeepInputs& in, const KeptPositions& previous) {
+KeptPositions keep_pass(ExtensionDictionaryMemo& memo, ModelledEntryHandles& modelled, const KeepInputs& in,
+                        const KeptPositions& previous) {
   KeptPositions result = seed_with_kept(previous);
   std::vector<std::size_t> chain;
   chain.reserve(kMaxOwnerChain);
   for (std::size_t s = 0; s < in.objects.size(); ++s) {
     chain.clear();
-    const bool decision = walk_chain(memo, in, previous, result, chain, s);
+    const bool decision = walk_chain(memo, modelled, in, previous, result, chain, s);
     for (std::size_t p : chain) result.insert_or_assign(p, decision);
   }
   return result;
@@ -156,10 +175,11 @@ KeptPositions decide_kept_objects(const KeepInputs& given) {
   in.links.reserve(in.objects.size());
   for (const SectionRecord& record : in.objects) in.links.push_back(scan_record_links(record.tags));
   ExtensionDictionaryMemo memo;
-  KeptPositions result = keep_pass(memo, in, {});
+  ModelledEntryHandles modelled;
+  KeptPositions result = keep_pass(memo, modelled, in, {});
   if (!has_shared_children(in.kinds)) return result;
   for (int i = 0; i < kMaxRepeatedKeepPasses; ++i) {
-    KeptPositions next = keep_pass(memo, in, result);
+    KeptPositions next = keep_pass(memo, modelled, in, result);
     const bool settled = next == result;
     result = std::move(next);
     if (settled) break;

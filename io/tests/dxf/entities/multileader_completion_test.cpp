@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "dxf/entities/multileader_completion_p.h"
 
@@ -124,6 +127,44 @@ TEST(MultileaderCompletion, MembersInsideLayoutsAndBlocks) {
   EXPECT_EQ(block_names_of(holder_after->store, 0x11), (std::vector<std::string>{"B"}));
   EXPECT_FALSE(holder_after->store.contains(doc::Handle{0x21}));
   EXPECT_EQ(drawing.blocks.block_by_name("OTHER"), other_before);  // not copied
+}
+
+// Many layouts and blocks, each holding one multileader and its member, are
+// completed with work in proportion to what they hold: each takes its own
+// member, and each multileader of a layout finds its style.
+TEST(MultileaderCompletion, ManyLayoutsAndBlocksAreCompletedInLinearTime) {
+  constexpr std::uint64_t kCount = 30'000;
+  doc::Drawing drawing;
+  std::vector<MleaderCollectionMember> members;
+  std::vector<MultileaderReference> records;
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    const std::uint64_t leader = 0x100000 + 4 * i;
+    drawing.layouts.push_back(doc::Layout(fmt::format("Sheet{}", i), static_cast<int>(i + 1)));
+    drawing.layouts.items_mut().back().store.insert(mleader(leader));
+    drawing.layouts.items_mut().back().store.insert(insert(leader + 1, "A"));
+    doc::Block block;
+    block.name = fmt::format("B{}", i);
+    block.store.insert(mleader(leader + 2));
+    block.store.insert(insert(leader + 3, "B"));
+    drawing.blocks.insert(std::move(block));
+    members.push_back({fmt::format("{:X}", leader), doc::Handle{leader + 1}, 0});
+    members.push_back({fmt::format("{:X}", leader + 2), doc::Handle{leader + 3}, 0});
+    records.push_back({doc::Handle{leader}, {}, "A2"});
+  }
+  const auto started = std::chrono::steady_clock::now();
+  attach_multileader_collection_members(drawing, members);
+  resolve_multileader_references(drawing, records, {{"A2", "Fancy"}});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  for (const std::uint64_t i : {std::uint64_t{0}, kCount / 2, kCount - 1}) {
+    const std::uint64_t leader = 0x100000 + 4 * i;
+    const doc::ObjectStore& sheet = drawing.layouts.items()[i].store;
+    EXPECT_EQ(block_names_of(sheet, leader), (std::vector<std::string>{"A"})) << i;
+    EXPECT_FALSE(sheet.contains(doc::Handle{leader + 1})) << i;
+    EXPECT_EQ(kind_get<doc::MultiLeader>(sheet.find(doc::Handle{leader})->kind).style, "Fancy") << i;
+    const auto block = drawing.blocks.block_by_name(fmt::format("B{}", i));
+    EXPECT_EQ(block_names_of(block->store, leader + 2), (std::vector<std::string>{"B"})) << i;
+    EXPECT_FALSE(block->store.contains(doc::Handle{leader + 3})) << i;
+  }
 }
 
 // A content block "TAGBLK" with base (1, 0), an ATTDEF (handle 30, tag NUM)

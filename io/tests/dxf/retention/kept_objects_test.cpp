@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "retention_fixture.h"
 
@@ -100,6 +103,29 @@ TEST(KeptObjects, ChainsAreWalkedToSixtyFourRecords) {
   for (int i = 1; i <= 70; ++i)
     forward += "0\nXRECORD\n5\n" + std::to_string(100 + i) + "\n330\n" + (i == 1 ? std::string("E") : std::to_string(100 + i - 1)) + "\n";
   EXPECT_EQ(kept_handles("", kRoot + "0\nDICTIONARY\n5\nE\n330\nC\n" + forward).size(), 71u);
+}
+
+// An extension dictionary of many entries and a record that many records own
+// are decided with a look-up per record: the children filed under other
+// names are kept, the one under a modelled name is not, and the orphan that
+// every child names is kept through the first of them.
+TEST(KeptObjects, ManyChildrenOfOneDictionaryAreDecidedInLinearTime) {
+  constexpr int kCount = 100'000;
+  const std::string line = "0\nLINE\n5\n30\n102\n{ACAD_XDICTIONARY\n360\n31\n102\n}\n";
+  std::string objects = kRoot + "0\nDICTIONARY\n5\n31\n330\n30\n3\nACAD_SORTENTS\n360\n33\n";
+  std::string children;
+  std::set<std::string> expected{"31", "99"};
+  for (int i = 0; i < kCount; ++i) {
+    const std::string handle = fmt::format("{:X}", 0x100000 + i);
+    objects += fmt::format("3\nE{}\n360\n{}\n", i, handle);
+    children += fmt::format("0\nXRECORD\n5\n{}\n330\n31\n360\n99\n", handle);
+    expected.insert(handle);
+  }
+  objects += "0\nSORTENTSTABLE\n5\n33\n330\n31\n" + children + "0\nXRECORD\n5\n99\n";
+  const auto started = std::chrono::steady_clock::now();
+  const std::set<std::string> kept = kept_handles(line, objects);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  EXPECT_TRUE(kept == expected) << kept.size();
 }
 
 }  // namespace

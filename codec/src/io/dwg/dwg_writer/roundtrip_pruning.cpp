@@ -1,8 +1,10 @@
 #include "io/dwg/dwg_writer/roundtrip_pruning.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -61,16 +63,42 @@ void collect_redundant_entries(const CadDocument& document, std::uint64_t owner,
   }
 }
 
-void remove_entry(CadDocument& document, const PrunedEntry& pruned) {
+// What a removal of one name from one dictionary leaves for the next removal
+// of the same name there: the entries of the exact name are gone, so it finds
+// the first entry left that matches ignoring case (none: nothing).
+struct SettledName {
+  std::string name;
+  std::optional<std::uint64_t> next_target;
+};
+using SettledNames = std::unordered_map<std::uint64_t, std::vector<SettledName>>;  // by dictionary
+
+void remove_entry(CadDocument& document, const PrunedEntry& pruned, SettledNames& settled) {
   auto* dictionary = document.objects.find_mut_as<Dictionary>(pruned.dictionary);
   if (dictionary == nullptr || dictionary->entries.empty()) return;
-  const auto found = std::find_if(dictionary->entries.begin(), dictionary->entries.end(), [&](const DictionaryEntry& e) {
-    return vorn::equals_ignoring_ascii_case(e.name, pruned.name);
-  });
-  if (found == dictionary->entries.end()) return;
+  const auto matches = [&](const DictionaryEntry& e) { return vorn::equals_ignoring_ascii_case(e.name, pruned.name); };
+  // A dictionary shared by many owners, or one that repeats a name, is asked
+  // for the same name again: that removal takes the target the first left,
+  // without another scan of the entries. Only two names are ever removed, so
+  // a dictionary's list holds two at most.
+  std::vector<SettledName>& names = settled[pruned.dictionary];
+  for (const SettledName& done : names) {
+    if (done.name != pruned.name) continue;
+    // Its entries stay as they are and none is left empty, so only the
+    // target goes.
+    if (done.next_target) document.objects.remove(*done.next_target);
+    return;
+  }
+  const auto found = std::find_if(dictionary->entries.begin(), dictionary->entries.end(), matches);
+  if (found == dictionary->entries.end()) {
+    names.push_back({pruned.name, std::nullopt});
+    return;
+  }
   const std::uint64_t target = found->handle;
   std::erase_if(dictionary->entries, [&](const DictionaryEntry& e) { return e.name == pruned.name; });
   std::erase_if(dictionary->hard_owned_names, [&](const std::string& name) { return name == pruned.name; });
+  const auto next = std::find_if(dictionary->entries.begin(), dictionary->entries.end(), matches);
+  names.push_back(
+      {pruned.name, next == dictionary->entries.end() ? std::nullopt : std::optional<std::uint64_t>(next->handle)});
   const bool now_empty = dictionary->entries.empty();
   document.objects.remove(target);
   if (!now_empty || !pruned.visual_style) return;
@@ -96,7 +124,8 @@ void prune_roundtrip_records(ExportView& view) {
   }
   if (pruned.empty()) return;
   CadDocument& owned = view.mut();
-  for (const PrunedEntry& entry : pruned) remove_entry(owned, entry);
+  SettledNames settled;
+  for (const PrunedEntry& entry : pruned) remove_entry(owned, entry, settled);
 }
 
 }  // namespace kestrand

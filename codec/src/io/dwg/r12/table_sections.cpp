@@ -266,6 +266,26 @@ std::vector<std::string> r12_record_names(std::span<const R12TableRecord> record
   return names;
 }
 
+std::optional<std::size_t> R12TableIndexes::first_position(const std::vector<std::string>& list,
+                                                            std::string_view name) const {
+  const std::array<const std::vector<std::string>*, 6> lists{&layers, &linetypes, &styles,
+                                                             &blocks, &dimstyles, &appids};
+  const auto slot = std::find(lists.begin(), lists.end(), &list);
+  if (slot == lists.end()) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (vorn::equals_ignoring_ascii_case(list[i], name)) return i;
+    }
+    return std::nullopt;
+  }
+  NamePositions& map = positions[static_cast<std::size_t>(slot - lists.begin())];
+  if (map.mapped > list.size()) map = {};
+  // try_emplace keeps the first position of a name.
+  for (; map.mapped < list.size(); ++map.mapped) map.first.try_emplace(list[map.mapped], map.mapped);
+  const auto found = map.first.find(name);
+  if (found == map.first.end()) return std::nullopt;
+  return found->second;
+}
+
 R12TableIndexes r12_table_indexes(const R12TableLists& lists) {
   const auto names_of = [&lists](R12TableKind kind) {
     return r12_record_names(lists[static_cast<std::size_t>(kind)]);
@@ -293,13 +313,9 @@ CadResult<std::int16_t> resolve_r12_linetype(const R12TableIndexes& indexes, std
   if (name.empty()) return std::int16_t{0};
   if (vorn::equals_ignoring_ascii_case(name, "BYBLOCK")) return std::int16_t{32766};
   if (vorn::equals_ignoring_ascii_case(name, "BYLAYER")) return std::int16_t{32767};
-  const auto found = std::find_if(
-      indexes.linetypes.begin(), indexes.linetypes.end(),
-      [name](const std::string& entry) { return vorn::equals_ignoring_ascii_case(entry, name); });
-  if (found == indexes.linetypes.end()) {
-    return CadError::invalid_format(fmt::format("AC1009 record references missing linetype {}", name));
-  }
-  const auto position = static_cast<std::size_t>(found - indexes.linetypes.begin());
+  const std::optional<std::size_t> found = indexes.first_position(indexes.linetypes, name);
+  if (!found) return CadError::invalid_format(fmt::format("AC1009 record references missing linetype {}", name));
+  const std::size_t position = *found;
   // Positions 32766 and 32767 are the stored values of BYBLOCK and BYLAYER:
   // a linetype there would read back as one of them.
   if (position >= 32766) return CadError::invalid_format("AC1009 linetype index exceeds 32765");

@@ -10,11 +10,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/cad_error.h"
 #include "io/dwg/r12/table_locators.h"
 #include "io/r12_values.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 
@@ -56,6 +58,20 @@ struct R12TableIndexes {
   std::vector<std::string> blocks;
   std::vector<std::string> dimstyles;
   std::vector<std::string> appids;
+
+  // The first position of the name in `list` (ASCII case ignored), none when
+  // no name matches. A list of these indexes is mapped on first use and again
+  // only for names appended since (names are not changed in place once
+  // looked up), so a writer that looks up names per record makes one look-up
+  // each; any other list is scanned.
+  std::optional<std::size_t> first_position(const std::vector<std::string>& list, std::string_view name) const;
+
+  struct NamePositions {
+    std::size_t mapped = 0;  // how many names of the list the map holds
+    std::unordered_map<std::string, std::size_t, vorn::AsciiCaseInsensitiveHash, vorn::AsciiCaseInsensitiveEqual>
+        first;
+  };
+  mutable std::array<NamePositions, 6> positions{};
 };
 
 // The text of each record's first group-2 pair (empty when it has none).

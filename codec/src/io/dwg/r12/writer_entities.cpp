@@ -99,11 +99,11 @@ class R12FieldWriter {
   }
   CadResult<void> text(std::int32_t code) { return r12_write_string(out_, g_.text(code)); }
   CadResult<void> index(const std::vector<std::string>& list, std::int32_t code) {
-    w12_i16(out_, KESTRAND_TRY(r12_table_index_of(list, g_.text(code))));
+    w12_i16(out_, KESTRAND_TRY(r12_table_index_of(names_, list, g_.text(code))));
     return {};
   }
   CadResult<void> byte_index(const std::vector<std::string>& list, std::int32_t code) {
-    const std::int16_t position = KESTRAND_TRY(r12_table_index_of(list, g_.text(code)));
+    const std::int16_t position = KESTRAND_TRY(r12_table_index_of(names_, list, g_.text(code)));
     return r12_write_table_index(out_, static_cast<std::uint16_t>(position));
   }
   const R12TableNames& names() const { return names_; }
@@ -264,7 +264,7 @@ CadResult<std::vector<std::uint8_t>> r12_encode_xdata(const R12PairList& pairs, 
       }
       case 1001:
         w12_u8(out, 1);
-        w12_i16(out, KESTRAND_TRY(r12_table_index_of(names.appids, pair.value)));
+        w12_i16(out, KESTRAND_TRY(r12_table_index_of(names, names.appids, pair.value)));
         break;
       case 1002:
         w12_u8(out, 2);
@@ -272,7 +272,7 @@ CadResult<std::vector<std::uint8_t>> r12_encode_xdata(const R12PairList& pairs, 
         break;
       case 1003:
         w12_u8(out, 3);
-        w12_i16(out, KESTRAND_TRY(r12_table_index_of(names.layers, pair.value)));
+        w12_i16(out, KESTRAND_TRY(r12_table_index_of(names, names.layers, pair.value)));
         break;
       case 1004: {
         if (pair.value.size() % 2 != 0) return CadError::invalid_format("Invalid R12 binary hex string");
@@ -397,14 +397,13 @@ std::optional<std::uint64_t> r12_parse_handle_text(std::string_view text) {
   return vorn::parse_hex_uint64(text);
 }
 
-CadResult<std::int16_t> r12_table_index_of(const std::vector<std::string>& list, std::string_view name) {
+CadResult<std::int16_t> r12_table_index_of(const R12TableNames& names, const std::vector<std::string>& list,
+                                           std::string_view name) {
   if (name.empty()) return std::int16_t{0};
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].size() != name.size() || !vorn::equals_ignoring_ascii_case(list[i], name)) continue;
-    if (i >= 32768) return CadError::invalid_format("R12 table index exceeds 32767");
-    return static_cast<std::int16_t>(i);
-  }
-  return CadError::invalid_format("R12 entity references missing table entry " + std::string(name));
+  const std::optional<std::size_t> found = names.first_position(list, name);
+  if (!found) return CadError::invalid_format("R12 entity references missing table entry " + std::string(name));
+  if (*found >= 32768) return CadError::invalid_format("R12 table index exceeds 32767");
+  return static_cast<std::int16_t>(*found);
 }
 
 CadResult<void> encode_r12_entity_fields(const R12EntityRecord& record, R12RecordBuffer& output,
@@ -567,7 +566,7 @@ CadResult<std::vector<std::uint8_t>> encode_r12_entity(const R12EntityRecord& re
     }
     w12_u32(out, value);
   } else {
-    w12_i16(out, KESTRAND_TRY(r12_table_index_of(names.layers, g.text(8))));
+    w12_i16(out, KESTRAND_TRY(r12_table_index_of(names, names.layers, g.text(8))));
     w12_u16(out, options);
     if ((flags & 0x40) != 0) {
       std::uint8_t extra = 0;

@@ -25,9 +25,10 @@ std::optional<std::uint64_t> r12_parse_handle_text(std::string_view text);
 // is neither two hexadecimal digits nor a plus sign and one digit.
 CadResult<std::vector<std::uint8_t>> decode_r12_binary_hex(std::string_view text);
 
-// The position of a name in a table list (0 for an empty name), ignoring
-// ASCII case; the first match wins.
-CadResult<std::int16_t> r12_table_index_of(const std::vector<std::string>& list, std::string_view name);
+// The position of a name in a table list of `names` (0 for an empty name),
+// ignoring ASCII case; the first match wins.
+CadResult<std::int16_t> r12_table_index_of(const R12TableNames& names, const std::vector<std::string>& list,
+                                           std::string_view name);
 
 // The records of one section in list order, the first at `section_start`.
 CadResult<std::vector<std::uint8_t>> write_r12_entities(const std::vector<R12EntityRecord>& records,

@@ -1,8 +1,11 @@
 #include "io/dxf/writer/document_writer.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "document/builder_helpers.h"
@@ -158,9 +161,30 @@ struct TableBlockRepairs {
   }
 };
 
-bool lists_handle(const std::vector<std::uint64_t>& list, std::uint64_t handle) {
-  return std::find(list.begin(), list.end(), handle) != list.end();
-}
+// Which handles the reactor lists of owners name, as (owner, handle) pairs:
+// an owner's list is read into the set the first time it is asked about, so
+// many records naming one owner cost a look-up each instead of a scan of a
+// list that grows with them.
+class ReactorPairs {
+ public:
+  bool lists(std::uint64_t owner, const std::vector<std::uint64_t>& list, std::uint64_t handle) {
+    if (m_owners.insert(owner).second) {
+      for (const std::uint64_t reactor : list) m_pairs.insert({owner, reactor});
+    }
+    return m_pairs.contains({owner, handle});
+  }
+  // Notes a handle the owner's list has just taken.
+  void add(std::uint64_t owner, std::uint64_t handle) { m_pairs.insert({owner, handle}); }
+
+ private:
+  struct PairHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const noexcept {
+      return std::hash<std::uint64_t>{}(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+    }
+  };
+  std::unordered_set<std::uint64_t> m_owners;
+  std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> m_pairs;
+};
 
 // The first entry of the dictionary whose name matches (ASCII case folded).
 std::optional<std::uint64_t> dictionary_entry(const CadDocument& document, std::uint64_t dictionary,
@@ -208,6 +232,8 @@ class RepairLookups {
 TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
   TableBlockRepairs out;
   RepairLookups lookups(document);
+  ReactorPairs boundary_reactors;
+  ReactorPairs definition_reactors;
   for (const SharedEntity& shared : document.entities) {
     if (!shared) continue;
     const CadEntity& entity = *shared;
@@ -224,7 +250,7 @@ TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
         out.plain_hatches.push_back(handle);
       } else {
         for (const std::uint64_t source : sources) {
-          if (!lists_handle(document.entity(source)->common().reactors, handle)) {
+          if (!boundary_reactors.lists(source, document.entity(source)->common().reactors, handle)) {
             out.hatch_reactors.emplace_back(source, handle);
           }
         }
@@ -253,7 +279,8 @@ TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
       if (!in_order) out.table_blocks.emplace_back(handle, record != nullptr ? record->name : table->block_name);
     } else if (const Underlay* underlay = entity.get_if<Underlay>()) {
       const UnderlayDefinition* definition = document.objects.find_as<UnderlayDefinition>(underlay->definition_handle);
-      if (definition != nullptr && !lists_handle(definition->common.reactors, handle)) {
+      if (definition != nullptr &&
+          !definition_reactors.lists(underlay->definition_handle, definition->common.reactors, handle)) {
         out.underlay_reactors.emplace_back(underlay->definition_handle, handle);
       }
     }
@@ -294,20 +321,28 @@ void ensure_table_blocks(ExportView& view) {
   for (const auto& [table, style] : repairs.table_styles) {
     if (TableEntity* t = repair_target<TableEntity>(document, table)) t->table_style_handle = style;
   }
+  ReactorPairs definition_reactors;
   for (const auto& [definition, underlay] : repairs.underlay_reactors) {
     UnderlayDefinition* d = document.objects.find_mut_as<UnderlayDefinition>(definition);
-    if (d != nullptr && !lists_handle(d->common.reactors, underlay)) d->common.reactors.push_back(underlay);
+    if (d != nullptr && !definition_reactors.lists(definition, d->common.reactors, underlay)) {
+      d->common.reactors.push_back(underlay);
+      definition_reactors.add(definition, underlay);
+    }
   }
   for (const auto& [mline, style] : repairs.mline_styles) {
     if (MLine* m = repair_target<MLine>(document, mline)) m->style_handle = style;
   }
   if (!repairs.table_blocks.empty()) document.compute_handle_seed();
+  // Names are only added here, so every "*T" number below the last one given
+  // stays taken and the search for the next free one starts after it.
+  std::uint64_t next_number = 1;
   for (auto& [table, name] : repairs.table_blocks) {
     if (name.empty()) {
-      for (std::uint64_t n = 1;; ++n) {
+      for (std::uint64_t n = next_number;; ++n) {
         std::string candidate = "*T" + std::to_string(n);
         if (!document.block_records.contains(candidate)) {
           name = std::move(candidate);
+          next_number = n + 1;
           break;
         }
       }
@@ -337,11 +372,15 @@ void ensure_table_blocks(ExportView& view) {
       t->block_name = record.name;
     }
   }
+  ReactorPairs boundary_reactors;
   for (const auto& [source, hatch] : repairs.hatch_reactors) {
     CadEntity* entity = document.entity_mut(source);
     if (entity == nullptr) continue;
     std::vector<std::uint64_t>& reactors = entity->common_mut().reactors.vector_mut();
-    if (!lists_handle(reactors, hatch)) reactors.push_back(hatch);
+    if (!boundary_reactors.lists(source, reactors, hatch)) {
+      reactors.push_back(hatch);
+      boundary_reactors.add(source, hatch);
+    }
   }
   for (const std::uint64_t handle : repairs.plain_hatches) {
     if (Hatch* h = repair_target<Hatch>(document, handle)) {
@@ -355,10 +394,10 @@ void ensure_table_blocks(ExportView& view) {
     std::vector<std::pair<std::uint64_t, std::string>> layouts(repairs.layouts.begin(), repairs.layouts.end());
     std::sort(layouts.begin(), layouts.end());
     dictionary->entries.clear();
+    std::unordered_set<std::string_view> listed;
+    listed.reserve(layouts.size());
     for (const auto& [handle, name] : layouts) {
-      const bool listed = std::any_of(dictionary->entries.begin(), dictionary->entries.end(),
-                                      [&](const DictionaryEntry& entry) { return entry.name == name; });
-      if (!listed) dictionary->entries.push_back({name, handle});
+      if (listed.insert(name).second) dictionary->entries.push_back({name, handle});
     }
     for (const auto& [handle, name] : layouts) {
       if (Layout* layout = document.objects.find_mut_as<Layout>(handle)) layout->common.owner = dictionary_handle;

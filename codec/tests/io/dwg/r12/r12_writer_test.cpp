@@ -1,8 +1,10 @@
 // The AC1009 writer: entity records, table records, the file header and the
 // trailer byte by byte, and whole files read back by the AC1009 reader.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +130,55 @@ TEST(R12EntityWriter, CommonFieldsFollowTheirGroups) {
   const R12EntityRecord back = w12_read_back(w12_encode(with({{5, "1A"}, {62, "1"}})));
   EXPECT_EQ(w12_text(back.pairs, 5), "1A");
   EXPECT_EQ(w12_text(back.pairs, 62), "1");
+}
+
+// Records of a drawing with many layers and linetypes find their positions
+// with a look-up each: the first name that matches ignoring case wins, a
+// name listed later is found too, past position 32767 or missing it is
+// refused.
+TEST(R12EntityWriter, ManyLayersAndLinetypesAreFoundInLinearTime) {
+  constexpr std::size_t kLayers = 40'000;
+  constexpr std::size_t kLinetypes = 30'000;
+  constexpr std::size_t kRecords = 100'000;
+  R12TableNames names = w12_names();
+  names.layers.clear();
+  names.linetypes.clear();
+  for (std::size_t i = 0; i < kLayers; ++i) names.layers.push_back(fmt::format("L{}", i));
+  for (std::size_t i = 0; i < kLinetypes; ++i) names.linetypes.push_back(fmt::format("T{}", i));
+  names.layers[3] = "l2";  // the same name as position 2 in other letters
+  const auto started = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    const std::size_t layer = (i * 7919) % 32'000;
+    const std::size_t linetype = (i * 104'729) % kLinetypes;
+    auto encoded = encode_r12_entity(
+        w12_record("LINE", {{8, fmt::format("l{}", layer == 3 ? 2 : layer)}, {6, fmt::format("t{}", linetype)}, {10, "0"}, {20, "0"},
+                            {11, "1"}, {21, "1"}}),
+        names, 0, "ANSI_1252");
+    ASSERT_TRUE(encoded.ok()) << encoded.error().message();
+    const Bytes& bytes = encoded.value();
+    ASSERT_EQ(bytes[1], 0x02);
+    ASSERT_EQ(std::size_t{w12_le16(bytes, 4)}, layer == 3 ? 2 : layer) << i;
+    ASSERT_EQ(std::size_t{w12_le16(bytes, 8)}, linetype) << i;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  // A name appended after the look-ups began is found.
+  names.linetypes.push_back("LATE");
+  auto late = encode_r12_entity(w12_record("POINT", {{8, "L0"}, {6, "late"}, {10, "0"}, {20, "0"}}), names, 0,
+                                "ANSI_1252");
+  ASSERT_TRUE(late.ok()) << late.error().message();
+  EXPECT_EQ(std::size_t{w12_le16(late.value(), 8)}, kLinetypes);
+  for (const auto& [layer, message] : {std::pair<const char*, const char*>{"L32767", nullptr},
+                                       {"L32768", "R12 table index exceeds 32767"},
+                                       {"NONE", "R12 entity references missing table entry NONE"}}) {
+    auto encoded = encode_r12_entity(w12_record("POINT", {{8, layer}, {10, "0"}, {20, "0"}}), names, 0, "ANSI_1252");
+    if (message == nullptr) {
+      ASSERT_TRUE(encoded.ok()) << layer;
+      EXPECT_EQ(w12_le16(encoded.value(), 4), 32767) << layer;
+    } else {
+      ASSERT_FALSE(encoded.ok()) << layer;
+      EXPECT_EQ(encoded.error().text(), message) << layer;
+    }
+  }
 }
 
 TEST(R12EntityWriter, ElevationAnglesAndOwners) {

@@ -2,7 +2,9 @@
 // headers of R13 and R14, the style dictionaries older releases cannot carry,
 // and redundant round-trip records of newer targets.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +21,7 @@
 #include "io/dwg/dwg_writer/roundtrip_pruning.h"
 #include "io/dwg/sample_dxf.h"
 #include "io/dwg/version_info.h"
+#include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -266,6 +269,56 @@ TEST(RoundTripPruning, VisualStyleRecords) {
   ExportView view(older.document);
   prune_roundtrip_records(view);
   EXPECT_FALSE(view.copied());
+}
+
+// A dictionary that repeats the cell-style map name is settled once for it:
+// the entries of that exact name go, the record of the first is removed and
+// each later removal of the name takes the entry left that matches it
+// ignoring case, without another scan of the entries.
+TEST(RoundTripPruning, ARepeatedNameIsRemovedInLinearTime) {
+  constexpr std::size_t kCount = 50'000;
+  const std::string name = "ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP";
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1024;
+  document.next_handle = 0x1000;
+  CadTableStyle style = CadTableStyle::make("Vorn");
+  style.named_cell_styles.push_back(CellStyle::make_default());
+  const std::uint64_t style_handle =
+      insert_object(document, CadObject(style), document.header.named_objects_dictionary_handle);
+  const std::uint64_t dictionary_handle = insert_object(document, CadObject(Dictionary{}), style_handle);
+  document.record_xdictionaries[style_handle] = dictionary_handle;
+  std::vector<DictionaryEntry> entries;
+  // Names of the same length that differ only at their end come first.
+  for (std::size_t i = 0; i < kCount; ++i) {
+    entries.push_back({fmt::format("{}{:06}", name.substr(0, name.size() - 6), i),
+                       insert_object(document, CadObject(XRecord{}), dictionary_handle)});
+  }
+  std::vector<std::uint64_t> maps;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    MiscObject map;
+    map.kind = MiscObject::Kind::CellStyleMap;
+    maps.push_back(insert_object(document, CadObject(map), dictionary_handle));
+    entries.push_back({name, maps.back()});
+  }
+  MiscObject lower_map;
+  lower_map.kind = MiscObject::Kind::CellStyleMap;
+  const std::uint64_t lower = insert_object(document, CadObject(lower_map), dictionary_handle);
+  entries.push_back({vorn::ascii_lowercase(name), lower});
+  document.objects.find_mut_as<Dictionary>(dictionary_handle)->entries = entries;
+
+  ExportView view(document);
+  const auto started = std::chrono::steady_clock::now();
+  prune_roundtrip_records(view);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  const CadDocument& pruned = view.get();
+  const Dictionary* dictionary = pruned.objects.find_as<Dictionary>(dictionary_handle);
+  ASSERT_NE(dictionary, nullptr);
+  ASSERT_EQ(dictionary->entries.size(), kCount + 1);
+  EXPECT_EQ(dictionary->entries.back().handle, lower);
+  EXPECT_FALSE(pruned.objects.contains(maps.front()));
+  EXPECT_FALSE(pruned.objects.contains(lower));
+  EXPECT_TRUE(pruned.objects.contains(maps[1]));
+  EXPECT_TRUE(pruned.objects.contains(maps.back()));
 }
 
 TEST(RoundTripPruning, TableStyleRecords) {

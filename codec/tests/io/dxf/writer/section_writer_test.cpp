@@ -1646,6 +1646,81 @@ TEST(TableBlocks, MultilineStylesHatchReactorsAndLayouts) {
   EXPECT_EQ(doc.objects.find_as<Dictionary>(layouts)->entries.size(), 3u);
 }
 
+// Many records naming one boundary or one underlay definition, many tables
+// without a block and many layouts are mended with a look-up each: the
+// reactor lists keep their order and list each handle once, the tables take
+// the free "*T" numbers in turn and the layouts dictionary lists each name
+// once.
+TEST(TableBlocks, ManyRecordsSharingOneOwnerAreMendedInLinearTime) {
+  constexpr std::size_t kCount = 100'000;
+  constexpr std::size_t kTables = 20'000;
+  CadDocument doc = new_document();
+  const std::uint64_t boundary = *doc.add_entity(CadEntity(Line{}));
+  UnderlayDefinition definition;
+  definition.common.handle = 0x7000000;
+  doc.objects.insert(definition.common.handle, CadObject(definition));
+  ASSERT_TRUE(doc.block_records.add(BlockRecord::named("*T2")).ok());
+  Hatch hatch;
+  hatch.associative = true;
+  HatchBoundaryPath path;
+  path.flags = 2;
+  path.edges.push_back(PolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
+  // The boundary is named twice by each hatch.
+  path.boundary_handles = {boundary, boundary};
+  hatch.boundary_paths = {path};
+  Underlay underlay = Underlay::default_of_kind(0);
+  underlay.definition_handle = definition.common.handle;
+  std::vector<std::uint64_t> hatches;
+  std::vector<std::uint64_t> underlays;
+  std::vector<std::uint64_t> tables;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    hatches.push_back(*doc.add_entity(CadEntity(hatch)));
+    underlays.push_back(*doc.add_entity(CadEntity(underlay)));
+  }
+  for (std::size_t i = 0; i < kTables; ++i) {
+    tables.push_back(*doc.add_entity(CadEntity(TableEntity::default_cells({0, 0, 0}, 1, 1))));
+  }
+  // The boundary already lists the hundredth hatch; the definition the tenth underlay.
+  doc.entity_mut(boundary)->common_mut().reactors.vector_mut().push_back(hatches[99]);
+  doc.objects.find_mut_as<UnderlayDefinition>(definition.common.handle)->common.reactors.push_back(underlays[9]);
+  // Layouts the dictionary does not list, two of one name.
+  for (std::size_t i = 0; i < kCount; ++i) {
+    Layout layout;
+    layout.common.handle = 0x8000000 + i;
+    layout.name = fmt::format("Sheet{}", i == 1 ? 0 : i);
+    doc.objects.insert(layout.common.handle, CadObject(layout));
+  }
+  const std::uint64_t layouts = *dictionary_entry_for_test(doc, "ACAD_LAYOUT");
+
+  const auto started = std::chrono::steady_clock::now();
+  ExportView view(doc);
+  ensure_table_blocks(view);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  const CadDocument& out = view.get();
+
+  std::vector<std::uint64_t> expected{hatches[99]};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (i != 99) expected.push_back(hatches[i]);
+  }
+  EXPECT_TRUE(out.entity(boundary)->common().reactors == expected);
+  expected = {underlays[9]};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (i != 9) expected.push_back(underlays[i]);
+  }
+  EXPECT_TRUE(out.objects.find_as<UnderlayDefinition>(definition.common.handle)->common.reactors == expected);
+  EXPECT_EQ(out.entity(tables[0])->get_if<TableEntity>()->block_name, "*T1");
+  EXPECT_EQ(out.entity(tables[1])->get_if<TableEntity>()->block_name, "*T3");
+  EXPECT_EQ(out.entity(tables[kTables - 1])->get_if<TableEntity>()->block_name, fmt::format("*T{}", kTables + 1));
+  const Dictionary* rebuilt = out.objects.find_as<Dictionary>(layouts);
+  ASSERT_NE(rebuilt, nullptr);
+  // Model, Layout1 and the sheets, the second "Sheet0" left out.
+  EXPECT_EQ(rebuilt->entries.size(), kCount + 1);
+  std::size_t sheets0 = 0;
+  for (const DictionaryEntry& entry : rebuilt->entries) sheets0 += entry.name == "Sheet0" ? 1 : 0;
+  EXPECT_EQ(sheets0, 1u);
+  EXPECT_LT(elapsed, std::chrono::seconds(10));
+}
+
 // Only "*Active" records at elevation 0 take the header's elevation; one of
 // the same name in other letters that has its own elevation keeps it.
 TEST(DocumentWriter, ActiveViewportsWithTheirOwnElevationKeepIt) {
