@@ -18,10 +18,11 @@ namespace {
 // Stores the clip in the INSERT with the clip's handle: model space and the
 // layouts first, else the first block definition (name order) holding an
 // INSERT with that handle. True when a clip was stored.
-bool store_clip(doc::Drawing& drawing, const SpatialFilterClip& clip) {
-  const doc::SharedEntity found = drawing.find_object(clip.insert);
-  if (found && found->is<doc::Insert>()) {
-    return update_space_entity_for_xdict(drawing, clip.insert, clip.clip).ok();
+bool store_clip(SpaceStores& spaces, const SpatialFilterClip& clip) {
+  doc::Drawing& drawing = spaces.drawing();
+  const doc::Entity* found = spaces.find(clip.insert);
+  if (found != nullptr && found->is<doc::Insert>()) {
+    return update_space_entity_for_xdict(spaces, clip.insert, clip.clip).ok();
   }
   // The block table is taken for change only once a block holds the INSERT:
   // taking it earlier would only drop its lookup cache, never change data.
@@ -153,8 +154,9 @@ void read_extension_dictionaries(doc::Drawing& drawing, std::uint64_t group_budg
     }
   }
   std::vector<doc::Handle> applied;
+  SpaceStores spaces(drawing);
   for (const SpatialFilterClip& clip : clips) {
-    if (store_clip(drawing, clip)) applied.push_back(clip.insert);
+    if (store_clip(spaces, clip)) applied.push_back(clip.insert);
   }
   if (applied.empty()) return;
 
