@@ -204,13 +204,15 @@ void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, co
     for (const doc::CellStyle& cell : cells) doc::TableStyle::add_cell_style(*style, cell);
   }
   // 8: the style name and text height of TABLE entities.
+  SpaceStores spaces(drawing);
+  const TableStyleHeights heights(drawing);
   for (const auto& [entity, style_handle] : refs.table_style_refs) {
     std::optional<std::string> name;
     if (!objects.entry_names.empty()) {
       if (auto it = objects.entry_names.find(style_handle); it != objects.entry_names.end()) name = it->second;
     }
     // The update looks up the text height of the style it is given ("Standard" without a name).
-    (void)update_entity_from_header(drawing, entity, std::move(name));
+    (void)update_entity_from_header(spaces, heights, entity, std::move(name));
   }
 }
 
@@ -279,7 +281,10 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
   apply_layout_views(objects, drawing);
   apply_layout_ucs(objects, drawing, refs.ucs_names_by_handle);
   apply_groups(objects, drawing);
-  for (const TagList& tags : objects.dimassoc_objects) read_dim_assoc(drawing, tags);
+  if (!objects.dimassoc_objects.empty()) {
+    SpaceStores spaces(drawing);
+    for (const TagList& tags : objects.dimassoc_objects) read_dim_assoc(spaces, tags);
+  }
 }
 
 }  // namespace vorn::io

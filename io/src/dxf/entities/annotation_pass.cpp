@@ -117,25 +117,17 @@ void apply_objects(doc::Drawing& drawing, std::vector<AnnoObject>& objects) {
   }
 }
 
-// The first record of the handle, model space first, then the layouts in order.
-const doc::Entity* first_record(const doc::Drawing& drawing, doc::Handle handle) {
-  if (const doc::Entity* e = drawing.model.find(handle)) return e;
-  for (const doc::Layout& layout : drawing.layouts.items()) {
-    if (const doc::Entity* e = layout.store.find(handle)) return e;
-  }
-  return nullptr;
-}
-
 void apply_viewports(doc::Drawing& drawing, const std::vector<AnnoViewport>& viewports) {
+  SpaceStores spaces(drawing);
   for (const AnnoViewport& viewport : viewports) {
     const auto value = doc::parse_hex_handle(viewport.handle);
     if (!value) continue;
     const std::string_view scale = trim_unicode_space(viewport.scale);
     if (scale.empty() || utf8_length(scale) > kMaxAnnoScaleNameBytes) continue;
     const doc::Handle handle{*value};
-    const doc::Entity* record = first_record(drawing, handle);
+    const doc::Entity* record = spaces.find(handle);
     if (record == nullptr || record->type() != doc::EntityType::Viewport) continue;
-    (void)update_entity_for_annotation(drawing, handle, std::string(scale));
+    (void)update_entity_for_annotation(spaces, handle, std::string(scale));
   }
 }
 

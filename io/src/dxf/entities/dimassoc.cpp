@@ -60,14 +60,14 @@ doc::DimAssoc make(DimAssociationKind kind, std::string point, doc::Handle handl
 }
 
 // The associations of a diameter or radius dimension.
-std::vector<doc::DimAssoc> radial_dim_associations(const doc::Drawing& drawing, const doc::Dimension& dim,
+std::vector<doc::DimAssoc> radial_dim_associations(SpaceStores& spaces, const doc::Dimension& dim,
                                                    Tags tags) {
   for (Tags ref : point_references(tags)) {
     const dxf::DxfTag* snap = first_tag(ref, 72);
     if (!snap || (snap->as_int() != 3 && snap->as_int() != 4)) continue;
     const auto handle = handle_of(first_tag(ref, 331));
     if (!handle) continue;
-    const doc::SharedEntity object = drawing.find_object(*handle);
+    const doc::Entity* object = spaces.find(*handle);
     if (!object) continue;
     const auto centre = circle_centre(*object);
     if (!centre) continue;
@@ -90,16 +90,16 @@ std::vector<doc::DimAssoc> radial_dim_associations(const doc::Drawing& drawing, 
   return {};
 }
 
-std::optional<doc::DimAssoc> intersection(const doc::Drawing& drawing, Tags ref, std::string point,
+std::optional<doc::DimAssoc> intersection(SpaceStores& spaces, Tags ref, std::string point,
                                           doc::Handle handle) {
   const auto second = handle_of(first_tag(ref, 332));
-  if (!second || !drawing.find_object(*second)) return std::nullopt;
+  if (!second || !spaces.find(*second)) return std::nullopt;
   doc::DimAssoc a = make(Intersection, std::move(point), handle);
   a.second_handle = *second;
   return a;
 }
 
-std::optional<doc::DimAssoc> associate(const doc::Drawing& drawing, Tags ref, const std::string& point) {
+std::optional<doc::DimAssoc> associate(SpaceStores& spaces, Tags ref, const std::string& point) {
   const auto handle = handle_of(first_tag(ref, 331));
   if (!handle) return std::nullopt;
   const geom::Point3 snap_point = read_tag_point(ref, 10);
@@ -109,7 +109,7 @@ std::optional<doc::DimAssoc> associate(const doc::Drawing& drawing, Tags ref, co
   const bool edge = marker > 0 && sub_type && sub_type->as_int() == 2;
   const dxf::DxfTag* snap_tag = first_tag(ref, 72);
   const std::int64_t snap = snap_tag ? snap_tag->as_int() : 0;
-  const doc::SharedEntity object = drawing.find_object(*handle);
+  const doc::Entity* object = spaces.find(*handle);
   if (!object) return std::nullopt;
 
   const auto* poly = object->get_if<doc::LwPolyline>();
@@ -124,7 +124,7 @@ std::optional<doc::DimAssoc> associate(const doc::Drawing& drawing, Tags ref, co
     }
     if (snap == 2) return make(MidPoint, point, *handle);
     if (snap == 3 || snap == 4) return make(Centre, point, *handle);
-    if (snap == 6) return intersection(drawing, ref, point, *handle);
+    if (snap == 6) return intersection(spaces, ref, point, *handle);
     return std::nullopt;
   }
   switch (snap) {
@@ -158,7 +158,7 @@ std::optional<doc::DimAssoc> associate(const doc::Drawing& drawing, Tags ref, co
       a.parameter = std::atan2(snap_point.y - centre->y, snap_point.x - centre->x);
       return a;
     }
-    case 6: return intersection(drawing, ref, point, *handle);
+    case 6: return intersection(spaces, ref, point, *handle);
     default: return std::nullopt;
   }
 }
@@ -185,7 +185,12 @@ std::optional<std::size_t> nearest_vertex_index(std::span<const doc::LwVertex> v
   return best;
 }
 
-void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> all) {
+void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> tags) {
+  SpaceStores spaces(drawing);
+  read_dim_assoc(spaces, tags);
+}
+
+void read_dim_assoc(SpaceStores& spaces, std::span<const dxf::DxfTag> all) {
   std::size_t start = all.size();
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].code == 100 && all[i].value.has_stored_text() && all[i].stored_text() == "AcDbDimAssoc") {
@@ -197,7 +202,7 @@ void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> all) {
   const Tags tags = all.subspan(start);
   const auto handle = handle_of(first_tag(tags, 330));
   if (!handle) return;
-  const doc::SharedEntity record = drawing.find_object(*handle);
+  const doc::Entity* record = spaces.find(*handle);
   if (!record) return;
   const auto* dim = record->get_if<doc::Dimension>();
   if (!dim || !dim->association.empty()) return;
@@ -205,7 +210,7 @@ void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> all) {
   std::vector<doc::DimAssoc> list;
   using Tag = doc::DimensionKind::Tag;
   if (dim->kind.tag == Tag::Diameter || dim->kind.tag == Tag::Radius) {
-    list = radial_dim_associations(drawing, *dim, tags);
+    list = radial_dim_associations(spaces, *dim, tags);
   } else {
     static const std::vector<std::string> kLinear{"p13", "p14"};
     static const std::vector<std::string> kAngular{"p13", "p14", "p15", "p16"};
@@ -220,11 +225,11 @@ void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> all) {
     const std::vector<std::string> associated = select_names_by_mask(names, static_cast<std::uint64_t>(flags), 0);
     const auto refs = point_references(tags);
     for (std::size_t k = 0; k < refs.size() && k < associated.size(); ++k) {
-      if (auto a = associate(drawing, refs[k], associated[k])) list.push_back(std::move(*a));
+      if (auto a = associate(spaces, refs[k], associated[k])) list.push_back(std::move(*a));
     }
   }
   if (list.empty()) return;
-  (void)update_entity_for_dimassoc(drawing, *handle, std::move(list));
+  (void)update_entity_for_dimassoc(spaces, *handle, std::move(list));
 }
 
 }  // namespace vorn::io

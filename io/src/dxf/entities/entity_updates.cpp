@@ -2,6 +2,8 @@
 #include "dxf/entities/entity_updates_p.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
@@ -13,6 +15,63 @@ doc::ObjectStore* store_of_space_holding(doc::Drawing& drawing, doc::Handle hand
   const std::optional<doc::Space> space = drawing.space_of_handle(handle);
   if (!space) return nullptr;
   return drawing.space_store_mut(*space);
+}
+
+std::optional<std::size_t> SpaceStores::layout_of(doc::Handle handle) {
+  const auto& layouts = m_drawing.layouts.items();
+  if (!m_built) {
+    m_built = true;
+    std::unordered_map<std::string_view, std::uint32_t> first_of_name;
+    first_of_name.reserve(layouts.size());
+    m_first_of_name.resize(layouts.size());
+    std::size_t records = 0;
+    for (const doc::Layout& layout : layouts) records += layout.store.size();
+    m_layout_of.reserve(records);
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+      const auto position = static_cast<std::uint32_t>(i);
+      m_first_of_name[i] = first_of_name.try_emplace(layouts[i].name, position).first->second;
+      for (const doc::SharedEntity& record : layouts[i].store) m_layout_of.try_emplace(record->handle.value, position);
+    }
+  }
+  const auto it = m_layout_of.find(handle.value);
+  if (it == m_layout_of.end()) return std::nullopt;
+  // A layout that no longer holds the handle (a record taken out since the
+  // index was built) leaves the answer to the drawing's own walk.
+  if (it->second >= layouts.size() || !layouts[it->second].store.contains(handle)) {
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+      if (layouts[i].store.contains(handle)) return i;
+    }
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+doc::ObjectStore* SpaceStores::holding(doc::Handle handle) {
+  if (m_drawing.model.contains(handle)) return &m_drawing.model;
+  const std::optional<std::size_t> position = layout_of(handle);
+  if (!position) return nullptr;
+  // The store of the first layout of that name, as the space's name resolves;
+  // taking the layouts for change drops their name index as that does.
+  const std::size_t named = *position < m_first_of_name.size() ? m_first_of_name[*position] : *position;
+  return &m_drawing.layouts.items_mut()[named].store;
+}
+
+const doc::Entity* SpaceStores::find(doc::Handle handle) {
+  if (const doc::Entity* record = m_drawing.model.find(handle)) return record;
+  const std::optional<std::size_t> position = layout_of(handle);
+  if (!position) return nullptr;
+  return m_drawing.layouts[*position].store.find(handle);
+}
+
+TableStyleHeights::TableStyleHeights(const doc::Drawing& drawing) {
+  m_heights.reserve(drawing.table_styles.size());
+  for (const doc::TableStyle& style : drawing.table_styles)
+    m_heights.try_emplace(ascii_lowercase(style.name), style.text_height);
+}
+
+double TableStyleHeights::of(const std::optional<std::string>& style_name) const {
+  const auto it = m_heights.find(ascii_lowercase(style_name ? std::string_view(*style_name) : "Standard"));
+  return it == m_heights.end() ? 0.18 : it->second;
 }
 
 double table_style_text_height(const doc::Drawing& drawing, const std::optional<std::string>& style_name) {
@@ -34,10 +93,39 @@ EntityUpdateResult update_entity_from_header(doc::Drawing& drawing, doc::Handle 
   });
 }
 
-EntityUpdateResult update_entity_for_annotation(doc::Drawing& drawing, doc::Handle handle, std::string scale) {
-  return update_space_entity_by_handle(drawing, handle, [&](doc::Entity& entity) {
-    if (auto* viewport = entity.get_if<doc::Viewport>()) viewport->annotation_scale = std::move(scale);
+EntityUpdateResult update_entity_from_header(SpaceStores& spaces, const TableStyleHeights& heights,
+                                             doc::Handle handle, std::optional<std::string> style_name) {
+  const double text_height = heights.of(style_name);
+  return update_space_entity_by_handle(spaces, handle, [&](doc::Entity& entity) {
+    auto* table = entity.get_if<doc::Table>();
+    if (!table) return;
+    if (style_name) table->style = std::move(*style_name);
+    table->text_height = text_height;
   });
+}
+
+namespace {
+
+auto annotation_scale_change(std::string& scale) {
+  return [&scale](doc::Entity& entity) {
+    if (auto* viewport = entity.get_if<doc::Viewport>()) viewport->annotation_scale = std::move(scale);
+  };
+}
+
+auto dimassoc_change(std::vector<doc::DimAssoc>& associations) {
+  return [&associations](doc::Entity& entity) {
+    if (auto* dimension = entity.get_if<doc::Dimension>()) dimension->association = std::move(associations);
+  };
+}
+
+}  // namespace
+
+EntityUpdateResult update_entity_for_annotation(doc::Drawing& drawing, doc::Handle handle, std::string scale) {
+  return update_space_entity_by_handle(drawing, handle, annotation_scale_change(scale));
+}
+
+EntityUpdateResult update_entity_for_annotation(SpaceStores& spaces, doc::Handle handle, std::string scale) {
+  return update_space_entity_by_handle(spaces, handle, annotation_scale_change(scale));
 }
 
 namespace {
@@ -62,9 +150,12 @@ bool update_entity_for_annotation_scales(doc::ObjectStore& store, doc::Handle ha
 
 EntityUpdateResult update_entity_for_dimassoc(doc::Drawing& drawing, doc::Handle handle,
                                               std::vector<doc::DimAssoc> associations) {
-  return update_space_entity_by_handle(drawing, handle, [&](doc::Entity& entity) {
-    if (auto* dimension = entity.get_if<doc::Dimension>()) dimension->association = std::move(associations);
-  });
+  return update_space_entity_by_handle(drawing, handle, dimassoc_change(associations));
+}
+
+EntityUpdateResult update_entity_for_dimassoc(SpaceStores& spaces, doc::Handle handle,
+                                              std::vector<doc::DimAssoc> associations) {
+  return update_space_entity_by_handle(spaces, handle, dimassoc_change(associations));
 }
 
 bool update_entity_for_multileader_blocks(doc::ObjectStore& store, doc::Handle handle, doc::InsertData block,
@@ -132,6 +223,13 @@ bool update_entity_for_xdict(doc::ObjectStore& store, doc::Handle handle, doc::I
 
 EntityUpdateResult update_space_entity_for_xdict(doc::Drawing& drawing, doc::Handle handle, doc::InsertClip clip) {
   doc::ObjectStore* store = store_of_space_holding(drawing, handle);
+  if (store == nullptr || !update_entity_for_xdict(*store, handle, std::move(clip)))
+    return doc::EditError::no_such_entity(handle);
+  return {};
+}
+
+EntityUpdateResult update_space_entity_for_xdict(SpaceStores& spaces, doc::Handle handle, doc::InsertClip clip) {
+  doc::ObjectStore* store = spaces.holding(handle);
   if (store == nullptr || !update_entity_for_xdict(*store, handle, std::move(clip)))
     return doc::EditError::no_such_entity(handle);
   return {};

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,44 @@ bool update_entity_by_handle(doc::ObjectStore& store, doc::Handle handle, Change
 // when no space holds it or the layout's store cannot be found.
 doc::ObjectStore* store_of_space_holding(doc::Drawing& drawing, doc::Handle handle);
 
+// The space stores of a drawing by handle, for a pass that looks up or updates
+// many entities by handle. Model space is asked directly on every lookup; the
+// layouts' handles are indexed once, on the first handle model space does not
+// hold, so each lookup costs a hash probe instead of a walk over every layout.
+// The answers are those of the drawing's own walks: model space first, then
+// the first layout in table order holding the handle, whose store is that of
+// the first layout with the same name. Entities filed in model space at any
+// time, and in a layout before the first such lookup, are found; the pass
+// files no entity in a layout while it uses the index.
+class SpaceStores {
+ public:
+  explicit SpaceStores(doc::Drawing& drawing) : m_drawing(drawing) {}
+
+  doc::Drawing& drawing() { return m_drawing; }
+  // As store_of_space_holding.
+  doc::ObjectStore* holding(doc::Handle handle);
+  // As Drawing::find_object, without taking a reference.
+  const doc::Entity* find(doc::Handle handle);
+
+ private:
+  // The position of the first layout whose store holds the handle.
+  std::optional<std::size_t> layout_of(doc::Handle handle);
+
+  doc::Drawing& m_drawing;
+  bool m_built = false;
+  std::unordered_map<std::uint64_t, std::uint32_t> m_layout_of;
+  // For each layout position, the position of the first layout of its name.
+  std::vector<std::uint32_t> m_first_of_name;
+};
+
 // The space form: the store form on the store of the space holding the handle.
+template <typename Change>
+EntityUpdateResult update_space_entity_by_handle(SpaceStores& spaces, doc::Handle handle, Change&& change) {
+  doc::ObjectStore* store = spaces.holding(handle);
+  if (store == nullptr || !update_entity_by_handle(*store, handle, std::forward<Change>(change)))
+    return doc::EditError::no_such_entity(handle);
+  return {};
+}
 template <typename Change>
 EntityUpdateResult update_space_entity_by_handle(doc::Drawing& drawing, doc::Handle handle, Change&& change) {
   doc::ObjectStore* store = store_of_space_holding(drawing, handle);
@@ -56,6 +94,18 @@ EntityUpdateResult update_space_entity_by_handle(doc::Drawing& drawing, doc::Han
   return {};
 }
 
+// The text heights of the drawing's table styles by name, ASCII case ignored,
+// the first style of a name winning, for a pass over many tables.
+class TableStyleHeights {
+ public:
+  explicit TableStyleHeights(const doc::Drawing& drawing);
+  // As table_style_text_height.
+  double of(const std::optional<std::string>& style_name) const;
+
+ private:
+  std::unordered_map<std::string, double> m_heights;
+};
+
 // TABLE: the style name (when given) and the text height of the drawing's table
 // style of that name, ASCII case ignored ("Standard" when no name is given;
 // 0.18 when no table style matches).
@@ -63,9 +113,13 @@ EntityUpdateResult update_entity_from_header(doc::Drawing& drawing, doc::Handle 
                                              std::optional<std::string> style_name);
 // The text height the table-style fix-up gives for a style name (see above).
 double table_style_text_height(const doc::Drawing& drawing, const std::optional<std::string>& style_name);
+// The same with the space index and table-style heights of a pass.
+EntityUpdateResult update_entity_from_header(SpaceStores& spaces, const TableStyleHeights& heights,
+                                             doc::Handle handle, std::optional<std::string> style_name);
 
 // VIEWPORT: the annotation-scale name.
 EntityUpdateResult update_entity_for_annotation(doc::Drawing& drawing, doc::Handle handle, std::string scale);
+EntityUpdateResult update_entity_for_annotation(SpaceStores& spaces, doc::Handle handle, std::string scale);
 
 // TEXT, MTEXT, INSERT, DIMENSION, MULTILEADER, HATCH: the annotation-scale and
 // annotation-offset lists of the common part.
@@ -75,6 +129,8 @@ bool update_entity_for_annotation_scales(doc::ObjectStore& store, doc::Handle ha
 
 // DIMENSION: the association list.
 EntityUpdateResult update_entity_for_dimassoc(doc::Drawing& drawing, doc::Handle handle,
+                                              std::vector<doc::DimAssoc> associations);
+EntityUpdateResult update_entity_for_dimassoc(SpaceStores& spaces, doc::Handle handle,
                                               std::vector<doc::DimAssoc> associations);
 
 // MULTILEADER: inserts a block reference at the position (past the end appends).
@@ -99,6 +155,7 @@ bool update_entity_for_underlay_defs(doc::ObjectStore& store, doc::Handle handle
 // INSERT: the clip (boundary points, show_frame, inverted; stored enabled).
 bool update_entity_for_xdict(doc::ObjectStore& store, doc::Handle handle, doc::InsertClip clip);
 EntityUpdateResult update_space_entity_for_xdict(doc::Drawing& drawing, doc::Handle handle, doc::InsertClip clip);
+EntityUpdateResult update_space_entity_for_xdict(SpaceStores& spaces, doc::Handle handle, doc::InsertClip clip);
 
 // IMAGE: file path and name (only when `texts_allowed`), the pixel size when the
 // definition has one, and the resolution units.

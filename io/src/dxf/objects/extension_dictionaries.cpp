@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,25 +16,48 @@
 namespace vorn::io {
 namespace {
 
+// The name of the first block definition (name order) holding an INSERT of
+// each handle, indexed once, on the first clip that no space takes.
+class BlockInserts {
+ public:
+  const std::string* block_of(const doc::Drawing& drawing, doc::Handle handle) {
+    if (!m_built) {
+      m_built = true;
+      for (const auto& [name, block] : drawing.blocks) {
+        if (!block) continue;
+        for (const doc::SharedEntity& record : block->store) {
+          if (record->is<doc::Insert>()) m_block_of.try_emplace(record->handle.value, &name);
+        }
+      }
+    }
+    const auto it = m_block_of.find(handle.value);
+    return it == m_block_of.end() ? nullptr : it->second;
+  }
+
+ private:
+  bool m_built = false;
+  // Names as the block table holds them: taking a block for change copies the
+  // block, never its name.
+  std::unordered_map<std::uint64_t, const std::string*> m_block_of;
+};
+
 // Stores the clip in the INSERT with the clip's handle: model space and the
 // layouts first, else the first block definition (name order) holding an
 // INSERT with that handle. True when a clip was stored.
-bool store_clip(doc::Drawing& drawing, const SpatialFilterClip& clip) {
-  const doc::SharedEntity found = drawing.find_object(clip.insert);
-  if (found && found->is<doc::Insert>()) {
-    return update_space_entity_for_xdict(drawing, clip.insert, clip.clip).ok();
+bool store_clip(SpaceStores& spaces, BlockInserts& block_inserts, const SpatialFilterClip& clip) {
+  doc::Drawing& drawing = spaces.drawing();
+  const doc::Entity* found = spaces.find(clip.insert);
+  if (found != nullptr && found->is<doc::Insert>()) {
+    return update_space_entity_for_xdict(spaces, clip.insert, clip.clip).ok();
   }
   // The block table is taken for change only once a block holds the INSERT:
   // taking it earlier would only drop its lookup cache, never change data.
-  for (const auto& [name, block] : drawing.blocks) {
-    if (!block) continue;
-    const doc::Entity* record = block->store.find(clip.insert);
-    if (record == nullptr || !record->is<doc::Insert>()) continue;
-    const std::string block_name = name;
-    doc::Block* writable = drawing.blocks.block_mut(block_name);
-    return writable != nullptr && update_entity_for_xdict(writable->store, clip.insert, clip.clip);
-  }
-  return false;
+  const std::string* name = block_inserts.block_of(drawing, clip.insert);
+  if (name == nullptr) return false;
+  const std::string block_name = *name;
+  doc::Block* writable = drawing.blocks.block_mut(block_name);
+  if (writable == nullptr || !writable->store.contains(clip.insert)) return false;
+  return update_entity_for_xdict(writable->store, clip.insert, clip.clip);
 }
 
 bool is_entry_at(const std::vector<doc::RawGroup>& groups, std::size_t i) {
@@ -153,8 +177,10 @@ void read_extension_dictionaries(doc::Drawing& drawing, std::uint64_t group_budg
     }
   }
   std::vector<doc::Handle> applied;
+  SpaceStores spaces(drawing);
+  BlockInserts block_inserts;
   for (const SpatialFilterClip& clip : clips) {
-    if (store_clip(drawing, clip)) applied.push_back(clip.insert);
+    if (store_clip(spaces, block_inserts, clip)) applied.push_back(clip.insert);
   }
   if (applied.empty()) return;
 

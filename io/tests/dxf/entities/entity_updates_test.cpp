@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unordered_map>
 
 #include "dxf/entity_fixture.h"
@@ -250,6 +254,121 @@ TEST(EntityUpdates, KindSpecificChanges) {
   EXPECT_TRUE(update_entity_for_multileader(store, doc::Handle{0x84}, leader));
   EXPECT_EQ(store.get(doc::Handle{0x84})->get_if<doc::MultiLeader>()->style, "Callout");
   EXPECT_EQ(store.get(doc::Handle{0x84})->common.xdata().size(), 1u);
+}
+
+// The pass index answers as the drawing's walks do: model space first, then the
+// first layout holding the handle, whose store is that of the first layout of
+// its name; a record taken out since the index was built is looked for again.
+TEST(EntityUpdates, SpaceIndexAgreesWithTheWalk) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.layouts.items_mut().clear();
+  drawing.model.insert(entity_of(0x1, doc::Line{}));
+  auto add_layout = [&](std::string name, std::vector<std::uint64_t> handles) {
+    doc::Layout layout(std::move(name), static_cast<int>(drawing.layouts.size()) + 1);
+    for (std::uint64_t h : handles) layout.store.insert(entity_of(h, doc::Line{}));
+    drawing.layouts.items_mut().push_back(std::move(layout));
+  };
+  add_layout("A", {0x1, 0x2, 0x3});  // 0x1 is in model space too
+  add_layout("B", {0x3, 0x4, 0x7});  // 0x3 is in A first
+  add_layout("A", {0x5});            // a second layout named A
+  add_layout("C", {0x6, 0x7});       // 0x7 is taken out of B below
+
+  SpaceStores spaces(drawing);
+  drawing.model.insert(entity_of(0x8, doc::Line{}));             // filed after the index object
+  drawing.layouts.items_mut()[3].store.insert(entity_of(0x9, doc::Line{}));  // before its first use
+  ASSERT_EQ(spaces.holding(doc::Handle{0x2}), &drawing.layouts.items()[0].store);
+  ASSERT_NE(drawing.layouts.items_mut()[1].store.take(doc::Handle{0x7}), nullptr);
+  drawing.model.insert(entity_of(0xA, doc::Line{}));             // filed after the index is built
+
+  for (std::uint64_t h : {0x1, 0x2, 0x3, 0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB}) {
+    const doc::Handle handle{h};
+    EXPECT_EQ(spaces.holding(handle), store_of_space_holding(drawing, handle)) << "handle " << h;
+    EXPECT_EQ(spaces.find(handle), drawing.find_object(handle).get()) << "handle " << h;
+  }
+  // Spelt out for the cases the walk itself decides.
+  EXPECT_EQ(spaces.holding(doc::Handle{0x1}), &drawing.model);
+  EXPECT_EQ(spaces.holding(doc::Handle{0x3}), &drawing.layouts.items()[0].store);
+  EXPECT_EQ(spaces.holding(doc::Handle{0x5}), &drawing.layouts.items()[0].store);
+  EXPECT_EQ(spaces.find(doc::Handle{0x5}), drawing.layouts.items()[2].store.find(doc::Handle{0x5}));
+  EXPECT_EQ(spaces.holding(doc::Handle{0x7}), &drawing.layouts.items()[3].store);
+  EXPECT_EQ(spaces.holding(doc::Handle{0x9}), &drawing.layouts.items()[3].store);
+  EXPECT_EQ(spaces.holding(doc::Handle{0xA}), &drawing.model);
+  EXPECT_EQ(spaces.holding(doc::Handle{0xB}), nullptr);
+  EXPECT_EQ(spaces.find(doc::Handle{0xB}), nullptr);
+
+  // The space forms built on the index report a missing handle as the walk does.
+  const EntityUpdateResult missing = update_entity_for_annotation(spaces, doc::Handle{0xB}, "1:1");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), doc::EditError::no_such_entity(doc::Handle{0xB}));
+  EXPECT_FALSE(update_space_entity_for_xdict(spaces, doc::Handle{0xB}, doc::InsertClip{}).ok());
+}
+
+TEST(EntityUpdates, TableStyleHeightsMatchTheScan) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.table_styles.clear();
+  for (const auto& [name, height] : std::vector<std::pair<std::string, double>>{
+           {"Big", 2.5}, {"BIG", 7.0}, {"standard", 0.3}, {"Small", 0.1}}) {
+    doc::TableStyle style;
+    style.name = name;
+    style.text_height = height;
+    drawing.table_styles.push_back(style);
+  }
+  const TableStyleHeights heights(drawing);
+  for (const std::optional<std::string>& name : std::vector<std::optional<std::string>>{
+           std::nullopt, "big", "BIG", "Small", "Nowhere", ""}) {
+    EXPECT_EQ(heights.of(name), table_style_text_height(drawing, name)) << name.value_or("(none)");
+  }
+  EXPECT_EQ(heights.of(std::string("bIg")), 2.5);
+  EXPECT_EQ(heights.of(std::nullopt), 0.3);
+  EXPECT_EQ(heights.of(std::string("Nowhere")), 0.18);
+}
+
+// Many layouts, each with entities updated by handle through the space forms of
+// the passes: each lookup is a hash probe, not a walk over every layout.
+TEST(EntityUpdates, ManyLayoutsUpdatedByHandleInLinearTime) {
+  constexpr std::uint64_t kLayouts = 20000;
+  doc::Drawing drawing = doc::Drawing::new_default();
+  auto& layouts = drawing.layouts.items_mut();
+  layouts.clear();
+  for (std::uint64_t i = 0; i < kLayouts; ++i) {
+    doc::Layout layout("Sheet" + std::to_string(i), static_cast<int>(i) + 1);
+    const std::uint64_t base = 0x1000 + 4 * i;
+    layout.store.insert(entity_of(base, doc::Viewport{}));
+    layout.store.insert(entity_of(base + 1, doc::Dimension{}));
+    layout.store.insert(entity_of(base + 2, doc::Table{}));
+    layout.store.insert(entity_of(base + 3, doc::Insert{}));
+    layouts.push_back(std::move(layout));
+    doc::TableStyle style;
+    style.name = "Style" + std::to_string(i);
+    style.text_height = static_cast<double>(i);
+    drawing.table_styles.push_back(style);
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  SpaceStores spaces(drawing);
+  const TableStyleHeights heights(drawing);
+  doc::DimAssoc assoc;
+  assoc.point = "p13";
+  for (std::uint64_t i = 0; i < kLayouts; ++i) {
+    const std::uint64_t base = 0x1000 + 4 * i;
+    ASSERT_NE(spaces.find(doc::Handle{base}), nullptr);
+    ASSERT_TRUE(update_entity_for_annotation(spaces, doc::Handle{base}, "1:" + std::to_string(i)).ok());
+    assoc.handle = doc::Handle{i};
+    ASSERT_TRUE(update_entity_for_dimassoc(spaces, doc::Handle{base + 1}, {assoc}).ok());
+    ASSERT_TRUE(update_entity_from_header(spaces, heights, doc::Handle{base + 2}, "style" + std::to_string(i)).ok());
+    ASSERT_TRUE(update_space_entity_for_xdict(spaces, doc::Handle{base + 3}, doc::InsertClip{{{0, 0}, {1, 1}}}).ok());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+
+  for (std::uint64_t i : {std::uint64_t{0}, kLayouts / 2, kLayouts - 1}) {
+    const doc::ObjectStore& store = drawing.layouts.items()[i].store;
+    const std::uint64_t base = 0x1000 + 4 * i;
+    EXPECT_EQ(store.get(doc::Handle{base})->get_if<doc::Viewport>()->annotation_scale, "1:" + std::to_string(i));
+    EXPECT_EQ(store.get(doc::Handle{base + 1})->get_if<doc::Dimension>()->association[0].handle, doc::Handle{i});
+    EXPECT_EQ(store.get(doc::Handle{base + 2})->get_if<doc::Table>()->text_height, static_cast<double>(i));
+    EXPECT_TRUE(store.get(doc::Handle{base + 3})->get_if<doc::Insert>()->clip.has_value());
+  }
 }
 
 }  // namespace
