@@ -48,6 +48,19 @@ TEST(ExplodeMeshes, PolygonAndPolyfaceMeshes) {
   EXPECT_EQ(triangles[1].get_if<Face3D>()->invisible_edges, 4);
   EXPECT_EQ(triangles[2].get_if<Face3D>()->corners[3], Vector3(3, 0, 0));
   EXPECT_EQ(triangles[2].get_if<Face3D>()->invisible_edges, 8);
+
+  // A negative index hides the edge that starts at its corner and still names
+  // the vertex by its magnitude; the first corner counts as any other.
+  PolyfaceMesh hidden = pf;
+  hidden.faces.resize(2);
+  hidden.faces[0].vertex_indices = {-1, 2, 3, 4};
+  hidden.faces[1].vertex_indices = {-1, -2, 3, -4};
+  const auto hidden_faces = explode_polyface_mesh(hidden);
+  ASSERT_EQ(hidden_faces.size(), 2u);
+  EXPECT_EQ(hidden_faces[0].get_if<Face3D>()->corners[0], Vector3(1, 0, 0));
+  EXPECT_EQ(hidden_faces[0].get_if<Face3D>()->invisible_edges, 1);
+  EXPECT_EQ(hidden_faces[1].get_if<Face3D>()->corners[3], Vector3(4, 0, 0));
+  EXPECT_EQ(hidden_faces[1].get_if<Face3D>()->invisible_edges, 11);
 }
 
 MultiLeader leader_with_line(std::vector<Vector3> vertices) {
