@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dxf/entities/dimensions_p.h"
 #include "entity_fixture.h"
@@ -192,6 +195,25 @@ TEST(Dimensions, Marks) {
   EXPECT_EQ(d.breaks[0].handles, (std::vector<doc::Handle>{doc::Handle{0x2A}, doc::Handle{0x2B}}));
   EXPECT_TRUE(d.breaks[0].flag);
   EXPECT_DOUBLE_EQ(d.breaks[0].size, 0.5);
+}
+
+// A break reads at most sixteen handle tags: the ones after them are left.
+TEST(Dimensions, BreakReadsAtMostSixteenHandles) {
+  std::string text =
+      "0\nDIMENSION\n1001\nVORN\n1000\nMARKS\n1002\n{\n"
+      "1000\nBREAK\n1010\n1\n1020\n2\n1030\n0\n1040\n0.5\n1070\n0\n";
+  const char* const digits = "0123456789ABCDEF";
+  std::vector<doc::Handle> expected;
+  for (std::uint64_t h = 0x30; h < 0x30 + 20; ++h) {
+    text += std::string("1005\n") + digits[h >> 4] + digits[h & 15] + "\n";
+    if (h < 0x30 + 16) expected.push_back(doc::Handle{h});
+  }
+  text += "1002\n}\n";
+  DimensionFixture f(text);
+  const doc::Dimension& d = f.dim();
+  ASSERT_EQ(d.breaks.size(), 1u);
+  EXPECT_EQ(d.breaks[0].handles, expected);
+  EXPECT_FALSE(d.breaks[0].flag);
 }
 
 TEST(Dimensions, ObliqueExtensionLines) {

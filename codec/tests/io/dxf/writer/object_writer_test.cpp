@@ -387,6 +387,28 @@ TEST(MaterialWriter, ColourValueOnlyForAnOverride) {
   EXPECT_EQ(count_of(f.groups(), "90|77"), 0u);
 }
 
+// A material holding fewer values than it writes takes a new material's
+// value for each one it lacks, however short its list (and an empty one).
+TEST(MaterialWriter, ShortValueListTakesNewMaterialValues) {
+  for (const std::size_t held : {0u, 1u, 3u, 9u, 15u, 16u, 17u}) {
+    Material m;
+    m.name = "Brick";
+    m.colors_and_factors.values.resize(held);
+    m.colors_and_factors.values.shrink_to_fit();
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, CadObject(m)).has_value()) << held;
+    const std::vector<std::string> g = f.groups();
+    if (held == 0) {
+      const std::vector<std::string> colours = from(g, "70|");
+      ASSERT_GE(colours.size(), 4u);
+      EXPECT_EQ(std::vector<std::string>(colours.begin(), colours.begin() + 4),
+                (std::vector<std::string>{"70|0", "40|1.0", "71|0", "41|1.0"}));
+    }
+    const std::vector<std::string> tail = from(g, "468|");
+    EXPECT_EQ(tail, (std::vector<std::string>{"468|0.0", "93|0", "94|63", "282|0"})) << held;
+  }
+}
+
 TEST(MaterialWriter, ProceduralMapWritesItsTexture) {
   Material m;
   m.name = "Checker";

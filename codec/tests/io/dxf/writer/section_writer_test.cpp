@@ -720,6 +720,30 @@ TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
   EXPECT_EQ(std::count(g.begin(), g.end(), "1001|QUORVANE_LOFT_REFERENCES"), 1);
 }
 
+// More cross sections than the record's four counts: every handle is written,
+// in order, after the counts.
+TEST(LoftedSurfaces, ManyCrossSectionsAllTravelInExtendedData) {
+  CadDocument doc = new_document();
+  Circle section;
+  section.common.handle = 0x700;
+  (void)doc.add_entity(CadEntity(section));
+  Surface loft = Surface::default_of_kind(3);
+  std::get<LoftedSurfaceData>(loft.data).cross_section_handles = {0x700, 0x700, 0x700, 0x700, 0x700, 0x700};
+  (void)doc.add_entity(CadEntity(loft));
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x800, 0x900);
+  prepare_dxf_export(context, doc);
+  const CadEntity* surface = doc.entity(doc.entities.back()->common().handle);
+  ASSERT_TRUE(write_entity_with_xdata(context, *surface, 0).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto app = std::find(g.begin(), g.end(), "1001|QUORVANE_LOFT_REFERENCES");
+  ASSERT_NE(app, g.end());
+  std::vector<std::string> expected = {"1070|1", "1071|6", "1071|0", "1071|0"};
+  expected.insert(expected.end(), 6, "1005|700");
+  EXPECT_EQ(std::vector<std::string>(app + 1, g.end()), expected);
+}
+
 TEST(LoftedSurfaces, ReferencedCurvesAreWrittenAsSectionsGuidesAndPath) {
   CadDocument doc = new_document();
   Circle section;
