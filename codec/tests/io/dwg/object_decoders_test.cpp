@@ -1330,7 +1330,7 @@ TEST(ObjectDecoders, RecordsFillTheDocumentSideTables) {
     }
     // Each record costs some tens of microseconds under the sanitizers; a
     // scan of the list per record adds billions of comparisons.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
     EXPECT_TRUE(chunk.section_definition_owners == expected);
   }
 

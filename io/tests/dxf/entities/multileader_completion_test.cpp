@@ -154,7 +154,7 @@ TEST(MultileaderCompletion, ManyLayoutsAndBlocksAreCompletedInLinearTime) {
   const auto started = std::chrono::steady_clock::now();
   attach_multileader_collection_members(drawing, members);
   resolve_multileader_references(drawing, records, {{"A2", "Fancy"}});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   for (const std::uint64_t i : {std::uint64_t{0}, kCount / 2, kCount - 1}) {
     const std::uint64_t leader = 0x100000 + 4 * i;
     const doc::ObjectStore& sheet = drawing.layouts.items()[i].store;

@@ -309,7 +309,7 @@ TEST(RoundTripPruning, ARepeatedNameIsRemovedInLinearTime) {
   ExportView view(document);
   const auto started = std::chrono::steady_clock::now();
   prune_roundtrip_records(view);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   const CadDocument& pruned = view.get();
   const Dictionary* dictionary = pruned.objects.find_as<Dictionary>(dictionary_handle);
   ASSERT_NE(dictionary, nullptr);

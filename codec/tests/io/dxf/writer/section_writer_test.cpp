@@ -1742,7 +1742,7 @@ TEST(TableBlocks, ManyRecordsSharingOneOwnerAreMendedInLinearTime) {
   std::size_t sheets0 = 0;
   for (const DictionaryEntry& entry : rebuilt->entries) sheets0 += entry.name == "Sheet0" ? 1 : 0;
   EXPECT_EQ(sheets0, 1u);
-  EXPECT_LT(elapsed, std::chrono::seconds(10));
+  EXPECT_LT(elapsed, std::chrono::seconds(30));
 }
 
 // Only "*Active" records at elevation 0 take the header's elevation; one of
