@@ -46,7 +46,7 @@ class AssocFieldReader : public record_fields::FieldReader {
   // modest reservation, and no item is made once a stream has run out.
   template <class L, class F>
   void items(L& values, std::int32_t n, F each) {
-    values.reserve(object_reading::text_list_room(n));
+    values.reserve(object_reading::list_reserve(n));
     for (std::int32_t i = 0; i < n && !r_.any_failed(); ++i) each(values.emplace_back());
   }
   // Every item of these lists starts with a BS or BL code (two main bits):

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/record_fields.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_readers_p.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "io/dxf/reader/section_reader/first_error_message.h"
@@ -81,11 +82,9 @@ void read_spline(ConstraintNodeBody& body, MergedReader& r) {
 }
 
 // A node takes a few hundred bytes but can be stored in a handful of bits, so
-// the stored counts never size the lists beyond this: they grow with the
-// nodes, classes and entries actually read.
-constexpr std::size_t kConstraintReserveLimit = 1024;
-
-std::size_t bounded_reserve(std::size_t count) { return std::min(count, kConstraintReserveLimit); }
+// the stored counts size the lists no further than the shared list
+// reservation: they grow with the nodes, classes and entries actually read.
+using record_fields::list_reserve;
 
 struct NodeHeader {
   std::int32_t id = 0;
@@ -118,7 +117,7 @@ void report_unsupported(MergedReader& r, std::string_view class_name) {
 void read_listed_layout(ConstraintGroup& group, MergedReader& r, DwgVersion version, bool version_zero) {
   const std::int32_t count = r.read_checked_count();
   if (count < 1) return;
-  group.nodes.reserve(bounded_reserve(static_cast<std::size_t>(count) + 1));
+  group.nodes.reserve(list_reserve(static_cast<std::int64_t>(count) + 1));
   group.nodes.emplace_back();  // the root: id 0, no connections
   for (std::int32_t i = 0; i < count; ++i) {
     ConstraintNode node;
@@ -149,7 +148,7 @@ void read_current_layout(ConstraintGroup& group, MergedReader& r, DwgVersion ver
 
   const std::int32_t class_count = r.read_checked_count();
   std::vector<std::string> classes;
-  classes.reserve(bounded_reserve(static_cast<std::size_t>(class_count)));
+  classes.reserve(list_reserve(class_count));
   // Past the end of the record every read gives zeros: a failed stream ends
   // the tables instead of filling them with empty items.
   for (std::int32_t i = 0; i < class_count && !r.any_failed(); ++i) classes.push_back(r.read_text());
@@ -161,7 +160,7 @@ void read_current_layout(ConstraintGroup& group, MergedReader& r, DwgVersion ver
   };
   const std::int32_t entry_count = r.read_checked_count();
   std::vector<Entry> entries;
-  entries.reserve(bounded_reserve(static_cast<std::size_t>(entry_count)));
+  entries.reserve(list_reserve(entry_count));
   for (std::int32_t i = 0; i < entry_count && !r.any_failed(); ++i) {
     Entry entry;
     entry.flag = read_flag(r);
@@ -170,7 +169,7 @@ void read_current_layout(ConstraintGroup& group, MergedReader& r, DwgVersion ver
     entries.push_back(entry);
   }
 
-  group.nodes.reserve(bounded_reserve(entries.size() + 1));
+  group.nodes.reserve(list_reserve(static_cast<std::int64_t>(entries.size()) + 1));
   group.nodes.push_back(std::move(root));
   for (const Entry& entry : entries) {
     ConstraintNode node;

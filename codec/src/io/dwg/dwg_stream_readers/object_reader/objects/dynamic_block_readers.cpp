@@ -331,7 +331,7 @@ AuxiliaryObjectBody read_action(Kind kind, MergedReader& r) {
       a.row_count = r.read_bit_long();
       a.column_count = r.read_bit_long();
       const std::int32_t cells = r.checked_array_count(saturating_product(a.row_count, a.column_count));
-      a.cells.reserve(object_reading::text_list_room(cells));
+      a.cells.reserve(object_reading::list_reserve(cells));
       for (std::int32_t i = 0; i < cells && !r.any_failed(); ++i) a.cells.push_back(r.read_text());
       const std::int32_t columns = r.checked_array_count(a.column_count);
       a.columns.reserve(object_reading::main_room(r, columns, 8));

@@ -72,7 +72,7 @@ std::optional<DataTableBody> read_data_table(MergedReader& r) {
     if (column.value_type < 1 || column.value_type > 6) return std::nullopt;
     column.name = r.read_text();
     const std::int32_t count = r.checked_array_count(rows);
-    column.cells.reserve(column.value_type == 3   ? object_reading::text_list_room(count)
+    column.cells.reserve(column.value_type == 3   ? object_reading::list_reserve(count)
                          : column.value_type >= 5 ? object_reading::handle_list_room(r, count)
                                                   : object_reading::main_room(r, count, 2));
     for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {

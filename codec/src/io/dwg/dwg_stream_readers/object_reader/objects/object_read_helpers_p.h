@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/line_weight.h"
+#include "core/record_fields.h"
 #include "core/vector3.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
 
@@ -62,11 +63,8 @@ inline std::size_t main_room(const MergedReader& r, std::int64_t count, std::uin
 inline std::size_t handle_list_room(const MergedReader& r, std::int64_t count) {
   return list_room(count, r.handle_bits_remaining(), 8);
 }
-// Lists of texts alone, whose texts may lie in a stream of their own: a fixed
-// modest reservation.
-inline constexpr std::size_t kTextListReserve = 1024;
-inline std::size_t text_list_room(std::int64_t count) {
-  return count <= 0 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(count, kTextListReserve));
-}
+// Lists of texts alone, whose texts may lie in a stream of their own: the
+// shared modest reservation of list readers.
+using record_fields::list_reserve;
 
 }  // namespace kestrand::object_reading
