@@ -3,6 +3,8 @@
 // views and coordinate systems, dimension associations).
 #include <cmath>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 #include "dxf/entities/multileader_completion_p.h"
 #include "dxf/entities/record_helpers_p.h"
@@ -126,6 +128,11 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
                           const HandleNames& style_names_by_handle,
                           const HandleNames& block_names) {
   if (objects.entry_names.empty()) return;
+  // Styles by case-folded name (the first of a name), built once: a scan per
+  // style object is quadratic in drawings with many styles.
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < drawing.mleader_styles.size(); ++i)
+    index.try_emplace(ascii_lowercase(drawing.mleader_styles[i].name), i);
   for (const HandleAndTags& object : objects.mleader_style_objects) {
     auto name_it = objects.entry_names.find(object.handle);
     if (name_it == objects.entry_names.end() || name_it->second.empty()) continue;
@@ -167,24 +174,21 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
                                : v == 2 ? doc::MleaderLineType::Spline
                                         : doc::MleaderLineType::Straight;
     }
-    bool replaced = false;
-    for (doc::MleaderStyle& existing : drawing.mleader_styles) {
-      if (equals_ignoring_ascii_case(existing.name, style.name)) {
-        existing = style;
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) drawing.mleader_styles.push_back(std::move(style));
+    const auto [it, added] = index.try_emplace(ascii_lowercase(style.name), drawing.mleader_styles.size());
+    if (added) drawing.mleader_styles.push_back(std::move(style));
+    else drawing.mleader_styles[it->second] = std::move(style);
   }
 }
 
 void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, const ImportReferences& refs) {
+  // Styles by case-folded name (the first of a name), built once: a scan per
+  // style object or cell-style set is quadratic in drawings with many styles.
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < drawing.table_styles.size(); ++i)
+    index.try_emplace(ascii_lowercase(drawing.table_styles[i].name), i);
   auto find_style = [&](std::string_view name) -> doc::TableStyle* {
-    for (doc::TableStyle& style : drawing.table_styles) {
-      if (equals_ignoring_ascii_case(style.name, name)) return &style;
-    }
-    return nullptr;
+    const auto it = index.find(ascii_lowercase(name));
+    return it == index.end() ? nullptr : &drawing.table_styles[it->second];
   };
   // 6: table styles from TABLESTYLE objects.
   if (!objects.entry_names.empty()) {
@@ -192,8 +196,9 @@ void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, co
       auto name_it = objects.entry_names.find(object.handle);
       if (name_it == objects.entry_names.end() || name_it->second.empty()) continue;
       doc::TableStyle style = read_table_style(name_it->second, object.tags);
-      if (doc::TableStyle* existing = find_style(name_it->second)) *existing = std::move(style);
-      else drawing.table_styles.push_back(std::move(style));
+      const auto [it, added] = index.try_emplace(ascii_lowercase(name_it->second), drawing.table_styles.size());
+      if (added) drawing.table_styles.push_back(std::move(style));
+      else drawing.table_styles[it->second] = std::move(style);
     }
   }
   // 7: cell styles collected for table styles.

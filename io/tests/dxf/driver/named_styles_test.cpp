@@ -2,7 +2,11 @@
 // their objects.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "dxf/driver/header_pass_p.h"
 #include "dxf/entity_fixture.h"
@@ -94,6 +98,39 @@ TEST(NamedStyles, SameNameIgnoringCaseReplacesTheStyle) {
   ASSERT_EQ(drawing.mleader_styles.size(), 1u);
   EXPECT_EQ(drawing.mleader_styles[0].name, "other");
   EXPECT_EQ(drawing.mleader_styles[0].max_leader_points, 6);
+}
+
+// Many styles, each named once and a few named again in another case: each
+// style object finds its style through a look-up, not a scan of all styles,
+// and the last object of a name still replaces the first style of it.
+TEST(NamedStyles, ManyStylesAreFiledInLinearTime) {
+  constexpr int kCount = 40'000;
+  ObjectsContext ctx;
+  std::string entries = "5\nA\n";
+  for (int i = 0; i < kCount; ++i)
+    entries += "3\nStyle" + std::to_string(i) + "\n350\n" + fmt::format("{:X}", 0x10000 + i) + "\n";
+  entries += "3\nSTYLE7\n350\nFFFFF\n";
+  collect(ctx, "DICTIONARY", entries);
+  for (int i = 0; i < kCount; ++i) {
+    const std::string handle = fmt::format("{:X}", 0x10000 + i);
+    collect(ctx, "TABLESTYLE", "5\n" + handle + "\n100\nAcDbTableStyle\n");
+    collect(ctx, "MLEADERSTYLE", "5\n" + handle + "\n100\nAcDbMLeaderStyle\n90\n4\n");
+  }
+  collect(ctx, "TABLESTYLE", "5\nFFFFF\n100\nAcDbTableStyle\n");
+  collect(ctx, "MLEADERSTYLE", "5\nFFFFF\n100\nAcDbMLeaderStyle\n90\n9\n");
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.table_styles.clear();
+  drawing.mleader_styles.clear();
+  const auto started = std::chrono::steady_clock::now();
+  apply_table_styles(ctx, drawing, ImportReferences{});
+  apply_mleader_styles(ctx, drawing, {}, {});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+  ASSERT_EQ(drawing.table_styles.size(), std::size_t{kCount});
+  ASSERT_EQ(drawing.mleader_styles.size(), std::size_t{kCount});
+  EXPECT_EQ(drawing.table_styles[7].name, "STYLE7");
+  EXPECT_EQ(drawing.mleader_styles[7].name, "STYLE7");
+  EXPECT_EQ(drawing.mleader_styles[7].max_leader_points, 9);
+  EXPECT_EQ(drawing.mleader_styles[8].name, "Style8");
 }
 
 TEST(NamedStyles, TableEntitiesTakeTheirStylesNameAndTextHeight) {
