@@ -2,7 +2,9 @@
 // bounded form of embedded modeler entities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/entities/entity_record_builder.h"
@@ -140,6 +142,27 @@ TEST(AcisDataReader, SabKeepsOnlyTheBytesThroughTheEndMarker) {
   const auto data = DwgObjectReader::read_acis_data(r, 0, 0);
   ASSERT_TRUE(data.has_value());
   EXPECT_TRUE(data->is_binary);
+  EXPECT_EQ(data->sab_data, sab);
+  EXPECT_EQ(r.read_raw_char(), 0x5A);
+}
+
+// The shorter header of the newer kernel ("ASM BinaryFile", 14 characters and
+// its header byte) starts an SAB run as well as the older one does.
+TEST(AcisDataReader, SabUnderTheAsmHeaderIsRead) {
+  std::vector<std::uint8_t> sab = sab_bytes();
+  constexpr std::string_view kAsm = "ASM BinaryFile4";
+  ASSERT_GE(sab.size(), kAsm.size());
+  std::copy(kAsm.begin(), kAsm.end(), sab.begin());
+  ASSERT_TRUE(parse_sab(sab).ok());
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  b.main.write_bit(false);
+  b.main.write_bit_short(2);
+  b.main.write_raw_bytes(sab);
+  b.main.write_raw_char(0x5A);  // a following field
+  MergedReader r = b.reader();
+  const auto data = DwgObjectReader::read_acis_data(r, 0, 0);
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->version, 2);
   EXPECT_EQ(data->sab_data, sab);
   EXPECT_EQ(r.read_raw_char(), 0x5A);
 }

@@ -737,7 +737,8 @@ TEST(DynamicBlockConstraints, AngularBodiesMatchForObjectAndEntity) {
     b.main.write_bit_double(0.75);
     b.main.write_bit(true);
     write_value_set(b, 0);
-    const auto out = read(b, name);
+    // A value set without values ends the body.
+    const auto out = read_whole(b, name);
     ASSERT_TRUE(out.has_value());
     const AngularConstraintBody& body =
         object ? static_cast<const AngularConstraintBody&>(std::get<AngularConstraintParameterEntity>(*out))
@@ -746,6 +747,8 @@ TEST(DynamicBlockConstraints, AngularBodiesMatchForObjectAndEntity) {
     EXPECT_EQ(body.point1012, (Vector3{0.0, 1.0, 0.0}));
     EXPECT_EQ(body.value140, 0.75);
     EXPECT_TRUE(body.flag280);
+    EXPECT_EQ(body.value_set.increment, 5.0);
+    EXPECT_TRUE(body.value_set.values.empty());
     if (object) {
       EXPECT_EQ(body, static_cast<const AngularConstraintBody&>(std::get<AngularConstraintParameter>(*object)));
     }
