@@ -178,8 +178,10 @@ double dimension_measurement(const Dimension& dimension) {
     case Dimension::Kind::Arc:
       return arc_dimension_measurement(std::get<ArcDimension>(dimension.value));
     case Dimension::Kind::LargeRadial: {
+      // The radius: the centre (group 10) to the point on the arc (group 15),
+      // not to the jog point (group 14), which lies off the arc.
       const auto& d = std::get<LargeRadialDimension>(dimension.value);
-      return d.center.distance(d.jog_point);
+      return d.center.distance(d.chord_point);
     }
   }
   return 0.0;

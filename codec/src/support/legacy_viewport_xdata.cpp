@@ -119,17 +119,22 @@ void apply_by_layer_table(Viewport& viewport, const Table<LayerRecord>& layers) 
 }  // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> find_mview_group(const std::vector<ExtendedDataItem>& items) {
+  // One pass pairs every "{" with the "}" that brings its depth back to zero,
+  // so a long run of groups that never close is not rescanned once per "MVIEW".
+  constexpr std::size_t kUnclosed = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> close_of(items.size(), kUnclosed);
+  std::vector<std::size_t> open;
+  for (std::size_t j = 0; j < items.size(); ++j) {
+    if (is_brace(items[j], '{')) {
+      open.push_back(j);
+    } else if (is_brace(items[j], '}') && !open.empty()) {
+      close_of[open.back()] = j;
+      open.pop_back();
+    }
+  }
   for (std::size_t i = 0; i + 2 < items.size(); ++i) {
     if (items[i].kind != Kind::String || items[i].text != "MVIEW" || !is_brace(items[i + 1], '{')) continue;
-    int depth = 1;
-    for (std::size_t j = i + 2; j < items.size(); ++j) {
-      if (is_brace(items[j], '{')) {
-        ++depth;
-      } else if (is_brace(items[j], '}')) {
-        if (depth == 1) return std::pair<std::size_t, std::size_t>{i, j + 1};
-        --depth;
-      }
-    }
+    if (close_of[i + 1] != kUnclosed) return std::pair<std::size_t, std::size_t>{i, close_of[i + 1] + 1};
   }
   return std::nullopt;
 }

@@ -389,11 +389,17 @@ TEST(FrameTransform, image_turns_its_pixel_vectors) {
   expect_near_point(box.min, {95.2, 200, 0});
   expect_near_point(box.max, {100, 206.4, 0});
   EXPECT_EQ(r.width, 640);
+  EXPECT_EQ(r.height, 480);
+  EXPECT_EQ(r.clip_boundary, image.clip_boundary);
 
   CadEntity scaled(image);
   scaled.as_entity_trait().scale(2.0);
-  expect_near_point(scaled.get_if<RasterImage>()->insertion_point, {200, 400, 0});
-  expect_near_point(scaled.get_if<RasterImage>()->u_vector, {0.02, 0, 0});
+  const RasterImage& s = *scaled.get_if<RasterImage>();
+  expect_near_point(s.insertion_point, {200, 400, 0});
+  expect_near_point(s.u_vector, {0.02, 0, 0});
+  expect_near_point(s.v_vector, {0, 0.02, 0});
+  EXPECT_EQ(s.width, 640);
+  EXPECT_EQ(s.height, 480);
 
   Wipeout wipeout;
   wipeout.insertion_point = {1, 2, 0};

@@ -17,6 +17,9 @@ TEST(BoundingBoxHelpers, OcsBoxToWorld) {
   const BoundingBox odd{{nan, 0, 0}, {1, 1, 1}};
   const BoundingBox same = ocs_box_to_world_bounds(odd, {0, 0, 1});
   EXPECT_TRUE(std::isnan(same.min.x));
+  const double inf_box = std::numeric_limits<double>::infinity();
+  const BoundingBox endless{{-inf_box, 0, 0}, {inf_box, 1, 1}};
+  EXPECT_EQ(ocs_box_to_world_bounds(endless, {0, 0, 1}), endless);
   const BoundingBox b{{1, 2, 3}, {4, 5, 6}};
   EXPECT_EQ(ocs_box_to_world_bounds(b, {0, 0, 2}), b);
   const BoundingBox below = ocs_box_to_world_bounds(b, {0, 0, -1});
@@ -53,6 +56,12 @@ TEST(BoundingBoxHelpers, CornerLists) {
   EXPECT_EQ(distinct_corner_points(f), (std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}}));
   f.corners = {Vector3{2, 2, 2}, Vector3{2, 2, 2}, Vector3{2, 2, 2}, Vector3{2, 2, 2}};
   EXPECT_EQ(distinct_corner_points(f).size(), 1u);
+  // A triangle stored with its fourth corner on the third, and a face whose
+  // fourth corner repeats the first: three points each.
+  f.corners = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 1, 0}};
+  EXPECT_EQ(distinct_corner_points(f), (std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+  f.corners = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 0}};
+  EXPECT_EQ(distinct_corner_points(f), (std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
   // A NaN distance keeps the SOLID's fourth corner but drops a 3DFACE corner.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   s.corner4 = {nan, 0, 0};
@@ -70,6 +79,8 @@ TEST(BoundingBoxHelpers, CornerLists) {
   expect_near(corners[0], {10, 0, 5});
   expect_near(corners[1], {10, 2, 5});
   expect_near(corners[2], {7, 2, 5});
+  u.clip_boundary.clear();
+  EXPECT_TRUE(underlay_world_corners(u).empty());
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ TEST(DimensionTransform, ZeroTextRotationStaysZeroAndScaleChangesLengthsOnly) {
 }
 
 // The measured pair of each length kind: aligned first-second, radius
-// chord-centre, diameter far chord-chord, large radial centre-jog point; the
+// chord-centre, diameter far chord-chord, large radial centre-chord point (the
+// group 15 point on the arc, not the jog point of group 14); the
 // other points of the kind are placed far off so that a wrong pair shows.
 TEST(DimensionTransform, LengthKindsMeasureTheirOwnPairAfterAScale) {
   DimensionAligned aligned_kind;
@@ -204,8 +205,8 @@ TEST(DimensionTransform, LengthKindsMeasureTheirOwnPairAfterAScale) {
   diameter_kind.chord_point = {0, 5, 0};
   LargeRadialDimension large_kind;
   large_kind.center = {0, 0, 0};
-  large_kind.jog_point = {0, 0, 5};
-  large_kind.chord_point = {40, 0, 0};
+  large_kind.chord_point = {0, 0, 5};
+  large_kind.jog_point = {40, 0, 0};
   large_kind.override_center = {0, 70, 0};
   for (const Dimension& original :
        {Dimension{aligned_kind}, Dimension{radius_kind}, Dimension{diameter_kind}, Dimension{large_kind}}) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -256,6 +257,29 @@ TEST(LegacyViewportXData, FindMviewGroup) {
     SCOPED_TRACE(i);
     EXPECT_EQ(find_mview_group(cases[i].items), cases[i].expected);
   }
+}
+
+// Many "MVIEW" groups that never close, and one closed group at the end: the
+// search pairs the braces once instead of rescanning the rest per candidate.
+TEST(LegacyViewportXData, FindMviewGroupIsLinearInUnclosedCandidates) {
+  constexpr std::size_t kCandidates = 40000;
+  std::vector<Item> items;
+  items.reserve(2 * kCandidates + 3);
+  for (std::size_t i = 0; i < kCandidates; ++i) {
+    items.push_back(Item::string("MVIEW"));
+    items.push_back(Item::open_brace());
+  }
+  const std::size_t last = items.size();
+  items.push_back(Item::string("MVIEW"));
+  items.push_back(Item::open_brace());
+  items.push_back(Item::close_brace());
+  const auto started = std::chrono::steady_clock::now();
+  const auto found = find_mview_group(items);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(found);
+  // The inner "{" of the last candidate is closed by the final "}".
+  EXPECT_EQ(*found, (std::pair<std::size_t, std::size_t>{last, last + 3}));
+  EXPECT_LT(seconds, 0.5);
 }
 
 TEST(LegacyViewportXData, StatusFlagsFollowTheBits) {

@@ -44,7 +44,8 @@ TEST(EntityExtendedReader, Camera) {
 }
 
 TEST(EntityExtendedReader, FormatKeepsEveryPair) {
-  PairSource source({{5, "3A"}, {100, "AcDbFormat"}, {62, "257"}, {1, "text"}});
+  // A pair with a negative group code is no pair of the record and is not kept.
+  PairSource source({{5, "3A"}, {100, "AcDbFormat"}, {-4, "stray"}, {62, "257"}, {1, "text"}});
   const std::optional<ExtendedEntity> entity = reader_test::read_ok(read_extended_entity(source.stream(), "Format"));
   ASSERT_TRUE(entity);
   const ExtendedFormat* format = std::get_if<ExtendedFormat>(&entity->payload);

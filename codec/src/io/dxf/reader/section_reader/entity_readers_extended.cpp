@@ -122,7 +122,8 @@ CadResult<std::optional<ExtendedEntity>> read_extended_entity(DxfPairStream& str
     case ExtendedReading::Format: {
       ExtendedFormat format;
       KESTRAND_TRY(read_extended_entity_pairs(stream, entity.common, [&](const DxfPair& pair) {
-        format.pairs.emplace_back(pair.code, pair.text);
+        // Only pairs with a positive group code belong to the record's list.
+        if (pair.code > 0) format.pairs.emplace_back(pair.code, pair.text);
         return pair.code == 100;
       }));
       entity.payload = std::move(format);

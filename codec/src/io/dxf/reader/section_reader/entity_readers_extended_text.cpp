@@ -116,6 +116,7 @@ CadResult<ExtendedPositionMarker> read_position_marker_payload(DxfPairStream& st
       switch (pair.code) {
         case 10: case 20: case 30: return position.accept(pair);
         case 1: marker.notes = pair.text; return true;
+        // Files hold the landing gap as a second 40 after the radius, not as a 41.
         case 40:
           (first_40_seen ? marker.landing_gap : marker.radius) = extended_text_real(pair);
           first_40_seen = true;
