@@ -89,7 +89,6 @@ struct NamedUcs {
 struct NamedView {
   std::string name;
   std::optional<std::string> layer_state;  // the layer state saved with the view
-  std::optional<std::string> category;
   double center_x = 0.0;
   double center_y = 0.0;
   double height = 0.0;  // group 40

@@ -176,21 +176,22 @@ doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<cons
 void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, const ImportReferences& refs,
                         const LayerStateReader& reader) {
   std::vector<doc::LayerState> states;
-  const std::unordered_set<HandleKey> dictionaries = find_layer_states_dictionaries(objects.entry_names);
+  const std::unordered_set<HandleKey> layer_state_dictionaries =
+      find_layer_states_dictionaries(objects.entry_names);
 
-  if (!dictionaries.empty()) {
+  if (!layer_state_dictionaries.empty()) {
     const LayerStateResolvers resolvers(drawing, refs);
     const doc::HeaderValue* mode = drawing.header.get("PSTYLEMODE");
     const bool colour_dependent = !(mode && mode->as_int() == 0);
     auto owned_by_dictionary = [&](const TagList& tags) {
       const auto owner = owner_handle(tags);
-      return owner && dictionaries.contains(*owner);
+      return owner && layer_state_dictionaries.contains(*owner);
     };
     // First pass: the name of the first entry and the tags of the last entry per key.
     std::unordered_map<std::string, std::string> names;
     std::unordered_map<std::string, const TagList*> tags_by_key;
     for (const auto& [dictionary, entry] : objects.dictionary_entries) {
-      if (!dictionaries.contains(dictionary)) continue;
+      if (!layer_state_dictionaries.contains(dictionary)) continue;
       auto name = objects.entry_names.find(entry);
       auto xrecord = objects.xrecords.find(entry);
       if (name == objects.entry_names.end() || xrecord == objects.xrecords.end()) continue;

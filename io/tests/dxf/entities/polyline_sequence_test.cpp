@@ -93,6 +93,65 @@ TEST(PolylineSequences, PolygonMeshQuads) {
   EXPECT_EQ(first.corners[3].x, 2.0);
 }
 
+// The POLYLINE's own groups: elevation, linetype generation, and a constant
+// width that is the smaller of 40 and 41 and never negative; each vertex keeps
+// its own widths. The type name of a VERTEX must match exactly.
+TEST(PolylineSequences, TwoDimensionalFieldsAndExactVertexName) {
+  RecordFixture f(
+      "0\nPOLYLINE\n70\n128\n30\n2.5\n40\n-1\n41\n3\n"
+      "0\nVERTEX\n10\n1\n20\n2\n40\n0.5\n41\n0.75\n0\nVertex\n10\n9\n0\nSEQEND\n");
+  std::size_t pos = 0;
+  const auto r = read_sequence(f, pos);
+  ASSERT_TRUE(r);
+  const auto& p = kind_get<doc::LwPolyline>(r->kind);
+  EXPECT_EQ(p.elevation, 2.5);
+  EXPECT_TRUE(p.linetype_generation);
+  EXPECT_FALSE(p.closed);
+  EXPECT_EQ(p.constant_width, 0.0);
+  ASSERT_EQ(p.vertices.size(), 1u);
+  EXPECT_EQ(p.vertices[0], (geom::PolylineVertex{1, 2, 0, 0.5, 0.75}));
+  EXPECT_EQ(pos, 2u);  // "Vertex" ends the sequence and is left to the caller
+}
+
+// An extrusion off the Z axis turns the outline into world coordinates: the
+// OCS x axis of (1, 0, 0) is world Y and its y axis world Z.
+TEST(PolylineSequences, TiltedExtrusionGoesToWorldCoordinates) {
+  RecordFixture f(
+      "0\nPOLYLINE\n39\n2\n210\n1\n220\n0\n230\n0\n0\nVERTEX\n10\n1\n20\n2\n0\nVERTEX\n10\n3\n20\n2\n"
+      "0\nSEQEND\n");
+  std::size_t pos = 0;
+  const auto r = read_sequence(f, pos);
+  ASSERT_TRUE(r);
+  const auto& p = kind_get<doc::LwPolyline>(r->kind);
+  ASSERT_EQ(p.vertices.size(), 2u);
+  EXPECT_NEAR(p.vertices[0].x, 0.0, 1e-12);
+  EXPECT_NEAR(p.vertices[0].y, 1.0, 1e-12);
+  EXPECT_NEAR(p.vertices[1].y, 3.0, 1e-12);
+  EXPECT_NEAR(p.elevation, 2.0, 1e-12);
+  EXPECT_EQ(r->common.extrusion(), (geom::Point3{0, 0, 1}));
+  EXPECT_EQ(r->common.thickness(), 2.0);  // kept: the extrusion has no negative z
+}
+
+// A 3-D polyline keeps every z and is never mirrored; a polyface mesh whose
+// faces all fail gives nothing.
+TEST(PolylineSequences, ThreeDimensionalAndFacelessPolyface) {
+  RecordFixture f(
+      "0\nPOLYLINE\n70\n9\n230\n-1\n0\nVERTEX\n10\n1\n20\n2\n30\n3\n0\nVERTEX\n10\n4\n20\n5\n30\n6\n"
+      "0\nSEQEND\n");
+  std::size_t pos = 0;
+  const auto r = read_sequence(f, pos);
+  ASSERT_TRUE(r);
+  const auto& p = kind_get<doc::Polyline3d>(r->kind);
+  EXPECT_TRUE(p.closed);
+  EXPECT_EQ(p.vertices, (std::vector<geom::Point3>{{1, 2, 3}, {4, 5, 6}}));
+
+  RecordFixture g(
+      "0\nPOLYLINE\n70\n64\n0\nVERTEX\n70\n192\n10\n0\n0\nVERTEX\n70\n128\n71\n1\n72\n0\n73\n1\n"
+      "0\nSEQEND\n");
+  EXPECT_FALSE(read_sequence(g, pos));
+  EXPECT_EQ(pos, 4u);  // the whole sequence is consumed all the same
+}
+
 TEST(PolylineSequences, EndsWithoutSeqend) {
   RecordFixture f("0\nPOLYLINE\n70\n8\n0\nLINE\n");
   std::size_t pos = 0;

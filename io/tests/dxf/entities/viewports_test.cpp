@@ -25,6 +25,22 @@ TEST(Viewports, TwistIdAndViewCentre) {
   EXPECT_EQ(vp.width, 1.0);
 }
 
+TEST(Viewports, WindowAndViewSize) {
+  const auto vp = viewport("10\n4\n20\n5\n30\n6\n40\n8\n41\n3\n45\n12\n");
+  EXPECT_EQ(vp.center, (geom::Point3{4, 5, 6}));
+  EXPECT_EQ(vp.width, 8.0);
+  EXPECT_EQ(vp.height, 3.0);
+  EXPECT_EQ(vp.view_height, 12.0);
+  // Without the groups: a unit window and view, on, not locked, unclipped.
+  const auto bare = viewport("");
+  EXPECT_EQ(bare.height, 1.0);
+  EXPECT_EQ(bare.view_height, 1.0);
+  EXPECT_FALSE(bare.locked);
+  EXPECT_FALSE(bare.clip_entity);
+  // The clip handle counts only with the status bit.
+  EXPECT_FALSE(viewport("90\n0\n340\n1F\n").clip_entity);
+}
+
 TEST(Viewports, StatusBits) {
   EXPECT_FALSE(viewport("90\n131072\n").on);
   EXPECT_TRUE(viewport("").on);

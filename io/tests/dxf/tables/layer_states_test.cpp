@@ -35,8 +35,11 @@ TEST(LayerStates, ResolversNormaliseHandlesAndLayerNames) {
 TEST(LayerStates, CaseDuplicatesGiveOneStateAndForeignOwnersAreSkipped) {
   ObjectsContext ctx;
   collect(ctx, "DICTIONARY", "5\nD0\n3\nACAD_LAYERSTATES\n360\nD1\n");
-  collect(ctx, "DICTIONARY", "5\nD1\n3\nPlan\n350\nA1\n3\nPLAN\n350\nA2\n3\nOther\n350\nA3\n");
+  collect(ctx, "DICTIONARY",
+          "5\nD1\n3\nPlan\n350\nA1\n3\nPLAN\n350\nA2\n3\nOther\n350\nA3\n3\nMid\n350\nA4\n");
   collect(ctx, "XRECORD", "5\nA1\n330\nD1\n100\nAcDbXrecord\n1\nfirst\n");
+  // A state between the two spellings in the file: the merged state keeps the place of the first.
+  collect(ctx, "XRECORD", "5\nA4\n330\nD1\n100\nAcDbXrecord\n1\nmiddle\n");
   collect(ctx, "XRECORD", "5\nA2\n330\nD1\n100\nAcDbXrecord\n1\nsecond\n");
   collect(ctx, "XRECORD", "5\nA3\n330\nFF\n100\nAcDbXrecord\n1\nforeign\n");
   doc::Drawing drawing;
@@ -51,9 +54,10 @@ TEST(LayerStates, CaseDuplicatesGiveOneStateAndForeignOwnersAreSkipped) {
                        state.name = name;
                        return state;
                      });
-  ASSERT_EQ(drawing.layer_states.size(), 1u);
+  ASSERT_EQ(drawing.layer_states.size(), 2u);
   EXPECT_EQ(drawing.layer_states[0].name, "Plan");
-  EXPECT_EQ(read_texts, (std::vector<std::string>{"second"}));
+  EXPECT_EQ(drawing.layer_states[1].name, "Mid");
+  EXPECT_EQ(read_texts, (std::vector<std::string>{"second", "middle"}));
 
   doc::Drawing empty;
   empty.layer_states.emplace_back().name = "old";

@@ -303,13 +303,19 @@ TEST(NamedViews, CentreSizeAndReplacement) {
   f.read(
       "0\nVIEW\n2\nTop\n40\n10\n41\n20\n10\n5\n20\n5\n12\n100\n22\n0\n50\n0\n"
       "1001\nVORN\n1000\nLAYERSTATE\n1000\nPlan\n"
-      "0\nVIEW\n2\nFlat\n40\n0\n41\n20\n0\nVIEW\n2\nTurned\n40\n1\n41\n1\n50\n450\n"
+      "0\nVIEW\n2\nFlat\n40\n0\n41\n20\n0\nVIEW\n2\nNarrow\n40\n1\n41\n-1\n"
+      "0\nVIEW\n2\nTurned\n40\n1\n41\n1\n50\n450\n"
       "1001\nVORN\n1000\nLAYERSTATE\n1070\n1\n");
   ASSERT_EQ(f.drawing.views.size(), 2u);
   EXPECT_EQ(f.drawing.views[0].center_x, 105.0);
   EXPECT_EQ(f.drawing.views[0].center_y, 5.0);
   EXPECT_EQ(f.drawing.views[0].layer_state, "Plan");
+  EXPECT_EQ(f.drawing.views[0].height, 10.0);
+  EXPECT_EQ(f.drawing.views[0].width, 20.0);
+  EXPECT_EQ(f.drawing.views[0].twist, 0.0);
+  EXPECT_FALSE(f.drawing.views[0].layout);  // no LAYOUT key and no paper-space flag
   EXPECT_FALSE(f.drawing.views[1].layer_state);
+  EXPECT_NEAR(f.drawing.views[1].twist, 1.5707963267948966, 1e-12);
   f.read("0\nVIEW\n2\nTOP\n40\n3\n41\n4\n");
   ASSERT_EQ(f.drawing.views.size(), 2u);
   EXPECT_EQ(f.drawing.views[0].name, "TOP");
@@ -318,8 +324,14 @@ TEST(NamedViews, CentreSizeAndReplacement) {
 TEST(NamedUcs, ReplacedByNameIgnoringCase) {
   TablesFixture f;
   const std::size_t before = f.drawing.ucs_table.size();
-  f.read("0\nUCS\n2\nFront\n11\n1\n22\n0\n32\n1\n0\nUCS\n2\nFRONT\n10\n7\n0\nUCS\n10\n1\n");
+  f.read("0\nUCS\n2\nFront\n11\n1\n22\n0\n32\n1\n");
   ASSERT_EQ(f.drawing.ucs_table.size(), before + 1);
+  EXPECT_EQ(f.drawing.ucs_table.back(),
+            (doc::NamedUcs{"Front", {0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
+  // An axis group left out reads as 0: the axes are stored as read.
+  f.read("0\nUCS\n2\nFRONT\n10\n7\n0\nUCS\n10\n1\n");
+  ASSERT_EQ(f.drawing.ucs_table.size(), before + 1);
+  EXPECT_EQ(f.drawing.ucs_table.back().x_axis, (geom::Point3{0, 0, 0}));
   EXPECT_EQ(f.drawing.ucs_table.back().name, "FRONT");
   EXPECT_EQ(f.drawing.ucs_table.back().origin.x, 7.0);
 }
