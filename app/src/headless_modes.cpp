@@ -12,7 +12,10 @@ namespace vorn::app {
 
 int run_headless_mode(const CommandLine& cl) {
   if (cl.printer_listing) {
-    write_text(stdout, printer_listing_text(print::list_printers()));
+    // The backend line shows before the listing tools run, which may take up to their deadlines.
+    write_text(stdout, kPrinterBackendLine);
+    std::fflush(stdout);
+    write_text(stdout, printer_queue_lines(print::list_printers()));
     return 0;
   }
   Result<void, std::string> printed = print_headless(cl);

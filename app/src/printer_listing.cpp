@@ -2,8 +2,8 @@
 
 namespace vorn::app {
 
-std::string printer_listing_text(const std::vector<print::PrinterQueue>& queues) {
-  std::string out = "backend: CUPS\n";
+std::string printer_queue_lines(const std::vector<print::PrinterQueue>& queues) {
+  std::string out;
   if (queues.empty()) out += "printers: none\n";
   for (const print::PrinterQueue& q : queues) {
     out += "printer\t";

@@ -104,6 +104,19 @@ TEST_F(HeadlessModes, ListsThePrintersTheSchedulerReports) {
   EXPECT_EQ(run.err, "");
 }
 
+// The backend line is out before lpstat runs: the stand-in keeps what its
+// parent had written to standard output when it was first started.
+TEST_F(HeadlessModes, BackendLineIsWrittenBeforeThePrintersAreAsked) {
+  const std::string seen = (dir_ / "seen").string();
+  tool("lpstat", "[ -e '" + seen + "' ] || cat /proc/$PPID/fd/1 > '" + seen + "'\n");
+  CommandLine cl;
+  cl.printer_listing = true;
+  const ModeRun run = run_headless(cl);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "backend: CUPS\nprinters: none\n");
+  EXPECT_EQ(file_text(dir_ / "seen"), "backend: CUPS\n");
+}
+
 TEST_F(HeadlessModes, PrintsOnThePrinterWithTheCommandLinesChoices) {
   const std::string drawing = (dir_ / "drawing.dxf").string();
   const std::string tail = "-o\ncollate=true\n-o\nprint-scaling=none\n-o\ndocument-format=application/pdf\n";

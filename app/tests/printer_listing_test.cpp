@@ -6,13 +6,13 @@ namespace vorn::app {
 namespace {
 
 TEST(PrinterListing, EmptyListSaysNone) {
-  EXPECT_EQ(printer_listing_text({}), "backend: CUPS\nprinters: none\n");
+  EXPECT_EQ(kPrinterBackendLine, "backend: CUPS\n");
+  EXPECT_EQ(printer_queue_lines({}), "printers: none\n");
 }
 
 TEST(PrinterListing, OneTabSeparatedLinePerQueueInOrder) {
   std::vector<print::PrinterQueue> queues{{"Office", "Second floor", true}, {"Lab", "", false}};
-  EXPECT_EQ(printer_listing_text(queues),
-            "backend: CUPS\n"
+  EXPECT_EQ(printer_queue_lines(queues),
             "printer\tOffice\tdefault=true\tdescription=Second floor\n"
             "printer\tLab\tdefault=false\tdescription=\n");
 }

@@ -78,6 +78,11 @@ TEST(ParagraphLayout, IndentsAndJustification) {
   const TextLayout l = layout_text("\\pxl2,i-1;AA AA AA", p);
   ASSERT_GE(l.line_texts.size(), 2u);
   EXPECT_NEAR(l.polylines.front().front().x, 1.0, 1e-12);
+  // The lines after the first start at the left indent.
+  double later_left = 1e300;
+  for (const auto& line : l.polylines)
+    if (line.front().y < -1.5) later_left = std::min(later_left, line.front().x);
+  EXPECT_NEAR(later_left, 2.0, 1e-12);
   const TextLayout first_only = layout_text("\\pxi-5;A", base());
   EXPECT_NEAR(first_only.polylines.front().front().x, 0.0, 1e-12);
 
@@ -148,6 +153,39 @@ TEST(ParagraphLayout, TabBeyondTheBoxWraps) {
   EXPECT_EQ(l.line_texts.size(), 2u);
   const TextLayout lone = layout_text("\\pxt9;\tB", p);
   EXPECT_EQ(lone.line_texts.size(), 1u);
+}
+
+// A word wider than the box is never broken: it starts a line of its own
+// (unless the line is still empty) and overflows the box.
+TEST(ParagraphLayout, WideWordStartsALineAndOverflows) {
+  TextLayoutParams p = base();
+  p.box_width = 3.0;
+  EXPECT_EQ(layout_text("\\pxi0;A AAAAAAAA B", p).line_texts,
+            (std::vector<std::string>{"A", "AAAAAAAA", "B"}));
+  EXPECT_EQ(layout_text("\\pxi0;AAAAAAAA", p).line_texts, (std::vector<std::string>{"AAAAAAAA"}));
+}
+
+// The paragraph path keeps the pieces of a line in typed order, also for
+// right-to-left words: the narrow first word stays at the left, so no ink
+// lies in the space after it.
+TEST(ParagraphLayout, HebrewWordsKeepTheirTypedOrder) {
+  const std::string narrow = "\u05D0";
+  const std::string wide = "\u05D1\u05D1\u05D1";
+  const TextLayout l = layout_text("\\pxi0;" + narrow + " " + wide, base());
+  ASSERT_FALSE(l.polylines.empty());
+  const double w1 = measure_stroke_text(narrow, 1.0, 1.0);
+  const double gap = w1 + space_width(StyleFont::stroke(), 1.0, 1.0) / 2.0;
+  double right = -1e300;
+  for (const auto& line : l.polylines) {
+    double lo = 1e300, hi = -1e300;
+    for (const auto& q : line) {
+      lo = std::min(lo, q.x);
+      hi = std::max(hi, q.x);
+    }
+    EXPECT_FALSE(lo < gap && hi > gap) << "ink across the space after the first word";
+    right = std::max(right, hi);
+  }
+  EXPECT_GT(right, 3.0 * w1);
 }
 
 }  // namespace

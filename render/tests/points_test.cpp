@@ -85,5 +85,34 @@ TEST(PointTurning, TickAndSquareTurnWithThePoint) {
   EXPECT_NEAR(square[0].y, 0.0, 1e-12);
 }
 
+// The circle of bit 32 has the half size as its radius, around the point.
+TEST(PointFigure, CircleRadiusIsTheHalfSize) {
+  testing::DrawingBuilder b;
+  b.add(doc::Point{});
+  b.drawing.header.set("PDMODE", doc::HeaderValue::integer(34));
+  b.drawing.header.set("PDSIZE", doc::HeaderValue::real(2.0));
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 3u);
+  const auto circle = testing::points_of(scene, 2);
+  ASSERT_GT(circle.size(), 5u);
+  for (const Vec2& p : circle) EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-9);
+}
+
+// A figure part the vertex budget refuses is left out with the scene marked
+// truncated; the strokes pushed before it stay, and nothing after it follows.
+TEST(PointFigure, BudgetKeepsTheStrokesBeforeTheRefusedCircle) {
+  testing::DrawingBuilder b;
+  b.add(doc::Point{});
+  b.drawing.header.set("PDMODE", doc::HeaderValue::integer(98));
+  b.drawing.header.set("PDSIZE", doc::HeaderValue::real(2.0));
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.vertex_budget = 9;  // the two strokes (4 points) and the square (5) would fit, the circle not
+  const Scene scene = testing::build_model(b.drawing, options);
+  EXPECT_TRUE(scene.truncated);
+  ASSERT_EQ(scene.items.size(), 2u);
+  EXPECT_EQ(scene.items[0].count, 2u);
+  EXPECT_EQ(scene.items[1].count, 2u);
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -1471,6 +1471,30 @@ TEST(StatusBar, CoordinatesZoomSpaceNotesAndMeasuring) {
   EXPECT_TRUE(holds(drawn, "Plotted")) << drawn;
 }
 
+// While a drawing opens the bar names it with its stage and the seconds since
+// it started, then the Cancel button, which asks the job to stop and empties
+// the queue.
+TEST(StatusBar, OpeningJobWithItsStageAndCancel) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  const std::filesystem::path missing = std::filesystem::temp_directory_path() / "vorn-no-such-dir" / "x.dxf";
+  app.opening_job.emplace(missing);
+  app.pending_paths = {"b.dxf", "c.dxf"};
+  const std::string drawn = status_text(frame, app);
+  const std::string head = "Opening\u2026 " + missing.string() + " \u2014 reading the file (";
+  const std::size_t at = drawn.find(head);
+  ASSERT_NE(at, std::string::npos) << drawn;
+  const std::size_t close = drawn.find(" s)", at + head.size());
+  ASSERT_NE(close, std::string::npos) << drawn;
+  const std::string seconds = drawn.substr(at + head.size(), close - at - head.size());
+  ASSERT_GE(seconds.size(), 3u) << seconds;
+  EXPECT_EQ(seconds[seconds.size() - 2], '.') << seconds;  // one decimal
+  EXPECT_TRUE(holds(drawn, "Cancel")) << drawn;
+  press(label(app.language, 38, "cancel-open"));
+  status_text(frame, app);
+  EXPECT_TRUE(app.pending_paths.empty());
+}
+
 // The layers panel opens with its heading, set apart from the rows' labels.
 TEST(LayersPanel, TheHeadingIsAStrongLabel) {
   HeadlessFrame frame;

@@ -10,7 +10,6 @@
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
-namespace {
 
 std::unordered_set<std::string> collect_layer_keys(const doc::Drawing& drawing) {
   std::unordered_set<std::string> keys;
@@ -18,8 +17,6 @@ std::unordered_set<std::string> collect_layer_keys(const doc::Drawing& drawing) 
   for (const doc::Layer& layer : drawing.layers) keys.insert(ascii_lowercase(layer.name));
   return keys;
 }
-
-}  // namespace
 
 bool is_builtin_arrowhead_name(std::string_view name) {
   static constexpr std::array<std::string_view, 20> kNames = {

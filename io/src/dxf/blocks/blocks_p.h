@@ -164,6 +164,9 @@ std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, Im
 void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks, ImportContext& context,
                              const LayoutNames& layouts);
 
+// The drawing's layer names, lower-cased (ASCII), for the filing passes that add missing layers.
+std::unordered_set<std::string> collect_layer_keys(const doc::Drawing& drawing);
+
 // True for the 20 built-in arrowhead names (ASCII case ignored).
 bool is_builtin_arrowhead_name(std::string_view name);
 

@@ -90,8 +90,7 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
   // Layers the records name that the table lacks are added, in the order
   // the records first name them.
   {
-    std::unordered_set<std::string> layers;
-    for (const doc::Layer& layer : drawing.layers) layers.insert(ascii_lowercase(layer.name));
+    std::unordered_set<std::string> layers = collect_layer_keys(drawing);
     for (const doc::SharedName& layer : layers_in_file_order(pending)) {
       if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
     }

@@ -266,6 +266,23 @@ TEST(ImportDxf, DuplicateHandlesGetNewOnes) {
   EXPECT_GT(d.handle_seed, 0x302u);
 }
 
+// A file of only an ENTITIES section has no LAYOUT objects: its paper-space
+// records land on the sheet "Layout1" made for it, the rest in model space.
+TEST(ImportDxf, EntitiesOnlyFilePutsPaperSpaceOnLayout1) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n40\n67\n1\n0\nLINE\n5\n41\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  ASSERT_EQ(d.layouts.size(), 1u);
+  EXPECT_EQ(d.layouts[0].name, "Layout1");
+  EXPECT_EQ(d.layouts[0].tab_order, 1);
+  EXPECT_FALSE(d.active_layout.has_value());
+  EXPECT_TRUE(d.layouts[0].store.contains(doc::Handle{0x40}));
+  EXPECT_EQ(d.layouts[0].store.size(), 1u);
+  EXPECT_TRUE(d.model.contains(doc::Handle{0x41}));
+  EXPECT_EQ(d.model.size(), 1u);
+}
+
 TEST(ImportDxf, SheetWithAPaperviewViewportKeepsItsViewportIds) {
   // Both sheets hold a viewport without an id; only the one whose sheet has no
   // paper-view viewport is numbered.
