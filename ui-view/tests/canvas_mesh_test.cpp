@@ -184,5 +184,45 @@ TEST(CanvasMesh, RunsKeepTheItemOrder) {
   }
 }
 
+// A fill that overlaps none of the lines drawn since the last run of fills
+// joins that run (the picture is the same, one draw call fewer); one that
+// overlaps them starts a run after them.
+TEST(CanvasMesh, RunsMergeOnlyWhereNothingOverlaps) {
+  const auto triangle = [](render::Scene& scene, double x) {
+    render::SceneItem item;
+    item.kind = render::SceneItemKind::Triangles;
+    item.first = static_cast<std::uint32_t>(scene.fill_points.size());
+    item.count = 3;
+    scene.fill_points.insert(scene.fill_points.end(), {{x, 0}, {x + 10, 0}, {x, 10}});
+    scene.items.push_back(item);
+  };
+  for (const bool overlapping : {false, true}) {
+    SCOPED_TRACE(overlapping);
+    render::Scene scene;
+    triangle(scene, 100);
+    scene.points = {{0, 5}, {10, 5}};
+    render::SceneItem line;
+    line.count = 2;
+    scene.items.push_back(line);
+    triangle(scene, overlapping ? 5 : 200);
+    for (const geom::Vec2& p : scene.points) scene.bounds.add(p);
+    for (const geom::Vec2& p : scene.fill_points) scene.bounds.add(p);
+    const SceneMesh mesh = scene_mesh(scene, 0);
+    if (overlapping) {
+      ASSERT_EQ(mesh.runs.size(), 3u);
+      EXPECT_EQ(mesh.runs[0].count, 3u);
+      EXPECT_TRUE(mesh.runs[2].triangles);
+      EXPECT_EQ(mesh.runs[2].first, 3u);
+      EXPECT_EQ(mesh.runs[2].count, 3u);
+    } else {
+      ASSERT_EQ(mesh.runs.size(), 2u);
+      EXPECT_TRUE(mesh.runs[0].triangles);
+      EXPECT_EQ(mesh.runs[0].count, 6u);
+      EXPECT_FALSE(mesh.runs[1].triangles);
+      EXPECT_EQ(mesh.runs[1].count, 2u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::ui

@@ -6,6 +6,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -141,6 +142,11 @@ void thin_polyline(SceneMesh& mesh, std::span<const geom::Vec2> pts, std::uint32
   }
 }
 
+bool overlaps(const render::SceneBounds& a, const render::SceneBounds& b) {
+  return a.valid() && b.valid() && a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y &&
+         b.min_y <= a.max_y;
+}
+
 }  // namespace
 
 SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
@@ -163,6 +169,9 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
                                          static_cast<float>(p.y - mesh.origin_y), rgba, width});
     return static_cast<std::uint32_t>(mesh.vertices.size() - 1);
   };
+  // since[k]: the box of the items of the other kind drawn after the last run
+  // of kind k (0 lines, 1 triangles).
+  std::array<render::SceneBounds, 2> since;
   for (std::size_t index = 0; index < scene.items.size(); ++index) {
     const render::SceneItem& item = scene.items[index];
     if (item.kind == render::SceneItemKind::Image) ++mesh.image_count;
@@ -181,15 +190,26 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
     bool finite = true;
     for (const geom::Vec2& p : pts) finite = finite && p.is_finite();
     if (!finite || pts.size() < (fill ? 3u : 2u)) continue;
-    // Item order is kept where it matters: a run of triangles after lines
-    // (or lines after triangles) starts a run of its own.
-    if (mesh.runs.empty() || mesh.runs.back().triangles != fill) {
+    // Item order is kept where it matters: an item of the other kind than the
+    // last run joins the last run of its own kind when it overlaps nothing
+    // drawn after that run (the picture is the same), else starts a run.
+    render::SceneBounds box;
+    for (const geom::Vec2& p : pts) box.add(p);
+    std::size_t target = mesh.runs.size();
+    if (!mesh.runs.empty() && mesh.runs.back().triangles == fill) {
+      target = mesh.runs.size() - 1;
+      since[fill ? 0 : 1].unite(box);
+    } else if (mesh.runs.size() >= 2 && !overlaps(box, since[fill ? 1 : 0])) {
+      target = mesh.runs.size() - 2;
+    } else {
       MeshRun run;
       run.triangles = fill;
       run.first = static_cast<std::uint32_t>(fill ? mesh.triangle_indices.size() : mesh.line_indices.size());
       for (int level = 0; level < kLineLevels; ++level)
         run.level_first[level] = static_cast<std::uint32_t>(mesh.coarse_line_indices[level].size());
       mesh.runs.push_back(run);
+      since[fill ? 1 : 0] = render::SceneBounds{};
+      since[fill ? 0 : 1].unite(box);
     }
     if (fill) {
       for (std::size_t i = 0; i + 2 < pts.size(); i += 3)
@@ -205,7 +225,7 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
       }
       if (diagonal > 0.0) thin_polyline(mesh, pts, first);
     }
-    MeshRun& run = mesh.runs.back();
+    MeshRun& run = mesh.runs[target];
     run.count = static_cast<std::uint32_t>(fill ? mesh.triangle_indices.size() : mesh.line_indices.size()) - run.first;
     for (int level = 0; level < kLineLevels; ++level)
       run.level_count[level] =
