@@ -223,11 +223,11 @@ TEST(CanvasFrame, HighlightBoxAndMeasuringOverlay) {
     y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
   }
   // (10, 5) is at (110, 45): the box 107..113 x 42..48 with its stroke outside reaches
-  // 105..115 x 40..50, within the half pixel by which the toolkit insets a rectangle's path.
-  EXPECT_NEAR(x0, 105.0f, 0.51f);
-  EXPECT_NEAR(x1, 115.0f, 0.51f);
-  EXPECT_NEAR(y0, 40.0f, 0.51f);
-  EXPECT_NEAR(y1, 50.0f, 0.51f);
+  // 105..115 x 40..50.
+  EXPECT_NEAR(x0, 105.0f, 0.02f);
+  EXPECT_NEAR(x1, 115.0f, 0.02f);
+  EXPECT_NEAR(y0, 40.0f, 0.02f);
+  EXPECT_NEAR(y1, 50.0f, 0.02f);
 
   app.highlight = doc::Handle{0x2B};  // not in this space: no box
   EXPECT_TRUE(of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).empty());

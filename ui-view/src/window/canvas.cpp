@@ -219,8 +219,10 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     const ImVec2 a = m.to_screen(highlight->min_x, highlight->max_y);
     const ImVec2 b = m.to_screen(highlight->max_x, highlight->min_y);
     // The box grown by 3 pixels with a 2-pixel stroke outside it: the toolkit centres strokes on
-    // the path, so the path runs 4 pixels out.
-    list->AddRect(ImVec2(a.x - 4, a.y - 4), ImVec2(b.x + 4, b.y + 4), to_u32(colors.accent), 2.0f, 0, 2.0f);
+    // the path and runs a rectangle's path half a pixel inside the corners it is given, so the
+    // corners go 4.5 pixels out for a path 4 pixels out.
+    list->AddRect(ImVec2(a.x - 4.5f, a.y - 4.5f), ImVec2(b.x + 4.5f, b.y + 4.5f), to_u32(colors.accent), 2.0f, 0,
+                  2.0f);
   }
   if (!app.measuring.measure_points.empty()) {
     std::vector<ImVec2> pts;
