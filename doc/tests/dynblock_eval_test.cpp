@@ -1346,6 +1346,43 @@ TEST(HatchSnap, CellOrderAndCurrentSourceVertices) {
   EXPECT_EQ(lookup_block_records(vertex(4, 0), grid, map, store), std::nullopt);
 }
 
+// Cell keys saturate at the ends of the 64-bit range (NaN gives 0), and so do
+// the steps to the neighbouring cells: at the largest key its own cell is met
+// once for each step that cannot go further.
+TEST(HatchSnap, CellKeysSaturate) {
+  constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+  VertexGrid grid;
+  EXPECT_EQ(grid.key_of(1e300, -1e300), (std::pair{top, bottom}));
+  EXPECT_EQ(grid.key_of(std::nan(""), -2.5e-9), (std::pair{std::int64_t{0}, std::int64_t{-3}}));
+  grid.cells[{top, top}].push_back({1, 1, Handle{1}, 0});
+  grid.cells[{top - 1, top}].push_back({1, 1, Handle{2}, 0});
+  const auto lists = grid.neighbour_cells(top, top);
+  ASSERT_EQ(lists.size(), 6u);  // (top-1, top) twice, then (top, top) four times
+  EXPECT_EQ(lists[0]->front().owner, Handle{2});
+  EXPECT_EQ(lists[1]->front().owner, Handle{2});
+  for (std::size_t i = 2; i < 6; ++i) EXPECT_EQ(lists[i]->front().owner, Handle{1}) << i;
+}
+
+// The entity read at the match must still be a LINE or a flat LWPOLYLINE.
+TEST(HatchSnap, OnlyLinesAndFlatPolylinesAreRead) {
+  const VertexGrid grid = VertexGrid::build(std::vector<GridVertex>{{2, 3, Handle{1}, 0}});
+  const HandleMap<Handle> map = {{Handle{1}, Handle{0x20}}};
+  const std::vector<std::pair<Entity, std::optional<Vec2>>> cases = [] {
+    Entity tilted{LwPolyline{{{5, 4}, {1, 4}}}, {}, Handle{0x20}};
+    tilted.common.set_extrusion({0, 0.5, 0.8});
+    Entity below{LwPolyline{{{5, 4}, {1, 4}}}, {}, Handle{0x20}};
+    below.common.set_extrusion({0, 0, -1});
+    return std::vector<std::pair<Entity, std::optional<Vec2>>>{
+        {below, Vec2{5, 4}}, {tilted, std::nullopt}, {Entity{Circle{}, {}, Handle{0x20}}, std::nullopt}};
+  }();
+  for (const auto& [entity, want] : cases) {
+    ObjectStore store;
+    store.insert(entity);
+    EXPECT_EQ(lookup_block_records(LwVertex{2, 3}, grid, map, store), want);
+  }
+}
+
 TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   Drawing drawing = Drawing::new_default();
   Block old;

@@ -182,6 +182,53 @@ TEST(PlotSettings, WriterOptions) {
   EXPECT_FALSE(o.margins_mm.has_value());
 }
 
+// Model space: the window and the margins go to the writer, the offset only
+// while the plot is not centred; the flags become 0 or 1, and any positive
+// finite scale (a subnormal one too) is kept while fit is off.
+TEST(PlotSettings, ModelSpaceWriterOptions) {
+  PlotSettings s = default_plot_settings(doc::Drawing{});
+  EXPECT_EQ(s.offset_mm, (std::array<double, 2>{0, 0}));
+  EXPECT_FALSE(s.window.has_value());
+  s.window = PlotRect{1, 2, 3, 4};
+  s.margins_mm = {1, 2, 3, 4};
+  s.offset_mm = {5, 6};
+  s.center = false;
+  s.fit_to_paper = false;
+  s.landscape = false;
+  s.plot_transparency = true;
+  s.scale = std::numeric_limits<double>::denorm_min();
+  s.plot_style_table = std::make_shared<const doc::PlotStyleTable>();
+  const PlotOptions o = resolve_plot_paper(s);
+  EXPECT_EQ(o.window, s.window);
+  EXPECT_EQ(o.margins_mm, s.margins_mm);
+  EXPECT_EQ(o.offset_mm, s.offset_mm);
+  EXPECT_EQ(o.scale, std::numeric_limits<double>::denorm_min());
+  EXPECT_EQ(o.plot_style_table, s.plot_style_table);
+  EXPECT_EQ(o.landscape, kOff);
+  EXPECT_EQ(o.fit_to_paper, kOff);
+  EXPECT_EQ(o.center, kOff);
+  EXPECT_EQ(o.plot_lineweights, kOn);
+  EXPECT_EQ(o.plot_transparency, kOn);
+  EXPECT_FALSE(o.title.size() || o.hyperlinks.size() || o.output_path);
+
+  // A4 takes the table row's size as well as its name.
+  doc::Drawing metric;
+  metric.header.set("INSUNITS", doc::HeaderValue::integer(4));
+  const PlotSettings a4 = default_plot_settings(metric);
+  EXPECT_EQ(a4.paper_width_mm, 210.0);
+  EXPECT_EQ(a4.paper_height_mm, 297.0);
+
+  // A layout's "window" page setup whose window has no area plots no window.
+  doc::Drawing d;
+  d.layouts.push_back(doc::Layout("Sheet", 1));
+  d.layouts.items_mut()[0].page_setup.plot_area = "window";
+  d.layouts.items_mut()[0].page_setup.window = {2, 5, 2, 8};
+  const auto flat = plot_settings_for_layout(d, std::string("Sheet"));
+  ASSERT_TRUE(flat.ok());
+  EXPECT_FALSE(flat->window.has_value());
+  EXPECT_EQ(flat->sheet, Sheet("Sheet"));
+}
+
 TEST(PaperSizes, LookupAndOrder) {
   EXPECT_EQ(paper_size_by_name("letter")->name, "ANSI A (8.50 x 11.00 Inches)");
   EXPECT_EQ(paper_size_by_name("iso-a4")->name, "ISO A4 (210.00 x 297.00 MM)");

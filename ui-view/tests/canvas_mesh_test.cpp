@@ -138,5 +138,91 @@ TEST(CanvasMesh, MasksAreOpaqueGroundColour) {
   }
 }
 
+// Items are drawn in list order: a mask after a line covers it, so the line,
+// the mask and the next line are three runs in that order; consecutive items
+// of one kind share a run, and an item without geometry starts none.
+TEST(CanvasMesh, RunsKeepTheItemOrder) {
+  render::Scene scene;
+  scene.points = {{0, 0}, {10, 0}, {0, 5}, {10, 5}, {0, 9}, {10, 9}};
+  scene.fill_points = {{0, 0}, {10, 0}, {0, 10}, {1, 1}};
+  const auto line = [](std::uint32_t first) {
+    render::SceneItem item;
+    item.first = first;
+    item.count = 2;
+    return item;
+  };
+  render::SceneItem mask;
+  mask.kind = render::SceneItemKind::Mask;
+  mask.count = 3;
+  render::SceneItem lone;  // one fill point: no triangle
+  lone.kind = render::SceneItemKind::Triangles;
+  lone.first = 3;
+  lone.count = 1;
+  scene.items = {line(0), line(2), lone, mask, line(4)};
+  for (const geom::Vec2& p : scene.points) scene.bounds.add(p);
+  const SceneMesh mesh = scene_mesh(scene, 0);
+  ASSERT_EQ(mesh.runs.size(), 3u);
+  EXPECT_FALSE(mesh.runs[0].triangles);
+  EXPECT_EQ(mesh.runs[0].first, 0u);
+  EXPECT_EQ(mesh.runs[0].count, 4u);  // two segments
+  EXPECT_TRUE(mesh.runs[1].triangles);
+  EXPECT_EQ(mesh.runs[1].first, 0u);
+  EXPECT_EQ(mesh.runs[1].count, 3u);
+  EXPECT_FALSE(mesh.runs[2].triangles);
+  EXPECT_EQ(mesh.runs[2].first, 4u);
+  EXPECT_EQ(mesh.runs[2].count, 2u);
+  EXPECT_EQ(mesh.line_indices.size(), 6u);
+  EXPECT_EQ(mesh.triangle_indices.size(), 3u);
+  // Each coarse level kept splits at the same items.
+  for (int level = 0; level < kLineLevels; ++level) {
+    if (mesh.level_tolerance[level] == 0.0) continue;
+    EXPECT_EQ(mesh.runs[0].level_first[level], 0u) << level;
+    EXPECT_EQ(mesh.runs[2].level_first[level], mesh.runs[0].level_count[level]) << level;
+    EXPECT_EQ(mesh.runs[0].level_count[level] + mesh.runs[2].level_count[level],
+              mesh.coarse_line_indices[level].size())
+        << level;
+  }
+}
+
+// A fill that overlaps none of the lines drawn since the last run of fills
+// joins that run (the picture is the same, one draw call fewer); one that
+// overlaps them starts a run after them.
+TEST(CanvasMesh, RunsMergeOnlyWhereNothingOverlaps) {
+  const auto triangle = [](render::Scene& scene, double x) {
+    render::SceneItem item;
+    item.kind = render::SceneItemKind::Triangles;
+    item.first = static_cast<std::uint32_t>(scene.fill_points.size());
+    item.count = 3;
+    scene.fill_points.insert(scene.fill_points.end(), {{x, 0}, {x + 10, 0}, {x, 10}});
+    scene.items.push_back(item);
+  };
+  for (const bool overlapping : {false, true}) {
+    SCOPED_TRACE(overlapping);
+    render::Scene scene;
+    triangle(scene, 100);
+    scene.points = {{0, 5}, {10, 5}};
+    render::SceneItem line;
+    line.count = 2;
+    scene.items.push_back(line);
+    triangle(scene, overlapping ? 5 : 200);
+    for (const geom::Vec2& p : scene.points) scene.bounds.add(p);
+    for (const geom::Vec2& p : scene.fill_points) scene.bounds.add(p);
+    const SceneMesh mesh = scene_mesh(scene, 0);
+    if (overlapping) {
+      ASSERT_EQ(mesh.runs.size(), 3u);
+      EXPECT_EQ(mesh.runs[0].count, 3u);
+      EXPECT_TRUE(mesh.runs[2].triangles);
+      EXPECT_EQ(mesh.runs[2].first, 3u);
+      EXPECT_EQ(mesh.runs[2].count, 3u);
+    } else {
+      ASSERT_EQ(mesh.runs.size(), 2u);
+      EXPECT_TRUE(mesh.runs[0].triangles);
+      EXPECT_EQ(mesh.runs[0].count, 6u);
+      EXPECT_FALSE(mesh.runs[1].triangles);
+      EXPECT_EQ(mesh.runs[1].count, 2u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::ui

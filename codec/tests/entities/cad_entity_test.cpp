@@ -244,6 +244,21 @@ TEST(DefaultRecords, named_defaults_give_the_documented_values) {
   EXPECT_EQ(made.source_version, 255);
 }
 
+// The BLOCK that opens a definition read from DWG: the name and base point it
+// is given, empty further texts and the default common data, an empty name too.
+TEST(DefaultRecords, block_from_a_name_and_base_point) {
+  for (const char* name : {"", "Door"}) {
+    const Block block = Block::make(name, {1, 2, 3});
+    EXPECT_EQ(block.name, name);
+    EXPECT_EQ(block.base_point, Vector3(1, 2, 3));
+    EXPECT_EQ(block.description, "");
+    EXPECT_EQ(block.xref_path, "");
+    EXPECT_EQ(block.common.layer, "0");
+    EXPECT_EQ(block.common.linetype_scale, 1.0);
+    EXPECT_EQ(block.common.handle, 0u);
+  }
+}
+
 TEST(CadEntityCommon, copies_share_the_cached_geometry_and_the_raw_record) {
   CadEntityCommon common;
   common.set_cached_geometry(std::make_shared<CachedGeometry>());

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <limits>
 
@@ -68,14 +69,25 @@ void draw_grid(ImDrawList* list, const Mapping& m, const ViewerDocument& d, ImVe
   const double step = grid_step(d.view_height);
   if (!(step / m.u >= 4.0) || !std::isfinite(step)) return;
   const double half_w = (max.x - min.x) * m.u / 2.0, half_h = (max.y - min.y) * m.u / 2.0;
-  for (double x = std::floor((m.cx - half_w) / step) * step; x <= m.cx + half_w; x += step) {
+  // Lines are counted by index, at most one per 4 pixels: far from the origin x + step can
+  // round back to x, and adding the step would then never reach the end.
+  const auto lines = [&](double centre, double half, float pixels, auto&& draw) {
+    const double first = std::floor((centre - half) / step) * step;
+    const std::int64_t most = static_cast<std::int64_t>(pixels / 4.0f) + 2;
+    for (std::int64_t k = 0; k < most; ++k) {
+      const double v = first + static_cast<double>(k) * step;
+      if (!(v <= centre + half)) break;
+      draw(v);
+    }
+  };
+  lines(m.cx, half_w, max.x - min.x, [&](double x) {
     const float sx = static_cast<float>((x - m.cx) / m.u + m.sx0);
     list->AddLine(ImVec2(sx, min.y), ImVec2(sx, max.y), color, 1.0f);
-  }
-  for (double y = std::floor((m.cy - half_h) / step) * step; y <= m.cy + half_h; y += step) {
+  });
+  lines(m.cy, half_h, max.y - min.y, [&](double y) {
     const float sy = static_cast<float>(m.sy0 - (y - m.cy) / m.u);
     list->AddLine(ImVec2(min.x, sy), ImVec2(max.x, sy), color, 1.0f);
-  }
+  });
 }
 
 ImU32 item_color(const render::SceneItem& item, Rgba background) {
@@ -207,8 +219,10 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     const ImVec2 a = m.to_screen(highlight->min_x, highlight->max_y);
     const ImVec2 b = m.to_screen(highlight->max_x, highlight->min_y);
     // The box grown by 3 pixels with a 2-pixel stroke outside it: the toolkit centres strokes on
-    // the path, so the path runs 4 pixels out.
-    list->AddRect(ImVec2(a.x - 4, a.y - 4), ImVec2(b.x + 4, b.y + 4), to_u32(colors.accent), 2.0f, 0, 2.0f);
+    // the path and runs a rectangle's path half a pixel inside the corners it is given, so the
+    // corners go 4.5 pixels out for a path 4 pixels out.
+    list->AddRect(ImVec2(a.x - 4.5f, a.y - 4.5f), ImVec2(b.x + 4.5f, b.y + 4.5f), to_u32(colors.accent), 2.0f, 0,
+                  2.0f);
   }
   if (!app.measuring.measure_points.empty()) {
     std::vector<ImVec2> pts;

@@ -6,6 +6,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -141,6 +142,11 @@ void thin_polyline(SceneMesh& mesh, std::span<const geom::Vec2> pts, std::uint32
   }
 }
 
+bool overlaps(const render::SceneBounds& a, const render::SceneBounds& b) {
+  return a.valid() && b.valid() && a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y &&
+         b.min_y <= a.max_y;
+}
+
 }  // namespace
 
 SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
@@ -163,6 +169,9 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
                                          static_cast<float>(p.y - mesh.origin_y), rgba, width});
     return static_cast<std::uint32_t>(mesh.vertices.size() - 1);
   };
+  // since[k]: the box of the items of the other kind drawn after the last run
+  // of kind k (0 lines, 1 triangles).
+  std::array<render::SceneBounds, 2> since;
   for (std::size_t index = 0; index < scene.items.size(); ++index) {
     const render::SceneItem& item = scene.items[index];
     if (item.kind == render::SceneItemKind::Image) ++mesh.image_count;
@@ -180,7 +189,28 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
     const std::uint32_t rgba = mask ? pack(background, 0) : pack(item.display_color(background), item.transparency);
     bool finite = true;
     for (const geom::Vec2& p : pts) finite = finite && p.is_finite();
-    if (!finite) continue;
+    if (!finite || pts.size() < (fill ? 3u : 2u)) continue;
+    // Item order is kept where it matters: an item of the other kind than the
+    // last run joins the last run of its own kind when it overlaps nothing
+    // drawn after that run (the picture is the same), else starts a run.
+    render::SceneBounds box;
+    for (const geom::Vec2& p : pts) box.add(p);
+    std::size_t target = mesh.runs.size();
+    if (!mesh.runs.empty() && mesh.runs.back().triangles == fill) {
+      target = mesh.runs.size() - 1;
+      since[fill ? 0 : 1].unite(box);
+    } else if (mesh.runs.size() >= 2 && !overlaps(box, since[fill ? 1 : 0])) {
+      target = mesh.runs.size() - 2;
+    } else {
+      MeshRun run;
+      run.triangles = fill;
+      run.first = static_cast<std::uint32_t>(fill ? mesh.triangle_indices.size() : mesh.line_indices.size());
+      for (int level = 0; level < kLineLevels; ++level)
+        run.level_first[level] = static_cast<std::uint32_t>(mesh.coarse_line_indices[level].size());
+      mesh.runs.push_back(run);
+      since[fill ? 1 : 0] = render::SceneBounds{};
+      since[fill ? 0 : 1].unite(box);
+    }
     if (fill) {
       for (std::size_t i = 0; i + 2 < pts.size(); i += 3)
         for (int k = 0; k < 3; ++k) mesh.triangle_indices.push_back(add_vertex(pts[i + k], rgba));
@@ -195,6 +225,11 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
       }
       if (diagonal > 0.0) thin_polyline(mesh, pts, first);
     }
+    MeshRun& run = mesh.runs[target];
+    run.count = static_cast<std::uint32_t>(fill ? mesh.triangle_indices.size() : mesh.line_indices.size()) - run.first;
+    for (int level = 0; level < kLineLevels; ++level)
+      run.level_count[level] =
+          static_cast<std::uint32_t>(mesh.coarse_line_indices[level].size()) - run.level_first[level];
   }
   // A level that saves less than a quarter of the segments of the next finer
   // one in use is not worth its memory.
@@ -256,6 +291,7 @@ void SceneBuffers::upload(const SceneMesh& mesh) {
   origin_y_ = mesh.origin_y;
   std::vector<std::uint32_t> indices = mesh.triangle_indices;
   indices.insert(indices.end(), mesh.line_indices.begin(), mesh.line_indices.end());
+  runs_ = mesh.runs;
   triangle_count_ = static_cast<std::uint32_t>(mesh.triangle_indices.size());
   line_count_ = static_cast<std::uint32_t>(mesh.line_indices.size());
   for (int level = 0; level < kLineLevels; ++level) {
@@ -295,27 +331,39 @@ void SceneBuffers::draw(double centre_x, double centre_y, double scale_x, double
   else
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(vao_);
-  if (triangle_count_) glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangle_count_), GL_UNSIGNED_INT, nullptr);
-  if (line_count_) {
-    if (lineweights && wide_program_) {
-      glUseProgram(wide_program_);
-      glUniform2f(w_offset_, ox, oy);
-      glUniform2f(w_scale_, static_cast<float>(scale_x), static_cast<float>(scale_y));
-      // Clip space spans 2 units; a width in pixels is w / viewport * 2 / 2 either side.
-      glUniform2f(w_viewport_, std::max(viewport_w, 1.0f), std::max(viewport_h, 1.0f));
+  // The coarsest level whose tolerance stays within half a pixel.
+  int level_used = -1;
+  const double half_pixel = 1.0 / (std::abs(scale_y) * std::max(viewport_h, 1.0f));
+  for (int level = kLineLevels - 1; level >= 0; --level) {
+    if (level_tolerance_[level] > 0.0 && level_tolerance_[level] <= half_pixel) {
+      level_used = level;
+      break;
     }
-    // The coarsest level whose tolerance stays within half a pixel.
-    std::uint32_t first = triangle_count_, count = line_count_;
-    const double half_pixel = 1.0 / (std::abs(scale_y) * std::max(viewport_h, 1.0f));
-    for (int level = kLineLevels - 1; level >= 0; --level) {
-      if (level_tolerance_[level] > 0.0 && level_tolerance_[level] <= half_pixel) {
-        first = level_first_[level];
-        count = level_count_[level];
-        break;
-      }
-    }
-    glDrawElements(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+  }
+  const bool wide = lineweights && wide_program_;
+  if (wide) {
+    glUseProgram(wide_program_);
+    glUniform2f(w_offset_, ox, oy);
+    glUniform2f(w_scale_, static_cast<float>(scale_x), static_cast<float>(scale_y));
+    // Clip space spans 2 units; a width in pixels is w / viewport * 2 / 2 either side.
+    glUniform2f(w_viewport_, std::max(viewport_w, 1.0f), std::max(viewport_h, 1.0f));
+  }
+  const auto elements = [](GLenum mode, std::uint32_t first, std::uint32_t count) {
+    if (count == 0) return;
+    glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+  };
+  for (const MeshRun& run : runs_) {
+    if (run.triangles) {
+      glUseProgram(program_);
+      elements(GL_TRIANGLES, run.first, run.count);
+      continue;
+    }
+    glUseProgram(wide ? wide_program_ : program_);
+    if (level_used >= 0)
+      elements(GL_LINES, level_first_[level_used] + run.level_first[level_used], run.level_count[level_used]);
+    else
+      elements(GL_LINES, triangle_count_ + run.first, run.count);
   }
   glBindVertexArray(0);
   glUseProgram(0);

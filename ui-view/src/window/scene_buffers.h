@@ -22,7 +22,20 @@ struct CanvasVertex {
 // than the level's tolerance from the drawn path.
 inline constexpr int kLineLevels = 4;
 
-// The vertex and index lists of a scene: triangles first, then line segments.
+// A stretch of consecutive items of one kind, triangles or lines, in item
+// order: positions in `triangle_indices` or in `line_indices` and in each
+// coarse level. Runs are drawn in order, so a later fill or mask covers the
+// lines of the items before it.
+struct MeshRun {
+  bool triangles = false;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  std::array<std::uint32_t, kLineLevels> level_first{};
+  std::array<std::uint32_t, kLineLevels> level_count{};
+};
+
+// The vertex and index lists of a scene: triangles and line segments, with
+// the runs that give their drawing order.
 struct SceneMesh {
   double origin_x = 0.0;
   double origin_y = 0.0;
@@ -33,6 +46,7 @@ struct SceneMesh {
   // its tolerance in drawing units.
   std::array<std::vector<std::uint32_t>, kLineLevels> coarse_line_indices;
   std::array<double, kLineLevels> level_tolerance{};
+  std::vector<MeshRun> runs;
   std::vector<std::uint32_t> special_items;  // points and construction lines, painted by the toolkit
   std::uint64_t image_count = 0;             // image items, not painted yet
 };
@@ -77,6 +91,7 @@ class SceneBuffers {
   double origin_x_ = 0.0, origin_y_ = 0.0;
   std::uint32_t triangle_count_ = 0, line_count_ = 0;
   std::array<std::uint32_t, kLineLevels> level_first_{}, level_count_{};
+  std::vector<MeshRun> runs_;
   std::array<double, kLineLevels> level_tolerance_{};
 };
 

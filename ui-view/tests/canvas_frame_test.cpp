@@ -1,0 +1,296 @@
+// The canvas's frame without a window: the toolkit runs in memory, the sheet's
+// scene is given directly and its GPU buffers stay empty, and what the canvas
+// painted is read back from the draw list's vertices.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vorn/ui/texts.h"
+#include "vorn/ui/viewer_state.h"
+#include "window/frame_p.h"
+#include "window/scene_buffers.h"
+
+namespace vorn::ui {
+namespace {
+
+class CanvasContext {
+ public:
+  CanvasContext() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 900);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    // Lines as plain quads, so that every segment is four vertices of its own colour.
+    ImGui::GetStyle().AntiAliasedLines = false;
+    ImGui::GetStyle().AntiAliasedFill = false;
+  }
+  ~CanvasContext() { ImGui::DestroyContext(); }
+  CanvasContext(const CanvasContext&) = delete;
+  CanvasContext& operator=(const CanvasContext&) = delete;
+};
+
+// One frame with the canvas over [min, max]; the vertices drawn.
+std::vector<ImDrawVert> canvas_frame(ViewerApp& app, ImVec2 min, ImVec2 max) {
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+  ImGui::Begin("canvas-test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+  draw_canvas(app, min, max);
+  ImGui::End();
+  ImGui::Render();
+  std::vector<ImDrawVert> vertices;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) vertices.push_back(v);
+  end_canvas_frame();
+  return vertices;
+}
+
+std::vector<ImDrawVert> of_colour(const std::vector<ImDrawVert>& vertices, Rgba colour) {
+  std::vector<ImDrawVert> out;
+  for (const ImDrawVert& v : vertices)
+    if (v.col == to_u32(colour)) out.push_back(v);
+  return out;
+}
+
+// The centres of the quads (four vertices each) of one colour: x of the vertical
+// lines, y of the horizontal ones.
+void line_centres(const std::vector<ImDrawVert>& quads, std::vector<float>& xs, std::vector<float>& ys) {
+  for (std::size_t i = 0; i + 3 < quads.size(); i += 4) {
+    float x0 = quads[i].pos.x, x1 = x0, y0 = quads[i].pos.y, y1 = y0;
+    for (std::size_t k = 1; k < 4; ++k) {
+      x0 = std::min(x0, quads[i + k].pos.x);
+      x1 = std::max(x1, quads[i + k].pos.x);
+      y0 = std::min(y0, quads[i + k].pos.y);
+      y1 = std::max(y1, quads[i + k].pos.y);
+    }
+    if (x1 - x0 < y1 - y0)
+      xs.push_back((x0 + x1) / 2);
+    else
+      ys.push_back((y0 + y1) / 2);
+  }
+}
+
+// A document whose current sheet shows `scene` as given; its GPU buffers are
+// empty, filled only with what the toolkit paints itself.
+void show_scene(ViewerApp& app, render::Scene scene, bool layout = false) {
+  doc::Drawing drawing;
+  if (layout) drawing.layouts.push_back(doc::Layout("Sheet", 1));
+  OpenedSheets opened;
+  opened.path = "plan.dxf";
+  opened.drawing = std::make_shared<doc::Drawing>(std::move(drawing));
+  if (layout) opened.layouts.push_back("Sheet");
+  add_document(app, make_document(std::move(opened)));
+  ViewerDocument& document = *app.current();
+  document.current_sheet = layout ? 1 : 0;
+  SheetEntry& sheet = document.sheets[document.current_sheet];
+  const SceneMesh mesh = scene_mesh(scene, 0);
+  sheet.scene = std::move(scene);
+  sheet.buffers = std::make_shared<SceneBuffers>();
+  sheet.buffers->special_items = mesh.special_items;
+  sheet.buffers->image_count = mesh.image_count;
+  app.fit_requested = false;
+}
+
+TEST(CanvasFrame, GridStepsEveryHundredPixelsAndStopsBelowFour) {
+  CanvasContext context;
+  ViewerApp app;
+  show_scene(app, render::Scene{});
+  ViewerDocument& document = *app.current();
+  // 8000 units over 800 pixels: u = 10, 1000-unit lines 100 pixels apart.
+  document.view_height = 8000.0;
+  std::vector<float> xs, ys;
+  line_centres(of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(1000, 800)), app.colors.grid), xs, ys);
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  ASSERT_EQ(xs.size(), 11u);
+  ASSERT_EQ(ys.size(), 9u);
+  // The toolkit puts a 1-pixel line on the pixel centre, half a pixel on.
+  for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], 100.0f * i + 0.5f, 1e-3f) << i;
+  for (std::size_t i = 0; i < ys.size(); ++i) EXPECT_NEAR(ys[i], 100.0f * i + 0.5f, 1e-3f) << i;
+
+  // On a canvas 20 pixels high, 1000 units give 200-unit lines 4 pixels apart,
+  // 1250 units the same lines 3.2 pixels apart: no grid.
+  struct Case {
+    double view_height;
+    bool grid;
+  };
+  for (const Case c : {Case{1000.0, true}, Case{1250.0, false}}) {
+    document.view_height = c.view_height;
+    const auto drawn = of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 20)), app.colors.grid);
+    EXPECT_EQ(!drawn.empty(), c.grid) << c.view_height;
+  }
+}
+
+// Far from the origin a grid step no longer moves a coordinate; the grid still
+// ends, with no more lines than one per 4 pixels.
+TEST(CanvasFrame, GridFarFromTheOriginIsBounded) {
+  CanvasContext context;
+  ViewerApp app;
+  show_scene(app, render::Scene{});
+  app.current()->view_center = {1e20, -1e20};
+  app.current()->view_height = 1e-3;
+  const auto grid = of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(400, 200)), app.colors.grid);
+  EXPECT_LE(grid.size(), 4u * ((400 / 4 + 2) + (200 / 4 + 2)));
+}
+
+// A layout's paper runs from the origin to (W, H) over the grid; model space has
+// none. Points are drawn on the canvas border but not a fraction outside it.
+TEST(CanvasFrame, PaperAndPointsInsideTheCanvas) {
+  CanvasContext context;
+  for (const bool layout : {false, true}) {
+    SCOPED_TRACE(layout);
+    ViewerApp app;
+    render::Scene scene;
+    scene.paper.present = layout;
+    scene.paper.size = {-40.0, 20.0};
+    // Canvas 0..200 x 0..100, view 100 high around (0, 0): u = 1, the origin at (100, 50).
+    scene.points = {{100.0, 0.0}, {100.5, 10.0}};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      render::SceneItem point;
+      point.kind = render::SceneItemKind::Point;
+      point.first = i;
+      point.count = 1;
+      point.rgb = {200, 10, 10};
+      scene.items.push_back(point);
+    }
+    show_scene(app, std::move(scene), layout);
+    app.current()->view_height = 100.0;
+    const auto vertices = canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+
+    const auto paper = of_colour(vertices, app.colors.paper);
+    EXPECT_EQ(paper.empty(), !layout);
+    if (layout) {
+      float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+      for (const ImDrawVert& v : paper) {
+        x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+        y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+      }
+      EXPECT_NEAR(x0, 60.0f, 1e-3f);
+      EXPECT_NEAR(x1, 100.0f, 1e-3f);
+      EXPECT_NEAR(y0, 30.0f, 1e-3f);
+      EXPECT_NEAR(y1, 50.0f, 1e-3f);
+      EXPECT_FALSE(of_colour(vertices, app.colors.paper_outline).empty());
+    }
+
+    // Only the point at x = 200 (the border) gets its circle of radius 2.
+    float right = -1e9f, left = 1e9f;
+    bool any = false;
+    for (const ImDrawVert& v : vertices)
+      if (v.col == IM_COL32(200, 10, 10, 255)) {
+        any = true;
+        left = std::min(left, v.pos.x);
+        right = std::max(right, v.pos.x);
+      }
+    ASSERT_TRUE(any);
+    EXPECT_NEAR(left, 198.0f, 0.01f);
+    EXPECT_NEAR(right, 202.0f, 0.01f);
+  }
+}
+
+// A found entity that is a single point gets the 6 x 6 box grown around it with a
+// 2-pixel stroke outside; the measuring points get their path and dots.
+TEST(CanvasFrame, HighlightBoxAndMeasuringOverlay) {
+  CanvasContext context;
+  ViewerApp app;
+  doc::Drawing drawing;
+  doc::Line dot;
+  dot.start = dot.end = {10.0, 5.0, 0.0};
+  drawing.model.insert(doc::Entity{dot, {}, doc::Handle{0x2A}});
+  OpenedSheets opened;
+  opened.path = "plan.dxf";
+  opened.drawing = std::make_shared<doc::Drawing>(std::move(drawing));
+  add_document(app, make_document(std::move(opened)));
+  ViewerDocument& document = *app.current();
+  document.sheets[0].scene = render::Scene{};
+  document.sheets[0].buffers = std::make_shared<SceneBuffers>();
+  app.fit_requested = false;
+  document.view_height = 100.0;  // u = 1 on a 100-pixel canvas, origin at (100, 50)
+  app.highlight = doc::Handle{0x2A};
+  std::vector<ImDrawVert> accent = of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent);
+  ASSERT_FALSE(accent.empty());
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (const ImDrawVert& v : accent) {
+    x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+  }
+  // (10, 5) is at (110, 45): the box 107..113 x 42..48 with its stroke outside reaches
+  // 105..115 x 40..50.
+  EXPECT_NEAR(x0, 105.0f, 0.02f);
+  EXPECT_NEAR(x1, 115.0f, 0.02f);
+  EXPECT_NEAR(y0, 40.0f, 0.02f);
+  EXPECT_NEAR(y1, 50.0f, 0.02f);
+
+  app.highlight = doc::Handle{0x2B};  // not in this space: no box
+  EXPECT_TRUE(of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).empty());
+
+  app.highlight.reset();
+  app.measuring.measure_points = {{-50.0, 0.0}};
+  const std::size_t dot_only =
+      of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).size();
+  EXPECT_GT(dot_only, 0u);
+  app.measuring.measure_points.push_back({50.0, 0.0});
+  const std::size_t with_path =
+      of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).size();
+  EXPECT_GT(with_path, 2 * dot_only);  // two dots and the path between them
+}
+
+// The values the status bar shows: written for a canvas at least a pixel each way,
+// left alone for a thinner one; the notices of the scene in their order.
+TEST(CanvasFrame, StatusValuesDisplayWindowAndNotices) {
+  CanvasContext context;
+  ViewerApp app;
+  render::Scene scene;
+  scene.points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  render::SceneItem image;
+  image.kind = render::SceneItemKind::Image;
+  image.count = 4;
+  scene.items = {image};
+  scene.bounds.add({0, 0});
+  scene.bounds.add({200, 50});
+  show_scene(app, std::move(scene));
+  ViewerDocument& document = *app.current();
+  document.view_center = {10, 20};
+  document.view_height = 105.0;
+
+  app.zoom_percent = 42.0;
+  for (const ImVec2 max : {ImVec2(200, 0.5f), ImVec2(0.5f, 100)}) {
+    EXPECT_TRUE(canvas_frame(app, ImVec2(0, 0), max).empty());
+    EXPECT_EQ(app.zoom_percent, 42.0);
+    EXPECT_FALSE(document.display_window);
+    EXPECT_EQ(app.status_line, "");
+  }
+
+  canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));  // aspect 2: a fit is 105 high
+  EXPECT_NEAR(app.zoom_percent, 100.0, 1e-9);
+  ASSERT_TRUE(document.display_window);
+  EXPECT_EQ(*document.display_window, (std::array<double, 4>{-95, -32.5, 115, 72.5}));
+  EXPECT_EQ(app.status_line, std::string(tr(app.language, 24)));
+  EXPECT_FALSE(app.cursor_position);  // not hovered
+
+  document.scene_incomplete = true;
+  canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+  EXPECT_EQ(app.status_line, std::string(tr(app.language, 24)) + " " + std::string(tr(app.language, 23)));
+}
+
+// With no drawing the two-line hint is drawn in the weak text colour and nothing
+// else is written.
+TEST(CanvasFrame, HintWithoutADrawing) {
+  CanvasContext context;
+  ViewerApp app;
+  app.zoom_percent = 42.0;
+  const auto vertices = canvas_frame(app, ImVec2(0, 0), ImVec2(400, 300));
+  EXPECT_FALSE(of_colour(vertices, app.colors.weak_text).empty());
+  EXPECT_EQ(app.zoom_percent, 42.0);
+}
+
+}  // namespace
+}  // namespace vorn::ui
