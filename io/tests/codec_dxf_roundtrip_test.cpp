@@ -556,7 +556,7 @@ CadDocument table_content_document() {
   text.format.text_height = 0.25;
   row.cells[0].contents = {text};
   row.cells[0].geometry = {CellContentGeometry{}};
-  TableFormatRecord format;
+  TableFormat format;
   format.margin_override_flags = 1;
   format.border_mask = 1;
   format.top_border.color = CadColor::index(3);

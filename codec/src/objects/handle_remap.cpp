@@ -98,7 +98,7 @@ void remap_cell_style(const HandleMap& map, CellStyle& style) {
 void remap_cell_value(const HandleMap& map, CellValue& value) { remap_handle(map, value.object_handle); }
 
 // An absent format record is skipped here; a present one goes to the cell-style remap.
-void remap_table_format_handles(const HandleMap& map, std::optional<TableFormatRecord>& format) {
+void remap_table_format_handles(const HandleMap& map, std::optional<TableFormat>& format) {
   if (format) remap_cell_style_handles(*format, map);
 }
 
@@ -471,7 +471,7 @@ void remap_field_list_handles(FieldList& field_list, const HandleMap& map) {
   remap_handles(map, field_list.field_handles);
 }
 
-void remap_cell_style_handles(TableFormatRecord& format, const HandleMap& map) {
+void remap_cell_style_handles(TableFormat& format, const HandleMap& map) {
   remap_handle(map, format.text_style);
   for (GridFormat* border : {&format.top_border, &format.right_border, &format.bottom_border, &format.left_border}) {
     remap_handle(map, border->line_type);

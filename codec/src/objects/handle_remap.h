@@ -44,7 +44,7 @@ void remap_field_handles(Field& field, const HandleMap& map);
 void remap_field_list_handles(FieldList& field_list, const HandleMap& map);
 // The five references of a TABLECONTENT format record (text style, then the top,
 // right, bottom and left border linetypes), then each further border's linetype.
-void remap_cell_style_handles(TableFormatRecord& format, const HandleMap& map);
+void remap_cell_style_handles(TableFormat& format, const HandleMap& map);
 void remap_table_content_handles(TableContent& table_content, const HandleMap& map);
 // A visibility-parameter record; its own handle follows the map too.
 void remap_handles(VisibilityParameterRecord& record, const HandleMap& map);

@@ -44,7 +44,7 @@ TEST(ClassNames, classify_record_class) {
 }
 
 TEST(EntityHandleRemap, cell_style_format_records) {
-  TableFormat format;
+  TableEntityFormat format;
   format.handles = {0x10, std::nullopt, 0x11, 0x10, 0x99};
   format.entries.resize(3);
   format.entries[0].handle = 0x11;
@@ -60,7 +60,7 @@ TEST(EntityHandleRemap, cell_style_format_records) {
   EXPECT_FALSE(format.entries[1].handle.has_value());
   EXPECT_EQ(format.entries[2].handle, 0x22u);
 
-  TableFormat untouched = format;
+  TableEntityFormat untouched = format;
   remap_cell_style_handles(untouched, std::unordered_map<std::uint64_t, std::uint64_t>{});
   EXPECT_EQ(untouched.handles, format.handles);
 }

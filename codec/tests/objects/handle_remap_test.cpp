@@ -123,7 +123,7 @@ TEST(HandleRemap, ListsValuesAndTexts) {
 // through the map; absent ones stay absent and unmapped ones keep their value.
 TEST(HandleRemap, CellStyleFormatRecord) {
   HandleMap map{{0x30, 0x99}, {0x31, 0x31}};
-  TableFormatRecord format;
+  TableFormat format;
   format.text_style = 0x30;
   format.top_border.line_type = 0x31;
   format.right_border.line_type = 0x30;
@@ -146,7 +146,7 @@ TEST(HandleRemap, TypedTableContentReferences) {
   TableContentData data;
   data.object_handles = {0x30, 0};
   data.table_style = 0x30;
-  TableFormatRecord format;
+  TableFormat format;
   format.text_style = 0x30;
   format.top_border.line_type = 0x30;
   format.extra_borders = {{16, GridFormat{}}};

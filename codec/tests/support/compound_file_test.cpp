@@ -964,5 +964,111 @@ TEST(CompoundFile, DeeplyNestedStoragesAreCut) {
   EXPECT_TRUE(read_compound_file(build_compound_file(back)).compound.has_value());
 }
 
+// Only the first signature is tried: when the bytes after it are no compound
+// file, a sound one further on is not looked for, and the whole input is the
+// prefix in pieces of 4096 bytes numbered from 0.
+TEST(CompoundFile, OnlyTheFirstSignatureIsTried) {
+  CompoundFile file;
+  file.root.name = "R";
+  file.root.children.push_back(stream_node("s", text_bytes("data")));
+  const Bytes sound = write_compound_file(file);
+  ASSERT_TRUE(read_compound_file(sound).compound.has_value());
+  Bytes input(sound.begin(), sound.begin() + 8);  // a signature followed by zeros: sector shift 0
+  input.resize(5000, 0);
+  input.insert(input.end(), sound.begin(), sound.end());
+  const CompoundPayload payload = read_compound_file(input);
+  EXPECT_FALSE(payload.compound.has_value());
+  EXPECT_TRUE(payload.suffix.empty());
+  ASSERT_EQ(payload.prefix.size(), (input.size() + 4095) / 4096);
+  for (std::size_t i = 0; i < payload.prefix.size(); ++i) EXPECT_EQ(payload.prefix[i].index, i);
+  EXPECT_EQ(collect_entry_refs(payload.prefix), input);
+}
+
+// Streams that look like property sets (a name starting with 0x05, or bytes
+// starting FE FF) but do not parse as one stay raw, their bytes unchanged.
+TEST(CompoundFile, StreamsThatAreNoPropertySetStayRaw) {
+  CompoundFile file;
+  file.root.name = "R";
+  file.root.children.push_back(stream_node("\x05Junk", Bytes{1, 2, 3, 4}));
+  file.root.children.push_back(stream_node("marked", Bytes{0xFE, 0xFF, 0, 0}));
+  const CompoundPayload payload = read_compound_file(write_compound_file(file));
+  ASSERT_TRUE(payload.compound.has_value());
+  const CompoundStream* junk = find_stream(payload.compound->root, "\x05Junk");
+  const CompoundStream* marked = find_stream(payload.compound->root, "marked");
+  ASSERT_TRUE(junk && marked);
+  ASSERT_TRUE(std::holds_alternative<ChunkedBytes>(junk->content));
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(junk->content)), (Bytes{1, 2, 3, 4}));
+  ASSERT_TRUE(std::holds_alternative<ChunkedBytes>(marked->content));
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(marked->content)), (Bytes{0xFE, 0xFF, 0, 0}));
+}
+
+// Whole sectors behind the last sector the FAT marks as used are no part of
+// the compound file: they go to the suffix, padding or not.
+TEST(CompoundFile, SectorsBehindTheLastUsedOneBelongToTheSuffix) {
+  CompoundFile file;
+  file.root.name = "R";
+  file.root.children.push_back(stream_node("big", Bytes(5000, 7)));
+  const Bytes written = write_compound_file(file);
+  Bytes tail(1024, 0);
+  tail.push_back('E');
+  Bytes input = written;
+  input.insert(input.end(), tail.begin(), tail.end());
+  const CompoundPayload payload = read_compound_file(input);
+  ASSERT_TRUE(payload.compound.has_value());
+  EXPECT_TRUE(payload.prefix.empty());
+  EXPECT_EQ(collect_entry_refs(payload.suffix), tail);
+  EXPECT_EQ(build_compound_file(payload), input);
+}
+
+// One visited set serves the whole tree: a storage reached from two sibling
+// trees appears only under the first storage built, and a storage whose own
+// tree leads back to itself is left out at that point.
+TEST(CompoundFile, StoragesReachedTwiceAppearOnce) {
+  CompoundStorage shared;
+  shared.name = "C";
+  shared.children.push_back(stream_node("s", text_bytes("kept")));
+  CompoundStorage first;
+  first.name = "A";
+  first.children.push_back(CompoundNode{shared});
+  CompoundStorage second;
+  second.name = "B";
+  second.children.push_back(stream_node("t", text_bytes("lost")));
+  CompoundFile file;
+  file.root.name = "R";
+  file.root.children.push_back(CompoundNode{first});
+  file.root.children.push_back(CompoundNode{second});
+  const Bytes written = write_compound_file(file);
+  const std::size_t c = entry_named(written, "C");
+  ASSERT_NE(c, SIZE_MAX);
+  const auto storage_named = [](const CompoundStorage& parent, std::string_view name) -> const CompoundStorage* {
+    for (const CompoundNode& node : parent.children) {
+      if (const auto* s = std::get_if<CompoundStorage>(&node.value); s && s->name == name) return s;
+    }
+    return nullptr;
+  };
+
+  // B's child link leads to C, which A already holds.
+  Bytes twice = written;
+  put_le32(twice, directory_entry(twice, entry_named(twice, "B")) + 0x4C, static_cast<std::uint32_t>(c));
+  const CompoundPayload read_twice = read_compound_file(twice);
+  ASSERT_TRUE(read_twice.compound.has_value());
+  const CompoundStorage* a = storage_named(read_twice.compound->root, "A");
+  const CompoundStorage* b = storage_named(read_twice.compound->root, "B");
+  ASSERT_TRUE(a && b);
+  const CompoundStorage* under_a = storage_named(*a, "C");
+  ASSERT_NE(under_a, nullptr);
+  EXPECT_NE(find_stream(*under_a, "s"), nullptr);
+  EXPECT_TRUE(b->children.empty());
+
+  // C's child link leads to C itself: C is kept, without itself inside.
+  Bytes self = written;
+  put_le32(self, directory_entry(self, c) + 0x4C, static_cast<std::uint32_t>(c));
+  const CompoundPayload read_self = read_compound_file(self);
+  ASSERT_TRUE(read_self.compound.has_value());
+  const CompoundStorage* looped = storage_named(*storage_named(read_self.compound->root, "A"), "C");
+  ASSERT_NE(looped, nullptr);
+  EXPECT_TRUE(looped->children.empty());
+}
+
 }  // namespace
 }  // namespace kestrand

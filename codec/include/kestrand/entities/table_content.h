@@ -57,7 +57,7 @@ struct EdgeBorder {
 };
 
 // The format of a table, a row, a column or a cell.
-struct TableFormatRecord {
+struct TableFormat {
   std::uint8_t style_type = 1;  // 1-5
   std::uint32_t property_overrides = 0;
   std::uint32_t merge_flags = 0;
@@ -89,7 +89,7 @@ struct TableFormatRecord {
   GridFormat left_border;
   std::vector<EdgeBorder> extra_borders;
   std::uint32_t border_mask = 0;  // OR of the edge flags of the borders read
-  friend bool operator==(const TableFormatRecord&, const TableFormatRecord&) = default;
+  friend bool operator==(const TableFormat&, const TableFormat&) = default;
 };
 
 struct CustomDataItem {
@@ -153,7 +153,7 @@ struct TableContentCell {
   std::int32_t link_columns = 0;
   std::int32_t link_value = 0;
   std::vector<TableCellContent> contents;
-  std::optional<TableFormatRecord> format;
+  std::optional<TableFormat> format;
   std::int32_t style_id = 0;
   std::int32_t geometry_flags = 0;
   double geometry_width = 0.0;
@@ -175,7 +175,7 @@ struct TableColumn {
   std::string name;
   std::int32_t custom_data = 0;
   std::vector<CustomDataItem> custom_items;
-  std::optional<TableFormatRecord> format;
+  std::optional<TableFormat> format;
   std::int32_t style_id = 0;
   double width = 0.0;
   friend bool operator==(const TableColumn&, const TableColumn&) = default;
@@ -185,7 +185,7 @@ struct TableRow {
   std::vector<TableContentCell> cells;
   std::int32_t custom_data = 0;
   std::vector<CustomDataItem> custom_items;
-  std::optional<TableFormatRecord> format;
+  std::optional<TableFormat> format;
   std::int32_t style_id = 0;
   double height = 0.0;
   friend bool operator==(const TableRow&, const TableRow&) = default;
@@ -206,7 +206,7 @@ struct TableContentData {
   std::vector<TableColumn> columns;
   std::vector<TableRow> rows;
   std::vector<std::uint64_t> object_handles;  // as read, zeros kept
-  std::optional<TableFormatRecord> table_format;
+  std::optional<TableFormat> table_format;
   std::vector<CellRange> merged_ranges;
   std::uint64_t table_style = 0;
   friend bool operator==(const TableContentData&, const TableContentData&) = default;

@@ -25,7 +25,7 @@ struct TableFormatEntry {
 // The format of a table row, column or cell: five optional object references
 // (text style and the like) and a list of entries (borders) each with an
 // optional reference.
-struct TableFormat {
+struct TableEntityFormat {
   std::array<std::optional<std::uint64_t>, 5> handles{};
   std::vector<TableFormatEntry> entries;
   std::int32_t property_flags = 0;
@@ -133,7 +133,7 @@ struct TableCell {
   std::string text_style;
   double text_height = 0.0;
   std::array<TableBorder, 4> borders{};  // top, right, bottom, left
-  std::optional<TableFormat> format;
+  std::optional<TableEntityFormat> format;
   std::vector<CellContent> contents;
   std::optional<CellStyleOverride> style_override;
 
@@ -144,7 +144,7 @@ struct TableCell {
 struct TableRowOrColumn {
   double size = 2.5;
   std::vector<TableCell> cells;
-  std::optional<TableFormat> format;
+  std::optional<TableEntityFormat> format;
   // Custom data: a name and an optional object reference per item.
   std::vector<std::pair<std::string, std::optional<std::uint64_t>>> custom_data;
 };
@@ -203,7 +203,7 @@ struct TableEntity {
   std::int32_t table_value_flag = 0;
   std::vector<TableRowOrColumn> rows;
   std::vector<TableRowOrColumn> columns;
-  std::optional<TableFormat> table_format;
+  std::optional<TableEntityFormat> table_format;
   std::vector<TableMergeRange> merged_ranges;
   std::int32_t override_flags = 0;
   std::int32_t border_color_override_flags = 0;
@@ -249,7 +249,7 @@ struct TableEntity {
 // each entry's, in order) by its mapped value when the map (old handle to new
 // handle, any map with find/end) holds it; absent handles stay absent.
 template <class HandleMap>
-void remap_cell_style_handles(TableFormat& format, const HandleMap& map) {
+void remap_cell_style_handles(TableEntityFormat& format, const HandleMap& map) {
   const auto remap = [&map](std::optional<std::uint64_t>& handle) {
     if (!handle) return;
     const auto it = map.find(*handle);

@@ -107,8 +107,18 @@ AcisBlobPairs read_acds_acis_blobs(Span section, const std::unordered_set<std::u
   AcisBlobPairs result;
   std::unordered_set<std::size_t> used;
   std::vector<std::uint64_t> unresolved;
+  // Windows are searched only where they begin at or after the end of the
+  // window searched before, in this segment or an earlier one: windows of
+  // sound segments never overlap, and hostile offsets or overlapping segments
+  // can then neither rescan the data nor copy one blob over and over.
+  std::size_t searched_to = 0;
+  // Where the last entry table read ends. A segment start inside it is passed
+  // over: sound segments never begin inside another's entry table, and
+  // signatures planted in every entry would each read the rest of the table.
+  std::size_t table_end = 0;
   for (std::size_t start = find(section, kDataSegment, 0, section.size()); start != std::string_view::npos;
        start = find(section, kDataSegment, start + 1, section.size())) {
+    if (start < table_end) continue;
     if (section.size() - start < 52 || le32(section, start + 48) != 20) continue;
     std::size_t segment_end = section.size();
     if (section.size() - start >= 24) {
@@ -123,15 +133,13 @@ AcisBlobPairs read_acds_acis_blobs(Span section, const std::unordered_set<std::u
     for (std::size_t at = start + 48; section.size() - at >= 20 && le32(section, at) == 20; at += 20) {
       entries.push_back({le32(section, at + 8), le32(section, at + 16)});
     }
+    table_end = start + 48 + 20 * entries.size();
     if (entries.size() < 2) continue;
     std::size_t base = start + 48 + 20 * entries.size();
     const std::uint64_t declared = std::uint64_t{le32(section, start + 36)} * 16;
     if (declared <= section.size() && start + declared >= base && start + declared < segment_end) {
       base = start + static_cast<std::size_t>(declared);
     }
-    // Windows are searched only where they begin at or after the end of the
-    // window searched before, so hostile offsets cannot make the scan quadratic.
-    std::size_t searched_to = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
       const std::uint64_t from = base + entries[k].offset;
       const std::uint64_t to = k + 1 < entries.size() ? base + entries[k + 1].offset : segment_end;

@@ -49,7 +49,7 @@ std::string text_style_name(const TableNameMaps& names, const std::optional<std:
 }
 
 // The cell-level values a format carries, copied onto the cell.
-void apply_format(TableCell& cell, const TableFormatRecord& format, const TableNameMaps& names) {
+void apply_format(TableCell& cell, const TableFormat& format, const TableNameMaps& names) {
   cell.alignment = static_cast<std::int16_t>(std::min<std::uint32_t>(format.alignment, 32767));
   cell.background_color = format.background_color;
   cell.content_color = format.content_color;
@@ -234,8 +234,8 @@ TypedValue typed_value_of(const CellValue& value) {
   }
 }
 
-TableFormat table_format_of(const TableFormatRecord& record) {
-  TableFormat format;
+TableEntityFormat table_format_of(const TableFormat& record) {
+  TableEntityFormat format;
   format.handles[0] = record.text_style;
   format.entries.reserve(4 + record.extra_borders.size());
   for (const GridFormat* grid : {&record.top_border, &record.right_border, &record.bottom_border,

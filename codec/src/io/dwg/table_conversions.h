@@ -21,7 +21,7 @@ TypedValue typed_value_of(const CellValue& value);
 // The table model's format of a row, column, cell or table: the text style
 // as the first reference, the four side borders then any further borders
 // as entries (line type as the entry's reference).
-TableFormat table_format_of(const TableFormatRecord& record);
+TableEntityFormat table_format_of(const TableFormat& record);
 
 // The rows and columns of linked table content, the cells' values, formats
 // and contents, the merged ranges; text style names from `names`.

@@ -260,7 +260,7 @@ TEST(TableCellStyleWriter, BlockReadsBackThroughBothReaders) {
       TableWriterFixture fixture(version);
       write_table_cell_style_format(*fixture.writer, style);
       MergedReader reader = fixture.reader();
-      const std::optional<TableFormatRecord> format = DwgObjectReader::read_table_format(reader);
+      const std::optional<TableFormat> format = DwgObjectReader::read_table_format(reader);
       EXPECT_EQ(stream_error(reader), "");
       ASSERT_TRUE(format.has_value());
       EXPECT_EQ(format->border_mask, 1u | 8u | 16u);
@@ -462,7 +462,7 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     from_content.alignment = 4;
     from_content.text_height = 0.25;
     from_content.borders[3] = {CadColor::index(2), LineWeight::of(30), false};
-    TableFormat& content_format = from_content.format.emplace();
+    TableEntityFormat& content_format = from_content.format.emplace();
     content_format.property_flags = 0x10 | 0x80;
     content_format.alignment = 4;
     content_format.text_height = 0.25;

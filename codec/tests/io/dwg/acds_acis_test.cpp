@@ -2,6 +2,7 @@
 // their entry windows, pairing by handle or order, and storage in entities.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "document/cad_document.h"
@@ -99,6 +100,93 @@ TEST(AcdsAcis, SegmentsPairBlobsWithHandles) {
   const AcisBlobPairs reached = read_acds_acis_blobs(overlapping, {});
   ASSERT_EQ(reached.size(), 2u);
   EXPECT_EQ(reached[0], (std::pair<std::uint64_t, Bytes>{0x60, blob("first")}));
+}
+
+// The value at offset 36 (in 16-byte units) moves the data base when it lies
+// between the end of the entry table and the end of the segment; a value
+// pointing before the table's end is ignored.
+TEST(AcdsAcis, DeclaredDataStartMovesTheEntryWindows) {
+  const Bytes padding_blob = blob("p");  // 32 bytes, then 8 zeros: 40 bytes of padding
+  const Bytes first = blob("one");
+  const Bytes second = blob("two");
+  for (const bool valid : {true, false}) {
+    Bytes seg(48 + 40, 0);
+    const std::uint8_t start[8] = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
+    std::copy(std::begin(start), std::end(start), seg.begin());
+    put32(seg, 48, 20);
+    put32(seg, 48 + 8, 0x70);
+    put32(seg, 48 + 16, 0);
+    put32(seg, 68, 20);
+    put32(seg, 68 + 8, 0x71);
+    put32(seg, 68 + 16, static_cast<std::uint32_t>(first.size()));
+    seg.insert(seg.end(), padding_blob.begin(), padding_blob.end());
+    seg.resize(128, 0);
+    seg.insert(seg.end(), first.begin(), first.end());
+    seg.insert(seg.end(), second.begin(), second.end());
+    put32(seg, 16, static_cast<std::uint32_t>(seg.size()));
+    put32(seg, 36, valid ? 128 / 16 : 1);
+    const AcisBlobPairs pairs = read_acds_acis_blobs(seg, {});
+    ASSERT_EQ(pairs.size(), 2u) << valid;
+    // Base 128: the windows hold "one" and "two". Base 88 (the table's end):
+    // the first window begins with the padding's blob.
+    EXPECT_EQ(pairs[0], (std::pair<std::uint64_t, Bytes>{0x70, valid ? first : padding_blob})) << valid;
+    if (valid) {
+      EXPECT_EQ(pairs[1], (std::pair<std::uint64_t, Bytes>{0x71, second}));
+    }
+  }
+}
+
+// Segments whose windows all reach one blob: the blob is taken once, by the
+// first entry that reaches it, instead of once per segment.
+TEST(AcdsAcis, OverlappingSegmentsTakeABlobOnce) {
+  constexpr std::size_t kSegments = 1000;
+  constexpr std::size_t kSegmentBytes = 48 + 40;
+  Bytes big = blob(std::string(10000, 'z'));
+  const std::size_t blob_at = kSegments * kSegmentBytes;
+  Bytes section(blob_at, 0);
+  const std::uint8_t start[8] = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
+  for (std::size_t i = 0; i < kSegments; ++i) {
+    const std::size_t at = i * kSegmentBytes;
+    std::copy(std::begin(start), std::end(start), section.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t b = 16; b < 24; ++b) section[at + b] = 0xFF;  // a size past the section: its end
+    const std::size_t base = at + kSegmentBytes;
+    put32(section, at + 48, 20);
+    put32(section, at + 48 + 8, static_cast<std::uint32_t>(0x1000 + 2 * i));
+    put32(section, at + 48 + 16, static_cast<std::uint32_t>(blob_at - base));
+    put32(section, at + 68, 20);
+    put32(section, at + 68 + 8, static_cast<std::uint32_t>(0x1001 + 2 * i));
+    put32(section, at + 68 + 16, static_cast<std::uint32_t>(blob_at - base + big.size()));
+  }
+  section.insert(section.end(), big.begin(), big.end());
+  const AcisBlobPairs pairs = read_acds_acis_blobs(section, {});
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs[0].first, 0x1000u);
+  EXPECT_EQ(pairs[0].second, big);
+}
+
+// A segment signature planted in every entry of one long entry table makes
+// each entry start a segment that reads the rest of the table: those starts
+// are passed over, and the scan stays linear.
+TEST(AcdsAcis, SegmentsInsideAnEntryTableArePassedOver) {
+  constexpr std::size_t kEntries = 40000;
+  Bytes section(48 + 20 * kEntries + 64, 0);
+  const std::uint8_t start[8] = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
+  std::copy(std::begin(start), std::end(start), section.begin());
+  for (std::size_t k = 0; k < kEntries; ++k) {
+    const std::size_t at = 48 + 20 * k;
+    put32(section, at, 20);
+    put32(section, at + 8, static_cast<std::uint32_t>(0x100 + k));
+    // Bytes 12-19 of the entry: a segment start whose own table begins
+    // three entries further on.
+    std::copy(std::begin(start), std::end(start), section.begin() + static_cast<std::ptrdiff_t>(at + 12));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const AcisBlobPairs pairs = read_acds_acis_blobs(section, {});
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_TRUE(pairs.empty());
+  // Linear: a few milliseconds; reading the table again from every entry
+  // takes many seconds.
+  EXPECT_LT(elapsed, std::chrono::seconds(2));
 }
 
 TEST(AcdsAcis, ContinuationHeadersAreRemoved) {

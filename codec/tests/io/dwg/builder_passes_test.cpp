@@ -854,6 +854,42 @@ TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
   EXPECT_EQ(document.header.handseed, 0x203u);
 }
 
+// Text styles move with both of their header references; views, UCSs and
+// viewports move with none. Fresh handles go out in table order: text
+// styles, then views, UCSs and viewports.
+TEST(BuilderRepairs, TextStylesViewsUcssAndViewportsMoveInTableOrder) {
+  CadDocument document;
+  document.header.handseed = 0x500;
+  TextStyleRecord standard;
+  standard.name = "Standard";
+  standard.handle = 0x11;
+  document.text_styles.insert(standard);
+  document.header.textstyle_handle = 0x11;
+  document.header.dimtxsty_handle = 0x11;
+  VPortRecord active;
+  active.name = "*Active";
+  active.handle = 0x13;
+  document.vports.insert(active);
+  UcsRecord ucs;
+  ucs.name = "U";
+  ucs.handle = 0x14;
+  document.ucss.insert(ucs);
+  ViewRecord view;
+  view.name = "V";
+  view.handle = 0x15;
+  document.views.insert(view);
+  FileTableHandles file;
+  file.catalog = {0x11, 0x13, 0x14, 0x15};
+  repair_table_handles(document, file);
+  EXPECT_EQ(document.text_styles.get("Standard")->handle, 0x500u);
+  EXPECT_EQ(document.header.textstyle_handle, 0x500u);
+  EXPECT_EQ(document.header.dimtxsty_handle, 0x500u);
+  EXPECT_EQ(document.views.get("V")->handle, 0x501u);
+  EXPECT_EQ(document.ucss.get("U")->handle, 0x502u);
+  EXPECT_EQ(document.vports.get("*Active")->handle, 0x503u);
+  EXPECT_EQ(document.header.handseed, 0x504u);
+}
+
 TEST(BuilderRepairs, ApplicationIdsAndDimensionStylesMove) {
   CadDocument document;
   document.header.handseed = 0x300;

@@ -1055,6 +1055,68 @@ TEST(ObjectDecoders, DimensionContextPointsByClass) {
   }
 }
 
+// The block reference, tolerance and plain annotation-scale contexts: their
+// fields in order, then the scale handle, which a null handle leaves 0.
+TEST(ObjectDecoders, BlockReferenceToleranceAndScaleContexts) {
+  {
+    RecordBuilder b(DwgVersion::AC1018, 0x2A);
+    b.main.write_bit_short(2);
+    b.main.write_bit(false);
+    b.main.write_bit_double(0.25);
+    b.main.write_bd_point(1, 2, 3);
+    b.main.write_bd_point(4, 5, 6);
+    b.write_handle(0x40);
+    b.main.write_bit_short(77);
+    MergedReader r = b.reader();
+    const auto context = read_object_context_data(r, "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    ASSERT_TRUE(context.has_value());
+    EXPECT_EQ(r.read_bit_short(), 77) << "the layout is read exactly";
+    EXPECT_FALSE(r.any_failed());
+    EXPECT_EQ(context->sub_kind, 1);
+    EXPECT_EQ(context->version, 2);
+    EXPECT_FALSE(context->default_flag);
+    EXPECT_EQ(context->scale, 0x40u);
+    ASSERT_TRUE(std::holds_alternative<BlockRefContext>(context->payload));
+    const BlockRefContext& block = std::get<BlockRefContext>(context->payload);
+    EXPECT_EQ(block.rotation, 0.25);
+    EXPECT_EQ(block.insertion, (Vector3{1, 2, 3}));
+    EXPECT_EQ(block.scale_factors, (Vector3{4, 5, 6}));
+  }
+  {
+    RecordBuilder b(DwgVersion::AC1018, 0x2A);
+    b.main.write_bit_short(1);
+    b.main.write_bit(true);
+    b.main.write_bd_point(7, 8, 9);
+    b.main.write_bd_point(0, 1, 0);
+    b.write_handle(0);
+    b.main.write_bit_short(77);
+    MergedReader r = b.reader();
+    const auto context = read_object_context_data(r, "ACDB_FCFOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    ASSERT_TRUE(context.has_value());
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(context->sub_kind, 8);
+    EXPECT_EQ(context->scale, 0u);
+    ASSERT_TRUE(std::holds_alternative<ToleranceContext>(context->payload));
+    EXPECT_EQ(std::get<ToleranceContext>(context->payload).insertion, (Vector3{7, 8, 9}));
+    EXPECT_EQ(std::get<ToleranceContext>(context->payload).direction, (Vector3{0, 1, 0}));
+  }
+  {
+    RecordBuilder b(DwgVersion::AC1018, 0x2A);
+    b.main.write_bit_short(4);
+    b.main.write_bit(true);
+    b.write_handle(0x41);
+    b.main.write_bit_short(77);
+    MergedReader r = b.reader();
+    const auto context = read_object_context_data(r, "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    ASSERT_TRUE(context.has_value());
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(context->sub_kind, 0);
+    EXPECT_EQ(context->version, 4);
+    EXPECT_TRUE(context->default_flag);
+    EXPECT_EQ(context->scale, 0x41u);
+  }
+}
+
 // A LEADER context reads its counted points, then three points and a flag; a
 // count the record's bits cannot hold reads no points.
 TEST(ObjectDecoders, LeaderContextPointsAndTheirCount) {
@@ -1356,6 +1418,17 @@ TEST(ObjectDecoders, RecordsFillTheDocumentSideTables) {
   RecordBuilder null_scale(DwgVersion::AC1018, 0x2A);
   null_scale.write_handle(0);
   EXPECT_TRUE(decode(reader, 513, null_scale).chunk.context_data_scales.empty());
+  // A context read here with a null scale is taken but files no scale.
+  RecordBuilder null_text(DwgVersion::AC1018, 0x2A);
+  null_text.main.write_bit_short(4);
+  null_text.main.write_bit(false);
+  null_text.main.write_bit_short(1);
+  null_text.main.write_bit_double(0.5);
+  for (double v : {1.0, 2.0, 3.0, 4.0}) null_text.main.write_raw_double(v);
+  null_text.write_handle(0);
+  const Decoded unscaled = decode(reader, 512, null_text);
+  EXPECT_TRUE(unscaled.taken);
+  EXPECT_TRUE(unscaled.chunk.context_data_scales.empty());
 }
 
 TEST(ObjectDecoders, DimensionContextKeepsItsFlagsInWrittenOrder) {

@@ -88,7 +88,7 @@ TEST(TableConversions, CellValueCarriesEveryField) {
 }
 
 TEST(TableConversions, FormatBordersBecomeEntriesInSideOrder) {
-  TableFormatRecord record;
+  TableFormat record;
   record.text_style = 0x11;
   record.top_border.line_weight_kind = 3;
   record.top_border.line_weight = 35;
@@ -96,7 +96,7 @@ TEST(TableConversions, FormatBordersBecomeEntriesInSideOrder) {
   record.left_border.line_type = 0x22;
   record.extra_borders.push_back({16, GridFormat{}});
   record.alignment = 5;
-  const TableFormat format = table_format_of(record);
+  const TableEntityFormat format = table_format_of(record);
   EXPECT_EQ(format.handles[0], std::optional<std::uint64_t>(0x11));
   ASSERT_EQ(format.entries.size(), 5u);
   EXPECT_EQ(format.entries[0].line_weight, LineWeight::of(35));

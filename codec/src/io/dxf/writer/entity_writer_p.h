@@ -134,7 +134,7 @@ void write_table_cell_value(DxfGroupWriter& writer, DwgVersion version, const Ce
 // Whether a cell content's format differs from a new content's (exact tests; NaN differs).
 bool content_format_differs(const TableCellContent& content);
 // The "CONTENTFORMAT" block from a table format and from a cell content.
-void write_table_content_format(DxfGroupWriter& writer, const TableFormatRecord& format);
+void write_table_content_format(DxfGroupWriter& writer, const TableFormat& format);
 void write_cell_content_format(DxfGroupWriter& writer, const TableCellContent& content);
 // One cell content, from 302 "CONTENT" to "FORMATTEDCELLCONTENT_END".
 void write_cell_content(DxfGroupWriter& writer, DwgVersion version, const TableCellContent& content);
@@ -142,7 +142,7 @@ void write_cell_content(DxfGroupWriter& writer, DwgVersion version, const TableC
 void write_grid_format(DxfGroupWriter& writer, std::uint32_t edge, const GridFormat& border);
 // The "TABLEFORMAT" block; `kind` (1 cell, 2 row, 3 column, 4 table) is
 // written only when there is no format.
-void write_table_format(DxfGroupWriter& writer, const std::optional<TableFormatRecord>& format, std::uint8_t kind);
+void write_table_format(DxfGroupWriter& writer, const std::optional<TableFormat>& format, std::uint8_t kind);
 // The "CUSTOMDATA" block of a column, row or cell.
 void write_table_custom_data(DxfGroupWriter& writer, DwgVersion version, const std::vector<CustomDataItem>& items);
 // The "CELL" block of one TABLECONTENT cell.

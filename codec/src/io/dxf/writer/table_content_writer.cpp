@@ -231,7 +231,7 @@ bool content_format_differs(const TableCellContent& content) {
   return !(f.text_height == 0.18);
 }
 
-void write_table_content_format(DxfGroupWriter& w, const TableFormatRecord& format) {
+void write_table_content_format(DxfGroupWriter& w, const TableFormat& format) {
   write_content_format_block(
       w, {format.content_property_overrides, format.content_property_flags, format.value_data_type,
           format.value_unit_type, format.value_format, format.rotation, format.block_scale, format.alignment,
@@ -296,7 +296,7 @@ void write_grid_format(DxfGroupWriter& w, std::uint32_t edge, const GridFormat& 
   w.write_string(309, "GRIDFORMAT_END");
 }
 
-void write_table_format(DxfGroupWriter& w, const std::optional<TableFormatRecord>& format, std::uint8_t kind) {
+void write_table_format(DxfGroupWriter& w, const std::optional<TableFormat>& format, std::uint8_t kind) {
   w.write_string(1, "TABLEFORMAT_BEGIN");
   if (!format) {
     w.write_i32(90, kind);
@@ -304,7 +304,7 @@ void write_table_format(DxfGroupWriter& w, const std::optional<TableFormatRecord
     w.write_string(309, "TABLEFORMAT_END");
     return;
   }
-  const TableFormatRecord& f = *format;
+  const TableFormat& f = *format;
   w.write_i32(90, f.style_type);
   w.write_i16(170, 1);
   w.write_i32(91, f.property_overrides);

@@ -610,7 +610,7 @@ TEST(AcadTableReader, EveryCellOverrideInItsOrder) {
   EXPECT_EQ(cell.override_flags, 0x3FFFu);
   EXPECT_EQ(cell.virtual_edge_flags, 3u);
   ASSERT_TRUE(cell.format.has_value());
-  const TableFormatRecord& f = *cell.format;
+  const TableFormat& f = *cell.format;
   EXPECT_EQ(f.property_overrides, 0x10u | 0x20u | 0x40u | 0x80u | 0x200u);
   EXPECT_EQ(f.alignment, 4u);
   EXPECT_TRUE(f.background_fill);

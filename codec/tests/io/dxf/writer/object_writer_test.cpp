@@ -195,7 +195,7 @@ TEST(TableEntityWriter, LongTextAndOverrides) {
   // With a format and no flags every override is written; no text style name, seventeen groups.
   cell.text = "x";
   cell.override_flags = 0;
-  cell.format = TableFormat{};
+  cell.format = TableEntityFormat{};
   Fixture all(DwgVersion::AC1018);
   ASSERT_TRUE(write_entity(all.context, CadEntity(table), 0x1F).ok());
   EXPECT_EQ(from(cell_runs(all.groups()).at(0), "1|x").size(), 1u + 17u);

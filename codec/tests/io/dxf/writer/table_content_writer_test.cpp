@@ -149,7 +149,7 @@ Groups grid_groups(std::uint32_t edge, std::uint32_t flags) {
 }
 
 TEST(TableContentWriter, FormatWithMarginsAndBorderList) {
-  TableFormatRecord format;
+  TableFormat format;
   format.style_type = 1;
   format.property_overrides = 0x10;
   format.merge_flags = 2;
@@ -479,7 +479,7 @@ TEST(TableContentWriter, TextAndBinaryGiveTheSamePairs) {
   row.cells[0].contents = {text};
   row.cells[0].custom_items = {{"when", date}, {"where", content_value_of(32)}};
   row.cells[0].geometry = {geometry_of(2)};
-  TableFormatRecord format;
+  TableFormat format;
   format.margin_override_flags = 1;
   format.border_mask = 2;
   format.right_border.invisible = true;

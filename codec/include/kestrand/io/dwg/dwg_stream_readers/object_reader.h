@@ -236,7 +236,7 @@ class DwgObjectReader {
   // The string of data types 4 and 512, always from the main stream.
   static std::string read_value_string(MergedReader& reader, DwgVersionClass release_class);
   // Nothing when the format's data flags are 0.
-  static std::optional<TableFormatRecord> read_table_format(MergedReader& reader);
+  static std::optional<TableFormat> read_table_format(MergedReader& reader);
   static void read_acad_table(AcadTableRecord& out, MergedReader& reader, DwgVersionClass version_class,
                               DwgVersion version);
 

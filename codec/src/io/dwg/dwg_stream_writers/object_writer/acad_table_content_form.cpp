@@ -52,8 +52,8 @@ CellValue content_value_of(const TableCellValue& value) {
   return out;
 }
 
-TableFormatRecord format_record_of(const TableFormat& format) {
-  TableFormatRecord record;
+TableFormat format_record_of(const TableEntityFormat& format) {
+  TableFormat record;
   record.text_style = format.handles[0];
   record.property_overrides = static_cast<std::uint32_t>(format.property_flags);
   record.alignment = static_cast<std::uint32_t>(format.alignment);

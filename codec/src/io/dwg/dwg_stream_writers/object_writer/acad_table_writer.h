@@ -14,7 +14,7 @@ CellValue content_value_of(const TableCellValue& value);
 
 // A model format as a table format record: the text style, the four side
 // borders and the further borders (edges 16 and 32).
-TableFormatRecord format_record_of(const TableFormat& format);
+TableFormat format_record_of(const TableEntityFormat& format);
 
 // The table's columns, rows, cells, formats, merged ranges and table style as
 // table content.

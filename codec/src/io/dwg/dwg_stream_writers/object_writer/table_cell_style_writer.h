@@ -42,7 +42,7 @@ std::uint64_t table_text_style_handle(const DwgObjectWriter& writer, std::option
 
 // A table content's format record as a cell-style block: the four side
 // borders whose edge bit is present, then the further borders.
-TableCellStyle cell_style_of_format(const DwgObjectWriter& writer, const TableFormatRecord& format);
+TableCellStyle cell_style_of_format(const DwgObjectWriter& writer, const TableFormat& format);
 
 // The table content: columns, rows with their cells and contents, field
 // handles, the table's own format, merged ranges and the table style. The

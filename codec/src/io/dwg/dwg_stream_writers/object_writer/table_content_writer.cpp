@@ -39,7 +39,7 @@ void write_custom_items(DwgObjectWriter& writer, const std::vector<CustomDataIte
   }
 }
 
-void write_format_block(DwgObjectWriter& writer, const std::optional<TableFormatRecord>& format) {
+void write_format_block(DwgObjectWriter& writer, const std::optional<TableFormat>& format) {
   if (!format) {
     writer.main().write_bit_long(0);
     writer.main().write_bit_short(0);
@@ -167,7 +167,7 @@ std::uint64_t table_text_style_handle(const DwgObjectWriter& writer, std::option
   return style != nullptr ? style->handle : 0;
 }
 
-TableCellStyle cell_style_of_format(const DwgObjectWriter& writer, const TableFormatRecord& format) {
+TableCellStyle cell_style_of_format(const DwgObjectWriter& writer, const TableFormat& format) {
   TableCellStyle style;
   style.style_type = format.style_type;
   style.data_flags = 1;

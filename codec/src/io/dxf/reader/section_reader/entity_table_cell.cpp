@@ -52,7 +52,7 @@ std::size_t border_of_code(std::int32_t code) {
 // The first format group of a cell gives it the format defaults.
 void ensure_format(TableCellReading& reading) {
   if (reading.cell.format) return;
-  TableFormat format;
+  TableEntityFormat format;
   format.text_height = 0.18;
   reading.cell.format = std::move(format);
   reading.cell.text_height = 0.18;
@@ -86,7 +86,7 @@ void note_table_cell_format_code(TableCellReading& reading, std::int32_t code) {
   const std::optional<FormatBits> bits = format_bits_of(code);
   if (!bits) return;
   ensure_format(reading);
-  TableFormat& format = *reading.cell.format;
+  TableEntityFormat& format = *reading.cell.format;
   format.property_flags |= static_cast<std::int32_t>(bits->property_bit);
   format.override_flags |= bits->override_bit;
   format.has_overrides = true;

@@ -39,8 +39,8 @@ void read_border_weight(GridFormat& border, MergedReader& r) {
 }
 
 // The overrides of a legacy cell, by bit of its override word `q`.
-TableFormatRecord read_cell_overrides(MergedReader& r, std::uint32_t q) {
-  TableFormatRecord format;
+TableFormat read_cell_overrides(MergedReader& r, std::uint32_t q) {
+  TableFormat format;
   std::uint32_t property = 0;
   if (q & 0x1u) property |= 0x10u;
   if (q & 0x8u) property |= 0x20u;

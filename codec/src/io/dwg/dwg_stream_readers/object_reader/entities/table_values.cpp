@@ -108,9 +108,8 @@ CellValue DwgObjectReader::read_table_content_data(MergedReader& r, DwgVersionCl
   return value;
 }
 
-// The result type is TableFormatRecord: TableFormat is the TABLE entity's own cell-format record.
-std::optional<TableFormatRecord> DwgObjectReader::read_table_format(MergedReader& r) {
-  TableFormatRecord format;
+std::optional<TableFormat> DwgObjectReader::read_table_format(MergedReader& r) {
+  TableFormat format;
   const std::int32_t style_type = r.read_bit_long();
   format.style_type = style_type >= 2 && style_type <= 5 ? static_cast<std::uint8_t>(style_type) : 1;
   if (r.read_bit_short() == 0) return std::nullopt;

@@ -15,7 +15,7 @@ namespace kestrand {
 
 // After 1 "TABLEFORMAT_BEGIN": the format when its 170 group set the
 // has-data flag, none otherwise.
-CadResult<std::optional<TableFormatRecord>> read_table_format(DxfPairStream& stream);
+CadResult<std::optional<TableFormat>> read_table_format(DxfPairStream& stream);
 // After 300 "CONTENTFORMAT".
 CadResult<ContentFormat> read_content_format(DxfPairStream& stream);
 // After 300 "VALUE" or 301 "DATAMAP_VALUE"; ends at 304 (consumed).

@@ -96,8 +96,8 @@ CadResult<ContentFormat> read_content_format(DxfPairStream& stream) {
   }
 }
 
-CadResult<std::optional<TableFormatRecord>> read_table_format(DxfPairStream& stream) {
-  TableFormatRecord format;
+CadResult<std::optional<TableFormat>> read_table_format(DxfPairStream& stream) {
+  TableFormat format;
   bool has_data = false;
   std::uint32_t edge_flags = 0;
   while (true) {
@@ -161,8 +161,8 @@ CadResult<std::optional<TableFormatRecord>> read_table_format(DxfPairStream& str
       default: break;
     }
   }
-  if (!has_data) return std::optional<TableFormatRecord>{};
-  return std::optional<TableFormatRecord>{std::move(format)};
+  if (!has_data) return std::optional<TableFormat>{};
+  return std::optional<TableFormat>{std::move(format)};
 }
 
 }  // namespace kestrand

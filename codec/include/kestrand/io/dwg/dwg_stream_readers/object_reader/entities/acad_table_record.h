@@ -50,7 +50,7 @@ struct LegacyTableCell {
   double rotation = 0.0;
   std::optional<std::uint64_t> content_handle;
   std::vector<LegacyCellContent> contents;
-  std::optional<TableFormatRecord> format;  // present when the cell has overrides
+  std::optional<TableFormat> format;  // present when the cell has overrides
   std::uint32_t override_flags = 0;         // as read
   std::uint16_t virtual_edge_flags = 0;
   std::uint32_t value_flags = 0;  // AC1021
@@ -89,7 +89,7 @@ struct TableLineWeightOverride {
 
 struct AcadTableRecord {
   InsertRecord block_reference;
-  std::optional<TableFormatRecord> table_format;  // content form
+  std::optional<TableFormat> table_format;  // content form
   std::optional<TableOverridesRecord> legacy_overrides;
   // Legacy form: one column per width (name empty, no format). Content form:
   // the columns of the table content.
