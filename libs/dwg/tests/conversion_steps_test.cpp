@@ -668,6 +668,40 @@ TEST(ConvertProxyRecords, ApplicationEntitiesTakeTheirClassPosition) {
   EXPECT_EQ(notices, expected);
 }
 
+// A class at position 32268 or later cannot be matched; names in the message
+// show their first 80 characters; ten left-out entities give the summary with
+// their count and only six detail notices.
+TEST(ConvertProxyRecords, LateClassesLongNamesAndTheNoticeCap) {
+  kestrand::CadDocument document;
+  document.version = kestrand::DwgVersion::AC1018;
+  for (int i = 0; i < 32268; ++i) {
+    kestrand::DxfClass filler;
+    filler.dxf_name = "F" + std::to_string(i);
+    filler.class_number = 400;
+    document.classes.push_class(filler);
+  }
+  kestrand::DxfClass late;
+  late.dxf_name = "LATE";
+  late.cpp_class_name = "CppLATE";
+  late.class_number = 700;
+  late.is_an_entity = true;
+  document.classes.push_class(late);
+  document.push_entity(application_entity(753, "LATE", 700));
+  const std::string long_name(100, 'x');
+  document.push_entity(application_entity(0x61, long_name, 601));
+  for (std::uint64_t h = 0x70; h < 0x78; ++h) document.push_entity(application_entity(h, "GHOST", 602));
+
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  ASSERT_EQ(notices.size(), 7u);
+  EXPECT_EQ(notices[0], "DWG: partial read; application proxy records left out (entities: 10, objects: 0)");
+  EXPECT_EQ(notices[1], "DWG: proxy entity 0x2F1 left out: missing or ambiguous application CLASS for LATE (CppLATE)");
+  EXPECT_EQ(notices[2], "DWG: proxy entity 0x61 left out: missing or ambiguous application CLASS for " +
+                            std::string(80, 'x') + " ()");
+  EXPECT_EQ(notices[6], "DWG: proxy entity 0x73 left out: missing or ambiguous application CLASS for GHOST ()");
+  EXPECT_EQ(document.entity(753), nullptr);
+  EXPECT_EQ(document.entity(0x77), nullptr);
+}
+
 // Entities are taken in entity-list order, not by handle; an application
 // entity with decoded properties stays as it is, and is counted when it also
 // kept record data; one with proxy graphics and no record becomes a proxy
