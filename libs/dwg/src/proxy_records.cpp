@@ -74,12 +74,17 @@ ClassNameMap class_name_map(const kestrand::CadDocument& document) {
   return map;
 }
 
-// The class an application record's type number names in the class list.
-const kestrand::DxfClass* class_of_type(const kestrand::CadDocument& document, std::int32_t type) {
+// The class each type number names in the class list (the first of several),
+// built once so that an application record's class is one probe away.
+using ClassByType = std::unordered_map<std::int32_t, const kestrand::DxfClass*>;
+
+ClassByType classes_by_type(const kestrand::CadDocument& document) {
+  ClassByType map;
+  map.reserve(document.classes.classes.size());
   for (const kestrand::DxfClass& dxf_class : document.classes.classes) {
-    if (dxf_class.class_number == type) return &dxf_class;
+    map.try_emplace(dxf_class.class_number, &dxf_class);
   }
-  return nullptr;
+  return map;
 }
 
 std::string unresolved_message(std::int32_t number) {
@@ -165,21 +170,26 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
   std::vector<std::string> notices;
   std::uint64_t entities_left_out = 0;
   std::uint64_t objects_left_out = 0;
+  std::uint64_t with_decoded_properties = 0;
 
   // Proxy entities, and entities of application classes kept as their raw DWG
-  // record (written as proxy entities), visited in handle order so that the
-  // records named in the notices do not depend on the list's order.
+  // record (written as proxy entities), in entity-list order. An application
+  // entity with decoded properties (stored groups) is a candidate only when it
+  // also kept record data, which it then loses.
   std::vector<std::uint64_t> candidates;
   for (const kestrand::SharedEntity& entity : document.entities) {
     if (!entity) continue;
     if (const auto* extended = entity->get_if<kestrand::ExtendedEntity>()) {
       if (extended->kind() == kestrand::ExtendedEntity::Kind::ProxyEntity) candidates.push_back(extended->common.handle);
     } else if (const auto* unknown = entity->get_if<kestrand::UnknownEntity>()) {
-      if (!unknown->raw_pairs && unknown->dwg_object_type >= 500) candidates.push_back(unknown->common.handle);
+      const bool record_data = unknown->raw_dwg_record && !unknown->raw_dwg_record->empty();
+      if (unknown->dwg_object_type >= 500 && (!unknown->raw_pairs || record_data)) {
+        candidates.push_back(unknown->common.handle);
+      }
     }
   }
-  std::sort(candidates.begin(), candidates.end());
   const ClassNameMap names = class_name_map(document);
+  const ClassByType class_by_type = classes_by_type(document);
   const auto leave_out = [&](std::uint64_t handle, const std::string& message) {
     document.take_entity(handle);
     add_saturating(entities_left_out);
@@ -189,12 +199,13 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
     const kestrand::CadEntity* current = document.entity(handle);
     if (current == nullptr) continue;
     if (const auto* unknown = current->get_if<kestrand::UnknownEntity>()) {
-      if (!unknown->raw_dwg_record && !unknown->common.proxy_graphics()) {
-        leave_out(handle, "no DXF data, DWG payload, or proxy graphics");
+      if (unknown->raw_pairs) {
+        add_saturating(with_decoded_properties);
         continue;
       }
-      const kestrand::DxfClass* dxf_class = class_of_type(document, unknown->dwg_object_type);
-      const std::string cpp_name = dxf_class != nullptr ? dxf_class->cpp_class_name : std::string();
+      const auto by_type = class_by_type.find(unknown->dwg_object_type);
+      const std::string cpp_name =
+          by_type != class_by_type.end() ? by_type->second->cpp_class_name : std::string();
       const auto found = names.find(ClassNameKey{unknown->dxf_name, cpp_name, true});
       if (found == names.end() || !found->second.usable) {
         leave_out(handle, fmt::format("missing or ambiguous application CLASS for {} ({})",
@@ -204,7 +215,8 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
       // The string stream of the kept record must read again; a record whose
       // streams no longer hold together is left out. The entity becomes a
       // proxy entity of its class's new number, whose data is the kept record
-      // whole, followed by the string stream's bits; its common data stays.
+      // whole (none without one), followed by the string stream's bits; its
+      // common data, proxy graphics included, stays.
       ProxyStringData strings = rebuild_proxy_string_data(*unknown);
       if (const auto* message = std::get_if<std::string>(&strings)) {
         leave_out(handle, *message);
@@ -214,9 +226,11 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
       proxy.application_class_id = found->second.output;
       proxy.drawing_version = version_code;
       proxy.maintenance_version = document.maintenance_version;
-      const std::vector<std::uint8_t>& record = *unknown->raw_dwg_record;
-      proxy.entity_data = kestrand::split_binary_chunks(
-          record, static_cast<std::uint32_t>(std::min<std::uint64_t>(record.size() * 8ull, UINT32_MAX)), 0);
+      if (unknown->raw_dwg_record) {
+        const std::vector<std::uint8_t>& record = *unknown->raw_dwg_record;
+        proxy.entity_data = kestrand::split_binary_chunks(
+            record, static_cast<std::uint32_t>(std::min<std::uint64_t>(record.size() * 8ull, UINT32_MAX)), 0);
+      }
       proxy.string_data = std::get<kestrand::BinaryChunks>(std::move(strings));
       proxy.string_data_bits = proxy.string_data.total_bits;
       kestrand::CadEntity* changed = document.entity_mut(handle);
@@ -246,6 +260,12 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
     notices.insert(notices.begin(),
                    fmt::format("DWG: partial read; application proxy records left out (entities: {}, objects: {})",
                                entities_left_out, objects_left_out));
+  }
+  if (with_decoded_properties != 0) {
+    notices.push_back(fmt::format(
+        "DWG: {} registered entities with decoded properties keep them, without their other data; "
+        "saving over the original file would lose it",
+        with_decoded_properties));
   }
   return notices;
 }

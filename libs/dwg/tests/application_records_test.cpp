@@ -171,12 +171,26 @@ TEST(RepackApplicationObjects, RebuildsTheProxyFormOfEachRelease) {
     if (version >= DwgVersion::AC1021) {
       const BuiltRecord built = build_record(spec);
       EXPECT_EQ(proxy->string_data_bits, built.text_bits);
-      EXPECT_EQ(proxy->string_data.size(), (built.text_bits + 7) / 8);
+      ASSERT_GE(built.text_bytes.size(), (built.text_bits + 7) / 8);
+      const auto text_bytes = static_cast<std::ptrdiff_t>((built.text_bits + 7) / 8);
+      EXPECT_EQ(proxy->string_data, Bytes(built.text_bytes.begin(), built.text_bytes.begin() + text_bytes));
     } else {
       EXPECT_EQ(proxy->string_data_bits, 0u);
       EXPECT_TRUE(proxy->string_data.empty());
     }
   }
+}
+
+// A class of the record's name that belongs to the host program is passed
+// over, and a later application class of that name still lets it through.
+TEST(RepackApplicationObjects, PassesOverHostClassesOfTheSameName) {
+  RecordSpec spec;
+  CadDocument document =
+      document_with_record(spec, std::nullopt, object_class("APP_THING", "AcDbThing", 501));
+  document.classes.push_class(object_class("app_thing", "AppThing", 500));
+  const kestrand::ProxyObject* proxy = repacked(document);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->class_number, 500);
 }
 
 TEST(RepackApplicationObjects, DrawingFormatOfAnAc1027Document) {

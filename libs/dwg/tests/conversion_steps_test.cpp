@@ -640,6 +640,7 @@ TEST(ConvertProxyRecords, ApplicationEntitiesTakeTheirClassPosition) {
   document.push_entity(application_entity(0x30, "WALL", 512));
   document.push_entity(application_entity(0x31, "DOOR", 520));
   document.push_entity(application_entity(0x32, "GHOST", 600));
+  // Neither record bytes nor graphics: a proxy entity all the same, with no data.
   kestrand::UnknownEntity empty = application_entity(0x33, "WALL", 512);
   empty.raw_dwg_record.reset();
   document.push_entity(empty);
@@ -652,14 +653,103 @@ TEST(ConvertProxyRecords, ApplicationEntitiesTakeTheirClassPosition) {
   EXPECT_EQ(std::get<kestrand::ExtendedProxyEntity>(converted->payload).application_class_id, 500);
   EXPECT_EQ(document.entity(0x31), nullptr);
   EXPECT_EQ(document.entity(0x32), nullptr);
-  EXPECT_EQ(document.entity(0x33), nullptr);
+  ASSERT_NE(document.entity(0x33), nullptr);
+  const auto* bare = document.entity(0x33)->get_if<kestrand::ExtendedEntity>();
+  ASSERT_NE(bare, nullptr);
+  const auto& bare_proxy = std::get<kestrand::ExtendedProxyEntity>(bare->payload);
+  EXPECT_EQ(bare_proxy.application_class_id, 500);
+  EXPECT_EQ(bare_proxy.entity_data.total_bits, 0u);
+  EXPECT_TRUE(bare_proxy.string_data.chunks.empty());
   const std::vector<std::string> expected = {
-      "DWG: partial read; application proxy records left out (entities: 3, objects: 0)",
+      "DWG: partial read; application proxy records left out (entities: 2, objects: 0)",
       "DWG: proxy entity 0x31 left out: missing or ambiguous application CLASS for DOOR (CppDOOR)",
       "DWG: proxy entity 0x32 left out: missing or ambiguous application CLASS for GHOST ()",
-      "DWG: proxy entity 0x33 left out: no DXF data, DWG payload, or proxy graphics",
   };
   EXPECT_EQ(notices, expected);
+}
+
+// A class at position 32268 or later cannot be matched; names in the message
+// show their first 80 characters; ten left-out entities give the summary with
+// their count and only six detail notices.
+TEST(ConvertProxyRecords, LateClassesLongNamesAndTheNoticeCap) {
+  kestrand::CadDocument document;
+  document.version = kestrand::DwgVersion::AC1018;
+  for (int i = 0; i < 32268; ++i) {
+    kestrand::DxfClass filler;
+    filler.dxf_name = "F" + std::to_string(i);
+    filler.class_number = 400;
+    document.classes.push_class(filler);
+  }
+  kestrand::DxfClass late;
+  late.dxf_name = "LATE";
+  late.cpp_class_name = "CppLATE";
+  late.class_number = 700;
+  late.is_an_entity = true;
+  document.classes.push_class(late);
+  document.push_entity(application_entity(753, "LATE", 700));
+  const std::string long_name(100, 'x');
+  document.push_entity(application_entity(0x61, long_name, 601));
+  for (std::uint64_t h = 0x70; h < 0x78; ++h) document.push_entity(application_entity(h, "GHOST", 602));
+
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  ASSERT_EQ(notices.size(), 7u);
+  EXPECT_EQ(notices[0], "DWG: partial read; application proxy records left out (entities: 10, objects: 0)");
+  EXPECT_EQ(notices[1], "DWG: proxy entity 0x2F1 left out: missing or ambiguous application CLASS for LATE (CppLATE)");
+  EXPECT_EQ(notices[2], "DWG: proxy entity 0x61 left out: missing or ambiguous application CLASS for " +
+                            std::string(80, 'x') + " ()");
+  EXPECT_EQ(notices[6], "DWG: proxy entity 0x73 left out: missing or ambiguous application CLASS for GHOST ()");
+  EXPECT_EQ(document.entity(753), nullptr);
+  EXPECT_EQ(document.entity(0x77), nullptr);
+}
+
+// Entities are taken in entity-list order, not by handle; an application
+// entity with decoded properties stays as it is, and is counted when it also
+// kept record data; one with proxy graphics and no record becomes a proxy
+// entity whose graphics stay in its common data.
+TEST(ConvertProxyRecords, ListOrderAndEntitiesWithDecodedProperties) {
+  kestrand::CadDocument document;
+  document.version = kestrand::DwgVersion::AC1018;
+  kestrand::DxfClass wall;
+  wall.dxf_name = "WALL";
+  wall.cpp_class_name = "CppWALL";
+  wall.class_number = 512;
+  wall.is_an_entity = true;
+  document.classes.push_class(wall);
+  document.push_entity(application_entity(0x45, "GHOST", 600));
+  document.push_entity(application_entity(0x41, "SPOOK", 601));
+  const std::vector<std::pair<std::int32_t, std::string>> pairs = {{1, "decoded"}};
+  kestrand::UnknownEntity decoded = application_entity(0x50, "WALL", 512);
+  decoded.raw_pairs = pairs;
+  document.push_entity(decoded);
+  kestrand::UnknownEntity decoded_only = application_entity(0x51, "WALL", 512);
+  decoded_only.raw_pairs = pairs;
+  decoded_only.raw_dwg_record.reset();
+  document.push_entity(decoded_only);
+  kestrand::UnknownEntity drawn = application_entity(0x52, "WALL", 512);
+  drawn.raw_dwg_record.reset();
+  drawn.common.set_proxy_graphics(std::vector<std::uint8_t>{9, 8, 7});
+  document.push_entity(drawn);
+
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  const std::vector<std::string> expected = {
+      "DWG: partial read; application proxy records left out (entities: 2, objects: 0)",
+      "DWG: proxy entity 0x45 left out: missing or ambiguous application CLASS for GHOST ()",
+      "DWG: proxy entity 0x41 left out: missing or ambiguous application CLASS for SPOOK ()",
+      "DWG: 1 registered entities with decoded properties keep them, without their other data; saving over "
+      "the original file would lose it",
+  };
+  EXPECT_EQ(notices, expected);
+  for (const std::uint64_t handle : {0x50, 0x51}) {
+    ASSERT_NE(document.entity(handle), nullptr) << handle;
+    const auto* kept = document.entity(handle)->get_if<kestrand::UnknownEntity>();
+    ASSERT_NE(kept, nullptr) << handle;
+    EXPECT_EQ(kept->raw_pairs, pairs) << handle;
+  }
+  ASSERT_NE(document.entity(0x52), nullptr);
+  const auto* converted = document.entity(0x52)->get_if<kestrand::ExtendedEntity>();
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(std::get<kestrand::ExtendedProxyEntity>(converted->payload).entity_data.total_bits, 0u);
+  EXPECT_EQ(converted->common.proxy_graphics(), (std::optional<std::vector<std::uint8_t>>{{9, 8, 7}}));
 }
 
 // ---------------------------------------------------------------------------

@@ -153,8 +153,10 @@ void write_vport(SectionWriterContext& c, const CadDocument& document, const VPo
   write_record_xdata(c, document, r.handle, {});
 }
 
-std::uint64_t element_style_handle(const CadDocument& document, std::uint64_t stored) {
-  if (stored != 0) return stored;
+// The text style an embedded dash element without one of its own names:
+// "Standard" when it has a handle, else the first style with a handle, else 0.
+// Found once per document, not once per element.
+std::uint64_t element_style_fallback(const CadDocument& document) {
   if (const TextStyleRecord* standard = document.text_styles.get("Standard"); standard && standard->handle != 0) {
     return standard->handle;
   }
@@ -164,7 +166,8 @@ std::uint64_t element_style_handle(const CadDocument& document, std::uint64_t st
   return 0;
 }
 
-void write_ltype(SectionWriterContext& c, const CadDocument& document, const LineTypeRecord& r, std::uint64_t owner) {
+void write_ltype(SectionWriterContext& c, const CadDocument& document, const LineTypeRecord& r, std::uint64_t owner,
+                 std::uint64_t style_fallback) {
   DxfGroupWriter& w = c.writer;
   record_head(c, document, "LTYPE", r.handle, owner, "AcDbLinetypeTableRecord");
   w.write_string(2, r.name);
@@ -184,7 +187,7 @@ void write_ltype(SectionWriterContext& c, const CadDocument& document, const Lin
     }
     w.write_i16(74, (text != nullptr ? 2 : 4) + (element.absolute_rotation ? 1 : 0) + (element.raw_flags & 0xF8));
     w.write_i16(75, shape != nullptr ? shape->number : 0);
-    w.write_handle(340, element_style_handle(document, element.style_handle));
+    w.write_handle(340, element.style_handle != 0 ? element.style_handle : style_fallback);
     w.write_double(46, element.scale);
     w.write_double(50, element.rotation * kDegreesPerRadian);
     w.write_double(44, element.offset_x);
@@ -576,7 +579,10 @@ CadResult<void> write_tables_section(SectionWriterContext& c, const CadDocument&
   w.write_string(0, "SECTION");
   w.write_string(2, "TABLES");
   write_table(c, document, document.vports, "VPORT", write_vport);
-  write_table(c, document, document.line_types, "LTYPE", write_ltype);
+  const std::uint64_t style_fallback = element_style_fallback(document);
+  write_table(c, document, document.line_types, "LTYPE",
+              [style_fallback](SectionWriterContext& context, const CadDocument& doc, const LineTypeRecord& record,
+                               std::uint64_t owner) { write_ltype(context, doc, record, owner, style_fallback); });
   write_table(c, document, document.layers, "LAYER", write_layer);
   write_text_style_table(c, document);
   write_view_table(c, document);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -136,6 +137,34 @@ TEST(LinetypeRecords, ElementWithoutStyleFallsBackToAStyleWithAHandle) {
     ASSERT_NE(at, g.end()) << c.what;
     EXPECT_EQ(*at, c.group_340) << c.what;
   }
+}
+
+// The fallback style is looked for once per document: many text styles
+// without handles and many linetypes of embedded elements without a style
+// write in linear time (about 0.35 s here; a search per element took 16 s).
+TEST(LinetypeRecords, StyleFallbackIsFoundOncePerDocument) {
+  constexpr int kStyles = 60000;
+  constexpr int kLinetypes = 6000;
+  constexpr int kElements = 10;
+  CadDocument doc;
+  for (int i = 0; i < kStyles; ++i) doc.text_styles.insert(ltype_test_style("S" + std::to_string(i), 0));
+  doc.text_styles.insert(ltype_test_style("LAST", 0x77));
+  for (int i = 0; i < kLinetypes; ++i) {
+    LineTypeRecord r = ltype_test_record("L" + std::to_string(i), 0x1000 + static_cast<std::uint64_t>(i), 0);
+    LineTypeElement element;
+    element.shape_or_text = LineTypeElement::Shape{3};
+    r.elements.assign(kElements, element);
+    doc.line_types.insert(r);
+  }
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100000, 0x200000);
+  context.version = DwgVersion::AC1024;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(write_tables_section(context, doc).ok());
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+  const std::vector<std::string> groups = groups_of(writer.output());
+  EXPECT_EQ(std::count(groups.begin(), groups.end(), "340|77"), kLinetypes * kElements);
 }
 
 }  // namespace

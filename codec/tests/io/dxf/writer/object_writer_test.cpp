@@ -160,6 +160,34 @@ TEST(TableEntityWriter, MergedRangesAndReleaseForms) {
   EXPECT_EQ(modern[5].size(), 10u + value_cell.size());
 }
 
+// A stored range of 2 rows by 3 columns at (1, 1) and a cell whose stored
+// border width of 3 runs past the last column: each anchor writes 173 0 and
+// its range's spans, every covered cell 173 1 with its own stored spans.
+TEST(TableEntityWriter, AnchorsAndCoveredCellsOfStoredAndSpannedRanges) {
+  TableEntity table = TableEntity::default_cells({0, 0, 0}, 3, 4);
+  table.merged_ranges = {{1, 1, 2, 3}};
+  table.rows[0].cells[2].column_span = 3;  // columns 2 and 3 only
+  table.rows[2].cells[3].row_span = 4;     // stored spans of a covered cell stay
+  Fixture f(DwgVersion::AC1018);
+  ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+  const auto runs = cell_runs(f.groups());
+  ASSERT_EQ(runs.size(), 12u);
+  const auto spans = [&](std::size_t row, std::size_t column) {
+    const std::vector<std::string>& run = runs[row * 4 + column];
+    return std::vector<std::string>(run.begin() + 2, run.begin() + 6);
+  };
+  using G = std::vector<std::string>;
+  EXPECT_EQ(spans(1, 1), (G{"173|0", "174|0", "175|3", "176|2"}));
+  for (const auto& [row, column] : {std::pair{1, 2}, {1, 3}, {2, 1}, {2, 2}}) {
+    EXPECT_EQ(spans(row, column), (G{"173|1", "174|0", "175|1", "176|1"})) << row << "," << column;
+  }
+  EXPECT_EQ(spans(2, 3), (G{"173|1", "174|0", "175|1", "176|4"}));
+  EXPECT_EQ(spans(0, 2), (G{"173|0", "174|0", "175|2", "176|1"}));
+  EXPECT_EQ(spans(0, 3), (G{"173|1", "174|0", "175|1", "176|1"}));
+  EXPECT_EQ(spans(0, 1), (G{"173|0", "174|0", "175|1", "176|1"}));
+  EXPECT_EQ(spans(1, 0), (G{"173|0", "174|0", "175|1", "176|1"}));
+}
+
 // A cell's attribute definitions follow their count in 179, each a 331
 // handle and a 300 value.
 TEST(TableEntityWriter, CellAttributesFollowTheirCount) {

@@ -77,9 +77,9 @@ AssocSingleDependencyParam read_assoc_single_dependency_param(MergedReader& r, D
   return out;
 }
 
-ParamBasedBodyData read_param_based_body_data(MergedReader& r, DwgVersion version) {
+AssocParamBasedBody read_param_based_body_data(MergedReader& r, DwgVersion version) {
   AssocFieldReader s(r, version);
-  ParamBasedBodyData out;
+  AssocParamBasedBody out;
   assoc_fields::visit_param_based_body(s, out);
   return out;
 }

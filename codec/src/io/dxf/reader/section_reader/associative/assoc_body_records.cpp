@@ -81,9 +81,9 @@ AssocArrayItem read_array_item(PairCursor& cursor) {
 
 }  // namespace
 
-ParamBasedBodyData read_assoc_param_based_body(const PairsBySubclass& pairs, AssocListBudget& budget) {
+AssocParamBasedBody read_assoc_param_based_body(const PairsBySubclass& pairs, AssocListBudget& budget) {
   PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbAssocParamBasedActionBody");
-  ParamBasedBodyData out;
+  AssocParamBasedBody out;
   out.first_integer = cursor.read_int32(90);
   out.second_integer = cursor.read_int32(90);
   const std::size_t owned = budget.take(cursor.read_int32(90));
