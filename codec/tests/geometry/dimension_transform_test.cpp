@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <numbers>
+#include <string>
 
 #include "geometry/transform_test_support.h"
+#include "io/dxf/dxf_reader.h"
+#include "io/dxf/pair_stream.h"
+#include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
@@ -216,6 +222,35 @@ TEST(DimensionTransform, LengthKindsMeasureTheirOwnPairAfterAScale) {
     transform_dimension(scaled, Matrix4::uniform_scaling(2));
     EXPECT_NEAR(scaled.data().measurement, 10, 1e-12);
   }
+}
+
+// The large radial dimensions of a public sample store their measurement (42)
+// as the distance from the centre (10) to the point on the arc (15); the
+// measurement computed from the record read from the file is that value.
+TEST(DimensionTransform, LargeRadialMeasurementOfASampleIsItsStoredRadius) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path path = root / "ezdxf/examples_dxf/uncommon.dxf";
+  ASSERT_TRUE(std::filesystem::exists(path));
+  auto text = vorn::read_file_bounded(path, 64u << 20);
+  ASSERT_TRUE(text.ok());
+  const std::string dxf_text = std::move(text).value();
+  auto stream = open_dxf_pair_stream(dxf_text);
+  ASSERT_TRUE(stream.ok());
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> document = read_dxf_document(std::move(request));
+  ASSERT_TRUE(document.ok());
+  std::size_t seen = 0;
+  for (const SharedEntity& shared : document.value().entities) {
+    const Dimension* dimension = shared->get_if<Dimension>();
+    if (dimension == nullptr || dimension->kind() != Dimension::Kind::LargeRadial) continue;
+    ++seen;
+    SCOPED_TRACE(seen);
+    const double stored = dimension->data().measurement;
+    EXPECT_GT(stored, 1.0);
+    EXPECT_NEAR(dimension_measurement(*dimension), stored, 1e-9 * stored);
+  }
+  EXPECT_GE(seen, 1u);
 }
 
 // A rotation about Z turns a non-zero text rotation and the horizontal

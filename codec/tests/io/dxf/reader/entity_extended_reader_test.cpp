@@ -43,7 +43,7 @@ TEST(EntityExtendedReader, Camera) {
   EXPECT_EQ(std::get<ExtendedCamera>(one->payload).view_handle, 0x2Fu) << "340 names the linked view";
 }
 
-TEST(EntityExtendedReader, FormatKeepsEveryPair) {
+TEST(EntityExtendedReader, FormatKeepsThePairsWithAPositiveCode) {
   // A pair with a negative group code is no pair of the record and is not kept.
   PairSource source({{5, "3A"}, {100, "AcDbFormat"}, {-4, "stray"}, {62, "257"}, {1, "text"}});
   const std::optional<ExtendedEntity> entity = reader_test::read_ok(read_extended_entity(source.stream(), "Format"));
