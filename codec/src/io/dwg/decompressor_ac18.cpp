@@ -12,7 +12,10 @@ class Ac18Decoder {
  public:
   Ac18Decoder(std::span<const std::uint8_t> bytes, std::uint64_t expected)
       : input(bytes), input_len(bytes.size()), expected_size(expected) {
-    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, 0x400000)));
+    // One input byte yields at most 255 output bytes (a zero byte of a long
+    // count), so a short stream reserves no more than it can fill.
+    const std::uint64_t most = 255 * static_cast<std::uint64_t>(bytes.size());
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>({expected, 0x400000, most})));
   }
 
   std::vector<std::uint8_t> run() {

@@ -79,6 +79,45 @@ CadResult<std::uint64_t> check_size_in_range_i32(std::string_view label, std::in
   return size_out_of_range(label, fmt::format("{}", value), range);
 }
 
+SectionBuffer::SectionBuffer(std::uint64_t declared_size, std::uint64_t reserve) : declared_(declared_size) {
+  bytes_.reserve(static_cast<std::size_t>(std::min(declared_size, reserve)));
+}
+
+void SectionBuffer::grow_to(std::uint64_t size) {
+  // Doubling keeps the copies linear; the declared size caps the capacity.
+  if (size > bytes_.capacity()) {
+    const std::uint64_t doubled = 2 * static_cast<std::uint64_t>(bytes_.capacity());
+    bytes_.reserve(static_cast<std::size_t>(std::min(declared_, std::max(size, doubled))));
+  }
+  bytes_.resize(static_cast<std::size_t>(size), 0);
+}
+
+void SectionBuffer::place(std::uint64_t offset, std::span<const std::uint8_t> page) {
+  if (offset >= declared_ || page.empty()) return;
+  const std::uint64_t end = offset + std::min<std::uint64_t>(page.size(), declared_ - offset);
+  const std::uint64_t old_size = bytes_.size();
+  if (end > old_size) {
+    const std::uint64_t gap = offset > old_size ? offset - old_size : 0;
+    const std::uint64_t added = end - std::max(offset, old_size);
+    // Zeros are bounded by the data read, not by where a page says it lies.
+    if (zeros_ + gap > data_ + added) return;
+    grow_to(end);
+    zeros_ += gap;
+    data_ += added;
+  }
+  std::copy_n(page.begin(), static_cast<std::size_t>(end - offset),
+              bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+std::vector<std::uint8_t> SectionBuffer::finish(std::uint64_t length) && {
+  const std::uint64_t target = std::min(length, declared_);
+  if (target > bytes_.size() && zeros_ + (target - bytes_.size()) <= data_) {
+    bytes_.reserve(static_cast<std::size_t>(target));
+    bytes_.resize(static_cast<std::size_t>(target), 0);
+  }
+  return std::move(bytes_);
+}
+
 CadError short_file_error() { return CadError::io("failed to fill whole buffer"); }
 
 void seek_cursor(DwgReadOptions& options, std::uint64_t position) {

@@ -144,6 +144,30 @@ CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, 
 CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, std::string_view name,
                                                        const DwgFileStructure& structure);
 
+// The bytes of one paged section as its pages arrive: each page's bytes go
+// to their place in the section, cut at the declared size. The bytes between
+// pages that no page filled read as zeros, but never more zeros than data
+// bytes the pages brought, so that declared sizes and page offsets alone
+// cannot make the section large: a page whose gap would break that is left
+// out, as is one starting at or past the declared end.
+class SectionBuffer {
+ public:
+  // `reserve` is a first capacity, taken from what the file can hold.
+  SectionBuffer(std::uint64_t declared_size, std::uint64_t reserve);
+  void place(std::uint64_t offset, std::span<const std::uint8_t> page);
+  // The section, zero-filled up to `length` (at most the declared size) when
+  // those zeros stay within the same bound.
+  std::vector<std::uint8_t> finish(std::uint64_t length) &&;
+
+ private:
+  void grow_to(std::uint64_t size);
+
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t declared_ = 0;
+  std::uint64_t data_ = 0;   // bytes that pages added to the end
+  std::uint64_t zeros_ = 0;  // bytes added as fill before a page or at the end
+};
+
 // Page and truncation issues of the section readers (stage 6, file-byte
 // positions) go to the options' section-issue list.
 void record_section_issue(DwgReadOptions& options, std::string code, std::string_view section,

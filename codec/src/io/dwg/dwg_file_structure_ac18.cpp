@@ -200,7 +200,9 @@ CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, 
                                     "bytes; retaining the bounded section",
                                     name, size_value, pages, section.page_size));
     }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size_value), 0);
+    // The section grows with the pages read rather than being allocated at
+    // its declared size, which a file of a few bytes could set to 1 GiB.
+    SectionBuffer buffer(static_cast<std::uint64_t>(size_value), options.input.size());
     const std::size_t batch = std::max<std::size_t>(2, 2 * static_cast<std::size_t>(
                                                                oneapi::tbb::this_task_arena::max_concurrency()));
     std::uint64_t skipped = 0;
@@ -229,19 +231,16 @@ CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, 
       }
       const std::vector<Ac18Page> decoded =
           decompress_ac18_pages(std::move(raw), section.compression == 2, static_cast<std::uint64_t>(section.page_size));
-      for (const Ac18Page& page : decoded) {
-        if (page.offset >= buffer.size()) continue;
-        const std::size_t count = std::min<std::size_t>(buffer.size() - page.offset, page.data.size());
-        std::copy_n(page.data.begin(), count, buffer.begin() + static_cast<std::ptrdiff_t>(page.offset));
-      }
+      for (const Ac18Page& page : decoded) buffer.place(page.offset, page.data);
     }
     if (skipped > 0) {
       push_notification(options.diagnostics, 2,
                         fmt::format("Failsafe: {} of {} pages skipped in AC18 section '{}'", skipped,
                                     section.pages.size(), name));
     }
-    written = buffer.size();
-    return buffer;
+    std::vector<std::uint8_t> bytes = std::move(buffer).finish(static_cast<std::uint64_t>(size_value));
+    written = bytes.size();
+    return bytes;
   }();
   if (perf) {
     std::fprintf(stderr, "[perf] dwg-section name=%.*s format=ac18 time=%.1fms bytes=%llu\n",

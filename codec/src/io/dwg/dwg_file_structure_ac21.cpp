@@ -1,7 +1,7 @@
 // The AC1021 layout: a Reed-Solomon coded file header with compressed
 // metadata, page map and section map system pages, and sections assembled
 // from coded (or plain) data pages appended in entry order. Parity is not
-// checked; missing bytes past the end of the file read as zeros.
+// checked; the bytes of a page past the end of the file end its data.
 #include <fmt/format.h>
 #include <oneapi/tbb/task_arena.h>
 
@@ -25,17 +25,20 @@ constexpr std::uint64_t kPageBase = 0x480;
 
 std::string hex16(std::uint64_t v) { return fmt::format("0x{:016X}", v); }
 
-// count bytes from the offset; bytes past the end of the file read as zeros.
-std::vector<std::uint8_t> take_padded(DwgReadOptions& options, std::uint64_t offset, std::uint64_t count) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(count), 0);
+// Up to count bytes from the offset, as far as the file holds them. The
+// bytes past the end of the file are missing rather than zero-filled here, so
+// that a declared page size alone allocates nothing; the page readers treat
+// them as zeros or as the end of the page's data.
+std::vector<std::uint8_t> take_present(DwgReadOptions& options, std::uint64_t offset, std::uint64_t count) {
   const std::uint64_t size = options.input.size();
-  if (offset < size) {
-    const std::uint64_t present = std::min(count, size - offset);
-    std::copy_n(options.input.begin() + static_cast<std::ptrdiff_t>(offset), present, out.begin());
-    seek_cursor(options, offset + present);
-  } else {
+  if (offset >= size) {
     seek_cursor(options, size);
+    return {};
   }
+  const std::uint64_t present = std::min(count, size - offset);
+  const auto first = options.input.begin() + static_cast<std::ptrdiff_t>(offset);
+  std::vector<std::uint8_t> out(first, first + static_cast<std::ptrdiff_t>(present));
+  seek_cursor(options, offset + present);
   return out;
 }
 
@@ -47,11 +50,12 @@ CadResult<std::vector<std::uint8_t>> read_ac21_system_page(DwgReadOptions& optio
   // a 32-bit product would let a huge correction factor wrap to a small page.
   const auto layout = KESTRAND_TRY(ac21_page_layout(compressed, factor, kAc21SystemBlockData));
   // An offset whose page would start past 2^64 lies past the end of the file:
-  // its bytes read as zeros like any other missing bytes.
+  // its bytes are missing like any other bytes there.
   constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t start = offset > kLast - kPageBase ? kLast : offset + kPageBase;
-  const auto coded = take_padded(options, start, layout.coded_size);
-  return read_ac21_page_data(coded, layout.total, layout.block_count, kAc21SystemBlockData, compressed, uncompressed);
+  const auto coded = take_present(options, start, layout.coded_size);
+  return read_ac21_page_bytes(coded, layout.total, layout.block_count, kAc21SystemBlockData, compressed,
+                              uncompressed);
 }
 
 CadResult<void> read_ac21_page_map(DwgReadOptions& options, DwgFileStructure& structure, const Ac21Metadata& meta) {
@@ -229,8 +233,11 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
     total = total > UINT64_MAX - size ? UINT64_MAX : total + size;
   }
   KESTRAND_TRY(check_size_in_range_u64("AC21 section '{}' page total", total, {0, 1073741824}, name));
-  std::vector<std::uint8_t> buffer;
-  buffer.reserve(static_cast<std::size_t>(std::min(total, section.size)));
+  // Pages follow each other in entry order, each taking its declared size;
+  // the buffer grows with what they yield instead of being reserved at the
+  // declared sizes, and a page missing from the file costs nothing.
+  SectionBuffer buffer(section.size, std::min<std::uint64_t>(total, options.input.size()));
+  std::uint64_t at = 0;
   const std::size_t batch =
       std::max<std::size_t>(2, 2 * static_cast<std::size_t>(oneapi::tbb::this_task_arena::max_concurrency()));
   std::uint64_t failures = 0;
@@ -270,7 +277,7 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
         slot.payload = PageFailed{layout.error().message()};
         continue;
       }
-      slot.payload = PageRaw{take_padded(options, offset, layout.value().coded_size), layout.value().total,
+      slot.payload = PageRaw{take_present(options, offset, layout.value().coded_size), layout.value().total,
                              layout.value().block_count, compressed,
                              static_cast<std::uint64_t>(page.decompressed_size)};
     }
@@ -282,10 +289,10 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
         push_notification(options.diagnostics, 3,
                           fmt::format("Failsafe: skipped corrupt page {} in section '{}': {}",
                                       section.pages[first + i].page_number, name, *page.failure));
-        buffer.resize(buffer.size() + static_cast<std::size_t>(page.page_size), 0);
       } else {
-        buffer.insert(buffer.end(), page.bytes.begin(), page.bytes.end());
+        buffer.place(at, page.bytes);
       }
+      at += page.page_size;  // each size is at most 4 MiB and their sum at most 1 GiB
     }
   }
   if (failures > 0) {
@@ -293,12 +300,12 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
                       fmt::format("Failsafe: {} of {} pages skipped in section '{}'", failures, section.pages.size(),
                                   name));
   }
-  if (buffer.size() > section.size) buffer.resize(static_cast<std::size_t>(section.size));
+  std::vector<std::uint8_t> bytes = std::move(buffer).finish(at);
   if (perf) {
     std::fprintf(stderr, "[perf] dwg-section name=%.*s format=ac21 time=%.1fms bytes=%zu pages=%zu\n",
-                 static_cast<int>(name.size()), name.data(), elapsed_ms(clock), buffer.size(), section.pages.size());
+                 static_cast<int>(name.size()), name.data(), elapsed_ms(clock), bytes.size(), section.pages.size());
   }
-  return buffer;
+  return bytes;
 }
 
 }  // namespace kestrand

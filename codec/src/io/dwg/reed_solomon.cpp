@@ -62,32 +62,73 @@ CadResult<Ac21PageLayout> ac21_page_layout(std::uint64_t compressed_size, std::u
   return layout;
 }
 
-std::vector<std::uint8_t> read_ac21_page_data(std::span<const std::uint8_t> coded, std::uint64_t total,
-                                              std::uint64_t block_count, std::uint64_t block_data,
-                                              std::uint64_t compressed_size, std::uint64_t decompressed_size) {
-  // The caller's layout bounds total (at most 100,000,000 bytes).
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(total), 0);
+namespace {
+
+// The R2007 decoder's longest copy is 65,791 bytes from a five-byte
+// instruction, so no stream byte yields more than this many output bytes.
+constexpr std::uint64_t kAc21MostPerStreamByte = 13159;
+
+// How many leading data bytes of the page the coded bytes at hand reach:
+// byte j of code word i lies at j × block_count + i, so a short read still
+// reaches into the first words, and past the last byte reached the data are
+// all missing.
+std::uint64_t ac21_data_reach(std::uint64_t coded_size, std::uint64_t total, std::uint64_t block_count,
+                              std::uint64_t block_data) {
+  std::uint64_t reach = 0;
+  for (std::uint64_t i = 0; i < block_count && i < coded_size; ++i) {
+    const std::uint64_t first = i * block_data;
+    if (first >= total) break;
+    const std::uint64_t held = std::min({block_data, total - first, (coded_size - i + block_count - 1) / block_count});
+    reach = std::max(reach, first + held);
+  }
+  return reach;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_ac21_page_bytes(std::span<const std::uint8_t> coded, std::uint64_t total,
+                                               std::uint64_t block_count, std::uint64_t block_data,
+                                               std::uint64_t compressed_size, std::uint64_t decompressed_size) {
+  // Only the first compressed_size data bytes are ever used, and only those
+  // the coded bytes reach exist: the buffer is never sized by the declared
+  // sizes alone (the caller's layout allows up to 100,000,000 bytes).
+  const std::uint64_t used = std::min(total, compressed_size);
+  const std::uint64_t held = std::min(used, ac21_data_reach(coded.size(), total, block_count, block_data));
+  const bool stored = compressed_size == decompressed_size;
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(held), 0);
   std::uint64_t filled = 0;
-  for (std::uint64_t i = 0; i < block_count && filled < total; ++i) {
-    const std::uint64_t n = std::min(block_data, total - filled);
+  for (std::uint64_t i = 0; i < block_count && filled < held; ++i) {
+    const std::uint64_t n = std::min(block_data, held - filled);
     for (std::uint64_t j = 0; j < n; ++j) {
       const std::uint64_t at = j * block_count + i;
-      data[static_cast<std::size_t>(filled + j)] = at < coded.size() ? coded[static_cast<std::size_t>(at)] : 0;
+      if (at >= coded.size()) break;
+      data[static_cast<std::size_t>(filled + j)] = coded[static_cast<std::size_t>(at)];
     }
     filled += n;
   }
-  if (compressed_size == decompressed_size) {
-    data.resize(static_cast<std::size_t>(std::min(compressed_size, total)));
-    return data;
-  }
-  // The declared size is bounded like a page: never more than the layout's cap.
-  const std::uint64_t out_size = std::min<std::uint64_t>(decompressed_size, 100000000);
+  if (stored || held == 0) return data;
+  // The stream ends where its bytes in the file end; the output is bounded by
+  // the declared size and by what the stream can yield.
+  const std::uint64_t out_size = std::min<std::uint64_t>(
+      {decompressed_size, 100000000, kAc21MostPerStreamByte * (held + 64)});
   data.resize(data.size() + 64, 0);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(out_size) + 64, 0);
-  const auto stream = static_cast<std::uint32_t>(std::min<std::uint64_t>(compressed_size, 0xFFFFFFFFu));
+  const auto stream = static_cast<std::uint32_t>(std::min<std::uint64_t>(held, 0xFFFFFFFFu));
   decompress_ac21(data, 0, stream, out);
   out.resize(static_cast<std::size_t>(out_size));
   return out;
+}
+
+std::vector<std::uint8_t> read_ac21_page_data(std::span<const std::uint8_t> coded, std::uint64_t total,
+                                              std::uint64_t block_count, std::uint64_t block_data,
+                                              std::uint64_t compressed_size, std::uint64_t decompressed_size) {
+  std::vector<std::uint8_t> bytes =
+      read_ac21_page_bytes(coded, total, block_count, block_data, compressed_size, decompressed_size);
+  const std::uint64_t length = compressed_size == decompressed_size
+                                   ? std::min(compressed_size, total)
+                                   : std::min<std::uint64_t>(decompressed_size, 100000000);
+  bytes.resize(static_cast<std::size_t>(length), 0);
+  return bytes;
 }
 
 void reed_solomon_interleave(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, std::uint64_t factor,
@@ -167,8 +208,8 @@ std::vector<Ac21DecodedPage> decode_ac21_pages(std::vector<Ac21Page> pages, std:
     if (auto* ready = std::get_if<PageReady>(&page.payload)) {
       result.bytes = std::move(ready->bytes);
     } else if (auto* raw = std::get_if<PageRaw>(&page.payload)) {
-      result.bytes = read_ac21_page_data(raw->bytes, raw->decoded_size, raw->block_count, data_bytes_per_block,
-                                         raw->compressed_size, raw->uncompressed_size);
+      result.bytes = read_ac21_page_bytes(raw->bytes, raw->decoded_size, raw->block_count, data_bytes_per_block,
+                                          raw->compressed_size, raw->uncompressed_size);
       std::vector<std::uint8_t>().swap(raw->bytes);
     } else {
       result.failure = std::move(std::get<PageFailed>(page.payload).text);

@@ -36,6 +36,14 @@ std::vector<std::uint8_t> read_ac21_page_data(std::span<const std::uint8_t> code
                                               std::uint64_t block_count, std::uint64_t block_data,
                                               std::uint64_t compressed_size, std::uint64_t decompressed_size);
 
+// As read_ac21_page_data, but only what the coded bytes given can yield: data
+// past the last coded byte are missing rather than zeros, so the result may be
+// shorter than the page's sizes declare (an empty page when no coded byte is
+// given). The section reader uses it to let missing pages cost no memory.
+std::vector<std::uint8_t> read_ac21_page_bytes(std::span<const std::uint8_t> coded, std::uint64_t total,
+                                               std::uint64_t block_count, std::uint64_t block_data,
+                                               std::uint64_t compressed_size, std::uint64_t decompressed_size);
+
 // Encodes `factor` code words of block_data data bytes each and writes them
 // interleaved into out (exactly factor × 255 bytes).
 void reed_solomon_interleave(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, std::uint64_t factor,
@@ -118,7 +126,7 @@ struct Ac21DecodedPage {
 };
 
 // Every page on the worker pool, the results in the order of the pages: ready
-// bytes unchanged, raw bytes through read_ac21_page_data (the raw buffer
+// bytes unchanged, raw bytes through read_ac21_page_bytes (the raw buffer
 // released afterwards), failures passed through with their text.
 std::vector<Ac21DecodedPage> decode_ac21_pages(std::vector<Ac21Page> pages, std::uint64_t data_bytes_per_block);
 

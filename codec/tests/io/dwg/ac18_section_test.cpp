@@ -192,6 +192,57 @@ TEST(Ac18Section, FailsafeSkipsAPageMissingFromThePageMap) {
   EXPECT_EQ(issue.message, "AC18 page 2 skipped while reading section 'S': " + cause);
 }
 
+// Declared sizes alone never make the section large: the buffer holds the
+// pages' data at their places, and zeros only where no more of them than of
+// data arrived. Each case holds one 16-byte page (listed many times, which
+// passes the page-capacity check) and declares 64 MiB.
+TEST(Ac18Section, HugeDeclaredSectionGrowsOnlyWithItsPages) {
+  constexpr std::uint64_t kDeclared = 64u << 20;
+  constexpr std::int64_t kPageSize = 4 << 20;
+  struct Case {
+    const char* name;
+    std::uint64_t far_start;  // a second page's start in the section, or 0 for none
+    bool failsafe;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"one page listed sixteen times", 0, false, Bytes(16, 7)},
+      // The second page would open a gap of almost the whole declared size.
+      {"a second page near the declared end", kDeclared - 16, false, Bytes(16, 7)},
+      // Under failsafe the entries missing from the page map add no zeros either.
+      {"failsafe with entries missing from the page map", kDeclared - 16, true, Bytes(16, 7)},
+      // A gap no longer than the data around it still reads as zeros.
+      {"a second page after a short gap", 24, false,
+       [] {
+         Bytes out(40, 0);
+         std::fill_n(out.begin(), 16, 7);
+         std::fill_n(out.begin() + 24, 16, 9);
+         return out;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagedFile file;
+    file.section().size = kDeclared;
+    file.section().page_size = kPageSize;
+    file.add_page(3, 0, Bytes(16, 7));
+    if (c.far_start != 0) file.add_page(4, c.far_start, Bytes(16, 9));
+    for (int i = 0; i < 15; ++i) {
+      if (c.failsafe) {
+        file.list_page(100 + i, 0);
+      } else {
+        file.list_page(3, 0);
+      }
+    }
+    DwgReadOptions options;
+    options.failsafe = c.failsafe;
+    const auto result = file.read(options);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    EXPECT_EQ(*result, c.expected);
+    EXPECT_LE(result->capacity(), 4096u) << "the buffer was sized by the declared size";
+  }
+}
+
 // The inner header at 0x80, masked by the R2004 header mask, leads to the
 // page map (its stored address + 0x100) and through it to the section map.
 // Page map records of size 0 or less neither enter the map nor move the

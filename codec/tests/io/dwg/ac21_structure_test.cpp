@@ -385,6 +385,38 @@ TEST(Ac21Structure, DataPagesPastTheEndOfTheFile) {
   }
 }
 
+// Pages that declare 4 MiB each but lie (almost) wholly past the end of the
+// file add only what their bytes in the file give, not their declared sizes.
+TEST(Ac21Structure, HugeDeclaredPagesPastTheEndAddOnlyTheirData) {
+  constexpr std::int64_t kPage = 4 << 20;
+  Bytes file(0x480, 0);
+  file.insert(file.end(), {9, 8, 7, 6});
+  struct Case {
+    const char* name;
+    std::int64_t first_offset;  // page offset of the first page
+    Bytes expected;
+  };
+  const Case cases[] = {
+      // Every page past the end: nothing in the file, nothing read.
+      {"all pages past the end", 0x1000, Bytes{}},
+      // Four of the first page's eight stored bytes are in the file: the page
+      // is cut where the file ends, and no zeros follow for the pages past it.
+      {"four bytes of the first page in the file", 0, Bytes{9, 8, 7, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::array<std::int64_t, 4>> pages = {{1, c.first_offset, 8, 8}};
+    for (std::int64_t id = 2; id <= 16; ++id) pages.push_back({id, 0x1000 * id, kPage - 8, kPage});
+    const DwgFileStructure structure = one_section(2, 16 * static_cast<std::uint64_t>(kPage), pages);
+    DwgReadOptions options;
+    options.input = file;
+    const auto section = read_section(options, "S", structure);
+    ASSERT_TRUE(section.ok()) << section.error().text();
+    EXPECT_EQ(*section, c.expected);
+    EXPECT_LE(section->capacity(), 4096u) << "the buffer was sized by the declared sizes";
+  }
+}
+
 TEST(Ac21Structure, SectionAndPageSizeLimits) {
   struct Case {
     std::uint64_t size;

@@ -121,6 +121,19 @@ TEST(DecompressAc18, DamageClipsOrEndsTheOutput) {
   EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4}, ~std::uint64_t{0}).size(), 4u);
 }
 
+// A stream expands at most 255-fold (a long count adds 255 bytes of copy per
+// zero byte), so a short stream with a large expected size reserves little.
+TEST(DecompressAc18, ShortStreamsReserveNoMoreThanTheyCanYield) {
+  const Bytes streams[] = {Bytes{0x11}, Bytes{0x02, 1, 2, 3, 4, 5}, Bytes{0x20, 0x00, 0x05, 0x04, 0x00, 0x11}};
+  for (const Bytes& stream : streams) {
+    SCOPED_TRACE(stream.size());
+    const Bytes out = decompress_ac18(stream, 0x400000);
+    EXPECT_LE(out.capacity(), 255 * stream.size());
+  }
+  // The long reference still yields its 293 bytes.
+  EXPECT_EQ(decompress_ac18(streams[2], 0x400000), Bytes(293, 0));
+}
+
 TEST(DecompressAc18, PagesKeepTheirOrderAndOffsets) {
   const Bytes short_stream{0x02, 0x61, 0x62, 0x63, 0x64, 0x65, 0x11};  // "abcde"
   // The first page is far longer than the others and finishes last.
@@ -380,6 +393,49 @@ TEST(Ac21Pages, DecodedInOrderWithFailuresPassedOn) {
   EXPECT_EQ(decoded[2].page_size, 3u);
   EXPECT_FALSE(decoded[2].failure.has_value());
   EXPECT_EQ(decoded[2].bytes, (Bytes{1, 2, 3}));
+}
+
+// A data page is read from the coded bytes the file holds: the bytes past
+// them are not made up from the page's declared sizes.
+TEST(Ac21Pages, PagesYieldOnlyWhatTheirCodedBytesHold) {
+  // The largest page the layout accepts: 100,000,000 data bytes in 398,407 code words.
+  constexpr std::uint64_t kTotal = 100000000;
+  constexpr std::uint64_t kWords = (kTotal + 250) / 251;
+  struct Case {
+    const char* name;
+    PageRaw raw;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"compressed page with no coded bytes", PageRaw{{}, kTotal, kWords, kTotal, 0x400000}, Bytes{}},
+      {"stored page with no coded bytes", PageRaw{{}, kTotal, kWords, 0x400000, 0x400000}, Bytes{}},
+      {"stored page of eight bytes, four in the file", PageRaw{{9, 8, 7, 6}, 8, 1, 8, 8}, Bytes{9, 8, 7, 6}},
+      // Four coded bytes of a page of 398,407 code words are the first data
+      // byte of the first four words: the page ends after the fourth.
+      {"stored page of many words, four coded bytes", PageRaw{{1, 2, 3, 4}, kTotal, kWords, 0x400000, 0x400000},
+       [] {
+         Bytes out(3 * 251 + 1, 0);
+         for (std::size_t i = 0; i < 4; ++i) out[i * 251] = static_cast<std::uint8_t>(i + 1);
+         return out;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Ac21Page> pages(1);
+    pages[0] = {1, 0x400000, c.raw};
+    const std::vector<Ac21DecodedPage> decoded = decode_ac21_pages(std::move(pages), kAc21DataBlockData);
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_FALSE(decoded[0].failure.has_value());
+    EXPECT_EQ(decoded[0].bytes, c.expected);
+    EXPECT_LE(decoded[0].bytes.capacity(), 4096u) << "the page was sized by its declared sizes";
+  }
+  // Whole coded bytes still give the whole page.
+  Bytes coded(255, 0);
+  for (std::size_t i = 0; i < 251; ++i) coded[i] = static_cast<std::uint8_t>(i);
+  std::vector<Ac21Page> pages(1);
+  pages[0] = {1, 200, PageRaw{coded, 251, 1, 200, 200}};
+  const std::vector<Ac21DecodedPage> whole = decode_ac21_pages(std::move(pages), kAc21DataBlockData);
+  EXPECT_EQ(whole[0].bytes, Bytes(coded.begin(), coded.begin() + 200));
 }
 
 TEST(Ac21Pages, ReedSolomonEncodesAndReadsBack) {
