@@ -228,6 +228,14 @@ TEST(CanvasFrame, HighlightBoxAndMeasuringOverlay) {
   EXPECT_NEAR(x1, 115.0f, 0.02f);
   EXPECT_NEAR(y0, 40.0f, 0.02f);
   EXPECT_NEAR(y1, 50.0f, 0.02f);
+  // The box's corners are rounded by 2, so the stroke outside it is rounded by 4
+  // on its outer edge: near the top-left corner no stroke vertex lies farther
+  // than 4 pixels from the corner's centre (109, 44).
+  for (const ImDrawVert& v : accent) {
+    if (v.pos.x < 109.0f && v.pos.y < 44.0f) {
+      EXPECT_LE(std::hypot(v.pos.x - 109.0f, v.pos.y - 44.0f), 4.0f + 0.02f) << v.pos.x << " " << v.pos.y;
+    }
+  }
 
   app.highlight = doc::Handle{0x2B};  // not in this space: no box
   EXPECT_TRUE(of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).empty());

@@ -184,10 +184,11 @@ TEST(CanvasMesh, RunsKeepTheItemOrder) {
   }
 }
 
-// A fill that overlaps none of the lines drawn since the last run of fills
-// joins that run (the picture is the same, one draw call fewer); one that
-// overlaps them starts a run after them.
-TEST(CanvasMesh, RunsMergeOnlyWhereNothingOverlaps) {
+// A fill that keeps clear of the lines drawn since the last run of fills joins
+// that run (one draw call fewer) only while the lines' reach on screen stays
+// within the gap; at a zoom where a line's pixels may reach the fill, and in
+// strict order, it starts a run after the lines.
+TEST(CanvasMesh, RunsJoinOnlyWhileTheGapExceedsTheLinesReach) {
   const auto triangle = [](render::Scene& scene, double x) {
     render::SceneItem item;
     item.kind = render::SceneItemKind::Triangles;
@@ -196,32 +197,125 @@ TEST(CanvasMesh, RunsMergeOnlyWhereNothingOverlaps) {
     scene.fill_points.insert(scene.fill_points.end(), {{x, 0}, {x + 10, 0}, {x, 10}});
     scene.items.push_back(item);
   };
-  for (const bool overlapping : {false, true}) {
-    SCOPED_TRACE(overlapping);
+  // The line ends at x = 10; the second fill starts `gap` after it (0: touching).
+  for (const double gap : {0.0, 0.05}) {
+    SCOPED_TRACE(gap);
     render::Scene scene;
     triangle(scene, 100);
     scene.points = {{0, 5}, {10, 5}};
     render::SceneItem line;
     line.count = 2;
     scene.items.push_back(line);
-    triangle(scene, overlapping ? 5 : 200);
+    triangle(scene, 10 + gap);
     for (const geom::Vec2& p : scene.points) scene.bounds.add(p);
     for (const geom::Vec2& p : scene.fill_points) scene.bounds.add(p);
     const SceneMesh mesh = scene_mesh(scene, 0);
-    if (overlapping) {
-      ASSERT_EQ(mesh.runs.size(), 3u);
-      EXPECT_EQ(mesh.runs[0].count, 3u);
-      EXPECT_TRUE(mesh.runs[2].triangles);
-      EXPECT_EQ(mesh.runs[2].first, 3u);
-      EXPECT_EQ(mesh.runs[2].count, 3u);
-    } else {
-      ASSERT_EQ(mesh.runs.size(), 2u);
-      EXPECT_TRUE(mesh.runs[0].triangles);
-      EXPECT_EQ(mesh.runs[0].count, 6u);
-      EXPECT_FALSE(mesh.runs[1].triangles);
-      EXPECT_EQ(mesh.runs[1].count, 2u);
+    ASSERT_EQ(mesh.runs.size(), 3u);  // strict order: fill, line, fill
+    EXPECT_EQ(mesh.runs[0].count, 3u);
+    EXPECT_TRUE(mesh.runs[2].triangles);
+    EXPECT_EQ(mesh.runs[2].first, 3u);
+    EXPECT_EQ(mesh.runs[2].count, 3u);
+
+    struct Case {
+      double pixel;  // drawing units per pixel
+      bool lineweights;
+      bool joined;
+    };
+    // 0.05 units are 500 pixels at the first zoom, a pixel at the second and a
+    // tenth of one at the third.
+    for (const Case c : {Case{1e-4, false, true}, Case{1e-4, true, true}, Case{0.05, false, false},
+                         Case{0.01, true, false}, Case{0.5, false, false}, Case{1e3, false, false}}) {
+      SCOPED_TRACE(c.pixel);
+      const std::vector<MeshRun>& runs =
+          runs_for_pixel(mesh.runs, mesh.joined_runs, mesh.join_reach, c.pixel, c.lineweights);
+      if (c.joined && gap > 0.0) {
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_TRUE(runs[0].triangles);
+        EXPECT_EQ(runs[0].count, 6u);
+        EXPECT_FALSE(runs[1].triangles);
+        EXPECT_EQ(runs[1].count, 2u);
+      } else {
+        ASSERT_EQ(runs.size(), 3u);
+        EXPECT_TRUE(runs[2].triangles);
+        EXPECT_EQ(runs[2].first, 3u);
+      }
     }
   }
+}
+
+// Over many interleaved fills and lines a few pixels apart, at every zoom, an
+// item drawn ahead of an earlier item of the other kind keeps farther from it
+// than a line's reach on screen, so the picture is that of item order.
+TEST(CanvasMesh, RunsReorderOnlyItemsThatCannotShareAPixel) {
+  render::Scene scene;
+  std::vector<render::SceneBounds> boxes;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xFFFF) / 65536.0;
+  };
+  for (int i = 0; i < 200; ++i) {
+    const double x = next() * 40.0, y = next() * 40.0;
+    render::SceneItem item;
+    render::SceneBounds box;
+    if (next() < 0.5) {
+      item.kind = next() < 0.5 ? render::SceneItemKind::Triangles : render::SceneItemKind::Mask;
+      item.first = static_cast<std::uint32_t>(scene.fill_points.size());
+      item.count = 3;
+      scene.fill_points.insert(scene.fill_points.end(), {{x, y}, {x + 1, y}, {x, y + 1}});
+      for (std::uint32_t k = 0; k < 3; ++k) box.add(scene.fill_points[item.first + k]);
+    } else {
+      item.first = static_cast<std::uint32_t>(scene.points.size());
+      item.count = 2;
+      scene.points.insert(scene.points.end(), {{x, y}, {x + 2 * next(), y + 2 * next()}});
+      for (std::uint32_t k = 0; k < 2; ++k) box.add(scene.points[item.first + k]);
+    }
+    scene.items.push_back(item);
+    boxes.push_back(box);
+    scene.bounds.unite(box);
+  }
+  const SceneMesh mesh = scene_mesh(scene, 0);
+  // Where each item's indices start in its kind's list.
+  std::vector<std::uint32_t> start;
+  std::uint32_t triangles = 0, lines = 0;
+  for (const render::SceneItem& item : scene.items) {
+    const bool fill = item.kind != render::SceneItemKind::Polyline;
+    start.push_back(fill ? triangles : lines);
+    (fill ? triangles : lines) += fill ? 3 : 2;
+  }
+  ASSERT_EQ(triangles, mesh.triangle_indices.size());
+  ASSERT_EQ(lines, mesh.line_indices.size());
+
+  std::size_t fewest = mesh.runs.size();
+  for (const bool lineweights : {false, true}) {
+    for (const double pixel : {1e-5, 1e-3, 0.01, 0.03, 0.1, 0.3, 1.0}) {
+      SCOPED_TRACE(testing::Message() << pixel << " " << lineweights);
+      const std::vector<MeshRun>& runs =
+          runs_for_pixel(mesh.runs, mesh.joined_runs, mesh.join_reach, pixel, lineweights);
+      fewest = std::min(fewest, runs.size());
+      // The run each item is drawn in.
+      std::vector<std::size_t> drawn_in;
+      for (std::size_t i = 0; i < scene.items.size(); ++i) {
+        const bool fill = scene.items[i].kind != render::SceneItemKind::Polyline;
+        std::size_t found = runs.size();
+        for (std::size_t r = 0; r < runs.size(); ++r)
+          if (runs[r].triangles == fill && start[i] >= runs[r].first && start[i] < runs[r].first + runs[r].count)
+            found = r;
+        ASSERT_LT(found, runs.size()) << i;
+        drawn_in.push_back(found);
+      }
+      const double reach = line_reach_pixels(lineweights) * pixel;
+      for (std::size_t i = 0; i < scene.items.size(); ++i)
+        for (std::size_t j = i + 1; j < scene.items.size(); ++j) {
+          if (drawn_in[j] >= drawn_in[i]) continue;  // drawn in item order
+          const render::SceneBounds &a = boxes[i], &b = boxes[j];
+          const bool apart = a.min_x - reach > b.max_x || b.min_x - reach > a.max_x || a.min_y - reach > b.max_y ||
+                             b.min_y - reach > a.max_y;
+          EXPECT_TRUE(apart) << i << " drawn after " << j;
+        }
+    }
+  }
+  EXPECT_LT(fewest, mesh.runs.size() / 2);  // zoomed in, runs do join
 }
 
 }  // namespace

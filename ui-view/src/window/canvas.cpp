@@ -220,8 +220,9 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     const ImVec2 b = m.to_screen(highlight->max_x, highlight->min_y);
     // The box grown by 3 pixels with a 2-pixel stroke outside it: the toolkit centres strokes on
     // the path and runs a rectangle's path half a pixel inside the corners it is given, so the
-    // corners go 4.5 pixels out for a path 4 pixels out.
-    list->AddRect(ImVec2(a.x - 4.5f, a.y - 4.5f), ImVec2(b.x + 4.5f, b.y + 4.5f), to_u32(colors.accent), 2.0f, 0,
+    // corners go 4.5 pixels out for a path 4 pixels out; that path's corners are rounded by 3
+    // so that the stroke's inner edge keeps the box's corner radius of 2.
+    list->AddRect(ImVec2(a.x - 4.5f, a.y - 4.5f), ImVec2(b.x + 4.5f, b.y + 4.5f), to_u32(colors.accent), 3.0f, 0,
                   2.0f);
   }
   if (!app.measuring.measure_points.empty()) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 
 namespace vorn::ui {
@@ -142,10 +143,60 @@ void thin_polyline(SceneMesh& mesh, std::span<const geom::Vec2> pts, std::uint32
   }
 }
 
-bool overlaps(const render::SceneBounds& a, const render::SceneBounds& b) {
-  return a.valid() && b.valid() && a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y &&
-         b.min_y <= a.max_y;
+// Whether a and b come within `reach` of each other on both axes.
+bool overlaps(const render::SceneBounds& a, const render::SceneBounds& b, double reach) {
+  return a.valid() && b.valid() && a.min_x - reach <= b.max_x && b.min_x <= a.max_x + reach &&
+         a.min_y - reach <= b.max_y && b.min_y <= a.max_y + reach;
 }
+
+// Builds one run list over the items as they are added. An item of the other
+// kind than the last run joins the last run of its own kind when its box keeps
+// more than `reach` from everything drawn after that run (an infinite reach
+// never joins: strict item order), else it starts a run. Runs of one kind
+// cover consecutive stretches of that kind's index lists, so joining the last
+// run of a kind only extends its count.
+class RunBuilder {
+ public:
+  RunBuilder(std::vector<MeshRun>& runs, double reach) : runs_(runs), reach_(reach) {}
+
+  // Before the item's indices are added.
+  void begin(bool fill, const render::SceneBounds& box, const SceneMesh& mesh) {
+    const int kind = fill ? 1 : 0, other = 1 - kind;
+    target_ = runs_.size();
+    if (!runs_.empty() && runs_.back().triangles == fill) {
+      target_ = runs_.size() - 1;
+      since_[other].unite(box);
+    } else if (runs_.size() >= 2 && !overlaps(box, since_[kind], reach_)) {
+      target_ = runs_.size() - 2;
+    } else {
+      MeshRun run;
+      run.triangles = fill;
+      run.first = static_cast<std::uint32_t>(fill ? mesh.triangle_indices.size() : mesh.line_indices.size());
+      for (int level = 0; level < kLineLevels; ++level)
+        run.level_first[level] = static_cast<std::uint32_t>(mesh.coarse_line_indices[level].size());
+      runs_.push_back(run);
+      since_[kind] = render::SceneBounds{};
+      since_[other].unite(box);
+    }
+  }
+
+  // After the item's indices are added.
+  void end(bool fill, const SceneMesh& mesh) {
+    MeshRun& run = runs_[target_];
+    run.count = static_cast<std::uint32_t>(fill ? mesh.triangle_indices.size() : mesh.line_indices.size()) - run.first;
+    for (int level = 0; level < kLineLevels; ++level)
+      run.level_count[level] =
+          static_cast<std::uint32_t>(mesh.coarse_line_indices[level].size()) - run.level_first[level];
+  }
+
+ private:
+  std::vector<MeshRun>& runs_;
+  double reach_;
+  // since_[k]: the box of the items of the other kind drawn after the last
+  // run of kind k (0 lines, 1 triangles).
+  std::array<render::SceneBounds, 2> since_;
+  std::size_t target_ = 0;
+};
 
 }  // namespace
 
@@ -169,9 +220,16 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
                                          static_cast<float>(p.y - mesh.origin_y), rgba, width});
     return static_cast<std::uint32_t>(mesh.vertices.size() - 1);
   };
-  // since[k]: the box of the items of the other kind drawn after the last run
-  // of kind k (0 lines, 1 triangles).
-  std::array<render::SceneBounds, 2> since;
+  // The joined lists reach from a 2^-18 to a 2^-6 part of the sheet's
+  // diagonal: the widest covers a fitted view on a canvas down to about 300
+  // pixels; a view zoomed out further is drawn in strict order.
+  std::vector<RunBuilder> builders;
+  builders.reserve(kJoinLevels + 1);
+  builders.emplace_back(mesh.runs, std::numeric_limits<double>::infinity());
+  for (int level = 0; level < kJoinLevels; ++level) {
+    mesh.join_reach[level] = diagonal * std::ldexp(1.0, -18 + 4 * level);
+    builders.emplace_back(mesh.joined_runs[level], mesh.join_reach[level]);
+  }
   for (std::size_t index = 0; index < scene.items.size(); ++index) {
     const render::SceneItem& item = scene.items[index];
     if (item.kind == render::SceneItemKind::Image) ++mesh.image_count;
@@ -190,27 +248,10 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
     bool finite = true;
     for (const geom::Vec2& p : pts) finite = finite && p.is_finite();
     if (!finite || pts.size() < (fill ? 3u : 2u)) continue;
-    // Item order is kept where it matters: an item of the other kind than the
-    // last run joins the last run of its own kind when it overlaps nothing
-    // drawn after that run (the picture is the same), else starts a run.
+    // Item order is kept where it matters (see RunBuilder).
     render::SceneBounds box;
     for (const geom::Vec2& p : pts) box.add(p);
-    std::size_t target = mesh.runs.size();
-    if (!mesh.runs.empty() && mesh.runs.back().triangles == fill) {
-      target = mesh.runs.size() - 1;
-      since[fill ? 0 : 1].unite(box);
-    } else if (mesh.runs.size() >= 2 && !overlaps(box, since[fill ? 1 : 0])) {
-      target = mesh.runs.size() - 2;
-    } else {
-      MeshRun run;
-      run.triangles = fill;
-      run.first = static_cast<std::uint32_t>(fill ? mesh.triangle_indices.size() : mesh.line_indices.size());
-      for (int level = 0; level < kLineLevels; ++level)
-        run.level_first[level] = static_cast<std::uint32_t>(mesh.coarse_line_indices[level].size());
-      mesh.runs.push_back(run);
-      since[fill ? 1 : 0] = render::SceneBounds{};
-      since[fill ? 0 : 1].unite(box);
-    }
+    for (RunBuilder& builder : builders) builder.begin(fill, box, mesh);
     if (fill) {
       for (std::size_t i = 0; i + 2 < pts.size(); i += 3)
         for (int k = 0; k < 3; ++k) mesh.triangle_indices.push_back(add_vertex(pts[i + k], rgba));
@@ -225,11 +266,7 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
       }
       if (diagonal > 0.0) thin_polyline(mesh, pts, first);
     }
-    MeshRun& run = mesh.runs[target];
-    run.count = static_cast<std::uint32_t>(fill ? mesh.triangle_indices.size() : mesh.line_indices.size()) - run.first;
-    for (int level = 0; level < kLineLevels; ++level)
-      run.level_count[level] =
-          static_cast<std::uint32_t>(mesh.coarse_line_indices[level].size()) - run.level_first[level];
+    for (RunBuilder& builder : builders) builder.end(fill, mesh);
   }
   // A level that saves less than a quarter of the segments of the next finer
   // one in use is not worth its memory.
@@ -244,6 +281,16 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
     finer = indices.size();
   }
   return mesh;
+}
+
+const std::vector<MeshRun>& runs_for_pixel(const std::vector<MeshRun>& runs,
+                                           const std::array<std::vector<MeshRun>, kJoinLevels>& joined_runs,
+                                           const std::array<double, kJoinLevels>& join_reach, double pixel,
+                                           bool lineweights) {
+  const double reach = line_reach_pixels(lineweights) * pixel;
+  for (int level = 0; level < kJoinLevels; ++level)
+    if (join_reach[level] > 0.0 && join_reach[level] >= reach) return joined_runs[level];
+  return runs;
 }
 
 SceneBuffers::~SceneBuffers() {
@@ -292,6 +339,8 @@ void SceneBuffers::upload(const SceneMesh& mesh) {
   std::vector<std::uint32_t> indices = mesh.triangle_indices;
   indices.insert(indices.end(), mesh.line_indices.begin(), mesh.line_indices.end());
   runs_ = mesh.runs;
+  joined_runs_ = mesh.joined_runs;
+  join_reach_ = mesh.join_reach;
   triangle_count_ = static_cast<std::uint32_t>(mesh.triangle_indices.size());
   line_count_ = static_cast<std::uint32_t>(mesh.line_indices.size());
   for (int level = 0; level < kLineLevels; ++level) {
@@ -353,7 +402,9 @@ void SceneBuffers::draw(double centre_x, double centre_y, double scale_x, double
     glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
   };
-  for (const MeshRun& run : runs_) {
+  // A framebuffer pixel in drawing units: clip space spans 2 units over the viewport.
+  const double pixel = std::max(2.0 / (std::abs(scale_x) * std::max(viewport_w, 1.0f)), 2.0 * half_pixel);
+  for (const MeshRun& run : runs_for_pixel(runs_, joined_runs_, join_reach_, pixel, lineweights)) {
     if (run.triangles) {
       glUseProgram(program_);
       elements(GL_TRIANGLES, run.first, run.count);

@@ -34,6 +34,18 @@ struct MeshRun {
   std::array<std::uint32_t, kLineLevels> level_count{};
 };
 
+// Run lists with fewer draw calls: in list k an item may join the last run of
+// its own kind, ahead of the runs after it, when its box keeps more than
+// join_reach[k] drawing units from every item of those runs. A list is drawn
+// only while a line's reach on screen stays within its join reach, so that no
+// pixel shows another item than in item order.
+inline constexpr int kJoinLevels = 4;
+
+// How far, in framebuffer pixels, a line may light pixels beyond its points:
+// half its width (at most 3 pixels with lineweights, half a pixel without)
+// and one pixel for rasterisation and rounding.
+inline double line_reach_pixels(bool lineweights) { return lineweights ? 4.0 : 1.5; }
+
 // The vertex and index lists of a scene: triangles and line segments, with
 // the runs that give their drawing order.
 struct SceneMesh {
@@ -46,13 +58,22 @@ struct SceneMesh {
   // its tolerance in drawing units.
   std::array<std::vector<std::uint32_t>, kLineLevels> coarse_line_indices;
   std::array<double, kLineLevels> level_tolerance{};
-  std::vector<MeshRun> runs;
+  std::vector<MeshRun> runs;  // strict item order: a new run at every change of kind
+  std::array<std::vector<MeshRun>, kJoinLevels> joined_runs;
+  std::array<double, kJoinLevels> join_reach{};  // growing; 0 when the scene has no size
   std::vector<std::uint32_t> special_items;  // points and construction lines, painted by the toolkit
   std::uint64_t image_count = 0;             // image items, not painted yet
 };
 
 // `background` is packed R | G << 8 | B << 16.
 SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background);
+
+// The run list to draw when one framebuffer pixel spans `pixel` drawing units:
+// the first joined list whose reach covers the lines' reach, else strict order.
+const std::vector<MeshRun>& runs_for_pixel(const std::vector<MeshRun>& runs,
+                                           const std::array<std::vector<MeshRun>, kJoinLevels>& joined_runs,
+                                           const std::array<double, kJoinLevels>& join_reach, double pixel,
+                                           bool lineweights);
 
 // What a sheet's items are shown against: a layout's paper, else the canvas
 // background (either packed as above), so that the contrast colour (7) is
@@ -92,6 +113,8 @@ class SceneBuffers {
   std::uint32_t triangle_count_ = 0, line_count_ = 0;
   std::array<std::uint32_t, kLineLevels> level_first_{}, level_count_{};
   std::vector<MeshRun> runs_;
+  std::array<std::vector<MeshRun>, kJoinLevels> joined_runs_;
+  std::array<double, kJoinLevels> join_reach_{};
   std::array<double, kLineLevels> level_tolerance_{};
 };
 
