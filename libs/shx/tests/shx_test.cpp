@@ -313,6 +313,9 @@ TEST(ShxShape, VerticalOnlyPrefix) {
   // A skipped 14 clears the flag, so the displacement after it runs.
   const std::vector<Shape> twice{{0, "v", {8, 2, 2}}, {65, "A", {14, 14, 8, 0, static_cast<unsigned char>(-10), 0}}};
   EXPECT_EQ(render(twice, 65, false)->end, (Point{0, -10}));
+  // A skipped end-of-shape byte does not end the shape.
+  const std::vector<Shape> skipped_end{{0, "v", {8, 2, 2}}, {65, "A", {14, 0, 8, 0, static_cast<unsigned char>(-10), 0}}};
+  EXPECT_EQ(render(skipped_end, 65, false)->end, (Point{0, -10}));
 }
 
 TEST(ShxShape, FractionalArcs) {

@@ -681,6 +681,27 @@ TEST(HeaderVariablesWriter, LineWeightFlagsAndColoursByRelease) {
   EXPECT_EQ(round_trip(DwgVersion::AC1018, hv).value().cecolor, CadColor::rgb(255, 0, 1));
 }
 
+// Each switch packed into the line-weight flags word comes back alone in both
+// states, so no switch can land on a neighbour's bit or an unread one.
+TEST(HeaderVariablesWriter, PackedFlagSwitchesReadBackAlone) {
+  constexpr bool HeaderVariables::*kSwitches[] = {&HeaderVariables::lwdisplay, &HeaderVariables::xedit,
+                                                  &HeaderVariables::extnames, &HeaderVariables::pstylemode,
+                                                  &HeaderVariables::olestartup};
+  for (std::size_t i = 0; i < std::size(kSwitches); ++i) {
+    for (const bool on : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "switch " << i << " on " << on);
+      HeaderVariables hv;
+      for (const auto member : kSwitches) hv.*member = !on;
+      hv.*kSwitches[i] = on;
+      auto back = round_trip(DwgVersion::AC1015, hv);
+      ASSERT_TRUE(back.ok()) << back.error().message();
+      for (std::size_t j = 0; j < std::size(kSwitches); ++j) {
+        EXPECT_EQ(back.value().*kSwitches[j], i == j ? on : !on) << "read switch " << j;
+      }
+    }
+  }
+}
+
 TEST(HeaderVariablesWriter, FixedPrologueBytes) {
   // BD code 0 and the raw double 412148564080.0, then three BD 1.0 (code 1),
   // then T "m": BS code 1, the byte 1 and 'm'.

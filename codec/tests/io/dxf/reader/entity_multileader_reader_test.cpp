@@ -86,6 +86,20 @@ TEST(EntityMultiLeaderReader, EntityGroups) {
   EXPECT_EQ(scaled.block_scale, (Vector3{2.0, 3.0, 0.0}));
 }
 
+// Each of the switches 290 to 295 lands in its own field and no other.
+TEST(EntityMultiLeaderReader, SwitchGroupsEachSetTheirOwnField) {
+  constexpr bool MultiLeader::*kSwitches[] = {&MultiLeader::landing_enabled,          &MultiLeader::dogleg_enabled,
+                                             &MultiLeader::text_frame,               &MultiLeader::annotative_scale_enabled,
+                                             &MultiLeader::text_direction_negative,  &MultiLeader::extend_leader_to_text};
+  for (int on = 0; on < 6; ++on) {
+    SCOPED_TRACE(290 + on);
+    std::vector<GroupPair> pairs;
+    for (int code = 0; code < 6; ++code) pairs.push_back({290 + code, code == on ? "1" : "0"});
+    const MultiLeader m = read_leader(pairs);
+    for (int field = 0; field < 6; ++field) EXPECT_EQ(m.*kSwitches[field], field == on) << "field " << field;
+  }
+}
+
 TEST(EntityMultiLeaderReader, ProxyGraphics) {
   const MultiLeader m = read_leader({{100, "AcDbEntity"}, {92, "2"}, {310, "A1B2C3"}, {100, "AcDbMLeader"},
                                      {92, "-1040187392"}});  // 0xC2000000 | 0: true colour black

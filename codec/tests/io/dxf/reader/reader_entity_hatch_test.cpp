@@ -51,8 +51,8 @@ TEST(ReaderEntityHatch, SingleFields) {
 
 TEST(ReaderEntityHatch, PatternLinesAndSeeds) {
   PairSource source({{78, "2"}, {53, "90"}, {43, "1"}, {44, "2"}, {45, "3"}, {46, "4"}, {79, "3"}, {49, "0.5"},
-                     {49, "-0.25"}, {98, "3"}, {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {450, "1"}, {463, "0"},
-                     {421, "16711680"}, {63, "5"}, {463, "1"}, {63, "5"}, {470, "LINEAR"}, {0, "ENDSEC"}});
+                     {49, "-0.25"}, {98, "3"}, {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {450, "1"}, {451, "7"},
+                     {452, "1"}, {460, "0.5"}, {461, "0.25"}, {462, "0.75"}, {463, "0"}, {421, "16711680"}, {63, "5"}, {463, "1"}, {63, "5"}, {470, "LINEAR"}, {0, "ENDSEC"}});
   const Hatch hatch = read_ok(read_hatch_entity(source.stream(), false));
   ASSERT_EQ(hatch.pattern_lines.size(), 2u);
   EXPECT_EQ(hatch.pattern_lines[0].angle, 1.5707963267948966);
@@ -62,6 +62,12 @@ TEST(ReaderEntityHatch, PatternLinesAndSeeds) {
   EXPECT_TRUE(hatch.pattern_lines[1].dashes.empty());
   EXPECT_EQ(hatch.seed_points, (std::vector<Point2d>{{1.0, 2.0}, {3.0, 4.0}}));
   EXPECT_TRUE(hatch.is_gradient);
+  EXPECT_EQ(hatch.gradient_reserved, 7u);
+  EXPECT_TRUE(hatch.single_color_gradient);
+  // The gradient angle, shift and tint are each kept in their own field.
+  EXPECT_EQ(hatch.gradient_angle, 0.5);
+  EXPECT_EQ(hatch.gradient_shift, 0.25);
+  EXPECT_EQ(hatch.gradient_tint, 0.75);
   ASSERT_EQ(hatch.gradient_colors.size(), 2u);
   EXPECT_EQ(hatch.gradient_colors[0].color, CadColor::rgb(255, 0, 0));
   EXPECT_EQ(hatch.gradient_colors[1].color, CadColor::index(5));
