@@ -124,6 +124,7 @@ struct QuitCase {
   const char* what;
   Quit how;
   bool stuck_job;
+  bool at_once = false;  // the signal as soon as the window shows, while the viewer still starts up
 };
 
 void run_case(Display* display, const std::string& viewer, const std::filesystem::path& dir,
@@ -149,9 +150,11 @@ void run_case(Display* display, const std::string& viewer, const std::filesystem
     window = find_window(display, pid);
   }
   check(window.has_value(), std::string(c.what) + ": the window appears");
-  // The first frames are drawn and the drawing is opened (or stuck).
-  std::this_thread::sleep_for(500ms);
-  wait_until_settled(pid);
+  if (!c.at_once) {
+    // The first frames are drawn and the drawing is opened (or stuck).
+    std::this_thread::sleep_for(500ms);
+    wait_until_settled(pid);
+  }
   const Clock::time_point asked = Clock::now();
   if (c.how == Quit::Term) ::kill(pid, SIGTERM);
   if (c.how == Quit::Interrupt) ::kill(pid, SIGINT);
@@ -199,6 +202,7 @@ int main(int argc, char** argv) {
   XSetErrorHandler(ignore_x_error);
   const QuitCase cases[] = {
       {"SIGTERM, idle", Quit::Term, false},
+      {"SIGTERM as the window shows", Quit::Term, false, true},
       {"SIGINT, idle", Quit::Interrupt, false},
       {"window close, idle", Quit::Close, false},
       {"SIGTERM while a job reads", Quit::Term, true},

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "frame_p.h"
@@ -278,6 +279,24 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
     outcome.status = 1;
     return outcome;
   }
+  // SIGTERM and SIGINT close the window like its close button. Should the
+  // frame being drawn not end in time, the process ends without it: the
+  // viewer holds nothing that needs saving. The handlers are in place before
+  // the window shows, so a signal during start-up also ends the run cleanly
+  // (the quit request waits in the event queue for the first frame).
+  std::optional<QuitSignals> quit_signals;
+  quit_signals.emplace(
+      [] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      },
+      std::chrono::milliseconds(600),
+      [] {
+        dwg::stop_running_workers();
+        std::fflush(nullptr);
+        std::_Exit(0);
+      });
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -310,21 +329,6 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
   {
-    // SIGTERM and SIGINT close the window like its close button. Should the
-    // frame being drawn not end in time, the process ends without it: the
-    // viewer holds nothing that needs saving.
-    QuitSignals quit_signals(
-        [] {
-          SDL_Event quit{};
-          quit.type = SDL_QUIT;
-          SDL_PushEvent(&quit);
-        },
-        std::chrono::milliseconds(600),
-        [] {
-          dwg::stop_running_workers();
-          std::fflush(nullptr);
-          std::_Exit(0);
-        });
     ViewerApp app = create_viewer_app(run);
     FrameSchedule schedule;
     schedule.note_event();  // the first frame
@@ -423,6 +427,7 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
     app.documents.clear();
     release_scene_cache();
   }
+  quit_signals.reset();
 
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
