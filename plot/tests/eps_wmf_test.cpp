@@ -121,6 +121,36 @@ TEST(Eps, GlyphWithoutItsFillItemIsNotShown) {
   EXPECT_EQ(count_of(text, "/g" + std::to_string(glyph_of(*font, U'r').first) + " {"), 0u);
 }
 
+// A line after a fill of another colour is stroked in its own colour.
+TEST(Eps, PolylineAfterAFillIsStrokedInItsOwnColour) {
+  using render::SceneItemKind;
+  SheetPlot plot = a4_sheet();
+  render::Scene& s = plot.scene;
+  s.fill_points = {{20, 20}, {60, 20}, {60, 60}};
+  s.items.push_back(item_of(SceneItemKind::Triangles, 0, 3, {0, 0, 255}));
+  s.item_layers.push_back(0);
+  s.points = {{20, 150}, {180, 150}};
+  s.items.push_back(item_of(SceneItemKind::Polyline, 0, 2, {255, 0, 0}));
+  s.items.back().lineweight = 2.0f;
+  s.item_layers.push_back(0);
+  for (const auto& p : s.points) s.bounds.add(p);
+  for (const auto& p : s.fill_points) s.bounds.add(p);
+  auto eps = write_eps(plot);
+  ASSERT_TRUE(eps.ok()) << eps.error().display();
+  const std::string text(eps->begin(), eps->end());
+  const std::size_t stroke = text.find(" m\n");
+  ASSERT_NE(stroke, std::string::npos);
+  const std::size_t colour = text.rfind(" c\n", stroke);
+  ASSERT_NE(colour, std::string::npos);
+  EXPECT_EQ(text.substr(text.rfind('\n', colour) + 1, colour - text.rfind('\n', colour) - 1), "1 0 0");
+
+  if (!have_tool("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  auto ppm = eps_pixels(*eps, "line_colour");
+  ASSERT_TRUE(ppm.has_value());
+  // 100 mm across, 150 mm up on the 72 dpi page: the middle of the 2 mm line.
+  EXPECT_EQ(ppm->at(283, 842 - 425), (std::array<std::uint8_t, 3>{255, 0, 0}));
+}
+
 TEST(Eps, PaperWithoutSizeIsAnError) {
   SheetPlot plot;
   auto r = write_eps(plot);

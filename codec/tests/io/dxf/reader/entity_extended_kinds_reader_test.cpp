@@ -246,7 +246,7 @@ TEST(EntityExtendedKinds, ReactiveAndArcAlignedText) {
   }
   const ExtendedArcAlignedText full = read_kind<ExtendedArcAlignedText>(
       {{1, "T"}, {2, "arial"}, {3, "big"}, {7, "S"}, {10, "1.0"}, {20, "2.0"}, {40, "3.0"}, {51, "180"},
-       {330, "4A"}, {73, "2"}, {78, "34"}, {280, "1"}},
+       {330, "4A"}, {73, "2"}, {78, "34"}, {70, "1"}, {76, "1"}, {280, "1"}},
       "ARCALIGNEDTEXT");
   EXPECT_EQ(full.text, "T");
   EXPECT_EQ(full.font_name, "arial");
@@ -258,7 +258,8 @@ TEST(EntityExtendedKinds, ReactiveAndArcAlignedText) {
   EXPECT_EQ(full.arc_handle, 0x4Au);
   EXPECT_EQ(full.values[2], 2);
   EXPECT_EQ(full.values[4], 34);
-  EXPECT_TRUE(full.flags[5]);
+  // Flags 70, 74, 75, 76, 79, 280 each keep their own place.
+  EXPECT_EQ(full.flags, (std::array<bool, 6>{true, false, false, true, false, true}));
 }
 
 TEST(EntityExtendedKinds, PositionMarkerAndItsLabel) {

@@ -144,6 +144,27 @@ TEST(EntityMultiLeaderReader, ContextWithRootAndLine) {
   EXPECT_EQ(m.style_handle, 0x4Du) << "the entity goes on after the context";
 }
 
+// A leader line's own overrides: the flags decide whether its arrow size and
+// arrowhead replace the context's when the leader is drawn.
+TEST(EntityMultiLeaderReader, LeaderLineOverrides) {
+  const MultiLeaderContext context = read_context({{302, "LEADER{"},
+                                                   {304, "LEADER_LINE{"},
+                                                   {93, "48"},
+                                                   {40, "0.75"},
+                                                   {91, "3"},
+                                                   {170, "2"},
+                                                   {305, "}"},
+                                                   {303, "}"},
+                                                   {301, "}"}});
+  ASSERT_EQ(context.roots.size(), 1u);
+  ASSERT_EQ(context.roots[0].lines.size(), 1u);
+  const MultiLeaderLine& line = context.roots[0].lines[0];
+  EXPECT_EQ(line.override_flags, 48u);
+  EXPECT_EQ(line.arrow_size, 0.75);
+  EXPECT_EQ(line.line_index, 3);
+  EXPECT_EQ(line.leader_type, 2);
+}
+
 TEST(EntityMultiLeaderReader, LineBreakGroups) {
   struct Case {
     const char* name;

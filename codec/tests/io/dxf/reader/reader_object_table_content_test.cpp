@@ -80,6 +80,21 @@ TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
   EXPECT_EQ(content_of(lone).rows.at(0).cells.at(0).geometry_flags, 0);
 }
 
+TEST(ReaderObjectTableContent, ContentFormatAfterTheCellContentReachesTheContent) {
+  // The CONTENTFORMAT follows CELLCONTENT_END; its 300 marker must not be taken as a content pair.
+  const std::string cell =
+      "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n302\nCONTENT\n1\nCELLCONTENT_BEGIN\n90\n1\n309\nCELLCONTENT_END\n"
+      "1\nFORMATTEDCELLCONTENT_BEGIN\n300\nCONTENTFORMAT\n1\nCONTENTFORMAT_BEGIN\n7\nNotes\n144\n4.5\n"
+      "309\nCONTENTFORMAT_END\n309\nFORMATTEDCELLCONTENT_END\n309\nLINKEDTABLEDATACELL_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
+                                "91\n1\n" + row_block(cell));
+  const TableContentCell& c = content_of(run).rows.at(0).cells.at(0);
+  ASSERT_EQ(c.contents.size(), 1u);
+  EXPECT_EQ(c.contents[0].content_type, 1);
+  EXPECT_EQ(c.contents[0].format.text_style_name, "Notes");
+  EXPECT_EQ(c.contents[0].format.text_height, 4.5);
+}
+
 TEST(ReaderObjectTableContent, ValuesAndTheirTypes) {
   struct Case {
     const char* pairs;
