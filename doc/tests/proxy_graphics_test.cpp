@@ -283,7 +283,7 @@ TEST(ProxyGraphics, TransformStackIsBounded) {
 // Points go through the most recently pushed map first, then the ones below.
 TEST(ProxyGraphics, NestedTransformsApplyTopMapFirst) {
   Payload shift;
-  const double values[16] = {1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const double values[16] = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 0, 0, 0, 0, 1};
   for (double v : values) shift.real(v);
   const auto out = decode(Stream()
                               .record(29, shift)
@@ -291,9 +291,9 @@ TEST(ProxyGraphics, NestedTransformsApplyTopMapFirst) {
                               .record(2, Payload().point(1, 0).real(1))
                               .record(6, Payload().u32(2).point(1, 0).point(1, 1)));
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(kind_get<Circle>(out[0].kind).center, (Point3{12, 0, 0}));
+  EXPECT_EQ(kind_get<Circle>(out[0].kind).center, (Point3{12, 20, 0}));
   EXPECT_EQ(kind_get<Circle>(out[0].kind).radius, 2.0);
-  EXPECT_EQ(kind_get<Line>(out[1].kind), (Line{{12, 0, 0}, {12, 2, 0}}));
+  EXPECT_EQ(kind_get<Line>(out[1].kind), (Line{{12, 20, 0}, {12, 22, 0}}));
 }
 
 TEST(ProxyGraphics, Texts) {

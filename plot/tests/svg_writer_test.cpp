@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <variant>
+#include <vector>
 
 #include "vorn/svg/reader.h"
 #include "writer_test_support_p.h"
@@ -100,6 +102,39 @@ TEST(SvgWriter, EmptySceneAndBrokenItemsStillGiveADocument) {
   EXPECT_EQ(text.find("<polyline"), std::string::npos);
   auto doc = svg::read_svg_document(text, [](const svg::SvgEvent&) -> Result<void> { return {}; });
   EXPECT_TRUE(doc.ok());
+}
+
+// A rotated, scaled image: its placement is one six-number matrix, the pixel
+// steps with the y axis flipped for SVG's downward y.
+TEST(SvgWriter, ImagePlacementIsASixNumberMatrix) {
+  render::Scene scene;
+  auto px = std::make_shared<render::PixelBuffer>();
+  px->width = 2;
+  px->height = 2;
+  px->bytes.assign(std::size_t{2} * 2 * 4, 0x80);
+  render::SceneImage image;
+  image.pixels = px;
+  image.u_step = {0.5, 0.25};
+  image.v_step = {0.125, -2};
+  image.origin = {1, 2};
+  scene.images.push_back(image);
+  scene.points = {{1, 2}, {2, 2.5}, {2.25, -1.5}, {1.25, -2}};
+  scene.items.push_back(item_of(render::SceneItemKind::Image, 0, 4, {0, 0, 0}));
+  const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 10, 10}, std::nullopt));
+  const std::string key = "transform=\"matrix(";
+  const auto at = text.find(key);
+  ASSERT_NE(at, std::string::npos) << text;
+  const auto end = text.find(')', at);
+  ASSERT_NE(end, std::string::npos);
+  std::istringstream numbers(text.substr(at + key.size(), end - at - key.size()));
+  std::vector<double> values;
+  for (double v; numbers >> v;) values.push_back(v);
+  EXPECT_TRUE(numbers.eof()) << text.substr(at, end - at + 1);
+  ASSERT_EQ(values.size(), 6u) << text.substr(at, end - at + 1);
+  EXPECT_DOUBLE_EQ(values[0], 0.5);
+  EXPECT_DOUBLE_EQ(values[1], -0.25);
+  EXPECT_DOUBLE_EQ(values[2], 0.125);
+  EXPECT_DOUBLE_EQ(values[3], 2.0);
 }
 
 TEST(SvgWriter, LargeImagesGoBesideTheOutput) {

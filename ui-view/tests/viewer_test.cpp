@@ -131,6 +131,7 @@ TEST(Measuring, DistanceAreaAngle) {
     measure_click(m, nullptr, p, 0.1, Language::English, status);
     ASSERT_TRUE(m.measurement);
     EXPECT_DOUBLE_EQ(m.measurement->value, area);
+    EXPECT_EQ(m.measurement->kind, kMeasureArea);  // the running value reads as an area
   }
   const auto finished = measured_area_text(m);
   ASSERT_TRUE(finished);

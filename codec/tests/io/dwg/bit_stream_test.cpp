@@ -261,6 +261,25 @@ TEST(BitStreams, LongRawRunsReadAtEveryBitOffset) {
   }
 }
 
+// An end limit set past the data (a record whose size word overstates it): a
+// raw run reaching beyond the data reads the missing bytes as zero, at every
+// lead offset, moves on by the run's length alone and records the overrun.
+TEST(BitStreams, RawRunPastTheDataReadsZeros) {
+  const Bytes data = {0x12, 0x34, 0x56, 0x78};
+  for (int lead = 0; lead < 8; lead += 7) {
+    SCOPED_TRACE(lead);
+    BitReader r = reader_of(data);
+    r.set_end_limit(8 * 16);
+    for (int i = 0; i < lead; ++i) r.read_bit();
+    Bytes out(6, 0xEE);
+    r.read_raw_bytes(out.data(), out.size());
+    if (lead == 0) EXPECT_EQ(out, (Bytes{0x12, 0x34, 0x56, 0x78, 0, 0}));
+    else EXPECT_EQ(out, (Bytes{0x1A, 0x2B, 0x3C, 0, 0, 0}));
+    EXPECT_EQ(r.bit_position(), lead + 8 * 6);
+    EXPECT_TRUE(r.failed());
+  }
+}
+
 TEST(BitStreams, ReaderDecodesWorkedValues) {
   // DD code 2 over 1.0 with payload 11 22 33 44 55 66.
   BitReader dd = reader_of(bits("10 00010001 00100010 00110011 01000100 01010101 01100110"));

@@ -234,6 +234,14 @@ TEST(TableContentWriter, ValuesByTypeReleaseAndFlags) {
   CellValue general = content_value_of(512);
   general.text = "abc";
   CellValue handle = content_value_of(64);
+  // A value built in memory names its kind alone; one read from DWG with the
+  // general code taken as a number keeps the raw 512 under kind 0.
+  CellValue kind_only;
+  kind_only.data_kind = 4;
+  kind_only.text = "note";
+  CellValue general_as_number;
+  general_as_number.raw_data_type = 512;
+  general_as_number.number = 7;
   struct Case {
     const char* name;
     DwgVersion version;
@@ -253,6 +261,8 @@ TEST(TableContentWriter, ValuesByTypeReleaseAndFlags) {
       {"general from AC1021", DwgVersion::AC1021, general, true,
        {"93|0", "90|512", "1|abc", "94|0", "300|", "302|"}},
       {"absent handle", DwgVersion::AC1018, handle, true, {"90|64", "330|0"}},
+      {"kind without raw type", DwgVersion::AC1018, kind_only, true, {"90|4", "1|note"}},
+      {"general read as a number", DwgVersion::AC1018, general_as_number, true, {"90|0", "91|7"}},
   };
   for (const Case& test : cases) {
     Fixture f;
