@@ -43,6 +43,15 @@ std::string format_proxy_text_error(const kestrand::CadError& error);
 // AC1021 or without a record), or the reason they can't be read.
 using ProxyStringData = std::variant<kestrand::BinaryChunks, std::string>;
 ProxyStringData rebuild_proxy_string_data(const kestrand::UnknownEntity& entity);
+// The bits after an application entity's common data and the references
+// after its common handles, from its kept record (none without a record), or
+// the reason they can't be read.
+struct EntityOwnData {
+  kestrand::BinaryChunks data;
+  std::vector<kestrand::ProxyObjectReference> references;
+};
+using EntityOwnDataResult = std::variant<EntityOwnData, std::string>;
+EntityOwnDataResult capture_entity_own_data(const kestrand::UnknownEntity& entity);
 
 // The header's current dimension and text style names follow their handles.
 void sync_header_style_names(kestrand::CadDocument& document);

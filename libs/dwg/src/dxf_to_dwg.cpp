@@ -393,9 +393,11 @@ Result<DxfToDwgOutput> convert_read_document(CadDocument document, std::uint8_t 
   }
   document.version = static_cast<DwgVersion>(target);
   LeftOutTally tally;
+  // Each stage catches every fault, of whatever type, at its edge: the
+  // conversion ends with the stage's sentence and the worker goes on.
   try {
     prepare_document(document, target, scans, tally);
-  } catch (const std::exception&) {
+  } catch (...) {
     return make_error("the DXF to DWG conversion failed on this file");
   }
   try {
@@ -405,7 +407,7 @@ Result<DxfToDwgOutput> convert_read_document(CadDocument document, std::uint8_t 
     // the file too: they are counted with the records taken out before.
     for (const auto& [name, count] : written.value().unwritten_records) add_count(tally, tally_name(name), count);
     return DxfToDwgOutput{std::move(written.value().bytes), std::move(tally)};
-  } catch (const std::exception&) {
+  } catch (...) {
     return make_error("the DWG writer failed on this drawing");
   }
 }
@@ -420,7 +422,7 @@ Result<DxfToDwgOutput> dxf_to_dwg(std::span<const std::uint8_t> input, std::uint
     if (raised && floor >= static_cast<std::uint8_t>(DwgVersion::AC1021)) scans.field_formats = scan_field_formats(text);
     scans.class_names = scan_class_names(text);
     scans.class_records = read_dxf_classes(text);
-  } catch (const std::exception&) {
+  } catch (...) {
     return make_error("the DXF proxy class conversion failed");
   }
   std::optional<CadDocument> document;
@@ -434,7 +436,7 @@ Result<DxfToDwgOutput> dxf_to_dwg(std::span<const std::uint8_t> input, std::uint
     auto read = kestrand::read_dxf_sections(std::move(request));
     if (!read.ok()) return make_error("DXF: " + error_text(std::move(read).error()));
     document.emplace(std::move(std::move(read).value().document));
-  } catch (const std::exception&) {
+  } catch (...) {
     return make_error("the DXF→DWG conversion failed");
   }
   return convert_read_document(std::move(*document), target, scans);

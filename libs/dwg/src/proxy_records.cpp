@@ -12,6 +12,7 @@
 
 #include "document_steps_p.h"
 #include "kept_record_p.h"
+#include "kestrand/io/dwg/dwg_stream_readers/common_data.h"
 #include "kestrand/io/dwg/dwg_stream_readers/object_reader.h"
 #include "record_bits_p.h"
 #include "vorn/base/utf8.h"
@@ -141,6 +142,58 @@ ProxyStringData rebuild_proxy_string_data(const kestrand::UnknownEntity& entity)
   return std::get<kestrand::BinaryChunks>(std::move(captured));
 }
 
+EntityOwnDataResult capture_entity_own_data(const kestrand::UnknownEntity& entity) {
+  const auto version = static_cast<kestrand::DwgVersion>(entity.source_version);
+  if (!entity.raw_dwg_record || entity.raw_dwg_record->empty() || entity.source_version == 255 ||
+      version == kestrand::DwgVersion::Unknown || version <= kestrand::DwgVersion::AC1009) {
+    return EntityOwnData{};
+  }
+  const std::vector<std::uint8_t>& bytes = *entity.raw_dwg_record;
+  const std::uint64_t size = bytes.size();
+  if (size > UINT64_MAX / 8) return std::string("DWG proxy text: record too large");
+  const std::uint64_t limit_bits = size * 8;
+  const std::uint64_t handle_bits = entity.handle_stream_bits;
+  if (limit_bits < handle_bits) return std::string("DWG proxy text: handle stream exceeds record");
+
+  auto reopened = reopen_kept_record(bytes, handle_bits, version);
+  if (!reopened.ok()) return format_proxy_text_error(reopened.error());
+  kestrand::MergedReader& record = reopened->streams.reader;
+  const std::uint16_t type = reopened->streams.type_code;
+  // The common entity data (handle, extended data, graphics, owner, layer and
+  // the rest, with their handles) is the entity's, not its class's: what
+  // follows it in the main stream and the handle stream is the class's own.
+  static_cast<void>(kestrand::read_entity_common_data(reopened->reader, record, type));
+  if (auto error = record.first_stream_error()) return format_proxy_text_error(*error);
+
+  CapturedBits captured = capture_main_stream_bits(limit_bits, record.main_bits_remaining(), record.main());
+  if (auto* message = std::get_if<std::string>(&captured)) return "DWG proxy text: " + *message;
+  EntityOwnData own;
+  own.data = std::get<kestrand::BinaryChunks>(std::move(captured));
+
+  std::uint64_t budget = record.handle_bits_remaining();
+  if (version >= kestrand::DwgVersion::AC1024) budget = std::min(budget, handle_bits);
+  kestrand::BitReader& handles = record.handle_source();
+  // Each reference takes at least eight bits of a budget bounded by the
+  // record, so the loop is linear in the record's size.
+  while (budget >= 8) {
+    // The reference code is the first four bits of the reference; at least
+    // eight bits lie ahead, so looking at them reads nothing past the end.
+    const std::int64_t at = handles.bit_position();
+    std::uint8_t code = 0;
+    for (int i = 0; i < 4; ++i) code = static_cast<std::uint8_t>((code << 1) | (handles.read_bit() ? 1 : 0));
+    handles.seek_bits(at);
+    const std::uint64_t before = record.handle_bits_remaining();
+    const std::uint64_t handle = record.read_handle_reference_relative(entity.common.handle);
+    const std::uint64_t after = record.handle_bits_remaining();
+    const std::uint64_t used = before > after ? before - after : 0;
+    if (used == 0 || used > budget) break;
+    budget -= used;
+    own.references.push_back(kestrand::ProxyObjectReference{handle, kestrand::reference_kind(code)});
+  }
+  if (auto error = record.first_stream_error()) return format_proxy_text_error(*error);
+  return own;
+}
+
 // Gives every proxy object its class's new number and takes out those whose
 // class can't be told. Objects are visited in handle order, so the examples
 // named in the notices do not depend on the map's order.
@@ -212,13 +265,20 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
                                       utf8_prefix(unknown->dxf_name, 80), utf8_prefix(cpp_name, 80)));
         continue;
       }
-      // The string stream of the kept record must read again; a record whose
-      // streams no longer hold together is left out. The entity becomes a
-      // proxy entity of its class's new number, whose data is the kept record
-      // whole (none without one), followed by the string stream's bits; its
-      // common data, proxy graphics included, stays.
+      // The string stream and the entity's own data bits and references of
+      // the kept record must read again; a record whose streams no longer
+      // hold together is left out. The entity becomes a proxy entity of its
+      // class's new number, whose data are the bits after its common data
+      // (none without a record), with the string stream's bits and the
+      // record's own references; its common data, proxy graphics included,
+      // stays.
       ProxyStringData strings = rebuild_proxy_string_data(*unknown);
       if (const auto* message = std::get_if<std::string>(&strings)) {
+        leave_out(handle, *message);
+        continue;
+      }
+      EntityOwnDataResult own = capture_entity_own_data(*unknown);
+      if (const auto* message = std::get_if<std::string>(&own)) {
         leave_out(handle, *message);
         continue;
       }
@@ -226,11 +286,8 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
       proxy.application_class_id = found->second.output;
       proxy.drawing_version = version_code;
       proxy.maintenance_version = document.maintenance_version;
-      if (unknown->raw_dwg_record) {
-        const std::vector<std::uint8_t>& record = *unknown->raw_dwg_record;
-        proxy.entity_data = kestrand::split_binary_chunks(
-            record, static_cast<std::uint32_t>(std::min<std::uint64_t>(record.size() * 8ull, UINT32_MAX)), 0);
-      }
+      proxy.entity_data = std::move(std::get<EntityOwnData>(own).data);
+      proxy.references = std::move(std::get<EntityOwnData>(own).references);
       proxy.string_data = std::get<kestrand::BinaryChunks>(std::move(strings));
       proxy.string_data_bits = proxy.string_data.total_bits;
       kestrand::CadEntity* changed = document.entity_mut(handle);

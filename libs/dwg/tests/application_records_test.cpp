@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "kestrand/io/dxf/dxf_pair.h"
 #include "kestrand/io/dxf/pair_stream.h"
 #include "kestrand/support/table_style_roundtrip.h"
+#include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::dwg {
 namespace {
@@ -43,6 +47,7 @@ struct RecordSpec {
   std::optional<std::string> text;  // the string stream (AC1021 on)
   std::vector<Reference> references;
   std::size_t zero_references = 0;  // handle references written as 0.0.0
+  bool entity = false;              // entity common data (AC1015 on) instead of an object's
 };
 
 struct BuiltRecord {
@@ -63,9 +68,29 @@ BuiltRecord build_record(const RecordSpec& spec) {
   }
   w.write_handle_reference(0, spec.handle);
   w.write_bit_short(0);  // no extended data
-  w.write_bit_long(0);   // no reactors
+  if (spec.entity) {
+    w.write_bit(false);  // no proxy graphics
+    w.write_2bits(2);    // entity mode 2: in model space, no owner handle
+  }
+  w.write_bit_long(0);                 // no reactors
   if (family >= 3) w.write_bit(true);  // no extension dictionary
   if (spec.version >= DwgVersion::AC1027) w.write_bit(false);
+  if (spec.entity) {
+    if (family <= 2) w.write_bit(true);  // no previous and next entity links
+    w.write_bit_short(7);                // colour 7
+    w.write_bit_double(1.0);             // linetype scale
+    w.write_2bits(0);                    // linetype by layer
+    if (family >= 4) {
+      w.write_2bits(0);     // material by layer
+      w.write_raw_char(0);  // shadow flags
+    }
+    w.write_2bits(0);  // plot style by layer
+    if (family >= 5) {
+      for (int i = 0; i < 3; ++i) w.write_bit(false);  // no visual styles
+    }
+    w.write_bit_short(0);    // visible
+    w.write_raw_char(0x1D);  // line weight
+  }
   for (int bit : spec.payload) w.write_bit(bit != 0);
   BuiltRecord built;
   if (family >= 4) {
@@ -84,8 +109,13 @@ BuiltRecord build_record(const RecordSpec& spec) {
     }
   }
   const std::uint64_t handle_start = w.bit_position();
-  w.write_handle_reference(4, spec.owner);
-  if (family <= 2) w.write_handle_reference(3, 0);  // no extension dictionary
+  if (spec.entity) {
+    if (family <= 2) w.write_handle_reference(3, 0);  // no extension dictionary
+    w.write_handle_reference(5, 0x10);                // the layer
+  } else {
+    w.write_handle_reference(4, spec.owner);
+    if (family <= 2) w.write_handle_reference(3, 0);  // no extension dictionary
+  }
   for (const Reference& reference : spec.references) {
     if (reference.relative) {
       w.write_relative_handle(spec.handle, reference.handle);
@@ -277,7 +307,8 @@ TEST(RepackApplicationObjects, ReadsAtMostOneHundredThousandReferences) {
 }
 
 // An application entity kept as its raw record.
-kestrand::UnknownEntity kept_entity(const RecordSpec& spec) {
+kestrand::UnknownEntity kept_entity(RecordSpec spec) {
+  spec.entity = true;
   const BuiltRecord built = build_record(spec);
   kestrand::UnknownEntity entity;
   entity.common.handle = spec.handle;
@@ -393,6 +424,172 @@ TEST(ConvertProxyRecords, LeavesOutApplicationEntitiesWhoseStringsDoNotRead) {
   EXPECT_EQ(notices, expected);
 }
 
+// The proxy entity made of a kept application entity carries the bits after
+// the entity's common data and the references after its common handles (the
+// layer here), not the whole record.
+TEST(ConvertProxyRecords, ApplicationEntitiesKeepTheirOwnDataBitsAndReferences) {
+  for (const DwgVersion version :
+       {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    CadDocument document;
+    document.version = version;
+    document.classes.push_class(object_class("APP_SHAPE", "AppShape", 501, true));
+    RecordSpec spec;
+    spec.version = version;
+    spec.type = 501;
+    spec.payload = {1, 0, 1, 1, 0, 0, 1, 0, 1, 1};
+    if (version >= DwgVersion::AC1021) spec.text = "Shape";
+    spec.references = {{2, 0x51}, {3, 0x52}, {4, 0x53}, {5, 0x54}, {0, 0x2A1, true}};
+    document.push_entity(kept_entity(spec));
+    const std::vector<std::string> notices = convert_proxy_records(document);
+    EXPECT_TRUE(notices.empty()) << static_cast<int>(version) << " " << (notices.empty() ? "" : notices.back());
+    ASSERT_NE(document.entity(0x2A0), nullptr) << static_cast<int>(version);
+    const auto* converted = document.entity(0x2A0)->get_if<kestrand::ExtendedEntity>();
+    ASSERT_NE(converted, nullptr) << static_cast<int>(version);
+    const auto& proxy = std::get<kestrand::ExtendedProxyEntity>(converted->payload);
+    EXPECT_EQ(proxy.application_class_id, 500);
+    EXPECT_EQ(proxy.entity_data.total_bits, 10u) << static_cast<int>(version);
+    EXPECT_EQ(kestrand::join_binary_chunks(proxy.entity_data), (Bytes{0xB2, 0xC0})) << static_cast<int>(version);
+    std::vector<std::uint64_t> handles;
+    Bytes kinds;
+    for (const kestrand::ProxyObjectReference& reference : proxy.references) {
+      handles.push_back(reference.handle);
+      kinds.push_back(reference.kind);
+    }
+    EXPECT_EQ(handles, (std::vector<std::uint64_t>{0x51, 0x52, 0x53, 0x54, 0x2A1})) << static_cast<int>(version);
+    EXPECT_EQ(kinds, (Bytes{1, 2, 3, 4, 0})) << static_cast<int>(version);
+    if (version >= DwgVersion::AC1021) {
+      EXPECT_EQ(proxy.string_data.total_bits, build_record(spec).text_bits);
+    }
+  }
+}
+
+// A kept record whose common data no longer reads is left out with the
+// codec's reason; one without own data or references gives empty ones.
+TEST(ConvertProxyRecords, ApplicationEntitiesWhoseRecordDoesNotReadAgain) {
+  CadDocument document;
+  document.version = DwgVersion::AC1018;
+  document.classes.push_class(object_class("APP_SHAPE", "AppShape", 501, true));
+  RecordSpec spec;
+  spec.type = 501;
+  kestrand::UnknownEntity bare = kept_entity(spec);
+  document.push_entity(bare);
+  spec.handle = 0x2B0;
+  spec.payload = {1, 1, 1};
+  kestrand::UnknownEntity cut = kept_entity(spec);
+  cut.raw_dwg_record->resize(6);
+  document.push_entity(cut);
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  ASSERT_NE(document.entity(0x2A0), nullptr);
+  const auto* converted = document.entity(0x2A0)->get_if<kestrand::ExtendedEntity>();
+  ASSERT_NE(converted, nullptr);
+  const auto& proxy = std::get<kestrand::ExtendedProxyEntity>(converted->payload);
+  EXPECT_EQ(proxy.entity_data.total_bits, 0u);
+  EXPECT_TRUE(proxy.references.empty());
+  EXPECT_EQ(document.entity(0x2B0), nullptr);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0], "DWG: partial read; application proxy records left out (entities: 1, objects: 0)");
+  EXPECT_TRUE(notices[1].starts_with("DWG: proxy entity 0x2B0 left out: DWG proxy text: ")) << notices[1];
+}
+
+// What a proxy entity of a DXF file carries: its data bits and bytes (group
+// 161 and the 310 groups after it) and its references with their kinds.
+struct TwinProxy {
+  std::uint64_t data_bits = 0;
+  std::string data_hex;
+  std::vector<std::pair<std::uint64_t, std::uint8_t>> references;
+};
+
+std::map<std::uint64_t, TwinProxy> twin_proxy_entities(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  std::map<std::uint64_t, TwinProxy> found;
+  bool in_proxy = false;
+  bool in_data = false;
+  std::uint64_t handle = 0;
+  TwinProxy current;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const int code = std::stoi(lines[i]);
+    std::string value = lines[i + 1];
+    value.erase(0, value.find_first_not_of(' '));
+    if (code == 0) {
+      if (in_proxy) found[handle] = current;
+      in_proxy = value == "ACAD_PROXY_ENTITY";
+      in_data = false;
+      current = TwinProxy{};
+      continue;
+    }
+    if (!in_proxy) continue;
+    if (code == 5) handle = std::stoull(value, nullptr, 16);
+    if (code != 310) in_data = false;
+    if (code == 161) {
+      current.data_bits = std::stoull(value);
+      in_data = true;
+    } else if (code == 310 && in_data) {
+      current.data_hex += value;
+    } else if (current.data_bits != 0 && code >= 330 && code <= 360 && code % 10 == 0) {
+      // 350 soft owner, 360 hard owner, 330 soft pointer, 340 hard pointer.
+      const std::uint8_t kind = code == 350 ? 1 : code == 360 ? 2 : code == 330 ? 3 : 4;
+      current.references.emplace_back(std::stoull(value, nullptr, 16), kind);
+    }
+  }
+  return found;
+}
+
+// The walls of an AC1027 sample are application entities the codec keeps as
+// their records; converted, each carries the data bits and references that the
+// drawing's own DXF twin gives its ACAD_PROXY_ENTITY.
+TEST(ConvertProxyRecordsSample, ApplicationEntitiesMatchTheProxiesOfTheDxfTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::vector<std::uint8_t> input;
+  ASSERT_EQ(vorn::read_at_most(vorn::testdata::find_sample(root, "gh109_1.dwg"), std::uint64_t{64} << 20, input), 0);
+  std::vector<std::uint8_t> twin_bytes;
+  ASSERT_EQ(vorn::read_at_most(vorn::testdata::find_sample(root, "gh109_1.dxf"), std::uint64_t{64} << 20, twin_bytes),
+            0);
+  const std::map<std::uint64_t, TwinProxy> twin =
+      twin_proxy_entities(std::string(twin_bytes.begin(), twin_bytes.end()));
+  ASSERT_EQ(twin.size(), 25u);
+  auto read = read_dwg_failsafe(input);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  CadDocument& document = read->document;
+  for (const auto& [handle, expected] : twin) {
+    const kestrand::CadEntity* kept = document.entity(handle);
+    ASSERT_NE(kept, nullptr) << std::hex << handle;
+    ASSERT_NE(kept->get_if<kestrand::UnknownEntity>(), nullptr) << std::hex << handle;
+  }
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  EXPECT_TRUE(notices.empty()) << notices.front();
+  for (const auto& [handle, expected] : twin) {
+    const auto* converted = document.entity(handle)->get_if<kestrand::ExtendedEntity>();
+    ASSERT_NE(converted, nullptr) << std::hex << handle;
+    const auto& proxy = std::get<kestrand::ExtendedProxyEntity>(converted->payload);
+    EXPECT_EQ(proxy.entity_data.total_bits, expected.data_bits) << std::hex << handle;
+    // The twin's data may run on past its bit count (whatever bits followed
+    // the data, a whole byte of them at times); only the data's own bits are
+    // compared.
+    Bytes twin_data;
+    for (std::size_t i = 0; i + 1 < expected.data_hex.size(); i += 2) {
+      twin_data.push_back(static_cast<std::uint8_t>(std::stoul(expected.data_hex.substr(i, 2), nullptr, 16)));
+    }
+    ASSERT_GE(twin_data.size(), (expected.data_bits + 7) / 8) << std::hex << handle;
+    twin_data.resize(static_cast<std::size_t>((expected.data_bits + 7) / 8));
+    if (expected.data_bits % 8 != 0) twin_data.back() &= static_cast<std::uint8_t>(0xFF00u >> (expected.data_bits % 8));
+    EXPECT_EQ(kestrand::join_binary_chunks(proxy.entity_data), twin_data) << std::hex << handle;
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> references;
+    for (const kestrand::ProxyObjectReference& reference : proxy.references) {
+      references.emplace_back(reference.handle, reference.kind);
+    }
+    EXPECT_EQ(references, expected.references) << std::hex << handle;
+  }
+}
+
 TEST(BuildSortentsGroups, WritesEveryPairAsItStands) {
   CadDocument document;
   document.version = DwgVersion::AC1018;
@@ -474,6 +671,8 @@ TEST(DxfFromRead, ProxyRecordsAndSortentsTablesReadBackGroupForGroup) {
   shape.type = 991;
   shape.handle = 0x2B0;
   shape.text = "shape text";
+  shape.payload = {1, 1, 0, 1, 0, 0, 0, 1, 1};
+  shape.references = {{4, 0x53}};
   read.document.classes.push_class(object_class("APP_SHAPE", "AppShape", 991, true));
   kestrand::UnknownEntity entity = kept_entity(shape);
   ASSERT_TRUE(read.document.add_entity(kestrand::CadEntity(entity)).ok());
@@ -528,14 +727,22 @@ TEST(DxfFromRead, ProxyRecordsAndSortentsTablesReadBackGroupForGroup) {
   };
   EXPECT_EQ(group(91), std::to_string(entity_class_code));
   EXPECT_EQ(group(162), std::to_string(entity_record.text_bits));
-  EXPECT_EQ(group(161), std::to_string(entity_record.bytes.size() * 8));
+  // The entity's own bits 110100011 (after its common data), then the string
+  // stream; its own reference closes the data.
+  EXPECT_EQ(group(161), "9");
   std::string entity_hex;
   for (const auto& [c, value] : shape_pairs) {
     if (c == 310) entity_hex += value;
   }
-  Bytes entity_bytes = entity_record.bytes;
+  Bytes entity_bytes = {0xD1, 0x80};
   entity_bytes.insert(entity_bytes.end(), entity_record.text_bytes.begin(), entity_record.text_bytes.end());
   EXPECT_EQ(entity_hex, hex_of(entity_bytes));
+  const auto end_of_references =
+      std::find(shape_pairs.begin(), shape_pairs.end(), std::pair<std::int32_t, std::string>{94, "0"});
+  ASSERT_NE(end_of_references, shape_pairs.begin());
+  ASSERT_NE(end_of_references, shape_pairs.end());
+  EXPECT_EQ(*(end_of_references - 1), (std::pair<std::int32_t, std::string>{330, "53"}));
+  EXPECT_EQ(*(end_of_references - 2), (std::pair<std::int32_t, std::string>{310, hex_of(entity_bytes)}));
 
   // The sort handle the DWG file gave, not one the writer numbered.
   const Pairs sortents = record_pairs(text, "SORTENTSTABLE");
@@ -571,3 +778,4 @@ TEST(RestoreRoundtripRecords, GivesTableStylesTheirCellStylesBack) {
 
 }  // namespace
 }  // namespace vorn::dwg
+
