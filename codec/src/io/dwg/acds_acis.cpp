@@ -108,23 +108,23 @@ AcisBlobPairs read_acds_acis_blobs(Span section, const std::unordered_set<std::u
   std::unordered_set<std::size_t> used;
   std::vector<std::uint64_t> unresolved;
   // Windows are searched only where they begin at or after the end of the
-  // window searched before, in this segment or an earlier one: windows of
-  // sound segments never overlap, and hostile offsets or overlapping segments
-  // can then neither rescan the data nor copy one blob over and over.
+  // window searched before, so hostile offsets can neither rescan the data nor
+  // copy one blob over and over. Each segment ends where the next begins, so
+  // windows of different segments never overlap either.
   std::size_t searched_to = 0;
-  // Where the last entry table read ends. A segment start inside it is passed
-  // over: sound segments never begin inside another's entry table, and
-  // signatures planted in every entry would each read the rest of the table.
-  std::size_t table_end = 0;
-  for (std::size_t start = find(section, kDataSegment, 0, section.size()); start != std::string_view::npos;
-       start = find(section, kDataSegment, start + 1, section.size())) {
-    if (start < table_end) continue;
-    if (section.size() - start < 52 || le32(section, start + 48) != 20) continue;
-    std::size_t segment_end = section.size();
-    if (section.size() - start >= 24) {
-      const std::uint64_t size = le64(section, start + 16);
-      if (size <= section.size() - start) segment_end = start + static_cast<std::size_t>(size);
+  // The first segment start at or after a position that has a first entry.
+  const auto next_segment = [&](std::size_t from) {
+    for (std::size_t at = find(section, kDataSegment, from, section.size()); at != std::string_view::npos;
+         at = find(section, kDataSegment, at + 1, section.size())) {
+      if (section.size() - at >= 52 && le32(section, at + 48) == 20) return at;
     }
+    return std::size_t{std::string_view::npos};
+  };
+  // The next segment is looked for from the end of this one's entry table: a
+  // segment start inside the table is passed over, as sound segments never
+  // begin inside another's entry table, and signatures planted in every entry
+  // would each read the rest of the table.
+  for (std::size_t start = next_segment(0), next = 0; start != std::string_view::npos; start = next) {
     struct Entry {
       std::uint64_t handle;
       std::uint64_t offset;
@@ -133,7 +133,15 @@ AcisBlobPairs read_acds_acis_blobs(Span section, const std::unordered_set<std::u
     for (std::size_t at = start + 48; section.size() - at >= 20 && le32(section, at) == 20; at += 20) {
       entries.push_back({le32(section, at + 8), le32(section, at + 16)});
     }
-    table_end = start + 48 + 20 * entries.size();
+    next = next_segment(start + 48 + 20 * entries.size());
+    std::size_t segment_end = section.size();
+    if (section.size() - start >= 24) {
+      const std::uint64_t size = le64(section, start + 16);
+      if (size <= section.size() - start) segment_end = start + static_cast<std::size_t>(size);
+    }
+    // A size running past the next segment ends this one where the next
+    // begins, so the next segment's entries still reach their own blobs.
+    if (next != std::string_view::npos) segment_end = std::min(segment_end, next);
     if (entries.size() < 2) continue;
     std::size_t base = start + 48 + 20 * entries.size();
     const std::uint64_t declared = std::uint64_t{le32(section, start + 36)} * 16;

@@ -136,8 +136,9 @@ TEST(AcdsAcis, DeclaredDataStartMovesTheEntryWindows) {
   }
 }
 
-// Segments whose windows all reach one blob: the blob is taken once, by the
-// first entry that reaches it, instead of once per segment.
+// Segments whose sizes all run to one blob past them: each ends where the
+// next begins, so the blob is taken once, by the last segment's entry whose
+// window holds it, instead of once per segment.
 TEST(AcdsAcis, OverlappingSegmentsTakeABlobOnce) {
   constexpr std::size_t kSegments = 1000;
   constexpr std::size_t kSegmentBytes = 48 + 40;
@@ -160,8 +161,26 @@ TEST(AcdsAcis, OverlappingSegmentsTakeABlobOnce) {
   section.insert(section.end(), big.begin(), big.end());
   const AcisBlobPairs pairs = read_acds_acis_blobs(section, {});
   ASSERT_EQ(pairs.size(), 1u);
-  EXPECT_EQ(pairs[0].first, 0x1000u);
+  EXPECT_EQ(pairs[0].first, 0x1000u + 2 * (kSegments - 1));
   EXPECT_EQ(pairs[0].second, big);
+}
+
+// A first segment whose size runs past the second one ends where the second
+// begins: the second segment's entries still reach their blobs by handle,
+// and the first segment's last entry keeps its own blob.
+TEST(AcdsAcis, ASizePastTheNextSegmentEndsWhereItBegins) {
+  Bytes first = segment({{0x30, blob("a1")}, {0x31, blob("a2")}});
+  const Bytes second = segment({{0x40, blob("b1")}, {0x41, blob("b2")}});
+  const Bytes tail = blob("loose");
+  put32(first, 16, static_cast<std::uint32_t>(first.size() + second.size() + tail.size()));
+  Bytes section = first;
+  section.insert(section.end(), second.begin(), second.end());
+  section.insert(section.end(), tail.begin(), tail.end());
+  // Both awaiting, with one loose blob more: order pairing cannot stand in.
+  const AcisBlobPairs pairs = read_acds_acis_blobs(section, {0x40, 0x41});
+  const AcisBlobPairs expected = {
+      {0x30, blob("a1")}, {0x31, blob("a2")}, {0x40, blob("b1")}, {0x41, blob("b2")}};
+  EXPECT_EQ(pairs, expected);
 }
 
 // A segment signature planted in every entry of one long entry table makes
