@@ -447,7 +447,7 @@ TEST(Ac21Pages, LastInstructionReadsTheBytesPastTheStream) {
   Bytes coded(255, 0);
   const Bytes data{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x30, 0x08};
   std::copy(data.begin(), data.end(), coded.begin());  // one code word: data byte k is coded byte k
-  EXPECT_EQ(read_ac21_page_bytes(coded, 16, 1, kAc21DataBlockData, 10, 11), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0}));
+  EXPECT_EQ(read_ac21_page_data(coded, 16, 1, kAc21DataBlockData, 10, 11), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0}));
 }
 
 TEST(Ac21Pages, ReedSolomonEncodesAndReadsBack) {
