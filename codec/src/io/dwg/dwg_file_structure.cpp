@@ -79,7 +79,8 @@ CadResult<std::uint64_t> check_size_in_range_i32(std::string_view label, std::in
   return size_out_of_range(label, fmt::format("{}", value), range);
 }
 
-SectionBuffer::SectionBuffer(std::uint64_t declared_size, std::uint64_t reserve) : declared_(declared_size) {
+SectionBuffer::SectionBuffer(std::uint64_t declared_size, std::uint64_t reserve, std::uint64_t allowance)
+    : declared_(declared_size), allowance_(allowance) {
   bytes_.reserve(static_cast<std::size_t>(std::min(declared_size, reserve)));
 }
 
@@ -100,7 +101,9 @@ void SectionBuffer::place(std::uint64_t offset, std::span<const std::uint8_t> pa
     const std::uint64_t gap = offset > old_size ? offset - old_size : 0;
     const std::uint64_t added = end - std::max(offset, old_size);
     // Zeros are bounded by the data read, not by where a page says it lies.
-    if (zeros_ + gap > data_ + added) return;
+    // The file's size is allowed on top, so that the pages skipped at the
+    // start of a damaged section do not make all the later ones fall out.
+    if (zeros_ + gap > data_ + added + allowance_) return;
     grow_to(end);
     zeros_ += gap;
     data_ += added;
@@ -111,7 +114,7 @@ void SectionBuffer::place(std::uint64_t offset, std::span<const std::uint8_t> pa
 
 std::vector<std::uint8_t> SectionBuffer::finish(std::uint64_t length) && {
   const std::uint64_t target = std::min(length, declared_);
-  if (target > bytes_.size() && zeros_ + (target - bytes_.size()) <= data_) {
+  if (target > bytes_.size() && zeros_ + (target - bytes_.size()) <= data_ + allowance_) {
     bytes_.reserve(static_cast<std::size_t>(target));
     bytes_.resize(static_cast<std::size_t>(target), 0);
   }

@@ -146,14 +146,16 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
 
 // The bytes of one paged section as its pages arrive: each page's bytes go
 // to their place in the section, cut at the declared size. The bytes between
-// pages that no page filled read as zeros, but never more zeros than data
-// bytes the pages brought, so that declared sizes and page offsets alone
-// cannot make the section large: a page whose gap would break that is left
-// out, as is one starting at or past the declared end.
+// pages that no page filled read as zeros, but never more zeros than the data
+// bytes the pages brought plus the size of the file itself, so that declared
+// sizes and page offsets alone cannot make the section large: a page whose
+// gap would break that is left out, as is one starting at or past the
+// declared end.
 class SectionBuffer {
  public:
-  // `reserve` is a first capacity, taken from what the file can hold.
-  SectionBuffer(std::uint64_t declared_size, std::uint64_t reserve);
+  // `reserve` is a first capacity, taken from what the file can hold;
+  // `allowance` is the file's size.
+  SectionBuffer(std::uint64_t declared_size, std::uint64_t reserve, std::uint64_t allowance);
   void place(std::uint64_t offset, std::span<const std::uint8_t> page);
   // The section, zero-filled up to `length` (at most the declared size) when
   // those zeros stay within the same bound.
@@ -166,6 +168,7 @@ class SectionBuffer {
   std::uint64_t declared_ = 0;
   std::uint64_t data_ = 0;   // bytes that pages added to the end
   std::uint64_t zeros_ = 0;  // bytes added as fill before a page or at the end
+  std::uint64_t allowance_ = 0;  // zeros allowed beyond the data
 };
 
 // Page and truncation issues of the section readers (stage 6, file-byte

@@ -202,7 +202,7 @@ CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, 
     }
     // The section grows with the pages read rather than being allocated at
     // its declared size, which a file of a few bytes could set to 1 GiB.
-    SectionBuffer buffer(static_cast<std::uint64_t>(size_value), options.input.size());
+    SectionBuffer buffer(static_cast<std::uint64_t>(size_value), options.input.size(), options.input.size());
     const std::size_t batch = std::max<std::size_t>(2, 2 * static_cast<std::size_t>(
                                                                oneapi::tbb::this_task_arena::max_concurrency()));
     std::uint64_t skipped = 0;

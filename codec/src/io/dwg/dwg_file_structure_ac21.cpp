@@ -42,9 +42,13 @@ std::vector<std::uint8_t> take_present(DwgReadOptions& options, std::uint64_t of
   return out;
 }
 
+// A map page's data. Where the file ends inside the page, up to `tail` zero
+// bytes follow the data that were read (never past the page's declared
+// length), so that a record cut off by the end of the file is completed with
+// zeros as its missing bytes would read, rather than failing the read.
 CadResult<std::vector<std::uint8_t>> read_ac21_system_page(DwgReadOptions& options, std::uint64_t offset,
                                                       std::uint64_t compressed, std::uint64_t uncompressed,
-                                                      std::uint64_t factor) {
+                                                      std::uint64_t factor, std::uint64_t tail) {
   // The layout rounds the size up to a multiple of 8 itself, so that a
   // rejected page names the map's own compressed size. Its product is exact:
   // a 32-bit product would let a huge correction factor wrap to a small page.
@@ -54,8 +58,13 @@ CadResult<std::vector<std::uint8_t>> read_ac21_system_page(DwgReadOptions& optio
   constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t start = offset > kLast - kPageBase ? kLast : offset + kPageBase;
   const auto coded = take_present(options, start, layout.coded_size);
-  return read_ac21_page_bytes(coded, layout.total, layout.block_count, kAc21SystemBlockData, compressed,
-                              uncompressed);
+  std::vector<std::uint8_t> data =
+      read_ac21_page_bytes(coded, layout.total, layout.block_count, kAc21SystemBlockData, compressed, uncompressed);
+  const std::uint64_t declared =
+      compressed == uncompressed ? std::min(compressed, layout.total) : std::min<std::uint64_t>(uncompressed, 100000000);
+  // A short page reads on as zeros for one more record, not for its whole declared length.
+  if (data.size() < declared) data.resize(static_cast<std::size_t>(std::min(declared, data.size() + tail)), 0);
+  return data;
 }
 
 CadResult<void> read_ac21_page_map(DwgReadOptions& options, DwgFileStructure& structure, const Ac21Metadata& meta) {
@@ -65,7 +74,7 @@ CadResult<void> read_ac21_page_map(DwgReadOptions& options, DwgFileStructure& st
                                        {1, 16777216}));
   const auto data = KESTRAND_TRY(read_ac21_system_page(options, meta.pages_map_offset(), meta.pages_map_size_compressed(),
                                                   meta.pages_map_size_uncompressed(),
-                                                  meta.pages_map_correction_factor()));
+                                                  meta.pages_map_correction_factor(), 16));
   std::int64_t running = 0;
   std::size_t at = 0;
   for (; at + 16 <= data.size(); at += 16) {
@@ -96,7 +105,7 @@ CadResult<void> read_ac21_section_map(DwgReadOptions& options, DwgFileStructure&
   if (page->second.first < 0) return short_file_error();
   const auto data = KESTRAND_TRY(read_ac21_system_page(
       options, static_cast<std::uint64_t>(page->second.first), meta.sections_map_size_compressed(),
-      meta.sections_map_size_uncompressed(), meta.sections_map_correction_factor()));
+      meta.sections_map_size_uncompressed(), meta.sections_map_correction_factor(), 64));
   std::size_t at = 0;
   while (data.size() - at >= 64) {
     SectionDescriptor section;
@@ -236,7 +245,7 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
   // Pages follow each other in entry order, each taking its declared size;
   // the buffer grows with what they yield instead of being reserved at the
   // declared sizes, and a page missing from the file costs nothing.
-  SectionBuffer buffer(section.size, std::min<std::uint64_t>(total, options.input.size()));
+  SectionBuffer buffer(section.size, std::min<std::uint64_t>(total, options.input.size()), options.input.size());
   std::uint64_t at = 0;
   const std::size_t batch =
       std::max<std::size_t>(2, 2 * static_cast<std::size_t>(oneapi::tbb::this_task_arena::max_concurrency()));

@@ -89,12 +89,15 @@ std::uint64_t ac21_data_reach(std::uint64_t coded_size, std::uint64_t total, std
 std::vector<std::uint8_t> read_ac21_page_bytes(std::span<const std::uint8_t> coded, std::uint64_t total,
                                                std::uint64_t block_count, std::uint64_t block_data,
                                                std::uint64_t compressed_size, std::uint64_t decompressed_size) {
-  // Only the first compressed_size data bytes are ever used, and only those
-  // the coded bytes reach exist: the buffer is never sized by the declared
-  // sizes alone (the caller's layout allows up to 100,000,000 bytes).
-  const std::uint64_t used = std::min(total, compressed_size);
-  const std::uint64_t held = std::min(used, ac21_data_reach(coded.size(), total, block_count, block_data));
+  // Only the first compressed_size data bytes are ever used (a compressed
+  // stream's last instruction may read up to 64 bytes past its end, which
+  // are the page's own data bytes where it has them), and only those the
+  // coded bytes reach exist: the buffer is never sized by the declared sizes
+  // alone (the caller's layout allows up to 100,000,000 bytes).
   const bool stored = compressed_size == decompressed_size;
+  const std::uint64_t stream_bytes = std::min(total, compressed_size);
+  const std::uint64_t used = stream_bytes + (stored ? 0 : std::min<std::uint64_t>(64, total - stream_bytes));
+  const std::uint64_t held = std::min(used, ac21_data_reach(coded.size(), total, block_count, block_data));
   std::vector<std::uint8_t> data(static_cast<std::size_t>(held), 0);
   std::uint64_t filled = 0;
   for (std::uint64_t i = 0; i < block_count && filled < held; ++i) {
@@ -113,7 +116,7 @@ std::vector<std::uint8_t> read_ac21_page_bytes(std::span<const std::uint8_t> cod
       {decompressed_size, 100000000, kAc21MostPerStreamByte * (held + 64)});
   data.resize(data.size() + 64, 0);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(out_size) + 64, 0);
-  const auto stream = static_cast<std::uint32_t>(std::min<std::uint64_t>(held, 0xFFFFFFFFu));
+  const auto stream = static_cast<std::uint32_t>(std::min<std::uint64_t>({stream_bytes, held, 0xFFFFFFFFu}));
   decompress_ac21(data, 0, stream, out);
   out.resize(static_cast<std::size_t>(out_size));
   return out;

@@ -243,6 +243,28 @@ TEST(Ac18Section, HugeDeclaredSectionGrowsOnlyWithItsPages) {
   }
 }
 
+// Pages skipped at the start of a damaged section leave a gap longer than the
+// data before it: the gap still reads as zeros, within the file's own size,
+// and the pages after it keep their places.
+TEST(Ac18Section, FailsafeKeepsThePagesAfterSkippedLeadingPages) {
+  PagedFile file;
+  file.section().size = 64;
+  file.section().page_size = 16;
+  file.list_page(1, 0);
+  file.list_page(2, 16);
+  file.add_page(3, 32, Bytes(16, 3));
+  file.add_page(4, 48, Bytes(16, 4));
+  DwgReadOptions options;
+  options.failsafe = true;
+  const auto result = file.read(options);
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  Bytes expected(64, 0);
+  std::fill_n(expected.begin() + 32, 16, 3);
+  std::fill_n(expected.begin() + 48, 16, 4);
+  EXPECT_EQ(*result, expected);
+  EXPECT_TRUE(has_ac18_note(options, "Failsafe: 2 of 4 pages skipped in AC18 section 'S'"));
+}
+
 // The inner header at 0x80, masked by the R2004 header mask, leads to the
 // page map (its stored address + 0x100) and through it to the section map.
 // Page map records of size 0 or less neither enter the map nor move the

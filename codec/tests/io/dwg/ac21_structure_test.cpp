@@ -165,6 +165,61 @@ TEST(Ac21Structure, MapFailures) {
   }
 }
 
+// A page map cut off by the end of the file inside a record reads on as
+// zeros: the record is completed with zeros and ends the list, as its missing
+// coded bytes would read, instead of failing the file.
+TEST(Ac21Structure, PageMapCutOffInsideARecord) {
+  // The section map at 0, the page map (itself, id 1) at 0x100 as the last
+  // page of the file, with a third record whose id lies past the end.
+  const Bytes map = page_map_data({{0x100, 2}, {0x100, -1}, {0x100, 3}});
+  const Bytes sections = section_description(u"S", {});
+  Bytes pages;
+  place_system_page(pages, 0, interleave_rs_blocks(sections, 239));
+  place_system_page(pages, 0x100, interleave_rs_blocks(map, 239));
+  Bytes file = ac21_file({0x100, map.size(), 1, 2, sections.size()}, pages);
+  // One code word: data byte k is coded byte k. Keep the first 40 bytes.
+  file.resize(0x480 + 0x100 + 40);
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  const auto header = read_ac21_file_header(options, structure);
+  ASSERT_TRUE(header.ok()) << header.error().text();
+  const std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> expected_map = {
+      {0, {0x200, 0x100}}, {1, {0x100, 0x100}}, {2, {0, 0x100}}};
+  EXPECT_EQ(structure.page_map, expected_map);
+  ASSERT_EQ(structure.sections.size(), 1u);
+  EXPECT_EQ(structure.sections[0].name, "S");
+}
+
+// Pages skipped at the start of a damaged section leave a gap longer than the
+// data before it: the gap reads as zeros (within the file's own size) and the
+// pages after it are kept.
+TEST(Ac21Structure, FailsafeKeepsThePagesAfterSkippedLeadingPages) {
+  DwgFileStructure structure;
+  SectionDescriptor section;
+  section.name = "S";
+  section.size = 12;
+  section.compression = 1;
+  Bytes file(0x480, 0);
+  for (const std::int64_t id : {1, 2, 3}) {
+    SectionPage page;
+    page.page_number = id;
+    page.decompressed_size = 4;
+    page.compressed_size = 4;
+    section.pages.push_back(page);
+    if (id != 3) continue;
+    structure.page_map[static_cast<std::int32_t>(id)] = {static_cast<std::int64_t>(file.size() - 0x480), 4};
+    file.insert(file.end(), 4, static_cast<std::uint8_t>(id));
+  }
+  structure.sections.push_back(section);
+  DwgReadOptions options;
+  options.failsafe = true;
+  options.input = file;
+  const auto result = read_section(options, "S", structure);
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(*result, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3}));
+}
+
 TEST(Ac21Structure, MissingPageWithAndWithoutFailsafe) {
   DwgFileStructure structure;
   SectionDescriptor section;

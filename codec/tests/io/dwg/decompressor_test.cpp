@@ -438,6 +438,18 @@ TEST(Ac21Pages, PagesYieldOnlyWhatTheirCodedBytesHold) {
   EXPECT_EQ(whole[0].bytes, Bytes(coded.begin(), coded.begin() + 200));
 }
 
+// The stream's last instruction may read its operand from the data bytes
+// just past the stream's compressed size: those are the page's own bytes, not
+// zeros. Here an 8-byte literal run is followed by the short copy 0x30 whose
+// operand 0x08 (distance 17, before the output's start: nothing copied) lies
+// past the 10-byte stream; read as zero it would repeat the last literal.
+TEST(Ac21Pages, LastInstructionReadsTheBytesPastTheStream) {
+  Bytes coded(255, 0);
+  const Bytes data{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x30, 0x08};
+  std::copy(data.begin(), data.end(), coded.begin());  // one code word: data byte k is coded byte k
+  EXPECT_EQ(read_ac21_page_data(coded, 16, 1, kAc21DataBlockData, 10, 11), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0}));
+}
+
 TEST(Ac21Pages, ReedSolomonEncodesAndReadsBack) {
   // All-zero data, all-zero parity.
   Bytes zero_out(2 * 255, 0xAA);
