@@ -1,5 +1,5 @@
 // Runs the viewer window under a virtual X server and checks what it shows:
-// the drawing on the canvas; panning, zooming, switching a layer off and
+// the drawing on the canvas, a wide one up to its right edge; panning, zooming, switching a layer off and
 // choosing another sheet each change the canvas pixels; measuring by clicks;
 // the Russian texts have their glyphs; a broken file leaves the window running
 // with its message.
@@ -33,8 +33,8 @@ const char* kDrawing =
     "0\nCIRCLE\n8\n0\n62\n5\n10\n50\n20\n50\n30\n0\n40\n40\n"
     "0\nENDSEC\n0\nEOF\n";
 
-// A red line ten times wider than the canvas is tall: fitted, it runs across
-// the canvas's whole width.
+// Two red lines in a drawing ten times wider than tall: fitted, they run
+// across the canvas's whole width.
 const char* kWideDrawing =
     "0\nSECTION\n2\nENTITIES\n"
     "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
