@@ -1,8 +1,8 @@
 // Runs the viewer window under a virtual X server and checks what it shows:
-// the drawing on the canvas, a wide one up to its right edge; panning, zooming, switching a layer off and
-// choosing another sheet each change the canvas pixels; measuring by clicks;
-// the Russian texts have their glyphs; a broken file leaves the window running
-// with its message.
+// the drawing on the canvas, a wide one up to the canvas's right edge;
+// panning, zooming, switching a layer off and choosing another sheet each
+// change the canvas pixels; measuring by clicks; the Russian texts have their
+// glyphs; a broken file leaves the window running with its message.
 #include <imgui.h>
 
 #define GL_GLEXT_PROTOTYPES 1
