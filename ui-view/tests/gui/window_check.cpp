@@ -1,8 +1,8 @@
 // Runs the viewer window under a virtual X server and checks what it shows:
-// the drawing on the canvas; panning, zooming, switching a layer off and
-// choosing another sheet each change the canvas pixels; measuring by clicks;
-// the Russian texts have their glyphs; a broken file leaves the window running
-// with its message.
+// the drawing on the canvas, a wide one up to the canvas's right edge;
+// panning, zooming, switching a layer off and choosing another sheet each
+// change the canvas pixels; measuring by clicks; the Russian texts have their
+// glyphs; a broken file leaves the window running with its message.
 #include <imgui.h>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "vorn/ui/viewer_state.h"
@@ -30,6 +31,14 @@ const char* kDrawing =
     "0\nLINE\n8\n0\n62\n1\n370\n211\n10\n0\n20\n0\n30\n0\n11\n100\n21\n100\n31\n0\n"
     "0\nLINE\n8\n0\n62\n3\n10\n0\n20\n100\n30\n0\n11\n100\n21\n0\n31\n0\n"
     "0\nCIRCLE\n8\n0\n62\n5\n10\n50\n20\n50\n30\n0\n40\n40\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+// Two red lines in a drawing ten times wider than tall: fitted, they run
+// across the canvas's whole width.
+const char* kWideDrawing =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
+    "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n100\n30\n0\n11\n1000\n21\n100\n31\n0\n"
     "0\nENDSEC\n0\nEOF\n";
 
 int failures = 0;
@@ -54,15 +63,16 @@ void check(bool ok, const std::string& what) {
 }
 
 // Canvas pixels of each primary hue: a line of colour index 1, 3 or 5 shows in
-// its own colour, so each count is well above zero.
+// its own colour, so each count is well above zero. Only the canvas columns
+// from `from_column` (counted from its left side) on are counted.
 struct Hues {
   std::size_t red = 0, green = 0, blue = 0;
 };
 
-Hues canvas_hues(const vorn::ui::FrameProbe& probe) {
+Hues canvas_hues(const vorn::ui::FrameProbe& probe, int from_column = 0) {
   Hues hues;
   const int fb_h = static_cast<int>(ImGui::GetIO().DisplaySize.y);
-  const int x = static_cast<int>(probe.canvas_x), w = static_cast<int>(probe.canvas_w);
+  const int x = static_cast<int>(probe.canvas_x) + from_column, w = static_cast<int>(probe.canvas_w) - from_column;
   const int h = static_cast<int>(probe.canvas_h);
   const int y = std::max(fb_h - static_cast<int>(probe.canvas_y + probe.canvas_h), 0);
   if (w <= 0 || h <= 0) return hues;
@@ -207,6 +217,33 @@ int main(int argc, char** argv) {
             std::to_string(hues.green) + ", " + std::to_string(hues.blue) + " pixels)");
   check(shown.open_documents == 1, "the drawing opened in a tab");
   check(shown.drawn_pixels > 200, "the canvas shows the drawing (" + std::to_string(shown.drawn_pixels) + " pixels)");
+
+  // A drawing as wide as the canvas shows up to the canvas's right edge: the
+  // scene is clipped to the whole canvas, not to a square of its height.
+  const std::filesystem::path wide_drawing = dir / "wide.dxf";
+  std::ofstream(wide_drawing, std::ios::binary) << kWideDrawing;
+  vorn::ui::WindowRun across;
+  across.files = {wide_drawing};
+  across.frame_limit = 240;
+  float canvas_w = 0, canvas_h = 0;
+  std::size_t right_red = 0;
+  std::optional<std::uint32_t> opened_at;
+  across.probe = [&](vorn::ui::FrameProbe& probe) {
+    if (probe.app.documents.empty()) return;
+    if (!opened_at) opened_at = probe.frame;
+    // A few frames after the fit, once the scene's offscreen image is reused.
+    if (probe.frame < *opened_at + 10) return;
+    canvas_w = probe.canvas_w;
+    canvas_h = probe.canvas_h;
+    right_red = canvas_hues(probe, static_cast<int>(canvas_h)).red;
+    probe.stop = true;
+  };
+  const bool across_ran = vorn::ui::run_viewer_window(across).status == 0;
+  check(across_ran && canvas_w > canvas_h + 100,
+        "the canvas is wider than it is tall (" + std::to_string(static_cast<int>(canvas_w)) + " by " +
+            std::to_string(static_cast<int>(canvas_h)) + ")");
+  check(right_red > 100, "a wide drawing shows beyond the canvas's height from its left side (" +
+                             std::to_string(right_red) + " red pixels)");
 
   run.files = {broken, dir / "missing.dxf", drawing};
   const vorn::ui::WindowOutcome after_errors = vorn::ui::run_viewer_window(run);
