@@ -496,6 +496,8 @@ TEST(ConvertProxyRecords, ApplicationEntitiesWhoseRecordDoesNotReadAgain) {
 struct TwinProxy {
   std::uint64_t data_bits = 0;
   std::string data_hex;
+  std::uint64_t string_bits = 0;  // group 162 and the 311 groups after it
+  std::string string_hex;
   std::vector<std::pair<std::uint64_t, std::uint8_t>> references;
 };
 
@@ -534,6 +536,10 @@ std::map<std::uint64_t, TwinProxy> twin_proxy_entities(const std::string& text) 
       in_data = true;
     } else if (code == 310 && in_data) {
       current.data_hex += value;
+    } else if (code == 162) {
+      current.string_bits = std::stoull(value);
+    } else if (code == 311) {
+      current.string_hex += value;
     } else if (current.data_bits != 0 && code >= 330 && code <= 360 && code % 10 == 0) {
       // 350 soft owner, 360 hard owner, 330 soft pointer, 340 hard pointer.
       const std::uint8_t kind = code == 350 ? 1 : code == 360 ? 2 : code == 330 ? 3 : 4;
@@ -582,6 +588,18 @@ TEST(ConvertProxyRecordsSample, ApplicationEntitiesMatchTheProxiesOfTheDxfTwin) 
     twin_data.resize(static_cast<std::size_t>((expected.data_bits + 7) / 8));
     if (expected.data_bits % 8 != 0) twin_data.back() &= static_cast<std::uint8_t>(0xFF00u >> (expected.data_bits % 8));
     EXPECT_EQ(kestrand::join_binary_chunks(proxy.entity_data), twin_data) << std::hex << handle;
+    // The string stream, rebuilt apart from the data, against the twin's too.
+    EXPECT_EQ(proxy.string_data_bits, expected.string_bits) << std::hex << handle;
+    Bytes twin_strings;
+    for (std::size_t i = 0; i + 1 < expected.string_hex.size(); i += 2) {
+      twin_strings.push_back(static_cast<std::uint8_t>(std::stoul(expected.string_hex.substr(i, 2), nullptr, 16)));
+    }
+    ASSERT_GE(twin_strings.size(), (expected.string_bits + 7) / 8) << std::hex << handle;
+    twin_strings.resize(static_cast<std::size_t>((expected.string_bits + 7) / 8));
+    if (expected.string_bits % 8 != 0) {
+      twin_strings.back() &= static_cast<std::uint8_t>(0xFF00u >> (expected.string_bits % 8));
+    }
+    EXPECT_EQ(kestrand::join_binary_chunks(proxy.string_data), twin_strings) << std::hex << handle;
     std::vector<std::pair<std::uint64_t, std::uint8_t>> references;
     for (const kestrand::ProxyObjectReference& reference : proxy.references) {
       references.emplace_back(reference.handle, reference.kind);
