@@ -752,6 +752,71 @@ TEST(ConvertProxyRecords, ListOrderAndEntitiesWithDecodedProperties) {
   EXPECT_EQ(converted->common.proxy_graphics(), (std::optional<std::vector<std::uint8_t>>{{9, 8, 7}}));
 }
 
+// Proxy entities name their class by its position in the class list and keep
+// every other field; a class number held by two classes, or by none, leaves
+// the entity out. Entities are reported in entity-list order, objects after
+// them. A document of unknown version is not touched.
+TEST(ConvertProxyRecords, ProxyEntitiesTakeTheirClassPositionInListOrder) {
+  const auto proxy_entity = [](std::uint64_t handle, std::int32_t class_id) {
+    kestrand::ExtendedProxyEntity proxy;
+    proxy.application_class_id = class_id;
+    proxy.drawing_version = 27;
+    proxy.entity_data.chunks = {kestrand::BinaryChunk{0, 0, 10, {0xAB, 0xC0}}};
+    proxy.entity_data.total_bits = 10;
+    kestrand::ExtendedEntity entity;
+    entity.common.handle = handle;
+    entity.payload = proxy;
+    return kestrand::CadEntity(entity);
+  };
+  const auto class_id_of = [](const CadDocument& document, std::uint64_t handle) {
+    const kestrand::CadEntity* entity = document.entity(handle);
+    const auto* extended = entity != nullptr ? entity->get_if<kestrand::ExtendedEntity>() : nullptr;
+    return extended != nullptr ? std::get<kestrand::ExtendedProxyEntity>(extended->payload).application_class_id
+                               : -1;
+  };
+  CadDocument document;
+  document.version = kestrand::DwgVersion::AC1024;
+  for (std::int16_t number : {510, 511, 512, 513, 511}) {
+    kestrand::DxfClass c;
+    c.dxf_name = "APP" + std::to_string(number);
+    c.class_number = number;
+    c.is_an_entity = true;
+    document.classes.push_class(c);
+  }
+  document.push_entity(proxy_entity(0x90, 513));
+  document.push_entity(proxy_entity(0x85, 999));
+  document.push_entity(proxy_entity(0x80, 511));
+  document.push_entity(proxy_entity(0x88, 510));
+  document.objects.insert(0x20, proxy(0x20, 511));
+
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  EXPECT_EQ(class_id_of(document, 0x90), 503);
+  EXPECT_EQ(class_id_of(document, 0x88), 500);
+  const auto& kept = std::get<kestrand::ExtendedProxyEntity>(
+      document.entity(0x90)->get_if<kestrand::ExtendedEntity>()->payload);
+  EXPECT_EQ(kept.drawing_version, 27);
+  EXPECT_EQ(kept.entity_data.total_bits, 10u);
+  EXPECT_EQ(document.entity(0x85), nullptr);
+  EXPECT_EQ(document.entity(0x80), nullptr);
+  EXPECT_FALSE(document.objects.contains(0x20));
+  const std::vector<std::string> expected = {
+      "DWG: partial read; application proxy records left out (entities: 2, objects: 1)",
+      "DWG: proxy entity 0x85 left out: proxy names missing or ambiguous application class 999",
+      "DWG: proxy entity 0x80 left out: proxy names missing or ambiguous application class 511",
+      "DWG: proxy object 0x20 left out: proxy names missing or ambiguous application class 511",
+  };
+  EXPECT_EQ(notices, expected);
+
+  CadDocument unknown;
+  unknown.version = kestrand::DwgVersion::Unknown;
+  unknown.classes = document.classes;
+  unknown.push_entity(proxy_entity(0x80, 511));
+  unknown.push_entity(proxy_entity(0x90, 513));
+  EXPECT_TRUE(convert_proxy_records(unknown).empty());
+  EXPECT_EQ(class_id_of(unknown, 0x80), 511);
+  EXPECT_EQ(class_id_of(unknown, 0x90), 513);
+}
+
 // ---------------------------------------------------------------------------
 // Fit-point splines
 
