@@ -173,7 +173,7 @@ void assoc_remap(const HandleMap& map, AssocActionParamData& param) {
   remap_handle(map, param.third_handle);
 }
 void assoc_remap(const HandleMap& map, AssocSingleDependencyParam& param) { remap_handle(map, param.dependency); }
-void assoc_remap(const HandleMap& map, AssocParamBasedBody& body) {
+void assoc_remap(const HandleMap& map, ParamBasedBodyData& body) {
   remap_handles(map, body.parameters);
   for (AssocValueParam& param : body.value_parameters) assoc_remap(map, param);
   remap_handle(map, body.trailing_handle);

@@ -738,8 +738,8 @@ AssocSingleDependencyParam assoc_single(uint64_t h) {
   return param;
 }
 
-AssocParamBasedBody assoc_body_params(uint64_t h) {
-  AssocParamBasedBody body;
+ParamBasedBodyData assoc_body_params(uint64_t h) {
+  ParamBasedBodyData body;
   body.parameters = {h + 1, h + 2};
   body.value_parameters = assoc_action(h).value_parameters;
   body.fourth_int = 0x30;

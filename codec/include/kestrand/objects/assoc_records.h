@@ -100,7 +100,7 @@ struct AssocSingleDependencyParam {
   friend bool operator==(const AssocSingleDependencyParam&, const AssocSingleDependencyParam&) = default;
 };
 
-struct AssocParamBasedBody {
+struct ParamBasedBodyData {
   std::int32_t first_integer = 0;
   std::int32_t second_integer = 0;
   std::vector<std::uint64_t> parameters;
@@ -111,7 +111,7 @@ struct AssocParamBasedBody {
   // closing handle.
   std::int32_t fourth_int = 0;
   std::uint64_t trailing_handle = 0;
-  friend bool operator==(const AssocParamBasedBody&, const AssocParamBasedBody&) = default;
+  friend bool operator==(const ParamBasedBodyData&, const ParamBasedBodyData&) = default;
 };
 
 struct AssocValueDependency {
@@ -160,7 +160,7 @@ using SurfaceActionKind = std::uint8_t;
 struct AssocSurfaceActionBody {
   SurfaceActionKind kind = 0;
   std::int32_t version = 0;
-  AssocParamBasedBody params;
+  ParamBasedBodyData params;
   bool middle_present = false;
   std::int32_t middle_first = 0;
   std::uint64_t middle_handle = 0;
@@ -194,7 +194,7 @@ struct AssocLeaderEntry {
 struct AssocAnnotationBody {
   std::uint8_t kind = 0;
   std::int32_t body_version = 0;
-  AssocParamBasedBody params;  // before AC1027
+  ParamBasedBodyData params;  // before AC1027
   std::uint64_t version_handle = 0;
   std::int32_t handle_integer = 0;  // kind 2: the integer stored with the version handle
   std::int32_t second_version = 0;
@@ -362,7 +362,7 @@ struct AssocArrayCommonParameters {
 
 struct AssocArrayActionBody {
   std::int32_t version = 0;
-  AssocParamBasedBody params;
+  ParamBasedBodyData params;
   std::int32_t first_integer = 0;
   std::string first_text;
   std::int32_t second_integer = 0;
@@ -449,7 +449,7 @@ struct AssocViewLabelActionParam {
 };
 struct AssocSmartCenterActionBody {
   std::int32_t version = 0;
-  AssocParamBasedBody params;
+  ParamBasedBodyData params;
   std::int32_t integer = 0;
   friend bool operator==(const AssocSmartCenterActionBody&, const AssocSmartCenterActionBody&) = default;
 };

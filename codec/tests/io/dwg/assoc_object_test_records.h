@@ -118,8 +118,8 @@ inline AssocDependencyData dependency(bool named) {
   return d;
 }
 
-inline AssocParamBasedBody param_based(DwgVersion v) {
-  AssocParamBasedBody p;
+inline ParamBasedBodyData param_based(DwgVersion v) {
+  ParamBasedBodyData p;
   if (from_ac1027(v)) return p;
   p.first_integer = 11;
   p.second_integer = 12;

@@ -257,7 +257,7 @@ void write_assoc_action_body_marker(DxfGroupWriter& w, std::int32_t version) {
   w.write_i32(90, version);
 }
 
-void write_assoc_param_based_action_body(DxfGroupWriter& w, const AssocParamBasedBody& body) {
+void write_assoc_param_based_action_body(DxfGroupWriter& w, const ParamBasedBodyData& body) {
   // Empty means both versions 0, no handles, no value parameters and closing
   // handle 0; the third and fourth integers play no part in the test.
   if (body.first_integer == 0 && body.second_integer == 0 && body.parameters.empty() &&

@@ -22,7 +22,7 @@ void write_assoc_action(DxfGroupWriter& writer, const AssocActionData& action);
 void write_assoc_action_body_marker(DxfGroupWriter& writer, std::int32_t version);
 // Nothing at all for an empty body (both versions 0, no handles, no value
 // parameters, closing handle 0).
-void write_assoc_param_based_action_body(DxfGroupWriter& writer, const AssocParamBasedBody& body);
+void write_assoc_param_based_action_body(DxfGroupWriter& writer, const ParamBasedBodyData& body);
 void write_assoc_surface_action_body(DxfGroupWriter& writer, const AssocSurfaceActionBody& body);
 void write_assoc_restore_entity_state_body(DxfGroupWriter& writer, const AssocAnnotationBody& body);
 // One item of an array body or of array parameters: the offset or the

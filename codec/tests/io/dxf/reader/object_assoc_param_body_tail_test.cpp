@@ -13,7 +13,7 @@ namespace kestrand {
 namespace {
 
 // A center-mark body whose parameter-based part is `body`.
-AssocParamBasedBody center_mark_params(const std::string& body) {
+ParamBasedBodyData center_mark_params(const std::string& body) {
   const std::string text = "0\nACDBCENTERMARKACTIONBODY\n5\n10\n100\nAcDbAssocParamBasedActionBody\n" + body +
                            "100\nAcDbSmartCenterActionBody\n90\n6\n0\nDICTIONARYVAR\n5\nFFF\n";
   const auto run = testing::read_objects(text);
@@ -21,7 +21,7 @@ AssocParamBasedBody center_mark_params(const std::string& body) {
   const auto* object = testing::object_at<AssociativeObject>(run, 0x10);
   if (object == nullptr || object->record == nullptr) return {};
   const auto* center = std::get_if<AssocSmartCenterActionBody>(&object->record->value);
-  return center ? center->params : AssocParamBasedBody{};
+  return center ? center->params : ParamBasedBodyData{};
 }
 
 TEST(ReaderAssocParamBodyTail, ClosingIntegerAndHandleOnlyWithoutValueParameters) {
@@ -37,15 +37,14 @@ TEST(ReaderAssocParamBodyTail, ClosingIntegerAndHandleOnlyWithoutValueParameters
       {"90\n0\n90\n0\n90\n0\n90\n0\n90\n1\n90\n0\n1\na\n90\n0\n90\n0\n330\n0\n90\n9\n330\n3C\n", 0, 0},
   };
   for (const Case& c : cases) {
-    const AssocParamBasedBody params = center_mark_params(c.body);
+    const ParamBasedBodyData params = center_mark_params(c.body);
     EXPECT_EQ(params.fourth_int, c.fourth_int) << c.body;
     EXPECT_EQ(params.trailing_handle, c.trailing_handle) << c.body;
   }
 }
 
 TEST(ReaderAssocParamBodyTail, WriterWritesTheStoredTail) {
-  const AssocParamBasedBody params =
-      center_mark_params("90\n1\n90\n0\n90\n0\n90\n0\n90\n0\n90\n7\n330\n1A\n");
+  const ParamBasedBodyData params = center_mark_params("90\n1\n90\n0\n90\n0\n90\n0\n90\n0\n90\n7\n330\n1A\n");
   writer_test::Fixture fixture;
   write_assoc_param_based_action_body(fixture.writer, params);
   const std::vector<std::string> expected = {"100|AcDbAssocParamBasedActionBody", "90|1", "90|0", "90|0", "90|0",

@@ -85,10 +85,10 @@ TEST(AssocWriter, ActionSideGroupSequences) {
   old_action.class_version = 1;
   old_action.dependencies = {{0x20, false}};
   old_action.owned_parameters = {0x21};  // not written before version 2
-  AssocParamBasedBody empty_body;
+  ParamBasedBodyData empty_body;
   empty_body.extra_integer = 7;  // neither the third nor the fourth integer makes a body
   empty_body.fourth_int = 5;
-  AssocParamBasedBody body;
+  ParamBasedBodyData body;
   body.first_integer = 1;
   body.parameters = {0x30};
   AssocSurfaceActionBody chamfer;
@@ -237,7 +237,7 @@ TEST(AssocWriter, SurfaceBodyTailsByKind) {
 // an action of version 2 with empty lists still writes the two zeros and both
 // counts; a negative version is below 2 and ends after the links.
 TEST(AssocWriter, ValueParameterListsEndTheirBlocks) {
-  AssocParamBasedBody body;
+  ParamBasedBodyData body;
   body.fourth_int = 5;
   body.trailing_handle = 0x31;
   AssocValueParam param;

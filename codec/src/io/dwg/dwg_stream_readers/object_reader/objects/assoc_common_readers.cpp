@@ -77,9 +77,9 @@ AssocSingleDependencyParam read_assoc_single_dependency_param(MergedReader& r, D
   return out;
 }
 
-AssocParamBasedBody read_param_based_body_data(MergedReader& r, DwgVersion version) {
+ParamBasedBodyData read_param_based_body_data(MergedReader& r, DwgVersion version) {
   AssocFieldReader s(r, version);
-  AssocParamBasedBody out;
+  ParamBasedBodyData out;
   assoc_fields::visit_param_based_body(s, out);
   return out;
 }

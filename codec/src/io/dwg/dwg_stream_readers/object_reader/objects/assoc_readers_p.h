@@ -22,7 +22,7 @@ AssocDependencyData read_assoc_dependency_data(MergedReader& r);
 AssocActionParamData read_assoc_action_param(MergedReader& r, DwgVersion version);
 AssocActionParamData read_assoc_compound_param(MergedReader& r, DwgVersion version, bool with_dependency);
 AssocSingleDependencyParam read_assoc_single_dependency_param(MergedReader& r, DwgVersion version);
-AssocParamBasedBody read_param_based_body_data(MergedReader& r, DwgVersion version);
+ParamBasedBodyData read_param_based_body_data(MergedReader& r, DwgVersion version);
 
 ConstraintGroup read_constraint_group(MergedReader& r, DwgVersion version);
 ConstraintNodeBody read_constraint_node_body(MergedReader& r, std::string_view class_name, bool legacy,

@@ -81,9 +81,9 @@ AssocArrayItem read_array_item(PairCursor& cursor) {
 
 }  // namespace
 
-AssocParamBasedBody read_assoc_param_based_body(const PairsBySubclass& pairs, AssocListBudget& budget) {
+ParamBasedBodyData read_assoc_param_based_body(const PairsBySubclass& pairs, AssocListBudget& budget) {
   PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbAssocParamBasedActionBody");
-  AssocParamBasedBody out;
+  ParamBasedBodyData out;
   out.first_integer = cursor.read_int32(90);
   out.second_integer = cursor.read_int32(90);
   const std::size_t owned = budget.take(cursor.read_int32(90));

@@ -84,7 +84,7 @@ AssocViewRepHatchManager read_assoc_view_hatch_manager(const PairsBySubclass& pa
 
 // Action bodies; the surface and annotation readers take the canonical type
 // name and give none for a name outside their family.
-AssocParamBasedBody read_assoc_param_based_body(const PairsBySubclass& pairs, AssocListBudget& budget);
+ParamBasedBodyData read_assoc_param_based_body(const PairsBySubclass& pairs, AssocListBudget& budget);
 std::optional<AssocSurfaceActionBody> read_assoc_surface_body(const PairsBySubclass& pairs, std::string_view canonical,
                                                               AssocListBudget& budget);
 std::optional<AssocAnnotationBody> read_assoc_annotation_body(const PairsBySubclass& pairs, std::string_view canonical,
