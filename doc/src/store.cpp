@@ -149,10 +149,18 @@ bool StoreShard::erase(std::uint64_t handle) {
 
 namespace {
 
-// A new store's 64 shards, empty, each with its own hash key.
+// The one empty shard every new store starts with in all 64 places. A shard
+// of its own, with its own hash key, is made the first time one is written,
+// so a store that stays empty or small (a drawing may hold many thousands of
+// layouts, each with a store) costs 64 pointers instead of 64 allocations.
+const std::shared_ptr<const StoreShard>& shared_empty_shard() {
+  static const std::shared_ptr<const StoreShard> empty = std::make_shared<const StoreShard>();
+  return empty;
+}
+
 std::array<std::shared_ptr<const StoreShard>, kStoreShardCount> make_empty_shards() {
   std::array<std::shared_ptr<const StoreShard>, kStoreShardCount> shards;
-  for (auto& shard : shards) shard = std::make_shared<StoreShard>(next_shard_seed());
+  shards.fill(shared_empty_shard());
   return shards;
 }
 
@@ -162,7 +170,11 @@ ObjectStore::ObjectStore() : m_chunks(std::make_shared<ChunkList>()), m_shards(m
 
 StoreShard& ObjectStore::shard_mut(std::size_t index) {
   auto& shared = m_shards[index];
-  if (shared.use_count() != 1) shared = std::make_shared<StoreShard>(*shared);
+  if (shared == shared_empty_shard()) {
+    shared = std::make_shared<StoreShard>(next_shard_seed());
+  } else if (shared.use_count() != 1) {
+    shared = std::make_shared<StoreShard>(*shared);
+  }
   return const_cast<StoreShard&>(*shared);
 }
 

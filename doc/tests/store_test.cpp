@@ -199,6 +199,35 @@ TEST(ObjectStore, CopyIsSnapshotAndWriteCopiesOnlyWhatChanges) {
   EXPECT_NE(first.get(Handle{7}), nullptr);
 }
 
+// A drawing can hold many thousands of layouts, each with its own store: an
+// empty store shares one empty shard in all places, and a shard written gets
+// a shard (and hash key) of its own.
+TEST(ObjectStore, EmptyShardsAreSharedUntilWritten) {
+  ObjectStore a;
+  ObjectStore b;
+  for (std::size_t i = 0; i < kStoreShardCount; ++i) {
+    EXPECT_EQ(a.shards()[i], a.shards()[0]);
+    EXPECT_EQ(a.shards()[i], b.shards()[i]);
+  }
+  a.insert(line(1));
+  b.insert(line(1));
+  b.insert(line(2));
+  const std::size_t s = store_shard_index(Handle{1});
+  EXPECT_NE(a.shards()[s], b.shards()[s]);
+  EXPECT_NE(a.shards()[s]->seed(), b.shards()[s]->seed());
+  EXPECT_EQ(a.shards()[s]->size(), 1u);
+  EXPECT_TRUE(a.contains(Handle{1}));
+  EXPECT_FALSE(a.contains(Handle{2}));
+  ASSERT_TRUE(b.take(Handle{2}));
+  EXPECT_TRUE(b.contains(Handle{1}));
+  EXPECT_FALSE(b.contains(Handle{2}));
+  // The stores' untouched shards are still the one shared empty shard.
+  const std::size_t other = (s + 1) % kStoreShardCount == store_shard_index(Handle{2}) ? (s + 2) % kStoreShardCount
+                                                                                       : (s + 1) % kStoreShardCount;
+  EXPECT_EQ(a.shards()[other], b.shards()[other]);
+  EXPECT_EQ(a.shards()[other]->size(), 0u);
+}
+
 TEST(ObjectStore, ModifyInPlaceWhenNotShared) {
   ObjectStore store;
   store.insert(line(1));
