@@ -223,6 +223,7 @@ void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, co
 
 void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
   if (objects.group_objects.empty() || objects.entry_names.empty()) return;
+  SpaceStores spaces(drawing);
   std::unordered_map<std::string, std::size_t> index;
   for (std::size_t i = 0; i < drawing.groups.size(); ++i)
     index.try_emplace(ascii_lowercase(drawing.groups[i].name), i);
@@ -232,7 +233,7 @@ void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
     const std::span<const dxf::DxfTag> tags = object.tags;
     doc::Group group;
     group.name = name_it->second;
-    group.handles = collect_code340_handles(tags, drawing, kMaxObjectsListEntries);
+    group.handles = collect_code340_handles(tags, spaces, kMaxObjectsListEntries);
     if (const dxf::DxfTag* t = first_tag(tags, 300)) group.description = t->text();
     if (const dxf::DxfTag* t = first_tag(tags, 71)) group.selectable = t->as_int() != 0;
     const std::string key = ascii_lowercase(group.name);

@@ -67,13 +67,13 @@ std::vector<geom::Vec2> collect_code14_points(Tags tags, std::size_t cap) {
   return out;
 }
 
-std::vector<doc::Handle> collect_code340_handles(Tags tags, const doc::Drawing& drawing, std::size_t cap) {
+std::vector<doc::Handle> collect_code340_handles(Tags tags, SpaceStores& spaces, std::size_t cap) {
   std::vector<doc::Handle> out;
   if (cap == 0) return out;
   for (const dxf::DxfTag& t : tags) {
     if (t.code != 340) continue;
     const auto value = doc::parse_hex_handle(t.text());
-    if (!value || !drawing.find_object(doc::Handle{*value})) continue;
+    if (!value || spaces.find(doc::Handle{*value}) == nullptr) continue;
     out.push_back(doc::Handle{*value});
     if (out.size() == cap) break;
   }

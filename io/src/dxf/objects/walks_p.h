@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "dxf/entities/entity_updates_p.h"
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/entity.h"
 #include "vorn/doc/mline.h"
@@ -44,8 +45,9 @@ inline constexpr std::size_t kAcdsdataGroupCap = 67'108'864;
 std::vector<double> collect_tag_reals(std::span<const dxf::DxfTag> tags, std::int32_t code);
 // The i-th code-14 tag paired with the i-th code-24 tag, at most `cap` points.
 std::vector<geom::Vec2> collect_code14_points(std::span<const dxf::DxfTag> tags, std::size_t cap);
-// Code-340 handles that name a record of model space or a layout.
-std::vector<doc::Handle> collect_code340_handles(std::span<const dxf::DxfTag> tags, const doc::Drawing& drawing,
+// Code-340 handles that name a record of model space or a layout (looked up
+// through the spaces' handle index, so many groups cost one index build).
+std::vector<doc::Handle> collect_code340_handles(std::span<const dxf::DxfTag> tags, SpaceStores& spaces,
                                                  std::size_t cap);
 // Positions of the code-1 tags whose text is exactly "AcDbOsnapPointRef".
 std::vector<std::size_t> find_osnap_point_refs(std::span<const dxf::DxfTag> tags, std::size_t cap);

@@ -211,5 +211,33 @@ TEST(NamedStyles, GroupsReplaceByNameIgnoringCaseAndKeepExistingHandles) {
   EXPECT_EQ(drawing.groups, expected);
 }
 
+// A group naming entities of many layouts: each member is found through the
+// spaces' handle index, not a walk over every layout.
+TEST(NamedStyles, GroupMembersInManyLayoutsAreFoundInLinearTime) {
+  constexpr std::uint64_t kLayouts = 20'000;
+  doc::Drawing drawing = doc::Drawing::new_default();
+  auto& layouts = drawing.layouts.items_mut();
+  layouts.clear();
+  std::string members = "5\n60\n";
+  for (std::uint64_t i = 0; i < kLayouts; ++i) {
+    doc::Layout layout("Sheet" + std::to_string(i), static_cast<int>(i) + 1);
+    layout.store.insert(testing::entity_of(0x1000 + i, doc::Line{}));
+    layouts.push_back(std::move(layout));
+    members += fmt::format("340\n{:X}\n", 0x1000 + kLayouts - 1 - i);
+  }
+  members += "340\nFFFFFF\n";  // names nothing: left out
+  ObjectsContext ctx;
+  collect(ctx, "DICTIONARY", "5\nA\n3\nEverywhere\n350\n60\n");
+  collect(ctx, "GROUP", members);
+  const auto started = std::chrono::steady_clock::now();
+  apply_groups(ctx, drawing);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  ASSERT_EQ(drawing.groups.size(), 1u);
+  const std::vector<doc::Handle>& handles = drawing.groups[0].handles;
+  ASSERT_EQ(handles.size(), std::size_t{kLayouts});
+  EXPECT_EQ(handles.front(), doc::Handle{0x1000 + kLayouts - 1});
+  EXPECT_EQ(handles.back(), doc::Handle{0x1000});
+}
+
 }  // namespace
 }  // namespace vorn::io

@@ -33,7 +33,8 @@ TEST(Walks, EmptyInputsAndZeroCapsGiveEmptyLists) {
   doc::Drawing drawing = doc::Drawing::new_default();
   EXPECT_TRUE(collect_tag_reals(none, 10).empty());
   EXPECT_TRUE(collect_code14_points(some, 0).empty());
-  EXPECT_TRUE(collect_code340_handles(some, drawing, 0).empty());
+  SpaceStores spaces(drawing);
+  EXPECT_TRUE(collect_code340_handles(some, spaces, 0).empty());
   EXPECT_TRUE(find_osnap_point_refs(some, 0).empty());
   EXPECT_TRUE(collect_code1_positions(some, 0).empty());
   EXPECT_TRUE(copy_leading_groups(some, 0).empty());
@@ -82,9 +83,10 @@ TEST(Walks, Code340HandlesNameRecordsOfModelSpaceOrALayout) {
   drawing.blocks.insert(std::move(block));
 
   const auto tags = tags_of("340\n1a\n340\n+1A\n340\n1G\n340\n3C\n330\n1A\n340\n2B\n340\n001A\n");
-  EXPECT_EQ(collect_code340_handles(tags, drawing, kGroupMemberCap),
+  SpaceStores spaces(drawing);
+  EXPECT_EQ(collect_code340_handles(tags, spaces, kGroupMemberCap),
             (std::vector<doc::Handle>{{0x1A}, {0x2B}, {0x1A}}));
-  EXPECT_EQ(collect_code340_handles(tags, drawing, 2), (std::vector<doc::Handle>{{0x1A}, {0x2B}}));
+  EXPECT_EQ(collect_code340_handles(tags, spaces, 2), (std::vector<doc::Handle>{{0x1A}, {0x2B}}));
 }
 
 TEST(Walks, PointReferencePositions) {
