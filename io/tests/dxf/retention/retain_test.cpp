@@ -97,7 +97,8 @@ TEST(Retain, ObjectsWithoutAUsableHandleAreNeverRetained) {
   std::vector<std::uint64_t> handles;
   for (const doc::KeptObject& o : d.objects->kept_objects) handles.push_back(o.handle.value);
   EXPECT_EQ(handles, (std::vector<std::uint64_t>{0x40}));
-  EXPECT_EQ(d.objects->named_objects, (std::vector<std::pair<std::string, doc::Handle>>{{"MINE", doc::Handle{0x40}}}));
+  EXPECT_EQ(d.objects->named_objects,
+            (std::vector<std::pair<std::string, doc::Handle>>{{"MINE", doc::Handle{0x40}}}));
 }
 
 TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
