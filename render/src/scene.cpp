@@ -58,7 +58,20 @@ std::span<const Vec2> Scene::item_points(const SceneItem& item) const {
 }
 
 void Scene::add_warning(std::string text) {
-  if (std::find(warnings.begin(), warnings.end(), text) == warnings.end()) warnings.push_back(std::move(text));
+  // A scan of the list per warning would be quadratic in the number of
+  // distinct warnings (one per missing arrow block or image name of a file).
+  const std::hash<std::string> hash;
+  if (warning_index.size() != warnings.size()) {
+    warning_index.clear();
+    warning_index.reserve(warnings.size());
+    for (std::size_t i = 0; i < warnings.size(); ++i) warning_index.emplace(hash(warnings[i]), i);
+  }
+  const std::size_t key = hash(text);
+  const auto [first, last] = warning_index.equal_range(key);
+  for (auto it = first; it != last; ++it)
+    if (it->second < warnings.size() && warnings[it->second] == text) return;
+  warning_index.emplace(key, warnings.size());
+  warnings.push_back(std::move(text));
 }
 
 void Scene::append_items_rebased(std::span<const SceneItem> other_items, Scene& target, std::uint32_t points_base,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "dispatch_p.h"
 #include "driver_p.h"
@@ -67,6 +69,29 @@ TEST(SceneMerge, RebasesPointRangesImagesAndGlyphs) {
   EXPECT_EQ(a.bounds, (SceneBounds{-3, 0, 1, 5}));
   EXPECT_EQ(a.nested_records, ~std::uint64_t{0});
   EXPECT_EQ(a.warnings.size(), 1u);  // unique across merges
+}
+
+// Each distinct warning text is listed once, in the order first added, also
+// after the list was filled directly; many distinct texts (one per missing
+// arrow block of a file) are added in linear time, not by a scan per text.
+TEST(SceneWarnings, DistinctTextsOnceInLinearTime) {
+  Scene scene;
+  scene.warnings = {"a"};
+  scene.add_warning("b");
+  scene.add_warning("a");
+  scene.add_warning("b");
+  EXPECT_EQ(scene.warnings, (std::vector<std::string>{"a", "b"}));
+
+  constexpr int kTexts = 40'000;
+  const auto start = std::chrono::steady_clock::now();
+  Scene many;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kTexts; ++i)
+      many.add_warning("The arrow block `Arrow" + std::to_string(i) +
+                       "` of a multileader is not in the drawing: the default triangle is drawn instead.");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(many.warnings.size(), static_cast<std::size_t>(kTexts));
+  EXPECT_LT(seconds, 2.0);
 }
 
 TEST(SceneMerge, EmptyScenesKeepBounds) {

@@ -111,7 +111,9 @@ TEST(AnnotationPayloadApply, ObjectScalesAndOffsets) {
         {"scale": "1:50", "offset": [7, 8]}]},
     {"handle": "0x2B", "scales": [{"name": "1:2", "paperUnits": 1, "drawingUnits": 2}]},
     {"handle": "2B", "scales": [{"name": "1:2", "paperUnits": 1, "drawingUnits": 2}]},
-    {"handle": "2C", "scales": [{"name": "1:2", "paperUnits": 1, "drawingUnits": 2}]},
+    {"handle": "2C", "scales": [{"name": "Half", "paperUnits": 1, "drawingUnits": 2},
+                                {"name": "HALF", "paperUnits": 1, "drawingUnits": 4}],
+     "offsets": [{"scale": "half", "offset": {"x": 1, "y": 1}}]},
     {"handle": "2D", "scales": [{"name": "1:2", "paperUnits": 1, "drawingUnits": 2}]},
     {"handle": "99", "scales": [{"name": "1:2", "paperUnits": 1, "drawingUnits": 2}]}
   ]})"));
@@ -127,7 +129,13 @@ TEST(AnnotationPayloadApply, ObjectScalesAndOffsets) {
   EXPECT_EQ(text.annotation_offsets()[1].scale, "1:50");
 
   EXPECT_TRUE(record(drawing.model, 0x2B).common.annotation_scales().empty());  // a LINE is not annotative
-  ASSERT_EQ(record(sheet_of(drawing).store, 0x2C).common.annotation_scales().size(), 1u);
+  // Names that differ only in ASCII letter case are one scale: the first is
+  // taken, and an offset names it in any case.
+  const doc::EntityCommon& mtext = record(sheet_of(drawing).store, 0x2C).common;
+  ASSERT_EQ(mtext.annotation_scales().size(), 1u);
+  EXPECT_EQ(mtext.annotation_scales()[0], (doc::AnnoScale{"Half", 1, 2}));
+  ASSERT_EQ(mtext.annotation_offsets().size(), 1u);
+  EXPECT_EQ(mtext.annotation_offsets()[0].scale, "half");
   EXPECT_TRUE(record(drawing.blocks.block_by_name("DOOR")->store, 0x2D).common.annotation_scales().empty());
   EXPECT_TRUE(record(model_before, 0x2A).common.annotation_scales().empty());  // the snapshot is untouched
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "dxf/entities/dimassoc_p.h"
 #include "dxf/entity_fixture.h"
@@ -58,7 +59,8 @@ doc::Entity polyline(std::uint64_t handle, bool closed) {
 }
 
 // Model space: two lines, a circle (centre 0,0), an open and a closed
-// three-vertex polyline, a point, and one dimension of each kind used below.
+// three-vertex polyline, a point, an arc, and one dimension of each kind used
+// below.
 doc::Drawing drawing_with_geometry() {
   doc::Drawing d = doc::Drawing::new_default();
   d.model.insert(line(0x10, {0, 0, 0}, {10, 0, 0}));
@@ -69,6 +71,9 @@ doc::Drawing drawing_with_geometry() {
   d.model.insert(polyline(0x13, false));
   d.model.insert(polyline(0x14, true));
   d.model.insert(entity_of(0x15, doc::Point{}));
+  doc::Arc arc;
+  arc.radius = 5;
+  d.model.insert(entity_of(0x16, arc));
   d.model.insert(dimension(0x20, Tag::Rotated));
   d.model.insert(dimension(0x21, Tag::Radius));
   d.model.insert(dimension(0x22, Tag::Diameter));
@@ -119,6 +124,9 @@ TEST(DimAssocData, AssociationsOfEachPointReference) {
       {"diameter: both angles about the centre", 0x22, "330\n22\n1\nA\n72\n4\n331\n12\n",
        {with_angle(entry(4, "defpt", 0x12), 2 * kHalfPi), with_angle(entry(4, "p15", 0x12), kHalfPi)}},
       {"radius with an endpoint snap", 0x21, "330\n21\n1\nA\n72\n1\n331\n12\n", {}},
+      {"an arc: snap 13 its start, snap 1 its end", 0x20,
+       "330\n20\n90\n3\n1\nA\n72\n13\n331\n16\n1\nA\n72\n1\n331\n16\n10\n-5\n20\n0\n",
+       {entry(0, "p13", 0x16), entry(1, "p14", 0x16)}},
   };
   for (const Case& c : cases) {
     doc::Drawing drawing = drawing_with_geometry();
@@ -140,6 +148,22 @@ TEST(DimAssocData, TheFirstRecordOfADimensionWinsAndTheMarkerIsRequired) {
   read_dim_assoc(drawing, second);
   EXPECT_EQ(drawing.model.get(doc::Handle{0x20})->get_if<doc::Dimension>()->association,
             (std::vector<doc::DimAssoc>{entry(0, "p13", 0x10)}));
+}
+
+// Only the first eight group-1 tags start point references: a circle named by
+// the eighth gives the radius its entries, one named by the ninth does not.
+TEST(DimAssocData, AtMostEightPointReferences) {
+  for (const int lines_before : {7, 8}) {
+    SCOPED_TRACE(lines_before);
+    doc::Drawing drawing = drawing_with_geometry();
+    std::string record = "100\nAcDbDimAssoc\n330\n21\n";
+    for (int i = 0; i < lines_before; ++i) record += "1\nA\n72\n3\n331\n10\n";
+    record += "1\nA\n72\n3\n331\n12\n";
+    const auto tags = testing::tags_of(record);
+    read_dim_assoc(drawing, tags);
+    EXPECT_EQ(drawing.model.get(doc::Handle{0x21})->get_if<doc::Dimension>()->association.size(),
+              lines_before == 7 ? 2u : 0u);
+  }
 }
 
 TEST(DimAssocData, DimensionAndObjectAreFoundInALayoutStore) {

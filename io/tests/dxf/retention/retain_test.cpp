@@ -85,6 +85,22 @@ TEST(Retain, ExtensionDictionaryOfAModelledEntityLosesModelledEntries) {
   }
 }
 
+// Entries of the named-object dictionary are kept by the retention rule, but
+// an object whose handle is 0 or not hexadecimal is never retained, nor named.
+TEST(Retain, ObjectsWithoutAUsableHandleAreNeverRetained) {
+  const SectionsFixture f(section("OBJECTS",
+                                  "0\nDICTIONARY\n5\nC\n3\nMINE\n350\n40\n3\nZERO\n350\n0\n3\nODD\n350\nZZ\n"
+                                  "0\nXRECORD\n5\n0\n330\nC\n0\nXRECORD\n5\nZZ\n330\nC\n"
+                                  "0\nXRECORD\n5\n40\n330\nC\n"));
+  doc::Drawing d;
+  retain_unmodelled(f.sections, d);
+  std::vector<std::uint64_t> handles;
+  for (const doc::KeptObject& o : d.objects->kept_objects) handles.push_back(o.handle.value);
+  EXPECT_EQ(handles, (std::vector<std::uint64_t>{0x40}));
+  EXPECT_EQ(d.objects->named_objects,
+            (std::vector<std::pair<std::string, doc::Handle>>{{"MINE", doc::Handle{0x40}}}));
+}
+
 TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
   const SectionsFixture f(section(
       "BLOCKS",

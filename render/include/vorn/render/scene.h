@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -163,6 +164,10 @@ struct Scene {
   std::vector<std::uint32_t> item_layers;  // mode 1 only: layer index per item (kNoLayer unknown); may be shorter
   std::vector<SceneGlyph> glyphs;          // mode 1 only
   std::vector<std::string> warnings;       // unique texts about substituted content
+  // `warnings` by text hash (hash, position), so that adding a warning is a
+  // probe instead of a scan of every earlier one; add_warning rebuilds it
+  // when the list was changed without it.
+  std::unordered_multimap<std::size_t, std::size_t> warning_index;
   std::vector<LineStyle> line_styles;      // per item; missing entries are plain
   SceneBounds bounds;
   std::uint64_t nested_records = 0;  // records built inside references and clipped content
