@@ -226,13 +226,17 @@ void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
   std::unordered_map<std::string, std::size_t> index;
   for (std::size_t i = 0; i < drawing.groups.size(); ++i)
     index.try_emplace(ascii_lowercase(drawing.groups[i].name), i);
+  // Members are looked up in one index of the spaces: a walk of every layout
+  // per member is quadratic in drawings of many layouts and large groups.
+  SpaceStores spaces(drawing);
+  const auto present = [&spaces](doc::Handle h) { return spaces.find(h) != nullptr; };
   for (const HandleAndTags& object : objects.group_objects) {
     auto name_it = objects.entry_names.find(object.handle);
     if (name_it == objects.entry_names.end() || name_it->second.empty()) continue;
     const std::span<const dxf::DxfTag> tags = object.tags;
     doc::Group group;
     group.name = name_it->second;
-    group.handles = collect_code340_handles(tags, drawing, kMaxObjectsListEntries);
+    group.handles = collect_code340_handles(tags, present, kMaxObjectsListEntries);
     if (const dxf::DxfTag* t = first_tag(tags, 300)) group.description = t->text();
     if (const dxf::DxfTag* t = first_tag(tags, 71)) group.selectable = t->as_int() != 0;
     const std::string key = ascii_lowercase(group.name);

@@ -68,12 +68,17 @@ std::vector<geom::Vec2> collect_code14_points(Tags tags, std::size_t cap) {
 }
 
 std::vector<doc::Handle> collect_code340_handles(Tags tags, const doc::Drawing& drawing, std::size_t cap) {
+  return collect_code340_handles(tags, [&](doc::Handle h) { return drawing.find_object(h) != nullptr; }, cap);
+}
+
+std::vector<doc::Handle> collect_code340_handles(Tags tags, const std::function<bool(doc::Handle)>& present,
+                                                 std::size_t cap) {
   std::vector<doc::Handle> out;
   if (cap == 0) return out;
   for (const dxf::DxfTag& t : tags) {
     if (t.code != 340) continue;
     const auto value = doc::parse_hex_handle(t.text());
-    if (!value || !drawing.find_object(doc::Handle{*value})) continue;
+    if (!value || !present(doc::Handle{*value})) continue;
     out.push_back(doc::Handle{*value});
     if (out.size() == cap) break;
   }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,10 @@ std::vector<geom::Vec2> collect_code14_points(std::span<const dxf::DxfTag> tags,
 // Code-340 handles that name a record of model space or a layout.
 std::vector<doc::Handle> collect_code340_handles(std::span<const dxf::DxfTag> tags, const doc::Drawing& drawing,
                                                  std::size_t cap);
+// The same with the presence test supplied, for callers that check many
+// handles against one index of the spaces.
+std::vector<doc::Handle> collect_code340_handles(std::span<const dxf::DxfTag> tags,
+                                                 const std::function<bool(doc::Handle)>& present, std::size_t cap);
 // Positions of the code-1 tags whose text is exactly "AcDbOsnapPointRef".
 std::vector<std::size_t> find_osnap_point_refs(std::span<const dxf::DxfTag> tags, std::size_t cap);
 // Positions of every code-1 tag.

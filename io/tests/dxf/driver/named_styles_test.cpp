@@ -216,5 +216,30 @@ TEST(NamedStyles, GroupsReplaceByNameIgnoringCaseAndKeepExistingHandles) {
   EXPECT_EQ(drawing.groups, expected);
 }
 
+// A group's members are checked against one index of the spaces built for the
+// step, not by a walk of every layout per member: a drawing of many layouts
+// and a group of many members stays linear.
+TEST(NamedStyles, GroupMembersAreFoundWithoutAWalkOfEveryLayout) {
+  constexpr int kLayouts = 3000;
+  constexpr int kMembers = 100'000;
+  ObjectsContext ctx;
+  collect(ctx, "DICTIONARY", "5\nA\n3\nMany\n350\n60\n");
+  std::string group = "5\n60\n";
+  for (int i = 0; i < kMembers; ++i) group += fmt::format("340\n{:X}\n", 0x100000 + i);
+  group += "340\n51\n340\n50\n";
+  collect(ctx, "GROUP", group);
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.groups.clear();
+  drawing.model.insert(testing::entity_of(0x50, doc::Line{}));
+  for (int i = 0; i < kLayouts; ++i) drawing.layouts.items_mut().emplace_back(fmt::format("Sheet{}", i), i + 3);
+  drawing.layouts.items_mut().back().store.insert(testing::entity_of(0x51, doc::Line{}));
+  const auto started = std::chrono::steady_clock::now();
+  apply_groups(ctx, drawing);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(drawing.groups.size(), 1u);
+  EXPECT_EQ(drawing.groups[0].handles, (std::vector<doc::Handle>{{0x51}, {0x50}}));
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
 }  // namespace
 }  // namespace vorn::io
