@@ -269,6 +269,58 @@ TEST(ProxyGraphics, PropertyValueRanges) {
   EXPECT_EQ(out[0].common.linetype_scale, 2.5);
 }
 
+// True-colour commands by method: 0xC0 ByLayer, 0xC1 ByBlock, 0xC2 the RGB
+// bits, 0xC3 the index of the low byte (ByBlock for 0); any other method
+// leaves the colour as it was.
+TEST(ProxyGraphics, TrueColourMethods) {
+  const auto circle = Payload().point(0, 0).real(1);
+  struct Case {
+    std::uint32_t before;  // colour-number command setting the starting colour
+    std::uint32_t value;
+    Color expected;
+  };
+  const Case cases[] = {
+      {5, 0xC0000000u, Color::by_layer()},       {5, 0xC1000000u, Color::by_block()},
+      {5, 0xC2102030u, Color::true_color(0x10, 0x20, 0x30)}, {5, 0xC3000009u, Color::index(9)},
+      {5, 0xC3000000u, Color::by_block()},      {5, 0x12345678u, Color::index(5)},
+      {300, 0x00000001u, Color::by_layer()},
+  };
+  for (const Case& c : cases) {
+    const auto out =
+        decode(Stream().record(14, Payload().u32(c.before)).record(22, Payload().u32(c.value)).record(2, circle));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].common.color, c.expected) << std::hex << c.value;
+  }
+}
+
+// The output stops at 100,000 entities, and fills are made only while fewer
+// than 99,999 are out, so a fill never pushes its outline past the cap.
+TEST(ProxyGraphics, OutputCapsOnEntitiesAndFills) {
+  const auto circle = Payload().point(0, 0).real(1);
+  const auto triangle = Payload().u32(3).point(0, 0).point(1, 0).point(0, 1);
+  auto circles = [&](std::size_t n) {
+    Stream s;
+    for (std::size_t i = 0; i < n; ++i) s.record(2, circle);
+    return s;
+  };
+  EXPECT_EQ(decode(circles(100'001)).size(), 100'000u);
+
+  // 99,998 out: the fill and the outline both fit, making 100,000.
+  Stream room = circles(99'998);
+  room.record(20, Payload().u32(1)).record(7, triangle).record(2, circle);
+  auto out = decode(room);
+  ASSERT_EQ(out.size(), 100'000u);
+  EXPECT_TRUE(out[99'998].is<Hatch>());
+  EXPECT_TRUE(out[99'999].is<LwPolyline>());
+
+  // 99,999 out: no fill, only the outline.
+  Stream full = circles(99'999);
+  full.record(20, Payload().u32(1)).record(7, triangle);
+  out = decode(full);
+  ASSERT_EQ(out.size(), 100'000u);
+  EXPECT_TRUE(out.back().is<LwPolyline>());
+}
+
 TEST(ProxyGraphics, TransformStackIsBounded) {
   Stream s;
   for (int i = 0; i < 64; ++i) s.record(29, matrix(1, 1));

@@ -104,6 +104,11 @@ TEST(MText, BoxEstimate) {
   expect_box(estimate_mtext_box(m), 0, -3.32, 6, 0, "negative gutter");
   m.columns->heights = {5, NAN};
   expect_box(estimate_mtext_box(m), 0, -5, 6, 0, "column height");
+  m.columns->height = 7;  // the column height counts with the per-column heights
+  expect_box(estimate_mtext_box(m), 0, -7, 6, 0, "column height field");
+  m.columns->heights.clear();
+  m.columns->height = -1;  // no positive height: H stays n x h x 1.66
+  expect_box(estimate_mtext_box(m), 0, -3.32, 6, 0, "no positive column height");
   // Column data counts only with a reference width: without one the box is the
   // estimate of the text itself.
   m.reference_width = 0;

@@ -171,8 +171,19 @@ TEST(ToleranceFrame, MetricsFromStyle) {
   tol.style = "z";
   d.header.set("DIMSCALE", HeaderValue::real(2));
   EXPECT_NEAR(tolerance_text_metrics(tol, d).first, 0.36, 1e-12);
+  // The gap is the style's gap times the same scale.
+  EXPECT_NEAR(tolerance_text_metrics(tol, d).second, 0.18, 1e-12);
   d.header.set("DIMSCALE", HeaderValue::text("x"));
   EXPECT_NEAR(tolerance_text_metrics(tol, d).first, 0.18, 1e-12);
+  d.header.set("DIMSCALE", HeaderValue::real(0));
+  EXPECT_NEAR(tolerance_text_metrics(tol, d).second, 0.09, 1e-12);
+  // The style's own positive scale wins over the header's.
+  for (DimStyle& style : d.dim_styles.items_mut()) {
+    if (style.name == "Z") style.scale = 3;
+  }
+  d.header.set("DIMSCALE", HeaderValue::real(2));
+  EXPECT_NEAR(tolerance_text_metrics(tol, d).first, 0.54, 1e-12);
+  EXPECT_NEAR(tolerance_text_metrics(tol, d).second, 0.27, 1e-12);
   tol.direction = {0, 0, 0};
   EXPECT_EQ(tolerance_rotation(tol), 0.0);
   tol.direction = {0, -1, 0};

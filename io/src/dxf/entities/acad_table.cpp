@@ -85,8 +85,8 @@ doc::TableCell read_cell(Tags run) {
   doc::TableCell cell;
   std::string scratch;
 
-  // Text: the 2 and 3 parts before the first 1 when there is one, else the
-  // 302 and 303 parts.
+  // Text: every 2 and 3 part of the run in order, then its first 1, when it
+  // has a 1; else the 302 and 303 parts.
   const dxf::DxfTag* main_text = first_tag(run, 1);
   if (main_text) {
     cell.text = concat_group_texts(run, 2, 3);

@@ -85,6 +85,9 @@ TEST(NamedStyles, SameNameIgnoringCaseReplacesTheStyle) {
   collect(ctx, "DICTIONARY", "5\nA\n3\nStandard\n350\n30\n3\nSTANDARD\n350\n31\n3\nOther\n350\n32\n");
   collect(ctx, "TABLESTYLE", "5\n30\n100\nAcDbTableStyle\n");
   collect(ctx, "TABLESTYLE", "5\n31\n100\nAcDbTableStyle\n");
+  collect(ctx, "DICTIONARY", "5\nC\n3\n\n350\n34\n");
+  collect(ctx, "TABLESTYLE", "5\n34\n100\nAcDbTableStyle\n");  // an empty entry name: skipped
+  collect(ctx, "TABLESTYLE", "5\n35\n100\nAcDbTableStyle\n");  // no entry names it
   collect(ctx, "MLEADERSTYLE", "5\n32\n100\nAcDbMLeaderStyle\n90\n5\n");
   collect(ctx, "DICTIONARY", "5\nB\n3\nother\n350\n33\n");
   collect(ctx, "MLEADERSTYLE", "5\n33\n100\nAcDbMLeaderStyle\n90\n6\n");
@@ -144,10 +147,12 @@ TEST(NamedStyles, TableEntitiesTakeTheirStylesNameAndTextHeight) {
       {"named by an entry", true, "40", "Big", 0.7},
       {"not an entry, Standard exists", true, "41", "Before", 0.5},
       {"not an entry, no Standard", false, "41", "Before", 0.18},
+      // An entry with an empty name still names the style: no style has that name.
+      {"an entry with an empty name", true, "42", "", 0.18},
   };
   for (const Case& c : cases) {
     ObjectsContext ctx;
-    collect(ctx, "DICTIONARY", "5\nA\n3\nBig\n350\n40\n");
+    collect(ctx, "DICTIONARY", "5\nA\n3\nBig\n350\n40\n3\n\n350\n42\n");
     doc::Drawing drawing = doc::Drawing::new_default();
     drawing.table_styles.clear();
     doc::TableStyle big;
