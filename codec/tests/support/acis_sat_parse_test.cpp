@@ -117,6 +117,26 @@ TEST(SatParse, RecordNumbersAndFields) {
             (std::vector<AcisToken>{AcisToken::pointer(-1), AcisToken::word("@7"), AcisToken::keyword("unknown")}));
 }
 
+// A record without a type name is dropped but its number is used up; a "#"
+// inside a counted string whose following text looks like a record start
+// splits the record there.
+TEST(SatParse, DroppedRecordsAndSplitStrings) {
+  const std::string head = "700 0 1 0\n" + std::string(kProduct) + kUnits;
+  const AcisModel dropped = parsed(head + "-5 #body $-1 -1 $-1 #\nlump $-1 -1 #\n");
+  ASSERT_EQ(dropped.records.size(), 2u);
+  EXPECT_EQ(dropped.records[0].type_name, "body");
+  EXPECT_EQ(dropped.records[0].index, 6);
+  EXPECT_EQ(dropped.records[1].index, 7);
+  EXPECT_EQ(dropped.header.record_count, 2u);
+
+  const AcisModel split = parsed(head + "-1 name $-1 -1 @7 a#b $1 c #\n");
+  ASSERT_EQ(split.records.size(), 2u);
+  EXPECT_EQ(split.records[0].tokens, std::vector<AcisToken>{AcisToken::counted_string("a")});
+  EXPECT_EQ(split.records[1].type_name, "b");
+  EXPECT_EQ(split.records[1].link, 1);
+  EXPECT_EQ(split.records[1].tokens, std::vector<AcisToken>{AcisToken::word("c")});
+}
+
 TEST(SatParse, EndMarkerInsideTheLastPiece) {
   const AcisModel model = parsed("700 0 1 0\n" + std::string(kProduct) + kUnits +
                                  "body $-1 -1 $-1 $1 $-1 $2 #\nlump $-1 -1 $-1 $2 End-of-ACIS-data\n"

@@ -762,6 +762,31 @@ TEST(PropertySets, RejectedStreamsAndCaps) {
   many[1] = 0xFF;
   many[24] = 65;
   EXPECT_EQ(parse_property_set(many), std::nullopt);
+  // A section may declare at most 1,000,000 properties, even when its bytes
+  // hold every pair: 1,000,001 make the stream no property set.
+  const auto section_of = [](std::uint32_t count) {
+    Bytes stream(48, 0);
+    stream[0] = 0xFE;
+    stream[1] = 0xFF;
+    stream[24] = 1;   // one section
+    stream[44] = 48;  // at offset 48
+    const std::uint32_t size = 8 + 8 * count + 4;
+    for (std::uint32_t v : {size, count}) {
+      for (int i = 0; i < 4; ++i) stream.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    const std::uint32_t value_at = 8 + 8 * count;
+    for (std::uint32_t j = 0; j < count; ++j) {
+      for (std::uint32_t v : {j + 2, value_at}) {
+        for (int i = 0; i < 4; ++i) stream.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+      }
+    }
+    stream.insert(stream.end(), {0, 0, 0, 0});  // VT_EMPTY
+    return stream;
+  };
+  EXPECT_EQ(parse_property_set(section_of(1000001)), std::nullopt);
+  const std::optional<PropertySetStream> few = parse_property_set(section_of(3));
+  ASSERT_TRUE(few.has_value());
+  EXPECT_EQ(few->sections.at(0).properties.size(), 3u);
   // A vector declaring 1,000,001 elements reads only the elements its bytes hold.
   Bytes vector{0x02, 0x10, 0, 0, 0x41, 0x42, 0x0F, 0x00, 1, 0, 0, 0, 2, 0, 0, 0};
   const PropertyValue capped = parse_property_value(vector);

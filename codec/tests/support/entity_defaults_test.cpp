@@ -33,6 +33,14 @@ TEST(EntityDefaults, TextMTextAndAttDef) {
   EXPECT_EQ(attdef.line_count, 1);
   EXPECT_FALSE(attdef.embedded_mtext);
   EXPECT_FALSE(attdef.invisible || attdef.constant || attdef.verify || attdef.preset);
+  // The three strings are kept as given, in tag, prompt, value order; the
+  // line count stays 1 whatever the value holds.
+  const AttDef lines = AttDef::make("TAG", "", "first\nsecond");
+  EXPECT_EQ(lines.tag, "TAG");
+  EXPECT_EQ(lines.prompt, "");
+  EXPECT_EQ(lines.text, "first\nsecond");
+  EXPECT_EQ(lines.line_count, 1);
+  EXPECT_EQ(lines.style_name, "Standard");
 }
 
 TEST(EntityDefaults, DimensionConstructors) {

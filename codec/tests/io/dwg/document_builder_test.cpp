@@ -490,6 +490,8 @@ TEST(DocumentBuilder, LayersWithTransparencyAndDescription) {
     EXPECT_EQ(layers[i]->transparency_kind, cases[i].kind);
     EXPECT_EQ(layers[i]->transparency_value, cases[i].value);
     EXPECT_EQ(layers[i]->description, cases[i].description);
+    // No line type record has the layer's line type handle.
+    EXPECT_EQ(layers[i]->line_type, "Continuous");
   }
 }
 
@@ -701,6 +703,43 @@ TEST(DocumentBuilder, FileRecordsReplaceTheDefaults) {
   EXPECT_EQ(read_viewports, file_viewports);
 }
 
+// Two VIEW records of one name leave the second; a file without VPORT
+// records keeps the new document's "*Active" viewport.
+TEST(DocumentBuilder, RepeatedViewsAndNoViewports) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  CadDocument source = new_document();
+  ViewRecord first;
+  first.name = "Front";
+  first.handle = source.take_handle();
+  first.height = 1.0;
+  ASSERT_TRUE(source.views.add(first).ok());
+  ViewRecord second = first;
+  second.handle = source.take_handle();
+  second.height = 2.0;
+  source.views.add_disambiguated(second);
+  source.vports.take_entries();
+  auto writer = new_object_writer(source);
+  ASSERT_TRUE(writer.ok());
+  const ObjectWriterOutput output = write_dwg_objects(std::move(writer).value());
+  auto reader = DwgObjectReader::create(make_dwg_bytes(output.object_data), source.version, {});
+  ASSERT_TRUE(reader.ok());
+  HandleMap map;
+  for (const auto& [handle, offset] : output.handle_offsets) map[handle] = offset;
+  CadDocument target = new_document();
+  target.header = source.header;
+  const std::uint64_t default_active = target.vports.get("*Active")->handle;
+  BuilderInput input{std::move(reader).value(), std::move(map), {}, nullptr, true};
+  const BuildOutcome outcome = build_document(std::move(input), target);
+  EXPECT_EQ(outcome.records_skipped, 0u);
+  std::vector<std::uint64_t> fronts;
+  for (const auto& entry : target.views) {
+    if (entry.second.name == "Front") fronts.push_back(entry.second.handle);
+  }
+  EXPECT_EQ(fronts, std::vector<std::uint64_t>{second.handle});
+  ASSERT_EQ(target.vports.size(), 1u);
+  EXPECT_EQ(target.vports.get("*Active")->handle, default_active);
+}
+
 // Table records take the document's forms of their values: a viewport's
 // aspect ratio is the stored product divided by a view height above 1e-10
 // (else 1), render modes beyond 6 become 0, dimension styles keep colour
@@ -767,6 +806,12 @@ TEST(DocumentBuilder, TableRecordsTakeTheDocumentForms) {
     loose.dimtxsty = 0x7FFF0;  // no text style has it
     loose.dimclrt = 3;
     ASSERT_TRUE(source.dim_styles.add(loose).ok());
+    // A true colour gets the nearest palette entry as its number and keeps its RGB value.
+    DimStyleRecord red = DimStyleRecord::named("Red");
+    red.handle = source.take_handle();
+    red.dimclrt = 7;
+    red.dimclrt_rgb = 0xFF0000;
+    ASSERT_TRUE(source.dim_styles.add(red).ok());
     BlockRecord part = BlockRecord::named("PART");
     part.handle = source.take_handle();
     part.block_entity = source.take_handle();
@@ -805,6 +850,10 @@ TEST(DocumentBuilder, TableRecordsTakeTheDocumentForms) {
     EXPECT_EQ(read_notes->dimldrblk, 0x7FFF1u);
     EXPECT_EQ(read_loose->text_style_name, "Standard");
     EXPECT_EQ(read_loose->dimclrt, 3);
+    const DimStyleRecord* read_red = back.document.dim_styles.get("Red");
+    ASSERT_NE(read_red, nullptr);
+    EXPECT_EQ(read_red->dimclrt, 1);
+    EXPECT_EQ(read_red->dimclrt_rgb, std::optional<std::uint32_t>(0xFF0000));
     const BlockRecord* read_part = back.document.block_records.get("PART");
     ASSERT_NE(read_part, nullptr);
     EXPECT_EQ(read_part->scalable, version >= DwgVersion::AC1021);

@@ -874,6 +874,117 @@ TEST(DwgReader, FileHeaderFailures) {
   }
 }
 
+bool has_note(const CadDocument& document, std::string_view text) {
+  return std::any_of(document.notifications.entries.begin(), document.notifications.entries.end(),
+                     [&](const Notification& n) { return n.message == text && n.kind == 2; });
+}
+
+// The version note is pushed once the release is known, also when the file
+// header then fails, and not for a release the reader does not know.
+TEST(DwgReader, VersionNoteOnlyForKnownReleases) {
+  std::vector<std::uint8_t> paged{'A', 'C', '1', '0', '1', '8'};
+  paged.resize(0x90, 0);
+  auto cut = read_bytes(paged, true);
+  ASSERT_TRUE(cut.ok());
+  EXPECT_TRUE(has_note(cut.value().document, "Reading DWG file version: AC1018 (AC18)"));
+  std::vector<std::uint8_t> unknown{'A', 'C', '1', '0', '0', '1'};
+  unknown.resize(64, 0);
+  auto other = read_bytes(unknown, true);
+  ASSERT_TRUE(other.ok());
+  for (const Notification& n : other.value().document.notifications.entries) {
+    EXPECT_EQ(n.message.find("Reading DWG file version"), std::string::npos) << n.message;
+  }
+  ASSERT_EQ(other.value().report.issues.size(), 1u);
+  EXPECT_NE(other.value().report.issues[0].message.find("AC1001"), std::string::npos);
+}
+
+// "AD" in place of "AC" names the same release: the file reads the same.
+TEST(DwgReader, AdPrefixReadsLikeAc) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  std::vector<std::uint8_t> ad = written.value();
+  ad[1] = 'D';
+  auto as_ac = read_bytes(written.value(), false);
+  auto as_ad = read_bytes(ad, false);
+  ASSERT_TRUE(as_ac.ok()) << as_ac.error().message();
+  ASSERT_TRUE(as_ad.ok()) << as_ad.error().message();
+  EXPECT_EQ(as_ad.value().report.version_name, "AC1018");
+  EXPECT_EQ(as_ad.value().report.records_listed, as_ac.value().report.records_listed);
+  EXPECT_EQ(as_ad.value().report.object_sections, 2u);
+  EXPECT_TRUE(as_ad.value().report.issues.empty());
+  EXPECT_TRUE(has_note(as_ad.value().document, "Reading DWG file version: AD1018 (AC18)"));
+}
+
+// A handle map that cannot be extracted: the objects step does not run, in
+// both modes, while classes and header are still read.
+TEST(DwgReader, MissingHandleMapSkipsTheObjects) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1015;
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  std::vector<std::uint8_t> bytes = written.value();
+  const std::size_t records = bytes[0x15];
+  bool cut = false;
+  for (std::size_t i = 0; i < records; ++i) {
+    const std::size_t at = 0x19 + 9 * i;
+    if (bytes[at] != 2) continue;
+    for (std::size_t k = 5; k < 9; ++k) bytes[at + k] = 0;  // size 0
+    cut = true;
+  }
+  ASSERT_TRUE(cut);
+  auto whole = read_bytes(written.value(), true);
+  ASSERT_TRUE(whole.ok());
+  for (bool failsafe : {false, true}) {
+    SCOPED_TRACE(failsafe);
+    auto read = read_bytes(bytes, failsafe);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const ReadReport& report = read.value().report;
+    ASSERT_EQ(report.issues.size(), 1u);
+    EXPECT_EQ(report.issues[0].code, "handles-extract-failed");
+    EXPECT_EQ(report.issues[0].section, std::optional<std::string>("AcDb:Handles"));
+    EXPECT_EQ(report.issues[0].message.rfind("Failed to extract handles section: ", 0), 0u);
+    EXPECT_EQ(report.object_sections, 0u);
+    EXPECT_EQ(report.objects_decoded, 0);
+    EXPECT_EQ(report.records_listed, 0u);
+    EXPECT_EQ(report.records_processed, 0u);
+    EXPECT_EQ(report.records_skipped, 0u);
+    EXPECT_EQ(report.structure_read, 1);
+    EXPECT_EQ(read.value().document.classes.size(), whole.value().document.classes.size());
+    EXPECT_EQ(read.value().document.header.handseed, whole.value().document.header.handseed);
+  }
+}
+
+// With PERF present, even empty, the reader writes its three timing lines.
+TEST(DwgReader, PerfLinesFollowTheEnvironment) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const char* before = std::getenv("PERF");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    if (set) {
+      setenv("PERF", "", 1);
+    } else {
+      unsetenv("PERF");
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(read_bytes(written.value(), true).ok());
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const char* line : {"[perf] dwg-read header=", "[perf] dwg-read objects=", "[perf] dwg-read total="}) {
+      EXPECT_EQ(err.find(line) != std::string::npos, set) << line;
+    }
+  }
+  if (saved) {
+    setenv("PERF", saved->c_str(), 1);
+  } else {
+    unsetenv("PERF");
+  }
+}
+
 TEST(DwgReader, Ac1009FilesThatFailToReadAreFailedReads) {
   for (const char* head : {"AC1009", "AD1009"}) {
     std::vector<std::uint8_t> bytes(head, head + 6);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/cad_document.h"
+#include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_reader_steps.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_writers/header_section.h"
@@ -165,6 +166,26 @@ TEST(ReaderSteps, ReportedIssuesReachBothLists) {
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics.entries[0].code, "template-decode-failed");
   EXPECT_EQ(diagnostics.entries[0].section, std::optional<std::string>("AcDb:Template"));
+  EXPECT_EQ(diagnostics.entries[0].kind, 2);
+  EXPECT_EQ(notifications.entries[0].message, "Bad template");
+  EXPECT_EQ(diagnostics.entries[0].message, "Bad template");
+}
+
+// Section issues go to the options' own list, placed in the file, and leave
+// the notification list to the section reader.
+TEST(ReaderSteps, SectionIssuesArePlacedInTheFile) {
+  DwgReadOptions options;
+  record_section_issue(options, "section-page-skipped", "AcDb:Header", 0x480, "page 3 skipped");
+  EXPECT_TRUE(options.diagnostics.entries.empty());
+  ASSERT_EQ(options.section_issues.size(), 1u);
+  const ReaderDiagnostic& issue = options.section_issues.entries[0];
+  EXPECT_EQ(issue.code, "section-page-skipped");
+  EXPECT_EQ(issue.kind, 6);
+  EXPECT_EQ(issue.section, std::optional<std::string>("AcDb:Header"));
+  EXPECT_EQ(issue.offset, std::optional<std::uint64_t>(0x480));
+  EXPECT_EQ(issue.location_kind, std::optional<std::string>("file-byte"));
+  EXPECT_EQ(issue.message, "page 3 skipped");
+  EXPECT_FALSE(issue.handle || issue.line || issue.record_type);
 }
 
 TEST(VersionInfo, NamesFamiliesAndBudget) {

@@ -45,6 +45,21 @@ TEST(ReaderEntityText, TextFields) {
   EXPECT_EQ(source.next()->text, "ENDSEC");
 }
 
+// Groups the file leaves out keep the record defaults: a TEXT without 41 is
+// of width factor 1, an MTEXT without 41 of reference width 10.
+TEST(ReaderEntityText, MissingWidthGroupsKeepTheDefaults) {
+  PairSource text_source({{1, "A"}, {40, "2"}, {0, "ENDSEC"}});
+  const Text text = read_ok(read_text_entity(text_source.stream()));
+  EXPECT_EQ(text.width_factor, 1.0);
+  EXPECT_EQ(text.style_name, "Standard");
+  EXPECT_EQ(text.normal, (Vector3{0.0, 0.0, 1.0}));
+  PairSource mtext_source({{1, "B"}, {40, "2"}, {0, "ENDSEC"}});
+  const MText mtext = read_ok(read_mtext(mtext_source.stream()));
+  EXPECT_EQ(mtext.reference_width, 10.0);
+  EXPECT_EQ(mtext.line_spacing_factor, 1.0);
+  EXPECT_EQ(mtext.attachment_point, 1);
+}
+
 TEST(ReaderEntityText, EmbeddedMTextJoinsTextAndStopsAtExtendedData) {
   PairSource source({{3, "AB"}, {3, "CD"}, {1, "EF"}, {1001, "APP"}, {1000, "x"}});
   const MText mtext = read_ok(read_embedded_mtext(source.stream()));

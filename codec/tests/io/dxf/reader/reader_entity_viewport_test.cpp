@@ -91,6 +91,8 @@ TEST(ReaderEntityRaster, ImageAndWipeoutDefaults) {
   const Wipeout wipeout = reader_test::read_ok(read_wipeout_entity(wipeout_source.stream()));
   EXPECT_EQ(wipeout.display_flags, 7);
   EXPECT_TRUE(wipeout.clipping);
+  // No boundary groups: the unit square centred on the origin stays.
+  EXPECT_EQ(wipeout.clip_boundary, (std::vector<Point2d>{{-0.5, -0.5}, {0.5, 0.5}}));
 }
 
 TEST(ReaderEntityRaster, ImageAndWipeoutDiffer) {
