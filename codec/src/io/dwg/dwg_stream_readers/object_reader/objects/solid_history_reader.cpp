@@ -59,6 +59,19 @@ std::vector<T> read_counted(MergedReader& r, Read read) {
   return items;
 }
 
+// The SAB data is parsed over a window of the remaining bytes that doubles
+// while the parse ran into the window's end, so an accepted block costs about
+// its own size to copy and gives what a parse of all remaining bytes gives.
+constexpr std::uint64_t kFirstSabWindow = 4096;
+
+bool parse_reached_window_end(const vorn::Result<SabReadResult, SabReadError>& result, std::size_t window) {
+  if (result.ok()) return result->end_position >= window;
+  const SabReadError& error = result.error();
+  // A value cut by the window, or the end of the data taken for a type byte.
+  return error.kind == SabReadError::Truncated ||
+         (error.kind == SabReadError::UnexpectedType && error.position >= window);
+}
+
 // A body profile (REGION, 3DSOLID, BODY) stored inline as binary ACIS data:
 // a clear bit, a spare bit, format version 2 and the SAB bytes. Nothing, and
 // the stream back where the form began, when the data is not such a block.
@@ -84,8 +97,21 @@ std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int3
     if (!starts_with(head, "ACIS BinaryFile") && !starts_with(head, "ASM BinaryFile")) return reject();
     r.seek_main_bits(data_start);
   }
-  const std::vector<std::uint8_t> bytes = r.read_bytes(r.main_bytes_remaining());
-  const auto parsed = parse_sab(bytes);
+  const std::uint64_t available = r.main_bytes_remaining();
+  std::uint64_t window = std::min(available, kFirstSabWindow);
+  std::vector<std::uint8_t> bytes;
+  std::optional<SabReadResult> parsed;
+  while (true) {
+    r.seek_main_bits(data_start);
+    bytes = r.read_bytes(window);
+    auto result = parse_sab(bytes);
+    if (window < available && parse_reached_window_end(result, bytes.size())) {
+      window = std::min(available, 2 * window);
+      continue;
+    }
+    if (result.ok()) parsed = std::move(result).value();
+    break;
+  }
   if (!parsed || parsed->end_position == 0 || parsed->end_position > bytes.size()) return reject();
   r.seek_main_bits(data_start + 8 * static_cast<std::int64_t>(parsed->end_position));
 
