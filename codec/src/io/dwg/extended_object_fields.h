@@ -188,8 +188,7 @@ void visit_fields(S& s, R& b) {
 // one more from AC1027 on, RAPIDRTRENDERSETTINGS one less in AC1027 only.
 // `predefined` is the head's last flag (RENDERSETTINGS from AC1027 on).
 template <class S, Is<RenderSettingsCommon> R>
-void visit_render_head(S& s, R& c, bool rapid, bool predefined) {
-  const DwgVersion v = s.version();
+void visit_render_head(S& s, R& c, DwgVersion v, bool rapid, bool predefined) {
   const std::int32_t offset =
       rapid ? (v == DwgVersion::AC1027 ? 1 : 0) : (version_at_least(v, DwgVersion::AC1027) ? -1 : 0);
   bl_offset(s, c.class_version, offset);
@@ -206,12 +205,12 @@ void visit_render_head(S& s, R& c, bool rapid, bool predefined) {
 
 template <class S, Is<RenderSettings> R>
 void visit_fields(S& s, R& b) {
-  visit_render_head(s, b.common, false, version_at_least(s.version(), DwgVersion::AC1027));
+  visit_render_head(s, b.common, s.version(), false, version_at_least(s.version(), DwgVersion::AC1027));
 }
 
+// The engine fields after the head.
 template <class S, Is<MentalRayRenderSettings> R>
-void visit_fields(S& s, R& b) {
-  visit_render_head(s, b.common, false, false);
+void visit_mental_ray_engine(S& s, R& b) {
   s.bl(b.engine_class_version);
   s.bl(b.sampling_min);
   s.bl(b.sampling_max);
@@ -251,10 +250,16 @@ void visit_fields(S& s, R& b) {
   s.bd(b.energy_multiplier);
 }
 
-// The head's predefined flag is the record's last bit.
-template <class S, Is<RapidRtRenderSettings> R>
+template <class S, Is<MentalRayRenderSettings> R>
 void visit_fields(S& s, R& b) {
-  visit_render_head(s, b.common, true, false);
+  visit_render_head(s, b.common, s.version(), false, false);
+  visit_mental_ray_engine(s, b);
+}
+
+// The engine fields after the head; the head's predefined flag is the
+// record's last bit.
+template <class S, Is<RapidRtRenderSettings> R>
+void visit_rapid_rt_engine(S& s, R& b) {
   s.bl(b.engine_class_version);
   s.bl(b.render_target);
   s.bl(b.render_level);
@@ -264,6 +269,12 @@ void visit_fields(S& s, R& b) {
   s.bd(b.filter_width);
   s.bd(b.filter_height);
   s.b(b.common.predefined);
+}
+
+template <class S, Is<RapidRtRenderSettings> R>
+void visit_fields(S& s, R& b) {
+  visit_render_head(s, b.common, s.version(), true, false);
+  visit_rapid_rt_engine(s, b);
 }
 
 template <class S, Is<RenderEntry> R>

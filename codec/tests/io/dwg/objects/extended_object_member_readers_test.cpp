@@ -109,6 +109,32 @@ TEST(ExtendedObjectMembers, RenderSettingsPredefinedBitAndClassVersionByRelease)
   }
 }
 
+// The shared head reader follows its arguments: the release and the preset
+// kind choose the class-version adjustment, read_predefined alone the bit.
+TEST(ExtendedObjectMembers, RenderSettingsHeadFollowsItsArguments) {
+  struct Case {
+    DwgVersion version;
+    bool rapid;
+    bool read_predefined;
+    std::int32_t stored_version;
+  };
+  for (const Case& c : {Case{DwgVersion::AC1024, false, true, 2}, Case{DwgVersion::AC1027, false, false, 1},
+                        Case{DwgVersion::AC1032, false, false, 1}, Case{DwgVersion::AC1027, true, false, 3},
+                        Case{DwgVersion::AC1032, true, true, 2}, Case{DwgVersion::AC1024, true, false, 2}}) {
+    EntityRecordBuilder b(c.version);
+    write_render_common(b, 2);
+    b.main.write_bit(true);
+    MergedReader r = b.reader();
+    RenderSettingsCommon common;
+    DwgObjectReader::read_render_settings_common(common, r, c.version, c.rapid, c.read_predefined);
+    EXPECT_EQ(common.class_version, c.stored_version);
+    EXPECT_EQ(common.name, "Preset");
+    EXPECT_EQ(common.description, "desc");
+    EXPECT_EQ(common.predefined, c.read_predefined);
+    EXPECT_EQ(r.main().bits_remaining(), c.read_predefined ? 0u : 1u);
+  }
+}
+
 TEST(ExtendedObjectMembers, RapidRtLastBitIsThePredefinedFlag) {
   for (const DwgVersion version : {DwgVersion::AC1027, DwgVersion::AC1032}) {
     EntityRecordBuilder b(version);

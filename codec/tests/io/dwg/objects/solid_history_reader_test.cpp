@@ -287,6 +287,22 @@ const ProfileCase kProfileCases[] = {
        EXPECT_EQ(p->type_code, 38);
        EXPECT_TRUE(std::holds_alternative<EmbeddedEntity>(p->value));
      }},
+    {"BodyWithTooFewBitsLeftIsReadAsEntityBits",
+     [](RecordBuilder& b) {
+       b.main.write_bit_long(38);
+       // Read again as the embedded form: a BL of code 1 whose byte is 64,
+       // then the 64 entity bits, of which the sentinel leaves fewer than
+       // 128 after the version word.
+       b.main.write_bit(false);
+       b.main.write_bit(true);
+       b.main.write_bit_short(2);
+       for (int k = 0; k < 62; ++k) b.main.write_bit(false);
+     },
+     [](const std::optional<SurfaceProfile>& p) {
+       ASSERT_TRUE(p.has_value());
+       EXPECT_EQ(p->type_code, 38);
+       EXPECT_TRUE(std::holds_alternative<EmbeddedEntity>(p->value));
+     }},
     {"SolidInlineAsBinaryAcis",
      [](RecordBuilder& b) {
        b.main.write_bit_long(38);
@@ -326,6 +342,82 @@ const ProfileCase kProfileCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, HistoryProfileCases, ::testing::ValuesIn(kProfileCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Many body profiles stored inline: each parse copies about its own SAB data
+// rather than the rest of the record, so a long loft reads in time linear in
+// its size.
+TEST(SolidHistoryReader, ManyInlineProfilesReadInLinearTime) {
+  constexpr std::int32_t kProfiles = 20000;
+  const std::vector<std::uint8_t> sab = sab_bytes();
+  RecordBuilder b(DwgVersion::AC1018);
+  write_header(b);
+  b.main.write_bit_long(kProfiles);
+  for (std::int32_t i = 0; i < kProfiles; ++i) {
+    b.main.write_bit_long(i % 2 == 0 ? 38 : 39);
+    b.main.write_bit(false);
+    b.main.write_bit(true);
+    b.main.write_bit_short(2);
+    b.main.write_raw_bytes(sab);
+  }
+  b.main.write_bit_long(0);  // no guides
+  b.main.write_bit_long(0);  // no path
+  for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.5);
+  for (int i = 0; i < 8; ++i) b.main.write_bit(false);
+  b.main.write_bit_long(9);
+  MergedReader r;
+  const auto started = std::chrono::steady_clock::now();
+  const auto out = read_history_record(b, "ACSH_LOFT_CLASS", &r);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
+  ASSERT_EQ(loft.cross_sections.size(), static_cast<std::size_t>(kProfiles));
+  EXPECT_EQ(loft.cross_sections.back().type_code, 39);
+  EXPECT_EQ(std::get<AcisData>(loft.cross_sections.back().value).sab_data, sab);
+  EXPECT_EQ(loft.lofting_type, 9);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  EXPECT_LT(seconds, 10.0);
+}
+
+// Many body profiles that carry the SAB tag but whose data claims a text far
+// longer than the record. Each is rejected and read again in the embedded
+// form, whose bit length (64, taken from the version word) ends inside the
+// tag; the tag's own bits then read as a profile of type 114 with 229 entity
+// bits, which end right where the next tagged profile begins. The copies that
+// such rejected profiles make are bounded, so the record reads in time linear
+// in its size.
+TEST(SolidHistoryReader, RejectedTaggedProfilesDoNotCopyTheRestOfTheRecord) {
+  constexpr std::int32_t kTagged = 20000;
+  std::vector<std::uint8_t> junk(36, 0);
+  const std::string_view tag = "ASM BinaryFile";
+  std::copy(tag.begin(), tag.end(), junk.begin());
+  junk[31] = 9;  // a text whose four-byte length runs past the end
+  std::fill(junk.begin() + 32, junk.end(), 0xFF);
+  RecordBuilder b(DwgVersion::AC1018);
+  write_header(b);
+  b.main.write_bit_long(2 * kTagged);
+  for (std::int32_t i = 0; i < kTagged; ++i) {
+    b.main.write_bit_long(37);
+    b.main.write_bit(false);
+    b.main.write_bit(true);
+    b.main.write_bit_short(2);
+    b.main.write_raw_bytes(junk);
+    // The rest of the type-114 profile's entity bits.
+    for (int k = 0; k < 23; ++k) b.main.write_bit(false);
+  }
+  b.main.write_bit_long(0);  // no guides
+  b.main.write_bit_long(0);  // no path
+  for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.5);
+  for (int i = 0; i < 8; ++i) b.main.write_bit(false);
+  b.main.write_bit_long(9);
+  MergedReader r;
+  const auto started = std::chrono::steady_clock::now();
+  const auto out = read_history_record(b, "ACSH_LOFT_CLASS", &r);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
+  EXPECT_EQ(loft.lofting_type, 9);
+  EXPECT_EQ(loft.draft[3], 0.5);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  EXPECT_LT(seconds, 10.0);
+}
 
 TEST(SolidHistoryReader, BrepNodeReadsModelerData) {
   RecordBuilder b(DwgVersion::AC1018);

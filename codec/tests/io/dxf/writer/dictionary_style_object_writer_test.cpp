@@ -63,6 +63,29 @@ TEST(DictionaryObject, OwnerReactorsAndEntries) {
        {},
        {"0|DICTIONARY", "5|10", "102|{ACAD_REACTORS", "330|20", "102|}", "330|0", "100|AcDbDictionary", "280|0",
         "281|1"}},
+      {"own reactors lose 0 and the handles that are not written",
+       [](CadDocument& doc, Dictionary& d) {
+         d.common.reactors = {0x66, 0, 0x20};
+         doc.record_reactors[0x10] = {0x21};
+       },
+       [](SectionWriterContext& c) { c.exported_handles = {0x10, 0x20}; },
+       {"0|DICTIONARY", "5|10", "102|{ACAD_REACTORS", "330|20", "102|}", "330|0", "100|AcDbDictionary", "280|0",
+        "281|1"}},
+      {"an own extension dictionary that is written",
+       [](CadDocument&, Dictionary& d) { d.common.extension_dictionary = 0x20; },
+       [](SectionWriterContext& c) { c.exported_handles = {0x10, 0x20}; },
+       {"0|DICTIONARY", "5|10", "102|{ACAD_XDICTIONARY", "360|20", "102|}", "330|0", "100|AcDbDictionary",
+        "280|0", "281|1"}},
+      {"an extension dictionary that is not written",
+       [](CadDocument&, Dictionary& d) { d.common.extension_dictionary = 0x41; },
+       [](SectionWriterContext& c) { c.exported_handles = {0x10, 0x20}; },
+       {"0|DICTIONARY", "5|10", "330|0", "100|AcDbDictionary", "280|0", "281|1"}},
+      {"an extension dictionary of 0", [](CadDocument&, Dictionary& d) { d.common.extension_dictionary = 0; }, {},
+       {"0|DICTIONARY", "5|10", "330|0", "100|AcDbDictionary", "280|0", "281|1"}},
+      {"the document's extension dictionary",
+       [](CadDocument& doc, Dictionary&) { doc.record_xdictionaries[0x10] = 0x42; }, {},
+       {"0|DICTIONARY", "5|10", "102|{ACAD_XDICTIONARY", "360|42", "102|}", "330|0", "100|AcDbDictionary",
+        "280|0", "281|1"}},
   };
   for (const Case& c : cases) {
     CadDocument doc;

@@ -248,6 +248,10 @@ TEST(LongText, PiecesOf250BytesNeverSplitACharacter) {
   EXPECT_EQ(pieces("A\r\nB")[0], "1|A\\PB");
   EXPECT_EQ(pieces("\r\r\n")[0], "1|\\P\\P");
   EXPECT_EQ(pieces("\n\r")[0], "1|\\P\\P");
+  // Line breaks become "\P" before the text is cut, so a code may be split
+  // between two pieces.
+  g = pieces(std::string(249, 'a') + "\rb");
+  EXPECT_EQ(g, (std::vector<std::string>{"3|" + std::string(249, 'a') + "\\", "1|Pb"}));
   g = pieces(std::string(500, 'a'));
   EXPECT_EQ(g, (std::vector<std::string>{"3|" + std::string(250, 'a'), "1|" + std::string(250, 'a')}));
   EXPECT_EQ(pieces("")[0], "1|");

@@ -84,6 +84,11 @@ class DwgObjectReader {
   // not decode.
   static void read_object_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view name,
                                    DwgVersionClass version_class, DwgVersion version);
+  // The head the three render presets share, with its class version in the
+  // release-neutral form: rapid is set for RAPIDRTRENDERSETTINGS alone, and
+  // read_predefined when the predefined bit follows the display index.
+  static void read_render_settings_common(RenderSettingsCommon& out, MergedReader& r, DwgVersion version, bool rapid,
+                                          bool read_predefined);
   // The ACDBVIEWREP body, one of the class-name reader's members.
   static ViewRep read_view_rep(MergedReader& r);
   // The definition body that ACDBPOINTCLOUDDEF and ACDBPOINTCLOUDDEF_EX share:

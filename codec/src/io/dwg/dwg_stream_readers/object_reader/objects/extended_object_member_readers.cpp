@@ -81,7 +81,7 @@ constexpr NamedMember kMembers[] = {
 
 // ----- render family -------------------------------------------------------------
 
-ExtendedObjectBody read_member(Member member, MergedReader& r) {
+ExtendedObjectBody read_member(Member member, MergedReader& r, DwgVersion version) {
   switch (member) {
     case Member::LayerFilter: return read_described<LayerFilter>(r);
     case Member::PartialViewingIndex: return read_described<PartialViewingIndex>(r);
@@ -92,9 +92,28 @@ ExtendedObjectBody read_member(Member member, MergedReader& r) {
     }
     case Member::SectionManager: return read_described<SectionManager>(r);
     case Member::SectionSettings: return read_described<SectionSettings>(r);
-    case Member::RenderSettings: return read_described<RenderSettings>(r);
-    case Member::MentalRayRenderSettings: return read_described<MentalRayRenderSettings>(r);
-    case Member::RapidRtRenderSettings: return read_described<RapidRtRenderSettings>(r);
+    // The three presets read their shared head first; only RENDERSETTINGS
+    // carries the predefined bit there, from AC1027 on.
+    case Member::RenderSettings: {
+      RenderSettings settings;
+      DwgObjectReader::read_render_settings_common(settings.common, r, version, false,
+                                                   version_at_least(version, DwgVersion::AC1027));
+      return settings;
+    }
+    case Member::MentalRayRenderSettings: {
+      MentalRayRenderSettings settings;
+      DwgObjectReader::read_render_settings_common(settings.common, r, version, false, false);
+      record_fields::FieldReader stream(r);
+      record_fields::visit_mental_ray_engine(stream, settings);
+      return settings;
+    }
+    case Member::RapidRtRenderSettings: {
+      RapidRtRenderSettings settings;
+      DwgObjectReader::read_render_settings_common(settings.common, r, version, true, false);
+      record_fields::FieldReader stream(r);
+      record_fields::visit_rapid_rt_engine(stream, settings);
+      return settings;
+    }
     case Member::RenderEntry: return read_described<RenderEntry>(r);
     case Member::RenderEnvironment: return read_described<RenderEnvironment>(r);
     case Member::RenderGlobal: return read_described<RenderGlobal>(r);
@@ -147,6 +166,12 @@ ExtendedObjectBody read_member(Member member, MergedReader& r) {
 
 namespace kestrand {
 
+void DwgObjectReader::read_render_settings_common(RenderSettingsCommon& out, MergedReader& r, DwgVersion version,
+                                                  bool rapid, bool read_predefined) {
+  record_fields::FieldReader stream(r);
+  record_fields::visit_render_head(stream, out, version, rapid, read_predefined);
+}
+
 PointCloudDef DwgObjectReader::read_point_cloud_def_body(MergedReader& r) {
   return record_fields::read_described<PointCloudDef>(r);
 }
@@ -163,13 +188,13 @@ std::vector<PointCloudColorRamp> DwgObjectReader::read_point_cloud_color_ramps(M
 namespace kestrand::object_reading {
 
 void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view upper,
-                                   DwgVersionClass version_class, DwgVersion /*version*/) {
+                                   DwgVersionClass version_class, DwgVersion version) {
   out.reset();
   for (const NamedMember& entry : kMembers) {
     if (entry.name != upper) continue;
     // The macro project is stored from AC1015 on.
     if (entry.member == Member::VbaProject && version_class < 2) return;
-    out = read_member(entry.member, r);
+    out = read_member(entry.member, r, version);
     return;
   }
 }

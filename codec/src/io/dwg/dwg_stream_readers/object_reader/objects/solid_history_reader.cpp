@@ -59,10 +59,38 @@ std::vector<T> read_counted(MergedReader& r, Read read) {
   return items;
 }
 
+// What the rejected inline body profiles of one node may copy in all. Profiles
+// that carry the SAB tag but whose data runs past the record can follow one
+// another; without a bound each would copy the rest of the record, quadratic
+// in its size. Past the budget such profiles are read in the embedded form.
+struct InlineSabBudget {
+  std::uint64_t left = 0;
+  void spend(std::uint64_t bytes) { left = bytes >= left ? 0 : left - bytes; }
+};
+
+InlineSabBudget inline_sab_budget(const MergedReader& r) {
+  constexpr std::uint64_t kFloor = std::uint64_t{1} << 20;
+  return InlineSabBudget{2 * r.main_bytes_remaining() + kFloor};
+}
+
+// The SAB data is parsed over a window of the remaining bytes that doubles
+// while the parse ran into the window's end, so an accepted block costs about
+// its own size to copy and gives what a parse of all remaining bytes gives.
+constexpr std::uint64_t kFirstSabWindow = 4096;
+
+bool parse_reached_window_end(const vorn::Result<SabReadResult, SabReadError>& result, std::size_t window) {
+  if (result.ok()) return result->end_position >= window;
+  const SabReadError& error = result.error();
+  // A value cut by the window, or the end of the data taken for a type byte.
+  return error.kind == SabReadError::Truncated ||
+         (error.kind == SabReadError::UnexpectedType && error.position >= window);
+}
+
 // A body profile (REGION, 3DSOLID, BODY) stored inline as binary ACIS data:
 // a clear bit, a spare bit, format version 2 and the SAB bytes. Nothing, and
 // the stream back where the form began, when the data is not such a block.
-std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int32_t type_code) {
+std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int32_t type_code,
+                                                      InlineSabBudget& budget) {
   const std::int64_t start = r.main().bit_position();
   const auto reject = [&r, start]() -> std::optional<SurfaceProfile> {
     r.seek_main_bits(start);
@@ -84,9 +112,28 @@ std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int3
     if (!starts_with(head, "ACIS BinaryFile") && !starts_with(head, "ASM BinaryFile")) return reject();
     r.seek_main_bits(data_start);
   }
-  const std::vector<std::uint8_t> bytes = r.read_bytes(r.main_bytes_remaining());
-  const auto parsed = parse_sab(bytes);
-  if (!parsed || parsed->end_position == 0 || parsed->end_position > bytes.size()) return reject();
+  if (budget.left == 0) return reject();
+  const std::uint64_t available = r.main_bytes_remaining();
+  std::uint64_t copied = 0;
+  std::uint64_t window = std::min(available, kFirstSabWindow);
+  std::vector<std::uint8_t> bytes;
+  std::optional<SabReadResult> parsed;
+  while (true) {
+    r.seek_main_bits(data_start);
+    bytes = r.read_bytes(window);
+    copied += bytes.size();
+    auto result = parse_sab(bytes);
+    if (window < available && parse_reached_window_end(result, bytes.size())) {
+      window = std::min(available, 2 * window);
+      continue;
+    }
+    if (result.ok()) parsed = std::move(result).value();
+    break;
+  }
+  if (!parsed || parsed->end_position == 0 || parsed->end_position > bytes.size()) {
+    budget.spend(copied);
+    return reject();
+  }
   r.seek_main_bits(data_start + 8 * static_cast<std::int64_t>(parsed->end_position));
 
   AcisData acis;
@@ -103,19 +150,20 @@ std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int3
 
 // A profile curve: nothing for type code 0; polylines as ACIS data, bodies
 // inline as binary ACIS data when stored so, anything else as entity bits.
-std::optional<SurfaceProfile> read_history_profile(MergedReader& r, DwgVersionClass c, DwgVersion v) {
+std::optional<SurfaceProfile> read_history_profile(MergedReader& r, DwgVersionClass c, DwgVersion v,
+                                                   InlineSabBudget& budget) {
   const std::int64_t start = r.main().bit_position();
   const std::int32_t type_code = r.read_bit_long();
   if (type_code == 0) return std::nullopt;
   if (type_code >= 37 && type_code <= 39) {
-    if (auto profile = read_inline_sab_profile(r, type_code)) return profile;
+    if (auto profile = read_inline_sab_profile(r, type_code, budget)) return profile;
   }
   // The surface profile reader reads the type code itself.
   r.seek_main_bits(start);
   return DwgObjectReader::read_surface_profile(r, c, v);
 }
 
-HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, DwgVersion v) {
+HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, DwgVersion v, InlineSabBudget& budget) {
   HistorySweepBase base;
   base.word90 = r.read_bit_long();
   base.word91 = r.read_bit_long();
@@ -137,18 +185,19 @@ HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, Dwg
   base.path_transform_computed = read_flag(r);
   base.sweep_transform = read_matrix(r);
   base.path_transform = read_matrix(r);
-  base.sweep_profile = read_history_profile(r, c, v);
-  base.path_profile = read_history_profile(r, c, v);
+  base.sweep_profile = read_history_profile(r, c, v, budget);
+  base.path_profile = read_history_profile(r, c, v, budget);
   return base;
 }
 
-std::vector<SurfaceProfile> read_profile_list(MergedReader& r, DwgVersionClass c, DwgVersion v) {
+std::vector<SurfaceProfile> read_profile_list(MergedReader& r, DwgVersionClass c, DwgVersion v,
+                                              InlineSabBudget& budget) {
   const std::int32_t count = r.read_checked_count();
   std::vector<SurfaceProfile> profiles;
   profiles.reserve(object_reading::main_room(r, count, 2));
   for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
     // A profile that reads as nothing is left out.
-    if (auto profile = read_history_profile(r, c, v)) profiles.push_back(std::move(*profile));
+    if (auto profile = read_history_profile(r, c, v, budget)) profiles.push_back(std::move(*profile));
   }
   return profiles;
 }
@@ -164,6 +213,7 @@ Body read_words(MergedReader& r) {
 ShNodeRecord read_node(MergedReader& r, std::uint8_t kind, DwgVersionClass c, DwgVersion v) {
   ShNodeRecord node;
   node.node_kind = kind;
+  InlineSabBudget budget = inline_sab_budget(r);
   ShNodeHeader& h = node.header;
   h.expression = read_eval_expr(r);
   h.word1 = r.read_bit_long();
@@ -238,12 +288,12 @@ ShNodeRecord read_node(MergedReader& r, std::uint8_t kind, DwgVersionClass c, Dw
       break;
     }
     case 12:
-    case 13: node.body = read_history_sweep_base(r, c, v); break;
+    case 13: node.body = read_history_sweep_base(r, c, v, budget); break;
     case 14: {
       ShLoftBody body;
-      body.cross_sections = read_profile_list(r, c, v);
-      body.guides = read_profile_list(r, c, v);
-      body.path = read_history_profile(r, c, v);
+      body.cross_sections = read_profile_list(r, c, v, budget);
+      body.guides = read_profile_list(r, c, v, budget);
+      body.path = read_history_profile(r, c, v, budget);
       for (double& d : body.draft) d = r.read_bit_double();
       for (bool& flag : body.flags) flag = read_flag(r);
       body.lofting_type = r.read_bit_long();
@@ -262,7 +312,7 @@ ShNodeRecord read_node(MergedReader& r, std::uint8_t kind, DwgVersionClass c, Dw
       body.twist_angle = r.read_bit_double();
       body.solid = read_flag(r);
       body.close_to_axis = read_flag(r);
-      body.profile = read_history_profile(r, c, v);
+      body.profile = read_history_profile(r, c, v, budget);
       node.body = std::move(body);
       break;
     }
