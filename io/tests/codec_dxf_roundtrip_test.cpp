@@ -174,7 +174,7 @@ TEST(CodecDxfRoundTrip, Release12TextImportsWithoutNotices) {
 // objects the DWG worker meets most: visual styles, materials, fields.
 CadDocument table_document() {
   CadDocument doc = new_document();
-  TableEntity table = TableEntity::default_cells({5, 5, 0}, 2, 3);
+  TableEntity table = TableEntity::make({5, 5, 0}, 2, 3);
   table.merged_ranges = {{0, 0, 0, 1}};
   table.rows[0].cells[0].text = "Title";
   table.rows[0].cells[2].text = std::string(300, 'w');
@@ -524,7 +524,7 @@ TEST(CodecDxfRoundTrip, ProxyRecordsAndKeptDrawOrderImportWithoutNotices) {
 // A table with table-wide overrides and its TABLECONTENT object in typed form.
 CadDocument table_content_document() {
   CadDocument doc = new_document();
-  TableEntity table = TableEntity::default_cells({5, 5, 0}, 2, 2);
+  TableEntity table = TableEntity::make({5, 5, 0}, 2, 2);
   table.rows[0].cells[0].text = "Title";
   table.rows[1].cells[0].text = "left";
   table.rows[1].cells[1].text = "right";

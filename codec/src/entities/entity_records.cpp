@@ -341,7 +341,7 @@ const char* Surface::dxf_name() const {
 
 // ---- Tables ---------------------------------------------------------------
 
-TableEntity TableEntity::default_cells(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count) {
+TableEntity TableEntity::make(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count) {
   TableEntity table;
   table.insertion_point = insertion_point;
   table.columns.resize(column_count);

@@ -32,6 +32,10 @@ ColumnPlace column_place(const MText& mtext, std::size_t index, std::size_t coun
 
 bool is_blank_format(const MTextFormatState& f) { return f == MTextFormatState{}; }
 
+// The larger of v and 1e-9; a NaN (an \H code of "nan") gives 1e-9 too, so no
+// TEXT gets a NaN height or width factor.
+double at_least_tiny(double v) { return v > 1e-9 ? v : 1e-9; }
+
 Text base_text(const MText& mtext) {
   Text text;
   text.common = clone_entity_common(mtext.common);
@@ -135,20 +139,22 @@ std::vector<CadEntity> explode_mtext(const MText& mtext) {
         text.horizontal_alignment = 0;
         switch (f.height.kind) {
           case MTextHeight::Kind::Factor:
-            text.height = std::max(f.height.value * h, 1e-9);
+            text.height = at_least_tiny(f.height.value * h);
             break;
           case MTextHeight::Kind::Absolute:
-            text.height = std::max(f.height.value, 1e-9);
+            text.height = at_least_tiny(f.height.value);
             break;
           case MTextHeight::Kind::Unset:
             text.height = h;
             break;
         }
-        text.width_factor = f.width_factor ? std::max(*f.width_factor, 1e-9) : 1.0;
+        text.width_factor = f.width_factor ? at_least_tiny(*f.width_factor) : 1.0;
         // An oblique code slants the glyphs of the run; the run keeps the
         // MTEXT's rotation.
         text.rotation = mtext.rotation;
-        text.oblique_angle = f.oblique_angle ? *f.oblique_angle * std::numbers::pi / 180.0 : 0.0;
+        // A non-finite angle (a \Q code of "nan") would be written out as such; it counts as none.
+        text.oblique_angle =
+            f.oblique_angle && std::isfinite(*f.oblique_angle) ? *f.oblique_angle * std::numbers::pi / 180.0 : 0.0;
         text.style_name = (f.font && !f.font->face_name.empty()) ? f.font->face_name : mtext.style_name;
         // A true colour from \c reaches the TEXT, as an index colour from \C does.
         if (f.true_color) {

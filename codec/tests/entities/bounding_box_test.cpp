@@ -393,7 +393,7 @@ TEST(BoundingBox, leaders_lines_lights_tables) {
   Light light;
   light.position = {1, 2, 3};
   light.target = {9, 9, 9};
-  TableEntity table = TableEntity::default_cells({0, 10, 0}, 3, 2);
+  TableEntity table = TableEntity::make({0, 10, 0}, 3, 2);
   table.columns[0].size = 10;
   table.columns[1].size = 20;
   for (auto& row : table.rows) row.size = 2.5;
@@ -402,7 +402,7 @@ TEST(BoundingBox, leaders_lines_lights_tables) {
   TableEntity zero_axes = table;
   zero_axes.horizontal_direction = {0, 0, 0};
   zero_axes.normal = {0, 0, 0};
-  TableEntity empty_table = TableEntity::default_cells({4, 5, 6}, 0, 0);
+  TableEntity empty_table = TableEntity::make({4, 5, 6}, 0, 0);
   check({
       {"leader", leader, {0, 0, 0}, {12, 5, 0}},
       {"leader empty", Leader{}, {0, 0, 0}, {0, 0, 0}},

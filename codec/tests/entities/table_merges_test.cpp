@@ -64,7 +64,7 @@ TEST(TableMerges, LaterRangesOverwriteEarlierTopLeftCells) {
 }
 
 TEST(TableMerges, NewTableHasDefaultRowsColumnsAndTextCells) {
-  const TableEntity t = TableEntity::default_cells({1, 2, 3}, 3, 3);
+  const TableEntity t = TableEntity::make({1, 2, 3}, 3, 3);
   EXPECT_EQ(t.insertion_point, Vector3(1, 2, 3));
   EXPECT_EQ(t.horizontal_direction, Vector3(1, 0, 0));
   EXPECT_EQ(t.normal, Vector3(0, 0, 1));

@@ -404,12 +404,18 @@ TEST(FrameTransform, image_turns_its_pixel_vectors) {
   Wipeout wipeout;
   wipeout.insertion_point = {1, 2, 0};
   wipeout.u_vector = {0.5, 0.1, 0};
+  wipeout.v_vector = {-0.1, 0.5, 0};
+  wipeout.width = 4;
+  wipeout.height = 2;
   CadEntity mirrored = cached(wipeout);
   mirrored.as_entity_trait().mirror_x();
   const Wipeout& w = *mirrored.get_if<Wipeout>();
   expect_near_point(w.insertion_point, {-1, 2, 0});
   expect_near_point(w.u_vector, {-0.5, 0.1, 0});
-  EXPECT_EQ(w.clip_boundary.size(), 2u);
+  expect_near_point(w.v_vector, {0.1, 0.5, 0});
+  EXPECT_EQ(w.width, 4);
+  EXPECT_EQ(w.height, 2);
+  EXPECT_EQ(w.clip_boundary, wipeout.clip_boundary);
   EXPECT_EQ(w.common.cached_geometry(), nullptr);
 }
 
@@ -745,7 +751,7 @@ namespace kestrand {
 namespace {
 
 TEST(AnnotationTransform, table_and_multileader_scale) {
-  TableEntity table = TableEntity::default_cells({1, 1, 0}, 2, 2);
+  TableEntity table = TableEntity::make({1, 1, 0}, 2, 2);
   for (auto& row : table.rows) row.size = 2.5;
   CadEntity entity(table);
   entity.as_entity_trait().scale(2.0);

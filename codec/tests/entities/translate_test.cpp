@@ -294,7 +294,7 @@ TEST(Translate, leaders_tables_and_frames) {
   EXPECT_EQ(mm.context.block_location, (Vector3{6, 6, 5}));
   EXPECT_EQ(mm.context.block_normal, (Vector3{0, 0, 1}));
 
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
   EXPECT_EQ(moved(table, {1, 2, 3}).insertion_point, (Vector3{1, 2, 3}));
 
   // Only the place on the sheet moves: the view and the UCS stay where they are.

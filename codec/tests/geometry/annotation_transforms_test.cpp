@@ -222,7 +222,7 @@ TEST(AnnotationTransforms, MultiLeaderAndTable) {
     EXPECT_EQ(scaled.context.content_scale, leader.context.content_scale);
     EXPECT_EQ(scaled.context.block_scale, leader.context.block_scale);
 
-    TableEntity table = TableEntity::default_cells({1, 1, 0}, 2, 2);
+    TableEntity table = TableEntity::make({1, 1, 0}, 2, 2);
     const double row = table.rows[0].size;
     const double column = table.columns[1].size;
     transform_table(table, m);
@@ -237,7 +237,7 @@ TEST(AnnotationTransforms, MultiLeaderAndTable) {
   EXPECT_EQ(flat.context.text_rotation, 0.2);
   EXPECT_EQ(flat.block_rotation, 0.4);
 
-  TableEntity table = TableEntity::default_cells({1, 1, 0}, 2, 2);
+  TableEntity table = TableEntity::make({1, 1, 0}, 2, 2);
   const double row = table.rows[0].size;
   transform_table(table, Matrix4::uniform_scaling(2));
   EXPECT_EQ(table.rows[0].size, 2 * row);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "geometry/transform_test_support.h"
@@ -84,6 +85,11 @@ TEST(ExplodeMText, PlainLayout) {
 TEST(ExplodeMText, WordWrap) {
   EXPECT_EQ(wrap_mtext_line("aaa bbb ccc", 3, 0.6), (std::vector<std::string>{"aaa", "bbb", "ccc"}));
   EXPECT_EQ(wrap_mtext_line("", 3, 0.6), std::vector<std::string>{""});
+  // A line of exactly the limit still fits; one character more starts a new line.
+  EXPECT_EQ(wrap_mtext_line("ab cd e", 5, 1), (std::vector<std::string>{"ab cd", "e"}));
+  EXPECT_EQ(wrap_mtext_line("ab cde", 5, 1), (std::vector<std::string>{"ab", "cde"}));
+  // The limit counts characters, not bytes: "é" is one character of two bytes.
+  EXPECT_EQ(wrap_mtext_line("\u00e9\u00e9 \u00e9\u00e9", 5, 1), std::vector<std::string>{"\u00e9\u00e9 \u00e9\u00e9"});
   EXPECT_EQ(wrap_mtext_line("  a", 10, 1), std::vector<std::string>{"a"});
   EXPECT_EQ(wrap_mtext_line("a  b", 10, 1), std::vector<std::string>{"a  b"});
   EXPECT_EQ(wrap_mtext_line("abc", std::numeric_limits<double>::quiet_NaN(), 1), std::vector<std::string>{"abc"});
@@ -150,6 +156,33 @@ TEST(ExplodeMText, MendedLayoutFaults) {
   EXPECT_EQ(by[0].common.color, CadColor::by_layer());
   EXPECT_EQ(by[1].common.color, CadColor::by_block());
   EXPECT_EQ(by[2].common.color, CadColor::index(5));
+}
+
+// Size and slant codes may spell "nan": the TEXT still gets a height and a
+// width factor of at least 1e-9 and a finite oblique angle.
+TEST(ExplodeMText, NanCodesGiveUsableTextValues) {
+  struct Case {
+    const char* text;
+    double height;
+    double width_factor;
+  };
+  const Case cases[] = {
+      {"{\\Hnanx;a}b", 1e-9, 1.0},
+      {"{\\Hnan;a}b", 1e-9, 1.0},
+      {"{\\Wnan;a}b", 1.0, 1e-9},
+      {"{\\H0x;a}b", 1e-9, 1.0},
+  };
+  for (const Case& c : cases) {
+    const auto runs = texts(explode_mtext(mtext(c.text)));
+    ASSERT_EQ(runs.size(), 2u) << c.text;
+    EXPECT_EQ(runs[0].height, c.height) << c.text;
+    EXPECT_EQ(runs[0].width_factor, c.width_factor) << c.text;
+    EXPECT_EQ(runs[1].height, 1.0) << c.text;
+    EXPECT_FALSE(std::isnan(runs[1].insertion_point.x)) << c.text;
+  }
+  const auto slanted = texts(explode_mtext(mtext("{\\Qnan;a}b")));
+  ASSERT_EQ(slanted.size(), 2u);
+  EXPECT_EQ(slanted[0].oblique_angle, 0.0);
 }
 
 }  // namespace

@@ -352,7 +352,7 @@ TEST(SyncHeaderStyleNames, FollowsHandlesThatNameARecord) {
 }
 
 kestrand::TableEntity table(std::size_t rows, std::size_t columns, std::vector<kestrand::TableMergeRange> ranges) {
-  kestrand::TableEntity t = kestrand::TableEntity::default_cells({}, rows, columns);
+  kestrand::TableEntity t = kestrand::TableEntity::make({}, rows, columns);
   t.merged_ranges = std::move(ranges);
   return t;
 }

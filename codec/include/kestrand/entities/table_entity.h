@@ -238,9 +238,9 @@ struct TableEntity {
 
   // A table at the insertion point with `row_count` rows and `column_count`
   // columns of default size, each row holding one default cell per column.
-  // The new-table constructor; named as the DWG decoder's callers name it, since
-  // `new` cannot name a function here.
-  static TableEntity default_cells(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count);
+  // The new-table constructor (`make`, as `new` is reserved), as for the other
+  // records.
+  static TableEntity make(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count);
 
   KESTRAND_DECLARE_SPECIAL_MEMBERS(TableEntity);
 };

@@ -425,7 +425,7 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     ASSERT_TRUE(document.block_records.add(std::move(table_block)).ok());
     const std::uint64_t standard = document.text_styles.get("Standard")->handle;
 
-    TableEntity table = TableEntity::default_cells(Vector3{1, 2, 0}, 2, 3);
+    TableEntity table = TableEntity::make(Vector3{1, 2, 0}, 2, 3);
     table.block_name = "*t1";
     table.columns[0].size = 3.0;
     table.columns[1].size = 4.5;
@@ -568,7 +568,7 @@ TEST(AcadTableWriter, ContentFormKeepsItsHeaderAndBreakSettings) {
     table_block.end_block_entity = document.take_handle();
     const std::uint64_t table_block_handle = table_block.handle;
     ASSERT_TRUE(document.block_records.add(std::move(table_block)).ok());
-    TableEntity table = TableEntity::default_cells(Vector3{1, 2, 0}, 1, 2);
+    TableEntity table = TableEntity::make(Vector3{1, 2, 0}, 1, 2);
     table.block_name = "*T1";
     table.table_version = 4;
     table.header_handle = table_block_handle;
@@ -609,7 +609,7 @@ TEST(AcadTableWriter, ContentFormKeepsItsHeaderAndBreakSettings) {
   table_block.block_entity = document.take_handle();
   table_block.end_block_entity = document.take_handle();
   ASSERT_TRUE(document.block_records.add(std::move(table_block)).ok());
-  TableEntity table = TableEntity::default_cells(Vector3{0, 0, 0}, 1, 1);
+  TableEntity table = TableEntity::make(Vector3{0, 0, 0}, 1, 1);
   table.block_name = "*T1";
   table.break_flow_direction = 4;
   table.break_row_ranges = {{Vector3{0, 1, 0}, 1, 2}};
@@ -669,7 +669,7 @@ TEST(AcadTableWriter, BorderOverrideSetsFollowTheirSwitches) {
     // Built in code with the stored word and no override set: the grid form
     // writes the set, not the word, so nothing comes back.
     CadDocument document = new_document();
-    TableEntity table = TableEntity::default_cells({0, 0, 0}, 0, 0);
+    TableEntity table = TableEntity::make({0, 0, 0}, 0, 0);
     table.override_flags = 0x60;
     auto added = document.add_entity(CadEntity(table));
     ASSERT_TRUE(added.ok());
@@ -696,7 +696,7 @@ TEST(AcadTableWriter, AppliedStyleOverrideReachesTheContents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.version)) + " apply " + std::to_string(c.apply_flag));
     CadDocument document = new_document();
-    TableEntity table = TableEntity::default_cells(Vector3{0, 0, 0}, 1, 1);
+    TableEntity table = TableEntity::make(Vector3{0, 0, 0}, 1, 1);
     TableCell& cell = table.rows[0].cells[0];
     cell = legacy_text_cell("Applied");
     CellStyleOverride& style = cell.style_override.emplace();

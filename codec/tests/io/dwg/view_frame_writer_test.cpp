@@ -153,7 +153,7 @@ TEST(ViewFrameWriters, EveryEntityKindOfTheseWritersHasARecord) {
   const CadEntity entities[] = {CadEntity(Ole2Frame::new_default()), CadEntity(DrawingView{}),
                                 CadEntity(SectionLine::new_default()), CadEntity(Solid3D{}), CadEntity(Region{}),
                                 CadEntity(kestrand::Body{}),
-                                CadEntity(TableEntity::default_cells(Vector3{}, 1, 1))};
+                                CadEntity(TableEntity::make(Vector3{}, 1, 1))};
   for (const CadEntity& entity : entities) {
     EXPECT_TRUE(entity_record_is_written(writer.value(), entity)) << static_cast<int>(entity.kind());
   }

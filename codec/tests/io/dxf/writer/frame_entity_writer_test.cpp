@@ -2,12 +2,14 @@
 // depends on the record's state, the context's viewport numbers or the release.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <tuple>
 
 #include "io/dxf/writer/section_writer.h"
+#include "support/ole2frame_payload.h"
 #include "writer_test_support.h"
 
 namespace kestrand {
@@ -230,6 +232,43 @@ TEST(Ole2FrameEntity, PayloadInPiecesOf127Bytes) {
   EXPECT_FALSE(first_value(h, "90").has_value());
   EXPECT_EQ(h.back(), "1|OLE");
   EXPECT_EQ(*(h.end() - 2), "73|0");
+}
+
+// The frame header in the 310 data carries the frame's corners as they are
+// when written: a moved frame writes its new corners there too, as in 10 and 11.
+TEST(Ole2FrameEntity, FrameHeaderFollowsTheMovedCorners) {
+  std::vector<std::uint8_t> bytes = {0x34, 0x12};
+  for (const double v : {0.0, 10.0, 0.0, 20.0, 10.0, 0.0, 20.0, 0.0, 0.0, 0.0, 0.0, 0.0}) {
+    auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i, bits >>= 8) bytes.push_back(static_cast<std::uint8_t>(bits));
+  }
+  const std::vector<std::uint8_t> file = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  bytes.insert(bytes.end(), file.begin(), file.end());
+  bytes.resize(bytes.size() + 600, 0x5A);
+  Ole2Frame frame;
+  frame.common.handle = 0x48;
+  frame.payload = parse_ole2frame_payload(bytes);
+  ASSERT_EQ(frame.payload.prefix.kind, OleFramePrefix::Kind::Parsed);
+  frame.first_corner = frame.payload.upper_left;
+  frame.second_corner = frame.payload.lower_right;
+  CadEntity moved(frame);
+  moved.as_entity_trait().translate({5, 5, 0});
+  Fixture f;
+  ASSERT_TRUE(write_entity(f.context, moved, 0x1F).ok());
+  std::string hex;
+  for (const std::string& group : f.groups()) {
+    if (group.starts_with("310|")) hex += group.substr(4);
+  }
+  std::vector<std::uint8_t> written;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    written.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  ASSERT_EQ(written.size(), bytes.size());
+  const Ole2FramePayload read_back = parse_ole2frame_payload(written);
+  EXPECT_EQ(read_back.upper_left, Vector3(5, 15, 0));
+  EXPECT_EQ(read_back.lower_right, Vector3(25, 5, 0));
+  EXPECT_TRUE(std::equal(written.begin() + 98, written.end(), bytes.begin() + 98));
+  EXPECT_EQ(first_value(f.groups(), "10"), "5.0");
 }
 
 // The groups from a record's first subclass marker to its end.

@@ -111,7 +111,7 @@ TEST(TableCellValue, GroupsByTypeReleaseAndFlags) {
 // ---- ACAD_TABLE cells ---------------------------------------------------------
 
 TableEntity two_by_three() {
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 2, 3);
+  TableEntity table = TableEntity::make({0, 0, 0}, 2, 3);
   table.common.handle = 0x80;
   table.merged_ranges = {{0, 0, 1, 1}};
   table.rows[0].cells[2].text = "plain";
@@ -164,7 +164,7 @@ TEST(TableEntityWriter, MergedRangesAndReleaseForms) {
 // border width of 3 runs past the last column: each anchor writes 173 0 and
 // its range's spans, every covered cell 173 1 with its own stored spans.
 TEST(TableEntityWriter, AnchorsAndCoveredCellsOfStoredAndSpannedRanges) {
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 3, 4);
+  TableEntity table = TableEntity::make({0, 0, 0}, 3, 4);
   table.merged_ranges = {{1, 1, 2, 3}};
   table.rows[0].cells[2].column_span = 3;  // columns 2 and 3 only
   table.rows[2].cells[3].row_span = 4;     // stored spans of a covered cell stay
@@ -191,7 +191,7 @@ TEST(TableEntityWriter, AnchorsAndCoveredCellsOfStoredAndSpannedRanges) {
 // A cell's attribute definitions follow their count in 179, each a 331
 // handle and a 300 value.
 TEST(TableEntityWriter, CellAttributesFollowTheirCount) {
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
   TableCell& cell = table.rows[0].cells[0];
   cell.attributes = {{0x2A, 0, "first"}, {std::nullopt, 1, "second"}};
   Fixture f(DwgVersion::AC1018);
@@ -204,7 +204,7 @@ TEST(TableEntityWriter, CellAttributesFollowTheirCount) {
 }
 
 TEST(TableEntityWriter, LongTextAndOverrides) {
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
   TableCell& cell = table.rows[0].cells[0];
   cell.text = std::string(249, 'a') + "\xC3\xA9" + std::string(200, 'b');  // the character straddles byte 250
   cell.override_flags = 0x400;
@@ -230,7 +230,7 @@ TEST(TableEntityWriter, LongTextAndOverrides) {
 }
 
 TEST(TableEntityWriter, ValueWithoutTextKeepsTheCellText) {
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 2);
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 2);
   table.rows[0].cells[0].text = "12.5";
   table.rows[0].cells[0].value = value_of(2, 12.5);
   table.rows[0].cells[1].value = value_of(2, 3.0);
@@ -250,7 +250,7 @@ TEST(TableEntityWriter, ValueWithoutTextKeepsTheCellText) {
 // A field cell names its FIELD object and carries no text and no CELL_VALUE
 // block in any release: the value belongs to the field.
 TEST(TableEntityWriter, FieldCellWritesOnlyItsFieldHandle) {
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
   TableCell& cell = table.rows[0].cells[0];
   cell.field_handle = 0x3F;
   cell.value = value_of(4);

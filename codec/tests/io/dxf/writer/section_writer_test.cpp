@@ -1578,14 +1578,14 @@ TEST(TableBlocks, ANewDocumentIsNotCopied) {
 TEST(TableBlocks, TablesGetBlockRecordsUnderFreeNames) {
   CadDocument doc = new_document();
   for (const char* name : {"*T1", "*t3"}) ASSERT_TRUE(doc.block_records.add(BlockRecord::named(name)).ok());
-  const std::uint64_t first = *doc.add_entity(CadEntity(TableEntity::default_cells({0, 0, 0}, 1, 1)));
-  const std::uint64_t second = *doc.add_entity(CadEntity(TableEntity::default_cells({0, 0, 0}, 1, 1)));
+  const std::uint64_t first = *doc.add_entity(CadEntity(TableEntity::make({0, 0, 0}, 1, 1)));
+  const std::uint64_t second = *doc.add_entity(CadEntity(TableEntity::make({0, 0, 0}, 1, 1)));
   // A record found by name with no BLOCK handle gets one; its other handles stay.
   BlockRecord kept = BlockRecord::named("*T9");
   kept.handle = 0x900;
   kept.end_block_entity = 0x902;
   ASSERT_TRUE(doc.block_records.add(kept).ok());
-  TableEntity named = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableEntity named = TableEntity::make({0, 0, 0}, 1, 1);
   named.block_name = "*T9";
   const std::uint64_t third = *doc.add_entity(CadEntity(named));
   // A record found by handle under another name: the table takes the record's name.
@@ -1594,7 +1594,7 @@ TEST(TableBlocks, TablesGetBlockRecordsUnderFreeNames) {
   renamed.block_entity = 0x911;
   renamed.end_block_entity = 0x912;
   ASSERT_TRUE(doc.block_records.add(renamed).ok());
-  TableEntity stale = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableEntity stale = TableEntity::make({0, 0, 0}, 1, 1);
   stale.block_name = "*T19";
   stale.block_record_handle = 0x910;
   const std::uint64_t fourth = *doc.add_entity(CadEntity(stale));
@@ -1706,7 +1706,7 @@ TEST(TableBlocks, ManyRecordsSharingOneOwnerAreMendedInLinearTime) {
     underlays.push_back(*doc.add_entity(CadEntity(underlay)));
   }
   for (std::size_t i = 0; i < kTables; ++i) {
-    tables.push_back(*doc.add_entity(CadEntity(TableEntity::default_cells({0, 0, 0}, 1, 1))));
+    tables.push_back(*doc.add_entity(CadEntity(TableEntity::make({0, 0, 0}, 1, 1))));
   }
   // The boundary already lists the hundredth hatch; the definition the tenth underlay.
   doc.entity_mut(boundary)->common_mut().reactors.vector_mut().push_back(hatches[99]);

@@ -526,7 +526,7 @@ TEST(TableContentWriter, TextAndBinaryGiveTheSamePairs) {
 // ---- ACAD_TABLE overrides ------------------------------------------------------------
 
 TEST(TableOverrideWriter, GroupsSelectedByTheFlagWords) {
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
   TableOverrides& o = table.overrides.emplace();
   o.title_suppressed = true;
   o.flow_direction = 1;
@@ -572,7 +572,7 @@ TEST(TableOverrideWriter, GroupsSelectedByTheFlagWords) {
 }
 
 TEST(TableOverrideWriter, FlagWordsAndHeldValues) {
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
   table.override_flags = 0x7;
   table.border_color_override_flags = 0x3;
   table.border_lineweight_override_flags = 0x1;
@@ -623,7 +623,7 @@ TEST(TableOverrideWriter, BorderWordsOfATableReadFromDxf) {
 }
 
 TEST(TableOverrideWriter, EntityWritesStoredWordsAndHeldValues) {
-  TableEntity table = TableEntity::default_cells({0, 0, 0}, 1, 1);
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
   table.override_flags = 0x60;  // bits 5 and 6: content colours of two row types
   table.border_visibility_override = true;
   TableOverrides& o = table.overrides.emplace();

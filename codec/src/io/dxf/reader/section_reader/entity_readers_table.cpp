@@ -23,7 +23,7 @@ constexpr std::int32_t kTableDeclaredRowLimit = 100000;
 
 // What one call collects besides the entity.
 struct TableReading {
-  TableEntity table = TableEntity::default_cells(Vector3{}, 0, 0);
+  TableEntity table = TableEntity::make(Vector3{}, 0, 0);
   std::vector<double> row_heights;
   std::vector<double> column_widths;
   std::int32_t declared_rows = 0;
