@@ -158,6 +158,65 @@ TEST(EntityExtendedKinds, PointCloudFieldsByMarker) {
   EXPECT_EQ(common.owner_handle, 0x1Fu) << "330 before the marker is the owner";
 }
 
+// Every point cloud group at once under its marker, each with a value of its
+// own that differs from the field's default and from its neighbours.
+TEST(EntityExtendedKinds, EveryPointCloudGroupLandsInItsField) {
+  const ExtendedPointCloud cloud = read_kind<ExtendedPointCloud>(
+      {{100, "AcDbPointCloud"}, {1, "a"},    {2, "b"},     {3, "c"},     {10, "1"},    {20, "2"},
+       {30, "3"},    {11, "4"},    {21, "5"},    {31, "6"},    {12, "7"},    {22, "8"},    {32, "9"},
+       {13, "10"},   {23, "11"},   {33, "12"},   {210, "0"},   {220, "1"},   {230, "0"},   {211, "0"},
+       {221, "0"},   {231, "1"},   {212, "1"},   {222, "0"},   {232, "0"},   {330, "2A"},  {360, "2B"},
+       {40, "0.5"},  {41, "1.5"},  {42, "2.5"},  {43, "3.5"},  {70, "7"},    {71, "8"},    {92, "9"},
+       {290, "1"}},
+      "POINTCLOUD");
+  EXPECT_EQ(cloud.name, "a");
+  EXPECT_EQ(cloud.names_2, std::vector<std::string>{"b"});
+  EXPECT_EQ(cloud.name_3, "c");
+  EXPECT_EQ(cloud.location, (Vector3{1, 2, 3}));
+  EXPECT_EQ(cloud.extents_min, (Vector3{4, 5, 6}));
+  EXPECT_EQ(cloud.extents_max, (Vector3{7, 8, 9}));
+  EXPECT_EQ(cloud.point, (Vector3{10, 11, 12}));
+  EXPECT_EQ(cloud.axis_x, (Vector3{0, 1, 0}));
+  EXPECT_EQ(cloud.axis_y, (Vector3{0, 0, 1}));
+  EXPECT_EQ(cloud.axis_z, (Vector3{1, 0, 0}));
+  EXPECT_EQ(cloud.handle_330, 0x2Au);
+  EXPECT_EQ(cloud.handle_360, 0x2Bu);
+  EXPECT_EQ(cloud.reals, (std::array<double, 4>{0.5, 1.5, 2.5, 3.5}));
+  EXPECT_EQ(cloud.values, (std::array<std::int16_t, 2>{7, 8}));
+  EXPECT_EQ(cloud.value_92, 9u);
+  EXPECT_TRUE(cloud.flag_290);
+}
+
+// Every extended point cloud group outside the crops at once, each with a
+// value of its own; the switches in three patterns so each differs from every
+// other in one of them.
+TEST(EntityExtendedKinds, EveryPointCloudExGroupLandsInItsField) {
+  for (const int pattern : {0x15, 0x26, 0x38}) {
+    SCOPED_TRACE(pattern);
+    std::vector<GroupPair> pairs = {
+        {100, "AcDbPointCloudEx"}, {1, "a"},     {10, "1"},    {20, "2"},    {30, "3"},    {11, "4"},
+        {21, "5"},    {31, "6"},    {12, "7"},    {22, "8"},    {32, "9"},    {210, "0"},   {220, "1"},
+        {230, "0"},   {211, "0"},   {221, "0"},   {231, "1"},   {212, "1"},   {222, "0"},   {232, "0"},
+        {330, "2A"},  {360, "2B"},  {40, "0.5"},  {41, "1.5"},  {90, "11"},   {91, "12"},   {70, "13"},
+        {71, "14"},   {71, "15"},   {72, "16"}};
+    for (int bit = 0; bit < 6; ++bit) pairs.push_back({290 + bit, (pattern >> bit) & 1 ? "1" : "0"});
+    const ExtendedPointCloudEx cloud = read_kind<ExtendedPointCloudEx>(pairs, "POINTCLOUDEX");
+    EXPECT_EQ(cloud.name, "a");
+    EXPECT_EQ(cloud.location, (Vector3{1, 2, 3}));
+    EXPECT_EQ(cloud.extents_min, (Vector3{4, 5, 6}));
+    EXPECT_EQ(cloud.extents_max, (Vector3{7, 8, 9}));
+    EXPECT_EQ(cloud.axis_x, (Vector3{0, 1, 0}));
+    EXPECT_EQ(cloud.axis_y, (Vector3{0, 0, 1}));
+    EXPECT_EQ(cloud.axis_z, (Vector3{1, 0, 0}));
+    EXPECT_EQ(cloud.handle_340, 0x2Au);
+    EXPECT_EQ(cloud.handle_360, 0x2Bu);
+    EXPECT_EQ(cloud.reals, (std::array<double, 2>{0.5, 1.5}));
+    EXPECT_EQ(cloud.ints, (std::array<std::int32_t, 2>{11, 12}));
+    EXPECT_EQ(cloud.shorts, (std::array<std::int16_t, 4>{13, 14, 15, 16}));
+    for (int bit = 0; bit < 6; ++bit) EXPECT_EQ(cloud.flags[static_cast<std::size_t>(bit)], ((pattern >> bit) & 1) != 0) << bit;
+  }
+}
+
 TEST(EntityExtendedKinds, PointCloudExCountedValues) {
   const ExtendedPointCloudEx counted = read_kind<ExtendedPointCloudEx>(
       {{93, "2"}, {1, "a"}, {1, "b"}, {1, "c"}, {93, "2"}, {93, "-7"}, {93, "9"}, {93, "4"}}, "POINTCLOUDEX");
