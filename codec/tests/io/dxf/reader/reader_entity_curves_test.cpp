@@ -23,6 +23,67 @@ TEST(ReaderEntityCurves, SplineListsHoldWhatTheFileLists) {
   EXPECT_EQ(spline.degree, 2);
 }
 
+// Every SPLINE, HELIX and CIRCLE group at once, each with a value of its own
+// that differs from the field's default and from its neighbours; the five
+// flag bits of 70 in three patterns so each differs from every other in one.
+TEST(ReaderEntityCurves, EveryGroupLandsInItsField) {
+  for (const int bits : {0x15, 0x06, 0x18}) {
+    SCOPED_TRACE(bits);
+    PairSource source({{8, "Curves"}, {62, "3"},   {370, "35"},  {10, "1"},   {20, "2"},   {30, "3"},
+                       {11, "4"},     {21, "5"},   {31, "6"},    {12, "7"},   {22, "8"},   {32, "9"},
+                       {13, "10"},    {23, "11"},  {33, "12"},   {40, "0.25"}, {41, "0.75"}, {42, "1.5"},
+                       {43, "2.5"},   {44, "3.5"}, {70, std::to_string(bits | 512)},      {71, "5"},
+                       {210, "0"},    {220, "1"},  {230, "0"}});
+    const Spline spline = read_ok(read_spline(source.stream()));
+    EXPECT_EQ(spline.common.layer.view(), "Curves");
+    EXPECT_EQ(spline.common.color, CadColor::index(3));
+    EXPECT_EQ(spline.common.line_weight, LineWeight::of(35));
+    EXPECT_EQ(spline.control_points, std::vector<Vector3>{(Vector3{1, 2, 3})});
+    EXPECT_EQ(spline.fit_points, std::vector<Vector3>{(Vector3{4, 5, 6})});
+    EXPECT_EQ(spline.start_tangent, (Vector3{7, 8, 9}));
+    EXPECT_EQ(spline.end_tangent, (Vector3{10, 11, 12}));
+    EXPECT_EQ(spline.knots, std::vector<double>{0.25});
+    EXPECT_EQ(spline.weights, std::vector<double>{0.75});
+    EXPECT_EQ(spline.knot_tolerance, 1.5);
+    EXPECT_EQ(spline.control_tolerance, 2.5);
+    EXPECT_EQ(spline.fit_tolerance, 3.5);
+    EXPECT_EQ(spline.closed, (bits & 1) != 0);
+    EXPECT_EQ(spline.periodic, (bits & 2) != 0);
+    EXPECT_EQ(spline.rational, (bits & 4) != 0);
+    EXPECT_EQ(spline.planar, (bits & 8) != 0);
+    EXPECT_EQ(spline.linear, (bits & 16) != 0);
+    EXPECT_TRUE(spline.flag_bit512);
+    EXPECT_EQ(spline.degree, 5);
+    EXPECT_EQ(spline.normal, (Vector3{0, 1, 0}));
+  }
+
+  PairSource helix_source({{100, "AcDbHelix"}, {10, "1"},  {20, "2"},  {30, "3"},  {11, "4"},  {21, "5"},
+                           {31, "6"},  {12, "0"},  {22, "1"},  {32, "0"},  {40, "2.5"}, {41, "4.5"},
+                           {42, "0.5"}, {90, "31"}, {91, "7"},  {280, "1"}, {290, "0"}});
+  const Helix helix = read_ok(read_helix(helix_source.stream()));
+  EXPECT_EQ(helix.axis_base_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(helix.start_point, (Vector3{4, 5, 6}));
+  EXPECT_EQ(helix.axis_vector, (Vector3{0, 1, 0}));
+  EXPECT_EQ(helix.radius, 2.5);
+  EXPECT_EQ(helix.turns, 4.5);
+  EXPECT_EQ(helix.turn_height, 0.5);
+  EXPECT_EQ(helix.major_release, 31);
+  EXPECT_EQ(helix.maintenance_release, 7);
+  EXPECT_EQ(helix.constraint, 1);
+  EXPECT_FALSE(helix.handedness);
+
+  PairSource circle_source({{8, "Rings"}, {62, "4"}, {370, "13"}, {10, "1"}, {20, "2"}, {30, "3"}, {39, "0.5"},
+                            {40, "2.5"}, {210, "0"}, {220, "0"}, {230, "-1"}});
+  const Circle circle = read_ok(read_circle(circle_source.stream()));
+  EXPECT_EQ(circle.common.layer.view(), "Rings");
+  EXPECT_EQ(circle.common.color, CadColor::index(4));
+  EXPECT_EQ(circle.common.line_weight, LineWeight::of(13));
+  EXPECT_EQ(circle.center, (Vector3{1, 2, 3}));
+  EXPECT_EQ(circle.thickness, 0.5);
+  EXPECT_EQ(circle.radius, 2.5);
+  EXPECT_EQ(circle.normal, (Vector3{0, 0, -1}));
+}
+
 TEST(ReaderEntityCurves, SplinePointWithoutYIsDropped) {
   PairSource source({{10, "1"}, {20, "2"}, {10, "3"}});
   EXPECT_EQ(read_ok(read_spline(source.stream())).control_points, (std::vector<Vector3>{{1.0, 2.0, 0.0}}));
