@@ -162,6 +162,61 @@ TEST(ReaderEntityCurves, LwPolylineVerticesFollowThePairs) {
   EXPECT_EQ(open.normal, (Vector3{0.0, 0.0, 1.0}));
 }
 
+// Every LWPOLYLINE, ELLIPSE and TOLERANCE group at once, each with a value of
+// its own that differs from the field's default and from its neighbours; the
+// two flag bits of 70 one at a time.
+TEST(ReaderEntityCurves, EveryLwPolylineEllipseAndToleranceGroupLandsInItsField) {
+  PairSource lw_source({{8, "Outline"}, {62, "3"},   {370, "35"},  {38, "1.5"},  {39, "2.5"},  {43, "3.5"},
+                        {10, "1"},      {20, "2"},   {40, "0.25"}, {41, "0.75"}, {42, "-0.5"}, {91, "9"},
+                        {210, "1"},     {220, "0"},  {230, "0"},   {70, "1"}});
+  const LwPolyline lw = read_ok(read_lwpolyline_entity(lw_source.stream()));
+  EXPECT_EQ(lw.common.layer.view(), "Outline");
+  EXPECT_EQ(lw.common.color, CadColor::index(3));
+  EXPECT_EQ(lw.common.line_weight, LineWeight::of(35));
+  EXPECT_EQ(lw.elevation, 1.5);
+  EXPECT_EQ(lw.thickness, 2.5);
+  EXPECT_EQ(lw.constant_width, 3.5);
+  ASSERT_EQ(lw.vertices.size(), 1u);
+  EXPECT_EQ(lw.vertices[0].x, 1.0);
+  EXPECT_EQ(lw.vertices[0].y, 2.0);
+  EXPECT_EQ(lw.vertices[0].start_width, 0.25);
+  EXPECT_EQ(lw.vertices[0].end_width, 0.75);
+  EXPECT_EQ(lw.vertices[0].bulge, -0.5);
+  EXPECT_EQ(lw.vertices[0].id, 9);
+  EXPECT_EQ(lw.normal, (Vector3{1, 0, 0}));
+  EXPECT_TRUE(lw.closed);
+  EXPECT_FALSE(lw.plinegen);
+  PairSource generated({{70, "128"}});
+  const LwPolyline continuous = read_ok(read_lwpolyline_entity(generated.stream()));
+  EXPECT_FALSE(continuous.closed);
+  EXPECT_TRUE(continuous.plinegen);
+
+  PairSource ellipse_source({{8, "Ovals"}, {62, "4"},   {370, "13"},  {10, "1"},   {20, "2"},   {30, "3"},
+                             {11, "4"},    {21, "5"},   {31, "6"},    {40, "0.25"}, {41, "0.5"}, {42, "1.5"},
+                             {210, "0"},   {220, "1"},  {230, "0"}});
+  const Ellipse ellipse = read_ok(read_ellipse_entity(ellipse_source.stream()));
+  EXPECT_EQ(ellipse.common.layer.view(), "Ovals");
+  EXPECT_EQ(ellipse.common.color, CadColor::index(4));
+  EXPECT_EQ(ellipse.common.line_weight, LineWeight::of(13));
+  EXPECT_EQ(ellipse.center, (Vector3{1, 2, 3}));
+  EXPECT_EQ(ellipse.major_axis, (Vector3{4, 5, 6}));
+  EXPECT_EQ(ellipse.ratio, 0.25);
+  EXPECT_EQ(ellipse.start_parameter, 0.5);
+  EXPECT_EQ(ellipse.end_parameter, 1.5);
+  EXPECT_EQ(ellipse.normal, (Vector3{0, 1, 0}));
+
+  PairSource tolerance_source({{1, "frame"}, {3, "ISO"}, {8, "Gdt"}, {62, "5"}, {10, "1"}, {20, "2"}, {30, "3"},
+                               {11, "0"},    {21, "2"}, {31, "0"}, {210, "0"}, {220, "0"}, {230, "-1"}});
+  const Tolerance tolerance = read_ok(read_tolerance_entity(tolerance_source.stream()));
+  EXPECT_EQ(tolerance.text, "frame");
+  EXPECT_EQ(tolerance.dimension_style_name, "ISO");
+  EXPECT_EQ(tolerance.common.layer.view(), "Gdt");
+  EXPECT_EQ(tolerance.common.color, CadColor::index(5));
+  EXPECT_EQ(tolerance.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(tolerance.x_direction, (Vector3{0, 2, 0}));
+  EXPECT_EQ(tolerance.normal, (Vector3{0, 0, -1}));
+}
+
 TEST(ReaderEntityCurves, EllipseAndTolerance) {
   PairSource ellipse_source({{10, "3"}, {20, "4"}, {11, "2"}, {31, "1"}, {40, "ratio"}, {370, "-3"}, {420, "255"},
                              {62, "5"}});
