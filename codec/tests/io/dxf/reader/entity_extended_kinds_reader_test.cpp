@@ -321,6 +321,47 @@ TEST(EntityExtendedKinds, ReactiveAndArcAlignedText) {
   EXPECT_EQ(full.flags, (std::array<bool, 6>{true, false, false, true, false, true}));
 }
 
+// Every ARCALIGNEDTEXT value group at once, each with a value of its own; the
+// six flags in three patterns so that each differs from every other in one.
+TEST(EntityExtendedKinds, EveryArcAlignedTextGroupLandsInItsField) {
+  const int flag_codes[] = {70, 74, 75, 76, 79, 280};
+  for (const int pattern : {0x15, 0x26, 0x38}) {
+    SCOPED_TRACE(pattern);
+    std::vector<GroupPair> pairs = {{40, "1.5"},  {41, "0.5"},  {42, "2.5"},  {43, "3.5"},  {44, "4.5"},
+                                    {45, "5.5"},  {46, "6.5"},  {50, "30"},   {51, "60"},   {210, "0"},
+                                    {220, "1"},   {230, "0"},   {90, "7"},    {71, "11"},   {72, "12"},
+                                    {73, "13"},   {77, "14"},   {78, "15"}};
+    for (int bit = 0; bit < 6; ++bit) pairs.push_back({flag_codes[bit], (pattern >> bit) & 1 ? "1" : "0"});
+    const ExtendedArcAlignedText text = read_kind<ExtendedArcAlignedText>(pairs, "ARCALIGNEDTEXT");
+    EXPECT_EQ(text.radius, 1.5);
+    EXPECT_EQ(text.width_factor, 0.5);
+    EXPECT_EQ(text.text_height, 2.5);
+    EXPECT_EQ(text.character_spacing, 3.5);
+    EXPECT_EQ(text.offset_from_arc, 4.5);
+    EXPECT_EQ(text.right_offset, 5.5);
+    EXPECT_EQ(text.left_offset, 6.5);
+    EXPECT_NEAR(text.start_angle, std::numbers::pi / 6, 1e-15);
+    EXPECT_NEAR(text.end_angle, std::numbers::pi / 3, 1e-15);
+    EXPECT_EQ(text.normal, (Vector3{0.0, 1.0, 0.0}));
+    EXPECT_EQ(text.color, 7);
+    EXPECT_EQ(text.values, (std::array<std::int16_t, 5>{11, 12, 13, 14, 15}));
+    for (int bit = 0; bit < 6; ++bit) {
+      EXPECT_EQ(text.flags[static_cast<std::size_t>(bit)], ((pattern >> bit) & 1) != 0) << flag_codes[bit];
+    }
+  }
+  const ExtendedRText rtext = read_kind<ExtendedRText>(
+      {{7, "Mono"}, {1, "$(x)"}, {10, "1"}, {20, "2"}, {30, "3"}, {210, "0"}, {220, "0"}, {230, "-1"}, {50, "45"},
+       {40, "2.5"}, {70, "6"}},
+      "RTEXT");
+  EXPECT_EQ(rtext.style_name, "Mono");
+  EXPECT_EQ(rtext.contents, "$(x)");
+  EXPECT_EQ(rtext.insertion_point, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(rtext.normal, (Vector3{0.0, 0.0, -1.0}));
+  EXPECT_EQ(rtext.rotation, 45.0);
+  EXPECT_EQ(rtext.height, 2.5);
+  EXPECT_EQ(rtext.flags, 6);
+}
+
 TEST(EntityExtendedKinds, PositionMarkerAndItsLabel) {
   CadEntityCommon common;
   const ExtendedPositionMarker marker = read_kind<ExtendedPositionMarker>(

@@ -375,7 +375,7 @@ namespace kestrand {
 namespace {
 
 TEST(ReaderEntityMesh, SectionsFollowTheCountGroups) {
-  reader_test::PairSource source({{10, "9"}, {20, "9"}, {30, "9"}, {71, "3"}, {72, "0"}, {91, "2"},
+  reader_test::PairSource source({{8, "Meshes"}, {62, "3"}, {370, "25"}, {10, "9"}, {20, "9"}, {30, "9"}, {71, "3"}, {72, "0"}, {91, "2"},
                                   {92, "3"}, {91, "7"}, {10, "5"}, {20, "5"}, {10, "0"}, {20, "0"}, {30, "0"},
                                   {10, "1"}, {20, "0"}, {30, "x"},
                                   {93, "9"}, {90, "3"}, {90, "0"}, {90, "1"}, {90, "2"}, {90, "4"}, {90, "0"},
@@ -383,6 +383,9 @@ TEST(ReaderEntityMesh, SectionsFollowTheCountGroups) {
                                   {94, "2"}, {90, "0"}, {90, "1"}, {90, "1"}, {90, "2"}, {90, "2"},
                                   {95, "3"}, {140, "0.0"}, {140, "1.5"}, {140, "2.5"}});
   const Mesh mesh = reader_test::read_ok(read_mesh_entity(source.stream()));
+  EXPECT_EQ(mesh.common.layer.view(), "Meshes");
+  EXPECT_EQ(mesh.common.color, CadColor::index(3));
+  EXPECT_EQ(mesh.common.line_weight, LineWeight::of(25));
   EXPECT_EQ(mesh.version, 3);
   EXPECT_FALSE(mesh.blend_crease);
   EXPECT_EQ(mesh.subdivision_level, 2);
@@ -430,6 +433,44 @@ TEST(ReaderEntityArcDimension, MarkersGiveTheGroupsTheirMeaning) {
   EXPECT_EQ(arc.data.attachment_point, 5);
   EXPECT_EQ(arc.data.normal, (Vector3{0.0, 0.0, -1.0}));
   EXPECT_EQ(arc.data.dimension_type, 8);
+}
+
+// Every ARC_DIMENSION group at once under its marker, each point and value of
+// its own, so a point or value read into a neighbouring field shows.
+TEST(ReaderEntityArcDimension, EveryGroupLandsInItsField) {
+  reader_test::PairSource source(
+      {{2, "*D4"},   {3, "ISO"},   {8, "Dims"},  {10, "1"},   {20, "2"},   {30, "3"},   {11, "4"},
+       {21, "5"},    {31, "6"},    {13, "7"},    {23, "8"},   {33, "9"},   {14, "10"},  {24, "11"},
+       {34, "12"},   {15, "13"},   {25, "14"},   {35, "15"},  {16, "16"},  {26, "17"},  {36, "18"},
+       {17, "19"},   {27, "20"},   {37, "21"},   {210, "0"},  {220, "1"},  {230, "0"},  {100, "AcDbDimension"},
+       {1, "<> mm"}, {42, "9.5"},  {44, "1.25"}, {53, "30"},  {70, "0"},   {71, "7"},   {72, "2"},
+       {100, "AcDbArcDimension"},  {40, "0.5"},  {41, "2.5"}, {70, "1"},   {71, "0"}});
+  const Dimension dimension = reader_test::read_ok(read_arc_or_radial_dimension(source.stream(), "ARC_DIMENSION"));
+  ASSERT_EQ(dimension.kind(), Dimension::Kind::Arc);
+  const ArcDimension& arc = std::get<ArcDimension>(dimension.value);
+  EXPECT_EQ(arc.common.layer.view(), "Dims");
+  EXPECT_EQ(arc.data.block_name, "*D4");
+  EXPECT_EQ(arc.data.style_name, "ISO");
+  EXPECT_EQ(arc.data.text, "<> mm");
+  EXPECT_EQ(arc.data.definition_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(arc.arc_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(arc.data.text_middle_point, (Vector3{4, 5, 6}));
+  EXPECT_EQ(arc.first_point, (Vector3{7, 8, 9}));
+  EXPECT_EQ(arc.second_point, (Vector3{10, 11, 12}));
+  EXPECT_EQ(arc.arc_center, (Vector3{13, 14, 15}));
+  EXPECT_EQ(arc.leader_point1, (Vector3{16, 17, 18}));
+  EXPECT_EQ(arc.leader_point2, (Vector3{19, 20, 21}));
+  EXPECT_EQ(arc.data.normal, (Vector3{0, 1, 0}));
+  EXPECT_EQ(arc.data.measurement, 9.5);
+  EXPECT_EQ(arc.data.line_spacing_factor, 1.25);
+  EXPECT_DOUBLE_EQ(arc.data.text_rotation, 30 * 0.017453292519943295);
+  EXPECT_FALSE(arc.data.user_text_position);
+  EXPECT_EQ(arc.data.attachment_point, 7);
+  EXPECT_EQ(arc.data.line_spacing_style, 2);
+  EXPECT_EQ(arc.arc_start, 0.5);
+  EXPECT_EQ(arc.arc_end, 2.5);
+  EXPECT_TRUE(arc.is_partial);
+  EXPECT_FALSE(arc.has_leader);
 }
 
 TEST(ReaderEntityArcDimension, LargeRadial) {
