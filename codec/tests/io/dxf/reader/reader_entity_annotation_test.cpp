@@ -511,6 +511,34 @@ TEST(ReaderEntityViews, DrawingViewBorder) {
   EXPECT_EQ(reader_test::read_ok(read_drawingview_entity(bare.stream())).view_scale, 1.0);
 }
 
+// The view border's and the section line's values, each of its own, so a
+// value read into a neighbouring field shows.
+TEST(ReaderEntityViews, EveryViewValueLandsInItsField) {
+  reader_test::PairSource border({{100, "AcDbViewBorder"}, {40, "2"}, {40, "3"}, {40, "4"}, {40, "5"},
+                                  {70, "6"}, {330, "1B"}, {340, "2C"}});
+  const DrawingView view = reader_test::read_ok(read_drawingview_entity(border.stream()));
+  EXPECT_EQ(view.view_scale, 2.0);
+  EXPECT_EQ(view.rotation, 3.0);
+  EXPECT_EQ(view.reference_point, (Point2d{4.0, 5.0}));
+  EXPECT_EQ(view.flags, 6);
+  EXPECT_EQ(view.handle_330, 0x1Bu);
+  EXPECT_EQ(view.handle_340, 0x2Cu);
+
+  reader_test::PairSource section({{100, "AcDbViewSymbol"}, {330, "3D"}, {340, "4E"}, {40, "2.5"}, {70, "1"},
+                                   {70, "2"}, {100, "AcDbSectionSymbol"}, {90, "7"}, {90, "8"}, {90, "9"},
+                                   {70, "3"}});
+  const SectionLine line = reader_test::read_ok(read_sectionline_entity(section.stream()));
+  EXPECT_EQ(line.view_handle, 0x3Du);
+  EXPECT_EQ(line.style_handle, 0x4Eu);
+  EXPECT_EQ(line.symbol_scale, 2.5);
+  EXPECT_EQ(line.symbol_flags_1, 1);
+  EXPECT_EQ(line.symbol_flags_2, 2);
+  EXPECT_EQ(line.int_value_1, 7);
+  EXPECT_EQ(line.int_value_2, 8);
+  EXPECT_EQ(line.vertex_count, 9);
+  EXPECT_EQ(line.section_flags, 3);
+}
+
 TEST(ReaderEntityViews, SectionLineEntries) {
   reader_test::PairSource source({{8, "Sections"}, {100, "AcDbViewSymbol"}, {40, "x"}, {70, "1"}, {70, "2"},
                                   {100, "AcDbSectionSymbol"}, {20, "9"}, {1, "lost"}, {90, "1"}, {90, "2"},

@@ -104,6 +104,30 @@ TEST(ReaderEntityText, EmbeddedMTextDirection) {
   }
 }
 
+// Every group of an embedded MTEXT at once, each with a value of its own that
+// differs from the field's default and from its neighbours.
+TEST(ReaderEntityText, EveryEmbeddedMTextGroupLandsInItsField) {
+  PairSource source({{1, "Ab"},   {3, "cd"},    {7, "Notes"}, {10, "1"},   {20, "2"},   {30, "3"},
+                     {11, "0"},   {21, "1"},    {31, "0"},    {40, "2.5"}, {41, "30"},  {42, "12"},
+                     {43, "4.5"}, {44, "1.25"}, {46, "6.5"},  {71, "7"},   {72, "3"},   {73, "2"},
+                     {210, "0"},  {220, "0"},   {230, "-1"}});
+  const MText m = read_ok(read_embedded_mtext(source.stream()));
+  EXPECT_EQ(m.text, "Abcd");
+  EXPECT_EQ(m.style_name, "Notes");
+  EXPECT_EQ(m.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(m.x_axis_direction, (std::optional<Vector3>{Vector3{0, 1, 0}}));
+  EXPECT_EQ(m.height, 2.5);
+  EXPECT_EQ(m.reference_width, 30.0);
+  EXPECT_EQ(m.horizontal_width, 12.0);
+  EXPECT_EQ(m.vertical_height, 4.5);
+  EXPECT_EQ(m.line_spacing_factor, 1.25);
+  EXPECT_EQ(m.defined_height, std::optional<double>(6.5));
+  EXPECT_EQ(m.attachment_point, 7);
+  EXPECT_EQ(m.drawing_direction, 3);
+  EXPECT_EQ(m.line_spacing_style, 2);
+  EXPECT_EQ(m.normal, (Vector3{0, 0, -1}));
+}
+
 TEST(ReaderEntityText, EmbeddedMTextValueRules) {
   struct Case {
     int code;
