@@ -388,6 +388,15 @@ TEST(EntityExtendedKinds, PositionMarkerAndItsLabel) {
       read_kind<ExtendedPositionMarker>({{100, "AcDbGeoPositionMarker"}, {1, "n"}}, "POSITIONMARKER");
   EXPECT_FALSE(bare.embedded_mtext);
   EXPECT_EQ(bare.notes, "n");
+
+  // A label with a place and a normal of its own keeps both.
+  const ExtendedPositionMarker placed = read_kind<ExtendedPositionMarker>(
+      {{100, "AcDbGeoPositionMarker"}, {10, "1.0"}, {20, "2.0"}, {100, "AcDbMTextObjectEmbedded"}, {10, "4.0"},
+       {20, "5.0"}, {30, "6.0"}, {210, "0.0"}, {220, "1.0"}, {230, "0.0"}},
+      "POSITIONMARKER");
+  ASSERT_TRUE(placed.embedded_mtext);
+  EXPECT_EQ(placed.embedded_mtext->insertion_point, (Vector3{4.0, 5.0, 6.0}));
+  EXPECT_EQ(placed.embedded_mtext->normal, (Vector3{0.0, 1.0, 0.0}));
 }
 
 }  // namespace

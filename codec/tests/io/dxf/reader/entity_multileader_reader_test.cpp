@@ -200,6 +200,67 @@ TEST(EntityMultiLeaderReader, EveryEntityGroupLandsInItsField) {
   EXPECT_TRUE(m.extend_leader_to_text);
 }
 
+// The value rules of the entity's and the context's enumerated groups: each
+// kept value, and what any other value gives.
+TEST(EntityMultiLeaderReader, EnumeratedGroupsFollowTheirRules) {
+  struct Case {
+    int code;
+    const char* value;
+    int expected;
+  };
+  const auto field_of = [](const MultiLeader& m, int code) -> int {
+    switch (code) {
+      case 170: return m.leader_line_type;
+      case 172: return m.content_type;
+      case 173: return m.text_left_attachment;
+      case 95: return m.text_right_attachment;
+      case 174: return m.text_angle_type;
+      case 175: return m.text_alignment_type;
+      case 176: return m.block_connection_type;
+      case 179: return m.text_attachment_point;
+      case 271: return m.text_attachment_direction;
+      case 272: return m.text_bottom_attachment;
+      case 273: return m.text_top_attachment;
+      default: return -1;
+    }
+  };
+  const Case entity_cases[] = {
+      {170, "0", 0}, {170, "2", 2}, {170, "7", 1}, {172, "1", 1}, {172, "2", 2}, {172, "0", 0}, {172, "7", 0},
+      {173, "0", 0}, {173, "10", 10}, {173, "11", 2}, {173, "-1", 2}, {95, "10", 10}, {95, "11", 2},
+      {174, "0", 0}, {174, "2", 2}, {174, "7", 1}, {175, "2", 2}, {175, "1", 1}, {175, "7", 0},
+      {176, "1", 1}, {176, "3", 0}, {179, "1", 1}, {179, "3", 3}, {179, "7", 2}, {271, "1", 1},
+      {271, "2", 0}, {272, "0", 0}, {272, "11", 2}, {273, "10", 10}, {273, "-1", 2},
+  };
+  for (const Case& c : entity_cases) {
+    const MultiLeader m = read_leader({{c.code, c.value}});
+    EXPECT_EQ(field_of(m, c.code), c.expected) << c.code << " = " << c.value;
+  }
+
+  const auto context_field_of = [](const MultiLeaderContext& m, int code) -> int {
+    switch (code) {
+      case 170: return m.line_spacing_style;
+      case 171: return m.text_attachment;
+      case 172: return m.flow_direction;
+      case 173: return m.column_type;
+      case 174: return m.text_left_attachment;
+      case 175: return m.text_right_attachment;
+      case 176: return m.text_align_type;
+      case 177: return m.block_attachment;
+      default: return -1;
+    }
+  };
+  const Case context_cases[] = {
+      {170, "2", 2}, {170, "1", 1}, {170, "3", 1}, {171, "1", 1}, {171, "3", 3}, {171, "0", 2},
+      {172, "5", 5}, {172, "3", 3}, {172, "2", 1}, {173, "4", 4}, {174, "0", 0}, {174, "11", 2},
+      {175, "10", 10}, {175, "-2", 2}, {176, "2", 2}, {176, "1", 1}, {176, "3", 0}, {177, "1", 1},
+      {177, "2", 0},
+  };
+  for (const Case& c : context_cases) {
+    const MultiLeaderContext m = read_context({{c.code, c.value}, {301, "}"}});
+    EXPECT_EQ(context_field_of(m, c.code), c.expected) << "context " << c.code << " = " << c.value;
+  }
+}
+
 TEST(EntityMultiLeaderReader, ProxyGraphics) {
   const MultiLeader m = read_leader({{100, "AcDbEntity"}, {92, "2"}, {310, "A1B2C3"}, {100, "AcDbMLeader"},
                                      {92, "-1040187392"}});  // 0xC2000000 | 0: true colour black
@@ -364,6 +425,21 @@ TEST(EntityMultiLeaderReader, ContextSwitchGroupsEachSetTheirOwnField) {
     pairs.push_back({301, "}"});
     const MultiLeaderContext c = read_context(pairs);
     for (int field = 0; field < 8; ++field) EXPECT_EQ(c.*kSwitches[field], field == on) << "field " << field;
+  }
+}
+
+// The two switches of a leader root, both on by default, each cleared alone.
+TEST(EntityMultiLeaderReader, RootSwitchGroupsEachSetTheirOwnField) {
+  for (const int off : {290, 291}) {
+    SCOPED_TRACE(off);
+    const MultiLeaderContext c = read_context({{302, "LEADER{"},
+                                               {290, off == 290 ? "0" : "1"},
+                                               {291, off == 291 ? "0" : "1"},
+                                               {303, "}"},
+                                               {301, "}"}});
+    ASSERT_EQ(c.roots.size(), 1u);
+    EXPECT_EQ(c.roots[0].has_last_line_point, off != 290);
+    EXPECT_EQ(c.roots[0].has_dogleg_vector, off != 291);
   }
 }
 

@@ -68,6 +68,7 @@ TEST(EntityOle2FrameReader, FieldValues) {
   EXPECT_EQ(frame.second_corner, (Vector3{4.0, 6.0, 5.0}));
   EXPECT_EQ(frame.common.layer.view(), "Frames");
   EXPECT_EQ(frame.common.color, CadColor::index(3));
+  EXPECT_EQ(read_frame({{10, "2.0"}, {20, "3.0"}, {30, "7.0"}}).first_corner, (Vector3{2.0, 3.0, 7.0}));
 }
 
 TEST(EntityOle2FrameReader, ChunksJoinAndBadChunksDropWhole) {

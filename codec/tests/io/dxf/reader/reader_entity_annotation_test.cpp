@@ -442,7 +442,7 @@ TEST(ReaderEntityArcDimension, EveryGroupLandsInItsField) {
       {{2, "*D4"},   {3, "ISO"},   {8, "Dims"},  {10, "1"},   {20, "2"},   {30, "3"},   {11, "4"},
        {21, "5"},    {31, "6"},    {13, "7"},    {23, "8"},   {33, "9"},   {14, "10"},  {24, "11"},
        {34, "12"},   {15, "13"},   {25, "14"},   {35, "15"},  {16, "16"},  {26, "17"},  {36, "18"},
-       {17, "19"},   {27, "20"},   {37, "21"},   {210, "0"},  {220, "1"},  {230, "0"},  {100, "AcDbDimension"},
+       {17, "19"},   {27, "20"},   {37, "21"},   {210, "0.25"}, {220, "0.5"}, {230, "0.75"}, {100, "AcDbDimension"},
        {1, "<> mm"}, {42, "9.5"},  {44, "1.25"}, {53, "30"},  {70, "0"},   {71, "7"},   {72, "2"},
        {100, "AcDbArcDimension"},  {40, "0.5"},  {41, "2.5"}, {70, "1"},   {71, "0"}});
   const Dimension dimension = reader_test::read_ok(read_arc_or_radial_dimension(source.stream(), "ARC_DIMENSION"));
@@ -460,7 +460,7 @@ TEST(ReaderEntityArcDimension, EveryGroupLandsInItsField) {
   EXPECT_EQ(arc.arc_center, (Vector3{13, 14, 15}));
   EXPECT_EQ(arc.leader_point1, (Vector3{16, 17, 18}));
   EXPECT_EQ(arc.leader_point2, (Vector3{19, 20, 21}));
-  EXPECT_EQ(arc.data.normal, (Vector3{0, 1, 0}));
+  EXPECT_EQ(arc.data.normal, (Vector3{0.25, 0.5, 0.75})) << "each component stands alone, none at its default";
   EXPECT_EQ(arc.data.measurement, 9.5);
   EXPECT_EQ(arc.data.line_spacing_factor, 1.25);
   EXPECT_DOUBLE_EQ(arc.data.text_rotation, 30 * 0.017453292519943295);

@@ -142,6 +142,7 @@ TEST(ReaderEntityPolyline, PolyfaceMeshFilesVerticesAndFaces) {
                      {0, "VERTEX"}, {70, "192"}, {10, "1"}, {20, "1"},
                      {0, "VERTEX"}, {70, "0"}, {10, "9"}, {20, "9"},
                      {0, "VERTEX"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "-3"}, {62, "5"},
+                     {0, "VERTEX"}, {70, "132"}, {71, "2"}, {72, "3"}, {73, "1"}, {74, "4"}, {62, "5"}, {420, "65280"},
                      {0, "SEQEND"}});
   const CadEntity entity = read_ok(read_polyline_entity(source.stream()));
   const PolyfaceMesh* mesh = entity.get_if<PolyfaceMesh>();
@@ -149,9 +150,12 @@ TEST(ReaderEntityPolyline, PolyfaceMeshFilesVerticesAndFaces) {
   ASSERT_EQ(mesh->vertices.size(), 3u);
   EXPECT_EQ(mesh->vertices[1].flags, 192);
   EXPECT_EQ(mesh->vertices[2].location, (Vector3{1.0, 1.0, 0.0}));
-  ASSERT_EQ(mesh->faces.size(), 1u);
+  ASSERT_EQ(mesh->faces.size(), 2u);
   EXPECT_EQ(mesh->faces[0].vertex_indices, (std::array<std::int16_t, 4>{1, 2, -3, 0}));
   EXPECT_EQ(mesh->faces[0].color, std::optional<CadColor>(CadColor::index(5)));
+  EXPECT_EQ(mesh->faces[1].vertex_indices, (std::array<std::int16_t, 4>{2, 3, 1, 4}));
+  EXPECT_EQ(mesh->faces[1].color, std::optional<CadColor>(CadColor::rgb(0, 255, 0))) << "a later 420 replaces 62";
+  EXPECT_EQ(mesh->faces[1].flags, 128) << "bit value 4 is cleared";
 }
 
 TEST(ReaderEntityPolyline, FlagsChooseTheKind) {
