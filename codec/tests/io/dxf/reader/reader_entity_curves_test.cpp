@@ -59,7 +59,9 @@ TEST(ReaderEntityCurves, EveryGroupLandsInItsField) {
 
   PairSource helix_source({{100, "AcDbHelix"}, {10, "1"},  {20, "2"},  {30, "3"},  {11, "4"},  {21, "5"},
                            {31, "6"},  {12, "0"},  {22, "1"},  {32, "0"},  {40, "2.5"}, {41, "4.5"},
-                           {42, "0.5"}, {90, "31"}, {91, "7"},  {280, "1"}, {290, "0"}});
+                           {42, "0.5"}, {90, "31"}, {91, "7"},  {280, "1"}, {290, "0"}, {13, "8"},
+                           {23, "9"},   {33, "10"}, {43, "1.5"}, {44, "2.5"}, {71, "2"},  {210, "1"},
+                           {220, "0"},  {230, "0"}});
   const Helix helix = read_ok(read_helix(helix_source.stream()));
   EXPECT_EQ(helix.axis_base_point, (Vector3{1, 2, 3}));
   EXPECT_EQ(helix.start_point, (Vector3{4, 5, 6}));
@@ -71,6 +73,12 @@ TEST(ReaderEntityCurves, EveryGroupLandsInItsField) {
   EXPECT_EQ(helix.maintenance_release, 7);
   EXPECT_EQ(helix.constraint, 1);
   EXPECT_FALSE(helix.handedness);
+  // The spline groups a helix takes in both modes.
+  EXPECT_EQ(helix.spline.end_tangent, (Vector3{8, 9, 10}));
+  EXPECT_EQ(helix.spline.control_tolerance, 1.5);
+  EXPECT_EQ(helix.spline.fit_tolerance, 2.5);
+  EXPECT_EQ(helix.spline.degree, 2);
+  EXPECT_EQ(helix.spline.normal, (Vector3{1, 0, 0}));
 
   PairSource circle_source({{8, "Rings"}, {62, "4"}, {370, "13"}, {10, "1"}, {20, "2"}, {30, "3"}, {39, "0.5"},
                             {40, "2.5"}, {210, "0"}, {220, "0"}, {230, "-1"}});
