@@ -158,6 +158,65 @@ TEST(EntityExtendedKinds, PointCloudFieldsByMarker) {
   EXPECT_EQ(common.owner_handle, 0x1Fu) << "330 before the marker is the owner";
 }
 
+// Every point cloud group at once under its marker, each with a value of its
+// own that differs from the field's default and from its neighbours.
+TEST(EntityExtendedKinds, EveryPointCloudGroupLandsInItsField) {
+  const ExtendedPointCloud cloud = read_kind<ExtendedPointCloud>(
+      {{100, "AcDbPointCloud"}, {1, "a"},    {2, "b"},     {3, "c"},     {10, "1"},    {20, "2"},
+       {30, "3"},    {11, "4"},    {21, "5"},    {31, "6"},    {12, "7"},    {22, "8"},    {32, "9"},
+       {13, "10"},   {23, "11"},   {33, "12"},   {210, "0"},   {220, "1"},   {230, "0"},   {211, "0"},
+       {221, "0"},   {231, "1"},   {212, "1"},   {222, "0"},   {232, "0"},   {330, "2A"},  {360, "2B"},
+       {40, "0.5"},  {41, "1.5"},  {42, "2.5"},  {43, "3.5"},  {70, "7"},    {71, "8"},    {92, "9"},
+       {290, "1"}},
+      "POINTCLOUD");
+  EXPECT_EQ(cloud.name, "a");
+  EXPECT_EQ(cloud.names_2, std::vector<std::string>{"b"});
+  EXPECT_EQ(cloud.name_3, "c");
+  EXPECT_EQ(cloud.location, (Vector3{1, 2, 3}));
+  EXPECT_EQ(cloud.extents_min, (Vector3{4, 5, 6}));
+  EXPECT_EQ(cloud.extents_max, (Vector3{7, 8, 9}));
+  EXPECT_EQ(cloud.point, (Vector3{10, 11, 12}));
+  EXPECT_EQ(cloud.axis_x, (Vector3{0, 1, 0}));
+  EXPECT_EQ(cloud.axis_y, (Vector3{0, 0, 1}));
+  EXPECT_EQ(cloud.axis_z, (Vector3{1, 0, 0}));
+  EXPECT_EQ(cloud.handle_330, 0x2Au);
+  EXPECT_EQ(cloud.handle_360, 0x2Bu);
+  EXPECT_EQ(cloud.reals, (std::array<double, 4>{0.5, 1.5, 2.5, 3.5}));
+  EXPECT_EQ(cloud.values, (std::array<std::int16_t, 2>{7, 8}));
+  EXPECT_EQ(cloud.value_92, 9u);
+  EXPECT_TRUE(cloud.flag_290);
+}
+
+// Every extended point cloud group outside the crops at once, each with a
+// value of its own; the switches in three patterns so each differs from every
+// other in one of them.
+TEST(EntityExtendedKinds, EveryPointCloudExGroupLandsInItsField) {
+  for (const int pattern : {0x15, 0x26, 0x38}) {
+    SCOPED_TRACE(pattern);
+    std::vector<GroupPair> pairs = {
+        {100, "AcDbPointCloudEx"}, {1, "a"},     {10, "1"},    {20, "2"},    {30, "3"},    {11, "4"},
+        {21, "5"},    {31, "6"},    {12, "7"},    {22, "8"},    {32, "9"},    {210, "0"},   {220, "1"},
+        {230, "0"},   {211, "0"},   {221, "0"},   {231, "1"},   {212, "1"},   {222, "0"},   {232, "0"},
+        {330, "2A"},  {360, "2B"},  {40, "0.5"},  {41, "1.5"},  {90, "11"},   {91, "12"},   {70, "13"},
+        {71, "14"},   {71, "15"},   {72, "16"}};
+    for (int bit = 0; bit < 6; ++bit) pairs.push_back({290 + bit, (pattern >> bit) & 1 ? "1" : "0"});
+    const ExtendedPointCloudEx cloud = read_kind<ExtendedPointCloudEx>(pairs, "POINTCLOUDEX");
+    EXPECT_EQ(cloud.name, "a");
+    EXPECT_EQ(cloud.location, (Vector3{1, 2, 3}));
+    EXPECT_EQ(cloud.extents_min, (Vector3{4, 5, 6}));
+    EXPECT_EQ(cloud.extents_max, (Vector3{7, 8, 9}));
+    EXPECT_EQ(cloud.axis_x, (Vector3{0, 1, 0}));
+    EXPECT_EQ(cloud.axis_y, (Vector3{0, 0, 1}));
+    EXPECT_EQ(cloud.axis_z, (Vector3{1, 0, 0}));
+    EXPECT_EQ(cloud.handle_340, 0x2Au);
+    EXPECT_EQ(cloud.handle_360, 0x2Bu);
+    EXPECT_EQ(cloud.reals, (std::array<double, 2>{0.5, 1.5}));
+    EXPECT_EQ(cloud.ints, (std::array<std::int32_t, 2>{11, 12}));
+    EXPECT_EQ(cloud.shorts, (std::array<std::int16_t, 4>{13, 14, 15, 16}));
+    for (int bit = 0; bit < 6; ++bit) EXPECT_EQ(cloud.flags[static_cast<std::size_t>(bit)], ((pattern >> bit) & 1) != 0) << bit;
+  }
+}
+
 TEST(EntityExtendedKinds, PointCloudExCountedValues) {
   const ExtendedPointCloudEx counted = read_kind<ExtendedPointCloudEx>(
       {{93, "2"}, {1, "a"}, {1, "b"}, {1, "c"}, {93, "2"}, {93, "-7"}, {93, "9"}, {93, "4"}}, "POINTCLOUDEX");
@@ -262,6 +321,47 @@ TEST(EntityExtendedKinds, ReactiveAndArcAlignedText) {
   EXPECT_EQ(full.flags, (std::array<bool, 6>{true, false, false, true, false, true}));
 }
 
+// Every ARCALIGNEDTEXT value group at once, each with a value of its own; the
+// six flags in three patterns so that each differs from every other in one.
+TEST(EntityExtendedKinds, EveryArcAlignedTextGroupLandsInItsField) {
+  const int flag_codes[] = {70, 74, 75, 76, 79, 280};
+  for (const int pattern : {0x15, 0x26, 0x38}) {
+    SCOPED_TRACE(pattern);
+    std::vector<GroupPair> pairs = {{40, "1.5"},  {41, "0.5"},  {42, "2.5"},  {43, "3.5"},  {44, "4.5"},
+                                    {45, "5.5"},  {46, "6.5"},  {50, "30"},   {51, "60"},   {210, "0"},
+                                    {220, "1"},   {230, "0"},   {90, "7"},    {71, "11"},   {72, "12"},
+                                    {73, "13"},   {77, "14"},   {78, "15"}};
+    for (int bit = 0; bit < 6; ++bit) pairs.push_back({flag_codes[bit], (pattern >> bit) & 1 ? "1" : "0"});
+    const ExtendedArcAlignedText text = read_kind<ExtendedArcAlignedText>(pairs, "ARCALIGNEDTEXT");
+    EXPECT_EQ(text.radius, 1.5);
+    EXPECT_EQ(text.width_factor, 0.5);
+    EXPECT_EQ(text.text_height, 2.5);
+    EXPECT_EQ(text.character_spacing, 3.5);
+    EXPECT_EQ(text.offset_from_arc, 4.5);
+    EXPECT_EQ(text.right_offset, 5.5);
+    EXPECT_EQ(text.left_offset, 6.5);
+    EXPECT_NEAR(text.start_angle, std::numbers::pi / 6, 1e-15);
+    EXPECT_NEAR(text.end_angle, std::numbers::pi / 3, 1e-15);
+    EXPECT_EQ(text.normal, (Vector3{0.0, 1.0, 0.0}));
+    EXPECT_EQ(text.color, 7);
+    EXPECT_EQ(text.values, (std::array<std::int16_t, 5>{11, 12, 13, 14, 15}));
+    for (int bit = 0; bit < 6; ++bit) {
+      EXPECT_EQ(text.flags[static_cast<std::size_t>(bit)], ((pattern >> bit) & 1) != 0) << flag_codes[bit];
+    }
+  }
+  const ExtendedRText rtext = read_kind<ExtendedRText>(
+      {{7, "Mono"}, {1, "$(x)"}, {10, "1"}, {20, "2"}, {30, "3"}, {210, "0"}, {220, "0"}, {230, "-1"}, {50, "45"},
+       {40, "2.5"}, {70, "6"}},
+      "RTEXT");
+  EXPECT_EQ(rtext.style_name, "Mono");
+  EXPECT_EQ(rtext.contents, "$(x)");
+  EXPECT_EQ(rtext.insertion_point, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(rtext.normal, (Vector3{0.0, 0.0, -1.0}));
+  EXPECT_EQ(rtext.rotation, 45.0);
+  EXPECT_EQ(rtext.height, 2.5);
+  EXPECT_EQ(rtext.flags, 6);
+}
+
 TEST(EntityExtendedKinds, PositionMarkerAndItsLabel) {
   CadEntityCommon common;
   const ExtendedPositionMarker marker = read_kind<ExtendedPositionMarker>(
@@ -288,6 +388,15 @@ TEST(EntityExtendedKinds, PositionMarkerAndItsLabel) {
       read_kind<ExtendedPositionMarker>({{100, "AcDbGeoPositionMarker"}, {1, "n"}}, "POSITIONMARKER");
   EXPECT_FALSE(bare.embedded_mtext);
   EXPECT_EQ(bare.notes, "n");
+
+  // A label with a place and a normal of its own keeps both.
+  const ExtendedPositionMarker placed = read_kind<ExtendedPositionMarker>(
+      {{100, "AcDbGeoPositionMarker"}, {10, "1.0"}, {20, "2.0"}, {100, "AcDbMTextObjectEmbedded"}, {10, "4.0"},
+       {20, "5.0"}, {30, "6.0"}, {210, "0.0"}, {220, "1.0"}, {230, "0.0"}},
+      "POSITIONMARKER");
+  ASSERT_TRUE(placed.embedded_mtext);
+  EXPECT_EQ(placed.embedded_mtext->insertion_point, (Vector3{4.0, 5.0, 6.0}));
+  EXPECT_EQ(placed.embedded_mtext->normal, (Vector3{0.0, 1.0, 0.0}));
 }
 
 }  // namespace

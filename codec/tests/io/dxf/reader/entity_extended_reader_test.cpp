@@ -163,6 +163,24 @@ TEST(EntityExtendedReader, SectionObject) {
   EXPECT_EQ(section->geometry_settings_handle, 0x6Du);
 }
 
+// The section object's own values under its marker, each of its own, so a
+// value read into a neighbouring field shows.
+TEST(EntityExtendedReader, EverySectionObjectValueLandsInItsField) {
+  const ExtendedEntity entity = read_extended({{100, "AcDbSection"}, {40, "7.5"}, {41, "2.5"}, {70, "6"},
+                                               {90, "8"}, {91, "9"}, {360, "6D"}, {62, "5"}, {1, "Cut"}},
+                                              "SECTIONOBJECT");
+  const auto* section = std::get_if<ExtendedSectionObject>(&entity.payload);
+  ASSERT_TRUE(section);
+  EXPECT_EQ(section->top_height, 7.5);
+  EXPECT_EQ(section->bottom_height, 2.5);
+  EXPECT_EQ(section->value_70, 6);
+  EXPECT_EQ(section->state, 8);
+  EXPECT_EQ(section->flags, 9);
+  EXPECT_EQ(section->geometry_settings_handle, 0x6Du);
+  EXPECT_EQ(section->indicator_color, CadColor::index(5));
+  EXPECT_EQ(section->name, "Cut");
+}
+
 TEST(EntityExtendedReader, OleFrameWithUnreadableBytes) {
   const ExtendedEntity entity =
       read_extended({{70, "2"}, {71, "1"}, {90, "6"}, {310, " 0G1B2 "}, {8, "Frames"}}, "OLEFRAME");

@@ -62,11 +62,13 @@ TEST(EntityOle2FrameReader, FieldValues) {
   }
 
   const Ole2Frame frame = read_frame({{3, "Sheet"}, {1, "anything"}, {10, "2.0"}, {20, "3.0"}, {30, "x"},
-                                      {11, "4.0"}, {31, "5.0"}, {8, "Frames"}});
+                                      {11, "4.0"}, {21, "6.0"}, {31, "5.0"}, {62, "3"}, {8, "Frames"}});
   EXPECT_EQ(frame.description, "Sheet");
   EXPECT_EQ(frame.first_corner, (Vector3{2.0, 3.0, 0.0}));
-  EXPECT_EQ(frame.second_corner, (Vector3{4.0, 0.0, 5.0}));
+  EXPECT_EQ(frame.second_corner, (Vector3{4.0, 6.0, 5.0}));
   EXPECT_EQ(frame.common.layer.view(), "Frames");
+  EXPECT_EQ(frame.common.color, CadColor::index(3));
+  EXPECT_EQ(read_frame({{10, "2.0"}, {20, "3.0"}, {30, "7.0"}}).first_corner, (Vector3{2.0, 3.0, 7.0}));
 }
 
 TEST(EntityOle2FrameReader, ChunksJoinAndBadChunksDropWhole) {

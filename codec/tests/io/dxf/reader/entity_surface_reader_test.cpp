@@ -193,6 +193,77 @@ TEST(EntitySurfaceReader, ExtrudedOptionsAndFallbacks) {
   EXPECT_FALSE(d.profile);
 }
 
+// Every extruded-surface group at once, each with a value of its own; the
+// matrices by their first entry and the six switches in three patterns, so
+// that each switch differs from every other in one of them.
+TEST(EntitySurfaceReader, EveryExtrudedGroupLandsInItsField) {
+  for (const int pattern : {0x15, 0x26, 0x38}) {
+    SCOPED_TRACE(pattern);
+    std::vector<GroupPair> pairs = {{100, "AcDbExtrudedSurface"}, {10, "1"},   {20, "2"},   {30, "3"},
+                                    {11, "0"},    {21, "1"},    {31, "0"},    {40, "5"},    {46, "6"},
+                                    {47, "7"},    {42, "0.5"},  {43, "1.5"},  {44, "2.5"},  {45, "3.5"},
+                                    {48, "4.5"},  {49, "5.5"},  {70, "8"},    {71, "9"}};
+    const int codes[] = {290, 292, 293, 294, 295, 296};
+    for (int bit = 0; bit < 6; ++bit) pairs.push_back({codes[bit], (pattern >> bit) & 1 ? "1" : "0"});
+    const Surface surface = read_surface(pairs, "EXTRUDEDSURFACE");
+    const auto& d = std::get<ExtrudedSurfaceData>(surface.data);
+    const SweepOptions& o = d.sweep_options;
+    EXPECT_EQ(d.sweep_vector, (Vector3{1, 2, 3}));
+    EXPECT_EQ(o.reference_vector, (Vector3{0, 1, 0}));
+    EXPECT_EQ(d.transform[0], 5.0);
+    EXPECT_EQ(o.sweep_entity_transform[0], 6.0);
+    EXPECT_EQ(o.path_entity_transform[0], 7.0);
+    EXPECT_EQ(o.draft_angle, 0.5);
+    EXPECT_EQ(o.draft_start_distance, 1.5);
+    EXPECT_EQ(o.draft_end_distance, 2.5);
+    EXPECT_EQ(o.twist_angle, 3.5);
+    EXPECT_EQ(o.scale_factor, 4.5);
+    EXPECT_EQ(o.align_angle, 5.5);
+    EXPECT_EQ(o.alignment_option, 8);
+    EXPECT_EQ(o.option_71, 9);
+    const bool switches[] = {o.solid, o.align_start, o.bank, o.base_point_set, o.sweep_transform_computed,
+                             o.path_transform_computed};
+    for (int bit = 0; bit < 6; ++bit) EXPECT_EQ(switches[bit], ((pattern >> bit) & 1) != 0) << codes[bit];
+  }
+}
+
+// Every revolved-surface group at once, each with a value of its own.
+TEST(EntitySurfaceReader, EveryRevolvedGroupLandsInItsField) {
+  const Surface surface = read_surface({{100, "AcDbRevolvedSurface"}, {10, "1"},  {20, "2"},  {30, "3"},
+                                        {11, "0"},   {21, "1"},   {31, "0"},   {40, "0.5"}, {41, "1.5"},
+                                        {42, "6"},   {43, "2.5"}, {44, "3.5"}, {45, "4.5"}, {46, "5.5"},
+                                        {290, "0"},  {291, "1"}},
+                                       "REVOLVEDSURFACE");
+  const auto& d = std::get<RevolvedSurfaceData>(surface.data);
+  EXPECT_EQ(d.axis_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(d.axis_vector, (Vector3{0, 1, 0}));
+  EXPECT_EQ(d.revolve_angle, 0.5);
+  EXPECT_EQ(d.start_angle, 1.5);
+  EXPECT_EQ(d.transform[0], 6.0);
+  EXPECT_EQ(d.draft_angle, 2.5);
+  EXPECT_EQ(d.start_taper, 3.5);
+  EXPECT_EQ(d.end_taper, 4.5);
+  EXPECT_EQ(d.twist_angle, 5.5);
+  EXPECT_FALSE(d.solid);
+  EXPECT_TRUE(d.close_to_axis);
+}
+
+// The four NURB points each of their own, with the isolines under their marker.
+TEST(EntitySurfaceReader, EveryNurbGroupLandsInItsField) {
+  const Surface surface = read_surface({{100, "AcDbSurface"}, {71, "6"},   {72, "7"},   {100, "AcDbNurbSurface"},
+                                        {10, "1"},   {20, "2"},   {30, "3"},   {11, "4"},   {21, "5"},
+                                        {31, "6"},   {12, "7"},   {22, "8"},   {32, "9"},   {13, "10"},
+                                        {23, "11"},  {33, "12"},  {170, "5"},  {290, "1"}},
+                                       "NURBSURFACE");
+  EXPECT_EQ(surface.u_isolines, 6);
+  EXPECT_EQ(surface.v_isolines, 7);
+  const auto& d = std::get<NurbsSurfaceData>(surface.data);
+  EXPECT_EQ(d.points, (std::array<Vector3, 4>{Vector3{1, 2, 3}, Vector3{4, 5, 6}, Vector3{7, 8, 9},
+                                              Vector3{10, 11, 12}}));
+  EXPECT_EQ(d.option, 5);
+  EXPECT_TRUE(d.flag);
+}
+
 TEST(EntitySurfaceReader, EmbeddedProfiles) {
   const EmbeddedBits line = line_bits({1.0, 2.0, 0.0}, {4.0, 6.0, 0.0});
   std::vector<GroupPair> extruded{{100, "AcDbExtrudedSurface"}};
@@ -296,6 +367,68 @@ TEST(EntitySurfaceReader, LoftCurvesByOpeningCode) {
   EXPECT_TRUE(d.no_twist);
   EXPECT_TRUE(d.virtual_guide);
   EXPECT_FALSE(d.solid);
+}
+
+// Every loft value group at once, each with a value of its own, and each of
+// the switches 290 to 297 alone, so that it lands in its own field and no other.
+TEST(EntitySurfaceReader, EveryLoftGroupLandsInItsField) {
+  const Surface surface = read_surface(
+      {{100, "AcDbLoftedSurface"}, {40, "5"}, {41, "0.5"}, {42, "1.5"}, {43, "2.5"}, {44, "3.5"}, {70, "3"}},
+      "LOFTEDSURFACE");
+  const auto& d = std::get<LoftedSurfaceData>(surface.data);
+  EXPECT_EQ(d.loft_matrix[0], 5.0);
+  EXPECT_EQ(d.start_draft_angle, 0.5);
+  EXPECT_EQ(d.end_draft_angle, 1.5);
+  EXPECT_EQ(d.start_draft_magnitude, 2.5);
+  EXPECT_EQ(d.end_draft_magnitude, 3.5);
+  EXPECT_EQ(d.plane_normal_lofting, 3);
+
+  constexpr bool LoftedSurfaceData::*kSwitches[] = {
+      &LoftedSurfaceData::arc_length_parameterization, &LoftedSurfaceData::no_twist,
+      &LoftedSurfaceData::align_direction,             &LoftedSurfaceData::simple_surfaces,
+      &LoftedSurfaceData::closed_surfaces,             &LoftedSurfaceData::solid,
+      &LoftedSurfaceData::ruled_surface,               &LoftedSurfaceData::virtual_guide};
+  for (int on = 0; on < 8; ++on) {
+    SCOPED_TRACE(290 + on);
+    std::vector<GroupPair> pairs{{100, "AcDbLoftedSurface"}};
+    for (int code = 0; code < 8; ++code) pairs.push_back({290 + code, code == on ? "1" : "0"});
+    const Surface lofted = read_surface(pairs, "LOFTEDSURFACE");
+    const auto& loft = std::get<LoftedSurfaceData>(lofted.data);
+    for (int field = 0; field < 8; ++field) EXPECT_EQ(loft.*kSwitches[field], field == on) << "field " << field;
+  }
+}
+
+// Every sweep option group at once, each with a value of its own; the six
+// switches in three patterns, so that each differs from every other in one.
+TEST(EntitySurfaceReader, EverySweepOptionGroupLandsInItsField) {
+  for (const int pattern : {0x15, 0x26, 0x38}) {
+    SCOPED_TRACE(pattern);
+    std::vector<GroupPair> pairs = {{100, "AcDbSweptSurface"}, {70, "8"},   {40, "4"},    {41, "5"},
+                                    {46, "6"},    {47, "7"},    {42, "0.5"},  {43, "1.5"},  {44, "2.5"},
+                                    {45, "3.5"},  {48, "4.5"},  {49, "5.5"},  {71, "9"},    {11, "0"},
+                                    {21, "1"},    {31, "0"}};
+    const int codes[] = {290, 292, 293, 294, 295, 296};
+    for (int bit = 0; bit < 6; ++bit) pairs.push_back({codes[bit], (pattern >> bit) & 1 ? "1" : "0"});
+    const Surface swept = read_surface(pairs, "SWEPTSURFACE");
+    const auto& d = std::get<SweptSurfaceData>(swept.data);
+    const SweepOptions& o = d.sweep_options;
+    EXPECT_EQ(o.alignment_option, 8);
+    EXPECT_EQ(d.sweep_entity_transform[0], 4.0);
+    EXPECT_EQ(d.path_entity_transform[0], 5.0);
+    EXPECT_EQ(o.sweep_entity_transform[0], 6.0);
+    EXPECT_EQ(o.path_entity_transform[0], 7.0);
+    EXPECT_EQ(o.draft_angle, 0.5);
+    EXPECT_EQ(o.draft_start_distance, 1.5);
+    EXPECT_EQ(o.draft_end_distance, 2.5);
+    EXPECT_EQ(o.twist_angle, 3.5);
+    EXPECT_EQ(o.scale_factor, 4.5);
+    EXPECT_EQ(o.align_angle, 5.5);
+    EXPECT_EQ(o.option_71, 9);
+    EXPECT_EQ(o.reference_vector, (Vector3{0, 1, 0}));
+    const bool switches[] = {o.solid, o.align_start, o.bank, o.base_point_set, o.sweep_transform_computed,
+                             o.path_transform_computed};
+    for (int bit = 0; bit < 6; ++bit) EXPECT_EQ(switches[bit], ((pattern >> bit) & 1) != 0) << codes[bit];
+  }
 }
 
 TEST(EntitySurfaceReader, LoftHandlesAfterTheLoftingType) {

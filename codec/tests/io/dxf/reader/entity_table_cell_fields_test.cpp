@@ -57,6 +57,31 @@ TEST(EntityTableCellFields, FormatOverrideBitsAndFillSwitch) {
   }
 }
 
+// Each format group alone sets its own override and property bits and no
+// other, so a group that loses its bit, or takes a neighbour's, shows.
+TEST(EntityTableCellFields, EachFormatGroupSetsItsOwnBits) {
+  struct Case {
+    int code;
+    const char* value;
+    std::uint32_t override_bit;
+    std::int32_t property_bit;
+  };
+  const Case cases[] = {
+      {170, "1", 0x1, 0x10},   {283, "1", 0x2, 0x200}, {63, "1", 0x4, 0x200},  {64, "1", 0x8, 0x20},
+      {7, "Bold", 0x10, 0x40}, {140, "1.5", 0x20, 0x80}, {69, "1", 0x40, 0},  {65, "1", 0x80, 0},
+      {66, "1", 0x100, 0},     {68, "1", 0x200, 0},    {279, "25", 0x400, 0}, {289, "1", 0x400, 0},
+      {275, "25", 0x800, 0},   {285, "1", 0x800, 0},   {276, "25", 0x1000, 0}, {286, "1", 0x1000, 0},
+      {278, "25", 0x2000, 0},  {288, "1", 0x2000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const TableCell cell = first_cell(read_one_cell_table({{171, "1"}, {c.code, c.value}}));
+    ASSERT_TRUE(cell.format);
+    EXPECT_EQ(cell.format->override_flags, c.override_bit);
+    EXPECT_EQ(cell.format->property_flags, c.property_bit);
+  }
+}
+
 TEST(EntityTableCellFields, ValueDataSizeAndBytes) {
   const TableCell date = first_cell(read_one_cell_table({{171, "1"},
                                                          {92, "5"},

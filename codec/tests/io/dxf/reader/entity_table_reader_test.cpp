@@ -159,6 +159,66 @@ TEST(EntityTableReader, OverridesAndBorderLists) {
   EXPECT_EQ(no_border.overrides->background_colors.size(), 2u);
 }
 
+// Every table-level group at once, each with a value of its own that differs
+// from the field's default and from its neighbours, so a group read into a
+// neighbouring field shows.
+TEST(EntityTableReader, EveryTableLevelGroupLandsInItsField) {
+  const TableEntity table = read_table({{8, "Grid"},   {62, "4"},    {370, "35"},  {2, "*T9"},   {10, "1"},
+                                        {20, "2"},     {30, "3"},    {11, "0"},    {21, "1"},    {31, "0"},
+                                        {210, "0"},    {220, "0"},   {230, "-1"},  {342, "5A"},  {343, "5B"},
+                                        {90, "17"},    {93, "2272"},  // 0x8E0: the three content bits and one background bit
+                                        {94, "3"},     {95, "6"},    {96, "12"},   {40, "0.5"},  {41, "0.75"},
+                                        {70, "1"},     {281, "1"},   {7, "Bold"},  {7, "Thin"},  {140, "2.5"},
+                                        {140, "3.5"},  {170, "5"},   {170, "7"},   {63, "11"},   {64, "21"},
+                                        {64, "22"},    {64, "23"},   {65, "31"},   {66, "32"},   {68, "33"},
+                                        {69, "34"},    {63, "35"},   {283, "1"},   {283, "0"},   {274, "13"},
+                                        {279, "18"},   {284, "1"},   {289, "0"},   {142, "6.5"}, {142, "7.5"},
+                                        {141, "8.5"}});
+  EXPECT_EQ(table.common.layer.view(), "Grid");
+  EXPECT_EQ(table.common.color, CadColor::index(4));
+  EXPECT_EQ(table.common.line_weight, LineWeight::of(35));
+  EXPECT_EQ(table.block_name, "*T9");
+  EXPECT_EQ(table.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(table.horizontal_direction, (Vector3{0, 1, 0}));
+  EXPECT_EQ(table.normal, (Vector3{0, 0, -1}));
+  EXPECT_EQ(table.table_style_handle, 0x5Au);
+  EXPECT_EQ(table.block_record_handle, 0x5Bu);
+  EXPECT_EQ(table.table_value_flag, 17);
+  EXPECT_EQ(table.override_flags, 0x8E0);
+  EXPECT_TRUE(table.border_color_override);
+  EXPECT_TRUE(table.border_lineweight_override);
+  EXPECT_TRUE(table.border_visibility_override);
+  EXPECT_EQ(table.border_color_override_flags, 3);
+  EXPECT_EQ(table.border_lineweight_override_flags, 6);
+  EXPECT_EQ(table.border_visibility_override_flags, 12);
+  ASSERT_TRUE(table.overrides);
+  const TableOverrides& o = *table.overrides;
+  EXPECT_EQ(o.flags, 0x8E0u);
+  EXPECT_EQ(o.horizontal_margin, std::optional<double>(0.5));
+  EXPECT_EQ(o.vertical_margin, std::optional<double>(0.75));
+  EXPECT_EQ(o.flow_direction, std::optional<std::int16_t>(1));
+  EXPECT_FALSE(o.title_suppressed);
+  EXPECT_TRUE(o.header_suppressed);
+  EXPECT_EQ(o.text_style_names, (std::vector<std::string>{"Bold", "Thin"}));
+  EXPECT_EQ(o.text_heights, (std::vector<double>{2.5, 3.5}));
+  EXPECT_EQ(o.alignments, (std::vector<std::int16_t>{5, 7}));
+  EXPECT_EQ(o.background_colors, std::vector<CadColor>{CadColor::index(11)});
+  EXPECT_EQ(o.content_colors, (std::vector<CadColor>{CadColor::index(21), CadColor::index(22), CadColor::index(23)}));
+  EXPECT_EQ(o.fill_enabled, (std::vector<bool>{true, false}));
+  ASSERT_TRUE(table.border_colors);
+  EXPECT_EQ(*table.border_colors, (std::vector<CadColor>{CadColor::index(31), CadColor::index(32), CadColor::index(33),
+                                                         CadColor::index(34), CadColor::index(35)}));
+  ASSERT_TRUE(table.border_lineweights);
+  EXPECT_EQ(*table.border_lineweights, (std::vector<LineWeight>{LineWeight::of(13), LineWeight::of(18)}));
+  ASSERT_TRUE(table.border_visibilities);
+  EXPECT_EQ(*table.border_visibilities, (std::vector<bool>{true, false}));
+  ASSERT_EQ(table.columns.size(), 2u);
+  EXPECT_EQ(table.columns[0].size, 6.5);
+  EXPECT_EQ(table.columns[1].size, 7.5);
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0].size, 8.5);
+}
+
 TEST(EntityTableReader, ProxyGraphicsUnderTheEntityMarker) {
   const TableEntity counted = read_table({{100, "AcDbEntity"}, {92, "4"}, {310, "0A0B0C0D0E"}, {142, "3.0"}});
   ASSERT_TRUE(counted.common.proxy_graphics());
@@ -268,6 +328,76 @@ TEST(EntityTableReader, CellFormatAndFlags) {
 
   const TableCell plain = read_cell({{171, "1"}, {1, "x"}});
   EXPECT_FALSE(plain.format);
+}
+
+// Every cell group at once, each with a value of its own that differs from
+// the field's default and from its neighbours: the first cell carries the
+// cell fields and the format, the second a value block and a field.
+TEST(EntityTableReader, EveryCellGroupLandsInItsField) {
+  const TableEntity table = read_table({{141, "1.0"}, {142, "1.0"}, {142, "1.0"},
+                                        {171, "1"},   {172, "3"},   {173, "1"},   {174, "1"},   {175, "2"},
+                                        {176, "4"},   {177, "5"},   {178, "6"},   {145, "0.5"}, {144, "2.5"},
+                                        {92, "7"},    {7, "Bold"},  {140, "0.375"}, {170, "4"}, {63, "11"},
+                                        {64, "12"},   {283, "0"},   {69, "21"},   {65, "22"},   {66, "23"},
+                                        {68, "24"},   {279, "13"},  {275, "18"},  {276, "20"},  {278, "25"},
+                                        {289, "0"},   {285, "1"},   {286, "0"},   {288, "1"},
+                                        {171, "1"},   {91, "9"},    {344, "7D"},  {301, "CELL_VALUE"},
+                                        {93, "2"},    {90, "1"},    {94, "4"},    {92, "8"},    {91, "3"},
+                                        {11, "1.5"},  {21, "2.5"},  {31, "3.5"},  {302, "shown"}, {310, "0102"},
+                                        {330, "6C"},  {300, "fmt"}, {304, "ACVALUE_END"}});
+  ASSERT_EQ(table.rows.size(), 1u);
+  ASSERT_EQ(table.rows[0].cells.size(), 2u);
+  const TableCell& cell = table.rows[0].cells[0];
+  EXPECT_EQ(cell.cell_type, 1);
+  EXPECT_EQ(cell.flags, 3);
+  EXPECT_TRUE(cell.merged);
+  EXPECT_TRUE(cell.autofit);
+  EXPECT_EQ(cell.column_span, 2);
+  EXPECT_EQ(cell.row_span, 4);
+  EXPECT_EQ(cell.override_flags, 5);
+  EXPECT_EQ(cell.virtual_edge_flag, 6);
+  EXPECT_EQ(cell.rotation, 0.5);
+  EXPECT_EQ(cell.block_scale, 2.5);
+  EXPECT_EQ(cell.extended_override_flags, 7);
+  EXPECT_EQ(cell.text_style, "Bold");
+  EXPECT_EQ(cell.text_height, 0.375);
+  EXPECT_EQ(cell.alignment, 4);
+  EXPECT_EQ(cell.background_color, CadColor::index(11));
+  EXPECT_EQ(cell.content_color, CadColor::index(12));
+  ASSERT_TRUE(cell.format);
+  EXPECT_TRUE(cell.format->background_fill_none);
+  EXPECT_EQ(cell.format->text_height, 0.375);
+  EXPECT_EQ(cell.format->override_flags, 0x3FFFu);
+  EXPECT_EQ(cell.format->property_flags, 0x10 | 0x200 | 0x20 | 0x40 | 0x80);
+  const TableBorder expected[4] = {{CadColor::index(21), LineWeight::of(13), false},
+                                   {CadColor::index(22), LineWeight::of(18), true},
+                                   {CadColor::index(23), LineWeight::of(20), false},
+                                   {CadColor::index(24), LineWeight::of(25), true}};
+  for (std::size_t side = 0; side < 4; ++side) {
+    SCOPED_TRACE(side);
+    EXPECT_EQ(cell.borders[side].color, expected[side].color);
+    EXPECT_EQ(cell.borders[side].line_weight, expected[side].line_weight);
+    EXPECT_EQ(cell.borders[side].visible, expected[side].visible);
+  }
+  EXPECT_TRUE(cell.contents.empty());
+
+  const TableCell& valued = table.rows[0].cells[1];
+  EXPECT_EQ(valued.override_flags, 9) << "91 outside the value block";
+  EXPECT_EQ(valued.field_handle, 0x7Du);
+  ASSERT_TRUE(valued.value);
+  const TableCellValue& v = *valued.value;
+  EXPECT_EQ(v.flags, 2);
+  EXPECT_EQ(v.data_type, 1);
+  EXPECT_EQ(v.unit_type, 4);
+  EXPECT_EQ(v.data_size, 8u);
+  EXPECT_EQ(v.number, 3.0);
+  EXPECT_EQ(v.point, (Vector3{1.5, 2.5, 3.5}));
+  EXPECT_EQ(v.value_string, "shown");
+  EXPECT_EQ(v.data_bytes, (std::vector<std::uint8_t>{0x01, 0x02}));
+  EXPECT_EQ(v.handle, 0x6Cu);
+  EXPECT_EQ(v.format, "fmt");
+  ASSERT_EQ(valued.contents.size(), 1u);
+  EXPECT_EQ(valued.contents[0].has_block_reference, 0);
 }
 
 TEST(EntityTableReader, StopsAtTheNextRecordAndPassesErrorsOn) {

@@ -23,6 +23,75 @@ TEST(ReaderEntityCurves, SplineListsHoldWhatTheFileLists) {
   EXPECT_EQ(spline.degree, 2);
 }
 
+// Every SPLINE, HELIX and CIRCLE group at once, each with a value of its own
+// that differs from the field's default and from its neighbours; the five
+// flag bits of 70 in three patterns so each differs from every other in one.
+TEST(ReaderEntityCurves, EveryGroupLandsInItsField) {
+  for (const int bits : {0x15, 0x06, 0x18}) {
+    SCOPED_TRACE(bits);
+    PairSource source({{8, "Curves"}, {62, "3"},   {370, "35"},  {10, "1"},   {20, "2"},   {30, "3"},
+                       {11, "4"},     {21, "5"},   {31, "6"},    {12, "7"},   {22, "8"},   {32, "9"},
+                       {13, "10"},    {23, "11"},  {33, "12"},   {40, "0.25"}, {41, "0.75"}, {42, "1.5"},
+                       {43, "2.5"},   {44, "3.5"}, {70, std::to_string(bits | 512)},      {71, "5"},
+                       {210, "0"},    {220, "1"},  {230, "0"}});
+    const Spline spline = read_ok(read_spline(source.stream()));
+    EXPECT_EQ(spline.common.layer.view(), "Curves");
+    EXPECT_EQ(spline.common.color, CadColor::index(3));
+    EXPECT_EQ(spline.common.line_weight, LineWeight::of(35));
+    EXPECT_EQ(spline.control_points, std::vector<Vector3>{(Vector3{1, 2, 3})});
+    EXPECT_EQ(spline.fit_points, std::vector<Vector3>{(Vector3{4, 5, 6})});
+    EXPECT_EQ(spline.start_tangent, (Vector3{7, 8, 9}));
+    EXPECT_EQ(spline.end_tangent, (Vector3{10, 11, 12}));
+    EXPECT_EQ(spline.knots, std::vector<double>{0.25});
+    EXPECT_EQ(spline.weights, std::vector<double>{0.75});
+    EXPECT_EQ(spline.knot_tolerance, 1.5);
+    EXPECT_EQ(spline.control_tolerance, 2.5);
+    EXPECT_EQ(spline.fit_tolerance, 3.5);
+    EXPECT_EQ(spline.closed, (bits & 1) != 0);
+    EXPECT_EQ(spline.periodic, (bits & 2) != 0);
+    EXPECT_EQ(spline.rational, (bits & 4) != 0);
+    EXPECT_EQ(spline.planar, (bits & 8) != 0);
+    EXPECT_EQ(spline.linear, (bits & 16) != 0);
+    EXPECT_TRUE(spline.flag_bit512);
+    EXPECT_EQ(spline.degree, 5);
+    EXPECT_EQ(spline.normal, (Vector3{0, 1, 0}));
+  }
+
+  PairSource helix_source({{100, "AcDbHelix"}, {10, "1"},  {20, "2"},  {30, "3"},  {11, "4"},  {21, "5"},
+                           {31, "6"},  {12, "0"},  {22, "1"},  {32, "0"},  {40, "2.5"}, {41, "4.5"},
+                           {42, "0.5"}, {90, "31"}, {91, "7"},  {280, "1"}, {290, "0"}, {13, "8"},
+                           {23, "9"},   {33, "10"}, {43, "1.5"}, {44, "2.5"}, {71, "2"},  {210, "1"},
+                           {220, "0"},  {230, "0"}});
+  const Helix helix = read_ok(read_helix(helix_source.stream()));
+  EXPECT_EQ(helix.axis_base_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(helix.start_point, (Vector3{4, 5, 6}));
+  EXPECT_EQ(helix.axis_vector, (Vector3{0, 1, 0}));
+  EXPECT_EQ(helix.radius, 2.5);
+  EXPECT_EQ(helix.turns, 4.5);
+  EXPECT_EQ(helix.turn_height, 0.5);
+  EXPECT_EQ(helix.major_release, 31);
+  EXPECT_EQ(helix.maintenance_release, 7);
+  EXPECT_EQ(helix.constraint, 1);
+  EXPECT_FALSE(helix.handedness);
+  // The spline groups a helix takes in both modes.
+  EXPECT_EQ(helix.spline.end_tangent, (Vector3{8, 9, 10}));
+  EXPECT_EQ(helix.spline.control_tolerance, 1.5);
+  EXPECT_EQ(helix.spline.fit_tolerance, 2.5);
+  EXPECT_EQ(helix.spline.degree, 2);
+  EXPECT_EQ(helix.spline.normal, (Vector3{1, 0, 0}));
+
+  PairSource circle_source({{8, "Rings"}, {62, "4"}, {370, "13"}, {10, "1"}, {20, "2"}, {30, "3"}, {39, "0.5"},
+                            {40, "2.5"}, {210, "0"}, {220, "0"}, {230, "-1"}});
+  const Circle circle = read_ok(read_circle(circle_source.stream()));
+  EXPECT_EQ(circle.common.layer.view(), "Rings");
+  EXPECT_EQ(circle.common.color, CadColor::index(4));
+  EXPECT_EQ(circle.common.line_weight, LineWeight::of(13));
+  EXPECT_EQ(circle.center, (Vector3{1, 2, 3}));
+  EXPECT_EQ(circle.thickness, 0.5);
+  EXPECT_EQ(circle.radius, 2.5);
+  EXPECT_EQ(circle.normal, (Vector3{0, 0, -1}));
+}
+
 TEST(ReaderEntityCurves, SplinePointWithoutYIsDropped) {
   PairSource source({{10, "1"}, {20, "2"}, {10, "3"}});
   EXPECT_EQ(read_ok(read_spline(source.stream())).control_points, (std::vector<Vector3>{{1.0, 2.0, 0.0}}));
@@ -99,6 +168,61 @@ TEST(ReaderEntityCurves, LwPolylineVerticesFollowThePairs) {
   EXPECT_FALSE(open.closed);
   EXPECT_FALSE(open.plinegen);
   EXPECT_EQ(open.normal, (Vector3{0.0, 0.0, 1.0}));
+}
+
+// Every LWPOLYLINE, ELLIPSE and TOLERANCE group at once, each with a value of
+// its own that differs from the field's default and from its neighbours; the
+// two flag bits of 70 one at a time.
+TEST(ReaderEntityCurves, EveryLwPolylineEllipseAndToleranceGroupLandsInItsField) {
+  PairSource lw_source({{8, "Outline"}, {62, "3"},   {370, "35"},  {38, "1.5"},  {39, "2.5"},  {43, "3.5"},
+                        {10, "1"},      {20, "2"},   {40, "0.25"}, {41, "0.75"}, {42, "-0.5"}, {91, "9"},
+                        {210, "1"},     {220, "0"},  {230, "0"},   {70, "1"}});
+  const LwPolyline lw = read_ok(read_lwpolyline_entity(lw_source.stream()));
+  EXPECT_EQ(lw.common.layer.view(), "Outline");
+  EXPECT_EQ(lw.common.color, CadColor::index(3));
+  EXPECT_EQ(lw.common.line_weight, LineWeight::of(35));
+  EXPECT_EQ(lw.elevation, 1.5);
+  EXPECT_EQ(lw.thickness, 2.5);
+  EXPECT_EQ(lw.constant_width, 3.5);
+  ASSERT_EQ(lw.vertices.size(), 1u);
+  EXPECT_EQ(lw.vertices[0].x, 1.0);
+  EXPECT_EQ(lw.vertices[0].y, 2.0);
+  EXPECT_EQ(lw.vertices[0].start_width, 0.25);
+  EXPECT_EQ(lw.vertices[0].end_width, 0.75);
+  EXPECT_EQ(lw.vertices[0].bulge, -0.5);
+  EXPECT_EQ(lw.vertices[0].id, 9);
+  EXPECT_EQ(lw.normal, (Vector3{1, 0, 0}));
+  EXPECT_TRUE(lw.closed);
+  EXPECT_FALSE(lw.plinegen);
+  PairSource generated({{70, "128"}});
+  const LwPolyline continuous = read_ok(read_lwpolyline_entity(generated.stream()));
+  EXPECT_FALSE(continuous.closed);
+  EXPECT_TRUE(continuous.plinegen);
+
+  PairSource ellipse_source({{8, "Ovals"}, {62, "4"},   {370, "13"},  {10, "1"},   {20, "2"},   {30, "3"},
+                             {11, "4"},    {21, "5"},   {31, "6"},    {40, "0.25"}, {41, "0.5"}, {42, "1.5"},
+                             {210, "0"},   {220, "1"},  {230, "0"}});
+  const Ellipse ellipse = read_ok(read_ellipse_entity(ellipse_source.stream()));
+  EXPECT_EQ(ellipse.common.layer.view(), "Ovals");
+  EXPECT_EQ(ellipse.common.color, CadColor::index(4));
+  EXPECT_EQ(ellipse.common.line_weight, LineWeight::of(13));
+  EXPECT_EQ(ellipse.center, (Vector3{1, 2, 3}));
+  EXPECT_EQ(ellipse.major_axis, (Vector3{4, 5, 6}));
+  EXPECT_EQ(ellipse.ratio, 0.25);
+  EXPECT_EQ(ellipse.start_parameter, 0.5);
+  EXPECT_EQ(ellipse.end_parameter, 1.5);
+  EXPECT_EQ(ellipse.normal, (Vector3{0, 1, 0}));
+
+  PairSource tolerance_source({{1, "frame"}, {3, "ISO"}, {8, "Gdt"}, {62, "5"}, {10, "1"}, {20, "2"}, {30, "3"},
+                               {11, "0"},    {21, "2"}, {31, "0"}, {210, "0"}, {220, "0"}, {230, "-1"}});
+  const Tolerance tolerance = read_ok(read_tolerance_entity(tolerance_source.stream()));
+  EXPECT_EQ(tolerance.text, "frame");
+  EXPECT_EQ(tolerance.dimension_style_name, "ISO");
+  EXPECT_EQ(tolerance.common.layer.view(), "Gdt");
+  EXPECT_EQ(tolerance.common.color, CadColor::index(5));
+  EXPECT_EQ(tolerance.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(tolerance.x_direction, (Vector3{0, 2, 0}));
+  EXPECT_EQ(tolerance.normal, (Vector3{0, 0, -1}));
 }
 
 TEST(ReaderEntityCurves, EllipseAndTolerance) {

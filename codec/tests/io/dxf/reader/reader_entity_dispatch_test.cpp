@@ -56,6 +56,71 @@ TEST(ReaderEntityDispatch, NamesPickTheirKinds) {
   EXPECT_TRUE(added[5]->is<Arc>());
 }
 
+// Every listed type name, read as an empty record, gives the kind its reader
+// makes; the names that share a reader give the variant their name selects.
+TEST(ReaderEntityDispatch, EveryListedNameGivesItsKind) {
+  using K = EntityKind;
+  const std::pair<const char*, EntityKind> cases[] = {
+      {"POINT", K::Point},          {"LINE", K::Line},
+      {"3DLINE", K::Line},          {"CIRCLE", K::Circle},
+      {"ARC", K::Arc},              {"ELLIPSE", K::Ellipse},
+      {"LWPOLYLINE", K::LwPolyline}, {"POLYLINE", K::Polyline2D},
+      {"TEXT", K::Text},            {"MTEXT", K::MText},
+      {"SPLINE", K::Spline},        {"DIMENSION", K::Dimension},
+      {"ARC_DIMENSION", K::Dimension}, {"LARGE_RADIAL_DIMENSION", K::Dimension},
+      {"HELIX", K::Helix},          {"HATCH", K::Hatch},
+      {"MPOLYGON", K::Hatch},       {"SOLID", K::Solid},
+      {"TRACE", K::Solid},          {"INSERT", K::Insert},
+      {"ACIDBLOCKREFERENCE", K::Insert}, {"ACDBVIEWREPBLOCKREFERENCE", K::Insert},
+      {"RAY", K::Ray},              {"XLINE", K::XLine},
+      {"VIEWPORT", K::Viewport},    {"ATTDEF", K::AttDef},
+      {"ATTRIB", K::Attrib},        {"TOLERANCE", K::Tolerance},
+      {"3DFACE", K::Face3D},        {"LEADER", K::Leader},
+      {"MLINE", K::MLine},          {"3DSOLID", K::Solid3D},
+      {"REGION", K::Region},        {"BODY", K::Body},
+      {"MESH", K::Mesh},            {"DRAWINGVIEW", K::DrawingView},
+      {"SECTIONLINE", K::SectionLine}, {"IMAGE", K::RasterImage},
+      {"WIPEOUT", K::Wipeout},      {"PDFUNDERLAY", K::Underlay},
+      {"DWFUNDERLAY", K::Underlay}, {"DGNUNDERLAY", K::Underlay},
+      {"SHAPE", K::Shape},          {"OLE2FRAME", K::Ole2Frame},
+      {"TABLE", K::TableEntity},    {"ACAD_TABLE", K::TableEntity},
+      {"MLEADER", K::MultiLeader},  {"MULTILEADER", K::MultiLeader},
+      {"LIGHT", K::Light},          {"SURFACE", K::Surface},
+      {"PLANESURFACE", K::Surface}, {"EXTRUDEDSURFACE", K::Surface},
+      {"LOFTEDSURFACE", K::Surface}, {"REVOLVEDSURFACE", K::Surface},
+      {"SWEPTSURFACE", K::Surface}, {"NURBSURFACE", K::Surface},
+      {"RTEXT", K::ExtendedEntity}, {"ARCALIGNEDTEXT", K::ExtendedEntity},
+      {"POINTCLOUD", K::ExtendedEntity}, {"SECTIONOBJECT", K::ExtendedEntity},
+  };
+  for (const auto& [name, kind] : cases) {
+    SCOPED_TRACE(name);
+    const EntitiesRead read({{0, name}});
+    const auto added = read.added();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0]->kind(), kind);
+    EXPECT_TRUE(read.notifications().empty());
+  }
+
+  const auto only = [](const char* name) {
+    const EntitiesRead read({{0, name}});
+    const auto added = read.added();
+    EXPECT_EQ(added.size(), 1u) << name;
+    return added.empty() ? CadEntity(UnknownEntity::make(name)) : *added[0];
+  };
+  EXPECT_FALSE(only("HATCH").get_if<Hatch>()->is_mpolygon);
+  EXPECT_TRUE(only("MPOLYGON").get_if<Hatch>()->is_mpolygon);
+  EXPECT_EQ(only("DIMENSION").get_if<Dimension>()->kind(), Dimension::Kind::Linear);
+  EXPECT_EQ(only("ARC_DIMENSION").get_if<Dimension>()->kind(), Dimension::Kind::Arc);
+  EXPECT_EQ(only("LARGE_RADIAL_DIMENSION").get_if<Dimension>()->kind(), Dimension::Kind::LargeRadial);
+  const std::pair<const char*, std::uint8_t> underlays[] = {{"PDFUNDERLAY", 0}, {"DWFUNDERLAY", 1}, {"DGNUNDERLAY", 2}};
+  for (const auto& [name, kind] : underlays) EXPECT_EQ(only(name).get_if<Underlay>()->kind, kind) << name;
+  const std::pair<const char*, std::uint8_t> surfaces[] = {{"SURFACE", 0},         {"PLANESURFACE", 1},
+                                                          {"EXTRUDEDSURFACE", 2}, {"LOFTEDSURFACE", 3},
+                                                          {"REVOLVEDSURFACE", 4}, {"SWEPTSURFACE", 5},
+                                                          {"NURBSURFACE", 6}};
+  for (const auto& [name, kind] : surfaces) EXPECT_EQ(only(name).get_if<Surface>()->surface_kind, kind) << name;
+}
+
 TEST(ReaderEntityDispatch, UnknownNamesAreKeptWithANotification) {
   const EntitiesRead read({{0, "line"}, {5, "2A"}, {10, "1.5"}, {100, "AcDbLine"}, {0, "ENTITYWITHALONGNAMEOFTWENTYSIX"}});
   const auto added = read.added();

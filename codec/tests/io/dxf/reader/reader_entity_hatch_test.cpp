@@ -49,6 +49,44 @@ TEST(ReaderEntityHatch, SingleFields) {
   EXPECT_EQ(read_ok(read_hatch_entity(z_only.stream(), false)).elevation, 0.0);
 }
 
+// The record's single fields at once, each with a value of its own and none at
+// its default, so a group read into a neighbouring field shows.
+TEST(ReaderEntityHatch, EveryRecordGroupLandsInItsField) {
+  PairSource source({{8, "Fill"},   {62, "6"},     {370, "30"},    {10, "1"},     {20, "2"},     {30, "3.5"},
+                     {210, "0"},    {220, "1"},    {230, "0"},     {2, "ANSI31"}, {70, "0"},     {71, "1"},
+                     {75, "1"},     {76, "2"},     {52, "90"},     {41, "2.5"},   {77, "1"},     {47, "0.125"},
+                     {450, "1"},    {451, "9"},    {452, "1"},     {460, "0.5"},  {461, "0.25"}, {462, "0.75"},
+                     {463, "0.375"}, {63, "4"},    {463, "0.625"}, {421, "65280"}, {470, "CYLINDER"}});
+  const Hatch hatch = read_ok(read_hatch_entity(source.stream(), false));
+  EXPECT_EQ(hatch.common.layer.view(), "Fill");
+  EXPECT_EQ(hatch.common.color, CadColor::index(6));
+  EXPECT_EQ(hatch.common.line_weight, LineWeight::of(30));
+  EXPECT_EQ(hatch.elevation, 3.5);
+  EXPECT_EQ(hatch.normal, (Vector3{0.0, 1.0, 0.0}));
+  EXPECT_EQ(hatch.pattern_name, "ANSI31");
+  EXPECT_FALSE(hatch.solid_fill);
+  EXPECT_TRUE(hatch.associative);
+  EXPECT_EQ(hatch.hatch_style, 1);
+  EXPECT_EQ(hatch.pattern_type, 2);
+  EXPECT_EQ(hatch.pattern_angle, 1.5707963267948966);
+  EXPECT_EQ(hatch.pattern_scale, 2.5);
+  EXPECT_TRUE(hatch.pattern_double);
+  EXPECT_EQ(hatch.pixel_size, 0.125);
+  EXPECT_TRUE(hatch.is_gradient);
+  EXPECT_EQ(hatch.gradient_reserved, 9u);
+  EXPECT_TRUE(hatch.single_color_gradient);
+  EXPECT_EQ(hatch.gradient_angle, 0.5);
+  EXPECT_EQ(hatch.gradient_shift, 0.25);
+  EXPECT_EQ(hatch.gradient_tint, 0.75);
+  ASSERT_EQ(hatch.gradient_colors.size(), 2u);
+  EXPECT_EQ(hatch.gradient_colors[0].value, 0.375);
+  EXPECT_EQ(hatch.gradient_colors[0].color, CadColor::index(4));
+  EXPECT_EQ(hatch.gradient_colors[1].value, 0.625);
+  EXPECT_EQ(hatch.gradient_colors[1].color, CadColor::rgb(0, 255, 0));
+  EXPECT_EQ(hatch.gradient_name, "CYLINDER");
+  EXPECT_FALSE(hatch.is_mpolygon);
+}
+
 TEST(ReaderEntityHatch, PatternLinesAndSeeds) {
   PairSource source({{78, "2"}, {53, "90"}, {43, "1"}, {44, "2"}, {45, "3"}, {46, "4"}, {79, "3"}, {49, "0.5"},
                      {49, "-0.25"}, {98, "3"}, {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {450, "1"}, {451, "7"},
@@ -129,6 +167,52 @@ TEST(ReaderEntityHatch, EllipseAndSplineEdges) {
   ASSERT_EQ(spline.control_points.size(), 4u);
   for (const auto& point : spline.control_points) EXPECT_EQ(point.weight, 1.0);
   EXPECT_EQ(spline.control_points[3].x, 3.0);
+}
+
+// One edge of each kind with every field given a value of its own, so a pair
+// read into a neighbouring field of the edge shows.
+TEST(ReaderEntityHatch, EveryEdgeGroupLandsInItsField) {
+  PairSource source({{92, "5"},    {72, "1"},    {10, "1"},    {20, "2"},    {11, "3"},    {21, "4"},
+                     {72, "2"},    {10, "5"},    {20, "6"},    {40, "7"},    {50, "90"},   {51, "180"},
+                     {73, "0"},    {72, "3"},    {10, "8"},    {20, "9"},    {11, "10"},   {21, "11"},
+                     {40, "0.5"},  {50, "0.25"}, {51, "0.75"}, {73, "0"},    {72, "4"},    {94, "2"},
+                     {73, "1"},    {74, "1"},    {95, "2"},    {96, "1"},    {40, "0.125"}, {40, "0.875"},
+                     {10, "12"},   {20, "13"},   {42, "0.375"}, {97, "1"},   {11, "14"},   {21, "15"},
+                     {12, "16"},   {22, "17"},   {13, "18"},   {23, "19"},   {97, "1"},    {330, "3C"}});
+  const Hatch hatch = read_ok(read_hatch_entity(source.stream(), false));
+  ASSERT_EQ(hatch.boundary_paths.size(), 1u);
+  const HatchBoundaryPath& path = hatch.boundary_paths[0];
+  EXPECT_EQ(path.flags, 5u);
+  EXPECT_EQ(path.boundary_handles, (std::vector<std::uint64_t>{0x3C}));
+  ASSERT_EQ(path.edges.size(), 4u);
+  const auto& line = std::get<LineEdge>(path.edges[0]);
+  EXPECT_EQ(line.start, (Point2d{1.0, 2.0}));
+  EXPECT_EQ(line.end, (Point2d{3.0, 4.0}));
+  const auto& arc = std::get<CircularArcEdge>(path.edges[1]);
+  EXPECT_EQ(arc.center, (Point2d{5.0, 6.0}));
+  EXPECT_EQ(arc.radius, 7.0);
+  EXPECT_EQ(arc.start_angle, 1.5707963267948966);
+  EXPECT_EQ(arc.end_angle, 3.141592653589793);
+  EXPECT_FALSE(arc.counter_clockwise);
+  const auto& ellipse = std::get<EllipticArcEdge>(path.edges[2]);
+  EXPECT_EQ(ellipse.center, (Point2d{8.0, 9.0}));
+  EXPECT_EQ(ellipse.major_axis_end, (Point2d{10.0, 11.0}));
+  EXPECT_EQ(ellipse.minor_ratio, 0.5);
+  EXPECT_EQ(ellipse.start_angle, 0.25);
+  EXPECT_EQ(ellipse.end_angle, 0.75);
+  EXPECT_FALSE(ellipse.counter_clockwise);
+  const auto& spline = std::get<SplineEdge>(path.edges[3]);
+  EXPECT_EQ(spline.degree, 2);
+  EXPECT_TRUE(spline.rational);
+  EXPECT_TRUE(spline.periodic);
+  EXPECT_EQ(spline.knots, (std::vector<double>{0.125, 0.875}));
+  ASSERT_EQ(spline.control_points.size(), 1u);
+  EXPECT_EQ(spline.control_points[0].x, 12.0);
+  EXPECT_EQ(spline.control_points[0].y, 13.0);
+  EXPECT_EQ(spline.control_points[0].weight, 0.375);
+  EXPECT_EQ(spline.fit_points, (std::vector<Point2d>{{14.0, 15.0}}));
+  EXPECT_EQ(spline.start_tangent, (Point2d{16.0, 17.0}));
+  EXPECT_EQ(spline.end_tangent, (Point2d{18.0, 19.0}));
 }
 
 TEST(ReaderEntityHatch, PathsWithoutEdgesAreDropped) {

@@ -28,6 +28,27 @@ TEST(ReaderEntityInsert, ScalesCountsAndRotation) {
   }
 }
 
+// Every INSERT group at once, each with a value of its own that differs from
+// the field's default and from its neighbours.
+TEST(ReaderEntityInsert, EveryGroupLandsInItsField) {
+  PairSource source({{2, "DOOR"},  {8, "Doors"},  {62, "3"},    {370, "35"},  {10, "1"},   {20, "2"},
+                     {30, "3"},    {41, "0.5"},   {42, "1.5"},  {43, "2.5"},  {44, "4.5"}, {45, "5.5"},
+                     {50, "30"},   {70, "3"},     {71, "4"},    {210, "0"},   {220, "1"},  {230, "0"}});
+  const Insert insert = read_ok(read_insert_entity(source.stream()));
+  EXPECT_EQ(insert.block_name, "DOOR");
+  EXPECT_EQ(insert.common.layer.view(), "Doors");
+  EXPECT_EQ(insert.common.color, CadColor::index(3));
+  EXPECT_EQ(insert.common.line_weight, LineWeight::of(35));
+  EXPECT_EQ(insert.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(insert.scale_factors, (Vector3{0.5, 1.5, 2.5}));
+  EXPECT_EQ(insert.column_spacing, 4.5);
+  EXPECT_EQ(insert.row_spacing, 5.5);
+  EXPECT_DOUBLE_EQ(insert.rotation, 30 * 0.017453292519943295);
+  EXPECT_EQ(insert.column_count, 3);
+  EXPECT_EQ(insert.row_count, 4);
+  EXPECT_EQ(insert.normal, (Vector3{0, 1, 0}));
+}
+
 TEST(ReaderEntityInsert, AttributesAndSeqend) {
   PairSource source({{2, "B"}, {66, "1"}, {0, "ATTRIB"}, {2, "A1"}, {1, "one"}, {0, " attrib "}, {2, "A2"},
                      {0, "SEQEND"}, {5, "1A2"}, {8, "0"}, {0, "LINE"}});

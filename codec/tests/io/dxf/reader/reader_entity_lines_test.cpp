@@ -27,6 +27,43 @@ TEST(ReaderEntityLines, ArcDefaultsAndDegreeAngles) {
   EXPECT_EQ(turned.thickness, 2.0);
 }
 
+// Every ARC and LINE group at once, each with a value of its own that
+// differs from the field's default and from its neighbours.
+TEST(ReaderEntityLines, EveryArcAndLineGroupLandsInItsField) {
+  PairSource arc_source({{8, "Arcs"},  {62, "3"},   {370, "35"},  {10, "1"},   {20, "2"},   {30, "3"},
+                         {39, "1.5"},  {40, "2.5"}, {50, "30"},   {51, "60"},  {210, "0"},  {220, "1"},
+                         {230, "0"}});
+  const Arc arc = read_ok(read_arc_entity(arc_source.stream()));
+  EXPECT_EQ(arc.common.layer.view(), "Arcs");
+  EXPECT_EQ(arc.common.color, CadColor::index(3));
+  EXPECT_EQ(arc.common.line_weight, LineWeight::of(35));
+  EXPECT_EQ(arc.center, (Vector3{1, 2, 3}));
+  EXPECT_EQ(arc.thickness, 1.5);
+  EXPECT_EQ(arc.radius, 2.5);
+  EXPECT_DOUBLE_EQ(arc.start_angle, 30 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(arc.end_angle, 60 * 0.017453292519943295);
+  EXPECT_EQ(arc.normal, (Vector3{0, 1, 0}));
+
+  PairSource line_source({{8, "Lines"}, {62, "4"},   {370, "13"},  {10, "1"},   {20, "2"},   {30, "3"},
+                          {11, "4"},    {21, "5"},   {31, "6"},    {39, "0.5"}, {210, "0"},  {220, "0"},
+                          {230, "-1"}});
+  const Line line = read_ok(read_line_entity(line_source.stream()));
+  EXPECT_EQ(line.common.layer.view(), "Lines");
+  EXPECT_EQ(line.common.color, CadColor::index(4));
+  EXPECT_EQ(line.common.line_weight, LineWeight::of(13));
+  EXPECT_EQ(line.start, (Vector3{1, 2, 3}));
+  EXPECT_EQ(line.end, (Vector3{4, 5, 6}));
+  EXPECT_EQ(line.thickness, 0.5);
+  EXPECT_EQ(line.normal, (Vector3{0, 0, -1}));
+
+  PairSource ray_source({{8, "Rays"}, {62, "5"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "0"}, {21, "0"}, {31, "2"}});
+  const Ray ray = read_ok(read_ray_entity(ray_source.stream()));
+  EXPECT_EQ(ray.common.layer.view(), "Rays");
+  EXPECT_EQ(ray.common.color, CadColor::index(5));
+  EXPECT_EQ(ray.base_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(ray.direction, (Vector3{0, 0, 1}));
+}
+
 TEST(ReaderEntityLines, LineEndNeedsXAndY) {
   PairSource source({{10, "1"}, {20, "2"}, {30, "3"}, {31, "9"}, {210, "0"}, {220, "1"}});
   const Line line = read_ok(read_line_entity(source.stream()));

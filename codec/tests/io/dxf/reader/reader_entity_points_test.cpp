@@ -44,6 +44,59 @@ TEST(ReaderEntityPoint, ShapeAnglesAreRadiansAndScalesDefaultToOne) {
   EXPECT_EQ(shape.common.color, CadColor::by_block());
 }
 
+// Every POINT, SHAPE, SOLID and XLINE group at once, each with a value of its
+// own that differs from the field's default and from its neighbours.
+TEST(ReaderEntityPoint, EveryGroupLandsInItsField) {
+  PairSource point_source({{8, "Marks"}, {62, "2"},  {370, "18"},  {10, "1"},   {20, "2"},   {30, "3"},
+                           {39, "0.5"},  {50, "45"}, {210, "0"},   {220, "1"},  {230, "0"}});
+  const Point point = read_ok(read_point_entity(point_source.stream()));
+  EXPECT_EQ(point.common.layer.view(), "Marks");
+  EXPECT_EQ(point.common.color, CadColor::index(2));
+  EXPECT_EQ(point.common.line_weight, LineWeight::of(18));
+  EXPECT_EQ(point.location, (Vector3{1, 2, 3}));
+  EXPECT_EQ(point.thickness, 0.5);
+  EXPECT_EQ(point.x_axis_angle, 45.0);
+  EXPECT_EQ(point.normal, (Vector3{0, 1, 0}));
+
+  PairSource shape_source({{2, "BOX"},   {8, "Shapes"}, {62, "3"},   {10, "1"},   {20, "2"},   {30, "3"},
+                           {39, "0.25"}, {40, "2.5"},   {41, "0.75"}, {50, "30"},  {51, "15"},  {210, "0"},
+                           {220, "0"},   {230, "-1"}});
+  const Shape shape = read_ok(read_shape_entity(shape_source.stream()));
+  EXPECT_EQ(shape.shape_name, "BOX");
+  EXPECT_EQ(shape.common.layer.view(), "Shapes");
+  EXPECT_EQ(shape.common.color, CadColor::index(3));
+  EXPECT_EQ(shape.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(shape.thickness, 0.25);
+  EXPECT_EQ(shape.size, 2.5);
+  EXPECT_EQ(shape.width_factor, 0.75);
+  EXPECT_DOUBLE_EQ(shape.rotation, 30 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(shape.oblique_angle, 15 * 0.017453292519943295);
+  EXPECT_EQ(shape.normal, (Vector3{0, 0, -1}));
+
+  PairSource solid_source({{8, "Fills"}, {62, "4"},   {370, "25"},  {10, "1"},   {20, "2"},   {30, "3"},
+                           {11, "4"},    {21, "5"},   {31, "6"},    {12, "7"},   {22, "8"},   {32, "9"},
+                           {13, "10"},   {23, "11"},  {33, "12"},   {39, "1.5"}, {210, "1"},  {220, "0"},
+                           {230, "0"}});
+  const Solid solid = read_ok(read_solid_entity(solid_source.stream()));
+  EXPECT_EQ(solid.common.layer.view(), "Fills");
+  EXPECT_EQ(solid.common.color, CadColor::index(4));
+  EXPECT_EQ(solid.common.line_weight, LineWeight::of(25));
+  EXPECT_EQ(solid.corner1, (Vector3{1, 2, 3}));
+  EXPECT_EQ(solid.corner2, (Vector3{4, 5, 6}));
+  EXPECT_EQ(solid.corner3, (Vector3{7, 8, 9}));
+  EXPECT_EQ(solid.corner4, (Vector3{10, 11, 12}));
+  EXPECT_EQ(solid.thickness, 1.5);
+  EXPECT_EQ(solid.normal, (Vector3{1, 0, 0}));
+
+  PairSource xline_source({{8, "Guides"}, {62, "5"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "0"}, {21, "3"},
+                           {31, "4"}});
+  const XLine xline = read_ok(read_xline_entity(xline_source.stream()));
+  EXPECT_EQ(xline.common.layer.view(), "Guides");
+  EXPECT_EQ(xline.common.color, CadColor::index(5));
+  EXPECT_EQ(xline.base_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(xline.direction, (Vector3{0, 0.6, 0.8}));
+}
+
 TEST(ReaderEntityPoint, SolidWithThreeCornersRepeatsTheThird) {
   PairSource source({{10, "0"}, {20, "0"}, {11, "4"}, {21, "0"}, {12, "4"}, {22, "3"}, {13, "9"}, {370, "-3"}});
   const Solid solid = read_ok(read_solid_entity(source.stream()));

@@ -35,6 +35,79 @@ TEST(ReaderEntityPolyline, TwoDimensionalWithVerticesAndSeqend) {
   ASSERT_EQ(kept.get_if<Polyline2D>()->vertices.size(), 1u);  // cut by the end of the stream
 }
 
+// Every head and vertex group of a 2-D polyline and of a polygon mesh at
+// once, each with a value of its own that differs from the field's default
+// and from its neighbours.
+TEST(ReaderEntityPolyline, EveryGroupLandsInItsField) {
+  PairSource flat({{8, "Outline"}, {62, "3"},   {370, "35"},  {70, "4"},    {30, "1.5"},  {39, "2.5"},
+                   {75, "6"},      {210, "0"},  {220, "1"},   {230, "0"},   {0, "VERTEX"}, {10, "1"},
+                   {20, "2"},      {30, "3"},   {40, "4.5"},  {41, "5.5"},  {42, "0.25"}, {50, "30"},
+                   {70, "1"}});
+  const CadEntity flat_entity = read_ok(read_polyline_entity(flat.stream()));
+  const Polyline2D* polyline = flat_entity.get_if<Polyline2D>();
+  ASSERT_TRUE(polyline);
+  EXPECT_EQ(polyline->common.layer.view(), "Outline");
+  EXPECT_EQ(polyline->common.color, CadColor::index(3));
+  EXPECT_EQ(polyline->common.line_weight, LineWeight::of(35));
+  EXPECT_EQ(polyline->flags, 4);
+  EXPECT_EQ(polyline->elevation, 1.5);
+  EXPECT_EQ(polyline->thickness, 2.5);
+  EXPECT_EQ(polyline->curve_type, 6);
+  EXPECT_EQ(polyline->normal, (Vector3{0, 1, 0}));
+  ASSERT_EQ(polyline->vertices.size(), 1u);
+  const Vertex2D& vertex = polyline->vertices[0];
+  EXPECT_EQ(vertex.location, (Vector3{1, 2, 3}));
+  EXPECT_EQ(vertex.start_width, 4.5);
+  EXPECT_EQ(vertex.end_width, 5.5);
+  EXPECT_EQ(vertex.bulge, 0.25);
+  EXPECT_DOUBLE_EQ(vertex.tangent_direction, 30 * 0.017453292519943295);
+  EXPECT_EQ(vertex.flags, 1);
+
+  PairSource grid({{70, "48"}, {71, "2"}, {72, "3"}, {73, "4"}, {74, "5"}, {75, "8"}, {30, "6.5"}, {210, "1"},
+                   {220, "0"}, {230, "0"}, {0, "VERTEX"}, {10, "7"}, {20, "8"}, {30, "9"}, {70, "64"}});
+  const CadEntity grid_entity = read_ok(read_polyline_entity(grid.stream()));
+  const PolygonMesh* mesh = grid_entity.get_if<PolygonMesh>();
+  ASSERT_TRUE(mesh);
+  EXPECT_EQ(mesh->flags, 48);
+  EXPECT_EQ(mesh->m_vertex_count, 2);
+  EXPECT_EQ(mesh->n_vertex_count, 3);
+  EXPECT_EQ(mesh->m_density, 4);
+  EXPECT_EQ(mesh->n_density, 5);
+  EXPECT_EQ(mesh->curve_type, 8);
+  EXPECT_EQ(mesh->elevation, 6.5);
+  EXPECT_EQ(mesh->normal, (Vector3{1, 0, 0}));
+  ASSERT_EQ(mesh->vertices.size(), 1u);
+  EXPECT_EQ(mesh->vertices[0].location, (Vector3{7, 8, 9}));
+  EXPECT_EQ(mesh->vertices[0].flags, 64);
+}
+
+// The 3-D polyline flag bits each in their own field: three patterns in
+// which every bit differs from every other in one of them.
+TEST(ReaderEntityPolyline, ThreeDimensionalFlagBitsEachSetTheirOwnField) {
+  for (const int pattern : {0x15, 0x06, 0x18}) {
+    SCOPED_TRACE(pattern);
+    constexpr int kBits[] = {1, 4, 32, 128, 2};  // closed, spline fit, closed in N, linetype generation, unused
+    int flags = 8;
+    for (int i = 0; i < 5; ++i) {
+      if ((pattern >> i) & 1) flags |= kBits[i];
+    }
+    PairSource source({{70, std::to_string(flags)}, {40, "1.5"}, {41, "2.5"}, {30, "3.5"}});
+    const CadEntity entity = read_ok(read_polyline_entity(source.stream()));
+    const Polyline3D* line = entity.get_if<Polyline3D>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->closed, (flags & 1) != 0);
+    EXPECT_EQ(line->spline_fit, (flags & 4) != 0);
+    EXPECT_EQ(line->closed_n, (flags & 32) != 0);
+    EXPECT_EQ(line->plinegen, (flags & 128) != 0);
+    EXPECT_TRUE(line->polyline_3d);
+    EXPECT_FALSE(line->polygon_mesh);
+    EXPECT_FALSE(line->polyface_mesh);
+    EXPECT_EQ(line->start_width, 1.5);
+    EXPECT_EQ(line->end_width, 2.5);
+    EXPECT_EQ(line->elevation, 3.5);
+  }
+}
+
 TEST(ReaderEntityPolyline, RecordAfterTheHeadIsLeftForTheDispatcher) {
   for (const char* next : {"LINE", "vertex"}) {
     PairSource source({{70, "0"}, {0, next}});
@@ -69,6 +142,7 @@ TEST(ReaderEntityPolyline, PolyfaceMeshFilesVerticesAndFaces) {
                      {0, "VERTEX"}, {70, "192"}, {10, "1"}, {20, "1"},
                      {0, "VERTEX"}, {70, "0"}, {10, "9"}, {20, "9"},
                      {0, "VERTEX"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "-3"}, {62, "5"},
+                     {0, "VERTEX"}, {70, "132"}, {71, "2"}, {72, "3"}, {73, "1"}, {74, "4"}, {62, "5"}, {420, "65280"},
                      {0, "SEQEND"}});
   const CadEntity entity = read_ok(read_polyline_entity(source.stream()));
   const PolyfaceMesh* mesh = entity.get_if<PolyfaceMesh>();
@@ -76,9 +150,12 @@ TEST(ReaderEntityPolyline, PolyfaceMeshFilesVerticesAndFaces) {
   ASSERT_EQ(mesh->vertices.size(), 3u);
   EXPECT_EQ(mesh->vertices[1].flags, 192);
   EXPECT_EQ(mesh->vertices[2].location, (Vector3{1.0, 1.0, 0.0}));
-  ASSERT_EQ(mesh->faces.size(), 1u);
+  ASSERT_EQ(mesh->faces.size(), 2u);
   EXPECT_EQ(mesh->faces[0].vertex_indices, (std::array<std::int16_t, 4>{1, 2, -3, 0}));
   EXPECT_EQ(mesh->faces[0].color, std::optional<CadColor>(CadColor::index(5)));
+  EXPECT_EQ(mesh->faces[1].vertex_indices, (std::array<std::int16_t, 4>{2, 3, 1, 4}));
+  EXPECT_EQ(mesh->faces[1].color, std::optional<CadColor>(CadColor::rgb(0, 255, 0))) << "a later 420 replaces 62";
+  EXPECT_EQ(mesh->faces[1].flags, 128) << "bit value 4 is cleared";
 }
 
 TEST(ReaderEntityPolyline, FlagsChooseTheKind) {

@@ -60,6 +60,32 @@ TEST(ReaderEntityText, MissingWidthGroupsKeepTheDefaults) {
   EXPECT_EQ(mtext.attachment_point, 1);
 }
 
+// Every TEXT group at once, each with a value of its own that differs from
+// the field's default and from its neighbours.
+TEST(ReaderEntityText, EveryTextGroupLandsInItsField) {
+  PairSource source({{1, "Note"},  {7, "Mono"},  {8, "Labels"}, {62, "6"},   {370, "50"},  {10, "1"},
+                     {20, "2"},    {30, "3"},    {11, "4"},     {21, "5"},   {31, "6"},    {39, "0.5"},
+                     {40, "2.5"},  {41, "0.75"}, {50, "30"},    {51, "15"},  {71, "4"},    {72, "2"},
+                     {73, "3"},    {210, "0"},   {220, "1"},    {230, "0"}});
+  const Text text = read_ok(read_text_entity(source.stream()));
+  EXPECT_EQ(text.text, "Note");
+  EXPECT_EQ(text.style_name, "Mono");
+  EXPECT_EQ(text.common.layer.view(), "Labels");
+  EXPECT_EQ(text.common.color, CadColor::index(6));
+  EXPECT_EQ(text.common.line_weight, LineWeight::of(50));
+  EXPECT_EQ(text.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(text.alignment_point, (std::optional<Vector3>{Vector3{4, 5, 6}}));
+  EXPECT_EQ(text.thickness, 0.5);
+  EXPECT_EQ(text.height, 2.5);
+  EXPECT_EQ(text.width_factor, 0.75);
+  EXPECT_DOUBLE_EQ(text.rotation, 30 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(text.oblique_angle, 15 * 0.017453292519943295);
+  EXPECT_EQ(text.generation_flags, 4);
+  EXPECT_EQ(text.horizontal_alignment, 2);
+  EXPECT_EQ(text.vertical_alignment, 3);
+  EXPECT_EQ(text.normal, (Vector3{0, 1, 0}));
+}
+
 TEST(ReaderEntityText, EmbeddedMTextJoinsTextAndStopsAtExtendedData) {
   PairSource source({{3, "AB"}, {3, "CD"}, {1, "EF"}, {1001, "APP"}, {1000, "x"}});
   const MText mtext = read_ok(read_embedded_mtext(source.stream()));
@@ -91,6 +117,30 @@ TEST(ReaderEntityText, EmbeddedMTextDirection) {
     EXPECT_NEAR(mtext.x_axis_direction->y, -1.0, 1e-15);
     EXPECT_DOUBLE_EQ(mtext.rotation, -M_PI / 2.0);
   }
+}
+
+// Every group of an embedded MTEXT at once, each with a value of its own that
+// differs from the field's default and from its neighbours.
+TEST(ReaderEntityText, EveryEmbeddedMTextGroupLandsInItsField) {
+  PairSource source({{1, "Ab"},   {3, "cd"},    {7, "Notes"}, {10, "1"},   {20, "2"},   {30, "3"},
+                     {11, "0"},   {21, "1"},    {31, "0"},    {40, "2.5"}, {41, "30"},  {42, "12"},
+                     {43, "4.5"}, {44, "1.25"}, {46, "6.5"},  {71, "7"},   {72, "3"},   {73, "2"},
+                     {210, "0"},  {220, "0"},   {230, "-1"}});
+  const MText m = read_ok(read_embedded_mtext(source.stream()));
+  EXPECT_EQ(m.text, "Abcd");
+  EXPECT_EQ(m.style_name, "Notes");
+  EXPECT_EQ(m.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(m.x_axis_direction, (std::optional<Vector3>{Vector3{0, 1, 0}}));
+  EXPECT_EQ(m.height, 2.5);
+  EXPECT_EQ(m.reference_width, 30.0);
+  EXPECT_EQ(m.horizontal_width, 12.0);
+  EXPECT_EQ(m.vertical_height, 4.5);
+  EXPECT_EQ(m.line_spacing_factor, 1.25);
+  EXPECT_EQ(m.defined_height, std::optional<double>(6.5));
+  EXPECT_EQ(m.attachment_point, 7);
+  EXPECT_EQ(m.drawing_direction, 3);
+  EXPECT_EQ(m.line_spacing_style, 2);
+  EXPECT_EQ(m.normal, (Vector3{0, 0, -1}));
 }
 
 TEST(ReaderEntityText, EmbeddedMTextValueRules) {
@@ -127,6 +177,65 @@ TEST(ReaderEntityMText, TextChunksAndSettings) {
 
   PairSource rgb({{63, "+"}, {421, "16711935"}, {63, "+"}});
   EXPECT_EQ(read_ok(read_mtext(rgb.stream())).background_color, CadColor::rgb(255, 0, 255));
+}
+
+// Every MTEXT group at once, each with a value of its own that differs from
+// the field's default and from its neighbours.
+TEST(ReaderEntityMText, EveryGroupLandsInItsField) {
+  PairSource source({{3, "Ab"},   {1, "cd"},    {7, "Notes"}, {8, "Text"},  {10, "1"},    {20, "2"},
+                     {30, "3"},   {11, "0"},    {21, "1"},    {31, "0"},    {40, "2.5"},  {41, "30"},
+                     {42, "12"},  {43, "4.5"},  {44, "1.25"}, {45, "1.75"}, {46, "6.5"},  {62, "2"},
+                     {63, "5"},   {71, "7"},    {72, "3"},    {73, "2"},    {90, "3"},    {210, "0"},
+                     {220, "0"},  {230, "-1"},  {370, "25"},  {441, "17"},  {75, "1"},    {76, "3"},
+                     {48, "9.5"}, {49, "0.75"}, {78, "1"},    {79, "1"}});
+  const MText m = read_ok(read_mtext(source.stream()));
+  EXPECT_EQ(m.text, "Abcd");
+  EXPECT_EQ(m.style_name, "Notes");
+  EXPECT_EQ(m.common.layer.view(), "Text");
+  EXPECT_EQ(m.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(m.x_axis_direction, (std::optional<Vector3>{Vector3{0, 1, 0}}));
+  EXPECT_DOUBLE_EQ(m.rotation, M_PI / 2.0);
+  EXPECT_EQ(m.height, 2.5);
+  EXPECT_EQ(m.reference_width, 30.0);
+  EXPECT_EQ(m.horizontal_width, 12.0);
+  EXPECT_EQ(m.vertical_height, 4.5);
+  EXPECT_EQ(m.line_spacing_factor, 1.25);
+  EXPECT_EQ(m.background_scale, 1.75);
+  EXPECT_EQ(m.defined_height, std::optional<double>(6.5));
+  EXPECT_EQ(m.common.color, CadColor::index(2));
+  EXPECT_EQ(m.background_color, CadColor::index(5));
+  EXPECT_EQ(m.attachment_point, 7);
+  EXPECT_EQ(m.drawing_direction, 3);
+  EXPECT_EQ(m.line_spacing_style, 2);
+  EXPECT_EQ(m.background_fill_flags, 3);
+  EXPECT_EQ(m.normal, (Vector3{0, 0, -1}));
+  EXPECT_EQ(m.common.line_weight, LineWeight::of(25));
+  EXPECT_EQ(m.background_transparency, 17);
+  EXPECT_EQ(m.column_type, 1);
+  EXPECT_EQ(m.column_count, 3);
+  EXPECT_EQ(m.column_width, 9.5);
+  EXPECT_EQ(m.column_gutter, 0.75);
+  EXPECT_TRUE(m.column_flow_reversed);
+  EXPECT_TRUE(m.column_auto_height);
+}
+
+// The groups of the embedded column object each in their own column field.
+TEST(ReaderEntityMText, EveryEmbeddedColumnGroupLandsInItsField) {
+  PairSource source({{101, "Embedded Object"}, {44, "3.5"}, {45, "0.25"}, {46, "7"}, {71, "2"}, {72, "5"},
+                     {73, "1"}, {74, "1"}});
+  const MText m = read_ok(read_mtext(source.stream()));
+  EXPECT_EQ(m.column_width, 3.5);
+  EXPECT_EQ(m.column_gutter, 0.25);
+  EXPECT_EQ(m.column_heights, (std::vector<double>{7.0}));
+  EXPECT_EQ(m.column_type, 2);
+  EXPECT_EQ(m.column_count, 5);
+  EXPECT_TRUE(m.column_auto_height);
+  EXPECT_TRUE(m.column_flow_reversed);
+
+  PairSource flow_only({{101, "Embedded Object"}, {74, "1"}});
+  const MText flow = read_ok(read_mtext(flow_only.stream()));
+  EXPECT_TRUE(flow.column_flow_reversed);
+  EXPECT_FALSE(flow.column_auto_height);
 }
 
 // Some programs cut a long text inside a "\U+XXXX" or "\M+NXXXX" escape;
@@ -197,6 +306,55 @@ TEST(ReaderEntityMText, EmbeddedColumnObjectReplacesTheColumns) {
   EXPECT_EQ(mtext.column_gutter, 0.0);
   EXPECT_EQ(mtext.column_heights, (std::vector<double>{1.0, 2.0, 3.0}));
   EXPECT_EQ(source.next()->text, "LINE");
+}
+
+// Every ATTDEF and ATTRIB group at once, each with a value of its own that
+// differs from the field's default and from its neighbours; the 70 flags in
+// three patterns so that each flag differs from every other in one of them.
+template <class Record>
+void expect_every_attribute_group(const Record& r, int flags) {
+  EXPECT_EQ(r.tag, "TAG");
+  EXPECT_EQ(r.text, "value");
+  EXPECT_EQ(r.style_name, "Notes");
+  EXPECT_EQ(r.common.layer.view(), "Attrs");
+  EXPECT_EQ(r.common.color, CadColor::index(6));
+  EXPECT_EQ(r.insertion_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(r.alignment_point, (Vector3{4, 5, 6}));
+  EXPECT_EQ(r.height, 3.5);
+  EXPECT_EQ(r.width_factor, 0.75);
+  EXPECT_DOUBLE_EQ(r.rotation, 30 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(r.oblique_angle, 15 * 0.017453292519943295);
+  EXPECT_EQ(r.invisible, (flags & 1) != 0);
+  EXPECT_EQ(r.constant, (flags & 2) != 0);
+  EXPECT_EQ(r.verify, (flags & 4) != 0);
+  EXPECT_EQ(r.preset, (flags & 8) != 0);
+  EXPECT_EQ(r.flag_bit4, (flags & 16) != 0);
+  EXPECT_EQ(r.flag_bit7, (flags & 128) != 0);
+  EXPECT_EQ(r.generation_flags, 4);
+  EXPECT_EQ(r.horizontal_alignment, 3);
+  EXPECT_EQ(r.vertical_alignment, 2);
+  EXPECT_EQ(r.mtext_flag, 2);
+  EXPECT_TRUE(r.is_multiline);
+  EXPECT_TRUE(r.lock_position);
+}
+
+TEST(ReaderEntityAttribute, EveryGroupLandsInItsField) {
+  for (const int flags : {138, 12, 144, 1}) {
+    SCOPED_TRACE(flags);
+    const std::vector<reader_test::GroupPair> pairs = {
+        {1, "value"}, {2, "TAG"},  {3, "Prompt"}, {7, "Notes"}, {8, "Attrs"}, {62, "6"},  {10, "1"},
+        {20, "2"},    {30, "3"},   {11, "4"},     {21, "5"},    {31, "6"},    {40, "3.5"}, {41, "0.75"},
+        {50, "30"},   {51, "15"},  {70, std::to_string(flags)}, {71, "4"},    {72, "3"},  {74, "2"},
+        {280, "1"},   {100, "AcDbAttribute"}, {100, "AcDbAttributeDefinition"}, {71, "2"}, {73, "9"}};
+    PairSource definition(pairs);
+    const AttDef attdef = read_ok(read_attdef(definition.stream()));
+    expect_every_attribute_group(attdef, flags);
+    EXPECT_EQ(attdef.prompt, "Prompt");
+    EXPECT_EQ(attdef.field_length, 9);
+    PairSource attribute(pairs);
+    const Attrib attrib = read_ok(read_attrib(attribute.stream()));
+    expect_every_attribute_group(attrib, flags);
+  }
 }
 
 TEST(ReaderEntityAttribute, HeightDefaultsDiffer) {
