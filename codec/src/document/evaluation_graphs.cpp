@@ -88,19 +88,23 @@ std::optional<std::vector<BlockEvaluationObject>> CadDocument::order_history_nod
   if (history == nullptr) return std::nullopt;
   const int32_t head_id = history->history->number_92;
 
-  std::vector<const BlockEvaluationObject*> nodes;
+  // The nodes by id, indexed once: a search of all nodes at every step of the
+  // walk would grow with the square of a long history. A null entry marks an
+  // id that more than one node has.
+  std::unordered_map<int32_t, const BlockEvaluationObject*> by_id;
+  by_id.reserve(view->nodes.size());
   for (uint64_t handle : view->nodes) {
-    if (const BlockEvaluationObject* node = history_node(handle)) nodes.push_back(node);
+    const BlockEvaluationObject* node = history_node(handle);
+    if (node == nullptr) continue;
+    const std::optional<int32_t> id = node_id(*node->history_node);
+    if (!id) continue;
+    auto [it, added] = by_id.emplace(*id, node);
+    if (!added) it->second = nullptr;
   }
   // The only node with this id, or null when there is none or more than one.
-  auto unique_with_id = [&nodes](int32_t id) -> const BlockEvaluationObject* {
-    const BlockEvaluationObject* found = nullptr;
-    for (const BlockEvaluationObject* node : nodes) {
-      if (node_id(*node->history_node) != std::optional<int32_t>(id)) continue;
-      if (found != nullptr) return nullptr;
-      found = node;
-    }
-    return found;
+  auto unique_with_id = [&by_id](int32_t id) -> const BlockEvaluationObject* {
+    const auto it = by_id.find(id);
+    return it == by_id.end() ? nullptr : it->second;
   };
   const BlockEvaluationObject* current = unique_with_id(head_id);
   if (current == nullptr) return std::nullopt;
@@ -125,19 +129,22 @@ std::optional<SolidHistoryView> CadDocument::ensure_history_evaluation_graph(uin
   if (view->graph_exists) return view;
   auto chain = order_history_nodes(entity_handle);
   if (!chain || chain->size() != view->nodes.size()) return std::nullopt;
+  // The first handle of the sorted list for each id, found once.
+  std::unordered_map<int32_t, uint64_t> first_with_id;
+  first_with_id.reserve(view->nodes.size());
+  for (uint64_t handle : view->nodes) {
+    const BlockEvaluationObject* candidate = history_node(handle);
+    if (candidate == nullptr) continue;
+    if (const std::optional<int32_t> id = node_id(*candidate->history_node))
+      first_with_id.emplace(*id, handle);
+  }
   std::vector<uint64_t> handles;
+  handles.reserve(chain->size());
   for (const BlockEvaluationObject& node : *chain) {
-    std::optional<int32_t> id = node_id(*node.history_node);
-    uint64_t match = 0;
-    for (uint64_t handle : view->nodes) {
-      const BlockEvaluationObject* candidate = history_node(handle);
-      if (candidate != nullptr && node_id(*candidate->history_node) == id) {
-        match = handle;
-        break;
-      }
-    }
-    if (match == 0) return std::nullopt;
-    handles.push_back(match);
+    const std::optional<int32_t> id = node_id(*node.history_node);
+    const auto match = id ? first_with_id.find(*id) : first_with_id.end();
+    if (match == first_with_id.end()) return std::nullopt;
+    handles.push_back(match->second);
   }
 
   const uint64_t graph_handle = take_handle();

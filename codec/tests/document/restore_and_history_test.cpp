@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "document/cad_document.h"
 
 using namespace kestrand;
@@ -300,4 +302,27 @@ TEST(HistoryGraph, OwnerChainDepth) {
     ASSERT_TRUE(view.has_value());
     EXPECT_EQ(view->nodes.size(), depth == 16 ? 1u : 0u) << depth;
   }
+}
+
+// A long history is walked through an index of its nodes by id: a search of
+// every node at every step of the chain would grow with the square of its
+// length.
+TEST(HistoryGraph, ALongHistoryIsOrderedInLinearTime) {
+  constexpr int32_t kNodes = 20000;
+  std::vector<std::pair<int32_t, int32_t>> nodes;
+  nodes.reserve(kNodes);
+  for (int32_t id = kNodes; id >= 1; --id) nodes.emplace_back(id, id - 1);
+  CadDocument doc = history_document(kNodes, nodes);
+  doc.next_handle = 0x100000;
+  const auto started = std::chrono::steady_clock::now();
+  const auto view = doc.ensure_history_evaluation_graph(0x10);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(view.has_value());
+  ASSERT_TRUE(view->graph_exists);
+  const auto& graph = *doc.objects.find_as<BlockEvaluationObject>(view->graph)->graph;
+  ASSERT_EQ(graph.nodes.size(), static_cast<size_t>(kNodes));
+  // Oldest first: id 1 was inserted last.
+  EXPECT_EQ(graph.nodes.front().handle, 0x30u + kNodes - 1);
+  EXPECT_EQ(graph.nodes.back().handle, 0x30u);
+  EXPECT_LT(seconds, 3.0);
 }
