@@ -82,8 +82,10 @@ Result<ArrayOffsets> apply_array_actions(DynEvalContext& context) {
     const auto found = nodes.find(p);
     if (found == nodes.end()) continue;
     const DynParameter* node = found->second;
-    const std::optional<DynValue> d = dynblock_node_value(context.graph, context.definition_overrides, p);
-    const std::optional<DynValue> e = evaluated_node_value(context, p);
+    // The node's values without a further search of the graph's parameters.
+    const std::optional<DynValue> d = dynblock_node_value(context.graph, context.definition_overrides, *node);
+    const auto evaluated = context.evaluated_values.find(p);
+    const std::optional<DynValue> e = evaluated != context.evaluated_values.end() ? evaluated->second : d;
     const auto* dp = d ? std::get_if<RV::Points>(&d->value) : nullptr;
     const auto* ep = e ? std::get_if<RV::Points>(&e->value) : nullptr;
     if (dp == nullptr || ep == nullptr) continue;

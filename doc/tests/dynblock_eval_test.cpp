@@ -1012,6 +1012,38 @@ TEST(DynArrays, CountsAndClearedOffsets) {
   EXPECT_TRUE(offsets->at(Handle{5}).empty());
 }
 
+// Each array finds its parameter node through a map built once, not by a
+// search of all parameters: a graph with many arrays and many parameters is
+// handled in time that grows with their number, not with its square.
+TEST(DynArrays, ManyArraysFindTheirParametersThroughAMap) {
+  constexpr std::int32_t kArrays = 30000;
+  DynEvalContext context;
+  context.graph.parameters.reserve(kArrays);
+  context.graph.actions.reserve(kArrays);
+  for (std::int32_t id = 1; id <= kArrays; ++id) {
+    DynParameter p;
+    p.kind = DynParameterKind::Linear;
+    p.id = id;
+    p.second = {2, 0, 0};
+    context.graph.parameters.push_back(p);
+    DynAction array;
+    array.kind = DynActionKind::Array;
+    array.connections = {{id, ""}};
+    array.column_spacing = 1;
+    context.graph.actions.push_back(array);
+  }
+  // The last array's parameter was stretched to 4: three copies of its entity.
+  context.evaluated_values[kArrays] = RV{RV::Points{{0, 0, 0}, {4, 0, 0}}};
+  context.entity_keys[Handle{5}] = Handle{5};
+  context.graph.actions.back().selection = {Handle{5}};
+  const auto started = std::chrono::steady_clock::now();
+  auto offsets = apply_array_actions(context);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(offsets.ok());
+  EXPECT_EQ(offsets->at(Handle{5}), (std::vector<Vec2>{{1, 0}, {2, 0}, {3, 0}}));
+  EXPECT_LT(seconds, 0.5);
+}
+
 // A selection that names one entity many times, and many arrays that all
 // select it, leave it one list of the last array's offsets; the work stays in
 // proportion to the selections and the offsets kept, not to their product.
