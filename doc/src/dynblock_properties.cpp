@@ -48,7 +48,13 @@ std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& grap
                                                        std::int32_t id) {
   const DynParameter* node = find_parameter(graph, id);
   if (!node) return std::nullopt;
-  if (auto it = values.find(id); it != values.end()) return it->second;
+  return dynblock_node_value(graph, values, *node);
+}
+
+std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& graph, const NodeValues& values,
+                                                       const DynParameter& parameter) {
+  const DynParameter* node = &parameter;
+  if (auto it = values.find(node->id); it != values.end()) return it->second;
   switch (node->kind) {
     case DynParameterKind::Linear:
     case DynParameterKind::Polar:

@@ -1012,6 +1012,76 @@ TEST(DynArrays, CountsAndClearedOffsets) {
   EXPECT_TRUE(offsets->at(Handle{5}).empty());
 }
 
+// Each array finds its parameter node through a map built once, not by a
+// search of all parameters: a graph with many arrays and many parameters is
+// handled in time that grows with their number, not with its square.
+TEST(DynArrays, ManyArraysFindTheirParametersThroughAMap) {
+  constexpr std::int32_t kArrays = 30000;
+  DynEvalContext context;
+  context.graph.parameters.reserve(kArrays);
+  context.graph.actions.reserve(kArrays);
+  for (std::int32_t id = 1; id <= kArrays; ++id) {
+    DynParameter p;
+    p.kind = DynParameterKind::Linear;
+    p.id = id;
+    p.second = {2, 0, 0};
+    context.graph.parameters.push_back(p);
+    DynAction array;
+    array.kind = DynActionKind::Array;
+    array.connections = {{id, ""}};
+    array.column_spacing = 1;
+    context.graph.actions.push_back(array);
+  }
+  // The last array's parameter was stretched to 4: three copies of its entity.
+  context.evaluated_values[kArrays] = RV{RV::Points{{0, 0, 0}, {4, 0, 0}}};
+  context.entity_keys[Handle{5}] = Handle{5};
+  context.graph.actions.back().selection = {Handle{5}};
+  const auto started = std::chrono::steady_clock::now();
+  auto offsets = apply_array_actions(context);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(offsets.ok());
+  EXPECT_EQ(offsets->at(Handle{5}), (std::vector<Vec2>{{1, 0}, {2, 0}, {3, 0}}));
+  EXPECT_LT(seconds, 0.5);
+}
+
+// A selection that names one entity many times, and many arrays that all
+// select it, leave it one list of the last array's offsets; the work stays in
+// proportion to the selections and the offsets kept, not to their product.
+TEST(DynArrays, RepeatedSelectionsOfOneEntityKeepOneList) {
+  DynEvalContext context;
+  DynParameter p;
+  p.kind = DynParameterKind::Linear;
+  p.id = 1;
+  context.graph.parameters.push_back(p);
+  context.evaluated_values[1] = RV{RV::Points{{0, 0, 0}, {99999, 0, 0}}};
+  context.entity_keys[Handle{5}] = Handle{5};
+  context.entity_keys[Handle{6}] = Handle{6};
+  DynAction array;
+  array.kind = DynActionKind::Array;
+  array.connections = {{1, ""}};
+  array.selection.assign(20000, Handle{5});
+  array.column_spacing = 1;
+  context.graph.actions.push_back(array);
+  array.selection = {Handle{5}};
+  context.graph.actions.insert(context.graph.actions.end(), 99, array);
+  // The last array has a wider spacing: its offsets are the ones kept.
+  array.column_spacing = 3;
+  array.selection = {Handle{5}, Handle{6}};
+  context.graph.actions.push_back(array);
+  const auto started = std::chrono::steady_clock::now();
+  auto offsets = apply_array_actions(context);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(offsets.ok());
+  ASSERT_EQ(offsets->size(), 2u);
+  for (const Handle h : {Handle{5}, Handle{6}}) {
+    const std::vector<Vec2>& kept = offsets->at(h);
+    ASSERT_EQ(kept.size(), 33332u);
+    EXPECT_EQ(kept.front(), (Vec2{3, 0}));
+    EXPECT_EQ(kept.back(), (Vec2{99996, 0}));
+  }
+  EXPECT_LT(seconds, 1.0);
+}
+
 TEST_F(DynEval, ArrayCopiesAreTaggedAndFollowTheEntity) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
   Groups array = action_header(2, {0x100});

@@ -295,10 +295,51 @@ TEST(PlotHelpers, LinksAndLists) {
   EXPECT_EQ(parse_length_mm("nan"), std::nullopt);
 }
 
+// Every row of the WMF text table, with the edges of its ranges: ASCII and
+// Latin-1 keep their values, the Cyrillic letters and the listed punctuation
+// take their Windows-1251 bytes, everything else (the C1 controls included)
+// becomes "?".
+TEST(PlotHelpers, WmfTextBytesByRange) {
+  const std::pair<char32_t, std::uint8_t> cases[] = {
+      {0, 0},      {65, 65},    {127, 127},  {128, 63},   {159, 63},   {160, 160},   {255, 255},  {256, 63},
+      {1024, 63},  {1025, 168}, {1039, 63},  {1040, 192}, {1071, 223}, {1072, 224},  {1103, 255}, {1104, 63},
+      {1105, 184}, {1106, 63},  {8211, 150}, {8212, 151}, {8216, 145}, {8217, 146},  {8220, 147}, {8221, 148},
+      {8226, 149}, {8230, 133}, {8364, 136}, {8470, 185}, {8218, 63},  {0x1F600, 63}};
+  for (const auto& [character, byte] : cases) {
+    EXPECT_EQ(encode_wmf_text(std::u32string(1, character)), std::vector<std::uint8_t>{byte})
+        << static_cast<std::uint32_t>(character);
+  }
+  EXPECT_TRUE(encode_wmf_text(U"").empty());
+}
+
+// Link addresses at the length limit: 2048 bytes after trimming pass, 2049
+// do not; a scheme is matched without regard to letter case, and an address
+// without a colon is all scheme.
+TEST(PlotHelpers, LinkAddressLimitsAndSchemes) {
+  EXPECT_TRUE(clean_link_address("  " + std::string(2048, 'a') + "  ").has_value());
+  EXPECT_FALSE(clean_link_address(std::string(2049, 'a')).has_value());
+  EXPECT_FALSE(clean_link_address(" VBScript:x").has_value());
+  EXPECT_FALSE(clean_link_address("data").has_value());
+  EXPECT_TRUE(clean_link_address("datax:y").has_value());
+  EXPECT_FALSE(clean_link_address("").has_value());
+  const std::vector<HyperlinkPair> pairs = {{doc::Handle{1}, std::string(2048, 'a')},
+                                            {doc::Handle{2}, std::string(2049, 'b')},
+                                            {doc::Handle{3}, "c"},
+                                            {doc::Handle{4}, "d"}};
+  const auto own = own_hyperlinks(pairs, 2);
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(own[0].first, doc::Handle{1});
+  EXPECT_EQ(own[1].first, doc::Handle{3});
+  EXPECT_TRUE(own_hyperlinks(pairs, 0).empty());
+}
+
 TEST(PlotHelpers, PointsTextAndImages) {
   EXPECT_TRUE(path_points_f32({{1e7, 0}}).has_value());
   EXPECT_FALSE(path_points_f32({{1.0000001e7, 0}}).has_value());
   EXPECT_FALSE(path_points_f32({{std::nan(""), 0}}).has_value());
+  EXPECT_TRUE(path_points_f32({{-1e7, 1e7}}).has_value());
+  EXPECT_FALSE(path_points_f32({{0, 0}, {0, -std::numeric_limits<double>::infinity()}}).has_value());
+  EXPECT_EQ(path_points_f32({{0.1, 3}}), (std::vector<std::array<float, 2>>{{0.1f, 3.0f}}));
   const Placement placement{{1, 1}, {10, 20}, 2, 0.5};
   EXPECT_EQ(place_points({{2, 3}}, placement), (std::vector<Vec2>{{6, 12}}));
   EXPECT_EQ(glyph_strokes_to_em({{{1000, 500}}, {}}), (std::vector<std::vector<Vec2>>{{{1, 0.5}}, {}}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -764,6 +765,38 @@ TEST(DimensionFrame, BreakKeepsSecondExtensionLinePieces) {
   EXPECT_TRUE(has_segment(g, {0, 6}, {0, 10}));
   EXPECT_EQ(g.ext2_lines, (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(g.polyline_classes, (std::vector<std::uint8_t>{1, 1, 1}));
+}
+
+// Breaks over a dimension split into many pieces keep both index lists by
+// marking them once per break, not by searching them for every piece: the
+// time grows with the pieces, not with their square.
+TEST(DimensionFrame, BreaksOverManyPiecesKeepTheirListsInLinearTime) {
+  DimensionGraphics g;
+  constexpr std::size_t kPieces = 10000;
+  for (std::size_t i = 0; i < kPieces; ++i) {
+    const double x = 2.0 * static_cast<double>(i);
+    push_polyline_piece(g, std::vector<Vec2>{{x, 0}, {x, 1}}, true);
+    push_dimension_segment(g, {{x, 2}, {x + 1, 2}});
+  }
+  const auto started = std::chrono::steady_clock::now();
+  for (int k = 0; k < 10; ++k) break_dimension_graphics(g, 2, {2.0 * k, 0.5}, 0.25);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(g.polylines.size(), 2 * kPieces + 10);
+  EXPECT_EQ(g.ext2_lines.size(), kPieces + 10);
+  EXPECT_EQ(g.over_mask.size(), kPieces);
+  for (const std::size_t i : g.ext2_lines) {
+    ASSERT_LT(i, g.polylines.size());
+    EXPECT_EQ(g.polyline_classes[i], 1);
+    EXPECT_EQ(g.polylines[i].front().x, g.polylines[i].back().x);  // a vertical extension piece
+  }
+  for (const std::size_t i : g.over_mask) {
+    ASSERT_LT(i, g.polylines.size());
+    EXPECT_EQ(g.polyline_classes[i], 0);
+    EXPECT_EQ(g.polylines[i].front().y, 2.0);
+  }
+  EXPECT_TRUE(has_segment(g, {0, 0}, {0, 0.25}));
+  EXPECT_TRUE(has_segment(g, {8, 0.75}, {8, 1}));
+  EXPECT_LT(seconds, 0.5);
 }
 
 TEST(DimensionFrame, InspectionFrameReplacesTheTextFrame) {

@@ -252,6 +252,18 @@ void cancel_opening(ViewerApp& app) {
   app.pending_paths.clear();
 }
 
+void close_print_dialog(PrintJob& job) {
+  job.open = false;
+  job.message.reset();
+}
+
+void press_escape(ViewerApp& app) {
+  if (app.opening_job) cancel_opening(app);
+  close_print_dialog(app.print_job);
+  app.show_about = app.show_attribution = app.show_notes = false;
+  if (app.measuring.measure_mode != kMeasureNone) stop_measuring(app.measuring);
+}
+
 std::size_t run_search(ViewerApp& app) {
   app.search_results.clear();
   app.selected_hit.reset();

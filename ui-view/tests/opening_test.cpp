@@ -170,6 +170,47 @@ TEST(OpeningJob, CancelEmptiesTheQueueAndAPathDroppedAfterwardsOpensNext) {
   std::filesystem::remove_all(dir);
 }
 
+// Escape cancels the running job and empties the queue, closes the Print
+// dialog and the windows, and stops measuring; with nothing open it only
+// resets the window flags.
+TEST(OpeningJob, EscapeCancelsTheJobAndClosesTheDialogs) {
+  const std::filesystem::path dir = folder("escape");
+  const std::filesystem::path good = dir / "good.dxf", slow = dir / "slow.dxf";
+  std::ofstream(good, std::ios::binary) << kGoodDrawing;
+  ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0);
+  ViewerApp app;
+  for (const auto& path : {slow, good}) request_open(app, path);
+  ASSERT_TRUE(app.opening_job);
+  app.print_job.open = true;
+  app.print_job.message = "Saved";
+  app.show_about = app.show_attribution = app.show_notes = true;
+  app.measuring.measure_mode = kMeasureDistance;
+  app.measuring.measure_points = {{1, 2}};
+  press_escape(app);
+  EXPECT_TRUE(app.pending_paths.empty());
+  EXPECT_FALSE(app.print_job.open);
+  EXPECT_FALSE(app.print_job.message);
+  EXPECT_FALSE(app.show_about || app.show_attribution || app.show_notes);
+  EXPECT_EQ(app.measuring.measure_mode, kMeasureNone);
+  EXPECT_TRUE(app.measuring.measure_points.empty());
+  const std::string cancelled = std::string(tr(app.language, 39)) + ": " + slow.string();
+  EXPECT_TRUE(poll_until(app, [&] {
+    if (const int fd = ::open(slow.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    return !app.opening_job;
+  }));
+  EXPECT_EQ(app.status_line, cancelled);
+  EXPECT_TRUE(app.documents.empty());
+
+  ViewerApp idle;
+  idle.show_lineweights = true;
+  idle.show_search = true;
+  press_escape(idle);
+  EXPECT_FALSE(idle.opening_job);
+  EXPECT_TRUE(idle.show_lineweights && idle.show_search);
+  EXPECT_EQ(idle.measuring.measure_mode, kMeasureNone);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(OpeningJob, OutcomesAreLoggedUnderTheViewerTarget) {
   const std::filesystem::path dir = folder("log");
   const std::filesystem::path good = dir / "good.dxf";

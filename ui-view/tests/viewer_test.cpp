@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -441,6 +442,26 @@ TEST(ViewerApp, TabsAndKeyboardClose) {
   EXPECT_EQ(app.current(), nullptr);
 }
 
+// Ctrl+W on the last of three tabs while it is current: the second becomes
+// current and is fitted, and the hit, its selection and highlight go.
+TEST(ViewerApp, KeyboardCloseOfTheLastTabFitsThePreviousOne) {
+  ViewerApp app;
+  for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) add_document(app, document_of(doc::Drawing{}, name));
+  ASSERT_EQ(app.current_document, 2u);
+  app.fit_requested = false;
+  app.search_results.push_back(SearchHit{});
+  app.selected_hit = 0;
+  app.highlight = doc::Handle{9};
+  close_current_document(app);
+  ASSERT_EQ(app.documents.size(), 2u);
+  EXPECT_EQ(app.current_document, 1u);
+  EXPECT_EQ(document_title(*app.current()), "b.dxf");
+  EXPECT_TRUE(app.fit_requested);
+  EXPECT_TRUE(app.search_results.empty());
+  EXPECT_FALSE(app.selected_hit);
+  EXPECT_FALSE(app.highlight);
+}
+
 // ---------------------------------------------------------------- search
 
 TEST(Search, WholeWordCaseAndExcerpts) {
@@ -534,6 +555,53 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   EXPECT_FALSE(app.fit_requested);
   go_to_hit(app, 2);
   EXPECT_EQ(app.current()->view_height, 1000.0);
+}
+
+// Dimensions, multileaders and tolerances give a candidate each (a multileader
+// only with text content); a text holding the query twice gives one hit, at
+// the first; a line feed shows as a blank; layouts come in tab order, a tie
+// by name, whatever their order in the list.
+TEST(Search, DimensionsLeadersTolerancesAndLayoutOrder) {
+  doc::Drawing d;
+  doc::Dimension dimension;
+  dimension.text = "pipe <>";
+  dimension.text_midpoint = {3, 4, 0};
+  d.model.insert(Entity{dimension, {}, Handle{1}});
+  doc::MultiLeader leader;
+  doc::MTextData content;
+  content.content = "pipe\\Pruns";
+  content.insertion = {5, 6, 0};
+  leader.content = content;
+  d.model.insert(Entity{leader, {}, Handle{2}});
+  d.model.insert(Entity{doc::MultiLeader{}, {}, Handle{3}});
+  doc::Tolerance tolerance;
+  tolerance.text = "{\\Fgdt;j}pipe";
+  tolerance.insertion = {7, 8, 0};
+  d.model.insert(Entity{tolerance, {}, Handle{4}});
+  d.model.insert(Entity{text_at("pipe to pipe\nend", 0, 0), {}, Handle{5}});
+  const std::tuple<const char*, int, std::uint64_t> layouts[] = {
+      {"Second", 2, 20}, {"First B", 1, 11}, {"First A", 1, 10}};
+  for (const auto& [name, tab, handle] : layouts) {
+    d.layouts.push_back(doc::Layout(name, tab));
+    d.layouts.items_mut().back().store.insert(Entity{text_at("pipe", 0, 0), {}, Handle{handle}});
+  }
+  const auto hits = search_texts(d, "pipe", true, false);
+  ASSERT_EQ(hits.size(), 7u);
+  EXPECT_EQ(hits[0].kind, "DIMENSION");
+  EXPECT_EQ(hits[0].position.x, 3.0);
+  EXPECT_EQ(hits[1].kind, "MLEADER");
+  EXPECT_EQ(hits[1].text, "pipe runs");
+  EXPECT_EQ(hits[1].position.y, 6.0);
+  EXPECT_EQ(hits[2].kind, "TOLERANCE");
+  EXPECT_EQ(hits[2].position.x, 7.0);
+  EXPECT_EQ(hits[3].kind, "TEXT");
+  EXPECT_EQ(hits[3].excerpt, "pipe to pipe end");
+  const std::pair<const char*, std::size_t> sheets[] = {{"First A", 1}, {"First B", 2}, {"Second", 3}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(hits[4 + i].space);
+    EXPECT_EQ(*hits[4 + i].space, sheets[i].first);
+    EXPECT_EQ(hits[4 + i].sheet_index, sheets[i].second);
+  }
 }
 
 // ---------------------------------------------------------------- editor
@@ -1559,6 +1627,32 @@ TEST(SearchPanel, HitLinesShowTextWithDoubleHashes) {
   const std::size_t plain = drawn("ab__cd tail");
   EXPECT_EQ(drawn("ab##cd tail"), plain);
   EXPECT_GT(plain, drawn("ab"));
+}
+
+// A hit list has no limit: a frame lays out only the lines in view, so a
+// longer list costs no more per frame, and the lines in view are still drawn.
+TEST(SearchPanel, ALongHitListLaysOutOnlyTheLinesInView) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.search_query = "ab";
+  SearchHit hit;
+  hit.kind = "TEXT";
+  hit.text = hit.excerpt = "ab line";
+  const auto drawn = [&](std::size_t count) {
+    app.search_results.assign(count, hit);
+    frame.begin();
+    const auto started = std::chrono::steady_clock::now();
+    search_panel(app, app.language);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return std::pair{frame.end().size(), seconds};
+  };
+  drawn(100000);  // the first frame lays the windows out
+  // The two counts have as many digits, so the "Found" lines draw alike.
+  const std::size_t shorter = drawn(100000).first;
+  const auto [longer, seconds] = drawn(300000);
+  EXPECT_GT(shorter, 0u);
+  EXPECT_EQ(longer, shorter);
+  EXPECT_LT(seconds, 0.1);
 }
 
 TEST(WidgetSpacing, KeptInTheLightThemeToo) {

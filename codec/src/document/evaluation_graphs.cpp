@@ -35,7 +35,34 @@ const BlockEvaluationObject* as_solid_history(const ObjectMap& objects, uint64_t
 
 }  // namespace
 
-std::optional<SolidHistoryView> CadDocument::solid_history_view(uint64_t entity_handle) const {
+namespace {
+
+// The owners a history node's chain passes through, as the membership test
+// walks it: the node's own owner, then up to 16 further owner look-ups, each
+// stopping at a missing record, owner 0 or a record that owns itself.
+template <typename OwnerOf>
+std::vector<uint64_t> owner_chain(uint64_t first_owner, OwnerOf&& owner_of) {
+  std::vector<uint64_t> chain{first_owner};
+  uint64_t current = first_owner;
+  for (int step = 0; step < 16; ++step) {
+    auto owner = owner_of(current);
+    if (!owner || *owner == 0 || *owner == current) break;
+    chain.push_back(*owner);
+    current = *owner;
+  }
+  return chain;
+}
+
+bool is_history_node(const CadObject& object) {
+  const auto* evaluation = object.as<BlockEvaluationObject>();
+  return evaluation != nullptr && evaluation->sub_kind == BlockEvaluationObject::kShHistoryNode &&
+         evaluation->history_node;
+}
+
+}  // namespace
+
+std::optional<SolidHistoryView> CadDocument::solid_history_view(uint64_t entity_handle,
+                                                                HistoryNodeIndex* index) const {
   const CadEntity* found = entity(entity_handle);
   if (found == nullptr) return std::nullopt;
   const std::optional<uint64_t>* history_handle = history_handle_of(*found);
@@ -48,22 +75,38 @@ std::optional<SolidHistoryView> CadDocument::solid_history_view(uint64_t entity_
     uint64_t handle;
     const ShHistoryNode* node;
   };
+  const auto owner_of = [this](uint64_t handle) { return object_owner(handle); };
   std::vector<Collected> collected;
-  for (const auto& [key, object] : objects) {
-    const auto* evaluation = object.as<BlockEvaluationObject>();
-    if (evaluation == nullptr || evaluation->sub_kind != BlockEvaluationObject::kShHistoryNode ||
-        !evaluation->history_node) {
-      continue;
+  if (index != nullptr) {
+    if (!index->filled) {
+      // Every node under each solid history its chain reaches, once.
+      index->nodes.clear();
+      for (const auto& [key, object] : objects) {
+        if (!is_history_node(object)) continue;
+        std::vector<uint64_t> reached =
+            owner_chain(object.as<BlockEvaluationObject>()->common.owner, owner_of);
+        std::sort(reached.begin(), reached.end());
+        reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+        for (const uint64_t owner : reached)
+          if (as_solid_history(objects, owner) != nullptr) index->nodes[owner].push_back(key);
+      }
+      index->filled = true;
     }
-    uint64_t current = evaluation->common.owner;
-    bool belongs = current == history;
-    for (int step = 0; step < 16 && !belongs; ++step) {
-      auto owner = object_owner(current);
-      if (!owner || *owner == 0 || *owner == current) break;
-      if (*owner == history) belongs = true;
-      current = *owner;
+    if (const auto it = index->nodes.find(history); it != index->nodes.end()) {
+      for (const uint64_t key : it->second) {
+        const CadObject* object = objects.find(key);
+        if (object != nullptr && is_history_node(*object))
+          collected.push_back({key, &*object->as<BlockEvaluationObject>()->history_node});
+      }
     }
-    if (belongs) collected.push_back({key, &*evaluation->history_node});
+  } else {
+    for (const auto& [key, object] : objects) {
+      if (!is_history_node(object)) continue;
+      const std::vector<uint64_t> reached =
+          owner_chain(object.as<BlockEvaluationObject>()->common.owner, owner_of);
+      if (std::find(reached.begin(), reached.end(), history) != reached.end())
+        collected.push_back({key, &*object.as<BlockEvaluationObject>()->history_node});
+    }
   }
   std::sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) {
     bool a_empty = a.node->node_kind == 0;
@@ -81,26 +124,31 @@ std::optional<SolidHistoryView> CadDocument::solid_history_view(uint64_t entity_
   return view;
 }
 
-std::optional<std::vector<BlockEvaluationObject>> CadDocument::order_history_nodes(uint64_t entity_handle) const {
-  auto view = solid_history_view(entity_handle);
+std::optional<std::vector<BlockEvaluationObject>> CadDocument::order_history_nodes(
+    uint64_t entity_handle, HistoryNodeIndex* index) const {
+  auto view = solid_history_view(entity_handle, index);
   if (!view) return std::nullopt;
   const BlockEvaluationObject* history = as_solid_history(objects, view->history);
   if (history == nullptr) return std::nullopt;
   const int32_t head_id = history->history->number_92;
 
-  std::vector<const BlockEvaluationObject*> nodes;
+  // The nodes by id, indexed once: a search of all nodes at every step of the
+  // walk would grow with the square of a long history. A null entry marks an
+  // id that more than one node has.
+  std::unordered_map<int32_t, const BlockEvaluationObject*> by_id;
+  by_id.reserve(view->nodes.size());
   for (uint64_t handle : view->nodes) {
-    if (const BlockEvaluationObject* node = history_node(handle)) nodes.push_back(node);
+    const BlockEvaluationObject* node = history_node(handle);
+    if (node == nullptr) continue;
+    const std::optional<int32_t> id = node_id(*node->history_node);
+    if (!id) continue;
+    auto [it, added] = by_id.emplace(*id, node);
+    if (!added) it->second = nullptr;
   }
   // The only node with this id, or null when there is none or more than one.
-  auto unique_with_id = [&nodes](int32_t id) -> const BlockEvaluationObject* {
-    const BlockEvaluationObject* found = nullptr;
-    for (const BlockEvaluationObject* node : nodes) {
-      if (node_id(*node->history_node) != std::optional<int32_t>(id)) continue;
-      if (found != nullptr) return nullptr;
-      found = node;
-    }
-    return found;
+  auto unique_with_id = [&by_id](int32_t id) -> const BlockEvaluationObject* {
+    const auto it = by_id.find(id);
+    return it == by_id.end() ? nullptr : it->second;
   };
   const BlockEvaluationObject* current = unique_with_id(head_id);
   if (current == nullptr) return std::nullopt;
@@ -119,25 +167,29 @@ std::optional<std::vector<BlockEvaluationObject>> CadDocument::order_history_nod
   return chain;
 }
 
-std::optional<SolidHistoryView> CadDocument::ensure_history_evaluation_graph(uint64_t entity_handle) {
-  auto view = solid_history_view(entity_handle);
+std::optional<SolidHistoryView> CadDocument::ensure_history_evaluation_graph(uint64_t entity_handle,
+                                                                             HistoryNodeIndex* index) {
+  auto view = solid_history_view(entity_handle, index);
   if (!view) return std::nullopt;
   if (view->graph_exists) return view;
-  auto chain = order_history_nodes(entity_handle);
+  auto chain = order_history_nodes(entity_handle, index);
   if (!chain || chain->size() != view->nodes.size()) return std::nullopt;
+  // The first handle of the sorted list for each id, found once.
+  std::unordered_map<int32_t, uint64_t> first_with_id;
+  first_with_id.reserve(view->nodes.size());
+  for (uint64_t handle : view->nodes) {
+    const BlockEvaluationObject* candidate = history_node(handle);
+    if (candidate == nullptr) continue;
+    if (const std::optional<int32_t> id = node_id(*candidate->history_node))
+      first_with_id.emplace(*id, handle);
+  }
   std::vector<uint64_t> handles;
+  handles.reserve(chain->size());
   for (const BlockEvaluationObject& node : *chain) {
-    std::optional<int32_t> id = node_id(*node.history_node);
-    uint64_t match = 0;
-    for (uint64_t handle : view->nodes) {
-      const BlockEvaluationObject* candidate = history_node(handle);
-      if (candidate != nullptr && node_id(*candidate->history_node) == id) {
-        match = handle;
-        break;
-      }
-    }
-    if (match == 0) return std::nullopt;
-    handles.push_back(match);
+    const std::optional<int32_t> id = node_id(*node.history_node);
+    const auto match = id ? first_with_id.find(*id) : first_with_id.end();
+    if (match == first_with_id.end()) return std::nullopt;
+    handles.push_back(match->second);
   }
 
   const uint64_t graph_handle = take_handle();
@@ -170,13 +222,14 @@ std::optional<SolidHistoryView> CadDocument::ensure_history_evaluation_graph(uin
   object.graph = std::move(graph);
   object.common.handle = graph_handle;
   object.common.owner = view->history;
-  objects.insert(graph_handle, std::move(object));
+  // An object the graph displaces may have been on some node's owner chain.
+  if (objects.insert(graph_handle, std::move(object)).has_value() && index != nullptr) index->filled = false;
   if (auto* history = objects.find_mut_as<BlockEvaluationObject>(view->history);
       history != nullptr && history->sub_kind == BlockEvaluationObject::kShHistory && history->history) {
     history->history->graph = graph_handle;
     history->history->number_92 = n;
   }
-  return solid_history_view(entity_handle);
+  return solid_history_view(entity_handle, index);
 }
 
 }  // namespace kestrand

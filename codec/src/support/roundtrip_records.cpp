@@ -179,7 +179,10 @@ std::optional<CadDocument> build_roundtrip_xrecords(const CadDocument& document,
   std::sort(lofts.begin(), lofts.end(),
             [](const LoftOptionsEntry& a, const LoftOptionsEntry& b) { return a.node < b.node; });
   CadDocument copy = document;
-  for (const std::uint64_t handle : repairs) copy.ensure_history_evaluation_graph(handle);
+  // One index of the history nodes serves every repair: a walk over all
+  // objects per entity would grow with entities times objects.
+  HistoryNodeIndex history_nodes;
+  for (const std::uint64_t handle : repairs) copy.ensure_history_evaluation_graph(handle, &history_nodes);
   for (LoftOptionsEntry& entry : lofts) {
     const auto* node = copy.objects.find_as<BlockEvaluationObject>(entry.node);
     const std::optional<std::uint64_t> reference = node ? node->common.extension_dictionary : std::nullopt;

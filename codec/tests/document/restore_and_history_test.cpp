@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "document/cad_document.h"
+#include "support/loft_roundtrip.h"
+#include "support/roundtrip_records.h"
 
 using namespace kestrand;
 
@@ -300,4 +304,97 @@ TEST(HistoryGraph, OwnerChainDepth) {
     ASSERT_TRUE(view.has_value());
     EXPECT_EQ(view->nodes.size(), depth == 16 ? 1u : 0u) << depth;
   }
+}
+
+// A long history is walked through an index of its nodes by id: a search of
+// every node at every step of the chain would grow with the square of its
+// length.
+TEST(HistoryGraph, ALongHistoryIsOrderedInLinearTime) {
+  constexpr int32_t kNodes = 20000;
+  std::vector<std::pair<int32_t, int32_t>> nodes;
+  nodes.reserve(kNodes);
+  for (int32_t id = kNodes; id >= 1; --id) nodes.emplace_back(id, id - 1);
+  CadDocument doc = history_document(kNodes, nodes);
+  doc.next_handle = 0x100000;
+  const auto started = std::chrono::steady_clock::now();
+  const auto view = doc.ensure_history_evaluation_graph(0x10);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(view.has_value());
+  ASSERT_TRUE(view->graph_exists);
+  const auto& graph = *doc.objects.find_as<BlockEvaluationObject>(view->graph)->graph;
+  ASSERT_EQ(graph.nodes.size(), static_cast<size_t>(kNodes));
+  // Oldest first: id 1 was inserted last.
+  EXPECT_EQ(graph.nodes.front().handle, 0x30u + kNodes - 1);
+  EXPECT_EQ(graph.nodes.back().handle, 0x30u);
+  EXPECT_LT(seconds, 3.0);
+}
+
+// The views read through an index of the history nodes are those of the walk
+// over every object: at the owner-chain depth limit, with a node of the empty
+// kind, and for a history that no node reaches.
+TEST(HistoryGraph, AnIndexOfTheNodesGivesTheSameViews) {
+  for (int depth : {0, 15, 16, 17}) {
+    CadDocument doc = history_document(1, {{2, 1}});
+    uint64_t owner = 0x20;
+    for (int i = 0; i < depth; ++i) {
+      doc.objects.insert(0x200 + i, dictionary_record(0x200 + i, owner));
+      owner = 0x200 + i;
+    }
+    doc.objects.insert(0x50, node_object(owner, 1, 0));
+    doc.objects.insert(0x51, node_object(0x20, 0, 0, 0));
+    HistoryNodeIndex index;
+    EXPECT_EQ(doc.solid_history_view(0x10, &index), doc.solid_history_view(0x10)) << depth;
+    EXPECT_TRUE(index.filled);
+    EXPECT_EQ(doc.order_history_nodes(0x10, &index), doc.order_history_nodes(0x10)) << depth;
+  }
+  CadDocument lone = history_document(1, {});
+  HistoryNodeIndex index;
+  ASSERT_TRUE(lone.solid_history_view(0x10, &index).has_value());
+  EXPECT_TRUE(lone.solid_history_view(0x10, &index)->nodes.empty());
+}
+
+// The graph's new handle displacing an object that was on a node's owner
+// chain: the index is filled anew, so a later look-up no longer sees the node.
+TEST(HistoryGraph, ADisplacedOwnerRefillsTheIndex) {
+  CadDocument doc = history_document(1, {{1, 0}});
+  Solid3D other;
+  other.common.handle = 0x11;
+  other.history_handle = 0x60;
+  doc.push_entity(CadEntity(other));
+  doc.objects.insert(0x60, history_object(0, 1));
+  doc.objects.insert(0x100, dictionary_record(0x100, 0x60));  // where the first graph will go
+  doc.objects.insert(0x70, node_object(0x100, 1, 0));
+  HistoryNodeIndex index;
+  EXPECT_EQ(doc.solid_history_view(0x11, &index)->nodes, (std::vector<uint64_t>{0x70}));
+  ASSERT_TRUE(doc.ensure_history_evaluation_graph(0x10, &index).has_value());
+  EXPECT_EQ(doc.solid_history_view(0x11, &index), doc.solid_history_view(0x11));
+  EXPECT_TRUE(doc.solid_history_view(0x11, &index)->nodes.empty());
+}
+
+// The write preparation gives every history without a graph its graph through
+// one index of the history nodes: many solids, each with a history of its
+// own, take time in proportion to their number, not to its square.
+TEST(HistoryGraph, ManySolidHistoriesGetTheirGraphsInLinearTime) {
+  constexpr uint64_t kSolids = 20000;
+  CadDocument doc;
+  doc.next_handle = 0x400000;
+  for (uint64_t i = 0; i < kSolids; ++i) {
+    Solid3D solid;
+    solid.common.handle = 0x10000 + i;
+    solid.history_handle = 0x100000 + i;
+    doc.push_entity(CadEntity(solid));
+    doc.objects.insert(0x100000 + i, history_object(0, 1));
+    doc.objects.insert(0x200000 + i, node_object(0x100000 + i, 1, 0));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const std::optional<CadDocument> prepared = build_roundtrip_xrecords(doc, LoftCurveCodec{});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(prepared.has_value());
+  for (const uint64_t i : {uint64_t{0}, kSolids / 2, kSolids - 1}) {
+    const auto view = prepared->solid_history_view(0x10000 + i);
+    ASSERT_TRUE(view.has_value()) << i;
+    EXPECT_TRUE(view->graph_exists) << i;
+    EXPECT_EQ(view->nodes, (std::vector<uint64_t>{0x200000 + i})) << i;
+  }
+  EXPECT_LT(seconds, 8.0);
 }

@@ -573,15 +573,50 @@ std::pair<double, double> measure_dimension_text(const DimensionContext& c, cons
   return {span(box.max_x, box.min_x), span(box.max_y, box.min_y)};
 }
 
+namespace {
+
+// Whether a break circle changes a polyline: it cuts or covers one of its
+// segments, or the line holds a segment too short to keep or a point that is
+// not finite (which ends a piece).
+bool break_changes_line(const std::vector<Vec2>& line, Vec2 c, double r) {
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (!line[i].is_finite()) return true;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const Vec2 p0 = line[i], p1 = line[i + 1];
+    if (distance(p0, p1) < 1e-12) return true;
+    const Vec2 d = p1 - p0;
+    const double l2 = dot(d, d);
+    if (l2 < 1e-24) continue;
+    const Vec2 f = p0 - c;
+    const double b = 2.0 * dot(f, d);
+    const double disc = b * b - 4.0 * l2 * (dot(f, f) - r * r);
+    if (!(disc > 0.0)) continue;
+    const double root = std::sqrt(disc);
+    const double t1 = (-b - root) / (2.0 * l2), t2 = (-b + root) / (2.0 * l2);
+    if (!(t2 <= 0.0 || t1 >= 1.0)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void break_dimension_graphics(DimensionGraphics& g, std::uint8_t cls, Vec2 c, double r) {
   if (!(std::isfinite(r) && r > 0.0) || !c.is_finite()) return;
   DimensionGraphics out;
   std::vector<std::size_t> new_over, new_ext2;
+  // Membership of both index lists, marked once: a dimension with many breaks
+  // splits its lines into many pieces, and a search of the lists per piece
+  // would grow with the square of their number.
+  std::vector<std::uint8_t> listed(g.polylines.size(), 0);
+  for (const std::size_t i : g.over_mask)
+    if (i < listed.size()) listed[i] |= 1;
+  for (const std::size_t i : g.ext2_lines)
+    if (i < listed.size()) listed[i] |= 2;
   for (std::size_t index = 0; index < g.polylines.size(); ++index) {
-    const auto& line = g.polylines[index];
+    const std::vector<Vec2>& line = g.polylines[index];
     const std::uint8_t line_class = g.polyline_classes[index];
-    const bool over = std::find(g.over_mask.begin(), g.over_mask.end(), index) != g.over_mask.end();
-    const bool ext2 = std::find(g.ext2_lines.begin(), g.ext2_lines.end(), index) != g.ext2_lines.end();
+    const bool over = (listed[index] & 1) != 0;
+    const bool ext2 = (listed[index] & 2) != 0;
     auto emit = [&](std::vector<Vec2>&& piece) {
       if (piece.size() < 2) return;
       if (over) new_over.push_back(out.polylines.size());
@@ -589,8 +624,10 @@ void break_dimension_graphics(DimensionGraphics& g, std::uint8_t cls, Vec2 c, do
       out.polylines.push_back(std::move(piece));
       out.polyline_classes.push_back(line_class);
     };
-    if (cls != 2 && line_class != cls) {
-      emit(std::vector<Vec2>(line));
+    // A line of another class, or one the circle leaves as it is, moves over
+    // whole: only the lines it cuts are copied piece by piece.
+    if ((cls != 2 && line_class != cls) || !break_changes_line(line, c, r)) {
+      emit(std::move(g.polylines[index]));
       continue;
     }
     std::vector<Vec2> piece;

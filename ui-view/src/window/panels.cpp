@@ -2,6 +2,7 @@
 // windows and the drawing notes window.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "frame_p.h"
@@ -181,19 +182,26 @@ void search_panel(ViewerApp& app, Language lang) {
   std::optional<std::size_t> picked;
   ImGui::BeginChild("viewer-search", ImVec2(0, std::min(300.0f, 4.0f + ImGui::GetTextLineHeightWithSpacing() *
                                                                           app.search_results.size())));
-  for (std::size_t i = 0; i < app.search_results.size(); ++i) {
-    const SearchHit& hit = app.search_results[i];
-    const std::string line = (hit.space ? *hit.space : std::string(tr(lang, 13))) + " · " +
-                             (hit.detail ? *hit.detail : std::string(hit.kind)) + ": " + hit.excerpt;
-    // The line is plain text over an unlabelled selectable: as a label, a "##"
-    // in the drawing's text would cut the line short.
-    ImGui::PushID(static_cast<int>(i));
-    const float x = ImGui::GetCursorPosX();
-    if (ImGui::Selectable("##hit", app.selected_hit == i)) picked = i;
-    tooltip(hit.text);
-    ImGui::SameLine(x);
-    text(line);
-    ImGui::PopID();
+  // Only the lines in view are laid out: the hit list has no limit, and a
+  // frame that builds every line would slow down with it.
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(std::min<std::size_t>(app.search_results.size(), INT_MAX)));
+  while (clipper.Step()) {
+    for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+      const std::size_t i = static_cast<std::size_t>(row);
+      const SearchHit& hit = app.search_results[i];
+      const std::string line = (hit.space ? *hit.space : std::string(tr(lang, 13))) + " · " +
+                               (hit.detail ? *hit.detail : std::string(hit.kind)) + ": " + hit.excerpt;
+      // The line is plain text over an unlabelled selectable: as a label, a "##"
+      // in the drawing's text would cut the line short.
+      ImGui::PushID(row);
+      const float x = ImGui::GetCursorPosX();
+      if (ImGui::Selectable("##hit", app.selected_hit == i)) picked = i;
+      tooltip(hit.text);
+      ImGui::SameLine(x);
+      text(line);
+      ImGui::PopID();
+    }
   }
   ImGui::EndChild();
   if (picked) go_to_hit(app, *picked);

@@ -83,11 +83,6 @@ void apply_shortcuts(ViewerApp& app, bool builtin_dialogs) {
   }
 }
 
-void close_print_dialog(PrintJob& job) {
-  job.open = false;
-  job.message.reset();
-}
-
 ImGuiWindowFlags panel_flags() {
   return ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
          ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse;
@@ -194,12 +189,7 @@ CanvasFrame update(ViewerApp& app, SDL_Window* window, const std::vector<std::fi
       case FilePurpose::OpenPc3: app.print_job.pending_file = PendingFile{1, chosen->second.front()}; break;
     }
   }
-  if (ImGui::IsKeyPressed(static_cast<int>(SDL_SCANCODE_ESCAPE), true)) {
-    if (app.opening_job) cancel_opening(app);
-    close_print_dialog(app.print_job);
-    app.show_about = app.show_attribution = app.show_notes = false;
-    if (app.measuring.measure_mode != kMeasureNone) stop_measuring(app.measuring);
-  }
+  if (ImGui::IsKeyPressed(static_cast<int>(SDL_SCANCODE_ESCAPE), true)) press_escape(app);
   return canvas;
 }
 

@@ -118,6 +118,16 @@ struct SolidHistoryView {
   friend bool operator==(const SolidHistoryView&, const SolidHistoryView&) = default;
 };
 
+// The history-node records of a document by the solid histories their owner
+// chains reach, for a run of history look-ups over many entities: each one
+// then reads the nodes of its own history instead of walking every object.
+// Filled on first use; an object displaced from the map marks it for filling
+// anew, since the owner chains may have changed.
+struct HistoryNodeIndex {
+  std::unordered_map<uint64_t, std::vector<uint64_t>> nodes;  // history -> node keys
+  bool filled = false;
+};
+
 // -- Read-side tables of a DWG read -----------------------------------------
 
 // A record kept as its DWG bytes: its stored type code and the shared bytes.
@@ -314,9 +324,14 @@ class CadDocument {
 
   // -- Solid histories --------------------------------------------------------
 
-  std::optional<SolidHistoryView> solid_history_view(uint64_t entity_handle) const;
-  std::optional<std::vector<BlockEvaluationObject>> order_history_nodes(uint64_t entity_handle) const;
-  std::optional<SolidHistoryView> ensure_history_evaluation_graph(uint64_t entity_handle);
+  // With an index, the nodes are read from it (filled on first use) instead
+  // of a walk over every object; the results are the same.
+  std::optional<SolidHistoryView> solid_history_view(uint64_t entity_handle,
+                                                     HistoryNodeIndex* index = nullptr) const;
+  std::optional<std::vector<BlockEvaluationObject>> order_history_nodes(
+      uint64_t entity_handle, HistoryNodeIndex* index = nullptr) const;
+  std::optional<SolidHistoryView> ensure_history_evaluation_graph(uint64_t entity_handle,
+                                                                  HistoryNodeIndex* index = nullptr);
 
   // The first block record (table order) with this handle, or null. Served
   // from an index rebuilt when the block-record table changes.

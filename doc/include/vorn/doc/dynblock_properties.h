@@ -85,6 +85,10 @@ struct DynBlockProperties {
 // unknown nodes.
 std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& graph, const NodeValues& values,
                                                        std::int32_t id);
+// The same for a node already found in the graph (the first node of its id),
+// for callers that look nodes up through an index of their own.
+std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& graph, const NodeValues& values,
+                                                       const DynParameter& node);
 
 // The property of a parameter that a name selects: one byte.
 struct DynProperty {

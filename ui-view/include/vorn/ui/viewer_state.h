@@ -152,6 +152,12 @@ bool poll_opening_job(ViewerApp& app);
 // Escape or the Cancel button: asks the job to stop and empties the queue.
 void cancel_opening(ViewerApp& app);
 
+// Closes the Print dialog: its flag cleared and its status text dropped.
+void close_print_dialog(PrintJob& job);
+// The frame's Escape key: a running opening job is cancelled, the Print dialog
+// closed, the About, components and notes windows hidden, and measuring stopped.
+void press_escape(ViewerApp& app);
+
 // Empties the hits, selection and highlight, then searches the current drawing;
 // gives the number of hits.
 std::size_t run_search(ViewerApp& app);
