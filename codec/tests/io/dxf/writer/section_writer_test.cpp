@@ -888,7 +888,8 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
 // Every group the entity writes after its context block, in order: the style
 // and leader settings, the content settings with raw colours, the arrowhead
 // overrides and block attributes with 0 for absent handles, then the release
-// gated attachment groups. Group 45 carries the leader's own scale.
+// gated attachment groups. Group 45 carries the leader's own scale. The
+// numbers differ from one another so that a value under the wrong code shows.
 TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   MultiLeader leader;
   leader.common.handle = 0x90;
@@ -903,12 +904,12 @@ TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   leader.dogleg_length = 0.25;
   leader.arrowhead_handle = 0x17;
   leader.arrowhead_size = 0.5;
-  leader.content_type = 1;
+  leader.content_type = 5;
   leader.text_style_handle = 0x18;
   leader.text_left_attachment = 3;
   leader.text_right_attachment = 4;
-  leader.text_angle_type = 2;
-  leader.text_alignment_type = 1;
+  leader.text_angle_type = 6;
+  leader.text_alignment_type = 9;
   leader.text_color = CadColor::by_layer();
   leader.text_frame = true;
   leader.block_handle = 0x19;
@@ -917,14 +918,14 @@ TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   leader.block_rotation = 0.75;
   leader.scale_factor = 1.5;
   leader.context.content_scale = 2.5;
-  leader.block_connection_type = 1;
+  leader.block_connection_type = 11;
   leader.annotative_scale_enabled = true;
   leader.arrowhead_overrides = {{0, 0x1A}, {1, std::nullopt}};
   leader.block_attributes = {{0x1B, 5, 2.5, "Tag"}, {std::nullopt, 6, 0.0, "B"}};
   leader.text_direction_negative = true;
-  leader.text_align_in_ipe = 3;
-  leader.text_attachment_point = 2;
-  leader.text_attachment_direction = 1;
+  leader.text_align_in_ipe = 12;
+  leader.text_attachment_point = 13;
+  leader.text_attachment_direction = 14;
   leader.text_bottom_attachment = 10;
   leader.text_top_attachment = 8;
   leader.extend_leader_to_text = true;
@@ -940,17 +941,26 @@ TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   };
   std::vector<std::string> expected = {
       "340|31",    "90|7",     "170|2",  "91|-1023410175", "341|16",  "171|50",         "290|0",
-      "291|1",     "41|0.25",  "342|17", "42|0.5",         "172|1",   "343|18",         "173|3",
-      "95|4",      "174|2",    "175|1",  "92|-1073741824", "292|1",   "344|19",         "93|-1040121341",
-      "10|2.0",    "20|3.0",   "30|4.0", "43|0.75",        "45|1.5",  "176|1",          "293|1",
+      "291|1",     "41|0.25",  "342|17", "42|0.5",         "172|5",   "343|18",         "173|3",
+      "95|4",      "174|6",    "175|9",  "92|-1073741824", "292|1",   "344|19",         "93|-1040121341",
+      "10|2.0",    "20|3.0",   "30|4.0", "43|0.75",        "45|1.5",  "176|11",          "293|1",
       "94|0",      "345|1A",   "94|1",   "345|0",          "330|1B",  "177|5",          "44|2.5",
-      "302|Tag",   "330|0",    "177|6",  "44|0.0",         "302|B",   "294|1",          "178|3",
-      "179|2"};
+      "302|Tag",   "330|0",    "177|6",  "44|0.0",         "302|B",   "294|1",          "178|12",
+      "179|13"};
   EXPECT_EQ(tail(DwgVersion::AC1021), expected);
-  expected.insert(expected.end(), {"271|1", "272|10", "273|8"});
+  expected.insert(expected.end(), {"271|14", "272|10", "273|8"});
   EXPECT_EQ(tail(DwgVersion::AC1024), expected);
   expected.push_back("295|1");
   EXPECT_EQ(tail(DwgVersion::AC1027), expected);
+  // The version number sits between the marker and the context block.
+  leader.version = 3;
+  Fixture f(DwgVersion::AC1024);
+  ASSERT_TRUE(write_entity(f.context, CadEntity(leader), 0).ok());
+  const std::vector<std::string> g = f.groups();
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDbMLeader");
+  ASSERT_GE(g.end() - marker, 3);
+  EXPECT_EQ(std::vector<std::string>(marker, marker + 3),
+            (std::vector<std::string>{"100|AcDbMLeader", "270|3", "300|CONTEXT_DATA{"}));
 }
 
 TEST(ClassesSection, InstanceCountFromAC1018) {
