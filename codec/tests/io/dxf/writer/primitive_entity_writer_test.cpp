@@ -460,6 +460,36 @@ TEST(PrimitiveEntityGroups, SplineGroupsInTheirOrder) {
   EXPECT_EQ(g, expected);
 }
 
+// Every spline field distinct: the counts (4 knots, 3 control points, 1 fit
+// point) differ from each other and from the degree, both tangents are set.
+TEST(PrimitiveEntityGroups, SplineEveryFieldFromItsOwnGroup) {
+  Spline s;
+  s.normal = {0.125, 0.375, 0.625};
+  s.closed = true;
+  s.rational = true;
+  s.degree = 2;
+  s.knots = {0.25, 0.5, 0.75, 1.25};
+  s.control_points = {{7.5, 8.5, 9.5}, {10.5, 11.5, 12.5}, {13.5, 14.5, 15.5}};
+  s.weights = {0.875, 0.625, 0.375};
+  s.fit_points = {{20.5, 21.5, 22.5}};
+  s.knot_tolerance = 0.0625;
+  s.control_tolerance = 0.03125;
+  s.fit_tolerance = 0.015625;
+  s.start_tangent = {1.5, 2.5, 3.5};
+  s.end_tangent = {4.5, 5.5, 6.5};
+  const PrimitiveWritten written = write_primitive_groups(s);
+  EXPECT_EQ(written.type, "0|SPLINE");
+  EXPECT_EQ(written.groups,
+            primitive_joined({{"100|AcDbSpline"}, primitive_xyz(210, 0.125, 0.375, 0.625),
+                              {"70|" + std::to_string(s.dxf_flags()), "71|2", "72|4", "73|3", "74|1", "42|0.0625",
+                               "43|0.03125", "44|0.015625"},
+                              primitive_xyz(12, 1.5, 2.5, 3.5), primitive_xyz(13, 4.5, 5.5, 6.5),
+                              {"40|0.25", "40|0.5", "40|0.75", "40|1.25"}, primitive_xyz(10, 7.5, 8.5, 9.5),
+                              {"41|0.875"}, primitive_xyz(10, 10.5, 11.5, 12.5), {"41|0.625"},
+                              primitive_xyz(10, 13.5, 14.5, 15.5), {"41|0.375"},
+                              primitive_xyz(11, 20.5, 21.5, 22.5)}));
+}
+
 // A helix is its spline's groups followed by the helix subclass.
 TEST(PrimitiveEntityGroups, HelixFollowsItsSplineGroups) {
   Helix h;
