@@ -399,6 +399,23 @@ TEST(PolylineEntityGroups, EveryFieldFromItsOwnGroup) {
   }
 }
 
+// In a paper-space layout the polyline's own head and its SEQEND carry 67 = 1;
+// a VERTEX writes no 67.
+TEST(PolylineEntityGroups, PaperSpaceMarksTheHeadAndSequenceEndOnly) {
+  Polyline3D p;
+  p.common.handle = 0x50;
+  p.vertices = {Vertex3D{"V", 0x51, {1.5, 2.5, 3.5}, 0}};
+  Fixture f;
+  f.context.paper_space = true;
+  ASSERT_TRUE(write_entity_with_xdata(f.context, p, 0x1F).ok());
+  EXPECT_EQ(f.groups(),
+            (std::vector<std::string>{"0|POLYLINE", "5|50", "330|1F", "100|AcDbEntity", "67|1", "8|0",
+                                      "100|AcDb3dPolyline", "66|1", "10|0.0", "20|0.0", "30|0.0", "70|8",
+                                      "0|VERTEX", "5|51", "330|50", "100|AcDbEntity", "8|V", "100|AcDbVertex",
+                                      "100|AcDb3dPolylineVertex", "10|1.5", "20|2.5", "30|3.5", "70|0",
+                                      "0|SEQEND", "5|100", "330|50", "100|AcDbEntity", "67|1", "8|0"}));
+}
+
 // A Polyline2D becomes an LWPOLYLINE only from AC1015, with no flag bits but
 // closed and linetype generation, no curve-fit type and no vertex flags.
 TEST(PolylineEntityGroups, TwoDimensionalPolylineTakesTheLightweightFormOnlyWhenItCan) {

@@ -842,6 +842,98 @@ TEST(LoftedSurfaces, WithoutCurvesOnlyTheStaleReferenceRecordGoes) {
   EXPECT_EQ(surface->common().extended_data.size(), 2u);
 }
 
+// Every kind's type name and its subclass markers in order, up to the first
+// dependent record (VERTEX, ATTRIB, SEQEND), written for AC1024.
+TEST(EntityWriter, KindsWriteTheirTypeNameAndMarkers) {
+  struct Case {
+    CadEntity entity;
+    std::vector<std::string> head;  // group 0, then every 100 but the common "AcDbEntity"
+  };
+  Polyline2D heavy;
+  heavy.flags = 4;
+  Surface surfaces[7];
+  for (std::uint8_t kind = 0; kind < 7; ++kind) surfaces[kind] = Surface::default_of_kind(kind);
+  Underlay underlays[3];
+  for (std::uint8_t kind = 0; kind < 3; ++kind) underlays[kind] = Underlay::default_of_kind(kind);
+  Solid trace;
+  trace.is_trace = true;
+  Dimension dimension;
+  dimension.value = DimensionLinear{};
+  Hatch polygon;
+  polygon.is_mpolygon = true;
+  Insert minsert = Insert::make("B", {}, {});
+  minsert.row_count = 2;
+  const Case cases[] = {
+      {Point{}, {"0|POINT", "100|AcDbPoint"}},
+      {Line{}, {"0|LINE", "100|AcDbLine"}},
+      {Circle{}, {"0|CIRCLE", "100|AcDbCircle"}},
+      {Arc{}, {"0|ARC", "100|AcDbCircle", "100|AcDbArc"}},
+      {Ellipse{}, {"0|ELLIPSE", "100|AcDbEllipse"}},
+      {Polyline{}, {"0|POLYLINE", "100|AcDb3dPolyline"}},
+      {Polyline2D{}, {"0|LWPOLYLINE", "100|AcDbPolyline"}},
+      {heavy, {"0|POLYLINE", "100|AcDb2dPolyline"}},
+      {Polyline3D{}, {"0|POLYLINE", "100|AcDb3dPolyline"}},
+      {LwPolyline{}, {"0|LWPOLYLINE", "100|AcDbPolyline"}},
+      {Text{}, {"0|TEXT", "100|AcDbText", "100|AcDbText"}},
+      {MText::make("x", {}), {"0|MTEXT", "100|AcDbMText"}},
+      {Spline{}, {"0|SPLINE", "100|AcDbSpline"}},
+      {Helix{}, {"0|HELIX", "100|AcDbSpline", "100|AcDbHelix"}},
+      {dimension, {"0|DIMENSION", "100|AcDbDimension", "100|AcDbAlignedDimension", "100|AcDbRotatedDimension"}},
+      {Hatch{}, {"0|HATCH", "100|AcDbHatch"}},
+      {polygon, {"0|MPOLYGON", "100|AcDbMPolygon"}},
+      {Solid{}, {"0|SOLID", "100|AcDbTrace"}},
+      {trace, {"0|TRACE", "100|AcDbTrace"}},
+      {Face3D{}, {"0|3DFACE", "100|AcDbFace"}},
+      {Insert::make("B", {}, {}), {"0|INSERT", "100|AcDbBlockReference"}},
+      {minsert, {"0|INSERT", "100|AcDbMInsertBlock"}},
+      {Block{}, {"0|BLOCK", "100|AcDbBlockBegin"}},
+      {BlockEnd{}, {"0|ENDBLK", "100|AcDbBlockEnd"}},
+      {Ray{}, {"0|RAY", "100|AcDbRay"}},
+      {XLine{}, {"0|XLINE", "100|AcDbXline"}},
+      {Viewport{}, {"0|VIEWPORT", "100|AcDbViewport"}},
+      {AttDef{}, {"0|ATTDEF", "100|AcDbText", "100|AcDbAttributeDefinition"}},
+      {Leader{}, {"0|LEADER", "100|AcDbLeader"}},
+      {MultiLeader{}, {"0|MULTILEADER", "100|AcDbMLeader"}},
+      {MLine{}, {"0|MLINE", "100|AcDbMline"}},
+      {Mesh{}, {"0|MESH", "100|AcDbSubDMesh"}},
+      {RasterImage{}, {"0|IMAGE", "100|AcDbRasterImage"}},
+      {Solid3D{}, {"0|3DSOLID", "100|AcDbModelerGeometry", "100|AcDb3dSolid"}},
+      {Region{}, {"0|REGION", "100|AcDbModelerGeometry"}},
+      {Body{}, {"0|BODY", "100|AcDbModelerGeometry"}},
+      {surfaces[0], {"0|SURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface"}},
+      {surfaces[1], {"0|PLANESURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface"}},
+      {surfaces[2], {"0|EXTRUDEDSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbExtrudedSurface"}},
+      {surfaces[3], {"0|LOFTEDSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbLoftedSurface"}},
+      {surfaces[4], {"0|REVOLVEDSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbRevolvedSurface"}},
+      {surfaces[5], {"0|SWEPTSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbSweptSurface"}},
+      {surfaces[6], {"0|NURBSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbNurbSurface"}},
+      {Tolerance{}, {"0|TOLERANCE", "100|AcDbFcf"}},
+      {PolyfaceMesh{}, {"0|POLYLINE", "100|AcDbPolyFaceMesh"}},
+      {Wipeout{}, {"0|WIPEOUT", "100|AcDbWipeout"}},
+      {Shape{}, {"0|SHAPE", "100|AcDbShape"}},
+      {underlays[0], {"0|PDFUNDERLAY", "100|AcDbUnderlayReference"}},
+      {underlays[1], {"0|DWFUNDERLAY", "100|AcDbUnderlayReference"}},
+      {underlays[2], {"0|DGNUNDERLAY", "100|AcDbUnderlayReference"}},
+      {Seqend{}, {"0|SEQEND"}},
+      {Ole2Frame{}, {"0|OLE2FRAME", "100|AcDbOle2Frame"}},
+      {PolygonMesh{}, {"0|POLYLINE", "100|AcDbPolygonMesh"}},
+      {Light{}, {"0|LIGHT", "100|AcDbLight"}},
+      {SectionLine{}, {"0|SECTIONLINE", "100|AcDbViewSymbol", "100|AcDbSectionSymbol"}},
+      {DrawingView{}, {"0|DRAWINGVIEW", "100|AcDbViewBorder"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(DwgVersion::AC1024);
+    ASSERT_TRUE(write_entity(f.context, c.entity, 0x1F).ok()) << c.head.front();
+    const std::vector<std::string> g = f.groups();
+    ASSERT_FALSE(g.empty()) << c.head.front();
+    std::vector<std::string> head = {g.front()};
+    for (auto it = g.begin() + 1; it != g.end() && !it->starts_with("0|"); ++it) {
+      if (it->starts_with("100|") && *it != "100|AcDbEntity") head.push_back(*it);
+    }
+    EXPECT_EQ(head, c.head) << c.head.front();
+  }
+}
+
 TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
   MultiLeader leader;
   leader.common.handle = 0x90;
