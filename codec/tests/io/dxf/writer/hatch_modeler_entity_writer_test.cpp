@@ -332,6 +332,16 @@ TEST(ModelerEntities, HeadByRelease) {
       EXPECT_EQ(*(marker + 1), "350|0");
     }
   }
+  // A stored history handle goes out as it is.
+  Fixture f(DwgVersion::AC1021);
+  Solid3D solid;
+  solid.common.handle = 0x51;
+  solid.history_handle = 0x5A;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(solid), 0x1F).ok());
+  const std::vector<std::string> g = f.groups();
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDb3dSolid");
+  ASSERT_LT(marker + 1, g.end());
+  EXPECT_EQ(*(marker + 1), "350|5A");
 }
 
 }  // namespace
