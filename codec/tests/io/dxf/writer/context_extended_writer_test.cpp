@@ -402,6 +402,88 @@ TEST(SurfaceDetails, DetailSetsByKind) {
   EXPECT_EQ(l.back(), "297|1");
 }
 
+// Every field of the revolved, NURB and lofted detail sets holds a value no
+// other field holds, so a group from the wrong field or out of order shows.
+// The eight loft flags take three patterns that tell every two of them apart.
+TEST(SurfaceDetails, EveryFieldFromItsOwnGroup) {
+  const auto matrix_groups = [](int code, double first) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 16; ++i) {
+      std::string value = std::to_string(first + i);
+      value.erase(value.find_last_not_of('0') + 1);
+      if (value.back() == '.') value += '0';
+      out.push_back(std::to_string(code) + "|" + value);
+    }
+    return out;
+  };
+  const auto matrix = [](double first) {
+    ColumnMajorMatrix m{};
+    for (std::size_t i = 0; i < m.size(); ++i) m[i] = first + static_cast<double>(i);
+    return m;
+  };
+  Surface revolved = Surface::default_of_kind(4);
+  revolved.u_isolines = 5;
+  revolved.v_isolines = 6;
+  auto& r = std::get<RevolvedSurfaceData>(revolved.data);
+  r.profile_value_1 = 7;
+  r.profile_value_2 = 8;
+  r.axis_point = {1.5, 2.5, 3.5};
+  r.axis_vector = {0.125, 0.375, 0.625};
+  r.revolve_angle = 4.5;
+  r.start_angle = 5.5;
+  r.transform = matrix(100.5);
+  r.draft_angle = 6.5;
+  r.start_taper = 7.5;
+  r.end_taper = 8.5;
+  r.twist_angle = 9.5;
+  r.solid = true;
+  r.close_to_axis = false;
+  std::vector<std::string> expected = {"100|AcDbRevolvedSurface", "90|7", "90|8", "10|1.5", "20|2.5", "30|3.5",
+                                       "11|0.125", "21|0.375", "31|0.625", "40|4.5", "41|5.5"};
+  for (const std::string& g : matrix_groups(42, 100.5)) expected.push_back(g);
+  expected.insert(expected.end(), {"43|6.5", "44|7.5", "45|8.5", "46|9.5", "290|1", "291|0"});
+  EXPECT_EQ(surface_details(revolved), expected);
+  Fixture head;
+  write_modeler_entity(head.context, CadEntity(revolved), 0x1F);
+  const std::vector<std::string> g = head.groups();
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDbSurface");
+  ASSERT_GE(g.end() - marker, 3);
+  EXPECT_EQ(std::vector<std::string>(marker, marker + 3),
+            (std::vector<std::string>{"100|AcDbSurface", "71|5", "72|6"}));
+
+  Surface nurbs = Surface::default_of_kind(6);
+  auto& n = std::get<NurbsSurfaceData>(nurbs.data);
+  n.option = 3;
+  n.flag = true;
+  n.points = {Vector3{1.5, 2.5, 3.5}, Vector3{4.5, 5.5, 6.5}, Vector3{7.5, 8.5, 9.5}, Vector3{10.5, 11.5, 12.5}};
+  EXPECT_EQ(surface_details(nurbs),
+            (std::vector<std::string>{"100|AcDbNurbSurface", "170|3", "290|1", "10|1.5", "20|2.5", "30|3.5", "11|4.5",
+                                      "21|5.5", "31|6.5", "12|7.5", "22|8.5", "32|9.5", "13|10.5", "23|11.5",
+                                      "33|12.5"}));
+
+  for (int pattern = 0; pattern < 3; ++pattern) {
+    const auto flag = [pattern](int i) { return ((i >> pattern) & 1) == 0; };
+    Surface lofted = Surface::default_of_kind(3);
+    auto& l = std::get<LoftedSurfaceData>(lofted.data);
+    l.loft_matrix = matrix(200.5);
+    l.plane_normal_lofting = 3;
+    l.start_draft_angle = 1.5;
+    l.end_draft_angle = 2.5;
+    l.start_draft_magnitude = 3.5;
+    l.end_draft_magnitude = 4.5;
+    bool* const flags[] = {&l.arc_length_parameterization, &l.no_twist, &l.align_direction, &l.simple_surfaces,
+                           &l.closed_surfaces, &l.solid, &l.ruled_surface, &l.virtual_guide};
+    std::vector<std::string> loft = {"100|AcDbLoftedSurface"};
+    for (const std::string& m : matrix_groups(40, 200.5)) loft.push_back(m);
+    loft.insert(loft.end(), {"70|3", "41|1.5", "42|2.5", "43|3.5", "44|4.5"});
+    for (int i = 0; i < 8; ++i) {
+      *flags[i] = flag(i);
+      loft.push_back(std::to_string(290 + i) + "|" + (flag(i) ? "1" : "0"));
+    }
+    EXPECT_EQ(surface_details(lofted), loft) << "flag pattern " << pattern;
+  }
+}
+
 // A surface transform goes out column by column: row 0, column 1 is the fifth
 // of the sixteen values.
 TEST(SurfaceDetails, TransformIsWrittenColumnByColumn) {
@@ -730,6 +812,133 @@ TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
     if (c.head.size() == 1) {
       EXPECT_TRUE(rest.empty()) << c.head[0];
     }
+  }
+}
+
+// The inline kinds with every field holding a value no other field holds, so
+// a group written from the wrong field, under the wrong code or out of order
+// shows; flags that can only be 0 or 1 alternate between neighbours.
+TEST(ClassBasedEntities, EveryFieldFromItsOwnGroup) {
+  struct Case {
+    const char* what;
+    ExtendedEntityKind payload;
+    std::vector<std::string> expected;  // the type name, then the groups after the common ones
+  };
+  std::vector<Case> cases;
+  {
+    ExtendedSectionObject d;
+    d.state = 3;
+    d.flags = 4;
+    d.name = "Cut";
+    d.vertical_direction = {0.125, 0.375, 0.625};
+    d.top_height = 1.5;
+    d.bottom_height = 2.5;
+    d.value_70 = 5;
+    d.indicator_color = CadColor::index(6);
+    d.vertices = {Vector3{3.5, 4.5, 5.5}};
+    d.back_line_vertices = {Vector3{6.5, 7.5, 8.5}, Vector3{9.5, 10.5, 11.5}};
+    d.geometry_settings_handle = 0x2A;
+    cases.push_back({"section object", d,
+                     {"0|SECTIONOBJECT", "100|AcDbSection", "90|3", "91|4", "1|Cut", "10|0.125", "20|0.375",
+                      "30|0.625", "40|1.5", "41|2.5", "70|5", "62|6", "92|1", "11|3.5", "21|4.5", "31|5.5", "93|2",
+                      "12|6.5", "22|7.5", "32|8.5", "12|9.5", "22|10.5", "32|11.5", "360|2A"}});
+  }
+  {
+    ExtendedArcAlignedText d;
+    d.text = "Arc";
+    d.font_name = "romans.shx";
+    d.bigfont_name = "big.shx";
+    d.style_name = "S";
+    d.center = {1.5, 2.5, 3.5};
+    d.radius = 4.5;
+    d.width_factor = 5.5;
+    d.text_height = 6.5;
+    d.character_spacing = 7.5;
+    d.offset_from_arc = 8.5;
+    d.right_offset = 9.5;
+    d.left_offset = 10.5;
+    d.start_angle = kQuarterTurn;
+    d.end_angle = 2 * kQuarterTurn;
+    d.values = {11, 12, 13, 17, 18};
+    d.flags = {true, false, true, false, true, false};
+    d.color = 19;
+    d.normal = {0.125, 0.375, 0.625};
+    d.arc_handle = 0x2B;
+    cases.push_back({"arc-aligned text", d,
+                     {"0|ARCALIGNEDTEXT", "100|AcDbArcAlignedText", "1|Arc", "2|romans.shx", "3|big.shx", "7|S",
+                      "10|1.5", "20|2.5", "30|3.5", "40|4.5", "41|5.5", "42|6.5", "43|7.5", "44|8.5", "45|9.5",
+                      "46|10.5", "50|90.0", "51|180.0", "70|1", "71|11", "72|12", "73|13", "74|0", "75|1", "76|0",
+                      "77|17", "78|18", "79|1", "90|19", "210|0.125", "220|0.375", "230|0.625", "280|0", "330|2B"}});
+  }
+  {
+    ExtendedRText d;
+    d.insertion_point = {1.5, 2.5, 3.5};
+    d.normal = {0.125, 0.375, 0.625};
+    d.rotation = 0.75;
+    d.height = 4.5;
+    d.style_name = "S";
+    d.flags = 6;
+    d.contents = "$(date)";
+    cases.push_back({"remote text", d,
+                     {"0|RTEXT", "100|RText", "10|1.5", "20|2.5", "30|3.5", "210|0.125", "220|0.375", "230|0.625",
+                      "50|0.75", "40|4.5", "7|S", "70|6", "1|$(date)"}});
+  }
+  {
+    ExtendedPositionMarker d;
+    d.value_90 = 3;
+    d.position = {1.5, 2.5, 3.5};
+    d.radius = 4.5;
+    d.notes = "N";
+    d.landing_gap = 5.5;
+    d.flags = {true, false};
+    d.value_280 = 7;
+    MText text = MText::make("Here", {6.5, 7.5, 8.5});
+    text.normal = {0.125, 0.375, 0.625};
+    text.height = 9.5;
+    text.reference_width = 10.5;
+    text.style_name = "T";
+    d.embedded_mtext = std::move(text);
+    cases.push_back({"position marker", std::move(d),
+                     {"0|POSITIONMARKER", "100|AcDbGeoPositionMarker", "90|3", "10|1.5", "20|2.5", "30|3.5", "40|4.5",
+                      "1|N", "40|5.5", "290|1", "280|7", "290|0", "100|AcDbMTextObjectEmbedded", "10|6.5", "20|7.5",
+                      "30|8.5", "210|0.125", "220|0.375", "230|0.625", "40|9.5", "41|10.5", "1|Here", "7|T"}});
+  }
+  {
+    ExtendedCoordinationModel d;
+    d.value_70 = 3;
+    d.definition_handle = 0x2C;
+    std::vector<std::string> expected = {"0|COORDINATION_MODEL", "100|AcDbNavisworksModel", "70|3", "340|2C"};
+    for (std::size_t i = 0; i < 16; ++i) {
+      d.placement.m[i] = 0.5 + static_cast<double>(i);
+      expected.push_back("40|" + std::to_string(i) + ".5");
+    }
+    cases.push_back({"coordination model", d, expected});
+  }
+  {
+    ExtendedLegacy endrep;
+    endrep.legacy_kind = 1;
+    endrep.value_70 = 3;
+    endrep.value_71 = 4;
+    endrep.real_40 = 1.5;
+    endrep.real_41 = 2.5;
+    cases.push_back({"end of repeat", endrep, {"0|ENDREP", "70|3", "71|4", "40|1.5", "41|2.5"}});
+    ExtendedLegacy load;
+    load.legacy_kind = 2;
+    load.file_name = "part.dxf";
+    load.value_70 = 3;
+    cases.push_back({"load", load, {"0|LOAD", "1|part.dxf"}});
+    ExtendedLegacy jump;
+    jump.legacy_kind = 3;
+    jump.value_70 = 3;
+    jump.value_71 = 9;
+    cases.push_back({"jump", jump, {"0|JUMP", "90|9"}});
+  }
+  for (const Case& c : cases) {
+    const std::vector<std::string> g = entity_groups(extended_entity(c.payload));
+    std::vector<std::string> written{g.front()};
+    const std::vector<std::string> rest = after_common(g);
+    written.insert(written.end(), rest.begin(), rest.end());
+    EXPECT_EQ(written, c.expected) << c.what;
   }
 }
 
@@ -1105,6 +1314,71 @@ TEST(PointClouds, FileNamesEndTheCloud) {
   EXPECT_EQ(rest[6], "92|1234567890123");
   EXPECT_EQ(std::vector<std::string>(rest.end() - 7, rest.end()),
             (std::vector<std::string>{"360|0", "290|0", "71|0", "40|1.0", "41|2.0", "42|3.0", "43|4.0"}));
+}
+
+// Both cloud records with every field holding a value no other field holds,
+// so a group from the wrong field or out of order shows.
+TEST(PointClouds, EveryFieldFromItsOwnGroup) {
+  ExtendedPointCloud cloud;
+  cloud.values = {3, 4};
+  cloud.location = {1.5, 2.5, 3.5};
+  cloud.name = "scan";
+  cloud.extents_min = {4.5, 5.5, 6.5};
+  cloud.extents_max = {7.5, 8.5, 9.5};
+  cloud.value_92 = 1234567890123;
+  cloud.name_3 = "three";
+  cloud.point = {10.5, 11.5, 12.5};
+  cloud.axis_x = {0.125, 0.25, 0.375};
+  cloud.axis_y = {0.5, 0.625, 0.75};
+  cloud.axis_z = {0.875, 1.125, 1.25};
+  cloud.handle_330 = 0x33;
+  cloud.handle_360 = 0x36;
+  cloud.flag_290 = true;
+  cloud.reals = {13.5, 14.5, 15.5, 16.5};
+  EXPECT_EQ(after_common(entity_groups(extended_entity(cloud))),
+            (std::vector<std::string>{"100|AcDbPointCloud", "70|3", "10|1.5", "20|2.5", "30|3.5", "1|scan", "90|0",
+                                      "11|4.5", "21|5.5", "31|6.5", "12|7.5", "22|8.5", "32|9.5", "92|1234567890123",
+                                      "3|three", "13|10.5", "23|11.5", "33|12.5", "210|0.125", "220|0.25", "230|0.375",
+                                      "211|0.5", "221|0.625", "231|0.75", "212|0.875", "222|1.125", "232|1.25",
+                                      "330|33", "360|36", "290|1", "71|4", "40|13.5", "41|14.5", "42|15.5",
+                                      "43|16.5"}));
+
+  ExtendedPointCloudEx ex;
+  ex.shorts = {1, 2, 3, 4};
+  ex.extents_min = {1.5, 2.5, 3.5};
+  ex.extents_max = {4.5, 5.5, 6.5};
+  ex.location = {7.5, 8.5, 9.5};
+  ex.axis_x = {0.125, 0.25, 0.375};
+  ex.axis_y = {0.5, 0.625, 0.75};
+  ex.axis_z = {0.875, 1.125, 1.25};
+  ex.flags = {true, false, true, false, true, false};
+  ex.handle_340 = 0x34;
+  ex.handle_360 = 0x36;
+  ex.name = "n";
+  ex.texts = {"t1", "t2", "t3"};
+  ex.reals = {10.5, 11.5};
+  ex.ints = {7, 8};
+  PointCloudCropRegion region;
+  region.value_280 = 5;
+  region.flags = {false, true};
+  region.point_13 = {12.5, 13.5, 14.5};
+  region.vectors_213 = {Vector3{15.5, 16.5, 17.5}, Vector3{18.5, 19.5, 20.5}};
+  region.points = {Vector3{21.5, 22.5, 23.5}, Vector3{24.5, 25.5, 26.5}};
+  ex.crop_regions = {region};
+  ex.names = {"scan-a", "scan-b"};
+  ex.values_93 = {41, 42, 43};
+  EXPECT_EQ(after_common(entity_groups(extended_entity(ex))),
+            (std::vector<std::string>{
+                "100|AcDbPointCloudEx", "70|1",    "10|1.5",   "20|2.5",   "30|3.5",   "11|4.5",   "21|5.5",
+                "31|6.5",               "12|7.5",  "22|8.5",   "32|9.5",   "210|0.125", "220|0.25", "230|0.375",
+                "211|0.5",              "221|0.625", "231|0.75", "212|0.875", "222|1.125", "232|1.25", "290|1",
+                "340|34",               "360|36",  "1|n",      "291|0",    "71|2",     "1|t1",     "1|t2",
+                "1|t3",                 "40|10.5", "41|11.5",  "90|7",     "91|8",     "71|3",     "72|4",
+                "292|1",                "293|0",   "294|1",    "295|0",    "92|1",     "280|5",    "290|0",
+                "290|1",                "13|12.5", "23|13.5",  "33|14.5",  "213|15.5", "223|16.5", "233|17.5",
+                "213|18.5",             "223|19.5", "233|20.5", "93|2",    "13|21.5",  "23|22.5",  "33|23.5",
+                "13|24.5",              "23|25.5", "33|26.5",  "93|2",     "1|scan-a", "1|scan-b", "93|3",
+                "93|41",                "93|42",   "93|43"}));
 }
 
 // The head of an extended cloud, in writing order, up to the clipping entries.

@@ -309,5 +309,213 @@ TEST(LeaderEntityGroups, GroupsInOrderWithHandleAndColourRules) {
   }
 }
 
+// Every field holds a value that no other field holds, so a group written
+// from the wrong field, under the wrong code or out of order shows: the shared
+// block from a dimension whose every shared field is set, then each kind's
+// points, all different.
+DimensionData distinct_dimension_data() {
+  DimensionData d;
+  d.block_name = "*D7";
+  d.text_middle_point = {4.5, 5.5, 6.5};
+  d.insertion_point = {7.5, 8.5, 9.5};
+  d.user_text_position = true;
+  d.measurement = 12.5;
+  d.text_rotation = M_PI / 2;
+  d.horizontal_direction = M_PI;
+  d.attachment_point = 7;
+  d.line_spacing_style = 2;
+  d.style_name = "Arch";
+  d.user_text = "<> mm";
+  d.text = "<>";
+  d.line_spacing_factor = 0.875;
+  d.normal = {0.125, 0.375, 0.625};
+  return d;
+}
+
+template <typename Kind>
+Dimension distinct_dimension(Kind kind) {
+  kind.data = distinct_dimension_data();
+  Dimension d;
+  d.value = kind;
+  return d;
+}
+
+// The shared block of `distinct_dimension_data` with the definition point
+// (1.25, 2.25, 3.25), group 70 and group 42 as given.
+std::vector<std::string> distinct_dimension_head(const char* type, const char* type70,
+                                                 const char* measurement = "42|12.5") {
+  return {type,      "100|AcDbDimension", "2|*D7",    "10|1.25",  "20|2.25",  "30|3.25",  "11|4.5",
+          "21|5.5",  "31|6.5",            "12|7.5",   "22|8.5",   "32|9.5",   type70,     measurement,
+          "53|90.0", "51|180.0",          "71|7",     "72|2",     "3|Arch",   "1|<> mm",  "41|0.875",
+          "210|0.125", "220|0.375",       "230|0.625"};
+}
+
+TEST(DimensionEntityGroups, EveryFieldFromItsOwnGroup) {
+  const Vector3 def{1.25, 2.25, 3.25};
+  const Vector3 a{10.5, 11.5, 12.5};
+  const Vector3 b{13.5, 14.5, 15.5};
+  const Vector3 c{16.5, 17.5, 18.5};
+  const Vector3 d{19.5, 20.5, 21.5};
+  const Vector3 e{22.5, 23.5, 24.5};
+  const std::vector<std::string> ga = {"10.5", "11.5", "12.5"};
+  const auto pt = [](int code, const std::vector<std::string>& v) {
+    return std::vector<std::string>{std::to_string(code) + "|" + v[0], std::to_string(code + 10) + "|" + v[1],
+                                    std::to_string(code + 20) + "|" + v[2]};
+  };
+  const std::vector<std::string> vb = {"13.5", "14.5", "15.5"}, vc = {"16.5", "17.5", "18.5"},
+                                 vd = {"19.5", "20.5", "21.5"}, ve = {"22.5", "23.5", "24.5"};
+  const auto cat = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  std::vector<DimensionCase> cases;
+  {
+    DimensionAligned k;
+    k.dimension_line_point = def;
+    k.first_point = a;
+    k.second_point = b;
+    k.oblique_angle = -M_PI / 2;
+    cases.push_back({"aligned", distinct_dimension(k), distinct_dimension_head("0|DIMENSION", "70|161"),
+                     cat({{"100|AcDbAlignedDimension"}, pt(13, ga), pt(14, vb), {"52|-90.0"}})});
+  }
+  {
+    DimensionLinear k;
+    k.dimension_line_point = def;
+    k.first_point = a;
+    k.second_point = b;
+    k.rotation = M_PI / 4;
+    k.oblique_angle = -M_PI / 2;
+    cases.push_back({"rotated", distinct_dimension(k), distinct_dimension_head("0|DIMENSION", "70|160"),
+                     cat({{"100|AcDbAlignedDimension"}, pt(13, ga), pt(14, vb),
+                          {"50|45.0", "52|-90.0", "100|AcDbRotatedDimension"}})});
+  }
+  {
+    DimensionAngular2Line k;
+    k.second_line_end = def;
+    k.first_line_start = a;
+    k.first_line_end = b;
+    k.second_line_start = c;
+    k.arc_point = d;
+    cases.push_back({"two-line angular", distinct_dimension(k), distinct_dimension_head("0|DIMENSION", "70|162"),
+                     cat({{"100|AcDb2LineAngularDimension"}, pt(13, ga), pt(14, vb), pt(15, vc), pt(16, vd)})});
+  }
+  {
+    DimensionDiameter k;
+    k.far_chord_point = def;
+    k.chord_point = a;
+    k.leader_length = 25.5;
+    cases.push_back({"diametric", distinct_dimension(k), distinct_dimension_head("0|DIMENSION", "70|163"),
+                     cat({{"100|AcDbDiametricDimension"}, pt(15, ga), {"40|25.5"}})});
+  }
+  {
+    DimensionRadius k;
+    k.center = def;
+    k.chord_point = a;
+    k.leader_length = 25.5;
+    cases.push_back({"radial", distinct_dimension(k), distinct_dimension_head("0|DIMENSION", "70|164"),
+                     cat({{"100|AcDbRadialDimension"}, pt(15, ga), {"40|25.5"}})});
+  }
+  {
+    DimensionAngular3Point k;
+    k.arc_point = def;
+    k.first_point = a;
+    k.second_point = b;
+    k.vertex = c;
+    cases.push_back({"three-point angular", distinct_dimension(k), distinct_dimension_head("0|DIMENSION", "70|165"),
+                     cat({{"100|AcDb3PointAngularDimension"}, pt(13, ga), pt(14, vb), pt(15, vc)})});
+  }
+  {
+    // The measurement is computed (the ordinate cases above check its value).
+    DimensionOrdinate k;
+    k.origin = def;
+    k.feature_point = a;
+    k.leader_end = b;
+    k.x_type = true;
+    cases.push_back({"ordinate", distinct_dimension(k),
+                     distinct_dimension_head("0|DIMENSION", "70|230", "42|computed"),
+                     cat({{"100|AcDbOrdinateDimension"}, pt(13, ga), pt(14, vb)})});
+  }
+  {
+    ArcDimension k;
+    k.arc_point = def;
+    k.first_point = a;
+    k.second_point = b;
+    k.arc_center = c;
+    k.is_partial = true;
+    k.arc_start = 0.25;
+    k.arc_end = 0.75;
+    k.has_leader = false;
+    k.leader_point1 = d;
+    k.leader_point2 = e;
+    cases.push_back({"arc length", distinct_dimension(k), distinct_dimension_head("0|ARC_DIMENSION", "70|165"),
+                     cat({{"100|AcDbArcDimension"}, pt(13, ga), pt(14, vb), pt(15, vc),
+                          {"70|1", "40|0.25", "41|0.75", "71|0"}, pt(16, vd), pt(17, ve)})});
+  }
+  {
+    LargeRadialDimension k;
+    k.center = def;
+    k.chord_point = a;
+    k.override_center = b;
+    k.jog_point = c;
+    k.leader_length = 25.5;
+    k.jog_angle = 26.5;
+    cases.push_back({"large radial", distinct_dimension(k),
+                     distinct_dimension_head("0|LARGE_RADIAL_DIMENSION", "70|164"),
+                     cat({{"100|AcDbRadialDimensionLarge"}, pt(13, vb), pt(14, vc), pt(15, ga), {"40|25.5"}})});
+  }
+  for (const DimensionCase& k : cases) {
+    std::vector<std::string> expected = k.head;
+    expected.insert(expected.end(), k.kind_groups.begin(), k.kind_groups.end());
+    std::vector<std::string> written = annotation_groups(k.dimension);
+    if (std::string(k.what) == "ordinate") {
+      for (std::string& g : written) {
+        if (g.starts_with("42|")) {
+          EXPECT_NE(g, "42|12.5");
+          g = "42|computed";
+        }
+      }
+    }
+    EXPECT_EQ(written, expected) << k.what;
+  }
+}
+
+// Every leader field distinct; the flags, which can only be 0 or 1, take two
+// patterns so that each pair of them differs in one.
+TEST(LeaderEntityGroups, EveryFieldFromItsOwnGroup) {
+  Leader l;
+  l.dimension_style = "Callouts";
+  l.creation_type = 3;
+  l.text_height = 1.5;
+  l.text_width = 4.5;
+  l.vertices = {Vector3{1.25, 2.25, 3.25}, Vector3{5.5, 6.5, 7.5}};
+  l.normal = {0.125, 0.375, 0.625};
+  l.horizontal_direction = {0.25, 0.5, 0.75};
+  l.block_offset = {8.5, 9.5, 10.5};
+  l.annotation_offset = {11.5, 12.5, 13.5};
+  l.annotation_handle = 0x2B;
+  l.leader_color = CadColor::index(6);
+  const std::vector<std::string> after_flags = {
+      "40|1.5",  "41|4.5",   "76|2",     "10|1.25",  "20|2.25",  "30|3.25",  "10|5.5",   "20|6.5",
+      "30|7.5",  "210|0.125", "220|0.375", "230|0.625", "211|0.25", "221|0.5", "231|0.75", "212|8.5", "222|9.5",
+      "232|10.5", "213|11.5", "223|12.5", "233|13.5", "340|2B",    "77|6"};
+  struct Flags {
+    bool arrowhead, spline, hook_x, hookline;
+    std::vector<std::string> groups;
+  };
+  const Flags patterns[] = {{true, false, true, false, {"71|1", "72|0", "74|1", "75|0"}},
+                            {false, false, false, true, {"71|0", "72|0", "74|0", "75|1"}}};
+  for (const Flags& p : patterns) {
+    l.arrowhead_enabled = p.arrowhead;
+    l.spline_path = p.spline;
+    l.hookline_on_x_direction = p.hook_x;
+    l.has_hookline = p.hookline;
+    std::vector<std::string> expected = {"0|LEADER", "100|AcDbLeader", "3|Callouts", p.groups[0], p.groups[1],
+                                         "73|3",     p.groups[2],      p.groups[3]};
+    expected.insert(expected.end(), after_flags.begin(), after_flags.end());
+    EXPECT_EQ(annotation_groups(l), expected) << p.groups[0] << p.groups[3];
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -329,5 +329,191 @@ TEST(ViewSymbolEntities, SectionLineAndDrawingViewGroupsInOrder) {
                                       "40|0.5", "40|0.25", "40|5.0", "40|6.0", "340|41"}));
 }
 
+// Every field of each kind holds a value that no other field holds, so a group
+// written from the wrong field, under the wrong code or out of order shows.
+// Flags that can only be 0 or 1 alternate between neighbours.
+TEST(FrameEntities, EveryFieldFromItsOwnGroup) {
+  struct Case {
+    const char* what;
+    CadEntity entity;
+    DwgVersion version;
+    const char* marker;
+    std::vector<std::string> expected;
+  };
+  std::vector<Case> cases;
+  const auto image_groups = [](const char* marker, std::vector<std::string> after_reactor) {
+    std::vector<std::string> g = {marker,    "90|3",    "10|1.5",  "20|2.5", "30|3.5", "11|4.5",  "21|5.5",
+                                  "31|6.5",  "12|7.5",  "22|8.5",  "32|9.5", "13|640.0", "23|480.0", "340|2A",
+                                  "70|13",   "280|1",   "281|57",  "282|58", "283|59",  "360|2B"};
+    g.insert(g.end(), after_reactor.begin(), after_reactor.end());
+    g.insert(g.end(), {"71|2", "91|3", "14|0.25", "24|0.75", "14|1.25", "24|1.75", "14|2.25", "24|2.75"});
+    return g;
+  };
+  const auto fill_image = [](auto& image) {
+    image.class_version = 3;
+    image.insertion_point = {1.5, 2.5, 3.5};
+    image.u_vector = {4.5, 5.5, 6.5};
+    image.v_vector = {7.5, 8.5, 9.5};
+    image.width = 640.0;
+    image.height = 480.0;
+    image.image_def_handle = 0x2A;
+    image.display_flags = 13;
+    image.clipping = true;
+    image.brightness = 57;
+    image.contrast = 58;
+    image.fade = 59;
+    image.image_def_reactor_handle = 0x2B;
+    image.clip_mode = true;
+    image.clip_boundary_type = 2;
+    image.clip_boundary = {{0.25, 0.75}, {1.25, 1.75}, {2.25, 2.75}};
+  };
+  {
+    RasterImage image;
+    fill_image(image);
+    cases.push_back({"image", image, DwgVersion::AC1024, "100|AcDbRasterImage",
+                     image_groups("100|AcDbRasterImage", {})});
+    Wipeout wipeout;
+    fill_image(wipeout);
+    cases.push_back({"wipeout", wipeout, DwgVersion::AC1024, "100|AcDbWipeout",
+                     image_groups("100|AcDbWipeout", {"290|1"})});
+  }
+  {
+    Underlay u = Underlay::default_of_kind(1);
+    u.definition_handle = 0x2C;
+    u.insertion_point = {1.5, 2.5, 3.5};
+    u.scale_x = 4.5;
+    u.scale_y = 5.5;
+    u.scale_z = 6.5;
+    u.rotation = M_PI / 2;
+    u.normal = {0.125, 0.375, 0.625};
+    u.flags = 0x0B;
+    u.flags_bit4 = true;
+    u.contrast = 71;
+    u.fade = 72;
+    u.clip_boundary = {{0.25, 0.75}, {1.25, 1.75}};
+    cases.push_back({"underlay", u, DwgVersion::AC1024, "100|AcDbUnderlayReference",
+                     {"100|AcDbUnderlayReference", "340|2C", "10|1.5", "20|2.5", "30|3.5", "41|4.5", "42|5.5", "43|6.5",
+                      "50|90.0", "210|0.125", "220|0.375", "230|0.625", "280|27", "281|71", "282|72", "11|0.25",
+                      "21|0.75", "11|1.25", "21|1.75"}});
+  }
+  {
+    Ole2Frame frame;
+    frame.version = 5;
+    frame.description = "Sheet";
+    frame.first_corner = {1.5, 2.5, 3.5};
+    frame.second_corner = {4.5, 5.5, 6.5};
+    frame.object_type = 3;
+    frame.tile_mode = {true, false};
+    frame.group_73 = 7;
+    cases.push_back({"OLE frame", frame, DwgVersion::AC1024, "100|AcDbOle2Frame",
+                     {"100|AcDbOle2Frame", "70|5", "3|Sheet", "10|1.5", "20|2.5", "30|3.5", "11|4.5", "21|5.5",
+                      "31|6.5", "71|3", "72|1", "73|7", "1|OLE"}});
+  }
+  {
+    Viewport v;
+    v.center = {1.5, 2.5, 3.5};
+    v.width = 4.5;
+    v.height = 5.5;
+    v.status = 9;
+    v.viewport_id = 6;
+    v.status_flags[0] = true;
+    v.status_flags[3] = true;
+    v.status_flags[20] = true;
+    v.view_center = {6.5, 7.5, 0.0};
+    v.snap_base = {8.5, 9.5, 0.0};
+    v.snap_spacing = {10.5, 11.5, 0.0};
+    v.grid_spacing = {12.5, 13.5, 0.0};
+    v.view_direction = {0.125, 0.375, 0.625};
+    v.view_target = {14.5, 15.5, 16.5};
+    v.lens_length = 17.5;
+    v.front_clip = 18.5;
+    v.back_clip = 19.5;
+    v.view_height = 20.5;
+    v.snap_angle = M_PI / 2;
+    v.twist_angle = -M_PI / 4;
+    v.circle_zoom = 500;
+    v.frozen_layers = {0x31, 0, 0x32};
+    v.clip_boundary = 0x33;
+    v.render_mode = 4;
+    v.ucs_per_viewport = true;
+    v.ucs_origin = {21.5, 22.5, 23.5};
+    v.ucs_x_axis = {24.5, 25.5, 26.5};
+    v.ucs_y_axis = {27.5, 28.5, 29.5};
+    v.elevation = 30.5;
+    v.grid_major = 8;
+    v.shade_plot_mode = 2;
+    cases.push_back({"viewport", v, DwgVersion::AC1024, "100|AcDbViewport",
+                     {"100|AcDbViewport", "10|1.5",   "20|2.5",   "30|3.5",   "40|4.5",   "41|5.5",   "68|9",
+                      "69|6",             "90|1048585", "12|6.5", "22|7.5",   "13|8.5",   "23|9.5",   "14|10.5",
+                      "24|11.5",          "15|12.5",  "25|13.5",  "16|0.125", "26|0.375", "36|0.625", "17|14.5",
+                      "27|15.5",          "37|16.5",  "42|17.5",  "43|18.5",  "44|19.5",  "45|20.5",  "50|90.0",
+                      "51|-45.0",         "72|500",   "331|31",   "331|32",   "340|33",   "281|4",    "71|1",
+                      "110|21.5",         "120|22.5", "130|23.5", "111|24.5", "121|25.5", "131|26.5", "112|27.5",
+                      "122|28.5",         "132|29.5", "146|30.5", "61|8",     "170|2"}});
+  }
+  {
+    Light l;
+    l.light_version = 3;
+    l.light_name = "Lamp";
+    l.light_type = 4;
+    l.is_on = false;
+    l.light_color = CadColor::index(5);
+    l.plot_glyph = true;
+    l.intensity = 1.5;
+    l.position = {2.5, 3.5, 4.5};
+    l.target = {5.5, 6.5, 7.5};
+    l.attenuation_type = 6;
+    l.use_attenuation_limits = false;
+    l.attenuation_start = 8.5;
+    l.attenuation_end = 9.5;
+    l.hotspot_angle = 0.25;
+    l.falloff_angle = 0.75;
+    l.cast_shadows = true;
+    l.shadow_type = 7;
+    l.shadow_map_size = 256;
+    l.shadow_softness = 9;
+    l.has_web = true;
+    LightWebData web;
+    web.flag_290 = true;
+    web.web_file = "lamp.ies";
+    web.int_70 = 11;
+    web.real_40 = 10.5;
+    web.real_41 = 11.5;
+    web.int_71 = 12;
+    web.real_42 = 12.5;
+    web.int_72 = 13;
+    web.web_vector = {13.5, 14.5, 15.5};
+    web.int_73 = 14;
+    web.real_46 = 16.5;
+    web.real_47 = 17.5;
+    web.real_48 = 18.5;
+    web.int_74 = 15;
+    web.int_75 = 16;
+    web.int_76 = 17;
+    web.real_49 = 19.5;
+    web.real_50 = 20.5;
+    web.real_51 = 21.5;
+    web.real_52 = 22.5;
+    web.real_53 = 23.5;
+    web.real_54 = 24.5;
+    web.int_77 = 18;
+    l.web = web;
+    cases.push_back({"light", l, DwgVersion::AC1024, "100|AcDbLight",
+                     {"100|AcDbLight", "90|3",    "1|Lamp",   "70|4",     "290|0",    "63|5",     "291|1",
+                      "40|1.5",        "10|2.5",  "20|3.5",   "30|4.5",   "11|5.5",   "21|6.5",   "31|7.5",
+                      "72|6",          "292|0",   "41|8.5",   "42|9.5",   "50|0.25",  "51|0.75",  "293|1",
+                      "73|7",          "91|256",  "280|9",    "295|1",    "290|1",    "300|lamp.ies", "70|11",
+                      "40|10.5",       "41|11.5", "71|12",    "42|12.5",  "72|13",    "43|13.5",  "53|14.5",
+                      "63|15.5",       "73|14",   "46|16.5",  "47|17.5",  "48|18.5",  "74|15",    "75|16",
+                      "76|17",         "49|19.5", "50|20.5",  "51|21.5",  "52|22.5",  "53|23.5",  "54|24.5",
+                      "77|18"}});
+  }
+  for (const Case& c : cases) {
+    Fixture f(c.version);
+    ASSERT_TRUE(write_entity(f.context, c.entity, 0x1F).ok()) << c.what;
+    EXPECT_EQ(from_marker(f.groups(), c.marker), c.expected) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -76,6 +76,77 @@ TEST(HatchEntity, HatchAndPolygonLayouts) {
   EXPECT_EQ(g, (std::vector<std::string>{"75|1", "76|1", "47|0.5", "98|0"}));
 }
 
+// A hatch and a polygon with every field holding a value no other field
+// holds, so a group written from the wrong field, under the wrong code or out
+// of order shows.
+Hatch distinct_hatch(bool mpolygon) {
+  Hatch h;
+  h.common.handle = 0x50;
+  h.is_mpolygon = mpolygon;
+  h.elevation = 1.5;
+  h.normal = {0.125, 0.375, 0.625};
+  h.pattern_name = "ANSI31";
+  h.solid_fill = false;
+  h.associative = true;
+  HatchBoundaryPath path;
+  path.flags = 5;
+  path.edges = {LineEdge{{2.5, 3.5}, {4.5, 5.5}}};
+  path.boundary_handles = {0x99};
+  h.boundary_paths = {path};
+  h.hatch_style = 2;
+  h.pattern_type = 0;
+  h.pattern_angle = M_PI / 2;
+  h.pattern_scale = 6.5;
+  h.pattern_double = true;
+  HatchPatternLine line;
+  line.angle = M_PI / 4;
+  line.base_point = {7.5, 8.5};
+  line.offset = {9.5, 10.5};
+  line.dashes = {11.5, -12.5};
+  h.pattern_lines = {line};
+  h.pixel_size = 13.5;
+  h.seed_points = {{14.5, 15.5}};
+  h.fill_color = CadColor::index(4);
+  h.x_direction = {16.5, 17.5};
+  h.is_gradient = true;
+  h.gradient_reserved = 3;
+  h.gradient_angle = 0.25;
+  h.gradient_shift = 0.375;
+  h.single_color_gradient = true;
+  h.gradient_tint = 0.625;
+  GradientColor colour;
+  colour.value = 0.125;
+  colour.color = CadColor::index(5);
+  h.gradient_colors = {colour};
+  h.gradient_name = "CYL";
+  return h;
+}
+
+TEST(HatchEntity, EveryFieldFromItsOwnGroup) {
+  const std::vector<std::string> head = {"10|0.0", "20|0.0", "30|1.5", "210|0.125", "220|0.375", "230|0.625",
+                                         "2|ANSI31", "70|0", "71|1", "91|1", "92|5", "93|1", "72|1", "10|2.5",
+                                         "20|3.5", "11|4.5", "21|5.5", "97|1", "330|99", "75|2", "76|0", "52|90.0",
+                                         "41|6.5", "77|1", "78|1", "53|45.0", "43|7.5", "44|8.5", "45|9.5",
+                                         "46|10.5", "79|2", "49|11.5", "49|-12.5"};
+  const std::vector<std::string> gradient = {"450|1", "451|3", "460|0.25", "461|0.375", "452|1",
+                                             "462|0.625", "453|1", "463|0.125", "63|5", "470|CYL"};
+  const auto cat = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const std::vector<std::string> hatch =
+      cat({{"100|AcDbHatch"}, head, {"47|13.5", "98|1", "10|14.5", "20|15.5"}, gradient});
+  const std::vector<std::string> polygon =
+      cat({{"100|AcDbMPolygon", "75|2"}, head, {"62|4", "11|16.5", "21|17.5", "99|0"}, gradient});
+  Fixture h;
+  ASSERT_TRUE(write_entity(h.context, CadEntity(distinct_hatch(false)), 0x1F).ok());
+  EXPECT_EQ(body_after(h.groups(), "100|AcDbHatch"), hatch);
+  Fixture m;
+  ASSERT_TRUE(write_entity(m.context, CadEntity(distinct_hatch(true)), 0x1F).ok());
+  EXPECT_EQ(body_after(m.groups(), "100|AcDbMPolygon"), polygon);
+}
+
 TEST(HatchEntity, PolygonReadsBackWithItsFillAndPattern) {
   CadDocument doc = new_document();
   Hatch written = patterned_hatch(true);
@@ -112,6 +183,15 @@ TEST(HatchEntity, BoundaryEdgesByKindAndRelease) {
   spline.rational = true;
   spline.knots = {0.0, 1.0};
   spline.control_points = {{1, 2, 0.5}};
+  // Every value of the edge distinct from every other one.
+  SplineEdge distinct;
+  distinct.degree = 3;
+  distinct.periodic = true;
+  distinct.knots = {0.5, 1.5};
+  distinct.control_points = {{2.5, 3.5, 0.25}};
+  distinct.fit_points = {{4.5, 5.5}};
+  distinct.start_tangent = {0.125, 0.375};
+  distinct.end_tangent = {0.625, 0.875};
   SplineEdge fitted = spline;
   fitted.rational = false;
   fitted.fit_points = {{3, 4}};
@@ -146,6 +226,17 @@ TEST(HatchEntity, BoundaryEdgesByKindAndRelease) {
        {"72|0", "73|1", "93|2", "10|0.0", "20|0.0", "10|1.0", "20|0.0"}},
       {"one bulge gives every vertex one", PolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, false}, DwgVersion::AC1024,
        {"72|1", "73|0", "93|2", "10|0.0", "20|0.0", "42|0.5", "10|1.0", "20|0.0", "42|0.0"}},
+      {"a line, every value distinct", LineEdge{{1.5, 2.5}, {3.5, 4.5}}, DwgVersion::AC1024,
+       {"72|1", "10|1.5", "20|2.5", "11|3.5", "21|4.5"}},
+      {"a circular arc, every value distinct", CircularArcEdge{{1.5, 2.5}, 3.5, M_PI / 2, M_PI, false},
+       DwgVersion::AC1024, {"72|2", "10|1.5", "20|2.5", "40|3.5", "50|90.0", "51|180.0", "73|0"}},
+      {"an elliptic arc, every value distinct", EllipticArcEdge{{1.5, 2.5}, {3.5, 4.5}, 0.25, 0.75, 1.75, true},
+       DwgVersion::AC1024, {"72|3", "10|1.5", "20|2.5", "11|3.5", "21|4.5", "40|0.25", "50|0.75", "51|1.75", "73|1"}},
+      {"a spline, every value distinct", distinct, DwgVersion::AC1024,
+       {"72|4", "94|3", "73|0", "74|1", "95|2", "96|1", "40|0.5", "40|1.5", "10|2.5", "20|3.5", "97|1", "11|4.5",
+        "21|5.5", "12|0.125", "22|0.375", "13|0.625", "23|0.875"}},
+      {"a polyline, every value distinct", PolylineEdge{{{1.5, 2.5, 0.25}, {3.5, 4.5, -0.75}}, false},
+       DwgVersion::AC1024, {"72|1", "73|0", "93|2", "10|1.5", "20|2.5", "42|0.25", "10|3.5", "20|4.5", "42|-0.75"}},
   };
   for (const Case& c : cases) {
     Fixture f(c.version);
@@ -241,6 +332,16 @@ TEST(ModelerEntities, HeadByRelease) {
       EXPECT_EQ(*(marker + 1), "350|0");
     }
   }
+  // A stored history handle goes out as it is.
+  Fixture f(DwgVersion::AC1021);
+  Solid3D solid;
+  solid.common.handle = 0x51;
+  solid.history_handle = 0x5A;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(solid), 0x1F).ok());
+  const std::vector<std::string> g = f.groups();
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDb3dSolid");
+  ASSERT_LT(marker + 1, g.end());
+  EXPECT_EQ(*(marker + 1), "350|5A");
 }
 
 }  // namespace

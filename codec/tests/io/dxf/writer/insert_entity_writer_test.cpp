@@ -46,6 +46,23 @@ TEST(InsertEntityGroups, MarkerDefaultsAndViewRepresentationForm) {
        [](Insert& i) { i.view_rep_handle = 0x90; },
        {"0|ACDBVIEWREPBLOCKREFERENCE", "100|AcDbBlockReference", "2|B", "10|1.0", "20|2.0", "30|0.0",
         "100|AcDbViewRepBlockReference", "330|90"}},
+      // Every field with a value no other field holds, so a group written from
+      // the wrong field or out of order shows.
+      {"every field distinct",
+       [](Insert& i) {
+         i.insertion_point = {1.5, 2.5, 3.5};
+         i.scale_factors = {4.5, 5.5, 6.5};
+         i.rotation = M_PI / 2;
+         i.column_count = 3;
+         i.row_count = 4;
+         i.column_spacing = 7.5;
+         i.row_spacing = 8.5;
+         i.normal = {0.125, 0.375, 0.625};
+         i.view_rep_handle = 0x90;
+       },
+       {"0|ACDBVIEWREPBLOCKREFERENCE", "100|AcDbMInsertBlock", "2|B", "10|1.5", "20|2.5", "30|3.5", "41|4.5",
+        "42|5.5", "43|6.5", "50|90.0", "70|3", "71|4", "44|7.5", "45|8.5", "210|0.125", "220|0.375", "230|0.625",
+        "100|AcDbViewRepBlockReference", "330|90"}},
   };
   for (const Case& c : cases) {
     Insert insert = Insert::make("B", {}, {1.0, 2.0, 0.0});

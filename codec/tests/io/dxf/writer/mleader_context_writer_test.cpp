@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,141 @@ TEST(MleaderContextWriter, LeaderLineColourAndWeight) {
     const std::vector<std::string> line_groups = leader_line_groups(f.groups());
     EXPECT_EQ(values_of(line_groups, "92"), (std::vector<std::string>{c.raw}));
     EXPECT_EQ(values_of(line_groups, "171"), (std::vector<std::string>{c.weight_value}));
+  }
+}
+
+// The whole block with every field holding a value no other field holds, so a
+// group written from the wrong field, under the wrong code or out of order
+// shows. Flags that can only be 0 or 1 alternate between neighbours.
+TEST(MleaderContextWriter, EveryFieldFromItsOwnGroup) {
+  const auto v = [](double base) { return Vector3{base, base + 1.0, base + 2.0}; };
+  MultiLeaderContext m;
+  m.content_scale = 1.5;
+  m.content_base_point = v(2.5);
+  m.text_height = 5.5;
+  m.arrowhead_size = 6.5;
+  m.landing_gap = 7.5;
+  m.text_left_attachment = 11;
+  m.text_right_attachment = 12;
+  m.text_align_type = 13;
+  m.block_attachment = 14;
+  m.has_text = true;
+  m.text = "Note";
+  m.text_normal = {0.125, 0.375, 0.625};
+  m.text_style_handle = 0x2C;
+  m.text_location = v(8.5);
+  m.text_direction = {0.25, 0.5, 0.75};
+  m.text_rotation = 11.5;
+  m.text_width = 12.5;
+  m.text_defined_height = 13.5;
+  m.line_spacing_factor = 0.875;
+  m.line_spacing_style = 2;
+  m.text_color = CadColor::index(5);
+  m.text_attachment = 15;
+  m.flow_direction = 16;
+  m.background_color = CadColor::index(6);
+  m.background_scale = 14.5;
+  m.background_transparency = 31;
+  m.background_color_on = true;
+  m.background_fill_on = false;
+  m.column_type = 17;
+  m.column_auto_height = true;
+  m.column_width = 15.5;
+  m.column_gutter = 16.5;
+  m.column_flow_reversed = false;
+  m.column_sizes = {17.5, 18.5};
+  m.word_break = true;
+  m.has_block = true;
+  m.block_handle = 0x2A;
+  m.block_normal = {0.0625, 0.1875, 0.3125};
+  m.block_location = v(19.5);
+  m.block_scale = v(22.5);
+  m.block_rotation = 25.5;
+  m.block_color = CadColor::index(7);
+  std::array<double, 16> transform{};
+  for (std::size_t i = 0; i < transform.size(); ++i) transform[i] = 100.5 + static_cast<double>(i);
+  m.block_transform = transform;
+  m.plane_origin = v(26.5);
+  m.plane_x_axis = v(29.5);
+  m.plane_y_axis = v(32.5);
+  m.plane_normal_reversed = true;
+  MultiLeaderRoot root;
+  root.has_last_line_point = false;
+  root.has_dogleg_vector = true;
+  root.connection_point = v(35.5);
+  root.dogleg_direction = v(38.5);
+  root.branch_index = 32;
+  root.breaks = {PointPair{v(41.5), v(44.5)}};
+  root.dogleg_length = 47.5;
+  root.attachment_direction = 18;
+  MultiLeaderLine line;
+  line.vertices = {v(48.5)};
+  line.breaks = {PointPair{v(51.5), v(54.5)}};
+  line.break_segment = 34;
+  line.line_index = 33;
+  line.leader_type = 21;
+  line.line_color = CadColor::index(8);
+  line.linetype_handle = 0x2B;
+  line.line_weight = LineWeight::of(35);
+  line.arrow_size = 57.5;
+  line.arrowhead_handle = 0x2D;
+  line.override_flags = 35;
+  root.lines.push_back(line);
+  m.roots.push_back(root);
+
+  std::vector<std::string> expected;
+  const auto add = [&expected](std::initializer_list<std::string> groups) {
+    expected.insert(expected.end(), groups.begin(), groups.end());
+  };
+  const auto text = [](double value) {
+    std::string s = std::to_string(value);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s += '0';
+    return s;
+  };
+  const auto point = [&expected, &text](int code, double x, double y, double z) {
+    expected.push_back(std::to_string(code) + "|" + text(x));
+    expected.push_back(std::to_string(code + 10) + "|" + text(y));
+    expected.push_back(std::to_string(code + 20) + "|" + text(z));
+  };
+  const auto at = [&point](int code, double base) { point(code, base, base + 1.0, base + 2.0); };
+  const auto raw_index = [](int index) { return std::to_string(static_cast<std::int32_t>(0xC3000000u + index)); };
+  add({"300|CONTEXT_DATA{", "40|1.5"});
+  at(10, 2.5);
+  add({"41|5.5", "140|6.5", "145|7.5", "174|11", "175|12", "176|13", "177|14", "290|1", "304|Note"});
+  point(11, 0.125, 0.375, 0.625);
+  add({"340|2C"});
+  at(12, 8.5);
+  point(13, 0.25, 0.5, 0.75);
+  add({"42|11.5", "43|12.5", "44|13.5", "45|0.875", "170|2", "90|" + raw_index(5), "171|15", "172|16",
+       "91|" + raw_index(6), "141|14.5", "92|31", "291|1", "292|0", "173|17", "293|1", "142|15.5", "143|16.5",
+       "294|0", "144|17.5", "144|18.5", "295|1", "296|1", "341|2A"});
+  point(14, 0.0625, 0.1875, 0.3125);
+  at(15, 19.5);
+  at(16, 22.5);
+  add({"46|25.5", "93|" + raw_index(7)});
+  for (double value : transform) expected.push_back("47|" + text(value));
+  at(110, 26.5);
+  at(111, 29.5);
+  at(112, 32.5);
+  add({"297|1", "302|LEADER{", "290|0", "291|1"});
+  at(10, 35.5);
+  at(11, 38.5);
+  add({"90|32"});
+  at(12, 41.5);
+  at(13, 44.5);
+  add({"40|47.5", "304|LEADER_LINE{"});
+  at(10, 48.5);
+  add({"90|34"});
+  at(11, 51.5);
+  at(12, 54.5);
+  add({"91|33", "170|21", "92|" + raw_index(8), "340|2B", "171|35", "40|57.5", "341|2D", "93|35", "305|}", "271|18",
+       "303|}", "272|19", "273|20", "301|}"});
+
+  for (const bool entity_form : {false, true}) {
+    Fixture f(DwgVersion::AC1027);
+    write_mleader_context_block(f.writer, DwgVersion::AC1027, m, 19, 20, entity_form);
+    EXPECT_EQ(f.groups(), expected) << (entity_form ? "entity" : "object");
   }
 }
 

@@ -230,6 +230,192 @@ TEST(PolylineEntityGroups, HeadsVertexRunsAndSequenceEnds) {
   }
 }
 
+// Every field of each record holds a value no other field holds, so a group
+// written from the wrong field, under the wrong code or out of order shows.
+std::vector<PolylineCase> polyline_distinct_cases() {
+  std::vector<PolylineCase> cases;
+  const Vector3 tilt{0.125, 0.375, 0.625};
+  const std::vector<std::string> normal = {"210|0.125", "220|0.375", "230|0.625"};
+  {
+    Polyline2D p;
+    p.common.handle = 0x80;
+    p.common.color = CadColor::index(3);
+    p.flags = 1;
+    p.elevation = 1.5;
+    p.thickness = 2.5;
+    p.start_width = 3.5;
+    p.end_width = 4.5;
+    p.normal = tilt;
+    Vertex2D v;
+    v.location = {5.5, 6.5, 7.5};
+    v.start_width = 0.25;
+    v.end_width = 0.75;
+    v.bulge = 0.375;
+    v.tangent_direction = M_PI / 2;
+    v.id = 9;
+    Vertex2D w;  // zero widths: the polyline's defaults in the lightweight form
+    w.location = {8.5, 9.5, 10.5};
+    p.vertices = {v, w};
+    Polyline2D flagged = p;
+    flagged.vertices[0].flags = 8;
+    cases.push_back(
+        {"2D polyline as POLYLINE", flagged, DwgVersion::AC1024,
+         polyline_joined({polyline_record_head("POLYLINE", "80", "1F",
+                                               {"62|3", "100|AcDb2dPolyline", "66|1", "10|0.0", "20|0.0", "30|1.5",
+                                                "70|1", "39|2.5", "40|3.5", "41|4.5"}),
+                          normal,
+                          polyline_record_head("VERTEX", "100", "80",
+                                               {"62|3", "100|AcDbVertex", "100|AcDb2dVertex", "10|5.5", "20|6.5",
+                                                "30|7.5", "40|0.25", "41|0.75", "42|0.375", "70|8", "50|90.0"}),
+                          polyline_record_head("VERTEX", "101", "80",
+                                               {"62|3", "100|AcDbVertex", "100|AcDb2dVertex", "10|8.5", "20|9.5",
+                                                "30|10.5", "40|0.0", "41|0.0", "70|0", "50|0.0"}),
+                          polyline_record_head("SEQEND", "102", "80")})});
+    cases.push_back({"2D polyline as LWPOLYLINE", p, DwgVersion::AC1015,
+                     polyline_joined({polyline_record_head("LWPOLYLINE", "80", "1F",
+                                                           {"62|3", "100|AcDbPolyline", "90|2", "70|1", "38|1.5",
+                                                            "39|2.5", "10|5.5", "20|6.5", "40|0.25", "41|0.75",
+                                                            "42|0.375", "91|9", "10|8.5", "20|9.5", "40|3.5", "41|4.5",
+                                                            "42|0.0"}),
+                                      normal})});
+  }
+  {
+    LwPolyline l;
+    l.common.handle = 0x90;
+    l.plinegen = true;
+    l.elevation = 1.5;
+    l.thickness = 2.5;
+    l.constant_width = 3.5;
+    l.normal = tilt;
+    LwPolylineVertex a;
+    a.x = 4.5;
+    a.y = 5.5;
+    a.start_width = 0.25;
+    a.end_width = 0.75;
+    a.bulge = 0.375;
+    a.id = 7;
+    l.vertices = {a};
+    cases.push_back({"stored LWPOLYLINE", l, DwgVersion::AC1024,
+                     polyline_joined({polyline_record_head("LWPOLYLINE", "90", "1F",
+                                                           {"100|AcDbPolyline", "90|1", "70|128", "38|1.5", "39|2.5",
+                                                            "43|3.5", "10|4.5", "20|5.5", "40|0.25", "41|0.75",
+                                                            "42|0.375", "91|7"}),
+                                      normal})});
+  }
+  {
+    Polyline3D p;
+    p.common.handle = 0x50;
+    p.common.color = CadColor::index(4);
+    p.elevation = 2.5;
+    p.closed = true;
+    p.plinegen = true;
+    p.curve_type = 6;
+    p.vertices = {Vertex3D{"V", 0x51, {1.5, 3.5, 4.5}, 32}};
+    cases.push_back({"3D polyline", p, DwgVersion::AC1024,
+                     polyline_joined({polyline_record_head("POLYLINE", "50", "1F",
+                                                           {"62|4", "100|AcDb3dPolyline", "66|1", "10|0.0", "20|0.0",
+                                                            "30|2.5", "70|137", "75|6"}),
+                                      {"0|VERTEX", "5|51", "330|50", "100|AcDbEntity", "8|V", "62|4", "100|AcDbVertex",
+                                       "100|AcDb3dPolylineVertex", "10|1.5", "20|3.5", "30|4.5", "70|32"},
+                                      polyline_record_head("SEQEND", "100", "50")})});
+  }
+  {
+    PolyfaceMesh m;
+    m.common.handle = 0x60;
+    m.elevation = 5.5;
+    m.flags = 64 | 1;
+    PolyfaceVertex v;
+    v.common.handle = 0x61;
+    v.common.layer = "PV";
+    v.location = {1.5, 2.5, 3.5};
+    v.flags = 3;
+    m.vertices = {v};
+    PolyfaceFaceRecord f;
+    f.common.handle = 0x62;
+    f.common.layer = "PF";
+    f.color = CadColor::index(6);
+    f.flags = 2;
+    f.vertex_indices = {4, -5, 6, 7};
+    m.faces = {f};
+    cases.push_back({"polyface mesh", m, DwgVersion::AC1024,
+                     polyline_joined({polyline_record_head("POLYLINE", "60", "1F",
+                                                           {"100|AcDbPolyFaceMesh", "66|1", "10|0.0", "20|0.0",
+                                                            "30|5.5", "70|65", "71|1", "72|1"}),
+                                      {"0|VERTEX", "5|61", "330|60", "100|AcDbEntity", "8|PV", "100|AcDbVertex",
+                                       "100|AcDbPolyFaceMeshVertex", "10|1.5", "20|2.5", "30|3.5", "70|195"},
+                                      {"0|VERTEX", "5|62", "330|60", "100|AcDbEntity", "8|PF", "62|6",
+                                       "100|AcDbFaceRecord", "10|0.0", "20|0.0", "30|0.0", "70|130", "71|4", "72|-5",
+                                       "73|6", "74|7"},
+                                      polyline_record_head("SEQEND", "100", "60")})});
+  }
+  {
+    MLine line;
+    line.common.handle = 0xB1;
+    line.mline_style_name = "Dashed";
+    line.style_handle = 0x1C;
+    line.scale_factor = 1.5;
+    line.justification = 2;
+    line.mline_flags = 6;
+    line.element_count = 3;
+    line.start_point = {2.5, 3.5, 4.5};
+    line.normal = tilt;
+    MLineVertex v;
+    v.position = {5.5, 6.5, 7.5};
+    v.direction = {8.5, 9.5, 10.5};
+    v.miter = {11.5, 12.5, 13.5};
+    v.element_parameters = {MLineElementParameters{{14.5, 15.5}, {16.5}}, MLineElementParameters{{17.5}, {}}};
+    line.vertices = {v};
+    cases.push_back(
+        {"multiline", line, DwgVersion::AC1024,
+         polyline_joined({polyline_record_head("MLINE", "B1", "1F",
+                                               {"100|AcDbMline", "2|Dashed", "340|1C", "40|1.5", "70|2", "71|7",
+                                                "72|1", "73|3", "10|2.5", "20|3.5", "30|4.5"}),
+                          normal,
+                          {"11|5.5", "21|6.5", "31|7.5", "12|8.5", "22|9.5", "32|10.5", "13|11.5", "23|12.5",
+                           "33|13.5", "74|2", "41|14.5", "41|15.5", "75|1", "42|16.5", "74|1", "41|17.5", "75|0"}})});
+  }
+  {
+    Mesh m;
+    m.common.handle = 0xA0;
+    m.version = 3;
+    m.blend_crease = true;
+    m.subdivision_level = 4;
+    m.vertices = {Vector3{1.5, 2.5, 3.5}, Vector3{4.5, 5.5, 6.5}, Vector3{7.5, 8.5, 9.5}};
+    m.faces = {MeshFace{{2, 0, 1}}};
+    m.edges = {MeshEdge{2, 1, 0.25}, MeshEdge{0, 2, std::nullopt}};
+    cases.push_back({"mesh", m, DwgVersion::AC1024,
+                     polyline_record_head("MESH", "A0", "1F",
+                                          {"100|AcDbSubDMesh", "71|3", "72|1", "91|4", "92|3", "10|1.5", "20|2.5",
+                                           "30|3.5", "10|4.5", "20|5.5", "30|6.5", "10|7.5", "20|8.5", "30|9.5", "93|4",
+                                           "90|3", "90|2", "90|0", "90|1", "94|2", "90|2", "90|1", "90|0", "90|2",
+                                           "95|2", "140|0.25", "140|0.0", "90|0"})});
+  }
+  return cases;
+}
+
+TEST(PolylineEntityGroups, EveryFieldFromItsOwnGroup) {
+  for (const PolylineCase& c : polyline_distinct_cases()) {
+    EXPECT_EQ(polyline_family_groups(c.entity, c.version), c.groups) << c.what;
+  }
+}
+
+// In a paper-space layout the polyline's own head and its SEQEND carry 67 = 1;
+// a VERTEX writes no 67.
+TEST(PolylineEntityGroups, PaperSpaceMarksTheHeadAndSequenceEndOnly) {
+  Polyline3D p;
+  p.common.handle = 0x50;
+  p.vertices = {Vertex3D{"V", 0x51, {1.5, 2.5, 3.5}, 0}};
+  Fixture f;
+  f.context.paper_space = true;
+  ASSERT_TRUE(write_entity_with_xdata(f.context, p, 0x1F).ok());
+  EXPECT_EQ(f.groups(),
+            (std::vector<std::string>{"0|POLYLINE", "5|50", "330|1F", "100|AcDbEntity", "67|1", "8|0",
+                                      "100|AcDb3dPolyline", "66|1", "10|0.0", "20|0.0", "30|0.0", "70|8",
+                                      "0|VERTEX", "5|51", "330|50", "100|AcDbEntity", "8|V", "100|AcDbVertex",
+                                      "100|AcDb3dPolylineVertex", "10|1.5", "20|2.5", "30|3.5", "70|0",
+                                      "0|SEQEND", "5|100", "330|50", "100|AcDbEntity", "67|1", "8|0"}));
+}
+
 // A Polyline2D becomes an LWPOLYLINE only from AC1015, with no flag bits but
 // closed and linetype generation, no curve-fit type and no vertex flags.
 TEST(PolylineEntityGroups, TwoDimensionalPolylineTakesTheLightweightFormOnlyWhenItCan) {

@@ -237,6 +237,159 @@ TEST(PrimitiveEntityGroups, ShapesAndBlockStructure) {
   }
 }
 
+// Every field of each kind holds a value that no other field holds, so a group
+// written from the wrong field, under the wrong code or out of order shows.
+std::vector<std::string> primitive_xyz(int code, double x, double y, double z) {
+  auto text = [](double v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s += '0';
+    return s;
+  };
+  return {std::to_string(code) + "|" + text(x), std::to_string(code + 10) + "|" + text(y),
+          std::to_string(code + 20) + "|" + text(z)};
+}
+
+std::vector<std::string> primitive_joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+std::vector<PrimitiveCase> primitive_distinct_cases() {
+  std::vector<PrimitiveCase> cases;
+  const Vector3 tilt{0.125, 0.375, 0.625};
+  const auto normal = primitive_xyz(210, 0.125, 0.375, 0.625);
+  {
+    Point p;
+    p.location = {1.5, 2.5, 3.5};
+    p.thickness = 4.5;
+    p.normal = tilt;
+    p.x_axis_angle = 0.75;
+    cases.push_back({"point", p, "0|POINT",
+                     primitive_joined({{"100|AcDbPoint"}, primitive_xyz(10, 1.5, 2.5, 3.5), {"39|4.5"}, normal, {"50|0.75"}})});
+  }
+  {
+    Line l;
+    l.start = {1.5, 2.5, 3.5};
+    l.end = {4.5, 5.5, 6.5};
+    l.thickness = 7.5;
+    l.normal = tilt;
+    cases.push_back({"line", l, "0|LINE",
+                     primitive_joined({{"100|AcDbLine"}, primitive_xyz(10, 1.5, 2.5, 3.5), primitive_xyz(11, 4.5, 5.5, 6.5), {"39|7.5"}, normal})});
+  }
+  {
+    Circle c;
+    c.center = {1.5, 2.5, 3.5};
+    c.radius = 4.5;
+    c.thickness = 5.5;
+    c.normal = tilt;
+    cases.push_back({"circle", c, "0|CIRCLE",
+                     primitive_joined({{"100|AcDbCircle"}, primitive_xyz(10, 1.5, 2.5, 3.5), {"40|4.5", "39|5.5"}, normal})});
+    Arc a;
+    a.center = {1.5, 2.5, 3.5};
+    a.radius = 4.5;
+    a.thickness = 5.5;
+    a.normal = tilt;
+    a.start_angle = M_PI / 2;
+    a.end_angle = M_PI;
+    cases.push_back({"arc", a, "0|ARC",
+                     primitive_joined({{"100|AcDbCircle"}, primitive_xyz(10, 1.5, 2.5, 3.5), {"40|4.5", "39|5.5"}, normal,
+                             {"100|AcDbArc", "50|90.0", "51|180.0"}})});
+  }
+  {
+    Ellipse e;
+    e.center = {1.5, 2.5, 3.5};
+    e.major_axis = {4.5, 5.5, 6.5};
+    e.ratio = 0.25;
+    e.normal = tilt;
+    e.start_parameter = 0.75;
+    e.end_parameter = 1.75;
+    cases.push_back({"ellipse", e, "0|ELLIPSE",
+                     primitive_joined({{"100|AcDbEllipse"}, primitive_xyz(10, 1.5, 2.5, 3.5), primitive_xyz(11, 4.5, 5.5, 6.5), {"40|0.25"}, normal,
+                             {"41|0.75", "42|1.75"}})});
+  }
+  {
+    Ray r;
+    r.base_point = {1.5, 2.5, 3.5};
+    r.direction = {0.125, 0.375, 0.625};
+    cases.push_back({"ray", r, "0|RAY", primitive_joined({{"100|AcDbRay"}, primitive_xyz(10, 1.5, 2.5, 3.5), primitive_xyz(11, 0.125, 0.375, 0.625)})});
+    XLine x;
+    x.base_point = {4.5, 5.5, 6.5};
+    x.direction = {0.25, 0.5, 0.75};
+    cases.push_back(
+        {"xline", x, "0|XLINE", primitive_joined({{"100|AcDbXline"}, primitive_xyz(10, 4.5, 5.5, 6.5), primitive_xyz(11, 0.25, 0.5, 0.75)})});
+  }
+  {
+    Solid s;
+    s.corner1 = {1.5, 2.5, 3.5};
+    s.corner2 = {4.5, 5.5, 6.5};
+    s.corner3 = {7.5, 8.5, 9.5};
+    s.corner4 = {10.5, 11.5, 12.5};
+    s.thickness = 13.5;
+    s.normal = tilt;
+    const auto corners = primitive_joined({primitive_xyz(10, 1.5, 2.5, 3.5), primitive_xyz(11, 4.5, 5.5, 6.5), primitive_xyz(12, 7.5, 8.5, 9.5),
+                                 primitive_xyz(13, 10.5, 11.5, 12.5)});
+    cases.push_back({"solid", s, "0|SOLID", primitive_joined({{"100|AcDbTrace"}, corners, {"39|13.5"}, normal})});
+    s.is_trace = true;
+    cases.push_back({"trace", s, "0|TRACE", primitive_joined({{"100|AcDbTrace"}, corners, {"39|13.5"}, normal})});
+    Face3D f;
+    f.corners = {s.corner1, s.corner2, s.corner3, s.corner4};
+    f.invisible_edges = 0x2B;
+    cases.push_back({"3dface", f, "0|3DFACE", primitive_joined({{"100|AcDbFace"}, corners, {"70|11"}})});
+  }
+  {
+    Shape s;
+    s.thickness = 1.5;
+    s.insertion_point = {2.5, 3.5, 4.5};
+    s.size = 5.5;
+    s.shape_name = "BOX";
+    s.rotation = M_PI / 2;
+    s.width_factor = 0.75;
+    s.oblique_angle = -M_PI / 2;
+    s.normal = tilt;
+    cases.push_back({"shape", s, "0|SHAPE",
+                     primitive_joined({{"100|AcDbShape", "39|1.5"}, primitive_xyz(10, 2.5, 3.5, 4.5), {"40|5.5", "2|BOX", "50|90.0",
+                             "41|0.75", "51|-90.0"}, normal})});
+  }
+  {
+    Block b;
+    b.name = "Door";
+    b.base_point = {1.5, 2.5, 3.5};
+    b.xref_path = "parts/door.dwg";
+    b.description = "A door";
+    cases.push_back({"block", b, "0|BLOCK",
+                     primitive_joined({{"100|AcDbBlockBegin", "2|Door", "70|0"}, primitive_xyz(10, 1.5, 2.5, 3.5),
+                             {"3|Door", "1|parts/door.dwg", "4|A door"}})});
+  }
+  return cases;
+}
+
+TEST(PrimitiveEntityGroups, EveryFieldFromItsOwnGroup) {
+  for (const PrimitiveCase& c : primitive_distinct_cases()) {
+    const PrimitiveWritten written = write_primitive_groups(c.entity);
+    EXPECT_EQ(written.type, c.type) << c.what;
+    EXPECT_EQ(written.groups, c.groups) << c.what;
+  }
+  Helix h;
+  h.major_release = 27;
+  h.maintenance_release = 6;
+  h.axis_base_point = {1.5, 2.5, 3.5};
+  h.start_point = {4.5, 5.5, 6.5};
+  h.axis_vector = {0.125, 0.375, 0.625};
+  h.radius = 7.5;
+  h.turns = 8.5;
+  h.turn_height = 9.5;
+  h.handedness = false;
+  h.constraint = 2;
+  const PrimitiveWritten written = write_primitive_groups(h);
+  const auto helix = std::find(written.groups.begin(), written.groups.end(), "100|AcDbHelix");
+  ASSERT_NE(helix, written.groups.end());
+  EXPECT_EQ(std::vector<std::string>(helix, written.groups.end()),
+            primitive_joined({{"100|AcDbHelix", "90|27", "91|6"}, primitive_xyz(10, 1.5, 2.5, 3.5), primitive_xyz(11, 4.5, 5.5, 6.5),
+                    primitive_xyz(12, 0.125, 0.375, 0.625), {"40|7.5", "41|8.5", "42|9.5", "290|0", "280|2"}}));
+}
+
 // The spline groups after the tolerances (42, 43, 44): tangents, knots,
 // control points with their weights and fit points.
 TEST(PrimitiveEntityGroups, SplineTangentsWeightsAndFitPoints) {
@@ -305,6 +458,36 @@ TEST(PrimitiveEntityGroups, SplineGroupsInTheirOrder) {
       "73|1",           "74|0",    "42|0.5",  "43|0.25",  "44|0.125", "12|NaN", "22|0.0", "32|0.0", "40|0.0",
       "40|0.5",         "40|1.0",  "10|1.0",  "20|2.0",   "30|3.0"};
   EXPECT_EQ(g, expected);
+}
+
+// Every spline field distinct: the counts (4 knots, 3 control points, 1 fit
+// point) differ from each other and from the degree, both tangents are set.
+TEST(PrimitiveEntityGroups, SplineEveryFieldFromItsOwnGroup) {
+  Spline s;
+  s.normal = {0.125, 0.375, 0.625};
+  s.closed = true;
+  s.rational = true;
+  s.degree = 2;
+  s.knots = {0.25, 0.5, 0.75, 1.25};
+  s.control_points = {{7.5, 8.5, 9.5}, {10.5, 11.5, 12.5}, {13.5, 14.5, 15.5}};
+  s.weights = {0.875, 0.625, 0.375};
+  s.fit_points = {{20.5, 21.5, 22.5}};
+  s.knot_tolerance = 0.0625;
+  s.control_tolerance = 0.03125;
+  s.fit_tolerance = 0.015625;
+  s.start_tangent = {1.5, 2.5, 3.5};
+  s.end_tangent = {4.5, 5.5, 6.5};
+  const PrimitiveWritten written = write_primitive_groups(s);
+  EXPECT_EQ(written.type, "0|SPLINE");
+  EXPECT_EQ(written.groups,
+            primitive_joined({{"100|AcDbSpline"}, primitive_xyz(210, 0.125, 0.375, 0.625),
+                              {"70|" + std::to_string(s.dxf_flags()), "71|2", "72|4", "73|3", "74|1", "42|0.0625",
+                               "43|0.03125", "44|0.015625"},
+                              primitive_xyz(12, 1.5, 2.5, 3.5), primitive_xyz(13, 4.5, 5.5, 6.5),
+                              {"40|0.25", "40|0.5", "40|0.75", "40|1.25"}, primitive_xyz(10, 7.5, 8.5, 9.5),
+                              {"41|0.875"}, primitive_xyz(10, 10.5, 11.5, 12.5), {"41|0.625"},
+                              primitive_xyz(10, 13.5, 14.5, 15.5), {"41|0.375"},
+                              primitive_xyz(11, 20.5, 21.5, 22.5)}));
 }
 
 // A helix is its spline's groups followed by the helix subclass.

@@ -846,6 +846,98 @@ TEST(LoftedSurfaces, WithoutCurvesOnlyTheStaleReferenceRecordGoes) {
   EXPECT_EQ(surface->common().extended_data.size(), 2u);
 }
 
+// Every kind's type name and its subclass markers in order, up to the first
+// dependent record (VERTEX, ATTRIB, SEQEND), written for AC1024.
+TEST(EntityWriter, KindsWriteTheirTypeNameAndMarkers) {
+  struct Case {
+    CadEntity entity;
+    std::vector<std::string> head;  // group 0, then every 100 but the common "AcDbEntity"
+  };
+  Polyline2D heavy;
+  heavy.flags = 4;
+  Surface surfaces[7];
+  for (std::uint8_t kind = 0; kind < 7; ++kind) surfaces[kind] = Surface::default_of_kind(kind);
+  Underlay underlays[3];
+  for (std::uint8_t kind = 0; kind < 3; ++kind) underlays[kind] = Underlay::default_of_kind(kind);
+  Solid trace;
+  trace.is_trace = true;
+  Dimension dimension;
+  dimension.value = DimensionLinear{};
+  Hatch polygon;
+  polygon.is_mpolygon = true;
+  Insert minsert = Insert::make("B", {}, {});
+  minsert.row_count = 2;
+  const Case cases[] = {
+      {Point{}, {"0|POINT", "100|AcDbPoint"}},
+      {Line{}, {"0|LINE", "100|AcDbLine"}},
+      {Circle{}, {"0|CIRCLE", "100|AcDbCircle"}},
+      {Arc{}, {"0|ARC", "100|AcDbCircle", "100|AcDbArc"}},
+      {Ellipse{}, {"0|ELLIPSE", "100|AcDbEllipse"}},
+      {Polyline{}, {"0|POLYLINE", "100|AcDb3dPolyline"}},
+      {Polyline2D{}, {"0|LWPOLYLINE", "100|AcDbPolyline"}},
+      {heavy, {"0|POLYLINE", "100|AcDb2dPolyline"}},
+      {Polyline3D{}, {"0|POLYLINE", "100|AcDb3dPolyline"}},
+      {LwPolyline{}, {"0|LWPOLYLINE", "100|AcDbPolyline"}},
+      {Text{}, {"0|TEXT", "100|AcDbText", "100|AcDbText"}},
+      {MText::make("x", {}), {"0|MTEXT", "100|AcDbMText"}},
+      {Spline{}, {"0|SPLINE", "100|AcDbSpline"}},
+      {Helix{}, {"0|HELIX", "100|AcDbSpline", "100|AcDbHelix"}},
+      {dimension, {"0|DIMENSION", "100|AcDbDimension", "100|AcDbAlignedDimension", "100|AcDbRotatedDimension"}},
+      {Hatch{}, {"0|HATCH", "100|AcDbHatch"}},
+      {polygon, {"0|MPOLYGON", "100|AcDbMPolygon"}},
+      {Solid{}, {"0|SOLID", "100|AcDbTrace"}},
+      {trace, {"0|TRACE", "100|AcDbTrace"}},
+      {Face3D{}, {"0|3DFACE", "100|AcDbFace"}},
+      {Insert::make("B", {}, {}), {"0|INSERT", "100|AcDbBlockReference"}},
+      {minsert, {"0|INSERT", "100|AcDbMInsertBlock"}},
+      {Block{}, {"0|BLOCK", "100|AcDbBlockBegin"}},
+      {BlockEnd{}, {"0|ENDBLK", "100|AcDbBlockEnd"}},
+      {Ray{}, {"0|RAY", "100|AcDbRay"}},
+      {XLine{}, {"0|XLINE", "100|AcDbXline"}},
+      {Viewport{}, {"0|VIEWPORT", "100|AcDbViewport"}},
+      {AttDef{}, {"0|ATTDEF", "100|AcDbText", "100|AcDbAttributeDefinition"}},
+      {Leader{}, {"0|LEADER", "100|AcDbLeader"}},
+      {MultiLeader{}, {"0|MULTILEADER", "100|AcDbMLeader"}},
+      {MLine{}, {"0|MLINE", "100|AcDbMline"}},
+      {Mesh{}, {"0|MESH", "100|AcDbSubDMesh"}},
+      {RasterImage{}, {"0|IMAGE", "100|AcDbRasterImage"}},
+      {Solid3D{}, {"0|3DSOLID", "100|AcDbModelerGeometry", "100|AcDb3dSolid"}},
+      {Region{}, {"0|REGION", "100|AcDbModelerGeometry"}},
+      {Body{}, {"0|BODY", "100|AcDbModelerGeometry"}},
+      {surfaces[0], {"0|SURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface"}},
+      {surfaces[1], {"0|PLANESURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface"}},
+      {surfaces[2], {"0|EXTRUDEDSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbExtrudedSurface"}},
+      {surfaces[3], {"0|LOFTEDSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbLoftedSurface"}},
+      {surfaces[4], {"0|REVOLVEDSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbRevolvedSurface"}},
+      {surfaces[5], {"0|SWEPTSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbSweptSurface"}},
+      {surfaces[6], {"0|NURBSURFACE", "100|AcDbModelerGeometry", "100|AcDbSurface", "100|AcDbNurbSurface"}},
+      {Tolerance{}, {"0|TOLERANCE", "100|AcDbFcf"}},
+      {PolyfaceMesh{}, {"0|POLYLINE", "100|AcDbPolyFaceMesh"}},
+      {Wipeout{}, {"0|WIPEOUT", "100|AcDbWipeout"}},
+      {Shape{}, {"0|SHAPE", "100|AcDbShape"}},
+      {underlays[0], {"0|PDFUNDERLAY", "100|AcDbUnderlayReference"}},
+      {underlays[1], {"0|DWFUNDERLAY", "100|AcDbUnderlayReference"}},
+      {underlays[2], {"0|DGNUNDERLAY", "100|AcDbUnderlayReference"}},
+      {Seqend{}, {"0|SEQEND"}},
+      {Ole2Frame{}, {"0|OLE2FRAME", "100|AcDbOle2Frame"}},
+      {PolygonMesh{}, {"0|POLYLINE", "100|AcDbPolygonMesh"}},
+      {Light{}, {"0|LIGHT", "100|AcDbLight"}},
+      {SectionLine{}, {"0|SECTIONLINE", "100|AcDbViewSymbol", "100|AcDbSectionSymbol"}},
+      {DrawingView{}, {"0|DRAWINGVIEW", "100|AcDbViewBorder"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(DwgVersion::AC1024);
+    ASSERT_TRUE(write_entity(f.context, c.entity, 0x1F).ok()) << c.head.front();
+    const std::vector<std::string> g = f.groups();
+    ASSERT_FALSE(g.empty()) << c.head.front();
+    std::vector<std::string> head = {g.front()};
+    for (auto it = g.begin() + 1; it != g.end() && !it->starts_with("0|"); ++it) {
+      if (it->starts_with("100|") && *it != "100|AcDbEntity") head.push_back(*it);
+    }
+    EXPECT_EQ(head, c.head) << c.head.front();
+  }
+}
+
 TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
   MultiLeader leader;
   leader.common.handle = 0x90;
@@ -892,7 +984,8 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
 // Every group the entity writes after its context block, in order: the style
 // and leader settings, the content settings with raw colours, the arrowhead
 // overrides and block attributes with 0 for absent handles, then the release
-// gated attachment groups. Group 45 carries the leader's own scale.
+// gated attachment groups. Group 45 carries the leader's own scale. The
+// numbers differ from one another so that a value under the wrong code shows.
 TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   MultiLeader leader;
   leader.common.handle = 0x90;
@@ -907,12 +1000,12 @@ TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   leader.dogleg_length = 0.25;
   leader.arrowhead_handle = 0x17;
   leader.arrowhead_size = 0.5;
-  leader.content_type = 1;
+  leader.content_type = 5;
   leader.text_style_handle = 0x18;
   leader.text_left_attachment = 3;
   leader.text_right_attachment = 4;
-  leader.text_angle_type = 2;
-  leader.text_alignment_type = 1;
+  leader.text_angle_type = 6;
+  leader.text_alignment_type = 9;
   leader.text_color = CadColor::by_layer();
   leader.text_frame = true;
   leader.block_handle = 0x19;
@@ -921,14 +1014,14 @@ TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   leader.block_rotation = 0.75;
   leader.scale_factor = 1.5;
   leader.context.content_scale = 2.5;
-  leader.block_connection_type = 1;
+  leader.block_connection_type = 11;
   leader.annotative_scale_enabled = true;
   leader.arrowhead_overrides = {{0, 0x1A}, {1, std::nullopt}};
   leader.block_attributes = {{0x1B, 5, 2.5, "Tag"}, {std::nullopt, 6, 0.0, "B"}};
   leader.text_direction_negative = true;
-  leader.text_align_in_ipe = 3;
-  leader.text_attachment_point = 2;
-  leader.text_attachment_direction = 1;
+  leader.text_align_in_ipe = 12;
+  leader.text_attachment_point = 13;
+  leader.text_attachment_direction = 14;
   leader.text_bottom_attachment = 10;
   leader.text_top_attachment = 8;
   leader.extend_leader_to_text = true;
@@ -944,17 +1037,26 @@ TEST(EntityWriter, MultileaderGroupsAfterTheContextBlock) {
   };
   std::vector<std::string> expected = {
       "340|31",    "90|7",     "170|2",  "91|-1023410175", "341|16",  "171|50",         "290|0",
-      "291|1",     "41|0.25",  "342|17", "42|0.5",         "172|1",   "343|18",         "173|3",
-      "95|4",      "174|2",    "175|1",  "92|-1073741824", "292|1",   "344|19",         "93|-1040121341",
-      "10|2.0",    "20|3.0",   "30|4.0", "43|0.75",        "45|1.5",  "176|1",          "293|1",
+      "291|1",     "41|0.25",  "342|17", "42|0.5",         "172|5",   "343|18",         "173|3",
+      "95|4",      "174|6",    "175|9",  "92|-1073741824", "292|1",   "344|19",         "93|-1040121341",
+      "10|2.0",    "20|3.0",   "30|4.0", "43|0.75",        "45|1.5",  "176|11",          "293|1",
       "94|0",      "345|1A",   "94|1",   "345|0",          "330|1B",  "177|5",          "44|2.5",
-      "302|Tag",   "330|0",    "177|6",  "44|0.0",         "302|B",   "294|1",          "178|3",
-      "179|2"};
+      "302|Tag",   "330|0",    "177|6",  "44|0.0",         "302|B",   "294|1",          "178|12",
+      "179|13"};
   EXPECT_EQ(tail(DwgVersion::AC1021), expected);
-  expected.insert(expected.end(), {"271|1", "272|10", "273|8"});
+  expected.insert(expected.end(), {"271|14", "272|10", "273|8"});
   EXPECT_EQ(tail(DwgVersion::AC1024), expected);
   expected.push_back("295|1");
   EXPECT_EQ(tail(DwgVersion::AC1027), expected);
+  // The version number sits between the marker and the context block.
+  leader.version = 3;
+  Fixture f(DwgVersion::AC1024);
+  ASSERT_TRUE(write_entity(f.context, CadEntity(leader), 0).ok());
+  const std::vector<std::string> g = f.groups();
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDbMLeader");
+  ASSERT_GE(g.end() - marker, 3);
+  EXPECT_EQ(std::vector<std::string>(marker, marker + 3),
+            (std::vector<std::string>{"100|AcDbMLeader", "270|3", "300|CONTEXT_DATA{"}));
 }
 
 TEST(ClassesSection, InstanceCountFromAC1018) {

@@ -250,5 +250,123 @@ TEST(TextEntityGroups, ToleranceWritesTheNormalBeforeTheDirection) {
                                       "220|0.0", "230|1.0", "11|0.0", "21|1.0", "31|0.0", "1|A"}));
 }
 
+// Every field of each kind holds a value that no other field holds, so a group
+// written from the wrong field, under the wrong code or out of order shows.
+// The groups from the kind's first subclass marker on.
+std::vector<std::string> text_own_groups(const CadEntity& entity, DwgVersion version, const char* marker) {
+  const std::vector<std::string> g = text_kind_groups(entity, version);
+  return {std::find(g.begin(), g.end(), marker), g.end()};
+}
+
+const Vector3 kTextTilt{0.125, 0.375, 0.625};
+
+TEST(TextEntityGroups, EveryFieldFromItsOwnGroup) {
+  Text t;
+  t.thickness = 0.5;
+  t.insertion_point = {1.5, 2.5, 3.5};
+  t.height = 4.5;
+  t.text = "A";
+  t.rotation = M_PI / 2;
+  t.width_factor = 0.75;
+  t.oblique_angle = -M_PI / 4;
+  t.style_name = "Romans";
+  t.generation_flags = 4;
+  t.horizontal_alignment = 3;
+  t.alignment_point = Vector3{5.5, 6.5, 7.5};
+  t.normal = kTextTilt;
+  t.vertical_alignment = 2;
+  EXPECT_EQ(text_own_groups(t, DwgVersion::AC1024, "100|AcDbText"),
+            (std::vector<std::string>{"100|AcDbText", "39|0.5", "10|1.5", "20|2.5", "30|3.5", "40|4.5", "1|A",
+                                      "50|90.0", "41|0.75", "51|-45.0", "7|Romans", "71|4", "72|3", "11|5.5",
+                                      "21|6.5", "31|7.5", "210|0.125", "220|0.375", "230|0.625", "100|AcDbText",
+                                      "73|2"}));
+
+  AttDef a;
+  a.insertion_point = {1.5, 2.5, 3.5};
+  a.height = 4.5;
+  a.text = "V";
+  a.rotation = M_PI / 2;
+  a.width_factor = 0.75;
+  a.oblique_angle = -M_PI / 4;
+  a.style_name = "Romans";
+  a.generation_flags = 4;
+  a.horizontal_alignment = 3;
+  a.alignment_point = {5.5, 6.5, 7.5};
+  a.normal = kTextTilt;
+  a.prompt = "P";
+  a.tag = "T";
+  a.invisible = true;
+  a.verify = true;
+  a.flag_bit4 = true;
+  a.flag_bit7 = true;
+  a.field_length = 6;
+  a.vertical_alignment = 2;
+  a.lock_position = true;
+  EXPECT_EQ(text_own_groups(a, DwgVersion::AC1027, "100|AcDbText"),
+            (std::vector<std::string>{"100|AcDbText", "10|1.5", "20|2.5", "30|3.5", "40|4.5", "1|V", "50|90.0",
+                                      "41|0.75", "51|-45.0", "7|Romans", "71|4", "72|3", "11|5.5", "21|6.5", "31|7.5",
+                                      "210|0.125", "220|0.375", "230|0.625", "100|AcDbAttributeDefinition", "280|0",
+                                      "3|P", "2|T", "70|149", "73|6", "74|2", "280|1"}));
+
+  Tolerance f;
+  f.dimension_style_name = "GDT";
+  f.insertion_point = {1.5, 2.5, 3.5};
+  f.normal = kTextTilt;
+  f.x_direction = {0.25, 0.5, 0.75};
+  f.text = "{\\Fgdt;j}";
+  EXPECT_EQ(text_own_groups(f, DwgVersion::AC1024, "100|AcDbFcf"),
+            (std::vector<std::string>{"100|AcDbFcf", "3|GDT", "10|1.5", "20|2.5", "30|3.5", "210|0.125",
+                                      "220|0.375", "230|0.625", "11|0.25", "21|0.5", "31|0.75", "1|{\\Fgdt;j}"}));
+}
+
+MText distinct_mtext() {
+  MText m = MText::make("Hello", {1.5, 2.5, 3.5});
+  m.height = 4.5;
+  m.reference_width = 5.5;
+  m.attachment_point = 7;
+  m.drawing_direction = 3;
+  m.style_name = "Romans";
+  m.x_axis_direction = Vector3{0.25, 0.5, 0.75};
+  m.horizontal_width = 6.5;
+  m.vertical_height = 7.5;
+  m.line_spacing_style = 2;
+  m.line_spacing_factor = 0.875;
+  m.defined_height = 8.5;
+  m.background_fill_flags = 3;
+  m.background_scale = 1.25;
+  m.background_color = CadColor::index(5);
+  m.background_transparency = 9;
+  m.normal = kTextTilt;
+  m.column_type = 1;
+  m.column_count = 4;
+  m.column_flow_reversed = true;
+  m.column_width = 9.25;
+  m.column_gutter = 0.625;
+  return m;
+}
+
+TEST(MTextEntityGroups, EveryFieldFromItsOwnGroup) {
+  const std::vector<std::string> head = {
+      "100|AcDbMText", "10|1.5", "20|2.5", "30|3.5", "40|4.5",  "41|5.5", "71|7",  "72|3",  "1|Hello",
+      "7|Romans",      "11|0.25", "21|0.5", "31|0.75", "42|6.5", "43|7.5", "73|2",  "44|0.875", "46|8.5",
+      "90|3",          "45|1.25", "63|5",  "441|9"};
+  const auto with = [&head](std::vector<std::string> tail) {
+    std::vector<std::string> g = head;
+    g.insert(g.end(), tail.begin(), tail.end());
+    return g;
+  };
+  MText m = distinct_mtext();
+  EXPECT_EQ(text_own_groups(m, DwgVersion::AC1027, "100|AcDbMText"),
+            with({"75|1", "76|4", "78|1", "79|0", "48|9.25", "49|0.625", "210|0.125", "220|0.375", "230|0.625"}));
+  // The embedded object takes its direction from the rotation, not from the
+  // stored x axis.
+  m.column_type = 2;
+  m.column_heights = {10.25, 11.25};
+  EXPECT_EQ(text_own_groups(m, DwgVersion::AC1032, "100|AcDbMText"),
+            with({"210|0.125", "220|0.375", "230|0.625", "101|Embedded Object", "70|7", "10|1.0", "20|0.0",
+                  "30|0.0", "11|1.5", "21|2.5", "31|3.5", "40|5.5", "41|8.5", "42|6.5", "43|7.5", "71|2", "72|2",
+                  "44|9.25", "45|0.625", "73|0", "74|1", "46|10.25", "46|11.25"}));
+}
+
 }  // namespace
 }  // namespace kestrand
