@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -164,6 +167,74 @@ TEST(SvgWriter, LargeImagesGoBesideTheOutput) {
   EXPECT_TRUE(std::filesystem::exists(temp_dir() / "plan-1.png"));
   // Without a path, the image is embedded.
   EXPECT_NE(svg_text_of(write_svg(scene, std::nullopt, std::nullopt)).find("data:image/png;base64,"), std::string::npos);
+}
+
+// A strict base64 decoder: padding only at the end, and only where the
+// length calls for it; nullopt on anything else.
+std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    std::uint32_t v = 0;
+    int pad = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      if (c == '=' && last && k >= 2) {
+        ++pad;
+        v <<= 6;
+        continue;
+      }
+      if (pad > 0) return std::nullopt;
+      const std::size_t d = kAlphabet.find(c);
+      if (d == std::string_view::npos) return std::nullopt;
+      v = (v << 6) | static_cast<std::uint32_t>(d);
+    }
+    out.push_back(static_cast<std::uint8_t>(v >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(v));
+  }
+  return out;
+}
+
+// Embedded images of every length remainder decode to a whole PNG: the
+// signature first and the image end chunk last, with nothing after it.
+TEST(SvgWriter, EmbeddedImagesDecodeToTheWholePng) {
+  static constexpr std::uint8_t kEnd[] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  bool remainders[3] = {false, false, false};
+  for (std::uint32_t width = 1; width <= 24; ++width) {
+    render::Scene scene;
+    auto px = std::make_shared<render::PixelBuffer>();
+    px->width = width;
+    px->height = 2;
+    px->bytes.resize(std::size_t{width} * 2 * 4);
+    for (std::size_t k = 0; k < px->bytes.size(); ++k) px->bytes[k] = static_cast<std::uint8_t>(k * 37 + width);
+    render::SceneImage image;
+    image.pixels = px;
+    image.u_step = {1, 0};
+    image.v_step = {0, -1};
+    image.origin = {0, 2};
+    scene.images.push_back(image);
+    scene.points = {{0, 2}, {double(width), 2}, {double(width), 0}, {0, 0}};
+    scene.items.push_back(item_of(render::SceneItemKind::Image, 0, 4, {0, 0, 0}));
+    scene.bounds.add({0, 0});
+    scene.bounds.add({double(width), 2});
+    const std::string text = svg_text_of(write_svg(scene, std::nullopt, std::nullopt));
+    const std::string prefix = "data:image/png;base64,";
+    const std::size_t begin = text.find(prefix);
+    ASSERT_NE(begin, std::string::npos) << width;
+    const std::size_t from = begin + prefix.size();
+    const std::size_t end = text.find('"', from);
+    ASSERT_NE(end, std::string::npos) << width;
+    const auto png = decode_base64(std::string_view(text).substr(from, end - from));
+    ASSERT_TRUE(png.has_value()) << width;
+    ASSERT_GT(png->size(), 16u) << width;
+    EXPECT_EQ(std::string(png->begin(), png->begin() + 8), "\x89PNG\r\n\x1a\n") << width;
+    EXPECT_TRUE(std::equal(std::begin(kEnd), std::end(kEnd), png->end() - 8)) << width;
+    remainders[png->size() % 3] = true;
+  }
+  EXPECT_TRUE(remainders[0] && remainders[1] && remainders[2]);
 }
 
 }  // namespace

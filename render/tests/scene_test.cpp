@@ -27,6 +27,7 @@ TEST(SceneMerge, RebasesPointRangesImagesAndGlyphs) {
   a.fill_points = {{0, 0}, {1, 0}, {0, 1}};
   a.items.push_back(polyline_item(0, 2));
   a.images.resize(1);
+  a.images[0].fade = 10;
   a.bounds.add({0, 0});
   a.bounds.add({1, 1});
   Scene b;
@@ -47,6 +48,7 @@ TEST(SceneMerge, RebasesPointRangesImagesAndGlyphs) {
   unlinked_image.image = 0xFFFFFFFFu;
   b.items.push_back(unlinked_image);
   b.images.resize(1);
+  b.images[0].fade = 20;
   b.glyphs.resize(2);
   b.glyphs[0].item = 1;
   b.glyphs[1].item = kGlyphNoItem;
@@ -62,6 +64,10 @@ TEST(SceneMerge, RebasesPointRangesImagesAndGlyphs) {
   EXPECT_EQ(a.items[2].first, 3u);  // triangles by its fill points
   EXPECT_EQ(a.items[3].image, 1u);
   EXPECT_EQ(a.items[4].image, 0xFFFFFFFFu);
+  // The images follow the first scene's own, which stay where they were.
+  ASSERT_EQ(a.images.size(), 2u);
+  EXPECT_EQ(a.images[0].fade, 10);
+  EXPECT_EQ(a.images[1].fade, 20);
   EXPECT_EQ(a.glyphs[0].item, 2u);
   EXPECT_EQ(a.glyphs[1].item, kGlyphNoItem);
   ASSERT_EQ(a.line_styles.size(), 4u);  // padded to the first scene's one item first

@@ -35,6 +35,27 @@ TEST(EntityStream, HatchesChargeTheImportsPointBudget) {
   EXPECT_LT(full.refs.hatch_points.remaining, kBoundaryPointBudget);
 }
 
+// Arc points of outlines brought to world coordinates come from the import's
+// entity point budget in file order: with room for about one tilted
+// polyline's arc, the budget runs down to zero, later polylines keep their
+// arcs as chords, and the budget never wraps below zero.
+TEST(EntityStream, TiltedOutlinesChargeTheEntityPointBudgetInFileOrder) {
+  const std::string tilted = "0\nLWPOLYLINE\n10\n1\n20\n0\n42\n1\n10\n3\n20\n0\n220\n0.6\n230\n-0.8\n";
+  std::uint64_t unread = 0;
+  BlockImport one;
+  one.entities(tilted, true, unread);
+  const std::uint64_t used = kEntityPointBudget - one.entity_point_budget;
+  ASSERT_GT(used, 0u);
+
+  BlockImport im;
+  im.entity_point_budget = used + 1;
+  auto list = im.entities(tilted + tilted + tilted, true, unread);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_GT(list[0].entity->get_if<doc::LwPolyline>()->vertices.size(), 2u);
+  EXPECT_EQ(list[2].entity->get_if<doc::LwPolyline>()->vertices.size(), 2u);
+  EXPECT_EQ(im.entity_point_budget, 0u);
+}
+
 TEST(EntityStream, BlockEntityWithAnEntitiesHandleGetsAFreshOne) {
   BlockImport im;
   im.handle_sets.reserved_handles = {0x30};

@@ -57,6 +57,21 @@ TEST(ReaderLinetypeStyleFields, RealDefaultsDependOnTheKind) {
   EXPECT_EQ(p.mode_281, 2);
 }
 
+// Each flag of a definition is read from its own group code: one flag set at
+// a time sets that field and no other.
+TEST(ReaderLinetypeStyleFields, DefinitionFlagsComeFromTheirOwnCodes) {
+  for (int code = 290; code <= 294; ++code) {
+    const auto run =
+        read_objects(ls_record("LSDEFINITION", "AcDbLSDefinition", "1\nDASH\n" + std::to_string(code) + "\n1\n"));
+    ASSERT_NE(ls_object(run), nullptr) << code;
+    ASSERT_TRUE(ls_object(run)->typed) << code;
+    const auto& d = std::get<LinetypeStyleDefinition>(*ls_object(run)->typed);
+    const bool flags[] = {d.flag_290, d.flag_291, d.flag_292, d.flag_293, d.flag_294};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(flags[k], k == code - 290) << "group " << code << ", flag " << 290 + k;
+    EXPECT_TRUE(ls_object(run)->items.empty()) << code;
+  }
+}
+
 TEST(ReaderLinetypeStyleFields, StrokeCountsBuildExactlyThatManyEntries) {
   struct Case {
     const char* body;

@@ -257,7 +257,13 @@ TEST(BinaryWriter, TextConversion) {
     w.write_retained(c.code, c.text);
     EXPECT_EQ(w.output(), c.expected) << c.code << " " << c.text;
   }
-  for (const auto& [code, text] : std::vector<std::pair<int, const char*>>{{290, "yes"}, {310, "0F0"}, {310, "0G"}}) {
+  for (const auto& [code, text] : std::vector<std::pair<int, const char*>>{{290, "yes"},
+                                                                                 {310, "0F0"},
+                                                                                 {310, "0G"},
+                                                                                 {70, "x"},
+                                                                                 {90, "1.5"},
+                                                                                 {160, "big"},
+                                                                                 {40, "abc"}}) {
     BinaryWriter w;
     const auto error = w.try_write_text_value(code, text, true);
     ASSERT_TRUE(error.has_value());
