@@ -545,6 +545,26 @@ TEST(ObjectWriterLeaders, ArrowheadTypeFlagOnlyInR13AndR14) {
   }
 }
 
+// The five kept leader bits each go out at their own place: one set alone
+// comes back alone (the second and third exist only in R13/R14 records).
+TEST(ObjectWriterLeaders, EachKeptBitComesBackInItsPlace) {
+  for (const DwgVersion target : {DwgVersion::AC1014, DwgVersion::AC1018}) {
+    const bool r13 = target <= DwgVersion::AC1014;
+    for (int set = 0; set < 5; ++set) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(target) << " bit " << set);
+      Leader leader = new_leader();
+      leader.vertices = {{0, 0, 0}, {3, 4, 0}};
+      leader.dwg_bytes[set] = 1;
+      auto [document, handle] = document_with(CadEntity(leader));
+      const Leader back = read_back_entity<Leader>(document, handle, target);
+      for (int i = 0; i < 5; ++i) {
+        const bool kept = r13 || (i != 1 && i != 2);
+        EXPECT_EQ(back.dwg_bytes[i], i == set && kept ? 1 : 0) << "bit " << i;
+      }
+    }
+  }
+}
+
 // -- Hatches -------------------------------------------------------------------------
 
 HatchBoundaryPath polyline_path(std::vector<HatchPolylineVertex> vertices) {

@@ -180,6 +180,26 @@ TEST(ReaderEntityFace, EveryGroupLandsInItsField) {
   EXPECT_EQ(face.invisible_edges, 6);
 }
 
+// A code line that is no number inside the record ends each reader with the
+// stream's error instead of a record read up to there.
+TEST(ReaderEntityFace, StreamErrorEndsEachReader) {
+  struct Case {
+    const char* name;
+    bool (*read_fails)(DxfPairStream&);
+  };
+  const Case cases[] = {
+      {"3DFACE", [](DxfPairStream& s) { return !read_3dface(s).ok(); }},
+      {"MLINE", [](DxfPairStream& s) { return !read_mline(s).ok(); }},
+      {"LEADER", [](DxfPairStream& s) { return !read_leader_entity(s).ok(); }},
+      {"DIMENSION", [](DxfPairStream& s) { return !read_dimension_entity(s).ok(); }},
+      {"TOLERANCE", [](DxfPairStream& s) { return !read_tolerance_entity(s).ok(); }},
+  };
+  for (const Case& c : cases) {
+    PairSource source("10\n1\n" + reader_test::kBrokenPair);
+    EXPECT_TRUE(c.read_fails(source.stream())) << c.name;
+  }
+}
+
 TEST(ReaderEntityDimension, KindsFromGroupSeventy) {
   struct Case {
     const char* flags;  // null: no 70 pair
