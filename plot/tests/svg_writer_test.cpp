@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "vorn/plot/png_writer.h"
 #include "vorn/svg/reader.h"
 #include "writer_test_support_p.h"
 
@@ -140,6 +142,80 @@ TEST(SvgWriter, ImagePlacementIsASixNumberMatrix) {
   EXPECT_DOUBLE_EQ(values[3], 2.0);
 }
 
+// Standard base64 with '=' padding, decoded by the test from the RFC alphabet;
+// nullopt for any other character or a misplaced pad.
+std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    const int pads = (text[i + 3] == '=') + (text[i + 2] == '=');
+    if (pads > 0 && !last) return std::nullopt;
+    if (text[i + 2] == '=' && text[i + 3] != '=') return std::nullopt;
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4 - pads; ++k) {
+      const int d = value(text[i + k]);
+      if (d < 0) return std::nullopt;
+      v |= static_cast<std::uint32_t>(d) << (18 - 6 * k);
+    }
+    out.push_back(static_cast<std::uint8_t>(v >> 16));
+    if (pads < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
+    if (pads < 1) out.push_back(static_cast<std::uint8_t>(v));
+  }
+  return out;
+}
+
+// An embedded image is the PNG of its pixels, byte for byte, whatever the
+// PNG's length modulo 3: the one- and two-byte tails of the base64 text are
+// where a wrong bit is easiest to miss.
+TEST(SvgWriter, EmbeddedImageDecodesToItsPngExactly) {
+  std::set<std::size_t> tails;
+  for (std::uint32_t size = 1; size <= 12; ++size) {
+    render::Scene scene;
+    auto px = std::make_shared<render::PixelBuffer>();
+    px->width = size;
+    px->height = size + 1;
+    px->bytes.resize(std::size_t{px->width} * px->height * 4);
+    std::uint32_t state = 977u * size;
+    for (auto& b : px->bytes) {
+      state = state * 1664525u + 1013904223u;
+      b = static_cast<std::uint8_t>(state >> 24);
+    }
+    for (std::size_t k = 3; k < px->bytes.size(); k += 4) px->bytes[k] = 255;  // opaque: no un-premultiplying
+    render::SceneImage image;
+    image.pixels = px;
+    image.u_step = {1, 0};
+    image.v_step = {0, -1};
+    image.origin = {0, static_cast<double>(px->height)};
+    scene.images.push_back(image);
+    scene.points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    scene.items.push_back(item_of(render::SceneItemKind::Image, 0, 4, {0, 0, 0}));
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(encode_png_image(png, px->width, px->height, px->bytes));
+    tails.insert(png.size() % 3);
+
+    const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 10, 10}, std::nullopt));
+    const std::string key = "data:image/png;base64,";
+    const auto at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << "size " << size;
+    const auto end = text.find('"', at);
+    ASSERT_NE(end, std::string::npos);
+    const auto decoded = base64_decode(std::string_view(text).substr(at + key.size(), end - at - key.size()));
+    ASSERT_TRUE(decoded.has_value()) << "size " << size;
+    EXPECT_EQ(*decoded, png) << "size " << size << ", PNG length " << png.size();
+  }
+  // The sizes above give PNGs of every length modulo 3.
+  EXPECT_EQ(tails.size(), 3u);
+}
+
 TEST(SvgWriter, LargeImagesGoBesideTheOutput) {
   render::Scene scene;
   auto px = std::make_shared<render::PixelBuffer>();
@@ -167,74 +243,6 @@ TEST(SvgWriter, LargeImagesGoBesideTheOutput) {
   EXPECT_TRUE(std::filesystem::exists(temp_dir() / "plan-1.png"));
   // Without a path, the image is embedded.
   EXPECT_NE(svg_text_of(write_svg(scene, std::nullopt, std::nullopt)).find("data:image/png;base64,"), std::string::npos);
-}
-
-// A strict base64 decoder: padding only at the end, and only where the
-// length calls for it; nullopt on anything else.
-std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
-  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    std::uint32_t v = 0;
-    int pad = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      if (c == '=' && last && k >= 2) {
-        ++pad;
-        v <<= 6;
-        continue;
-      }
-      if (pad > 0) return std::nullopt;
-      const std::size_t d = kAlphabet.find(c);
-      if (d == std::string_view::npos) return std::nullopt;
-      v = (v << 6) | static_cast<std::uint32_t>(d);
-    }
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    if (pad < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
-    if (pad < 1) out.push_back(static_cast<std::uint8_t>(v));
-  }
-  return out;
-}
-
-// Embedded images of every length remainder decode to a whole PNG: the
-// signature first and the image end chunk last, with nothing after it.
-TEST(SvgWriter, EmbeddedImagesDecodeToTheWholePng) {
-  static constexpr std::uint8_t kEnd[] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-  bool remainders[3] = {false, false, false};
-  for (std::uint32_t width = 1; width <= 24; ++width) {
-    render::Scene scene;
-    auto px = std::make_shared<render::PixelBuffer>();
-    px->width = width;
-    px->height = 2;
-    px->bytes.resize(std::size_t{width} * 2 * 4);
-    for (std::size_t k = 0; k < px->bytes.size(); ++k) px->bytes[k] = static_cast<std::uint8_t>(k * 37 + width);
-    render::SceneImage image;
-    image.pixels = px;
-    image.u_step = {1, 0};
-    image.v_step = {0, -1};
-    image.origin = {0, 2};
-    scene.images.push_back(image);
-    scene.points = {{0, 2}, {double(width), 2}, {double(width), 0}, {0, 0}};
-    scene.items.push_back(item_of(render::SceneItemKind::Image, 0, 4, {0, 0, 0}));
-    scene.bounds.add({0, 0});
-    scene.bounds.add({double(width), 2});
-    const std::string text = svg_text_of(write_svg(scene, std::nullopt, std::nullopt));
-    const std::string prefix = "data:image/png;base64,";
-    const std::size_t begin = text.find(prefix);
-    ASSERT_NE(begin, std::string::npos) << width;
-    const std::size_t from = begin + prefix.size();
-    const std::size_t end = text.find('"', from);
-    ASSERT_NE(end, std::string::npos) << width;
-    const auto png = decode_base64(std::string_view(text).substr(from, end - from));
-    ASSERT_TRUE(png.has_value()) << width;
-    ASSERT_GT(png->size(), 16u) << width;
-    EXPECT_EQ(std::string(png->begin(), png->begin() + 8), "\x89PNG\r\n\x1a\n") << width;
-    EXPECT_TRUE(std::equal(std::begin(kEnd), std::end(kEnd), png->end() - 8)) << width;
-    remainders[png->size() % 3] = true;
-  }
-  EXPECT_TRUE(remainders[0] && remainders[1] && remainders[2]);
 }
 
 }  // namespace

@@ -116,6 +116,10 @@ TEST(ReadDxfClasses, ListsValidClassRecordsByPosition) {
   EXPECT_EQ((*list)[1].item_class_id, 498);
 
   EXPECT_EQ(read_dxf_classes(header("AC1015"))->size(), 0u);
+  // A section is named only by the 2 group after "0 SECTION": a leading "2 CLASSES" opens none.
+  const auto unopened = read_dxf_classes("  2\r\nCLASSES\r\n" + class_record("A") + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+  ASSERT_TRUE(unopened.has_value());
+  EXPECT_EQ(unopened->size(), 0u);
   EXPECT_FALSE(read_dxf_classes(classes("  1\r\nstray\r\n")).has_value());
   EXPECT_FALSE(read_dxf_classes(classes("  0\r\nLINE\r\n")).has_value());
   EXPECT_FALSE(read_dxf_classes("AutoCAD Binary DXF\r\n\x1a").has_value());

@@ -720,9 +720,15 @@ TEST(ObjectRecordsReadBack, VisibilityParameterStatesAndExpression) {
     parameter.data.owner = document.header.named_objects_dictionary_handle;
     for (DwgVersion target : kRecordTargets) {
       SCOPED_TRACE(std::to_string(value_type) + " as " + std::to_string(static_cast<int>(target)));
-      const BlockVisibilityParameter back = read_back_object<BlockVisibilityParameter>(document, handle, target);
-      EXPECT_EQ(back.data, parameter.data);
-      EXPECT_EQ(back.typed, parameter.typed);
+      const ReadBack read = read_back_clean(document, target);
+      const BlockVisibilityParameter* back = read.document.objects.find_as<BlockVisibilityParameter>(handle);
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(back->data, parameter.data);
+      EXPECT_EQ(back->typed, parameter.typed);
+      // The read also keeps the record in the document's visibility side table, as a DXF read does.
+      const auto kept = read.document.object_side_table.find(handle);
+      ASSERT_NE(kept, read.document.object_side_table.end());
+      EXPECT_EQ(kept->second, parameter.data);
     }
   }
 }

@@ -33,9 +33,14 @@ TEST(ReaderEntityText, TextAlignmentsAndAlignmentPoint) {
 }
 
 TEST(ReaderEntityText, TextFields) {
-  PairSource source({{1, "first"}, {1, "second"}, {7, "Mono"}, {40, "2.5"}, {50, "90"}, {100, "AcDbText"},
-                     {71, "2"}, {41, "0.8"}, {0, "ENDSEC"}});
+  PairSource source({{8, "Notes"}, {62, "3"}, {370, "13"}, {1, "first"}, {1, "second"}, {7, "Mono"}, {39, "0.5"},
+                     {40, "2.5"}, {50, "90"}, {51, "15"}, {100, "AcDbText"}, {71, "2"}, {41, "0.8"}, {0, "ENDSEC"}});
   const Text text = read_ok(read_text_entity(source.stream()));
+  EXPECT_EQ(text.common.layer.view(), "Notes");
+  EXPECT_EQ(text.common.color, CadColor::index(3));
+  EXPECT_EQ(text.common.line_weight, LineWeight::of(13));
+  EXPECT_EQ(text.thickness, 0.5);
+  EXPECT_EQ(text.oblique_angle, 15 * 0.017453292519943295);
   EXPECT_EQ(text.text, "second");
   EXPECT_EQ(text.style_name, "Mono");
   EXPECT_EQ(text.height, 2.5);
