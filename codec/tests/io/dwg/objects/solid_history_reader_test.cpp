@@ -36,6 +36,29 @@ std::optional<SolidHistoryRecord> read_history_record(RecordBuilder& b, std::str
   return out;
 }
 
+// The end of a loft body after its profiles (no guides, no path, four drafts
+// of 0.5, eight clear switches, lofting type 9), then the record read and
+// timed.
+struct TimedLoftRead {
+  ShLoftBody loft;
+  MergedReader reader;
+  double seconds = 0.0;
+};
+
+TimedLoftRead finish_and_read_loft(RecordBuilder& b) {
+  b.main.write_bit_long(0);  // no guides
+  b.main.write_bit_long(0);  // no path
+  for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.5);
+  for (int i = 0; i < 8; ++i) b.main.write_bit(false);
+  b.main.write_bit_long(9);
+  TimedLoftRead read;
+  const auto started = std::chrono::steady_clock::now();
+  const auto out = read_history_record(b, "ACSH_LOFT_CLASS", &read.reader);
+  read.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  read.loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
+  return read;
+}
+
 TEST(SolidHistoryReader, RootAndUnknownNames) {
   for (const auto& [first, second] : {std::pair{true, false}, std::pair{false, true}}) {
     RecordBuilder flags(DwgVersion::AC1018);
@@ -169,16 +192,10 @@ TEST(SolidHistoryReader, RejectedInlineProfilesDoNotCopyTheRestOfTheRecord) {
     b.main.write_bit_short(2);
     for (int k = 0; k < 62; ++k) b.main.write_bit(false);
   }
-  b.main.write_bit_long(0);  // no guides
-  b.main.write_bit_long(0);  // no path
-  for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.5);
-  for (int i = 0; i < 8; ++i) b.main.write_bit(false);
-  b.main.write_bit_long(9);
-  MergedReader r;
-  const auto started = std::chrono::steady_clock::now();
-  const auto out = read_history_record(b, "ACSH_LOFT_CLASS", &r);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
+  const TimedLoftRead read = finish_and_read_loft(b);
+  const MergedReader& r = read.reader;
+  const double seconds = read.seconds;
+  const ShLoftBody& loft = read.loft;
   EXPECT_EQ(loft.lofting_type, 9);
   EXPECT_EQ(loft.draft[3], 0.5);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
@@ -359,16 +376,10 @@ TEST(SolidHistoryReader, ManyInlineProfilesReadInLinearTime) {
     b.main.write_bit_short(2);
     b.main.write_raw_bytes(sab);
   }
-  b.main.write_bit_long(0);  // no guides
-  b.main.write_bit_long(0);  // no path
-  for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.5);
-  for (int i = 0; i < 8; ++i) b.main.write_bit(false);
-  b.main.write_bit_long(9);
-  MergedReader r;
-  const auto started = std::chrono::steady_clock::now();
-  const auto out = read_history_record(b, "ACSH_LOFT_CLASS", &r);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
+  const TimedLoftRead read = finish_and_read_loft(b);
+  const MergedReader& r = read.reader;
+  const double seconds = read.seconds;
+  const ShLoftBody& loft = read.loft;
   ASSERT_EQ(loft.cross_sections.size(), static_cast<std::size_t>(kProfiles));
   EXPECT_EQ(loft.cross_sections.back().type_code, 39);
   EXPECT_EQ(std::get<AcisData>(loft.cross_sections.back().value).sab_data, sab);
@@ -403,16 +414,10 @@ TEST(SolidHistoryReader, RejectedTaggedProfilesDoNotCopyTheRestOfTheRecord) {
     // The rest of the type-114 profile's entity bits.
     for (int k = 0; k < 23; ++k) b.main.write_bit(false);
   }
-  b.main.write_bit_long(0);  // no guides
-  b.main.write_bit_long(0);  // no path
-  for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.5);
-  for (int i = 0; i < 8; ++i) b.main.write_bit(false);
-  b.main.write_bit_long(9);
-  MergedReader r;
-  const auto started = std::chrono::steady_clock::now();
-  const auto out = read_history_record(b, "ACSH_LOFT_CLASS", &r);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
+  const TimedLoftRead read = finish_and_read_loft(b);
+  const MergedReader& r = read.reader;
+  const double seconds = read.seconds;
+  const ShLoftBody& loft = read.loft;
   EXPECT_EQ(loft.lofting_type, 9);
   EXPECT_EQ(loft.draft[3], 0.5);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
