@@ -193,6 +193,27 @@ TEST(EntitySurfaceReader, ExtrudedOptionsAndFallbacks) {
   EXPECT_FALSE(d.profile);
 }
 
+// The sweep options both extruded and swept surfaces read, as the tests below
+// set them: matrices 46 and 47 by their first entry, the six switches
+// 290, 292-296 from the bits of `pattern`.
+void expect_sweep_options(const SweepOptions& o, int pattern) {
+  EXPECT_EQ(o.reference_vector, (Vector3{0, 1, 0}));
+  EXPECT_EQ(o.sweep_entity_transform[0], 6.0);
+  EXPECT_EQ(o.path_entity_transform[0], 7.0);
+  EXPECT_EQ(o.draft_angle, 0.5);
+  EXPECT_EQ(o.draft_start_distance, 1.5);
+  EXPECT_EQ(o.draft_end_distance, 2.5);
+  EXPECT_EQ(o.twist_angle, 3.5);
+  EXPECT_EQ(o.scale_factor, 4.5);
+  EXPECT_EQ(o.align_angle, 5.5);
+  EXPECT_EQ(o.alignment_option, 8);
+  EXPECT_EQ(o.option_71, 9);
+  const bool switches[] = {o.solid, o.align_start, o.bank, o.base_point_set, o.sweep_transform_computed,
+                           o.path_transform_computed};
+  const int codes[] = {290, 292, 293, 294, 295, 296};
+  for (int bit = 0; bit < 6; ++bit) EXPECT_EQ(switches[bit], ((pattern >> bit) & 1) != 0) << codes[bit];
+}
+
 // Every extruded-surface group at once, each with a value of its own; the
 // matrices by their first entry and the six switches in three patterns, so
 // that each switch differs from every other in one of them.
@@ -209,21 +230,8 @@ TEST(EntitySurfaceReader, EveryExtrudedGroupLandsInItsField) {
     const auto& d = std::get<ExtrudedSurfaceData>(surface.data);
     const SweepOptions& o = d.sweep_options;
     EXPECT_EQ(d.sweep_vector, (Vector3{1, 2, 3}));
-    EXPECT_EQ(o.reference_vector, (Vector3{0, 1, 0}));
     EXPECT_EQ(d.transform[0], 5.0);
-    EXPECT_EQ(o.sweep_entity_transform[0], 6.0);
-    EXPECT_EQ(o.path_entity_transform[0], 7.0);
-    EXPECT_EQ(o.draft_angle, 0.5);
-    EXPECT_EQ(o.draft_start_distance, 1.5);
-    EXPECT_EQ(o.draft_end_distance, 2.5);
-    EXPECT_EQ(o.twist_angle, 3.5);
-    EXPECT_EQ(o.scale_factor, 4.5);
-    EXPECT_EQ(o.align_angle, 5.5);
-    EXPECT_EQ(o.alignment_option, 8);
-    EXPECT_EQ(o.option_71, 9);
-    const bool switches[] = {o.solid, o.align_start, o.bank, o.base_point_set, o.sweep_transform_computed,
-                             o.path_transform_computed};
-    for (int bit = 0; bit < 6; ++bit) EXPECT_EQ(switches[bit], ((pattern >> bit) & 1) != 0) << codes[bit];
+    expect_sweep_options(o, pattern);
   }
 }
 
@@ -412,22 +420,9 @@ TEST(EntitySurfaceReader, EverySweepOptionGroupLandsInItsField) {
     const Surface swept = read_surface(pairs, "SWEPTSURFACE");
     const auto& d = std::get<SweptSurfaceData>(swept.data);
     const SweepOptions& o = d.sweep_options;
-    EXPECT_EQ(o.alignment_option, 8);
     EXPECT_EQ(d.sweep_entity_transform[0], 4.0);
     EXPECT_EQ(d.path_entity_transform[0], 5.0);
-    EXPECT_EQ(o.sweep_entity_transform[0], 6.0);
-    EXPECT_EQ(o.path_entity_transform[0], 7.0);
-    EXPECT_EQ(o.draft_angle, 0.5);
-    EXPECT_EQ(o.draft_start_distance, 1.5);
-    EXPECT_EQ(o.draft_end_distance, 2.5);
-    EXPECT_EQ(o.twist_angle, 3.5);
-    EXPECT_EQ(o.scale_factor, 4.5);
-    EXPECT_EQ(o.align_angle, 5.5);
-    EXPECT_EQ(o.option_71, 9);
-    EXPECT_EQ(o.reference_vector, (Vector3{0, 1, 0}));
-    const bool switches[] = {o.solid, o.align_start, o.bank, o.base_point_set, o.sweep_transform_computed,
-                             o.path_transform_computed};
-    for (int bit = 0; bit < 6; ++bit) EXPECT_EQ(switches[bit], ((pattern >> bit) & 1) != 0) << codes[bit];
+    expect_sweep_options(o, pattern);
   }
 }
 
