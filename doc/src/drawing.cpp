@@ -2,6 +2,11 @@
 #include "vorn/doc/drawing.h"
 
 #include <fmt/format.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
 #include "vorn/base/numbers.h"
 
 namespace vorn::doc {
@@ -185,6 +190,48 @@ std::optional<Space> Drawing::space_of_handle(Handle handle) const {
     if (layout.store.contains(handle)) return Space::paper(layout.name);
   }
   return std::nullopt;
+}
+
+namespace {
+
+// Below this many layouts a walk of their stores is cheaper than an index.
+constexpr std::size_t kLayoutIndexMinLayouts = 8;
+
+// Handle -> position of the first layout whose store holds it.
+struct LayoutHandleIndex {
+  std::unordered_map<std::uint64_t, std::uint32_t> first_layout;
+};
+
+std::optional<std::size_t> walk_layouts(const NameTable<Layout>& layouts, Handle handle) {
+  for (std::size_t i = 0; i < layouts.size(); ++i) {
+    if (layouts[i].store.contains(handle)) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> Drawing::layout_holding(Handle handle) const {
+  if (layouts.size() < kLayoutIndexMinLayouts || layouts.size() > 0xFFFFFFFFu) return walk_layouts(layouts, handle);
+  auto index = std::static_pointer_cast<const LayoutHandleIndex>(layouts.derived_index());
+  if (!index) {
+    // Per-handle walks over every layout make a whole-drawing render
+    // quadratic in the layout count; one pass over the records answers all.
+    auto fresh = std::make_shared<LayoutHandleIndex>();
+    std::size_t records = 0;
+    for (const Layout& layout : layouts) records += layout.store.size();
+    fresh->first_layout.reserve(records);
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+      for (const SharedEntity& record : layouts[i].store)
+        fresh->first_layout.try_emplace(record->handle.value, static_cast<std::uint32_t>(i));
+    }
+    index = fresh;
+    layouts.keep_derived_index(std::move(fresh));
+  }
+  const auto it = index->first_layout.find(handle.value);
+  if (it == index->first_layout.end()) return std::nullopt;
+  if (it->second < layouts.size() && layouts[it->second].store.contains(handle)) return it->second;
+  return walk_layouts(layouts, handle);
 }
 
 ObjectStore* Drawing::space_store_mut(const Space& space) {

@@ -258,6 +258,43 @@ TEST(Drawing, FindAndModifyObjects) {
   EXPECT_FALSE(called);
 }
 
+// The first layout in table order that holds a handle, both below the layout
+// count where the stores are walked and above it where an index answers; a
+// change to the layouts drops the index, and a copy answers as the original.
+TEST(Drawing, LayoutHoldingAnswersTheFirstLayoutInTableOrder) {
+  for (const std::size_t count : {std::size_t{3}, std::size_t{40}}) {
+    SCOPED_TRACE(count);
+    Drawing d;
+    for (std::size_t i = 0; i < count; ++i) {
+      Layout layout("L" + std::to_string(i), static_cast<std::int32_t>(i + 1));
+      layout.store.insert(line_entity(1000 + i));
+      d.layouts.push_back(std::move(layout));
+    }
+    const std::size_t last = count - 1;
+    // 7 is held by the last layout and by the second; 8 only by the model.
+    d.layouts.items_mut()[last].store.insert(line_entity(7));
+    d.layouts.items_mut()[1].store.insert(line_entity(7));
+    d.model.insert(line_entity(8));
+    const struct {
+      std::uint64_t handle;
+      std::optional<std::size_t> layout;
+    } cases[] = {{1000, 0}, {1000 + last, last}, {7, 1}, {8, std::nullopt}, {9, std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(d.layout_holding(Handle{c.handle}), c.layout) << c.handle;
+
+    const Drawing copy = d;
+    EXPECT_EQ(copy.layout_holding(Handle{7}), std::optional<std::size_t>{1});
+    // Taken from the second layout and added to the first: the answer follows.
+    d.layouts.items_mut()[1].store.take(Handle{7});
+    EXPECT_EQ(d.layout_holding(Handle{7}), std::optional<std::size_t>{last});
+    d.layouts.items_mut()[0].store.insert(line_entity(7));
+    EXPECT_EQ(d.layout_holding(Handle{7}), std::optional<std::size_t>{0});
+    d.layouts.items_mut()[last].store.insert(line_entity(9));
+    EXPECT_EQ(d.layout_holding(Handle{9}), std::optional<std::size_t>{last});
+    EXPECT_EQ(copy.layout_holding(Handle{7}), std::optional<std::size_t>{1});
+    EXPECT_EQ(copy.layout_holding(Handle{9}), std::nullopt);
+  }
+}
+
 TEST(Drawing, EditErrorTexts) {
   EXPECT_EQ(EditError::no_such_layer("a").to_string(), "no such layer `a`");
   EXPECT_EQ(EditError::no_such_block("b").to_string(), "no such block `b`");

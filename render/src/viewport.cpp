@@ -16,20 +16,18 @@ constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
 double layout_paper_unit_mm(const doc::Drawing& drawing, doc::Handle handle) {
   auto header_rule = [&] { return header_int(drawing.header, "MEASUREMENT").value_or(0) == 1 ? 1.0 : 25.4; };
-  for (const doc::Layout& layout : drawing.layouts) {
-    if (!layout.store.contains(handle)) continue;
+  if (const auto position = drawing.layout_holding(handle)) {
+    const doc::Layout& layout = drawing.layouts[*position];
     if (layout.page_setup.paper_units == 0) return 25.4;
     if (layout.page_setup.paper_units == 1) return 1.0;
-    return header_rule();
   }
   return header_rule();
 }
 
 const doc::Entity* find_clip_entity(const doc::Drawing& drawing, doc::Handle handle) {
   if (const doc::Entity* e = drawing.model.find(handle)) return e;
-  for (const doc::Layout& layout : drawing.layouts)
-    if (const doc::Entity* e = layout.store.find(handle)) return e;
-  return nullptr;
+  const auto position = drawing.layout_holding(handle);
+  return position ? drawing.layouts[*position].store.find(handle) : nullptr;
 }
 
 void build_viewport_content(SceneBuilder& builder, const doc::Drawing& drawing, const doc::Viewport& viewport,

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "driver_p.h"
 #include "scene_fixture.h"
@@ -225,6 +228,85 @@ TEST(Viewport, StyledStrokeWidthFollowsThePaperUnits) {
     EXPECT_NEAR(box.max_y - box.min_y, c.width, 1e-9);
     EXPECT_NEAR(box.max_x - box.min_x, 20.0, 1e-9);  // butt ends: cut at the viewport's sides
   }
+}
+
+// A handle held by more than one layout takes the paper units of the first,
+// and a clip entity is found in the first layout that holds it, with enough
+// layouts that the layout of a handle comes from an index.
+TEST(Viewport, FirstLayoutHoldingTheHandleGivesUnitsAndClipEntity) {
+  for (const bool clipped : {false, true}) {
+    SCOPED_TRACE(clipped);
+    SheetFixture f;
+    f.b.drawing.header.remove("MEASUREMENT");
+    f.b.drawing.layouts.items_mut().clear();
+    constexpr std::size_t kLayouts = 12;
+    doc::Viewport vp = SheetFixture::view();
+    if (clipped) vp.clip_entity = doc::Handle{0x600};
+    doc::Circle small;
+    small.center = {50, 50, 0};
+    small.radius = 2;
+    doc::Circle large = small;
+    large.radius = 5;
+    for (std::size_t i = 0; i < kLayouts; ++i) {
+      doc::Layout layout("L" + std::to_string(i), static_cast<std::int32_t>(i + 1));
+      layout.page_setup.paper_units = i == 2 ? 1 : 0;
+      // The viewport's handle is also held by layout 2 (millimetres); the
+      // clip circle's by layouts 3 (radius 2) and 7 (radius 5).
+      if (i == 2)
+        layout.store.insert(
+            doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 1)}, testing::common_on(), doc::Handle{0x500}});
+      if (i == 3 || i == 7)
+        layout.store.insert(doc::Entity{doc::EntityKind{i == 3 ? small : large}, testing::common_on(),
+                                        doc::Handle{0x600}});
+      if (i == kLayouts - 1) layout.store.insert(viewport_entity(vp, 0x500));
+      f.b.drawing.layouts.push_back(std::move(layout));
+    }
+    auto table = std::make_shared<doc::PlotStyleTable>();
+    table->styles.resize(255);
+    table->styles[6].lineweight = 200;  // colour 7
+    table->styles[6].end = doc::LineEnd::Butt;
+    SceneOptions options = SceneOptions::plot(0.001, true, true);
+    options.plot_style_table = table;
+    const Scene scene =
+        build_scene(f.b.drawing, doc::Space::paper("L" + std::to_string(kLayouts - 1)), options, kModePlot);
+    // Four frame sides and the content, or only the content cut to the circle.
+    ASSERT_EQ(scene.items.size(), clipped ? 1u : 5u);
+    const SceneItem& content = scene.items.back();
+    ASSERT_EQ(content.kind, SceneItemKind::Triangles);
+    SceneBounds box;
+    for (const Vec2 p : scene.item_points(content)) box.add(p);
+    EXPECT_NEAR(box.max_y - box.min_y, 2.0, 1e-9);  // 2 mm wide: the units of layout 2
+    EXPECT_NEAR(box.max_x - box.min_x, clipped ? 4.0 : 20.0, 1e-9);
+  }
+}
+
+// Plotting every sheet of a drawing with many layouts, each with viewports,
+// looks up each viewport's layout once per viewport: linear in the drawing.
+TEST(Viewport, EverySheetOfManyLayoutsBuildsInLinearTime) {
+  SheetFixture f;
+  f.b.drawing.layouts.items_mut().clear();
+  constexpr std::size_t kLayouts = 4000;
+  constexpr std::size_t kViewports = 16;
+  doc::Viewport off = SheetFixture::view();
+  off.on = false;  // frame only: the lookups, not the content, are timed
+  off.clip_entity = doc::Handle{0x10};  // looked for in every space, found in none
+  std::uint64_t handle = 0x1000;
+  for (std::size_t i = 0; i < kLayouts; ++i) {
+    doc::Layout layout("L" + std::to_string(i), static_cast<std::int32_t>(i + 1));
+    for (std::size_t v = 0; v < kViewports; ++v) layout.store.insert(viewport_entity(off, handle++));
+    f.b.drawing.layouts.push_back(std::move(layout));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t items = 0;
+  for (std::size_t i = 0; i < kLayouts; ++i)
+    items += build_scene(f.b.drawing, doc::Space::paper("L" + std::to_string(i)), SceneOptions::svg_plot(true),
+                         kModeScreen)
+                 .items.size();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%zu sheets built in %.3f s\n", kLayouts, seconds);
+  EXPECT_EQ(items, kLayouts * kViewports * 4);
+  // About 1.5 s here; a walk of every layout per viewport took 20 s and more.
+  EXPECT_LT(seconds, 9.5);
 }
 
 TEST(Viewport, FrozenInViewportHidesContent) {

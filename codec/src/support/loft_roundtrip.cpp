@@ -38,9 +38,9 @@ const XRecord* dictionary_record(const CadDocument& document, std::uint64_t enti
 
 // The surface's own extension dictionary (a copy when another record shares
 // it), which the surface and the document's owner map then name.
-Dictionary take_private_dictionary(CadDocument& document, std::uint64_t surface) {
+Dictionary take_private_dictionary(CadDocument& document, std::uint64_t surface, DictionaryUseIndex& uses) {
   Dictionary dictionary =
-      private_extension_dictionary(document, surface, document.extension_dictionary_handle(surface));
+      private_extension_dictionary(document, surface, document.extension_dictionary_handle(surface), &uses);
   CadEntity* entity = document.entity_mut(surface);
   if (entity != nullptr && entity->is<Surface>()) entity->common_mut().extension_dictionary = dictionary.common.handle;
   document.record_xdictionaries[surface] = dictionary.common.handle;
@@ -60,7 +60,8 @@ std::uint8_t loft_reference_kind(std::int32_t code) {
 // Writes the record of `key` into the dictionary: under the handle of the
 // XRECORD the dictionary already owns for that key, else under a new one,
 // listed once and as a hard-owned entry.
-void place_record(CadDocument& document, Dictionary& dictionary, const char* key, std::vector<DataItem> items) {
+std::uint64_t place_record(CadDocument& document, Dictionary& dictionary, const char* key,
+                           std::vector<DataItem> items) {
   const std::uint64_t self = dictionary.common.handle;
   std::uint64_t handle = 0;
   for (const DictionaryEntry& entry : dictionary.entries) {
@@ -85,6 +86,7 @@ void place_record(CadDocument& document, Dictionary& dictionary, const char* key
   dictionary.entries.push_back({key, handle});
   dictionary.hard_owned_names.emplace_back(key);
   document.objects.insert(handle, std::move(record));
+  return handle;
 }
 
 }  // namespace
@@ -275,7 +277,9 @@ bool needs_loft_roundtrip_records(const CadDocument& document) {
   return false;
 }
 
-void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec) {
+void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec, DictionaryUseIndex* given) {
+  DictionaryUseIndex own;
+  DictionaryUseIndex& uses = given != nullptr ? *given : own;
   std::vector<std::uint64_t> surfaces;
   for (const SharedEntity& entity : document.entities) {
     if (entity && lofted(*entity) != nullptr) surfaces.push_back(entity->common().handle);
@@ -308,19 +312,25 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
       }
       if (data.path_handle) path = clone_entity_by_handle(document, *data.path_handle);
     }
-    Dictionary dictionary = take_private_dictionary(document, handle);
+    Dictionary dictionary = take_private_dictionary(document, handle, uses);
     if (LoftedSurfaceData* target = lofted_mut(document.entity_mut(handle)); target != nullptr && references) {
       if (target->cross_sections.empty() && all_cross) target->cross_sections = copies.cross_sections;
       if (target->guides.empty() && all_guides) target->guides = copies.guides;
       if (!target->path) target->path = path;
     }
+    std::optional<std::uint64_t> placed;
     if (references) {
-      place_record(document, dictionary, kLoftReferencesKey,
-                   loft_references_items({handle, data.cross_section_handles, data.guide_handles, data.path_handle}));
+      placed = place_record(
+          document, dictionary, kLoftReferencesKey,
+          loft_references_items({handle, data.cross_section_handles, data.guide_handles, data.path_handle}));
     } else {
-      remove_dictionary_entry(document, dictionary, kLoftReferencesKey);
+      remove_dictionary_entry(document, dictionary, kLoftReferencesKey, &uses);
     }
-    document.objects.insert(dictionary.common.handle, std::move(dictionary));
+    const std::uint64_t dictionary_handle = dictionary.common.handle;
+    document.objects.insert(dictionary_handle, std::move(dictionary));
+    uses.changed(document, handle);
+    uses.changed(document, dictionary_handle);
+    if (placed) uses.changed(document, *placed);
   }
   // Curves: each surface's curve copies, encoded.
   for (const std::uint64_t handle : surfaces) {
@@ -341,13 +351,18 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
       const XRecord* record = dictionary_record(document, handle, kLoftCurvesKey);
       if (record != nullptr && !decode_loft_embedded_entities(record->items, codec)) continue;
     }
-    Dictionary dictionary = take_private_dictionary(document, handle);
+    Dictionary dictionary = take_private_dictionary(document, handle, uses);
+    std::optional<std::uint64_t> placed;
     if (items) {
-      place_record(document, dictionary, kLoftCurvesKey, std::move(*items));
+      placed = place_record(document, dictionary, kLoftCurvesKey, std::move(*items));
     } else {
-      remove_dictionary_entry(document, dictionary, kLoftCurvesKey);
+      remove_dictionary_entry(document, dictionary, kLoftCurvesKey, &uses);
     }
-    document.objects.insert(dictionary.common.handle, std::move(dictionary));
+    const std::uint64_t dictionary_handle = dictionary.common.handle;
+    document.objects.insert(dictionary_handle, std::move(dictionary));
+    uses.changed(document, handle);
+    uses.changed(document, dictionary_handle);
+    if (placed) uses.changed(document, *placed);
   }
 }
 

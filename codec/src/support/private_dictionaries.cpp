@@ -82,7 +82,155 @@ bool dictionary_is_shared(const CadDocument& document, std::uint64_t record, std
                      [&](const auto& pair) { return pair.first != record && pair.second == dictionary; });
 }
 
+bool listable_entity(const SharedEntity& entity) {
+  return entity && entity->kind() != EntityKind::Block && entity->kind() != EntityKind::BlockEnd;
+}
+
 }  // namespace
+
+void DictionaryUseIndex::add_holder(std::uint64_t dictionary, Holder holder) {
+  std::vector<Holder>& list = m_holders[dictionary];
+  if (!list.empty() && list.back().key == holder.key && list.back().via == holder.via) return;
+  list.push_back(holder);
+}
+
+void DictionaryUseIndex::index_object(const CadDocument& document, std::uint64_t key) {
+  const CadObject* object = document.objects.find(key);
+  if (object == nullptr) return;
+  if (const auto named = document.extension_dictionary_handle(key)) add_holder(*named, {key, Via::Object});
+  const auto* evaluation = object->as<BlockEvaluationObject>();
+  if (evaluation != nullptr && evaluation->common.extension_dictionary) {
+    add_holder(*evaluation->common.extension_dictionary, {key, Via::Object});
+  }
+  if (const auto* dictionary = object->as<Dictionary>()) {
+    if (object->handle() != key) m_dictionaries_by_field[object->handle()].push_back(key);
+    for (const DictionaryEntry& entry : dictionary->entries) {
+      std::vector<std::uint64_t>& list = m_listed_by[entry.handle];
+      if (list.empty() || list.back() != key) list.push_back(key);
+    }
+  }
+}
+
+void DictionaryUseIndex::build(const CadDocument& document) {
+  m_holders.clear();
+  m_entity_positions.clear();
+  m_dictionaries_by_field.clear();
+  m_listed_by.clear();
+  m_built = true;
+  m_entity_count = document.entities.size();
+  for (std::size_t i = 0; i < document.entities.size(); ++i) {
+    const SharedEntity& entity = document.entities[i];
+    if (!entity) continue;
+    m_entity_positions[entity->common().handle].push_back(i);
+    if (listable_entity(entity) && entity->common().extension_dictionary) {
+      add_holder(*entity->common().extension_dictionary, {i, Via::Entity});
+    }
+  }
+  for (const auto& [key, object] : document.objects) index_object(document, key);
+  for (const auto& [key, dictionary] : document.record_xdictionaries) add_holder(dictionary, {key, Via::RecordMap});
+}
+
+bool DictionaryUseIndex::holds(const CadDocument& document, const Holder& holder, std::uint64_t dictionary,
+                               std::uint64_t& record_key) const {
+  switch (holder.via) {
+    case Via::Entity: {
+      if (holder.key >= document.entities.size()) return false;
+      const SharedEntity& entity = document.entities[holder.key];
+      if (!listable_entity(entity) || entity->common().extension_dictionary != dictionary) return false;
+      record_key = entity->common().handle;
+      return true;
+    }
+    case Via::Object: {
+      const CadObject* object = document.objects.find(holder.key);
+      if (object == nullptr) return false;
+      const auto* evaluation = object->as<BlockEvaluationObject>();
+      if (document.extension_dictionary_handle(holder.key) != dictionary &&
+          (evaluation == nullptr || evaluation->common.extension_dictionary != dictionary)) {
+        return false;
+      }
+      record_key = holder.key;
+      return true;
+    }
+    case Via::RecordMap: {
+      const auto it = document.record_xdictionaries.find(holder.key);
+      if (it == document.record_xdictionaries.end() || it->second != dictionary) return false;
+      record_key = holder.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DictionaryUseIndex::shared(const CadDocument& document, std::uint64_t record, std::uint64_t dictionary) {
+  if (!m_built || document.entities.size() != m_entity_count) build(document);
+  // The candidates still naming the dictionary; the ones that no longer do
+  // are dropped, so each stale candidate is looked at once.
+  if (const auto it = m_holders.find(dictionary); it != m_holders.end()) {
+    std::vector<Holder>& list = it->second;
+    for (std::size_t i = 0; i < list.size();) {
+      std::uint64_t who = 0;
+      if (!holds(document, list[i], dictionary, who)) {
+        list[i] = list.back();
+        list.pop_back();
+        continue;
+      }
+      if (who != record) return true;
+      ++i;
+    }
+  }
+  // A record that finds the dictionary through the owner index is the owner
+  // of a dictionary carrying that handle; asked here, so that dictionaries
+  // added since the index was built need no report from their owner.
+  auto owner_names_it = [&](std::uint64_t key) {
+    const CadObject* found = document.objects.find(key);
+    if (found == nullptr || found->kind() != ObjectKind::Dictionary || found->handle() != dictionary) return false;
+    const std::uint64_t owner = found->owner();
+    return owner != record && document.objects.contains(owner) &&
+           document.extension_dictionary_handle(owner) == dictionary;
+  };
+  if (owner_names_it(dictionary)) return true;
+  if (const auto it = m_dictionaries_by_field.find(dictionary); it != m_dictionaries_by_field.end()) {
+    for (const std::uint64_t key : it->second) {
+      if (owner_names_it(key)) return true;
+    }
+  }
+  return false;
+}
+
+bool DictionaryUseIndex::listed_elsewhere(const CadDocument& document, std::uint64_t self, std::uint64_t target) {
+  if (!m_built || document.entities.size() != m_entity_count) build(document);
+  const auto it = m_listed_by.find(target);
+  if (it == m_listed_by.end()) return false;
+  std::vector<std::uint64_t>& list = it->second;
+  for (std::size_t i = 0; i < list.size();) {
+    if (list[i] == self) {
+      ++i;
+      continue;
+    }
+    const auto* other = document.objects.find_as<Dictionary>(list[i]);
+    if (other != nullptr && names_handle(other->entries, target)) return true;
+    list[i] = list.back();
+    list.pop_back();
+  }
+  return false;
+}
+
+void DictionaryUseIndex::changed(const CadDocument& document, std::uint64_t key) {
+  if (!m_built) return;
+  if (const auto it = m_entity_positions.find(key); it != m_entity_positions.end()) {
+    for (const std::size_t position : it->second) {
+      if (position >= document.entities.size()) continue;
+      const SharedEntity& entity = document.entities[position];
+      if (listable_entity(entity) && entity->common().extension_dictionary) {
+        add_holder(*entity->common().extension_dictionary, {position, Via::Entity});
+      }
+    }
+  }
+  index_object(document, key);
+  if (const auto it = document.record_xdictionaries.find(key); it != document.record_xdictionaries.end()) {
+    add_holder(it->second, {key, Via::RecordMap});
+  }
+}
 
 bool dictionary_contains_name(const CadDocument& document, std::optional<std::uint64_t> dictionary,
                               std::string_view name) {
@@ -93,7 +241,8 @@ bool dictionary_contains_name(const CadDocument& document, std::optional<std::ui
                      [name](const DictionaryEntry& e) { return vorn::equals_ignoring_ascii_case(e.name, name); });
 }
 
-void remove_dictionary_entry(CadDocument& document, Dictionary& dictionary, std::string_view name) {
+void remove_dictionary_entry(CadDocument& document, Dictionary& dictionary, std::string_view name,
+                             DictionaryUseIndex* uses) {
   std::optional<std::uint64_t> target;
   std::erase_if(dictionary.entries, [&](const DictionaryEntry& e) {
     if (!vorn::equals_ignoring_ascii_case(e.name, name)) return false;
@@ -105,9 +254,13 @@ void remove_dictionary_entry(CadDocument& document, Dictionary& dictionary, std:
   const std::uint64_t self = dictionary.common.handle;
   const auto* record = document.objects.find_as<XRecord>(*target);
   if (record == nullptr || record->common.owner != self) return;
-  for (const auto& [key, object] : document.objects) {
-    const auto* other = object.as<Dictionary>();
-    if (key != self && other != nullptr && names_handle(other->entries, *target)) return;
+  if (uses != nullptr) {
+    if (uses->listed_elsewhere(document, self, *target)) return;
+  } else {
+    for (const auto& [key, object] : document.objects) {
+      const auto* other = object.as<Dictionary>();
+      if (key != self && other != nullptr && names_handle(other->entries, *target)) return;
+    }
   }
   document.objects.remove(*target);
 }
@@ -205,7 +358,7 @@ void clone_dictionary_entries(CadDocument& document, Dictionary& copy, std::uint
 }
 
 Dictionary private_extension_dictionary(CadDocument& document, std::uint64_t record,
-                                        std::optional<std::uint64_t> extension_dictionary) {
+                                        std::optional<std::uint64_t> extension_dictionary, DictionaryUseIndex* uses) {
   const Dictionary* source =
       extension_dictionary ? document.objects.find_as<Dictionary>(*extension_dictionary) : nullptr;
   if (source == nullptr) {
@@ -216,8 +369,9 @@ Dictionary private_extension_dictionary(CadDocument& document, std::uint64_t rec
   }
   const std::uint64_t shared_handle = *extension_dictionary;
   Dictionary copy = *source;
-  if (!dictionary_is_shared(document, record, shared_handle) && copy.common.owner == record &&
-      copy.common.handle != 0) {
+  const bool shared = uses != nullptr ? uses->shared(document, record, shared_handle)
+                                      : dictionary_is_shared(document, record, shared_handle);
+  if (!shared && copy.common.owner == record && copy.common.handle != 0) {
     return copy;
   }
   copy.common.extension_dictionary = document.extension_dictionary_handle(shared_handle);
@@ -240,6 +394,9 @@ Dictionary private_extension_dictionary(CadDocument& document, std::uint64_t rec
   }
   for (DictionaryEntry& entry : copy.entries) remap_handle(memo, entry.handle);
   remap_handles(memo, copy.common.reactors);
+  if (uses != nullptr) {
+    for (const auto& [old_handle, new_handle] : memo) uses->changed(document, new_handle);
+  }
   return copy;
 }
 

@@ -55,7 +55,8 @@ std::optional<std::uint64_t> surface_history_to_write(const CadDocument& documen
 // Files the record under the key in the dictionary: the handle of a record the
 // dictionary already owns under that name is reused, else a new one is taken;
 // the dictionary ends with exactly one entry of that name, hard-owned.
-void file_owned_record(CadDocument& document, Dictionary& dictionary, const char* key, std::vector<DataItem> items) {
+std::uint64_t file_owned_record(CadDocument& document, Dictionary& dictionary, const char* key,
+                                std::vector<DataItem> items) {
   const std::uint64_t self = dictionary.common.handle;
   std::optional<std::uint64_t> handle;
   if (const auto existing = lookup_handle_by_name(dictionary, key)) {
@@ -74,6 +75,7 @@ void file_owned_record(CadDocument& document, Dictionary& dictionary, const char
   dictionary.entries.push_back({key, *handle});
   set_name_flag(dictionary, key, true);
   document.objects.insert(*handle, CadObject(std::move(record)));
+  return *handle;
 }
 
 }  // namespace
@@ -183,23 +185,30 @@ std::optional<CadDocument> build_roundtrip_xrecords(const CadDocument& document,
   // objects per entity would grow with entities times objects.
   HistoryNodeIndex history_nodes;
   for (const std::uint64_t handle : repairs) copy.ensure_history_evaluation_graph(handle, &history_nodes);
+  // Which records and dictionaries name what, kept up to date below, so each
+  // private dictionary costs its own records rather than a scan of the copy.
+  DictionaryUseIndex uses;
   for (LoftOptionsEntry& entry : lofts) {
     const auto* node = copy.objects.find_as<BlockEvaluationObject>(entry.node);
     const std::optional<std::uint64_t> reference = node ? node->common.extension_dictionary : std::nullopt;
-    Dictionary dictionary = private_extension_dictionary(copy, entry.node, reference);
+    Dictionary dictionary = private_extension_dictionary(copy, entry.node, reference, &uses);
     const std::uint64_t dictionary_handle = dictionary.common.handle;
     if (auto* target = copy.objects.find_mut_as<BlockEvaluationObject>(entry.node)) {
       target->common.extension_dictionary = dictionary_handle;
     }
     copy.record_xdictionaries[entry.node] = dictionary_handle;
+    std::optional<std::uint64_t> filed;
     if (entry.options) {
-      file_owned_record(copy, dictionary, kLoftOptionsKey, loft_options_items(*entry.options));
+      filed = file_owned_record(copy, dictionary, kLoftOptionsKey, loft_options_items(*entry.options));
     } else {
-      remove_dictionary_entry(copy, dictionary, kLoftOptionsKey);
+      remove_dictionary_entry(copy, dictionary, kLoftOptionsKey, &uses);
     }
     copy.objects.insert(dictionary_handle, CadObject(std::move(dictionary)));
+    uses.changed(copy, entry.node);
+    uses.changed(copy, dictionary_handle);
+    if (filed) uses.changed(copy, *filed);
   }
-  build_loft_roundtrip_records(copy, codec);
+  build_loft_roundtrip_records(copy, codec, &uses);
   struct SurfaceStep {
     std::uint64_t surface = 0;
     std::optional<std::uint64_t> history;  // none: remove the record
@@ -219,17 +228,21 @@ std::optional<CadDocument> build_roundtrip_xrecords(const CadDocument& document,
     CadEntity* entity = copy.entity_mut(step.surface);
     if (entity == nullptr) continue;
     const std::optional<std::uint64_t> reference = entity->common().extension_dictionary;
-    Dictionary dictionary = private_extension_dictionary(copy, step.surface, reference);
+    Dictionary dictionary = private_extension_dictionary(copy, step.surface, reference, &uses);
     const std::uint64_t dictionary_handle = dictionary.common.handle;
     if (CadEntity* target = copy.entity_mut(step.surface)) target->common_mut().extension_dictionary = dictionary_handle;
     copy.record_xdictionaries[step.surface] = dictionary_handle;
+    std::optional<std::uint64_t> filed;
     if (step.history) {
-      file_owned_record(copy, dictionary, kSurfaceHistoryKey,
-                        {DataItem{90, std::int32_t{1}}, DataItem{330, HandleValue{*step.history}}});
+      filed = file_owned_record(copy, dictionary, kSurfaceHistoryKey,
+                                {DataItem{90, std::int32_t{1}}, DataItem{330, HandleValue{*step.history}}});
     } else {
-      remove_dictionary_entry(copy, dictionary, kSurfaceHistoryKey);
+      remove_dictionary_entry(copy, dictionary, kSurfaceHistoryKey, &uses);
     }
     copy.objects.insert(dictionary_handle, CadObject(std::move(dictionary)));
+    uses.changed(copy, step.surface);
+    uses.changed(copy, dictionary_handle);
+    if (filed) uses.changed(copy, *filed);
   }
   return copy;
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -507,6 +510,180 @@ TEST(PrivateDictionaries, RemovalKeepsRecordsOtherDictionariesList) {
   Dictionary again = *document.objects.find_as<Dictionary>(0x30);
   remove_dictionary_entry(document, again, "OWNED");
   EXPECT_FALSE(document.objects.contains(0x31));
+}
+
+// Records of every kind that can name an extension dictionary: lines (their
+// member), loft nodes (their member), XRECORDs (their member, else the first
+// dictionary they own), and record_xdictionaries entries.
+struct UseFixture {
+  static constexpr std::uint64_t kLines = 0x20;
+  static constexpr std::uint64_t kDictionaries = 0x30;
+  static constexpr std::uint64_t kRecords = 0x40;
+  static constexpr std::uint64_t kNodes = 0x50;
+  static constexpr std::uint64_t kEach = 8;
+};
+
+CadDocument random_use_document(std::mt19937& random) {
+  auto pick = [&](std::uint64_t base) { return base + random() % UseFixture::kEach; };
+  auto maybe_dictionary = [&]() -> std::optional<std::uint64_t> {
+    if (random() % 3 == 0) return std::nullopt;
+    return pick(UseFixture::kDictionaries);
+  };
+  const std::uint64_t owner_bases[] = {UseFixture::kLines, UseFixture::kRecords, UseFixture::kNodes};
+  CadDocument document = base_document();
+  for (std::uint64_t i = 0; i < UseFixture::kEach; ++i) {
+    Line line;
+    line.common.handle = UseFixture::kLines + i;
+    line.common.extension_dictionary = maybe_dictionary();
+    document.push_entity(line);
+    Dictionary dictionary;
+    dictionary.common.handle = UseFixture::kDictionaries + i;
+    dictionary.common.owner = pick(owner_bases[random() % 3]);
+    for (std::uint64_t e = random() % 4; e > 0; --e) {
+      const char* names[] = {"OWNED", "KEEP", "OTHER"};
+      dictionary.entries.push_back({names[random() % 3], pick(UseFixture::kRecords)});
+    }
+    if (random() % 2 == 0) dictionary.hard_owned_names = {"OWNED"};
+    document.objects.insert(dictionary.common.handle, CadObject(dictionary));
+    XRecord record;
+    record.common.handle = UseFixture::kRecords + i;
+    record.common.owner = pick(UseFixture::kDictionaries);
+    if (random() % 4 == 0) record.common.extension_dictionary = pick(UseFixture::kDictionaries);
+    document.objects.insert(record.common.handle, CadObject(record));
+    BlockEvaluationObject node = loft_node(std::nullopt);
+    node.common.handle = UseFixture::kNodes + i;
+    node.common.extension_dictionary = maybe_dictionary();
+    document.objects.insert(node.common.handle, CadObject(node));
+    if (random() % 3 == 0) {
+      document.record_xdictionaries[pick(owner_bases[random() % 3])] = pick(UseFixture::kDictionaries);
+    }
+  }
+  return document;
+}
+
+// Points a record at a dictionary the way the export steps do.
+void name_dictionary(CadDocument& document, std::uint64_t record, std::uint64_t dictionary) {
+  if (CadEntity* line = document.entity_mut(record)) line->common_mut().extension_dictionary = dictionary;
+  if (auto* node = document.objects.find_mut_as<BlockEvaluationObject>(record)) {
+    node->common.extension_dictionary = dictionary;
+  }
+  if (auto* xrecord = document.objects.find_mut_as<XRecord>(record)) xrecord->common.extension_dictionary = dictionary;
+  document.record_xdictionaries[record] = dictionary;
+}
+
+// With the use index, a run of private dictionaries, entry removals and new
+// dictionaries (whose owners are not reported) gives, step by step, exactly
+// what the scans of the whole document give.
+TEST(PrivateDictionaries, UseIndexAnswersAsTheScans) {
+  {
+    SCOPED_TRACE("a dictionary added later under another key, found through its owner");
+    CadDocument indexed = shared_dictionary_document();
+    indexed.objects.find_mut_as<Dictionary>(0x30)->common.owner = 0x20;
+    indexed.entity_mut(0x21)->common_mut().extension_dictionary.reset();
+    CadDocument scanned = indexed;
+    DictionaryUseIndex uses;
+    EXPECT_FALSE(uses.shared(indexed, 0x20, 0x30));
+    // Stored under 0x38 with the handle 0x30 and owned by the foreign XRECORD,
+    // which thereby names 0x30; only the new dictionary is reported.
+    Dictionary later;
+    later.common.handle = 0x30;
+    later.common.owner = 0x32;
+    for (CadDocument* document : {&indexed, &scanned}) document->objects.insert(0x38, CadObject(later));
+    uses.changed(indexed, 0x38);
+    const Dictionary a = private_extension_dictionary(indexed, 0x20, 0x30, &uses);
+    const Dictionary b = private_extension_dictionary(scanned, 0x20, 0x30);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(b.common.handle, 0x30u);  // shared with the XRECORD: copied
+  }
+  std::mt19937 random(480);
+  const std::uint64_t record_bases[] = {UseFixture::kLines, UseFixture::kRecords, UseFixture::kNodes};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    CadDocument indexed = random_use_document(random);
+    CadDocument scanned = indexed;
+    DictionaryUseIndex uses;
+    for (int step = 0; step < 16; ++step) {
+      const std::uint64_t record = record_bases[random() % 3] + random() % UseFixture::kEach;
+      if (random() % 4 == 0) {
+        // A new dictionary owned by an existing record, then a line naming it.
+        Dictionary fresh;
+        fresh.common.handle = indexed.take_handle();
+        EXPECT_EQ(scanned.take_handle(), fresh.common.handle);
+        fresh.common.owner = record;
+        for (CadDocument* document : {&indexed, &scanned}) {
+          document->objects.insert(fresh.common.handle, CadObject(fresh));
+        }
+        uses.changed(indexed, fresh.common.handle);
+        const std::uint64_t line = UseFixture::kLines + random() % UseFixture::kEach;
+        for (CadDocument* document : {&indexed, &scanned}) name_dictionary(*document, line, fresh.common.handle);
+        uses.changed(indexed, line);
+        continue;
+      }
+      const std::optional<std::uint64_t> reference = indexed.extension_dictionary_handle(record);
+      ASSERT_EQ(reference, scanned.extension_dictionary_handle(record));
+      Dictionary a = private_extension_dictionary(indexed, record, reference, &uses);
+      Dictionary b = private_extension_dictionary(scanned, record, reference);
+      ASSERT_EQ(a, b) << "step " << step;
+      remove_dictionary_entry(indexed, a, "OWNED", &uses);
+      remove_dictionary_entry(scanned, b, "OWNED");
+      ASSERT_EQ(a, b) << "step " << step;
+      ASSERT_TRUE(indexed.objects == scanned.objects) << "step " << step;
+      const std::uint64_t handle = a.common.handle;
+      indexed.objects.insert(handle, CadObject(std::move(a)));
+      scanned.objects.insert(handle, CadObject(std::move(b)));
+      name_dictionary(indexed, record, handle);
+      name_dictionary(scanned, record, handle);
+      uses.changed(indexed, record);
+      uses.changed(indexed, handle);
+    }
+    EXPECT_TRUE(indexed.objects == scanned.objects);
+    EXPECT_EQ(indexed.record_xdictionaries, scanned.record_xdictionaries);
+  }
+}
+
+// Thousands of loft nodes sharing one extension dictionary: each gets its own
+// copy, and the sharing test no longer scans the whole document per node.
+TEST(RoundtripExport, ManyLoftNodesSharingADictionaryExportInLinearTime) {
+  constexpr std::uint64_t kCount = 12000;
+  constexpr std::uint64_t kShared = 0x30;
+  constexpr std::uint64_t kFirst = 0x1000;
+  CadDocument document = base_document();
+  document.next_handle = 0x100000;
+  document.header.handseed = 0x100000;
+  Dictionary shared;
+  shared.common.handle = kShared;
+  shared.common.owner = kFirst;
+  shared.entries = {{"OWNED", 0x31}};
+  document.objects.insert(kShared, CadObject(shared));
+  XRecord owned;
+  owned.common.handle = 0x31;
+  owned.common.owner = kShared;
+  document.objects.insert(0x31, CadObject(owned));
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    BlockEvaluationObject node = loft_node(sample_options());
+    node.common.handle = kFirst + i;
+    node.common.extension_dictionary = kShared;
+    document.objects.insert(node.common.handle, CadObject(node));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const auto exported = build_roundtrip_xrecords(document, export_line_codec());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%llu loft nodes exported in %.3f s\n", static_cast<unsigned long long>(kCount), seconds);
+  ASSERT_TRUE(exported.has_value());
+  std::set<std::uint64_t> dictionaries;
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    const Dictionary* own = dictionary_of(*exported, kFirst + i);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->common.owner, kFirst + i);
+    ASSERT_EQ(own->entries.size(), 2u);  // the copied record and the options
+    dictionaries.insert(own->common.handle);
+  }
+  // The shared dictionary belongs to the first node, which others name too,
+  // and to none of the rest: every node gets a copy of its own.
+  EXPECT_EQ(dictionaries.size(), kCount);
+  EXPECT_FALSE(dictionaries.contains(kShared));
+  // About 0.6 s here; a scan of the document per node took 11 s.
+  EXPECT_LT(seconds, 4.0);
 }
 
 TEST(PolyfaceMeshDefaults, NewDefault) {

@@ -14,6 +14,8 @@
 
 namespace kestrand {
 
+class DictionaryUseIndex;
+
 inline constexpr const char* kLoftReferencesKey = "QUORVANE_LOFT_REFERENCES_V1";
 inline constexpr const char* kLoftCurvesKey = "QUORVANE_LOFT_CURVES_V1";
 
@@ -79,7 +81,10 @@ bool needs_loft_roundtrip_records(const CadDocument& document);
 // Writes both records for every lofted surface (on the copy being exported),
 // removes stale ones and gives surfaces the curve copies they lack. A curves
 // record that the codec cannot decode is kept unchanged rather than dropped.
-void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec);
+// `uses`, when given, is the caller's index of dictionary uses on this
+// document, kept up to date here; else one is made for the call.
+void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec,
+                                  DictionaryUseIndex* uses = nullptr);
 // Gives every lofted surface the handles and curves its records hold, where it lacks them.
 void restore_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec);
 

@@ -510,6 +510,10 @@ struct Drawing {
   SharedEntity find_object(Handle handle) const;
   // The space whose shard index holds the handle (model first, then layouts).
   std::optional<Space> space_of_handle(Handle handle) const;
+  // The position of the first layout (table order) whose store holds the
+  // handle. With many layouts the answer comes from an index of their
+  // records, built on the first call and kept with the layout table.
+  std::optional<std::size_t> layout_holding(Handle handle) const;
   // The store of a space; a paper space is matched by its exact layout name.
   ObjectStore* space_store_mut(const Space& space);
   // Applies a change to a record of model space or a layout.

@@ -40,19 +40,23 @@ class NameTable {
   NameTable() = default;
   explicit NameTable(std::vector<T> items) : m_items(std::move(items)) {}
 
-  NameTable(const NameTable& other) : m_items(other.m_items), m_cell(shared_if_built(other.m_cell)) {}
+  NameTable(const NameTable& other)
+      : m_items(other.m_items), m_cell(shared_if_built(other.m_cell)), m_derived(std::atomic_load(&other.m_derived)) {}
   NameTable& operator=(const NameTable& other) {
     if (this != &other) {
       m_items = other.m_items;
       m_cell = shared_if_built(other.m_cell);
+      m_derived = std::atomic_load(&other.m_derived);
       m_linear_lookups.store(0, std::memory_order_relaxed);
     }
     return *this;
   }
-  NameTable(NameTable&& other) noexcept : m_items(std::move(other.m_items)), m_cell(std::move(other.m_cell)) {}
+  NameTable(NameTable&& other) noexcept
+      : m_items(std::move(other.m_items)), m_cell(std::move(other.m_cell)), m_derived(std::move(other.m_derived)) {}
   NameTable& operator=(NameTable&& other) noexcept {
     m_items = std::move(other.m_items);
     m_cell = std::move(other.m_cell);
+    m_derived = std::move(other.m_derived);
     m_linear_lookups.store(0, std::memory_order_relaxed);
     return *this;
   }
@@ -72,6 +76,7 @@ class NameTable {
   void push_back(T item) { items_mut().push_back(std::move(item)); }
   void drop_index() {
     m_cell.reset();
+    m_derived.reset();
     m_linear_lookups.store(0, std::memory_order_relaxed);
   }
 
@@ -92,6 +97,14 @@ class NameTable {
     const auto i = find_index(name);
     return i ? &m_items[*i] : nullptr;
   }
+
+  // An index a reader derives from the records (such as the layout holding a
+  // handle) and keeps with them: copies share it, and it is dropped with the
+  // name index on every mutable access, so it never outlives the records it
+  // was built from. Readers on several threads may store one each; any one
+  // of them is as good as another.
+  std::shared_ptr<const void> derived_index() const { return std::atomic_load(&m_derived); }
+  void keep_derived_index(std::shared_ptr<const void> index) const { std::atomic_store(&m_derived, std::move(index)); }
 
   // For tests and diagnostics.
   bool index_built() const {
@@ -137,6 +150,7 @@ class NameTable {
 
   std::vector<T> m_items;
   mutable std::shared_ptr<detail::NameIndexCell> m_cell;
+  mutable std::shared_ptr<const void> m_derived;
   mutable std::atomic<std::uint32_t> m_linear_lookups{0};
 };
 
