@@ -57,22 +57,52 @@ std::span<const Vec2> Scene::item_points(const SceneItem& item) const {
   return std::span<const Vec2>(pool.data() + item.first, item.count);
 }
 
-void Scene::add_warning(std::string text) {
+SceneWarnings::SceneWarnings(std::initializer_list<std::string> texts) {
+  for (const std::string& text : texts) add(text);
+}
+
+SceneWarnings& SceneWarnings::operator=(std::initializer_list<std::string> texts) {
+  clear();
+  for (const std::string& text : texts) add(text);
+  return *this;
+}
+
+SceneWarnings& SceneWarnings::operator=(std::vector<std::string> texts) {
+  clear();
+  for (std::string& text : texts) add(std::move(text));
+  return *this;
+}
+
+bool SceneWarnings::add(std::string text) {
   // A scan of the list per warning would be quadratic in the number of
   // distinct warnings (one per missing arrow block or image name of a file).
   const std::hash<std::string> hash;
-  if (warning_index.size() != warnings.size()) {
-    warning_index.clear();
-    warning_index.reserve(warnings.size());
-    for (std::size_t i = 0; i < warnings.size(); ++i) warning_index.emplace(hash(warnings[i]), i);
+  // Only a moved-from list can differ from its index; it is indexed afresh.
+  if (m_index.size() != m_texts.size()) {
+    m_index.clear();
+    for (std::size_t i = 0; i < m_texts.size(); ++i) m_index.emplace(hash(m_texts[i]), i);
   }
   const std::size_t key = hash(text);
-  const auto [first, last] = warning_index.equal_range(key);
+  const auto [first, last] = m_index.equal_range(key);
   for (auto it = first; it != last; ++it)
-    if (it->second < warnings.size() && warnings[it->second] == text) return;
-  warning_index.emplace(key, warnings.size());
-  warnings.push_back(std::move(text));
+    if (it->second < m_texts.size() && m_texts[it->second] == text) return false;
+  m_index.emplace(key, m_texts.size());
+  m_texts.push_back(std::move(text));
+  return true;
 }
+
+void SceneWarnings::clear() {
+  m_texts.clear();
+  m_index.clear();
+}
+
+std::vector<std::string> SceneWarnings::release() {
+  std::vector<std::string> texts = std::move(m_texts);
+  clear();
+  return texts;
+}
+
+void Scene::add_warning(std::string text) { warnings.add(std::move(text)); }
 
 void Scene::append_items_rebased(std::span<const SceneItem> other_items, Scene& target, std::uint32_t points_base,
                                  std::uint32_t fill_points_base, std::uint32_t images_base) {
@@ -121,7 +151,7 @@ void Scene::merge(Scene& target, Scene&& other) {
   target.truncated = target.truncated || other.truncated;
   // Equal texts are dropped here too, so a build split into parallel batches
   // lists each substitution once, as a sequential build does.
-  for (std::string& w : other.warnings) target.add_warning(std::move(w));
+  for (std::string& w : other.warnings.release()) target.add_warning(std::move(w));
   other = Scene{};
 }
 

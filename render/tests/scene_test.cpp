@@ -100,6 +100,46 @@ TEST(SceneWarnings, DistinctTextsOnceInLinearTime) {
   EXPECT_LT(seconds, 2.0);
 }
 
+// The list stays unique and in first-added order however it was reached: a
+// list assigned whole (also at its old size), a copied scene written on its
+// own, and a merge that brings texts already listed.
+TEST(SceneWarnings, UniqueAfterAssignmentCopiesAndMerges) {
+  using Texts = std::vector<std::string>;
+  Scene assigned;
+  assigned.add_warning("a");
+  assigned.warnings = {"b"};  // same size as before
+  assigned.add_warning("b");
+  assigned.add_warning("a");
+  EXPECT_EQ(assigned.warnings, (Texts{"b", "a"}));
+  assigned.warnings = {"c", "c", "d"};
+  assigned.add_warning("d");
+  EXPECT_EQ(assigned.warnings, (Texts{"c", "d"}));
+
+  Scene original;
+  original.add_warning("a");
+  original.add_warning("b");
+  Scene copy = original;
+  copy.add_warning("a");
+  copy.add_warning("c");
+  original.add_warning("b");
+  EXPECT_EQ(copy.warnings, (Texts{"a", "b", "c"}));
+  EXPECT_EQ(original.warnings, (Texts{"a", "b"}));
+
+  Scene target;
+  target.add_warning("x");
+  target.add_warning("y");
+  Scene other;
+  for (const char* text : {"y", "z", "x", "w", "z"}) other.add_warning(text);
+  Scene::merge(target, std::move(other));
+  EXPECT_EQ(target.warnings, (Texts{"x", "y", "z", "w"}));
+  target.add_warning("z");
+  target.add_warning("v");
+  EXPECT_EQ(target.warnings, (Texts{"x", "y", "z", "w", "v"}));
+  EXPECT_TRUE(other.warnings.empty());
+  other.add_warning("x");
+  EXPECT_EQ(other.warnings, (Texts{"x"}));
+}
+
 TEST(SceneMerge, EmptyScenesKeepBounds) {
   Scene a;
   Scene b;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <span>
@@ -149,6 +150,42 @@ struct SceneBounds {
 
 inline constexpr std::uint32_t kNoLayer = 0xFFFFFFFFu;
 
+// The warning texts of a scene: each text once, in the order first added.
+// The list is read like a vector and written only through `add` or a whole
+// assignment, so the hash index kept beside it always matches it and adding
+// a text is a probe instead of a scan of every earlier one.
+class SceneWarnings {
+ public:
+  using value_type = std::string;
+  using const_iterator = std::vector<std::string>::const_iterator;
+  using iterator = const_iterator;
+
+  SceneWarnings() = default;
+  SceneWarnings(std::initializer_list<std::string> texts);
+  SceneWarnings& operator=(std::initializer_list<std::string> texts);
+  SceneWarnings& operator=(std::vector<std::string> texts);
+
+  // Appends the text unless an equal text is listed; true when appended.
+  bool add(std::string text);
+  void clear();
+  // Gives the texts away in their order and leaves the list empty.
+  std::vector<std::string> release();
+
+  const std::vector<std::string>& texts() const { return m_texts; }
+  const_iterator begin() const { return m_texts.begin(); }
+  const_iterator end() const { return m_texts.end(); }
+  std::size_t size() const { return m_texts.size(); }
+  bool empty() const { return m_texts.empty(); }
+  const std::string& operator[](std::size_t i) const { return m_texts[i]; }
+
+  friend bool operator==(const SceneWarnings& a, const SceneWarnings& b) { return a.m_texts == b.m_texts; }
+  friend bool operator==(const SceneWarnings& a, const std::vector<std::string>& b) { return a.m_texts == b; }
+
+ private:
+  std::vector<std::string> m_texts;
+  std::unordered_multimap<std::size_t, std::size_t> m_index;  // text hash -> position
+};
+
 // Scene-building types of the library's own, used by Scene::add_text.
 class SceneBuilder;
 struct EntityContext;
@@ -163,11 +200,7 @@ struct Scene {
   std::vector<SceneImage> images;
   std::vector<std::uint32_t> item_layers;  // mode 1 only: layer index per item (kNoLayer unknown); may be shorter
   std::vector<SceneGlyph> glyphs;          // mode 1 only
-  std::vector<std::string> warnings;       // unique texts about substituted content
-  // `warnings` by text hash (hash, position), so that adding a warning is a
-  // probe instead of a scan of every earlier one; add_warning rebuilds it
-  // when the list was changed without it.
-  std::unordered_multimap<std::size_t, std::size_t> warning_index;
+  SceneWarnings warnings;                  // unique texts about substituted content
   std::vector<LineStyle> line_styles;      // per item; missing entries are plain
   SceneBounds bounds;
   std::uint64_t nested_records = 0;  // records built inside references and clipped content

@@ -111,21 +111,25 @@ TEST(ExtendedObjectMembers, RenderSettingsPredefinedBitAndClassVersionByRelease)
 
 // The shared head reader follows its arguments: the release and the preset
 // kind choose the class-version adjustment, read_predefined alone the bit.
+// The head is read into an output that holds an earlier record's values.
 TEST(ExtendedObjectMembers, RenderSettingsHeadFollowsItsArguments) {
   struct Case {
     DwgVersion version;
     bool rapid;
     bool read_predefined;
     std::int32_t stored_version;
+    DwgVersion file = version;  // the release the record is written in
   };
   for (const Case& c : {Case{DwgVersion::AC1024, false, true, 2}, Case{DwgVersion::AC1027, false, false, 1},
                         Case{DwgVersion::AC1032, false, false, 1}, Case{DwgVersion::AC1027, true, false, 3},
-                        Case{DwgVersion::AC1032, true, true, 2}, Case{DwgVersion::AC1024, true, false, 2}}) {
-    EntityRecordBuilder b(c.version);
+                        Case{DwgVersion::AC1032, true, true, 2}, Case{DwgVersion::AC1024, true, false, 2},
+                        Case{DwgVersion::AC1027, true, false, 3, DwgVersion::AC1032}}) {
+    EntityRecordBuilder b(c.file);
     write_render_common(b, 2);
     b.main.write_bit(true);
     MergedReader r = b.reader();
     RenderSettingsCommon common;
+    common.predefined = true;
     DwgObjectReader::read_render_settings_common(common, r, c.version, c.rapid, c.read_predefined);
     EXPECT_EQ(common.class_version, c.stored_version);
     EXPECT_EQ(common.name, "Preset");

@@ -1,5 +1,6 @@
 // Solid-history records: the root, node headers, bodies by class, sweep
 // option bytes and loft profile lists.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -422,6 +423,91 @@ TEST(SolidHistoryReader, RejectedTaggedProfilesDoNotCopyTheRestOfTheRecord) {
   EXPECT_EQ(loft.draft[3], 0.5);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
   EXPECT_LT(seconds, 10.0);
+}
+
+// SAB bytes of an exact size: the header of an empty model, records of one
+// padding text each ("pad", a text with a two-byte length) and, when asked,
+// the end marker. Each padding record takes 9 bytes plus its text.
+constexpr std::uint8_t kEndMarker[] = {14, 3, 'E', 'n', 'd', 14, 2, 'o', 'f', 14, 4, 'A', 'C',
+                                       'I', 'S', 13, 4, 'd', 'a', 't', 'a'};
+
+std::vector<std::uint8_t> sab_header() {
+  std::vector<std::uint8_t> bytes = sab_bytes();
+  const std::size_t marker = sizeof(kEndMarker);
+  EXPECT_TRUE(bytes.size() > marker && std::equal(std::begin(kEndMarker), std::end(kEndMarker), bytes.end() - marker));
+  bytes.resize(bytes.size() - marker);
+  return bytes;
+}
+
+void append_padding_record(std::vector<std::uint8_t>& bytes, std::size_t record_size) {
+  const std::size_t text = record_size - 9;
+  for (std::uint8_t b : {std::uint8_t{13}, std::uint8_t{3}, std::uint8_t{'p'}, std::uint8_t{'a'}, std::uint8_t{'d'},
+                         std::uint8_t{8}, static_cast<std::uint8_t>(text), static_cast<std::uint8_t>(text >> 8)})
+    bytes.push_back(b);
+  bytes.insert(bytes.end(), text, std::uint8_t{'x'});
+  bytes.push_back(17);
+}
+
+// Inline body profiles whose SAB data ends around the sizes at which the
+// reader widens what it parses: each reads as a parse of all the bytes left
+// in the record does, accepted up to its end marker (the stream then just
+// after it) or rejected and read as entity bits.
+TEST(SolidHistoryReader, InlineProfilesEndingAroundTheParsedWindowReadAsAWholeParse) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> records;  // sizes of the padding records
+    bool marker;                       // end marker after the records
+    std::vector<std::uint8_t> after;   // bytes after the records (and marker)
+    std::size_t accepted;              // SAB bytes kept; 0: rejected
+  };
+  const std::size_t head = sab_header().size();
+  const std::size_t marker = sizeof(kEndMarker);
+  const std::size_t to_4096 = 4096 - head - marker;  // one record that puts the marker's end at 4096
+  const Case cases[] = {
+      {"MarkerEndsOneByteBefore", {to_4096 - 1}, true, {}, 4095},
+      {"MarkerEndsAtTheEnd", {to_4096}, true, {}, 4096},
+      {"MarkerEndsOneBytePast", {to_4096 + 1}, true, {}, 4097},
+      // The marker's first name part ends at 4096: the next type byte lies
+      // beyond the first bytes parsed.
+      {"MarkerCutAfterItsFirstPart", {to_4096 + marker - 5}, true, {}, head + to_4096 + 2 * marker - 5},
+      {"MarkerInTheThirdWidening", {9000, 9000}, true, {}, head + 18000 + marker},
+      // Records fill the first 4096 bytes exactly; a parse of those alone
+      // ends without a marker, the whole parse goes on to the later ones.
+      {"RecordsEndAtTheEndThenMore", {to_4096 + marker, 300}, true, {}, head + to_4096 + marker + 300 + marker},
+      // The same, but the byte after the first 4096 is no SAB type: the whole
+      // parse fails, so the profile is read as entity bits.
+      {"RecordsEndAtTheEndThenABadByte", {to_4096 + marker}, false, {1, 0, 0, 0, 0, 0, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> sab = sab_header();
+    for (std::size_t size : c.records) append_padding_record(sab, size);
+    if (c.marker) sab.insert(sab.end(), std::begin(kEndMarker), std::end(kEndMarker));
+    sab.insert(sab.end(), c.after.begin(), c.after.end());
+    RecordBuilder b(DwgVersion::AC1027);
+    write_revolve_fields(b);
+    b.main.write_bit_long(38);
+    b.main.write_bit(false);
+    b.main.write_bit(true);
+    b.main.write_bit_short(2);
+    b.main.write_raw_bytes(sab);
+    b.main.write_bit_short(77);
+    for (int k = 0; k < 64; ++k) b.main.write_raw_char(0xEE);  // more record after the profile
+    MergedReader r;
+    const auto out = read_history_record(b, "ACSH_REVOLVE_CLASS", &r);
+    const auto& profile = std::get<ShRevolveBody>(std::get<ShNodeRecord>(*out).body).profile;
+    ASSERT_TRUE(profile.has_value()) << c.name;
+    if (c.accepted == 0) {
+      EXPECT_TRUE(std::holds_alternative<EmbeddedEntity>(profile->value)) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<AcisData>(profile->value)) << c.name;
+    const std::vector<std::uint8_t>& kept = std::get<AcisData>(profile->value).sab_data;
+    EXPECT_EQ(kept.size(), c.accepted) << c.name;
+    EXPECT_TRUE(kept == std::vector<std::uint8_t>(sab.begin(), sab.begin() + static_cast<std::ptrdiff_t>(c.accepted)))
+        << c.name;
+    EXPECT_EQ(r.read_bit_short(), 77) << c.name;
+    EXPECT_EQ(r.first_stream_error(), std::nullopt) << c.name;
+  }
 }
 
 TEST(SolidHistoryReader, BrepNodeReadsModelerData) {

@@ -168,6 +168,9 @@ namespace kestrand {
 
 void DwgObjectReader::read_render_settings_common(RenderSettingsCommon& out, MergedReader& r, DwgVersion version,
                                                   bool rapid, bool read_predefined) {
+  // Every field is the record's: a head without the predefined bit reads it
+  // as false, whatever `out` held before.
+  out = RenderSettingsCommon{};
   record_fields::FieldReader stream(r);
   record_fields::visit_render_head(stream, out, version, rapid, read_predefined);
 }
