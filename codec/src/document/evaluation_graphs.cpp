@@ -81,10 +81,14 @@ std::optional<SolidHistoryView> CadDocument::solid_history_view(uint64_t entity_
     if (!index->filled) {
       // Every node under each solid history its chain reaches, once.
       index->nodes.clear();
+      index->open_ends.clear();
       for (const auto& [key, object] : objects) {
         if (!is_history_node(object)) continue;
         std::vector<uint64_t> reached =
             owner_chain(object.as<BlockEvaluationObject>()->common.owner, owner_of);
+        // A chain cut short by a missing record goes on once a record takes
+        // that handle, so such a handle is kept to tell when to fill anew.
+        if (reached.size() <= 16 && !owner_of(reached.back())) index->open_ends.insert(reached.back());
         std::sort(reached.begin(), reached.end());
         reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
         for (const uint64_t owner : reached)
@@ -222,8 +226,10 @@ std::optional<SolidHistoryView> CadDocument::ensure_history_evaluation_graph(uin
   object.graph = std::move(graph);
   object.common.handle = graph_handle;
   object.common.owner = view->history;
-  // An object the graph displaces may have been on some node's owner chain.
-  if (objects.insert(graph_handle, std::move(object)).has_value() && index != nullptr) index->filled = false;
+  // An object the graph displaces may have been on some node's owner chain,
+  // and a chain that stopped at the new handle now goes on through the graph.
+  const bool displaced = objects.insert(graph_handle, std::move(object)).has_value();
+  if (index != nullptr && (displaced || index->open_ends.contains(graph_handle))) index->filled = false;
   if (auto* history = objects.find_mut_as<BlockEvaluationObject>(view->history);
       history != nullptr && history->sub_kind == BlockEvaluationObject::kShHistory && history->history) {
     history->history->graph = graph_handle;

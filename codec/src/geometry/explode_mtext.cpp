@@ -32,9 +32,10 @@ ColumnPlace column_place(const MText& mtext, std::size_t index, std::size_t coun
 
 bool is_blank_format(const MTextFormatState& f) { return f == MTextFormatState{}; }
 
-// The larger of v and 1e-9; a NaN (an \H code of "nan") gives 1e-9 too, so no
-// TEXT gets a NaN height or width factor.
-double at_least_tiny(double v) { return v > 1e-9 ? v : 1e-9; }
+// The larger of v and 1e-9; a value that is not finite (an \H code of "nan"
+// or "inf", or factors whose product overflows) gives 1e-9 too, so no TEXT gets
+// a height or width factor that would put the later runs at NaN positions.
+double at_least_tiny(double v) { return v > 1e-9 && std::isfinite(v) ? v : 1e-9; }
 
 Text base_text(const MText& mtext) {
   Text text;

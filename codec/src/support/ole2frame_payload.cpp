@@ -28,7 +28,22 @@ void write_f64(std::vector<std::uint8_t>& out, double v) {
 
 bool near(double a, double b) { return std::fabs(a - b) <= (std::max(std::fabs(a), std::fabs(b)) + 1.0) * 1e-6; }
 
+// Whether two coordinates differ only by the rounding of a value written as
+// DXF text (16 or more significant digits).
+bool same_as_text(double a, double b) { return a == b || std::fabs(a - b) <= std::max(std::fabs(a), std::fabs(b)) * 1e-12; }
+
+bool same_corner(const Vector3& a, const Vector3& b) {
+  return same_as_text(a.x, b.x) && same_as_text(a.y, b.y) && same_as_text(a.z, b.z);
+}
+
 }  // namespace
+
+Ole2FramePayload with_frame_corners(Ole2FramePayload payload, const Vector3& upper_left,
+                                    const Vector3& lower_right) {
+  if (!same_corner(payload.upper_left, upper_left)) payload.upper_left = upper_left;
+  if (!same_corner(payload.lower_right, lower_right)) payload.lower_right = lower_right;
+  return payload;
+}
 
 // `compound` is the compound-file reader's CompoundPayload, the name that reader gives its result.
 Ole2FramePayload parse_ole2frame_payload(const std::vector<std::uint8_t>& data) {

@@ -398,3 +398,26 @@ TEST(HistoryGraph, ManySolidHistoriesGetTheirGraphsInLinearTime) {
   }
   EXPECT_LT(seconds, 8.0);
 }
+
+// A node whose owner chain stopped at a handle no record had: once a new graph
+// takes that handle, the chain goes on through the graph to its history (and
+// that history's owner), and the index is filled anew to see it.
+TEST(HistoryGraph, AGraphUnderAMissingOwnerRefillsTheIndex) {
+  CadDocument doc = history_document(1, {{1, 0}});
+  Solid3D other;
+  other.common.handle = 0x11;
+  other.history_handle = 0x60;
+  doc.push_entity(CadEntity(other));
+  doc.objects.insert(0x60, history_object(0, 1));
+  doc.objects.find_mut_as<BlockEvaluationObject>(0x20)->common.owner = 0x60;
+  doc.objects.insert(0x70, node_object(0x100, 2, 0));  // 0x100: where the first graph will go
+  HistoryNodeIndex index;
+  EXPECT_EQ(doc.solid_history_view(0x11, &index)->nodes, (std::vector<uint64_t>{0x30}));  // through 0x20
+  const std::optional<SolidHistoryView> built = doc.ensure_history_evaluation_graph(0x10, &index);
+  ASSERT_TRUE(built.has_value());
+  EXPECT_EQ(built->graph, 0x100u);
+  EXPECT_EQ(built, doc.solid_history_view(0x10));
+  EXPECT_EQ(built->nodes, (std::vector<uint64_t>{0x30, 0x70}));
+  EXPECT_EQ(doc.solid_history_view(0x11, &index), doc.solid_history_view(0x11));
+  EXPECT_EQ(doc.solid_history_view(0x11, &index)->nodes, (std::vector<uint64_t>{0x30, 0x70}));
+}

@@ -171,6 +171,9 @@ TEST(ExplodeMText, NanCodesGiveUsableTextValues) {
       {"{\\Hnan;a}b", 1e-9, 1.0},
       {"{\\Wnan;a}b", 1.0, 1e-9},
       {"{\\H0x;a}b", 1e-9, 1.0},
+      {"{\\Hinfx;a}b", 1e-9, 1.0},
+      {"{\\H1e200x;\\H1e200x;a}b", 1e-9, 1.0},
+      {"{\\Winf;a}b", 1.0, 1e-9},
   };
   for (const Case& c : cases) {
     const auto runs = texts(explode_mtext(mtext(c.text)));
@@ -179,6 +182,7 @@ TEST(ExplodeMText, NanCodesGiveUsableTextValues) {
     EXPECT_EQ(runs[0].width_factor, c.width_factor) << c.text;
     EXPECT_EQ(runs[1].height, 1.0) << c.text;
     EXPECT_FALSE(std::isnan(runs[1].insertion_point.x)) << c.text;
+    EXPECT_FALSE(std::isnan(runs[1].insertion_point.y)) << c.text;
   }
   const auto slanted = texts(explode_mtext(mtext("{\\Qnan;a}b")));
   ASSERT_EQ(slanted.size(), 2u);

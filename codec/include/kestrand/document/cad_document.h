@@ -121,10 +121,12 @@ struct SolidHistoryView {
 // The history-node records of a document by the solid histories their owner
 // chains reach, for a run of history look-ups over many entities: each one
 // then reads the nodes of its own history instead of walking every object.
-// Filled on first use; an object displaced from the map marks it for filling
+// Filled on first use; an object displaced from the map, or a new one under a
+// handle where a chain stopped for want of a record, marks it for filling
 // anew, since the owner chains may have changed.
 struct HistoryNodeIndex {
   std::unordered_map<uint64_t, std::vector<uint64_t>> nodes;  // history -> node keys
+  std::unordered_set<uint64_t> open_ends;  // owners no record had when filled
   bool filled = false;
 };
 

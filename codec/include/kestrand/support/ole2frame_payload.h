@@ -15,4 +15,10 @@ namespace kestrand {
 Ole2FramePayload parse_ole2frame_payload(const std::vector<std::uint8_t>& data);
 std::vector<std::uint8_t> build_ole2frame_payload(const Ole2FramePayload& payload);
 
+// The payload with the frame's corners in its header. A corner that agrees with
+// the header's own to the digits a DXF text value carries keeps the header's
+// value, so an unmoved frame read from DXF writes back the bytes it was read with.
+Ole2FramePayload with_frame_corners(Ole2FramePayload payload, const Vector3& upper_left,
+                                    const Vector3& lower_right);
+
 }  // namespace kestrand

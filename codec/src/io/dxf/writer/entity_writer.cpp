@@ -451,11 +451,11 @@ void write_ole2frame(SectionWriterContext& c, const Ole2Frame& e) {
   w.write_i16(73, e.group_73);
   // The frame header inside the data repeats the corners: it is rebuilt from
   // the frame's own corners, which a move or transform may have changed, as the
-  // DWG writer does, so the 310 data never contradicts groups 10 and 11.
-  Ole2FramePayload framed = e.payload;
-  framed.upper_left = e.first_corner;
-  framed.lower_right = e.second_corner;
-  const std::vector<std::uint8_t> payload = build_ole2frame_payload(framed);
+  // DWG writer does, so the 310 data never contradicts groups 10 and 11. Kept
+  // as read where the corners differ only by the rounding of their DXF text:
+  // an unmoved frame then writes back the bytes it was read with.
+  const std::vector<std::uint8_t> payload =
+      build_ole2frame_payload(with_frame_corners(e.payload, e.first_corner, e.second_corner));
   if (!payload.empty()) {
     w.write_i32(90, static_cast<std::int64_t>(payload.size()));
     w.write_binary_pieces(310, payload);

@@ -271,6 +271,57 @@ TEST(Ole2FrameEntity, FrameHeaderFollowsTheMovedCorners) {
   EXPECT_EQ(first_value(f.groups(), "10"), "5.0");
 }
 
+// A frame read from DXF has corners parsed from 16-digit text, which may miss
+// the last bits of the header's binary corners: unmoved, it writes the 310 data
+// byte for byte as read; a corner moved by a real distance, or with a z away
+// from the header's, puts its new values in the header.
+TEST(Ole2FrameEntity, AnUnmovedFrameWritesItsDataAsRead) {
+  const double x0 = 30.13602472538446, y0 = -18.988828294028693, x1 = 35.271881167532854, y1 = -22.39344715050545;
+  std::vector<std::uint8_t> bytes = {0x80, 0x55};
+  for (const double v : {x0, y0, 0.0, x1, y0, 0.0, x1, y1, 0.0, x0, y1, 0.0}) {
+    auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i, bits >>= 8) bytes.push_back(static_cast<std::uint8_t>(bits));
+  }
+  const std::vector<std::uint8_t> file = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  bytes.insert(bytes.end(), file.begin(), file.end());
+  bytes.resize(bytes.size() + 300, 0x5A);
+  struct Case {
+    Vector3 first, second;
+    bool kept;
+  };
+  const Case cases[] = {
+      {{x0, y0, 0}, {x1, y1, 0}, true},                                           // the header's own values
+      {{30.13602472538446, -18.98882829402869, 0}, {35.27188116753285, y1, 0}, true},  // as 16-digit text
+      {{x0 + 1e-3, y0, 0}, {x1, y1, 0}, false},                                   // moved
+      {{x0, y0, 0}, {x1, y1, 1e-9}, false},                                       // a z away from 0
+  };
+  for (const Case& test : cases) {
+    Ole2Frame frame;
+    frame.common.handle = 0x48;
+    frame.payload = parse_ole2frame_payload(bytes);
+    ASSERT_EQ(frame.payload.prefix.kind, OleFramePrefix::Kind::Parsed);
+    frame.first_corner = test.first;
+    frame.second_corner = test.second;
+    Fixture f;
+    ASSERT_TRUE(write_entity(f.context, CadEntity(frame), 0x1F).ok());
+    std::string hex;
+    for (const std::string& group : f.groups()) {
+      if (group.starts_with("310|")) hex += group.substr(4);
+    }
+    std::vector<std::uint8_t> written;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+      written.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    ASSERT_EQ(written.size(), bytes.size());
+    EXPECT_EQ(written == bytes, test.kept) << test.first.x << " " << test.second.z;
+    if (!test.kept) {
+      const Ole2FramePayload read_back = parse_ole2frame_payload(written);
+      EXPECT_EQ(read_back.upper_left, test.first);
+      EXPECT_EQ(read_back.lower_right, test.second);
+    }
+  }
+}
+
 // The groups from a record's first subclass marker to its end.
 std::vector<std::string> from_marker(const std::vector<std::string>& g, const std::string& marker) {
   const auto at = std::find(g.begin(), g.end(), marker);

@@ -18,10 +18,8 @@ void write_ole2frame_record(DwgObjectWriter& writer, const Ole2Frame& frame) {
   }
   // The frame's own corners are the ones the payload header carries; a frame
   // without stored header bytes gets the header built from its corners.
-  Ole2FramePayload payload = frame.payload;
+  Ole2FramePayload payload = with_frame_corners(frame.payload, frame.first_corner, frame.second_corner);
   if (payload.prefix.kind == OleFramePrefix::Kind::Empty) payload.prefix.kind = OleFramePrefix::Kind::Parsed;
-  payload.upper_left = frame.first_corner;
-  payload.lower_right = frame.second_corner;
   const std::vector<std::uint8_t> bytes = build_ole2frame_payload(payload);
   m.write_bit_long(static_cast<std::int32_t>(bytes.size()));
   m.write_raw_bytes(bytes);
