@@ -395,6 +395,61 @@ TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
   }
 }
 
+// Every MATERIAL group from its own value: the three colours, the six maps
+// under their own codes (each map's values apart from the others'), and the
+// factors between them, in file order.
+TEST(MaterialWriter, EveryGroupInOrder) {
+  Material m;
+  m.common.handle = 0x75;
+  m.name = "Brick";
+  m.description = "Red brick";
+  m.colors_and_factors.values = {std::int32_t{1}, 0.125,  std::int32_t{0x112233}, std::int32_t{0},
+                                 0.25,            std::int32_t{0x445566},         std::int32_t{1},
+                                 0.375,           std::int32_t{0x778899},         0.625,
+                                 0.875,           1.5,    0.0625,                 3.25,
+                                 0.1875,          std::int32_t{2},                std::int32_t{21},
+                                 std::int32_t{1}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    MaterialMap& map = m.channels[i];
+    map.blend_factor = 0.5 + static_cast<double>(i);
+    map.file_name = fmt::format("map{}.png", i);
+    map.use_current_scene = i == 2;
+    map.projection = 3;
+    map.tiling = 4;
+    map.auto_transform = 5;
+    std::array<double, 16> transform{};
+    for (std::size_t k = 0; k < 16; ++k) transform[k] = static_cast<double>(100 * (i + 1) + k);
+    map.transform = transform;
+  }
+  const auto map_groups = [](std::size_t i, std::vector<std::string> codes) {
+    // codes: blend, source, file, projection, tiling, auto-transform, matrix
+    std::vector<std::string> out = {codes[0] + "|" + fmt::format("{:.1f}", 0.5 + static_cast<double>(i)),
+                                    codes[2] + "|" + fmt::format("map{}.png", i),
+                                    codes[1] + "|" + (i == 2 ? "0" : "1"), codes[3] + "|3", codes[4] + "|4",
+                                    codes[5] + "|5"};
+    for (std::size_t k = 0; k < 16; ++k) out.push_back(codes[6] + "|" + fmt::format("{}.0", 100 * (i + 1) + k));
+    return out;
+  };
+  std::vector<std::string> expected = {"100|AcDbMaterial", "1|Brick", "2|Red brick", "70|1", "40|0.125", "90|1122867",
+                                       "71|0", "41|0.25"};
+  const auto add = [&expected](const std::vector<std::string>& more) {
+    expected.insert(expected.end(), more.begin(), more.end());
+  };
+  add(map_groups(0, {"42", "72", "3", "73", "74", "75", "43"}));
+  add({"76|1", "45|0.375", "92|7833753", "44|0.625"});
+  add(map_groups(1, {"46", "77", "4", "78", "79", "170", "47"}));
+  add(map_groups(2, {"48", "171", "6", "172", "173", "174", "49"}));
+  add({"140|0.875"});
+  add(map_groups(3, {"141", "175", "7", "176", "177", "178", "142"}));
+  add(map_groups(4, {"143", "179", "8", "270", "271", "272", "144"}));
+  add({"145|1.5"});
+  add(map_groups(5, {"146", "273", "9", "274", "275", "276", "147"}));
+  add({"148|0.0625", "90|3", "149|3.25", "468|0.1875", "93|2", "94|21", "282|1"});
+  Fixture f;
+  ASSERT_TRUE(write_further_object(f.context, CadObject(m)).has_value());
+  EXPECT_EQ(from(f.groups(), "100|"), expected);
+}
+
 // A colour triple writes its method and factor, and its value only when the
 // method is 1 (an override), as 0 when the material holds none.
 TEST(MaterialWriter, ColourValueOnlyForAnOverride) {
@@ -1040,6 +1095,137 @@ TEST(TableStyleWriter, CellStyleTypesUnderTheirReaderCodes) {
     EXPECT_EQ(std::vector<std::string>(at, at + 3),
               (std::vector<std::string>{data, "91|" + std::to_string(row.unit_type), std::string("1|") + row.format}));
     ++at;
+  }
+}
+
+// A TABLESTYLE without kept groups: every group from its own field, the three
+// row styles in order, each border's groups under its own codes, true colours
+// as 7 with their RGB groups after the borders, the annotative data last.
+TEST(TableStyleWriter, EveryGroupInOrder) {
+  CadDocument doc;
+  CadTableStyle style;
+  style.common.handle = 0x71;
+  style.common.owner = 0x72;
+  style.name = "Plain";
+  style.flow_direction = 1;
+  style.suppress_title = true;
+  style.horizontal_margin = 0.125;
+  style.vertical_margin = 0.375;
+  style.annotative = true;
+  style.cell_styles.assign(3, CellStyle{});
+  for (int i = 0; i < 3; ++i) {
+    CellStyle& cell = style.cell_styles[static_cast<std::size_t>(i)];
+    const int base = 100 * (i + 1);
+    cell.text_style_name = fmt::format("Row{}", i);
+    cell.text_height = base + 0.5;
+    cell.alignment = static_cast<std::int16_t>(base + 1);
+    cell.text_color = CadColor::index(static_cast<std::uint8_t>(i + 1));
+    cell.fill_color = CadColor::index(static_cast<std::uint8_t>(i + 4));
+    cell.fill_on = i != 1;
+    cell.data_type = base + 2;
+    cell.unit_type = base + 3;
+    cell.format = fmt::format("%f{}", i);
+    for (int k = 0; k < 6; ++k) {
+      CellBorder& border = cell.borders[static_cast<std::size_t>(k)];
+      border.line_weight = static_cast<std::int16_t>(base + 10 + k);
+      border.visible = k % 2 == 0;
+      border.color = CadColor::index(static_cast<std::uint8_t>(10 + 6 * i + k));
+    }
+  }
+  CellStyle& title = style.cell_styles[2];
+  title.text_color = CadColor::rgb(0, 0, 255);
+  title.fill_color = CadColor::rgb(1, 2, 3);
+  title.borders[5].color = CadColor::rgb(4, 5, 6);
+  doc.objects.insert(0x71, style);
+  Fixture f(DwgVersion::AC1024);
+  ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+  std::vector<std::string> g = from(f.groups(), "0|TABLESTYLE");
+  g.erase(std::find_if(g.begin() + 1, g.end(), [](const std::string& s) { return s.starts_with("0|"); }), g.end());
+  std::vector<std::string> expected = {"0|TABLESTYLE", "5|71",    "330|72",  "100|AcDbTableStyle", "3|Plain",
+                                       "70|1",         "71|1",    "40|0.125", "41|0.375",          "280|1",
+                                       "281|0"};
+  const std::vector<std::vector<std::string>> rows = {
+      {"7|Row0", "140|100.5", "170|101", "62|1", "63|4", "283|1", "90|102", "91|103", "1|%f0",
+       "274|110", "284|1", "64|10", "275|111", "285|0", "65|11", "276|112", "286|1", "66|12",
+       "277|113", "287|0", "67|13", "278|114", "288|1", "68|14", "279|115", "289|0", "69|15"},
+      {"7|Row1", "140|200.5", "170|201", "62|2", "63|5", "283|0", "90|202", "91|203", "1|%f1",
+       "274|210", "284|1", "64|16", "275|211", "285|0", "65|17", "276|212", "286|1", "66|18",
+       "277|213", "287|0", "67|19", "278|214", "288|1", "68|20", "279|215", "289|0", "69|21"},
+      {"7|Row2", "140|300.5", "170|301", "62|7", "63|7", "283|1", "90|302", "91|303", "1|%f2",
+       "274|310", "284|1", "64|22", "275|311", "285|0", "65|23", "276|312", "286|1", "66|24",
+       "277|313", "287|0", "67|25", "278|314", "288|1", "68|26", "279|315", "289|0", "69|7", "427|263430",
+       "420|255", "421|66051"},
+  };
+  for (const auto& row : rows) expected.insert(expected.end(), row.begin(), row.end());
+  expected.insert(expected.end(), {"1001|AcadAnnotative", "1000|AnnotativeData", "1002|{", "1070|1", "1070|1",
+                                   "1002|}"});
+  EXPECT_EQ(g, expected);
+}
+
+// Groups 71, 280 and 281 from the flags word and the two suppression switches.
+TEST(TableStyleWriter, SuppressionGroupsFromFlagsAndSwitches) {
+  struct Case {
+    std::int16_t flags;
+    bool title;
+    bool header;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {0, false, false, {"71|0", "280|0", "281|0"}}, {0, true, false, {"71|1", "280|1", "281|0"}},
+      {0, false, true, {"71|2", "280|0", "281|1"}},  {2, false, false, {"71|2", "280|0", "281|1"}},
+      {1, false, false, {"71|1", "280|1", "281|0"}}, {8, false, true, {"71|10", "280|0", "281|1"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    CadTableStyle style;
+    style.common.handle = 0x73;
+    style.flags = c.flags;
+    style.suppress_title = c.title;
+    style.suppress_header = c.header;
+    doc.objects.insert(0x73, style);
+    Fixture f(DwgVersion::AC1024);
+    ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+    const std::vector<std::string> g = from(f.groups(), "0|TABLESTYLE");
+    std::vector<std::string> picked;
+    for (auto it = g.begin(); it != g.end() && !(it != g.begin() && it->starts_with("0|")); ++it) {
+      if (it->starts_with("71|") || it->starts_with("280|") || it->starts_with("281|")) picked.push_back(*it);
+    }
+    EXPECT_EQ(picked, c.expected) << c.flags << " " << c.title << " " << c.header;
+  }
+}
+
+// A style with kept groups goes out as those groups; the three derived values
+// replace or join them.
+TEST(TableStyleWriter, KeptGroupsWithDerivedSuppression) {
+  using Pairs = std::vector<std::pair<std::int32_t, std::string>>;
+  struct Case {
+    const char* what;
+    Pairs pairs;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"no 71 and no 281, a 280 before the description",
+       {{5, "74"}, {330, "72"}, {100, "AcDbTableStyle"}, {280, "0"}, {3, "Kept"}, {70, "1"}, {40, "0.5"}},
+       {"0|TABLESTYLE", "5|74", "330|72", "100|AcDbTableStyle", "280|0", "3|Kept", "71|3", "280|1", "281|1", "70|1",
+        "40|0.5"}},
+      {"all three kept",
+       {{3, "Kept"}, {71, "0"}, {280, "0"}, {281, "0"}, {40, "0.5"}},
+       {"0|TABLESTYLE", "3|Kept", "71|3", "280|1", "281|1", "40|0.5"}},
+      {"an empty list", {}, {"0|TABLESTYLE"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    CadTableStyle style;
+    style.common.handle = 0x74;
+    style.suppress_title = true;
+    style.suppress_header = true;
+    style.raw_pairs = c.pairs;
+    doc.objects.insert(0x74, style);
+    Fixture f(DwgVersion::AC1024);
+    ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+    std::vector<std::string> g = from(f.groups(), "0|TABLESTYLE");
+    g.erase(std::find_if(g.begin() + 1, g.end(), [](const std::string& s) { return s.starts_with("0|"); }), g.end());
+    EXPECT_EQ(g, c.expected) << c.what;
   }
 }
 
