@@ -296,6 +296,52 @@ TEST(VisualStyleWriter, PropertyListsByRelease) {
   EXPECT_EQ(count_of(g, "176|1") + count_of(g, "176|0"), 58u);
 }
 
+// Each release's property groups in order: property i under code i of the
+// release's list, with its own operation group for AC1024, and the record's
+// own values first for AC1021; each property holds a value no other holds.
+TEST(VisualStyleWriter, PropertiesUnderTheirReleaseCodes) {
+  VisualStyle style;
+  style.common.handle = 0x61;
+  style.common.owner = 0x62;
+  style.name = "Sketchy";
+  style.style_type = 5;
+  style.value_71 = 11;
+  style.value_72 = 12;
+  style.value_73 = 13;
+  style.bits_90 = 14;
+  style.value_74 = 15;
+  style.value_91 = 16;
+  style.value_177 = 17;
+  style.flag_291 = 1;
+  for (std::int32_t i = 0; i < 28; ++i) style.properties.push_back({std::int32_t{100 + i}, static_cast<std::int16_t>(1 + i % 2)});
+  CadObject object(style);
+  Fixture r2010(DwgVersion::AC1024);
+  ASSERT_TRUE(write_further_object(r2010.context, object).has_value());
+  const std::vector<std::string> head = {"0|VISUALSTYLE", "5|61", "330|62", "100|AcDbVisualStyle", "2|Sketchy",
+                                         "70|5"};
+  std::vector<std::string> expected = head;
+  expected.insert(expected.end(), {"177|17", "291|1"});
+  const std::pair<int, std::string> r2010_values[28] = {
+      {71, "11"},   {72, "12"},   {73, "13"},   {90, "14"},   {40, "104"},  {41, "105"},  {63, "106"},
+      {74, "15"},   {91, "16"},   {64, "109"},  {65, "110"},  {75, "111"},  {175, "112"}, {42, "113"},
+      {92, "114"},  {66, "115"},  {43, "116"},  {76, "117"},  {77, "118"},  {78, "119"},  {67, "120"},
+      {79, "121"},  {170, "122"}, {171, "123"}, {290, "124"}, {93, "125"},  {44, "126"},  {173, "127"}};
+  for (int i = 0; i < 28; ++i) {
+    expected.push_back(std::to_string(r2010_values[i].first) + "|" + r2010_values[i].second);
+    expected.push_back(i % 2 == 0 ? "176|1" : "176|2");
+  }
+  EXPECT_EQ(r2010.groups(), expected);
+  Fixture r2007(DwgVersion::AC1021);
+  ASSERT_TRUE(write_further_object(r2007.context, object).has_value());
+  expected = head;
+  expected.insert(expected.end(),
+                  {"71|11",  "72|12",  "73|13",  "90|14",  "74|15",  "91|16",  "40|104", "41|105", "63|106",
+                   "64|109", "65|110", "75|111", "42|113", "92|114", "66|115", "43|116", "76|117", "77|118",
+                   "78|119", "67|120", "79|121", "170|122", "171|123", "290|124", "174|0", "175|112", "93|125",
+                   "44|126", "173|127", "45|0.0", "291|1"});
+  EXPECT_EQ(r2007.groups(), expected);
+}
+
 TEST(VisualStyleWriter, PropertyValueKinds) {
   Fixture f;
   write_visual_style_property(f.writer, {CadColor::rgb(1, 2, 3), 2}, std::nullopt, true);
