@@ -179,7 +179,8 @@ TEST(ViewportRecords, EveryFieldUnderItsOwnGroup) {
       {&VPortRecord::snap_style, "77|1"},          {&VPortRecord::ucs_per_viewport, "65|1"},
       {&VPortRecord::grid_beyond_limits, "60|1"},  {&VPortRecord::adaptive_grid, "60|2"},
       {&VPortRecord::grid_subdivision, "60|4"},    {&VPortRecord::grid_follows_dynamic_ucs, "60|8"},
-      {&VPortRecord::default_lighting_on, "292|1"},
+      {&VPortRecord::default_lighting_on, "292|1"},  {&VPortRecord::xref_dependent, "70|16"},
+      {&VPortRecord::xref_resolved, "70|32"},      {&VPortRecord::referenced, "70|64"},
   };
   for (const Case& c : cases) {
     VPortRecord one = v;
