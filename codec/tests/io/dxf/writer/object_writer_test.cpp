@@ -1638,11 +1638,11 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
   dimension.first_point = {1, 2, 3};
   dimension.second_point = {4, 5, 6};
   LeaderContext leader;
-  leader.vertices = {{0, 0, 0}, {1, 1, 0}};
-  leader.point_11 = {2, 0, 0};
+  leader.vertices = {{1, 2, 3}, {4, 5, 6}};
+  leader.point_11 = {7, 8, 9};
   leader.flag_290 = true;
-  leader.point_12 = {3, 0, 0};
-  leader.point_13 = {4, 0, 0};
+  leader.point_12 = {10, 11, 12};
+  leader.point_13 = {13, 14, 15};
   MTextAttributeContext attribute;
   attribute.value_70 = 2;
   attribute.rotation = M_PI / 2;
@@ -1657,8 +1657,8 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
     std::vector<std::string> body;  // after 340
   };
   const Case cases[] = {
-      {"block reference", 1, 0, BlockRefContext{0.5, {1, 2, 3}, {2, 3, 4}},
-       {"100|AcDbBlkRefObjectContextData", "50|0.5", "10|1.0", "20|2.0", "30|3.0", "41|2.0", "42|3.0", "43|4.0"}},
+      {"block reference", 1, 0, BlockRefContext{0.5, {1, 2, 3}, {4, 5, 6}},
+       {"100|AcDbBlkRefObjectContextData", "50|0.5", "10|1.0", "20|2.0", "30|3.0", "41|4.0", "42|5.0", "43|6.0"}},
       {"text", 2, 0, TextContext{2, 0.25, {1, 2}, {3, 4}},
        {"100|AcDbTextObjectContextData", "70|2", "50|0.25", "10|1.0", "20|2.0", "11|3.0", "21|4.0"}},
       {"diametric dimension", 4, 2, dimension,
@@ -1666,10 +1666,10 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
         "298|1", "291|0", "70|1", "292|0", "71|1", "280|3", "295|0", "296|1", "297|0",
         "100|AcDbDiametricDimensionObjectContextData", "11|1.0", "21|2.0", "31|3.0", "12|4.0", "22|5.0", "32|6.0"}},
       {"leader", 7, 0, leader,
-       {"100|AcDbLeaderObjectContextData", "70|2", "10|0.0", "20|0.0", "30|0.0", "10|1.0", "20|1.0", "30|0.0",
-        "11|2.0", "21|0.0", "31|0.0", "290|1", "12|3.0", "22|0.0", "32|0.0", "13|4.0", "23|0.0", "33|0.0"}},
-      {"tolerance", 8, 0, ToleranceContext{{1, 2, 3}, {0, 1, 0}},
-       {"100|AcDbFcfObjectContextData", "10|1.0", "20|2.0", "30|3.0", "11|0.0", "21|1.0", "31|0.0"}},
+       {"100|AcDbLeaderObjectContextData", "70|2", "10|1.0", "20|2.0", "30|3.0", "10|4.0", "20|5.0", "30|6.0",
+        "11|7.0", "21|8.0", "31|9.0", "290|1", "12|10.0", "22|11.0", "32|12.0", "13|13.0", "23|14.0", "33|15.0"}},
+      {"tolerance", 8, 0, ToleranceContext{{1, 2, 3}, {4, 5, 6}},
+       {"100|AcDbFcfObjectContextData", "10|1.0", "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0"}},
       {"multi-line attribute without embedded text", 6, 0, attribute,
        {"70|2", "50|90.0", "10|1.0", "20|2.0", "11|3.0", "21|4.0", "290|0"}},
       {"annotation scale only", 0, 0, std::monostate{}, {}},
@@ -1683,6 +1683,23 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
     const std::vector<std::string> body = from(f.groups(), "340|7C");
     ASSERT_FALSE(body.empty()) << c.what;
     EXPECT_EQ(std::vector<std::string>(body.begin() + 1, body.end()), c.body) << c.what;
+  }
+  // Each of the dimension body's ten switches alone turns on its own group.
+  const char* const switch_codes[10] = {"293", "294", "298", "291", "70", "292", "71", "295", "296", "297"};
+  for (std::size_t i = 0; i < 10; ++i) {
+    DimensionContext one = dimension;
+    for (std::size_t k = 0; k < 10; ++k) one.flags[k] = k == i;
+    ObjectContextData d = context_of(4, one);
+    d.dimension_kind = 2;
+    Fixture f;
+    write_object_context_data(f.writer, f.context.version, d, "CONTEXT");
+    std::vector<std::string> on;
+    for (const std::string& g : from(f.groups(), "100|AcDbDimensionObjectContextData")) {
+      for (const char* code : switch_codes) {
+        if (g == std::string(code) + "|1") on.push_back(code);
+      }
+    }
+    EXPECT_EQ(on, std::vector<std::string>{switch_codes[i]}) << switch_codes[i];
   }
 }
 
