@@ -144,12 +144,10 @@ TEST(LayoutObject, ModelFlagStoredGroupsAndOptionalHandles) {
   }
 }
 
-// Every plot-settings group of a layout in file order, each from its own field.
-TEST(LayoutObject, PlotSettingsGroupsInOrder) {
-  CadDocument doc;
-  Layout layout = Layout::with_name("Sheet");
-  layout.common.handle = 0x40;
-  PlotSettingsData& p = layout.plot;
+// A plot-settings record whose every field holds a value no other field holds
+// (and none holds its default), and the groups it is written as, in file order.
+PlotSettingsData distinct_plot_settings() {
+  PlotSettingsData p;
   p.page_setup_name = "Setup";
   p.printer_name = "Printer";
   p.paper_size = "A3";
@@ -167,8 +165,8 @@ TEST(LayoutObject, PlotSettingsGroupsInOrder) {
   p.window[1] = 8.0;
   p.window[2] = 9.0;
   p.window[3] = 10.0;
-  p.scale_numerator = 2.0;
-  p.scale_denominator = 3.0;
+  p.scale_numerator = 2.5;
+  p.scale_denominator = 3.5;
   p.scale_factor = 0.5;
   p.image_origin_x = 11.0;
   p.image_origin_y = 12.0;
@@ -178,20 +176,30 @@ TEST(LayoutObject, PlotSettingsGroupsInOrder) {
   p.plot_type = 5;
   p.standard_scale_type = 16;
   p.shade_plot_mode = 3;
-  p.shade_plot_resolution = 4;
+  p.shade_plot_resolution = 6;
   p.shade_plot_custom_dpi = 150;
   p.shade_plot_handle = 0x4F;
+  return p;
+}
+
+const std::vector<std::string> kDistinctPlotGroups = {
+    "1|Setup", "2|Printer", "4|A3",    "6|View",   "7|mono.ctb", "40|1.0",  "41|2.0",  "42|3.0",   "43|4.0",
+    "44|420.0", "45|297.0", "46|5.0",  "47|6.0",   "48|7.0",     "49|8.0",  "140|9.0", "141|10.0", "142|2.5",
+    "143|3.5", "147|0.5",   "148|11.0", "149|12.0", "70|16",     "72|1",    "73|2",    "74|5",     "75|16",
+    "76|3",    "77|6",      "78|150",  "333|4F"};
+
+// Every plot-settings group of a layout in file order, each from its own field.
+TEST(LayoutObject, PlotSettingsGroupsInOrder) {
+  CadDocument doc;
+  Layout layout = Layout::with_name("Sheet");
+  layout.common.handle = 0x40;
+  layout.plot = distinct_plot_settings();
   doc.objects.insert(0x40, layout);
   const std::vector<std::string> g = object_groups(doc);
   const auto settings = std::find(g.begin(), g.end(), "100|AcDbPlotSettings");
   const auto layout_marker = std::find(g.begin(), g.end(), "100|AcDbLayout");
   ASSERT_LT(settings, layout_marker);
-  EXPECT_EQ(std::vector<std::string>(settings + 1, layout_marker),
-            (std::vector<std::string>{"1|Setup", "2|Printer", "4|A3", "6|View", "7|mono.ctb", "40|1.0", "41|2.0",
-                                      "42|3.0", "43|4.0", "44|420.0", "45|297.0", "46|5.0", "47|6.0", "48|7.0",
-                                      "49|8.0", "140|9.0", "141|10.0", "142|2.0", "143|3.0", "147|0.5", "148|11.0",
-                                      "149|12.0", "70|16", "72|1", "73|2", "74|5", "75|16", "76|3", "77|4", "78|150",
-                                      "333|4F"}));
+  EXPECT_EQ(std::vector<std::string>(settings + 1, layout_marker), kDistinctPlotGroups);
 }
 
 // A layout's reactor block comes from its stored list: taken whole, null
@@ -252,8 +260,8 @@ TEST(LayoutObject, OwnGroupsInOrder) {
   layout.extents_max = {11.0, 12.0, 13.0};
   layout.elevation = 14.0;
   layout.ucs_origin = {15.0, 16.0, 17.0};
-  layout.ucs_x_axis = {1.0, 0.0, 0.0};
-  layout.ucs_y_axis = {0.0, 1.0, 0.0};
+  layout.ucs_x_axis = {18.0, 19.0, 20.0};
+  layout.ucs_y_axis = {21.0, 22.0, 23.0};
   layout.ucs_orthographic_type = 3;
   layout.block_record = 0x1E;
   layout.last_active_viewport = 0x21;
@@ -264,8 +272,8 @@ TEST(LayoutObject, OwnGroupsInOrder) {
   EXPECT_EQ(after_marker(g, "100|AcDbLayout"),
             (std::vector<std::string>{"1|Sheet", "70|1", "71|2", "10|1.0", "20|2.0", "11|3.0", "21|4.0", "12|5.0",
                                       "22|6.0", "32|7.0", "14|8.0", "24|9.0", "34|10.0", "15|11.0", "25|12.0",
-                                      "35|13.0", "146|14.0", "13|15.0", "23|16.0", "33|17.0", "16|1.0", "26|0.0",
-                                      "36|0.0", "17|0.0", "27|1.0", "37|0.0", "76|3", "330|1E", "331|21", "345|22",
+                                      "35|13.0", "146|14.0", "13|15.0", "23|16.0", "33|17.0", "16|18.0", "26|19.0",
+                                      "36|20.0", "17|21.0", "27|22.0", "37|23.0", "76|3", "330|1E", "331|21", "345|22",
                                       "346|23"}));
 }
 
@@ -324,6 +332,17 @@ TEST(PlotSettingsObject, UnfilteredHeadAndPlotGroups) {
                    "72|0", "73|0", "74|4", "75|0", "76|0", "77|2", "78|300"}));
 }
 
+// A PLOTSETTINGS object writes the same groups from the same fields as a layout.
+TEST(PlotSettingsObject, EveryFieldUnderItsOwnGroup) {
+  CadDocument doc;
+  PlotSettings p = PlotSettings::from_read_values("Model");
+  p.common.handle = 0x60;
+  p.common.owner = 0x1B;
+  p.plot = distinct_plot_settings();
+  doc.objects.insert(0x60, p);
+  EXPECT_EQ(after_marker(object_groups(doc), "100|AcDbPlotSettings"), kDistinctPlotGroups);
+}
+
 TEST(StyleObjects, MultilineStyleTrueColoursAreByLayer) {
   CadDocument doc;
   MLineStyle style;
@@ -337,6 +356,87 @@ TEST(StyleObjects, MultilineStyleTrueColoursAreByLayer) {
   const std::vector<std::string> g = after_marker(object_groups(doc), "100|AcDbMlineStyle");
   EXPECT_EQ(g, (std::vector<std::string>{"2|S", "70|0", "3|", "62|3", "51|90.0", "52|90.0", "71|1", "49|0.5",
                                          "62|256", "6|BYLAYER", "1001|APP", "1000|kept"}));
+}
+
+// Every MLINESTYLE group from its own field: the angles in degrees, each
+// element's offset, colour and linetype in stored order.
+TEST(StyleObjects, MultilineStyleEveryFieldInOrder) {
+  CadDocument doc;
+  MLineStyle style;
+  style.common.handle = 0x55;
+  style.common.owner = 0x17;
+  style.name = "Walls";
+  style.description = "Two lines";
+  style.flags = 1 | 2 | 16 | 512;
+  style.fill_color = CadColor::index(3);
+  style.start_angle = 0.7853981633974483;  // 45 degrees
+  style.end_angle = 3.141592653589793;     // 180 degrees
+  style.elements = {MLineStyleElement{0.5, CadColor::index(4), "DASHED"},
+                    MLineStyleElement{-0.25, CadColor::by_block(), "CENTER"}};
+  doc.objects.insert(0x55, style);
+  EXPECT_EQ(object_groups(doc),
+            (std::vector<std::string>{"0|MLINESTYLE", "5|55", "330|17", "100|AcDbMlineStyle", "2|Walls", "70|531",
+                                      "3|Two lines", "62|3", "51|45.0", "52|180.0", "71|2", "49|0.5", "62|4",
+                                      "6|DASHED", "49|-0.25", "62|0", "6|CENTER"}));
+}
+
+// Every MLEADERSTYLE group from its own field, each value apart from every
+// other and from its default.
+TEST(StyleObjects, MultileaderStyleEveryFieldInOrder) {
+  CadDocument doc;
+  MLeaderStyle s;
+  s.common.handle = 0x56;
+  s.common.owner = 0x18;
+  s.name = "Callout";
+  s.content_type = 1;
+  s.draw_order = 8;
+  s.max_points = 7;
+  s.first_segment_angle = 0.25;
+  s.second_segment_angle = 0.75;
+  s.leader_type = 12;
+  s.leader_line_color = CadColor::index(5);
+  s.leader_line_type = 0x31;
+  s.leader_line_weight = LineWeight::of(35);
+  s.landing_enabled = false;
+  s.landing_gap = 1.5;
+  s.dogleg_enabled = false;
+  s.dogleg_length = 2.5;
+  s.description = "Notes";
+  s.arrow_head = 0x32;
+  s.arrow_size = 3.5;
+  s.default_text = "Text";
+  s.text_style = 0x33;
+  s.text_left_attachment = 3;
+  s.text_angle_type = 13;
+  s.text_alignment = 4;
+  s.text_right_attachment = 6;
+  s.text_color = CadColor::index(6);
+  s.text_height = 4.5;
+  s.frame_text = true;
+  s.align_space = 5.5;
+  s.block_content = 0x34;
+  s.block_color = CadColor::index(7);
+  s.block_scale_x = 6.5;
+  s.block_scale_y = 7.5;
+  s.block_scale_z = 8.5;
+  s.block_rotation = 9.5;
+  s.block_connection = 9;
+  s.scale = 10.5;
+  s.annotative = true;
+  s.break_gap = 11.5;
+  s.extra.items = {{172, std::int16_t{2}},        {297, DataItem::Value(true)}, {293, DataItem::Value(false)},
+                   {294, DataItem::Value(false)}, {295, DataItem::Value(true)}};
+  doc.objects.insert(0x56, s);
+  EXPECT_EQ(object_groups(doc, [](SectionWriterContext& c) { c.bylayer_linetype = 0x14; }),
+            (std::vector<std::string>{
+                "0|MLEADERSTYLE", "5|56",        "330|18",  "100|AcDbMLeaderStyle", "170|1",     "171|8",
+                "172|2",          "90|7",        "40|0.25", "41|0.75",              "173|12",     "91|-1023410171",
+                "340|31",         "92|35",       "290|0",   "42|1.5",               "291|0",     "43|2.5",
+                "3|Notes",        "341|32",      "44|3.5",  "300|Text",             "342|33",    "174|3",
+                "175|13",          "176|4",       "178|6",   "93|-1023410170",       "45|4.5",    "292|1",
+                "297|1",          "46|5.5",      "343|34",  "94|-1023410169",       "47|6.5",    "49|7.5",
+                "140|8.5",        "293|0",       "141|9.5", "294|0",                "177|9",     "142|10.5",
+                "295|1",          "296|1",       "143|11.5"}));
 }
 
 TEST(StyleObjects, MultileaderStyleLinetypeChoice) {
@@ -598,6 +698,25 @@ TEST(RegisteredClassObject, RawDataTravelsInAProxyAndReadsBack) {
   EXPECT_EQ(back->raw_data, object.raw_data);
   EXPECT_EQ(back->common.owner, object.common.owner);
   EXPECT_EQ(back->references, object.references);
+}
+
+// SCALE: the fixed 70 0, then name, paper units, drawing units and the
+// unit-scale flag, each from its own field.
+TEST(StyleObjects, ScaleEveryFieldInOrder) {
+  for (const bool unit : {true, false}) {
+    CadDocument doc;
+    Scale scale;
+    scale.common.handle = 0x57;
+    scale.common.owner = 0x19;
+    scale.name = "1:4";
+    scale.paper_units = 2.5;
+    scale.drawing_units = 10.0;
+    scale.unit_scale = unit;
+    doc.objects.insert(0x57, scale);
+    EXPECT_EQ(object_groups(doc),
+              (std::vector<std::string>{"0|SCALE", "5|57", "330|19", "100|AcDbScale", "70|0", "300|1:4", "140|2.5",
+                                        "141|10.0", unit ? "290|1" : "290|0"}));
+  }
 }
 
 TEST(StyleObjects, ColourBookColours) {

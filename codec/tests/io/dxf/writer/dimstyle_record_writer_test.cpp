@@ -266,5 +266,50 @@ TEST(DimensionStyleRecords, EveryGroupInItsPlace) {
                 "342|13", "343|14", "344|15", "345|16", "346|17", "347|18", "371|50", "372|53"}));
 }
 
+// Each on/off variable alone turns on its own group and no other, so that two
+// of them swapped between groups shows.
+TEST(DimensionStyleRecords, EachSwitchUnderItsOwnGroup) {
+  struct Case {
+    bool DimStyleRecord::*flag;
+    const char* code;
+  };
+  const Case cases[] = {
+      {&DimStyleRecord::dimtol, "71"},  {&DimStyleRecord::dimlim, "72"},   {&DimStyleRecord::dimtih, "73"},
+      {&DimStyleRecord::dimtoh, "74"},  {&DimStyleRecord::dimse1, "75"},   {&DimStyleRecord::dimse2, "76"},
+      {&DimStyleRecord::dimalt, "170"}, {&DimStyleRecord::dimtofl, "172"}, {&DimStyleRecord::dimsah, "173"},
+      {&DimStyleRecord::dimtix, "174"}, {&DimStyleRecord::dimsoxd, "175"}, {&DimStyleRecord::dimsd1, "281"},
+      {&DimStyleRecord::dimsd2, "282"}, {&DimStyleRecord::dimupt, "288"},  {&DimStyleRecord::dimfxlon, "290"},
+      {&DimStyleRecord::dimtxtdirection, "295"},
+  };
+  const auto switches_of = [&cases](const DimStyleRecord& d) {
+    CadDocument doc;
+    doc.dim_styles.insert(d);
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x100, 0x200);
+    context.version = DwgVersion::AC1024;
+    EXPECT_TRUE(write_tables_section(context, doc).ok());
+    const std::vector<std::string> groups = writer_test::groups_of(writer.output());
+    const auto from = std::find(groups.begin(), groups.end(), "0|DIMSTYLE");
+    std::vector<std::string> on;
+    const auto to = std::find_if(from + 1, groups.end(), [](const std::string& g) { return g.starts_with("0|"); });
+    for (auto g = from; g != to; ++g) {
+      for (const Case& c : cases) {
+        if (*g == std::string(c.code) + "|1") on.push_back(c.code);
+      }
+    }
+    return on;
+  };
+  DimStyleRecord off;
+  off.name = "S";
+  off.handle = 0x27;
+  for (const Case& c : cases) off.*c.flag = false;
+  EXPECT_EQ(switches_of(off), std::vector<std::string>{});
+  for (const Case& c : cases) {
+    DimStyleRecord one = off;
+    one.*c.flag = true;
+    EXPECT_EQ(switches_of(one), std::vector<std::string>{c.code}) << c.code;
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

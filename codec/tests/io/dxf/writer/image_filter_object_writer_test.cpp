@@ -33,6 +33,7 @@ TEST(ImageAndUnderlayObjects, GroupsOfEachKind) {
   ImageDefinition image;
   image.common = {0x40, 0x41};
   image.file_name = "site.png";
+  image.class_version = 7;
   image.size = {4000, 3000};
   image.pixel_size = {0.5, 0.25};
   image.loaded = true;
@@ -41,6 +42,7 @@ TEST(ImageAndUnderlayObjects, GroupsOfEachKind) {
   reactor.common = {0x42, 0x43};
   RasterVariables raster;
   raster.common = {0x44, 0x45};
+  raster.class_version = 9;
   raster.display_frame = 1;
   raster.display_quality = 0;
   raster.units = 3;
@@ -70,12 +72,12 @@ TEST(ImageAndUnderlayObjects, GroupsOfEachKind) {
   };
   const Case cases[] = {
       {"image definition in pixels", CadObject(image), "0|IMAGEDEF",
-       {"0|IMAGEDEF", "5|40", "330|41", "100|AcDbRasterImageDef", "90|0", "1|site.png", "10|4000.0", "20|3000.0",
+       {"0|IMAGEDEF", "5|40", "330|41", "100|AcDbRasterImageDef", "90|7", "1|site.png", "10|4000.0", "20|3000.0",
         "11|0.5", "21|0.25", "280|1", "281|2"}},
       {"image definition reactor", CadObject(reactor), "0|IMAGEDEF_REACTOR",
        {"0|IMAGEDEF_REACTOR", "5|42", "330|43", "100|AcDbRasterImageDefReactor", "90|2", "330|43"}},
       {"raster variables", CadObject(raster), "0|RASTERVARIABLES",
-       {"0|RASTERVARIABLES", "5|44", "330|45", "100|AcDbRasterVariables", "90|0", "70|1", "71|0", "72|3"}},
+       {"0|RASTERVARIABLES", "5|44", "330|45", "100|AcDbRasterVariables", "90|9", "70|1", "71|0", "72|3"}},
       {"wipeout variables", CadObject(wipeout), "0|WIPEOUTVARIABLES",
        {"0|WIPEOUTVARIABLES", "5|46", "330|47", "100|AcDbWipeoutVariables", "70|1"}},
       {"a loaded DGN definition", CadObject(dgn), "0|DGNDEFINITION",
@@ -116,14 +118,14 @@ GeoDataBody geodata_body(std::int32_t version) {
   GeoDataBody body;
   body.object_version = version;
   body.coordinate_type = 2;
-  body.design_point = {100, 200, 0};
-  body.reference_point = {7.5, 51.25, 0};
+  body.design_point = {100, 200, 5};
+  body.reference_point = {7.5, 51.25, 6};
   body.north_direction = {0.6, 0.8};
   body.horizontal_unit_scale = 0.5;
   body.vertical_unit_scale = 2.0;
   body.horizontal_units = 3;
   body.vertical_units = 4;
-  body.up_direction = {0, 0, 1};
+  body.up_direction = {0.25, 0.5, 0.75};
   body.scale_estimation = 2;
   body.user_scale = 0.75;
   body.sea_level_correction = true;
@@ -141,8 +143,8 @@ GeoDataBody geodata_body(std::int32_t version) {
 
 TEST(GeoDataObject, GroupsInOrderWithTheVersionOneBlock) {
   const Groups head = {"0|GEODATA", "5|60", "330|61", "100|AcDbGeoData", "90|2", "330|1F", "70|2", "10|100.0",
-                       "20|200.0", "30|0.0", "11|7.5", "21|51.25", "31|0.0", "12|0.6", "22|0.8", "40|0.5", "41|2.0",
-                       "91|3", "92|4", "210|0.0", "220|0.0", "230|1.0"};
+                       "20|200.0", "30|5.0", "11|7.5", "21|51.25", "31|6.0", "12|0.6", "22|0.8", "40|0.5", "41|2.0",
+                       "91|3", "92|4", "210|0.25", "220|0.5", "230|0.75"};
   const Groups sea_level = {"95|2", "141|0.75", "294|1", "142|12.5", "143|6378137.0"};
   const Groups mesh = {"93|1", "13|1.0", "23|2.0", "14|3.0", "24|4.0", "96|1", "97|0", "98|1", "99|2"};
   const auto joined = [](std::initializer_list<Groups> parts) {
@@ -152,15 +154,16 @@ TEST(GeoDataObject, GroupsInOrderWithTheVersionOneBlock) {
   };
   Groups head_1 = head;
   head_1[4] = "90|1";
-  const Groups civil = {"3|CIVIL3D_DATA_BEGIN", "292|0", "14|0.0", "24|0.0", "15|0.0", "25|0.0", "93|0", "94|0",
-                        "293|0", "16|0.0", "26|0.0", "17|0.0", "27|0.0", "54|0.0", "140|0.0"};
+  // Every value of the version-1 block apart from every other.
+  const Groups civil = {"3|CIVIL3D_DATA_BEGIN", "292|1", "14|21.0", "24|22.0", "15|23.0", "25|24.0", "93|25", "94|26",
+                        "293|0", "16|27.0", "26|28.0", "17|29.0", "27|30.0", "54|31.0", "140|32.0"};
   struct Case {
     std::int32_t version;
     Groups expected;
   };
   const Case cases[] = {
       {2, joined({head, sea_level, {"301|<cs/>", "302|rss", "305|from", "306|to", "307|cover"}, mesh})},
-      {1, joined({head_1, sea_level, {"301|<cs/>", "303|", "304|", "302|rss", "305|from", "306|to", "307|cover"},
+      {1, joined({head_1, sea_level, {"301|<cs/>", "303|t303", "304|t304", "302|rss", "305|from", "306|to", "307|cover"},
                   mesh, civil, sea_level, {"4|CIVIL3D_DATA_END"}})},
   };
   for (const Case& c : cases) {
@@ -170,6 +173,17 @@ TEST(GeoDataObject, GroupsInOrderWithTheVersionOneBlock) {
     geo.common.owner = 0x61;
     geo.host_block = 0x1F;
     geo.data.items = geodata_items(geodata_body(c.version));
+    geo.version1_text_303 = "t303";
+    geo.version1_text_304 = "t304";
+    geo.civil_flag_292 = true;
+    geo.civil_point_14 = {21.0, 22.0};
+    geo.civil_point_15 = {23.0, 24.0};
+    geo.civil_count_93 = 25;
+    geo.civil_count_94 = 26;
+    geo.civil_point_16 = {27.0, 28.0};
+    geo.civil_point_17 = {29.0, 30.0};
+    geo.civil_real_54 = 31.0;
+    geo.civil_real_140 = 32.0;
     CadDocument doc;
     doc.objects.insert(0x60, CadObject(geo));
     Fixture f;
@@ -219,6 +233,34 @@ TEST(SpatialFilterObject, ExtensionDictionaryThatPassesTheFilterAndBackClipOnly)
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(record_of(objects_of(doc, f), "0|SPATIAL_FILTER"), expected);
   }
+}
+
+// Both clipping distances, a boundary, normal and origin whose values all
+// differ, and two transforms of twelve distinct values each.
+TEST(SpatialFilterObject, EveryValueUnderItsOwnGroup) {
+  SpatialFilterBody body;
+  body.boundary = {{1, 2}, {3, 4}, {5, 6}};
+  body.normal = {0.125, 0.25, 0.375};
+  body.origin = {7, 8, 9};
+  body.display_boundary = false;
+  body.front_clip = 10.5;
+  body.back_clip = 11.5;
+  for (std::size_t i = 0; i < 12; ++i) {
+    body.inverse_block_transform[i] = static_cast<double>(20 + i);
+    body.clip_transform[i] = static_cast<double>(40 + i);
+  }
+  Groups expected = {"0|SPATIAL_FILTER", "5|90", "330|8F", "100|AcDbFilter", "100|AcDbSpatialFilter", "70|3",
+                     "10|1.0", "20|2.0", "10|3.0", "20|4.0", "10|5.0", "20|6.0", "210|0.125", "220|0.25",
+                     "230|0.375", "11|7.0", "21|8.0", "31|9.0", "71|0", "72|1", "40|10.5", "73|1", "41|11.5"};
+  for (std::size_t i = 0; i < 12; ++i) expected.push_back("40|" + std::to_string(20 + i) + ".0");
+  for (std::size_t i = 0; i < 12; ++i) expected.push_back("40|" + std::to_string(40 + i) + ".0");
+  CadDocument doc;
+  SpatialFilter filter;
+  filter.common = {0x90, 0x8F};
+  filter.data.items = spatial_filter_items(body);
+  doc.objects.insert(0x90, CadObject(filter));
+  Fixture f;
+  EXPECT_EQ(record_of(objects_of(doc, f), "0|SPATIAL_FILTER"), expected);
 }
 
 }  // namespace

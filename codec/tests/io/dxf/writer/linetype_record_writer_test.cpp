@@ -55,6 +55,7 @@ TEST(LinetypeRecords, GroupsInOrderWithTheirDashElements) {
   doc.text_styles.insert(ltype_test_style("Notes", 0x41));
   LineTypeRecord gas = ltype_test_record("GAS_LINE", 0x20, 0);
   gas.pattern_length = 0.75;
+  gas.description = "Gas line";
   LineTypeElement dash;
   dash.length = 0.5;
   dash.raw_flags = 0x08;  // a plain dash writes 74 as 0, whatever it kept
@@ -72,6 +73,8 @@ TEST(LinetypeRecords, GroupsInOrderWithTheirDashElements) {
   shape.raw_flags = 0x84;
   shape.scale = 2.0;
   shape.rotation = M_PI / 2;
+  shape.offset_x = 0.3;
+  shape.offset_y = 0.4;
   LineTypeElement empty_text;
   empty_text.shape_or_text = std::string();
   empty_text.style_handle = 0x34;
@@ -82,10 +85,10 @@ TEST(LinetypeRecords, GroupsInOrderWithTheirDashElements) {
   ASSERT_EQ(records.size(), 1u);
   const std::vector<std::string> expected = {
       "0|LTYPE",   "5|20",     "330|5",   "100|AcDbSymbolTableRecord", "100|AcDbLinetypeTableRecord",
-      "2|GAS_LINE", "70|0",    "3|",      "72|65",   "73|4",   "40|0.75",
+      "2|GAS_LINE", "70|0",    "3|Gas line", "72|65",   "73|4",   "40|0.75",
       "49|0.5",    "74|0",                                                      // plain dash
       "49|-0.25",  "74|10",    "75|0",    "340|41",  "46|1.0", "50|0.0", "44|0.1", "45|-0.05", "9|GAS",  // text
-      "49|-0.125", "74|133",   "75|132",  "340|33",  "46|2.0", "50|90.0", "44|0.0", "45|0.0",   // shape
+      "49|-0.125", "74|133",   "75|132",  "340|33",  "46|2.0", "50|90.0", "44|0.3", "45|0.4",   // shape
       "49|0.0",    "74|2",     "75|0",    "340|34",  "46|1.0", "50|0.0", "44|0.0", "45|0.0",    // empty text
   };
   EXPECT_EQ(records[0], expected);

@@ -296,6 +296,52 @@ TEST(VisualStyleWriter, PropertyListsByRelease) {
   EXPECT_EQ(count_of(g, "176|1") + count_of(g, "176|0"), 58u);
 }
 
+// Each release's property groups in order: property i under code i of the
+// release's list, with its own operation group for AC1024, and the record's
+// own values first for AC1021; each property holds a value no other holds.
+TEST(VisualStyleWriter, PropertiesUnderTheirReleaseCodes) {
+  VisualStyle style;
+  style.common.handle = 0x61;
+  style.common.owner = 0x62;
+  style.name = "Sketchy";
+  style.style_type = 5;
+  style.value_71 = 11;
+  style.value_72 = 12;
+  style.value_73 = 13;
+  style.bits_90 = 14;
+  style.value_74 = 15;
+  style.value_91 = 16;
+  style.value_177 = 17;
+  style.flag_291 = 1;
+  for (std::int32_t i = 0; i < 28; ++i) style.properties.push_back({std::int32_t{100 + i}, static_cast<std::int16_t>(1 + i % 2)});
+  CadObject object(style);
+  Fixture r2010(DwgVersion::AC1024);
+  ASSERT_TRUE(write_further_object(r2010.context, object).has_value());
+  const std::vector<std::string> head = {"0|VISUALSTYLE", "5|61", "330|62", "100|AcDbVisualStyle", "2|Sketchy",
+                                         "70|5"};
+  std::vector<std::string> expected = head;
+  expected.insert(expected.end(), {"177|17", "291|1"});
+  const std::pair<int, std::string> r2010_values[28] = {
+      {71, "11"},   {72, "12"},   {73, "13"},   {90, "14"},   {40, "104"},  {41, "105"},  {63, "106"},
+      {74, "15"},   {91, "16"},   {64, "109"},  {65, "110"},  {75, "111"},  {175, "112"}, {42, "113"},
+      {92, "114"},  {66, "115"},  {43, "116"},  {76, "117"},  {77, "118"},  {78, "119"},  {67, "120"},
+      {79, "121"},  {170, "122"}, {171, "123"}, {290, "124"}, {93, "125"},  {44, "126"},  {173, "127"}};
+  for (int i = 0; i < 28; ++i) {
+    expected.push_back(std::to_string(r2010_values[i].first) + "|" + r2010_values[i].second);
+    expected.push_back(i % 2 == 0 ? "176|1" : "176|2");
+  }
+  EXPECT_EQ(r2010.groups(), expected);
+  Fixture r2007(DwgVersion::AC1021);
+  ASSERT_TRUE(write_further_object(r2007.context, object).has_value());
+  expected = head;
+  expected.insert(expected.end(),
+                  {"71|11",  "72|12",  "73|13",  "90|14",  "74|15",  "91|16",  "40|104", "41|105", "63|106",
+                   "64|109", "65|110", "75|111", "42|113", "92|114", "66|115", "43|116", "76|117", "77|118",
+                   "78|119", "67|120", "79|121", "170|122", "171|123", "290|124", "174|0", "175|112", "93|125",
+                   "44|126", "173|127", "45|0.0", "291|1"});
+  EXPECT_EQ(r2007.groups(), expected);
+}
+
 TEST(VisualStyleWriter, PropertyValueKinds) {
   Fixture f;
   write_visual_style_property(f.writer, {CadColor::rgb(1, 2, 3), 2}, std::nullopt, true);
@@ -393,6 +439,61 @@ TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
               16);
     EXPECT_EQ(groups.back(), "282|0");
   }
+}
+
+// Every MATERIAL group from its own value: the three colours, the six maps
+// under their own codes (each map's values apart from the others'), and the
+// factors between them, in file order.
+TEST(MaterialWriter, EveryGroupInOrder) {
+  Material m;
+  m.common.handle = 0x75;
+  m.name = "Brick";
+  m.description = "Red brick";
+  m.colors_and_factors.values = {std::int32_t{1}, 0.125,  std::int32_t{0x112233}, std::int32_t{0},
+                                 0.25,            std::int32_t{0x445566},         std::int32_t{1},
+                                 0.375,           std::int32_t{0x778899},         0.625,
+                                 0.875,           1.5,    0.0625,                 3.25,
+                                 0.1875,          std::int32_t{2},                std::int32_t{21},
+                                 std::int32_t{1}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    MaterialMap& map = m.channels[i];
+    map.blend_factor = 0.5 + static_cast<double>(i);
+    map.file_name = fmt::format("map{}.png", i);
+    map.use_current_scene = i == 2;
+    map.projection = 3;
+    map.tiling = 4;
+    map.auto_transform = 5;
+    std::array<double, 16> transform{};
+    for (std::size_t k = 0; k < 16; ++k) transform[k] = static_cast<double>(100 * (i + 1) + k);
+    map.transform = transform;
+  }
+  const auto map_groups = [](std::size_t i, std::vector<std::string> codes) {
+    // codes: blend, source, file, projection, tiling, auto-transform, matrix
+    std::vector<std::string> out = {codes[0] + "|" + fmt::format("{:.1f}", 0.5 + static_cast<double>(i)),
+                                    codes[2] + "|" + fmt::format("map{}.png", i),
+                                    codes[1] + "|" + (i == 2 ? "0" : "1"), codes[3] + "|3", codes[4] + "|4",
+                                    codes[5] + "|5"};
+    for (std::size_t k = 0; k < 16; ++k) out.push_back(codes[6] + "|" + fmt::format("{}.0", 100 * (i + 1) + k));
+    return out;
+  };
+  std::vector<std::string> expected = {"100|AcDbMaterial", "1|Brick", "2|Red brick", "70|1", "40|0.125", "90|1122867",
+                                       "71|0", "41|0.25"};
+  const auto add = [&expected](const std::vector<std::string>& more) {
+    expected.insert(expected.end(), more.begin(), more.end());
+  };
+  add(map_groups(0, {"42", "72", "3", "73", "74", "75", "43"}));
+  add({"76|1", "45|0.375", "92|7833753", "44|0.625"});
+  add(map_groups(1, {"46", "77", "4", "78", "79", "170", "47"}));
+  add(map_groups(2, {"48", "171", "6", "172", "173", "174", "49"}));
+  add({"140|0.875"});
+  add(map_groups(3, {"141", "175", "7", "176", "177", "178", "142"}));
+  add(map_groups(4, {"143", "179", "8", "270", "271", "272", "144"}));
+  add({"145|1.5"});
+  add(map_groups(5, {"146", "273", "9", "274", "275", "276", "147"}));
+  add({"148|0.0625", "90|3", "149|3.25", "468|0.1875", "93|2", "94|21", "282|1"});
+  Fixture f;
+  ASSERT_TRUE(write_further_object(f.context, CadObject(m)).has_value());
+  EXPECT_EQ(from(f.groups(), "100|"), expected);
 }
 
 // A colour triple writes its method and factor, and its value only when the
@@ -1043,6 +1144,137 @@ TEST(TableStyleWriter, CellStyleTypesUnderTheirReaderCodes) {
   }
 }
 
+// A TABLESTYLE without kept groups: every group from its own field, the three
+// row styles in order, each border's groups under its own codes, true colours
+// as 7 with their RGB groups after the borders, the annotative data last.
+TEST(TableStyleWriter, EveryGroupInOrder) {
+  CadDocument doc;
+  CadTableStyle style;
+  style.common.handle = 0x71;
+  style.common.owner = 0x72;
+  style.name = "Plain";
+  style.flow_direction = 1;
+  style.suppress_title = true;
+  style.horizontal_margin = 0.125;
+  style.vertical_margin = 0.375;
+  style.annotative = true;
+  style.cell_styles.assign(3, CellStyle{});
+  for (int i = 0; i < 3; ++i) {
+    CellStyle& cell = style.cell_styles[static_cast<std::size_t>(i)];
+    const int base = 100 * (i + 1);
+    cell.text_style_name = fmt::format("Row{}", i);
+    cell.text_height = base + 0.5;
+    cell.alignment = static_cast<std::int16_t>(base + 1);
+    cell.text_color = CadColor::index(static_cast<std::uint8_t>(i + 1));
+    cell.fill_color = CadColor::index(static_cast<std::uint8_t>(i + 4));
+    cell.fill_on = i != 1;
+    cell.data_type = base + 2;
+    cell.unit_type = base + 3;
+    cell.format = fmt::format("%f{}", i);
+    for (int k = 0; k < 6; ++k) {
+      CellBorder& border = cell.borders[static_cast<std::size_t>(k)];
+      border.line_weight = static_cast<std::int16_t>(base + 10 + k);
+      border.visible = k % 2 == 0;
+      border.color = CadColor::index(static_cast<std::uint8_t>(10 + 6 * i + k));
+    }
+  }
+  CellStyle& title = style.cell_styles[2];
+  title.text_color = CadColor::rgb(0, 0, 255);
+  title.fill_color = CadColor::rgb(1, 2, 3);
+  title.borders[5].color = CadColor::rgb(4, 5, 6);
+  doc.objects.insert(0x71, style);
+  Fixture f(DwgVersion::AC1024);
+  ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+  std::vector<std::string> g = from(f.groups(), "0|TABLESTYLE");
+  g.erase(std::find_if(g.begin() + 1, g.end(), [](const std::string& s) { return s.starts_with("0|"); }), g.end());
+  std::vector<std::string> expected = {"0|TABLESTYLE", "5|71",    "330|72",  "100|AcDbTableStyle", "3|Plain",
+                                       "70|1",         "71|1",    "40|0.125", "41|0.375",          "280|1",
+                                       "281|0"};
+  const std::vector<std::vector<std::string>> rows = {
+      {"7|Row0", "140|100.5", "170|101", "62|1", "63|4", "283|1", "90|102", "91|103", "1|%f0",
+       "274|110", "284|1", "64|10", "275|111", "285|0", "65|11", "276|112", "286|1", "66|12",
+       "277|113", "287|0", "67|13", "278|114", "288|1", "68|14", "279|115", "289|0", "69|15"},
+      {"7|Row1", "140|200.5", "170|201", "62|2", "63|5", "283|0", "90|202", "91|203", "1|%f1",
+       "274|210", "284|1", "64|16", "275|211", "285|0", "65|17", "276|212", "286|1", "66|18",
+       "277|213", "287|0", "67|19", "278|214", "288|1", "68|20", "279|215", "289|0", "69|21"},
+      {"7|Row2", "140|300.5", "170|301", "62|7", "63|7", "283|1", "90|302", "91|303", "1|%f2",
+       "274|310", "284|1", "64|22", "275|311", "285|0", "65|23", "276|312", "286|1", "66|24",
+       "277|313", "287|0", "67|25", "278|314", "288|1", "68|26", "279|315", "289|0", "69|7", "427|263430",
+       "420|255", "421|66051"},
+  };
+  for (const auto& row : rows) expected.insert(expected.end(), row.begin(), row.end());
+  expected.insert(expected.end(), {"1001|AcadAnnotative", "1000|AnnotativeData", "1002|{", "1070|1", "1070|1",
+                                   "1002|}"});
+  EXPECT_EQ(g, expected);
+}
+
+// Groups 71, 280 and 281 from the flags word and the two suppression switches.
+TEST(TableStyleWriter, SuppressionGroupsFromFlagsAndSwitches) {
+  struct Case {
+    std::int16_t flags;
+    bool title;
+    bool header;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {0, false, false, {"71|0", "280|0", "281|0"}}, {0, true, false, {"71|1", "280|1", "281|0"}},
+      {0, false, true, {"71|2", "280|0", "281|1"}},  {2, false, false, {"71|2", "280|0", "281|1"}},
+      {1, false, false, {"71|1", "280|1", "281|0"}}, {8, false, true, {"71|10", "280|0", "281|1"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    CadTableStyle style;
+    style.common.handle = 0x73;
+    style.flags = c.flags;
+    style.suppress_title = c.title;
+    style.suppress_header = c.header;
+    doc.objects.insert(0x73, style);
+    Fixture f(DwgVersion::AC1024);
+    ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+    const std::vector<std::string> g = from(f.groups(), "0|TABLESTYLE");
+    std::vector<std::string> picked;
+    for (auto it = g.begin(); it != g.end() && !(it != g.begin() && it->starts_with("0|")); ++it) {
+      if (it->starts_with("71|") || it->starts_with("280|") || it->starts_with("281|")) picked.push_back(*it);
+    }
+    EXPECT_EQ(picked, c.expected) << c.flags << " " << c.title << " " << c.header;
+  }
+}
+
+// A style with kept groups goes out as those groups; the three derived values
+// replace or join them.
+TEST(TableStyleWriter, KeptGroupsWithDerivedSuppression) {
+  using Pairs = std::vector<std::pair<std::int32_t, std::string>>;
+  struct Case {
+    const char* what;
+    Pairs pairs;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"no 71 and no 281, a 280 before the description",
+       {{5, "74"}, {330, "72"}, {100, "AcDbTableStyle"}, {280, "0"}, {3, "Kept"}, {70, "1"}, {40, "0.5"}},
+       {"0|TABLESTYLE", "5|74", "330|72", "100|AcDbTableStyle", "280|0", "3|Kept", "71|3", "280|1", "281|1", "70|1",
+        "40|0.5"}},
+      {"all three kept",
+       {{3, "Kept"}, {71, "0"}, {280, "0"}, {281, "0"}, {40, "0.5"}},
+       {"0|TABLESTYLE", "3|Kept", "71|3", "280|1", "281|1", "40|0.5"}},
+      {"an empty list", {}, {"0|TABLESTYLE"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    CadTableStyle style;
+    style.common.handle = 0x74;
+    style.suppress_title = true;
+    style.suppress_header = true;
+    style.raw_pairs = c.pairs;
+    doc.objects.insert(0x74, style);
+    Fixture f(DwgVersion::AC1024);
+    ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+    std::vector<std::string> g = from(f.groups(), "0|TABLESTYLE");
+    g.erase(std::find_if(g.begin() + 1, g.end(), [](const std::string& s) { return s.starts_with("0|"); }), g.end());
+    EXPECT_EQ(g, c.expected) << c.what;
+  }
+}
+
 TEST(SortentsWriter, KeptGroupsOfTheReleaseAreWrittenAsTheyStand) {
   SortEntsTable table;
   table.common.handle = 0x60;
@@ -1406,11 +1638,11 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
   dimension.first_point = {1, 2, 3};
   dimension.second_point = {4, 5, 6};
   LeaderContext leader;
-  leader.vertices = {{0, 0, 0}, {1, 1, 0}};
-  leader.point_11 = {2, 0, 0};
+  leader.vertices = {{1, 2, 3}, {4, 5, 6}};
+  leader.point_11 = {7, 8, 9};
   leader.flag_290 = true;
-  leader.point_12 = {3, 0, 0};
-  leader.point_13 = {4, 0, 0};
+  leader.point_12 = {10, 11, 12};
+  leader.point_13 = {13, 14, 15};
   MTextAttributeContext attribute;
   attribute.value_70 = 2;
   attribute.rotation = M_PI / 2;
@@ -1425,8 +1657,8 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
     std::vector<std::string> body;  // after 340
   };
   const Case cases[] = {
-      {"block reference", 1, 0, BlockRefContext{0.5, {1, 2, 3}, {2, 3, 4}},
-       {"100|AcDbBlkRefObjectContextData", "50|0.5", "10|1.0", "20|2.0", "30|3.0", "41|2.0", "42|3.0", "43|4.0"}},
+      {"block reference", 1, 0, BlockRefContext{0.5, {1, 2, 3}, {4, 5, 6}},
+       {"100|AcDbBlkRefObjectContextData", "50|0.5", "10|1.0", "20|2.0", "30|3.0", "41|4.0", "42|5.0", "43|6.0"}},
       {"text", 2, 0, TextContext{2, 0.25, {1, 2}, {3, 4}},
        {"100|AcDbTextObjectContextData", "70|2", "50|0.25", "10|1.0", "20|2.0", "11|3.0", "21|4.0"}},
       {"diametric dimension", 4, 2, dimension,
@@ -1434,10 +1666,10 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
         "298|1", "291|0", "70|1", "292|0", "71|1", "280|3", "295|0", "296|1", "297|0",
         "100|AcDbDiametricDimensionObjectContextData", "11|1.0", "21|2.0", "31|3.0", "12|4.0", "22|5.0", "32|6.0"}},
       {"leader", 7, 0, leader,
-       {"100|AcDbLeaderObjectContextData", "70|2", "10|0.0", "20|0.0", "30|0.0", "10|1.0", "20|1.0", "30|0.0",
-        "11|2.0", "21|0.0", "31|0.0", "290|1", "12|3.0", "22|0.0", "32|0.0", "13|4.0", "23|0.0", "33|0.0"}},
-      {"tolerance", 8, 0, ToleranceContext{{1, 2, 3}, {0, 1, 0}},
-       {"100|AcDbFcfObjectContextData", "10|1.0", "20|2.0", "30|3.0", "11|0.0", "21|1.0", "31|0.0"}},
+       {"100|AcDbLeaderObjectContextData", "70|2", "10|1.0", "20|2.0", "30|3.0", "10|4.0", "20|5.0", "30|6.0",
+        "11|7.0", "21|8.0", "31|9.0", "290|1", "12|10.0", "22|11.0", "32|12.0", "13|13.0", "23|14.0", "33|15.0"}},
+      {"tolerance", 8, 0, ToleranceContext{{1, 2, 3}, {4, 5, 6}},
+       {"100|AcDbFcfObjectContextData", "10|1.0", "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0"}},
       {"multi-line attribute without embedded text", 6, 0, attribute,
        {"70|2", "50|90.0", "10|1.0", "20|2.0", "11|3.0", "21|4.0", "290|0"}},
       {"annotation scale only", 0, 0, std::monostate{}, {}},
@@ -1451,6 +1683,23 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
     const std::vector<std::string> body = from(f.groups(), "340|7C");
     ASSERT_FALSE(body.empty()) << c.what;
     EXPECT_EQ(std::vector<std::string>(body.begin() + 1, body.end()), c.body) << c.what;
+  }
+  // Each of the dimension body's ten switches alone turns on its own group.
+  const char* const switch_codes[10] = {"293", "294", "298", "291", "70", "292", "71", "295", "296", "297"};
+  for (std::size_t i = 0; i < 10; ++i) {
+    DimensionContext one = dimension;
+    for (std::size_t k = 0; k < 10; ++k) one.flags[k] = k == i;
+    ObjectContextData d = context_of(4, one);
+    d.dimension_kind = 2;
+    Fixture f;
+    write_object_context_data(f.writer, f.context.version, d, "CONTEXT");
+    std::vector<std::string> on;
+    for (const std::string& g : from(f.groups(), "100|AcDbDimensionObjectContextData")) {
+      for (const char* code : switch_codes) {
+        if (g == std::string(code) + "|1") on.push_back(code);
+      }
+    }
+    EXPECT_EQ(on, std::vector<std::string>{switch_codes[i]}) << switch_codes[i];
   }
 }
 

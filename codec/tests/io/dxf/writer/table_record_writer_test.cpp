@@ -253,6 +253,127 @@ TEST(TableRecordWriter, StyleAndViewFlagWords) {
   EXPECT_TRUE(has_group(view, "71|23"));
 }
 
+// STYLE, VIEW and UCS records with every field apart from every other and
+// from its default, each group against its own field; then each switch alone.
+TEST(TableRecordWriter, StyleViewAndUcsEveryFieldInOrder) {
+  TextStyleRecord s = style_named("Notes", 0x41);
+  s.fixed_height = 1.25;
+  s.width_factor = 0.75;
+  s.oblique_angle = 0.7853981633974483;  // 45 degrees
+  s.last_height = 3.5;
+  s.font_file = "romans.shx";
+  s.big_font_file = "bigfont.shx";
+  s.font_family = "Arial";
+  s.font_flags = 34;
+  const std::vector<std::string> style_groups = {"2|Notes", "70|0", "40|1.25", "41|0.75", "50|45.0", "71|0", "42|3.5",
+                                                 "3|romans.shx", "4|bigfont.shx", "1001|ACAD", "1000|Arial",
+                                                 "1071|34"};
+  ViewRecord v;
+  v.name = "Front";
+  v.handle = 0x70;
+  v.height = 1.5;
+  v.center = {2.0, 3.0, 0.0};
+  v.width = 4.0;
+  v.view_direction = {5.0, 6.0, 7.0};
+  v.target = {8.0, 9.0, 10.0};
+  v.lens_length = 11.0;
+  v.front_clip = 12.0;
+  v.back_clip = 13.0;
+  v.twist = 1.5707963267948966;  // 90 degrees
+  v.ucs_associated = true;
+  v.render_mode = 4;
+  v.ucs_origin = {14.0, 15.0, 16.0};
+  v.ucs_x_axis = {17.0, 18.0, 19.0};
+  v.ucs_y_axis = {20.0, 21.0, 22.0};
+  v.ucs_elevation = 23.0;
+  v.orthographic_type = 3;
+  v.named_ucs_handle = 0x71;
+  v.base_ucs_handle = 0x72;
+  v.camera_plottable = true;
+  v.background_handle = 0x73;
+  v.live_section_handle = 0x74;
+  v.visual_style_handle = 0x75;
+  v.sun_handle = 0x76;
+  v.default_lighting_on = false;
+  v.default_lighting_type = 2;
+  v.brightness = 0.25;
+  v.contrast = 0.625;
+  v.ambient_color = CadColor::index(41);
+  const std::vector<std::string> view_groups = {
+      "2|Front",  "70|0",     "40|1.5",   "10|2.0",   "20|3.0",   "41|4.0",   "11|5.0",   "21|6.0",   "31|7.0",
+      "12|8.0",   "22|9.0",   "32|10.0",  "42|11.0",  "43|12.0",  "44|13.0",  "50|90.0",  "71|0",     "72|1",
+      "281|4",    "110|14.0", "120|15.0", "130|16.0", "111|17.0", "121|18.0", "131|19.0", "112|20.0", "122|21.0",
+      "132|22.0", "146|23.0", "79|3",     "345|71",   "346|72",   "73|1",     "332|73",   "334|74",   "348|75",
+      "361|76",   "292|0",    "282|2",    "141|0.25", "142|0.625", "63|41"};
+  UcsRecord u;
+  u.name = "Tilted";
+  u.handle = 0x74;
+  u.origin = {1.0, 2.0, 3.0};
+  u.x_axis = {4.0, 5.0, 6.0};
+  u.y_axis = {7.0, 8.0, 9.0};
+  u.orthographic_type = 2;
+  u.value_79 = 3;
+  u.elevation = 10.0;
+  u.base_ucs_handle = 0x72;
+  const std::vector<std::string> ucs_groups = {"2|Tilted", "70|0",   "10|1.0", "20|2.0", "30|3.0",  "11|4.0",
+                                               "21|5.0",   "31|6.0", "12|7.0", "22|8.0", "32|9.0",  "71|2",
+                                               "79|3",     "146|10.0", "346|72"};
+  // The record's groups from its name on, for AC1021.
+  const auto written = [](const CadDocument& doc, std::string_view kind, std::string_view name) {
+    const TableGroups t = table_groups(doc, kind, DwgVersion::AC1021);
+    EXPECT_EQ(t.records.size(), 1u);
+    return t.records.empty() ? std::vector<std::string>{} : after(t.records[0], name);
+  };
+  const auto replaced = [](std::vector<std::string> groups, const std::string& group) {
+    const std::string code = group.substr(0, group.find('|') + 1);
+    for (std::string& g : groups) {
+      if (g.starts_with(code)) g = group;
+    }
+    return groups;
+  };
+  {
+    CadDocument doc;
+    doc.text_styles.insert(s);
+    doc.views.insert(v);
+    doc.ucss.insert(u);
+    EXPECT_EQ(written(doc, "STYLE", "2|Notes"), style_groups);
+    EXPECT_EQ(written(doc, "VIEW", "2|Front"), view_groups);
+    EXPECT_EQ(written(doc, "UCS", "2|Tilted"), ucs_groups);
+  }
+  const std::pair<bool TextStyleRecord::*, const char*> style_flags[] = {
+      {&TextStyleRecord::vertical, "70|4"}, {&TextStyleRecord::xref_dependent, "70|16"},
+      {&TextStyleRecord::backwards, "71|2"}, {&TextStyleRecord::upside_down, "71|4"}};
+  for (const auto& [flag, group] : style_flags) {
+    CadDocument doc;
+    TextStyleRecord one = s;
+    one.*flag = true;
+    doc.text_styles.insert(one);
+    EXPECT_EQ(written(doc, "STYLE", "2|Notes"), replaced(style_groups, group)) << group;
+  }
+  const std::pair<bool ViewRecord::*, const char*> view_flags[] = {
+      {&ViewRecord::paper_space, "70|1"},    {&ViewRecord::xref_dependent, "70|16"},
+      {&ViewRecord::xref_resolved, "70|32"}, {&ViewRecord::referenced, "70|64"},
+      {&ViewRecord::perspective, "71|1"},    {&ViewRecord::front_clip_on, "71|2"},
+      {&ViewRecord::back_clip_on, "71|4"},   {&ViewRecord::front_clip_not_at_eye, "71|16"}};
+  for (const auto& [flag, group] : view_flags) {
+    CadDocument doc;
+    ViewRecord one = v;
+    one.*flag = true;
+    doc.views.insert(one);
+    EXPECT_EQ(written(doc, "VIEW", "2|Front"), replaced(view_groups, group)) << group;
+  }
+  const std::pair<bool UcsRecord::*, const char*> ucs_flags[] = {{&UcsRecord::xref_dependent, "70|16"},
+                                                                  {&UcsRecord::xref_resolved, "70|32"},
+                                                                  {&UcsRecord::referenced, "70|64"}};
+  for (const auto& [flag, group] : ucs_flags) {
+    CadDocument doc;
+    UcsRecord one = u;
+    one.*flag = true;
+    doc.ucss.insert(one);
+    EXPECT_EQ(written(doc, "UCS", "2|Tilted"), replaced(ucs_groups, group)) << group;
+  }
+}
+
 // The group codes of a record from its name on.
 std::vector<int> codes_after_name(const std::vector<std::string>& record, std::string_view name_group) {
   std::vector<int> codes;

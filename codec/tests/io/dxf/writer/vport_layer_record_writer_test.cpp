@@ -101,6 +101,103 @@ TEST(ViewportRecords, ReleasesAddTheirGroupsAndAnglesAreInDegrees) {
   }
 }
 
+// Every VPORT group from its own field, each value apart from every other and
+// from its default; then each switch alone, so that a switch sent to another
+// group or bit shows.
+TEST(ViewportRecords, EveryFieldUnderItsOwnGroup) {
+  VPortRecord v = VPortRecord::named("View1");
+  v.handle = 0x29;
+  v.lower_left = {1.0, 2.0};
+  v.upper_right = {3.0, 4.0};
+  v.view_center = {5.0, 6.0};
+  v.snap_base = {7.0, 8.0};
+  v.snap_spacing = {9.0, 10.0};
+  v.grid_spacing = {11.0, 12.0};
+  v.view_direction = {13.0, 14.0, 15.0};
+  v.view_target = {16.0, 17.0, 18.0};
+  v.view_height = 19.0;
+  v.aspect_ratio = 20.0;
+  v.lens_length = 21.0;
+  v.front_clip = 22.0;
+  v.back_clip = 23.0;
+  v.snap_rotation = M_PI / 4;
+  v.view_twist = M_PI / 2;
+  v.circle_zoom_percent = 24;
+  v.fast_zoom = false;
+  v.ucs_icon_on = false;
+  v.ucs_icon_at_origin = false;
+  v.snap_isopair = 2;
+  v.render_mode = 3;
+  v.ucs_per_viewport = false;
+  v.ucs_origin = {25.0, 26.0, 27.0};
+  v.ucs_x_axis = {28.0, 29.0, 30.0};
+  v.ucs_y_axis = {31.0, 32.0, 33.0};
+  v.orthographic_type = 4;
+  v.elevation = 34.0;
+  v.named_ucs_handle = 0x35;
+  v.base_ucs_handle = 0x36;
+  v.adaptive_grid = false;
+  v.major_grid_lines = 7;
+  v.background_handle = 0x37;
+  v.visual_style_handle = 0x38;
+  v.sun_handle = 0x39;
+  v.default_lighting_on = false;
+  v.default_lighting_type = 6;
+  v.brightness = 0.25;
+  v.contrast = 0.75;
+  v.ambient_color = CadColor::index(41);
+  const std::vector<std::string> expected = {
+      "2|View1",   "70|0",     "10|1.0",   "20|2.0",   "11|3.0",   "21|4.0",   "12|5.0",   "22|6.0",
+      "13|7.0",    "23|8.0",   "14|9.0",   "24|10.0",  "15|11.0",  "25|12.0",  "16|13.0",  "26|14.0",
+      "36|15.0",   "17|16.0",  "27|17.0",  "37|18.0",  "40|19.0",  "41|20.0",  "42|21.0",  "43|22.0",
+      "44|23.0",   "50|45.0",  "51|90.0",  "71|0",     "72|24",    "73|0",     "74|0",     "75|0",
+      "76|0",      "77|0",     "78|2",     "281|3",    "65|0",     "110|25.0", "120|26.0", "130|27.0",
+      "111|28.0",  "121|29.0", "131|30.0", "112|31.0", "122|32.0", "132|33.0", "79|4",     "146|34.0",
+      "345|35",    "346|36",   "60|0",     "61|7",     "332|37",   "348|38",   "361|39",   "292|0",
+      "282|6",     "141|0.25", "142|0.75", "63|41"};
+  const auto from_name = [](const std::vector<std::string>& record) {
+    const auto name = std::find_if(record.begin(), record.end(), [](const std::string& g) { return g.starts_with("2|"); });
+    return std::vector<std::string>(name, record.end());
+  };
+  {
+    CadDocument doc;
+    doc.vports.add_disambiguated(v);
+    const KindRecords written = kind_records_of(doc, "VPORT", DwgVersion::AC1032);
+    ASSERT_EQ(written.records.size(), 1u);
+    EXPECT_EQ(from_name(written.records[0]), expected);
+  }
+  struct Case {
+    bool VPortRecord::*flag;
+    const char* group;
+  };
+  const Case cases[] = {
+      {&VPortRecord::perspective, "71|1"},         {&VPortRecord::front_clip_on, "71|2"},
+      {&VPortRecord::back_clip_on, "71|4"},        {&VPortRecord::ucs_follow, "71|8"},
+      {&VPortRecord::front_clip_not_at_eye, "71|16"}, {&VPortRecord::fast_zoom, "73|1"},
+      {&VPortRecord::ucs_icon_on, "74|1"},         {&VPortRecord::ucs_icon_at_origin, "74|2"},
+      {&VPortRecord::snap_on, "75|1"},             {&VPortRecord::grid_on, "76|1"},
+      {&VPortRecord::snap_style, "77|1"},          {&VPortRecord::ucs_per_viewport, "65|1"},
+      {&VPortRecord::grid_beyond_limits, "60|1"},  {&VPortRecord::adaptive_grid, "60|2"},
+      {&VPortRecord::grid_subdivision, "60|4"},    {&VPortRecord::grid_follows_dynamic_ucs, "60|8"},
+      {&VPortRecord::default_lighting_on, "292|1"},  {&VPortRecord::xref_dependent, "70|16"},
+      {&VPortRecord::xref_resolved, "70|32"},      {&VPortRecord::referenced, "70|64"},
+  };
+  for (const Case& c : cases) {
+    VPortRecord one = v;
+    one.*c.flag = true;
+    CadDocument doc;
+    doc.vports.add_disambiguated(one);
+    const KindRecords written = kind_records_of(doc, "VPORT", DwgVersion::AC1032);
+    ASSERT_EQ(written.records.size(), 1u);
+    std::vector<std::string> want = expected;
+    const std::string code = std::string(c.group).substr(0, std::string(c.group).find('|') + 1);
+    for (std::string& g : want) {
+      if (g.starts_with(code)) g = c.group;
+    }
+    EXPECT_EQ(from_name(written.records[0]), want) << c.group;
+  }
+}
+
 // The render mode is written as the other integers of the record are, right
 // aligned in six columns, as the twin files of the samples have it.
 TEST(ViewportRecords, RenderModeIsARightAlignedInteger) {
@@ -174,6 +271,16 @@ TEST(LayerRecords, ColourNamePlotStyleAndExtendedDataRules) {
        },
        DwgVersion::AC1018,
        {"2|L", "70|23", "62|-5", "6|Continuous", "370|-3", "290|1"}},
+      {"frozen alone", [](LayerRecord& l) { l.frozen = true; }, DwgVersion::AC1018,
+       {"2|L", "70|1", "62|7", "6|Continuous", "370|-3", "290|1"}},
+      {"frozen in new viewports alone", [](LayerRecord& l) { l.frozen_in_new_viewports = true; },
+       DwgVersion::AC1018, {"2|L", "70|2", "62|7", "6|Continuous", "370|-3", "290|1"}},
+      {"locked alone, its own linetype", [](LayerRecord& l) { l.locked = true; l.line_type = "DASHED"; },
+       DwgVersion::AC1018, {"2|L", "70|4", "62|7", "6|DASHED", "370|-3", "290|1"}},
+      {"xref-dependent alone", [](LayerRecord& l) { l.xref_dependent = true; }, DwgVersion::AC1018,
+       {"2|L", "70|16", "62|7", "6|Continuous", "370|-3", "290|1"}},
+      {"off alone, index 5", [](LayerRecord& l) { l.off = true; l.color = CadColor::index(5); },
+       DwgVersion::AC1018, {"2|L", "70|0", "62|-5", "6|Continuous", "370|-3", "290|1"}},
       {"off and by block stays 0",
        [](LayerRecord& l) {
          l.off = true;
