@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -684,6 +685,126 @@ TEST(RoundtripExport, ManyLoftNodesSharingADictionaryExportInLinearTime) {
   EXPECT_FALSE(dictionaries.contains(kShared));
   // About 0.6 s here; a scan of the document per node took 11 s.
   EXPECT_LT(seconds, 4.0);
+}
+
+// Loft nodes and lofted surfaces with histories naming one dictionary, which a
+// line also names, go through every step of the export (loft options, loft
+// references and curves, surface histories) with one index of uses: each ends
+// with a dictionary of its own that no other record names, the line keeps the
+// shared one, a record that alone owns its dictionary keeps it, and a second
+// export changes no dictionary handle.
+TEST(RoundtripExport, EveryExportStepKeepsTheSharingAnswersOfTheWholeDocument) {
+  constexpr std::uint64_t kShared = 0x30;
+  constexpr std::uint64_t kOwnedRecord = 0x31;
+  constexpr std::uint64_t kLine = 0x21;
+  constexpr std::uint64_t kAlone = 0x40;
+  constexpr std::uint64_t kAloneDictionary = 0x41;
+  constexpr std::uint64_t kNodes = 0x1000;
+  constexpr std::uint64_t kSurfaces = 0x2000;
+  constexpr std::uint64_t kHistories = 0x3000;
+  constexpr std::uint64_t kEach = 6;
+  CadDocument document = base_document();
+  document.next_handle = 0x10000;
+  document.header.handseed = 0x10000;
+  Line line;
+  line.common.handle = kLine;
+  line.end = {1, 0, 0};
+  line.common.extension_dictionary = kShared;
+  Dictionary shared;
+  shared.common.handle = kShared;
+  // Owned by the last surface, which must still copy it: the line names it.
+  shared.common.owner = kSurfaces + kEach - 1;
+  shared.entries = {{"OWNED", kOwnedRecord}};
+  document.objects.insert(kShared, CadObject(shared));
+  XRecord owned;
+  owned.common.handle = kOwnedRecord;
+  owned.common.owner = kShared;
+  document.objects.insert(kOwnedRecord, CadObject(owned));
+  std::vector<std::uint64_t> records;
+  for (std::uint64_t i = 0; i < kEach; ++i) {
+    BlockEvaluationObject node = loft_node(sample_options());
+    node.common.handle = kNodes + i;
+    node.common.extension_dictionary = kShared;
+    document.objects.insert(node.common.handle, CadObject(node));
+    records.push_back(node.common.handle);
+    Surface surface = Surface::default_of_kind(3);
+    surface.common.handle = kSurfaces + i;
+    surface.common.extension_dictionary = kShared;
+    std::get<LoftedSurfaceData>(surface.data).cross_section_handles = {kLine, kLine};
+    surface.history_handle = kHistories + i;
+    document.push_entity(surface);
+    BlockEvaluationObject history = BlockEvaluationObject::make("ACSH_HISTORY_CLASS", "AcDbShHistory");
+    history.common.handle = kHistories + i;
+    history.common.owner = surface.common.handle;
+    history.sub_kind = BlockEvaluationObject::kShHistory;
+    history.history = ShHistory{};
+    document.objects.insert(history.common.handle, CadObject(history));
+    records.push_back(surface.common.handle);
+  }
+  // After the surfaces, so that the other holders come first.
+  document.push_entity(line);
+  BlockEvaluationObject alone = loft_node(sample_options());
+  alone.common.handle = kAlone;
+  alone.common.extension_dictionary = kAloneDictionary;
+  document.objects.insert(kAlone, CadObject(alone));
+  Dictionary alone_dictionary;
+  alone_dictionary.common.handle = kAloneDictionary;
+  alone_dictionary.common.owner = kAlone;
+  document.objects.insert(kAloneDictionary, CadObject(alone_dictionary));
+  records.push_back(kAlone);
+
+  // The records other than `record` naming the dictionary, as a full scan sees them.
+  const auto others_naming = [](const CadDocument& d, std::uint64_t record, std::uint64_t dictionary) {
+    std::vector<std::uint64_t> found;
+    for (const SharedEntity& entity : d.entities) {
+      if (entity && entity->common().handle != record && entity->common().extension_dictionary == dictionary)
+        found.push_back(entity->common().handle);
+    }
+    for (const auto& [key, object] : d.objects) {
+      if (key != record && d.extension_dictionary_handle(key) == dictionary) found.push_back(key);
+    }
+    for (const auto& [key, value] : d.record_xdictionaries) {
+      if (key != record && value == dictionary) found.push_back(key);
+    }
+    return found;
+  };
+  // Every LINE travels as one byte, so the curves step files its records too.
+  LoftCurveCodec codec = export_line_codec();
+  codec.encode = [](const CadEntity& entity) -> std::optional<EncodedLoftCurve> {
+    if (entity.get_if<Line>() == nullptr) return std::nullopt;
+    EncodedLoftCurve out;
+    out.bytes = {1};
+    out.bit_length = 8;
+    out.type_code = 19;
+    return out;
+  };
+  const auto exported = build_roundtrip_xrecords(document, codec);
+  ASSERT_TRUE(exported.has_value());
+  std::map<std::uint64_t, std::uint64_t> dictionary_of_record;
+  for (const std::uint64_t record : records) {
+    SCOPED_TRACE(fmt::format("record {:X}", record));
+    const std::optional<std::uint64_t> own = exported->extension_dictionary_handle(record);
+    ASSERT_TRUE(own.has_value());
+    const auto* dictionary = exported->objects.find_as<Dictionary>(*own);
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_EQ(dictionary->common.owner, record);
+    EXPECT_EQ(others_naming(*exported, record, *own), std::vector<std::uint64_t>{});
+    dictionary_of_record[record] = *own;
+  }
+  EXPECT_EQ(dictionary_of_record[kAlone], kAloneDictionary);
+  EXPECT_EQ(exported->entity(kLine)->common().extension_dictionary, kShared);
+  EXPECT_EQ(*exported->objects.find_as<Dictionary>(kShared), shared);
+  for (std::uint64_t i = 0; i < kEach; ++i) {
+    EXPECT_NE(exported->extension_record(kSurfaces + i, kSurfaceHistoryKey), nullptr) << i;
+    EXPECT_NE(exported->extension_record(kSurfaces + i, kLoftReferencesKey), nullptr) << i;
+    EXPECT_NE(exported->extension_record(kSurfaces + i, kLoftCurvesKey), nullptr) << i;
+  }
+
+  const auto again = build_roundtrip_xrecords(*exported, codec);
+  ASSERT_TRUE(again.has_value());
+  for (const std::uint64_t record : records) {
+    EXPECT_EQ(again->extension_dictionary_handle(record), dictionary_of_record[record]) << fmt::format("{:X}", record);
+  }
 }
 
 TEST(PolyfaceMeshDefaults, NewDefault) {
