@@ -89,6 +89,24 @@ std::uint64_t place_record(CadDocument& document, Dictionary& dictionary, const 
   return handle;
 }
 
+// Files the items under `key` in the surface's private dictionary (removes the
+// entry when there are none), stores the dictionary, and tells the index of
+// uses what was written.
+void store_private_record(CadDocument& document, std::uint64_t surface, Dictionary dictionary, const char* key,
+                          std::optional<std::vector<DataItem>> items, DictionaryUseIndex& uses) {
+  std::optional<std::uint64_t> placed;
+  if (items) {
+    placed = place_record(document, dictionary, key, std::move(*items));
+  } else {
+    remove_dictionary_entry(document, dictionary, key, &uses);
+  }
+  const std::uint64_t dictionary_handle = dictionary.common.handle;
+  document.objects.insert(dictionary_handle, std::move(dictionary));
+  uses.changed(document, surface);
+  uses.changed(document, dictionary_handle);
+  if (placed) uses.changed(document, *placed);
+}
+
 }  // namespace
 
 std::optional<std::int32_t> loft_curve_type_code(const CadEntity& entity) {
@@ -318,19 +336,11 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
       if (target->guides.empty() && all_guides) target->guides = copies.guides;
       if (!target->path) target->path = path;
     }
-    std::optional<std::uint64_t> placed;
+    std::optional<std::vector<DataItem>> items;
     if (references) {
-      placed = place_record(
-          document, dictionary, kLoftReferencesKey,
-          loft_references_items({handle, data.cross_section_handles, data.guide_handles, data.path_handle}));
-    } else {
-      remove_dictionary_entry(document, dictionary, kLoftReferencesKey, &uses);
+      items = loft_references_items({handle, data.cross_section_handles, data.guide_handles, data.path_handle});
     }
-    const std::uint64_t dictionary_handle = dictionary.common.handle;
-    document.objects.insert(dictionary_handle, std::move(dictionary));
-    uses.changed(document, handle);
-    uses.changed(document, dictionary_handle);
-    if (placed) uses.changed(document, *placed);
+    store_private_record(document, handle, std::move(dictionary), kLoftReferencesKey, std::move(items), uses);
   }
   // Curves: each surface's curve copies, encoded.
   for (const std::uint64_t handle : surfaces) {
@@ -351,18 +361,8 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
       const XRecord* record = dictionary_record(document, handle, kLoftCurvesKey);
       if (record != nullptr && !decode_loft_embedded_entities(record->items, codec)) continue;
     }
-    Dictionary dictionary = take_private_dictionary(document, handle, uses);
-    std::optional<std::uint64_t> placed;
-    if (items) {
-      placed = place_record(document, dictionary, kLoftCurvesKey, std::move(*items));
-    } else {
-      remove_dictionary_entry(document, dictionary, kLoftCurvesKey, &uses);
-    }
-    const std::uint64_t dictionary_handle = dictionary.common.handle;
-    document.objects.insert(dictionary_handle, std::move(dictionary));
-    uses.changed(document, handle);
-    uses.changed(document, dictionary_handle);
-    if (placed) uses.changed(document, *placed);
+    store_private_record(document, handle, take_private_dictionary(document, handle, uses), kLoftCurvesKey,
+                         std::move(items), uses);
   }
 }
 

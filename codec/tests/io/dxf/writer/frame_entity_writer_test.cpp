@@ -25,6 +25,19 @@ std::optional<std::string> first_value(const std::vector<std::string>& g, const 
   return at->substr(code.size() + 1);
 }
 
+// The bytes of every group-310 hex text written, joined in order.
+std::vector<std::uint8_t> bytes_of_310_groups(const std::vector<std::string>& groups) {
+  std::string hex;
+  for (const std::string& group : groups) {
+    if (group.starts_with("310|")) hex += group.substr(4);
+  }
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
 TEST(ViewportEntity, StatusNumberFlagsAndOptionalGroups) {
   struct Case {
     const char* what;
@@ -255,14 +268,7 @@ TEST(Ole2FrameEntity, FrameHeaderFollowsTheMovedCorners) {
   moved.as_entity_trait().translate({5, 5, 0});
   Fixture f;
   ASSERT_TRUE(write_entity(f.context, moved, 0x1F).ok());
-  std::string hex;
-  for (const std::string& group : f.groups()) {
-    if (group.starts_with("310|")) hex += group.substr(4);
-  }
-  std::vector<std::uint8_t> written;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    written.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
+  const std::vector<std::uint8_t> written = bytes_of_310_groups(f.groups());
   ASSERT_EQ(written.size(), bytes.size());
   const Ole2FramePayload read_back = parse_ole2frame_payload(written);
   EXPECT_EQ(read_back.upper_left, Vector3(5, 15, 0));
@@ -304,14 +310,7 @@ TEST(Ole2FrameEntity, AnUnmovedFrameWritesItsDataAsRead) {
     frame.second_corner = test.second;
     Fixture f;
     ASSERT_TRUE(write_entity(f.context, CadEntity(frame), 0x1F).ok());
-    std::string hex;
-    for (const std::string& group : f.groups()) {
-      if (group.starts_with("310|")) hex += group.substr(4);
-    }
-    std::vector<std::uint8_t> written;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-      written.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
+    const std::vector<std::uint8_t> written = bytes_of_310_groups(f.groups());
     ASSERT_EQ(written.size(), bytes.size());
     EXPECT_EQ(written == bytes, test.kept) << test.first.x << " " << test.second.z;
     if (!test.kept) {
