@@ -1,6 +1,7 @@
 // The .ctb/.stb/.pc3 container and the plot-style parser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,14 @@ TEST(PlotStyleParser, LineweightsAndFactor) {
       {"custom_lineweight_table{\n 3=0.5\n}\n", 2, std::nullopt},
       {"custom_lineweight_table{\n 3=0.5\n}\n", 3, 50},
       {"apply_factor=true\nscale_factor=1000\n", 1, 500 > 211 ? std::optional<std::uint16_t>(211) : std::nullopt},
+      // The factor is clamped to 0.01 ... 100, counts only with apply_factor,
+      // and a scale factor that is not finite counts as 1.
+      {"apply_factor=true\nscale_factor=1000\ncustom_lineweight_table{\n 1=0.001\n}\n", 1, 10},
+      {"apply_factor=true\nscale_factor=0.0001\n", 26, 2},
+      {"apply_factor=true\nscale_factor=1e999\n", 8, 25},
+      {"scale_factor=2\n", 8, 25},
+      // Halves round away from zero: 0.125 mm is 12.5 hundredths.
+      {"custom_lineweight_table{\n 1=0.125\n}\n", 1, 13},
   };
   for (const Case& c : cases) {
     const PlotStyleFile f = parse(c.head + "plot_style{\n 0{\n  lineweight=" + std::to_string(c.index) + "\n }\n}\n");
@@ -267,6 +276,24 @@ TEST(PlotStyleParser, BlockStructure) {
   const PlotStyleFile capped = parse(many, "many.stb");
   EXPECT_EQ(capped.warnings.size(), 6u);
   EXPECT_EQ(capped.warnings[0], "more than 1024 styles; the rest were ignored");
+
+  // Repeated warnings stop at 1024 of each kind, however often a file repeats
+  // a dropped or past-the-end block.
+  std::string flood = "plot_style{\n";
+  for (int i = 0; i < 1024 + 3000; ++i) flood += " 1{\n }\n";
+  flood += "}\n";
+  for (int i = 0; i < 3000; ++i) flood += "plot_style{\n 300{\n }\n";
+  const PlotStyleFile flooded = parse(flood, "flood.stb");
+  const auto count = [&](const std::string& text) {
+    return std::count(flooded.warnings.begin(), flooded.warnings.end(), text);
+  };
+  EXPECT_EQ(count("more than 1024 styles; the rest were ignored"), 1024);
+  EXPECT_EQ(flooded.warnings.size(), 1024u);  // with 1024 styles collected, past-the-end blocks no longer warn
+  std::string past_blocks;
+  for (int i = 0; i < 3000; ++i) past_blocks += "plot_style{\n 300{\n }\n";
+  const PlotStyleFile past_flood = parse(past_blocks);
+  EXPECT_EQ(past_flood.warnings.size(), 1024u);
+  EXPECT_EQ(past_flood.warnings.front(), "style index 300 is past the last colour style and was ignored");
 }
 
 TEST(PlotStyleParser, ReadsWholeFilesAndRefusesLargeOnes) {

@@ -16,6 +16,10 @@ namespace vorn::plot {
 namespace {
 
 constexpr std::size_t kMaxStyles = 1024;
+// Each repeated warning is given at most this often: a small compressed file
+// can repeat a dropped block millions of times, and a warning apiece would
+// take far more memory than the text itself.
+constexpr std::size_t kMaxRepeatedWarnings = 1024;
 constexpr std::array<double, 27> kLineweights = {0.00, 0.05, 0.09, 0.10, 0.13, 0.15, 0.18, 0.20, 0.25,
                                                  0.30, 0.35, 0.40, 0.45, 0.50, 0.53, 0.60, 0.65, 0.70,
                                                  0.80, 0.90, 1.00, 1.06, 1.20, 1.40, 1.58, 2.00, 2.11};
@@ -137,6 +141,8 @@ PlotStyleFile parse_plot_style_text(std::string_view text, std::string_view file
   std::optional<bool> aci_table;
   std::vector<std::optional<double>> custom(256);
   bool any_custom = false;
+  std::size_t past_warnings = 0;
+  std::size_t dropped_warnings = 0;
 
   std::size_t pos = 0;
   while (pos <= text.size()) {
@@ -162,7 +168,8 @@ PlotStyleFile parse_plot_style_text(std::string_view text, std::string_view file
             open = ParsedStyle{};
             open->index = *index;
             open->name = "Color_" + std::to_string(*index + 1);
-          } else if (styles.size() < kMaxStyles) {
+          } else if (styles.size() < kMaxStyles && past_warnings < kMaxRepeatedWarnings) {
+            ++past_warnings;
             warnings.push_back("style index " + std::to_string(*index) +
                                " is past the last colour style and was ignored");
           }
@@ -174,7 +181,8 @@ PlotStyleFile parse_plot_style_text(std::string_view text, std::string_view file
       if (open) {
         if (styles.size() < kMaxStyles) {
           styles.push_back(std::move(*open));
-        } else {
+        } else if (dropped_warnings < kMaxRepeatedWarnings) {
+          ++dropped_warnings;
           warnings.push_back("more than " + std::to_string(kMaxStyles) + " styles; the rest were ignored");
         }
         open.reset();
