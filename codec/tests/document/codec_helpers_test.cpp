@@ -107,6 +107,16 @@ TEST(CodecHelpers, ClassNamesPartsAndOrders) {
   std::unordered_map<int16_t, std::string> names;
   class_dxf_names_by_number({a, b}, names);
   EXPECT_EQ(names.at(500), "B");
+  std::unordered_map<int16_t, std::string> cpp_names;
+  class_cpp_names_by_number({a, b}, cpp_names);
+  EXPECT_EQ(cpp_names, (std::unordered_map<int16_t, std::string>{{500, "AcB"}}));
+
+  struct Handled {
+    uint64_t handle;
+  };
+  const std::unordered_map<uint64_t, std::string> by_handle = {{0x10, "ten"}, {0x20, "twenty"}};
+  EXPECT_EQ(handle_name_pairs(std::vector<Handled>{{0x20}, {0x30}, {0x10}}, by_handle),
+            (std::vector<std::pair<uint64_t, std::string>>{{0x20, "twenty"}, {0x10, "ten"}}));
 
   std::unordered_map<uint64_t, std::string> parts = {{1, "one"}, {2, "two"}};
   EXPECT_EQ(clone_parts_by_handle<std::string>({}, parts), std::vector<std::string>{});
@@ -122,10 +132,12 @@ TEST(CodecHelpers, ClassNamesPartsAndOrders) {
   struct Named {
     std::string name;
   };
-  std::vector<Named> records = {{"c"}, {"z"}, {"a"}, {"b"}};
+  // Names compare byte for byte: "A" is not listed; unlisted names keep their order.
+  std::vector<Named> records = {{"c"}, {"z"}, {"a"}, {"A"}, {"b"}};
   order_by_name_list(records, {"a", "b", "c"});
-  EXPECT_EQ(records[0].name, "a");
-  EXPECT_EQ(records[3].name, "z");
+  std::vector<std::string> ordered;
+  for (const Named& record : records) ordered.push_back(record.name);
+  EXPECT_EQ(ordered, (std::vector<std::string>{"a", "b", "c", "z", "A"}));
 
   std::vector<size_t> indices = {0, 1, 2};
   order_body_records_first(indices, {"face", "body", "Body"});

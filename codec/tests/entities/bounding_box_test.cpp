@@ -97,6 +97,8 @@ TEST(BoundingBox, curves_and_points) {
   xline_nan.direction = {0, kNan, 0};
   Block block = Block::make("B", {1, 2, 3});
   Block nan_block = Block::make("B", {kNan, 2, 3});
+  Ellipse quarter = ellipse(0.5);
+  quarter.end_parameter = kPi / 2;  // an arc gets the box of its whole ellipse
   check({
       {"point", point, {1, 2, 3}, {1, 2, 3}},
       {"circle", circle({1, 2, 3}, 2, 0, {0, 0, 1}), {-1, 0, 3}, {3, 4, 3}},
@@ -118,6 +120,7 @@ TEST(BoundingBox, curves_and_points) {
       {"ellipse ratio 2", ellipse(2), {-7, -6, 3}, {9, 10, 3}},
       {"ellipse ratio nan", ellipse(kNan), {-3, -2, 3}, {5, 6, 3}},
       {"ellipse tilted", ellipse(0.5, {0, 0, 5}), {-4, -3, 3}, {6, 7, 3}},
+      {"ellipse arc", quarter, {-3, -2, 3}, {5, 6, 3}},
       {"spline control", control_and_fit, {0, -3, 0}, {5, 1, 1}},
       {"spline fit", fit_only, {-2, 1, 0}, {1, 4, 1}},
       {"spline empty", Spline{}, {0, 0, 0}, {0, 0, 0}},
