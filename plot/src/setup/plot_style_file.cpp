@@ -16,9 +16,7 @@ namespace vorn::plot {
 namespace {
 
 constexpr std::size_t kMaxStyles = 1024;
-// Each repeated warning is given at most this often: a small compressed file
-// can repeat a dropped block millions of times, and a warning apiece would
-// take far more memory than the text itself.
+// Each repeated warning at most this often: a small file can repeat a dropped block millions of times.
 constexpr std::size_t kMaxRepeatedWarnings = 1024;
 constexpr std::array<double, 27> kLineweights = {0.00, 0.05, 0.09, 0.10, 0.13, 0.15, 0.18, 0.20, 0.25,
                                                  0.30, 0.35, 0.40, 0.45, 0.50, 0.53, 0.60, 0.65, 0.70,
