@@ -174,6 +174,23 @@ TEST(Underlay, OutlineAndPageKey) {
   u.page_size = {0, 4};
   EXPECT_EQ(underlay_clip_outline(u)[1], (Vec2{100, 100}));
 
+  // Clip points are in page units: fewer than two give the page, two span a
+  // rectangle (either corner order), three or more pass through in order.
+  u.page_size = {8, 4};
+  const struct {
+    std::vector<Vec2> clip;
+    std::vector<Vec2> outline;
+  } clip_cases[] = {
+      {{{4, 2}}, {{100, 100}, {116, 100}, {116, 108}, {100, 108}}},
+      {{{4, 4}, {2, 0}}, {{104, 100}, {108, 100}, {108, 108}, {104, 108}}},
+      {{{0, 0}, {8, 0}, {4, 4}}, {{100, 100}, {116, 100}, {108, 108}}},
+  };
+  for (const auto& c : clip_cases) {
+    u.clip = c.clip;
+    EXPECT_EQ(underlay_clip_outline(u), c.outline) << c.clip.size() << " clip points";
+  }
+  u.clip.clear();
+
   u.file_name = " plans.pdf ";
   u.page = 0;
   EXPECT_EQ(underlay_page_key(u), "plans.pdf#1");
