@@ -1,5 +1,7 @@
 #include "vorn/doc/curves.h"
 
+#include "vorn/doc/mline.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +114,27 @@ TEST(Curves, PointsAndRays) {
   EXPECT_EQ(std::get<OutlineRay>(c.at(0)), (OutlineRay{{1, 1}, {0.6, 0.8}, true}));
   c = curves_of(XLine{{0, 0, 0}, {1e-10, 0, 0}});
   EXPECT_EQ(std::get<OutlineRay>(c.at(0)), (OutlineRay{{0, 0}, {0, 0}, false}));
+}
+
+// A multiline's outline: its element pieces as lines, then its cap segments
+// (the fill is no part of it).
+TEST(Curves, MultilinePiecesThenCaps) {
+  MLine mline;
+  for (double x : {0.0, 10.0}) mline.vertices.push_back(MlineVertex{{}, {x, 0.0, 0.0}});
+  mline.justification = 1;
+  mline.style.start_cap.settings = MlineCapSettings{true, true, false};
+  const auto c = curves_of(mline);
+  ASSERT_EQ(c.size(), 4u);
+  for (std::size_t i : {0u, 1u}) {
+    const Seg piece = line_at(c, i);
+    EXPECT_NEAR(std::fabs(piece.start.y), 0.5, 1e-12) << i;
+    EXPECT_NEAR(piece.start.y, piece.end.y, 1e-12) << i;
+    EXPECT_NEAR(std::fabs(piece.end.x - piece.start.x), 10.0, 1e-12) << i;
+  }
+  const Seg cap = line_at(c, 2);
+  EXPECT_NEAR(cap.start.x, 0.0, 1e-12);
+  EXPECT_NEAR(cap.end.x, 0.0, 1e-12);
+  EXPECT_TRUE(std::holds_alternative<geom::Arc2>(std::get<geom::PolylineSegment>(c[3])));
 }
 
 TEST(Curves, UnsupportedSkipsNestedHatches) {
