@@ -1,5 +1,7 @@
 #include "vorn/doc/curves.h"
 
+#include "vorn/doc/mline.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,6 +116,27 @@ TEST(Curves, PointsAndRays) {
   EXPECT_EQ(std::get<OutlineRay>(c.at(0)), (OutlineRay{{0, 0}, {0, 0}, false}));
 }
 
+// A multiline's outline: its element pieces as lines, then its cap segments
+// (the fill is no part of it).
+TEST(Curves, MultilinePiecesThenCaps) {
+  MLine mline;
+  for (double x : {0.0, 10.0}) mline.vertices.push_back(MlineVertex{{}, {x, 0.0, 0.0}});
+  mline.justification = 1;
+  mline.style.start_cap.settings = MlineCapSettings{true, true, false};
+  const auto c = curves_of(mline);
+  ASSERT_EQ(c.size(), 4u);
+  for (std::size_t i : {0u, 1u}) {
+    const Seg piece = line_at(c, i);
+    EXPECT_NEAR(std::fabs(piece.start.y), 0.5, 1e-12) << i;
+    EXPECT_NEAR(piece.start.y, piece.end.y, 1e-12) << i;
+    EXPECT_NEAR(std::fabs(piece.end.x - piece.start.x), 10.0, 1e-12) << i;
+  }
+  const Seg cap = line_at(c, 2);
+  EXPECT_NEAR(cap.start.x, 0.0, 1e-12);
+  EXPECT_NEAR(cap.end.x, 0.0, 1e-12);
+  EXPECT_TRUE(std::holds_alternative<geom::Arc2>(std::get<geom::PolylineSegment>(c[3])));
+}
+
 TEST(Curves, UnsupportedSkipsNestedHatches) {
   Entity line;
   line.kind = Line{{0, 0, 0}, {1, 0, 0}};
@@ -173,6 +196,23 @@ TEST(Underlay, OutlineAndPageKey) {
   EXPECT_EQ(curves_of(u).size(), 4u);
   u.page_size = {0, 4};
   EXPECT_EQ(underlay_clip_outline(u)[1], (Vec2{100, 100}));
+
+  // Clip points are in page units: fewer than two give the page, two span a
+  // rectangle (either corner order), three or more pass through in order.
+  u.page_size = {8, 4};
+  const struct {
+    std::vector<Vec2> clip;
+    std::vector<Vec2> outline;
+  } clip_cases[] = {
+      {{{4, 2}}, {{100, 100}, {116, 100}, {116, 108}, {100, 108}}},
+      {{{4, 4}, {2, 0}}, {{104, 100}, {108, 100}, {108, 108}, {104, 108}}},
+      {{{0, 0}, {8, 0}, {4, 4}}, {{100, 100}, {116, 100}, {108, 108}}},
+  };
+  for (const auto& c : clip_cases) {
+    u.clip = c.clip;
+    EXPECT_EQ(underlay_clip_outline(u), c.outline) << c.clip.size() << " clip points";
+  }
+  u.clip.clear();
 
   u.file_name = " plans.pdf ";
   u.page = 0;

@@ -213,6 +213,36 @@ TEST(Extents, NestingIsCutAt16Levels) {
   EXPECT_FALSE(measure(d, make(top16)).is_valid());
 }
 
+// Each block is summarised once per nesting depth and walk: references re-use
+// the summary, and the same block met at another depth gets one of its own.
+TEST(Extents, BlockSummariesAreKeptPerNameAndDepth) {
+  Drawing d;
+  d.blocks.insert(block_named("LEAF", {make(Line{{0, 0, 0}, {1, 1, 0}}, 1)}));
+  std::vector<Entity> twice;
+  for (std::uint64_t h : {2, 3}) {
+    Insert leaf;
+    leaf.block_name = "LEAF";
+    leaf.insertion = {static_cast<double>(h), 0, 0};
+    twice.push_back(make(leaf, h));
+  }
+  d.blocks.insert(block_named("PAIR", std::move(twice)));
+  Insert pair;
+  pair.block_name = "PAIR";
+  Insert leaf;
+  leaf.block_name = "LEAF";
+
+  BlockSummaryCache cache;
+  expect_box(compute_extents(d, make(pair), 0, cache, true), {2, 0, 4, 1}, "pair");
+  ASSERT_EQ(cache.size(), 2u);  // PAIR at depth 0, LEAF once at depth 1 for both references
+  EXPECT_EQ(cache.count(BlockSummaryKey{"LEAF", 1}), 1u);
+  // A cached summary is used as it stands: the block is not measured again at
+  // that depth, but it is at another one.
+  cache.at(BlockSummaryKey{"LEAF", 1}).content = Extents{0, 0, 5, 5};
+  expect_box(compute_extents(d, make(leaf), 1, cache, true), {0, 0, 5, 5}, "leaf at depth 1 from the cache");
+  expect_box(compute_extents(d, make(leaf), 0, cache, true), {0, 0, 1, 1}, "leaf at depth 0 measured afresh");
+  EXPECT_EQ(cache.size(), 3u);
+}
+
 TEST(Extents, ConstantAttributes) {
   Drawing d;
   AttDef constant;

@@ -2,6 +2,7 @@
 #include "dxf/entities/entity_updates_p.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -158,14 +159,64 @@ EntityUpdateResult update_entity_for_dimassoc(SpaceStores& spaces, doc::Handle h
   return update_space_entity_by_handle(spaces, handle, dimassoc_change(associations));
 }
 
+namespace {
+
+// The list that inserting `inserted` into `list` one by one gives, the k-th at
+// positions[k] of the list the earlier ones left (past the end appends).
+// Worked backwards over a Fenwick tree of free places: each reference takes
+// the free place its position names, so n insertions cost n log n rather than
+// the n² moves of inserting into the list one at a time.
+std::vector<doc::InsertData> insert_one_by_one(std::vector<doc::InsertData> list,
+                                               std::vector<doc::InsertData> inserted,
+                                               std::span<const std::size_t> positions) {
+  const std::size_t initial = list.size();
+  const std::size_t total = initial + inserted.size();
+  const auto lowbit = [](std::size_t i) { return i & (~i + 1); };
+  // free_in[i] (1-based) counts the free places in (i - lowbit(i), i].
+  std::vector<std::size_t> free_in(total + 1);
+  for (std::size_t i = 1; i <= total; ++i) free_in[i] = lowbit(i);
+  std::size_t top = 1;
+  while (top <= total / 2) top *= 2;
+  std::vector<std::size_t> source_at(total);
+  for (std::size_t source = total; source-- > 0;) {
+    // Each source went into a list of `source` entries: the entries already
+    // there at their own index, the inserted ones at their clamped position.
+    std::size_t at = source;
+    if (source >= initial && source - initial < positions.size()) at = std::min(positions[source - initial], source);
+    // The (at + 1)-th free place, 0-based.
+    std::size_t place = 0;
+    std::size_t rest = at + 1;
+    for (std::size_t step = top; step > 0; step /= 2) {
+      if (place + step <= total && free_in[place + step] < rest) {
+        place += step;
+        rest -= free_in[place];
+      }
+    }
+    source_at[place] = source;
+    for (std::size_t i = place + 1; i <= total; i += lowbit(i)) --free_in[i];
+  }
+  std::vector<doc::InsertData> out;
+  out.reserve(total);
+  for (const std::size_t source : source_at)
+    out.push_back(std::move(source < initial ? list[source] : inserted[source - initial]));
+  return out;
+}
+
+}  // namespace
+
 bool update_entity_for_multileader_blocks(doc::ObjectStore& store, doc::Handle handle, doc::InsertData block,
                                           std::size_t position) {
+  std::vector<doc::InsertData> blocks;
+  blocks.push_back(std::move(block));
+  return update_entity_for_multileader_blocks(store, handle, std::move(blocks), std::span(&position, 1));
+}
+
+bool update_entity_for_multileader_blocks(doc::ObjectStore& store, doc::Handle handle,
+                                          std::vector<doc::InsertData> blocks, std::span<const std::size_t> positions) {
   return update_entity_by_handle(store, handle, [&](doc::Entity& entity) {
     auto* multileader = entity.get_if<doc::MultiLeader>();
     if (!multileader) return;
-    auto& blocks = multileader->blocks;
-    const std::size_t at = std::min(position, blocks.size());
-    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(at), std::move(block));
+    multileader->blocks = insert_one_by_one(std::move(multileader->blocks), std::move(blocks), positions);
   });
 }
 

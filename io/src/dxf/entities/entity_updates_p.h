@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -136,6 +137,10 @@ EntityUpdateResult update_entity_for_dimassoc(SpaceStores& spaces, doc::Handle h
 // MULTILEADER: inserts a block reference at the position (past the end appends).
 bool update_entity_for_multileader_blocks(doc::ObjectStore& store, doc::Handle handle, doc::InsertData block,
                                           std::size_t position);
+// The same for several block references in one change: the k-th goes to
+// positions[k] of the list the earlier ones left.
+bool update_entity_for_multileader_blocks(doc::ObjectStore& store, doc::Handle handle,
+                                          std::vector<doc::InsertData> blocks, std::span<const std::size_t> positions);
 
 // Any kind: the extended data kept as raw groups.
 bool update_entity_for_retention(doc::ObjectStore& store, doc::Handle handle, std::vector<doc::RawGroup> groups);

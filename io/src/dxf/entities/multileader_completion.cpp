@@ -148,6 +148,17 @@ void attach_collection_members_in_store(doc::ObjectStore& store, std::span<const
     const doc::Insert* insert = record ? record->get_if<doc::Insert>() : nullptr;
     if (insert) work.push_back({&member, static_cast<const doc::InsertData&>(*insert)});
   }
+  // The members of each multileader in member order, the multileaders in the
+  // order of their first member. Each multileader takes all its members in one
+  // change, with the positions counted as if they went in one at a time.
+  struct OwnerWork {
+    doc::Handle owner;
+    std::vector<doc::InsertData> blocks;
+    std::vector<std::size_t> positions;
+    std::vector<doc::Handle> inserts;
+  };
+  std::vector<OwnerWork> owners;
+  std::unordered_map<doc::Handle, std::size_t> owner_index;
   for (WorkEntry& entry : work) {
     const auto owner_value = doc::parse_hex_handle(entry.member->owner);
     if (!owner_value) continue;
@@ -156,9 +167,17 @@ void attach_collection_members_in_store(doc::ObjectStore& store, std::span<const
     // Only a multileader takes members: removing the INSERT for an owner of
     // another kind would lose a visible entity, so it stays a drawing entity.
     if (!owner_record || !owner_record->is<doc::MultiLeader>()) continue;
-    if (update_entity_for_multileader_blocks(store, owner, std::move(entry.data), entry.member->position)) {
-      store.take(entry.member->insert);
-    }
+    const auto [at, fresh] = owner_index.try_emplace(owner, owners.size());
+    if (fresh) owners.push_back({owner, {}, {}, {}});
+    OwnerWork& owned = owners[at->second];
+    owned.blocks.push_back(std::move(entry.data));
+    owned.positions.push_back(entry.member->position);
+    owned.inserts.push_back(entry.member->insert);
+  }
+  work.clear();
+  for (OwnerWork& owned : owners) {
+    if (!update_entity_for_multileader_blocks(store, owned.owner, std::move(owned.blocks), owned.positions)) continue;
+    for (const doc::Handle insert : owned.inserts) store.take(insert);
   }
 }
 

@@ -129,6 +129,55 @@ TEST(MultileaderCompletion, MembersInsideLayoutsAndBlocks) {
   EXPECT_EQ(drawing.blocks.block_by_name("OTHER"), other_before);  // not copied
 }
 
+// Positions count in the list the earlier insertions left: a table of member
+// positions against the lists that inserting them one by one gives.
+TEST(MultileaderCompletion, MemberPositionsAgainstOneByOneInsertion) {
+  const struct {
+    std::vector<std::uint32_t> positions;
+    std::vector<std::string> blocks;
+  } cases[] = {
+      {{1, 0}, {"M1", "C", "M0"}},
+      {{1, 0, 5, 1}, {"M1", "M3", "C", "M0", "M2"}},
+      {{0, 0, 0}, {"M2", "M1", "M0", "C"}},
+      {{999'999, 1, 2}, {"C", "M1", "M2", "M0"}},
+      {{}, {"C"}},
+  };
+  for (const auto& c : cases) {
+    doc::Drawing drawing;
+    drawing.model.insert(mleader(0x10, {"C"}));
+    std::vector<MleaderCollectionMember> members;
+    for (std::size_t k = 0; k < c.positions.size(); ++k) {
+      drawing.model.insert(insert(0x20 + k, fmt::format("M{}", k)));
+      members.push_back({"10", doc::Handle{0x20 + k}, c.positions[k]});
+    }
+    attach_multileader_collection_members(drawing, members);
+    EXPECT_EQ(block_names_of(drawing.model, 0x10), c.blocks) << c.positions.size();
+    EXPECT_EQ(drawing.model.len(), 1u);
+  }
+}
+
+// Members that all go to the front of one multileader: each insertion must not
+// move every reference inserted before it.
+TEST(MultileaderCompletion, ManyMembersOfOneMultileaderAreInsertedInLinearTime) {
+  constexpr std::uint64_t kCount = 100'000;
+  doc::Drawing drawing;
+  drawing.model.insert(mleader(0x10, {"C"}));
+  std::vector<MleaderCollectionMember> members;
+  for (std::uint64_t k = 0; k < kCount; ++k) {
+    drawing.model.insert(insert(0x100 + k, fmt::format("M{}", k)));
+    members.push_back({"10", doc::Handle{0x100 + k}, 0});
+  }
+  const auto started = std::chrono::steady_clock::now();
+  attach_multileader_collection_members(drawing, members);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  const std::vector<std::string> names = block_names_of(drawing.model, 0x10);
+  ASSERT_EQ(names.size(), kCount + 1);
+  EXPECT_EQ(names.front(), fmt::format("M{}", kCount - 1));
+  EXPECT_EQ(names[kCount - 1], "M0");
+  EXPECT_EQ(names.back(), "C");
+  EXPECT_EQ(drawing.model.len(), 1u);
+}
+
 // Many layouts and blocks, each holding one multileader and its member, are
 // completed with work in proportion to what they hold: each takes its own
 // member, and each multileader of a layout finds its style.

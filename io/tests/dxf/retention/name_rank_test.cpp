@@ -17,6 +17,20 @@ TEST(NameRank, RanksByFixedNamesThenFileListingThenKeepsTheRest) {
   EXPECT_EQ(ranked({"B", "a", "C"}, {}, {"c", "A"}), (std::vector<std::string>{"C", "a", "B"}));
   EXPECT_EQ(ranked({"Dashed", "BYLAYER", "byblock"}, {"ByBlock", "ByLayer"}, {"Dashed"}),
             (std::vector<std::string>{"byblock", "BYLAYER", "Dashed"}));
+  const struct {
+    std::vector<std::string> records, fixed, file, sorted;
+  } cases[] = {
+      // The fixed names lead whatever their spelling or listing.
+      {{"Continuous", "BYLAYER", "Dashed", "ByBlock"},
+       {"ByBlock", "ByLayer"},
+       {"Continuous", "BYLAYER", "Dashed", "ByBlock"},
+       {"ByBlock", "BYLAYER", "Continuous", "Dashed"}},
+      // A name listed twice sorts by its first listing.
+      {{"B", "walls"}, {}, {"Walls", "B", "WALLS"}, {"walls", "B"}},
+      // Unlisted records follow the listed ones and keep their own order.
+      {{"x", "B", "y", "a"}, {}, {"a", "B"}, {"a", "B", "x", "y"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ranked(c.records, c.fixed, c.file), c.sorted);
   // Only ASCII letters fold: an accented capital and its small letter differ.
   const OrderMap map = build_order_map(std::vector<std::string>{"\xC3\x89tage"});
   EXPECT_EQ(table_order_key("\xC3\x89TAGE", {}, map), (TableOrderKey{1, 0}));
