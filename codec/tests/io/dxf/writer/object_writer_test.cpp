@@ -752,6 +752,66 @@ TEST(MiscObjectWriter, HeadsAndBodies) {
   EXPECT_EQ(g.back(), "309|CELLSTYLE_END");
 }
 
+// Every member of the placeholder family: its record name and subclass after
+// the shared head (extension dictionary after the reactors, then the owner),
+// and the groups of the members that carry any.
+TEST(MiscObjectWriter, EveryPlaceholderKindNameSubclassAndBody) {
+  using Kind = MiscObject::Kind;
+  const std::vector<std::string> head_tail = {"102|{ACAD_REACTORS", "330|31", "102|}", "102|{ACAD_XDICTIONARY",
+                                              "360|32", "102|}", "330|30"};
+  struct Case {
+    Kind kind;
+    std::string name;
+    std::vector<std::string> rest;  // from the subclass marker on
+  };
+  const Case cases[] = {
+      {Kind::BreakPointRef, "BREAKPOINTREF", {"100|AcDbBreakPointRef"}},
+      {Kind::BreakData,
+       "BREAKDATA",
+       {"100|AcDbBreakData", "70|3", "330|51", "90|1", "100|AcDbBreakPointRef", "71|7", "72|8", "91|9", "10|1.0",
+        "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0"}},
+      {Kind::AcdsRecord, "ACDSRECORD", {"100|AcDsRecord"}},
+      {Kind::AcdsSchema, "ACDSSCHEMA", {"100|AcDsSchema"}},
+      {Kind::Dummy, "DUMMY", {}},
+      {Kind::IdBuffer, "IDBUFFER", {"100|AcDbIdBuffer", "330|61", "330|62"}},
+      {Kind::Index, "INDEX", {"100|AcDbIndex", "40|2460000.25"}},
+      {Kind::LayerIndex,
+       "LAYER_INDEX",
+       {"100|AcDbIndex", "40|2460000.25", "100|AcDbLayerIndex", "90|0", "8|WALLS", "360|71", "90|12", "8|0",
+        "360|72", "90|3"}},
+      {Kind::LongTransaction, "LONG_TRANSACTION", {"100|AcDbLongTransaction"}},
+      {Kind::ObjectPtr, "OBJECT_PTR", {"100|CAseDLPNTableRecord"}},
+      {Kind::PartialViewingFilter, "PARTIAL_VIEWING_FILTER", {"100|AcDbFilter"}},
+  };
+  for (const Case& c : cases) {
+    MiscObject o;
+    o.kind = c.kind;
+    o.common.handle = 0x40;
+    o.common.owner = 0x30;
+    o.common.reactors = {0x31};
+    o.common.extension_dictionary = 0x32;
+    o.header_short = 3;
+    o.second_handle = 0x51;
+    BreakDataEntry entry;
+    entry.first_long = 7;
+    entry.second_short = 8;
+    entry.second_long = 9;
+    entry.first_point = {1, 2, 3};
+    entry.second_point = {4, 5, 6};
+    o.break_entries = {entry};
+    o.handles = {0x61, 0x62};
+    o.first_long = 2460000;
+    o.second_long = 21'600'000;
+    o.layer_entries = {{12, "WALLS", 0x71}, {3, "0", 0x72}};
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, CadObject(o)).has_value()) << c.name;
+    std::vector<std::string> expected = {"0|" + c.name, "5|40"};
+    expected.insert(expected.end(), head_tail.begin(), head_tail.end());
+    expected.insert(expected.end(), c.rest.begin(), c.rest.end());
+    EXPECT_EQ(f.groups(), expected) << c.name;
+  }
+}
+
 // BREAKDATA writes its dimension handle under 330: the second handle, the one
 // the DXF reader fills from that group; a record with only the first handle
 // set (as a DWG read may leave it) writes that one rather than a null handle.
