@@ -1335,6 +1335,45 @@ TEST(TableStyleWriter, KeptGroupsWithDerivedSuppression) {
   }
 }
 
+// Without kept groups the entries keep their stored order and take new sort
+// handles from the counter by the rank of their stored sort handle (unsigned,
+// equal handles in stored order); the counter moves past them.
+TEST(SortentsWriter, SortHandlesRenumberedByRankFromTheCounter) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {"three sort handles",
+       {{0xE1, 0x30}, {0xE2, 0x10}, {0xE3, 0x20}},
+       {"331|E1", "5|102", "331|E2", "5|100", "331|E3", "5|101"}},
+      {"equal sort handles in stored order",
+       {{0xE1, 0x20}, {0xE2, 0x10}, {0xE3, 0x20}},
+       {"331|E1", "5|101", "331|E2", "5|100", "331|E3", "5|102"}},
+      {"a sort handle with its top bit set sorts last",
+       {{0xE1, 0x8000000000000000ULL}, {0xE2, 0x1}, {0xE3, 0x2}},
+       {"331|E1", "5|102", "331|E2", "5|100", "331|E3", "5|101"}},
+  };
+  for (const Case& c : cases) {
+    SortEntsTable table;
+    table.common.handle = 0x60;
+    table.common.owner = 0x5F;
+    table.block_record = 0x1F;
+    table.entries = c.entries;
+    CadDocument doc;
+    doc.objects.insert(0x60, table);
+    Fixture f(DwgVersion::AC1024);
+    f.context.next_handle = 0x100;
+    ASSERT_TRUE(write_objects_section(f.context, doc).ok()) << c.what;
+    std::vector<std::string> expected = {"0|SORTENTSTABLE", "5|60", "330|5F", "100|AcDbSortentsTable", "330|1F"};
+    expected.insert(expected.end(), c.written.begin(), c.written.end());
+    expected.push_back("0|ENDSEC");
+    EXPECT_EQ(from(f.groups(), "0|SORTENTSTABLE"), expected) << c.what;
+    EXPECT_EQ(f.context.next_handle, 0x103u) << c.what;
+  }
+}
+
 TEST(SortentsWriter, KeptGroupsOfTheReleaseAreWrittenAsTheyStand) {
   SortEntsTable table;
   table.common.handle = 0x60;
