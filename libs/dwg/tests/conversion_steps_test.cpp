@@ -187,6 +187,18 @@ TEST(UnpreservedObjectNotice, CountsUndecodedObjectsByClassName) {
   EXPECT_EQ(*unpreserved_object_notice(document),
             "DWG: 8 objects of types this bridge can't preserve were left out (A \u00d7 3, B \u00d7 4, " +
                 std::string(60, 'Z') + " \u00d7 1); saving over the original file would lose them");
+
+  // Eight class names: the first six in byte order, then the rest as a count.
+  CadDocument eight;
+  for (const char* name : {"h", "g", "f", "e", "d", "c", "b", "A"}) {
+    kestrand::PreservedRecord object;
+    object.common.handle = ++handle;
+    object.record_name = name;
+    eight.objects.insert(handle, object);
+  }
+  EXPECT_EQ(*unpreserved_object_notice(eight),
+            "DWG: 8 objects of types this bridge can't preserve were left out (A \u00d7 1, b \u00d7 1, c \u00d7 1, "
+            "d \u00d7 1, e \u00d7 1, f \u00d7 1, 2 more types); saving over the original file would lose them");
 }
 
 // Records kept without their DXF groups count too, under their record name;

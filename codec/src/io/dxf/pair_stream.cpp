@@ -316,7 +316,7 @@ CadResult<void> DxfTextReader::rewind() {
 // ---------------------------------------------------------------------------
 // Binary DXF
 
-CadResult<BufferedPairReader> BufferedPairReader::create(std::string_view input) {
+CadResult<BinaryPairReader> BinaryPairReader::create(std::string_view input) {
   if (input.size() < kBinaryDxfSentinel.size()) return short_read();
   if (input.substr(0, kBinaryDxfSentinel.size()) != kBinaryDxfSentinel) {
     return CadError::parse("Invalid binary DXF sentinel");
@@ -324,10 +324,10 @@ CadResult<BufferedPairReader> BufferedPairReader::create(std::string_view input)
   if (input.size() < kBinaryDxfSentinel.size() + 2) return short_read();
   const auto first = static_cast<unsigned char>(input[kBinaryDxfSentinel.size()]);
   const auto second = static_cast<unsigned char>(input[kBinaryDxfSentinel.size() + 1]);
-  return BufferedPairReader(input, first == 0 && second >= 32 && second <= 126);
+  return BinaryPairReader(input, first == 0 && second >= 32 && second <= 126);
 }
 
-CadResult<void> BufferedPairReader::rewind() {
+CadResult<void> BinaryPairReader::rewind() {
   pushed_.reset();
   position_ = ReaderPosition{};
   offset_ = kBinaryDxfSentinel.size();
@@ -339,7 +339,7 @@ CadResult<void> BufferedPairReader::rewind() {
   return {};
 }
 
-PairResult BufferedPairReader::read_pair() {
+PairResult BinaryPairReader::read_pair() {
   position_.byte_offset = offset_;
   position_.line.reset();
   const std::size_t left = input_.size() - std::min(offset_, input_.size());
@@ -438,7 +438,7 @@ PairResult BufferedPairReader::read_pair() {
   return short_read();
 }
 
-PairResult BufferedPairReader::next_group_pair() {
+PairResult BinaryPairReader::next_group_pair() {
   if (pushed_) {
     std::optional<DxfPair> pair = std::move(pushed_);
     pushed_.reset();
@@ -447,7 +447,7 @@ PairResult BufferedPairReader::next_group_pair() {
   return read_pair();
 }
 
-CadResult<std::optional<std::int32_t>> BufferedPairReader::peek_code() {
+CadResult<std::optional<std::int32_t>> BinaryPairReader::peek_code() {
   if (!pushed_) {
     PairResult result = read_pair();
     if (!result.ok()) return std::move(result).error();
@@ -496,8 +496,8 @@ CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(std::string_view 
   // The whole text is in memory, so the readers take it directly, without a read buffer between.
   std::unique_ptr<DxfPairStream> inner;
   if (input.substr(0, 18) == kBinaryDxfSentinel.substr(0, 18)) {
-    auto binary = KESTRAND_TRY(BufferedPairReader::create(input));
-    inner = std::make_unique<BufferedPairReader>(std::move(binary));
+    auto binary = KESTRAND_TRY(BinaryPairReader::create(input));
+    inner = std::make_unique<BinaryPairReader>(std::move(binary));
   } else {
     inner = std::make_unique<DxfTextReader>(input);
   }

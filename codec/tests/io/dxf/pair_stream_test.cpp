@@ -296,16 +296,16 @@ struct BinaryPairBytes {
   }
 };
 
-TEST(BufferedPairReader, ReadsValuesByKind) {
+TEST(BinaryPairReader, ReadsValuesByKind) {
   for (const bool one_byte : {false, true}) {
     BinaryPairBytes w;
     w.one_byte = one_byte;
     w.code(0).str("LINE").code(5).str("2A").code(10).real(1234.5).code(70).le(0xFFFF, 2);
     w.code(90).le(70000, 4).code(160).le(static_cast<std::uint64_t>(-3), 8).code(280).le(7, 2);
     w.code(290).le(2, 1).code(310).le(3, 1).str("\x01\xAB").code(1004).le(0, 1).code(1000).str("tail");
-    auto created = BufferedPairReader::create(w.bytes);
+    auto created = BinaryPairReader::create(w.bytes);
     ASSERT_TRUE(created.ok());
-    BufferedPairReader reader = std::move(created.value());
+    BinaryPairReader reader = std::move(created.value());
     EXPECT_EQ(reader.one_byte_codes(), one_byte);
     EXPECT_EQ(next(reader).text, "LINE");
     EXPECT_EQ(next(reader).text, "2A");
@@ -330,7 +330,7 @@ TEST(BufferedPairReader, ReadsValuesByKind) {
   }
 }
 
-TEST(BufferedPairReader, EscapeCodeAndUnterminatedString) {
+TEST(BinaryPairReader, EscapeCodeAndUnterminatedString) {
   BinaryPairBytes w;
   w.one_byte = true;
   w.code(0).str("X");
@@ -338,7 +338,7 @@ TEST(BufferedPairReader, EscapeCodeAndUnterminatedString) {
   w.str("text");
   w.bytes += "\xFF\xE8\x03";
   w.bytes += "no nul";
-  auto reader = BufferedPairReader::create(w.bytes);
+  auto reader = BinaryPairReader::create(w.bytes);
   ASSERT_TRUE(reader.ok());
   next(*reader);
   const DxfPair pair = next(*reader);
@@ -351,11 +351,11 @@ TEST(BufferedPairReader, EscapeCodeAndUnterminatedString) {
   EXPECT_TRUE(at_end(*reader));
 }
 
-TEST(BufferedPairReader, SentinelAndTruncation) {
-  EXPECT_EQ(BufferedPairReader::create("AutoCAD Binary DXF\r\n\x1a").error().kind(), CadErrorKind::Io);
-  EXPECT_EQ(BufferedPairReader::create(std::string("AutoCAD Binary DXF\r\n\x1b\0\0\0", 24)).error().message(),
+TEST(BinaryPairReader, SentinelAndTruncation) {
+  EXPECT_EQ(BinaryPairReader::create("AutoCAD Binary DXF\r\n\x1a").error().kind(), CadErrorKind::Io);
+  EXPECT_EQ(BinaryPairReader::create(std::string("AutoCAD Binary DXF\r\n\x1b\0\0\0", 24)).error().message(),
             "Parse error: Invalid binary DXF sentinel");
-  EXPECT_EQ(BufferedPairReader::create(std::string(kBinaryDxfSentinel)).error().kind(), CadErrorKind::Io);
+  EXPECT_EQ(BinaryPairReader::create(std::string(kBinaryDxfSentinel)).error().kind(), CadErrorKind::Io);
 
   struct Case {
     std::string tail;
@@ -375,7 +375,7 @@ TEST(BufferedPairReader, SentinelAndTruncation) {
     std::string bytes(kBinaryDxfSentinel);
     bytes += c.one_byte ? std::string("\x00X\x00", 3) : std::string("\x00\x00X\x00", 4);
     bytes += c.tail;
-    auto reader = BufferedPairReader::create(bytes);
+    auto reader = BinaryPairReader::create(bytes);
     ASSERT_TRUE(reader.ok());
     EXPECT_EQ(reader->one_byte_codes(), c.one_byte);
     EXPECT_EQ(next(*reader).text, "X");
@@ -389,10 +389,10 @@ TEST(BufferedPairReader, SentinelAndTruncation) {
   }
 }
 
-TEST(BufferedPairReader, CodePageAndRewind) {
+TEST(BinaryPairReader, CodePageAndRewind) {
   BinaryPairBytes w;
   w.code(1).str("\xE9").code(1).str("\xE9");
-  auto reader = BufferedPairReader::create(w.bytes);
+  auto reader = BinaryPairReader::create(w.bytes);
   ASSERT_TRUE(reader.ok());
   EXPECT_EQ(next(*reader).text, "\xEF\xBF\xBD");  // invalid UTF-8 becomes U+FFFD
   reader->set_code_page(CodePage::windows_1252());

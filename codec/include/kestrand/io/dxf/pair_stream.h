@@ -1,6 +1,6 @@
 // DXF pair streams: the interface every codec DXF reader pulls group pairs
 // through, with readers of ASCII DXF (DxfTextReader) and binary DXF
-// (BufferedPairReader), and PushBackPairReader, which wraps either to give
+// (BinaryPairReader), and PushBackPairReader, which wraps either to give
 // unlimited push-back and to capture the extended-data pairs of a record.
 //
 // The readers work on the whole input held in memory by the caller: a reader
@@ -108,12 +108,12 @@ class DxfTextReader final : public DxfPairStream {
   std::optional<DxfPair> pushed_;
 };
 
-class BufferedPairReader final : public DxfPairStream {
+class BinaryPairReader final : public DxfPairStream {
  public:
   // Checks the sentinel ("Invalid binary DXF sentinel"; a short input is an
   // I/O error) and picks one-byte group codes when the two bytes after it are 0
   // and a printable character.
-  static CadResult<BufferedPairReader> create(std::string_view input);
+  static CadResult<BinaryPairReader> create(std::string_view input);
 
   PairResult next_group_pair() override;
   CadResult<std::optional<std::int32_t>> peek_code() override;
@@ -127,7 +127,7 @@ class BufferedPairReader final : public DxfPairStream {
   bool one_byte_codes() const { return one_byte_codes_; }
 
  private:
-  BufferedPairReader(std::string_view input, bool one_byte_codes) : input_(input), one_byte_codes_(one_byte_codes) {}
+  BinaryPairReader(std::string_view input, bool one_byte_codes) : input_(input), one_byte_codes_(one_byte_codes) {}
   PairResult read_pair();
 
   std::string_view input_;
@@ -160,7 +160,7 @@ class PushBackPairReader final : public DxfPairStream {
   bool in_xdata_ = false;
 };
 
-// The stream a DXF input is read through: BufferedPairReader when it begins
+// The stream a DXF input is read through: BinaryPairReader when it begins
 // with "AutoCAD Binary DXF", else DxfTextReader, wrapped in PushBackPairReader.
 CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(std::string_view input);
 

@@ -448,6 +448,24 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
   end_point.main_integers = {2, 0};
   end_point.geometry_parameter = 0.5;
   lists.points[0] = {end_point, end_point};
+  // List 1 only: an apparent intersection with both object lists and texts,
+  // then a reference of snap type 0 whose integers and texts are not written.
+  DimAssocData intersection = no_lists;
+  intersection.mask = 2;
+  OsnapPointRef apparent;
+  apparent.class_name = "AcDbOsnapPointRef";
+  apparent.snap_type = 11;
+  apparent.main_objects = {0x3A1, 0x3A2};
+  apparent.main_integers = {3, 4};
+  apparent.main_texts = {"m"};
+  apparent.geometry_parameter = 0.25;
+  apparent.snap_point = {1, 2, 3};
+  apparent.intersection_objects = {0x3A3};
+  apparent.intersection_integers = {5, 6};
+  apparent.intersection_texts = {"i", "j"};
+  OsnapPointRef plain = apparent;
+  plain.snap_type = 0;
+  intersection.points[1] = {apparent, plain};
   PersSubentManagerData manager;
   manager.values = {1, 2, 3, 4, 5};
   AssocSingleDependencyParam single;
@@ -557,6 +575,15 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
         "10|0.0",
         "20|0.0",
         "30|0.0",
+        "75|0"}},
+      {"a dimension association with an intersection reference and one of snap type 0",
+       DwgVersion::AC1024,
+       [&](DxfGroupWriter& w) { write_dim_assoc(w, intersection); },
+       {"100|AcDbDimAssoc", "330|399", "90|2",    "70|0",   "71|0",   "1|AcDbOsnapPointRef",
+        "72|11",            "331|3A1", "331|3A2", "73|3",   "91|4",   "301|m",
+        "40|0.25",          "10|1.0",  "20|2.0",  "30|3.0", "332|3A3", "74|5",
+        "92|6",             "302|i",   "302|j",   "75|1",   "1|AcDbOsnapPointRef", "72|0",
+        "331|3A1",          "331|3A2", "40|0.25", "10|1.0", "20|2.0", "30|3.0",
         "75|0"}},
       {"a single-dependency parameter before AC1027: the base block without its second integer",
        DwgVersion::AC1024,

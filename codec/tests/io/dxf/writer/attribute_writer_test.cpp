@@ -48,10 +48,16 @@ TEST(AttribRecord, ReleaseGatesAndMultiLineForm) {
     attrib.common.handle = 0x60;
     attrib.lock_position = 3;
     attrib.alignment_point = {7, 8, 0};
+    attrib.common.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
     c.set(attrib);
     Fixture f(c.version);
     write_attrib(f.context, attrib, 0x1F);
-    const std::vector<std::string> g = f.groups();
+    std::vector<std::string> g = f.groups();
+    // The extended data ends the record, after the embedded block too.
+    ASSERT_GE(g.size(), 2U) << c.what;
+    EXPECT_EQ(std::vector<std::string>(g.end() - 2, g.end()), (std::vector<std::string>{"1001|APP", "1070|7"}))
+        << c.what;
+    g.resize(g.size() - 2);
     const auto text = std::find(g.begin(), g.end(), "100|AcDbText");
     ASSERT_LT(text + 6, g.end()) << c.what;
     // The text part always writes the rotation and the normal.

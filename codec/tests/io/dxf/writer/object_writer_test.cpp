@@ -752,6 +752,66 @@ TEST(MiscObjectWriter, HeadsAndBodies) {
   EXPECT_EQ(g.back(), "309|CELLSTYLE_END");
 }
 
+// Every member of the placeholder family: its record name and subclass after
+// the shared head (extension dictionary after the reactors, then the owner),
+// and the groups of the members that carry any.
+TEST(MiscObjectWriter, EveryPlaceholderKindNameSubclassAndBody) {
+  using Kind = MiscObject::Kind;
+  const std::vector<std::string> head_tail = {"102|{ACAD_REACTORS", "330|31", "102|}", "102|{ACAD_XDICTIONARY",
+                                              "360|32", "102|}", "330|30"};
+  struct Case {
+    Kind kind;
+    std::string name;
+    std::vector<std::string> rest;  // from the subclass marker on
+  };
+  const Case cases[] = {
+      {Kind::BreakPointRef, "BREAKPOINTREF", {"100|AcDbBreakPointRef"}},
+      {Kind::BreakData,
+       "BREAKDATA",
+       {"100|AcDbBreakData", "70|3", "330|51", "90|1", "100|AcDbBreakPointRef", "71|7", "72|8", "91|9", "10|1.0",
+        "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0"}},
+      {Kind::AcdsRecord, "ACDSRECORD", {"100|AcDsRecord"}},
+      {Kind::AcdsSchema, "ACDSSCHEMA", {"100|AcDsSchema"}},
+      {Kind::Dummy, "DUMMY", {}},
+      {Kind::IdBuffer, "IDBUFFER", {"100|AcDbIdBuffer", "330|61", "330|62"}},
+      {Kind::Index, "INDEX", {"100|AcDbIndex", "40|2460000.25"}},
+      {Kind::LayerIndex,
+       "LAYER_INDEX",
+       {"100|AcDbIndex", "40|2460000.25", "100|AcDbLayerIndex", "90|0", "8|WALLS", "360|71", "90|12", "8|0",
+        "360|72", "90|3"}},
+      {Kind::LongTransaction, "LONG_TRANSACTION", {"100|AcDbLongTransaction"}},
+      {Kind::ObjectPtr, "OBJECT_PTR", {"100|CAseDLPNTableRecord"}},
+      {Kind::PartialViewingFilter, "PARTIAL_VIEWING_FILTER", {"100|AcDbFilter"}},
+  };
+  for (const Case& c : cases) {
+    MiscObject o;
+    o.kind = c.kind;
+    o.common.handle = 0x40;
+    o.common.owner = 0x30;
+    o.common.reactors = {0x31};
+    o.common.extension_dictionary = 0x32;
+    o.header_short = 3;
+    o.second_handle = 0x51;
+    BreakDataEntry entry;
+    entry.first_long = 7;
+    entry.second_short = 8;
+    entry.second_long = 9;
+    entry.first_point = {1, 2, 3};
+    entry.second_point = {4, 5, 6};
+    o.break_entries = {entry};
+    o.handles = {0x61, 0x62};
+    o.first_long = 2460000;
+    o.second_long = 21'600'000;
+    o.layer_entries = {{12, "WALLS", 0x71}, {3, "0", 0x72}};
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, CadObject(o)).has_value()) << c.name;
+    std::vector<std::string> expected = {"0|" + c.name, "5|40"};
+    expected.insert(expected.end(), head_tail.begin(), head_tail.end());
+    expected.insert(expected.end(), c.rest.begin(), c.rest.end());
+    EXPECT_EQ(f.groups(), expected) << c.name;
+  }
+}
+
 // BREAKDATA writes its dimension handle under 330: the second handle, the one
 // the DXF reader fills from that group; a record with only the first handle
 // set (as a DWG read may leave it) writes that one rather than a null handle.
@@ -1272,6 +1332,45 @@ TEST(TableStyleWriter, KeptGroupsWithDerivedSuppression) {
     std::vector<std::string> g = from(f.groups(), "0|TABLESTYLE");
     g.erase(std::find_if(g.begin() + 1, g.end(), [](const std::string& s) { return s.starts_with("0|"); }), g.end());
     EXPECT_EQ(g, c.expected) << c.what;
+  }
+}
+
+// Without kept groups the entries keep their stored order and take new sort
+// handles from the counter by the rank of their stored sort handle (unsigned,
+// equal handles in stored order); the counter moves past them.
+TEST(SortentsWriter, SortHandlesRenumberedByRankFromTheCounter) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {"three sort handles",
+       {{0xE1, 0x30}, {0xE2, 0x10}, {0xE3, 0x20}},
+       {"331|E1", "5|102", "331|E2", "5|100", "331|E3", "5|101"}},
+      {"equal sort handles in stored order",
+       {{0xE1, 0x20}, {0xE2, 0x10}, {0xE3, 0x20}},
+       {"331|E1", "5|101", "331|E2", "5|100", "331|E3", "5|102"}},
+      {"a sort handle with its top bit set sorts last",
+       {{0xE1, 0x8000000000000000ULL}, {0xE2, 0x1}, {0xE3, 0x2}},
+       {"331|E1", "5|102", "331|E2", "5|100", "331|E3", "5|101"}},
+  };
+  for (const Case& c : cases) {
+    SortEntsTable table;
+    table.common.handle = 0x60;
+    table.common.owner = 0x5F;
+    table.block_record = 0x1F;
+    table.entries = c.entries;
+    CadDocument doc;
+    doc.objects.insert(0x60, table);
+    Fixture f(DwgVersion::AC1024);
+    f.context.next_handle = 0x100;
+    ASSERT_TRUE(write_objects_section(f.context, doc).ok()) << c.what;
+    std::vector<std::string> expected = {"0|SORTENTSTABLE", "5|60", "330|5F", "100|AcDbSortentsTable", "330|1F"};
+    expected.insert(expected.end(), c.written.begin(), c.written.end());
+    expected.push_back("0|ENDSEC");
+    EXPECT_EQ(from(f.groups(), "0|SORTENTSTABLE"), expected) << c.what;
+    EXPECT_EQ(f.context.next_handle, 0x103u) << c.what;
   }
 }
 
