@@ -1839,7 +1839,8 @@ TEST_F(DynEval, ReferencesAmongManyLayoutsAreCheckedInLinearTime) {
   std::printf("%llu layouts and %llu nested references checked in %.3f s\n",
               static_cast<unsigned long long>(kLayouts), static_cast<unsigned long long>(kNested), seconds);
   EXPECT_EQ(drawing.layouts.items().back().store.get(Handle{0x50})->get_if<Insert>()->block_name.substr(0, 2), "*U");
-  // About 0.07 s here; a walk over every layout per reference took 9 s.
+  // About 0.1 s here; a walk over every layout per reference took 4.4 s with
+  // half as many layouts, and grows with their count.
   EXPECT_LT(seconds, 1.5);
 }
 
