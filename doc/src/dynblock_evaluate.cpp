@@ -15,14 +15,6 @@ using RV = RepresentationValue;
 
 namespace {
 
-SharedEntity find_in_spaces(const Drawing& drawing, Handle handle) {
-  if (SharedEntity e = drawing.model.get(handle)) return e;
-  for (const Layout& layout : drawing.layouts) {
-    if (SharedEntity e = layout.store.get(handle)) return e;
-  }
-  return nullptr;
-}
-
 // ETag keys of a block's entities in storage order.
 std::vector<std::pair<Handle, std::int64_t>> etag_keys(const Drawing& drawing, const Block& block) {
   std::vector<std::pair<Handle, std::int64_t>> keys;
@@ -69,7 +61,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
   // 1-4. Graph, reference and blocks.
   std::shared_ptr<const DynBlockGraph> graph = session.graph(drawing, block_name);
   if (!graph) return make_error("Not a dynamic block reference.");
-  SharedEntity record = find_in_spaces(drawing, handle);
+  SharedEntity record = session.find_in_spaces(drawing, handle);
   if (!record) return make_error("No such object.");
   const Insert* insert = record->get_if<Insert>();
   if (insert == nullptr) return make_error("Not a block reference.");
@@ -224,16 +216,18 @@ namespace {
 
 Result<bool> by_handle_in_session(Drawing& drawing, Handle handle, DynEvalSession& session) {
   // The stored data is read with the session's graphs: the pass reads a
-  // block's graph once however many references it has.
+  // block's graph once however many references it has. The record is looked
+  // up once, through the session's index of the spaces' references: a walk
+  // over every layout per reference made the pass quadratic.
   std::shared_ptr<const DynBlockGraph> held;
+  SharedEntity record = session.find_in_spaces(drawing, handle);
   std::optional<BlockRepresentation> representation =
-      find_block_representation(drawing, session.index(), handle, [&](std::string_view block_name) {
+      find_block_representation(drawing, session.index(), record, [&](std::string_view block_name) {
         held = session.graph(drawing, block_name);
         return held.get();
       });
   if (!representation) return make_error("Not a dynamic block reference.");
   if (representation->values.empty()) return false;
-  SharedEntity record = find_in_spaces(drawing, handle);
   if (!record) return make_error("No such object.");
   const Insert* insert = record->get_if<Insert>();
   if (insert == nullptr) return make_error("Not a block reference.");

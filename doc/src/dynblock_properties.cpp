@@ -294,9 +294,15 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
 
 std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
                                                              Handle handle, const DynGraphLookup& graph_of) {
-  SharedEntity record = drawing.find_object(handle);
+  return find_block_representation(drawing, index, drawing.find_object(handle), graph_of);
+}
+
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
+                                                             const SharedEntity& record,
+                                                             const DynGraphLookup& graph_of) {
   const Insert* insert = as_insert(record);
   if (!insert) return std::nullopt;
+  const Handle handle = record->handle;
   const ObjectsPart& objects = *drawing.objects;
 
   std::optional<Handle> representation;

@@ -90,6 +90,9 @@ struct DynEvalSession::State {
   std::unordered_map<std::string, Handle> block_records;
   std::vector<std::uint64_t> used_handles;  // sorted, at or above the seed at the start
   std::size_t used_position = 0;
+  // The first layout (list order) holding each INSERT of the layouts: a
+  // reference is found without a walk over every layout.
+  std::unordered_map<std::uint64_t, std::size_t> layout_inserts;
 };
 
 namespace {
@@ -120,6 +123,11 @@ DynEvalSession::DynEvalSession(const Drawing& drawing, std::uint64_t record_budg
   };
   note_store(drawing.model);
   for (const Layout& layout : drawing.layouts) note_store(layout.store);
+  for (std::size_t i = 0; i < drawing.layouts.size(); ++i) {
+    for (const SharedEntity& e : drawing.layouts[i].store) {
+      if (e->is<Insert>()) s.layout_inserts.try_emplace(e->handle.value, i);
+    }
+  }
   for (const auto& [name, block] : drawing.blocks) {
     if (std::optional<std::uint64_t> n = anonymous_number(name)) s.anonymous_numbers.insert(*n);
     if (block) note_store(block->store);
@@ -136,6 +144,19 @@ DynEvalSession::DynEvalSession(const Drawing& drawing, std::uint64_t record_budg
 }
 
 DynEvalSession::~DynEvalSession() = default;
+
+SharedEntity DynEvalSession::find_in_spaces(const Drawing& drawing, Handle handle) const {
+  if (SharedEntity e = drawing.model.get(handle)) return e;
+  if (const auto it = m_state->layout_inserts.find(handle.value); it != m_state->layout_inserts.end()) {
+    if (it->second < drawing.layouts.size()) {
+      if (SharedEntity e = drawing.layouts[it->second].store.get(handle)) return e;
+    }
+  }
+  // Not an INSERT of a layout when the session began: the layout table's own index.
+  if (const std::optional<std::size_t> layout = drawing.layout_holding(handle))
+    return drawing.layouts[*layout].store.get(handle);
+  return nullptr;
+}
 
 const RetainedObjectIndex& DynEvalSession::index() const { return m_state->index; }
 

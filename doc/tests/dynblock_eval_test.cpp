@@ -398,14 +398,31 @@ TEST_F(DynEval, AnonymousAndNestedReferencesKeepTheirState) {
   EXPECT_EQ(reference().block_name, "*U1");
 }
 
+// The reference's block name matches the stored data's when they differ only
+// in the case of ASCII letters; a non-ASCII letter in another case differs.
 TEST_F(DynEval, BlockNameComparisonFoldsAsciiOnly) {
-  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  store_points(1, {0, 0, 0}, {12, 0, 0});
-  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
-  add_reference(0x50);
-  drawing.model.modify_record(Handle{0x50}, [](Entity& e) { e.get_if<Insert>()->block_name = "dyn"; });
-  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 1u);
-  EXPECT_EQ(reference().block_name, "*U1");
+  const struct {
+    const char* definition;
+    const char* reference;
+    bool evaluated;
+  } cases[] = {
+      {"DYN", "dyn", true},
+      {"DYN\xC3\x89", "dyn\xC3\x89", true},   // "DYNÉ" named "dynÉ"
+      {"DYN\xC3\x89", "DYN\xC3\xA9", false},  // "DYNÉ" named "DYNé"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reference);
+    restart(c.definition);
+    add_node("BLOCKLINEARPARAMETER", 0x20,
+             two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+    store_points(1, {0, 0, 0}, {12, 0, 0});
+    finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+    add_reference(0x50);
+    const std::string name = c.reference;
+    drawing.model.modify_record(Handle{0x50}, [&](Entity& e) { e.get_if<Insert>()->block_name = name; });
+    EXPECT_EQ(evaluate_dynamic_blocks(drawing), c.evaluated ? 1u : 0u);
+    EXPECT_EQ(reference().block_name, c.evaluated ? std::string("*U1") : name);
+  }
 }
 
 TEST_F(DynEval, StretchMovesOnlyPointsInsideTheFrame) {
@@ -1139,11 +1156,25 @@ TEST_F(DynEval, TooManyCopiesFailsButLaterReferencesGoOn) {
   add_node("BLOCKARRAYACTION", 0x21, array);
   store_points(1, {0, 0, 0}, {100, 0, 0});
   finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 2);
+  // A third reference, after the two failing ones, stores a short distance
+  // of its own (dictionaries 0x160 to 0x164): it is still evaluated.
+  add_object("DICTIONARY", 0x160, {{"AcDbBlockRepresentation", 3}, {"161", 360}});
+  add_object("DICTIONARY", 0x161, {{"AcDbRepData", 3}, {"162", 360}, {"AppDataCache", 3}, {"163", 360}});
+  add_object("ACDB_BLOCKREPRESENTATION_DATA", 0x162, {{"10", 340}});
+  add_object("DICTIONARY", 0x163, {{"ACAD_ENHANCEDBLOCKDATA", 3}, {"164", 360}});
+  add_object("DICTIONARY", 0x164, {{"1", 3}, {"170", 360}});
+  add_object("XRECORD", 0x170, {{"0", 10}, {"0", 20}, {"0", 30}, {"0.0002", 10}, {"0", 20}, {"0", 30}});
+  Insert third;
+  third.block_name = dyn_name;
+  drawing.model.insert(Entity{third, {}, Handle{0x52}});
+  drawing.objects_mut().entity_links[Handle{0x52}].extension_dictionary = Handle{0x160};
   auto done = evaluate_dynamic_reference_by_handle(drawing, Handle{0x50});
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(done.error().message, "The array would make more than 100000 copies.");
-  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 1u);
   EXPECT_EQ(reference().block_name, "DYN");
+  EXPECT_EQ(reference(0x51).block_name, "DYN");
+  EXPECT_EQ(reference(0x52).block_name.substr(0, 2), "*U");
 }
 
 TEST_F(DynEval, DrawingWideRecordBudgetStopsWithANotice) {
@@ -1775,6 +1806,42 @@ TEST_F(DynEval, PlainReferencesOfALargeGraphAreCheckedInLinearTime) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(reference(0x100000 + 19999).block_name, "DYN");
   EXPECT_LT(seconds, 20.0);
+}
+
+// Every reference is looked up in the spaces once per check, through an index:
+// references of many layouts and references nested in a block (which are in
+// no space) are checked without a walk over every layout each.
+TEST_F(DynEval, ReferencesAmongManyLayoutsAreCheckedInLinearTime) {
+  constexpr std::uint64_t kLayouts = 8000;
+  constexpr std::uint64_t kNested = 20000;
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {3, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  Insert plain;
+  plain.block_name = dyn_name;
+  for (std::uint64_t i = 0; i < kLayouts; ++i) {
+    Layout layout("L" + std::to_string(i), static_cast<std::int32_t>(i + 1));
+    layout.store.insert(Entity{plain, {}, Handle{0x200000 + i}});
+    drawing.layouts.push_back(std::move(layout));
+  }
+  Block holder;
+  holder.name = "HOLDER";
+  for (std::uint64_t i = 0; i < kNested; ++i) holder.store.insert(Entity{plain, {}, Handle{0x300000 + i}});
+  drawing.blocks.insert(std::move(holder));
+  // One reference with stored values, in the last layout, is still evaluated.
+  Insert stored_reference = plain;
+  drawing.layouts.items_mut().back().store.insert(Entity{stored_reference, {}, Handle{0x50}});
+  add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+  drawing.objects_mut().entity_links[Handle{0x50}].extension_dictionary = Handle{0x60};
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%llu layouts and %llu nested references checked in %.3f s\n",
+              static_cast<unsigned long long>(kLayouts), static_cast<unsigned long long>(kNested), seconds);
+  EXPECT_EQ(drawing.layouts.items().back().store.get(Handle{0x50})->get_if<Insert>()->block_name.substr(0, 2), "*U");
+  // About 0.1 s here; a walk over every layout per reference took 4.4 s with
+  // half as many layouts, and grows with their count.
+  EXPECT_LT(seconds, 1.5);
 }
 
 }  // namespace

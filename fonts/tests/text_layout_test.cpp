@@ -186,7 +186,10 @@ TEST(TextGeometry, AppendKeepsOutlineIndicesAndGrowsGeometrically) {
   other.outlines.resize(2);
   other.glyphs.push_back(GlyphInstance{});
   other.glyphs.back().outline_index = 1;
+  receiver.width = 3.0;
+  other.width = 9.0;
   receiver.append(std::move(other));
+  EXPECT_EQ(receiver.width, 3.0);  // callers keep their own width
   EXPECT_EQ(receiver.outlines.size(), 5u);
   ASSERT_EQ(receiver.glyphs.size(), 1u);
   EXPECT_EQ(receiver.glyphs[0].outline_index, 4u);

@@ -125,6 +125,14 @@ TEST(TextLine, BackwardsRotationAndBadNumbers) {
   const auto b = layout_text_line(StyleFont::stroke(), "A", back);
   EXPECT_DOUBLE_EQ(b.box_min.x, -4.0);
   EXPECT_DOUBLE_EQ(b.box_max.x, 0.0);
+  // Upside down mirrors it in its own y direction about the reference point:
+  // the apex of "A" points down and the frame spans -height to +descent.
+  TextLineParams flipped = params_at({0, 0}, 6);
+  flipped.upside_down = true;
+  const auto u = layout_text_line(StyleFont::stroke(), "A", flipped);
+  EXPECT_EQ(u.geometry.polylines[0], (Polyline{{0, 0}, {2, -6}, {4, 0}}));
+  EXPECT_DOUBLE_EQ(u.box_min.y, -6.0);
+  EXPECT_DOUBLE_EQ(u.box_max.y, 2.0);
 
   TextLineParams bad = params_at({0, 0}, 0.0);
   bad.rotation = std::nan("");

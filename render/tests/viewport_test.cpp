@@ -181,6 +181,43 @@ TEST(Viewport, TwistedModelWindowDecidesWhatIsBuilt) {
   }
 }
 
+// From 512 model-space records on, a screen build without plot styles builds
+// the viewport's records in chunks of 256 in parallel: the window filter still
+// applies to every chunk and the pieces come out in store order, as serially.
+TEST(Viewport, ManyModelRecordsBuildInChunksLikeTheSerialPath) {
+  constexpr std::size_t kRecords = 700;
+  const auto x_of = [](std::size_t i) { return -17.013 + 0.05 * static_cast<double>(i); };
+  testing::DrawingBuilder b;
+  for (std::size_t i = 0; i < kRecords; ++i) b.add(testing::line(x_of(i), 0, x_of(i) + 0.01, 0));
+  const doc::Viewport vp = SheetFixture::view();  // scale 1: shows x in [-10, 10], builds x in [-11, 11]
+  doc::Viewport off = vp;
+  off.on = false;
+  const auto [frame_items, frame_vertices] = build_one_viewport(b.drawing, off);
+  testing::DrawingBuilder one;
+  one.add(testing::line(0, 0, 0.01, 0));
+  const std::uint64_t per_line = build_one_viewport(one.drawing, vp).second - frame_vertices;
+  std::size_t shown = 0;
+  std::size_t built = 0;
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    if (x_of(i) + 0.01 >= -10.0 && x_of(i) <= 10.0) ++shown;
+    if (x_of(i) + 0.01 >= -11.0 && x_of(i) <= 11.0) ++built;
+  }
+  const doc::Entity record = viewport_entity(vp, 0x500);
+  BuildContext context{SceneOptions::svg_plot(true)};
+  std::atomic<std::uint64_t> counter{0};
+  SceneBuilder builder(context, b.drawing, counter, nullptr, nullptr, kModeScreen);
+  build_viewport(builder, b.drawing, record, vp);
+  ASSERT_EQ(builder.scene.items.size(), frame_items + shown);
+  EXPECT_EQ(counter.load(), frame_vertices + built * per_line);
+  double last_x = -std::numeric_limits<double>::infinity();
+  for (std::size_t item = frame_items; item < builder.scene.items.size(); ++item) {
+    const auto points = testing::points_of(builder.scene, item);
+    ASSERT_FALSE(points.empty());
+    EXPECT_GT(points.front().x, last_x) << "item " << item;
+    last_x = points.front().x;
+  }
+}
+
 // A zoom so small that the viewport's corners map to infinity in model space
 // still gives a model window (an unbounded one), so the content is drawn.
 TEST(Viewport, CornersBeyondTheDoubleRangeStillShowTheContent) {

@@ -162,6 +162,9 @@ class DynEvalSession {
   DynEvalSession& operator=(const DynEvalSession&) = delete;
 
   const RetainedObjectIndex& index() const;
+  // The record of a handle in model space, else in the first layout (list
+  // order) that holds it; null when none does.
+  SharedEntity find_in_spaces(const Drawing& drawing, Handle handle) const;
   // The graph of a block name (read once per name and kept; names of
   // anonymous blocks are read again every time); null when there is none.
   std::shared_ptr<const DynBlockGraph> graph(const Drawing& drawing, std::string_view block_name);

@@ -132,6 +132,11 @@ using DynGraphLookup = std::function<const DynBlockGraph*(std::string_view block
 // of one dynamic block reads its graph once, not once per reference.
 std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
                                                              Handle handle, const DynGraphLookup& graph_of);
+// The same for the record of model space or a layout the caller found for the
+// handle (null: none), so a pass over many references looks each up once.
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
+                                                             const SharedEntity& record,
+                                                             const DynGraphLookup& graph_of);
 
 // The handle an entry of a kept dictionary names: the first group 3 equal to
 // the name (ASCII case ignored) followed directly by a 350 or 360 handle.
