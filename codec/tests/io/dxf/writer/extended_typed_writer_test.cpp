@@ -130,6 +130,43 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(body_groups(c.body, c.version), c.expected);
   }
+  // Records of zero values, written group by group in the order of their
+  // group lists: a group under the wrong code or out of place shows.
+  const auto zeros = [](std::initializer_list<int> codes) {
+    Groups out;
+    for (const int code : codes) {
+      const bool real = (code >= 40 && code <= 49) || (code >= 140 && code <= 149);
+      const bool text = code == 1;
+      out.push_back(std::to_string(code) + (text ? "|" : real ? "|0.0" : "|0"));
+    }
+    return out;
+  };
+  const Groups mental_ray_tail = zeros({90, 90, 90, 70, 40, 40, 40, 40, 40, 40, 70, 290, 290, 90, 90, 90, 290, 90,
+                                        290, 40, 90, 90, 90, 90, 290, 90, 290, 290, 290, 40, 40, 40, 70, 70, 40,
+                                        70, 70, 290, 1, 90, 70, 90, 290, 40});
+  const std::vector<Case> sequences = {
+      {"mental-ray settings", MentalRayRenderSettings{}, DwgVersion::AC1027,
+       prefixed(prefixed({"100|AcDbRenderSettings", "90|1"}, zeros({1, 290, 290, 290, 1, 1, 90})),
+                prefixed({"100|AcDbMentalRayRenderSettings"}, mental_ray_tail))},
+      {"a render entry", RenderEntry{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbRenderEntry"}, zeros({90, 1, 1, 1, 90, 90, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70,
+                                                70, 70, 40, 90, 90, 90, 90, 90}))},
+      {"a render environment", RenderEnvironment{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbRenderEnvironment"}, zeros({90, 290, 290, 280, 280, 280, 40, 40, 40, 40, 290, 1}))},
+      {"render global settings", RenderGlobal{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbRenderGlobal"}, zeros({90, 90, 90, 290, 1, 90, 90, 290, 290}))},
+      {"a motion path", MotionPath{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbMotionPath"}, zeros({90, 340, 340, 340, 90, 90, 290}))},
+      {"a curve path", CurvePath{}, DwgVersion::AC1024, prefixed({"100|AcDbCurvePath"}, zeros({90, 340}))},
+      {"a point path", PointPath{}, DwgVersion::AC1024,
+       {"100|AcDbPointPath", "90|0", "10|0.0", "20|0.0", "30|0.0"}},
+      {"device properties", TvDeviceProperties{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbTvDeviceProperties"}, zeros({90, 70, 91, 160, 161, 162, 92, 40, 41}))},
+  };
+  for (const Case& c : sequences) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(body_groups(c.body, c.version), c.expected);
+  }
   // The section view style ends with its hatch angles and their count.
   const Groups groups = body_groups(section);
   ASSERT_GE(groups.size(), 2u);
