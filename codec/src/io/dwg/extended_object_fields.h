@@ -708,7 +708,9 @@ void visit_fields(S& s, R& group) {
     const std::int32_t count = s.count_bs(0);
     group.handles.clear();
     group.handles.reserve(static_cast<std::size_t>(count) + 1);
-    for (std::int32_t k = 0; k <= count && !s.failed(); ++k) {
+    // A refused count reads as 0 and so still reads its one handle; the
+    // handle stream may be sound when the count's check failed the record.
+    for (std::int32_t k = 0; k <= count && (k == 0 || !s.failed()); ++k) {
       group.handles.emplace_back();
       s.h(4, group.handles.back());
     }

@@ -31,6 +31,9 @@ void write_render_settings_common(DxfGroupWriter& w, const RenderSettingsCommon&
   w.write_bool(290, common.fog_enabled);
   w.write_bool(290, common.fog_background_enabled);
   w.write_bool(290, common.back_faces_enabled);
+  // The fourth flag goes out too: the reader takes four 290s before the
+  // texts, so three would lose it and read the predefined flag in its place.
+  w.write_bool(290, common.environment_image_enabled);
   w.write_string(1, common.environment_image_file);
   w.write_string(1, common.description);
   w.write_i32(90, common.display_index);

@@ -423,6 +423,93 @@ TEST(ModelerReader, UnparsableSabBeforeAc1021KeepsEverything) {
   EXPECT_EQ(error_of(r), "");
 }
 
+void write_guid_block(BitWriter& w) {
+  w.write_bit(true);
+  w.write_bit_long(0x12345678);
+  w.write_bit_short(0x1234);
+  w.write_bit_short(0x5678);
+  w.write_raw_bytes(std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8});
+  w.write_bit_long(9);
+}
+
+// From AC1021 a modeler record of version 2 or more lists its material
+// entries (two indices and a handle, from the handle stream, or from the main
+// stream in the bounded form); a version below 2 has a spare BL instead. The
+// solid-history form reads its first bit in every release.
+TEST(ModelerReader, MaterialEntriesAndTheFirstBitByForm) {
+  enum class Form { Geometry, Embedded, History };
+  struct Case {
+    const char* name;
+    Form form;
+    std::vector<ModelerMaterialEntry> materials;
+    std::uint16_t version;
+    bool acis_empty;
+  };
+  const std::vector<Case> cases = {
+      {"data-store solid: materials through the handle stream", Form::Geometry,
+       {{1, 2, 0x61, true}, {3, 4, 0, false}}, 2, false},
+      {"embedded SAB solid: the material handle from the main stream", Form::Embedded, {{5, 6, 0x62, true}}, 2,
+       false},
+      {"history shape without ACIS data: a spare BL, no materials", Form::History, {}, 0, true},
+  };
+  const std::vector<std::uint8_t> sab = sab_bytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(DwgVersion::AC1027);
+    BitWriter& w = b.main;
+    if (c.form == Form::Embedded) {
+      w.write_bit(false);
+      w.write_bit(false);
+      w.write_bit_short(2);
+      w.write_raw_bytes(sab);
+    } else if (c.form == Form::History) {
+      w.write_bit(true);  // read although the release is AC1027
+    }
+    w.write_bit(false);                                  // no wireframe
+    if (c.form == Form::Embedded) w.write_bit(true);     // trailing bit, always read when bounded
+    if (c.version >= 2) {
+      w.write_bit_long(static_cast<std::int32_t>(c.materials.size()));
+      for (const ModelerMaterialEntry& entry : c.materials) {
+        w.write_bit_long(static_cast<std::int32_t>(entry.first_index));
+        w.write_bit_long(static_cast<std::int32_t>(entry.second_index));
+        if (c.form == Form::Embedded) {
+          w.write_handle_reference(4, entry.material);
+        } else {
+          b.write_handle(entry.material);
+        }
+      }
+    } else {
+      w.write_bit_long(77);  // the spare BL
+    }
+    write_guid_block(w);
+    const auto length = static_cast<std::int64_t>(w.bit_position());
+    MergedReader r = b.reader();
+    std::optional<ModelerData> m;
+    switch (c.form) {
+      case Form::Geometry: m = DwgObjectReader::read_modeler_geometry(r, b.version_class(), b.version, true); break;
+      case Form::Embedded:
+        m = DwgObjectReader::read_embedded_modeler_payload(r, b.version_class(), b.version, length);
+        break;
+      case Form::History: m = DwgObjectReader::read_history_modeler_payload(r, b.version_class(), b.version); break;
+    }
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->version, c.version);
+    EXPECT_EQ(m->acis_empty, c.acis_empty);
+    ASSERT_EQ(m->materials.size(), c.materials.size());
+    for (std::size_t i = 0; i < c.materials.size(); ++i) {
+      EXPECT_EQ(m->materials[i].first_index, c.materials[i].first_index) << i;
+      EXPECT_EQ(m->materials[i].second_index, c.materials[i].second_index) << i;
+      EXPECT_EQ(m->materials[i].material, c.materials[i].material) << i;
+      EXPECT_EQ(m->materials[i].has_material, c.materials[i].has_material) << i;
+    }
+    EXPECT_TRUE(m->guid_flag);
+    EXPECT_EQ(m->guid_data3, 0x5678u);
+    EXPECT_EQ(m->guid_trailer, 9u);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 TEST(EmbeddedModelerReader, PaddingMustBeAFewZeroBits) {
   struct Case {
     const char* name;

@@ -22,7 +22,11 @@ void write_section_head(EntityRecordBuilder& b) {
   b.main.write_bit_short(30);
   b.main.write_bit_short(0);  // colour: BS, BL, RC from AC1018
   b.main.write_bit_long(static_cast<std::int32_t>(0xC3000000u | 6u));
-  b.main.write_raw_char(0);
+  // Both names follow: they are read and dropped, and the vertex counts come
+  // after them.
+  b.main.write_raw_char(3);
+  b.write_text("Magenta");
+  b.write_text("Book");
 }
 
 TEST(SectionObjectReader, VertexListsAndSettings) {

@@ -1077,9 +1077,11 @@ void write_point_ref(EntityRecordBuilder& b, bool more) {
 }
 
 // Snap types 6 and 11 (intersections) carry a second object list with its
-// integers and texts.
+// integers and texts; another non-zero type (1) has the integers and texts
+// after its main objects but no second list.
 TEST(AssocObjectReader, DimAssocIntersectionReferences) {
-  for (const std::uint8_t snap : {6, 11}) {
+  for (const std::uint8_t snap : {1, 6, 11}) {
+    const bool intersection = snap == 6 || snap == 11;
     EntityRecordBuilder b(DwgVersion::AC1018);
     b.main.write_bit_long(1);
     b.main.write_bit(false);
@@ -1094,21 +1096,27 @@ TEST(AssocObjectReader, DimAssocIntersectionReferences) {
     b.main.write_bit_long(0);
     b.main.write_bit_double(0.5);
     b.main.write_bd_point(1.0, 2.0, 3.0);
-    b.main.write_bit_long(1);
-    b.write_handle(0x82);
-    b.main.write_bit_long(3);
-    b.main.write_bit_long(4);
-    b.main.write_bit_long(1);
-    b.write_text("edge");
+    if (intersection) {
+      b.main.write_bit_long(1);
+      b.write_handle(0x82);
+      b.main.write_bit_long(3);
+      b.main.write_bit_long(4);
+      b.main.write_bit_long(1);
+      b.write_text("edge");
+    }
     b.main.write_bit(false);
     b.main.write_bit_short(77);
     MergedReader r;
     const auto out = read(b, "DIMASSOC", &r);
     const OsnapPointRef& ref = std::get<DimAssocData>(out->value).points[0].at(0);
     EXPECT_EQ(ref.main_objects, (std::vector<std::uint64_t>{0x81})) << int{snap};
-    EXPECT_EQ(ref.intersection_objects, (std::vector<std::uint64_t>{0x82})) << int{snap};
-    EXPECT_EQ(ref.intersection_texts, (std::vector<std::string>{"edge"})) << int{snap};
+    EXPECT_EQ(ref.snap_point, (Vector3{1.0, 2.0, 3.0})) << int{snap};
+    EXPECT_EQ(ref.intersection_objects,
+              intersection ? std::vector<std::uint64_t>{0x82} : std::vector<std::uint64_t>{}) << int{snap};
+    EXPECT_EQ(ref.intersection_texts, intersection ? std::vector<std::string>{"edge"} : std::vector<std::string>{})
+        << int{snap};
     EXPECT_EQ(r.read_bit_short(), 77) << int{snap};
+    EXPECT_EQ(error_of(r), "") << int{snap};
   }
 }
 

@@ -769,65 +769,74 @@ void write_view_rep_head(EntityRecordBuilder& b) {
   b.main.write_bit_long(0);
 }
 
+// A named handle list stores one handle more than its BS count: a count of 0
+// reads one handle, and so does a refused count (-1), which reads as 0.
 TEST(ExtendedObjectMembers, ViewRepItemsNamedListsAndOptionalParts) {
-  EntityRecordBuilder b(DwgVersion::AC1032);
-  write_view_rep_head(b);
-  b.main.write_bit_long(2);
-  for (const std::int32_t kind : {12, 19}) {
-    b.main.write_bit_long(1);
+  for (const std::int16_t stored : {std::int16_t{0}, std::int16_t{-1}}) {
+    SCOPED_TRACE(stored);
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    write_view_rep_head(b);
     b.main.write_bit_long(2);
-    b.main.write_bit_long(1);
-    b.write_handle(0x70);
-    b.main.write_bit(true);
-    b.main.write_bit_long(3);
-    b.main.write_bit(false);
-    b.main.write_bit_long(kind);
-    if (kind == 19) {
-      b.main.write_bd_point(1.0, 0.0, 0.0);
-      b.main.write_bd_point(2.0, 0.0, 0.0);
+    for (const std::int32_t kind : {12, 19}) {
+      b.main.write_bit_long(1);
+      b.main.write_bit_long(2);
+      b.main.write_bit_long(1);
+      b.write_handle(0x70);
+      b.main.write_bit(true);
+      b.main.write_bit_long(3);
+      b.main.write_bit(false);
+      b.main.write_bit_long(kind);
+      if (kind == 19) {
+        b.main.write_bd_point(1.0, 0.0, 0.0);
+        b.main.write_bd_point(2.0, 0.0, 0.0);
+      }
+      b.main.write_bit(true);
     }
+    for (int i = 0; i < 7; ++i) b.write_handle(0x80 + i);
+    b.main.write_2rd(1.0, 2.0);
+    b.main.write_bit_double(3.0);
+    b.write_handle(0x90);
+    b.main.write_bit(false);
+    b.main.write_bit_short(4);
+    b.write_handle(0x91);
+    b.write_handle(0x92);
+    b.main.write_bit_long(1);
+    b.write_text("list");
+    b.main.write_bit_short(stored);  // one handle follows
+    b.write_handle(0x93);
+    b.main.write_bit_long(5);  // presence word: a handle follows
+    b.write_handle(0x94);
     b.main.write_bit(true);
+    b.write_handle(0x95);
+    for (int i = 0; i < 2; ++i) b.main.write_bit_long(i);
+    b.main.write_bit_long_long(8);
+    for (int i = 0; i < 2; ++i) b.main.write_bit_long(i);
+    b.main.write_bit_long_long(9);
+    b.main.write_bit(false);  // no optional block: the last handle follows
+    b.write_handle(0x96);
+    MergedReader r;
+    const auto out = read_extended_object(b, "AcDbViewRep", &r);
+    const ViewRep& rep = std::get<ViewRep>(*out);
+    ASSERT_EQ(rep.named_handles.size(), 1u);
+    EXPECT_EQ(rep.named_handles[0].handles, std::vector<std::uint64_t>{0x93});
+    if (stored < 0) {
+      EXPECT_NE(error_of(r).find("Invalid DWG array count -1"), std::string::npos) << error_of(r);
+      continue;
+    }
+    EXPECT_EQ(error_of(r), "");
+    EXPECT_EQ(rep.second_name, "second");
+    EXPECT_EQ(rep.value2, 6u);
+    EXPECT_EQ(rep.source.bytes[7], 7u);
+    EXPECT_EQ(rep.transform[15], 15.0);
+    ASSERT_EQ(rep.items.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(rep.items[0].geometry));
+    EXPECT_TRUE(rep.items[0].final_flag);
+    EXPECT_EQ(std::get<ViewRepSegment>(rep.items[1].geometry).points[1], (Vector3{2.0, 0.0, 0.0}));
+    EXPECT_EQ(rep.handles[6], 0x86u);
+    EXPECT_EQ(rep.optional_handle, std::optional<std::uint64_t>(0x94));
+    EXPECT_EQ(rep.block, std::nullopt);
+    EXPECT_EQ(rep.last_handle, 0x96u);
   }
-  for (int i = 0; i < 7; ++i) b.write_handle(0x80 + i);
-  b.main.write_2rd(1.0, 2.0);
-  b.main.write_bit_double(3.0);
-  b.write_handle(0x90);
-  b.main.write_bit(false);
-  b.main.write_bit_short(4);
-  b.write_handle(0x91);
-  b.write_handle(0x92);
-  b.main.write_bit_long(1);
-  b.write_text("list");
-  b.main.write_bit_short(0);  // one handle follows
-  b.write_handle(0x93);
-  b.main.write_bit_long(5);  // presence word: a handle follows
-  b.write_handle(0x94);
-  b.main.write_bit(true);
-  b.write_handle(0x95);
-  for (int i = 0; i < 2; ++i) b.main.write_bit_long(i);
-  b.main.write_bit_long_long(8);
-  for (int i = 0; i < 2; ++i) b.main.write_bit_long(i);
-  b.main.write_bit_long_long(9);
-  b.main.write_bit(false);  // no optional block: the last handle follows
-  b.write_handle(0x96);
-  MergedReader r;
-  const auto out = read_extended_object(b, "AcDbViewRep", &r);
-  const ViewRep& rep = std::get<ViewRep>(*out);
-  EXPECT_EQ(error_of(r), "");
-  EXPECT_EQ(rep.second_name, "second");
-  EXPECT_EQ(rep.value2, 6u);
-  EXPECT_EQ(rep.source.bytes[7], 7u);
-  EXPECT_EQ(rep.transform[15], 15.0);
-  ASSERT_EQ(rep.items.size(), 2u);
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(rep.items[0].geometry));
-  EXPECT_TRUE(rep.items[0].final_flag);
-  EXPECT_EQ(std::get<ViewRepSegment>(rep.items[1].geometry).points[1], (Vector3{2.0, 0.0, 0.0}));
-  EXPECT_EQ(rep.handles[6], 0x86u);
-  ASSERT_EQ(rep.named_handles.size(), 1u);
-  EXPECT_EQ(rep.named_handles[0].handles, std::vector<std::uint64_t>{0x93});
-  EXPECT_EQ(rep.optional_handle, std::optional<std::uint64_t>(0x94));
-  EXPECT_EQ(rep.block, std::nullopt);
-  EXPECT_EQ(rep.last_handle, 0x96u);
 }
 
 // Arc and spline items, a presence word of 0 (no optional handle) and the

@@ -43,7 +43,10 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   RenderSettings render;
   render.common.class_version = 2;
   render.common.name = "Draft";
-  render.common.predefined = true;
+  render.common.environment_image_enabled = true;
+  RenderSettings predefined = render;
+  predefined.common.environment_image_enabled = false;
+  predefined.common.predefined = true;
   RapidRtRenderSettings rapid;
   rapid.common.class_version = 2;
   SectionSettings settings;
@@ -72,7 +75,10 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   Sun sun;
   sun.color = CadColor::rgb(255, 255, 255);
 
-  const Groups render_tail = {"1|Draft", "290|0", "290|0", "290|0", "1|", "1|", "90|0"};
+  // All four flags of the record come before the texts; the predefined flag
+  // follows the display index.
+  const Groups render_tail = {"1|Draft", "290|0", "290|0", "290|0", "290|1", "1|", "1|", "90|0"};
+  const Groups predefined_tail = {"1|Draft", "290|0", "290|0", "290|0", "290|0", "1|", "1|", "90|0"};
   const auto prefixed = [](Groups head, const Groups& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
@@ -87,13 +93,15 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
       {"render settings of version 2 at AC1024", render, DwgVersion::AC1024,
        prefixed({"100|AcDbRenderSettings", "90|2"}, render_tail)},
       {"render settings of version 2 at AC1027, with the further flag", render, DwgVersion::AC1027,
-       prefixed(prefixed({"100|AcDbRenderSettings", "90|3"}, render_tail), {"290|1"})},
+       prefixed(prefixed({"100|AcDbRenderSettings", "90|3"}, render_tail), {"290|0"})},
+      {"predefined render settings at AC1027", predefined, DwgVersion::AC1027,
+       prefixed(prefixed({"100|AcDbRenderSettings", "90|3"}, predefined_tail), {"290|1"})},
       {"RapidRT settings of version 2 at AC1027", rapid, DwgVersion::AC1027,
-       {"100|AcDbRenderSettings", "90|1", "1|", "290|0", "290|0", "290|0", "1|", "1|", "90|0",
+       {"100|AcDbRenderSettings", "90|1", "1|", "290|0", "290|0", "290|0", "290|0", "1|", "1|", "90|0",
         "100|AcDbRapidRTRenderSettings", "90|0", "70|0", "90|0", "90|0", "70|0", "70|0", "40|0.0", "40|0.0",
         "290|0"}},
       {"RapidRT settings of version 2 at AC1032", rapid, DwgVersion::AC1032,
-       {"100|AcDbRenderSettings", "90|2", "1|", "290|0", "290|0", "290|0", "1|", "1|", "90|0",
+       {"100|AcDbRenderSettings", "90|2", "1|", "290|0", "290|0", "290|0", "290|0", "1|", "1|", "90|0",
         "100|AcDbRapidRTRenderSettings", "90|0", "70|0", "90|0", "90|0", "70|0", "70|0", "40|0.0", "40|0.0",
         "290|0"}},
       {"section settings with a type and no geometry", settings, DwgVersion::AC1024,
@@ -127,6 +135,43 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
         "220|0.0", "230|1.0"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(body_groups(c.body, c.version), c.expected);
+  }
+  // Records of zero values, written group by group in the order of their
+  // group lists: a group under the wrong code or out of place shows.
+  const auto zeros = [](std::initializer_list<int> codes) {
+    Groups out;
+    for (const int code : codes) {
+      const bool real = (code >= 40 && code <= 49) || (code >= 140 && code <= 149);
+      const bool text = code == 1;
+      out.push_back(std::to_string(code) + (text ? "|" : real ? "|0.0" : "|0"));
+    }
+    return out;
+  };
+  const Groups mental_ray_tail = zeros({90, 90, 90, 70, 40, 40, 40, 40, 40, 40, 70, 290, 290, 90, 90, 90, 290, 90,
+                                        290, 40, 90, 90, 90, 90, 290, 90, 290, 290, 290, 40, 40, 40, 70, 70, 40,
+                                        70, 70, 290, 1, 90, 70, 90, 290, 40});
+  const std::vector<Case> sequences = {
+      {"mental-ray settings", MentalRayRenderSettings{}, DwgVersion::AC1027,
+       prefixed(prefixed({"100|AcDbRenderSettings", "90|1"}, zeros({1, 290, 290, 290, 290, 1, 1, 90})),
+                prefixed({"100|AcDbMentalRayRenderSettings"}, mental_ray_tail))},
+      {"a render entry", RenderEntry{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbRenderEntry"}, zeros({90, 1, 1, 1, 90, 90, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70,
+                                                70, 70, 40, 90, 90, 90, 90, 90}))},
+      {"a render environment", RenderEnvironment{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbRenderEnvironment"}, zeros({90, 290, 290, 280, 280, 280, 40, 40, 40, 40, 290, 1}))},
+      {"render global settings", RenderGlobal{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbRenderGlobal"}, zeros({90, 90, 90, 290, 1, 90, 90, 290, 290}))},
+      {"a motion path", MotionPath{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbMotionPath"}, zeros({90, 340, 340, 340, 90, 90, 290}))},
+      {"a curve path", CurvePath{}, DwgVersion::AC1024, prefixed({"100|AcDbCurvePath"}, zeros({90, 340}))},
+      {"a point path", PointPath{}, DwgVersion::AC1024,
+       {"100|AcDbPointPath", "90|0", "10|0.0", "20|0.0", "30|0.0"}},
+      {"device properties", TvDeviceProperties{}, DwgVersion::AC1024,
+       prefixed({"100|AcDbTvDeviceProperties"}, zeros({90, 70, 91, 160, 161, 162, 92, 40, 41}))},
+  };
+  for (const Case& c : sequences) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(body_groups(c.body, c.version), c.expected);
   }
