@@ -177,7 +177,11 @@ std::vector<CadEntity> explode_mtext(const MText& mtext) {
           }
         }
         // The pen moves on past every placed piece, stacked fractions included.
-        pen += text.width_factor * text.height * 0.6 * static_cast<double>(vorn::utf8_length(piece));
+        // Huge finite sizes can overflow the advance: the pen then stays, as an
+        // infinite pen would put the later runs at infinite or NaN positions.
+        const double next_pen =
+            pen + text.width_factor * text.height * 0.6 * static_cast<double>(vorn::utf8_length(piece));
+        if (std::isfinite(next_pen)) pen = next_pen;
         out.emplace_back(std::move(text));
       }
     }

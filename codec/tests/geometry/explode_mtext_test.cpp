@@ -174,6 +174,8 @@ TEST(ExplodeMText, NanCodesGiveUsableTextValues) {
       {"{\\Hinfx;a}b", 1e-9, 1.0},
       {"{\\H1e200x;\\H1e200x;a}b", 1e-9, 1.0},
       {"{\\Winf;a}b", 1.0, 1e-9},
+      // Finite sizes whose advance overflows: the next run stays at a finite place.
+      {"{\\H1e200;\\W1e200;aaaa}b", 1e200, 1e200},
   };
   for (const Case& c : cases) {
     const auto runs = texts(explode_mtext(mtext(c.text)));
@@ -181,8 +183,8 @@ TEST(ExplodeMText, NanCodesGiveUsableTextValues) {
     EXPECT_EQ(runs[0].height, c.height) << c.text;
     EXPECT_EQ(runs[0].width_factor, c.width_factor) << c.text;
     EXPECT_EQ(runs[1].height, 1.0) << c.text;
-    EXPECT_FALSE(std::isnan(runs[1].insertion_point.x)) << c.text;
-    EXPECT_FALSE(std::isnan(runs[1].insertion_point.y)) << c.text;
+    EXPECT_TRUE(std::isfinite(runs[1].insertion_point.x)) << c.text;
+    EXPECT_TRUE(std::isfinite(runs[1].insertion_point.y)) << c.text;
   }
   const auto slanted = texts(explode_mtext(mtext("{\\Qnan;a}b")));
   ASSERT_EQ(slanted.size(), 2u);
