@@ -105,8 +105,11 @@ std::vector<std::string> wrap_mtext_line(std::string_view line, double width, do
 std::vector<CadEntity> explode_mtext(const MText& mtext) {
   std::vector<CadEntity> out;
   if (mtext.text.empty()) return out;
-  const double h = mtext.height > 0.0 ? mtext.height : 1.0;
-  const double pitch = (mtext.line_spacing_factor > 0.0 ? mtext.line_spacing_factor : 1.0) * h * 5.0 / 3.0;
+  // An infinite height or spacing factor counts as unusable, as a NaN one does:
+  // it would put every line at an infinite or NaN position.
+  const auto usable = [](double v) { return v > 0.0 && std::isfinite(v); };
+  const double h = usable(mtext.height) ? mtext.height : 1.0;
+  const double pitch = (usable(mtext.line_spacing_factor) ? mtext.line_spacing_factor : 1.0) * h * 5.0 / 3.0;
   const double column_step = std::max(0.0, mtext.reference_width + mtext.column_gutter);
   const auto [x, y] = mtext_text_axes(mtext);
 
@@ -177,7 +180,11 @@ std::vector<CadEntity> explode_mtext(const MText& mtext) {
           }
         }
         // The pen moves on past every placed piece, stacked fractions included.
-        pen += text.width_factor * text.height * 0.6 * static_cast<double>(vorn::utf8_length(piece));
+        // Huge finite sizes can overflow the advance: the pen then stays, as an
+        // infinite pen would put the later runs at infinite or NaN positions.
+        const double next_pen =
+            pen + text.width_factor * text.height * 0.6 * static_cast<double>(vorn::utf8_length(piece));
+        if (std::isfinite(next_pen)) pen = next_pen;
         out.emplace_back(std::move(text));
       }
     }

@@ -735,12 +735,9 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
   out.push_back(4);
   put_uint(out, static_cast<std::uint32_t>(record.link_value), 4);
 
-  // Every record's tokens go through the SAB token copy first, as that copy is
-  // defined for every record write, so "in" and "out" become false and true in
-  // any record, not only in faces and wires (which makes a wire path needless).
-  std::vector<AcisToken> values;
-  values.reserve(record.tokens.size());
-  for (const AcisToken& t : record.tokens) values.push_back(copy_token_for_sab(t));
+  // The special paths below change a copy; "in" and "out" become logicals only
+  // in faces and wires, elsewhere they are written by the logical-word table.
+  std::vector<AcisToken> values = record.tokens;
 
   const bool has_binary =
       std::any_of(values.begin(), values.end(), [](const AcisToken& t) { return t.kind == AcisToken::Kind::Sab; });
@@ -773,7 +770,9 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
       if (t.kind == AcisToken::Kind::True || t.kind == AcisToken::Kind::False) {
         candidates.push_back(i);
       } else if (const auto s = text_of(t)) {
-        if (*s == "single" || *s == "double" || *s == "forward" || *s == "reversed") candidates.push_back(i);
+        if (*s == "in" || *s == "out" || *s == "single" || *s == "double" || *s == "forward" || *s == "reversed") {
+          candidates.push_back(i);
+        }
       }
     }
     const std::size_t first = candidates.size() > 3 ? candidates.size() - 3 : 0;
@@ -785,6 +784,9 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
       if (*s == kPairs[k - first][0]) t = AcisToken::logical(false);
       if (*s == kPairs[k - first][1]) t = AcisToken::logical(true);
     }
+  } else if (head == "wire") {
+    // A wire's "in" and "out" words become false and true (the SAB token copy).
+    for (AcisToken& t : values) t = copy_token_for_sab(t);
   }
   if (record.type_name == "pcurve" || record.type_name == "intcurve-curve" || record.type_name == "spline-surface") {
     retype_sab_spline_values(values);

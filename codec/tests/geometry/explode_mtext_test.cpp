@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
 
 #include "geometry/transform_test_support.h"
 
@@ -174,6 +176,8 @@ TEST(ExplodeMText, NanCodesGiveUsableTextValues) {
       {"{\\Hinfx;a}b", 1e-9, 1.0},
       {"{\\H1e200x;\\H1e200x;a}b", 1e-9, 1.0},
       {"{\\Winf;a}b", 1.0, 1e-9},
+      // Finite sizes whose advance overflows: the next run stays at a finite place.
+      {"{\\H1e200;\\W1e200;aaaa}b", 1e200, 1e200},
   };
   for (const Case& c : cases) {
     const auto runs = texts(explode_mtext(mtext(c.text)));
@@ -181,8 +185,21 @@ TEST(ExplodeMText, NanCodesGiveUsableTextValues) {
     EXPECT_EQ(runs[0].height, c.height) << c.text;
     EXPECT_EQ(runs[0].width_factor, c.width_factor) << c.text;
     EXPECT_EQ(runs[1].height, 1.0) << c.text;
-    EXPECT_FALSE(std::isnan(runs[1].insertion_point.x)) << c.text;
-    EXPECT_FALSE(std::isnan(runs[1].insertion_point.y)) << c.text;
+    EXPECT_TRUE(std::isfinite(runs[1].insertion_point.x)) << c.text;
+    EXPECT_TRUE(std::isfinite(runs[1].insertion_point.y)) << c.text;
+  }
+  // An MTEXT height or spacing factor that is NaN, not positive or infinite counts as 1.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& [height, spacing] : {std::pair{nan, 1.0}, std::pair{-2.0, 1.0}, std::pair{inf, 1.0},
+                                        std::pair{1.0, inf}, std::pair{1.0, nan}, std::pair{1.0, 0.0}}) {
+    MText odd = mtext("a\\Pb");
+    odd.height = height;
+    odd.line_spacing_factor = spacing;
+    const auto lines = texts(explode_mtext(odd));
+    ASSERT_EQ(lines.size(), 2u) << height << " " << spacing;
+    EXPECT_EQ(lines[0].height, 1.0) << height << " " << spacing;
+    expect_near(lines[1].insertion_point, {0, -1 - 5.0 / 3.0, 0});
   }
   const auto slanted = texts(explode_mtext(mtext("{\\Qnan;a}b")));
   ASSERT_EQ(slanted.size(), 2u);

@@ -651,6 +651,15 @@ TEST(AcisSabWriter, RecordValuesGetTheirSabTypes) {
       {"face senses by position", "face",
        {T::pointer(-1), T::keyword("forward"), T::keyword("double"), T::keyword("in")},
        SabOut().u8(12).u32(0xFFFFFFFF).u8(11).u8(10).u8(10)},
+      // Outside faces and wires "in" and "out" go by the logical-word table.
+      {"in and out of another record", "body", {T::pointer(-1), T::keyword("in"), T::word("out")},
+       SabOut().u8(12).u32(0xFFFFFFFF).u8(11).u8(10).u8(17)},
+      {"wire senses", "wire", {T::pointer(-1), T::keyword("in"), T::word("out")},
+       SabOut().u8(12).u32(0xFFFFFFFF).u8(10).u8(11).u8(17)},
+      // A face's "in" before its last three candidates is no sense: the table gives true.
+      {"face in before the senses", "face",
+       {T::pointer(-1), T::word("in"), T::keyword("forward"), T::keyword("double"), T::keyword("out")},
+       SabOut().u8(12).u32(0xFFFFFFFF).u8(11).u8(11).u8(10).u8(11).u8(17)},
       {"braces and an identifier", "thing", {T::word("{"), T::word("exactcur"), T::word("}")},
        SabOut().u8(15).u8(13).u8(8).chars("exactcur").u8(16).u8(17)},
       {"a long identifier keeps its length byte true", "thing", {T::word("{"), T::word(long_word), T::word("}")},

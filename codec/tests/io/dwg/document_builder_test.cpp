@@ -1343,39 +1343,61 @@ TEST(DocumentBuilder, CatalogFailuresAreReportedInHandleOrder) {
 
 // A class-based record is dispatched by its class's DXF name, upper-cased and
 // matched whole, and only for class numbers of 500 and up; a fixed type code
-// keeps its own reader whatever the class list says.
+// keeps its own reader whatever the class list says. The class numbers lie
+// past those of the new document's own class list, so each case meets only
+// the class it names. A record whose class number keeps no code is kept as
+// it was read, under that class number, and is never decoded as a kind.
 TEST(DocumentBuilder, CatalogDispatchesClassRecordsByClassName) {
   const ScopedEnvironment raw("KESTRAND_RAW_ALL", std::nullopt);
   CadDocument document = new_document();
+  std::int32_t highest = 0;
+  for (const DxfClass& c : document.classes.classes) highest = std::max<std::int32_t>(highest, c.class_number);
+  ASSERT_LT(highest, 900);
   const auto add_class = [&document](const char* name, std::int32_t number) {
     DxfClass cls = DxfClass::make(name, "AcDbPlaceHolder");
-    cls.class_number = number;
+    cls.class_number = static_cast<std::int16_t>(number);
     document.classes.classes.push_back(cls);
   };
-  add_class("acdbplaceholder", 520);
-  add_class("ACDBPLACEHOLDERX", 521);
+  add_class("acdbplaceholder", 900);
+  add_class("ACDBPLACEHOLDERX", 901);
   add_class("ACDBPLACEHOLDER", 499);
   add_class("XRECORD", 80);
   struct Case {
     std::uint64_t handle;
     std::uint16_t type;
-    bool placeholder;
+    const char* kept_as;  // the name of the record kept as read, or "" when it is a placeholder
   };
   const Case cases[] = {
-      {0x30, 520, true},   // lower-case class name, upper-cased for the match
-      {0x31, 521, false},  // one letter more: no code, the class number stays
-      {0x32, 499, false},  // below 500: the class never enters the dispatch map
-      {0x33, 522, false},  // no class of that number
-      {0x34, 80, true},    // a fixed code is dispatched as itself
+      {0x30, 900, ""},                  // lower-case class name, upper-cased for the match
+      {0x31, 901, "ACDBPLACEHOLDERX"},  // one letter more: no code, the class number stays
+      {0x33, 902, "DWG_OBJ_902"},       // no class of that number
+      {0x34, 80, ""},                   // a fixed code is dispatched as itself
   };
   std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
   for (const Case& c : cases) records.emplace_back(c.handle, r2000_table_record(c.type, c.handle, {}, [](MergedWriter&) {}));
+  // Below 500 the class never enters the dispatch map: 499 stays the proxy
+  // object's code (whose reader finds this record too short).
+  records.emplace_back(0x32, r2000_table_record(499, 0x32, {}, [](MergedWriter&) {}));
   const BuiltSection built = build_section(records, std::move(document));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     const CadObject* object = built.document.objects.find(c.handle);
-    EXPECT_EQ(object != nullptr && object->as<PlaceHolder>() != nullptr, c.placeholder);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->as<PlaceHolder>() != nullptr, *c.kept_as == '\0');
+    if (*c.kept_as != '\0') {
+      const PreservedRecord* kept = object->as<PreservedRecord>();
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->record_name, c.kept_as);
+    }
   }
+  EXPECT_EQ(built.document.objects.find(0x32), nullptr);
+  bool proxy_failure = false;
+  for (const ReaderDiagnostic& issue : built.outcome.issues.entries) {
+    if (issue.handle == std::optional<std::uint64_t>(0x32)) {
+      proxy_failure = issue.message.starts_with("Invalid record at handle 0x32, type_code=499:");
+    }
+  }
+  EXPECT_TRUE(proxy_failure);
 }
 
 // The catalog's timing line gives the catalog length (0 for an empty handle
