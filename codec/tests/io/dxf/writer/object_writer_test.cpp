@@ -1703,6 +1703,102 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
   }
 }
 
+// The whole record, head included, for the multi-line text block in each of
+// its column forms, the embedded text of an attribute and every dimension
+// kind: each field holds a value of its own, the head carries reactors and an
+// extension dictionary (which the context data never writes).
+TEST(ContextDataWriter, WholeRecordsWithDistinctFields) {
+  MTextContext mtext;
+  mtext.attachment = 5;
+  mtext.insertion = {1, 2, 3};
+  mtext.direction = {4, 5, 6};
+  mtext.sizes[0] = 7.5;
+  mtext.sizes[1] = 8.5;
+  mtext.sizes[2] = 9.5;
+  mtext.sizes[3] = 10.5;
+  mtext.column_type = 2;
+  mtext.columns = MTextContextColumns{3, 11.5, 12.5, false, true, {13.5, 14.5}};
+  const std::vector<std::string> block = {"70|5",   "10|1.0", "20|2.0",  "30|3.0",  "11|4.0",  "21|5.0",
+                                          "31|6.0", "40|7.5", "41|8.5",  "42|9.5",  "43|10.5"};
+  const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  MTextContext one_column = mtext;
+  one_column.column_type = 1;
+  MTextContext auto_height = mtext;
+  auto_height.columns->auto_height = true;
+  MTextContext no_columns = mtext;
+  no_columns.column_type = 0;
+
+  MTextAttributeContext attribute;
+  attribute.value_70 = 4;
+  attribute.rotation = M_PI / 2;
+  attribute.insertion = {1.5, 2.5};
+  attribute.alignment = {3.5, 4.5};
+  attribute.embedded_flag = true;
+  attribute.embedded = EmbeddedMTextContext{6, true, 0x7E, one_column};
+
+  DimensionContext dimension;
+  dimension.block = 0x7D;
+  dimension.text_position = {4.25, 5.25};
+  dimension.value_140 = 1.5;
+  dimension.flags = {false, true, false, true, false, true, false, true, false, true};
+  dimension.value_280 = 3;
+  dimension.first_point = {1, 2, 3};
+  dimension.second_point = {4, 5, 6};
+  const std::vector<std::string> dimension_head = {
+      "100|AcDbDimensionObjectContextData", "2|7D", "293|0", "10|4.25", "20|5.25", "30|0.0", "294|1", "140|1.5",
+      "298|0", "291|1", "70|0", "292|1", "71|0", "280|3", "295|1", "296|0", "297|1"};
+  const std::vector<std::string> first_11 = {"11|1.0", "21|2.0", "31|3.0"};
+  const std::vector<std::string> second_12 = {"12|4.0", "22|5.0", "32|6.0"};
+
+  struct Case {
+    const char* what;
+    std::uint8_t sub_kind;
+    std::uint8_t dimension_kind;
+    ObjectContextData::Payload payload;
+    std::vector<std::string> body;  // after 340
+  };
+  const std::vector<Case> cases = {
+      {"columns of type 2 with their heights", 3, 0, mtext,
+       join({block, {"71|2", "72|3", "44|11.5", "45|12.5", "73|0", "74|1", "46|13.5", "46|14.5"}})},
+      {"columns of type 1: no heights", 3, 0, one_column,
+       join({block, {"71|1", "72|3", "44|11.5", "45|12.5", "73|0", "74|1"}})},
+      {"columns of type 2 with auto height: no heights", 3, 0, auto_height,
+       join({block, {"71|2", "72|3", "44|11.5", "45|12.5", "73|1", "74|1"}})},
+      {"column type 0: the columns are not written", 3, 0, no_columns, join({block, {"71|0"}})},
+      {"attribute with its embedded text", 6, 0, attribute,
+       join({{"70|4", "50|90.0", "10|1.5", "20|2.5", "11|3.5", "21|4.5", "290|1", "101|Embedded Object",
+              "100|AcDbObjectContextData", "70|6", "290|1", "100|AcDbAnnotScaleObjectContextData", "340|7E"},
+             block, {"71|1", "72|3", "44|11.5", "45|12.5", "73|0", "74|1"}})},
+      {"aligned", 4, 0, dimension, join({dimension_head, {"100|AcDbAlignedDimensionObjectContextData"}, first_11})},
+      {"angular", 4, 1, dimension, join({dimension_head, {"100|AcDbAngularDimensionObjectContextData"}, first_11})},
+      {"diametric", 4, 2, dimension,
+       join({dimension_head, {"100|AcDbDiametricDimensionObjectContextData"}, first_11, second_12})},
+      {"radial", 4, 3, dimension, join({dimension_head, {"100|AcDbRadialDimensionObjectContextData"}, first_11})},
+      {"large radial", 4, 4, dimension,
+       join({dimension_head, {"100|AcDbRadialDimensionLargeObjectContextData", "12|1.0", "22|2.0", "32|3.0",
+                              "13|4.0", "23|5.0", "33|6.0"}})},
+      {"ordinate", 4, 5, dimension,
+       join({dimension_head, {"100|AcDbOrdinateDimensionObjectContextData"}, first_11, second_12})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectContextData d = context_of(c.sub_kind, c.payload);
+    d.dimension_kind = c.dimension_kind;
+    d.common.reactors = {0x81, 0x82};
+    d.common.extension_dictionary = 0x83;
+    Fixture f;
+    write_object_context_data(f.writer, f.context.version, d, "CLS");
+    EXPECT_EQ(f.groups(), join({{"0|CLS", "5|7A", "102|{ACAD_REACTORS", "330|81", "330|82", "102|}", "330|7B",
+                                 "100|AcDbObjectContextData", "70|3", "290|1", "100|AcDbAnnotScaleObjectContextData",
+                                 "340|7C"},
+                                c.body}));
+  }
+}
+
 // ---- Write and read back --------------------------------------------------------------
 
 std::vector<DxfPair> read_all(const std::string& bytes) {
