@@ -875,6 +875,232 @@ TEST(LinetypeStyleWriter, TypedFieldsInGroupOrder) {
   }
 }
 
+// Every placeholder-family record whole: the head with reactors and an
+// extension dictionary, and each record given every field the family holds,
+// each with a value of its own, so that a record writing another's fields or
+// a field under another code shows.
+TEST(MiscObjectWriter, PlaceholderFamilyWholeRecords) {
+  using Kind = MiscObject::Kind;
+  MiscObject full;
+  full.common.handle = 0x55;
+  full.common.owner = 0x54;
+  full.common.reactors = {0x51, 0x52};
+  full.common.extension_dictionary = 0x53;
+  full.header_short = 3;
+  full.first_handle = 0x61;
+  full.second_handle = 0x62;
+  BreakDataEntry first;
+  first.first_long = 7;
+  first.second_short = 8;
+  first.second_long = 9;
+  first.first_point = {1, 2, 3};
+  first.second_point = {4, 5, 6};
+  BreakDataEntry second;
+  second.first_long = 17;
+  second.second_short = 18;
+  second.second_long = 19;
+  second.first_point = {11, 12, 13};
+  second.second_point = {14, 15, 16};
+  full.break_entries = {first, second};
+  full.handles = {0x56, 0x57};
+  full.first_long = 2460000;
+  full.second_long = 21'600'000;  // a quarter of a day
+  full.layer_entries = {{21, "Walls", 0x58}, {22, "Doors", 0x59}};
+  const std::vector<std::string> head_tail = {"102|{ACAD_REACTORS", "330|51", "330|52", "102|}",
+                                              "102|{ACAD_XDICTIONARY", "360|53", "102|}", "330|54"};
+  struct Case {
+    Kind kind;
+    const char* name;
+    std::vector<std::string> body;  // from the subclass on
+  };
+  const Case cases[] = {
+      {Kind::BreakPointRef, "BREAKPOINTREF", {"100|AcDbBreakPointRef"}},
+      {Kind::BreakData, "BREAKDATA",
+       {"100|AcDbBreakData", "70|3", "330|62", "90|2", "100|AcDbBreakPointRef", "71|7", "72|8", "91|9", "10|1.0",
+        "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0", "100|AcDbBreakPointRef", "71|17", "72|18", "91|19",
+        "10|11.0", "20|12.0", "30|13.0", "11|14.0", "21|15.0", "31|16.0"}},
+      {Kind::AcdsRecord, "ACDSRECORD", {"100|AcDsRecord"}},
+      {Kind::AcdsSchema, "ACDSSCHEMA", {"100|AcDsSchema"}},
+      {Kind::Dummy, "DUMMY", {}},
+      {Kind::IdBuffer, "IDBUFFER", {"100|AcDbIdBuffer", "330|56", "330|57"}},
+      {Kind::Index, "INDEX", {"100|AcDbIndex", "40|2460000.25"}},
+      {Kind::LayerIndex, "LAYER_INDEX",
+       {"100|AcDbIndex", "40|2460000.25", "100|AcDbLayerIndex", "90|0", "8|Walls", "360|58", "90|21", "8|Doors",
+        "360|59", "90|22"}},
+      {Kind::LongTransaction, "LONG_TRANSACTION", {"100|AcDbLongTransaction"}},
+      {Kind::ObjectPtr, "OBJECT_PTR", {"100|CAseDLPNTableRecord"}},
+      {Kind::PartialViewingFilter, "PARTIAL_VIEWING_FILTER", {"100|AcDbFilter"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MiscObject object = full;
+    object.kind = c.kind;
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, object).has_value());
+    std::vector<std::string> expected = {std::string("0|") + c.name, "5|55"};
+    expected.insert(expected.end(), head_tail.begin(), head_tail.end());
+    expected.insert(expected.end(), c.body.begin(), c.body.end());
+    EXPECT_EQ(f.groups(), expected);
+  }
+}
+
+// A FIELD with every field set to a value of its own: the two handle lists
+// under their counts, the five integers and the message, two data entries and
+// the field's own value, in both releases around AC1021 (group 4 before it,
+// the value ends from it on), and its own extended data at the end.
+TEST(FieldWriter, EveryFieldUnderItsOwnGroup) {
+  Field field;
+  field.common = {0x90, 0x91};
+  field.evaluator_id = "_text";
+  field.field_code = "code";
+  field.child_handles = {0x92, 0x93};
+  field.object_handles = {0x94, 0x95, 0x96};
+  field.format = "%own";
+  field.evaluation_option = 11;
+  field.filing_option = 12;
+  field.field_state = 13;
+  field.evaluation_status = 14;
+  field.error_code = 15;
+  field.error_message = "failed";
+  field.child_values = {{"KEY_A", std::int32_t{42}}, {"KEY_B", std::string("bee")}};
+  field.value = 2.5;
+  field.value_format = "%val";
+  field.value_string = "2.50";
+  field.value_string_length = 4;
+  field.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+  const std::vector<std::string> lists = {"0|FIELD", "5|90",   "330|91", "100|AcDbField", "1|_text", "2|code",
+                                          "90|2",    "360|92", "360|93", "97|3",          "331|94",  "331|95",
+                                          "331|96"};
+  const std::vector<std::string> integers = {"91|11", "92|12", "94|13", "95|14", "96|15", "300|failed", "93|2"};
+  struct Case {
+    DwgVersion version;
+    std::vector<std::string> body;  // after the handle lists
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1021,
+       {"6|KEY_A", "93|0", "90|1", "91|42", "94|0", "300|", "302|", "304|ACVALUE_END", "6|KEY_B", "93|0", "90|4",
+        "1|bee", "94|0", "300|", "302|", "304|ACVALUE_END", "7|ACFD_FIELD_VALUE", "93|0", "90|2", "140|2.5", "94|0",
+        "300|%val", "302|", "304|ACVALUE_END", "301|2.50", "98|4"}},
+      {DwgVersion::AC1018,
+       {"6|KEY_A", "90|1", "91|42", "6|KEY_B", "90|4", "1|bee", "7|ACFD_FIELD_VALUE", "90|2", "140|2.5",
+        "301|2.50", "98|4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    Fixture f(c.version);
+    ASSERT_TRUE(write_further_object(f.context, CadObject(field)).has_value());
+    std::vector<std::string> expected = lists;
+    if (c.version == DwgVersion::AC1018) expected.push_back("4|%own");
+    expected.insert(expected.end(), integers.begin(), integers.end());
+    expected.insert(expected.end(), c.body.begin(), c.body.end());
+    expected.insert(expected.end(), {"1001|APP", "1070|7"});
+    EXPECT_EQ(f.groups(), expected);
+  }
+}
+
+// The symbol and point components, a definition whose flags alternate, the
+// head with reactors and an extension dictionary, trailing stored groups,
+// and a record kept under its own class name.
+TEST(LinetypeStyleWriter, SymbolPointAndKeptRecordsWhole) {
+  using Typed = std::variant<LinetypeStyleDefinition, LinetypeStyleComponent>;
+  const auto object_of = [](std::uint8_t sub_kind, std::uint8_t component, std::optional<Typed> typed) {
+    LinetypeStyleObject object;
+    object.common.handle = 0x70;
+    object.common.owner = 0x71;
+    object.common.reactors = {0x72};
+    object.common.extension_dictionary = 0x73;
+    object.sub_kind = sub_kind;
+    object.component = component;
+    object.name = "LSOTHER";
+    if (typed) object.typed = std::make_shared<const Typed>(std::move(*typed));
+    object.items = {{1071, std::int32_t{77}}};
+    return object;
+  };
+  LinetypeStyleDefinition definition;
+  definition.text_1 = "def";
+  definition.int_90 = 9;
+  definition.int_91 = 8;
+  for (std::uint8_t i = 0; i < 16; ++i) definition.id_310[i] = static_cast<std::uint8_t>(i + 1);
+  definition.flag_290 = false;
+  definition.real_40 = 1.5;
+  definition.real_41 = 2.5;
+  definition.int_92 = 7;
+  definition.flag_291 = true;
+  definition.flag_292 = false;
+  definition.flag_293 = true;
+  definition.flag_294 = false;
+  definition.handle_340 = 0x61;
+  LinetypeStyleComponent symbol;
+  symbol.text_1 = "sym";
+  symbol.int_90 = 5;
+  symbol.id_310[15] = 0xEF;
+  symbol.real_40 = 3.5;
+  symbol.byte_280 = 6;
+  symbol.payload = SymbolComponentData{0.25, 0.75, 0x62, true, false};
+  PointEntry a;
+  a.handle_341 = 0x64;
+  a.flag_290 = true;
+  a.flag_292 = true;
+  a.flag_294 = true;
+  a.int_92 = 31;
+  a.int_94 = 32;
+  a.int_95 = 33;
+  a.real_41 = 34.5;
+  a.real_42 = 35.5;
+  a.real_43 = 36.5;
+  a.int_96 = 37;
+  PointEntry b;
+  b.handle_341 = 0x65;
+  b.flag_291 = true;
+  b.flag_293 = true;
+  b.flag_295 = true;
+  b.int_92 = 41;
+  b.int_94 = 42;
+  b.int_95 = 43;
+  b.real_41 = 44.5;
+  b.real_42 = 45.5;
+  b.real_43 = 46.5;
+  b.int_96 = 47;
+  LinetypeStyleComponent point;
+  point.text_1 = "pt";
+  point.int_90 = 4;
+  point.real_40 = 2.0;
+  point.byte_280 = 2;
+  point.payload = PointComponentData{0x63, {a, b}};
+  const std::string zero_id(32, '0');
+  const std::vector<std::string> head = {"5|70", "102|{ACAD_REACTORS", "330|72", "102|}", "102|{ACAD_XDICTIONARY",
+                                         "360|73", "102|}", "330|71"};
+  struct Case {
+    const char* what;
+    LinetypeStyleObject object;
+    std::string name;
+    std::vector<std::string> body;  // after the head
+  };
+  const Case cases[] = {
+      {"definition", object_of(0, 0, Typed{definition}), "LSDEFINITION",
+       {"100|AcDbLSDefinition", "1|def", "90|9", "91|8", "310|0102030405060708090A0B0C0D0E0F10", "290|0", "40|1.5",
+        "41|2.5", "92|7", "291|1", "292|0", "293|1", "294|0", "340|61", "1071|77"}},
+      {"symbol component", object_of(1, 0, Typed{symbol}), "LSSYMBOLCOMPONENT",
+       {"100|AcDbLSSymbolComponent", "1|sym", "90|5", "91|1", "310|" + std::string(30, '0') + "EF", "40|3.5",
+        "280|6", "41|0.25", "42|0.75", "290|1", "291|0", "340|62", "1071|77"}},
+      {"point component with two symbols", object_of(1, 3, Typed{point}), "LSPOINTCOMPONENT",
+       {"100|AcDbLSPointComponent", "1|pt", "90|4", "91|4", "310|" + zero_id, "40|2.0", "280|2", "93|2", "340|63",
+        "341|64", "290|1", "291|0", "292|1", "293|0", "294|1", "295|0", "92|31", "94|32", "95|33", "41|34.5",
+        "42|35.5", "43|36.5", "96|37", "341|65", "290|0", "291|1", "292|0", "293|1", "294|0", "295|1", "92|41",
+        "94|42", "95|43", "41|44.5", "42|45.5", "43|46.5", "96|47", "1071|77"}},
+      {"a record kept under its class name", object_of(2, 0, std::nullopt), "LSOTHER", {"1071|77"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, CadObject(c.object)).has_value());
+    std::vector<std::string> expected = {"0|" + c.name};
+    expected.insert(expected.end(), head.begin(), head.end());
+    expected.insert(expected.end(), c.body.begin(), c.body.end());
+    EXPECT_EQ(f.groups(), expected);
+  }
+}
+
 // A cell style map names each style by its own name, id and class; a style
 // without them (a row style built in code) falls back to its text style name,
 // its position and class 1.
