@@ -708,13 +708,13 @@ TEST(FieldListWriter, FlagGroupOnlyWhenSet) {
   for (const bool flag : {false, true}) {
     FieldList list;
     list.common = {0x94, 0x95};
-    list.field_handles = {0x90};
+    list.field_handles = {0x90, 0x93};
     list.flag = flag;
     Fixture f;
     ASSERT_TRUE(write_further_object(f.context, CadObject(list)).has_value());
-    std::vector<std::string> expected = {"0|FIELDLIST", "5|94", "330|95", "100|AcDbIdSet", "90|1"};
+    std::vector<std::string> expected = {"0|FIELDLIST", "5|94", "330|95", "100|AcDbIdSet", "90|2"};
     if (flag) expected.push_back("290|1");
-    expected.insert(expected.end(), {"330|90", "100|AcDbFieldList"});
+    expected.insert(expected.end(), {"330|90", "330|93", "100|AcDbFieldList"});
     EXPECT_EQ(f.groups(), expected);
   }
 }
@@ -1544,6 +1544,28 @@ TEST(SortentsWriter, KeptGroupsOfTheReleaseAreWrittenAsTheyStand) {
   EXPECT_NE(std::find(g.begin(), g.end(), "1001|APP"), g.end());
 }
 
+// Sort handles renumbered from the counter in the order of the stored ones,
+// equal stored handles keeping their stored order; the entries stay in stored
+// order and the extended data follows them.
+TEST(SortentsWriter, RenumberedInStoredSortOrder) {
+  SortEntsTable table;
+  table.common.handle = 0x60;
+  table.common.owner = 0x5F;
+  table.block_record = 0x1F;
+  table.entries = {{0xE1, 0x30}, {0xE2, 0x10}, {0xE3, 0x20}, {0xE4, 0x10}};
+  CadDocument doc;
+  doc.objects.insert(0x60, table);
+  doc.record_xdata[0x60].push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+  Fixture f(DwgVersion::AC1024);
+  f.context.next_handle = 0x100;
+  ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+  EXPECT_EQ(from(f.groups(), "0|SORTENTSTABLE"),
+            (std::vector<std::string>{"0|SORTENTSTABLE", "5|60", "330|5F", "100|AcDbSortentsTable", "330|1F",
+                                      "331|E1", "5|103", "331|E2", "5|100", "331|E3", "5|102", "331|E4", "5|101",
+                                      "1001|APP", "1070|7", "0|ENDSEC"}));
+  EXPECT_EQ(f.context.next_handle, 0x104u);
+}
+
 TEST(TableCellContent, OwnFormatTest) {
   CellContent defaults;
   defaults.text_height = 0.18;
@@ -1633,8 +1655,14 @@ TEST(XRecordWriter, AdvancedMaterialValuesReplaceOrAppend) {
   material.name = "Glass";
   material.channels[0].scale_u = 2.0;  // a setting of its own
   material.value_460 = 0.25;
+  material.value_461 = 0.5;
+  material.value_462 = 0.75;
+  material.value_463 = 1.25;
   material.value_290 = true;
+  material.value_270 = 4;
+  material.value_464 = 0.375;  // not scaled
   material.value_272 = 3;
+  material.value_273 = 5;
   Dictionary extension;
   extension.common = {0x710, 0x700, {}, std::nullopt};
   extension.entries = {{"advmaterial", 0x720}};
@@ -1650,8 +1678,8 @@ TEST(XRecordWriter, AdvancedMaterialValuesReplaceOrAppend) {
   ASSERT_TRUE(write_objects_section(context, doc).ok());
   const std::vector<std::string> g = from(groups_of(writer.output()), "100|AcDbXrecord");
   EXPECT_EQ(std::vector<std::string>(g.begin() + 1, g.begin() + 13),
-            (std::vector<std::string>{"280|1", "460|25.0", "999|7", "461|0.0", "462|0.0", "463|0.0", "290|1",
-                                      "270|0", "464|0.0", "293|0", "272|3", "273|0"}));
+            (std::vector<std::string>{"280|1", "460|25.0", "999|7", "461|50.0", "462|75.0", "463|125.0", "290|1",
+                                      "270|4", "464|0.375", "293|0", "272|3", "273|5"}));
 
   // A material without settings of its own leaves the xrecord's values as they are.
   doc.objects.find_mut_as<Material>(0x700)->channels[0].scale_u = 1.0;
