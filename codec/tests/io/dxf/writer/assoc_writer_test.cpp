@@ -741,6 +741,68 @@ TEST(AssocWriter, ConstraintGroupLayoutsByRelease) {
   EXPECT_EQ(groups[head.size() - 1], "90|2147483647");
 }
 
+// The constraint group's own fields, each with a value of its own: its action,
+// flag, the three plane vectors, work plane, geometry handles and its own
+// node's id, connections and flag (AC1027 form).
+TEST(AssocWriter, ConstraintGroupFieldsUnderTheirGroups) {
+  ConstraintGroup group = small_constraint_group();
+  group.action.class_version = 1;
+  group.action.status = 5;
+  group.action.owning_network = 0x3E0;
+  group.action.action_body = 0x3E1;
+  group.version = 3;
+  group.flag = true;
+  group.plane_origin = {7, 8, 9};
+  group.plane_x_axis = {0.5, 0.25, 0};
+  group.plane_y_axis = {-0.25, 0.5, 0};
+  group.plane = 0x3F0;
+  group.dependencies = {0x3F1, 0x3F2};
+  group.nodes[0].id = 3;
+  group.nodes[0].flag_byte = 1;
+  group.nodes[0].connections = {4, 9};
+  Groups expected = written(DwgVersion::AC1027, [&](DxfGroupWriter& w) { write_assoc_action(w, group.action); });
+  ASSERT_EQ(expected[3], "330|3E0");
+  expected.insert(expected.end(), {"90|3",   "70|1",    "10|7.0",  "20|8.0",  "30|9.0",   "10|0.5",   "20|0.25",
+                                   "30|0.0", "10|-0.25", "20|0.5",  "30|0.0",  "360|3F0",  "90|2",     "360|3F1",
+                                   "360|3F2", "90|10",   "90|3",    "90|2",    "90|4",     "90|9",     "290|1",
+                                   "90|2",   "1|AcConstrainedImplicitPoint", "90|4", "1|AcFixedConstraint", "90|9"});
+  const Groups g = written(DwgVersion::AC1027, [&](DxfGroupWriter& w) {
+    write_assoc_constraint_group(w, DwgVersion::AC1027, group, 0x3E3);
+  });
+  ASSERT_GE(g.size(), expected.size());
+  EXPECT_EQ(Groups(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+}
+
+// The sub-entity class name of a geometry dependency: the stored one when not
+// empty, else the name of the stored kind (an empty text for other kinds).
+TEST(AssocWriter, GeometryDependencySubentityNames) {
+  struct Case {
+    std::optional<std::string> stored;
+    std::optional<std::uint32_t> kind;
+    const char* written;
+  };
+  const Case cases[] = {
+      {std::nullopt, 1, "1|AcDbAssocSingleEdgePersSubentId"},
+      {std::nullopt, 3, "1|AcDbAssocEdgePersSubentId"},
+      {std::string(), 5, "1|AcDbAssocAsmBasedEntityPersSubentId"},
+      {std::nullopt, 2, "1|"},
+      {std::nullopt, std::nullopt, "1|"},
+      {std::string("AcDbOwnSubentId"), 1, "1|AcDbOwnSubentId"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    AssocGeomDependency geometry;
+    geometry.subent.class_name = c.stored;
+    geometry.subent.kind = c.kind;
+    Fixture f;
+    ASSERT_TRUE(write_associative_object(f.context, assoc_object("ACDBASSOCGEOMDEPENDENCY", 0x396, AssocRecord{geometry})));
+    const Groups g = f.groups();
+    const auto marker = std::find(g.begin(), g.end(), "100|AcDbAssocGeomDependency");
+    ASSERT_LE(marker + 4, g.end());
+    EXPECT_EQ(*(marker + 3), c.written);
+  }
+}
+
 // Whole objects: the head, then the body of the record's kind; a purge
 // preventer writes nothing.
 TEST(AssocWriter, ObjectsWithTheirHeads) {
