@@ -803,6 +803,24 @@ TEST(AssocWriter, GeometryDependencySubentityNames) {
   }
 }
 
+// A constraint group written as a whole object takes the target release and
+// names the object's own handle in its nodes before AC1027.
+TEST(AssocWriter, ConstraintGroupObjectPassesReleaseAndOwnHandle) {
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    AssociativeObject object = assoc_object("ACDBASSOC2DCONSTRAINTGROUP", 0x3E7, AssocRecord{small_constraint_group()});
+    Fixture f(version);
+    ASSERT_TRUE(write_associative_object(f.context, object));
+    Groups expected = {"0|ACDBASSOC2DCONSTRAINTGROUP", "5|3E7", "330|10"};
+    const Groups body = written(version, [&](DxfGroupWriter& w) {
+      write_assoc_constraint_group(w, version, small_constraint_group(), 0x3E7);
+    });
+    expected.insert(expected.end(), body.begin(), body.end());
+    EXPECT_EQ(f.groups(), expected);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "330|3E7"), version == DwgVersion::AC1024 ? 2 : 0);
+  }
+}
+
 // Whole objects: the head, then the body of the record's kind; a purge
 // preventer writes nothing.
 TEST(AssocWriter, ObjectsWithTheirHeads) {

@@ -1067,6 +1067,26 @@ TEST(LinetypeStyleWriter, SymbolPointAndKeptRecordsWhole) {
   point.real_40 = 2.0;
   point.byte_280 = 2;
   point.payload = PointComponentData{0x63, {a, b}};
+  StrokePatternData one_stroke;
+  one_stroke.flag_291 = true;
+  one_stroke.int_92 = 3;
+  one_stroke.real_41 = 0.125;
+  one_stroke.real_42 = 0.625;
+  one_stroke.mode_281 = 2;
+  StrokeEntry stroke;
+  stroke.flag_293 = true;
+  stroke.real_43 = 1.5;
+  stroke.real_44 = 2.5;
+  stroke.real_45 = 3.5;
+  stroke.int_94 = 51;
+  stroke.int_95 = 52;
+  one_stroke.strokes = {stroke};
+  LinetypeStyleComponent internal;
+  internal.text_1 = "in";
+  internal.int_90 = 6;
+  internal.real_40 = 4.5;
+  internal.byte_280 = 7;
+  internal.payload = InternalComponentData{one_stroke, 61, 62, 63};
   const std::string zero_id(32, '0');
   const std::vector<std::string> head = {"5|70", "102|{ACAD_REACTORS", "330|72", "102|}", "102|{ACAD_XDICTIONARY",
                                          "360|73", "102|}", "330|71"};
@@ -1088,6 +1108,10 @@ TEST(LinetypeStyleWriter, SymbolPointAndKeptRecordsWhole) {
         "341|64", "290|1", "291|0", "292|1", "293|0", "294|1", "295|0", "92|31", "94|32", "95|33", "41|34.5",
         "42|35.5", "43|36.5", "96|37", "341|65", "290|0", "291|1", "292|0", "293|1", "294|0", "295|1", "92|41",
         "94|42", "95|43", "41|44.5", "42|45.5", "43|46.5", "96|47", "1071|77"}},
+      {"internal component with its 98", object_of(1, 4, Typed{internal}), "LSINTERNALCOMPONENT",
+       {"100|AcDbLSInternalComponent", "1|in", "90|6", "91|6", "310|" + zero_id, "40|4.5", "280|7", "290|0",
+        "291|1", "92|3", "41|0.125", "42|0.625", "281|2", "93|1", "292|0", "293|1", "294|0", "295|0", "296|0",
+        "43|1.5", "44|2.5", "45|3.5", "94|51", "95|52", "96|61", "97|62", "297|1", "98|63", "1071|77"}},
       {"a record kept under its class name", object_of(2, 0, std::nullopt), "LSOTHER", {"1071|77"}},
   };
   for (const Case& c : cases) {
