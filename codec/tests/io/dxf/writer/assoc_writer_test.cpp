@@ -768,6 +768,86 @@ TEST(AssocWriter, ConstraintGroupLayoutsByRelease) {
   EXPECT_EQ(groups[head.size() - 1], "90|2147483647");
 }
 
+// The constraint group's own fields, each with a value of its own: its action,
+// flag, the three plane vectors, work plane, geometry handles and its own
+// node's id, connections and flag (AC1027 form).
+TEST(AssocWriter, ConstraintGroupFieldsUnderTheirGroups) {
+  ConstraintGroup group = small_constraint_group();
+  group.action.class_version = 1;
+  group.action.status = 5;
+  group.action.owning_network = 0x3E0;
+  group.action.action_body = 0x3E1;
+  group.version = 3;
+  group.flag = true;
+  group.plane_origin = {7, 8, 9};
+  group.plane_x_axis = {0.5, 0.25, 0};
+  group.plane_y_axis = {-0.25, 0.5, 0};
+  group.plane = 0x3F0;
+  group.dependencies = {0x3F1, 0x3F2};
+  group.nodes[0].id = 3;
+  group.nodes[0].flag_byte = 1;
+  group.nodes[0].connections = {4, 9};
+  Groups expected = written(DwgVersion::AC1027, [&](DxfGroupWriter& w) { write_assoc_action(w, group.action); });
+  ASSERT_EQ(expected[3], "330|3E0");
+  expected.insert(expected.end(), {"90|3",   "70|1",    "10|7.0",  "20|8.0",  "30|9.0",   "10|0.5",   "20|0.25",
+                                   "30|0.0", "10|-0.25", "20|0.5",  "30|0.0",  "360|3F0",  "90|2",     "360|3F1",
+                                   "360|3F2", "90|10",   "90|3",    "90|2",    "90|4",     "90|9",     "290|1",
+                                   "90|2",   "1|AcConstrainedImplicitPoint", "90|4", "1|AcFixedConstraint", "90|9"});
+  const Groups g = written(DwgVersion::AC1027, [&](DxfGroupWriter& w) {
+    write_assoc_constraint_group(w, DwgVersion::AC1027, group, 0x3E3);
+  });
+  ASSERT_GE(g.size(), expected.size());
+  EXPECT_EQ(Groups(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+}
+
+// The sub-entity class name of a geometry dependency: the stored one when not
+// empty, else the name of the stored kind (an empty text for other kinds).
+TEST(AssocWriter, GeometryDependencySubentityNames) {
+  struct Case {
+    std::optional<std::string> stored;
+    std::optional<std::uint32_t> kind;
+    const char* written;
+  };
+  const Case cases[] = {
+      {std::nullopt, 1, "1|AcDbAssocSingleEdgePersSubentId"},
+      {std::nullopt, 3, "1|AcDbAssocEdgePersSubentId"},
+      {std::string(), 5, "1|AcDbAssocAsmBasedEntityPersSubentId"},
+      {std::nullopt, 2, "1|"},
+      {std::nullopt, std::nullopt, "1|"},
+      {std::string("AcDbOwnSubentId"), 1, "1|AcDbOwnSubentId"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    AssocGeomDependency geometry;
+    geometry.subent.class_name = c.stored;
+    geometry.subent.kind = c.kind;
+    Fixture f;
+    ASSERT_TRUE(write_associative_object(f.context, assoc_object("ACDBASSOCGEOMDEPENDENCY", 0x396, AssocRecord{geometry})));
+    const Groups g = f.groups();
+    const auto marker = std::find(g.begin(), g.end(), "100|AcDbAssocGeomDependency");
+    ASSERT_LE(marker + 4, g.end());
+    EXPECT_EQ(*(marker + 3), c.written);
+  }
+}
+
+// A constraint group written as a whole object takes the target release and
+// names the object's own handle in its nodes before AC1027.
+TEST(AssocWriter, ConstraintGroupObjectPassesReleaseAndOwnHandle) {
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    AssociativeObject object = assoc_object("ACDBASSOC2DCONSTRAINTGROUP", 0x3E7, AssocRecord{small_constraint_group()});
+    Fixture f(version);
+    ASSERT_TRUE(write_associative_object(f.context, object));
+    Groups expected = {"0|ACDBASSOC2DCONSTRAINTGROUP", "5|3E7", "330|10"};
+    const Groups body = written(version, [&](DxfGroupWriter& w) {
+      write_assoc_constraint_group(w, version, small_constraint_group(), 0x3E7);
+    });
+    expected.insert(expected.end(), body.begin(), body.end());
+    EXPECT_EQ(f.groups(), expected);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "330|3E7"), version == DwgVersion::AC1024 ? 2 : 0);
+  }
+}
+
 // Whole objects: the head, then the body of the record's kind; a purge
 // preventer writes nothing.
 TEST(AssocWriter, ObjectsWithTheirHeads) {
@@ -809,6 +889,224 @@ TEST(AssocWriter, ObjectsWithTheirHeads) {
     Fixture f;
     EXPECT_EQ(write_associative_object(f.context, c.object), !c.expected.empty());
     EXPECT_EQ(f.groups(), c.expected);
+  }
+}
+
+// Every variant of a whole object: the head with reactors and an extension
+// dictionary, the shared block the variant starts with and the groups the
+// variant writes around it, each field holding a value of its own so that a
+// value written from the wrong field or under the wrong code shows.
+TEST(AssocWriter, EveryVariantAroundItsSharedBlocks) {
+  const DwgVersion version = DwgVersion::AC1027;  // the parameter blocks carry their AC1027 integer
+  AssocActionData action;
+  action.class_version = 1;
+  action.status = 11;
+  action.owning_network = 0xA1;
+  action.action_body = 0xA2;
+  action.action_index = 12;
+  action.max_dependency_index = 13;
+  action.dependencies = {{0xA3, true}};
+  AssocDependencyData dependency;
+  dependency.class_version = 2;
+  dependency.status = 21;
+  dependency.flags = {true, false, true, false};
+  dependency.order = 22;
+  dependency.depended_on = 0xB1;
+  dependency.name = "dep";
+  dependency.handles = {0xB2, 0xB3, 0xB4};
+  dependency.last = 23;
+  AssocActionParamData compound;
+  compound.class_version = 3;
+  compound.extra_integer = 31;
+  compound.name = "cp";
+  compound.compound_version = 32;
+  compound.compound_flags = 33;
+  compound.parameters = {0xC1};
+  AssocSingleDependencyParam single;
+  single.class_version = 4;
+  single.extra_integer = 41;
+  single.name = "sp";
+  single.integer = 42;
+  single.dependency = 0xD1;
+  single.last = 43;
+  ParamBasedBodyData params;
+  params.first_integer = 51;
+  params.second_integer = 52;
+  params.parameters = {0xE1};
+  AssocArrayActionBody array;
+  array.version = 61;
+  array.first_integer = 62;
+  array.first_text = "first";
+  array.second_integer = 63;
+  array.second_text = "second";
+
+  using Write = std::function<void(DxfGroupWriter&)>;
+  const auto block = [&](const Write& write) {
+    Fixture f(version);
+    write(f.writer);
+    return f.groups();
+  };
+  const Groups action_block = block([&](DxfGroupWriter& w) { write_assoc_action(w, action); });
+  const Groups dependency_block = block([&](DxfGroupWriter& w) { write_assoc_dependency(w, dependency); });
+  const Groups compound_block =
+      block([&](DxfGroupWriter& w) { write_assoc_compound_action_param(w, version, compound); });
+  const auto single_block = [&](std::string_view subclass) {
+    return block([&](DxfGroupWriter& w) { write_assoc_single_dependency_action_param(w, version, single, subclass); });
+  };
+  ASSERT_EQ(action_block.front(), "100|AcDbAssocAction");
+  ASSERT_EQ(dependency_block.front(), "100|AcDbAssocDependency");
+  ASSERT_EQ(compound_block[4], "100|AcDbAssocCompoundActionParam");
+  ASSERT_EQ(single_block("X")[2], "90|41");  // the AC1027 integer: the version reached the writer
+
+  AssocValueDependency value_dependency{dependency, 71, "vname", AssocTypedValue{0, 7.5}};
+  AssocGeomDependency geometry;
+  geometry.dependency = dependency;
+  geometry.geometry_version = 72;
+  geometry.geometry_flag = true;
+  geometry.subent.class_name = "Stored";
+  geometry.subent.kind = 3;
+  geometry.subent.indices = {73, 74};
+  geometry.subent.last_flag = false;
+  AssocNetwork network;
+  network.action = action;
+  network.version = 81;
+  network.integer = 82;
+  network.actions = {{0x1A, false}, {0x1B, true}, {0x1C, false}};
+  network.owned_actions = {0x1D, 0x1E};
+  AssocPersSubentManager manager{{91, 92, 93, 94}, {95, 96}, true};
+  AssocEdgeActionParam edge;
+  edge.param = single;
+  edge.edge = 0x2A;
+  edge.edge_flag = true;
+  edge.type_code = 101;
+  edge.curve = {AssocCurveValue{std::int32_t{102}}, AssocCurveValue{1.25}, AssocCurveValue{Vector3{3, 4, 5}},
+                AssocCurveValue{true}};
+  AssocVariable variable;
+  variable.action = action;
+  variable.integer = 111;
+  variable.texts = {"name", "expr", "eval", "desc"};
+  variable.value = AssocTypedValue{0, std::int32_t{112}};
+  variable.text_flag = true;
+  variable.fifth_text = "fifth";
+  variable.second_flag = false;
+  variable.pairs = {{113, 0x3A}, {114, 0x3B}};
+  AssocVariable plain_variable = variable;
+  plain_variable.text_flag = false;
+  plain_variable.second_flag = true;
+  AssocOsnapPointRefActionParam osnap{compound, 121, 122, 1.5};
+  AssocPathActionParam path{compound, 131};
+  AssocDimDependencyBody dim_body{141, 142, "dimname", 143};
+  AssocFaceActionParam face{single, 151};
+  AssocVertexActionParam vertex{single, {6.5, 7.5, 8.5}};
+  AssocAsmBodyActionParam asm_body;
+  asm_body.param = single;
+  asm_body.modeler.version = 1;
+  asm_body.modeler.sat_text = "sat line";
+  AssocArrayCommonParameters common;
+  common.version = 161;
+  common.name = "arr";
+  common.trailing = {162, 163, 164};
+  AssocArrayModifyActionBody modify{array, 171, {{172, 173, 174}, {175, 176, 177}}};
+  AssocViewRepActionBody view_body{181, 182, 0x4A, 183, 2.25};
+  AssocViewActionParam view_param{single, 191};
+  AssocViewRepHatchManager hatch_manager{compound, 201, {{0x5A, 0x5B, 202, 0x5C}, {0x5D, 0x5E, 203, 0x5F}}};
+  AssocViewRepHatchActionParam hatch_param{single, 211, {9.5, 10.5, 11.5}, {212, 213}};
+  AssocViewLabelActionParam label{single, {221, 222}, {12.5, 13.5}, 223};
+  AssocSmartCenterActionBody smart{231, params, 232};
+  AssocPointRefActionParam point_ref{compound};
+
+  const auto join = [](std::initializer_list<Groups> parts) {
+    Groups out;
+    for (const Groups& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const Groups array_block = block([&](DxfGroupWriter& w) { write_assoc_array_action_body(w, array); });
+  const Groups common_block = block([&](DxfGroupWriter& w) { write_assoc_array_common_parameters(w, common); });
+  const Groups modeler_block = block([&](DxfGroupWriter& w) { write_modeler_data(w, acis_data_of(asm_body.modeler)); });
+  ASSERT_FALSE(modeler_block.empty());
+
+  struct Case {
+    const char* name;
+    AssocRecord record;
+    Groups body;  // after the head
+  };
+  const std::vector<Case> cases = {
+      {"ACDBASSOCPLAINOBJECT", AssocRecord{}, {}},
+      {"ACDBASSOCDEPENDENCY", AssocRecord{dependency}, dependency_block},
+      {"ACDBASSOCVALUEDEPENDENCY", AssocRecord{value_dependency},
+       join({dependency_block, {"100|AcDbAssocValueDependency", "90|71", "1|vname", "40|7.5"}})},
+      {"ACDBASSOCGEOMDEPENDENCY", AssocRecord{geometry},
+       join({dependency_block, {"100|AcDbAssocGeomDependency", "90|72", "290|1", "1|Stored", "90|73", "90|74", "290|0"}})},
+      {"ACDBASSOCACTION", AssocRecord{action}, action_block},
+      {"ACDBASSOCNETWORK", AssocRecord{network},
+       join({action_block, {"100|AcDbAssocNetwork", "90|81", "90|82", "90|3", "330|1A", "360|1B", "330|1C", "90|2",
+                            "330|1D", "330|1E"}})},
+      {"ACDBASSOCPERSSUBENTMANAGER", AssocRecord{manager},
+       {"100|AcDbAssocPersSubentManager", "90|91", "90|92", "90|93", "90|94", "90|95", "90|96", "290|1"}},
+      {"ACDBASSOCEDGEACTIONPARAM", AssocRecord{edge},
+       join({single_block("AcDbAssocEdgeActionParam"),
+             {"330|2A", "290|1", "90|101", "90|102", "40|1.25", "10|3.0", "20|4.0", "30|5.0", "70|1"}})},
+      {"ACDBASSOCVARIABLE", AssocRecord{variable},
+       join({action_block, {"100|AcDbAssocVariable", "90|111", "1|name", "1|expr", "1|eval", "1|desc", "90|112",
+                            "290|1", "1|fifth", "290|0", "90|2", "360|3A", "90|113", "360|3B", "90|114"}})},
+      {"ACDBASSOCVARIABLE", AssocRecord{plain_variable},
+       join({action_block, {"100|AcDbAssocVariable", "90|111", "1|name", "1|expr", "1|eval", "1|desc", "90|112",
+                            "290|0", "290|1", "90|2", "360|3A", "90|113", "360|3B", "90|114"}})},
+      {"ACDBASSOCACTIONPARAM", AssocRecord{AssocActionParam{compound}},
+       block([&](DxfGroupWriter& w) { write_assoc_action_param(w, version, compound); })},
+      {"ACDBASSOCCOMPOUNDACTIONPARAM", AssocRecord{AssocCompoundActionParam{compound}}, compound_block},
+      {"ACDBASSOCOSNAPPOINTREFACTIONPARAM", AssocRecord{osnap},
+       join({compound_block, {"100|ACDBASSOCOSNAPPOINTREFACTIONPARAM", "90|121", "90|122", "40|1.5"}})},
+      {"ACDBASSOCOBJECTACTIONPARAM", AssocRecord{AssocObjectActionParam{single}},
+       single_block("AcDbAssocObjectActionParam")},
+      {"ACDBASSOCPATHACTIONPARAM", AssocRecord{path},
+       join({compound_block, {"100|AcDbAssocPathActionParam", "90|131"}})},
+      {"ACDBASSOCDIMDEPENDENCYBODY", AssocRecord{dim_body},
+       {"100|AcDbAssocDependencyBody", "90|141", "100|AcDbImpAssocDimDependencyBodyBase", "90|142", "1|dimname",
+        "100|AcDbAssocDimDependencyBody", "90|143"}},
+      {"ACDBASSOCFACEACTIONPARAM", AssocRecord{face}, join({single_block("AcDbAssocFaceActionParam"), {"90|151"}})},
+      {"ACDBASSOCVERTEXACTIONPARAM", AssocRecord{vertex},
+       join({single_block("AcDbAssocVertexActionParam"), {"10|6.5", "20|7.5", "30|8.5"}})},
+      {"ACDBASSOCASMBODYACTIONPARAM", AssocRecord{asm_body},
+       join({single_block("AcDbAssocAsmbodyActionParam"), {"100|AcDbModelerGeometry"}, modeler_block})},
+      {"ACDBASSOCARRAYPOLARPARAMETERS", AssocRecord{common},
+       join({common_block, {"100|AcDbAssocArrayPolarParameters"}})},
+      {"ACDBASSOCARRAYACTIONBODY", AssocRecord{array}, array_block},
+      {"ACDBASSOCARRAYMODIFYACTIONBODY", AssocRecord{modify},
+       join({array_block, {"100|AcDbAssocArrayModifyActionBody", "70|171", "90|2", "90|172", "90|173", "90|174",
+                           "90|175", "90|176", "90|177"}})},
+      {"ACDBASSOCVIEWREPACTIONBODY", AssocRecord{view_body},
+       join({block([](DxfGroupWriter& w) { write_assoc_action_body_marker(w, 181); }),
+             {"100|AcDbAssocViewRepActionBody", "70|182", "360|4A", "90|183", "40|2.25"}})},
+      {"ACDBASSOCVIEWSYMBOLACTIONPARAM", AssocRecord{view_param},
+       join({single_block("AcDbAssocObjectActionParam"), {"100|AcDbAssocViewSymbolActionParam", "70|191"}})},
+      {"ACDBASSOCVIEWREPHATCHMANAGER", AssocRecord{hatch_manager},
+       join({compound_block, {"100|AcDbAssocViewRepHatchManager", "70|201", "90|2", "160|90", "160|91", "90|202",
+                              "330|5C", "160|93", "160|94", "90|203", "330|5F"}})},
+      {"ACDBASSOCVIEWREPHATCHACTIONPARAM", AssocRecord{hatch_param},
+       join({single_block("AcDbAssocObjectActionParam"),
+             {"100|AcDbAssocViewRepHatchActionParam", "70|211", "210|9.5", "220|10.5", "230|11.5", "90|212",
+              "90|213"}})},
+      {"ACDBASSOCVIEWLABELACTIONPARAM", AssocRecord{label},
+       join({single_block("AcDbAssocObjectActionParam"),
+             {"100|AcDbAssocViewLabelActionParam", "70|221", "70|222", "210|12.5", "220|13.5", "280|223"}})},
+      {"ACDBSMARTCENTERACTIONBODY", AssocRecord{smart},
+       join({block([](DxfGroupWriter& w) { write_assoc_action_body_marker(w, 231); }),
+             block([&](DxfGroupWriter& w) { write_assoc_param_based_action_body(w, params); }),
+             {"100|AcDbSmartCenterActionBody", "90|232"}})},
+      {"ACDBASSOCPOINTREFACTIONPARAM", AssocRecord{point_ref}, compound_block},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " variant " + std::to_string(c.record.value.index()));
+    AssociativeObject object = assoc_object(c.name, 0x7A, c.record);
+    object.common.owner = 0x7B;
+    object.common.reactors = {0x7C, 0x7D};
+    object.common.extension_dictionary = 0x7E;
+    Fixture f(version);
+    EXPECT_TRUE(write_associative_object(f.context, object));
+    EXPECT_EQ(f.groups(), join({{"0|" + std::string(c.name), "5|7A", "102|{ACAD_REACTORS", "330|7C", "330|7D",
+                                 "102|}", "102|{ACAD_XDICTIONARY", "360|7E", "102|}", "330|7B"},
+                                c.body}));
   }
 }
 

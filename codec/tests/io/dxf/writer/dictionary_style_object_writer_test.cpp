@@ -638,6 +638,23 @@ TEST(SmallObjects, GroupVariablesDefaultDictionaryAndXrecordText) {
          doc.objects.insert(0x65, x);
        },
        {"0|XRECORD", "5|65", "330|5C", "100|AcDbXrecord", "280|1", "1|a^ b^M^Jc^I", "-3|neg", "40|1.5"}},
+      // Every value kind once, each with a value of its own, after a head
+      // with reactors and an extension dictionary and a cloning flag of 0.
+      {"xrecord of every value kind",
+       [](CadDocument& doc) {
+         XRecord x;
+         x.common = {0x66, 0x5B, {0x5A, 0x59}, 0x58};
+         x.record_flag = 0;
+         x.items = {{1, std::string("s")},          {40, 1.5},
+                    {70, std::int16_t{-2}},         {90, std::int32_t{70000}},
+                    {160, std::int64_t{5000000000}}, {280, std::uint8_t{9}},
+                    {290, true},                    {330, HandleValue{0x99}},
+                    {10, Vector3{1, 2, 3}},         {310, std::vector<std::uint8_t>{0xAB, 0x01}}};
+         doc.objects.insert(0x66, x);
+       },
+       {"0|XRECORD", "5|66", "102|{ACAD_REACTORS", "330|5A", "330|59", "102|}", "102|{ACAD_XDICTIONARY", "360|58",
+        "102|}", "330|5B", "100|AcDbXrecord", "280|0", "1|s", "40|1.5", "70|-2", "90|70000", "160|5000000000",
+        "280|9", "290|1", "330|99", "10|1.0", "20|2.0", "30|3.0", "310|AB01"}},
   };
   for (const Case& c : cases) {
     CadDocument doc;

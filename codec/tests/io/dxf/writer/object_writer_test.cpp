@@ -708,13 +708,13 @@ TEST(FieldListWriter, FlagGroupOnlyWhenSet) {
   for (const bool flag : {false, true}) {
     FieldList list;
     list.common = {0x94, 0x95};
-    list.field_handles = {0x90};
+    list.field_handles = {0x90, 0x93};
     list.flag = flag;
     Fixture f;
     ASSERT_TRUE(write_further_object(f.context, CadObject(list)).has_value());
-    std::vector<std::string> expected = {"0|FIELDLIST", "5|94", "330|95", "100|AcDbIdSet", "90|1"};
+    std::vector<std::string> expected = {"0|FIELDLIST", "5|94", "330|95", "100|AcDbIdSet", "90|2"};
     if (flag) expected.push_back("290|1");
-    expected.insert(expected.end(), {"330|90", "100|AcDbFieldList"});
+    expected.insert(expected.end(), {"330|90", "330|93", "100|AcDbFieldList"});
     EXPECT_EQ(f.groups(), expected);
   }
 }
@@ -932,6 +932,256 @@ TEST(LinetypeStyleWriter, TypedFieldsInGroupOrder) {
     Fixture f;
     ASSERT_TRUE(write_further_object(f.context, CadObject(c.object)).has_value());
     EXPECT_EQ(f.groups(), c.expected);
+  }
+}
+
+// Every placeholder-family record whole: the head with reactors and an
+// extension dictionary, and each record given every field the family holds,
+// each with a value of its own, so that a record writing another's fields or
+// a field under another code shows.
+TEST(MiscObjectWriter, PlaceholderFamilyWholeRecords) {
+  using Kind = MiscObject::Kind;
+  MiscObject full;
+  full.common.handle = 0x55;
+  full.common.owner = 0x54;
+  full.common.reactors = {0x51, 0x52};
+  full.common.extension_dictionary = 0x53;
+  full.header_short = 3;
+  full.first_handle = 0x61;
+  full.second_handle = 0x62;
+  BreakDataEntry first;
+  first.first_long = 7;
+  first.second_short = 8;
+  first.second_long = 9;
+  first.first_point = {1, 2, 3};
+  first.second_point = {4, 5, 6};
+  BreakDataEntry second;
+  second.first_long = 17;
+  second.second_short = 18;
+  second.second_long = 19;
+  second.first_point = {11, 12, 13};
+  second.second_point = {14, 15, 16};
+  full.break_entries = {first, second};
+  full.handles = {0x56, 0x57};
+  full.first_long = 2460000;
+  full.second_long = 21'600'000;  // a quarter of a day
+  full.layer_entries = {{21, "Walls", 0x58}, {22, "Doors", 0x59}};
+  const std::vector<std::string> head_tail = {"102|{ACAD_REACTORS", "330|51", "330|52", "102|}",
+                                              "102|{ACAD_XDICTIONARY", "360|53", "102|}", "330|54"};
+  struct Case {
+    Kind kind;
+    const char* name;
+    std::vector<std::string> body;  // from the subclass on
+  };
+  const Case cases[] = {
+      {Kind::BreakPointRef, "BREAKPOINTREF", {"100|AcDbBreakPointRef"}},
+      {Kind::BreakData, "BREAKDATA",
+       {"100|AcDbBreakData", "70|3", "330|62", "90|2", "100|AcDbBreakPointRef", "71|7", "72|8", "91|9", "10|1.0",
+        "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0", "100|AcDbBreakPointRef", "71|17", "72|18", "91|19",
+        "10|11.0", "20|12.0", "30|13.0", "11|14.0", "21|15.0", "31|16.0"}},
+      {Kind::AcdsRecord, "ACDSRECORD", {"100|AcDsRecord"}},
+      {Kind::AcdsSchema, "ACDSSCHEMA", {"100|AcDsSchema"}},
+      {Kind::Dummy, "DUMMY", {}},
+      {Kind::IdBuffer, "IDBUFFER", {"100|AcDbIdBuffer", "330|56", "330|57"}},
+      {Kind::Index, "INDEX", {"100|AcDbIndex", "40|2460000.25"}},
+      {Kind::LayerIndex, "LAYER_INDEX",
+       {"100|AcDbIndex", "40|2460000.25", "100|AcDbLayerIndex", "90|0", "8|Walls", "360|58", "90|21", "8|Doors",
+        "360|59", "90|22"}},
+      {Kind::LongTransaction, "LONG_TRANSACTION", {"100|AcDbLongTransaction"}},
+      {Kind::ObjectPtr, "OBJECT_PTR", {"100|CAseDLPNTableRecord"}},
+      {Kind::PartialViewingFilter, "PARTIAL_VIEWING_FILTER", {"100|AcDbFilter"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MiscObject object = full;
+    object.kind = c.kind;
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, object).has_value());
+    std::vector<std::string> expected = {std::string("0|") + c.name, "5|55"};
+    expected.insert(expected.end(), head_tail.begin(), head_tail.end());
+    expected.insert(expected.end(), c.body.begin(), c.body.end());
+    EXPECT_EQ(f.groups(), expected);
+  }
+}
+
+// A FIELD with every field set to a value of its own: the two handle lists
+// under their counts, the five integers and the message, two data entries and
+// the field's own value, in both releases around AC1021 (group 4 before it,
+// the value ends from it on), and its own extended data at the end.
+TEST(FieldWriter, EveryFieldUnderItsOwnGroup) {
+  Field field;
+  field.common = {0x90, 0x91};
+  field.evaluator_id = "_text";
+  field.field_code = "code";
+  field.child_handles = {0x92, 0x93};
+  field.object_handles = {0x94, 0x95, 0x96};
+  field.format = "%own";
+  field.evaluation_option = 11;
+  field.filing_option = 12;
+  field.field_state = 13;
+  field.evaluation_status = 14;
+  field.error_code = 15;
+  field.error_message = "failed";
+  field.child_values = {{"KEY_A", std::int32_t{42}}, {"KEY_B", std::string("bee")}};
+  field.value = 2.5;
+  field.value_format = "%val";
+  field.value_string = "2.50";
+  field.value_string_length = 4;
+  field.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+  const std::vector<std::string> lists = {"0|FIELD", "5|90",   "330|91", "100|AcDbField", "1|_text", "2|code",
+                                          "90|2",    "360|92", "360|93", "97|3",          "331|94",  "331|95",
+                                          "331|96"};
+  const std::vector<std::string> integers = {"91|11", "92|12", "94|13", "95|14", "96|15", "300|failed", "93|2"};
+  struct Case {
+    DwgVersion version;
+    std::vector<std::string> body;  // after the handle lists
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1021,
+       {"6|KEY_A", "93|0", "90|1", "91|42", "94|0", "300|", "302|", "304|ACVALUE_END", "6|KEY_B", "93|0", "90|4",
+        "1|bee", "94|0", "300|", "302|", "304|ACVALUE_END", "7|ACFD_FIELD_VALUE", "93|0", "90|2", "140|2.5", "94|0",
+        "300|%val", "302|", "304|ACVALUE_END", "301|2.50", "98|4"}},
+      {DwgVersion::AC1018,
+       {"6|KEY_A", "90|1", "91|42", "6|KEY_B", "90|4", "1|bee", "7|ACFD_FIELD_VALUE", "90|2", "140|2.5",
+        "301|2.50", "98|4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    Fixture f(c.version);
+    ASSERT_TRUE(write_further_object(f.context, CadObject(field)).has_value());
+    std::vector<std::string> expected = lists;
+    if (c.version == DwgVersion::AC1018) expected.push_back("4|%own");
+    expected.insert(expected.end(), integers.begin(), integers.end());
+    expected.insert(expected.end(), c.body.begin(), c.body.end());
+    expected.insert(expected.end(), {"1001|APP", "1070|7"});
+    EXPECT_EQ(f.groups(), expected);
+  }
+}
+
+// The symbol and point components, a definition whose flags alternate, the
+// head with reactors and an extension dictionary, trailing stored groups,
+// and a record kept under its own class name.
+TEST(LinetypeStyleWriter, SymbolPointAndKeptRecordsWhole) {
+  using Typed = std::variant<LinetypeStyleDefinition, LinetypeStyleComponent>;
+  const auto object_of = [](std::uint8_t sub_kind, std::uint8_t component, std::optional<Typed> typed) {
+    LinetypeStyleObject object;
+    object.common.handle = 0x70;
+    object.common.owner = 0x71;
+    object.common.reactors = {0x72};
+    object.common.extension_dictionary = 0x73;
+    object.sub_kind = sub_kind;
+    object.component = component;
+    object.name = "LSOTHER";
+    if (typed) object.typed = std::make_shared<const Typed>(std::move(*typed));
+    object.items = {{1071, std::int32_t{77}}};
+    return object;
+  };
+  LinetypeStyleDefinition definition;
+  definition.text_1 = "def";
+  definition.int_90 = 9;
+  definition.int_91 = 8;
+  for (std::uint8_t i = 0; i < 16; ++i) definition.id_310[i] = static_cast<std::uint8_t>(i + 1);
+  definition.flag_290 = false;
+  definition.real_40 = 1.5;
+  definition.real_41 = 2.5;
+  definition.int_92 = 7;
+  definition.flag_291 = true;
+  definition.flag_292 = false;
+  definition.flag_293 = true;
+  definition.flag_294 = false;
+  definition.handle_340 = 0x61;
+  LinetypeStyleComponent symbol;
+  symbol.text_1 = "sym";
+  symbol.int_90 = 5;
+  symbol.id_310[15] = 0xEF;
+  symbol.real_40 = 3.5;
+  symbol.byte_280 = 6;
+  symbol.payload = SymbolComponentData{0.25, 0.75, 0x62, true, false};
+  PointEntry a;
+  a.handle_341 = 0x64;
+  a.flag_290 = true;
+  a.flag_292 = true;
+  a.flag_294 = true;
+  a.int_92 = 31;
+  a.int_94 = 32;
+  a.int_95 = 33;
+  a.real_41 = 34.5;
+  a.real_42 = 35.5;
+  a.real_43 = 36.5;
+  a.int_96 = 37;
+  PointEntry b;
+  b.handle_341 = 0x65;
+  b.flag_291 = true;
+  b.flag_293 = true;
+  b.flag_295 = true;
+  b.int_92 = 41;
+  b.int_94 = 42;
+  b.int_95 = 43;
+  b.real_41 = 44.5;
+  b.real_42 = 45.5;
+  b.real_43 = 46.5;
+  b.int_96 = 47;
+  LinetypeStyleComponent point;
+  point.text_1 = "pt";
+  point.int_90 = 4;
+  point.real_40 = 2.0;
+  point.byte_280 = 2;
+  point.payload = PointComponentData{0x63, {a, b}};
+  StrokePatternData one_stroke;
+  one_stroke.flag_291 = true;
+  one_stroke.int_92 = 3;
+  one_stroke.real_41 = 0.125;
+  one_stroke.real_42 = 0.625;
+  one_stroke.mode_281 = 2;
+  StrokeEntry stroke;
+  stroke.flag_293 = true;
+  stroke.real_43 = 1.5;
+  stroke.real_44 = 2.5;
+  stroke.real_45 = 3.5;
+  stroke.int_94 = 51;
+  stroke.int_95 = 52;
+  one_stroke.strokes = {stroke};
+  LinetypeStyleComponent internal;
+  internal.text_1 = "in";
+  internal.int_90 = 6;
+  internal.real_40 = 4.5;
+  internal.byte_280 = 7;
+  internal.payload = InternalComponentData{one_stroke, 61, 62, 63};
+  const std::string zero_id(32, '0');
+  const std::vector<std::string> head = {"5|70", "102|{ACAD_REACTORS", "330|72", "102|}", "102|{ACAD_XDICTIONARY",
+                                         "360|73", "102|}", "330|71"};
+  struct Case {
+    const char* what;
+    LinetypeStyleObject object;
+    std::string name;
+    std::vector<std::string> body;  // after the head
+  };
+  const Case cases[] = {
+      {"definition", object_of(0, 0, Typed{definition}), "LSDEFINITION",
+       {"100|AcDbLSDefinition", "1|def", "90|9", "91|8", "310|0102030405060708090A0B0C0D0E0F10", "290|0", "40|1.5",
+        "41|2.5", "92|7", "291|1", "292|0", "293|1", "294|0", "340|61", "1071|77"}},
+      {"symbol component", object_of(1, 0, Typed{symbol}), "LSSYMBOLCOMPONENT",
+       {"100|AcDbLSSymbolComponent", "1|sym", "90|5", "91|1", "310|" + std::string(30, '0') + "EF", "40|3.5",
+        "280|6", "41|0.25", "42|0.75", "290|1", "291|0", "340|62", "1071|77"}},
+      {"point component with two symbols", object_of(1, 3, Typed{point}), "LSPOINTCOMPONENT",
+       {"100|AcDbLSPointComponent", "1|pt", "90|4", "91|4", "310|" + zero_id, "40|2.0", "280|2", "93|2", "340|63",
+        "341|64", "290|1", "291|0", "292|1", "293|0", "294|1", "295|0", "92|31", "94|32", "95|33", "41|34.5",
+        "42|35.5", "43|36.5", "96|37", "341|65", "290|0", "291|1", "292|0", "293|1", "294|0", "295|1", "92|41",
+        "94|42", "95|43", "41|44.5", "42|45.5", "43|46.5", "96|47", "1071|77"}},
+      {"internal component with its 98", object_of(1, 4, Typed{internal}), "LSINTERNALCOMPONENT",
+       {"100|AcDbLSInternalComponent", "1|in", "90|6", "91|6", "310|" + zero_id, "40|4.5", "280|7", "290|0",
+        "291|1", "92|3", "41|0.125", "42|0.625", "281|2", "93|1", "292|0", "293|1", "294|0", "295|0", "296|0",
+        "43|1.5", "44|2.5", "45|3.5", "94|51", "95|52", "96|61", "97|62", "297|1", "98|63", "1071|77"}},
+      {"a record kept under its class name", object_of(2, 0, std::nullopt), "LSOTHER", {"1071|77"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, CadObject(c.object)).has_value());
+    std::vector<std::string> expected = {"0|" + c.name};
+    expected.insert(expected.end(), head.begin(), head.end());
+    expected.insert(expected.end(), c.body.begin(), c.body.end());
+    EXPECT_EQ(f.groups(), expected);
   }
 }
 
@@ -1417,6 +1667,28 @@ TEST(SortentsWriter, KeptGroupsOfTheReleaseAreWrittenAsTheyStand) {
   EXPECT_NE(std::find(g.begin(), g.end(), "1001|APP"), g.end());
 }
 
+// Sort handles renumbered from the counter in the order of the stored ones,
+// equal stored handles keeping their stored order; the entries stay in stored
+// order and the extended data follows them.
+TEST(SortentsWriter, RenumberedInStoredSortOrder) {
+  SortEntsTable table;
+  table.common.handle = 0x60;
+  table.common.owner = 0x5F;
+  table.block_record = 0x1F;
+  table.entries = {{0xE1, 0x30}, {0xE2, 0x10}, {0xE3, 0x20}, {0xE4, 0x10}};
+  CadDocument doc;
+  doc.objects.insert(0x60, table);
+  doc.record_xdata[0x60].push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+  Fixture f(DwgVersion::AC1024);
+  f.context.next_handle = 0x100;
+  ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+  EXPECT_EQ(from(f.groups(), "0|SORTENTSTABLE"),
+            (std::vector<std::string>{"0|SORTENTSTABLE", "5|60", "330|5F", "100|AcDbSortentsTable", "330|1F",
+                                      "331|E1", "5|103", "331|E2", "5|100", "331|E3", "5|102", "331|E4", "5|101",
+                                      "1001|APP", "1070|7", "0|ENDSEC"}));
+  EXPECT_EQ(f.context.next_handle, 0x104u);
+}
+
 TEST(TableCellContent, OwnFormatTest) {
   CellContent defaults;
   defaults.text_height = 0.18;
@@ -1506,8 +1778,14 @@ TEST(XRecordWriter, AdvancedMaterialValuesReplaceOrAppend) {
   material.name = "Glass";
   material.channels[0].scale_u = 2.0;  // a setting of its own
   material.value_460 = 0.25;
+  material.value_461 = 0.5;
+  material.value_462 = 0.75;
+  material.value_463 = 1.25;
   material.value_290 = true;
+  material.value_270 = 4;
+  material.value_464 = 0.375;  // not scaled
   material.value_272 = 3;
+  material.value_273 = 5;
   Dictionary extension;
   extension.common = {0x710, 0x700, {}, std::nullopt};
   extension.entries = {{"advmaterial", 0x720}};
@@ -1523,8 +1801,8 @@ TEST(XRecordWriter, AdvancedMaterialValuesReplaceOrAppend) {
   ASSERT_TRUE(write_objects_section(context, doc).ok());
   const std::vector<std::string> g = from(groups_of(writer.output()), "100|AcDbXrecord");
   EXPECT_EQ(std::vector<std::string>(g.begin() + 1, g.begin() + 13),
-            (std::vector<std::string>{"280|1", "460|25.0", "999|7", "461|0.0", "462|0.0", "463|0.0", "290|1",
-                                      "270|0", "464|0.0", "293|0", "272|3", "273|0"}));
+            (std::vector<std::string>{"280|1", "460|25.0", "999|7", "461|50.0", "462|75.0", "463|125.0", "290|1",
+                                      "270|4", "464|0.375", "293|0", "272|3", "273|5"}));
 
   // A material without settings of its own leaves the xrecord's values as they are.
   doc.objects.find_mut_as<Material>(0x700)->channels[0].scale_u = 1.0;
@@ -1799,6 +2077,102 @@ TEST(ContextDataWriter, BodyOfEachVariant) {
       }
     }
     EXPECT_EQ(on, std::vector<std::string>{switch_codes[i]}) << switch_codes[i];
+  }
+}
+
+// The whole record, head included, for the multi-line text block in each of
+// its column forms, the embedded text of an attribute and every dimension
+// kind: each field holds a value of its own, the head carries reactors and an
+// extension dictionary (which the context data never writes).
+TEST(ContextDataWriter, WholeRecordsWithDistinctFields) {
+  MTextContext mtext;
+  mtext.attachment = 5;
+  mtext.insertion = {1, 2, 3};
+  mtext.direction = {4, 5, 6};
+  mtext.sizes[0] = 7.5;
+  mtext.sizes[1] = 8.5;
+  mtext.sizes[2] = 9.5;
+  mtext.sizes[3] = 10.5;
+  mtext.column_type = 2;
+  mtext.columns = MTextContextColumns{3, 11.5, 12.5, false, true, {13.5, 14.5}};
+  const std::vector<std::string> block = {"70|5",   "10|1.0", "20|2.0",  "30|3.0",  "11|4.0",  "21|5.0",
+                                          "31|6.0", "40|7.5", "41|8.5",  "42|9.5",  "43|10.5"};
+  const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  MTextContext one_column = mtext;
+  one_column.column_type = 1;
+  MTextContext auto_height = mtext;
+  auto_height.columns->auto_height = true;
+  MTextContext no_columns = mtext;
+  no_columns.column_type = 0;
+
+  MTextAttributeContext attribute;
+  attribute.value_70 = 4;
+  attribute.rotation = M_PI / 2;
+  attribute.insertion = {1.5, 2.5};
+  attribute.alignment = {3.5, 4.5};
+  attribute.embedded_flag = true;
+  attribute.embedded = EmbeddedMTextContext{6, true, 0x7E, one_column};
+
+  DimensionContext dimension;
+  dimension.block = 0x7D;
+  dimension.text_position = {4.25, 5.25};
+  dimension.value_140 = 1.5;
+  dimension.flags = {false, true, false, true, false, true, false, true, false, true};
+  dimension.value_280 = 3;
+  dimension.first_point = {1, 2, 3};
+  dimension.second_point = {4, 5, 6};
+  const std::vector<std::string> dimension_head = {
+      "100|AcDbDimensionObjectContextData", "2|7D", "293|0", "10|4.25", "20|5.25", "30|0.0", "294|1", "140|1.5",
+      "298|0", "291|1", "70|0", "292|1", "71|0", "280|3", "295|1", "296|0", "297|1"};
+  const std::vector<std::string> first_11 = {"11|1.0", "21|2.0", "31|3.0"};
+  const std::vector<std::string> second_12 = {"12|4.0", "22|5.0", "32|6.0"};
+
+  struct Case {
+    const char* what;
+    std::uint8_t sub_kind;
+    std::uint8_t dimension_kind;
+    ObjectContextData::Payload payload;
+    std::vector<std::string> body;  // after 340
+  };
+  const std::vector<Case> cases = {
+      {"columns of type 2 with their heights", 3, 0, mtext,
+       join({block, {"71|2", "72|3", "44|11.5", "45|12.5", "73|0", "74|1", "46|13.5", "46|14.5"}})},
+      {"columns of type 1: no heights", 3, 0, one_column,
+       join({block, {"71|1", "72|3", "44|11.5", "45|12.5", "73|0", "74|1"}})},
+      {"columns of type 2 with auto height: no heights", 3, 0, auto_height,
+       join({block, {"71|2", "72|3", "44|11.5", "45|12.5", "73|1", "74|1"}})},
+      {"column type 0: the columns are not written", 3, 0, no_columns, join({block, {"71|0"}})},
+      {"attribute with its embedded text", 6, 0, attribute,
+       join({{"70|4", "50|90.0", "10|1.5", "20|2.5", "11|3.5", "21|4.5", "290|1", "101|Embedded Object",
+              "100|AcDbObjectContextData", "70|6", "290|1", "100|AcDbAnnotScaleObjectContextData", "340|7E"},
+             block, {"71|1", "72|3", "44|11.5", "45|12.5", "73|0", "74|1"}})},
+      {"aligned", 4, 0, dimension, join({dimension_head, {"100|AcDbAlignedDimensionObjectContextData"}, first_11})},
+      {"angular", 4, 1, dimension, join({dimension_head, {"100|AcDbAngularDimensionObjectContextData"}, first_11})},
+      {"diametric", 4, 2, dimension,
+       join({dimension_head, {"100|AcDbDiametricDimensionObjectContextData"}, first_11, second_12})},
+      {"radial", 4, 3, dimension, join({dimension_head, {"100|AcDbRadialDimensionObjectContextData"}, first_11})},
+      {"large radial", 4, 4, dimension,
+       join({dimension_head, {"100|AcDbRadialDimensionLargeObjectContextData", "12|1.0", "22|2.0", "32|3.0",
+                              "13|4.0", "23|5.0", "33|6.0"}})},
+      {"ordinate", 4, 5, dimension,
+       join({dimension_head, {"100|AcDbOrdinateDimensionObjectContextData"}, first_11, second_12})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectContextData d = context_of(c.sub_kind, c.payload);
+    d.dimension_kind = c.dimension_kind;
+    d.common.reactors = {0x81, 0x82};
+    d.common.extension_dictionary = 0x83;
+    Fixture f;
+    write_object_context_data(f.writer, f.context.version, d, "CLS");
+    EXPECT_EQ(f.groups(), join({{"0|CLS", "5|7A", "102|{ACAD_REACTORS", "330|81", "330|82", "102|}", "330|7B",
+                                 "100|AcDbObjectContextData", "70|3", "290|1", "100|AcDbAnnotScaleObjectContextData",
+                                 "340|7C"},
+                                c.body}));
   }
 }
 
