@@ -40,13 +40,6 @@ std::vector<std::pair<Handle, std::int64_t>> etag_keys(const Drawing& drawing, c
   return keys;
 }
 
-const DynParameter* parameter_by_id(const DynBlockGraph& graph, std::int32_t id) {
-  for (const DynParameter& p : graph.parameters) {
-    if (p.id == id) return &p;
-  }
-  return nullptr;
-}
-
 void shift_points(DynValue& value, double dx, double dy) {
   auto shift = [&](Point3& p) {
     p.x -= dx;
@@ -80,6 +73,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
 
   DynEvalContext context;
   context.graph = *graph;
+  context.parameter_index = index_parameters(context.graph);
   context.block = block;
   context.definition_overrides = definition_overrides;
   context.stored_values = stored_values;
@@ -101,8 +95,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
   for (const DynParameter& p : context.graph.parameters) context.parameter_handles.insert_or_assign(p.handle, p.id);
   for (const DynAction& action : context.graph.actions) {
     if (action.kind != DynActionKind::Flip || action.connections.empty()) continue;
-    const std::optional<DynValue> v =
-        dynblock_node_value(context.graph, definition_overrides, action.connections.front().node_id);
+    const std::optional<DynValue> v = definition_value(context, action.connections.front().node_id);
     const auto* flip = v ? std::get_if<RV::FlipPoints>(&v->value) : nullptr;
     if (flip == nullptr || flip->state == 0) continue;
     if (!(geom::vec3_length(flip->second.x - flip->first.x, flip->second.y - flip->first.y,
@@ -125,7 +118,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
   Vec2 d;
   for (const DynParameter& p : context.graph.parameters) {
     if (p.kind != DynParameterKind::BasePoint) continue;
-    const std::optional<DynValue> defined = dynblock_node_value(context.graph, definition_overrides, p.id);
+    const std::optional<DynValue> defined = definition_value(context, p.id);
     auto evaluated = context.evaluated_values.find(p.id);
     const auto* dp = defined ? std::get_if<RV::Point>(&defined->value) : nullptr;
     const auto* ep = evaluated != context.evaluated_values.end() ? std::get_if<RV::Point>(&evaluated->second.value)
@@ -165,7 +158,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
   // 13. Visibility.
   std::map<Handle, bool> flags;
   for (const auto& [id, value] : context.evaluated_values) {
-    const DynParameter* node = parameter_by_id(context.graph, id);
+    const DynParameter* node = context_parameter(context, id);
     const auto* text = std::get_if<RV::Text>(&value.value);
     if (node == nullptr || text == nullptr || node->kind != DynParameterKind::Visibility) continue;
     const DynVisibilityState* state = nullptr;
@@ -175,13 +168,10 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
         break;
       }
     }
-    for (const Handle h : node->controlled_handles) {
-      bool shown = false;
-      if (state != nullptr)
-        shown = std::find(state->visible_handles.begin(), state->visible_handles.end(), h) !=
-                state->visible_handles.end();
-      flags.insert_or_assign(h, shown);
-    }
+    // A set of the state's visible handles: one look-up per controlled handle, not a scan.
+    HandleSet visible;
+    if (state != nullptr) visible.insert(state->visible_handles.begin(), state->visible_handles.end());
+    for (const Handle h : node->controlled_handles) flags.insert_or_assign(h, visible.count(h) != 0);
   }
   for (const auto& [h, shown] : flags) {
     if (auto key = context.entity_keys.find(h); key != context.entity_keys.end())

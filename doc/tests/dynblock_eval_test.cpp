@@ -1777,5 +1777,57 @@ TEST_F(DynEval, PlainReferencesOfALargeGraphAreCheckedInLinearTime) {
   EXPECT_LT(seconds, 20.0);
 }
 
+// Every stage finds a parameter node through an index built once per
+// evaluation, and a visibility state's handles through a set: many move
+// actions, each carrying a point parameter along, a moved base point and a
+// visibility parameter controlling many handles stay linear.
+TEST_F(DynEval, ManyParametersActionsAndVisibleHandlesAreEvaluatedInLinearTime) {
+  constexpr int kMoves = 3000;
+  constexpr int kHandles = 30000;
+  add_node("BLOCKBASEPOINTPARAMETER", 0x20, one_point_parameter(1, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  store_point(1, {1, 0, 0});
+  for (int i = 0; i < kMoves; ++i) {
+    const std::int32_t linear = 2 + i;
+    const std::int32_t point = 2 + kMoves + i;
+    const std::uint64_t point_handle = 0x40000 + static_cast<std::uint64_t>(i);
+    add_node("BLOCKLINEARPARAMETER", 0x30000 + static_cast<std::uint64_t>(i),
+             two_point_parameter(linear, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+    add_node("BLOCKPOINTPARAMETER", point_handle, one_point_parameter(point, {5, 5, 0}, "AcDbBlockPointParameter"));
+    Groups move = action_header(2 + 2 * kMoves + i, {0x100, point_handle});
+    append(move, {{"AcDbBlockMoveAction", 100}});
+    append(move, connections(linear, {"UpdatedX", "UpdatedY"}));
+    add_node("BLOCKMOVEACTION", 0x50000 + static_cast<std::uint64_t>(i), move);
+    store_points(linear, {0, 0, 0}, {11, 0, 0});
+  }
+  // Controls 0x100, 0x101 and kHandles handles of no entity; "Open" shows all but 0x100.
+  Groups vis = eval_header(2 + 3 * kMoves, "Visibility");
+  append(vis, {{"AcDbBlockParameter", 100}, {"1", 280}, {"AcDbBlock1PtParameter", 100}});
+  append(vis, point_groups(1010, {}));
+  append(vis, {{"AcDbBlockVisibilityParameter", 100}, {"Vis", 301}, {"", 302},
+               {std::to_string(kHandles + 2), 93}, {"100", 331}, {"101", 331}});
+  for (int k = 0; k < kHandles; ++k) vis.push_back({hex(0x200000 + static_cast<std::uint64_t>(k)), 331});
+  append(vis, {{"1", 92}, {"Open", 303}, {std::to_string(kHandles + 1), 94}});
+  for (int k = kHandles - 1; k >= 0; --k) vis.push_back({hex(0x200000 + static_cast<std::uint64_t>(k)), 332});
+  append(vis, {{"101", 332}, {"0", 95}});
+  add_node("BLOCKVISIBILITYPARAMETER", 0x60000, vis);
+  store_text(2 + 3 * kMoves, "Open");
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0}), line(0x101, {0, 1, 0}, {1, 1, 0})});
+
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%d moves and %d visibility handles evaluated in %.3f s\n", kMoves, kHandles, seconds);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  // Each move adds (1, 0); the base-point shift takes 1 back.
+  EXPECT_EQ(r[0]->get_if<Line>()->start, (Point3{kMoves - 1.0, 0, 0}));
+  EXPECT_EQ(r[1]->get_if<Line>()->start, (Point3{-1, 1, 0}));
+  EXPECT_FALSE(r[0]->common.visible);
+  EXPECT_TRUE(r[1]->common.visible);
+  // About 0.2 s here; scans of every parameter per look-up and of every visible
+  // handle per controlled one took 5 s.
+  EXPECT_LT(seconds, 1.5);
+}
+
 }  // namespace
 }  // namespace vorn::doc
