@@ -40,10 +40,20 @@ std::uint8_t nearest_aci(Rgb rgb) {
   return best;
 }
 
+ViewportLayers ViewportLayers::of(const std::vector<std::string>& frozen_layers,
+                                  const std::vector<std::pair<std::string, Color>>& color_overrides) {
+  ViewportLayers layers;
+  layers.frozen.reserve(frozen_layers.size());
+  for (const std::string& name : frozen_layers) layers.frozen.insert(name);
+  layers.colors.reserve(color_overrides.size());
+  for (const auto& [name, colour] : color_overrides) layers.colors.emplace(name, colour);
+  return layers;
+}
+
 std::optional<Color> layer_color_by_name(const EntityContext& context, std::string_view name) {
-  if (context.layer_colors != nullptr) {
-    for (const auto& [layer, colour] : *context.layer_colors)
-      if (equals_ignoring_ascii_case(layer, name)) return colour;
+  if (context.viewport_layers != nullptr) {
+    if (auto it = context.viewport_layers->colors.find(name); it != context.viewport_layers->colors.end())
+      return it->second;
   }
   if (context.drawing != nullptr) {
     if (const auto index = context.drawing->layer_index(name)) return context.drawing->layers[*index].color;
