@@ -98,6 +98,9 @@ struct PlotLinetype {
 struct PreparedPlotStyles {
   std::shared_ptr<const doc::PlotStyleTable> table;
   std::vector<PlotLinetype> linetypes;  // one per style
+  // Style name (ASCII case ignored) -> position of the first style of that name,
+  // so that each entity's named style is one look-up, not a scan of the table.
+  std::unordered_map<std::string_view, std::size_t, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> by_name;
 };
 
 PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_ptr<const doc::PlotStyleTable> table);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "builder_p.h"
@@ -188,6 +190,53 @@ TEST(PlotStyleMapping, NamedStyleOfAnEntity) {
   doc::EntityCommon common = testing::common_on("0");
   common.set_plot_style("Missing");
   EXPECT_FALSE(entity_plot_style(no_normal, ctx, common).first);
+}
+
+// Each entity's named style is found through an index of the table made once:
+// a large table over many entities stays linear, and the first style of a
+// name (ASCII case ignored) still holds.
+TEST(PlotStyleMapping, ManyNamedStylesOverManyEntities) {
+  constexpr std::size_t kStyles = 20000;
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Layer a = doc::Layer::named("A");
+  a.plot_style = "S19998";
+  drawing.layers.push_back(a);
+  doc::PlotStyleTable table;
+  table.kind = doc::PlotStyleTableKind::Named;
+  table.styles.resize(kStyles + 2);
+  for (std::size_t i = 0; i < kStyles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%05zu", i);
+    table.styles[i].name = name;
+  }
+  table.styles[kStyles].name = "s00005";  // a later style of a taken name
+  table.styles[kStyles + 1].name = "Normal";
+  const PreparedPlotStyles prepared =
+      prepare_plot_styles(drawing, std::make_shared<const doc::PlotStyleTable>(table));
+  EntityContext ctx;
+  ctx.drawing = &drawing;
+  struct Case {
+    const char* layer;
+    const char* plot_style;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {{"0", "s19999", 19999}, {"0", "S00005", 5}, {"A", "ByLayer", 19998}, {"0", "Missing", kStyles + 1}};
+  std::uint64_t sum = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t n = 0; n < kStyles; ++n) {
+    const Case& c = cases[n % 4];
+    doc::EntityCommon common = testing::common_on(c.layer);
+    common.set_plot_style(c.plot_style);
+    const auto [known, index] = entity_plot_style(prepared, ctx, common);
+    EXPECT_TRUE(known);
+    if (index != c.expected) ADD_FAILURE() << c.plot_style << " gave " << index;
+    sum += index;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%zu named styles looked up in %.3f s\n", kStyles, seconds);
+  EXPECT_EQ(sum, (19999u + 5u + 19998u + kStyles + 1u) * (kStyles / 4));
+  // About 0.02 s here; a scan of the table per look-up took 5 s.
+  EXPECT_LT(seconds, 0.5);
 }
 
 TEST(SceneColor, UnknownLayerGivesIndexSevenWithoutContrast) {
