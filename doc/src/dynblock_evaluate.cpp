@@ -252,6 +252,7 @@ std::uint64_t evaluate_dynamic_blocks(Drawing& drawing, std::uint64_t record_bud
   };
   collect(drawing.model);
   for (const Layout& layout : drawing.layouts) collect(layout.store);
+  const std::size_t space_work = work.size();
   for (const auto& [name, block] : drawing.blocks) {
     if (block) collect(block->store);
   }
@@ -259,9 +260,15 @@ std::uint64_t evaluate_dynamic_blocks(Drawing& drawing, std::uint64_t record_bud
 
   DynEvalSession session(drawing, record_budget);
   std::uint64_t count = 0;
-  for (const auto& [handle, name] : work) {
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const auto& [handle, name] = work[i];
     if (count >= kMaxDynamicEvaluations || session.budget_spent()) break;
     if (!session.graph(drawing, name)) continue;
+    // A reference held only by a block definition is found in no space, so its
+    // evaluation fails: it is passed over through the drawing's index of layout
+    // records (the space entries, which change layouts, all come first) rather
+    // than by a walk of every layout.
+    if (i >= space_work && !drawing.model.contains(handle) && !drawing.layout_holding(handle)) continue;
     Result<bool> done = by_handle_in_session(drawing, handle, session);
     if (done.ok() && done.value()) ++count;
   }

@@ -1777,6 +1777,36 @@ TEST_F(DynEval, PlainReferencesOfALargeGraphAreCheckedInLinearTime) {
   EXPECT_LT(seconds, 20.0);
 }
 
+// References inside block definitions are never evaluated: the driver passes
+// over them without looking for them in every layout, so many of them in a
+// drawing of many layouts stay linear, and the model reference is evaluated.
+TEST_F(DynEval, NestedReferencesBesideManyLayoutsArePassedInLinearTime) {
+  constexpr std::uint64_t kLayouts = 5000;
+  constexpr std::uint64_t kNested = 20000;
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {12, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  for (std::uint64_t i = 0; i < kLayouts; ++i) drawing.layouts.push_back(Layout("S" + std::to_string(i), static_cast<std::int32_t>(i + 1)));
+  Block holder;
+  holder.name = "HOLDER";
+  for (std::uint64_t i = 0; i < kNested; ++i) {
+    Insert nested;
+    nested.block_name = dyn_name;
+    holder.store.insert(Entity{nested, {}, Handle{0x400000 + i}});
+    drawing.objects_mut().entity_links[Handle{0x400000 + i}].extension_dictionary = Handle{0x60};
+  }
+  drawing.blocks.insert(std::move(holder));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%llu nested references passed in %.3f s\n", static_cast<unsigned long long>(kNested), seconds);
+  EXPECT_EQ(reference().block_name, "*U1");
+  EXPECT_EQ(drawing.blocks.find("HOLDER")->store.get(Handle{0x400000 + kNested - 1})->get_if<Insert>()->block_name,
+            dyn_name);
+  // About 0.035 s here; looking for each nested reference in every layout took 4.7 s.
+  EXPECT_LT(seconds, 0.5);
+}
+
 // Every stage finds a parameter node through an index built once per
 // evaluation, and a visibility state's handles through a set: many move
 // actions, each carrying a point parameter along, a moved base point and a
