@@ -193,23 +193,24 @@ TEST(PlotStyleMapping, NamedStyleOfAnEntity) {
 }
 
 // Each entity's named style is found through an index of the table made once:
-// a large table over many entities stays linear, and the first style of a
-// name (ASCII case ignored) still holds.
+// a full table (1024 styles, the most a table keeps) over many entities stays
+// linear, and the first style of a name (ASCII case ignored) still holds.
 TEST(PlotStyleMapping, ManyNamedStylesOverManyEntities) {
-  constexpr std::size_t kStyles = 20000;
+  constexpr std::size_t kStyles = doc::kMaxNamedPlotStyles - 2;
+  constexpr std::size_t kLookups = 200000;
   doc::Drawing drawing = doc::Drawing::new_default();
   doc::Layer a = doc::Layer::named("A");
-  a.plot_style = "S19998";
+  a.plot_style = "PlotStyleNumber-01020";
   drawing.layers.push_back(a);
   doc::PlotStyleTable table;
   table.kind = doc::PlotStyleTableKind::Named;
   table.styles.resize(kStyles + 2);
   for (std::size_t i = 0; i < kStyles; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "S%05zu", i);
+    char name[32];
+    std::snprintf(name, sizeof name, "PlotStyleNumber-%05zu", i);
     table.styles[i].name = name;
   }
-  table.styles[kStyles].name = "s00005";  // a later style of a taken name
+  table.styles[kStyles].name = "plotstylenumber-00005";  // a later style of a taken name
   table.styles[kStyles + 1].name = "Normal";
   const PreparedPlotStyles prepared =
       prepare_plot_styles(drawing, std::make_shared<const doc::PlotStyleTable>(table));
@@ -220,10 +221,13 @@ TEST(PlotStyleMapping, ManyNamedStylesOverManyEntities) {
     const char* plot_style;
     std::uint64_t expected;
   };
-  const Case cases[] = {{"0", "s19999", 19999}, {"0", "S00005", 5}, {"A", "ByLayer", 19998}, {"0", "Missing", kStyles + 1}};
+  const Case cases[] = {{"0", "plotSTYLEnumber-01021", 1021},
+                        {"0", "PlotStyleNumber-00005", 5},
+                        {"A", "ByLayer", 1020},
+                        {"0", "PlotStyleNumber-99999", kStyles + 1}};
   std::uint64_t sum = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (std::size_t n = 0; n < kStyles; ++n) {
+  for (std::size_t n = 0; n < kLookups; ++n) {
     const Case& c = cases[n % 4];
     doc::EntityCommon common = testing::common_on(c.layer);
     common.set_plot_style(c.plot_style);
@@ -233,10 +237,10 @@ TEST(PlotStyleMapping, ManyNamedStylesOverManyEntities) {
     sum += index;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%zu named styles looked up in %.3f s\n", kStyles, seconds);
-  EXPECT_EQ(sum, (19999u + 5u + 19998u + kStyles + 1u) * (kStyles / 4));
-  // About 0.02 s here; a scan of the table per look-up took 5 s.
-  EXPECT_LT(seconds, 0.5);
+  std::printf("%zu named styles looked up in %.3f s\n", kLookups, seconds);
+  EXPECT_EQ(sum, (1021u + 5u + 1020u + kStyles + 1u) * (kLookups / 4));
+  // About 0.2 s here; a scan of the table per look-up took 15 s.
+  EXPECT_LT(seconds, 1.5);
 }
 
 TEST(SceneColor, UnknownLayerGivesIndexSevenWithoutContrast) {
