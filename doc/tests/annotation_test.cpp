@@ -97,8 +97,8 @@ TEST(Annotation, EntitiesOfManyLayoutsAreAnsweredInLinearTime) {
   EXPECT_EQ(shown, kLayouts * kPerLayout);
   EXPECT_EQ(is_hidden_by_annotation_scale(d, in_model).first, AnnotationVisibility::Hidden);
   EXPECT_EQ(is_hidden_by_annotation_scale(d, nowhere).first, AnnotationVisibility::Hidden);
-  // About 0.1 s here; a walk of the layouts per entity took 22 s.
-  EXPECT_LT(seconds, 1.0);
+  // About 0.1 s here alone and 0.36 s under load; a walk of the layouts per entity took 22 s.
+  EXPECT_LT(seconds, 4.0);
 }
 
 TEST(Annotation, ScaledCopies) {

@@ -1803,8 +1803,9 @@ TEST_F(DynEval, NestedReferencesBesideManyLayoutsArePassedInLinearTime) {
   EXPECT_EQ(reference().block_name, "*U1");
   EXPECT_EQ(drawing.blocks.find("HOLDER")->store.get(Handle{0x400000 + kNested - 1})->get_if<Insert>()->block_name,
             dyn_name);
-  // About 0.035 s here; looking for each nested reference in every layout took 4.7 s.
-  EXPECT_LT(seconds, 0.5);
+  // About 0.035 s here alone and 0.13 s under load; looking for each nested
+  // reference in every layout took 4.7 s.
+  EXPECT_LT(seconds, 1.5);
 }
 
 // Every stage finds a parameter node through an index built once per
@@ -1854,9 +1855,9 @@ TEST_F(DynEval, ManyParametersActionsAndVisibleHandlesAreEvaluatedInLinearTime) 
   EXPECT_EQ(r[1]->get_if<Line>()->start, (Point3{-1, 1, 0}));
   EXPECT_FALSE(r[0]->common.visible);
   EXPECT_TRUE(r[1]->common.visible);
-  // About 0.2 s here; scans of every parameter per look-up and of every visible
-  // handle per controlled one took 5 s.
-  EXPECT_LT(seconds, 1.5);
+  // About 0.2 s here alone and 0.85 s under a loaded parallel test run; scans of
+  // every parameter per look-up and of every visible handle per controlled one took 5 s alone.
+  EXPECT_LT(seconds, 3.0);
 }
 
 }  // namespace

@@ -239,8 +239,8 @@ TEST(PlotStyleMapping, ManyNamedStylesOverManyEntities) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%zu named styles looked up in %.3f s\n", kLookups, seconds);
   EXPECT_EQ(sum, (1021u + 5u + 1020u + kStyles + 1u) * (kLookups / 4));
-  // About 0.2 s here; a scan of the table per look-up took 15 s.
-  EXPECT_LT(seconds, 1.5);
+  // About 0.2 s here alone and 1.4 s under load; a scan of the table per look-up took 15 s.
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST(SceneColor, UnknownLayerGivesIndexSevenWithoutContrast) {

@@ -233,8 +233,9 @@ TEST(HatchRings, PathKeysOfRepeatingPathsInLinearTime) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("repeating paths keyed in %.3f s\n", seconds);
-  // About 0.2 s here; comparing every rotation with the best so far took 354 s.
-  EXPECT_LT(seconds, 1.5);
+  // About 0.2 s here alone and 1.9 s under load; comparing every rotation with
+  // the best so far took 354 s.
+  EXPECT_LT(seconds, 10.0);
 
   // Short paths of two values, rich in ties: every rotation and the reversal of
   // a path find its key, and the paths of a length are told apart exactly.

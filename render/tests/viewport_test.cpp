@@ -320,7 +320,7 @@ TEST(Viewport, FrozenInViewportHidesContent) {
 // per entity: many of each over many model entities stay linear, with the
 // case-insensitive match and the first override of a name kept.
 TEST(Viewport, ManyFrozenLayersAndColourOverridesOverManyEntities) {
-  constexpr int kNames = 10000;
+  constexpr int kNames = 40000;
   constexpr int kEntities = 40000;
   SheetFixture f;
   auto name = [](char prefix, int i) {
@@ -346,8 +346,8 @@ TEST(Viewport, ManyFrozenLayersAndColourOverridesOverManyEntities) {
   const SceneItem& last = scene.items.back();
   const auto blue = color::palette()[5];
   EXPECT_EQ(last.rgb, (std::array<std::uint8_t, 3>{blue.r, blue.g, blue.b}));
-  // About 0.15 s here; scanning both lists per entity took 3.3 s.
-  EXPECT_LT(seconds, 1.2);
+  // About 0.3 s here; scanning both lists per entity took 4.8 s.
+  EXPECT_LT(seconds, 2.5);
 }
 
 TEST(Viewport, OnlyTheFirst256AreDrawn) {
