@@ -72,11 +72,9 @@ CurrentAnnotationScale current_annotation_scale(const Drawing& drawing) {
 std::pair<AnnotationVisibility, double> is_hidden_by_annotation_scale(const Drawing& drawing, const Entity& entity) {
   if (!is_annotative_kind(entity.type()) || entity.common.annotation_scales().empty())
     return {AnnotationVisibility::NotAnnotative, 1.0};
-  if (!drawing.model.contains(entity.handle)) {
-    for (const Layout& layout : drawing.layouts) {
-      if (layout.store.contains(entity.handle)) return {AnnotationVisibility::Shown, 1.0};
-    }
-  }
+  // The drawing's index of layout records, not a walk of every layout per entity.
+  if (!drawing.model.contains(entity.handle) && drawing.layout_holding(entity.handle))
+    return {AnnotationVisibility::Shown, 1.0};
   const CurrentAnnotationScale current = current_annotation_scale(drawing);
   double r = current.drawing_units / current.paper_units;
   if (!positive_finite(r)) r = 1.0;

@@ -18,10 +18,6 @@ namespace {
 
 bool has_stored(const DynEvalContext& context, std::int32_t id) { return context.stored_values.count(id) != 0; }
 
-std::optional<DynValue> definition_value(const DynEvalContext& context, std::int32_t id) {
-  return dynblock_node_value(context.graph, context.definition_overrides, id);
-}
-
 const RV::Points* as_pair(const std::optional<DynValue>& value) {
   return value ? std::get_if<RV::Points>(&value->value) : nullptr;
 }
@@ -79,7 +75,9 @@ void move_parameter(DynEvalContext& context, std::int32_t node, std::span<const 
                     const geom::Affine2* rotation) {
   std::optional<DynValue> value = evaluated_node_value(context, node);
   if (!value) return;
-  const std::optional<DynValue> graph_value = dynblock_node_value(context.graph, DynValueMap{}, node);
+  const DynParameter* graph_node = context_parameter(context, node);
+  const std::optional<DynValue> graph_value =
+      graph_node ? dynblock_node_value(context.graph, DynValueMap{}, *graph_node) : std::nullopt;
   const bool same_kind = graph_value && graph_value->value.index() == value->value.index();
   map_points(*value, [&](Point3& point, int which) {
     Vec2 q{point.x, point.y};
@@ -200,7 +198,8 @@ void apply_move_stretch(DynEvalContext& context, const DynAction& action) {
     m = 1.0;
     alpha = 0.0;
   }
-  const EvaluationContext values{context.graph, context.definition_overrides, context.stored_values};
+  const EvaluationContext values{context.graph, context.definition_overrides, context.stored_values,
+                                 &context.parameter_index};
   const double dx = graph_value_by_id(action.connections[0], values);
   const double dy = action.connections.size() > 1 ? graph_value_by_id(action.connections[1], values) : 0.0;
   const Vec2 v{m * (dx * std::cos(alpha) - dy * std::sin(alpha)), m * (dx * std::sin(alpha) + dy * std::cos(alpha))};

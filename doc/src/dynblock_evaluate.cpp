@@ -32,13 +32,6 @@ std::vector<std::pair<Handle, std::int64_t>> etag_keys(const Drawing& drawing, c
   return keys;
 }
 
-const DynParameter* parameter_by_id(const DynBlockGraph& graph, std::int32_t id) {
-  for (const DynParameter& p : graph.parameters) {
-    if (p.id == id) return &p;
-  }
-  return nullptr;
-}
-
 void shift_points(DynValue& value, double dx, double dy) {
   auto shift = [&](Point3& p) {
     p.x -= dx;
@@ -72,6 +65,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
 
   DynEvalContext context;
   context.graph = *graph;
+  context.parameter_index = index_parameters(context.graph);
   context.block = block;
   context.definition_overrides = definition_overrides;
   context.stored_values = stored_values;
@@ -93,8 +87,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
   for (const DynParameter& p : context.graph.parameters) context.parameter_handles.insert_or_assign(p.handle, p.id);
   for (const DynAction& action : context.graph.actions) {
     if (action.kind != DynActionKind::Flip || action.connections.empty()) continue;
-    const std::optional<DynValue> v =
-        dynblock_node_value(context.graph, definition_overrides, action.connections.front().node_id);
+    const std::optional<DynValue> v = definition_value(context, action.connections.front().node_id);
     const auto* flip = v ? std::get_if<RV::FlipPoints>(&v->value) : nullptr;
     if (flip == nullptr || flip->state == 0) continue;
     if (!(geom::vec3_length(flip->second.x - flip->first.x, flip->second.y - flip->first.y,
@@ -117,7 +110,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
   Vec2 d;
   for (const DynParameter& p : context.graph.parameters) {
     if (p.kind != DynParameterKind::BasePoint) continue;
-    const std::optional<DynValue> defined = dynblock_node_value(context.graph, definition_overrides, p.id);
+    const std::optional<DynValue> defined = definition_value(context, p.id);
     auto evaluated = context.evaluated_values.find(p.id);
     const auto* dp = defined ? std::get_if<RV::Point>(&defined->value) : nullptr;
     const auto* ep = evaluated != context.evaluated_values.end() ? std::get_if<RV::Point>(&evaluated->second.value)
@@ -157,7 +150,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
   // 13. Visibility.
   std::map<Handle, bool> flags;
   for (const auto& [id, value] : context.evaluated_values) {
-    const DynParameter* node = parameter_by_id(context.graph, id);
+    const DynParameter* node = context_parameter(context, id);
     const auto* text = std::get_if<RV::Text>(&value.value);
     if (node == nullptr || text == nullptr || node->kind != DynParameterKind::Visibility) continue;
     const DynVisibilityState* state = nullptr;
@@ -167,13 +160,10 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
         break;
       }
     }
-    for (const Handle h : node->controlled_handles) {
-      bool shown = false;
-      if (state != nullptr)
-        shown = std::find(state->visible_handles.begin(), state->visible_handles.end(), h) !=
-                state->visible_handles.end();
-      flags.insert_or_assign(h, shown);
-    }
+    // A set of the state's visible handles: one look-up per controlled handle, not a scan.
+    HandleSet visible;
+    if (state != nullptr) visible.insert(state->visible_handles.begin(), state->visible_handles.end());
+    for (const Handle h : node->controlled_handles) flags.insert_or_assign(h, visible.count(h) != 0);
   }
   for (const auto& [h, shown] : flags) {
     if (auto key = context.entity_keys.find(h); key != context.entity_keys.end())
@@ -256,6 +246,7 @@ std::uint64_t evaluate_dynamic_blocks(Drawing& drawing, std::uint64_t record_bud
   };
   collect(drawing.model);
   for (const Layout& layout : drawing.layouts) collect(layout.store);
+  const std::size_t space_work = work.size();
   for (const auto& [name, block] : drawing.blocks) {
     if (block) collect(block->store);
   }
@@ -263,9 +254,15 @@ std::uint64_t evaluate_dynamic_blocks(Drawing& drawing, std::uint64_t record_bud
 
   DynEvalSession session(drawing, record_budget);
   std::uint64_t count = 0;
-  for (const auto& [handle, name] : work) {
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const auto& [handle, name] = work[i];
     if (count >= kMaxDynamicEvaluations || session.budget_spent()) break;
     if (!session.graph(drawing, name)) continue;
+    // A reference held only by a block definition is found in no space, so its
+    // evaluation fails: it is passed over through the drawing's index of layout
+    // records (the space entries, which change layouts, all come first) rather
+    // than by a walk of every layout.
+    if (i >= space_work && !drawing.model.contains(handle) && !drawing.layout_holding(handle)) continue;
     Result<bool> done = by_handle_in_session(drawing, handle, session);
     if (done.ok() && done.value()) ++count;
   }

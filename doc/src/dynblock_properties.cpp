@@ -51,6 +51,20 @@ std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& grap
   return dynblock_node_value(graph, values, *node);
 }
 
+ParameterIndex index_parameters(const DynBlockGraph& graph) {
+  ParameterIndex index;
+  index.reserve(graph.parameters.size());
+  for (std::size_t i = 0; i < graph.parameters.size(); ++i) index.emplace(graph.parameters[i].id, i);
+  return index;
+}
+
+const DynParameter* find_parameter_node(const DynBlockGraph& graph, const ParameterIndex* index, std::int32_t id) {
+  if (index == nullptr || (index->empty() && !graph.parameters.empty())) return find_parameter(graph, id);
+  const auto it = index->find(id);
+  if (it == index->end() || it->second >= graph.parameters.size()) return nullptr;
+  return &graph.parameters[it->second];
+}
+
 std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& graph, const NodeValues& values,
                                                        const DynParameter& parameter) {
   const DynParameter* node = &parameter;
@@ -599,8 +613,9 @@ double graph_value_by_id(const std::optional<DynConnection>& connection, const E
   if (!connection) return 0.0;
   auto base_it = context.base_values.find(connection->node_id);
   if (base_it == context.base_values.end()) return 0.0;
-  std::optional<RepresentationValue> current =
-      dynblock_node_value(context.graph, context.stored_values, connection->node_id);
+  const DynParameter* node = find_parameter_node(context.graph, context.parameter_index, connection->node_id);
+  if (node == nullptr) return 0.0;
+  std::optional<RepresentationValue> current = dynblock_node_value(context.graph, context.stored_values, *node);
   if (!current) return 0.0;
   const std::string name = ascii_lowercase(connection->name);
   const bool along_x = name.find('x') != std::string::npos;

@@ -29,14 +29,24 @@ std::optional<std::int64_t> block_representation_etag(std::span<const RawGroup> 
   return std::nullopt;
 }
 
+const DynParameter* context_parameter(const DynEvalContext& context, std::int32_t id) {
+  return find_parameter_node(context.graph, &context.parameter_index, id);
+}
+
+std::optional<DynValue> definition_value(const DynEvalContext& context, std::int32_t id) {
+  const DynParameter* node = context_parameter(context, id);
+  if (node == nullptr) return std::nullopt;
+  return dynblock_node_value(context.graph, context.definition_overrides, *node);
+}
+
 std::optional<DynValue> evaluated_node_value(const DynEvalContext& context, std::int32_t id) {
   if (auto it = context.evaluated_values.find(id); it != context.evaluated_values.end()) return it->second;
-  return dynblock_node_value(context.graph, context.definition_overrides, id);
+  return definition_value(context, id);
 }
 
 std::optional<DynValue> stored_or_definition_value(const DynEvalContext& context, std::int32_t id) {
   if (auto it = context.stored_values.find(id); it != context.stored_values.end()) return it->second;
-  return dynblock_node_value(context.graph, context.definition_overrides, id);
+  return definition_value(context, id);
 }
 
 bool point_in_frame(std::span<const Vec2> frame, double x, double y) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "vorn/doc/drawing.h"
 
@@ -63,6 +66,39 @@ TEST(Annotation, VisibilityAnswers) {
   const Entity on_paper = annotative_text({{"1:1", 1, 1}}, 12);
   d.layouts.items_mut()[0].store.insert(on_paper);
   EXPECT_EQ(is_hidden_by_annotation_scale(d, on_paper), std::make_pair(AnnotationVisibility::Shown, 1.0));
+}
+
+// A paper-space entity is told from a model one through the drawing's index of
+// layout records: every entity of many layouts is answered without a walk
+// over the layouts before its own.
+TEST(Annotation, EntitiesOfManyLayoutsAreAnsweredInLinearTime) {
+  constexpr std::uint64_t kLayouts = 2000;
+  constexpr std::uint64_t kPerLayout = 50;
+  Drawing d = drawing_with_scales();
+  d.header.set("CANNOSCALE", HeaderValue::text("1:50"));
+  d.header.set("ANNOALLVISIBLE", HeaderValue::integer(0));
+  d.layouts.items_mut().clear();
+  std::uint64_t handle = 0x100;
+  for (std::uint64_t i = 0; i < kLayouts; ++i) {
+    Layout layout("L" + std::to_string(i), static_cast<std::int32_t>(i + 1));
+    for (std::uint64_t k = 0; k < kPerLayout; ++k) layout.store.insert(annotative_text({{"1:1", 1, 1}}, handle++));
+    d.layouts.push_back(std::move(layout));
+  }
+  const Entity in_model = annotative_text({{"1:1", 1, 1}}, handle++);
+  d.model.insert(in_model);
+  const Entity nowhere = annotative_text({{"1:1", 1, 1}}, handle++);
+  const auto start = std::chrono::steady_clock::now();
+  std::uint64_t shown = 0;
+  for (const Layout& layout : d.layouts)
+    for (const SharedEntity& e : layout.store)
+      if (is_hidden_by_annotation_scale(d, *e) == std::make_pair(AnnotationVisibility::Shown, 1.0)) ++shown;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%llu layout entities answered in %.3f s\n", static_cast<unsigned long long>(shown), seconds);
+  EXPECT_EQ(shown, kLayouts * kPerLayout);
+  EXPECT_EQ(is_hidden_by_annotation_scale(d, in_model).first, AnnotationVisibility::Hidden);
+  EXPECT_EQ(is_hidden_by_annotation_scale(d, nowhere).first, AnnotationVisibility::Hidden);
+  // About 0.1 s here alone and 0.36 s under load; a walk of the layouts per entity took 22 s.
+  EXPECT_LT(seconds, 4.0);
 }
 
 TEST(Annotation, ScaledCopies) {

@@ -1844,5 +1844,88 @@ TEST_F(DynEval, ReferencesAmongManyLayoutsAreCheckedInLinearTime) {
   EXPECT_LT(seconds, 1.5);
 }
 
+// References inside block definitions are never evaluated: the driver passes
+// over them without looking for them in every layout, so many of them in a
+// drawing of many layouts stay linear, and the model reference is evaluated.
+TEST_F(DynEval, NestedReferencesBesideManyLayoutsArePassedInLinearTime) {
+  constexpr std::uint64_t kLayouts = 5000;
+  constexpr std::uint64_t kNested = 20000;
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {12, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  for (std::uint64_t i = 0; i < kLayouts; ++i) drawing.layouts.push_back(Layout("S" + std::to_string(i), static_cast<std::int32_t>(i + 1)));
+  Block holder;
+  holder.name = "HOLDER";
+  for (std::uint64_t i = 0; i < kNested; ++i) {
+    Insert nested;
+    nested.block_name = dyn_name;
+    holder.store.insert(Entity{nested, {}, Handle{0x400000 + i}});
+    drawing.objects_mut().entity_links[Handle{0x400000 + i}].extension_dictionary = Handle{0x60};
+  }
+  drawing.blocks.insert(std::move(holder));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%llu nested references passed in %.3f s\n", static_cast<unsigned long long>(kNested), seconds);
+  EXPECT_EQ(reference().block_name, "*U1");
+  EXPECT_EQ(drawing.blocks.find("HOLDER")->store.get(Handle{0x400000 + kNested - 1})->get_if<Insert>()->block_name,
+            dyn_name);
+  // About 0.035 s here alone and 0.13 s under load; looking for each nested
+  // reference in every layout took 4.7 s.
+  EXPECT_LT(seconds, 1.5);
+}
+
+// Every stage finds a parameter node through an index built once per
+// evaluation, and a visibility state's handles through a set: many move
+// actions, each carrying a point parameter along, a moved base point and a
+// visibility parameter controlling many handles stay linear.
+TEST_F(DynEval, ManyParametersActionsAndVisibleHandlesAreEvaluatedInLinearTime) {
+  constexpr int kMoves = 3000;
+  constexpr int kHandles = 30000;
+  add_node("BLOCKBASEPOINTPARAMETER", 0x20, one_point_parameter(1, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  store_point(1, {1, 0, 0});
+  for (int i = 0; i < kMoves; ++i) {
+    const std::int32_t linear = 2 + i;
+    const std::int32_t point = 2 + kMoves + i;
+    const std::uint64_t point_handle = 0x40000 + static_cast<std::uint64_t>(i);
+    add_node("BLOCKLINEARPARAMETER", 0x30000 + static_cast<std::uint64_t>(i),
+             two_point_parameter(linear, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+    add_node("BLOCKPOINTPARAMETER", point_handle, one_point_parameter(point, {5, 5, 0}, "AcDbBlockPointParameter"));
+    Groups move = action_header(2 + 2 * kMoves + i, {0x100, point_handle});
+    append(move, {{"AcDbBlockMoveAction", 100}});
+    append(move, connections(linear, {"UpdatedX", "UpdatedY"}));
+    add_node("BLOCKMOVEACTION", 0x50000 + static_cast<std::uint64_t>(i), move);
+    store_points(linear, {0, 0, 0}, {11, 0, 0});
+  }
+  // Controls 0x100, 0x101 and kHandles handles of no entity; "Open" shows all but 0x100.
+  Groups vis = eval_header(2 + 3 * kMoves, "Visibility");
+  append(vis, {{"AcDbBlockParameter", 100}, {"1", 280}, {"AcDbBlock1PtParameter", 100}});
+  append(vis, point_groups(1010, {}));
+  append(vis, {{"AcDbBlockVisibilityParameter", 100}, {"Vis", 301}, {"", 302},
+               {std::to_string(kHandles + 2), 93}, {"100", 331}, {"101", 331}});
+  for (int k = 0; k < kHandles; ++k) vis.push_back({hex(0x200000 + static_cast<std::uint64_t>(k)), 331});
+  append(vis, {{"1", 92}, {"Open", 303}, {std::to_string(kHandles + 1), 94}});
+  for (int k = kHandles - 1; k >= 0; --k) vis.push_back({hex(0x200000 + static_cast<std::uint64_t>(k)), 332});
+  append(vis, {{"101", 332}, {"0", 95}});
+  add_node("BLOCKVISIBILITYPARAMETER", 0x60000, vis);
+  store_text(2 + 3 * kMoves, "Open");
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0}), line(0x101, {0, 1, 0}, {1, 1, 0})});
+
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%d moves and %d visibility handles evaluated in %.3f s\n", kMoves, kHandles, seconds);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  // Each move adds (1, 0); the base-point shift takes 1 back.
+  EXPECT_EQ(r[0]->get_if<Line>()->start, (Point3{kMoves - 1.0, 0, 0}));
+  EXPECT_EQ(r[1]->get_if<Line>()->start, (Point3{-1, 1, 0}));
+  EXPECT_FALSE(r[0]->common.visible);
+  EXPECT_TRUE(r[1]->common.visible);
+  // About 0.2 s here alone and 0.85 s under a loaded parallel test run; scans of
+  // every parameter per look-up and of every visible handle per controlled one took 5 s alone.
+  EXPECT_LT(seconds, 3.0);
+}
+
 }  // namespace
 }  // namespace vorn::doc

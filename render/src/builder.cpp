@@ -40,10 +40,20 @@ std::uint8_t nearest_aci(Rgb rgb) {
   return best;
 }
 
+ViewportLayers ViewportLayers::of(const std::vector<std::string>& frozen_layers,
+                                  const std::vector<std::pair<std::string, Color>>& color_overrides) {
+  ViewportLayers layers;
+  layers.frozen.reserve(frozen_layers.size());
+  for (const std::string& name : frozen_layers) layers.frozen.insert(name);
+  layers.colors.reserve(color_overrides.size());
+  for (const auto& [name, colour] : color_overrides) layers.colors.emplace(name, colour);
+  return layers;
+}
+
 std::optional<Color> layer_color_by_name(const EntityContext& context, std::string_view name) {
-  if (context.layer_colors != nullptr) {
-    for (const auto& [layer, colour] : *context.layer_colors)
-      if (equals_ignoring_ascii_case(layer, name)) return colour;
+  if (context.viewport_layers != nullptr) {
+    if (auto it = context.viewport_layers->colors.find(name); it != context.viewport_layers->colors.end())
+      return it->second;
   }
   if (context.drawing != nullptr) {
     if (const auto index = context.drawing->layer_index(name)) return context.drawing->layers[*index].color;
@@ -75,6 +85,8 @@ PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_
   std::vector<doc::Linetype> library;
   bool library_built = false;
   prepared.linetypes.reserve(prepared.table->styles.size());
+  prepared.by_name.reserve(prepared.table->styles.size());
+  for (std::size_t i = 0; i < prepared.table->styles.size(); ++i) prepared.by_name.emplace(prepared.table->styles[i].name, i);
   for (const doc::PlotStyle& style : prepared.table->styles) {
     PlotLinetype entry;
     if (style.linetype) {
@@ -107,11 +119,8 @@ PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_
 
 namespace {
 
-std::optional<std::size_t> style_named(const doc::PlotStyleTable& table, std::string_view name) {
-  for (std::size_t i = 0; i < table.styles.size(); ++i) {
-    const std::string& n = table.styles[i].name;
-    if (n.size() == name.size() && equals_ignoring_ascii_case(n, name)) return i;
-  }
+std::optional<std::size_t> style_named(const PreparedPlotStyles& prepared, std::string_view name) {
+  if (auto it = prepared.by_name.find(name); it != prepared.by_name.end()) return it->second;
   return std::nullopt;
 }
 
@@ -120,12 +129,11 @@ std::optional<std::size_t> style_named(const doc::PlotStyleTable& table, std::st
 std::pair<bool, std::uint64_t> entity_plot_style(const PreparedPlotStyles& prepared, const EntityContext& context,
                                                  const doc::EntityCommon& common) {
   if (!prepared.table || prepared.table->kind != doc::PlotStyleTableKind::Named) return {false, 0};
-  const doc::PlotStyleTable& table = *prepared.table;
   std::string_view layer = common.layer;
   if (layer == "0" && context.block_layer) layer = *context.block_layer;
   const std::string_view name = trim_unicode_space(common.plot_style());
   auto normal = [&]() -> std::pair<bool, std::uint64_t> {
-    if (const auto i = style_named(table, "Normal")) return {true, *i};
+    if (const auto i = style_named(prepared, "Normal")) return {true, *i};
     return {false, 0};
   };
   if (equals_ignoring_ascii_case(name, "ByBlock")) {
@@ -136,12 +144,12 @@ std::pair<bool, std::uint64_t> entity_plot_style(const PreparedPlotStyles& prepa
     if (context.drawing != nullptr) {
       if (const auto index = context.drawing->layer_index(layer)) {
         const doc::Layer& l = context.drawing->layers[*index];
-        if (const auto i = style_named(table, trim_unicode_space(l.plot_style))) return {true, *i};
+        if (const auto i = style_named(prepared, trim_unicode_space(l.plot_style))) return {true, *i};
       }
     }
     return normal();
   }
-  if (const auto i = style_named(table, name)) return {true, *i};
+  if (const auto i = style_named(prepared, name)) return {true, *i};
   return normal();
 }
 

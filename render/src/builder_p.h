@@ -12,8 +12,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "vorn/base/text.h"
 
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/linetype.h"
@@ -45,6 +49,18 @@ struct ItemColor {
 
 ItemColor aci_item_color(std::uint8_t index);
 
+// A viewport's frozen layers and layer colour overrides by name, ASCII case
+// ignored (the first override of a name holds). Built once per viewport so that
+// each entity drawn in it costs one look-up, not a scan of the viewport's lists.
+// The names point into the viewport's lists, which outlive the build.
+struct ViewportLayers {
+  std::unordered_set<std::string_view, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> frozen;
+  std::unordered_map<std::string_view, Color, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> colors;
+
+  static ViewportLayers of(const std::vector<std::string>& frozen_layers,
+                           const std::vector<std::pair<std::string, Color>>& color_overrides);
+};
+
 // The context a record is drawn in: the transform to sheet coordinates and what
 // nested "by block" values resolve to.
 struct EntityContext {
@@ -53,8 +69,7 @@ struct EntityContext {
   std::string block_linetype = "Continuous";
   std::optional<std::string> block_layer;
   const doc::Drawing* drawing = nullptr;
-  const std::vector<std::string>* frozen_layers = nullptr;
-  const std::vector<std::pair<std::string, Color>>* layer_colors = nullptr;
+  const ViewportLayers* viewport_layers = nullptr;  // the viewport's frozen layers and colour overrides
   Affine2 transform;
   std::uint64_t depth = 0;
   std::uint64_t source = 0;
@@ -83,6 +98,9 @@ struct PlotLinetype {
 struct PreparedPlotStyles {
   std::shared_ptr<const doc::PlotStyleTable> table;
   std::vector<PlotLinetype> linetypes;  // one per style
+  // Style name (ASCII case ignored) -> position of the first style of that name,
+  // so that each entity's named style is one look-up, not a scan of the table.
+  std::unordered_map<std::string_view, std::size_t, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> by_name;
 };
 
 PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_ptr<const doc::PlotStyleTable> table);

@@ -20,17 +20,26 @@ std::uint64_t bits_of(double v) {
 
 std::vector<std::uint64_t> smallest_rotation(const std::vector<std::array<std::uint64_t, 3>>& seq) {
   const std::size_t n = seq.size();
-  std::size_t best = 0;
-  for (std::size_t r = 1; r < n; ++r) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto& a = seq[(r + i) % n];
-      const auto& b = seq[(best + i) % n];
-      if (a != b) {
-        if (a < b) best = r;
-        break;
-      }
+  // Two candidate starts, the losing one jumping past the run both share: linear
+  // in n, where comparing every rotation with the best so far is quadratic on a
+  // path of one repeated vertex or of a short repeated run. Equal rotations give
+  // the same key, so which start wins among them does not matter.
+  std::size_t i = 0;
+  std::size_t j = 1;
+  std::size_t k = 0;
+  while (i < n && j < n && k < n) {
+    const auto& a = seq[(i + k) % n];
+    const auto& b = seq[(j + k) % n];
+    if (a == b) {
+      ++k;
+      continue;
     }
+    if (a > b) i += k + 1;
+    else j += k + 1;
+    if (i == j) ++j;
+    k = 0;
   }
+  const std::size_t best = n == 0 ? 0 : std::min(i, j);
   std::vector<std::uint64_t> key;
   key.reserve(n * 3);
   for (std::size_t i = 0; i < n; ++i) {

@@ -57,13 +57,8 @@ EntityDisplayStyle entity_display_style(const EntityContext& context, const doc:
 
   bool visible = common.visible;
   if (layer != nullptr && (!layer->on || layer->frozen || (mode != 0 && !layer->plot))) visible = false;
-  if (visible && context.frozen_layers != nullptr) {
-    for (const std::string& frozen : *context.frozen_layers)
-      if (frozen.size() == layer_name.size() && equals_ignoring_ascii_case(frozen, layer_name)) {
-        visible = false;
-        break;
-      }
-  }
+  if (visible && context.viewport_layers != nullptr && context.viewport_layers->frozen.count(layer_name) != 0)
+    visible = false;
   style.visible = visible;
 
   const Color layer_colour = layer_color_by_name(context, layer_name).value_or(Color::index(7));

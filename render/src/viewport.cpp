@@ -77,8 +77,8 @@ void build_viewport_content(SceneBuilder& builder, const doc::Drawing& drawing, 
   const double inverse = 1.0 / scale;
   if (positive(f) && std::fabs(f - inverse) > std::max({f, inverse, 1e-12}) * 1e-9)
     context.annotation_scale = f;
-  context.frozen_layers = &viewport.frozen_layers;
-  context.layer_colors = &viewport.color_overrides;
+  const ViewportLayers layers = ViewportLayers::of(viewport.frozen_layers, viewport.color_overrides);
+  context.viewport_layers = &layers;
   context.transform = transform;
   context.linetype_scale = linetype_factor;
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "builder_p.h"
@@ -188,6 +190,57 @@ TEST(PlotStyleMapping, NamedStyleOfAnEntity) {
   doc::EntityCommon common = testing::common_on("0");
   common.set_plot_style("Missing");
   EXPECT_FALSE(entity_plot_style(no_normal, ctx, common).first);
+}
+
+// Each entity's named style is found through an index of the table made once:
+// a full table (1024 styles, the most a table keeps) over many entities stays
+// linear, and the first style of a name (ASCII case ignored) still holds.
+TEST(PlotStyleMapping, ManyNamedStylesOverManyEntities) {
+  constexpr std::size_t kStyles = doc::kMaxNamedPlotStyles - 2;
+  constexpr std::size_t kLookups = 200000;
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Layer a = doc::Layer::named("A");
+  a.plot_style = "PlotStyleNumber-01020";
+  drawing.layers.push_back(a);
+  doc::PlotStyleTable table;
+  table.kind = doc::PlotStyleTableKind::Named;
+  table.styles.resize(kStyles + 2);
+  for (std::size_t i = 0; i < kStyles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "PlotStyleNumber-%05zu", i);
+    table.styles[i].name = name;
+  }
+  table.styles[kStyles].name = "plotstylenumber-00005";  // a later style of a taken name
+  table.styles[kStyles + 1].name = "Normal";
+  const PreparedPlotStyles prepared =
+      prepare_plot_styles(drawing, std::make_shared<const doc::PlotStyleTable>(table));
+  EntityContext ctx;
+  ctx.drawing = &drawing;
+  struct Case {
+    const char* layer;
+    const char* plot_style;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {{"0", "plotSTYLEnumber-01021", 1021},
+                        {"0", "PlotStyleNumber-00005", 5},
+                        {"A", "ByLayer", 1020},
+                        {"0", "PlotStyleNumber-99999", kStyles + 1}};
+  std::uint64_t sum = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t n = 0; n < kLookups; ++n) {
+    const Case& c = cases[n % 4];
+    doc::EntityCommon common = testing::common_on(c.layer);
+    common.set_plot_style(c.plot_style);
+    const auto [known, index] = entity_plot_style(prepared, ctx, common);
+    EXPECT_TRUE(known);
+    if (index != c.expected) ADD_FAILURE() << c.plot_style << " gave " << index;
+    sum += index;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%zu named styles looked up in %.3f s\n", kLookups, seconds);
+  EXPECT_EQ(sum, (1021u + 5u + 1020u + kStyles + 1u) * (kLookups / 4));
+  // About 0.2 s here alone and 1.4 s under load; a scan of the table per look-up took 15 s.
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST(SceneColor, UnknownLayerGivesIndexSevenWithoutContrast) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <numbers>
 
 #include "hatch_p.h"
@@ -198,6 +201,64 @@ TEST(HatchRings, PathKeysOfRotatedAndReversedArcs) {
     SeenPaths seen;
     ASSERT_TRUE(is_new_boundary_path(seen, arc));
     EXPECT_EQ(is_new_boundary_path(seen, c.path), c.is_new) << c.what;
+  }
+}
+
+// The key of a boundary path is its smallest rotation, found in time linear in
+// its vertices: paths of one repeated vertex or of a short repeated run, where
+// comparing every rotation with the best one so far costs the square, are keyed
+// quickly and still match their rotated and reversed copies.
+TEST(HatchRings, PathKeysOfRepeatingPathsInLinearTime) {
+  constexpr std::size_t kVertices = 40002;  // a whole number of every period
+  auto repeating = [&](std::size_t period, std::size_t shift) {
+    doc::BoundaryLoop loop;
+    loop.vertices.reserve(kVertices);
+    for (std::size_t i = 0; i < kVertices; ++i)
+      loop.vertices.push_back({static_cast<double>((i + shift) % period), 0, 0, 0, 0});
+    return loop;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::size_t period : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+    SCOPED_TRACE(period);
+    SeenPaths seen;
+    const doc::BoundaryLoop path = repeating(period, 0);
+    ASSERT_TRUE(is_new_boundary_path(seen, path));
+    EXPECT_FALSE(is_new_boundary_path(seen, repeating(period, 1)));  // started at another vertex
+    doc::BoundaryLoop reversed = path;
+    std::reverse(reversed.vertices.begin(), reversed.vertices.end());
+    EXPECT_FALSE(is_new_boundary_path(seen, reversed));
+    doc::BoundaryLoop changed = path;
+    changed.vertices[kVertices / 2].y = 1;
+    EXPECT_TRUE(is_new_boundary_path(seen, changed));
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("repeating paths keyed in %.3f s\n", seconds);
+  // About 0.2 s here alone and 1.9 s under load; comparing every rotation with
+  // the best so far took 354 s.
+  EXPECT_LT(seconds, 10.0);
+
+  // Short paths of two values, rich in ties: every rotation and the reversal of
+  // a path find its key, and the paths of a length are told apart exactly.
+  std::uint32_t state = 12345;
+  for (std::size_t n = 1; n <= 10; ++n) {
+    SeenPaths seen;
+    std::size_t kept = 0;
+    for (std::uint32_t bits = 0; bits < (1u << n); ++bits) {
+      doc::BoundaryLoop loop;
+      for (std::size_t i = 0; i < n; ++i) loop.vertices.push_back({static_cast<double>((bits >> i) & 1u), 0, 0, 0, 0});
+      if (!is_new_boundary_path(seen, loop)) continue;
+      ++kept;
+      state = state * 1103515245u + 12345u;
+      doc::BoundaryLoop turned = loop;
+      std::rotate(turned.vertices.begin(), turned.vertices.begin() + static_cast<std::ptrdiff_t>(state % n),
+                  turned.vertices.end());
+      EXPECT_FALSE(is_new_boundary_path(seen, turned)) << n << " " << bits;
+      std::reverse(turned.vertices.begin(), turned.vertices.end());
+      EXPECT_FALSE(is_new_boundary_path(seen, turned)) << n << " " << bits;
+    }
+    // Two-colour bracelets (rotations and reversals counted once) of n beads.
+    static constexpr std::size_t kBracelets[] = {0, 2, 3, 4, 6, 8, 13, 18, 30, 46, 78};
+    EXPECT_EQ(kept, kBracelets[n]) << n;
   }
 }
 

@@ -62,7 +62,8 @@ TEST(EntityDisplayStyle, VisibilityFollowsTheLayerTheViewportAndTheMode) {
     EntityContext ctx;
     ctx.drawing = &drawing;
     ctx.block_layer = c.block_layer;
-    ctx.frozen_layers = &c.viewport_frozen;
+    const ViewportLayers viewport = ViewportLayers::of(c.viewport_frozen, {});
+    ctx.viewport_layers = &viewport;
     const EntityDisplayStyle style = entity_display_style(ctx, testing::common_on(c.layer), c.mode);
     EXPECT_EQ(style.visible, c.visible);
   }

@@ -353,6 +353,40 @@ TEST(Viewport, FrozenInViewportHidesContent) {
   EXPECT_EQ(f.sheet({viewport_entity(vp, 0x500)}).items.size(), 4u);
 }
 
+// A viewport's frozen layers and colour overrides are looked up by name once
+// per entity: many of each over many model entities stay linear, with the
+// case-insensitive match and the first override of a name kept.
+TEST(Viewport, ManyFrozenLayersAndColourOverridesOverManyEntities) {
+  constexpr int kNames = 40000;
+  constexpr int kEntities = 40000;
+  SheetFixture f;
+  auto name = [](char prefix, int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%04d", prefix, i);
+    return std::string(text);
+  };
+  doc::Viewport vp = SheetFixture::view();
+  for (int i = 0; i < kNames; ++i) {
+    vp.frozen_layers.push_back(name('F', i));
+    vp.color_overrides.emplace_back(name('C', i), color::Color::index(5));
+  }
+  vp.color_overrides.emplace_back("c0007", color::Color::index(3));  // a later override of a name does not hold
+  for (int i = 0; i < kEntities; ++i) f.b.add(testing::line(0, 0, 1, 1), testing::common_on("Z0001"));
+  f.b.add(testing::line(0, 0, 2, 2), testing::common_on("f0123"));  // frozen in the viewport
+  f.b.add(testing::line(0, 0, 3, 3), testing::common_on("C0007"));  // drawn in colour 5
+  const auto start = std::chrono::steady_clock::now();
+  const Scene scene = f.sheet({viewport_entity(vp, 0x500)});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("viewport over %d entities built in %.3f s\n", kEntities, seconds);
+  // Four frame sides, the fixture's line, the entities and the overridden line.
+  ASSERT_EQ(scene.items.size(), 4u + 1u + kEntities + 1u);
+  const SceneItem& last = scene.items.back();
+  const auto blue = color::palette()[5];
+  EXPECT_EQ(last.rgb, (std::array<std::uint8_t, 3>{blue.r, blue.g, blue.b}));
+  // About 0.3 s here; scanning both lists per entity took 4.8 s.
+  EXPECT_LT(seconds, 2.5);
+}
+
 TEST(Viewport, OnlyTheFirst256AreDrawn) {
   SheetFixture f;
   std::vector<doc::Entity> records;

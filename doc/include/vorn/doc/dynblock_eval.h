@@ -69,12 +69,19 @@ struct DynEvalContext {
   HandleMap<Handle> entity_keys;              // definition entity -> entity of the reference's block
   HandleSet flipped_in_definition;
   HandleMap<std::vector<PendingTransform>> pending;
+  // Node id -> position in graph.parameters (index_parameters), built with the
+  // graph; a context without it finds its nodes by a scan.
+  ParameterIndex parameter_index;
 };
 
 // The block-representation tag of an entity's extended data ("AcDbBlockRepETag",
 // group 1071), or none.
 std::optional<std::int64_t> block_representation_etag(std::span<const RawGroup> groups);
 
+// The first parameter node of an id, through the context's index.
+const DynParameter* context_parameter(const DynEvalContext& context, std::int32_t id);
+// The definition value of a node (dynblock_node_value with definition_overrides).
+std::optional<DynValue> definition_value(const DynEvalContext& context, std::int32_t id);
 // The value in evaluated_values, else the definition value.
 std::optional<DynValue> evaluated_node_value(const DynEvalContext& context, std::int32_t id);
 // The value in stored_values, else the definition value.

@@ -90,6 +90,14 @@ std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& grap
 std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& graph, const NodeValues& values,
                                                        const DynParameter& node);
 
+// Node id -> position in the graph's parameter list of the first node of that
+// id: built once per evaluation, so that finding a node scans no parameters.
+using ParameterIndex = std::unordered_map<std::int32_t, std::size_t>;
+ParameterIndex index_parameters(const DynBlockGraph& graph);
+// The first parameter node of an id, through the index when one is given and
+// built for the graph, else by a scan of the graph's parameters.
+const DynParameter* find_parameter_node(const DynBlockGraph& graph, const ParameterIndex* index, std::int32_t id);
+
 // The property of a parameter that a name selects: one byte.
 struct DynProperty {
   enum Code : std::uint8_t {
@@ -159,7 +167,9 @@ SharedBlock is_block_record(SharedBlock block, const SymbolName& record);
 struct EvaluationContext {
   const DynBlockGraph& graph;
   const NodeValues& stored_values;
-  std::map<std::int32_t, RepresentationValue> base_values;
+  // Held by reference: an action reads the values without a copy of them.
+  const NodeValues& base_values;
+  const ParameterIndex* parameter_index = nullptr;  // optional index of the graph's nodes
 };
 
 // The displacement component an action connection reads: base value minus
