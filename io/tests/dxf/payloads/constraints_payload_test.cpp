@@ -87,6 +87,7 @@ TEST(ConstraintsPayload, FaultsIgnoreTheWholePayload) {
       with_constraint(R"({"id": 1, "kind": {"distance": null}, )" + ok_ref + "}"),
       with_constraint(R"({"id": 1, "kind": "Parallel", )" + ok_ref + "}"),
       with_constraint(R"({"id": 1, "kind": {"parallel": null, "fix": null}, )" + ok_ref + "}"),
+      with_constraint(R"({"id": 1, "kind": {"distance": "vertical", "fix": null}, )" + ok_ref + "}"),
       with_constraint(R"({"id": 1, "kind": "fix"})"),
       with_constraint(R"({"kind": "fix", "refs": []})"),
       with_constraint(R"({"id": -1, "kind": "fix", "refs": []})"),

@@ -209,6 +209,31 @@ TEST(R12Header, ReadsThePaperSpaceArea) {
   EXPECT_EQ(r12_read_with(1671, reals({7.0, 8.0, 9.0})).pinsbase, (Vector3{7.0, 8.0, 9.0}));
 }
 
+// The view records of the block, each from its own offset: a value written at
+// one slot must come back in that field and no neighbour.
+TEST(R12Header, ReadsTheViewSettingsFromTheirOffsets) {
+  struct Case {
+    std::size_t offset;
+    double value;
+    double HeaderViewSettings::*field;
+  };
+  const Case cases[] = {
+      {1131, 12.5, &HeaderViewSettings::frontz},
+      {1139, -7.75, &HeaderViewSettings::backz},
+      {224, 42.0, &HeaderViewSettings::viewsize},
+      {348, 1.5, &HeaderViewSettings::view_aspect},
+      {266, 0.5, &HeaderViewSettings::snapang},
+  };
+  fx::File file = fx::build(fx::FileContents());
+  for (const Case& c : cases) fx::put_f64(file.bytes, c.offset, c.value);
+  file.reseal();
+  auto read = read_r12_header(file.bytes, std::nullopt);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  ASSERT_TRUE(read.value().header.view_settings.has_value());
+  const HeaderViewSettings& v = *read.value().header.view_settings;
+  for (const Case& c : cases) EXPECT_EQ(v.*c.field, c.value) << "offset " << c.offset;
+}
+
 TEST(R12Header, MenuSpansItsTwoSlots) {
   fx::Bytes block(1725, 0);
   std::memcpy(block.data() + 404, "ABCDEFGHIJKLMNO", 15);
