@@ -4,6 +4,7 @@
 // colour books, XRECORD names).
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -479,36 +480,39 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
     fix_up_handles.insert(fix.new_handle);
   }
   if (!fix_up_handles.empty()) {
-    // First entity of each kind per handle, found without a scan per fix-up.
-    std::unordered_map<uint64_t, std::vector<size_t>> blocks;
-    std::unordered_map<uint64_t, std::vector<size_t>> ends;
-    std::unordered_map<uint64_t, std::vector<size_t>> by_handle;
+    // First entity of each kind per handle, found without a scan per fix-up:
+    // each list is taken from its front through a cursor, and the positions
+    // per handle are kept ordered in a set, so records that share one handle
+    // cost a step each instead of a shift and a scan of a list of them all.
+    struct Queue {
+      std::vector<size_t> positions;
+      size_t next = 0;
+    };
+    std::unordered_map<uint64_t, Queue> blocks;
+    std::unordered_map<uint64_t, Queue> ends;
+    std::unordered_map<uint64_t, std::set<size_t>> by_handle;
     for (size_t i = 0; i < d.entities.size(); ++i) {
       const CadEntity& entity = *d.entities[i];
       uint64_t handle = entity.common().handle;
       if (fix_up_handles.count(handle) == 0) continue;
-      by_handle[handle].push_back(i);
-      if (entity.kind() == EntityKind::Block) blocks[handle].push_back(i);
-      if (entity.kind() == EntityKind::BlockEnd) ends[handle].push_back(i);
+      std::set<size_t>& positions = by_handle[handle];
+      positions.insert(positions.end(), i);
+      if (entity.kind() == EntityKind::Block) blocks[handle].positions.push_back(i);
+      if (entity.kind() == EntityKind::BlockEnd) ends[handle].positions.push_back(i);
     }
-    auto erase_position = [](std::vector<size_t>& list, size_t position) {
-      list.erase(std::remove(list.begin(), list.end(), position), list.end());
-    };
     for (const BlockFixUp& fix : fix_ups) {
       if (fix.old_handle == 0) continue;
       auto& candidates = fix.block ? blocks : ends;
       auto found = candidates.find(fix.old_handle);
-      if (found == candidates.end() || found->second.empty()) continue;
-      size_t position = found->second.front();
-      found->second.erase(found->second.begin());
+      if (found == candidates.end() || found->second.next == found->second.positions.size()) continue;
+      size_t position = found->second.positions[found->second.next++];
       CadEntity& entity = make_entity_unique(d.entities[position]);
       entity.as_entity_trait().set_handle(fix.new_handle);
       entity.common_mut().owner_handle = fix.block_record;
-      erase_position(by_handle[fix.old_handle], position);
-      by_handle[fix.new_handle].push_back(position);
-      std::sort(by_handle[fix.new_handle].begin(), by_handle[fix.new_handle].end());
+      by_handle[fix.old_handle].erase(position);
+      by_handle[fix.new_handle].insert(position);
       d.entity_index.erase(fix.old_handle);
-      if (!by_handle[fix.old_handle].empty()) d.entity_index[fix.old_handle] = by_handle[fix.old_handle].front();
+      if (!by_handle[fix.old_handle].empty()) d.entity_index[fix.old_handle] = *by_handle[fix.old_handle].begin();
       d.entity_index[fix.new_handle] = position;
     }
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <string>
 #include <unordered_set>
 
 #include "document/cad_document.h"
@@ -552,4 +554,39 @@ TEST(Linking, CollisionsFoundWhateverTheEntityOrder) {
     EXPECT_EQ(doc.block_records.get("HIT")->end_block_entity, 0x6000u);
     EXPECT_EQ(doc.entity(0x150)->kind(), EntityKind::Line);
   }
+}
+
+// Many block records naming one BLOCK handle that many BLOCK entities carry:
+// the first record keeps it, each later one takes the next entity of that
+// handle in list order under a new handle, and the last entity keeps the old
+// handle in the index. Each record takes its entity without a scan of the
+// entities of that handle.
+TEST(Linking, ManyRecordsSharingABlockHandleTakeTheirEntitiesInTime) {
+  constexpr uint64_t kCount = 100000;
+  CadDocument doc = read_document();
+  for (uint64_t i = 0; i < kCount; ++i) {
+    BlockRecord record = named<BlockRecord>("B" + std::to_string(i), 0x1000 + i);
+    record.block_entity = 0x50;
+    record.end_block_entity = 0x100000 + i;
+    ASSERT_TRUE(doc.block_records.add(record).ok());
+    Block block;
+    block.common.handle = 0x50;
+    doc.push_entity(CadEntity(block));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  link_tables_after_dxf_read(doc);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+  EXPECT_EQ(doc.block_records.get("B0")->block_entity, 0x50u);
+  std::unordered_set<uint64_t> given;
+  for (uint64_t i = 1; i < kCount; ++i) {
+    const BlockRecord* record = doc.block_records.get("B" + std::to_string(i));
+    ASSERT_NE(record->block_entity, 0x50u) << i;
+    ASSERT_TRUE(given.insert(record->block_entity).second) << i;
+    ASSERT_EQ(doc.entities[i - 1]->common().handle, record->block_entity) << i;
+    ASSERT_EQ(doc.entities[i - 1]->common().owner_handle, record->handle) << i;
+    ASSERT_EQ(doc.entity_index.at(record->block_entity), i - 1) << i;
+  }
+  EXPECT_EQ(doc.entity_index.at(0x50), kCount - 1);
+  EXPECT_EQ(doc.entities[kCount - 1]->common().handle, 0x50u);
 }

@@ -1,5 +1,9 @@
 #include "io/dwg/dwg_writer/named_color_objects.h"
 
+#include <functional>
+#include <string>
+#include <unordered_map>
+
 #include "io/dwg/record_names.h"
 #include "io/dwg/version_class.h"
 #include "vorn/base/text.h"
@@ -21,19 +25,27 @@ std::optional<std::string> optional_text(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
 
-// An existing DBCOLOR with exactly these names and this colour; `colors`
-// lists the document's DBCOLOR handles, ascending.
-std::optional<std::uint64_t> find_book_color(const CadDocument& document, const std::vector<std::uint64_t>& colors,
-                                             const std::string& book, const std::string& color_name,
-                                             const CadColor& color) {
-  for (const std::uint64_t handle : colors) {
-    const DbColor* existing = document.objects.find_as<DbColor>(handle);
-    if (existing != nullptr && existing->book_name == book && existing->color_name == color_name &&
-        same_book_color(existing->color, color)) {
-      return handle;
-    }
+// What `same_book_color` compares of a colour, and the two names: DBCOLORs
+// with equal keys are the same book colour.
+struct BookColorKey {
+  std::string book;
+  std::string color_name;
+  std::uint32_t color = 0;
+  bool operator==(const BookColorKey&) const = default;
+};
+
+struct BookColorKeyHash {
+  std::size_t operator()(const BookColorKey& key) const noexcept {
+    const std::hash<std::string> text;
+    return text(key.book) * 0x9E3779B97F4A7C15ull ^ text(key.color_name) * 31u ^ key.color;
   }
-  return std::nullopt;
+};
+
+BookColorKey book_color_key(const std::string& book, const std::string& color_name, const CadColor& color) {
+  std::uint32_t packed = static_cast<std::uint32_t>(color.kind) << 24;
+  if (color.kind == CadColor::Kind::Index) packed |= color.b1;
+  if (color.kind == CadColor::Kind::Rgb) packed |= color.b1 | (color.b2 << 8) | (color.b3 << 16);
+  return {book, color_name, packed};
 }
 
 }  // namespace
@@ -74,17 +86,22 @@ CadResult<void> assign_named_color_objects(ExportView& view) {
 
   CadDocument& document = view.mut();
   document.compute_handle_seed();
-  std::vector<std::uint64_t> colors;
+  // The DBCOLORs by names and colour, the lowest handle of equal ones: one
+  // look-up per need instead of a scan of every DBCOLOR.
+  std::unordered_map<BookColorKey, std::uint64_t, BookColorKeyHash> colors;
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
-    if (document.objects.find_as<DbColor>(handle) != nullptr) colors.push_back(handle);
+    if (const DbColor* existing = document.objects.find_as<DbColor>(handle)) {
+      colors.try_emplace(book_color_key(existing->book_name, existing->color_name, existing->color), handle);
+    }
   }
   for (const NamedColorNeed& need : needs) {
     const auto [book_part, color_part] = split_dollar_name(need.name);
     const std::string book = book_part.value_or(std::string());
     const std::string color_name = color_part.value_or(std::string());
     std::uint64_t target = 0;
-    if (const std::optional<std::uint64_t> found = find_book_color(document, colors, book, color_name, need.color)) {
-      target = *found;
+    BookColorKey key = book_color_key(book, color_name, need.color);
+    if (const auto found = colors.find(key); found != colors.end()) {
+      target = found->second;
     } else {
       target = document.take_handle();
       DbColor made;
@@ -95,7 +112,7 @@ CadResult<void> assign_named_color_objects(ExportView& view) {
       made.color = need.color;
       document.objects.insert(target, CadObject(std::move(made)));
       // Later needs with the same names and colour find it here.
-      colors.push_back(target);
+      colors.emplace(std::move(key), target);
     }
     CadEntity* entity = document.entity_mut(need.owner);
     if (entity == nullptr) continue;

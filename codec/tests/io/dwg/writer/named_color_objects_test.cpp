@@ -3,6 +3,7 @@
 // written as DBCOLOR records that the reader gives back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,55 @@ TEST(NamedColorObjects, TrueColoursDifferingInOneComponentGetTheirOwnDbColor) {
   const DbColor* made = out.objects.find_as<DbColor>(*first);
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->color == bluer);
+}
+
+// Many distinct colour names, each asked for twice: the first asks make one
+// DBCOLOR each in order, the second ones find it; two DBCOLORs already there
+// with the same names and colour give the lower handle, and one with another
+// index is passed over. Each ask is a look-up, not a scan of every DBCOLOR.
+TEST(NamedColorObjects, ManyDistinctNamesFindTheirDbColorInTime) {
+  constexpr std::uint64_t kCount = 16000;
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  const auto existing = [&](std::uint64_t handle, CadColor color) {
+    DbColor kept;
+    kept.common.handle = handle;
+    kept.book_name = "BOOK";
+    kept.color_name = "KEPT";
+    kept.color = color;
+    document.objects.insert(handle, kept);
+  };
+  existing(0x302, CadColor::index(5));
+  existing(0x301, CadColor::index(6));
+  existing(0x303, CadColor::index(5));
+  const auto name = [](std::uint64_t i) { return "BOOK$C" + std::to_string(i); };
+  const auto colour = [](std::uint64_t i) {
+    return CadColor::rgb(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 7);
+  };
+  std::uint64_t handle = 0x1000;
+  for (int round = 0; round < 2; ++round) {
+    for (std::uint64_t i = 0; i < kCount; ++i) {
+      document.push_entity(named_line(handle++, name(i).c_str(), colour(i)));
+    }
+  }
+  document.push_entity(named_line(handle++, "BOOK$KEPT", CadColor::index(5)));
+  const std::uint64_t first_new = document.compute_handle_seed();
+  ExportView view(document);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(assign_named_color_objects(view).ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  const CadDocument& out = view.get();
+  for (std::uint64_t k = 0; k < 2 * kCount; ++k) {
+    const std::uint64_t i = k % kCount;
+    const CadEntityCommon& common = out.entity(0x1000 + k)->common();
+    ASSERT_EQ(common.color_handle(), std::optional<std::uint64_t>(first_new + i)) << k;
+    const DbColor* color = book_color_of(out, common);
+    ASSERT_NE(color, nullptr);
+    ASSERT_EQ(color->color_name, "C" + std::to_string(i));
+    ASSERT_TRUE(color->color == colour(i));
+  }
+  EXPECT_EQ(out.entity(handle - 1)->common().color_handle(), std::optional<std::uint64_t>(0x302));
+  EXPECT_EQ(out.objects.find(first_new + kCount), nullptr);
 }
 
 TEST(NamedColorObjects, RefusedBeforeAc1018OnlyWhenNeeded) {

@@ -25,10 +25,17 @@ std::string allocate_r12_name(R12NameMapper& mapper, std::string_view source, st
   std::string key = vorn::ascii_uppercase(source);
   if (auto found = mapper.mapped.find(key); found != mapper.mapped.end()) return found->second;
   std::string candidate = std::string(lead) + base;
-  for (std::uint64_t n = 1; mapper.used.count(vorn::ascii_uppercase(candidate)) != 0; ++n) {
-    const std::string suffix = "_" + std::to_string(n);
-    const std::size_t keep = suffix.size() > kR12NameLimit ? 0 : kR12NameLimit - suffix.size();
-    candidate = std::string(lead) + base.substr(0, std::min(base.size(), keep)) + suffix;
+  if (mapper.used.count(vorn::ascii_uppercase(candidate)) != 0) {
+    // Starts after the last number given to this base, so many names of one
+    // base cost a step each instead of a walk over every earlier number.
+    std::uint64_t& n = mapper.next_suffix.try_emplace(vorn::ascii_uppercase(candidate), 1).first->second;
+    for (;; ++n) {
+      const std::string suffix = "_" + std::to_string(n);
+      const std::size_t keep = suffix.size() > kR12NameLimit ? 0 : kR12NameLimit - suffix.size();
+      candidate = std::string(lead) + base.substr(0, std::min(base.size(), keep)) + suffix;
+      if (mapper.used.count(vorn::ascii_uppercase(candidate)) == 0) break;
+    }
+    ++n;
   }
   mapper.used.insert(vorn::ascii_uppercase(candidate));
   mapper.mapped.emplace(std::move(key), candidate);

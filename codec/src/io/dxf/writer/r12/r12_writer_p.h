@@ -25,6 +25,9 @@ inline constexpr double kR12DegreesPerRadian = 57.29577951308232;
 struct R12NameMapper {
   std::unordered_map<std::string, std::string> mapped;
   std::unordered_set<std::string> used;
+  // Per upper-cased lead and base, the suffix number to try next: names are
+  // never given back, so every lower number stays taken.
+  std::unordered_map<std::string, std::uint64_t> next_suffix;
 };
 
 // Letters, digits, "$", "-" and "_" kept; every other character (a multi-byte

@@ -2,6 +2,10 @@
 // block names and the name tests.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "io/dxf/writer/r12/r12_writer_p.h"
 
 namespace kestrand {
@@ -58,6 +62,43 @@ TEST(R12Names, AnonymousBlockNamesAreUniqueToo) {
   EXPECT_EQ(unique_r12_anonymous_name(mapper, "*D.3"), "*D_3_1") << "a name handed out before is not reused";
   EXPECT_EQ(unique_r12_anonymous_name(mapper, "*u12"), "*U12") << "the same source name keeps its name";
   EXPECT_EQ(unique_r12_anonymous_name(mapper, "*" + std::string(40, 'A')).size(), 32u);
+}
+
+// Many names that filter to one base (three Cyrillic letters each give "___")
+// take that base's suffixes in turn, passing over one taken before; the
+// allocator goes on from the last suffix it gave for the base instead of
+// trying every earlier one again.
+TEST(R12Names, ManyNamesOfOneBaseTakeSuffixesInTime) {
+  constexpr std::size_t kCount = 20000;
+  const auto cyrillic = [](std::size_t i) {
+    std::string name;
+    for (std::size_t k = 0, rest = i; k < 3; ++k, rest /= 64) {
+      name.push_back(static_cast<char>(0xD0));
+      name.push_back(static_cast<char>(0x80 + rest % 64));
+    }
+    return name;
+  };
+  R12NameMapper mapper;
+  EXPECT_EQ(unique_r12_name(mapper, "____3"), "____3");
+  std::vector<std::string> given;
+  given.reserve(kCount);
+  const auto started = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < kCount; ++i) {
+    given.push_back(unique_r12_name(mapper, cyrillic(i)));
+    if (i == kCount / 2) {
+      EXPECT_EQ(unique_r12_name(mapper, "A."), "A_");
+    }
+    if (i == kCount / 2 + 1) {
+      EXPECT_EQ(unique_r12_name(mapper, "A,"), "A__1");
+    }
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const std::string expected = i == 0 ? "___" : "____" + std::to_string(i < 3 ? i : i + 1);
+    ASSERT_EQ(given[i], expected) << i;
+  }
+  EXPECT_EQ(unique_r12_name(mapper, cyrillic(7)), "____8") << "a source name asked again keeps its name";
+  EXPECT_EQ(unique_r12_name(mapper, "\u0416\u0416\u0416\u0416"), "____") << "a longer base is another base";
 }
 
 TEST(R12Names, NameTests) {
