@@ -358,7 +358,10 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
   const geom::Affine2 shift = geom::Affine2::translation(input.base_shift.x, input.base_shift.y);
   const std::string old_name = input.insert.block_name;
   bool renamed = false;
-  (void)drawing.modify_object(input.reference, [&](Entity& entity) {
+  // The store comes from the session's index: finding it by a walk over every
+  // layout per evaluated reference made the pass quadratic in the layouts.
+  ObjectStore* holder = session.store_holding(drawing, input.reference);
+  if (holder != nullptr) (void)holder->modify_record(input.reference, [&](Entity& entity) {
     Insert* insert = entity.get_if<Insert>();
     if (insert == nullptr) return;
     insert->block_name = new_name;

@@ -90,9 +90,9 @@ struct DynEvalSession::State {
   std::unordered_map<std::string, Handle> block_records;
   std::vector<std::uint64_t> used_handles;  // sorted, at or above the seed at the start
   std::size_t used_position = 0;
-  // The first layout (list order) holding each INSERT of the layouts: a
+  // The first layout (list order) holding each record of the layouts: a
   // reference is found without a walk over every layout.
-  std::unordered_map<std::uint64_t, std::size_t> layout_inserts;
+  std::unordered_map<std::uint64_t, std::size_t> layout_records;
 };
 
 namespace {
@@ -123,10 +123,13 @@ DynEvalSession::DynEvalSession(const Drawing& drawing, std::uint64_t record_budg
   };
   note_store(drawing.model);
   for (const Layout& layout : drawing.layouts) note_store(layout.store);
+  std::size_t layout_record_count = 0;
+  for (const Layout& layout : drawing.layouts) layout_record_count += layout.store.size();
+  s.layout_records.reserve(layout_record_count);
+  // Every kind, not only INSERTs: a handle that an earlier layout holds for a
+  // record of another kind must answer with that record, as the walk does.
   for (std::size_t i = 0; i < drawing.layouts.size(); ++i) {
-    for (const SharedEntity& e : drawing.layouts[i].store) {
-      if (e->is<Insert>()) s.layout_inserts.try_emplace(e->handle.value, i);
-    }
+    for (const SharedEntity& e : drawing.layouts[i].store) s.layout_records.try_emplace(e->handle.value, i);
   }
   for (const auto& [name, block] : drawing.blocks) {
     if (std::optional<std::uint64_t> n = anonymous_number(name)) s.anonymous_numbers.insert(*n);
@@ -145,17 +148,26 @@ DynEvalSession::DynEvalSession(const Drawing& drawing, std::uint64_t record_budg
 
 DynEvalSession::~DynEvalSession() = default;
 
+std::optional<std::size_t> DynEvalSession::layout_of(const Drawing& drawing, Handle handle) const {
+  if (const auto it = m_state->layout_records.find(handle.value); it != m_state->layout_records.end()) {
+    if (it->second < drawing.layouts.size() && drawing.layouts[it->second].store.contains(handle)) return it->second;
+  }
+  // Not in a layout when the session began: the layout table's own index.
+  return drawing.layout_holding(handle);
+}
+
 SharedEntity DynEvalSession::find_in_spaces(const Drawing& drawing, Handle handle) const {
   if (SharedEntity e = drawing.model.get(handle)) return e;
-  if (const auto it = m_state->layout_inserts.find(handle.value); it != m_state->layout_inserts.end()) {
-    if (it->second < drawing.layouts.size()) {
-      if (SharedEntity e = drawing.layouts[it->second].store.get(handle)) return e;
-    }
-  }
-  // Not an INSERT of a layout when the session began: the layout table's own index.
-  if (const std::optional<std::size_t> layout = drawing.layout_holding(handle))
+  if (const std::optional<std::size_t> layout = layout_of(drawing, handle))
     return drawing.layouts[*layout].store.get(handle);
   return nullptr;
+}
+
+ObjectStore* DynEvalSession::store_holding(Drawing& drawing, Handle handle) const {
+  if (drawing.model.contains(handle)) return &drawing.model;
+  const std::optional<std::size_t> layout = layout_of(drawing, handle);
+  if (!layout) return nullptr;
+  return &drawing.layouts.items_mut()[*layout].store;
 }
 
 const RetainedObjectIndex& DynEvalSession::index() const { return m_state->index; }

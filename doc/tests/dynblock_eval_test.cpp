@@ -398,6 +398,58 @@ TEST_F(DynEval, AnonymousAndNestedReferencesKeepTheirState) {
   EXPECT_EQ(reference().block_name, "*U1");
 }
 
+// A handle held by model space and the layouts more than once names the first
+// record in the order model space, then the layouts in list order, whatever
+// its kind: a dynamic reference behind a LINE of that handle is not looked at,
+// and nothing of the drawing changes.
+TEST_F(DynEval, RepeatedHandleIsTheFirstRecordOfTheSpaces) {
+  const struct {
+    const char* name;
+    bool line_in_model;
+    bool line_first;  // among the two layouts
+    std::uint64_t evaluated;
+  } cases[] = {
+      {"LINE in the first layout, reference in the second", false, true, 0},
+      {"reference in the first layout, LINE in the second", false, false, 1},
+      {"LINE in model space, reference in both layouts", true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart("DYN");
+    add_node("BLOCKLINEARPARAMETER", 0x20,
+             two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+    store_points(1, {0, 0, 0}, {12, 0, 0});
+    finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+    add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+    drawing.objects_mut().entity_links[Handle{0x50}].extension_dictionary = Handle{0x60};
+    Insert dynamic;
+    dynamic.block_name = dyn_name;
+    const Entity reference_record{dynamic, {}, Handle{0x50}};
+    const Entity line_record = line(0x50, {0, 0, 0}, {5, 0, 0});
+    if (c.line_in_model) drawing.model.insert(line_record);
+    for (int k = 0; k < 2; ++k) {
+      Layout layout("L" + std::to_string(k), k + 1);
+      const bool holds_line = !c.line_in_model && (k == 0) == c.line_first;
+      layout.store.insert(holds_line ? line_record : reference_record);
+      drawing.layouts.push_back(std::move(layout));
+    }
+    const std::size_t blocks = drawing.blocks.size();
+    EXPECT_EQ(evaluate_dynamic_blocks(drawing), c.evaluated);
+    EXPECT_EQ(drawing.blocks.size(), blocks + c.evaluated);
+    for (const Layout& layout : drawing.layouts) {
+      const Insert* insert = layout.store.get(Handle{0x50})->get_if<Insert>();
+      if (insert == nullptr) continue;
+      const bool first_record = !c.line_in_model && layout.name == "L0";
+      EXPECT_EQ(insert->block_name.substr(0, 2), first_record && c.evaluated ? "*U" : "DY") << layout.name;
+    }
+    if (c.evaluated == 0) {
+      auto done = evaluate_dynamic_reference_by_handle(drawing, Handle{0x50});
+      ASSERT_FALSE(done.ok());
+      EXPECT_EQ(done.error().message, "Not a dynamic block reference.");
+    }
+  }
+}
+
 // The reference's block name matches the stored data's when they differ only
 // in the case of ASCII letters; a non-ASCII letter in another case differs.
 TEST_F(DynEval, BlockNameComparisonFoldsAsciiOnly) {
@@ -1925,6 +1977,37 @@ TEST_F(DynEval, ManyParametersActionsAndVisibleHandlesAreEvaluatedInLinearTime) 
   // About 0.2 s here alone and 0.85 s under a loaded parallel test run; scans of
   // every parameter per look-up and of every visible handle per controlled one took 5 s alone.
   EXPECT_LT(seconds, 3.0);
+}
+
+// Each evaluated reference is changed in the store the session's index names:
+// references behind many layouts are brought to their state without a walk
+// over every layout per reference.
+TEST_F(DynEval, ReferencesBehindManyLayoutsAreEvaluatedInLinearTime) {
+  constexpr std::uint64_t kEmptyLayouts = 50000;
+  constexpr std::uint64_t kReferences = 3000;
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {3, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+  for (std::uint64_t i = 0; i < kEmptyLayouts; ++i)
+    drawing.layouts.push_back(Layout("E" + std::to_string(i), static_cast<std::int32_t>(i + 1)));
+  Insert dynamic;
+  dynamic.block_name = dyn_name;
+  for (std::uint64_t i = 0; i < kReferences; ++i) {
+    Layout layout("R" + std::to_string(i), static_cast<std::int32_t>(kEmptyLayouts + i + 1));
+    layout.store.insert(Entity{dynamic, {}, Handle{0x200000 + i}});
+    drawing.layouts.push_back(std::move(layout));
+    drawing.objects_mut().entity_links[Handle{0x200000 + i}].extension_dictionary = Handle{0x60};
+  }
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), kReferences);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%llu references behind %llu layouts evaluated in %.3f s\n",
+              static_cast<unsigned long long>(kReferences), static_cast<unsigned long long>(kEmptyLayouts), seconds);
+  const Insert* last = drawing.layouts.items().back().store.get(Handle{0x200000 + kReferences - 1})->get_if<Insert>();
+  EXPECT_EQ(last->block_name.substr(0, 2), "*U");
+  // About 0.3 s here; finding each reference's store by a walk of the layouts took 6 s.
+  EXPECT_LT(seconds, 2.5);
 }
 
 }  // namespace

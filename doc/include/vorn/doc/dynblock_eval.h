@@ -172,6 +172,9 @@ class DynEvalSession {
   // The record of a handle in model space, else in the first layout (list
   // order) that holds it; null when none does.
   SharedEntity find_in_spaces(const Drawing& drawing, Handle handle) const;
+  // The store that record comes from (model space or that layout), for a
+  // change to it; null when none holds the handle.
+  ObjectStore* store_holding(Drawing& drawing, Handle handle) const;
   // The graph of a block name (read once per name and kept; names of
   // anonymous blocks are read again every time); null when there is none.
   std::shared_ptr<const DynBlockGraph> graph(const Drawing& drawing, std::string_view block_name);
@@ -196,6 +199,9 @@ class DynEvalSession {
   std::uint64_t record_budget() const { return m_record_budget; }
 
  private:
+  // The first layout (list order) whose store holds the handle.
+  std::optional<std::size_t> layout_of(const Drawing& drawing, Handle handle) const;
+
   struct State;
   std::unique_ptr<State> m_state;
   std::uint64_t m_record_budget;

@@ -156,6 +156,41 @@ TEST(MultileaderCompletion, MemberPositionsAgainstOneByOneInsertion) {
   }
 }
 
+// Members of several multileaders, listed interleaved, with repeated, front,
+// back and out-of-range positions: each multileader's list is the one plain
+// vector insertions in member order give, whatever its starting length.
+TEST(MultileaderCompletion, InterleavedMembersOfSeveralMultileadersMatchPlainInsertion) {
+  const std::vector<std::size_t> starting_lengths = {0, 1, 3, 7, 16};
+  doc::Drawing drawing;
+  std::vector<std::vector<std::string>> expected;
+  for (std::size_t m = 0; m < starting_lengths.size(); ++m) {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < starting_lengths[m]; ++k) names.push_back(fmt::format("C{}.{}", m, k));
+    drawing.model.insert(mleader(0x10 + m, names));
+    expected.push_back(names);
+  }
+  std::vector<MleaderCollectionMember> members;
+  std::uint32_t seed = 12345;
+  for (std::uint64_t k = 0; k < 300; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t m = (seed >> 8) % starting_lengths.size();
+    std::vector<std::string>& list = expected[m];
+    const std::uint32_t roll = (seed >> 16) % 10;
+    std::uint32_t position = static_cast<std::uint32_t>((seed >> 4) % (list.size() + 3));
+    if (roll == 0) position = 0;
+    if (roll == 1) position = static_cast<std::uint32_t>(list.size());
+    if (roll == 2) position = 999'999;
+    const std::string name = fmt::format("M{}", k);
+    drawing.model.insert(insert(0x100 + k, name));
+    members.push_back({fmt::format("{:X}", 0x10 + m), doc::Handle{0x100 + k}, position});
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(position, list.size())), name);
+  }
+  attach_multileader_collection_members(drawing, members);
+  for (std::size_t m = 0; m < starting_lengths.size(); ++m)
+    EXPECT_EQ(block_names_of(drawing.model, 0x10 + m), expected[m]) << "multileader " << m;
+  EXPECT_EQ(drawing.model.len(), starting_lengths.size());
+}
+
 // Members that all go to the front of one multileader: each insertion must not
 // move every reference inserted before it.
 TEST(MultileaderCompletion, ManyMembersOfOneMultileaderAreInsertedInLinearTime) {
