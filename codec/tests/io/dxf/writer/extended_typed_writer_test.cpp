@@ -7,7 +7,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "io/dwg/sample_dwg.h"
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/dxf_document_reader.h"
+#include "io/dxf/writer/document_writer.h"
+#include "kestrand/objects/typed_records.h"
+#include "vorn/testing/sample_drawings.h"
 #include "writer_test_support.h"
 
 namespace kestrand {
@@ -331,6 +338,93 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
   EXPECT_EQ(Groups(groups.end() - 12, groups.end()),
             (Groups{"70|0", "90|0", "290|0", "330|0", "90|0", "90|0", "160|0", "90|0", "90|0", "160|0", "290|0",
                     "340|A1"}));
+}
+
+const RenderSettingsCommon* preset_head(const ExtendedObjectBody& body) {
+  if (const auto* r = std::get_if<RenderSettings>(&body)) return &r->common;
+  if (const auto* r = std::get_if<MentalRayRenderSettings>(&body)) return &r->common;
+  if (const auto* r = std::get_if<RapidRtRenderSettings>(&body)) return &r->common;
+  return nullptr;
+}
+
+// The document written as DXF at `version` and read back by the codec's own
+// DXF reader; none when either step fails.
+std::optional<CadDocument> through_dxf(const CadDocument& document, DwgVersion version) {
+  auto output = write_dxf_document({&document, static_cast<std::uint8_t>(version), false});
+  if (!output.ok()) return std::nullopt;
+  auto stream = open_dxf_pair_stream(output->bytes);
+  if (!stream.ok()) return std::nullopt;
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  if (!read.ok()) return std::nullopt;
+  return std::move(read).value();
+}
+
+// Every render preset written to DXF comes back from the DXF reader with
+// each field it had: the four head flags in their places, the predefined
+// flag after the display index (RENDERSETTINGS from AC1027) or at the end of
+// the RapidRT part, the class version through both release adjustments. The
+// sample drawings hold mental-ray presets (AC1015, AC1027) and RapidRT ones
+// (AC1027), all with the environment-image flag set; a plain preset with
+// the flags set apart covers the kind the samples lack.
+TEST(ExtendedTypedWriter, RenderPresetsComeBackFromDxf) {
+  const auto check_presets = [](const CadDocument& source, DwgVersion version) {
+    std::size_t presets = 0;
+    const std::optional<CadDocument> back = through_dxf(source, version);
+    ASSERT_TRUE(back.has_value());
+    for (const auto& [handle, object] : source.objects) {
+      const ExtendedObject* written = object.as<ExtendedObject>();
+      if (written == nullptr || !written->record || preset_head(written->record->body) == nullptr) continue;
+      ++presets;
+      SCOPED_TRACE(handle);
+      const CadObject* found = back->objects.find(handle);
+      const ExtendedObject* read = found != nullptr ? found->as<ExtendedObject>() : nullptr;
+      ASSERT_TRUE(read != nullptr && read->record);
+      const RenderSettingsCommon* head = preset_head(read->record->body);
+      ASSERT_NE(head, nullptr);
+      const RenderSettingsCommon& expected = *preset_head(written->record->body);
+      EXPECT_EQ(head->environment_image_enabled, expected.environment_image_enabled);
+      EXPECT_EQ(head->predefined, expected.predefined);
+      EXPECT_EQ(head->class_version, expected.class_version);
+      EXPECT_TRUE(read->record->body == written->record->body);
+    }
+    EXPECT_GT(presets, 0u);
+  };
+
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    std::uint64_t handle = 0x900;
+    for (const bool environment : {false, true}) {
+      RenderSettings preset;
+      preset.common.class_version = 2;
+      preset.common.name = environment ? "Lit" : "Plain";
+      preset.common.back_faces_enabled = true;
+      preset.common.environment_image_enabled = environment;
+      preset.common.environment_image_file = "sky.hdr";
+      preset.common.description = "A preset";
+      preset.common.display_index = 4;
+      // The predefined flag exists in the DXF form from AC1027 only.
+      preset.common.predefined = !environment && version != DwgVersion::AC1024;
+      ExtendedObject object;
+      object.common.handle = handle;
+      object.common.owner = document.header.named_objects_dictionary_handle;
+      object.sub_kind = static_cast<std::uint8_t>(ExtendedObjectBody(preset).index());
+      object.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{preset});
+      document.objects.insert(handle++, CadObject(std::move(object)));
+    }
+    check_presets(document, version);
+  }
+
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"807_1.dwg", "dimtad-dimjust.dwg", "gh109_1.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::optional<CadDocument> source = read_sample_document(vorn::testdata::find_sample(root, name));
+    ASSERT_TRUE(source.has_value());
+    check_presets(*source, source->version);
+  }
 }
 
 }  // namespace
