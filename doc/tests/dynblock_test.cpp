@@ -433,6 +433,27 @@ TEST_F(DynBlockFixture, LinkedNodeIdsSkipMissingItems) {
   EXPECT_EQ(graph->parameters[1].linked_node_ids, (std::vector<std::int32_t>{0, 0}));
 }
 
+// Integer groups arrive right-justified or padded from real files: a linked
+// node id with spaces around it is still that id, for both parameter shapes.
+TEST_F(DynBlockFixture, LinkedNodeIdsIgnoreSurroundingSpaces) {
+  set_graph({0x30, 0x31});
+  Groups two_point = node_header(1, "P", false);
+  const Groups two_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"0", 1030}, {"1", 1011},
+                          {"0", 1021},  {"0", 1031}, {" 2", 170}, {"   5", 91}, {"7  ", 91}};
+  two_point.insert(two_point.end(), two_own.begin(), two_own.end());
+  add_object("BLOCKLINEARPARAMETER", 0x30, two_point);
+  Groups one_point = node_header(2, "Pos", false);
+  const Groups one_own = {{"AcDbBlock1PtParameter", 100},   {"0", 1010},  {"0", 1020}, {"  12 ", 93},
+                          {"AcDbBlockPointParameter", 100}, {"Pos", 303}, {"", 304}};
+  one_point.insert(one_point.end(), one_own.begin(), one_own.end());
+  add_object("BLOCKPOINTPARAMETER", 0x31, one_point);
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 2u);
+  EXPECT_EQ(graph->parameters[0].linked_node_ids, (std::vector<std::int32_t>{5, 7}));
+  EXPECT_EQ(graph->parameters[1].linked_node_ids, std::vector<std::int32_t>{12});
+}
+
 TEST_F(DynBlockFixture, StoredRepresentationData) {
   set_graph({0x30, 0x31});
   Groups flip = node_header(4, "Flip", true);
