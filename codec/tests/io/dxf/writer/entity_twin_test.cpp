@@ -38,9 +38,11 @@ struct EntityTwinRecord {
 using EntityTwinRecords = std::map<std::string, EntityTwinRecord>;
 
 const std::set<std::string> kTwinKinds = {
-    "POINT",  "LINE",       "CIRCLE",    "ARC",    "ELLIPSE", "XLINE",   "RAY",    "SOLID",    "TRACE",
-    "3DFACE", "SHAPE",      "DIMENSION", "LEADER", "HELIX",   "TEXT",    "MTEXT",  "ATTRIB",   "ATTDEF",
-    "INSERT", "LWPOLYLINE", "POLYLINE",  "VERTEX", "IMAGE",   "WIPEOUT", "SPLINE", "TOLERANCE"};
+    "POINT",  "LINE",        "CIRCLE",        "ARC",           "ELLIPSE",   "XLINE",      "RAY",
+    "SOLID",  "TRACE",       "3DFACE",        "SHAPE",         "DIMENSION", "LEADER",     "HELIX",
+    "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
+    "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
+    "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID"};
 
 std::string entity_twin_trim(std::string text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
@@ -182,12 +184,18 @@ bool entity_twin_closed_clip(const EntityTwinValues& twin) {
 // mode (290) and a WIPEOUT writes no null image definition or reactor handle
 // (340, 360) where the twins write 0; and a spline stored by its fit points
 // alone has no knots or control points in the DWG, which the twins compute
-// (with the planar flag, 8 of group 70) and our writer does not.
+// (with the planar flag, 8 of group 70) and our writer does not. The twins
+// write the modeler data of a REGION or 3DSOLID anew (another header and
+// number format in the SAT text, groups 1 and 3) and carry its history flag
+// and GUID (290, 2), which our writer writes as 0 and the null GUID.
 bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwinValues& twin,
                              const EntityTwinValues& ours, bool box_size_stored) {
-  if (kind == "DIMENSION" && (code == 280 || code == 73 || code == 74 || code == 75)) return true;
+  const bool dimension = kind == "DIMENSION" || kind == "ARC_DIMENSION";
+  if (dimension && (code == 280 || code == 73 || code == 74 || code == 75)) return true;
+  if ((kind == "REGION" || kind == "3DSOLID") && (code == 1 || code == 3 || code == 290 || code == 2))
+    return true;
   if (kind == "LEADER" && !box_size_stored && (code == 40 || code == 41)) return true;
-  if (kind == "DIMENSION" && code == 2) {
+  if (dimension && code == 2) {
     const auto mine = ours.find(2);
     return mine != ours.end() && mine->second.size() == 1 && mine->second[0].starts_with("*D") &&
            twin.at(2).size() == 1 && twin.at(2)[0].starts_with("*D");
@@ -234,11 +242,12 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
   // Not example_r13 and example_r14: their twins were saved with other
   // handles and with the later kinds exploded into anonymous blocks.
   for (const char* name :
-       {"2000/entities-2d", "2000/entities-3d", "2000/Leader",  "2000/PolyLine2D", "2000/PolyLine3D",
-        "2000/TS1",         "2004/Leader",      "2004/Surface", "2007/Leader",     "2007/Polyline",
-        "2007/Text",        "2010/Leader",      "2010/gh209_1", "2013/Leader",     "2013/gh109_1",
-        "2018/Leader",      "example_2000",     "example_2004", "example_2007",    "example_2010",
-        "example_2013",     "example_2018",     "sample_2000",  "sample_2018"}) {
+       {"2000/entities-2d", "2000/entities-3d", "2000/Leader",       "2000/PolyLine2D", "2000/PolyLine3D",
+        "2000/TS1",         "2004/Leader",      "2004/Surface",      "2004/Underlay",   "2007/Leader",
+        "2007/Polyline",    "2007/Text",        "2010/Leader",       "2010/gh209_1",    "2013/Leader",
+        "2013/gh109_1",     "2018/Leader",      "2018/LiveSection1", "example_2000",    "example_2004",
+        "example_2007",     "example_2010",     "example_2013",      "example_2018",    "sample_2000",
+        "sample_2018"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path dwg = base / (std::string(name) + ".dwg");
     const std::filesystem::path dxf = base / (std::string(name) + ".dxf");
@@ -317,8 +326,10 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
     }
   }
   for (const char* kind :
-       {"POINT", "LINE", "CIRCLE", "ARC", "DIMENSION", "LEADER", "3DFACE", "TEXT", "MTEXT", "ATTRIB",
-        "ATTDEF", "INSERT", "LWPOLYLINE", "POLYLINE", "VERTEX", "IMAGE", "WIPEOUT", "SPLINE", "TOLERANCE"}) {
+       {"POINT",  "LINE",        "CIRCLE",        "ARC",           "DIMENSION", "LEADER",     "3DFACE",
+        "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
+        "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
+        "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID"}) {
     EXPECT_NE(compared.count(kind), 0u) << kind << " never compared";
   }
 }
