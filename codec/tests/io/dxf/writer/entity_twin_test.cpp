@@ -42,7 +42,7 @@ const std::set<std::string> kTwinKinds = {
     "SOLID",  "TRACE",       "3DFACE",        "SHAPE",         "DIMENSION", "LEADER",     "HELIX",
     "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
     "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
-    "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID"};
+    "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT"};
 
 std::string entity_twin_trim(std::string text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
@@ -187,7 +187,9 @@ bool entity_twin_closed_clip(const EntityTwinValues& twin) {
 // (with the planar flag, 8 of group 70) and our writer does not. The twins
 // write the modeler data of a REGION or 3DSOLID anew (another header and
 // number format in the SAT text, groups 1 and 3) and carry its history flag
-// and GUID (290, 2), which our writer writes as 0 and the null GUID.
+// and GUID (290, 2), which our writer writes as 0 and the null GUID. An
+// AC1015 twin writes a LIGHT's colour as a second 90 (the raw colour word)
+// where our writer writes 63.
 bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwinValues& twin,
                              const EntityTwinValues& ours, bool box_size_stored) {
   const bool dimension = kind == "DIMENSION" || kind == "ARC_DIMENSION";
@@ -210,6 +212,11 @@ bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwin
                marker->second.end();
   }
   if (kind == "IMAGE" && code == 290) return ours.count(code) == 0;
+  if (kind == "LIGHT" && code == 90) {
+    const auto mine = ours.find(90);
+    return mine != ours.end() && mine->second.size() == 1 && twin.at(90).size() == 2 &&
+           entity_twin_same(mine->second[0], twin.at(90)[0]) && ours.count(63) != 0;
+  }
   if (kind == "WIPEOUT" && (code == 340 || code == 360)) {
     return ours.count(code) == 0 && twin.at(code).size() == 1 && twin.at(code)[0] == "0";
   }
@@ -329,7 +336,7 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
        {"POINT",  "LINE",        "CIRCLE",        "ARC",           "DIMENSION", "LEADER",     "3DFACE",
         "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
         "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
-        "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID"}) {
+        "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT"}) {
     EXPECT_NE(compared.count(kind), 0u) << kind << " never compared";
   }
 }
