@@ -42,7 +42,7 @@ const std::set<std::string> kTwinKinds = {
     "SOLID",  "TRACE",       "3DFACE",        "SHAPE",         "DIMENSION", "LEADER",     "HELIX",
     "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
     "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
-    "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT"};
+    "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT", "MULTILEADER"};
 
 std::string entity_twin_trim(std::string text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
@@ -108,6 +108,23 @@ bool entity_twin_same(const std::string& a, const std::string& b) {
 }
 
 using EntityTwinValues = std::map<int, std::vector<std::string>>;
+
+// A MULTILEADER's groups without the per-line properties inside each
+// "LEADER_LINE{" block (type, colour, linetype, weight, arrowhead size and
+// handle, flags): our writer always writes them there, with 0 for an absent
+// handle, and the twins leave them out.
+std::vector<EntityTwinGroup> entity_twin_without_line_overrides(const std::vector<EntityTwinGroup>& groups) {
+  static const std::set<int> kLineProperties = {170, 92, 340, 171, 40, 341, 93};
+  std::vector<EntityTwinGroup> out;
+  bool in_line = false;
+  for (const EntityTwinGroup& g : groups) {
+    if (g.code == 304 && g.value == "LEADER_LINE{") in_line = true;
+    if (g.code == 305) in_line = false;
+    if (in_line && kLineProperties.count(g.code) != 0) continue;
+    out.push_back(g);
+  }
+  return out;
+}
 
 // The twins write every character outside ASCII as \U+XXXX; ours carries the
 // character itself, in UTF-8 from AC1021 and as the code-page byte before
@@ -266,6 +283,8 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
     ASSERT_TRUE(read.ok()) << read.error().message();
     const bool box_size_stored = static_cast<std::uint8_t>(read.value().document.version) <
                                  static_cast<std::uint8_t>(DwgVersion::AC1024);
+    const bool word_break_written = static_cast<std::uint8_t>(read.value().document.version) >=
+                                    static_cast<std::uint8_t>(DwgVersion::AC1027);
     const bool utf8 = static_cast<std::uint8_t>(read.value().document.version) >=
                       static_cast<std::uint8_t>(DwgVersion::AC1021);
     auto written = write_dxf_document({&read.value().document, 255, false});
@@ -292,10 +311,16 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
         ADD_FAILURE() << "written as " << it->second.kind;
         continue;
       }
-      const EntityTwinValues mine = entity_twin_values(it->second.groups);
-      const EntityTwinValues theirs = entity_twin_values(record.groups);
+      const bool multileader = record.kind == "MULTILEADER";
+      const EntityTwinValues mine = entity_twin_values(
+          multileader ? entity_twin_without_line_overrides(it->second.groups) : it->second.groups);
+      const EntityTwinValues theirs =
+          entity_twin_values(multileader ? entity_twin_without_line_overrides(record.groups) : record.groups);
       for (const auto& [code, values] : theirs) {
         if (entity_twin_code_exempt(record.kind, code, theirs, mine, box_size_stored)) continue;
+        // Our writer adds the word-break and extend-to-text flags of a
+        // MULTILEADER from AC1027 only; the twins write them for every release.
+        if (multileader && code == 295 && !word_break_written && mine.count(295) == 0) continue;
         const auto found = mine.find(code);
         const std::vector<std::string> none;
         const std::vector<std::string>& written = found != mine.end() ? found->second : none;
@@ -336,7 +361,7 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
        {"POINT",  "LINE",        "CIRCLE",        "ARC",           "DIMENSION", "LEADER",     "3DFACE",
         "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
         "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
-        "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT"}) {
+        "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT", "MULTILEADER"}) {
     EXPECT_NE(compared.count(kind), 0u) << kind << " never compared";
   }
 }
