@@ -2,6 +2,8 @@
 // MESH and LIGHT.
 #include <fmt/format.h>
 
+#include <numbers>
+
 #include "io/dwg/dwg_stream_readers/object_reader/entities/surface_records.h"
 #include "io/dwg/entity_decoders_p.h"
 #include "support/acis_model.h"
@@ -154,8 +156,10 @@ Light make_light(LightBody& r) {
   light.use_attenuation_limits = r.use_attenuation_limits;
   light.attenuation_start = r.attenuation_start;
   light.attenuation_end = r.attenuation_end;
-  light.hotspot_angle = r.hotspot_angle;
-  light.falloff_angle = r.falloff_angle;
+  // The record holds the cone angles in radians; the document keeps them in
+  // degrees, as DXF groups 50 and 51 carry them.
+  light.hotspot_angle = r.hotspot_angle * (180.0 / std::numbers::pi);
+  light.falloff_angle = r.falloff_angle * (180.0 / std::numbers::pi);
   light.cast_shadows = r.cast_shadows;
   light.shadow_type = static_cast<std::int32_t>(r.shadow_type);
   light.shadow_map_size = r.shadow_map_size;

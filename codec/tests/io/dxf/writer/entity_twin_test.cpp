@@ -1,10 +1,9 @@
-// Points, curves, planar primitives, dimensions and leaders of sample DWG
-// files, written as DXF: each record's own groups (from its first subclass
-// marker after AcDbEntity to its extended data) carry the values of the
-// record of the same handle in the DXF twin saved beside the drawing, code by
-// code. The twins order some groups otherwise and leave out groups at their
-// default values that our writer always writes, so the written record may
-// hold further groups; every value of the twin must be there.
+// Points, curves, planar primitives, dimensions, leaders, text, block
+// references and polylines of sample DWG files, written as DXF: each record's own groups (from its first
+// subclass marker after AcDbEntity to its extended data) carry the values of the record of the same handle in
+// the DXF twin saved beside the drawing, code by code. The twins order some groups otherwise and leave out
+// groups at their default values that our writer always writes, so the written record may hold further
+// groups; every value of the twin must be there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,9 +19,9 @@
 #include <vector>
 
 #include "io/dwg/dwg_reader.h"
+#include "io/dwg/sample_dwg.h"
 #include "io/dxf/writer/document_writer.h"
 #include "vorn/testing/sample_drawings.h"
-#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
@@ -33,12 +32,17 @@ struct EntityTwinGroup {
 };
 struct EntityTwinRecord {
   std::string kind;
+  std::string owner;
   std::vector<EntityTwinGroup> groups;
 };
 using EntityTwinRecords = std::map<std::string, EntityTwinRecord>;
 
-const std::set<std::string> kTwinKinds = {"POINT", "LINE",  "CIRCLE", "ARC",   "ELLIPSE",   "XLINE",  "RAY",
-                                          "SOLID", "TRACE", "3DFACE", "SHAPE", "DIMENSION", "LEADER", "HELIX"};
+const std::set<std::string> kTwinKinds = {
+    "POINT",  "LINE",        "CIRCLE",        "ARC",           "ELLIPSE",   "XLINE",      "RAY",
+    "SOLID",  "TRACE",       "3DFACE",        "SHAPE",         "DIMENSION", "LEADER",     "HELIX",
+    "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
+    "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
+    "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT", "MULTILEADER"};
 
 std::string entity_twin_trim(std::string text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
@@ -74,6 +78,10 @@ EntityTwinRecords entity_twin_records(std::istream& in) {
       }
       continue;
     }
+    if (code == 330 && !past_common && current->owner.empty()) {
+      current->owner = value;
+      continue;
+    }
     if (code == 100 && value == "AcDbEntity") {
       past_common = true;
       continue;
@@ -101,6 +109,50 @@ bool entity_twin_same(const std::string& a, const std::string& b) {
 
 using EntityTwinValues = std::map<int, std::vector<std::string>>;
 
+// A MULTILEADER's groups without the per-line properties inside each
+// "LEADER_LINE{" block (type, colour, linetype, weight, arrowhead size and
+// handle, flags): our writer always writes them there, with 0 for an absent
+// handle, and the twins leave them out.
+std::vector<EntityTwinGroup> entity_twin_without_line_overrides(const std::vector<EntityTwinGroup>& groups) {
+  static const std::set<int> kLineProperties = {170, 92, 340, 171, 40, 341, 93};
+  std::vector<EntityTwinGroup> out;
+  bool in_line = false;
+  for (const EntityTwinGroup& g : groups) {
+    if (g.code == 304 && g.value == "LEADER_LINE{") in_line = true;
+    if (g.code == 305) in_line = false;
+    if (in_line && kLineProperties.count(g.code) != 0) continue;
+    out.push_back(g);
+  }
+  return out;
+}
+
+// The twins write every character outside ASCII as \U+XXXX; ours carries the
+// character itself, in UTF-8 from AC1021 and as the code-page byte before
+// (only the characters below U+0100, which the samples' Western code page
+// holds at the same value, are decoded here).
+std::string entity_twin_unescape(const std::string& text, bool utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "\\U+") == 0 && i + 7 <= text.size()) {
+      char* end = nullptr;
+      const std::string hex = text.substr(i + 3, 4);
+      const unsigned long cp = std::strtoul(hex.c_str(), &end, 16);
+      if (*end == '\0' && cp >= 0x80 && (utf8 ? cp < 0x800 : cp < 0x100)) {
+        if (!utf8) {
+          out += static_cast<char>(cp);
+        } else {
+          out += static_cast<char>(0xC0 | (cp >> 6));
+          out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        i += 6;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 EntityTwinValues entity_twin_values(const std::vector<EntityTwinGroup>& groups) {
   EntityTwinValues out;
   for (const EntityTwinGroup& g : groups) out[g.code].push_back(g.value);
@@ -113,30 +165,96 @@ bool entity_twin_default_normal(const EntityTwinValues& twin, int code) {
   return entity_twin_same(it->second[0], code == 230 ? "1.0" : "0.0");
 }
 
+// A spline our reader holds by its fit points only (no control points) where
+// the twin has both.
+bool entity_twin_fit_only(const EntityTwinValues& twin, const EntityTwinValues& ours) {
+  const auto count = [](const EntityTwinValues& values, int code) {
+    const auto it = values.find(code);
+    return it == values.end() || it->second.size() != 1 ? -1 : std::atoi(it->second[0].c_str());
+  };
+  return count(ours, 73) == 0 && count(ours, 74) > 0 && count(twin, 74) == count(ours, 74) &&
+         count(twin, 73) > 0;
+}
+
+// A polygonal clip boundary that the twin closes by repeating its first
+// vertex at the end, which the DWG record does not hold.
+bool entity_twin_closed_clip(const EntityTwinValues& twin) {
+  const auto closed = [&](int code) {
+    const auto it = twin.find(code);
+    return it != twin.end() && it->second.size() > 2 &&
+           entity_twin_same(it->second.front(), it->second.back());
+  };
+  return closed(14) && closed(24);
+}
+
 // The differences between a record of the twin and ours that are not faults:
 // the anonymous dimension blocks are numbered anew on output; the twins of
 // later releases carry dimension version and arrow-flip groups (280, 73 to
 // 75) that our dimension records do not write; a SHAPE's name comes from its
 // shape file (the DWG record keeps the number only); a LEADER of AC1024 and
 // later has no annotation box size in its DWG record, which the twins take
-// from the annotation; and the twins write the default normal that our
-// writer leaves out.
+// from the annotation; the twins write the default normal that our writer
+// leaves out; they write an MTEXT defined height of 0 (46) and an LWPOLYLINE
+// constant width of 0 (43), which our writer writes only when set; and a
+// polygon-mesh vertex's flags are not kept by the reader (its VERTEX is always
+// a mesh vertex, so its flag 64 says nothing more); an IMAGE carries no clip
+// mode (290) and a WIPEOUT writes no null image definition or reactor handle
+// (340, 360) where the twins write 0; and a spline stored by its fit points
+// alone has no knots or control points in the DWG, which the twins compute
+// (with the planar flag, 8 of group 70) and our writer does not. The twins
+// write the modeler data of a REGION or 3DSOLID anew (another header and
+// number format in the SAT text, groups 1 and 3) and carry its history flag
+// and GUID (290, 2), which our writer writes as 0 and the null GUID. An
+// AC1015 twin writes a LIGHT's colour as a second 90 (the raw colour word)
+// where our writer writes 63.
 bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwinValues& twin,
                              const EntityTwinValues& ours, bool box_size_stored) {
-  if (kind == "DIMENSION" && (code == 280 || code == 73 || code == 74 || code == 75)) return true;
+  const bool dimension = kind == "DIMENSION" || kind == "ARC_DIMENSION";
+  if (dimension && (code == 280 || code == 73 || code == 74 || code == 75)) return true;
+  if ((kind == "REGION" || kind == "3DSOLID") && (code == 1 || code == 3 || code == 290 || code == 2))
+    return true;
   if (kind == "LEADER" && !box_size_stored && (code == 40 || code == 41)) return true;
-  if (kind == "DIMENSION" && code == 2) {
+  if (dimension && code == 2) {
     const auto mine = ours.find(2);
     return mine != ours.end() && mine->second.size() == 1 && mine->second[0].starts_with("*D") &&
            twin.at(2).size() == 1 && twin.at(2)[0].starts_with("*D");
+  }
+  if ((kind == "MTEXT" && code == 46) || (kind == "LWPOLYLINE" && code == 43)) {
+    return ours.count(code) == 0 && twin.at(code).size() == 1 && entity_twin_same(twin.at(code)[0], "0.0");
+  }
+  if (kind == "VERTEX" && code == 70) {
+    const auto marker = twin.find(100);
+    return ours.count(70) == 0 && marker != twin.end() &&
+           std::find(marker->second.begin(), marker->second.end(), "AcDbPolygonMeshVertex") !=
+               marker->second.end();
+  }
+  if (kind == "IMAGE" && code == 290) return ours.count(code) == 0;
+  if (kind == "LIGHT" && code == 90) {
+    const auto mine = ours.find(90);
+    return mine != ours.end() && mine->second.size() == 1 && twin.at(90).size() == 2 &&
+           entity_twin_same(mine->second[0], twin.at(90)[0]) && ours.count(63) != 0;
+  }
+  if (kind == "WIPEOUT" && (code == 340 || code == 360)) {
+    return ours.count(code) == 0 && twin.at(code).size() == 1 && twin.at(code)[0] == "0";
+  }
+  if (kind == "SPLINE" && entity_twin_fit_only(twin, ours)) {
+    if (code == 10 || code == 20 || code == 30 || code == 40 || code == 41 || code == 72 || code == 73)
+      return true;
+    if (code == 70 && ours.count(70) != 0 && ours.at(70).size() == 1 && twin.at(70).size() == 1) {
+      return (std::atoi(twin.at(70)[0].c_str()) & ~8) == (std::atoi(ours.at(70)[0].c_str()) & ~8);
+    }
+  }
+  if ((kind == "IMAGE" || kind == "WIPEOUT") && code == 91 && entity_twin_closed_clip(twin) &&
+      ours.count(91) != 0 && ours.at(91).size() == 1 && twin.at(91).size() == 1) {
+    return std::atoi(twin.at(91)[0].c_str()) == std::atoi(ours.at(91)[0].c_str()) + 1;
   }
   if (kind == "SHAPE" && code == 2) {
     const auto mine = ours.find(2);
     return mine != ours.end() && mine->second.size() == 1 && mine->second[0].empty();
   }
   if (code == 210 || code == 220 || code == 230) {
-    return ours.count(code) == 0 && entity_twin_default_normal(twin, 210) && entity_twin_default_normal(twin, 220) &&
-           entity_twin_default_normal(twin, 230);
+    return ours.count(code) == 0 && entity_twin_default_normal(twin, 210) &&
+           entity_twin_default_normal(twin, 220) && entity_twin_default_normal(twin, 230);
   }
   return false;
 }
@@ -145,8 +263,15 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::filesystem::path base = root / "libredwg" / "test" / "test-data";
   std::map<std::string, std::size_t> compared;
-  for (const char* name : {"2000/entities-2d", "2000/entities-3d", "2000/Leader", "2004/Leader", "2010/Leader",
-                           "2018/Leader", "example_2000", "example_2004", "example_2010", "example_2018"}) {
+  // Not example_r13 and example_r14: their twins were saved with other
+  // handles and with the later kinds exploded into anonymous blocks.
+  for (const char* name :
+       {"2000/entities-2d", "2000/entities-3d", "2000/Leader",       "2000/PolyLine2D", "2000/PolyLine3D",
+        "2000/TS1",         "2004/Leader",      "2004/Surface",      "2004/Underlay",   "2007/Leader",
+        "2007/Polyline",    "2007/Text",        "2010/Leader",       "2010/gh209_1",    "2013/Leader",
+        "2013/gh109_1",     "2018/Leader",      "2018/LiveSection1", "example_2000",    "example_2004",
+        "example_2007",     "example_2010",     "example_2013",      "example_2018",    "sample_2000",
+        "sample_2018"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path dwg = base / (std::string(name) + ".dwg");
     const std::filesystem::path dxf = base / (std::string(name) + ".dxf");
@@ -158,6 +283,10 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
     ASSERT_TRUE(read.ok()) << read.error().message();
     const bool box_size_stored = static_cast<std::uint8_t>(read.value().document.version) <
                                  static_cast<std::uint8_t>(DwgVersion::AC1024);
+    const bool word_break_written = static_cast<std::uint8_t>(read.value().document.version) >=
+                                    static_cast<std::uint8_t>(DwgVersion::AC1027);
+    const bool utf8 = static_cast<std::uint8_t>(read.value().document.version) >=
+                      static_cast<std::uint8_t>(DwgVersion::AC1021);
     auto written = write_dxf_document({&read.value().document, 255, false});
     ASSERT_TRUE(written.ok()) << written.error().message();
     std::istringstream ours_in(written->bytes);
@@ -166,20 +295,57 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
     const EntityTwinRecords twin = entity_twin_records(twin_in);
     for (const auto& [handle, record] : twin) {
       SCOPED_TRACE(record.kind + " " + handle);
+      // A 2D polyline our writer may write as LWPOLYLINE, without VERTEX
+      // records, where the twin keeps POLYLINE.
+      const auto lw = ours.find(record.kind == "VERTEX" ? record.owner : handle);
+      if ((record.kind == "POLYLINE" || record.kind == "VERTEX") && lw != ours.end() &&
+          lw->second.kind == "LWPOLYLINE") {
+        continue;
+      }
       const auto it = ours.find(handle);
       if (it == ours.end()) {
         ADD_FAILURE() << "not written";
         continue;
       }
-      const EntityTwinValues mine = entity_twin_values(it->second.groups);
-      const EntityTwinValues theirs = entity_twin_values(record.groups);
+      if (it->second.kind != record.kind) {
+        ADD_FAILURE() << "written as " << it->second.kind;
+        continue;
+      }
+      const bool multileader = record.kind == "MULTILEADER";
+      const EntityTwinValues mine = entity_twin_values(
+          multileader ? entity_twin_without_line_overrides(it->second.groups) : it->second.groups);
+      const EntityTwinValues theirs =
+          entity_twin_values(multileader ? entity_twin_without_line_overrides(record.groups) : record.groups);
       for (const auto& [code, values] : theirs) {
         if (entity_twin_code_exempt(record.kind, code, theirs, mine, box_size_stored)) continue;
+        // Our writer adds the word-break and extend-to-text flags of a
+        // MULTILEADER from AC1027 only; the twins write them for every release.
+        if (multileader && code == 295 && !word_break_written && mine.count(295) == 0) continue;
         const auto found = mine.find(code);
         const std::vector<std::string> none;
         const std::vector<std::string>& written = found != mine.end() ? found->second : none;
-        bool same = written.size() == values.size();
-        for (std::size_t k = 0; same && k < values.size(); ++k) same = entity_twin_same(written[k], values[k]);
+        std::vector<std::string> expected = values;
+        for (std::string& v : expected) v = entity_twin_unescape(v, utf8);
+        if ((record.kind == "IMAGE" || record.kind == "WIPEOUT") && (code == 14 || code == 24) &&
+            entity_twin_closed_clip(theirs) && expected.size() == written.size() + 1) {
+          expected.pop_back();
+        }
+        // A line break of a tolerance's text: the twins write it caret-encoded,
+        // our string writer as a paragraph break.
+        if (record.kind == "TOLERANCE" && code == 1) {
+          for (std::string& v : expected) {
+            for (std::size_t at = v.find("^J"); at != std::string::npos; at = v.find("^J", at + 2))
+              v.replace(at, 2, "\\P");
+          }
+        }
+        // The twins leave out an LWPOLYLINE vertex's bulge when it is 0.
+        std::vector<std::string> kept = written;
+        if (record.kind == "LWPOLYLINE" && code == 42 && kept.size() != expected.size()) {
+          std::erase_if(kept, [](const std::string& v) { return entity_twin_same(v, "0.0"); });
+        }
+        bool same = kept.size() == expected.size();
+        for (std::size_t k = 0; same && k < expected.size(); ++k)
+          same = entity_twin_same(kept[k], expected[k]);
         if (!same) {
           std::string twin_text;
           std::string written_text;
@@ -191,7 +357,11 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
       ++compared[record.kind];
     }
   }
-  for (const char* kind : {"POINT", "LINE", "CIRCLE", "ARC", "DIMENSION", "LEADER", "3DFACE"}) {
+  for (const char* kind :
+       {"POINT",  "LINE",        "CIRCLE",        "ARC",           "DIMENSION", "LEADER",     "3DFACE",
+        "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
+        "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
+        "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT", "MULTILEADER"}) {
     EXPECT_NE(compared.count(kind), 0u) << kind << " never compared";
   }
 }

@@ -1,5 +1,7 @@
 // The LIGHT record, with the photometric tail that drawings in photometric
 // lighting units carry.
+#include <numbers>
+
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
 #include "vorn/base/text.h"
 
@@ -73,8 +75,10 @@ void write_light_record(DwgObjectWriter& writer, const Light& light) {
   m.write_bit(light.use_attenuation_limits);
   m.write_bit_double(light.attenuation_start);
   m.write_bit_double(light.attenuation_end);
-  m.write_bit_double(light.hotspot_angle);
-  m.write_bit_double(light.falloff_angle);
+  // The document keeps the cone angles in degrees (as DXF does); the record
+  // holds radians.
+  m.write_bit_double(light.hotspot_angle * (std::numbers::pi / 180.0));
+  m.write_bit_double(light.falloff_angle * (std::numbers::pi / 180.0));
   m.write_bit(light.cast_shadows);
   m.write_bit_long(light.shadow_type);
   m.write_bit_short(light.shadow_map_size);
