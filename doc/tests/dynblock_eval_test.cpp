@@ -221,6 +221,24 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   EXPECT_EQ(drawing.blocks.find("DYN")->store.get(Handle{0x100})->get_if<Line>()->start, (Point3{0, 0, 0}));
 }
 
+// Two parameter nodes of one id: the first in the graph's order is the one
+// every stage reads, here the move's displacement (stored end minus the first
+// node's definition end, 13 - 10; the second node's 25 would give -12).
+TEST_F(DynEval, TheFirstParameterNodeOfARepeatedIdIsTheOneRead) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  add_node("BLOCKLINEARPARAMETER", 0x22, two_point_parameter(1, {0, 0, 0}, {25, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x100});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  store_points(1, {0, 0, 0}, {13, 4, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0]->get_if<Line>()->start, (Point3{3, 4, 0}));
+}
+
 // The new block is a copy of the definition, but anonymous, with insertion
 // units 0 and without an external-reference path or array parameters.
 TEST_F(DynEval, NewBlockKeepsTheDefinitionsPropertiesButItsUnitsAndLinks) {

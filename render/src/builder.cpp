@@ -51,8 +51,8 @@ ViewportLayers ViewportLayers::of(const std::vector<std::string>& frozen_layers,
 }
 
 std::optional<Color> layer_color_by_name(const EntityContext& context, std::string_view name) {
-  if (context.viewport_layers != nullptr) {
-    if (auto it = context.viewport_layers->colors.find(name); it != context.viewport_layers->colors.end())
+  if (context.layer_colors != nullptr) {
+    if (auto it = context.layer_colors->find(name); it != context.layer_colors->end())
       return it->second;
   }
   if (context.drawing != nullptr) {

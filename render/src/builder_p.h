@@ -53,9 +53,11 @@ ItemColor aci_item_color(std::uint8_t index);
 // ignored (the first override of a name holds). Built once per viewport so that
 // each entity drawn in it costs one look-up, not a scan of the viewport's lists.
 // The names point into the viewport's lists, which outlive the build.
+using FrozenLayerSet = std::unordered_set<std::string_view, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
+using LayerColorMap = std::unordered_map<std::string_view, Color, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
 struct ViewportLayers {
-  std::unordered_set<std::string_view, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> frozen;
-  std::unordered_map<std::string_view, Color, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> colors;
+  FrozenLayerSet frozen;
+  LayerColorMap colors;
 
   static ViewportLayers of(const std::vector<std::string>& frozen_layers,
                            const std::vector<std::pair<std::string, Color>>& color_overrides);
@@ -69,7 +71,8 @@ struct EntityContext {
   std::string block_linetype = "Continuous";
   std::optional<std::string> block_layer;
   const doc::Drawing* drawing = nullptr;
-  const ViewportLayers* viewport_layers = nullptr;  // the viewport's frozen layers and colour overrides
+  const FrozenLayerSet* frozen_layers = nullptr;  // layers frozen in the viewport drawn
+  const LayerColorMap* layer_colors = nullptr;    // the viewport's layer colour overrides
   Affine2 transform;
   std::uint64_t depth = 0;
   std::uint64_t source = 0;

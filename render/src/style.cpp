@@ -57,7 +57,7 @@ EntityDisplayStyle entity_display_style(const EntityContext& context, const doc:
 
   bool visible = common.visible;
   if (layer != nullptr && (!layer->on || layer->frozen || (mode != 0 && !layer->plot))) visible = false;
-  if (visible && context.viewport_layers != nullptr && context.viewport_layers->frozen.count(layer_name) != 0)
+  if (visible && context.frozen_layers != nullptr && context.frozen_layers->count(layer_name) != 0)
     visible = false;
   style.visible = visible;
 

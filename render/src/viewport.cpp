@@ -78,7 +78,8 @@ void build_viewport_content(SceneBuilder& builder, const doc::Drawing& drawing, 
   if (positive(f) && std::fabs(f - inverse) > std::max({f, inverse, 1e-12}) * 1e-9)
     context.annotation_scale = f;
   const ViewportLayers layers = ViewportLayers::of(viewport.frozen_layers, viewport.color_overrides);
-  context.viewport_layers = &layers;
+  context.frozen_layers = &layers.frozen;
+  context.layer_colors = &layers.colors;
   context.transform = transform;
   context.linetype_scale = linetype_factor;
 

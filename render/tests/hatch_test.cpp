@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <numbers>
@@ -259,6 +261,63 @@ TEST(HatchRings, PathKeysOfRepeatingPathsInLinearTime) {
     // Two-colour bracelets (rotations and reversals counted once) of n beads.
     static constexpr std::size_t kBracelets[] = {0, 2, 3, 4, 6, 8, 13, 18, 30, 46, 78};
     EXPECT_EQ(kept, kBracelets[n]) << n;
+  }
+}
+
+// The key of a path is exactly what comparing every rotation with the best one
+// so far gives (the straightforward form, kept here as the reference): random
+// short paths over a few vertices, so that runs and whole repeats are common,
+// bulges signed and zero of both signs so the reversed direction takes part.
+TEST(HatchRings, PathKeyIsTheSmallestRotationOfEitherDirection) {
+  using Triple = std::array<std::uint64_t, 3>;
+  auto bits = [](double v) {
+    if (v == 0.0) v = 0.0;
+    return std::bit_cast<std::uint64_t>(v);
+  };
+  auto reference_rotation = [](const std::vector<Triple>& seq) {
+    const std::size_t n = seq.size();
+    std::size_t best = 0;
+    for (std::size_t r = 1; r < n; ++r) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const Triple& a = seq[(r + i) % n];
+        const Triple& b = seq[(best + i) % n];
+        if (a != b) {
+          if (a < b) best = r;
+          break;
+        }
+      }
+    }
+    std::vector<std::uint64_t> key;
+    for (std::size_t i = 0; i < n; ++i) key.insert(key.end(), seq[(best + i) % n].begin(), seq[(best + i) % n].end());
+    return key;
+  };
+  static constexpr double kCoords[] = {0.0, 1.0, -1.0, -0.0};
+  static constexpr double kBulges[] = {0.0, -0.0, 0.5, -0.5};
+  std::uint64_t state = 0x9e3779b97f4a7c15ull;
+  auto next = [&](std::uint64_t bound) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % bound;
+  };
+  for (int round = 0; round < 60000; ++round) {
+    const std::size_t n = next(13);
+    const std::uint64_t alphabet = 1 + next(4);  // vertices drawn from 1 to 4 distinct ones
+    doc::BoundaryLoop loop;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t pick = next(alphabet);
+      loop.vertices.push_back({kCoords[pick % 4], kCoords[(pick / 2) % 2], kBulges[next(alphabet)], 0, 0});
+    }
+    const auto& v = loop.vertices;
+    std::vector<Triple> forward(n), reversed(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      forward[i] = {bits(v[i].x), bits(v[i].y), bits(v[i].bulge)};
+      const std::size_t k = n - 1 - i;
+      reversed[i] = {bits(v[k].x), bits(v[k].y), bits(-v[(k + n - 1) % n].bulge)};
+    }
+    const auto expected = std::min(reference_rotation(forward), reference_rotation(reversed));
+    SeenPaths seen;
+    ASSERT_TRUE(is_new_boundary_path(seen, loop));
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(*seen.begin(), expected) << "round " << round << ", " << n << " vertices";
   }
 }
 

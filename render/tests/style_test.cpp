@@ -63,7 +63,7 @@ TEST(EntityDisplayStyle, VisibilityFollowsTheLayerTheViewportAndTheMode) {
     ctx.drawing = &drawing;
     ctx.block_layer = c.block_layer;
     const ViewportLayers viewport = ViewportLayers::of(c.viewport_frozen, {});
-    ctx.viewport_layers = &viewport;
+    ctx.frozen_layers = &viewport.frozen;
     const EntityDisplayStyle style = entity_display_style(ctx, testing::common_on(c.layer), c.mode);
     EXPECT_EQ(style.visible, c.visible);
   }
