@@ -105,6 +105,11 @@ TEST(FontDirectories, ConfigScannerIsTolerant) {
   EXPECT_EQ(entries[0].text, "z");
   EXPECT_FALSE(entries[0].prefix.has_value());
   EXPECT_EQ(entries[1].text, "<amp;");
+  // A value whose quote is never closed gives no prefix.
+  const auto unclosed = scan_config_entries("<dir prefix=\"xdg>z</dir>");
+  ASSERT_EQ(unclosed.size(), 1u);
+  EXPECT_EQ(unclosed[0].text, "z");
+  EXPECT_FALSE(unclosed[0].prefix.has_value());
   // "&amp;" is replaced last, so an escaped "&lt;" stays "&lt;".
   EXPECT_EQ(scan_config_entries("<dir>/a&amp;lt;b&quot;&apos;&gt;</dir>").at(0).text, "/a&lt;b\"'>");
   EXPECT_EQ(scan_config_entries("<dir>a</dir><!-- unterminated <dir>b</dir>").size(), 1u);

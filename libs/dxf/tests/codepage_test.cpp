@@ -208,6 +208,8 @@ TEST(FindHeaderValue, StopsAtEndsecAndChecksTheCode) {
   EXPECT_EQ(find_header_value(header("") + "0\nSECTION\n9\n$DWGCODEPAGE\n3\nANSI_1251\n", "$DWGCODEPAGE", '3'),
             std::nullopt);
   EXPECT_EQ(find_header_value("9\r\n$ACADVER\r\n\r\n  1 \r\n AC1015 \r\n", "$ACADVER", '1'), "AC1015");
+  // A lone carriage return ends a line as the tag reader takes it.
+  EXPECT_EQ(find_header_value("9\r$DWGCODEPAGE\r3\rANSI_1251\r0\rENDSEC\r", "$DWGCODEPAGE", '3'), "ANSI_1251");
   EXPECT_EQ(find_header_value("9\n$ACADVER\n1\n", "$ACADVER", '1'), std::nullopt);
   // Only the first line naming the variable counts, even when its code is wrong.
   EXPECT_EQ(find_header_value("9\n$DWGCODEPAGE\n1\nX\n9\n$DWGCODEPAGE\n3\nANSI_1251\n", "$DWGCODEPAGE", '3'),

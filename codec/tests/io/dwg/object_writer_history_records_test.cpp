@@ -136,6 +136,71 @@ TEST(SolidHistoryRecords, EveryNodeKindComesBackAsWritten) {
   }
 }
 
+// A loft whose profiles hold ACIS data: a body inline (type 38) as SAB bytes,
+// and a polyline behind its empty bit (type 15) as SAB bytes and as SAT text.
+// Every profile comes back with its data, and the loft's values written after
+// the profiles still read as written.
+TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
+  const AcisModel model = parse_sat(testing::kSmallSatModel).value();
+  AcisData as_sab;
+  as_sab.is_binary = true;
+  as_sab.version = 2;
+  as_sab.sab_data = write_sab(model);
+  AcisData as_sat;
+  as_sat.sat_text = testing::kSmallSatModel;
+  struct Case {
+    const char* name;
+    std::int32_t type_code;
+    AcisData acis;
+  };
+  const Case cases[] = {{"body SAB", 38, as_sab}, {"polyline SAB", 15, as_sab}, {"polyline SAT", 15, as_sat}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShEmbeddedEntity profile;
+    profile.type_code = c.type_code;
+    profile.acis = c.acis;
+    ShLoftData loft;
+    loft.cross_sections = {profile, history_line_profile()};
+    loft.guides = {profile};
+    loft.draft = {0.5, 0.25, 1.0, 2.0};
+    loft.flags = {true, false, true, false, false, true, false, true};
+    loft.lofting_type = 3;
+    SolidHistoryPrimitive node;
+    node.node_kind = 14;
+    node.header = history_sample_header(3.0);
+    node.body = loft;
+    CadDocument document = new_document();
+    const std::uint64_t handle = insert_test_object(
+        document, CadObject(solid_history_object("ACSH_LOFT_CLASS", BlockEvaluationObject::kShHistoryNode,
+                                                 DynamicBlockData{node})));
+    for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(static_cast<int>(target));
+      const ReadBack back = read_back_with_no_failure(document, target);
+      const BlockEvaluationObject* read = back.document.objects.find_as<BlockEvaluationObject>(handle);
+      ASSERT_NE(read, nullptr);
+      ASSERT_NE(read->typed.get(), nullptr);
+      const SolidHistoryPrimitive& again = std::get<SolidHistoryPrimitive>(read->typed.get()->record);
+      const ShLoftData& got = std::get<ShLoftData>(again.body);
+      ASSERT_EQ(got.cross_sections.size(), 2u);
+      ASSERT_EQ(got.guides.size(), 1u);
+      for (const ShEmbeddedEntity* p : {&got.cross_sections[0], &got.guides[0]}) {
+        EXPECT_EQ(p->type_code, c.type_code);
+        ASSERT_TRUE(p->acis.has_value());
+        EXPECT_EQ(p->acis->is_binary, c.acis.is_binary);
+        if (c.acis.is_binary) {
+          EXPECT_EQ(p->acis->sab_data, c.acis.sab_data);
+        } else {
+          EXPECT_EQ(write_sat(parse_sat(p->acis->sat_text).value()), write_sat(model));
+        }
+      }
+      EXPECT_EQ(got.cross_sections[1].type_code, 19);
+      EXPECT_EQ(got.draft, loft.draft);
+      EXPECT_EQ(got.flags, loft.flags);
+      EXPECT_EQ(got.lofting_type, 3);
+    }
+  }
+}
+
 // The transform is kept column by column and written row by row: the
 // translation kept in e3, e7 and e11 comes 13th, 14th and 15th.
 TEST(SolidHistoryRecords, HeaderTransformIsWrittenRowByRow) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -87,16 +88,32 @@ TEST(Hatches, SpentBudgetReadsEllipsesCoarselyAndCountsOnce) {
 }
 
 TEST(Hatches, SplineEdgeWithWrongKnotsUsesClampedKnots) {
-  RecordFixture f(
-      "0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n4\n94\n3\n73\n0\n74\n0\n95\n3\n96\n4\n40\n0\n40\n0\n40\n1\n"
-      "10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n3\n20\n0\n");
-  testing::Budgets b;
-  const auto loops = read_hatch_boundaries(f.record(), b.refs);
-  ASSERT_TRUE(loops);
-  const auto& v = (*loops)[0].vertices;
-  ASSERT_GT(v.size(), 4u);
-  EXPECT_NEAR(v.back().x, 3.0, 1e-9);
-  EXPECT_LT(b.hatch_points.remaining, 16'000'000u);
+  struct Case {
+    const char* control_points;
+    double end_x;
+    double top;  // the curve's highest y under clamped uniform knots of degree 3
+  };
+  const Case cases[] = {
+      {"96\n4\n40\n0\n40\n0\n40\n1\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n3\n20\n0\n", 3.0, 0.75},
+      // Five points: knots 0 0 0 0 0.5 1 1 1 1, two cubic pieces.
+      {"96\n5\n40\n0\n40\n0\n40\n1\n10\n0\n20\n0\n10\n1\n20\n2\n10\n2\n20\n0\n10\n3\n20\n2\n10\n4\n20\n0\n",
+       4.0, 1.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end_x);
+    RecordFixture f(std::string("0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n4\n94\n3\n73\n0\n74\n0\n95\n3\n") +
+                    c.control_points);
+    testing::Budgets b;
+    const auto loops = read_hatch_boundaries(f.record(), b.refs);
+    ASSERT_TRUE(loops);
+    const auto& v = (*loops)[0].vertices;
+    ASSERT_GT(v.size(), 4u);
+    EXPECT_NEAR(v.back().x, c.end_x, 1e-9);
+    double top = 0.0;
+    for (const auto& p : v) top = std::max(top, p.y);
+    EXPECT_NEAR(top, c.top, 1e-3);
+    EXPECT_LT(b.hatch_points.remaining, 16'000'000u);
+  }
 }
 
 TEST(Hatches, SourceHandles) {

@@ -45,6 +45,30 @@ TEST(TableStyleAnnotativeData, WrittenAfterTheCellStylesWhenAnnotative) {
   }
 }
 
+// Read with flags 0, the suppression groups set their own flag bits: 280
+// the title's (1), 281 the header's (2).
+TEST(TableStyleAnnotativeData, SuppressionGroupsReadIntoTheirOwnFlagBits) {
+  struct Case {
+    int title_group;
+    int header_group;
+    std::int16_t flags;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const std::string text =
+        "0\nTABLESTYLE\n5\n30\n330\n0\n100\nAcDbTableStyle\n3\nNotes\n70\n0\n71\n0\n40\n0.06\n41\n0.06\n"
+        "280\n" + std::to_string(c.title_group) + "\n281\n" + std::to_string(c.header_group) + "\n";
+    const auto read = testing::read_objects(text);
+    ASSERT_EQ(read.error, "");
+    const CadTableStyle* style = testing::object_at<CadTableStyle>(read, 0x30);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->flags, c.flags);
+    EXPECT_EQ(style->suppress_title, c.title_group != 0);
+    EXPECT_EQ(style->suppress_header, c.header_group != 0);
+  }
+}
+
 TEST(TableStyleAnnotativeData, FlagsAndSuppressionGroups) {
   struct Case {
     std::int16_t flags;

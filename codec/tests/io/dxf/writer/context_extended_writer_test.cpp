@@ -1020,7 +1020,8 @@ std::vector<std::uint8_t> opaque_bit_range(const std::vector<std::uint8_t>& byte
 
 OpaqueDwgRecord opaque_dwg_record(DwgVersion version, std::uint16_t type, std::uint64_t handle,
                                   const std::vector<std::uint8_t>& payload, std::string_view text,
-                                  const std::vector<std::pair<std::uint8_t, std::uint64_t>>& references) {
+                                  const std::vector<std::pair<std::uint8_t, std::uint64_t>>& references,
+                                  const std::vector<std::uint8_t>& r14_graphics = {}) {
   const bool r14 = version <= DwgVersion::AC1014;
   BitWriter w(version, CodePage::windows_1252());
   w.write_object_type(type);
@@ -1030,7 +1031,11 @@ OpaqueDwgRecord opaque_dwg_record(DwgVersion version, std::uint16_t type, std::u
   w.write_bit_short(0);
   const std::uint64_t data_start = w.bit_position();
   if (r14) {
-    w.write_bit(false);
+    w.write_bit(!r14_graphics.empty());
+    if (!r14_graphics.empty()) {
+      w.write_raw_long(static_cast<std::int32_t>(r14_graphics.size()));
+      w.write_raw_bytes(r14_graphics);
+    }
     boundary_at = w.bit_position();
     w.write_raw_long(0);  // patched below
   }
@@ -1160,6 +1165,24 @@ TEST(UnknownEntityProxy, SourceReleaseAndMaintenanceResolution) {
                                         "310|" + upper_hex(record.entity_data), "340|55", "94|0", "1001|ACAD",
                                         "1000|x"}))
         << c.expected_format;
+  }
+}
+
+// An R13 or R14 record whose common data holds proxy graphics: the handle
+// stream's start is read past the graphics, and the proxy keeps its
+// references.
+TEST(UnknownEntityProxy, R14RecordWithGraphicsFindsItsHandleStream) {
+  for (const DwgVersion layout : {DwgVersion::AC1012, DwgVersion::AC1014}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    const OpaqueDwgRecord record =
+        opaque_dwg_record(layout, 500, 0x91, {0x01, 0xFE}, {}, {{5, 0x55}, {3, 0x56}}, {0x11, 0x22, 0x33});
+    UnknownEntity u = opaque_unknown_entity(record, static_cast<std::uint8_t>(layout), 500);
+    Fixture f(DwgVersion::AC1018);
+    const CadResult<void> result = write_entity_with_xdata(f.context, CadEntity(u), 0x1F);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    const std::vector<std::string> proxy = from_proxy_marker(f.groups());
+    EXPECT_NE(std::find(proxy.begin(), proxy.end(), "340|55"), proxy.end());
+    EXPECT_NE(std::find(proxy.begin(), proxy.end(), "360|56"), proxy.end());
   }
 }
 
