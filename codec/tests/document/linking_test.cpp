@@ -2,8 +2,13 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "document/cad_document.h"
 #include "record_builders.h"
@@ -589,4 +594,119 @@ TEST(Linking, ManyRecordsSharingABlockHandleTakeTheirEntitiesInTime) {
   }
   EXPECT_EQ(doc.entity_index.at(0x50), kCount - 1);
   EXPECT_EQ(doc.entities[kCount - 1]->common().handle, 0x50u);
+}
+
+// Block records whose BLOCK and ENDBLK handles collide with each other, with
+// records, entities and objects, and the BLOCK, ENDBLK and LINE entities that
+// carry those handles, drawn at random from a few handles (now and then one
+// at the top of the handle space, so new handles come from the free search).
+// Each renumbered BLOCK or ENDBLK handle must move the first entity of its
+// kind that still carries the old handle, in record order, and leave the
+// index mapping the old handle to the first entity still carrying it. The
+// expected result is worked out here by scanning the entity list afresh for
+// every renumbered handle.
+TEST(Linking, SharedBlockHandlesMoveTheirEntitiesAsAFreshScanWould) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state](uint64_t bound) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state % bound;
+  };
+  constexpr uint64_t kPool[] = {0x20, 0x21, 0x23, 0x24, 0x50, 0x51, 0x52, 0x10, 0x60, UINT64_MAX};
+  auto pick = [&](bool top) { return kPool[next(top ? 10 : 9)]; };
+  size_t moved = 0;
+  size_t shared = 0;
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    const bool top = next(8) == 0;
+    CadDocument doc = read_document();
+    doc.objects.insert(0x60, dictionary(0x60, 0, {}));
+    const uint64_t record_count = next(6);
+    for (uint64_t i = 0; i < record_count; ++i) {
+      const uint64_t choice = next(8);
+      const uint64_t handle = choice == 0 ? 0x50 : choice == 1 ? 0 : 0x1000 + i;
+      BlockRecord record = named<BlockRecord>("R" + std::to_string(i), handle);
+      record.block_entity = next(6) == 0 ? 0 : pick(top);
+      record.end_block_entity = next(6) == 0 ? 0 : pick(top);
+      ASSERT_TRUE(doc.block_records.add(record).ok());
+    }
+    const uint64_t entity_count = next(12);
+    for (uint64_t i = 0; i < entity_count; ++i) {
+      const uint64_t handle = pick(top);
+      const uint64_t kind = next(3);
+      if (kind == 0) {
+        Block block;
+        block.common.handle = handle;
+        block.common.owner_handle = 0x1F;
+        doc.push_entity(CadEntity(block));
+      } else if (kind == 1) {
+        BlockEnd end;
+        end.common.handle = handle;
+        end.common.owner_handle = 0x1F;
+        doc.push_entity(CadEntity(end));
+      } else {
+        doc.push_entity(linked_line(handle, 0x1F));
+      }
+    }
+
+    struct Slot {
+      EntityKind kind;
+      uint64_t handle;
+      uint64_t owner;
+    };
+    std::vector<Slot> expected;
+    for (const SharedEntity& e : doc.entities) {
+      expected.push_back({e->kind(), e->common().handle, e->common().owner_handle});
+    }
+    std::map<uint64_t, size_t> expected_index;
+    for (const auto& entry : doc.entity_index) expected_index[entry.first] = entry.second;
+    std::vector<std::pair<uint64_t, uint64_t>> before;
+    for (const auto& entry : doc.block_records) {
+      before.emplace_back(entry.second.block_entity, entry.second.end_block_entity);
+    }
+
+    link_tables_after_dxf_read(doc);
+
+    ASSERT_EQ(doc.block_records.size(), before.size());
+    std::unordered_map<uint64_t, size_t> carried;
+    for (const Slot& slot : expected) ++carried[slot.handle];
+    for (size_t r = 0; r < before.size(); ++r) {
+      const BlockRecord& record = doc.block_records.entries()[r].second;
+      for (bool block : {true, false}) {
+        const uint64_t old_handle = block ? before[r].first : before[r].second;
+        const uint64_t new_handle = block ? record.block_entity : record.end_block_entity;
+        if (old_handle == 0 || old_handle == new_handle) continue;
+        const EntityKind kind = block ? EntityKind::Block : EntityKind::BlockEnd;
+        auto first_of = [&expected](uint64_t handle, const EntityKind* wanted) -> std::optional<size_t> {
+          for (size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i].handle == handle && (wanted == nullptr || expected[i].kind == *wanted)) return i;
+          }
+          return std::nullopt;
+        };
+        const std::optional<size_t> position = first_of(old_handle, &kind);
+        if (!position) continue;
+        if (carried[old_handle] > 1) ++shared;
+        ++moved;
+        expected[*position].handle = new_handle;
+        expected[*position].owner = record.handle;
+        expected_index.erase(old_handle);
+        if (const std::optional<size_t> rest = first_of(old_handle, nullptr)) expected_index[old_handle] = *rest;
+        expected_index[new_handle] = *position;
+      }
+    }
+    ASSERT_EQ(doc.entities.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(doc.entities[i]->kind(), expected[i].kind) << i;
+      EXPECT_EQ(doc.entities[i]->common().handle, expected[i].handle) << i;
+      EXPECT_EQ(doc.entities[i]->common().owner_handle, expected[i].owner) << i;
+    }
+    std::map<uint64_t, size_t> index;
+    for (const auto& entry : doc.entity_index) index[entry.first] = entry.second;
+    EXPECT_EQ(index, expected_index);
+    if (HasFailure()) break;
+  }
+  // The draw reaches what the cursor and the ordered sets are for.
+  EXPECT_GT(moved, 1000u);
+  EXPECT_GT(shared, 500u);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,90 @@ TEST(NamedColorObjects, ManyDistinctNamesFindTheirDbColorInTime) {
   }
   EXPECT_EQ(out.entity(handle - 1)->common().color_handle(), std::optional<std::uint64_t>(0x302));
   EXPECT_EQ(out.objects.find(first_new + kCount), nullptr);
+}
+
+// Which DBCOLOR a need finds: names equal byte for byte (letter case and
+// blanks count), the colour equal by kind and only the payload that kind
+// has, and of equal DBCOLORs the lowest handle whatever the order they were
+// put in. A need that finds none makes one, which later needs then find.
+TEST(NamedColorObjects, NeedsFindTheLowestDbColorOfExactlyTheirNamesAndColour) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  const CadColor ocean{CadColor::Kind::Index, 5, 9, 0};  // green byte unused by an index colour
+  const struct {
+    std::uint64_t handle;
+    const char* book;
+    const char* color_name;
+    CadColor color;
+  } existing[] = {
+      {0x317, "BOOK", "Ocean", CadColor::index(5)},  // equal to 0x310, put in first
+      {0x310, "BOOK", "Ocean", CadColor::index(5)},
+      {0x30F, "BOOK", "Ocean", CadColor::index(6)},
+      {0x311, "book", "Ocean", CadColor::index(5)},
+      {0x312, "BOOK", "Ocean ", CadColor::index(5)},
+      {0x313, "BOOK", "Ocean", CadColor{CadColor::Kind::ByLayer, 4, 0, 0}},
+      {0x314, "BOOK", "Ocean", CadColor{CadColor::Kind::Special, 0, 8, 0}},
+      {0x315, "BOOK", "Ocean", CadColor{CadColor::Kind::ByBlock, 9, 0, 0}},
+      {0x316, "", "Ocean", CadColor::rgb(1, 2, 3)},
+  };
+  for (const auto& e : existing) {
+    DbColor kept;
+    kept.common.handle = e.handle;
+    kept.book_name = e.book;
+    kept.color_name = e.color_name;
+    kept.color = e.color;
+    document.objects.insert(e.handle, kept);
+  }
+  const std::uint64_t made = 0x10000;  // stands for the first new handle
+  const struct {
+    const char* name;
+    CadColor color;
+    std::uint64_t expected;  // made + n: the n-th DBCOLOR made
+    std::optional<std::uint64_t> reference = std::nullopt;
+  } needs[] = {
+      {"BOOK$Ocean", ocean, 0x310},
+      {"book$Ocean", CadColor::index(5), 0x311},
+      {"BOOK$ocean", CadColor::index(5), made},
+      {"BOOK$Ocean ", CadColor::index(5), 0x312},
+      {" BOOK$Ocean", CadColor::index(5), made + 1},
+      {"BOOK$Ocean", CadColor::index(6), 0x30F},
+      {"BOOK$Ocean", CadColor::by_layer(), 0x313},
+      {"BOOK$Ocean", CadColor{CadColor::Kind::Special, 3, 0, 0}, 0x314},
+      {"BOOK$Ocean", CadColor{CadColor::Kind::ByBlock, 0, 0, 6}, 0x315},
+      {"BOOK$Ocean", CadColor::rgb(5, 0, 0), made + 2},
+      {"Ocean", CadColor::rgb(1, 2, 3), 0x316},
+      {"$Ocean", CadColor::rgb(1, 2, 3), 0x316},
+      {"Ocean", CadColor::rgb(1, 2, 4), made + 3},
+      {"Ocean", CadColor::rgb(1, 3, 3), made + 4},
+      {"Ocean", CadColor::rgb(2, 2, 3), made + 5},
+      {"BOOK$ocean", CadColor::index(5), made},
+      {"Ocean", CadColor::rgb(1, 2, 4), made + 3},
+      // A reference to a DBCOLOR whose joined name differs only in case is
+      // good as it is: no need, the reference stays.
+      {"BOOK$Ocean", CadColor::index(5), 0x311, 0x311},
+      // A stale reference is replaced by what the names and colour find.
+      {"BOOK$Ocean", CadColor::index(5), 0x310, 0x30F},
+  };
+  std::uint64_t handle = 0x1000;
+  for (const auto& need : needs) {
+    Line line = named_line(handle++, need.name, need.color);
+    if (need.reference) line.common.set_color_handle(*need.reference);
+    document.push_entity(line);
+  }
+  const std::uint64_t first_new = document.compute_handle_seed();
+  ExportView view(document);
+  ASSERT_TRUE(assign_named_color_objects(view).ok());
+  const CadDocument& out = view.get();
+  handle = 0x1000;
+  for (const auto& need : needs) {
+    SCOPED_TRACE(need.name);
+    const std::uint64_t expected = need.expected >= made ? first_new + (need.expected - made) : need.expected;
+    EXPECT_EQ(out.entity(handle++)->common().color_handle(), std::optional<std::uint64_t>(expected));
+  }
+  EXPECT_EQ(out.objects.find(first_new + 6), nullptr);
+  const DbColor* spaced = out.objects.find_as<DbColor>(first_new + 1);
+  ASSERT_NE(spaced, nullptr);
+  EXPECT_EQ(spaced->book_name, " BOOK");
 }
 
 TEST(NamedColorObjects, RefusedBeforeAc1018OnlyWhenNeeded) {
