@@ -718,7 +718,25 @@ void retype_eye_refinement_values(std::vector<AcisToken>& values) {
   }
 }
 
-void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record) {
+// The values a pre-7 record is written with: without the placeholders the
+// readers inserted, as the SAT writer leaves them out.
+std::vector<AcisToken> pre7_record_values(const AcisRecord& record) {
+  std::vector<AcisToken> values;
+  values.reserve(record.tokens.size());
+  if (record.type_name == "transform") {
+    std::size_t first = 0;
+    while (first < record.tokens.size() && record.tokens[first].kind == AcisToken::Kind::Pointer) ++first;
+    values.assign(record.tokens.begin() + static_cast<std::ptrdiff_t>(first), record.tokens.end());
+    return values;
+  }
+  const std::string_view base = acis_base_name(record.type_name);
+  for (std::size_t i = 0; i < record.tokens.size(); ++i) {
+    if (!left_out_pre7(base, i)) values.push_back(record.tokens[i]);
+  }
+  return values;
+}
+
+void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record, bool pre7) {
   std::string_view name = record.type_name;
   while (true) {
     const std::size_t hyphen = name.find('-');
@@ -737,7 +755,9 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
 
   // The special paths below change a copy; "in" and "out" become logicals only
   // in faces and wires, elsewhere they are written by the logical-word table.
-  std::vector<AcisToken> values = record.tokens;
+  // A pre-7 model holds the version-7 placeholders of its reader; written as they are, the records would not
+  // match the stated version and reading them back would insert the placeholders a second time.
+  std::vector<AcisToken> values = pre7 ? pre7_record_values(record) : record.tokens;
 
   const bool has_binary =
       std::any_of(values.begin(), values.end(), [](const AcisToken& t) { return t.kind == AcisToken::Kind::Sab; });
@@ -952,7 +972,9 @@ std::vector<std::uint8_t> write_sab(const AcisModel& input) {
     out.push_back(6);
     put_double(out, *h.resnor);
   }
-  for (const AcisRecord& record : model.records) write_sab_records(out, record);
+  // The reader's test for pre-7 data: the stored number as signed 32-bit below 700.
+  const bool pre7 = static_cast<std::int32_t>(number) < 700;
+  for (const AcisRecord& record : model.records) write_sab_records(out, record, pre7);
   const std::string_view marker_parts[4] = {"End", "of", number >= 21800 ? "ASM" : "ACIS", "data"};
   for (int i = 0; i < 4; ++i) {
     out.push_back(i < 3 ? 14 : 13);

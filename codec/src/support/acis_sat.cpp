@@ -465,8 +465,6 @@ void write_sat_value(std::string& out, const AcisToken& value, std::uint32_t maj
   }
 }
 
-namespace {
-
 bool left_out_pre7(std::string_view base, std::size_t position) {
   if (base == "lump") return position == 1;
   if (base == "shell") return position == 2;
@@ -478,8 +476,6 @@ bool left_out_pre7(std::string_view base, std::size_t position) {
   }
   return false;
 }
-
-}  // namespace
 
 std::string write_sat(const AcisModel& input) {
   const std::optional<AcisModel> reordered = reorder_acis_records(input);

@@ -39,6 +39,10 @@ std::string format_sat_number(double value);
 void write_sat_value(std::string& out, const AcisValue& value, std::uint32_t major);
 // Inserts the placeholder values that give a pre-7 record the version-7 layout.
 void normalize_pre7_values(std::string_view type_name, std::vector<AcisToken>& values);
+// Whether a pre-7 writer leaves out the value at `position` of a record with
+// this base name (the placeholders normalize_pre7_values inserts); records
+// named exactly "transform" drop their leading pointers instead.
+bool left_out_pre7(std::string_view base, std::size_t position);
 // The part of a type name after its last hyphen.
 std::string_view acis_base_name(std::string_view type_name);
 
