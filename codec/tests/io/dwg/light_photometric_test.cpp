@@ -1,7 +1,10 @@
 // The photometric tail of the LIGHT record: written when the drawing's
 // LIGHTINGUNITS variable is 2, and read back by the LIGHT reader in
-// photometric mode from the written record.
+// photometric mode from the written record. Also the unit of the cone angles:
+// radians in the record, degrees in the document.
 #include <gtest/gtest.h>
+
+#include <numbers>
 
 #include "io/dwg/dwg_stream_readers/common_data.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
@@ -93,6 +96,52 @@ TEST(LightPhotometricTail, WebDataComesBackInPhotometricUnits) {
       EXPECT_EQ(p.short_76, 6);
       EXPECT_EQ(p.real_54, 2.5);
       EXPECT_EQ(p.short_77, 4);
+    }
+  }
+}
+
+// The document keeps a light's hotspot and falloff angles in degrees, as DXF
+// groups 50 and 51 carry them; the DWG record holds them in radians (the
+// sample drawings hold 0.785398... and 0.872664... where their DXF twins hold
+// 45 and 50). The written record is read with the LIGHT reader itself, and the
+// whole document comes back through the DWG document builder.
+TEST(LightConeAngles, RadiansInTheRecordDegreesInTheDocument) {
+  struct Case {
+    double hotspot_degrees;
+    double falloff_degrees;
+    double hotspot_radians;
+    double falloff_radians;
+  };
+  const Case cases[] = {
+      {45.0, 50.0, std::numbers::pi / 4, 0.8726646259971648},  // the sample drawings' spotlight
+      {30.0, 90.0, std::numbers::pi / 6, std::numbers::pi / 2},
+      {0.0, 180.0, 0.0, std::numbers::pi},
+  };
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(version) << " hotspot " << c.hotspot_degrees);
+      CadDocument document = new_document();
+      DxfClass light_class = DxfClass::make("LIGHT", "AcDbLight");
+      light_class.is_an_entity = true;
+      light_class.class_number = static_cast<std::int16_t>(500 + document.classes.classes.size());
+      document.classes.push_class(std::move(light_class));
+      Light light;
+      light.light_type = 3;
+      light.hotspot_angle = c.hotspot_degrees;
+      light.falloff_angle = c.falloff_degrees;
+      auto added = document.add_entity(CadEntity(light));
+      ASSERT_TRUE(added.ok());
+      const ReadBack back = write_and_read_back(document, version);
+      const std::optional<LightBody> body = written_light(back, version, added.value(), false);
+      ASSERT_TRUE(body.has_value());
+      EXPECT_DOUBLE_EQ(body->hotspot_angle, c.hotspot_radians);
+      EXPECT_DOUBLE_EQ(body->falloff_angle, c.falloff_radians);
+      const CadEntity* entity = back.document.entity(added.value());
+      ASSERT_NE(entity, nullptr);
+      const Light* read = entity->get_if<Light>();
+      ASSERT_NE(read, nullptr);
+      EXPECT_DOUBLE_EQ(read->hotspot_angle, c.hotspot_degrees);
+      EXPECT_DOUBLE_EQ(read->falloff_angle, c.falloff_degrees);
     }
   }
 }
