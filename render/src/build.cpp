@@ -48,6 +48,8 @@ BuildContext scene_build_context(const doc::Drawing& drawing, const doc::Space& 
   BuildContext context{options};
   context.options.point_reference_size =
       resolve_point_reference_size(drawing, sheet, options.point_reference_size);
+  context.table_styles_of = &drawing;
+  context.table_styles = index_table_styles(drawing);
   return context;
 }
 

@@ -87,9 +87,21 @@ struct EntityContext {
   double scale() const;
 };
 
+// Table style name (ASCII case ignored) -> position of the first table style
+// of that name in the drawing's list.
+using TableStyleIndex =
+    std::unordered_map<std::string_view, std::size_t, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
+TableStyleIndex index_table_styles(const doc::Drawing& drawing);
+
 // The options of one build with the point reference size resolved.
 struct BuildContext {
+  explicit BuildContext(SceneOptions scene_options) : options(std::move(scene_options)) {}
+
   SceneOptions options;
+  // The table styles of `table_styles_of`, indexed once per build so that each
+  // table finds its style in one look-up rather than a scan of the list.
+  const doc::Drawing* table_styles_of = nullptr;
+  TableStyleIndex table_styles;
 };
 
 // One linetype override of a plot style.

@@ -97,18 +97,25 @@ std::string row_style_name(const doc::Table& table, std::size_t r) {
   return "Data";
 }
 
-// A copy of the drawing's table style of the table's style name (ASCII case
+// The drawing's first table style of the table's style name (ASCII case
 // ignored); the default style ("Standard", no cell styles) when there is none.
-doc::TableStyle resolve_table_style(const doc::Drawing& drawing, const doc::Table& table) {
+// Through the build's index when it covers this drawing, else by a scan.
+const doc::TableStyle& resolve_table_style(const doc::Drawing& drawing, const BuildContext* build,
+                                           const doc::Table& table) {
+  static const doc::TableStyle kDefault{};
+  if (build != nullptr && build->table_styles_of == &drawing) {
+    const auto it = build->table_styles.find(table.style);
+    return it == build->table_styles.end() ? kDefault : drawing.table_styles[it->second];
+  }
   for (const auto& s : drawing.table_styles)
     if (equals_ignoring_ascii_case(s.name, table.style)) return s;
-  return doc::TableStyle{};
+  return kDefault;
 }
 
-TableGraphics layout_table_fragment(const doc::Drawing& drawing, const doc::Table& table,
+TableGraphics layout_table_fragment(const doc::Drawing& drawing, const BuildContext* build, const doc::Table& table,
                                     std::optional<doc::Handle> owner) {
   TableGraphics g;
-  const doc::TableStyle style = resolve_table_style(drawing, table);
+  const doc::TableStyle& style = resolve_table_style(drawing, build, table);
   const std::size_t cols = std::min(table.column_widths.size(), kMaxSide);
   const std::size_t rows = std::min(table.row_heights.size(), kMaxSide);
   const auto x = cumulative_offsets(table.column_widths, table.column_widths.size(), kMaxSide);
@@ -276,9 +283,10 @@ TableGraphics layout_table_fragment(const doc::Drawing& drawing, const doc::Tabl
   return g;
 }
 
-TableGraphics build_table_layout(const doc::Drawing& drawing, const doc::Table& table, std::optional<doc::Handle> owner) {
+TableGraphics build_table_layout(const doc::Drawing& drawing, const BuildContext* build, const doc::Table& table,
+                                 std::optional<doc::Handle> owner) {
   const auto fragments = doc::table_fragments(table);
-  if (fragments.size() < 2) return layout_table_fragment(drawing, table, owner);
+  if (fragments.size() < 2) return layout_table_fragment(drawing, build, table, owner);
   TableGraphics out;
   const std::size_t cols = std::min(table.column_widths.size(), kMaxSide);
   std::uint64_t cells = 0;
@@ -319,7 +327,7 @@ TableGraphics build_table_layout(const doc::Drawing& drawing, const doc::Table& 
       part.row_heights.push_back(at(table.row_heights, index));
       part.row_styles.push_back(row_style_name(table, index));
     }
-    TableGraphics g = layout_table_fragment(drawing, part, owner);
+    TableGraphics g = layout_table_fragment(drawing, build, part, owner);
     for (TableText& t : g.texts)
       if (t.row < n) t.row = f.rows[t.row];
     out.fills.insert(out.fills.end(), g.fills.begin(), g.fills.end());
@@ -330,6 +338,14 @@ TableGraphics build_table_layout(const doc::Drawing& drawing, const doc::Table& 
 }
 
 }  // namespace
+
+TableStyleIndex index_table_styles(const doc::Drawing& drawing) {
+  TableStyleIndex index;
+  index.reserve(drawing.table_styles.size());
+  // emplace keeps the first style of a name, the one a scan of the list finds.
+  for (std::size_t i = 0; i < drawing.table_styles.size(); ++i) index.emplace(drawing.table_styles[i].name, i);
+  return index;
+}
 
 void draw_table(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
                 const doc::Table& table, const EntityDraw& draw) {
@@ -363,7 +379,7 @@ void draw_table(SceneBuilder& builder, const EntityContext& context, const doc::
 void build_table_entity(SceneBuilder& builder, const EntityContext& context, const doc::Table& table,
                         ItemColor entity_colour, float lineweight) {
   const doc::Drawing& drawing = *context.drawing;
-  const TableGraphics g = build_table_layout(drawing, table, doc::Handle{context.source});
+  const TableGraphics g = build_table_layout(drawing, builder.context, table, doc::Handle{context.source});
   auto item_colour = [&](Color c) {
     if (c.is_index() || c.is_true()) return scene_color(c, Color::index(7), Color::index(7));
     return entity_colour;

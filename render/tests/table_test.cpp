@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -570,6 +572,52 @@ TEST(Tables, BrokenTableLaysOutUpToAMillionCells) {
       EXPECT_GE(b.x1 - b.x0, 2000.0) << "frames span the fragments' width";
     }
   }
+}
+
+// Each table finds its style by name (ASCII case ignored) in one look-up: with
+// many table styles and many tables the build stays linear. Of two styles of
+// one name the first is used, and a table of an unknown style name gets the
+// default style (no fill). Each "Picked" table shows one fill of colour 1.
+TEST(Tables, ManyTablesFindTheirStyleAmongManyStylesInLinearTime) {
+  constexpr std::size_t kStyles = 80'000, kTables = 80'000;
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.table_styles.reserve(kStyles + 2);
+  for (std::size_t i = 0; i < kStyles; ++i) {
+    doc::TableStyle filler;
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05zu", i);  // as long as "Picked", so no comparison stops at the length
+    filler.name = name;
+    filler.cell_styles.push_back(coloured_style("Data", 5));
+    drawing.table_styles.push_back(std::move(filler));
+  }
+  for (const int fill : {1, 3}) {
+    doc::TableStyle picked;
+    picked.name = fill == 1 ? "Picked" : "PICKED";
+    picked.cell_styles.push_back(coloured_style("Data", fill));
+    drawing.table_styles.push_back(std::move(picked));
+  }
+  std::size_t expected_fills = 0;
+  for (std::size_t i = 0; i < kTables; ++i) {
+    doc::Table table;
+    table.style = i % 4 == 3 ? "Pickex" : "pICKED";
+    if (i % 4 != 3) ++expected_fills;
+    table.insertion = {static_cast<double>(i) * 5.0, 0.0, 0.0};
+    table.column_widths = {4.0};
+    table.row_heights = {1.0};
+    table.rows.assign(1, std::vector<doc::TableCell>(1));
+    drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x100 + i}});
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::size_t fills = 0;
+  for (const SceneItem& item : scene.items) {
+    if (item.kind != SceneItemKind::Triangles) continue;
+    ++fills;
+    EXPECT_EQ(item.rgb, aci(1));
+  }
+  EXPECT_EQ(fills, expected_fills);
+  EXPECT_LT(seconds, 5.0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using kestrand::Table;
 
@@ -130,4 +131,46 @@ TEST(Table, RemoveKeyKeepsOrder) {
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table.entries()[1].second.name, "C");
   EXPECT_NE(table.get("c"), nullptr);
+}
+
+// Filing records together gives the table that removing each one's key and
+// adding it in turn gives: entries, keys, order and look-ups alike.
+TEST(Table, FileAllMatchesFilingOneByOne) {
+  const struct {
+    std::vector<Rec> existing;
+    bool disambiguate_last;  // the last existing record goes in under a key of its own
+    std::vector<Rec> filed;
+  } cases[] = {
+      {{{"A", 1}, {"B", 2}}, false, {}},
+      {{{"A", 1}, {"B", 2}, {"C", 3}}, false, {{"b", 10}, {"D", 11}, {"a", 12}}},
+      {{{"A", 1}, {"B", 2}}, false, {{"X", 10}, {"x", 11}, {"B", 12}, {"X", 13}, {"b", 14}, {"Y", 15}}},
+      {{{"A", 1}, {"A", 2}}, true, {{"a", 10}}},
+      {{}, false, {{"", 10}, {"Straße", 11}, {"", 12}, {"STRASSE", 13}}},
+  };
+  for (const auto& c : cases) {
+    Table<Rec> one_by_one, together;
+    for (Table<Rec>* table : {&one_by_one, &together})
+      for (std::size_t i = 0; i < c.existing.size(); ++i) {
+        if (c.disambiguate_last && i + 1 == c.existing.size()) table->add_disambiguated(c.existing[i]);
+        else ASSERT_TRUE(table->add(c.existing[i]).ok());
+      }
+    for (const Rec& record : c.filed) {
+      one_by_one.remove_key(kestrand::name_key(record.name));
+      ASSERT_TRUE(one_by_one.add(record).ok());
+    }
+    together.file_all(c.filed);
+    ASSERT_EQ(together.size(), one_by_one.size());
+    for (std::size_t i = 0; i < together.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(together.entries()[i].first, one_by_one.entries()[i].first);
+      EXPECT_EQ(together.entries()[i].second.name, one_by_one.entries()[i].second.name);
+      EXPECT_EQ(together.entries()[i].second.handle, one_by_one.entries()[i].second.handle);
+      const Rec* found = together.get(together.entries()[i].second.name);
+      const Rec* expected = one_by_one.get(one_by_one.entries()[i].second.name);
+      ASSERT_EQ(found != nullptr, expected != nullptr);
+      if (found != nullptr) {
+        EXPECT_EQ(found->handle, expected->handle);
+      }
+    }
+  }
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <exception>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "dxf_prescan_p.h"
 #include "dxf_to_dwg_p.h"
@@ -152,16 +153,17 @@ bool is_numbered_paper_space(std::string_view name) {
 }
 
 void mark_paper_space_entities(CadDocument& document) {
-  std::vector<std::uint64_t> blocks;
+  // A set, so that each entity's owner is one look-up rather than a scan of the layouts.
+  std::unordered_set<std::uint64_t> blocks;
   for (const auto& entry : document.block_records) {
-    if (is_numbered_paper_space(entry.second.name)) blocks.push_back(entry.second.handle);
+    if (is_numbered_paper_space(entry.second.name)) blocks.insert(entry.second.handle);
   }
   if (blocks.empty()) return;
   std::vector<std::uint64_t> owned;
   for (const kestrand::SharedEntity& entity : document.entities) {
     if (!entity) continue;
     const std::uint64_t owner = entity->common().owner_handle;
-    if (std::find(blocks.begin(), blocks.end(), owner) != blocks.end()) owned.push_back(entity->common().handle);
+    if (blocks.count(owner) != 0) owned.push_back(entity->common().handle);
   }
   for (const std::uint64_t handle : owned) {
     if (kestrand::CadEntity* entity = document.entity_mut(handle)) entity->common_mut().entity_mode = 1;

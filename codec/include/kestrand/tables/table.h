@@ -150,6 +150,32 @@ class Table {
     return true;
   }
 
+  // Files the records at the end under their names' keys with the result of
+  // remove_key then add for each in turn: an entry under one of those keys
+  // goes, and of several records of one name the last stays, at its last
+  // position. One pass over the table and the records rather than one per record.
+  void file_all(std::vector<T> records) {
+    if (records.empty()) return;
+    std::vector<std::string> keys;
+    keys.reserve(records.size());
+    for (const T& record : records) keys.push_back(name_key(record.name));
+    std::unordered_map<std::string_view, size_t> last;
+    last.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) last[keys[i]] = i;
+    std::vector<char> kept(records.size(), 0);
+    for (const auto& [key, position] : last) kept[position] = 1;
+    std::vector<Entry> entries;
+    entries.reserve(m_entries.size() + last.size());
+    for (Entry& entry : m_entries)
+      if (last.count(entry.first) == 0) entries.push_back(std::move(entry));
+    last.clear();
+    for (size_t i = 0; i < records.size(); ++i)
+      if (kept[i]) entries.emplace_back(std::move(keys[i]), std::move(records[i]));
+    m_entries = std::move(entries);
+    m_revision = table_detail::next_revision();
+    reindex();
+  }
+
   // Takes every entry out, leaving the table empty (its handle stays).
   std::vector<Entry> take_entries() {
     std::vector<Entry> taken = std::move(m_entries);

@@ -195,13 +195,6 @@ struct Builder {
     }
   }
 
-  // Files the record under its name at the end of its table, after removing
-  // a default record of that name.
-  template <class T>
-  static void file_record(Table<T>& table, T record) {
-    table.remove_key(name_key(record.name));
-    (void)table.add(std::move(record));
-  }
 
   void accept(TableRecord record, std::uint64_t handle) {
     std::visit(
@@ -262,7 +255,7 @@ struct Builder {
             !vorn::equals_ignoring_ascii_case(value.name, "ByBlock")) {
           names.line_type_order.push_back(value.name);
         }
-        file_record(document.line_types, std::move(value));
+        line_types.push_back(std::move(value));
       } else if constexpr (std::is_same_v<T, DimStyleRecord>) {
         names.dim_styles[handle] = value.name;
         // Filed once every text style is known, since each names its
@@ -271,10 +264,10 @@ struct Builder {
       } else if constexpr (std::is_same_v<T, ViewRecord>) {
         names.views[handle] = value.name;
         file_handles.views.insert(handle);
-        file_record(document.views, std::move(value));
+        views.push_back(std::move(value));
       } else if constexpr (std::is_same_v<T, UcsRecord>) {
         file_handles.ucss.insert(handle);
-        file_record(document.ucss, std::move(value));
+        ucss.push_back(std::move(value));
       } else if constexpr (std::is_same_v<T, VPortRecord>) {
         file_handles.vports.insert(handle);
         // The file's viewports replace the defaults; several may share
@@ -292,7 +285,7 @@ struct Builder {
         file_handles.app_ids.insert(handle);
         file_handles.app_id_names[handle] = vorn::ascii_uppercase(value.name);
         names.app_ids[handle] = value.name;
-        file_record(document.app_ids, std::move(value));
+        app_ids.push_back(std::move(value));
       } else if constexpr (std::is_same_v<T, VxRecord>) {
         // Viewport entity headers are mostly unnamed: every one is kept,
         // under a distinct key, since each belongs to its own viewport
@@ -305,6 +298,12 @@ struct Builder {
 
   std::vector<LayerRecord> layers;
   std::vector<DimStyleRecord> dim_styles;
+  // Records filed under their names once the table pass ends: each replaces
+  // the document's record of its name, and the last of a name in the file wins.
+  std::vector<LineTypeRecord> line_types;
+  std::vector<ViewRecord> views;
+  std::vector<UcsRecord> ucss;
+  std::vector<AppIdRecord> app_ids;
   std::vector<std::uint64_t> block_control_entries;
   bool vports_from_file = false;
   // The first application id records of these names in the file.
@@ -594,6 +593,16 @@ struct Builder {
   // names, block records their file handles.
   void finish_tables() {
     const bool unicode = input.reader.version_class() >= 4;
+    // Filed together rather than one by one, as a removal from the middle of
+    // a table costs its whole size: repeated names made that records x table size.
+    document.line_types.file_all(std::move(line_types));
+    document.views.file_all(std::move(views));
+    document.ucss.file_all(std::move(ucss));
+    document.app_ids.file_all(std::move(app_ids));
+    line_types.clear();
+    views.clear();
+    ucss.clear();
+    app_ids.clear();
     // The file's layers replace the default layer "0"; layers that share a
     // name are all kept.
     if (!layers.empty()) document.layers.remove_key(name_key("0"));
@@ -615,8 +624,8 @@ struct Builder {
     for (DimStyleRecord& style : dim_styles) {
       const auto it = names.text_styles.find(style.dimtxsty);
       style.text_style_name = it != names.text_styles.end() ? it->second : "Standard";
-      file_record(document.dim_styles, std::move(style));
     }
+    document.dim_styles.file_all(std::move(dim_styles));
     dim_styles.clear();
     settle_block_names();
     // The new document's space blocks give way to the file's.
@@ -627,6 +636,8 @@ struct Builder {
       document.block_entity_order[header.record.handle] = header.owned_handles;
       for (const std::uint64_t entity : header.owned_handles) entity_owner_links[entity] = header.record.handle;
     }
+    std::vector<BlockRecord> block_records;
+    block_records.reserve(block_headers.size());
     for (const BlockHeaderRecord& header : block_headers) {
       BlockRecord record = header.record;
       record.entity_handles.clear();
@@ -640,8 +651,9 @@ struct Builder {
       } else if (vorn::equals_ignoring_ascii_case(record.name, "*Paper_Space")) {
         document.header.paper_space_block_handle = record.handle;
       }
-      file_record(document.block_records, std::move(record));
+      block_records.push_back(std::move(record));
     }
+    document.block_records.file_all(std::move(block_records));
   }
 
   // Every entity gets its owner and every block record its entity list. Files

@@ -703,6 +703,49 @@ TEST(DocumentBuilder, FileRecordsReplaceTheDefaults) {
   EXPECT_EQ(read_viewports, file_viewports);
 }
 
+// A file that repeats many application id names: each name keeps its last
+// record, placed where that record comes in the file, after the defaults the
+// file does not name; and filing them stays linear in the records.
+TEST(DocumentBuilder, RepeatedTableNamesKeepTheLastRecordInLinearTime) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  constexpr std::size_t kNames = 4'000, kRounds = 5;
+  CadDocument document = new_document();
+  std::vector<std::string> expected_names;
+  for (const auto& entry : document.app_ids) expected_names.push_back(entry.second.name);
+  std::vector<std::uint64_t> expected_handles(expected_names.size(), 0);
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+  std::uint64_t handle = 0x1000, last_app7 = 0;
+  for (std::size_t round = 0; round < kRounds; ++round) {
+    for (std::size_t j = 0; j < kNames; ++j) {
+      // Each round names the apps in another order, in another letter case.
+      const std::size_t n = (j + round * 13) % kNames;
+      const std::string name = fmt::format("{}{:04}", round % 2 == 0 ? "App" : "APP", n);
+      records.emplace_back(handle, app_id_record(handle, name));
+      if (round + 1 == kRounds) {
+        expected_names.push_back(name);
+        expected_handles.push_back(handle);
+        if (n == 7) last_app7 = handle;
+      }
+      ++handle;
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const BuiltSection built = build_section(records, std::move(document));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> handles;
+  for (const auto& entry : built.document.app_ids) {
+    names.push_back(entry.second.name);
+    handles.push_back(names.size() > expected_names.size() - kNames ? entry.second.handle : 0);
+  }
+  EXPECT_EQ(names, expected_names);
+  EXPECT_EQ(handles, expected_handles);
+  ASSERT_NE(built.document.app_ids.get("app0007"), nullptr);
+  EXPECT_EQ(built.document.app_ids.get("app0007")->handle, last_app7);
+  EXPECT_LT(seconds, 3.0);
+}
+
 // Two VIEW records of one name leave the second; a file without VPORT
 // records keeps the new document's "*Active" viewport.
 TEST(DocumentBuilder, RepeatedViewsAndNoViewports) {
