@@ -136,10 +136,14 @@ TEST(SolidHistoryRecords, EveryNodeKindComesBackAsWritten) {
   }
 }
 
-// A loft whose profiles hold ACIS data: a body inline (type 38) as SAB bytes,
-// and a polyline behind its empty bit (type 15) as SAB bytes and as SAT text.
-// Every profile comes back with its data, and the loft's values written after
-// the profiles still read as written.
+// A loft whose profiles hold ACIS data: a body inline (types 37 to 39) as SAB
+// bytes and as SAT text, a REGION entity holding SAT text, and a polyline
+// behind its empty bit (type 15) as SAB bytes and as SAT text. Every profile
+// comes back with its model (a body always as SAB, the only inline form the
+// reader knows; type 37 as a REGION entity), and the loft's values written
+// after the profiles still read as written. A body whose SAT text does not
+// parse has no SAB form: held as ACIS data it is left out, held as a REGION
+// entity it goes out as entity bits; either way the record still reads.
 TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
   const AcisModel model = parse_sat(testing::kSmallSatModel).value();
   AcisData as_sab;
@@ -148,17 +152,38 @@ TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
   as_sab.sab_data = write_sab(model);
   AcisData as_sat;
   as_sat.sat_text = testing::kSmallSatModel;
+  AcisData bad_sat;
+  bad_sat.sat_text = "not an ACIS model\n";
   struct Case {
     const char* name;
     std::int32_t type_code;
     AcisData acis;
+    bool region_entity;  // held as a REGION entity instead of as ACIS data
+    bool kept;
+    bool back_binary;
   };
-  const Case cases[] = {{"body SAB", 38, as_sab}, {"polyline SAB", 15, as_sab}, {"polyline SAT", 15, as_sat}};
+  const Case cases[] = {
+      {"body SAB", 38, as_sab, false, true, true},
+      {"body SAT", 38, as_sat, false, true, true},
+      {"solid SAT", 39, as_sat, false, true, true},
+      {"region SAT", 37, as_sat, false, true, true},
+      {"region entity SAT", 37, as_sat, true, true, true},
+      {"body bad SAT", 38, bad_sat, false, false, false},
+      {"region entity bad SAT", 37, bad_sat, true, true, false},
+      {"polyline SAB", 15, as_sab, false, true, true},
+      {"polyline SAT", 15, as_sat, false, true, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShEmbeddedEntity profile;
     profile.type_code = c.type_code;
-    profile.acis = c.acis;
+    if (c.region_entity) {
+      Region region;
+      region.acis = c.acis;
+      profile.entity = std::make_shared<const CadEntity>(CadEntity(std::move(region)));
+    } else {
+      profile.acis = c.acis;
+    }
     ShLoftData loft;
     loft.cross_sections = {profile, history_line_profile()};
     loft.guides = {profile};
@@ -181,19 +206,36 @@ TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
       ASSERT_NE(read->typed.get(), nullptr);
       const SolidHistoryPrimitive& again = std::get<SolidHistoryPrimitive>(read->typed.get()->record);
       const ShLoftData& got = std::get<ShLoftData>(again.body);
-      ASSERT_EQ(got.cross_sections.size(), 2u);
-      ASSERT_EQ(got.guides.size(), 1u);
-      for (const ShEmbeddedEntity* p : {&got.cross_sections[0], &got.guides[0]}) {
-        EXPECT_EQ(p->type_code, c.type_code);
-        ASSERT_TRUE(p->acis.has_value());
-        EXPECT_EQ(p->acis->is_binary, c.acis.is_binary);
-        if (c.acis.is_binary) {
-          EXPECT_EQ(p->acis->sab_data, c.acis.sab_data);
-        } else {
-          EXPECT_EQ(write_sat(parse_sat(p->acis->sat_text).value()), write_sat(model));
+      ASSERT_EQ(got.cross_sections.size(), c.kept ? 2u : 1u);
+      ASSERT_EQ(got.guides.size(), c.kept ? 1u : 0u);
+      EXPECT_EQ(got.cross_sections.back().type_code, 19);
+      if (c.kept) {
+        for (const ShEmbeddedEntity* p : {&got.cross_sections[0], &got.guides[0]}) {
+          EXPECT_EQ(p->type_code, c.type_code);
+          const AcisData* data = p->acis ? &*p->acis : nullptr;
+          if (c.type_code == 37) {
+            ASSERT_NE(p->entity, nullptr);
+            const Region* region = p->entity->get_if<Region>();
+            ASSERT_NE(region, nullptr);
+            data = &region->acis;
+          }
+          ASSERT_NE(data, nullptr);
+          EXPECT_EQ(data->is_binary, c.back_binary);
+          if (c.acis.is_binary) {
+            EXPECT_EQ(data->sab_data, c.acis.sab_data);
+          } else if (c.back_binary) {
+            auto parsed = parse_sab(data->sab_data);
+            ASSERT_TRUE(parsed.ok());
+            EXPECT_EQ(write_sat(parsed->model), write_sat(model));
+          } else if (parse_sat(c.acis.sat_text).ok()) {
+            auto parsed = parse_sat(data->sat_text);
+            ASSERT_TRUE(parsed.ok());
+            EXPECT_EQ(write_sat(parsed.value()), write_sat(model));
+          } else {
+            EXPECT_EQ(data->sat_text, c.acis.sat_text);
+          }
         }
       }
-      EXPECT_EQ(got.cross_sections[1].type_code, 19);
       EXPECT_EQ(got.draft, loft.draft);
       EXPECT_EQ(got.flags, loft.flags);
       EXPECT_EQ(got.lofting_type, 3);

@@ -35,11 +35,28 @@ bool names_evaluation_graph(const CadDocument& document, std::uint64_t handle) {
 }
 
 // An ACIS body inline: the clear bit, a spare bit, then the payload field.
-void write_inline_acis_profile(DwgObjectWriter& writer, std::int32_t type_code, const AcisData& acis) {
+// SAT text goes out converted to SAB, dated with the drawing's update date
+// when its header has none. False, with nothing written, when the data has no
+// SAB form (empty, or SAT text that does not parse).
+bool write_inline_acis_profile(DwgObjectWriter& writer, std::int32_t type_code, const AcisData& acis) {
+  AcisData sab;
+  const AcisData* payload = &acis;
+  if (!acis.is_binary || acis.sab_data.empty()) {
+    // Bodies are read back inline only as SAB: a SAT payload here would make
+    // the whole record unreadable.
+    if (acis.sat_text.empty()) return false;
+    auto model = parse_sat(acis.sat_text);
+    if (!model.ok()) return false;
+    sab.is_binary = true;
+    sab.version = 2;
+    sab.sab_data = encode_acis_data(model.value(), writer.document->header.tdupdate);
+    payload = &sab;
+  }
   BitWriter& m = writer.main();
   m.write_bit_long(type_code);
   m.write_bit(false);
-  write_nested_acis_payload(writer, acis);
+  write_nested_acis_payload(writer, *payload);
+  return true;
 }
 
 // One embedded entity: BL 0 when there is none; a polyline kept as ACIS data
@@ -59,11 +76,13 @@ void write_history_profile(DwgObjectWriter& writer, const std::optional<ShEmbedd
     if (!empty) write_nested_acis_payload(writer, *e.acis);
     return;
   }
-  if (e.acis && e.type_code >= 37 && e.type_code <= 39) return write_inline_acis_profile(writer, e.type_code, *e.acis);
+  // A body whose data has no SAB form goes on to the entity forms below.
+  if (e.acis && e.type_code >= 37 && e.type_code <= 39 && write_inline_acis_profile(writer, e.type_code, *e.acis)) {
+    return;
+  }
   if (e.entity) {
-    if (const Region* region = e.entity->get_if<Region>(); region && e.type_code == 37) {
-      return write_inline_acis_profile(writer, e.type_code, region->acis);
-    }
+    const Region* region = e.entity->get_if<Region>();
+    if (region && e.type_code == 37 && write_inline_acis_profile(writer, e.type_code, region->acis)) return;
     if (std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedEntity(*e.entity), writer.version)) {
       m.write_bit_long(bits->type_code);
       m.write_bit_long(static_cast<std::int32_t>(bits->bit_count));
