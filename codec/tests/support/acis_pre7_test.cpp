@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/dwg/sample_dwg.h"
+#include "io/dwg/sample_dxf.h"
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "support/acis_model.h"
@@ -260,16 +261,7 @@ TEST(AcisPre7, ModelsWrittenAsSabHoldTheRecordsOfTheirVersion) {
 
 std::optional<CadDocument> read_pre7_sample(const std::filesystem::path& path) {
   if (path.extension() == ".dwg") return read_sample_document(path);
-  auto bytes = vorn::read_file_bounded(path, 64u << 20);
-  if (!bytes.ok()) return std::nullopt;
-  const std::string text = std::move(bytes).value();
-  auto stream = open_dxf_pair_stream(text);
-  if (!stream.ok()) return std::nullopt;
-  DxfReadRequest request;
-  request.stream = std::move(stream).value();
-  CadResult<CadDocument> read = read_dxf_document(std::move(request));
-  if (!read.ok()) return std::nullopt;
-  return std::move(read).value();
+  return read_sample_dxf_document(path);
 }
 
 const AcisData* pre7_acis_of(const CadEntity& entity) {

@@ -11,11 +11,9 @@
 
 namespace kestrand {
 
-// None when the file cannot be read or is no DXF the reader takes.
-inline std::optional<CadDocument> read_sample_dxf_document(const std::filesystem::path& path) {
-  auto bytes = vorn::read_file_bounded(path, 64u << 20);
-  if (!bytes.ok()) return std::nullopt;
-  const std::string text = std::move(bytes).value();
+// The codec document the DXF reader makes of DXF text (a file's bytes or a
+// writer's output); none when the reader refuses it.
+inline std::optional<CadDocument> read_dxf_text_document(const std::string& text) {
   auto stream = open_dxf_pair_stream(text);
   if (!stream.ok()) return std::nullopt;
   DxfReadRequest request;
@@ -23,6 +21,13 @@ inline std::optional<CadDocument> read_sample_dxf_document(const std::filesystem
   CadResult<CadDocument> read = read_dxf_document(std::move(request));
   if (!read.ok()) return std::nullopt;
   return std::move(read).value();
+}
+
+// None when the file cannot be read or is no DXF the reader takes.
+inline std::optional<CadDocument> read_sample_dxf_document(const std::filesystem::path& path) {
+  auto bytes = vorn::read_file_bounded(path, 64u << 20);
+  if (!bytes.ok()) return std::nullopt;
+  return read_dxf_text_document(bytes.value());
 }
 
 }  // namespace kestrand

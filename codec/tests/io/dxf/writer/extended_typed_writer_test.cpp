@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "io/dwg/sample_dwg.h"
+#include "io/dwg/sample_dxf.h"
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/writer/document_writer.h"
@@ -352,13 +353,7 @@ const RenderSettingsCommon* preset_head(const ExtendedObjectBody& body) {
 std::optional<CadDocument> through_dxf(const CadDocument& document, DwgVersion version) {
   auto output = write_dxf_document({&document, static_cast<std::uint8_t>(version), false});
   if (!output.ok()) return std::nullopt;
-  auto stream = open_dxf_pair_stream(output->bytes);
-  if (!stream.ok()) return std::nullopt;
-  DxfReadRequest request;
-  request.stream = std::move(stream).value();
-  CadResult<CadDocument> read = read_dxf_document(std::move(request));
-  if (!read.ok()) return std::nullopt;
-  return std::move(read).value();
+  return read_dxf_text_document(output->bytes);
 }
 
 // Every render preset written to DXF comes back from the DXF reader with
