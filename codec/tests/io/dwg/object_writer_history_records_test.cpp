@@ -154,6 +154,19 @@ TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
   as_sat.sat_text = testing::kSmallSatModel;
   AcisData bad_sat;
   bad_sat.sat_text = "not an ACIS model\n";
+  // A version-400 model: its SAB has none of the version-7 placeholders,
+  // which the reader puts back.
+  AcisData pre7_sat;
+  pre7_sat.sat_text =
+      "400 5 1 0\n"
+      "8 kestrand 8 ACIS 4.0 24 Thu Jan 01 00:00:00 2023\n"
+      "1 9.9999999999999995e-007 1e-010\n"
+      "body $-1 $1 $-1 $-1 #\n"
+      "lump $-1 $-1 $2 $0 #\n"
+      "shell $-1 $-1 $3 $1 #\n"
+      "face $-1 $-1 $-1 $2 $-1 $4 forward single #\n"
+      "plane-surface $-1 0 0 0 0 0 1 1 0 0 forward_v I I I I #\n"
+      "End-of-ACIS-data\n";
   struct Case {
     const char* name;
     std::int32_t type_code;
@@ -165,6 +178,7 @@ TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
   const Case cases[] = {
       {"body SAB", 38, as_sab, false, true, true},
       {"body SAT", 38, as_sat, false, true, true},
+      {"body pre-7 SAT", 38, pre7_sat, false, true, true},
       {"solid SAT", 39, as_sat, false, true, true},
       {"region SAT", 37, as_sat, false, true, true},
       {"region entity SAT", 37, as_sat, true, true, true},
@@ -198,7 +212,7 @@ TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
     const std::uint64_t handle = insert_test_object(
         document, CadObject(solid_history_object("ACSH_LOFT_CLASS", BlockEvaluationObject::kShHistoryNode,
                                                  DynamicBlockData{node})));
-    for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1032}) {
       SCOPED_TRACE(static_cast<int>(target));
       const ReadBack back = read_back_with_no_failure(document, target);
       const BlockEvaluationObject* read = back.document.objects.find_as<BlockEvaluationObject>(handle);
@@ -226,7 +240,7 @@ TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
           } else if (c.back_binary) {
             auto parsed = parse_sab(data->sab_data);
             ASSERT_TRUE(parsed.ok());
-            EXPECT_EQ(write_sat(parsed->model), write_sat(model));
+            EXPECT_EQ(write_sat(parsed->model), write_sat(parse_sat(c.acis.sat_text).value()));
           } else if (parse_sat(c.acis.sat_text).ok()) {
             auto parsed = parse_sat(data->sat_text);
             ASSERT_TRUE(parsed.ok());
