@@ -255,6 +255,17 @@ TEST(MTextParser, ParagraphProperties) {
   EXPECT_EQ(tabs[0].tab_stops, expected);
   EXPECT_EQ(parse("t\\pxq*;")[0].alignment, 4);
   EXPECT_EQ(parse("t\\pxs*;")[0].line_spacing, (MTextLineSpacing{MTextLineSpacing::Kind::Reset, 0}));
+  // A paragraph's own properties and column start stay with it: the next paragraph begins plain.
+  const auto next = parse("\\pxqc,i1,tc5;a\\Pb\\NC\\PD");
+  ASSERT_EQ(next.size(), 4u);
+  EXPECT_EQ(next[0].alignment, 3);
+  EXPECT_EQ(next[0].first_line_indent, 1.0);
+  EXPECT_EQ(next[1].runs[0].text, "b");
+  EXPECT_FALSE(next[1].alignment);
+  EXPECT_FALSE(next[1].first_line_indent);
+  EXPECT_TRUE(next[1].tab_stops.empty());
+  EXPECT_TRUE(next[2].starts_column);
+  EXPECT_FALSE(next[3].starts_column);
 }
 
 TEST(MTextParser, WholeTextInBracesAndUnclosedGroups) {
