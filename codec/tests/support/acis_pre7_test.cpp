@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -74,6 +75,39 @@ TEST(AcisPre7, PlaceholdersByBaseName) {
     Tokens values = c.before;
     normalize_pre7_values(c.type_name, values);
     EXPECT_EQ(values, c.after) << c.type_name << " with " << c.before.size() << " values";
+  }
+}
+
+// The stored version decides, as the reader decides: below 700 (also a stored
+// number that reads as negative) the placeholders are left out, so the record
+// reads back with the values it was written with; from 700 on all are written.
+TEST(AcisPre7, SabVersionBoundaryMatchesTheReader) {
+  const struct {
+    std::uint32_t number;
+    std::size_t body_values_written;
+  } cases[] = {{699, 3}, {700, 4}, {0xFFFFFFFFu, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    AcisModel model;
+    model.header.set_version_number(c.number);
+    AcisRecord body;
+    body.type_name = "body";
+    body.tokens = {AcisToken::pointer(-1), AcisToken::pointer(1), AcisToken::pointer(-1), AcisToken::pointer(-1)};
+    model.records.push_back(body);
+    const std::vector<std::uint8_t> sab = write_sab(model);
+    // Header, product texts and units take a fixed number of bytes here; the
+    // body record's pointer tokens (type 12) are counted after its name.
+    const std::string_view name = "\x0d\x04" "body";
+    const auto at = std::search(sab.begin(), sab.end(), name.begin(), name.end());
+    ASSERT_NE(at, sab.end());
+    std::size_t pointers = 0;
+    for (auto it = at + static_cast<std::ptrdiff_t>(name.size()) + 10; it < sab.end() && *it == 12; it += 5) ++pointers;
+    EXPECT_EQ(pointers, c.body_values_written);
+    const auto back = parse_sab(sab);
+    ASSERT_TRUE(back.ok());
+    ASSERT_EQ(back->model.records.size(), 1u);
+    EXPECT_EQ(back->model.records[0].tokens.size(), 4u);
+    EXPECT_EQ(write_sab(back->model), sab);
   }
 }
 
