@@ -1576,6 +1576,39 @@ TEST(ObjectDecoders, CellStylesKeepTheirNamesAndIds) {
 // An AC1024-form table style keeps what it stores around its cell styles
 // (leading byte, the whole flags word, second word, style handle, the table's
 // own cell style, the entry numbers) through decoding and a DWG write.
+// A table style of the releases before AC1021 keeps its three row styles'
+// text and fill colours and fill switches through a write and a read.
+TEST(ObjectDecoders, TableStyleRowColoursComeBackInTheRowForm) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(testing::version_name(version));
+    CadDocument document = new_document();
+    CadTableStyle style = CadTableStyle::make("Rows");
+    const std::array<CadColor, 3> fills = {CadColor::index(1), CadColor::index(5), CadColor::rgb(10, 20, 30)};
+    const std::array<CadColor, 3> texts = {CadColor::index(2), CadColor::index(6), CadColor::index(7)};
+    const std::array<bool, 3> fill_on = {true, false, true};
+    for (std::size_t i = 0; i < 3; ++i) {
+      style.cell_styles[i].fill_color = fills[i];
+      style.cell_styles[i].text_color = texts[i];
+      style.cell_styles[i].fill_on = fill_on[i];
+    }
+    const std::uint64_t handle = document.take_handle();
+    CadObject object(style);
+    object.set_handle(handle);
+    object.set_owner(document.header.named_objects_dictionary_handle);
+    document.objects.insert(handle, std::move(object));
+    const ReadBack back = write_and_read_back(document, version);
+    const CadTableStyle* read = back.document.objects.find_as<CadTableStyle>(handle);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->cell_styles.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(read->cell_styles[i].fill_color, fills[i]);
+      EXPECT_EQ(read->cell_styles[i].text_color, texts[i]);
+      EXPECT_EQ(read->cell_styles[i].fill_on, fill_on[i]);
+    }
+  }
+}
+
 TEST(ObjectDecoders, TableStyleKeepsItsStoredValuesThroughAWrite) {
   const DwgObjectReader reader = make_reader(DwgVersion::AC1027);
   RecordBuilder b(DwgVersion::AC1027, 0x2A);
