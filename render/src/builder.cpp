@@ -85,8 +85,7 @@ PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_
   std::vector<doc::Linetype> library;
   bool library_built = false;
   prepared.linetypes.reserve(prepared.table->styles.size());
-  prepared.by_name.reserve(prepared.table->styles.size());
-  for (std::size_t i = 0; i < prepared.table->styles.size(); ++i) prepared.by_name.emplace(prepared.table->styles[i].name, i);
+  prepared.by_name = first_positions_by_name(prepared.table->styles);
   for (const doc::PlotStyle& style : prepared.table->styles) {
     PlotLinetype entry;
     if (style.linetype) {

@@ -87,10 +87,21 @@ struct EntityContext {
   double scale() const;
 };
 
-// Table style name (ASCII case ignored) -> position of the first table style
-// of that name in the drawing's list.
-using TableStyleIndex =
-    std::unordered_map<std::string_view, std::size_t, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
+// Name (ASCII case ignored) -> position of the first item of that name in a
+// list of named items: the item a scan of the list would find. The names
+// point into the list, which must outlive the index.
+using NamePositions = std::unordered_map<std::string_view, std::size_t, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
+template <class Items>
+NamePositions first_positions_by_name(const Items& items) {
+  NamePositions index;
+  index.reserve(items.size());
+  // emplace keeps the first item of a name.
+  for (std::size_t i = 0; i < items.size(); ++i) index.emplace(items[i].name, i);
+  return index;
+}
+
+// The drawing's table styles by name.
+using TableStyleIndex = NamePositions;
 TableStyleIndex index_table_styles(const doc::Drawing& drawing);
 
 // The options of one build with the point reference size resolved.
@@ -113,9 +124,9 @@ struct PlotLinetype {
 struct PreparedPlotStyles {
   std::shared_ptr<const doc::PlotStyleTable> table;
   std::vector<PlotLinetype> linetypes;  // one per style
-  // Style name (ASCII case ignored) -> position of the first style of that name,
-  // so that each entity's named style is one look-up, not a scan of the table.
-  std::unordered_map<std::string_view, std::size_t, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> by_name;
+  // The styles by name, so that each entity's named style is one look-up, not
+  // a scan of the table.
+  NamePositions by_name;
 };
 
 PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_ptr<const doc::PlotStyleTable> table);

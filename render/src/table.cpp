@@ -340,11 +340,7 @@ TableGraphics build_table_layout(const doc::Drawing& drawing, const BuildContext
 }  // namespace
 
 TableStyleIndex index_table_styles(const doc::Drawing& drawing) {
-  TableStyleIndex index;
-  index.reserve(drawing.table_styles.size());
-  // emplace keeps the first style of a name, the one a scan of the list finds.
-  for (std::size_t i = 0; i < drawing.table_styles.size(); ++i) index.emplace(drawing.table_styles[i].name, i);
-  return index;
+  return first_positions_by_name(drawing.table_styles);
 }
 
 void draw_table(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
