@@ -195,7 +195,6 @@ struct Builder {
     }
   }
 
-
   void accept(TableRecord record, std::uint64_t handle) {
     std::visit(
         [&](auto& value) {
