@@ -276,6 +276,32 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(insert->block_name, "*U80");
          EXPECT_FALSE(insert->view_rep_handle.has_value());
        }},
+      {"MINSERT with its array", 8,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 1, 2, 0);
+         m.write_2bits(3);  // unit scale
+         m.write_bit_double(0.5);  // rotation
+         point(m, 0, 0, 1);
+         m.write_bit(false);  // no attributes
+         m.write_bit_short(3);  // columns
+         m.write_bit_short(2);  // rows
+         m.write_bit_double(4.5);
+         m.write_bit_double(-1.5);
+         h.write_handle_reference(5, 0x1A);
+       },
+       [](const CadEntity& e) {
+         const Insert* insert = e.get_if<Insert>();
+         ASSERT_NE(insert, nullptr);
+         EXPECT_TRUE(insert->is_minsert);
+         EXPECT_EQ(insert->block_name, "*U26");
+         EXPECT_EQ(insert->insertion_point, (Vector3{1, 2, 0}));
+         EXPECT_EQ(insert->scale_factors, (Vector3{1, 1, 1}));
+         EXPECT_EQ(insert->rotation, 0.5);
+         EXPECT_EQ(insert->column_count, 3);
+         EXPECT_EQ(insert->row_count, 2);
+         EXPECT_EQ(insert->column_spacing, 4.5);
+         EXPECT_EQ(insert->row_spacing, -1.5);
+       }},
       {"MTEXT with values out of range", 44,
        [](BitWriter& m, BitWriter& h) {
          point(m, 1, 2, 0);
@@ -916,6 +942,20 @@ TEST(EntityDecoding, EntityLinksAndTheHandleCheck) {
       EXPECT_NE(chunk.diagnostics.front().message.find("DWG entity handle disagrees with handle map"),
                 std::string::npos);
     }
+  }
+}
+
+// Symbol-table controls and records are the builder's own: the decoder reads
+// nothing of them, so even a record under another handle than the handle map's
+// leaves neither a value nor a diagnostic.
+TEST(EntityDecoding, SymbolTableCodesAreLeftToTheBuilder) {
+  const Body body = [](BitWriter& m, BitWriter&) { m.write_variable_text("WALLS"); };
+  for (const std::uint16_t code : {48, 51, 71}) {
+    SCOPED_TRACE(code);
+    const DecodedChunk chunk = decode(DwgVersion::AC1015, {{code, 0x40, kModelSpace, body, 0x41}});
+    EXPECT_TRUE(chunk.entities.empty());
+    EXPECT_TRUE(chunk.objects.empty());
+    EXPECT_TRUE(chunk.diagnostics.empty());
   }
 }
 
