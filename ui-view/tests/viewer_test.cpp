@@ -1623,6 +1623,31 @@ TEST(LayersPanel, TheHeadingIsAStrongLabel) {
   EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
 }
 
+// The total under the filter line sums the counts of the listed rows only;
+// with no drawing it is 0.
+TEST(LayersPanel, TheTotalCountsOnlyTheListedLayers) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  const auto drawn = [&] {
+    frame.begin();
+    ImGui::LogToBuffer();
+    layers_panel(app, app.language);
+    std::string text = GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+    frame.end();
+    return text;
+  };
+  drawn();  // the first frame lays the windows out
+  EXPECT_TRUE(holds(drawn(), "Objects: 0")) << drawn();
+  add_document(app, document_of(layered_drawing()));
+  EXPECT_TRUE(holds(drawn(), "Objects: 4")) << drawn();  // "walls" belongs to no layer record
+  app.layer_filter = " двери";
+  const std::string filtered = drawn();
+  EXPECT_TRUE(holds(filtered, "Objects: 2")) << filtered;
+  EXPECT_FALSE(holds(filtered, "Walls")) << filtered;
+}
+
 // So does the search panel.
 TEST(SearchPanel, TheHeadingIsAStrongLabel) {
   HeadlessFrame frame;
