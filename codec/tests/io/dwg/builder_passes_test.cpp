@@ -932,7 +932,7 @@ TEST(BuilderRepairs, ApplicationIdsAndDimensionStylesMove) {
 // Many dimension styles that each carry a block record's handle move in one
 // pass: the time stays in proportion to the table, not to its square.
 TEST(BuilderRepairs, ManyDimensionStylesOnBlockHandlesMoveInLinearTime) {
-  constexpr std::uint64_t kCount = 40000;
+  constexpr std::uint64_t kCount = 60000;
   constexpr std::uint64_t kFirst = 0x1000;
   CadDocument document;
   document.header.handseed = 0x100000;
