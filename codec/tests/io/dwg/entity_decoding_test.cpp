@@ -1462,6 +1462,7 @@ TEST(EntityDecoding, ChildOrder) {
   const Case cases[] = {
       {"listed by the polyline", {C, A, B}, {}, {C, A, B}},
       {"listed with one missing", {B}, {}, {B, A, C}},
+      {"listed twice keeps its first place", {C, A, C, B}, {}, {C, A, B}},
       {"one chain of links", {}, {{B, C}, {C, A}}, {B, C, A}},
       {"a closed cycle keeps decode order", {}, {{B, C}, {C, A}, {A, B}}, {A, B, C}},
       {"two heads keep decode order", {}, {{A, B}}, {A, B, C}},
@@ -1476,6 +1477,14 @@ TEST(EntityDecoding, ChildOrder) {
     for (const StagedVertex& v : list) got.push_back(staged_handle(v));
     EXPECT_EQ(got, c.expected);
   }
+  // A child without a handle keeps decode order although the links would
+  // chain every child.
+  const std::unordered_map<std::uint64_t, std::uint64_t> links{{B, C}, {C, A}, {A, 0}};
+  std::vector<StagedVertex> list = children({A, B, C, 0});
+  order_staged_children(list, nullptr, links);
+  std::vector<std::uint64_t> got;
+  for (const StagedVertex& v : list) got.push_back(staged_handle(v));
+  EXPECT_EQ(got, (std::vector<std::uint64_t>{A, B, C, 0}));
 }
 
 
