@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -288,6 +289,34 @@ TEST(RepackApplicationObjects, LeavesRecordsItCannotRebuildAsTheyWere) {
   const CadDocument before = r12;
   repack_application_objects(r12);
   EXPECT_EQ(r12.objects, before.objects);
+}
+
+// Many classes and many kept records of unlisted classes: the class list is
+// looked up once per document, so the step stays linear (a search of the
+// whole list per record took seconds here), and the one listed record among
+// them is still repacked with its own class.
+TEST(RepackApplicationObjects, ManyClassesAndRecordsAreLookedUpOnce) {
+  RecordSpec spec;
+  CadDocument document = document_with_record(spec);
+  constexpr int kCount = 30'000;
+  for (int i = 0; i < kCount; ++i) {
+    document.classes.push_class(
+        object_class(fmt::format("APPCLASS{:05}", i), "AppClass", static_cast<std::int16_t>(501 + i)));
+    kestrand::PreservedRecord record;
+    record.common.handle = 0x10000 + static_cast<std::uint64_t>(i);
+    record.record_name = fmt::format("APPOTHER{:05}", i);
+    record.dwg_data = {0};
+    record.dwg_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+    document.objects.insert(record.common.handle, kestrand::CadObject(record));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const kestrand::ProxyObject* proxy = repacked(document);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->class_number, 500);
+  EXPECT_EQ(proxy->class_name, "APP_THING");
+  EXPECT_NE(document.objects.find_as<kestrand::PreservedRecord>(0x10000), nullptr);
+  EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
 }
 
 TEST(RepackApplicationObjects, ReadsAtMostOneHundredThousandReferences) {
