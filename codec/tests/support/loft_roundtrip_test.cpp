@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/new_document.h"
+#include "support/roundtrip_records.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -98,6 +99,20 @@ TEST(LoftRoundTrip, ReferencesRecordAndCurveCopies) {
   ASSERT_EQ(f.loft().cross_sections.size(), 3u);
   EXPECT_EQ(f.loft().cross_sections[0]->get_if<Line>()->end, Vector3(4, 5, 6));
   ASSERT_TRUE(f.loft().path);
+}
+
+// The readers' one restoring step over a whole document brings the loft's
+// references and curves back too, not only the surfaces' solid histories.
+TEST(LoftRoundTrip, DocumentRestoreBringsLoftDataBack) {
+  Fixture f;
+  build_loft_roundtrip_records(f.document, line_codec());
+  f.loft_mut() = LoftedSurfaceData{};
+  restore_loft_roundtrip_data(f.document, line_codec());
+  EXPECT_EQ(f.loft().cross_section_handles, (std::vector<std::uint64_t>{f.line, f.line, f.line}));
+  EXPECT_EQ(f.loft().path_handle, f.line);
+  ASSERT_EQ(f.loft().cross_sections.size(), 3u);
+  EXPECT_EQ(f.loft().cross_sections[2]->get_if<Line>()->start, Vector3(1, 2, 3));
+  EXPECT_TRUE(f.loft().path);
 }
 
 TEST(LoftRoundTrip, TextReferenceFillsNoCurvesButIsListed) {
