@@ -197,6 +197,12 @@ TEST(PrintChoices, Pc3LabelsRoundTheMillimetres) {
       {{"A4", 210, 297, {}}, "A4 \u2014 210\u00D7297"},
       {{"Odd", 209.5, 296.49, {}}, "Odd \u2014 210\u00D7296"},
       {{"Wide", 1e20, 2.5e19, {}}, "Wide \u2014 100000000000000000000\u00D725000000000000000000"},
+      // Halves round away from zero (printing alone would round 0.5 and 2.5 to even).
+      {{"Half", 0.5, 2.5, {}}, "Half \u2014 1\u00D73"},
+      {{"Fine", 1e15 + 0.5, 4503599627370495.5, {}}, "Fine \u2014 1000000000000001\u00D74503599627370496"},
+      // The largest size below 2^63 and 2^63 itself, the first one past the 64-bit range.
+      {{"Edge", 9223372036854774784.0, 9223372036854775808.0, {}},
+       "Edge \u2014 9223372036854774784\u00D79223372036854775808"},
   };
   for (const auto& [paper, label] : cases) EXPECT_EQ(pc3_paper_label(paper), label) << paper.name;
 }
