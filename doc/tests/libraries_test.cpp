@@ -42,6 +42,77 @@ TEST(HatchPatterns, LibraryOrderAndNames) {
   EXPECT_EQ(sand.lines[2].dashes, (std::vector<double>{0, -4.32, 0, -1.76}));
 }
 
+// The whole library as the product lists it: name, description, category and
+// the number of line families of every entry, in library order.
+TEST(HatchPatterns, EveryEntryInOrder) {
+  struct Row {
+    const char* name;
+    const char* description;
+    const char* category;
+    std::size_t families;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"SOLID", "Solid fill", "Solid", 0},
+      {"ANSI31", "Iron, brick, stone masonry", "Lines", 1},
+      {"ANSI32", "Steel", "Lines", 2},
+      {"ANSI33", "Bronze, brass, copper", "Lines", 2},
+      {"ANSI34", "Plastic, rubber", "Lines", 4},
+      {"ANSI35", "Fire brick, refractory", "Lines", 2},
+      {"ANSI36", "Marble, slate, glass", "Lines", 1},
+      {"ANSI37", "Lead, zinc, magnesium", "Lines", 2},
+      {"ANSI38", "Aluminum", "Lines", 2},
+      {"LINE", "Parallel horizontal lines", "Lines", 1},
+      {"DASH", "Dashed lines", "Lines", 1},
+      {"VORN-DIAG30", "Parallel lines at 30 degrees", "Lines", 1},
+      {"VORN-DIAG60", "Parallel lines at 60 degrees", "Lines", 1},
+      {"VORN-DIAG-CROSS", "Crossed lines at 30 and 120 degrees", "Lines", 2},
+      {"NET", "Horizontal / vertical grid", "Grids", 2},
+      {"NET3", "Network pattern 0-60-120", "Grids", 3},
+      {"SQUARE", "Small aligned squares", "Grids", 2},
+      {"VORN-GRID-FINE", "Fine square grid", "Grids", 2},
+      {"VORN-GRID-BOLD", "Wide square grid", "Grids", 2},
+      {"VORN-LATTICE", "Diagonal diamond lattice", "Grids", 2},
+      {"VORN-TRIANGLE", "Equilateral triangle grid", "Grids", 3},
+      {"BRICK", "Brick or masonry-type surface", "Masonry", 3},
+      {"VORN-BRICK-STACK", "Stack bond masonry, joints aligned course to course", "Masonry", 2},
+      {"VORN-BRICK-HEADER", "Header bond masonry, short bricks", "Masonry", 2},
+      {"VORN-TILE-ROOF", "Overlapping roof tiles in staggered courses", "Tiles", 3},
+      {"VORN-TILE-DIAMOND", "Diamond-shaped tiles", "Tiles", 2},
+      {"VORN-TILE-SCALE", "Fan-shaped scale tiles", "Tiles", 3},
+      {"DOTS", "A series of dots", "Dots", 1},
+      {"VORN-DOT-FINE", "Fine staggered dots", "Dots", 1},
+      {"VORN-DOT-COARSE", "Widely spaced dots", "Dots", 1},
+      {"VORN-SAND-FINE", "Fine sand grain", "Dots", 3},
+      {"CROSS", "A series of crosses", "Crosses", 2},
+      {"VORN-CROSS-FINE", "Small crosses", "Crosses", 2},
+      {"VORN-CROSS-DIAG", "Diagonal crosses", "Crosses", 2},
+      {"ZIGZAG", "Staircase effect", "Zigzag", 2},
+      {"VORN-ZIGZAG-FINE", "Fine staircase", "Zigzag", 2},
+      {"VORN-CHEVRON", "V-shaped chevrons", "Zigzag", 2},
+      {"VORN-WAVE-SINE", "Wavy lines", "Waves", 2},
+      {"VORN-WAVE-DOUBLE", "Two rows of waves", "Waves", 4},
+      {"VORN-SCALLOP", "Scalloped fan scales", "Waves", 3},
+      {"VORN-LEAF", "Leaf-like diagonal dashes", "Nature", 2},
+      {"VORN-GRASS-TUFT", "Tufts of grass", "Nature", 3},
+      {"VORN-FOLIAGE", "Dense foliage", "Nature", 4},
+      {"EARTH", "Earth or ground (subterranean)", "Nature", 6},
+      {"GRASS", "Grass area", "Nature", 3},
+      {"HONEY", "Honeycomb pattern", "Nature", 3},
+      {"AR-CONC", "Random dot and stone pattern", "Dots", 4},
+      {"AR-SAND", "Random dot pattern", "Dots", 3},
+  };
+  // clang-format on
+  const std::vector<HatchPattern> library = hatch_pattern_library();
+  ASSERT_EQ(library.size(), std::size(rows));
+  for (std::size_t i = 0; i < library.size(); ++i) {
+    EXPECT_EQ(library[i].name, rows[i].name) << i;
+    EXPECT_EQ(library[i].description, rows[i].description) << rows[i].name;
+    EXPECT_EQ(library[i].category, rows[i].category) << rows[i].name;
+    EXPECT_EQ(library[i].lines.size(), rows[i].families) << rows[i].name;
+  }
+}
+
 TEST(HatchPatterns, LookupByName) {
   for (const char* name : {"solid", "Solid", "SOLID"}) {
     auto pattern = hatch_pattern_for_header(HeaderVars{}, name);

@@ -228,6 +228,7 @@ TEST(LoftRoundTrip, DecodeRejectsMalformedRecords) {
   EXPECT_TRUE(empty->cross_sections.empty());
   EXPECT_FALSE(loft_references_from_items({{93, std::int32_t{2}}, {92, std::int32_t{0}}, {91, std::int32_t{0}}, {90, std::int32_t{1}}}));
   EXPECT_TRUE(loft_references_from_items({{93, std::int32_t{0}}, {92, std::int32_t{0}}, {91, std::int32_t{1}}, {90, std::int32_t{1}}, {330, HandleValue{5}}}));
+  EXPECT_FALSE(loft_references_from_items({{90, std::int32_t{1}}, {91, std::int32_t{1}}, {92, std::int32_t{0}}, {93, std::int32_t{1}}, {330, HandleValue{5}}}));
 }
 
 // Each entry of a curve must hold the kind its group asks for, and the
@@ -263,6 +264,19 @@ TEST(LoftRoundTrip, DecodeChecksEntryKindsAndLengths) {
   for (const Case& c : cases) {
     EXPECT_EQ(decode_loft_embedded_entities(c.items, codec).has_value(), c.accepted) << c.what;
   }
+
+  LoftCurveCodec any_codec = codec;
+  any_codec.decode = [](std::int32_t, std::uint64_t, const std::vector<std::uint8_t>&) -> std::optional<CadEntity> {
+    return CadEntity{Line{}};
+  };
+  // The bit length lies from 1 to 2^26, whatever the chunks hold.
+  EXPECT_FALSE(decode_loft_embedded_entities(curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{0}, {}), any_codec));
+  EXPECT_TRUE(decode_loft_embedded_entities(
+      curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{1 << 26}, {std::vector<std::uint8_t>(std::size_t{1} << 23, 0)}),
+      any_codec));
+  EXPECT_FALSE(decode_loft_embedded_entities(curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{(1 << 26) + 8},
+                                                   {std::vector<std::uint8_t>((std::size_t{1} << 23) + 1, 0)}),
+                                             any_codec));
 }
 
 // A record of another group between two curves rejects the whole record.

@@ -696,6 +696,26 @@ namespace {
 
 // Gives the records of `table` whose handles collide fresh handles; every
 // header reference in `references` that held an old handle follows it.
+// Each collected handle in order takes a fresh handle; records and references
+// holding it follow the first fresh handle taken for it (a repeated handle
+// still consumes one). One pass over the table applies them all, so many
+// clashing records cost no scan of the table each.
+template <class T>
+void rehandle_records(CadDocument& document, Table<T>& table, const std::vector<std::uint64_t>& collected,
+                      std::initializer_list<std::uint64_t*> references) {
+  if (collected.empty()) return;
+  std::unordered_map<std::uint64_t, std::uint64_t> fresh_of;
+  fresh_of.reserve(collected.size());
+  for (const std::uint64_t old_handle : collected) fresh_of.emplace(old_handle, document.take_handle());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    T& record = table.record_keeping_keys(i);
+    if (const auto it = fresh_of.find(record.handle); it != fresh_of.end()) record.handle = it->second;
+  }
+  for (std::uint64_t* reference : references) {
+    if (const auto it = fresh_of.find(*reference); it != fresh_of.end()) *reference = it->second;
+  }
+}
+
 template <class T>
 void rehandle_colliding(CadDocument& document, Table<T>& table, const std::unordered_set<std::uint64_t>& catalog,
                         const std::unordered_set<std::uint64_t>& own, std::initializer_list<std::uint64_t*> references) {
@@ -703,16 +723,7 @@ void rehandle_colliding(CadDocument& document, Table<T>& table, const std::unord
   for (const auto& entry : table) {
     if (collides_with_file_handle(entry.second.handle, catalog, own)) colliding.push_back(entry.second.handle);
   }
-  for (const std::uint64_t old_handle : colliding) {
-    const std::uint64_t fresh = document.take_handle();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-      T& record = table.record_keeping_keys(i);
-      if (record.handle == old_handle) record.handle = fresh;
-    }
-    for (std::uint64_t* reference : references) {
-      if (*reference == old_handle) *reference = fresh;
-    }
-  }
+  rehandle_records(document, table, colliding, references);
 }
 
 }  // namespace
@@ -748,14 +759,7 @@ void repair_table_handles(CadDocument& document, const FileTableHandles& file) {
   for (const auto& entry : document.dim_styles) {
     if (blocks.count(entry.second.handle) != 0) clashing.push_back(entry.second.handle);
   }
-  for (const std::uint64_t old_handle : clashing) {
-    const std::uint64_t fresh = document.take_handle();
-    for (std::size_t i = 0; i < document.dim_styles.size(); ++i) {
-      DimStyleRecord& style = document.dim_styles.record_keeping_keys(i);
-      if (style.handle == old_handle) style.handle = fresh;
-    }
-    if (h.dimstyle_handle == old_handle) h.dimstyle_handle = fresh;
-  }
+  rehandle_records(document, document.dim_styles, clashing, {&h.dimstyle_handle});
   h.clayer.clear();
   for (const auto& entry : document.layers) {
     if (entry.second.handle == h.clayer_handle) {

@@ -929,6 +929,31 @@ TEST(BuilderRepairs, ApplicationIdsAndDimensionStylesMove) {
   EXPECT_EQ(document.header.clayer, "");
 }
 
+// Many dimension styles that each carry a block record's handle move in one
+// pass: the time stays in proportion to the table, not to its square.
+TEST(BuilderRepairs, ManyDimensionStylesOnBlockHandlesMoveInLinearTime) {
+  constexpr std::uint64_t kCount = 60000;
+  constexpr std::uint64_t kFirst = 0x1000;
+  CadDocument document;
+  document.header.handseed = 0x100000;
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    document.block_records.insert(repair_test_block(fmt::format("B{}", i), kFirst + i));
+    DimStyleRecord style;
+    style.name = fmt::format("S{}", i);
+    style.handle = kFirst + i;
+    document.dim_styles.insert(style);
+  }
+  document.header.dimstyle_handle = kFirst + 7;
+  FileTableHandles file;
+  const auto started = std::chrono::steady_clock::now();
+  repair_table_handles(document, file);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(document.dim_styles.get("S0")->handle, 0x100000u);
+  EXPECT_EQ(document.dim_styles.get("S7")->handle, 0x100007u);
+  EXPECT_EQ(document.header.dimstyle_handle, 0x100007u);
+  EXPECT_EQ(document.dim_styles.get(fmt::format("S{}", kCount - 1))->handle, 0x100000u + kCount - 1);
+}
+
 TEST(BuilderRepairs, FilterRules) {
   const std::unordered_set<std::uint64_t> catalog{0x10, 0x11};
   EXPECT_FALSE(collides_with_file_handle(0, catalog, {}));

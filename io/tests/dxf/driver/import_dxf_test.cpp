@@ -195,6 +195,19 @@ TEST(ImportDxf, MetricDrawingsGetTheStandardScales) {
   EXPECT_EQ(imperial.value().annotation_scales, doc::Drawing::new_default().annotation_scales);
 }
 
+// The file's SCALE objects replace the list even in a metric drawing, and the
+// WIPEOUTVARIABLES frame setting becomes the header's WIPEOUTFRAME.
+TEST(ImportDxf, FileScalesAndWipeoutFrameReachTheDrawing) {
+  auto imported = import_text(
+      "0\nSECTION\n2\nHEADER\n9\n$MEASUREMENT\n70\n1\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n0\nSCALE\n5\nA1\n300\n1:5\n140\n1.0\n141\n5.0\n"
+      "0\nWIPEOUTVARIABLES\n5\nA2\n70\n2\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(imported.ok());
+  const doc::Drawing& d = imported.value();
+  EXPECT_EQ(d.annotation_scales, (std::vector<doc::AnnoScale>{{"1:5", 1.0, 5.0}}));
+  EXPECT_EQ(d.header.get_int_or("WIPEOUTFRAME", -1), 2);
+}
+
 TEST(ImportDxf, ProxyGraphicsNotice) {
   EXPECT_FALSE(proxy_graphics_notice(0).has_value());
   EXPECT_EQ(proxy_graphics_notice(1),

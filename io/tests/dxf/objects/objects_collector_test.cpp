@@ -124,6 +124,25 @@ TEST(DictionaryEntryText, JoinsGroupOneAndThreePieces) {
   EXPECT_EQ(own_entry_text(ctx, "DIMASSOC"), "12");
 }
 
+// The joined text stops growing once it is longer than the payload limit: the
+// piece that crosses the limit is kept, the pieces after it are not.
+TEST(DictionaryEntryText, StopsAddingPiecesPastThePayloadLimit) {
+  auto piece = [](std::int32_t code, std::string_view text) {
+    dxf::DxfTag tag;
+    tag.code = code;
+    tag.value.assign_text(text);
+    return tag;
+  };
+  ObjectsContext ctx;
+  ctx.entry_names.emplace(HandleKey("B"), "VORN_PLOTSTYLES");
+  ctx.xrecords.emplace(HandleKey("B"),
+                       TagList{piece(1, std::string(kPayloadTextLimit, 'a')), piece(3, "x"), piece(1, "y")});
+  const std::optional<std::string> text = dictionary_entry_text(ctx, "VORN_PLOTSTYLES");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->size(), kPayloadTextLimit + 1);
+  EXPECT_EQ(text->back(), 'x');
+}
+
 TEST(OwnerHandle, SkipsReactorsAndStopsAtTheSubclassMarker) {
   auto a = tags_of("102\n{ACAD_REACTORS\n330\n1F\n102\n}\n330\n2a\n100\nAcDbXrecord\n");
   EXPECT_EQ(owner_handle(a), "2A");
