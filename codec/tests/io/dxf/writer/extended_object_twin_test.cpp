@@ -55,6 +55,7 @@ const std::vector<std::string> kObjectTwinKinds = {"SCALE",
                                                    "DIMASSOC",
                                                    "VPORT",
                                                    "MLINESTYLE",
+                                                   "MLEADERSTYLE",
                                                    "ACDBDICTIONARYWDFLT",
                                                    "ACDBPLACEHOLDER",
                                                    "ACDBDETAILVIEWSTYLE",
@@ -189,7 +190,10 @@ bool object_twin_values_agree(const std::string& kind, int code, const std::vect
 // xrecords the twins write an angle code's value (50 to 58) in degrees where
 // our writer keeps the stored value, put their own product and release into
 // the saving-program stamp (the 300 texts ending in "ACD_F_S"), and store
-// thumbnail bitmaps (310 starting with a bitmap header) of their own.
+// thumbnail bitmaps (310 starting with a bitmap header) of their own. A
+// multileader style writes no null arrowhead or block handle (341, 343 0) and
+// none of the groups from AC1024 on (179, the attachments 271 to 273, 298)
+// that the twins write.
 bool object_twin_code_exempt(const std::string& kind, int code, const twin_test::TwinValues& twin,
                              const twin_test::TwinValues& ours, bool referenced_cleared) {
   const auto& theirs = twin.at(code);
@@ -233,6 +237,12 @@ bool object_twin_code_exempt(const std::string& kind, int code, const twin_test:
   if (kind == "XRECORD" && code == 310 && mine != ours.end()) {
     return !theirs.empty() && theirs[0].starts_with("28000000") && !mine->second.empty() &&
            mine->second[0].starts_with("28000000");
+  }
+  if (kind == "MLEADERSTYLE" && (code == 341 || code == 343)) {
+    return mine == ours.end() && theirs.size() == 1 && theirs[0] == "0";
+  }
+  if (kind == "MLEADERSTYLE" && (code == 179 || code == 271 || code == 272 || code == 273 || code == 298)) {
+    return mine == ours.end();
   }
   if (kind == "VPORT" && (code == 12 || code == 22 || code == 40 || code == 41)) {
     const auto name = twin.find(2);
@@ -293,17 +303,20 @@ std::string object_twin_mismatch(const std::string& kind, const std::vector<twin
 // two scale-list variables that the twin names where the DWG value reads
 // empty; a sun whose twin writes another status word (70); and a layer that
 // the twin writes under a handle the DWG gives an application id, as two
-// twins do with their "*Active" viewport.
+// twins do with their "*Active" viewport; two multileader styles whose
+// property-changed and annotative flags (295, 296) disagree with the twin,
+// where 33 others agree.
 struct ObjectTwinOpen {
   const char* file;
   std::uint64_t handle;
   int code;  // 0: the whole record
 };
-constexpr ObjectTwinOpen kObjectTwinOpen[] = {{"2000/PolyLine2D", 0x22, 331}, {"2018/Constraints", 0x22, 331},
-                                              {"2018/Leader", 0x22, 331},     {"sample_2000", 0x22, 331},
-                                              {"2010/gh209_1", 0xAC, 1},      {"2010/gh209_1", 0xAD, 1},
-                                              {"2010/gh209_1", 0x2E, 70},     {"2018/Leader", 0x9EC, 0},
-                                              {"2000/entities-2d", 0x53, 0},  {"2000/entities-3d", 0x54, 0}};
+constexpr ObjectTwinOpen kObjectTwinOpen[] = {
+    {"2000/PolyLine2D", 0x22, 331}, {"2018/Constraints", 0x22, 331}, {"2018/Leader", 0x22, 331},
+    {"sample_2000", 0x22, 331},     {"2010/gh209_1", 0xAC, 1},       {"2010/gh209_1", 0xAD, 1},
+    {"2010/gh209_1", 0x2E, 70},     {"2018/Leader", 0x9EC, 0},       {"2000/entities-2d", 0x53, 0},
+    {"2000/entities-3d", 0x54, 0},  {"2000/PolyLine2D", 0x13B, 295}, {"2000/PolyLine2D", 0x13B, 296},
+    {"2013/gh109_1", 0x229, 295}};
 
 bool object_twin_open(const std::string& file, std::uint64_t handle, int code) {
   return std::any_of(std::begin(kObjectTwinOpen), std::end(kObjectTwinOpen), [&](const ObjectTwinOpen& o) {
