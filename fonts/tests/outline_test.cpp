@@ -441,6 +441,28 @@ TEST(OutlineFaceResolution, IndexedSimilarNamesEqualAFullComparison) {
   EXPECT_GT(nonempty, compared / 4) << nonempty << " of " << compared;
 }
 
+// Thousands of installed fonts and as many distinct requests: each request
+// reads a short run of the index instead of comparing every name again.
+TEST(OutlineFaceResolution, SimilarNamesOfALargeCatalogueStayQuick) {
+  static const char* const styles[] = {"", "-bold", "-italic", "-bolditalic", "-light"};
+  auto family = [](std::size_t f) {
+    std::string name = "f";
+    for (int digit = 0; digit < 4; ++digit, f /= 26) name.push_back(static_cast<char>('a' + f % 26));
+    return name + "sans";
+  };
+  FontFileMap sources;
+  for (std::size_t f = 0; f < 1000; ++f)
+    for (const char* style : styles) sources.emplace(family(f) + style, "/nonexistent");
+  const detail::NameIndex index = detail::build_name_index(sources);
+  const auto started = std::chrono::steady_clock::now();
+  std::size_t candidates = 0;
+  for (std::size_t i = 0; i < 10000; ++i)
+    candidates += detail::similar_name_candidates(index, family(i % 1000) + (i < 5000 ? " heavy" : "x condensed")).size();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(candidates, 10000u * 5);  // the five names of the family, each time
+  EXPECT_LT(seconds, 1.5);  // about 0.15 s here under the sanitizers; over a minute comparing every name
+}
+
 // The catalogue key of the file behind a face and the face's index ("none" for no face).
 std::string source_of(const std::optional<FontFace>& face) {
   if (!face) return "none";
