@@ -79,7 +79,8 @@ const std::vector<std::string> kObjectTwinKinds = {"SCALE",
                                                    "FIELD",
                                                    "ACSH_HISTORY_CLASS",
                                                    "ACAD_EVALUATION_GRAPH",
-                                                   "VIEW"};
+                                                   "VIEW",
+                                                   "VISUALSTYLE"};
 
 ObjectTwinRecords object_twin_records(std::istream& in) {
   static const std::set<std::string> kinds(kObjectTwinKinds.begin(), kObjectTwinKinds.end());
@@ -193,9 +194,18 @@ bool object_twin_values_agree(const std::string& kind, int code, const std::vect
 // thumbnail bitmaps (310 starting with a bitmap header) of their own. A
 // multileader style writes no null arrowhead or block handle (341, 343 0) and
 // none of the groups from AC1024 on (179, the attachments 271 to 273, 298)
-// that the twins write.
+// that the twins write. A visual style writes its leading word under 177 (the
+// twins of AC1027 and later write 3 where the DWG holds 2) and true colours
+// under 420 (the twins use 421, 424 and 425); for AC1021 and older it writes
+// the fixed body, which has no colour numbers (62), and the twins write the
+// saving session's values where the DWG body holds others (face lighting
+// quality 72 3 for 2, edge style 91 2 for 10, opacity and specular 40 and 41
+// without the sign that turns them off). True black (DWG colour value
+// 0xC2000000) goes out as 420 0 after a nearest palette number, which the
+// AC1032 twins give as 178 where ours and the AC1027 twins give 18.
 bool object_twin_code_exempt(const std::string& kind, int code, const twin_test::TwinValues& twin,
-                             const twin_test::TwinValues& ours, bool referenced_cleared) {
+                             const twin_test::TwinValues& ours, bool referenced_cleared,
+                             bool fixed_visual_style) {
   const auto& theirs = twin.at(code);
   const auto mine = ours.find(code);
   const bool one_each = mine != ours.end() && mine->second.size() == 1 && theirs.size() == 1;
@@ -244,6 +254,25 @@ bool object_twin_code_exempt(const std::string& kind, int code, const twin_test:
   if (kind == "MLEADERSTYLE" && (code == 179 || code == 271 || code == 272 || code == 273 || code == 298)) {
     return mine == ours.end();
   }
+  if (kind == "VISUALSTYLE" && code == 177 && one_each) return theirs[0] == "3" && mine->second[0] == "2";
+  if (kind == "VISUALSTYLE" && (code == 421 || code == 424 || code == 425)) return mine == ours.end();
+  if (kind == "VISUALSTYLE" && code == 62 && mine != ours.end() && mine->second.size() == theirs.size() &&
+      twin.count(420) != 0) {
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+      if (theirs[i] != mine->second[i] && !(theirs[i] == "178" && mine->second[i] == "18")) return false;
+    }
+    return true;
+  }
+  if (kind == "VISUALSTYLE" && fixed_visual_style) {
+    if (code == 62) return mine == ours.end();
+    if (code == 72 && one_each) return theirs[0] == "3" && mine->second[0] == "2";
+    if (code == 91 && one_each) return theirs[0] == "2" && mine->second[0] == "10";
+    if ((code == 40 || code == 41) && one_each) {
+      const double a = std::atof(theirs[0].c_str());
+      const double b = std::atof(mine->second[0].c_str());
+      return a > 0.0 && b == -a;
+    }
+  }
   if (kind == "VPORT" && (code == 12 || code == 22 || code == 40 || code == 41)) {
     const auto name = twin.find(2);
     return name != twin.end() && name->second.size() == 1 && name->second[0] == "*Active";
@@ -255,7 +284,8 @@ bool object_twin_code_exempt(const std::string& kind, int code, const twin_test:
 // (or the whole listing for a strictly compared kind); empty when they agree.
 std::string object_twin_mismatch(const std::string& kind, const std::vector<twin_test::TwinGroup>& twin,
                                  const std::vector<twin_test::TwinGroup>& ours, bool strict,
-                                 bool referenced_cleared, const std::set<int>& open_codes) {
+                                 bool referenced_cleared, bool fixed_visual_style,
+                                 const std::set<int>& open_codes) {
   std::string out;
   if (strict && kStrictKinds.count(kind) != 0) {
     bool same = ours.size() == twin.size();
@@ -282,7 +312,9 @@ std::string object_twin_mismatch(const std::string& kind, const std::vector<twin
     }
     for (const auto& [code, expected] : values) {
       if (open_codes.count(code) != 0) continue;
-      if (object_twin_code_exempt(kind, code, values, segment->second, referenced_cleared)) continue;
+      if (object_twin_code_exempt(kind, code, values, segment->second, referenced_cleared,
+                                  fixed_visual_style))
+        continue;
       const auto found = segment->second.find(code);
       const std::vector<std::string> none;
       const std::vector<std::string>& written = found != segment->second.end() ? found->second : none;
@@ -297,31 +329,47 @@ std::string object_twin_mismatch(const std::string& kind, const std::vector<twin
   return out;
 }
 
-// Differences not yet explained, one record each, kept apart so that every
-// other record of their kinds is still compared: the model layout's last
-// active viewport (331), which the twins name and our reader reads as none;
-// two scale-list variables that the twin names where the DWG value reads
-// empty; a sun whose twin writes another status word (70); and a layer that
-// the twin writes under a handle the DWG gives an application id, as two
-// twins do with their "*Active" viewport; two multileader styles whose
-// property-changed and annotative flags (295, 296) disagree with the twin,
-// where 33 others agree.
 struct ObjectTwinOpen {
   const char* file;
   std::uint64_t handle;
   int code;  // 0: the whole record
 };
+
+// Differences not yet explained, one record each, kept apart so that every
+// other record of their kinds is still compared: a layer that the twin writes
+// under a handle the DWG gives an application id, as two twins do with their
+// "*Active" viewport; two multileader styles whose property-changed and
+// annotative flags (295, 296) disagree with the twin, where 33 others agree.
 constexpr ObjectTwinOpen kObjectTwinOpen[] = {
+    {"2018/Leader", 0x9EC, 0},       {"2000/entities-2d", 0x53, 0},   {"2000/entities-3d", 0x54, 0},
+    {"2000/PolyLine2D", 0x13B, 295}, {"2000/PolyLine2D", 0x13B, 296}, {"2013/gh109_1", 0x229, 295}};
+
+// Values the twin's saving program wrote otherwise than the DWG record holds
+// (the fields around them in the record agree with the twin): four model
+// layouts that store no last active viewport (a soft pointer without value
+// bytes) where the twin names the "*Active" viewport (331); two scale-list
+// variables stored with no text, which the twin names "Imperial24"; a sun
+// whose shadow type (70) the DWG gives as 2; visual styles of the
+// property-list form with the face lighting quality 2 (one) and the edge
+// style 10 (two) that the older bodies show too (90, see the rules above).
+constexpr ObjectTwinOpen kObjectTwinSavedOtherwise[] = {
     {"2000/PolyLine2D", 0x22, 331}, {"2018/Constraints", 0x22, 331}, {"2018/Leader", 0x22, 331},
     {"sample_2000", 0x22, 331},     {"2010/gh209_1", 0xAC, 1},       {"2010/gh209_1", 0xAD, 1},
-    {"2010/gh209_1", 0x2E, 70},     {"2018/Leader", 0x9EC, 0},       {"2000/entities-2d", 0x53, 0},
-    {"2000/entities-3d", 0x54, 0},  {"2000/PolyLine2D", 0x13B, 295}, {"2000/PolyLine2D", 0x13B, 296},
-    {"2013/gh109_1", 0x229, 295}};
+    {"2010/gh209_1", 0x2E, 70},     {"example_2018", 0x28B, 90},     {"2018/Leader", 0x182, 90},
+    {"2013/gh109_1", 0x23F, 90}};
+
+template <class F>
+void for_each_object_twin_apart(F&& f) {
+  for (const ObjectTwinOpen& o : kObjectTwinOpen) f(o);
+  for (const ObjectTwinOpen& o : kObjectTwinSavedOtherwise) f(o);
+}
 
 bool object_twin_open(const std::string& file, std::uint64_t handle, int code) {
-  return std::any_of(std::begin(kObjectTwinOpen), std::end(kObjectTwinOpen), [&](const ObjectTwinOpen& o) {
-    return file == o.file && handle == o.handle && code == o.code;
+  bool found = false;
+  for_each_object_twin_apart([&](const ObjectTwinOpen& o) {
+    found = found || (file == o.file && handle == o.handle && code == o.code);
   });
+  return found;
 }
 
 TEST(ExtendedObjectTwins, WrittenObjectsMatchTheDxfTwins) {
@@ -353,6 +401,8 @@ TEST(ExtendedObjectTwins, WrittenObjectsMatchTheDxfTwins) {
                         static_cast<std::uint8_t>(DwgVersion::AC1018);
     const bool referenced_cleared = static_cast<std::uint8_t>(read.value().document.version) <
                                     static_cast<std::uint8_t>(DwgVersion::AC1021);
+    const bool fixed_visual_style = static_cast<std::uint8_t>(read.value().document.version) <
+                                    static_cast<std::uint8_t>(DwgVersion::AC1024);
     auto output = write_dxf_document({&read.value().document, 255, false});
     ASSERT_TRUE(output.ok()) << output.error().message();
     std::istringstream ours_in(output->bytes);
@@ -363,9 +413,9 @@ TEST(ExtendedObjectTwins, WrittenObjectsMatchTheDxfTwins) {
       SCOPED_TRACE(record.kind + " " + std::to_string(handle));
       if (object_twin_open(name, handle, 0)) continue;
       std::set<int> open_codes;
-      for (const ObjectTwinOpen& o : kObjectTwinOpen) {
+      for_each_object_twin_apart([&](const ObjectTwinOpen& o) {
         if (name == std::string(o.file) && handle == o.handle && o.code != 0) open_codes.insert(o.code);
-      }
+      });
       const auto it = ours.find(handle);
       if (it == ours.end()) {
         // The twins add objects of their own that the DWG does not hold.
@@ -378,7 +428,7 @@ TEST(ExtendedObjectTwins, WrittenObjectsMatchTheDxfTwins) {
         continue;
       }
       const std::string mismatch = object_twin_mismatch(record.kind, record.groups, it->second.groups, strict,
-                                                        referenced_cleared, open_codes);
+                                                        referenced_cleared, fixed_visual_style, open_codes);
       if (!mismatch.empty()) ADD_FAILURE() << mismatch;
       ++compared[record.kind];
     }
