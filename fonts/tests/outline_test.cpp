@@ -685,6 +685,21 @@ TEST(OutlineText, WidthFactorsAndSpaces) {
   EXPECT_NEAR(space->width, blank->advance * 2.0 / blank->cap_height, 1e-12);
 }
 
+// The measured width of a line is the width it is drawn with, for texts that
+// are shaped (an Arabic ligature, a right-to-left mark) and plain ones alike.
+TEST(OutlineText, MeasuredWidthIsTheDrawnWidth) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  for (const char* text : {"AB", "\u0644\u0627", "\u0644\u0627\u0644\u0627 ab", "a\u200Fb"}) {
+    SCOPED_TRACE(text);
+    const auto drawn = outline_text_polylines(face, text, kDirectionAuto, 2.0, 1.0, 0.0);
+    ASSERT_TRUE(drawn.has_value());
+    const auto measured = measure_outline_text(face, text, 2.0, 1.0);
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_NEAR(*measured, drawn->width, 1e-9);
+  }
+}
+
 // Zero-width format characters are skipped by both operations: no glyph, no
 // advance. The escaped Hebrew letter is placed simply: the raw text is looked
 // at before its escapes are decoded.
