@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -60,6 +62,39 @@ TEST(Table, AddDisambiguatedSuffixes) {
   five.add_disambiguated({"n0", 0});
   EXPECT_EQ(five.entries()[5].first, std::string("N0\0" "5", 4));
   EXPECT_FALSE(five.has_stale_keys());
+}
+
+// Many records of one name and one handle (a damaged file's viewports): each
+// takes the lowest free numbered key, also after keys were removed or taken
+// out, and filing them stays linear in the records.
+TEST(Table, ManyRecordsOfOneNameAndHandleTakeTheLowestFreeSuffix) {
+  constexpr std::size_t kRecords = 10'000;
+  Table<Rec> table;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < kRecords; ++i) table.add_disambiguated({"*Active", 0x2A});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(table.size(), kRecords);
+  const auto numbered = [](std::size_t n) { return std::string("*ACTIVE\0" "42-", 11) + std::to_string(n); };
+  EXPECT_EQ(table.entries()[0].first, "*ACTIVE");
+  EXPECT_EQ(table.entries()[1].first, std::string("*ACTIVE\0" "2A", 10));
+  for (const std::size_t i : {std::size_t{2}, std::size_t{3}, kRecords - 1}) EXPECT_EQ(table.entries()[i].first, numbered(i - 1));
+  EXPECT_LT(seconds, 3.0);
+
+  // A removed key is free again for the next record.
+  ASSERT_TRUE(table.remove_key(numbered(5)));
+  table.add_disambiguated({"*active", 0x2A});
+  EXPECT_EQ(table.entries().back().first, numbered(5));
+  table.add_disambiguated({"*active", 0x2A});
+  EXPECT_EQ(table.entries().back().first, numbered(kRecords - 1));
+  // So are the keys of a table emptied.
+  Table<Rec> refiled;
+  for (int i = 0; i < 4; ++i) refiled.add_disambiguated({"V", 7});
+  EXPECT_EQ(refiled.entries().back().first, std::string("V\0" "7-2", 5));
+  refiled.take_entries();
+  refiled.add_disambiguated({"V", 7});
+  refiled.add_disambiguated({"V", 7});
+  refiled.add_disambiguated({"V", 7});
+  EXPECT_EQ(refiled.entries().back().first, std::string("V\0" "7-1", 5));
 }
 
 TEST(Table, InsertReplacesInPlaceOrAppends) {

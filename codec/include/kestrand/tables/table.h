@@ -82,8 +82,19 @@ class Table {
     base.push_back('\0');
     std::string candidate =
         base + (record.handle != 0 ? table_detail::hex_upper(record.handle) : table_detail::decimal(m_entries.size()));
-    for (uint64_t n = 1; m_index.count(candidate) != 0; ++n) {
-      candidate = base + table_detail::decimal(record.handle) + "-" + table_detail::decimal(n);
+    if (m_index.count(candidate) != 0) {
+      // Numbered keys are searched from the number after the last one this
+      // prefix took (every one below it is still held: any removal forgets
+      // the numbers), so many records of one name and handle cost no search
+      // from 1 each.
+      std::string prefix = base + table_detail::decimal(record.handle) + "-";
+      uint64_t& next = m_next_number[prefix];
+      if (next == 0) next = 1;
+      for (;; ++next) {
+        candidate = prefix + table_detail::decimal(next);
+        if (m_index.count(candidate) == 0) break;
+      }
+      ++next;
     }
     append(std::move(candidate), std::move(record));
   }
@@ -114,7 +125,10 @@ class Table {
     for (size_t i = 0; i < m_entries.size(); ++i) {
       if (!table_detail::key_fits(m_entries[i].first, name_key(m_entries[i].second.name))) stale.push_back(i);
     }
-    if (!stale.empty()) m_revision = table_detail::next_revision();
+    if (!stale.empty()) {
+      m_revision = table_detail::next_revision();
+      m_next_number.clear();
+    }
     std::vector<std::pair<std::string, std::string>> renamed;
     renamed.reserve(stale.size());
     for (size_t position : stale) {
@@ -146,6 +160,7 @@ class Table {
     size_t position = it->second;
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
     m_revision = table_detail::next_revision();
+    m_next_number.clear();
     reindex();
     return true;
   }
@@ -173,6 +188,7 @@ class Table {
       if (kept[i]) entries.emplace_back(std::move(keys[i]), std::move(records[i]));
     m_entries = std::move(entries);
     m_revision = table_detail::next_revision();
+    m_next_number.clear();
     reindex();
   }
 
@@ -181,6 +197,7 @@ class Table {
     std::vector<Entry> taken = std::move(m_entries);
     m_entries.clear();
     m_index.clear();
+    m_next_number.clear();
     m_revision = table_detail::next_revision();
     return taken;
   }
@@ -215,6 +232,8 @@ class Table {
 
   std::vector<Entry> m_entries;
   std::unordered_map<std::string, size_t> m_index;
+  // Per numbered-key prefix of add_disambiguated, the next number to try.
+  std::unordered_map<std::string, uint64_t> m_next_number;
   uint64_t m_revision = table_detail::next_revision();
 };
 

@@ -503,15 +503,21 @@ struct Builder {
       for (std::size_t i = 0; space != 0 && i < members.size(); ++i) {
         if (members[i].header->record.handle == space) keeper = i;
       }
+      // Every member's name has the group's key, and a key only grows by the
+      // digits appended, so a number an earlier member found taken is taken
+      // for the next one too: the search goes on from there instead of from
+      // 0, which made many records of one name cost their count squared.
+      std::uint64_t j = 0;
       for (std::size_t i = 0; i < members.size(); ++i) {
         if (i == keeper) continue;
-        for (std::uint64_t j = 0;; ++j) {
+        for (;; ++j) {
           std::string candidate = members[i].current + std::to_string(j);
           std::string candidate_key = name_key(candidate);
           if (used.insert(candidate_key).second) {
             BlockRecord& record = members[i].header->record;
             record.name = std::move(candidate);
             names.block_records[record.handle] = record.name;
+            ++j;
             break;
           }
         }

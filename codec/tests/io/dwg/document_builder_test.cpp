@@ -20,6 +20,7 @@
 #include "io/dwg/object_writer_readback.h"
 #include "io/dwg/record_decoder.h"
 #include "support/eed_codec.h"
+#include "tables/name_key.h"
 
 namespace kestrand {
 namespace {
@@ -623,6 +624,46 @@ TEST(DocumentBuilder, RepeatedBlockNamesAreTheMapNames) {
   EXPECT_NE(built.document.block_records.get("Alpha"), nullptr);
   EXPECT_NE(built.document.block_records.get("Beta0"), nullptr);
   EXPECT_EQ(built.document.block_records.get("Beta"), nullptr);
+}
+
+// Many block records of one name, in two letter cases: the first keeps it and
+// each later one takes its own name and the lowest number whose name no record
+// holds yet, passing over the numbered names the file already has (in any
+// case); renaming them stays linear in the records.
+TEST(DocumentBuilder, ManyRepeatedBlockNamesAreNumberedInLinearTime) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  constexpr std::uint64_t kRepeats = 20'000, kFirst = 0x1000;
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+  const auto add = [&](std::uint64_t handle, const std::string& name) {
+    records.emplace_back(handle, r2000_table_record(49, handle, {}, [&](MergedWriter& w) { write_block_header(w, name); }));
+  };
+  for (std::uint64_t i = 0; i < kRepeats; ++i) add(kFirst + i, i % 3 == 2 ? "FRAME" : "Frame");
+  // Numbered names already held: one in the middle of the run, one at its end.
+  add(kFirst + kRepeats, "frame2");
+  add(kFirst + kRepeats + 1, fmt::format("Frame{}", kRepeats - 2));
+  const auto start = std::chrono::steady_clock::now();
+  const BuiltSection built = build_section(records, new_document());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  // Records 1 and 2 take numbers 0 and 1, record i from 3 on takes i, past the
+  // held "frame2", and one more from the held number kRepeats - 2 on.
+  const std::vector<std::pair<std::uint64_t, std::string>> expected = {
+      {0, "Frame"}, {1, "Frame0"}, {2, "FRAME1"}, {3, "Frame3"}, {4, "Frame4"}, {5, "FRAME5"}, {6, "Frame6"},
+      {kRepeats - 3, fmt::format("FRAME{}", kRepeats - 3)}, {kRepeats - 2, fmt::format("Frame{}", kRepeats - 1)},
+      {kRepeats - 1, fmt::format("Frame{}", kRepeats)}};
+  for (const auto& [index, name] : expected) {
+    SCOPED_TRACE(name);
+    const BlockRecord* record = built.document.block_records.get(name);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, name);
+    EXPECT_EQ(record->handle, kFirst + index);
+  }
+  EXPECT_EQ(built.document.block_records.get("frame2")->handle, kFirst + kRepeats);
+  EXPECT_EQ(built.document.block_records.get(fmt::format("frame{}", kRepeats - 2))->handle, kFirst + kRepeats + 1);
+  std::size_t frames = 0;
+  for (const auto& entry : built.document.block_records) frames += name_key(entry.second.name).starts_with("FRAME") ? 1 : 0;
+  EXPECT_EQ(frames, kRepeats + 2);
+  EXPECT_LT(seconds, 8.0);
 }
 
 // A second BLOCK_CONTROL replaces the entry list of the first: two-character

@@ -3,7 +3,10 @@
 // links, the extension dictionary and material references, the preview.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "io/dwg/dwg_stream_readers/common_data.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
@@ -148,6 +151,50 @@ TEST(ObjectWriterEntityCommon, FieldsComeBackThroughTheReader) {
     SCOPED_TRACE(c.name);
     write_read_and_check(c);
   }
+}
+
+// Raw extended data goes out only under handles of application ids: a group of
+// another handle is left out. With many application ids and many entities that
+// carry such data, checking each group stays a look-up.
+TEST(ObjectWriterEntityCommon, RawExtendedDataOfManyEntitiesAgainstManyApplications) {
+  constexpr std::uint64_t kApplications = 60'000, kEntities = 60'000, kFirstApp = 0x10000, kFirstEntity = 0x80000;
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  for (std::uint64_t i = 0; i < kApplications; ++i) {
+    AppIdRecord record;
+    record.name = "VORN_APP" + std::to_string(i);
+    record.handle = kFirstApp + i;
+    ASSERT_TRUE(document.app_ids.add(std::move(record)).ok());
+  }
+  auto made = new_object_writer(document);
+  ASSERT_TRUE(made.ok());
+  DwgObjectWriter writer = std::move(made).value();
+  const std::uint64_t last_app = kFirstApp + kApplications - 1;
+  const std::vector<std::uint8_t> item = {0x46, 0x07, 0x00};  // a 16-bit item
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint64_t i = 0; i < kEntities; ++i) {
+    CadEntityCommon common;
+    common.handle = kFirstEntity + i;
+    common.owner_handle = document.block_records.get("*Model_Space")->handle;
+    common.extended_data.raw_blocks.push_back({last_app, item});
+    common.extended_data.raw_blocks.push_back({kFirstEntity + i, item});  // not an application id
+    write_common_entity_data(writer, 19, common);
+    finish_object_record(writer, common.handle);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(writer.handle_offsets.size(), kEntities);
+  auto reader = DwgObjectReader::create(make_dwg_bytes(writer.output), document.version, {});
+  ASSERT_TRUE(reader.ok());
+  for (const std::size_t at : {std::size_t{0}, static_cast<std::size_t>(kEntities - 1)}) {
+    auto streams = read_object_record_at(reader.value(), writer.handle_offsets[at].second);
+    ASSERT_TRUE(streams.ok());
+    const EntityCommonData data = read_entity_common_data(reader.value(), streams.value().reader, 19);
+    EXPECT_EQ(data.handle_and_eed.handle, kFirstEntity + at);
+    ASSERT_EQ(data.handle_and_eed.eed.size(), 1u);
+    EXPECT_EQ(data.handle_and_eed.eed[0].application, last_app);
+    EXPECT_EQ(data.handle_and_eed.eed[0].bytes, item);
+  }
+  EXPECT_LT(seconds, 3.0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "io/dwg/version_class.h"
 #include "support/codec_lookups.h"
 #include "io/dwg/dwg_list_helpers.h"
+#include "tables/name_key.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -26,11 +28,19 @@ const ExtendedProxyEntity* proxy_entity_of(const CadEntity& entity) {
   return extended != nullptr ? std::get_if<ExtendedProxyEntity>(&extended->payload) : nullptr;
 }
 
-const DxfClass* class_by_number(const ClassCollection& classes, std::int32_t number) {
-  for (const DxfClass& entry : classes.classes) {
-    if (entry.class_number == number) return &entry;
-  }
-  return nullptr;
+// The first class in list order under each class number, so that every proxy
+// costs a look-up rather than a scan of the whole class list.
+std::unordered_map<std::int32_t, const DxfClass*> classes_by_number(const ClassCollection& classes) {
+  std::unordered_map<std::int32_t, const DxfClass*> by_number;
+  by_number.reserve(classes.classes.size());
+  for (const DxfClass& entry : classes.classes) by_number.try_emplace(entry.class_number, &entry);
+  return by_number;
+}
+
+const DxfClass* class_by_number(const std::unordered_map<std::int32_t, const DxfClass*>& by_number,
+                                std::int32_t number) {
+  const auto it = by_number.find(number);
+  return it == by_number.end() ? nullptr : it->second;
 }
 
 std::pair<const char*, const char*> surface_class(std::size_t kind) {
@@ -128,12 +138,13 @@ void rebuild_classes_for_release(CadDocument& document) {
   std::vector<std::string> further;
   std::vector<std::pair<std::uint64_t, std::string>> proxy_classes;
   std::vector<std::pair<std::uint64_t, std::string>> proxy_entity_classes;
+  const std::unordered_map<std::int32_t, const DxfClass*> class_of_number = classes_by_number(document.classes);
   for (const SharedEntity& entity : document.entities) {
     if (!entity || is_block_marker(*entity)) continue;
     need(written_type_name(*entity));
     // A proxy entity names its class by number alone, as a proxy object does.
     if (const ExtendedProxyEntity* proxy = proxy_entity_of(*entity)) {
-      if (const DxfClass* by_number = class_by_number(document.classes, proxy->application_class_id)) {
+      if (const DxfClass* by_number = class_by_number(class_of_number, proxy->application_class_id)) {
         further.push_back(by_number->dxf_name);
         proxy_entity_classes.emplace_back(entity->common().handle, by_number->dxf_name);
       }
@@ -145,7 +156,7 @@ void rebuild_classes_for_release(CadDocument& document) {
     const CadObject& object = *document.objects.find(handle);
     for (const std::string& name : object_type_name(object)) need(name);
     if (const ProxyObject* proxy = object.as<ProxyObject>()) {
-      const DxfClass* by_number = class_by_number(document.classes, proxy->class_number);
+      const DxfClass* by_number = class_by_number(class_of_number, proxy->class_number);
       std::string name = !proxy->class_name.empty() ? proxy->class_name
                          : by_number != nullptr   ? by_number->dxf_name
                                                   : std::string();
@@ -164,11 +175,16 @@ void rebuild_classes_for_release(CadDocument& document) {
   std::vector<DxfClass> collected =
       gather_class_records(std::vector<std::string_view>(names.begin(), names.end()), document.classes);
   document.classes.reindex();
+  // Inserted as one batch, numbered as one insert after another would number
+  // them: an insert of its own per class went over the whole list each time.
+  std::vector<DxfClass> batch;
+  std::unordered_set<std::string> batched;
   for (DxfClass& entry : collected) {
-    if (document.classes.contains(entry.dxf_name)) continue;
+    if (document.classes.contains(entry.dxf_name) || !batched.insert(name_key(entry.dxf_name)).second) continue;
     entry.class_number = 0;
-    insert_class(document.classes, std::move(entry));
+    batch.push_back(std::move(entry));
   }
+  document.classes.insert_all(std::move(batch));
   for (const auto& [handle, name] : proxy_classes) {
     const DxfClass* renumbered = find_class(document.classes, name);
     ProxyObject* proxy = document.objects.find_mut_as<ProxyObject>(handle);

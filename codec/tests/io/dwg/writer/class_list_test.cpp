@@ -5,7 +5,12 @@
 // class id follows its class to its new number.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -295,6 +300,61 @@ TEST(WrittenClassList, RecordTypeNamesComeBeforeFurtherNames) {
   ASSERT_NE(custom_at, names.end());
   ASSERT_NE(proxy_at, names.end());
   EXPECT_LT(custom_at - names.begin(), proxy_at - names.begin());
+}
+
+// A drawing with many application classes, each named by number by a proxy
+// object and a proxy entity: every class goes into the rebuilt list once, in
+// the order the records name them, and every proxy follows its class to its
+// new number; rebuilding the list stays linear in records and classes.
+TEST(WrittenClassList, ManyProxyClassesAreRebuiltInLinearTime) {
+  constexpr int kClasses = 30'000;
+  CadDocument document = new_document();
+  document.source_version = 255;
+  document.version = DwgVersion::AC1018;
+  std::vector<DxfClass> classes;
+  for (int i = 0; i < kClasses; ++i) classes.push_back(object_class_entry(fmt::format("VORN_C{}", i), "VornC"));
+  document.classes.insert_all(std::move(classes));
+  // Proxies name the classes from the last one back, so a search of the list
+  // from its start walks most of it for each.
+  std::vector<std::uint64_t> proxies;
+  for (int i = kClasses - 1; i >= 0; --i) {
+    ProxyObject proxy;
+    proxy.class_number = find_class(document.classes, fmt::format("VORN_C{}", i))->class_number;
+    proxies.push_back(insert_owned_object(document, CadObject(proxy)));
+    ExtendedProxyEntity payload;
+    payload.application_class_id = proxy.class_number;
+    ExtendedEntity entity;
+    entity.payload = payload;
+    ASSERT_TRUE(document.add_entity(CadEntity(entity)).ok());
+  }
+  const auto start = std::chrono::steady_clock::now();
+  rebuild_classes_for_release(document);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::vector<int> order;
+  std::set<std::int16_t> numbers;
+  for (const DxfClass& entry : document.classes.classes) {
+    numbers.insert(entry.class_number);
+    if (entry.dxf_name.starts_with("VORN_C")) order.push_back(std::stoi(entry.dxf_name.substr(6)));
+  }
+  EXPECT_EQ(numbers.size(), document.classes.size());
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(kClasses));
+  for (int i = 0; i < kClasses; ++i) ASSERT_EQ(order[static_cast<std::size_t>(i)], kClasses - 1 - i);
+  for (int i = 0; i < kClasses; ++i) {
+    const std::int16_t number = find_class(document.classes, fmt::format("VORN_C{}", kClasses - 1 - i))->class_number;
+    ASSERT_EQ(document.objects.find_as<ProxyObject>(proxies[static_cast<std::size_t>(i)])->class_number, number);
+  }
+  std::map<std::int16_t, std::string> name_of;
+  for (const DxfClass& entry : document.classes.classes) name_of[entry.class_number] = entry.dxf_name;
+  std::size_t at = 0;
+  for (const SharedEntity& entity : document.entities) {
+    const ExtendedEntity* extended = entity->get_if<ExtendedEntity>();
+    const auto* proxy = extended != nullptr ? std::get_if<ExtendedProxyEntity>(&extended->payload) : nullptr;
+    if (proxy == nullptr) continue;
+    ASSERT_EQ(name_of[proxy->application_class_id], fmt::format("VORN_C{}", kClasses - 1 - static_cast<int>(at)));
+    ++at;
+  }
+  EXPECT_EQ(at, static_cast<std::size_t>(kClasses));
+  EXPECT_LT(seconds, 2.0);
 }
 
 // A class in use goes into the rebuilt list under its DXF name in capitals,

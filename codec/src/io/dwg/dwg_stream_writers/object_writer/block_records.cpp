@@ -225,6 +225,7 @@ ChunkResult encode_object(const DwgObjectWriter& main_writer, std::span<const Ca
   chunk.extension_dictionaries = main_writer.extension_dictionaries;
   chunk.insert_index = main_writer.insert_index;
   chunk.advanced_materials = main_writer.advanced_materials;
+  chunk.app_ids_by_handle = main_writer.app_ids_by_handle;
   chunk.output.clear();
   chunk.output.shrink_to_fit();
   chunk.output.reserve(64 * entities.size());

@@ -63,15 +63,23 @@ bool same_text_encoding(std::uint8_t source, DwgVersion output) {
   return source_unicode == output_unicode;
 }
 
-const AppIdRecord* app_id_by_handle(const CadDocument& document, std::uint64_t handle) {
-  for (const auto& [key, record] : document.app_ids) {
+}  // namespace
+
+const AppIdRecord* app_id_by_handle(const DwgObjectWriter& writer, std::uint64_t handle) {
+  if (writer.app_ids_by_handle) {
+    const auto it = writer.app_ids_by_handle->find(handle);
+    return it == writer.app_ids_by_handle->end() ? nullptr : it->second;
+  }
+  for (const auto& [key, record] : writer.document->app_ids) {
     if (record.handle == handle) return &record;
   }
   return nullptr;
 }
 
-bool is_app_id_handle(const CadDocument& document, std::uint64_t handle) {
-  return app_id_by_handle(document, handle) != nullptr;
+namespace {
+
+bool is_app_id_handle(const DwgObjectWriter& writer, std::uint64_t handle) {
+  return app_id_by_handle(writer, handle) != nullptr;
 }
 
 bool unicode_output(const DwgObjectWriter& writer) { return writer.version_class >= 4; }
@@ -94,7 +102,7 @@ void write_gathered_extended_data(DwgObjectWriter& writer, std::uint64_t handle,
   RawEedBlocks left_raw;
   for (RawExtendedDataBlock& block : caller) {
     const std::uint64_t application = block.application_handle;
-    const AppIdRecord* app = app_id_by_handle(document, application);
+    const AppIdRecord* app = app_id_by_handle(writer, application);
     std::optional<std::vector<ExtendedDataItem>> items;
     if (app != nullptr) items = read_eed_in_writer(block.bytes, unicode_output(writer), document);
     std::erase_if(stored, [&](const RawExtendedDataBlock& s) { return s.application_handle == application; });
@@ -223,7 +231,7 @@ void write_extended_data(DwgObjectWriter& writer, const std::vector<ExtendedData
   RawEedBlocks kept;
   if (same_text_encoding(document.source_version, writer.version)) {
     for (const RawExtendedDataBlock& block : stored) {
-      if (is_app_id_handle(document, block.application_handle)) kept.push_back(block);
+      if (is_app_id_handle(writer, block.application_handle)) kept.push_back(block);
     }
   }
   auto listed = [](const RawEedBlocks& blocks, std::uint64_t application) {

@@ -24,16 +24,9 @@ void write_entity(DwgObjectWriter& writer, std::int16_t type_code, const CadEnti
   finish_object_record(writer, common.handle);
 }
 
-bool reactors_outside_app_ids(const CadDocument& document, const CadEntityCommon& common) {
+bool reactors_outside_app_ids(const DwgObjectWriter& writer, const CadEntityCommon& common) {
   for (std::uint64_t reactor : common.reactors) {
-    bool app = false;
-    for (const auto& [key, record] : document.app_ids) {
-      if (record.handle == reactor) {
-        app = true;
-        break;
-      }
-    }
-    if (!app) return true;
+    if (app_id_by_handle(writer, reactor) == nullptr) return true;
   }
   return false;
 }
@@ -70,7 +63,7 @@ bool may_copy_source_record(const DwgObjectWriter& writer, const CadEntity& enti
   if (source.version != static_cast<std::uint8_t>(writer.version)) return false;
   if (writer.is_excluded_from_raw(common.handle)) return false;
   if (writer.extension_dictionaries && writer.extension_dictionaries->count(common.handle) != 0) return false;
-  return !reactors_outside_app_ids(*writer.document, common);
+  return !reactors_outside_app_ids(writer, common);
 }
 
 // The multiline style the header names (CMLSTYLE): its handle when that is a

@@ -188,6 +188,12 @@ CadResult<DwgObjectWriter> new_object_writer(const CadDocument& document) {
   writer.insert_index =
       std::make_shared<const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>>(build_insert_index(document));
   writer.advanced_materials = std::make_shared<const AdvancedMaterialIndex>(document);
+  // Every record's extended data and reactors are checked against the
+  // application ids: a look-up each instead of a scan of the table.
+  auto app_ids = std::make_shared<std::unordered_map<std::uint64_t, const AppIdRecord*>>();
+  app_ids->reserve(document.app_ids.size());
+  for (const auto& [key, record] : document.app_ids) app_ids->try_emplace(record.handle, &record);
+  writer.app_ids_by_handle = std::move(app_ids);
   return writer;
 }
 

@@ -63,6 +63,9 @@ class DwgObjectWriter {
   // The material each ADVMATERIAL xrecord takes its values from; a writer
   // made without it looks each xrecord up in the document.
   std::shared_ptr<const AdvancedMaterialIndex> advanced_materials;
+  // Handle -> the first application id record of that handle; a writer made
+  // without it searches the table.
+  std::shared_ptr<const std::unordered_map<std::uint64_t, const AppIdRecord*>> app_ids_by_handle;
   std::uint64_t paper_space_block = 0;
   std::uint64_t next_free_handle = 0;
   bool type_written = false;
@@ -112,6 +115,9 @@ void write_raw_record(DwgObjectWriter& writer, std::uint64_t handle, std::span<c
 // -- Common data ----------------------------------------------------------------
 
 using RawEedBlocks = std::vector<RawExtendedDataBlock>;
+
+// The first application id record of the handle, or null.
+const AppIdRecord* app_id_by_handle(const DwgObjectWriter& writer, std::uint64_t handle);
 
 void write_common_object_data(DwgObjectWriter& writer, std::int16_t type_code, std::uint64_t handle,
                               std::uint64_t owner, const std::vector<std::uint64_t>& reactors,
