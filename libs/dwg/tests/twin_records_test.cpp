@@ -542,5 +542,22 @@ TEST(TwinRecords, BuiltInMaterialsKeepTheirMapSourcesAndTransforms) {
   }
 }
 
+// The DXF text a DWG drawing is opened through carries xrecord angles (groups
+// 50 to 58) in degrees, as the twins do: the photometric light record of the
+// example drawings holds 1 radian under group 53 in the DWG and
+// 57.29577951308232 in the twin.
+TEST(TwinRecords, XrecordAnglesAreWrittenInDegrees) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_2000", "example_2018"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    const TwinRecord& read = record_at(twins.converted, 0x760);
+    const TwinRecord& twin = record_at(twins.twin, 0x760);
+    EXPECT_EQ(read.type, "XRECORD");
+    EXPECT_EQ(twin.reals(53), std::vector<double>{57.29577951308232});
+    for (int code = 50; code <= 58; ++code) expect_reals_near(read.reals(code), twin.reals(code), 1e-12, "angle");
+  }
+}
+
 }  // namespace
 }  // namespace vorn::dwg

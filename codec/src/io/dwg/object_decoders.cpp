@@ -15,6 +15,7 @@
 #include "io/dwg/entity_decoders.h"
 #include "io/dwg/registered_class_blob.h"
 #include "io/dwg/table_conversions.h"
+#include "io/dwg/xrecord_angles.h"
 #include "objects/assoc_class_names.h"
 #include "objects/assoc_records.h"
 #include "objects/dwg_object_readers.h"
@@ -417,6 +418,9 @@ void decode_xrecord(const DecodeContext& context, const DecodeWorkItem& item, co
   xrecord.common = rx_common(item, data);
   xrecord.record_flag = body.cloning > 5 || body.cloning < 0 ? 0 : static_cast<std::uint8_t>(body.cloning);
   xrecord.items = std::move(body.items);
+  // The record holds angles (codes 50 to 58) in radians; the document keeps
+  // them in degrees, as DXF writes them.
+  xrecord_angles_to_degrees(xrecord.items);
   xrecord.has_only_known_codes = body.parsed_completely;  // cleared when the item block did not split whole
   xrecord.references.reserve(body.object_handles.size());
   for (const XrecordHandle& handle : body.object_handles) xrecord.references.push_back(handle.value);

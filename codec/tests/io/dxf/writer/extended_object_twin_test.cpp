@@ -188,9 +188,8 @@ bool object_twin_values_agree(const std::string& kind, int code, const std::vect
 // (64 of group 70) of dimension-style, viewport and view records; and the
 // twins store the window of the session that saved them in the view centre,
 // height and aspect ratio (12, 22, 40, 41) of the "*Active" viewport. In
-// xrecords the twins write an angle code's value (50 to 58) in degrees where
-// our writer keeps the stored value, put their own product and release into
-// the saving-program stamp (the 300 texts ending in "ACD_F_S"), and store
+// xrecords the twins put their own product and release into the
+// saving-program stamp (the 300 texts ending in "ACD_F_S"), and store
 // thumbnail bitmaps (310 starting with a bitmap header) of their own. A
 // multileader style writes no null arrowhead or block handle (341, 343 0) and
 // none of the groups from AC1024 on (179, the attachments 271 to 273, 298)
@@ -230,16 +229,6 @@ bool object_twin_code_exempt(const std::string& kind, int code, const twin_test:
   if ((kind == "DIMSTYLE" || kind == "VPORT" || kind == "VIEW") && code == 70 && referenced_cleared &&
       one_each) {
     return std::atoi(theirs[0].c_str()) == (std::atoi(mine->second[0].c_str()) & ~64);
-  }
-  if (kind == "XRECORD" && code >= 50 && code <= 58 && mine != ours.end() &&
-      mine->second.size() == theirs.size()) {
-    for (std::size_t i = 0; i < theirs.size(); ++i) {
-      const double degrees = std::atof(mine->second[i].c_str()) * 57.29577951308232;
-      if (!twin_test::twin_same(theirs[i], std::to_string(degrees)) &&
-          std::fabs(std::atof(theirs[i].c_str()) - degrees) > 1e-9 * std::max(1.0, std::fabs(degrees)))
-        return false;
-    }
-    return true;
   }
   if (kind == "XRECORD" && code == 300 && mine != ours.end() && mine->second.size() == theirs.size()) {
     return theirs.size() == 3 && theirs[2] == "ACD_F_S" && mine->second[2] == "ACD_F_S";

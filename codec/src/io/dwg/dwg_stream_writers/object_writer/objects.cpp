@@ -14,6 +14,7 @@
 #include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "io/dwg/dwg_stream_writers/object_writer/table_cell_style_writer.h"
+#include "io/dwg/xrecord_angles.h"
 #include "objects/advanced_material.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
@@ -352,8 +353,11 @@ void write_xrecord(DwgObjectWriter& writer, const XRecord& xrecord) {
   const Material* material = writer.advanced_materials ? writer.advanced_materials->material_of(xrecord)
                                                        : advanced_material_of(*writer.document, xrecord);
   if (material != nullptr && !material->has_advanced_settings) material = nullptr;
+  // The document keeps angles (codes 50 to 58) in degrees; the record holds
+  // radians.
   const std::vector<std::uint8_t> data = encode_xrecord_entries(
-      material ? advanced_material_xrecord_values(xrecord.items, *material) : xrecord.items,
+      xrecord_angles_to_radians(material ? advanced_material_xrecord_values(xrecord.items, *material)
+                                         : xrecord.items),
       writer.version_class >= 4, code_page_from_number(number), static_cast<std::uint8_t>(number));
   BitWriter& m = writer.main();
   m.write_bit_long(static_cast<std::int32_t>(data.size()));
