@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "freetype_p.h"
@@ -91,6 +92,7 @@ CatalogueAccess font_catalogue() {
     std::vector<std::filesystem::path> dirs = directory_override() ? *directory_override() : font_directories();
     std::reverse(dirs.begin(), dirs.end());
     c.sources = scan_font_directory(dirs, false);
+    c.name_index = build_name_index(c.sources);
   }
   return {std::move(lock), c};
 }
@@ -115,6 +117,37 @@ std::optional<FontData> load_font_data(FontCatalogue& catalogue, const std::stri
   catalogue.font_data.emplace(name, data);
   catalogue.font_data_bytes += data->size();
   return data;
+}
+
+std::uint32_t style_word_mask(std::string_view text) {
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < std::size(kStyleWords); ++i)
+    if (text.find(kStyleWords[i]) != std::string_view::npos) mask |= std::uint32_t{1} << i;
+  return mask;
+}
+
+NameIndex build_name_index(const FontFileMap& sources) {
+  NameIndex index;
+  index.names.reserve(sources.size());
+  for (const auto& [name, path] : sources) {
+    IndexedName entry;
+    entry.name = name;
+    entry.normalized = normalize_font_name(name);
+    const auto cps = code_points(entry.normalized);
+    entry.points.assign(cps.begin(), cps.end());
+    entry.style_words = style_word_mask(entry.normalized);
+    index.names.push_back(std::move(entry));
+  }
+  std::sort(index.names.begin(), index.names.end(), [](const IndexedName& a, const IndexedName& b) {
+    if (a.points != b.points) return a.points < b.points;
+    return a.name < b.name;
+  });
+  index.by_bytes.resize(index.names.size());
+  for (std::size_t i = 0; i < index.by_bytes.size(); ++i) index.by_bytes[i] = static_cast<std::uint32_t>(i);
+  std::sort(index.by_bytes.begin(), index.by_bytes.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return index.names[a].normalized < index.names[b].normalized;
+  });
+  return index;
 }
 
 std::vector<std::string> all_names(const FontCatalogue& catalogue) {

@@ -1,5 +1,6 @@
 // Resolving a font file or family name to one face of an installed font file.
 #include <algorithm>
+#include <bit>
 #include <tuple>
 
 #include "catalogue_p.h"
@@ -32,32 +33,39 @@ bool refused(const std::string& key) {
   return key == "simplex" || key == "romans" || key == "txt";
 }
 
-std::size_t common_prefix(std::string_view a, std::string_view b) {
-  const auto x = detail::code_points(a);
-  const auto y = detail::code_points(b);
+std::size_t common_prefix(std::u32string_view x, std::u32string_view y) {
   std::size_t n = 0;
   while (n < x.size() && n < y.size() && x[n] == y[n]) ++n;
   return n;
 }
 
-std::optional<FontFace> search(detail::FontCatalogue& c, const std::string& key) {
-  std::string compact;
-  for (char ch : key)
-    if (ch != ' ') compact.push_back(ch);
-  for (const std::string& candidate : {key, compact, key + " regular", compact + "-regular"}) {
-    if (const auto data = detail::load_font_data(c, candidate)) {
-      const auto faces = font_faces(*data);
-      if (!faces.empty()) return faces.front();
-    }
-  }
+}  // namespace
+
+namespace detail {
+
+std::vector<std::string> similar_name_candidates(const NameIndex& index, const std::string& key) {
   const std::string target = normalize_font_name(key);
-  if (target.size() < 5) return std::nullopt;
-  const std::vector<std::string> names = detail::all_names(c);
+  if (target.size() < 5) return {};
+  // Candidates come from the catalogue's index (font_data only holds keys of
+  // sources, so it covers every name): the names sharing the first five code
+  // points of the target, or starting with the first word, form one run of a
+  // sorted order, so a request no longer normalises every name.
+  const std::uint32_t target_words = style_word_mask(target);
+  auto penalty = [&](const IndexedName& n) {
+    return static_cast<unsigned>(std::popcount(n.style_words & ~target_words));
+  };
+  const auto target_cps = code_points(target);
+  const std::u32string target_points(target_cps.begin(), target_cps.end());
 
   std::vector<std::tuple<unsigned, std::size_t, std::string>> prefix;
-  for (const auto& name : names) {
-    const std::size_t p = common_prefix(normalize_font_name(name), target);
-    if (p >= 5) prefix.emplace_back(style_word_penalty(name, target), p, name);
+  if (target_points.size() >= 5) {
+    const std::u32string_view lead = std::u32string_view(target_points).substr(0, 5);
+    auto it = std::lower_bound(index.names.begin(), index.names.end(), lead,
+                               [](const IndexedName& n, std::u32string_view v) { return n.points < v; });
+    for (; it != index.names.end() && std::u32string_view(it->points).starts_with(lead); ++it) {
+      const std::size_t p = common_prefix(it->points, target_points);
+      prefix.emplace_back(penalty(*it), p, it->name);
+    }
   }
   std::sort(prefix.begin(), prefix.end(), [](const auto& a, const auto& b) {
     if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
@@ -79,12 +87,14 @@ std::optional<FontFace> search(detail::FontCatalogue& c, const std::string& key)
     space += len;
   }
   const std::string word = normalize_font_name(std::string_view(key).substr(0, space));
-  if (detail::code_points(word).size() >= 4) {
+  if (code_points(word).size() >= 4) {
     std::vector<std::tuple<unsigned, std::size_t, std::string>> words;
-    for (const auto& name : names) {
-      if (!normalize_font_name(name).starts_with(word)) continue;
-      if (std::find(list.begin(), list.end(), name) != list.end()) continue;
-      words.emplace_back(style_word_penalty(name, target), name.size(), name);
+    auto it = std::lower_bound(index.by_bytes.begin(), index.by_bytes.end(), word,
+                               [&](std::uint32_t i, const std::string& w) { return index.names[i].normalized < w; });
+    for (; it != index.by_bytes.end() && index.names[*it].normalized.starts_with(word); ++it) {
+      const IndexedName& n = index.names[*it];
+      if (std::find(list.begin(), list.end(), n.name) != list.end()) continue;
+      words.emplace_back(penalty(n), n.name.size(), n.name);
     }
     std::sort(words.begin(), words.end());
     std::size_t added = 0;
@@ -96,6 +106,26 @@ std::optional<FontFace> search(detail::FontCatalogue& c, const std::string& key)
       if (++added == kWordCandidates) break;
     }
   }
+  return list;
+}
+
+}  // namespace detail
+
+namespace {
+
+std::optional<FontFace> search(detail::FontCatalogue& c, const std::string& key) {
+  std::string compact;
+  for (char ch : key)
+    if (ch != ' ') compact.push_back(ch);
+  for (const std::string& candidate : {key, compact, key + " regular", compact + "-regular"}) {
+    if (const auto data = detail::load_font_data(c, candidate)) {
+      const auto faces = font_faces(*data);
+      if (!faces.empty()) return faces.front();
+    }
+  }
+  const std::string target = normalize_font_name(key);
+  if (target.size() < 5) return std::nullopt;
+  const std::vector<std::string> list = detail::similar_name_candidates(c.name_index, key);
   for (const auto& name : list) {
     const auto data = detail::load_font_data(c, name);
     if (!data) continue;

@@ -92,6 +92,65 @@ TEST(InlineFormat, ColourIndexCodes) {
   }
 }
 
+// Underline, overline, stack alignment and true colour, each read from the
+// format of the word after the codes.
+TEST(InlineFormat, LineFlagsAlignmentAndTrueColour) {
+  struct Case {
+    const char* text;
+    bool underline, overline;
+    std::uint8_t stack_align;
+    ColorOverride color;
+  };
+  const Case cases[] = {
+      {"\\LA", true, false, 1, ColorOverride::none()},
+      {"\\L\\lA", false, false, 1, ColorOverride::none()},
+      {"\\OA", false, true, 1, ColorOverride::none()},
+      {"\\L\\O\\oA", true, false, 1, ColorOverride::none()},
+      {"{\\L}A", false, false, 1, ColorOverride::none()},
+      {"\\A2;A", false, false, 2, ColorOverride::none()},
+      {"\\A+002;A", false, false, 2, ColorOverride::none()},
+      {"\\A0;\\A3;A", false, false, 0, ColorOverride::none()},
+      {"\\A0;\\A-1;A", false, false, 0, ColorOverride::none()},
+      {"\\A0;\\A-;A", false, false, 0, ColorOverride::none()},
+      {"\\c+16777216;A", false, false, 1, ColorOverride::true_color(0)},
+      {"\\c4294967295;A", false, false, 1, ColorOverride::true_color(0xFFFFFF)},
+      {"\\C5;\\c4294967296;A", false, false, 1, ColorOverride::index(5)},
+      {"\\C5;\\c-1;A", false, false, 1, ColorOverride::index(5)},
+  };
+  for (const Case& c : cases) {
+    const ParsedText parsed = parse_inline_format(c.text, start());
+    const FormatEntry& f = word_format(parsed, 0);
+    EXPECT_EQ(f.underline, c.underline) << c.text;
+    EXPECT_EQ(f.overline, c.overline) << c.text;
+    EXPECT_EQ(f.stack_align, c.stack_align) << c.text;
+    EXPECT_EQ(f.color, c.color) << c.text;
+  }
+}
+
+// Escaped backslash and braces are characters of the word; a stack stays in
+// the word; a line feed gives the same tokens as \P.
+TEST(InlineFormat, EscapedCharactersAndStacksStayInTheWord) {
+  const auto escaped = parse_inline_format("a\\\\b\\{c\\}", start());
+  ASSERT_EQ(escaped.tokens.size(), 1u);
+  EXPECT_EQ(word_text(escaped, 0), "a\\b{c}");
+  EXPECT_EQ(std::get<Word>(escaped.tokens[0]).pieces.size(), 1u);
+
+  const auto stacked = parse_inline_format("1\\S1/2;x", start());
+  ASSERT_EQ(stacked.tokens.size(), 1u);
+  const auto& pieces = std::get<Word>(stacked.tokens[0]).pieces;
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<Stack>(pieces[1]));
+
+  const auto code = parse_inline_format("\\LA\\PB", start());
+  const auto feed = parse_inline_format("\\LA\nB", start());
+  ASSERT_EQ(code.tokens.size(), 3u);
+  ASSERT_EQ(feed.tokens.size(), 3u);
+  EXPECT_EQ(std::get<Break>(code.tokens[1]).format, std::get<Break>(feed.tokens[1]).format);
+  EXPECT_EQ(std::get<Break>(code.tokens[1]).format, 1u);
+  EXPECT_EQ(word_text(code, 1), "B");
+  EXPECT_EQ(word_text(feed, 1), "B");
+}
+
 TEST(InlineFormat, WordsSpacesBreaks) {
   const auto nbsp = parse_inline_format("A\\~B", start());
   ASSERT_EQ(nbsp.tokens.size(), 1u);

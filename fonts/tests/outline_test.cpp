@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -263,6 +264,145 @@ TEST(OutlineFaceResolution, SimilarNamesFindTheFaceThatDeclaresTheName) {
   EXPECT_EQ(regular->data, find_outline_face("DejaVuSerif.ttf")->data);
   // A target shorter than five bytes is never matched by similar names.
   EXPECT_FALSE(find_outline_face("Dej").has_value());
+}
+
+// The similar names tried for a request, from a catalogue of made-up name
+// keys: prefix candidates ranked by style-word penalty, shared length and name
+// (at most 6), then word candidates ranked by penalty, length and name (at most 24).
+TEST(OutlineFaceResolution, SimilarNameCandidatesAreRankedAndCapped) {
+  FontFileMap names;
+  for (const char* n : {"gammasans", "gamma-sans-bold", "gammasans-boldmono", "gammasanslight", "gamm_a_x", "gamma",
+                        "gammb", "gammasansbolditalic", "gammasansblack", "gamma sans b", "gammathin", "beta",
+                        "betamono", "betasans-bold", "bet", "\xC3\xA9" "clair-bold", "\xC3\xA9" "clairsans",
+                        "\xC3\xA9" "claz",
+                        "\xFF" "abcdz", "abcdz"})
+    names.emplace(n, "/nonexistent");
+  for (int i = 0; i < 30; ++i) names.emplace("zeta" + std::string(i < 10 ? "0" : "") + std::to_string(i), "/x");
+  const auto index = detail::build_name_index(names);
+  struct Case {
+    const char* key;
+    std::vector<std::string> candidates;
+  };
+  std::vector<std::string> zeta;
+  for (int i = 0; i < 24; ++i) zeta.push_back("zeta" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  const Case cases[] = {
+      // Penalty 0 first (by shared length, then name), then penalty 1; the
+      // rest come back as word candidates ("gammax" starts with "gamma" too).
+      {"gamma sans bold",
+       {"gamma-sans-bold", "gamma sans b", "gammasans", "gamm_a_x", "gamma", "gammasans-boldmono", "gammathin",
+        "gammasansblack", "gammasanslight", "gammasansbolditalic"}},
+      // A style word of the request costs nothing: "bolditalic" ranks first.
+      {"gammasans bold italic",
+       {"gammasansbolditalic", "gamma-sans-bold", "gamma sans b", "gammasans", "gamm_a_x", "gamma",
+        "gammasansblack", "gammasanslight", "gammasans-boldmono"}},
+      // A first word of four characters adds names that share only four.
+      {"beta sans", {"betasans-bold", "beta", "betamono"}},
+      {"bet sans", {}},
+      {"beta", {}},
+      // Shared lengths count code points ("\xC3\xA9" "claz" shares five bytes but
+      // four characters), and an invalid byte is U+FFFD.
+      {"\xC3\xA9" "clair bold", {"\xC3\xA9" "clair-bold", "\xC3\xA9" "clairsans"}},
+      {"\xFE" "abcd bold", {"\xFF" "abcdz"}},
+      {"zeta qq", zeta},
+  };
+  for (const Case& c : cases) EXPECT_EQ(detail::similar_name_candidates(index, c.key), c.candidates) << c.key;
+}
+
+// The catalogue key of the file behind a face and the face's index ("none" for no face).
+std::string source_of(const std::optional<FontFace>& face) {
+  if (!face) return "none";
+  auto access = detail::font_catalogue();
+  for (const auto& [key, data] : access.catalogue.font_data)
+    if (data == face->data) return key + "#" + std::to_string(face->index);
+  return "unknown";
+}
+
+// The face chosen for each name: exact file names, family and style names
+// found through similar names, case and space variants, names that only
+// nearly match, and the bold and italic patterns of inline font codes.
+TEST(OutlineFaceResolution, ChosenFacesOfATableOfNames) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  VORN_REQUIRE_FONT_DIR(kThaiDir);
+  VORN_REQUIRE_FONT_DIR(testing::kLiberationDir);
+  struct Case {
+    const char* request;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"DejaVuSans.ttf", "dejavusans#0"},
+      {"  DEJAVUSANS.TTF ", "dejavusans#0"},
+      {"DejaVu Sans", "dejavusans#0"},
+      {"dejavu sans", "dejavusans#0"},
+      {"DejaVu Sans Bold", "dejavusans-bold#0"},
+      {"DEJAVU SANS BOLD", "dejavusans-bold#0"},
+      {"DejaVu Sans Bold Oblique", "dejavusans-boldoblique#0"},
+      {"DejaVu Sans Oblique", "dejavusans-oblique#0"},
+      {"DejaVu Sans Condensed", "dejavusanscondensed#0"},
+      {"DejaVu Sans Condensed Bold", "dejavusanscondensed-bold#0"},
+      {"DejaVu Sans Mono", "dejavusansmono#0"},
+      {"DejaVu Sans Mono Bold", "dejavusansmono-bold#0"},
+      {"DejaVu Sans ExtraLight", "dejavusans-extralight#0"},
+      {"DejaVu Serif Italic", "dejavuserif-italic#0"},
+      {"DejaVu Serif Condensed Bold Italic", "dejavuserifcondensed-bolditalic#0"},
+      {"DejaVu Math TeX Gyre", "dejavumathtexgyre#0"},
+      {"Dej aVuSans Bold", "dejavusans-bold#0"},
+      {"DejaVuSansMono-Bold", "dejavusansmono-bold#0"},
+      {"Liberation Sans", "liberationsans-regular#0"},
+      {"Liberation Sans Narrow Bold", "liberationsansnarrow-bold#0"},
+      {"Liberation Mono Italic", "liberationmono-italic#0"},
+      {"LIBERATION SERIF BOLD ITALIC", "liberationserif-bolditalic#0"},
+      {"Loma", "loma#0"},
+      {"Loma Regular", "loma#0"},
+      {"DejaVu Sans Mono Regular", "dejavusansmono#0"},
+      {"Loma Bold", "loma-bold#0"},
+      {"loma bold oblique", "loma-boldoblique#0"},
+      {"Arial", "liberationsans-regular#0"},
+      {"Times New Roman Bold", "liberationserif-bold#0"},
+      {"Courier New", "cour#0"},
+      {"DejaVu Sansx", "none"},
+      {"DejaVu Sans Heavy", "none"},
+      {"Dejavux Sans", "none"},
+      {"Liberation", "none"},
+      {"Liberation Sans Black", "none"},
+      {"Lomax Bold", "none"},
+      {"Nofont Bold", "none"},
+      {"D\xC3\xA9j\xC3\xA0Vu Sans", "none"},
+      {"DEJAV\xFF Sans", "none"},
+      {"fonts/DejaVuSans.ttf", "none"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(source_of(find_outline_face(c.request)), c.source) << c.request;
+  struct Styled {
+    const char* family;
+    bool bold;
+    bool italic;
+    const char* source;
+  };
+  const Styled styled[] = {
+      {"DejaVu Sans", true, false, "dejavusans-bold#0"},   {"DejaVu Sans", false, true, "none"},
+      {"DejaVu Sans", true, true, "none"},    {"DejaVu Serif", true, true, "dejavuserif-bolditalic#0"},
+      {"DejaVu Serif", false, true, "dejavuserif-italic#0"},  {"DEJAVU SANS MONO", true, false, "dejavusansmono-bold#0"},
+      {"Liberation Sans", true, false, "liberationsans-bold#0"}, {"Liberation Mono", true, true, "liberationmono-bolditalic#0"},
+      {"Loma", true, false, "loma-bold#0"},          {"Loma", false, true, "none"},
+      {"Arial", true, true, "liberationsans-bolditalic#0"},          {"Nofont", true, true, "none"},
+  };
+  for (const Styled& c : styled)
+    EXPECT_EQ(source_of(match_bold_italic_face(c.family, c.bold, c.italic)), c.source)
+        << c.family << " bold " << c.bold << " italic " << c.italic;
+}
+
+// Each new name that matches nothing takes one search: ranking similar names
+// from the catalogue's index, never normalising every name of the catalogue
+// again, so a text naming thousands of unknown fonts stays quick.
+TEST(OutlineFaceResolution, UnmatchedNamesStayQuick) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  find_outline_face("DejaVuSans.ttf");  // the catalogue scan is not timed
+  const auto started = std::chrono::steady_clock::now();
+  int found = 0;
+  for (int i = 0; i < 40000; ++i)
+    if (find_outline_face("MissingFont" + std::to_string(i))) ++found;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(found, 0);
+  EXPECT_LT(seconds, 3.0);  // about 0.3 s here under the sanitizers; 5 s with a scan of every name per request
 }
 
 TEST(OutlineGlyphs, GlyphsMetricsAndCache) {

@@ -148,6 +148,29 @@ TEST(StrokeText, FallbackGlyphIsPlacedAsAnOutline) {
   EXPECT_NEAR(measure_stroke_text("A\u03B1", 6.0, 2.0), g.width, 1e-9);
 }
 
+// A wide (CJK) fallback glyph sits raised by 0.12 of the height, and a slant
+// moves its origin along by the slanted rise.
+TEST(StrokeText, WideFallbackGlyphIsRaised) {
+  VORN_REQUIRE_FONT_DIR(testing::kDejaVuDir);
+  const char32_t bracket = 0x3016;  // a CJK bracket, mapped by a DejaVu face
+  ASSERT_TRUE(fallback_glyph(bracket)) << "a face of the catalogue maps U+3016";
+  struct Case {
+    double oblique;
+    double slant;
+  };
+  for (const Case c : {Case{0.0, 0.0}, Case{std::numbers::pi / 4, 1.0}}) {
+    const TextGeometry g = stroke_text_polylines("A\u3016", kDirectionLtr, 5.0, 1.0, c.oblique);
+    ASSERT_EQ(g.glyphs.size(), 1u) << c.slant;
+    const GlyphInstance& instance = g.glyphs[0];
+    EXPECT_NEAR(instance.origin.y, 0.12 * 5.0, 1e-9) << c.slant;
+    EXPECT_NEAR(instance.origin.x, stroke_char_advance('A', 5.0, 1.0) + c.slant * 0.12 * 5.0, 1e-9) << c.slant;
+  }
+  // A narrow fallback glyph stays on the base line.
+  const TextGeometry narrow = stroke_text_polylines("\u03B1", kDirectionLtr, 5.0, 1.0, 0.0);
+  ASSERT_EQ(narrow.glyphs.size(), 1u);
+  EXPECT_NEAR(narrow.glyphs[0].origin.y, 0.0, 1e-12);
+}
+
 TEST(StrokeText, CodedNulCharacterDoesNotEndTheText) {
   // "%%0" gives U+0000 inside the text: a box, and the text goes on after it.
   const TextGeometry g = stroke_text_polylines("A%%0B", kDirectionLtr, 6.0, 1.0, 0.0);

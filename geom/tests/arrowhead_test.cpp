@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "vorn/geom/arrowhead.h"
 
@@ -20,12 +21,52 @@ TEST(Arrowhead, NamesNormalise) {
   EXPECT_EQ(arrowhead_kind_by_name("something"), ArrowheadKind::ClosedFilled);
 }
 
+// Every name of the lookup table, in the writing a drawing may give it.
+TEST(Arrowhead, EveryTableNameGivesItsKind) {
+  const std::pair<const char*, ArrowheadKind> cases[] = {
+      {"_ClosedFilled", ArrowheadKind::ClosedFilled},
+      {"_Filled", ArrowheadKind::ClosedFilled},
+      {"_ClosedBlank", ArrowheadKind::ClosedBlank},
+      {"_Blank", ArrowheadKind::ClosedBlank},
+      {"_Closed", ArrowheadKind::Closed},
+      {"_Dot", ArrowheadKind::Dot},
+      {"_DotSmall", ArrowheadKind::DotSmall},
+      {"_DotBlank", ArrowheadKind::DotBlank},
+      {"_Oblique", ArrowheadKind::Oblique},
+      {"_ArchTick", ArrowheadKind::ArchTick},
+      {"_Tick", ArrowheadKind::ArchTick},
+      {"Architectural Tick", ArrowheadKind::ArchTick},
+      {"_Open", ArrowheadKind::Open},
+      {"_Open90", ArrowheadKind::Open90},
+      {"Right Angle", ArrowheadKind::Open90},
+      {"_Open30", ArrowheadKind::Open30},
+      {"_Origin", ArrowheadKind::Origin},
+      {"Origin Indicator", ArrowheadKind::Origin},
+      {"_Origin2", ArrowheadKind::Origin2},
+      {"Origin Indicator 2", ArrowheadKind::Origin2},
+      {"_Small", ArrowheadKind::Small},
+      {"_BoxFilled", ArrowheadKind::BoxFilled},
+      {"_BoxBlank", ArrowheadKind::BoxBlank},
+      {"_DatumFilled", ArrowheadKind::DatumFilled},
+      {"Datum Triangle Filled", ArrowheadKind::DatumFilled},
+      {"_DatumBlank", ArrowheadKind::DatumBlank},
+      {"Datum Triangle", ArrowheadKind::DatumBlank},
+      {"_Integral", ArrowheadKind::Integral},
+      {"_None", ArrowheadKind::None},
+      {"\u00A0_None\u3000", ArrowheadKind::None},
+      {"_Open 45", ArrowheadKind::ClosedFilled},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(arrowhead_kind_by_name(name), kind) << name;
+}
+
 TEST(Arrowhead, ClosedFilledTriangle) {
   const auto g = arrowhead_geometry(ArrowheadKind::ClosedFilled, {0, 0}, {1, 0}, 6.0);
   EXPECT_TRUE(g.polylines.empty());
   EXPECT_EQ(g.triangles, (std::vector<Vec2>{{0, 0}, {-6, 1}, {-6, -1}}));
   EXPECT_EQ(arrowhead_geometry(ArrowheadKind::ClosedFilled, {0, 0}, {1, 0}, -6.0).triangles, g.triangles);
   EXPECT_EQ(arrowhead_geometry(ArrowheadKind::ClosedFilled, {0, 0}, {0, 0}, 6.0).triangles, g.triangles);
+  EXPECT_EQ(arrowhead_geometry(ArrowheadKind::ClosedFilled, {0, 0}, {INFINITY, 0}, 6.0).triangles, g.triangles);
+  EXPECT_EQ(arrowhead_geometry(ArrowheadKind::ClosedFilled, {0, 0}, {0, NAN}, 6.0).triangles, g.triangles);
 }
 
 TEST(Arrowhead, ObliqueAndNone) {

@@ -166,6 +166,29 @@ TEST(BSplineExtents, ControlBoxOrSamples) {
   EXPECT_EQ(infinite.extents(), (Extents{0, 0, 4, 2}));
 }
 
+// A quadratic zigzag between y = 0 and y = 1 never rises above 0.75: up to
+// 2000 spans it is sampled to that box, past them the control box stands.
+TEST(BSplineExtents, SpanLimitForSampling) {
+  struct Case {
+    std::size_t spans;
+    bool sampled;
+  };
+  for (const Case c : {Case{1000, true}, Case{2000, true}, Case{2001, false}}) {
+    std::vector<Vec2> points;
+    for (std::size_t i = 0; i < c.spans + 2; ++i) points.push_back({static_cast<double>(i), i % 2 == 1 ? 1.0 : 0.0});
+    points.back().y = 0.0;
+    const BSpline zigzag = BSpline::clamped_uniform(points, 2);
+    ASSERT_TRUE(zigzag.is_valid());
+    const Extents box = zigzag.extents();
+    EXPECT_EQ(box.min_y, 0.0) << c.spans;
+    if (c.sampled) {
+      EXPECT_NEAR(box.max_y, 0.75, 1e-3) << c.spans;
+    } else {
+      EXPECT_EQ(box.max_y, 1.0) << c.spans;
+    }
+  }
+}
+
 TEST(BSplineExtents, SamplesDoNotDependOnTheKnotScale) {
   // The same curve over knots 0..1 and 0..3: the samples fall at the same
   // places, so the boxes agree up to rounding.

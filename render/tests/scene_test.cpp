@@ -325,7 +325,7 @@ TEST(SceneBuild, ModePlotRecordsLayerNumbers) {
 }
 
 TEST(SceneBuild, ParallelAndSequentialBuildsAgree) {
-  for (const std::size_t count : {511u, 512u, 2000u}) {
+  const auto drawing_of = [](std::size_t count) {
     DrawingBuilder b;
     for (std::size_t i = 0; i < count; ++i) {
       if (i % 3 == 0) {
@@ -337,12 +337,26 @@ TEST(SceneBuild, ParallelAndSequentialBuildsAgree) {
         b.add(testing::line(0, static_cast<double>(i), 1, static_cast<double>(i) + 1));
       }
     }
-    const Scene first = testing::build_model(b.drawing);
-    const Scene second = testing::build_model(b.drawing);
+    return std::move(b.drawing);
+  };
+  for (const std::size_t count : {511u, 512u, 2000u}) {
+    const doc::Drawing drawing = drawing_of(count);
+    const Scene first = testing::build_model(drawing);
+    const Scene second = testing::build_model(drawing);
     ASSERT_EQ(first.items.size(), second.items.size());
     EXPECT_EQ(first.points, second.points);
     EXPECT_EQ(first.bounds, second.bounds);
     for (std::size_t i = 0; i < first.items.size(); ++i) EXPECT_EQ(first.items[i].source, second.items[i].source);
+  }
+  // 511 records are built in one pass, 512 in chunks: the chunked scene starts
+  // with exactly the items and points of the one-pass scene of its first 511.
+  const Scene sequential = testing::build_model(drawing_of(511));
+  const Scene parallel = testing::build_model(drawing_of(512));
+  ASSERT_GT(parallel.items.size(), sequential.items.size());
+  for (std::size_t i = 0; i < sequential.items.size(); ++i) {
+    EXPECT_EQ(parallel.items[i].kind, sequential.items[i].kind) << i;
+    EXPECT_EQ(parallel.items[i].source, sequential.items[i].source) << i;
+    EXPECT_EQ(testing::points_of(parallel, i), testing::points_of(sequential, i)) << i;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "driver_p.h"
 #include "scene_fixture.h"
+#include "text_p.h"
 
 namespace vorn::render {
 namespace {
@@ -546,6 +547,49 @@ TEST(Viewport, PlotBuildsListTheLayersOfViewportContent) {
   EXPECT_EQ(scene.item_layers, (std::vector<std::uint32_t>{zero, zero, zero, zero, zero, walls}));
   EXPECT_EQ(scene.items[0].source, 0x500u);
   EXPECT_EQ(scene.items[5].source, 0u);
+}
+
+// In a plot build the outline glyphs of viewport content are linked to the
+// triangles items that fill them once clipping has copied those items to the
+// sheet; a glyph whose fill the clip changed is marked as having none.
+TEST(Viewport, PlotBuildsLinkOutlineGlyphsToTheirFills) {
+  for (const double x : {-3.0, 7.0}) {
+    SCOPED_TRACE(x);
+    SheetFixture f;
+    doc::TextStyle style;
+    style.name = "Sans";
+    style.font = "DejaVuSans.ttf";
+    f.b.drawing.text_styles.push_back(style);
+    if (layout_text_line(text_style_by_name(f.b.drawing, "Sans"), "H", {}).glyphs.empty())
+      GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+    doc::Text text;
+    text.text = "HH";
+    text.style = "Sans";
+    text.height = 2.0;
+    text.insertion = {x, 1.0, 0.0};
+    f.b.add(text);
+    doc::Layout layout("L", 1);
+    layout.store.insert(viewport_entity(SheetFixture::view(), 0x500));
+    f.b.drawing.layouts.items_mut().clear();
+    f.b.drawing.layouts.push_back(std::move(layout));
+    const Scene scene =
+        build_scene(f.b.drawing, doc::Space::paper("L"), SceneOptions::plot(0.001, true, true), kModePlot);
+    ASSERT_EQ(scene.item_layers.size(), scene.items.size());
+    ASSERT_EQ(scene.glyphs.size(), 2u);
+    std::size_t linked = 0;
+    for (const SceneGlyph& glyph : scene.glyphs) {
+      ASSERT_NE(glyph.item, kGlyphUnlinked);
+      if (glyph.item == kGlyphNoItem) continue;
+      ++linked;
+      ASSERT_LT(glyph.item, scene.items.size());
+      EXPECT_EQ(scene.items[glyph.item].kind, SceneItemKind::Triangles);
+      EXPECT_EQ(scene.items[glyph.item].count, glyph.fill_count);
+    }
+    // Wholly inside the viewport both glyphs keep their fills; across its
+    // right edge at x 10 the second one is cut.
+    EXPECT_EQ(linked, x < 0 ? 2u : 1u);
+    for (std::size_t i = 4; i < scene.items.size(); ++i) EXPECT_EQ(scene.items[i].source, 0u) << i;
+  }
 }
 
 }  // namespace

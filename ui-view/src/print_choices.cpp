@@ -2,6 +2,7 @@
 #include "vorn/ui/print_choices.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "vorn/base/text.h"
 #include "vorn/doc/extents.h"
@@ -13,7 +14,11 @@ namespace {
 
 std::string whole_millimetres(double v) {
   if (!std::isfinite(v)) return "0";
-  return std::to_string(std::llround(v));
+  // Printed from the rounded real: a size beyond the 64-bit integer range from a
+  // .pc3 file would make an integer conversion give a meaningless number.
+  char text[400];
+  std::snprintf(text, sizeof text, "%.0f", std::round(v));
+  return text;
 }
 
 }  // namespace

@@ -190,6 +190,23 @@ TEST(PrintChoices, Paper) {
   EXPECT_EQ(paper.margins, (std::array<double, 4>{5, 5, 5, 5}));
 }
 
+// The millimetres of a .pc3 label are the whole numbers nearest to the sizes,
+// also for sizes beyond the range of a 64-bit integer.
+TEST(PrintChoices, Pc3LabelsRoundTheMillimetres) {
+  const std::pair<plot::Pc3Paper, std::string> cases[] = {
+      {{"A4", 210, 297, {}}, "A4 \u2014 210\u00D7297"},
+      {{"Odd", 209.5, 296.49, {}}, "Odd \u2014 210\u00D7296"},
+      {{"Wide", 1e20, 2.5e19, {}}, "Wide \u2014 100000000000000000000\u00D725000000000000000000"},
+      // Halves round away from zero (printing alone would round 0.5 and 2.5 to even).
+      {{"Half", 0.5, 2.5, {}}, "Half \u2014 1\u00D73"},
+      {{"Fine", 1e15 + 0.5, 4503599627370495.5, {}}, "Fine \u2014 1000000000000001\u00D74503599627370496"},
+      // The largest size below 2^63 and 2^63 itself, the first one past the 64-bit range.
+      {{"Edge", 9223372036854774784.0, 9223372036854775808.0, {}},
+       "Edge \u2014 9223372036854774784\u00D79223372036854775808"},
+  };
+  for (const auto& [paper, label] : cases) EXPECT_EQ(pc3_paper_label(paper), label) << paper.name;
+}
+
 TEST(PrintChoices, PlotArea) {
   const doc::Drawing drawing;
   PlotArea area = PlotArea::Extents;
@@ -210,6 +227,17 @@ TEST(PrintChoices, PlotArea) {
   FakeUi win_again("Window");
   plot_area_choices(win_again, true, area, window, fit, std::nullopt, drawing, 1, stale);
   EXPECT_EQ(window->x_max, 50);
+  // On a model space with content, "Window" without a window takes its extents.
+  doc::Drawing lined = doc::Drawing::new_default();
+  doc::Line line;
+  line.start = {1, 2, 0};
+  line.end = {7, 5, 0};
+  lined.model.insert(doc::Entity{doc::EntityKind{line}, doc::EntityCommon{}, doc::Handle{0x40}});
+  std::optional<PlotRect> unset;
+  PlotArea from_extents = PlotArea::Extents;
+  FakeUi win_lined("Window");
+  plot_area_choices(win_lined, true, from_extents, unset, fit, std::nullopt, lined, 1, stale);
+  EXPECT_EQ(unset, (PlotRect{1, 2, 7, 5}));
   FakeUi display("Display");
   plot_area_choices(display, true, area, window, fit, PlotRect{1, 2, 3, 4}, drawing, 1, stale);
   EXPECT_EQ(window, (PlotRect{1, 2, 3, 4}));

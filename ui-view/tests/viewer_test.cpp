@@ -1369,6 +1369,54 @@ TEST(Toolbar, ZoomButtonsScaleTheViewHeightWithinItsLimits) {
   }
 }
 
+// The switches of the toolbar: buttons that need a document do nothing
+// without one; Layers and Find text toggle their panels; Fit asks for a fit;
+// the Lineweights box and About work with no document.
+TEST(Toolbar, ButtonsSetTheirSwitches) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  const auto draw = [&] {
+    frame.begin();
+    toolbar(app, true);
+    frame.end();
+  };
+  const auto click = [&](std::uint8_t key, const char* id) {
+    press(label(app.language, key, id));
+    draw();
+  };
+  draw();
+  app.fit_requested = false;
+  for (const auto& [key, id] : {std::pair<std::uint8_t, const char*>{41, "layers"}, {47, "find"}, {2, "fit"}}) {
+    click(key, id);
+  }
+  EXPECT_FALSE(app.show_layers);
+  EXPECT_FALSE(app.show_search);
+  EXPECT_FALSE(app.fit_requested);
+  const bool lineweights = app.show_lineweights;
+  click(5, "lw");
+  EXPECT_NE(app.show_lineweights, lineweights);
+  click(6, "about");
+  EXPECT_TRUE(app.show_about);
+
+  add_document(app, document_of(doc::Drawing{}));
+  draw();
+  const struct {
+    std::uint8_t key;
+    const char* id;
+    bool ViewerApp::*flag;
+  } toggles[] = {{41, "layers", &ViewerApp::show_layers}, {47, "find", &ViewerApp::show_search}};
+  for (const auto& t : toggles) {
+    SCOPED_TRACE(t.id);
+    click(t.key, t.id);
+    EXPECT_TRUE(app.*t.flag);
+    click(t.key, t.id);
+    EXPECT_FALSE(app.*t.flag);
+  }
+  app.fit_requested = false;
+  click(2, "fit");
+  EXPECT_TRUE(app.fit_requested);
+}
+
 TEST(TabRows, ClosingATabKeepsTheIndexAndASheetClickFits) {
   HeadlessFrame frame;
   ViewerApp app;
@@ -1573,6 +1621,31 @@ TEST(LayersPanel, TheHeadingIsAStrongLabel) {
   layers_panel(app, app.language);
   const std::vector<ImU32> colours = frame.end();
   EXPECT_NE(std::find(colours.begin(), colours.end(), kStrong), colours.end());
+}
+
+// The total under the filter line sums the counts of the listed rows only;
+// with no drawing it is 0.
+TEST(LayersPanel, TheTotalCountsOnlyTheListedLayers) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  const auto drawn = [&] {
+    frame.begin();
+    ImGui::LogToBuffer();
+    layers_panel(app, app.language);
+    std::string text = GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+    frame.end();
+    return text;
+  };
+  drawn();  // the first frame lays the windows out
+  EXPECT_TRUE(holds(drawn(), "Objects: 0")) << drawn();
+  add_document(app, document_of(layered_drawing()));
+  EXPECT_TRUE(holds(drawn(), "Objects: 4")) << drawn();  // "walls" belongs to no layer record
+  app.layer_filter = " двери";
+  const std::string filtered = drawn();
+  EXPECT_TRUE(holds(filtered, "Objects: 2")) << filtered;
+  EXPECT_FALSE(holds(filtered, "Walls")) << filtered;
 }
 
 // So does the search panel.

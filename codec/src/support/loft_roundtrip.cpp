@@ -125,7 +125,7 @@ std::optional<std::int32_t> loft_curve_type_code(const CadEntity& entity) {
   }
 }
 
-std::optional<SharedEmbeddedEntity> clone_entity_by_handle(const CadDocument& document, std::uint64_t handle) {
+std::optional<LoftCurve> clone_entity_by_handle(const CadDocument& document, std::uint64_t handle) {
   const CadEntity* entity = document.entity(handle);
   if (entity == nullptr || !loft_curve_type_code(*entity)) return std::nullopt;
   return std::make_shared<const CadEntity>(*entity);
@@ -147,7 +147,7 @@ std::vector<DataItem> loft_references_items(const LoftReferences& r) {
 std::optional<std::vector<DataItem>> loft_curves_items(const LoftCurves& curves, const LoftCurveCodec& codec) {
   std::vector<DataItem> items;
   items.push_back({90, std::int32_t{1}});
-  const auto add = [&](const SharedEmbeddedEntity& curve, std::int16_t role) {
+  const auto add = [&](const LoftCurve& curve, std::int16_t role) {
     if (!curve) return false;
     const std::optional<EncodedLoftCurve> encoded = codec.encode(*curve);
     if (!encoded) return false;
@@ -161,10 +161,10 @@ std::optional<std::vector<DataItem>> loft_curves_items(const LoftCurves& curves,
     }
     return true;
   };
-  for (const SharedEmbeddedEntity& c : curves.cross_sections) {
+  for (const LoftCurve& c : curves.cross_sections) {
     if (!add(c, 0)) return std::nullopt;
   }
-  for (const SharedEmbeddedEntity& c : curves.guides) {
+  for (const LoftCurve& c : curves.guides) {
     if (!add(c, 1)) return std::nullopt;
   }
   if (curves.path && !add(*curves.path, 2)) return std::nullopt;
@@ -316,7 +316,7 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
     LoftCurves copies;
     bool all_cross = true;
     bool all_guides = true;
-    std::optional<SharedEmbeddedEntity> path;
+    std::optional<LoftCurve> path;
     if (references) {
       for (const std::uint64_t h : data.cross_section_handles) {
         auto c = clone_entity_by_handle(document, h);

@@ -206,6 +206,46 @@ TEST(EntityAccess, DuplicatesRemovalAndTaking) {
   ASSERT_TRUE(sole.has_value());
 }
 
+// Taking an entity nobody else holds hands over its own data; taking one a
+// copy of the document shares gives an equal copy and leaves the copy's.
+TEST(EntityAccess, TakingMovesASoleEntityAndCopiesASharedOne) {
+  const std::string long_text(100, 'x');  // long enough to live on the heap
+  CadDocument doc = empty_document(16, 1);
+  for (uint64_t h : {0x10, 0x11}) {
+    Text text;
+    text.common.handle = h;
+    text.text = long_text;
+    text.height = 2.5;
+    doc.push_entity(CadEntity(std::move(text)));
+  }
+  const char* sole_buffer = doc.entity(0x10)->get_if<Text>()->text.data();
+  std::optional<CadEntity> sole = doc.take_entity(0x10);
+  ASSERT_TRUE(sole.has_value());
+  EXPECT_EQ(sole->get_if<Text>()->text.data(), sole_buffer);
+
+  const CadDocument copy = doc;
+  const char* shared_buffer = copy.entity(0x11)->get_if<Text>()->text.data();
+  std::optional<CadEntity> shared = doc.take_entity(0x11);
+  ASSERT_TRUE(shared.has_value());
+  EXPECT_NE(shared->get_if<Text>()->text.data(), shared_buffer);
+  EXPECT_EQ(shared->get_if<Text>()->text, long_text);
+  EXPECT_EQ(shared->get_if<Text>()->height, 2.5);
+  EXPECT_EQ(shared->common().handle, 0x11u);
+  EXPECT_EQ(copy.entity(0x11)->get_if<Text>()->text.data(), shared_buffer);
+  EXPECT_TRUE(doc.entities.empty());
+}
+
+// append_entities leaves the raw records of the entities it takes over.
+TEST(EntityAccess, AppendEntitiesKeepsRawRecords) {
+  CadDocument doc = empty_document(0x20, 0x20);
+  Line line;
+  line.common.raw_record = std::make_shared<const SourceRecord>();
+  std::vector<SharedEntity> list = {std::make_shared<CadEntity>(CadEntity(line))};
+  doc.append_entities(list);
+  ASSERT_EQ(doc.entities.size(), 1u);
+  EXPECT_NE(doc.entities[0]->common().raw_record, nullptr);
+}
+
 TEST(EntityAccess, CopyOnWrite) {
   CadDocument doc = empty_document(16, 1);
   for (uint64_t h : {0x10, 0x11, 0x12}) doc.push_entity(line_with(h));

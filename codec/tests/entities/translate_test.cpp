@@ -56,6 +56,24 @@ TEST(Translate, world_point_kinds_move_by_the_vector) {
   EXPECT_EQ(l.target, (Vector3{2, 2, 3}));
 }
 
+// A spline moves its control and fit points; its tangents, knots and normal stay.
+TEST(Translate, spline_moves_its_points_but_not_its_tangents) {
+  Spline spline;
+  spline.control_points = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}};
+  spline.fit_points = {{0, 0, 0}, {2, 1, 0}};
+  spline.knots = {0, 0, 0, 1, 1, 1};
+  spline.start_tangent = {1, 0, 0};
+  spline.end_tangent = {0, 1, 0};
+  const Spline s = moved(spline, {1, 2, 3});
+  EXPECT_EQ(s.control_points, (std::vector<Vector3>{{1, 2, 3}, {2, 2, 3}, {3, 3, 3}}));
+  EXPECT_EQ(s.fit_points, (std::vector<Vector3>{{1, 2, 3}, {3, 3, 3}}));
+  EXPECT_EQ(s.knots, spline.knots);
+  EXPECT_EQ(s.start_tangent, (Vector3{1, 0, 0}));
+  EXPECT_EQ(s.end_tangent, (Vector3{0, 1, 0}));
+  EXPECT_EQ(s.normal, (Vector3{0, 0, 1}));
+  EXPECT_NE(s.common.cached_geometry(), nullptr);
+}
+
 TEST(Translate, ocs_kinds_take_the_vector_into_their_ocs) {
   Circle circle;
   circle.normal = {0, 0, -1};

@@ -176,6 +176,37 @@ TEST(ExplodeMeshes, MultiLeader) {
   EXPECT_FALSE(explode_leader(noted).back().is<MText>());
 }
 
+// The leader's own arrow block stands for every line without override bit 32;
+// a line with the bit and no block of its own gets a SOLID. The result runs
+// per line arrowhead then pieces, then the root's landing, then the MTEXT,
+// which an empty text leaves out.
+TEST(ExplodeMeshes, MultiLeaderArrowBlocksOrderAndText) {
+  MultiLeader leader = leader_with_line({{0, 0, 0}, {10, 0, 0}});
+  MultiLeaderLine second;
+  second.vertices = {{0, 5, 0}, {10, 0, 0}};
+  second.override_flags = 32;  // its own arrowhead: none given, so a SOLID
+  leader.context.roots[0].lines.push_back(second);
+  leader.context.roots[0].dogleg_length = 1;
+  leader.context.roots[0].dogleg_direction = {1, 0, 0};
+  leader.arrowhead_handle = 0x2A;  // the leader's arrow block
+  leader.context.has_text = true;
+  leader.context.text = "N";
+  const auto parts = explode_leader(leader);
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_TRUE(parts[0].is<Line>());   // first line: the block arrow is not exploded
+  EXPECT_TRUE(parts[1].is<Solid>());  // second line: its arrowhead
+  EXPECT_TRUE(parts[2].is<Line>());
+  ASSERT_TRUE(parts[3].is<Line>());   // the landing
+  expect_near(parts[3].get_if<Line>()->end, {11, 0, 0});
+  ASSERT_TRUE(parts[4].is<MText>());
+  EXPECT_EQ(parts[4].get_if<MText>()->style_name, "Standard");
+
+  leader.context.text.clear();
+  const auto silent = explode_leader(leader);
+  ASSERT_EQ(silent.size(), 4u);
+  EXPECT_FALSE(silent.back().is<MText>());
+}
+
 // Break pairs belong to the segment their group names, not to the segment
 // they happen to lie on; their points are projected onto that segment and
 // clamped to it.

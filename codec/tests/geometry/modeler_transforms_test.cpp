@@ -183,6 +183,37 @@ TEST(ModelerTransforms, SurfaceLoftMatrixAndCachedGeometry) {
   EXPECT_EQ(surface.point, Vector3(1, 2, 3));
 }
 
+// A translation moves only a lofted surface's matrix: the matrices, vectors
+// and points of the other kinds stay, and so do the wires' own transforms.
+TEST(ModelerTransforms, SurfaceTranslationLeavesTheOtherKindsParameters) {
+  Surface extruded = Surface::default_of_kind(2);
+  auto& extrusion = std::get<ExtrudedSurfaceData>(extruded.data);
+  extrusion.sweep_vector = {0, 0, 5};
+  ModelerWire wire;
+  wire.points = {{1, 1, 1}};
+  wire.has_transform = true;
+  wire.translation = {7, 8, 9};
+  extruded.wires = {wire};
+  translate_surface(extruded, {1, 2, 3});
+  EXPECT_EQ(extrusion.transform, kColumnMajorIdentity);
+  EXPECT_EQ(extrusion.sweep_vector, Vector3(0, 0, 5));
+  EXPECT_EQ(extrusion.sweep_options.sweep_entity_transform, kColumnMajorIdentity);
+  EXPECT_EQ(extruded.wires[0].points[0], Vector3(2, 3, 4));
+  EXPECT_EQ(extruded.wires[0].translation, Vector3(7, 8, 9));
+
+  Surface revolved = Surface::default_of_kind(4);
+  auto& revolution = std::get<RevolvedSurfaceData>(revolved.data);
+  revolution.axis_point = {1, 0, 0};
+  translate_surface(revolved, {1, 2, 3});
+  EXPECT_EQ(revolution.axis_point, Vector3(1, 0, 0));
+  EXPECT_EQ(revolution.transform, kColumnMajorIdentity);
+
+  Surface nurbs = Surface::default_of_kind(6);
+  std::get<NurbsSurfaceData>(nurbs.data).points[0] = {4, 4, 4};
+  translate_surface(nurbs, {1, 2, 3});
+  EXPECT_EQ(std::get<NurbsSurfaceData>(nurbs.data).points[0], Vector3(4, 4, 4));
+}
+
 // A mirror of a 3DSOLID mirrors its ACIS body, wires and point and leaves no
 // cached geometry; the plain transform applies even an identity matrix (and
 // so releases the cache), while the checked matrix operation skips it.

@@ -50,11 +50,12 @@ TEST(AcisTransformEdit, NewRecordGoesBeforeTheEndMarker) {
   EXPECT_EQ(model.records[0], before.records[0]);
   EXPECT_EQ(model.records[3].tokens[10], AcisToken::real_value(7));
 
-  // A body of three tokens keeps them.
+  // A body of three tokens keeps them, and a later body is never touched.
   AcisModel short_body;
-  short_body.records = {record("body", std::vector<AcisToken>(3, AcisToken::pointer(-1)))};
+  short_body.records = {record("body", std::vector<AcisToken>(3, AcisToken::pointer(-1))), record("body", four)};
   add_acis_transform_record(short_body, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {}, 1);
   EXPECT_EQ(short_body.records[0].tokens, std::vector<AcisToken>(3, AcisToken::pointer(-1)));
+  EXPECT_EQ(short_body.records[1].tokens, four);
 }
 
 TEST(AcisTransformEdit, RotationReflectionAndShearWords) {

@@ -753,6 +753,41 @@ TEST(PropertySets, FixedSizeValuesReadLittleEndianFromTheFirstByte) {
   }
 }
 
+// Counted values: the consumed size follows the declared count, the data are
+// limited to the bytes present, and the written form is the Data model's.
+TEST(PropertySets, CountedValuesReadWithinTheirBytesAndWriteBack) {
+  struct Case {
+    const char* what;
+    std::uint32_t type;
+    Bytes bytes;
+    PropertyValue::Kind kind;
+    std::uint64_t consumed;
+    Bytes written;
+  };
+  const Case cases[] = {
+      {"blob", 65, {3, 0, 0, 0, 7, 8, 9}, PropertyValue::Kind::Blob, 7, {3, 0, 0, 0, 7, 8, 9}},
+      {"blob longer than its bytes", 65, {9, 0, 0, 0, 7}, PropertyValue::Kind::Blob, 13, {1, 0, 0, 0, 7}},
+      {"blob without a count", 65, {1}, PropertyValue::Kind::Blob, 4, {0, 0, 0, 0}},
+      {"clipboard data", 71, {6, 0, 0, 0, 3, 0, 0, 0, 0xAA, 0xBB}, PropertyValue::Kind::ClipboardData, 10,
+       {6, 0, 0, 0, 3, 0, 0, 0, 0xAA, 0xBB}},
+      {"clipboard size below 4", 71, {2, 0, 0, 0, 3, 0, 0, 0}, PropertyValue::Kind::ClipboardData, 6,
+       {4, 0, 0, 0, 3, 0, 0, 0}},
+      {"unicode string to its first 0 unit", 31, {3, 0, 0, 0, 'a', 0, 0, 0, 'b', 0}, PropertyValue::Kind::UnicodeString,
+       10, {2, 0, 0, 0, 'a', 0, 0, 0}},
+      {"unicode string without a count", 31, {3, 0}, PropertyValue::Kind::Raw, 2, {3, 0}},
+      {"code-page string without a count", 30, {1, 2, 3}, PropertyValue::Kind::Raw, 3, {1, 2, 3}},
+      {"a short real", 5, {1, 2, 3}, PropertyValue::Kind::Raw, 3, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    const auto [value, consumed] = parse_typed_value(c.type, c.bytes);
+    EXPECT_EQ(value.kind, c.kind) << c.what;
+    EXPECT_EQ(consumed, c.consumed) << c.what;
+    const auto [type, written] = write_property_value(value);
+    EXPECT_EQ(type, c.type) << c.what;
+    EXPECT_EQ(written, c.written) << c.what;
+  }
+}
+
 TEST(PropertySets, RejectedStreamsAndCaps) {
   EXPECT_EQ(parse_property_set(Bytes(27, 0)), std::nullopt);
   Bytes other(48, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/new_document.h"
+#include "support/roundtrip_records.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -98,6 +99,20 @@ TEST(LoftRoundTrip, ReferencesRecordAndCurveCopies) {
   ASSERT_EQ(f.loft().cross_sections.size(), 3u);
   EXPECT_EQ(f.loft().cross_sections[0]->get_if<Line>()->end, Vector3(4, 5, 6));
   ASSERT_TRUE(f.loft().path);
+}
+
+// The readers' one restoring step over a whole document brings the loft's
+// references and curves back too, not only the surfaces' solid histories.
+TEST(LoftRoundTrip, DocumentRestoreBringsLoftDataBack) {
+  Fixture f;
+  build_loft_roundtrip_records(f.document, line_codec());
+  f.loft_mut() = LoftedSurfaceData{};
+  restore_loft_roundtrip_data(f.document, line_codec());
+  EXPECT_EQ(f.loft().cross_section_handles, (std::vector<std::uint64_t>{f.line, f.line, f.line}));
+  EXPECT_EQ(f.loft().path_handle, f.line);
+  ASSERT_EQ(f.loft().cross_sections.size(), 3u);
+  EXPECT_EQ(f.loft().cross_sections[2]->get_if<Line>()->start, Vector3(1, 2, 3));
+  EXPECT_TRUE(f.loft().path);
 }
 
 TEST(LoftRoundTrip, TextReferenceFillsNoCurvesButIsListed) {
@@ -228,6 +243,10 @@ TEST(LoftRoundTrip, DecodeRejectsMalformedRecords) {
   EXPECT_TRUE(empty->cross_sections.empty());
   EXPECT_FALSE(loft_references_from_items({{93, std::int32_t{2}}, {92, std::int32_t{0}}, {91, std::int32_t{0}}, {90, std::int32_t{1}}}));
   EXPECT_TRUE(loft_references_from_items({{93, std::int32_t{0}}, {92, std::int32_t{0}}, {91, std::int32_t{1}}, {90, std::int32_t{1}}, {330, HandleValue{5}}}));
+  // The handle count must equal 91 + 92 + 93: one short and one over are both refused.
+  EXPECT_FALSE(loft_references_from_items({{90, std::int32_t{1}}, {91, std::int32_t{1}}, {92, std::int32_t{0}}, {93, std::int32_t{1}}, {330, HandleValue{5}}}));
+  EXPECT_FALSE(loft_references_from_items({{90, std::int32_t{1}}, {91, std::int32_t{1}}, {92, std::int32_t{0}}, {93, std::int32_t{0}},
+                                           {330, HandleValue{5}}, {330, HandleValue{6}}}));
 }
 
 // Each entry of a curve must hold the kind its group asks for, and the
@@ -263,6 +282,19 @@ TEST(LoftRoundTrip, DecodeChecksEntryKindsAndLengths) {
   for (const Case& c : cases) {
     EXPECT_EQ(decode_loft_embedded_entities(c.items, codec).has_value(), c.accepted) << c.what;
   }
+
+  LoftCurveCodec any_codec = codec;
+  any_codec.decode = [](std::int32_t, std::uint64_t, const std::vector<std::uint8_t>&) -> std::optional<CadEntity> {
+    return CadEntity{Line{}};
+  };
+  // The bit length lies from 1 to 2^26, whatever the chunks hold.
+  EXPECT_FALSE(decode_loft_embedded_entities(curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{0}, {}), any_codec));
+  EXPECT_TRUE(decode_loft_embedded_entities(
+      curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{1 << 26}, {std::vector<std::uint8_t>(std::size_t{1} << 23, 0)}),
+      any_codec));
+  EXPECT_FALSE(decode_loft_embedded_entities(curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{(1 << 26) + 8},
+                                                   {std::vector<std::uint8_t>((std::size_t{1} << 23) + 1, 0)}),
+                                             any_codec));
 }
 
 // A record of another group between two curves rejects the whole record.

@@ -2,6 +2,9 @@
 // DWG record become proxy objects: the record is read again for its common
 // data, its data bits, its string-stream bits and its object references.
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,20 +29,28 @@ bool is_application_class(const kestrand::DxfClass& dxf_class) {
          !starts_with_ignoring_ascii_case(dxf_class.dxf_name, "ACAD");
 }
 
-bool names_application_class(const kestrand::ClassCollection& classes, std::string_view name) {
-  for (const kestrand::DxfClass& dxf_class : classes.classes) {
-    if (dxf_class.is_an_entity || !equals_ignoring_ascii_case(dxf_class.dxf_name, name)) continue;
-    if (is_application_class(dxf_class)) return true;
-  }
-  return false;
-}
+// The class list looked up once per document instead of once per object: the
+// DXF names (ASCII case ignored) of the object classes that are application
+// classes, and the first object class of each number.
+struct ClassLookup {
+  std::unordered_set<std::string_view, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> application_names;
+  std::unordered_map<std::int32_t, const kestrand::DxfClass*> object_classes;
 
-const kestrand::DxfClass* object_class_numbered(const kestrand::ClassCollection& classes, std::int32_t number) {
-  for (const kestrand::DxfClass& dxf_class : classes.classes) {
-    if (!dxf_class.is_an_entity && dxf_class.class_number == number) return &dxf_class;
+  explicit ClassLookup(const kestrand::ClassCollection& classes) {
+    for (const kestrand::DxfClass& dxf_class : classes.classes) {
+      if (dxf_class.is_an_entity) continue;
+      if (is_application_class(dxf_class)) application_names.insert(dxf_class.dxf_name);
+      object_classes.emplace(dxf_class.class_number, &dxf_class);  // the first of a number stays
+    }
   }
-  return nullptr;
-}
+
+  bool names_application_class(std::string_view name) const { return application_names.contains(name); }
+
+  const kestrand::DxfClass* object_class_numbered(std::int32_t number) const {
+    const auto found = object_classes.find(number);
+    return found != object_classes.end() ? found->second : nullptr;
+  }
+};
 
 struct TakenBits {
   std::vector<std::uint8_t> bytes;
@@ -58,10 +69,10 @@ struct Drawing {
 };
 
 // The proxy form of one kept record, or none when it can't be rebuilt.
-std::optional<kestrand::ProxyObject> repack_record(const kestrand::ClassCollection& classes, const Drawing& drawing,
+std::optional<kestrand::ProxyObject> repack_record(const ClassLookup& classes, const Drawing& drawing,
                                                    const kestrand::PreservedRecord& record) {
   if (record.dwg_data.empty() || record.dwg_version == 0) return std::nullopt;
-  if (!names_application_class(classes, record.record_name)) return std::nullopt;
+  if (!classes.names_application_class(record.record_name)) return std::nullopt;
   const std::size_t size = record.dwg_data.size();
   if (size > kMaxRepackedRecordBytes) return std::nullopt;
   const auto version = static_cast<kestrand::DwgVersion>(record.dwg_version);
@@ -117,7 +128,7 @@ std::optional<kestrand::ProxyObject> repack_record(const kestrand::ClassCollecti
     kinds.push_back(kestrand::reference_kind(code));
   }
   if (reader.any_failed()) return std::nullopt;
-  const kestrand::DxfClass* dxf_class = object_class_numbered(classes, type);
+  const kestrand::DxfClass* dxf_class = classes.object_class_numbered(type);
   if (dxf_class == nullptr) return std::nullopt;
 
   kestrand::ProxyObject proxy;
@@ -147,12 +158,13 @@ void repack_application_objects(kestrand::CadDocument& document) {
   const auto code = proxy_version_code(document.effective_source_version());
   if (!code || document.classes.classes.empty()) return;
   const Drawing drawing{*code, document.maintenance_version};
+  const ClassLookup classes(document.classes);
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
     const auto* record = document.objects.find_as<kestrand::PreservedRecord>(handle);
     if (record == nullptr) continue;
     // One object's fault leaves that object as it was.
     try {
-      std::optional<kestrand::ProxyObject> proxy = repack_record(document.classes, drawing, *record);
+      std::optional<kestrand::ProxyObject> proxy = repack_record(classes, drawing, *record);
       if (proxy) document.objects.insert(handle, kestrand::CadObject(std::move(*proxy)));
     } catch (...) {
     }

@@ -57,6 +57,9 @@ struct ModelerGeometry {
 // An entity record carried whole inside a surface (profiles, paths, cross
 // sections, guides). No surface operation changes it, so copies share it.
 using SharedEmbeddedEntity = std::shared_ptr<const CadEntity>;
+// The copy of a loft curve held by a lofted surface: one of the ten curve
+// kinds POINT, LINE, ARC, CIRCLE, ELLIPSE, SPLINE, LWPOLYLINE, REGION, RAY, XLINE.
+using LoftCurve = SharedEmbeddedEntity;
 
 // A 4x4 matrix stored column by column: element 4j + i is row i, column j.
 using ColumnMajorMatrix = std::array<double, 16>;
@@ -96,9 +99,9 @@ struct ExtrudedSurfaceData {
 
 struct LoftedSurfaceData {
   ColumnMajorMatrix loft_matrix = kColumnMajorIdentity;
-  std::vector<SharedEmbeddedEntity> cross_sections;
-  std::vector<SharedEmbeddedEntity> guides;
-  std::optional<SharedEmbeddedEntity> path;
+  std::vector<LoftCurve> cross_sections;
+  std::vector<LoftCurve> guides;
+  std::optional<LoftCurve> path;
   std::optional<std::uint64_t> path_handle;
   std::vector<std::uint64_t> cross_section_handles;
   std::vector<std::uint64_t> guide_handles;

@@ -45,15 +45,15 @@ struct LoftReferences {
 };
 
 struct LoftCurves {
-  std::vector<SharedEmbeddedEntity> cross_sections;
-  std::vector<SharedEmbeddedEntity> guides;
-  std::optional<SharedEmbeddedEntity> path;
+  std::vector<LoftCurve> cross_sections;
+  std::vector<LoftCurve> guides;
+  std::optional<LoftCurve> path;
 };
 
 // The DWG type code of a loft curve kind (POINT 27, LINE 19, ...), or none for
 // a kind that cannot be a loft curve.
 std::optional<std::int32_t> loft_curve_type_code(const CadEntity& entity);
-std::optional<SharedEmbeddedEntity> clone_entity_by_handle(const CadDocument& document, std::uint64_t handle);
+std::optional<LoftCurve> clone_entity_by_handle(const CadDocument& document, std::uint64_t handle);
 
 // Entries of the two records.
 std::vector<DataItem> loft_references_items(const LoftReferences& references);

@@ -696,6 +696,38 @@ namespace {
 
 // Gives the records of `table` whose handles collide fresh handles; every
 // header reference in `references` that held an old handle follows it.
+// Each collected handle in order takes a fresh handle, and whatever holds that
+// handle at that moment moves to it: a repeated handle keeps the first fresh
+// handle (and still consumes one), and a fresh handle that equals a handle
+// collected later moves on with it. The moves are composed back to front into
+// one map from a first handle to its last, which one pass over the table and
+// the references applies, so many clashing records cost no scan of the table
+// each.
+template <class T>
+void rehandle_records(CadDocument& document, Table<T>& table, const std::vector<std::uint64_t>& collected,
+                      std::initializer_list<std::uint64_t*> references) {
+  if (collected.empty()) return;
+  std::vector<std::uint64_t> fresh;
+  fresh.reserve(collected.size());
+  for (std::size_t i = 0; i < collected.size(); ++i) fresh.push_back(document.take_handle());
+  // Walking back from the last move: a record holding h before move i ends
+  // at last_of[h] after moves i, i + 1, ...; a handle not in the map stays.
+  std::unordered_map<std::uint64_t, std::uint64_t> last_of;
+  last_of.reserve(collected.size());
+  for (std::size_t i = collected.size(); i-- > 0;) {
+    const auto later = last_of.find(fresh[i]);
+    const std::uint64_t last = later != last_of.end() ? later->second : fresh[i];
+    last_of.insert_or_assign(collected[i], last);
+  }
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    T& record = table.record_keeping_keys(i);
+    if (const auto it = last_of.find(record.handle); it != last_of.end()) record.handle = it->second;
+  }
+  for (std::uint64_t* reference : references) {
+    if (const auto it = last_of.find(*reference); it != last_of.end()) *reference = it->second;
+  }
+}
+
 template <class T>
 void rehandle_colliding(CadDocument& document, Table<T>& table, const std::unordered_set<std::uint64_t>& catalog,
                         const std::unordered_set<std::uint64_t>& own, std::initializer_list<std::uint64_t*> references) {
@@ -703,16 +735,7 @@ void rehandle_colliding(CadDocument& document, Table<T>& table, const std::unord
   for (const auto& entry : table) {
     if (collides_with_file_handle(entry.second.handle, catalog, own)) colliding.push_back(entry.second.handle);
   }
-  for (const std::uint64_t old_handle : colliding) {
-    const std::uint64_t fresh = document.take_handle();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-      T& record = table.record_keeping_keys(i);
-      if (record.handle == old_handle) record.handle = fresh;
-    }
-    for (std::uint64_t* reference : references) {
-      if (*reference == old_handle) *reference = fresh;
-    }
-  }
+  rehandle_records(document, table, colliding, references);
 }
 
 }  // namespace
@@ -748,14 +771,7 @@ void repair_table_handles(CadDocument& document, const FileTableHandles& file) {
   for (const auto& entry : document.dim_styles) {
     if (blocks.count(entry.second.handle) != 0) clashing.push_back(entry.second.handle);
   }
-  for (const std::uint64_t old_handle : clashing) {
-    const std::uint64_t fresh = document.take_handle();
-    for (std::size_t i = 0; i < document.dim_styles.size(); ++i) {
-      DimStyleRecord& style = document.dim_styles.record_keeping_keys(i);
-      if (style.handle == old_handle) style.handle = fresh;
-    }
-    if (h.dimstyle_handle == old_handle) h.dimstyle_handle = fresh;
-  }
+  rehandle_records(document, document.dim_styles, clashing, {&h.dimstyle_handle});
   h.clayer.clear();
   for (const auto& entry : document.layers) {
     if (entry.second.handle == h.clayer_handle) {

@@ -540,7 +540,7 @@ struct Builder {
       try {
         common = read_object_common_data(reader, record, static_cast<std::uint16_t>(item.stored_type));
       } catch (...) {
-        common_failure = failure_message_text(std::current_exception());
+        common_failure = decoder_failure_message(std::current_exception());
       }
       if (auto error = record.first_stream_error()) common_failure = error->message();
       if (common_failure) {
@@ -562,7 +562,7 @@ struct Builder {
       try {
         result = read_table_record(code, record, reader.version_class(), reader.version());
       } catch (...) {
-        failure = failure_message_text(std::current_exception());
+        failure = decoder_failure_message(std::current_exception());
       }
       if (auto error = record.first_stream_error()) failure = error->message();
       if (failure) {

@@ -456,7 +456,7 @@ DecodedChunk decode_record_chunk(const DecodeContext& context, std::span<const D
     try {
       decode_object(context, item, record, chunk);
     } catch (...) {
-      failure = failure_message_text(std::current_exception());
+      failure = decoder_failure_message(std::current_exception());
     }
     if (auto error = record.first_stream_error()) failure = error->message();
     if (!failure) continue;

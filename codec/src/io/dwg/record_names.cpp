@@ -18,7 +18,7 @@ std::vector<ExtendedDataItem> build_design_center_xdata(std::int16_t units) {
           ExtendedDataItem::int16(units), ExtendedDataItem::close_brace()};
 }
 
-std::string failure_message_text(const std::exception_ptr& failure) {
+std::string decoder_failure_message(const std::exception_ptr& failure) {
   try {
     if (failure) std::rethrow_exception(failure);
   } catch (const std::string& text) {

@@ -30,7 +30,7 @@ std::optional<std::string> strip_numbered_suffix(std::string_view name);
 
 // The text of an exception caught around one record's decoding, or
 // "Record decoder failed" when it carries none.
-std::string failure_message_text(const std::exception_ptr& failure);
+std::string decoder_failure_message(const std::exception_ptr& failure);
 
 
 // A copy of one class for the AcDb:Classes section: a class the object writer

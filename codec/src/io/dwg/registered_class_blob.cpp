@@ -174,6 +174,8 @@ std::vector<DataItem> data_items_of(const std::vector<RegisteredClassItem>& item
   out.reserve(items.size());
   std::string marker;
   for (const RegisteredClassItem& item : items) {
+    // An empty marker after a named one still gets its 100 group: the items
+    // came from a record whose 100 group was empty, and it must read back so.
     if (item.subclass_marker != marker) {
       marker = item.subclass_marker;
       out.push_back(DataItem{100, marker});

@@ -31,7 +31,8 @@ struct ClassRecord {
   std::array<std::int32_t, 5> words = {};  // instance count, version, maintenance, two further words
 };
 
-enum class TextPlace { StringStream, MainStream, BadStringSize };
+// FirstRecordOnly: the string stream holds the texts of the first record alone.
+enum class TextPlace { StringStream, MainStream, BadStringSize, FirstRecordOnly };
 
 struct ClassData {
   DwgVersion version = DwgVersion::AC1015;
@@ -75,6 +76,7 @@ Bytes encode_class_data(const ClassData& data) {
     } else {
       const std::uint64_t string_start = w.bit_position();
       for (const ClassRecord& r : data.records) {
+        if (data.texts == TextPlace::FirstRecordOnly && &r != &data.records.front()) break;
         w.write_variable_text(r.application);
         w.write_variable_text(r.cpp_name);
         w.write_variable_text(r.dxf_name);
@@ -313,6 +315,25 @@ TEST(DwgClassesSection, StringStreamProblemsAndTrailerDamageGiveNoError) {
     EXPECT_EQ(intact.value().classes, after_damage.value().classes);
     EXPECT_EQ(after_damage.value().size(), 2u);
   }
+}
+
+// A string stream that runs out in the second record: that record is kept
+// with empty texts and the zeros the reader gives once it has failed, and
+// the list ends there with no error.
+TEST(DwgClassesSection, AStringStreamThatRunsOutEndsTheList) {
+  const std::vector<ClassRecord> records = {sample_record(500, "A"), sample_record(501, "B"), sample_record(502, "C")};
+  auto result = read_classes(
+      frame_section(encode_class_data({DwgVersion::AC1021, 600, records, TextPlace::FirstRecordOnly}), false),
+      DwgVersion::AC1021);
+  ASSERT_TRUE(result.ok()) << result.error().message();
+  const ClassCollection& classes = result.value();
+  ASSERT_EQ(classes.size(), 2u);
+  expect_matches(classes.classes[0], records[0], true);
+  ClassRecord completed;
+  completed.number = 501;
+  completed.proxy_flags = records[1].proxy_flags;
+  completed.item_class_id = 0;
+  expect_matches(classes.classes[1], completed, false);
 }
 
 }  // namespace

@@ -276,6 +276,32 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(insert->block_name, "*U80");
          EXPECT_FALSE(insert->view_rep_handle.has_value());
        }},
+      {"MINSERT with its array", 8,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 1, 2, 0);
+         m.write_2bits(3);  // unit scale
+         m.write_bit_double(0.5);  // rotation
+         point(m, 0, 0, 1);
+         m.write_bit(false);  // no attributes
+         m.write_bit_short(3);  // columns
+         m.write_bit_short(2);  // rows
+         m.write_bit_double(4.5);
+         m.write_bit_double(-1.5);
+         h.write_handle_reference(5, 0x1A);
+       },
+       [](const CadEntity& e) {
+         const Insert* insert = e.get_if<Insert>();
+         ASSERT_NE(insert, nullptr);
+         EXPECT_TRUE(insert->is_minsert);
+         EXPECT_EQ(insert->block_name, "*U26");
+         EXPECT_EQ(insert->insertion_point, (Vector3{1, 2, 0}));
+         EXPECT_EQ(insert->scale_factors, (Vector3{1, 1, 1}));
+         EXPECT_EQ(insert->rotation, 0.5);
+         EXPECT_EQ(insert->column_count, 3);
+         EXPECT_EQ(insert->row_count, 2);
+         EXPECT_EQ(insert->column_spacing, 4.5);
+         EXPECT_EQ(insert->row_spacing, -1.5);
+       }},
       {"MTEXT with values out of range", 44,
        [](BitWriter& m, BitWriter& h) {
          point(m, 1, 2, 0);
@@ -919,6 +945,20 @@ TEST(EntityDecoding, EntityLinksAndTheHandleCheck) {
   }
 }
 
+// Symbol-table controls and records are the builder's own: the decoder reads
+// nothing of them, so even a record under another handle than the handle map's
+// leaves neither a value nor a diagnostic.
+TEST(EntityDecoding, SymbolTableCodesAreLeftToTheBuilder) {
+  const Body body = [](BitWriter& m, BitWriter&) { m.write_variable_text("WALLS"); };
+  for (const std::uint16_t code : {48, 51, 71}) {
+    SCOPED_TRACE(code);
+    const DecodedChunk chunk = decode(DwgVersion::AC1015, {{code, 0x40, kModelSpace, body, 0x41}});
+    EXPECT_TRUE(chunk.entities.empty());
+    EXPECT_TRUE(chunk.objects.empty());
+    EXPECT_TRUE(chunk.diagnostics.empty());
+  }
+}
+
 // The common data names the layer and linetype through the table maps: an
 // unknown layer is "0", linetype flags 1 and 2 name "ByBlock" and
 // "Continuous" without a lookup, flags 3 the linetype of the handle (none for
@@ -1422,6 +1462,7 @@ TEST(EntityDecoding, ChildOrder) {
   const Case cases[] = {
       {"listed by the polyline", {C, A, B}, {}, {C, A, B}},
       {"listed with one missing", {B}, {}, {B, A, C}},
+      {"listed twice keeps its first place", {C, A, C, B}, {}, {C, A, B}},
       {"one chain of links", {}, {{B, C}, {C, A}}, {B, C, A}},
       {"a closed cycle keeps decode order", {}, {{B, C}, {C, A}, {A, B}}, {A, B, C}},
       {"two heads keep decode order", {}, {{A, B}}, {A, B, C}},
@@ -1436,6 +1477,14 @@ TEST(EntityDecoding, ChildOrder) {
     for (const StagedVertex& v : list) got.push_back(staged_handle(v));
     EXPECT_EQ(got, c.expected);
   }
+  // A child without a handle keeps decode order although the links would
+  // chain every child.
+  const std::unordered_map<std::uint64_t, std::uint64_t> links{{B, C}, {C, A}, {A, 0}};
+  std::vector<StagedVertex> list = children({A, B, C, 0});
+  order_staged_children(list, nullptr, links);
+  std::vector<std::uint64_t> got;
+  for (const StagedVertex& v : list) got.push_back(staged_handle(v));
+  EXPECT_EQ(got, (std::vector<std::uint64_t>{A, B, C, 0}));
 }
 
 

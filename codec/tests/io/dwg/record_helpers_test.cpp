@@ -66,11 +66,11 @@ TEST(RecordHelpers, DesignCenterItemsAndFailureTexts) {
             (std::vector<ExtendedDataItem>{ExtendedDataItem::string("DesignCenter Data"), ExtendedDataItem::open_brace(),
                                            ExtendedDataItem::int16(1), ExtendedDataItem::int16(4),
                                            ExtendedDataItem::close_brace()}));
-  EXPECT_EQ(failure_message_text(std::make_exception_ptr(std::string("bad record"))), "bad record");
-  EXPECT_EQ(failure_message_text(std::make_exception_ptr(std::runtime_error("oops"))), "oops");
-  EXPECT_EQ(failure_message_text(std::make_exception_ptr("text reference")), "text reference");
-  EXPECT_EQ(failure_message_text(std::make_exception_ptr(42)), "Record decoder failed");
-  EXPECT_EQ(failure_message_text(nullptr), "Record decoder failed");
+  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr(std::string("bad record"))), "bad record");
+  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr(std::runtime_error("oops"))), "oops");
+  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr("text reference")), "text reference");
+  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr(42)), "Record decoder failed");
+  EXPECT_EQ(decoder_failure_message(nullptr), "Record decoder failed");
 }
 
 TEST(RecordHelpers, PolyfaceFaceReversal) {

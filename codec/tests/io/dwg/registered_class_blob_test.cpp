@@ -144,5 +144,18 @@ TEST(RegisteredClassBlob, ItemCountAboveTheLimitIsRefusedWithItsItemsPresent) {
   EXPECT_EQ(parsed->items.back(), (RegisteredClassItem{"", 290, true}));
 }
 
+// The items as DXF groups: a 100 group wherever the marker changes, none
+// before items without a marker at the start.
+TEST(RegisteredClassBlob, ItemsBecomeGroupsWithTheirSubclassMarkers) {
+  const std::vector<RegisteredClassItem> items = {{"", 1, std::string("a")},
+                                                  {"AcDbOne", 70, std::int16_t{1}},
+                                                  {"AcDbOne", 90, std::int32_t{2}},
+                                                  {"AcDbTwo", 330, RegisteredHandle{0x2A}}};
+  const std::vector<DataItem> want = {{1, std::string("a")},        {100, std::string("AcDbOne")},
+                                      {70, std::int16_t{1}},        {90, std::int32_t{2}},
+                                      {100, std::string("AcDbTwo")}, {330, HandleValue{0x2A}}};
+  EXPECT_EQ(data_items_of(items), want);
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -82,6 +82,21 @@ TEST(ExtensionDictionaries, DictionaryWithOtherEntriesKeepsThem) {
             doc::Handle{kXdictHandle});
 }
 
+// Both "ACAD_FILTER" entries leave the dictionary, but only the first one's
+// handle starts the walk: the record the second one names stays retained.
+TEST(ExtensionDictionaries, OnlyTheFirstFilterEntryStartsTheWalk) {
+  ClipChain chain;
+  chain.xdict = "3\nACAD_FILTER\n360\n201\n3\nAcad_Filter\n350\n2FE\n";
+  std::vector<doc::KeptObject> objects = chain.objects();
+  objects.push_back(kept("XRECORD", 0x2FE, "1\nsecond\n"));
+  doc::Drawing drawing = drawing_with(objects);
+  drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+  read_extension_dictionaries(drawing);
+  ASSERT_NE(model_clip(drawing), nullptr);
+  EXPECT_EQ(kept_handles(drawing), (std::vector<std::uint64_t>{0x2FE}));
+  EXPECT_EQ(drawing.objects->entity_links.count(doc::Handle{kInsertHandle}), 0u);
+}
+
 TEST(ExtensionDictionaries, EmptiedDictionaryOfALinkWithReactorsKeepsTheLink) {
   doc::RetainedRecordData link = link_to(kXdictHandle);
   link.reactors = {doc::Handle{0x400}};

@@ -47,6 +47,18 @@ TEST(TableExtraPayload, ReadsEveryMember) {
   EXPECT_EQ(extra->link->start_row, 18446744073709551615ull);
 }
 
+TEST(TableExtraPayload, NullBreaksAndLinkGiveNone) {
+  auto extra = table_extra_from_json(R"({"v": 1, "breaks": null, "link": null})");
+  ASSERT_TRUE(extra.ok()) << extra.error().message;
+  EXPECT_FALSE(extra->breaks);
+  EXPECT_FALSE(extra->link);
+  auto empty_link = table_extra_from_json(R"({"v": 1, "link": {}})");
+  ASSERT_TRUE(empty_link.ok()) << empty_link.error().message;
+  ASSERT_TRUE(empty_link->link);
+  EXPECT_EQ(empty_link->link->path, "");
+  EXPECT_EQ(empty_link->link->start_row, 0u);
+}
+
 TEST(TableExtraPayload, ArrayFormFillsMembersInOrder) {
   auto extra = table_extra_from_json(R"([1, ["Data"], [], [], [], null, {"path": "p"}])");
   ASSERT_TRUE(extra.ok()) << extra.error().message;
@@ -143,9 +155,10 @@ TEST(CellStylesPayload, CellStyleMembers) {
       ["Title", "Standard", 0.25],
       {"fill": null, "align": 12, "precision": 12},
       {"fill": {"kind": "index", "value": 3}, "format": {"percent": null}},
+      {"format": "percent"},
       {"borders": {"left": {"visible": false}}}]})");
   ASSERT_TRUE(payload.ok()) << payload.error().message;
-  ASSERT_EQ(payload->styles.size(), 4u);
+  ASSERT_EQ(payload->styles.size(), 5u);
 
   doc::CellStyle title = doc::CellStyle::standard_data();
   title.name = "Title";
@@ -159,9 +172,13 @@ TEST(CellStylesPayload, CellStyleMembers) {
   EXPECT_EQ(payload->styles[2].fill, doc::Color::index(3));
   EXPECT_EQ(payload->styles[2].format, doc::CellFormat::Percent);
 
+  doc::CellStyle percent = doc::CellStyle::standard_data();
+  percent.format = doc::CellFormat::Percent;
+  EXPECT_EQ(payload->styles[3], percent);
+
   doc::CellBorders borders;
   borders.left.visible = false;
-  EXPECT_EQ(payload->styles[3].borders, borders);
+  EXPECT_EQ(payload->styles[4].borders, borders);
 
   const char* failing[] = {
       R"({"v": 1, "styles": [{"textColor": null}]})",

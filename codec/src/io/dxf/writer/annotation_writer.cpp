@@ -112,12 +112,12 @@ void write_attrib(SectionWriterContext& c, const Attrib& e, std::uint64_t owner)
   write_xdata(c, e.common.extended_data);
 }
 
-std::uint16_t spline_flags_word(const Spline& spline) { return spline.dxf_flags(); }
+std::uint16_t pack_spline_flags(const Spline& spline) { return spline.dxf_flags(); }
 
 void write_spline_groups(DxfGroupWriter& w, const Spline& s) {
   w.write_string(100, "AcDbSpline");
   write_extrusion(w, s.normal);
-  w.write_i16(70, spline_flags_word(s));
+  w.write_i16(70, pack_spline_flags(s));
   w.write_i16(71, s.degree);
   w.write_i16(72, static_cast<std::int64_t>(s.knots.size()));
   w.write_i16(73, static_cast<std::int64_t>(s.control_points.size()));

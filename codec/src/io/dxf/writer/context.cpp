@@ -32,18 +32,19 @@ bool is_model_space_name(std::string_view name) { return equals_ignoring_ascii_c
 bool is_paper_space_name(std::string_view name) { return starts_with_ignoring_case(name, "*Paper_Space"); }
 bool is_active_paper_space_name(std::string_view name) { return equals_ignoring_ascii_case(name, "*Paper_Space"); }
 
-std::string reduce_to_upper_alphanumeric(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void normalize_alnum_upper(std::string_view text, std::string& output) {
+  output.clear();
+  output.reserve(text.size());
   for (char c : text) {
     const char u = ascii_upper(c);
-    if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) out.push_back(u);
+    if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) output.push_back(u);
   }
-  return out;
 }
 
 bool is_purge_preventer_name(std::string_view name) {
-  return reduce_to_upper_alphanumeric(name).starts_with("ACDBDYNAMICBLOCKPURGEPREVENTER");
+  std::string normalized;
+  normalize_alnum_upper(name, normalized);
+  return normalized.starts_with("ACDBDYNAMICBLOCKPURGEPREVENTER");
 }
 
 std::string replace_byte_with_paragraph(std::string_view text, char byte) {

@@ -33,7 +33,7 @@ void write_polygon_mesh(SectionWriterContext& context, const PolygonMesh& entity
 // The SPLINE subclass marker and groups of a spline record.
 void write_spline_groups(DxfGroupWriter& writer, const Spline& spline);
 // The value of SPLINE group 70.
-std::uint16_t spline_flags_word(const Spline& spline);
+std::uint16_t pack_spline_flags(const Spline& spline);
 
 // Text values: pieces of at most 250 bytes in group 3, the last in group 1.
 void write_long_text(DxfGroupWriter& writer, std::string_view text);

@@ -497,7 +497,7 @@ bool is_standard_style_name(std::string_view name) { return equals_ignoring_asci
 
 }  // namespace
 
-bool is_accepted_lineweight(std::int16_t value) {
+bool is_valid_lineweight(std::int16_t value) {
   static constexpr std::int16_t kAccepted[] = {
       0,   5,   9,   13,  14,  15,  16,  18,  20,  23,  25,  30,  35,  40,  45,  50,  53,  55,
       60,  65,  70,  75,  78,  80,  85,  90,  95,  100, 103, 105, 109, 112, 118, 120, 125, 130,
@@ -597,7 +597,7 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
   KESTRAND_TRY(emit_header_celtype(w, h.celtype));
   KESTRAND_TRY(emit_header_cecolor(w, h.cecolor));
   const bool weight_kept =
-      h.celweight == -1 || h.celweight == -2 || h.celweight == -3 || is_accepted_lineweight(h.celweight);
+      h.celweight == -1 || h.celweight == -2 || h.celweight == -3 || is_valid_lineweight(h.celweight);
   KESTRAND_TRY(emit_header_celweight(w, weight_kept ? h.celweight : std::int16_t{-1}));
   KESTRAND_TRY(emit_header_celtscale(w, h.celtscale));
   KESTRAND_TRY(emit_header_dispsilh(w, h.dispsilh));

@@ -143,6 +143,29 @@ TEST(ProxyPayload, HandleBudgetByReleaseAndFailedStreams) {
   }
 }
 
+// Fewer than eight bits left in the handle stream are padding: no reference
+// is read from them, and the stream records no overrun. The handle stream
+// starts one bit into its byte, as it does where the record framing puts it,
+// so one reference leaves seven bits to the end of the record.
+TEST(ProxyPayload, HandlePaddingYieldsNoReference) {
+  EntityRecordBuilder b(DwgVersion::AC1015);
+  b.main.write_raw_char(0x5A);
+  b.handles.write_bit(false);
+  b.handles.write_handle_reference(4, 0x2A);
+  ASSERT_EQ(b.handles.bit_position() % 8, 1);
+  BitReader main(make_dwg_bytes(b.main.to_bytes()), b.version);
+  main.set_end_limit(b.main.bit_position());
+  BitReader handles(make_dwg_bytes(b.handles.to_bytes()), b.version);
+  handles.seek_bits(1);
+  MergedReader r(std::move(main), std::nullopt, std::move(handles));
+  r.owner_handle = 0x100;
+  ASSERT_EQ(r.handle_bits_remaining(), 23u);
+  const ProxyPayload payload = read_proxy_payload(r, 0x100);
+  ASSERT_EQ(payload.handles.size(), 1u);
+  EXPECT_EQ(payload.handles[0].value, 0x2Au);
+  EXPECT_EQ(error_of(r), "");
+}
+
 TEST(ProxyEntityReader, RegisteredClassRecordBecomesItsEntity) {
   const BinaryChunks blob = build_registered_class_blob("WIDGET", "AcDbWidget", {}, BinaryChunks{});
   const std::vector<std::uint8_t> blob_bytes = join_binary_chunks(blob);

@@ -378,13 +378,20 @@ TEST(DynamicBlockParameters, OtherKindsReadTheirOwnFieldsInOrder) {
 }
 
 TEST(DynamicBlockGrips, EachClassReadsItsOwnBody) {
-  RecordBuilder alignment(DwgVersion::AC1021);
-  write_grip(alignment);
-  alignment.main.write_bd_point(0.0, 0.0, 1.0);
-  const auto aligned = read_whole(alignment, "BLOCKALIGNMENTGRIP");
-  ASSERT_TRUE(std::holds_alternative<AlignmentGrip>(*aligned));
-  EXPECT_EQ(std::get<AlignmentGrip>(*aligned).grip_vector, (Vector3{0.0, 0.0, 1.0}));
-  EXPECT_EQ(std::get<AlignmentGrip>(*aligned).grip.id92, 2);
+  // The alignment and linear grips end with their vector.
+  const auto oriented = [](std::string_view name, auto member) {
+    RecordBuilder b(DwgVersion::AC1021);
+    write_grip(b);
+    b.main.write_bd_point(0.0, 0.0, 1.0);
+    const auto out = read_whole(b, name);
+    ASSERT_TRUE(out.has_value()) << name;
+    using Member = decltype(member);
+    ASSERT_TRUE(std::holds_alternative<Member>(*out)) << name;
+    EXPECT_EQ(std::get<Member>(*out).grip_vector, (Vector3{0.0, 0.0, 1.0})) << name;
+    EXPECT_EQ(std::get<Member>(*out).grip.id92, 2) << name;
+  };
+  oriented("BLOCKALIGNMENTGRIP", AlignmentGrip{});
+  oriented("BLOCKLINEARGRIP", LinearGrip{});
 
   // The six plain grips end with the common grip record.
   const auto plain = [](std::string_view name, auto member) {

@@ -169,6 +169,27 @@ TEST(R12RecordSet, StyleNamesByPositionSkipAnAddedStandard) {
   }
 }
 
+// A STYLE record whose handle names a style of the document takes that
+// style's name, wherever the record and the style stand in their lists.
+TEST(R12RecordSet, StyleNamesFollowTheRecordsHandles) {
+  CadDocument document;
+  std::vector<std::uint64_t> handles;
+  for (const char* name : {"ROMANS", "ITALIC"}) {
+    TextStyleRecord style;
+    style.name = name;
+    style.handle = document.take_handle();
+    handles.push_back(style.handle);
+    ASSERT_TRUE(document.text_styles.add(std::move(style)).ok());
+  }
+  R12RecordSet set;
+  set.table_lists[2] = {rs12_record("STYLE", {{5, fmt::format("{:X}", handles[1])}, {2, "a"}}),
+                        rs12_record("STYLE", {{5, fmt::format("{:X}", handles[0])}, {2, "b"}})};
+  prepare_r12_records(set, document);
+  std::string names;
+  for (const R12EntityRecord& record : set.table_lists[2]) names += *r12_group_text(record.pairs, 2) + " ";
+  EXPECT_EQ(names, "ITALIC ROMANS ");
+}
+
 TEST(R12RecordSet, SeqendTakesTheHandleItsHeadKept) {
   CadDocument document = new_document();
   Insert insert;

@@ -575,10 +575,17 @@ TEST(ObjectRenderSection, PointCloudsIndexesAndPaths) {
     EXPECT_EQ(index.handles, (std::vector<std::uint64_t>{0xA}));
   }
   const PartialViewingIndex partial = rs_body_of<PartialViewingIndex>(
-      "PARTIAL_VIEWING_INDEX", rs_under("OdDbPartialViewingIndex", {{90, "2"}, {290, "1"}, {10, "1"}, {330, "A"}}));
+      "PARTIAL_VIEWING_INDEX",
+      rs_under("OdDbPartialViewingIndex", {{90, "2"}, {290, "1"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"},
+                                           {21, "5"}, {31, "6"}, {330, "A"}, {10, "7"}, {11, "8"}}));
   ASSERT_EQ(partial.entries.size(), 2u);
   EXPECT_EQ(partial.entries[0].object, 0xAu);
   EXPECT_EQ(partial.entries[1].object, 0u);
+  // Each entry takes its own corners: the 10 group is the low one, the 11 the high one.
+  EXPECT_EQ(partial.entries[0].extents_min, (Vector3{1, 2, 3}));
+  EXPECT_EQ(partial.entries[0].extents_max, (Vector3{4, 5, 6}));
+  EXPECT_EQ(partial.entries[1].extents_min, (Vector3{7, 0, 0}));
+  EXPECT_EQ(partial.entries[1].extents_max, (Vector3{8, 0, 0}));
   EXPECT_EQ(rs_body_of<LayerFilter>("LAYERFILTER", rs_under("AcDbLayerFilter", {{90, "2"}, {8, "A"}, {8, "B"}})).names,
             (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(rs_body_of<MotionPath>("MOTIONPATH", rs_under("AcDbMotionPath", {{90, "1"}, {340, "A"}, {340, "B"},

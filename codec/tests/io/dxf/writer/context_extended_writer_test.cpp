@@ -640,9 +640,9 @@ TEST(ObjectWriterHelpers, PurgePreventerNamesAndLineweights) {
   };
   for (const auto& [name, expected] : names) EXPECT_EQ(is_purge_preventer_name(name), expected) << name;
   for (const std::int16_t weight : {0, 5, 14, 103, 209, 211})
-    EXPECT_TRUE(is_accepted_lineweight(weight)) << weight;
+    EXPECT_TRUE(is_valid_lineweight(weight)) << weight;
   for (const std::int16_t weight : {-1, -3, 10, 106, 212})
-    EXPECT_FALSE(is_accepted_lineweight(weight)) << weight;
+    EXPECT_FALSE(is_valid_lineweight(weight)) << weight;
 }
 
 TEST(ModelerData, EmptyRecordsAndEndMarkers) {
@@ -761,6 +761,10 @@ TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
   grip.inner_tag = 70;
   DynamicBlockEntity other;
   other.inner_tag = 71;
+  DynamicBlockEntity alignment;
+  alignment.inner_tag = 56;
+  DynamicBlockEntity below;
+  below.inner_tag = 55;
   // A proxy read from a drawing: its class numbers, format, data and references.
   ExtendedProxyEntity proxy;
   proxy.application_class_id = 500;
@@ -794,6 +798,8 @@ TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
       {endrep, {"0|ENDREP", "70|3", "71|0", "40|0.0", "41|0.0"}},
       {grip, {"0|XYGRIPENTITY", "100|AcDbBlockXYGripEntity"}},
       {other, {"0|DYNAMICBLOCKENTITY"}},
+      {alignment, {"0|ALIGNMENTPARAMETERENTITY", "100|AcDbBlockAlignmentParameterEntity"}},
+      {below, {"0|DYNAMICBLOCKENTITY"}},
       {ExtendedNamed{"MYENTITY", {}, {{0x55, 2}, {0x56, 3}}, {}, {}}, {"0|MYENTITY", "360|55", "330|56", "94|0"}},
       {wall, {"0|WALL", "100|A", "70|5", "1|x", "40|1.5", "100|A", "330|2F", "360|55", "94|0"}},
       {proxy,

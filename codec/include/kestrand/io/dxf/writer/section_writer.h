@@ -73,7 +73,9 @@ bool is_model_space_name(std::string_view name);
 bool is_paper_space_name(std::string_view name);
 bool is_active_paper_space_name(std::string_view name);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-std::string reduce_to_upper_alphanumeric(std::string_view text);
+// The ASCII letters and digits of the text in order, letters upper-cased;
+// everything else dropped. The output is cleared first.
+void normalize_alnum_upper(std::string_view text, std::string& output);
 bool is_purge_preventer_name(std::string_view name);
 // Every CR LF pair becomes "\P".
 std::string replace_crlf(std::string_view text);
@@ -148,7 +150,7 @@ CadResult<void> write_acdsdata_section(SectionWriterContext& context);
 // The four built-in ACDSSCHEMA records numbered 2 to 5.
 void write_acds_schemas(DxfGroupWriter& writer);
 // The accepted values of $CELWEIGHT besides -1, -2 and -3.
-bool is_accepted_lineweight(std::int16_t value);
+bool is_valid_lineweight(std::int16_t value);
 CadResult<void> write_summary_info(DxfGroupWriter& writer, const CadDocument& document);
 
 // Writes the extended data the document keeps for a record that is not an
