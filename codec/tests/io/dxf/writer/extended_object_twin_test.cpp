@@ -305,7 +305,10 @@ std::string object_twin_mismatch(const std::string& kind, const std::vector<twin
 // the twin writes under a handle the DWG gives an application id, as two
 // twins do with their "*Active" viewport; two multileader styles whose
 // property-changed and annotative flags (295, 296) disagree with the twin,
-// where 33 others agree.
+// where every other style of every release agrees: the one of PolyLine2D is
+// named "Annotative" in Russian and holds the annotative bit, which its twin
+// writes as property changed; the twin of gh109_1 was saved four weeks after
+// the drawing and has the property-changed flag cleared.
 struct ObjectTwinOpen {
   const char* file;
   std::uint64_t handle;
