@@ -3,6 +3,8 @@
 // reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "io/dwg/object_writer_record_split.h"
 #include "vorn/base/text.h"
 
@@ -141,6 +143,34 @@ TEST(ObjectWriterMleaderStyles, AttachmentFieldsAndFlagByRelease) {
     EXPECT_EQ(*item(273), DataItem::Value(c.top));
     EXPECT_EQ(*item(272), DataItem::Value(c.bottom));
     EXPECT_EQ(*item(298), DataItem::Value(c.flag));
+  }
+}
+
+// The annotative flag (296) and the property-changed flag (295) sit side by
+// side in the record: each reads back as itself, not as the other.
+TEST(ObjectWriterMleaderStyles, AnnotativeAndPropertyChangedFlagsKeepTheirPlaces) {
+  struct Case {
+    bool annotative;
+    bool property_changed;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}}) {
+    CadDocument document = new_document();
+    MLeaderStyle style;
+    style.name = "Callout";
+    style.annotative = c.annotative;
+    style.extra.items = {{295, c.property_changed}};
+    const std::uint64_t handle = insert_test_object(document, CadObject(style));
+    for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(::testing::Message() << c.annotative << " " << static_cast<int>(target));
+      const ReadBack back = read_back_with_no_failure(document, target);
+      const MLeaderStyle* read = back.document.objects.find_as<MLeaderStyle>(handle);
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->annotative, c.annotative);
+      const auto changed = std::find_if(read->extra.items.begin(), read->extra.items.end(),
+                                        [](const DataItem& i) { return i.code == 295; });
+      ASSERT_NE(changed, read->extra.items.end());
+      EXPECT_EQ(changed->value, DataItem::Value(c.property_changed));
+    }
   }
 }
 

@@ -391,6 +391,7 @@ TEST(ObjectWriterTables, ViewAndUcsFieldsByRelease) {
       view.width = 20.25;
       view.target = {1.5, 2.5, 3.5};
       view.lens_length = 35.0;
+      view.front_clip_not_at_eye = associated;
       view.render_mode = 3;
       view.default_lighting_type = 7;
       view.brightness = 0.75;
@@ -427,6 +428,7 @@ TEST(ObjectWriterTables, ViewAndUcsFieldsByRelease) {
       EXPECT_DOUBLE_EQ(back.width, 20.25);
       EXPECT_DOUBLE_EQ(back.target.z, 3.5);
       EXPECT_DOUBLE_EQ(back.lens_length, 35.0);
+      EXPECT_EQ(back.front_clip_not_at_eye, associated);
       EXPECT_TRUE(back.paper_space);
       EXPECT_EQ(back.xref_block_handle, 0x850u);
       EXPECT_EQ(back.render_mode, family >= 2 ? 3 : 0);
@@ -469,6 +471,7 @@ TEST(ObjectWriterTables, ViewportRecordFieldsByRelease) {
     vport.aspect_ratio = 1.5;
     vport.snap_spacing = {0.25, 0.75};
     vport.render_mode = 2;
+    vport.front_clip_not_at_eye = true;
     vport.brightness = 0.5;
     vport.aux_flag = true;
     vport.ucs_per_viewport = false;
@@ -491,6 +494,7 @@ TEST(ObjectWriterTables, ViewportRecordFieldsByRelease) {
     EXPECT_DOUBLE_EQ(back.view_height, 10.0);
     EXPECT_DOUBLE_EQ(back.aspect_ratio, 1.5);
     EXPECT_DOUBLE_EQ(back.snap_spacing.y, 0.75);
+    EXPECT_TRUE(back.front_clip_not_at_eye);
     EXPECT_EQ(back.xref_block_handle, 0x880u);
     EXPECT_EQ(back.render_mode, family >= 2 ? 2 : none.render_mode);
     EXPECT_DOUBLE_EQ(back.brightness, family >= 4 ? 0.5 : none.brightness);

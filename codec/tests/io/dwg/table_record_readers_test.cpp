@@ -557,9 +557,10 @@ TEST(TableRecordReaders, ViewRecordsReadTheirUcsAndLightingByRelease) {
   struct Case {
     DwgVersion version;
     bool has_ucs;
+    bool clip_at_eye;  // the fourth view-mode bit
   };
-  for (const Case& c : {Case{DwgVersion::AC1014, false}, Case{DwgVersion::AC1015, false},
-                        Case{DwgVersion::AC1015, true}, Case{DwgVersion::AC1018, true}}) {
+  for (const Case& c : {Case{DwgVersion::AC1014, false, true}, Case{DwgVersion::AC1015, false, false},
+                        Case{DwgVersion::AC1015, true, true}, Case{DwgVersion::AC1018, true, false}}) {
     SCOPED_TRACE(testing::version_name(c.version) + (c.has_ucs ? " with UCS" : ""));
     RecordBuilder b(c.version);
     const DwgVersionClass vc = b.version_class();
@@ -574,7 +575,7 @@ TEST(TableRecordReaders, ViewRecordsReadTheirUcsAndLightingByRelease) {
     b.main.write_bit_double(35.0);  // lens
     b.main.write_bit_double(1.0);
     b.main.write_bit_double(2.0);
-    for (const bool bit : {true, false, true, false}) b.main.write_bit(bit);
+    for (const bool bit : {true, false, true, c.clip_at_eye}) b.main.write_bit(bit);
     if (vc >= 2) b.main.write_raw_char(2);  // render mode
     b.main.write_bit(true);                 // paper space
     if (vc >= 2) b.main.write_bit(c.has_ucs);
@@ -603,6 +604,9 @@ TEST(TableRecordReaders, ViewRecordsReadTheirUcsAndLightingByRelease) {
     EXPECT_TRUE(view.perspective);
     EXPECT_FALSE(view.front_clip_on);
     EXPECT_TRUE(view.back_clip_on);
+    // The file's bit is set when the front clip is at the eye; the field (DXF
+    // 71 bit 16) says it is not.
+    EXPECT_EQ(view.front_clip_not_at_eye, !c.clip_at_eye);
     EXPECT_EQ(view.render_mode, vc >= 2 ? 2 : 0);
     EXPECT_TRUE(view.paper_space);
     EXPECT_EQ(view.ucs_associated, c.has_ucs);
@@ -943,7 +947,9 @@ TEST(TableRecordReaders, ViewportRecordsReadTheirHandlesByRelease) {
     b.main.write_bd_point(0, 0, 0);
     b.main.write_bd_point(0, 0, 1);
     for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.0);
-    for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+    // Perspective, front clip, back clip, then the front clip at the eye.
+    const bool clip_at_eye = version != DwgVersion::AC1015;
+    for (const bool bit : {false, false, false, clip_at_eye}) b.main.write_bit(bit);
     if (vc >= 2) b.main.write_raw_char(0);
     if (vc >= 4) {
       b.main.write_bit(true);
@@ -997,6 +1003,7 @@ TEST(TableRecordReaders, ViewportRecordsReadTheirHandlesByRelease) {
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
     EXPECT_EQ(vport.name, "*ACTIVE");
     EXPECT_EQ(vport.aspect_ratio, 1.5);
+    EXPECT_EQ(vport.front_clip_not_at_eye, !clip_at_eye);
     EXPECT_EQ(vport.named_ucs_handle, vc >= 2 ? 0x64u : 0u);
     EXPECT_EQ(vport.base_ucs_handle, vc >= 2 ? 0x65u : 0u);
     EXPECT_EQ(vport.sun_handle, vc >= 4 ? 0x63u : 0u);

@@ -199,7 +199,8 @@ doc::TableStyle read_table_style(std::string_view name, Tags tags) {
     if (const dxf::DxfTag* t = groups[0].get(140); t && t->as_real() > 0.0) style.text_height = t->as_real();
   }
 
-  static constexpr std::array<std::string_view, 3> kGroupNames = {"Data", "Header", "Title"};
+  // Files keep the row styles as data, title, header (the title holds the taller text).
+  static constexpr std::array<std::string_view, 3> kGroupNames = {"Data", "Title", "Header"};
   for (std::size_t g = 0; g < groups.size(); ++g) {
     doc::TableStyle::add_cell_style(style, cell_group_style(style, kGroupNames[g], groups[g], vertical_margin));
   }

@@ -101,16 +101,17 @@ TEST(TableStyleObject, HeadWithoutCellGroups) {
 }
 
 TEST(TableStyleObject, CellGroupsMatchingTheirDefaultsAreNotStored) {
-  // Data at 0.25 sets the style's height; Header at 0.25 and Title at
-  // 1.4 x 0.25 equal their defaults.
-  const doc::TableStyle s = style_of("7\nStandard\n140\n0.25\n7\nStandard\n140\n0.25\n7\nStandard\n140\n0.35\n");
+  // Data at 0.25 sets the style's height; Title (the second group) at
+  // 1.4 x 0.25 and Header (the third) at 0.25 equal their defaults.
+  const doc::TableStyle s = style_of("7\nStandard\n140\n0.25\n7\nStandard\n140\n0.35\n7\nStandard\n140\n0.25\n");
   EXPECT_EQ(s.text_height, 0.25);
   EXPECT_TRUE(s.cell_styles.empty());
 }
 
 TEST(TableStyleObject, CellGroupValues) {
-  // Data: text style, alignment, colours, fill, borders; Header: a fill
-  // switched off; Title: only a vertical margin from the head.
+  // Data: text style, alignment, colours, fill, borders; Title (the second
+  // group): a fill switched off; Header (the third): only a vertical margin
+  // from the head.
   const doc::TableStyle s = style_of(
       "41\n0\n"
       "7\n Romans \n140\n0.2\n170\n3\n62\n5\n283\n1\n274\n-3\n275\n25\n276\n212\n277\n70000\n284\n0\n64\n256\n"
@@ -137,19 +138,21 @@ TEST(TableStyleObject, CellGroupValues) {
   EXPECT_TRUE(data.borders.insideH.visible);
   EXPECT_EQ(data.borders.top.color, doc::Color::by_layer());
 
-  const doc::CellStyle& header = s.cell_styles[1];
-  EXPECT_EQ(header.name, "Header");
-  EXPECT_FALSE(header.fill);
-  EXPECT_EQ(header.align, 5);
-  EXPECT_EQ(header.marginV, 0.0);
-
-  const doc::CellStyle& title = s.cell_styles[2];
+  const doc::CellStyle& title = s.cell_styles[1];
   EXPECT_EQ(title.name, "Title");
   EXPECT_EQ(title.textStyle, "Standard");
+  EXPECT_FALSE(title.fill);
   EXPECT_DOUBLE_EQ(title.textHeight, 0.28);
   EXPECT_EQ(title.align, 5);
   EXPECT_TRUE(title.merge);
   EXPECT_EQ(title.marginV, 0.0);
+
+  const doc::CellStyle& header = s.cell_styles[2];
+  EXPECT_EQ(header.name, "Header");
+  EXPECT_FALSE(header.fill);
+  EXPECT_EQ(header.align, 5);
+  EXPECT_FALSE(header.merge);
+  EXPECT_EQ(header.marginV, 0.0);
 }
 
 TEST(TableStyleObject, ColourAndLineweightGroups) {
@@ -209,15 +212,17 @@ TEST(TableStyleObject, SampleDrawingStyle) {
   EXPECT_EQ(s.text_height, 4.5);
   EXPECT_TRUE(s.show_title);
   EXPECT_TRUE(s.show_header);
-  ASSERT_EQ(s.cell_styles.size(), 3u);
+  // The file's second group is the title, with the taller text (the DWG
+  // beside it holds 6.0 for the title row); the third, the header, equals the
+  // built-in header and is not stored.
+  ASSERT_EQ(s.cell_styles.size(), 2u);
   EXPECT_EQ(s.cell_styles[0].name, "Data");
   EXPECT_EQ(s.cell_styles[0].align, 2);
   EXPECT_EQ(s.cell_styles[0].marginV, 1.5);
-  EXPECT_EQ(s.cell_styles[1].name, "Header");
+  EXPECT_EQ(s.cell_styles[1].name, "Title");
   EXPECT_EQ(s.cell_styles[1].textHeight, 6.0);
-  EXPECT_EQ(s.cell_styles[2].name, "Title");
-  EXPECT_EQ(s.cell_styles[2].textHeight, 4.5);
-  EXPECT_TRUE(s.cell_styles[2].merge);
+  EXPECT_TRUE(s.cell_styles[1].merge);
+  EXPECT_EQ(doc::TableStyle::cell_style(s, "Header").textHeight, 4.5);
 }
 
 // --- TABLEX -----------------------------------------------------------------------------

@@ -347,7 +347,11 @@ void write_table_style(DxfGroupWriter& w, const CadTableStyle& t) {
   w.write_double(41, t.vertical_margin);
   w.write_byte(280, derived.title);
   w.write_byte(281, derived.header);
-  for (std::size_t i = 0; i < t.cell_styles.size() && i < 3; ++i) write_table_style_cell_style(w, t.cell_styles[i]);
+  // Data, title, header: the order the DWG record and other programs' DXF files
+  // keep them in (the model holds data, header, title).
+  for (const std::size_t i : {std::size_t{0}, std::size_t{2}, std::size_t{1}}) {
+    if (i < t.cell_styles.size()) write_table_style_cell_style(w, t.cell_styles[i]);
+  }
   write_annotative_xdata(w, t.annotative);
 }
 

@@ -172,8 +172,10 @@ TEST(ReaderObjectTableStyle, FlagsCellStylesAndRawPairs) {
   EXPECT_EQ(style->cell_styles[0].alignment, 5);
   EXPECT_EQ(style->cell_styles[0].text_color, CadColor::rgb(255, 128, 0));
   EXPECT_FALSE(style->cell_styles[0].borders[5].visible);
-  EXPECT_EQ(style->cell_styles[2].text_style_name, "C");
-  EXPECT_EQ(style->cell_styles[2].text_color, CadColor::index(1));
+  // The second block is the title (model slot 2), the third the header (slot 1).
+  EXPECT_EQ(style->cell_styles[2].text_style_name, "B");
+  EXPECT_EQ(style->cell_styles[1].text_style_name, "C");
+  EXPECT_EQ(style->cell_styles[1].text_color, CadColor::index(1));
   ASSERT_TRUE(style->raw_pairs.has_value());
   EXPECT_EQ(style->raw_pairs->size(), 15u);
   EXPECT_EQ((*style->raw_pairs)[2], (std::pair<std::int32_t, std::string>{140, "0.3"}));

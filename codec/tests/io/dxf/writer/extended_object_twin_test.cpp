@@ -328,7 +328,11 @@ struct ObjectTwinOpen {
 // other record of their kinds is still compared: a layer that the twin writes
 // under a handle the DWG gives an application id, as two twins do with their
 // "*Active" viewport; two multileader styles whose property-changed and
-// annotative flags (295, 296) disagree with the twin, where 33 others agree.
+// annotative flags (295, 296) disagree with the twin, where every other style
+// of every release agrees: the one of PolyLine2D is named "Annotative" in
+// Russian and holds the annotative bit, which its twin (saved by another
+// program) writes as property changed; the twin of gh109_1 was saved four
+// weeks after the drawing and has the property-changed flag cleared.
 constexpr ObjectTwinOpen kObjectTwinOpen[] = {
     {"2018/Leader", 0x9EC, 0},       {"2000/entities-2d", 0x53, 0},   {"2000/entities-3d", 0x54, 0},
     {"2000/PolyLine2D", 0x13B, 295}, {"2000/PolyLine2D", 0x13B, 296}, {"2013/gh109_1", 0x229, 295}};

@@ -1443,7 +1443,9 @@ TEST(TableStyleWriter, CellStyleTypesUnderTheirReaderCodes) {
   std::vector<std::string> g = from(f.groups(), "0|TABLESTYLE");
   ASSERT_FALSE(g.empty());
   auto at = g.begin();
-  for (const auto& row : rows) {
+  // Written as data, title, header: the model's rows 0, 2, 1.
+  for (const std::size_t i : {0u, 2u, 1u}) {
+    const auto& row = rows[i];
     const std::string data = "90|" + std::to_string(row.data_type);
     at = std::find(at, g.end(), data);
     ASSERT_NE(at, g.end()) << data;
@@ -1455,7 +1457,7 @@ TEST(TableStyleWriter, CellStyleTypesUnderTheirReaderCodes) {
 }
 
 // A TABLESTYLE without kept groups: every group from its own field, the three
-// row styles in order, each border's groups under its own codes, true colours
+// row styles as data, title, header (the model's rows 0, 2, 1), each border's groups under its own codes, true colours
 // as 7 with their RGB groups after the borders, the annotative data last.
 TEST(TableStyleWriter, EveryGroupInOrder) {
   CadDocument doc;
@@ -1512,7 +1514,7 @@ TEST(TableStyleWriter, EveryGroupInOrder) {
        "277|313", "287|0", "67|25", "278|314", "288|1", "68|26", "279|315", "289|0", "69|7", "427|263430",
        "420|255", "421|66051"},
   };
-  for (const auto& row : rows) expected.insert(expected.end(), row.begin(), row.end());
+  for (const std::size_t i : {0u, 2u, 1u}) expected.insert(expected.end(), rows[i].begin(), rows[i].end());
   expected.insert(expected.end(), {"1001|AcadAnnotative", "1000|AnnotativeData", "1002|{", "1070|1", "1070|1",
                                    "1002|}"});
   EXPECT_EQ(g, expected);

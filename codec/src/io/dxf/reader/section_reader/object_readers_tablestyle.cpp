@@ -111,7 +111,11 @@ CadResult<CadTableStyle> read_tablestyle_object(DxfPairStream& stream) {
         break;
     }
   }
-  for (std::size_t i = 0; i < cells.size() && i < style.cell_styles.size(); ++i) style.cell_styles[i] = std::move(cells[i]);
+  // The file holds data, title, header; the model keeps data, header, title.
+  constexpr std::size_t kSlotOfBlock[] = {0, 2, 1};
+  for (std::size_t i = 0; i < cells.size() && i < 3; ++i) {
+    if (kSlotOfBlock[i] < style.cell_styles.size()) style.cell_styles[kSlotOfBlock[i]] = std::move(cells[i]);
+  }
   flags = static_cast<std::uint16_t>(flags | (title ? 1 : 0) | (header ? 2 : 0));
   style.flags = static_cast<std::int16_t>(flags);
   style.suppress_title = (flags & 1) != 0;
