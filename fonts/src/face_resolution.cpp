@@ -83,8 +83,9 @@ std::vector<std::string> similar_name_candidates(const NameIndex& index, const s
   while (space < key.size()) {
     char32_t ch = 0;
     const std::size_t len = utf8_decode_at(key, space, ch);
-    if (len == 0 || is_white_space(ch)) break;
-    space += len;
+    // A byte that starts no character is not white space: the word goes on.
+    if (len != 0 && is_white_space(ch)) break;
+    space += len == 0 ? 1 : len;
   }
   const std::string word = normalize_font_name(std::string_view(key).substr(0, space));
   if (code_points(word).size() >= 4) {

@@ -113,6 +113,8 @@ TEST(FontDirectories, ConfigScannerIsTolerant) {
   // "&amp;" is replaced last, so an escaped "&lt;" stays "&lt;".
   EXPECT_EQ(scan_config_entries("<dir>/a&amp;lt;b&quot;&apos;&gt;</dir>").at(0).text, "/a&lt;b\"'>");
   EXPECT_EQ(scan_config_entries("<dir>a</dir><!-- unterminated <dir>b</dir>").size(), 1u);
+  // A stray empty tag ends at its own '>' and hides none of the entries after it.
+  EXPECT_EQ(scan_config_entries("<><dir>/x</dir>").size(), 1u);
   EXPECT_TRUE(is_config_file_name("20-fonts.conf"));
   EXPECT_FALSE(is_config_file_name("fonts.conf"));
   EXPECT_FALSE(is_config_file_name("20-fonts.CONF"));

@@ -70,6 +70,35 @@ TEST(InlineFormat, WidthObliqueAndColour) {
   EXPECT_EQ(word_format(parse_inline_format("\\A+;A", start()), 0).stack_align, 1);
 }
 
+// Factors multiply the format in force and are clamped: heights to
+// [0.001, 1000] times the starting height (whatever the current height), width
+// factors to [0.01, 100]. Plain values are bounded by refusal, not clamping.
+TEST(InlineFormat, FactorsClampToTheirBounds) {
+  struct Case {
+    const char* text;
+    double start_height;
+    double height;
+    double width;
+  };
+  const Case cases[] = {
+      {"\\H500;\\H999999x;A", 1.0, 1000.0, 1.0},      // 1000 x H0, not 1000 x the current height
+      {"\\H999999x;\\H999999x;A", 2.0, 2000.0, 1.0},
+      {"\\H500;\\H0.000001x;A", 1.0, 0.001, 1.0},     // the floor follows H0 too
+      {"\\H0.5x;\\H3x;A", 4.0, 6.0, 1.0},             // inside the bounds: a plain product
+      {"\\W99x;\\W99x;A", 1.0, 1.0, 100.0},
+      {"\\W100;A", 1.0, 1.0, 1.0},                      // the bound 100 itself is refused
+      {"\\W99;\\W0.5x;A", 1.0, 1.0, 49.5},
+      {"\\H1000000x;A", 1.0, 1.0, 1.0},                 // a factor at the value bound is refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ParsedText parsed = parse_inline_format(c.text, start(c.start_height));
+    const FormatEntry& f = word_format(parsed, 0);
+    EXPECT_DOUBLE_EQ(f.height, c.height);
+    EXPECT_DOUBLE_EQ(f.width_factor, c.width);
+  }
+}
+
 TEST(InlineFormat, ColourIndexCodes) {
   // Each code follows an index 3 override: 1 to 255 set an index, 0 and 256 to
   // 65535 drop the override, anything else leaves index 3 in force.

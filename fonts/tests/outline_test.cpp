@@ -1,20 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <random>
 #include <thread>
+#include <tuple>
 
 #include "catalogue_p.h"
 #include "test_fonts.h"
+#include "text_p.h"
 #include "vorn/base/utf8.h"
 #include "vorn/fonts/bidi.h"
 #include "vorn/fonts/catalogue.h"
 #include "vorn/fonts/font_face.h"
 #include "vorn/fonts/outline_text.h"
 #include "vorn/fonts/shaping.h"
+#include "vorn/fonts/special_codes.h"
 #include "vorn/fonts/stroke_font.h"
 #include "vorn/fonts/style_font.h"
 #include "vorn/fonts/text_line.h"
@@ -298,6 +303,8 @@ TEST(OutlineFaceResolution, SimilarNameCandidatesAreRankedAndCapped) {
       // A first word of four characters adds names that share only four.
       {"beta sans", {"betasans-bold", "beta", "betamono"}},
       {"bet sans", {}},
+      // A byte that starts no character does not end the first word.
+      {"beta\xFF sans", {}},
       {"beta", {}},
       // Shared lengths count code points ("\xC3\xA9" "claz" shares five bytes but
       // four characters), and an invalid byte is U+FFFD.
@@ -306,6 +313,154 @@ TEST(OutlineFaceResolution, SimilarNameCandidatesAreRankedAndCapped) {
       {"zeta qq", zeta},
   };
   for (const Case& c : cases) EXPECT_EQ(detail::similar_name_candidates(index, c.key), c.candidates) << c.key;
+}
+
+// The similar names of a request found the plain way: every name normalised
+// and compared with the request, ranked and capped as the look-up rules state.
+// `names` may hold a name twice (every key of sources, then every key of
+// font_data). The catalogue's index must give exactly this list.
+std::vector<std::string> similar_names_by_full_comparison(const std::vector<std::string>& names,
+                                                          const std::string& key) {
+  const std::string target = normalize_font_name(key);
+  if (target.size() < 5) return {};
+  const std::vector<char32_t> target_points = detail::code_points(target);
+  std::vector<std::tuple<unsigned, std::size_t, std::string>> prefix;
+  for (const std::string& name : names) {
+    const std::vector<char32_t> points = detail::code_points(normalize_font_name(name));
+    std::size_t p = 0;
+    while (p < points.size() && p < target_points.size() && points[p] == target_points[p]) ++p;
+    if (p >= 5) prefix.emplace_back(style_word_penalty(name, target), p, name);
+  }
+  std::sort(prefix.begin(), prefix.end(), [](const auto& a, const auto& b) {
+    if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+    if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) > std::get<1>(b);
+    return std::get<2>(a) < std::get<2>(b);
+  });
+  std::vector<std::string> list;
+  for (const auto& entry : prefix) {
+    if (!list.empty() && list.back() == std::get<2>(entry)) continue;
+    list.push_back(std::get<2>(entry));
+    if (list.size() == 6) break;
+  }
+  // The first word ends at the first white-space character; a byte that
+  // starts no character is not white space.
+  std::size_t word_bytes = 0;
+  while (word_bytes < key.size()) {
+    char32_t ch = 0;
+    const std::size_t len = utf8_decode_at(key, word_bytes, ch);
+    if (len != 0 && is_white_space(ch)) break;
+    word_bytes += len == 0 ? 1 : len;
+  }
+  const std::string word = normalize_font_name(std::string_view(key).substr(0, word_bytes));
+  if (detail::code_points(word).size() < 4) return list;
+  std::vector<std::tuple<unsigned, std::size_t, std::string>> words;
+  for (const std::string& name : names) {
+    if (!normalize_font_name(name).starts_with(word)) continue;
+    if (std::find(list.begin(), list.end(), name) != list.end()) continue;
+    words.emplace_back(style_word_penalty(name, target), name.size(), name);
+  }
+  std::sort(words.begin(), words.end());
+  std::size_t added = 0;
+  for (std::size_t i = 0; i < words.size() && added < 24; ++i) {
+    if (i > 0 && std::get<2>(words[i]) == std::get<2>(words[i - 1])) continue;
+    list.push_back(std::get<2>(words[i]));
+    ++added;
+  }
+  return list;
+}
+
+// Names built from pieces that make the sorted index awkward: style words,
+// separators the normalisation drops, upper case, non-ASCII letters whose
+// lower case has another length (É, İ, Σ), a 4-byte character, white space
+// other than a space, stray and cut UTF-8 bytes; empty and one-piece names too.
+std::string awkward_font_name(std::mt19937& rng, std::size_t max_pieces) {
+  static const char* const pieces[] = {
+      "gamma", "gam",  "gamm", "sans", "serif", "bold", "italic", "light", "semibold", "mono", "thin",
+      "black", "oblique", "condensed", "medium", "heavy", "a", "b", "x", "1", " ", " ", "-", "_", "G",
+      "GAMMA", "Sans", "\xC3\xA9", "\xC3\x89", "\xC4\xB0", "\xC3\x9F", "\xCE\xA3", "\xF0\x9F\x98\x80",
+      "\xE2\x80\x83", "\t", "\xFF", "\xC3", "\xEF\xBF\xBD"};
+  std::string name;
+  const std::size_t n = std::uniform_int_distribution<std::size_t>(0, max_pieces)(rng);
+  for (std::size_t i = 0; i < n; ++i)
+    name += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+  return name;
+}
+
+// Requests made from the catalogue's names: the name, with style words or a
+// second word, cut to a few bytes (also inside a character), upper case, with
+// separators, plus free-standing awkward names.
+std::vector<std::string> requests_for_names(const std::vector<std::string>& names, std::mt19937& rng) {
+  std::vector<std::string> requests;
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& ch : upper)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    for (const std::string& r : {name, name + " bold", name + " italic", upper + " BOLD ITALIC", "x" + name})
+      requests.push_back(r);
+    for (std::size_t cut : {3u, 4u, 5u, 6u, 7u})
+      if (cut < name.size()) {
+        requests.push_back(name.substr(0, cut));
+        requests.push_back(name.substr(0, cut) + " mono light");
+        requests.push_back(name.substr(0, cut) + "-" + awkward_font_name(rng, 3));
+      }
+    requests.push_back(name + awkward_font_name(rng, 3));
+  }
+  for (int i = 0; i < 300; ++i) requests.push_back(awkward_font_name(rng, 7));
+  return requests;
+}
+
+// The index gives the same similar names as comparing every name, over the
+// fonts of this machine and over made-up catalogues of awkward names.
+TEST(OutlineFaceResolution, IndexedSimilarNamesEqualAFullComparison) {
+  std::mt19937 rng(524);
+  std::vector<FontFileMap> catalogues;
+  catalogues.push_back(scan_font_directory(font_directories(), false));
+  for (int round = 0; round < 10; ++round) {
+    FontFileMap made_up;
+    const std::size_t size = round < 4 ? 20 : 80;
+    while (made_up.size() < size) made_up.emplace(awkward_font_name(rng, round < 4 ? 3 : 6), "/nonexistent");
+    catalogues.push_back(std::move(made_up));
+  }
+  std::size_t compared = 0;
+  std::size_t nonempty = 0;
+  for (const FontFileMap& sources : catalogues) {
+    const detail::NameIndex index = detail::build_name_index(sources);
+    std::vector<std::string> keys;
+    for (const auto& [name, path] : sources) keys.push_back(name);
+    // As all names: every key, then some keys again as if their bytes were loaded.
+    std::vector<std::string> names = keys;
+    for (std::size_t i = 0; i < keys.size(); i += 3) names.push_back(keys[i]);
+    for (const std::string& request : requests_for_names(keys, rng)) {
+      const auto indexed = detail::similar_name_candidates(index, request);
+      ASSERT_EQ(indexed, similar_names_by_full_comparison(names, request)) << "request \"" << request << "\"";
+      ++compared;
+      if (!indexed.empty()) ++nonempty;
+    }
+  }
+  // The comparison means something only when many requests have candidates.
+  EXPECT_GT(nonempty, compared / 4) << nonempty << " of " << compared;
+}
+
+// Thousands of installed fonts and as many distinct requests: each request
+// reads a short run of the index instead of comparing every name again.
+TEST(OutlineFaceResolution, SimilarNamesOfALargeCatalogueStayQuick) {
+  static const char* const styles[] = {"", "-bold", "-italic", "-bolditalic", "-light"};
+  auto family = [](std::size_t f) {
+    std::string name = "f";
+    for (int digit = 0; digit < 4; ++digit, f /= 26) name.push_back(static_cast<char>('a' + f % 26));
+    return name + "sans";
+  };
+  FontFileMap sources;
+  for (std::size_t f = 0; f < 1000; ++f)
+    for (const char* style : styles) sources.emplace(family(f) + style, "/nonexistent");
+  const detail::NameIndex index = detail::build_name_index(sources);
+  const auto started = std::chrono::steady_clock::now();
+  std::size_t candidates = 0;
+  for (std::size_t i = 0; i < 10000; ++i)
+    candidates += detail::similar_name_candidates(index, family(i % 1000) + (i < 5000 ? " heavy" : "x condensed")).size();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(candidates, 10000u * 5);  // the five names of the family, each time
+  EXPECT_LT(seconds, 1.5);  // about 0.15 s here under the sanitizers; over a minute comparing every name
 }
 
 // The catalogue key of the file behind a face and the face's index ("none" for no face).
@@ -528,6 +683,21 @@ TEST(OutlineText, WidthFactorsAndSpaces) {
   const OutlineGlyphRef blank = FontFace::glyph_or_fallback(face, U' ');
   ASSERT_GT(blank->advance, 0.0);
   EXPECT_NEAR(space->width, blank->advance * 2.0 / blank->cap_height, 1e-12);
+}
+
+// The measured width of a line is the width it is drawn with, for texts that
+// are shaped (an Arabic ligature, a right-to-left mark) and plain ones alike.
+TEST(OutlineText, MeasuredWidthIsTheDrawnWidth) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  for (const char* text : {"AB", "\u0644\u0627", "\u0644\u0627\u0644\u0627 ab", "a\u200Fb"}) {
+    SCOPED_TRACE(text);
+    const auto drawn = outline_text_polylines(face, text, kDirectionAuto, 2.0, 1.0, 0.0);
+    ASSERT_TRUE(drawn.has_value());
+    const auto measured = measure_outline_text(face, text, 2.0, 1.0);
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_NEAR(*measured, drawn->width, 1e-9);
+  }
 }
 
 // Zero-width format characters are skipped by both operations: no glyph, no

@@ -64,6 +64,26 @@ TEST(PointSize, ReferenceFromTheSheetExtents) {
   }
 }
 
+// A figure that is only a frame (PDMODE 65: no mark, a square; PDMODE 33: no
+// mark, a circle) is sized relative to the sheet like the marks 2, 3 and 4.
+TEST(PointSize, FramesAloneTakeTheReferenceFromTheSheet) {
+  for (const std::int64_t pdmode : {65, 33}) {
+    SCOPED_TRACE(pdmode);
+    testing::DrawingBuilder b;
+    b.add(doc::Point{});
+    b.add(testing::line(0, 0, 100, 10));
+    b.drawing.header.set("PDMODE", doc::HeaderValue::integer(pdmode));
+    b.drawing.header.set("PDSIZE", doc::HeaderValue::integer(0));
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 2u);
+    // 5 % of the sheet height 10, halved: the square's half side, the circle's radius.
+    for (const Vec2& p : testing::points_of(scene, 0)) {
+      const double reach = pdmode == 65 ? std::max(std::fabs(p.x), std::fabs(p.y)) : std::hypot(p.x, p.y);
+      EXPECT_NEAR(reach, 0.25, 1e-9);
+    }
+  }
+}
+
 // The tick of PDMODE 4 runs from the point one half size along the point's
 // turned y axis; the square of bit 64 turns with it.
 TEST(PointTurning, TickAndSquareTurnWithThePoint) {

@@ -91,6 +91,18 @@ TEST(HandleRemap, ListsValuesAndTexts) {
     k.set_handle(0x50);
     EXPECT_TRUE(k.as<XRecord>()->modified);
   }
+  // The same holds for a new owner; setting the owner it has changes nothing.
+  {
+    XRecord kept;
+    kept.common.owner = 0x40;
+    kept.stored_record = std::make_shared<SourceRecord>();
+    CadObject k = kept;
+    k.set_owner(0x40);
+    EXPECT_FALSE(k.as<XRecord>()->modified);
+    k.set_owner(0x41);
+    EXPECT_TRUE(k.as<XRecord>()->modified);
+    EXPECT_EQ(k.owner(), 0x41u);
+  }
 
   DictionaryWithDefault with_default;
   with_default.entries = {{"Normal", 0x30}};

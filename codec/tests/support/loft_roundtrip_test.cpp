@@ -243,7 +243,10 @@ TEST(LoftRoundTrip, DecodeRejectsMalformedRecords) {
   EXPECT_TRUE(empty->cross_sections.empty());
   EXPECT_FALSE(loft_references_from_items({{93, std::int32_t{2}}, {92, std::int32_t{0}}, {91, std::int32_t{0}}, {90, std::int32_t{1}}}));
   EXPECT_TRUE(loft_references_from_items({{93, std::int32_t{0}}, {92, std::int32_t{0}}, {91, std::int32_t{1}}, {90, std::int32_t{1}}, {330, HandleValue{5}}}));
+  // The handle count must equal 91 + 92 + 93: one short and one over are both refused.
   EXPECT_FALSE(loft_references_from_items({{90, std::int32_t{1}}, {91, std::int32_t{1}}, {92, std::int32_t{0}}, {93, std::int32_t{1}}, {330, HandleValue{5}}}));
+  EXPECT_FALSE(loft_references_from_items({{90, std::int32_t{1}}, {91, std::int32_t{1}}, {92, std::int32_t{0}}, {93, std::int32_t{0}},
+                                           {330, HandleValue{5}}, {330, HandleValue{6}}}));
 }
 
 // Each entry of a curve must hold the kind its group asks for, and the

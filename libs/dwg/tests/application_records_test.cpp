@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,103 @@ TEST(RepackApplicationObjects, ManyClassesAndRecordsAreLookedUpOnce) {
   EXPECT_EQ(proxy->class_name, "APP_THING");
   EXPECT_NE(document.objects.find_as<kestrand::PreservedRecord>(0x10000), nullptr);
   EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+}
+
+// Random class lists with repeated names and numbers in mixed letter case,
+// entity classes, host classes and non-ASCII names, against an ordered search
+// of the whole list per record: a record is repacked exactly when some object
+// class of its name (ASCII case ignored) is an application class and some
+// object class has its type number, and then takes the first such class of
+// that number.
+TEST(RepackApplicationObjects, FindsTheClassesAnOrderedSearchOfTheListFinds) {
+  const std::vector<std::string> names = {"APP_A",  "App_B",  "APP_C",        "ACAD_D",
+                                          "AcDbE", "acdb_f", "\xC3\x84PP_G", "\xC3\xA4PP_G"};
+  const std::vector<std::string> cpp_names = {"AppThing", "AcDbThing", "acdbThing", "ACDBThing"};
+  const auto upper_ascii = [](std::string text) {
+    for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return text;
+  };
+  const auto same_ignoring_case = [&](const std::string& a, const std::string& b) {
+    return upper_ascii(a) == upper_ascii(b);
+  };
+  const auto application = [&](const kestrand::DxfClass& c) {
+    const std::string upper = upper_ascii(c.dxf_name);
+    return !c.cpp_class_name.starts_with("AcDb") && !upper.starts_with("ACDB") && !upper.starts_with("ACAD");
+  };
+  std::mt19937 random(20'261'230);
+  const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  const auto mixed_case = [&](std::string text) {
+    for (char& c : text) {
+      if (pick(2) == 0) continue;
+      if (c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 'a' + 'A');
+      } else if (c >= 'A' && c <= 'Z') {
+        c = static_cast<char>(c - 'A' + 'a');
+      }
+    }
+    return text;
+  };
+  int repacked_count = 0;
+  int kept_count = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    CadDocument document;
+    document.version = DwgVersion::AC1018;
+    const std::size_t class_count = 1 + pick(8);
+    for (std::size_t i = 0; i < class_count; ++i) {
+      document.classes.push_class(object_class(mixed_case(names[pick(names.size())]),
+                                               cpp_names[pick(cpp_names.size())],
+                                               static_cast<std::int16_t>(500 + pick(3)), pick(4) == 0));
+    }
+    struct Kept {
+      std::uint64_t handle;
+      std::uint16_t type;
+      std::string name;
+    };
+    std::vector<Kept> records;
+    const std::size_t record_count = 1 + pick(5);
+    for (std::size_t i = 0; i < record_count; ++i) {
+      RecordSpec spec;
+      spec.handle = 0x2A0 + i;
+      spec.type = static_cast<std::uint16_t>(500 + pick(4));
+      spec.references = {{4, 0x51}};
+      const BuiltRecord built = build_record(spec);
+      kestrand::PreservedRecord record;
+      record.common.handle = spec.handle;
+      record.common.owner = spec.owner;
+      record.record_name = mixed_case(names[pick(names.size())]);
+      record.dwg_data = built.bytes;
+      record.dwg_version = static_cast<std::uint8_t>(spec.version);
+      record.handle_stream_bits = built.handle_bits;
+      document.objects.insert(spec.handle, kestrand::CadObject(record));
+      records.push_back({spec.handle, spec.type, record.record_name});
+    }
+    const std::vector<kestrand::DxfClass> classes = document.classes.classes;
+    repack_application_objects(document);
+    for (const Kept& kept : records) {
+      const bool named = std::any_of(classes.begin(), classes.end(), [&](const kestrand::DxfClass& c) {
+        return !c.is_an_entity && same_ignoring_case(c.dxf_name, kept.name) && application(c);
+      });
+      const auto numbered = std::find_if(classes.begin(), classes.end(), [&](const kestrand::DxfClass& c) {
+        return !c.is_an_entity && c.class_number == kept.type;
+      });
+      const kestrand::ProxyObject* proxy = document.objects.find_as<kestrand::ProxyObject>(kept.handle);
+      const std::string where =
+          fmt::format("trial {} record {:X} {} type {}", trial, kept.handle, kept.name, kept.type);
+      if (named && numbered != classes.end()) {
+        ++repacked_count;
+        ASSERT_NE(proxy, nullptr) << where;
+        EXPECT_EQ(proxy->class_number, kept.type) << where;
+        EXPECT_EQ(proxy->class_name, numbered->dxf_name) << where;
+      } else {
+        ++kept_count;
+        EXPECT_EQ(proxy, nullptr) << where;
+        EXPECT_NE(document.objects.find_as<kestrand::PreservedRecord>(kept.handle), nullptr) << where;
+      }
+    }
+  }
+  // Both outcomes are met often enough for the comparison to mean something.
+  EXPECT_GT(repacked_count, 100);
+  EXPECT_GT(kept_count, 100);
 }
 
 TEST(RepackApplicationObjects, ReadsAtMostOneHundredThousandReferences) {

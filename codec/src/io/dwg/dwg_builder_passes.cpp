@@ -696,23 +696,35 @@ namespace {
 
 // Gives the records of `table` whose handles collide fresh handles; every
 // header reference in `references` that held an old handle follows it.
-// Each collected handle in order takes a fresh handle; records and references
-// holding it follow the first fresh handle taken for it (a repeated handle
-// still consumes one). One pass over the table applies them all, so many
-// clashing records cost no scan of the table each.
+// Each collected handle in order takes a fresh handle, and whatever holds that
+// handle at that moment moves to it: a repeated handle keeps the first fresh
+// handle (and still consumes one), and a fresh handle that equals a handle
+// collected later moves on with it. The moves are composed back to front into
+// one map from a first handle to its last, which one pass over the table and
+// the references applies, so many clashing records cost no scan of the table
+// each.
 template <class T>
 void rehandle_records(CadDocument& document, Table<T>& table, const std::vector<std::uint64_t>& collected,
                       std::initializer_list<std::uint64_t*> references) {
   if (collected.empty()) return;
-  std::unordered_map<std::uint64_t, std::uint64_t> fresh_of;
-  fresh_of.reserve(collected.size());
-  for (const std::uint64_t old_handle : collected) fresh_of.emplace(old_handle, document.take_handle());
+  std::vector<std::uint64_t> fresh;
+  fresh.reserve(collected.size());
+  for (std::size_t i = 0; i < collected.size(); ++i) fresh.push_back(document.take_handle());
+  // Walking back from the last move: a record holding h before move i ends
+  // at last_of[h] after moves i, i + 1, ...; a handle not in the map stays.
+  std::unordered_map<std::uint64_t, std::uint64_t> last_of;
+  last_of.reserve(collected.size());
+  for (std::size_t i = collected.size(); i-- > 0;) {
+    const auto later = last_of.find(fresh[i]);
+    const std::uint64_t last = later != last_of.end() ? later->second : fresh[i];
+    last_of.insert_or_assign(collected[i], last);
+  }
   for (std::size_t i = 0; i < table.size(); ++i) {
     T& record = table.record_keeping_keys(i);
-    if (const auto it = fresh_of.find(record.handle); it != fresh_of.end()) record.handle = it->second;
+    if (const auto it = last_of.find(record.handle); it != last_of.end()) record.handle = it->second;
   }
   for (std::uint64_t* reference : references) {
-    if (const auto it = fresh_of.find(*reference); it != fresh_of.end()) *reference = it->second;
+    if (const auto it = last_of.find(*reference); it != last_of.end()) *reference = it->second;
   }
 }
 

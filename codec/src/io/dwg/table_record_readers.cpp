@@ -334,7 +334,8 @@ ViewRecord read_view(MergedReader& r, DwgVersionClass vc) {
   view.perspective = r.read_bit();
   view.front_clip_on = r.read_bit();
   view.back_clip_on = r.read_bit();
-  view.front_clip_not_at_eye = r.read_bit();
+  // The file keeps the bit set when the front clip is at the eye.
+  view.front_clip_not_at_eye = !r.read_bit();
   if (vc >= 2) view.render_mode = read_render_mode(r);
   if (vc >= 4) {
     view.default_lighting_on = r.read_bit();
@@ -389,7 +390,8 @@ VPortRecord read_vport(MergedReader& r, DwgVersionClass vc) {
   vport.perspective = r.read_bit();
   vport.front_clip_on = r.read_bit();
   vport.back_clip_on = r.read_bit();
-  vport.front_clip_not_at_eye = r.read_bit();
+  // The file keeps the bit set when the front clip is at the eye.
+  vport.front_clip_not_at_eye = !r.read_bit();
   if (vc >= 2) vport.render_mode = read_render_mode(r);
   if (vc >= 4) {
     vport.default_lighting_on = r.read_bit();

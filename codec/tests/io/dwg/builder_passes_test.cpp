@@ -14,8 +14,10 @@
 #include <chrono>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kestrand {
 namespace {
@@ -952,6 +954,115 @@ TEST(BuilderRepairs, ManyDimensionStylesOnBlockHandlesMoveInLinearTime) {
   EXPECT_EQ(document.dim_styles.get("S7")->handle, 0x100007u);
   EXPECT_EQ(document.header.dimstyle_handle, 0x100007u);
   EXPECT_EQ(document.dim_styles.get(fmt::format("S{}", kCount - 1))->handle, 0x100000u + kCount - 1);
+}
+
+// A fresh handle can equal a handle collected later (a block record of the
+// file at the handle seed): whatever moved there moves on with that handle, so
+// both styles, and the header reference, end where the last move put them.
+TEST(BuilderRepairs, RecordsMovedOntoALaterCollectedHandleMoveOnWithIt) {
+  CadDocument document;
+  document.header.handseed = 0x100;
+  document.block_records.insert(repair_test_block("A", 0x50));
+  document.block_records.insert(repair_test_block("B", 0x100));
+  DimStyleRecord first;
+  first.name = "First";
+  first.handle = 0x50;
+  document.dim_styles.insert(first);
+  DimStyleRecord second;
+  second.name = "Second";
+  second.handle = 0x100;
+  document.dim_styles.insert(second);
+  document.header.dimstyle_handle = 0x50;
+  repair_table_handles(document, FileTableHandles{});
+  EXPECT_EQ(document.dim_styles.get("First")->handle, 0x101u);
+  EXPECT_EQ(document.dim_styles.get("Second")->handle, 0x101u);
+  EXPECT_EQ(document.header.dimstyle_handle, 0x101u);
+  EXPECT_EQ(document.header.handseed, 0x102u);
+}
+
+// The repair as the plain per-handle form: each collected handle in turn takes
+// a fresh handle, and every record and reference holding it then moves.
+template <class T>
+void rehandle_one_handle_at_a_time(CadDocument& document, Table<T>& table, const std::vector<std::uint64_t>& collected,
+                                   const std::vector<std::uint64_t*>& references) {
+  for (const std::uint64_t old_handle : collected) {
+    const std::uint64_t fresh = document.take_handle();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (table.record_keeping_keys(i).handle == old_handle) table.record_keeping_keys(i).handle = fresh;
+    }
+    for (std::uint64_t* reference : references) {
+      if (*reference == old_handle) *reference = fresh;
+    }
+  }
+}
+
+// Random layers, dimension styles and block records on a few handles, with
+// the handle seed among them so that fresh handles meet collected ones and
+// handles repeat: the one-pass repair ends exactly where the per-handle form
+// does, records, references and seed alike.
+TEST(BuilderRepairs, OnePassRepairMatchesTheRepairOneHandleAtATime) {
+  std::mt19937 random(521);
+  const auto pick = [&random](std::uint64_t low, std::uint64_t high) {
+    return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
+  };
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    CadDocument document;
+    document.header.handseed = pick(1, 24);
+    FileTableHandles file;
+    for (std::uint64_t h = 1; h <= 24; ++h) {
+      if (pick(0, 2) != 0) file.catalog.insert(h);
+      if (pick(0, 3) == 0) file.layers.insert(h);
+      if (pick(0, 3) == 0) file.dim_styles.insert(h);
+    }
+    for (std::uint64_t i = 0, n = pick(0, 10); i < n; ++i) {
+      LayerRecord layer;
+      layer.name = fmt::format("L{}", i);
+      layer.handle = pick(0, 24);
+      document.layers.insert(layer);
+      DimStyleRecord style;
+      style.name = fmt::format("S{}", i);
+      style.handle = pick(0, 24);
+      document.dim_styles.insert(style);
+      document.block_records.insert(repair_test_block(fmt::format("B{}", i), pick(1, 24)));
+    }
+    document.header.clayer_handle = pick(0, 24);
+    document.header.dimstyle_handle = pick(0, 24);
+    ASSERT_TRUE(document.app_ids.empty());
+
+    CadDocument expected = document;
+    HeaderVariables& h = expected.header;
+    const auto colliding = [&file](const auto& table, const std::unordered_set<std::uint64_t>& own) {
+      std::vector<std::uint64_t> handles;
+      for (const auto& entry : table) {
+        if (collides_with_file_handle(entry.second.handle, file.catalog, own)) handles.push_back(entry.second.handle);
+      }
+      return handles;
+    };
+    rehandle_one_handle_at_a_time(expected, expected.layers, colliding(expected.layers, file.layers), {&h.clayer_handle});
+    rehandle_one_handle_at_a_time(expected, expected.dim_styles, colliding(expected.dim_styles, file.dim_styles),
+                                  {&h.dimstyle_handle});
+    std::unordered_set<std::uint64_t> blocks;
+    for (const auto& entry : expected.block_records) blocks.insert(entry.second.handle);
+    std::vector<std::uint64_t> clashing;
+    for (const auto& entry : expected.dim_styles) {
+      if (blocks.count(entry.second.handle) != 0) clashing.push_back(entry.second.handle);
+    }
+    rehandle_one_handle_at_a_time(expected, expected.dim_styles, clashing, {&h.dimstyle_handle});
+
+    repair_table_handles(document, file);
+    const auto handles = [](const auto& table) {
+      std::vector<std::uint64_t> out;
+      for (const auto& entry : table) out.push_back(entry.second.handle);
+      return out;
+    };
+    EXPECT_EQ(handles(document.layers), handles(expected.layers));
+    EXPECT_EQ(handles(document.dim_styles), handles(expected.dim_styles));
+    EXPECT_EQ(document.header.clayer_handle, h.clayer_handle);
+    EXPECT_EQ(document.header.dimstyle_handle, h.dimstyle_handle);
+    EXPECT_EQ(document.header.handseed, h.handseed);
+    EXPECT_EQ(document.next_handle, expected.next_handle);
+  }
 }
 
 TEST(BuilderRepairs, FilterRules) {

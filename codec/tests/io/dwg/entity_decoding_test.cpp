@@ -1740,6 +1740,71 @@ TEST(RecordDecoder, ObjectRecordUnderAnotherHandleStoresNothing) {
   }
 }
 
+// A GEODATA record whose face list runs past the codec's limit notes the
+// faces it left out; when the record then fails, that note goes with it and
+// only the failure is left.
+TEST(RecordDecoder, FailedObjectRecordTakesBackItsCappedListNote) {
+  const DwgVersion version = DwgVersion::AC1015;
+  constexpr std::int32_t kFaces = 50001;  // one past the limit
+  const auto geodata = [&](std::uint64_t handle, bool complete) {
+    BitWriter main(version);
+    BitWriter handles(version);
+    main.write_handle_reference(0, handle);
+    main.write_bit_short(0);  // no extended data
+    main.write_bit_long(0);   // no reactors
+    handles.write_handle_reference(4, 0x0C);  // owner
+    handles.write_handle_reference(3, 0);     // no extension dictionary
+    main.write_bit_long(2);                   // object version
+    handles.write_handle_reference(5, kModelSpace);
+    main.write_bit_short(1);  // coordinate type
+    point(main, 1, 2, 0);     // design point
+    point(main, 3, 4, 0);     // reference point
+    main.write_bit_double(1);
+    main.write_bit_long(6);
+    main.write_bit_double(1);
+    main.write_bit_long(6);
+    point(main, 0, 0, 1);  // up direction
+    main.write_2rd(0, 1);  // north direction
+    main.write_bit_long(1);
+    main.write_bit_double(1);
+    main.write_bit(false);
+    main.write_bit_double(0);
+    main.write_bit_double(6378137);
+    for (const char* text : {"UTM84-32N", "", "", "", ""}) main.write_variable_text(text);
+    main.write_bit_long(0);  // no mesh points
+    main.write_bit_long(kFaces);
+    // The cut record lacks its last face.
+    for (std::int32_t i = 0; i < (complete ? kFaces : kFaces - 1) * 3; ++i) main.write_bit_long(0);
+    return frame_record(version, 500, main, handles);
+  };
+  Bytes all = geodata(0x40, true);
+  const std::int64_t second = static_cast<std::int64_t>(all.size());
+  const Bytes cut = geodata(0x41, false);
+  all.insert(all.end(), cut.begin(), cut.end());
+  DwgClassMap class_map;
+  DxfClass geo_class = DxfClass::make("GEODATA", "AcDbGeoData");
+  geo_class.class_number = 500;
+  class_map[500] = geo_class;
+  auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, std::move(class_map), {});
+  ASSERT_TRUE(reader.ok());
+  TableNameMaps names;
+  const std::unordered_set<std::int16_t> classes;
+  DecodeContext context;
+  context.reader = &reader.value();
+  context.names = &names;
+  context.entity_class_numbers = &classes;
+  const std::vector<DecodeWorkItem> items = {{0x40, 0, 500, 131}, {0x41, second, 500, 131}};
+  const DecodedChunk chunk = decode_record_chunk(context, items);
+  ASSERT_EQ(chunk.objects.size(), 1u);
+  EXPECT_EQ(chunk.objects.front().first, 0x40u);
+  ASSERT_EQ(chunk.diagnostics.size(), 2u);
+  EXPECT_STREQ(chunk.diagnostics[0].code, "capped-list");
+  EXPECT_EQ(chunk.diagnostics[0].handle, 0x40u);
+  EXPECT_EQ(chunk.diagnostics[0].message, "DWG object 0x40: 1 mesh faces past the limit of 50000 read and left out");
+  EXPECT_STREQ(chunk.diagnostics[1].code, "record-decode-failed");
+  EXPECT_EQ(chunk.diagnostics[1].handle, 0x41u);
+}
+
 // Layer items name the layer as its table holds it: a numbered copy keeps its
 // " @ " suffix here, though entities on it resolve to the name before it.
 TEST(RecordDecoder, ExtendedDataOfOtherRecords) {

@@ -169,6 +169,35 @@ TEST(ModelerWriter, EmptyAndBinaryPayloadsOfEveryKind) {
   }
 }
 
+// A solid, region or body stored with a zero reference point reads back with
+// the point its ACIS model gives; a set point is kept as stored.
+TEST(ModelerWriter, ZeroPointIsDerivedFromTheModel) {
+  AcisData acis;
+  acis.sat_text = sat_text_body(kModelerSat);
+  acis.is_binary = false;
+  std::optional<Vector3> derived = load_acis_model_checked(acis);
+  if (!derived) derived = load_acis_model(acis);
+  ASSERT_TRUE(derived.has_value());
+  ASSERT_NE(*derived, Vector3(0, 0, 0));
+  for (int kind = 0; kind < 3; ++kind) {
+    for (const Vector3& stored : {Vector3(0, 0, 0), Vector3(7, 8, 9)}) {
+      SCOPED_TRACE(::testing::Message() << "kind " << kind << " stored x " << stored.x);
+      ModelerGeometry geometry;
+      geometry.acis = acis;
+      geometry.point = stored;
+      CadDocument document;
+      std::uint64_t handle = 0;
+      if (kind == 0) std::tie(document, handle) = modeler_document(Solid3D{geometry});
+      if (kind == 1) std::tie(document, handle) = modeler_document(Region{geometry});
+      if (kind == 2) std::tie(document, handle) = modeler_document(kestrand::Body{geometry});
+      const ReadBack back = write_and_read_back(document, DwgVersion::AC1018);
+      const ModelerGeometry* read = read_geometry(back, handle);
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->point, stored == Vector3(0, 0, 0) ? *derived : stored);
+    }
+  }
+}
+
 TEST(ModelerWriter, AcisHeaderDate) {
   EXPECT_EQ(acis_date_text(2460372.25), "Sat Mar  2 06:00:00 2024");
   EXPECT_EQ(acis_date_text(2440588.0), "Thu Jan  1 00:00:00 1970");

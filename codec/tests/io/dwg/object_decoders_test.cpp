@@ -620,8 +620,8 @@ void write_mleader_style(RecordBuilder& b, const MLeaderStyleValues& v) {
   b.main.write_bit(true);
   b.main.write_bit_short(v.connection);
   b.main.write_bit_double(1.0);
-  b.main.write_bit(false);
-  b.main.write_bit(true);  // annotative
+  b.main.write_bit(true);   // annotative
+  b.main.write_bit(false);  // property changed
   b.main.write_bit_double(0.125);
   if (ac1024) {
     b.main.write_bit_short(v.direction);

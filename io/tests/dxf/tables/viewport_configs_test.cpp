@@ -61,6 +61,12 @@ TEST(ViewportConfigs, TwistedActiveTileStays) {
   g.read(vport("*Active", std::string(kFullScreen) + "51\n-90\n"));
   ASSERT_NE(g.config("*Active"), nullptr);
   EXPECT_NEAR(g.config("*Active")->tiles[0].twist, 3 * kViewportPi / 2, 1e-12);
+
+  // A configuration that stays is named "*Active" exactly, whatever case the file used.
+  TableFixture h;
+  h.read(vport("*aCtIvE", std::string(kFullScreen) + "51\n45\n"));
+  ASSERT_EQ(h.drawing.viewport_configs.size(), 1u);
+  EXPECT_EQ(h.drawing.viewport_configs[0].name, "*Active");
 }
 
 TEST(ViewportConfigs, SplitScreenSettingsFromTheFirstRecordOnly) {

@@ -96,7 +96,7 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     EntityRecordBuilder b(version);
     const bool late = b.version_class() >= 5;
     BitWriter& w = b.main;
-    if (late) w.write_bit_short(2);
+    if (late) w.write_bit_short(3);
     write_context(b);
     write_style_overrides(b, line_type);
     if (!late) {
@@ -124,7 +124,7 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     MergedReader r = b.reader();
     MultiLeaderRecord m;
     DwgObjectReader::read_multileader(m, r, b.version_class(), version);
-    EXPECT_EQ(m.version, 2);
+    EXPECT_EQ(m.version, late ? 3 : 2);  // before AC1024 no version word: 2
     EXPECT_EQ(m.leader_style, 0x20u);
     EXPECT_EQ(m.leader_line_type, static_cast<std::uint16_t>(line_type));
     EXPECT_EQ(m.leader_line_weight, LineWeight::by_block());

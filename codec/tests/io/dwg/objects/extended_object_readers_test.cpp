@@ -289,6 +289,30 @@ TEST(ExtendedObjectReaders, LightListEntriesTakeHandleAndName) {
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
+// A light count beyond what the record holds, or a negative one, is refused:
+// an empty list and the count's message, not a loop that reads the entries
+// it finds.
+TEST(ExtendedObjectReaders, LightListRefusedCountsGiveNoLights) {
+  for (const std::int32_t count : {1000000, -3}) {
+    SCOPED_TRACE(count);
+    RecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(count);
+    for (std::uint64_t h : {0x51, 0x52}) {
+      b.write_handle(h);
+      b.write_text("Light");
+    }
+    MergedReader r;
+    const auto out = read_extended(b, "LIGHTLIST", &r);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(std::get<LightList>(*out).class_version, 1);
+    EXPECT_TRUE(std::get<LightList>(*out).lights.empty());
+    ASSERT_TRUE(r.first_stream_error().has_value());
+    EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count " + std::to_string(count)),
+              std::string::npos);
+  }
+}
+
 TEST(ExtendedObjectReaders, SunLightListAndBackgrounds) {
   for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
     RecordBuilder b(version);

@@ -405,8 +405,8 @@ TEST(MLeaderStyleReader, ReleaseDependentFields) {
     b.main.write_bit(true);
     b.main.write_bit_short(1);
     b.main.write_bit_double(1.0);
-    b.main.write_bit(false);
-    b.main.write_bit(true);
+    b.main.write_bit(true);   // annotative
+    b.main.write_bit(false);  // property changed
     b.main.write_bit_double(0.125);
     if (c >= 5) {
       b.main.write_bit_short(1);
@@ -436,6 +436,7 @@ TEST(MLeaderStyleReader, ReleaseDependentFields) {
     EXPECT_EQ(out.block_scale_z, 3.0);
     EXPECT_TRUE(out.block_rotation_enabled);
     EXPECT_TRUE(out.annotative);
+    EXPECT_FALSE(out.property_changed);
     EXPECT_EQ(out.break_size, 0.125);
     EXPECT_EQ(out.attachment_direction, c >= 5 ? 1 : 0);
     EXPECT_EQ(out.top_attachment, c >= 5 ? 9 : 0);

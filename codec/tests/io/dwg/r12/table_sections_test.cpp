@@ -124,7 +124,7 @@ R12FixtureBytes r12fx_ucs() {
 
 R12FixtureBytes r12fx_vport() {
   R12FixtureBytes r = r12fx_head("*ACTIVE");
-  r12fx_reals(r, {0, 0, 1, 1, 0, 0, 0, 0, 0, 1, std::numbers::pi / 2, 35.5, 31.25, 17.5, 1.75, 50, 0, 0});
+  r12fx_reals(r, {0, 0, 1, 1, 0, 0, 0, 0, 0, 1, std::numbers::pi / 2, 35.5, 31.25, 17.5, 1.75, 50, 2.5, -4});
   for (const std::int16_t v : {0, 100, 1, 2, 1, 0, 0, 0}) r12fx_i16(r, v);  // 74 stored as 2
   r12fx_reals(r, {0, 0, 0, 0.25, 0.25, 0.5, 0.5});
   return r;
@@ -315,6 +315,16 @@ TEST(R12TableSections, RecordsAsGroupPairs) {
   EXPECT_EQ(vport_value(12), "31.25");
   EXPECT_EQ(vport_value(41), "1.75");
   EXPECT_EQ(vport_value(15), "0.5");
+  // Every field lands under its own code, in the file's order: the front and
+  // back clip distances (43, 44) stay apart.
+  expect_r12_pairs(vport,
+                   r12fx_pairs({{2, "*ACTIVE"}, {70, "0"},   {10, "0"},     {20, "0"},     {11, "1"},    {21, "1"},
+                                {17, "0"},      {27, "0"},   {37, "0"},     {16, "0"},     {26, "0"},    {36, "1"},
+                                {51, "90"},     {40, "35.5"}, {12, "31.25"}, {22, "17.5"},  {41, "1.75"}, {42, "50"},
+                                {43, "2.5"},    {44, "-4"},  {71, "0"},     {72, "100"},   {73, "1"},    {74, "1"},
+                                {75, "1"},      {76, "0"},   {77, "0"},     {78, "0"},     {50, "0"},    {13, "0"},
+                                {23, "0"},      {14, "0.25"}, {24, "0.25"}, {15, "0.5"},   {25, "0.5"}}),
+                   "VPORT");
 
   const R12PairList& dim = r12fx_list(lists, R12TableKind::Dimstyle).at(0).pairs;
   ASSERT_EQ(dim.size(), 2u + 15 + 14 + 5 + 3 + 1 + 2);

@@ -22,6 +22,7 @@
 #include "io/dxf/writer/document_writer.h"
 #include "vorn/testing/sample_drawings.h"
 #include "writer_test_support.h"
+#include "twin_groups.h"
 #include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
@@ -1196,15 +1197,7 @@ bool is_assoc_name(const std::string& name) {
 
 // Two values of one group agree when their texts do, or when both are numbers
 // within a relative 1e-9.
-bool same_value(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  char* end_a = nullptr;
-  char* end_b = nullptr;
-  const double x = std::strtod(a.c_str(), &end_a);
-  const double y = std::strtod(b.c_str(), &end_b);
-  if (a.empty() || b.empty() || *end_a != '\0' || *end_b != '\0') return false;
-  return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
-}
+bool same_value(const std::string& a, const std::string& b) { return twin_test::twin_same(a, b); }
 
 // The associative objects of sample DWG files, written as DXF, carry the
 // groups of their DXF twins, but for the differences listed in the test.

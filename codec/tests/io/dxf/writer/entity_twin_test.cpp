@@ -21,15 +21,13 @@
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/sample_dwg.h"
 #include "io/dxf/writer/document_writer.h"
+#include "io/dxf/writer/twin_groups.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
 
-struct EntityTwinGroup {
-  int code = 0;
-  std::string value;
-};
+using EntityTwinGroup = twin_test::TwinGroup;
 struct EntityTwinRecord {
   std::string kind;
   std::string owner;
@@ -44,12 +42,6 @@ const std::set<std::string> kTwinKinds = {
     "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
     "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT", "MULTILEADER"};
 
-std::string entity_twin_trim(std::string text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  const std::size_t start = text.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : text.substr(start);
-}
-
 // The records of the kinds above in text DXF, by handle: the groups from the
 // first subclass marker after AcDbEntity up to the extended data.
 EntityTwinRecords entity_twin_records(std::istream& in) {
@@ -61,8 +53,8 @@ EntityTwinRecords entity_twin_records(std::istream& in) {
   bool past_common = false;
   bool done = false;
   while (std::getline(in, code_line) && std::getline(in, value)) {
-    const int code = std::atoi(entity_twin_trim(code_line).c_str());
-    value = entity_twin_trim(value);
+    const int code = std::atoi(twin_test::twin_trim(code_line).c_str());
+    value = twin_test::twin_trim(value);
     if (code == 0) {
       kind = kTwinKinds.count(value) != 0 ? value : std::string();
       current = nullptr;
@@ -97,17 +89,7 @@ EntityTwinRecords entity_twin_records(std::istream& in) {
   return out;
 }
 
-bool entity_twin_same(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  char* end_a = nullptr;
-  char* end_b = nullptr;
-  const double x = std::strtod(a.c_str(), &end_a);
-  const double y = std::strtod(b.c_str(), &end_b);
-  if (a.empty() || b.empty() || *end_a != '\0' || *end_b != '\0') return false;
-  return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
-}
-
-using EntityTwinValues = std::map<int, std::vector<std::string>>;
+using EntityTwinValues = twin_test::TwinValues;
 
 // A MULTILEADER's groups without the per-line properties inside each
 // "LEADER_LINE{" block (type, colour, linetype, weight, arrowhead size and
@@ -153,16 +135,10 @@ std::string entity_twin_unescape(const std::string& text, bool utf8) {
   return out;
 }
 
-EntityTwinValues entity_twin_values(const std::vector<EntityTwinGroup>& groups) {
-  EntityTwinValues out;
-  for (const EntityTwinGroup& g : groups) out[g.code].push_back(g.value);
-  return out;
-}
-
 bool entity_twin_default_normal(const EntityTwinValues& twin, int code) {
   const auto it = twin.find(code);
   if (it == twin.end() || it->second.size() != 1) return false;
-  return entity_twin_same(it->second[0], code == 230 ? "1.0" : "0.0");
+  return twin_test::twin_same(it->second[0], code == 230 ? "1.0" : "0.0");
 }
 
 // A spline our reader holds by its fit points only (no control points) where
@@ -182,7 +158,7 @@ bool entity_twin_closed_clip(const EntityTwinValues& twin) {
   const auto closed = [&](int code) {
     const auto it = twin.find(code);
     return it != twin.end() && it->second.size() > 2 &&
-           entity_twin_same(it->second.front(), it->second.back());
+           twin_test::twin_same(it->second.front(), it->second.back());
   };
   return closed(14) && closed(24);
 }
@@ -220,7 +196,7 @@ bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwin
            twin.at(2).size() == 1 && twin.at(2)[0].starts_with("*D");
   }
   if ((kind == "MTEXT" && code == 46) || (kind == "LWPOLYLINE" && code == 43)) {
-    return ours.count(code) == 0 && twin.at(code).size() == 1 && entity_twin_same(twin.at(code)[0], "0.0");
+    return ours.count(code) == 0 && twin.at(code).size() == 1 && twin_test::twin_same(twin.at(code)[0], "0.0");
   }
   if (kind == "VERTEX" && code == 70) {
     const auto marker = twin.find(100);
@@ -232,7 +208,7 @@ bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwin
   if (kind == "LIGHT" && code == 90) {
     const auto mine = ours.find(90);
     return mine != ours.end() && mine->second.size() == 1 && twin.at(90).size() == 2 &&
-           entity_twin_same(mine->second[0], twin.at(90)[0]) && ours.count(63) != 0;
+           twin_test::twin_same(mine->second[0], twin.at(90)[0]) && ours.count(63) != 0;
   }
   if (kind == "WIPEOUT" && (code == 340 || code == 360)) {
     return ours.count(code) == 0 && twin.at(code).size() == 1 && twin.at(code)[0] == "0";
@@ -312,10 +288,10 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
         continue;
       }
       const bool multileader = record.kind == "MULTILEADER";
-      const EntityTwinValues mine = entity_twin_values(
+      const EntityTwinValues mine = twin_test::twin_values(
           multileader ? entity_twin_without_line_overrides(it->second.groups) : it->second.groups);
       const EntityTwinValues theirs =
-          entity_twin_values(multileader ? entity_twin_without_line_overrides(record.groups) : record.groups);
+          twin_test::twin_values(multileader ? entity_twin_without_line_overrides(record.groups) : record.groups);
       for (const auto& [code, values] : theirs) {
         if (entity_twin_code_exempt(record.kind, code, theirs, mine, box_size_stored)) continue;
         // Our writer adds the word-break and extend-to-text flags of a
@@ -341,11 +317,11 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
         // The twins leave out an LWPOLYLINE vertex's bulge when it is 0.
         std::vector<std::string> kept = written;
         if (record.kind == "LWPOLYLINE" && code == 42 && kept.size() != expected.size()) {
-          std::erase_if(kept, [](const std::string& v) { return entity_twin_same(v, "0.0"); });
+          std::erase_if(kept, [](const std::string& v) { return twin_test::twin_same(v, "0.0"); });
         }
         bool same = kept.size() == expected.size();
         for (std::size_t k = 0; same && k < expected.size(); ++k)
-          same = entity_twin_same(kept[k], expected[k]);
+          same = twin_test::twin_same(kept[k], expected[k]);
         if (!same) {
           std::string twin_text;
           std::string written_text;

@@ -18,6 +18,7 @@
 #include "io/dxf/writer/document_writer.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
+#include "twin_groups.h"
 
 namespace kestrand {
 namespace {
@@ -96,15 +97,7 @@ std::map<std::string, Records> table_records(const std::string& text) {
   return out;
 }
 
-bool same_content_value(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  char* end_a = nullptr;
-  char* end_b = nullptr;
-  const double x = std::strtod(a.c_str(), &end_a);
-  const double y = std::strtod(b.c_str(), &end_b);
-  if (a.empty() || b.empty() || *end_a != '\0' || *end_b != '\0') return false;
-  return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
-}
+bool same_content_value(const std::string& a, const std::string& b) { return twin_test::twin_same(a, b); }
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -66,8 +66,9 @@ void write_mleader_style_record(DwgObjectWriter& writer, const MLeaderStyle& sty
   m.write_bit(style_flag(style, 294, true));
   m.write_bit_short(style.block_connection);
   m.write_bit_double(style.scale);
-  m.write_bit(style_flag(style, 295, false));
+  // Annotative first, then property changed, as the reader takes them.
   m.write_bit(style_flag(style, 296, style.annotative));
+  m.write_bit(style_flag(style, 295, false));
   m.write_bit_double(style.break_gap);
   if (ac1024) {
     // The reader takes the top attachment (273) before the bottom one (272).

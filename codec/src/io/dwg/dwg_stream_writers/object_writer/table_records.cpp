@@ -274,7 +274,8 @@ void write_view_records(DwgObjectWriter& writer) {
     main.write_bit(view.perspective);
     main.write_bit(view.front_clip_on);
     main.write_bit(view.back_clip_on);
-    main.write_bit(view.front_clip_not_at_eye);
+    // Set when the front clip is at the eye, as the reader takes it.
+    main.write_bit(!view.front_clip_not_at_eye);
     if (family >= 2) main.write_raw_char(view.render_mode);
     if (family >= 4) {
       main.write_bit(view.default_lighting_on);
@@ -357,7 +358,8 @@ void write_vport_records(DwgObjectWriter& writer) {
     main.write_bit(vport.perspective);
     main.write_bit(vport.front_clip_on);
     main.write_bit(vport.back_clip_on);
-    main.write_bit(vport.front_clip_not_at_eye);
+    // Set when the front clip is at the eye, as the reader takes it.
+    main.write_bit(!vport.front_clip_not_at_eye);
     if (family >= 2) main.write_raw_char(vport.render_mode);
     if (family >= 4) {
       main.write_bit(vport.default_lighting_on);

@@ -48,8 +48,10 @@ void DwgObjectReader::read_mleader_style(MLeaderStyleBody& out, MergedReader& r,
   out.block_rotation_enabled = read_flag(r);
   out.block_connection_type = r.read_bit_short();
   out.scale_factor = r.read_bit_double();
-  out.property_changed = read_flag(r);
+  // The annotative flag comes first: the sample drawings' styles named
+  // "Annotative" hold it there.
   out.annotative = read_flag(r);
+  out.property_changed = read_flag(r);
   out.break_size = r.read_bit_double();
   if (version_class >= 5) {
     out.attachment_direction = r.read_bit_short();
