@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -95,6 +96,55 @@ TEST(Table, ManyRecordsOfOneNameAndHandleTakeTheLowestFreeSuffix) {
   refiled.add_disambiguated({"V", 7});
   refiled.add_disambiguated({"V", 7});
   EXPECT_EQ(refiled.entries().back().first, std::string("V\0" "7-1", 5));
+}
+
+// Random adds of a few names and handles mixed with every operation that
+// frees or re-keys entries: each added record gets the key a search from the
+// plain key and then from number 1 over the keys held at that moment gives.
+TEST(Table, AddDisambiguatedTakesTheKeyASearchFromOneGives) {
+  const auto searched_key = [](const Table<Rec>& table, const Rec& record) {
+    std::string key = kestrand::name_key(record.name);
+    if (!table.contains_key(key)) return key;
+    const std::string base = key + '\0';
+    std::string candidate = base + (record.handle != 0 ? kestrand::table_detail::hex_upper(record.handle)
+                                                       : std::to_string(table.size()));
+    for (uint64_t n = 1; table.contains_key(candidate); ++n) {
+      candidate = base + std::to_string(record.handle) + "-" + std::to_string(n);
+    }
+    return candidate;
+  };
+  const std::vector<Rec> kinds = {{"Vp", 5}, {"VP", 5}, {"vp", 0x2A}, {"Vp", 0}, {"W", 5}};
+  std::mt19937 random(531);
+  Table<Rec> table;
+  for (int step = 0; step < 4000; ++step) {
+    const unsigned op = random() % 100;
+    if (op < 70 || table.empty()) {
+      const Rec record = kinds[random() % kinds.size()];
+      const std::string expected = searched_key(table, record);
+      table.add_disambiguated(record);
+      ASSERT_EQ(table.entries().back().first, expected) << "step " << step;
+    } else if (op < 85) {
+      ASSERT_TRUE(table.remove_key(table.entries()[random() % table.size()].first));
+    } else if (op < 90) {
+      table.file_all({kinds[random() % kinds.size()]});
+    } else if (op < 94) {
+      // Rename one plain-keyed record, then re-key the stale entries.
+      if (Rec* record = table.get_mut(random() % 2 != 0 ? "Vp" : "W")) record->name = random() % 2 != 0 ? "W" : "Vp";
+      table.rebuilt();
+    } else if (op < 97) {
+      // Empty the table and file every other record again.
+      std::vector<Table<Rec>::Entry> taken = table.take_entries();
+      for (std::size_t i = 0; i < taken.size(); i += 2) {
+        const std::string expected = searched_key(table, taken[i].second);
+        table.add_disambiguated(taken[i].second);
+        ASSERT_EQ(table.entries().back().first, expected) << "step " << step;
+      }
+    } else {
+      // A copy goes on as the table would.
+      Table<Rec> copy = table;
+      table = std::move(copy);
+    }
+  }
 }
 
 TEST(Table, InsertReplacesInPlaceOrAppends) {
