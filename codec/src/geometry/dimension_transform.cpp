@@ -7,13 +7,13 @@
 #include <numbers>
 
 #include "core/transform_math.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
 namespace {
 
 using angle_constants::kTwoPi;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 double reduce_0_2pi(double angle) {
   double r = std::fmod(angle, kTwoPi);

@@ -10,6 +10,7 @@
 #include "geometry/explode_primitives.h"
 #include "support/mtext_parser.h"
 #include "vorn/base/utf8.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
@@ -158,7 +159,7 @@ std::vector<CadEntity> explode_mtext(const MText& mtext) {
         text.rotation = mtext.rotation;
         // A non-finite angle (a \Q code of "nan") would be written out as such; it counts as none.
         text.oblique_angle =
-            f.oblique_angle && std::isfinite(*f.oblique_angle) ? *f.oblique_angle * std::numbers::pi / 180.0 : 0.0;
+            f.oblique_angle && std::isfinite(*f.oblique_angle) ? *f.oblique_angle * kRadiansPerDegree : 0.0;
         text.style_name = (f.font && !f.font->face_name.empty()) ? f.font->face_name : mtext.style_name;
         // A true colour from \c reaches the TEXT, as an index colour from \C does.
         if (f.true_color) {

@@ -7,6 +7,7 @@
 
 #include "io/dxf/dxf_pair.h"
 #include "vorn/base/numbers.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
@@ -34,7 +35,7 @@ void append_double(std::vector<std::uint8_t>& out, double v) {
 
 void r12_group_real(R12RecordBuffer& buffer, const R12PairList& pairs, std::int32_t code) {
   const std::optional<double> v = parse_real(find_value(pairs, code));
-  append_double(buffer.bytes, v ? *v * 0.017453292519943295 : 0.0);
+  append_double(buffer.bytes, v ? *v * kRadiansPerDegree : 0.0);
 }
 
 void r12_group_real_or(R12RecordBuffer& buffer, const R12PairList& pairs, std::int32_t code, bool with_z) {

@@ -8,6 +8,7 @@
 #include "support/viewport_xdata.h"
 #include "tables/name_key.h"
 #include "vorn/base/text.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
@@ -16,11 +17,9 @@ namespace {
 using Item = ExtendedDataItem;
 using Kind = ExtendedDataItem::Kind;
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 // Items of the group from its "{" through the "{" of the frozen layers.
 constexpr std::size_t kFixedItems = 28;
 constexpr std::size_t kShortestGroup = 30;
-
 
 bool is_brace(const Item& item, char brace) {
   return item.kind == Kind::ControlString && item.text.size() == 1 && item.text[0] == brace;

@@ -7,12 +7,11 @@
 #include "document/cad_document.h"
 #include "support/legacy_viewport_xdata.h"
 #include "vorn/base/text.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 bool is_acad(std::string_view name) { return vorn::equals_ignoring_ascii_case(name, "ACAD"); }
 

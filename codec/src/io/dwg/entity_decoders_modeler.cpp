@@ -7,6 +7,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/surface_records.h"
 #include "io/dwg/entity_decoders_p.h"
 #include "support/acis_model.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand::entity_decoding {
 
@@ -158,8 +159,8 @@ Light make_light(LightBody& r) {
   light.attenuation_end = r.attenuation_end;
   // The record holds the cone angles in radians; the document keeps them in
   // degrees, as DXF groups 50 and 51 carry them.
-  light.hotspot_angle = r.hotspot_angle * (180.0 / std::numbers::pi);
-  light.falloff_angle = r.falloff_angle * (180.0 / std::numbers::pi);
+  light.hotspot_angle = r.hotspot_angle * kDegreesPerRadian;
+  light.falloff_angle = r.falloff_angle * kDegreesPerRadian;
   light.cast_shadows = r.cast_shadows;
   light.shadow_type = static_cast<std::int32_t>(r.shadow_type);
   light.shadow_map_size = r.shadow_map_size;

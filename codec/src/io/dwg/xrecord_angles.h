@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "kestrand/entities/data_item.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
-
-inline constexpr double kXrecordDegreesPerRadian = 57.29577951308232;  // 180 / pi
 
 inline bool is_xrecord_angle_code(std::int32_t code) { return code >= 50 && code <= 58; }
 
@@ -20,7 +19,7 @@ inline bool is_xrecord_angle_code(std::int32_t code) { return code >= 50 && code
 inline void xrecord_angles_to_degrees(std::vector<DataItem>& items) {
   for (DataItem& item : items) {
     if (!is_xrecord_angle_code(item.code)) continue;
-    if (double* value = std::get_if<double>(&item.value)) *value *= kXrecordDegreesPerRadian;
+    if (double* value = std::get_if<double>(&item.value)) *value *= kDegreesPerRadian;
   }
 }
 
@@ -30,7 +29,7 @@ inline void xrecord_angles_to_degrees(std::vector<DataItem>& items) {
 inline std::vector<DataItem> xrecord_angles_to_radians(std::vector<DataItem> items) {
   for (DataItem& item : items) {
     if (!is_xrecord_angle_code(item.code)) continue;
-    if (double* value = std::get_if<double>(&item.value)) *value /= kXrecordDegreesPerRadian;
+    if (double* value = std::get_if<double>(&item.value)) *value /= kDegreesPerRadian;
   }
   return items;
 }

@@ -13,13 +13,13 @@
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/text_encoding.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
 namespace {
 
 constexpr std::uint16_t kR12EntityCrcSeed = 0xC0C1;
-constexpr double kR12RadiansToDegrees = 57.29577951308232;
 
 constexpr std::array<std::string_view, 25> kR12EntityTypeNames = {
     "",         "LINE",   "POINT",  "CIRCLE", "SHAPE",  "REPEAT", "ENDREP",   "TEXT",   "ARC",
@@ -114,7 +114,7 @@ class R12RecordDecoder {
     return {};
   }
   CadResult<void> angle(std::int32_t code) {
-    push_real(code, KESTRAND_TRY(c_.real()) * kR12RadiansToDegrees);
+    push_real(code, KESTRAND_TRY(c_.real()) * kDegreesPerRadian);
     return {};
   }
   CadResult<void> byte(std::int32_t code) {
@@ -194,7 +194,6 @@ CadResult<void> R12RecordDecoder::xdata(std::span<const std::uint8_t> block) {
   }
   return {};
 }
-
 
 // The fields of a type after the common part.
 CadResult<void> decode_r12_entity_fields(std::uint8_t type, R12RecordDecoder& d, R12EntityCursor& c,

@@ -9,6 +9,7 @@
 
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
@@ -95,7 +96,7 @@ CadResult<void> R12TableRecordReader::push_double(R12PairList& list, std::int32_
 
 CadResult<void> R12TableRecordReader::push_angle_degrees(R12PairList& list, std::int32_t code) {
   // A finite angle near the largest double has no finite value in degrees.
-  const double degrees = KESTRAND_TRY(read_f64()) * 57.29577951308232;
+  const double degrees = KESTRAND_TRY(read_f64()) * kDegreesPerRadian;
   if (!std::isfinite(degrees)) return non_finite();
   list.push_double(code, degrees);
   return {};
@@ -134,7 +135,7 @@ CadResult<void> R12TableRecordWriter::write_double_pair(const R12PairList& pairs
 }
 
 CadResult<void> R12TableRecordWriter::write_angle_pair(const R12PairList& pairs, std::int32_t code) {
-  return write_number(pair_number(pairs, code).value_or(0.0) * 0.017453292519943295);
+  return write_number(pair_number(pairs, code).value_or(0.0) * kRadiansPerDegree);
 }
 
 CadResult<void> R12TableRecordWriter::write_point_pairs(const R12PairList& pairs, std::int32_t first_code,

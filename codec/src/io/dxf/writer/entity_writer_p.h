@@ -9,10 +9,9 @@
 #include "io/dwg/version_class.h"
 #include "io/dxf/writer/section_writer.h"
 #include "support/ole2frame_payload.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
-
-inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // A colour of a kind's own (not the entity colour): ByLayer 256, special 257,
 // ByBlock 0, an index itself, a true colour its nearest index.

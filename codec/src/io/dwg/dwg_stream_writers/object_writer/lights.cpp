@@ -4,6 +4,7 @@
 
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
 #include "vorn/base/text.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
@@ -77,8 +78,8 @@ void write_light_record(DwgObjectWriter& writer, const Light& light) {
   m.write_bit_double(light.attenuation_end);
   // The document keeps the cone angles in degrees (as DXF does); the record
   // holds radians.
-  m.write_bit_double(light.hotspot_angle * (std::numbers::pi / 180.0));
-  m.write_bit_double(light.falloff_angle * (std::numbers::pi / 180.0));
+  m.write_bit_double(light.hotspot_angle * kRadiansPerDegree);
+  m.write_bit_double(light.falloff_angle * kRadiansPerDegree);
   m.write_bit(light.cast_shadows);
   m.write_bit_long(light.shadow_type);
   m.write_bit_short(light.shadow_map_size);

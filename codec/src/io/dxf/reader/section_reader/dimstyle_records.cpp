@@ -6,6 +6,7 @@
 #include "io/dxf/reader/section_reader/record_sections.h"
 #include "io/dxf/reader/section_reader/table_records.h"
 #include "vorn/base/numbers.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
@@ -104,7 +105,7 @@ CadResult<void> read_dimstyle_record(DxfSectionReader& reader, CadDocument& docu
         if (const auto handle = vorn::parse_hex_uint64(pair->text)) style.handle = *handle;
         continue;
       case 50:
-        if (const auto value = pair_as_real(*pair)) style.dimjogang = *value * 0.017453292519943295;
+        if (const auto value = pair_as_real(*pair)) style.dimjogang = *value * kRadiansPerDegree;
         continue;
       case 70:
         if (const auto value = pair_as_int16(*pair)) {

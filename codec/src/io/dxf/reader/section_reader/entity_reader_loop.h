@@ -17,10 +17,9 @@
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/reader/section_reader/group_values.h"
 #include "io/dxf/reader/section_reader/common_pairs.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
-
-inline constexpr double kDegreesToRadians = 0.017453292519943295;
 
 // Runs the reader loop. `apply(pair)` returns true (or a CadResult holding
 // true) when the reader took the pair; other pairs go to read_common_entity_pair with `common`, whose answer
@@ -57,7 +56,7 @@ inline void take_real(const DxfPair& pair, double& field) {
 
 // Sets `field` from a real-typed pair given in degrees, stored in radians.
 inline void take_degrees(const DxfPair& pair, double& field) {
-  if (const std::optional<double> v = pair_as_real(pair)) field = *v * kDegreesToRadians;
+  if (const std::optional<double> v = pair_as_real(pair)) field = *v * kRadiansPerDegree;
 }
 
 // The colour of a 62 pair (16-bit integer or boolean), none for other values.

@@ -2,6 +2,7 @@
 // something only under the subclass marker that precedes them.
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
@@ -63,7 +64,7 @@ CadResult<Dimension> read_arc_or_radial_dimension(DxfPairStream& stream, std::st
         return true;
       case 53:
         if (!in_dimension) return false;
-        data.text_rotation = pair_as_real(pair).value_or(0.0) * kDegreesToRadians;
+        data.text_rotation = pair_as_real(pair).value_or(0.0) * kRadiansPerDegree;
         return true;
       case 70:
         if (in_dimension) {

@@ -7,6 +7,7 @@
 
 #include "io/dxf/reader/section_reader/entity_extended.h"
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
@@ -66,8 +67,8 @@ CadResult<ExtendedArcAlignedText> read_arc_aligned_text_payload(DxfPairStream& s
       case 44: text.offset_from_arc = extended_text_real(pair); return true;
       case 45: text.right_offset = extended_text_real(pair); return true;
       case 46: text.left_offset = extended_text_real(pair); return true;
-      case 50: text.start_angle = extended_text_real(pair) * kDegreesToRadians; return true;
-      case 51: text.end_angle = extended_text_real(pair) * kDegreesToRadians; return true;
+      case 50: text.start_angle = extended_text_real(pair) * kRadiansPerDegree; return true;
+      case 51: text.end_angle = extended_text_real(pair) * kRadiansPerDegree; return true;
       case 330: text.arc_handle = parse_hex_u64(pair.text); return true;
       case 90: text.color = packed_color_value(pair); return true;
       // Shorts 71, 72, 73, 77, 78 and flags 70, 74, 75, 76, 79, 280, in

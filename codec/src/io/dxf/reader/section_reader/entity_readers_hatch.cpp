@@ -9,6 +9,7 @@
 
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
@@ -171,8 +172,8 @@ CadResult<HatchEdge> read_hatch_edge(HatchPairs& pairs, std::int16_t type) {
           case 10: edge.center.x = hatch_real_or_zero(pair); break;
           case 20: edge.center.y = hatch_real_or_zero(pair); break;
           case 40: edge.radius = hatch_real_or_zero(pair); break;
-          case 50: edge.start_angle = hatch_real_or_zero(pair) * kDegreesToRadians; break;
-          case 51: edge.end_angle = hatch_real_or_zero(pair) * kDegreesToRadians; break;
+          case 50: edge.start_angle = hatch_real_or_zero(pair) * kRadiansPerDegree; break;
+          case 51: edge.end_angle = hatch_real_or_zero(pair) * kRadiansPerDegree; break;
           default: {
             const auto value = pair_as_int16(pair);
             edge.counter_clockwise = !value || *value != 0;
@@ -241,7 +242,7 @@ CadResult<void> read_pattern_lines(HatchPairs& pairs, std::int16_t count, std::v
         break;
       }
       const double value = hatch_real_or_zero(pair);
-      if (pair.code == 53) line.angle = value * kDegreesToRadians;
+      if (pair.code == 53) line.angle = value * kRadiansPerDegree;
       if (pair.code == 43) line.base_point.x = value;
       if (pair.code == 44) line.base_point.y = value;
       if (pair.code == 45) line.offset.x = value;

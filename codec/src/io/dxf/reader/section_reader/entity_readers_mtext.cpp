@@ -6,6 +6,7 @@
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
 #include "vorn/dxf/text_chunks.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
@@ -108,7 +109,7 @@ CadResult<MText> read_mtext(DxfPairStream& stream) {
             mtext.column_heights.push_back(*height);
           }
         } else if (const auto angle = pair_as_real(pair)) {
-          rotation = *angle * kDegreesToRadians;
+          rotation = *angle * kRadiansPerDegree;
           column_mode = false;
         }
         return true;

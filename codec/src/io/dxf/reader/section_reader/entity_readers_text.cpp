@@ -5,6 +5,7 @@
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
 #include "vorn/dxf/text_chunks.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
@@ -91,7 +92,7 @@ CadResult<MText> read_embedded_mtext(DxfPairStream& stream) {
       }
       case 50: {
         const std::optional<double> value = pair_as_real(pair);
-        rotation = value ? std::optional<double>(*value * kDegreesToRadians) : std::nullopt;
+        rotation = value ? std::optional<double>(*value * kRadiansPerDegree) : std::nullopt;
         break;
       }
       case 71: {

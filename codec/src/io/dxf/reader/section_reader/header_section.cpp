@@ -10,12 +10,11 @@
 #include "io/dwg/version_info.h"
 #include "io/dxf/reader/section_reader/group_values.h"
 #include "vorn/base/numbers.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
 namespace {
-
-constexpr double kDegreesToRadians = 0.017453292519943295;
 
 const HeaderVariableRule kHeaderVariableRules[] = {
     {"$ACADVER", HeaderRule::Version, std::monostate{}},
@@ -353,7 +352,7 @@ void apply_header_value(const HeaderVariableRule& rule, const DxfPair& pair, Dxf
       return;
     case HeaderRule::Angle:
       if (const auto value = pair_as_real(pair)) {
-        *header_member<HeaderVariables, double>(header, field) = *value * kDegreesToRadians;
+        *header_member<HeaderVariables, double>(header, field) = *value * kRadiansPerDegree;
       }
       return;
     case HeaderRule::ClampedReal:
@@ -442,7 +441,7 @@ void apply_header_value(const HeaderVariableRule& rule, const DxfPair& pair, Dxf
       return;
     case HeaderRule::ViewAngle:
       if (const auto value = pair_as_real(pair)) {
-        *header_member<HeaderViewSettings, double>(view_settings(document), field) = *value * kDegreesToRadians;
+        *header_member<HeaderViewSettings, double>(view_settings(document), field) = *value * kRadiansPerDegree;
       }
       return;
     case HeaderRule::ViewInt16:

@@ -19,7 +19,6 @@ namespace kestrand {
 inline std::optional<std::uint64_t> strict_handle(const DxfPair& pair) { return vorn::parse_hex_uint64(pair.text); }
 
 // Degrees to radians as the readers store angles.
-inline constexpr double kObjectDegreesToRadians = 0.017453292519943295;
 
 // The next pair of the object being read, or none when the object ends: at a
 // 0 pair, which is pushed back for the OBJECTS loop, or at the end of the

@@ -11,6 +11,7 @@
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_readers.h"
 #include "io/dxf/reader/subclass_pairs.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
@@ -120,7 +121,7 @@ HatchContextData read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
   const std::size_t lines = counts.take(78, 10000);
   for (std::size_t i = 0; i < lines; ++i) {
     HatchPatternLine line;
-    line.angle = pairs.get_double(h, 53) * kObjectDegreesToRadians;
+    line.angle = pairs.get_double(h, 53) * kRadiansPerDegree;
     line.base_point.x = pairs.get_double(h, 43);
     line.base_point.y = pairs.get_double(h, 44);
     line.offset.x = pairs.get_double(h, 45);
@@ -172,8 +173,8 @@ HatchContextData read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
             arc.center.x = pairs.get_double(h, 10);
             arc.center.y = pairs.get_double(h, 20);
             arc.radius = pairs.get_double(h, 40);
-            arc.start_angle = pairs.get_double(h, 50) * kObjectDegreesToRadians;
-            arc.end_angle = pairs.get_double(h, 51) * kObjectDegreesToRadians;
+            arc.start_angle = pairs.get_double(h, 50) * kRadiansPerDegree;
+            arc.end_angle = pairs.get_double(h, 51) * kRadiansPerDegree;
             arc.counter_clockwise = pairs.get_int32(h, 73) != 0;
             edges.emplace_back(arc);
             break;
@@ -313,7 +314,7 @@ CadResult<void> read_object_context_data(std::string_view type_name, ObjectReadC
       HatchContextData hatch = read_hatch_context_data(pairs, capped);
       hatch.view = pairs.get_handle(s, 330);
       hatch.view_point = pairs.get_point3(s, 10);
-      hatch.view_angle = pairs.get_double(s, 51) * kObjectDegreesToRadians;
+      hatch.view_angle = pairs.get_double(s, 51) * kRadiansPerDegree;
       hatch.view_flag = pairs.get_int32(s, 290) != 0;
       data.payload = std::move(hatch);
       break;
@@ -395,7 +396,7 @@ CadResult<void> read_object_context_data(std::string_view type_name, ObjectReadC
       const std::string_view s1 =
           pairs.has_value("AcDbTextObjectContextData", 70) ? "AcDbTextObjectContextData" : kAnnotScale;
       attribute.value_70 = pairs.get_int16(s1, 70);
-      attribute.rotation = pairs.get_double(s1, 50) * kObjectDegreesToRadians;
+      attribute.rotation = pairs.get_double(s1, 50) * kRadiansPerDegree;
       attribute.insertion = context_point2(pairs, s1, 10);
       attribute.alignment = context_point2(pairs, s1, 11);
       const std::string_view s2 = pairs.has_value("AcDbMTextAttributeObjectContextData", 290)

@@ -5,6 +5,7 @@
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "support/dictionary_names.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
@@ -30,10 +31,10 @@ CadResult<MLineStyle> read_mlinestyle_object(DxfPairStream& stream) {
         }
         break;
       case 51:
-        if (const auto v = pair_as_real(*pair)) style.start_angle = *v * kObjectDegreesToRadians;
+        if (const auto v = pair_as_real(*pair)) style.start_angle = *v * kRadiansPerDegree;
         break;
       case 52:
-        if (const auto v = pair_as_real(*pair)) style.end_angle = *v * kObjectDegreesToRadians;
+        if (const auto v = pair_as_real(*pair)) style.end_angle = *v * kRadiansPerDegree;
         break;
       case 62:
         if (const auto v = pair_as_int16(*pair)) {

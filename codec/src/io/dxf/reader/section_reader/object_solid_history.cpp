@@ -17,13 +17,13 @@
 #include "io/dxf/reader/section_reader/group_values.h"
 #include "io/dxf/reader/section_reader/object_block_elements.h"
 #include "support/acis_model.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
 
 constexpr std::string_view kNodeMarker = "AcDbShHistoryNode";
 constexpr std::string_view kSweepMarker = "AcDbShSweepBase";
-constexpr double kHistoryDegreesToRadians = 0.017453292519943295;
 
 struct SolidHistoryName {
   std::string_view type_name;
@@ -347,7 +347,7 @@ ShNodeHeader read_sh_history_node(const PairsBySubclass& pairs) {
     // Groups 40 to 55 once each; 50 to 55 hold angles in degrees.
     for (std::size_t k = 0; k < 16; ++k) {
       const double value = pairs.last_double(m, 40 + static_cast<std::int32_t>(k));
-      node.transform[history_matrix_slot(k)] = k >= 10 ? value * kHistoryDegreesToRadians : value;
+      node.transform[history_matrix_slot(k)] = k >= 10 ? value * kRadiansPerDegree : value;
     }
   } else {
     node.transform = repeated_matrix(pairs, m, 40);

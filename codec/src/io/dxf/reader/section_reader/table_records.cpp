@@ -12,6 +12,7 @@
 #include "io/dxf/reader/section_reader/record_sections.h"
 #include "io/dxf/reader/section_reader/xdata_reader.h"
 #include "vorn/base/numbers.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
@@ -74,8 +75,6 @@ void store_layer(CadDocument& document, DxfSectionReader& reader, LayerRecord la
   reader.count_record();
 }
 
-constexpr double kStyleDegreesToRadians = 0.017453292519943295;
-
 // The annotative flag of an "AcadAnnotative" record: set when its last 1070
 // item is not 0; a record without items clears it.
 std::optional<bool> annotative_flag_of(const ExtendedData& data) {
@@ -130,7 +129,7 @@ CadResult<void> read_one_style(DxfSectionReader& reader, CadDocument& document) 
         if (const auto value = pair_as_real(*pair)) style.last_height = *value;
         break;
       case 50:
-        if (const auto value = pair_as_real(*pair)) style.oblique_angle = *value * kStyleDegreesToRadians;
+        if (const auto value = pair_as_real(*pair)) style.oblique_angle = *value * kRadiansPerDegree;
         break;
       case 70:
         if (const auto flags = pair_as_int16(*pair)) {
@@ -236,7 +235,7 @@ CadResult<void> read_one_ltype(DxfSectionReader& reader, CadDocument& document) 
         break;
       case 50:
         if (LineTypeElement* element = embedded()) {
-          element->rotation = parse_double_value(pair->text).value_or(0.0) * kStyleDegreesToRadians;
+          element->rotation = parse_double_value(pair->text).value_or(0.0) * kRadiansPerDegree;
         }
         break;
       case 44:
@@ -353,7 +352,7 @@ CadResult<void> read_view_record(DxfSectionReader& reader, CadDocument& document
       case 43: take_real(*pair, view.front_clip); break;
       case 44: take_real(*pair, view.back_clip); break;
       case 50:
-        if (const auto value = pair_as_real(*pair)) view.twist = *value * kStyleDegreesToRadians;
+        if (const auto value = pair_as_real(*pair)) view.twist = *value * kRadiansPerDegree;
         break;
       case 63:
         if (const auto value = pair_as_int16(*pair)) view.ambient_color = cad_color_from_number(*value);

@@ -5,12 +5,11 @@
 #include "io/dxf/reader/section_reader/record_sections.h"
 #include "io/dxf/reader/section_reader/table_records.h"
 #include "vorn/base/numbers.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 
 namespace {
-
-constexpr double kVportDegreesToRadians = 0.017453292519943295;
 
 void vport_handle(const DxfPair& pair, std::uint64_t& field) {
   if (const auto handle = vorn::parse_hex_uint64(pair.text)) field = *handle;
@@ -42,8 +41,8 @@ bool apply_vport_real(VPortRecord& v, std::int32_t code, double value) {
     case 42: v.lens_length = value; return true;
     case 43: v.front_clip = value; return true;
     case 44: v.back_clip = value; return true;
-    case 50: v.snap_rotation = value * kVportDegreesToRadians; return true;
-    case 51: v.view_twist = value * kVportDegreesToRadians; return true;
+    case 50: v.snap_rotation = value * kRadiansPerDegree; return true;
+    case 51: v.view_twist = value * kRadiansPerDegree; return true;
     case 110: v.ucs_origin.x = value; return true;
     case 120: v.ucs_origin.y = value; return true;
     case 130: v.ucs_origin.z = value; return true;

@@ -3,12 +3,13 @@
 #include <limits>
 
 #include "io/dxf/writer/r12/r12_writer_p.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
 
 void write_r12_degrees_unless_zero(TextWriter& w, std::int32_t code, double radians) {
-  if (radians != 0.0) w.write_double(code, radians * kR12DegreesPerRadian);
+  if (radians != 0.0) w.write_double(code, radians * kDegreesPerRadian);
 }
 
 void write_r12_width_factor(TextWriter& w, double width_factor) {
@@ -64,7 +65,7 @@ void write_r12_dimension_kind_groups(TextWriter& w, const Dimension& dimension) 
       const auto& d = std::get<DimensionLinear>(dimension.value);
       w.write_point3d(13, d.first_point);
       w.write_point3d(14, d.second_point);
-      w.write_double(50, d.rotation * kR12DegreesPerRadian);
+      w.write_double(50, d.rotation * kDegreesPerRadian);
       write_r12_degrees_unless_zero(w, 52, d.oblique_angle);
       break;
     }
@@ -240,7 +241,7 @@ bool write_r12_dimension(R12WriterContext& context, const Dimension& dimension, 
   write_r12_dimension_kind_groups(w, dimension);
   write_r12_degrees_unless_zero(w, 53, data.text_rotation);
   if (std::fabs(data.horizontal_direction) > 1e-12) {
-    w.write_double(51, data.horizontal_direction * kR12DegreesPerRadian);
+    w.write_double(51, data.horizontal_direction * kDegreesPerRadian);
   }
   write_r12_extrusion(w, data.normal);
   return true;

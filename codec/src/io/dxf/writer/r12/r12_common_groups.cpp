@@ -5,6 +5,7 @@
 
 #include "io/dxf/writer/r12/r12_writer_p.h"
 #include "vorn/base/text.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
@@ -72,7 +73,7 @@ bool write_r12_simple_entity(R12WriterContext& context, const CadEntity& entity,
     w.write_point3d(10, point->location);
     write_r12_thickness(w, point->thickness);
     write_r12_extrusion(w, point->normal);
-    if (point->x_axis_angle != 0.0) w.write_double(50, point->x_axis_angle * kR12DegreesPerRadian);
+    if (point->x_axis_angle != 0.0) w.write_double(50, point->x_axis_angle * kDegreesPerRadian);
   } else if (const Line* line = entity.get_if<Line>()) {
     w.write_string(0, "LINE");
     write_r12_common_groups(context, line->common, in_paper_space);
@@ -92,8 +93,8 @@ bool write_r12_simple_entity(R12WriterContext& context, const CadEntity& entity,
     write_r12_common_groups(context, arc->common, in_paper_space);
     w.write_point3d(10, arc->center);
     w.write_double(40, arc->radius);
-    w.write_double(50, arc->start_angle * kR12DegreesPerRadian);
-    w.write_double(51, arc->end_angle * kR12DegreesPerRadian);
+    w.write_double(50, arc->start_angle * kDegreesPerRadian);
+    w.write_double(51, arc->end_angle * kDegreesPerRadian);
     write_r12_thickness(w, arc->thickness);
     write_r12_extrusion(w, arc->normal);
   } else if (const Solid* solid = entity.get_if<Solid>()) {

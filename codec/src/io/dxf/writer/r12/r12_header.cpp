@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "io/dxf/writer/r12/r12_writer_p.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
@@ -59,7 +60,7 @@ CadResult<void> write_r12_header_section(R12WriterContext& context) {
   header_variable(w, "$AUPREC");
   w.write_i16(70, std::clamp<std::int16_t>(h.auprec, 0, 8));
   header_variable(w, "$ANGBASE");
-  w.write_double(50, h.angbase * kR12DegreesPerRadian);
+  w.write_double(50, h.angbase * kDegreesPerRadian);
   header_variable(w, "$ANGDIR");
   w.write_i16(70, h.angdir);
   header_variable(w, "$PDMODE");

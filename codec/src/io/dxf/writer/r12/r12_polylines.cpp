@@ -7,6 +7,7 @@
 #include "geometry/explode_primitives.h"
 #include "io/dxf/writer/r12/r12_curve_sampling.h"
 #include "io/dxf/writer/r12/r12_writer_p.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
@@ -45,7 +46,7 @@ void write_r12_polyline_2d(R12WriterContext& context, const Polyline2D& polyline
     write_r12_widths(w, vertex.start_width, vertex.end_width);
     if (vertex.bulge != 0.0) w.write_double(42, vertex.bulge);
     w.write_i16(70, vertex.flags & 0x1B);
-    if ((vertex.flags & 2) != 0) w.write_double(50, vertex.tangent_direction * kR12DegreesPerRadian);
+    if ((vertex.flags & 2) != 0) w.write_double(50, vertex.tangent_direction * kDegreesPerRadian);
   }
   write_r12_seqend(context, layer, paper);
 }

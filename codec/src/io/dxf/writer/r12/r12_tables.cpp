@@ -6,6 +6,7 @@
 
 #include "io/dxf/writer/r12/r12_writer_p.h"
 #include "vorn/base/text.h"
+#include "kestrand/core/angle_units.h"
 
 namespace kestrand {
 namespace {
@@ -48,8 +49,8 @@ void write_r12_vport_table(R12WriterContext& context) {
     w.write_double(42, positive_value_or(v.lens_length, 50.0));
     w.write_double(43, v.front_clip);
     w.write_double(44, v.back_clip);
-    w.write_double(50, v.snap_rotation * kR12DegreesPerRadian);
-    w.write_double(51, v.view_twist * kR12DegreesPerRadian);
+    w.write_double(50, v.snap_rotation * kDegreesPerRadian);
+    w.write_double(51, v.view_twist * kDegreesPerRadian);
     w.write_i16(71, 0);
     w.write_i16(72, std::max<std::int16_t>(v.circle_zoom_percent, 1));
     w.write_i16(73, v.fast_zoom ? 1 : 0);
@@ -188,7 +189,7 @@ CadResult<void> write_r12_style_table(R12WriterContext& context) {
     w.write_i16(70, (style->shape_file ? 1 : 0) + 4 * (style->vertical ? 1 : 0));
     w.write_double(40, style->fixed_height);
     w.write_double(41, positive_value_or(style->width_factor, 1.0));
-    w.write_double(50, style->oblique_angle * kR12DegreesPerRadian);
+    w.write_double(50, style->oblique_angle * kDegreesPerRadian);
     w.write_i16(71, 2 * (style->backwards ? 1 : 0) + 4 * (style->upside_down ? 1 : 0));
     w.write_double(42, positive_value_or(style->last_height, 2.5));
     const std::string& font = !style->font_file.empty() ? style->font_file : style->font_family;

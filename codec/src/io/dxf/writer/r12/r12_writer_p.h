@@ -16,8 +16,6 @@
 
 namespace kestrand {
 
-inline constexpr double kR12DegreesPerRadian = 57.29577951308232;
-
 // -- Names ----------------------------------------------------------------------
 
 // One name space of the output: source names (ASCII upper-cased) to the R12
