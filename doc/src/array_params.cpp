@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "style_text_p.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::doc {
 
@@ -71,7 +72,7 @@ std::optional<std::vector<ArrayItem>> ArrayParams::items(const ArrayParams& para
   }
   const PolarArray& polar = std::get<PolarArray>(params.kind);
   out.reserve(std::size_t{polar.items} * polar.rows * params.levels);
-  const double fill = polar.fill * 0.017453292519943295;
+  const double fill = polar.fill * kRadiansPerDegree;
   double divisor = 1.0;
   if (std::fabs(std::fabs(fill) - 6.283185307179586) < 1e-9) {
     divisor = polar.items;

@@ -9,6 +9,7 @@
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/entity_helpers.h"
 #include "vorn/geom/vec.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::doc {
 
@@ -406,7 +407,7 @@ std::string angle_text(double a, const TextSettings& settings) {
   double t = settings.angle_direction == 1 ? settings.angle_base - r : r - settings.angle_base;
   t = std::fmod(t, kTwoPi);
   if (t < 0) t += kTwoPi;
-  double degrees = t * 57.29577951308232;
+  double degrees = t * kDegreesPerRadian;
   const double factor = std::pow(10.0, settings.angle_precision);
   degrees = std::round(degrees * factor) / factor;
   if (degrees >= 360.0) degrees -= 360.0;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "vorn/doc/entity.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::ui {
 
@@ -56,7 +57,7 @@ std::optional<Measurement> measure_geometry(MeasuringState& state, geom::Vec2 po
       const double bx = p[2].x - p[1].x, by = p[2].y - p[1].y;
       double degrees = 0.0;
       if ((ax != 0.0 || ay != 0.0) && (bx != 0.0 || by != 0.0))
-        degrees = std::abs(std::atan2(ax * by - bx * ay, ax * bx + ay * by)) * 57.29577951308232;
+        degrees = std::abs(std::atan2(ax * by - bx * ay, ax * bx + ay * by)) * kDegreesPerRadian;
       end_measuring(state);
       return Measurement{degrees, kMeasureAngle};
     }

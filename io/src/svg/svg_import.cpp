@@ -11,6 +11,7 @@
 #include "vorn/base/utf8.h"
 #include "vorn/geom/curves.h"
 #include "vorn/geom/spline.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io::svg_import {
 namespace {
@@ -173,7 +174,7 @@ class PathConverter {
     }
     polyline_.clear();
     if (auto e = end_controls()) return e;
-    const double phi = a.rotation_degrees * 0.017453292519943295;
+    const double phi = a.rotation_degrees * kRadiansPerDegree;
     const auto centre = svg::arc_endpoint_to_center(user_, a.rx, a.ry, phi, a.large_arc, a.sweep, a.end);
     if (!centre) return fail("SVG: elliptical arc cannot be converted");
     // The radii as enlarged for the centre (implementation notes F.6.6).

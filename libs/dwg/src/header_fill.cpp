@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include "vorn/base/angle_units.h"
 
 namespace vorn::dwg {
 namespace {
@@ -39,7 +40,7 @@ std::vector<std::uint8_t> add_missing_header_variables(std::vector<std::uint8_t>
 
   const kestrand::HeaderVariables& h = document.header;
   const Variable variables[] = {
-      {"$ANGBASE", " 50", h.angbase * 57.29577951308232, false},
+      {"$ANGBASE", " 50", h.angbase * kDegreesPerRadian, false},
       {"$ANGDIR", " 70", static_cast<double>(h.angdir), true},
       {"$FILLETRAD", " 40", h.filletrad, false},
       {"$CHAMFERA", " 40", h.chamfera, false},

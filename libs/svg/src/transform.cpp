@@ -4,6 +4,7 @@
 
 #include "number_p.h"
 #include "vorn/svg/reader.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::svg {
 
@@ -40,7 +41,7 @@ std::optional<Transform> parse_transform(std::string_view s) {
       ++n;
     }
     Transform t;
-    constexpr double deg = std::numbers::pi / 180.0;
+    constexpr double deg = kRadiansPerDegree;
     if (name == "matrix") {
       if (n != 6) return std::nullopt;
       t = {v[0], v[1], v[2], v[3], v[4], v[5]};

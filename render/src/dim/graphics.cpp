@@ -9,6 +9,7 @@
 #include "vorn/base/utf8.h"
 #include "vorn/fonts/special_codes.h"
 #include "vorn/geom/curves.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::render {
 namespace {
@@ -447,7 +448,7 @@ void build_jogged_radius(const DimensionContext& c, DimensionGraphics& g, double
   if (!usable_direction(u)) u = {1.0, 0.0};
   const Vec2 n{-u.y, u.x};
   const double slope = std::isfinite(s.jogAngle)
-                           ? std::tan(std::min(std::max(s.jogAngle, 5.0), 90.0) * 0.017453292519943295)
+                           ? std::tan(std::min(std::max(s.jogAngle, 5.0), 90.0) * kRadiansPerDegree)
                            : std::tan(geom::kPi / 4.0);
   const Vec2 k = v2(d.jogged->first), j = v2(d.jogged->second);
   const double l = (k - centre).y * u.x - (k - centre).x * u.y;

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "vorn/base/text.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::render {
 namespace {
@@ -20,7 +21,6 @@ void append_limited(std::string& out, std::string_view piece) {
   }
   out.append(piece);
 }
-
 
 bool only_zero_marks(std::string_view s) { return s.find_first_not_of("0.,") == std::string_view::npos; }
 
@@ -244,7 +244,7 @@ std::string format_dimension_text(const doc::Dimension& dimension, const doc::Di
 std::string format_dimension_angle(std::uint8_t unit, std::uint8_t decimals, std::uint8_t flags,
                                    std::string_view separator, double a) {
   if (!std::isfinite(a)) a = 0.0;
-  const double g = a * 57.29577951308232;
+  const double g = a * kDegreesPerRadian;
   switch (unit) {
     case 1: {
       const double step = decimals == 0 ? 3600.0 : (decimals <= 2 ? 60.0 : 1.0);

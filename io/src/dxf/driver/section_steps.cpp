@@ -4,6 +4,7 @@
 #include "dxf/entities/record_helpers_p.h"
 #include "dxf/driver/section_steps_p.h"
 #include "vorn/base/utf8.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 
@@ -44,11 +45,11 @@ std::vector<doc::PatternLine> normalize_pattern_lines(std::span<const doc::Patte
     doc::PatternLine p;
     p.dashes.reserve(line.dashes.size());
     for (double d : line.dashes) p.dashes.push_back(d / scale);
-    p.angle = line.angle - pattern_angle * 57.29577951308232;
+    p.angle = line.angle - pattern_angle * kDegreesPerRadian;
     const double tx = line.origin_x - origin.x, ty = line.origin_y - origin.y;
     p.origin_x = (c * tx + s * ty) / scale;
     p.origin_y = (c * ty - s * tx) / scale;
-    const double theta = line.angle * kDegreesToRadians;
+    const double theta = line.angle * kRadiansPerDegree;
     const double ct = std::cos(theta), st = std::sin(theta);
     p.offset_x = (line.offset_x * ct + line.offset_y * st) / scale;
     p.offset_y = (line.offset_y * ct - line.offset_x * st) / scale;

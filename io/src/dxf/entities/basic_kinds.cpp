@@ -8,6 +8,7 @@
 #include "dxf/objects/walks_p.h"
 #include "vorn/base/utf8.h"
 #include "vorn/geom/curves.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -23,8 +24,8 @@ doc::EntityKind read_arc(Tags tags, const doc::EntityCommon& common) {
   doc::Arc a;
   a.center = ocs_point_to_wcs(common.extrusion(), read_tag_point(tags, 10));
   a.radius = std::abs(tag_real_or(tags, 40, 1.0));
-  const double start = tag_real_or(tags, 50, 0.0) * kDegreesToRadians;
-  const double end = has_tag_with_code(tags, 51) ? tag_real_or(tags, 51, 0.0) * kDegreesToRadians : geom::kTwoPi;
+  const double start = tag_real_or(tags, 50, 0.0) * kRadiansPerDegree;
+  const double end = has_tag_with_code(tags, 51) ? tag_real_or(tags, 51, 0.0) * kRadiansPerDegree : geom::kTwoPi;
   if (common.extrusion().z < 0.0) {
     a.start_angle = reduce_angle(geom::kPi - end);
     a.end_angle = reduce_angle(geom::kPi - start);
@@ -147,7 +148,7 @@ std::optional<doc::EntityKind> read_simple_kind(SimpleKind kind, Tags tags, cons
   switch (kind) {
     case SimpleKind::line: return doc::Line{read_tag_point(tags, 10), read_tag_point(tags, 11)};
     case SimpleKind::point:
-      return doc::Point{read_tag_point(tags, 10), tag_real_or(tags, 50, 0.0) * kDegreesToRadians};
+      return doc::Point{read_tag_point(tags, 10), tag_real_or(tags, 50, 0.0) * kRadiansPerDegree};
     case SimpleKind::circle: return read_circle(tags, common);
     case SimpleKind::arc: return read_arc(tags, common);
     case SimpleKind::ellipse: return read_ellipse(tags, common);

@@ -8,6 +8,7 @@
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -72,7 +73,7 @@ std::vector<std::uint8_t> fix_converted_hatches(std::vector<std::uint8_t> text) 
     std::optional<double> degrees;
     if (candidate && utf8_is_valid(value)) {
       if (const auto radians = parse_decimal(value); radians && std::isfinite(*radians)) {
-        degrees = *radians * 180.0 / kPi;
+        degrees = *radians * kDegreesPerRadian;
         // Radians near the largest double overflow; such a value stays as written.
         if (!std::isfinite(*degrees)) degrees.reset();
       }

@@ -12,6 +12,7 @@
 #include "vorn/doc/color_json.h"
 #include "vorn/doc/dim_style_json.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -164,7 +165,7 @@ std::optional<nlohmann::json> convert_dim_value(DimValueKind kind, const dxf::Dx
     case DimValueKind::Linetype: return resolve_handle(value, maps.linetypes, true);
     case DimValueKind::Angle: {
       // Radians in the file, degrees in the style, rounded to nine decimals.
-      const double degrees = std::round(tag_number(value) * 57.29577951308232 * 1e9) / 1e9;
+      const double degrees = std::round(tag_number(value) * kDegreesPerRadian * 1e9) / 1e9;
       if (!std::isfinite(degrees)) return std::nullopt;
       return nlohmann::json(degrees);
     }

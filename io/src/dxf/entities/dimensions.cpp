@@ -11,6 +11,7 @@
 #include "vorn/base/text.h"
 #include "vorn/doc/handle.h"
 #include "vorn/geom/curves.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -172,7 +173,7 @@ doc::Dimension read_dimension(Tags tags, const doc::EntityCommon& common) {
   const std::int64_t flags = flags_tag ? flags_tag->as_int() : 0;
   const Tag type = dimension_type(flags);
   if (type == Tag::Rotated) {
-    dim.kind = doc::DimensionKind::rotated(tag_real_or(tags, 50, 0.0) * kDegreesToRadians);
+    dim.kind = doc::DimensionKind::rotated(tag_real_or(tags, 50, 0.0) * kRadiansPerDegree);
   } else if (type == Tag::Ordinate) {
     dim.kind = doc::DimensionKind::ordinate((flags & 64) != 0);
   } else {
@@ -189,7 +190,7 @@ doc::Dimension read_dimension(Tags tags, const doc::EntityCommon& common) {
   dim.text = decode_caret_codes(first_text(tags, 1), false);
   dim.style_name = has_tag_with_code(tags, 3) ? first_text(tags, 3) : std::string("Standard");
   dim.measurement = tag_real_or(tags, 42, 0.0);
-  dim.text_rotation = tag_real_or(tags, 53, 0.0) * kDegreesToRadians;
+  dim.text_rotation = tag_real_or(tags, 53, 0.0) * kRadiansPerDegree;
   dim.text_user_position = flags_tag != nullptr && (flags & 128) != 0;
   if (std::string block = first_text(tags, 2); !block.empty()) dim.block_name = std::move(block);
   return dim;
@@ -230,7 +231,7 @@ void complete_dimension(Tags tags, const DimHandleMaps& maps, doc::Dimension& di
     const double degrees = oblique->as_real();
     double rest = std::fmod(degrees, 180.0);
     if (rest < 0.0) rest += 180.0;
-    if (std::isfinite(degrees) && rest != 0.0) dim.extension_angle = reduce_angle(*base + degrees * geom::kPi / 180.0);
+    if (std::isfinite(degrees) && rest != 0.0) dim.extension_angle = reduce_angle(*base + degrees * kRadiansPerDegree);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "vorn/geom/curves.h"
 #include "vorn/geom/spline.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -140,8 +141,8 @@ class PathReader {
   void read_circular_edge(std::size_t a) {
     const geom::Vec2 c{value_at(a), value_at(a + 1)};
     const double r = value_at(a + 2);
-    const double s = value_at(a + 3) * kDegreesToRadians;
-    const double e = value_at(a + 4) * kDegreesToRadians;
+    const double s = value_at(a + 3) * kRadiansPerDegree;
+    const double e = value_at(a + 4) * kRadiansPerDegree;
     const bool ccw = a + 5 >= m_tags.size() || m_tags[a + 5].as_int() != 0;
     const double ys = ccw ? 1.0 : -1.0;
     const geom::Vec2 start{c.x + r * std::cos(s), c.y + ys * r * std::sin(s)};
@@ -165,8 +166,8 @@ class PathReader {
     el.center = {value_at(a), value_at(a + 1)};
     el.major_axis = {value_at(a + 2), value_at(a + 3)};
     el.ratio = value_at(a + 4);
-    double s = value_at(a + 5) * kDegreesToRadians;
-    double e = value_at(a + 6) * kDegreesToRadians;
+    double s = value_at(a + 5) * kRadiansPerDegree;
+    double e = value_at(a + 6) * kRadiansPerDegree;
     const bool clockwise = a + 7 < m_tags.size() && m_tags[a + 7].code == 73 && m_tags[a + 7].as_int() == 0;
     if (clockwise) {
       const double old_s = s;
@@ -349,12 +350,12 @@ std::vector<doc::PatternLine> read_hatch_pattern(Tags tags, double scale, double
   const double sa = std::sin(-a);
   for (const Raw& r : raw) {
     doc::PatternLine p;
-    p.angle = r.angle - a * 180.0 / geom::kPi;
+    p.angle = r.angle - a * kDegreesPerRadian;
     const double bx = r.bx - origin.x;
     const double by = r.by - origin.y;
     p.origin_x = (bx * ca - by * sa) / s;
     p.origin_y = (bx * sa + by * ca) / s;
-    const double la = -r.angle * kDegreesToRadians;
+    const double la = -r.angle * kRadiansPerDegree;
     p.offset_x = (r.ox * std::cos(la) - r.oy * std::sin(la)) / s;
     p.offset_y = (r.ox * std::sin(la) + r.oy * std::cos(la)) / s;
     bool finite = std::isfinite(p.angle) && std::isfinite(p.origin_x) && std::isfinite(p.origin_y) &&
@@ -465,7 +466,7 @@ std::optional<doc::Hatch> read_hatch(Tags tags, EntityBudgets& budgets) {
   h.loops = std::move(*loops);
   h.solid = first_int_or(tags, 70, 0) == 1 || is_solid_name(name);
   h.pattern_scale = tag_real_or(tags, 41, 1.0);
-  h.pattern_angle = tag_real_or(tags, 52, 0.0) * kDegreesToRadians;
+  h.pattern_angle = tag_real_or(tags, 52, 0.0) * kRadiansPerDegree;
   if (!h.solid) h.pattern_lines = read_hatch_pattern(tags, h.pattern_scale, h.pattern_angle, h.origin);
   h.pattern_name = ascii_uppercase(name);
   h.associative = first_int_or(tags, 71, 0) != 0;
@@ -498,7 +499,7 @@ std::optional<doc::MPolygon> read_mpolygon(Tags tags, EntityBudgets& budgets) {
   m.associative = first_int_or(tags, 71, 1) != 0;
   m.origin = {tag_real_or(tags, 10, 0.0), tag_real_or(tags, 20, 0.0)};
   m.pattern_scale = tag_real_or(tags, 41, 1.0);
-  m.pattern_angle = tag_real_or(tags, 52, 0.0) * kDegreesToRadians;
+  m.pattern_angle = tag_real_or(tags, 52, 0.0) * kRadiansPerDegree;
   auto loops = read_hatch_boundaries(tags, budgets);
   if (!loops) return std::nullopt;
   m.loops = std::move(*loops);

@@ -9,6 +9,7 @@
 #include "vorn/doc/attribute_overrides.h"
 #include "vorn/dxf/mtext.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -61,7 +62,7 @@ doc::Insert read_insert_record(Tags tags, const doc::EntityCommon& common) {
   doc::Insert ins;
   ins.insertion = read_tag_point(tags, 10);
   ins.scale = {tag_real_or(tags, 41, 1.0), tag_real_or(tags, 42, 1.0), tag_real_or(tags, 43, 1.0)};
-  ins.rotation = tag_real_or(tags, 50, 0.0) * kDegreesToRadians;
+  ins.rotation = tag_real_or(tags, 50, 0.0) * kRadiansPerDegree;
   ins.column_spacing = tag_real_or(tags, 44, 0.0);
   ins.row_spacing = tag_real_or(tags, 45, 0.0);
   ins.columns = grid_count(tags, 70);

@@ -24,8 +24,6 @@ namespace vorn::io {
 using Tags = std::span<const dxf::DxfTag>;
 using geom::PolylineVertex;
 
-inline constexpr double kDegreesToRadians = 0.017453292519943295;
-
 // The number of a tag: text trimmed and parsed, integers and flags converted;
 // binary chunks, unparsable text and non-finite values read as 0.
 double tag_number(const dxf::DxfTag& tag);

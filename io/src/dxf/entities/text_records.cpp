@@ -6,6 +6,7 @@
 #include "dxf/entities/kind_readers_p.h"
 #include "vorn/geom/curves.h"
 #include "vorn/dxf/text_chunks.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 
@@ -78,9 +79,9 @@ doc::Text read_text_record(Tags tags, bool attribute) {
   if (has11 && (h != 0 || v != 0)) t.alignment_point = p11;
   t.height = height_of(tags);
   t.text = decode_caret_codes(first_text(tags, 1), false);
-  t.rotation = tag_real_or(tags, 50, 0.0) * kDegreesToRadians;
+  t.rotation = tag_real_or(tags, 50, 0.0) * kRadiansPerDegree;
   t.width_factor = tag_real_or(tags, 41, 1.0);
-  t.oblique = tag_real_or(tags, 51, 0.0) * kDegreesToRadians;
+  t.oblique = tag_real_or(tags, 51, 0.0) * kRadiansPerDegree;
   t.style = has_tag_with_code(tags, 7) ? first_text(tags, 7) : std::string("Standard");
 
   // A text written into a mirrored (downward) OCS.
@@ -170,7 +171,7 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
   if (has_tag_with_code(head, 11) && (dx != 0.0 || dy != 0.0)) {
     m.rotation = reduce_angle(std::atan2(dy, dx));
   } else {
-    m.rotation = tag_real_or(head, 50, 0.0) * kDegreesToRadians;
+    m.rotation = tag_real_or(head, 50, 0.0) * kRadiansPerDegree;
   }
   if (common.extrusion().z < 0.0) {
     m.rotation = reduce_angle(m.rotation + geom::kPi);

@@ -11,6 +11,7 @@
 #include "dxf/entities/entity_updates_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -126,7 +127,7 @@ doc::Underlay read_pdf_underlay(Tags record) {
     const dxf::DxfTag* t = first_tag(tags, code);
     return t ? t->as_real() : fallback;
   };
-  const double rotation = real_or(50, 0.0) * 0.017453292519943295;
+  const double rotation = real_or(50, 0.0) * kRadiansPerDegree;
   const double sx = real_or(41, 1.0), sy = real_or(42, 1.0);
   if (const dxf::DxfTag* t = first_tag(tags, 1)) u.file_name = t->text();
   if (const dxf::DxfTag* t = first_tag(tags, 2)) u.page = page_number_from_text(t->text());

@@ -5,12 +5,13 @@
 
 #include "dxf/entities/kind_readers_p.h"
 #include "vorn/color/color.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 
 doc::Viewport read_viewport(Tags tags) {
   doc::Viewport vp;
-  const double twist = tag_real_or(tags, 51, 0.0) * kDegreesToRadians;
+  const double twist = tag_real_or(tags, 51, 0.0) * kRadiansPerDegree;
   vp.twist = reduce_angle(twist);
   vp.center = read_tag_point(tags, 10);
   vp.width = tag_real_or(tags, 40, 1.0);

@@ -7,6 +7,7 @@
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -23,8 +24,8 @@ std::optional<doc::HeaderValue> single_value(const std::string& name, const dxf:
     case dxf::DxfValueKind::Real: {
       // A non-finite angle reads as 0, so no NaN angle base or jog angle reaches the map.
       const double v = tag_number(t);
-      if (name == "ANGBASE") return doc::HeaderValue::real(v * kDegreesToRadians);
-      if (name == "DIMJOGANG") return doc::HeaderValue::real(std::round(v * 57.29577951308232 * 1e9) / 1e9);
+      if (name == "ANGBASE") return doc::HeaderValue::real(v * kRadiansPerDegree);
+      if (name == "DIMJOGANG") return doc::HeaderValue::real(std::round(v * kDegreesPerRadian * 1e9) / 1e9);
       return doc::HeaderValue::real(t.value.real_value());
     }
     case dxf::DxfValueKind::Int:

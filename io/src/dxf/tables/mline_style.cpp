@@ -7,6 +7,7 @@
 #include "dxf/entities/record_helpers_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 
@@ -50,8 +51,8 @@ void read_mline_style_object(std::vector<doc::MlineStyle>& styles, std::string_v
       case 6:
         if (!style.elements.empty()) style.elements.back().linetype = t.text();
         break;
-      case 51: start_angle = tag_number(t) * 0.017453292519943295; break;
-      case 52: end_angle = tag_number(t) * 0.017453292519943295; break;
+      case 51: start_angle = tag_number(t) * kRadiansPerDegree; break;
+      case 52: end_angle = tag_number(t) * kRadiansPerDegree; break;
       case 70: flags = t.as_int(); break;
       default: break;
     }

@@ -8,6 +8,7 @@
 #include "vorn/base/text.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 
@@ -143,7 +144,7 @@ void read_view_record(Tags record, doc::Drawing& drawing, NamePositions& index) 
   const double h = tag_real_or(record, 40, 0.0);
   const double w = tag_real_or(record, 41, 0.0);
   if (h <= 0.0 || w <= 0.0 || name.empty() || drawing.views.size() >= kMaxTableEntries) return;
-  const double twist = reduce_angle(tag_real_or(record, 50, 0.0) * kDegreesToRadians);
+  const double twist = reduce_angle(tag_real_or(record, 50, 0.0) * kRadiansPerDegree);
   const geom::Vec2 centre = rotated_tag_point(record, 10, 12, twist);
   if (!centre.is_finite()) return;
   doc::NamedView view;

@@ -5,6 +5,7 @@
 #include "vorn/fonts/catalogue.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -62,7 +63,7 @@ void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& in
   style.big_font = first_text(record, 4);
   style.height = tag_real_or(record, 40, 0.0);
   style.width_factor = tag_real_or(record, 41, 1.0);
-  style.oblique_angle = tag_real_or(record, 50, 0.0) * kDegreesToRadians;
+  style.oblique_angle = tag_real_or(record, 50, 0.0) * kRadiansPerDegree;
   style.backward = (generation & 2) != 0;
   style.upside_down = (generation & 4) != 0;
   if (const dxf::DxfTag* flags = first_tag(record, 70)) style.vertical = (flags->as_int() & 4) != 0;

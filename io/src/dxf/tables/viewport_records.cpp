@@ -8,6 +8,7 @@
 #include "dxf/tables/tables_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -22,7 +23,7 @@ bool in_display_square(double v) { return v >= -1e-9 && v <= 1.000000001; }
 void read_vport_record(doc::Drawing& drawing, Tags record, bool active, NamePositions& config_index) {
   std::string name(trim_unicode_space(first_text(record, 2)));
   const bool is_active = equals_ignoring_ascii_case(name, kActive);
-  const double twist = reduce_angle(tag_real_or(record, 51, 0.0) * kDegreesToRadians);
+  const double twist = reduce_angle(tag_real_or(record, 51, 0.0) * kRadiansPerDegree);
   const geom::Point3 lower_left = read_tag_point(record, 10);
   const geom::Point3 upper_right = read_tag_point(record, 11);
   const geom::Vec2 centre = rotated_tag_point(record, 12, 17, twist);
