@@ -48,6 +48,10 @@ TEST(EntityProxyReader, BuffersAndSizes) {
       // declared total are not kept.
       {{{93, "20"}, {96, "9"}, {310, "0102030405"}}, {}, {1, 2, 0}, 20, {4, 0}},
       {{{93, "24"}, {96, "16"}, {310, "0102030405"}}, {}, {1, 2, 3}, 24, {4, 5}},
+      // Declared sizes beyond the bytes read are cut to them (written back,
+      // four billion bits would be 512 MiB of zeros).
+      {{{93, "4000000000"}, {310, "0102"}}, {}, {1, 2}, 16, {}},
+      {{{93, "8"}, {96, "4000000000"}, {310, "0102"}}, {}, {0}, 8, {1, 2}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const ExtendedProxyEntity proxy = proxy_of(read_proxy(cases[i].pairs));

@@ -57,6 +57,15 @@ TEST(ObjectScaleProxy, ProxyObjectGroupsAndReferences) {
   EXPECT_EQ(proxy->version_code, 27);
   EXPECT_EQ(proxy->maintenance_version, 4);
 
+  // Declared sizes beyond the bytes read are cut to them (written back, four
+  // billion bits would be 512 MiB of zeros).
+  const auto oversized = read_objects("0\nACAD_PROXY_OBJECT\n5\n2A\n93\n4000000000\n96\n4000000000\n310\n0102\n");
+  const ProxyObject* cut = object_at<ProxyObject>(oversized, 0x2A);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->data_bits, 16u);
+  EXPECT_EQ(cut->string_data_bits, 16u);
+  EXPECT_EQ(cut->string_data, (std::vector<std::uint8_t>{1, 2}));
+
   const auto halves = read_objects("0\nACAD_PROXY_OBJECT\n5\n2A\n95\n7\n71\n5\n97\n3\n");
   const ProxyObject* rebuilt = object_at<ProxyObject>(halves, 0x2A);
   ASSERT_NE(rebuilt, nullptr);

@@ -100,6 +100,11 @@ struct ProxyEntityState {
     if (!entity_graphics.empty()) common.set_proxy_graphics(std::move(entity_graphics));
     if (graphics.size() > graphics_size) graphics.resize(graphics_size);
     reconcile_proxy_drawing_format(low_version, high_version, drawing_format);
+    // Declared sizes beyond the bytes read are cut to them: the writers emit
+    // every declared bit, so a hostile count would pad the output with up to
+    // 512 MiB of zeros.
+    data_bits = std::min(data_bits, bits_of_bytes(data.size()));
+    string_bits = std::min(string_bits, bits_of_bytes(data.size()));
     // The string data is the tail of the entity-data bytes.
     const std::size_t tail = proxy_string_tail_bytes(string_bits, data.size());
     const std::span<const std::uint8_t> bytes(data);

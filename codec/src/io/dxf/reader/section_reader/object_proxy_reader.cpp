@@ -79,6 +79,12 @@ struct ProxyObjectState {
   }
 
   ProxyObject finish() && {
+    // Declared sizes beyond the bytes read are cut to them: the writers emit
+    // every declared bit, so a hostile count would pad the output with up to
+    // 512 MiB of zeros.
+    const std::uint64_t held = std::uint64_t{bytes.size()} * 8;
+    proxy.data_bits = std::min(proxy.data_bits, held);
+    proxy.string_data_bits = std::min(proxy.string_data_bits, held);
     // The string stream is the tail of the data bytes.
     const std::size_t tail = proxy_string_tail_bytes(proxy.string_data_bits, bytes.size());
     proxy.string_data.assign(bytes.end() - static_cast<std::ptrdiff_t>(tail), bytes.end());
