@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -564,6 +566,7 @@ TEST(RayAndXLine, directions_are_unit_and_a_unit_direction_is_kept_bit_for_bit) 
       {{3.0, 4.0, 0.0}, Vector3{3.0, 4.0, 0.0}.normalized_or_self()},
       {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
       {{0.0, 0.0, -2.0}, {0.0, 0.0, -1.0}},
+      {{3.0, 0.0, 4.0}, {0.6, 0.0, 0.8}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Ray::make({}, c.given).direction, c.stored);
@@ -572,6 +575,13 @@ TEST(RayAndXLine, directions_are_unit_and_a_unit_direction_is_kept_bit_for_bit) 
     const Vector3 once = Ray::make({}, c.given).direction;
     EXPECT_EQ(Ray::make({}, once).direction, once);
   }
+  // A NaN component leaves the squared length not above zero: stored as given.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Vector3 stored = Ray::make({1, 2, 3}, {nan, 3.0, 4.0}).direction;
+  EXPECT_TRUE(std::isnan(stored.x));
+  EXPECT_EQ(stored.y, 3.0);
+  EXPECT_EQ(stored.z, 4.0);
+  EXPECT_EQ(Ray::make({1, 2, 3}, {nan, 3.0, 4.0}).base_point, (Vector3{1, 2, 3}));
 }
 
 }  // namespace

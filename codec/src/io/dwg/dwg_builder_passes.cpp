@@ -46,6 +46,8 @@ void link_object_names(CadDocument& document) {
         const auto it = mline_styles.find(*mline->style_handle);
         if (it != mline_styles.end()) make_entity_unique(slot).get_if<MLine>()->mline_style_name = it->second;
       } else if (const auto* tolerance = slot->get_if<Tolerance>()) {
+        // Handle 0 is no style: a table record without a handle names nothing.
+        if (tolerance->dimension_style_handle == 0) continue;
         const auto it = dim_styles.find(tolerance->dimension_style_handle);
         if (it != dim_styles.end()) make_entity_unique(slot).get_if<Tolerance>()->dimension_style_name = it->second;
       } else if (const auto* image = slot->get_if<RasterImage>()) {

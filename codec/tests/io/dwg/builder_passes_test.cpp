@@ -71,11 +71,23 @@ TEST(BuilderPasses, TolerancesTakeTheLaterStyleNameOfTheirHandle) {
   unknown.common.handle = 0x61;
   unknown.dimension_style_handle = 0x51;
   unknown.dimension_style_name = "KEPT";
+  // A style record without a handle is not the style of a TOLERANCE whose
+  // style handle is unset.
+  DimStyleRecord unhandled;
+  unhandled.name = "NO HANDLE";
+  unhandled.handle = 0;
+  ASSERT_TRUE(document.dim_styles.add(unhandled).ok());
+  Tolerance unset = known;
+  unset.common.handle = 0x62;
+  unset.dimension_style_handle = 0;
+  unset.dimension_style_name = "DECODED";
   document.push_entity(CadEntity(known));
   document.push_entity(CadEntity(unknown));
+  document.push_entity(CadEntity(unset));
   link_object_names(document);
   EXPECT_EQ(document.entity(0x60)->get_if<Tolerance>()->dimension_style_name, "LATER");
   EXPECT_EQ(document.entity(0x61)->get_if<Tolerance>()->dimension_style_name, "KEPT");
+  EXPECT_EQ(document.entity(0x62)->get_if<Tolerance>()->dimension_style_name, "DECODED");
 }
 
 // An MLINE takes the name of the MLINESTYLE its handle names, and an IMAGE

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "io/dwg/dwg_stream_writers/bit_writer.h"
@@ -37,6 +39,17 @@ TEST(DwgListHelpers, BitDoubleRunsAndHandlePairs) {
   const auto pairs = read_handle_pairs(reader, {7.5, 8.5});
   EXPECT_EQ(pairs, (std::vector<std::pair<std::uint64_t, double>>{{0x10, 7.5}, {0x11, 8.5}}));
   EXPECT_FALSE(reader.any_failed());
+}
+
+// A range far beyond what the record holds reads only what is there: the run
+// stops once the main stream has run out instead of making a value per count.
+TEST(DwgListHelpers, BitDoubleRunStopsAtTheEndOfTheData) {
+  MergedReader reader = record_streams();
+  const std::vector<double> values = read_bd_list(reader, 0, std::numeric_limits<std::int32_t>::max());
+  EXPECT_TRUE(reader.any_failed());
+  EXPECT_GE(values.size(), 4u);
+  EXPECT_LE(values.size(), 16u);
+  EXPECT_EQ((std::vector<double>(values.begin(), values.begin() + 4)), (std::vector<double>{1.0, 0.0, 0.0, 2.5}));
 }
 
 TEST(DwgListHelpers, MLineStyleLinetypes) {
