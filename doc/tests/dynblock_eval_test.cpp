@@ -1475,6 +1475,16 @@ TEST(HatchSnap, GridRules) {
   EXPECT_EQ(entity_vertex_points(poly, 0, 5).size(), 2u);
   poly.common.set_extrusion({0, 0.5, 0.8});
   EXPECT_TRUE(entity_vertex_points(poly, 0, 5).empty());
+  poly.common.set_extrusion({std::nan(""), 0, 1});
+  EXPECT_TRUE(entity_vertex_points(poly, 0, 5).empty());
+  // Only the asked range of the vertex list, indices beyond it skipped.
+  const Entity line{Line{{1, 2, 3}, {4, 5, 6}}, {}, Handle{8}};
+  EXPECT_EQ(entity_vertex_points(line, 0, 2), (std::vector<Vec2>{{1, 2}, {4, 5}}));
+  EXPECT_EQ(entity_vertex_points(line, 1, 7), (std::vector<Vec2>{{4, 5}}));
+  EXPECT_TRUE(entity_vertex_points(line, 2, 4).empty());
+  poly.common.set_extrusion({0, 0, 1});
+  EXPECT_EQ(entity_vertex_points(poly, 1, 2), (std::vector<Vec2>{{3, 4}}));
+  EXPECT_TRUE(entity_vertex_points(Entity{Circle{}, {}, Handle{7}}, 0, 2).empty());
 
   ObjectStore store;
   const VertexGrid empty;

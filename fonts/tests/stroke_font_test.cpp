@@ -248,6 +248,13 @@ TEST(SpecialCodes, DecodesSymbolsToggleCodesAndNumbers) {
   EXPECT_EQ(text("\\U+00E"), U"\\U+00E");
   EXPECT_EQ(text("\\U+D800"), U"\\U+D800");
   EXPECT_EQ(text("\\U+1F600"), U"\u1F600");
+  EXPECT_EQ(text("%%%"), U"%");
+  EXPECT_EQ(text("5%%%%D"), U"5%%D");  // the fourth "%" is not followed by another
+  EXPECT_EQ(text("%%c%%C"), U"\u2300\u2300");
+  EXPECT_EQ(text("\\U+00c9\\u+00C9"), U"\u00C9\u00C9");  // hex digits in either case
+  EXPECT_EQ(text("\\U+00G9"), U"\\U+00G9");
+  EXPECT_EQ(text("\\U00E9"), U"\\U00E9");
+  EXPECT_EQ(text("\\U+DFFF!"), U"\\U+DFFF!");
   const auto flags = decode_special_codes("%%uAB%%uC");
   ASSERT_EQ(flags.size(), 3u);
   EXPECT_TRUE(flags[0].underline && flags[1].underline);
@@ -265,6 +272,21 @@ TEST(SpecialCodes, CodeEscapesGivePlainText) {
   EXPECT_EQ(decode_code_escapes("\\U+005CP"), "\\P");
   EXPECT_EQ(decode_code_escapes("a\\~b\\Nc"), "a b\nc");
   EXPECT_EQ(decode_code_escapes("x\\S3/;"), "x3");
+  // One row per token kind of the table, and the literal forms of escapes.
+  const std::pair<const char*, const char*> cases[] = {
+      {"a\r\nb", "a\nb"},                           // a carriage return is dropped
+      {"\\\\ \\{x\\}", "\\ {x}"},                   // escaped backslash and braces
+      {"\\Kk\\Ll\\Oo\\kk\\ll\\oo", "kloklo"},         // one-letter codes give nothing
+      {"\\A1;\\C2;\\H2.5x;\\Q15;\\T1.1;\\W0.8;\\c255;\\pxi2;x", "x"},  // codes with an argument
+      {"1\\S1#2;", "1 1/2"},
+      {"1\\S/2;", "1/2"},                             // no digit first: no space
+      {"\\S1^;", "1"},
+      {"a\\Xb", "a\\Xb"},                             // an unknown code stays as typed
+      {"a\\\r", "a\\"},                              // backslash before a carriage return
+      {"\\U+007B\\U+007D", "{}"},                     // decoded braces stay text
+      {"\\U+D83D\\U+DE00", "\U0001F600"},             // a surrogate pair gives one character
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(decode_code_escapes(in), out) << in;
 }
 
 }  // namespace

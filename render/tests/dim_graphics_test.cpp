@@ -661,6 +661,78 @@ TEST(DimensionGraphics, DiameterLineArrowsAndTextInside) {
   EXPECT_EQ(inside.text_angle, 0.0);
 }
 
+// Radial rules off the main path: coincident points still place a leader and
+// text along +x; a forced inside line, a NaN or zero centre mark draw no cross;
+// the cross follows the dimension scale; a NaN jog angle counts as 45 degrees;
+// a diameter between two huge points finds its circle without overflowing.
+TEST(DimensionGraphics, RadialEdgeRules) {
+  const auto cross_at = [](const DimensionGraphics& g, Vec2 c, double m) {
+    return has_segment(g, c - Vec2{m, 0}, c + Vec2{m, 0}) && has_segment(g, c - Vec2{0, m}, c + Vec2{0, m});
+  };
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textOutsideHorizontal = false;
+  auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {2, 3}, {}, {}, {2, 3});
+  const DimensionGraphics point = build_dimension(d, style, stroke_font(), 1.0);
+  EXPECT_EQ(point.measurement, 0.0);
+  EXPECT_TRUE(has_segment(point, {2, 3}, {2.54, 3}));
+  EXPECT_EQ(point.text_angle, 0.0);
+  EXPECT_GT(point.text_position.x, 2.54);
+  EXPECT_EQ(point.text_position.y, 3.0);
+
+  d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {0, 0}, {}, {}, {5, 0});
+  ASSERT_TRUE(cross_at(build_dimension(d, style, stroke_font(), 1.0), {0, 0}, 0.09));
+  struct Case {
+    const char* what;
+    double centre_mark;
+    bool force_line_inside;
+    double scale;
+    std::optional<double> cross;  // half size of the expected cross
+  };
+  const Case cases[] = {
+      {"forced inside line", 0.09, true, 1.0, std::nullopt},
+      {"NaN centre mark", std::nan(""), false, 1.0, std::nullopt},
+      {"zero centre mark", 0.0, false, 1.0, std::nullopt},
+      {"scaled", 0.09, false, 2.0, 0.18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::DimStyle s = style;
+    s.centerMark = c.centre_mark;
+    s.forceLineInside = c.force_line_inside;
+    s.scale = c.scale;
+    const DimensionGraphics g = build_dimension(d, s, stroke_font(), 1.0);
+    EXPECT_EQ(cross_at(g, {0, 0}, 0.09), c.cross == 0.09);
+    if (c.cross) {
+      EXPECT_TRUE(cross_at(g, {0, 0}, *c.cross));
+    } else {
+      for (const std::uint8_t cls : g.polyline_classes) EXPECT_NE(cls, 1) << "no centre mark or centre line";
+    }
+  }
+
+  style.jogAngle = std::nan("");
+  auto jogged = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {0, 0}, {}, {}, {10, 0});
+  jogged.jogged = std::pair<geom::Point3, geom::Point3>{{5, -2, 0}, {5, 0, 0}};
+  bool zigzag = false;
+  for (const auto& line : build_dimension(jogged, style, stroke_font(), 1.0).polylines) {
+    if (line.size() != 4) continue;
+    zigzag = true;
+    expect_near(line[1], {6, 0});
+    expect_near(line[2], {4, -2});
+  }
+  EXPECT_TRUE(zigzag);
+
+  style = doc::DimStyle::standard();
+  auto huge = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Diameter), {1.5e308, 0}, {}, {}, {1.7e308, 0});
+  const DimensionGraphics far = build_dimension(huge, style, stroke_font(), 1.0);
+  EXPECT_NEAR(far.measurement / 0.2e308, 1.0, 1e-12);
+  bool leader_at_circle = false;
+  for (const auto& line : far.polylines)
+    if (line.size() == 2 && std::isfinite(line[0].x) && std::fabs(line[0].x / 1.7e308 - 1.0) < 1e-12 &&
+        line[0].y == 0.0)
+      leader_at_circle = true;
+  EXPECT_TRUE(leader_at_circle);
+}
+
 TEST(DimensionGraphics, OrdinateDirectionBreaksAndFrames) {
   doc::DimStyle style = doc::DimStyle::standard();
   auto d = dimension_of(doc::DimensionKind::ordinate(true), {0, 0}, {3, 4}, {3, 8});

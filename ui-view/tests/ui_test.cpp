@@ -104,11 +104,28 @@ TEST(PrintChoices, DeviceAndTwoSided) {
   FakeUi device("System printer");
   device_choices(device, to_printer, 1);
   EXPECT_TRUE(to_printer);
+  EXPECT_EQ(device.labels, (std::vector<std::string>{"PDF (file)", "System printer"}));
   EXPECT_EQ(device.selected, (std::vector<std::string>{"PDF (file)"}));
+  FakeUi device_again("System printer");
+  device_choices(device_again, to_printer, 1);
+  EXPECT_TRUE(to_printer);
+  EXPECT_EQ(device_again.selected, (std::vector<std::string>{"System printer"}));
+  FakeUi pdf("PDF (file)");
+  device_choices(pdf, to_printer, 1);
+  EXPECT_FALSE(to_printer);
   std::uint8_t mode = kDuplexPrinterDefault;
   FakeUi single("Single-sided");
   duplex_choices(single, mode, 1);
   EXPECT_EQ(mode, kDuplexSingle);
+  EXPECT_EQ(single.labels, (std::vector<std::string>{"Printer default", "Single-sided", "Both sides (long edge)",
+                                                      "Both sides (short edge)"}));
+  EXPECT_EQ(single.selected, (std::vector<std::string>{"Printer default"}));
+  for (const auto& [label, value] : {std::pair{"Both sides (short edge)", kDuplexShortEdge},
+                                     std::pair{"Both sides (long edge)", kDuplexLongEdge}}) {
+    FakeUi pick(label);
+    duplex_choices(pick, mode, 1);
+    EXPECT_EQ(mode, value) << label;
+  }
   FakeUi back("Printer default");
   duplex_choices(back, mode, 1);
   EXPECT_EQ(mode, kDuplexPrinterDefault);
@@ -130,6 +147,9 @@ TEST(PrintChoices, Printers) {
   FakeUi none;
   printer_choices(none, chosen, printers, 1);
   EXPECT_TRUE(none.selected.empty());
+  FakeUi back("Default printer");
+  printer_choices(back, chosen, printers, 1);
+  EXPECT_FALSE(chosen.has_value());
 }
 
 TEST(PrintChoices, PrinterShownText) {
@@ -241,6 +261,28 @@ TEST(PrintChoices, PlotArea) {
   FakeUi display("Display");
   plot_area_choices(display, true, area, window, fit, PlotRect{1, 2, 3, 4}, drawing, 1, stale);
   EXPECT_EQ(window, (PlotRect{1, 2, 3, 4}));
+  EXPECT_TRUE(fit);
+  // A click on the current kind changes nothing, not even the preview.
+  stale = false;
+  fit = false;
+  FakeUi display_again("Display");
+  plot_area_choices(display_again, true, area, window, fit, PlotRect{5, 6, 7, 8}, drawing, 1, stale);
+  EXPECT_EQ(display_again.selected, (std::vector<std::string>{"Display"}));
+  EXPECT_EQ(window, (PlotRect{1, 2, 3, 4}));
+  EXPECT_FALSE(fit);
+  EXPECT_FALSE(stale);
+  // "Display" before model space was ever shown leaves no window; "Limits"
+  // changes only the kind and the preview.
+  FakeUi limits("Limits");
+  plot_area_choices(limits, true, area, window, fit, std::nullopt, drawing, 1, stale);
+  EXPECT_EQ(area, PlotArea::Limits);
+  EXPECT_EQ(window, (PlotRect{1, 2, 3, 4}));
+  EXPECT_FALSE(fit);
+  EXPECT_TRUE(stale);
+  FakeUi unseen("Display");
+  plot_area_choices(unseen, true, area, window, fit, std::nullopt, drawing, 1, stale);
+  EXPECT_EQ(area, PlotArea::Display);
+  EXPECT_FALSE(window.has_value());
   EXPECT_TRUE(fit);
 }
 

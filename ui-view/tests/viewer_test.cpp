@@ -1743,8 +1743,21 @@ TEST(WidgetSpacing, KeptInTheLightThemeToo) {
   const float row = ImGui::GetItemRectMax().y;
   ImGui::Button("d");
   EXPECT_FLOAT_EQ(ImGui::GetItemRectMin().y - row, 4.0f);
-  // The space inside buttons stays the toolkit's own.
-  EXPECT_FLOAT_EQ(ImGui::GetStyle().FramePadding.x, ImGuiStyle().FramePadding.x);
+  // The space inside buttons, indentation and margins stay the toolkit's own.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImGuiStyle defaults;
+  const std::pair<const char*, std::pair<ImVec2, ImVec2>> kept[] = {
+      {"FramePadding", {style.FramePadding, defaults.FramePadding}},
+      {"ItemInnerSpacing", {style.ItemInnerSpacing, defaults.ItemInnerSpacing}},
+      {"WindowPadding", {style.WindowPadding, defaults.WindowPadding}},
+      {"CellPadding", {style.CellPadding, defaults.CellPadding}},
+      {"TouchExtraPadding", {style.TouchExtraPadding, defaults.TouchExtraPadding}},
+  };
+  for (const auto& [name, values] : kept) {
+    EXPECT_FLOAT_EQ(values.first.x, values.second.x) << name;
+    EXPECT_FLOAT_EQ(values.first.y, values.second.y) << name;
+  }
+  EXPECT_FLOAT_EQ(style.IndentSpacing, defaults.IndentSpacing);
   frame.end();
 }
 

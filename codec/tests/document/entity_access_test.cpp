@@ -206,6 +206,30 @@ TEST(EntityAccess, DuplicatesRemovalAndTaking) {
   ASSERT_TRUE(sole.has_value());
 }
 
+// Removal moves the last entity into the freed place; when that entity is an
+// earlier duplicate of a handle the index names elsewhere, the index keeps
+// naming the later one.
+TEST(EntityAccess, RemovalKeepsTheLaterDuplicateIndexed) {
+  CadDocument doc = empty_document(16, 1);
+  const auto thick = [](uint64_t handle, double thickness) {
+    Line line;
+    line.common.handle = handle;
+    line.thickness = thickness;
+    return CadEntity(line);
+  };
+  doc.push_entity(line_with(0x10));
+  doc.push_entity(line_with(0x11));
+  doc.push_entity(thick(0x40, 1.0));  // earlier
+  doc.push_entity(thick(0x40, 2.0));  // later: the one found
+  ASSERT_TRUE(doc.remove_entity(0x10).has_value());  // the later 0x40 moves to the front
+  ASSERT_EQ(doc.entity_index.at(0x40), 0u);
+  ASSERT_TRUE(doc.remove_entity(0x11).has_value());  // the earlier 0x40 moves into place 1
+  ASSERT_EQ(doc.entities.size(), 2u);
+  EXPECT_EQ(doc.entities[1]->get_if<Line>()->thickness, 1.0);
+  EXPECT_EQ(doc.entity(0x40)->get_if<Line>()->thickness, 2.0);
+  EXPECT_EQ(doc.entity_index.at(0x40), 0u);
+}
+
 // Taking an entity nobody else holds hands over its own data; taking one a
 // copy of the document shares gives an equal copy and leaves the copy's.
 TEST(EntityAccess, TakingMovesASoleEntityAndCopiesASharedOne) {

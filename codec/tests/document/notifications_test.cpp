@@ -62,7 +62,9 @@ TEST(Notifications, Diagnostics) {
   ReaderDiagnostic plain = make_diagnostic("record-read-failed", 5, "bad");
   EXPECT_EQ(plain.code, "record-read-failed");
   EXPECT_EQ(plain.kind, 5);
-  EXPECT_FALSE(plain.offset || plain.line || plain.handle || plain.section || plain.location_kind);
+  EXPECT_FALSE(plain.offset || plain.line || plain.handle || plain.section || plain.location_kind ||
+               plain.record_type);
+  EXPECT_EQ(plain.message, "bad");
 
   ReaderDiagnostic placed = make_reader_diagnostic(DxfReaderPosition{}, "stream-ended-early", 5, "x");
   EXPECT_EQ(placed.location_kind, "file-byte");

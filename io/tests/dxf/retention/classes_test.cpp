@@ -103,6 +103,18 @@ TEST(RetainedClasses, WholeFilePieces) {
 
   const SectionsFixture g(section("HEADER", "9\n $ACADVER \n1\n AC1027 \n"));
   EXPECT_EQ(header_acad_version(g.sections), std::optional<std::string>("AC1027"));
+  // A blank value, a name with nothing after it, or a value only in a second
+  // HEADER section gives none.
+  const char* const without[] = {"9\n$ACADVER\n1\n   \n9\n$ACADVER\n1\nAC1018\n", "9\n$ACADVER\n"};
+  for (const char* body : without) {
+    const SectionsFixture h(section("HEADER", body));
+    EXPECT_FALSE(header_acad_version(h.sections)) << body;
+  }
+  const SectionsFixture second(section("HEADER", "9\n$X\n70\n1\n") + section("header", "9\n$ACADVER\n1\nAC1018\n"));
+  EXPECT_FALSE(header_acad_version(second.sections));
+  const SectionsFixture longer(section("ACDSDATAX", "70\n2\n") + section("HEADERS", "9\n$ACADVER\n1\nAC1018\n"));
+  EXPECT_TRUE(acdsdata_groups(longer.sections).empty());
+  EXPECT_FALSE(header_acad_version(longer.sections));
 }
 
 }  // namespace
