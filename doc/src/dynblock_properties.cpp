@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 
 #include "style_text_p.h"
 #include "vorn/doc/drawing.h"
@@ -130,9 +132,11 @@ std::optional<DynProperty> DynProperty::from_name(const DynParameter& parameter,
   return std::nullopt;
 }
 
-std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std::int32_t id,
-                                                 std::string_view name, const RepresentationValue& value) {
-  const DynParameter* node = find_parameter(graph, id);
+namespace {
+
+// set_dynblock_property for a node already found (the first node of its id).
+std::optional<std::string> property_text(const DynBlockGraph& graph, const DynParameter* node,
+                                         std::string_view name, const RepresentationValue& value) {
   if (!node) return std::nullopt;
   std::optional<DynProperty> property = DynProperty::from_name(*node, name);
   if (!property) return std::nullopt;
@@ -185,6 +189,13 @@ std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std
     default:
       return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std::int32_t id,
+                                                 std::string_view name, const RepresentationValue& value) {
+  return property_text(graph, find_parameter(graph, id), name, value);
 }
 
 std::optional<std::string> dynblock_property_value(const DynBlockGraph& graph, const NodeValues& values,
@@ -425,13 +436,16 @@ bool cells_equal(std::string_view a, std::string_view b) {
   return equals_ignoring_ascii_case(a, b);
 }
 
-void lookup_property(const DynBlockGraph& graph, const NodeValues& values, const DynParameter& node,
-                     DynBlockProperty& property) {
+void lookup_property(const DynBlockGraph& graph, const ParameterIndex& index, const NodeValues& values,
+                     const DynParameter& node, DynBlockProperty& property) {
   property.value = "Custom";
   bool any_action = false;
   bool combined_set = false;
   std::optional<std::string> combined;
   bool settable = true;
+  // The choices already offered: a long table adds each cell by one hash
+  // lookup instead of a scan of every choice before it.
+  std::unordered_set<std::string_view> offered;
   for (const DynAction& action : graph.actions) {
     if (action.kind != DynActionKind::Lookup || action.columns.empty()) continue;
     std::optional<std::size_t> lookup_column;
@@ -447,9 +461,7 @@ void lookup_property(const DynBlockGraph& graph, const NodeValues& values, const
     property.value = action.columns[j].unmatched_text;
     for (const std::vector<std::string>& row : action.rows) {
       if (row.size() <= j) continue;
-      if (std::find(property.choices.begin(), property.choices.end(), row[j]) == property.choices.end()) {
-        property.choices.push_back(row[j]);
-      }
+      if (offered.insert(row[j]).second) property.choices.push_back(row[j]);
     }
     // The current text of each input column does not depend on the row, so
     // it is worked out once per column.
@@ -457,8 +469,10 @@ void lookup_property(const DynBlockGraph& graph, const NodeValues& values, const
     for (std::size_t c = 0; c < action.columns.size(); ++c) {
       const DynLookupColumn& column = action.columns[c];
       if (column.is_lookup) continue;
-      std::optional<RepresentationValue> current = dynblock_node_value(graph, values, column.node_id);
-      if (current) input_texts[c] = set_dynblock_property(graph, column.node_id, column.property, *current);
+      const DynParameter* input = find_parameter_node(graph, &index, column.node_id);
+      if (!input) continue;
+      std::optional<RepresentationValue> current = dynblock_node_value(graph, values, *input);
+      if (current) input_texts[c] = property_text(graph, input, column.property, *current);
     }
     // The first row whose input cells all equal the current property texts.
     std::optional<std::string> match;
@@ -482,7 +496,7 @@ void lookup_property(const DynBlockGraph& graph, const NodeValues& values, const
     // Settable only when every column names a node whose kind knows its property.
     if (settable) {
       for (const DynLookupColumn& column : action.columns) {
-        const DynParameter* target = find_parameter(graph, column.node_id);
+        const DynParameter* target = find_parameter_node(graph, &index, column.node_id);
         if (!target || !DynProperty::from_name(*target, column.property)) {
           settable = false;
           break;
@@ -521,6 +535,9 @@ std::optional<DynBlockProperties> DynBlockProperties::read(const Drawing& drawin
   DynBlockProperties result;
   result.block_name = representation->block_name;
   const NodeValues& values = representation->values;
+  // Built once: the visibility and lookup texts find nodes by id without a
+  // scan of every parameter per node and per table column.
+  const ParameterIndex parameters = index_parameters(*graph);
   for (const DynParameter& node : graph->parameters) {
     const int kind = static_cast<int>(node.kind);
     if (!node.show_properties || kind > 8 || node.kind == DynParameterKind::Alignment) continue;
@@ -586,7 +603,10 @@ std::optional<DynBlockProperties> DynBlockProperties::read(const Drawing& drawin
       case DynParameterKind::Visibility: {
         DynBlockProperty property;
         property.name = node.label;
-        property.value = dynblock_property_value(*graph, values, node.id, "VisibilityState").value_or("");
+        const DynParameter* first = find_parameter_node(*graph, &parameters, node.id);
+        std::optional<RepresentationValue> current;
+        if (first) current = dynblock_node_value(*graph, values, *first);
+        if (current) property.value = property_text(*graph, first, "VisibilityState", *current).value_or("");
         for (const DynVisibilityState& state : node.states) property.choices.push_back(state.name);
         result.properties.push_back(std::move(property));
         break;
@@ -594,7 +614,7 @@ std::optional<DynBlockProperties> DynBlockProperties::read(const Drawing& drawin
       case DynParameterKind::Lookup: {
         DynBlockProperty property;
         property.name = node.label;
-        lookup_property(*graph, values, node, property);
+        lookup_property(*graph, parameters, values, node, property);
         result.properties.push_back(std::move(property));
         break;
       }

@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+#include <chrono>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -836,6 +838,39 @@ TEST_F(DynBlockFixture, LookupMatchesAcrossActions) {
   auto properties = DynBlockProperties::read(drawing, Handle{0x50});
   ASSERT_TRUE(properties.has_value());
   EXPECT_EQ(properties->properties[1].choices, (std::vector<std::string>{"Big", "Small", "Narrow"}));
+}
+
+// A lookup table of many rows offers each distinct cell once, and gathering
+// them takes time in proportion to the rows: 60,000 distinct cells, and each
+// of the first 1,000 once more.
+TEST_F(DynBlockFixture, LongLookupTableChoicesTakeLinearTime) {
+  Groups lookup = node_header(3, "Size", true);
+  const Groups lookup_own = {{"AcDbBlock1PtParameter", 100},    {"0", 1010},   {"0", 1020},
+                             {"AcDbBlockLookupParameter", 100}, {"Size", 303}, {"", 304}};
+  lookup.insert(lookup.end(), lookup_own.begin(), lookup_own.end());
+  add_object("BLOCKLOOKUPPARAMETER", 0x32, lookup);
+  constexpr int kDistinct = 60'000;
+  constexpr int kRepeated = 1'000;
+  Groups action = {{"AcDbBlockLookupAction", 100}, {std::to_string(kDistinct + kRepeated), 92}, {"1", 93}, {"", 301}};
+  for (int i = 0; i < kDistinct + kRepeated; ++i) action.push_back({"cell " + std::to_string(i % kDistinct), 302});
+  const Groups column = {{"", 303}, {"3", 94}, {"1", 282}, {"LookupString", 305}, {"none", 304}};
+  action.insert(action.end(), column.begin(), column.end());
+  add_object("BLOCKLOOKUPACTION", 0x33, action);
+  set_graph({0x32, 0x33});
+
+  const auto started = std::chrono::steady_clock::now();
+  auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(properties.has_value());
+  ASSERT_EQ(properties->properties.size(), 1u);
+  const DynBlockProperty& size = properties->properties[0];
+  ASSERT_EQ(size.choices.size(), static_cast<std::size_t>(kDistinct));
+  EXPECT_EQ(size.choices.front(), "cell 0");
+  EXPECT_EQ(size.choices.back(), "cell 59999");
+  EXPECT_EQ(size.value, "cell 0");  // no input column: the first row matches
+  // About 0.15 s here with the sanitizers; a scan of the earlier choices per
+  // cell took about 25 s.
+  EXPECT_LT(seconds, 3.0);
 }
 
 TEST(DynBlockValues, DictionaryEntries) {

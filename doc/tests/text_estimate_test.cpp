@@ -136,6 +136,14 @@ TEST(MText, BoxEstimate) {
   lower.height = 1;
   lower.content = "ab\\pcd";
   expect_box(estimate_mtext_box(lower), 0, -1.66, 4.8, 0, "lower-case p is no break");
+  // The longest line counts characters, not bytes, with inline codes left in:
+  // three two-byte letters against the four characters of {\L}.
+  MTextData wide;
+  wide.height = 1;
+  wide.content = "\xC3\xA9\xC3\xA9\xC3\xA9\\P{\\L}";
+  expect_box(estimate_mtext_box(wide), 0, -3.32, 3.2, 0, "characters, not bytes");
+  wide.content = "ab\\P\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  expect_box(estimate_mtext_box(wide), 0, -3.32, 4.0, 0, "five two-byte letters on the last line");
 }
 
 }  // namespace

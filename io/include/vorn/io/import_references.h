@@ -73,8 +73,8 @@ struct ImportReferences {
 
   // LAYER, LTYPE and STYLE record names in file order: the order lists the
   // table-order sort takes them as.
-  std::vector<std::string> layer_order;
-  std::vector<std::string> linetype_order;
+  std::vector<std::string> layer_names;
+  std::vector<std::string> linetype_names;
   std::vector<std::string> style_order;
 
   // VIEWPORT records carrying the program's paper-view marker. They make no

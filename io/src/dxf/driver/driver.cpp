@@ -182,16 +182,16 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   {
     // A table is reordered only when the file listed names for it.
     auto& layers = drawing.layers.items_mut();
-    if (!refs.layer_order.empty())
-      sort_by_table_order(layers, {}, build_order_map(refs.layer_order),
+    if (!refs.layer_names.empty())
+      sort_by_table_order(layers, {}, build_order_map(refs.layer_names),
                           [](const doc::Layer& l) -> const std::string& { return l.name; });
-    drawing.layer_order = refs.layer_order;
+    drawing.layer_order = refs.layer_names;
     // ByBlock and ByLayer lead the linetype list whatever order the file gives;
     // the TABLES reader leaves them out of the file's list, as the fixed names place them.
     static const std::string kLinetypeFixedNames[] = {"ByBlock", "ByLayer"};
     auto& linetypes = drawing.linetypes.items_mut();
-    if (!refs.linetype_order.empty())
-      sort_by_table_order(linetypes, kLinetypeFixedNames, build_order_map(refs.linetype_order),
+    if (!refs.linetype_names.empty())
+      sort_by_table_order(linetypes, kLinetypeFixedNames, build_order_map(refs.linetype_names),
                           [](const doc::Linetype& l) -> const std::string& { return l.name; });
     auto& styles = drawing.text_styles.items_mut();
     if (!refs.style_order.empty())

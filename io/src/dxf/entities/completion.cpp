@@ -100,9 +100,9 @@ void complete_proxy_graphics(doc::Unsupported& kept, doc::Handle handle, const I
   }
   // The name tables are read before any entity; build the decoder's copy once.
   doc::ProxyNameTables& names = state.proxy_names;
-  if (names.layers.size() != refs.layer_order.size() || names.linetypes.size() != refs.linetype_order.size()) {
-    names.layers = refs.layer_order;
-    names.linetypes = refs.linetype_order;
+  if (names.layers.size() != refs.layer_names.size() || names.linetypes.size() != refs.linetype_names.size()) {
+    names.layers = refs.layer_names;
+    names.linetypes = refs.linetype_names;
   }
   std::vector<doc::Entity> decoded = doc::decode_proxy_graphics(bytes, names, handle);
   std::size_t kept_count = 0;

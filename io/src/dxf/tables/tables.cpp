@@ -64,8 +64,8 @@ void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& r
     const bool is_linetype = type == "LTYPE";
     const bool by_name = is_linetype && (equals_ignoring_ascii_case(name, "ByLayer") ||
                                          equals_ignoring_ascii_case(name, "ByBlock"));
-    if (is_layer) refs.layer_order.push_back(name);
-    if (is_linetype && !by_name) refs.linetype_order.push_back(name);
+    if (is_layer) refs.layer_names.push_back(name);
+    if (is_linetype && !by_name) refs.linetype_names.push_back(name);
     if (type == "STYLE" && !name.empty()) refs.style_order.push_back(name);
     if (handle_tag == nullptr || name_tag == nullptr) continue;
     const HandleKey key(handle_tag->text());

@@ -83,7 +83,7 @@ const std::vector<doc::Entity>& children(const doc::Entity& e) { return e.get_if
 
 TEST(Completion, ProxyGraphicsBecomeNestedEntitiesWithTableNames) {
   ImportReferences refs;
-  refs.layer_order = {"0", "Walls"};
+  refs.layer_names = {"0", "Walls"};
   EntityImportState state;
   doc::Entity e = proxy_entity(Graphics().circle_on_layer(1, 2.0).circle_on_layer(0, 3.0), 0x70);
   complete_entity("ACAD_PROXY_ENTITY", {}, e.handle, e, refs, state);

@@ -39,13 +39,18 @@ TEST(Tables, HandleMapsAndFileOrder) {
       "0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n01A\n2\nWalls\n0\nLAYER\n2\nNoHandle\n0\nENDTAB\n"
       "0\nLTYPE\n5\n14\n2\nBYLAYER\n0\nLTYPE\n2\nbyblock\n0\nLTYPE\n5\n16\n2\nDashed\n"
       "0\nBLOCK_RECORD\n5\n1F\n2\nDoor\n70\n300\n280\n0\n"
-      "0\nBLOCK_RECORD\n5\n20\n2\nWindow\n70\n5\n");
+      "0\nBLOCK_RECORD\n5\n20\n2\nWindow\n70\n5\n"
+      "0\nSTYLE\n5\n30\n2\nNotes\n3\nromans.shx\n0\nSTYLE\n2\nNoHandle\n3\nx.shx\n0\nSTYLE\n5\n31\n2\nBare\n");
   EXPECT_EQ(f.refs.layer_names_by_handle.at("1A"), "Walls");
+  // Styles with a handle and a name list their primary font file, in file order.
+  EXPECT_EQ(f.extras.style_fonts, (std::vector<std::pair<std::string, std::string>>{{"Notes", "romans.shx"},
+                                                                                     {"Bare", ""}}));
+  EXPECT_EQ(f.refs.style_names_by_handle.at("30"), "Notes");
   // A layer without a handle is listed in file order but has no handle entry.
   EXPECT_EQ(f.refs.layer_names_by_handle.size(), 1u);
-  EXPECT_EQ(f.refs.layer_order, (std::vector<std::string>{"Walls", "NoHandle"}));
+  EXPECT_EQ(f.refs.layer_names, (std::vector<std::string>{"Walls", "NoHandle"}));
   // ByLayer and ByBlock, in any case, are not listed among the linetypes.
-  EXPECT_EQ(f.refs.linetype_order, (std::vector<std::string>{"Dashed"}));
+  EXPECT_EQ(f.refs.linetype_names, (std::vector<std::string>{"Dashed"}));
   EXPECT_EQ(f.refs.linetype_names_by_handle.at("14"), "BYLAYER");
   EXPECT_EQ(f.refs.block_names_by_handle.at("1F"), "Door");
   const auto flags = f.extras.block_record_flags.at("DOOR");
@@ -70,7 +75,7 @@ TEST(Tables, SecondSectionAddsToAndReplacesTheFirst) {
   EXPECT_EQ(f.layer("WALLS")->color, doc::Color::index(2));
   EXPECT_EQ(f.refs.layer_names_by_handle.at("10"), "Walls");
   EXPECT_EQ(f.refs.layer_names_by_handle.at("12"), "WALLS");
-  EXPECT_EQ(f.refs.layer_order, (std::vector<std::string>{"Walls", "Roof", "WALLS", "Doors"}));
+  EXPECT_EQ(f.refs.layer_names, (std::vector<std::string>{"Walls", "Roof", "WALLS", "Doors"}));
 }
 
 TEST(Tables, ArrayListJoinedFromSeveralStrings) {
