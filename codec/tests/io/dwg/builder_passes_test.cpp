@@ -377,6 +377,8 @@ TEST(BuilderPasses, SpaceRecordWhoseHandleIsALayerTakesAFreshOne) {
   EXPECT_EQ(model->block_entity, fresh + 1);
   EXPECT_EQ(model->end_block_entity, fresh + 2);
   EXPECT_EQ(document.objects.find_as<Layout>(0x22)->block_record, fresh);
+  // The layout that followed the new handle is the record's layout.
+  EXPECT_EQ(model->layout, 0x22u);
   const CadEntity* line = document.entity(0x30);
   EXPECT_EQ(line->common().owner_handle, fresh);
   EXPECT_EQ(line->common().raw_record, nullptr);
@@ -423,6 +425,29 @@ TEST(BuilderPasses, AnnotationScaleComesFromTheNamedScale) {
     apply_annotation_scale(document);
     EXPECT_EQ(document.header.annotation_scale, c.expected_name) << c.value;
     EXPECT_DOUBLE_EQ(document.header.cannoscale_value, c.expected_value) << c.value;
+  }
+}
+
+// The CANNOSCALE entry must name a DICTIONARYVAR: an entry naming the SCALE
+// itself, or a name of other length ("CANNOSCALE2"), changes nothing.
+TEST(BuilderPasses, AnnotationScaleNeedsADictionaryVariableUnderTheExactName) {
+  for (const bool variable_target : {false, true}) {
+    CadDocument document;
+    document.header.annotation_scale = "1:1";
+    document.header.cannoscale_value = 1.0;
+    const std::string entry_name = variable_target ? "CANNOSCALE2" : "CANNOSCALE";
+    document.objects.insert(0x30, dictionary(0x30, 0x0C, {{entry_name, variable_target ? 0x31u : 0x32u}}));
+    DictionaryVariable variable;
+    variable.value = "1:50";
+    document.objects.insert(0x31, variable);
+    Scale scale;
+    scale.name = "1:50";
+    scale.paper_units = 1.0;
+    scale.drawing_units = 50.0;
+    document.objects.insert(0x32, scale);
+    apply_annotation_scale(document);
+    EXPECT_EQ(document.header.annotation_scale, "1:1") << entry_name;
+    EXPECT_DOUBLE_EQ(document.header.cannoscale_value, 1.0) << entry_name;
   }
 }
 

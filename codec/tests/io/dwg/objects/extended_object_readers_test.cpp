@@ -155,6 +155,18 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
   for (int i = 0; i < 200; ++i) big.main.write_raw_long(0);
   EXPECT_FALSE(read_extended(big, "DATATABLE").has_value());
 
+  // Each count fits, their product does not fit 32 bits: refused, and the
+  // message names the real cell count.
+  RecordBuilder huge(DwgVersion::AC1024);
+  huge.main.write_bit_short(0);
+  huge.main.write_bit_long(50000);
+  huge.main.write_bit_long(50000);
+  for (int i = 0; i < 2000; ++i) huge.main.write_raw_long(0);
+  MergedReader huge_reader;
+  EXPECT_FALSE(read_extended(huge, "DATATABLE", &huge_reader).has_value());
+  EXPECT_EQ(huge_reader.main().first_error_message().rfind("Invalid DWG array count 2500000000: ", 0), 0u)
+      << huge_reader.main().first_error_message();
+
   // A column count of -1: no columns, the name read, the count recorded.
   RecordBuilder negative(DwgVersion::AC1024);
   negative.main.write_bit_short(0);
@@ -166,6 +178,33 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
   EXPECT_TRUE(std::get<DataTableBody>(*out).columns.empty());
   EXPECT_EQ(std::get<DataTableBody>(*out).name, "N");
   EXPECT_TRUE(r.first_stream_error().has_value());
+}
+
+// A row count that fits the record at the start but no longer fits when the
+// second column is read: that column gets no cells, with the count's message.
+TEST(ExtendedObjectReaders, DataTableRowCountThatNoLongerFitsLeavesTheColumnEmpty) {
+  constexpr std::int32_t kRows = 60;
+  RecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_short(0);
+  b.main.write_bit_long(2);
+  b.main.write_bit_long(kRows);
+  b.write_text("T");
+  write_column(b, 1, kRows);
+  b.main.write_bit_long(2);
+  b.write_text("c2");
+  MergedReader r;
+  const auto out = read_extended(b, "DATATABLE", &r);
+  ASSERT_TRUE(out.has_value());
+  const auto& table = std::get<DataTableBody>(*out);
+  ASSERT_EQ(table.columns.size(), 2u);
+  EXPECT_EQ(table.columns[0].cells.size(), static_cast<std::size_t>(kRows));
+  EXPECT_EQ(table.columns[0].cells[59].integer, 59);
+  EXPECT_EQ(table.columns[1].value_type, 2);
+  EXPECT_EQ(table.columns[1].name, "c2");
+  EXPECT_TRUE(table.columns[1].cells.empty());
+  EXPECT_EQ(table.row_count, kRows);
+  EXPECT_EQ(r.main().first_error_message().rfind("Invalid DWG array count 60: ", 0), 0u)
+      << r.main().first_error_message();
 }
 
 }  // namespace

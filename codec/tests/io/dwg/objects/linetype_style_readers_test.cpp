@@ -45,12 +45,15 @@ TEST(LinetypeStyleReader, UndecodedComponentTypesAreReportedAndReadNoFurther) {
   for (const std::int32_t type : {0, 5, 7, -1}) {
     RecordBuilder b(DwgVersion::AC1018);
     write_head(b, type);
+    const auto head_end = static_cast<std::int64_t>(b.main.bit_position());
     b.main.write_bit_double(3.0);
     MergedReader r = b.reader();
     LinetypeStyleBody out;
     DwgObjectReader::read_dwg_linetype_style(out, r, "LSPOINTCOMPONENT");
     EXPECT_TRUE(std::holds_alternative<std::monostate>(out.body));
     EXPECT_EQ(out.dropped_component_type, type);
+    // Only the head is read: the component value after it stays unread.
+    EXPECT_EQ(r.main().bit_position(), head_end) << type;
   }
 }
 

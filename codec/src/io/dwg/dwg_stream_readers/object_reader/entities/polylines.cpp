@@ -108,6 +108,8 @@ void DwgObjectReader::read_lwpolyline(LwPolylineRecord& out, MergedReader& reade
   if (bulges > n || ids > n || widths > n) {
     reader.main().record_error("LWPOLYLINE optional array exceeds vertex count");
   }
+  // The surplus message fails the main stream like any other, and a failed
+  // stream reads only zeros, so the vertex list is left empty then too.
   if (reader.any_failed()) return;
 
   out.vertices.resize(static_cast<std::size_t>(n));

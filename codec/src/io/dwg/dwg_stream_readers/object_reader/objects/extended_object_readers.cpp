@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include <fmt/format.h>
+
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/extended_object_fields.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_member_readers.h"
@@ -56,11 +58,19 @@ std::optional<DataTableBody> read_data_table(MergedReader& r) {
   const std::int32_t columns = r.read_checked_count();
   const std::int32_t rows = r.read_checked_count();
   const std::int64_t cells = std::int64_t{columns} * std::int64_t{rows};
-  if (cells > std::numeric_limits<std::int32_t>::max() ||
-      r.checked_array_count(static_cast<std::int32_t>(cells)) != cells) {
-    if (cells > std::numeric_limits<std::int32_t>::max()) r.checked_array_count(-1);
+  if (cells > std::numeric_limits<std::int32_t>::max()) {
+    // Beyond the 32-bit check: refused with the check's message and the real
+    // cell count (no record holds that many bits).
+    if (!r.any_failed()) {
+      std::uint64_t bits = r.main_bits_remaining() + r.handle_bits_remaining();
+      if (const BitReader* text = r.text(); text != nullptr && text->text_cursor() >= 0 && text->text_end() > text->text_cursor()) {
+        bits += static_cast<std::uint64_t>(text->text_end() - text->text_cursor());
+      }
+      r.main().record_error(fmt::format("Invalid DWG array count {}: {} record bits remain", cells, bits));
+    }
     return std::nullopt;
   }
+  if (r.checked_array_count(static_cast<std::int32_t>(cells)) != cells) return std::nullopt;
   table.name = r.read_text();
   // Each column starts with a BL type; a cell takes at least two main bits, or
   // a byte of the handle stream, or a text: storage follows what the streams
