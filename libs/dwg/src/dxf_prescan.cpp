@@ -45,10 +45,21 @@ std::string_view take_line(PrescanCursor& cursor, bool& was_last) {
   return line;
 }
 
+// Builds the result in one forward pass: replacing in place would move the
+// tail once per hit, quadratic on a long value full of escapes.
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+  std::size_t at = text.find(from);
+  if (at == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for (; at != std::string::npos; at = text.find(from, copied)) {
+    out.append(text, copied, at - copied);
+    out.append(to);
+    copied = at + from.size();
   }
+  out.append(text, copied, std::string::npos);
+  text = std::move(out);
 }
 
 std::string decode_value(const PrescanCursor& cursor, std::string_view bytes) {

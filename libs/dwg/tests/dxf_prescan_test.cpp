@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,6 +91,21 @@ TEST(NextPrescanPair, ReadsPairsAndRefusesBrokenOnes) {
   // A last value line without LF keeps a CR it ends with: only CR LF is a line ending.
   EXPECT_EQ(std::get<PrescanPair>(next("1\nA\r")).value, "A\r");
   EXPECT_EQ(std::get<PrescanPair>(next("1\nA\r\n")).value, "A");
+}
+
+// The caret escapes in their order, and a long value full of them read in
+// linear time (rewriting the value in place per escape took minutes here).
+TEST(NextPrescanPair, CaretEscapesInOrderAndInLinearTime) {
+  EXPECT_EQ(std::get<PrescanPair>(next("1\n^Ja^Mb^Ic^ d^^ J\n")).value, "\na\rb\tc^d^^J");
+  std::string value;
+  for (int i = 0; i < 500000; ++i) value += "^J";
+  const std::string text = "1\n" + value + "\n";
+  const auto start = std::chrono::steady_clock::now();
+  const PrescanResult result = next(text);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(std::holds_alternative<PrescanPair>(result));
+  EXPECT_EQ(std::get<PrescanPair>(result).value, std::string(500000, '\n'));
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
 }
 
 std::string classes(std::string_view records) {

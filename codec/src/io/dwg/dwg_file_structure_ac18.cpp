@@ -37,9 +37,9 @@ CadResult<std::vector<std::uint8_t>> read_system_page(DwgReadOptions& options, s
     return CadError::invalid_format(
         fmt::format("Invalid AC18 {} compressed size: {}", what, static_cast<std::int32_t>(compressed)));
   }
-  KESTRAND_TRY(check_size_range(what == "page map" ? "AC18 page map decompressed size"
-                                                   : "AC18 section map decompressed size",
-                                 decompressed, 1, 16777216));
+  KESTRAND_TRY(check_size_in_range_i32(what == "page map" ? "AC18 page map decompressed size"
+                                                          : "AC18 section map decompressed size",
+                                        decompressed, {1, 16777216}));
   const auto data = KESTRAND_TRY(take_bytes(options, compressed));
   if (compression == 2) return decompress_ac18(data, static_cast<std::uint64_t>(decompressed));
   return std::vector<std::uint8_t>(data.begin(), data.end());

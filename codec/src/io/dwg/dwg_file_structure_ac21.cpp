@@ -233,10 +233,14 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
   KESTRAND_TRY(check_size_in_range_u64("AC21 section '{}' size", section.size, {0, 1073741824}, name));
   std::uint64_t total = 0;
   for (const SectionPage& page : section.pages) {
-    KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' page {} decompressed size", name, page.page_number),
-                                  page.decompressed_size, 0, 4194304));
-    KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' page {} compressed size", name, page.page_number),
-                                  page.compressed_size, 0, 4194304));
+    // The page sizes are 64-bit fields: checked and named as unsigned numbers,
+    // the label formed only when a check fails.
+    KESTRAND_TRY(check_size_in_range_u64("AC21 section '{}' page {} decompressed size",
+                                         static_cast<std::uint64_t>(page.decompressed_size), {0, 4194304}, name,
+                                         page.page_number));
+    KESTRAND_TRY(check_size_in_range_u64("AC21 section '{}' page {} compressed size",
+                                         static_cast<std::uint64_t>(page.compressed_size), {0, 4194304}, name,
+                                         page.page_number));
     // Both sizes are bounded above; the sum saturates all the same.
     const auto size = static_cast<std::uint64_t>(page.decompressed_size);
     total = total > UINT64_MAX - size ? UINT64_MAX : total + size;

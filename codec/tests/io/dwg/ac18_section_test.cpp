@@ -383,6 +383,32 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
   EXPECT_EQ(refused.error().kind(), CadErrorKind::InvalidFormat);
   EXPECT_EQ(refused.error().text(), "Invalid AC18 inner file header identifier");
   EXPECT_TRUE(untouched.page_map.empty());
+
+  // The decompressed size in a map's page header must lie in 1..=16777216; a
+  // negative one is named with its sign.
+  file[0x80] ^= 0xFF;
+  struct MapCase {
+    std::size_t header;  // where the system page's header lies
+    std::int32_t decompressed;
+    const char* error;
+  };
+  const MapCase map_cases[] = {
+      {0x4A0, 0, "AC18 page map decompressed size 0 is outside the accepted range 1..=16777216 bytes"},
+      {0x4A0, 16777217, "AC18 page map decompressed size 16777217 is outside the accepted range 1..=16777216 bytes"},
+      {0x170, -1, "AC18 section map decompressed size -1 is outside the accepted range 1..=16777216 bytes"},
+  };
+  for (const MapCase& c : map_cases) {
+    SCOPED_TRACE(c.error);
+    Bytes bad = file;
+    put_le_u32(bad, c.header + 4, static_cast<std::uint32_t>(c.decompressed));
+    DwgReadOptions bad_options;
+    bad_options.input = bad;
+    DwgFileStructure bad_structure;
+    const auto failed = read_ac18_inner_header(bad_options, bad_structure);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind(), CadErrorKind::InvalidFormat);
+    EXPECT_EQ(failed.error().text(), c.error);
+  }
 }
 
 }  // namespace

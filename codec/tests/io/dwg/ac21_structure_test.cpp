@@ -484,7 +484,13 @@ TEST(Ac21Structure, SectionAndPageSizeLimits) {
       {8, 4, 4194305,
        "AC21 section 'S' page 1 decompressed size 4194305 is outside the accepted range 0..=4194304 bytes"},
       {8, 4194305, 4, "AC21 section 'S' page 1 compressed size 4194305 is outside the accepted range 0..=4194304 bytes"},
-      {8, -1, 4, "AC21 section 'S' page 1 compressed size -1 is outside the accepted range 0..=4194304 bytes"},
+      // The page sizes are 64-bit fields, named as the unsigned numbers they are.
+      {8, -1, 4,
+       "AC21 section 'S' page 1 compressed size 18446744073709551615 is outside the accepted range 0..=4194304 "
+       "bytes"},
+      {8, 4, -2,
+       "AC21 section 'S' page 1 decompressed size 18446744073709551614 is outside the accepted range 0..=4194304 "
+       "bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

@@ -1335,6 +1335,51 @@ TEST(PreservedGroupWriter, ReferenceListByKind) {
   EXPECT_EQ(empty.output(), "");
 }
 
+// Proxy graphics: the byte count as 92 before AC1024 and as 160 from AC1024,
+// then the bytes in 310 pieces of at most 127 bytes, before the data sizes.
+TEST(ProxyDataWriter, GraphicsCountAndPiecesByRelease) {
+  std::vector<std::uint8_t> graphics(300);
+  for (std::size_t i = 0; i < graphics.size(); ++i) graphics[i] = static_cast<std::uint8_t>(i);
+  const std::vector<std::uint8_t> data(25, 0xAB);
+  struct Case {
+    DwgVersion version;
+    std::string count;
+    std::vector<std::string> sizes;
+  };
+  const Case cases[] = {{DwgVersion::AC1018, "92|300", {"93|200"}},
+                        {DwgVersion::AC1024, "160|300", {"162|0", "161|200"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Fixture f(c.version);
+    ProxyDataBlock block;
+    block.class_id = 498;
+    block.application_class = 500;
+    block.format_version = 27;
+    block.maintenance_version = 2;
+    block.graphics = &graphics;
+    block.data = data;
+    block.data_bits = 200;
+    write_proxy_data(f.context, block);
+    const std::vector<std::string> g = f.groups();
+    ASSERT_GE(g.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + 5),
+              (std::vector<std::string>{"90|498", "91|500", "95|131099", "70|0", c.count}));
+    std::vector<std::size_t> pieces;
+    std::string joined;
+    for (std::size_t i = 5; i < g.size() && g[i].starts_with("310|"); ++i) {
+      pieces.push_back((g[i].size() - 4) / 2);
+      joined += g[i].substr(4);
+    }
+    EXPECT_EQ(pieces, (std::vector<std::size_t>{127, 127, 46}));
+    EXPECT_EQ(joined.substr(0, 6), "000102");
+    EXPECT_EQ(joined.substr(joined.size() - 4), "2A2B");  // bytes 298 and 299
+    ASSERT_EQ(g.size(), 5u + 3u + c.sizes.size() + 2u);
+    EXPECT_EQ(std::vector<std::string>(g.begin() + 8, g.begin() + 8 + static_cast<std::ptrdiff_t>(c.sizes.size())),
+              c.sizes);
+    EXPECT_EQ(g.back(), "94|0");
+  }
+}
+
 // An object of a registered class kept without its raw record: its name and
 // head, its kept items as they stand (subclass markers included), then its
 // references as 330 closed by 94 0. Without references no 94 follows.
