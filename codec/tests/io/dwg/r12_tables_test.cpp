@@ -62,6 +62,14 @@ TEST(R12Tables, StoredFieldsRead) {
   EXPECT_EQ(list[0].value, r12_number_text(57.29577951308232));
   EXPECT_EQ(values.push_doubles(list, 10, 2).error().text(), "Non-finite AC1009 table number");
 
+  // A failing value stops the run; the values before it stay pushed.
+  R12TableRecordReader run(numbers, CodePage::windows_1252());
+  R12PairList partial;
+  EXPECT_EQ(run.push_doubles(partial, 10, 2).error().text(), "Non-finite AC1009 table number");
+  ASSERT_EQ(partial.size(), 1u);
+  EXPECT_EQ(partial[0].code, 10);
+  EXPECT_EQ(partial[0].value, "1");
+
   // A point: 1, 2 and 3 under the first code and every tenth after it.
   Bytes point(24, 0);
   point[6] = 0xF0;

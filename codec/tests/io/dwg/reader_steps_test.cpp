@@ -207,6 +207,12 @@ TEST(VersionInfo, NamesFamiliesAndBudget) {
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 16000000 kB\nMemAvailable: 0 kB\nMemFree: 800000 kB\n"),
             (MeshLimits{8533333, 42666666}));
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 0 kB\n"), MeshLimits{});
+  // The largest figure whose bytes fit in 64 bits is taken as it is; one more
+  // kB saturates to the largest 64-bit count instead of wrapping to a small one.
+  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 18014398509481983 kB\n"),
+            (MeshLimits{9607679205057057, 48038396025285288}));
+  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 18014398509481984 kB\n"),
+            (MeshLimits{9607679205057058, 48038396025285290}));
 
   // The figures as written, the first readable line of the key counting.
   const std::string_view meminfo = "MemTotal:  16000 kB\r\n  MemAvailable: 8000 kB\n";
