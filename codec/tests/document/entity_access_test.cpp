@@ -656,3 +656,32 @@ TEST(HandleIndex, agrees_with_a_map_over_runs_of_handles) {
     EXPECT_EQ(index.count(pattern.handle(0) ^ (std::uint64_t{1} << 50)), 0u);
   }
 }
+
+// Two block records with one handle: the entity is listed under the first in
+// table order only, whichever of them the handle index met last.
+TEST(EntityAccess, OwnerWithADuplicatedBlockRecordHandleListsUnderTheFirst) {
+  CadDocument doc;
+  for (const char* name : {"First", "Second"}) {
+    BlockRecord record = BlockRecord::named(name);
+    record.handle = 0x500;
+    doc.block_records.add_disambiguated(record);
+  }
+  const uint64_t handle = doc.add_entity(line_with(0, 0x500)).value();
+  EXPECT_EQ(doc.block_records.get("First")->entity_handles, std::vector<uint64_t>{handle});
+  EXPECT_TRUE(doc.block_records.get("Second")->entity_handles.empty());
+  EXPECT_EQ(doc.entity(handle)->common().owner_handle, 0x500u);
+}
+
+// Asking for an entity to change drops its preserved raw record even when the
+// caller changes nothing: the writer must not trust the old bytes afterwards.
+TEST(EntityAccess, EntityMutDropsTheRawRecordWithoutAChange) {
+  CadDocument doc = empty_document(0x10, 0x10);
+  Line line;
+  line.common.handle = 0x10;
+  line.common.raw_record = std::make_shared<const SourceRecord>();
+  doc.push_entity(CadEntity(line));
+  ASSERT_NE(doc.entity(0x10)->common().raw_record, nullptr);
+  ASSERT_NE(doc.entity_mut(0x10), nullptr);
+  EXPECT_EQ(doc.entity(0x10)->common().raw_record, nullptr);
+  EXPECT_EQ(doc.entity_mut(0x11), nullptr);
+}

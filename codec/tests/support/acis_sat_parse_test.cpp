@@ -255,5 +255,68 @@ TEST(SabWrite, SplineWithTooFewKnotsKeepsItsValues) {
   EXPECT_EQ(curve, expected);
 }
 
+// A rational surface spline: degrees, a weight slot, four enumeration words,
+// two knot vectors, 2 x 2 control points of three coordinates and a weight,
+// one more number, then six counted groups. Knots, control numbers and the
+// grouped numbers become reals; counts, degrees and multiplicities stay
+// integers; the four words and "full" become enumerations.
+TEST(SabWrite, SurfaceSplineRetypesKnotsPointsAndTrailingGroups) {
+  const std::string head = "700 0 1 0\n" + std::string(kProduct) + kUnits;
+  const std::vector<std::uint8_t> surface = sab_types_of(
+      head +
+          "spline-surface $-1 -1 $-1 forward { exactsur full nurbs 1 1 rational open open none none 2 2 "
+          "0 1 1 1 0 1 1 1 "
+          "0 0 0 1 1 0 0 1 0 1 0 1 1 1 0 1 0 "
+          "1 5 0 0 0 0 0 } I I #\n",
+      "spline-surface");
+  std::vector<std::uint8_t> expected = {
+      0,           // $-1
+      0,           // forward
+      15,          // {
+      13,          // exactsur
+      0,           // full, named back from its enumeration
+      13,          // nurbs
+      4, 4,        // degrees
+      13,          // the weight slot's word stays an identifier
+      0, 0, 0, 0,  // open open none none, named back from their enumerations
+      4, 4,        // knot counts
+      6, 4, 6, 4,  // first direction's knots and multiplicities
+      6, 4, 6, 4,  // second direction's
+  };
+  expected.insert(expected.end(), 17, 6);  // 2 x 2 x (3 + 1) control numbers and one more
+  for (const std::uint8_t t : {4, 6, 4, 4, 4, 4, 4, 16, 0, 0}) expected.push_back(t);  // groups, }, I I
+  EXPECT_EQ(surface, expected);
+}
+
+// A spline inside a curve block ("...cur") has two coordinates and no extra
+// number; the three counted groups after it are retyped when the block closes
+// behind two logicals. A null spline marks the block the same way.
+TEST(SabWrite, CurveBlockSplinesAndNullSplinesRetypeTheGroupsAtTheClose) {
+  const std::string head = "700 0 1 0\n" + std::string(kProduct) + kUnits;
+  const std::vector<std::uint8_t> curve = sab_types_of(
+      head + "pcurve $-1 -1 $-1 0 forward { parcur nubs 1 open 2 0 1 1 1 0 0 1 1 F F 1 7 0 0 } 0 #\n", "pcurve");
+  const std::vector<std::uint8_t> expected_curve = {
+      0,  4,                  // $-1, 0
+      0,                      // forward
+      15, 13, 13,             // { parcur nubs
+      4,                      // degree
+      0,                      // open, named back from its enumeration
+      4,                      // knot count
+      6,  4,  6,  4,          // knots and multiplicities
+      6,  6,  6,  6,          // 2 x 2 control numbers
+      0,  0,                  // F F
+      4,  6,  4,  4,          // the groups: 1 [7] 0 0
+      16, 4};
+  EXPECT_EQ(curve, expected_curve);
+
+  const std::vector<std::uint8_t> null_spline = sab_types_of(
+      head + "pcurve $-1 -1 $-1 0 forward { parcur nullbs F F 1 2 0 1 3 } 0 #\n", "pcurve");
+  const std::vector<std::uint8_t> expected_null = {0,  4, 0, 15, 13, 13,  // $-1 0 forward { parcur nullbs
+                                                   0,  0,                 // F F
+                                                   4,  6, 4, 4, 6,        // 1 [2] 0 1 [3]
+                                                   16, 4};
+  EXPECT_EQ(null_spline, expected_null);
+}
+
 }  // namespace
 }  // namespace kestrand

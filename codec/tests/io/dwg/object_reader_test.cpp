@@ -486,5 +486,40 @@ TEST(BinaryChunks, SplitAndJoin) {
   EXPECT_EQ(join_binary_chunks(beyond), Bytes(1, 0));
 }
 
+// From AC1024 the handle stream starts at size x 8 - its stated size: a size
+// larger than the record, or one leaving no room after the object type,
+// is refused; the boundary right after the type is accepted.
+TEST(ObjectRecordFraming, R2010HandleStreamSizeMustLeaveRoomAfterTheType) {
+  const DwgObjectReader reader = reader_for(DwgVersion::AC1032);
+  const Bytes data(4, 0);  // OT code 0 and one byte: the type ends at bit 10
+  struct Case {
+    std::uint64_t handle_bits;
+    bool ok;
+  };
+  for (const Case c : {Case{33, false}, Case{UINT64_MAX, false}, Case{22, false}, Case{21, true}, Case{0, true}}) {
+    SCOPED_TRACE(c.handle_bits);
+    const auto streams = split_object_streams(reader, data, c.handle_bits);
+    ASSERT_EQ(streams.ok(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(streams->reader.handle_stream_start, static_cast<std::int64_t>(32 - c.handle_bits));
+      EXPECT_EQ(streams->reader.handle_stream_size, c.handle_bits);
+    } else {
+      EXPECT_EQ(streams.error().text(), "Invalid DWG object handle-stream boundary");
+    }
+  }
+}
+
+// Chunks of one index keep their order, so the later of two that overlap wins.
+TEST(BinaryChunks, LaterChunkOfOneIndexOverwritesTheEarlier) {
+  BinaryChunks chunks;
+  chunks.total_bits = 16;
+  chunks.chunks.push_back(BinaryChunk{1, 8, 8, {0xEE}});
+  chunks.chunks.push_back(BinaryChunk{0, 0, 16, {0x11, 0x22}});
+  chunks.chunks.push_back(BinaryChunk{0, 0, 8, {0x33}});
+  EXPECT_EQ(join_binary_chunks(chunks), (Bytes{0x33, 0xEE}));
+  std::swap(chunks.chunks[1], chunks.chunks[2]);
+  EXPECT_EQ(join_binary_chunks(chunks), (Bytes{0x11, 0xEE}));
+}
+
 }  // namespace
 }  // namespace kestrand
