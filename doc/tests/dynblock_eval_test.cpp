@@ -240,7 +240,7 @@ TEST_F(DynEval, TheFirstParameterNodeOfARepeatedIdIsTheOneRead) {
 }
 
 // The new block is a copy of the definition, but anonymous, with insertion
-// units 0 and without an external-reference path or array parameters.
+// units 0 and without an external-reference path, its bits or array parameters.
 TEST_F(DynEval, NewBlockKeepsTheDefinitionsPropertiesButItsUnitsAndLinks) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
   Groups move = action_header(2, {0x100});
@@ -251,7 +251,7 @@ TEST_F(DynEval, NewBlockKeepsTheDefinitionsPropertiesButItsUnitsAndLinks) {
   finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
   Block definition = *drawing.blocks.find("DYN");
   definition.description = "Door";
-  definition.flags = 2;
+  definition.flags = 2 | 4 | 8;  // attributes, external reference, overlay
   definition.insert_units = 4;
   definition.explodable = 0;
   definition.xref_path = "door.dwg";
@@ -262,7 +262,7 @@ TEST_F(DynEval, NewBlockKeepsTheDefinitionsPropertiesButItsUnitsAndLinks) {
   ASSERT_TRUE(block);
   EXPECT_EQ(block->name, "*U1");
   EXPECT_EQ(block->description, "Door");
-  EXPECT_EQ(block->flags, 3u);
+  EXPECT_EQ(block->flags, 3u) << "anonymous, the attribute bit kept, both external-reference bits cleared";
   EXPECT_EQ(block->insert_units, 0u);
   EXPECT_EQ(block->explodable, 0u);
   EXPECT_FALSE(block->xref_path.has_value());

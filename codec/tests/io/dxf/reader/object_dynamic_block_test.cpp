@@ -325,6 +325,17 @@ TEST(ObjectDynamicBlock, WrittenRecordsEqualTheirInput) {
                   {171, "1"}, {92, "4"}, {301, "UpdatedBase"}, {172, "0"}, {173, "0"}, {174, "0"}, {177, "0"},
                   {100, "AcDbBlockLinearParameter"}, {305, "Distance"}, {306, ""}, {140, "10"}, {307, "Set"},
                   {96, "2"}, {141, "1"}, {142, "20"}, {143, "1"}, {175, "2"}, {144, "5"}, {144, "6"}}),
+      // A rotation parameter: its two points and ids come from the AcDbBlock2PtParameter
+      // groups, its own 1011 point from its own marker's groups.
+      pairs_text({{0, "BLOCKROTATIONPARAMETER"}, {5, "2C"}, {330, "1F"}, {100, "AcDbEvalExpr"}, {90, "5"},
+                  {98, "33"}, {99, "114"}, {1, ""}, {70, "40"}, {140, "0.5"}, {100, "AcDbBlockElement"},
+                  {300, "Angle1"}, {98, "33"}, {99, "114"}, {1071, "0"}, {100, "AcDbBlockParameter"},
+                  {280, "1"}, {281, "0"}, {100, "AcDbBlock2PtParameter"}, {1010, "1"}, {1020, "2"}, {1030, "0"},
+                  {1011, "4"}, {1021, "5"}, {1031, "0"}, {170, "4"}, {91, "3"}, {91, "4"}, {91, "0"}, {91, "0"},
+                  {171, "1"}, {92, "6"}, {301, "UpdatedAngle"}, {172, "0"}, {173, "0"}, {174, "0"}, {177, "0"},
+                  {100, "AcDbBlockRotationParameter"}, {305, "Angle"}, {306, ""}, {1011, "7"}, {1021, "8"},
+                  {1031, "0"}, {140, "0.25"}, {307, "Set"}, {96, "2"}, {141, "0"}, {142, "3"}, {143, "0.5"},
+                  {175, "1"}, {144, "1.5"}}),
       pairs_text({{0, "BLOCKSTRETCHACTION"}, {5, "1C"}, {330, "1F"}, {100, "AcDbEvalExpr"}, {90, "4"},
                   {98, "33"}, {99, "114"}, {100, "AcDbBlockElement"}, {300, "Stretch"}, {98, "33"}, {99, "114"},
                   {1071, "0"}, {100, "AcDbBlockAction"}, {70, "1"}, {91, "3"}, {71, "1"}, {330, "2A"},
