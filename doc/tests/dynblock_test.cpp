@@ -873,6 +873,46 @@ TEST_F(DynBlockFixture, LongLookupTableChoicesTakeLinearTime) {
   EXPECT_LT(seconds, 3.0);
 }
 
+// Two nodes with one id: the visibility text of each and a lookup table's
+// input cell come from the first of them, as a lookup of the id finds it.
+TEST_F(DynBlockFixture, RepeatedNodeIdsReadTheFirstNode) {
+  auto visibility = [&](std::uint64_t handle, const char* label, const char* state) {
+    Groups groups = node_header(2, label, true);
+    const Groups own = {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020},
+                        {"AcDbBlockVisibilityParameter", 100}, {label, 301}, {"", 302}, {"0", 93},
+                        {"1", 92}, {state, 303}, {"0", 94}, {"0", 95}};
+    groups.insert(groups.end(), own.begin(), own.end());
+    add_object("BLOCKVISIBILITYPARAMETER", handle, groups);
+  };
+  visibility(0x30, "First", "Open");
+  visibility(0x31, "Second", "Closed");
+  Groups lookup = node_header(3, "Size", true);
+  const Groups lookup_own = {{"AcDbBlock1PtParameter", 100},    {"0", 1010},   {"0", 1020},
+                             {"AcDbBlockLookupParameter", 100}, {"Size", 303}, {"", 304}};
+  lookup.insert(lookup.end(), lookup_own.begin(), lookup_own.end());
+  add_object("BLOCKLOOKUPPARAMETER", 0x32, lookup);
+  add_object("BLOCKLOOKUPACTION", 0x33,
+             {{"AcDbBlockLookupAction", 100}, {"2", 92}, {"2", 93}, {"", 301}, {"Closed", 302}, {"Shut", 302},
+              {"Open", 302}, {"Ajar", 302}, {"", 303}, {"2", 94}, {"0", 282}, {"VisibilityState", 305},
+              {"", 304}, {"", 303}, {"3", 94}, {"1", 282}, {"LookupString", 305}, {"None", 304}});
+  set_graph({0x30, 0x31, 0x32, 0x33});
+
+  auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+  ASSERT_TRUE(properties.has_value());
+  ASSERT_EQ(properties->properties.size(), 3u);
+  const DynBlockProperty& first = properties->properties[0];
+  const DynBlockProperty& second = properties->properties[1];
+  const DynBlockProperty& size = properties->properties[2];
+  EXPECT_EQ(first.name, "First");
+  EXPECT_EQ(first.value, "Open");
+  EXPECT_EQ(second.name, "Second");
+  EXPECT_EQ(second.value, "Open");  // the first node's state, not its own
+  EXPECT_EQ(second.choices, (std::vector<std::string>{"Closed"}));
+  EXPECT_EQ(size.value, "Ajar");
+  EXPECT_EQ(size.choices, (std::vector<std::string>{"Shut", "Ajar"}));
+  EXPECT_TRUE(size.settable);
+}
+
 TEST(DynBlockValues, DictionaryEntries) {
   std::vector<KeptObject> objects = {
       {"DICTIONARY",

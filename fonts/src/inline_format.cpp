@@ -16,7 +16,6 @@
 #include "vorn/base/utf8.h"
 #include "vorn/dxf/mtext.h"
 #include "vorn/fonts/catalogue.h"
-#include "vorn/base/angle_units.h"
 
 namespace vorn::fonts {
 
@@ -119,7 +118,8 @@ void apply_code(Parser& p, char32_t code, std::string_view raw) {
     case 'Q': {
       const auto v = detail::parse_finite(arg);
       if (!v || !(std::fabs(*v) < 85.0)) return;
-      p.change([o = *v * kRadiansPerDegree](FormatEntry& f) { f.oblique = o; });
+      // Times pi, then divided by 180: the factor pi/180 differs in the last bit for some angles.
+      p.change([o = *v * std::numbers::pi / 180.0](FormatEntry& f) { f.oblique = o; });
       return;
     }
     case 'F':

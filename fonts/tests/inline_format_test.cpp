@@ -61,6 +61,8 @@ TEST(InlineFormat, WidthObliqueAndColour) {
   EXPECT_EQ(word_format(parse_inline_format("\\W0.01;A", start()), 0).width_factor, 1.0);
   EXPECT_NEAR(word_format(parse_inline_format("\\Q15;A", start()), 0).oblique, std::numbers::pi / 12, 1e-15);
   EXPECT_EQ(word_format(parse_inline_format("\\Q90;A", start()), 0).oblique, 0.0);
+  // 3 times pi, divided by 180; the factor pi/180 would give 0.05235987755982989.
+  EXPECT_EQ(word_format(parse_inline_format("\\Q3;A", start()), 0).oblique, 0.05235987755982988);
   const auto colours = parse_inline_format("\\C7;A \\C0;B \\C300;C", start());
   EXPECT_EQ(word_format(colours, 0).color, ColorOverride::index(7));
   EXPECT_EQ(word_format(colours, 1).color, ColorOverride::none());

@@ -9,7 +9,6 @@
 #include "vorn/doc/drawing_styles.h"
 #include "vorn/geom/even_odd_fill.h"
 #include "vorn/geom/polyline.h"
-#include "vorn/base/angle_units.h"
 
 namespace vorn::render {
 namespace {
@@ -225,7 +224,8 @@ std::vector<HatchPiece> hatch_pattern_pieces(const std::vector<std::vector<Vec2>
       pattern += std::fabs(d * scale);
     }
     if (!any_dash || !std::isfinite(spacing) || spacing < 1e-9) continue;
-    const double dir_angle = family.angle * kRadiansPerDegree + angle;
+    // Times pi, then divided by 180: the factor pi/180 differs in the last bit for some angles.
+    const double dir_angle = family.angle * geom::kPi / 180.0 + angle;
     const double ca = std::cos(angle);
     const double sa = std::sin(angle);
     const Vec2 o = Vec2{family.origin_x * ca - family.origin_y * sa, family.origin_x * sa + family.origin_y * ca} *

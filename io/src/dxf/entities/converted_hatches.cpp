@@ -8,7 +8,6 @@
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
-#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -73,7 +72,9 @@ std::vector<std::uint8_t> fix_converted_hatches(std::vector<std::uint8_t> text) 
     std::optional<double> degrees;
     if (candidate && utf8_is_valid(value)) {
       if (const auto radians = parse_decimal(value); radians && std::isfinite(*radians)) {
-        degrees = *radians * kDegreesPerRadian;
+        // Times 180, then divided by pi: the factor 180/pi gives other last
+        // digits for some values (0.1 gives 5.729577951308233) and overflows later.
+        degrees = *radians * 180.0 / kPi;
         // Radians near the largest double overflow; such a value stays as written.
         if (!std::isfinite(*degrees)) degrees.reset();
       }

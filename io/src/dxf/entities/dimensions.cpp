@@ -231,7 +231,8 @@ void complete_dimension(Tags tags, const DimHandleMaps& maps, doc::Dimension& di
     const double degrees = oblique->as_real();
     double rest = std::fmod(degrees, 180.0);
     if (rest < 0.0) rest += 180.0;
-    if (std::isfinite(degrees) && rest != 0.0) dim.extension_angle = reduce_angle(*base + degrees * kRadiansPerDegree);
+    // Times pi, then divided by 180: the factor pi/180 differs in the last bit for some angles.
+    if (std::isfinite(degrees) && rest != 0.0) dim.extension_angle = reduce_angle(*base + degrees * geom::kPi / 180.0);
   }
 }
 

@@ -350,7 +350,9 @@ std::vector<doc::PatternLine> read_hatch_pattern(Tags tags, double scale, double
   const double sa = std::sin(-a);
   for (const Raw& r : raw) {
     doc::PatternLine p;
-    p.angle = r.angle - a * kDegreesPerRadian;
+    // a * 180 / pi, not a times the factor: a line at the pattern angle lies
+    // at exactly 0 for angles such as 3 degrees.
+    p.angle = r.angle - a * 180.0 / geom::kPi;
     const double bx = r.bx - origin.x;
     const double by = r.by - origin.y;
     p.origin_x = (bx * ca - by * sa) / s;

@@ -40,6 +40,10 @@ TEST(ConvertedHatches, RewritesEllipticEdgeAnglesOnly) {
       {"unparsable and infinite values stay", "0\nHATCH\n72\n3\n50\nabc\n51\ninf\n50\n1e400\n",
        "0\nHATCH\n72\n3\n50\nabc\n51\ninf\n50\n1e400\n"},
       {"radians whose degrees overflow stay", "0\nHATCH\n72\n3\n50\n1e307\n", "0\nHATCH\n72\n3\n50\n1e307\n"},
+      // Times 180, then divided by pi: the factor 180/pi would write 5.729577951308233
+      // and would not overflow on 2e306.
+      {"radians times 180 divided by pi, to the last digit", "0\nHATCH\n72\n3\n50\n0.1\n51\n2e306\n",
+       "0\nHATCH\n72\n3\n50\n5.729577951308232\n51\n2e306\n"},
       {"a new record ends the hatch", "0\nHATCH\n72\n3\n0\nLINE\n50\n1\n", "0\nHATCH\n72\n3\n0\nLINE\n50\n1\n"},
       {"a last code line without value is kept", "0\nHATCH\n72\n3\n50\n0.5\n999", "0\nHATCH\n72\n3\n50\n28.64788975654116\n999"},
       {"a last value without line feed is rewritten", "0\nHATCH\n72\n3\n50\n+0.5", "0\nHATCH\n72\n3\n50\n28.64788975654116"},

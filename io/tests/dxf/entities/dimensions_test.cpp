@@ -239,6 +239,11 @@ TEST(Dimensions, ObliqueExtensionLines) {
       EXPECT_NEAR(*got, *c.oblique, 1e-12) << c.groups;
     }
   }
+  // 52 of 3 degrees is 3 times pi, divided by 180, to the last bit (the factor
+  // pi/180 would give 0.05235987755982989).
+  DimensionFixture three("0\nDIMENSION\n70\n0\n50\n0\n52\n3\n");
+  ASSERT_TRUE(three.dim().extension_angle.has_value());
+  EXPECT_EQ(*three.dim().extension_angle, 0.05235987755982988);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "dxf/entities/kind_readers_p.h"
 #include "entity_fixture.h"
+#include "vorn/base/angle_units.h"
 
 namespace vorn::io {
 namespace {
@@ -152,6 +154,14 @@ TEST(Hatches, PatternLinesBackInThePatternFrame) {
   EXPECT_NEAR(lines[0].offset_x, std::sqrt(2.0) / 2, 1e-12);
   EXPECT_NEAR(lines[0].offset_y, -std::sqrt(2.0) / 2, 1e-12);
   EXPECT_EQ(lines[0].dashes, (std::vector<double>{0.5}));
+  // A line at the pattern angle (read from 52 in degrees) lies at exactly 0 in
+  // the pattern frame; the factor 180/pi would leave a few 1e-16 for these.
+  for (const char* degrees : {"1.5", "3", "6", "12", "24", "48"}) {
+    RecordFixture along(std::string("0\nHATCH\n78\n1\n53\n") + degrees + "\n43\n0\n44\n0\n45\n0\n46\n1\n");
+    const auto level = read_hatch_pattern(along.record(), 1.0, std::stod(degrees) * kRadiansPerDegree, {0, 0});
+    ASSERT_EQ(level.size(), 1u) << degrees;
+    EXPECT_EQ(level[0].angle, 0.0) << degrees;
+  }
 }
 
 TEST(Hatches, PatternLineAndDashLimits) {
