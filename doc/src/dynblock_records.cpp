@@ -3,6 +3,7 @@
 // more, and the state of one evaluation pass over a drawing.
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -88,6 +89,10 @@ struct DynEvalSession::State {
   std::set<std::uint64_t> freed;
   std::unordered_map<std::string, std::int64_t> uses;
   std::unordered_map<std::string, Handle> block_records;
+  // The first BLOCK_RECORD (handle order) of each name among the kept table
+  // records, indexed on first use: a scan of every record per dynamic block is
+  // quadratic in a drawing of many blocks and table records.
+  std::optional<std::unordered_map<std::string, Handle>> named_block_records;
   std::vector<std::uint64_t> used_handles;  // sorted, at or above the seed at the start
   std::size_t used_position = 0;
   // The first layout (list order) holding each record of the layouts: a
@@ -245,15 +250,23 @@ Handle DynEvalSession::dynamic_block_record(Drawing& drawing, std::string_view b
   std::string upper = ascii_uppercase(block_name);
   if (auto it = m_state->block_records.find(upper); it != m_state->block_records.end()) return it->second;
   std::optional<Handle> found;
-  if (drawing.objects) {
-    for (const auto& [h, symbol] : drawing.objects->referenced_records) {
-      if (symbol.type_name == "BLOCK_RECORD" && symbol.name == upper) {
-        found = h;
-        break;
+  if (!m_state->named_block_records) {
+    auto& index = m_state->named_block_records.emplace();
+    if (drawing.objects) {
+      for (const auto& [h, symbol] : drawing.objects->referenced_records) {
+        if (symbol.type_name == "BLOCK_RECORD") index.try_emplace(symbol.name, h);
       }
     }
   }
-  if (!found) found = register_block_record(drawing, block_name);
+  // Records registered since the index was built are for names the cache above answers.
+  if (auto it = m_state->named_block_records->find(upper); it != m_state->named_block_records->end())
+    found = it->second;
+  if (!found) {
+    // As register_block_record, with the handle from the session's noted
+    // handles: Drawing::allocate_handle walks every block per record.
+    found = take_handle(drawing);
+    drawing.objects_mut().referenced_records.insert_or_assign(*found, SymbolName{"BLOCK_RECORD", upper});
+  }
   m_state->block_records.emplace(std::move(upper), *found);
   return *found;
 }

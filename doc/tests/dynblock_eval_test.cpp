@@ -309,6 +309,74 @@ TEST_F(DynEval, DynamicBlockWithoutItsRecordGetsOneAfterTheCopies) {
   EXPECT_EQ(record->second.links.xdata[2], (RawGroup{hex(registered.value), 1005}));
 }
 
+// Many dynamic blocks without their own record, in a drawing of many other
+// table records and blocks: each gets its record without a walk of all the
+// table records and all the blocks per dynamic block.
+TEST(DynEvalScale, ManyDynamicBlocksGetTheirRecordsInLinearTime) {
+  Drawing drawing = Drawing::new_default();
+  constexpr std::uint64_t kDynamic = 2000;
+  constexpr std::uint64_t kOther = 40000;
+  constexpr std::uint64_t kBase = 0x100000;
+  ObjectsPart& objects = drawing.objects_mut();
+  for (std::uint64_t i = 0; i < kOther; ++i) {
+    objects.referenced_records[Handle{0x1000 + i}] = SymbolName{"LAYER", "L" + std::to_string(i)};
+    Block plain;
+    plain.name = "PLAIN" + std::to_string(i);
+    drawing.blocks.insert(std::move(plain));
+  }
+  auto add_object = [&](std::string type, std::uint64_t handle, Groups groups) {
+    drawing.objects_mut().kept_objects.push_back(KeptObject{std::move(type), std::move(groups), Handle{handle}});
+  };
+  for (std::uint64_t i = 0; i < kDynamic; ++i) {
+    const std::uint64_t h = kBase + i * 16;
+    const std::string name = "DYN" + std::to_string(i);
+    ObjectsPart& o = drawing.objects_mut();
+    o.record_extras[{"BLOCK_RECORD", name}] = SymbolRecordRef{Handle{h}, std::nullopt, {}};
+    o.record_extras[{"BLOCK_RECORD", name}].links.extension_dictionary = Handle{h + 1};
+    // Not the upper-case name: the dynamic block has no record of its own yet.
+    o.referenced_records[Handle{h}] = SymbolName{"BLOCK_RECORD", "Dyn" + std::to_string(i)};
+    add_object("DICTIONARY", h + 1, {{"ACAD_ENHANCEDBLOCK", 3}, {hex(h + 2), 360}});
+    add_object("ACAD_EVALUATION_GRAPH", h + 2, {{"AcDbEvalGraph", 100}, {hex(h + 3), 360}});
+    add_object("BLOCKLINEARPARAMETER", h + 3,
+               two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+    Block block;
+    block.name = name;
+    block.store.insert(Entity{Line{{0, 0, 0}, {1, 0, 0}}, {}, Handle{h + 4}});
+    drawing.blocks.insert(std::move(block));
+    add_object("DICTIONARY", h + 5, {{"AcDbBlockRepresentation", 3}, {hex(h + 6), 360}});
+    add_object("DICTIONARY", h + 6, {{"AcDbRepData", 3}, {hex(h + 7), 360}, {"AppDataCache", 3}, {hex(h + 8), 360}});
+    add_object("ACDB_BLOCKREPRESENTATION_DATA", h + 7, {{hex(h), 340}});
+    add_object("DICTIONARY", h + 8, {{"ACAD_ENHANCEDBLOCKDATA", 3}, {hex(h + 9), 360}});
+    add_object("DICTIONARY", h + 9, {{"1", 3}, {hex(h + 10), 360}});
+    add_object("XRECORD", h + 10, {{"0", 10}, {"0", 20}, {"0", 30}, {"12", 10}, {"0", 20}, {"0", 30}});
+    drawing.objects_mut().entity_links[Handle{h + 11}].extension_dictionary = Handle{h + 5};
+    Insert insert;
+    insert.block_name = name;
+    drawing.model.insert(Entity{insert, {}, Handle{h + 11}});
+  }
+  drawing.handle_seed = kBase + kDynamic * 16;
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t evaluated = evaluate_dynamic_blocks(drawing);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(evaluated, kDynamic);
+  // Each dynamic block's record comes after its copy, and the new block's record names it.
+  for (std::uint64_t i : {std::uint64_t{0}, kDynamic / 2, kDynamic - 1}) {
+    const Insert& reference = *drawing.model.get(Handle{kBase + i * 16 + 11})->get_if<Insert>();
+    const SharedBlock block = drawing.blocks.find(reference.block_name);
+    ASSERT_TRUE(block);
+    ASSERT_EQ(block->store.size(), 1u);
+    const Handle registered{(*block->store.begin())->handle.value + 1};
+    EXPECT_EQ(drawing.objects->referenced_records.at(registered),
+              (SymbolName{"BLOCK_RECORD", "DYN" + std::to_string(i)}));
+    const auto record = drawing.objects->record_extras.find({"BLOCK_RECORD", ascii_uppercase(reference.block_name)});
+    ASSERT_NE(record, drawing.objects->record_extras.end());
+    ASSERT_EQ(record->second.links.xdata.size(), 3u);
+    EXPECT_EQ(record->second.links.xdata[2], (RawGroup{hex(registered.value), 1005}));
+  }
+  EXPECT_LT(seconds, 5.0);
+}
+
 TEST_F(DynEval, StoredValuesEqualToTheDefinitionStillBuildABlock) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
   store_points(1, {0, 0, 0}, {10, 0, 0});
@@ -1885,7 +1953,7 @@ TEST_F(DynEval, PlainReferencesOfALargeGraphAreCheckedInLinearTime) {
   EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(reference(0x100000 + 19999).block_name, "DYN");
-  EXPECT_LT(seconds, 20.0);
+  EXPECT_LT(seconds, 5.0);
 }
 
 // Every reference is looked up in the spaces once per check, through an index:

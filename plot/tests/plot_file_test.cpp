@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -350,6 +351,26 @@ TEST(Pc3Papers, SizesMarginsAndDefault) {
   EXPECT_EQ(read_pc3_paper_sizes(big, "big.pc3").error().text,
             "the plotter configuration `big.pc3` is larger than 4194304 bytes");
   EXPECT_EQ(read_pc3_paper_sizes({}, "x.pc3").error().text, "not a CTB, STB or PC3 file (no PIA file header)");
+}
+
+// Settings deep inside a paper block: each line costs the same however many
+// blocks are open, and the keys of the blocks closed again no longer count.
+TEST(Pc3Papers, DeepBlocksCostLinearTime) {
+  std::string text = "udm{\n media{\n  size{\n   0{\n    name=\"Deep\n";
+  for (int i = 0; i < 4000; ++i) text += "b{\n";
+  for (int i = 0; i < 200000; ++i) text += "urx=1\n";
+  for (int i = 0; i < 4000; ++i) text += "}\n";
+  text += "    media_bounds{\n     urx=100\n     ury=200\n    }\n   }\n  }\n }\n}\n";
+  const std::vector<std::uint8_t> bytes = plot_file(text);
+  const auto start = std::chrono::steady_clock::now();
+  auto list = read_pc3_paper_sizes(bytes, "deep.pc3");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(list.ok()) << list.error().text;
+  ASSERT_EQ(list->papers.size(), 1u);
+  EXPECT_EQ(list->papers[0].name, "Deep");
+  EXPECT_EQ(list->papers[0].width_mm, 100.0);
+  EXPECT_EQ(list->papers[0].height_mm, 200.0);
+  EXPECT_LT(seconds, 3.0);
 }
 
 }  // namespace

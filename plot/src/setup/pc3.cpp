@@ -21,6 +21,9 @@ struct PaperDraft {
   std::optional<std::array<double, 4>> margins;
 };
 
+// The length of the longest setting name paper_setting knows.
+constexpr std::size_t kLongestPaperSetting = 20;
+
 void paper_setting(PaperDraft& d, const std::string& prefix, std::string_view key, std::string_view value) {
   const std::string k = prefix.empty() ? std::string(key) : prefix + "_" + std::string(key);
   if (k == "name") {
@@ -69,6 +72,11 @@ PlotResult<Pc3PaperList> read_pc3_paper_sizes(std::span<const std::uint8_t> byte
   std::map<std::string, std::size_t> by_key;
   std::optional<std::size_t> current;  // draft of the innermost paper block
   std::size_t paper_depth = 0;
+  // The keys of the blocks open inside the paper block, joined by "_", and its
+  // size before each open block's key: kept as blocks open and close, since
+  // joining the whole path again per line is quadratic in a deeply nested file.
+  std::string prefix;
+  std::vector<std::size_t> prefix_marks;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -81,23 +89,32 @@ PlotResult<Pc3PaperList> read_pc3_paper_sizes(std::span<const std::uint8_t> byte
       const bool paper_block = !current && !path.empty() && (path.back() == "size" || path.back() == "description") &&
                                parse_unsigned(key).has_value();
       path.push_back(key);
+      prefix_marks.push_back(prefix.size());
       if (paper_block && path.size() <= 64) {
         drafts.emplace_back();
         current = drafts.size() - 1;
         paper_depth = path.size();
+        prefix.clear();
+        prefix_marks.back() = 0;
+      } else if (current) {
+        if (!prefix.empty()) prefix += '_';
+        prefix += key;
       }
       if (path.size() > 4096) break;  // nesting beyond any real file
     } else if (line == "}") {
       if (current && path.size() == paper_depth) current.reset();
-      if (!path.empty()) path.pop_back();
+      if (!path.empty()) {
+        path.pop_back();
+        prefix.resize(prefix_marks.back());
+        prefix_marks.pop_back();
+      }
     } else if (const std::size_t eq = line.find('='); eq != std::string_view::npos) {
       const std::string_view key = trim_str(line.substr(0, eq));
       std::string_view value = trim_str(line.substr(eq + 1));
       while (!value.empty() && value.front() == '"') value.remove_prefix(1);
       if (current) {
-        std::string prefix;
-        for (std::size_t i = paper_depth; i < path.size(); ++i) prefix += (prefix.empty() ? "" : "_") + path[i];
-        paper_setting(drafts[*current], prefix, key, value);
+        // A longer prefix names no setting, and joining it per line would be quadratic.
+        if (prefix.size() <= kLongestPaperSetting) paper_setting(drafts[*current], prefix, key, value);
       } else if (key == "default_paper" || key == "default_size") {
         list.default_paper = std::string(value);
       }
