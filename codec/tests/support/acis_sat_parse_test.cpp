@@ -80,6 +80,11 @@ TEST(SatParse, HeaderValues) {
   const AcisModel spaced = parsed("700\xC2\xA0" "0 1 0\n" + std::string(kProduct) + kUnits + records);
   EXPECT_EQ(spaced.header.version_number(), 700u);
   EXPECT_EQ(spaced.header.body_count, 1u);
+
+  // A version line without the history flag still gives the body count.
+  const AcisModel three = parsed("700 0 2\n" + std::string(kProduct) + kUnits + records);
+  EXPECT_EQ(three.header.body_count, 2u);
+  EXPECT_FALSE(three.header.history_flag);
 }
 
 TEST(SatParse, RecordNumbersAndFields) {

@@ -446,7 +446,8 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     block.contents.push_back(block_content);
     TableCell& styled = table.rows[1].cells[1];
     styled = legacy_text_cell("Styled");
-    styled.override_flags = 0x1 | 0x20 | 0x400;
+    styled.override_flags = 0x1 | 0x10 | 0x20 | 0x400;
+    styled.text_style_handle = standard;
     styled.alignment = 5;
     styled.text_height = 0.3;
     styled.borders[0] = {CadColor::by_block(), LineWeight::of(25), true};
@@ -531,7 +532,8 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     EXPECT_EQ(styled_back.borders[0].line_weight, LineWeight::of(25));
     EXPECT_TRUE(styled_back.borders[0].visible);
     EXPECT_DOUBLE_EQ(styled_back.text_height, 0.3);
-    EXPECT_EQ(styled_back.contents.at(0).format_override_flags, 0x80u);
+    EXPECT_EQ(styled_back.text_style_handle, std::optional<std::uint64_t>(standard)) << "the cell's own text style";
+    EXPECT_EQ(styled_back.contents.at(0).format_override_flags, 0x40u | 0x80u) << "text style and height";
     EXPECT_DOUBLE_EQ(styled_back.contents.at(0).text_height, 0.3);
     // The override word a content cell gives: alignment, text style, text
     // height, the left border's colour and weight; the content's height wins.

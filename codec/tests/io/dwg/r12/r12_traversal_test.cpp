@@ -71,6 +71,22 @@ TEST(R12Traversal, JumpsCarryTheEntityWalkIntoTheExtraSection) {
   EXPECT_EQ(r12_names_of(lists.value().blocks), "BLOCK LINE ENDBLK ");
 }
 
+TEST(R12Traversal, JumpsBackIntoTheBlockSectionContinueTheBlockWalk) {
+  // The block walk leaves for the extra section and a JUMP flagged as a block
+  // section offset brings it back to the record after its own JUMP.
+  const fx::Bytes block = fx::block_record("B");
+  const fx::Bytes away = fx::jump_record(0x80000000u);
+  const std::uint32_t back = static_cast<std::uint32_t>(block.size() + away.size());
+  R12WalkInput input;
+  input.entities = {fx::line_record()};
+  input.blocks = {block, away, fx::endblk_record()};
+  input.extra = {fx::line_record(), fx::jump_record(0x40000000u | back)};
+  auto lists = r12_walk(input);
+  ASSERT_TRUE(lists.ok()) << lists.error().message();
+  EXPECT_EQ(r12_names_of(lists.value().entities), "LINE ");
+  EXPECT_EQ(r12_names_of(lists.value().blocks), "BLOCK LINE ENDBLK ");
+}
+
 TEST(R12Traversal, SeqendOwnersMayBeSectionOffsets) {
   // The POLYLINE sits at block offset 26 (after the BLOCK record).
   const fx::Bytes block = fx::block_record("B");

@@ -148,6 +148,14 @@ TEST(R12DxfRecords, AttributesAndInserts) {
   EXPECT_TRUE(has_group(groups, "2|_"));
   EXPECT_TRUE(has_group(groups, "72|1"));
   EXPECT_TRUE(has_group(groups, "11|3.0")) << "an all-zero alignment point gives the insertion point";
+  Attrib aligned = Attrib::make("AREA", "20");
+  aligned.horizontal_alignment = 2;
+  aligned.insertion_point = {3, 4, 0};
+  aligned.alignment_point = {7, 8, 0};
+  const std::vector<std::string> right = fx.entity(Insert::make("Door", {aligned}, {1, 2, 0}));
+  EXPECT_TRUE(has_group(right, "10|3.0"));
+  EXPECT_TRUE(has_group(right, "11|7.0")) << "a set alignment point is written as the second point";
+  EXPECT_TRUE(has_group(right, "21|8.0"));
   ASSERT_GE(groups.size(), 2u);
   EXPECT_EQ(groups[groups.size() - 2], "0|SEQEND");
   EXPECT_EQ(groups.back(), "8|Doors");
