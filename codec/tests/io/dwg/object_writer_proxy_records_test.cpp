@@ -5,9 +5,12 @@
 // values travel as a registered-class blob.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "entities/extended_entity.h"
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 #include "io/dwg/dwg_writer.h"
@@ -16,6 +19,7 @@
 #include "io/dwg/registered_class_blob.h"
 #include "io/dwg/sample_dxf.h"
 #include "io/dxf/reader/dxf_document_reader.h"
+#include "io/dxf/writer/document_writer.h"
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
 
@@ -304,6 +308,139 @@ TEST(ProxyObjectRecord, SampleProxiesComeBackInWholeFiles) {
         }
       }
       EXPECT_TRUE(any_back);
+    }
+  }
+}
+
+// A proxy's two streams as the file's own groups give them: the 310 chunks
+// after the data size and the 311 chunks, each with its declared bit count.
+struct FileProxyStreams {
+  std::vector<std::uint8_t> data;
+  std::uint64_t data_bits = 0;
+  std::vector<std::uint8_t> strings;
+  std::uint64_t string_bits = 0;
+};
+
+void append_hex(std::vector<std::uint8_t>& out, const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  }
+}
+
+// The proxies of an ASCII DXF text that keep their string stream in 311
+// groups, by handle; a plain scan of the code and value lines.
+std::map<std::uint64_t, FileProxyStreams> file_proxy_streams(const std::string& text) {
+  std::map<std::uint64_t, FileProxyStreams> found;
+  std::istringstream in(text);
+  std::string code_line;
+  std::string value;
+  bool proxy = false;
+  bool after_data_size = false;
+  bool has_strings = false;
+  std::uint64_t handle = 0;
+  FileProxyStreams current;
+  const auto close = [&] {
+    if (proxy && has_strings) found[handle] = current;
+    proxy = after_data_size = has_strings = false;
+    handle = 0;
+    current = {};
+  };
+  while (std::getline(in, code_line) && std::getline(in, value)) {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    const int code = std::stoi(code_line);
+    const std::string trimmed = value.substr(value.find_first_not_of(' ') == std::string::npos
+                                                 ? value.size()
+                                                 : value.find_first_not_of(' '));
+    if (code == 0) {
+      close();
+      proxy = trimmed == "ACAD_PROXY_OBJECT" || trimmed == "ACAD_PROXY_ENTITY";
+    } else if (!proxy) {
+      continue;
+    } else if (code == 5 && handle == 0) {
+      handle = std::stoull(trimmed, nullptr, 16);
+    } else if (code == 161) {
+      current.data_bits = std::stoull(trimmed);
+      after_data_size = true;
+    } else if (code == 162) {
+      current.string_bits = std::stoull(trimmed);
+    } else if (code == 311) {
+      append_hex(current.strings, trimmed);
+      has_strings = true;
+    } else if (code == 310 && after_data_size) {
+      append_hex(current.data, trimmed);
+    }
+  }
+  close();
+  return found;
+}
+
+std::string leading_bit_text(const std::vector<std::uint8_t>& bytes, std::uint64_t bits) {
+  std::string text;
+  for (std::uint64_t i = 0; i < bits; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i / 8);
+    text.push_back(at < bytes.size() && ((bytes[at] >> (7 - i % 8)) & 1) != 0 ? '1' : '0');
+  }
+  return text;
+}
+
+// The proxy under `handle` holds the file's two streams to their declared bits.
+void expect_proxy_streams(const CadDocument& document, std::uint64_t handle, const FileProxyStreams& want) {
+  SCOPED_TRACE(::testing::Message() << std::hex << handle);
+  std::vector<std::uint8_t> data;
+  std::uint64_t data_bits = 0;
+  std::vector<std::uint8_t> strings;
+  std::uint64_t string_bits = 0;
+  if (const ProxyObject* object = document.objects.find_as<ProxyObject>(handle)) {
+    data = object->data;
+    data_bits = object->data_bits;
+    strings = object->string_data;
+    string_bits = object->string_data_bits;
+  } else {
+    const CadEntity* entity = document.entity(handle);
+    const ExtendedEntity* extended = entity != nullptr ? entity->get_if<ExtendedEntity>() : nullptr;
+    const auto* proxy = extended != nullptr ? std::get_if<ExtendedProxyEntity>(&extended->payload) : nullptr;
+    ASSERT_NE(proxy, nullptr) << "no proxy record";
+    data = join_binary_chunks(proxy->entity_data);
+    data_bits = proxy->entity_data.total_bits;
+    strings = join_binary_chunks(proxy->string_data);
+    string_bits = proxy->string_data_bits;
+  }
+  EXPECT_EQ(data_bits, want.data_bits);
+  EXPECT_EQ(string_bits, want.string_bits);
+  EXPECT_EQ(leading_bit_text(data, want.data_bits), leading_bit_text(want.data, want.data_bits));
+  EXPECT_EQ(leading_bit_text(strings, want.string_bits), leading_bit_text(want.strings, want.string_bits));
+}
+
+// Proxies that keep their string stream in 311 groups, before the 310 groups
+// of their data, keep both streams through the reader, a DWG file and the DXF
+// written from it: the 311 bytes stay the string stream, the 310 bytes the data.
+TEST(ProxyObjectRecord, SampleStringStreamsIn311GroupsSurviveDwgAndDxf) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const auto& [name, expected] : {std::pair{"gh209_1.dxf", 1u}, std::pair{"gh109_1.dxf", 26u}}) {
+    SCOPED_TRACE(name);
+    auto text = vorn::read_file_bounded(vorn::testdata::find_sample(root, name), 64u << 20);
+    ASSERT_TRUE(text.ok());
+    const std::map<std::uint64_t, FileProxyStreams> streams = file_proxy_streams(text.value());
+    ASSERT_EQ(streams.size(), expected);
+    const std::optional<CadDocument> source = read_dxf_text_document(text.value());
+    ASSERT_TRUE(source);
+    for (const auto& [handle, want] : streams) expect_proxy_streams(*source, handle, want);
+    for (DwgVersion version : {DwgVersion::AC1027, DwgVersion::AC1032}) {
+      SCOPED_TRACE(static_cast<int>(version));
+      CadDocument document = *source;
+      document.version = version;
+      auto written = write_dwg_file(document);
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      DwgReadOptions options;
+      options.input = written.value();
+      auto back = read_dwg_file_entry(options);
+      ASSERT_TRUE(back.ok()) << back.error().message();
+      for (const auto& [handle, want] : streams) expect_proxy_streams(back.value().document, handle, want);
+      auto dxf = write_dxf_document({&back.value().document, 255, false});
+      ASSERT_TRUE(dxf.ok()) << dxf.error().message();
+      const std::optional<CadDocument> again = read_dxf_text_document(dxf.value().bytes);
+      ASSERT_TRUE(again);
+      for (const auto& [handle, want] : streams) expect_proxy_streams(*again, handle, want);
     }
   }
 }

@@ -52,6 +52,21 @@ TEST(EntityProxyReader, BuffersAndSizes) {
       // four billion bits would be 512 MiB of zeros).
       {{{93, "4000000000"}, {310, "0102"}}, {}, {1, 2}, 16, {}},
       {{{93, "8"}, {96, "4000000000"}, {310, "0102"}}, {}, {0}, 8, {1, 2}},
+      // A string stream kept apart in 311 chunks, before the data's 310
+      // chunks: the 310 chunks are the whole entity data.
+      {{{160, "2"}, {310, "AABB"}, {162, "16"}, {311, "01"}, {311, "02"}, {161, "20"}, {310, "030405"}},
+       {0xAA, 0xBB},
+       {3, 4, 0},
+       20,
+       {1, 2}},
+      // Its declared size is cut to the 311 bytes, not to the data's.
+      {{{96, "4000000000"}, {311, "01"}, {93, "24"}, {310, "030405"}}, {}, {3, 4, 5}, 24, {1}},
+      // Under the AcDbEntity marker a 311 chunk is still entity graphics.
+      {{{100, "AcDbEntity"}, {92, "2"}, {311, "CCDD"}, {100, "AcDbProxyEntity"}, {93, "8"}, {310, "07"}},
+       {},
+       {7},
+       8,
+       {}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const ExtendedProxyEntity proxy = proxy_of(read_proxy(cases[i].pairs));
@@ -65,6 +80,12 @@ TEST(EntityProxyReader, BuffersAndSizes) {
   EXPECT_EQ(tail.entity_data.chunks[0].bit_count, 20u) << "the chunk stops at the declared total";
   EXPECT_EQ(tail.string_data.total_bits, 9u);
   EXPECT_EQ(tail.entity_data.flag, 1);
+
+  const ExtendedProxyEntity apart =
+      proxy_of(read_proxy({{96, "4000000000"}, {311, "01"}, {93, "24"}, {310, "030405"}}));
+  EXPECT_EQ(apart.string_data.total_bits, 8u);
+  EXPECT_EQ(apart.string_data_bits, 8u);
+  EXPECT_EQ(apart.string_data.flag, 1);
 }
 
 TEST(EntityProxyReader, EntityGraphicsReferencesAndVersions) {

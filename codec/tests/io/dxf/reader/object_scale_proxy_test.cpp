@@ -72,6 +72,47 @@ TEST(ObjectScaleProxy, ProxyObjectGroupsAndReferences) {
   EXPECT_EQ(rebuilt->drawing_format, 3 * 65536 + 5);
 }
 
+// A string stream kept apart in 311 chunks before the data's 310 chunks is the
+// string data; the 310 chunks are the whole object data.
+TEST(ObjectScaleProxy, ProxyObjectStringStreamIn311Chunks) {
+  const auto run = read_objects(
+      "0\nACAD_PROXY_OBJECT\n5\n2A\n330\n1F\n100\nAcDbProxyObject\n90\n499\n91\n512\n95\n6946847\n70\n0\n"
+      "162\n12\n311\n0102\n311\nZZ\n161\n20\n310\n030405\n340\n2C\n94\n0\n");
+  ASSERT_EQ(run.error, "");
+  const ProxyObject* proxy = object_at<ProxyObject>(run, 0x2A);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->data, (std::vector<std::uint8_t>{3, 4, 5}));
+  EXPECT_EQ(proxy->data_bits, 20u);
+  EXPECT_EQ(proxy->string_data, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(proxy->string_data_bits, 12u);
+  EXPECT_EQ(proxy->object_references, (std::vector<std::uint64_t>{0x2C}));
+
+  // Each declared size is cut to its own bytes.
+  const auto oversized =
+      read_objects("0\nACAD_PROXY_OBJECT\n5\n2A\n162\n4000000000\n311\n01\n161\n4000000000\n310\n0203\n");
+  const ProxyObject* cut = object_at<ProxyObject>(oversized, 0x2A);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->data, (std::vector<std::uint8_t>{2, 3}));
+  EXPECT_EQ(cut->data_bits, 16u);
+  EXPECT_EQ(cut->string_data, (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(cut->string_data_bits, 8u);
+
+  // Written back, the string bytes follow the data bytes in one 310 run, which
+  // reads back as the same record.
+  const std::string record =
+      "0\nACAD_PROXY_OBJECT\n5\n2A\n330\n1F\n100\nAcDbProxyObject\n90\n499\n91\n512\n95\n6946847\n70\n0\n"
+      "162\n16\n311\n0102\n161\n24\n310\n030405\n340\n2C\n94\n0\n";
+  const std::string joined =
+      "0\nACAD_PROXY_OBJECT\n5\n2A\n330\n1F\n100\nAcDbProxyObject\n90\n499\n91\n512\n95\n6946847\n70\n0\n"
+      "162\n16\n161\n24\n310\n0304050102\n340\n2C\n94\n0\n";
+  EXPECT_EQ(testing::round_trip_groups(record, DwgVersion::AC1024), testing::normal_groups(joined));
+  const auto apart = read_objects(record, DwgVersion::AC1024);
+  const auto again = read_objects(joined, DwgVersion::AC1024);
+  ASSERT_NE(object_at<ProxyObject>(apart, 0x2A), nullptr);
+  ASSERT_NE(object_at<ProxyObject>(again, 0x2A), nullptr);
+  EXPECT_EQ(*object_at<ProxyObject>(again, 0x2A), *object_at<ProxyObject>(apart, 0x2A));
+}
+
 TEST(ObjectScaleProxy, WrittenProxyObjectEqualsItsInput) {
   const std::string record =
       "0\nACAD_PROXY_OBJECT\n5\n2A\n330\n1F\n100\nAcDbProxyObject\n90\n499\n91\n512\n95\n262171\n70\n0\n"

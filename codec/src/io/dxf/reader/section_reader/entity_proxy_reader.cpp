@@ -1,6 +1,7 @@
 // ACAD_PROXY_ENTITY: the proxy's graphics, entity data and string data from
-// its 310 chunks (cut by the declared sizes), its class ids, drawing format
-// and object references. Data that begins with the codec's registered-class
+// its 310 chunks (cut by the declared sizes; the string data from the 311
+// chunks when the record keeps it apart), its class ids, drawing format and
+// object references. Data that begins with the codec's registered-class
 // record rebuilds that entity instead of an opaque proxy.
 #include <algorithm>
 #include <span>
@@ -47,14 +48,22 @@ struct ProxyEntityState {
   std::vector<std::uint8_t> entity_graphics;
   std::vector<std::uint8_t> graphics;
   std::vector<std::uint8_t> data;
+  // The string stream when the record keeps it apart, in 311 chunks.
+  std::vector<std::uint8_t> strings;
+  bool string_chunks = false;
   std::vector<ProxyObjectReference> references;
 
-  void add_chunk(const std::string& text) {
+  void add_chunk(std::int32_t code, const std::string& text) {
     if (marker == "AcDbEntity") {
       append_hex_bytes(entity_graphics, text);
     } else if (!sizes_seen && (graphics_size == 0 || graphics.size() < graphics_size)) {
       // A chunk goes in whole, even past the declared size.
       append_hex_bytes(graphics, text);
+    } else if (code == 311) {
+      // Kept apart, not joined to the data: files keep the string stream in
+      // 311 chunks before the data's 310 chunks, so joined it became the data.
+      append_hex_bytes(strings, text);
+      string_chunks = true;
     } else {
       append_hex_bytes(data, text);
     }
@@ -88,7 +97,7 @@ struct ProxyEntityState {
         return true;
       default:
         if (pair.code >= 310 && pair.code <= 319) {
-          add_chunk(pair.text);
+          add_chunk(pair.code, pair.text);
           return true;
         }
         return false;
@@ -104,12 +113,13 @@ struct ProxyEntityState {
     // every declared bit, so a hostile count would pad the output with up to
     // 512 MiB of zeros.
     data_bits = std::min(data_bits, bits_of_bytes(data.size()));
-    string_bits = std::min(string_bits, bits_of_bytes(data.size()));
-    // The string data is the tail of the entity-data bytes.
-    const std::size_t tail = proxy_string_tail_bytes(string_bits, data.size());
+    string_bits = std::min(string_bits, bits_of_bytes(string_chunks ? strings.size() : data.size()));
+    // The string data is the tail of the entity-data bytes, or the 311 chunks.
+    const std::size_t tail = string_chunks ? 0 : proxy_string_tail_bytes(string_bits, data.size());
     const std::span<const std::uint8_t> bytes(data);
     BinaryChunks entity_data = split_binary_chunks(bytes.first(bytes.size() - tail), data_bits, 1);
-    BinaryChunks string_data = split_binary_chunks(bytes.last(tail), string_bits, 1);
+    BinaryChunks string_data =
+        split_binary_chunks(string_chunks ? std::span<const std::uint8_t>(strings) : bytes.last(tail), string_bits, 1);
     if (std::optional<RegisteredClassBlob> blob = parse_registered_class_blob(entity_data)) {
       if (!graphics.empty()) common.set_proxy_graphics(std::move(graphics));
       ExtendedNamed named;

@@ -1,5 +1,6 @@
 // The ACAD_PROXY_OBJECT record: the object data of its 310 chunks (split into
-// the data stream and the string-stream tail by the declared bit counts), the
+// the data stream and the string-stream tail by the declared bit counts, or,
+// when the string stream comes as 311 chunks, the whole data stream), the
 // class ids, the drawing format and the object references by kind.
 #include <algorithm>
 #include <string>
@@ -26,6 +27,9 @@ struct ProxyObjectState {
   std::int32_t release = 0;      // 97, the high half
   std::int32_t drawing_format = 0;
   std::vector<std::uint8_t> bytes;
+  // The string stream when the record keeps it apart, in 311 chunks.
+  std::vector<std::uint8_t> string_bytes;
+  bool string_chunks = false;
 
   void add_reference(std::uint64_t handle, std::uint8_t kind) {
     proxy.object_references.push_back(handle);
@@ -51,6 +55,12 @@ struct ProxyObjectState {
       case 162: proxy.string_data_bits = proxy_declared_size(pair); break;
       case 102: group = pair.text == "}" ? std::string() : pair.text; break;
       case 310: append_hex_bytes(bytes, pair.text); break;
+      // Read, not ignored: files keep the string stream here, and dropping it
+      // lost the stream and took the data as the string tail.
+      case 311:
+        append_hex_bytes(string_bytes, pair.text);
+        string_chunks = true;
+        break;
       case 330:
         if (group == "{ACAD_REACTORS") {
           proxy.common.reactors.push_back(parse_hex_u64(pair.text));
@@ -84,11 +94,17 @@ struct ProxyObjectState {
     // 512 MiB of zeros.
     const std::uint64_t held = std::uint64_t{bytes.size()} * 8;
     proxy.data_bits = std::min(proxy.data_bits, held);
-    proxy.string_data_bits = std::min(proxy.string_data_bits, held);
-    // The string stream is the tail of the data bytes.
-    const std::size_t tail = proxy_string_tail_bytes(proxy.string_data_bits, bytes.size());
-    proxy.string_data.assign(bytes.end() - static_cast<std::ptrdiff_t>(tail), bytes.end());
-    bytes.resize(bytes.size() - tail);
+    if (string_chunks) {
+      // The 311 chunks are the string stream; the 310 chunks hold no tail.
+      proxy.string_data_bits = std::min(proxy.string_data_bits, std::uint64_t{string_bytes.size()} * 8);
+      proxy.string_data = std::move(string_bytes);
+    } else {
+      proxy.string_data_bits = std::min(proxy.string_data_bits, held);
+      // The string stream is the tail of the data bytes.
+      const std::size_t tail = proxy_string_tail_bytes(proxy.string_data_bits, bytes.size());
+      proxy.string_data.assign(bytes.end() - static_cast<std::ptrdiff_t>(tail), bytes.end());
+      bytes.resize(bytes.size() - tail);
+    }
     proxy.data = std::move(bytes);
     reconcile_proxy_drawing_format(maintenance, release, drawing_format);
     proxy.drawing_format = drawing_format;
