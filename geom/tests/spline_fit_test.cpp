@@ -437,6 +437,16 @@ TEST(FitThroughPoints, RepeatedEndPointDoesNotSplit) {
   EXPECT_EQ(curve.fit_points, input);
   const BSpline plain = BSpline::fit_through_points(std::vector<Vec2>(input.begin() + 1, input.end()), false, {});
   EXPECT_EQ(curve.control_points, plain.control_points);
+  // Three distinct, uniformly spaced points with the last one repeated: one
+  // quadratic span, as without the repeat; a split there would have raised
+  // it to a cubic.
+  const std::vector<Vec2> short_input{{0, 0}, {1, 1}, {2, 0}, {2, 0}};
+  FitSettings uniform;
+  uniform.knot_parameterization = KnotParameterization::Uniform;
+  const BSpline short_curve = BSpline::fit_through_points(short_input, false, uniform);
+  EXPECT_EQ(short_curve.fit_points, short_input);
+  EXPECT_EQ(short_curve.degree, 2u);
+  EXPECT_EQ(short_curve.control_points.size(), 3u);
 }
 
 TEST(FitThroughPoints, ClosedLoops) {

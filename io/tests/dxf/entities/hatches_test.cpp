@@ -328,6 +328,41 @@ TEST(Hatches, MirroredAndTiltedExtrusions) {
   EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
 }
 
+// A 63 read after the 450 but before the first 463 opens no slot; with both
+// applications present only the program's own VORN data counts.
+TEST(Hatches, GradientSlotsAndOwnDataPrecedence) {
+  auto h = kind_get<doc::Hatch>(
+      read_first(std::string("0\nHATCH\n") + kSquare + "450\n1\n63\n3\n421\n255\n463\n0\n463\n0\n63\n2\n")->kind);
+  ASSERT_TRUE(h.gradient);
+  EXPECT_EQ(h.gradient->color1, doc::Color::index(5));
+  EXPECT_EQ(h.gradient->color2, doc::Color::index(2));
+  h = kind_get<doc::Hatch>(read_first(std::string("0\nHATCH\n") + kSquare +
+                                      "1001\nTOLVERIN\n1000\nHATCH\n1011\n1\n1021\n2\n1031\n0\n1000\nblue\n"
+                                      "1001\nVORN\n1000\nHATCH\n1011\n5\n1021\n7\n1031\n0\n1000\nred\n")
+                               ->kind);
+  EXPECT_EQ(h.origin, (geom::Vec2{5, 7}));
+  EXPECT_EQ(h.fill_color, doc::Color::index(1));
+}
+
+// A bulged path under a mirroring extrusion keeps its bulges negated; under a
+// tilted extrusion it becomes a world-coordinate outline without bulges.
+TEST(Hatches, BulgesUnderMirroredAndTiltedExtrusions) {
+  const std::string bulged = "91\n1\n92\n3\n72\n1\n73\n1\n93\n2\n10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n42\n1\n97\n0\n";
+  auto e = read_first("0\nHATCH\n2\nSOLID\n230\n-1\n" + bulged);
+  ASSERT_TRUE(e);
+  const auto& mirrored = kind_get<doc::Hatch>(e->kind);
+  ASSERT_EQ(mirrored.loops[0].vertices.size(), 2u);
+  EXPECT_EQ(mirrored.loops[0].vertices[1].x, -10.0);
+  EXPECT_EQ(mirrored.loops[0].vertices[0].bulge, -1.0);
+  EXPECT_EQ(mirrored.loops[0].vertices[1].bulge, -1.0);
+  e = read_first("0\nHATCH\n2\nSOLID\n210\n0.6\n230\n0.8\n" + bulged);
+  ASSERT_TRUE(e);
+  const auto& tilted = kind_get<doc::Hatch>(e->kind);
+  ASSERT_GT(tilted.loops[0].vertices.size(), 2u);
+  for (const auto& v : tilted.loops[0].vertices) EXPECT_EQ(v.bulge, 0.0);
+  EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
+}
+
 TEST(MPolygons, LoopFlagsAndDefaults) {
   auto m = kind_get<doc::MPolygon>(
       read_first(std::string("0\nMPOLYGON\n") + kSquare +
