@@ -1,5 +1,6 @@
 // Points, curves, planar primitives, dimensions, leaders, text, block
-// references, polylines, viewports, helices and surfaces of sample DWG files, written as DXF: each record's own groups (from its first
+// references, polylines, viewports, helices, surfaces and OLE frames of sample
+// DWG files, written as DXF: each record's own groups (from its first
 // subclass marker after AcDbEntity to its extended data) carry the values of the record of the same handle in
 // the DXF twin saved beside the drawing, code by code. The twins order some groups otherwise and leave out
 // groups at their default values that our writer always writes, so the written record may hold further
@@ -22,6 +23,7 @@
 #include "io/dwg/sample_dwg.h"
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/twin_groups.h"
+#include "support/ole2frame_payload.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -44,7 +46,7 @@ const std::set<std::string> kTwinKinds = {
     "TOLERANCE",     "HATCH",         "MLINE",           "MESH",          "PDFUNDERLAY",
     "SECTIONOBJECT", "ARC_DIMENSION", "REGION",          "3DSOLID",       "LIGHT",
     "MULTILEADER",   "VIEWPORT",      "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE",
-    "SWEPTSURFACE",  "PLANESURFACE"};
+    "SWEPTSURFACE",  "PLANESURFACE",  "OLE2FRAME"};
 
 // The records of the kinds above in text DXF, by handle: the groups from the
 // first subclass marker after AcDbEntity up to the extended data.
@@ -178,6 +180,32 @@ bool entity_twin_surface_padding(int code, const std::string& ours, const std::s
   return twin.compare(0, ours.size() - 2, ours, 0, ours.size() - 2) == 0;
 }
 
+// The bytes of a record's 310 groups, joined in order.
+std::vector<std::uint8_t> entity_twin_hex_bytes(const EntityTwinValues& values) {
+  std::vector<std::uint8_t> out;
+  const auto it = values.find(310);
+  if (it == values.end()) return out;
+  for (const std::string& piece : it->second) {
+    for (std::size_t i = 0; i + 1 < piece.size(); i += 2)
+      out.push_back(static_cast<std::uint8_t>(std::strtoul(piece.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return out;
+}
+
+// An OLE2FRAME's data: the twins cut it into pieces of 32 bytes, ours of
+// 127, and our writer builds the compound file anew (its own sector layout),
+// so the data agree when both have the same size and parse to the same frame
+// header, storages and streams.
+bool entity_twin_same_ole_data(const EntityTwinValues& twin, const EntityTwinValues& ours) {
+  const auto size = [](const EntityTwinValues& values) {
+    const auto it = values.find(90);
+    return it == values.end() || it->second.size() != 1 ? std::string() : it->second[0];
+  };
+  if (size(twin).empty() || size(twin) != size(ours)) return false;
+  const Ole2FramePayload theirs = parse_ole2frame_payload(entity_twin_hex_bytes(twin));
+  return theirs.compound.compound.has_value() && theirs == parse_ole2frame_payload(entity_twin_hex_bytes(ours));
+}
+
 bool entity_twin_default_normal(const EntityTwinValues& twin, int code) {
   const auto it = twin.find(code);
   if (it == twin.end() || it->second.size() != 1) return false;
@@ -250,6 +278,9 @@ bool entity_twin_viewport_exempt(int code, const EntityTwinValues& twin, const E
 bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwinValues& twin,
                              const EntityTwinValues& ours, bool box_size_stored) {
   if (kind == "VIEWPORT") return entity_twin_viewport_exempt(code, twin, ours);
+  // The DWG record of an OLE2FRAME has no description; the twins write "OLE".
+  if (kind == "OLE2FRAME" && code == 3) return ours.count(code) == 0;
+  if (kind == "OLE2FRAME" && (code == 90 || code == 310)) return entity_twin_same_ole_data(twin, ours);
   // A HELIX's release numbers (90, 91) are those of the program that saved
   // the record: 31 and 8 in the DWG, the twin's saving program's 33 and 29.
   if (kind == "HELIX" && (code == 90 || code == 91)) return ours.count(code) != 0;
@@ -436,7 +467,7 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
                            "SHAPE",         "HELIX",
                            "VIEWPORT",      "EXTRUDEDSURFACE",
                            "LOFTEDSURFACE", "REVOLVEDSURFACE",
-                           "SWEPTSURFACE",  "PLANESURFACE"}) {
+                           "SWEPTSURFACE",  "PLANESURFACE",  "OLE2FRAME"}) {
     EXPECT_NE(compared.count(kind), 0u) << kind << " never compared";
   }
 }

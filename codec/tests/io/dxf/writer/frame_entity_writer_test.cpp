@@ -59,7 +59,12 @@ TEST(ViewportEntity, StatusNumberFlagsAndOptionalGroups) {
        DwgVersion::AC1024, {{"68", "2"}, {"90", "294912"}}},
       // Drawings of AC1015 and AC1018 keep the grid bits as well.
       {"bits above 17 before AC1021",
-       [&](Viewport& v, SectionWriterContext&) { on(v); v.viewport_id = 2; v.status_flags[18] = true; v.status_flags[19] = true; },
+       [&](Viewport& v, SectionWriterContext&) {
+         on(v);
+         v.viewport_id = 2;
+         v.status_flags[18] = true;
+         v.status_flags[19] = true;
+       },
        DwgVersion::AC1015, {{"90", "819200"}}},
       {"bits above 17 at AC1018",
        [&](Viewport& v, SectionWriterContext&) { on(v); v.viewport_id = 2; v.status_flags[18] = true; },
