@@ -69,7 +69,17 @@ TEST(ClipRect, SegmentsWithANonFiniteEndEndTheRun) {
 
 TEST(ClipRect, PolygonContainingTheRectangleGivesItsCorners) {
   const auto poly = clip_polygon_to_rect(std::vector<Vec2>{{-100, -100}, {100, -100}, {0, 100}}, ClipRect{0, 0, 1, 1});
-  EXPECT_EQ(poly.size(), 4u);
+  ASSERT_EQ(poly.size(), 4u);
+  // The points are the rectangle's corners (up to the rounding of the
+  // intersection), each once.
+  auto near_bound = [](double v) { return std::fabs(v) <= 1e-12 || std::fabs(v - 1.0) <= 1e-12; };
+  int seen[2][2] = {};
+  for (const Vec2 p : poly) {
+    ASSERT_TRUE(near_bound(p.x) && near_bound(p.y)) << p.x << " " << p.y;
+    ++seen[p.x > 0.5][p.y > 0.5];
+  }
+  EXPECT_EQ(seen[0][0] + seen[0][1] + seen[1][0] + seen[1][1], 4);
+  EXPECT_TRUE(seen[0][0] == 1 && seen[0][1] == 1 && seen[1][0] == 1 && seen[1][1] == 1);
 }
 
 TEST(ClipRect, ConstructionLines) {
@@ -94,6 +104,32 @@ TEST(ClipRegion, EvenOddContainmentAndCrossings) {
   ASSERT_TRUE(frame);
   EXPECT_TRUE(region_contains(*frame, 1, 5));
   EXPECT_FALSE(region_contains(*frame, 5, 5));
+}
+
+// Clipping follows the even-odd rule too: a line across a ring that runs
+// twice around a hole keeps the frame and loses the hole, and its outside
+// form keeps the hole and what lies beyond the ring.
+TEST(ClipRegion, PolylineClipsSkipTheHoleOfAnEvenOddRing) {
+  const auto frame = build_clip_region(
+      std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {3, 3}, {3, 7}, {7, 7}, {7, 3}, {3, 3}});
+  ASSERT_TRUE(frame);
+  const std::vector<Vec2> across{{-5, 5}, {15, 5}};
+  const auto inside = clip_polyline_to_region(*frame, across);
+  ASSERT_EQ(inside.size(), 2u);
+  EXPECT_NEAR(inside[0].front().x, 0.0, 1e-9);
+  EXPECT_NEAR(inside[0].back().x, 3.0, 1e-9);
+  EXPECT_NEAR(inside[1].front().x, 7.0, 1e-9);
+  EXPECT_NEAR(inside[1].back().x, 10.0, 1e-9);
+  const auto outside = clip_polyline_outside_region(*frame, across);
+  ASSERT_EQ(outside.size(), 3u);
+  EXPECT_NEAR(outside[1].front().x, 3.0, 1e-9);
+  EXPECT_NEAR(outside[1].back().x, 7.0, 1e-9);
+  // A segment that misses the region's bounds stays whole outside and gives nothing inside.
+  const std::vector<Vec2> far{{20, 20}, {30, 25}};
+  EXPECT_TRUE(clip_polyline_to_region(*frame, far).empty());
+  const auto whole = clip_polyline_outside_region(*frame, far);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0], far);
 }
 
 TEST(ClipRegion, TrianglesInsideAreKeptAndStraddlingOnesCut) {

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "dispatch_p.h"
 #include "hatch_p.h"
@@ -125,14 +126,18 @@ std::vector<std::vector<Vec2>> hatch_boundary_rings(const doc::Hatch& hatch, dou
   std::uint64_t budget = kFlattenBudget;
   std::uint64_t compare_budget = 50'000'000;
   bool compare = true;
+  // Kept rings by point count, so a ring is only walked past the rings it can
+  // repeat (a scan over every kept ring is quadratic in the number of loops).
+  std::unordered_map<std::size_t, std::vector<std::size_t>> kept_by_size;
   for (const doc::BoundaryLoop& loop : hatch.loops) {
     if (!is_new_boundary_path(seen, loop)) continue;
     auto ring = geom::polyline_to_points(loop.vertices, true, tolerance, budget);
     if (ring.size() <= 2) continue;
     bool repeat = false;
-    for (const auto& kept : rings) {
-      if (kept.size() != ring.size()) continue;
+    std::vector<std::size_t>& same_size = kept_by_size[ring.size()];
+    for (const std::size_t index : same_size) {
       if (!compare) break;
+      const std::vector<Vec2>& kept = rings[index];
       const std::uint64_t cost = 2 * kept.size() * kept.size();
       if (cost > compare_budget) {
         compare_budget = 0;
@@ -145,7 +150,10 @@ std::vector<std::vector<Vec2>> hatch_boundary_rings(const doc::Hatch& hatch, dou
         break;
       }
     }
-    if (!repeat) rings.push_back(std::move(ring));
+    if (!repeat) {
+      same_size.push_back(rings.size());
+      rings.push_back(std::move(ring));
+    }
   }
   const std::uint8_t style = hatch.style;
   if (style == 1 || style == 2) {

@@ -58,18 +58,27 @@ TEST(HatchPattern, DiagonalSpansEndOnTheSquare) {
   EXPECT_TRUE(hatch_pattern_pieces(rings, gaps, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr).empty());
 }
 
+// The name "solid" in any letter case fills the hatch, even when it carries
+// pattern lines; without filled areas it draws nothing.
 TEST(HatchScene, SolidByNameAndFillAreasOff) {
-  testing::DrawingBuilder b;
-  doc::Hatch hatch;
-  hatch.pattern_name = "Solid";
-  hatch.loops = {square_loop(0, 0, 10)};
-  b.add(hatch);
-  Scene scene = testing::build_model(b.drawing);
-  ASSERT_EQ(scene.items.size(), 1u);
-  EXPECT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
-  SceneOptions off = SceneOptions::svg_plot(true);
-  off.fill_areas = false;
-  EXPECT_TRUE(testing::build_model(b.drawing, off).items.empty());
+  for (const char* name : {"Solid", "SOLID", "solid"}) {
+    SCOPED_TRACE(name);
+    testing::DrawingBuilder b;
+    doc::Hatch hatch;
+    hatch.pattern_name = name;
+    doc::PatternLine line;
+    line.angle = 45.0;
+    line.offset_y = 1.0;
+    hatch.pattern_lines = {line};
+    hatch.loops = {square_loop(0, 0, 10)};
+    b.add(hatch);
+    Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 1u);
+    EXPECT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
+    SceneOptions off = SceneOptions::svg_plot(true);
+    off.fill_areas = false;
+    EXPECT_TRUE(testing::build_model(b.drawing, off).items.empty());
+  }
 }
 
 TEST(HatchScene, GradientBands) {
@@ -318,6 +327,33 @@ TEST(HatchRings, PathKeyIsTheSmallestRotationOfEitherDirection) {
     ASSERT_TRUE(is_new_boundary_path(seen, loop));
     ASSERT_EQ(seen.size(), 1u);
     ASSERT_EQ(*seen.begin(), expected) << "round " << round << ", " << n << " vertices";
+  }
+}
+
+// Near copies are found among the kept rings of the same point count, with
+// rings of other sizes kept in between; once one comparison costs more than
+// the comparison budget has left, later near copies are kept.
+TEST(HatchRings, NearCopySearchAmongRingsOfOtherSizes) {
+  auto polygon = [](std::size_t k, double radius) {
+    doc::BoundaryLoop loop;
+    for (std::size_t i = 0; i < k; ++i) {
+      const double a = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(k);
+      loop.vertices.push_back({std::cos(a) * radius, std::sin(a) * radius, 0, 0, 0});
+    }
+    return loop;
+  };
+  for (const bool spent : {false, true}) {
+    SCOPED_TRACE(spent ? "budget spent" : "budget left");
+    doc::Hatch hatch;
+    // Two different rings of 5001 points: comparing them costs more than the
+    // whole budget of 50,000,000.
+    if (spent) hatch.loops = {polygon(5000, 1000), polygon(5000, 2000)};
+    hatch.loops.push_back(square_loop(0, 0, 10));
+    for (std::size_t k = 5; k < 40; ++k) hatch.loops.push_back(polygon(k, 100.0 + static_cast<double>(k)));
+    hatch.loops.push_back(square_loop(5e-5, 0, 10));  // the first square, 5e-5 apart
+    hatch.loops.push_back(polygon(7, 107.00002));        // the 7-gon, 2e-5 apart
+    const std::size_t distinct = hatch.loops.size() - 2;
+    EXPECT_EQ(hatch_boundary_rings(hatch, 0.01).size(), spent ? distinct + 2 : distinct);
   }
 }
 

@@ -233,7 +233,7 @@ void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
     const std::span<const dxf::DxfTag> tags = object.tags;
     doc::Group group;
     group.name = name_it->second;
-    group.handles = collect_code340_handles(tags, spaces, kMaxObjectsListEntries);
+    group.handles = collect_code340_handles(tags, spaces, kGroupMemberCap);
     if (const dxf::DxfTag* t = first_tag(tags, 300)) group.description = t->text();
     if (const dxf::DxfTag* t = first_tag(tags, 71)) group.selectable = t->as_int() != 0;
     const std::string key = ascii_lowercase(group.name);

@@ -61,7 +61,7 @@ doc::Image read_raster_image(std::span<const dxf::DxfTag> record) {
   const Tags tags = subclass_part(record, "AcDbRasterImage");
   doc::Image image;
   image.clip.clear();
-  image.clip = collect_code14_points(tags, 100'000);
+  image.clip = collect_code14_points(tags, kImageClipPointCap);
   // Every real of the record reads a non-finite value as 0, the clip points too.
   for (geom::Vec2& p : image.clip) {
     if (!std::isfinite(p.x)) p.x = 0.0;
