@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -42,13 +43,15 @@ using ObjectTwinRecords = std::map<std::uint64_t, ObjectTwinRecord>;
 const std::set<std::string> kStrictKinds = {"ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "SUN"};
 
 // In the order of how many records the twins hold.
-const std::vector<std::string> kObjectTwinKinds = {"SCALE",
+const std::vector<std::string> kObjectTwinKinds = {"DICTIONARY",
+                                                   "SCALE",
                                                    "XRECORD",
                                                    "DICTIONARYVAR",
                                                    "APPID",
                                                    "BLOCK_RECORD",
                                                    "LTYPE",
                                                    "LAYOUT",
+                                                   "MATERIAL",
                                                    "LAYER",
                                                    "STYLE",
                                                    "DIMSTYLE",
@@ -59,6 +62,7 @@ const std::vector<std::string> kObjectTwinKinds = {"SCALE",
                                                    "ACDBDICTIONARYWDFLT",
                                                    "ACDBPLACEHOLDER",
                                                    "ACDBDETAILVIEWSTYLE",
+                                                   "TABLESTYLE",
                                                    "ACDBSECTIONVIEWSTYLE",
                                                    "IMAGEDEF_REACTOR",
                                                    "ACDBASSOCNETWORK",
@@ -80,7 +84,17 @@ const std::vector<std::string> kObjectTwinKinds = {"SCALE",
                                                    "ACSH_HISTORY_CLASS",
                                                    "ACAD_EVALUATION_GRAPH",
                                                    "VIEW",
-                                                   "VISUALSTYLE"};
+                                                   "VISUALSTYLE",
+                                                   "DATATABLE",
+                                                   "ACDBASSOCEXTRUDEDSURFACEACTIONBODY",
+                                                   "ACDBASSOCLOFTEDSURFACEACTIONBODY",
+                                                   "ACDBASSOCSWEPTSURFACEACTIONBODY",
+                                                   "CSACDOCUMENTOPTIONS",
+                                                   "FIELDLIST",
+                                                   "GEODATA",
+                                                   "PDFDEFINITION",
+                                                   "SECTION_MANAGER",
+                                                   "SECTION_SETTINGS"};
 
 ObjectTwinRecords object_twin_records(std::istream& in) {
   static const std::set<std::string> kinds(kObjectTwinKinds.begin(), kObjectTwinKinds.end());
@@ -179,6 +193,14 @@ bool object_twin_values_agree(const std::string& kind, int code, const std::vect
   return true;
 }
 
+// A material record of the twin for one of the three built-in materials.
+bool object_twin_builtin_material(const twin_test::TwinValues& twin) {
+  const auto name = twin.find(1);
+  if (name == twin.end() || name->second.size() != 1) return false;
+  const std::string upper = object_twin_upper(name->second[0]);
+  return upper == "GLOBAL" || upper == "BYLAYER" || upper == "BYBLOCK";
+}
+
 // The differences between a record of the twin and ours that are not faults:
 // a layer record carries no material handle (347) and no null visual style
 // (348 0), which the twins write; the anonymous blocks (*D, *U and the like)
@@ -201,7 +223,15 @@ bool object_twin_values_agree(const std::string& kind, int code, const std::vect
 // quality 72 3 for 2, edge style 91 2 for 10, opacity and specular 40 and 41
 // without the sign that turns them off). True black (DWG colour value
 // 0xC2000000) goes out as 420 0 after a nearest palette number, which the
-// AC1032 twins give as 178 where ours and the AC1027 twins give 18.
+// AC1032 twins give as 178 where ours and the AC1027 twins give 18. The
+// three built-in materials (Global, ByLayer, ByBlock) are written in their
+// short form, which leaves out the map projections the twins write (73, 78,
+// 172, 176, 270 and 274: 2 in the AC1015 twins, 1 in the AC1027 ones) and a
+// diffuse map source that is a file (72 1, in the AC1032 twins). The twins
+// leave out a self-illumination of 0, so their one 90 (the ambient colour)
+// is ours without our last 90 when our 149 is 0. The twins of AC1021 and
+// later give a table style a leading 280 0 before its name, which ours
+// (written from the decoded style) does not carry.
 bool object_twin_code_exempt(const std::string& kind, int code, const twin_test::TwinValues& twin,
                              const twin_test::TwinValues& ours, bool referenced_cleared,
                              bool fixed_visual_style) {
@@ -262,6 +292,20 @@ bool object_twin_code_exempt(const std::string& kind, int code, const twin_test:
       return a > 0.0 && b == -a;
     }
   }
+  if (kind == "TABLESTYLE" && code == 280 && mine != ours.end() && theirs.size() == mine->second.size() + 1) {
+    return theirs[0] == "0" && std::equal(theirs.begin() + 1, theirs.end(), mine->second.begin());
+  }
+  if (kind == "MATERIAL" && object_twin_builtin_material(twin)) {
+    if (code == 73 || code == 78 || code == 172 || code == 176 || code == 270 || code == 274)
+      return mine == ours.end();
+    if (code == 72) return mine == ours.end() && theirs.size() == 1 && theirs[0] == "1";
+  }
+  if (kind == "MATERIAL" && code == 90 && mine != ours.end() && mine->second.size() == theirs.size() + 1) {
+    const auto unrounded = ours.find(149);
+    return mine->second.back() == "0" && unrounded != ours.end() && unrounded->second.size() == 1 &&
+           twin_test::twin_same(unrounded->second[0], "0") &&
+           std::equal(theirs.begin(), theirs.end(), mine->second.begin());
+  }
   if (kind == "VPORT" && (code == 12 || code == 22 || code == 40 || code == 41)) {
     const auto name = twin.find(2);
     return name != twin.end() && name->second.size() == 1 && name->second[0] == "*Active";
@@ -269,13 +313,69 @@ bool object_twin_code_exempt(const std::string& kind, int code, const twin_test:
   return false;
 }
 
+struct ObjectTwinEntry {
+  std::string name;
+  int code = 0;  // 350 soft, 360 hard owner
+  std::string handle;
+};
+
+// A dictionary's entries: each name (3) with the handle after it.
+std::vector<ObjectTwinEntry> object_twin_entries(const std::vector<twin_test::TwinGroup>& groups) {
+  std::vector<ObjectTwinEntry> out;
+  const std::string* name = nullptr;
+  for (const twin_test::TwinGroup& g : groups) {
+    if (g.code == 3) name = &g.value;
+    if ((g.code == 350 || g.code == 360) && name != nullptr) {
+      out.push_back({*name, g.code, g.value});
+      name = nullptr;
+    }
+  }
+  return out;
+}
+
+// Dictionary entries naming proxy objects of application classes that the
+// DWG holds and our writer leaves out, not yet explained.
+constexpr std::pair<const char*, std::uint64_t> kObjectTwinEntriesApart[] = {
+    {"2010/gh209_1", 0x8E}, {"2010/gh209_1", 0x8F}, {"2013/gh109_1", 0x252}};
+
+bool object_twin_entry_apart(const std::string& file, std::uint64_t handle) {
+  return std::any_of(std::begin(kObjectTwinEntriesApart), std::end(kObjectTwinEntriesApart),
+                     [&](const auto& e) { return file == e.first && handle == e.second; });
+}
+
+// The entries of a dictionary are compared as a set: the twins sort them by
+// name, leave out some of ours (round-trip records, layout thumbnails) and add
+// entries for records of their own or renumbered ones (extension
+// dictionaries), whose handles the document does not hold. Every twin entry
+// whose handle the document holds must be ours under the same name and code;
+// a name the twin writes with \U+ escapes is ours in the drawing's code page,
+// so there the handle and code decide.
+template <class Held>
+std::string object_twin_dictionary_mismatch(const std::vector<twin_test::TwinGroup>& twin,
+                                            const std::vector<twin_test::TwinGroup>& ours, Held&& held) {
+  std::string out;
+  const std::vector<ObjectTwinEntry> mine = object_twin_entries(ours);
+  for (const ObjectTwinEntry& e : object_twin_entries(twin)) {
+    if (!held(std::stoull(e.handle, nullptr, 16))) continue;
+    const bool escaped = e.name.find("\\U+") != std::string::npos;
+    const bool found = std::any_of(mine.begin(), mine.end(), [&](const ObjectTwinEntry& m) {
+      return m.code == e.code && twin_test::twin_same(m.handle, e.handle) && (escaped || m.name == e.name);
+    });
+    if (!found) out += "entry " + e.name + " " + std::to_string(e.code) + " " + e.handle + " not written\n";
+  }
+  return out;
+}
+
 // What differs between the twin's record and ours, one line per group code
 // (or the whole listing for a strictly compared kind); empty when they agree.
 std::string object_twin_mismatch(const std::string& kind, const std::vector<twin_test::TwinGroup>& twin,
                                  const std::vector<twin_test::TwinGroup>& ours, bool strict,
                                  bool referenced_cleared, bool fixed_visual_style,
-                                 const std::set<int>& open_codes) {
+                                 const std::set<int>& open_codes,
+                                 const std::function<bool(std::uint64_t)>& held) {
   std::string out;
+  const bool dictionary = kind == "DICTIONARY";
+  if (dictionary) out += object_twin_dictionary_mismatch(twin, ours, held);
   if (strict && kStrictKinds.count(kind) != 0) {
     bool same = ours.size() == twin.size();
     for (std::size_t i = 0; same && i < twin.size(); ++i) {
@@ -301,6 +401,7 @@ std::string object_twin_mismatch(const std::string& kind, const std::vector<twin
     }
     for (const auto& [code, expected] : values) {
       if (open_codes.count(code) != 0) continue;
+      if (dictionary && (code == 3 || code == 350 || code == 360)) continue;
       if (object_twin_code_exempt(kind, code, values, segment->second, referenced_cleared,
                                   fixed_visual_style))
         continue;
@@ -351,10 +452,23 @@ constexpr ObjectTwinOpen kObjectTwinSavedOtherwise[] = {
     {"2010/gh209_1", 0x2E, 70},     {"example_2018", 0x28B, 90},     {"2018/Leader", 0x182, 90},
     {"2013/gh109_1", 0x23F, 90}};
 
+// Table-style values not yet explained: the twins give a cell background
+// colour (63) of the special kind (257) where ours is a true colour (7), in
+// one AC1015 and two AC1032 drawings; the AC1032 ones also give cell margins
+// (40, 41) of 0.06 where the stored cell style has no margins (0); and every
+// AC1027 or later style whose flags word holds 8 is written by the twins
+// with flags (71) 0.
+constexpr ObjectTwinOpen kObjectTwinTableStyleOpen[] = {
+    {"2000/PolyLine3D", 0x87, 63},  {"2018/Constraints", 0x87, 63}, {"2018/Leader", 0x87, 63},
+    {"2018/Constraints", 0x87, 40}, {"2018/Constraints", 0x87, 41}, {"2018/Leader", 0x87, 40},
+    {"2018/Leader", 0x87, 41},      {"2018/Constraints", 0x87, 71}, {"2018/Leader", 0x87, 71},
+    {"2013/gh109_1", 0x87, 71},     {"example_2018", 0x29B, 71},    {"sample_2018", 0xD1, 71}};
+
 template <class F>
 void for_each_object_twin_apart(F&& f) {
   for (const ObjectTwinOpen& o : kObjectTwinOpen) f(o);
   for (const ObjectTwinOpen& o : kObjectTwinSavedOtherwise) f(o);
+  for (const ObjectTwinOpen& o : kObjectTwinTableStyleOpen) f(o);
 }
 
 bool object_twin_open(const std::string& file, std::uint64_t handle, int code) {
@@ -409,19 +523,27 @@ TEST(ExtendedObjectTwins, WrittenObjectsMatchTheDxfTwins) {
       for_each_object_twin_apart([&](const ObjectTwinOpen& o) {
         if (name == std::string(o.file) && handle == o.handle && o.code != 0) open_codes.insert(o.code);
       });
+      const bool held = read.value().document.objects.find(handle) != nullptr;
       const auto it = ours.find(handle);
       if (it == ours.end()) {
         // The twins add objects of their own that the DWG does not hold.
-        if (read.value().document.objects.find(handle) == nullptr) continue;
+        if (!held) continue;
         ADD_FAILURE() << "not written";
         continue;
       }
       if (it->second.kind != record.kind) {
+        // Such an object of the twin may sit under a handle that ours gives
+        // to a symbol-table record or to a record our writer adds (the cell
+        // style map of a table style and the extension dictionary holding it).
+        if (!held) continue;
         ADD_FAILURE() << "written as " << it->second.kind;
         continue;
       }
-      const std::string mismatch = object_twin_mismatch(record.kind, record.groups, it->second.groups, strict,
-                                                        referenced_cleared, fixed_visual_style, open_codes);
+      const std::string mismatch = object_twin_mismatch(
+          record.kind, record.groups, it->second.groups, strict, referenced_cleared, fixed_visual_style,
+          open_codes, [&](std::uint64_t h) {
+            return read.value().document.objects.find(h) != nullptr && !object_twin_entry_apart(name, h);
+          });
       if (!mismatch.empty()) ADD_FAILURE() << mismatch;
       ++compared[record.kind];
     }
