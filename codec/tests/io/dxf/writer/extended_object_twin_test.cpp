@@ -452,17 +452,13 @@ constexpr ObjectTwinOpen kObjectTwinSavedOtherwise[] = {
     {"2010/gh209_1", 0x2E, 70},     {"example_2018", 0x28B, 90},     {"2018/Leader", 0x182, 90},
     {"2013/gh109_1", 0x23F, 90}};
 
-// Table-style values not yet explained: the twins give a cell background
-// colour (63) of the special kind (257) where ours is a true colour (7), in
-// one AC1015 and two AC1032 drawings; the AC1032 ones also give cell margins
-// (40, 41) of 0.06 where the stored cell style has no margins (0); and every
-// AC1027 or later style whose flags word holds 8 is written by the twins
-// with flags (71) 0.
+// Table-style cell background colours (63 of the three row styles) that the
+// twins give as the special colour (257) where the DWG holds index 7: the
+// AC1015 twin of PolyLine3D and the AC1032 twins of Constraints and Leader;
+// the twins of 2000/Leader, example_2018 and sample_2018, whose styles decode
+// to the same row and named cell styles, give 7 as ours does.
 constexpr ObjectTwinOpen kObjectTwinTableStyleOpen[] = {
-    {"2000/PolyLine3D", 0x87, 63},  {"2018/Constraints", 0x87, 63}, {"2018/Leader", 0x87, 63},
-    {"2018/Constraints", 0x87, 40}, {"2018/Constraints", 0x87, 41}, {"2018/Leader", 0x87, 40},
-    {"2018/Leader", 0x87, 41},      {"2018/Constraints", 0x87, 71}, {"2018/Leader", 0x87, 71},
-    {"2013/gh109_1", 0x87, 71},     {"example_2018", 0x29B, 71},    {"sample_2018", 0xD1, 71}};
+    {"2000/PolyLine3D", 0x87, 63}, {"2018/Constraints", 0x87, 63}, {"2018/Leader", 0x87, 63}};
 
 template <class F>
 void for_each_object_twin_apart(F&& f) {
