@@ -76,6 +76,7 @@ const std::vector<std::string> kObjectTwinKinds = {"DICTIONARY",
                                                    "IMAGEDEF",
                                                    "ACDBASSOCPERSSUBENTMANAGER",
                                                    "ACDBASSOCEDGEACTIONPARAM",
+                                                   "SORTENTSTABLE",
                                                    "RAPIDRTRENDERSETTINGS",
                                                    "ACDBPERSSUBENTMANAGER",
                                                    "ACDBASSOCOSNAPPOINTREFACTIONPARAM",
@@ -85,6 +86,7 @@ const std::vector<std::string> kObjectTwinKinds = {"DICTIONARY",
                                                    "SUN",
                                                    "FIELD",
                                                    "ACSH_HISTORY_CLASS",
+                                                   "ACSH_SWEEP_CLASS",
                                                    "ACAD_EVALUATION_GRAPH",
                                                    "VIEW",
                                                    "VISUALSTYLE",
@@ -384,6 +386,33 @@ std::vector<twin_test::TwinGroup> object_twin_context_groups(const std::string& 
   return out;
 }
 
+// A draw-order table's entries (331 entity, 5 sort handle) as pairs of the
+// entity and the rank of its sort handle, sorted: our writer renumbers the
+// sort handles from its free handles, keeping their order, so the rank is
+// what the twin and ours share. An entry without an entity (331 0) is left
+// out when asked: the twin of gh109_1 drops the one its DWG holds (the twin of
+// PolyLine2D keeps its own).
+std::vector<std::pair<std::string, std::size_t>> object_twin_draw_order(
+    const std::vector<twin_test::TwinGroup>& groups, bool without_null = false) {
+  std::vector<std::pair<std::string, std::uint64_t>> entries;
+  const std::string* entity = nullptr;
+  for (const twin_test::TwinGroup& g : groups) {
+    if (g.code == 331) entity = &g.value;
+    if (g.code == 5 && entity != nullptr) {
+      if (!without_null || *entity != "0") entries.emplace_back(*entity, std::stoull(g.value, nullptr, 16));
+      entity = nullptr;
+    }
+  }
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return entries[a].second < entries[b].second; });
+  std::vector<std::pair<std::string, std::size_t>> out;
+  for (std::size_t rank = 0; rank < order.size(); ++rank) out.emplace_back(entries[order[rank]].first, rank);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // What differs between the twin's record and ours, one line per group code
 // (or the whole listing for a strictly compared kind); empty when they agree.
 std::string object_twin_mismatch(const std::string& kind, const std::vector<twin_test::TwinGroup>& twin,
@@ -394,6 +423,14 @@ std::string object_twin_mismatch(const std::string& kind, const std::vector<twin
   std::string out;
   const bool dictionary = kind == "DICTIONARY";
   if (dictionary) out += object_twin_dictionary_mismatch(twin, ours, held);
+  const bool draw_order = kind == "SORTENTSTABLE";
+  const auto twin_order =
+      draw_order ? object_twin_draw_order(twin) : decltype(object_twin_draw_order(twin)){};
+  const bool twin_has_null =
+      std::any_of(twin_order.begin(), twin_order.end(), [](const auto& e) { return e.first == "0"; });
+  if (draw_order && twin_order != object_twin_draw_order(ours, !twin_has_null)) {
+    out += "draw order differs\n";
+  }
   if (strict && kStrictKinds.count(kind) != 0) {
     bool same = ours.size() == twin.size();
     for (std::size_t i = 0; same && i < twin.size(); ++i) {
@@ -420,6 +457,7 @@ std::string object_twin_mismatch(const std::string& kind, const std::vector<twin
     for (const auto& [code, expected] : values) {
       if (open_codes.count(code) != 0) continue;
       if (dictionary && (code == 3 || code == 350 || code == 360)) continue;
+      if (draw_order && (code == 5 || code == 331)) continue;
       if (object_twin_code_exempt(kind, code, values, segment->second, referenced_cleared,
                                   fixed_visual_style))
         continue;
@@ -478,11 +516,21 @@ constexpr ObjectTwinOpen kObjectTwinSavedOtherwise[] = {
 constexpr ObjectTwinOpen kObjectTwinTableStyleOpen[] = {
     {"2000/PolyLine3D", 0x87, 63}, {"2018/Constraints", 0x87, 63}, {"2018/Leader", 0x87, 63}};
 
+// The embedded profile data (310) of the sweep history node of the example
+// drawings, which the twins write with a fill byte (CC) past the stored bits
+// and a C in the last stored half-byte where the DWG holds 0; the rest of
+// their data is ours.
+constexpr ObjectTwinOpen kObjectTwinSweepDataOpen[] = {{"example_2007", 0x2E2, 310},
+                                                       {"example_2010", 0x2E2, 310},
+                                                       {"example_2013", 0x2E2, 310},
+                                                       {"example_2018", 0x2E2, 310}};
+
 template <class F>
 void for_each_object_twin_apart(F&& f) {
   for (const ObjectTwinOpen& o : kObjectTwinOpen) f(o);
   for (const ObjectTwinOpen& o : kObjectTwinSavedOtherwise) f(o);
   for (const ObjectTwinOpen& o : kObjectTwinTableStyleOpen) f(o);
+  for (const ObjectTwinOpen& o : kObjectTwinSweepDataOpen) f(o);
 }
 
 bool object_twin_open(const std::string& file, std::uint64_t handle, int code) {
