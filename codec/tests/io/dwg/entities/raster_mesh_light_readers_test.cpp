@@ -147,6 +147,7 @@ TEST(MLineReader, NegativeVertexCountGoesStraightToTheStyle) {
   DwgObjectReader::read_mline(m, r);
   EXPECT_TRUE(m.vertices.empty());
   EXPECT_EQ(m.vertex_count, 0);
+  EXPECT_EQ(m.style, 0xA0u);  // the next field read after the rejected count
   EXPECT_EQ(error_of(r).rfind("Invalid DWG array count -1", 0), 0u) << error_of(r);
 }
 

@@ -688,6 +688,95 @@ TEST(SectionWriterContext, HandleSeedCoversTheRecordsTheWriteCreates) {
   }
 }
 
+// The pre-pass on a small document: the root dictionary (owner-less, most
+// entries, higher handle on a tie), the plot style named "Normal", purge
+// preventers and undecoded records left out of the exported set, an entity no
+// block record lists kept in it, and one application-id handle reserved for
+// two lofted surfaces whose HELIX path gets no copy.
+TEST(ExportPrePass, FillsTheContextFromTheDocument) {
+  {
+    CadDocument empty;
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x100, 0x200);
+    prepare_dxf_export(context, empty);
+    EXPECT_EQ(context.root_dictionary, 0u);
+    EXPECT_EQ(context.normal_plot_style, 0u);
+  }
+  CadDocument doc;
+  const auto dictionary = [](std::uint64_t handle, std::uint64_t owner, std::size_t entries) {
+    Dictionary d;
+    d.common.handle = handle;
+    d.common.owner = owner;
+    for (std::size_t i = 0; i < entries; ++i) d.entries.push_back({fmt::format("E{}", i), 0x900 + i});
+    return d;
+  };
+  doc.objects.insert(0x30, dictionary(0x30, 0, 3));
+  doc.objects.insert(0x31, dictionary(0x31, 0, 3));
+  doc.objects.insert(0x32, dictionary(0x32, 0x30, 9));  // owned: never the root
+  DictionaryWithDefault plot_styles;
+  plot_styles.common.handle = 0x40;
+  plot_styles.entries = {{"Other", 0x41}, {"Normal", 0x42}};
+  plot_styles.default_entry = 0x42;
+  doc.objects.insert(0x40, plot_styles);
+  DictionaryWithDefault lower;
+  lower.common.handle = 0x3F;
+  lower.entries = {{"normal", 0x43}};
+  lower.default_entry = 0x43;
+  doc.objects.insert(0x3F, lower);  // "Normal" is matched case-sensitively
+  CustomObject preventer;
+  preventer.common.handle = 0x50;
+  preventer.class_name = "AcDbDynamicBlockPurgePreventer2";
+  preventer.raw_data = {1, 2};
+  doc.objects.insert(0x50, preventer);
+  AssociativeObject assoc_preventer;
+  assoc_preventer.common.handle = 0x51;
+  assoc_preventer.name = "ACDB_DYNAMICBLOCK_PURGEPREVENTER";
+  doc.objects.insert(0x51, assoc_preventer);
+  CustomObject undecoded;
+  undecoded.common.handle = 0x52;
+  undecoded.class_name = "SOMECLASS";
+  doc.objects.insert(0x52, undecoded);
+  CustomObject kept = undecoded;
+  kept.common.handle = 0x53;
+  kept.raw_data = {7};
+  doc.objects.insert(0x53, kept);
+
+  Line unlisted;
+  unlisted.common.handle = 0x60;
+  doc.push_entity(CadEntity(unlisted));
+  Circle section;
+  section.common.handle = 0x61;
+  doc.push_entity(CadEntity(section));
+  Helix helix;
+  helix.common.handle = 0x62;
+  doc.push_entity(CadEntity(helix));
+  for (const std::uint64_t handle : {0x63u, 0x64u}) {
+    Surface surface = Surface::default_of_kind(3);
+    surface.common.handle = handle;
+    auto& data = std::get<LoftedSurfaceData>(surface.data);
+    data.cross_section_handles = {0x61};
+    data.path_handle = 0x62;
+    doc.push_entity(CadEntity(surface));
+  }
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  prepare_dxf_export(context, doc);
+  EXPECT_EQ(context.root_dictionary, 0x31u);
+  EXPECT_EQ(context.normal_plot_style, 0x42u);
+  const auto& set = context.exported_handles;
+  for (const std::uint64_t handle : {0x30u, 0x31u, 0x32u, 0x40u, 0x53u, 0x60u, 0x61u, 0x62u, 0x63u, 0x64u}) {
+    EXPECT_TRUE(set.contains(handle)) << std::hex << handle;
+  }
+  for (const std::uint64_t handle : {0x50u, 0x51u, 0x52u}) EXPECT_FALSE(set.contains(handle)) << std::hex << handle;
+  EXPECT_EQ(context.loft_appid_handle, std::optional<std::uint64_t>(0x100));
+  EXPECT_TRUE(set.contains(0x100));
+  EXPECT_EQ(context.next_handle, 0x101u);
+  EXPECT_EQ(context.handle_limit, 0x201u);
+  EXPECT_TRUE(context.loft_references.contains(0x61));
+  EXPECT_FALSE(context.loft_references.contains(0x62));
+}
+
 TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
   CadDocument doc = new_document();
   Circle section;
