@@ -123,6 +123,63 @@ TEST(ObjectDynamicBlockBodies, RotateAndScaleActionsTakeTheirOwnConnections) {
             (std::array<Connection, 3>{Connection{"A", 1}, Connection{"B", 2}, Connection{"C", 3}}));
 }
 
+// The polar, rotation, flip and alignment parameters read their texts,
+// points, reals and value sets (label, flags, three reals and the values
+// after them) from their own marker.
+TEST(ObjectDynamicBlockBodies, PolarRotationFlipAndAlignmentParameters) {
+  const auto value_set = [](std::string label, std::int32_t flags, double first, std::vector<double> values) {
+    ValueSet set;
+    set.label = std::move(label);
+    set.flags = flags;
+    set.minimum = first;
+    set.maximum = first + 1.0;
+    set.increment = 0.25;
+    set.values = std::move(values);
+    return set;
+  };
+  const auto polar = body_of<PolarParameter>(
+      "BLOCKPOLARPARAMETER",
+      {{100, "AcDbBlockPolarParameter"}, {305, "a"}, {306, "b"}, {307, "c"}, {308, "d"}, {140, "0.5"},
+       {309, "L"}, {96, "3"}, {141, "1"}, {142, "2"}, {143, "0.25"}, {175, "1"}, {144, "1.5"},
+       {410, "M"}, {97, "5"}, {145, "3"}, {146, "4"}, {147, "0.25"}, {176, "0"}});
+  ASSERT_TRUE(polar.has_value());
+  EXPECT_EQ(polar->text305, "a");
+  EXPECT_EQ(polar->text306, "b");
+  EXPECT_EQ(polar->text307, "c");
+  EXPECT_EQ(polar->text308, "d");
+  EXPECT_EQ(polar->value140, 0.5);
+  EXPECT_EQ(polar->value_set1, value_set("L", 3, 1.0, {1.5}));
+  EXPECT_EQ(polar->value_set2, value_set("M", 5, 3.0, {}));
+
+  const auto rotation = body_of<RotationParameter>(
+      "BLOCKROTATIONPARAMETER",
+      {{100, "AcDbBlockRotationParameter"}, {305, "a"}, {306, "b"}, {1011, "1"}, {1021, "2"}, {1031, "3"},
+       {140, "0.5"}, {307, "M"}, {96, "5"}, {141, "3"}, {142, "4"}, {143, "0.25"}, {175, "1"}, {144, "6"}});
+  ASSERT_TRUE(rotation.has_value());
+  EXPECT_EQ(rotation->text305, "a");
+  EXPECT_EQ(rotation->text306, "b");
+  EXPECT_EQ(rotation->point1011, (Vector3{1, 2, 3}));
+  EXPECT_EQ(rotation->value140, 0.5);
+  EXPECT_EQ(rotation->value_set, value_set("M", 5, 3.0, {6.0}));
+
+  const auto flip = body_of<FlipParameter>(
+      "BLOCKFLIPPARAMETER", {{100, "AcDbBlockFlipParameter"}, {305, "a"}, {306, "b"}, {307, "c"}, {308, "d"},
+                             {1012, "1"}, {1022, "2"}, {1032, "3"}, {309, "e"}, {96, "8"}});
+  ASSERT_TRUE(flip.has_value());
+  EXPECT_EQ(flip->text305, "a");
+  EXPECT_EQ(flip->text306, "b");
+  EXPECT_EQ(flip->text307, "c");
+  EXPECT_EQ(flip->text308, "d");
+  EXPECT_EQ(flip->point1012, (Vector3{1, 2, 3}));
+  EXPECT_EQ(flip->text309, "e");
+  EXPECT_EQ(flip->value96, 8);
+
+  const auto alignment =
+      body_of<AlignmentParameter>("BLOCKALIGNMENTPARAMETER", {{100, "AcDbBlockAlignmentParameter"}, {280, "1"}});
+  ASSERT_TRUE(alignment.has_value());
+  EXPECT_TRUE(alignment->align_flag);
+}
+
 TEST(ObjectDynamicBlockBodies, UserParameterValueKinds) {
   struct Case {
     const char* what;
