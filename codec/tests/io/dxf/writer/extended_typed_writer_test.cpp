@@ -192,14 +192,16 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   EXPECT_NE(std::search(groups.begin(), groups.end(), bend.begin(), bend.end()), groups.end());
 }
 
-// Records with lists and fixed runs, each field set apart so that a group
-// under the wrong code, out of place or taken from the wrong field shows.
-TEST(ExtendedTypedWriter, GroupSequencesOfListsAndFixedRuns) {
-  struct Case {
-    const char* name;
-    ExtendedObjectBody body;
-    Groups expected;
-  };
+struct ListAndRunCase {
+  const char* name;
+  ExtendedObjectBody body;
+  Groups expected;
+};
+
+// Records with lists and fixed runs, each field set apart, with the groups
+// each writes after its head.
+std::vector<ListAndRunCase> list_and_run_cases() {
+  using Case = ListAndRunCase;
   PartialViewingIndex partial;
   partial.has_entries = true;
   partial.entries = {PartialViewingEntry{{1, 2, 3}, {4, 5, 6}, 0x3A}};
@@ -320,7 +322,13 @@ TEST(ExtendedTypedWriter, GroupSequencesOfListsAndFixedRuns) {
        {"100|AcDbViewRepModelSpaceViewSelSet", "90|1", "90|2", "330|B1", "330|B2"}},
       {"a model-space view source", source, source_groups},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+// A group under the wrong code, out of place or taken from the wrong field
+// shows.
+TEST(ExtendedTypedWriter, GroupSequencesOfListsAndFixedRuns) {
+  for (const ListAndRunCase& c : list_and_run_cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(body_groups(c.body), c.expected);
   }
@@ -553,6 +561,64 @@ TEST(ExtendedTypedWriter, RenderPresetsComeBackFromDxf) {
     const std::optional<CadDocument> source = read_sample_document(vorn::testdata::find_sample(root, name));
     ASSERT_TRUE(source.has_value());
     check_presets(*source, source->version);
+  }
+}
+
+// The same records, and device properties and paths with values set apart,
+// written to DXF come back from the DXF reader as they were.
+TEST(ExtendedTypedWriter, ListAndRunRecordsComeBackFromDxf) {
+  std::vector<std::pair<std::string, ExtendedObjectBody>> records;
+  for (const ListAndRunCase& c : list_and_run_cases()) {
+    // The DXF reader takes ACDBPERSSUBENTMANAGER into the associative family.
+    if (std::holds_alternative<PersSubentMgr>(c.body)) continue;
+    records.emplace_back(c.name, c.body);
+  }
+  TvDeviceProperties device;
+  device.class_version = 1;
+  device.value70 = 2;
+  device.value91 = 3;
+  device.values160 = {4, 5, 6};
+  device.value92 = 7;
+  device.reals = {0.5, 1.5};
+  records.emplace_back("device properties", device);
+  records.emplace_back("a curve path", CurvePath{1, 0x2C});
+  MotionPath motion;
+  motion.class_version = 1;
+  motion.camera_path = 0x2D;
+  motion.target_path = 0x2E;
+  motion.view = 0x2F;
+  motion.frame_count = 30;
+  motion.frame_rate = 24;
+  motion.corner_deceleration = true;
+  records.emplace_back("a motion path", motion);
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    std::vector<std::uint64_t> handles;
+    std::uint64_t handle = 0x900;
+    for (const auto& [name, body] : records) {
+      ExtendedObject object;
+      object.common.handle = handle;
+      object.common.owner = document.header.named_objects_dictionary_handle;
+      object.sub_kind = static_cast<std::uint8_t>(body.index());
+      object.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{body});
+      document.objects.insert(handle, CadObject(std::move(object)));
+      handles.push_back(handle++);
+    }
+    const std::optional<CadDocument> back = through_dxf(document, version);
+    ASSERT_TRUE(back.has_value());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(records[i].first);
+      const CadObject* found = back->objects.find(handles[i]);
+      const ExtendedObject* read = found != nullptr ? found->as<ExtendedObject>() : nullptr;
+      if (read == nullptr || !read->record) {
+        ADD_FAILURE() << "no extended record";
+        continue;
+      }
+      EXPECT_EQ(read->record->body.index(), records[i].second.index());
+      EXPECT_TRUE(read->record->body == records[i].second);
+    }
   }
 }
 
