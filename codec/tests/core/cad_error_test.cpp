@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <system_error>
+
 namespace kestrand {
 namespace {
 
@@ -42,6 +45,56 @@ TEST(CadError, DiscriminantsAndDebugForm) {
   EXPECT_EQ(CadError::parse("bad").debug(), "Parse(\"bad\")");
   EXPECT_EQ(CadError::invalid_handle(0xFFFFFFFFFFFFFFFFull).message(), "Invalid handle: 0xFFFFFFFFFFFFFFFF");
   EXPECT_EQ(make_cad_error(CadErrorKind::Decryption, "k").message(), "Decryption error: k");
+}
+
+// The quoted debug form escapes carriage returns, tabs and the other control
+// characters (as \u{..} in lower-case hexadecimal); the numeric variants
+// show their payload in decimal.
+TEST(CadError, DebugFormsOfNumbersAndControlCharacters) {
+  EXPECT_EQ(CadError::unsupported_version("a\rb\tc\x01" "d\x1f" "e\x7f").message(),
+            "Unsupported CAD version: \"a\\rb\\tc\\u{1}d\\u{1f}e\\u{7f}\"");
+  EXPECT_EQ(CadError::invalid_dxf_code(-5).debug(), "InvalidDxfCode(-5)");
+  EXPECT_EQ(CadError::invalid_handle(0xFFFFFFFFFFFFFFFFull).debug(), "InvalidHandle(18446744073709551615)");
+  EXPECT_EQ(CadError::object_not_found(0x2AF).debug(), "ObjectNotFound(687)");
+  const CadError io = CadError::io(std::make_error_code(std::errc::no_such_file_or_directory));
+  EXPECT_EQ(io.kind(), CadErrorKind::Io);
+  EXPECT_EQ(io.message(), "IO error: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
+// An error rebuilt from its kind and text keeps both; the kinds whose payload
+// is a number keep the text as a custom message.
+TEST(CadError, RebuiltFromKindAndText) {
+  struct Case {
+    CadErrorKind kind;
+    CadErrorKind rebuilt;
+    const char* message;
+  };
+  const Case cases[] = {
+      {CadErrorKind::Io, CadErrorKind::Io, "IO error: t"},
+      {CadErrorKind::UnsupportedVersion, CadErrorKind::UnsupportedVersion, "Unsupported CAD version: \"t\""},
+      {CadErrorKind::Compression, CadErrorKind::Compression, "Compression error: t"},
+      {CadErrorKind::Parse, CadErrorKind::Parse, "Parse error: t"},
+      {CadErrorKind::InvalidDxfCode, CadErrorKind::Custom, "t"},
+      {CadErrorKind::InvalidHandle, CadErrorKind::Custom, "t"},
+      {CadErrorKind::ObjectNotFound, CadErrorKind::Custom, "t"},
+      {CadErrorKind::InvalidEntityType, CadErrorKind::InvalidEntityType, "Invalid entity type: t"},
+      {CadErrorKind::ChecksumMismatch, CadErrorKind::Custom, "t"},
+      {CadErrorKind::InvalidHeader, CadErrorKind::InvalidHeader, "Invalid file header: t"},
+      {CadErrorKind::InvalidFormat, CadErrorKind::InvalidFormat, "Invalid file format: t"},
+      {CadErrorKind::RecoveryFailed, CadErrorKind::RecoveryFailed, "Recovery failed: t"},
+      {CadErrorKind::InvalidSentinel, CadErrorKind::InvalidSentinel, "Invalid sentinel: t"},
+      {CadErrorKind::Decompression, CadErrorKind::Decompression, "Decompression error: t"},
+      {CadErrorKind::Decryption, CadErrorKind::Decryption, "Decryption error: t"},
+      {CadErrorKind::Encoding, CadErrorKind::Encoding, "Encoding error: t"},
+      {CadErrorKind::NotImplemented, CadErrorKind::NotImplemented, "Not implemented: t"},
+      {CadErrorKind::Custom, CadErrorKind::Custom, "t"},
+  };
+  for (const Case& c : cases) {
+    const CadError e = make_cad_error(c.kind, "t");
+    SCOPED_TRACE(std::string(cad_error_kind_name(c.kind)));
+    EXPECT_EQ(e.kind(), c.rebuilt);
+    EXPECT_EQ(e.message(), c.message);
+  }
 }
 
 CadResult<int> half(int v) {

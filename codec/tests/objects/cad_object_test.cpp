@@ -468,3 +468,50 @@ TEST(ObjectValues, HatchContextEquality) {
     EXPECT_FALSE(base == other) << what;
   }
 }
+
+// A line-style object compares its typed record by value: equal records held
+// in two allocations are equal, a record against none or another record
+// differs, and so does a change of any other member.
+TEST(ObjectValues, LinetypeStyleObjectEquality) {
+  using Typed = std::variant<LinetypeStyleDefinition, LinetypeStyleComponent>;
+  LinetypeStyleDefinition definition;
+  definition.text_1 = "Dashes";
+  definition.int_90 = 3;
+  LinetypeStyleObject base;
+  base.sub_kind = 1;
+  base.component = 2;
+  base.name = "LS";
+  base.definition_handle = 0x40;
+  base.data_lists = {{DataItem{}}};
+  base.items = {DataItem{}};
+  base.references = {0x41};
+  base.typed = std::make_shared<const Typed>(definition);
+  LinetypeStyleObject copy = base;
+  copy.typed = std::make_shared<const Typed>(definition);
+  EXPECT_TRUE(copy == base);
+
+  using Change = std::function<void(LinetypeStyleObject&)>;
+  LinetypeStyleDefinition other_definition = definition;
+  other_definition.int_90 = 4;
+  const std::pair<const char*, Change> changes[] = {
+      {"no typed record", [](LinetypeStyleObject& o) { o.typed.reset(); }},
+      {"another typed record",
+       [&](LinetypeStyleObject& o) { o.typed = std::make_shared<const Typed>(other_definition); }},
+      {"a component in place of the definition",
+       [](LinetypeStyleObject& o) { o.typed = std::make_shared<const Typed>(LinetypeStyleComponent{}); }},
+      {"handle", [](LinetypeStyleObject& o) { o.common.handle = 0x99; }},
+      {"sub-kind", [](LinetypeStyleObject& o) { o.sub_kind = 2; }},
+      {"component", [](LinetypeStyleObject& o) { o.component = 3; }},
+      {"name", [](LinetypeStyleObject& o) { o.name = "LT"; }},
+      {"definition handle", [](LinetypeStyleObject& o) { o.definition_handle = 0x42; }},
+      {"data lists", [](LinetypeStyleObject& o) { o.data_lists.clear(); }},
+      {"items", [](LinetypeStyleObject& o) { o.items.clear(); }},
+      {"references", [](LinetypeStyleObject& o) { o.references = {0x43}; }},
+  };
+  for (const auto& [what, change] : changes) {
+    LinetypeStyleObject other = base;
+    change(other);
+    EXPECT_FALSE(other == base) << what;
+    EXPECT_FALSE(base == other) << what;
+  }
+}

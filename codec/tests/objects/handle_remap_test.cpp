@@ -925,3 +925,58 @@ TEST(HandleRemap, AssocRecordsRewriteEveryReference) {
   EXPECT_EQ(asm_out.param, assoc_single(0x99));
   EXPECT_EQ(asm_out.body, 0x9Au);
 }
+
+// A line-style object's typed record: the definition's handle, a symbol's,
+// each compound entry's and a point component's handles with those of its
+// entries follow the map; numbers do not, and the record shared with other
+// copies stays as read.
+TEST(HandleRemap, LinetypeStyleTypedRecordsFollowTheMap) {
+  using Typed = std::variant<LinetypeStyleDefinition, LinetypeStyleComponent>;
+  const HandleMap map{{0x30, 0x99}, {0x31, 0x9A}};
+  const auto remapped = [&](Typed typed) {
+    LinetypeStyleObject object;
+    const auto shared = std::make_shared<const Typed>(std::move(typed));
+    object.typed = shared;
+    CadObject o = object;
+    remap_object_handles(o, map);
+    const LinetypeStyleObject* out = o.as<LinetypeStyleObject>();
+    EXPECT_TRUE(out != nullptr && out->typed != nullptr && out->typed != shared);
+    return std::make_pair(*out->typed, *shared);
+  };
+
+  LinetypeStyleDefinition definition;
+  definition.handle_340 = 0x30;
+  definition.int_90 = 0x30;
+  const auto [defined, defined_before] = remapped(definition);
+  EXPECT_EQ(std::get<LinetypeStyleDefinition>(defined).handle_340, 0x99u);
+  EXPECT_EQ(std::get<LinetypeStyleDefinition>(defined).int_90, 0x30);
+  EXPECT_EQ(std::get<LinetypeStyleDefinition>(defined_before).handle_340, 0x30u);
+
+  LinetypeStyleComponent symbol;
+  SymbolComponentData symbol_data;
+  symbol_data.handle_340 = 0x31;
+  symbol.payload = symbol_data;
+  const auto symbol_out = remapped(symbol).first;
+  EXPECT_EQ(std::get<SymbolComponentData>(std::get<LinetypeStyleComponent>(symbol_out).payload).handle_340, 0x9Au);
+
+  LinetypeStyleComponent compound;
+  compound.payload = std::vector<CompoundEntry>{{0x30, 0.5}, {0x32, 1.5}};
+  const auto compound_out = remapped(compound).first;
+  const auto& entries = std::get<std::vector<CompoundEntry>>(std::get<LinetypeStyleComponent>(compound_out).payload);
+  EXPECT_EQ(entries, (std::vector<CompoundEntry>{{0x99, 0.5}, {0x32, 1.5}}));
+
+  LinetypeStyleComponent point;
+  PointComponentData point_data;
+  point_data.handle_340 = 0x30;
+  PointEntry entry;
+  entry.handle_341 = 0x31;
+  entry.int_92 = 0x31;
+  point_data.entries = {entry};
+  point.payload = point_data;
+  const auto point_out = remapped(point).first;
+  const auto& moved = std::get<PointComponentData>(std::get<LinetypeStyleComponent>(point_out).payload);
+  EXPECT_EQ(moved.handle_340, 0x99u);
+  ASSERT_EQ(moved.entries.size(), 1u);
+  EXPECT_EQ(moved.entries[0].handle_341, 0x9Au);
+  EXPECT_EQ(moved.entries[0].int_92, 0x31);
+}

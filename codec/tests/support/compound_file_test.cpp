@@ -574,6 +574,86 @@ TEST(PropertySets, WriteAndParseAgain) {
       std::get<CompoundStream>(payload.compound->root.children.at(0).value).content));
 }
 
+// The fixed-size kinds, read from their type and bytes and written back:
+// VT_ERROR reads as I4 and VT_DATE as R8 (written as VT_I4 and VT_R8), a
+// true flag writes 0xFFFF, a value too short for its type and an unknown
+// type are kept raw with every byte.
+TEST(PropertySets, FixedSizeKindsReadAndWriteBack) {
+  using Kind = PropertyValue::Kind;
+  struct Case {
+    const char* name;
+    Bytes read;  // type and bytes
+    Kind kind;
+    Bytes written;  // type and bytes
+  };
+  const Bytes clsid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  Bytes clsid_value = {72, 0, 0, 0};
+  clsid_value.insert(clsid_value.end(), clsid.begin(), clsid.end());
+  const Case cases[] = {
+      {"empty", {0, 0, 0, 0}, Kind::Empty, {0, 0, 0, 0}},
+      {"null", {1, 0, 0, 0}, Kind::Null, {1, 0, 0, 0}},
+      {"I2", {2, 0, 0, 0, 0xFE, 0xFF}, Kind::I2, {2, 0, 0, 0, 0xFE, 0xFF}},
+      {"error as I4", {10, 0, 0, 0, 5, 0, 0, 0x80}, Kind::I4, {3, 0, 0, 0, 5, 0, 0, 0x80}},
+      {"R4", {4, 0, 0, 0, 0, 0, 0xC0, 0x3F}, Kind::R4, {4, 0, 0, 0, 0, 0, 0xC0, 0x3F}},
+      {"date as R8", {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, Kind::R8, {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+      {"true flag", {11, 0, 0, 0, 2, 0}, Kind::Bool, {11, 0, 0, 0, 0xFF, 0xFF}},
+      {"false flag", {11, 0, 0, 0, 0, 0}, Kind::Bool, {11, 0, 0, 0, 0, 0}},
+      {"UI2", {18, 0, 0, 0, 0xE9, 0xFD}, Kind::UI2, {18, 0, 0, 0, 0xE9, 0xFD}},
+      {"UI4", {19, 0, 0, 0, 1, 2, 3, 4}, Kind::UI4, {19, 0, 0, 0, 1, 2, 3, 4}},
+      {"I8", {20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Kind::I8,
+       {20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"UI8", {21, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x80}, Kind::UI8, {21, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x80}},
+      {"file time", {64, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, Kind::FileTime, {64, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"class id", clsid_value, Kind::Clsid, clsid_value},
+      {"I4 of three bytes", {3, 0, 0, 0, 1, 2, 3}, Kind::Raw, {3, 0, 0, 0, 1, 2, 3}},
+      {"class id of eight bytes", {72, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, Kind::Raw,
+       {72, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"an unknown type", {0x49, 0, 0, 0, 9, 8}, Kind::Raw, {0x49, 0, 0, 0, 9, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PropertyValue value = parse_property_value(c.read);
+    EXPECT_EQ(value.kind, c.kind);
+    const auto [type, bytes] = write_property_value(value);
+    Bytes written = {static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8),
+                     static_cast<std::uint8_t>(type >> 16), static_cast<std::uint8_t>(type >> 24)};
+    written.insert(written.end(), bytes.begin(), bytes.end());
+    EXPECT_EQ(written, c.written);
+  }
+  EXPECT_EQ(parse_property_value(Bytes{2, 0, 0, 0, 0xFE, 0xFF}).integer, -2);
+  EXPECT_EQ(parse_property_value(Bytes{4, 0, 0, 0, 0, 0, 0xC0, 0x3F}).real, 1.5);
+  EXPECT_EQ(parse_property_value(Bytes{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}).real, 1.5);
+  EXPECT_EQ(parse_property_value(Bytes{11, 0, 0, 0, 2, 0}).integer, 1);
+  EXPECT_EQ(parse_property_value(Bytes{20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).integer, -1);
+  EXPECT_EQ(parse_property_value(clsid_value).clsid, (std::array<std::uint8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                                                                      11, 12, 13, 14, 15, 16}));
+}
+
+// The code page property: an I2 from 0 to 32767, any UI2, and an I4 or UI4
+// below 65536 give their number; other values and kinds give none.
+TEST(PropertySets, CodePageFromItsProperty) {
+  using Kind = PropertyValue::Kind;
+  struct Case {
+    Kind kind;
+    std::int64_t integer;
+    std::uint64_t unsigned_value;
+    std::optional<std::uint16_t> code_page;
+  };
+  const Case cases[] = {
+      {Kind::I2, 1252, 0, 1252},     {Kind::I2, -535, 0, std::nullopt}, {Kind::UI2, 0, 65001, 65001},
+      {Kind::I4, 65535, 0, 65535},   {Kind::I4, 65536, 0, std::nullopt}, {Kind::I4, -1, 0, std::nullopt},
+      {Kind::UI4, 0, 1200, 1200},    {Kind::UI4, 0, 65536, std::nullopt}, {Kind::R8, 1252, 1252, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    PropertyValue value;
+    value.kind = c.kind;
+    value.integer = c.integer;
+    value.unsigned_value = c.unsigned_value;
+    EXPECT_EQ(property_code_page(value), c.code_page) << static_cast<int>(c.kind) << " " << c.integer << " "
+                                                      << c.unsigned_value;
+  }
+}
+
 // The written section, byte by byte: size, count, one (id, offset) pair per
 // property, then each value as type and bytes. The id is a whole 32-bit
 // number (PID_LOCALE, 0x80000000, has its top bit set).

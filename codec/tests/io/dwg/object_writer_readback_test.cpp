@@ -462,6 +462,67 @@ TEST(ObjectWriterDimensions, EveryFixedKindComesBackWithItsPoints) {
   }
 }
 
+// Every form of the insert's scale: all 1, x of 1 with y and z their own,
+// one uniform scale, and three of their own; each comes back exactly.
+TEST(ObjectWriterInserts, EveryScaleFormComesBack) {
+  for (const Vector3 scale : {Vector3{1, 1, 1}, Vector3{1, 2, 3}, Vector3{1, 1, 0.5}, Vector3{2, 2, 2},
+                              Vector3{2, 3, 4}, Vector3{2, 2, 5}, Vector3{-1, -1, -1}}) {
+    SCOPED_TRACE(std::to_string(scale.x) + " " + std::to_string(scale.y) + " " + std::to_string(scale.z));
+    Insert insert = Insert::make("*Model_Space", {}, Vector3{1, 2, 0});
+    insert.scale_factors = scale;
+    auto [document, handle] = document_with(CadEntity(insert));
+    for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+      const Insert back = read_back_entity<Insert>(document, handle, target);
+      EXPECT_EQ(back.scale_factors, scale);
+    }
+  }
+}
+
+// Multiline text columns (static with a count, dynamic with its heights,
+// dynamic with auto height) and a background fill come back at AC1032.
+TEST(ObjectWriterTexts, MTextColumnsAndBackgroundComeBack) {
+  struct Case {
+    const char* name;
+    std::int16_t type;
+    bool auto_height;
+    std::int32_t count;
+    std::vector<double> heights;
+  };
+  const Case cases[] = {
+      {"static columns", 1, false, 3, {}},
+      {"dynamic columns with their heights", 2, false, 2, {4.0, 6.5}},
+      {"dynamic columns of auto height", 2, true, 4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MText mtext = MText::make("columns", Vector3{1, 2, 0});
+    mtext.column_type = c.type;
+    mtext.column_auto_height = c.auto_height;
+    mtext.column_count = c.count;
+    mtext.column_heights = c.heights;
+    mtext.column_width = 12.5;
+    mtext.column_gutter = 1.25;
+    mtext.column_flow_reversed = true;
+    mtext.background_fill_flags = 1;
+    mtext.background_scale = 1.75;
+    mtext.background_color = CadColor::index(5);
+    mtext.background_transparency = 0x02000040;
+    auto [document, handle] = document_with(CadEntity(mtext));
+    const MText back = read_back_entity<MText>(document, handle, DwgVersion::AC1032);
+    EXPECT_EQ(back.column_type, c.type);
+    EXPECT_EQ(back.column_auto_height, c.auto_height);
+    EXPECT_EQ(back.column_count, c.count);
+    EXPECT_EQ(back.column_heights, c.heights);
+    EXPECT_EQ(back.column_width, 12.5);
+    EXPECT_EQ(back.column_gutter, 1.25);
+    EXPECT_TRUE(back.column_flow_reversed);
+    EXPECT_EQ(back.background_fill_flags, 1);
+    EXPECT_EQ(back.background_scale, 1.75);
+    EXPECT_EQ(back.background_color, CadColor::index(5));
+    EXPECT_EQ(back.background_transparency, 0x02000040);
+  }
+}
+
 TEST(ObjectWriterDimensions, TextPositionFlagAndOverrideText) {
   struct Case {
     bool user_position;

@@ -4,6 +4,7 @@
 // dimension association and the 2D constraint group in both node layouts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -395,6 +396,10 @@ TEST(ObjectAssocRecords, ActionParameters) {
       {{{90, "1"}, {90, "42"}, {10, "1"}, {20, "2"}, {40, "5"}}, 5, {Vector3{1, 2, 0}, 5.0}},
       {{{90, "1"}, {90, "12"}, {10, "1"}, {40, "4"}, {30, "3"}}, 0, {Vector3{1, 0, 3}}},
       {{{90, "1"}, {90, "11"}, {70, "2"}, {90, "-1"}, {290, "1"}}, 1, {true, std::int32_t{-1}}},
+      {{{90, "1"}, {90, "17"}}, 2, {}},
+      {{{90, "1"}, {90, "19"}}, 3, {}},
+      {{{90, "1"}, {90, "23"}}, 4, {}},
+      {{{90, "1"}, {90, "27"}}, 6, {}},
   };
   for (const EdgeCase& test : edges) {
     AssocPairs pairs = test.pairs;
@@ -426,6 +431,72 @@ TEST(ObjectAssocRecords, ActionParameters) {
                                                  {160, "99999999999"}, {160, "3"}, {90, "7"}, {330, "F"}}));
   EXPECT_EQ(manager.version, 2);
   EXPECT_EQ(manager.hatches, (std::vector<AssocHatchEntry>{{99999999999u, 3, 7, 0xF}}));
+}
+
+// The single-dependency parameters take the dependency's version and handle
+// from its marker and their own version from their own marker; the path
+// parameter adds its version to the compound part; the view parameters read
+// their values under their own markers.
+TEST(ObjectAssocRecords, SingleDependencyPathAndViewParameters) {
+  const AssocPairs single = {{100, "AcDbAssocActionParam"}, {90, "2"}, {1, "P"},
+                             {100, "AcDbAssocSingleDependencyActionParam"}, {90, "3"}, {330, "E"}};
+  const auto with = [&](AssocPairs tail) {
+    AssocPairs pairs = single;
+    pairs.insert(pairs.end(), tail.begin(), tail.end());
+    return with_head(pairs);
+  };
+  const AssocSingleDependencyParam expected{2, 0, "P", 3, 0xE, 8};
+
+  const AssocObjectActionParam object = assoc_record<AssocObjectActionParam>(
+      "ACDBASSOCOBJECTACTIONPARAM", with({{100, "AcDbAssocObjectActionParam"}, {90, "8"}}));
+  EXPECT_EQ(object.param, expected);
+
+  const AssocFaceActionParam face = assoc_record<AssocFaceActionParam>(
+      "ACDBASSOCFACEACTIONPARAM", with({{100, "AcDbAssocFaceActionParam"}, {90, "8"}, {90, "9"}}));
+  EXPECT_EQ(face.param, expected);
+  EXPECT_EQ(face.integer, 9);
+
+  const AssocPathActionParam path = assoc_record<AssocPathActionParam>(
+      "ACDBASSOCPATHACTIONPARAM", with_head({{100, "AcDbAssocActionParam"}, {90, "2"}, {1, "P"},
+                                             {100, "AcDbAssocCompoundActionParam"}, {90, "0"}, {90, "1"},
+                                             {90, "0"}, {100, "AcDbAssocPathActionParam"}, {90, "6"}}));
+  EXPECT_EQ(path.param.name, "P");
+  EXPECT_EQ(path.integer, 6);
+
+  const std::array<std::pair<const char*, const char*>, 4> views = {{
+      {"ACDBASSOCVIEWBORDERACTIONPARAM", "AcDbAssocViewBorderActionParam"},
+      {"ACDBASSOCVIEWREPACTIONPARAM", "AcDbAssocViewRepActionParam"},
+      {"ACDBASSOCVIEWSYMBOLACTIONPARAM", "AcDbAssocViewSymbolActionParam"},
+      {"ACDBASSOCVIEWSTYLEACTIONPARAM", "AcDbAssocViewStyleActionParam"},
+  }};
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const auto& [type, marker] = views[i];
+    SCOPED_TRACE(type);
+    // A 70 under another kind's view marker is not this kind's value.
+    const AssocViewActionParam view = assoc_record<AssocViewActionParam>(
+        type, with({{100, "AcDbAssocObjectActionParam"}, {90, "8"}, {100, views[(i + 1) % 4].second}, {70, "4"},
+                    {100, marker}, {70, "5"}}));
+    EXPECT_EQ(view.param, expected);
+    EXPECT_EQ(view.value, 5);
+  }
+
+  const AssocViewLabelActionParam label = assoc_record<AssocViewLabelActionParam>(
+      "ACDBASSOCVIEWLABELACTIONPARAM",
+      with({{100, "AcDbAssocObjectActionParam"}, {90, "8"}, {100, "AcDbAssocViewLabelActionParam"}, {70, "1"},
+            {70, "2"}, {210, "0.5"}, {220, "1.5"}, {280, "7"}}));
+  EXPECT_EQ(label.param, expected);
+  EXPECT_EQ(label.values, (std::array<std::int16_t, 2>{1, 2}));
+  EXPECT_EQ(label.point, (std::array<double, 2>{0.5, 1.5}));
+  EXPECT_EQ(label.byte, 7);
+
+  const AssocViewRepHatchActionParam hatch = assoc_record<AssocViewRepHatchActionParam>(
+      "ACDBASSOCVIEWREPHATCHACTIONPARAM",
+      with({{100, "AcDbAssocObjectActionParam"}, {90, "8"}, {100, "AcDbAssocViewRepHatchActionParam"}, {70, "3"},
+            {210, "0"}, {220, "0"}, {230, "1"}, {90, "11"}, {90, "12"}}));
+  EXPECT_EQ(hatch.param, expected);
+  EXPECT_EQ(hatch.value, 3);
+  EXPECT_EQ(hatch.point, (Vector3{0, 0, 1}));
+  EXPECT_EQ(hatch.integers, (std::array<std::int32_t, 2>{11, 12}));
 }
 
 // The five flags and two shorts of a blend body's own groups, and the short and

@@ -123,6 +123,130 @@ TEST(ObjectDynamicBlockBodies, RotateAndScaleActionsTakeTheirOwnConnections) {
             (std::array<Connection, 3>{Connection{"A", 1}, Connection{"B", 2}, Connection{"C", 3}}));
 }
 
+// The polar, rotation, flip and alignment parameters read their texts,
+// points, reals and value sets (label, flags, three reals and the values
+// after them) from their own marker.
+TEST(ObjectDynamicBlockBodies, PolarRotationFlipAndAlignmentParameters) {
+  const auto value_set = [](std::string label, std::int32_t flags, double first, std::vector<double> values) {
+    ValueSet set;
+    set.label = std::move(label);
+    set.flags = flags;
+    set.minimum = first;
+    set.maximum = first + 1.0;
+    set.increment = 0.25;
+    set.values = std::move(values);
+    return set;
+  };
+  const auto polar = body_of<PolarParameter>(
+      "BLOCKPOLARPARAMETER",
+      {{100, "AcDbBlockPolarParameter"}, {305, "a"}, {306, "b"}, {307, "c"}, {308, "d"}, {140, "0.5"},
+       {309, "L"}, {96, "3"}, {141, "1"}, {142, "2"}, {143, "0.25"}, {175, "1"}, {144, "1.5"},
+       {410, "M"}, {97, "5"}, {145, "3"}, {146, "4"}, {147, "0.25"}, {176, "0"}});
+  ASSERT_TRUE(polar.has_value());
+  EXPECT_EQ(polar->text305, "a");
+  EXPECT_EQ(polar->text306, "b");
+  EXPECT_EQ(polar->text307, "c");
+  EXPECT_EQ(polar->text308, "d");
+  EXPECT_EQ(polar->value140, 0.5);
+  EXPECT_EQ(polar->value_set1, value_set("L", 3, 1.0, {1.5}));
+  EXPECT_EQ(polar->value_set2, value_set("M", 5, 3.0, {}));
+
+  const auto rotation = body_of<RotationParameter>(
+      "BLOCKROTATIONPARAMETER",
+      {{100, "AcDbBlockRotationParameter"}, {305, "a"}, {306, "b"}, {1011, "1"}, {1021, "2"}, {1031, "3"},
+       {140, "0.5"}, {307, "M"}, {96, "5"}, {141, "3"}, {142, "4"}, {143, "0.25"}, {175, "1"}, {144, "6"}});
+  ASSERT_TRUE(rotation.has_value());
+  EXPECT_EQ(rotation->text305, "a");
+  EXPECT_EQ(rotation->text306, "b");
+  EXPECT_EQ(rotation->point1011, (Vector3{1, 2, 3}));
+  EXPECT_EQ(rotation->value140, 0.5);
+  EXPECT_EQ(rotation->value_set, value_set("M", 5, 3.0, {6.0}));
+
+  const auto flip = body_of<FlipParameter>(
+      "BLOCKFLIPPARAMETER", {{100, "AcDbBlockFlipParameter"}, {305, "a"}, {306, "b"}, {307, "c"}, {308, "d"},
+                             {1012, "1"}, {1022, "2"}, {1032, "3"}, {309, "e"}, {96, "8"}});
+  ASSERT_TRUE(flip.has_value());
+  EXPECT_EQ(flip->text305, "a");
+  EXPECT_EQ(flip->text306, "b");
+  EXPECT_EQ(flip->text307, "c");
+  EXPECT_EQ(flip->text308, "d");
+  EXPECT_EQ(flip->point1012, (Vector3{1, 2, 3}));
+  EXPECT_EQ(flip->text309, "e");
+  EXPECT_EQ(flip->value96, 8);
+
+  const auto alignment =
+      body_of<AlignmentParameter>("BLOCKALIGNMENTPARAMETER", {{100, "AcDbBlockAlignmentParameter"}, {280, "1"}});
+  ASSERT_TRUE(alignment.has_value());
+  EXPECT_TRUE(alignment->align_flag);
+}
+
+// Oriented grips take their vector from 140, 141, 142 under their own
+// marker; a plain grip has the grip part alone. The move, flip and array
+// actions number their connections from 92 (ids) and 301 (names).
+TEST(ObjectDynamicBlockBodies, GripsAndMoveFlipArrayActions) {
+  const Pairs vector = {{140, "1"}, {141, "2"}, {142, "3"}};
+  const auto under = [&](const char* marker) {
+    Pairs pairs = {{100, "AcDbBlockGrip"}, {91, "4"}, {92, "5"}, {100, marker}};
+    pairs.insert(pairs.end(), vector.begin(), vector.end());
+    return pairs;
+  };
+  const auto alignment = body_of<AlignmentGrip>("BLOCKALIGNMENTGRIP", under("AcDbBlockAlignmentGrip"));
+  ASSERT_TRUE(alignment.has_value());
+  EXPECT_EQ(alignment->grip_vector, (Vector3{1, 2, 3}));
+  EXPECT_EQ(alignment->grip.id91, 4);
+  EXPECT_EQ(alignment->grip.id92, 5);
+  const auto linear = body_of<LinearGrip>("BLOCKLINEARGRIP", under("AcDbBlockLinearGrip"));
+  ASSERT_TRUE(linear.has_value());
+  EXPECT_EQ(linear->grip_vector, (Vector3{1, 2, 3}));
+  // The vector of another grip's marker is not this grip's.
+  const auto other = body_of<LinearGrip>("BLOCKLINEARGRIP", under("AcDbBlockAlignmentGrip"));
+  ASSERT_TRUE(other.has_value());
+  EXPECT_EQ(other->grip_vector, Vector3{});
+  for (const char* name : {"BLOCKPOLARGRIP", "BLOCKROTATIONGRIP", "BLOCKVISIBILITYGRIP", "BLOCKXYGRIP",
+                           "BLOCKPROPERTIESTABLEGRIP", "BLOCKLOOKUPGRIP"}) {
+    SCOPED_TRACE(name);
+    const Pairs pairs = {{100, "AcDbBlockGrip"}, {91, "4"}, {92, "5"}};
+    std::optional<BlockGrip> grip;
+    const std::string n = name;
+    if (n == "BLOCKPOLARGRIP") grip = body_of<PolarGrip>(n, pairs);
+    if (n == "BLOCKROTATIONGRIP") grip = body_of<RotationGrip>(n, pairs);
+    if (n == "BLOCKVISIBILITYGRIP") grip = body_of<VisibilityGrip>(n, pairs);
+    if (n == "BLOCKXYGRIP") grip = body_of<XYGrip>(n, pairs);
+    if (n == "BLOCKPROPERTIESTABLEGRIP") grip = body_of<PropertiesTableGrip>(n, pairs);
+    if (n == "BLOCKLOOKUPGRIP") grip = body_of<LookupGrip>(n, pairs);
+    ASSERT_TRUE(grip.has_value());
+    EXPECT_EQ(grip->id91, 4);
+    EXPECT_EQ(grip->id92, 5);
+  }
+
+  const auto move = body_of<MoveAction>(
+      "BLOCKMOVEACTION", {{100, "AcDbBlockMoveAction"}, {92, "1"}, {93, "2"}, {301, "a"}, {302, "b"},
+                          {140, "0.5"}, {141, "0.25"}, {280, "258"}});
+  ASSERT_TRUE(move.has_value());
+  EXPECT_EQ(move->connections, (std::array<Connection, 2>{Connection{"a", 1}, Connection{"b", 2}}));
+  EXPECT_EQ(move->value140, 0.5);
+  EXPECT_EQ(move->value141, 0.25);
+  EXPECT_EQ(move->byte280, 2) << "the low byte of the value";
+
+  const Pairs four = {{92, "1"}, {93, "2"}, {94, "3"}, {95, "4"}, {301, "a"}, {302, "b"}, {303, "c"}, {304, "d"}};
+  const std::array<Connection, 4> connections = {Connection{"a", 1}, Connection{"b", 2}, Connection{"c", 3},
+                                                 Connection{"d", 4}};
+  Pairs flip_pairs = {{100, "AcDbBlockFlipAction"}};
+  flip_pairs.insert(flip_pairs.end(), four.begin(), four.end());
+  const auto flip = body_of<FlipAction>("BLOCKFLIPACTION", flip_pairs);
+  ASSERT_TRUE(flip.has_value());
+  EXPECT_EQ(flip->connections, connections);
+
+  Pairs array_pairs = {{100, "AcDbBlockArrayAction"}};
+  array_pairs.insert(array_pairs.end(), four.begin(), four.end());
+  array_pairs.insert(array_pairs.end(), {{140, "0.5"}, {141, "0.25"}});
+  const auto array = body_of<ArrayAction>("BLOCKARRAYACTION", array_pairs);
+  ASSERT_TRUE(array.has_value());
+  EXPECT_EQ(array->connections, connections);
+  EXPECT_EQ(array->value140, 0.5);
+  EXPECT_EQ(array->value141, 0.25);
+}
+
 TEST(ObjectDynamicBlockBodies, UserParameterValueKinds) {
   struct Case {
     const char* what;

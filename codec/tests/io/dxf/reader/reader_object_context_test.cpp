@@ -176,6 +176,61 @@ TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
   EXPECT_TRUE(run.document.notifications.entries.empty());
 }
 
+// A loop of edges (not a polyline) holds a line, an elliptic arc (angles as
+// stored), a rational spline with a fit point and its tangents, and an edge
+// of an unknown type that adds nothing; each takes the next value of its codes.
+TEST(ReaderObjectContext, HatchContextEdgesOfEveryType) {
+  const auto run = read_objects(
+      "0\nACDB_HATCHSCALECONTEXTDATA_CLASS\n5\n1\n100\nAcDbHatchObjectContextData\n78\n0\n40\n2\n"
+      "10\n9\n20\n9\n30\n0\n90\n1\n90\n1\n290\n0\n93\n4\n"
+      "72\n1\n10\n1\n20\n2\n11\n3\n21\n4\n"
+      "72\n3\n10\n5\n20\n6\n11\n7\n21\n8\n40\n0.5\n50\n0.25\n51\n1.5\n73\n0\n"
+      "72\n4\n94\n3\n73\n1\n74\n0\n95\n2\n96\n2\n40\n0\n40\n1\n10\n0\n20\n0\n42\n0.5\n10\n1\n20\n1\n42\n0.75\n"
+      "97\n1\n11\n9\n21\n8\n12\n1\n22\n0\n13\n0\n23\n1\n"
+      "72\n9\n");
+  const HatchContextData& hatch = payload_of<HatchContextData>(run, 1);
+  EXPECT_EQ(hatch.scale_factor, 2.0);
+  EXPECT_EQ(hatch.base_point, (Vector3{9, 9, 0}));
+  ASSERT_EQ(hatch.loops.size(), 1u);
+  EXPECT_EQ(hatch.loops[0].flags, 1);
+  ASSERT_TRUE(hatch.loops[0].edges.has_value());
+  const std::vector<HatchEdge>& edges = *hatch.loops[0].edges;
+  ASSERT_EQ(edges.size(), 3u);
+  const LineEdge& line = std::get<LineEdge>(edges[0]);
+  EXPECT_EQ(line.start, (Point2d{1, 2}));
+  EXPECT_EQ(line.end, (Point2d{3, 4}));
+  const EllipticArcEdge& ellipse = std::get<EllipticArcEdge>(edges[1]);
+  EXPECT_EQ(ellipse.center, (Point2d{5, 6}));
+  EXPECT_EQ(ellipse.major_axis_end, (Point2d{7, 8}));
+  EXPECT_EQ(ellipse.minor_ratio, 0.5);
+  EXPECT_EQ(ellipse.start_angle, 0.25);
+  EXPECT_EQ(ellipse.end_angle, 1.5);
+  EXPECT_FALSE(ellipse.counter_clockwise);
+  const SplineEdge& spline = std::get<SplineEdge>(edges[2]);
+  EXPECT_EQ(spline.degree, 3);
+  EXPECT_TRUE(spline.rational);
+  EXPECT_FALSE(spline.periodic);
+  EXPECT_EQ(spline.knots, (std::vector<double>{0, 1}));
+  ASSERT_EQ(spline.control_points.size(), 2u);
+  EXPECT_EQ(spline.control_points[0].weight, 0.5);
+  EXPECT_EQ(spline.control_points[1].x, 1.0);
+  EXPECT_EQ(spline.control_points[1].y, 1.0);
+  EXPECT_EQ(spline.control_points[1].weight, 0.75);
+  EXPECT_EQ(spline.fit_points, (std::vector<Point2d>{{9, 8}}));
+  EXPECT_EQ(spline.start_tangent, (Point2d{1, 0}));
+  EXPECT_EQ(spline.end_tangent, (Point2d{0, 1}));
+}
+
+// A tolerance's context keeps its insertion point and direction.
+TEST(ReaderObjectContext, ToleranceContextPointAndDirection) {
+  const auto run = read_objects(
+      "0\nACDB_FCFOBJECTCONTEXTDATA_CLASS\n5\n1\n100\nAcDbFcfObjectContextData\n10\n1\n20\n2\n30\n3\n"
+      "11\n0\n21\n1\n31\n0\n");
+  const ToleranceContext& fcf = payload_of<ToleranceContext>(run, 1);
+  EXPECT_EQ(fcf.insertion, (Vector3{1, 2, 3}));
+  EXPECT_EQ(fcf.direction, (Vector3{0, 1, 0}));
+}
+
 TEST(ReaderObjectContext, HatchContextCountsShareOneRecordBudget) {
   // Twenty polyline loops of 100,000 vertices each: every count is within its
   // own cap, but together they would build two million vertices.

@@ -192,6 +192,148 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   EXPECT_NE(std::search(groups.begin(), groups.end(), bend.begin(), bend.end()), groups.end());
 }
 
+struct ListAndRunCase {
+  const char* name;
+  ExtendedObjectBody body;
+  Groups expected;
+};
+
+// Records with lists and fixed runs, each field set apart, with the groups
+// each writes after its head.
+std::vector<ListAndRunCase> list_and_run_cases() {
+  using Case = ListAndRunCase;
+  PartialViewingIndex partial;
+  partial.has_entries = true;
+  partial.entries = {PartialViewingEntry{{1, 2, 3}, {4, 5, 6}, 0x3A}};
+  LightList lights;
+  lights.class_version = 1;
+  lights.lights = {LightListEntry{"Lamp", 0x4B}, LightListEntry{"Spot", 0x4C}};
+  GradientBackground gradient{1, {11, 12, 13}, 0.25, 0.5, 0.75};
+  GroundPlaneBackground ground{1, {21, 22, 23, 24, 25, 26}};
+  RapidRtRenderEnvironment ibl{1, true, "sky.hdr", 1.5, true, 0x5D};
+  ImageBackground image{1, "back.png", true, false, true, {0.125, 0.25}, {2.0, 3.0}};
+  SkylightBackground sky{1, 0x6E};
+  SolidBackground solid{1, 255};
+  PointCloudColorMap color_map;
+  color_map.class_version = 3;
+  color_map.schemes = {"Red", "Green", "Blue"};
+  PointCloudColorRamp ramp;
+  ramp.name = "Heat";
+  ramp.value = 7;
+  ramp.steps = {PointCloudColorStep{100, true}, PointCloudColorStep{200, false}};
+  ramp.second_text = "End";
+  color_map.first_ramps = {ramp};
+  NavisworksModelDef navis{2, "site.nwd", true, {1, 2, 3}, {4, 5, 6}, false};
+  ContextDataManager context;
+  context.manager = 0x70;
+  ContextSubManager sub;
+  sub.handle = 0x71;
+  sub.entries = {ContextDataEntry{"1:1", 0x72}, ContextDataEntry{"1:2", 0x73}};
+  context.sub_managers = {sub, ContextSubManager{0x74, {}}};
+  SunStudy dated;
+  dated.output_type = 1;
+  dated.dates = {SunStudyDate{2451545, 3600}};
+  dated.hours = {true, false};
+  DataLinkRecord link;
+  link.custom_data = {DataLinkCustomItem{"cell", 0x81}};
+  PersSubentMgr pers;
+  pers.words = {1, 2, 3, 4, 5};
+  pers.first = {6, 7};
+  pers.second = {8};
+  GeoMapImage geo;
+  geo.class_version = 1;
+  geo.position = {1, 2, 3};
+  geo.size = {4, 5};
+  geo.display_options = 6;
+  geo.display = true;
+  geo.brightness = 50;
+  geo.contrast = 60;
+  geo.fade = 70;
+  ViewRepModelSpaceSource source;
+  source.flag = true;
+  source.words = {1, 2, 3, 4, 5, 6};
+  source.transform[0] = 1.0;
+  source.transform[15] = 2.0;
+  source.words2 = {7, 8};
+  source.own_handle = 0x91;
+  source.source.word90 = 9;
+  source.source.words70 = {10, 11};
+  source.source.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+  source.handles = {0x92, 0x93};
+  source.words3 = {12, 13};
+  source.handle350 = 0x94;
+  Groups source_groups = {"100|AcDbViewRepSource", "100|AcDbViewRepModelSpaceSource", "290|1", "90|1", "90|2",
+                          "90|3", "90|4", "90|5", "90|6", "40|1.0"};
+  for (int i = 0; i < 14; ++i) source_groups.push_back("40|0.0");
+  const Groups source_tail = {"40|2.0", "90|7", "90|8", "5|91", "90|9", "70|10", "70|11", "280|1", "280|2",
+                              "280|3", "280|4", "280|5", "280|6", "280|7", "280|8", "330|92", "330|93", "90|12",
+                              "90|13", "350|94"};
+  source_groups.insert(source_groups.end(), source_tail.begin(), source_tail.end());
+
+  const std::vector<Case> cases = {
+      {"a partial viewing index with one entry", partial,
+       {"100|OdDbPartialViewingIndex", "90|1", "290|1", "10|1.0", "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0",
+        "330|3A"}},
+      {"a light list of two lights", lights,
+       {"100|AcDbLightList", "90|1", "90|2", "5|4B", "1|Lamp", "5|4C", "1|Spot"}},
+      {"a gradient background", gradient,
+       {"100|AcDbGradientBackground", "90|1", "90|11", "91|12", "92|13", "140|0.25", "141|0.5", "142|0.75"}},
+      {"a ground-plane background", ground,
+       {"100|AcDbGroundPlaneBackground", "90|1", "90|21", "91|22", "92|23", "93|24", "94|25", "95|26"}},
+      {"an image-based lighting background", ibl,
+       {"100|AcDbIBLBackground", "90|1", "290|1", "1|sky.hdr", "40|1.5", "290|1", "340|5D"}},
+      {"an image background", image,
+       {"100|AcDbImageBackground", "90|1", "300|back.png", "290|1", "291|0", "292|1", "140|0.125", "141|0.25",
+        "142|2.0", "143|3.0"}},
+      {"a sky background", sky, {"100|AcDbSkyBackground", "90|1", "340|6E"}},
+      {"a solid background", solid, {"100|AcDbSolidBackground", "90|1", "90|255"}},
+      {"a point cloud reactor", PointCloudDefReactor{4}, {"100|AcDbPointCloudDefReactor", "90|4"}},
+      {"an extended point cloud reactor", PointCloudDefReactorEx{5}, {"100|AcDbPointCloudDefReactorEx", "90|5"}},
+      {"a colour map with one ramp in its first list", color_map,
+       {"100|AcDbPointCloudColorMap", "70|3", "1|Red", "1|Green", "1|Blue", "90|1", "1|Heat", "70|7", "90|2",
+        "91|100", "290|1", "91|200", "290|0", "1|End", "90|0"}},
+      {"a model definition", navis,
+       {"100|AcDbNavisworksModelDef", "70|2", "1|site.nwd", "290|1", "10|1.0", "20|2.0", "30|3.0", "11|4.0",
+        "21|5.0", "31|6.0", "290|0"}},
+      {"a context data manager with two sub-managers", context,
+       {"100|AcDbContextDataManager", "340|70", "90|2", "340|71", "91|2", "350|72", "3|1:1", "350|73", "3|1:2",
+        "340|74", "91|0"}},
+      {"a sun study with a date and two hours", dated,
+       {"100|AcDbSunStudy", "90|0", "1|", "2|", "70|1", "291|0", "91|1", "90|2451545", "90|3600", "292|0", "91|2",
+        "290|1", "290|0", "74|0", "75|0", "76|0", "77|0", "40|0.0", "293|0", "294|0", "340|0", "341|0", "342|0",
+        "343|0"}},
+      {"a data link with a custom entry", link,
+       {"100|AcDbDataLink", "1|", "300|", "301|", "302|", "90|0", "91|0", "92|0", "170|0", "171|0", "172|0",
+        "173|0", "174|0", "175|0", "176|0", "177|0", "93|0", "304|", "94|1", "305|CUSTOMDATA", "1|DATAMAP_BEGIN",
+        "330|81", "304|cell", "309|DATAMAP_END", "360|0"}},
+      {"a persistent sub-entity manager", pers,
+       {"100|AcDbPersSubentManager", "90|1", "90|2", "90|3", "90|4", "90|5", "90|2", "90|6", "90|7", "90|1",
+        "90|8"}},
+      {"a geographic map image", geo,
+       {"100|AcDbGeomapImage", "90|1", "10|1.0", "20|2.0", "30|3.0", "13|4.0", "23|5.0", "70|6", "280|1", "281|50",
+        "282|60", "283|70"}},
+      {"a view source manager", ViewRepSourceMgr{true, 0xA1, 3},
+       {"100|AcDbViewRepSourceMgr", "290|1", "350|A1", "90|3"}},
+      {"a standard view", ViewRepStandard{{1, 2, 3, 4, 5, 6}},
+       {"100|AcDbViewRepStandard", "90|1", "90|2", "90|3", "90|4", "90|5", "90|6"}},
+      {"a section definition", ViewRepSectionDefinition{1, 0.5, 2, 3},
+       {"100|AcDbViewRepCutDefinition", "100|AcDbViewRepSectionDefinition", "90|1", "40|0.5", "90|2", "90|3"}},
+      {"a model-space selection of two", SyModelSpaceViewSelSet{1, {0xB1, 0xB2}},
+       {"100|AcDbViewRepModelSpaceViewSelSet", "90|1", "90|2", "330|B1", "330|B2"}},
+      {"a model-space view source", source, source_groups},
+  };
+  return cases;
+}
+
+// A group under the wrong code, out of place or taken from the wrong field
+// shows.
+TEST(ExtendedTypedWriter, GroupSequencesOfListsAndFixedRuns) {
+  for (const ListAndRunCase& c : list_and_run_cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(body_groups(c.body), c.expected);
+  }
+}
+
 // Kinds written as their head alone, and a kind without a typed writer, keep
 // their former output.
 TEST(ExtendedTypedWriter, HeadOnlyKindsAreNotTyped) {
@@ -419,6 +561,64 @@ TEST(ExtendedTypedWriter, RenderPresetsComeBackFromDxf) {
     const std::optional<CadDocument> source = read_sample_document(vorn::testdata::find_sample(root, name));
     ASSERT_TRUE(source.has_value());
     check_presets(*source, source->version);
+  }
+}
+
+// The same records, and device properties and paths with values set apart,
+// written to DXF come back from the DXF reader as they were.
+TEST(ExtendedTypedWriter, ListAndRunRecordsComeBackFromDxf) {
+  std::vector<std::pair<std::string, ExtendedObjectBody>> records;
+  for (const ListAndRunCase& c : list_and_run_cases()) {
+    // The DXF reader takes ACDBPERSSUBENTMANAGER into the associative family.
+    if (std::holds_alternative<PersSubentMgr>(c.body)) continue;
+    records.emplace_back(c.name, c.body);
+  }
+  TvDeviceProperties device;
+  device.class_version = 1;
+  device.value70 = 2;
+  device.value91 = 3;
+  device.values160 = {4, 5, 6};
+  device.value92 = 7;
+  device.reals = {0.5, 1.5};
+  records.emplace_back("device properties", device);
+  records.emplace_back("a curve path", CurvePath{1, 0x2C});
+  MotionPath motion;
+  motion.class_version = 1;
+  motion.camera_path = 0x2D;
+  motion.target_path = 0x2E;
+  motion.view = 0x2F;
+  motion.frame_count = 30;
+  motion.frame_rate = 24;
+  motion.corner_deceleration = true;
+  records.emplace_back("a motion path", motion);
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    std::vector<std::uint64_t> handles;
+    std::uint64_t handle = 0x900;
+    for (const auto& [name, body] : records) {
+      ExtendedObject object;
+      object.common.handle = handle;
+      object.common.owner = document.header.named_objects_dictionary_handle;
+      object.sub_kind = static_cast<std::uint8_t>(body.index());
+      object.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{body});
+      document.objects.insert(handle, CadObject(std::move(object)));
+      handles.push_back(handle++);
+    }
+    const std::optional<CadDocument> back = through_dxf(document, version);
+    ASSERT_TRUE(back.has_value());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(records[i].first);
+      const CadObject* found = back->objects.find(handles[i]);
+      const ExtendedObject* read = found != nullptr ? found->as<ExtendedObject>() : nullptr;
+      if (read == nullptr || !read->record) {
+        ADD_FAILURE() << "no extended record";
+        continue;
+      }
+      EXPECT_EQ(read->record->body.index(), records[i].second.index());
+      EXPECT_TRUE(read->record->body == records[i].second);
+    }
   }
 }
 

@@ -282,11 +282,6 @@ void write_angular_constraint(DwgObjectWriter& writer, const AngularConstraintBo
   write_value_set(writer, body.value_set);
 }
 
-const DynamicBlockBody* dynamic_block_body_as_read(const BlockEvaluationObject& object) {
-  if (!object.typed.record) return nullptr;
-  return std::get_if<DynamicBlockBody>(&object.typed.record->record);
-}
-
 bool has_typed_block_record(const DwgObjectWriter& /*writer*/, const BlockEvaluationObject& object) {
   return object.typed.record != nullptr;
 }

@@ -31,9 +31,8 @@ void write_plot_settings_record(DwgObjectWriter& writer, const PlotSettings& set
 void write_block_visibility_parameter_record(DwgObjectWriter& writer, const BlockVisibilityParameter& parameter);
 // The object is of the linetype-style kind.
 void write_linetype_style_record(DwgObjectWriter& writer, const CadObject& object);
-// The dynamic-block body the reader decoded for the object, if any, and the
-// record written from it; without a body nothing is written.
-const DynamicBlockBody* dynamic_block_body_as_read(const BlockEvaluationObject& object);
+// The record written from the typed record the reader decoded for the
+// object; without one nothing is written.
 void write_dynamic_block_record(DwgObjectWriter& writer, const BlockEvaluationObject& object);
 // Whether the object carries a typed record the reader decoded (a
 // dynamic-block body or a solid-history record), so that it can be written.

@@ -39,7 +39,8 @@ std::optional<R12DimensionKind> r12_dimension_kind(const Dimension& dimension) {
     case Dimension::Kind::LargeRadial:
       return R12DimensionKind{std::get<LargeRadialDimension>(dimension.value).center, 4};
     case Dimension::Kind::Diameter:
-      return R12DimensionKind{std::get<DimensionDiameter>(dimension.value).chord_point, 3};
+      // Group 10 is the far chord point, as in later releases and for the reader.
+      return R12DimensionKind{std::get<DimensionDiameter>(dimension.value).far_chord_point, 3};
     case Dimension::Kind::Angular2Line:
       return R12DimensionKind{std::get<DimensionAngular2Line>(dimension.value).second_line_end, 2};
     case Dimension::Kind::Angular3Point:
@@ -83,7 +84,7 @@ void write_r12_dimension_kind_groups(TextWriter& w, const Dimension& dimension) 
     }
     case Dimension::Kind::Diameter: {
       const auto& d = std::get<DimensionDiameter>(dimension.value);
-      w.write_point3d(15, d.far_chord_point);
+      w.write_point3d(15, d.chord_point);
       w.write_double(40, d.leader_length);
       break;
     }

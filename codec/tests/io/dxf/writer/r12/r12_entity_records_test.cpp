@@ -2,6 +2,7 @@
 // attributes, block references and dimensions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -204,6 +205,103 @@ TEST(R12DxfRecords, Dimensions) {
   EXPECT_TRUE(has_group(groups, "70|0"));
   EXPECT_TRUE(has_group(groups, "50|0.0")) << "the rotation of a linear dimension is always written";
   EXPECT_FALSE(has_code(groups, "12"));
+}
+
+// Each dimension kind release 12 has: its definition point under 10, its
+// type number under 70 and its own groups after the style, as the kind table
+// gives them. A diameter's points stand under 10 and 15 as in the DXF of
+// later releases (and as the DXF reader takes them back).
+TEST(R12DxfRecords, DimensionKindsTheirTypesAndPoints) {
+  const auto point = [](int code, double x) {
+    std::vector<std::string> out;
+    const auto text = [](double v) {
+      std::string t = std::to_string(v);
+      t.erase(t.find_last_not_of('0') + 1);
+      if (t.back() == '.') t += '0';
+      return t;
+    };
+    out.push_back(std::to_string(code) + "|" + text(x));
+    out.push_back(std::to_string(code + 10) + "|0.0");
+    out.push_back(std::to_string(code + 20) + "|0.0");
+    return out;
+  };
+  const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    Dimension dimension;
+    std::vector<std::string> definition;  // 10/20/30
+    std::string type;                     // 70
+    std::vector<std::string> kind_groups;  // after the style
+  };
+  Dimension aligned = Dimension::default_of_type(1);
+  auto& a = std::get<DimensionAligned>(aligned.value);
+  a.dimension_line_point = {1, 0, 0};
+  a.first_point = {2, 0, 0};
+  a.second_point = {3, 0, 0};
+  Dimension radius = Dimension::new_radius({4, 0, 0}, {5, 0, 0});
+  std::get<DimensionRadius>(radius.value).leader_length = 0.5;
+  LargeRadialDimension large;
+  large.center = {4, 0, 0};
+  large.chord_point = {5, 0, 0};
+  large.leader_length = 0.5;
+  Dimension diameter = Dimension::new_diameter({6, 0, 0}, {7, 0, 0});
+  std::get<DimensionDiameter>(diameter.value).leader_length = 0.25;
+  Dimension two_line = Dimension::default_of_type(2);
+  auto& t = std::get<DimensionAngular2Line>(two_line.value);
+  t.second_line_end = {1, 0, 0};
+  t.first_line_start = {2, 0, 0};
+  t.first_line_end = {3, 0, 0};
+  t.second_line_start = {4, 0, 0};
+  t.arc_point = {5, 0, 0};
+  Dimension three_point = Dimension::default_of_type(5);
+  auto& three = std::get<DimensionAngular3Point>(three_point.value);
+  three.arc_point = {1, 0, 0};
+  three.first_point = {2, 0, 0};
+  three.second_point = {3, 0, 0};
+  three.vertex = {4, 0, 0};
+  Dimension ordinate = Dimension::default_of_type(6);
+  auto& o = std::get<DimensionOrdinate>(ordinate.value);
+  o.origin = {1, 0, 0};
+  o.feature_point = {2, 0, 0};
+  o.leader_end = {3, 0, 0};
+  const Case cases[] = {
+      {"aligned", aligned, point(10, 1), "1", join({point(13, 2), point(14, 3)})},
+      {"radius", radius, point(10, 4), "4", join({point(15, 5), {"40|0.5"}})},
+      {"large radial, as a radius", Dimension{large}, point(10, 4), "4", join({point(15, 5), {"40|0.5"}})},
+      {"diameter", diameter, point(10, 7), "3", join({point(15, 6), {"40|0.25"}})},
+      {"angular, two lines", two_line, point(10, 1), "2",
+       join({point(13, 2), point(14, 3), point(15, 4), point(16, 5)})},
+      {"angular, three points", three_point, point(10, 1), "5", join({point(13, 2), point(14, 3), point(15, 4)})},
+      {"ordinate of the Y type", ordinate, point(10, 1), "6", join({point(13, 2), point(14, 3)})},
+  };
+  R12Fixture fx;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> groups = fx.entity(c.dimension);
+    const auto at = std::find(groups.begin(), groups.end(), c.definition[0]);
+    ASSERT_NE(at, groups.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + 3), c.definition);
+    EXPECT_TRUE(has_group(groups, "70|" + c.type));
+    const auto style = std::find(groups.begin(), groups.end(), "3|STANDARD");
+    ASSERT_NE(style, groups.end());
+    EXPECT_EQ(std::vector<std::string>(style + 1, groups.end()), c.kind_groups);
+  }
+
+  // A dimension's own text without an override, the insertion point, the
+  // text rotation and the horizontal direction, in degrees.
+  aligned.data().text = "<>mm";
+  aligned.data().insertion_point = {0, 2, 0};
+  aligned.data().text_rotation = std::numbers::pi / 2;
+  aligned.data().horizontal_direction = std::numbers::pi;
+  const std::vector<std::string> groups = fx.entity(aligned);
+  EXPECT_TRUE(has_group(groups, "1|<>mm"));
+  EXPECT_TRUE(has_group(groups, "22|2.0"));
+  ASSERT_GE(groups.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(groups.end() - 2, groups.end()), (std::vector<std::string>{"53|90.0", "51|180.0"}));
 }
 
 TEST(R12DxfRecords, ArcLengthDimensionBecomesAnInsertOfItsBlock) {
