@@ -68,11 +68,27 @@ void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> la
   } else if (header.handseed == 0) {
     header.handseed = 1;
   }
+  // A BLOCK or ENDBLK entity read from the file keeps its handle even where a
+  // default table record of the new document still holds it: the table
+  // repair moves such a record later, since the file uses its handle. An
+  // object or another entity holding it is not moved, so such a handle is
+  // handed out anew, or two records would share it.
+  std::unordered_set<std::uint64_t> file_markers;
+  for (const SharedEntity& entity : document.entities) {
+    if (entity->is<Block>() || entity->is<BlockEnd>()) file_markers.insert(entity->common().handle);
+  }
   std::unordered_set<std::uint64_t> used;
   used.reserve(document.objects.size() + document.entities.size() + 64);
   collect_object_handles(document.objects, used);
+  std::unordered_set<std::uint64_t> markers_taken;
+  for (const std::uint64_t marker : file_markers) {
+    if (used.count(marker) != 0) markers_taken.insert(marker);
+  }
   for (const SharedEntity& entity : document.entities) {
-    if (!entity->is<Block>() && !entity->is<BlockEnd>()) used.insert(entity->common().handle);
+    if (entity->is<Block>() || entity->is<BlockEnd>()) continue;
+    const std::uint64_t handle = entity->common().handle;
+    used.insert(handle);
+    if (file_markers.count(handle) != 0) markers_taken.insert(handle);
   }
   const auto add_table = [&](const auto& table) {
     used.insert(table.handle);
@@ -88,17 +104,11 @@ void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> la
   add_table(document.app_ids);
   add_table(document.dim_styles);
   add_table(document.vx_table);
-  // A BLOCK or ENDBLK entity read from the file keeps its handle even where a
-  // default table record of the new document still holds it: the table
-  // repair moves such a record later, since the file uses its handle.
-  std::unordered_set<std::uint64_t> file_markers;
-  for (const SharedEntity& entity : document.entities) {
-    if (entity->is<Block>() || entity->is<BlockEnd>()) file_markers.insert(entity->common().handle);
-  }
   std::unordered_set<std::uint64_t> kept;
   std::uint64_t counter = header.handseed == 0 ? 1 : header.handseed;
   const auto settle = [&](std::uint64_t& handle) {
-    if (handle != 0 && kept.count(handle) == 0 && (used.insert(handle).second || file_markers.count(handle) != 0)) {
+    const bool file_marker = file_markers.count(handle) != 0 && markers_taken.count(handle) == 0;
+    if (handle != 0 && kept.count(handle) == 0 && (used.insert(handle).second || file_marker)) {
       kept.insert(handle);
       return;
     }

@@ -24,6 +24,7 @@
 #include "support/dictionary_names.h"
 #include "io/dwg/dwg_list_helpers.h"
 #include "support/loft_options.h"
+#include "tables/name_key.h"
 
 namespace kestrand {
 
@@ -135,14 +136,6 @@ ObjectCommonRx rx_common(const DecodeWorkItem& item, const ObjectCommonData& dat
   common.reactors = data.reactors;
   if (data.has_extension_dictionary) common.extension_dictionary = data.extension_dictionary;
   return common;
-}
-
-std::string upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 void store(DecodedChunk& chunk, std::uint64_t handle, CadObject object) {
@@ -1371,7 +1364,9 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
                           MergedReader& record, DecodedChunk& chunk) {
   const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
   if (!found || found->dxf_name.empty()) return false;
-  const std::string name = upper_ascii(found->dxf_name);
+  // Full upper-casing, as the catalog matches class names: the same class is
+  // one kind on both sides.
+  const std::string name = name_key(found->dxf_name);
   const DwgVersionClass vc = context.reader->version_class();
   if (is_assoc_class_name(name)) {
     // Associative and constraint records: one the reader does not take goes

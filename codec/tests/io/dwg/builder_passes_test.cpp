@@ -155,6 +155,46 @@ TEST(BuilderPasses, BlockHandlesAndSeed) {
   EXPECT_EQ(empty.header.handseed, 1u);
 }
 
+// A BLOCK or ENDBLK read from the file keeps its handle where only a table
+// record holds it too (the table repair moves that record), but not where an
+// object or another entity of the file holds it: no two records share one.
+TEST(BuilderPasses, FileBlockHandlesYieldToObjectsAndEntities) {
+  CadDocument document;
+  document.header.handseed = 0x100;
+  document.block_records.insert(block("A", 0x10, 0x20, 0x21));
+  document.block_records.insert(block("B", 0x11, 0x30, 0x31));
+  LayerRecord layer;
+  layer.name = "L";
+  layer.handle = 0x20;
+  document.layers.insert(layer);
+  Scale scale;
+  scale.common.handle = 0x30;
+  document.objects.insert(0x30, scale);
+  std::vector<SharedEntity> list;
+  for (const std::uint64_t handle : {0x20, 0x30}) {
+    Block begin = Block::make("X", Vector3{0.0, 0.0, 0.0});
+    begin.common.handle = handle;
+    list.push_back(std::make_shared<CadEntity>(begin));
+  }
+  for (const std::uint64_t handle : {0x21, 0x31}) {
+    BlockEnd end;
+    end.common.handle = handle;
+    list.push_back(std::make_shared<CadEntity>(end));
+  }
+  Line line;
+  line.common.handle = 0x31;
+  list.push_back(std::make_shared<CadEntity>(line));
+  document.append_entities(list);
+  settle_block_handles(document, 0x40);
+  const BlockRecord* a = document.block_records.get("A");
+  const BlockRecord* b = document.block_records.get("B");
+  EXPECT_EQ(a->block_entity, 0x20u);
+  EXPECT_EQ(a->end_block_entity, 0x21u);
+  EXPECT_EQ(b->block_entity, 0x100u);
+  EXPECT_EQ(b->end_block_entity, 0x101u);
+  EXPECT_EQ(document.header.handseed, 0x102u);
+}
+
 TEST(BuilderPasses, RootDictionaryKeptOrSubstituted) {
   CadDocument document;
   document.header.named_objects_dictionary_handle = 0x0C;

@@ -860,6 +860,25 @@ TEST(ObjectDecoders, ClassBasedRecords) {
   }
 }
 
+// Class names are matched fully upper-cased, as the catalog matches them: a
+// long s (U+017F) upper-cases to S, so this class is the raw-payload tracker.
+TEST(ObjectDecoders, ClassNamesAreMatchedFullyUpperCased) {
+  DwgClassMap classes;
+  DxfClass c = DxfClass::make("aec_refedit_\xC5\xBFtatus_tracker", "AecDbRefEditStatusTracker");
+  c.class_number = 500;
+  classes[500] = c;
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018, classes);
+  RecordBuilder record(DwgVersion::AC1018, 0x2A);
+  record.main.write_raw_char(0x5A);
+  const Decoded decoded = decode(reader, 500, record);
+  ASSERT_TRUE(decoded.taken);
+  EXPECT_FALSE(decoded.failed);
+  const CustomObject* custom = decoded.object()->as<CustomObject>();
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->class_name, "AEC_REFEDIT_STATUS_TRACKER");
+  EXPECT_EQ(custom->raw_data, (std::vector<std::uint8_t>{0x5A}));
+}
+
 // A record read under an alias class name becomes the extended object of the
 // member it holds and is named after it; so does the model-space source of a
 // view representation, the last kind.

@@ -32,6 +32,11 @@ TEST(R12Tables, StoredFieldsRead) {
   R12TableRecordReader short_record(four, CodePage::windows_1252());
   EXPECT_EQ(short_record.read_f64().error().text(), "Truncated AC1009 table record");
   EXPECT_EQ(short_record.position(), 0u);
+  // A width that would carry the end position past 64 bits is refused as
+  // such, not wrapped round to a small in-range field.
+  EXPECT_TRUE(short_record.read_u8().ok());
+  EXPECT_EQ(short_record.read_fixed_string(~std::uint64_t{0}).error().text(), "AC1009 table offset overflow");
+  EXPECT_EQ(short_record.position(), 1u);
 
   Bytes name(32, 0);
   name[0] = 'A';

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/cad_document.h"
+#include "io/dwg/dwg_crc.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_reader_steps.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
@@ -202,6 +203,9 @@ TEST(VersionInfo, NamesFamiliesAndBudget) {
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 16000000 kB\nMemAvailable: 8000000 kB\n"),
             (MeshLimits{8533333, 42666666}));
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal:  1000000 kB\nMemFree:  200000 kB\n"), (MeshLimits{250000, 1066666}));
+  // Here the total's eighth is the smaller share: 1,024,000,000 bytes.
+  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 8000000 kB\nMemAvailable: 8000000 kB\n"),
+            (MeshLimits{4266666, 21333333}));
   EXPECT_EQ(mesh_limits_from_meminfo(""), MeshLimits{});
   // MemFree stands in only for a missing MemAvailable, not for one of 0.
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 16000000 kB\nMemAvailable: 0 kB\nMemFree: 800000 kB\n"),
@@ -505,6 +509,22 @@ TEST(RecordWriters, HeaderSectionFrame) {
   EXPECT_EQ(r2000.back(), 0xA0);
   const Bytes r2004 = frame_header_section(DwgVersion::AC1018, 0, {});
   EXPECT_EQ(r2004.size(), 46u);
+  // Empty data: the CRC-16 from 0xC0C1 of the four size bytes 00 00 00 00 is
+  // 0xC03D, stored low byte first right after the size.
+  EXPECT_EQ(r2000[0], 0xCF);
+  EXPECT_EQ(r2000[15], 0x5F);
+  EXPECT_EQ(r2000[20], 0x3D);
+  EXPECT_EQ(r2000[21], 0xC0);
+  EXPECT_EQ(r2000[22], 0x30);
+  EXPECT_EQ(Bytes(r2004.begin() + 22, r2004.begin() + 38), Bytes(r2000.begin() + 22, r2000.end()));
+  EXPECT_EQ(Bytes(r2004.end() - 8, r2004.end()), Bytes(8, 0));
+  // A second, zero size word is covered by the CRC as well.
+  const Bytes two_words = frame_header_section(DwgVersion::AC1032, 0, {});
+  ASSERT_EQ(two_words.size(), 50u);
+  EXPECT_EQ(Bytes(two_words.begin() + 16, two_words.begin() + 24), Bytes(8, 0));
+  const std::uint16_t eight_zero_crc = dwg_crc16(Bytes(8, 0), 0xC0C1);
+  EXPECT_EQ(two_words[24], eight_zero_crc & 0xFF);
+  EXPECT_EQ(two_words[25], eight_zero_crc >> 8);
   EXPECT_EQ(frame_header_section(DwgVersion::AC1027, 3, Bytes{1}).size(), 47u);
   EXPECT_EQ(frame_header_section(DwgVersion::AC1027, 4, Bytes{1}).size(), 51u);
   EXPECT_EQ(frame_header_section(DwgVersion::AC1032, 0, Bytes{1}).size(), 51u);
