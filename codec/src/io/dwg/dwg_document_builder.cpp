@@ -671,8 +671,12 @@ struct Builder {
       std::unordered_map<std::uint64_t, std::uint64_t> next;
       next.reserve(next_links.size());
       for (const auto& [from, to] : next_links) next[from] = to;
+      // The entities the chains of earlier block headers took.
+      std::unordered_set<std::uint64_t> taken;
+      taken.reserve(next.size());
       for (const BlockHeaderRecord& header : block_headers) {
-        std::vector<std::uint64_t> chain = block_entity_chain(header.first_entity_handle, header.last_entity_handle, next);
+        std::vector<std::uint64_t> chain =
+            block_entity_chain(header.first_entity_handle, header.last_entity_handle, next, taken);
         for (const std::uint64_t entity : chain) entity_owner_links[entity] = header.record.handle;
         document.block_entity_order[header.record.handle] = std::move(chain);
       }

@@ -724,8 +724,8 @@ TEST(BuilderRepairs, BlockListsFollowTheFileOrderThenTheEntityList) {
 }
 
 // The entities of an R2000 block: the next-entity chain from its first entity
-// up to and including its last, stopping early at a repeat, a missing link
-// or a link to 0.
+// up to and including its last, stopping early at a repeat, a missing link,
+// a link to 0 or an entity an earlier block's chain took.
 TEST(BuilderRepairs, BlockEntityChainsRunFromTheFirstToTheLastEntity) {
   using Links = std::unordered_map<std::uint64_t, std::uint64_t>;
   using Handles = std::vector<std::uint64_t>;
@@ -736,6 +736,7 @@ TEST(BuilderRepairs, BlockEntityChainsRunFromTheFirstToTheLastEntity) {
     std::optional<std::uint64_t> last;
     Links links;
     Handles chain;
+    Handles taken = {};  // by earlier chains
   } cases[] = {
       {"the links past the last entity are not taken", 0x51, 0x53, straight, {0x51, 0x52, 0x53}},
       {"a block of one entity", 0x52, 0x52, straight, {0x52}},
@@ -747,10 +748,17 @@ TEST(BuilderRepairs, BlockEntityChainsRunFromTheFirstToTheLastEntity) {
       {"a first entity without a link", 0x60, 0x60, straight, {}},
       {"a missing link ends the chain before its entity", 0x51, 0x54, {{0x51, 0x52}, {0x53, 0x54}}, {0x51}},
       {"no links at all", 0x51, 0x53, {}, {}},
+      {"an entity an earlier chain took ends the chain", 0x51, 0x55, straight, {0x51, 0x52}, {0x53}},
+      {"a first entity an earlier chain took", 0x51, 0x55, straight, {}, {0x51}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(block_entity_chain(c.first, c.last, c.links), c.chain);
+    std::unordered_set<std::uint64_t> taken(c.taken.begin(), c.taken.end());
+    EXPECT_EQ(block_entity_chain(c.first, c.last, c.links, taken), c.chain);
+    // The chain's entities are taken from now on, besides the earlier ones.
+    std::unordered_set<std::uint64_t> expected(c.taken.begin(), c.taken.end());
+    expected.insert(c.chain.begin(), c.chain.end());
+    EXPECT_EQ(taken, expected);
   }
 }
 

@@ -1766,5 +1766,45 @@ TEST(DocumentBuilder, OwnershipFollowsTheEntityChainBeforeR2004) {
   }
 }
 
+// Block headers of a file before R2004 that all name one long entity chain:
+// an entity belongs to the first block whose chain reaches it, so each later
+// block's chain ends at once and the walk stays linear in the entities.
+TEST(DocumentBuilder, ManyBlocksNamingOneEntityChainAreWalkedInLinearTime) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  constexpr std::uint64_t kBlocks = 5'000, kPoints = 5'000;
+  constexpr std::uint64_t kFirstBlock = 0x1000, kFirstPoint = 0x10000, kElsewhere = 0x7E;
+  constexpr std::uint64_t kLastPoint = kFirstPoint + kPoints - 1;
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+  for (std::uint64_t i = 0; i < kBlocks; ++i) {
+    const std::uint64_t handle = kFirstBlock + i;
+    // Every other block names a last entity the chain never reaches.
+    const std::uint64_t last = i % 2 == 0 ? kLastPoint : 0xFFFFFF;
+    records.emplace_back(handle, r2000_table_record(49, handle, {}, [&](MergedWriter& w) {
+                           write_listing_block_header(w, DwgVersion::AC1015, fmt::format("B{}", i), kFirstPoint, last, {});
+                         }));
+  }
+  for (std::uint64_t p = kFirstPoint; p <= kLastPoint; ++p) {
+    records.emplace_back(p, point_record(DwgVersion::AC1015, p, kElsewhere, p == kLastPoint ? 0 : p + 1));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const BuiltSection built = build_section(records, new_document());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 2.0);
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  const BlockRecord* first = built.document.block_records.get("B0");
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->entity_handles.size(), kPoints);
+  for (std::uint64_t i = 0; i < kPoints; ++i) ASSERT_EQ(first->entity_handles[i], kFirstPoint + i);
+  for (const std::uint64_t point : {kFirstPoint, kFirstPoint + kPoints / 2, kLastPoint}) {
+    ASSERT_NE(built.document.entity(point), nullptr);
+    EXPECT_EQ(built.document.entity(point)->common().owner_handle, kFirstBlock);
+  }
+  for (const std::uint64_t i : {std::uint64_t{1}, std::uint64_t{2}, kBlocks - 1}) {
+    const BlockRecord* later = built.document.block_records.get(fmt::format("B{}", i));
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(later->entity_handles.empty()) << later->name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -3,11 +3,14 @@
 // split and primitives: the class id, class name, drawing format, data-format
 // flag, data bits, string bits and object references, per release; DXF group
 // values travel as a registered-class blob.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "entities/extended_entity.h"
@@ -259,6 +262,76 @@ TEST(UnmodelledObjectRecord, RawClassRecordKeepsItsPayloadAndBytes) {
     EXPECT_EQ(kept->references, custom.references);
     EXPECT_EQ(kept->reference_kinds, custom.reference_kinds);
     EXPECT_EQ(kept->dwg_version, static_cast<std::uint8_t>(target));
+  }
+}
+
+// The class name a written proxy record carries (AC1018 and later): the text
+// after the class number, past the common object or entity data.
+std::string written_proxy_class_name(const DwgObjectReader& reader, std::uint64_t offset, bool entity) {
+  auto framed = read_object_record_at(reader, offset);
+  EXPECT_TRUE(framed.ok());
+  if (!framed.ok()) return {};
+  MergedReader& r = framed.value().reader;
+  if (entity) {
+    read_entity_common_data(reader, r, framed.value().type_code);
+  } else {
+    read_object_common_data(reader, r, framed.value().type_code);
+  }
+  r.read_bit_long();
+  return r.read_text();
+}
+
+// Application classes each named only by its number by a proxy object and a
+// proxy entity, from the last class back: every record, objects and entities
+// alike, carries the name of the first class of its number (a later class
+// repeating a number does not take it over). The names come from a number ->
+// class index; the time that saves is bounded by the 16-bit class numbers and
+// shows in the preserved-record test.
+TEST(ProxyObjectRecord, ProxiesNamedByClassNumberTakeTheFirstClassOfTheNumber) {
+  constexpr int kClasses = 3'000;
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  const int base = 500 + static_cast<int>(document.classes.classes.size());
+  for (int i = 0; i < kClasses; ++i) {
+    DxfClass entry;
+    entry.dxf_name = fmt::format("VORN_C{}", i);
+    entry.cpp_class_name = "VornC";
+    entry.class_number = static_cast<std::int16_t>(base + i);
+    document.classes.push_class(std::move(entry));
+  }
+  DxfClass repeat;
+  repeat.dxf_name = "VORN_REPEAT";
+  repeat.class_number = static_cast<std::int16_t>(base);
+  document.classes.push_class(repeat);
+  std::vector<std::pair<std::uint64_t, int>> objects, entities;
+  for (int i = kClasses - 1; i >= 0; --i) {
+    ProxyObject proxy;
+    proxy.class_number = base + i;
+    objects.emplace_back(insert_test_object(document, CadObject(proxy)), i);
+    ExtendedProxyEntity payload;
+    payload.application_class_id = base + i;
+    ExtendedEntity entity;
+    entity.payload = payload;
+    auto added = document.add_entity(CadEntity(entity));
+    ASSERT_TRUE(added.ok());
+    entities.emplace_back(added.value(), i);
+  }
+  auto writer = new_object_writer(document);
+  ASSERT_TRUE(writer.ok());
+  const ObjectWriterOutput output = write_dwg_objects(std::move(writer).value());
+  std::unordered_map<std::uint64_t, std::uint32_t> offsets(output.handle_offsets.begin(), output.handle_offsets.end());
+  DwgClassMap classes;
+  for (const DxfClass& c : document.classes.classes) classes.try_emplace(static_cast<std::uint16_t>(c.class_number), c);
+  auto reader = DwgObjectReader::create(make_dwg_bytes(output.object_data), document.version, std::move(classes));
+  ASSERT_TRUE(reader.ok());
+  for (const auto& [records, entity] : {std::pair{&objects, false}, std::pair{&entities, true}}) {
+    SCOPED_TRACE(entity ? "entities" : "objects");
+    ASSERT_EQ(records->size(), static_cast<std::size_t>(kClasses));
+    for (const auto& [handle, index] : *records) {
+      const auto offset = offsets.find(handle);
+      ASSERT_NE(offset, offsets.end()) << std::hex << handle;
+      ASSERT_EQ(written_proxy_class_name(reader.value(), offset->second, entity), fmt::format("VORN_C{}", index));
+    }
   }
 }
 

@@ -1,11 +1,14 @@
 // The preserved raw records of the DWG object writer: which records the
 // exclusion tokens name, how owners and owned entities are excluded together,
 // and what is written and reported.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 
@@ -149,6 +152,44 @@ TEST(ObjectWriterRawRecords, ReportLineAndVersionSkips) {
   empty.version = DwgVersion::AC1018;
   const RawRun nothing = run_raw_step(empty, std::string("78"));
   EXPECT_EQ(nothing.report, "");
+}
+
+// Many preserved records of many application classes, named by the classes
+// of their numbers from the last class back: a token names the records of
+// the first class of a number (not a later class repeating it), and naming
+// every record stays linear in records and classes.
+TEST(ObjectWriterRawRecords, ManyRecordsOfManyClassesAreNamedInLinearTime) {
+  constexpr int kClasses = 30'000;
+  constexpr int kRecordsPerClass = 4;
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  const int base = 500 + static_cast<int>(document.classes.classes.size());
+  for (int i = 0; i < kClasses; ++i) {
+    DxfClass entry;
+    entry.dxf_name = fmt::format("Vorn_C{}", i);
+    entry.class_number = static_cast<std::int16_t>(base + i);
+    document.classes.push_class(std::move(entry));
+  }
+  DxfClass repeat;
+  repeat.dxf_name = "VORN_REPEAT";
+  repeat.class_number = static_cast<std::int16_t>(base + 7);
+  document.classes.push_class(repeat);
+  std::uint64_t handle = 0x1000;
+  std::vector<std::uint64_t> of_class_seven;
+  for (int r = 0; r < kRecordsPerClass; ++r) {
+    for (int i = kClasses - 1; i >= 0; --i) {
+      preserve(document, handle, static_cast<std::int16_t>(base + i), DwgVersion::AC1018);
+      if (i == 7) of_class_seven.push_back(handle);
+      ++handle;
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const RawRun seven = run_raw_step(document, std::string("vorn_c7"));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 2.0);
+  EXPECT_EQ(seven.excluded, of_class_seven);
+  EXPECT_EQ(seven.written.size(), static_cast<std::size_t>(kClasses * kRecordsPerClass) - of_class_seven.size());
+  EXPECT_TRUE(run_raw_step(document, std::string("VORN_REPEAT")).excluded.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/code_page.h"
@@ -184,28 +185,35 @@ void mark_r12_paper_space(std::vector<R12EntityRecord>& entities, const std::vec
 // points at them, and every BLOCK record the flags of its table record.
 void name_r12_blocks(std::vector<R12EntityRecord>& blocks, const std::vector<R12TableRecord>& table,
                      std::uint32_t block_start) {
+  // The first table record of each block address and of each name (without
+  // case), indexed once: a scan of the table per BLOCK record made that
+  // blocks x table records.
+  std::unordered_map<std::uint64_t, const R12TableRecord*> by_address;
+  std::unordered_map<std::string_view, const R12TableRecord*, vorn::AsciiCaseInsensitiveHash,
+                     vorn::AsciiCaseInsensitiveEqual>
+      by_name;
+  by_address.reserve(table.size());
+  by_name.reserve(table.size());
+  for (const R12TableRecord& entry : table) {
+    const std::uint64_t offset = static_cast<std::uint32_t>(group_value_int(entry.pairs, 90, 0)) & 0x3FFFFFFFu;
+    const std::uint64_t address = std::uint64_t{block_start} + offset;
+    if (address <= 0xFFFFFFFFull) by_address.try_emplace(address, &entry);
+    const std::string* entry_name = r12_group_text(entry.pairs, 2);
+    by_name.try_emplace(entry_name ? std::string_view(*entry_name) : std::string_view(), &entry);
+  }
   for (R12EntityRecord& record : blocks) {
     if (record.type_name != "BLOCK") continue;
     const std::string* name = r12_group_text(record.pairs, 2);
-    if (name == nullptr || name->empty()) {
-      for (const R12TableRecord& entry : table) {
-        const std::uint64_t offset =
-            static_cast<std::uint32_t>(group_value_int(entry.pairs, 90, 0)) & 0x3FFFFFFFu;
-        const std::uint64_t address = std::uint64_t{block_start} + offset;
-        if (address > 0xFFFFFFFFull || !record.file_address || address != *record.file_address) continue;
-        const std::string* entry_name = r12_group_text(entry.pairs, 2);
+    if ((name == nullptr || name->empty()) && record.file_address) {
+      if (const auto found = by_address.find(*record.file_address); found != by_address.end()) {
+        const std::string* entry_name = r12_group_text(found->second->pairs, 2);
         record.pairs.push_back({2, entry_name ? *entry_name : std::string()});
-        break;
       }
     }
     const std::string* own = r12_group_text(record.pairs, 2);
     const std::string_view own_name = own ? std::string_view(*own) : std::string_view();
-    for (const R12TableRecord& entry : table) {
-      const std::string* entry_name = r12_group_text(entry.pairs, 2);
-      const std::string_view entry_view = entry_name ? std::string_view(*entry_name) : std::string_view();
-      if (!vorn::equals_ignoring_ascii_case(entry_view, own_name)) continue;
-      record.pairs.push_back({70, std::to_string(group_value_int(entry.pairs, 70, 0))});
-      break;
+    if (const auto found = by_name.find(own_name); found != by_name.end()) {
+      record.pairs.push_back({70, std::to_string(group_value_int(found->second->pairs, 70, 0))});
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
 #include <unordered_map>
 
 #include "io/dwg/r12/metadata.h"
@@ -36,31 +37,55 @@ CadResult<std::int32_t> r12_shape_number_of(const Shape& shape) {
   return static_cast<std::int32_t>(number);
 }
 
-CadResult<void> attach_shape(const CadDocument& document, const Shape& shape, R12EntityRecord& record,
-                             const std::vector<R12EntityRecord>& style_records) {
+// The text styles and STYLE records a SHAPE's style is looked up in, indexed
+// on first use: a scan of both per SHAPE made that shapes x styles.
+struct ShapeStyleIndex {
+  ShapeStyleIndex(const CadDocument& document, const std::vector<R12EntityRecord>& style_records)
+      : document(document), style_records(style_records) {}
+
+  const CadDocument& document;
+  const std::vector<R12EntityRecord>& style_records;
+  bool built = false;
+  // Handle -> the last text style of that handle, as a scan keeping the last match gave.
+  std::unordered_map<std::uint64_t, const TextStyleRecord*> styles_by_handle;
+  // Handle, and name without case -> the first STYLE record of it.
+  std::unordered_map<std::uint64_t, std::size_t> records_by_handle;
+  std::unordered_map<std::string_view, std::size_t, vorn::AsciiCaseInsensitiveHash, vorn::AsciiCaseInsensitiveEqual>
+      records_by_name;
+
+  void build() {
+    if (built) return;
+    built = true;
+    for (const auto& entry : document.text_styles) styles_by_handle.insert_or_assign(entry.second.handle, &entry.second);
+    for (std::size_t i = 0; i < style_records.size(); ++i) {
+      if (const auto handle = r12_pairs_handle(style_records[i].pairs)) records_by_handle.try_emplace(*handle, i);
+      if (const std::string* name = r12_group_text(style_records[i].pairs, 2)) records_by_name.try_emplace(*name, i);
+    }
+  }
+};
+
+CadResult<void> attach_shape(ShapeStyleIndex& index, const Shape& shape, R12EntityRecord& record) {
+  const CadDocument& document = index.document;
   const std::int32_t number = KESTRAND_TRY(r12_shape_number_of(shape));
   const TextStyleRecord* style = nullptr;
   if (!shape.style_name.empty()) {
     style = document.text_styles.get(shape.style_name);
   } else if (shape.style_handle) {
-    for (const auto& entry : document.text_styles) {
-      if (entry.second.handle == *shape.style_handle) style = &entry.second;
-    }
+    index.build();
+    const auto found = index.styles_by_handle.find(*shape.style_handle);
+    if (found != index.styles_by_handle.end()) style = found->second;
   } else {
     style = document.text_styles.get("STANDARD");
   }
   if (style == nullptr) return CadError::invalid_format("AC1009 SHAPE references unavailable style " + shape.style_name);
+  index.build();
   std::optional<std::size_t> position;
-  for (std::size_t i = 0; i < style_records.size() && !position; ++i) {
-    if (style->handle != 0) {
-      if (r12_pairs_handle(style_records[i].pairs) == style->handle) position = i;
-    } else {
-      const std::string* name = r12_group_text(style_records[i].pairs, 2);
-      if (name != nullptr && name->size() == style->name.size() &&
-          vorn::equals_ignoring_ascii_case(*name, style->name)) {
-        position = i;
-      }
+  if (style->handle != 0) {
+    if (const auto found = index.records_by_handle.find(style->handle); found != index.records_by_handle.end()) {
+      position = found->second;
     }
+  } else if (const auto found = index.records_by_name.find(style->name); found != index.records_by_name.end()) {
+    position = found->second;
   }
   if (!position) return CadError::invalid_format("AC1009 SHAPE style is unavailable in the native STYLE table");
   if (*position >= 256) return CadError::invalid_format("AC1009 SHAPE style index exceeds 255");
@@ -105,6 +130,7 @@ CadResult<void> attach_r12_record_metadata(const CadDocument& document, std::vec
     }
   }
   if (commons.empty()) return {};
+  ShapeStyleIndex style_index(document, style_records);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto handle = r12_pairs_handle(records[i].pairs);
     if (!handle) continue;
@@ -115,7 +141,7 @@ CadResult<void> attach_r12_record_metadata(const CadDocument& document, std::vec
     if (records[i].type_name == "SHAPE") {
       const auto shape = shapes.find(*handle);
       if (shape == shapes.end()) return CadError::invalid_format("AC1009 SHAPE identity is unavailable");
-      KESTRAND_TRY(attach_shape(document, *shape->second, records[i], style_records));
+      KESTRAND_TRY(attach_shape(style_index, *shape->second, records[i]));
     }
     const auto [first, end] = r12_compound_span(records, i);
     if (const auto& metadata = common.r12_metadata()) {

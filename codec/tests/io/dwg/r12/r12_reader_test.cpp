@@ -1,9 +1,11 @@
 // The AC1009 reader: the in-memory DXF text it builds from a file, what it
 // applies to the document after the read-back (SHAPE and viewport data, the
 // header), and the sample drawings.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "document/cad_document.h"
 #include "io/dwg/dwg_file_structure.h"
@@ -89,6 +92,58 @@ TEST(R12Reader, MarksPaperSpaceNamesBlocksAndLinksChildren) {
   EXPECT_EQ(lists.entities[2].pairs.back().code, 330);
   EXPECT_EQ(lists.entities[2].pairs.back().value, insert_handle);
   EXPECT_EQ(lists.entities[3].pairs.back().value, insert_handle);
+}
+
+// Many unnamed BLOCK records, each pointed at by a BLOCK table record listed
+// in the opposite order: each takes the name of the first table record that
+// points at it and the flags of the first record of that name in any letter
+// case (a later record repeating both does not take over), in time linear in
+// blocks and table records.
+TEST(R12Reader, ManyUnnamedBlocksTakeTheirTableNamesInLinearTime) {
+  constexpr int kBlocks = 10'000;
+  fx::FileContents contents;
+  fx::Bytes base_point;
+  fx::reals(base_point, {0, 0});
+  const fx::Bytes unnamed_block = fx::entity(12, 0, 0, 0, base_point);
+  const fx::Bytes end_block = fx::endblk_record();
+  const auto table_record = [](const std::string& name, std::uint8_t flags, std::uint32_t offset, int index) {
+    fx::Bytes out = fx::table_head(name, flags);
+    fx::u32(out, 0x40000000u | offset);
+    fx::i16(out, static_cast<std::int16_t>(index));
+    fx::i16(out, 0);
+    fx::seal(out);
+    return out;
+  };
+  std::vector<std::uint32_t> offsets;
+  std::uint32_t offset = 0;
+  for (int i = 0; i < kBlocks; ++i) {
+    offsets.push_back(offset);
+    contents.blocks.push_back(unnamed_block);
+    contents.blocks.push_back(end_block);
+    offset += static_cast<std::uint32_t>(unnamed_block.size() + end_block.size());
+  }
+  for (int k = 0; k < kBlocks; ++k) {
+    const int j = kBlocks - 1 - k;
+    contents.tables[0].push_back(table_record(fmt::format("B{}", j), 0, offsets[static_cast<std::size_t>(j)], k));
+  }
+  contents.tables[0].push_back(table_record("b5", 2, offsets[5], kBlocks));
+  const std::vector<std::uint8_t> bytes = fx::build(contents).bytes;
+  const auto start = std::chrono::steady_clock::now();
+  auto image = build_r12_dxf_image(bytes, {}, std::nullopt);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(image.ok()) << image.error().message();
+  EXPECT_LT(seconds, 2.0);
+  const R12RecordLists& lists = image.value().lists;
+  ASSERT_EQ(lists.blocks.size(), static_cast<std::size_t>(2 * kBlocks));
+  for (int i = 0; i < kBlocks; ++i) {
+    const R12PairList& block = lists.blocks[static_cast<std::size_t>(2 * i)].pairs;
+    const auto name = std::find_if(block.begin(), block.end(), [](const R12Pair& pair) { return pair.code == 2; });
+    ASSERT_NE(name, block.end()) << i;
+    ASSERT_EQ(name->value, fmt::format("B{}", i));
+    ASSERT_NE(name + 1, block.end()) << i;
+    ASSERT_EQ((name + 1)->code, 70) << i;
+    ASSERT_EQ((name + 1)->value, "0") << i;
+  }
 }
 
 // Release 12 files store no plot settings: the two default layouts get fixed

@@ -1,8 +1,10 @@
 // What the AC1009 writer adds to the records it took from the DXF text: the
 // viewport indexes and shape styles kept on the entities, and the legacy
 // "ACAD" viewport data of VIEWPORT records.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -165,6 +167,48 @@ TEST(R12RecordMetadata, AStyleWithoutHandleIsFoundByName) {
   const std::vector<R12EntityRecord> styles = {wm_record("STYLE", {{2, "SYMBOLS2"}}), wm_record("STYLE", {{2, "SYMBOLS"}})};
   ASSERT_TRUE(attach_r12_record_metadata(document, records, styles).ok());
   EXPECT_EQ(records[0].style_index, std::optional<std::uint8_t>(1));
+}
+
+// Many shapes that name their style by handle among many text styles: each
+// takes the last text style of that handle and the position of the first
+// STYLE record of the style's handle, in time linear in shapes and styles.
+TEST(R12RecordMetadata, ManyShapesAmongManyStylesTakeTheirStylesInLinearTime) {
+  constexpr int kStyles = 60'000;
+  constexpr int kShapes = 60'000;
+  constexpr std::uint64_t kFirstStyle = 0x1000, kFirstShape = 0x100000;
+  CadDocument document;
+  std::vector<R12EntityRecord> styles;
+  for (int i = 0; i < kStyles; ++i) {
+    TextStyleRecord style;
+    style.name = fmt::format("S{}", i);
+    style.handle = kFirstStyle + static_cast<std::uint64_t>(i);
+    (void)document.text_styles.add(style);
+    styles.push_back(wm_record("STYLE", {{2, fmt::format("S{}", i)}, {5, fmt::format("{:X}", style.handle)}}));
+  }
+  // A later text style of style 5's handle: shapes of that handle take its name.
+  TextStyleRecord repeat;
+  repeat.name = "REPEAT5";
+  repeat.handle = kFirstStyle + 5;
+  (void)document.text_styles.add(repeat);
+  std::vector<R12EntityRecord> records;
+  for (int i = 0; i < kShapes; ++i) {
+    Shape shape = wm_shape(3, "", kFirstStyle + static_cast<std::uint64_t>(i % 200), "");
+    shape.common.handle = kFirstShape + static_cast<std::uint64_t>(i);
+    document.push_entity(CadEntity(std::move(shape)));
+    records.push_back(wm_record("SHAPE", {{8, "0"}, {5, fmt::format("{:X}", kFirstShape + static_cast<std::uint64_t>(i))}}));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const auto attached = attach_r12_record_metadata(document, records, styles);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(attached.ok()) << attached.error().message();
+  EXPECT_LT(seconds, 2.0);
+  for (int i = 0; i < kShapes; ++i) {
+    const R12EntityRecord& record = records[static_cast<std::size_t>(i)];
+    const int style = i % 200;
+    ASSERT_EQ(record.style_index, std::optional<std::uint8_t>(static_cast<std::uint8_t>(style))) << i;
+    ASSERT_EQ(wm_pairs(record.pairs, 2), (Pairs{{70, "3"}, {7, style == 5 ? "REPEAT5" : fmt::format("S{}", style)}}))
+        << i;
+  }
 }
 
 TEST(R12RecordMetadata, CompoundRecordsTakeTheIndexesKeptOnTheirEntity) {

@@ -226,6 +226,7 @@ ChunkResult encode_object(const DwgObjectWriter& main_writer, std::span<const Ca
   chunk.insert_index = main_writer.insert_index;
   chunk.advanced_materials = main_writer.advanced_materials;
   chunk.app_ids_by_handle = main_writer.app_ids_by_handle;
+  chunk.classes_by_number = main_writer.classes_by_number;
   chunk.output.clear();
   chunk.output.shrink_to_fit();
   chunk.output.reserve(64 * entities.size());

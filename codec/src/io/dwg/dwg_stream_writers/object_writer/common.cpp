@@ -76,6 +76,17 @@ const AppIdRecord* app_id_by_handle(const DwgObjectWriter& writer, std::uint64_t
   return nullptr;
 }
 
+const DxfClass* class_by_number(const DwgObjectWriter& writer, std::int32_t number) {
+  if (writer.classes_by_number) {
+    const auto it = writer.classes_by_number->find(number);
+    return it == writer.classes_by_number->end() ? nullptr : it->second;
+  }
+  for (const DxfClass& c : writer.document->classes.classes) {
+    if (c.class_number == number) return &c;
+  }
+  return nullptr;
+}
+
 namespace {
 
 bool is_app_id_handle(const DwgObjectWriter& writer, std::uint64_t handle) {

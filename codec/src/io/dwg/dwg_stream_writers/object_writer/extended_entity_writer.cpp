@@ -151,18 +151,16 @@ void write_extended_references(DwgObjectWriter& writer, const std::vector<ProxyO
 }
 
 // The DXF name of the document class numbered as the proxy's class id.
-std::string proxy_entity_class_name(const CadDocument& document, std::int32_t class_id) {
-  for (const DxfClass& c : document.classes.classes) {
-    if (c.class_number == class_id) return c.dxf_name;
-  }
-  return {};
+std::string proxy_entity_class_name(const DwgObjectWriter& writer, std::int32_t class_id) {
+  const DxfClass* found = class_by_number(writer, class_id);
+  return found != nullptr ? found->dxf_name : std::string();
 }
 
 void write_proxy_entity_body(DwgObjectWriter& writer, const ExtendedProxyEntity& proxy) {
   BitWriter& m = writer.main();
   m.write_bit_long(proxy.application_class_id);
   if (version_at_least(writer.version, DwgVersion::AC1018)) {
-    writer.text().write_variable_text(proxy_entity_class_name(*writer.document, proxy.application_class_id));
+    writer.text().write_variable_text(proxy_entity_class_name(writer, proxy.application_class_id));
   }
   const std::uint32_t version = static_cast<std::uint32_t>(proxy.drawing_version) & 0xFFFFu;
   if (writer.version == DwgVersion::AC1032) {

@@ -194,6 +194,12 @@ CadResult<DwgObjectWriter> new_object_writer(const CadDocument& document) {
   app_ids->reserve(document.app_ids.size());
   for (const auto& [key, record] : document.app_ids) app_ids->try_emplace(record.handle, &record);
   writer.app_ids_by_handle = std::move(app_ids);
+  // Proxy records and preserved records name their class by number: a look-up
+  // each instead of a scan of the class list.
+  auto classes = std::make_shared<std::unordered_map<std::int32_t, const DxfClass*>>();
+  classes->reserve(document.classes.classes.size());
+  for (const DxfClass& c : document.classes.classes) classes->try_emplace(c.class_number, &c);
+  writer.classes_by_number = std::move(classes);
   return writer;
 }
 

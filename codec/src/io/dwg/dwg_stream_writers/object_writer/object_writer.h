@@ -66,6 +66,9 @@ class DwgObjectWriter {
   // Handle -> the first application id record of that handle; a writer made
   // without it searches the table.
   std::shared_ptr<const std::unordered_map<std::uint64_t, const AppIdRecord*>> app_ids_by_handle;
+  // Class number -> the first document class of that number; a writer made
+  // without it searches the class list.
+  std::shared_ptr<const std::unordered_map<std::int32_t, const DxfClass*>> classes_by_number;
   std::uint64_t paper_space_block = 0;
   std::uint64_t next_free_handle = 0;
   bool type_written = false;
@@ -118,6 +121,8 @@ using RawEedBlocks = std::vector<RawExtendedDataBlock>;
 
 // The first application id record of the handle, or null.
 const AppIdRecord* app_id_by_handle(const DwgObjectWriter& writer, std::uint64_t handle);
+// The first document class of the number, or null.
+const DxfClass* class_by_number(const DwgObjectWriter& writer, std::int32_t number);
 
 void write_common_object_data(DwgObjectWriter& writer, std::int16_t type_code, std::uint64_t handle,
                               std::uint64_t owner, const std::vector<std::uint64_t>& reactors,

@@ -33,12 +33,10 @@ std::uint64_t proxy_data_bits(const ProxyObject& proxy) {
 
 // The stored class name, else the DXF name of the class numbered as the
 // proxy's class id.
-std::string proxy_class_name(const CadDocument& document, const ProxyObject& proxy) {
+std::string proxy_class_name(const DwgObjectWriter& writer, const ProxyObject& proxy) {
   if (!proxy.class_name.empty()) return proxy.class_name;
-  for (const DxfClass& c : document.classes.classes) {
-    if (c.class_number == proxy.class_number) return c.dxf_name;
-  }
-  return {};
+  const DxfClass* found = class_by_number(writer, proxy.class_number);
+  return found != nullptr ? found->dxf_name : std::string();
 }
 
 }  // namespace
@@ -129,7 +127,7 @@ void write_proxy_object_record(DwgObjectWriter& writer, const ProxyObject& proxy
   BitWriter& m = writer.main();
   m.write_bit_long(proxy.class_number);
   if (version_at_least(writer.version, DwgVersion::AC1018)) {
-    writer.text().write_variable_text(proxy_class_name(*writer.document, proxy));
+    writer.text().write_variable_text(proxy_class_name(writer, proxy));
   }
   if (writer.version == DwgVersion::AC1032) {
     m.write_bit_long(proxy.version_code);

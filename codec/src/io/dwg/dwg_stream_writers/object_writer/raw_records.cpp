@@ -38,17 +38,9 @@ bool is_entity_type_code(std::int16_t code) {
 
 // The three names a preserved record answers to: its type code, its category
 // and, for class codes, its class name.
-std::vector<std::string> raw_record_names(const CadDocument& document, std::int16_t code) {
+std::vector<std::string> raw_record_names(const DwgObjectWriter& writer, std::int16_t code) {
   std::vector<std::string> names{std::to_string(code)};
-  const DxfClass* found = nullptr;
-  if (code >= 500) {
-    for (const DxfClass& c : document.classes.classes) {
-      if (c.class_number == code) {
-        found = &c;
-        break;
-      }
-    }
-  }
+  const DxfClass* found = code >= 500 ? class_by_number(writer, code) : nullptr;
   if (found != nullptr) {
     names.push_back(found->is_an_entity ? "ENTITIES" : "OBJECTS");
     if (!found->dxf_name.empty()) names.push_back(vorn::ascii_uppercase(found->dxf_name));
@@ -87,7 +79,7 @@ void write_preserved_raw_records(DwgObjectWriter& writer) {
   for (std::uint64_t handle : handles) {
     const RawRecordEntry& entry = document.raw_records.at(handle);
     if (!entry.record || entry.record->version != output_version) continue;
-    const std::vector<std::string> names = raw_record_names(document, entry.stored_type);
+    const std::vector<std::string> names = raw_record_names(writer, entry.stored_type);
     for (const std::string& token : tokens) {
       if (std::find(names.begin(), names.end(), token) != names.end()) {
         excluded->insert(handle);
