@@ -648,10 +648,19 @@ TEST(OutlineText, MeasuresAndDrawsLikeTheAdvancesSay) {
   EXPECT_EQ(g->outlines.size(), 2u);
   EXPECT_EQ(g->glyphs[1].outline_index, 1u);
   EXPECT_EQ(g->glyphs[0].character, 'A');
-  const auto under = outline_text_polylines(face, "%%ua\u200Bb", kDirectionLtr, 2.0, 1.0, 0.0);
-  ASSERT_EQ(under->polylines.size(), 1u);
-  EXPECT_NEAR(under->polylines[0][0].y, -0.4, 1e-12);
-  EXPECT_NEAR(under->polylines[0][1].x, under->width, 1e-9);
+  // One underline from the start of the first letter to the end of the last, at
+  // -0.2 x height, across a space or a zero-width space alike.
+  for (const char* text : {"%%ua\u200Bb", "%%ua b"}) {
+    SCOPED_TRACE(text);
+    const auto under = outline_text_polylines(face, text, kDirectionLtr, 2.0, 1.0, 0.0);
+    ASSERT_TRUE(under.has_value());
+    ASSERT_EQ(under->polylines.size(), 1u);
+    ASSERT_EQ(under->polylines[0].size(), 2u);
+    EXPECT_NEAR(under->polylines[0][0].x, 0.0, 1e-12);
+    EXPECT_NEAR(under->polylines[0][0].y, -0.4, 1e-12);
+    EXPECT_NEAR(under->polylines[0][1].x, under->width, 1e-9);
+    EXPECT_NEAR(under->polylines[0][1].y, -0.4, 1e-12);
+  }
   // An escaped Hebrew letter is placed simply (the raw text holds no Hebrew).
   EXPECT_TRUE(outline_text_polylines(face, "\\U+05D0", kDirectionAuto, 1.0, 1.0, 0.0).has_value());
 }

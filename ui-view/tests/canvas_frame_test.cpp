@@ -153,8 +153,9 @@ TEST(CanvasFrame, PaperAndPointsInsideTheCanvas) {
     scene.paper.present = layout;
     scene.paper.size = {-40.0, 20.0};
     // Canvas 0..200 x 0..100, view 100 high around (0, 0): u = 1, the origin at (100, 50).
-    scene.points = {{100.0, 0.0}, {100.5, 10.0}};
-    for (std::uint32_t i = 0; i < 2; ++i) {
+    // On the right, left and top borders, and a fraction of a pixel outside each.
+    scene.points = {{100.0, 0.0}, {100.5, 10.0}, {-100.0, 0.0}, {-100.5, -10.0}, {0.0, 50.0}, {10.0, 50.5}};
+    for (std::uint32_t i = 0; i < scene.points.size(); ++i) {
       render::SceneItem point;
       point.kind = render::SceneItemKind::Point;
       point.first = i;
@@ -181,18 +182,22 @@ TEST(CanvasFrame, PaperAndPointsInsideTheCanvas) {
       EXPECT_FALSE(of_colour(vertices, app.colors.paper_outline).empty());
     }
 
-    // Only the point at x = 200 (the border) gets its circle of radius 2.
-    float right = -1e9f, left = 1e9f;
+    // Only the points on the borders (x = 0, x = 200, y = 0) get their circles of radius 2.
+    float right = -1e9f, left = 1e9f, top = 1e9f;
     bool any = false;
     for (const ImDrawVert& v : vertices)
       if (v.col == IM_COL32(200, 10, 10, 255)) {
         any = true;
         left = std::min(left, v.pos.x);
         right = std::max(right, v.pos.x);
+        top = std::min(top, v.pos.y);
       }
     ASSERT_TRUE(any);
-    EXPECT_NEAR(left, 198.0f, 0.01f);
+    EXPECT_NEAR(left, -2.0f, 0.01f);
     EXPECT_NEAR(right, 202.0f, 0.01f);
+    // (The circle's outline reaches y = -2 only between its tessellated points.)
+    EXPECT_LT(top, -1.5f);
+    EXPECT_GT(top, -2.01f);
   }
 }
 

@@ -475,6 +475,9 @@ TEST(Search, WholeWordCaseAndExcerpts) {
       {"indoor", "door", true, true, std::nullopt}, {"door_1", "door", true, true, std::nullopt},
       {"door2", "door", true, true, std::nullopt},  {"a-5", "-5", true, true, std::nullopt},
       {"a -5", "-5", true, true, 2},          {"aaa aa", "aa", true, true, 4},
+      // A rejected occurrence is searched on from its second character: the
+      // counted one can overlap it.
+      {"ba a a", "a a", true, true, 3},
       {"The DOOR", "door", true, false, std::nullopt}, {"The DOOR", "door", false, false, 4},
       {"ДВЕРЬ 1", "дверь", false, true, 0},    {"x", "   ", false, false, std::nullopt},
       // Folding uses the full lower-case mapping: a closing capital sigma folds to

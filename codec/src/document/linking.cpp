@@ -14,6 +14,7 @@
 #include "document/cad_document.h"
 #include "objects/handle_remap.h"
 #include "tables/name_key.h"
+#include "vorn/base/text.h"
 #include "vorn/base/verify.h"
 
 namespace kestrand {
@@ -698,32 +699,56 @@ void link_image_paths(CadDocument& d) {
 // Colour books and XRECORD names
 // ---------------------------------------------------------------------------
 
-void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEntityCommon& common) {
+namespace {
+
+// The comparison key of a colour-book entry's names: both ASCII-folded, the book's
+// length first so that no two pairs of names share a key.
+std::string color_book_name_key(std::string_view book, std::string_view color) {
+  std::string key = std::to_string(book.size());
+  key += ':';
+  key += vorn::ascii_lowercase(book);
+  key += vorn::ascii_lowercase(color);
+  return key;
+}
+
+// The colour-book entries looked up by key and by folded names, each to the first
+// entry in list order: a scan of every entry per entity made linking quadratic in
+// drawings with many DBCOLOR objects.
+struct ColorBookIndex {
+  explicit ColorBookIndex(const std::vector<ColorBookEntry>& entries) {
+    by_key.reserve(entries.size());
+    by_name.reserve(entries.size());
+    for (const ColorBookEntry& entry : entries) {
+      by_key.try_emplace(entry.key, &entry);
+      by_name.try_emplace(color_book_name_key(entry.book_name, entry.color_name), &entry);
+    }
+  }
+  std::unordered_map<uint64_t, const ColorBookEntry*> by_key;
+  std::unordered_map<std::string, const ColorBookEntry*> by_name;
+};
+
+void resolve_with_index(const ColorBookIndex& index, CadEntityCommon& common) {
   const ColorBookEntry* found = nullptr;
   if (common.color_handle()) {
-    for (const ColorBookEntry& entry : entries) {
-      if (entry.key == *common.color_handle()) {
-        found = &entry;
-        break;
-      }
-    }
+    if (auto it = index.by_key.find(*common.color_handle()); it != index.by_key.end()) found = it->second;
   }
   if (found == nullptr) {
     if (!common.color_name()) return;
     auto [book, color] = split_dollar_name(*common.color_name());
     if (!book || !color) return;
-    for (const ColorBookEntry& entry : entries) {
-      if (vorn::equals_ignoring_ascii_case(entry.book_name, *book) &&
-          vorn::equals_ignoring_ascii_case(entry.color_name, *color)) {
-        found = &entry;
-        break;
-      }
-    }
-    if (found == nullptr) return;
+    auto it = index.by_name.find(color_book_name_key(*book, *color));
+    if (it == index.by_name.end()) return;
+    found = it->second;
   }
   common.set_color_handle(found->key);
   common.color = found->color;
   common.set_color_name(join_dollar_name(found->book_name, found->color_name));
+}
+
+}  // namespace
+
+void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEntityCommon& common) {
+  resolve_with_index(ColorBookIndex(entries), common);
 }
 
 void CadDocument::link_named_references() {
@@ -735,11 +760,12 @@ void CadDocument::link_named_references() {
     }
   }
   if (entries.empty()) return;
+  const ColorBookIndex index(entries);
   for (SharedEntity& slot : entities) {
     CadEntity& entity = make_entity_unique(slot);
-    resolve_named_reference(entries, entity.common_mut());
+    resolve_with_index(index, entity.common_mut());
     if (auto* insert = entity.get_if<Insert>()) {
-      for (Attrib& attribute : insert->attributes) resolve_named_reference(entries, attribute.common);
+      for (Attrib& attribute : insert->attributes) resolve_with_index(index, attribute.common);
     }
   }
 }

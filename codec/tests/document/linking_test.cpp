@@ -470,6 +470,42 @@ TEST(Linking, ColourBookHandleFirstAndInsertAttributes) {
   EXPECT_EQ(linked.color_name(), "BOOK$RED");
 }
 
+// Many colour books and many entities naming them: each entity finds its book
+// through a lookup, not a scan of every DBCOLOR object. The first of two entries
+// with names equal but for case is the one linked.
+TEST(Linking, ManyColourBooksLinkInLinearTime) {
+  CadDocument doc = read_document();
+  constexpr uint64_t kBooks = 40000;
+  for (uint64_t i = 0; i < kBooks; ++i) {
+    DbColor color;
+    color.common.handle = 0x10000 + i;
+    color.book_name = "BOOK" + std::to_string(i);
+    color.color_name = "RED";
+    color.color = CadColor::rgb(static_cast<uint8_t>(i % 256), 0, 0);
+    doc.objects.insert(color.common.handle, color);
+  }
+  DbColor twin;
+  twin.common.handle = 0x3F000;
+  twin.book_name = "book7";
+  twin.color_name = "red";
+  doc.objects.insert(twin.common.handle, twin);
+  for (uint64_t i = 0; i < kBooks; ++i) {
+    Line line;
+    line.common.handle = 0x40000 + i;
+    line.common.set_color_name("Book" + std::to_string(kBooks - 1 - i) + "$Red");
+    doc.push_entity(CadEntity(line));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  link_tables_after_dxf_read(doc);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  for (uint64_t i : {uint64_t{0}, kBooks - 1 - 7, kBooks - 1}) {
+    const CadEntityCommon& common = doc.entity(0x40000 + i)->common();
+    const uint64_t book = kBooks - 1 - i;
+    EXPECT_EQ(common.color_handle(), 0x10000 + book);
+    EXPECT_EQ(common.color_name(), "BOOK" + std::to_string(book) + "$RED");
+  }
+}
+
 TEST(Linking, TopOfHandleSpaceNeverWrapsOrRepeats) {
   CadDocument doc = read_document();
   doc.push_entity(linked_line(UINT64_MAX, 0x1F));
