@@ -9,7 +9,7 @@ std::vector<std::uint64_t> block_entity_chain(std::optional<std::uint64_t> first
   if (!first || !last || *first == 0 || *last == 0) return chain;
   std::uint64_t at = *first;
   // A looping chain ends at its first repeated handle; the links past the
-  // last entity belong to no block. An entity has one owner: one an earlier
+  // last entity belong to no block. An entity has one owner: one another
   // chain took ends this one, so chains that share entities are walked once.
   while (taken.count(at) == 0) {
     const auto link = next_links.find(at);

@@ -11,7 +11,7 @@
 namespace kestrand {
 
 // Walks `next_links` from `first` and stops after `last`, at a handle in
-// `taken` (seen before in this chain or taken by an earlier one), at a handle
+// `taken` (seen before in this chain or taken by another one), at a handle
 // without a link, or at a link to 0; each entity walked is added to `taken`.
 // Empty when either end is absent or 0; an entity without a link is not taken.
 std::vector<std::uint64_t> block_entity_chain(std::optional<std::uint64_t> first, std::optional<std::uint64_t> last,

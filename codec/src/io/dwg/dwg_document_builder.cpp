@@ -671,14 +671,21 @@ struct Builder {
       std::unordered_map<std::uint64_t, std::uint64_t> next;
       next.reserve(next_links.size());
       for (const auto& [from, to] : next_links) next[from] = to;
-      // The entities the chains of earlier block headers took.
+      // An entity has one owner, and a later block header's claim wins: the
+      // chains are walked from the last header back, each ending at an entity a
+      // later header's chain took, so shared chains are walked once.
       std::unordered_set<std::uint64_t> taken;
       taken.reserve(next.size());
-      for (const BlockHeaderRecord& header : block_headers) {
-        std::vector<std::uint64_t> chain =
-            block_entity_chain(header.first_entity_handle, header.last_entity_handle, next, taken);
-        for (const std::uint64_t entity : chain) entity_owner_links[entity] = header.record.handle;
-        document.block_entity_order[header.record.handle] = std::move(chain);
+      std::vector<std::vector<std::uint64_t>> chains(block_headers.size());
+      for (std::size_t i = block_headers.size(); i-- > 0;) {
+        const BlockHeaderRecord& header = block_headers[i];
+        chains[i] = block_entity_chain(header.first_entity_handle, header.last_entity_handle, next, taken);
+      }
+      // In list order, so that of two headers of one handle the later one's list stays.
+      for (std::size_t i = 0; i < block_headers.size(); ++i) {
+        const std::uint64_t block = block_headers[i].record.handle;
+        for (const std::uint64_t entity : chains[i]) entity_owner_links[entity] = block;
+        document.block_entity_order[block] = std::move(chains[i]);
       }
       order_map.emplace();
       order_map->reserve(catalog.size());

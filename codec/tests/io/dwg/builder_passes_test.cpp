@@ -765,7 +765,7 @@ TEST(BuilderRepairs, BlockListsFollowTheFileOrderThenTheEntityList) {
 
 // The entities of an R2000 block: the next-entity chain from its first entity
 // up to and including its last, stopping early at a repeat, a missing link,
-// a link to 0 or an entity an earlier block's chain took.
+// a link to 0 or an entity another block's chain took.
 TEST(BuilderRepairs, BlockEntityChainsRunFromTheFirstToTheLastEntity) {
   using Links = std::unordered_map<std::uint64_t, std::uint64_t>;
   using Handles = std::vector<std::uint64_t>;
@@ -776,7 +776,7 @@ TEST(BuilderRepairs, BlockEntityChainsRunFromTheFirstToTheLastEntity) {
     std::optional<std::uint64_t> last;
     Links links;
     Handles chain;
-    Handles taken = {};  // by earlier chains
+    Handles taken = {};  // by other chains
   } cases[] = {
       {"the links past the last entity are not taken", 0x51, 0x53, straight, {0x51, 0x52, 0x53}},
       {"a block of one entity", 0x52, 0x52, straight, {0x52}},
@@ -788,8 +788,8 @@ TEST(BuilderRepairs, BlockEntityChainsRunFromTheFirstToTheLastEntity) {
       {"a first entity without a link", 0x60, 0x60, straight, {}},
       {"a missing link ends the chain before its entity", 0x51, 0x54, {{0x51, 0x52}, {0x53, 0x54}}, {0x51}},
       {"no links at all", 0x51, 0x53, {}, {}},
-      {"an entity an earlier chain took ends the chain", 0x51, 0x55, straight, {0x51, 0x52}, {0x53}},
-      {"a first entity an earlier chain took", 0x51, 0x55, straight, {}, {0x51}},
+      {"an entity another chain took ends the chain", 0x51, 0x55, straight, {0x51, 0x52}, {0x53}},
+      {"a first entity another chain took", 0x51, 0x55, straight, {}, {0x51}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

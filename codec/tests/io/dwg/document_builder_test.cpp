@@ -1767,8 +1767,9 @@ TEST(DocumentBuilder, OwnershipFollowsTheEntityChainBeforeR2004) {
 }
 
 // Block headers of a file before R2004 that all name one long entity chain:
-// an entity belongs to the first block whose chain reaches it, so each later
-// block's chain ends at once and the walk stays linear in the entities.
+// a later block header's claim on an entity wins, as it does for listed
+// entities, and each earlier block's chain ends at once at the taken entity,
+// so the walk stays linear in the entities.
 TEST(DocumentBuilder, ManyBlocksNamingOneEntityChainAreWalkedInLinearTime) {
   const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
   constexpr std::uint64_t kBlocks = 5'000, kPoints = 5'000;
@@ -1791,18 +1792,48 @@ TEST(DocumentBuilder, ManyBlocksNamingOneEntityChainAreWalkedInLinearTime) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 2.0);
   EXPECT_EQ(built.outcome.records_skipped, 0u);
-  const BlockRecord* first = built.document.block_records.get("B0");
-  ASSERT_NE(first, nullptr);
-  ASSERT_EQ(first->entity_handles.size(), kPoints);
-  for (std::uint64_t i = 0; i < kPoints; ++i) ASSERT_EQ(first->entity_handles[i], kFirstPoint + i);
+  const BlockRecord* owner = built.document.block_records.get(fmt::format("B{}", kBlocks - 1));
+  ASSERT_NE(owner, nullptr);
+  ASSERT_EQ(owner->entity_handles.size(), kPoints);
+  for (std::uint64_t i = 0; i < kPoints; ++i) ASSERT_EQ(owner->entity_handles[i], kFirstPoint + i);
   for (const std::uint64_t point : {kFirstPoint, kFirstPoint + kPoints / 2, kLastPoint}) {
     ASSERT_NE(built.document.entity(point), nullptr);
-    EXPECT_EQ(built.document.entity(point)->common().owner_handle, kFirstBlock);
+    EXPECT_EQ(built.document.entity(point)->common().owner_handle, kFirstBlock + kBlocks - 1);
   }
-  for (const std::uint64_t i : {std::uint64_t{1}, std::uint64_t{2}, kBlocks - 1}) {
-    const BlockRecord* later = built.document.block_records.get(fmt::format("B{}", i));
-    ASSERT_NE(later, nullptr);
-    EXPECT_TRUE(later->entity_handles.empty()) << later->name;
+  for (const std::uint64_t i : {std::uint64_t{0}, std::uint64_t{1}, kBlocks - 2}) {
+    const BlockRecord* earlier = built.document.block_records.get(fmt::format("B{}", i));
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_TRUE(earlier->entity_handles.empty()) << earlier->name;
+  }
+}
+
+// A damaged block header whose last entity is off its chain runs on into the
+// next block's entities: that block, listed later, keeps them, and the
+// damaged block keeps its own.
+TEST(DocumentBuilder, ABlockChainRunningPastItsEndLeavesALaterBlockItsEntities) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  constexpr std::uint64_t kElsewhere = 0x7E;
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+  records.emplace_back(0x1000, r2000_table_record(49, 0x1000, {}, [&](MergedWriter& w) {
+                         write_listing_block_header(w, DwgVersion::AC1015, "A", 0x2000, 0xFFFFFF, {});
+                       }));
+  records.emplace_back(0x1001, r2000_table_record(49, 0x1001, {}, [&](MergedWriter& w) {
+                         write_listing_block_header(w, DwgVersion::AC1015, "B", 0x2002, 0x2003, {});
+                       }));
+  // A: 2000 -> 2001, then on into B: 2002 -> 2003.
+  for (std::uint64_t p = 0x2000; p <= 0x2003; ++p) {
+    records.emplace_back(p, point_record(DwgVersion::AC1015, p, kElsewhere, p == 0x2003 ? 0 : p + 1));
+  }
+  const BuiltSection built = build_section(records, new_document());
+  const BlockRecord* a = built.document.block_records.get("A");
+  const BlockRecord* b = built.document.block_records.get("B");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->entity_handles, (std::vector<std::uint64_t>{0x2000, 0x2001}));
+  EXPECT_EQ(b->entity_handles, (std::vector<std::uint64_t>{0x2002, 0x2003}));
+  for (std::uint64_t p = 0x2000; p <= 0x2003; ++p) {
+    ASSERT_NE(built.document.entity(p), nullptr);
+    EXPECT_EQ(built.document.entity(p)->common().owner_handle, p < 0x2002 ? 0x1000u : 0x1001u);
   }
 }
 

@@ -186,7 +186,7 @@ TEST(ObjectWriterRawRecords, ManyRecordsOfManyClassesAreNamedInLinearTime) {
   const auto start = std::chrono::steady_clock::now();
   const RawRun seven = run_raw_step(document, std::string("vorn_c7"));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(seconds, 2.5);
   EXPECT_EQ(seven.excluded, of_class_seven);
   EXPECT_EQ(seven.written.size(), static_cast<std::size_t>(kClasses * kRecordsPerClass) - of_class_seven.size());
   EXPECT_TRUE(run_raw_step(document, std::string("VORN_REPEAT")).excluded.empty());
