@@ -175,6 +175,8 @@ std::optional<kestrand::DxfClass> dxf_class_from_pairs(const std::vector<std::pa
   const std::string* dxf_name = first(1);
   const std::string* cpp_name = first(2);
   if (dxf_name == nullptr || dxf_name->empty() || cpp_name == nullptr || cpp_name->empty()) return std::nullopt;
+  // A missing number group reads as 0: DXF files of R2000 and older write no
+  // instance count (91), so refusing such records would drop all their classes.
   const auto number = [&](std::int32_t code) { return pair_value_as_i64(first_pair(code)); };
   const auto proxy_flags = number(90);
   const auto instances = number(91);
