@@ -46,4 +46,14 @@ std::string pers_subent_id_class_name(const PersSubentId& record) {
   return {};
 }
 
+// The ASM-based and simple ids of the sample drawings store three integers
+// (0 3 3, 0 -1003 3) between their class and their last flag, filling their
+// records to the last bit, as their DXF twins show.
+std::uint32_t pers_subent_id_trailing_values(std::string_view class_name) {
+  return vorn::equals_ignoring_ascii_case(class_name, "AcDbAssocAsmBasedEntityPersSubentId") ||
+                 vorn::equals_ignoring_ascii_case(class_name, "AcDbAssocSimplePersSubentId")
+             ? 3
+             : 0;
+}
+
 }  // namespace kestrand

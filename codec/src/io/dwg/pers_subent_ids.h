@@ -21,5 +21,8 @@ struct PersSubentKind {
 std::optional<std::uint32_t> pers_subent_id_kind_name(std::string_view class_name);
 PersSubentKind parse_pers_subent_id_kind(std::string_view class_name);
 std::string pers_subent_id_class_name(const PersSubentId& record);
+// How many integers an id of the class stores after its class (and edge
+// indices), before its last flag.
+std::uint32_t pers_subent_id_trailing_values(std::string_view class_name);
 
 }  // namespace kestrand

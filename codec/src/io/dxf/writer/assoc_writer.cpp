@@ -566,12 +566,11 @@ void write_assoc_constraint_group(DxfGroupWriter& w, DwgVersion version, const C
   w.write_handle(360, group.plane);
   w.write_i32(90, assoc_count(group.dependencies.size()));
   for (std::uint64_t handle : group.dependencies) w.write_handle(360, handle);
-  // The next id lies above every node's id (saturating at the largest id).
+  // The stored value is the largest node id in use, not one above it: the
+  // sample groups store 9 for nodes 1 to 9 and their twins write 9. It is
+  // raised to the largest id when it lies below it.
   std::int32_t next = group.next_node_id;
-  for (const ConstraintNode& node : group.nodes) {
-    const std::int32_t above = node.id == std::numeric_limits<std::int32_t>::max() ? node.id : node.id + 1;
-    next = std::max(next, above);
-  }
+  for (const ConstraintNode& node : group.nodes) next = std::max(next, node.id);
   w.write_i32(90, next);
   // The first node without a class name is the group's own; the named ones follow it.
   const auto unnamed = std::find_if(group.nodes.begin(), group.nodes.end(),

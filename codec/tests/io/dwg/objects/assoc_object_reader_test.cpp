@@ -1028,6 +1028,44 @@ TEST(AssocObjectReader, GeometryDependencyNamedWhileTextRemains) {
   }
 }
 
+// The ASM-based and simple ids store three integers before their last flag,
+// in the named form (by class name) and the compact one (kind 5); a single-edge
+// id stores none, so its flag follows its kind directly.
+TEST(AssocObjectReader, GeometryDependencyIdValuesBeforeTheLastFlag) {
+  struct Case {
+    DwgVersion version;
+    const char* name;  // named form; null for the compact form
+    std::int32_t kind;
+    std::vector<std::int32_t> values;
+  };
+  for (const Case& c : {Case{DwgVersion::AC1015, "AcDbAssocSimplePersSubentId", 0, {0, -1003, 3}},
+                        Case{DwgVersion::AC1024, "ACDBASSOCASMBASEDENTITYPERSSUBENTID", 0, {0, 3, 3}},
+                        Case{DwgVersion::AC1032, nullptr, 5, {0, 3, 3}},
+                        Case{DwgVersion::AC1032, nullptr, 1, {}}}) {
+    SCOPED_TRACE(c.name != nullptr ? c.name : std::to_string(c.kind));
+    EntityRecordBuilder b(c.version);
+    write_plain_dependency(b);
+    if (c.name != nullptr) {
+      b.write_text(c.name);
+    } else {
+      b.main.write_bit(false);
+      b.main.write_bit_long(c.kind);
+    }
+    for (const std::int32_t v : c.values) b.main.write_bit_long(v);
+    b.main.write_bit(false);
+    MergedReader r = b.reader();
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOCGEOMDEPENDENCY", b.version_class(), b.version);
+    ASSERT_TRUE(out.has_value());
+    const PersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
+    EXPECT_EQ(id.compact, false);
+    EXPECT_EQ(id.indices, c.values);
+    EXPECT_FALSE(id.last_flag);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 // The compact form needs more than 11 main bits after the geometry flag.
 TEST(AssocObjectReader, CompactIdNeedsMoreThanElevenBits) {
   for (const std::uint64_t bits_left : {11u, 12u}) {

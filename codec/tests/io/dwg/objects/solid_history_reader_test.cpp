@@ -125,8 +125,9 @@ TEST(SolidHistoryReader, SweepOptionWordsBecomeBytes) {
     if (c.code == 0) b.main.write_raw_short(c.raw);
     if (c.code == 1) b.main.write_raw_char(static_cast<std::uint8_t>(c.raw));
     b.main.write_bit_short(2);
-    for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+    for (int i = 0; i < 3; ++i) b.main.write_bit(false);
     b.main.write_bd_point(1.0, 0.0, 0.0);
+    b.main.write_bit(false);
     b.main.write_bit(true);
     for (int i = 0; i < 32; ++i) b.main.write_bit_double(0.0);
     b.main.write_bit_long(0);  // no sweep profile
@@ -139,6 +140,50 @@ TEST(SolidHistoryReader, SweepOptionWordsBecomeBytes) {
     EXPECT_EQ(sweep.alignment_option, c.expected);
     EXPECT_EQ(sweep.second_option, 2);
     EXPECT_TRUE(sweep.path_transform_computed);
+    EXPECT_EQ(sweep.sweep_profile, std::nullopt);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+// After the base-point flag come the twist reference and then the two
+// transform flags. A zero vector between set flags, as the sample sweeps
+// store it, would give (1, 1, 1) if read one bit late.
+TEST(SolidHistoryReader, SweepTwistReferenceBeforeTheTransformFlags) {
+  struct Case {
+    Vector3 twist;
+    bool sweep_computed;
+    bool path_computed;
+  };
+  for (const Case& c : {Case{{0.0, 0.0, 0.0}, true, true}, Case{{0.5, -2.0, 1.0}, false, true},
+                        Case{{1.0, 1.0, 1.0}, true, false}}) {
+    SCOPED_TRACE(c.twist.x);
+    RecordBuilder b(DwgVersion::AC1027);
+    write_header(b);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    b.main.write_bd_point(0.0, 0.0, 1.0);
+    for (int i = 0; i < 6; ++i) b.main.write_bit_double(0.0);
+    b.main.write_bit(true);
+    b.main.write_bit_short(2);
+    b.main.write_bit_short(2);
+    b.main.write_bit(true);
+    b.main.write_bit(false);
+    b.main.write_bit(true);
+    b.main.write_bd_point(c.twist.x, c.twist.y, c.twist.z);
+    b.main.write_bit(c.sweep_computed);
+    b.main.write_bit(c.path_computed);
+    for (int i = 0; i < 32; ++i) b.main.write_bit_double(i == 0 || i == 16 ? 1.0 : 0.0);
+    b.main.write_bit_long(0);  // no sweep profile
+    b.main.write_bit_long(0);  // no path profile
+    MergedReader r;
+    const auto out = read_history_record(b, "ACSH_SWEEP_CLASS", &r);
+    const auto& sweep = std::get<HistorySweepBase>(std::get<ShNodeRecord>(*out).body);
+    EXPECT_TRUE(sweep.base_point_set);
+    EXPECT_EQ(sweep.twist_reference, c.twist);
+    EXPECT_EQ(sweep.sweep_transform_computed, c.sweep_computed);
+    EXPECT_EQ(sweep.path_transform_computed, c.path_computed);
+    EXPECT_EQ(sweep.sweep_transform[0], 1.0);
+    EXPECT_EQ(sweep.path_transform[0], 1.0);
     EXPECT_EQ(sweep.sweep_profile, std::nullopt);
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }

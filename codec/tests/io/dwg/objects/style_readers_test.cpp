@@ -338,6 +338,39 @@ TEST(TableStyleReader, NamedCellStylesFromAC1024) {
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
+// The style's flags keep the stored word's low bits but bit 3, and its cell
+// margins come from its own cell style only when that stores margins.
+TEST(TableStyleReader, FlagsWordAndMarginsOfTheOwnCellStyle) {
+  struct Case {
+    std::int32_t word;
+    bool data;
+    std::int16_t margin_overrides;
+    std::uint16_t flags;
+    double horizontal;
+    double vertical;
+  };
+  for (const Case& c : {Case{8, true, 0, 0, 0.06, 0.06}, Case{9, true, 1, 1, 0.12, 0.11},
+                        Case{0x1A, false, 0, 0x12, 0.06, 0.06}, Case{0x10008, true, 256, 0, 0.12, 0.11}}) {
+    SCOPED_TRACE(c.word);
+    RecordBuilder b(DwgVersion::AC1032);
+    b.main.write_raw_char(0);
+    b.write_text("Standard");
+    b.main.write_bit_long(c.word);
+    b.main.write_bit_long(0);
+    b.write_handle(0x70);
+    write_cell_style(b, "Table", c.data, c.margin_overrides);
+    b.main.write_bit_long(0);
+    MergedReader r = b.reader();
+    TableStyleBody out;
+    DwgObjectReader::read_table_style(out, r, b.version_class());
+    EXPECT_EQ(out.raw_flags, c.word);
+    EXPECT_EQ(out.flags, c.flags);
+    EXPECT_EQ(out.horizontal_margin, c.horizontal);
+    EXPECT_EQ(out.vertical_margin, c.vertical);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
 // Each row style takes the entry of its own name, the last one when a name
 // repeats.
 TEST(TableStyleReader, NamedEntriesGoToTheirRowStyles) {
@@ -367,7 +400,8 @@ TEST(TableStyleReader, NamedEntriesGoToTheirRowStyles) {
 }
 
 TEST(MLeaderStyleReader, ReleaseDependentFields) {
-  for (const DwgVersion version : {DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
+  for (const DwgVersion version :
+       {DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
     SCOPED_TRACE(testing::version_name(version));
     RecordBuilder b(version);
     const DwgVersionClass c = b.version_class();

@@ -163,11 +163,11 @@ TEST(ObjectAssocTwins, DwgRecordsWrittenAsDxfReadBackTheSame) {
       const auto* dxf = testing::object_at<AssociativeObject>(back, handle);
       ASSERT_NE(dxf, nullptr) << name << " " << std::hex << handle;
       ASSERT_NE(dxf->record, nullptr) << name << " " << std::hex << handle;
-      // The writer raises a constraint group's next node id above every
+      // The writer raises a constraint group's next node id to the largest
       // node id; the rest reads back as the DWG gave it.
       AssocRecord expected = *dwg->record;
       if (auto* group = std::get_if<ConstraintGroup>(&expected.value)) {
-        for (const ConstraintNode& node : group->nodes) group->next_node_id = std::max(group->next_node_id, node.id + 1);
+        for (const ConstraintNode& node : group->nodes) group->next_node_id = std::max(group->next_node_id, node.id);
       }
       EXPECT_TRUE(same_assoc_record(expected, *dxf->record)) << name << " " << dxf->name << " " << std::hex << handle;
       compared = true;

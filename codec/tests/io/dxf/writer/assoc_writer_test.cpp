@@ -734,13 +734,13 @@ ConstraintGroup small_constraint_group() {
   return group;
 }
 
-// A constraint group: version 0 written as 2, the next id above every node,
-// and the two node layouts.
+// A constraint group: version 0 written as 2, the stored next id raised to
+// the largest node id, and the two node layouts.
 TEST(AssocWriter, ConstraintGroupLayoutsByRelease) {
   const ConstraintGroup group = small_constraint_group();
   const Groups head = {"100|AcDbAssocAction", "90|0", "90|0", "330|0", "360|0", "90|0", "90|0", "90|0", "90|2",
                        "70|0", "10|0.0", "20|0.0", "30|0.0", "10|1.0", "20|0.0", "30|0.0", "10|0.0", "20|1.0",
-                       "30|0.0", "360|0", "90|0", "90|10"};
+                       "30|0.0", "360|0", "90|0", "90|9"};
   Groups before = head;
   for (const char* g :
        {"90|2", "1|AcConstrainedImplicitPoint", "330|3E3", "90|4", "70|0", "90|1", "90|9", "330|0", "90|0", "280|3",
@@ -761,12 +761,17 @@ TEST(AssocWriter, ConstraintGroupLayoutsByRelease) {
                     [&](DxfGroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1027, group, 0x3E3); }),
             current);
 
-  // The next id saturates at the largest id.
+  // The largest id itself, and a stored value above every node's id, stay.
   ConstraintGroup last = group;
   last.nodes[2].id = 2147483647;
   const Groups groups = written(
       DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, last, 1); });
   EXPECT_EQ(groups[head.size() - 1], "90|2147483647");
+  ConstraintGroup above = group;
+  above.next_node_id = 12;
+  const Groups kept = written(
+      DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, above, 1); });
+  EXPECT_EQ(kept[head.size() - 1], "90|12");
 }
 
 // The constraint group's own fields, each with a value of its own: its action,
@@ -792,7 +797,7 @@ TEST(AssocWriter, ConstraintGroupFieldsUnderTheirGroups) {
   ASSERT_EQ(expected[3], "330|3E0");
   expected.insert(expected.end(), {"90|3",   "70|1",    "10|7.0",  "20|8.0",  "30|9.0",   "10|0.5",   "20|0.25",
                                    "30|0.0", "10|-0.25", "20|0.5",  "30|0.0",  "360|3F0",  "90|2",     "360|3F1",
-                                   "360|3F2", "90|10",   "90|3",    "90|2",    "90|4",     "90|9",     "290|1",
+                                   "360|3F2", "90|9",    "90|3",    "90|2",    "90|4",     "90|9",     "290|1",
                                    "90|2",   "1|AcConstrainedImplicitPoint", "90|4", "1|AcFixedConstraint", "90|9"});
   const Groups g = written(DwgVersion::AC1027, [&](DxfGroupWriter& w) {
     write_assoc_constraint_group(w, DwgVersion::AC1027, group, 0x3E3);
@@ -1233,36 +1238,17 @@ TEST(AssocWriterSamples, ObjectsMatchTheirTwins) {
       const auto it = ours.find(handle);
       ASSERT_NE(it, ours.end());
       const std::vector<TwinGroup>& mine = it->second;
-      // Known differences, where the twin departs from the written form:
-      // the next node id of a constraint group lies above every node's id
-      // (the twins write the stored value), ...
-      std::optional<std::pair<std::string, std::string>> next_id;
-      if (const auto* group = std::get_if<ConstraintGroup>(&assoc->record->value)) {
-        std::int32_t next = group->next_node_id;
-        for (const ConstraintNode& node : group->nodes) next = std::max(next, node.id + 1);
-        next_id.emplace(std::to_string(next), std::to_string(group->next_node_id));
-      }
-      // ... the annotation bodies of files before AC1027 carry no
-      // parameter-based block in the written form (the twins write it), and
-      // the reader keeps no indices of ASM-based and simple sub-entity ids
-      // (nor the flag after them).
+      // A known difference, where the twin departs from the written form:
+      // the annotation bodies of files before AC1027 carry no
+      // parameter-based block in the written form (the twins write it).
       if (const auto* body = std::get_if<AssocAnnotationBody>(&assoc->record->value);
           body != nullptr && body->kind != 0 && static_cast<std::uint8_t>(document.version) < 8) {
-        ++skipped;
-        continue;
-      }
-      if (const auto* geometry = std::get_if<AssocGeomDependency>(&assoc->record->value);
-          geometry != nullptr && geometry->subent.indices.empty()) {
         ++skipped;
         continue;
       }
       bool same = mine.size() == groups.size();
       for (std::size_t i = 0; same && i < groups.size(); ++i) {
         same = mine[i].code == groups[i].code && same_value(mine[i].value, groups[i].value);
-        if (!same && next_id && mine[i].code == 90 && mine[i].value == next_id->first &&
-            groups[i].value == next_id->second) {
-          same = true;
-        }
       }
       if (!same) {
         std::string listing;

@@ -28,11 +28,15 @@ std::int16_t assoc_type_code(const CadDocument& document, const std::string& nam
 }
 
 // From AC1027 the sub-entity id is compact: a flag, its kind number and, for
-// edge ids, their three index values; before it the id's class name.
+// edge ids, their three index values; before it the id's class name. Either
+// form then holds the integers of the ASM-based and simple ids.
 void write_pers_subent_id(AssocFieldWriter& s, const PersSubentId& id) {
   const std::string name = pers_subent_id_class_name(id);
   if (!from_ac1027(s.version())) {
     s.t(name);
+    for (std::uint32_t i = 0; i < pers_subent_id_trailing_values(name); ++i) {
+      s.bl(i < id.indices.size() ? id.indices[i] : 0);
+    }
   } else {
     constexpr std::pair<std::string_view, std::int32_t> kKinds[] = {
         {"AcDbAssocSingleEdgePersSubentId", 1}, {"AcDbAssocEdgePersSubentId", 3},
@@ -50,9 +54,9 @@ void write_pers_subent_id(AssocFieldWriter& s, const PersSubentId& id) {
       if (number == kind) kind_name = known;
     }
     const PersSubentKind parsed = parse_pers_subent_id_kind(kind_name);
-    if (parsed.edge_based) {
-      for (std::uint32_t i = 0; i < parsed.extra_values; ++i) s.bl(i < id.indices.size() ? id.indices[i] : 0);
-    }
+    const std::size_t edge_values = parsed.edge_based ? parsed.extra_values : 0;
+    const std::size_t values = edge_values + pers_subent_id_trailing_values(kind_name);
+    for (std::size_t i = 0; i < values; ++i) s.bl(i < id.indices.size() ? id.indices[i] : 0);
   }
   s.b(id.last_flag);
 }

@@ -147,8 +147,8 @@ void write_sweep_values(DwgObjectWriter& writer, const ShSweepBaseData& b) {
   m.write_bit(b.align_start);
   m.write_bit(b.bank);
   m.write_bit(b.base_point_set);
-  m.write_bit(b.sweep_transform_computed);
   write_history_vector(m, b.twist_reference);
+  m.write_bit(b.sweep_transform_computed);
   m.write_bit(b.path_transform_computed);
   write_history_matrix(m, b.sweep_transform);
   write_history_matrix(m, b.path_transform);

@@ -137,6 +137,17 @@ std::optional<std::int32_t> try_bit_long(MergedReader& r) {
   return main.read_bit_long();
 }
 
+// The integers an id of the class stores before its last flag, those that fit.
+void read_trailing_id_values(PersSubentId& id, MergedReader& r) {
+  if (!id.class_name) return;
+  const std::uint32_t count = pers_subent_id_trailing_values(*id.class_name);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::optional<std::int32_t> value = try_bit_long(r);
+    if (!value) return;
+    id.indices.push_back(*value);
+  }
+}
+
 AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
   AssocGeomDependency out;
   out.dependency = read_assoc_dependency_data(r);
@@ -160,11 +171,13 @@ AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
         }
       }
     }
+    read_trailing_id_values(id, r);
     id.last_flag = r.main_bits_remaining() > 0 && read_flag(r);
   } else {
     BitReader& source = r.text() != nullptr ? *r.text() : r.main();
     id.class_name = source.try_read_variable_text();
     if (id.class_name) id.kind = pers_subent_id_kind_name(*id.class_name);
+    read_trailing_id_values(id, r);
     id.last_flag = !r.any_failed() && r.main_bits_remaining() > 0 && read_flag(r);
   }
   return out;

@@ -180,8 +180,11 @@ HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, Dwg
   base.align_start = read_flag(r);
   base.bank = read_flag(r);
   base.base_point_set = read_flag(r);
-  base.sweep_transform_computed = read_flag(r);
+  // The twist reference comes before the two transform flags, as in a swept
+  // surface's options: read after the first flag, the sample sweeps' zero
+  // vector came out as (1, 1, 1), where their DXF twins give (0, 0, 0).
   base.twist_reference = read_vector(r);
+  base.sweep_transform_computed = read_flag(r);
   base.path_transform_computed = read_flag(r);
   base.sweep_transform = read_matrix(r);
   base.path_transform = read_matrix(r);

@@ -147,12 +147,17 @@ void DwgObjectReader::read_table_style(TableStyleBody& out, MergedReader& r, Dwg
     out.leading_byte = r.read_raw_char();
     out.description = r.read_text();
     out.raw_flags = r.read_bit_long();
-    out.flags = static_cast<std::uint16_t>(out.raw_flags & 0xFFFF);
+    // Bit 3 of the stored word is not one of the style's flags: the styles
+    // of the sample drawings that store 8 all have the flags 0 in their DXF twins.
+    out.flags = static_cast<std::uint16_t>(out.raw_flags & 0xFFF7);
     out.second_word = r.read_bit_long();
     out.style_handle = r.read_handle_reference();
     out.table_cell_style = read_table_cell_style(r);
-    out.horizontal_margin = out.table_cell_style.margins[1];
-    out.vertical_margin = out.table_cell_style.margins[0];
+    // A cell style that stores no margins keeps the style's own (0.06), not 0.
+    if (out.table_cell_style.margin_overrides != 0) {
+      out.horizontal_margin = out.table_cell_style.margins[1];
+      out.vertical_margin = out.table_cell_style.margins[0];
+    }
     apply_table_cell_style(out.data_style, out.table_cell_style);
     const auto count = object_reading::cap_count(r.read_checked_count(), TableStyleBody::kMaxCellStyleEntries);
     out.cell_styles.reserve(count.keep);
