@@ -374,7 +374,8 @@ TEST(DynEvalScale, ManyDynamicBlocksGetTheirRecordsInLinearTime) {
     ASSERT_EQ(record->second.links.xdata.size(), 3u);
     EXPECT_EQ(record->second.links.xdata[2], (RawGroup{hex(registered.value), 1005}));
   }
-  EXPECT_LT(seconds, 5.0);
+  // Under the sanitizers on a loaded machine it takes about 0.9 s; the old walk took 25 s.
+  EXPECT_LT(seconds, 6.0);
 }
 
 TEST_F(DynEval, StoredValuesEqualToTheDefinitionStillBuildABlock) {

@@ -4,6 +4,7 @@
 // the helpers that put them into a document and compare them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -37,13 +38,12 @@ inline bool same_assoc_body(const AssocRecord& a, const AssocRecord& b) {
 }
 
 // The record as the writer puts it out: a constraint group's next node id is
-// raised above every node id.
+// raised to the largest node id (and to 1 when it has nodes).
 inline AssocRecord as_written(const AssocRecord& record) {
   AssocRecord out = record;
   if (auto* group = std::get_if<ConstraintGroup>(&out.value)) {
-    for (const ConstraintNode& node : group->nodes) {
-      if (node.id >= group->next_node_id) group->next_node_id = node.id == 2147483647 ? node.id : node.id + 1;
-    }
+    for (const ConstraintNode& node : group->nodes) group->next_node_id = std::max(group->next_node_id, node.id);
+    if (!group->nodes.empty()) group->next_node_id = std::max(group->next_node_id, 1);
   }
   return out;
 }

@@ -328,7 +328,7 @@ ConstraintNode assoc_point_node(std::int32_t id, std::string class_name) {
 
 // Before AC1027 only named nodes go out; from AC1027 the first node goes out
 // first whatever its name, and class names that differ in case share one
-// entry. The next node id is raised above every id, saturating.
+// entry. The next node id is raised to the largest id.
 TEST(AssocObjectRecords, ConstraintGroupNodeGraphs) {
   ConstraintGroup group;
   group.version = 0;
@@ -348,6 +348,24 @@ TEST(AssocObjectRecords, ConstraintGroupNodeGraphs) {
     // The shared entry carries the spelling of its first appearance.
     EXPECT_EQ(again.nodes[2].class_name,
               target == DwgVersion::AC1032 ? "AcConstrainedPoint" : "acconstrainedPOINT");
+  }
+  // Nodes 1 to 9 with 9 stored, as in the sample drawings, keep 9; a group
+  // whose only node is 0 writes 1 and keeps its node.
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    ConstraintGroup nine;
+    nine.next_node_id = 9;
+    nine.nodes.push_back(assoc_point_node(1, ""));
+    for (std::int32_t id = 2; id <= 9; ++id) nine.nodes.push_back(assoc_point_node(id, "AcConstrainedPoint"));
+    const ConstraintGroup nine_again = read_back_group(nine, target);
+    EXPECT_EQ(nine_again.next_node_id, 9);
+    ConstraintGroup lone;
+    lone.next_node_id = 0;
+    lone.nodes = {assoc_point_node(0, target == DwgVersion::AC1032 ? "" : "AcConstrainedPoint")};
+    const ConstraintGroup lone_again = read_back_group(lone, target);
+    EXPECT_EQ(lone_again.next_node_id, 1);
+    ASSERT_FALSE(lone_again.nodes.empty());
+    EXPECT_EQ(lone_again.nodes.back().id, 0);
   }
   // A group without nodes ends with the stored next node id and zeros.
   ConstraintGroup empty;

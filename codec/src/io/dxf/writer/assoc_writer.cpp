@@ -571,6 +571,8 @@ void write_assoc_constraint_group(DxfGroupWriter& w, DwgVersion version, const C
   // raised to the largest id when it lies below it.
   std::int32_t next = group.next_node_id;
   for (const ConstraintNode& node : group.nodes) next = std::max(next, node.id);
+  // The reader reads no node below 1: a group whose only node is 0 keeps it.
+  if (!group.nodes.empty()) next = std::max(next, 1);
   w.write_i32(90, next);
   // The first node without a class name is the group's own; the named ones follow it.
   const auto unnamed = std::find_if(group.nodes.begin(), group.nodes.end(),

@@ -772,6 +772,13 @@ TEST(AssocWriter, ConstraintGroupLayoutsByRelease) {
   const Groups kept = written(
       DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, above, 1); });
   EXPECT_EQ(kept[head.size() - 1], "90|12");
+  // A group whose only node is 0 writes 1, so that its node is read back.
+  ConstraintGroup lone = group;
+  lone.next_node_id = 0;
+  lone.nodes = {group.nodes[0]};
+  const Groups one = written(
+      DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, lone, 1); });
+  EXPECT_EQ(one[head.size() - 1], "90|1");
 }
 
 // The constraint group's own fields, each with a value of its own: its action,

@@ -158,14 +158,14 @@ void write_node_connections(AssocFieldWriter& s, const ConstraintNode& node) {
   write_node_integer_list(s, node.connections);
 }
 
-// The stored next id, raised above every node id (an id at the largest
-// value stays there); never negative, which the reader refuses.
+// The stored next id, raised to the largest node id: the sample groups
+// store 9 for nodes 1 to 9, so one above it would change every round trip.
+// Never negative, which the reader refuses, and at least 1 for a group with
+// nodes, since the reader reads no node below 1.
 std::int32_t next_node_id(const ConstraintGroup& group) {
   std::int32_t next = std::max(group.next_node_id, 0);
-  for (const ConstraintNode& node : group.nodes) {
-    const std::int32_t after = node.id == std::numeric_limits<std::int32_t>::max() ? node.id : node.id + 1;
-    next = std::max(next, after);
-  }
+  for (const ConstraintNode& node : group.nodes) next = std::max(next, node.id);
+  if (!group.nodes.empty()) next = std::max(next, 1);
   return next;
 }
 
