@@ -275,6 +275,9 @@ TEST(Eps, PaperWithoutSizeIsAnError) {
   auto r = write_eps(plot);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().display(), "the sheet's paper has no size");
+  auto wmf = write_wmf_sheet(plot);
+  ASSERT_FALSE(wmf.ok());
+  EXPECT_EQ(wmf.error().display(), "the sheet's paper has no size");
 }
 
 std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
@@ -462,6 +465,48 @@ TEST(Wmf, TextRunsBecomeFontAndTextRecordsByteByByte) {
     EXPECT_EQ(static_cast<std::int16_t>(u16(b, t + 12 + 2 * k)),
               std::lround(next * kA4UnitsPerMm) - std::lround(at * kA4UnitsPerMm)) << k;
     at = next;
+  }
+
+  // Glyphs laid out without their character, or from another one (as a
+  // shaped form is), are written as the character the face maps to them.
+  SheetPlot unnamed = a4_sheet();
+  add_glyph_text(unnamed.scene, font, U"Vorn", {20, 200}, {10, 0}, {0, 10}, {0, 0, 255});
+  unnamed.scene.glyphs[0].style_flags = 0;
+  unnamed.scene.glyphs[1].style_flags = U'X';
+  auto again = write_wmf_sheet(unnamed);
+  ASSERT_TRUE(again.ok());
+  const auto unnamed_texts = records_named(*again, 0x0A32);
+  ASSERT_EQ(unnamed_texts.size(), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&(*again)[unnamed_texts[0].offset + 8]), 4), "Vorn");
+}
+
+// A ray is a two-point polyline from its base point to past the page, an
+// infinite line one from past the page on both sides.
+TEST(Wmf, ConstructionLinesReachPastThePage) {
+  for (const std::uint8_t flags : {std::uint8_t{1}, std::uint8_t{0}}) {
+    SCOPED_TRACE(static_cast<int>(flags));
+    SheetPlot plot = a4_sheet();
+    plot.scene.points = {{100, 150}, {1, 0}};
+    plot.scene.items.push_back(item_of(render::SceneItemKind::ConstructionLine, 0, 2, {0, 0, 255}));
+    plot.scene.items.back().construction_flags = flags;
+    plot.scene.item_layers.push_back(0);
+    auto r = write_wmf_sheet(plot);
+    ASSERT_TRUE(r.ok());
+    const auto& b = *r;
+    const auto lines = records_named(b, 0x0325);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::size_t at = lines[0].offset;
+    EXPECT_EQ(u16(b, at), 2);
+    const auto x0 = static_cast<std::int16_t>(u16(b, at + 2)), y0 = static_cast<std::int16_t>(u16(b, at + 4));
+    const auto x1 = static_cast<std::int16_t>(u16(b, at + 6)), y1 = static_cast<std::int16_t>(u16(b, at + 8));
+    if (flags & 1) {
+      EXPECT_EQ(x0, std::lround(100 * kA4UnitsPerMm));
+    } else {
+      EXPECT_LT(x0, 0);
+    }
+    EXPECT_GT(x1, std::lround(210 * kA4UnitsPerMm));
+    EXPECT_EQ(y0, std::lround(147 * kA4UnitsPerMm));
+    EXPECT_EQ(y1, y0);
   }
 }
 
