@@ -108,6 +108,16 @@ TEST(ToleranceFrame, SymbolsArePlacedInTheirCell) {
   const auto runout = gdt_symbol_primitives(12);
   const auto& head = std::get<FrameTriangle>(runout[1]);
   EXPECT_EQ(head.points[0], (Vec2{0.7, 0.95}));
+  // The total runout's arrowheads are placed like its lines: tips at (0.45, 0.95)
+  // and (0.9, 0.95) of the same cell.
+  const auto total = tolerance_frame_geometry("{\\Fgdt;t}", fixed, 10, 0, 0, 1, 0.5);
+  std::vector<Vec2> tips;
+  for (const auto& p : total.symbols)
+    if (const auto* t = std::get_if<FrameTriangle>(&p)) tips.push_back(t->points[0]);
+  ASSERT_EQ(tips.size(), 2u);
+  EXPECT_NEAR(tips[0].x, 10.5 + 0.45, 1e-12);
+  EXPECT_NEAR(tips[1].x, 10.5 + 0.9, 1e-12);
+  EXPECT_NEAR(tips[1].y, -0.5 + 0.95, 1e-12);
   EXPECT_EQ(gdt_symbol_for_letter('o'), std::nullopt);
   EXPECT_EQ(gdt_symbol_name(*gdt_symbol_for_letter('t')), "totalrunout");
 }
