@@ -106,10 +106,62 @@ TEST(Curves, WipeoutHelixViewport) {
   EXPECT_EQ(line_at(c, 3), (Seg{{8, 11}, {8, 9}}));
 }
 
+// The loops of a region or an MPOLYGON are closed polylines, loop after loop;
+// a bulge makes an arc segment.
+TEST(Curves, RegionAndMPolygonLoops) {
+  BoundaryLoop square;
+  square.vertices = {{0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {2, 2, 0, 0, 0}, {0, 2, 0, 0, 0}};
+  BoundaryLoop lens;
+  lens.vertices = {{5, 0, 1, 0, 0}, {7, 0, 1, 0, 0}};
+  Region region;
+  region.loops = {square, lens};
+  MPolygon mpolygon;
+  mpolygon.loops = {square, lens};
+  for (const auto& c : {curves_of(region), curves_of(mpolygon)}) {
+    EXPECT_EQ(c.size(), 6u);
+    if (c.size() != 6u) continue;
+    EXPECT_EQ(line_at(c, 0), (Seg{{0, 0}, {2, 0}}));
+    EXPECT_EQ(line_at(c, 3), (Seg{{0, 2}, {0, 0}}));  // closed
+    const auto& half = std::get<geom::PolylineSegment>(c[4]);
+    ASSERT_TRUE(std::holds_alternative<geom::Arc2>(half));
+    EXPECT_NEAR(std::get<geom::Arc2>(half).radius, 1.0, 1e-12);
+    EXPECT_TRUE(std::holds_alternative<geom::Arc2>(std::get<geom::PolylineSegment>(c[5])));
+  }
+}
+
 TEST(Curves, PointsAndRays) {
   Text text;
   text.insertion = {4, 5, 6};
   EXPECT_EQ(std::get<OutlinePoint>(curves_of(text).at(0)).point, (Vec2{4, 5}));
+  // Every kind drawn from one point gives just that point.
+  const Point3 at{7, 8, 9};
+  MText mtext;
+  mtext.insertion = at;
+  AttDef attdef;
+  attdef.insertion = at;
+  Insert insert;
+  insert.insertion = at;
+  insert.attributes.push_back(AttributeRecord{});
+  Dimension dim;
+  dim.definition_point = at;
+  dim.text_midpoint = {1, 1, 0};
+  Image image;
+  image.insertion = at;
+  Table table;
+  table.insertion = at;
+  Tolerance tol;
+  tol.insertion = at;
+  const std::pair<const char*, EntityKind> one_point[] = {{"mtext", mtext}, {"attdef", attdef}, {"insert", insert},
+                                                          {"dimension", dim}, {"image", image}, {"table", table},
+                                                          {"tolerance", tol}};
+  for (const auto& [what, kind] : one_point) {
+    const auto curves = curves_of(kind);
+    if (curves.size() != 1 || !std::holds_alternative<OutlinePoint>(curves[0])) {
+      ADD_FAILURE() << what << ": not one point";
+      continue;
+    }
+    EXPECT_EQ(std::get<OutlinePoint>(curves[0]).point, (Vec2{7, 8})) << what;
+  }
   auto c = curves_of(Ray{{1, 1, 0}, {3, 4, 0}});
   EXPECT_EQ(std::get<OutlineRay>(c.at(0)), (OutlineRay{{1, 1}, {0.6, 0.8}, true}));
   c = curves_of(XLine{{0, 0, 0}, {1e-10, 0, 0}});

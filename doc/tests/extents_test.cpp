@@ -162,6 +162,55 @@ TEST(Extents, TextRotationSuppressedByAnnotationData) {
   EXPECT_TRUE(suppresses_text_rotation(e));
   e.common.set_xdata({{"AcadAnnoPO", 1001}, {"-", 1070}});
   EXPECT_FALSE(suppresses_text_rotation(e));
+
+  // Multi-line text follows the same rule: measured as its unrotated twin.
+  MText mtext;
+  mtext.content = "ABCDEF";
+  mtext.height = 2;
+  const Extents flat = measure(d, make(mtext));
+  ASSERT_LT(flat.max_y - flat.min_y, flat.max_x - flat.min_x);
+  mtext.rotation = geom::kPi / 2;
+  Entity turned = make(mtext);
+  const Extents rotated = measure(d, turned);
+  EXPECT_GT(rotated.max_y - rotated.min_y, rotated.max_x - rotated.min_x);
+  turned.common.set_xdata({{"AcadAnnoPO", 1001}, {"1", 1070}});
+  expect_box(measure(d, turned), flat, "multi-line, unrotated");
+}
+
+// A multi-line attribute, and a multi-line constant attribute definition of
+// the block, are measured as the MTEXT of their multi-line form.
+TEST(Extents, MultiLineAttributesAreMeasuredAsTheirText) {
+  Drawing d;
+  MTextData form;
+  form.content = "LONGER LINE\\PX";
+  form.height = 1.5;
+  form.insertion = {20, 30, 0};
+  MText twin;
+  static_cast<MTextData&>(twin) = form;
+  const Extents form_box = measure(d, make(twin));
+  ASSERT_GT(form_box.max_x, 20.0);
+
+  AttDef constant;
+  constant.tag = "T";
+  constant.text = "LONGER LINE\nX";
+  constant.constant = true;
+  constant.multiline = std::make_pair(form, constant.text);
+  d.blocks.insert(block_named("B", {make(Line{{0, 0, 0}, {1, 1, 0}}, 1), make(constant, 2)}));
+  Insert ref;
+  ref.block_name = "B";
+  Extents want{0, 0, 1, 1};
+  want.merge(form_box);
+  expect_box(measure(d, make(ref)), want, "constant multi-line definition");
+
+  d.blocks.insert(block_named("L", {make(Line{{0, 0, 0}, {1, 1, 0}}, 3)}));
+  Insert plain;
+  plain.block_name = "L";
+  AttributeRecord att;
+  att.tag = "T";
+  att.text = "LONGER LINE\nX";
+  att.multiline = std::make_pair(form, att.text);
+  plain.attributes.push_back(att);
+  expect_box(measure(d, make(plain)), want, "multi-line attribute");
 }
 
 TEST(Extents, BlockReferences) {
@@ -293,6 +342,40 @@ TEST(Extents, Dimensions) {
   dim.block_name.reset();
   dim.style_name = "MINE";
   expect_box(measure(d, make(dim)), {-1.8, -1.8, 1.8, 1.8}, "style scale");
+  style.name = "Unscaled";
+  style.scale = 0;
+  d.dim_styles.push_back(style);
+  dim.style_name = "Unscaled";
+  expect_box(measure(d, make(dim)), {-0.9, -0.9, 0.9, 0.9}, "style without a scale takes DIMSCALE");
+
+  // A three-point angle counts its point 15 but not point 16.
+  Dimension angle;
+  angle.kind = DimensionKind::of(DimensionKind::Tag::Angular3Point);
+  angle.style_name = "none";
+  angle.definition_point = {0, 0, 0};
+  angle.point13 = {10, 0, 0};
+  angle.point14 = {0, 4, 0};
+  angle.point15 = {-3, 2, 0};
+  angle.point16 = {100, 100, 0};
+  d.header.remove("DIMSCALE");
+  expect_box(measure(d, make(angle)), {-3.45, -0.45, 10.45, 4.45}, "angular three-point");
+}
+
+// A tolerance frame is measured from its frame geometry: it starts at the
+// insertion point and lies along its direction.
+TEST(Extents, ToleranceFramesFollowTheirDirection) {
+  const Drawing d;
+  Tolerance tol;
+  tol.text = "{\\Fgdt;j}%%v0.05%%vA";
+  tol.insertion = {10, 20, 0};
+  tol.direction = {1, 0, 0};
+  const Extents along = measure(d, make(tol));
+  EXPECT_NEAR(along.min_x, 10.0, 1e-9);
+  EXPECT_GT(along.max_x - along.min_x, 2 * (along.max_y - along.min_y));
+  tol.direction = {0, 3, 0};
+  const Extents up = measure(d, make(tol));
+  EXPECT_NEAR(up.max_x - up.min_x, along.max_y - along.min_y, 1e-9);
+  EXPECT_NEAR(up.max_y - up.min_y, along.max_x - along.min_x, 1e-9);
 }
 
 TEST(Extents, SpaceSkipsFrozenHiddenAndInvisible) {

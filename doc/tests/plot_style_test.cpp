@@ -59,6 +59,9 @@ TEST(PlotStyleTable, NamedTableDuplicatesByFullLowerCasing) {
       {"\xC4\xB0", "\xC4\xB1", false},              // ... not to the dotless i
       {"\xD3\x82", "\xD3\x83", false},              // small zhe with breve and capital ka with hook
       {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", true},  // Deseret long I, outside the 16-bit range
+      {"A\xFF", "a\xFF", true},                    // a stray byte is kept as it is
+      {"\xFF" "A", "\xFE" "a", false},              // ... so different stray bytes differ
+      {"Ab\xFF", "\xFF" "ab", false},               // ... and it keeps its place in the name
   };
   for (const Case& c : cases) {
     PlotStyleTable table;

@@ -156,6 +156,68 @@ TEST(ProxyGraphics, TiltedCircleThroughPointsProjectsToAnEllipse) {
   EXPECT_NEAR(e.ratio, 0.5, 1e-12);
 }
 
+// A point of a decoded ellipse at parameter t.
+Vec2 ellipse_point(const Ellipse& e, double t) {
+  const Vec2 m{e.major_axis.x, e.major_axis.y};
+  return Vec2{e.center.x, e.center.y} + m * std::cos(t) + Vec2{-m.y, m.x} * (e.ratio * std::sin(t));
+}
+
+// A quarter arc from (1, 0) to (0, 1) under a matrix that stretches it into an
+// elliptical arc: counter-clockwise from the first mapped end to the second,
+// through the mapped middle, whether the matrix mirrors it (the minor axis is
+// turned round) or stretches it most along y (the axes swap).
+TEST(ProxyGraphics, StretchedArcsBecomeEllipticalArcs) {
+  const double r = std::sqrt(0.5);
+  const struct {
+    const char* what;
+    double sx, sy;
+    Vec2 start, middle, end;
+  } cases[] = {
+      {"mirrored in x", -2, 1, {0, 1}, {-2 * r, r}, {-2, 0}},
+      {"taller than wide", 1, 2, {1, 0}, {r, 2 * r}, {0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto out = decode(Stream()
+                          .record(29, matrix(c.sx, c.sy))
+                          .record(4, Payload().point(0, 0).real(1).point(0, 0, 1).point(1, 0).real(std::numbers::pi / 2)));
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_TRUE(out[0].is<Ellipse>());
+    const auto& e = kind_get<Ellipse>(out[0].kind);
+    EXPECT_NEAR(std::hypot(e.major_axis.x, e.major_axis.y), 2.0, 1e-12);
+    EXPECT_NEAR(e.ratio, 0.5, 1e-12);
+    double end = e.end_param;
+    if (end < e.start_param) end += 2 * std::numbers::pi;
+    for (const auto& [t, want] : {std::pair{e.start_param, c.start}, std::pair{(e.start_param + end) / 2, c.middle},
+                                  std::pair{end, c.end}}) {
+      const Vec2 p = ellipse_point(e, t);
+      EXPECT_NEAR(p.x, want.x, 1e-9);
+      EXPECT_NEAR(p.y, want.y, 1e-9);
+    }
+  }
+}
+
+// A filled circle under a stretching matrix: the fill is a ring of 72 points
+// on the ellipse, and comes before the ellipse itself.
+TEST(ProxyGraphics, FilledStretchedCircle) {
+  auto out = decode(Stream().record(20, Payload().u32(1)).record(29, matrix(2, 1)).record(2, Payload().point(0, 0).real(1)));
+  ASSERT_EQ(out.size(), 2u);
+  const auto& fill = kind_get<Hatch>(out[0].kind);
+  ASSERT_EQ(fill.loops.size(), 1u);
+  ASSERT_EQ(fill.loops[0].vertices.size(), 72u);
+  for (const LwVertex& v : fill.loops[0].vertices) EXPECT_NEAR(v.x * v.x / 4 + v.y * v.y, 1.0, 1e-9);
+  EXPECT_NEAR(fill.loops[0].vertices[18].y, 1.0, 1e-9);  // a quarter of the way round
+  EXPECT_TRUE(out[1].is<Ellipse>());
+}
+
+// Three points in a line out of the plane give the line from the first to
+// the last.
+TEST(ProxyGraphics, CollinearArcPointsInSpaceGiveALine) {
+  auto out = decode(Stream().record(5, Payload().point(0, 0, 0).point(1, 1, 1).point(2, 2, 2)));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(kind_get<Line>(out[0].kind), (Line{{0, 0, 0}, {2, 2, 0}}));
+}
+
 TEST(ProxyGraphics, PolylinesAndFills) {
   auto tri = Payload().u32(3).point(0, 0).point(1, 0).point(0, 1);
   auto out = decode(Stream().record(20, Payload().u32(1)).record(7, tri));

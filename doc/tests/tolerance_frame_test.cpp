@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "vorn/doc/drawing.h"
@@ -106,8 +108,63 @@ TEST(ToleranceFrame, SymbolsArePlacedInTheirCell) {
   const auto runout = gdt_symbol_primitives(12);
   const auto& head = std::get<FrameTriangle>(runout[1]);
   EXPECT_EQ(head.points[0], (Vec2{0.7, 0.95}));
+  // The total runout's arrowheads are placed like its lines: tips at (0.45, 0.95)
+  // and (0.9, 0.95) of the same cell.
+  const auto total = tolerance_frame_geometry("{\\Fgdt;t}", fixed, 10, 0, 0, 1, 0.5);
+  std::vector<Vec2> tips;
+  for (const auto& p : total.symbols)
+    if (const auto* t = std::get_if<FrameTriangle>(&p)) tips.push_back(t->points[0]);
+  ASSERT_EQ(tips.size(), 2u);
+  EXPECT_NEAR(tips[0].x, 10.5 + 0.45, 1e-12);
+  EXPECT_NEAR(tips[1].x, 10.5 + 0.9, 1e-12);
+  EXPECT_NEAR(tips[1].y, -0.5 + 0.95, 1e-12);
   EXPECT_EQ(gdt_symbol_for_letter('o'), std::nullopt);
   EXPECT_EQ(gdt_symbol_name(*gdt_symbol_for_letter('t')), "totalrunout");
+}
+
+// Every symbol has strokes of its own inside its unit cell (the circles of
+// radius 0.5 just touch its sides); a stroke kind per index as listed, and the
+// arrowheads of the two runout symbols sit on their lines, 0.3 long and 0.2 wide.
+TEST(ToleranceFrame, EverySymbolHasItsOwnStrokesInTheCell) {
+  // Kinds per stroke: l polyline, c circle, a arc, t triangle.
+  const char* kinds[19] = {"cll", "cc", "lll", "ll", "ll", "l", "cll", "l", "c", "l",
+                           "al", "a", "lt", "llltt", "cl", "cl", "cl", "caa", "clal"};
+  std::vector<std::vector<FramePrimitive>> seen;
+  for (GdtSymbol index = 0; index < 19; ++index) {
+    SCOPED_TRACE(static_cast<int>(index));
+    const auto strokes = gdt_symbol_primitives(index);
+    std::string got;
+    for (const FramePrimitive& p : strokes) {
+      std::vector<Vec2> points;
+      if (const auto* pl = std::get_if<FramePolyline>(&p)) {
+        got += 'l';
+        points = pl->points;
+      } else if (const auto* c = std::get_if<FrameCircle>(&p)) {
+        got += 'c';
+        points = {c->center + Vec2{c->radius, 0}, c->center - Vec2{c->radius, 0}};
+      } else if (const auto* a = std::get_if<FrameArc>(&p)) {
+        got += 'a';
+        points = {a->center};
+      } else {
+        got += 't';
+        const auto& t = std::get<FrameTriangle>(p).points;
+        points = {t.begin(), t.end()};
+        EXPECT_NEAR(distance(t[1], t[2]), 0.2, 1e-12);
+        EXPECT_NEAR(distance(t[0], (t[1] + t[2]) * 0.5), 0.3, 1e-12);
+      }
+      for (const Vec2 q : points) {
+        EXPECT_GE(q.x, -0.1);
+        EXPECT_LE(q.x, 1.1);
+        EXPECT_GE(q.y, -0.1);
+        EXPECT_LE(q.y, 1.1);
+      }
+    }
+    const std::string want = kinds[index];
+    EXPECT_EQ(got, want);
+    for (const auto& earlier : seen) EXPECT_NE(strokes, earlier);
+    seen.push_back(strokes);
+  }
+  EXPECT_EQ(gdt_symbol_primitives(19), gdt_symbol_primitives(0));
 }
 
 // A frame turned a quarter turn: frame x runs along drawing y. Arcs keep their

@@ -300,6 +300,128 @@ TEST(Transform, ImagesAndTables) {
   EXPECT_EQ(t.breaks->offsets, (std::vector<Vec2>{{2, 2}}));  // a vector: no translation
 }
 
+// A quarter turn scaled by 2, then moved by (5, 0): (x, y) goes to (5 - 2y, 2x),
+// rot = pi/2, s = 2. Every point kind maps its points and keeps their z.
+const Affine2 kTurnScaleMove{0, 2, -2, 0, 5, 0};
+
+TEST(Transform, PointKindsMapTheirPoints) {
+  const Point3 p{1, 0, 7};
+  const Point3 q{5, 2, 7};  // p mapped
+  EXPECT_EQ(transformed(Point{p, 0.5}, kTurnScaleMove), (Point{q, 0.5}));
+  EXPECT_EQ(transformed(Polyline3d{{p, {0, 1, 1}}, true}, kTurnScaleMove),
+            (Polyline3d{{q, {3, 0, 1}}, true}));
+  EXPECT_EQ(transformed(Trace{{p, p, p, p}}, kTurnScaleMove).corners, (std::array<Point3, 4>{q, q, q, q}));
+  EXPECT_EQ(transformed(Solid{{p, p, p, p}}, kTurnScaleMove).corners, (std::array<Point3, 4>{q, q, q, q}));
+  EXPECT_EQ(transformed(Face3d{{p, p, p, p}, 5}, kTurnScaleMove), (Face3d{{q, q, q, q}, 5}));
+  PolyfaceMesh mesh;
+  mesh.vertices = {p};
+  mesh.faces = {PolyfaceFace{{1, 1, 1, 0}}};
+  const PolyfaceMesh moved_mesh = transformed(mesh, kTurnScaleMove);
+  EXPECT_EQ(moved_mesh.vertices, (std::vector<Point3>{q}));
+  EXPECT_EQ(moved_mesh.faces, mesh.faces);
+  Leader leader;
+  leader.vertices = {p};
+  EXPECT_EQ(transformed(leader, kTurnScaleMove).vertices, (std::vector<Point3>{q}));
+  EXPECT_EQ(transformed(Wipeout{{{1, 0}, {0, 1}}}, kTurnScaleMove).outline, (std::vector<Vec2>{{5, 2}, {3, 0}}));
+
+  const Ray ray = transformed(Ray{p, {3, 0, 4}}, kTurnScaleMove);
+  EXPECT_EQ(ray.base, q);
+  EXPECT_NEAR(ray.direction.x, 0.0, 1e-12);
+  EXPECT_NEAR(ray.direction.y, 1.0, 1e-12);
+  EXPECT_EQ(ray.direction.z, 0.0);
+
+  Spline spline;
+  spline.control_points = {{1, 0}, {0, 1}};
+  spline.fit_points = {{1, 0}};
+  spline.start_tangent = Vec2{1, 0};
+  const Spline moved_spline = transformed(spline, kTurnScaleMove);
+  EXPECT_EQ(moved_spline.control_points, (std::vector<Vec2>{{5, 2}, {3, 0}}));
+  EXPECT_EQ(moved_spline.fit_points, (std::vector<Vec2>{{5, 2}}));
+  EXPECT_EQ(moved_spline.start_tangent, (Vec2{0, 1}));  // turned, no move, length kept
+
+  Viewport vp;
+  vp.center = p;
+  vp.width = 3;
+  vp.height = 4;
+  vp.view_center = {1, 1};
+  vp.view_height = 6;
+  const Viewport moved_vp = transformed(vp, kTurnScaleMove);
+  EXPECT_EQ(moved_vp.center, q);
+  EXPECT_EQ(moved_vp.width, 6.0);
+  EXPECT_EQ(moved_vp.height, 8.0);
+  EXPECT_EQ(moved_vp.view_center, (Vec2{1, 1}));
+  EXPECT_EQ(moved_vp.view_height, 6.0);
+
+  Underlay underlay;
+  underlay.insertion = p;
+  underlay.u = {1, 0, 5};
+  underlay.v = {0, 1, 5};
+  const Underlay moved_underlay = transformed(underlay, kTurnScaleMove);
+  EXPECT_EQ(moved_underlay.insertion, q);
+  EXPECT_EQ(moved_underlay.u, (Point3{0, 2, 0}));
+  EXPECT_EQ(moved_underlay.v, (Point3{-2, 0, 0}));
+  EXPECT_EQ(moved_underlay.page_size, underlay.page_size);
+}
+
+// Sizes inside text columns, multiline breaks, dimension breaks and the
+// multileader's text follow s; the multileader text keeps its rotation.
+TEST(Transform, NestedSizesFollowTheScale) {
+  MTextColumns columns;
+  columns.gutter = 1;
+  columns.height = 2;
+  columns.heights = {3, 4};
+  MText mtext;
+  mtext.columns = columns;
+  const MText turned = transformed(mtext, kTurnScaleMove);
+  ASSERT_TRUE(turned.columns.has_value());
+  EXPECT_EQ(turned.columns->gutter, 2.0);
+  EXPECT_EQ(turned.columns->height, 4.0);
+  EXPECT_EQ(turned.columns->heights, (std::vector<double>{6, 8}));
+
+  MultiLeader ml;
+  MTextData content;
+  content.insertion = {1, 0, 7};
+  content.height = 0.5;
+  content.reference_width = 10;
+  content.rotation = 0.25;
+  content.columns = columns;
+  ml.content = content;
+  const MultiLeader moved_ml = transformed(ml, kTurnScaleMove);
+  ASSERT_TRUE(moved_ml.content.has_value());
+  EXPECT_EQ(moved_ml.content->insertion, (Point3{5, 2, 7}));
+  EXPECT_EQ(moved_ml.content->height, 1.0);
+  EXPECT_EQ(moved_ml.content->reference_width, 20.0);
+  EXPECT_EQ(moved_ml.content->rotation, 0.25);
+  EXPECT_EQ(moved_ml.content->columns->gutter, 2.0);
+  EXPECT_EQ(moved_ml.content->columns->height, 4.0);
+  EXPECT_EQ(moved_ml.content->columns->heights, (std::vector<double>{6, 8}));
+
+  MLine mline;
+  MlineVertex vertex;
+  vertex.position = {1, 0, 0};
+  vertex.breaks = {MlineBreak{1, 0.5, 1.5}};
+  mline.vertices = {vertex};
+  const MLine moved_mline = transformed(mline, kTurnScaleMove);
+  EXPECT_EQ(moved_mline.vertices[0].position, (Point3{5, 2, 0}));
+  EXPECT_EQ(moved_mline.vertices[0].breaks, (std::vector<MlineBreak>{{1, 1.0, 3.0}}));
+  EXPECT_EQ(moved_mline.scale, 2.0);
+
+  Dimension dim;
+  dim.jog_line = Point3{1, 0, 0};
+  dim.jogged = std::make_pair(Point3{1, 0, 0}, Point3{0, 1, 0});
+  DimBreak brk;
+  brk.point = {1, 0, 0};
+  brk.size = 0.5;
+  dim.breaks = {brk};
+  const Dimension moved_dim = transformed(dim, kTurnScaleMove);
+  EXPECT_EQ(moved_dim.jog_line, (Point3{5, 2, 0}));
+  ASSERT_TRUE(moved_dim.jogged.has_value());
+  EXPECT_EQ(moved_dim.jogged->first, (Point3{5, 2, 0}));
+  EXPECT_EQ(moved_dim.jogged->second, (Point3{3, 0, 0}));
+  EXPECT_EQ(moved_dim.breaks[0].point, (Point3{5, 2, 0}));
+  EXPECT_EQ(moved_dim.breaks[0].size, 1.0);
+}
+
 TEST(ViewportTransform, PutsTheViewCentreOnTheViewportCentre) {
   Viewport vp;
   vp.center = {100, 50, 0};

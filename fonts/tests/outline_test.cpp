@@ -591,6 +591,44 @@ TEST(OutlineGlyphs, GlyphsMetricsAndCache) {
   EXPECT_FALSE(FontFace::has_joining_features(broken));
 }
 
+// A face with cubic outlines (CFF): its curves are flattened into the
+// contours like quadratic ones; a face without joining forms says so.
+TEST(OutlineGlyphs, CubicOutlinesAreFlattened) {
+  const std::filesystem::path path = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no CFF font at " << path;
+  const FontFace face{std::make_shared<const FontBytes>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>()),
+                      0};
+  const OutlineGlyphRef o = FontFace::glyph_outline(face, GlyphKey::character('O'));
+  ASSERT_TRUE(o->found);
+  ASSERT_EQ(o->contours->size(), 2u);  // outer and inner ring
+  // Eight on-curve points per ring would be all a curve that is not flattened leaves.
+  EXPECT_GT(o->point_count, 40u);
+  for (const auto& contour : *o->contours) {
+    EXPECT_EQ(contour.front(), contour.back());
+    for (const auto& p : contour) {
+      EXPECT_GT(p.x, -1.0);
+      EXPECT_LT(p.x, o->advance * 1000.0);
+    }
+  }
+  EXPECT_TRUE(FontFace::has_joining_features(face));  // its features include "fina"
+}
+
+// Joining forms are found by their feature tags: a substitution table whose
+// features include none of "init", "medi" and "fina" has none.
+TEST(OutlineGlyphs, JoiningFeaturesNeedTheirTags) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  std::ifstream in(kDejaVuDir / "DejaVuSerif.ttf", std::ios::binary);
+  ASSERT_TRUE(in);
+  const FontFace serif{std::make_shared<const FontBytes>(std::istreambuf_iterator<char>(in),
+                                                         std::istreambuf_iterator<char>()),
+                       0};
+  ASSERT_TRUE(FontFace::glyph_outline(serif, GlyphKey::character('A'))->found);
+  EXPECT_FALSE(FontFace::has_joining_features(serif));
+  EXPECT_TRUE(FontFace::has_joining_features(dejavu()));
+}
+
 TEST(OutlineGlyphs, CacheTotalStaysExactWhenThreadsLoadTheSameGlyphs) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   const FontFace face = dejavu();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+
+#include <fmt/format.h>
 
 #include "vorn/plot/eps.h"
 #include "vorn/plot/wmf.h"
@@ -151,11 +154,130 @@ TEST(Eps, PolylineAfterAFillIsStrokedInItsOwnColour) {
   EXPECT_EQ(ppm->at(283, 842 - 425), (std::array<std::uint8_t, 3>{255, 0, 0}));
 }
 
+// The numbers of the first stroked segment "x0 y0 m x1 y1 l s" of an EPS.
+std::vector<double> eps_first_segment(const std::string& text) {
+  const std::size_t end = text.find(" l s\n");
+  if (end == std::string::npos) return {};
+  const std::size_t start = text.rfind('\n', end) + 1;
+  std::string line = text.substr(start, end - start);
+  const std::size_t m = line.find(" m ");
+  if (m == std::string::npos) return {};
+  line.replace(m, 3, " ");
+  std::istringstream numbers(line);
+  std::vector<double> out;
+  for (double v; numbers >> v;) out.push_back(v);
+  return out;
+}
+
+// A construction line is stroked past the page: a ray from its base point
+// along its direction, an infinite line both ways.
+TEST(Eps, ConstructionLinesReachPastThePage) {
+  using render::SceneItemKind;
+  for (const std::uint8_t flags : {std::uint8_t{1}, std::uint8_t{0}}) {
+    SCOPED_TRACE(static_cast<int>(flags));
+    SheetPlot plot = a4_sheet();
+    plot.scene.points = {{100, 150}, {1, 0}};  // base point (mm), direction
+    plot.scene.items.push_back(item_of(SceneItemKind::ConstructionLine, 0, 2, {0, 0, 255}));
+    plot.scene.items.back().construction_flags = flags;
+    plot.scene.item_layers.push_back(0);
+    auto eps = write_eps(plot);
+    ASSERT_TRUE(eps.ok()) << eps.error().display();
+    const std::string text(eps->begin(), eps->end());
+    const auto seg = eps_first_segment(text);
+    ASSERT_EQ(seg.size(), 4u) << text;
+    const double x = 100 * 72.0 / 25.4, y = 150 * 72.0 / 25.4;
+    if (flags & 1) {
+      EXPECT_NEAR(seg[0], x, 0.01);
+    } else {
+      EXPECT_LT(seg[0], 0.0);
+    }
+    EXPECT_NEAR(seg[1], y, 0.01);
+    EXPECT_GT(seg[2], 596.0);
+    EXPECT_NEAR(seg[3], y, 0.01);
+    if (!have_tool("gs")) continue;
+    auto ppm = eps_pixels(*eps, flags ? "ray" : "xline");
+    ASSERT_TRUE(ppm.has_value());
+    auto blue_near = [&](int px) {
+      for (int row = 842 - static_cast<int>(y) - 2; row <= 842 - static_cast<int>(y) + 2; ++row)
+        if (ppm->at(px, row) == std::array<std::uint8_t, 3>{0, 0, 255}) return true;
+      return false;
+    };
+    EXPECT_TRUE(blue_near(500));
+    EXPECT_EQ(blue_near(100), flags == 0);
+  }
+}
+
+// An image with clip rings is clipped to them (even-odd); a ring of fewer than
+// three points is left out. Its pixels are written as hexadecimal lines of at
+// most 39 bytes.
+TEST(Eps, ClippedImageAndLongPixelRows) {
+  using render::SceneItemKind;
+  auto eps_of = [](std::vector<std::vector<render::Vec2>> rings, std::uint32_t width) {
+    SheetPlot plot = a4_sheet();
+    auto pixels = std::make_shared<render::PixelBuffer>();
+    pixels->width = width;
+    pixels->height = 1;
+    for (std::uint32_t i = 0; i < width; ++i) {
+      const bool left = i < width / 2;
+      pixels->bytes.insert(pixels->bytes.end(), {static_cast<std::uint8_t>(left ? 255 : 0),
+                                                 static_cast<std::uint8_t>(left ? 0 : 255), static_cast<std::uint8_t>(i), 255});
+    }
+    render::SceneImage image;
+    image.pixels = pixels;
+    image.origin = {20, 60};  // top-left corner, 40 mm wide, 20 mm high
+    image.u_step = {40.0 / width, 0};
+    image.v_step = {0, -20};
+    image.clip_rings = std::move(rings);
+    plot.scene.images.push_back(image);
+    plot.scene.points = {{20, 60}, {60, 60}, {60, 40}, {20, 40}};
+    plot.scene.items.push_back(item_of(SceneItemKind::Image, 0, 4, {0, 0, 0}));
+    plot.scene.item_layers.push_back(0);
+    auto eps = write_eps(plot);
+    EXPECT_TRUE(eps.ok()) << eps.error().display();
+    return eps.ok() ? *eps : std::vector<std::uint8_t>{};
+  };
+  // The left half of the image, and a two-point ring that does not count.
+  const std::vector<std::vector<render::Vec2>> left_half = {{{20, 40}, {40, 40}, {40, 60}, {20, 60}}, {{0, 0}, {1, 1}}};
+  const auto clipped = eps_of(left_half, 20);
+  const std::string text(clipped.begin(), clipped.end());
+  EXPECT_EQ(count_of(text, "eoclip newpath\n"), 1u);
+  EXPECT_EQ(count_of(text, "\nh\n"), 1u);
+  const auto unclipped = eps_of({{{0, 0}, {1, 1}}}, 20);
+  EXPECT_EQ(std::string(unclipped.begin(), unclipped.end()).find("eoclip"), std::string::npos);
+
+  // 20 pixels of 3 bytes: lines of 78, then 42 hexadecimal digits.
+  const std::string key = "filter >> image\n";
+  const std::size_t data = text.find(key);
+  ASSERT_NE(data, std::string::npos);
+  const std::size_t end = text.find(">\ngrestore", data);
+  ASSERT_NE(end, std::string::npos);
+  const std::string hex = text.substr(data + key.size(), end - data - key.size());
+  EXPECT_EQ(hex.find('\n'), 78u) << hex;
+  std::string expected;
+  for (int i = 0; i < 20; ++i) expected += fmt::format("{}{:02x}", i < 10 ? "ff00" : "00ff", i);
+  std::string joined = hex;
+  std::erase(joined, '\n');
+  EXPECT_EQ(joined, expected);
+
+  if (!have_tool("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  auto ppm = eps_pixels(clipped, "clipped_image");
+  ASSERT_TRUE(ppm.has_value());
+  const int row = 842 - static_cast<int>(50 * 72.0 / 25.4);
+  EXPECT_EQ(ppm->at(static_cast<int>(30 * 72.0 / 25.4), row)[0], 255);  // red, inside the clip
+  EXPECT_EQ(ppm->at(static_cast<int>(50 * 72.0 / 25.4), row), (std::array<std::uint8_t, 3>{255, 255, 255}));
+  auto whole = eps_pixels(unclipped, "unclipped_image");
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->at(static_cast<int>(50 * 72.0 / 25.4), row)[1], 255);  // green, drawn
+}
+
 TEST(Eps, PaperWithoutSizeIsAnError) {
   SheetPlot plot;
   auto r = write_eps(plot);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().display(), "the sheet's paper has no size");
+  auto wmf = write_wmf_sheet(plot);
+  ASSERT_FALSE(wmf.ok());
+  EXPECT_EQ(wmf.error().display(), "the sheet's paper has no size");
 }
 
 std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
@@ -343,6 +465,48 @@ TEST(Wmf, TextRunsBecomeFontAndTextRecordsByteByByte) {
     EXPECT_EQ(static_cast<std::int16_t>(u16(b, t + 12 + 2 * k)),
               std::lround(next * kA4UnitsPerMm) - std::lround(at * kA4UnitsPerMm)) << k;
     at = next;
+  }
+
+  // Glyphs laid out without their character, or from another one (as a
+  // shaped form is), are written as the character the face maps to them.
+  SheetPlot unnamed = a4_sheet();
+  add_glyph_text(unnamed.scene, font, U"Vorn", {20, 200}, {10, 0}, {0, 10}, {0, 0, 255});
+  unnamed.scene.glyphs[0].style_flags = 0;
+  unnamed.scene.glyphs[1].style_flags = U'X';
+  auto again = write_wmf_sheet(unnamed);
+  ASSERT_TRUE(again.ok());
+  const auto unnamed_texts = records_named(*again, 0x0A32);
+  ASSERT_EQ(unnamed_texts.size(), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&(*again)[unnamed_texts[0].offset + 8]), 4), "Vorn");
+}
+
+// A ray is a two-point polyline from its base point to past the page, an
+// infinite line one from past the page on both sides.
+TEST(Wmf, ConstructionLinesReachPastThePage) {
+  for (const std::uint8_t flags : {std::uint8_t{1}, std::uint8_t{0}}) {
+    SCOPED_TRACE(static_cast<int>(flags));
+    SheetPlot plot = a4_sheet();
+    plot.scene.points = {{100, 150}, {1, 0}};
+    plot.scene.items.push_back(item_of(render::SceneItemKind::ConstructionLine, 0, 2, {0, 0, 255}));
+    plot.scene.items.back().construction_flags = flags;
+    plot.scene.item_layers.push_back(0);
+    auto r = write_wmf_sheet(plot);
+    ASSERT_TRUE(r.ok());
+    const auto& b = *r;
+    const auto lines = records_named(b, 0x0325);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::size_t at = lines[0].offset;
+    EXPECT_EQ(u16(b, at), 2);
+    const auto x0 = static_cast<std::int16_t>(u16(b, at + 2)), y0 = static_cast<std::int16_t>(u16(b, at + 4));
+    const auto x1 = static_cast<std::int16_t>(u16(b, at + 6)), y1 = static_cast<std::int16_t>(u16(b, at + 8));
+    if (flags & 1) {
+      EXPECT_EQ(x0, std::lround(100 * kA4UnitsPerMm));
+    } else {
+      EXPECT_LT(x0, 0);
+    }
+    EXPECT_GT(x1, std::lround(210 * kA4UnitsPerMm));
+    EXPECT_EQ(y0, std::lround(147 * kA4UnitsPerMm));
+    EXPECT_EQ(y1, y0);
   }
 }
 

@@ -181,6 +181,66 @@ TEST(PdfPage, PathsBeyondTheCoordinateLimitAreLeftOut) {
   EXPECT_EQ(qdf.output.find("1000000000"), std::string::npos);
 }
 
+// A ray and an infinite line are stroked across the page, a transparent item
+// sets its opacity through a graphics state, and an image with clip rings is
+// clipped to them (a ring of fewer than three points is left out).
+TEST(PdfPage, ConstructionLinesOpacityAndClippedImages) {
+  using render::SceneItemKind;
+  SheetPlot plot;
+  plot.paper_width = 210;
+  plot.paper_height = 297;
+  plot.placement.factor = 72.0 / 25.4;
+  render::Scene& s = plot.scene;
+  s.points = {{100, 250}, {1, 0}, {100, 200}, {1, 0}, {20, 60}, {60, 60}, {60, 40}, {20, 40}, {150, 100}};
+  s.items.push_back(item_of(SceneItemKind::ConstructionLine, 0, 2, {0, 0, 255}));
+  s.items.back().construction_flags = 1;  // a ray
+  s.items.push_back(item_of(SceneItemKind::ConstructionLine, 2, 2, {0, 0, 255}));
+  auto pixels = std::make_shared<render::PixelBuffer>();
+  pixels->width = 2;
+  pixels->height = 1;
+  pixels->bytes = {255, 0, 0, 255, 0, 255, 0, 255};
+  render::SceneImage image;
+  image.pixels = pixels;
+  image.origin = {20, 60};  // top-left corner, 40 mm wide, 20 mm high
+  image.u_step = {20, 0};
+  image.v_step = {0, -20};
+  image.clip_rings = {{{20, 40}, {40, 40}, {40, 60}, {20, 60}}, {{0, 0}, {1, 1}}};  // the left half
+  s.images.push_back(image);
+  s.items.push_back(item_of(SceneItemKind::Image, 4, 4, {0, 0, 0}));
+  s.items.push_back(item_of(SceneItemKind::Point, 8, 1, {0, 0, 0}));
+  s.items.back().transparency = 40;
+  s.item_layers.assign(s.items.size(), 0);
+  auto bytes = plot_to_pdf(plot, true, drawing_with_layers());
+  if (!have_tool("qpdf") || !have_tool("pdftoppm")) GTEST_SKIP() << "qpdf or poppler-utils are not installed";
+  auto path = write_temp(bytes, "construction.pdf");
+  auto qdf = run_tool("qpdf --qdf --object-streams=disable " + path.string() + " -").output;
+  EXPECT_NE(qdf.find("/GA60 gs"), std::string::npos);
+  EXPECT_NE(qdf.find("/ca 0.6"), std::string::npos);
+  EXPECT_NE(qdf.find("W*"), std::string::npos);  // the even-odd clip
+
+  // Pixels at 72 dpi: one per point, y from the top.
+  auto ppm_base = temp_dir() / "construction";
+  ASSERT_EQ(run_tool("pdftoppm -r 72 -singlefile " + path.string() + " " + ppm_base.string()).status, 0);
+  auto ppm = read_ppm(ppm_base.string() + ".ppm");
+  ASSERT_TRUE(ppm.has_value());
+  const double k = 72.0 / 25.4;
+  auto px = [&](double x) { return static_cast<int>(x * k); };
+  auto py = [&](double y) { return ppm->height - 1 - static_cast<int>(y * k); };
+  auto bluish_near = [&](int x, int y) {
+    for (int row = y - 2; row <= y + 2; ++row) {
+      const auto c = ppm->at(x, row);
+      if (c[2] > 200 && c[0] < 200) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(bluish_near(px(200), py(250)));  // the ray, ahead of its base
+  EXPECT_FALSE(bluish_near(px(10), py(250)));   // ... not behind it
+  EXPECT_TRUE(bluish_near(px(10), py(200)));   // the infinite line both ways
+  EXPECT_TRUE(bluish_near(px(200), py(200)));
+  EXPECT_EQ(ppm->at(px(30), py(50)), (std::array<std::uint8_t, 3>{255, 0, 0}));      // inside the clip
+  EXPECT_EQ(ppm->at(px(50), py(50)), (std::array<std::uint8_t, 3>{255, 255, 255}));  // clipped away
+}
+
 TEST(PdfPage, PaperWithoutSizeIsAnError) {
   SheetPlot plot;
   auto doc = pdf::create_pdf_document({}, {});

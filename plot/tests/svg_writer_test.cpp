@@ -12,6 +12,7 @@
 
 #include "vorn/plot/png_writer.h"
 #include "vorn/svg/reader.h"
+#include "png_decode_p.h"
 #include "writer_test_support_p.h"
 
 namespace vorn::plot {
@@ -243,6 +244,117 @@ TEST(SvgWriter, LargeImagesGoBesideTheOutput) {
   EXPECT_TRUE(std::filesystem::exists(temp_dir() / "plan-1.png"));
   // Without a path, the image is embedded.
   EXPECT_NE(svg_text_of(write_svg(scene, std::nullopt, std::nullopt)).find("data:image/png;base64,"), std::string::npos);
+}
+
+// The numbers of the first points="..." list after `from`, as (x, y) pairs.
+std::vector<std::pair<double, double>> svg_points_after(const std::string& text, std::size_t from) {
+  std::vector<std::pair<double, double>> out;
+  const std::string key = "points=\"";
+  const auto at = text.find(key, from);
+  if (at == std::string::npos) return out;
+  const auto end = text.find('"', at + key.size());
+  std::string list = text.substr(at + key.size(), end - at - key.size());
+  std::replace(list.begin(), list.end(), ',', ' ');
+  std::istringstream numbers(list);
+  for (double x, y; numbers >> x >> y;) out.emplace_back(x, y);
+  return out;
+}
+
+// A construction line reaches past every side of the window: a ray from its
+// base point along its direction, an infinite line both ways.
+TEST(SvgWriter, ConstructionLinesReachPastTheWindow) {
+  for (const std::uint8_t flags : {std::uint8_t{1}, std::uint8_t{0}}) {
+    SCOPED_TRACE(static_cast<int>(flags));
+    render::Scene scene;
+    scene.points = {{4, 6}, {1, 0}};  // base point, direction
+    scene.items.push_back(item_of(render::SceneItemKind::ConstructionLine, 0, 2, {0, 0, 255}));
+    scene.items.back().construction_flags = flags;
+    const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 10, 10}, std::nullopt));
+    const auto line = text.find("<polyline");
+    ASSERT_NE(line, std::string::npos) << text;
+    const auto ends = svg_points_after(text, line);
+    ASSERT_EQ(ends.size(), 2u) << text;
+    if (flags & 1) {
+      EXPECT_EQ(ends[0], (std::pair<double, double>{4, 4}));  // starts at its base, y down from the top
+    } else {
+      EXPECT_LT(ends[0].first, 0.0);
+      EXPECT_EQ(ends[0].second, 4.0);
+    }
+    EXPECT_GT(ends[1].first, 10.0);
+    EXPECT_EQ(ends[1].second, 4.0);
+    EXPECT_NE(text.find("stroke=\"#0000ff\"", line), std::string::npos);
+  }
+  // A zero direction draws nothing.
+  render::Scene scene;
+  scene.points = {{4, 6}, {0, 0}};
+  scene.items.push_back(item_of(render::SceneItemKind::ConstructionLine, 0, 2, {0, 0, 255}));
+  EXPECT_EQ(svg_text_of(write_svg(scene, SvgWindow{0, 0, 10, 10}, std::nullopt)).find("<polyline"),
+            std::string::npos);
+}
+
+// A one-image scene whose pixels are given premultiplied, with the clip rings given.
+render::Scene svg_one_image_scene(std::vector<std::uint8_t> bytes, std::uint32_t width,
+                          std::vector<std::vector<render::Vec2>> clip_rings) {
+  render::Scene scene;
+  auto px = std::make_shared<render::PixelBuffer>();
+  px->width = width;
+  px->height = 1;
+  px->bytes = std::move(bytes);
+  px->premultiplied = true;
+  render::SceneImage image;
+  image.pixels = px;
+  image.u_step = {1, 0};
+  image.v_step = {0, -1};
+  image.origin = {0, 1};
+  image.clip_rings = std::move(clip_rings);
+  scene.images.push_back(image);
+  scene.points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  scene.items.push_back(item_of(render::SceneItemKind::Image, 0, 4, {0, 0, 0}));
+  return scene;
+}
+
+// The embedded PNG holds straight colours: each channel of a partly
+// transparent premultiplied pixel is divided by its alpha, rounded.
+TEST(SvgWriter, PremultipliedPixelsAreEmbeddedStraight) {
+  const render::Scene scene = svg_one_image_scene({64, 32, 0, 128, 10, 20, 30, 255, 0, 0, 0, 0, 200, 200, 200, 100}, 4, {});
+  const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 10, 10}, std::nullopt));
+  const std::string key = "data:image/png;base64,";
+  const auto at = text.find(key);
+  ASSERT_NE(at, std::string::npos) << text;
+  const auto end = text.find('"', at);
+  const auto png = base64_decode(std::string_view(text).substr(at + key.size(), end - at - key.size()));
+  ASSERT_TRUE(png.has_value());
+  const auto decoded = decode_png(*png);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->rgba, (std::vector<std::uint8_t>{128, 64, 0, 128, 10, 20, 30, 255, 0, 0, 0, 0, 255, 255, 255, 100}));
+}
+
+// A clipped image sits in a group that refers to a clip path of its rings
+// (even-odd); a ring of fewer than three points is left out of the path.
+TEST(SvgWriter, ClippedImageIsGroupedUnderItsClipPath) {
+  const render::Scene scene =
+      svg_one_image_scene({0, 0, 0, 255}, 1, {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}}, {{2, 2}, {3, 2}, {3, 3}}});
+  const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 10, 10}, std::nullopt));
+  const auto clip = text.find("<clipPath id=\"clip0\"");
+  ASSERT_NE(clip, std::string::npos) << text;
+  const auto path = text.find("<path d=\"", clip);
+  ASSERT_NE(path, std::string::npos) << text;
+  const auto path_end = text.find('"', path + 9);
+  const std::string d = text.substr(path + 9, path_end - path - 9);
+  EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 2) << d;
+  EXPECT_EQ(std::count(d.begin(), d.end(), 'Z'), 2) << d;
+  EXPECT_EQ(d.rfind("M0", 0), 0u) << d;
+  EXPECT_NE(text.find("clip-rule=\"evenodd\"", path), std::string::npos);
+  const auto group = text.find("<g clip-path=\"url(#clip0)\"");
+  ASSERT_NE(group, std::string::npos) << text;
+  const auto image = text.find("<image", group);
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_LT(image, text.find("</g>", group));
+  // Without rings there is neither a clip path nor a group.
+  const std::string plain = svg_text_of(
+      write_svg(svg_one_image_scene({0, 0, 0, 255}, 1, {}), SvgWindow{0, 0, 10, 10}, std::nullopt));
+  EXPECT_EQ(plain.find("clipPath"), std::string::npos);
+  EXPECT_EQ(plain.find("<g"), std::string::npos);
 }
 
 }  // namespace

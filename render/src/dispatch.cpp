@@ -8,6 +8,7 @@
 #include "vorn/doc/annotation.h"
 #include "vorn/doc/curves.h"
 #include "vorn/doc/extents.h"
+#include "vorn/doc/ole_frame.h"
 #include "vorn/geom/even_odd_fill.h"
 #include "vorn/geom/polyline.h"
 
@@ -156,19 +157,12 @@ void draw_other_entity(SceneBuilder& builder, const EntityContext& context, cons
     return;
   }
   if (doc::is_ole_frame(other.type_name)) {
-    const auto curves = doc::Entity::curves(entity);
+    // Corners from the kept 10/20 and 11/21 groups: a frame without nested entities has no curves.
+    const auto corners = doc::scan_tags_skipping_brace_groups(other.groups);
+    if (!corners) return;
     SceneBounds box;
-    for (const auto& curve : curves) {
-      if (const auto* p = std::get_if<doc::OutlinePoint>(&curve)) box.add(p->point);
-      if (const auto* s = std::get_if<geom::PolylineSegment>(&curve)) {
-        if (const auto* l = std::get_if<geom::Line>(s)) {
-          box.add(l->start);
-          box.add(l->end);
-        }
-      }
-      if (const auto* poly = std::get_if<doc::OutlinePolygon>(&curve))
-        for (const Vec2 p : poly->points) box.add(p);
-    }
+    box.add(Vec2{(*corners)[0].second, (*corners)[1].second});
+    box.add(Vec2{(*corners)[2].second, (*corners)[3].second});
     if (!box.valid()) return;
     const Vec2 rect[5] = {{box.min_x, box.min_y}, {box.max_x, box.min_y}, {box.max_x, box.max_y},
                           {box.min_x, box.max_y}, {box.min_x, box.min_y}};

@@ -253,6 +253,43 @@ TEST(SceneColor, UnknownLayerGivesIndexSevenWithoutContrast) {
   const ItemColor by_block = scene_color(Color::by_block(), Color::index(1), Color::index(3));
   EXPECT_EQ(by_block.aci, 3u);
   EXPECT_EQ(by_block.rgb, color::palette()[3]);
+  // A block colour that is itself ByLayer or ByBlock (one level only) counts as
+  // index 7 with the contrast flag.
+  for (const Color indirect : {Color::by_layer(), Color::by_block()}) {
+    const ItemColor nested = scene_color(Color::by_block(), Color::index(1), indirect);
+    EXPECT_EQ(nested.aci, 7u);
+    EXPECT_TRUE(nested.contrast);
+  }
+}
+
+// Each style's linetype: none without a name or for an unknown one, solid for
+// "solid", "continuous" or a linetype without dashes, else the drawing's
+// linetype, else the library's for the drawing's measurement.
+TEST(PlotStyleMapping, LinetypesOfTheStyles) {
+  BuilderRig rig;
+  const doc::Linetype own = doc::Linetype::simple("MyDash", "", {2.0, -1.0});
+  doc::Linetype plain{"Plain", "", {}};
+  std::vector<doc::Linetype> linetypes(rig.drawing.linetypes.begin(), rig.drawing.linetypes.end());
+  linetypes.push_back(own);
+  linetypes.push_back(plain);
+  rig.drawing.linetypes = doc::NameTable<doc::Linetype>(std::move(linetypes));
+  rig.drawing.header.set("MEASUREMENT", doc::HeaderValue::integer(1));
+  doc::PlotStyleTable table = colour_table();
+  const char* names[] = {nullptr, "SOLID", "continuous", "mydash", "plain", "dashed", "NoSuch"};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    if (names[i]) table.styles[i].linetype = names[i];
+  }
+  rig.use_table(table);
+  using Kind = PlotLinetype::Kind;
+  const auto& entries = rig.prepared->linetypes;
+  ASSERT_EQ(entries.size(), 255u);
+  const Kind kinds[] = {Kind::None, Kind::Solid, Kind::Solid, Kind::Pattern, Kind::Solid, Kind::Pattern, Kind::None};
+  for (std::size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(entries[i].kind, kinds[i]) << i;
+  EXPECT_EQ(entries[3].linetype, own);
+  // The library's DASHED (0.5, -0.25 inch) in millimetres.
+  ASSERT_EQ(entries[5].linetype.pattern.size(), 2u);
+  EXPECT_NEAR(entries[5].linetype.pattern[0].length, 12.7, 1e-9);
+  EXPECT_NEAR(entries[5].linetype.pattern[1].length, -6.35, 1e-9);
 }
 
 TEST(SceneBuilderImage, SmallPixelBufferCoversTheEntityAndClipsAtPixelCentres) {
@@ -280,6 +317,12 @@ TEST(SceneBuilderImage, SmallPixelBufferCoversTheEntityAndClipsAtPixelCentres) {
   EXPECT_EQ(out.intensity, 40u);
   ASSERT_EQ(out.clip_rings.size(), 1u);
   EXPECT_EQ(out.clip_rings[0], (std::vector<Vec2>{{10.5, 29.5}, {19.5, 29.5}, {19.5, 20.5}, {10.5, 20.5}}));
+  // A polygon clip maps each of its points the same way.
+  image.clip = {{0, 0}, {9, 0}, {0, 4}};
+  ASSERT_TRUE(builder.push_image(ctx, aci_item_color(7), image, pixels));
+  ASSERT_EQ(builder.scene.images.size(), 2u);
+  EXPECT_EQ(builder.scene.images[1].clip_rings,
+            (std::vector<std::vector<Vec2>>{{{10.5, 29.5}, {19.5, 29.5}, {10.5, 25.5}}}));
   image.insertion = {std::numeric_limits<double>::infinity(), 0, 0};
   EXPECT_FALSE(builder.push_image(ctx, aci_item_color(7), image, pixels));
   EXPECT_FALSE(builder.scene.truncated);

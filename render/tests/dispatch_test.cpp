@@ -52,6 +52,7 @@ TEST(AnnotationGate, ScaleOfTheViewPicksTheEntry) {
     std::optional<double> view_scale;
     std::uint64_t depth;
     double length;  // drawn length of the unit line; 0 = hidden
+    std::uint64_t source = 0;
   };
   const Case cases[] = {
       {"1:1 matches scale 1", {one, half}, std::nullopt, std::nullopt, 0, 1.0},
@@ -60,6 +61,10 @@ TEST(AnnotationGate, ScaleOfTheViewPicksTheEntry) {
       {"no match, all visible on", {twice, half}, 1, std::nullopt, 0, 0.5},
       {"the view's annotation scale", {one, twice}, 0, 0.5, 0, 0.5},
       {"nested content is drawn as is", {half}, 0, std::nullopt, 1, 1.0},
+      // With a source record the drawing's current scale (1:1) decides, not the view's.
+      {"a source record: the drawing's scale", {one, twice}, 0, 0.5, 0, 1.0, 1},
+      {"a source record, no match, all visible off", {half}, 0, std::nullopt, 0, 0.0, 1},
+      {"a source record, no match, all visible missing", {half}, std::nullopt, std::nullopt, 0, 2.0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,7 +72,7 @@ TEST(AnnotationGate, ScaleOfTheViewPicksTheEntry) {
     if (c.all_visible) drawing.header.set("ANNOALLVISIBLE", doc::HeaderValue::integer(*c.all_visible));
     Rig rig;
     SceneBuilder builder = rig.make(drawing);
-    EntityContext ctx = default_entity_context(drawing, 0);
+    EntityContext ctx = default_entity_context(drawing, c.source);
     ctx.annotation_scale = c.view_scale;
     ctx.depth = c.depth;
     build_record(builder, ctx, unit_reference(c.scales));
@@ -106,17 +111,27 @@ TEST(DispatcherLayers, ItemsOfARecordCarryItsLayerNumber) {
 // the rotation.
 TEST(DispatcherText, AnnotativeByExtendedDataDrawsUnrotated) {
   const doc::Drawing drawing = doc::Drawing::new_default();
-  auto drawn_size = [&](double rotation, std::vector<doc::RawGroup> xdata) {
-    doc::Text text;
-    text.text = "ABCD";
-    text.height = 2;
-    text.rotation = rotation;
+  auto drawn_size = [&](double rotation, std::vector<doc::RawGroup> xdata, bool multiline = false) {
+    doc::EntityKind kind;
+    if (multiline) {
+      doc::MText mtext;
+      mtext.content = "ABCD";
+      mtext.height = 2;
+      mtext.rotation = rotation;
+      kind = std::move(mtext);
+    } else {
+      doc::Text text;
+      text.text = "ABCD";
+      text.height = 2;
+      text.rotation = rotation;
+      kind = std::move(text);
+    }
     doc::EntityCommon common = testing::common_on();
     common.set_xdata(std::move(xdata));
     Rig rig;
     SceneBuilder builder = rig.make(drawing);
     build_record(builder, default_entity_context(drawing, 0),
-                 doc::Entity{doc::EntityKind{std::move(text)}, std::move(common), doc::Handle{0x30}});
+                 doc::Entity{std::move(kind), std::move(common), doc::Handle{0x30}});
     const SceneBounds& b = builder.scene.bounds;
     return Vec2{b.max_x - b.min_x, b.max_y - b.min_y};
   };
@@ -137,6 +152,10 @@ TEST(DispatcherText, AnnotativeByExtendedDataDrawsUnrotated) {
   for (const auto& c : cases) {
     const Vec2 size = drawn_size(geom::kPi / 2, c.xdata);
     EXPECT_EQ(size.x > size.y, c.unrotated) << c.label;
+    // Multi-line text follows the same rule.
+    ASSERT_GT(drawn_size(0.0, {}, true).x, drawn_size(0.0, {}, true).y);
+    const Vec2 multiline = drawn_size(geom::kPi / 2, c.xdata, true);
+    EXPECT_EQ(multiline.x > multiline.y, c.unrotated) << c.label << ", multi-line";
   }
 }
 
@@ -175,6 +194,83 @@ TEST(DispatcherTransparency, EntityLayerBlockAndLockedFade) {
     EXPECT_EQ(builder.scene.items[0].transparency, c.expected);
     EXPECT_EQ(builder.transparency, 7u);  // restored after the record
   }
+}
+
+// Builds one model-space record in screen mode and gives the scene.
+Scene dispatched_scene(const doc::Drawing& drawing, doc::EntityKind kind) {
+  Rig rig;
+  SceneBuilder builder = rig.make(drawing);
+  build_record(builder, default_entity_context(drawing, 0),
+               doc::Entity{std::move(kind), testing::common_on(), doc::Handle{0x40}});
+  return std::move(builder.scene);
+}
+
+// A RAY and an XLINE become construction lines: the base point, the unit
+// direction, and the ray flag only for the RAY.
+TEST(DispatcherCurvePath, RaysAndConstructionLines) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  const Scene ray = dispatched_scene(drawing, doc::Ray{{1, 2, 0}, {0, 3, 0}});
+  ASSERT_EQ(ray.items.size(), 1u);
+  EXPECT_EQ(ray.items[0].kind, SceneItemKind::ConstructionLine);
+  EXPECT_EQ(ray.items[0].construction_flags, 1);
+  EXPECT_EQ(testing::points_of(ray, 0), (std::vector<Vec2>{{1, 2}, {0, 1}}));
+  const Scene xline = dispatched_scene(drawing, doc::XLine{{1, 2, 0}, {-4, 0, 0}});
+  ASSERT_EQ(xline.items.size(), 1u);
+  EXPECT_EQ(xline.items[0].kind, SceneItemKind::ConstructionLine);
+  EXPECT_EQ(xline.items[0].construction_flags, 0);
+  EXPECT_EQ(testing::points_of(xline, 0), (std::vector<Vec2>{{1, 2}, {-1, 0}}));
+}
+
+// An MPOLYGON without its fill flag draws each loop as a closed outline; with
+// it, it is filled like a solid hatch.
+TEST(DispatcherMPolygon, OutlineLoopsOrSolidFill) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  doc::BoundaryLoop square;
+  square.vertices = {{0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {2, 2, 0, 0, 0}, {0, 2, 0, 0, 0}};
+  doc::BoundaryLoop inner;
+  inner.vertices = {{0.5, 0.5, 0, 0, 0}, {1, 0.5, 0, 0, 0}, {1, 1, 0, 0, 0}};
+  doc::MPolygon mpolygon;
+  mpolygon.loops = {square, inner};
+  const Scene outline = dispatched_scene(drawing, mpolygon);
+  ASSERT_EQ(outline.items.size(), 2u);
+  EXPECT_EQ(outline.items[0].kind, SceneItemKind::Polyline);
+  const auto ring = testing::points_of(outline, 0);
+  ASSERT_EQ(ring.size(), 5u);
+  EXPECT_EQ(ring.front(), ring.back());
+  EXPECT_EQ(ring[2], (Vec2{2, 2}));
+  EXPECT_EQ(testing::points_of(outline, 1).size(), 4u);
+
+  mpolygon.solid = true;
+  const Scene filled = dispatched_scene(drawing, mpolygon);
+  ASSERT_FALSE(filled.items.empty());
+  EXPECT_EQ(filled.items[0].kind, SceneItemKind::Triangles);
+  // The even-odd fill leaves the inner triangle out: area 4 - 0.125.
+  double area = 0.0;
+  for (const SceneItem& item : filled.items) {
+    if (item.kind != SceneItemKind::Triangles) continue;
+    const auto tris = filled.item_points(item);
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+      const Vec2 a = tris[i], b = tris[i + 1], c = tris[i + 2];
+      area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    }
+  }
+  EXPECT_NEAR(area, 3.875, 1e-9);
+}
+
+// An OLE frame without nested entities draws the rectangle of its corner
+// groups 10/20 and 11/21 (those inside an application group do not count);
+// without all four corners it draws nothing.
+TEST(DispatcherOtherEntity, OleFrameDrawsTheRectangleOfItsCorners) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  const doc::Unsupported frame{
+      "Ole2Frame",
+      {{"{ACAD_XDICTIONARY", 102}, {"9", 10}, {"}", 102}, {"0", 10}, {"3", 20}, {"4", 11}, {"0", 21}},
+      {}};
+  const Scene drawn = dispatched_scene(drawing, frame);
+  ASSERT_EQ(drawn.items.size(), 1u);
+  EXPECT_EQ(testing::points_of(drawn, 0), (std::vector<Vec2>{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}));
+  const doc::Unsupported partial{"OLE2FRAME", {{"0", 10}, {"3", 20}, {"4", 11}}, {}};
+  EXPECT_TRUE(dispatched_scene(drawing, partial).items.empty());
 }
 
 }  // namespace

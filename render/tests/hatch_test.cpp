@@ -58,6 +58,46 @@ TEST(HatchPattern, DiagonalSpansEndOnTheSquare) {
   EXPECT_TRUE(hatch_pattern_pieces(rings, gaps, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr).empty());
 }
 
+// With a window region only the lines across the region are made, and each
+// span is cut to the region's extent along the lines; a region beside the
+// rings makes nothing.
+TEST(HatchPattern, WindowRegionNarrowsTheLines) {
+  const std::vector<std::vector<Vec2>> rings{{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}};
+  const std::vector<doc::PatternLine> lines{{0, 0, 0, 0, 1, {}}};
+  const auto pieces = hatch_pattern_pieces(rings, lines, 1.0, 0.0, {0, 0}, 0.0, Rect{2, 3, 5, 6}, nullptr);
+  std::vector<HatchPiece> want;
+  for (double y = 3; y <= 6; ++y) want.push_back({{2, y}, {5, y}});
+  EXPECT_EQ(pieces, want);
+  EXPECT_TRUE(hatch_pattern_pieces(rings, lines, 1.0, 0.0, {0, 0}, 0.0, Rect{20, 3, 25, 6}, nullptr).empty());
+}
+
+// The scene's window is taken back into the hatch's own frame: inside a block
+// reference scaled by 2 the window (4, 6)-(10, 12) is the region (2, 3)-(5, 6).
+TEST(HatchScene, WindowIsTakenIntoTheEntityFrame) {
+  testing::DrawingBuilder b;
+  doc::Hatch hatch;
+  hatch.pattern_name = "Lines";
+  hatch.pattern_lines = {{0, 0, 0, 0, 1, {}}};
+  hatch.loops = {square_loop(0, 0, 10)};
+  doc::Block block;
+  block.name = "H";
+  block.store.insert(doc::Entity{doc::EntityKind{std::move(hatch)}, testing::common_on(), doc::Handle{0x50}});
+  b.drawing.blocks.insert(std::move(block));
+  doc::Insert ref;
+  ref.block_name = "H";
+  ref.scale = {2, 2, 1};
+  b.add(ref);
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.window = Rect{4, 6, 10, 12};
+  const Scene scene = testing::build_model(b.drawing, options);
+  std::vector<std::vector<Vec2>> lines;
+  for (std::size_t i = 0; i < scene.items.size(); ++i)
+    if (scene.items[i].kind == SceneItemKind::Polyline) lines.push_back(testing::points_of(scene, i));
+  std::vector<std::vector<Vec2>> want;
+  for (double y = 6; y <= 12; y += 2) want.push_back({{4, y}, {10, y}});
+  EXPECT_EQ(lines, want);
+}
+
 // The name "solid" in any letter case fills the hatch, even when it carries
 // pattern lines; without filled areas it draws nothing.
 TEST(HatchScene, SolidByNameAndFillAreasOff) {

@@ -125,6 +125,64 @@ TEST(FillStylePattern, PatternsCoverTheShareTheirFamiliesGive) {
   }
 }
 
+// The slanted and diamond patterns lie in their bands: every point of the
+// pattern projects on each family normal into [i K, i K + w], and the pattern
+// covers about the share w / K (squared for the diamond's cells).
+TEST(FillStylePattern, SlantsAndDiamondsLieInTheirBands) {
+  const double h = std::sqrt(0.5);
+  struct Case {
+    std::uint8_t fill;
+    std::vector<Vec2> normals;
+    double period, width, area;
+  };
+  const Case cases[] = {
+      {4, {{h, h}, {h, -h}}, 0.7, 0.35, 25.0},
+      {6, {{h, h}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
+      {7, {{h, -h}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
+  };
+  const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.fill));
+    std::uint64_t budget = 2'000'000;
+    const auto pattern = fill_style_pattern(square, c.fill, budget, 1.0);
+    ASSERT_TRUE(pattern);
+    ASSERT_FALSE(pattern->empty());
+    double area = 0.0;
+    for (std::size_t i = 0; i + 2 < pattern->size(); i += 3) {
+      const Vec2 a = (*pattern)[i], b = (*pattern)[i + 1], d = (*pattern)[i + 2];
+      area += cross(b - a, d - a) / 2.0;
+      for (const Vec2& n : c.normals) {
+        // One band holds the whole triangle.
+        const double band = std::floor((dot(n, a) + dot(n, b) + dot(n, d)) / 3.0 / c.period);
+        for (const Vec2 p : {a, b, d}) {
+          EXPECT_GE(dot(n, p), band * c.period - 1e-9);
+          EXPECT_LE(dot(n, p), band * c.period + c.width + 1e-9);
+        }
+      }
+    }
+    EXPECT_NEAR(area, c.area, 1.5);
+  }
+}
+
+// A round join of a quarter turn is a fan of six 15-degree steps on the
+// outer side of the corner, each point one half width from it.
+TEST(StrokeExpansion, RoundJoinIsAFanOfFifteenDegreeSteps) {
+  const std::vector<Vec2> corner{{0, 0}, {10, 0}, {10, 10}};
+  const auto outline = stroke_outline_with_caps_joins(corner, 1, 3, 1.0);
+  ASSERT_EQ(outline.size(), (2 * 2 + 6) * 3u);  // two segments of two triangles, then the fan
+  for (std::size_t i = 12; i < outline.size(); i += 3) {
+    EXPECT_EQ(outline[i], (Vec2{10, 0}));
+    for (std::size_t k = 1; k < 3; ++k) {
+      const Vec2 q = outline[i + k];
+      EXPECT_NEAR(distance(q, Vec2{10, 0}), 1.0, 1e-12);
+      EXPECT_GE(q.x, 10.0 - 1e-12);  // the outer side: below and right of the corner
+      EXPECT_LE(q.y, 1e-12);
+    }
+    const Vec2 a = outline[i + 1] - outline[i], b = outline[i + 2] - outline[i];
+    EXPECT_NEAR(std::acos(std::clamp(dot(a, b), -1.0, 1.0)), geom::kPi / 12, 1e-9);
+  }
+}
+
 // Miter joins meet at the exact outer corners of a closed square; object
 // ends (0) take round caps reaching one half width past the ends.
 TEST(StrokeExpansion, MiterCornersAndRoundCaps) {

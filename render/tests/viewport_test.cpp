@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -393,6 +394,50 @@ TEST(Viewport, OnlyTheFirst256AreDrawn) {
   std::vector<doc::Entity> records;
   for (std::uint64_t i = 0; i < 300; ++i) records.push_back(viewport_entity(SheetFixture::view(), 0x500 + i));
   EXPECT_EQ(f.sheet(std::move(records)).items.size(), 256u * 5u);
+}
+
+// A 3-D polyline or a spline bounds a viewport only when closed, by its flag
+// or by its ends meeting; a polyline gives its vertices' x and y.
+TEST(Viewport, ClipRingsOfPolylinesAndSplines) {
+  auto ring_of = [](doc::EntityKind kind) {
+    return clip_ring_from_entity(doc::Entity{std::move(kind), testing::common_on(), doc::Handle{0x600}});
+  };
+  doc::Polyline3d poly{{{0, 0, 5}, {4, 0, 5}, {4, 3, 5}}, true};
+  const auto flagged = ring_of(poly);
+  ASSERT_TRUE(flagged.has_value());
+  EXPECT_EQ(*flagged, (std::vector<Vec2>{{0, 0}, {4, 0}, {4, 3}}));
+  poly.closed = false;
+  EXPECT_FALSE(ring_of(poly).has_value());
+  poly.vertices.push_back({0, 0, 1});
+  const auto met = ring_of(poly);
+  ASSERT_TRUE(met.has_value());
+  EXPECT_EQ(*met, (std::vector<Vec2>{{0, 0}, {4, 0}, {4, 3}}));
+  EXPECT_FALSE(ring_of(doc::Polyline3d{}).has_value());
+
+  doc::Spline square;
+  square.degree = 1;
+  square.control_points = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+  square.knots = {0, 0, 1, 2, 3, 4, 4};
+  const auto loop = ring_of(square);
+  ASSERT_TRUE(loop.has_value());
+  EXPECT_GE(loop->size(), 4u);
+  // The tessellated square: every point on its sides, points near every corner.
+  for (const Vec2 p : *loop)
+    EXPECT_LT(std::min({p.x, 4 - p.x, p.y, 4 - p.y}), 1e-9) << p.x << ", " << p.y;
+  for (const Vec2 corner : {Vec2{4, 0}, Vec2{4, 4}, Vec2{0, 4}}) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Vec2 p : *loop) nearest = std::min(nearest, distance(p, corner));
+    EXPECT_LT(nearest, 0.1) << corner.x << ", " << corner.y;
+  }
+  doc::Spline open = square;
+  open.control_points.pop_back();
+  open.knots = {0, 0, 1, 2, 3, 3};
+  EXPECT_FALSE(ring_of(open).has_value());
+  open.closed = true;
+  EXPECT_TRUE(ring_of(open).has_value());
+  doc::Spline too_high = square;
+  too_high.degree = 65;
+  EXPECT_FALSE(ring_of(too_high).has_value());
 }
 
 TEST(Viewport, ClipEntityGivesARegion) {

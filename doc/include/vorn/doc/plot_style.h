@@ -93,10 +93,4 @@ std::vector<PlotStyle> color_styles_default(std::uint8_t first, std::uint8_t las
 std::vector<PlotStyle> color_styles_monochrome(std::uint8_t first, std::uint8_t last);
 std::vector<PlotStyle> color_styles_grayscale(std::uint8_t first, std::uint8_t last);
 
-// The JSON names of the enumerations.
-std::string_view plot_style_table_kind_name(PlotStyleTableKind kind);
-std::string_view line_end_name(LineEnd value);
-std::string_view line_join_name(LineJoin value);
-std::string_view fill_style_name(FillStyle value);
-
 }  // namespace vorn::doc
