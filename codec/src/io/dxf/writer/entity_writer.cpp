@@ -382,13 +382,12 @@ std::optional<std::int16_t> lookup_viewport_id(const SectionWriterContext& c, st
   return found->second;
 }
 
-// The stored status booleans as the 90 flag word: bits 0 to 17, and from
-// AC1021 on the four grid bits 18 to 21.
-std::int32_t pack_viewport_status_flags(const Viewport& e, DwgVersion version) {
+// The stored status booleans as the 90 flag word, bits 0 to 21 in every
+// release: AC1015 and AC1018 drawings hold the grid bits 18 to 21 too, and
+// dropping them before AC1021 would lose them.
+std::int32_t pack_viewport_status_flags(const Viewport& e) {
   std::int32_t flags = 0;
-  const std::size_t bits =
-      static_cast<std::uint8_t>(version) >= static_cast<std::uint8_t>(DwgVersion::AC1021) ? 22 : 18;
-  for (std::size_t i = 0; i < bits; ++i) {
+  for (std::size_t i = 0; i < e.status_flags.size(); ++i) {
     if (e.status_flags[i]) flags |= 1 << i;
   }
   return flags;
@@ -410,7 +409,7 @@ void write_viewport(SectionWriterContext& c, const Viewport& e) {
   }
   w.write_i16(68, status);
   w.write_i16(69, number);
-  w.write_i32(90, pack_viewport_status_flags(e, c.version));
+  w.write_i32(90, pack_viewport_status_flags(e));
   w.write_point2d(12, e.view_center.x, e.view_center.y);
   w.write_point2d(13, e.snap_base.x, e.snap_base.y);
   w.write_point2d(14, e.snap_spacing.x, e.snap_spacing.y);

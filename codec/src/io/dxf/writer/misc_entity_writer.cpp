@@ -420,10 +420,13 @@ void write_leader_line_breaks(DxfGroupWriter& w, const MultiLeaderLine& line) {
   for (const PointPair& pair : line.breaks) write_pair(pair);
 }
 
-// A stored column-major matrix column by column: its sixteen values in
-// stored order under one code.
-void write_matrix_by_columns(DxfGroupWriter& w, std::int32_t code, const ColumnMajorMatrix& m) {
-  for (const double value : m) w.write_double(code, value);
+// A stored column-major matrix row by row under one code (m00, m01, m02,
+// m03, m10, ...): DXF files hold a surface transform in the order of the DWG
+// record, its translation as the fourth, eighth and twelfth values.
+void write_matrix_by_rows(DxfGroupWriter& w, std::int32_t code, const ColumnMajorMatrix& m) {
+  for (std::size_t row = 0; row < 4; ++row) {
+    for (std::size_t column = 0; column < 4; ++column) w.write_double(code, m[column * 4 + row]);
+  }
 }
 
 // The curves a lofted surface is written with: the curves it stores, else
@@ -839,8 +842,8 @@ void write_sweep_options(DxfGroupWriter& w, const SweepOptions& o) {
   w.write_double(45, o.twist_angle);
   w.write_double(48, o.scale_factor);
   w.write_double(49, o.align_angle);
-  write_matrix_by_columns(w, 46, o.sweep_entity_transform);
-  write_matrix_by_columns(w, 47, o.path_entity_transform);
+  write_matrix_by_rows(w, 46, o.sweep_entity_transform);
+  write_matrix_by_rows(w, 47, o.path_entity_transform);
   w.write_bool(290, o.solid);
   w.write_i16(70, o.alignment_option);
   w.write_i16(71, o.option_71);
@@ -865,11 +868,11 @@ void write_surface_details(SectionWriterContext& c, const Surface& surface) {
           w.write_string(100, "AcDbExtrudedSurface");
           embedded(90, d.profile);
           w.write_point3d(10, d.sweep_vector);
-          write_matrix_by_columns(w, 40, d.transform);
+          write_matrix_by_rows(w, 40, d.transform);
           write_sweep_options(w, d.sweep_options);
         } else if constexpr (std::is_same_v<T, LoftedSurfaceData>) {
           w.write_string(100, "AcDbLoftedSurface");
-          write_matrix_by_columns(w, 40, d.loft_matrix);
+          write_matrix_by_rows(w, 40, d.loft_matrix);
           write_loft_curves(c, d);
           w.write_i16(70, d.plane_normal_lofting);
           w.write_double(41, d.start_draft_angle);
@@ -892,7 +895,7 @@ void write_surface_details(SectionWriterContext& c, const Surface& surface) {
           w.write_point3d(11, d.axis_vector);
           w.write_double(40, d.revolve_angle);
           w.write_double(41, d.start_angle);
-          write_matrix_by_columns(w, 42, d.transform);
+          write_matrix_by_rows(w, 42, d.transform);
           w.write_double(43, d.draft_angle);
           w.write_double(44, d.start_taper);
           w.write_double(45, d.end_taper);
@@ -903,8 +906,8 @@ void write_surface_details(SectionWriterContext& c, const Surface& surface) {
           w.write_string(100, "AcDbSweptSurface");
           embedded(90, d.sweep_entity);
           embedded(91, d.path_entity);
-          write_matrix_by_columns(w, 40, d.sweep_entity_transform);
-          write_matrix_by_columns(w, 41, d.path_entity_transform);
+          write_matrix_by_rows(w, 40, d.sweep_entity_transform);
+          write_matrix_by_rows(w, 41, d.path_entity_transform);
           write_sweep_options(w, d.sweep_options);
         } else if constexpr (std::is_same_v<T, NurbsSurfaceData>) {
           w.write_string(100, "AcDbNurbSurface");

@@ -209,8 +209,11 @@ TEST(EntityKindsSamples, SurfacesOfSurfaceDrawing) {
   EXPECT_FALSE(e.sweep_options.bank);
   EXPECT_TRUE(e.sweep_options.sweep_transform_computed);
   EXPECT_FALSE(e.sweep_options.path_transform_computed);
-  EXPECT_EQ(e.sweep_options.sweep_entity_transform[3], 1791.25022532106);
-  EXPECT_EQ(e.sweep_options.sweep_entity_transform[7], 1740.365869994848);
+  // The file writes the matrix row by row: its translation is the fourth
+  // column (stored at 12 to 14), where the DWG reader puts it too.
+  EXPECT_EQ(e.sweep_options.sweep_entity_transform[12], 1791.25022532106);
+  EXPECT_EQ(e.sweep_options.sweep_entity_transform[13], 1740.365869994848);
+  EXPECT_EQ(e.sweep_options.sweep_entity_transform[3], 0.0);
   EXPECT_EQ(e.sweep_options.reference_vector, (Vector3{}));
 
   const auto& loft = std::get<LoftedSurfaceData>(entity_with_handle(document, 0x34D)->get_if<Surface>()->data);

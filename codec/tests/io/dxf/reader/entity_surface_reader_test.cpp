@@ -148,13 +148,14 @@ TEST(EntitySurfaceReader, MatricesFillTheIdentityInReadingOrder) {
   for (int i = 1; i <= 10; ++i) pairs.push_back({40, std::to_string(i) + ".0"});
   const Surface surface = read_surface(pairs, "EXTRUDEDSURFACE");
   const ColumnMajorMatrix& m = std::get<ExtrudedSurfaceData>(surface.data).transform;
-  // Row 0 reads 1, 5, 9, 0: value 4c + r went to row r, column c.
-  const ColumnMajorMatrix expected{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 0, 0, 0, 0, 1};
+  // Row 0 reads 1, 2, 3, 4: value 4r + c went to row r, column c (stored at
+  // 4c + r), so the fourth value is the X translation.
+  const ColumnMajorMatrix expected{1, 5, 9, 0, 2, 6, 10, 0, 3, 7, 1, 0, 4, 8, 0, 1};
   EXPECT_EQ(m, expected);
   EXPECT_EQ(m[0], 1.0);
-  EXPECT_EQ(m[4], 5.0);
-  EXPECT_EQ(m[8], 9.0);
-  EXPECT_EQ(m[12], 0.0);
+  EXPECT_EQ(m[4], 2.0);
+  EXPECT_EQ(m[8], 3.0);
+  EXPECT_EQ(m[12], 4.0);
 
   // Values past the sixteenth are ignored; a text value counts as 0.
   std::vector<GroupPair> long_list{{100, "AcDbExtrudedSurface"}, {46, "x"}};

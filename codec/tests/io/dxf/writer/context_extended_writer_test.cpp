@@ -330,7 +330,7 @@ std::vector<std::string> code_values(const std::vector<std::string>& groups, std
   return out;
 }
 
-TEST(SurfaceDetails, SweepOptionsWriteTransformsColumnByColumn) {
+TEST(SurfaceDetails, SweepOptionsWriteTransformsRowByRow) {
   SweepOptions options;
   // Row r, column c holds 4r + c; the storage keeps it at 4c + r.
   for (std::size_t r = 0; r < 4; ++r) {
@@ -341,8 +341,8 @@ TEST(SurfaceDetails, SweepOptionsWriteTransformsColumnByColumn) {
   Fixture f;
   write_sweep_options(f.writer, options);
   const std::vector<std::string> g = f.groups();
-  EXPECT_EQ(code_values(g, "46"), (std::vector<std::string>{"0.0", "4.0", "8.0", "12.0", "1.0", "5.0", "9.0", "13.0",
-                                                            "2.0", "6.0", "10.0", "14.0", "3.0", "7.0", "11.0",
+  EXPECT_EQ(code_values(g, "46"), (std::vector<std::string>{"0.0", "1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0",
+                                                            "8.0", "9.0", "10.0", "11.0", "12.0", "13.0", "14.0",
                                                             "15.0"}));
   EXPECT_EQ(code_values(g, "47").size(), 16u);
   const std::vector<std::string> tail = {"290|0", "70|2",  "71|0",   "292|0",  "293|0", "294|0",
@@ -416,9 +416,11 @@ TEST(SurfaceDetails, EveryFieldFromItsOwnGroup) {
     }
     return out;
   };
+  // Row r, column c (stored at 4c + r) holds first + 4r + c: written row by
+  // row, the sixteen values count up from first.
   const auto matrix = [](double first) {
     ColumnMajorMatrix m{};
-    for (std::size_t i = 0; i < m.size(); ++i) m[i] = first + static_cast<double>(i);
+    for (std::size_t i = 0; i < m.size(); ++i) m[i] = first + static_cast<double>((i % 4) * 4 + i / 4);
     return m;
   };
   Surface revolved = Surface::default_of_kind(4);
@@ -484,15 +486,19 @@ TEST(SurfaceDetails, EveryFieldFromItsOwnGroup) {
   }
 }
 
-// A surface transform goes out column by column: row 0, column 1 is the fifth
-// of the sixteen values.
-TEST(SurfaceDetails, TransformIsWrittenColumnByColumn) {
+// A surface transform goes out row by row, as the DXF files hold it: a
+// translation (row r, column 3) is the fourth, eighth and twelfth value.
+TEST(SurfaceDetails, TransformIsWrittenRowByRow) {
   Surface extruded = Surface::default_of_kind(2);
-  std::get<ExtrudedSurfaceData>(extruded.data).transform[4 * 1 + 0] = 5.0;
+  ColumnMajorMatrix& m = std::get<ExtrudedSurfaceData>(extruded.data).transform;
+  m[4 * 1 + 0] = 5.0;  // row 0, column 1
+  m[4 * 3 + 0] = 7.0;  // the translation
+  m[4 * 3 + 1] = 8.0;
+  m[4 * 3 + 2] = 9.0;
   const std::vector<std::string> values = code_values(surface_details(extruded), "40");
   ASSERT_EQ(values.size(), 16u);
-  EXPECT_EQ(values, (std::vector<std::string>{"1.0", "0.0", "0.0", "0.0", "5.0", "1.0", "0.0", "0.0", "0.0", "0.0",
-                                              "1.0", "0.0", "0.0", "0.0", "0.0", "1.0"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"1.0", "5.0", "0.0", "7.0", "0.0", "1.0", "0.0", "8.0", "0.0", "0.0",
+                                              "1.0", "9.0", "0.0", "0.0", "0.0", "1.0"}));
 }
 
 TEST(SurfaceDetails, EmbeddedProfileAsDwgData) {

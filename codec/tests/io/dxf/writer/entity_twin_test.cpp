@@ -1,5 +1,6 @@
 // Points, curves, planar primitives, dimensions, leaders, text, block
-// references and polylines of sample DWG files, written as DXF: each record's own groups (from its first
+// references, polylines, viewports, helices, surfaces and OLE frames of sample
+// DWG files, written as DXF: each record's own groups (from its first
 // subclass marker after AcDbEntity to its extended data) carry the values of the record of the same handle in
 // the DXF twin saved beside the drawing, code by code. The twins order some groups otherwise and leave out
 // groups at their default values that our writer always writes, so the written record may hold further
@@ -22,6 +23,7 @@
 #include "io/dwg/sample_dwg.h"
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/twin_groups.h"
+#include "support/ole2frame_payload.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -36,11 +38,15 @@ struct EntityTwinRecord {
 using EntityTwinRecords = std::map<std::string, EntityTwinRecord>;
 
 const std::set<std::string> kTwinKinds = {
-    "POINT",  "LINE",        "CIRCLE",        "ARC",           "ELLIPSE",   "XLINE",      "RAY",
-    "SOLID",  "TRACE",       "3DFACE",        "SHAPE",         "DIMENSION", "LEADER",     "HELIX",
-    "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
-    "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
-    "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT", "MULTILEADER"};
+    "POINT",         "LINE",          "CIRCLE",          "ARC",           "ELLIPSE",
+    "XLINE",         "RAY",           "SOLID",           "TRACE",         "3DFACE",
+    "SHAPE",         "DIMENSION",     "LEADER",          "HELIX",         "TEXT",
+    "MTEXT",         "ATTRIB",        "ATTDEF",          "INSERT",        "LWPOLYLINE",
+    "POLYLINE",      "VERTEX",        "IMAGE",           "WIPEOUT",       "SPLINE",
+    "TOLERANCE",     "HATCH",         "MLINE",           "MESH",          "PDFUNDERLAY",
+    "SECTIONOBJECT", "ARC_DIMENSION", "REGION",          "3DSOLID",       "LIGHT",
+    "MULTILEADER",   "VIEWPORT",      "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE",
+    "SWEPTSURFACE",  "PLANESURFACE",  "OLE2FRAME"};
 
 // The records of the kinds above in text DXF, by handle: the groups from the
 // first subclass marker after AcDbEntity up to the extended data.
@@ -108,6 +114,17 @@ std::vector<EntityTwinGroup> entity_twin_without_line_overrides(const std::vecto
   return out;
 }
 
+// A HELIX's groups from its own subclass marker on. The twin of 2007/Helix
+// holds a spline (and proxy graphics) that its saving program built anew
+// from the helix, with other knots and control points than the DWG record
+// stores; the shared spline groups are checked on the SPLINE records.
+std::vector<EntityTwinGroup> entity_twin_helix_part(const std::vector<EntityTwinGroup>& groups) {
+  const auto marker = std::find_if(groups.begin(), groups.end(), [](const EntityTwinGroup& g) {
+    return g.code == 100 && g.value == "AcDbHelix";
+  });
+  return std::vector<EntityTwinGroup>(marker, groups.end());
+}
+
 // The twins write every character outside ASCII as \U+XXXX; ours carries the
 // character itself, in UTF-8 from AC1021 and as the code-page byte before
 // (only the characters below U+0100, which the samples' Western code page
@@ -133,6 +150,60 @@ std::string entity_twin_unescape(const std::string& text, bool utf8) {
     out += text[i];
   }
   return out;
+}
+
+// A twin saved with six decimal places (2000/PolyLine2D) rounds the values
+// ours carries in full: they agree when ours rounds to the twin's digits.
+bool entity_twin_same_to_six_places(const std::string& ours, const std::string& twin) {
+  const std::size_t point = twin.find('.');
+  if (point == std::string::npos || twin.size() - point != 7) return false;
+  char* end_ours = nullptr;
+  char* end_twin = nullptr;
+  const double x = std::strtod(ours.c_str(), &end_ours);
+  const double y = std::strtod(twin.c_str(), &end_twin);
+  if (ours.empty() || *end_ours != '\0' || *end_twin != '\0') return false;
+  return std::fabs(x - y) <= 5.000001e-7;
+}
+
+// The embedded profile of a surface is a DWG-encoded curve record (type code
+// and size in bits in 90, bytes in 310). The twins' saving program fills the
+// last byte and one more with its own pad bits (1100...) and counts up to
+// seven of them in the size; the bytes before the last one of ours agree.
+bool entity_twin_surface_padding(int code, const std::string& ours, const std::string& twin) {
+  if (code == 90) {
+    const long a = std::atol(ours.c_str());
+    const long b = std::atol(twin.c_str());
+    return a >= 100 && b >= a && b - a <= 7;
+  }
+  if (code != 310 || ours.size() < 2 || twin.size() < ours.size() || twin.size() > ours.size() + 4)
+    return false;
+  return twin.compare(0, ours.size() - 2, ours, 0, ours.size() - 2) == 0;
+}
+
+// The bytes of a record's 310 groups, joined in order.
+std::vector<std::uint8_t> entity_twin_hex_bytes(const EntityTwinValues& values) {
+  std::vector<std::uint8_t> out;
+  const auto it = values.find(310);
+  if (it == values.end()) return out;
+  for (const std::string& piece : it->second) {
+    for (std::size_t i = 0; i + 1 < piece.size(); i += 2)
+      out.push_back(static_cast<std::uint8_t>(std::strtoul(piece.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return out;
+}
+
+// An OLE2FRAME's data: the twins cut it into pieces of 32 bytes, ours of
+// 127, and our writer builds the compound file anew (its own sector layout),
+// so the data agree when both have the same size and parse to the same frame
+// header, storages and streams.
+bool entity_twin_same_ole_data(const EntityTwinValues& twin, const EntityTwinValues& ours) {
+  const auto size = [](const EntityTwinValues& values) {
+    const auto it = values.find(90);
+    return it == values.end() || it->second.size() != 1 ? std::string() : it->second[0];
+  };
+  if (size(twin).empty() || size(twin) != size(ours)) return false;
+  const Ole2FramePayload theirs = parse_ole2frame_payload(entity_twin_hex_bytes(twin));
+  return theirs.compound.compound.has_value() && theirs == parse_ole2frame_payload(entity_twin_hex_bytes(ours));
 }
 
 bool entity_twin_default_normal(const EntityTwinValues& twin, int code) {
@@ -163,6 +234,27 @@ bool entity_twin_closed_clip(const EntityTwinValues& twin) {
   return closed(14) && closed(24);
 }
 
+// A VIEWPORT's groups that the twins carry and our writer does not: the plot
+// style sheet (1), UCS at origin (74), orthographic type (79), the lighting
+// values of AC1021 and later (63, 421, 431, 141, 142, 282, 292) and the
+// handles of the named and base UCS, background, visual style, shade plot and
+// sun (345, 346, 332, 348, 333, 361). The UCS origin (110 to 130) and
+// elevation (146) are left out at 0. Its status and number (68, 69) are not
+// in the DWG record: the twins carry the saving program's own stacking order
+// and numbering (0 for the viewports of a layout never shown), ours come
+// from the paper-space pass.
+bool entity_twin_viewport_exempt(int code, const EntityTwinValues& twin, const EntityTwinValues& ours) {
+  static const std::set<int> kNotWritten = {1,   74,  79,  63,  421, 431, 141, 142,
+                                            282, 292, 345, 346, 332, 348, 333, 361};
+  if (kNotWritten.count(code) != 0) return ours.count(code) == 0;
+  if (code == 68 || code == 69) return ours.count(code) != 0;
+  if (code == 110 || code == 120 || code == 130 || code == 146) {
+    const auto& values = twin.at(code);
+    return ours.count(code) == 0 && values.size() == 1 && twin_test::twin_same(values[0], "0.0");
+  }
+  return false;
+}
+
 // The differences between a record of the twin and ours that are not faults:
 // the anonymous dimension blocks are numbered anew on output; the twins of
 // later releases carry dimension version and arrow-flip groups (280, 73 to
@@ -185,9 +277,17 @@ bool entity_twin_closed_clip(const EntityTwinValues& twin) {
 // where our writer writes 63.
 bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwinValues& twin,
                              const EntityTwinValues& ours, bool box_size_stored) {
+  if (kind == "VIEWPORT") return entity_twin_viewport_exempt(code, twin, ours);
+  // The DWG record of an OLE2FRAME has no description; the twins write "OLE".
+  if (kind == "OLE2FRAME" && code == 3) return ours.count(code) == 0;
+  if (kind == "OLE2FRAME" && (code == 90 || code == 310)) return entity_twin_same_ole_data(twin, ours);
+  // A HELIX's release numbers (90, 91) are those of the program that saved
+  // the record: 31 and 8 in the DWG, the twin's saving program's 33 and 29.
+  if (kind == "HELIX" && (code == 90 || code == 91)) return ours.count(code) != 0;
   const bool dimension = kind == "DIMENSION" || kind == "ARC_DIMENSION";
   if (dimension && (code == 280 || code == 73 || code == 74 || code == 75)) return true;
-  if ((kind == "REGION" || kind == "3DSOLID") && (code == 1 || code == 3 || code == 290 || code == 2))
+  if ((kind == "REGION" || kind == "3DSOLID" || kind.ends_with("SURFACE")) &&
+      (code == 1 || code == 3 || code == 290 || code == 2))
     return true;
   if (kind == "LEADER" && !box_size_stored && (code == 40 || code == 41)) return true;
   if (dimension && code == 2) {
@@ -196,7 +296,8 @@ bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwin
            twin.at(2).size() == 1 && twin.at(2)[0].starts_with("*D");
   }
   if ((kind == "MTEXT" && code == 46) || (kind == "LWPOLYLINE" && code == 43)) {
-    return ours.count(code) == 0 && twin.at(code).size() == 1 && twin_test::twin_same(twin.at(code)[0], "0.0");
+    return ours.count(code) == 0 && twin.at(code).size() == 1 &&
+           twin_test::twin_same(twin.at(code)[0], "0.0");
   }
   if (kind == "VERTEX" && code == 70) {
     const auto marker = twin.find(100);
@@ -241,13 +342,20 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
   std::map<std::string, std::size_t> compared;
   // Not example_r13 and example_r14: their twins were saved with other
   // handles and with the later kinds exploded into anonymous blocks.
-  for (const char* name :
-       {"2000/entities-2d", "2000/entities-3d", "2000/Leader",       "2000/PolyLine2D", "2000/PolyLine3D",
-        "2000/TS1",         "2004/Leader",      "2004/Surface",      "2004/Underlay",   "2007/Leader",
-        "2007/Polyline",    "2007/Text",        "2010/Leader",       "2010/gh209_1",    "2013/Leader",
-        "2013/gh109_1",     "2018/Leader",      "2018/LiveSection1", "example_2000",    "example_2004",
-        "example_2007",     "example_2010",     "example_2013",      "example_2018",    "sample_2000",
-        "sample_2018"}) {
+  for (const char* name : {"2000/entities-2d", "2000/entities-3d", "2000/Leader",
+                           "2000/PolyLine2D",  "2000/PolyLine3D",  "2000/TS1",
+                           "2004/Leader",      "2004/Surface",     "2004/Underlay",
+                           "2007/Leader",      "2007/Polyline",    "2007/Text",
+                           "2010/Leader",      "2010/gh209_1",     "2013/Leader",
+                           "2013/gh109_1",     "2018/Leader",      "2018/LiveSection1",
+                           "example_2000",     "example_2004",     "example_2007",
+                           "example_2010",     "example_2013",     "example_2018",
+                           "sample_2000",      "sample_2018",      "2000/Constraints",
+                           "2004/Constraints", "2004/material",    "2007/Arc",
+                           "2007/circle",      "2007/Constraints", "2007/ConstructionLine",
+                           "2007/Donut",       "2007/Ellipse",     "2007/Helix",
+                           "2007/Line",        "2007/Polygon",     "2007/RAY",
+                           "2010/Constraints", "2013/Constraints", "2018/Constraints"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path dwg = base / (std::string(name) + ".dwg");
     const std::filesystem::path dxf = base / (std::string(name) + ".dxf");
@@ -288,10 +396,13 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
         continue;
       }
       const bool multileader = record.kind == "MULTILEADER";
-      const EntityTwinValues mine = twin_test::twin_values(
-          multileader ? entity_twin_without_line_overrides(it->second.groups) : it->second.groups);
-      const EntityTwinValues theirs =
-          twin_test::twin_values(multileader ? entity_twin_without_line_overrides(record.groups) : record.groups);
+      const auto own_part = [&](const std::vector<EntityTwinGroup>& groups) {
+        if (multileader) return entity_twin_without_line_overrides(groups);
+        if (record.kind == "HELIX") return entity_twin_helix_part(groups);
+        return groups;
+      };
+      const EntityTwinValues mine = twin_test::twin_values(own_part(it->second.groups));
+      const EntityTwinValues theirs = twin_test::twin_values(own_part(record.groups));
       for (const auto& [code, values] : theirs) {
         if (entity_twin_code_exempt(record.kind, code, theirs, mine, box_size_stored)) continue;
         // Our writer adds the word-break and extend-to-text flags of a
@@ -321,7 +432,10 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
         }
         bool same = kept.size() == expected.size();
         for (std::size_t k = 0; same && k < expected.size(); ++k)
-          same = twin_test::twin_same(kept[k], expected[k]);
+          same =
+              twin_test::twin_same(kept[k], expected[k]) ||
+              entity_twin_same_to_six_places(kept[k], expected[k]) ||
+              (record.kind.ends_with("SURFACE") && entity_twin_surface_padding(code, kept[k], expected[k]));
         if (!same) {
           std::string twin_text;
           std::string written_text;
@@ -333,11 +447,27 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
       ++compared[record.kind];
     }
   }
-  for (const char* kind :
-       {"POINT",  "LINE",        "CIRCLE",        "ARC",           "DIMENSION", "LEADER",     "3DFACE",
-        "TEXT",   "MTEXT",       "ATTRIB",        "ATTDEF",        "INSERT",    "LWPOLYLINE", "POLYLINE",
-        "VERTEX", "IMAGE",       "WIPEOUT",       "SPLINE",        "TOLERANCE", "HATCH",      "MLINE",
-        "MESH",   "PDFUNDERLAY", "SECTIONOBJECT", "ARC_DIMENSION", "REGION",    "3DSOLID", "LIGHT", "MULTILEADER"}) {
+  for (const char* kind : {"POINT",         "LINE",
+                           "CIRCLE",        "ARC",
+                           "DIMENSION",     "LEADER",
+                           "3DFACE",        "TEXT",
+                           "MTEXT",         "ATTRIB",
+                           "ATTDEF",        "INSERT",
+                           "LWPOLYLINE",    "POLYLINE",
+                           "VERTEX",        "IMAGE",
+                           "WIPEOUT",       "SPLINE",
+                           "TOLERANCE",     "HATCH",
+                           "MLINE",         "MESH",
+                           "PDFUNDERLAY",   "SECTIONOBJECT",
+                           "ARC_DIMENSION", "REGION",
+                           "3DSOLID",       "LIGHT",
+                           "MULTILEADER",   "ELLIPSE",
+                           "XLINE",         "RAY",
+                           "SOLID",         "TRACE",
+                           "SHAPE",         "HELIX",
+                           "VIEWPORT",      "EXTRUDEDSURFACE",
+                           "LOFTEDSURFACE", "REVOLVEDSURFACE",
+                           "SWEPTSURFACE",  "PLANESURFACE",  "OLE2FRAME"}) {
     EXPECT_NE(compared.count(kind), 0u) << kind << " never compared";
   }
 }

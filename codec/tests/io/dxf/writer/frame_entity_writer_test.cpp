@@ -57,9 +57,18 @@ TEST(ViewportEntity, StatusNumberFlagsAndOptionalGroups) {
       {"grid beyond limits is no off-screen mark",
        [&](Viewport& v, SectionWriterContext&) { on(v); v.viewport_id = 2; v.status_flags[18] = true; },
        DwgVersion::AC1024, {{"68", "2"}, {"90", "294912"}}},
-      {"bits above 17 wait for AC1021",
+      // Drawings of AC1015 and AC1018 keep the grid bits as well.
+      {"bits above 17 before AC1021",
+       [&](Viewport& v, SectionWriterContext&) {
+         on(v);
+         v.viewport_id = 2;
+         v.status_flags[18] = true;
+         v.status_flags[19] = true;
+       },
+       DwgVersion::AC1015, {{"90", "819200"}}},
+      {"bits above 17 at AC1018",
        [&](Viewport& v, SectionWriterContext&) { on(v); v.viewport_id = 2; v.status_flags[18] = true; },
-       DwgVersion::AC1018, {{"90", "32768"}, {"170", "0"}}},
+       DwgVersion::AC1018, {{"90", "294912"}, {"170", "0"}}},
       {"a viewport that is off", [&](Viewport& v, SectionWriterContext&) {
          on(v);
          v.viewport_id = 2;

@@ -39,11 +39,12 @@ class MatrixValues {
   void add(const DxfPair& pair) {
     if (count_ < kEntries) values_[count_++] = real_or(pair);
   }
-  // The identity overwritten in reading order. Value 4c + r belongs to row r,
-  // column c, which is the stored column-major order.
+  // The identity overwritten in reading order, row by row: value 4r + c
+  // belongs to row r, column c (stored at 4c + r), as DXF files hold the
+  // translation in the fourth, eighth and twelfth values.
   ColumnMajorMatrix finish() const {
     ColumnMajorMatrix matrix = kColumnMajorIdentity;
-    for (std::size_t i = 0; i < count_; ++i) matrix[i] = values_[i];
+    for (std::size_t i = 0; i < count_; ++i) matrix[(i % 4) * 4 + i / 4] = values_[i];
     return matrix;
   }
 
