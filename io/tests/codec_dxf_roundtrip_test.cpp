@@ -528,6 +528,8 @@ TEST(CodecDxfRoundTrip, ProxyRecordsAndKeptDrawOrderImportWithoutNotices) {
       if (!binary) {
         EXPECT_NE(written->bytes.find("ACAD_PROXY_OBJECT"), std::string::npos);
         EXPECT_NE(written->bytes.find("ACAD_PROXY_ENTITY"), std::string::npos);
+        // The entity's proxy data is its own bytes, not its common data.
+        EXPECT_NE(written->bytes.find("\n5AC3"), std::string::npos);
         // The kept sort handle, not one the writer numbered.
         EXPECT_NE(written->bytes.find("331\r\n720\r\n  5\r\n90\r\n"), std::string::npos);
       }
