@@ -404,6 +404,26 @@ std::pair<std::vector<std::uint8_t>, std::uint64_t> kept_application_record(DwgV
   if (version < DwgVersion::AC1024) w.write_raw_long(0);  // patched below
   w.write_handle_reference(0, handle);
   w.write_bit_short(0);
+  // The common entity data (AC1018 and later): no graphics, model space, no
+  // reactors or extension dictionary, by-layer colour and linetype, visible.
+  w.write_bit(false);
+  w.write_2bits(2);
+  w.write_bit_long(0);
+  w.write_bit(true);
+  if (version >= DwgVersion::AC1027) w.write_bit(false);
+  w.write_bit_short(256);
+  w.write_bit_double(1.0);
+  w.write_2bits(0);
+  if (version >= DwgVersion::AC1021) {
+    w.write_2bits(0);
+    w.write_raw_char(0);
+  }
+  w.write_2bits(0);
+  if (version >= DwgVersion::AC1024) {
+    for (int i = 0; i < 3; ++i) w.write_bit(false);
+  }
+  w.write_2bits(2);
+  w.write_raw_char(0);
   w.write_raw_char(0x5A);
   w.write_raw_char(0xC3);
   if (version >= DwgVersion::AC1021) {
@@ -416,6 +436,7 @@ std::pair<std::vector<std::uint8_t>, std::uint64_t> kept_application_record(DwgV
     w.write_bit(true);
   }
   const std::uint64_t handle_start = w.bit_position();
+  w.write_handle_reference(5, 0x10);  // the common data's layer
   w.write_handle_reference(5, reference);
   const std::uint64_t total = (w.bit_position() + 7) / 8 * 8;
   std::vector<std::uint8_t> bytes = std::move(w).into_bytes();
@@ -507,6 +528,8 @@ TEST(CodecDxfRoundTrip, ProxyRecordsAndKeptDrawOrderImportWithoutNotices) {
       if (!binary) {
         EXPECT_NE(written->bytes.find("ACAD_PROXY_OBJECT"), std::string::npos);
         EXPECT_NE(written->bytes.find("ACAD_PROXY_ENTITY"), std::string::npos);
+        // The entity's proxy data is its own bytes, not its common data.
+        EXPECT_NE(written->bytes.find("\n5AC3"), std::string::npos);
         // The kept sort handle, not one the writer numbered.
         EXPECT_NE(written->bytes.find("331\r\n720\r\n  5\r\n90\r\n"), std::string::npos);
       }

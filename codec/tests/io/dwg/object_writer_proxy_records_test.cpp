@@ -392,6 +392,8 @@ struct FileProxyStreams {
   std::uint64_t data_bits = 0;
   std::vector<std::uint8_t> strings;
   std::uint64_t string_bits = 0;
+  // The object references after the sizes, in file order.
+  std::vector<std::uint64_t> references;
 };
 
 void append_hex(std::vector<std::uint8_t>& out, const std::string& text) {
@@ -441,6 +443,8 @@ std::map<std::uint64_t, FileProxyStreams> file_proxy_streams(const std::string& 
       has_strings = true;
     } else if (code == 310 && after_data_size) {
       append_hex(current.data, trimmed);
+    } else if (after_data_size && (code == 330 || code == 340 || code == 350 || code == 360)) {
+      current.references.push_back(std::stoull(trimmed, nullptr, 16));
     }
   }
   close();
@@ -516,6 +520,44 @@ TEST(ProxyObjectRecord, SampleStringStreamsIn311GroupsSurviveDwgAndDxf) {
       for (const auto& [handle, want] : streams) expect_proxy_streams(*again, handle, want);
     }
   }
+}
+
+// gh109_1's wall entities are of a class the codec does not model; written as
+// DXF from the DWG they become proxies that match the twin's: only the
+// entity's own data and references, not the common entity data (graphics,
+// layer and the rest) in front of them.
+TEST(ProxyObjectRecord, SampleUnknownEntitiesAsProxiesMatchTheTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto twin = vorn::read_file_bounded(vorn::testdata::find_sample(root, "gh109_1.dxf"), 64u << 20);
+  ASSERT_TRUE(twin.ok());
+  const std::map<std::uint64_t, FileProxyStreams> streams = file_proxy_streams(twin.value());
+  ASSERT_EQ(streams.size(), 26u);
+  auto drawing = vorn::read_file_bounded(vorn::testdata::find_sample(root, "gh109_1.dwg"), 64u << 20);
+  ASSERT_TRUE(drawing.ok());
+  DwgReadOptions options;
+  const std::vector<std::uint8_t> bytes(drawing.value().begin(), drawing.value().end());
+  options.input = bytes;
+  auto read = read_dwg_file_entry(options);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  auto dxf = write_dxf_document({&read.value().document, 255, false});
+  ASSERT_TRUE(dxf.ok()) << dxf.error().message();
+  const std::optional<CadDocument> again = read_dxf_text_document(dxf.value().bytes);
+  ASSERT_TRUE(again);
+  std::size_t entities = 0;
+  for (const auto& [handle, want] : streams) {
+    // Object 252 is the one proxy object among them; the entities are counted.
+    const CadEntity* entity = again->entity(handle);
+    if (entity == nullptr) continue;
+    expect_proxy_streams(*again, handle, want);
+    const ExtendedEntity* extended = entity != nullptr ? entity->get_if<ExtendedEntity>() : nullptr;
+    const auto* proxy = extended != nullptr ? std::get_if<ExtendedProxyEntity>(&extended->payload) : nullptr;
+    if (proxy == nullptr) continue;
+    ++entities;
+    std::vector<std::uint64_t> references;
+    for (const ProxyObjectReference& reference : proxy->references) references.push_back(reference.handle);
+    EXPECT_EQ(references, want.references) << std::hex << handle;
+  }
+  EXPECT_EQ(entities, 25u);
 }
 
 }  // namespace

@@ -728,7 +728,9 @@ TEST(ObjectWriterViewports, StatusBitsGridMajorAndFrozenLayersByRelease) {
     bool high_bits_kept;
     std::int16_t grid_major;
   };
-  const Case cases[] = {{DwgVersion::AC1015, false, 5}, {DwgVersion::AC1018, false, 5}, {DwgVersion::AC1021, true, 5}};
+  // The grid bits 18 to 21 come back in every release: AC1015 and AC1018
+  // drawings hold them as well.
+  const Case cases[] = {{DwgVersion::AC1015, true, 5}, {DwgVersion::AC1018, true, 5}, {DwgVersion::AC1021, true, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.target));
     Viewport viewport = Viewport::new_default();
@@ -739,6 +741,7 @@ TEST(ObjectWriterViewports, StatusBitsGridMajorAndFrozenLayersByRelease) {
     viewport.view_height = 33;
     viewport.status_flags[9] = true;
     viewport.status_flags[19] = true;
+    viewport.status_flags[21] = true;
     viewport.grid_major = 0;
     viewport.shade_plot_mode = 2;
     auto [document, handle] = document_with(CadEntity(viewport));
@@ -751,6 +754,9 @@ TEST(ObjectWriterViewports, StatusBitsGridMajorAndFrozenLayersByRelease) {
     EXPECT_DOUBLE_EQ(back.view_height, 33);
     EXPECT_TRUE(back.status_flags[9]);
     EXPECT_EQ(back.status_flags[19], c.high_bits_kept);
+    EXPECT_EQ(back.status_flags[21], c.high_bits_kept);
+    EXPECT_FALSE(back.status_flags[18]);
+    EXPECT_FALSE(back.status_flags[20]);
     EXPECT_EQ(back.frozen_layers, (std::vector<std::uint64_t>{layer}));
     if (c.target >= DwgVersion::AC1021) {
       EXPECT_EQ(back.grid_major, c.grid_major);
@@ -989,7 +995,10 @@ void expect_same_annotation(const CadEntity& a, const CadEntity& b) {
     expect_near_named(v->view_target, o.view_target, "view target");
     EXPECT_DOUBLE_EQ(v->view_height, o.view_height);
     EXPECT_EQ(v->frozen_layers, o.frozen_layers);
-    for (std::size_t bit = 0; bit < 18; ++bit) EXPECT_EQ(v->status_flags[bit], o.status_flags[bit]) << bit;
+    // All 22 bits: 2000/PolyLine2D holds grid bit 19 in an AC1015 file.
+    for (std::size_t bit = 0; bit < v->status_flags.size(); ++bit) {
+      EXPECT_EQ(v->status_flags[bit], o.status_flags[bit]) << bit;
+    }
   } else if (const RasterImage* image = a.get_if<RasterImage>()) {
     expect_same_picture(*image, *b.get_if<RasterImage>());
   } else if (const Wipeout* wipeout = a.get_if<Wipeout>()) {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "document/codec_helpers.h"
+#include "io/dwg/dwg_stream_readers/common_data.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/embedded_entity.h"
@@ -261,24 +262,12 @@ CadResult<OpaqueEntityProxyData> decode_opaque_entity_record(const SectionWriter
     return CadError::custom("opaque DWG entity type does not match its record");
   }
   MergedReader& record = streams->reader;
-  const ObjectHandleAndEed head = read_object_handle_and_eed(*reader, record, streams->type_code);
+  // The common entity data (graphics, mode, layer and the rest, with their
+  // handles) is skipped too: a proxy's data and references are the entity's
+  // own, as the files hold them; kept, the graphics came twice.
+  const EntityCommonData common = read_entity_common_data(*reader, record, streams->type_code);
   if (std::optional<CadError> error = record.first_stream_error()) return *error;
-  if (reader->version_class() == 1) {
-    // R13 and R14 records give the start of their handle stream only after
-    // the proxy graphics of the common entity data: it is found on a copy of
-    // the main stream, so that the entity data still starts after the
-    // extended data.
-    BitReader peek = record.main();
-    if (peek.read_bit()) {
-      const std::int32_t graphics_bytes = peek.read_raw_long();
-      if (graphics_bytes < 0) return CadError::custom("opaque DWG payload exceeds proxy limits");
-      peek.seek_bits(peek.bit_position() + std::int64_t{graphics_bytes} * 8);
-    }
-    const std::int32_t handle_start = peek.read_raw_long();
-    if (peek.failed()) return CadError::custom(peek.first_error_message());
-    record.set_handle_stream_start(handle_start);
-    if (std::optional<CadError> error = record.first_stream_error()) return *error;
-  }
+  const ObjectHandleAndEed& head = common.handle_and_eed;
   if (head.handle != u.common.handle) {
     return CadError::custom(fmt::format("opaque DWG entity handle {:X} does not match expected handle {:X}",
                                         head.handle, u.common.handle));

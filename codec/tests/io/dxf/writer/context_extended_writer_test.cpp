@@ -1041,7 +1041,9 @@ OpaqueDwgRecord opaque_dwg_record(DwgVersion version, std::uint16_t type, std::u
   if (!r14 && version < DwgVersion::AC1024) w.write_raw_long(0);  // patched below
   w.write_handle_reference(0, handle);
   w.write_bit_short(0);
-  const std::uint64_t data_start = w.bit_position();
+  // The common entity data: graphics (R13 and R14 only here), then the
+  // entity mode, no reactors, no extension dictionary, colour and linetype
+  // by layer, visible; its handles lead the handle stream.
   if (r14) {
     w.write_bit(!r14_graphics.empty());
     if (!r14_graphics.empty()) {
@@ -1050,7 +1052,33 @@ OpaqueDwgRecord opaque_dwg_record(DwgVersion version, std::uint16_t type, std::u
     }
     boundary_at = w.bit_position();
     w.write_raw_long(0);  // patched below
+  } else {
+    w.write_bit(false);
   }
+  w.write_2bits(2);
+  w.write_bit_long(0);
+  if (version >= DwgVersion::AC1018) w.write_bit(true);
+  if (version >= DwgVersion::AC1027) w.write_bit(false);
+  if (r14) w.write_bit(true);
+  if (version <= DwgVersion::AC1015) w.write_bit(true);
+  w.write_bit_short(256);
+  w.write_bit_double(1.0);
+  if (r14) {
+    w.write_bit_short(0);
+  } else {
+    w.write_2bits(0);
+    if (version >= DwgVersion::AC1021) {
+      w.write_2bits(0);
+      w.write_raw_char(0);
+    }
+    w.write_2bits(0);
+    if (version >= DwgVersion::AC1024) {
+      for (int i = 0; i < 3; ++i) w.write_bit(false);
+    }
+    w.write_2bits(2);
+    w.write_raw_char(0);
+  }
+  const std::uint64_t data_start = w.bit_position();
   w.write_raw_bytes(payload);
   const std::uint64_t data_end = w.bit_position();
   if (version >= DwgVersion::AC1021) {
@@ -1064,6 +1092,8 @@ OpaqueDwgRecord opaque_dwg_record(DwgVersion version, std::uint16_t type, std::u
     w.write_bit(!text.empty());
   }
   const std::uint64_t handle_start = w.bit_position();
+  if (version <= DwgVersion::AC1015) w.write_handle_reference(3, 0);  // no extension dictionary
+  w.write_handle_reference(5, 0x10);                                  // the layer
   for (const auto& [code, target] : references) w.write_handle_reference(code, target);
   const std::uint64_t total = (w.bit_position() + 7) / 8 * 8;
   OpaqueDwgRecord record{std::move(w).into_bytes(), total - handle_start, {}};
@@ -1168,12 +1198,11 @@ TEST(UnknownEntityProxy, SourceReleaseAndMaintenanceResolution) {
     f.context.source_maintenance_version = 3;
     const CadResult<void> result = write_entity_with_xdata(f.context, CadEntity(u), 0x1F);
     ASSERT_TRUE(result.ok()) << result.error().text();
-    // R13 and R14 records carry their graphics flag and handle-stream start
-    // in the entity data; the handle stream is still told apart.
+    // The common entity data is not part of the proxy's data, in any
+    // release; R13 and R14 records still find their handle stream.
     EXPECT_EQ(from_proxy_marker(f.groups()),
               (std::vector<std::string>{"90|498", "91|500", c.expected_format, "70|0",
-                                        "93|" + std::to_string(record.entity_data.size() * 8 -
-                                                               (c.layout <= DwgVersion::AC1014 ? 7 : 0)),
+                                        "93|" + std::to_string(record.entity_data.size() * 8),
                                         "310|" + upper_hex(record.entity_data), "340|55", "94|0", "1001|ACAD",
                                         "1000|x"}))
         << c.expected_format;
@@ -1195,6 +1224,10 @@ TEST(UnknownEntityProxy, R14RecordWithGraphicsFindsItsHandleStream) {
     const std::vector<std::string> proxy = from_proxy_marker(f.groups());
     EXPECT_NE(std::find(proxy.begin(), proxy.end(), "340|55"), proxy.end());
     EXPECT_NE(std::find(proxy.begin(), proxy.end(), "360|56"), proxy.end());
+    // Neither the graphics nor the layer of the common data come into the proxy's data.
+    EXPECT_NE(std::find(proxy.begin(), proxy.end(), "93|16"), proxy.end());
+    EXPECT_NE(std::find(proxy.begin(), proxy.end(), "310|01FE"), proxy.end());
+    EXPECT_EQ(std::find(proxy.begin(), proxy.end(), "340|10"), proxy.end());
   }
 }
 

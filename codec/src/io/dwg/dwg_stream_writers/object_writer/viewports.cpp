@@ -21,10 +21,11 @@ std::uint64_t viewport_vx_record(const CadDocument& document, std::uint64_t view
   return found;
 }
 
-std::int32_t viewport_status_word(const DwgObjectWriter& writer, const Viewport& viewport) {
-  const std::size_t bits = writer.version_class >= 4 ? 22 : 18;
+// All 22 stored bits in every release: AC1015 and AC1018 drawings hold the
+// grid bits 18 to 21 too, and dropping them lost them on conversion.
+std::int32_t viewport_status_word(const Viewport& viewport) {
   std::uint32_t word = 0;
-  for (std::size_t bit = 0; bit < bits; ++bit) {
+  for (std::size_t bit = 0; bit < viewport.status_flags.size(); ++bit) {
     if (viewport.status_flags[bit]) word |= 1u << bit;
   }
   // A viewport that is off carries bit 17 whatever its flags say.
@@ -157,7 +158,7 @@ void write_viewport_record(DwgObjectWriter& writer, const Viewport& viewport) {
   m.write_bit_short(viewport.circle_zoom);
   if (writer.version_class >= 4) m.write_bit_short(viewport.grid_major > 0 ? viewport.grid_major : 5);
   m.write_bit_long(static_cast<std::int32_t>(viewport.frozen_layers.size()));
-  m.write_bit_long(viewport_status_word(writer, viewport));
+  m.write_bit_long(viewport_status_word(viewport));
   writer.text().write_variable_text(viewport.plot_style_sheet);
   m.write_raw_char(viewport.render_mode);
   // The model keeps "UCS icon at origin" as status bit 6.
