@@ -60,7 +60,8 @@ void link_object_names(CadDocument& document) {
   document.sorted_object_entries();
 }
 
-void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> largest_file_handle) {
+void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> largest_file_handle,
+                          const FileTableHandles& file) {
   HeaderVariables& header = document.header;
   if (largest_file_handle) {
     header.handseed = std::max(header.handseed, *largest_file_handle == UINT64_MAX ? *largest_file_handle
@@ -70,9 +71,10 @@ void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> la
   }
   // A BLOCK or ENDBLK entity read from the file keeps its handle even where a
   // default table record of the new document still holds it: the table
-  // repair moves such a record later, since the file uses its handle. An
-  // object or another entity holding it is not moved, so such a handle is
-  // handed out anew, or two records would share it.
+  // repair moves such a record later, since the file uses its handle. Any
+  // other holder (an object, another entity, a table record read from the
+  // file, a table, a block record or a VX record) is not moved, so such a
+  // handle is handed out anew, or two records would share it.
   std::unordered_set<std::uint64_t> file_markers;
   for (const SharedEntity& entity : document.entities) {
     if (entity->is<Block>() || entity->is<BlockEnd>()) file_markers.insert(entity->common().handle);
@@ -84,26 +86,33 @@ void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> la
   for (const std::uint64_t marker : file_markers) {
     if (used.count(marker) != 0) markers_taken.insert(marker);
   }
+  const auto hold = [&](std::uint64_t handle, bool moved_later) {
+    used.insert(handle);
+    if (!moved_later && file_markers.count(handle) != 0) markers_taken.insert(handle);
+  };
   for (const SharedEntity& entity : document.entities) {
     if (entity->is<Block>() || entity->is<BlockEnd>()) continue;
-    const std::uint64_t handle = entity->common().handle;
-    used.insert(handle);
-    if (file_markers.count(handle) != 0) markers_taken.insert(handle);
+    hold(entity->common().handle, false);
   }
-  const auto add_table = [&](const auto& table) {
-    used.insert(table.handle);
-    for (const auto& entry : table) used.insert(entry.second.handle);
+  // `own` names the table's records read from the file; nullptr: the repair
+  // moves none of the table's records.
+  const auto add_table = [&](const auto& table, const std::unordered_set<std::uint64_t>* own) {
+    hold(table.handle, false);
+    for (const auto& entry : table) {
+      const std::uint64_t handle = entry.second.handle;
+      hold(handle, own != nullptr && collides_with_file_handle(handle, file.catalog, *own));
+    }
   };
-  add_table(document.block_records);
-  add_table(document.layers);
-  add_table(document.text_styles);
-  add_table(document.line_types);
-  add_table(document.views);
-  add_table(document.ucss);
-  add_table(document.vports);
-  add_table(document.app_ids);
-  add_table(document.dim_styles);
-  add_table(document.vx_table);
+  add_table(document.block_records, nullptr);
+  add_table(document.layers, &file.layers);
+  add_table(document.text_styles, &file.text_styles);
+  add_table(document.line_types, &file.line_types);
+  add_table(document.views, &file.views);
+  add_table(document.ucss, &file.ucss);
+  add_table(document.vports, &file.vports);
+  add_table(document.app_ids, &file.app_ids);
+  add_table(document.dim_styles, &file.dim_styles);
+  add_table(document.vx_table, nullptr);
   std::unordered_set<std::uint64_t> kept;
   std::uint64_t counter = header.handseed == 0 ? 1 : header.handseed;
   const auto settle = [&](std::uint64_t& handle) {

@@ -21,10 +21,6 @@ namespace kestrand {
 // images without a file path the path of their image definition.
 void link_object_names(CadDocument& document);
 
-// Raises the handle seed above the largest handle of the file (none: an
-// empty handle map) and gives every block record BLOCK and ENDBLK handles
-// that nothing else uses.
-void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> largest_file_handle);
 
 // Makes the header name a root DICTIONARY: the file's, else the unowned
 // dictionary with the most entries, else a new root that takes the standard
@@ -138,6 +134,14 @@ struct FileTableHandles {
   // Application-id handle -> its name upper-cased (the later record wins).
   std::unordered_map<std::uint64_t, std::string> app_id_names;
 };
+
+// Raises the handle seed above the largest handle of the file (none: an
+// empty handle map) and gives every block record BLOCK and ENDBLK handles
+// that nothing else uses. `file` tells which table records the later table
+// repair moves (default records on a handle of the file): only those may
+// share a handle with a BLOCK or ENDBLK entity read from the file.
+void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> largest_file_handle,
+                          const FileTableHandles& file);
 
 // True when a table record's handle is one the file gives to a record of
 // another table: not 0, in the catalog and not among the table's own handles.

@@ -836,7 +836,16 @@ struct Builder {
   void settle_handles_and_root() {
     std::uint64_t largest = 0;
     for (const auto& entry : input.handle_map) largest = std::max(largest, entry.first);
-    settle_block_handles(document, input.handle_map.empty() ? std::nullopt : std::optional<std::uint64_t>(largest));
+    // The table repair's view of the file, filled here so the block handles
+    // can tell which table records it moves later.
+    file_handles.catalog.reserve(catalog.size());
+    for (const DecodeWorkItem& item : catalog) file_handles.catalog.insert(item.handle);
+    for (const auto& [handle, name] : names.layers) file_handles.layers.insert(handle);
+    for (const auto& [handle, name] : names.line_types) file_handles.line_types.insert(handle);
+    for (const auto& [handle, name] : names.text_styles) file_handles.text_styles.insert(handle);
+    for (const auto& [handle, name] : names.dim_styles) file_handles.dim_styles.insert(handle);
+    settle_block_handles(document, input.handle_map.empty() ? std::nullopt : std::optional<std::uint64_t>(largest),
+                         file_handles);
     settle_root_dictionary(document);
 
   }
@@ -847,12 +856,6 @@ struct Builder {
   // block records point at each other.
   void repair() {
     const std::uint64_t start = monotonic_ns();
-    file_handles.catalog.reserve(catalog.size());
-    for (const DecodeWorkItem& item : catalog) file_handles.catalog.insert(item.handle);
-    for (const auto& [handle, name] : names.layers) file_handles.layers.insert(handle);
-    for (const auto& [handle, name] : names.line_types) file_handles.line_types.insert(handle);
-    for (const auto& [handle, name] : names.text_styles) file_handles.text_styles.insert(handle);
-    for (const auto& [handle, name] : names.dim_styles) file_handles.dim_styles.insert(handle);
     repair_table_handles(document, file_handles);
     file_handles = {};
     repair_space_block_records(document);

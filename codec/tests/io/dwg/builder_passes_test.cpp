@@ -140,7 +140,7 @@ TEST(BuilderPasses, BlockHandlesAndSeed) {
   Scale scale;
   scale.common.handle = 0x1F5;
   document.objects.insert(0x1F5, scale);  // takes the first handle above the file's
-  settle_block_handles(document, 0x1F4);
+  settle_block_handles(document, 0x1F4, FileTableHandles{});
   const BlockRecord* a = document.block_records.get("A");
   const BlockRecord* b = document.block_records.get("B");
   EXPECT_EQ(a->block_entity, 0x20u);
@@ -151,7 +151,7 @@ TEST(BuilderPasses, BlockHandlesAndSeed) {
 
   CadDocument empty;
   empty.header.handseed = 0;
-  settle_block_handles(empty, std::nullopt);
+  settle_block_handles(empty, std::nullopt, FileTableHandles{});
   EXPECT_EQ(empty.header.handseed, 1u);
 }
 
@@ -185,7 +185,10 @@ TEST(BuilderPasses, FileBlockHandlesYieldToObjectsAndEntities) {
   line.common.handle = 0x31;
   list.push_back(std::make_shared<CadEntity>(line));
   document.append_entities(list);
-  settle_block_handles(document, 0x40);
+  // The layer is a default record on a handle of the file: the repair moves it.
+  FileTableHandles file;
+  file.catalog = {0x20, 0x21, 0x30, 0x31};
+  settle_block_handles(document, 0x40, file);
   const BlockRecord* a = document.block_records.get("A");
   const BlockRecord* b = document.block_records.get("B");
   EXPECT_EQ(a->block_entity, 0x20u);
@@ -193,6 +196,47 @@ TEST(BuilderPasses, FileBlockHandlesYieldToObjectsAndEntities) {
   EXPECT_EQ(b->block_entity, 0x100u);
   EXPECT_EQ(b->end_block_entity, 0x101u);
   EXPECT_EQ(document.header.handseed, 0x102u);
+}
+
+// Table records read from the file, tables, block records and VX records are
+// never moved by the later repair, so a BLOCK or ENDBLK sharing a handle with
+// one of them takes a fresh handle.
+TEST(BuilderPasses, FileBlockHandlesYieldToRecordsTheRepairKeeps) {
+  CadDocument document;
+  document.header.handseed = 0x100;
+  document.block_records.insert(block("A", 0x10, 0x20, 0x21));
+  document.block_records.insert(block("B", 0x11, 0x30, 0x31));
+  document.block_records.insert(block("C", 0x30, 0x40, 0x41));  // its own handle is B's BLOCK
+  LayerRecord layer;
+  layer.name = "FROM_FILE";
+  layer.handle = 0x20;
+  document.layers.insert(layer);
+  VxRecord vx;
+  vx.handle = 0x31;
+  document.vx_table.add_disambiguated(vx);
+  document.layers.handle = 0x40;
+  std::vector<SharedEntity> list;
+  for (const std::uint64_t handle : {0x20, 0x30, 0x40}) {
+    Block begin = Block::make("X", Vector3{0.0, 0.0, 0.0});
+    begin.common.handle = handle;
+    list.push_back(std::make_shared<CadEntity>(begin));
+  }
+  for (const std::uint64_t handle : {0x21, 0x31, 0x41}) {
+    BlockEnd end;
+    end.common.handle = handle;
+    list.push_back(std::make_shared<CadEntity>(end));
+  }
+  document.append_entities(list);
+  FileTableHandles file;
+  file.catalog = {0x20, 0x21, 0x30, 0x31, 0x40, 0x41};
+  file.layers = {0x20};
+  settle_block_handles(document, 0x50, file);
+  EXPECT_EQ(document.block_records.get("A")->block_entity, 0x100u);  // a layer of the file
+  EXPECT_EQ(document.block_records.get("A")->end_block_entity, 0x21u);
+  EXPECT_EQ(document.block_records.get("B")->block_entity, 0x101u);  // a block record
+  EXPECT_EQ(document.block_records.get("B")->end_block_entity, 0x102u);  // a VX record
+  EXPECT_EQ(document.block_records.get("C")->block_entity, 0x103u);  // the layer table
+  EXPECT_EQ(document.block_records.get("C")->end_block_entity, 0x41u);
 }
 
 TEST(BuilderPasses, RootDictionaryKeptOrSubstituted) {
