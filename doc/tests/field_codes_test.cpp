@@ -235,6 +235,11 @@ TEST(FieldCodes, TextEvaluation) {
   EXPECT_EQ(evaluate_text_fields(drawing, Handle{0x2A}, "= " + expr, false).str(), "= 3");
   EXPECT_EQ(evaluate_text_fields(drawing, std::nullopt, "= " + expr, false).str(), "= " + expr);
 
+  // An empty stored text counts as none: the field is evaluated instead.
+  const std::string year = "%<\\AcVar Date \\f \"yyyy\">%";
+  drawing.field_values[{Handle{0x2B}, year}] = "";
+  EXPECT_EQ(evaluate_text_fields(drawing, Handle{0x2B}, year, false).str(), "2024");
+
   drawing.date_text = "2024-02-30";  // not a date: the current time
   std::string today =
       evaluate_text_fields(drawing, std::nullopt, "%<\\AcVar Date \\f \"yyyy\">%", false).str();

@@ -205,5 +205,64 @@ TEST(ImportFixups, LayerZeroLeadsWhenMissingAndStaysWhereItIs) {
   EXPECT_EQ(drawing.layers[2].name, "0");
 }
 
+doc::Entity text_entity(std::uint64_t handle, std::uint8_t alignment, const char* value) {
+  doc::Text text;
+  text.text = value;
+  text.horizontal_alignment = alignment;
+  return entity_of(handle, text);
+}
+
+doc::AttributeRecord attribute(std::uint8_t alignment, const char* value) {
+  doc::AttributeRecord record;
+  record.text = value;
+  record.horizontal_alignment = alignment;
+  return record;
+}
+
+// Aligned (3) and fit (5) texts are indexed from model space, the sheets and
+// the block definitions; an INSERT with one such attribute lists all of its
+// attributes; a later entity of the same handle replaces the earlier entry,
+// and the new index replaces the old one without touching a shared copy.
+TEST(ImportFixups, AlignedAndFitTextIndexCoversEverySpace) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.layouts = {};
+  drawing.objects_mut().text_index[doc::Handle{0x99}] = {doc::StyledTextRecord{}};
+  drawing.model.insert(text_entity(0x10, 3, "aligned"));
+  drawing.model.insert(text_entity(0x11, 1, "centred"));
+  drawing.model.insert(text_entity(0x12, 4, "middle"));
+  doc::Insert insert;
+  insert.attributes = {attribute(0, "left"), attribute(5, "fit")};
+  drawing.model.insert(entity_of(0x13, insert));
+  doc::Insert plain;
+  plain.attributes = {attribute(2, "right")};
+  drawing.model.insert(entity_of(0x14, plain));
+  drawing.layouts.items_mut().emplace_back("Sheet", 1);
+  doc::AttDef attdef;
+  static_cast<doc::AttributeRecord&>(attdef) = attribute(5, "sheet tag");
+  drawing.layouts.items_mut()[0].store.insert(entity_of(0x20, attdef));
+  doc::Block block;
+  block.name = "B";
+  block.store.insert(text_entity(0x10, 5, "in block"));
+  drawing.blocks.insert(block);
+  const doc::Drawing before = drawing;
+
+  build_text_index(drawing);
+
+  const doc::TextIndex& index = drawing.objects->text_index;
+  std::vector<std::uint64_t> keys;
+  for (const auto& [handle, records] : index) keys.push_back(handle.value);
+  EXPECT_EQ(keys, (std::vector<std::uint64_t>{0x10, 0x13, 0x20}));
+  ASSERT_EQ(index.at(doc::Handle{0x10}).size(), 1u);
+  EXPECT_EQ(index.at(doc::Handle{0x10})[0].record.text, "in block");
+  const auto& attributes = index.at(doc::Handle{0x13});
+  ASSERT_EQ(attributes.size(), 2u);
+  EXPECT_EQ(attributes[0].record.text, "left");
+  EXPECT_EQ(attributes[1].record.text, "fit");
+  EXPECT_EQ(attributes[1].style.name, "Standard");
+  EXPECT_EQ(index.at(doc::Handle{0x20})[0].record.text, "sheet tag");
+  EXPECT_TRUE(before.objects->text_index.contains(doc::Handle{0x99}));
+  EXPECT_EQ(before.objects->text_index.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vorn::io

@@ -156,6 +156,16 @@ std::string round_trip(std::string_view kept_pairs, std::string_view compare_pai
          "102\nACAD_INVERTEDCLIP_ROUNDTRIP_COMPARE\n" + std::string(compare_pairs) + "102\nend\n";
 }
 
+// `count` pairs of groups 10 and 20 around a circle of radius 100, from (100, 0).
+std::string many_pairs(int count) {
+  std::string pairs;
+  for (int i = 0; i < count; ++i) {
+    const double a = 2.0 * 3.141592653589793 * i / count;
+    pairs += "10\n" + std::to_string(100.0 * std::cos(a)) + "\n20\n" + std::to_string(100.0 * std::sin(a)) + "\n";
+  }
+  return pairs;
+}
+
 TEST(SpatialFilterClip, RoundTripRecordMakesTheClipInverted) {
   const std::string kept_pairs = "10\n5\n20\n5\n10\n6\n20\n5\n10\n6\n20\n7\n";
   ClipChain chain;
@@ -176,6 +186,14 @@ TEST(SpatialFilterClip, RoundTripRecordMakesTheClipInverted) {
   trimmed.round_trip = round_trip(kept_pairs, kSquarePairs);
   EXPECT_TRUE(read(trimmed)->clip.inverted);
 
+  // Points outside a section are passed over; the kept list may hold 4096 points.
+  chain.round_trip = "10\n99\n20\n99\n" + round_trip(many_pairs(4096), kSquarePairs);
+  clip = read(chain);
+  ASSERT_TRUE(clip);
+  EXPECT_TRUE(clip->clip.inverted);
+  EXPECT_EQ(clip->clip.points.size(), 4096u);
+  EXPECT_EQ(clip->clip.points.front(), (geom::Vec2{100, 0}));
+
   const struct {
     const char* what;
     std::string record;
@@ -184,6 +202,7 @@ TEST(SpatialFilterClip, RoundTripRecordMakesTheClipInverted) {
       {"compare list shorter", round_trip(kept_pairs, "10\n0\n20\n0\n10\n2\n20\n0\n10\n2\n20\n1\n")},
       {"one kept point", round_trip("10\n5\n20\n5\n", kSquarePairs)},
       {"kept point not a number", round_trip("10\nx\n20\n5\n10\n6\n20\n5\n", kSquarePairs)},
+      {"kept list over 4096 points", round_trip(many_pairs(4097), kSquarePairs)},
   };
   for (const auto& c : unused) {
     chain.round_trip = c.record;
