@@ -151,5 +151,58 @@ TEST(DimensionReaders, KindsReadTheirPointsAfterTheCommonData) {
   }
 }
 
+// The kinds whose fields are all points and reals: each point is written with
+// its place in the reading order as X, so a swapped or skipped field shows.
+TEST(DimensionReaders, PointKindsReadTheirFieldsInOrder) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    {
+      EntityRecordBuilder b(version);
+      write_common(b);
+      for (int i = 1; i <= 3; ++i) b.main.write_bd_point(i, 0.0, 0.0);
+      b.main.write_bit_double(0.5);
+      b.main.write_bit_short(77);
+      MergedReader r = b.reader();
+      DimensionAlignedRecord d;
+      DwgObjectReader::read_dimension_aligned(d, r, b.version_class());
+      EXPECT_EQ(d.first_point.x, 1.0);
+      EXPECT_EQ(d.second_point.x, 2.0);
+      EXPECT_EQ(d.dimension_line_point.x, 3.0);
+      EXPECT_EQ(d.oblique_angle, 0.5);
+      EXPECT_EQ(r.read_bit_short(), 77);  // no rotation after the oblique angle
+    }
+    {
+      EntityRecordBuilder b(version);
+      write_common(b);
+      for (int i = 1; i <= 4; ++i) b.main.write_bd_point(i, 0.0, 0.0);
+      b.main.write_bit_short(77);
+      MergedReader r = b.reader();
+      DimensionAngular3PointRecord d;
+      DwgObjectReader::read_dimension_angular_3point(d, r, b.version_class());
+      EXPECT_EQ(d.dimension_line_point.x, 1.0);
+      EXPECT_EQ(d.first_point.x, 2.0);
+      EXPECT_EQ(d.second_point.x, 3.0);
+      EXPECT_EQ(d.vertex.x, 4.0);
+      EXPECT_EQ(r.read_bit_short(), 77);
+    }
+    {
+      EntityRecordBuilder b(version);
+      write_common(b);
+      b.main.write_bd_point(1.0, 0.0, 0.0);
+      b.main.write_bd_point(2.0, 0.0, 0.0);
+      b.main.write_bit_double(3.0);
+      b.main.write_bit_short(77);
+      MergedReader r = b.reader();
+      DimensionRadialRecord d;
+      DwgObjectReader::read_dimension_radial(d, r, b.version_class());
+      EXPECT_EQ(d.definition_point.x, 1.0);
+      EXPECT_EQ(d.chord_point.x, 2.0);
+      EXPECT_EQ(d.leader_length, 3.0);
+      EXPECT_EQ(r.read_bit_short(), 77);
+      EXPECT_EQ(error_of(r), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -1872,6 +1872,37 @@ TEST(AssocObjectReader, EdgeParameterCompositeOfArcsBeforeAc1027) {
 INSTANTIATE_TEST_SUITE_P(TypeCodes, EdgeActionParams, ::testing::ValuesIn(kEdges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A spline group count that the record's bits allow only through its handle
+// stream: the reals that are there are read, and no value is made for the
+// thousands that are not.
+TEST(AssocObjectReader, EdgeSplineCountBeyondTheMainDataMakesOnlyWhatItHolds) {
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  write_single_dependency_param(b);
+  b.write_handle(0xC0);
+  b.main.write_bit(true);
+  b.main.write_bit_long(42);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.main.write_bit_long(3);
+  b.main.write_bit_double(0.0);
+  b.main.write_bit_long(20000);  // first group: far more reals than the data holds
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_double(1.5);
+  b.main.write_bit_double(2.5);
+  for (int i = 0; i < 1000; ++i) b.write_handle(0x200 + static_cast<std::uint64_t>(i));
+  MergedReader r;
+  const auto out = read(b, "ASSOCEDGEACTIONPARAM", &r);
+  ASSERT_TRUE(out.has_value());
+  const auto& param = std::get<AssocEdgeActionParam>(out->value);
+  EXPECT_FALSE(error_of(r).empty());
+  // Two flags, an integer, a real, the group's three integers and the reals read.
+  ASSERT_GE(param.curve.size(), 9u);
+  EXPECT_LE(param.curve.size(), 100u);
+  EXPECT_EQ(std::get<double>(param.curve[7]), 1.5);
+  EXPECT_EQ(std::get<double>(param.curve[8]), 2.5);
+}
+
 // Two main bits after the variable's flag are enough for the pair count.
 TEST(AssocObjectReader, VariablePairCountNeedsTwoBits) {
   for (const std::uint64_t bits_left : {1u, 2u}) {

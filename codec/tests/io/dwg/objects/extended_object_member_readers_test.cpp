@@ -457,6 +457,33 @@ TEST(ExtendedObjectMembers, FiltersIndexesAndManagers) {
   EXPECT_EQ(kept.record_bytes, options.main.to_bytes());
 }
 
+// With entries the flag bit follows the count, then each entry's two corners
+// and its object handle.
+TEST(ExtendedObjectMembers, PartialViewingIndexEntries) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(2);
+  b.main.write_bit(true);
+  b.main.write_bd_point(0.0, 1.0, 2.0);
+  b.main.write_bd_point(3.0, 4.0, 5.0);
+  b.write_handle(0x30);
+  b.main.write_bd_point(-1.0, -2.0, -3.0);
+  b.main.write_bd_point(6.0, 7.0, 8.0);
+  b.write_handle(0x31);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const auto out = read_extended_object(b, "PARTIAL_VIEWING_INDEX", &r);
+  const auto& index = std::get<PartialViewingIndex>(*out);
+  EXPECT_TRUE(index.has_entries);
+  ASSERT_EQ(index.entries.size(), 2u);
+  EXPECT_EQ(index.entries[0].extents_min, (Vector3{0.0, 1.0, 2.0}));
+  EXPECT_EQ(index.entries[0].extents_max, (Vector3{3.0, 4.0, 5.0}));
+  EXPECT_EQ(index.entries[0].object, 0x30u);
+  EXPECT_EQ(index.entries[1].extents_min, (Vector3{-1.0, -2.0, -3.0}));
+  EXPECT_EQ(index.entries[1].object, 0x31u);
+  EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(error_of(r), "");
+}
+
 // The three manager objects hold one bit-short, their class version, and
 // nothing else: the reader takes exactly that value and leaves the next one.
 TEST(ExtendedObjectMembers, ManagerObjectsReadTheirClassVersionOnly) {

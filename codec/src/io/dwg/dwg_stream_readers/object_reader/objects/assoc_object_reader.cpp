@@ -320,10 +320,15 @@ void read_edge_geometry(MergedReader& r, std::int32_t type_code, std::vector<Ass
         values.emplace_back(r.read_bit_long());
         values.emplace_back(r.read_bit_long());
         const std::int32_t count = r.checked_array_count(raw);
-        if (group < 2) {
-          reals(count);
-        } else {
-          points(count);
+        // The count passes its check with one record bit per value, but a
+        // value takes 32 bytes here: once a stream has run out no further
+        // value is made, so a hostile count costs no more than the data read.
+        for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
+          if (group < 2) {
+            values.emplace_back(r.read_bit_double());
+          } else {
+            values.emplace_back(read_vector(r));
+          }
         }
       }
       break;
