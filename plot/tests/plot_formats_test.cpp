@@ -67,6 +67,9 @@ TEST(PlotFormats, PdfPassesQpdfAndShowsPageLayersLinkAndText) {
   const auto info = run_tool("pdfinfo '" + file.string() + "'");
   EXPECT_NE(info.output.find("792 x 612"), std::string::npos) << info.output;  // landscape ANSI A
   EXPECT_NE(info.output.find("Creator:         Vorn"), std::string::npos) << info.output;
+  // One sheet, one page, titled by the same rule as a document of many sheets.
+  EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
+  EXPECT_NE(info.output.find("Title:           Model\n"), std::string::npos) << info.output;
   const auto plain = run_tool("qpdf --qdf --object-streams=disable '" + file.string() + "' -");
   // The linked line's address, cleaned (the blank escaped), on a link annotation.
   EXPECT_NE(plain.output.find("/URI (https://example.com/plan%20a)"), std::string::npos);

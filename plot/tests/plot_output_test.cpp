@@ -246,11 +246,15 @@ TEST(PlotDispatch, OffsetsAreCheckedForEveryFormat) {
   for (const PlotFormat format :
        {PlotFormat::Pdf, PlotFormat::Png, PlotFormat::Svg, PlotFormat::Eps, PlotFormat::Wmf}) {
     for (const auto& offset : std::vector<std::array<double, 2>>{{100000.5, 0}, {std::nan(""), 0}, {0, INFINITY}}) {
-      PlotOptions o;
-      o.offset_mm = offset;
-      auto r = plot_to_format(d, std::nullopt, o, format, 50);
-      ASSERT_FALSE(r.ok());
-      EXPECT_EQ(r.error().text, "plot offset must contain two finite values within \xC2\xB1" "100000 mm");
+      // A centred plot ignores its offset, yet the offset is still checked.
+      for (const std::uint8_t center : {kUnset, kOn}) {
+        PlotOptions o;
+        o.offset_mm = offset;
+        o.center = center;
+        auto r = plot_to_format(d, std::nullopt, o, format, 50);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().text, "plot offset must contain two finite values within \xC2\xB1" "100000 mm");
+      }
     }
     PlotOptions edge;
     edge.offset_mm = std::array<double, 2>{100000, -100000};

@@ -490,6 +490,17 @@ TEST(DrawingViewTransform, border_is_resorted_and_rotation_follows) {
   EXPECT_GT(t.border_max.x - t.border_min.x, 2.0);
   EXPECT_NEAR(t.rotation, kMirrorPi / 4, 1e-12);
   EXPECT_EQ(t.view_scale, 1.0);
+
+  // The plain transform applies any matrix: corners that all come out NaN
+  // leave the empty border, +infinity below and -infinity above.
+  Matrix4 unusable = Matrix4::identity();
+  unusable[0] = std::nan("");
+  unusable[5] = std::nan("");
+  CadEntity lost(view);
+  lost.as_entity_trait().transform(unusable);
+  const DrawingView& l = *lost.get_if<DrawingView>();
+  EXPECT_EQ(l.border_min, (Point2d{INFINITY, INFINITY}));
+  EXPECT_EQ(l.border_max, (Point2d{-INFINITY, -INFINITY}));
 }
 
 TEST(ExtendedTransform, arc_aligned_text_angles_swap_under_a_mirror) {
