@@ -230,6 +230,18 @@ TEST(DefaultRecords, named_defaults_give_the_documented_values) {
   EXPECT_EQ(new_leader().dimension_style, "Standard");
   EXPECT_EQ(Polyline3D::new_default().dxf_flags(), 8);
   EXPECT_EQ(Spline::new_default().normal, Vector3(0, 0, 1));
+  EXPECT_EQ(Spline::new_default().degree, 3);
+  // The OLE2FRAME a DWG record starts from: version 2, embedded object,
+  // corners (1, 1, 0) and (0, 0, 0), no description and no payload data.
+  const Ole2Frame frame = Ole2Frame::new_default();
+  EXPECT_EQ(frame.version, 2);
+  EXPECT_EQ(frame.object_type, 2);
+  EXPECT_EQ(frame.first_corner, Vector3(1, 1, 0));
+  EXPECT_EQ(frame.second_corner, Vector3(0, 0, 0));
+  EXPECT_TRUE(frame.description.empty());
+  EXPECT_FALSE(frame.payload.compound.compound.has_value());
+  EXPECT_TRUE(frame.payload.compound.prefix.empty());
+  EXPECT_EQ(frame.common.layer, "0");
   const Mesh mesh = Mesh::new_default();
   EXPECT_EQ(mesh.version, 2);
   EXPECT_TRUE(mesh.blend_crease);

@@ -327,6 +327,39 @@ TEST(CompoundFile, LoopingChainsAndBadDirectoryEntriesAreAbsorbed) {
   EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "big")->content)).size(), 1024u);
 }
 
+// The name is the first (length / 2 - 1) units of the name field when the
+// length field lies in 2..64; any other length gives an empty name, and an
+// empty root name reads as "Root Entry".
+TEST(CompoundFile, NameLengthFieldOutsideItsRangeGivesAnEmptyName) {
+  CompoundFile file;
+  file.root.name = "Top";
+  file.root.children.push_back(stream_node("abc", text_bytes("data")));
+  const Bytes written = write_compound_file(file);
+  struct Case {
+    std::uint16_t length;
+    const char* root;
+    const char* stream;
+  };
+  const Case cases[] = {
+      {0, "Root Entry", ""}, {1, "Root Entry", ""}, {2, "Root Entry", ""},
+      {4, "T", "a"},         {8, "Top", "abc"},     {65, "Root Entry", ""},
+      {66, "Root Entry", ""}, {0xFFFF, "Root Entry", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Bytes patched = written;
+    for (const std::size_t entry : {directory_entry(written, 0), directory_entry(written, 1)}) {
+      patched[entry + 0x40] = static_cast<std::uint8_t>(c.length);
+      patched[entry + 0x41] = static_cast<std::uint8_t>(c.length >> 8);
+    }
+    const CompoundPayload back = read_compound_file(patched);
+    ASSERT_TRUE(back.compound.has_value());
+    EXPECT_EQ(back.compound->root.name, c.root);
+    ASSERT_EQ(back.compound->root.children.size(), 1u);
+    EXPECT_EQ(std::get<CompoundStream>(back.compound->root.children[0].value).name, c.stream);
+  }
+}
+
 TEST(CompoundFile, OleFramePayloadKeepsItsCompoundFile) {
   CompoundFile file;
   file.root.name = "Root Entry";

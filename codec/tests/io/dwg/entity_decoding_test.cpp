@@ -1326,6 +1326,43 @@ TEST(EntityDecoding, PolylineChainIsStagedAndJoinedInListedOrder) {
   EXPECT_EQ(*assembly.seqend_of(kPolyline), 0x53u);
 }
 
+// A POLYLINE_3D is closed by bit 0 of its closed-flags byte alone, splined by
+// any spline-flags byte but 0, and of curve type 5 or 6 for spline bytes 1 and
+// 2 only; the 3-D polyline flag stays set, so group 70 always holds 8.
+TEST(EntityDecoding, ThreeDimensionalPolylineFlags) {
+  struct Case {
+    std::uint8_t spline_byte;
+    std::uint8_t closed_byte;
+    bool closed;
+    bool splined;
+    std::uint8_t curve_type;
+    std::int16_t dxf_flags;
+  };
+  const Case cases[] = {
+      {0, 0, false, false, 0, 8}, {0, 1, true, false, 0, 9},  {0, 2, false, false, 0, 8},
+      {0, 3, true, false, 0, 9},  {1, 0, false, true, 5, 12}, {2, 1, true, true, 6, 13},
+      {3, 0, false, true, 0, 12}, {0xFF, 0, false, true, 0, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.spline_byte) << "/" << int(c.closed_byte));
+    const DecodedChunk chunk =
+        decode(DwgVersion::AC1018, {{16, 0x60, kModelSpace, [&c](BitWriter& m, BitWriter&) {
+                                       m.write_raw_char(c.spline_byte);
+                                       m.write_raw_char(c.closed_byte);
+                                       m.write_bit_long(0);
+                                     }}});
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+    ASSERT_EQ(chunk.polylines.pending_polylines.size(), 1u);
+    const Polyline3D* polyline = chunk.polylines.pending_polylines[0].second.get_if<Polyline3D>();
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->closed, c.closed);
+    EXPECT_EQ(polyline->spline_fit, c.splined);
+    EXPECT_EQ(polyline->curve_type, c.curve_type);
+    EXPECT_EQ(polyline->dxf_flags(), c.dxf_flags);
+    EXPECT_EQ(polyline->normal, (Vector3{0, 0, 1}));
+  }
+}
+
 TEST(EntityDecoding, PolylineVertexCountsAreBoundedByTheRecord) {
   const auto pface = [](std::int32_t owned) {
     return Body([owned](BitWriter& m, BitWriter& h) {

@@ -1747,6 +1747,81 @@ TEST(ObjectDecoders, UndecodedLineStyleComponentIsNamed) {
   EXPECT_EQ(decoded.chunk.diagnostics[0].message, "DWG object 0x2A: line-style component of type 5 left undecoded");
 }
 
+// A line-style definition files its name and component handle; a component
+// files its name, handle list, flag byte and value (a pattern component, which
+// refers to nothing, an empty list). Each stays a line-style object.
+TEST(ObjectDecoders, LineStyleRecordsFillTheirSideTables) {
+  DwgClassMap classes;
+  const auto add = [&](std::uint16_t number, const char* name) {
+    DxfClass c = DxfClass::make(name, "AcDbLSSomething");
+    c.class_number = number;
+    classes[number] = c;
+  };
+  add(500, "LSDEFINITION");
+  add(501, "LSSYMBOLCOMPONENT");
+  add(502, "LSSTROKEPATTERNCOMPONENT");
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018, classes);
+  const auto head = [](RecordBuilder& b, std::int32_t type) {
+    b.write_text("DASHDOT");
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(type);
+    for (std::uint8_t i = 0; i < 16; ++i) b.main.write_raw_char(i);
+  };
+
+  RecordBuilder definition(DwgVersion::AC1018, 0x2A);
+  head(definition, 0);
+  definition.main.write_bit(true);
+  definition.main.write_bit_double(1.0);
+  definition.main.write_bit_double(2.0);
+  definition.main.write_bit_long(3);
+  for (int i = 0; i < 4; ++i) definition.main.write_bit(false);
+  definition.write_handle(0x91);
+  const Decoded defined = decode(reader, 500, definition);
+  ASSERT_TRUE(defined.taken);
+  EXPECT_FALSE(defined.failed);
+  ASSERT_EQ(defined.chunk.linetype_style_components.size(), 1u);
+  EXPECT_EQ(defined.chunk.linetype_style_components[0],
+            (std::pair<std::uint64_t, LinetypeStyleComponentEntry>{0x2A, {"DASHDOT", 0x91, 0x2A}}));
+  EXPECT_TRUE(defined.chunk.linetype_style_handle_lists.empty());
+
+  RecordBuilder symbol(DwgVersion::AC1018, 0x2A);
+  head(symbol, 1);
+  symbol.main.write_bit_double(0.5);
+  symbol.main.write_raw_char(7);
+  symbol.main.write_bit_double(4.0);
+  symbol.main.write_bit_double(5.0);
+  symbol.main.write_bit(true);
+  symbol.main.write_bit(false);
+  symbol.write_handle(0x92);
+  const Decoded symbolic = decode(reader, 501, symbol);
+  ASSERT_TRUE(symbolic.taken);
+  EXPECT_FALSE(symbolic.failed);
+  EXPECT_TRUE(symbolic.chunk.linetype_style_components.empty());
+  ASSERT_EQ(symbolic.chunk.linetype_style_handle_lists.size(), 1u);
+  EXPECT_EQ(symbolic.chunk.linetype_style_handle_lists[0],
+            (std::pair<std::uint64_t, LinetypeStyleHandleList>{0x2A, {"DASHDOT", {0x92}, 7, 0.5, 0x2A}}));
+
+  RecordBuilder pattern(DwgVersion::AC1018, 0x2A);
+  head(pattern, 3);
+  pattern.main.write_bit_double(0.5);
+  pattern.main.write_raw_char(7);
+  pattern.main.write_bit(false);
+  pattern.main.write_bit(false);
+  pattern.main.write_bit_long(0);
+  pattern.main.write_bit_double(0.0);
+  pattern.main.write_bit_double(0.0);
+  pattern.main.write_bit(false);
+  pattern.main.write_bit(false);
+  pattern.main.write_bit_long(0);
+  const Decoded patterned = decode(reader, 502, pattern);
+  ASSERT_TRUE(patterned.taken);
+  EXPECT_FALSE(patterned.failed);
+  EXPECT_TRUE(patterned.chunk.linetype_style_components.empty());
+  ASSERT_EQ(patterned.chunk.linetype_style_handle_lists.size(), 1u);
+  EXPECT_EQ(patterned.chunk.linetype_style_handle_lists[0],
+            (std::pair<std::uint64_t, LinetypeStyleHandleList>{0x2A, {"DASHDOT", {}, 7, 0.5, 0x2A}}));
+}
+
 TEST(ObjectDecoders, TruncatedBodyLeavesTheFaultInTheRecord) {
   const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
   RecordBuilder b(DwgVersion::AC1018, 0x2A);
