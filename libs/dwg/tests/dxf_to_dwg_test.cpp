@@ -349,11 +349,11 @@ TEST(DxfToDwgConversion, CurrentStylesFollowTheHeaderNamesInAsciiCase) {
 }
 
 // The input limit is tested before anything is read: a range one byte past
-// it is refused with both sizes in whole megabytes. The range is reserved, not
-// filled, since nothing of it is read.
+// it is refused with both sizes in whole megabytes. The range is reserved
+// without access rights, so reading any byte of it would stop the test.
 TEST(DxfToDwgText, InputPastTheLimitIsRefusedUnread) {
   const std::size_t size = kMaxDxfInputBytes + 1;
-  void* reserved = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* reserved = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   ASSERT_NE(reserved, MAP_FAILED);
   const std::span<const std::uint8_t> input(static_cast<const std::uint8_t*>(reserved), size);
   bool raised = true;
