@@ -259,6 +259,8 @@ std::optional<std::uint64_t> handle_named_ascii(const kestrand::Table<T>& table,
   return std::nullopt;
 }
 
+}  // namespace
+
 void prepare_document(CadDocument& document, std::uint8_t target, const DxfScans& scans, LeftOutTally& tally) {
   const LeftOutTally proxies = convert_proxies(document, target, scans);
   mark_paper_space_entities(document);
@@ -301,8 +303,6 @@ void prepare_document(CadDocument& document, std::uint8_t target, const DxfScans
     document.header.clayer_handle = *handle;
   }
 }
-
-}  // namespace
 
 Result<std::string> prepare_dxf_text(std::span<const std::uint8_t> input, std::uint8_t floor, bool& raised) {
   raised = false;

@@ -46,6 +46,11 @@ Result<std::string> prepare_dxf_text(std::span<const std::uint8_t> input, std::u
 std::vector<std::pair<std::uint64_t, std::string>> scan_field_formats(std::string_view text);
 std::optional<std::vector<std::string>> scan_class_names(std::string_view text);
 
+// The steps that bring a document read from DXF into the shape the DWG writer
+// takes for `target`, in place; the records taken out are counted in `tally`.
+void prepare_document(kestrand::CadDocument& document, std::uint8_t target, const DxfScans& scans,
+                      LeftOutTally& tally);
+
 // Steps from setting the target version to the DWG write, on a document read
 // from DXF.
 Result<DxfToDwgOutput> convert_read_document(kestrand::CadDocument document, std::uint8_t target,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <array>
 #include <map>
 #include <string>
@@ -344,6 +346,182 @@ TEST(DxfToDwgConversion, CurrentStylesFollowTheHeaderNamesInAsciiCase) {
   EXPECT_EQ(unmatched[1], unmatched[3]);
   EXPECT_NE(unmatched[0], 0x7200u);
   EXPECT_NE(unmatched[1], 0x7201u);
+}
+
+// The input limit is tested before anything is read: a range one byte past
+// it is refused with both sizes in whole megabytes. The range is reserved
+// without access rights, so reading any byte of it would stop the test.
+TEST(DxfToDwgText, InputPastTheLimitIsRefusedUnread) {
+  const std::size_t size = kMaxDxfInputBytes + 1;
+  void* reserved = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(reserved, MAP_FAILED);
+  const std::span<const std::uint8_t> input(static_cast<const std::uint8_t*>(reserved), size);
+  bool raised = true;
+  auto refused = prepare_dxf_text(input, kAc1021, raised);
+  auto converted = dxf_to_dwg(input, 4, kNoVersionFloor);
+  munmap(reserved, size);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "DXF: the input is 1024 MB, larger than the 1024 MB accepted for DWG conversion");
+  EXPECT_FALSE(raised);
+  ASSERT_FALSE(converted.ok());
+  EXPECT_EQ(converted.error().message, refused.error().message);
+}
+
+kestrand::ExtendedEntity proxy_entity(std::uint64_t handle, std::int32_t class_id) {
+  kestrand::ExtendedEntity entity;
+  entity.common.handle = handle;
+  kestrand::ExtendedProxyEntity proxy;
+  proxy.application_class_id = class_id;
+  entity.payload = proxy;
+  return entity;
+}
+
+std::int32_t proxy_entity_class(const CadDocument& document, std::uint64_t handle) {
+  const kestrand::CadEntity* entity = document.entity(handle);
+  if (entity == nullptr || entity->get_if<kestrand::ExtendedEntity>() == nullptr) return -1;
+  return std::get<kestrand::ExtendedProxyEntity>(entity->get_if<kestrand::ExtendedEntity>()->payload)
+      .application_class_id;
+}
+
+// A proxy record keeps a class only through a name of the DXF's CLASSES
+// section that stands there once and that the document knows; every other
+// proxy record is taken out and counted, and before AC1027 all of them are.
+TEST(DxfToDwgPreparation, ProxyRecordsKeepOnlyAUniqueKnownClass) {
+  struct Prepared {
+    CadDocument document;
+    LeftOutTally tally;
+  };
+  const auto prepared_for = [](std::uint8_t target, std::optional<std::vector<std::string>> names) {
+    Prepared p{one_line_document(), {}};
+    kestrand::insert_class(p.document.classes, kestrand::DxfClass::make("DOOR", "AcDbDoor"));
+    kestrand::insert_class(p.document.classes, kestrand::DxfClass::make("TWIN", "AcDbTwin"));
+    // 500 DOOR (unique, known), 501 TWIN (twice), 502 GONE (unknown), 504 past the list, 499 below it.
+    for (const auto& [handle, number] : std::vector<std::pair<std::uint64_t, std::int32_t>>{
+             {0x7300, 500}, {0x7301, 501}, {0x7302, 502}, {0x7303, 504}, {0x7304, 499}}) {
+      kestrand::ProxyObject proxy;
+      proxy.common.handle = handle;
+      proxy.class_number = number;
+      p.document.objects.insert(handle, proxy);
+    }
+    p.document.push_entity(proxy_entity(0x7310, 500));
+    p.document.push_entity(proxy_entity(0x7311, 503));
+    DxfScans scans;
+    scans.class_names = std::move(names);
+    prepare_document(p.document, target, scans, p.tally);
+    return p;
+  };
+  const std::vector<std::string> names = {"DOOR", "TWIN", "GONE", "TWIN"};
+  Prepared kept = prepared_for(8, names);
+  const kestrand::DxfClass* door = kestrand::find_class(kept.document.classes, "DOOR");
+  ASSERT_NE(door, nullptr);
+  const auto* object = kept.document.objects.find_as<kestrand::ProxyObject>(0x7300);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->class_number, door->class_number);
+  for (const std::uint64_t handle : {0x7301u, 0x7302u, 0x7303u, 0x7304u}) {
+    EXPECT_FALSE(kept.document.objects.contains(handle)) << handle;
+  }
+  EXPECT_EQ(proxy_entity_class(kept.document, 0x7310), door->class_number);
+  EXPECT_EQ(kept.document.entity(0x7311), nullptr);
+  EXPECT_EQ(kept.tally, (LeftOutTally{{"ACAD_PROXY_ENTITY", 1}, {"ACAD_PROXY_OBJECT", 4}}));
+
+  for (Prepared all : {prepared_for(7, names), prepared_for(8, std::nullopt)}) {
+    EXPECT_EQ(all.tally, (LeftOutTally{{"ACAD_PROXY_ENTITY", 2}, {"ACAD_PROXY_OBJECT", 5}}));
+    EXPECT_EQ(all.document.entity(0x7310), nullptr);
+    EXPECT_FALSE(all.document.objects.contains(0x7300));
+  }
+
+  // A count of zero is not entered.
+  CadDocument entities_only = one_line_document();
+  entities_only.push_entity(proxy_entity(0x7320, 500));
+  LeftOutTally tally;
+  prepare_document(entities_only, 7, DxfScans{}, tally);
+  EXPECT_EQ(tally, (LeftOutTally{{"ACAD_PROXY_ENTITY", 1}}));
+}
+
+// The document steps after the proxy records: paper-space marks from numbered
+// paper-space blocks, the table-style switches from AC1024, the dimension flag,
+// the current layer, and no second variable dictionary.
+TEST(DxfToDwgPreparation, DocumentStepsBeforeTheWrite) {
+  const auto add_block = [](CadDocument& document, std::string name, std::uint64_t handle) {
+    kestrand::BlockRecord block;
+    block.name = std::move(name);
+    block.handle = handle;
+    EXPECT_TRUE(document.block_records.add(block).ok()) << block.name;
+  };
+  const auto add_line = [](CadDocument& document, std::uint64_t handle, std::uint64_t owner) {
+    kestrand::Line line;
+    line.common.handle = handle;
+    line.common.owner_handle = owner;
+    document.push_entity(line);
+  };
+  for (const std::uint8_t target : {kAc1021, std::uint8_t{7}}) {
+    SCOPED_TRACE(int(target));
+    CadDocument document = one_line_document();
+    add_block(document, "*Paper_Space3", 0x7400);
+    add_block(document, "*paper_space12", 0x7401);
+    add_block(document, "*Paper_Space2x", 0x7402);
+    const kestrand::BlockRecord* plain = document.block_records.get("*Paper_Space");
+    ASSERT_NE(plain, nullptr);
+    add_line(document, 0x7410, 0x7400);
+    add_line(document, 0x7411, 0x7401);
+    add_line(document, 0x7412, 0x7402);
+    add_line(document, 0x7413, plain->handle);
+
+    kestrand::CadTableStyle title_only;
+    title_only.common.handle = 0x7420;
+    title_only.flags = 1 | 4;
+    title_only.suppress_header = true;
+    document.objects.insert(0x7420, title_only);
+    kestrand::CadTableStyle header_only = title_only;
+    header_only.common.handle = 0x7421;
+    header_only.flags = 2;
+    header_only.suppress_header = false;
+    header_only.suppress_title = true;
+    document.objects.insert(0x7421, header_only);
+
+    kestrand::DimensionAligned aligned;
+    aligned.common.handle = 0x7430;
+    aligned.data.dwg_flags = 0;
+    document.push_entity(kestrand::Dimension{aligned});
+
+    kestrand::LayerRecord walls;
+    walls.name = "Walls";
+    walls.handle = 0x7440;
+    ASSERT_TRUE(document.layers.add(walls).ok());
+    document.header.clayer = "WALLS";
+
+    auto* root = document.objects.find_mut_as<kestrand::Dictionary>(document.header.named_objects_dictionary_handle);
+    ASSERT_NE(root, nullptr);
+    root->entries.push_back({"acdbVARIABLEdictionary", 0x7450});
+    const std::size_t objects_before = document.objects.size();
+
+    LeftOutTally tally;
+    prepare_document(document, target, DxfScans{}, tally);
+    EXPECT_TRUE(tally.empty());
+
+    const auto mode = [&document](std::uint64_t handle) { return document.entity(handle)->common().entity_mode; };
+    EXPECT_EQ(mode(0x7410), std::optional<std::uint8_t>(1));
+    EXPECT_EQ(mode(0x7411), std::optional<std::uint8_t>(1));
+    EXPECT_EQ(mode(0x7412), std::nullopt);
+    EXPECT_EQ(mode(0x7413), std::nullopt);
+
+    const auto* first = document.objects.find_as<kestrand::CadTableStyle>(0x7420);
+    const auto* second = document.objects.find_as<kestrand::CadTableStyle>(0x7421);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const bool switched = target >= 7;
+    EXPECT_EQ(first->suppress_title, switched);
+    EXPECT_EQ(first->suppress_header, !switched);
+    EXPECT_EQ(second->suppress_title, !switched);
+    EXPECT_EQ(second->suppress_header, switched);
+    EXPECT_EQ(first->flags, 5);
+
+    const auto* dimension = document.entity(0x7430)->get_if<kestrand::Dimension>();
+    ASSERT_NE(dimension, nullptr);
+    EXPECT_EQ(dimension->data().dwg_flags, 2);
+    EXPECT_EQ(document.header.clayer_handle, 0x7440u);
+    EXPECT_EQ(document.objects.size(), objects_before);
+  }
 }
 
 TEST(DxfToDwgConversion, VersionFloors) {

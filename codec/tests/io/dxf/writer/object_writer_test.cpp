@@ -632,6 +632,27 @@ TEST(MaterialWriter, MapGroupsAndTextureNodes) {
   }
 }
 
+// The second two-colour kind writes its entries under codes of its own, with
+// a colour value only for a method of 1 (0 when the value is absent).
+TEST(MaterialWriter, SecondTwoColourKindUnderItsOwnCodes) {
+  Material m;
+  m.name = "Grain";
+  ProceduralMap node;
+  node.value_16 = 1;
+  node.first.kind = 1;
+  node.first.factor = 0.25;
+  node.second.kind = 0;
+  node.second.value = 0x77;
+  m.channels[0].procedural = node;
+  Fixture f;
+  ASSERT_TRUE(write_further_object(f.context, CadObject(m)).has_value());
+  const std::vector<std::string> g = from(f.groups(), "277|");
+  ASSERT_GE(g.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + 6),
+            (std::vector<std::string>{"277|1", "280|1", "465|0.25", "97|0", "281|0", "466|1.0"}));
+  EXPECT_EQ(count_of(f.groups(), "98|119"), 0u);
+}
+
 // ---- FIELD and FIELDLIST -----------------------------------------------------------
 
 TEST(FieldWriter, GoldenGroupsAndFormatGroupBeforeAC1021) {

@@ -1730,6 +1730,33 @@ struct LimitedSink final : DxfOutputSink {
   }
 };
 
+// A group write that fails inside the third table ends the section with that
+// error, unchanged: here the sink refuses the first full chunk, which the
+// LAYER table's records fill.
+TEST(TablesSection, FailureInsideATableIsTheSectionsResult) {
+  CadDocument doc;
+  for (int i = 0; i < 6000; ++i) {
+    LayerRecord layer;
+    layer.name = fmt::format("{:0>200}", i);
+    layer.handle = static_cast<std::uint64_t>(0x1000 + i);
+    ASSERT_TRUE(doc.layers.add(layer).ok());
+  }
+  TextWriter writer;
+  LimitedSink sink;
+  writer.stream_to(&sink);
+  SectionWriterContext context(writer, 0x100000, 0x200000);
+  const CadResult<void> result = write_tables_section(context, doc);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind(), CadErrorKind::Io);
+  EXPECT_EQ(result.error().message(), "IO error: DXF size limit reached");
+  EXPECT_TRUE(sink.bytes.empty());
+  // Without the failing sink the same document writes the whole section.
+  TextWriter buffered;
+  SectionWriterContext whole(buffered, 0x100000, 0x200000);
+  ASSERT_TRUE(write_tables_section(whole, doc).ok());
+  EXPECT_GT(buffered.output().size(), std::size_t{1} << 20);
+}
+
 TEST(DocumentWriter, StreamedWriteGivesTheBufferBytesOrTheSinkError) {
   CadDocument doc = new_document();
   Line line;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "io/dxf/writer/section_writer.h"
@@ -516,6 +517,43 @@ TEST(TableRecordWriter, HeaderAndRecordFramingUnderTheExportFilter) {
     expected.insert(expected.end(), {"330|7", "100|AcDbSymbolTableRecord"});
     EXPECT_EQ(std::vector<std::string>(header + 9, header + 9 + static_cast<std::ptrdiff_t>(expected.size())),
               expected);
+  }
+}
+
+// The reactor group of a record keeps the non-zero handles that pass the
+// export filter, in list order; with none left no brace pair is written.
+TEST(TableRecordWriter, RecordReactorsDropNullAndFilteredHandles) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> reactors;
+    std::unordered_set<std::uint64_t> exported;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"only null handles, no exported set", {0, 0}, {}, {"5|10", "330|7"}},
+      {"null handles dropped, the rest kept in order", {0x32, 0, 0x31}, {},
+       {"5|10", "102|{ACAD_REACTORS", "330|32", "330|31", "102|}", "330|7"}},
+      {"only handles outside the exported set", {0x31, 0x32}, {0x7, 0x10}, {"5|10", "330|7"}},
+      {"the exported one of two", {0x31, 0x32}, {0x7, 0x10, 0x32},
+       {"5|10", "102|{ACAD_REACTORS", "330|32", "102|}", "330|7"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    doc.ucss.handle = 0x7;
+    UcsRecord ucs;
+    ucs.name = "U";
+    ucs.handle = 0x10;
+    doc.ucss.insert(ucs);
+    doc.record_reactors[0x10] = c.reactors;
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x400, 0x500);
+    context.exported_handles = c.exported;
+    ASSERT_TRUE(write_tables_section(context, doc).ok()) << c.what;
+    const std::vector<std::string> g = groups_of(writer.output());
+    const auto record = std::find(g.begin(), g.end(), "0|UCS");
+    ASSERT_NE(record, g.end()) << c.what;
+    const auto marker = std::find(record, g.end(), "100|AcDbSymbolTableRecord");
+    EXPECT_EQ(std::vector<std::string>(record + 1, marker), c.expected) << c.what;
   }
 }
 
