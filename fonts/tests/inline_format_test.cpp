@@ -123,6 +123,19 @@ TEST(InlineFormat, ColourIndexCodes) {
   }
 }
 
+// Overrides compare by kind and, for an index or a true colour, by value; an
+// index and a true colour of the same number differ.
+TEST(InlineFormat, ColourOverrideEquality) {
+  const ColorOverride stale_none{ColorOverride::Kind::None, 7};
+  EXPECT_EQ(stale_none, ColorOverride::none());
+  EXPECT_EQ(ColorOverride::index(7), ColorOverride::index(7));
+  EXPECT_NE(ColorOverride::index(7), ColorOverride::index(8));
+  EXPECT_NE(ColorOverride::index(7), ColorOverride::true_color(7));
+  EXPECT_NE(ColorOverride::index(7), ColorOverride::none());
+  EXPECT_EQ(ColorOverride::true_color(0x123456), ColorOverride::true_color(0x123456));
+  EXPECT_NE(ColorOverride::true_color(0x123456), ColorOverride::true_color(0x123457));
+}
+
 // Underline, overline, stack alignment and true colour, each read from the
 // format of the word after the codes.
 TEST(InlineFormat, LineFlagsAlignmentAndTrueColour) {
