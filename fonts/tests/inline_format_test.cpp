@@ -209,6 +209,10 @@ TEST(InlineFormat, WordsSpacesBreaks) {
   EXPECT_TRUE(std::holds_alternative<Break>(p2.tokens[1]));
   EXPECT_EQ(word_text(parse_inline_format("\\X", start()), 0), "\\X");
   EXPECT_TRUE(parse_inline_format("\\K\\T2;", start()).tokens.empty());
+  // A backslash at the very end ends the parse: nothing of it is kept.
+  const auto trailing = parse_inline_format("AB\\", start());
+  ASSERT_EQ(trailing.tokens.size(), 1u);
+  EXPECT_EQ(word_text(trailing, 0), "AB");
 }
 
 TEST(InlineFormat, Stacks) {
