@@ -123,6 +123,19 @@ TEST(InlineFormat, ColourIndexCodes) {
   }
 }
 
+// Overrides compare by kind and, for an index or a true colour, by value; an
+// index and a true colour of the same number differ.
+TEST(InlineFormat, ColourOverrideEquality) {
+  const ColorOverride stale_none{ColorOverride::Kind::None, 7};
+  EXPECT_EQ(stale_none, ColorOverride::none());
+  EXPECT_EQ(ColorOverride::index(7), ColorOverride::index(7));
+  EXPECT_NE(ColorOverride::index(7), ColorOverride::index(8));
+  EXPECT_NE(ColorOverride::index(7), ColorOverride::true_color(7));
+  EXPECT_NE(ColorOverride::index(7), ColorOverride::none());
+  EXPECT_EQ(ColorOverride::true_color(0x123456), ColorOverride::true_color(0x123456));
+  EXPECT_NE(ColorOverride::true_color(0x123456), ColorOverride::true_color(0x123457));
+}
+
 // Underline, overline, stack alignment and true colour, each read from the
 // format of the word after the codes.
 TEST(InlineFormat, LineFlagsAlignmentAndTrueColour) {
@@ -196,6 +209,10 @@ TEST(InlineFormat, WordsSpacesBreaks) {
   EXPECT_TRUE(std::holds_alternative<Break>(p2.tokens[1]));
   EXPECT_EQ(word_text(parse_inline_format("\\X", start()), 0), "\\X");
   EXPECT_TRUE(parse_inline_format("\\K\\T2;", start()).tokens.empty());
+  // A backslash at the very end ends the parse: nothing of it is kept.
+  const auto trailing = parse_inline_format("AB\\", start());
+  ASSERT_EQ(trailing.tokens.size(), 1u);
+  EXPECT_EQ(word_text(trailing, 0), "AB");
 }
 
 TEST(InlineFormat, Stacks) {

@@ -285,6 +285,8 @@ TEST(SpecialCodes, CodeEscapesGivePlainText) {
       {"a\\\r", "a\\"},                              // backslash before a carriage return
       {"\\U+007B\\U+007D", "{}"},                     // decoded braces stay text
       {"\\U+D83D\\U+DE00", "\U0001F600"},             // a surrogate pair gives one character
+      {"\\U+D800x", "\uFFFDx"},                         // an unpaired surrogate
+      {"\\u+00E9", "\\u+00E9"},                         // only an upper-case U starts an escape here
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(decode_code_escapes(in), out) << in;
 }

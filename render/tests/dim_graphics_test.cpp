@@ -395,6 +395,28 @@ TEST(DimensionGraphics, TwoLineAngularMeetsAtTheIntersection) {
   EXPECT_TRUE(radius_three);
 }
 
+// The angular builder honours each extension line's suppression flag on its
+// own: the first line runs along the ray of P13, the second (flagged as the
+// second line) along the ray of P14.
+TEST(DimensionGraphics, AngularExtensionLinesFollowTheirSuppressionFlags) {
+  auto angular = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point), {1, 1}, {1, 0},
+                              {0, 1}, {0, 0});
+  const double r = std::sqrt(2.0);
+  struct Case {
+    bool suppress1, suppress2;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.suppress1 << c.suppress2);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.suppressExt1 = c.suppress1;
+    style.suppressExt2 = c.suppress2;
+    const DimensionGraphics g = build_dimension(angular, style, stroke_font(), 1.0);
+    EXPECT_EQ(has_segment(g, {1 + style.extOffset, 0}, {r + style.extExtend, 0}), !c.suppress1);
+    EXPECT_EQ(has_segment(g, {0, 1 + style.extOffset}, {0, r + style.extExtend}), !c.suppress2);
+    EXPECT_EQ(g.ext2_lines.size(), c.suppress2 ? 0u : 1u);
+  }
+}
+
 TEST(DimensionGraphics, AngularTextRules) {
   doc::DimStyle style = doc::DimStyle::standard();
   style.textInsideHorizontal = true;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vorn/ui/texts.h"
@@ -198,6 +200,90 @@ TEST(CanvasFrame, PaperAndPointsInsideTheCanvas) {
     // (The circle's outline reaches y = -2 only between its tessellated points.)
     EXPECT_LT(top, -1.5f);
     EXPECT_GT(top, -2.01f);
+  }
+}
+
+// Construction lines: a ray runs from its point only, a line without the ray
+// flag both ways, each by four times the larger canvas side; a zero direction
+// draws nothing.
+TEST(CanvasFrame, ConstructionLinesAndRays) {
+  CanvasContext context;
+  ViewerApp app;
+  render::Scene scene;
+  // Canvas 0..200 x 0..100, view 100 high around (0, 0): u = 1, the origin at (100, 50).
+  scene.points = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 10.0}, {0.0, 3.0}, {0.0, -20.0}, {0.0, 0.0}};
+  const std::pair<std::uint32_t, bool> lines[] = {{0, true}, {2, false}, {4, false}};
+  const std::uint8_t reds[] = {201, 202, 203};
+  for (std::size_t i = 0; i < 3; ++i) {
+    render::SceneItem item;
+    item.kind = render::SceneItemKind::ConstructionLine;
+    item.first = lines[i].first;
+    item.count = 2;
+    item.construction_flags = lines[i].second ? 1u : 0u;
+    item.rgb = {reds[i], 10, 10};
+    scene.items.push_back(item);
+  }
+  show_scene(app, std::move(scene));
+  app.current()->view_height = 100.0;
+  const auto vertices = canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+  auto span_of = [&](std::uint8_t red) {
+    std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const ImDrawVert& v : vertices)
+      if (v.col == IM_COL32(red, 10, 10, 255)) {
+        box[0] = std::min(box[0], v.pos.x), box[1] = std::min(box[1], v.pos.y);
+        box[2] = std::max(box[2], v.pos.x), box[3] = std::max(box[3], v.pos.y);
+      }
+    return box;
+  };
+  // The ray from (100, 50) to the right by 800 pixels.
+  const auto ray = span_of(201);
+  EXPECT_NEAR(ray[0], 100.0f, 1.0f);
+  EXPECT_NEAR(ray[2], 900.0f, 1.0f);
+  EXPECT_NEAR((ray[1] + ray[3]) / 2, 50.0f, 0.6f);  // the toolkit puts a 1-pixel line on the pixel centres
+  // The line through (100, 40), upwards on screen, 800 pixels both ways.
+  const auto both = span_of(202);
+  EXPECT_NEAR((both[0] + both[2]) / 2, 100.0f, 0.6f);
+  EXPECT_NEAR(both[1], 40.0f - 800.0f, 1.0f);
+  EXPECT_NEAR(both[3], 40.0f + 800.0f, 1.0f);
+  // Zero direction: nothing.
+  EXPECT_EQ(span_of(203)[0], 1e9f);
+}
+
+// A drag pans the view unless a measurement is active; the wheel zooms about
+// the pointer either way (one notch is 40 pixels: a factor of exp(0.08)).
+TEST(CanvasFrame, DragPansOnlyWhileNotMeasuringAndTheWheelAlwaysZooms) {
+  for (const bool measuring : {false, true}) {
+    SCOPED_TRACE(measuring);
+    CanvasContext context;
+    ViewerApp app;
+    show_scene(app, render::Scene{});
+    ViewerDocument& document = *app.current();
+    document.view_height = 100.0;  // u = 1 on the 100-pixel canvas, origin at (100, 50)
+    if (measuring) app.measuring.measure_mode = kMeasureDistance;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(100, 50);
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));  // the window is hovered from the next frame on
+    io.MouseDown[0] = true;
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    io.MousePos = ImVec2(120, 40);
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    if (measuring) {
+      EXPECT_EQ(document.view_center, (geom::Vec2{0, 0}));
+    } else {
+      EXPECT_EQ(document.view_center, (geom::Vec2{-20, -10}));
+    }
+    io.MouseDown[0] = false;
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    const geom::Vec2 before = document.view_center;
+    // The drawing point under the pointer at (120, 40) stays there.
+    const geom::Vec2 under{before.x + 20.0, before.y + 10.0};
+    io.MouseWheel = 1.0f;
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    io.MouseWheel = 0.0f;
+    EXPECT_NEAR(document.view_height, 100.0 / std::exp(0.08), 1e-9);
+    const double u = document.view_height / 100.0;
+    EXPECT_NEAR(document.view_center.x + 20.0 * u, under.x, 1e-9);
+    EXPECT_NEAR(document.view_center.y + 10.0 * u, under.y, 1e-9);
   }
 }
 

@@ -23,7 +23,10 @@ struct ColorOverride {
   static ColorOverride none() { return {}; }
   static ColorOverride index(std::uint16_t i) { return {Kind::Index, i}; }
   static ColorOverride true_color(std::uint32_t rgb) { return {Kind::TrueColor, rgb & 0xFFFFFFu}; }
-  friend bool operator==(const ColorOverride&, const ColorOverride&) = default;
+  // Two "none" overrides are equal whatever their unused value holds.
+  friend bool operator==(const ColorOverride& a, const ColorOverride& b) {
+    return a.kind == b.kind && (a.kind == Kind::None || a.value == b.value);
+  }
 };
 
 struct FormatEntry {

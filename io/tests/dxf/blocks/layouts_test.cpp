@@ -85,6 +85,9 @@ TEST(Layouts, Limits) {
       {"10\n0\n20\n0\n11\n420\n21\n297\n", true},
       {"10\n0\n20\n0\n11\n1e13\n21\n297\n", false},
       {"10\n0\n20\n0\n11\n420\n", false},
+      // A value that does not read as a number, or reads as infinite, counts as 0.
+      {"10\nxyz\n20\n 0 \n11\n420\n21\n297\n", true},
+      {"10\n1e999\n20\n0\n11\n420\n21\n297\n", true},
   };
   for (const Case& c : cases) {
     BlockImport im;

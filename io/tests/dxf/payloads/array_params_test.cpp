@@ -125,6 +125,16 @@ TEST(ArrayParamsPayload, Failures) {
       R"({"source": "S", "kind": {"type": "rect", "cols": 3, "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}})",
       R"({"source": "S", "kind": {"type": "rect", "type": "rect", "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}})",
       R"({"source": "S", "source": "S", "kind": ["rect", 3, 2, 1, 1]})",
+      // Array forms: a missing required position, an extra element, no tag, a tag that is not a string.
+      R"(["S", ["rect", 3, 2, 1]])",
+      R"(["S", ["rect", 3, 2, 1, 1, 0, 0, 7]])",
+      R"(["S", ["polar", [0, 0], 6, 360, true, 1, 0, 0, 9]])",
+      R"(["S", ["rect", 3, 2, 1, 1], 1, 0, [], 5])",
+      R"(["S", []])",
+      R"(["S", [1, 3, 2, 1, 1]])",
+      R"({"source": "S", "kind": {"cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}})",
+      R"({"source": "S", "kind": 7})",
+      R"("S")",
   };
   for (const char* text : bad) EXPECT_FALSE(array_params_from_json(text).ok()) << text;
 }
