@@ -640,6 +640,114 @@ TEST(ConstraintGroupReader, LargeStoredCountsDoNotSizeTheNodeList) {
   }
 }
 
+// Counts that the record's bits admit only through padding in the handle
+// stream, with the main data ending after one whole node: the values and
+// nodes the data holds are read, and none is made once the main data has run
+// out (a node takes hundreds of bytes, a value 4 to 24, a count one bit).
+TEST(ConstraintGroupReader, CountsBeyondTheMainDataMakeOnlyWhatItHolds) {
+  constexpr std::int32_t kStored = 3000;
+  struct Case {
+    const char* name;
+    DwgVersion version;
+    std::int32_t group_version;
+    std::function<void(EntityRecordBuilder&)> write;
+    std::function<std::size_t(const ConstraintGroup&)> made;  // what the count made
+    std::size_t whole;  // what the data holds
+  };
+  const auto node_head = [](EntityRecordBuilder& b, const char* class_name) {
+    b.write_text(class_name);
+    b.main.write_bit_long(7);  // id, then the connections
+  };
+  const Case cases[] = {
+      {"listed nodes with their names in the text stream", DwgVersion::AC1032, 0,
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_long(kStored);
+         for (int i = 0; i < kStored; ++i) b.write_text("AcVerticalConstraint");
+         b.main.write_bit_long(7);
+         b.main.write_bit_long(0);
+         b.main.write_bit_long(40);  // constraint id, one flag, the integer
+         b.main.write_bit(true);
+         b.main.write_bit_long(6);
+       },
+       [](const ConstraintGroup& g) { return g.nodes.size(); }, 2},
+      {"current nodes after their entries", DwgVersion::AC1032, 1,
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_long(1);  // root id, no connections, flag
+         b.main.write_bit_long(0);
+         b.main.write_bit(false);
+         b.main.write_bit_long(1);
+         b.write_text("AcVerticalConstraint");
+         b.main.write_bit_long(kStored);
+         for (int i = 0; i < kStored; ++i) {
+           b.main.write_bit(true);
+           b.main.write_bit_long(1);
+           b.main.write_bit_long(0);
+         }
+         b.main.write_bit_long(12);  // one whole node: header, then body
+         b.main.write_bit_long(0);
+         b.main.write_raw_char(3);
+         b.main.write_bit_long(41);
+         b.main.write_bit(true);
+         b.main.write_bit(false);
+         b.main.write_bit_long(6);
+       },
+       [](const ConstraintGroup& g) { return g.nodes.size(); }, 2},
+      {"connections", DwgVersion::AC1018, 0,
+       [&](EntityRecordBuilder& b) {
+         b.main.write_bit_long(1);
+         node_head(b, "AcParallelConstraint");
+         b.main.write_bit_long(kStored);
+         b.main.write_bit_long(8);
+         b.main.write_bit_long(9);
+       },
+       [](const ConstraintGroup& g) { return g.nodes.at(1).connections.size(); }, 2},
+      {"smooth constraint integers", DwgVersion::AC1018, 0,
+       [&](EntityRecordBuilder& b) {
+         b.main.write_bit_long(1);
+         node_head(b, "AcG2SmoothConstraint");
+         b.main.write_bit_long(0);
+         b.main.write_bit_long(40);  // constraint id and its one flag
+         b.main.write_bit(true);
+         b.main.write_bit_long(kStored);
+         b.main.write_bit_long(8);
+         b.main.write_bit_long(9);
+       },
+       [](const ConstraintGroup& g) { return g.nodes.at(1).body.integers.size(); }, 2},
+      {"spline reals", DwgVersion::AC1018, 0,
+       [&](EntityRecordBuilder& b) {
+         b.main.write_bit_long(1);
+         node_head(b, "AcConstrainedSpline");
+         b.main.write_bit_long(0);
+         b.write_handle(0x62);
+         b.main.write_bit_long(3);
+         b.main.write_bit(true);
+         b.main.write_bit(false);
+         b.main.write_bit_long(3);
+         b.main.write_bit_double(0.5);  // the spline's one real, then the first list
+         b.main.write_bit_long(kStored);
+         b.main.write_bit_long(0);
+         b.main.write_bit_long(0);
+         b.main.write_bit_double(1.5);
+         b.main.write_bit_double(2.5);
+       },
+       [](const ConstraintGroup& g) { return g.nodes.at(1).body.reals.size(); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(c.version);
+    write_group_head(b, c.group_version, 5);
+    c.write(b);
+    b.handles.write_raw_bytes(std::vector<std::uint8_t>(kStored / 8 * 3, 0));  // room the counts pass
+    MergedReader r;
+    const auto out = read(b, "ASSOC2DCONSTRAINTGROUP", &r);
+    const ConstraintGroup& group = group_of(out);
+    EXPECT_FALSE(error_of(r).empty());
+    ASSERT_GE(group.nodes.size(), 2u);
+    EXPECT_GE(c.made(group), c.whole);
+    EXPECT_LE(c.made(group), c.whole + 2);
+  }
+}
+
 struct NodeBodyCase {
   const char* name;
   const char* class_name;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "core/record_fields.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_readers_p.h"
@@ -39,11 +40,19 @@ void read_reals(ConstraintNodeBody& body, MergedReader& r, int count) {
   for (int i = 0; i < count; ++i) body.reals.push_back(r.read_bit_double());
 }
 
+// `count` values appended by `read_one`. The count check allows one record bit
+// per value, but a value takes 4 to 24 bytes here: storage follows what the
+// main data holds (two bits at least per value) and no value is made once a
+// stream has run out.
+template <class T, class Read>
+void append_counted(std::vector<T>& values, MergedReader& r, std::int32_t count, Read read_one) {
+  values.reserve(values.size() + object_reading::main_room(r, count, 2));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) values.push_back(read_one());
+}
+
 // A BL count (checked) and that many BL values.
 void read_integer_list(ConstraintNodeBody& body, MergedReader& r) {
-  const std::int32_t count = r.read_checked_count();
-  body.integers.reserve(body.integers.size() + static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) body.integers.push_back(r.read_bit_long());
+  append_counted(body.integers, r, r.read_checked_count(), [&] { return r.read_bit_long(); });
 }
 
 // The two handles and the byte of the angle, distance and radius constraints.
@@ -68,17 +77,14 @@ void read_spline(ConstraintNodeBody& body, MergedReader& r) {
     body.integers.push_back(r.read_bit_long());
     body.integers.push_back(r.read_bit_long());
     if (list < 2) {
-      body.reals.reserve(body.reals.size() + static_cast<std::size_t>(count));
-      for (std::int32_t i = 0; i < count; ++i) body.reals.push_back(r.read_bit_double());
+      append_counted(body.reals, r, count, [&] { return r.read_bit_double(); });
     } else {
-      body.points.reserve(static_cast<std::size_t>(count));
-      for (std::int32_t i = 0; i < count; ++i) body.points.push_back(read_vector(r));
+      append_counted(body.points, r, count, [&] { return read_vector(r); });
     }
   }
   const std::int32_t count = r.read_checked_count();
   body.integers.push_back(count);
-  body.integers.reserve(body.integers.size() + static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) body.integers.push_back(r.read_bit_long());
+  append_counted(body.integers, r, count, [&] { return r.read_bit_long(); });
 }
 
 // A node takes a few hundred bytes but can be stored in a handful of bits, so
@@ -93,10 +99,8 @@ struct NodeHeader {
 };
 
 std::vector<std::int32_t> collect_bit_longs(MergedReader& r, std::int32_t count) {
-  const std::int32_t n = r.checked_array_count(count);
   std::vector<std::int32_t> values;
-  values.reserve(static_cast<std::size_t>(n));
-  for (std::int32_t i = 0; i < n; ++i) values.push_back(r.read_bit_long());
+  append_counted(values, r, r.checked_array_count(count), [&] { return r.read_bit_long(); });
   return values;
 }
 
@@ -119,7 +123,8 @@ void read_listed_layout(ConstraintGroup& group, MergedReader& r, DwgVersion vers
   if (count < 1) return;
   group.nodes.reserve(list_reserve(static_cast<std::int64_t>(count) + 1));
   group.nodes.emplace_back();  // the root: id 0, no connections
-  for (std::int32_t i = 0; i < count; ++i) {
+  // A node takes a few hundred bytes: none is made once a stream has run out.
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
     ConstraintNode node;
     node.class_name = r.read_text();
     if (version_zero) {
@@ -172,6 +177,9 @@ void read_current_layout(ConstraintGroup& group, MergedReader& r, DwgVersion ver
   group.nodes.reserve(list_reserve(static_cast<std::int64_t>(entries.size()) + 1));
   group.nodes.push_back(std::move(root));
   for (const Entry& entry : entries) {
+    // The entries are a few bits each, a node a few hundred bytes: once a
+    // stream has run out no further node is made.
+    if (r.any_failed()) break;
     ConstraintNode node;
     // Class indices count from 1; anything outside the table names no class.
     if (entry.class_index > 0 && static_cast<std::size_t>(entry.class_index) <= classes.size()) {
