@@ -707,7 +707,9 @@ void visit_fields(S& s, R& group) {
   if constexpr (S::kReading) {
     const std::int32_t count = s.count_bs(0);
     group.handles.clear();
-    group.handles.reserve(static_cast<std::size_t>(count) + 1);
+    // The count passes its check at one record bit per handle: reserve no more
+    // than the shared modest amount, the list grows with the handles read.
+    group.handles.reserve(list_reserve(std::int64_t{count} + 1));
     // A refused count reads as 0 and so still reads its one handle; the
     // handle stream may be sound when the count's check failed the record.
     for (std::int32_t k = 0; k <= count && (k == 0 || !s.failed()); ++k) {

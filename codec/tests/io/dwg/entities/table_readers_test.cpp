@@ -571,6 +571,42 @@ TEST(AcadTableReader, BlockCellsAndCellOverrides) {
   EXPECT_EQ(cells[1].format->property_overrides, 0x10u | 0x80u | 0x200u);  // bits 0, 5 and 1
 }
 
+// A block cell whose attribute count the record's bits admit only through
+// padding in the main data: the attribute that is there is read, and no
+// storage is reserved for the thousands whose handles are not there.
+TEST(AcadTableReader, AttributeCountBeyondTheHandlesReservesOnlyWhatTheyHold) {
+  constexpr std::int16_t kStored = 30000;
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_legacy_head(b, 1, 1);
+  b.main.write_bit_double(10.0);
+  b.main.write_bit_double(1.0);
+  b.write_handle(0x99);
+  b.main.write_bit_short(2);
+  b.main.write_raw_char(0x0F);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.main.write_bit_long(2);
+  b.main.write_bit_long(1);
+  b.main.write_bit_double(0.5);
+  b.write_handle(0x60);
+  b.main.write_bit_double(3.0);
+  b.main.write_bit(true);
+  b.main.write_bit_short(kStored);
+  b.write_handle(0x61);
+  b.main.write_bit_short(4);
+  b.write_text("val");
+  b.main.write_raw_bytes(std::vector<std::uint8_t>(kStored / 8 + 100, 0));
+  MergedReader r = b.reader();
+  AcadTableRecord out;
+  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+  EXPECT_FALSE(error_of(r).empty());
+  const auto& attributes = out.legacy_rows.at(0).cells.at(0).contents.at(0).attributes;
+  ASSERT_GE(attributes.size(), 1u);
+  EXPECT_LE(attributes.size(), 2u);
+  EXPECT_EQ(attributes[0].text, "val");
+  EXPECT_LT(attributes.capacity(), 100u);
+}
+
 // Every cell override bit: the fields in their order (each border's colour,
 // then its line weight and visibility words) and the property overrides they
 // map to.

@@ -866,6 +866,39 @@ TEST(ExtendedObjectMembers, ViewRepItemsNamedListsAndOptionalParts) {
   }
 }
 
+// A named handle group whose count the record's bits admit only through
+// padding in the main data: the handle that is there is read, and no storage
+// is reserved for the thousands that are not.
+TEST(ExtendedObjectMembers, ViewRepNamedHandleCountBeyondTheHandlesReservesLittle) {
+  constexpr std::int16_t kStored = 30000;
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  write_view_rep_head(b);
+  b.main.write_bit_long(0);  // no items
+  for (int i = 0; i < 7; ++i) b.write_handle(0x80 + i);
+  b.main.write_2rd(1.0, 2.0);
+  b.main.write_bit_double(3.0);
+  b.write_handle(0x90);
+  b.main.write_bit(false);
+  b.main.write_bit_short(4);
+  b.write_handle(0x91);
+  b.write_handle(0x92);
+  b.main.write_bit_long(1);
+  b.write_text("list");
+  b.main.write_bit_short(kStored);
+  b.write_handle(0x93);
+  b.main.write_raw_bytes(std::vector<std::uint8_t>(kStored / 8 + 100, 0));
+  MergedReader r;
+  const auto out = read_extended_object(b, "AcDbViewRep", &r);
+  const ViewRep& rep = std::get<ViewRep>(*out);
+  EXPECT_FALSE(error_of(r).empty());
+  ASSERT_EQ(rep.named_handles.size(), 1u);
+  const std::vector<std::uint64_t>& handles = rep.named_handles[0].handles;
+  ASSERT_GE(handles.size(), 1u);
+  EXPECT_LE(handles.size(), 2u);
+  EXPECT_EQ(handles[0], 0x93u);
+  EXPECT_LE(handles.capacity(), 1024u);
+}
+
 // Arc and spline items, a presence word of 0 (no optional handle) and the
 // optional block, read to the record's last bit.
 TEST(ExtendedObjectMembers, ViewRepArcSplineAndOptionalBlock) {

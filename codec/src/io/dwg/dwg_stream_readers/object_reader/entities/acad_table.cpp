@@ -84,7 +84,10 @@ LegacyTableCell read_legacy_cell(MergedReader& r, DwgVersionClass version_class,
     content.block_scale = r.read_bit_double();
     if (flag(r)) {
       const std::int32_t count = r.checked_array_count(r.read_bit_short());
-      content.attributes.reserve(static_cast<std::size_t>(count));
+      // An attribute starts with a handle (a byte of the handle stream at
+      // least) and takes some 50 bytes: storage follows what that stream holds.
+      content.attributes.reserve(static_cast<std::size_t>(
+          std::min<std::uint64_t>(static_cast<std::uint64_t>(count), r.handle_bits_remaining() / 8)));
       for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
         TableBlockAttribute attribute;
         attribute.definition = r.read_handle_reference();
