@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "vorn/doc/entity_common.h"
@@ -50,6 +51,9 @@ struct ObjectsContext {
   std::optional<std::int64_t> wipeout_frame;
   std::vector<std::pair<HandleKey, HandleKey>> dictionary_entries;  // (dictionary, entry) handles
   std::vector<doc::AnnoScale> scales;
+  // The ASCII lower-cased names of `scales`, so that a SCALE record is checked
+  // against the list in one lookup.
+  std::unordered_set<std::string> scale_names;
   std::vector<HandleKey> xrecord_order;
   std::vector<HandleAndTags> table_style_objects;
   std::vector<TagList> dimassoc_objects;

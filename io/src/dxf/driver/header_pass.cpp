@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "dxf/entities/multileader_completion_p.h"
 #include "dxf/entities/record_helpers_p.h"
@@ -58,15 +59,54 @@ bool is_valid_ucs_axes(geom::Point3 x, geom::Point3 y) {
   return lx > 1e-12 && ly > 1e-12 && length(cross(x, y)) > 1e-9 * lx * ly;
 }
 
+namespace {
+
+// Origin and axes of a UCS record within the tolerances of a named match.
+bool ucs_geometry_matches(const doc::NamedUcs& r, geom::Point3 origin, geom::Point3 x, geom::Point3 y) {
+  return length(r.origin - origin) <= 1e-14 * length(origin) + 1e-9 &&
+         length(r.x_axis - x) <= 1e-9 * std::max(length(x), length(r.x_axis)) &&
+         length(r.y_axis - y) <= 1e-9 * std::max(length(y), length(r.y_axis));
+}
+
+// Positions of the UCS records by ASCII lower-cased name, in table order, so
+// that one match per layout does not walk the whole table every time.
+class UcsNameIndex {
+ public:
+  explicit UcsNameIndex(std::span<const doc::NamedUcs> records) : records_(records) {}
+
+  std::optional<doc::NamedUcs> find_matching(std::string_view name, geom::Point3 origin, geom::Point3 x,
+                                             geom::Point3 y) {
+    const std::string_view wanted = trim_unicode_space(name);
+    if (wanted.empty()) return std::nullopt;
+    if (!built_) build();
+    const auto it = positions_.find(ascii_lowercase(wanted));
+    if (it == positions_.end()) return std::nullopt;
+    for (const std::size_t i : it->second)
+      if (ucs_geometry_matches(records_[i], origin, x, y)) return records_[i];
+    return std::nullopt;
+  }
+
+ private:
+  void build() {
+    built_ = true;
+    positions_.reserve(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i) positions_[ascii_lowercase(records_[i].name)].push_back(i);
+  }
+
+  std::span<const doc::NamedUcs> records_;
+  bool built_ = false;
+  std::unordered_map<std::string, std::vector<std::size_t>> positions_;
+};
+
+}  // namespace
+
 std::optional<doc::NamedUcs> find_matching_named_ucs(std::span<const doc::NamedUcs> records, std::string_view name,
                                                      geom::Point3 origin, geom::Point3 x, geom::Point3 y) {
   const std::string_view wanted = trim_unicode_space(name);
   if (wanted.empty()) return std::nullopt;
   for (const doc::NamedUcs& r : records) {
     if (!equals_ignoring_ascii_case(r.name, wanted)) continue;
-    if (!(length(r.origin - origin) <= 1e-14 * length(origin) + 1e-9)) continue;
-    if (!(length(r.x_axis - x) <= 1e-9 * std::max(length(x), length(r.x_axis)))) continue;
-    if (!(length(r.y_axis - y) <= 1e-9 * std::max(length(y), length(r.y_axis)))) continue;
+    if (!ucs_geometry_matches(r, origin, x, y)) continue;
     return r;
   }
   return std::nullopt;
@@ -106,13 +146,14 @@ void apply_layout_views(const ObjectsContext& objects, doc::Drawing& drawing) {
 void apply_layout_ucs(const ObjectsContext& objects, doc::Drawing& drawing,
                       const HandleNames& ucs_names_by_handle) {
   const auto index = layout_index(drawing);
+  UcsNameIndex named(drawing.ucs_table);
   for (const LayoutUcs& u : objects.layout_ucs) {
     const bool valid = finite(u.origin) && is_valid_ucs_axes(u.x_axis, u.y_axis);
     std::string name;
     if (u.ucs_handle) {
       auto it = ucs_names_by_handle.find(*u.ucs_handle);
       if (it != ucs_names_by_handle.end()) {
-        if (auto match = find_matching_named_ucs(drawing.ucs_table, it->second, u.origin, u.x_axis, u.y_axis)) {
+        if (auto match = named.find_matching(it->second, u.origin, u.x_axis, u.y_axis)) {
           name = match->name;
         }
       }

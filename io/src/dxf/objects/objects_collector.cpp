@@ -79,7 +79,13 @@ void collect_object_record(ObjectsContext& ctx, std::string_view type, std::span
   if (type == "SCALE") {
     if (ctx.scales.size() >= kMaxScales) return;
     if (auto scale = read_scale_object(tags)) {
-      if (!has_name_ignoring_case(ctx.scales, scale->name)) ctx.scales.push_back(std::move(*scale));
+      // The names are kept apart from the list, so a file of many SCALE records
+      // of names already listed costs one lookup each, not a scan of the list.
+      if (ctx.scale_names.size() != ctx.scales.size()) {
+        ctx.scale_names.clear();
+        for (const auto& s : ctx.scales) ctx.scale_names.insert(ascii_lowercase(s.name));
+      }
+      if (ctx.scale_names.insert(ascii_lowercase(scale->name)).second) ctx.scales.push_back(std::move(*scale));
     }
   } else if (type == "GROUP" || type == "TABLESTYLE" || type == "MLEADERSTYLE") {
     auto& list = type == "GROUP" ? ctx.group_objects

@@ -3,6 +3,8 @@
 #include "dxf/entities/mline_p.h"
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "dxf/entities/record_helpers_p.h"
 #include "vorn/base/text.h"
@@ -72,16 +74,16 @@ void read_mline_style_object(std::vector<doc::MlineStyle>& styles, std::string_v
 }
 
 void merge_mline_styles(std::vector<doc::MlineStyle>& table, std::vector<doc::MlineStyle> read) {
+  if (read.empty()) return;
+  // Position of the first style of each lower-cased name, so that merging does
+  // not scan the whole table once per style read.
+  std::unordered_map<std::string, std::size_t> positions;
+  positions.reserve(table.size() + read.size());
+  for (std::size_t i = 0; i < table.size(); ++i) positions.try_emplace(ascii_lowercase(table[i].name), i);
   for (auto& style : read) {
-    bool replaced = false;
-    for (auto& existing : table) {
-      if (equals_ignoring_ascii_case(existing.name, style.name)) {
-        existing = style;
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) table.push_back(std::move(style));
+    auto [it, inserted] = positions.try_emplace(ascii_lowercase(style.name), table.size());
+    if (inserted) table.push_back(std::move(style));
+    else table[it->second] = std::move(style);
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "dxf/driver/header_pass_p.h"
 #include "dxf/tag_fixture.h"
 
@@ -77,6 +80,35 @@ TEST(LayoutViewSteps, ViewsAndCoordinateSystemsGoToTheFirstLayoutOfTheirName) {
   EXPECT_FALSE(drawing.layouts[2].ucs.has_value());
   EXPECT_EQ(drawing.layouts[3].ucs, (doc::NamedUcs{"TOP", {0, 0, 0}, world_x, world_y}));
   EXPECT_FALSE(drawing.layouts[4].ucs.has_value());
+}
+
+// Every layout's coordinate system names a UCS record: finding it must not walk
+// the whole UCS table once per layout.
+TEST(LayoutViewSteps, ManyLayoutsNamingManyUcsRecordsStayLinear) {
+  constexpr std::size_t kCount = 40'000;
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.layouts = {};
+  ObjectsContext objects;
+  HandleNames ucs_names_by_handle;
+  char name[16];
+  for (std::size_t i = 0; i < kCount; ++i) {
+    std::snprintf(name, sizeof name, "U%06zu", i);
+    drawing.ucs_table.push_back({name, kOrigin, kX, kY});
+    const std::string layout = "L" + std::to_string(i);
+    drawing.layouts.items_mut().emplace_back(layout, 1);
+    // Layout i names the record counted from the end of the table, in lower case.
+    std::snprintf(name, sizeof name, "u%06zu", kCount - 1 - i);
+    const std::string handle = std::to_string(i + 1);
+    ucs_names_by_handle.emplace(HandleKey(handle), name);
+    objects.layout_ucs.push_back({layout, kOrigin, kX, kY, handle});
+  }
+  const auto start = std::chrono::steady_clock::now();
+  apply_layout_ucs(objects, drawing, ucs_names_by_handle);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ASSERT_TRUE(drawing.layouts[0].ucs.has_value());
+  EXPECT_EQ(drawing.layouts[0].ucs->name, "U039999");
+  ASSERT_TRUE(drawing.layouts[kCount - 1].ucs.has_value());
+  EXPECT_EQ(drawing.layouts[kCount - 1].ucs->name, "U000000");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "dxf/tag_fixture.h"
 #include "vorn/io/objects_context.h"
 
@@ -39,6 +42,28 @@ TEST(ObjectsCollector, FullCollectionsAndOtherTypeNamesTakeNothing) {
   collect(lower, "Xrecord", "5\n1\n");
   EXPECT_TRUE(lower.layout_views.empty());
   EXPECT_TRUE(lower.xrecords.empty());
+}
+
+TEST(ObjectsCollector, ScalesOfListedNamesCostOneLookupEach) {
+  ObjectsContext ctx;
+  char body[96];
+  for (int i = 0; i < 999; ++i) {
+    std::snprintf(body, sizeof body, "5\n1\n300\nS%04d\n140\n1.0\n141\n%d.0\n", i, i + 1);
+    collect(ctx, "SCALE", body);
+  }
+  ASSERT_EQ(ctx.scales.size(), 999u);
+  // Records repeating the last name, in another case: the list stays below
+  // its cap, so each one is checked against it.
+  const auto repeated = tags_of("5\n1\n300\ns0998\n140\n1.0\n141\n7.0\n");
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1'000'000; ++i) collect_object_record(ctx, "SCALE", repeated);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  ASSERT_EQ(ctx.scales.size(), 999u);
+  EXPECT_EQ(ctx.scales.back(), (doc::AnnoScale{"S0998", 1, 999}));
+  collect(ctx, "SCALE", "5\n1\n300\nLast\n140\n1.0\n141\n2.0\n");
+  collect(ctx, "SCALE", "5\n1\n300\nOver\n140\n1.0\n141\n2.0\n");
+  ASSERT_EQ(ctx.scales.size(), 1000u);
+  EXPECT_EQ(ctx.scales.back().name, "Last");
 }
 
 TEST(ObjectsCollector, DictionaryEntriesUseThePendingName) {

@@ -18,6 +18,7 @@ TEST(LayerStatesPayload, AcceptedAndRefusedTexts) {
       {R"({"states": []})", false},   // no version
       {R"([])", false},               // no version
       {R"({"version": 2, "states": []})", false},
+      {R"({"version": 0, "states": []})", false},
       {R"({"version": 1, "states": null})", false},
       {R"({"version": 1, "states": [{"layers": [{"transparency": 256}]}]})", false},
       {R"({"version": 1, "states": [{"layers": [{"on": 1}]}]})", false},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "dxf/entities/mline_p.h"
 #include "dxf/tag_fixture.h"
 
@@ -58,6 +61,37 @@ TEST(MlineStyleObject, MergeReplacesIgnoringCase) {
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].description, "new");
   EXPECT_EQ(table[1].name, "Other");
+
+  // A style appended by the merge is replaced by a later one of its name.
+  doc::MlineStyle c = b;
+  c.name = "OTHER";
+  c.description = "later";
+  merge_mline_styles(table, {c});
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[1].name, "OTHER");
+  EXPECT_EQ(table[1].description, "later");
+}
+
+TEST(MlineStyleObject, MergeOfManyStylesStaysLinear) {
+  // As many styles as the OBJECTS reader keeps, all of one name length and
+  // none in the table yet, merged into a table as large.
+  constexpr int kCount = 10'000;
+  std::vector<doc::MlineStyle> table(kCount, doc::MlineStyle::standard());
+  std::vector<doc::MlineStyle> read(kCount, doc::MlineStyle::standard());
+  char name[16];
+  for (int i = 0; i < kCount; ++i) {
+    std::snprintf(name, sizeof name, "T%05d", i);
+    table[i].name = name;
+    std::snprintf(name, sizeof name, "R%05d", i);
+    read[i].name = name;
+  }
+  read.back().name = "t00000";
+  const auto start = std::chrono::steady_clock::now();
+  merge_mline_styles(table, std::move(read));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  ASSERT_EQ(table.size(), 2u * kCount - 1);
+  EXPECT_EQ(table[0].name, "t00000");
+  EXPECT_EQ(table.back().name, "R09998");
 }
 
 doc::MLine mline_of(std::string_view body) { return read_mline(testing::tags_of(body)); }
