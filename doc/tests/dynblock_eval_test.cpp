@@ -1117,6 +1117,51 @@ TEST(DynArrays, OffsetsAndLimits) {
   }
 }
 
+// The grid limits of an XY array: more than 100,000 columns or rows, or a
+// grid of more than 100,000 items, fail with the single-array text; a grid of
+// exactly 100,000 items passes.
+TEST(DynArrays, GridLimits) {
+  struct Case {
+    const char* name;
+    Point3 end;
+    bool ok;
+    std::size_t copies;
+  };
+  const Case cases[] = {
+      {"100,001 columns", {100001, 1, 0}, false, 0},
+      {"100,001 rows", {1, 100001, 0}, false, 0},
+      {"100,001 columns and no rows", {100001, 0.5, 0}, false, 0},
+      {"100,001 rows and no columns", {0.5, 100001, 0}, false, 0},
+      {"1000 by 101", {1000, 101, 0}, false, 0},
+      {"1000 by 100", {1000, 100, 0}, true, 99999},
+      {"100,000 columns, one row", {-100000, 1, 0}, true, 99999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DynEvalContext context;
+    DynParameter p;
+    p.kind = DynParameterKind::XY;
+    p.id = 1;
+    context.graph.parameters.push_back(p);
+    context.evaluated_values[1] = RV{RV::Points{{0, 0, 0}, c.end}};
+    context.entity_keys[Handle{5}] = Handle{5};
+    DynAction array;
+    array.kind = DynActionKind::Array;
+    array.connections = {{1, ""}};
+    array.selection = {Handle{5}};
+    array.column_spacing = 1;
+    array.row_spacing = 1;
+    context.graph.actions.push_back(array);
+    auto offsets = apply_array_actions(context);
+    ASSERT_EQ(offsets.ok(), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(offsets.error().message, "The array would make more than 100000 copies.");
+      continue;
+    }
+    EXPECT_EQ(offsets->at(Handle{5}).size(), c.copies);
+  }
+}
+
 // Counts just below a whole number of spacings, an XY grid without columns,
 // and a later array with an unusable spacing that clears earlier offsets.
 TEST(DynArrays, CountsAndClearedOffsets) {

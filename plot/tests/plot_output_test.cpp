@@ -402,6 +402,8 @@ class FakeWriter : public PdfPageWriter {
   std::size_t links_per_page = 0;
   int fail_walk_at = -1;
   bool fail_finish_once = false;
+  bool fail_finish_always = false;
+  int finishes = 0;
   std::vector<std::size_t> painted_links;
   std::vector<std::size_t> hyperlinks_seen;
   std::set<std::uint32_t> groups;
@@ -441,6 +443,8 @@ class FakeWriter : public PdfPageWriter {
   }
   void open_with_layers() override { layers_shown = true; }
   PlotResult<std::vector<std::uint8_t>> finish() override {
+    ++finishes;
+    if (fail_finish_always) return PlotError::message("font could not be read for embedding");
     if (fail_finish_once) {
       fail_finish_once = false;
       return PlotError::message("font could not be read for embedding");
@@ -512,6 +516,26 @@ TEST(PlotPdf, TitleLinksLayersAndFailures) {
   pages.assign(1, PlotPage{std::nullopt, {}});
   ASSERT_TRUE(write_pdf_document(retry, d, pages, PlotOptions{}).ok());
   EXPECT_FALSE(retry.embed_seen);  // the second attempt draws text as outlines
+}
+
+// A library failure while finishing is retried once with text as outlines;
+// when that fails too, or when the first attempt already drew outlines, it is
+// reported as the export failure with the library's text.
+TEST(PlotPdf, LibraryFailureRetriesOnceThenReportsTheExportFailure) {
+  doc::Drawing d = two_layouts();
+  const std::vector<PlotPage> pages = {PlotPage{std::nullopt, {}}};
+  for (const std::uint8_t outlines : {std::uint8_t{0}, std::uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(outlines));
+    FakeWriter w;
+    w.fail_finish_always = true;
+    PlotOptions options;
+    options.text_as_outlines = outlines;
+    auto result = write_pdf_document(w, d, pages, options);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, "PDF export failed: font could not be read for embedding");
+    EXPECT_EQ(w.finishes, outlines ? 1 : 2);
+    EXPECT_FALSE(w.embed_seen);
+  }
 }
 
 // Link annotations whose address the link check refuses are dropped before

@@ -115,5 +115,44 @@ TEST(NestedEntityContext, EmbeddedRecordsStopBelowDepthSixteen) {
   }
 }
 
+// Each embedded record counts against the budgets first: a spent vertex
+// budget or a passed nested-record limit (shared counter or the scene's own
+// count) ends the list with the scene marked truncated.
+TEST(NestedEntityContext, EmbeddedRecordsStopAtTheBudgets) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  BuildContext build{SceneOptions::svg_plot(true)};
+  const doc::Entity holder{doc::EntityKind{doc::Insert{}}, testing::common_on("0"), doc::Handle{0x30}};
+  const std::vector<doc::Entity> records{
+      doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on("0"), doc::Handle{0x31}},
+      doc::Entity{doc::EntityKind{testing::line(0, 1, 1, 1)}, testing::common_on("0"), doc::Handle{0x32}}};
+  struct Case {
+    const char* what;
+    bool spent_vertices;
+    std::optional<std::uint64_t> shared_before;  // the shared nested counter's value, or none
+    std::uint64_t own_before;                     // the scene's nested_records before the list
+    std::size_t items;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {"within every budget", false, 0, 0, 2, false},
+      {"vertex budget spent", true, std::nullopt, 0, 0, true},
+      {"shared counter one below the limit", false, kNestedRecordLimit - 1, 0, 1, true},
+      {"shared counter at the limit", false, kNestedRecordLimit, 0, 0, true},
+      {"own count reaching the limit", false, std::nullopt, kNestedRecordLimit - 1, 1, true},
+      {"own count at the limit", false, std::nullopt, kNestedRecordLimit, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<std::uint64_t> vertices{0};
+    std::atomic<std::uint64_t> nested{c.shared_before.value_or(0)};
+    SceneBuilder builder(build, drawing, vertices, c.shared_before ? &nested : nullptr, nullptr, kModeScreen);
+    if (c.spent_vertices) vertices = builder.vertex_budget;
+    builder.scene.nested_records = c.own_before;
+    build_embedded_records(builder, default_entity_context(drawing, 9), holder, records, 0);
+    EXPECT_EQ(builder.scene.items.size(), c.items);
+    EXPECT_EQ(builder.scene.truncated, c.truncated);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -137,6 +137,29 @@ TEST(ImportLookups, NameIndexes) {
   EXPECT_FALSE(lookup_first_present(std::nullopt, std::nullopt, map));
 }
 
+// Text styles by lower-cased name (untrimmed; the later position wins), and
+// the name sets: linetypes lower-cased, layer states by their exact name.
+TEST(ImportLookups, StyleIndexAndNameSets) {
+  std::vector<doc::TextStyle> styles(3);
+  styles[0].name = "Standard";
+  styles[1].name = " notes";
+  styles[2].name = "STANDARD";
+  const auto by_name = index_text_styles_by_name(styles);
+  EXPECT_EQ(by_name.size(), 2u);
+  EXPECT_EQ(by_name.at("standard"), 2u);
+  EXPECT_EQ(by_name.at(" notes"), 1u);
+  std::vector<doc::Linetype> linetypes(2);
+  linetypes[0].name = "DASHED";
+  linetypes[1].name = "Center ";
+  EXPECT_EQ(linetype_name_set(linetypes), (std::unordered_set<std::string>{"dashed", "center "}));
+  std::vector<doc::LayerState> states(3);
+  states[0].name = "Plot";
+  states[1].name = "plot";
+  states[2].name = " Plot";
+  EXPECT_EQ(layer_state_name_set(states), (std::unordered_set<std::string>{"Plot", "plot", " Plot"}));
+  EXPECT_TRUE(linetype_name_set({}).empty());
+}
+
 // Layers by trimmed, upper-cased name: Unicode blanks go, inner ones stay, and
 // the later layer of a key wins with its whole record.
 TEST(ImportLookups, LayersByUpperName) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "retention_fixture.h"
 #include "vorn/io/open.h"
 
@@ -99,6 +101,31 @@ TEST(Retain, ObjectsWithoutAUsableHandleAreNeverRetained) {
   EXPECT_EQ(handles, (std::vector<std::uint64_t>{0x40}));
   EXPECT_EQ(d.objects->named_objects,
             (std::vector<std::pair<std::string, doc::Handle>>{{"MINE", doc::Handle{0x40}}}));
+}
+
+// At most 1,000,000 objects are retained: the one after them is dropped and
+// gets no named-object entry either, although the retention rule keeps it.
+TEST(Retain, TheObjectAfterTheMillionthIsDropped) {
+  std::string objects = "0\nDICTIONARY\n5\nC\n3\nMINE\n350\nD\n3\nLAST\n350\nFFFFFFF\n"
+                        "0\nDICTIONARY\n5\nD\n330\nC\n";
+  objects.reserve(objects.size() + 28 * (kMaxRetainedObjects + 1));
+  char record[64];
+  // D and the XRECORDs under it fill the limit (the root itself is not retained).
+  for (std::size_t i = 0; i + 1 < kMaxRetainedObjects; ++i) {
+    std::snprintf(record, sizeof record, "0\nXRECORD\n5\n%zX\n330\nD\n", 0x100 + i);
+    objects += record;
+  }
+  objects += "0\nXRECORD\n5\nFFFFFFF\n330\nC\n";
+  auto tags = dxf::read_dxf_tags(section("OBJECTS", objects) + "0\nEOF\n", dxf::kDefaultDxfTagLimit);
+  ASSERT_TRUE(tags.ok());
+  const std::vector<dxf::DxfSection> sections = dxf::index_sections(tags.value());
+  doc::Drawing d;
+  retain_unmodelled(sections, d);
+  ASSERT_EQ(d.objects->kept_objects.size(), kMaxRetainedObjects);
+  EXPECT_EQ(d.objects->kept_objects.front().handle, doc::Handle{0xD});
+  EXPECT_EQ(d.objects->kept_objects.back().handle, doc::Handle{0x100 + kMaxRetainedObjects - 2});
+  EXPECT_EQ(d.objects->named_objects,
+            (std::vector<std::pair<std::string, doc::Handle>>{{"MINE", doc::Handle{0xD}}}));
 }
 
 TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
