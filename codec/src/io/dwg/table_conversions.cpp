@@ -117,10 +117,13 @@ TableCell content_cell_of(const TableContentCell& source, const TableNameMaps& n
   return cell;
 }
 
-// A value with no type and no data: what a legacy cell without content ends with.
+// A value with no flags, no type and no data: what a legacy cell without
+// content ends with. An empty value the file flags (7 in the samples: no data)
+// is a content of its own, kept so that it is written back.
 bool is_empty_value(const CellValue& value) {
-  return value.raw_data_type == 0 && value.raw_unit_type == 0 && value.number == 0.0 && value.text.empty() &&
-         value.value_text.empty() && value.format.empty() && value.bytes.empty() && !value.object_handle;
+  return value.flags == 0 && value.raw_data_type == 0 && value.raw_unit_type == 0 && value.number == 0.0 &&
+         value.text.empty() && value.value_text.empty() && value.format.empty() && value.bytes.empty() &&
+         !value.object_handle;
 }
 
 TableCell legacy_cell_of(const LegacyTableCell& source, const TableNameMaps& names) {

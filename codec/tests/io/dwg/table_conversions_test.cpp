@@ -156,6 +156,49 @@ TEST(TableConversions, LegacyTableKeepsCellsTextsAndMerges) {
   EXPECT_EQ(table.merged_ranges[0].right_column, 1u);
 }
 
+// Every AC1021 cell ends with a value. A file marks the value of a cell
+// without text as holding no data (flags 7 in the samples): that value is the
+// cell's content and is written back; only a value with no flags, type or
+// data at all (what a cell without content gets) is no content.
+TEST(TableConversions, LegacyTrailingValueIsContentUnlessBlank) {
+  struct Case {
+    const char* what;
+    std::uint32_t flags;
+    std::uint32_t data_type;
+    const char* text;
+    bool content;
+  };
+  const Case cases[] = {
+      {"flagged empty value", 7, 0, "", true},
+      {"flagged text value", 6, 4, "test", true},
+      {"blank value", 0, 0, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AcadTableRecord record;
+    record.columns.resize(1);
+    record.legacy_rows.resize(1);
+    LegacyTableCell cell;
+    cell.contents.resize(1);
+    cell.contents[0].value = value_of(static_cast<std::uint16_t>(c.data_type));
+    cell.contents[0].value.flags = c.flags;
+    cell.contents[0].value.text = c.text;
+    cell.contents[0].value.value_text = c.text;
+    record.legacy_rows[0].cells = {cell};
+
+    const TableEntity table = table_entity_of(record, TableNameMaps{});
+    ASSERT_EQ(table.rows.size(), 1u);
+    ASSERT_EQ(table.rows[0].cells.size(), 1u);
+    const TableCell& got = table.rows[0].cells[0];
+    EXPECT_EQ(got.contents.size(), c.content ? 1u : 0u);
+    ASSERT_EQ(got.value.has_value(), c.content);
+    if (!c.content) continue;
+    EXPECT_EQ(got.value->flags, static_cast<std::int32_t>(c.flags));
+    EXPECT_EQ(got.value->data_type, static_cast<std::int32_t>(c.data_type));
+    EXPECT_EQ(got.text, c.text);
+  }
+}
+
 TEST(TableConversions, LegacyOverridesKeepTheirValues) {
   AcadTableRecord record;
   TableOverridesRecord& overrides = record.legacy_overrides.emplace();

@@ -1,6 +1,6 @@
 // Points, curves, planar primitives, dimensions, leaders, text, block
-// references, polylines, viewports, helices, surfaces and OLE frames of sample
-// DWG files, written as DXF: each record's own groups (from its first
+// references, polylines, viewports, helices, surfaces, OLE frames and tables
+// of sample DWG files, written as DXF: each record's own groups (from its first
 // subclass marker after AcDbEntity to its extended data) carry the values of the record of the same handle in
 // the DXF twin saved beside the drawing, code by code. The twins order some groups otherwise and leave out
 // groups at their default values that our writer always writes, so the written record may hold further
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,7 +47,7 @@ const std::set<std::string> kTwinKinds = {
     "TOLERANCE",     "HATCH",         "MLINE",           "MESH",          "PDFUNDERLAY",
     "SECTIONOBJECT", "ARC_DIMENSION", "REGION",          "3DSOLID",       "LIGHT",
     "MULTILEADER",   "VIEWPORT",      "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE",
-    "SWEPTSURFACE",  "PLANESURFACE",  "OLE2FRAME"};
+    "SWEPTSURFACE",  "PLANESURFACE",  "OLE2FRAME",       "ACAD_TABLE"};
 
 // The records of the kinds above in text DXF, by handle: the groups from the
 // first subclass marker after AcDbEntity up to the extended data.
@@ -255,6 +256,129 @@ bool entity_twin_viewport_exempt(int code, const EntityTwinValues& twin, const E
   return false;
 }
 
+// An ACAD_TABLE's groups cut into the part before the first cell and one run
+// per cell, each from its 171 on.
+std::vector<std::vector<EntityTwinGroup>> table_twin_cells(const std::vector<EntityTwinGroup>& groups) {
+  std::vector<std::vector<EntityTwinGroup>> out(1);
+  for (const EntityTwinGroup& g : groups) {
+    if (g.code == 171) out.emplace_back();
+    out.back().push_back(g);
+  }
+  return out;
+}
+
+// The positions of a cell's 301 "CELL_VALUE" and of the 304 "ACVALUE_END"
+// that closes it.
+std::optional<std::pair<std::size_t, std::size_t>> table_twin_value_block(
+    const std::vector<EntityTwinGroup>& cell) {
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i].code != 301 || cell[i].value != "CELL_VALUE") continue;
+    for (std::size_t j = i + 1; j < cell.size(); ++j) {
+      if (cell[j].code == 304 && cell[j].value == "ACVALUE_END") return std::make_pair(i, j);
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The groups inside a value block, as "code value" lines.
+std::vector<std::string> table_twin_value_groups(const std::vector<EntityTwinGroup>& cell,
+                                                 std::pair<std::size_t, std::size_t> block) {
+  std::vector<std::string> out;
+  for (std::size_t i = block.first + 1; i < block.second; ++i)
+    out.push_back(std::to_string(cell[i].code) + " " + cell[i].value);
+  return out;
+}
+
+const std::vector<std::string> kTableNoDataValue = {"93 7", "90 0", "94 0", "300 ", "302 "};
+
+// An ACAD_TABLE's cells of the twin and of ours, made to agree where they
+// differ legitimately; everything else is compared as written.
+// - A cell without content in the content form (AC1024 and later): its DWG
+//   record holds no value, our writer writes its empty text, and the twins
+//   write a value without data (flags 7, type 0) in place of the text, as an
+//   AC1021 record stores it for every such cell.
+// - AC1032 stores its cell values without the flags and the display text the
+//   twins carry: the record's flags word reads 0 (2 for a value without text)
+//   and its text stream holds no value text; a cell without text holds an
+//   empty string value (or an empty general one), which the twins write as a
+//   value without data.
+// - The content form has no cell override word (its overrides lie in the
+//   formats); the twins write 262144 for a cell with text, ours 0. Nor has it
+//   the table's value flags (90), which the twins write as 22, ours as 0.
+void table_twin_align(std::vector<EntityTwinGroup>& twin, std::vector<EntityTwinGroup>& ours,
+                      DwgVersion version) {
+  const auto at_least = [&](DwgVersion floor) {
+    return static_cast<std::uint8_t>(version) >= static_cast<std::uint8_t>(floor);
+  };
+  if (!at_least(DwgVersion::AC1021)) return;
+  std::vector<std::vector<EntityTwinGroup>> twin_cells = table_twin_cells(twin);
+  std::vector<std::vector<EntityTwinGroup>> our_cells = table_twin_cells(ours);
+  if (twin_cells.size() != our_cells.size()) return;
+  for (std::size_t c = 1; c < twin_cells.size(); ++c) {
+    std::vector<EntityTwinGroup>& theirs = twin_cells[c];
+    std::vector<EntityTwinGroup>& mine = our_cells[c];
+    const auto twin_block = table_twin_value_block(theirs);
+    const auto our_block = table_twin_value_block(mine);
+    const bool no_data = twin_block && table_twin_value_groups(theirs, *twin_block) == kTableNoDataValue;
+    const auto text_groups = [](const std::vector<EntityTwinGroup>& cell) {
+      return std::count_if(cell.begin(), cell.end(),
+                           [](const EntityTwinGroup& g) { return g.code == 1 || g.code == 2; });
+    };
+    if (at_least(DwgVersion::AC1024) && no_data && !our_block && text_groups(mine) == 1) {
+      const auto text =
+          std::find_if(mine.begin(), mine.end(), [](const EntityTwinGroup& g) { return g.code == 1; });
+      if (text != mine.end() && text->value.empty()) {
+        theirs.erase(theirs.begin() + static_cast<std::ptrdiff_t>(twin_block->first),
+                     theirs.begin() + static_cast<std::ptrdiff_t>(twin_block->second) + 1);
+        mine.erase(text);
+      }
+    }
+    if (version == DwgVersion::AC1032 && twin_block && our_block) {
+      const std::vector<std::string> got = table_twin_value_groups(mine, *our_block);
+      const std::vector<std::string> want = table_twin_value_groups(theirs, *twin_block);
+      if (no_data && got.size() == 6 && (got[0] == "93 0" || got[0] == "93 2") &&
+          (got[1] == "90 4" || got[1] == "90 512") &&
+          std::vector<std::string>(got.begin() + 2, got.end()) ==
+              std::vector<std::string>{"1 ", "94 0", "300 ", "302 "}) {
+        mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(our_block->first) + 1,
+                   mine.begin() + static_cast<std::ptrdiff_t>(our_block->second));
+        mine.insert(mine.begin() + static_cast<std::ptrdiff_t>(our_block->first) + 1,
+                    theirs.begin() + static_cast<std::ptrdiff_t>(twin_block->first) + 1,
+                    theirs.begin() + static_cast<std::ptrdiff_t>(twin_block->second));
+      } else if (got.size() == 6 && want.size() == 6 && got[0] == "93 0" && got[5] == "302 " &&
+                 want[2].size() > 2 && want[2] == got[2] && want[5] == "302 " + want[2].substr(2) &&
+                 std::equal(got.begin() + 1, got.begin() + 5, want.begin() + 1)) {
+        mine[our_block->first + 1].value = theirs[twin_block->first + 1].value;
+        mine[our_block->first + 6].value = theirs[twin_block->first + 6].value;
+      }
+    }
+    if (at_least(DwgVersion::AC1024)) {
+      const auto flag_of = [](std::vector<EntityTwinGroup>& cell) {
+        return std::find_if(cell.begin(), cell.end(), [](const EntityTwinGroup& g) { return g.code == 91; });
+      };
+      const auto twin_flag = flag_of(theirs);
+      const auto our_flag = flag_of(mine);
+      if (twin_flag != theirs.end() && our_flag != mine.end() && twin_flag->value == "262144" &&
+          our_flag->value == "0")
+        our_flag->value = twin_flag->value;
+    }
+  }
+  if (at_least(DwgVersion::AC1024)) {
+    const auto value_flags = [](std::vector<EntityTwinGroup>& head) {
+      return std::find_if(head.begin(), head.end(), [](const EntityTwinGroup& g) { return g.code == 90; });
+    };
+    const auto twin_flags = value_flags(twin_cells[0]);
+    const auto our_flags = value_flags(our_cells[0]);
+    if (twin_flags != twin_cells[0].end() && our_flags != our_cells[0].end() && our_flags->value == "0")
+      our_flags->value = twin_flags->value;
+  }
+  twin.clear();
+  ours.clear();
+  for (const auto& cell : twin_cells) twin.insert(twin.end(), cell.begin(), cell.end());
+  for (const auto& cell : our_cells) ours.insert(ours.end(), cell.begin(), cell.end());
+}
+
 // The differences between a record of the twin and ours that are not faults:
 // the anonymous dimension blocks are numbered anew on output; the twins of
 // later releases carry dimension version and arrow-flip groups (280, 73 to
@@ -290,6 +414,12 @@ bool entity_twin_code_exempt(const std::string& kind, int code, const EntityTwin
       (code == 1 || code == 3 || code == 290 || code == 2))
     return true;
   if (kind == "LEADER" && !box_size_stored && (code == 40 || code == 41)) return true;
+  // An ACAD_TABLE's anonymous block, numbered anew like a dimension's.
+  if (kind == "ACAD_TABLE" && code == 2) {
+    const auto mine = ours.find(2);
+    return mine != ours.end() && mine->second.size() == 1 && mine->second[0].starts_with("*T") &&
+           twin.at(2).size() == 1 && twin.at(2)[0].starts_with("*T");
+  }
   if (dimension && code == 2) {
     const auto mine = ours.find(2);
     return mine != ours.end() && mine->second.size() == 1 && mine->second[0].starts_with("*D") &&
@@ -401,8 +531,12 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
         if (record.kind == "HELIX") return entity_twin_helix_part(groups);
         return groups;
       };
-      const EntityTwinValues mine = twin_test::twin_values(own_part(it->second.groups));
-      const EntityTwinValues theirs = twin_test::twin_values(own_part(record.groups));
+      std::vector<EntityTwinGroup> our_groups = own_part(it->second.groups);
+      std::vector<EntityTwinGroup> twin_groups = own_part(record.groups);
+      if (record.kind == "ACAD_TABLE")
+        table_twin_align(twin_groups, our_groups, read.value().document.version);
+      const EntityTwinValues mine = twin_test::twin_values(our_groups);
+      const EntityTwinValues theirs = twin_test::twin_values(twin_groups);
       for (const auto& [code, values] : theirs) {
         if (entity_twin_code_exempt(record.kind, code, theirs, mine, box_size_stored)) continue;
         // Our writer adds the word-break and extend-to-text flags of a
@@ -467,7 +601,8 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
                            "SHAPE",         "HELIX",
                            "VIEWPORT",      "EXTRUDEDSURFACE",
                            "LOFTEDSURFACE", "REVOLVEDSURFACE",
-                           "SWEPTSURFACE",  "PLANESURFACE",  "OLE2FRAME"}) {
+                           "SWEPTSURFACE",  "PLANESURFACE",
+                           "OLE2FRAME",     "ACAD_TABLE"}) {
     EXPECT_NE(compared.count(kind), 0u) << kind << " never compared";
   }
 }
