@@ -12,6 +12,7 @@
 #include <string>
 
 #include "vorn/app/entry.h"
+#include "vorn/base/utf8.h"
 #include "vorn/io/open.h"
 
 namespace vorn::app {
@@ -74,6 +75,23 @@ TEST_F(HeadlessPrint, WritesThePdfAndTheSuccessLine) {
     for (std::size_t i = 64; i < image->size(); ++i) dark += static_cast<unsigned char>((*image)[i]) < 128;
     EXPECT_GT(dark, 10u);
   }
+}
+
+// File names are bytes: one that is not UTF-8 is shown with U+FFFD in its
+// place, so the success line stays readable text.
+TEST_F(HeadlessPrint, SuccessLineShowsNonUtf8NamesRepaired) {
+  CommandLine cl;
+  cl.files = {dir_ / "caf\xE9.dxf"};
+  fs::copy_file(dir_ / "drawing.dxf", cl.files[0]);
+  cl.print_output = dir_ / "out\xFF.pdf";
+  ::testing::internal::CaptureStdout();
+  auto result = print_headless(cl);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_TRUE(utf8_is_valid(printed)) << printed;
+  const std::string folder = dir_.string();
+  EXPECT_EQ(printed, "printed " + folder + "/caf\uFFFD.dxf (current sheet) to " + folder + "/out\uFFFD.pdf\n");
+  EXPECT_TRUE(fs::exists(*cl.print_output));
 }
 
 TEST_F(HeadlessPrint, FailuresLeaveNoOutput) {

@@ -1339,6 +1339,33 @@ void press(const std::string& label) {
   ImGui::ActivateItem(bar->GetID(label.c_str()));
 }
 
+// The print dialog's own close button (the cross in its title bar) closes it.
+TEST(PrintDialog, TheTitleBarCloseButtonClosesTheDialog) {
+  HeadlessFrame frame;
+  ViewerDocument document = document_of(doc::Drawing{});
+  PrintJob job;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  job.services = services;
+  job.refresh_from_document(document);
+  ASSERT_TRUE(job.open);
+  const auto draw = [&] {
+    frame.begin();
+    EXPECT_EQ(print_dialog(job, document, Language::English, true), std::nullopt);
+    frame.end();
+  };
+  draw();
+  draw();
+  EXPECT_TRUE(job.open) << "drawing the dialog leaves it open";
+  ImGuiWindow* dialog = ImGui::FindWindowByName(label(Language::English, 102, "print-dialog").c_str());
+  ASSERT_NE(dialog, nullptr);
+  ImGui::ActivateItem(dialog->GetID("#CLOSE"));
+  draw();
+  draw();
+  EXPECT_FALSE(job.open);
+}
+
 TEST(Toolbar, ZoomButtonsScaleTheViewHeightWithinItsLimits) {
   HeadlessFrame frame;
   ViewerApp app;

@@ -94,6 +94,34 @@ TEST(R12Reader, MarksPaperSpaceNamesBlocksAndLinksChildren) {
   EXPECT_EQ(lists.entities[3].pairs.back().value, insert_handle);
 }
 
+// Entities get their handles in the order of the sections in the file, not
+// of the walk: a LINE reached by a JUMP into the extra section comes after
+// the records of the block section.
+TEST(R12Reader, HandlesFollowTheSectionOrderOfTheFile) {
+  fx::FileContents contents;
+  contents.entities = {fx::line_record(), fx::jump_record(0x80000000u)};
+  const auto extra_end = static_cast<std::uint32_t>(fx::line_record().size() + fx::jump_record(0).size());
+  contents.extra = {fx::line_record(), fx::jump_record(0x80000000u | extra_end)};
+  contents.blocks = {fx::block_record("B"), fx::line_record(), fx::endblk_record()};
+  contents.tables[0] = {fx::block_table_record("B", 0x40000000u, 0)};
+  auto image = build_r12_dxf_image(fx::build(contents).bytes, {}, std::nullopt);
+  ASSERT_TRUE(image.ok()) << image.error().message();
+  const R12RecordLists& lists = image.value().lists;
+  ASSERT_EQ(lists.entities.size(), 2u);
+  ASSERT_EQ(lists.blocks.size(), 3u);
+  const auto handle = [](const R12EntityRecord& record) {
+    const std::string* text = r12_group_text(record.pairs, 5);
+    return text != nullptr ? std::stoull(*text, nullptr, 16) : 0ull;
+  };
+  const auto first = handle(lists.entities[0]);
+  const auto from_extra = handle(lists.entities[1]);
+  for (const R12EntityRecord& record : lists.blocks) {
+    SCOPED_TRACE(record.type_name);
+    EXPECT_LT(first, handle(record));
+    EXPECT_GT(from_extra, handle(record));
+  }
+}
+
 // Many unnamed BLOCK records, each pointed at by a BLOCK table record listed
 // in the opposite order: each takes the name of the first table record that
 // points at it and the flags of the first record of that name in any letter

@@ -70,6 +70,27 @@ TEST(AttributeRecords, FlagsComeBackOneByOne) {
   }
 }
 
+// A multiline definition read without its own MText record gets one built
+// from its text when written: the reader finds the text and the fields after it.
+TEST(AttributeRecords, MultilineWithoutMTextIsWrittenWithABuiltOne) {
+  AttDef definition;
+  definition.tag = "TAG";
+  definition.prompt = "Prompt";
+  definition.text = "First\\PSecond";
+  definition.height = 3.5;
+  definition.is_multiline = true;
+  definition.mtext_flag = 2;
+  CadDocument document = new_document();
+  auto added = document.add_entity(CadEntity(definition));
+  ASSERT_TRUE(added.ok());
+  const AttDef back = read_back_entity<AttDef>(document, added.value(), DwgVersion::AC1032);
+  ASSERT_TRUE(back.embedded_mtext);
+  EXPECT_EQ(back.embedded_mtext->text, "First\\PSecond");
+  EXPECT_EQ(back.embedded_mtext->height, 3.5);
+  EXPECT_EQ(back.tag, "TAG");
+  EXPECT_EQ(back.prompt, "Prompt");
+}
+
 // The clip-mode bit exists from AC1024 only; before it the rest of the
 // record must still line up.
 TEST(PictureRecords, ClipModeBitFromAc1024) {

@@ -148,7 +148,7 @@ TEST(ReaderCellStyleMapValues, GridsPastSixAreKeptAndSixAreWritten) {
   std::string grids;
   for (int edge = 0; edge < 8; ++edge) {
     grids += "95\n" + std::to_string(1 << edge) + "\n302\nGRIDFORMAT\n1\nGRIDFORMAT_BEGIN\n40\n" +
-             std::to_string(edge) + ".5\n309\nGRIDFORMAT_END\n";
+             std::to_string(edge) + ".5\n62\n" + std::to_string(edge + 1) + "\n309\nGRIDFORMAT_END\n";
   }
   const std::string style = "300\nCELLSTYLE\n1\nTABLEFORMAT_BEGIN\n90\n0\n170\n1\n94\n8\n" + grids +
                             "309\nTABLEFORMAT_END\n1\nCELLSTYLE_BEGIN\n90\n1\n91\n1\n300\n_DATA\n309\nCELLSTYLE_END\n";
@@ -160,6 +160,10 @@ TEST(ReaderCellStyleMapValues, GridsPastSixAreKeptAndSixAreWritten) {
   ASSERT_EQ(read.size(), 8u);
   EXPECT_EQ(read[7].edge_flags, 128);
   EXPECT_EQ(read[7].spacing, 7.5);
+  // Each of the first six grids, the sixth included, also fills its border.
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(map->cell_styles[0].borders[i].color, CadColor::index(static_cast<std::int16_t>(i + 1))) << "border " << i;
+  }
 
   const std::vector<std::string> written = testing::written_groups(first.document, DwgVersion::AC1032);
   EXPECT_NE(std::find(written.begin(), written.end(), "94|6"), written.end());

@@ -248,6 +248,18 @@ TEST(ReaderObjectTableContent, MergedRangesGiveCellsTheirSpansAndMergedFlags) {
   }
 }
 
+// Each real of the material's scalar run keeps its own place after the three
+// method, factor and colour triples, whatever the order the file gives them in.
+TEST(ReaderObjectMaterial, ScalarRealsKeepTheirPlaces) {
+  const auto run = read_objects("0\nMATERIAL\n5\n1\n1\nM\n468\n6.5\n149\n5.5\n148\n4.5\n145\n3.5\n140\n2.5\n44\n1.5\n");
+  const Material* m = object_at<Material>(run, 1);
+  ASSERT_NE(m, nullptr);
+  const auto& values = m->colors_and_factors.values;
+  ASSERT_GE(values.size(), 15u);
+  const std::pair<std::size_t, double> expected[] = {{9, 1.5}, {10, 2.5}, {11, 3.5}, {12, 4.5}, {13, 5.5}, {14, 6.5}};
+  for (const auto& [at, value] : expected) EXPECT_EQ(std::get<double>(values[at]), value) << "value " << at;
+}
+
 TEST(ReaderObjectMaterial, DefaultsAmbientColourAndLaterPart) {
   auto run = read_objects("0\nMATERIAL\n5\n1\n1\nM\n");
   const Material* m = object_at<Material>(run, 1);
