@@ -161,7 +161,7 @@ void translate_hatch(Hatch& hatch, const Vector3& offset) {
   // The pattern origin (and with it every pattern line) follows the boundary;
   // a hatch without an origin item gets one.
   const Point2d origin = hatch_origin_from_xdata(hatch).value_or(Point2d{});
-  translate_hatch_with_origin(hatch, origin.x + d.x, origin.y + d.y);
+  move_hatch_pattern_origin(hatch, origin.x + d.x, origin.y + d.y);
   hatch.elevation += d.z;
   for (auto& path : hatch.boundary_paths) {
     for (auto& edge : path.edges) {

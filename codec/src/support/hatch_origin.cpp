@@ -53,7 +53,7 @@ bool set_hatch_origin_xdata(Hatch& hatch, double x, double y) {
   return true;
 }
 
-bool translate_hatch_with_origin(Hatch& hatch, double x, double y) {
+bool move_hatch_pattern_origin(Hatch& hatch, double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   const Point2d old = hatch_origin_from_xdata(hatch).value_or(Point2d{});
   const double dx = x - old.x;

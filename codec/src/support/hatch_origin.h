@@ -14,6 +14,6 @@ std::optional<Point2d> hatch_origin_from_xdata(const Hatch& hatch);
 bool set_hatch_origin_xdata(Hatch& hatch, double x, double y);
 // Moves every pattern base point by the change of origin and stores the new
 // origin; false (and no change) when a value would not be finite.
-bool translate_hatch_with_origin(Hatch& hatch, double x, double y);
+bool move_hatch_pattern_origin(Hatch& hatch, double x, double y);
 
 }  // namespace kestrand

@@ -91,12 +91,12 @@ TEST(HatchOrigin, set_replaces_adds_or_creates) {
 
 TEST(HatchOrigin, moving_the_origin_moves_the_pattern_or_nothing) {
   Hatch hatch = patterned_hatch();
-  EXPECT_TRUE(translate_hatch_with_origin(hatch, 2, 3));
+  EXPECT_TRUE(move_hatch_pattern_origin(hatch, 2, 3));
   EXPECT_EQ(hatch.pattern_lines[0].base_point, (Point2d{2, 3}));
   EXPECT_EQ(hatch_origin_from_xdata(hatch), (Point2d{2, 3}));
   Hatch refused = patterned_hatch();
   refused.pattern_lines[0].base_point.x = std::numeric_limits<double>::max();
-  EXPECT_FALSE(translate_hatch_with_origin(refused, std::numeric_limits<double>::max(), 0));
+  EXPECT_FALSE(move_hatch_pattern_origin(refused, std::numeric_limits<double>::max(), 0));
   EXPECT_TRUE(refused.common.extended_data.empty());
 
   // A stored origin with an infinite x counts as absent: the move shifts the
@@ -105,7 +105,7 @@ TEST(HatchOrigin, moving_the_origin_moves_the_pattern_or_nothing) {
   infinite.pattern_lines[0].base_point = {1, 1};
   infinite.common.extended_data.push_record(ExtendedDataRecord(
       "ACAD", {ExtendedDataItem::point_value({std::numeric_limits<double>::infinity(), 7, 0})}));
-  EXPECT_TRUE(translate_hatch_with_origin(infinite, 5, 5));
+  EXPECT_TRUE(move_hatch_pattern_origin(infinite, 5, 5));
   EXPECT_EQ(infinite.pattern_lines[0].base_point, (Point2d{6, 6}));
   ASSERT_EQ(infinite.common.extended_data.records[0].items.size(), 1u);
   EXPECT_EQ(infinite.common.extended_data.records[0].items[0].point, (Vector3{5, 5, 0}));

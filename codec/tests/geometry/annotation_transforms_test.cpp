@@ -177,7 +177,7 @@ TEST(AnnotationTransforms, HatchOriginIsKeptInExtendedData) {
   EXPECT_EQ(origin->x, 3);
   EXPECT_EQ(origin->y, 4);
   h.pattern_lines = {HatchPatternLine{0, {1, 1}, {}, {}}};
-  EXPECT_TRUE(translate_hatch_with_origin(h, 5, 5));
+  EXPECT_TRUE(move_hatch_pattern_origin(h, 5, 5));
   EXPECT_EQ(h.pattern_lines[0].base_point.x, 3);
   EXPECT_FALSE(set_hatch_origin_xdata(h, std::numeric_limits<double>::infinity(), 0));
   // A point inside a brace group is not the origin.
