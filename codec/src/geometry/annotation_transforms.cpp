@@ -51,6 +51,7 @@ class HatchFrame {
   // Length of the image of the OCS Y axis over that of the X axis.
   double ratio_b_a() const { return m_b.length() / m_a.length(); }
   Point2d image_of_x_axis() const { return {m_new.ax.dot(m_a), m_new.ay.dot(m_a)}; }
+  Point2d image_of_y_axis() const { return {m_new.ax.dot(m_b), m_new.ay.dot(m_b)}; }
 
  private:
   const Matrix4& m_m;
@@ -89,9 +90,14 @@ HatchEdge transform_circular_arc(const CircularArcEdge& e, const HatchFrame& f) 
   if (out.minor_ratio > 1.0) {
     const double length = std::hypot(out.major_axis_end.x, out.major_axis_end.y);
     const double turned = length * out.minor_ratio;
-    const Point2d direction = length > 0.0 ? Point2d{-out.major_axis_end.y / length, out.major_axis_end.x / length}
-                                           : Point2d{0.0, 0.0};
-    out.major_axis_end = {direction.x * turned, direction.y * turned};
+    if (length > 0.0 && std::isfinite(turned)) {
+      const Point2d direction{-out.major_axis_end.y / length, out.major_axis_end.x / length};
+      out.major_axis_end = {direction.x * turned, direction.y * turned};
+    } else {
+      // The old X axis maps to (almost) nothing: turning it would give a NaN axis, so the arc flattens onto the image of its Y axis.
+      const Point2d b = f.image_of_y_axis();
+      out.major_axis_end = {b.x * e.radius, b.y * e.radius};
+    }
     out.minor_ratio = 1.0 / out.minor_ratio;
     out.start_angle = normalize_angle_0_2pi(out.start_angle + (ccw ? -kPi / 2 : kPi / 2));
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <tuple>
 
@@ -146,6 +147,25 @@ TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
   EXPECT_NEAR(r.major_axis_end.x, 2, 1e-12);
   EXPECT_NEAR(r.minor_ratio, 1, 1e-12);
   EXPECT_NEAR(r.start_angle, 0.2, 1e-12);
+}
+
+// A scale that maps the OCS X axis to nothing flattens a circular arc onto the
+// image of its Y axis: the edge stays a finite ellipse of ratio 0 whose points
+// are the images of the arc's points, not an ellipse with a NaN axis.
+TEST(AnnotationTransforms, HatchArcFlattenedOntoOneAxis) {
+  Hatch h = sample_hatch();
+  transform_hatch(h, Matrix4::scaling({0, 1, 1}));
+  const auto* flat = std::get_if<EllipticArcEdge>(&h.boundary_paths[0].edges[1]);
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->major_axis_end, (Point2d{0, 1}));
+  EXPECT_EQ(flat->minor_ratio, 0.0);
+  EXPECT_TRUE(flat->counter_clockwise);
+  EXPECT_NEAR(flat->start_angle, 0.5 - pi / 2 + 2 * pi, 1e-12);
+  EXPECT_NEAR(flat->end_angle - flat->start_angle, 1.0, 1e-12);
+  // The image of the arc's start point (1 + cos 0.5, 2 + sin 0.5) is (0, 2 + sin 0.5).
+  const double y = flat->center.y + flat->major_axis_end.y * std::cos(flat->start_angle);
+  EXPECT_NEAR(y, 2 + std::sin(0.5), 1e-12);
+  EXPECT_EQ(flat->center, (Point2d{0, 2}));
 }
 
 TEST(AnnotationTransforms, HatchOriginIsKeptInExtendedData) {
