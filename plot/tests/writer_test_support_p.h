@@ -41,10 +41,20 @@ inline ToolRun run_tool(const std::string& command) {
   return run;
 }
 
+// One scratch folder per test process, removed when the process exits.
 inline std::filesystem::path temp_dir() {
-  auto dir = std::filesystem::temp_directory_path() / ("vorn_plot_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  struct Scratch {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vorn_plot_test_" + std::to_string(::getpid()));
+    Scratch() { std::filesystem::create_directories(path); }
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Scratch scratch;
+  std::filesystem::create_directories(scratch.path);
+  return scratch.path;
 }
 
 inline std::filesystem::path write_temp(const std::vector<std::uint8_t>& bytes, const std::string& name) {

@@ -38,9 +38,17 @@ inline ToolRun run_tool(const std::string& command) {
 }
 
 inline std::filesystem::path write_temp(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("vorn_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto path = dir / name;
+  // One scratch folder per test process, removed when the process exits.
+  struct Scratch {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("vorn_test_" + std::to_string(::getpid()));
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Scratch scratch;
+  std::filesystem::create_directories(scratch.path);
+  auto path = scratch.path / name;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   return path;
