@@ -141,6 +141,16 @@ TEST(EntityHelpers, GraphicsPointsStopAtBadValues) {
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[2], (Vec2{12, 22}));
   EXPECT_EQ(cursor.position, 4u * 24u);
+
+  // Nested transforms map from the last pushed outwards, and the height the
+  // inner one gives is what the outer one turns into x.
+  const GraphicsTransform turn = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+  const GraphicsTransform lift = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 5};
+  const GraphicsTransform nested[] = {turn, lift};
+  GraphicsCursor again{bytes, 0};
+  points = read_graphics_points(again, 2, nested);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1], (Vec2{5, 1}));
 }
 
 TEST(EntityHelpers, TextsAndLengths) {

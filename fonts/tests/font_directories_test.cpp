@@ -127,7 +127,7 @@ TEST(FontDirectories, ScanIndexesFontFilesByKey) {
   std::filesystem::create_directories(root / "a");
   std::filesystem::create_directories(root / "b/sub");
   for (const auto& f : {root / "a/Serif.ttf", root / "b/serif.TTF", root / "b/sub/x.tar.ttf", root / "b/.ttf",
-                        root / "b/font", root / "b/Mono.OTC"})
+                        root / "b/font", root / "b/Mono.OTC", root / "a/Caf\xE9.ttf"})
     std::ofstream(f) << "x";
   std::filesystem::create_directory_symlink(root / "b", root / "b/sub/loop");
   const auto clear = scan_font_directory({root / "a", root / "b"}, false);
@@ -136,7 +136,9 @@ TEST(FontDirectories, ScanIndexesFontFilesByKey) {
   EXPECT_EQ(given.at("serif"), root / "a/Serif.ttf");
   EXPECT_TRUE(given.contains("x.tar"));
   EXPECT_TRUE(given.contains("mono"));
-  EXPECT_EQ(given.size(), 3u);
+  // A name that is not UTF-8 keys with the replacement character for the bad byte.
+  EXPECT_TRUE(given.contains("caf\xEF\xBF\xBD"));
+  EXPECT_EQ(given.size(), 4u);
   std::filesystem::remove_all(root);
 }
 

@@ -413,6 +413,30 @@ std::vector<WmfRecord> records_named(const std::vector<std::uint8_t>& b, std::ui
   return out;
 }
 
+// A point is a small filled square around it: one polygon record of four corners.
+TEST(Wmf, PointsBecomeSmallFilledSquares) {
+  SheetPlot plot;
+  plot.paper_width = 100;
+  plot.paper_height = 50;
+  plot.placement.factor = 72.0 / 25.4;
+  plot.scene.points = {{10, 10}};
+  plot.scene.items.push_back(item_of(render::SceneItemKind::Point, 0, 1, {0, 128, 0}));
+  auto r = write_wmf_sheet(plot);
+  ASSERT_TRUE(r.ok());
+  const auto& b = *r;
+  const auto squares = records_named(b, 0x0324);
+  ASSERT_EQ(squares.size(), 1u);
+  const std::size_t at = squares[0].offset;
+  EXPECT_EQ(squares[0].size, 3u + 1 + 8);
+  EXPECT_EQ(u16(b, at), 4);
+  const auto x = [&](int k) { return static_cast<std::int16_t>(u16(b, at + 2 + 4 * k)); };
+  const auto y = [&](int k) { return static_cast<std::int16_t>(u16(b, at + 4 + 4 * k)); };
+  EXPECT_LT(x(0), x(2));
+  EXPECT_LT(y(0), y(2));
+  EXPECT_EQ(x(0) + x(2), 2 * 567);
+  EXPECT_EQ(y(0) + y(2), 2 * (2835 - 567));
+}
+
 // A4 at the finest units a WMF gets: 1440 per inch.
 constexpr double kA4UnitsPerMm = 1440 / 25.4;
 

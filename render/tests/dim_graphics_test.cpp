@@ -281,6 +281,11 @@ TEST(DimensionGraphics, LinearTextAboveAndBelowTheLine) {
     EXPECT_NEAR(g.text_position.x, 5.0, 1e-9);
     EXPECT_NEAR(g.text_position.y, c.y, 1e-9);
     EXPECT_TRUE(has_segment(g, {0, c.p10_y}, {10, c.p10_y}));  // off the line: the line is whole
+    // ... and drawn once, with no pieces of a gap on top of it.
+    int on_line = 0;
+    for (const auto& line : g.polylines)
+      if (line.size() == 2 && line[0].y == c.p10_y && line[1].y == c.p10_y) ++on_line;
+    EXPECT_EQ(on_line, 1);
   }
 }
 

@@ -167,6 +167,22 @@ TEST(ObjectWriterControls, LinetypeDimstyleAndVxControlFields) {
   const auto& long_entries = std::get<VxControlRecord>(*long_control).entry_handles;
   ASSERT_EQ(long_entries.size(), 0x7FFFu);
   EXPECT_EQ(long_entries.back(), 0x10000u + 0x7FFE);
+  // From 256 entries on the short and the long count differ on the bits.
+  EXPECT_EQ(decode_control(long_output, DwgVersion::AC1015, document.vx_table.handle, 70, 0).entries.size(), 0x7FFFu);
+}
+
+// A table of 256 records and more: its control's count is a long.
+TEST(ObjectWriterControls, LongTablesCountTheirEntriesInFull) {
+  CadDocument document = table_document(DwgVersion::AC1015);
+  for (std::uint64_t i = 0; i < 300; ++i) {
+    LayerRecord layer = LayerRecord::named("L" + std::to_string(i));
+    layer.handle = 0x2000 + i;
+    ASSERT_TRUE(document.layers.add(layer).ok());
+  }
+  const ObjectWriterOutput output = write_objects(document);
+  const ControlFields layers = decode_control(output, DwgVersion::AC1015, document.layers.handle, 50, 0);
+  EXPECT_EQ(layers.entries.size(), document.layers.size());
+  EXPECT_GE(layers.entries.size(), 300u);
 }
 
 // A LAYER record read back: its extended-data blocks for transparency and

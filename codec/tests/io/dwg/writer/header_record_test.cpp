@@ -111,6 +111,13 @@ TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
   document.header.paper_space_block_handle = 0x99;
   EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).paper_space_block_handle, 0x1Eu);
 
+  // The model space field names the record of that name, whatever it held.
+  BlockRecord model = BlockRecord::named("*Model_Space");
+  model.handle = 0x1F;
+  ASSERT_TRUE(document.block_records.add(model).ok());
+  document.header.model_space_block_handle = 0x98;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).model_space_block_handle, 0x1Fu);
+
   document.header.clayer_handle = 0;
   EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).clayer_handle, 0u);
   LayerRecord zero = LayerRecord::named("0");

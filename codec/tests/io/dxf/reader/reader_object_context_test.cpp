@@ -157,9 +157,9 @@ TEST(ReaderObjectContext, DimensionFieldsInTheirFixedOrder) {
 
 TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
   const auto run = read_objects(
-      "0\nACDB_HATCHVIEWCONTEXTDATA_CLASS\n5\n1\n100\nAcDbHatchObjectContextData\n78\n1\n53\n90\n79\n1\n49\n0.5\n"
+      "0\nACDB_HATCHVIEWCONTEXTDATA_CLASS\n5\n1\n330\n3\n100\nAcDbHatchObjectContextData\n78\n1\n53\n90\n79\n1\n49\n0.5\n"
       "40\n2\n10\n9\n20\n9\n30\n0\n90\n2\n90\n0\n290\n0\n93\n2\n72\n2\n10\n0\n20\n0\n40\n1\n50\n30\n51\n60\n73\n1\n"
-      "72\n7\n90\n2\n290\n1\n100\nAcDbHatchViewContextData\n51\n90\n");
+      "72\n7\n90\n2\n290\n1\n100\nAcDbHatchViewContextData\n330\n7F\n10\n4\n20\n5\n30\n6\n51\n90\n290\n1\n");
   const HatchContextData& hatch = payload_of<HatchContextData>(run, 1);
   ASSERT_EQ(hatch.pattern_lines.size(), 1u);
   EXPECT_DOUBLE_EQ(hatch.pattern_lines[0].angle, M_PI / 2);
@@ -172,7 +172,10 @@ TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
   const auto& arc = std::get<CircularArcEdge>(hatch.loops[0].edges->front());
   EXPECT_DOUBLE_EQ(arc.start_angle, 30 * 0.017453292519943295);
   EXPECT_TRUE(hatch.loops[1].edges_omitted);
+  EXPECT_EQ(hatch.view, 0x7Fu);
+  EXPECT_EQ(hatch.view_point, (Vector3{4, 5, 6}));
   EXPECT_DOUBLE_EQ(hatch.view_angle, M_PI / 2);
+  EXPECT_TRUE(hatch.view_flag);
   EXPECT_TRUE(run.document.notifications.entries.empty());
 }
 

@@ -114,6 +114,15 @@ TEST(ReaderObjectDictionary, EntriesAndHardOwnedNames) {
   EXPECT_EQ(d->hard_owned_names, (std::vector<std::string>{"acad_field", "NAME"}));
   EXPECT_EQ(d->cloning, 1);
   EXPECT_EQ(d->common.reactors, (std::vector<std::uint64_t>{1}));
+
+  // Blanks around a group's name do not hide it.
+  const auto padded = read_objects(
+      "0\nDICTIONARY\n5\nD\n102\n{ACAD_REACTORS  \n330\n2\n102\n}\n330\n1\n100\nAcDbDictionary\n3\nA\n350\n1F\n");
+  const Dictionary* p = object_at<Dictionary>(padded, 0xD);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->common.reactors, (std::vector<std::uint64_t>{2}));
+  EXPECT_EQ(p->common.owner, 1u);
+  EXPECT_EQ(p->entries, (std::vector<DictionaryEntry>{{"A", 0x1F}}));
 }
 
 TEST(ReaderObjectDictionary, HardOwnerFlagMarksLaterEntries) {
