@@ -157,12 +157,26 @@ void apply_legacy_viewport_xdata_dwg(Viewport& viewport,
                                      const std::unordered_map<std::uint64_t, std::string>& layer_names) {
   const std::optional<std::vector<Item>> slice = mview_slice(viewport);
   if (!slice) return;
+  // Names are matched with ASCII letters folded; the folded index is built once on the
+  // first lookup so many frozen names do not each rescan every layer.
+  std::unordered_map<std::string, std::uint64_t> by_folded_name;
+  bool indexed = false;
+  const auto fold = [](std::string text) {
+    for (char& c : text) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+  };
   apply_slice(viewport, *slice, kRadiansPerDegree,
-              [&layer_names](const std::string& name) -> std::optional<std::uint64_t> {
-                for (const auto& [handle, layer] : layer_names) {
-                  if (vorn::equals_ignoring_ascii_case(layer, name)) return handle;
+              [&](const std::string& name) -> std::optional<std::uint64_t> {
+                if (!indexed) {
+                  by_folded_name.reserve(layer_names.size());
+                  for (const auto& [handle, layer] : layer_names) by_folded_name.emplace(fold(layer), handle);
+                  indexed = true;
                 }
-                return std::nullopt;
+                const auto found = by_folded_name.find(fold(name));
+                if (found == by_folded_name.end()) return std::nullopt;
+                return found->second;
               });
 }
 

@@ -282,6 +282,28 @@ TEST(LegacyViewportXData, FindMviewGroupIsLinearInUnclosedCandidates) {
   EXPECT_LT(seconds, 0.5);
 }
 
+// A DWG group freezing thousands of layers in a drawing of thousands of
+// layers: each name is found without rescanning the whole layer map.
+TEST(LegacyViewportXData, DwgFrozenLayersResolveWithoutAScanPerName) {
+  constexpr std::size_t kLayers = 20000;
+  std::unordered_map<std::uint64_t, std::string> names;
+  std::vector<std::string> frozen;
+  names.reserve(kLayers);
+  frozen.reserve(kLayers);
+  for (std::size_t i = 0; i < kLayers; ++i) {
+    names.emplace(0x100 + i, "Layer" + std::to_string(i));
+    frozen.push_back("LAYER" + std::to_string(i));
+  }
+  Viewport v = viewport_with(mview_group(frozen));
+  const auto started = std::chrono::steady_clock::now();
+  apply_legacy_viewport_xdata_dwg(v, names);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(v.frozen_layers.size(), kLayers);
+  EXPECT_EQ(v.frozen_layers.front(), 0x100u);
+  EXPECT_EQ(v.frozen_layers.back(), 0x100u + kLayers - 1);
+  EXPECT_LT(seconds, 1.0);
+}
+
 TEST(LegacyViewportXData, StatusFlagsFollowTheBits) {
   const struct {
     std::int32_t bits;
