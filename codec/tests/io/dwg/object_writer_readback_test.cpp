@@ -832,6 +832,33 @@ TEST(ObjectWriterMultiLeaders, LeaderLineWeightKeepsTheValueReadBesideItsKind) {
   }
 }
 
+// Entity-level values outside their ranges, written as they stand, are
+// brought back into range when the record is decoded.
+TEST(ObjectWriterMultiLeaders, ValuesOutOfRangeComeBackInRange) {
+  MultiLeader leader = new_multileader();
+  leader.content_type = 4;
+  leader.text_left_attachment = 11;
+  leader.text_right_attachment = 12;
+  leader.leader_line_type = 5;
+  leader.text_angle_type = 7;
+  leader.text_alignment_type = 9;
+  leader.text_attachment_point = 4;
+  leader.text_top_attachment = 11;
+  leader.text_bottom_attachment = 13;
+  auto [document, handle] = document_with(CadEntity(leader));
+  add_entity_class(document, "MULTILEADER", "AcDbMLeader");
+  const MultiLeader back = read_back_entity<MultiLeader>(document, handle, DwgVersion::AC1027);
+  EXPECT_EQ(back.content_type, 0);
+  EXPECT_EQ(back.text_left_attachment, 2);
+  EXPECT_EQ(back.text_right_attachment, 2);
+  EXPECT_EQ(back.leader_line_type, 1);
+  EXPECT_EQ(back.text_angle_type, 1);
+  EXPECT_EQ(back.text_alignment_type, 0);
+  EXPECT_EQ(back.text_attachment_point, 2);
+  EXPECT_EQ(back.text_top_attachment, 2);
+  EXPECT_EQ(back.text_bottom_attachment, 2);
+}
+
 // -- Lights --------------------------------------------------------------------------
 
 // Sets the drawing's LIGHTINGUNITS variable, making the variable and its
