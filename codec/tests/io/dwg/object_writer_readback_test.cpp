@@ -767,6 +767,22 @@ TEST(ObjectWriterViewports, StatusBitsGridMajorAndFrozenLayersByRelease) {
   }
 }
 
+// From AC1021 on the background, visual-style, shade-plot and sun handles
+// follow the UCS handles in that order, each one absent when zero.
+TEST(ObjectWriterViewports, LateHandlesComeBackInTheirPlaces) {
+  Viewport viewport = Viewport::new_default();
+  auto [document, handle] = document_with(CadEntity(viewport));
+  Viewport* stored = document.entity_mut(handle)->get_if<Viewport>();
+  stored->background_handle = document.layers.get("0")->handle;
+  stored->visual_style_handle = document.header.named_objects_dictionary_handle;
+  stored->sun_handle = document.header.model_space_block_handle;
+  const Viewport back = read_back_entity<Viewport>(document, handle, DwgVersion::AC1021);
+  EXPECT_EQ(back.background_handle, stored->background_handle);
+  EXPECT_EQ(back.visual_style_handle, stored->visual_style_handle);
+  EXPECT_EQ(back.shade_plot_handle, std::nullopt);
+  EXPECT_EQ(back.sun_handle, stored->sun_handle);
+}
+
 // -- Multileaders --------------------------------------------------------------------
 
 TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
