@@ -153,29 +153,24 @@ void apply_legacy_viewport_xdata_r12(Viewport& viewport, const Table<LayerRecord
   apply_by_layer_table(viewport, layers);
 }
 
+std::unordered_map<std::string, std::uint64_t> layer_handles_by_folded_name(
+    const std::unordered_map<std::uint64_t, std::string>& layer_names) {
+  // ASCII letters folded; of two layers whose names fold alike the first in
+  // the map's order is kept, as a search of the map in that order finds it.
+  std::unordered_map<std::string, std::uint64_t> by_folded_name;
+  by_folded_name.reserve(layer_names.size());
+  for (const auto& [handle, layer] : layer_names) by_folded_name.emplace(vorn::ascii_uppercase(layer), handle);
+  return by_folded_name;
+}
+
 void apply_legacy_viewport_xdata_dwg(Viewport& viewport,
-                                     const std::unordered_map<std::uint64_t, std::string>& layer_names) {
+                                     const std::unordered_map<std::string, std::uint64_t>& layers_by_folded_name) {
   const std::optional<std::vector<Item>> slice = mview_slice(viewport);
   if (!slice) return;
-  // Names are matched with ASCII letters folded; the folded index is built once on the
-  // first lookup so many frozen names do not each rescan every layer.
-  std::unordered_map<std::string, std::uint64_t> by_folded_name;
-  bool indexed = false;
-  const auto fold = [](std::string text) {
-    for (char& c : text) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-  };
   apply_slice(viewport, *slice, kRadiansPerDegree,
-              [&](const std::string& name) -> std::optional<std::uint64_t> {
-                if (!indexed) {
-                  by_folded_name.reserve(layer_names.size());
-                  for (const auto& [handle, layer] : layer_names) by_folded_name.emplace(fold(layer), handle);
-                  indexed = true;
-                }
-                const auto found = by_folded_name.find(fold(name));
-                if (found == by_folded_name.end()) return std::nullopt;
+              [&layers_by_folded_name](const std::string& name) -> std::optional<std::uint64_t> {
+                const auto found = layers_by_folded_name.find(vorn::ascii_uppercase(name));
+                if (found == layers_by_folded_name.end()) return std::nullopt;
                 return found->second;
               });
 }
