@@ -153,16 +153,25 @@ void apply_legacy_viewport_xdata_r12(Viewport& viewport, const Table<LayerRecord
   apply_by_layer_table(viewport, layers);
 }
 
+std::unordered_map<std::string, std::uint64_t> layer_handles_by_folded_name(
+    const std::unordered_map<std::uint64_t, std::string>& layer_names) {
+  // ASCII letters folded; of two layers whose names fold alike the first in
+  // the map's order is kept, as a search of the map in that order finds it.
+  std::unordered_map<std::string, std::uint64_t> by_folded_name;
+  by_folded_name.reserve(layer_names.size());
+  for (const auto& [handle, layer] : layer_names) by_folded_name.emplace(vorn::ascii_uppercase(layer), handle);
+  return by_folded_name;
+}
+
 void apply_legacy_viewport_xdata_dwg(Viewport& viewport,
-                                     const std::unordered_map<std::uint64_t, std::string>& layer_names) {
+                                     const std::unordered_map<std::string, std::uint64_t>& layers_by_folded_name) {
   const std::optional<std::vector<Item>> slice = mview_slice(viewport);
   if (!slice) return;
   apply_slice(viewport, *slice, kRadiansPerDegree,
-              [&layer_names](const std::string& name) -> std::optional<std::uint64_t> {
-                for (const auto& [handle, layer] : layer_names) {
-                  if (vorn::equals_ignoring_ascii_case(layer, name)) return handle;
-                }
-                return std::nullopt;
+              [&layers_by_folded_name](const std::string& name) -> std::optional<std::uint64_t> {
+                const auto found = layers_by_folded_name.find(vorn::ascii_uppercase(name));
+                if (found == layers_by_folded_name.end()) return std::nullopt;
+                return found->second;
               });
 }
 

@@ -39,8 +39,13 @@ std::array<bool, 18> viewport_status_from_bits(std::int32_t bits);
 // degrees and the layer-name map (handle to name) is searched.
 void apply_legacy_viewport_xdata_dxf(Viewport& viewport, const Table<LayerRecord>& layers);
 void apply_legacy_viewport_xdata_r12(Viewport& viewport, const Table<LayerRecord>& layers);
+// The DWG form looks the frozen layers' names up in an index of the
+// layer-name map (handle to name) built once per document, names matched with
+// ASCII letters folded.
+std::unordered_map<std::string, std::uint64_t> layer_handles_by_folded_name(
+    const std::unordered_map<std::uint64_t, std::string>& layer_names);
 void apply_legacy_viewport_xdata_dwg(Viewport& viewport,
-                                     const std::unordered_map<std::uint64_t, std::string>& layer_names);
+                                     const std::unordered_map<std::string, std::uint64_t>& layers_by_folded_name);
 
 // True when the viewport's "ACAD" record holds a well-formed MVIEW group, the
 // one the apply functions would take.

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "document/cad_document.h"
+#include "io/dwg/dwg_builder_passes.h"
 #include "support/viewport_xdata.h"
 
 namespace kestrand {
@@ -117,7 +118,7 @@ TEST(LegacyViewportXData, AnglesAreDegreesOnlyInDwgFiles) {
   Viewport dwg = dxf;
   apply_legacy_viewport_xdata_dxf(dxf, layer_table());
   apply_legacy_viewport_xdata_r12(r12, layer_table());
-  apply_legacy_viewport_xdata_dwg(dwg, kLayerNames);
+  apply_legacy_viewport_xdata_dwg(dwg, layer_handles_by_folded_name(kLayerNames));
   EXPECT_EQ(dxf.twist_angle, 90.0);
   EXPECT_EQ(r12.twist_angle, 90.0);
   EXPECT_DOUBLE_EQ(dwg.twist_angle, std::numbers::pi / 2);
@@ -135,7 +136,7 @@ TEST(LegacyViewportXData, FrozenLayerNamesIgnoreLetterCaseInEveryPath) {
     Viewport dwg = dxf;
     apply_legacy_viewport_xdata_dxf(dxf, layer_table());
     apply_legacy_viewport_xdata_r12(r12, layer_table());
-    apply_legacy_viewport_xdata_dwg(dwg, kLayerNames);
+    apply_legacy_viewport_xdata_dwg(dwg, layer_handles_by_folded_name(kLayerNames));
     const std::vector<std::uint64_t> expected{0x20, 0x30};
     EXPECT_EQ(dxf.frozen_layers, expected);
     EXPECT_EQ(r12.frozen_layers, expected);
@@ -146,7 +147,7 @@ TEST(LegacyViewportXData, FrozenLayerNamesIgnoreLetterCaseInEveryPath) {
 TEST(LegacyViewportXData, EmptyFrozenGroupClearsTheList) {
   Viewport v = viewport_with(mview_group({}));
   v.frozen_layers = {0x20};
-  apply_legacy_viewport_xdata_dwg(v, kLayerNames);
+  apply_legacy_viewport_xdata_dwg(v, layer_handles_by_folded_name(kLayerNames));
   EXPECT_TRUE(v.frozen_layers.empty());
 }
 
@@ -220,7 +221,7 @@ TEST(LegacyViewportXData, IllFormedGroupsChangeNothing) {
     Viewport dxf = viewport_with(c.items, c.application);
     Viewport dwg = dxf;
     apply_legacy_viewport_xdata_dxf(dxf, layer_table());
-    apply_legacy_viewport_xdata_dwg(dwg, kLayerNames);
+    apply_legacy_viewport_xdata_dwg(dwg, layer_handles_by_folded_name(kLayerNames));
     expect_unchanged(dxf);
     expect_unchanged(dwg);
   }
@@ -282,6 +283,56 @@ TEST(LegacyViewportXData, FindMviewGroupIsLinearInUnclosedCandidates) {
   EXPECT_LT(seconds, 0.5);
 }
 
+// A DWG group freezing thousands of layers in a drawing of thousands of
+// layers: each name is found without rescanning the whole layer map.
+TEST(LegacyViewportXData, DwgFrozenLayersResolveWithoutAScanPerName) {
+  constexpr std::size_t kLayers = 20000;
+  std::unordered_map<std::uint64_t, std::string> names;
+  std::vector<std::string> frozen;
+  names.reserve(kLayers);
+  frozen.reserve(kLayers);
+  for (std::size_t i = 0; i < kLayers; ++i) {
+    names.emplace(0x100 + i, "Layer" + std::to_string(i));
+    frozen.push_back("LAYER" + std::to_string(i));
+  }
+  Viewport v = viewport_with(mview_group(frozen));
+  const auto started = std::chrono::steady_clock::now();
+  apply_legacy_viewport_xdata_dwg(v, layer_handles_by_folded_name(names));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(v.frozen_layers.size(), kLayers);
+  EXPECT_EQ(v.frozen_layers.front(), 0x100u);
+  EXPECT_EQ(v.frozen_layers.back(), 0x100u + kLayers - 1);
+  EXPECT_LT(seconds, 1.0);
+}
+
+// The layer index is built once per document, not once per viewport: many
+// viewports over many layers take linear time.
+TEST(LegacyViewportXData, ManyDwgViewportsOverManyLayersTakeLinearTime) {
+  constexpr std::size_t kLayers = 20000;
+  constexpr std::size_t kViewports = 4000;
+  CadDocument document;
+  for (std::size_t i = 0; i < kLayers; ++i) {
+    LayerRecord layer;
+    layer.name = "Layer" + std::to_string(i);
+    layer.handle = 0x1000 + i;
+    document.layers.insert(layer);
+  }
+  std::vector<SharedEntity> list;
+  for (std::size_t i = 0; i < kViewports; ++i) {
+    Viewport v = viewport_with(mview_group({"LAYER" + std::to_string(i)}));
+    v.common.handle = 0x100000 + i;
+    list.push_back(std::make_shared<CadEntity>(v));
+  }
+  document.append_entities(list);
+  const auto started = std::chrono::steady_clock::now();
+  complete_legacy_viewports(document);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const Viewport* last = document.entity(0x100000 + kViewports - 1)->get_if<Viewport>();
+  ASSERT_EQ(last->frozen_layers.size(), 1u);
+  EXPECT_EQ(last->frozen_layers.front(), 0x1000u + kViewports - 1);
+  EXPECT_LT(seconds, 3.0);
+}
+
 TEST(LegacyViewportXData, StatusFlagsFollowTheBits) {
   const struct {
     std::int32_t bits;
@@ -320,7 +371,7 @@ TEST(LegacyViewportXData, DwgGroupReadsBackWhatTheWriterBuilt) {
   const ExtendedDataRecord record = build_legacy_viewport_xdata(source, document);
   Viewport read;
   read.common.extended_data.push_record(record);
-  apply_legacy_viewport_xdata_dwg(read, kLayerNames);
+  apply_legacy_viewport_xdata_dwg(read, layer_handles_by_folded_name(kLayerNames));
   EXPECT_NEAR(read.twist_angle, 0.3, 1e-12);
   EXPECT_NEAR(read.snap_angle, 0.2, 1e-12);
   EXPECT_EQ(read.view_height, 80.0);

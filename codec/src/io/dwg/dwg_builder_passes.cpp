@@ -407,7 +407,8 @@ void fix_block_entities(CadDocument& document) {
 
 void complete_legacy_viewports(CadDocument& document) {
   const auto numbers = vx_viewport_numbers(document.vx_entry_handles, 0, document.vx_table);
-  const std::unordered_map<std::uint64_t, std::string> layer_names = layer_names_by_handle(document.layers);
+  const std::unordered_map<std::string, std::uint64_t> layers_by_folded_name =
+      layer_handles_by_folded_name(layer_names_by_handle(document.layers));
   // Only the viewports that change are taken for change, so the others keep
   // sharing their record.
   std::vector<std::uint64_t> viewports;
@@ -422,7 +423,7 @@ void complete_legacy_viewports(CadDocument& document) {
     CadEntity* entity = document.entity_mut(handle);
     Viewport* viewport = entity != nullptr ? entity->get_if<Viewport>() : nullptr;
     if (viewport == nullptr) continue;
-    apply_legacy_viewport_xdata_dwg(*viewport, layer_names);
+    apply_legacy_viewport_xdata_dwg(*viewport, layers_by_folded_name);
     const auto number = numbers.find(handle);
     if (number == numbers.end()) continue;
     viewport->viewport_id = static_cast<std::int16_t>(number->second.first);

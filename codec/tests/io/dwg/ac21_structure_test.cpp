@@ -282,6 +282,50 @@ TEST(Ac21Structure, SectionMapEdgeDescriptions) {
   EXPECT_EQ(structure.sections[0].name, "");
 }
 
+// A description whose name length is 0 is read through, page entries and
+// all, and left out of the list; the named one after it is kept.
+TEST(Ac21Structure, UnnamedDescriptionsAreDiscarded) {
+  const Bytes map = page_map_data({{0x100, 1}, {0x100, 2}});
+  Bytes sections(64, 0);
+  put_le_u64(sections, 0x38, 1);
+  Bytes entry(56, 0);
+  put_le_u64(entry, 16, 9);
+  sections.insert(sections.end(), entry.begin(), entry.end());
+  const Bytes named = section_description(u"S", {});
+  sections.insert(sections.end(), named.begin(), named.end());
+  Bytes pages;
+  place_system_page(pages, 0, interleave_rs_blocks(map, 239));
+  place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+  const Bytes file = ac21_file({0, map.size(), 1, 2, sections.size()}, pages);
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  const auto header = read_ac21_file_header(options, structure);
+  ASSERT_TRUE(header.ok()) << header.error().text();
+  ASSERT_EQ(structure.sections.size(), 1u);
+  EXPECT_EQ(structure.sections[0].name, "S");
+  EXPECT_TRUE(std::any_of(options.diagnostics.entries.begin(), options.diagnostics.entries.end(),
+                          [](const Notification& n) {
+                            return n.message == "AC1021: Read 1 section descriptors from section map" && n.kind == 2;
+                          }));
+}
+
+// Fewer than 1024 bytes of coded header at 0x80: a short read, the cursor at
+// the end of the file.
+TEST(Ac21Structure, ShortHeaderBlockIsAShortRead) {
+  Bytes file = ac21_file({0, 16, 1, 2, 64}, {});
+  file.resize(0x80 + 1023);
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  const auto header = read_ac21_file_header(options, structure);
+  ASSERT_FALSE(header.ok());
+  EXPECT_EQ(header.error().kind(), CadErrorKind::Io);
+  EXPECT_EQ(header.error().text(), "failed to fill whole buffer");
+  EXPECT_EQ(options.cursor, file.size());
+  EXPECT_NE(structure.layout, 1);
+}
+
 TEST(Ac21Structure, SystemPageFarPastTheEndReadsAsZeros) {
   // A page map placed beyond 2^64 reads as zeros: an empty page map, so the
   // section map's page is the first thing missing.

@@ -566,6 +566,28 @@ TEST(DocumentBuilder, BlockRecordNames) {
   }
 }
 
+// The true-name application is recognised only by its exact spelling: one
+// named in another letter case leaves the "*U" block as it is.
+TEST(DocumentBuilder, DynamicBlockTrueNameNeedsTheExactApplicationName) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  constexpr std::uint64_t kTrueName = 0x62;
+  const BuilderBytes eed =
+      write_eed(false, {ExtendedDataItem::string("Door")}, CodePage::windows_1252(), 30);
+  for (const char* application : {"AcDbDynamicBlockTrueName", "ACDBDYNAMICBLOCKTRUENAME"}) {
+    SCOPED_TRACE(application);
+    const std::vector<std::pair<std::uint64_t, BuilderBytes>> records = {
+        {kTrueName, app_id_record(kTrueName, application)},
+        {0x80, r2000_table_record(49, 0x80, {{kTrueName, eed}},
+                                  [](MergedWriter& w) { write_block_header(w, "*U12", true); })}};
+    BuiltSection built = build_section(records, new_document());
+    const bool exact = std::string_view(application) == "AcDbDynamicBlockTrueName";
+    const BlockRecord* record = built.document.block_records.get(exact ? "Door" : "*U12");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->handle, 0x80u);
+    EXPECT_EQ(record->is_anonymous, !exact);
+  }
+}
+
 // Anonymous names stored without their number take their BLOCK entity's name
 // when it only adds digits (letters compared without case); two-character
 // names are left to the numbering. Of two space blocks of one name the one the

@@ -120,6 +120,51 @@ TEST(EmbeddedEntities, UnknownKindsStayRawAndShortDataIsAbsent) {
   EXPECT_EQ(reader.first_stream_error()->text(), "Invalid DWG count 100: needs 1 main bits per item, 16 remain");
 }
 
+// The bits are taken from the reader's main stream where it stands, most
+// significant bit first in each byte: a LINE of nine zero codes after three
+// unrelated bits.
+TEST(EmbeddedEntities, ReadEmbeddedBitsTakesTheMainStreamBits) {
+  MergedReader reader(Bytes{0xB5, 0x55, 0x50}, DwgVersion::AC1032, CodePage::windows_1252());
+  for (int i = 0; i < 3; ++i) reader.main().read_bit();
+  const auto record = read_embedded_bits(reader, 19, 18, DwgVersion::AC1032);
+  ASSERT_TRUE(record.has_value());
+  ASSERT_TRUE(std::holds_alternative<CadEntity>(*record));
+  const Line* line = std::get<CadEntity>(*record).get_if<Line>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->start, Vector3(0, 0, 0));
+  EXPECT_EQ(line->end, Vector3(0, 0, 0));
+  EXPECT_EQ(reader.main().bit_position(), 21);
+  EXPECT_FALSE(reader.first_stream_error());
+}
+
+// Stored bits against a re-encoding of 18 bits (0xAA 0xAA 0x80, type 19).
+TEST(EmbeddedEntities, BitsMatchOnlyWithinThePaddingRules) {
+  const EmbeddedBits encoded{Bytes{0xAA, 0xAA, 0x80}, 18, 19};
+  struct Case {
+    const char* what;
+    std::int32_t type;
+    std::uint64_t count;
+    Bytes bytes;
+    bool match;
+  };
+  const Case cases[] = {
+      {"same bits", 19, 18, {0xAA, 0xAA, 0x80}, true},
+      {"padded to whole bytes", 19, 24, {0xAA, 0xAA, 0x80}, true},
+      {"other type", 18, 18, {0xAA, 0xAA, 0x80}, false},
+      {"shorter count", 19, 17, {0xAA, 0xAA, 0x80}, false},
+      {"longer count not a byte multiple", 19, 19, {0xAA, 0xAA, 0x80}, false},
+      {"count beyond the padding", 19, 32, {0xAA, 0xAA, 0x80, 0x00}, false},
+      {"too few bytes", 19, 24, {0xAA, 0xAA}, false},
+      {"a whole byte differs", 19, 18, {0xAA, 0xAB, 0x80}, false},
+      {"a bit of the partial byte differs", 19, 18, {0xAA, 0xAA, 0x00}, false},
+      {"bits past the count ignored when the count is exact", 19, 18, {0xAA, 0xAA, 0xBF}, true},
+      {"a set padding bit", 19, 24, {0xAA, 0xAA, 0x81}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(embedded_bits_match(encoded, c.type, c.count, c.bytes), c.match) << c.what;
+  }
+}
+
 TEST(EmbeddedEntities, LoftCurveCodec) {
   const LoftCurveCodec codec = dwg_loft_curve_codec();
   Line line;

@@ -686,6 +686,109 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
   }
 }
 
+// Values the decoder brings into range: an IMAGE display-properties word of
+// 31 keeps its low four bits, a clip-boundary type 0 becomes 2 and a zero
+// reactor handle is absent; a VIEWPORT render mode of 9 becomes 0.
+TEST(EntityDecoding, ImageAndViewportValuesOutOfRange) {
+  const DecodedChunk image_chunk = decode(DwgVersion::AC1015, {{500, 0x40, kModelSpace, [](BitWriter& m, BitWriter& h) {
+                                            m.write_bit_long(0);  // class version
+                                            point(m, 1, 2, 0);
+                                            point(m, 1, 0, 0);
+                                            point(m, 0, 1, 0);
+                                            m.write_2rd(64, 32);  // pixel size
+                                            m.write_bit_short(31);
+                                            m.write_bit(false);
+                                            m.write_raw_char(50);
+                                            m.write_raw_char(50);
+                                            m.write_raw_char(0);
+                                            m.write_bit_short(0);  // clip-boundary type
+                                            m.write_bit_long(0);   // no clip vertices
+                                            h.write_handle_reference(5, 0x50);
+                                            h.write_handle_reference(3, 0);
+                                          }}},
+                                          -1);
+  ASSERT_TRUE(image_chunk.diagnostics.empty()) << image_chunk.diagnostics.front().message;
+  ASSERT_EQ(image_chunk.entities.size(), 1u);
+  const RasterImage* image = image_chunk.entities.front()->get_if<RasterImage>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->display_flags, 15);
+  EXPECT_EQ(image->clip_boundary_type, 2);
+  EXPECT_EQ(image->image_def_handle, std::optional<std::uint64_t>(0x50));
+  EXPECT_EQ(image->image_def_reactor_handle, std::nullopt);
+
+  const DecodedChunk viewport_chunk = decode(DwgVersion::AC1015, {{34, 0x41, kModelSpace, [](BitWriter& m, BitWriter& h) {
+                                               point(m, 5, 4, 0);
+                                               m.write_bit_double(10.0);
+                                               m.write_bit_double(7.5);
+                                               point(m, 1, 2, 3);
+                                               point(m, 0, 0, 1);
+                                               for (double v : {0.0, 20.0, 50.0, 0.0, 0.0, 0.0}) m.write_bit_double(v);
+                                               for (int i = 0; i < 4; ++i) m.write_2rd(1.0, 1.0);
+                                               m.write_bit_short(100);
+                                               m.write_bit_long(0);  // no frozen layers
+                                               m.write_bit_long(0);
+                                               m.write_variable_text("");
+                                               m.write_raw_char(9);  // render mode
+                                               m.write_bit(false);
+                                               m.write_bit(false);
+                                               point(m, 0, 0, 0);
+                                               point(m, 1, 0, 0);
+                                               point(m, 0, 1, 0);
+                                               m.write_bit_double(0.0);
+                                               m.write_bit_short(0);
+                                               h.write_handle_reference(5, 0);
+                                               h.write_handle_reference(4, 0);
+                                               h.write_handle_reference(5, 0);
+                                               h.write_handle_reference(5, 0);
+                                             }}});
+  ASSERT_TRUE(viewport_chunk.diagnostics.empty()) << viewport_chunk.diagnostics.front().message;
+  ASSERT_EQ(viewport_chunk.entities.size(), 1u);
+  const Viewport* viewport = viewport_chunk.entities.front()->get_if<Viewport>();
+  ASSERT_NE(viewport, nullptr);
+  EXPECT_EQ(viewport->circle_zoom, 100);
+  EXPECT_EQ(viewport->render_mode, 0);
+}
+
+// A HATCH with three polyline paths whose boundary-object counts are 2, 0
+// and 1 reads three handles after the body, path by path, dropping a zero
+// one; a pattern type of 5 becomes 1 and a hatch style of 7 becomes 0.
+TEST(EntityDecoding, HatchBoundaryHandlesFollowTheirPathsAndRemaps) {
+  const DecodedChunk chunk = decode(DwgVersion::AC1015, {{78, 0x40, kModelSpace, [](BitWriter& m, BitWriter& h) {
+                                      m.write_bit_double(0.0);  // elevation
+                                      point(m, 0, 0, 1);
+                                      m.write_variable_text("SOLID");
+                                      m.write_bit(true);   // solid fill
+                                      m.write_bit(true);   // associative
+                                      m.write_bit_long(3);  // paths
+                                      for (const std::int32_t objects : {2, 0, 1}) {
+                                        m.write_bit_long(2);  // a polyline path
+                                        m.write_bit(false);   // no bulges
+                                        m.write_bit(true);    // closed
+                                        m.write_bit_long(3);
+                                        m.write_2rd(0, 0);
+                                        m.write_2rd(1, 0);
+                                        m.write_2rd(0, 1);
+                                        m.write_bit_long(objects);
+                                      }
+                                      m.write_bit_short(7);  // hatch style
+                                      m.write_bit_short(5);  // pattern type
+                                      m.write_bit_long(0);   // no seed points
+                                      h.write_handle_reference(4, 0x61);
+                                      h.write_handle_reference(4, 0);
+                                      h.write_handle_reference(4, 0x63);
+                                    }}});
+  ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+  ASSERT_EQ(chunk.entities.size(), 1u);
+  const Hatch* hatch = chunk.entities.front()->get_if<Hatch>();
+  ASSERT_NE(hatch, nullptr);
+  ASSERT_EQ(hatch->boundary_paths.size(), 3u);
+  EXPECT_EQ(hatch->boundary_paths[0].boundary_handles, (std::vector<std::uint64_t>{0x61}));
+  EXPECT_TRUE(hatch->boundary_paths[1].boundary_handles.empty());
+  EXPECT_EQ(hatch->boundary_paths[2].boundary_handles, (std::vector<std::uint64_t>{0x63}));
+  EXPECT_EQ(hatch->pattern_type, 1);
+  EXPECT_EQ(hatch->hatch_style, 0);
+}
+
 // A position marker with and without its embedded MTEXT, and a coordination
 // model, become extended entities with every value read.
 TEST(EntityDecoding, PositionMarkerAndCoordinationModelBecomeExtendedEntities) {

@@ -767,6 +767,22 @@ TEST(ObjectWriterViewports, StatusBitsGridMajorAndFrozenLayersByRelease) {
   }
 }
 
+// From AC1021 on the background, visual-style, shade-plot and sun handles
+// follow the UCS handles in that order, each one absent when zero.
+TEST(ObjectWriterViewports, LateHandlesComeBackInTheirPlaces) {
+  Viewport viewport = Viewport::new_default();
+  auto [document, handle] = document_with(CadEntity(viewport));
+  Viewport* stored = document.entity_mut(handle)->get_if<Viewport>();
+  stored->background_handle = document.layers.get("0")->handle;
+  stored->visual_style_handle = document.header.named_objects_dictionary_handle;
+  stored->sun_handle = document.header.model_space_block_handle;
+  const Viewport back = read_back_entity<Viewport>(document, handle, DwgVersion::AC1021);
+  EXPECT_EQ(back.background_handle, stored->background_handle);
+  EXPECT_EQ(back.visual_style_handle, stored->visual_style_handle);
+  EXPECT_EQ(back.shade_plot_handle, std::nullopt);
+  EXPECT_EQ(back.sun_handle, stored->sun_handle);
+}
+
 // -- Multileaders --------------------------------------------------------------------
 
 TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
@@ -830,6 +846,33 @@ TEST(ObjectWriterMultiLeaders, LeaderLineWeightKeepsTheValueReadBesideItsKind) {
     EXPECT_EQ(back.leader_line_weight, c.weight);
     EXPECT_EQ(back.leader_line_weight_value, c.value);
   }
+}
+
+// Entity-level values outside their ranges, written as they stand, are
+// brought back into range when the record is decoded.
+TEST(ObjectWriterMultiLeaders, ValuesOutOfRangeComeBackInRange) {
+  MultiLeader leader = new_multileader();
+  leader.content_type = 4;
+  leader.text_left_attachment = 11;
+  leader.text_right_attachment = 12;
+  leader.leader_line_type = 5;
+  leader.text_angle_type = 7;
+  leader.text_alignment_type = 9;
+  leader.text_attachment_point = 4;
+  leader.text_top_attachment = 11;
+  leader.text_bottom_attachment = 13;
+  auto [document, handle] = document_with(CadEntity(leader));
+  add_entity_class(document, "MULTILEADER", "AcDbMLeader");
+  const MultiLeader back = read_back_entity<MultiLeader>(document, handle, DwgVersion::AC1027);
+  EXPECT_EQ(back.content_type, 0);
+  EXPECT_EQ(back.text_left_attachment, 2);
+  EXPECT_EQ(back.text_right_attachment, 2);
+  EXPECT_EQ(back.leader_line_type, 1);
+  EXPECT_EQ(back.text_angle_type, 1);
+  EXPECT_EQ(back.text_alignment_type, 0);
+  EXPECT_EQ(back.text_attachment_point, 2);
+  EXPECT_EQ(back.text_top_attachment, 2);
+  EXPECT_EQ(back.text_bottom_attachment, 2);
 }
 
 // -- Lights --------------------------------------------------------------------------
