@@ -14,6 +14,7 @@
 #include "mtext_rewrite_p.h"
 #include "vorn/base/file.h"
 #include "vorn/dwg/dwg_to_dxf.h"
+#include "vorn/dwg/protocol.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace vorn::dwg {
@@ -103,6 +104,22 @@ TEST(DxfFromRead, RefusalsOfTheReadAndTheWriterBecomeMessages) {
   EXPECT_EQ(written.error().message,
             "DWG\u2192DXF: Not implemented: Cannot export undecoded constraint group AcDbAssoc2dConstraintGroup at "
             "handle 0x1A3 to DXF; save as the source DWG version to preserve its payload");
+}
+
+// The driver refuses an input longer than its limit by the length alone; an
+// input of exactly the limit is read (and here refused as a DWG file).
+TEST(DwgToDxf, InputPastTheLimitIsRefusedByItsSize) {
+  auto refused = dwg_to_dxf(std::vector<std::uint8_t>(11, 'A'), 10, 1 << 30);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "DWG: the file is 0.0 MB, larger than the 0.0 MB accepted by this bridge");
+  auto read = dwg_to_dxf(std::vector<std::uint8_t>(10, 'A'), 10, 1 << 30);
+  ASSERT_FALSE(read.ok());
+  EXPECT_TRUE(read.error().message.starts_with("DWG: ")) << read.error().message;
+  EXPECT_EQ(read.error().message.find("larger than"), std::string::npos) << read.error().message;
+  EXPECT_EQ(oversize_input_message(629'145'600, 536'870'912),
+            "DWG: the file is 600 MB, larger than the 512 MB accepted by this bridge");
+  EXPECT_EQ(oversize_input_message(20'971'520, 10'485'760),
+            "DWG: the file is 20.0 MB, larger than the 10.0 MB accepted by this bridge");
 }
 
 TEST(DwgToDxf, AnAC1009FileIsRefusedWithOneDwgPrefix) {

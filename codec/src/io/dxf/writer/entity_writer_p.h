@@ -100,6 +100,9 @@ void queue_acds_modeler_data(SectionWriterContext& context, const AcisData& acis
 // length, a separator and that many bytes) is never cut. Joined in order the
 // pieces give back the line; an empty line gives one empty piece.
 std::vector<std::string_view> split_sat_text(std::string_view line);
+// The group 100 subclass marker of a dynamic-block parameter or grip entity
+// kind (56 to 70); none for any other kind.
+std::optional<std::string_view> parameter_entity_subclass_marker(std::uint64_t kind);
 // Every line of the text cut by `split_sat_text`, each piece ended by LF.
 std::string reflow_sat_lines(std::string_view text);
 // An entity embedded in another record: a modeler kind as its type code under

@@ -1097,11 +1097,15 @@ constexpr std::string_view kDynamicBlockEntityMarkers[] = {
     "AcDbBlockRotationGripEntity",               "AcDbBlockVisibilityGripEntity",
     "AcDbBlockXYGripEntity"};
 
+}  // namespace
+
 // The subclass marker of a dynamic-block parameter or grip entity kind; none outside 56 to 70.
 std::optional<std::string_view> parameter_entity_subclass_marker(std::uint64_t kind) {
   if (kind < 56 || kind > 70) return std::nullopt;
   return kDynamicBlockEntityMarkers[kind - 56];
 }
+
+namespace {
 
 struct ExtendedBodyWriter {
   DxfGroupWriter& w;

@@ -651,6 +651,36 @@ TEST(ObjectWriterHelpers, PurgePreventerNamesAndLineweights) {
     EXPECT_FALSE(is_valid_lineweight(weight)) << weight;
 }
 
+// Each parameter and grip kind has its own marker, in kind order; the kinds
+// just outside the range have none.
+TEST(ObjectWriterHelpers, ParameterEntityMarkersByKind) {
+  const std::pair<std::uint64_t, const char*> markers[] = {
+      {56, "AcDbBlockAlignmentParameterEntity"},
+      {57, "AcDbBlockBasepointParameterEntity"},
+      {58, "AcDbBlockFlipParameterEntity"},
+      {59, "AcDbBlockLinearParameterEntity"},
+      {60, "AcDbBlockPointParameterEntity"},
+      {61, "AcDbBlockRotationParameterEntity"},
+      {62, "AcDbBlockVisibilityParameterEntity"},
+      {63, "AcDbBlockXYParameterEntity"},
+      {64, "AcDbBlockAngularConstraintParameterEntity"},
+      {65, "AcDbBlockFlipGripEntity"},
+      {66, "AcDbBlockLinearGripEntity"},
+      {67, "AcDbBlockPolarGripEntity"},
+      {68, "AcDbBlockRotationGripEntity"},
+      {69, "AcDbBlockVisibilityGripEntity"},
+      {70, "AcDbBlockXYGripEntity"},
+  };
+  for (const auto& [kind, marker] : markers) {
+    const std::optional<std::string_view> found = parameter_entity_subclass_marker(kind);
+    ASSERT_TRUE(found.has_value()) << kind;
+    EXPECT_EQ(*found, marker) << kind;
+  }
+  for (const std::uint64_t kind : {0ull, 55ull, 71ull, 86ull}) {
+    EXPECT_FALSE(parameter_entity_subclass_marker(kind).has_value()) << kind;
+  }
+}
+
 TEST(ModelerData, EmptyRecordsAndEndMarkers) {
   using G = std::vector<std::pair<int, std::string>>;
   EXPECT_EQ(modeler_groups(AcisData{}), (G{{1, ""}}));
