@@ -212,6 +212,38 @@ TEST(ReaderObjectTableContent, TableFormatsMarginsAndBorders) {
   EXPECT_FALSE(content_of(run).table_format.has_value());
 }
 
+// Each grid field comes from its own group; edge flags 1, 4 and 8 fill the
+// top, bottom and left slots, and a higher bit goes to the extra borders.
+TEST(ReaderObjectTableContent, GridFormatFieldsAndEdgeSlots) {
+  const auto grid = [](const std::string& edge, const std::string& pairs) {
+    return "95\n" + edge + "\n302\nGRIDFORMAT\n1\nGRIDFORMAT_BEGIN\n" + pairs + "309\nGRIDFORMAT_END\n";
+  };
+  const std::string format = "1\nTABLEFORMAT_BEGIN\n170\n1\n" +
+                             grid("1", "40\n0.5\n62\n3\n90\n7\n92\n-2\n93\n1\n340\n2A\n") +
+                             grid("4", "92\n25\n93\n0\n340\n0\n") + grid("8", "92\n-1\n93\n300\n") +
+                             grid("16", "92\n-3\n") + "309\nTABLEFORMAT_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n" + format);
+  const auto& f = content_of(run).table_format;
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->border_mask, 1u | 4u | 8u | 16u);
+  EXPECT_EQ(f->top_border.double_line_spacing, 0.5);
+  EXPECT_EQ(f->top_border.color, CadColor::index(3));
+  EXPECT_EQ(f->top_border.property_overrides, 7u);
+  EXPECT_EQ(f->top_border.line_weight_kind, 1);  // ByBlock
+  EXPECT_TRUE(f->top_border.invisible);
+  EXPECT_EQ(f->top_border.line_type, std::optional<std::uint64_t>(0x2A));
+  EXPECT_EQ(f->bottom_border.line_weight_kind, 3);
+  EXPECT_EQ(f->bottom_border.line_weight, 25);
+  EXPECT_FALSE(f->bottom_border.invisible);
+  EXPECT_EQ(f->bottom_border.line_type, std::nullopt);
+  EXPECT_EQ(f->left_border.line_weight_kind, 0);  // ByLayer
+  EXPECT_FALSE(f->left_border.invisible);         // 300 is no flag byte
+  EXPECT_EQ(f->right_border, GridFormat{});
+  ASSERT_EQ(f->extra_borders.size(), 1u);
+  EXPECT_EQ(f->extra_borders[0].edge, 16u);
+  EXPECT_EQ(f->extra_borders[0].format.line_weight_kind, 2);  // Default
+}
+
 // Every value of a table format's content format block reaches the table format.
 // Group 90 keeps a style type of 1 to 5; 0 and anything else read as 1.
 TEST(ReaderObjectTableContent, TableFormatStyleTypeOutsideOneToFiveReadsAsOne) {
