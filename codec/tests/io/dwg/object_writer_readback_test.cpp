@@ -462,8 +462,6 @@ TEST(ObjectWriterDimensions, EveryFixedKindComesBackWithItsPoints) {
   }
 }
 
-// Every form of the insert's scale: all 1, x of 1 with y and z their own,
-// one uniform scale, and three of their own; each comes back exactly.
 // LWPOLYLINE widths (flag 32) come back per vertex, beside bulges and ids; a
 // plain point-list polyline is written as a 3D polyline, closed by its bit 1.
 TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
@@ -506,6 +504,36 @@ TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
   }
 }
 
+// A LARGE_RADIAL_DIMENSION (a class record) comes back as dimension type 9
+// with its centre, chord point, leader length, override centre and jog point.
+TEST(ObjectWriterDimensions, LargeRadialComesBackWithItsPoints) {
+  Dimension dimension;
+  LargeRadialDimension& radial = dimension.value.emplace<LargeRadialDimension>();
+  radial.data.dimension_type = 9;
+  radial.center = {1, 2, 0};
+  radial.chord_point = {4, 6, 0};
+  radial.leader_length = 1.5;
+  radial.override_center = {-3, -4, 0};
+  radial.jog_point = {2, 3, 0};
+  radial.data.measurement = 5.0;
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    auto [document, handle] = document_with(CadEntity(dimension));
+    const Dimension back = read_back_entity<Dimension>(document, handle, version);
+    const auto* read = std::get_if<LargeRadialDimension>(&back.value);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->data.dimension_type, 9);
+    expect_near_named(read->center, radial.center, "centre");
+    expect_near_named(read->chord_point, radial.chord_point, "chord");
+    expect_near_named(read->override_center, radial.override_center, "override centre");
+    expect_near_named(read->jog_point, radial.jog_point, "jog");
+    EXPECT_DOUBLE_EQ(read->leader_length, 1.5);
+    EXPECT_DOUBLE_EQ(read->data.measurement, 5.0);
+  }
+}
+
+// Every form of the insert's scale: all 1, x of 1 with y and z their own,
+// one uniform scale, and three of their own; each comes back exactly.
 TEST(ObjectWriterInserts, EveryScaleFormComesBack) {
   for (const Vector3 scale : {Vector3{1, 1, 1}, Vector3{1, 2, 3}, Vector3{1, 1, 0.5}, Vector3{2, 2, 2},
                               Vector3{2, 3, 4}, Vector3{2, 2, 5}, Vector3{-1, -1, -1}}) {
