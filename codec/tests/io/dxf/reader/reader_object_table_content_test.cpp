@@ -358,6 +358,25 @@ TEST(ReaderObjectMaterial, DefaultsAmbientColourAndLaterPart) {
   EXPECT_TRUE(m->value_290);
 }
 
+// The advanced values of the later part each come from their own group.
+TEST(ReaderObjectMaterial, AdvancedValuesOfTheLaterPart) {
+  const auto run = read_objects(
+      "0\nMATERIAL\n5\n1\n290\n1\n293\n1\n460\n0.125\n461\n0.25\n462\n0.375\n463\n0.5\n464\n7.5\n"
+      "272\n3\n273\n2\n");
+  const Material* m = object_at<Material>(run, 1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->has_advanced_settings);
+  EXPECT_TRUE(m->value_290);
+  EXPECT_TRUE(m->value_293);
+  EXPECT_EQ(m->value_460, 0.125);
+  EXPECT_EQ(m->value_461, 0.25);
+  EXPECT_EQ(m->value_462, 0.375);
+  EXPECT_EQ(m->value_463, 0.5);
+  EXPECT_EQ(m->value_464, 7.5);
+  EXPECT_EQ(m->value_272, 3);
+  EXPECT_EQ(m->value_273, 2);
+}
+
 TEST(ReaderObjectMaterial, ProceduralNodes) {
   auto run = read_objects("0\nMATERIAL\n5\n1\n72\n2\n277\n0\n278\n1\n460\n0.5\n95\n255\n279\n0\n461\n1.0\n96\n9\n");
   const Material* m = object_at<Material>(run, 1);
