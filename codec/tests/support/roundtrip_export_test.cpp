@@ -638,6 +638,24 @@ void name_dictionary(CadDocument& document, std::uint64_t record, std::uint64_t 
 // With the use index, a run of private dictionaries, entry removals and new
 // dictionaries (whose owners are not reported) gives, step by step, exactly
 // what the scans of the whole document give.
+// A record that named the dictionary when the index was built but names
+// another one now no longer counts as sharing it, told of the change or not,
+// and dropping it keeps the record that still names the dictionary.
+TEST(PrivateDictionaries, UseIndexDropsHoldersThatNoLongerNameTheDictionary) {
+  for (const bool told : {false, true}) {
+    SCOPED_TRACE(told);
+    CadDocument document = shared_dictionary_document();
+    DictionaryUseIndex uses;
+    EXPECT_TRUE(uses.shared(document, 0x20, 0x30));
+    EXPECT_TRUE(uses.shared(document, 0x21, 0x30));
+    document.entity_mut(0x20)->common_mut().extension_dictionary = 0x77;
+    if (told) uses.changed(document, 0x20);
+    EXPECT_FALSE(uses.shared(document, 0x21, 0x30));
+    EXPECT_FALSE(uses.shared(document, 0x21, 0x30));
+    EXPECT_TRUE(uses.shared(document, 0x20, 0x30)) << "0x21 still names it";
+  }
+}
+
 TEST(PrivateDictionaries, UseIndexAnswersAsTheScans) {
   {
     SCOPED_TRACE("a dictionary added later under another key, found through its owner");
