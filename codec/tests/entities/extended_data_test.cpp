@@ -72,6 +72,22 @@ TEST(ExtendedData, ItemEqualityFollowsKindAndValue) {
   EXPECT_EQ(Item::point_of(Item::Kind::WorldDirection, {}).dxf_group(), 1013);
 }
 
+// The DXF group of each kind (the x group for the point kinds).
+TEST(ExtendedData, GroupCodeOfEveryKind) {
+  using K = Item::Kind;
+  const std::pair<K, std::int32_t> groups[] = {
+      {K::String, 1000},       {K::ControlString, 1002}, {K::LayerName, 1003},          {K::Binary, 1004},
+      {K::Handle, 1005},       {K::Point, 1010},         {K::WorldPosition, 1011},     {K::WorldDisplacement, 1012},
+      {K::WorldDirection, 1013}, {K::Real, 1040},        {K::Distance, 1041},          {K::ScaleFactor, 1042},
+      {K::Int16, 1070},        {K::Int32, 1071},
+  };
+  for (const auto& [kind, group] : groups) {
+    Item item;
+    item.kind = kind;
+    EXPECT_EQ(item.dxf_group(), group) << static_cast<int>(kind);
+  }
+}
+
 TEST(ExtendedData, DuplicateNamesAndRecordOrder) {
   ExtendedData data;
   data.push_record(ExtendedDataRecord("A", {S("1")}));

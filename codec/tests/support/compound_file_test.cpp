@@ -433,6 +433,42 @@ TEST(VbaStreams, CodePageTablesOfVbaTextAndPropertyStrings) {
   }
 }
 
+// Each code page of the VBA table decodes its own characters; a byte order mark
+// at the start overrides the code page, and a lone FF is no mark.
+TEST(VbaStreams, CodePageTableAndByteOrderMarks) {
+  struct Case {
+    std::uint16_t code_page;
+    Bytes bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {866, {0x80}, "\xD0\x90"},                // CYRILLIC CAPITAL A
+      {874, {0xA1}, "\xE0\xB8\x81"},            // THAI KO KAI
+      {932, {0x82, 0xA0}, "\xE3\x81\x82"},      // HIRAGANA A
+      {936, {0xC4, 0xE3}, "\xE4\xBD\xA0"},      // CJK U+4F60
+      {949, {0xB0, 0xA1}, "\xEA\xB0\x80"},      // HANGUL GA
+      {950, {0xA4, 0x40}, "\xE4\xB8\x80"},      // CJK U+4E00
+      {1250, {0x8A}, "\xC5\xA0"},               // S WITH CARON
+      {1251, {0xC0}, "\xD0\x90"},
+      {1253, {0xC1}, "\xCE\x91"},               // GREEK ALPHA
+      {1254, {0xD0}, "\xC4\x9E"},               // G WITH BREVE
+      {1255, {0xE0}, "\xD7\x90"},               // HEBREW ALEF
+      {1256, {0xC7}, "\xD8\xA7"},               // ARABIC ALEF
+      {1257, {0xC0}, "\xC4\x84"},               // A WITH OGONEK
+      {1258, {0xC3}, "\xC4\x82"},               // A WITH BREVE
+      {65001, {0xC3, 0xA9}, "\xC3\xA9"},
+      {1252, {0x80}, "\xE2\x82\xAC"},           // EURO SIGN
+      {437, {0x80}, "\xE2\x82\xAC"},            // outside the table: windows-1252
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_vba_text(c.bytes, c.code_page), c.text) << c.code_page;
+    EXPECT_EQ(encode_vba_text(c.text, c.code_page), c.bytes) << c.code_page;
+  }
+  EXPECT_EQ(decode_vba_text(Bytes{0xFF, 0xFE, 0x41, 0x00, 0xE9, 0x00}, 932), "A\xC3\xA9");
+  EXPECT_EQ(decode_vba_text(Bytes{0xFE, 0xFF, 0x00, 0x41, 0x00, 0xE9}, 932), "A\xC3\xA9");
+  EXPECT_EQ(decode_vba_text(Bytes{0xFF}, 1252), "\xC3\xBF");
+}
+
 void put_record(Bytes& out, std::uint16_t id, const Bytes& payload, std::uint32_t size_field) {
   out.push_back(static_cast<std::uint8_t>(id));
   out.push_back(static_cast<std::uint8_t>(id >> 8));
@@ -494,6 +530,35 @@ TEST(VbaStreams, DirRecordsModulesAndRoundTrip) {
   EXPECT_EQ(collect_entry_refs(unicode.bytes_as_read), (Bytes{'N', 0, 0xE9, 0}));
 
   EXPECT_EQ(parse_vba_dir_stream(Bytes{0x01})->records.size(), 0u);
+}
+
+// A changed dir stream is serialised record by record: an unknown id keeps its
+// bytes, and only text-valued name records name a module.
+TEST(VbaStreams, ChangedDirKeepsUnknownRecordsAndNeedsTextNames) {
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(type_vba_record(0x4A, Bytes{7, 8, 9}, 1252))), (Bytes{7, 8, 9}));
+
+  Bytes raw;
+  put_record(raw, 0x03, {0xE4, 0x04});
+  put_record(raw, 0x4A, {7, 8, 9});
+  put_record(raw, 0x1A, text_bytes("Mod1"));
+  put_record(raw, 0x2B, {});
+  const std::optional<VbaDirStream> dir = parse_vba_dir_stream(compress_vba_raw(raw));
+  ASSERT_TRUE(dir.has_value());
+  ASSERT_EQ(parse_vba_dir_records(*dir).size(), 1u);
+
+  VbaDirStream changed = *dir;
+  changed.records[0].value = std::uint16_t{1251};
+  changed.code_page = 1251;
+  Bytes expected;
+  put_record(expected, 0x03, {0xE3, 0x04});
+  put_record(expected, 0x4A, {7, 8, 9});
+  put_record(expected, 0x1A, {'M', 'o', 'd', '1', 0});  // re-encoded for the new code page
+  put_record(expected, 0x2B, {});
+  EXPECT_EQ(decompress_vba(write_vba_dir_stream(changed)), std::optional<Bytes>(expected));
+
+  // A stream-name record holding a number names no stream, so no module is listed.
+  changed.records[2].value = std::uint16_t{5};
+  EXPECT_TRUE(parse_vba_dir_records(changed).empty());
 }
 
 // Numbered records are typed only at their exact payload length; at any other

@@ -124,6 +124,51 @@ TEST(LoftRoundTrip, TextReferenceFillsNoCurvesButIsListed) {
   EXPECT_EQ(f.document.extension_record(f.surface, kLoftReferencesKey)->items.size(), 6u);
 }
 
+// The ten curve kinds a loft can name give a copy of themselves; any other
+// kind and a handle that names nothing give none.
+TEST(LoftRoundTrip, CurveCopiesByKind) {
+  CadDocument document = new_document();
+  Region region;
+  region.acis.sat_text = "400 0 1 0\n";
+  Circle circle;
+  circle.radius = 3;
+  const CadEntity curves[] = {CadEntity(Point{}),   CadEntity(Line{}),       CadEntity(Arc{}),
+                              CadEntity(circle),    CadEntity(Ellipse{}),    CadEntity(Spline{}),
+                              CadEntity(LwPolyline{}), CadEntity(region),    CadEntity(Ray{}),
+                              CadEntity(XLine{})};
+  for (const CadEntity& curve : curves) {
+    const std::uint64_t handle = document.add_entity(curve).value();
+    const std::optional<LoftCurve> copy = clone_entity_by_handle(document, handle);
+    ASSERT_TRUE(copy.has_value()) << static_cast<int>(curve.kind());
+    ASSERT_TRUE(*copy);
+    EXPECT_EQ((*copy)->kind(), curve.kind());
+    if (const Circle* c = (*copy)->get_if<Circle>()) {
+      EXPECT_EQ(c->radius, 3.0);
+    }
+    EXPECT_NE(copy->get(), document.entity(handle)) << "a copy, not the stored entity";
+  }
+  for (const CadEntity& other : {CadEntity(Text{}), CadEntity(Solid3D{}), CadEntity(Polyline2D{})}) {
+    const std::uint64_t handle = document.add_entity(other).value();
+    EXPECT_EQ(clone_entity_by_handle(document, handle), std::nullopt) << static_cast<int>(other.kind());
+  }
+  EXPECT_EQ(clone_entity_by_handle(document, 0xFFFFF), std::nullopt);
+}
+
+// Guide curves come from their handles all or nothing, like the cross sections.
+TEST(LoftRoundTrip, GuideCopiesAreAllOrNothing) {
+  Fixture all;
+  all.loft_mut().guide_handles = {all.line, all.line};
+  build_loft_roundtrip_records(all.document, line_codec());
+  ASSERT_EQ(all.loft().guides.size(), 2u);
+  EXPECT_EQ(all.loft().guides[1]->get_if<Line>()->end, Vector3(4, 5, 6));
+
+  Fixture partial;
+  partial.loft_mut().guide_handles = {partial.line, partial.text};
+  build_loft_roundtrip_records(partial.document, line_codec());
+  EXPECT_TRUE(partial.loft().guides.empty());
+  EXPECT_EQ(partial.loft().cross_sections.size(), 3u);
+}
+
 TEST(LoftRoundTrip, UndecodableCurvesAreKeptAndStaleReferencesRemoved) {
   Fixture f;
   build_loft_roundtrip_records(f.document, line_codec());

@@ -410,6 +410,69 @@ TEST(PrivateDictionaries, DeepChainsAreNotCopied) {
   }
 }
 
+// A FIELD takes its child fields along, a FIELDLIST the listed fields it owns;
+// a child that is missing or of a kind no copy makes stops the copy; a
+// dictionary's own extension dictionary is copied and named by the copy.
+TEST(PrivateDictionaries, FieldsListsAndExtensionDictionariesAreCopiedWithWhatTheyOwn) {
+  CadDocument document = base_document();
+  const auto field = [&document](std::uint64_t handle, std::uint64_t owner, std::vector<std::uint64_t> children) {
+    Field f;
+    f.common.handle = handle;
+    f.common.owner = owner;
+    f.child_handles = std::move(children);
+    document.objects.insert(handle, CadObject(f));
+  };
+  field(0x40, 0x30, {0x41});
+  field(0x41, 0x40, {});
+  FieldList list;
+  list.common.handle = 0x42;
+  list.common.owner = 0x30;
+  list.field_handles = {0x43, 0x44};
+  document.objects.insert(0x42, CadObject(list));
+  field(0x43, 0x42, {});
+  field(0x44, 0x99, {});  // listed, but owned elsewhere
+  field(0x45, 0x30, {0x77});  // a child that is not there
+  Group group;
+  group.common.handle = 0x46;
+  document.objects.insert(0x46, CadObject(group));
+  field(0x47, 0x30, {0x46});  // a child of a kind no copy makes
+  Dictionary outer;
+  outer.common.handle = 0x50;
+  outer.common.owner = 0x30;
+  outer.common.extension_dictionary = 0x51;
+  document.objects.insert(0x50, CadObject(outer));
+  Dictionary inner;
+  inner.common.handle = 0x51;
+  inner.common.owner = 0x50;
+  document.objects.insert(0x51, CadObject(inner));
+
+  CloneMemo memo;
+  const std::optional<std::uint64_t> copy = clone_owned_object(document, 0x40, 0x31, memo, 0);
+  ASSERT_TRUE(copy.has_value());
+  ASSERT_EQ(memo.size(), 2u);
+  EXPECT_EQ(document.object_owner(memo.at(0x41)), std::optional<std::uint64_t>(*copy));
+
+  CloneMemo list_memo;
+  ASSERT_TRUE(clone_owned_object(document, 0x42, 0x31, list_memo, 0).has_value());
+  EXPECT_EQ(list_memo.size(), 2u);
+  EXPECT_TRUE(list_memo.contains(0x43));
+  EXPECT_FALSE(list_memo.contains(0x44));
+
+  for (const std::uint64_t refused : {std::uint64_t{0x45}, std::uint64_t{0x47}}) {
+    CloneMemo none;
+    EXPECT_EQ(clone_owned_object(document, refused, 0x31, none, 0), std::nullopt) << refused;
+    EXPECT_TRUE(none.empty());
+  }
+
+  CloneMemo dictionary_memo;
+  const std::optional<std::uint64_t> outer_copy = clone_owned_object(document, 0x50, 0x31, dictionary_memo, 0);
+  ASSERT_TRUE(outer_copy.has_value());
+  ASSERT_TRUE(dictionary_memo.contains(0x51));
+  const auto* copied = document.objects.find_as<Dictionary>(*outer_copy);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->common.extension_dictionary, std::optional<std::uint64_t>(dictionary_memo.at(0x51)));
+}
+
 // Two entries naming one owned record: the record is copied once and both
 // entries of the copy point to that one copy.
 TEST(PrivateDictionaries, ARecordNamedTwiceIsCopiedOnce) {
@@ -575,6 +638,24 @@ void name_dictionary(CadDocument& document, std::uint64_t record, std::uint64_t 
 // With the use index, a run of private dictionaries, entry removals and new
 // dictionaries (whose owners are not reported) gives, step by step, exactly
 // what the scans of the whole document give.
+// A record that named the dictionary when the index was built but names
+// another one now no longer counts as sharing it, told of the change or not,
+// and dropping it keeps the record that still names the dictionary.
+TEST(PrivateDictionaries, UseIndexDropsHoldersThatNoLongerNameTheDictionary) {
+  for (const bool told : {false, true}) {
+    SCOPED_TRACE(told);
+    CadDocument document = shared_dictionary_document();
+    DictionaryUseIndex uses;
+    EXPECT_TRUE(uses.shared(document, 0x20, 0x30));
+    EXPECT_TRUE(uses.shared(document, 0x21, 0x30));
+    document.entity_mut(0x20)->common_mut().extension_dictionary = 0x77;
+    if (told) uses.changed(document, 0x20);
+    EXPECT_FALSE(uses.shared(document, 0x21, 0x30));
+    EXPECT_FALSE(uses.shared(document, 0x21, 0x30));
+    EXPECT_TRUE(uses.shared(document, 0x20, 0x30)) << "0x21 still names it";
+  }
+}
+
 TEST(PrivateDictionaries, UseIndexAnswersAsTheScans) {
   {
     SCOPED_TRACE("a dictionary added later under another key, found through its owner");

@@ -44,6 +44,30 @@ TEST(RunInWorker, WithoutConfigurationStartsNothing) {
   EXPECT_EQ(result.error().message.size(), 153u);
 }
 
+// Without a worker, an in-process conversion that was allowed takes the input
+// and its limits; taken away again, the read is refused as before.
+TEST(RunInWorker, WithoutConfigurationUsesTheAllowedInProcessConversion) {
+  static std::uint64_t seen_limits[2];
+  set_in_process_conversion(
+      [](std::span<const std::uint8_t> input, std::uint64_t max_input, std::uint64_t max_output) -> ConversionResult {
+        seen_limits[0] = max_input;
+        seen_limits[1] = max_output;
+        ConversionOutput output;
+        output.payload.assign(input.begin(), input.end());
+        output.notices.push_back("in process");
+        return output;
+      });
+  const std::vector<std::uint8_t> dwg = {'A', 'C', '1', '0', '1', '5', 0};
+  auto result = convert_dwg(dwg, 100, 200);
+  set_in_process_conversion(nullptr);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value().payload, dwg);
+  EXPECT_EQ(result.value().notices, std::vector<std::string>{"in process"});
+  EXPECT_EQ(seen_limits[0], 100u);
+  EXPECT_EQ(seen_limits[1], 200u);
+  EXPECT_FALSE(convert_dwg(dwg, 100, 200).ok());
+}
+
 TEST(RunInWorker, ReportsEveryWayTheWorkerFails) {
   RunLimits quick;
   quick.deadline = 1500ms;

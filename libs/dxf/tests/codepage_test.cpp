@@ -95,12 +95,23 @@ TEST(DecodeWithCodePage, SingleByteTables) {
       {DxfCodePage::dos_table(437), "\x80\xFF", "\xC3\x87\xC2\xA0"},
       {DxfCodePage::dos_table(720), "\x80\x82", "\xEF\xBF\xBD\xC3\xA9"},
       {DxfCodePage::dos_table(850), "plain", "plain"},
+      {DxfCodePage::dos_table(999), "\x80", "\xE2\x82\xAC"},  // no such DOS table: windows-1252
       {DxfCodePage::dos864(), "5%", "5\xD9\xAA"},
       {DxfCodePage::dos864(), "\xB0", "\xD9\xA0"},  // U+0660
       {DxfCodePage::dos864(), "plain", "plain"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(decode_with_dxf_code_page(c.bytes, c.code_page), c.expected) << c.bytes;
+}
+
+TEST(StandardEncodingName, WhatwgNames) {
+  EXPECT_EQ(standard_encoding_name(StandardEncoding::Windows1252), "windows-1252");
+  EXPECT_EQ(standard_encoding_name(StandardEncoding::Windows874), "windows-874");
+  EXPECT_EQ(standard_encoding_name(StandardEncoding::Iso8859_15), "ISO-8859-15");
+  EXPECT_EQ(standard_encoding_name(StandardEncoding::Macintosh), "macintosh");
+  EXPECT_EQ(standard_encoding_name(StandardEncoding::Ibm866), "IBM866");
+  EXPECT_EQ(standard_encoding_name(StandardEncoding::ShiftJis), "Shift_JIS");
+  EXPECT_EQ(standard_encoding_name(StandardEncoding::EucKr), "EUC-KR");
 }
 
 TEST(DecodeWithCodePage, DoubleByteAndJohab) {

@@ -326,6 +326,25 @@ TEST(Ac21Structure, ShortHeaderBlockIsAShortRead) {
   EXPECT_NE(structure.layout, 1);
 }
 
+// Section names are UTF-16LE: units beyond ASCII become UTF-8 of two, three
+// or four bytes, a surrogate pair one character, and a lone surrogate U+FFFD.
+TEST(Ac21Structure, SectionNamesDecodeFromUtf16) {
+  const std::u16string name = {u'A', 0x00E9, 0x20AC, 0xD83D, 0xDE00, 0xD800, u'x', 0xDC00};
+  const Bytes map = page_map_data({{0x100, 1}, {0x100, 2}});
+  const Bytes sections = section_description(name, {});
+  Bytes pages;
+  place_system_page(pages, 0, interleave_rs_blocks(map, 239));
+  place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+  const Bytes file = ac21_file({0, map.size(), 1, 2, sections.size()}, pages);
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  const auto header = read_ac21_file_header(options, structure);
+  ASSERT_TRUE(header.ok()) << header.error().text();
+  ASSERT_EQ(structure.sections.size(), 1u);
+  EXPECT_EQ(structure.sections[0].name, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBDx\xEF\xBF\xBD");
+}
+
 TEST(Ac21Structure, SystemPageFarPastTheEndReadsAsZeros) {
   // A page map placed beyond 2^64 reads as zeros: an empty page map, so the
   // section map's page is the first thing missing.
@@ -481,6 +500,44 @@ TEST(Ac21Structure, DataPagesPastTheEndOfTheFile) {
     ASSERT_FALSE(section.ok());
     EXPECT_EQ(section.error().message(), "IO error: failed to fill whole buffer");
     EXPECT_EQ(options.cursor, file.size());
+  }
+}
+
+// A stored page cut short by the end of the file and a coded page of no
+// compressed bytes end the read, or with failsafe leave zeros in their place.
+TEST(Ac21Structure, ShortStoredAndEmptyCodedPagesWithAndWithoutFailsafe) {
+  Bytes file(0x480, 0);
+  file.insert(file.end(), {9, 8, 7, 6});
+  struct Case {
+    const char* name;
+    std::int64_t encoding;
+    std::vector<std::array<std::int64_t, 4>> pages;
+    std::string error;
+    Bytes failsafe_bytes;
+  };
+  const Case cases[] = {
+      {"stored page past the end", 1, {{1, 0x1000, 4, 4}, {2, 0, 4, 4}}, "IO error: failed to fill whole buffer",
+       Bytes{0, 0, 0, 0, 9, 8, 7, 6}},
+      {"coded page of size 0", 2, {{1, 0, 0, 4}},
+       "Invalid file format: Invalid page buffer size: 0 (compressed=0, factor=1, aligned=0)", Bytes{0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DwgFileStructure structure = one_section(c.encoding, c.failsafe_bytes.size(), c.pages);
+    DwgReadOptions strict;
+    strict.input = file;
+    const auto failed = read_section(strict, "S", structure);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message(), c.error);
+
+    DwgReadOptions options;
+    options.failsafe = true;
+    options.input = file;
+    const auto section = read_section(options, "S", structure);
+    ASSERT_TRUE(section.ok()) << section.error().text();
+    EXPECT_EQ(*section, c.failsafe_bytes);
+    EXPECT_TRUE(has_note(options, "Failsafe: skipped corrupt page 1 in section 'S': " + c.error, 3));
+    EXPECT_TRUE(has_note(options, "Failsafe: 1 of " + std::to_string(c.pages.size()) + " pages skipped in section 'S'", 2));
   }
 }
 

@@ -553,6 +553,37 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
   }
 }
 
+// The table-level override lists past the content colours, written in bit
+// order, each taking its list's values in order: fill switches, background
+// colours, alignments, text styles and text heights of the title and data rows.
+TEST(AcadTableWriter, TableOverrideListsReadBackInBitOrder) {
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1021}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    const std::uint64_t standard = document.text_styles.get("Standard")->handle;
+    TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
+    TableOverrides& overrides = table.overrides.emplace();
+    overrides.flags = 0x100 | 0x400 | 0x800 | 0x2000 | 0x4000 | 0x10000 | 0x20000 | 0x80000 | 0x100000 | 0x400000;
+    overrides.fill_enabled = {true, false};
+    overrides.background_colors = {CadColor::index(3), CadColor::index(4)};
+    overrides.alignments = {5, 9};
+    overrides.text_style_handles = {standard, standard};
+    overrides.text_heights = {0.25, 0.5};
+    auto added = document.add_entity(CadEntity(table));
+    ASSERT_TRUE(added.ok());
+    const auto read = read_back_entity<TableEntity>(document, added.value(), version);
+    ASSERT_TRUE(read.overrides.has_value());
+    const TableOverrides& o = *read.overrides;
+    EXPECT_EQ(o.flags, overrides.flags);
+    EXPECT_EQ(o.fill_enabled, overrides.fill_enabled);
+    EXPECT_EQ(o.background_colors, overrides.background_colors);
+    EXPECT_EQ(o.alignments, overrides.alignments);
+    EXPECT_EQ(o.text_style_handles, overrides.text_style_handles);
+    EXPECT_EQ(o.text_heights, overrides.text_heights);
+  }
+}
+
 // A content-form table keeps the header values and break settings it was
 // read with and writes them back; a flow direction other than 2 or 4 reads as 1.
 TEST(AcadTableWriter, ContentFormKeepsItsHeaderAndBreakSettings) {

@@ -450,6 +450,27 @@ TEST(BitStreams, TryReadsMeasureBeforeReading) {
     EXPECT_EQ(long_reader.bit_position(), c.position_after);
     EXPECT_FALSE(long_reader.failed());
   }
+  // A BS whose value bits are there: code 0 a raw short, 1 a raw char, 2 gives
+  // 0 and 3 gives 256 with no value bits; code 1 with 6 bits after it: absent.
+  struct ShortCase {
+    const char* bits;
+    std::optional<std::int16_t> value;
+    std::int64_t position_after;
+  };
+  const ShortCase short_cases[] = {
+      {"00 00000101 00000001 000000", 0x0105, 18},
+      {"01 00000111 000000", 7, 10},
+      {"10 000000", 0, 2},
+      {"11 000000", 256, 2},
+      {"01 000000", std::nullopt, 2},
+  };
+  for (const ShortCase& c : short_cases) {
+    SCOPED_TRACE(c.bits);
+    BitReader reader = reader_of(bits(c.bits));
+    EXPECT_EQ(reader.try_read_bit_short(), c.value);
+    EXPECT_EQ(reader.bit_position(), c.position_after);
+    EXPECT_FALSE(reader.failed());
+  }
   // BS code 0 with 10 bits after it: absent.
   BitReader short_reader = reader_of(bits("00 00000000 00 0000"));
   EXPECT_EQ(short_reader.try_read_bit_short(), std::nullopt);

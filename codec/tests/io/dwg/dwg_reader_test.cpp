@@ -1005,6 +1005,42 @@ TEST(DwgReader, Ac1009FilesThatFailToReadAreFailedReads) {
   }
 }
 
+// On an AC1009 drawing the hook sees a copy of each entity: a returned entity
+// replaces the stored one, none drops it.
+TEST(DwgReader, Ac1009EntityHookReplacesAndDrops) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1009;
+  Line line;
+  line.end = {4, 0, 0};
+  Circle circle;
+  circle.radius = 2;
+  ASSERT_TRUE(document.add_entity(CadEntity(line)).ok());
+  ASSERT_TRUE(document.add_entity(CadEntity(circle)).ok());
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+
+  std::vector<EntityKind> seen;
+  const EntityHook hook = [&seen](const CadDocument&, CadEntity entity) -> std::optional<CadEntity> {
+    seen.push_back(entity.kind());
+    if (entity.is<Line>()) return std::nullopt;
+    if (Circle* c = entity.get_if<Circle>()) c->radius = 5;
+    return entity;
+  };
+  DwgReadOptions options;
+  options.input = written.value();
+  auto read = read_dwg_file_entry(options, hook);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), EntityKind::Line), 1);
+  std::size_t lines = 0;
+  std::vector<double> radii;
+  for (const SharedEntity& entity : read.value().document.entities) {
+    if (entity->is<Line>()) ++lines;
+    if (const Circle* c = entity->get_if<Circle>()) radii.push_back(c->radius);
+  }
+  EXPECT_EQ(lines, 0u);
+  EXPECT_EQ(radii, std::vector<double>{5.0});
+}
+
 // The preview block is taken only when its sentinel matches and its size
 // word lies from 1 to 2^26 - 1; otherwise the file has no preview and the read
 // records nothing about it.

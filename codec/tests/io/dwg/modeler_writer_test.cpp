@@ -198,12 +198,84 @@ TEST(ModelerWriter, ZeroPointIsDerivedFromTheModel) {
   }
 }
 
+// Silhouettes alone make the wireframe block; each one's viewport id is a BL
+// before AC1024 and a 64-bit value from AC1024, and its wires-present bit is set
+// by the flag or by wires.
+TEST(ModelerWriter, SilhouettesByRelease) {
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1021, DwgVersion::AC1024}) {
+    SCOPED_TRACE(release_name(version));
+    const bool wide_id = dwg_version_class(version) >= 5;
+    Solid3D solid;
+    ModelerSilhouette flagged;
+    flagged.viewport_id = wide_id ? std::int64_t{0x123456789A} : -3;
+    flagged.target = {1, 2, 3};
+    flagged.view_direction = {0, 0, 1};
+    flagged.up_direction = {0, 1, 0};
+    flagged.perspective = true;
+    flagged.has_wires = true;  // present, with no wire
+    ModelerSilhouette wired;
+    wired.viewport_id = 2;
+    ModelerWire wire;
+    wire.color = CadColor::by_block();
+    wire.points = {{4, 5, 6}};
+    wired.wires = {wire};
+    ModelerSilhouette bare;
+    bare.viewport_id = 7;
+    solid.silhouettes = {flagged, wired, bare};
+    auto [document, handle] = modeler_document(solid);
+    const ReadBack back = write_and_read_back(document, version);
+    const ModelerGeometry* read = read_geometry(back, handle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->wires.empty());
+    ASSERT_EQ(read->silhouettes.size(), 3u);
+    const ModelerSilhouette& first = read->silhouettes[0];
+    EXPECT_EQ(first.viewport_id, flagged.viewport_id);
+    EXPECT_EQ(first.target, flagged.target);
+    EXPECT_EQ(first.view_direction, flagged.view_direction);
+    EXPECT_EQ(first.up_direction, flagged.up_direction);
+    EXPECT_TRUE(first.perspective);
+    EXPECT_TRUE(first.has_wires);
+    EXPECT_TRUE(first.wires.empty());
+    EXPECT_TRUE(read->silhouettes[1].has_wires);
+    ASSERT_EQ(read->silhouettes[1].wires.size(), 1u);
+    EXPECT_EQ(read->silhouettes[1].wires[0].points, wire.points);
+    EXPECT_EQ(read->silhouettes[1].wires[0].color, CadColor::by_block());
+    EXPECT_FALSE(read->silhouettes[2].has_wires);
+    EXPECT_FALSE(read->silhouettes[2].perspective);
+    EXPECT_EQ(read->silhouettes[2].viewport_id, 7);
+  }
+}
+
+// A record whose SAB bytes are not marked current is written as SAT text made
+// from those bytes; for AC1015 the 7.0 header becomes 4.0.
+TEST(ModelerWriter, SabBytesNotMarkedBinaryGoOutAsSat) {
+  const AcisModel source = parsed_sat(kModelerSat);
+  ASSERT_EQ(source.header.version_number(), 700u);
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(release_name(version));
+    Solid3D solid;
+    solid.acis.is_binary = false;
+    solid.acis.sab_data = write_sab(source);
+    auto [document, handle] = modeler_document(solid);
+    const ReadBack back = write_and_read_back(document, version);
+    const ModelerGeometry* read = read_geometry(back, handle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->acis.is_binary);
+    const AcisModel model = parsed_sat(read->acis.sat_text);
+    EXPECT_EQ(model.records.size(), source.records.size());
+    EXPECT_EQ(model.header.version_number(), version == DwgVersion::AC1015 ? 400u : 700u);
+  }
+}
+
 TEST(ModelerWriter, AcisHeaderDate) {
   EXPECT_EQ(acis_date_text(2460372.25), "Sat Mar  2 06:00:00 2024");
   EXPECT_EQ(acis_date_text(2440588.0), "Thu Jan  1 00:00:00 1970");
   EXPECT_EQ(acis_date_text(2451911.5), "Mon Jan  1 12:00:00 2001");
   EXPECT_EQ(acis_date_text(std::nan("")), "Thu Jan  1 00:00:00 1970");
   EXPECT_EQ(acis_date_text(0.25), "Mon Jan  1 00:00:00 0");
+  // Beyond the 64-bit range of seconds the count saturates at either end.
+  EXPECT_EQ(acis_date_text(1e300), "Sun Dec  4 15:30:07 292277026596");
+  EXPECT_EQ(acis_date_text(-1e300), "Sun Jan  1 00:00:00 0");
   AcisModel undated = parsed_sat(kModelerSat);
   undated.header.date.clear();
   AcisModel dated = undated;

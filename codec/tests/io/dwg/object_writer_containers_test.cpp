@@ -2,6 +2,8 @@
 // writer, read back through the codec's DWG document builder.
 #include <gtest/gtest.h>
 
+#include "objects/advanced_material.h"
+
 #include "io/dwg/object_writer_record_split.h"
 
 namespace kestrand {
@@ -178,6 +180,51 @@ TEST(ObjectWriterXRecords, AdvancedMaterialRecordTakesTheMaterialsValues) {
     EXPECT_EQ(read->items[1].value, DataItem::Value(25.0));
     EXPECT_EQ(read->items[2].value, DataItem::Value(50.0));
     EXPECT_EQ(read->items[7].value, DataItem::Value(7.0));
+  }
+}
+
+// The ADVMATERIAL record of a material is the one its extension dictionary
+// names under that name (in any case) and owns, for a material with settings of
+// its own; the scan and the index give the same answers.
+TEST(ObjectWriterXRecords, AdvancedMaterialScanAndIndexAgree) {
+  CadDocument document = new_document();
+  const auto material_with = [&document](bool custom) {
+    Material material;
+    material.common.handle = document.take_handle();
+    if (custom) material.channels[0].tiling = 1;
+    Dictionary dictionary;
+    dictionary.common.handle = document.take_handle();
+    dictionary.common.owner = material.common.handle;
+    material.common.extension_dictionary = dictionary.common.handle;
+    XRecord advanced;
+    advanced.common.handle = document.take_handle();
+    advanced.common.owner = dictionary.common.handle;
+    XRecord other;
+    other.common.handle = document.take_handle();
+    other.common.owner = dictionary.common.handle;
+    dictionary.entries = {{"advmaterial", advanced.common.handle}, {"OTHER", other.common.handle}};
+    document.objects.insert(material.common.handle, CadObject(material));
+    document.objects.insert(dictionary.common.handle, CadObject(dictionary));
+    document.objects.insert(advanced.common.handle, CadObject(advanced));
+    document.objects.insert(other.common.handle, CadObject(other));
+    return std::array<std::uint64_t, 3>{material.common.handle, advanced.common.handle, other.common.handle};
+  };
+  const auto custom = material_with(true);
+  const auto plain = material_with(false);
+  XRecord loose;
+  loose.common.handle = document.take_handle();
+  loose.common.owner = custom[0];  // owned by the material itself, not by a dictionary
+  document.objects.insert(loose.common.handle, CadObject(loose));
+
+  const AdvancedMaterialIndex index(document);
+  const auto record = [&document](std::uint64_t handle) { return *document.objects.find_as<XRecord>(handle); };
+  const Material* expected = document.objects.find_as<Material>(custom[0]);
+  const std::pair<std::uint64_t, const Material*> cases[] = {
+      {custom[1], expected}, {custom[2], nullptr}, {plain[1], nullptr}, {plain[2], nullptr},
+      {loose.common.handle, nullptr}};
+  for (const auto& [handle, material] : cases) {
+    EXPECT_EQ(advanced_material_of(document, record(handle)), material) << handle;
+    EXPECT_EQ(index.material_of(record(handle)), material) << handle;
   }
 }
 

@@ -175,5 +175,40 @@ TEST(ObjectWriterDispatch, MaterialReferencesNeedTheSourceRelease) {
   }
 }
 
+// Whether a handle may be referred to: a TABLECONTENT only with content, an
+// unknown entity only with record bytes of the output release (or of any
+// release), and a handle that names nothing never.
+TEST(ObjectWriterDispatch, ReferableRecordsNeedSomethingToWrite) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1027;
+  TableContent empty;
+  empty.common.handle = 0x9400;
+  document.objects.insert(0x9400, CadObject(empty));
+  TableContent filled = empty;
+  filled.common.handle = 0x9401;
+  filled.content.emplace();
+  document.objects.insert(0x9401, CadObject(filled));
+  const auto unknown = [&document](std::uint8_t source_version, bool bytes) {
+    UnknownEntity entity = UnknownEntity::make("ACME_SHAPE");
+    if (bytes) entity.raw_dwg_record = std::vector<std::uint8_t>{1, 2, 3};
+    entity.source_version = source_version;
+    return document.add_entity(CadEntity(entity)).value();
+  };
+  const std::uint64_t same = unknown(static_cast<std::uint8_t>(DwgVersion::AC1027), true);
+  const std::uint64_t other = unknown(static_cast<std::uint8_t>(DwgVersion::AC1018), true);
+  const std::uint64_t any = unknown(255, true);
+  const std::uint64_t bare = unknown(255, false);
+  auto made = new_object_writer(document);
+  ASSERT_TRUE(made.ok());
+  const DwgObjectWriter writer = std::move(made).value();
+  EXPECT_FALSE(has_output_record(writer, 0x9400));
+  EXPECT_TRUE(has_output_record(writer, 0x9401));
+  EXPECT_TRUE(has_output_record(writer, same));
+  EXPECT_FALSE(has_output_record(writer, other));
+  EXPECT_TRUE(has_output_record(writer, any));
+  EXPECT_FALSE(has_output_record(writer, bare));
+  EXPECT_FALSE(has_output_record(writer, 0xFFFFF));
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -462,6 +462,76 @@ TEST(ObjectWriterDimensions, EveryFixedKindComesBackWithItsPoints) {
   }
 }
 
+// LWPOLYLINE widths (flag 32) come back per vertex, beside bulges and ids; a
+// plain point-list polyline is written as a 3D polyline, closed by its bit 1.
+TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    LwPolyline lw;
+    lw.vertices = {{0, 0, 0.5, 1.0, 2.0, 7}, {3, 4, 0, 0, 0, 8}, {5, 1, 0, 3.0, 0.25, 9}};
+    const std::uint64_t lw_handle = document.add_entity(CadEntity(lw)).value();
+    Polyline plain;
+    plain.flags = 1;
+    plain.vertices = {{{1, 2, 3}, 0}, {{4, 5, 6}, 32}, {{7, 8, 9}, 0}};
+    const std::uint64_t plain_handle = document.add_entity(CadEntity(plain)).value();
+    const ReadBack back = write_and_read_back(document, version);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+
+    const CadEntity* read_lw = back.document.entity(lw_handle);
+    ASSERT_NE(read_lw, nullptr);
+    ASSERT_TRUE(read_lw->is<LwPolyline>());
+    const std::vector<LwPolylineVertex>& v = read_lw->get_if<LwPolyline>()->vertices;
+    ASSERT_EQ(v.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(v[i].start_width, lw.vertices[i].start_width) << i;
+      EXPECT_EQ(v[i].end_width, lw.vertices[i].end_width) << i;
+      EXPECT_EQ(v[i].bulge, lw.vertices[i].bulge) << i;
+      EXPECT_EQ(v[i].x, lw.vertices[i].x) << i;
+      EXPECT_EQ(v[i].y, lw.vertices[i].y) << i;
+    }
+
+    const CadEntity* read_plain = back.document.entity(plain_handle);
+    ASSERT_NE(read_plain, nullptr);
+    ASSERT_TRUE(read_plain->is<Polyline3D>());
+    const Polyline3D& three_d = *read_plain->get_if<Polyline3D>();
+    EXPECT_TRUE(three_d.closed);
+    EXPECT_FALSE(three_d.spline_fit);
+    ASSERT_EQ(three_d.vertices.size(), 3u);
+    EXPECT_EQ(three_d.vertices[1].location, Vector3(4, 5, 6));
+    EXPECT_EQ(three_d.vertices[1].flags, 32);
+    EXPECT_EQ(three_d.vertices[2].location, Vector3(7, 8, 9));
+  }
+}
+
+// A LARGE_RADIAL_DIMENSION (a class record) comes back as dimension type 9
+// with its centre, chord point, leader length, override centre and jog point.
+TEST(ObjectWriterDimensions, LargeRadialComesBackWithItsPoints) {
+  Dimension dimension;
+  LargeRadialDimension& radial = dimension.value.emplace<LargeRadialDimension>();
+  radial.data.dimension_type = 9;
+  radial.center = {1, 2, 0};
+  radial.chord_point = {4, 6, 0};
+  radial.leader_length = 1.5;
+  radial.override_center = {-3, -4, 0};
+  radial.jog_point = {2, 3, 0};
+  radial.data.measurement = 5.0;
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    auto [document, handle] = document_with(CadEntity(dimension));
+    const Dimension back = read_back_entity<Dimension>(document, handle, version);
+    const auto* read = std::get_if<LargeRadialDimension>(&back.value);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->data.dimension_type, 9);
+    expect_near_named(read->center, radial.center, "centre");
+    expect_near_named(read->chord_point, radial.chord_point, "chord");
+    expect_near_named(read->override_center, radial.override_center, "override centre");
+    expect_near_named(read->jog_point, radial.jog_point, "jog");
+    EXPECT_DOUBLE_EQ(read->leader_length, 1.5);
+    EXPECT_DOUBLE_EQ(read->data.measurement, 5.0);
+  }
+}
+
 // Every form of the insert's scale: all 1, x of 1 with y and z their own,
 // one uniform scale, and three of their own; each comes back exactly.
 TEST(ObjectWriterInserts, EveryScaleFormComesBack) {

@@ -403,6 +403,40 @@ TEST(BinaryPairReader, CodePageAndRewind) {
   EXPECT_EQ(reader->position().byte_offset, 22u);
 }
 
+// Peeking reads the next pair once and keeps it for the next read; a pushed
+// pair takes the one slot; a value cut short is an error of the peek too.
+TEST(BinaryPairReader, PeekAndPushBack) {
+  BinaryPairBytes w;
+  w.code(0).str("LINE").code(8).str("A");
+  auto created = BinaryPairReader::create(w.bytes);
+  ASSERT_TRUE(created.ok());
+  BinaryPairReader reader = std::move(created.value());
+  EXPECT_EQ(reader.peek_code().value(), 0);
+  EXPECT_EQ(reader.peek_code().value(), 0);
+  EXPECT_EQ(next(reader).text, "LINE");
+  EXPECT_EQ(reader.peek_code().value(), 8);
+  const DxfPair layer = next(reader);
+  EXPECT_EQ(layer.text, "A");
+  EXPECT_EQ(reader.peek_code().value(), std::nullopt);
+  reader.push_back(layer);
+  EXPECT_EQ(reader.peek_code().value(), 8);
+  EXPECT_EQ(next(reader).text, "A");
+  EXPECT_TRUE(at_end(reader));
+
+  // Through a push-back stack with nothing on it, the peek reaches the binary reader.
+  BinaryPairBytes cut;
+  cut.code(0).str("LINE");
+  cut.bytes += std::string("\x0A\x00\x01", 3);  // a real of one byte
+  auto inner = BinaryPairReader::create(cut.bytes);
+  ASSERT_TRUE(inner.ok());
+  PushBackPairReader stack(std::make_unique<BinaryPairReader>(std::move(inner.value())));
+  EXPECT_EQ(stack.peek_code().value(), 0);
+  EXPECT_EQ(next(stack).text, "LINE");
+  const auto failed = stack.peek_code();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().kind(), CadErrorKind::Io);
+}
+
 TEST(FormatBinaryDouble, ShortestText) {
   struct Case {
     double value;

@@ -333,10 +333,6 @@ auto BitReader::at_text_cursor(Fn&& read) {
   return value;
 }
 
-std::string BitReader::read_text_in_code_page() { return read_t_here(); }
-
-std::string BitReader::read_unicode_text() { return read_tu_here(); }
-
 std::string BitReader::read_variable_text() {
   if (!version_at_least(version_, DwgVersion::AC1021)) return read_t_here();
   if (text_cursor_ < 0) return read_tu_here();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/dxf/reader/section_reader/associative/assoc_kind_readers.h"
 #include "objects/assoc_records.h"
 #include "reader_object_test_support.h"
 
@@ -209,6 +210,28 @@ TEST(ObjectAssocRecords, HugeCountIsCappedWithAWarning) {
   EXPECT_TRUE(small.run.document.notifications.entries.empty());
 }
 
+// A count takes at most 100,000 entries of one list and what is left of the
+// 1,000,000 of the record; a count of 0 or less takes none.
+TEST(ObjectAssocRecords, ListBudgetPerListAndPerRecord) {
+  AssocListBudget budget;
+  EXPECT_EQ(budget.take(-5), 0u);
+  EXPECT_EQ(budget.take(0), 0u);
+  EXPECT_FALSE(budget.capped);
+  EXPECT_EQ(budget.take(100000), 100000u);
+  EXPECT_FALSE(budget.capped);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(budget.take(100000), 100000u);
+  EXPECT_EQ(budget.take(99990), 99990u);
+  EXPECT_FALSE(budget.capped);
+  EXPECT_EQ(budget.take(25), 10u);  // the last 10 of the record
+  EXPECT_TRUE(budget.capped);
+  EXPECT_EQ(budget.take(1), 0u);
+  EXPECT_EQ(budget.entries, 1000000u);
+
+  AssocListBudget one_list;
+  EXPECT_EQ(one_list.take(100001), 100000u);
+  EXPECT_TRUE(one_list.capped);
+}
+
 TEST(ObjectAssocRecords, TypedValues) {
   struct Case {
     const char* what;
@@ -223,6 +246,7 @@ TEST(ObjectAssocRecords, TypedValues) {
       {"32-bit", {{90, "-3"}}, {90, std::int32_t{-3}}},
       {"byte", {{280, "7"}}, {280, std::uint8_t{7}}},
       {"extended short", {{1070, "12"}}, {1070, std::int16_t{12}}},
+      {"extended long", {{1071, "70000"}}, {1071, std::int32_t{70000}}},
       {"a flag code has no value", {{290, "1"}}, {290, {}}},
       {"a point code has no value", {{10, "1"}}, {10, {}}},
   };

@@ -127,6 +127,64 @@ TEST(ReaderObjectTableContent, ValuesAndTheirTypes) {
   }
 }
 
+// Linked 96 and 340 count only once 92 has set the linked-data flag; each cell
+// geometry field comes from its own group and goes to the last entry, and one
+// before any entry is dropped; 92 names the entry count when positive.
+TEST(ReaderObjectTableContent, LinkedValuesAndEveryGeometryField) {
+  const std::string linked_late =
+      "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n96\n5\n340\n4A\n92\n1\n309\nLINKEDTABLEDATACELL_END\n"
+      "1\nTABLECELL_BEGIN\n30\n9.0\n92\n-4\n10\n1.0\n330\n0\n309\nTABLECELL_END\n";
+  const std::string linked =
+      "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n92\n1\n96\n5\n340\n4A\n309\nLINKEDTABLEDATACELL_END\n"
+      "1\nTABLECELL_BEGIN\n92\n3\n10\n1.0\n20\n2.0\n30\n3.0\n11\n4.0\n21\n5.0\n31\n6.0\n43\n7.0\n44\n8.0\n"
+      "45\n9.0\n46\n10.0\n95\n11\n40\n12.5\n41\n13.5\n330\n5C\n309\nTABLECELL_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
+                                "91\n1\n" + row_block(linked_late + linked));
+  const std::vector<TableContentCell>& cells = content_of(run).rows.at(0).cells;
+  ASSERT_EQ(cells.size(), 2u);
+  const TableContentCell& late = cells[0];
+  EXPECT_TRUE(late.has_linked_data);
+  EXPECT_EQ(late.link_value, 0);
+  EXPECT_EQ(late.data_link, std::nullopt);
+  ASSERT_EQ(late.geometry.size(), 1u);
+  EXPECT_EQ(late.geometry[0].first[2], 0.0);  // its 30 came before the entry
+  EXPECT_EQ(late.geometry_count, 1);          // -4 is no count: the number of entries
+  EXPECT_EQ(late.geometry_object, std::nullopt);
+
+  const TableContentCell& c = cells[1];
+  EXPECT_EQ(c.link_value, 5);
+  EXPECT_EQ(c.data_link, std::optional<std::uint64_t>(0x4A));
+  ASSERT_EQ(c.geometry.size(), 1u);
+  const CellContentGeometry& g = c.geometry[0];
+  EXPECT_EQ(g.first, (std::array<double, 3>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(g.second, (std::array<double, 3>{4.0, 5.0, 6.0}));
+  EXPECT_EQ(g.values, (std::array<double, 4>{7.0, 8.0, 9.0, 10.0}));
+  EXPECT_EQ(g.word, 11);
+  EXPECT_EQ(c.geometry_width, 12.5);
+  EXPECT_EQ(c.geometry_height, 13.5);
+  EXPECT_EQ(c.geometry_count, 3);
+  EXPECT_EQ(c.geometry_object, std::optional<std::uint64_t>(0x5C));
+}
+
+// A point value takes 11, 21 and 31; 330 names a handle, 0 none.
+TEST(ReaderObjectTableContent, PointAndHandleValues) {
+  const auto value_of = [](const std::string& pairs) {
+    const auto run = read_objects(
+        "0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n0\n91\n1\n" +
+        row_block("300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n301\nCUSTOMDATA\n1\nDATAMAP_BEGIN\n300\nA\n"
+                  "301\nDATAMAP_VALUE\n" + pairs + "304\nACVALUE_END\n309\nDATAMAP_END\n"
+                  "309\nLINKEDTABLEDATACELL_END\n309\nTABLECELL_END\n"));
+    const auto& items = content_of(run).rows.at(0).cells.at(0).custom_items;
+    EXPECT_EQ(items.size(), 1u);
+    return items.empty() ? CellValue{} : items[0].value;
+  };
+  const CellValue point = value_of("90\n32\n11\n1.5\n21\n2.5\n31\n3.5\n");
+  EXPECT_EQ(point.data_kind, 32);
+  EXPECT_EQ(point.point, Vector3(1.5, 2.5, 3.5));
+  EXPECT_EQ(value_of("90\n64\n330\n2F\n").object_handle, std::optional<std::uint64_t>(0x2F));
+  EXPECT_EQ(value_of("90\n64\n330\n2F\n330\n0\n").object_handle, std::nullopt);
+}
+
 TEST(ReaderObjectTableContent, TableFormatsMarginsAndBorders) {
   const std::string format =
       "1\nTABLEFORMAT_BEGIN\n90\n9\n170\n1\n62\n0\n300\nCONTENTFORMAT\n1\nCONTENTFORMAT_BEGIN\n144\nx\n"
@@ -152,6 +210,38 @@ TEST(ReaderObjectTableContent, TableFormatsMarginsAndBorders) {
 
   run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n1\nTABLEFORMAT_BEGIN\n90\n4\n309\nTABLEFORMAT_END\n");
   EXPECT_FALSE(content_of(run).table_format.has_value());
+}
+
+// Each grid field comes from its own group; edge flags 1, 4 and 8 fill the
+// top, bottom and left slots, and a higher bit goes to the extra borders.
+TEST(ReaderObjectTableContent, GridFormatFieldsAndEdgeSlots) {
+  const auto grid = [](const std::string& edge, const std::string& pairs) {
+    return "95\n" + edge + "\n302\nGRIDFORMAT\n1\nGRIDFORMAT_BEGIN\n" + pairs + "309\nGRIDFORMAT_END\n";
+  };
+  const std::string format = "1\nTABLEFORMAT_BEGIN\n170\n1\n" +
+                             grid("1", "40\n0.5\n62\n3\n90\n7\n92\n-2\n93\n1\n340\n2A\n") +
+                             grid("4", "92\n25\n93\n0\n340\n0\n") + grid("8", "92\n-1\n93\n300\n") +
+                             grid("16", "92\n-3\n") + "309\nTABLEFORMAT_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n" + format);
+  const auto& f = content_of(run).table_format;
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->border_mask, 1u | 4u | 8u | 16u);
+  EXPECT_EQ(f->top_border.double_line_spacing, 0.5);
+  EXPECT_EQ(f->top_border.color, CadColor::index(3));
+  EXPECT_EQ(f->top_border.property_overrides, 7u);
+  EXPECT_EQ(f->top_border.line_weight_kind, 1);  // ByBlock
+  EXPECT_TRUE(f->top_border.invisible);
+  EXPECT_EQ(f->top_border.line_type, std::optional<std::uint64_t>(0x2A));
+  EXPECT_EQ(f->bottom_border.line_weight_kind, 3);
+  EXPECT_EQ(f->bottom_border.line_weight, 25);
+  EXPECT_FALSE(f->bottom_border.invisible);
+  EXPECT_EQ(f->bottom_border.line_type, std::nullopt);
+  EXPECT_EQ(f->left_border.line_weight_kind, 0);  // ByLayer
+  EXPECT_FALSE(f->left_border.invisible);         // 300 is no flag byte
+  EXPECT_EQ(f->right_border, GridFormat{});
+  ASSERT_EQ(f->extra_borders.size(), 1u);
+  EXPECT_EQ(f->extra_borders[0].edge, 16u);
+  EXPECT_EQ(f->extra_borders[0].format.line_weight_kind, 2);  // Default
 }
 
 // Every value of a table format's content format block reaches the table format.
@@ -278,6 +368,25 @@ TEST(ReaderObjectMaterial, DefaultsAmbientColourAndLaterPart) {
   EXPECT_EQ(m->channels[4].projection, 5);
   EXPECT_EQ(m->value_270, 4);
   EXPECT_TRUE(m->value_290);
+}
+
+// The advanced values of the later part each come from their own group.
+TEST(ReaderObjectMaterial, AdvancedValuesOfTheLaterPart) {
+  const auto run = read_objects(
+      "0\nMATERIAL\n5\n1\n290\n1\n293\n1\n460\n0.125\n461\n0.25\n462\n0.375\n463\n0.5\n464\n7.5\n"
+      "272\n3\n273\n2\n");
+  const Material* m = object_at<Material>(run, 1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->has_advanced_settings);
+  EXPECT_TRUE(m->value_290);
+  EXPECT_TRUE(m->value_293);
+  EXPECT_EQ(m->value_460, 0.125);
+  EXPECT_EQ(m->value_461, 0.25);
+  EXPECT_EQ(m->value_462, 0.375);
+  EXPECT_EQ(m->value_463, 0.5);
+  EXPECT_EQ(m->value_464, 7.5);
+  EXPECT_EQ(m->value_272, 3);
+  EXPECT_EQ(m->value_273, 2);
 }
 
 TEST(ReaderObjectMaterial, ProceduralNodes) {

@@ -573,6 +573,60 @@ TEST(SurfaceDetails, EmbeddedReleaseCodeByTargetVersion) {
   EXPECT_EQ(g[1], "90|" + std::to_string(latest->bit_count));
 }
 
+// The stored curves of a lofted surface: cross sections under 90, guides under
+// 91 and the path under 92, each as DWG data, before the loft options.
+TEST(SurfaceDetails, StoredLoftCurvesByRole) {
+  const auto line_to = [](double x) {
+    Line line;
+    line.end = {x, 0, 0};
+    return std::make_shared<const CadEntity>(CadEntity(line));
+  };
+  Surface lofted = Surface::default_of_kind(3);
+  auto& l = std::get<LoftedSurfaceData>(lofted.data);
+  l.cross_sections = {line_to(1), line_to(2)};
+  l.guides = {line_to(3)};
+  l.path = line_to(4);
+  const std::vector<std::string> g = surface_details(lofted, DwgVersion::AC1024);
+  std::vector<std::string> heads;
+  for (const std::string& group : g) {
+    if (group.ends_with("|19")) heads.push_back(group);
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"90|19", "90|19", "91|19", "92|19"}));
+  const auto guide = std::find(g.begin(), g.end(), "91|19");
+  ASSERT_NE(guide, g.end());
+  EXPECT_TRUE((guide + 1)->starts_with("90|"));
+  EXPECT_TRUE((guide + 2)->starts_with("310|"));
+  EXPECT_NE(std::find(std::find(g.begin(), g.end(), "92|19"), g.end(), "70|0"), g.end());
+}
+
+// A 3DSOLID or BODY carries its ACIS text under its own type code; a kind with
+// no DWG encoding writes two zero groups and says so.
+TEST(SurfaceDetails, EmbeddedSolidBodyAndUnwritableKinds) {
+  Solid3D solid;
+  solid.acis.sat_text = "400 0 1 0\nbody $-1 -1 $-1 #\n";
+  kestrand::Body body;
+  body.acis = solid.acis;
+  const std::pair<CadEntity, std::string> modelers[] = {{CadEntity(solid), "91|38"}, {CadEntity(body), "91|39"}};
+  for (const auto& [entity, head] : modelers) {
+    Fixture f(DwgVersion::AC1018);
+    write_dxf_embedded_entity(f.context, 91, &entity, true);
+    const std::vector<std::string> g = f.groups();
+    ASSERT_GE(g.size(), 3u) << head;
+    EXPECT_EQ(g[0], head);
+    EXPECT_EQ(g[1], "70|1");
+    EXPECT_EQ(g[2], "1|" + encode_dxf_acis_text("400 0 1 0", true));
+    EXPECT_TRUE(f.context.diagnostics.empty());
+  }
+  Text text;
+  text.common.handle = 0x44;
+  const CadEntity entity(text);
+  Fixture f(DwgVersion::AC1018);
+  write_dxf_embedded_entity(f.context, 91, &entity, true);
+  EXPECT_EQ(f.groups(), (std::vector<std::string>{"91|0", "90|0"}));
+  ASSERT_EQ(f.context.diagnostics.size(), 1u);
+  EXPECT_TRUE(f.context.diagnostics[0].starts_with("An embedded entity of a kind that cannot be written as DWG data"));
+}
+
 // ---- Modeler data ---------------------------------------------------------------------------
 
 // The groups of text DXF as (code, value), values kept whole (leading blanks too).

@@ -1332,6 +1332,7 @@ TEST(PreservedGroupWriter, SubclassChangesAndValueKinds) {
       {"", std::int32_t{7}, 91},
       {"", std::int64_t{1} << 40, 160},
       {"C", std::uint8_t{3}, 280},
+      {"C", Vector3{1, 2, 3}, 10},
   };
   TextWriter writer;
   write_typed_groups(writer, groups);
@@ -1339,7 +1340,8 @@ TEST(PreservedGroupWriter, SubclassChangesAndValueKinds) {
   for (int i = 0; i < 130; ++i) hex += "0F";
   EXPECT_EQ(groups_of(writer.output()),
             (std::vector<std::string>{"100|A", "1|one", "70|5", "290|1", "100|A", "310|" + hex, "100|B", "40|0.5",
-                                      "330|2F", "91|7", "160|1099511627776", "100|C", "280|3"}));
+                                      "330|2F", "91|7", "160|1099511627776", "100|C", "280|3", "10|1.0",
+                                      "20|2.0", "30|3.0"}));
 }
 
 // The reference list: one group per reference by its kind (0 and 3 both 330,

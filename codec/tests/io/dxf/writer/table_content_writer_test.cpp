@@ -635,5 +635,33 @@ TEST(TableOverrideWriter, EntityWritesStoredWordsAndHeldValues) {
   EXPECT_EQ(slice(f.groups(), "93|96", "141|0.25"), (Groups{"93|96", "94|0", "95|0", "96|1", "64|3", "141|0.25"}));
 }
 
+// Group 2 is the table's block name, else the name the block-record map holds
+// for its block record, else left out.
+TEST(TableOverrideWriter, BlockNameFromTheTableOrItsBlockRecord) {
+  struct Case {
+    const char* name;
+    std::string block_name;
+    std::optional<std::uint64_t> block_record;
+    Groups head;
+  };
+  const Case cases[] = {
+      {"own name", "*T9", 0x50, {"100|AcDbBlockReference", "2|*T9", "10|0.0"}},
+      {"name of the block record", "", 0x50, {"100|AcDbBlockReference", "2|*T3", "10|0.0"}},
+      {"unknown block record", "", 0x51, {"100|AcDbBlockReference", "10|0.0", "20|0.0"}},
+      {"no block record", "", std::nullopt, {"100|AcDbBlockReference", "10|0.0", "20|0.0"}},
+  };
+  for (const Case& c : cases) {
+    TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
+    table.block_name = c.block_name;
+    table.block_record_handle = c.block_record;
+    Fixture f;
+    f.context.block_record_names[0x50] = "*T3";
+    write_table_entity(f.context, table);
+    const Groups g = f.groups();
+    ASSERT_GE(g.size(), 3u) << c.name;
+    EXPECT_EQ(Groups(g.begin(), g.begin() + 3), c.head) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

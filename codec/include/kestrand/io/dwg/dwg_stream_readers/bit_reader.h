@@ -90,8 +90,6 @@ class BitReader {
   std::uint64_t read_handle_value(std::uint64_t n);
   // T before AC1021, TU from AC1021 on (at the text cursor when one is set).
   std::string read_variable_text();
-  std::string read_text_in_code_page();  // T
-  std::string read_unicode_text();       // TU at the main cursor
   CadColor read_cmc_color();
   NamedColor read_cmc_color_with_names();
   EncColor read_enc_color();

@@ -226,8 +226,9 @@ std::string acis_date_text(double julian_day) {
   } else {
     seconds = static_cast<std::int64_t>(raw);
   }
-  const std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-  const std::int64_t in_day = seconds - days * 86400;
+  // Floor division without negating or multiplying back, which overflows at the saturated minimum.
+  const std::int64_t days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
+  const std::int64_t in_day = seconds % 86400 + (seconds % 86400 < 0 ? 86400 : 0);
   const std::int64_t weekday = ((days + 4) % 7 + 7) % 7;
   // Proleptic Gregorian civil date of a day number counted from 1970-01-01.
   std::int64_t z = days + 719468;

@@ -64,6 +64,36 @@ TEST(R12CurveSampling, CircularArcEdges) {
   EXPECT_EQ(rest.size(), 4u);
 }
 
+// p = c + m cos t + k (-m.y, m.x) sin t, with t negated for a clockwise edge; a
+// quarter turn takes 24 steps; a NaN angle leaves the edge out.
+TEST(R12CurveSampling, EllipticArcEdges) {
+  const std::vector<Point2d> quarter = r12_loop_points({EllipticArcEdge{{1, 2}, {2, 0}, 0.5, 0.0, kPi / 2, true}});
+  ASSERT_EQ(quarter.size(), 25u);
+  EXPECT_NEAR(quarter.front().x, 3.0, 1e-15);
+  EXPECT_NEAR(quarter.front().y, 2.0, 1e-15);
+  EXPECT_NEAR(quarter[12].x, 1.0 + std::sqrt(2.0), 1e-14);
+  EXPECT_NEAR(quarter[12].y, 2.0 + std::sqrt(0.5), 1e-14);
+  EXPECT_NEAR(quarter.back().x, 1.0, 1e-15);
+  EXPECT_NEAR(quarter.back().y, 3.0, 1e-15);
+
+  const std::vector<Point2d> clockwise =
+      r12_loop_points({EllipticArcEdge{{1, 2}, {2, 0}, 0.5, 0.0, kPi / 2, false}});
+  ASSERT_EQ(clockwise.size(), 25u);
+  EXPECT_NEAR(clockwise.back().y, 1.0, 1e-15);
+
+  // A major axis along Y: the minor axis points to -X.
+  const std::vector<Point2d> upright = r12_loop_points({EllipticArcEdge{{0, 0}, {0, 2}, 0.5, 0.0, kPi / 2, true}});
+  ASSERT_EQ(upright.size(), 25u);
+  EXPECT_NEAR(upright.front().y, 2.0, 1e-15);
+  EXPECT_NEAR(upright.back().x, -1.0, 1e-15);
+  EXPECT_NEAR(upright.back().y, 0.0, 1e-15);
+
+  const std::vector<Point2d> rest = r12_loop_points({LineEdge{{0, 0}, {1, 0}},
+                                                 EllipticArcEdge{{0, 0}, {1, 0}, 0.5, std::nan(""), 1.0, true},
+                                                 LineEdge{{1, 1}, {0, 1}}});
+  EXPECT_EQ(rest.size(), 4u);
+}
+
 TEST(R12CurveSampling, BulgesMergingAndShortPaths) {
   PolylineEdge half;
   half.vertices = {{0, 0, 1.0}, {2, 0, 0.0}};

@@ -77,6 +77,47 @@ TEST(R12DxfPolylines, PolyfaceMeshes) {
   EXPECT_TRUE(fx.entity(mesh).empty()) << "counts 16 bits cannot hold leave the mesh out";
 }
 
+// A polygon mesh keeps its closed bits (AND 0x25) with 16 set, its counts, the
+// densities only when one is set, and 70 = 64 on every vertex.
+TEST(R12DxfPolylines, PolygonMeshes) {
+  R12Fixture fx;
+  PolygonMesh mesh;
+  mesh.flags = 0xFF;
+  mesh.elevation = 1.5;
+  mesh.m_vertex_count = 2;
+  mesh.n_vertex_count = 1;
+  mesh.m_density = 3;
+  MeshVertex first;
+  first.location = {1, 2, 3};
+  MeshVertex second;
+  second.location = {4, 5, 6};
+  mesh.vertices = {first, second};
+  const std::vector<std::string> expected = {
+      "0|POLYLINE", "8|0",    "66|1",   "10|0.0", "20|0.0",   "30|1.5",  "70|53",  "71|2",   "72|1",
+      "73|3",       "74|0",   "0|VERTEX", "8|0",  "10|1.0",   "20|2.0",  "30|3.0", "70|64",  "0|VERTEX",
+      "8|0",        "10|4.0", "20|5.0", "30|6.0", "70|64",    "0|SEQEND", "8|0"};
+  EXPECT_EQ(fx.entity(mesh), expected);
+  mesh.m_density = 0;
+  const std::vector<std::string> plain = fx.entity(mesh);
+  EXPECT_FALSE(has_code(plain, "73"));
+  EXPECT_FALSE(has_code(plain, "74"));
+}
+
+// A helix is always a 3D polyline: flag 8, elevation 0, vertices 70 = 32, even
+// when its points lie in one plane of constant Z.
+TEST(R12DxfPolylines, HelixIsAlwaysA3dPolyline) {
+  R12Fixture fx;
+  Helix helix;
+  helix.spline.fit_points = {{0, 0, 2}, {1, 0, 2}, {2, 1, 2}};
+  const std::vector<std::string> groups = fx.entity(CadEntity(helix));
+  ASSERT_GE(groups.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(groups.begin(), groups.begin() + 7),
+            (std::vector<std::string>{"0|POLYLINE", "8|0", "66|1", "10|0.0", "20|0.0", "30|0.0", "70|8"}));
+  EXPECT_GE(r12_vertex_count(groups), 3u);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(groups.begin(), groups.end(), "70|32")), r12_vertex_count(groups));
+  EXPECT_FALSE(has_code(groups, "210"));
+}
+
 TEST(R12DxfPolylines, CurvesThroughSampledPoints) {
   R12Fixture fx;
   Ellipse full;
