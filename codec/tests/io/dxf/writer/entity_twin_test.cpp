@@ -370,7 +370,9 @@ void table_twin_align(std::vector<EntityTwinGroup>& twin, std::vector<EntityTwin
     };
     const auto twin_flags = value_flags(twin_cells[0]);
     const auto our_flags = value_flags(our_cells[0]);
-    if (twin_flags != twin_cells[0].end() && our_flags != our_cells[0].end() && our_flags->value == "0")
+    // Only the word the twins are known to write: any other value is still compared.
+    if (twin_flags != twin_cells[0].end() && our_flags != our_cells[0].end() && twin_flags->value == "22" &&
+        our_flags->value == "0")
       our_flags->value = twin_flags->value;
   }
   twin.clear();
