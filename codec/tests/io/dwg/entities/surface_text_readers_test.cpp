@@ -153,6 +153,73 @@ TEST(SurfaceReader, LoftProfilesAndPath) {
   EXPECT_EQ(error_of(r), "");
 }
 
+// A refused bit length leaves that profile out and fails the stream: the
+// profiles read before it stay, nothing after it is taken from the zeros a
+// failed stream reads.
+TEST(SurfaceReader, LoftKeepsProfilesBeforeARefusedOne) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (int i = 0; i < 16; ++i) w.write_bit_double(0.0);
+  w.write_bit_short(3);  // cross sections
+  w.write_bit_short(0);  // guides
+  w.write_bit(false);    // no path
+  for (int i = 0; i < 4; ++i) w.write_bit_double(0.0);
+  for (int i = 0; i < 8; ++i) w.write_bit(false);
+  w.write_bit_long(0);
+  w.write_bit_long(19);  // a LINE profile of 3 x 3BD, all zero
+  w.write_bit_long(18);
+  for (int i = 0; i < 9; ++i) w.write_2bits(2);
+  w.write_bit_long(19);         // a LINE profile whose bit length is refused
+  w.write_bit_long(1000000);
+  w.write_bit_long(16);  // a 3D polyline profile without ACIS data
+  w.write_bit(true);
+  MergedReader r = b.reader();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 3);
+  const auto& loft = std::get<3>(s.kind_data);
+  ASSERT_EQ(loft.cross_sections.size(), 1u);
+  EXPECT_EQ(loft.cross_sections[0].type_code, 19);
+  EXPECT_NE(error_of(r).find("Invalid DWG array count 1000000"), std::string::npos) << error_of(r);
+}
+
+// Swept surface: sweep options, the sweep-entity and path-entity matrices,
+// then the two profiles.
+TEST(SurfaceReader, SweptMatricesThenProfiles) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (int i = 0; i < 6; ++i) w.write_bit_double(0.0);
+  w.write_bit(false);
+  w.write_bit_short(0);
+  w.write_bit_short(0);
+  for (int i = 0; i < 3; ++i) w.write_bit(false);
+  w.write_bd_point(0.0, 0.0, 0.0);
+  w.write_bit(false);
+  w.write_bit(false);
+  for (int i = 0; i < 32; ++i) w.write_bit_double(0.0);
+  for (int i = 1; i <= 16; ++i) w.write_bit_double(200 + i);  // sweep entity
+  for (int i = 1; i <= 16; ++i) w.write_bit_double(300 + i);  // path entity
+  w.write_bit_long(15);  // sweep entity: 2D polyline without ACIS data
+  w.write_bit(true);
+  w.write_bit_long(16);  // path entity: 3D polyline without ACIS data
+  w.write_bit(true);
+  MergedReader r = b.reader();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 5);
+  const auto& swept = std::get<5>(s.kind_data);
+  EXPECT_EQ(swept.sweep_entity_transform[1], 205.0);
+  EXPECT_EQ(swept.path_entity_transform[1], 305.0);
+  ASSERT_TRUE(swept.sweep_entity.has_value());
+  ASSERT_TRUE(swept.path_entity.has_value());
+  EXPECT_EQ(swept.sweep_entity->type_code, 15);
+  EXPECT_EQ(swept.path_entity->type_code, 16);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
+}
+
 TEST(SurfaceReader, RevolvedFieldsInOrder) {
   EntityRecordBuilder b(DwgVersion::AC1018);
   BitWriter& w = b.main;
