@@ -2,6 +2,7 @@
 // matrices) and the RTEXT and ARCALIGNEDTEXT bodies.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
@@ -218,6 +219,48 @@ TEST(SurfaceReader, SweptMatricesThenProfiles) {
   EXPECT_EQ(swept.path_entity->type_code, 16);
   EXPECT_EQ(r.main_bits_remaining(), 0u);
   EXPECT_EQ(error_of(r), "");
+}
+
+// Many polyline profiles whose ACIS data names format version 2 but holds no
+// SAB header, ahead of a large rest of the record. Each rejected block looks
+// at the header alone, so the loft reads in time linear in the record's size
+// instead of copying the rest of the record once per profile.
+TEST(SurfaceReader, RejectedSabProfilesDoNotCopyTheRestOfTheRecord) {
+  constexpr int kUnits = 16000;
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (int i = 0; i < 16; ++i) w.write_bit_double(0.0);
+  w.write_bit_short(2 * kUnits);  // cross sections
+  w.write_bit_short(0);           // guides
+  w.write_bit(false);             // no path
+  for (int i = 0; i < 4; ++i) w.write_bit_double(0.0);
+  for (int i = 0; i < 8; ++i) w.write_bit(false);
+  w.write_bit_long(0);
+  for (int i = 0; i < kUnits; ++i) {
+    w.write_bit_long(16);   // a 3D polyline profile with ACIS data
+    w.write_bit(false);
+    w.write_bit(false);     // ACIS: spare bit, format version 2 (BS code 1)
+    w.write_2bits(1);
+    w.write_raw_char(2);
+    // No SAB header follows: the block is refused and the stream goes back to
+    // its spare bit, where the next profile reads an RL type code of 0x81 and
+    // a bit length of 0.
+    for (int k = 0; k < 23; ++k) w.write_bit(false);
+    w.write_2bits(2);
+  }
+  w.write_raw_bytes(std::vector<std::uint8_t>(1 << 20, 0));
+  MergedReader r = b.reader();
+  const auto started = std::chrono::steady_clock::now();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 3);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto& loft = std::get<3>(s.kind_data);
+  ASSERT_EQ(loft.cross_sections.size(), static_cast<std::size_t>(kUnits));
+  EXPECT_EQ(loft.cross_sections.back().type_code, 16);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_LT(seconds, 3.0);
 }
 
 TEST(SurfaceReader, RevolvedFieldsInOrder) {

@@ -1,6 +1,7 @@
 // One ACIS data block of a modeler record: a version word, then either
 // length-prefixed SAT text blocks with their characters substituted, or SAB
 // bytes up to their end-marker record.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,14 @@ std::optional<AcisData> DwgObjectReader::read_acis_data(MergedReader& reader, in
   const std::int64_t data_start = main.bit_position();
   std::uint64_t budget = reader.main_bits_remaining();
   if (bounded) budget = std::min(budget, bits_before(main, end_bit));
+  // The header is looked at before the rest of the record is copied: a loft
+  // list of profiles that are not SAB would otherwise copy it once per profile.
+  {
+    constexpr std::uint64_t kHeaderBytes = 15;
+    if (!has_sab_header(main.read_bytes(std::min<std::uint64_t>(kHeaderBytes, budget / 8)))) return reject();
+    main.seek_bits(data_start);
+  }
   std::vector<std::uint8_t> bytes = main.read_bytes(budget / 8);
-  if (!has_sab_header(bytes)) return reject();
   const auto consumed = sab_consumed(bytes);
   if (!consumed || *consumed > bytes.size()) return reject();
   main.seek_bits(data_start + 8 * static_cast<std::int64_t>(*consumed));
