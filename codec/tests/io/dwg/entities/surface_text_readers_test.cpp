@@ -8,6 +8,8 @@
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/surface_records.h"
 #include "io/dwg/entities/entity_record_builder.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
 
 namespace kestrand {
 namespace {
@@ -259,6 +261,52 @@ TEST(SurfaceReader, RejectedSabProfilesDoNotCopyTheRestOfTheRecord) {
   const auto& loft = std::get<3>(s.kind_data);
   ASSERT_EQ(loft.cross_sections.size(), static_cast<std::size_t>(kUnits));
   EXPECT_EQ(loft.cross_sections.back().type_code, 16);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_LT(seconds, 3.0);
+}
+
+// Many polyline profiles stored as SAB data ahead of a large rest of the
+// record: each block copies about its own bytes, not the rest of the record,
+// and still ends where its data ends.
+TEST(SurfaceReader, ManySabProfilesReadInLinearTime) {
+  auto model = parse_sat(
+      "700 0 1 0\n@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n1 1e-06 1e-10\n"
+      "body $-1 -1 $-1 $-1 $-1 $-1 #\nEnd-of-ACIS-data\n");
+  ASSERT_TRUE(model.ok());
+  const std::vector<std::uint8_t> sab = write_sab(*model);
+  constexpr int kProfiles = 4000;
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (int i = 0; i < 16; ++i) w.write_bit_double(0.0);
+  w.write_bit_short(kProfiles);  // cross sections
+  w.write_bit_short(0);          // guides
+  w.write_bit(false);            // no path
+  for (int i = 0; i < 4; ++i) w.write_bit_double(0.0);
+  for (int i = 0; i < 8; ++i) w.write_bit(false);
+  w.write_bit_long(0);
+  for (int i = 0; i < kProfiles; ++i) {
+    w.write_bit_long(16);
+    w.write_bit(false);
+    w.write_bit(false);
+    w.write_bit_short(2);
+    w.write_raw_bytes(sab);
+  }
+  w.write_bit_short(77);
+  w.write_raw_bytes(std::vector<std::uint8_t>(1 << 20, 0));
+  MergedReader r = b.reader();
+  const auto started = std::chrono::steady_clock::now();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 3);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto& loft = std::get<3>(s.kind_data);
+  ASSERT_EQ(loft.cross_sections.size(), static_cast<std::size_t>(kProfiles));
+  const auto* last = std::get_if<AcisData>(&loft.cross_sections.back().value);
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(last->is_binary);
+  EXPECT_EQ(last->sab_data, sab);
+  EXPECT_EQ(r.read_bit_short(), 77);
   EXPECT_EQ(error_of(r), "");
   EXPECT_LT(seconds, 3.0);
 }

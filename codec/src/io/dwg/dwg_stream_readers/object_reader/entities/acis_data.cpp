@@ -35,6 +35,14 @@ std::optional<std::size_t> sab_consumed(const std::vector<std::uint8_t>& bytes) 
   return parsed->end_position;
 }
 
+bool sab_parse_reached_end(const vorn::Result<SabReadResult, SabReadError>& parsed, std::size_t size) {
+  if (parsed.ok()) return parsed->end_position >= size;
+  const SabReadError& error = parsed.error();
+  // A value cut by the end of the bytes, or that end taken for a type byte.
+  return error.kind == SabReadError::Truncated ||
+         (error.kind == SabReadError::UnexpectedType && error.position >= size);
+}
+
 std::uint64_t bits_before(const BitReader& main, std::int64_t end_bit) {
   const std::int64_t left = end_bit - main.bit_position();
   return left > 0 ? static_cast<std::uint64_t>(left) : 0;
@@ -90,8 +98,25 @@ std::optional<AcisData> DwgObjectReader::read_acis_data(MergedReader& reader, in
     if (!has_sab_header(main.read_bytes(std::min<std::uint64_t>(kHeaderBytes, budget / 8)))) return reject();
     main.seek_bits(data_start);
   }
-  std::vector<std::uint8_t> bytes = main.read_bytes(budget / 8);
-  const auto consumed = sab_consumed(bytes);
+  // The SAB data is parsed over a window of the remaining bytes that doubles
+  // while the parse ran into the window's end, so a block costs about its own
+  // size to copy, not the rest of the record, and gives what a parse of all
+  // remaining bytes gives.
+  const std::uint64_t available = budget / 8;
+  std::uint64_t window = std::min<std::uint64_t>(available, 4096);
+  std::vector<std::uint8_t> bytes;
+  std::optional<std::size_t> consumed;
+  for (;;) {
+    main.seek_bits(data_start);
+    bytes = main.read_bytes(window);
+    const auto parsed = parse_sab(bytes);
+    if (window < available && sab_parse_reached_end(parsed, bytes.size())) {
+      window = std::min(available, 2 * window);
+      continue;
+    }
+    if (parsed.ok()) consumed = parsed->end_position;
+    break;
+  }
   if (!consumed || *consumed > bytes.size()) return reject();
   main.seek_bits(data_start + 8 * static_cast<std::int64_t>(*consumed));
   bytes.resize(*consumed);
