@@ -809,7 +809,7 @@ void write_asm_data_schema(DxfGroupWriter& w) { write_data_schema(w, 1, "AcDb3DS
 
 }  // namespace
 
-void write_acds_schemas(DxfGroupWriter& w) {
+void write_acds_builtin_schemas(DxfGroupWriter& w) {
   struct Schema {
     std::int32_t number;
     const char* name;
@@ -845,7 +845,7 @@ CadResult<void> write_acdsdata_section(SectionWriterContext& c) {
   w.write_i16(71, 2);
   write_data_schema(w, 0, "AcDb_Thumbnail_Schema", "Thumbnail_Data");
   write_asm_data_schema(w);
-  write_acds_schemas(w);
+  write_acds_builtin_schemas(w);
   for (const auto& [handle, bytes] : records) {
     w.write_string(0, "ACDSRECORD");
     w.write_i32(90, 1);

@@ -2,11 +2,14 @@
 // matrices) and the RTEXT and ARCALIGNEDTEXT bodies.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/surface_records.h"
 #include "io/dwg/entities/entity_record_builder.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
 
 namespace kestrand {
 namespace {
@@ -151,6 +154,161 @@ TEST(SurfaceReader, LoftProfilesAndPath) {
   EXPECT_FALSE(loft.path.has_value());
   EXPECT_EQ(r.main_bits_remaining(), 0u);
   EXPECT_EQ(error_of(r), "");
+}
+
+// A refused bit length leaves that profile out and fails the stream: the
+// profiles read before it stay, nothing after it is taken from the zeros a
+// failed stream reads.
+TEST(SurfaceReader, LoftKeepsProfilesBeforeARefusedOne) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (int i = 0; i < 16; ++i) w.write_bit_double(0.0);
+  w.write_bit_short(3);  // cross sections
+  w.write_bit_short(0);  // guides
+  w.write_bit(false);    // no path
+  for (int i = 0; i < 4; ++i) w.write_bit_double(0.0);
+  for (int i = 0; i < 8; ++i) w.write_bit(false);
+  w.write_bit_long(0);
+  w.write_bit_long(19);  // a LINE profile of 3 x 3BD, all zero
+  w.write_bit_long(18);
+  for (int i = 0; i < 9; ++i) w.write_2bits(2);
+  w.write_bit_long(19);         // a LINE profile whose bit length is refused
+  w.write_bit_long(1000000);
+  w.write_bit_long(16);  // a 3D polyline profile without ACIS data
+  w.write_bit(true);
+  MergedReader r = b.reader();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 3);
+  const auto& loft = std::get<3>(s.kind_data);
+  ASSERT_EQ(loft.cross_sections.size(), 1u);
+  EXPECT_EQ(loft.cross_sections[0].type_code, 19);
+  EXPECT_NE(error_of(r).find("Invalid DWG array count 1000000"), std::string::npos) << error_of(r);
+}
+
+// Swept surface: sweep options, the sweep-entity and path-entity matrices,
+// then the two profiles.
+TEST(SurfaceReader, SweptMatricesThenProfiles) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (int i = 0; i < 6; ++i) w.write_bit_double(0.0);
+  w.write_bit(false);
+  w.write_bit_short(0);
+  w.write_bit_short(0);
+  for (int i = 0; i < 3; ++i) w.write_bit(false);
+  w.write_bd_point(0.0, 0.0, 0.0);
+  w.write_bit(false);
+  w.write_bit(false);
+  for (int i = 0; i < 32; ++i) w.write_bit_double(0.0);
+  for (int i = 1; i <= 16; ++i) w.write_bit_double(200 + i);  // sweep entity
+  for (int i = 1; i <= 16; ++i) w.write_bit_double(300 + i);  // path entity
+  w.write_bit_long(15);  // sweep entity: 2D polyline without ACIS data
+  w.write_bit(true);
+  w.write_bit_long(16);  // path entity: 3D polyline without ACIS data
+  w.write_bit(true);
+  MergedReader r = b.reader();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 5);
+  const auto& swept = std::get<5>(s.kind_data);
+  EXPECT_EQ(swept.sweep_entity_transform[1], 205.0);
+  EXPECT_EQ(swept.path_entity_transform[1], 305.0);
+  ASSERT_TRUE(swept.sweep_entity.has_value());
+  ASSERT_TRUE(swept.path_entity.has_value());
+  EXPECT_EQ(swept.sweep_entity->type_code, 15);
+  EXPECT_EQ(swept.path_entity->type_code, 16);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
+}
+
+// Many polyline profiles whose ACIS data names format version 2 but holds no
+// SAB header, ahead of a large rest of the record. Each rejected block looks
+// at the header alone, so the loft reads in time linear in the record's size
+// instead of copying the rest of the record once per profile.
+TEST(SurfaceReader, RejectedSabProfilesDoNotCopyTheRestOfTheRecord) {
+  constexpr int kUnits = 16000;
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (int i = 0; i < 16; ++i) w.write_bit_double(0.0);
+  w.write_bit_short(2 * kUnits);  // cross sections
+  w.write_bit_short(0);           // guides
+  w.write_bit(false);             // no path
+  for (int i = 0; i < 4; ++i) w.write_bit_double(0.0);
+  for (int i = 0; i < 8; ++i) w.write_bit(false);
+  w.write_bit_long(0);
+  for (int i = 0; i < kUnits; ++i) {
+    w.write_bit_long(16);   // a 3D polyline profile with ACIS data
+    w.write_bit(false);
+    w.write_bit(false);     // ACIS: spare bit, format version 2 (BS code 1)
+    w.write_2bits(1);
+    w.write_raw_char(2);
+    // No SAB header follows: the block is refused and the stream goes back to
+    // its spare bit, where the next profile reads an RL type code of 0x81 and
+    // a bit length of 0.
+    for (int k = 0; k < 23; ++k) w.write_bit(false);
+    w.write_2bits(2);
+  }
+  w.write_raw_bytes(std::vector<std::uint8_t>(1 << 20, 0));
+  MergedReader r = b.reader();
+  const auto started = std::chrono::steady_clock::now();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 3);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto& loft = std::get<3>(s.kind_data);
+  ASSERT_EQ(loft.cross_sections.size(), static_cast<std::size_t>(kUnits));
+  EXPECT_EQ(loft.cross_sections.back().type_code, 16);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_LT(seconds, 3.0);
+}
+
+// Many polyline profiles stored as SAB data ahead of a large rest of the
+// record: each block copies about its own bytes, not the rest of the record,
+// and still ends where its data ends.
+TEST(SurfaceReader, ManySabProfilesReadInLinearTime) {
+  auto model = parse_sat(
+      "700 0 1 0\n@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n1 1e-06 1e-10\n"
+      "body $-1 -1 $-1 $-1 $-1 $-1 #\nEnd-of-ACIS-data\n");
+  ASSERT_TRUE(model.ok());
+  const std::vector<std::uint8_t> sab = write_sab(*model);
+  constexpr int kProfiles = 4000;
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (int i = 0; i < 16; ++i) w.write_bit_double(0.0);
+  w.write_bit_short(kProfiles);  // cross sections
+  w.write_bit_short(0);          // guides
+  w.write_bit(false);            // no path
+  for (int i = 0; i < 4; ++i) w.write_bit_double(0.0);
+  for (int i = 0; i < 8; ++i) w.write_bit(false);
+  w.write_bit_long(0);
+  for (int i = 0; i < kProfiles; ++i) {
+    w.write_bit_long(16);
+    w.write_bit(false);
+    w.write_bit(false);
+    w.write_bit_short(2);
+    w.write_raw_bytes(sab);
+  }
+  w.write_bit_short(77);
+  w.write_raw_bytes(std::vector<std::uint8_t>(1 << 20, 0));
+  MergedReader r = b.reader();
+  const auto started = std::chrono::steady_clock::now();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 3);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto& loft = std::get<3>(s.kind_data);
+  ASSERT_EQ(loft.cross_sections.size(), static_cast<std::size_t>(kProfiles));
+  const auto* last = std::get_if<AcisData>(&loft.cross_sections.back().value);
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(last->is_binary);
+  EXPECT_EQ(last->sab_data, sab);
+  EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_LT(seconds, 3.0);
 }
 
 TEST(SurfaceReader, RevolvedFieldsInOrder) {

@@ -403,6 +403,25 @@ const ProfileCase kProfileCases[] = {
      }},
 };
 
+// A body profile whose first bit is 1 but whose following bits would pass as
+// the inline form: the form is refused on that bit alone, and the bit length
+// is read from it (bits 1, 0: a BL of 0, so no entity bits).
+TEST(SolidHistoryReader, BodyWithFirstBitSetIsNotTakenInline) {
+  RecordBuilder b(DwgVersion::AC1027);
+  write_revolve_fields(b);
+  b.main.write_bit_long(37);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.main.write_bit_short(2);
+  b.main.write_raw_bytes(sab_bytes());
+  MergedReader r;
+  const auto out = read_history_record(b, "ACSH_REVOLVE_CLASS", &r);
+  const auto& revolve = std::get<ShRevolveBody>(std::get<ShNodeRecord>(*out).body);
+  EXPECT_EQ(revolve.profile, std::nullopt);
+  EXPECT_EQ(r.read_bit_short(), 2);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, HistoryProfileCases, ::testing::ValuesIn(kProfileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

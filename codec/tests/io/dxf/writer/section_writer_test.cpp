@@ -1266,7 +1266,7 @@ TEST(AcdsDataSection, RecordsInQueueOrder) {
 // The four fixed schema records after the first two; only the last has 284.
 TEST(AcdsDataSection, FixedSchemaRecords) {
   TextWriter writer;
-  write_acds_schemas(writer);
+  write_acds_builtin_schemas(writer);
   EXPECT_EQ(groups_of(writer.output()),
             (std::vector<std::string>{
                 "0|ACDSSCHEMA", "90|2", "1|AcDbDs::TreatedAsObjectDataSchema", "2|AcDbDs::TreatedAsObjectData",
@@ -1297,6 +1297,14 @@ TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {
   auto without = write_dxf_document({&plain, 255, false});
   ASSERT_TRUE(without.ok());
   EXPECT_EQ(without->bytes.find("ACDSDATA"), std::string::npos);
+  // Without solids the OBJECTS section is the last one before EOF.
+  const std::vector<std::string> plain_groups = groups_of(without->bytes);
+  ASSERT_GE(plain_groups.size(), 2u);
+  EXPECT_EQ(plain_groups.back(), "0|EOF");
+  EXPECT_EQ(plain_groups[plain_groups.size() - 2], "0|ENDSEC");
+  const auto last_section = std::find(plain_groups.rbegin(), plain_groups.rend(), "0|SECTION");
+  ASSERT_NE(last_section, plain_groups.rend());
+  EXPECT_EQ(*(last_section - 1), "2|OBJECTS");
 }
 
 TEST(HeaderSection, ReleaseGates) {

@@ -148,7 +148,7 @@ CadResult<void> write_entities_section(SectionWriterContext& context, const CadD
 CadResult<void> write_objects_section(SectionWriterContext& context, const CadDocument& document);
 CadResult<void> write_acdsdata_section(SectionWriterContext& context);
 // The four built-in ACDSSCHEMA records numbered 2 to 5.
-void write_acds_schemas(DxfGroupWriter& writer);
+void write_acds_builtin_schemas(DxfGroupWriter& writer);
 // The accepted values of $CELWEIGHT besides -1, -2 and -3.
 bool is_valid_lineweight(std::int16_t value);
 CadResult<void> write_summary_info(DxfGroupWriter& writer, const CadDocument& document);

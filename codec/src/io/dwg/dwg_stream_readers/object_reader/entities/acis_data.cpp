@@ -1,6 +1,7 @@
 // One ACIS data block of a modeler record: a version word, then either
 // length-prefixed SAT text blocks with their characters substituted, or SAB
 // bytes up to their end-marker record.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ std::optional<std::size_t> sab_consumed(const std::vector<std::uint8_t>& bytes) 
   auto parsed = parse_sab(bytes);
   if (!parsed.ok()) return std::nullopt;
   return parsed->end_position;
+}
+
+bool sab_parse_reached_end(const vorn::Result<SabReadResult, SabReadError>& parsed, std::size_t size) {
+  if (parsed.ok()) return parsed->end_position >= size;
+  const SabReadError& error = parsed.error();
+  // A value cut by the end of the bytes, or that end taken for a type byte.
+  return error.kind == SabReadError::Truncated ||
+         (error.kind == SabReadError::UnexpectedType && error.position >= size);
 }
 
 std::uint64_t bits_before(const BitReader& main, std::int64_t end_bit) {
@@ -82,9 +91,32 @@ std::optional<AcisData> DwgObjectReader::read_acis_data(MergedReader& reader, in
   const std::int64_t data_start = main.bit_position();
   std::uint64_t budget = reader.main_bits_remaining();
   if (bounded) budget = std::min(budget, bits_before(main, end_bit));
-  std::vector<std::uint8_t> bytes = main.read_bytes(budget / 8);
-  if (!has_sab_header(bytes)) return reject();
-  const auto consumed = sab_consumed(bytes);
+  // The header is looked at before the rest of the record is copied: a loft
+  // list of profiles that are not SAB would otherwise copy it once per profile.
+  {
+    constexpr std::uint64_t kHeaderBytes = 15;
+    if (!has_sab_header(main.read_bytes(std::min<std::uint64_t>(kHeaderBytes, budget / 8)))) return reject();
+    main.seek_bits(data_start);
+  }
+  // The SAB data is parsed over a window of the remaining bytes that doubles
+  // while the parse ran into the window's end, so a block costs about its own
+  // size to copy, not the rest of the record, and gives what a parse of all
+  // remaining bytes gives.
+  const std::uint64_t available = budget / 8;
+  std::uint64_t window = std::min<std::uint64_t>(available, 4096);
+  std::vector<std::uint8_t> bytes;
+  std::optional<std::size_t> consumed;
+  for (;;) {
+    main.seek_bits(data_start);
+    bytes = main.read_bytes(window);
+    const auto parsed = parse_sab(bytes);
+    if (window < available && sab_parse_reached_end(parsed, bytes.size())) {
+      window = std::min(available, 2 * window);
+      continue;
+    }
+    if (parsed.ok()) consumed = parsed->end_position;
+    break;
+  }
   if (!consumed || *consumed > bytes.size()) return reject();
   main.seek_bits(data_start + 8 * static_cast<std::int64_t>(*consumed));
   bytes.resize(*consumed);
