@@ -6,6 +6,8 @@
 // reference.
 #pragma once
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +23,7 @@
 #include "dxf/entities/entity_reader_p.h"
 #include "dxf/driver/section_readers_p.h"
 #include "dxf/tables/tables_p.h"
+#include "vorn/base/arena.h"
 #include "vorn/doc/drawing.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/io/import_references.h"
@@ -59,6 +62,10 @@ struct ImportContext {
   HandleSets handle_sets;
   std::uint64_t entity_point_budget = kEntityPointBudget;
   StrayCounts unread_records;
+  // Each worker thread's entity arena, shared by every entity pass of the
+  // import: an arena per pass and thread would keep a 64 KiB block alive for
+  // each block definition of one or two entities.
+  tbb::enumerable_thread_specific<ArenaRef> entity_arenas{[] { return ArenaRef::make(); }};
 };
 
 // One BLOCK ... ENDBLK span as the BLOCKS pass read it, kept by the driver

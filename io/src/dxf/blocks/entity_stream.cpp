@@ -235,9 +235,9 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
   const BudgetStart start{budgets.table_cells, budgets.hatch_points.remaining, budgets.outline_points};
   const auto& plot_styles = refs.plot_style_names;
   std::size_t next_chunk = 0;
-  // Each worker thread's entities come from its own arena; the records keep
-  // their arena alive once this pass is over.
-  tbb::enumerable_thread_specific<ArenaRef> arenas([] { return ArenaRef::make(); });
+  // Each worker thread's entities come from its own arena, kept for the
+  // whole import; the records keep their arena alive once the import is over.
+  tbb::enumerable_thread_specific<ArenaRef>& arenas = context.entity_arenas;
   std::mutex spare_mutex;
   std::vector<std::shared_ptr<LoadedChunk>> spare;
   tbb::parallel_pipeline(

@@ -15,6 +15,8 @@ namespace {
 
 // Records filed per bulk append: bounds the list of records in hand.
 constexpr std::size_t kFilingRun = std::size_t{1} << 16;
+// Fewer records than this are filed without the pool.
+constexpr std::size_t kPooledFiling = 4096;
 
 const doc::ObjectStore::TaskRunner& pool_runner() {
   static const doc::ObjectStore::TaskRunner on_pool = [](std::size_t count,
@@ -50,7 +52,12 @@ std::vector<doc::SharedName> layers_in_file_order(const std::vector<PendingEntit
 }  // namespace
 
 void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> records) {
-  store.append_shared(std::move(records), pool_runner());
+  // A small batch (most block definitions hold a few records) is filed on
+  // this thread: handing the pool a task per store shard cost far more than
+  // filing the records.
+  static const doc::ObjectStore::TaskRunner on_this_thread;
+  const bool small = records.size() < kPooledFiling;
+  store.append_shared(std::move(records), small ? on_this_thread : pool_runner());
 }
 
 namespace {

@@ -1,3 +1,8 @@
+#include <tbb/global_control.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "blocks_fixture.h"
 #include "dxf/payloads/payload_json_p.h"
 
@@ -170,6 +175,32 @@ TEST(Blocks, TableBlocksAreKept) {
   ASSERT_TRUE(table_block);
   EXPECT_EQ(table_block->store.len(), 1u);
   EXPECT_TRUE(im.drawing.blocks.block_by_name("*U2"));
+}
+
+// The records of many small blocks come from the worker's one arena, not from
+// an arena per block: each of those kept a 64 KiB block alive for one line.
+TEST(Blocks, SmallBlocksShareTheEntityArena) {
+  const tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+  BlockImport im;
+  std::string text;
+  constexpr int kBlocks = 200;
+  for (int i = 0; i < kBlocks; ++i)
+    text += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n";
+  const auto blocks = im.blocks(text);
+  ASSERT_EQ(blocks.size(), static_cast<std::size_t>(kBlocks));
+  std::vector<std::uintptr_t> places;
+  for (const RawBlock& block : blocks) {
+    ASSERT_EQ(block.store.len(), 1u);
+    places.push_back(reinterpret_cast<std::uintptr_t>((*block.store.begin()).get()));
+  }
+  // Records of one arena lie side by side; a jump of 16 KiB or more starts
+  // another arena block (the arena takes a few, growing, for 200 lines).
+  int jumps = 0;
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    const std::uintptr_t gap = places[i] > places[i - 1] ? places[i] - places[i - 1] : places[i - 1] - places[i];
+    if (gap >= (std::uintptr_t{16} << 10)) ++jumps;
+  }
+  EXPECT_LE(jumps, 8);
 }
 
 // A copy of a built-in arrowhead (an empty "_None" equals the built-in "none")
