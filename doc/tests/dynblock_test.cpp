@@ -414,6 +414,38 @@ TEST_F(DynBlockFixture, ParametersAndLookupAction) {
   EXPECT_EQ(by_name["SIZE"], "Big");
 }
 
+// An alignment parameter keeps its two points and its perpendicular flag
+// (group 280 of its own section, not 0); a parameter type of no known kind
+// keeps its upper-cased type name.
+TEST_F(DynBlockFixture, AlignmentAndUnknownParameters) {
+  set_graph({0x30, 0x31, 0x32});
+  for (const auto& [handle, flag] : {std::pair{0x30, "2"}, std::pair{0x31, "0"}}) {
+    Groups alignment = node_header(handle - 0x2F, "Align", false);
+    const Groups own = {{"AcDbBlock2PtParameter", 100}, {"1", 1010}, {"2", 1020}, {"0", 1030},
+                        {"5", 1011},                    {"2", 1021}, {"0", 1031}, {"AcDbBlockAlignmentParameter", 100},
+                        {flag, 280}};
+    alignment.insert(alignment.end(), own.begin(), own.end());
+    add_object("BLOCKALIGNMENTPARAMETER", static_cast<std::uint64_t>(handle), alignment);
+  }
+  add_object("BlockColourParameter", 0x32, node_header(3, "Colour", true));
+
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 3u);
+  const DynParameter& perpendicular = graph->parameters[0];
+  EXPECT_EQ(perpendicular.kind, DynParameterKind::Alignment);
+  EXPECT_TRUE(perpendicular.perpendicular);
+  EXPECT_EQ(perpendicular.first, (Point3{1, 2, 0}));
+  EXPECT_EQ(perpendicular.second, (Point3{5, 2, 0}));
+  EXPECT_FALSE(graph->parameters[1].perpendicular);
+  const DynParameter& unknown = graph->parameters[2];
+  EXPECT_EQ(unknown.kind, DynParameterKind::Unknown);
+  EXPECT_EQ(unknown.unknown_type, "BLOCKCOLOURPARAMETER");
+  EXPECT_EQ(unknown.id, 3);
+  EXPECT_EQ(unknown.name, "Colour");
+  EXPECT_TRUE(unknown.show_properties);
+}
+
 // The linked node ids of a two-point parameter are a counted list: a count of
 // 3 with one group 91 left gives that one id, not zeros for the missing ones.
 TEST_F(DynBlockFixture, LinkedNodeIdsSkipMissingItems) {
