@@ -469,6 +469,35 @@ TEST(ShxText, PlacementScalesSlantsAndFallsBack) {
   EXPECT_NEAR(measure_shx_text(pair, "\u05D0(", 8.0, 1.0), stroke_char_advance(0x05D0, 8.0, 1.0) + 2.0, 1e-12);
 }
 
+// In a right-to-left run each bracket of the seven pairs ( ) < > [ ] { } « »
+// ‹ › ≤ ≥ takes its partner's shape; in a left-to-right text it keeps its own.
+// Each character's shape is one stroke of its own length, which is also its
+// advance, so the measured width tells which shape was drawn.
+TEST(ShxText, RightToLeftRunsMirrorEveryBracketPair) {
+  const char32_t pairs[][2] = {{'(', ')'},     {'<', '>'},       {'[', ']'},       {'{', '}'},
+                               {0xAB, 0xBB}, {0x2039, 0x203A}, {0x2264, 0x2265}};
+  std::vector<Shape> shapes;
+  std::map<char32_t, double> advance;
+  unsigned length = 1;
+  for (const auto& pair : pairs)
+    for (const char32_t c : pair) {
+      shapes.push_back({static_cast<std::uint16_t>(c), "b", {static_cast<unsigned char>(length << 4), 0}});
+      advance[c] = length++;
+    }
+  const auto font = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, shapes));
+  const ShxFontPair pair = ShxFontPair::make(font, nullptr, "", false);
+  const double alef = stroke_char_advance(0x05D0, 8.0, 1.0);
+  for (const auto& [a, b] : pairs) {
+    for (const auto& [c, partner] : {std::pair{a, b}, std::pair{b, a}}) {
+      std::string own;
+      utf8_append(own, c);
+      SCOPED_TRACE(own);
+      EXPECT_NEAR(measure_shx_text(pair, own, 8.0, 1.0), advance[c], 1e-12);
+      EXPECT_NEAR(measure_shx_text(pair, "\u05D0" + own, 8.0, 1.0), alef + advance[partner], 1e-12);
+    }
+  }
+}
+
 // An oblique angle whose tangent passes 10 slants by 10: the top point (0, 8)
 // of "A" at height 4 in a font 8 units high lands at x 10 * 4.
 TEST(ShxText, SlantIsClampedToTen) {
