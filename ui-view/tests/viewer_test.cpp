@@ -839,6 +839,9 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   EXPECT_EQ(default_output_name(job, "/"), "Drawing-sheets.pdf");
   job.target = PrintTarget::Model;
   EXPECT_EQ(default_output_name(job, "x.dxf"), "x-Model.pdf");
+  job.target = PrintTarget::Current;
+  job.settings.reset();
+  EXPECT_EQ(default_output_name(job, "x.dxf"), "x-Layout.pdf");
 
   const std::filesystem::path dir = scratch("guard");
   const std::filesystem::path drawing = dir / "plan.dxf";
@@ -879,6 +882,12 @@ TEST(PrintJob, SavedPlotIsWrittenInPlaceAndFailuresNameTheSystemError) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "cannot write `" + missing.string() + "`: " + os_error_text(ENOENT));
   EXPECT_TRUE(job.open);
+  // A device that takes no bytes: the failed write names its system error.
+  if (std::filesystem::exists("/dev/full")) {
+    auto full = save_plot_to_path(job, document, "/dev/full");
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error().message, "cannot write `/dev/full`: " + os_error_text(ENOSPC));
+  }
 
   // An existing output is truncated in place: its mode stays, and a symbolic
   // link is written through, not replaced.
@@ -1032,6 +1041,17 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   job.set_target(document, PrintTarget::All);
   EXPECT_FALSE(job.message);
   EXPECT_TRUE(job.settings);
+  // Back to the model: its own settings, without a sheet name.
+  job.set_target(document, PrintTarget::Model);
+  ASSERT_TRUE(job.settings);
+  EXPECT_FALSE(job.settings->sheet);
+  // A current sheet past the list prints the model.
+  document.current_sheet = 99;
+  job.refresh_from_document(document);
+  EXPECT_EQ(job.target, PrintTarget::Model);
+  ASSERT_TRUE(job.settings);
+  EXPECT_FALSE(job.settings->sheet);
+  document.current_sheet = 1;
 
   queues = {{"Office", "", false}, {"lab", "", true}};
   job.printer = "LAB";
