@@ -114,11 +114,6 @@ Error json_unknown_variant(std::string_view name, std::initializer_list<std::str
   return make_error(fmt::format("unknown variant `{}`, expected {}", name, one_of(variants)));
 }
 
-Error json_unknown_field(std::string_view name, std::initializer_list<std::string_view> fields) {
-  if (fields.size() == 0) return make_error(fmt::format("unknown field `{}`, there are no fields", name));
-  return make_error(fmt::format("unknown field `{}`, expected {}", name, one_of(fields)));
-}
-
 Error json_missing_field(std::string_view name) { return make_error(fmt::format("missing field `{}`", name)); }
 
 Error json_duplicate_field(std::string_view name) { return make_error(fmt::format("duplicate field `{}`", name)); }
@@ -138,7 +133,6 @@ Result<std::uint16_t> json_read_u16(const Json& value) { return read_integer<std
 Result<std::uint32_t> json_read_u32(const Json& value) { return read_integer<std::uint32_t>(value, "u32"); }
 Result<std::uint64_t> json_read_u64(const Json& value) { return read_integer<std::uint64_t>(value, "u64"); }
 Result<std::int16_t> json_read_i16(const Json& value) { return read_integer<std::int16_t>(value, "i16"); }
-Result<std::int32_t> json_read_i32(const Json& value) { return read_integer<std::int32_t>(value, "i32"); }
 Result<std::int64_t> json_read_i64(const Json& value) { return read_integer<std::int64_t>(value, "i64"); }
 
 Result<double> json_read_f64(const Json& value) {

@@ -170,6 +170,28 @@ TEST(BlockTable, IndexWhenLargeAndBusy) {
   blocks.insert(added);
   EXPECT_FALSE(blocks.index_built());
   EXPECT_EQ(blocks.find("new")->name, "NEW");
+
+  // Assigned over another table, a copy holds the same blocks and none of its
+  // own, and changes to it leave the source alone; assigning a table to itself
+  // keeps it.
+  for (int i = 0; i < 257; ++i) blocks.find("door");
+  ASSERT_TRUE(blocks.index_built());
+  BlockTable copy;
+  Block own;
+  own.name = "OWN";
+  copy.insert(own);
+  copy = blocks;
+  EXPECT_EQ(copy.find("dOOR")->name, "DOOR");
+  EXPECT_EQ(copy.find("b5")->name, "B5");
+  EXPECT_NE(copy.block_by_name("B5"), nullptr);
+  EXPECT_EQ(copy.block_by_name("OWN"), nullptr);
+  EXPECT_EQ(copy.find("own"), nullptr);
+  copy.insert(own);
+  EXPECT_EQ(copy.find("own")->name, "OWN");
+  EXPECT_EQ(blocks.find("own"), nullptr);
+  const BlockTable& same = blocks;
+  blocks = same;
+  EXPECT_EQ(blocks.find("dOOR")->name, "DOOR");
 }
 
 TEST(Drawing, AllocateHandle) {
@@ -300,8 +322,8 @@ TEST(Drawing, EditErrorTexts) {
   EXPECT_EQ(EditError::no_such_block("b").to_string(), "no such block `b`");
   EXPECT_EQ(EditError::message("text").to_string(), "text");
   EXPECT_EQ(debug_string(Space::model()), "Model");
-  EXPECT_EQ(debug_string(Space::paper(std::string("a\"b\\c\n\t\x01\x1b\x7f\0\xC3\xA9", 13))),
-            "Paper(\"a\\\"b\\\\c\\n\\t\\u{1}\\u{1b}\\u{7f}\\0\xC3\xA9\")");
+  EXPECT_EQ(debug_string(Space::paper(std::string("a\"b\\c\n\t\x01\x1b\x7f\0\xC3\xA9\r", 14))),
+            "Paper(\"a\\\"b\\\\c\\n\\t\\u{1}\\u{1b}\\u{7f}\\0\xC3\xA9\\r\")");
 }
 
 TEST(Drawing, SnapshotSharesObjectsUntilWritten) {
@@ -311,6 +333,17 @@ TEST(Drawing, SnapshotSharesObjectsUntilWritten) {
   d.objects_mut().class_names.push_back("x");
   EXPECT_NE(d.objects, snapshot.objects);
   EXPECT_TRUE(snapshot.objects->class_names.empty());
+  // An assigned drawing shares them the same way.
+  Drawing assigned;
+  assigned = d;
+  EXPECT_EQ(assigned.objects, d.objects);
+  assigned.objects_mut().class_names.push_back("y");
+  EXPECT_EQ(d.objects->class_names, std::vector<std::string>{"x"});
+  // A drawing without the part gets an empty one on its first write.
+  assigned.objects = nullptr;
+  assigned.objects_mut().class_names.push_back("z");
+  ASSERT_TRUE(assigned.objects);
+  EXPECT_EQ(assigned.objects->class_names, std::vector<std::string>{"z"});
 }
 
 }  // namespace

@@ -751,6 +751,90 @@ TEST(DynActions, MoveSkipsParametersWithStoredValuesAndRepeats) {
   EXPECT_EQ(context.evaluated_values.at(1), (RV{RV::Points{{0, 0, 0}, {12, 1, 0}}}));
 }
 
+// A polar stretch turned a quarter and lengthened by 2: the polar node runs
+// (0, 0)-(10, 0) in the definition and (0, 0)-(0, 12) stored, so R turns by
+// 90 degrees about (0, 0) and v = (0, 12) - R(10, 0) = (0, 2). Every point of
+// a selected parameter is turned; those whose definition point lies in the
+// frame also move by v. Point pairs and flip values test their own base and
+// end points; a flip keeps its state.
+TEST(DynActions, PolarStretchTurnsParametersAndMovesThoseInTheFrame) {
+  DynEvalContext context;
+  DynParameter polar;
+  polar.kind = DynParameterKind::Polar;
+  polar.id = 1;
+  polar.second = {10, 0, 0};
+  context.graph.parameters.push_back(polar);
+  const auto carried = [&](DynParameterKind kind, std::int32_t id, Point3 first, Point3 second) {
+    DynParameter p;
+    p.kind = kind;
+    p.id = id;
+    p.handle = Handle{static_cast<std::uint64_t>(0x20 + id)};
+    p.location = first;
+    p.first = first;
+    p.second = second;
+    context.graph.parameters.push_back(p);
+    context.parameter_handles[p.handle] = id;
+  };
+  carried(DynParameterKind::Point, 2, {3, 0, 1}, {});
+  carried(DynParameterKind::Point, 3, {8, 0, 0}, {});
+  carried(DynParameterKind::Linear, 4, {1, 1, 0}, {8, 8, 0});
+  carried(DynParameterKind::Flip, 5, {2, 2, 0}, {9, 0, 0});
+  context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {0, 12, 0}}};
+  DynAction stretch;
+  stretch.kind = DynActionKind::PolarStretch;
+  stretch.connections = {{1, "UpdatedDistance"}};
+  stretch.frame = {{-1, -1}, {5, 5}};
+  stretch.selection = {Handle{0x22}, Handle{0x23}, Handle{0x24}, Handle{0x25}};
+  ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+  const auto near = [](const Point3& got, const Point3& expected) {
+    return std::fabs(got.x - expected.x) < 1e-12 && std::fabs(got.y - expected.y) < 1e-12 && got.z == expected.z;
+  };
+  const auto* inside = std::get_if<RV::Point>(&context.evaluated_values.at(2).value);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_TRUE(near(inside->point, {0, 5, 1})) << inside->point.x << ", " << inside->point.y;
+  const auto* outside = std::get_if<RV::Point>(&context.evaluated_values.at(3).value);
+  ASSERT_NE(outside, nullptr);
+  EXPECT_TRUE(near(outside->point, {0, 8, 0})) << outside->point.x << ", " << outside->point.y;
+  const auto* pair = std::get_if<RV::Points>(&context.evaluated_values.at(4).value);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_TRUE(near(pair->first, {-1, 3, 0})) << pair->first.x << ", " << pair->first.y;
+  EXPECT_TRUE(near(pair->second, {-8, 8, 0})) << pair->second.x << ", " << pair->second.y;
+  const auto* flip = std::get_if<RV::FlipPoints>(&context.evaluated_values.at(5).value);
+  ASSERT_NE(flip, nullptr);
+  EXPECT_EQ(flip->state, 0);
+  EXPECT_TRUE(near(flip->first, {-2, 4, 0})) << flip->first.x << ", " << flip->first.y;
+  EXPECT_TRUE(near(flip->second, {0, 9, 0})) << flip->second.x << ", " << flip->second.y;
+}
+
+// A scale with a dependent base point scales about the first connection's
+// base point plus the offset: (1, 1) + (1, 0); otherwise about the action's
+// own base point.
+TEST(DynActions, DependentScaleBasePointFollowsTheConnection) {
+  for (const bool dependent : {true, false}) {
+    SCOPED_TRACE(dependent);
+    DynEvalContext context;
+    DynParameter driver;
+    driver.kind = DynParameterKind::Linear;
+    driver.id = 1;
+    driver.second = {10, 0, 0};
+    DynParameter carried;
+    carried.kind = DynParameterKind::Point;
+    carried.id = 2;
+    carried.handle = Handle{0x22};
+    carried.location = {3, 1, 0};
+    context.graph.parameters = {driver, carried};
+    context.parameter_handles[Handle{0x22}] = 2;
+    context.stored_values[1] = RV{RV::Points{{1, 1, 0}, {21, 1, 0}}};  // twice the length
+    DynAction scale;
+    scale.kind = DynActionKind::Scale;
+    scale.connections = {{1, "Scale"}};
+    scale.base_point = DynActionBasePoint{{1, 0, 0}, dependent, {-1, 0, 0}};
+    scale.selection = {Handle{0x22}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, scale).ok());
+    EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{dependent ? Point3{4, 1, 0} : Point3{7, 2, 0}}}));
+  }
+}
+
 TEST(DynActions, PointInFrame) {
   const std::vector<Vec2> box = {{0, 0}, {2, 1}};
   EXPECT_TRUE(point_in_frame(box, 2, 1));
@@ -942,6 +1026,44 @@ TEST(DynActions, StretchFramesOutsideTheUsableRangeFallBack) {
     for (const auto& [h, points] : expected) {
       EXPECT_EQ(context.pending[Handle{h}], std::vector<PendingTransform>{PendingTransform::move(5, 0, points)}) << h;
     }
+  }
+}
+
+// Stretch point lists of the remaining cases: a polyline under a frame that
+// cannot be used takes its entry's indexes; an arc whose two ends both lie
+// outside a usable frame moves whole.
+TEST(DynActions, StretchedPolylineEntriesAndArcsOutsideTheFrame) {
+  for (const bool usable : {false, true}) {
+    SCOPED_TRACE(usable);
+    DynEvalContext context;
+    DynParameter driver;
+    driver.kind = DynParameterKind::Linear;
+    driver.id = 1;
+    driver.second = {10, 0, 0};
+    context.graph.parameters.push_back(driver);
+    context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {15, 0, 0}}};
+    auto block = std::make_shared<Block>();
+    LwPolyline polyline;
+    polyline.vertices = {{0, 0}, {1, 0}, {1, 1}};
+    Arc arc;
+    arc.center = {20, 20, 0};
+    arc.radius = 1;
+    arc.end_angle = 1.0;
+    block->store.insert(Entity{polyline, {}, Handle{0x100}});
+    block->store.insert(Entity{arc, {}, Handle{0x101}});
+    context.block = block;
+    for (std::uint64_t h = 0x100; h <= 0x101; ++h) context.entity_keys[Handle{h}] = Handle{h};
+    DynAction stretch;
+    stretch.kind = DynActionKind::Stretch;
+    stretch.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+    stretch.frame = usable ? std::vector<Vec2>{{-1, -1}, {5, 5}} : std::vector<Vec2>{{7, 7}};
+    stretch.entries = {{Handle{0x100}, {2}}, {Handle{0x101}, {0}}};
+    stretch.selection = {Handle{0x100}, Handle{0x101}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+    using Points = std::optional<std::vector<std::int32_t>>;
+    const Points polyline_points = usable ? Points{std::vector<std::int32_t>{0, 1, 2}} : Points{std::vector<std::int32_t>{2}};
+    EXPECT_EQ(context.pending[Handle{0x100}], std::vector<PendingTransform>{PendingTransform::move(5, 0, polyline_points)});
+    EXPECT_EQ(context.pending[Handle{0x101}], std::vector<PendingTransform>{PendingTransform::move(5, 0, std::nullopt)});
   }
 }
 

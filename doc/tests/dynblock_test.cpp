@@ -414,6 +414,38 @@ TEST_F(DynBlockFixture, ParametersAndLookupAction) {
   EXPECT_EQ(by_name["SIZE"], "Big");
 }
 
+// An alignment parameter keeps its two points and its perpendicular flag
+// (group 280 of its own section, not 0); a parameter type of no known kind
+// keeps its upper-cased type name.
+TEST_F(DynBlockFixture, AlignmentAndUnknownParameters) {
+  set_graph({0x30, 0x31, 0x32});
+  for (const auto& [handle, flag] : {std::pair{0x30, "2"}, std::pair{0x31, "0"}}) {
+    Groups alignment = node_header(handle - 0x2F, "Align", false);
+    const Groups own = {{"AcDbBlock2PtParameter", 100}, {"1", 1010}, {"2", 1020}, {"0", 1030},
+                        {"5", 1011},                    {"2", 1021}, {"0", 1031}, {"AcDbBlockAlignmentParameter", 100},
+                        {flag, 280}};
+    alignment.insert(alignment.end(), own.begin(), own.end());
+    add_object("BLOCKALIGNMENTPARAMETER", static_cast<std::uint64_t>(handle), alignment);
+  }
+  add_object("BlockColourParameter", 0x32, node_header(3, "Colour", true));
+
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 3u);
+  const DynParameter& perpendicular = graph->parameters[0];
+  EXPECT_EQ(perpendicular.kind, DynParameterKind::Alignment);
+  EXPECT_TRUE(perpendicular.perpendicular);
+  EXPECT_EQ(perpendicular.first, (Point3{1, 2, 0}));
+  EXPECT_EQ(perpendicular.second, (Point3{5, 2, 0}));
+  EXPECT_FALSE(graph->parameters[1].perpendicular);
+  const DynParameter& unknown = graph->parameters[2];
+  EXPECT_EQ(unknown.kind, DynParameterKind::Unknown);
+  EXPECT_EQ(unknown.unknown_type, "BLOCKCOLOURPARAMETER");
+  EXPECT_EQ(unknown.id, 3);
+  EXPECT_EQ(unknown.name, "Colour");
+  EXPECT_TRUE(unknown.show_properties);
+}
+
 // The linked node ids of a two-point parameter are a counted list: a count of
 // 3 with one group 91 left gives that one id, not zeros for the missing ones.
 TEST_F(DynBlockFixture, LinkedNodeIdsSkipMissingItems) {
@@ -806,25 +838,37 @@ TEST_F(DynBlockFixture, LookupMatchesAcrossActions) {
     return groups;
   };
   add_object("BLOCKLOOKUPACTION", 0x33, lookup_action(2, "VisibilityState", "U1", {"ABC", "Big", "def", "Small"}));
+  // Shown nodes of the kinds that list no property: alignment, base point and
+  // a parameter type the reader does not know.
+  for (const auto& [type, id, handle] : {std::tuple{"BLOCKALIGNMENTPARAMETER", 4, 0x35},
+                                         std::tuple{"BLOCKBASEPOINTPARAMETER", 5, 0x36},
+                                         std::tuple{"BLOCKCOLOURPARAMETER", 6, 0x37}})
+    add_object(type, static_cast<std::uint64_t>(handle), node_header(id, "Hidden", true));
 
   struct Case {
     const char* what;
     std::vector<const char*> second_cells;  // none: the first action alone
     const char* value;
+    std::int32_t second_input = 1;  // the second action's input column: its node and property
+    const char* second_property = "Distance";
+    bool settable = true;
   };
   const Case cases[] = {
       {"ABC matches abc", {}, "Big"},
       {"1,5 is no number: the second action matches Narrow", {"1,5", "Big", "1.5", "Narrow"}, "U2"},
       {"numbers match within 1e-6", {"1.5000001", "Big", "2", "Narrow"}, "Big"},
       {"no row matches", {"2", "Big", "3", "Narrow"}, "U2"},
+      {"a linear node has no angle", {"1.5", "Big", "2", "Narrow"}, "U2", 1, "UpdatedAngle", false},
+      {"the input column names no node", {"1.5", "Big", "2", "Narrow"}, "U2", 9, "Distance", false},
   };
   for (const Case& c : cases) {
-    drawing.objects_mut().kept_objects.resize(5);  // the block record's dictionary, the nodes, the first action
+    drawing.objects_mut().kept_objects.resize(8);  // the block record's dictionary, the nodes, the first action
     if (c.second_cells.empty()) {
-      set_graph({0x30, 0x31, 0x32, 0x33});
+      set_graph({0x30, 0x31, 0x32, 0x33, 0x35, 0x36, 0x37});
     } else {
-      add_object("BLOCKLOOKUPACTION", 0x34, lookup_action(1, "Distance", "U2", c.second_cells));
-      set_graph({0x30, 0x31, 0x32, 0x33, 0x34});
+      add_object("BLOCKLOOKUPACTION", 0x34,
+                 lookup_action(c.second_input, c.second_property, "U2", c.second_cells));
+      set_graph({0x30, 0x31, 0x32, 0x33, 0x35, 0x36, 0x37, 0x34});
     }
     auto properties = DynBlockProperties::read(drawing, Handle{0x50});
     ASSERT_TRUE(properties.has_value()) << c.what;
@@ -832,7 +876,7 @@ TEST_F(DynBlockFixture, LookupMatchesAcrossActions) {
     const DynBlockProperty& size = properties->properties[1];
     EXPECT_EQ(size.name, "Size") << c.what;
     EXPECT_EQ(size.value, c.value) << c.what;
-    EXPECT_TRUE(size.settable) << c.what;
+    EXPECT_EQ(size.settable, c.settable) << c.what;
   }
   // Choices gather every action's lookup cells once each, in order.
   auto properties = DynBlockProperties::read(drawing, Handle{0x50});
@@ -978,6 +1022,17 @@ TEST(DynBlockValues, GraphValueById) {
   EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedX"}, points), -3.0);
   EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedY"}, points), -5.0);
   EXPECT_EQ(graph_value_by_id(DynConnection{1, "UpdatedX"}, points), 0.0);
+
+  // Flip states and visibility texts are neither: 0.
+  DynParameter flip;
+  flip.kind = DynParameterKind::Flip;
+  flip.id = 3;
+  flip.first = {0, 0, 0};
+  flip.second = {4, 0, 0};
+  graph.parameters.push_back(flip);
+  EvaluationContext flips{graph, stored, {{3, RV{RV::FlipPoints{1, {9, 9, 0}, {7, 7, 0}}}}}};
+  EXPECT_EQ(graph_value_by_id(DynConnection{3, "UpdatedX"}, flips), 0.0);
+  EXPECT_EQ(graph_value_by_id(DynConnection{3, "UpdatedBaseY"}, flips), 0.0);
 }
 
 TEST(DynBlockValues, IndexesAndPositions) {
@@ -1058,6 +1113,12 @@ TEST(DynPropertyTexts, NamesByKindAndTheirTexts) {
       {K::Visibility, "VisibilityState", &state, "Open"},
       {K::Lookup, "lookupstring", &state, "Open"},
       {K::Visibility, "lookupstring", &state, std::nullopt},
+      {K::Visibility, "visibilitystate", &point, std::nullopt},  // a state text needs a text value
+      {K::Lookup, "visibilitystate", &state, std::nullopt},
+      {K::Polar, "updateddistancex", &pair, std::nullopt},
+      {K::Rotation, "updateddistance", &pair, std::nullopt},
+      {K::XY, "updatedx", &point, std::nullopt},
+      {K::Point, "updateddistance", &pair, std::nullopt},
       {K::Alignment, "updateddistance", &pair, std::nullopt},
       {K::BasePoint, "updatedx", &point, std::nullopt},
       {K::Unknown, "visibilitystate", &state, std::nullopt},

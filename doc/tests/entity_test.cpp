@@ -208,6 +208,10 @@ TEST(ColorJson, WritesAndReads) {
   EXPECT_EQ(*json_read_i16(Json::parse("-32768")), -32768);
   EXPECT_EQ(json_read_bool(Json::parse("null")).error().message, "invalid type: null, expected a boolean");
   EXPECT_EQ(json_read_string(Json::parse("[1]")).error().message, "invalid type: sequence, expected a string");
+  // A string in a message is quoted with its quote, backslash and control
+  // characters escaped; other bytes are kept as they are.
+  EXPECT_EQ(json_read_bool(Json("a\"b\\c\nd\re\tf \u00e9")).error().message,
+            "invalid type: string \"a\\\"b\\\\c\\nd\\re\\tf \u00e9\", expected a boolean");
   EXPECT_FALSE(json_parse("{").ok());
   EXPECT_EQ(json_parse(R"({"kind": "index", "kind": "true"})").error().message, "duplicate field `kind`");
   EXPECT_EQ(json_parse(R"({"a": {"value": 1, "value": 2}})").error().message, "duplicate field `value`");

@@ -39,8 +39,6 @@ Box2 rotated_box(double x0, double y0, double x1, double y1, double rotation, ge
 
 TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& params, const FormatEntry& start);
 
-double piece_list_width(const std::vector<TextPiece>& pieces, const FormatTable& formats);
-
 // A piece measured once: its width and, for a stack, the widths of its two parts.
 struct PieceMeasure {
   double width = 0.0;

@@ -118,12 +118,6 @@ Box2 rotated_box(double x0, double y0, double x1, double y1, double rotation, ge
   return box;
 }
 
-double piece_list_width(const std::vector<TextPiece>& pieces, const FormatTable& formats) {
-  double w = 0.0;
-  for (const auto& piece : pieces) w += piece_width(piece, format_or_start(formats, piece_format(piece)));
-  return w;
-}
-
 PieceMeasure measure_piece(const TextPiece& piece, const FormatEntry& format) {
   const double h = format.height;
   PieceMeasure m;

@@ -861,6 +861,11 @@ TEST(Bidi, VisualRunsAndLevels) {
   EXPECT_EQ(bidi_char_levels("abc ", 1), (std::vector<std::uint8_t>{2, 2, 2, 1}));
   EXPECT_EQ(bidi_char_levels("12", 2), (std::vector<std::uint8_t>{0, 0}));
   EXPECT_TRUE(bidi_visual_runs({}, 0).empty());
+  // A character beyond U+FFFF keeps its own class and counts as one
+  // character: U+1E900 (Adlam, right to left) between Latin words.
+  const std::vector<char32_t> adlam{U'a', U'b', U' ', 0x1E900, 0x1E901, U' ', U'c'};
+  EXPECT_EQ(bidi_visual_runs(adlam, 0),
+            (std::vector<VisualRun>{{0, 3, false}, {3, 5, true}, {5, 7, false}}));
 }
 
 // A line feed or U+2029 inside the text does not start a new paragraph: the
@@ -940,6 +945,13 @@ TEST(Bidi, LamAlefLigaturesNeedAFaceThatMapsThem) {
   EXPECT_EQ(reshape(U"\u0644\u0627"), U"\uFEFB");
   EXPECT_EQ(reshape(U"\u0628\u0644\u0627"), U"\uFE91\uFEFC");
   EXPECT_EQ(reshape(U"\u0644\u0651\u0627"), U"\uFEFB\u0651");
+  // The other alefs: with madda, with hamza above and below; after a joining
+  // letter the final form follows the isolated one. Lam before another letter
+  // forms no ligature.
+  EXPECT_EQ(reshape(U"\u0644\u0622"), U"\uFEF5");
+  EXPECT_EQ(reshape(U"\u0628\u0644\u0623"), U"\uFE91\uFEF8");
+  EXPECT_EQ(reshape(U"\u0644\u0625"), U"\uFEF9");
+  EXPECT_EQ(reshape(U"\u0644\u0628"), U"\uFEDF\uFE90");
 
   // A face without the presentation forms leaves every letter as it is.
   VORN_REQUIRE_FONT_DIR(testing::kLiberationDir);

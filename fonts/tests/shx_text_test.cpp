@@ -414,6 +414,34 @@ TEST(ShxPairs, BigFontShapes) {
   EXPECT_FALSE(big_font_shape_number(ShxFontPair::make(big, nullptr, "", false), 0x4E9C));
 }
 
+// The code page the big font's name selects encodes the character into the
+// two bytes of its shape number: 한 is C7 D1 in EUC-KR, 中 is A4 A4 in Big5,
+// D6 D0 in GBK and 92 86 in Shift_JIS. A character beyond U+FFFF that the
+// page lacks gives none, although the same character less 0x20000 has a
+// shape; 中 in EUC-KR is F1 E9, which the font lacks.
+TEST(ShxPairs, BigFontShapesInEachCodePage) {
+  const auto big = font_of(shx::testing::big_font(
+      {{0x81, 0xFE}}, {{0xC7D1, "han", {0}}, {0xA4A4, "zh5", {0}}, {0xD6D0, "zhg", {0}}, {0x9286, "zhj", {0}}}, 4, 4));
+  struct Case {
+    const char* name;
+    ShxCodePage page;
+    char32_t character;
+    std::optional<std::uint16_t> number;
+  };
+  const Case cases[] = {
+      {"whgtxt.shx", ShxCodePage::EucKr, U'\uD55C', 0xC7D1},  {"chineset.shx", ShxCodePage::Big5, U'\u4E2D', 0xA4A4},
+      {"gbcbig.shx", ShxCodePage::Gbk, U'\u4E2D', 0xD6D0},    {"bigfont.shx", ShxCodePage::ShiftJis, U'\u4E2D', 0x9286},
+      {"gbcbig.shx", ShxCodePage::Gbk, U'\U00024E2D', {}},    {"whgtxt.shx", ShxCodePage::EucKr, U'\u4E2D', {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShxFontPair pair = ShxFontPair::make(nullptr, big, c.name, false);
+    EXPECT_EQ(pair.code_page, c.page);
+    const auto found = big_font_shape_number(pair, c.character);
+    EXPECT_EQ(found ? std::optional<std::uint16_t>(found->second) : std::nullopt, c.number);
+  }
+}
+
 TEST(ShxText, PlacementScalesSlantsAndFallsBack) {
   const auto f = font_of(shx::testing::shapes_font(
       {{0, "f", {8, 2, 0}}, {65, "A", {9, 0, 8, 10, static_cast<unsigned char>(-8), 0, 0, 0}}, {40, "(", {0x10, 0}},
@@ -439,6 +467,35 @@ TEST(ShxText, PlacementScalesSlantsAndFallsBack) {
   EXPECT_TRUE(long_stroke);
   // Measuring right-to-left text goes through placement, so the mirrored bracket's advance counts.
   EXPECT_NEAR(measure_shx_text(pair, "\u05D0(", 8.0, 1.0), stroke_char_advance(0x05D0, 8.0, 1.0) + 2.0, 1e-12);
+}
+
+// In a right-to-left run each bracket of the seven pairs ( ) < > [ ] { } « »
+// ‹ › ≤ ≥ takes its partner's shape; in a left-to-right text it keeps its own.
+// Each character's shape is one stroke of its own length, which is also its
+// advance, so the measured width tells which shape was drawn.
+TEST(ShxText, RightToLeftRunsMirrorEveryBracketPair) {
+  const char32_t pairs[][2] = {{'(', ')'},     {'<', '>'},       {'[', ']'},       {'{', '}'},
+                               {0xAB, 0xBB}, {0x2039, 0x203A}, {0x2264, 0x2265}};
+  std::vector<Shape> shapes;
+  std::map<char32_t, double> advance;
+  unsigned length = 1;
+  for (const auto& pair : pairs)
+    for (const char32_t c : pair) {
+      shapes.push_back({static_cast<std::uint16_t>(c), "b", {static_cast<unsigned char>(length << 4), 0}});
+      advance[c] = length++;
+    }
+  const auto font = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, shapes));
+  const ShxFontPair pair = ShxFontPair::make(font, nullptr, "", false);
+  const double alef = stroke_char_advance(0x05D0, 8.0, 1.0);
+  for (const auto& [a, b] : pairs) {
+    for (const auto& [c, partner] : {std::pair{a, b}, std::pair{b, a}}) {
+      std::string own;
+      utf8_append(own, c);
+      SCOPED_TRACE(own);
+      EXPECT_NEAR(measure_shx_text(pair, own, 8.0, 1.0), advance[c], 1e-12);
+      EXPECT_NEAR(measure_shx_text(pair, "\u05D0" + own, 8.0, 1.0), alef + advance[partner], 1e-12);
+    }
+  }
 }
 
 // An oblique angle whose tangent passes 10 slants by 10: the top point (0, 8)

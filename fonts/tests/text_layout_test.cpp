@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "test_fonts.h"
 #include "vorn/fonts/catalogue.h"
@@ -110,6 +111,23 @@ TEST(TextLayout, StackedFractions) {
   const TextGeometry bar = layout_piece(Stack{"1", "2", '/', 0}, format, 0.0);
   EXPECT_EQ(bar.polylines.back(), (Polyline{{0, 0.45}, {std::max(wn, wd) + 0.2, 0.45}}));
   EXPECT_EQ(layout_text("\\S1/2;", layout_params()).line_texts, (std::vector<std::string>{"1/2"}));
+  // Tolerance stacks by stack alignment: 0 puts the numerator at 0.8 H over a
+  // denominator on the baseline, 2 the numerator on the baseline over one at
+  // -0.8 H, 1 uses 0.55 H and -0.25 H. "1" and "2" sit on their baselines.
+  const std::size_t numerator_lines = stroke_text_polylines("1", kDirectionAuto, 0.7 * h, 1.0, 0.0).polylines.size();
+  const std::tuple<std::uint8_t, double, double> aligns[] = {{0, 0.8, 0.0}, {1, 0.55, -0.25}, {2, 0.0, -0.8}};
+  for (const auto& [align, numerator_y, denominator_y] : aligns) {
+    SCOPED_TRACE(static_cast<int>(align));
+    FormatEntry aligned = format;
+    aligned.stack_align = align;
+    const TextGeometry g = layout_piece(Stack{"1", "2", '^', 0}, aligned, 0.0);
+    ASSERT_GT(g.polylines.size(), numerator_lines);
+    double lowest[2] = {1e300, 1e300};
+    for (std::size_t i = 0; i < g.polylines.size(); ++i)
+      for (const geom::Vec2& p : g.polylines[i]) lowest[i < numerator_lines ? 0 : 1] = std::min(lowest[i < numerator_lines ? 0 : 1], p.y);
+    EXPECT_NEAR(lowest[0], numerator_y * h, 1e-12);
+    EXPECT_NEAR(lowest[1], denominator_y * h, 1e-12);
+  }
 }
 
 TEST(TextLayout, UnderlineCoversPiecesNotSpaces) {
@@ -134,6 +152,9 @@ TEST(TextLayout, HebrewWordsAreReorderedInALeftToRightParagraph) {
   EXPECT_EQ(first_strong_direction("\u05D0a"), 1);
   EXPECT_EQ(first_strong_direction("123"), 2);
   EXPECT_EQ(first_strong_direction("\u2067\u05D0\u2069a"), 0);
+  // A byte that is no UTF-8 counts as one neutral U+FFFD and is stepped over.
+  EXPECT_EQ(first_strong_direction("\xFF\u05D0"), 1);
+  EXPECT_EQ(layout_text("A\xFF" "B", layout_params()).line_texts, (std::vector<std::string>{"A\uFFFDB"}));
 }
 
 TEST(TextLayout, HebrewWordsAreDrawnInRightToLeftOrder) {

@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <numbers>
+
+#include "../../libs/shx/tests/shx_builder.h"
+#include "vorn/fonts/font_face.h"
+#include "vorn/fonts/shx.h"
+#include "vorn/fonts/stroke_font.h"
 
 namespace vorn::fonts {
 namespace {
@@ -142,6 +149,75 @@ TEST(TextLine, BackwardsRotationAndBadNumbers) {
 }
 
 TEST(TextLine, StrokeSpaceWidth) { EXPECT_NEAR(space_width(StyleFont::stroke(), 6.0, 1.0), 5.6, 1e-12); }
+
+// An SHX font 8 units high: "A" advances 10 units, a space 3 (pen up), and
+// "-" is a one-unit stroke 7 units up.
+StyleFont small_shx_font() {
+  auto font = shx::ShxFont::from_bytes(shx::testing::shapes_font(
+      {{0, "f", {8, 2, 0}},
+       {65, "A", {9, 0, 8, 10, static_cast<unsigned char>(-8), 0, 0, 0}},
+       {32, " ", {2, 0x30, 0}},
+       {45, "-", {2, 0x74, 1, 0x10, 0}}}));
+  EXPECT_TRUE(font.ok());
+  auto pair = std::make_shared<const ShxFontPair>(
+      ShxFontPair::make(ShxFontRef(std::move(font).value()), nullptr, "", false));
+  return StyleFont::shx_pair(std::move(pair));
+}
+
+// Each font kind lays out, measures and spaces with its own generator; an
+// outline face that cannot be used falls back to the stroke font.
+TEST(TextLine, EachFontKindUsesItsOwnGenerator) {
+  const StyleFont shx = small_shx_font();
+  TextLineParams right = params_at({0, 0}, 8);
+  right.halign = TextHAlign::Right;
+  right.second_point = geom::Vec2{30, 5};
+  const auto placed = layout_text_line(shx, "AA", right);
+  EXPECT_DOUBLE_EQ(placed.geometry.width, 20.0);
+  EXPECT_DOUBLE_EQ(placed.box_min.x, 10.0);
+  EXPECT_DOUBLE_EQ(placed.box_max.x, 30.0);
+  EXPECT_DOUBLE_EQ(placed.box_min.y, 5.0 - 8.0 / 3.0);  // h / 3 below the baseline
+  ASSERT_FALSE(placed.geometry.polylines.empty());
+  EXPECT_EQ(placed.geometry.polylines[0][1], (geom::Vec2{10, 13}));  // the apex of the first "A"
+  EXPECT_DOUBLE_EQ(measure_text_run(shx, "AA", 4.0, 2.0), 20.0);
+  EXPECT_DOUBLE_EQ(space_width(shx, 8.0, 1.0), 3.0);
+  EXPECT_DOUBLE_EQ(space_width(shx, 4.0, 2.0), 3.0);
+
+  // Bytes that are no font: every call takes the stroke font's answer.
+  const StyleFont unusable =
+      StyleFont::outline_face(FontFace{std::make_shared<const FontBytes>(FontBytes(64, 0x5A)), 0});
+  const auto fallback = layout_text_line(unusable, "A", params_at({10, 20}, 6));
+  const auto stroke = layout_text_line(StyleFont::stroke(), "A", params_at({10, 20}, 6));
+  EXPECT_EQ(fallback.geometry.polylines, stroke.geometry.polylines);
+  EXPECT_EQ(fallback.box_min, stroke.box_min);
+  EXPECT_DOUBLE_EQ(measure_text_run(unusable, "AB", 6.0, 1.0), measure_stroke_text("AB", 6.0, 1.0));
+  EXPECT_NEAR(space_width(unusable, 6.0, 1.0), 5.6, 1e-12);
+}
+
+// Middle centres the ink without overflowing: a stroke 7/8 of a height of
+// 1.2e308 up lies above half the largest double, where lo + hi would be
+// infinite; halving first puts it on the reference line.
+TEST(TextLine, MiddleOfInkNearTheLargestNumbers) {
+  TextLineParams middle = params_at({0, 0}, 1.2e308);
+  middle.halign = TextHAlign::Middle;
+  const auto dash = layout_text_line(small_shx_font(), "-", middle);
+  ASSERT_EQ(dash.geometry.polylines.size(), 1u);
+  for (const geom::Vec2& p : dash.geometry.polylines[0]) {
+    EXPECT_TRUE(std::isfinite(p.x)) << p.x;
+    EXPECT_EQ(p.y, 0.0);
+  }
+}
+
+// Box corners with a coordinate that is not finite are left out: a width
+// factor of 1e308 makes the advance infinite, and the box keeps the corners
+// at the start of the text.
+TEST(TextLine, BoxSkipsCornersThatAreNotFinite) {
+  TextLineParams wide = params_at({0, 0}, 6);
+  wide.width_factor = 1e308;
+  const auto layout = layout_text_line(StyleFont::stroke(), "A", wide);
+  ASSERT_TRUE(std::isinf(layout.geometry.width));
+  EXPECT_EQ(layout.box_min, (geom::Vec2{0, -2}));
+  EXPECT_EQ(layout.box_max, (geom::Vec2{0, 6}));
+}
 
 }  // namespace
 }  // namespace vorn::fonts

@@ -116,6 +116,19 @@ TEST(ThaiBreaks, SplitsWordsAtBreaksAndKeepsOtherWordsWhole) {
   ASSERT_EQ(cut.size(), 2u);
   EXPECT_EQ(std::get<Text>(cut[1][0]).text, "\u0E44\u0E17\u0E22");
   EXPECT_EQ(std::get<Text>(cut[1][0]).format, 3u);
+  // A stack counts as one object character: it stays with the word before it,
+  // and the breaks of the text after it fall at their own characters.
+  const std::vector<TextPiece> stacked{Text{"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", 0}, Stack{"1", "2", '/', 0},
+                                       Text{"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", 0}};
+  const auto around = split_thai_words(stacked);
+  ASSERT_EQ(around.size(), 3u);
+  ASSERT_EQ(around[1].size(), 3u);
+  EXPECT_EQ(std::get<Text>(around[0][0]).text, "\u0E20\u0E32\u0E29\u0E32");
+  EXPECT_EQ(std::get<Text>(around[1][0]).text, "\u0E44\u0E17\u0E22");
+  EXPECT_TRUE(std::holds_alternative<Stack>(around[1][1]));
+  EXPECT_EQ(std::get<Text>(around[1][2]).text, "\u0E20\u0E32\u0E29\u0E32");
+  ASSERT_EQ(around[2].size(), 1u);
+  EXPECT_EQ(std::get<Text>(around[2][0]).text, "\u0E44\u0E17\u0E22");
 }
 
 }  // namespace

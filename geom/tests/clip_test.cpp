@@ -67,6 +67,22 @@ TEST(ClipRect, SegmentsWithANonFiniteEndEndTheRun) {
   }
 }
 
+// The bounds of four corners take only the corners whose two coordinates are
+// finite; with none, min is +infinity and max -infinity.
+TEST(ClipRect, QuadBoundsOfTheFiniteCorners) {
+  const double nan = std::nan("");
+  const ClipRect some = quad_bounds({3, -1}, {nan, 50}, {-2, 4}, {HUGE_VAL, -HUGE_VAL});
+  EXPECT_EQ(some.min_x, -2.0);
+  EXPECT_EQ(some.min_y, -1.0);
+  EXPECT_EQ(some.max_x, 3.0);
+  EXPECT_EQ(some.max_y, 4.0);
+  const ClipRect none = quad_bounds({nan, 0}, {0, nan}, {HUGE_VAL, 0}, {0, -HUGE_VAL});
+  EXPECT_EQ(none.min_x, HUGE_VAL);
+  EXPECT_EQ(none.min_y, HUGE_VAL);
+  EXPECT_EQ(none.max_x, -HUGE_VAL);
+  EXPECT_EQ(none.max_y, -HUGE_VAL);
+}
+
 TEST(ClipRect, PolygonContainingTheRectangleGivesItsCorners) {
   const auto poly = clip_polygon_to_rect(std::vector<Vec2>{{-100, -100}, {100, -100}, {0, 100}}, ClipRect{0, 0, 1, 1});
   ASSERT_EQ(poly.size(), 4u);
@@ -130,6 +146,14 @@ TEST(ClipRegion, PolylineClipsSkipTheHoleOfAnEvenOddRing) {
   const auto whole = clip_polyline_outside_region(*frame, far);
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_EQ(whole[0], far);
+  // A point that is not finite ends the run, inside and outside alike: the
+  // segments on either side of it make pieces of their own.
+  const std::vector<Vec2> broken{{1, 1}, {2, 1}, {std::nan(""), 1}, {8, 1}, {9, 1}};
+  EXPECT_EQ(clip_polyline_to_region(*frame, broken),
+            (Pieces{std::vector<Vec2>{{1, 1}, {2, 1}}, std::vector<Vec2>{{8, 1}, {9, 1}}}));
+  const std::vector<Vec2> broken_far{{20, 20}, {21, 20}, {HUGE_VAL, 20}, {22, 20}, {23, 20}};
+  EXPECT_EQ(clip_polyline_outside_region(*frame, broken_far),
+            (Pieces{std::vector<Vec2>{{20, 20}, {21, 20}}, std::vector<Vec2>{{22, 20}, {23, 20}}}));
 }
 
 TEST(ClipRegion, TrianglesInsideAreKeptAndStraddlingOnesCut) {

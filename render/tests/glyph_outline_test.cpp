@@ -84,6 +84,17 @@ TEST(GlyphOutlineBuild, ValidatesShapesAndFills) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->triangles.size(), 6u);
   EXPECT_NEAR(triangle_area(box->triangles), 41.0 * 30.0, 1e-6);
+  // Level n simplifies every contour at 2^n font units: a bump of 0.5 on one
+  // side of a square goes at level 0 (tolerance 1) and stays at level -4.
+  const std::vector<Vec2> bumped{{0, 0}, {50, -0.5}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+  const auto coarse = build_glyph_outline(shared({bumped}), {GlyphDetail::Kind::Level, 0});
+  ASSERT_NE(coarse, nullptr);
+  EXPECT_EQ(coarse->contours->front(), (std::vector<Vec2>{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}));
+  EXPECT_NEAR(triangle_area(coarse->triangles), 10000.0, 1e-6);
+  const auto fine = build_glyph_outline(shared({bumped}), {GlyphDetail::Kind::Level, -4});
+  ASSERT_NE(fine, nullptr);
+  EXPECT_EQ(fine->contours->front(), bumped);
+  EXPECT_NEAR(triangle_area(fine->triangles), 10025.0, 1e-6);
   // Too many points, or a point too far out: no outline.
   Contours many{std::vector<Vec2>(kGlyphMaxPoints + 1, Vec2{1.0, 1.0})};
   EXPECT_EQ(build_glyph_outline(shared(many), {}), nullptr);

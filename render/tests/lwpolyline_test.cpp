@@ -109,5 +109,64 @@ TEST(LwPolylineDashes, LinetypeGenerationRunsThePatternAcrossVertices) {
   }
 }
 
+// A wide polyline with a dashed linetype is filled dash by dash. The pattern
+// 3, -1 on a length of 10 gives the centred dashes [0, 2.5], [3.5, 6.5] and
+// [7.5, 10]: two triangles each, and on an opaque screen build their centre
+// lines. A pattern of dots gives a point where the strip has no width and a
+// cross line as wide as the strip elsewhere.
+TEST(LwPolylineWidth, DashedStripsFillTheirDashesAndDrawDots) {
+  const auto build = [](const char* linetype, doc::LwPolyline polyline, std::uint8_t mode) {
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dash3", "", {3.0, -1.0}));
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dots", "", {0.0, -2.5}));
+    b.drawing.header.set("LTSCALE", doc::HeaderValue::real(1.0));
+    doc::EntityCommon dashed = testing::common_on();
+    dashed.linetype = linetype;
+    b.add(polyline, dashed);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.fine_tolerance = 0.01;
+    return testing::build_model(b.drawing, options, mode);
+  };
+  doc::LwPolyline straight;
+  straight.vertices = {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}};
+  straight.constant_width = 1.0;
+  const Scene screen = build("Dash3", straight, kModeScreen);
+  ASSERT_EQ(screen.items.size(), 4u);
+  EXPECT_EQ(screen.items[0].kind, SceneItemKind::Triangles);
+  EXPECT_EQ(screen.items[0].count, 3u * 6u);
+  const std::pair<double, double> dashes[] = {{0, 2.5}, {3.5, 6.5}, {7.5, 10}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(screen.items[i + 1].kind, SceneItemKind::Polyline);
+    const auto line = testing::points_of(screen, i + 1);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_NEAR(line[0].x, dashes[i].first, 1e-9);
+    EXPECT_NEAR(line[1].x, dashes[i].second, 1e-9);
+  }
+  const Scene plot = build("Dash3", straight, kModePlot);
+  ASSERT_EQ(plot.items.size(), 1u);  // no centre lines on paper
+  EXPECT_EQ(plot.items[0].kind, SceneItemKind::Triangles);
+
+  doc::LwPolyline tapered;
+  tapered.vertices = {{0, 0, 0, 0, 2}, {10, 0, 0, 0, 0}};  // width 0 at the start, 2 at the end
+  const Scene dots = build("Dots", tapered, kModePlot);
+  std::size_t points = 0;
+  std::vector<double> crosses;
+  for (std::size_t i = 0; i < dots.items.size(); ++i) {
+    if (dots.items[i].kind == SceneItemKind::Point) {
+      ++points;
+      EXPECT_EQ(testing::points_of(dots, i)[0], (Vec2{0, 0}));
+    } else if (dots.items[i].kind == SceneItemKind::Polyline) {
+      const auto line = testing::points_of(dots, i);
+      ASSERT_EQ(line.size(), 2u);
+      EXPECT_NEAR(line[0].x, line[1].x, 1e-12);  // across the strip
+      crosses.push_back(distance(line[0], line[1]));
+    }
+  }
+  EXPECT_EQ(points, 1u);
+  ASSERT_EQ(crosses.size(), 4u);  // at 2.5, 5, 7.5 and 10
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(crosses[i], 0.5 * (i + 1), 1e-9) << i;
+}
+
 }  // namespace
 }  // namespace vorn::render

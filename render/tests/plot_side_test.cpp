@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "image_pixels_p.h"
 #include "stroke_p.h"
 #include "vorn/render/paper.h"
 #include "vorn/render/raster.h"
@@ -441,6 +442,89 @@ TEST(Raster, TransparencyMasksAndFadedImages) {
   const auto faded = paint_image_on_sheet(image);
   ASSERT_TRUE(faded);
   EXPECT_TRUE(std::all_of(faded->bytes.begin(), faded->bytes.end(), [](std::uint8_t b) { return b == 255; }));
+}
+
+// Image pixels by intensity: below 100 each colour channel is pulled toward
+// grey, round((c - 128) × intensity / 100 + 128); at 100 a buffer marked
+// premultiplied is painted as it is, and skipped when its bytes fall short.
+// A map without an inverse paints nothing.
+TEST(Raster, ImagePixelsByIntensityAndPremultipliedBuffers) {
+  const auto uniform = [](std::array<std::uint8_t, 4> rgba, bool premultiplied, std::size_t pixels = 32 * 16) {
+    auto buffer = std::make_shared<PixelBuffer>();
+    buffer->width = 32;
+    buffer->height = 16;
+    buffer->premultiplied = premultiplied;
+    for (std::size_t i = 0; i < pixels; ++i) buffer->bytes.insert(buffer->bytes.end(), rgba.begin(), rgba.end());
+    buffer->bytes.shrink_to_fit();  // a read past the bytes is one past the allocation
+    return buffer;
+  };
+  SceneImage image;
+  image.origin = {0, 16};
+  image.u_step = {1, 0};
+  image.v_step = {0, -1};
+  const auto middle = [](const Pixmap& pixmap) {
+    const std::uint8_t* p = &pixmap.bytes[(8 * 32 + 16) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  struct Case {
+    const char* what;
+    SharedPixels pixels;
+    std::uint8_t intensity;
+    Vec2 u_step;
+    std::array<int, 3> rgb;
+  };
+  const Case cases[] = {
+      {"half intensity", uniform({200, 0, 255, 255}, false), 50, {1, 0}, {164, 64, 192}},
+      {"no intensity", uniform({200, 0, 255, 255}, false), 0, {1, 0}, {128, 128, 128}},
+      // 64 + 255 × (1 - 128/255) over the white sheet; taken as straight it would be 159.
+      {"premultiplied", uniform({64, 0, 0, 128}, true), 100, {1, 0}, {191, 127, 127}},
+      {"premultiplied, short", uniform({64, 0, 0, 128}, true, 32 * 16 - 1), 100, {1, 0}, {255, 255, 255}},
+      {"singular map", uniform({0, 0, 0, 255}, false), 100, {0, 0}, {255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    image.pixels = c.pixels;
+    image.intensity = c.intensity;
+    image.u_step = c.u_step;
+    const auto pixmap = paint_image_on_sheet(image);
+    ASSERT_TRUE(pixmap);
+    const auto rgb = middle(*pixmap);
+    EXPECT_EQ(rgb, c.rgb);
+  }
+  // An item after the image without an inverse is still painted.
+  image.pixels = uniform({0, 0, 0, 255}, false);
+  image.intensity = 100;
+  image.u_step = {0, 0};
+  Scene scene;
+  scene.images.push_back(image);
+  scene.points = {{0, 16}, {32, 16}, {32, 0}, {0, 0}, {0, 4}, {32, 4}};
+  SceneItem picture;
+  picture.kind = SceneItemKind::Image;
+  picture.count = 4;
+  scene.items.push_back(picture);
+  SceneItem line;
+  line.first = 4;
+  line.count = 2;
+  line.rgb = {0, 0, 255};
+  scene.items.push_back(line);
+  const auto after = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  ASSERT_TRUE(after);
+  int reds = 0;  // the line's pixels lose their red
+  for (int y = 0; y < 16; ++y) reds += after->bytes[(static_cast<std::size_t>(y) * 32 + 16) * 4] < 200 ? 1 : 0;
+  EXPECT_GT(reds, 0);
+}
+
+// PNG output turns premultiplied pixels back into straight alpha:
+// c / (a / 255) + 0.5 truncated, a clear pixel stays 0 and an opaque one as
+// it is.
+TEST(Raster, PngOutputUndoesThePremultipliedAlpha) {
+  Pixmap pixmap{{64, 32, 0, 128, 0, 0, 0, 0, 10, 20, 30, 255}, 3, 1};
+  const auto png = scene_image_to_png(pixmap);
+  ASSERT_TRUE(png);
+  const SharedPixels decoded = decode_png_pixels(*png);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->width, 3u);
+  EXPECT_EQ(decoded->bytes, (std::vector<std::uint8_t>{128, 64, 0, 128, 0, 0, 0, 0, 10, 20, 30, 255}));
 }
 
 // A pixmap whose bytes hold fewer rows than its height is masked over the

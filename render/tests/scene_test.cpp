@@ -114,6 +114,19 @@ TEST(SceneWarnings, UniqueAfterAssignmentCopiesAndMerges) {
   assigned.warnings = {"c", "c", "d"};
   assigned.add_warning("d");
   EXPECT_EQ(assigned.warnings, (Texts{"c", "d"}));
+  // Built from a list, or assigned a vector: repeats are dropped the same way.
+  SceneWarnings listed{"e", "f", "e"};
+  EXPECT_EQ(listed, (Texts{"e", "f"}));
+  EXPECT_FALSE(listed.add("f"));
+  listed = Texts{"g", "g", "h"};
+  EXPECT_EQ(listed, (Texts{"g", "h"}));
+  EXPECT_FALSE(listed.add("h"));
+  EXPECT_TRUE(listed.add("e"));
+  // A list whose texts were moved away is still a working, empty list.
+  SceneWarnings moved = std::move(listed);
+  EXPECT_EQ(moved, (Texts{"g", "h", "e"}));
+  EXPECT_TRUE(listed.add("g"));  // NOLINT(bugprone-use-after-move): reuse after a move is allowed
+  EXPECT_FALSE(listed.add("g"));
 
   Scene original;
   original.add_warning("a");

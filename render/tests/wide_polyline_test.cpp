@@ -111,5 +111,78 @@ TEST(DashedWidePolyline, LinetypeGenerationRunsThePatternThroughVertices) {
   }
 }
 
+// A closed polyline with linetype generation is dashed as one strip in
+// closed mode, shifted by its first segment's length: for the 10 × 10 square
+// and the pattern 3, -1 (L = 40, ten repetitions, phase 10 ≡ 2), the dashes
+// run [0, 1], [2, 5], … [38, 40]. Open, the same path runs [0, 1.5],
+// [2.5, 5.5], … [38.5, 40], the leftover shared by the two end dashes.
+TEST(DashedWidePolyline, ClosedStripWithGenerationIsShiftedByTheFirstSegment) {
+  const doc::Linetype dashed = doc::Linetype::simple("Dashed", "", {3.0, -1.0});
+  struct Case {
+    const char* what;
+    bool closed;
+    std::size_t dashes;
+    Vec2 first_end;
+    Vec2 second_start;
+  };
+  const Case cases[] = {
+      {"closed", true, 11, {1, 0}, {2, 0}},
+      {"open", false, 11, {1.5, 0}, {2.5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::LwPolyline polyline = wide_of({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0.5, c.closed);
+    if (!c.closed) polyline.vertices.push_back({0, 0});  // the same path, open
+    polyline.linetype_generation = true;
+    const auto graphics = build_dashed_wide_polyline(polyline, dashed, 0.01, 1.0, 0.0);
+    ASSERT_EQ(graphics.centre_lines.size(), c.dashes);
+    const auto& first = graphics.centre_lines.front();
+    EXPECT_EQ(first.front(), (Vec2{0, 0}));
+    EXPECT_NEAR(distance(first.back(), c.first_end), 0.0, 1e-9);
+    EXPECT_NEAR(distance(graphics.centre_lines[1].front(), c.second_start), 0.0, 1e-9);
+    const auto& last = graphics.centre_lines.back();
+    EXPECT_NEAR(distance(last.back(), Vec2{0, 0}), 0.0, 1e-9);
+  }
+}
+
+// Once the shared point budget is spent, a piece gives only its two ends: a
+// line from start to end, an arc in the order of its direction flag.
+TEST(FlattenCurvePiece, EndsOnlyOnceTheBudgetIsSpent) {
+  const double quarter = std::acos(0.0);
+  const geom::Arc2 ccw{{0, 0}, 2.0, 0.0, quarter, true};
+  geom::Arc2 cw = ccw;
+  cw.ccw = false;
+  struct Case {
+    const char* what;
+    geom::PolylineSegment segment;
+    std::vector<Vec2> ends;
+  };
+  const Case cases[] = {
+      {"line", geom::Line{{1, 2}, {3, 4}}, {{1, 2}, {3, 4}}},
+      {"counter-clockwise arc", ccw, {{2, 0}, {0, 2}}},
+      {"clockwise arc", cw, {{0, 2}, {2, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint64_t budget = 0;
+    std::vector<Vec2> points{{9, 9}};
+    flatten_curve_piece(c.segment, budget, points, 1e-4);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0], (Vec2{9, 9}));
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(distance(points[i + 1], c.ends[i]), 0.0, 1e-12) << i;
+    EXPECT_EQ(budget, 0u);
+  }
+  // While it lasts the budget falls by the points appended, stopping at 0.
+  std::uint64_t budget = 1000;
+  std::vector<Vec2> points;
+  flatten_curve_piece(geom::Line{{0, 0}, {1, 0}}, budget, points, 1e-4);
+  EXPECT_EQ(budget, 1000u - points.size());
+  budget = 3;
+  points.clear();
+  flatten_curve_piece(ccw, budget, points, 1e-4);
+  EXPECT_GT(points.size(), 3u);
+  EXPECT_EQ(budget, 0u);
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -839,6 +839,9 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   EXPECT_EQ(default_output_name(job, "/"), "Drawing-sheets.pdf");
   job.target = PrintTarget::Model;
   EXPECT_EQ(default_output_name(job, "x.dxf"), "x-Model.pdf");
+  job.target = PrintTarget::Current;
+  job.settings.reset();
+  EXPECT_EQ(default_output_name(job, "x.dxf"), "x-Layout.pdf");
 
   const std::filesystem::path dir = scratch("guard");
   const std::filesystem::path drawing = dir / "plan.dxf";
@@ -879,6 +882,12 @@ TEST(PrintJob, SavedPlotIsWrittenInPlaceAndFailuresNameTheSystemError) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "cannot write `" + missing.string() + "`: " + os_error_text(ENOENT));
   EXPECT_TRUE(job.open);
+  // A device that takes no bytes: the failed write names its system error.
+  if (std::filesystem::exists("/dev/full")) {
+    auto full = save_plot_to_path(job, document, "/dev/full");
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error().message, "cannot write `/dev/full`: " + os_error_text(ENOSPC));
+  }
 
   // An existing output is truncated in place: its mode stays, and a symbolic
   // link is written through, not replaced.
@@ -1032,6 +1041,17 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   job.set_target(document, PrintTarget::All);
   EXPECT_FALSE(job.message);
   EXPECT_TRUE(job.settings);
+  // Back to the model: its own settings, without a sheet name.
+  job.set_target(document, PrintTarget::Model);
+  ASSERT_TRUE(job.settings);
+  EXPECT_FALSE(job.settings->sheet);
+  // A current sheet past the list prints the model.
+  document.current_sheet = 99;
+  job.refresh_from_document(document);
+  EXPECT_EQ(job.target, PrintTarget::Model);
+  ASSERT_TRUE(job.settings);
+  EXPECT_FALSE(job.settings->sheet);
+  document.current_sheet = 1;
 
   queues = {{"Office", "", false}, {"lab", "", true}};
   job.printer = "LAB";
@@ -1678,6 +1698,54 @@ TEST(LayersPanel, TheTotalCountsOnlyTheListedLayers) {
   EXPECT_FALSE(holds(filtered, "Walls")) << filtered;
 }
 
+// The two check boxes of a row and the "Show all" button act on the current
+// document through the toolkit's remote activation; without a document they
+// do nothing.
+TEST(LayersPanel, RowTogglesAndShowAllActOnTheCurrentDocument) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  const auto draw = [&] {
+    frame.begin();
+    layers_panel(app, app.language);
+    frame.end();
+  };
+  // Activates the check box `id` of row `row` in the panel's scroll area.
+  const auto press_row = [&](int row, const char* id) {
+    ImGuiWindow* rows = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (std::string_view(w->Name).find("/viewer-layers_") != std::string_view::npos) rows = w;
+    ASSERT_NE(rows, nullptr);
+    rows->IDStack.push_back(rows->GetIDNoKeepAlive(row));
+    const ImGuiID item = rows->GetIDNoKeepAlive(id);
+    rows->IDStack.pop_back();
+    ImGui::ActivateItem(item);
+  };
+  const std::string show_all = label(app.language, 43, "show-all");
+  draw();
+  press(show_all);
+  draw();  // no document: nothing to act on
+  EXPECT_TRUE(app.documents.empty());
+
+  add_document(app, document_of(layered_drawing()));  // Walls, Двери, Off (off), Empty
+  draw();
+  press_row(0, "##on");
+  draw();
+  EXPECT_EQ(app.current()->hidden_layers, (std::set<std::string>{"Walls"}));
+  press_row(3, "##frozen");
+  draw();
+  EXPECT_EQ(app.current()->frozen_layers, (std::set<std::string>{"Empty"}));
+  EXPECT_EQ(app.current()->hidden_layers, (std::set<std::string>{"Walls"}));
+  press_row(2, "##on");  // the layer off in the file is turned on for the session
+  draw();
+  EXPECT_FALSE(layer_rows(*app.current())[0].visible);
+  EXPECT_TRUE(layer_rows(*app.current())[2].visible);
+  press(show_all);
+  draw();
+  EXPECT_TRUE(app.current()->hidden_layers.empty());
+  EXPECT_TRUE(app.current()->frozen_layers.empty());
+  for (const LayerRow& row : layer_rows(*app.current())) EXPECT_TRUE(row.visible && !row.frozen) << row.name;
+}
+
 // So does the search panel.
 TEST(SearchPanel, TheHeadingIsAStrongLabel) {
   HeadlessFrame frame;
@@ -1709,6 +1777,32 @@ TEST(SearchPanel, TheOptionsLineShowsItsCaptions) {
                          style.ItemSpacing.x + ImGui::CalcTextSize("Find text").x + 2 * style.FramePadding.x;
   EXPECT_NEAR(end - start, expected, 0.5f);
   frame.end();
+}
+
+// A query with no hits shows "Nothing found" and no count; a blank query
+// shows neither.
+TEST(SearchPanel, AQueryWithoutHitsSaysNothingFound) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  const auto drawn = [&] {
+    frame.begin();
+    ImGui::LogToBuffer();
+    search_panel(app, app.language);
+    std::string text = GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+    frame.end();
+    return text;
+  };
+  app.search_query = " \u3000 ";
+  drawn();  // the first frame lays the windows out
+  std::string text = drawn();
+  EXPECT_FALSE(holds(text, "Nothing found")) << text;
+  EXPECT_FALSE(holds(text, "Found")) << text;
+  app.search_query = "door";
+  text = drawn();
+  EXPECT_TRUE(holds(text, "Nothing found")) << text;
+  EXPECT_FALSE(holds(text, "Found:")) << text;
 }
 
 // A hit line shows its whole excerpt, also one that holds "##": it draws as
@@ -1847,6 +1941,60 @@ TEST(AboutWindow, ComponentsButtonShowsBothWindows) {
   about_frame(app);
   EXPECT_FALSE(window_shown(label(app.language, 6, "about-window")));
   EXPECT_FALSE(window_shown(label(app.language, 7, "components-window")));
+}
+
+// ---------------------------------------------------------------- Drawing notes
+
+// The notes window lists the current document's notes, one bulleted line
+// each, in a scroll area as high as its lines up to 420 points; its close
+// button clears the flag, and without the flag nothing is drawn.
+TEST(NotesWindow, ListsTheNotesAndClosesByItsButton) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  const std::string title = label(app.language, 21, "notes-window");
+  const auto drawn = [&] {
+    // The end of a top-level window ends the log and hands it to the
+    // clipboard (the toolkit's own in-memory one here).
+    ImGui::SetClipboardText("");
+    ImGui::NewFrame();
+    ImGui::LogToClipboard();
+    notes_window(app);
+    ImGui::LogFinish();
+    ImGui::Render();
+    return std::string(ImGui::GetClipboardText());
+  };
+  const auto list_height = [&] {
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (std::string_view(w->Name).find("/viewer-notes_") != std::string_view::npos) return w->Size.y;
+    return -1.0f;
+  };
+  drawn();
+  EXPECT_FALSE(window_shown(title));
+  app.show_notes = true;
+  drawn();
+  EXPECT_TRUE(window_shown(title));  // without a document the body is empty
+  EXPECT_FLOAT_EQ(list_height(), 1.0f);
+
+  add_document(app, document_of(doc::Drawing{}));
+  app.current()->notes = {"first note", "second note"};
+  drawn();
+  const std::string text = drawn();
+  EXPECT_TRUE(holds(text, "\u2022 first note")) << text;
+  EXPECT_TRUE(holds(text, "\u2022 second note")) << text;
+  EXPECT_LT(text.find("first note"), text.find("second note")) << text;
+  EXPECT_FLOAT_EQ(list_height(), 2 * ImGui::GetTextLineHeightWithSpacing());
+  app.current()->notes.assign(500, "many");
+  drawn();
+  EXPECT_FLOAT_EQ(list_height(), 420.0f);
+
+  ImGuiWindow* notes = ImGui::FindWindowByName(title.c_str());
+  ASSERT_NE(notes, nullptr);
+  ImGui::ActivateItem(notes->GetID("#CLOSE"));
+  drawn();
+  EXPECT_FALSE(app.show_notes);
+  drawn();
+  EXPECT_FALSE(window_shown(title));
 }
 
 }  // namespace

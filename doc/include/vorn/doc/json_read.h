@@ -29,7 +29,6 @@ Error json_invalid_type(const Json& value, std::string_view expected);
 Error json_invalid_value(const Json& value, std::string_view expected);
 Error json_invalid_length(std::size_t length, std::string_view expected);
 Error json_unknown_variant(std::string_view name, std::initializer_list<std::string_view> variants);
-Error json_unknown_field(std::string_view name, std::initializer_list<std::string_view> fields);
 Error json_missing_field(std::string_view name);
 Error json_duplicate_field(std::string_view name);
 
@@ -41,7 +40,6 @@ Result<std::uint16_t> json_read_u16(const Json& value);        // "u16"
 Result<std::uint32_t> json_read_u32(const Json& value);        // "u32"
 Result<std::uint64_t> json_read_u64(const Json& value);        // "u64"
 Result<std::int16_t> json_read_i16(const Json& value);         // "i16"
-Result<std::int32_t> json_read_i32(const Json& value);         // "i32"
 Result<std::int64_t> json_read_i64(const Json& value);         // "i64"
 Result<double> json_read_f64(const Json& value);               // "f64": any JSON number
 
