@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/modeler_fields_p.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/surface_records.h"
 #include "io/dwg/entities/entity_record_builder.h"
 #include "support/acis_sab.h"
@@ -261,6 +262,40 @@ TEST(SurfaceReader, RejectedSabProfilesDoNotCopyTheRestOfTheRecord) {
   const auto& loft = std::get<3>(s.kind_data);
   ASSERT_EQ(loft.cross_sections.size(), static_cast<std::size_t>(kUnits));
   EXPECT_EQ(loft.cross_sections.back().type_code, 16);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_LT(seconds, 3.0);
+}
+
+// SAB blocks whose header is sound but whose first header string claims to
+// run far past the record, read again and again as a loft's profile lists
+// can: with one copy budget for the record the refusals stop copying the rest
+// of the record once the budget is spent, and every one still gives nothing
+// with the stream back where the block began.
+TEST(SurfaceReader, RefusedSabBlocksSpendOneCopyBudget) {
+  constexpr int kBlocks = 6000;
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  w.write_bit(false);  // spare bit, format version 2 (BS code 1)
+  w.write_2bits(1);
+  w.write_raw_char(2);
+  std::vector<std::uint8_t> head{'A', 'C', 'I', 'S', ' ', 'B', 'i', 'n', 'a', 'r', 'y', 'F', 'i', 'l', 'e'};
+  head.resize(head.size() + 16, 0);
+  const std::vector<std::uint8_t> string_start{9, 0x00, 0xFF, 0xFF, 0x7F};  // a 2 GB string
+  head.insert(head.end(), string_start.begin(), string_start.end());
+  w.write_raw_bytes(head);
+  w.write_raw_bytes(std::vector<std::uint8_t>(1 << 20, 0));
+  MergedReader r = b.reader();
+  const std::int64_t start = r.main().bit_position();
+  modeler_fields::AcisCopyBudget budget = modeler_fields::acis_copy_budget(r);
+  const auto started = std::chrono::steady_clock::now();
+  int accepted = 0;
+  for (int i = 0; i < kBlocks; ++i) {
+    if (modeler_fields::read_acis_data_within(r, 0, 0, &budget)) ++accepted;
+    ASSERT_EQ(r.main().bit_position(), start);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(accepted, 0);
+  EXPECT_EQ(budget.left, 0u);
   EXPECT_EQ(error_of(r), "");
   EXPECT_LT(seconds, 3.0);
 }

@@ -50,8 +50,21 @@ std::uint64_t bits_before(const BitReader& main, std::int64_t end_bit) {
 
 }  // namespace modeler_fields
 
+namespace modeler_fields {
+
+AcisCopyBudget acis_copy_budget(const MergedReader& reader) {
+  constexpr std::uint64_t kFloor = std::uint64_t{1} << 20;
+  return AcisCopyBudget{2 * (reader.main_bits_remaining() / 8) + kFloor};
+}
+
+}  // namespace modeler_fields
+
 std::optional<AcisData> DwgObjectReader::read_acis_data(MergedReader& reader, int mode, std::int64_t end_bit) {
-  using namespace modeler_fields;
+  return modeler_fields::read_acis_data_within(reader, mode, end_bit, nullptr);
+}
+
+std::optional<AcisData> modeler_fields::read_acis_data_within(MergedReader& reader, int mode, std::int64_t end_bit,
+                                                              AcisCopyBudget* copy_budget) {
   if (reader.any_failed() || reader.main_bits_remaining() < 11) return std::nullopt;
   BitReader& main = reader.main();
   const bool bounded = mode == 1;
@@ -98,6 +111,7 @@ std::optional<AcisData> DwgObjectReader::read_acis_data(MergedReader& reader, in
     if (!has_sab_header(main.read_bytes(std::min<std::uint64_t>(kHeaderBytes, budget / 8)))) return reject();
     main.seek_bits(data_start);
   }
+  if (copy_budget && copy_budget->left == 0) return reject();
   // The SAB data is parsed over a window of the remaining bytes that doubles
   // while the parse ran into the window's end, so a block costs about its own
   // size to copy, not the rest of the record, and gives what a parse of all
@@ -106,9 +120,11 @@ std::optional<AcisData> DwgObjectReader::read_acis_data(MergedReader& reader, in
   std::uint64_t window = std::min<std::uint64_t>(available, 4096);
   std::vector<std::uint8_t> bytes;
   std::optional<std::size_t> consumed;
+  std::uint64_t copied = 0;
   for (;;) {
     main.seek_bits(data_start);
     bytes = main.read_bytes(window);
+    copied += bytes.size();
     const auto parsed = parse_sab(bytes);
     if (window < available && sab_parse_reached_end(parsed, bytes.size())) {
       window = std::min(available, 2 * window);
@@ -117,7 +133,10 @@ std::optional<AcisData> DwgObjectReader::read_acis_data(MergedReader& reader, in
     if (parsed.ok()) consumed = parsed->end_position;
     break;
   }
-  if (!consumed || *consumed > bytes.size()) return reject();
+  if (!consumed || *consumed > bytes.size()) {
+    if (copy_budget) copy_budget->spend(copied);
+    return reject();
+  }
   main.seek_bits(data_start + 8 * static_cast<std::int64_t>(*consumed));
   bytes.resize(*consumed);
   AcisData data;

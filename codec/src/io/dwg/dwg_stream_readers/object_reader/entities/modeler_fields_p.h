@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "entities/acis_data.h"
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
+#include "io/dwg/dwg_stream_readers/merged_reader.h"
 #include "support/acis_sab.h"
 
 namespace kestrand::modeler_fields {
@@ -24,5 +26,20 @@ std::optional<std::size_t> sab_consumed(const std::vector<std::uint8_t>& bytes);
 bool sab_parse_reached_end(const vorn::Result<SabReadResult, SabReadError>& parsed, std::size_t size);
 // Bits from the main position to `end_bit` (0 when past it).
 std::uint64_t bits_before(const BitReader& main, std::int64_t end_bit);
+
+// What the refused SAB blocks of one record may copy in all. Blocks whose
+// header is sound but whose data runs past the record can follow one another
+// (a loft's profile lists); without a bound each would copy the rest of the
+// record, quadratic in its size. Past the budget such blocks are refused
+// without a copy.
+struct AcisCopyBudget {
+  std::uint64_t left = 0;
+  void spend(std::uint64_t bytes) { left = bytes >= left ? 0 : left - bytes; }
+};
+// Twice the record's remaining main bytes, and at least 1 MiB.
+AcisCopyBudget acis_copy_budget(const MergedReader& reader);
+// The ACIS block reader; refused SAB blocks spend `copy_budget` when given.
+std::optional<AcisData> read_acis_data_within(MergedReader& reader, int mode, std::int64_t end_bit,
+                                              AcisCopyBudget* copy_budget);
 
 }  // namespace kestrand::modeler_fields

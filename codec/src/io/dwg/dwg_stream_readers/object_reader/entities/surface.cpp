@@ -1,6 +1,7 @@
 // The surface bodies: modeler data, an optional second ACIS block, isoline
 // counts and the construction data of each surface kind.
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_fields_p.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/modeler_fields_p.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/surface_records.h"
 
 namespace kestrand {
@@ -27,12 +28,35 @@ void read_second_acis(ModelerData& modeler, MergedReader& reader) {
   }
 }
 
+// A profile curve; the ACIS blocks of polyline profiles spend `copy_budget`
+// when given.
+std::optional<SurfaceProfile> read_profile_within(MergedReader& reader, DwgVersionClass version_class,
+                                                  DwgVersion version, modeler_fields::AcisCopyBudget* copy_budget) {
+  const std::int32_t type_code = reader.read_bit_long();
+  if (type_code == 15 || type_code == 16) {
+    // A polyline profile is kept as ACIS data; an empty one as empty SAT.
+    SurfaceProfile profile;
+    profile.type_code = type_code;
+    AcisData data;
+    if (!flag(reader)) {
+      if (auto block = modeler_fields::read_acis_data_within(reader, 0, 0, copy_budget)) data = std::move(*block);
+    }
+    profile.value = std::move(data);
+    return profile;
+  }
+  const std::int32_t bits = reader.read_checked_count();
+  auto record = read_embedded_bits(reader, static_cast<std::int16_t>(type_code), static_cast<std::uint64_t>(bits),
+                                   version_class, version);
+  if (!record) return std::nullopt;
+  return SurfaceProfile{type_code, std::move(*record)};
+}
+
 // Loft profiles: a signed 16-bit count; profiles that read as nothing are left out.
 std::vector<SurfaceProfile> read_profile_list(MergedReader& reader, std::int32_t count, DwgVersionClass version_class,
-                                              DwgVersion version) {
+                                              DwgVersion version, modeler_fields::AcisCopyBudget& copy_budget) {
   std::vector<SurfaceProfile> profiles;
   for (std::int32_t i = 0; i < count && !reader.any_failed(); ++i) {
-    if (auto profile = DwgObjectReader::read_surface_profile(reader, version_class, version)) {
+    if (auto profile = read_profile_within(reader, version_class, version, &copy_budget)) {
       profiles.push_back(std::move(*profile));
     }
   }
@@ -72,23 +96,7 @@ SweepOptions DwgObjectReader::read_sweep_options(MergedReader& reader) {
 std::optional<SurfaceProfile> DwgObjectReader::read_surface_profile(MergedReader& reader,
                                                                     DwgVersionClass version_class,
                                                                     DwgVersion version) {
-  const std::int32_t type_code = reader.read_bit_long();
-  if (type_code == 15 || type_code == 16) {
-    // A polyline profile is kept as ACIS data; an empty one as empty SAT.
-    SurfaceProfile profile;
-    profile.type_code = type_code;
-    AcisData data;
-    if (!flag(reader)) {
-      if (auto block = read_acis_data(reader, 0, 0)) data = std::move(*block);
-    }
-    profile.value = std::move(data);
-    return profile;
-  }
-  const std::int32_t bits = reader.read_checked_count();
-  auto record = read_embedded_bits(reader, static_cast<std::int16_t>(type_code), static_cast<std::uint64_t>(bits),
-                                   version_class, version);
-  if (!record) return std::nullopt;
-  return SurfaceProfile{type_code, std::move(*record)};
+  return read_profile_within(reader, version_class, version, nullptr);
 }
 
 SurfaceRecord DwgObjectReader::read_surface(MergedReader& reader, DwgVersionClass version_class, DwgVersion version,
@@ -126,8 +134,10 @@ SurfaceRecord DwgObjectReader::read_surface(MergedReader& reader, DwgVersionClas
         *value = flag(reader);
       }
       data.plane_normal_lofting = reader.read_bit_long();
-      data.cross_sections = read_profile_list(reader, sections, version_class, version);
-      data.guides = read_profile_list(reader, guides, version_class, version);
+      // One copy budget for the loft's lists, where refused blocks can repeat.
+      modeler_fields::AcisCopyBudget copy_budget = modeler_fields::acis_copy_budget(reader);
+      data.cross_sections = read_profile_list(reader, sections, version_class, version, copy_budget);
+      data.guides = read_profile_list(reader, guides, version_class, version, copy_budget);
       if (data.path_present) data.path = profile();
       out.kind_data.emplace<3>(std::move(data));
       break;
