@@ -95,6 +95,7 @@ TEST(DimAssocData, AssociationsOfEachPointReference) {
        "330\n20\n90\n3\n1\nAcDbOsnapPointRef\n72\n1\n331\n10\n10\n9\n20\n1\n"
        "1\nAcDbOsnapPointRef\n72\n1\n331\n11\n10\n1\n20\n5\n",
        {entry(1, "p13", 0x10), entry(0, "p14", 0x11)}},
+      {"no flags group: no point is associated", 0x20, "330\n20\n1\nA\n72\n13\n331\n10\n", {}},
       {"flags 2 name p14 only", 0x20, "330\n20\n90\n2\n1\nA\n72\n13\n331\n10\n", {entry(0, "p14", 0x10)}},
       {"a snap point as near to both ends: the start point", 0x20,
        "330\n20\n90\n1\n1\nA\n72\n1\n331\n10\n10\n5\n20\n3\n", {entry(0, "p13", 0x10)}},

@@ -480,8 +480,12 @@ TEST(R12FileWriter, TrailerLayout) {
   const Bytes trailer = build_r12_trailer(sections, locators, 0x1234, 3000);
   ASSERT_EQ(trailer.size(), 170u);
   EXPECT_TRUE(std::equal(kR12TrailerSentinel.begin(), kR12TrailerSentinel.end(), trailer.begin()));
+  EXPECT_EQ(w12_le16(trailer, 16), 16);
   EXPECT_EQ(w12_le16(trailer, 18), 138);
   EXPECT_EQ(w12_le32(trailer, 20), 1743u);
+  EXPECT_EQ(w12_le16(trailer, 36), 1);
+  EXPECT_EQ(w12_le16(trailer, 46), 10);  // number of table entries that follow
+  EXPECT_EQ(w12_le16(trailer, 48), 1);   // BLOCK id
   EXPECT_EQ(trailer[44], 0x12);  // big-endian seed
   EXPECT_EQ(trailer[45], 0x34);
   EXPECT_EQ(w12_le16(trailer, 58), 2);  // LAYER id

@@ -35,6 +35,8 @@ TEST(R12Names, UniqueNamesInRegistrationOrder) {
       {"D.", "D_"},
       {"D,", "D__1"},
       {"D;", "D__2"},
+      {"Wall-2$x_9", "Wall-2$x_9"},
+      {"-$_", "-$_"},
   };
   R12NameMapper mapper;
   for (const auto& c : cases) EXPECT_EQ(unique_r12_name(mapper, c.source), c.expected) << c.source;
