@@ -27,7 +27,8 @@ bool sab_parse_reached_end(const vorn::Result<SabReadResult, SabReadError>& pars
 // Bits from the main position to `end_bit` (0 when past it).
 std::uint64_t bits_before(const BitReader& main, std::int64_t end_bit);
 
-// What the refused SAB blocks of one record may copy in all. Blocks whose
+// What the refused SAB blocks of one record may copy in all (also the inline
+// body profiles of a solid-history node). Blocks whose
 // header is sound but whose data runs past the record can follow one another
 // (a loft's profile lists); without a bound each would copy the rest of the
 // record, quadratic in its size. Past the budget such blocks are refused

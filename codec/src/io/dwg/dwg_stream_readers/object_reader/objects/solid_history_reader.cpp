@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/modeler_fields_p.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dynamic_block_elements.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "support/acis_sab.h"
@@ -63,15 +64,10 @@ std::vector<T> read_counted(MergedReader& r, Read read) {
 // that carry the SAB tag but whose data runs past the record can follow one
 // another; without a bound each would copy the rest of the record, quadratic
 // in its size. Past the budget such profiles are read in the embedded form.
-struct InlineSabBudget {
-  std::uint64_t left = 0;
-  void spend(std::uint64_t bytes) { left = bytes >= left ? 0 : left - bytes; }
-};
+// The budget and its size are the ACIS block reader's own.
+using InlineSabBudget = modeler_fields::AcisCopyBudget;
 
-InlineSabBudget inline_sab_budget(const MergedReader& r) {
-  constexpr std::uint64_t kFloor = std::uint64_t{1} << 20;
-  return InlineSabBudget{2 * r.main_bytes_remaining() + kFloor};
-}
+InlineSabBudget inline_sab_budget(const MergedReader& r) { return modeler_fields::acis_copy_budget(r); }
 
 // The SAB data is parsed over a window of the remaining bytes that doubles
 // while the parse ran into the window's end, so an accepted block costs about
