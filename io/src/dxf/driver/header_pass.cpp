@@ -102,14 +102,7 @@ class UcsNameIndex {
 
 std::optional<doc::NamedUcs> find_matching_named_ucs(std::span<const doc::NamedUcs> records, std::string_view name,
                                                      geom::Point3 origin, geom::Point3 x, geom::Point3 y) {
-  const std::string_view wanted = trim_unicode_space(name);
-  if (wanted.empty()) return std::nullopt;
-  for (const doc::NamedUcs& r : records) {
-    if (!equals_ignoring_ascii_case(r.name, wanted)) continue;
-    if (!ucs_geometry_matches(r, origin, x, y)) continue;
-    return r;
-  }
-  return std::nullopt;
+  return UcsNameIndex(records).find_matching(name, origin, x, y);
 }
 
 void apply_ucs_name(const ObjectsContext& objects, doc::Drawing& drawing) {

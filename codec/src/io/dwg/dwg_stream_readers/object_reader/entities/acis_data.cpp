@@ -35,12 +35,36 @@ std::optional<std::size_t> sab_consumed(const std::vector<std::uint8_t>& bytes) 
   return parsed->end_position;
 }
 
+namespace {
+
+// Whether a parse of the first `size` bytes of SAB data may have stopped only
+// because the bytes ended there (a parse of more bytes could differ).
 bool sab_parse_reached_end(const vorn::Result<SabReadResult, SabReadError>& parsed, std::size_t size) {
   if (parsed.ok()) return parsed->end_position >= size;
   const SabReadError& error = parsed.error();
   // A value cut by the end of the bytes, or that end taken for a type byte.
   return error.kind == SabReadError::Truncated ||
          (error.kind == SabReadError::UnexpectedType && error.position >= size);
+}
+
+}  // namespace
+
+SabWindowRead read_sab_window(BitReader& main, std::int64_t data_start, std::uint64_t available) {
+  constexpr std::uint64_t kFirstWindow = 4096;
+  SabWindowRead read;
+  std::uint64_t window = std::min(available, kFirstWindow);
+  for (;;) {
+    main.seek_bits(data_start);
+    read.bytes = main.read_bytes(window);
+    read.copied += read.bytes.size();
+    const auto parsed = parse_sab(read.bytes);
+    if (window < available && sab_parse_reached_end(parsed, read.bytes.size())) {
+      window = std::min(available, 2 * window);
+      continue;
+    }
+    if (parsed.ok()) read.end_position = parsed->end_position;
+    return read;
+  }
 }
 
 std::uint64_t bits_before(const BitReader& main, std::int64_t end_bit) {
@@ -112,29 +136,11 @@ std::optional<AcisData> modeler_fields::read_acis_data_within(MergedReader& read
     main.seek_bits(data_start);
   }
   if (copy_budget && copy_budget->left == 0) return reject();
-  // The SAB data is parsed over a window of the remaining bytes that doubles
-  // while the parse ran into the window's end, so a block costs about its own
-  // size to copy, not the rest of the record, and gives what a parse of all
-  // remaining bytes gives.
-  const std::uint64_t available = budget / 8;
-  std::uint64_t window = std::min<std::uint64_t>(available, 4096);
-  std::vector<std::uint8_t> bytes;
-  std::optional<std::size_t> consumed;
-  std::uint64_t copied = 0;
-  for (;;) {
-    main.seek_bits(data_start);
-    bytes = main.read_bytes(window);
-    copied += bytes.size();
-    const auto parsed = parse_sab(bytes);
-    if (window < available && sab_parse_reached_end(parsed, bytes.size())) {
-      window = std::min(available, 2 * window);
-      continue;
-    }
-    if (parsed.ok()) consumed = parsed->end_position;
-    break;
-  }
+  modeler_fields::SabWindowRead read = modeler_fields::read_sab_window(main, data_start, budget / 8);
+  std::vector<std::uint8_t>& bytes = read.bytes;
+  const std::optional<std::size_t> consumed = read.end_position;
   if (!consumed || *consumed > bytes.size()) {
-    if (copy_budget) copy_budget->spend(copied);
+    if (copy_budget) copy_budget->spend(read.copied);
     return reject();
   }
   main.seek_bits(data_start + 8 * static_cast<std::int64_t>(*consumed));

@@ -21,9 +21,16 @@ bool has_sab_header(const std::vector<std::uint8_t>& bytes);
 // The bytes an SAB parse consumed, or none when it fails.
 std::optional<std::size_t> sab_consumed(const std::vector<std::uint8_t>& bytes);
 
-// Whether a parse of the first `size` bytes of SAB data may have stopped only
-// because the bytes ended there (a parse of more bytes could differ).
-bool sab_parse_reached_end(const vorn::Result<SabReadResult, SabReadError>& parsed, std::size_t size);
+// SAB data parsed over a window of the `available` bytes at `data_start` that
+// doubles while the parse ran into the window's end, so an accepted block costs
+// about its own size to copy and gives what a parse of all the bytes gives.
+// The reader is left after the last window read.
+struct SabWindowRead {
+  std::vector<std::uint8_t> bytes;          // the last window copied
+  std::optional<std::size_t> end_position;  // where the SAB data ends, when it parsed
+  std::uint64_t copied = 0;                 // bytes copied over all windows
+};
+SabWindowRead read_sab_window(BitReader& main, std::int64_t data_start, std::uint64_t available);
 // Bits from the main position to `end_bit` (0 when past it).
 std::uint64_t bits_before(const BitReader& main, std::int64_t end_bit);
 

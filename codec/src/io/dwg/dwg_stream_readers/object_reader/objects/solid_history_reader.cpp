@@ -69,19 +69,6 @@ using InlineSabBudget = modeler_fields::AcisCopyBudget;
 
 InlineSabBudget inline_sab_budget(const MergedReader& r) { return modeler_fields::acis_copy_budget(r); }
 
-// The SAB data is parsed over a window of the remaining bytes that doubles
-// while the parse ran into the window's end, so an accepted block costs about
-// its own size to copy and gives what a parse of all remaining bytes gives.
-constexpr std::uint64_t kFirstSabWindow = 4096;
-
-bool parse_reached_window_end(const vorn::Result<SabReadResult, SabReadError>& result, std::size_t window) {
-  if (result.ok()) return result->end_position >= window;
-  const SabReadError& error = result.error();
-  // A value cut by the window, or the end of the data taken for a type byte.
-  return error.kind == SabReadError::Truncated ||
-         (error.kind == SabReadError::UnexpectedType && error.position >= window);
-}
-
 // A body profile (REGION, 3DSOLID, BODY) stored inline as binary ACIS data:
 // a clear bit, a spare bit, format version 2 and the SAB bytes. Nothing, and
 // the stream back where the form began, when the data is not such a block.
@@ -96,44 +83,26 @@ std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int3
   read_flag(r);
   if (r.read_bit_short() != 2 || r.any_failed() || r.main_bits_remaining() < 128) return reject();
   const std::int64_t data_start = r.main().bit_position();
-  const auto starts_with = [](const std::vector<std::uint8_t>& bytes, std::string_view tag) {
-    return bytes.size() >= tag.size() && std::equal(tag.begin(), tag.end(), bytes.begin());
-  };
   // The tag is looked at before the rest of the record is copied: a list of
   // profiles that are not inline would otherwise copy the remainder once per
   // profile, quadratic in the record's size.
   {
     constexpr std::uint64_t kTagBytes = 15;
-    const std::vector<std::uint8_t> head = r.read_bytes(std::min(kTagBytes, r.main_bytes_remaining()));
-    if (!starts_with(head, "ACIS BinaryFile") && !starts_with(head, "ASM BinaryFile")) return reject();
+    if (!modeler_fields::has_sab_header(r.read_bytes(std::min(kTagBytes, r.main_bytes_remaining())))) return reject();
     r.seek_main_bits(data_start);
   }
   if (budget.left == 0) return reject();
-  const std::uint64_t available = r.main_bytes_remaining();
-  std::uint64_t copied = 0;
-  std::uint64_t window = std::min(available, kFirstSabWindow);
-  std::vector<std::uint8_t> bytes;
-  std::optional<SabReadResult> parsed;
-  while (true) {
-    r.seek_main_bits(data_start);
-    bytes = r.read_bytes(window);
-    copied += bytes.size();
-    auto result = parse_sab(bytes);
-    if (window < available && parse_reached_window_end(result, bytes.size())) {
-      window = std::min(available, 2 * window);
-      continue;
-    }
-    if (result.ok()) parsed = std::move(result).value();
-    break;
-  }
-  if (!parsed || parsed->end_position == 0 || parsed->end_position > bytes.size()) {
-    budget.spend(copied);
+  modeler_fields::SabWindowRead read = modeler_fields::read_sab_window(r.main(), data_start, r.main_bytes_remaining());
+  const std::vector<std::uint8_t>& bytes = read.bytes;
+  if (!read.end_position || *read.end_position == 0 || *read.end_position > bytes.size()) {
+    budget.spend(read.copied);
     return reject();
   }
-  r.seek_main_bits(data_start + 8 * static_cast<std::int64_t>(parsed->end_position));
+  const std::size_t end_position = *read.end_position;
+  r.seek_main_bits(data_start + 8 * static_cast<std::int64_t>(end_position));
 
   AcisData acis;
-  acis.sab_data.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(parsed->end_position));
+  acis.sab_data.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end_position));
   acis.version = 2;
   acis.is_binary = true;
   if (type_code == 37) {
