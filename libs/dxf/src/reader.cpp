@@ -836,8 +836,28 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
             return DxfError::bad_group_code(scan.bad_code, line_base + scan.lines);
           case TextPartStop::Dangling:
             if (window.cuts[i + 1] == text.size()) return DxfError::unexpected_eof();
-            // The cut fell between a code line and its value: start again
-            // there, with a longer first part while no pair fits in it.
+            if (scan.dangling_offset != pos && i + 1 < parts) {
+              // The cut fell between a code line and its value, so the next
+              // part was split from a value line: split it again from that
+              // code line, here. The parts after it stand: whether each
+              // starts on a code line shows when the part before it ends.
+              // (Starting the whole window again would split every later
+              // part once more for each such cut: quadratic in the parts of
+              // a window when no record starts inside them, as in one huge
+              // polyline or hatch.)
+              line_base += scan.lines;
+              pos = static_cast<std::size_t>(scan.dangling_offset);
+              window.cuts[i + 1] = pos;
+              PartRunSumming summing;
+              if (summing_sink)
+                summing = {summing_sink, deferral.name(), slot_of(window, i + 1), deferral.in_body(),
+                           window.streams};
+              scan_text_part(text, pos, window.cuts[i + 2], window.scans[i + 1], expected_part_groups, summing);
+              break;
+            }
+            // The part held no whole pair, or was the window's last: start
+            // again at that code line, with a longer first part while no
+            // pair fits in it.
             first_part_bytes = scan.dangling_offset == pos ? window.first_part_bytes * 2 : part_bytes;
             line_base += scan.lines;
             pos = static_cast<std::size_t>(scan.dangling_offset);
@@ -846,7 +866,7 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
           case TextPartStop::End:
             line_base += scan.lines;
             pos = window.cuts[i + 1];
-            if (i == 0) scan_ahead();
+            scan_ahead();
             break;
         }
       }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "test_support.h"
@@ -393,7 +394,16 @@ TEST(ReadDxfTagsDeferring, TagLimitCountsThePairsFirst) {
 // Tokenizing in parts on worker threads gives the serial read's tags, sink
 // calls and errors, wherever the cuts fall: between a code line and its
 // value, inside CR LF files, around a value longer than a part.
+// One record of `vertices` vertices, as a huge polyline stores them.
+std::string vertex_groups(int vertices) {
+  std::string groups;
+  for (int i = 0; i < vertices; ++i)
+    groups += " 10\n" + std::to_string(i % 1000) + ".25\n 20\n" + std::to_string(i % 777) + ".5\n";
+  return groups;
+}
+
 TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
+  const std::string one_record = vertex_groups(400);
   std::string many;
   for (int i = 0; i < 300; ++i) many += "  0\nLINE\n  5\n" + std::to_string(100 + i) + "\n 10\n1.5\n  0\nTEXT\n  1\n0\n";
   const std::string head = "0\nSECTION\n2\nHEADER\n9\n$X\n1\nv\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
@@ -425,10 +435,33 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
        kNoLimit},
       {"unended last line", "0\r\nA\r\n0\r\nEOF", kNoLimit},
       {"bad code longer than the error shows", head + many + std::string(60, 'q') + "\nA\n" + many, kNoLimit},
+      // No record starts inside the parts: cuts fall on value lines half of
+      // the time.
+      {"one record of many groups", head + "0\nLWPOLYLINE\n" + one_record + "0\nENDSEC\n0\nEOF\n", kNoLimit},
+      {"one record of many groups cut short", head + "0\nLWPOLYLINE\n" + one_record.substr(0, 3001), kNoLimit},
+      {"one record of many groups, a bad code in it",
+       head + "0\nLWPOLYLINE\n" + one_record.substr(0, 2004) + "x\n" + one_record, kNoLimit},
   };
   for (const auto& c : cases)
     for (const std::size_t part_bytes : {1, 13, 64, 1000})
       expect_parted_read_is_serial(c.file, part_bytes, c.limit, c.label);
+}
+
+// A part that ends on a code line whose value the next part holds is split
+// again from that line alone: the window's later parts are not split again.
+// Before, each such cut started the whole window again, so one record of
+// many groups was split about as many times over as a window has parts.
+TEST(ReadDxfTagsDeferring, InPartsOneHugeRecordTakesLinearTime) {
+  const std::string head = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n";
+  const std::string file = head + vertex_groups(200'000) + "0\nENDSEC\n0\nEOF\n";
+  RecordingBodySink sink;
+  tbb::task_arena arena(64);
+  const auto start = std::chrono::steady_clock::now();
+  auto read = arena.execute([&] { return read_dxf_tags_deferring(file, kNoLimit, "ENTITIES", sink, 0, 4096); });
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(read.ok()) << read.error().fmt();
+  EXPECT_EQ(sink.groups.size(), 400'001u);
+  EXPECT_LT(seconds, 2.0);
 }
 
 }  // namespace
