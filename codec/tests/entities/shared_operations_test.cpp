@@ -230,7 +230,14 @@ TEST(LineOperations, transform_applies_even_a_non_finite_matrix) {
 }
 
 TEST(EmptyKinds, every_operation_leaves_the_record_unchanged) {
-  for (CadEntity entity : {CadEntity(BlockEnd{}), CadEntity(Seqend{}), CadEntity(UnknownEntity{})}) {
+  UnknownEntity unknown = UnknownEntity::make("ACME_THING");
+  unknown.common.handle = 0x2A;
+  unknown.common.layer = "Kept";
+  unknown.raw_pairs = std::vector<std::pair<std::int32_t, std::string>>{{10, "1.5"}, {20, "2.5"}};
+  unknown.raw_dwg_record = std::vector<std::uint8_t>{1, 2, 3};
+  BlockEnd end;
+  end.common.handle = 0x2B;
+  for (CadEntity entity : {CadEntity(end), CadEntity(Seqend{}), CadEntity(unknown)}) {
     const auto cache = std::make_shared<CachedGeometry>();
     entity.common_mut().set_cached_geometry(cache);
     auto e = entity.as_entity_trait();
@@ -245,7 +252,21 @@ TEST(EmptyKinds, every_operation_leaves_the_record_unchanged) {
     e.apply_matrix(Matrix4::translation({1, 1, 1}));
     EXPECT_EQ(entity.common().cached_geometry(), cache) << e.type_name();
     EXPECT_EQ(e.bounding_box(), BoundingBox{});
+    e.mirror_about_line({0, 0}, {kInf, 1});
+    e.scale(kSharedNan);
+    e.transform(Matrix4::uniform_scaling(kSharedNan));
+    EXPECT_EQ(entity.common().cached_geometry(), cache) << e.type_name();
   }
+  // The records keep every field they carried, common data and kept groups alike.
+  CadEntity kept(unknown);
+  kept.as_entity_trait().scale_xyz({-1, 2, 3});
+  kept.as_entity_trait().mirror(MirrorPlane::xz({0, 5, 0}));
+  const UnknownEntity& after = *kept.get_if<UnknownEntity>();
+  EXPECT_EQ(after.common.handle, 0x2Au);
+  EXPECT_EQ(after.common.layer, "Kept");
+  EXPECT_EQ(after.dxf_name, "ACME_THING");
+  EXPECT_EQ(after.raw_pairs, unknown.raw_pairs);
+  EXPECT_EQ(after.raw_dwg_record, unknown.raw_dwg_record);
 }
 
 }  // namespace

@@ -711,11 +711,31 @@ TEST(ShapeMirror, a_mirrored_shape_is_turned_back_to_read_forward) {
   EXPECT_NEAR(s.width_factor, -1.0203388449411928, 1e-9);
   EXPECT_NEAR(s.oblique_angle, -0.2, 1e-9);
 
-  CadEntity with_options(shape);
+  // The three operations that take text options ignore them: each mirror in
+  // the plane x = 0 turns the shape back all the same.
   TextMirrorOptions options;
   options.mirror_text = true;
-  with_options.as_entity_trait().apply_matrix_with_options(mirror_x_matrix(), options);
-  EXPECT_NEAR(with_options.get_if<Shape>()->rotation, 0.8584073464102069, 1e-9);
+  struct OptionCase {
+    const char* name;
+    void (*mirror)(CadEntity&, const TextMirrorOptions&);
+  };
+  const OptionCase option_cases[] = {
+      {"apply_matrix_with_options",
+       [](CadEntity& e, const TextMirrorOptions& o) { e.as_entity_trait().apply_matrix_with_options(mirror_x_matrix(), o); }},
+      {"mirror_about_line_with_options",
+       [](CadEntity& e, const TextMirrorOptions& o) {
+         e.as_entity_trait().mirror_about_line_with_options({0, 0}, {0, 1}, o);
+       }},
+      {"mirror_with_options",
+       [](CadEntity& e, const TextMirrorOptions& o) { e.as_entity_trait().mirror_with_options(MirrorPlane::yz({}), o); }},
+  };
+  for (const OptionCase& c : option_cases) {
+    CadEntity with_options(shape);
+    c.mirror(with_options, options);
+    const Shape& m = *with_options.get_if<Shape>();
+    EXPECT_NEAR(m.rotation, 0.8584073464102069, 1e-9) << c.name;
+    EXPECT_NEAR(m.width_factor, -1.0203388449411928, 1e-9) << c.name;
+  }
 
   CadEntity scaled(shape);
   scaled.as_entity_trait().scale_xyz({-1, 1, 1});

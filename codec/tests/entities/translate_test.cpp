@@ -178,8 +178,10 @@ TEST(Translate, vertex_kinds) {
   EXPECT_EQ(sp.start_tangent, (Vector3{1, 0, 0}));
   Helix helix = Helix::new_default();
   helix.spline.control_points = {{0, 0, 0}};
+  helix.spline.fit_points = {{5, 5, 5}};
   const Helix h = moved(helix, {1, 2, 3});
   EXPECT_EQ(h.spline.control_points[0], (Vector3{1, 2, 3}));
+  EXPECT_EQ(h.spline.fit_points[0], (Vector3{6, 7, 8}));
   EXPECT_EQ(h.axis_base_point, (Vector3{1, 2, 3}));
   EXPECT_EQ(h.start_point, (Vector3{1, 2, 3}));
   EXPECT_EQ(h.axis_vector, (Vector3{0, 0, 1}));

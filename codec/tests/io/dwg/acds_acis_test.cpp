@@ -7,6 +7,8 @@
 
 #include "document/cad_document.h"
 #include "io/dwg/acds_acis.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
 
 namespace kestrand {
 namespace {
@@ -264,6 +266,36 @@ TEST(AcdsAcis, BlobsReachTheirEntities) {
   EXPECT_TRUE(waiting.empty());
   EXPECT_EQ(ordered.entity(0x10)->get_if<Solid3D>()->acis.sab_data, blob("a"));
   EXPECT_EQ(ordered.entity(0x20)->get_if<Body>()->acis.sab_data, blob("2"));
+}
+
+// A modeler entity whose three reals are all zero takes them from the blob's
+// placement transform (the model has no vertex points, so the plain loader
+// answers); one whose reals are already set keeps them.
+TEST(AcdsAcis, ZeroRealsAreFilledFromTheTransform) {
+  auto model = parse_sat(
+      "700 0 1 0\n@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n1 9.9999999999999995e-007 1e-010\n"
+      "body $-1 -1 $-1 $-1 $-1 $1 #\n"
+      "transform $-1 -1 1 0 0 0 1 0 0 0 1 5 6 7 1 no_rotate no_reflect no_shear #\n"
+      "End-of-ACIS-data\n");
+  ASSERT_TRUE(model.ok());
+  const Bytes sab = write_sab(model.value());
+
+  Solid3D solid;
+  CadEntity solid_entity(solid);
+  ASSERT_TRUE(set_entity_acis_data(solid_entity, sab));
+  EXPECT_EQ(solid_entity.get_if<Solid3D>()->point, Vector3(5, 6, 7));
+  EXPECT_EQ(solid_entity.get_if<Solid3D>()->acis.sab_data, sab);
+
+  Region region;
+  region.point = Vector3{1, 0, 0};
+  CadEntity region_entity(region);
+  ASSERT_TRUE(set_entity_acis_data(region_entity, sab));
+  EXPECT_EQ(region_entity.get_if<Region>()->point, Vector3(1, 0, 0));
+
+  Surface surface;
+  CadEntity surface_entity(surface);
+  ASSERT_TRUE(set_entity_acis_data(surface_entity, sab));
+  EXPECT_TRUE(surface_entity.get_if<Surface>()->acis.is_binary);
 }
 
 TEST(AcdsAcis, FingerprintsOfBinaryAcisDataByHandle) {

@@ -1880,6 +1880,58 @@ TEST(RecordDecoder, ObjectRecordUnderAnotherHandleStoresNothing) {
   }
 }
 
+// Reactors and an extension dictionary go to the chunk's side tables for
+// every object, a DICTIONARY too (whose object keeps neither); an object
+// without them leaves no entry; a symbol-table record is left to the table
+// pass: nothing is read or stored for it.
+TEST(RecordDecoder, ObjectSideTablesAndSkippedTableRecords) {
+  const DwgVersion version = DwgVersion::AC1015;
+  const auto dictionary_record = [&](std::uint64_t handle, bool with_common) {
+    BitWriter main(version);
+    BitWriter handles(version);
+    main.write_handle_reference(0, handle);
+    main.write_bit_short(0);                   // no extended data
+    main.write_bit_long(with_common ? 2 : 0);  // reactors
+    handles.write_handle_reference(4, 0x0C);   // owner
+    if (with_common) {
+      handles.write_handle_reference(4, 0x0C);
+      handles.write_handle_reference(4, 0x0D);
+    }
+    handles.write_handle_reference(3, with_common ? 0x50 : 0);  // extension dictionary
+    // The body: no entries, cloning 1, no hard owner.
+    main.write_bit_long(0);
+    main.write_bit_short(1);
+    main.write_raw_char(0);
+    return frame_record(version, 42, main, handles);
+  };
+  Bytes all = dictionary_record(0x40, true);
+  const std::int64_t second = static_cast<std::int64_t>(all.size());
+  const Bytes plain = dictionary_record(0x41, false);
+  all.insert(all.end(), plain.begin(), plain.end());
+  auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, {}, {});
+  ASSERT_TRUE(reader.ok());
+  TableNameMaps names;
+  const std::unordered_set<std::int16_t> classes;
+  DecodeContext context;
+  context.reader = &reader.value();
+  context.names = &names;
+  context.entity_class_numbers = &classes;
+  // The third item points at the first record but is listed as a LAYER.
+  const std::vector<DecodeWorkItem> items = {{0x40, 0, 42, 42}, {0x41, second, 42, 42}, {0x42, 0, 51, 51}};
+  const DecodedChunk chunk = decode_record_chunk(context, items);
+  ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+  ASSERT_EQ(chunk.objects.size(), 2u);
+  EXPECT_EQ(chunk.objects[0].first, 0x40u);
+  EXPECT_EQ(chunk.objects[1].first, 0x41u);
+  const Dictionary* dictionary = chunk.objects[0].second.as<Dictionary>();
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(dictionary->common.owner, 0x0Cu);
+  using Reactors = std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>>;
+  EXPECT_EQ(chunk.object_reactors, (Reactors{{0x40, {0x0C, 0x0D}}}));
+  using Xdictionaries = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  EXPECT_EQ(chunk.object_xdictionaries, (Xdictionaries{{0x40, 0x50}}));
+}
+
 // A GEODATA record whose face list runs past the codec's limit notes the
 // faces it left out; when the record then fails, that note goes with it and
 // only the failure is left.

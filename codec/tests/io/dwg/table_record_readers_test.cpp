@@ -720,6 +720,48 @@ TEST(TableRecordReaders, BlockHeadersListTheirEntitiesByRelease) {
   }
 }
 
+// A block header's preview bytes follow its size from R2000 on; an owned
+// count the record cannot hold records the count error and reads no handles.
+TEST(TableRecordReaders, BlockHeaderPreviewAndImpossibleOwnedCount) {
+  for (const bool impossible : {false, true}) {
+    SCOPED_TRACE(impossible ? "impossible owned count" : "one owned entity");
+    RecordBuilder b(DwgVersion::AC1018);
+    b.write_text("LOGO");
+    write_entry_prefix(b);
+    for (int i = 0; i < 4; ++i) b.main.write_bit(false);  // anonymous, attributes, xref, overlaid
+    b.main.write_bit(true);                               // loaded
+    b.main.write_bit_long(impossible ? 1000000 : 1);
+    b.main.write_bd_point(0, 0, 0);
+    b.write_text("");
+    b.main.write_raw_char(0);  // no insert-count bytes
+    b.write_text("");
+    b.main.write_bit_long(3);
+    for (std::uint8_t byte : {0x11, 0x22, 0x33}) b.main.write_raw_char(byte);
+    b.write_handle(0);
+    b.write_handle(0x30);
+    b.write_handle(0x31, 3);
+    b.write_handle(0x33);
+    b.write_handle(0x50);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(49, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const BlockHeaderRecord& header = std::get<BlockHeaderRecord>(*record);
+    EXPECT_TRUE(header.has_owned_count);
+    if (impossible) {
+      const std::string error = r.main().first_error_message();
+      EXPECT_EQ(error.rfind("Invalid DWG array count 1000000: ", 0), 0u) << error;
+      EXPECT_TRUE(header.owned_handles.empty());
+      continue;
+    }
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(header.preview_size, 3);
+    EXPECT_EQ(header.record.preview, (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
+    EXPECT_EQ(header.owned_handles, std::vector<std::uint64_t>{0x31});
+    EXPECT_EQ(header.record.end_block_entity, 0x33u);
+    EXPECT_EQ(header.record.layout, 0x50u);
+  }
+}
+
 // A line type dash is plain only when it names no style handle, no shape
 // number and neither the text nor the shape bit; the absolute-rotation bit
 // alone keeps it plain. A plain dash keeps only its length.

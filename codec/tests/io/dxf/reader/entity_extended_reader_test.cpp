@@ -6,6 +6,7 @@
 
 #include "io/dxf/reader/section_reader/entity_extended.h"
 #include "reader_entity_test_support.h"
+#include "support/codec_lookups.h"
 
 namespace kestrand {
 namespace {
@@ -70,6 +71,20 @@ TEST(EntityExtendedReader, ParameterEntitiesKeepTheirCommonData) {
 
   PairSource broken(reader_test::dxf_text({{8, "L"}}) + reader_test::kBrokenPair);
   EXPECT_FALSE(read_extended_entity(broken.stream(), "FLIPGRIPENTITY").ok());
+}
+
+// Each parameter and grip entity is filed under the tag that names it again
+// on output; the generic tag 16 would write every one as DYNAMICBLOCKENTITY.
+TEST(EntityExtendedReader, ParameterEntitiesKeepTheirNameThroughTheirTag) {
+  for (const char* name : {"ALIGNMENTPARAMETERENTITY", "BASEPOINTPARAMETERENTITY", "FLIPPARAMETERENTITY",
+                           "LINEARPARAMETERENTITY", "POINTPARAMETERENTITY", "ROTATIONPARAMETERENTITY",
+                           "VISIBILITYPARAMETERENTITY", "XYPARAMETERENTITY", "FLIPGRIPENTITY", "LINEARGRIPENTITY",
+                           "POLARGRIPENTITY", "ROTATIONGRIPENTITY", "VISIBILITYGRIPENTITY", "XYGRIPENTITY"}) {
+    PairSource source({{8, "L"}});
+    const std::optional<ExtendedEntity> entity = reader_test::read_ok(read_extended_entity(source.stream(), name));
+    ASSERT_TRUE(entity) << name;
+    EXPECT_EQ(extended_entity_type_name(*entity), std::string_view(name));
+  }
 }
 
 ExtendedEntity read_extended(const std::vector<GroupPair>& pairs, std::string_view name) {
