@@ -247,6 +247,8 @@ TEST(DxfToDwgConversion, VariableDictionaryTakesTheHeadersValues) {
     document.header.dimassoc = c.dimassoc;
     document.header.hidetext = c.hidetext;
     document.header.cmleaderstyle = "  ";
+    document.header.ctablestyle = " Grid ";
+    document.header.annotation_scale = "";
     auto converted = convert_read_document(std::move(document), 4, DxfScans{});
     ASSERT_TRUE(converted.ok()) << converted.error().message;
     const auto values = variables_read_back(converted.value().bytes);
@@ -257,6 +259,8 @@ TEST(DxfToDwgConversion, VariableDictionaryTakesTheHeadersValues) {
     EXPECT_EQ(values.count("DIMASSOC") ? values.at("DIMASSOC") : "", c.dimassoc_text) << c.dimassoc;
     EXPECT_EQ(values.count("HIDETEXT") ? values.at("HIDETEXT") : "", c.hidetext_text) << c.hidetext;
     EXPECT_EQ(values.count("CMLEADERSTYLE") ? values.at("CMLEADERSTYLE") : "", "Standard");
+    EXPECT_EQ(values.count("CTABLESTYLE") ? values.at("CTABLESTYLE") : "", "Grid");
+    EXPECT_EQ(values.count("CANNOSCALE") ? values.at("CANNOSCALE") : "", "1:1");
   }
   auto latest = convert_read_document(one_line_document(), 9, DxfScans{});
   ASSERT_TRUE(latest.ok()) << latest.error().message;
@@ -522,6 +526,76 @@ TEST(DxfToDwgPreparation, DocumentStepsBeforeTheWrite) {
     EXPECT_EQ(document.header.clayer_handle, 0x7440u);
     EXPECT_EQ(document.objects.size(), objects_before);
   }
+}
+
+// Unknown records keep their raw body only for the release it was read for:
+// a body of no recorded release is kept for any target but AC1009, one of a
+// known release only for that same release; records without a body go. Each
+// record taken out is tallied under its trimmed, upper-cased name.
+TEST(DxfToDwgPreparation, UnknownRecordsKeepOnlyABodyOfTheTargetRelease) {
+  struct Record {
+    const char* name;
+    bool body;
+    std::uint8_t version;
+  };
+  const Record entities[] = {
+      {"ent_nobody", false, 255}, {"ent_any", true, 255}, {"ent_same", true, kAc1021}, {"ent_older", true, kAc1018}};
+  const Record objects[] = {{"obj_nobody", false, kAc1021},
+                            {"obj_any", true, 0},
+                            {"obj_same", true, kAc1021},
+                            {"obj_newer", true, 7}};
+  const auto run = [&](std::uint8_t target) {
+    CadDocument document = one_line_document();
+    std::uint64_t handle = 0x7600;
+    for (const Record& r : entities) {
+      kestrand::UnknownEntity entity = kestrand::UnknownEntity::from_class_name(r.name);
+      entity.common.handle = ++handle;
+      if (r.body) entity.raw_dwg_record = Bytes{1, 2, 3};
+      entity.source_version = r.version;
+      document.push_entity(entity);
+    }
+    for (const Record& r : objects) {
+      kestrand::PreservedRecord object;
+      object.common.handle = ++handle;
+      object.record_name = r.name;
+      if (r.body) object.dwg_data = {1, 2, 3};
+      object.dwg_version = r.version;
+      document.objects.insert(handle, object);
+    }
+    LeftOutTally tally;
+    prepare_document(document, target, DxfScans{}, tally);
+    return tally;
+  };
+  EXPECT_EQ(run(kAc1021), (LeftOutTally{{"ENT_NOBODY", 1}, {"ENT_OLDER", 1}, {"OBJ_NEWER", 1}, {"OBJ_NOBODY", 1}}));
+  // For AC1009 every body goes, also one of no recorded release.
+  EXPECT_EQ(run(1), (LeftOutTally{{"ENT_ANY", 1},
+                                  {"ENT_NOBODY", 1},
+                                  {"ENT_OLDER", 1},
+                                  {"ENT_SAME", 1},
+                                  {"OBJ_ANY", 1},
+                                  {"OBJ_NEWER", 1},
+                                  {"OBJ_NOBODY", 1},
+                                  {"OBJ_SAME", 1}}));
+}
+
+// The field-format scan's texts fill only FIELD objects whose format string
+// is empty; a format already set stays.
+TEST(DxfToDwgPreparation, ScannedFieldFormatsFillEmptyFormatsOnly) {
+  CadDocument document = one_line_document();
+  kestrand::Field empty;
+  empty.common.handle = 0x7700;
+  document.objects.insert(0x7700, empty);
+  kestrand::Field set = empty;
+  set.common.handle = 0x7701;
+  set.format = "%lu2";
+  document.objects.insert(0x7701, set);
+  DxfScans scans;
+  scans.field_formats = {{0x7700, "%tc1"}, {0x7701, "%tc2"}, {0x7702, "%tc3"}};
+  LeftOutTally tally;
+  prepare_document(document, kAc1018, scans, tally);
+  EXPECT_EQ(document.objects.find_as<kestrand::Field>(0x7700)->format, "%tc1");
+  EXPECT_EQ(document.objects.find_as<kestrand::Field>(0x7701)->format, "%lu2");
+  EXPECT_FALSE(document.objects.contains(0x7702));
 }
 
 TEST(DxfToDwgConversion, VersionFloors) {
