@@ -87,6 +87,22 @@ TEST(DxfToDwgText, NonAsciiTextsRaisedToUtf8Releases) {
             "\xC3\xAF\xC2\xBB\xC2\xBF" +
                 dxf_header("AC1021", "ANSI_1252", "  9\n$LASTSAVEDBY\n  1\nJos\xC3\xA9\n"));
   EXPECT_TRUE(raised);
+
+  // A page that names UTF-8 keeps valid UTF-8 bytes as they are; invalid ones,
+  // or bytes the named page cannot decode, abandon the raise.
+  struct Case {
+    const char* page;
+    const char* value;
+    bool raises;
+  };
+  for (const Case& c : {Case{"UTF-8", "Jos\xC3\xA9", true}, Case{"UTF-8", "Jos\xE9", false},
+                        Case{"ANSI_932", "\x82\xA0\xFF", false}}) {
+    SCOPED_TRACE(std::string(c.page) + " " + c.value);
+    const std::string extra = "  9\n$LASTSAVEDBY\n  1\n" + std::string(c.value) + "\n";
+    const std::string input = dxf_header("AC1015", c.page, extra);
+    EXPECT_EQ(prepared(input, kAc1021, &raised), c.raises ? dxf_header("AC1021", c.page, extra) : input);
+    EXPECT_EQ(raised, c.raises);
+  }
 }
 
 TEST(DxfToDwgScans, FieldFormats) {
