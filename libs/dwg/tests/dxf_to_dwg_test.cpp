@@ -458,6 +458,40 @@ TEST(DxfToDwgPreparation, ProxyRecordsKeepOnlyAUniqueKnownClass) {
   EXPECT_EQ(tally, (LeftOutTally{{"ACAD_PROXY_ENTITY", 1}}));
 }
 
+// From AC1027 the classes are first rebuilt after the DXF's CLASS records:
+// proxy records whose class lies outside that section are taken out there and
+// counted with the others; the rest keep the class of their unique name.
+TEST(DxfToDwgPreparation, ProxyRecordsOutsideTheClassRecordsAreCounted) {
+  CadDocument document = one_line_document();
+  // The document numbers DOOR after another class; the rebuild gives it 500.
+  kestrand::insert_class(document.classes, kestrand::DxfClass::make("OTHER", "AcDbOther"));
+  kestrand::insert_class(document.classes, kestrand::DxfClass::make("DOOR", "AcDbDoor"));
+  ASSERT_NE(kestrand::find_class(document.classes, "DOOR")->class_number, 500);
+  for (const auto& [handle, number] : {std::pair<std::uint64_t, std::int32_t>{0x7500, 500}, {0x7501, 501}}) {
+    kestrand::ProxyObject proxy;
+    proxy.common.handle = handle;
+    proxy.class_number = number;
+    document.objects.insert(handle, proxy);
+  }
+  document.push_entity(proxy_entity(0x7510, 501));
+  document.push_entity(proxy_entity(0x7511, 500));
+  DxfScans scans;
+  scans.class_names = std::vector<std::string>{"DOOR"};
+  scans.class_records = std::vector<kestrand::DxfClass>{kestrand::DxfClass::make("DOOR", "AcDbDoor")};
+  LeftOutTally tally;
+  prepare_document(document, 8, scans, tally);
+  EXPECT_EQ(tally, (LeftOutTally{{"ACAD_PROXY_ENTITY", 1}, {"ACAD_PROXY_OBJECT", 1}}));
+  const kestrand::DxfClass* door = kestrand::find_class(document.classes, "DOOR");
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(door->class_number, 500);
+  const auto* kept = document.objects.find_as<kestrand::ProxyObject>(0x7500);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->class_number, 500);
+  EXPECT_FALSE(document.objects.contains(0x7501));
+  EXPECT_EQ(document.entity(0x7510), nullptr);
+  EXPECT_EQ(proxy_entity_class(document, 0x7511), 500);
+}
+
 // The document steps after the proxy records: paper-space marks from numbered
 // paper-space blocks, the table-style switches from AC1024, the dimension flag,
 // the current layer, and no second variable dictionary.
