@@ -42,8 +42,9 @@ std::optional<std::string> raised_text(std::string_view input, std::uint8_t floo
   if (declared == 255) declared = 0;
   if (declared >= floor) return std::nullopt;
   // The text the name goes into: the input itself, or its decoding into UTF-8;
-  // the input is copied only once, into the new text.
+  // the input is copied only once: into the new text, or into its decoding.
   std::string decoded_text;
+  bool decoded_from_page = false;
   std::string_view base = input;
   if (!all_ascii(input) && floor >= static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     const auto code_page_line = find_trimmed_line(input, "$DWGCODEPAGE");
@@ -56,12 +57,19 @@ std::optional<std::string> raised_text(std::string_view input, std::uint8_t floo
       kestrand::DecodedText decoded = kestrand::decode_code_page_text_no_bom(*code_page, input);
       if (decoded.had_errors) return std::nullopt;
       decoded_text = std::move(decoded.text);
+      decoded_from_page = true;
       base = decoded_text;
     }
   }
   const auto again = find_trimmed_line(base, "$ACADVER");
   if (!again || again->offset + again->value.size() > base.size()) return std::nullopt;
   const std::string_view name = kestrand::dwg_version_name(static_cast<DwgVersion>(floor));
+  // A decoded text is already this call's own copy: the name goes into it in
+  // place, so that a large input is not held three times over.
+  if (decoded_from_page) {
+    decoded_text.replace(again->offset, again->value.size(), name);
+    return std::optional<std::string>(std::move(decoded_text));
+  }
   std::string out;
   out.reserve(base.size() + name.size());
   out.append(base.substr(0, again->offset));

@@ -216,6 +216,9 @@ TEST(UnpreservedObjectNotice, PreservedRecordsAndNamesCutByCharacter) {
   for (int i = 0; i < 70; ++i) accented += "\u00e9";
   std::string cut;
   for (int i = 0; i < 60; ++i) cut += "\u00e9";
+  // Undecoded objects that all keep their DXF groups lose nothing: no notice.
+  add(0x1FF, "KEPT", true);
+  EXPECT_EQ(unpreserved_object_notice(document), std::nullopt);
   add(0x200, accented, false);
   add(0x201, "KEPT", true);
   add(0x202, "LOST", false);

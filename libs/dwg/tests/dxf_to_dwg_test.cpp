@@ -87,6 +87,22 @@ TEST(DxfToDwgText, NonAsciiTextsRaisedToUtf8Releases) {
             "\xC3\xAF\xC2\xBB\xC2\xBF" +
                 dxf_header("AC1021", "ANSI_1252", "  9\n$LASTSAVEDBY\n  1\nJos\xC3\xA9\n"));
   EXPECT_TRUE(raised);
+
+  // A page that names UTF-8 keeps valid UTF-8 bytes as they are; invalid ones,
+  // or bytes the named page cannot decode, abandon the raise.
+  struct Case {
+    const char* page;
+    const char* value;
+    bool raises;
+  };
+  for (const Case& c : {Case{"UTF-8", "Jos\xC3\xA9", true}, Case{"UTF-8", "Jos\xE9", false},
+                        Case{"ANSI_932", "\x82\xA0\xFF", false}}) {
+    SCOPED_TRACE(std::string(c.page) + " " + c.value);
+    const std::string extra = "  9\n$LASTSAVEDBY\n  1\n" + std::string(c.value) + "\n";
+    const std::string input = dxf_header("AC1015", c.page, extra);
+    EXPECT_EQ(prepared(input, kAc1021, &raised), c.raises ? dxf_header("AC1021", c.page, extra) : input);
+    EXPECT_EQ(raised, c.raises);
+  }
 }
 
 TEST(DxfToDwgScans, FieldFormats) {
@@ -247,6 +263,8 @@ TEST(DxfToDwgConversion, VariableDictionaryTakesTheHeadersValues) {
     document.header.dimassoc = c.dimassoc;
     document.header.hidetext = c.hidetext;
     document.header.cmleaderstyle = "  ";
+    document.header.ctablestyle = " Grid ";
+    document.header.annotation_scale = "";
     auto converted = convert_read_document(std::move(document), 4, DxfScans{});
     ASSERT_TRUE(converted.ok()) << converted.error().message;
     const auto values = variables_read_back(converted.value().bytes);
@@ -257,6 +275,8 @@ TEST(DxfToDwgConversion, VariableDictionaryTakesTheHeadersValues) {
     EXPECT_EQ(values.count("DIMASSOC") ? values.at("DIMASSOC") : "", c.dimassoc_text) << c.dimassoc;
     EXPECT_EQ(values.count("HIDETEXT") ? values.at("HIDETEXT") : "", c.hidetext_text) << c.hidetext;
     EXPECT_EQ(values.count("CMLEADERSTYLE") ? values.at("CMLEADERSTYLE") : "", "Standard");
+    EXPECT_EQ(values.count("CTABLESTYLE") ? values.at("CTABLESTYLE") : "", "Grid");
+    EXPECT_EQ(values.count("CANNOSCALE") ? values.at("CANNOSCALE") : "", "1:1");
   }
   auto latest = convert_read_document(one_line_document(), 9, DxfScans{});
   ASSERT_TRUE(latest.ok()) << latest.error().message;
@@ -438,6 +458,40 @@ TEST(DxfToDwgPreparation, ProxyRecordsKeepOnlyAUniqueKnownClass) {
   EXPECT_EQ(tally, (LeftOutTally{{"ACAD_PROXY_ENTITY", 1}}));
 }
 
+// From AC1027 the classes are first rebuilt after the DXF's CLASS records:
+// proxy records whose class lies outside that section are taken out there and
+// counted with the others; the rest keep the class of their unique name.
+TEST(DxfToDwgPreparation, ProxyRecordsOutsideTheClassRecordsAreCounted) {
+  CadDocument document = one_line_document();
+  // The document numbers DOOR after another class; the rebuild gives it 500.
+  kestrand::insert_class(document.classes, kestrand::DxfClass::make("OTHER", "AcDbOther"));
+  kestrand::insert_class(document.classes, kestrand::DxfClass::make("DOOR", "AcDbDoor"));
+  ASSERT_NE(kestrand::find_class(document.classes, "DOOR")->class_number, 500);
+  for (const auto& [handle, number] : {std::pair<std::uint64_t, std::int32_t>{0x7500, 500}, {0x7501, 501}}) {
+    kestrand::ProxyObject proxy;
+    proxy.common.handle = handle;
+    proxy.class_number = number;
+    document.objects.insert(handle, proxy);
+  }
+  document.push_entity(proxy_entity(0x7510, 501));
+  document.push_entity(proxy_entity(0x7511, 500));
+  DxfScans scans;
+  scans.class_names = std::vector<std::string>{"DOOR"};
+  scans.class_records = std::vector<kestrand::DxfClass>{kestrand::DxfClass::make("DOOR", "AcDbDoor")};
+  LeftOutTally tally;
+  prepare_document(document, 8, scans, tally);
+  EXPECT_EQ(tally, (LeftOutTally{{"ACAD_PROXY_ENTITY", 1}, {"ACAD_PROXY_OBJECT", 1}}));
+  const kestrand::DxfClass* door = kestrand::find_class(document.classes, "DOOR");
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(door->class_number, 500);
+  const auto* kept = document.objects.find_as<kestrand::ProxyObject>(0x7500);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->class_number, 500);
+  EXPECT_FALSE(document.objects.contains(0x7501));
+  EXPECT_EQ(document.entity(0x7510), nullptr);
+  EXPECT_EQ(proxy_entity_class(document, 0x7511), 500);
+}
+
 // The document steps after the proxy records: paper-space marks from numbered
 // paper-space blocks, the table-style switches from AC1024, the dimension flag,
 // the current layer, and no second variable dictionary.
@@ -522,6 +576,76 @@ TEST(DxfToDwgPreparation, DocumentStepsBeforeTheWrite) {
     EXPECT_EQ(document.header.clayer_handle, 0x7440u);
     EXPECT_EQ(document.objects.size(), objects_before);
   }
+}
+
+// Unknown records keep their raw body only for the release it was read for:
+// a body of no recorded release is kept for any target but AC1009, one of a
+// known release only for that same release; records without a body go. Each
+// record taken out is tallied under its trimmed, upper-cased name.
+TEST(DxfToDwgPreparation, UnknownRecordsKeepOnlyABodyOfTheTargetRelease) {
+  struct Record {
+    const char* name;
+    bool body;
+    std::uint8_t version;
+  };
+  const Record entities[] = {
+      {"ent_nobody", false, 255}, {"ent_any", true, 255}, {"ent_same", true, kAc1021}, {"ent_older", true, kAc1018}};
+  const Record objects[] = {{"obj_nobody", false, kAc1021},
+                            {"obj_any", true, 0},
+                            {"obj_same", true, kAc1021},
+                            {"obj_newer", true, 7}};
+  const auto run = [&](std::uint8_t target) {
+    CadDocument document = one_line_document();
+    std::uint64_t handle = 0x7600;
+    for (const Record& r : entities) {
+      kestrand::UnknownEntity entity = kestrand::UnknownEntity::from_class_name(r.name);
+      entity.common.handle = ++handle;
+      if (r.body) entity.raw_dwg_record = Bytes{1, 2, 3};
+      entity.source_version = r.version;
+      document.push_entity(entity);
+    }
+    for (const Record& r : objects) {
+      kestrand::PreservedRecord object;
+      object.common.handle = ++handle;
+      object.record_name = r.name;
+      if (r.body) object.dwg_data = {1, 2, 3};
+      object.dwg_version = r.version;
+      document.objects.insert(handle, object);
+    }
+    LeftOutTally tally;
+    prepare_document(document, target, DxfScans{}, tally);
+    return tally;
+  };
+  EXPECT_EQ(run(kAc1021), (LeftOutTally{{"ENT_NOBODY", 1}, {"ENT_OLDER", 1}, {"OBJ_NEWER", 1}, {"OBJ_NOBODY", 1}}));
+  // For AC1009 every body goes, also one of no recorded release.
+  EXPECT_EQ(run(1), (LeftOutTally{{"ENT_ANY", 1},
+                                  {"ENT_NOBODY", 1},
+                                  {"ENT_OLDER", 1},
+                                  {"ENT_SAME", 1},
+                                  {"OBJ_ANY", 1},
+                                  {"OBJ_NEWER", 1},
+                                  {"OBJ_NOBODY", 1},
+                                  {"OBJ_SAME", 1}}));
+}
+
+// The field-format scan's texts fill only FIELD objects whose format string
+// is empty; a format already set stays.
+TEST(DxfToDwgPreparation, ScannedFieldFormatsFillEmptyFormatsOnly) {
+  CadDocument document = one_line_document();
+  kestrand::Field empty;
+  empty.common.handle = 0x7700;
+  document.objects.insert(0x7700, empty);
+  kestrand::Field set = empty;
+  set.common.handle = 0x7701;
+  set.format = "%lu2";
+  document.objects.insert(0x7701, set);
+  DxfScans scans;
+  scans.field_formats = {{0x7700, "%tc1"}, {0x7701, "%tc2"}, {0x7702, "%tc3"}};
+  LeftOutTally tally;
+  prepare_document(document, kAc1018, scans, tally);
+  EXPECT_EQ(document.objects.find_as<kestrand::Field>(0x7700)->format, "%tc1");
+  EXPECT_EQ(document.objects.find_as<kestrand::Field>(0x7701)->format, "%lu2");
+  EXPECT_FALSE(document.objects.contains(0x7702));
 }
 
 TEST(DxfToDwgConversion, VersionFloors) {

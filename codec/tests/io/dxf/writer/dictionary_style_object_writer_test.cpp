@@ -55,6 +55,13 @@ TEST(DictionaryObject, OwnerReactorsAndEntries) {
          c.root_dictionary = 0x30;
        },
        {"0|DICTIONARY", "5|10", "330|30", "100|AcDbDictionary", "280|0", "281|1"}},
+      {"an owner that is not written, without a root, is kept", [](CadDocument&, Dictionary& d) { d.common.owner = 0x55; },
+       [](SectionWriterContext& c) { c.exported_handles = {0x10, 0x20}; },
+       {"0|DICTIONARY", "5|10", "330|55", "100|AcDbDictionary", "280|0", "281|1"}},
+      {"entries the export filter drops",
+       [](CadDocument&, Dictionary& d) { d.entries = {{"Kept", 0x20}, {"Self", 0x10}}; },
+       [](SectionWriterContext& c) { c.exported_handles = {0x10}; },
+       {"0|DICTIONARY", "5|10", "330|0", "100|AcDbDictionary", "280|0", "281|1", "3|Self", "350|10"}},
       {"without an exported set the owner is kept", [](CadDocument&, Dictionary& d) { d.common.owner = 0x55; },
        [](SectionWriterContext& c) { c.root_dictionary = 0x30; },
        {"0|DICTIONARY", "5|10", "330|55", "100|AcDbDictionary", "280|0", "281|1"}},

@@ -381,5 +381,32 @@ TEST(HeaderSection, FirstFailedWriteEndsTheSection) {
   }
 }
 
+// A failed group inside the first ACDSDATA record ends the section there: the
+// error comes back, the records not yet written are dropped with the list.
+TEST(AcdsDataSection, FirstFailedWriteDropsTheRecordsNotYetWritten) {
+  const auto queue = [](SectionWriterContext& context) {
+    context.acds_records.emplace_back(0x31, std::vector<std::uint8_t>{0x0A});
+    context.acds_records.emplace_back(0x32, std::vector<std::uint8_t>{0x0B});
+  };
+  TextWriter plain;
+  SectionWriterContext whole(plain, 1, 2);
+  queue(whole);
+  ASSERT_TRUE(write_acdsdata_section(whole).ok());
+  const std::vector<std::string> all = groups_of(plain.output());
+  const std::size_t failing = static_cast<std::size_t>(std::find(all.begin(), all.end(), "320|31") - all.begin());
+  ASSERT_LT(failing, all.size());
+
+  FailingTextWriter writer(failing + 1);
+  SectionWriterContext context(writer, 1, 2);
+  queue(context);
+  const CadResult<void> result = write_acdsdata_section(context);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), CadError::parse("stop"));
+  EXPECT_TRUE(context.acds_records.empty());
+  const std::vector<std::string> g = groups_of(writer.text());
+  EXPECT_EQ(std::find(g.begin(), g.end(), "320|32"), g.end());
+  EXPECT_EQ(std::find(g.begin(), g.end(), "0|ENDSEC"), g.end());
+}
+
 }  // namespace
 }  // namespace kestrand

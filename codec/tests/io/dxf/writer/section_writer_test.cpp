@@ -1290,7 +1290,13 @@ TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {
   EXPECT_EQ(std::count(g.begin(), g.end(), "0|ACDSSCHEMA"), 6);
   const auto record = std::find(section, g.end(), "0|ACDSRECORD");
   ASSERT_NE(record, g.end());
-  EXPECT_EQ(*std::find(record, g.end(), "94|254"), "94|254");
+  const auto count = std::find(record, g.end(), "94|254");
+  ASSERT_LE(count + 4, g.end());
+  // 254 bytes: two 310 groups of 127 bytes each, then the section's end.
+  std::string chunk;
+  for (int i = 0; i < 127; ++i) chunk += "5A";
+  EXPECT_EQ(std::vector<std::string>(count + 1, count + 4),
+            (std::vector<std::string>{"310|" + chunk, "310|" + chunk, "0|ENDSEC"}));
   EXPECT_EQ(g[g.size() - 2], "0|ENDSEC");
 
   CadDocument plain = new_document();
