@@ -85,6 +85,19 @@ TEST(AnnotationGate, ScaleOfTheViewPicksTheEntry) {
   }
 }
 
+// The not-drawn set is honoured at the single door, so it holds for records
+// inside a block reference too.
+TEST(DispatcherGates, HiddenHandleInsideABlockIsNotDrawn) {
+  for (const bool hidden : {false, true}) {
+    doc::Drawing drawing = gate_drawing();
+    if (hidden) drawing.hidden_handles.insert(doc::Handle{0x10});
+    Rig rig;
+    SceneBuilder builder = rig.make(drawing);
+    build_record(builder, default_entity_context(drawing, 0), unit_reference({}));
+    EXPECT_EQ(builder.scene.items.size(), hidden ? 0u : 1u) << hidden;
+  }
+}
+
 // Mode 1: every item of a record gets the layer number of its layer (that of
 // the reference for layer 0 content); without a source record the number is
 // written into the items' source too.

@@ -205,19 +205,23 @@ TEST(SceneBuild, CircleIsClosedPolylineAndTinyCircleTwoPoints) {
   EXPECT_EQ(scene.items[1].count, 2u);
 }
 
+// A TRACE is drawn exactly as a SOLID.
 TEST(SceneBuild, SolidFillsAndOutlinesWithFillModeOff) {
-  DrawingBuilder b;
-  doc::Solid solid;
-  solid.corners = {geom::Point3{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-  b.add(solid);
-  Scene scene = testing::build_model(b.drawing);
-  ASSERT_EQ(scene.items.size(), 1u);
-  EXPECT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
-  EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}));
-  b.drawing.header.set("FILLMODE", doc::HeaderValue::integer(0));
-  scene = testing::build_model(b.drawing);
-  ASSERT_EQ(scene.items.size(), 1u);
-  EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+  const std::array<geom::Point3, 4> corners{geom::Point3{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  for (const doc::EntityKind& kind : {doc::EntityKind{doc::Solid{corners}}, doc::EntityKind{doc::Trace{corners}}}) {
+    SCOPED_TRACE(kind.index());
+    DrawingBuilder b;
+    b.add(kind);
+    Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 1u);
+    EXPECT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
+    EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}));
+    b.drawing.header.set("FILLMODE", doc::HeaderValue::integer(0));
+    scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 1u);
+    EXPECT_EQ(scene.items[0].kind, SceneItemKind::Polyline);
+    EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+  }
 }
 
 TEST(SceneBuild, WipeoutFrameFollowsWipeoutFrameAndMode) {

@@ -216,17 +216,22 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
     if (type == 1 || type == 2) {
       doc::MTextColumns c;
       const bool dynamic = type == 2;
-      std::vector<double> heights;
       std::size_t fifties = 0;
       for (std::size_t i = pos75; i < outside.size(); ++i) {
-        if (outside[i]->code != 50) continue;
-        ++fifties;
-        if (heights.size() < kMaxColumns) heights.push_back(positive_or_zero(tag_number(*outside[i])));
+        if (outside[i]->code == 50) ++fifties;
       }
       const dxf::DxfTag* count_tag = outside_first(76);
-      if (count_tag != nullptr && count_tag->as_int() >= 0 &&
-          fifties == static_cast<std::uint64_t>(count_tag->as_int()) + 1 && !heights.empty()) {
-        heights.erase(heights.begin());
+      // The leading 50 is passed over before the cap, so that 1000 columns keep all 1000 heights.
+      bool skip_first = count_tag != nullptr && count_tag->as_int() >= 0 &&
+                        fifties == static_cast<std::uint64_t>(count_tag->as_int()) + 1;
+      std::vector<double> heights;
+      for (std::size_t i = pos75; i < outside.size() && heights.size() < kMaxColumns; ++i) {
+        if (outside[i]->code != 50) continue;
+        if (skip_first) {
+          skip_first = false;
+          continue;
+        }
+        heights.push_back(positive_or_zero(tag_number(*outside[i])));
       }
       // Without a 76 count the listed heights tell how many columns there are.
       const std::int64_t count = count_tag ? count_tag->as_int() : static_cast<std::int64_t>(heights.size());

@@ -152,6 +152,32 @@ TEST(ImportDxf, TruncationWarningAndStrayRecords) {
   EXPECT_EQ(lower.value().header.get_int_or("INSUNITS", -1), 0);
 }
 
+// Every ENTITIES section is read, in file order, in text and in binary DXF;
+// records between two sections are counted and read by no pass.
+TEST(ImportDxf, EntitiesSectionsInFileOrder) {
+  const std::pair<std::int16_t, const char*> groups[] = {
+      {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "200"}, {0, "ENDSEC"}, {0, "CIRCLE"}, {5, "300"},
+      {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "100"}, {0, "ENDSEC"}, {0, "EOF"}};
+  std::string text;
+  std::string binary("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  for (const auto& [code, value] : groups) {
+    text += std::to_string(code) + "\n" + value + "\n";
+    binary.push_back(static_cast<char>(code & 0xFF));
+    binary.push_back(static_cast<char>(code >> 8));
+    binary.append(value);
+    binary.push_back('\0');
+  }
+  for (const std::string& data : {text, binary}) {
+    auto r = import_text(data);
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    const doc::Drawing& d = r.value();
+    std::vector<std::uint64_t> handles;
+    for (const doc::SharedEntity& record : d.model) handles.push_back(record->handle.value);
+    EXPECT_EQ(handles, (std::vector<std::uint64_t>{0x200, 0x100}));
+    EXPECT_EQ(d.left_out_counts.at("(no section)"), 1u);
+  }
+}
+
 // Tags before the first group 0 of an ENTITIES section belong to no record:
 // only the records the entity pass leaves out are counted.
 TEST(ImportDxf, TagsBeforeTheFirstEntityRecordAreNoStrayRecord) {

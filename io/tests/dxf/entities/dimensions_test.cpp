@@ -216,6 +216,24 @@ TEST(Dimensions, BreakReadsAtMostSixteenHandles) {
   EXPECT_FALSE(d.breaks[0].flag);
 }
 
+// The association list stops at 4096 entries and the marks are read from the
+// first 4096 tags of their list only.
+TEST(Dimensions, AssociationAndMarkLimits) {
+  std::string assoc = "0\nDIMENSION\n1001\nVORN\n1000\nASSOC\n1002\n{\n";
+  for (int i = 0; i < 4097; ++i) assoc += "1002\n{\n1000\np13\n1005\n2A\n1070\n0\n1002\n}\n";
+  assoc += "1002\n}\n";
+  EXPECT_EQ(DimensionFixture(assoc).dim().association.size(), 4096u);
+
+  const auto jog_after = [](int filler) {
+    std::string text = "0\nDIMENSION\n1001\nVORN\n1000\nMARKS\n1002\n{\n";
+    for (int i = 0; i < filler; ++i) text += "1070\n1\n";
+    text += "1000\nJOGLINE\n1010\n1\n1020\n2\n1030\n3\n1002\n}\n";
+    return DimensionFixture(text).dim().jog_line;
+  };
+  EXPECT_EQ(jog_after(4092), std::optional<geom::Point3>(geom::Point3{1, 2, 3}));  // its last tag is the 4096th
+  EXPECT_FALSE(jog_after(4093));
+}
+
 TEST(Dimensions, ObliqueExtensionLines) {
   struct Case {
     const char* groups;

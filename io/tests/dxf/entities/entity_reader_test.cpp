@@ -372,6 +372,12 @@ TEST(PlanarFills, MirroredSolidCorner) {
   const auto s = kind_get<doc::Solid>(read_first("0\nSOLID\n10\n1\n230\n-1\n")->kind);
   EXPECT_DOUBLE_EQ(s.corners[0].x, -1.0);
   EXPECT_EQ(kind_get<doc::Trace>(read_first("0\nTRACE\n10\n1\n")->kind).corners[0].x, 1.0);
+  // A TRACE is read like a SOLID: OCS corners, a missing fourth repeating the third.
+  const auto t = kind_get<doc::Trace>(read_first("0\nTRACE\n10\n1\n11\n2\n12\n3\n22\n4\n230\n-1\n")->kind);
+  EXPECT_DOUBLE_EQ(t.corners[0].x, -1.0);
+  EXPECT_DOUBLE_EQ(t.corners[1].x, -2.0);
+  EXPECT_EQ(t.corners[3], t.corners[2]);
+  EXPECT_DOUBLE_EQ(t.corners[3].y, 4.0);
 }
 
 TEST(PlanarFills, WipeoutOutlineFromPixelSpace) {
@@ -379,6 +385,14 @@ TEST(PlanarFills, WipeoutOutlineFromPixelSpace) {
       read_first("0\nWIPEOUT\n10\n10\n20\n20\n11\n1\n21\n0\n12\n0\n22\n1\n14\n-0.5\n24\n-0.5\n")->kind);
   ASSERT_EQ(w.outline.size(), 1u);
   EXPECT_EQ(w.outline[0], (geom::Vec2{10, 21}));
+  // Slanted pixel vectors: P + (x + 0.5)U + (0.5 - y)V for every 14/24 pair in
+  // order; the vertex count 91 is not read.
+  const auto slanted = kind_get<doc::Wipeout>(
+      read_first("0\nWIPEOUT\n10\n10\n20\n20\n11\n2\n21\n1\n12\n-1\n22\n3\n91\n5\n"
+                 "14\n1.5\n24\n2\n14\n-0.5\n24\n0.5\n")
+          ->kind);
+  EXPECT_EQ(slanted.outline, (std::vector<geom::Vec2>{{15.5, 17.5}, {10, 20}}));
+  EXPECT_TRUE(kind_get<doc::Wipeout>(read_first("0\nWIPEOUT\n10\n1\n91\n4\n")->kind).outline.empty());
 }
 
 TEST(Leaders, VerticesArrowheadAndStyle) {

@@ -37,6 +37,36 @@ TEST(Splines, ValidKnotsKeptAndBadOnesRepaired) {
   EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
 }
 
+// Clamped uniform knots replace the spline: weights, fit point, tangents and
+// the closed flag of the record go with it.
+TEST(Splines, ClampedRepairDropsWhatTheRecordCarried) {
+  const auto s = kind_get<doc::Spline>(
+      read_first("0\nSPLINE\n70\n1\n71\n3\n40\n0\n40\n1\n41\n2\n41\n2\n41\n2\n41\n2\n11\n9\n21\n9\n"
+                 "12\n1\n22\n0\n13\n0\n23\n1\n" +
+                 control_points(4))
+          ->kind);
+  EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+  EXPECT_TRUE(s.weights.empty());
+  EXPECT_TRUE(s.fit_points.empty());
+  EXPECT_FALSE(s.start_tangent);
+  EXPECT_FALSE(s.end_tangent);
+  EXPECT_FALSE(s.closed);
+}
+
+// A fit tolerance not above 1e-10 reads as 0.
+TEST(Splines, FitTolerance) {
+  const std::pair<const char*, double> cases[] = {{"44\n0.5\n", 0.5}, {"44\n1e-10\n", 0.0}, {"44\n-2\n", 0.0},
+                                                  {"", 0.0}};
+  for (auto [groups, expected] : cases) {
+    const auto s = kind_get<doc::Spline>(
+        read_first(std::string("0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n") +
+                   groups + control_points(4))
+            ->kind);
+    ASSERT_TRUE(s.is_valid()) << groups;
+    EXPECT_EQ(s.fit_tolerance, expected) << groups;
+  }
+}
+
 TEST(Splines, FitPointsReplaceMissingKnots) {
   std::string text = "0\nSPLINE\n";
   for (int i = 0; i < 5; ++i) text += "11\n" + std::to_string(i) + "\n21\n" + std::to_string(i * i) + "\n";
@@ -153,6 +183,32 @@ TEST(Helices, RadiusAndStartAngleFromTheStartPoint) {
   EXPECT_DOUBLE_EQ(h.start_angle, 0.0);
   h = kind_get<doc::Helix>(read_first("0\nHELIX\n100\nAcDbHelix\n11\n0\n21\n-2\n")->kind);
   EXPECT_NEAR(h.start_angle, 3 * std::numbers::pi / 2, 1e-12);
+}
+
+// The radius without a usable 40 is the start point's distance from the axis
+// line, with the axis made unit length; a nearly zero axis has no direction,
+// a zero or non-finite one is the z axis.
+TEST(Helices, RadiusFromTheStartPointAboutTheAxis) {
+  struct Case {
+    const char* what;
+    const char* groups;
+    double radius;
+  } cases[] = {
+      {"tilted axis of length 2", "11\n4\n21\n3\n12\n2\n22\n0\n32\n0\n", 3.0},
+      {"a negative 40 is not used", "40\n-7\n11\n4\n21\n3\n12\n2\n22\n0\n32\n0\n", 3.0},
+      {"a 40 of 0 is used", "40\n0\n11\n4\n21\n3\n", 0.0},
+      {"axis shorter than 1e-9: no direction", "11\n4\n21\n3\n31\n12\n12\n1e-10\n22\n0\n32\n0\n", 13.0},
+      {"zero axis: the z axis", "11\n4\n21\n3\n31\n12\n12\n0\n22\n0\n32\n0\n", 5.0},
+  };
+  for (const Case& c : cases) {
+    const auto h =
+        kind_get<doc::Helix>(read_first(std::string("0\nHELIX\n100\nAcDbHelix\n10\n0\n20\n0\n30\n0\n") + c.groups)->kind);
+    EXPECT_DOUBLE_EQ(h.radius, c.radius) << c.what;
+  }
+  // The helix marker is matched with its case: without it nothing is read.
+  const auto lower = kind_get<doc::Helix>(read_first("0\nHELIX\n100\nacdbhelix\n40\n4\n41\n7\n")->kind);
+  EXPECT_EQ(lower.radius, 0.0);
+  EXPECT_EQ(lower.turns, 1.0);
 }
 
 TEST(Helices, EndPointSetsTopRadiusAndHeight) {

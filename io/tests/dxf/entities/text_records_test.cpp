@@ -170,5 +170,62 @@ TEST(MTextRecords, EmbeddedColumnCount) {
   EXPECT_EQ(m.columns->count, 4);
 }
 
+// The column height and the stored heights by column form: dynamic columns
+// without auto height keep their heights and take the largest; the others take
+// a defined height in their own order of preference. The width is the column
+// width when there are columns with one, else group 41.
+TEST(MTextRecords, ColumnHeightsAndWidthByForm) {
+  struct Case {
+    const char* what;
+    const char* groups;
+    bool columns;
+    double height;
+    std::vector<double> heights;
+    double width;
+  } cases[] = {
+      {"static: a first height of 0 gives way to 46", "75\n1\n76\n2\n50\n0\n50\n3\n46\n7\n48\n5\n49\n1\n", true, 7,
+       {}, 5},
+      {"static: a positive first height wins over 46", "75\n1\n50\n4\n46\n7\n41\n9\n", true, 4, {}, 9},
+      {"dynamic with auto height: the first height", "75\n2\n79\n1\n50\n4\n50\n9\n", true, 4, {}, 0},
+      {"embedded: main 46 before embedded 41", "46\n6\n101\nEmbedded Object\n71\n1\n41\n8\n46\n3\n", true, 6, {}, 0},
+      {"embedded: embedded 41 before its heights", "46\n0\n101\nEmbedded Object\n71\n1\n41\n8\n46\n3\n", true, 8,
+       {}, 0},
+      {"embedded dynamic: heights kept, the largest", "101\nEmbedded Object\n71\n2\n46\n3\n46\n-1\n46\n5\n44\n4\n",
+       true, 5, {3, 0, 5}, 4},
+      {"no columns: 48 is not read", "41\n12\n48\n5\n", false, 0, {}, 12},
+  };
+  for (const Case& c : cases) {
+    const auto m = kind_get<doc::MText>(read_first(std::string("0\nMTEXT\n") + c.groups)->kind);
+    ASSERT_EQ(m.columns.has_value(), c.columns) << c.what;
+    EXPECT_EQ(m.reference_width, c.width) << c.what;
+    if (!m.columns) continue;
+    EXPECT_EQ(m.columns->height, c.height) << c.what;
+    EXPECT_EQ(m.columns->heights, c.heights) << c.what;
+  }
+}
+
+// With 76 = 1000 and 1001 heights the leading one is passed over and all
+// 1000 column heights are kept.
+TEST(MTextRecords, ThousandColumnsKeepEveryHeight) {
+  std::string text = "0\nMTEXT\n75\n2\n76\n1000\n79\n0\n50\n30\n";
+  for (int i = 1; i <= 1000; ++i) text += "50\n" + std::to_string(i) + "\n";
+  const auto m = kind_get<doc::MText>(read_first(text)->kind);
+  ASSERT_TRUE(m.columns);
+  ASSERT_EQ(m.columns->heights.size(), 1000u);
+  EXPECT_EQ(m.columns->heights.front(), 1.0);
+  EXPECT_EQ(m.columns->heights.back(), 1000.0);
+  EXPECT_EQ(m.columns->height, 1000.0);
+}
+
+TEST(MTextRecords, LineSpacing) {
+  auto m = kind_get<doc::MText>(read_first("0\nMTEXT\n44\n1.5\n73\n2\n")->kind);
+  EXPECT_EQ(m.line_spacing, 1.5);
+  EXPECT_TRUE(m.exact_spacing);
+  m = kind_get<doc::MText>(read_first("0\nMTEXT\n73\n1\n71\n0\n")->kind);
+  EXPECT_EQ(m.line_spacing, 1.0);
+  EXPECT_FALSE(m.exact_spacing);
+  EXPECT_EQ(m.attachment, 1);
+}
+
 }  // namespace
 }  // namespace vorn::io
