@@ -130,6 +130,29 @@ TEST(VisualStyleRoundtrip, WritingTwiceKeepsOneSetAndOtherValues) {
   EXPECT_EQ(written->items.size() - 3, visual_style_roundtrip_items(full_properties()).size());
 }
 
+// Styles are visited in handle order, so the records made for them take
+// their handles in that order from one write to the next.
+TEST(VisualStyleRoundtrip, NewRecordsFollowTheStylesHandleOrder) {
+  CadDocument document;
+  document.version = DwgVersion::AC1018;
+  document.next_handle = 0x100;
+  const std::uint64_t handles[] = {0x50, 0x20, 0x40, 0x30, 0x10, 0x60};
+  for (const std::uint64_t handle : handles) {
+    VisualStyle style;
+    style.common.handle = handle;
+    style.properties = full_properties();
+    document.objects.insert(handle, CadObject(std::move(style)));
+  }
+  build_visual_style_roundtrip_records(document);
+  std::uint64_t previous = 0;
+  for (const std::uint64_t handle : {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}) {
+    const XRecord* record = roundtrip_record(document, handle);
+    ASSERT_NE(record, nullptr) << handle;
+    EXPECT_GT(record->common.handle, previous) << handle;
+    previous = record->common.handle;
+  }
+}
+
 TEST(VisualStyleRoundtrip, RoundTripThroughTheLegacyList) {
   std::vector<VisualStyleProperty> list = full_properties();
   list[5].flag = 0;
