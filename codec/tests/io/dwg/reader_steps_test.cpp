@@ -383,6 +383,47 @@ TEST(PostReadFixups, MTextBackgroundValuesOfTheWrongKindOrAlreadySet) {
   EXPECT_EQ(read->background_transparency, 9);
 }
 
+// An XRECORD read with its name as a text value names the gradient through
+// that text, in any letter case; without a binary chunk the texts are its data.
+TEST(PostReadFixups, GradientNameFromATextValue) {
+  CadDocument document = new_document();
+  XRecord record;
+  record.common.handle = 0x901;
+  record.items.push_back(DataItem{1, std::string("Gradient invcylinder")});
+  document.objects.insert(0x901, CadObject(record));
+  Dictionary dictionary;
+  dictionary.common.handle = 0x900;
+  dictionary.entries.push_back({"ACAD_XREC_ROUNDTRIP", 0x901});
+  document.objects.insert(0x900, CadObject(dictionary));
+  Hatch hatch;
+  hatch.common.handle = 0x800;
+  hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor1ACI", {Item::int16(1)}));
+  hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor2ACI", {Item::int16(2)}));
+  hatch.common.extension_dictionary = 0x900;
+  document.push_entity(hatch);
+  EXPECT_EQ(apply_gradient_hatch_xdata(document), 1u);
+  EXPECT_EQ(document.entity(0x800)->get_if<Hatch>()->gradient_name, "INVCYLINDER");
+}
+
+// Only the first ACAD record of an MTEXT is read.
+TEST(PostReadFixups, MTextBackgroundOnlyFromTheFirstAcadRecord) {
+  CadDocument document = new_document();
+  const std::vector<Item> filled = {Item::string("ACAD_MTEXT_BBRT"), Item::int16(91), Item::int32(1),
+                                    Item::string("ACAD_MTEXT_BERT")};
+  MText second_record;
+  second_record.common.handle = 0x600;
+  second_record.common.extended_data.push_record(ExtendedDataRecord("ACAD", {Item::string("other")}));
+  second_record.common.extended_data.push_record(ExtendedDataRecord("ACAD", filled));
+  document.push_entity(second_record);
+  MText first_record;
+  first_record.common.handle = 0x602;
+  first_record.common.extended_data.push_record(ExtendedDataRecord("ACAD", filled));
+  document.push_entity(first_record);
+  apply_mtext_roundtrip_xdata(document);
+  EXPECT_EQ(document.entity(0x600)->get_if<MText>()->background_fill_flags, 0);
+  EXPECT_EQ(document.entity(0x602)->get_if<MText>()->background_fill_flags, 1);
+}
+
 TEST(PostReadFixups, MTextBackgroundFromRoundTripData) {
   CadDocument document = new_document();
   auto make_mtext = [](std::uint64_t handle, std::int32_t flags_item) {
