@@ -2,6 +2,7 @@
 // files and put back on reading.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,49 @@ TEST(VisualStyleRoundtrip, RestoreReadsNamesStrictly) {
     ASSERT_EQ(properties.size(), 58u) << c.what;
     EXPECT_EQ(properties[c.index], c.expected) << c.what;
   }
+}
+
+// Many styles naming one large record are each restored from it, in time
+// linear in styles and values (a walk per style went over every value once
+// per style) and without a copy of the values per style.
+TEST(VisualStyleRoundtrip, StylesSharingOneLargeRecordRestoreInLinearTime) {
+  constexpr std::uint64_t kStyles = 4000;
+  constexpr std::size_t kFillerPairs = 25000;
+  CadDocument document;
+  Dictionary dictionary;
+  dictionary.common.handle = 0x50;
+  dictionary.entries.push_back({kXrecRoundtripKey, 0x51});
+  document.objects.insert(0x50, CadObject(dictionary));
+  XRecord record;
+  record.common.handle = 0x51;
+  for (std::size_t i = 0; i < kFillerPairs; ++i) {
+    record.items.push_back(DataItem{102, std::string("RTVSUnknown")});
+    record.items.push_back(DataItem{90, std::int32_t{1}});
+  }
+  record.items.push_back(DataItem{102, std::string("RTVSPost2010Prop54")});
+  record.items.push_back(DataItem{1, std::string("y.tif")});
+  record.items.push_back(DataItem{102, std::string("RTVSPropertyOp5")});
+  record.items.push_back(DataItem{70, std::int16_t{0}});
+  document.objects.insert(0x51, CadObject(record));
+  for (std::uint64_t i = 0; i < kStyles; ++i) {
+    VisualStyle style;
+    style.common.handle = 0x1000 + i;
+    style.common.extension_dictionary = 0x50;
+    style.properties.resize(24);
+    style.value_71 = static_cast<std::int16_t>(i % 7);
+    document.objects.insert(style.common.handle, CadObject(style));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  restore_visual_style_roundtrip(document);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (std::uint64_t i = 0; i < kStyles; ++i) {
+    const auto& properties = document.objects.find_as<VisualStyle>(0x1000 + i)->properties;
+    ASSERT_EQ(properties.size(), 58u) << i;
+    ASSERT_EQ(properties[54].value, (VisualStyleProperty::Value{std::string("y.tif")})) << i;
+    ASSERT_EQ(properties[5].flag, 0) << i;
+    ASSERT_EQ(properties[0].value, (VisualStyleProperty::Value{std::int32_t(i % 7)})) << "each keeps its own values";
+  }
+  EXPECT_LT(seconds, 2.0);
 }
 
 TEST(VisualStyleRoundtrip, RestoreSelection) {
