@@ -3,6 +3,7 @@
 // record and header-section writers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "document/cad_document.h"
@@ -403,6 +404,40 @@ TEST(PostReadFixups, GradientNameFromATextValue) {
   document.push_entity(hatch);
   EXPECT_EQ(apply_gradient_hatch_xdata(document), 1u);
   EXPECT_EQ(document.entity(0x800)->get_if<Hatch>()->gradient_name, "INVCYLINDER");
+}
+
+// Hatches that share one extension dictionary are all turned into gradients,
+// the dictionary and its record read once: a scan of a large record per
+// hatch made the fix-up quadratic in the file's size.
+TEST(PostReadFixups, HatchesSharingOneDictionaryTakeItsNameInLinearTime) {
+  constexpr std::uint64_t kHatches = 4000;
+  CadDocument document = new_document();
+  XRecord record;
+  record.common.handle = 0x901;
+  Bytes data(256 * 1024, 'x');
+  data[0] = 124;  // CYLINDER by number, no name in the text
+  data[1] = data[2] = data[3] = 0;
+  record.items.push_back(DataItem{310, std::move(data)});
+  document.objects.insert(0x901, CadObject(record));
+  Dictionary dictionary;
+  dictionary.common.handle = 0x900;
+  dictionary.entries.push_back({"ACAD_XREC_ROUNDTRIP", 0x901});
+  document.objects.insert(0x900, CadObject(dictionary));
+  for (std::uint64_t i = 0; i < kHatches; ++i) {
+    Hatch hatch;
+    hatch.common.handle = 0x1000 + i;
+    hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor1ACI", {Item::int16(1)}));
+    hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor2ACI", {Item::int16(2)}));
+    hatch.common.extension_dictionary = 0x900;
+    document.push_entity(hatch);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(apply_gradient_hatch_xdata(document), kHatches);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (std::uint64_t i = 0; i < kHatches; ++i) {
+    ASSERT_EQ(document.entity(0x1000 + i)->get_if<Hatch>()->gradient_name, "CYLINDER") << i;
+  }
+  EXPECT_LT(seconds, 1.0);
 }
 
 // Only the first ACAD record of an MTEXT is read.
