@@ -252,7 +252,14 @@ void build_visual_style_roundtrip_records(CadDocument& document) {
     selected.emplace_back(handle, visual_style_roundtrip_items(style->properties));
   }
   std::sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [handle, items] : selected) {
+  // Per record, the style written into it last. Every style's items are
+  // RTVS pairs that the next style's write removes again, so a record shared
+  // by several styles ends as its other values and the last style's items:
+  // it is rewritten once, not once per style over all its values.
+  std::vector<std::uint64_t> records;
+  std::unordered_map<std::uint64_t, std::size_t> last_style_of_record;
+  for (std::size_t at = 0; at < selected.size(); ++at) {
+    const std::uint64_t handle = selected[at].first;
     // The document's own name for the "set extension record" service.
     const std::uint64_t record_handle = document.ensure_extension_record(handle, kXrecRoundtripKey);
     // A style that had no dictionary now refers to the one just made, as the
@@ -262,8 +269,17 @@ void build_visual_style_roundtrip_records(CadDocument& document) {
         style->common.extension_dictionary = document.extension_dictionary_handle(handle);
       }
     }
+    if (document.objects.find_as<XRecord>(record_handle) == nullptr) continue;
+    const auto [slot, first] = last_style_of_record.try_emplace(record_handle, at);
+    if (first) {
+      records.push_back(record_handle);
+    } else {
+      slot->second = at;
+    }
+  }
+  for (const std::uint64_t record_handle : records) {
+    std::vector<DataItem>& items = selected[last_style_of_record.at(record_handle)].second;
     auto* record = document.objects.find_mut_as<XRecord>(record_handle);
-    if (record == nullptr) continue;
     std::vector<DataItem> kept;
     kept.reserve(record->items.size() + items.size());
     for (std::size_t i = 0; i < record->items.size(); ++i) {

@@ -2,6 +2,7 @@
 // files and put back on reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -152,6 +153,47 @@ TEST(VisualStyleRoundtrip, NewRecordsFollowTheStylesHandleOrder) {
     EXPECT_GT(record->common.handle, previous) << handle;
     previous = record->common.handle;
   }
+}
+
+// Styles that share one record leave it holding its other values and the
+// items of the style written last (the highest handle), and a large shared
+// record is rewritten once rather than once per style.
+TEST(VisualStyleRoundtrip, StylesSharingOneRecordWriteItOnceInLinearTime) {
+  constexpr std::uint64_t kStyles = 1000;
+  constexpr std::int32_t kOtherValues = 120000;
+  CadDocument document;
+  document.version = DwgVersion::AC1021;
+  document.next_handle = 0x100000;
+  Dictionary dictionary;
+  dictionary.common.handle = 0x50;
+  dictionary.entries.push_back({kXrecRoundtripKey, 0x51});
+  document.objects.insert(0x50, CadObject(dictionary));
+  XRecord record;
+  record.common.handle = 0x51;
+  record.items.push_back(DataItem{102, std::string("RTVSPropertyOp0")});
+  record.items.push_back(DataItem{70, std::int16_t{9}});
+  for (std::int32_t i = 0; i < kOtherValues; ++i) record.items.push_back(DataItem{90, i});
+  document.objects.insert(0x51, CadObject(record));
+  std::vector<VisualStyleProperty> last_list;
+  for (std::uint64_t i = 0; i < kStyles; ++i) {
+    VisualStyle style;
+    style.common.handle = 0x1000 + i;
+    style.common.extension_dictionary = 0x50;
+    style.properties = full_properties();
+    style.properties[38] = {static_cast<double>(i), 1};
+    if (i + 1 == kStyles) last_list = style.properties;
+    document.objects.insert(style.common.handle, CadObject(std::move(style)));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  build_visual_style_roundtrip_records(document);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const XRecord* written = document.objects.find_as<XRecord>(0x51);
+  ASSERT_NE(written, nullptr);
+  const std::vector<DataItem> items = visual_style_roundtrip_items(last_list);
+  ASSERT_EQ(written->items.size(), static_cast<std::size_t>(kOtherValues) + items.size());
+  for (std::int32_t i = 0; i < kOtherValues; ++i) ASSERT_EQ(written->items[static_cast<std::size_t>(i)], (DataItem{90, i}));
+  EXPECT_TRUE(std::equal(items.begin(), items.end(), written->items.begin() + kOtherValues));
+  EXPECT_LT(seconds, 1.0);
 }
 
 TEST(VisualStyleRoundtrip, RoundTripThroughTheLegacyList) {
