@@ -198,6 +198,32 @@ TEST(MTextParser, FontIsSharedByTheGroupsAndRunsThatCopyIt) {
   EXPECT_EQ(merged[0].runs[0].text, "ab");
 }
 
+// Groups nested deeper than any drawing needs cost a count each, not a copy
+// of the format each, until a code changes a level (a copy per brace held
+// about 130 bytes per input byte); the formats stay those of the groups.
+TEST(MTextParser, DeepGroupsCostNoCopyPerBrace) {
+  constexpr int kDepth = 1000000;
+  const std::string text = "\\L" + std::string(kDepth, '{') + "\\la" + std::string(kDepth, '}') + "b";
+  const auto paragraphs = parse(text);
+  ASSERT_EQ(paragraphs.size(), 1u);
+  const std::vector<MTextRun>& runs = paragraphs[0].runs;
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "a");
+  EXPECT_EQ(runs[0].format.flags, 0);
+  EXPECT_EQ(runs[1].text, "b");
+  EXPECT_EQ(runs[1].format.flags, MTextFormatState::kUnderline);
+
+  // Unclosed groups: the parser's stack holds the levels that differ, not one
+  // format per brace.
+  MTextParser parser;
+  parser.chars = vorn::utf8_to_u32("\\L" + std::string(kDepth, '{') + "\\Oa" + std::string(kDepth, '{') + "b");
+  parser.stack.emplace_back();
+  parse_mtext_format(parser, true);
+  EXPECT_LE(parser.stack.size(), 2u);
+  ASSERT_EQ(parser.paragraphs.size(), 1u);
+  EXPECT_EQ(parser.paragraphs[0].runs.back().format.flags, MTextFormatState::kUnderline | MTextFormatState::kOverline);
+}
+
 TEST(MTextParser, StackedFractions) {
   struct Case {
     const char* text;
