@@ -66,7 +66,7 @@ std::string utf8(std::u32string_view s) { return vorn::u32_to_utf8(s); }
 
 class Parser {
  public:
-  Parser(MTextParser& p, bool merge) : m_p(p), m_merge(merge) {}
+  Parser(MTextParser& p, bool merge) : m_p(p), m_merge(merge), m_repeats(p.stack.size(), 0) {}
 
   void run() {
     while (!at_end()) {
@@ -85,11 +85,16 @@ class Parser {
       } else if (c == '^') {
         caret();
       } else if (c == '{') {
-        m_p.stack.push_back(m_p.stack.back());
+        ++m_repeats.back();
         ++m_p.position;
       } else if (c == '}') {
         flush();
-        if (m_p.stack.size() > 1) m_p.stack.pop_back();
+        if (m_repeats.back() > 0) {
+          --m_repeats.back();
+        } else if (m_p.stack.size() > 1) {
+          m_p.stack.pop_back();
+          m_repeats.pop_back();
+        }
         ++m_p.position;
       } else if (c == '\\') {
         flush();
@@ -111,7 +116,17 @@ class Parser {
     return i < m_p.chars.size() ? m_p.chars[i] : 0;
   }
   bool has(std::size_t ahead) const { return m_p.position + ahead < m_p.chars.size(); }
-  MTextFormatState& top() { return m_p.stack.back(); }
+  const MTextFormatState& top() const { return m_p.stack.back(); }
+  // The format in force, to be changed: a group level still equal to the one
+  // below it becomes a copy of its own first.
+  MTextFormatState& edit_top() {
+    if (m_repeats.back() > 0) {
+      --m_repeats.back();
+      m_p.stack.push_back(m_p.stack.back());
+      m_repeats.push_back(0);
+    }
+    return m_p.stack.back();
+  }
 
   void flush() {
     if (m_p.pending.empty()) return;
@@ -257,7 +272,6 @@ class Parser {
       return;
     }
     const char32_t c = peek(1);
-    MTextFormatState& f = top();
     switch (c) {
       case ';':
       case '{':
@@ -291,6 +305,7 @@ class Parser {
         const std::uint8_t bit = (c == 'L' || c == 'l')   ? MTextFormatState::kUnderline
                                  : (c == 'O' || c == 'o') ? MTextFormatState::kOverline
                                                           : MTextFormatState::kStrikeThrough;
+        MTextFormatState& f = edit_top();
         if (c == 'L' || c == 'O' || c == 'K') {
           f.flags = static_cast<std::uint8_t>(f.flags | bit);
         } else {
@@ -306,6 +321,7 @@ class Parser {
     switch (c) {
       case 'b': {
         if (const auto v = parse_unsigned<std::uint8_t>(trim(read_code_argument()))) {
+          MTextFormatState& f = edit_top();
           if (*v == 1) {
             f.flags = static_cast<std::uint8_t>(f.flags | MTextFormatState::kStrikeThrough);
           } else {
@@ -316,11 +332,11 @@ class Parser {
       }
       case 'A': {
         const auto v = parse_unsigned<std::uint8_t>(read_code_argument());
-        f.alignment = (v && (*v == 1 || *v == 2)) ? *v : std::uint8_t{0};
+        edit_top().alignment = (v && (*v == 1 || *v == 2)) ? *v : std::uint8_t{0};
         return;
       }
       case 'Q':
-        if (const auto v = parse_real(trim(read_code_argument()))) f.oblique_angle = *v;
+        if (const auto v = parse_real(trim(read_code_argument()))) edit_top().oblique_angle = *v;
         return;
       case 'H':
       case 'W':
@@ -333,6 +349,7 @@ class Parser {
         return;
       case 'c': {
         if (const auto v = parse_unsigned<std::uint32_t>(trim(read_code_argument()))) {
+          MTextFormatState& f = edit_top();
           f.true_color = std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(*v & 0xFF),
                                                      static_cast<std::uint8_t>((*v >> 8) & 0xFF),
                                                      static_cast<std::uint8_t>((*v >> 16) & 0xFF)};
@@ -350,7 +367,7 @@ class Parser {
           if (!name.empty()) {
             MTextFont font;
             font.face_name = utf8(name);
-            top().font = std::move(font);
+            edit_top().font = std::move(font);
           }
         } else {
           apply_font_code(read_code_argument());
@@ -396,7 +413,7 @@ class Parser {
     const auto parsed = parse_real(trim(argument));
     if (!parsed) return;
     const double v = *parsed;
-    MTextFormatState& f = top();
+    MTextFormatState& f = edit_top();
     switch (code) {
       case 'H':
         if (!relative) {
@@ -425,7 +442,7 @@ class Parser {
   }
 
   void color_code() {
-    MTextFormatState& f = top();
+    MTextFormatState& f = edit_top();
     f.color.reset();
     f.second_color.reset();
     f.true_color.reset();
@@ -464,7 +481,7 @@ class Parser {
         font.options.push_back(utf8(part));
       }
     }
-    top().font = std::move(font);
+    edit_top().font = std::move(font);
   }
 
   void fraction_code(std::u32string_view argument) {
@@ -498,7 +515,7 @@ class Parser {
     if (trim(argument).empty()) {
       m_p.position = after_p;
       paragraph_end();
-      top() = MTextFormatState{};
+      edit_top() = MTextFormatState{};
       return;
     }
     MTextParagraph& paragraph = m_p.current;
@@ -678,6 +695,10 @@ class Parser {
 
   MTextParser& m_p;
   bool m_merge;
+  // Per stack entry, how many group levels above it are still equal to it: a
+  // "{" costs a count, not a copy of the format, until a code changes the
+  // level (text of nothing but braces would otherwise hold a copy per brace).
+  std::vector<std::size_t> m_repeats;
 };
 
 }  // namespace

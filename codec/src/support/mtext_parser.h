@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,27 @@ struct MTextFont {
   std::optional<bool> bold;
   std::optional<bool> italic;
   friend bool operator==(const MTextFont&, const MTextFont&) = default;
+};
+
+// The font of a format: an optional MTextFont whose one copy is shared by the
+// format levels and runs that copy the format, so a long font code costs its
+// memory once however many groups and runs follow it.
+class MTextFontRef {
+ public:
+  MTextFontRef() = default;
+  // Made from a font implicitly, as an optional is.
+  MTextFontRef(MTextFont font) : font_(std::make_shared<const MTextFont>(std::move(font))) {}
+  explicit operator bool() const { return font_ != nullptr; }
+  bool has_value() const { return font_ != nullptr; }
+  const MTextFont& operator*() const { return *font_; }
+  const MTextFont* operator->() const { return font_.get(); }
+  void reset() { font_.reset(); }
+  friend bool operator==(const MTextFontRef& a, const MTextFontRef& b) {
+    return a.font_ == b.font_ || (a.font_ != nullptr && b.font_ != nullptr && *a.font_ == *b.font_);
+  }
+
+ private:
+  std::shared_ptr<const MTextFont> font_;
 };
 
 struct MTextColor {
@@ -46,7 +68,7 @@ struct MTextFormatState {
   std::optional<double> width_factor;
   std::optional<double> oblique_angle;  // degrees
   MTextHeight height;
-  std::optional<MTextFont> font;
+  MTextFontRef font;
   std::optional<MTextColor> color;
   std::optional<MTextColor> second_color;
   std::optional<std::array<std::uint8_t, 3>> true_color;

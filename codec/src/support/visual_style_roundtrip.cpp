@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 #include "core/cad_color.h"
 #include "objects/stub_objects/visual_style_properties.h"
@@ -120,9 +121,16 @@ bool set_property_value(VisualStyleProperty& property, const DataItem::Value& va
   return false;  // 16-bit integers and colours are not set by value
 }
 
+// What a walk set: per candidate index, bit 1 its value, bit 2 its operation.
+constexpr std::uint8_t kValueSet = 1;
+constexpr std::uint8_t kOperationSet = 2;
+
 // Applies the named values to the candidate list; true when something was set.
-bool apply_roundtrip_values(std::vector<VisualStyleProperty>& candidates, const std::vector<DataItem>& values) {
+// `touched` gets one mark per candidate for what the walk set there.
+bool apply_roundtrip_values(std::vector<VisualStyleProperty>& candidates, const std::vector<DataItem>& values,
+                            std::vector<std::uint8_t>& touched) {
   const std::size_t n = candidates.size();
+  touched.assign(n, 0);
   bool changed = false;
   std::optional<std::int32_t> pending_color;
   for (std::size_t i = 0; i + 1 < values.size(); ++i) {
@@ -143,6 +151,7 @@ bool apply_roundtrip_values(std::vector<VisualStyleProperty>& candidates, const 
       const auto* op = std::get_if<std::int16_t>(&next);
       if (op != nullptr && *op_index < n) {
         candidates[*op_index].flag = *op;
+        touched[*op_index] |= kOperationSet;
         changed = true;
       }
       continue;
@@ -157,7 +166,10 @@ bool apply_roundtrip_values(std::vector<VisualStyleProperty>& candidates, const 
     const std::string_view suffix = rest.substr(digits);
     VisualStyleProperty& property = candidates[*index];
     if (suffix.empty()) {
-      changed = set_property_value(property, next) || changed;
+      if (set_property_value(property, next)) {
+        touched[*index] |= kValueSet;
+        changed = true;
+      }
     } else if (suffix == "ColorIndex") {
       if (const auto number = number_of(next)) pending_color = saturate<std::int16_t>(*number);
     } else if (suffix == "ColorRGB") {
@@ -171,11 +183,47 @@ bool apply_roundtrip_values(std::vector<VisualStyleProperty>& candidates, const 
         property.value = cad_color_from_number(pending_color.value_or(256));
       }
       pending_color.reset();
+      touched[*index] |= kValueSet;
       changed = true;
     }
   }
   return changed;
 }
+
+// The handle of the round-trip record of a visual style with exactly 24
+// properties: the XRECORD named by the first entry "ACAD_XREC_ROUNDTRIP"
+// (byte for byte) of its extension dictionary; none in any other case.
+std::optional<std::uint64_t> roundtrip_record_of(const CadDocument& document, const CadObject& object) {
+  const auto* style = object.as<VisualStyle>();
+  if (style == nullptr || style->properties.size() != 24 || !style->common.extension_dictionary) return std::nullopt;
+  const auto* dictionary = document.objects.find_as<Dictionary>(*style->common.extension_dictionary);
+  if (dictionary == nullptr) return std::nullopt;
+  for (const DictionaryEntry& entry : dictionary->entries) {
+    if (entry.name != kXrecRoundtripKey) continue;
+    if (document.objects.find_as<XRecord>(entry.handle) == nullptr) return std::nullopt;
+    return entry.handle;
+  }
+  return std::nullopt;
+}
+
+// The kind of each candidate's value, which alone decides how a walk treats it.
+std::vector<std::size_t> value_kinds(const std::vector<VisualStyleProperty>& candidates) {
+  std::vector<std::size_t> kinds;
+  kinds.reserve(candidates.size());
+  for (const VisualStyleProperty& candidate : candidates) kinds.push_back(candidate.value.index());
+  return kinds;
+}
+
+// One walk of a record's values for candidates of given kinds: the candidates
+// after it, what it set, and whether it set anything. A walk overwrites what
+// it sets whatever was there, so its outcome holds for every style whose
+// candidates have the same kinds.
+struct WalkOutcome {
+  std::vector<std::size_t> kinds;
+  std::vector<VisualStyleProperty> candidates;
+  std::vector<std::uint8_t> touched;
+  bool changed = false;
+};
 
 }  // namespace
 
@@ -204,7 +252,14 @@ void build_visual_style_roundtrip_records(CadDocument& document) {
     selected.emplace_back(handle, visual_style_roundtrip_items(style->properties));
   }
   std::sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [handle, items] : selected) {
+  // Per record, the style written into it last. Every style's items are
+  // RTVS pairs that the next style's write removes again, so a record shared
+  // by several styles ends as its other values and the last style's items:
+  // it is rewritten once, not once per style over all its values.
+  std::vector<std::uint64_t> records;
+  std::unordered_map<std::uint64_t, std::size_t> last_style_of_record;
+  for (std::size_t at = 0; at < selected.size(); ++at) {
+    const std::uint64_t handle = selected[at].first;
     // The document's own name for the "set extension record" service.
     const std::uint64_t record_handle = document.ensure_extension_record(handle, kXrecRoundtripKey);
     // A style that had no dictionary now refers to the one just made, as the
@@ -214,8 +269,17 @@ void build_visual_style_roundtrip_records(CadDocument& document) {
         style->common.extension_dictionary = document.extension_dictionary_handle(handle);
       }
     }
+    if (document.objects.find_as<XRecord>(record_handle) == nullptr) continue;
+    const auto [slot, first] = last_style_of_record.try_emplace(record_handle, at);
+    if (first) {
+      records.push_back(record_handle);
+    } else {
+      slot->second = at;
+    }
+  }
+  for (const std::uint64_t record_handle : records) {
+    std::vector<DataItem>& items = selected[last_style_of_record.at(record_handle)].second;
     auto* record = document.objects.find_mut_as<XRecord>(record_handle);
-    if (record == nullptr) continue;
     std::vector<DataItem> kept;
     kept.reserve(record->items.size() + items.size());
     for (std::size_t i = 0; i < record->items.size(); ++i) {
@@ -233,31 +297,49 @@ void build_visual_style_roundtrip_records(CadDocument& document) {
 
 std::optional<std::pair<std::uint64_t, std::vector<DataItem>>> visual_style_roundtrip_values(
     const CadDocument& document, std::uint64_t handle, const CadObject& object) {
-  const auto* style = object.as<VisualStyle>();
-  if (style == nullptr || style->properties.size() != 24 || !style->common.extension_dictionary) return std::nullopt;
-  const auto* dictionary = document.objects.find_as<Dictionary>(*style->common.extension_dictionary);
-  if (dictionary == nullptr) return std::nullopt;
-  for (const DictionaryEntry& entry : dictionary->entries) {
-    if (entry.name != kXrecRoundtripKey) continue;
-    const auto* record = document.objects.find_as<XRecord>(entry.handle);
-    if (record == nullptr) return std::nullopt;
-    return std::make_pair(handle, record->items);
-  }
-  return std::nullopt;
+  const std::optional<std::uint64_t> record = roundtrip_record_of(document, object);
+  if (!record) return std::nullopt;
+  return std::make_pair(handle, document.objects.find_as<XRecord>(*record)->items);
 }
 
 void restore_visual_style_roundtrip(CadDocument& document) {
-  std::vector<std::pair<std::uint64_t, std::vector<DataItem>>> selected;
+  // Styles and their records by handle: a copy of the values per style would
+  // cost the memory of every copy at once when many styles share one record.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> selected;
   for (const auto& [handle, object] : document.objects) {
-    if (auto values = visual_style_roundtrip_values(document, handle, object)) selected.push_back(std::move(*values));
+    if (const std::optional<std::uint64_t> record = roundtrip_record_of(document, object)) {
+      selected.emplace_back(handle, *record);
+    }
   }
-  for (const auto& [handle, values] : selected) {
-    auto* style = document.objects.find_mut_as<VisualStyle>(handle);
-    if (style == nullptr || style->properties.size() != 24 || values.size() < 2) continue;
+  // Styles sharing a record are walked once per kind layout, not once each:
+  // a hostile file naming one large record from many styles stays linear.
+  std::vector<WalkOutcome> walks;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> walks_of_record;
+  for (const auto& [handle, record_handle] : selected) {
+    const auto* style = document.objects.find_as<VisualStyle>(handle);
+    const auto* record = document.objects.find_as<XRecord>(record_handle);
+    if (style == nullptr || record == nullptr || style->properties.size() != 24 || record->items.size() < 2) continue;
     std::vector<VisualStyleProperty> candidates = visual_style_properties(*style);
     std::vector<VisualStyleProperty> extended = visual_style_extended_properties(*style);
     candidates.insert(candidates.end(), extended.begin(), extended.end());
-    if (apply_roundtrip_values(candidates, values)) style->properties = std::move(candidates);
+    std::vector<std::size_t> kinds = value_kinds(candidates);
+    const WalkOutcome* outcome = nullptr;
+    for (const std::size_t at : walks_of_record[record_handle]) {
+      if (walks[at].kinds == kinds) outcome = &walks[at];
+    }
+    if (outcome == nullptr) {
+      WalkOutcome walk{std::move(kinds), candidates, {}, false};
+      walk.changed = apply_roundtrip_values(walk.candidates, record->items, walk.touched);
+      walks_of_record[record_handle].push_back(walks.size());
+      walks.push_back(std::move(walk));
+      outcome = &walks.back();
+    }
+    if (!outcome->changed) continue;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (outcome->touched[i] & kValueSet) candidates[i].value = outcome->candidates[i].value;
+      if (outcome->touched[i] & kOperationSet) candidates[i].flag = outcome->candidates[i].flag;
+    }
+    document.objects.find_mut_as<VisualStyle>(handle)->properties = std::move(candidates);
   }
 }
 

@@ -173,6 +173,57 @@ TEST(MTextParser, FlagAlignmentAndFontCodes) {
   EXPECT_EQ(only_run("\\Bx;\\tq;\\Xt").text, "t");
 }
 
+// A font code is held once: the groups and runs after it share that copy, so
+// a long font code followed by many groups and runs costs its memory once
+// (a copy per group and run made such text quadratic in memory and time).
+TEST(MTextParser, FontIsSharedByTheGroupsAndRunsThatCopyIt) {
+  const std::string face(4096, 'F');
+  std::string text = "\\f" + face + "|b1;";
+  for (int i = 0; i < 2000; ++i) text += "{\\La}\\lb";
+  const auto paragraphs = parse(text);
+  ASSERT_EQ(paragraphs.size(), 1u);
+  const std::vector<MTextRun>& runs = paragraphs[0].runs;
+  ASSERT_EQ(runs.size(), 4000u);
+  for (const MTextRun& run : runs) {
+    ASSERT_TRUE(run.format.font);
+    ASSERT_EQ(&*run.format.font, &*runs[0].format.font);
+  }
+  EXPECT_EQ(runs[0].format.font->face_name, face);
+  EXPECT_EQ(runs[0].format.font->bold, true);
+  EXPECT_EQ(runs[0].format.flags, MTextFormatState::kUnderline);
+  EXPECT_EQ(runs[1].format.flags, 0);
+  // Equal fonts set apart still compare equal, so their runs merge.
+  const auto merged = parse("\\fArial;a\\fArial;b");
+  ASSERT_EQ(merged[0].runs.size(), 1u);
+  EXPECT_EQ(merged[0].runs[0].text, "ab");
+}
+
+// Groups nested deeper than any drawing needs cost a count each, not a copy
+// of the format each, until a code changes a level (a copy per brace held
+// about 130 bytes per input byte); the formats stay those of the groups.
+TEST(MTextParser, DeepGroupsCostNoCopyPerBrace) {
+  constexpr int kDepth = 1000000;
+  const std::string text = "\\L" + std::string(kDepth, '{') + "\\la" + std::string(kDepth, '}') + "b";
+  const auto paragraphs = parse(text);
+  ASSERT_EQ(paragraphs.size(), 1u);
+  const std::vector<MTextRun>& runs = paragraphs[0].runs;
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "a");
+  EXPECT_EQ(runs[0].format.flags, 0);
+  EXPECT_EQ(runs[1].text, "b");
+  EXPECT_EQ(runs[1].format.flags, MTextFormatState::kUnderline);
+
+  // Unclosed groups: the parser's stack holds the levels that differ, not one
+  // format per brace.
+  MTextParser parser;
+  parser.chars = vorn::utf8_to_u32("\\L" + std::string(kDepth, '{') + "\\Oa" + std::string(kDepth, '{') + "b");
+  parser.stack.emplace_back();
+  parse_mtext_format(parser, true);
+  EXPECT_LE(parser.stack.size(), 2u);
+  ASSERT_EQ(parser.paragraphs.size(), 1u);
+  EXPECT_EQ(parser.paragraphs[0].runs.back().format.flags, MTextFormatState::kUnderline | MTextFormatState::kOverline);
+}
+
 TEST(MTextParser, StackedFractions) {
   struct Case {
     const char* text;

@@ -2,6 +2,8 @@
 // files and put back on reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,70 @@ TEST(VisualStyleRoundtrip, WritingTwiceKeepsOneSetAndOtherValues) {
   EXPECT_EQ(written->items.size() - 3, visual_style_roundtrip_items(full_properties()).size());
 }
 
+// Styles are visited in handle order, so the records made for them take
+// their handles in that order from one write to the next.
+TEST(VisualStyleRoundtrip, NewRecordsFollowTheStylesHandleOrder) {
+  CadDocument document;
+  document.version = DwgVersion::AC1018;
+  document.next_handle = 0x100;
+  const std::uint64_t handles[] = {0x50, 0x20, 0x40, 0x30, 0x10, 0x60};
+  for (const std::uint64_t handle : handles) {
+    VisualStyle style;
+    style.common.handle = handle;
+    style.properties = full_properties();
+    document.objects.insert(handle, CadObject(std::move(style)));
+  }
+  build_visual_style_roundtrip_records(document);
+  std::uint64_t previous = 0;
+  for (const std::uint64_t handle : {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}) {
+    const XRecord* record = roundtrip_record(document, handle);
+    ASSERT_NE(record, nullptr) << handle;
+    EXPECT_GT(record->common.handle, previous) << handle;
+    previous = record->common.handle;
+  }
+}
+
+// Styles that share one record leave it holding its other values and the
+// items of the style written last (the highest handle), and a large shared
+// record is rewritten once rather than once per style.
+TEST(VisualStyleRoundtrip, StylesSharingOneRecordWriteItOnceInLinearTime) {
+  constexpr std::uint64_t kStyles = 1000;
+  constexpr std::int32_t kOtherValues = 120000;
+  CadDocument document;
+  document.version = DwgVersion::AC1021;
+  document.next_handle = 0x100000;
+  Dictionary dictionary;
+  dictionary.common.handle = 0x50;
+  dictionary.entries.push_back({kXrecRoundtripKey, 0x51});
+  document.objects.insert(0x50, CadObject(dictionary));
+  XRecord record;
+  record.common.handle = 0x51;
+  record.items.push_back(DataItem{102, std::string("RTVSPropertyOp0")});
+  record.items.push_back(DataItem{70, std::int16_t{9}});
+  for (std::int32_t i = 0; i < kOtherValues; ++i) record.items.push_back(DataItem{90, i});
+  document.objects.insert(0x51, CadObject(record));
+  std::vector<VisualStyleProperty> last_list;
+  for (std::uint64_t i = 0; i < kStyles; ++i) {
+    VisualStyle style;
+    style.common.handle = 0x1000 + i;
+    style.common.extension_dictionary = 0x50;
+    style.properties = full_properties();
+    style.properties[38] = {static_cast<double>(i), 1};
+    if (i + 1 == kStyles) last_list = style.properties;
+    document.objects.insert(style.common.handle, CadObject(std::move(style)));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  build_visual_style_roundtrip_records(document);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const XRecord* written = document.objects.find_as<XRecord>(0x51);
+  ASSERT_NE(written, nullptr);
+  const std::vector<DataItem> items = visual_style_roundtrip_items(last_list);
+  ASSERT_EQ(written->items.size(), static_cast<std::size_t>(kOtherValues) + items.size());
+  for (std::int32_t i = 0; i < kOtherValues; ++i) ASSERT_EQ(written->items[static_cast<std::size_t>(i)], (DataItem{90, i}));
+  EXPECT_TRUE(std::equal(items.begin(), items.end(), written->items.begin() + kOtherValues));
+  EXPECT_LT(seconds, 1.0);
+}
+
 TEST(VisualStyleRoundtrip, RoundTripThroughTheLegacyList) {
   std::vector<VisualStyleProperty> list = full_properties();
   list[5].flag = 0;
@@ -241,6 +307,49 @@ TEST(VisualStyleRoundtrip, RestoreReadsNamesStrictly) {
     ASSERT_EQ(properties.size(), 58u) << c.what;
     EXPECT_EQ(properties[c.index], c.expected) << c.what;
   }
+}
+
+// Many styles naming one large record are each restored from it, in time
+// linear in styles and values (a walk per style went over every value once
+// per style) and without a copy of the values per style.
+TEST(VisualStyleRoundtrip, StylesSharingOneLargeRecordRestoreInLinearTime) {
+  constexpr std::uint64_t kStyles = 4000;
+  constexpr std::size_t kFillerPairs = 25000;
+  CadDocument document;
+  Dictionary dictionary;
+  dictionary.common.handle = 0x50;
+  dictionary.entries.push_back({kXrecRoundtripKey, 0x51});
+  document.objects.insert(0x50, CadObject(dictionary));
+  XRecord record;
+  record.common.handle = 0x51;
+  for (std::size_t i = 0; i < kFillerPairs; ++i) {
+    record.items.push_back(DataItem{102, std::string("RTVSUnknown")});
+    record.items.push_back(DataItem{90, std::int32_t{1}});
+  }
+  record.items.push_back(DataItem{102, std::string("RTVSPost2010Prop54")});
+  record.items.push_back(DataItem{1, std::string("y.tif")});
+  record.items.push_back(DataItem{102, std::string("RTVSPropertyOp5")});
+  record.items.push_back(DataItem{70, std::int16_t{0}});
+  document.objects.insert(0x51, CadObject(record));
+  for (std::uint64_t i = 0; i < kStyles; ++i) {
+    VisualStyle style;
+    style.common.handle = 0x1000 + i;
+    style.common.extension_dictionary = 0x50;
+    style.properties.resize(24);
+    style.value_71 = static_cast<std::int16_t>(i % 7);
+    document.objects.insert(style.common.handle, CadObject(style));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  restore_visual_style_roundtrip(document);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (std::uint64_t i = 0; i < kStyles; ++i) {
+    const auto& properties = document.objects.find_as<VisualStyle>(0x1000 + i)->properties;
+    ASSERT_EQ(properties.size(), 58u) << i;
+    ASSERT_EQ(properties[54].value, (VisualStyleProperty::Value{std::string("y.tif")})) << i;
+    ASSERT_EQ(properties[5].flag, 0) << i;
+    ASSERT_EQ(properties[0].value, (VisualStyleProperty::Value{std::int32_t(i % 7)})) << "each keeps its own values";
+  }
+  EXPECT_LT(seconds, 2.0);
 }
 
 TEST(VisualStyleRoundtrip, RestoreSelection) {

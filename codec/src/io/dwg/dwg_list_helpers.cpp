@@ -1,12 +1,11 @@
 // Bit-double runs, handle pairs, MLINESTYLE element linetypes and class gathering.
 #include "io/dwg/dwg_list_helpers.h"
 
-#include <optional>
 #include <utility>
 
-#include "document/builder_helpers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "kestrand/io/dwg/version_class.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 
@@ -51,10 +50,14 @@ std::vector<MLineStyleElementLinetype> mline_style_element_linetypes(
 
 std::vector<DxfClass> gather_class_records(const std::vector<std::string_view>& names,
                                            const ClassCollection& classes) {
+  // Each record goes out as the collection stores it; only the key that
+  // spots a second use is upper-cased.
   std::vector<DxfClass> out;
-  std::unordered_set<std::string> used;
+  std::unordered_set<std::string> seen;
   for (const std::string_view name : names) {
-    if (std::optional<DxfClass> found = first_use_of_class(name, classes, used)) out.push_back(std::move(*found));
+    const DxfClass* found = find_class(classes, name);
+    if (found == nullptr || !seen.insert(vorn::ascii_uppercase(found->dxf_name)).second) continue;
+    out.push_back(*found);
   }
   return out;
 }

@@ -49,9 +49,9 @@ std::vector<MLineStyleElementLinetype> mline_style_element_linetypes(
 
 // Gathers each needed class record once, in the order of the names (the
 // entities' type names, then the objects' type names, then further names, as
-// the DWG writer lists them), each as a copy whose DXF name is upper-cased:
-// names without a class, and names whose class was already taken, yield
-// nothing.
+// the DWG writer lists them), each a copy of the record as stored: names
+// without a class, and names whose class (by its upper-cased DXF name) was
+// already taken, yield nothing.
 std::vector<DxfClass> gather_class_records(const std::vector<std::string_view>& names,
                                            const ClassCollection& classes);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -86,10 +87,25 @@ struct GradientFix {
   std::string name;
 };
 
+// The gradient name that an extension dictionary gives its hatches: from the
+// record of its first "ACAD_XREC_ROUNDTRIP..." entry; none without one.
+std::optional<std::string> dictionary_gradient_name(const CadDocument& document, const Dictionary& dictionary) {
+  for (const DictionaryEntry& entry : dictionary.entries) {
+    if (entry.name.size() >= 19 &&
+        vorn::equals_ignoring_ascii_case(std::string_view(entry.name).substr(0, 19), "ACAD_XREC_ROUNDTRIP")) {
+      return gradient_name_of(document.objects.find(entry.handle));
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::size_t apply_gradient_hatch_xdata(CadDocument& document) {
   std::vector<GradientFix> fixes;
+  // Per extension dictionary, its name once: hatches that share a dictionary
+  // would otherwise scan its entries and record data once each.
+  std::unordered_map<std::uint64_t, std::optional<std::string>> name_of_dictionary;
   for (const SharedEntity& shared : document.entities) {
     const Hatch* hatch = shared ? shared->get_if<Hatch>() : nullptr;
     if (hatch == nullptr || hatch->is_gradient || !hatch->solid_fill || hatch->common.extended_data.empty()) continue;
@@ -97,18 +113,16 @@ std::size_t apply_gradient_hatch_xdata(CadDocument& document) {
     const std::optional<std::int32_t> second =
         first_int16(find_app_nocase(hatch->common.extended_data, "GradientColor2ACI"));
     if (!first || !second || !hatch->common.extension_dictionary) continue;
-    const CadObject* dictionary_object = document.objects.find(*hatch->common.extension_dictionary);
-    const Dictionary* dictionary = dictionary_object != nullptr ? dictionary_object->as<Dictionary>() : nullptr;
-    if (dictionary == nullptr) continue;
-    const DictionaryEntry* roundtrip = nullptr;
-    for (const DictionaryEntry& entry : dictionary->entries) {
-      if (entry.name.size() >= 19 && vorn::equals_ignoring_ascii_case(std::string_view(entry.name).substr(0, 19), "ACAD_XREC_ROUNDTRIP")) {
-        roundtrip = &entry;
-        break;
-      }
+    const std::uint64_t dictionary_handle = *hatch->common.extension_dictionary;
+    auto known = name_of_dictionary.find(dictionary_handle);
+    if (known == name_of_dictionary.end()) {
+      const Dictionary* dictionary = document.objects.find_as<Dictionary>(dictionary_handle);
+      std::optional<std::string> name =
+          dictionary != nullptr ? dictionary_gradient_name(document, *dictionary) : std::nullopt;
+      known = name_of_dictionary.emplace(dictionary_handle, std::move(name)).first;
     }
-    if (roundtrip == nullptr) continue;
-    fixes.push_back({hatch->common.handle, *first, *second, gradient_name_of(document.objects.find(roundtrip->handle))});
+    if (!known->second) continue;
+    fixes.push_back({hatch->common.handle, *first, *second, *known->second});
   }
   for (const GradientFix& fix : fixes) {
     CadEntity* entity = document.entity_mut(fix.handle);

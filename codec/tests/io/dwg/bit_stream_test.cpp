@@ -763,6 +763,87 @@ TEST(MergedReader, ColourNamesComeFromTheTextStream) {
   EXPECT_EQ(m.first_stream_error(), std::nullopt);
 }
 
+// Before AC1018 a colour is one BS colour number without names; read_color
+// takes the AC1018 form whatever the version. Without a text stream the
+// names come from the main stream.
+TEST(MergedReader, ColourFormsByRelease) {
+  BitWriter old_form(DwgVersion::AC1015, CodePage::windows_1252());
+  old_form.write_bit_short(5);
+  old_form.write_bit_short(7);
+  const Bytes old_bytes = std::move(old_form).into_bytes();
+  MergedReader old_reader(old_bytes, DwgVersion::AC1015, CodePage::windows_1252());
+  const NamedColor old_color = old_reader.read_color_with_names();
+  EXPECT_EQ(old_color.color, CadColor::index(5));
+  EXPECT_EQ(old_color.name, std::nullopt);
+  EXPECT_EQ(old_color.book, std::nullopt);
+  EXPECT_EQ(old_reader.read_color_without_names(), CadColor::index(7));
+
+  BitWriter named(DwgVersion::AC1018, CodePage::windows_1252());
+  named.write_bit_short(0);
+  named.write_bit_long(static_cast<std::int32_t>(0xC3000005u));
+  named.write_raw_char(0x03);
+  named.write_variable_text("Name");
+  named.write_variable_text("Book");
+  named.write_bit_short(0);
+  named.write_bit_long(static_cast<std::int32_t>(0xC3000006u));
+  named.write_raw_char(0x00);
+  const Bytes named_bytes = std::move(named).into_bytes();
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1015}) {
+    MergedReader m(named_bytes, version, CodePage::windows_1252());
+    if (version == DwgVersion::AC1018) {
+      const NamedColor color = m.read_color_with_names();
+      EXPECT_EQ(color.color, CadColor::index(5));
+      EXPECT_EQ(color.name, std::optional<std::string>("Name"));
+      EXPECT_EQ(color.book, std::optional<std::string>("Book"));
+    } else {
+      EXPECT_EQ(m.read_color(), CadColor::index(5));
+    }
+    const NamedColor plain = m.read_color_with_names();
+    if (version == DwgVersion::AC1018) {
+      EXPECT_EQ(plain.color, CadColor::index(6));
+      EXPECT_EQ(plain.name, std::nullopt);
+      EXPECT_EQ(plain.book, std::nullopt);
+    }
+    EXPECT_EQ(m.first_stream_error(), std::nullopt);
+  }
+}
+
+// Attaching streams to the header-section reader: the text stream is found
+// from the presence bit before the main-data size, the handle stream starts
+// at that size, and the main stream keeps its end limit. A reader without
+// record bytes gains nothing.
+TEST(MergedReader, AttachedStreamsReadTextsAndHandles) {
+  const TextRecord record = text_record(5, "Layer");
+  const std::int64_t main_bits = record.presence_bit + 1;
+  MergedReader m(record.bytes, DwgVersion::AC1021, CodePage::windows_1252());
+  m.owner_handle = 0x100;
+  m.attach_streams(main_bits);
+  ASSERT_NE(m.text(), nullptr);
+  ASSERT_NE(m.handle(), nullptr);
+  EXPECT_EQ(m.main_data_end, 5);
+  EXPECT_EQ(m.handle_stream_start, main_bits);
+  EXPECT_EQ(m.main().end_limit(), static_cast<std::int64_t>(record.bytes.size() * 8));
+  EXPECT_EQ(m.main_bits_remaining(), 5u);
+  EXPECT_EQ(m.read_text(), "Layer");
+  EXPECT_EQ(m.read_handle_reference(), 0x42u);
+  EXPECT_EQ(m.main().bit_position(), 0) << "texts and handles leave the main stream alone";
+  EXPECT_EQ(m.read_handle_from_main(), 0u);  // the main stream begins with five 1 bits: code 15
+  EXPECT_EQ(m.main().bit_position(), 8);
+  EXPECT_EQ(m.first_stream_error(), std::nullopt);
+
+  MergedReader outside(record.bytes, DwgVersion::AC1021, CodePage::windows_1252());
+  outside.attach_streams(static_cast<std::int64_t>(record.bytes.size() * 8) + 8);
+  ASSERT_NE(outside.handle(), nullptr);
+  EXPECT_EQ(outside.handle()->first_error_message(), "DWG bit seek exceeds input data");
+
+  MergedReader split(BitReader::over_copy(record.bytes, DwgVersion::AC1021), std::nullopt, std::nullopt);
+  split.attach_streams(main_bits);
+  EXPECT_EQ(split.text(), nullptr);
+  EXPECT_EQ(split.handle(), nullptr);
+  EXPECT_EQ(split.handle_stream_start, 0);
+  EXPECT_EQ(split.main_data_end, 0);
+}
+
 TEST(MergedReader, FirstErrorPrefersMainThenTextThenHandle) {
   BitReader main = BitReader::over_copy(Bytes(1, 0), DwgVersion::AC1021);
   BitReader text = BitReader::over_copy(Bytes(1, 0), DwgVersion::AC1021);

@@ -88,5 +88,21 @@ TEST(DwgListHelpers, ClassRecordsOncePerName) {
   EXPECT_TRUE(gather_class_records({"WIPEOUT"}, ClassCollection{}).empty());
 }
 
+// A record goes out as the collection stores it, names and numbers alike;
+// only the key that spots a second use, whatever its letter case, is
+// upper-cased.
+TEST(DwgListHelpers, ClassRecordsAreCopiedAsStored) {
+  ClassCollection classes;
+  DxfClass stored = DxfClass::make("Vorn_Mixed", "VornMixed");
+  stored.application_name = "Vorn Classes";
+  stored.class_number = 512;
+  stored.proxy_flags = 1025;
+  classes.insert(stored);
+  const auto gathered = gather_class_records({"VORN_MIXED", "vorn_mixed", "Vorn_Mixed"}, classes);
+  ASSERT_EQ(gathered.size(), 1u);
+  EXPECT_EQ(gathered[0], *classes.find("Vorn_Mixed"));
+  EXPECT_EQ(gathered[0].dxf_name, "Vorn_Mixed");
+}
+
 }  // namespace
 }  // namespace kestrand

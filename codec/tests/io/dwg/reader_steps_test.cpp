@@ -3,6 +3,7 @@
 // record and header-section writers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "document/cad_document.h"
@@ -381,6 +382,81 @@ TEST(PostReadFixups, MTextBackgroundValuesOfTheWrongKindOrAlreadySet) {
   EXPECT_EQ(read->background_scale, 1.5);
   EXPECT_EQ(read->background_color, CadColor::by_block());
   EXPECT_EQ(read->background_transparency, 9);
+}
+
+// An XRECORD read with its name as a text value names the gradient through
+// that text, in any letter case; without a binary chunk the texts are its data.
+TEST(PostReadFixups, GradientNameFromATextValue) {
+  CadDocument document = new_document();
+  XRecord record;
+  record.common.handle = 0x901;
+  record.items.push_back(DataItem{1, std::string("Gradient invcylinder")});
+  document.objects.insert(0x901, CadObject(record));
+  Dictionary dictionary;
+  dictionary.common.handle = 0x900;
+  dictionary.entries.push_back({"ACAD_XREC_ROUNDTRIP", 0x901});
+  document.objects.insert(0x900, CadObject(dictionary));
+  Hatch hatch;
+  hatch.common.handle = 0x800;
+  hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor1ACI", {Item::int16(1)}));
+  hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor2ACI", {Item::int16(2)}));
+  hatch.common.extension_dictionary = 0x900;
+  document.push_entity(hatch);
+  EXPECT_EQ(apply_gradient_hatch_xdata(document), 1u);
+  EXPECT_EQ(document.entity(0x800)->get_if<Hatch>()->gradient_name, "INVCYLINDER");
+}
+
+// Hatches that share one extension dictionary are all turned into gradients,
+// the dictionary and its record read once: a scan of a large record per
+// hatch made the fix-up quadratic in the file's size.
+TEST(PostReadFixups, HatchesSharingOneDictionaryTakeItsNameInLinearTime) {
+  constexpr std::uint64_t kHatches = 4000;
+  CadDocument document = new_document();
+  XRecord record;
+  record.common.handle = 0x901;
+  Bytes data(256 * 1024, 'x');
+  data[0] = 124;  // CYLINDER by number, no name in the text
+  data[1] = data[2] = data[3] = 0;
+  record.items.push_back(DataItem{310, std::move(data)});
+  document.objects.insert(0x901, CadObject(record));
+  Dictionary dictionary;
+  dictionary.common.handle = 0x900;
+  dictionary.entries.push_back({"ACAD_XREC_ROUNDTRIP", 0x901});
+  document.objects.insert(0x900, CadObject(dictionary));
+  for (std::uint64_t i = 0; i < kHatches; ++i) {
+    Hatch hatch;
+    hatch.common.handle = 0x1000 + i;
+    hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor1ACI", {Item::int16(1)}));
+    hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor2ACI", {Item::int16(2)}));
+    hatch.common.extension_dictionary = 0x900;
+    document.push_entity(hatch);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(apply_gradient_hatch_xdata(document), kHatches);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (std::uint64_t i = 0; i < kHatches; ++i) {
+    ASSERT_EQ(document.entity(0x1000 + i)->get_if<Hatch>()->gradient_name, "CYLINDER") << i;
+  }
+  EXPECT_LT(seconds, 1.0);
+}
+
+// Only the first ACAD record of an MTEXT is read.
+TEST(PostReadFixups, MTextBackgroundOnlyFromTheFirstAcadRecord) {
+  CadDocument document = new_document();
+  const std::vector<Item> filled = {Item::string("ACAD_MTEXT_BBRT"), Item::int16(91), Item::int32(1),
+                                    Item::string("ACAD_MTEXT_BERT")};
+  MText second_record;
+  second_record.common.handle = 0x600;
+  second_record.common.extended_data.push_record(ExtendedDataRecord("ACAD", {Item::string("other")}));
+  second_record.common.extended_data.push_record(ExtendedDataRecord("ACAD", filled));
+  document.push_entity(second_record);
+  MText first_record;
+  first_record.common.handle = 0x602;
+  first_record.common.extended_data.push_record(ExtendedDataRecord("ACAD", filled));
+  document.push_entity(first_record);
+  apply_mtext_roundtrip_xdata(document);
+  EXPECT_EQ(document.entity(0x600)->get_if<MText>()->background_fill_flags, 0);
+  EXPECT_EQ(document.entity(0x602)->get_if<MText>()->background_fill_flags, 1);
 }
 
 TEST(PostReadFixups, MTextBackgroundFromRoundTripData) {

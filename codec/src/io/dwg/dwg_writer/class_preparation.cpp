@@ -58,7 +58,7 @@ std::pair<const char*, const char*> surface_class(std::size_t kind) {
 // The name an entity's record goes out under, as the entity writers name it:
 // the class-based kinds kept in one variant by their own names, a hatch kept
 // as MPOLYGON, a view-representation block reference, each surface kind.
-std::string_view written_type_name(const CadEntity& entity) {
+std::string_view entity_as_trait_object(const CadEntity& entity) {
   if (const ExtendedEntity* extended = entity.get_if<ExtendedEntity>()) return extended_entity_type_name(*extended);
   if (const Hatch* hatch = entity.get_if<Hatch>(); hatch != nullptr && hatch->is_mpolygon) return "MPOLYGON";
   if (const Insert* insert = entity.get_if<Insert>(); insert != nullptr && insert->view_rep_handle) {
@@ -100,7 +100,7 @@ void add_builtin_entity_classes(ExportView& view) {
   std::optional<std::vector<DxfClass>> builtin;
   for (const SharedEntity& entity : view.get().entities) {
     if (!entity || is_block_marker(*entity)) continue;
-    const std::string_view name = written_type_name(*entity);
+    const std::string_view name = entity_as_trait_object(*entity);
     if (name.empty() || std::find(decided.begin(), decided.end(), name) != decided.end()) continue;
     decided.push_back(name);
     if (view.get().classes.contains(name)) continue;
@@ -141,7 +141,7 @@ void rebuild_classes_for_release(CadDocument& document) {
   const std::unordered_map<std::int32_t, const DxfClass*> class_of_number = classes_by_number(document.classes);
   for (const SharedEntity& entity : document.entities) {
     if (!entity || is_block_marker(*entity)) continue;
-    need(written_type_name(*entity));
+    need(entity_as_trait_object(*entity));
     // A proxy entity names its class by number alone, as a proxy object does.
     if (const ExtendedProxyEntity* proxy = proxy_entity_of(*entity)) {
       if (const DxfClass* by_number = class_by_number(class_of_number, proxy->application_class_id)) {

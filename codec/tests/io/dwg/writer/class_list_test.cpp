@@ -357,10 +357,10 @@ TEST(WrittenClassList, ManyProxyClassesAreRebuiltInLinearTime) {
   EXPECT_LT(seconds, 2.0);
 }
 
-// A class in use goes into the rebuilt list under its DXF name in capitals,
-// whatever letter case the document held it in, and only once when two
-// records name it in different cases.
-TEST(WrittenClassList, RebuiltListTakesUsedClassesUnderUpperCaseNames) {
+// A class in use goes into the rebuilt list under its DXF name as the
+// document holds it, and only once when two records name it in different
+// cases.
+TEST(WrittenClassList, RebuiltListTakesUsedClassesUnderTheirStoredNames) {
   CadDocument document = new_document();
   document.source_version = 255;
   document.version = DwgVersion::AC1018;
@@ -372,8 +372,8 @@ TEST(WrittenClassList, RebuiltListTakesUsedClassesUnderUpperCaseNames) {
   }
   rebuild_classes_for_release(document);
   const std::vector<std::string> names = class_names_of(document.classes);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "VORN_CUSTOM"), 1);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "Vorn_Custom"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Vorn_Custom"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "VORN_CUSTOM"), 0);
 }
 
 }  // namespace
