@@ -595,6 +595,19 @@ TEST(Tables, BorderColoursByLayerAndByBlockTakeTheEntityColour) {
   }
 }
 
+// A colour code inside a cell text does not recolour it: every stroke of the
+// text takes the cell style's text colour.
+TEST(Tables, InlineColourCodesKeepTheCellTextColour) {
+  CellCase c;
+  c.text = "{\\C1;HH}\\C5;H";
+  doc::Drawing drawing = cell_table(c);
+  for (doc::TableStyle& style : drawing.table_styles)
+    if (style.name == "Cells") style.cell_styles.at(0).textColor = color::Color::index(3);
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  ASSERT_FALSE(scene.items.empty());
+  for (const SceneItem& item : scene.items) EXPECT_EQ(item.rgb, aci(3));
+}
+
 // Cell and row style names are trimmed of white space (tabs, line breaks and
 // the other control blanks as well as spaces) before they name a cell style.
 TEST(Tables, StyleNamesAreTrimmedOfAllWhiteSpace) {
