@@ -989,6 +989,18 @@ TEST(Shaping, StrokeFontTextWithHebrewFallsBackPerCharacter) {
   EXPECT_TRUE(shape_text_run(std::nullopt, std::string(10000, 'a'), kDirectionLtr, 1, 1, 0).has_value());
 }
 
+// Only text that ends in the stroke font loses the gap after its last letter:
+// a stroke letter followed by a letter of an outline face keeps its whole
+// advance, and the text reports the full pen position.
+TEST(Shaping, TextEndingInAnOutlineSegmentReportsTheFullPen) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const auto alef = shape_text_run(std::nullopt, "\u05D0", kDirectionLtr, 6.0, 1.0, 0.0);
+  const auto both = shape_text_run(std::nullopt, "A\u05D0", kDirectionLtr, 6.0, 1.0, 0.0);
+  ASSERT_TRUE(alef && both);
+  ASSERT_FALSE(alef->outlines.empty());  // drawn by a fallback face
+  EXPECT_NEAR(both->width - alef->width, stroke_char_advance('A', 6.0, 1.0), 1e-9);
+}
+
 TEST(Shaping, ArabicJoinsInAFaceWithJoiningFeatures) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   const FontFace face = dejavu();

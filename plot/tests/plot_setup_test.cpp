@@ -382,6 +382,13 @@ TEST(PlotHelpers, PointsTextAndImages) {
   EXPECT_EQ(pdf_image_from_raster({std::vector<std::uint8_t>(12), std::vector<std::uint8_t>(3), 2, 2, false}).error,
             "alpha channel length doesn't match the image dimensions");
   EXPECT_TRUE(pdf_image_from_raster({{}, std::nullopt, 0, 0, false}).image.has_value());
+  // Three bytes a pixel must fit in 64 bits: 0xFFFFFFFF x 0x55555555 x 3 just does.
+  EXPECT_EQ(pdf_image_from_raster({{}, std::nullopt, 0xFFFFFFFFu, 0xFFFFFFFFu, false}).error,
+            "image dimensions are too large");
+  EXPECT_EQ(pdf_image_from_raster({{}, std::nullopt, 0xFFFFFFFFu, 0x55555556u, false}).error,
+            "image dimensions are too large");
+  EXPECT_EQ(pdf_image_from_raster({{}, std::nullopt, 0xFFFFFFFFu, 0x55555555u, false}).error,
+            "color channel length doesn't match the image dimensions");
 }
 
 // The image object holds each channel as one zlib stream of level 6 (header

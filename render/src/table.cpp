@@ -306,7 +306,10 @@ TableGraphics build_table_layout(const doc::Drawing& drawing, const BuildContext
   }
   for (const auto& f : fragments) {
     doc::Table part;
-    part.column_widths = table.column_widths;
+    // Only the columns that are laid out: a fragment never reads a width past
+    // the first 10,000, and a copy of a longer list per fragment is wasted work.
+    part.column_widths.assign(table.column_widths.begin(),
+                              table.column_widths.begin() + static_cast<std::ptrdiff_t>(cols));
     part.style = table.style;
     part.text_height = table.text_height;
     part.insertion = {f.origin.x, f.origin.y, 0.0};
@@ -316,7 +319,11 @@ TableGraphics build_table_layout(const doc::Drawing& drawing, const BuildContext
       if (k + 1 < n && f.rows[k + 1] == f.rows[k] + 1) run[k] = run[k + 1] + 1;
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint64_t index = f.rows[k];
-      std::vector<doc::TableCell> cells_row = index < table.rows.size() ? table.rows[index] : std::vector<doc::TableCell>{};
+      std::vector<doc::TableCell> cells_row;
+      if (index < table.rows.size()) {
+        const auto& source = table.rows[index];
+        cells_row.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(std::min(source.size(), cols)));
+      }
       cells_row.resize(cols);
       for (doc::TableCell& cell : cells_row) {
         if (!cell.merged) continue;

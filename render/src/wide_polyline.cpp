@@ -249,8 +249,11 @@ WidePolylineGraphics build_dashed_wide_polyline(const doc::LwPolyline& polyline,
       }
       std::vector<WidthStripSample> sub;
       if (auto a = strip_sample_at(strip, piece.start)) sub.push_back(*a);
-      for (const auto& sample : strip)
-        if (sample.distance > piece.start && sample.distance < piece.end) sub.push_back(sample);
+      // The samples strictly inside the range, found by binary search: the
+      // distances are sorted, and a scan per dash would be quadratic.
+      auto inside = std::upper_bound(strip.begin(), strip.end(), piece.start,
+                                     [](double value, const WidthStripSample& s) { return value < s.distance; });
+      for (; inside != strip.end() && inside->distance < piece.end; ++inside) sub.push_back(*inside);
       if (auto b = strip_sample_at(strip, piece.end)) sub.push_back(*b);
       std::vector<Vec2> centre;
       for (std::size_t i = 0; i < sub.size(); ++i) {

@@ -512,6 +512,102 @@ TEST(Tables, RowsWithoutStyleNamesFallBackToTitleHeaderAndData) {
   EXPECT_GT(lines, 0u);
 }
 
+// A broken table repeats its header row at the top of every fragment in the
+// header style, and a merged cell is cut where the fragment's rows stop
+// following each other: the header merged over two rows covers row 1 in the
+// first fragment (rows 0, 1, 2) but only itself in the second (rows 0, 3, 4).
+TEST(Tables, FragmentsRepeatTheHeaderAndCutMergedCellsAtTheBreak) {
+  const std::vector<doc::CellStyle> styles = {coloured_style("Header", 2), coloured_style("Data", 3)};
+  doc::Drawing drawing = styled_rows(styles, {"", "", "", "", ""}, false, true);
+  ASSERT_TRUE(drawing.model.modify_record(doc::Handle{0x40}, [&](doc::Entity& e) {
+    doc::Table& table = *e.get_if<doc::Table>();
+    table.rows[0][0].merged = true;
+    table.rows[0][0].row_span = 2;
+    table.breaks = doc::TableBreak{};
+    table.breaks->enabled = true;
+    table.breaks->height = 3.0;
+    table.breaks->repeat_top = true;
+  }));
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  struct Fill {
+    std::array<std::uint8_t, 3> rgb;
+    double height;
+  };
+  std::vector<Fill> fills;
+  for (const SceneItem& item : scene.items) {
+    if (item.kind != SceneItemKind::Triangles) continue;
+    const Box b = box_of(scene, item);
+    fills.push_back({item.rgb, b.y1 - b.y0});
+  }
+  const Fill expected[] = {{aci(2), 2.0}, {aci(3), 1.0}, {aci(2), 1.0}, {aci(3), 1.0}, {aci(3), 1.0}};
+  ASSERT_EQ(fills.size(), std::size(expected));
+  for (std::size_t i = 0; i < fills.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fills[i].rgb, expected[i].rgb);
+    EXPECT_NEAR(fills[i].height, expected[i].height, 1e-9);
+  }
+}
+
+// Border colours: by layer and by block take the entity's colour, an index
+// its own colour, and ACI 7 is marked as the contrast colour.
+TEST(Tables, BorderColoursByLayerAndByBlockTakeTheEntityColour) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TableStyle style;
+  style.name = "Borders";
+  doc::CellStyle data;
+  data.name = "Data";
+  data.borders.top.color = color::Color::by_layer();
+  data.borders.bottom.color = color::Color::by_block();
+  data.borders.left.color = color::Color::index(7);
+  data.borders.right.color = color::Color::index(1);
+  style.cell_styles.push_back(data);
+  drawing.table_styles.push_back(style);
+  doc::Table table;
+  table.style = "Borders";
+  table.column_widths = {4.0};
+  table.row_heights = {1.0};
+  table.rows.assign(1, std::vector<doc::TableCell>(1));
+  doc::EntityCommon common;
+  common.color = color::Color::index(3);
+  drawing.model.insert(doc::Entity{table, common, doc::Handle{0x40}});
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  struct Edge {
+    const char* what;
+    double x0, y0, x1, y1;
+    std::array<std::uint8_t, 3> rgb;
+    bool contrast;
+  };
+  const Edge edges[] = {{"top", 0, 0, 4, 0, aci(3), false},
+                        {"bottom", 0, -1, 4, -1, aci(3), false},
+                        {"left", 0, -1, 0, 0, aci(7), true},
+                        {"right", 4, -1, 4, 0, aci(1), false}};
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(e.what);
+    const SceneItem* found = nullptr;
+    for (const SceneItem& item : scene.items) {
+      const Box b = box_of(scene, item);
+      if (item.kind == SceneItemKind::Polyline && b.x0 == e.x0 && b.y0 == e.y0 && b.x1 == e.x1 && b.y1 == e.y1)
+        found = &item;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->rgb, e.rgb);
+    EXPECT_EQ(found->contrast != 0, e.contrast);
+  }
+}
+
+// A colour code inside a cell text does not recolour it: every stroke of the
+// text takes the cell style's text colour.
+TEST(Tables, InlineColourCodesKeepTheCellTextColour) {
+  CellCase c;
+  c.text = "{\\C1;HH}\\C5;H";
+  doc::Drawing drawing = cell_table(c);
+  for (doc::TableStyle& style : drawing.table_styles)
+    if (style.name == "Cells") style.cell_styles.at(0).textColor = color::Color::index(3);
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  ASSERT_FALSE(scene.items.empty());
+  for (const SceneItem& item : scene.items) EXPECT_EQ(item.rgb, aci(3));
+}
+
 // Cell and row style names are trimmed of white space (tabs, line breaks and
 // the other control blanks as well as spaces) before they name a cell style.
 TEST(Tables, StyleNamesAreTrimmedOfAllWhiteSpace) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "wide_polyline_p.h"
@@ -182,6 +183,26 @@ TEST(FlattenCurvePiece, EndsOnlyOnceTheBudgetIsSpent) {
   flatten_curve_piece(ccw, budget, points, 1e-4);
   EXPECT_GT(points.size(), 3u);
   EXPECT_EQ(budget, 0u);
+}
+
+// A long joined strip cut into many dashes: each dash finds its inner samples
+// by search, so the work stays linear (a scan of the whole strip per dash took
+// tens of seconds here).
+TEST(DashedWidePolyline, ManyDashesOnALongStripStayLinear) {
+  const doc::Linetype dashed = doc::Linetype::simple("Dashed", "", {0.5, -0.5});
+  doc::LwPolyline polyline;
+  constexpr int kVertices = 100'000;
+  for (int i = 0; i < kVertices; ++i) polyline.vertices.push_back({static_cast<double>(i), 0.0});
+  polyline.constant_width = 1.0;
+  polyline.linetype_generation = true;
+  const auto start = std::chrono::steady_clock::now();
+  const auto graphics = build_dashed_wide_polyline(polyline, dashed, 0.01, 1.0, 0.0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_GE(graphics.centre_lines.size(), static_cast<std::size_t>(kVertices - 2));
+  // Each dash holds its own stretch of the strip and nothing beyond it.
+  const auto& middle = graphics.centre_lines[graphics.centre_lines.size() / 2];
+  EXPECT_LE(middle.back().x - middle.front().x, 0.5 + 1e-9);
+  EXPECT_LT(seconds, 5.0);
 }
 
 }  // namespace

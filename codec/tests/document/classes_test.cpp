@@ -414,6 +414,37 @@ TEST(ClassCollection, ReindexKeepsKnownClasses) {
   EXPECT_NE(classes.find("LAYOUT"), nullptr);
 }
 
+// Before a DWG write exactly the classes of the writer's list stay, in their
+// own order, numbered from 500; a name with a trailing blank is not one of them.
+TEST(ClassCollection, ReindexKeepsExactlyTheWritersClassList) {
+  const std::set<std::string> writer_list = {
+      "ACDBDICTIONARYWDFLT", "DICTIONARYVAR",  "LAYOUT",        "ACDBPLACEHOLDER",  "PLOTSETTINGS",
+      "SCALE",               "MESH",           "ACAD_TABLE",    "WIPEOUT",          "IMAGE",
+      "PDFREFERENCE",        "DWFREFERENCE",   "DGNREFERENCE",  "MULTILEADER",      "OLE2FRAME",
+      "MLINE",               "TABLESTYLE",     "MATERIAL",      "VISUALSTYLE",      "MLEADERSTYLE",
+      "CELLSTYLEMAP",        "XRECORD",        "SORTENTSTABLE", "WIPEOUTVARIABLES", "DIMASSOC",
+      "TABLECONTENT",        "TABLEGEOMETRY",  "RASTERVARIABLES", "IMAGEDEF",       "IMAGEDEF_REACTOR",
+      "DBCOLOR",             "GEODATA",        "PDFDEFINITION", "DWFDEFINITION",    "DGNDEFINITION",
+      "SPATIAL_FILTER",      "GROUP",          "MLINESTYLE"};
+  ClassCollection classes;
+  kestrand::register_standard_classes(classes);
+  std::vector<std::string> standard_order;
+  for (const DxfClass& c : classes.classes) standard_order.push_back(c.dxf_name);
+  classes.push_class(numbered("GROUP ", 900));
+  classes.reindex();
+  std::vector<std::string> expected;
+  for (const std::string& name : standard_order)
+    if (writer_list.contains(name)) expected.push_back(name);
+  ASSERT_EQ(expected.size(), writer_list.size());
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < classes.classes.size(); ++i) {
+    kept.push_back(classes.classes[i].dxf_name);
+    EXPECT_EQ(classes.classes[i].class_number, static_cast<int16_t>(500 + i)) << kept.back();
+    EXPECT_EQ(classes.find(kept.back()), &classes.classes[i]) << kept.back();
+  }
+  EXPECT_EQ(kept, expected);
+}
+
 TEST(SectionProperties, KnownAndUnknownNames) {
   // The fourteen sections of an AC1021 file; page size 0 stands for none.
   struct Row {
