@@ -6,7 +6,9 @@
 #include <limits>
 #include <optional>
 
+#include "builder_p.h"
 #include "dim/graphics_p.h"
+#include "dispatch_p.h"
 #include "dimension_p.h"
 #include "scene_fixture.h"
 
@@ -1206,6 +1208,31 @@ TEST(DimensionScene, DeepDimensionsAreDrawnFromTheirPoints) {
     const Scene scene = testing::build_model(b.drawing);
     ASSERT_FALSE(scene.items.empty());
     EXPECT_EQ(scene.bounds.max_x > 50.0, levels == 15);  // the block's marker line
+  }
+}
+
+// The records of a dimension's block count against the build's nested-record
+// limit like those of any block: the record past the limit is not drawn and
+// the scene is marked truncated.
+TEST(DimensionScene, BlockRecordsStopAtTheNestedRecordLimit) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Block block;
+  block.name = "*D1";
+  block.store.insert(doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), doc::Handle{0x10}});
+  block.store.insert(doc::Entity{doc::EntityKind{testing::line(0, 1, 1, 1)}, testing::common_on(), doc::Handle{0x11}});
+  drawing.blocks.insert(block);
+  auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+  d.block_name = "*D1";
+  const doc::Entity record{doc::EntityKind{d}, testing::common_on(), doc::Handle{0x20}};
+  BuildContext build{SceneOptions::svg_plot(true)};
+  for (const std::uint64_t before : {std::uint64_t{0}, kNestedRecordLimit - 1}) {
+    SCOPED_TRACE(before);
+    std::atomic<std::uint64_t> vertices{0};
+    std::atomic<std::uint64_t> nested{before};
+    SceneBuilder builder(build, drawing, vertices, &nested, nullptr, kModeScreen);
+    build_record(builder, default_entity_context(drawing, 9), record);
+    EXPECT_EQ(builder.scene.items.size(), before == 0 ? 2u : 1u);
+    EXPECT_EQ(builder.scene.truncated, before != 0);
   }
 }
 

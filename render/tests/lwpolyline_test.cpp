@@ -170,3 +170,36 @@ TEST(LwPolylineWidth, DashedStripsFillTheirDashesAndDrawDots) {
 
 }  // namespace
 }  // namespace vorn::render
+
+namespace vorn::render {
+namespace {
+
+// With linetype generation a closed polyline's one pattern is phased by the
+// length of its first segment: on a 10 by 10 square the pattern 3, -1 (four
+// units, ten periods) starts 10 mod 4 = 2 units along, so the dashes lie at
+// [2 + 4j, 5 + 4j] and the first piece is the tail [0, 1] of the dash before.
+TEST(LwPolylineDashes, ClosedGenerationIsPhasedByTheFirstSegment) {
+  testing::DrawingBuilder b;
+  b.drawing.linetypes.push_back(doc::Linetype::simple("Dash3", "", {3.0, -1.0}));
+  b.drawing.header.set("LTSCALE", doc::HeaderValue::real(1.0));
+  doc::LwPolyline square;
+  square.vertices = {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}, {10, 10, 0, 0, 0}, {0, 10, 0, 0, 0}};
+  square.closed = true;
+  square.linetype_generation = true;
+  doc::EntityCommon dashed = testing::common_on();
+  dashed.linetype = "Dash3";
+  b.add(square, dashed);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_GE(scene.items.size(), 2u);
+  const auto first = testing::points_of(scene, 0);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_NEAR(first[0].x, 0.0, 1e-9);
+  EXPECT_NEAR(first[1].x, 1.0, 1e-9);
+  const auto second = testing::points_of(scene, 1);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_NEAR(second[0].x, 2.0, 1e-9);
+  EXPECT_NEAR(second[1].x, 5.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace vorn::render

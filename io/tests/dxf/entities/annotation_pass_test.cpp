@@ -206,6 +206,16 @@ TEST(ScaleObject, ReadsNameAndUnits) {
   }
   const std::string long_name = "0\nSCALE\n300\n" + std::string(256, 'n') + "\n140\n1\n141\n1\n";
   EXPECT_EQ(read_scale_object(testing::tags_of(long_name)), std::nullopt);
+  // Units stored as text are read as decimal numbers; a text that is no
+  // number counts as 0.
+  const std::vector<dxf::DxfTag> text_units{{dxf::DxfValue::from_text("A"), 300},
+                                            {dxf::DxfValue::from_text(" 1 "), 140},
+                                            {dxf::DxfValue::from_real(100.0), 141}};
+  EXPECT_EQ(read_scale_object(text_units), (doc::AnnoScale{"A", 1, 100}));
+  const std::vector<dxf::DxfTag> word_units{{dxf::DxfValue::from_text("A"), 300},
+                                            {dxf::DxfValue::from_text("one"), 140},
+                                            {dxf::DxfValue::from_real(100.0), 141}};
+  EXPECT_EQ(read_scale_object(word_units), std::nullopt);
 }
 
 }  // namespace

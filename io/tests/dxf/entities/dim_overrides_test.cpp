@@ -41,6 +41,31 @@ TEST(DimOverrides, CodeTableRows) {
   }
 }
 
+// Every DIMSTYLE group code names the field that the style's own variable
+// table knows under the variable's name: the two tables agree row for row.
+TEST(DimOverrides, CodeTableAgreesWithTheVariableNames) {
+  const std::pair<std::int64_t, const char*> rows[] = {
+      {3, "DIMPOST"}, {4, "DIMAPOST"}, {40, "DIMSCALE"}, {41, "DIMASZ"}, {42, "DIMEXO"}, {43, "DIMDLI"},
+      {44, "DIMEXE"}, {45, "DIMRND"}, {46, "DIMDLE"}, {47, "DIMTP"}, {48, "DIMTM"}, {49, "DIMFXL"},
+      {50, "DIMJOGANG"}, {69, "DIMTFILL"}, {70, "DIMTFILLCLR"}, {71, "DIMTOL"}, {72, "DIMLIM"}, {73, "DIMTIH"},
+      {74, "DIMTOH"}, {75, "DIMSE1"}, {76, "DIMSE2"}, {77, "DIMTAD"}, {78, "DIMZIN"}, {79, "DIMAZIN"},
+      {90, "DIMARCSYM"}, {140, "DIMTXT"}, {141, "DIMCEN"}, {142, "DIMTSZ"}, {143, "DIMALTF"}, {144, "DIMLFAC"},
+      {145, "DIMTVP"}, {146, "DIMTFAC"}, {147, "DIMGAP"}, {148, "DIMALTRND"}, {170, "DIMALT"}, {171, "DIMALTD"},
+      {172, "DIMTOFL"}, {174, "DIMTIX"}, {175, "DIMSOXD"}, {176, "DIMCLRD"}, {177, "DIMCLRE"}, {178, "DIMCLRT"},
+      {179, "DIMADEC"}, {271, "DIMDEC"}, {272, "DIMTDEC"}, {273, "DIMALTU"}, {274, "DIMALTTD"}, {275, "DIMAUNIT"},
+      {276, "DIMFRAC"}, {277, "DIMLUNIT"}, {278, "DIMDSEP"}, {279, "DIMTMOVE"}, {280, "DIMJUST"}, {281, "DIMSD1"},
+      {282, "DIMSD2"}, {283, "DIMTOLJ"}, {284, "DIMTZIN"}, {285, "DIMALTZ"}, {286, "DIMALTTZ"}, {288, "DIMUPT"},
+      {289, "DIMATFIT"}, {290, "DIMFXLON"}, {294, "DIMTXTDIRECTION"}, {340, "DIMTXSTY"}, {341, "DIMLDRBLK"},
+      {342, "DIMBLK"}, {343, "DIMBLK1"}, {344, "DIMBLK2"}, {345, "DIMLTYPE"}, {346, "DIMLTEX1"}, {347, "DIMLTEX2"},
+      {371, "DIMLWD"}, {372, "DIMLWE"}, {388, "DIMJAG"}, {389, "DIMBREAKSIZE"},
+  };
+  for (const auto& [code, variable] : rows) {
+    const auto row = dim_field_by_code(code);
+    ASSERT_TRUE(row) << code;
+    EXPECT_EQ(doc::dim_var_field(variable), std::optional<std::string_view>(row->field)) << code << " " << variable;
+  }
+}
+
 TEST(DimOverrides, PairsOfTheStandardList) {
   struct Case {
     const char* pairs;
@@ -140,6 +165,13 @@ TEST(DimOverrides, TrueColours) {
   ASSERT_EQ(map.size(), 2u);
   EXPECT_EQ(map.at("dimLineColor"), doc::DimOverrideValue(doc::Color::true_color(255, 0, 0)));
   EXPECT_EQ(map.at("textColor"), doc::DimOverrideValue(doc::Color::true_color(0, 0, 255)));
+  // The top byte of the 1071 value is ignored; a negative value is refused.
+  const auto wide = testing::tags_of(
+      "0\nDIMENSION\n1001\nVORN\n1000\nTRUECOLORS\n1002\n{\n"
+      "1000\nDIMCLRD\n1071\n33488896\n1000\nDIMCLRE\n1071\n-1\n1002\n}\n");
+  const auto wide_map = read_true_color_overrides(wide);
+  ASSERT_EQ(wide_map.size(), 1u);
+  EXPECT_EQ(wide_map.at("dimLineColor"), doc::DimOverrideValue(doc::Color::true_color(255, 0, 0)));
   // The legacy application is read when the record has no own data.
   const auto legacy = testing::tags_of(
       "0\nDIMENSION\n1001\nTOLVERIN\n1000\nTRUECOLORS\n1002\n{\n1000\nDIMCLRE\n1071\n65280\n1002\n}\n");

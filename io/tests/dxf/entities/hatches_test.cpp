@@ -380,3 +380,51 @@ TEST(MPolygons, LoopFlagsAndDefaults) {
 
 }  // namespace
 }  // namespace vorn::io
+
+namespace vorn::io {
+namespace {
+
+// The plain groups of both kinds: associativity (defaulting differently),
+// hatch style, elevation, scale and angle, and the MPOLYGON's own origin.
+TEST(Hatches, ScalarGroupsOfBothKinds) {
+  auto h = kind_get<doc::Hatch>(
+      read_first(std::string("0\nHATCH\n2\nANSI31\n10\n3\n20\n4\n30\n4.5\n41\n2\n52\n90\n71\n1\n75\n2\n") + kSquare)
+          ->kind);
+  EXPECT_TRUE(h.associative);
+  EXPECT_EQ(h.style, 2);
+  EXPECT_EQ(h.elevation, 4.5);
+  EXPECT_EQ(h.pattern_scale, 2.0);
+  EXPECT_NEAR(h.pattern_angle, kHatchPi / 2, 1e-15);
+  EXPECT_EQ(h.origin, (geom::Vec2{0, 0}));  // a HATCH takes its origin from the program's own data only
+  EXPECT_EQ(h.pattern_name, "ANSI31");
+
+  auto m = kind_get<doc::MPolygon>(
+      read_first(std::string("0\nMPOLYGON\n2\nnet\n10\n3\n20\n4\n30\n2\n41\n0.5\n52\n45\n71\n0\n") + kSquare)->kind);
+  EXPECT_FALSE(m.associative);
+  EXPECT_EQ(m.origin, (geom::Vec2{3, 4}));
+  EXPECT_EQ(m.elevation, 2.0);
+  EXPECT_EQ(m.pattern_scale, 0.5);
+  EXPECT_NEAR(m.pattern_angle, kHatchPi / 4, 1e-15);
+  EXPECT_EQ(m.pattern_name, "NET");
+  EXPECT_FALSE(m.solid);
+}
+
+// A "HATCH" marker without a 1011 after it is passed over; a "LOOPS" marker
+// among the three groups right after "MPOLYGON" is not the loop list.
+TEST(Hatches, OwnDataMarkersNeedTheirFollowers) {
+  const auto h = kind_get<doc::Hatch>(
+      read_first(std::string("0\nHATCH\n") + kSquare +
+                 "1001\nVORN\n1000\nHATCH\n1040\n9\n1000\nHATCH\n1011\n5\n1021\n7\n1031\n0\n1000\nred\n")
+          ->kind);
+  EXPECT_EQ(h.origin, (geom::Vec2{5, 7}));
+  EXPECT_EQ(h.fill_color, doc::Color::index(1));
+
+  const auto m = kind_get<doc::MPolygon>(
+      read_first(std::string("0\nMPOLYGON\n") + kSquare + "1001\nVORN\n1000\nMPOLYGON\n1000\nLOOPS\n1070\n1\n1070\n8\n")
+          ->kind);
+  EXPECT_EQ(m.loops[0].path_flags, 3u);  // kept from the 92 group
+  EXPECT_TRUE(m.loops[0].external);
+}
+
+}  // namespace
+}  // namespace vorn::io
