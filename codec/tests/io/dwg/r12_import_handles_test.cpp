@@ -2,7 +2,9 @@
 // the running counter, the active viewport and the two layouts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "io/dwg/r12/import_handles.h"
 
@@ -159,6 +161,34 @@ TEST(R12ImportHandles, EntitiesTakeHandlesInRankOrder) {
   EXPECT_EQ(*value(second[0], 5), fmt_hex(next));
   EXPECT_EQ(*value(first[0], 5), fmt_hex(next + 1));
   EXPECT_EQ(*value(first[1], 5), fmt_hex(next + 2));
+}
+
+// Texts find their style by name through an index built once: many texts
+// over many styles take linear time, and a text whose style is named in
+// another case, or by no record, still holds back a handle only for a font
+// pair seen for the first time.
+TEST(R12ImportHandles, ManyTextsOverManyStylesTakeLinearTime) {
+  constexpr int kStyles = 20'000;
+  R12ImportTables tables;
+  for (int i = 0; i < kStyles; ++i)
+    tables[2].push_back(record("STYLE", {{2, "S" + std::to_string(100'000 + i)}, {3, "font" + std::to_string(i % 3)}}));
+  std::vector<R12ImportRecord> texts;
+  for (int i = 0; i < kStyles; ++i) texts.push_back(record("TEXT", {{7, "s" + std::to_string(100'000 + kStyles - 1)}}));
+  texts.push_back(record("TEXT", {{7, "NOSUCH"}}));
+  texts.push_back(record("TEXT", {{7, "S100001"}}));
+  std::vector<R12ImportRecord> none;
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = assign_r12_import_handles(1, tables, texts, none, nullptr, nullptr);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(result.ok());
+  // The last style's pair ("FONT1", "") is new: one handle held back after the
+  // first text; the other texts of that style hold none; the missing style
+  // none; "S100001" has the same pair, so none either.
+  const std::uint64_t first_text = result->counter + 5;
+  EXPECT_EQ(*value(texts[0], 5), fmt_hex(first_text));
+  EXPECT_EQ(*value(texts[1], 5), fmt_hex(first_text + 2));
+  EXPECT_EQ(*value(texts[kStyles + 1], 5), fmt_hex(first_text + 1 + kStyles + 1));
+  EXPECT_LT(seconds, 2.0);
 }
 
 TEST(R12ImportHandles, LayoutsMoveToTheirHandles) {

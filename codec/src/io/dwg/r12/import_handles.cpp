@@ -7,8 +7,10 @@
 #include <limits>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "tables/name_key.h"
+#include "vorn/base/text.h"
 #include "vorn/base/numbers.h"
 
 namespace kestrand {
@@ -153,6 +155,14 @@ CadResult<R12HandleBase> assign_r12_import_handles(std::uint64_t base_in, R12Imp
   // A style's font pair is entered the first time a text names the style;
   // later texts of that style would find it in the set already.
   std::vector<bool> style_entered(tables[2].size(), false);
+  // The first STYLE record of each name (ASCII case aside), found once: a
+  // search of the table per text would cost texts × styles.
+  std::unordered_map<std::string_view, std::size_t, vorn::AsciiCaseInsensitiveHash, vorn::AsciiCaseInsensitiveEqual>
+      first_style;
+  first_style.reserve(tables[2].size());
+  for (std::size_t k = 0; k < tables[2].size(); ++k) {
+    if (const std::string* name = first_value(tables[2][k], 2)) first_style.emplace(*name, k);
+  }
   for (R12ImportRecord* record : entities) {
     if (record->type_name == "REPEAT") continue;
     const std::string* handle = first_value(*record, 5);
@@ -160,20 +170,16 @@ CadResult<R12HandleBase> assign_r12_import_handles(std::uint64_t base_in, R12Imp
     if (record->type_name != "TEXT" && record->type_name != "ATTRIB" && record->type_name != "ATTDEF") continue;
     const std::string* style = first_value(*record, 7);
     const std::string_view style_name = style != nullptr && !style->empty() ? std::string_view(*style) : "STANDARD";
-    for (std::size_t k = 0; k < tables[2].size(); ++k) {
-      const R12ImportRecord& style_record = tables[2][k];
-      const std::string* name = first_value(style_record, 2);
-      if (name == nullptr || !vorn::equals_ignoring_ascii_case(*name, style_name)) continue;
-      if (style_entered[k]) break;
-      style_entered[k] = true;
-      auto font = [&](std::int32_t code) {
-        const std::string* value = first_value(style_record, code);
-        const std::string text = value != nullptr ? *value : std::string();
-        return convert ? convert(text) : vorn::ascii_uppercase(text);
-      };
-      if (font_pairs.emplace(font(3), font(4)).second) KESTRAND_TRY(counter.take());
-      break;
-    }
+    const auto found = first_style.find(style_name);
+    if (found == first_style.end() || style_entered[found->second]) continue;
+    style_entered[found->second] = true;
+    const R12ImportRecord& style_record = tables[2][found->second];
+    auto font = [&](std::int32_t code) {
+      const std::string* value = first_value(style_record, code);
+      const std::string text = value != nullptr ? *value : std::string();
+      return convert ? convert(text) : vorn::ascii_uppercase(text);
+    };
+    if (font_pairs.emplace(font(3), font(4)).second) KESTRAND_TRY(counter.take());
   }
 
   R12ImportRecord model;
