@@ -1943,6 +1943,58 @@ TEST(AboutWindow, ComponentsButtonShowsBothWindows) {
   EXPECT_FALSE(window_shown(label(app.language, 7, "components-window")));
 }
 
+// The text one window logs in a frame: the end of the top-level window ends
+// the log and hands it to the toolkit's in-memory clipboard.
+template <typename Draw>
+std::string logged_window_text(Draw&& draw) {
+  ImGui::SetClipboardText("");
+  ImGui::NewFrame();
+  ImGui::LogToClipboard();
+  draw();
+  ImGui::LogFinish();
+  ImGui::Render();
+  return std::string(ImGui::GetClipboardText());
+}
+
+// Top to bottom: the name, the subtitle, the version the command line reports,
+// the description, the two buttons, then the rights and licence lines.
+TEST(AboutWindow, ContentsInTheirOrderWithTheVersion) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  app.show_about = true;
+  logged_window_text([&] { about_window(app); });
+  const std::string text = logged_window_text([&] { about_window(app); });
+  const std::string parts[] = {std::string(tr(app.language, 0)),  std::string(tr(app.language, 29)),
+                               std::string(tr(app.language, 28)) + " 0.21.0",
+                               std::string(tr(app.language, 25)), std::string(tr(app.language, 7)),
+                               std::string(tr(app.language, 8)),  std::string(tr(app.language, 27)),
+                               std::string(tr(app.language, 26))};
+  std::size_t at = 0;
+  for (const std::string& part : parts) {
+    const std::size_t found = text.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << " after " << at << " in\n" << text;
+    at = found + part.size();
+  }
+}
+
+// The components window names the notice's size in bytes; the notice holds
+// letters outside ASCII, so a count of characters would differ.
+TEST(AttributionWindow, SizeLabelCountsTheNoticeInBytes) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.show_attribution = true;
+  const std::string_view notice = attribution_notice();
+  std::size_t characters = 0;
+  for (const char c : notice) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  ASSERT_LT(characters, notice.size());
+  logged_window_text([&] { attribution_window(app); });
+  const std::string text = logged_window_text([&] { attribution_window(app); });
+  EXPECT_TRUE(holds(text, "ATTRIBUTION.md \u00b7 " + std::to_string(notice.size()) + " bytes")) << text;
+  EXPECT_TRUE(holds(text, "# Third-party assets in Vorn Viewer")) << text;
+  EXPECT_TRUE(app.show_attribution);
+}
+
 // ---------------------------------------------------------------- Drawing notes
 
 // The notes window lists the current document's notes, one bulleted line

@@ -8,12 +8,13 @@
 #include "frame_p.h"
 #include <imgui_stdlib.h>
 #include "vorn/base/text.h"
+#include "vorn/base/version.h"
 #include "vorn/ui/layers.h"
 
 namespace vorn::ui {
 namespace {
 
-constexpr std::string_view kVersion = "0.21.0";
+constexpr std::string_view kVersion = kProgramVersion;
 
 // The asset notice shown by the components window.
 constexpr std::string_view kAttribution = R"(# Third-party assets in Vorn Viewer
@@ -25,9 +26,10 @@ are listed by the packages they come from.
 ## Fonts
 
 - DejaVu Sans, DejaVu Sans Mono (interface text). Author: the DejaVu fonts
-  project. Source: the system's font directory (fonts-dejavu-core).
-  Licence: the Bitstream Vera and DejaVu font licence (free redistribution
-  and modification under the font's own name).
+  project (Štěpán Roh and contributors). Source: the system's font
+  directory (fonts-dejavu-core). Licence: the Bitstream Vera and DejaVu
+  font licence (free redistribution and modification under the font's own
+  name).
 
 ## Drawing data
 
@@ -146,6 +148,8 @@ bool about_content(ViewerApp& app, Language lang) {
 }
 
 }  // namespace
+
+std::string_view attribution_notice() { return kAttribution; }
 
 void layers_panel(ViewerApp& app, Language lang) {
   colored_text(kStrong, tr(lang, 41));  // the panel's heading
