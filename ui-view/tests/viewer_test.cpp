@@ -1995,6 +1995,55 @@ TEST(AttributionWindow, SizeLabelCountsTheNoticeInBytes) {
   EXPECT_TRUE(app.show_attribution);
 }
 
+// The icon fills its 72-point square with the blue rounded square; the
+// near-white triangle and dot lie inside the triangle's corners; the accent arc
+// runs over the top of the centre, from 27 to 117 degrees.
+TEST(AboutWindow, IconShapesLieWhereTheirPointsSay) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  frame.begin();
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const int first = list.VtxBuffer.Size;
+  draw_viewer_icon(&list, ImVec2(10.0f, 20.0f), app.colors);
+  const std::vector<ImDrawVert> icon(list.VtxBuffer.begin() + first, list.VtxBuffer.end());
+  frame.end();
+  struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool any = false;
+  };
+  const auto box_of = [&](ImU32 colour) {
+    Box b;
+    for (const ImDrawVert& v : icon) {
+      if (v.col != colour) continue;
+      b.any = true;
+      b.x0 = std::min(b.x0, v.pos.x), b.x1 = std::max(b.x1, v.pos.x);
+      b.y0 = std::min(b.y0, v.pos.y), b.y1 = std::max(b.y1, v.pos.y);
+    }
+    return b;
+  };
+  const Box square = box_of(IM_COL32(31, 157, 196, 255));
+  ASSERT_TRUE(square.any);
+  EXPECT_NEAR(square.x0, 10.0f, 1.0f);
+  EXPECT_NEAR(square.x1, 82.0f, 1.0f);
+  EXPECT_NEAR(square.y0, 20.0f, 1.0f);
+  EXPECT_NEAR(square.y1, 92.0f, 1.0f);
+  // Triangle corners (28, 40.16), (28, 73.28), (66.16, 73.28), stroke 2.5 wide.
+  const Box white = box_of(IM_COL32(244, 251, 255, 255));
+  ASSERT_TRUE(white.any);
+  EXPECT_NEAR(white.x0, 28.0f, 2.5f);
+  EXPECT_NEAR(white.x1, 66.16f, 2.5f);
+  EXPECT_NEAR(white.y0, 40.16f, 2.5f);
+  EXPECT_NEAR(white.y1, 73.28f, 2.5f);
+  // Centre (46, 56), radius 21.6: x from 46 + 21.6 cos 117 to 46 + 21.6 cos 27,
+  // y from 56 - 21.6 (the top) to 56 - 21.6 sin 27.
+  const Box arc = box_of(to_u32(app.colors.accent));
+  ASSERT_TRUE(arc.any);
+  EXPECT_NEAR(arc.x0, 46.0f + 21.6f * std::cos(117.0f * 3.14159265f / 180.0f), 1.5f);
+  EXPECT_NEAR(arc.x1, 46.0f + 21.6f * std::cos(27.0f * 3.14159265f / 180.0f), 1.5f);
+  EXPECT_NEAR(arc.y0, 56.0f - 21.6f, 1.5f);
+  EXPECT_NEAR(arc.y1, 56.0f - 21.6f * std::sin(27.0f * 3.14159265f / 180.0f), 1.5f);
+}
+
 // ---------------------------------------------------------------- Drawing notes
 
 // The notes window lists the current document's notes, one bulleted line
