@@ -1943,6 +1943,107 @@ TEST(AboutWindow, ComponentsButtonShowsBothWindows) {
   EXPECT_FALSE(window_shown(label(app.language, 7, "components-window")));
 }
 
+// The text one window logs in a frame: the end of the top-level window ends
+// the log and hands it to the toolkit's in-memory clipboard.
+template <typename Draw>
+std::string logged_window_text(Draw&& draw) {
+  ImGui::SetClipboardText("");
+  ImGui::NewFrame();
+  ImGui::LogToClipboard();
+  draw();
+  ImGui::LogFinish();
+  ImGui::Render();
+  return std::string(ImGui::GetClipboardText());
+}
+
+// Top to bottom: the name, the subtitle, the version the command line reports,
+// the description, the two buttons, then the rights and licence lines.
+TEST(AboutWindow, ContentsInTheirOrderWithTheVersion) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  app.show_about = true;
+  logged_window_text([&] { about_window(app); });
+  const std::string text = logged_window_text([&] { about_window(app); });
+  const std::string parts[] = {std::string(tr(app.language, 0)),  std::string(tr(app.language, 29)),
+                               std::string(tr(app.language, 28)) + " 0.21.0",
+                               std::string(tr(app.language, 25)), std::string(tr(app.language, 7)),
+                               std::string(tr(app.language, 8)),  std::string(tr(app.language, 27)),
+                               std::string(tr(app.language, 26))};
+  std::size_t at = 0;
+  for (const std::string& part : parts) {
+    const std::size_t found = text.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << " after " << at << " in\n" << text;
+    at = found + part.size();
+  }
+}
+
+// The components window names the notice's size in bytes; the notice holds
+// letters outside ASCII, so a count of characters would differ.
+TEST(AttributionWindow, SizeLabelCountsTheNoticeInBytes) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.show_attribution = true;
+  const std::string_view notice = attribution_notice();
+  std::size_t characters = 0;
+  for (const char c : notice) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  ASSERT_LT(characters, notice.size());
+  logged_window_text([&] { attribution_window(app); });
+  const std::string text = logged_window_text([&] { attribution_window(app); });
+  EXPECT_TRUE(holds(text, "ATTRIBUTION.md \u00b7 " + std::to_string(notice.size()) + " bytes")) << text;
+  EXPECT_TRUE(holds(text, "# Third-party assets in Vorn Viewer")) << text;
+  EXPECT_TRUE(app.show_attribution);
+}
+
+// The icon fills its 72-point square with the blue rounded square; the
+// near-white triangle and dot lie inside the triangle's corners; the accent arc
+// runs over the top of the centre, from 27 to 117 degrees.
+TEST(AboutWindow, IconShapesLieWhereTheirPointsSay) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  frame.begin();
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const int first = list.VtxBuffer.Size;
+  draw_viewer_icon(&list, ImVec2(10.0f, 20.0f), app.colors);
+  const std::vector<ImDrawVert> icon(list.VtxBuffer.begin() + first, list.VtxBuffer.end());
+  frame.end();
+  struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool any = false;
+  };
+  const auto box_of = [&](ImU32 colour) {
+    Box b;
+    for (const ImDrawVert& v : icon) {
+      if (v.col != colour) continue;
+      b.any = true;
+      b.x0 = std::min(b.x0, v.pos.x), b.x1 = std::max(b.x1, v.pos.x);
+      b.y0 = std::min(b.y0, v.pos.y), b.y1 = std::max(b.y1, v.pos.y);
+    }
+    return b;
+  };
+  const Box square = box_of(IM_COL32(31, 157, 196, 255));
+  ASSERT_TRUE(square.any);
+  EXPECT_NEAR(square.x0, 10.0f, 1.0f);
+  EXPECT_NEAR(square.x1, 82.0f, 1.0f);
+  EXPECT_NEAR(square.y0, 20.0f, 1.0f);
+  EXPECT_NEAR(square.y1, 92.0f, 1.0f);
+  // Triangle corners (28, 40.16), (28, 73.28), (66.16, 73.28), stroke 2.5 wide.
+  const Box white = box_of(IM_COL32(244, 251, 255, 255));
+  ASSERT_TRUE(white.any);
+  EXPECT_NEAR(white.x0, 28.0f, 2.5f);
+  EXPECT_NEAR(white.x1, 66.16f, 2.5f);
+  EXPECT_NEAR(white.y0, 40.16f, 2.5f);
+  EXPECT_NEAR(white.y1, 73.28f, 2.5f);
+  // Centre (46, 56), radius 21.6: x from 46 + 21.6 cos 117 to 46 + 21.6 cos 27,
+  // y from 56 - 21.6 (the top) to 56 - 21.6 sin 27.
+  const Box arc = box_of(to_u32(app.colors.accent));
+  ASSERT_TRUE(arc.any);
+  EXPECT_NEAR(arc.x0, 46.0f + 21.6f * std::cos(117.0f * 3.14159265f / 180.0f), 1.5f);
+  EXPECT_NEAR(arc.x1, 46.0f + 21.6f * std::cos(27.0f * 3.14159265f / 180.0f), 1.5f);
+  EXPECT_NEAR(arc.y0, 56.0f - 21.6f, 1.5f);
+  EXPECT_NEAR(arc.y1, 56.0f - 21.6f * std::sin(27.0f * 3.14159265f / 180.0f), 1.5f);
+}
+
 // ---------------------------------------------------------------- Drawing notes
 
 // The notes window lists the current document's notes, one bulleted line

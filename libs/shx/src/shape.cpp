@@ -23,7 +23,7 @@ constexpr double kDirY[16] = {0, 0.5, 1, 1, 1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -
 
 class Interpreter {
  public:
-  Interpreter(const ShxFont& font, bool vertical_mode) : font_(font), vertical_mode_(vertical_mode) {}
+  Interpreter(const ShapeSource& font, bool vertical_mode) : font_(font), vertical_mode_(vertical_mode) {}
 
   bool run(std::uint16_t number) {
     if (!interpret_shape(number, 0)) return false;
@@ -33,7 +33,7 @@ class Interpreter {
   ShapeRender take() { return {std::move(finished_), {x_, y_}}; }
 
  private:
-  const ShxFont& font_;
+  const ShapeSource& font_;
   bool vertical_mode_;
   double x_ = 0.0;
   double y_ = 0.0;
@@ -307,7 +307,7 @@ constexpr std::uint64_t kMaxCachePoints = 1048576;
 
 }  // namespace
 
-std::optional<ShapeRender> render_shape(const ShxFont& font, std::uint16_t number, bool vertical_mode) {
+std::optional<ShapeRender> render_shape(const ShapeSource& font, std::uint16_t number, bool vertical_mode) {
   Interpreter interpreter(font, vertical_mode);
   if (!interpreter.run(number)) return std::nullopt;
   return interpreter.take();

@@ -64,6 +64,10 @@ void layers_panel(ViewerApp& app, Language lang);
 void search_panel(ViewerApp& app, Language lang);
 void about_window(ViewerApp& app);
 void attribution_window(ViewerApp& app);
+// The asset notice the components window shows, as UTF-8 text.
+std::string_view attribution_notice();
+// The program icon in the 72 x 72 point square whose top-left corner is `at`.
+void draw_viewer_icon(ImDrawList* list, ImVec2 at, const ViewerColors& colors);
 void notes_window(ViewerApp& app);
 // The Print dialog for the current document; a message for the viewer's status line.
 // The toolkit's context is the current one; `builtin_dialogs` forces the built-in file browser.

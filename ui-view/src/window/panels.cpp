@@ -8,12 +8,13 @@
 #include "frame_p.h"
 #include <imgui_stdlib.h>
 #include "vorn/base/text.h"
+#include "vorn/base/version.h"
 #include "vorn/ui/layers.h"
 
 namespace vorn::ui {
 namespace {
 
-constexpr std::string_view kVersion = "0.21.0";
+constexpr std::string_view kVersion = kProgramVersion;
 
 // The asset notice shown by the components window.
 constexpr std::string_view kAttribution = R"(# Third-party assets in Vorn Viewer
@@ -25,9 +26,10 @@ are listed by the packages they come from.
 ## Fonts
 
 - DejaVu Sans, DejaVu Sans Mono (interface text). Author: the DejaVu fonts
-  project. Source: the system's font directory (fonts-dejavu-core).
-  Licence: the Bitstream Vera and DejaVu font licence (free redistribution
-  and modification under the font's own name).
+  project (Štěpán Roh and contributors). Source: the system's font
+  directory (fonts-dejavu-core). Licence: the Bitstream Vera and DejaVu
+  font licence (free redistribution and modification under the font's own
+  name).
 
 ## Drawing data
 
@@ -43,25 +45,6 @@ are listed by the packages they come from.
 Policy: every asset added to the program is listed here with its author,
 its source and its licence before it is shipped.
 )";
-
-void draw_viewer_icon(ImDrawList* list, ImVec2 at, const ViewerColors& colors) {
-  const float W = 72.0f, H = 72.0f;
-  list->AddRectFilled(at, ImVec2(at.x + W, at.y + H), IM_COL32(31, 157, 196, 255), 12.0f);
-  const ImU32 white = IM_COL32(244, 251, 255, 255);
-  const ImVec2 tri[3] = {ImVec2(at.x + 0.25f * W, at.y + 0.28f * H), ImVec2(at.x + 0.25f * W, at.y + 0.74f * H),
-                         ImVec2(at.x + 0.78f * W, at.y + 0.74f * H)};
-  list->AddPolyline(tri, 3, white, ImDrawFlags_Closed, 2.5f);
-  list->AddCircleFilled(ImVec2(at.x + 0.36f * W, at.y + 0.45f * H), 2.0f, white);
-  if (colors.accent.r || colors.accent.g || colors.accent.b || colors.accent.a) {
-    ImVec2 arc[17];
-    const float cx = at.x + W / 2, cy = at.y + H / 2;
-    for (int i = 0; i < 17; ++i) {
-      const float t = 3.14159265f * (0.15f + static_cast<float>(i) / 32.0f);
-      arc[i] = ImVec2(cx + 0.3f * W * std::cos(t), cy - 0.3f * H * std::sin(t));
-    }
-    list->AddPolyline(arc, 17, to_u32(colors.accent), 0, 1.5f);
-  }
-}
 
 void centered(const std::string& s) {
   const float w = ImGui::CalcTextSize(s.c_str()).x;
@@ -146,6 +129,27 @@ bool about_content(ViewerApp& app, Language lang) {
 }
 
 }  // namespace
+
+std::string_view attribution_notice() { return kAttribution; }
+
+void draw_viewer_icon(ImDrawList* list, ImVec2 at, const ViewerColors& colors) {
+  const float W = 72.0f, H = 72.0f;
+  list->AddRectFilled(at, ImVec2(at.x + W, at.y + H), IM_COL32(31, 157, 196, 255), 12.0f);
+  const ImU32 white = IM_COL32(244, 251, 255, 255);
+  const ImVec2 tri[3] = {ImVec2(at.x + 0.25f * W, at.y + 0.28f * H), ImVec2(at.x + 0.25f * W, at.y + 0.74f * H),
+                         ImVec2(at.x + 0.78f * W, at.y + 0.74f * H)};
+  list->AddPolyline(tri, 3, white, ImDrawFlags_Closed, 2.5f);
+  list->AddCircleFilled(ImVec2(at.x + 0.36f * W, at.y + 0.45f * H), 2.0f, white);
+  if (colors.accent.r || colors.accent.g || colors.accent.b || colors.accent.a) {
+    ImVec2 arc[17];
+    const float cx = at.x + W / 2, cy = at.y + H / 2;
+    for (int i = 0; i < 17; ++i) {
+      const float t = 3.14159265f * (0.15f + static_cast<float>(i) / 32.0f);
+      arc[i] = ImVec2(cx + 0.3f * W * std::cos(t), cy - 0.3f * H * std::sin(t));
+    }
+    list->AddPolyline(arc, 17, to_u32(colors.accent), 0, 1.5f);
+  }
+}
 
 void layers_panel(ViewerApp& app, Language lang) {
   colored_text(kStrong, tr(lang, 41));  // the panel's heading

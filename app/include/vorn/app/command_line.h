@@ -10,10 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "vorn/base/version.h"
+
 namespace vorn::app {
 
 inline constexpr std::string_view kProgramName = "Vorn Viewer";
-inline constexpr std::string_view kVersion = "0.21.0";
+inline constexpr std::string_view kVersion = kProgramVersion;
 
 // What --print plots.
 enum class PrintTarget : std::uint8_t { Current = 0, All = 1, Model = 2 };

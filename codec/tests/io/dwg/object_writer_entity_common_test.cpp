@@ -197,5 +197,54 @@ TEST(ObjectWriterEntityCommon, RawExtendedDataOfManyEntitiesAgainstManyApplicati
   EXPECT_LT(seconds, 3.0);
 }
 
+// An entity without a stored mode takes it from its owner block: model space
+// gives 2, the paper space block 1, any other block 0 with the owner written.
+// With many block records and many entities each stays a look-up.
+TEST(ObjectWriterEntityCommon, ModeFromOwnerAmongManyBlockRecords) {
+  constexpr std::uint64_t kBlocks = 60'000, kEntities = 60'000;
+  constexpr std::uint64_t kFirstBlock = 0x100000, kFirstEntity = 0x200000;
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  for (std::uint64_t i = 0; i < kBlocks; ++i) {
+    BlockRecord record;
+    record.name = "VORN_BLOCK" + std::to_string(i);
+    record.handle = kFirstBlock + i;
+    ASSERT_TRUE(document.block_records.add(std::move(record)).ok());
+  }
+  const std::uint64_t last_block = kFirstBlock + kBlocks - 1;
+  const std::uint64_t owners[] = {owner_block_handle(document, "*Model_Space"),
+                                  owner_block_handle(document, "*Paper_Space"), last_block};
+  auto made = new_object_writer(document);
+  ASSERT_TRUE(made.ok());
+  DwgObjectWriter writer = std::move(made).value();
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint64_t i = 0; i < kEntities; ++i) {
+    CadEntityCommon common;
+    common.handle = kFirstEntity + i;
+    common.owner_handle = i < 2 ? owners[i] : last_block;
+    write_common_entity_data(writer, 19, common);
+    finish_object_record(writer, common.handle);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(writer.handle_offsets.size(), kEntities);
+  auto reader = DwgObjectReader::create(make_dwg_bytes(writer.output), document.version, {});
+  ASSERT_TRUE(reader.ok());
+  const struct {
+    std::size_t at;
+    std::uint8_t mode;
+    std::uint64_t owner;
+  } expected[] = {{0, 2, 0}, {1, 1, 0}, {2, 0, last_block}, {kEntities - 1, 0, last_block}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.at);
+    auto streams = read_object_record_at(reader.value(), writer.handle_offsets[e.at].second);
+    ASSERT_TRUE(streams.ok());
+    const EntityCommonData data = read_entity_common_data(reader.value(), streams.value().reader, 19);
+    EXPECT_EQ(data.handle_and_eed.handle, kFirstEntity + e.at);
+    EXPECT_EQ(data.entity_mode, e.mode);
+    EXPECT_EQ(data.owner, e.owner);
+  }
+  EXPECT_LT(seconds, 4.0);
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "io/dwg/dwg_crc.h"
@@ -103,6 +104,40 @@ TEST(ObjectWriterFraming, FirstRecordOfAHandleStaysAndHandleZeroIsNeverListed) {
   finish_object_record(writer, 0);
   EXPECT_EQ(writer.output.size(), first.size() + 2 * 5);
   EXPECT_EQ(writer.handle_offsets.size(), 1u);
+}
+
+// Records under handles kept from the source alternate with records under new
+// handles from the seed far above them (a polyline and its new SEQEND): the
+// written-handle set stays a look-up each, and the first record of a handle
+// still stays.
+TEST(ObjectWriterFraming, KeptAndNewHandlesInterleavedStayLookUps) {
+  constexpr std::uint64_t kPairs = 100'000, kFirstKept = 0x1000;
+  const CadDocument document = document_for(DwgVersion::AC1018);
+  DwgObjectWriter writer = writer_for(document);
+  writer.next_free_handle = 0x10000000;
+  const std::uint64_t first_new = writer.next_free_handle;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint64_t i = 0; i < kPairs; ++i) {
+    writer.main().write_raw_char(0x11);
+    finish_object_record(writer, kFirstKept + i);
+    writer.main().write_raw_char(0x22);
+    finish_object_record(writer, writer.next_free_handle++);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::size_t size = writer.output.size();
+  const std::uint64_t again[] = {kFirstKept, kFirstKept + kPairs - 1, first_new, first_new + kPairs - 1};
+  for (const std::uint64_t handle : again) {
+    writer.main().write_raw_char(0x33);
+    finish_object_record(writer, handle);
+  }
+  EXPECT_EQ(writer.output.size(), size);
+  ASSERT_EQ(writer.handle_offsets.size(), 2 * kPairs);
+  EXPECT_EQ(writer.handle_offsets[1].first, first_new);
+  EXPECT_EQ(writer.handle_offsets.back().first, first_new + kPairs - 1);
+  writer.main().write_raw_char(0x44);
+  finish_object_record(writer, kFirstKept + kPairs);
+  EXPECT_EQ(writer.handle_offsets.size(), 2 * kPairs + 1);
+  EXPECT_LT(seconds, 3.0);
 }
 
 TEST(ObjectWriterFraming, ClassInstancesAreCountedForClassCodes) {

@@ -181,14 +181,17 @@ void prepare_r12_records(R12RecordSet& set, const CadDocument& document) {
   }
   filter_r12_records(set);
   name_r12_styles(set, document);
+  // Each block record takes the flags of the first block definition of its
+  // name (ASCII letter case ignored): one index instead of a scan of the
+  // definitions per record.
+  std::unordered_map<std::string, std::int32_t> block_flags;
+  for (const R12EntityRecord& block : set.block_records) {
+    if (block.type_name != "BLOCK") continue;
+    block_flags.try_emplace(vorn::ascii_lowercase(record_name(block)), group_value_int(block.pairs, 70, 0));
+  }
   for (R12EntityRecord& record : set.table_lists[0]) {
-    std::int32_t flags = 0;
-    for (const R12EntityRecord& block : set.block_records) {
-      if (block.type_name == "BLOCK" && same_name(record_name(block), record_name(record))) {
-        flags = group_value_int(block.pairs, 70, 0);
-        break;
-      }
-    }
+    const auto found = block_flags.find(vorn::ascii_lowercase(record_name(record)));
+    const std::int32_t flags = found == block_flags.end() ? 0 : found->second;
     replace_pairs(record, 70, std::to_string(flags));
   }
   for (const auto& [name, vx] : document.vx_table) {

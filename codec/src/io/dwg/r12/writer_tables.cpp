@@ -4,6 +4,8 @@
 
 #include <array>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "core/code_page.h"
 #include "io/dwg/r12/entities.h"
@@ -34,16 +36,25 @@ std::string_view first_text(const R12PairList& pairs, std::int32_t code) {
   return text == nullptr ? std::string_view() : std::string_view(*text);
 }
 
+// Block name with ASCII letters in lower case -> offset of the first block
+// of that name: one look-up per block record instead of a scan of the blocks.
+using BlockOffsetIndex = std::unordered_map<std::string, std::uint32_t>;
+
+BlockOffsetIndex index_block_offsets(const R12BlockOffsets& blocks) {
+  BlockOffsetIndex index;
+  index.reserve(blocks.size());
+  for (const auto& [block_name, block_offset] : blocks) {
+    index.try_emplace(vorn::ascii_lowercase(block_name), block_offset);
+  }
+  return index;
+}
+
 CadResult<void> put_block_fields(TableWriter& w, const R12TableRecord& record, std::size_t position,
-                                 const R12BlockOffsets& blocks) {
+                                 const BlockOffsetIndex& blocks) {
   const std::string_view name = first_text(record.pairs, 2);
   std::int64_t offset = group_value_int(record.pairs, 90, 0);
-  for (const auto& [block_name, block_offset] : blocks) {
-    if (vorn::equals_ignoring_ascii_case(block_name, name)) {
-      offset = block_offset;
-      break;
-    }
-  }
+  const auto found = blocks.find(vorn::ascii_lowercase(name));
+  if (found != blocks.end()) offset = found->second;
   if (offset < 0 || offset > std::numeric_limits<std::int32_t>::max()) {
     return CadError::invalid_format("AC1009 block offset exceeds 30-bit section address");
   }
@@ -172,7 +183,7 @@ CadResult<void> put_vx_fields(TableWriter& w, const R12PairList& pairs) {
 
 CadResult<void> put_table_fields(R12TableKind kind, TableWriter& w, const R12TableRecord& record,
                                  std::size_t position, const R12TableIndexes& indexes,
-                                 const R12BlockOffsets& blocks) {
+                                 const BlockOffsetIndex& blocks) {
   const R12PairList& pairs = record.pairs;
   switch (kind) {
     case R12TableKind::Block: return put_block_fields(w, record, position, blocks);
@@ -217,13 +228,15 @@ CadResult<R12TableBytes> write_r12_table_records(R12TableKind kind, const std::v
   R12TableBytes out;
   out.record_size = traits.record_size;
   out.bytes.reserve(records.size() * traits.record_size);
+  const BlockOffsetIndex block_index =
+      kind == R12TableKind::Block ? index_block_offsets(blocks) : BlockOffsetIndex();
   for (std::size_t position = 0; position < records.size(); ++position) {
     const R12TableRecord& record = records[position];
     TableWriter w(code_page);
     w.write_u8(KESTRAND_TRY(check_r12_byte_range(group_value_int(record.pairs, 70, 0), "table flags")));
     KESTRAND_TRY(w.write_fixed_string(first_text(record.pairs, 2), 32));
     w.write_i16(record.preserved_short.value_or(-1));
-    KESTRAND_TRY(put_table_fields(kind, w, record, position, indexes, blocks));
+    KESTRAND_TRY(put_table_fields(kind, w, record, position, indexes, block_index));
     if (w.bytes().size() + 2 != traits.record_size) {
       return CadError::invalid_format(fmt::format("AC1009 {} layout does not match record size (got {}, expected {})",
                                                   traits.name, w.bytes().size() + 2, traits.record_size));

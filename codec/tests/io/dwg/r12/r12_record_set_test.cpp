@@ -4,11 +4,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "document/cad_document.h"
 #include "io/dwg/r12/writer_records.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 namespace {
@@ -188,6 +190,37 @@ TEST(R12RecordSet, StyleNamesFollowTheRecordsHandles) {
   std::string names;
   for (const R12EntityRecord& record : set.table_lists[2]) names += *r12_group_text(record.pairs, 2) + " ";
   EXPECT_EQ(names, "ITALIC ROMANS ");
+}
+
+// Each block record takes the flags of the first block definition of its name,
+// ASCII letter case ignored, 0 without one; with many blocks of long, alike
+// names each is a look-up.
+TEST(R12RecordSet, BlockFlagsOfManyBlocks) {
+  constexpr std::size_t kBlocks = 30'000;
+  const auto name = [](std::size_t i) { return fmt::format("VORN_BLOCK_DEFINITION_NO_{:05}", i); };
+  const CadDocument document;
+  R12RecordSet set;
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    set.table_lists[0].push_back(rs12_record("BLOCK_RECORD", {{2, name(i)}}));
+  }
+  set.table_lists[0].push_back(rs12_record("BLOCK_RECORD", {{2, "NOT_DEFINED"}, {70, "9"}}));
+  for (std::size_t i = kBlocks; i-- > 0;) {
+    set.block_records.push_back(rs12_record(
+        "BLOCK", {{2, vorn::ascii_lowercase(name(i))}, {70, std::to_string(i % 3 == 0 ? 2 : 4)}}));
+    set.block_records.push_back(rs12_record("ENDBLK", {}));
+  }
+  set.block_records.push_back(rs12_record("BLOCK", {{2, name(0)}, {70, "1"}}));
+  set.block_records.push_back(rs12_record("ENDBLK", {}));
+  const auto start = std::chrono::steady_clock::now();
+  prepare_r12_records(set, document);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(set.table_lists[0].size(), kBlocks + 1);
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}, kBlocks / 2, kBlocks - 1}) {
+    EXPECT_EQ(rs12_list({set.table_lists[0][i]}),
+              fmt::format("BLOCK_RECORD(2={},70={},) ", name(i), i % 3 == 0 ? 2 : 4));
+  }
+  EXPECT_EQ(rs12_list({set.table_lists[0].back()}), "BLOCK_RECORD(2=NOT_DEFINED,70=0,) ");
+  EXPECT_LT(seconds, 2.0);
 }
 
 TEST(R12RecordSet, SeqendTakesTheHandleItsHeadKept) {

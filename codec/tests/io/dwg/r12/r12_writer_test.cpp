@@ -24,6 +24,7 @@
 #include "io/dwg/r12/writer_records.h"
 #include "io/dwg/r12/writer_tables.h"
 #include "r12_fixture.h"
+#include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -392,6 +393,34 @@ TEST(R12EntityWriter, RefusesWhatR12CannotHold) {
   EXPECT_EQ(big.error().text(), "R12 entity exceeds 65535 bytes");
   auto fits = encode_r12_entity(w12_record("TEXT", {{8, "0"}, {1, long_text.substr(1)}}), w12_names(), 0, "ANSI_1252");
   EXPECT_TRUE(fits.ok());
+}
+
+// Each BLOCK record takes the offset of the first block of its name, letter
+// case ignored; with many blocks of long, alike names each is a look-up.
+TEST(R12TableWriter, BlockOffsetsOfManyBlocks) {
+  constexpr std::size_t kBlocks = 30'000, kRecordSize = 45;
+  const auto name = [](std::size_t i) { return fmt::format("VORN_BLOCK_DEFINITION_NO_{:05}", i); };
+  R12TableLists lists;
+  R12BlockOffsets offsets;
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    lists[0].push_back({"BLOCK_RECORD", {{2, name(i)}, {70, "0"}, {90, "7"}}, {}, {}});
+    offsets.emplace_back(vorn::ascii_lowercase(name(kBlocks - 1 - i)),
+                         static_cast<std::uint32_t>(0x100 + 0x10 * (kBlocks - 1 - i)));
+  }
+  offsets.emplace_back(name(0), 0x55u);  // a second block of a name: the first one counts
+  lists[0].push_back({"BLOCK_RECORD", {{2, "NOT_DEFINED"}, {70, "0"}, {90, "7"}}, {}, {}});
+  const auto start = std::chrono::steady_clock::now();
+  auto written = write_r12_tables(lists, offsets, "ANSI_1252");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const Bytes& bytes = written.value()[0].bytes;
+  ASSERT_EQ(bytes.size(), (kBlocks + 1) * kRecordSize);
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}, kBlocks / 2, kBlocks - 1}) {
+    EXPECT_EQ(w12_le32(bytes, i * kRecordSize + 35), 0x40000000u + 0x100 + 0x10 * i) << i;
+  }
+  // A record without a block keeps the offset of its own group 90.
+  EXPECT_EQ(w12_le32(bytes, kBlocks * kRecordSize + 35), 0x40000007u);
+  EXPECT_LT(seconds, 2.0);
 }
 
 TEST(R12TableWriter, RecordsReadBackAsWritten) {

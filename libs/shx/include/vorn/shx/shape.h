@@ -17,7 +17,11 @@ struct ShapeRender {
   Point end;
 };
 
-std::optional<ShapeRender> render_shape(const ShxFont& font, std::uint16_t number, bool vertical_mode);
+// What the interpreter reads of a font: its kind, `vertical`, `above`, `width`
+// and the bytes of a shape by number.
+using ShapeSource = ShxFont;
+
+std::optional<ShapeRender> render_shape(const ShapeSource& font, std::uint16_t number, bool vertical_mode);
 
 // The cached glyph of a shape (rendered once per font, number and vertical flag).
 ShxGlyphRef glyph_cache_get(const ShxFont& font, std::uint16_t number, bool vertical_requested);

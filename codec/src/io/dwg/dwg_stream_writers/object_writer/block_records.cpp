@@ -227,6 +227,7 @@ ChunkResult encode_object(const DwgObjectWriter& main_writer, std::span<const Ca
   chunk.advanced_materials = main_writer.advanced_materials;
   chunk.app_ids_by_handle = main_writer.app_ids_by_handle;
   chunk.classes_by_number = main_writer.classes_by_number;
+  chunk.model_space_by_block_handle = main_writer.model_space_by_block_handle;
   chunk.output.clear();
   chunk.output.shrink_to_fit();
   chunk.output.reserve(64 * entities.size());

@@ -158,6 +158,12 @@ std::uint8_t entity_mode_of(const DwgObjectWriter& writer, const CadEntityCommon
     if (mode == 1 && common.owner_handle != writer.paper_space_block) return 0;
     return mode;
   }
+  if (writer.model_space_by_block_handle) {
+    const auto it = writer.model_space_by_block_handle->find(common.owner_handle);
+    if (it == writer.model_space_by_block_handle->end()) return 0;
+    if (it->second) return 2;
+    return common.owner_handle == writer.paper_space_block ? 1 : 0;
+  }
   for (const auto& [key, record] : writer.document->block_records) {
     if (record.handle != common.owner_handle) continue;
     if (vorn::equals_ignoring_ascii_case(record.name, "*MODEL_SPACE")) return 2;

@@ -58,10 +58,12 @@ class HandleSet {
  private:
   std::uint64_t& find_slot(std::uint64_t handle) {
     const std::size_t mask = m_slots.size() - 1;
-    // Handles are mostly consecutive: their low bits pick neighbouring slots,
-    // so filling the set walks the table in order; the folded high bits keep
-    // strides of a power of two apart.
-    std::size_t slot = static_cast<std::size_t>(handle ^ (handle >> 21) ^ (handle >> 42)) & mask;
+    // A multiplicative hash spreads every handle over the whole table: with
+    // the low bits picking the slot, two runs of consecutive handles (those
+    // kept and those new from the seed) filled one cluster, and every insert
+    // walked it.
+    const int bits = std::countr_zero(m_slots.size());
+    std::size_t slot = static_cast<std::size_t>((handle * 0x9E3779B97F4A7C15ULL) >> (64 - bits)) & mask;
     while (m_slots[slot] != 0 && m_slots[slot] != handle) slot = (slot + 1) & mask;
     return m_slots[slot];
   }

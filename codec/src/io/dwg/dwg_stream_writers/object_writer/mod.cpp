@@ -200,6 +200,14 @@ CadResult<DwgObjectWriter> new_object_writer(const CadDocument& document) {
   classes->reserve(document.classes.classes.size());
   for (const DxfClass& c : document.classes.classes) classes->try_emplace(c.class_number, &c);
   writer.classes_by_number = std::move(classes);
+  // Entities without a stored mode take it from their owner block: a look-up
+  // each instead of a scan of the block records.
+  auto blocks = std::make_shared<std::unordered_map<std::uint64_t, bool>>();
+  blocks->reserve(document.block_records.size());
+  for (const auto& [key, record] : document.block_records) {
+    blocks->try_emplace(record.handle, vorn::equals_ignoring_ascii_case(record.name, "*MODEL_SPACE"));
+  }
+  writer.model_space_by_block_handle = std::move(blocks);
   return writer;
 }
 

@@ -69,6 +69,9 @@ class DwgObjectWriter {
   // Class number -> the first document class of that number; a writer made
   // without it searches the class list.
   std::shared_ptr<const std::unordered_map<std::int32_t, const DxfClass*>> classes_by_number;
+  // Block record handle -> whether the first block record of that handle is
+  // the model space; a writer made without it searches the table.
+  std::shared_ptr<const std::unordered_map<std::uint64_t, bool>> model_space_by_block_handle;
   std::uint64_t paper_space_block = 0;
   std::uint64_t next_free_handle = 0;
   bool type_written = false;
