@@ -1,6 +1,7 @@
 #include "support/table_style_roundtrip.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "entities/record_handles.h"
@@ -138,13 +139,24 @@ std::uint64_t file_cell_style_map(CadDocument& document, const TableStyleRoundtr
 
 void build_table_style_roundtrip_records(CadDocument& document) {
   if (older_than(DwgVersion::AC1021, document.version)) return;
+  // Per record, the run of the style placed into it last. A placed run ends
+  // before the next 102 value, as the one it replaced did, so a record shared
+  // by several styles ends with the last style's run in place: it is
+  // rewritten once, not once per style over all its values.
+  std::vector<std::uint64_t> records;
+  std::unordered_map<std::uint64_t, std::vector<DataItem>> last_run_of_record;
   for (const TableStyleRoundtripEntry& entry : table_style_entries(document)) {
     file_cell_style_map(document, entry);
     if (document.version == DwgVersion::AC1021) continue;
     const std::uint64_t record_handle = document.ensure_extension_record(entry.handle, kRoundtripXRecordKey);
+    if (document.objects.find_as<XRecord>(record_handle) == nullptr) continue;
+    const auto [slot, first] = last_run_of_record.try_emplace(record_handle);
+    if (first) records.push_back(record_handle);
+    slot->second = table_style_run(entry);
+  }
+  for (const std::uint64_t record_handle : records) {
     auto* record = document.objects.find_mut_as<XRecord>(record_handle);
-    if (record == nullptr) continue;
-    place_run(record->items, table_style_run(entry));
+    place_run(record->items, std::move(last_run_of_record.at(record_handle)));
     record->modified = true;
   }
 }
@@ -168,19 +180,30 @@ void restore_table_style_roundtrip(CadDocument& document) {
     const auto* style = document.objects.find_as<CadTableStyle>(key);
     if (style != nullptr && style->named_cell_styles.empty()) styles.push_back(key);
   }
+  // Per dictionary, what it files, found once: styles sharing a dictionary
+  // would otherwise search its entries and its record's values once each.
+  struct Filed {
+    std::optional<std::uint64_t> map;
+    std::array<std::optional<RowStyleFormat>, 3> rows;
+  };
+  std::unordered_map<std::uint64_t, Filed> filed_of_dictionary;
   for (const std::uint64_t handle : styles) {
     const std::optional<std::uint64_t> dictionary_handle = document.extension_dictionary_handle(handle);
     const auto* dictionary = dictionary_handle ? document.objects.find_as<Dictionary>(*dictionary_handle) : nullptr;
     if (dictionary == nullptr) continue;
+    auto [filed, first] = filed_of_dictionary.try_emplace(*dictionary_handle);
+    if (first) {
+      filed->second.map = lookup_handle_by_name(*dictionary, kTableStyleCellStyleMapKey);
+      if (const auto target = lookup_handle_by_name(*dictionary, kRoundtripXRecordKey)) {
+        if (const auto* record = document.objects.find_as<XRecord>(*target)) filed->second.rows = read_run(record->items);
+      }
+    }
     std::optional<std::vector<CellStyle>> cell_styles;
-    if (const auto target = lookup_handle_by_name(*dictionary, kTableStyleCellStyleMapKey)) {
-      const auto* map = document.objects.find_as<MiscObject>(*target);
+    if (filed->second.map) {
+      const auto* map = document.objects.find_as<MiscObject>(*filed->second.map);
       if (map != nullptr && map->kind == MiscObject::Kind::CellStyleMap) cell_styles = map->cell_styles;
     }
-    std::array<std::optional<RowStyleFormat>, 3> rows;
-    if (const auto target = lookup_handle_by_name(*dictionary, kRoundtripXRecordKey)) {
-      if (const auto* record = document.objects.find_as<XRecord>(*target)) rows = read_run(record->items);
-    }
+    std::array<std::optional<RowStyleFormat>, 3> rows = filed->second.rows;
     auto* style = document.objects.find_mut_as<CadTableStyle>(handle);
     if (style == nullptr) continue;
     if (cell_styles) style->named_cell_styles = std::move(*cell_styles);

@@ -2,6 +2,9 @@
 // written for old releases, and their restore after a read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "document/cad_document.h"
@@ -170,6 +173,97 @@ TEST(TableStyleRoundtrip, RestoreFillsStylesReadWithoutCellStyles) {
   read.objects.find_mut_as<CadTableStyle>(kStyle)->cell_styles[0].format = "mine";
   restore_table_style_roundtrip(read);
   EXPECT_EQ(read.objects.find_as<CadTableStyle>(kStyle)->cell_styles[0].format, "mine");
+}
+
+// Many table styles naming one dictionary whose XRECORD holds many other
+// values before and after the table-style run: the run ends as that of the
+// style written last (the highest handle), the other values keep their
+// places, and the map holds that style's cell styles; write and restore take
+// time linear in the record, not styles times its values.
+// A text as long as the run's key that differs from it only at its end.
+DataItem other_value(std::int32_t i) {
+  std::string text(kTableStyleRunMarker);
+  text.back() = static_cast<char>('a' + i % 26);
+  return DataItem{1, std::move(text)};
+}
+
+CadDocument styles_sharing_one_large_record(std::uint64_t styles, std::int32_t other_values, bool with_cell_styles) {
+  CadDocument document;
+  document.version = DwgVersion::AC1018;
+  document.next_handle = 0x100000;
+  Dictionary dictionary;
+  dictionary.common.handle = 0x50;
+  dictionary.entries.push_back({std::string(kRoundtripXRecordKey), 0x51});
+  document.objects.insert(0x50, CadObject(dictionary));
+  XRecord record;
+  record.common.handle = 0x51;
+  record.common.owner = 0x50;
+  // Other values before the run make finding it cost the record's length;
+  // another run after it makes replacing it move them all.
+  for (std::int32_t i = 0; i < other_values; ++i) record.items.push_back(other_value(i));
+  for (const DataItem& item : expected_run()) record.items.push_back(item);
+  record.items.push_back(DataItem{102, std::string("OTHER_AFTER")});
+  for (std::int32_t i = 0; i < other_values; ++i) record.items.push_back(DataItem{91, i});
+  document.objects.insert(0x51, CadObject(record));
+  for (std::uint64_t i = 0; i < styles; ++i) {
+    CadTableStyle style = CadTableStyle::make("S" + std::to_string(i));
+    style.common.handle = 0x1000 + i;
+    style.cell_styles[0].data_type = static_cast<std::int32_t>(i);
+    style.cell_styles[0].format = "%lu" + std::to_string(i);
+    style.cell_styles[1].unit_type = 8;
+    style.cell_styles[2].format = "%pr3";
+    if (with_cell_styles) {
+      CellStyle named = CellStyle::make_default();
+      named.text_height = static_cast<double>(i);
+      style.named_cell_styles = {named};
+    }
+    document.objects.insert(style.common.handle, CadObject(std::move(style)));
+    document.record_xdictionaries[0x1000 + i] = 0x50;
+  }
+  return document;
+}
+
+TEST(TableStyleRoundtrip, StylesSharingOneLargeRecordWriteAndRestoreInLinearTime) {
+  constexpr std::uint64_t kStyles = 2000;
+  constexpr std::int32_t kOtherValues = 60000;
+  CadDocument document = styles_sharing_one_large_record(kStyles, kOtherValues, true);
+  auto start = std::chrono::steady_clock::now();
+  build_table_style_roundtrip_records(document);
+  const double write_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const XRecord* written = document.objects.find_as<XRecord>(0x51);
+  ASSERT_NE(written, nullptr);
+  const auto other = static_cast<std::size_t>(kOtherValues);
+  ASSERT_EQ(written->items.size(), 2 * other + 11);
+  std::vector<DataItem> last_run = expected_run();
+  last_run[1].value = static_cast<std::int32_t>(kStyles - 1);
+  last_run[3].value = "%lu" + std::to_string(kStyles - 1);
+  for (std::int32_t i = 0; i < kOtherValues; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    ASSERT_EQ(written->items[at], other_value(i));
+    ASSERT_EQ(written->items[other + 11 + at], (DataItem{91, i}));
+  }
+  EXPECT_TRUE(std::equal(last_run.begin(), last_run.end(), written->items.begin() + kOtherValues));
+  EXPECT_EQ(written->items[other + 10], (DataItem{102, std::string("OTHER_AFTER")}));
+  const MiscObject* map = cell_style_map(document, 0x1000);
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->cell_styles.size(), 1u);
+  EXPECT_EQ(map->cell_styles[0].text_height, static_cast<double>(kStyles - 1));
+  EXPECT_LT(write_seconds, 1.0);
+
+  // Read back: every style takes the shared run's row formats.
+  CadDocument read = styles_sharing_one_large_record(kStyles, kOtherValues, false);
+  start = std::chrono::steady_clock::now();
+  restore_table_style_roundtrip(read);
+  const double restore_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (std::uint64_t i = 0; i < kStyles; ++i) {
+    const CadTableStyle* style = read.objects.find_as<CadTableStyle>(0x1000 + i);
+    ASSERT_NE(style, nullptr);
+    ASSERT_EQ(style->cell_styles[0].data_type, 4) << i;
+    ASSERT_EQ(style->cell_styles[0].format, "%lu2") << i;
+    ASSERT_EQ(style->cell_styles[2].format, "%pr3") << i;
+    ASSERT_EQ(style->cell_styles[1].unit_type, 8) << i;
+  }
+  EXPECT_LT(restore_seconds, 0.5);
 }
 
 }  // namespace

@@ -222,16 +222,28 @@ TEST(ObjectDynamicBlock, HugeLookupColumnCountIsCappedWithAWarning) {
   const LookupAction* action = typed_body<LookupAction>(run, 0x44);
   ASSERT_NE(action, nullptr);
   EXPECT_EQ(action->column_count, 2000000000);
-  ASSERT_EQ(action->columns.size(), 100000u);
+  // No more entries than the four pairs under the record's marker.
+  ASSERT_EQ(action->columns.size(), 4u);
   EXPECT_EQ(action->columns[0].value94, 7);
   EXPECT_EQ(action->cells, (std::vector<std::string>{"a"}));
   ASSERT_FALSE(run.document.notifications.entries.empty());
   EXPECT_EQ(run.document.notifications.entries.back().message,
             "DXF: The BLOCKLOOKUPACTION object 0x44 lists more entries than the reader keeps; the rest were left out.");
 
+  // A count that the record's pairs cover is no cut, even where most of its
+  // columns take default values; one beyond them is.
   const auto small = read_objects(pairs_text({{0, "BLOCKLOOKUPACTION"}, {5, "45"}, {100, "AcDbBlockLookupAction"},
-                                              {92, "1"}, {93, "100000"}}));
+                                              {92, "1"}, {93, "3"}, {94, "5"}}));
   EXPECT_TRUE(small.document.notifications.entries.empty());
+  const LookupAction* covered = typed_body<LookupAction>(small, 0x45);
+  ASSERT_NE(covered, nullptr);
+  ASSERT_EQ(covered->columns.size(), 3u);
+  EXPECT_EQ(covered->columns[0].value94, 5);
+  const auto beyond = read_objects(pairs_text({{0, "BLOCKLOOKUPACTION"}, {5, "46"}, {100, "AcDbBlockLookupAction"},
+                                               {92, "1"}, {93, "4"}, {94, "5"}}));
+  ASSERT_NE(typed_body<LookupAction>(beyond, 0x46), nullptr);
+  EXPECT_EQ(typed_body<LookupAction>(beyond, 0x46)->columns.size(), 3u);
+  EXPECT_FALSE(beyond.document.notifications.entries.empty());
 }
 
 TEST(ObjectDynamicBlock, VisibilityStatesTakeTheirHandlesInTurn) {

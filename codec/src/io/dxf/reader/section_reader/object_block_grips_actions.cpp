@@ -86,10 +86,14 @@ LookupAction read_lookup_action(const PairsBySubclass& pairs) {
   out.column_count = pairs.last_int32(kMarker, 93);
   const std::int32_t cells = std::max(0, saturating_product(out.row_count, out.column_count));
   const auto list = [&](std::int32_t code) { return pairs.values(kMarker, code); };
-  // The column count builds one entry per column: it is capped so a hostile
-  // count cannot claim the memory of two billion entries.
-  constexpr std::size_t kLookupColumnLimit = 100000;
-  const std::size_t columns = std::min(static_cast<std::size_t>(std::max(0, out.column_count)), kLookupColumnLimit);
+  // One entry per column, but no more than the pairs the record holds under
+  // its marker: every column with a value brings a pair of its own, so a sound
+  // record keeps all its columns, while a hostile count alone cannot make
+  // entries beyond the record's own size (a fixed cap still let each small
+  // record claim megabytes).
+  const std::vector<CollectedPair>* held = pairs.list(kMarker);
+  const std::size_t columns =
+      std::min(static_cast<std::size_t>(std::max(0, out.column_count)), held != nullptr ? held->size() : 0);
   out.columns.reserve(columns);
   fold_group_pairs({list(305), list(304), list(94), list(95), list(96), list(282), list(281)}, columns, out.columns);
   out.action = read_block_action(pairs);
