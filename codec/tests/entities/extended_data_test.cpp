@@ -28,6 +28,9 @@ TEST(ExtendedData, UpsertGroupWorkedExamples) {
       {{S("a"), I(1), I(2)}, {I(5)}, {S("a"), I(5), I(2)}},
       {{S("a"), I(1), I(2)}, {I(5), I(6), I(7)}, {S("a"), I(5), I(6), I(7)}},
       {{I(1), S("b")}, {S("c"), I(2)}, {I(1), S("c"), I(2)}},
+      // No existing item has the first new item's kind: it and every later item
+      // are appended, even where an item of a later kind exists.
+      {{I(1), I(2)}, {S("x"), I(9)}, {I(1), I(2), S("x"), I(9)}},
       // Key is the last existing item: the group is appended.
       {{S("a"), S("K")}, {S("K"), O(), I(1), C()}, {S("a"), S("K"), S("K"), O(), I(1), C()}},
       // Group never closes after the key: appended.

@@ -118,6 +118,7 @@ TEST(Translate, texts_and_attributes) {
   EXPECT_EQ(i.attributes[0].insertion_point, (Vector3{1, 2, 3}));
   EXPECT_EQ(i.attributes[0].alignment_point, (Vector3{1, 2, 3}));
   EXPECT_EQ(i.attributes[1].insertion_point, (Vector3{-1, 2, -3}));
+  EXPECT_EQ(i.attributes[1].alignment_point, (Vector3{-1, 2, -3}));
   EXPECT_EQ(i.scale_factors, (Vector3{1, 1, 1}));
   // A zero normal gives zero OCS axes: the reference stays where it is.
   Insert flat = Insert::make("BLK", {}, {10, 0, 0});
@@ -303,6 +304,7 @@ TEST(Translate, leaders_tables_and_frames) {
   ml.context.block_normal = {0, 0, 1};
   const MultiLeader mm = moved(ml, {1, 1, 0});
   EXPECT_EQ(mm.context.text_location, (Vector3{1, 1, 0}));
+  EXPECT_EQ(mm.context.content_base_point, (Vector3{1, 1, 0}));
   EXPECT_EQ(mm.context.plane_origin, (Vector3{1, 1, 0}));
   EXPECT_EQ(mm.context.text_direction, (Vector3{1, 0, 0}));
   EXPECT_EQ(mm.context.plane_x_axis, (Vector3{1, 0, 0}));

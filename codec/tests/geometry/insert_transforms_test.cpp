@@ -89,6 +89,7 @@ TEST(InsertTransforms, RotationScaleAndDegenerateScale) {
   transform_insert(s, Matrix4::uniform_scaling(2));
   expect_near(s.scale_factors, {2, 2, 2}, 1e-12);
   EXPECT_NEAR(s.column_spacing, 2, 1e-12);
+  EXPECT_NEAR(s.row_spacing, 2, 1e-12);
   Insert flat = reference();
   transform_insert(flat, Matrix4::scaling({0, 1, 1}));
   EXPECT_EQ(flat.scale_factors.x, 1e-12);

@@ -621,6 +621,35 @@ TEST(AcisSabWriter, HeaderCountsFlagsAndEndMarker) {
   }
 }
 
+// The three header texts and the units line follow the counts; the third
+// double only when the model has one.
+TEST(AcisSabWriter, HeaderTextsAndUnits) {
+  for (const bool with_resnor : {true, false}) {
+    AcisModel model;
+    model.header.set_version_number(700);
+    model.header.product_id = "prod";
+    model.header.acis_version = "ACIS 7.0";
+    model.header.date = "today";
+    model.header.units = 25.4;
+    model.header.resabs = 1e-6;
+    if (with_resnor) {
+      model.header.resnor = 1e-10;
+    } else {
+      model.header.resnor.reset();
+    }
+    SabOut expected;
+    expected.u8(7).u8(4).chars("prod").u8(7).u8(8).chars("ACIS 7.0").u8(7).u8(5).chars("today");
+    expected.u8(6).f64(25.4).u8(6).f64(1e-6);
+    if (with_resnor) expected.u8(6).f64(1e-10);
+    expected.u8(14).u8(3).chars("End");
+    const std::vector<std::uint8_t> out = write_sab(model);
+    ASSERT_GE(out.size(), 31 + expected.bytes.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + 31, out.begin() + 31 + static_cast<std::ptrdiff_t>(expected.bytes.size())),
+              expected.bytes)
+        << with_resnor;
+  }
+}
+
 TEST(AcisSabWriter, RecordValuesGetTheirSabTypes) {
   using T = AcisToken;
   const auto ints = [](std::initializer_list<std::int64_t> values) {
@@ -664,6 +693,23 @@ TEST(AcisSabWriter, RecordValuesGetTheirSabTypes) {
        SabOut().u8(15).u8(13).u8(8).chars("exactcur").u8(16).u8(17)},
       {"a long identifier keeps its length byte true", "thing", {T::word("{"), T::word(long_word), T::word("}")},
        SabOut().u8(15).u8(13).u8(255).chars(std::string(255, 'x')).u8(16).u8(17)},
+      {"sphere with its plain radius", "sphere-surface", ints({0, 0, 0, 5, 0, 0, 1, 1, 0, 0}),
+       SabOut().triple(19, 0, 0, 0).u8(6).f64(5.0).triple(20, 0, 0, 1).triple(20, 1, 0, 0)},
+      // A sub-type word with a layout groups the numbers that follow it.
+      {"cone inside a sub-type", "thing",
+       [&] {
+         std::vector<AcisToken> v{T::word("{"), T::word("cone")};
+         for (const AcisToken& n : ints({0, 0, 0, 0, 0, 1, 1, 0, 0})) v.push_back(n);
+         v.push_back(T::word("}"));
+         return v;
+       }(),
+       SabOut().u8(15).u8(13).u8(4).chars("cone").triple(19, 0, 0, 0).triple(20, 0, 0, 1).triple(20, 1, 0, 0).u8(16).u8(
+           17)},
+      {"enumeration words", "thing", {T::keyword("full"), T::keyword("closed"), T::keyword("periodic")},
+       SabOut().u8(21).u32(0).u8(21).u32(1).u8(21).u32(2).u8(17)},
+      // Only complete triples of a short transform are written; the rest is dropped.
+      {"short transform", "transform", ints({1, 2, 3, 4, 5, 6, 7}),
+       SabOut().triple(20, 1, 2, 3).triple(20, 4, 5, 6).u8(17)},
       {"text of 300 bytes", "thing", {T::counted_string(std::string(300, 'a'))},
        SabOut().u8(8).u8(300 & 0xFF).u8(300 >> 8).chars(std::string(300, 'a')).u8(17)},
       {"text of 70,000 bytes", "thing", {T::counted_string(std::string(70000, 'a'))},
