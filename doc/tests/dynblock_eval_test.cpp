@@ -2103,6 +2103,30 @@ TEST_F(DynEval, EvaluationCapStopsAtTenThousand) {
   EXPECT_EQ(reference(0x100000 + 10000).block_name, "DYN");
 }
 
+// The cap follows the walk order: model space first, then the layouts, and
+// within a store the storage order rather than the handle order. With 9,999
+// model references and two in a layout, the layout reference stored first is
+// the 10,000th and the one stored after it keeps its state.
+TEST_F(DynEval, EvaluationCapFollowsTheWalkOrder) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {3, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  for (std::uint64_t i = 0; i < 9999; ++i) add_reference(0x200000 + i);
+  Layout layout("L1", 1);
+  Insert plain;
+  plain.block_name = dyn_name;
+  for (const std::uint64_t h : {0x100001u, 0x100000u}) {
+    layout.store.insert(Entity{plain, {}, Handle{h}});
+    drawing.objects_mut().entity_links[Handle{h}].extension_dictionary = Handle{0x60};
+  }
+  drawing.layouts.push_back(std::move(layout));
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 10000u);
+  EXPECT_EQ(reference(0x200000 + 9998).block_name.substr(0, 2), "*U");
+  const ObjectStore& layout_store = drawing.layouts.items().back().store;
+  EXPECT_EQ(layout_store.get(Handle{0x100001})->get_if<Insert>()->block_name.substr(0, 2), "*U");
+  EXPECT_EQ(layout_store.get(Handle{0x100000})->get_if<Insert>()->block_name, "DYN");
+}
+
 // References of a dynamic block without stored data are each looked at, but
 // the block's graph is read once for the pass, not once per reference: a
 // large graph with many plain references stays linear.

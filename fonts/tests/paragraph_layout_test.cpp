@@ -138,6 +138,27 @@ TEST(ParagraphLayout, ColumnsAndBreaks) {
   EXPECT_GT(layout_text(text, many).frames.size(), 3u);
 }
 
+// A column frame taller than its lines sets the layout's height: the bounds
+// reach the frame's foot, and a bottom attachment lifts the text by the frame.
+TEST(ParagraphLayout, ColumnHeightSetsTheLayoutHeight) {
+  TextLayoutParams p = base();
+  p.box_width = 3.0;
+  p.columns = ColumnSpec{{3.0}, 1, 0.0, 0.0, 0, 0};
+  const TextLayout top = layout_text("A", p);
+  EXPECT_NEAR(top.bounds.max_y, 0.0, 1e-12);
+  EXPECT_NEAR(top.bounds.min_y, -3.0, 1e-12);
+  p.attachment = 7;
+  const TextLayout bottom = layout_text("A", p);
+  EXPECT_NEAR(bottom.bounds.min_y, 0.0, 1e-12);
+  EXPECT_NEAR(bottom.bounds.max_y, 3.0, 1e-12);
+  // The line's baseline stays one text height under the frame's top.
+  ASSERT_FALSE(bottom.polylines.empty());
+  double low = 1e300;
+  for (const auto& line : bottom.polylines)
+    for (const auto& pt : line) low = std::min(low, pt.y);
+  EXPECT_NEAR(low, 2.0, 1e-9);
+}
+
 TEST(ParagraphLayout, SpaceBeforeAndAfter) {
   const TextLayout plain = layout_text("A\\PB", base());
   const TextLayout spaced = layout_text("A\\P\\pxb1,a2;B\\PC", base());

@@ -181,7 +181,9 @@ TEST(Layouts, ModelLayoutCreatedWhenMissing) {
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->name, "Model");
     EXPECT_EQ(layout->block_record, 0x1Fu);
+    // Both handle counters end one above the last handle taken.
     EXPECT_EQ(doc.next_handle, c.seed);
+    EXPECT_EQ(doc.header.handseed, c.seed);
     EXPECT_EQ(doc.block_records.get("*Paper_Space")->layout, 0u);
     const Dictionary* layouts = doc.objects.find_as<Dictionary>(doc.header.layouts_dictionary_handle);
     ASSERT_NE(layouts, nullptr);

@@ -68,7 +68,7 @@ TEST(PointCloudReader, ClipRegionsFromAC1027) {
       b.write_handle(0x92);
       w.write_bit(true);
       w.write_bit_short(4);
-      for (int i = 0; i < 4; ++i) w.write_bit_double(i);
+      for (int i = 0; i < 4; ++i) w.write_bit_double(i + 0.5);
       w.write_bit(false);
       w.write_bit_long(3);
       // Kind 1: two corners and two reals.
@@ -97,6 +97,10 @@ TEST(PointCloudReader, ClipRegionsFromAC1027) {
     EXPECT_EQ(p.axis_y, (Vector3{0.0, 1.0, 0.0}));
     EXPECT_EQ(p.definition, late ? 0x91u : 0u);
     EXPECT_EQ(p.short_a, late ? 4 : 0);
+    // The four reals after the short are kept in order.
+    EXPECT_EQ(p.real_a, late ? 0.5 : 0.0);
+    EXPECT_EQ(p.real_b, late ? 1.5 : 0.0);
+    EXPECT_EQ(p.real_d, late ? 3.5 : 0.0);
     ASSERT_EQ(p.clip_regions.size(), late ? 3u : 0u);
     if (late) {
       EXPECT_EQ(p.clip_regions[0].points.size(), 2u);

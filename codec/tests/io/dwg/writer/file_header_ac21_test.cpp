@@ -39,7 +39,8 @@ TEST(Ac21FileStructure, UnknownSectionIsRefused) {
 }
 
 // A section without a fixed page size takes 0xF800; the preview's page grows
-// to hold its data, rounded up to 32 bytes, and never shrinks below 0x400.
+// to hold its data, rounded up to 32 bytes, and never shrinks below 0x400;
+// the data is split into pages of the section's page size.
 TEST(Ac21FileStructure, SectionPageSizesAsWritten) {
   struct Case {
     const char* name;
@@ -51,6 +52,10 @@ TEST(Ac21FileStructure, SectionPageSizesAsWritten) {
       {"AcDb:Preview", 100, 1, 0x400},
       {"AcDb:Preview", 2000, 1, 2016},
       {"AcDb:Header", 40, 4, 0x800},
+      // More data than one page: split at the section's own page size.
+      {"AcDb:Header", 0x900, 4, 0x800},
+      // A preview beyond 0xF800 bytes still fits its one page.
+      {"AcDb:Preview", 0x10010, 1, 0x10020},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
