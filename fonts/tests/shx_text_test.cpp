@@ -376,6 +376,15 @@ TEST(ShxPairs, ShapeNumbers) {
   EXPECT_EQ(number(ShxFontPair::make(uni_slots, nullptr, "", false), 0x2300), 258);
   const auto uni_legacy = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, {{129, "old", {0}}}));
   EXPECT_EQ(number(ShxFontPair::make(uni_legacy, nullptr, "", false), 0x2300), 129);
+  // Plus-minus and the diameter signs take their symbol numbers; the superscript
+  // two next to plus-minus is an ordinary character in its own slot.
+  const auto symbols = font_of(shx::testing::shapes_font(
+      {{257, "plusminus", {0}}, {258, "diameter", {0}}, {0xB1, "b1", {0}}, {0xB2, "two", {0}}}));
+  const ShxFontPair sp = ShxFontPair::make(symbols, nullptr, "", false);
+  EXPECT_EQ(number(sp, 0xB1), 257);
+  EXPECT_EQ(number(sp, 0xB2), 0xB2);
+  EXPECT_EQ(number(sp, 0x2205), 258);
+  EXPECT_EQ(number(sp, 0x2300), 258);
 }
 
 // Characters up to U+00FF, U+2205 and U+2300 are looked up in the main font

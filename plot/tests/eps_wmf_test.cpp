@@ -270,6 +270,47 @@ TEST(Eps, ClippedImageAndLongPixelRows) {
   EXPECT_EQ(whole->at(static_cast<int>(50 * 72.0 / 25.4), row)[1], 255);  // green, drawn
 }
 
+// An image is painted only when all its corners are page coordinates in range;
+// one corner beyond the range (here 1 mm is about 2.83 points, the range
+// +-10,000,000 points) leaves the image out.
+TEST(Eps, ImageWithACornerOutOfRangeIsLeftOut) {
+  using render::SceneItemKind;
+  struct Case {
+    const char* what;
+    render::Vec2 origin;  // the top-left corner, in millimetres
+    render::Vec2 u_step;
+    render::Vec2 v_step;
+    bool painted;
+  };
+  const Case cases[] = {
+      {"every corner in range", {20, 60}, {40, 0}, {0, -20}, true},
+      {"a tall image reaching far below the page", {20, 60}, {40, 0}, {0, -3e6}, true},
+      {"top-left corner beyond the range", {20, 4e6}, {40, 0}, {0, -3e6}, false},
+      {"bottom-left corner beyond the range", {20, 60}, {40, 0}, {0, -4e6}, false},
+      {"right edge beyond the range", {20, 60}, {4e6, 0}, {0, -20}, false},
+  };
+  for (const Case& c : cases) {
+    SheetPlot plot = a4_sheet();
+    auto pixels = std::make_shared<render::PixelBuffer>();
+    pixels->width = 1;
+    pixels->height = 1;
+    pixels->bytes = {255, 0, 0, 255};
+    render::SceneImage image;
+    image.pixels = pixels;
+    image.origin = c.origin;
+    image.u_step = c.u_step;
+    image.v_step = c.v_step;
+    plot.scene.images.push_back(image);
+    plot.scene.points = {{20, 60}, {60, 60}, {60, 40}, {20, 40}};
+    plot.scene.items.push_back(item_of(SceneItemKind::Image, 0, 4, {0, 0, 0}));
+    plot.scene.item_layers.push_back(0);
+    auto eps = write_eps(plot);
+    ASSERT_TRUE(eps.ok()) << eps.error().display();
+    const std::string text(eps->begin(), eps->end());
+    EXPECT_EQ(text.find("filter >> image\n") != std::string::npos, c.painted) << c.what;
+  }
+}
+
 TEST(Eps, PaperWithoutSizeIsAnError) {
   SheetPlot plot;
   auto r = write_eps(plot);

@@ -183,5 +183,39 @@ TEST(WalkSheet, LinksCoverTheDrawnEntityOnThePage) {
   }
 }
 
+// A text drawn with an outline font keeps glyph references on the page: its
+// link covers the glyphs' fill boxes from corner to corner.
+TEST(WalkSheet, LinkOverAnOutlineFontTextCoversItsGlyphs) {
+  doc::Drawing d;
+  doc::TextStyle style;
+  style.name = "Sans";
+  style.font = "DejaVuSans.ttf";
+  d.text_styles.push_back(style);
+  d.model.insert(doc::Entity{doc::Line{{0, 0, 0}, {100, 50, 0}}, {}, doc::Handle{0x30}});
+  doc::Text text;
+  text.text = "HoHo";
+  text.style = "Sans";
+  text.insertion = {40, 20, 0};
+  text.height = 5;
+  d.model.insert(doc::Entity{text, {}, doc::Handle{0x31}});
+  PlotOptions o;
+  o.paper_name = "ANSI A";
+  o.landscape = kOn;
+  auto walked = walk_plot_sheet(d, std::nullopt, o, {{doc::Handle{0x31}, "https://example.com/text"}});
+  ASSERT_TRUE(walked.ok()) << walked.error().text;
+  const SheetPlot& plot = walked.value();
+  if (plot.scene.glyphs.empty()) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  ASSERT_EQ(plot.links.size(), 1u);
+  const PageLink& link = plot.links[0];
+  // 0.105 inch per unit: the text starts 40 units in from the page's left
+  // edge at 0.25 inch, is 5 units high and about four heights wide.
+  const double unit = 0.105 * 72;
+  EXPECT_NEAR(link.x0, (0.25 + 40 * 0.105) * 72 - 2, unit);
+  EXPECT_GT(link.x1 - link.x0, 12 * unit);
+  EXPECT_LT(link.x1 - link.x0, 25 * unit);
+  EXPECT_GT(link.y1 - link.y0, 4 * unit);
+  EXPECT_LT(link.y1 - link.y0, 7 * unit);
+}
+
 }  // namespace
 }  // namespace vorn::plot

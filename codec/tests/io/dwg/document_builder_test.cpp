@@ -367,6 +367,57 @@ TEST(DocumentBuilder, TableRecordsThatDoNotRead) {
   EXPECT_EQ(layer_data->second.records, (std::vector<ExtendedDataRecord>{{"ACAD", {Item::layer_name("WALLS @ 12")}}}));
 }
 
+// A layer control record that cannot be framed, or whose common data runs
+// out, is skipped before anything of it is kept: its handle reaches neither the
+// table nor the header, and the note names the catalog handle and the cause.
+TEST(DocumentBuilder, TableRecordsThatDoNotFrameOrLoseTheirCommonData) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  const auto framed = [](const BuilderBytes& data) {
+    BitWriter out(DwgVersion::AC1015, CodePage::windows_1252());
+    out.write_modular_short(data.size());
+    out.write_raw_bytes(data);
+    return std::move(out).into_bytes();
+  };
+  // The size field puts the handle data far past the record's end.
+  BitWriter unframed(DwgVersion::AC1015, CodePage::windows_1252());
+  unframed.write_object_type(50);
+  unframed.write_raw_long(100000);
+  unframed.write_handle_reference(0, 0x2A);
+  // The record ends right after its handle, before its extended data.
+  MergedWriter cut(2, DwgVersion::AC1015, CodePage::windows_1252());
+  cut.main.write_object_type(50);
+  cut.reserve_size_field();
+  cut.main.write_handle_reference(0, 0x2A);
+  const struct {
+    const char* name;
+    BuilderBytes record;
+    const char* prefix;
+    const char* cause;
+    const char* code;
+  } cases[] = {
+      {"not framed", framed(std::move(unframed).into_bytes()), "Could not read table record at handle 0x2A: ",
+       "Invalid DWG object handle-stream boundary", "record-read-failed"},
+      {"common data cut", framed(cut.into_record_bytes()),
+       "Invalid table common data at handle 0x2A: ", "Parse error: ", "record-decode-failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument document = new_document();
+    const std::uint64_t before = document.layers.handle;
+    BuiltSection built = build_section({{0x2A, c.record}}, std::move(document));
+    EXPECT_EQ(built.outcome.records_skipped, 1u);
+    ASSERT_EQ(built.outcome.issues.entries.size(), 1u);
+    const ReaderDiagnostic& issue = built.outcome.issues.entries[0];
+    EXPECT_EQ(issue.message.rfind(c.prefix, 0), 0u) << issue.message;
+    EXPECT_NE(issue.message.find(c.cause, std::string_view(c.prefix).size()), std::string::npos)
+        << issue.message;
+    EXPECT_EQ(issue.code, c.code);
+    EXPECT_EQ(issue.record_type, std::optional<std::string>("50"));
+    EXPECT_EQ(built.document.layers.handle, before);
+    EXPECT_NE(built.document.header.layer_control_handle, 0x2Au);
+  }
+}
+
 // Entities name their layer by handle: a layer named "WALLS @ 12" is kept
 // under its full name, but what points to it resolves to WALLS. A suffix with
 // nothing before it, or without digits, stays part of the name.
@@ -1001,26 +1052,38 @@ TEST(DocumentBuilder, AttributeDefinitionsTakeTheirMultilineText) {
 // place among the file's line types, ByLayer and ByBlock left out.
 TEST(DocumentBuilder, MultilineStyleLineTypesByPlace) {
   const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
-  CadDocument source = new_document();
-  LineTypeRecord dashed;
-  dashed.name = "DASHED";
-  dashed.handle = source.take_handle();
-  ASSERT_TRUE(source.line_types.add(dashed).ok());
-  MLineStyle style;
-  style.common.handle = source.take_handle();
-  style.name = "WALLS";
-  for (const char* line_type : {"DASHED", "Continuous", "BYLAYER"}) {
-    MLineStyleElement element;
-    element.line_type = line_type;
-    style.elements.push_back(element);
+  // ByLayer and ByBlock leave the places out in any letter case.
+  for (const bool upper : {false, true}) {
+    SCOPED_TRACE(upper ? "BYLAYER, BYBLOCK" : "ByLayer, ByBlock");
+    CadDocument source = new_document();
+    if (upper) {
+      for (const char* name : {"BYLAYER", "BYBLOCK"}) {
+        LineTypeRecord record = *source.line_types.get(name);
+        record.name = name;
+        ASSERT_TRUE(source.line_types.remove_key(name_key(name)));
+        ASSERT_TRUE(source.line_types.add(record).ok());
+      }
+    }
+    LineTypeRecord dashed;
+    dashed.name = "DASHED";
+    dashed.handle = source.take_handle();
+    ASSERT_TRUE(source.line_types.add(dashed).ok());
+    MLineStyle style;
+    style.common.handle = source.take_handle();
+    style.name = "WALLS";
+    for (const char* line_type : {"DASHED", "Continuous", "BYLAYER"}) {
+      MLineStyleElement element;
+      element.line_type = line_type;
+      style.elements.push_back(element);
+    }
+    source.objects.insert(style.common.handle, style);
+    const ReadBack back = write_and_read_back(source, DwgVersion::AC1018);
+    const MLineStyle* read = back.document.objects.find_as<MLineStyle>(style.common.handle);
+    ASSERT_NE(read, nullptr);
+    std::vector<std::string> line_types;
+    for (const MLineStyleElement& element : read->elements) line_types.push_back(element.line_type);
+    EXPECT_EQ(line_types, (std::vector<std::string>{"DASHED", "Continuous", "ByLayer"}));
   }
-  source.objects.insert(style.common.handle, style);
-  const ReadBack back = write_and_read_back(source, DwgVersion::AC1018);
-  const MLineStyle* read = back.document.objects.find_as<MLineStyle>(style.common.handle);
-  ASSERT_NE(read, nullptr);
-  std::vector<std::string> line_types;
-  for (const MLineStyleElement& element : read->elements) line_types.push_back(element.line_type);
-  EXPECT_EQ(line_types, (std::vector<std::string>{"DASHED", "Continuous", "ByLayer"}));
 }
 
 // A PDF underlay definition whose "ACAD" extended data holds only the string

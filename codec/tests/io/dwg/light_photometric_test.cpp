@@ -4,7 +4,9 @@
 // radians in the record, degrees in the document.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <numbers>
+#include <vector>
 
 #include "io/dwg/dwg_stream_readers/common_data.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
@@ -75,6 +77,22 @@ TEST(LightPhotometricTail, WebDataComesBackInPhotometricUnits) {
         web.int_76 = 6;
         web.real_54 = 2.5;
         web.int_77 = 4;
+        // Every other field distinct, so a field taken from its neighbour shows.
+        web.real_41 = 41.5;
+        web.real_42 = 42.5;
+        web.real_46 = 46.5;
+        web.real_47 = 47.5;
+        web.real_48 = 48.5;
+        web.real_49 = 49.5;
+        web.real_50 = 50.5;
+        web.real_51 = 51.5;
+        web.real_52 = 52.5;
+        web.real_53 = 53.5;
+        web.int_71 = 71;
+        web.int_72 = 72;
+        web.int_73 = 73;
+        web.int_74 = 74;
+        web.int_75 = 75;
         light.web = web;
         light.has_web = true;
       }
@@ -96,6 +114,24 @@ TEST(LightPhotometricTail, WebDataComesBackInPhotometricUnits) {
       EXPECT_EQ(p.short_76, 6);
       EXPECT_EQ(p.real_54, 2.5);
       EXPECT_EQ(p.short_77, 4);
+
+      // The document built from the written file carries the same web data.
+      const CadEntity* entity = back.document.entity(added.value());
+      ASSERT_NE(entity, nullptr);
+      const Light* read = entity->get_if<Light>();
+      ASSERT_NE(read, nullptr);
+      ASSERT_TRUE(read->web.has_value());
+      const LightWebData& w = *read->web;
+      EXPECT_TRUE(w.flag_290);
+      EXPECT_EQ(w.web_file, "spot.ies");
+      EXPECT_EQ(w.web_vector, (Vector3{1, 2, 3}));
+      const double reals[] = {w.real_40, w.real_41, w.real_42, w.real_46, w.real_47, w.real_48,
+                              w.real_49, w.real_50, w.real_51, w.real_52, w.real_53, w.real_54};
+      EXPECT_EQ(std::vector<double>(std::begin(reals), std::end(reals)),
+                (std::vector<double>{1.5, 41.5, 42.5, 46.5, 47.5, 48.5, 49.5, 50.5, 51.5, 52.5, 53.5, 2.5}));
+      const int shorts[] = {w.int_70, w.int_71, w.int_72, w.int_73, w.int_74, w.int_75, w.int_76, w.int_77};
+      EXPECT_EQ(std::vector<int>(std::begin(shorts), std::end(shorts)),
+                (std::vector<int>{2, 71, 72, 73, 74, 75, 6, 4}));
     }
   }
 }

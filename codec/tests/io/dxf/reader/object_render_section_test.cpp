@@ -129,6 +129,9 @@ TEST(ObjectRenderSection, TypeNamesPickTheirKind) {
       {"ACDBSYMODELSPACEVIEWSELSET", render_body_kind<SyModelSpaceViewSelSet>()},
       {"ACDBPOINTCLOUDDEF_EX", render_body_kind<PointCloudDefEx>()},
       {"CSACDOCUMENTOPTIONS", render_body_kind<CsacDocumentOptions>()},
+      {"ACMECOMMANDHISTORY", render_body_kind<AcmeCommandHistory>()},
+      {"ACMESCOPE", render_body_kind<AcmeScope>()},
+      {"ACMESTATEMGR", render_body_kind<AcmeStateMgr>()},
   };
   for (const Case& c : cases) {
     const RsRun run = read_rs_record(c.name, {{5, "2A"}, {100, "AcDbThing"}, {90, "1"}});
