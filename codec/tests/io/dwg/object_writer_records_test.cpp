@@ -862,6 +862,40 @@ TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
   }
 }
 
+// The cell styles built from the rows take a text style the drawing has: a
+// handle or name that names none falls back to Standard, and without Standard
+// to the first text style with a handle. Rows the style lacks are written as
+// default rows.
+TEST(ObjectRecordsReadBack, BuiltCellStylesFallBackToAWrittenTextStyle) {
+  for (const bool with_standard : {true, false}) {
+    SCOPED_TRACE(with_standard ? "Standard" : "no Standard");
+    CadDocument document = new_document();
+    std::uint64_t expected = document.text_styles.get("Standard")->handle;
+    if (!with_standard) {
+      ASSERT_TRUE(document.text_styles.remove_key("STANDARD"));
+      TextStyleRecord notes;
+      notes.name = "Notes";
+      notes.handle = document.take_handle();
+      ASSERT_TRUE(document.text_styles.add(notes).ok());
+      expected = notes.handle;
+    }
+    CadTableStyle style = CadTableStyle::make("Plain");
+    style.cell_styles.resize(1);
+    style.cell_styles[0].text_style = 0xDEAD;
+    style.cell_styles[0].text_style_name = "Missing";
+    style.cell_styles[0].text_height = 0.5;
+    const std::uint64_t handle = add_object(document, style);
+    const CadTableStyle back = read_back_object<CadTableStyle>(document, handle, DwgVersion::AC1024);
+    ASSERT_EQ(back.named_cell_styles.size(), 3u);
+    for (const CellStyle& built : back.named_cell_styles) {
+      SCOPED_TRACE(built.name);
+      EXPECT_EQ(built.text_style, std::optional<std::uint64_t>(expected));
+    }
+    EXPECT_DOUBLE_EQ(back.named_cell_styles[2].text_height, 0.5);  // "_DATA" is the stored row
+    EXPECT_DOUBLE_EQ(back.named_cell_styles[0].text_height, CellStyle{}.text_height);
+  }
+}
+
 // A document without the TABLESTYLE class gets no table style record.
 TEST(ObjectRecordsReadBack, TableStyleWithoutClassIsNotWritten) {
   CadDocument document = new_document();
