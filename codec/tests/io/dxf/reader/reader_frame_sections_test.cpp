@@ -75,6 +75,24 @@ TEST(ReaderSectionLoop, StreamAndSectionNameFailures) {
   }
 }
 
+// A record that fails in recovery mode is reported after its section as an
+// error notification and a "record-read-failed" issue naming the section.
+TEST(ReaderSectionLoop, RecoveredRecordErrorsAreReportedPerSection) {
+  const std::string text = dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "10"}}) + "bad\nline\n" +
+                           dxf_text({{0, "LINE"}, {5, "11"}, {0, "ENDSEC"}, {0, "EOF"}});
+  CadResult<ReadOutcome> recovered = read_dxf_sections(request_for(text, true));
+  ASSERT_TRUE(recovered.ok()) << recovered.error().message();
+  const std::string message = "Error reading ENTITIES record: Parse error: Invalid DXF code at line 9: 'bad'";
+  EXPECT_EQ(notifications_of(recovered.value().document), (std::vector<Notification>{{message, 3}}));
+  ASSERT_EQ(recovered.value().report.issues.size(), 1u);
+  const auto& issue = recovered.value().report.issues[0];
+  EXPECT_EQ(issue.code, "record-read-failed");
+  EXPECT_EQ(issue.kind, 5);
+  EXPECT_EQ(issue.message, message);
+  EXPECT_EQ(issue.section, std::optional<std::string>("ENTITIES"));
+  EXPECT_NE(recovered.value().document.entity(0x11), nullptr);
+}
+
 TEST(ReaderSectionLoop, SkippedAndUncountedSections) {
   // A name pair with another code drops the section start; its content is
   // passed over pair by pair. Unknown and lower-case names are skipped whole.
