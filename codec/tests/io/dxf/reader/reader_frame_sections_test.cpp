@@ -93,6 +93,25 @@ TEST(ReaderSectionLoop, RecoveredRecordErrorsAreReportedPerSection) {
   EXPECT_NE(recovered.value().document.entity(0x11), nullptr);
 }
 
+// A code page given by the caller decodes the texts of a drawing that names
+// none; a UTF-8 name leaves the stream's own decoding.
+TEST(ReaderSectionLoop, CallersCodePageDecodesTheTexts) {
+  const std::string text =
+      dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {5, "20"}, {1, "\x80\xE9"}, {0, "ENDSEC"}, {0, "EOF"}});
+  const auto value_read = [&](std::optional<std::string> name) {
+    DxfReadRequest request = request_for(text, false);
+    request.code_page_name = std::move(name);
+    CadResult<ReadOutcome> outcome = read_dxf_sections(std::move(request));
+    EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error().message());
+    if (!outcome.ok()) return std::string();
+    const CadEntity* entity = outcome.value().document.entity(0x20);
+    return entity != nullptr && entity->get_if<Text>() != nullptr ? entity->get_if<Text>()->text : std::string();
+  };
+  EXPECT_EQ(value_read(std::string("DOS866")), "\xD0\x90\xD1\x89");  // U+0410 U+0449
+  EXPECT_EQ(value_read(std::string("utf8")), value_read(std::nullopt));
+  EXPECT_NE(value_read(std::nullopt), "\xD0\x90\xD1\x89");
+}
+
 TEST(ReaderSectionLoop, SkippedAndUncountedSections) {
   // A name pair with another code drops the section start; its content is
   // passed over pair by pair. Unknown and lower-case names are skipped whole.
