@@ -2006,6 +2006,86 @@ TEST_F(DynEval, StretchMovesArcEndsAndPolylineVerticesInsideTheFrame) {
   EXPECT_EQ(w->outline, (std::vector<Vec2>{{14, 1}, {20, 1}, {14, 2}}));
 }
 
+// A stretch frame holding both ends of an arc moves the whole arc; an entity
+// of another kind with an index entry moves whole as well.
+TEST_F(DynEval, StretchMovesArcsWithBothEndsInsideAndOtherKindsWhole) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100, 0x101});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"1", 73}, {"101", 331},
+                   {"1", 74}, {"0", 94}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  Arc arc;
+  arc.center = {10, 5, 0};
+  arc.radius = 1;
+  arc.start_angle = 0;
+  arc.end_angle = std::numbers::pi;
+  Circle circle;
+  circle.center = {0, 50, 0};
+  circle.radius = 2;
+  finish({Entity{arc, {}, Handle{0x100}}, Entity{circle, {}, Handle{0x101}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  const Arc* a = r[0]->get_if<Arc>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->center, (Point3{15, 5, 0}));
+  EXPECT_EQ(a->radius, 1.0);
+  EXPECT_EQ(a->start_angle, 0.0);
+  EXPECT_EQ(a->end_angle, std::numbers::pi);
+  const Circle* c = r[1]->get_if<Circle>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->center, (Point3{5, 50, 0}));
+}
+
+// A flip mirrors a left-baseline text about the flip line and keeps it
+// readable: the angle stays 0, the justification becomes right and both
+// points lie at the mirrored insertion point. A single-line attribute
+// definition does the same, and the reference's attribute of that tag follows.
+TEST_F(DynEval, FlippedTextsAndAttributesStayReadable) {
+  add_node("BLOCKFLIPPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {0, 10, 0}, "AcDbBlockFlipParameter"));
+  store_flip(1, {0, 0, 0}, {0, 10, 0}, true);
+  Groups action = action_header(2, {0x100, 0x101});
+  append(action, {{"AcDbBlockFlipAction", 100}});
+  append(action, connections(1, {"UpdatedFlip"}));
+  add_node("BLOCKFLIPACTION", 0x21, action);
+  Text text;
+  text.insertion = {2, 0, 0};
+  text.text = "T";
+  text.height = 1;
+  AttDef def;
+  def.insertion = {3, 1, 0};
+  def.tag = "TAG";
+  def.height = 1;
+  finish({Entity{text, {}, Handle{0x100}}, Entity{def, {}, Handle{0x101}}}, 0);
+  add_reference(0x50);
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "tag";
+    attribute.insertion = {3, 1, 0};
+    attribute.height = 1;
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  const Text* t = r[0]->get_if<Text>();
+  const AttDef* d = r[1]->get_if<AttDef>();
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(d, nullptr);
+  const Text* mirrored[] = {t, d, &reference().attributes.at(0)};
+  const Point3 expected[] = {{-2, 0, 0}, {-3, 1, 0}, {-3, 1, 0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(mirrored[i]->insertion.x, expected[i].x, 1e-12);
+    EXPECT_NEAR(mirrored[i]->insertion.y, expected[i].y, 1e-12);
+    EXPECT_NEAR(mirrored[i]->rotation, 0.0, 1e-12);
+    EXPECT_EQ(mirrored[i]->horizontal_alignment, 2u);
+    ASSERT_TRUE(mirrored[i]->alignment_point.has_value());
+    EXPECT_NEAR(mirrored[i]->alignment_point->x, expected[i].x, 1e-12);
+  }
+}
+
 TEST_F(DynEval, AttributesFollowTheirMovedDefinitionsByTag) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
   Groups move = action_header(2, {0x100});
