@@ -833,6 +833,33 @@ TEST(DynActions, DependentScaleBasePointFollowsTheConnection) {
     ASSERT_TRUE(apply_scale_stretch_action(context, scale).ok());
     EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{dependent ? Point3{4, 1, 0} : Point3{7, 2, 0}}}));
   }
+  // The base point follows the action's first connection even when another
+  // one drives the scale; without a stored value its definition value counts.
+  DynEvalContext context;
+  DynParameter driver;
+  driver.kind = DynParameterKind::Linear;
+  driver.id = 1;
+  driver.second = {10, 0, 0};
+  DynParameter unstored;
+  unstored.kind = DynParameterKind::Linear;
+  unstored.id = 3;
+  unstored.first = {5, 2, 0};
+  unstored.second = {6, 2, 0};
+  DynParameter carried;
+  carried.kind = DynParameterKind::Point;
+  carried.id = 2;
+  carried.handle = Handle{0x22};
+  carried.location = {3, 1, 0};
+  context.graph.parameters = {driver, carried, unstored};
+  context.parameter_handles[Handle{0x22}] = 2;
+  context.stored_values[1] = RV{RV::Points{{1, 1, 0}, {21, 1, 0}}};  // twice the length
+  DynAction scale;
+  scale.kind = DynActionKind::Scale;
+  scale.connections = {{3, "UpdatedX"}, {1, "Scale"}};
+  scale.base_point = DynActionBasePoint{{1, 0, 0}, true, {-1, 0, 0}};
+  scale.selection = {Handle{0x22}};
+  ASSERT_TRUE(apply_scale_stretch_action(context, scale).ok());
+  EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{Point3{0, 0, 0}}}));  // twice as far from (6, 2)
 }
 
 TEST(DynActions, PointInFrame) {
@@ -864,6 +891,37 @@ TEST(DynActions, MirroredTextStaysReadable) {
   apply_action_transform(baseline, geom::Affine2::mirror_about_line({0, 0}, {1, 0}));
   EXPECT_EQ(baseline.rotation, 0.0);
   EXPECT_EQ(baseline.vertical_alignment, 3);
+
+  // Right-justified on the baseline, reversed: left-justified at the mirrored
+  // alignment point, which is then no longer kept.
+  Text right;
+  right.horizontal_alignment = 2;
+  right.insertion = {3, 0, 0};
+  right.alignment_point = Point3{5, 0, 0};
+  apply_action_transform(right, vertical);
+  EXPECT_EQ(right.horizontal_alignment, 0);
+  EXPECT_EQ(right.insertion, (Point3{-5, 0, 0}));
+  EXPECT_FALSE(right.alignment_point.has_value());
+
+  // Aligned text, reversed: its two points exchange places.
+  Text aligned;
+  aligned.horizontal_alignment = 3;
+  aligned.insertion = {1, 0, 0};
+  aligned.alignment_point = Point3{4, 0, 0};
+  apply_action_transform(aligned, vertical);
+  EXPECT_EQ(aligned.horizontal_alignment, 3);
+  EXPECT_EQ(aligned.rotation, 0.0);
+  EXPECT_EQ(aligned.insertion, (Point3{-4, 0, 0}));
+  EXPECT_EQ(aligned.alignment_point, (Point3{-1, 0, 0}));
+
+  // A mirror that shrinks the reading direction to almost nothing keeps the
+  // transformed fields as they are.
+  Text tiny;
+  tiny.insertion = {1, 0, 0};
+  apply_action_transform(tiny, geom::Affine2{-1e-13, 0, 0, 1e-13, 0, 0});
+  EXPECT_EQ(tiny.horizontal_alignment, 0);
+  EXPECT_FALSE(tiny.alignment_point.has_value());
+  EXPECT_EQ(tiny.insertion, (Point3{-1e-13, 0, 0}));
 }
 
 // A stretched arc's inside end is counted from the arc as the earlier
