@@ -95,6 +95,7 @@ TEST(DimStyle, SingleOverrideTable) {
       {"DIMTXT", "inf", false, "textHeight", 0.18},
       {"DIMLWD", "ByBlock", true, "dimLineweight", -2},
       {"DIMLWD", "bylayer", true, "dimLineweight", -1},
+      {"DIMLWD", " Default ", true, "dimLineweight", -3},
       {"DIMLWD", 25.4, true, "dimLineweight", 25},
       {"DIMLWD", 212, false, "dimLineweight", -2},
       {"DIMLWD", -4, false, "dimLineweight", -2},

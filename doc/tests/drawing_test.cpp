@@ -68,6 +68,20 @@ TEST(NameTable, BuildsIndexOnlyWhenLargeAndBusy) {
   NameTable<Layer> copy = big;  // a copy shares the built index
   EXPECT_TRUE(copy.index_built());
   EXPECT_EQ(copy.linear_lookups(), 0u);
+  // Assignment does the same and starts the lookup count again.
+  NameTable<Layer> assigned;
+  for (int i = 0; i < 128; ++i) assigned.push_back(Layer::named("M" + std::to_string(i)));
+  for (int i = 0; i < 10; ++i) ASSERT_NE(assigned.find("m1"), nullptr);
+  EXPECT_EQ(assigned.linear_lookups(), 10u);
+  assigned = copy;
+  EXPECT_TRUE(assigned.index_built());
+  EXPECT_EQ(assigned.linear_lookups(), 0u);
+  EXPECT_NE(assigned.find("L127"), nullptr);
+  EXPECT_EQ(assigned.find("m1"), nullptr);
+  const NameTable<Layer>& same = assigned;
+  assigned = same;
+  EXPECT_TRUE(assigned.index_built());
+  EXPECT_EQ(assigned.size(), 128u);
   big.push_back(Layer::named("new"));  // mutable access drops it
   EXPECT_FALSE(big.index_built());
   EXPECT_EQ(big.linear_lookups(), 0u);

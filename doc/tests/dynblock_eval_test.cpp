@@ -833,6 +833,33 @@ TEST(DynActions, DependentScaleBasePointFollowsTheConnection) {
     ASSERT_TRUE(apply_scale_stretch_action(context, scale).ok());
     EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{dependent ? Point3{4, 1, 0} : Point3{7, 2, 0}}}));
   }
+  // The base point follows the action's first connection even when another
+  // one drives the scale; without a stored value its definition value counts.
+  DynEvalContext context;
+  DynParameter driver;
+  driver.kind = DynParameterKind::Linear;
+  driver.id = 1;
+  driver.second = {10, 0, 0};
+  DynParameter unstored;
+  unstored.kind = DynParameterKind::Linear;
+  unstored.id = 3;
+  unstored.first = {5, 2, 0};
+  unstored.second = {6, 2, 0};
+  DynParameter carried;
+  carried.kind = DynParameterKind::Point;
+  carried.id = 2;
+  carried.handle = Handle{0x22};
+  carried.location = {3, 1, 0};
+  context.graph.parameters = {driver, carried, unstored};
+  context.parameter_handles[Handle{0x22}] = 2;
+  context.stored_values[1] = RV{RV::Points{{1, 1, 0}, {21, 1, 0}}};  // twice the length
+  DynAction scale;
+  scale.kind = DynActionKind::Scale;
+  scale.connections = {{3, "UpdatedX"}, {1, "Scale"}};
+  scale.base_point = DynActionBasePoint{{1, 0, 0}, true, {-1, 0, 0}};
+  scale.selection = {Handle{0x22}};
+  ASSERT_TRUE(apply_scale_stretch_action(context, scale).ok());
+  EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{Point3{0, 0, 0}}}));  // twice as far from (6, 2)
 }
 
 TEST(DynActions, PointInFrame) {
@@ -864,6 +891,37 @@ TEST(DynActions, MirroredTextStaysReadable) {
   apply_action_transform(baseline, geom::Affine2::mirror_about_line({0, 0}, {1, 0}));
   EXPECT_EQ(baseline.rotation, 0.0);
   EXPECT_EQ(baseline.vertical_alignment, 3);
+
+  // Right-justified on the baseline, reversed: left-justified at the mirrored
+  // alignment point, which is then no longer kept.
+  Text right;
+  right.horizontal_alignment = 2;
+  right.insertion = {3, 0, 0};
+  right.alignment_point = Point3{5, 0, 0};
+  apply_action_transform(right, vertical);
+  EXPECT_EQ(right.horizontal_alignment, 0);
+  EXPECT_EQ(right.insertion, (Point3{-5, 0, 0}));
+  EXPECT_FALSE(right.alignment_point.has_value());
+
+  // Aligned text, reversed: its two points exchange places.
+  Text aligned;
+  aligned.horizontal_alignment = 3;
+  aligned.insertion = {1, 0, 0};
+  aligned.alignment_point = Point3{4, 0, 0};
+  apply_action_transform(aligned, vertical);
+  EXPECT_EQ(aligned.horizontal_alignment, 3);
+  EXPECT_EQ(aligned.rotation, 0.0);
+  EXPECT_EQ(aligned.insertion, (Point3{-4, 0, 0}));
+  EXPECT_EQ(aligned.alignment_point, (Point3{-1, 0, 0}));
+
+  // A mirror that shrinks the reading direction to almost nothing keeps the
+  // transformed fields as they are.
+  Text tiny;
+  tiny.insertion = {1, 0, 0};
+  apply_action_transform(tiny, geom::Affine2{-1e-13, 0, 0, 1e-13, 0, 0});
+  EXPECT_EQ(tiny.horizontal_alignment, 0);
+  EXPECT_FALSE(tiny.alignment_point.has_value());
+  EXPECT_EQ(tiny.insertion, (Point3{-1e-13, 0, 0}));
 }
 
 // A stretched arc's inside end is counted from the arc as the earlier
@@ -2004,6 +2062,86 @@ TEST_F(DynEval, StretchMovesArcEndsAndPolylineVerticesInsideTheFrame) {
   const Wipeout* w = r[2]->get_if<Wipeout>();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->outline, (std::vector<Vec2>{{14, 1}, {20, 1}, {14, 2}}));
+}
+
+// A stretch frame holding both ends of an arc moves the whole arc; an entity
+// of another kind with an index entry moves whole as well.
+TEST_F(DynEval, StretchMovesArcsWithBothEndsInsideAndOtherKindsWhole) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100, 0x101});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"1", 73}, {"101", 331},
+                   {"1", 74}, {"0", 94}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  Arc arc;
+  arc.center = {10, 5, 0};
+  arc.radius = 1;
+  arc.start_angle = 0;
+  arc.end_angle = std::numbers::pi;
+  Circle circle;
+  circle.center = {0, 50, 0};
+  circle.radius = 2;
+  finish({Entity{arc, {}, Handle{0x100}}, Entity{circle, {}, Handle{0x101}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  const Arc* a = r[0]->get_if<Arc>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->center, (Point3{15, 5, 0}));
+  EXPECT_EQ(a->radius, 1.0);
+  EXPECT_EQ(a->start_angle, 0.0);
+  EXPECT_EQ(a->end_angle, std::numbers::pi);
+  const Circle* c = r[1]->get_if<Circle>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->center, (Point3{5, 50, 0}));
+}
+
+// A flip mirrors a left-baseline text about the flip line and keeps it
+// readable: the angle stays 0, the justification becomes right and both
+// points lie at the mirrored insertion point. A single-line attribute
+// definition does the same, and the reference's attribute of that tag follows.
+TEST_F(DynEval, FlippedTextsAndAttributesStayReadable) {
+  add_node("BLOCKFLIPPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {0, 10, 0}, "AcDbBlockFlipParameter"));
+  store_flip(1, {0, 0, 0}, {0, 10, 0}, true);
+  Groups action = action_header(2, {0x100, 0x101});
+  append(action, {{"AcDbBlockFlipAction", 100}});
+  append(action, connections(1, {"UpdatedFlip"}));
+  add_node("BLOCKFLIPACTION", 0x21, action);
+  Text text;
+  text.insertion = {2, 0, 0};
+  text.text = "T";
+  text.height = 1;
+  AttDef def;
+  def.insertion = {3, 1, 0};
+  def.tag = "TAG";
+  def.height = 1;
+  finish({Entity{text, {}, Handle{0x100}}, Entity{def, {}, Handle{0x101}}}, 0);
+  add_reference(0x50);
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "tag";
+    attribute.insertion = {3, 1, 0};
+    attribute.height = 1;
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  const Text* t = r[0]->get_if<Text>();
+  const AttDef* d = r[1]->get_if<AttDef>();
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(d, nullptr);
+  const Text* mirrored[] = {t, d, &reference().attributes.at(0)};
+  const Point3 expected[] = {{-2, 0, 0}, {-3, 1, 0}, {-3, 1, 0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(mirrored[i]->insertion.x, expected[i].x, 1e-12);
+    EXPECT_NEAR(mirrored[i]->insertion.y, expected[i].y, 1e-12);
+    EXPECT_NEAR(mirrored[i]->rotation, 0.0, 1e-12);
+    EXPECT_EQ(mirrored[i]->horizontal_alignment, 2u);
+    ASSERT_TRUE(mirrored[i]->alignment_point.has_value());
+    EXPECT_NEAR(mirrored[i]->alignment_point->x, expected[i].x, 1e-12);
+  }
 }
 
 TEST_F(DynEval, AttributesFollowTheirMovedDefinitionsByTag) {

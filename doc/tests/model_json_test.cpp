@@ -61,5 +61,12 @@ TEST(AnnoScaleJson, RequiredMembers) {
   EXPECT_EQ(*anno_scale_from_json(Json::parse(R"(["1:2", 1, 2])")), (AnnoScale{"1:2", 1, 2}));
 }
 
+// A value of the wrong JSON type names what it is and what was expected.
+TEST(ModelJson, WrongTypesAreNamed) {
+  EXPECT_EQ(lineweight_from_json(Json(5)).error().message, "invalid type: integer `5`, expected enum Lineweight");
+  EXPECT_EQ(layer_from_json(Json("walls")).error().message, "invalid type: string \"walls\", expected struct Layer");
+  EXPECT_EQ(anno_scale_from_json(Json(true)).error().message, "invalid type: boolean `true`, expected struct AnnoScale");
+}
+
 }  // namespace
 }  // namespace vorn::doc

@@ -72,6 +72,8 @@ TEST(FontDirectories, MainConfigFileAndHomeExpansion) {
   FontEnvironment relative_file;
   relative_file.fontconfig_path = "/a:/b";
   relative_file.fontconfig_file = "my.conf";
+  FontEnvironment config_home = home;
+  config_home.xdg_config_home = "/cfg";
   const Case cases[] = {
       {"a lone tilde", home, {{"/etc/fonts/fonts.conf", "<dir>~</dir>"}}, "/home/u"},
       {"main file under home", tilde_file, {{"/home/u/my.conf", "<dir>/from-home</dir>"}}, "/from-home"},
@@ -81,6 +83,17 @@ TEST(FontDirectories, MainConfigFileAndHomeExpansion) {
        {{"/etc/fonts/fonts.conf", "<include prefix=\"xdg\">fontconfig/fonts.conf</include>"},
         {"/home/u/.config/fontconfig/fonts.conf", "<dir>/from-xdg</dir>"}},
        "/from-xdg"},
+      {"include with the xdg prefix under XDG_CONFIG_HOME", config_home,
+       {{"/etc/fonts/fonts.conf", "<include prefix=\"xdg\">fontconfig/fonts.conf</include>"},
+        {"/home/u/.config/fontconfig/fonts.conf", "<dir>/from-home-config</dir>"},
+        {"/cfg/fontconfig/fonts.conf", "<dir>/from-cfg</dir>"}},
+       "/from-cfg"},
+      {"include relative to the including file", home,
+       {{"/etc/fonts/fonts.conf", "<include>/opt/c/a.conf</include>"},
+        {"/opt/c/a.conf", "<include prefix=\"relative\">b.conf</include>"},
+        {"/opt/c/b.conf", "<dir>/from-opt</dir>"},
+        {"/etc/fonts/b.conf", "<dir>/from-etc</dir>"}},
+       "/from-opt"},
   };
   for (const Case& c : cases) EXPECT_EQ(font_directories(c.env, fake(c.files)).back(), c.last) << c.what;
   // Without a home, the tilde gives nothing.
@@ -115,6 +128,10 @@ TEST(FontDirectories, ConfigScannerIsTolerant) {
   EXPECT_EQ(scan_config_entries("<dir>a</dir><!-- unterminated <dir>b</dir>").size(), 1u);
   // A stray empty tag ends at its own '>' and hides none of the entries after it.
   EXPECT_EQ(scan_config_entries("<><dir>/x</dir>").size(), 1u);
+  // A byte that is not UTF-8 belongs to the element name, which then names no entry.
+  const auto bad_name = scan_config_entries("<dir\xff>/x</dir><dir>/y</dir>");
+  ASSERT_EQ(bad_name.size(), 1u);
+  EXPECT_EQ(bad_name[0].text, "/y");
   EXPECT_TRUE(is_config_file_name("20-fonts.conf"));
   EXPECT_FALSE(is_config_file_name("fonts.conf"));
   EXPECT_FALSE(is_config_file_name("20-fonts.CONF"));

@@ -50,6 +50,26 @@ TEST(ParagraphCodes, ScanRecordsSettingsPerParagraph) {
   EXPECT_EQ(scan.column_break, (std::vector<std::uint8_t>{0, 1, 0}));
 }
 
+// The paragraph path spends the same point budget: "8" is one stroke of 16
+// points, so a word of 90 of them costs 2,880 units of the 8,000,000; once a
+// word does not fit, it and every later piece are left out.
+TEST(ParagraphLayout, PointBudgetTruncatesLongTexts) {
+  const std::string word(90, '8');
+  auto text_of = [&](int words) {
+    std::string text = "\\pxi0;";
+    for (int i = 0; i < words; ++i) text += word + " ";
+    return text;
+  };
+  const TextLayout within = layout_text(text_of(2700), base());  // 7,776,000 units
+  EXPECT_FALSE(within.truncated);
+  // A last short word would fit in what is left, but nothing is placed after
+  // the first piece that did not fit.
+  const TextLayout over = layout_text(text_of(2800) + "8", base());  // 8,064,032 units
+  EXPECT_TRUE(over.truncated);
+  ASSERT_EQ(over.fragments.size(), 1u);
+  EXPECT_EQ(over.fragments[0].geometry.polylines.size(), 2777u * 90u);
+}
+
 TEST(ParagraphLayout, DefaultTabsAndTabStops) {
   const TextLayout a = layout_text("A\tB", base());
   EXPECT_EQ(a.line_texts, (std::vector<std::string>{"A B"}));

@@ -81,6 +81,13 @@ TEST(Arrowhead, ObliqueAndNone) {
 
 TEST(Arrowhead, ShapesHaveTheirPointCounts) {
   EXPECT_EQ(arrowhead_geometry(ArrowheadKind::Dot, {0, 0}, {1, 0}, 1).triangles.size(), 72u);
+  // The filled discs: radius s/4 for dot, s/8 for dot small, centred on the tip.
+  for (const auto& [kind, radius] : {std::pair{ArrowheadKind::Dot, 2.0}, std::pair{ArrowheadKind::DotSmall, 1.0}}) {
+    const auto disc = arrowhead_geometry(kind, {1, 2}, {0, 1}, 8).triangles;
+    ASSERT_EQ(disc.size(), 72u);
+    EXPECT_EQ(disc[0], (Vec2{1, 2}));
+    EXPECT_EQ(disc[1], (Vec2{1 + radius, 2}));
+  }
   EXPECT_EQ(arrowhead_geometry(ArrowheadKind::Origin2, {0, 0}, {1, 0}, 1).polylines.size(), 2u);
   EXPECT_EQ(arrowhead_geometry(ArrowheadKind::BoxBlank, {0, 0}, {1, 0}, 1).polylines[0].size(), 5u);
   EXPECT_EQ(arrowhead_geometry(ArrowheadKind::Integral, {0, 0}, {1, 0}, 1).polylines[0].size(), 17u);

@@ -92,6 +92,24 @@ TEST(BSplineBasis, PartitionOfUnity) {
   EXPECT_NEAR(sum, 1.0, 1e-15);
 }
 
+// On a single Bezier span the basis is the Bernstein one: at t = 1/2 the
+// binomial coefficients over 2^p, for degrees within and beyond the ten that
+// work on the stack.
+TEST(BSplineBasis, BernsteinValuesAtTheMiddle) {
+  for (const std::size_t degree : {3u, 10u, 11u, 14u}) {
+    SCOPED_TRACE(degree);
+    std::vector<double> knots(degree + 1, 0.0);
+    knots.insert(knots.end(), degree + 1, 1.0);
+    const std::vector<double> basis = bspline_basis(degree, degree, knots, 0.5);
+    ASSERT_EQ(basis.size(), degree + 1);
+    double binomial = 1.0;
+    for (std::size_t i = 0; i <= degree; ++i) {
+      EXPECT_NEAR(basis[i], binomial / std::ldexp(1.0, static_cast<int>(degree)), 1e-14) << i;
+      binomial = binomial * static_cast<double>(degree - i) / static_cast<double>(i + 1);
+    }
+  }
+}
+
 struct TessellationCase {
   const char* name;
   std::vector<Vec2> control_points;

@@ -285,6 +285,28 @@ TEST(PlotHelpers, LinksAndLists) {
   EXPECT_EQ(stored[2].first, doc::Handle{0x5});
   EXPECT_EQ(entity_link_pairs(d, {doc::Handle{0x10}}).size(), 2u);
 
+  // The address is the first 1000 group after the "PE_URL" group and before
+  // the next 1001 group; without one, or when empty or too long, no link.
+  struct LinkCase {
+    std::vector<doc::RawGroup> groups;
+    std::optional<std::string> address;
+  };
+  const LinkCase link_cases[] = {
+      {{{"PE_URL", 1001}, {"a", 1000}, {"b", 1000}}, "a"},
+      {{{"OTHER", 1001}, {"x", 1000}, {"PE_URL", 1001}, {"y", 1000}}, "y"},
+      {{{"PE_URL", 1001}, {"3", 1070}}, std::nullopt},
+      {{{"PE_URL", 1001}, {"OTHER", 1001}, {"z", 1000}}, std::nullopt},
+      {{{"PE_URL", 1001}, {"   ", 1000}}, std::nullopt},
+      {{{"PE_URL", 1001}, {std::string(2049, 'a'), 1000}}, std::nullopt},
+      {{{"PE_URL", 1001}, {std::string(2048, 'a'), 1000}}, std::string(2048, 'a')},
+  };
+  for (const LinkCase& c : link_cases) {
+    doc::Entity linked{doc::Line{}, {}, doc::Handle{0x30}};
+    linked.common.set_xdata(c.groups);
+    const auto pair = entity_hyperlink(linked);
+    EXPECT_EQ(pair ? std::optional<std::string>(pair->second) : std::nullopt, c.address);
+  }
+
   const std::vector<std::string> pieces = {"a", "b", "", "c", ""};
   EXPECT_EQ(split_trimmed("a, b;;c,", ',', ';'), pieces);
   EXPECT_EQ(split_trimmed("", ',', ';'), std::vector<std::string>{""});
@@ -353,6 +375,11 @@ TEST(PlotHelpers, PointsTextAndImages) {
   const std::vector<Vec2> not_a_number{{std::nan(""), 20}};
   SvgPointList{not_a_number, {0, 20}, 1}.write(sink);
   EXPECT_EQ(sink, "0.0,0.0 ");
+  sink.clear();
+  // Precisions beyond the common ones are written in full.
+  const std::vector<Vec2> one{{1.5, 0}};
+  ASSERT_TRUE((SvgPointList{one, {0, 0}, 70}.write(sink)));
+  EXPECT_EQ(sink, "1.5" + std::string(69, '0') + ",0." + std::string(70, '0') + " ");
   sink.clear();
   std::vector<Vec2> seven(7, Vec2{0, 0});
   SvgTrianglePath{seven, {0, 0}, 0}.write(sink);

@@ -357,5 +357,94 @@ TEST(BlockReference, PlainAttributesTakeTheReferenceColourAndTransparency) {
   }
 }
 
+// The vertex budget ends a reference's drawing: between cells of an array and
+// between the records of one cell, clipped or not, with the scene marked
+// truncated and what was drawn before kept.
+TEST(BlockReference, VertexBudgetEndsTheCellsAndTheirRecords) {
+  struct Case {
+    const char* what;
+    std::size_t lines;     // lines in the block
+    std::uint32_t columns; // cells of the array
+    bool clipped;
+    std::size_t items;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {"within the budget", 2, 1, false, 2, false},
+      {"budget spent between cells", 1, 5, false, 2, true},
+      {"budget spent inside a cell", 3, 1, false, 2, true},
+      {"budget spent inside a clipped cell", 3, 1, true, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::DrawingBuilder b;
+    std::vector<doc::Entity> lines;
+    for (std::size_t i = 0; i < c.lines; ++i)
+      lines.push_back(entity(testing::line(0, double(i), 1, double(i)), testing::common_on(), 0x10 + i));
+    b.drawing.blocks.insert(block_with("B", std::move(lines)));
+    b.drawing.header.set("XCLIPFRAME", doc::HeaderValue::integer(0));
+    doc::Insert insert;
+    insert.block_name = "B";
+    insert.columns = c.columns;
+    insert.column_spacing = 10;
+    if (c.clipped) {
+      doc::InsertClip clip;
+      clip.points = {{-100, -100}, {100, 100}};
+      clip.enabled = true;
+      insert.clip = clip;
+    }
+    b.add(insert);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.vertex_budget = 4;  // two lines
+    const Scene scene = testing::build_model(b.drawing, options);
+    EXPECT_EQ(scene.items.size(), c.items);
+    EXPECT_EQ(scene.truncated, c.truncated);
+  }
+}
+
+// With transparency shown, an attribute with a definition takes the
+// definition's transparency: by layer the layer's, by block the reference's,
+// its own percent otherwise, capped at 90.
+TEST(BlockReference, DefinedAttributeTransparencyFollowsItsKind) {
+  struct Case {
+    const char* what;
+    doc::Transparency transparency;
+    std::uint32_t shown;
+  };
+  const Case cases[] = {
+      {"by layer", doc::Transparency::by_layer(), 20},
+      {"by block", doc::Transparency::by_block(), 40},
+      {"own percent", doc::Transparency::percentage(25), 25},
+      {"own percent above the cap", doc::Transparency::percentage(95), 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::DrawingBuilder b;
+    doc::Layer glass = doc::Layer::named("Glass");
+    glass.transparency = 20;
+    b.drawing.layers.push_back(glass);
+    doc::AttDef def;
+    def.tag = "T";
+    def.text = "D";
+    def.height = 1.0;
+    doc::EntityCommon common = testing::common_on("Glass");
+    common.transparency = c.transparency;
+    b.drawing.blocks.insert(block_with("B", {entity(def, common, 0x10)}));
+    doc::Insert insert;
+    insert.block_name = "B";
+    doc::AttributeRecord attribute;
+    attribute.tag = "t";
+    attribute.text = "AB";
+    attribute.height = 1.0;
+    insert.attributes.push_back(attribute);
+    doc::EntityCommon reference = testing::common_on();
+    reference.transparency = doc::Transparency::percentage(40);
+    b.add(insert, reference);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_FALSE(scene.items.empty());
+    for (const SceneItem& item : scene.items) EXPECT_EQ(item.transparency, c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -36,9 +36,36 @@ class ImageFolder : public ::testing::Test {
     write(root_ / "pictures" / "logo.png", *png);
     write(root_ / "photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0});
     write(root_ / "broken.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0});
+    std::vector<std::uint8_t> cut(png->begin(), png->end() - 20);  // ends inside the image data
+    write(root_ / "cut.png", cut);
+    write(root_ / "huge.png", with_size(*png, 8193, 8193));  // more pixels than the decoder takes
+    write(root_ / "scan.tif", {'I', 'I', 42, 0, 8, 0, 0, 0});
+    write(root_ / "scan2.tif", {'M', 'M', 0, 42, 0, 0, 0, 8});
+    write(root_ / "paint.bmp", {'B', 'M', 0, 0});
+    {
+      std::ofstream(root_ / "big.png").put('x');
+      fs::resize_file(root_ / "big.png", 256ull * 1024 * 1024 + 1);  // sparse: no disk is used
+    }
     ASSERT_EQ(::mkfifo((root_ / "pipe.png").c_str(), 0600), 0);
   }
   void TearDown() override { fs::remove_all(root_); }
+
+  // The PNG with the width and height of its header chunk replaced (and the
+  // chunk's CRC written again).
+  static std::vector<std::uint8_t> with_size(std::vector<std::uint8_t> png, std::uint32_t width, std::uint32_t height) {
+    auto put = [&](std::size_t at, std::uint32_t v) {
+      for (int k = 0; k < 4; ++k) png[at + k] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+    };
+    put(16, width);
+    put(20, height);
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 12; i < 29; ++i) {
+      crc ^= png[i];
+      for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(29, ~crc);
+    return png;
+  }
 
   static void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -86,6 +113,12 @@ TEST_F(ImageFolder, ReadsPngPixelsOnceAndReportsWhatItCannotShow) {
   };
   const Case cases[] = {{"photo.jpg", "image format not supported (JPEG): photo.jpg"},
                         {"broken.png", "image file could not be decoded: broken.png"},
+                        {"cut.png", "image file could not be decoded: cut.png"},
+                        {"huge.png", "image file could not be decoded: huge.png"},
+                        {"scan.tif", "image format not supported (TIFF): scan.tif"},
+                        {"scan2.tif", "image format not supported (TIFF): scan2.tif"},
+                        {"paint.bmp", "image format not supported (BMP): paint.bmp"},
+                        {"big.png", "image file too large: big.png"},
                         {"pipe.png", "image file not found: pipe.png"},  // not a regular file: never read
                         {"missing.png", "image file not found: missing.png"}};
   for (const Case& c : cases) {

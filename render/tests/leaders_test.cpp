@@ -154,6 +154,49 @@ TEST(MultiLeaderContent, BlockContentLandings) {
   }
 }
 
+// A leader's arrowhead is its style's leader arrow block at the style's
+// arrow size: an open arrow is one polyline from one arm through the tip to
+// the other, pointing away from the second vertex.
+TEST(LeaderArrow, StyleLeaderArrowOfPolylines) {
+  testing::DrawingBuilder b;
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Arrows";
+  style.arrowSize = 2.0;
+  style.leaderArrowBlock = "_Open";
+  b.drawing.dim_styles.push_back(style);
+  doc::Leader leader;
+  leader.vertices = {{0, 0, 0}, {5, 0, 0}};
+  leader.arrowhead = true;
+  leader.style = "arrows";
+  b.add(leader);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 2u);
+  EXPECT_EQ(triangle_items(scene), 0u);
+  const auto arrow = testing::points_of(scene, 1);
+  ASSERT_EQ(arrow.size(), 3u);
+  EXPECT_EQ(arrow[1], (Vec2{0, 0}));
+  EXPECT_NEAR(arrow[0].x, 2 * 0.9863939238321437, 1e-12);
+  EXPECT_NEAR(std::fabs(arrow[0].y), 2 * 0.16439898730535726, 1e-12);
+  EXPECT_NEAR(arrow[2].y, -arrow[0].y, 1e-12);
+}
+
+// The multileader's own linetype draws its leader lines; an unknown name
+// leaves them continuous.
+TEST(MultiLeaderContent, LeaderLinesTakeTheOwnLinetype) {
+  for (const char* name : {"dashed", "NoSuch"}) {
+    SCOPED_TRACE(name);
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {1.0, -1.0}));
+    doc::MultiLeader ml = two_lines();
+    ml.leaders[0].lines.resize(1);
+    ml.arrow_override = "NONE";
+    ml.linetype_override = name;
+    b.add(ml);
+    const Scene scene = testing::build_model(b.drawing);
+    EXPECT_EQ(scene.items.size() > 1, std::string(name) == "dashed");
+  }
+}
+
 TEST(LeaderArrow, NeedsTwoVerticesAndTheFlag) {
   struct Case {
     std::vector<geom::Point3> vertices;

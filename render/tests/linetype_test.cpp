@@ -39,6 +39,11 @@ TEST(DashPattern, ClosedModeStretchesWholeRepetitions) {
   ASSERT_TRUE(pieces);
   ASSERT_EQ(pieces->size(), 10u);
   EXPECT_NEAR((*pieces)[0].end - (*pieces)[0].start, 0.52, 1e-12);
+  // A dot of the stretched pattern is a zero-length piece at its place.
+  const std::vector<double> dots{0.0, -1.0};
+  const auto dotted = dash_pattern_pieces(dots, DashMode::Closed, 4.0, 0.0, 0.0);
+  ASSERT_TRUE(dotted);
+  EXPECT_EQ(*dotted, (std::vector<DashPiece>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
 }
 
 TEST(DashPattern, ShortLinesAndGapOnlyPatterns) {

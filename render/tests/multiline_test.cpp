@@ -38,6 +38,32 @@ TEST(Multiline, ElementsTakeTheirOwnOrTheEntitysProperties) {
   EXPECT_EQ(green_items, 1u);  // the ByLayer element: entity colour, layer 0's continuous line
 }
 
+// A plot style's linetype replaces an element's pattern: "solid" makes the
+// dashed BYBLOCK element one line, a dashed linetype breaks the continuous one.
+TEST(Multiline, PlotStyleLinetypesReplaceTheElementPatterns) {
+  testing::DrawingBuilder b;
+  b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {1.0, -1.0}));
+  doc::EntityCommon green = testing::common_on();
+  green.color = Color::index(3);
+  green.linetype = "Dashed";
+  b.add(two_element_mline(), green);
+  auto table = std::make_shared<doc::PlotStyleTable>();
+  table->kind = doc::PlotStyleTableKind::ColorDependent;
+  table->styles.resize(255);
+  table->styles[0].linetype = "solid";   // colour 1: the red element
+  table->styles[2].linetype = "dashed";  // colour 3: the green element
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.plot_style_table = table;
+  const Scene scene = testing::build_model(b.drawing, options);
+  std::size_t red = 0, green_items = 0;
+  for (const SceneItem& item : scene.items) {
+    if (item.rgb == Rgb3{255, 0, 0}) ++red;
+    if (item.rgb == Rgb3{0, 255, 0}) ++green_items;
+  }
+  EXPECT_EQ(red, 1u);
+  EXPECT_GT(green_items, 1u);
+}
+
 // End caps are drawn with the entity's own colour and linetype, not an element's.
 TEST(Multiline, CapsTakeTheEntitysStyle) {
   for (const bool cap : {false, true}) {

@@ -264,6 +264,11 @@ TEST(MTextParser, SpecialsAndLiteralCodes) {
       {"\\U+00B0C", u(0xB0) + "C"},
       {"\\U+0041BC", "ABC"},
       {"\\U+D83D\\U+DE00", u(0x1F600)},
+      {"\\U+00e9", u(0xE9)},
+      // A surrogate that is not part of a pair is no character: nothing is kept.
+      {"a\\U+D83Db", "ab"},
+      {"a\\U+DE00b", "ab"},
+      {"\\U+D83D\\U+0041", "A"},
       {"\\U+12", "\\U+12"},
       {"\\M+18140x", u(0x3000) + "x"},
       {"\\M+1FFFF", "\\M+1FFFF"},
@@ -297,12 +302,13 @@ TEST(MTextParser, ParagraphProperties) {
   EXPECT_EQ(indents[0].space_before, 1.0);
   EXPECT_EQ(indents[0].space_after, 0.5);
   EXPECT_EQ(indents[0].line_spacing, (MTextLineSpacing{MTextLineSpacing::Kind::Exact, 2.0}));
-  const auto tabs = parse("t\\pxtc5,r10,d.4,8,d,6;");
+  const auto tabs = parse("t\\pxtc5,r10,d.4,8,d,6,D7;");
   const std::vector<MTextTabStop> expected = {{MTextTabStop::Kind::Center, 5, 0},
                                               {MTextTabStop::Kind::Right, 10, 0},
                                               {MTextTabStop::Kind::DecimalWithSeparator, 4, '.'},
                                               {MTextTabStop::Kind::Left, 8, 0},
-                                              {MTextTabStop::Kind::DecimalWithSeparator, 6, ','}};
+                                              {MTextTabStop::Kind::DecimalWithSeparator, 6, ','},
+                                              {MTextTabStop::Kind::Decimal, 7, 0}};
   EXPECT_EQ(tabs[0].tab_stops, expected);
   EXPECT_EQ(parse("t\\pxq*;")[0].alignment, 4);
   EXPECT_EQ(parse("t\\pxs*;")[0].line_spacing, (MTextLineSpacing{MTextLineSpacing::Kind::Reset, 0}));

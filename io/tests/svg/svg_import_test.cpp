@@ -106,6 +106,42 @@ TEST(SvgImport, HalfCircleArcUnderAFlipIsOneBulge) {
   EXPECT_NEAR(sampled[7].y, 110, 1e-12);
 }
 
+// An ellipse under a turn: the principal axes of the mapped radii give the
+// major axis (here 4 along -30 degrees after the y flip, taken as the unit
+// vector of (Sxy, l1 - Sxx)) and the ratio.
+TEST(SvgImport, TurnedEllipseTakesItsPrincipalAxes) {
+  auto r = import(doc_of(R"svg(<ellipse cx="10" cy="10" rx="4" ry="2" transform="rotate(30)"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 1u);
+  const auto* e = es[0]->get_if<doc::Ellipse>();
+  ASSERT_NE(e, nullptr);
+  const double root3 = std::sqrt(3.0);
+  EXPECT_NEAR(e->center.x, 5 * root3 - 5, 1e-12);
+  EXPECT_NEAR(e->center.y, 100 - 5 - 5 * root3, 1e-12);
+  EXPECT_NEAR(e->major_axis.x, -2 * root3, 1e-12);
+  EXPECT_NEAR(e->major_axis.y, 2, 1e-12);
+  EXPECT_NEAR(e->ratio, 0.5, 1e-12);
+}
+
+// A sampled elliptical arc first emits the straight run before it as its own
+// open polyline; the samples then start at the run's end.
+TEST(SvgImport, SampledArcEndsTheStraightRunBeforeIt) {
+  auto r = import(doc_of(R"svg(<path d="M0 0 L5 0 A5 10 0 0 1 15 0"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 2u);
+  const auto& run = es[0]->get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(run.size(), 2u);
+  EXPECT_EQ(run[1].x, 5);
+  EXPECT_EQ(run[1].y, 100);
+  const auto& arc = es[1]->get_if<doc::LwPolyline>()->vertices;
+  ASSERT_GT(arc.size(), 9u);
+  EXPECT_EQ(arc.front().x, 5);
+  EXPECT_EQ(arc.front().y, 100);
+  EXPECT_NEAR(arc.back().x, 15, 1e-12);
+}
+
 TEST(SvgImport, PendingPathBuffersAreBounded) {
   struct Case {
     const char* segment;

@@ -27,8 +27,6 @@ std::size_t sample_size(SampleType type) {
   return 1;
 }
 
-bool has_alpha(ColorModel model) { return model == ColorModel::GrayA || model == ColorModel::Rgba; }
-
 Result<Image> Image::create(std::uint32_t width, std::uint32_t height, ColorModel model, SampleType type,
                             std::vector<std::uint8_t> pixels) {
   std::size_t size = 0;

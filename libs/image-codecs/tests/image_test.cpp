@@ -52,6 +52,29 @@ TEST(Image, ConvertSpreadsGreyAndKeepsItsAlpha) {
             (std::vector<std::uint8_t>{200, 200, 200, 10, 10, 10}));
 }
 
+// A change of colour model goes through [0, 1] floats: 16-bit samples are
+// read over 65535, float samples are written as they are, and float input is
+// clamped to [0, 1] with a value that is not finite taken as 0.
+TEST(Image, ConvertAcrossModelsReadsWideAndWritesFloatSamples) {
+  std::vector<std::uint8_t> wide(6);
+  const std::uint16_t red[3] = {65535, 0, 0};
+  std::memcpy(wide.data(), red, 6);
+  const auto grey = Image::create(1, 1, ColorModel::Rgb, SampleType::U16, wide).value().convert(ColorModel::GrayA,
+                                                                                                  SampleType::F32);
+  ASSERT_EQ(grey.pixels().size(), 8u);
+  float out[2];
+  std::memcpy(out, grey.pixels().data(), 8);
+  EXPECT_NEAR(out[0], 0.299f, 1e-6f);
+  EXPECT_EQ(out[1], 1.0f);
+
+  std::vector<std::uint8_t> floats(8);
+  const float samples[2] = {2.0f, std::numeric_limits<float>::quiet_NaN()};
+  std::memcpy(floats.data(), samples, 8);
+  EXPECT_EQ(Image::create(2, 1, ColorModel::Gray, SampleType::F32, floats).value().convert(ColorModel::Rgb,
+                                                                                           SampleType::U8).pixels(),
+            (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0}));
+}
+
 TEST(Image, PngKeepsIntegerFormatsAndWidensFloats) {
   auto rgba8 = Image::create(1, 1, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(4)).value();
   EXPECT_EQ(negotiate_pixel_format(rgba8, ImageFormat::Png, {}), (PixelFormat{ColorModel::Rgba, SampleType::U8}));

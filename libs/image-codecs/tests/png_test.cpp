@@ -105,6 +105,23 @@ TEST(Png, SixteenBitGreyIsWrittenBigEndian) {
   EXPECT_EQ(raw, (std::vector<std::uint8_t>{0, 0x12, 0x34, 0xFF, 0xFF}));
 }
 
+// Float samples have no PNG form: they are written as 16-bit samples.
+TEST(Png, FloatGreyIsWrittenAsSixteenBits) {
+  std::vector<std::uint8_t> px(8);
+  const float samples[2] = {1.0f, 0.0f};
+  std::memcpy(px.data(), samples, 8);
+  auto img = Image::create(2, 1, ColorModel::Gray, SampleType::F32, px).value();
+  auto bytes = encode_png(img).value();
+  EXPECT_EQ(bytes[24], 16);  // bit depth
+  EXPECT_EQ(bytes[25], 0);   // grey
+  ASSERT_EQ(std::memcmp(bytes.data() + 37, "IDAT", 4), 0);
+  const uLong idat = (uLong{bytes[33]} << 24) | (bytes[34] << 16) | (bytes[35] << 8) | bytes[36];
+  std::vector<std::uint8_t> raw(5);
+  uLongf raw_size = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &raw_size, bytes.data() + 41, idat), Z_OK);
+  EXPECT_EQ(raw, (std::vector<std::uint8_t>{0, 0xFF, 0xFF, 0, 0}));
+}
+
 TEST(Png, ChunkFramingAndCrc) {
   auto img = Image::create(1, 1, ColorModel::Rgba, SampleType::U8, {1, 2, 3, 4}).value();
   auto bytes = encode_png(img).value();

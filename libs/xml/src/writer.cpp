@@ -67,12 +67,6 @@ void XmlWriter::text(std::string_view text) {
   append_escaped(out_, text, false);
 }
 
-void XmlWriter::raw(std::string_view markup) {
-  end_start_tag();
-  has_content_ = true;
-  out_.append(markup);
-}
-
 void XmlWriter::close() {
   if (stack_.empty()) return;
   if (start_tag_open_) {

@@ -35,6 +35,13 @@ TEST(XmlWriter, DropsCharactersXmlCannotHoldAndRepairsBrokenUtf8) {
     append_escaped(out, c.in, false);
     EXPECT_EQ(out, c.out);
   }
+  // A carriage return is always a reference (a parser would drop it); tabs and
+  // line feeds are only in attribute values, where they would become spaces.
+  for (const bool attribute : {false, true}) {
+    std::string out;
+    append_escaped(out, "a\rb\tc\nd", attribute);
+    EXPECT_EQ(out, attribute ? "a&#13;b&#9;c&#10;d" : "a&#13;b\tc\nd");
+  }
 }
 
 TEST(XmlWriter, AttributesAfterContentAreIgnoredAndCloseIsSafe) {

@@ -104,6 +104,12 @@ TEST(TableCellValueWriter, BytesByTypeAndRelease) {
   point_2d_sized.data_size = 16;
   CellValue handle = value_of_kind(64);
   handle.object_handle = 0x2A;
+  CellValue point_3d = value_of_kind(32);
+  point_3d.point = {1.5, -2.0, 4.0};
+  CellValue point_3d_sized = point_3d;
+  point_3d_sized.data_size = 28;
+  CellValue date = value_of_kind(8);
+  date.bytes = {0xDE, 0xAD, 0x01};
 
   const Case cases[] = {
       {"long 3.7", DwgVersion::AC1015, number(1, 3.7), false,
@@ -179,6 +185,33 @@ TEST(TableCellValueWriter, BytesByTypeAndRelease) {
          m.write_bit_long(16);
          m.write_raw_double(1.5);
          m.write_raw_double(-2.0);
+       }},
+      {"3D point without stored size", DwgVersion::AC1015, point_3d, false,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_long(32);
+         m.write_bit_long(24);
+         m.write_raw_double(1.5);
+         m.write_raw_double(-2.0);
+         m.write_raw_double(4.0);
+       }},
+      {"3D point with stored size 28", DwgVersion::AC1015, point_3d_sized, false,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_long(32);
+         m.write_bit_long(28);
+         m.write_raw_double(1.5);
+         m.write_raw_double(-2.0);
+         m.write_raw_double(4.0);
+       }},
+      {"date bytes", DwgVersion::AC1015, date, false,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_long(8);
+         m.write_bit_long(3);
+         for (std::uint8_t b : {0xDE, 0xAD, 0x01}) m.write_raw_char(b);
+       }},
+      {"date without bytes", DwgVersion::AC1015, value_of_kind(8), false,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_long(8);
+         m.write_bit_long(0);
        }},
       {"2D point with stored size 16", DwgVersion::AC1015, point_2d_sized, false,
        [](BitWriter& m, BitWriter&) {

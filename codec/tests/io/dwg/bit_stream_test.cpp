@@ -122,6 +122,9 @@ TEST(BitStreams, ModularAndReversedSizesHaveTheirBytes) {
       {[](BitWriter& w) { w.write_modular_short(0x7FFF); }, {0xFF, 0x7F}},
       {[](BitWriter& w) { w.write_modular_short(0x8000); }, {0x00, 0x80, 0x01, 0x00}},
       {[](BitWriter& w) { w.write_reversed_modular_short(0x8000); }, {0x01, 0x00, 0x00, 0x80}},
+      // From 2^30 on: the top group, then the two lower groups each marked 0x8000.
+      {[](BitWriter& w) { w.write_reversed_modular_short((1ull << 30) | (0x1234ull << 15) | 0x5678); },
+       {0x01, 0x00, 0x34, 0x92, 0x78, 0xD6}},
       {[](BitWriter& w) { w.write_handle_reference(5, 0); }, {0x50}},
       {[](BitWriter& w) { w.write_handle_reference(5, 0x1234); }, {0x52, 0x12, 0x34}},
       {[](BitWriter& w) { w.write_relative_handle(0x500, 0x500); }, {0xA0}},

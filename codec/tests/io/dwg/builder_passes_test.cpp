@@ -469,6 +469,36 @@ TEST(BuilderPasses, SpaceRecordWhoseHandleIsALayerTakesAFreshOne) {
   EXPECT_EQ(model->entity_handles, std::vector<std::uint64_t>{0x30});
 }
 
+// The handle of a layer, line type, text style or dimension style table
+// control is taken as well: the space record gets a fresh handle; a handle
+// of another table's control is free.
+TEST(BuilderPasses, SpaceRecordWhoseHandleIsATableControlTakesAFreshOne) {
+  struct Case {
+    const char* table;
+    void (*set)(CadDocument&);
+    bool taken;
+  };
+  const Case cases[] = {
+      {"layers", [](CadDocument& d) { d.layers.handle = 0x1F; }, true},
+      {"line types", [](CadDocument& d) { d.line_types.handle = 0x1F; }, true},
+      {"text styles", [](CadDocument& d) { d.text_styles.handle = 0x1F; }, true},
+      {"dimension styles", [](CadDocument& d) { d.dim_styles.handle = 0x1F; }, true},
+      {"views", [](CadDocument& d) { d.views.handle = 0x1F; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    CadDocument document;
+    document.header.handseed = 0x100;
+    c.set(document);
+    document.header.model_space_block_handle = 0x1F;
+    EXPECT_TRUE(repair_space_block_records(document));
+    const BlockRecord* model = document.block_records.get("*Model_Space");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->handle == 0x1Fu, !c.taken);
+    EXPECT_EQ(document.header.model_space_block_handle, model->handle);
+  }
+}
+
 TEST(BuilderPasses, SpaceRecordOfATakenNameIsRefused) {
   CadDocument document;
   document.block_records.insert(block("*Paper_Space", 0x40, 0x41, 0x42));

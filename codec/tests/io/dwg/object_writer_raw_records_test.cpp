@@ -139,6 +139,67 @@ TEST(ObjectWriterRawRecords, TokensNameRecordsByCodeCategoryAndClass) {
   }
 }
 
+// Fixed codes outside the entity and table ranges, and class numbers the
+// class list does not hold, are objects.
+TEST(ObjectWriterRawRecords, OtherCodesAreObjects) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  preserve(document, 0x200, 42, DwgVersion::AC1018);    // DICTIONARY
+  preserve(document, 0x201, 72, DwgVersion::AC1018);    // GROUP
+  preserve(document, 0x202, 1999, DwgVersion::AC1018);  // no class of that number
+  preserve(document, 0x203, 1, DwgVersion::AC1018);     // TEXT
+  for (const auto& [token, excluded] : std::vector<std::pair<std::string, std::vector<std::uint64_t>>>{
+           {"OBJECTS", {0x200, 0x201, 0x202}}, {"ENTITIES", {0x203}}, {"TABLES", {}}, {"1999", {0x202}}}) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(run_raw_step(document, token).excluded, excluded);
+  }
+}
+
+// From AC1027 a raw record of a modeler entity brings the entity's ACIS data
+// into the data-storage queue; other entities and older releases do not.
+TEST(ObjectWriterRawRecords, ModelerEntitiesQueueTheirDataFromAC1027) {
+  const auto modeler = [](CadEntity entity, std::uint64_t handle, std::uint8_t tag) {
+    AcisData data;
+    data.is_binary = true;
+    data.sab_data = {tag, 0x11, 0x22};
+    if (Solid3D* solid = entity.get_if<Solid3D>()) solid->acis = data;
+    if (Region* region = entity.get_if<Region>()) region->acis = data;
+    if (Body* body = entity.get_if<Body>()) body->acis = data;
+    if (Surface* surface = entity.get_if<Surface>()) surface->acis = data;
+    entity.common_mut().handle = handle;
+    return entity;
+  };
+  for (const DwgVersion version : {DwgVersion::AC1027, DwgVersion::AC1032, DwgVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    document.push_entity(modeler(CadEntity(Solid3D{}), 0x300, 1));
+    document.push_entity(modeler(CadEntity(Region{}), 0x301, 2));
+    document.push_entity(modeler(CadEntity(Body{}), 0x302, 3));
+    document.push_entity(modeler(CadEntity(Surface{}), 0x303, 4));
+    Line line;
+    line.common.handle = 0x304;
+    document.push_entity(line);
+    for (std::uint64_t handle = 0x300; handle <= 0x305; ++handle) preserve(document, handle, 1, version);
+    const RawEnvironmentGuard all("KESTRAND_RAW_ALL", std::string());
+    const RawEnvironmentGuard tokens("KESTRAND_RAW_EXCLUDE", std::nullopt);
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    ::testing::internal::CaptureStderr();
+    write_preserved_raw_records(writer);
+    (void)::testing::internal::GetCapturedStderr();
+    std::vector<std::uint64_t> queued;
+    for (const ModelerDataEntry& entry : writer.modeler_data) queued.push_back(entry.handle);
+    const bool from_ac1027 = version != DwgVersion::AC1024;
+    EXPECT_EQ(queued, from_ac1027 ? (std::vector<std::uint64_t>{0x300, 0x301, 0x302, 0x303})
+                                  : std::vector<std::uint64_t>{});
+    if (from_ac1027) {
+      EXPECT_EQ(writer.modeler_data.at(1).bytes, (std::vector<std::uint8_t>{2, 0x11, 0x22}));
+    }
+  }
+}
+
 TEST(ObjectWriterRawRecords, ReportLineAndVersionSkips) {
   const RawRun same = run_raw_step(preserved_document(DwgVersion::AC1018), std::string(" hatch ,, Objects"));
   EXPECT_EQ(same.report,

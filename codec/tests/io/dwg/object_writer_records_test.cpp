@@ -355,6 +355,47 @@ TEST(ObjectRecordsReadBack, MaterialGenericTexturesComeBack) {
   }
 }
 
+// A texture value of a kind whose value the texture does not hold goes out as
+// type 0 and comes back as no value; the gloss, opacity and refraction values
+// stored as integers go out as their doubles, one of no number kind as 0.
+TEST(ObjectRecordsReadBack, MaterialValuesMissingOrHeldAsIntegers) {
+  Material material = sample_material();
+  auto& values = material.colors_and_factors.values;
+  values[9] = std::int32_t{3};
+  values[10] = std::int16_t{-2};
+  values[11] = TypedValue(std::string("x"));
+  ProceduralMap list;
+  list.value_16 = 2;
+  list.source_kind = 5;
+  list.value_8 = 1;
+  for (std::uint8_t kind = 0; kind <= 4; ++kind) {
+    ProceduralMap empty;
+    empty.value_16 = 2;
+    empty.source_kind = kind;
+    list.children.push_back({"k" + std::to_string(kind), empty});
+  }
+  material.channels[5].procedural = list;
+  material.channels[5].use_current_scene = false;
+  CadDocument document = new_document();
+  const std::uint64_t handle = add_object(document, material);
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const Material back = read_back_object<Material>(document, handle, target);
+    ASSERT_GE(back.colors_and_factors.values.size(), 12u);
+    EXPECT_EQ(back.colors_and_factors.values[9], TypedValue(3.0));
+    EXPECT_EQ(back.colors_and_factors.values[10], TypedValue(-2.0));
+    EXPECT_EQ(back.colors_and_factors.values[11], TypedValue(0.0));
+    ASSERT_TRUE(back.channels[5].procedural.has_value());
+    ASSERT_EQ(back.channels[5].procedural->children.size(), 5u);
+    for (const ProceduralChild& child : back.channels[5].procedural->children) {
+      SCOPED_TRACE(child.name);
+      EXPECT_EQ(child.node.value_16, 2);
+      EXPECT_EQ(child.node.source_kind, 255);
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(child.node.source));
+    }
+  }
+}
+
 // Lists nested past the eighth are written without their entries.
 TEST(ObjectRecordsReadBack, MaterialTextureListsPastTheLimitComeBackEmpty) {
   std::string groups;
@@ -859,6 +900,40 @@ TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
       EXPECT_TRUE(back.cell_style_entry_numbers.empty());
       EXPECT_TRUE(back.named_cell_styles.empty());
     }
+  }
+}
+
+// The cell styles built from the rows take a text style the drawing has: a
+// handle or name that names none falls back to Standard, and without Standard
+// to the first text style with a handle. Rows the style lacks are written as
+// default rows.
+TEST(ObjectRecordsReadBack, BuiltCellStylesFallBackToAWrittenTextStyle) {
+  for (const bool with_standard : {true, false}) {
+    SCOPED_TRACE(with_standard ? "Standard" : "no Standard");
+    CadDocument document = new_document();
+    std::uint64_t expected = document.text_styles.get("Standard")->handle;
+    if (!with_standard) {
+      ASSERT_TRUE(document.text_styles.remove_key("STANDARD"));
+      TextStyleRecord notes;
+      notes.name = "Notes";
+      notes.handle = document.take_handle();
+      ASSERT_TRUE(document.text_styles.add(notes).ok());
+      expected = notes.handle;
+    }
+    CadTableStyle style = CadTableStyle::make("Plain");
+    style.cell_styles.resize(1);
+    style.cell_styles[0].text_style = 0xDEAD;
+    style.cell_styles[0].text_style_name = "Missing";
+    style.cell_styles[0].text_height = 0.5;
+    const std::uint64_t handle = add_object(document, style);
+    const CadTableStyle back = read_back_object<CadTableStyle>(document, handle, DwgVersion::AC1024);
+    ASSERT_EQ(back.named_cell_styles.size(), 3u);
+    for (const CellStyle& built : back.named_cell_styles) {
+      SCOPED_TRACE(built.name);
+      EXPECT_EQ(built.text_style, std::optional<std::uint64_t>(expected));
+    }
+    EXPECT_DOUBLE_EQ(back.named_cell_styles[2].text_height, 0.5);  // "_DATA" is the stored row
+    EXPECT_DOUBLE_EQ(back.named_cell_styles[0].text_height, CellStyle{}.text_height);
   }
 }
 

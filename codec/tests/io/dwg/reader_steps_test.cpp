@@ -321,6 +321,40 @@ TEST(PostReadFixups, GradientNamesColoursAndHatchesLeftAlone) {
   }
 }
 
+// Both colour records must hold an Int16 colour number. An XRECORD without
+// binary items gives its name through its texts.
+TEST(PostReadFixups, GradientNeedsBothColourNumbers) {
+  CadDocument document = new_document();
+  XRecord record;
+  record.common.handle = 0x901;
+  record.items.push_back(DataItem{1, std::string("gradient")});
+  record.items.push_back(DataItem{1, std::string("InvCylinder")});
+  document.objects.insert(0x901, CadObject(record));
+  Dictionary dictionary;
+  dictionary.common.handle = 0x900;
+  dictionary.entries.push_back({"ACAD_XREC_ROUNDTRIP", 0x901});
+  document.objects.insert(0x900, CadObject(dictionary));
+  const auto make_hatch = [&](std::uint64_t handle, std::vector<Item> second) {
+    Hatch hatch;
+    hatch.common.handle = handle;
+    hatch.common.extension_dictionary = 0x900;
+    hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor1ACI", {Item::int16(3)}));
+    if (!second.empty()) hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor2ACI", second));
+    document.push_entity(hatch);
+  };
+  make_hatch(0x800, {});
+  make_hatch(0x801, {Item::string("4"), Item::int32(4)});
+  make_hatch(0x802, {Item::string("4"), Item::int16(4)});
+  EXPECT_EQ(apply_gradient_hatch_xdata(document), 1u);
+  EXPECT_FALSE(document.entity(0x800)->get_if<Hatch>()->is_gradient);
+  EXPECT_FALSE(document.entity(0x801)->get_if<Hatch>()->is_gradient);
+  const Hatch* changed = document.entity(0x802)->get_if<Hatch>();
+  EXPECT_TRUE(changed->is_gradient);
+  EXPECT_EQ(changed->gradient_name, "INVCYLINDER");
+  ASSERT_EQ(changed->gradient_colors.size(), 2u);
+  EXPECT_EQ(changed->gradient_colors[1].color, CadColor::index(4));
+}
+
 // Only the low byte of a gradient colour number counts: 261 and 5 are the
 // same colour, so the gradient has a single colour.
 TEST(PostReadFixups, GradientColoursCompareByTheirLowByte) {
@@ -372,7 +406,13 @@ TEST(PostReadFixups, MTextBackgroundValuesOfTheWrongKindOrAlreadySet) {
                                    Item::int16(442), Item::int32(9), Item::int16(91), Item::int32(1),
                                    Item::string("ACAD_MTEXT_BERT"), Item::int16(91), Item::int32(5)},
                                   0));
+  // Items that are no code move on by one.
+  document.push_entity(make_mtext(0x603,
+                                  {Item::string("ACAD_MTEXT_BBRT"), Item::real_value(2.0), Item::int16(91),
+                                   Item::int32(4), Item::string("ACAD_MTEXT_BERT")},
+                                  0));
   apply_mtext_roundtrip_xdata(document);
+  EXPECT_EQ(document.entity(0x603)->get_if<MText>()->background_fill_flags, 4);
   EXPECT_EQ(document.entity(0x600)->get_if<MText>()->background_fill_flags, 0);
   const MText* kept = document.entity(0x601)->get_if<MText>();
   EXPECT_EQ(kept->background_fill_flags, 2);
@@ -479,6 +519,30 @@ TEST(PostReadFixups, MTextBackgroundFromRoundTripData) {
   EXPECT_EQ(document.entity(0x601)->get_if<MText>()->background_fill_flags, 0);
 }
 
+// The top byte of the colour value: 0xC0 ByLayer and 0xC1 ByBlock whatever
+// the low bytes hold, 0xC3 a colour number, any other a true colour.
+TEST(PostReadFixups, MTextBackgroundColourEncodings) {
+  const std::pair<std::uint32_t, CadColor> cases[] = {
+      {0xC0000005u, CadColor::by_layer()},
+      {0xC1000005u, CadColor::by_block()},
+      {0xC3000005u, CadColor::index(5)},
+      {0x00102030u, CadColor::rgb(0x10, 0x20, 0x30)},
+  };
+  for (const auto& [raw, color] : cases) {
+    SCOPED_TRACE(raw);
+    CadDocument document = new_document();
+    MText mtext;
+    mtext.common.handle = 0x600;
+    mtext.background_color = CadColor::index(7);
+    mtext.common.extended_data.push_record(ExtendedDataRecord(
+        "ACAD", {Item::string("ACAD_MTEXT_BBRT"), Item::int16(64), Item::int32(static_cast<std::int32_t>(raw)),
+                 Item::int16(91), Item::int32(1), Item::string("ACAD_MTEXT_BERT")}));
+    document.push_entity(mtext);
+    apply_mtext_roundtrip_xdata(document);
+    EXPECT_EQ(document.entity(0x600)->get_if<MText>()->background_color, color);
+  }
+}
+
 // A straight leader whose last segment crosses its annotation's horizontal
 // direction gains a hook vertex one arrowhead size (times the style's scale)
 // before its end; a style with no arrowhead size gives no hook at all.
@@ -521,6 +585,27 @@ TEST(PostReadFixups, LeaderHookFromItsStyleArrowheadSize) {
       EXPECT_DOUBLE_EQ(read->vertices[1].x, c.hook_x);
       EXPECT_DOUBLE_EQ(read->vertices[1].y, 10.0);
     }
+  }
+  // A style name the drawing lacks measures the hook by Standard, and without
+  // Standard by the default arrowhead size 0.18.
+  for (const bool with_standard : {true, false}) {
+    SCOPED_TRACE(with_standard ? "Standard" : "no Standard");
+    CadDocument document = new_document();
+    if (with_standard) {
+      document.dim_styles.get_mut("Standard")->dimasz = 3.0;
+    } else {
+      ASSERT_TRUE(document.dim_styles.remove_key("STANDARD"));
+    }
+    Leader leader;
+    leader.common.handle = 0x600;
+    leader.dimension_style = "MISSING";
+    leader.annotation_handle = 0x601;
+    leader.vertices = {{0.0, 0.0, 0.0}, {10.0, 10.0, 0.0}};
+    document.push_entity(leader);
+    complete_dwg_leaders(document, true);
+    const Leader* read = document.entity(0x600)->get_if<Leader>();
+    ASSERT_EQ(read->vertices.size(), 3u);
+    EXPECT_DOUBLE_EQ(read->vertices[1].x, with_standard ? 7.0 : 10.0 - 0.18);
   }
 }
 

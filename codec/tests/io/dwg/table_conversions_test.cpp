@@ -94,6 +94,8 @@ TEST(TableConversions, FormatBordersBecomeEntriesInSideOrder) {
   record.top_border.line_weight = 35;
   record.right_border.invisible = true;
   record.left_border.line_type = 0x22;
+  record.left_border.line_weight_kind = 2;
+  record.right_border.line_weight_kind = 1;
   record.extra_borders.push_back({16, GridFormat{}});
   record.alignment = 5;
   const TableEntityFormat format = table_format_of(record);
@@ -101,6 +103,8 @@ TEST(TableConversions, FormatBordersBecomeEntriesInSideOrder) {
   ASSERT_EQ(format.entries.size(), 5u);
   EXPECT_EQ(format.entries[0].line_weight, LineWeight::of(35));
   EXPECT_FALSE(format.entries[1].visible);
+  EXPECT_EQ(format.entries[1].line_weight, LineWeight::by_block());
+  EXPECT_EQ(format.entries[3].line_weight, LineWeight::by_default());
   EXPECT_EQ(format.entries[2].line_weight, LineWeight::by_layer());
   EXPECT_EQ(format.entries[3].handle, std::optional<std::uint64_t>(0x22));
   EXPECT_EQ(format.alignment, 5);
@@ -154,6 +158,42 @@ TEST(TableConversions, LegacyTableKeepsCellsTextsAndMerges) {
   EXPECT_FALSE(second.value);
   ASSERT_EQ(table.merged_ranges.size(), 1u);
   EXPECT_EQ(table.merged_ranges[0].right_column, 1u);
+}
+
+// The cell's content colour (0x8), text style (0x10) and text height (0x20)
+// overrides become its first content's format, flagged 0x20, 0x40 and 0x80;
+// without them the content keeps its own.
+TEST(TableConversions, LegacyCellOverridesFormatTheFirstContent) {
+  for (const std::uint32_t flags : {0x8u | 0x10u | 0x20u, 0u}) {
+    SCOPED_TRACE(flags);
+    AcadTableRecord record;
+    record.columns.resize(1);
+    record.legacy_rows.resize(1);
+    LegacyTableCell cell;
+    cell.override_flags = flags;
+    TableFormat& format = cell.format.emplace();
+    format.content_color = CadColor::index(3);
+    format.text_style = 0x50;
+    format.text_height = 2.5;
+    cell.contents.resize(1);
+    cell.contents[0].value = value_of(4);
+    cell.contents[0].value.text = "x";
+    cell.contents[0].text_style = 0x51;
+    cell.contents[0].text_height = 1.0;
+    record.legacy_rows[0].cells = {cell};
+    TableNameMaps names;
+    names.text_styles[0x50] = "Notes";
+    names.text_styles[0x51] = "Own";
+    const TableEntity table = table_entity_of(record, names);
+    ASSERT_EQ(table.rows.at(0).cells.at(0).contents.size(), 1u);
+    const CellContent& content = table.rows[0].cells[0].contents[0];
+    const bool taken = flags != 0;
+    EXPECT_EQ(content.format_override_flags, taken ? 0xE0u : 0u);
+    EXPECT_EQ(content.content_color, taken ? CadColor::index(3) : CellContent{}.content_color);
+    EXPECT_EQ(content.text_style_handle, std::optional<std::uint64_t>(taken ? 0x50 : 0x51));
+    EXPECT_EQ(content.text_style, taken ? "Notes" : "Own");
+    EXPECT_EQ(content.text_height, taken ? 2.5 : 1.0);
+  }
 }
 
 // Every AC1021 cell ends with a value. A file marks the value of a cell

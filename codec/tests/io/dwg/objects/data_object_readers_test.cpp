@@ -354,6 +354,66 @@ TEST(MaterialReader, ProceduralTexturesByTypeAndKindCode) {
   }
 }
 
+// A list too deep to keep is still read value by value: each kind takes its
+// own bits (flag, short, real, named colour, text, nested list, two colours),
+// so the fields after the texture stay in place.
+TEST(MaterialReader, DroppedListsReadEveryValueKindThrough) {
+  const auto value_of_kind = [](RecordBuilder& b, std::uint8_t kind) {
+    b.main.write_bit_short(2);
+    b.main.write_2bits(1);
+    b.main.write_raw_char(kind);
+  };
+  const std::function<void(RecordBuilder&, int)> nest = [&](RecordBuilder& b, int depth) {
+    value_of_kind(b, 6);
+    if (depth > 0) {
+      b.main.write_bit_short(1);
+      b.write_text("level");
+      nest(b, depth - 1);
+      b.main.write_bit(true);
+      return;
+    }
+    b.main.write_bit_short(7);
+    b.write_text("flag");
+    value_of_kind(b, 1);
+    b.main.write_bit(true);
+    b.write_text("short");
+    value_of_kind(b, 2);
+    b.main.write_bit_short(-3);
+    b.write_text("real");
+    value_of_kind(b, 3);
+    b.main.write_bit_double(2.5);
+    b.write_text("colour");
+    value_of_kind(b, 4);
+    b.main.write_bit_short(0);
+    b.main.write_bit_long(static_cast<std::int32_t>(0xC2102030u));
+    b.main.write_raw_char(1);
+    b.write_text("ORANGE");
+    b.write_text("text");
+    value_of_kind(b, 5);
+    b.write_text("grain");
+    b.write_text("empty list");
+    value_of_kind(b, 6);
+    b.main.write_bit_short(0);
+    b.main.write_bit(false);
+    b.write_text("colours");
+    b.main.write_bit_short(1);
+    write_color(b, 1, 0x0000FF);
+    write_color(b, 0);
+    b.main.write_bit(false);
+  };
+  RecordBuilder b(DwgVersion::AC1024);
+  write_material(b, [&](RecordBuilder& t) { nest(t, 8); });
+  MergedReader r = b.reader();
+  MaterialBody out;
+  DwgObjectReader::read_material(out, r, b.version_class());
+  EXPECT_EQ(out.dropped_nested_lists, 1u);
+  EXPECT_EQ(out.refraction_index, 1.0);
+  EXPECT_EQ(out.translucence, 0.1);
+  EXPECT_EQ(out.channel_flags, 63);
+  EXPECT_EQ(out.mode, 2);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 TEST(MaterialReader, ListsNestedPastTheLimitAreReadThroughAndLeftOut) {
   RecordBuilder b(DwgVersion::AC1024);
   write_material(b, [](RecordBuilder& t) { write_nested_texture(t, 10); });

@@ -262,7 +262,15 @@ TEST(R12Entities, TypeFields) {
   fx::text(text_record, "Hi");
   fx::u8(text_record, 1);  // style ROMANS
   fx::u8(text_record, 2);  // vertical alignment
+  fx::Bytes endrep;
+  fx::i16(endrep, 3);
+  fx::i16(endrep, -2);
+  fx::reals(endrep, {1.5, 2.5});
+  fx::Bytes load;
+  fx::text(load, std::string_view("shapes.shx\0", 11));
   const std::vector<Case> cases = {
+      {"endrep counts and spacings", fx::entity(6, 0, 0, 0, endrep), "8=0 70=3 71=-2 40=1.5 41=2.5 "},
+      {"load file name", fx::entity(10, 0, 0, 0, load), "8=0 1=shapes.shx "},
       {"2D line", fx::entity(1, 0x04, 0, 0, flat_line), "8=0 10=1 20=2 30=0 11=3 21=4 31=0 "},
       {"circle on its elevation", fx::entity(3, 0x04, 0, 0, circle), "8=0 10=1 20=2 30=5 40=3 "},
       {"arc angles", fx::entity(8, 0, 0, 0, arc), "8=0 10=0 20=0 30=0 40=1 50=180 51=90 "},
@@ -291,6 +299,25 @@ TEST(R12Entities, TypeFields) {
   EXPECT_EQ(shape_read.value().style_index, 0);
   auto seqend_read = read_r12_entities(fx::entity(17, 0, 0, 0, seqend), 0, r12_names(), "ANSI_1252");
   EXPECT_EQ(seqend_read.value()[0].sequence_owner, 0x40000010u);
+}
+
+// Texts are decoded in the drawing's code page: a numbered DOS page through
+// its own table, the UTF-8 names through Windows-1252.
+TEST(R12Entities, TextsFollowTheCodePage) {
+  fx::Bytes body;
+  fx::reals(body, {0, 0, 1});
+  fx::text(body, std::string_view("\x80\xE9", 2));
+  const fx::Bytes record = fx::entity(7, 0, 0, 0, body);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"DOS866", "\xD0\x90\xD1\x89"},  // U+0410 U+0449
+      {"DOS850", "\xC3\x87\xC3\x9A"},  // U+00C7 U+00DA
+      {"UTF-8", "\xE2\x82\xAC\xC3\xA9"},  // U+20AC U+00E9
+  };
+  for (const auto& [page, value] : cases) {
+    auto read = read_r12_entities(record, 0, r12_names(), page);
+    ASSERT_TRUE(read.ok()) << page << ": " << read.error().message();
+    EXPECT_EQ(*r12_group_text(read.value()[0].record->pairs, 1), value) << page;
+  }
 }
 
 TEST(R12Entities, GroupLookups) {

@@ -376,5 +376,57 @@ TEST(WrittenClassList, RebuiltListTakesUsedClassesUnderTheirStoredNames) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "VORN_CUSTOM"), 0);
 }
 
+// The surface-class step names each kind's class, the NURBS and the plain
+// kind included, once however many surfaces share it; a hatch kept as an
+// MPOLYGON takes the built-in MPOLYGON entity class.
+TEST(WrittenClassList, SurfaceKindsAndMPolygonGetTheirClasses) {
+  CadDocument document = new_document();
+  document.classes = classes_without(document.classes, {"NURBSURFACE", "SURFACE", "MPOLYGON"});
+  for (const std::size_t kind : {6u, 0u, 0u}) {
+    ASSERT_TRUE(document.add_entity(CadEntity(Surface::default_of_kind(kind))).ok());
+  }
+  Hatch hatch;
+  hatch.is_mpolygon = true;
+  ASSERT_TRUE(document.add_entity(CadEntity(hatch)).ok());
+  ExportView view(document);
+  add_surface_classes(view);
+  add_builtin_entity_classes(view);
+  ASSERT_TRUE(view.copied());
+  const std::vector<std::string> names = class_names_of(view.get().classes);
+  for (const auto& [dxf_name, cpp_name] : {std::pair{"NURBSURFACE", "AcDbNurbSurface"}, {"SURFACE", "AcDbSurface"},
+                                            {"MPOLYGON", "AcDbMPolygon"}}) {
+    SCOPED_TRACE(dxf_name);
+    EXPECT_EQ(std::count(names.begin(), names.end(), dxf_name), 1);
+    const DxfClass* entry = find_class(view.get().classes, dxf_name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->cpp_class_name, cpp_name);
+    EXPECT_TRUE(entry->is_an_entity);
+  }
+}
+
+// Up to AC1015, objects whose class is missing take the built-in one, once,
+// numbered after the classes already there.
+TEST(WrittenClassList, ObjectsWithoutAClassGetTheBuiltInOne) {
+  CadDocument document = new_document();
+  document.classes = classes_without(document.classes, {"MATERIAL"});
+  std::int16_t highest = 0;
+  for (const DxfClass& entry : document.classes.classes) highest = std::max(highest, entry.class_number);
+  for (const char* name : {"Wood", "Stone"}) {
+    Material material;
+    material.name = name;
+    insert_owned_object(document, CadObject(material));
+  }
+  const std::size_t before = document.classes.size();
+  add_builtin_object_classes(document);
+  ASSERT_EQ(document.classes.size(), before + 1);
+  const DxfClass* material = find_class(document.classes, "MATERIAL");
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->cpp_class_name, "AcDbMaterial");
+  EXPECT_EQ(material->class_number, highest + 1);
+  // A second run finds the class and adds nothing.
+  add_builtin_object_classes(document);
+  EXPECT_EQ(document.classes.size(), before + 1);
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -66,8 +66,11 @@ TEST(EntityExtendedKinds, AngularConstraintSections) {
       {100, "AcDbEvalExpr"},
       {300, "not an element text"},
       {98, "7"},
+      {99, "17"},
       {100, "AcDbBlockElement"},
       {300, "Angle1"},
+      {98, "12"},
+      {99, "13"},
       {1071, "9"},
       {100, "AcDbBlockParameter"},
       {280, "1"},
@@ -84,13 +87,16 @@ TEST(EntityExtendedKinds, AngularConstraintSections) {
       {100, "AcDbBlockAngularConstraintParameterEntity"},
       {1011, "7.0"}, {1021, "8.0"},
       {1012, "9.0"}, {1022, "10.0"}, {1032, "11.0"},
-      {96, "2"}, {128, "0.5"}, {131, "1.5"}, {131, "2.5"}, {140, "0.75"}, {280, "1"},
+      {96, "2"}, {128, "0.5"}, {129, "4.5"}, {130, "0.25"}, {131, "1.5"}, {131, "2.5"}, {140, "0.75"}, {280, "1"},
       {305, "DESC"}, {306, "EXPR"}, {307, "LABEL"},
   });
   const TwoPointParameter& p = body.parameter;
   EXPECT_EQ(p.element.expr.group98, 7);
   EXPECT_EQ(p.element.name, "Angle1") << "a 300 under AcDbEvalExpr is no element text";
   EXPECT_EQ(p.element.group1071, 9);
+  EXPECT_EQ(p.element.expr.group99, 17);
+  EXPECT_EQ(p.element.group98, 12);
+  EXPECT_EQ(p.element.group99, 13);
   EXPECT_TRUE(p.flag280);
   EXPECT_EQ(p.base_point, (Vector3{1.0, 2.0, 3.0}));
   EXPECT_EQ(p.end_point, (Vector3{4.0, 5.0, 0.0})) << "1011 under AcDbBlock2PtParameter is the end point";
@@ -106,6 +112,8 @@ TEST(EntityExtendedKinds, AngularConstraintSections) {
   EXPECT_EQ(body.point1012, (Vector3{9.0, 10.0, 11.0}));
   EXPECT_EQ(body.value_set.flags, 2);
   EXPECT_EQ(body.value_set.minimum, 0.5);
+  EXPECT_EQ(body.value_set.maximum, 4.5);
+  EXPECT_EQ(body.value_set.increment, 0.25);
   EXPECT_EQ(body.value_set.values, (std::vector<double>{1.5, 2.5}));
   EXPECT_EQ(body.value_set.label, "LABEL");
   EXPECT_EQ(body.value140, 0.75);
@@ -121,6 +129,22 @@ TEST(EntityExtendedKinds, AngularConstraintSections) {
   ASSERT_TRUE(bare.angular_constraint);
   EXPECT_EQ(*bare.angular_constraint, AngularConstraintBody{});
   EXPECT_EQ(common.layer.view(), "L");
+}
+
+// A code that the marker in force does not take goes to the common data, and
+// under a marker of no section (AcDbEntity) no field is read.
+TEST(EntityExtendedKinds, AngularConstraintPairsOutsideTheTableAreCommonData) {
+  CadEntityCommon common;
+  const DynamicBlockEntity entity = read_kind<DynamicBlockEntity>(
+      {{100, "AcDbEvalExpr"}, {40, "1.0"}, {100, "AcDbEntity"}, {40, "2.0"},
+       {100, "AcDbBlockElement"}, {8, "L1"}, {100, "AcDbBlock2PtParameter"}, {62, "3"},
+       {100, "AcDbBlockAngularConstraintParameterEntity"}, {370, "25"}},
+      "BLOCKANGULARCONSTRAINTPARAMETERENTITY", &common);
+  ASSERT_TRUE(entity.angular_constraint);
+  EXPECT_EQ(entity.angular_constraint->parameter.element.expr.value, EvalValue{1.0});
+  EXPECT_EQ(common.layer.view(), "L1");
+  EXPECT_EQ(common.color, CadColor::index(3));
+  EXPECT_EQ(common.line_weight, LineWeight::of(25));
 }
 
 TEST(EntityExtendedKinds, PointCloudFieldsByMarker) {

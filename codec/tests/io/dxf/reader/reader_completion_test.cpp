@@ -56,6 +56,21 @@ TEST(ReaderCompletion, DefaultTextStyleWhoseHandleTheFileUsesIsRehandled) {
   EXPECT_EQ(document.dim_styles.get("Standard")->dimtxsty, fresh_handle);
 }
 
+// An entity that takes the default layer's handle: the layer is re-handled
+// and the header's current layer follows it.
+TEST(ReaderCompletion, DefaultLayerWhoseHandleTheFileUsesIsRehandled) {
+  const std::uint64_t old = new_document().layers.get("0")->handle;
+  CadDocument document = read_strict(dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, hex_of(old)},
+                                               {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+                                               {0, "ENDSEC"}, {0, "EOF"}}));
+  ASSERT_EQ(document.entities.size(), 1u);
+  EXPECT_EQ(document.entities[0]->common().handle, old);
+  const std::uint64_t fresh = document.layers.get("0")->handle;
+  EXPECT_NE(fresh, old);
+  EXPECT_EQ(document.header.clayer_handle, fresh);
+  EXPECT_EQ(document.header.handseed, fresh + 1);
+}
+
 TEST(ReaderCompletion, DefaultLayerWhoseHandleIsUsedOnceKeepsIt) {
   const std::uint64_t old = new_document().layers.get("0")->handle;
   CadDocument document = read_strict(dxf_text({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},

@@ -75,6 +75,43 @@ TEST(ReaderSectionLoop, StreamAndSectionNameFailures) {
   }
 }
 
+// A record that fails in recovery mode is reported after its section as an
+// error notification and a "record-read-failed" issue naming the section.
+TEST(ReaderSectionLoop, RecoveredRecordErrorsAreReportedPerSection) {
+  const std::string text = dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "10"}}) + "bad\nline\n" +
+                           dxf_text({{0, "LINE"}, {5, "11"}, {0, "ENDSEC"}, {0, "EOF"}});
+  CadResult<ReadOutcome> recovered = read_dxf_sections(request_for(text, true));
+  ASSERT_TRUE(recovered.ok()) << recovered.error().message();
+  const std::string message = "Error reading ENTITIES record: Parse error: Invalid DXF code at line 9: 'bad'";
+  EXPECT_EQ(notifications_of(recovered.value().document), (std::vector<Notification>{{message, 3}}));
+  ASSERT_EQ(recovered.value().report.issues.size(), 1u);
+  const auto& issue = recovered.value().report.issues[0];
+  EXPECT_EQ(issue.code, "record-read-failed");
+  EXPECT_EQ(issue.kind, 5);
+  EXPECT_EQ(issue.message, message);
+  EXPECT_EQ(issue.section, std::optional<std::string>("ENTITIES"));
+  EXPECT_NE(recovered.value().document.entity(0x11), nullptr);
+}
+
+// A code page given by the caller decodes the texts of a drawing that names
+// none; a UTF-8 name leaves the stream's own decoding.
+TEST(ReaderSectionLoop, CallersCodePageDecodesTheTexts) {
+  const std::string text =
+      dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {5, "20"}, {1, "\x80\xE9"}, {0, "ENDSEC"}, {0, "EOF"}});
+  const auto value_read = [&](std::optional<std::string> name) {
+    DxfReadRequest request = request_for(text, false);
+    request.code_page_name = std::move(name);
+    CadResult<ReadOutcome> outcome = read_dxf_sections(std::move(request));
+    EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error().message());
+    if (!outcome.ok()) return std::string();
+    const CadEntity* entity = outcome.value().document.entity(0x20);
+    return entity != nullptr && entity->get_if<Text>() != nullptr ? entity->get_if<Text>()->text : std::string();
+  };
+  EXPECT_EQ(value_read(std::string("DOS866")), "\xD0\x90\xD1\x89");  // U+0410 U+0449
+  EXPECT_EQ(value_read(std::string("utf8")), value_read(std::nullopt));
+  EXPECT_NE(value_read(std::nullopt), "\xD0\x90\xD1\x89");
+}
+
 TEST(ReaderSectionLoop, SkippedAndUncountedSections) {
   // A name pair with another code drops the section start; its content is
   // passed over pair by pair. Unknown and lower-case names are skipped whole.

@@ -97,6 +97,27 @@ TEST(ReaderObjectXRecord, EntriesKeepTypesOrTexts) {
   EXPECT_FALSE(record->has_only_known_codes);
 }
 
+// The extension-dictionary group gives the dictionary from its 360; a 330
+// inside it and a 360 outside are data pairs with their references. 64-bit,
+// handle and bool codes take their own kinds.
+TEST(ReaderObjectXRecord, ExtensionDictionaryGroupAndFurtherKinds) {
+  const auto run = read_objects(
+      "0\nXRECORD\n5\n8\n102\n{ACAD_XDICTIONARY\n360\n4A\n330\n9\n102\n}\n330\n2\n360\n5B\n"
+      "160\n-12345678901\n320\n+1f\n320\nzz\n290\n2\n");
+  const XRecord* record = object_at<XRecord>(run, 8);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->common.extension_dictionary, std::optional<std::uint64_t>(0x4A));
+  EXPECT_EQ(record->common.owner, 2u);
+  const std::vector<DataItem> expected = {
+      {330, HandleValue{9}},  {360, HandleValue{0x5B}},     {160, std::int64_t{-12345678901}},
+      {320, HandleValue{0x1F}}, {320, std::string("zz")}, {290, true},
+  };
+  EXPECT_EQ(record->items, expected);
+  EXPECT_EQ(record->references, (std::vector<std::uint64_t>{9, 0x5B}));
+  EXPECT_EQ(record->reference_kinds, (std::vector<std::uint8_t>{3, 2}));
+  EXPECT_TRUE(record->has_only_known_codes);
+}
+
 TEST(ReaderObjectXRecord, CloningOutOfRangeGivesZero) {
   const auto run = read_objects("0\nXRECORD\n5\n7\n280\n6\n1\nx\n");
   EXPECT_EQ(object_at<XRecord>(run, 7)->record_flag, 0);

@@ -1,4 +1,5 @@
-// The final steps of the OBJECTS loop: the root dictionary.
+// The ENTITIES and OBJECTS record loops: read errors in strict and recovery
+// mode, and the final steps of the OBJECTS loop: the root dictionary.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,57 @@ TEST(ReaderObjectsLoop, RootDictionaryAfterTheSection) {
     DxfSectionReader reader(*stream);
     ASSERT_TRUE(read_objects_section(reader, document).ok());
     EXPECT_EQ(document.header.named_objects_dictionary_handle, c.root_after);
+  }
+}
+
+// A damaged code line, inside a record or where the loop reads, ends a strict
+// section with its error; recovery records it, counts it and goes on at the
+// next record, so the other records are read and counted.
+TEST(ReaderRecordLoops, ReadErrorsEndOrAreRecovered) {
+  struct Case {
+    const char* name;
+    bool objects;
+    std::string text;
+    std::size_t records;
+    std::uint64_t kept;  // a record read after the damage
+  };
+  const std::string bad = "abc\nx\n";
+  const Case cases[] = {
+      {"entity record", false,
+       dxf_text({{0, "LINE"}, {5, "10"}, {0, "LINE"}, {5, "11"}}) + bad + dxf_text({{0, "LINE"}, {5, "12"}}), 2,
+       0x12},
+      {"before the first entity", false, bad + dxf_text({{0, "LINE"}, {5, "10"}}), 1, 0x10},
+      {"object record", true, dxf_text({{0, "XRECORD"}, {5, "20"}}) + bad + dxf_text({{0, "XRECORD"}, {5, "21"}}),
+       1, 0x21},
+  };
+  for (const Case& c : cases) {
+    for (const bool recover : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (recover ? " recovering" : " strict"));
+      CadDocument document = new_document();
+      const std::size_t entities_before = document.entities.size();
+      TextStream stream(c.text + dxf_text({{0, "ENDSEC"}}));
+      DxfSectionReader reader(*stream, recover);
+      const CadResult<void> read =
+          c.objects ? read_objects_section(reader, document) : read_entities_section(reader, document);
+      if (!recover) {
+        ASSERT_FALSE(read.ok());
+        EXPECT_NE(read.error().message().find("'abc'"), std::string::npos) << read.error().message();
+        continue;
+      }
+      ASSERT_TRUE(read.ok()) << read.error().message();
+      EXPECT_EQ(reader.record_count, c.records);
+      EXPECT_EQ(reader.error_count, 1u);
+      ASSERT_EQ(reader.recovered_errors.size(), 1u);
+      EXPECT_NE(reader.recovered_errors[0].message.find("'abc'"), std::string::npos);
+      if (c.objects) {
+        EXPECT_EQ(document.objects.size(), c.records);
+        EXPECT_NE(document.objects.find(c.kept), nullptr);
+      } else {
+        EXPECT_EQ(document.entities.size() - entities_before, c.records);
+        EXPECT_NE(document.entity(c.kept), nullptr);
+      }
+      EXPECT_EQ(stream.next().first, -1);  // the section's ENDSEC was taken
+    }
   }
 }
 

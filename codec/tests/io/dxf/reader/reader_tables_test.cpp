@@ -302,10 +302,11 @@ TEST(ReaderTables, UcsAndViews) {
   TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "UCS"}, {5, "7"},
                                        {0, "UCS"}, {2, "world"}, {10, "1"}, {20, "2"}, {11, "5"}, {70, "112"},
                                        {0, "UCS"}, {10, "3"}, {20, "4"}, {12, "x"}, {22, "1"}, {71, "2"}, {346, "1A"},
-                                       {0, "ENDTAB"},
+                                       {345, "2B"}, {0, "ENDTAB"},
                                        {0, "TABLE"}, {2, "VIEW"}, {0, "VIEW"}, {10, "1"}, {20, "2"}, {50, "90"},
                                        {63, "5"}, {421, "255"}, {281, "9"}, {70, "17"}, {71, "7"}, {146, "tall"},
                                        {0, "VIEW"}, {2, "Side"}, {421, "255"}, {63, "5"}, {281, "4"}, {40, "20"}, {70, "96"},
+                                       {141, "0.25"}, {142, "-0.5"}, {282, "2"}, {361, "3C"},
                                        {0, "ENDTAB"}}));
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.records, 4u);
@@ -319,6 +320,7 @@ TEST(ReaderTables, UcsAndViews) {
   EXPECT_EQ(world->y_axis, Vector3(0, 1, 0));  // only Y was a number
   EXPECT_EQ(world->orthographic_type, 2);
   EXPECT_EQ(world->base_ucs_handle, 0x1Au);
+  EXPECT_EQ(world->named_ucs_handle, 0x2Bu);
   EXPECT_FALSE(world->referenced);
 
   const ViewRecord* active = r.document.views.get("*Active");
@@ -340,6 +342,11 @@ TEST(ReaderTables, UcsAndViews) {
   EXPECT_EQ(side->ambient_color, CadColor::index(5));
   EXPECT_EQ(side->render_mode, 4);
   EXPECT_EQ(side->height, 20.0);
+  EXPECT_EQ(side->brightness, 0.25);
+  EXPECT_EQ(side->contrast, -0.5);
+  EXPECT_EQ(side->default_lighting_type, 2);
+  EXPECT_EQ(side->sun_handle, 0x3Cu);
+  EXPECT_EQ(active->default_lighting_type, 1);
   EXPECT_TRUE(side->xref_resolved);  // flags 96: bits 32 and 64
   EXPECT_TRUE(side->referenced);
   EXPECT_FALSE(side->paper_space || side->xref_dependent);

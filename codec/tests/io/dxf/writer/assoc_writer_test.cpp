@@ -779,6 +779,19 @@ TEST(AssocWriter, ConstraintGroupLayoutsByRelease) {
   const Groups one = written(
       DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, lone, 1); });
   EXPECT_EQ(one[head.size() - 1], "90|1");
+  // From AC1027 a group without an unnamed node writes an empty own node: id 0,
+  // no connections, flag 0; then its named nodes.
+  ConstraintGroup all_named = group;
+  for (ConstraintNode& node : all_named.nodes) {
+    if (node.class_name.empty()) node.class_name = "AcConstrainedImplicitPoint";
+  }
+  const Groups named = written(DwgVersion::AC1027, [&](DxfGroupWriter& w) {
+    write_assoc_constraint_group(w, DwgVersion::AC1027, all_named, 0x3E3);
+  });
+  ASSERT_GT(named.size(), head.size() + 4);
+  EXPECT_EQ(Groups(named.begin() + static_cast<std::ptrdiff_t>(head.size()),
+                   named.begin() + static_cast<std::ptrdiff_t>(head.size()) + 4),
+            (Groups{"90|0", "90|0", "290|0", "90|" + std::to_string(all_named.nodes.size())}));
 }
 
 // The constraint group's own fields, each with a value of its own: its action,
@@ -1084,6 +1097,10 @@ TEST(AssocWriter, EveryVariantAroundItsSharedBlocks) {
        join({single_block("AcDbAssocAsmbodyActionParam"), {"100|AcDbModelerGeometry"}, modeler_block})},
       {"ACDBASSOCARRAYPOLARPARAMETERS", AssocRecord{common},
        join({common_block, {"100|AcDbAssocArrayPolarParameters"}})},
+      {"ACDBASSOCARRAYRECTANGULARPARAMETERS", AssocRecord{common},
+       join({common_block, {"100|AcDbAssocArrayRectangularParameters"}})},
+      {"ACDBASSOCARRAYMODIFYPARAMETERS", AssocRecord{common},
+       join({common_block, {"100|AcDbAssocArrayModifyParameters"}})},
       {"ACDBASSOCARRAYACTIONBODY", AssocRecord{array}, array_block},
       {"ACDBASSOCARRAYMODIFYACTIONBODY", AssocRecord{modify},
        join({array_block, {"100|AcDbAssocArrayModifyActionBody", "70|171", "90|2", "90|172", "90|173", "90|174",
@@ -1093,6 +1110,10 @@ TEST(AssocWriter, EveryVariantAroundItsSharedBlocks) {
              {"100|AcDbAssocViewRepActionBody", "70|182", "360|4A", "90|183", "40|2.25"}})},
       {"ACDBASSOCVIEWSYMBOLACTIONPARAM", AssocRecord{view_param},
        join({single_block("AcDbAssocObjectActionParam"), {"100|AcDbAssocViewSymbolActionParam", "70|191"}})},
+      {"ACDBASSOCVIEWSTYLEACTIONPARAM", AssocRecord{view_param},
+       join({single_block("AcDbAssocObjectActionParam"), {"100|AcDbAssocViewStyleActionParam", "70|191"}})},
+      {"ACDBASSOCVIEWBORDERACTIONPARAM", AssocRecord{view_param},
+       join({single_block("AcDbAssocObjectActionParam"), {"100|AcDbAssocViewBorderActionParam", "70|191"}})},
       {"ACDBASSOCVIEWREPHATCHMANAGER", AssocRecord{hatch_manager},
        join({compound_block, {"100|AcDbAssocViewRepHatchManager", "70|201", "90|2", "160|90", "160|91", "90|202",
                               "330|5C", "160|93", "160|94", "90|203", "330|5F"}})},

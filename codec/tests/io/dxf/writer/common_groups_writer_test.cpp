@@ -319,5 +319,17 @@ TEST(SectionWriterContext, LineBreakHelpersAndInitialState) {
   EXPECT_TRUE(context.passes_export_filter(0x1));
 }
 
+// A record's reactors: the non-zero handles of its list, in order, that are
+// written; all of them while no handle set is given; none without a list.
+TEST(SectionWriterContext, ReactorHandlesOfARecord) {
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x10, 0x20);
+  const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> lists = {{0x5, {0x7, 0, 0x9, 0x8}}};
+  EXPECT_EQ(collect_reactor_handles(0x5, lists, context), (std::vector<std::uint64_t>{0x7, 0x9, 0x8}));
+  EXPECT_TRUE(collect_reactor_handles(0x6, lists, context).empty());
+  context.exported_handles = {0x8, 0x7};
+  EXPECT_EQ(collect_reactor_handles(0x5, lists, context), (std::vector<std::uint64_t>{0x7, 0x8}));
+}
+
 }  // namespace
 }  // namespace kestrand

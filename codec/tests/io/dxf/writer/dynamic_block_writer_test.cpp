@@ -345,6 +345,23 @@ TEST(DynamicBlockObjects, LinearConstraintKindsCloseWithTheirClassName) {
                                                "BLOCKHORIZONTALCONSTRAINTPARAMETER"),
                                 "100|AcDbBlockLinearConstraintParameter"),
             horizontal_tail);
+  // The aligned and vertical kinds close with their own class name too.
+  AlignedConstraintParameter aligned;
+  aligned.parameter.element = element_of("Move");
+  VerticalConstraintParameter vertical;
+  vertical.parameter.element = element_of("Move");
+  const std::tuple<DynamicBlockBody, std::string, std::string> others[] = {
+      {aligned, "AcDbBlockAlignedConstraintParameter", "BLOCKALIGNEDCONSTRAINTPARAMETER"},
+      {vertical, "AcDbBlockVerticalConstraintParameter", "BLOCKVERTICALCONSTRAINTPARAMETER"},
+  };
+  for (const auto& [body, class_name, type_name] : others) {
+    SCOPED_TRACE(type_name);
+    Groups expected = horizontal_tail;
+    expected.back() = "100|" + class_name;
+    EXPECT_EQ(dynamic_groups_from(written_object(typed_object({body}, class_name), type_name),
+                                  "100|AcDbBlockLinearConstraintParameter"),
+              expected);
+  }
 }
 
 TEST(DynamicBlockObjects, BodiesWithFixedTails) {
@@ -382,6 +399,25 @@ TEST(DynamicBlockObjects, BodiesWithFixedTails) {
         "92|1",              "92|2",  "92|3",  "290|1", "92|1",  "93|2",  "94|3",    "91|4",
         "91|5",              "92|6",  "92|7",  "92|8",  "92|9",  "92|10"}},
   };
+  // The value of a user parameter under the code of its kind.
+  const std::pair<EvalValue, Groups> user_values[] = {
+      {EvalValue{0.5}, {"40|0.5"}},
+      {EvalValue{std::string("txt")}, {"1|txt"}},
+      {EvalValue{std::int32_t{-7}}, {"90|-7"}},
+      {EvalValue{HandleValue{0x2B}}, {"91|2B"}},
+      {EvalValue{std::int16_t{12}}, {"70|12"}},
+  };
+  for (const auto& [value, groups] : user_values) {
+    UserParameter valued = user;
+    valued.value = value;
+    Groups expected = {"100|AcDbBlockUserParameter", "90|0", "330|0", "301|", "70|0"};
+    expected.insert(expected.end(), groups.begin(), groups.end());
+    expected.push_back("170|3");
+    EXPECT_EQ(dynamic_groups_from(written_object(typed_object({DynamicBlockBody(valued)}), "X"),
+                                  "100|AcDbBlockUserParameter"),
+              expected)
+        << groups.front();
+  }
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const Groups g = written_object(typed_object({test.body}), "X");
@@ -488,6 +524,11 @@ TEST(DynamicBlockObjects, BodiesFromTheirMarkers) {
   diametric.text306 = "b";
   diametric.value140 = 0.5;
   diametric.value_set = second_set;
+  RadialConstraintParameter radial;
+  radial.text305 = "a";
+  radial.text306 = "b";
+  radial.value140 = 0.5;
+  radial.value_set = second_set;
   MoveAction move;
   move.connections = {a, b};
   move.value140 = 0.5;
@@ -571,6 +612,9 @@ TEST(DynamicBlockObjects, BodiesFromTheirMarkers) {
        {"100|AcDbBlockAngularConstraintParameter", "1011|1.0", "1021|2.0", "1031|3.0", "1012|4.0", "1022|5.0",
         "1032|6.0", "305|a", "306|b", "140|0.5", "280|1", "307|M", "96|5", "128|3.0", "129|4.0", "130|0.5",
         "175|0"}},
+      {"radial constraint parameter", typed(radial), "AcDbBlockRadialConstraintParameter",
+       {"100|AcDbBlockRadialConstraintParameter", "305|a", "306|b", "140|0.5", "307|M", "96|5", "128|3.0",
+        "129|4.0", "130|0.5", "175|0"}},
       {"diametric constraint parameter", typed(diametric), "AcDbBlockDiametricConstraintParameter",
        {"100|AcDbBlockDiametricConstraintParameter", "305|a", "306|b", "140|0.5", "307|M", "96|5", "128|3.0",
         "129|4.0", "130|0.5", "175|0"}},

@@ -219,6 +219,8 @@ TEST(BinaryWriter, IntegerAndBooleanWidthsComeFromTheCode) {
       {"64-bit count under 92 keeps its low 32 bits", [](BinaryWriter& w) { w.write_i64(92, 0x100000005LL); },
        bytes({92, 0, 5, 0, 0, 0})},
       {"true under 290 is one byte", [](BinaryWriter& w) { w.write_bool(290, true); }, bytes({0x22, 1, 1})},
+      {"16-bit 258 under 291 keeps its low byte", [](BinaryWriter& w) { w.write_i16(291, 258); },
+       bytes({0x23, 1, 2})},
       {"true under 70 is a 16-bit 1", [](BinaryWriter& w) { w.write_bool(70, true); }, bytes({70, 0, 1, 0})},
       {"true under 93 is a 32-bit 1", [](BinaryWriter& w) { w.write_bool(93, true); }, bytes({93, 0, 1, 0, 0, 0})},
       {"true under 40 is the double 1.0", [](BinaryWriter& w) { w.write_bool(40, true); },
@@ -249,6 +251,7 @@ TEST(BinaryWriter, TextConversion) {
       {290, " 1 ", bytes({0x22, 1, 1})},
       {290, "0", bytes({0x22, 1, 0})},
       {310, "00ff10", bytes({0x36, 1, 3, 0, 0xFF, 0x10})},
+      {160, " -5 ", bytes({0xA0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
       {1, "a\r\nb", std::string("\x01\x00" "a\\Pb\x00", 7)},
       {1, std::string("a\0b", 3), std::string("\x01\x00" "ab\x00", 5)},
   };

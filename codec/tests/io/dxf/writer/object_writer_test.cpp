@@ -58,7 +58,19 @@ TEST(TableCellValue, GroupsByTypeReleaseAndFlags) {
   general.text = "abc";
   TableCellValue point = value_of(32);
   point.point = {1, 2, 3};
+  TableCellValue flat = value_of(16);
+  flat.point = {4, 5, 6};
+  TableCellValue flat_sized = flat;
+  flat_sized.data_size = 20;
+  TableCellValue handle = value_of(64);
+  handle.handle = 0x2F;
   const ValueCase cases[] = {
+      {"2D point, size 0", DwgVersion::AC1018, flat, true, {"90|16", "92|16", "11|4.0", "21|5.0"}},
+      {"2D point, own size", DwgVersion::AC1018, flat_sized, true, {"90|16", "92|20", "11|4.0", "21|5.0"}},
+      {"2D point without size", DwgVersion::AC1018, flat, false, {"90|16", "11|4.0", "21|5.0"}},
+      {"handle", DwgVersion::AC1018, handle, false, {"90|64", "330|2F"}},
+      {"absent handle", DwgVersion::AC1018, value_of(64), false, {"90|64", "330|0"}},
+      {"other type has no data", DwgVersion::AC1018, value_of(128, 2.5), false, {"90|128"}},
       {"long saturates", DwgVersion::AC1018, value_of(1, 3.9e9), false, {"90|1", "91|2147483647"}},
       {"long of NaN", DwgVersion::AC1018, value_of(1, std::nan("")), false, {"90|1", "91|0"}},
       {"long truncates", DwgVersion::AC1018, value_of(1, -2.7), false, {"90|1", "91|-2"}},
@@ -186,6 +198,34 @@ TEST(TableEntityWriter, AnchorsAndCoveredCellsOfStoredAndSpannedRanges) {
   EXPECT_EQ(spans(0, 3), (G{"173|1", "174|0", "175|1", "176|1"}));
   EXPECT_EQ(spans(0, 1), (G{"173|0", "174|0", "175|1", "176|1"}));
   EXPECT_EQ(spans(1, 0), (G{"173|0", "174|0", "175|1", "176|1"}));
+}
+
+// A block cell writes its scale and, when it has one, its block record; it
+// carries no text, not even with a text or value stored beside it.
+TEST(TableEntityWriter, BlockCellWritesScaleAndBlockRecord) {
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 2);
+  for (TableCell& cell : table.rows[0].cells) {
+    cell.cell_type = 2;
+    cell.block_scale = 1.5;
+    cell.text = "ignored";
+  }
+  table.rows[0].cells[0].block_handle = 0x4C;
+  Fixture f(DwgVersion::AC1018);
+  ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+  const auto runs = cell_runs(f.groups());
+  ASSERT_EQ(runs.size(), 2u);
+  using G = std::vector<std::string>;
+  const G with_record = from(runs[0], "145|");
+  const G without_record = from(runs[1], "145|");
+  ASSERT_GE(with_record.size(), 3u);
+  ASSERT_GE(without_record.size(), 2u);
+  EXPECT_EQ(G(with_record.begin(), with_record.begin() + 3), (G{"145|0.0", "144|1.5", "340|4C"}));
+  EXPECT_EQ(G(without_record.begin(), without_record.begin() + 2), (G{"145|0.0", "144|1.5"}));
+  for (const auto& run : runs) {
+    EXPECT_EQ(count_of(run, "1|ignored"), 0u);
+    EXPECT_EQ(count_of(run, "344|0"), 0u);
+  }
+  EXPECT_EQ(count_of(runs[1], "340|0"), 0u);
 }
 
 // A cell's attribute definitions follow their count in 179, each a 331

@@ -16,7 +16,6 @@ enum class SampleType : std::uint8_t { U8, U16, F32 };
 
 std::size_t channel_count(ColorModel model);
 std::size_t sample_size(SampleType type);
-bool has_alpha(ColorModel model);
 
 class Image {
  public:

@@ -17,7 +17,6 @@ class XmlWriter {
   void open(std::string_view name);  // <name ... (attributes may follow)
   void attribute(std::string_view name, std::string_view value);
   void text(std::string_view text);
-  void raw(std::string_view markup);  // markup the caller built and escaped itself
   void close();                       // /> or </name>
   void close_all();
 
