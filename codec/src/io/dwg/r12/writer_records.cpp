@@ -184,13 +184,14 @@ void prepare_r12_records(R12RecordSet& set, const CadDocument& document) {
   // Each block record takes the flags of the first block definition of its
   // name (ASCII letter case ignored): one index instead of a scan of the
   // definitions per record.
-  std::unordered_map<std::string, std::int32_t> block_flags;
+  std::unordered_map<std::string, std::int32_t, vorn::AsciiCaseInsensitiveHash, vorn::AsciiCaseInsensitiveEqual>
+      block_flags;
   for (const R12EntityRecord& block : set.block_records) {
     if (block.type_name != "BLOCK") continue;
-    block_flags.try_emplace(vorn::ascii_lowercase(record_name(block)), group_value_int(block.pairs, 70, 0));
+    block_flags.try_emplace(std::string(record_name(block)), group_value_int(block.pairs, 70, 0));
   }
   for (R12EntityRecord& record : set.table_lists[0]) {
-    const auto found = block_flags.find(vorn::ascii_lowercase(record_name(record)));
+    const auto found = block_flags.find(std::string_view(record_name(record)));
     const std::int32_t flags = found == block_flags.end() ? 0 : found->second;
     replace_pairs(record, 70, std::to_string(flags));
   }

@@ -36,15 +36,16 @@ std::string_view first_text(const R12PairList& pairs, std::int32_t code) {
   return text == nullptr ? std::string_view() : std::string_view(*text);
 }
 
-// Block name with ASCII letters in lower case -> offset of the first block
-// of that name: one look-up per block record instead of a scan of the blocks.
-using BlockOffsetIndex = std::unordered_map<std::string, std::uint32_t>;
+// Block name (ASCII letter case aside) -> offset of the first block of that
+// name: one look-up per block record instead of a scan of the blocks.
+using BlockOffsetIndex =
+    std::unordered_map<std::string, std::uint32_t, vorn::AsciiCaseInsensitiveHash, vorn::AsciiCaseInsensitiveEqual>;
 
 BlockOffsetIndex index_block_offsets(const R12BlockOffsets& blocks) {
   BlockOffsetIndex index;
   index.reserve(blocks.size());
   for (const auto& [block_name, block_offset] : blocks) {
-    index.try_emplace(vorn::ascii_lowercase(block_name), block_offset);
+    index.try_emplace(block_name, block_offset);
   }
   return index;
 }
@@ -53,7 +54,7 @@ CadResult<void> put_block_fields(TableWriter& w, const R12TableRecord& record, s
                                  const BlockOffsetIndex& blocks) {
   const std::string_view name = first_text(record.pairs, 2);
   std::int64_t offset = group_value_int(record.pairs, 90, 0);
-  const auto found = blocks.find(vorn::ascii_lowercase(name));
+  const auto found = blocks.find(std::string_view(name));
   if (found != blocks.end()) offset = found->second;
   if (offset < 0 || offset > std::numeric_limits<std::int32_t>::max()) {
     return CadError::invalid_format("AC1009 block offset exceeds 30-bit section address");
