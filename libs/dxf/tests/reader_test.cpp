@@ -467,13 +467,18 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
 TEST(ReadDxfTagsDeferring, InPartsOneHugeRecordTakesLinearTime) {
   const std::string head = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n";
   const std::string file = head + vertex_groups(300'000) + "0\nENDSEC\n0\nEOF\n";
-  RecordingBodySink sink;
+  // Counts the groups only, so the time is the tokenizer's.
+  struct CountingSink final : DxfBodySink {
+    std::size_t groups = 0;
+    void batch(std::span<const DxfRawGroup> batch) override { groups += batch.size(); }
+    void end_body(std::uint64_t) override {}
+  } sink;
   tbb::task_arena arena(1024);
   const auto start = std::chrono::steady_clock::now();
   auto read = arena.execute([&] { return read_dxf_tags_deferring(file, kNoLimit, "ENTITIES", sink, 0, 4096); });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_TRUE(read.ok()) << read.error().fmt();
-  EXPECT_EQ(sink.groups.size(), 600'001u);
+  EXPECT_EQ(sink.groups, 600'001u);
   EXPECT_LT(seconds, 2.0);
 }
 

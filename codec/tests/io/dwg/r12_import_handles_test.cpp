@@ -168,7 +168,7 @@ TEST(R12ImportHandles, EntitiesTakeHandlesInRankOrder) {
 // another case, or by no record, still holds back a handle only for a font
 // pair seen for the first time.
 TEST(R12ImportHandles, ManyTextsOverManyStylesTakeLinearTime) {
-  constexpr int kStyles = 20'000;
+  constexpr int kStyles = 35'000;
   R12ImportTables tables;
   for (int i = 0; i < kStyles; ++i)
     tables[2].push_back(record("STYLE", {{2, "S" + std::to_string(100'000 + i)}, {3, "font" + std::to_string(i % 3)}}));
