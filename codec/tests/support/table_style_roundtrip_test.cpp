@@ -224,7 +224,7 @@ CadDocument styles_sharing_one_large_record(std::uint64_t styles, std::int32_t o
 }
 
 TEST(TableStyleRoundtrip, StylesSharingOneLargeRecordWriteAndRestoreInLinearTime) {
-  constexpr std::uint64_t kStyles = 2000;
+  constexpr std::uint64_t kStyles = 5000;
   constexpr std::int32_t kOtherValues = 60000;
   CadDocument document = styles_sharing_one_large_record(kStyles, kOtherValues, true);
   auto start = std::chrono::steady_clock::now();
@@ -263,7 +263,7 @@ TEST(TableStyleRoundtrip, StylesSharingOneLargeRecordWriteAndRestoreInLinearTime
     ASSERT_EQ(style->cell_styles[2].format, "%pr3") << i;
     ASSERT_EQ(style->cell_styles[1].unit_type, 8) << i;
   }
-  EXPECT_LT(restore_seconds, 0.5);
+  EXPECT_LT(restore_seconds, 0.2);
 }
 
 }  // namespace

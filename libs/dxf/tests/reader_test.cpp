@@ -441,26 +441,44 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
       {"one record of many groups cut short", head + "0\nLWPOLYLINE\n" + one_record.substr(0, 3001), kNoLimit},
       {"one record of many groups, a bad code in it",
        head + "0\nLWPOLYLINE\n" + one_record.substr(0, 2004) + "x\n" + one_record, kNoLimit},
+      {"one record of many groups over the limit", head + "0\nLWPOLYLINE\n" + one_record, 500},
+      {"one record of many groups ending on an unended value",
+       head + "0\nLWPOLYLINE\n" + one_record.substr(0, one_record.size() - 1), kNoLimit},
+      // Bodies that open and close inside parts split again.
+      {"bodies of one record each",
+       head + "0\nLWPOLYLINE\n" + one_record + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nX\n" +
+           one_record.substr(0, 1001) + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n" + one_record +
+           "0\nENDSEC\n0\nEOF\n",
+       kNoLimit},
   };
-  for (const auto& c : cases)
-    for (const std::size_t part_bytes : {1, 13, 64, 1000})
-      expect_parted_read_is_serial(c.file, part_bytes, c.limit, c.label);
+  // Windows of 4 and of 16 parts: a part split again may follow another one
+  // and be followed by more.
+  for (const int threads : {4, 16})
+    for (const auto& c : cases)
+      for (const std::size_t part_bytes : {1, 13, 64, 1000})
+        expect_parted_read_is_serial(c.file, part_bytes, c.limit, c.label, threads);
 }
 
 // A part that ends on a code line whose value the next part holds is split
 // again from that line alone: the window's later parts are not split again.
 // Before, each such cut started the whole window again, so one record of
-// many groups was split about as many times over as a window has parts.
+// many groups was split about as many times over as a window has parts: a
+// window of 1024 parts makes that plain.
 TEST(ReadDxfTagsDeferring, InPartsOneHugeRecordTakesLinearTime) {
   const std::string head = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n";
-  const std::string file = head + vertex_groups(200'000) + "0\nENDSEC\n0\nEOF\n";
-  RecordingBodySink sink;
-  tbb::task_arena arena(64);
+  const std::string file = head + vertex_groups(300'000) + "0\nENDSEC\n0\nEOF\n";
+  // Counts the groups only, so the time is the tokenizer's.
+  struct CountingSink final : DxfBodySink {
+    std::size_t groups = 0;
+    void batch(std::span<const DxfRawGroup> batch) override { groups += batch.size(); }
+    void end_body(std::uint64_t) override {}
+  } sink;
+  tbb::task_arena arena(1024);
   const auto start = std::chrono::steady_clock::now();
   auto read = arena.execute([&] { return read_dxf_tags_deferring(file, kNoLimit, "ENTITIES", sink, 0, 4096); });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_TRUE(read.ok()) << read.error().fmt();
-  EXPECT_EQ(sink.groups.size(), 400'001u);
+  EXPECT_EQ(sink.groups, 600'001u);
   EXPECT_LT(seconds, 2.0);
 }
 

@@ -88,14 +88,14 @@ inline std::vector<RecordingBodySink::Group> groups_without_batch_starts(
 }
 
 // Reads `file` deferring ENTITIES serially and in parts of `part_bytes` bytes
-// on four worker threads, and expects the same tags, sink calls and error;
+// on `threads` worker threads (as many parts to a window), and expects the same tags, sink calls and error;
 // and the same pair count counted in parts.
 inline void expect_parted_read_is_serial(std::string_view file, std::size_t part_bytes, std::uint64_t limit,
-                                         const std::string& label) {
+                                         const std::string& label, int threads = 4) {
   RecordingBodySink serial_sink;
   auto serial = read_dxf_tags_deferring(file, limit, "ENTITIES", serial_sink, SIZE_MAX, part_bytes);
   RecordingBodySink parted_sink;
-  tbb::task_arena arena(4);
+  tbb::task_arena arena(threads);
   auto parted = arena.execute(
       [&] { return read_dxf_tags_deferring(file, limit, "ENTITIES", parted_sink, 0, part_bytes); });
   const std::uint64_t pairs = count_dxf_pairs(file);

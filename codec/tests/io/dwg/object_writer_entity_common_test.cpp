@@ -212,6 +212,7 @@ TEST(ObjectWriterEntityCommon, ModeFromOwnerAmongManyBlockRecords) {
     ASSERT_TRUE(document.block_records.add(std::move(record)).ok());
   }
   const std::uint64_t last_block = kFirstBlock + kBlocks - 1;
+  const std::uint64_t kNoBlock = kFirstBlock + kBlocks + 7;
   const std::uint64_t owners[] = {owner_block_handle(document, "*Model_Space"),
                                   owner_block_handle(document, "*Paper_Space"), last_block};
   auto made = new_object_writer(document);
@@ -221,7 +222,8 @@ TEST(ObjectWriterEntityCommon, ModeFromOwnerAmongManyBlockRecords) {
   for (std::uint64_t i = 0; i < kEntities; ++i) {
     CadEntityCommon common;
     common.handle = kFirstEntity + i;
-    common.owner_handle = i < 2 ? owners[i] : last_block;
+    // Entity 3's owner is no block record: mode 0, as for any other block.
+    common.owner_handle = i < 2 ? owners[i] : i == 3 ? kNoBlock : last_block;
     write_common_entity_data(writer, 19, common);
     finish_object_record(writer, common.handle);
   }
@@ -233,7 +235,7 @@ TEST(ObjectWriterEntityCommon, ModeFromOwnerAmongManyBlockRecords) {
     std::size_t at;
     std::uint8_t mode;
     std::uint64_t owner;
-  } expected[] = {{0, 2, 0}, {1, 1, 0}, {2, 0, last_block}, {kEntities - 1, 0, last_block}};
+  } expected[] = {{0, 2, 0}, {1, 1, 0}, {2, 0, last_block}, {3, 0, kNoBlock}, {kEntities - 1, 0, last_block}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e.at);
     auto streams = read_object_record_at(reader.value(), writer.handle_offsets[e.at].second);

@@ -168,7 +168,7 @@ TEST(R12ImportHandles, EntitiesTakeHandlesInRankOrder) {
 // another case, or by no record, still holds back a handle only for a font
 // pair seen for the first time.
 TEST(R12ImportHandles, ManyTextsOverManyStylesTakeLinearTime) {
-  constexpr int kStyles = 20'000;
+  constexpr int kStyles = 35'000;
   R12ImportTables tables;
   for (int i = 0; i < kStyles; ++i)
     tables[2].push_back(record("STYLE", {{2, "S" + std::to_string(100'000 + i)}, {3, "font" + std::to_string(i % 3)}}));
@@ -189,6 +189,27 @@ TEST(R12ImportHandles, ManyTextsOverManyStylesTakeLinearTime) {
   EXPECT_EQ(*value(texts[1], 5), fmt_hex(first_text + 2));
   EXPECT_EQ(*value(texts[kStyles + 1], 5), fmt_hex(first_text + 1 + kStyles + 1));
   EXPECT_LT(seconds, 2.0);
+}
+
+// A style name given twice (in two letter cases) is the first record's: a
+// text of that name enters the first record's font pair, not the second's.
+TEST(R12ImportHandles, TextsTakeTheFirstStyleOfTheirName) {
+  R12ImportTables tables;
+  tables[2].push_back(record("STYLE", {{2, "STANDARD"}, {3, "txt"}}));
+  tables[2].push_back(record("STYLE", {{2, "Dup"}, {3, "first"}}));
+  tables[2].push_back(record("STYLE", {{2, "DUP"}, {3, "second"}}));
+  tables[2].push_back(record("STYLE", {{2, "Other"}, {3, "second"}}));
+  std::vector<R12ImportRecord> texts = {record("TEXT", {{7, "OTHER"}}), record("TEXT", {{7, "dup"}}),
+                                        record("TEXT", {{7, "Dup"}}), record("TEXT", {{7, "STANDARD"}})};
+  std::vector<R12ImportRecord> none;
+  const auto result = assign_r12_import_handles(1, tables, texts, none, nullptr, nullptr);
+  ASSERT_TRUE(result.ok());
+  // "OTHER" and "dup" bring new pairs ("SECOND", "") and ("FIRST", ""), each
+  // holding a handle back; the second "Dup" text none; "STANDARD" a new one.
+  const std::uint64_t first = std::stoull(*value(texts[0], 5), nullptr, 16);
+  EXPECT_EQ(*value(texts[1], 5), fmt_hex(first + 2));
+  EXPECT_EQ(*value(texts[2], 5), fmt_hex(first + 4));
+  EXPECT_EQ(*value(texts[3], 5), fmt_hex(first + 5));
 }
 
 TEST(R12ImportHandles, LayoutsMoveToTheirHandles) {
