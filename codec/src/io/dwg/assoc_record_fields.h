@@ -172,7 +172,8 @@ void visit_single_dependency_param(S& s, R& param) {
 
 // Nothing from AC1027. Before it an integer comes ahead of the
 // value-parameter count (the bodies with named values store the count
-// second) and no handle follows it.
+// second) and no handle follows it: the sample drawings read this way match
+// their DXF twins, while an integer and a handle after a zero count fail them.
 template <class S, class R>
 void visit_param_based_body(S& s, R& body) {
   if (from_ac1027(s.version())) return;

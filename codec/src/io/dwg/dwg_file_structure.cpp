@@ -61,12 +61,6 @@ std::string code_page_name(std::uint16_t number) {
   return "ANSI_1252";
 }
 
-CadResult<void> check_size_range(std::string_view name, std::int64_t value, std::int64_t min, std::int64_t max) {
-  if (value >= 0 && value >= min && value <= max) return {};
-  return CadError::invalid_format(
-      fmt::format("{} {} is outside the accepted range {}..={} bytes", name, value, min, max));
-}
-
 CadError size_out_of_range(std::string_view label, std::string_view value, SizeRange range) {
   return CadError::invalid_format(
       fmt::format("{} {} is outside the accepted range {}..={} bytes", label, value, range.min, range.max));

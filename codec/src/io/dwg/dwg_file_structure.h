@@ -101,10 +101,6 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
 // The $DWGCODEPAGE text for a DWG code-page number ("ANSI_1252" for unknown ones).
 std::string code_page_name(std::uint16_t number);
 
-// "{name} {value} is outside the accepted range {min}..={max} bytes" unless
-// 0 <= value and min <= value <= max.
-CadResult<void> check_size_range(std::string_view name, std::int64_t value, std::int64_t min, std::int64_t max);
-
 // An inclusive range of accepted byte counts.
 struct SizeRange {
   std::uint64_t min = 0;

@@ -186,8 +186,12 @@ CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, 
                                 ? std::numeric_limits<std::int64_t>::max()
                                 : static_cast<std::int64_t>(section.size);
     KESTRAND_TRY(check_size_in_range_u64("AC18 section '{}' size", section.size, {0, 1073741824}, name));
-    // The page size is a signed 32-bit field: a negative one is named with its sign.
-    KESTRAND_TRY(check_size_range(fmt::format("AC18 section '{}' page size", name), section.page_size, 0, 4194304));
+    // The page size is a signed 32-bit field: a negative one is named with its
+    // sign, and the label is formed only on failure so a passing check stays cheap.
+    if (section.page_size < 0 || section.page_size > 4194304) {
+      return size_out_of_range(fmt::format("AC18 section '{}' page size", name), fmt::format("{}", section.page_size),
+                               {0, 4194304});
+    }
     const auto pages = static_cast<std::int64_t>(section.pages.size());
     const std::int64_t capacity = pages * section.page_size;  // both bounded: no overflow
     if (capacity < size_value) {

@@ -430,6 +430,29 @@ TEST(AssocObjectRecords, SampleAssociativeObjectsComeBackInWholeFiles) {
   }
 }
 
+// The parameter-based part of a pre-AC1027 action body, read from a sample
+// drawing against its DXF twin: after the value-parameter count comes the
+// annotation body's own handle (twin: 90 0, 330 397, then the aligned body's
+// 330 0 and 330 393). Reading an integer and a handle inside the
+// parameter-based part instead would shift every field after it.
+TEST(AssocObjectRecords, SampleParamBasedBodyAgreesWithItsTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::optional<CadDocument> document = read_sample_document(root / "libredwg/test/test-data/example_2010.dwg");
+  ASSERT_TRUE(document);
+  const AssociativeObject* object = document->objects.find_as<AssociativeObject>(0x392);
+  ASSERT_NE(object, nullptr);
+  ASSERT_TRUE(object->record);
+  const auto* body = std::get_if<AssocAnnotationBody>(&object->record->value);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->kind, 2);
+  EXPECT_EQ(body->body_version, 1);
+  EXPECT_EQ(body->params.parameters, (std::vector<std::uint64_t>{0x393}));
+  EXPECT_TRUE(body->params.value_parameters.empty());
+  EXPECT_EQ(body->version_handle, 0x397u);
+  EXPECT_EQ(body->handles[0], 0u);
+  EXPECT_EQ(body->handles[1], 0x393u);
+}
+
 // The associative objects the DXF reader makes of a drawing go out in a DWG
 // file and come back from the DWG reader as they were.
 TEST(AssocObjectRecords, DxfDrawingAssociativeObjectsComeBackFromDwg) {

@@ -674,6 +674,73 @@ TEST(ExtendedObjectMembers, SectionViewStyleFieldsInOrder) {
   EXPECT_EQ(style.hatch_angles, (std::vector<double>{0.0, 1.5707963267948966}));
 }
 
+// Every field of the detail view style after its header, each with its own
+// value, so a swapped or dropped field shows.
+TEST(ExtendedObjectMembers, DetailViewStyleFieldsInOrder) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_short(1);
+  b.write_text("Detail");
+  b.main.write_bit(false);
+  b.main.write_bit_short(2);
+  b.main.write_bit_long(0x21);
+  b.write_handle(0x60);
+  write_color(b, 0xC3000000u | 1u);
+  b.main.write_bit_double(0.2);
+  b.write_text("IO");
+  b.main.write_bit_double(0.3);
+  b.main.write_raw_char(7);
+  b.write_handle(0x61);
+  write_color(b, 0xC3000000u | 2u);
+  b.main.write_bit_double(0.4);
+  b.write_handle(0x62);
+  b.main.write_bit_long(25);
+  write_color(b, 0xC3000000u | 3u);
+  b.write_handle(0x63);
+  write_color(b, 0xC3000000u | 4u);
+  b.main.write_bit_double(0.5);
+  b.main.write_bit_long(1);
+  b.main.write_bit_double(0.6);
+  b.main.write_bit_long(2);
+  b.write_text("%<\\AcVar ViewType>%");
+  b.write_handle(0x64);
+  b.main.write_bit_long(35);
+  write_color(b, 0xC3000000u | 5u);
+  b.write_handle(0x65);
+  b.main.write_bit_long(50);
+  write_color(b, 0xC8000000u);
+  b.main.write_raw_char(3);
+  const auto style = std::get<DetailViewStyle>(read_whole(b, "DETAILVIEWSTYLE"));
+  EXPECT_EQ(style.header.description, "Detail");
+  EXPECT_EQ(style.class_version, 2);
+  EXPECT_EQ(style.flags, 0x21);
+  EXPECT_EQ(style.identifier_style, 0x60u);
+  EXPECT_EQ(style.identifier_color, CadColor::index(1));
+  EXPECT_EQ(style.identifier_height, 0.2);
+  EXPECT_EQ(style.identifier_exclude, "IO");
+  EXPECT_EQ(style.identifier_offset, 0.3);
+  EXPECT_EQ(style.identifier_placement, 7);
+  EXPECT_EQ(style.arrow_symbol, 0x61u);
+  EXPECT_EQ(style.arrow_color, CadColor::index(2));
+  EXPECT_EQ(style.arrow_size, 0.4);
+  EXPECT_EQ(style.boundary_linetype, 0x62u);
+  EXPECT_EQ(style.boundary_line_weight, 25);
+  EXPECT_EQ(style.boundary_color, CadColor::index(3));
+  EXPECT_EQ(style.label_style, 0x63u);
+  EXPECT_EQ(style.label_color, CadColor::index(4));
+  EXPECT_EQ(style.label_height, 0.5);
+  EXPECT_EQ(style.label_attachment, 1);
+  EXPECT_EQ(style.label_offset, 0.6);
+  EXPECT_EQ(style.label_alignment, 2);
+  EXPECT_EQ(style.label_pattern, "%<\\AcVar ViewType>%");
+  EXPECT_EQ(style.connection_linetype, 0x64u);
+  EXPECT_EQ(style.connection_line_weight, 35);
+  EXPECT_EQ(style.connection_color, CadColor::index(5));
+  EXPECT_EQ(style.border_linetype, 0x65u);
+  EXPECT_EQ(style.border_line_weight, 50);
+  EXPECT_EQ(style.border_color, CadColor::special());
+  EXPECT_EQ(style.model_edge, 3);
+}
+
 TEST(ExtendedObjectMembers, CoordinationModelDefinition) {
   EntityRecordBuilder b(DwgVersion::AC1027);
   b.main.write_bit_short(1);

@@ -75,6 +75,23 @@ TEST(AssocWriter, ActionOfVersionTwoByteForByte) {
             "330\r\n3A1\r\n330\r\n0\r\n");
 }
 
+// The version test is a signed 16-bit comparison: 0 and negative versions
+// end after the links like version 1, and only from 2 on do the two fixed
+// zeros and both lists follow, with counts 0 when the lists are empty.
+TEST(AssocWriter, ActionVersionGateIsSigned) {
+  const Groups head_tail = {"100|AcDbAssocAction", "90|0", "90|0", "330|0", "360|0", "90|0", "90|0", "90|1", "360|20"};
+  for (const std::int16_t version : {std::int16_t{0}, std::int16_t{-1}, std::int16_t{-32768}, std::int16_t{2}}) {
+    SCOPED_TRACE(version);
+    AssocActionData action;
+    action.class_version = version;
+    action.dependencies = {{0x20, true}};
+    Groups expected = head_tail;
+    expected[1] = "90|" + std::to_string(version);
+    if (version >= 2) expected.insert(expected.end(), {"90|0", "90|0", "90|0", "90|0"});
+    EXPECT_EQ(written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_action(w, action); }), expected);
+  }
+}
+
 // Short cases of the action side, each with its whole group sequence.
 TEST(AssocWriter, ActionSideGroupSequences) {
   struct Case {
