@@ -163,6 +163,9 @@ TEST(Utf8, Utf16UnitsUseSurrogatePairsAndNeverSplitOneAtTheLimit) {
   // The first and last characters that need a pair, and the last one that does not.
   EXPECT_EQ(utf8_to_u16("\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBF"),
             (std::u16string{0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xFFFF}));
+  // The first pair-needing character is never cut in half by a one-unit limit.
+  EXPECT_EQ(utf8_to_u16("\xF0\x90\x80\x80", 1), std::u16string{});
+  EXPECT_EQ(utf8_to_u16("\xEF\xBF\xBF\xF0\x90\x80\x80", 2), std::u16string{0xFFFF});
 }
 
 }  // namespace

@@ -774,6 +774,31 @@ TEST(ObjectRecordsReadBack, VisibilityParameterStatesAndExpression) {
   }
 }
 
+// An element built without its visibility record is written from its typed
+// body alone, states included.
+TEST(ObjectRecordsReadBack, VisibilityBodyWithoutRecordKeepsItsStates) {
+  CadDocument document = new_document();
+  VisibilityParameter body;
+  body.parameter.element.name = "Visibility1";
+  body.name = "Visibility State";
+  body.entities = {0x40, 0x41};
+  body.states = {{"A", {0x40, 0x41}, {}}, {"B", {0x41}, {0x42}}};
+  BlockEvaluationObject element = BlockEvaluationObject::make("BLOCKVISIBILITYPARAMETER", "AcDbBlockVisibilityParameter");
+  element.sub_kind = BlockEvaluationObject::kVisibilityParameter;
+  element.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{DynamicBlockBody(body)});
+  const std::uint64_t handle = add_object(document, element);
+  for (DwgVersion target : kRecordTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack read = read_back_clean(document, target);
+    const BlockVisibilityParameter* got = read.document.objects.find_as<BlockVisibilityParameter>(handle);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->typed, element.typed);
+    ASSERT_EQ(got->data.states.size(), 2u);
+    EXPECT_EQ(got->data.states[1].name, "B");
+    EXPECT_EQ(got->data.states[1].entities, std::vector<std::uint64_t>{0x41});
+  }
+}
+
 // -- Linetype styles ------------------------------------------------------------------
 
 TEST(ObjectRecordsReadBack, LinetypeStyleKindsKeepTheirReferences) {

@@ -131,6 +131,12 @@ TEST(PdfUnderlay, OwnSettingsApplyOnTop) {
     EXPECT_EQ(u.page, 1u);
   }
   {
+    // SIZE needs two reals: a width followed by an integer item sets nothing.
+    const doc::Underlay u = underlay_of(own + "1000\nSIZE\n1040\n210\n1070\n297\n");
+    EXPECT_FALSE(u.page_size_given);
+    EXPECT_EQ(u.page_size, (geom::Vec2{1, 1}));
+  }
+  {
     // CLIP replaces the clip whatever bit 0 says; a mismatched pair is skipped.
     const doc::Underlay u = underlay_of("280\n2\n" + own +
                                         "1000\nCLIP\n1070\n3\n1010\n1\n1020\n2\n1000\nx\n1000\ny\n1010\n3\n1020\n4\n");
