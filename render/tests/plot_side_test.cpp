@@ -739,5 +739,31 @@ TEST(StrokeExpansion, CapShapesCoverTheirArea) {
   }
 }
 
+
+// A triangle with any vertex that does not map to a finite pixel is left out
+// whole; the finite triangles of the same item still fill.
+TEST(Raster, TrianglesWithAnOffSheetVertexAreSkipped) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Vec2 bad : {Vec2{nan, 8}, Vec2{8, nan}, Vec2{inf, 8}, Vec2{8, -inf}}) {
+    Scene scene;
+    // A left-half square from two finite triangles, then one with the bad point
+    // last; a second bad triangle has it first.
+    scene.fill_points = {{0, 0}, {16, 0}, {16, 16}, {0, 0}, {16, 16}, {0, 16},
+                         {20, 0}, {32, 0}, bad,     bad,    {20, 16}, {32, 16}};
+    SceneItem fill;
+    fill.kind = SceneItemKind::Triangles;
+    fill.count = static_cast<std::uint32_t>(scene.fill_points.size());
+    fill.rgb = {0, 0, 0};
+    scene.items.push_back(fill);
+    const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+    ASSERT_TRUE(pixmap);
+    for (int y = 0; y < 16; ++y) {
+      EXPECT_EQ(pixmap->bytes[(y * 32 + 4) * 4], 0) << y;
+      EXPECT_EQ(pixmap->bytes[(y * 32 + 26) * 4], 255) << y << " " << bad.x << "," << bad.y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -279,6 +279,7 @@ TEST(PostReadFixups, GradientNamesColoursAndHatchesLeftAlone) {
       {"text before number", Bytes{123, 0, 0, 0, 'c', 'u', 'r', 'v', 'e', 'd'}, 1, 2, true, false, true, "CURVED"},
       {"number out of range", Bytes{132, 0, 0, 0}, 1, 2, true, false, true, "LINEAR"},
       {"no object", std::nullopt, 0, 3, true, false, true, "LINEAR"},
+      {"colour above 127", Bytes{'c', 'u', 'r', 'v', 'e', 'd'}, 1, 250, true, false, true, "CURVED"},
       {"not solid", Bytes{'c', 'u', 'r', 'v', 'e', 'd'}, 1, 2, false, false, false, ""},
       {"already gradient", Bytes{'c', 'u', 'r', 'v', 'e', 'd'}, 1, 2, true, true, false, ""},
   };

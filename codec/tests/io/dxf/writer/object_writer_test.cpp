@@ -1481,7 +1481,8 @@ TEST(PreservedGroupWriter, RegisteredClassObjectWithoutRawRecord) {
 
 // The extended data kept for an object's handle closes the object, except for
 // the kinds that carry theirs in their own groups or are written from
-// preserved groups.
+// preserved groups; the kinds written by the further-object writer (visual
+// styles, materials) keep theirs too.
 TEST(ObjectExtendedData, FollowsTheObjectUnlessItsKindCarriesItsOwn) {
   CadDocument doc;
   XRecord xrecord;
@@ -1505,7 +1506,13 @@ TEST(ObjectExtendedData, FollowsTheObjectUnlessItsKindCarriesItsOwn) {
   scale.common.handle = 0x66;
   scale.name = "1:2";
   doc.objects.insert(0x66, scale);
-  for (std::uint64_t handle = 0x61; handle <= 0x66; ++handle) {
+  VisualStyle visual_style;
+  visual_style.common.handle = 0x67;
+  doc.objects.insert(0x67, visual_style);
+  Material material;
+  material.common.handle = 0x68;
+  doc.objects.insert(0x68, material);
+  for (std::uint64_t handle = 0x61; handle <= 0x68; ++handle) {
     doc.record_xdata[handle].push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
   }
   Fixture f(DwgVersion::AC1024);
@@ -1515,7 +1522,7 @@ TEST(ObjectExtendedData, FollowsTheObjectUnlessItsKindCarriesItsOwn) {
     const char* name;
     bool xdata;
   } cases[] = {{"XRECORD", false}, {"PDFDEFINITION", false}, {"TABLESTYLE", false}, {"FIELD", false},
-               {"ACME_KEPT", false}, {"SCALE", true}};
+               {"ACME_KEPT", false}, {"SCALE", true}, {"VISUALSTYLE", true}, {"MATERIAL", true}};
   for (const auto& c : cases) {
     std::vector<std::string> g = from(all, std::string("0|") + c.name);
     ASSERT_FALSE(g.empty()) << c.name;
