@@ -412,13 +412,20 @@ TEST(Raster, TransparencyMasksAndFadedImages) {
   const int middle = (7 * 32 + 16) * 4;
   EXPECT_NEAR(at90->bytes[middle] + at90->bytes[middle + 4 * 32], 2 * 255 - 26, 2);
 
+  // A black fill over the whole sheet, then a mask over it: the mask paints
+  // the background, whatever its own colour and transparency.
+  const std::vector<Vec2> sheet = {{0, 0}, {32, 0}, {32, 16}, {0, 0}, {32, 16}, {0, 16}};
   Scene masked;
-  masked.points = {{0, 0}, {32, 0}, {32, 16}, {0, 0}, {32, 16}, {0, 16}};
+  masked.fill_points = sheet;
+  masked.fill_points.insert(masked.fill_points.end(), sheet.begin(), sheet.end());
   SceneItem fill;
   fill.kind = SceneItemKind::Triangles;
-  fill.count = 3;
+  fill.count = 6;
   fill.rgb = {0, 0, 0};
   masked.items.push_back(fill);
+  const auto black = paint_scene_raster(masked, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  ASSERT_TRUE(black);
+  EXPECT_EQ(black->bytes[middle], 0) << "the fill alone paints the sheet";
   SceneItem mask;
   mask.kind = SceneItemKind::Mask;
   mask.count = 6;
