@@ -2,6 +2,7 @@
 // after the DWG read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,36 @@ TEST(DwgToDxfSample, AnOutputLimitBelowTheTextGivesTheSizeMessage) {
           << "limit " << c.limit;
     }
   }
+}
+
+// A DWG holds a POINT's X-axis angle in radians; DXF group 50 is in degrees. The
+// sample holds two turned points: by pi/2 and by 4.9568973102038179 radians.
+TEST(DwgToDxfSample, PointAnglesAreWrittenInDegrees) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::vector<std::uint8_t> input;
+  ASSERT_EQ(vorn::read_at_most(vorn::testdata::find_sample(root, "gh44-error.dwg"), std::uint64_t{64} << 20, input), 0);
+  auto converted = dwg_to_dxf(input, input.size(), std::uint64_t{1} << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  const std::string text = text_of(*converted);
+  // Every group 50 inside a POINT record, in file order.
+  std::vector<double> angles;
+  bool in_point = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t code_end = text.find("\r\n", at);
+    if (code_end == std::string::npos) break;
+    const std::size_t value_end = text.find("\r\n", code_end + 2);
+    if (value_end == std::string::npos) break;
+    const int code = std::stoi(text.substr(at, code_end - at));
+    const std::string value = text.substr(code_end + 2, value_end - code_end - 2);
+    if (code == 0) in_point = value == "POINT";
+    if (in_point && code == 50) angles.push_back(std::stod(value));
+    at = value_end + 2;
+  }
+  ASSERT_EQ(angles.size(), 2u);
+  std::sort(angles.begin(), angles.end());
+  EXPECT_NEAR(angles[0], 90.0, 1e-9);
+  EXPECT_NEAR(angles[1], 284.00929535442879, 1e-9);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ void write_point(SectionWriterContext& c, const Point& e) {
   w.write_point3d(10, e.location);
   if (e.thickness != 0.0) w.write_double(39, e.thickness);
   write_extrusion(w, e.normal);
-  if (e.x_axis_angle != 0.0) w.write_double(50, e.x_axis_angle);
+  // The record holds radians (as read from DWG); group 50 is in degrees.
+  if (e.x_axis_angle != 0.0) w.write_double(50, e.x_axis_angle * kDegreesPerRadian);
 }
 
 void write_line(SectionWriterContext& c, const Line& e) {

@@ -12,11 +12,11 @@ namespace {
 using reader_test::PairSource;
 using reader_test::read_ok;
 
-TEST(ReaderEntityPoint, PointNeedsXAndYAndKeepsItsAngleInDegrees) {
+TEST(ReaderEntityPoint, PointNeedsXAndYAndTakesItsAngleInRadians) {
   PairSource both({{10, "1.5"}, {20, "2.5"}, {50, "90"}, {39, "3"}, {8, "Walls"}, {0, "LINE"}});
   const Point point = read_ok(read_point_entity(both.stream()));
   EXPECT_EQ(point.location, (Vector3{1.5, 2.5, 0.0}));
-  EXPECT_EQ(point.x_axis_angle, 90.0);
+  EXPECT_DOUBLE_EQ(point.x_axis_angle, M_PI / 2.0);
   EXPECT_EQ(point.thickness, 3.0);
   EXPECT_EQ(point.common.layer.view(), "Walls");
   // The 0 pair that ends the entity is left for the dispatcher.
@@ -55,7 +55,7 @@ TEST(ReaderEntityPoint, EveryGroupLandsInItsField) {
   EXPECT_EQ(point.common.line_weight, LineWeight::of(18));
   EXPECT_EQ(point.location, (Vector3{1, 2, 3}));
   EXPECT_EQ(point.thickness, 0.5);
-  EXPECT_EQ(point.x_axis_angle, 45.0);
+  EXPECT_DOUBLE_EQ(point.x_axis_angle, M_PI / 4.0);
   EXPECT_EQ(point.normal, (Vector3{0, 1, 0}));
 
   PairSource shape_source({{2, "BOX"},   {8, "Shapes"}, {62, "3"},   {10, "1"},   {20, "2"},   {30, "3"},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,10 @@ std::vector<PrimitiveCase> point_and_curve_cases() {
     p.location = {1.0, 2.0, 3.0};
     p.thickness = 4.0;
     p.normal = {0.0, 0.0, -1.0};
-    p.x_axis_angle = 0.5;  // as stored, not in degrees
+    p.x_axis_angle = std::numbers::pi / 2.0;  // radians in the record, degrees in the file
     cases.push_back({"point, every group", p, "0|POINT",
                      {"100|AcDbPoint", "10|1.0", "20|2.0", "30|3.0", "39|4.0", "210|0.0", "220|0.0", "230|-1.0",
-                      "50|0.5"}});
+                      "50|90.0"}});
     cases.push_back({"point, defaults", Point{}, "0|POINT", {"100|AcDbPoint", "10|0.0", "20|0.0", "30|0.0"}});
     // A NaN is not zero and not the default normal: both are written, and the
     // text writer gives a non-finite double as 0.0.
@@ -265,9 +266,9 @@ std::vector<PrimitiveCase> primitive_distinct_cases() {
     p.location = {1.5, 2.5, 3.5};
     p.thickness = 4.5;
     p.normal = tilt;
-    p.x_axis_angle = 0.75;
+    p.x_axis_angle = std::numbers::pi / 4.0;
     cases.push_back({"point", p, "0|POINT",
-                     primitive_joined({{"100|AcDbPoint"}, primitive_xyz(10, 1.5, 2.5, 3.5), {"39|4.5"}, normal, {"50|0.75"}})});
+                     primitive_joined({{"100|AcDbPoint"}, primitive_xyz(10, 1.5, 2.5, 3.5), {"39|4.5"}, normal, {"50|45.0"}})});
   }
   {
     Line l;

@@ -13,7 +13,9 @@ CadResult<Point> read_point_entity(DxfPairStream& stream) {
       case 8: point.common.layer = std::string_view(pair.text); return true;
       case 10: case 20: case 30: location.accept(pair); return true;
       case 39: take_real(pair, point.thickness); return true;
-      case 50: take_real(pair, point.x_axis_angle); return true;
+      // Group 50 is in degrees, as every DXF angle; the record holds radians, as
+      // the DWG record and the transforms do, so a DWG-to-DXF-to-DWG trip keeps it.
+      case 50: take_degrees(pair, point.x_axis_angle); return true;
       case 62:
         if (const auto color = color_of_pair(pair)) point.common.color = *color;
         return true;
