@@ -36,6 +36,7 @@ void TextWriter::write_string(std::int32_t code, std::string_view text) {
   }
 }
 
+// The escaped string of XRECORD text items: caret control encoding.
 void TextWriter::write_xrecord_string(std::int32_t code, std::string_view text) {
   code_line(code);
   if (text.find_first_of("^\r\n\t") == std::string_view::npos) {
@@ -93,6 +94,7 @@ void TextWriter::write_handle(std::int32_t code, std::uint64_t handle) {
   out_.append("\r\n", 2);
 }
 
+// A raw byte string: every byte as two upper-case hexadecimal digits, on one line.
 void TextWriter::write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) {
   code_line(code);
   const std::size_t start = out_.size();

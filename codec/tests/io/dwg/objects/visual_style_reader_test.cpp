@@ -120,5 +120,53 @@ TEST(VisualStyleReader, FixedFormUpToAC1021) {
   }
 }
 
+// A record cut short after its first values still gives the whole property
+// list of its form, each entry of its own kind (zero past the cut), and the
+// cut is recorded.
+TEST(VisualStyleReader, ShortRecordKeepsTheFullList) {
+  // Kinds by entry: S 16-bit, L 32-bit, D real, B flag, C colour, T text.
+  const std::string_view fixed_kinds = "DDCCCLDLCDSSLCSLSBSSLLLD";
+  const std::string_view later_kinds = "LLLLDDCLLCCLLDLCDLLLCLLLBLDLBBBBBBBBBLDDLCLLCBLLLBLCDLTBDD";
+  const auto kind_of = [](const VisualStyleValue::Value& value) {
+    constexpr std::string_view kKinds = "SLDBCT";
+    return kKinds[value.index()];
+  };
+  struct Case {
+    DwgVersion version;
+    std::string_view kinds;
+  };
+  for (const Case& c : {Case{DwgVersion::AC1018, fixed_kinds}, Case{DwgVersion::AC1024, later_kinds.substr(0, 28)},
+                        Case{DwgVersion::AC1032, later_kinds}}) {
+    SCOPED_TRACE(testing::version_name(c.version));
+    RecordBuilder b(c.version);
+    b.write_text("Cut");
+    b.main.write_bit_long(3);
+    if (b.version_class() >= 5) {
+      b.main.write_bit_short(2);
+      b.main.write_bit(false);
+      b.main.write_bit_long(5);  // property 0, then the record ends before its operation word
+    } else {
+      for (std::int32_t v : {5, 6, 7}) b.main.write_bit_long(v);
+      b.main.write_bit_double(0.5);  // list entry 0, the last value in the record
+    }
+    MergedReader r = b.reader();
+    VisualStyleBody out;
+    DwgObjectReader::read_visual_style(out, r, b.version_class(), c.version);
+    EXPECT_TRUE(r.first_stream_error().has_value());
+    EXPECT_EQ(out.face_lighting_model, 5);
+    ASSERT_EQ(out.properties.size(), c.kinds.size());
+    for (std::size_t i = 0; i < c.kinds.size(); ++i) EXPECT_EQ(kind_of(out.properties[i].value), c.kinds[i]) << i;
+    // The value before the cut is kept; the one after it reads as zero.
+    using V = VisualStyleValue::Value;
+    if (b.version_class() >= 5) {
+      EXPECT_EQ(out.properties[0].value, V(std::int32_t{5}));
+      EXPECT_EQ(out.properties[1].value, V(std::int32_t{0}));
+    } else {
+      EXPECT_EQ(out.properties[0].value, V(0.5));
+      EXPECT_EQ(out.properties[1].value, V(0.0));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

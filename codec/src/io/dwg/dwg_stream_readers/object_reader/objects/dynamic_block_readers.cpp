@@ -377,6 +377,9 @@ AuxiliaryObjectBody read_action(Kind kind, MergedReader& r) {
   }
 }
 
+// The graph's nodes and edges are EvaluationGraphNode and EvaluationGraphEdge:
+// EvalGraphNode and EvalGraphEdge already name the document's own graph
+// records, which have another layout.
 EvaluationGraph read_evaluation_graph(MergedReader& r) {
   EvaluationGraph graph;
   graph.value96 = r.read_bit_long();
