@@ -1152,6 +1152,19 @@ TEST(DynPropertyTexts, NamesByKindAndTheirTexts) {
   // The Linear node's own value: its definition points (0, 0, 0)-(1, 0, 0).
   EXPECT_EQ(dynblock_property_value(graph, {}, id_of(K::Linear), "updateddistance"), "1");
   EXPECT_EQ(dynblock_property_value(graph, {}, 99, "updateddistance"), std::nullopt);
+
+  // A rotation is measured from the node's own vector: here the node points
+  // along +y, so a value along +x is a quarter turn clockwise.
+  DynBlockGraph upright;
+  DynParameter rotation;
+  rotation.kind = K::Rotation;
+  rotation.id = 7;
+  rotation.first = {5, 5, 0};
+  rotation.second = {5, 9, 0};
+  upright.parameters.push_back(rotation);
+  EXPECT_EQ(set_dynblock_property(upright, 7, "updatedangle", RV{RV::Points{{0, 0, 0}, {2, 0, 0}}}), "4.71238898038469");
+  EXPECT_EQ(set_dynblock_property(upright, 7, "updatedangle", RV{RV::Points{{1, 1, 0}, {1, 3, 0}}}), "0");
+  EXPECT_EQ(dynblock_property_value(upright, {}, 7, "UpdatedAngle"), "0");
 }
 
 }  // namespace

@@ -543,5 +543,30 @@ TEST(ShxText, VerticalFontsMoveDown) {
   for (const auto& line : g.polylines) EXPECT_NE(line[0].y, -0.2 * 8.0);
 }
 
+// A vertical line steps down by each glyph's own vertical advance; a
+// horizontal line whose advances end left of its start is 0 wide.
+TEST(ShxText, GlyphEndPointsMoveThePen) {
+  const auto v = font_of(shx::testing::shapes_font(
+      {{0, "v", {8, 2, 2}}, {65, "A", {0x80, 2, 8, static_cast<unsigned char>(-8), static_cast<unsigned char>(-10), 0}}}));
+  const ShxFontPair down = ShxFontPair::make(v, nullptr, "", true);
+  ASSERT_TRUE(down.vertical);
+  const TextGeometry column = place_shx_glyphs(down, "AA", 8.0, 1.0, 0.0);
+  ASSERT_EQ(column.polylines.size(), 2u);
+  EXPECT_EQ(column.polylines[0], (Polyline{{0, 0}, {8, 0}}));
+  EXPECT_EQ(column.polylines[1], (Polyline{{0, -10}, {8, -10}}));
+  EXPECT_NEAR(column.width, 8.0, 1e-12);
+
+  const auto back = font_of(shx::testing::shapes_font({{0, "b", {8, 2, 0}}, {65, "A", {2, 0x88, 0}}}));
+  const ShxFontPair left = ShxFontPair::make(back, nullptr, "", false);
+  EXPECT_EQ(place_shx_glyphs(left, "AA", 4.0, 1.0, 0.0).width, 0.0);
+  EXPECT_EQ(measure_shx_text(left, "AA", 4.0, 1.0), 0.0);
+  // Zero-width format characters add no advance, even in a font that has shapes for them.
+  const auto plain = font_of(shx::testing::uni_font(
+      "p", {8, 2, 0, 0}, {{0x41, "A", {0x80, 0}}, {0x200B, "zwsp", {0x80, 0}}, {0xFEFF, "bom", {0x80, 0}}}));
+  const ShxFontPair across = ShxFontPair::make(plain, nullptr, "", false);
+  EXPECT_NEAR(measure_shx_text(across, "A\u200BA\uFEFF", 8.0, 1.0), 16.0, 1e-12);
+  EXPECT_NEAR(place_shx_glyphs(across, "A\u200BA\uFEFF", 8.0, 1.0, 0.0).width, 16.0, 1e-12);
+}
+
 }  // namespace
 }  // namespace vorn::fonts

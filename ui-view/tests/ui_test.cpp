@@ -65,6 +65,41 @@ TEST(MeasureMenu, ChoosingAnEntryRestartsMeasuring) {
   EXPECT_EQ(spanish.closes, 0);
 }
 
+// Each entry, in each UI language, starts its own mode from any running one;
+// the other entries are still drawn in the frame of the click.
+TEST(MeasureMenu, EveryEntrySetsItsOwnModeInEveryLanguage) {
+  struct Case {
+    std::uint8_t language;
+    const char* label;
+    MeasureMode mode;
+  };
+  const Case cases[] = {
+      {0, "Расстояние", kMeasureDistance}, {0, "Площадь", kMeasureArea},     {0, "Угол", kMeasureAngle},
+      {0, "Радиус", kMeasureRadius},       {1, "Distance", kMeasureDistance}, {1, "Area", kMeasureArea},
+      {1, "Angle", kMeasureAngle},         {1, "Radius", kMeasureRadius},     {2, "Distancia", kMeasureDistance},
+      {2, "Área", kMeasureArea},           {2, "Ángulo", kMeasureAngle},      {2, "Radio", kMeasureRadius},
+  };
+  for (const Case& c : cases) {
+    for (const MeasureMode running : {kMeasureNone, kMeasureDistance, kMeasureRadius}) {
+      SCOPED_TRACE(std::string(c.label) + " from mode " + std::to_string(running));
+      MeasuringState state;
+      state.measure_mode = running;
+      state.measure_points = {{1, 2}, {3, 4}};
+      state.measurement = Measurement{2.0, kMeasureArea};
+      std::string status = "Nothing to measure here";
+      FakeUi ui(c.label);
+      measure_menu(ui, c.language, state, status);
+      EXPECT_EQ(ui.labels.size(), 4u);
+      EXPECT_TRUE(ui.selected.empty());
+      EXPECT_EQ(state.measure_mode, c.mode);
+      EXPECT_TRUE(state.measure_points.empty());
+      EXPECT_FALSE(state.measurement.has_value());
+      EXPECT_TRUE(status.empty());
+      EXPECT_EQ(ui.closes, 1);
+    }
+  }
+}
+
 TEST(SheetOrder, TabOrderThenNameBytes) {
   std::vector<std::pair<std::uint32_t, std::string>> sheets{{2, "x"}, {0, "y"}, {1, "z"}};
   sort_sheets(sheets);
