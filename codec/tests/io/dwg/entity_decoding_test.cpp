@@ -1429,6 +1429,64 @@ TEST(EntityDecoding, PolylineChainIsStagedAndJoinedInListedOrder) {
   EXPECT_EQ(*assembly.seqend_of(kPolyline), 0x53u);
 }
 
+// The vertex and face records of a polyface mesh keep their own common data
+// (layer and handle) through staging into the finished mesh; a VERTEX_2D is
+// staged in its form without common data.
+TEST(EntityDecoding, PolyfaceVerticesAndFacesKeepTheirCommonData) {
+  constexpr std::uint64_t kMesh = 0xA0;
+  const Body face = [](BitWriter& m, BitWriter&) {
+    for (const std::int16_t index : {1, 2, 3, 0}) m.write_bit_short(index);
+  };
+  const DecodedChunk decoded =
+      decode(DwgVersion::AC1018, {{13, 0xA1, kMesh, vertex_3d(1, 0xC0)},
+                                  {13, 0xA2, kMesh, vertex_3d(2, 0xC0)},
+                                  {14, 0xA3, kMesh, face},
+                                  {29, kMesh, kModelSpace,
+                                   [](BitWriter& m, BitWriter&) {
+                                     m.write_bit_short(2);  // vertices
+                                     m.write_bit_short(1);  // faces
+                                     m.write_bit_long(0);   // no listed handles
+                                   }},
+                                  {10, 0xB1, 0xB0, [](BitWriter& m, BitWriter&) {
+                                     m.write_raw_char(0);
+                                     point(m, 1, 1, 0);
+                                     m.write_bit_double(0.0);
+                                     m.write_bit_double(0.0);
+                                     m.write_bit_double(0.0);  // bulge
+                                     m.write_bit_double(0.0);  // tangent direction
+                                   }}});
+  ASSERT_TRUE(decoded.diagnostics.empty()) << decoded.diagnostics.front().message;
+  ASSERT_EQ(decoded.polylines.vertices_by_owner.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto& [owner, child] = decoded.polylines.vertices_by_owner[i];
+    EXPECT_EQ(owner, kMesh);
+    const CadEntityCommon* common = nullptr;
+    if (const auto* v = std::get_if<staged::Vertex>(&child)) common = &v->common;
+    if (const auto* f = std::get_if<FaceRecord>(&child)) common = &f->common;
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->layer, "WALLS");
+    EXPECT_EQ(common->handle, staged_handle(child));
+  }
+  EXPECT_TRUE(std::holds_alternative<staged::Vertex2D>(decoded.polylines.vertices_by_owner[3].second));
+
+  DecodedChunk chunk = decoded;
+  PolylineAssembly assembly;
+  assembly.merge(std::move(chunk.polylines));
+  std::vector<CadEntity> finished;
+  assembly.finish({}, [&](CadEntity&& e) { finished.push_back(std::move(e)); });
+  ASSERT_EQ(finished.size(), 1u);
+  const PolyfaceMesh* mesh = finished.front().get_if<PolyfaceMesh>();
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->vertices.size(), 2u);
+  EXPECT_EQ(mesh->vertices[1].common.layer, "WALLS");
+  EXPECT_EQ(mesh->vertices[1].common.handle, 0xA2u);
+  EXPECT_EQ(mesh->vertices[1].location.x, 2.0);
+  ASSERT_EQ(mesh->faces.size(), 1u);
+  EXPECT_EQ(mesh->faces[0].common.layer, "WALLS");
+  EXPECT_EQ(mesh->faces[0].vertex_indices, (std::array<std::int16_t, 4>{1, 2, 3, 0}));
+}
+
 // A POLYLINE_3D is closed by bit 0 of its closed-flags byte alone, splined by
 // any spline-flags byte but 0, and of curve type 5 or 6 for spline bytes 1 and
 // 2 only; the 3-D polyline flag stays set, so group 70 always holds 8.

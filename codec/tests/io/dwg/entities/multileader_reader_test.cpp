@@ -89,8 +89,9 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     std::int16_t line_type;
     std::uint16_t leader_type;
   };
+  // AC1021 is the last release with the arrowhead list and the copied format.
   const Case cases[] = {{DwgVersion::AC1018, 2, 2}, {DwgVersion::AC1018, 0, 0}, {DwgVersion::AC1018, 7, 1},
-                        {DwgVersion::AC1024, 2, 1}, {DwgVersion::AC1027, 2, 1}};
+                        {DwgVersion::AC1021, 2, 2}, {DwgVersion::AC1024, 2, 1}, {DwgVersion::AC1027, 2, 1}};
   for (const auto& [version, line_type, leader_type] : cases) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(version) << " line type " << line_type);
     EntityRecordBuilder b(version);
