@@ -137,5 +137,21 @@ TEST(TableFragments, CapsDirectionsAndOffsets) {
   EXPECT_EQ(f[1].origin, (Vec2{-10, 11}));
 }
 
+// Fragments laid to the right step by the column widths plus the spacing; a
+// fragment's offset moves that fragment alone, and the box spans every
+// fragment with the column widths only (no spacing).
+TEST(TableFragments, RightwardFragmentsAndTheirBox) {
+  Table t = table_of({1, 1, 1}, {4, 5.5});
+  t.breaks = down_break(1);
+  t.breaks->direction = TableBreakDirection::Right;
+  t.breaks->offsets = {{0, 1}};
+  const auto f = table_fragments(t);
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0].origin, (Vec2{0, 10}));
+  EXPECT_EQ(f[1].origin, (Vec2{10, 11}));
+  EXPECT_EQ(f[2].origin, (Vec2{20, 10}));
+  EXPECT_EQ(table_extents(t), (geom::Extents{0, 9, 29.5, 11}));
+}
+
 }  // namespace
 }  // namespace vorn::doc
