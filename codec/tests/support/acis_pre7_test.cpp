@@ -67,6 +67,8 @@ TEST(AcisPre7, PlaceholdersByBaseName) {
       {"edge", {ptr(1), ptr(2)}, {ptr(-1), ptr(1), zero(), ptr(2)}},
       {"edge", {ptr(1), ptr(2), ptr(3), ptr(4), word},
        {ptr(-1), ptr(1), zero(), ptr(2), zero(), ptr(3), ptr(4), word}},
+      // Three pointers: the first parameter makes five values, enough for the second.
+      {"edge", {ptr(1), ptr(2), ptr(3)}, {ptr(-1), ptr(1), zero(), ptr(2), zero(), ptr(3)}},
       // A single value is not enough for the parameters.
       {"edge", {ptr(1)}, {ptr(-1), ptr(1)}},
       {"name_attrib-gen-attrib", {ptr(1), word}, {ptr(1), word}},
