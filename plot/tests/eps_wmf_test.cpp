@@ -442,6 +442,12 @@ TEST(Wmf, ImagesBecomeStretchedDibs) {
     // The bottom row comes first: pixel (0, 1) is blue, stored B G R.
     EXPECT_EQ((*r)[rec.offset + 22 + 40], 255);
     EXPECT_EQ((*r)[rec.offset + 22 + 42], 0);
+    // The top row comes second, after the bottom row padded to 8 bytes: red
+    // then green, each channel in its own byte (B G R), then the padding.
+    const std::size_t top = rec.offset + 22 + 40 + 8;
+    EXPECT_EQ(std::vector<std::uint8_t>(r->begin() + static_cast<std::ptrdiff_t>(top),
+                                        r->begin() + static_cast<std::ptrdiff_t>(top + 8)),
+              (std::vector<std::uint8_t>{0, 0, 255, 0, 255, 0, 0, 0}));
   }
   EXPECT_TRUE(found);
 }
