@@ -60,6 +60,18 @@ TEST(TextEncoding, PairsDecodeToExactlyOneCharacter) {
   EXPECT_EQ(decode_encoded_pair(TextEncoding::Gbk, 0x81, 0x20), std::nullopt);  // malformed
 }
 
+// A pair that ends in an unfinished lead byte is no character, and the lead
+// byte is not carried into the next text decoded with that encoding.
+TEST(TextEncoding, AnUnfinishedPairLeavesNothingBehind) {
+  for (const TextEncoding encoding : {TextEncoding::Big5, TextEncoding::EucKr, TextEncoding::Gbk}) {
+    SCOPED_TRACE(text_encoding_name(encoding));
+    EXPECT_EQ(decode_encoded_pair(encoding, 0x41, 0xD8), std::nullopt);
+    std::string out;
+    EXPECT_FALSE(decode_encoded_text(encoding, "AB", out));
+    EXPECT_EQ(out, "AB");
+  }
+}
+
 TEST(TextEncoding, EncodersStayWithinTheirSets) {
   struct Case {
     TextEncoding encoding;

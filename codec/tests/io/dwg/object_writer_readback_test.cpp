@@ -853,6 +853,27 @@ TEST(ObjectWriterViewports, LateHandlesComeBackInTheirPlaces) {
   EXPECT_EQ(back.sun_handle, stored->sun_handle);
 }
 
+// From AC1021 on the lighting settings come back in their places: default
+// lighting, its type, brightness, contrast and the ambient colour.
+TEST(ObjectWriterViewports, LightingSettingsComeBack) {
+  for (DwgVersion target : {DwgVersion::AC1021, DwgVersion::AC1027}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    Viewport viewport = Viewport::new_default();
+    viewport.default_lighting = false;
+    viewport.default_lighting_type = 2;
+    viewport.brightness = 0.25;
+    viewport.contrast = 0.75;
+    viewport.ambient_color = CadColor::index(5);
+    auto [document, handle] = document_with(CadEntity(viewport));
+    const Viewport back = read_back_entity<Viewport>(document, handle, target);
+    EXPECT_FALSE(back.default_lighting);
+    EXPECT_EQ(back.default_lighting_type, 2);
+    EXPECT_DOUBLE_EQ(back.brightness, 0.25);
+    EXPECT_DOUBLE_EQ(back.contrast, 0.75);
+    EXPECT_EQ(back.ambient_color, CadColor::index(5));
+  }
+}
+
 // -- Multileaders --------------------------------------------------------------------
 
 TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {

@@ -1906,6 +1906,39 @@ TEST(TableBlocks, MultilineStylesHatchReactorsAndLayouts) {
   EXPECT_EQ(doc.objects.find_as<Dictionary>(layouts)->entries.size(), 3u);
 }
 
+// A table without a style takes the one the header's CTABLESTYLE names in the
+// ACAD_TABLESTYLE dictionary (letter case ignored), else the "Standard" one; a
+// name that leads to no table style leaves the style absent.
+TEST(TableBlocks, TablesWithoutAStyleTakeTheCurrentOrStandardStyle) {
+  CadDocument doc = new_document();
+  const std::uint64_t styles = *dictionary_entry_for_test(doc, "ACAD_TABLESTYLE");
+  std::uint64_t standard = 0;
+  for (const DictionaryEntry& entry : doc.objects.find_as<Dictionary>(styles)->entries) {
+    if (entry.name == "Standard") standard = entry.handle;
+  }
+  ASSERT_NE(doc.objects.find_as<CadTableStyle>(standard), nullptr);
+  CadTableStyle fancy = CadTableStyle::make("Fancy");
+  fancy.common.handle = 0x750;
+  fancy.common.owner = styles;
+  doc.objects.insert(0x750, CadObject(fancy));
+  doc.objects.find_mut_as<Dictionary>(styles)->entries.push_back({"Fancy", 0x750});
+  // An entry that names a dictionary rather than a table style.
+  doc.objects.find_mut_as<Dictionary>(styles)->entries.push_back({"NotAStyle", styles});
+  const std::uint64_t table = *doc.add_entity(CadEntity(TableEntity::make({0, 0, 0}, 1, 1)));
+  struct Case {
+    const char* current;
+    std::optional<std::uint64_t> expected;
+  };
+  const Case cases[] = {{"FANCY", 0x750}, {"Missing", standard}, {"NotAStyle", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    doc.header.ctablestyle = c.current;
+    ExportView view(doc);
+    ensure_table_blocks(view);
+    EXPECT_EQ(view.get().entity(table)->get_if<TableEntity>()->table_style_handle, c.expected);
+  }
+}
+
 // Many records naming one boundary or one underlay definition, many tables
 // without a block and many layouts are mended with a look-up each: the
 // reactor lists keep their order and list each handle once, the tables take
