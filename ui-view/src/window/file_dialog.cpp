@@ -24,11 +24,7 @@ namespace {
 
 constexpr std::size_t kAnswerLimit = 1 << 20;
 
-struct Entry {
-  std::string name;  // as the file system has it
-  std::string shown;  // valid UTF-8, a folder ends in "/"
-  bool folder = false;
-};
+using Entry = BrowserEntry;
 
 struct Browser {
   bool open = false;
@@ -195,6 +191,25 @@ bool matches_filter(const std::filesystem::path& p, FilePurpose purpose) {
 
 }  // namespace
 
+std::vector<BrowserEntry> list_browser_folder(const std::filesystem::path& folder, FilePurpose purpose,
+                                              bool all_files) {
+  std::vector<BrowserEntry> entries;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    const bool is_folder = it->is_directory(e2);
+    if (!is_folder && !all_files && !matches_filter(it->path(), purpose)) continue;
+    std::string name = it->path().filename().native();
+    std::string shown = utf8_repair(name) + (is_folder ? "/" : "");
+    entries.push_back(BrowserEntry{std::move(name), std::move(shown), is_folder});
+  }
+  std::sort(entries.begin(), entries.end(), [](const BrowserEntry& x, const BrowserEntry& y) {
+    if (x.folder != y.folder) return x.folder;
+    return x.name < y.name;
+  });
+  return entries;
+}
+
 bool file_browser_open() { return g_browser.open; }
 
 void choose_in_file_browser(const std::filesystem::path& path) {
@@ -226,21 +241,7 @@ namespace {
 
 void list_folder(Browser& b) {
   if (b.listed && b.listed_folder == b.folder && b.listed_all == b.all_files) return;
-  b.entries.clear();
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(b.folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code e2;
-    const bool folder = it->is_directory(e2);
-    if (!folder && !b.all_files && !matches_filter(it->path(), b.purpose)) continue;
-    std::string name = it->path().filename().native();
-    std::string shown = utf8_repair(name) + (folder ? "/" : "");
-    b.entries.push_back(Entry{std::move(name), std::move(shown), folder});
-  }
-  // Folders first, each group by name.
-  std::sort(b.entries.begin(), b.entries.end(), [](const Entry& x, const Entry& y) {
-    if (x.folder != y.folder) return x.folder;
-    return x.name < y.name;
-  });
+  b.entries = list_browser_folder(b.folder, b.purpose, b.all_files);
   b.listed_folder = b.folder;
   b.listed_all = b.all_files;
   b.listed = true;

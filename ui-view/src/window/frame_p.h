@@ -89,6 +89,18 @@ std::optional<std::vector<std::filesystem::path>> ask_for_files(FilePurpose purp
 // Draws the built-in browser while it is open; gives the purpose and the chosen paths once confirmed.
 std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> file_browser_frame(Language language);
 bool file_browser_open();
+// One line of the built-in browser: `name` as the file system has it, `shown`
+// valid UTF-8 with a trailing "/" for a folder.
+struct BrowserEntry {
+  std::string name;
+  std::string shown;
+  bool folder = false;
+};
+// What the built-in browser lists of a folder: its folders, and the files the
+// purpose's filter lets through (every file with `all_files`); folders first,
+// each group by name. An unreadable folder lists nothing.
+std::vector<BrowserEntry> list_browser_folder(const std::filesystem::path& folder, FilePurpose purpose,
+                                              bool all_files);
 // What typing a name into the open built-in browser and pressing its Open or
 // OK button does; the browser takes it in its next frame.
 void choose_in_file_browser(const std::filesystem::path& path);
