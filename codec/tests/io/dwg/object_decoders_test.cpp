@@ -339,6 +339,9 @@ TEST(ObjectDecoders, FixedObjectKinds) {
          EXPECT_EQ(d->format, 1);
          EXPECT_EQ(d->file_name, "plan.dwf");
          EXPECT_EQ(d->page_name, "Sheet 1");
+         EXPECT_EQ(d->common.handle, 0x2Au);
+         // The owning dictionary links the definition back when the drawing is written.
+         EXPECT_EQ(d->common.owner, 0x0Cu);
        }},
       {"WIPEOUTVARIABLES", 130, [](RecordBuilder& b) { b.main.write_bit_short(1); },
        [](const CadObject& o) {
