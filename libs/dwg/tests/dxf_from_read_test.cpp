@@ -8,6 +8,7 @@
 
 #include "capped_sink.h"
 #include "document_steps_p.h"
+#include "dxf_point_angles.h"
 #include "dwg_to_dxf_p.h"
 #include "header_fill_p.h"
 #include "kestrand/document/cad_document.h"
@@ -229,22 +230,7 @@ TEST(DwgToDxfSample, PointAnglesAreWrittenInDegrees) {
   ASSERT_EQ(vorn::read_at_most(vorn::testdata::find_sample(root, "gh44-error.dwg"), std::uint64_t{64} << 20, input), 0);
   auto converted = dwg_to_dxf(input, input.size(), std::uint64_t{1} << 30);
   ASSERT_TRUE(converted.ok()) << converted.error().message;
-  const std::string text = text_of(*converted);
-  // Every group 50 inside a POINT record, in file order.
-  std::vector<double> angles;
-  bool in_point = false;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t code_end = text.find("\r\n", at);
-    if (code_end == std::string::npos) break;
-    const std::size_t value_end = text.find("\r\n", code_end + 2);
-    if (value_end == std::string::npos) break;
-    const int code = std::stoi(text.substr(at, code_end - at));
-    const std::string value = text.substr(code_end + 2, value_end - code_end - 2);
-    if (code == 0) in_point = value == "POINT";
-    if (in_point && code == 50) angles.push_back(std::stod(value));
-    at = value_end + 2;
-  }
+  std::vector<double> angles = point_angles_in(text_of(*converted));
   ASSERT_EQ(angles.size(), 2u);
   std::sort(angles.begin(), angles.end());
   EXPECT_NEAR(angles[0], 90.0, 1e-9);

@@ -8,12 +8,15 @@
 
 #include <array>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "dxf_point_angles.h"
 #include "kestrand/io/dwg/dwg_reader.h"
 #include "kestrand/io/dxf/dxf_reader.h"
 #include "vorn/base/file.h"
+#include "vorn/dwg/dwg_to_dxf.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace vorn::dwg {
@@ -193,6 +196,63 @@ TEST(DxfToDwgConversion, DxfTextBecomesAnAc1015Drawing) {
   EXPECT_EQ(lines[0].start, (kestrand::Vector3{1.5, 2.0, 0.0}));
   EXPECT_EQ(lines[0].end, (kestrand::Vector3{4.0, 6.25, 0.0}));
   EXPECT_EQ(lines[0].common.handle, 0x2Au);
+}
+
+// A POINT's X-axis angle is in degrees in DXF group 50 and in radians in the
+// DWG record. Points turned by 90 and by 30 degrees (and one not turned) go
+// DXF -> DWG -> DXF for the release 12 file and for the later releases: the
+// record read back holds pi/2 and pi/6 and the text written from it 90 and 30
+// again. A conversion missed or doubled on either side turns a point by 57
+// times its angle or by a 57th of it. A release 12 file is written from the
+// DXF text of the entities; an ELLIPSE, which release 12 cannot hold, sends
+// the whole drawing through the release 12 DXF writer instead.
+TEST(DxfToDwgConversion, PointAnglesStayInDegreesThroughTheDwgFile) {
+  const std::string points =
+      "  0\nPOINT\n  8\n0\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 50\n90\n"
+      "  0\nPOINT\n  8\n0\n 10\n3.0\n 20\n4.0\n 30\n0.0\n 50\n30.0\n"
+      "  0\nPOINT\n  8\n0\n 10\n5.0\n 20\n6.0\n 30\n0.0\n";
+  const std::string ellipse =
+      "  0\nELLIPSE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n2.0\n 21\n0.0\n 31\n0.0\n"
+      " 40\n0.5\n 41\n0.0\n 42\n6.283185307179586\n";
+  struct Case {
+    std::uint8_t target;
+    const char* name;
+    bool with_ellipse;
+  };
+  const Case cases[] = {{1, "AC1009", false}, {1, "AC1009", true}, {4, "AC1015", false},
+                        {kAc1018, "AC1018", false}, {9, "AC1032", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.with_ellipse ? " with an ellipse" : ""));
+    std::string text = dxf_header("AC1015", "ANSI_1252");
+    text.erase(text.find("  0\nEOF\n"), 8);
+    text += "  0\nSECTION\n  2\nENTITIES\n" + points + (c.with_ellipse ? ellipse : "") + "  0\nENDSEC\n  0\nEOF\n";
+    auto converted = dxf_to_dwg(dxf_bytes(text), c.target, kNoVersionFloor);
+    ASSERT_TRUE(converted.ok()) << converted.error().message;
+    const Bytes& bytes = converted.value().bytes;
+    ASSERT_GT(bytes.size(), 6u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), c.name);
+
+    kestrand::DwgReadOptions options;
+    options.input = bytes;
+    auto read = kestrand::read_dwg_file_entry(options);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    std::vector<double> stored;
+    for (const kestrand::SharedEntity& entity : read.value().document.entities) {
+      if (const auto* point = entity->get_if<kestrand::Point>()) stored.push_back(point->x_axis_angle);
+    }
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_NEAR(stored[0], std::numbers::pi / 2.0, 1e-12);
+    EXPECT_NEAR(stored[1], std::numbers::pi / 6.0, 1e-12);
+    EXPECT_EQ(stored[2], 0.0);
+
+    auto back = dwg_to_dxf(bytes, bytes.size(), std::uint64_t{1} << 30);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    const std::vector<double> written =
+        point_angles_in(std::string_view(reinterpret_cast<const char*>(back->payload.data()), back->payload.size()));
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_NEAR(written[0], 90.0, 1e-9);
+    EXPECT_NEAR(written[1], 30.0, 1e-9);
+  }
 }
 
 // A text the DXF reader refuses gives its message with the DXF prefix.
