@@ -226,29 +226,37 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
 
 // DIMATFIT 1 moves the arrows out first: the text stays between the
 // extension lines when the text alone fits (Ld >= twice its half extent) and
-// goes past extension line 2 only when it does not.
+// goes past extension line 2 only when it does not. DIMATFIT 3 does the same
+// when the arrows do not fit (here: arrowheads as long as the text).
 TEST(DimensionGraphics, FitOneKeepsTheTextInsideWhileTheTextAloneFits) {
   DimensionContext context;
   context.text_height = 0.18;
   context.font = stroke_font();
+  const double tw = measure_dimension_text(context, "1.0000").first;
+  ASSERT_GT(tw, 0.5);
   struct Case {
+    std::uint8_t fit;
+    double arrow_size;
     double margin;  // Ld minus the text width
     bool inside;
   };
-  const Case cases[] = {{0.1, true}, {0.01, true}, {-0.05, false}};
+  const Case cases[] = {{1, 0.18, 0.1, true}, {1, 0.18, 0.01, true}, {1, 0.18, -0.05, false},
+                        {3, tw, 0.1, true},   {3, tw, 0.01, true},   {3, tw, -0.05, false}};
   for (const Case& c : cases) {
     doc::DimStyle style = doc::DimStyle::standard();
     style.textAbove = 1;  // off the line: the half extent is half the text width
-    style.fit = 1;
-    const double tw = measure_dimension_text(context, "1.0000").first;
-    ASSERT_GT(tw, 0.5);
+    style.fit = c.fit;
+    style.arrowSize = c.arrow_size;
     const double length = tw + c.margin;
-    SCOPED_TRACE(length);
+    SCOPED_TRACE(::testing::Message() << "fit " << int{c.fit} << ", length " << length);
     const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {1, 3}, {0, 0}, {length, 0});
     const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
     // Same digit count, so the same width; and too short for text and arrows.
     ASSERT_DOUBLE_EQ(measure_dimension_text(context, g.text).first, tw);
-    ASSERT_LT(length, tw + 2 * 0.18);
+    ASSERT_LT(length, tw + 2 * c.arrow_size);
+    if (c.fit == 3) {
+      ASSERT_LE(length, 2 * c.arrow_size);  // the arrows alone do not fit
+    }
     if (c.inside) EXPECT_NEAR(g.text_position.x, length / 2, 1e-9);
     else EXPECT_GT(g.text_position.x, length);
     // The arrows are outside either way: none of the filled heads lies between the lines.

@@ -825,7 +825,7 @@ TEST(PropertySets, EightBitStringsFollowTheSectionCodePage) {
       stream.insert(stream.end(), {2, 0, 0, 0, static_cast<std::uint8_t>(*code_page & 0xFF),
                                    static_cast<std::uint8_t>(*code_page >> 8), 0, 0});  // VT_I2
     }
-    stream.insert(stream.end(), {30, 0, 0, 0, 4, 0, 0, 0, 'c', 0xE9, 0x80, 0});       // VT_LPSTR
+    stream.insert(stream.end(), {30, 0, 0, 0, 4, 0, 0, 0, 0xE3, 0xE9, 0x80, 0});     // VT_LPSTR
     return stream;
   };
   struct Case {
@@ -833,9 +833,12 @@ TEST(PropertySets, EightBitStringsFollowTheSectionCodePage) {
     std::string text;
   };
   const Case cases[] = {
-      {std::nullopt, "c\xC3\xA9\xE2\x82\xAC"},  // c, e-acute, euro sign
-      {1252, "c\xC3\xA9\xE2\x82\xAC"},
-      {1253, "c\xCE\xB9\xE2\x82\xAC"},          // c, Greek iota, euro sign
+      // a-tilde, e-acute, euro sign (0xE3 reads otherwise in the Central
+      // European, Cyrillic and Greek pages, so a wrong default shows)
+      {std::nullopt, "\xC3\xA3\xC3\xA9\xE2\x82\xAC"},
+      {1252, "\xC3\xA3\xC3\xA9\xE2\x82\xAC"},
+      {1250, "\xC4\x83\xC3\xA9\xE2\x82\xAC"},  // a-breve, e-acute, euro sign
+      {1253, "\xCE\xB3\xCE\xB9\xE2\x82\xAC"},  // Greek gamma, Greek iota, euro sign
   };
   for (const Case& c : cases) {
     const std::optional<PropertySetStream> parsed = parse_property_set(section_stream(c.code_page));

@@ -179,6 +179,45 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   EXPECT_EQ(out.table_style, 0x99u);
 }
 
+// Counts are full bit longs: a row of 300 cells (a count past one byte, so
+// stored with its 32-bit code) reads every cell and what follows the row.
+TEST(TableContentReader, RowOfMoreThan255CellsReadsThemAll) {
+  constexpr std::int32_t kCells = 300;
+  RecordBuilder b(DwgVersion::AC1024);
+  b.write_text("Wide");
+  b.write_text("");
+  b.main.write_bit_long(0);  // no columns
+  b.main.write_bit_long(1);  // one row
+  b.main.write_bit_long(kCells);
+  for (std::int32_t i = 0; i < kCells; ++i) {
+    b.main.write_bit_long(0);  // state flags
+    b.write_text("");
+    b.main.write_bit_long(0);  // custom data
+    b.main.write_bit_long(0);  // custom items
+    b.main.write_bit_long(0);  // no linked data
+    b.main.write_bit_long(0);  // no contents
+    write_absent_format(b);
+    b.main.write_bit_long(i);  // style id
+    b.main.write_bit_long(0);  // no geometry
+  }
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  write_absent_format(b);
+  b.main.write_bit_long(3);
+  b.main.write_bit_double(8.0);
+  write_tail(b, std::vector<std::array<std::int32_t, 4>>{});
+  MergedReader r = b.reader();
+  const TableContentData out = DwgObjectReader::read_table_content(r, b.version_class());
+  ASSERT_EQ(r.first_stream_error(), std::nullopt) << r.first_stream_error()->text();
+  ASSERT_EQ(out.rows.size(), 1u);
+  ASSERT_EQ(out.rows[0].cells.size(), static_cast<std::size_t>(kCells));
+  for (std::int32_t i = 0; i < kCells; ++i) EXPECT_EQ(out.rows[0].cells[static_cast<std::size_t>(i)].style_id, i);
+  EXPECT_EQ(out.rows[0].style_id, 3);
+  EXPECT_EQ(out.rows[0].height, 8.0);
+  EXPECT_EQ(out.object_handles, (std::vector<std::uint64_t>{0x81, 0}));
+  EXPECT_EQ(out.table_style, 0x99u);
+}
+
 // Every cell value takes the caller's version class, not the record's: an
 // ACAD_TABLE passes 5, so an AC1015 record carries the AC1021-and-later value
 // fields (flags first, unit type, format and text after the value).
