@@ -126,6 +126,48 @@ TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
   EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).clayer_handle, 0x10u);
 }
 
+// Each arrow block and UCS field takes the handle of the record its own name
+// gives: distinct names, so a field filled from a neighbour's name shows.
+TEST(HeaderRecord, ArrowBlockAndUcsHandlesFollowTheirOwnNames) {
+  CadDocument document = bare_document();
+  const std::vector<std::pair<std::string, std::uint64_t>> blocks = {
+      {"_DOT", 0x41}, {"_OPEN", 0x42}, {"_ARCHTICK", 0x43}, {"_ORIGIN", 0x44}};
+  for (const auto& [name, handle] : blocks) {
+    BlockRecord record = BlockRecord::named(name);
+    record.handle = handle;
+    ASSERT_TRUE(document.block_records.add(record).ok());
+  }
+  const std::vector<std::pair<std::string, std::uint64_t>> ucss = {{"FRONT", 0x51}, {"SIDE", 0x52}, {"TOP", 0x53}};
+  for (const auto& [name, handle] : ucss) {
+    UcsRecord record;
+    record.name = name;
+    record.handle = handle;
+    ASSERT_TRUE(document.ucss.add(record).ok());
+  }
+  document.header.dimblk = "_DOT";
+  document.header.dimblk1 = "_OPEN";
+  document.header.dimblk2 = "_ARCHTICK";
+  document.header.dimldrblk = "_ORIGIN";
+  document.header.ucsname = "FRONT";
+  document.header.pucsname = "SIDE";
+  document.header.ucsbase = "TOP";
+  const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
+  EXPECT_EQ(hv.dimblk_handle, 0x41u);
+  EXPECT_EQ(hv.dimblk1_handle, 0x42u);
+  EXPECT_EQ(hv.dimblk2_handle, 0x43u);
+  EXPECT_EQ(hv.dimldrblk_handle, 0x44u);
+  EXPECT_EQ(hv.ucsname_handle, 0x51u);
+  EXPECT_EQ(hv.pucsname_handle, 0x52u);
+  EXPECT_EQ(hv.ucsbase_handle, 0x53u);
+
+  // An empty name and a name with no record both leave the handle null.
+  document.header.dimblk1 = "";
+  document.header.dimblk2 = "_NONE";
+  const HeaderVariables cleared = prepare_header_record(document, {}, std::nullopt);
+  EXPECT_EQ(cleared.dimblk1_handle, 0u);
+  EXPECT_EQ(cleared.dimblk2_handle, 0u);
+}
+
 TEST(HeaderRecord, StandardMultilineStyleWithTheSmallestHandle) {
   CadDocument document = bare_document();
   document.objects.insert(0x40, mline_style(0x40, "STANDARD"));

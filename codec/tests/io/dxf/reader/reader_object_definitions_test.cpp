@@ -102,6 +102,23 @@ TEST(ReaderObjectSpatialFilter, BoundaryClipAndMatrices) {
   EXPECT_EQ(*object_at<SpatialFilter>(same, 1), *filter);
 }
 
+// Without front clipping switched on (72 absent or 0), every 40 belongs to
+// the matrices: the first one is not taken as a front clip distance.
+TEST(ReaderObjectSpatialFilter, FortiesAreMatrixValuesUnlessFrontClippingIsOn) {
+  for (const std::string_view flag : {std::string_view(), std::string_view("72\n0\n")}) {
+    SCOPED_TRACE(flag.empty() ? "no 72" : "72 is 0");
+    std::string text = "0\nSPATIAL_FILTER\n5\n1\n" + std::string(flag);
+    for (int i = 1; i <= 12; ++i) text += "40\n" + std::to_string(i) + "\n";
+    const auto run = read_objects(text);
+    const SpatialFilter* filter = object_at<SpatialFilter>(run, 1);
+    ASSERT_NE(filter, nullptr);
+    const std::vector<double> forties = values_of(*filter, 40);
+    ASSERT_EQ(forties.size(), 32u);  // two matrices of 16, no front clip
+    EXPECT_EQ((std::vector<double>(forties.begin(), forties.begin() + 4)), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(forties[11], 12.0);
+  }
+}
+
 TEST(ReaderObjectPlotSettings, RangesAndFlags) {
   auto run = read_objects("0\nPLOTSETTINGS\n5\n1\n");
   const PlotSettings* p = object_at<PlotSettings>(run, 1);
