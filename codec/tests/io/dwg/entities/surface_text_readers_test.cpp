@@ -300,6 +300,33 @@ TEST(SurfaceReader, RefusedSabBlocksSpendOneCopyBudget) {
   EXPECT_LT(seconds, 3.0);
 }
 
+// A truncated SAB block read over windows that double from 4 KiB up to the
+// bytes available: the copy count is what the windows copied, no more, since
+// the record's copy budget is spent by it.
+TEST(SurfaceReader, SabWindowCountsTheBytesItCopied) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  std::vector<std::uint8_t> head{'A', 'C', 'I', 'S', ' ', 'B', 'i', 'n', 'a', 'r', 'y', 'F', 'i', 'l', 'e'};
+  head.resize(head.size() + 16, 0);
+  const std::vector<std::uint8_t> string_start{9, 0x00, 0xFF, 0xFF, 0x7F};  // a 2 GB string
+  head.insert(head.end(), string_start.begin(), string_start.end());
+  w.write_raw_bytes(head);
+  w.write_raw_bytes(std::vector<std::uint8_t>(20000, 0));
+  MergedReader r = b.reader();
+  const std::int64_t start = r.main().bit_position();
+  struct Case {
+    std::uint64_t available;
+    std::uint64_t copied;
+  };
+  for (const Case c : {Case{100, 100}, Case{4096, 4096}, Case{10000, 4096 + 8192 + 10000}}) {
+    const modeler_fields::SabWindowRead read = modeler_fields::read_sab_window(r.main(), start, c.available);
+    EXPECT_FALSE(read.end_position) << c.available;
+    EXPECT_EQ(read.bytes.size(), c.available);
+    EXPECT_EQ(read.copied, c.copied) << c.available;
+  }
+  EXPECT_EQ(error_of(r), "");
+}
+
 // Many polyline profiles stored as SAB data ahead of a large rest of the
 // record: each block copies about its own bytes, not the rest of the record,
 // and still ends where its data ends.
