@@ -195,6 +195,20 @@ TEST(LayerStateReader, LayerSettings) {
   EXPECT_TRUE(l.on && l.frozen && l.locked && l.plot && l.vp_freeze_new);
   l = walls_after("90\n1\n");
   EXPECT_FALSE(l.on || l.frozen || l.locked || l.plot || l.vp_freeze_new);
+  // Each flag from its own bit: one bit set at a time (an "on" layer, bit 0 clear).
+  struct Flags {
+    const char* value;
+    bool frozen, locked, plot, vp_freeze_new;
+  };
+  for (const Flags& c : {Flags{"2", true, false, false, false}, Flags{"4", false, true, false, false},
+                         Flags{"8", false, false, true, false}, Flags{"16", false, false, false, true}}) {
+    l = walls_after(std::string("90\n") + c.value + "\n");
+    EXPECT_TRUE(l.on) << c.value;
+    EXPECT_EQ(l.frozen, c.frozen) << c.value;
+    EXPECT_EQ(l.locked, c.locked) << c.value;
+    EXPECT_EQ(l.plot, c.plot) << c.value;
+    EXPECT_EQ(l.vp_freeze_new, c.vp_freeze_new) << c.value;
+  }
 
   struct Weight {
     const char* text;
