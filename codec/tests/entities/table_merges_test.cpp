@@ -26,6 +26,10 @@ TEST(TableMerges, CollectValidatesClampsAndDeduplicates) {
   t.rows[0].cells[0].column_span = 0;
   t.rows[0].cells[0].row_span = 5;
   EXPECT_EQ(collect_table_merge_ranges(t), (std::vector<TableMergeRange>{range(0, 0, 2, 0), range(1, 1, 2, 2)}));
+  // A stored range one column wide or one row high is a merge too.
+  TableEntity lines = grid(3, 3);
+  lines.merged_ranges = {range(0, 2, 1, 2), range(2, 0, 2, 1)};
+  EXPECT_EQ(collect_table_merge_ranges(lines), (std::vector<TableMergeRange>{range(0, 2, 1, 2), range(2, 0, 2, 1)}));
 }
 
 TEST(TableMerges, ApplyWritesSpansAndFlags) {
