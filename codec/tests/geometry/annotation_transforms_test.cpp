@@ -24,7 +24,7 @@ Hatch sample_hatch() {
   path.edges.push_back(CircularArcEdge{{1, 2}, 1.0, 0.5, 1.5, true});
   path.edges.push_back(EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.2, 1.2, true});
   path.edges.push_back(PolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true});
-  path.edges.push_back(SplineEdge{3, false, false, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 1}, {1, 1, 1}, {2, 1, 1}, {3, 0, 1}}, {}, {1, 0}, {1, 0}});
+  path.edges.push_back(SplineEdge{3, false, false, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 1}, {1, 1, 1}, {2, 1, 1}, {3, 0, 1}}, {{0, 0}, {3, 0.5}}, {1, 0}, {1, 0}});
   h.boundary_paths.push_back(path);
   h.seed_points = {{0.5, 0.5}};
   h.pattern_lines = {HatchPatternLine{0.3, {1, 2}, {0.5, 0.25}, {1.0, -0.5}}};
@@ -124,6 +124,7 @@ TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
   EXPECT_EQ(wide_spline.start_tangent, (Point2d{2, 0}));
   EXPECT_EQ(wide_spline.control_points[3].x, 6);
   EXPECT_EQ(wide_spline.control_points[3].weight, 1);
+  EXPECT_EQ(wide_spline.fit_points[1], (Point2d{6, 0.5}));
 
   Hatch tall = sample_hatch();
   transform_hatch(tall, Matrix4::scaling({1, 2, 1}));
