@@ -622,5 +622,41 @@ TEST(HatchScene, GradientBandsTakeTheirEndsPaletteIndexForPlotStyles) {
     EXPECT_EQ(gradient_colour_at(scene, p.at), p.rgb) << p.at.x;
 }
 
+// A hatch's own pattern lines are used up to the first 1024 families.
+TEST(HatchPattern, OwnPatternLinesAreCutAt1024Families) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Hatch hatch;
+  hatch.pattern_name = "ANSI31";
+  for (int i = 0; i < 1100; ++i) hatch.pattern_lines.push_back({static_cast<double>(i), 0, 0, 0, 1, {}});
+  const std::vector<doc::PatternLine> lines = hatch_pattern_by_name(drawing, hatch);
+  ASSERT_EQ(lines.size(), 1024u);
+  EXPECT_EQ(lines.front().angle, 0.0);
+  EXPECT_EQ(lines.back().angle, 1023.0);
+}
+
+// The work budget of one hatch: each line of a family costs
+// (P + P * ceil(log2 P)) / 8 + 1 units against 50,000,000, P the ring points.
+// With 100,000 ring points a line costs 225,001 and the family's start
+// 12,501, so 222 of the 1001 lines across the square are drawn.
+TEST(HatchPattern, WorkBudgetEndsTheLinesOfALargeRing) {
+  constexpr int kPerSide = 25'000;
+  std::vector<Vec2> ring;
+  ring.reserve(4 * kPerSide);
+  const double step = 10.0 / kPerSide;
+  for (int i = 0; i < kPerSide; ++i) ring.push_back({i * step, 0});
+  for (int i = 0; i < kPerSide; ++i) ring.push_back({10, i * step});
+  for (int i = 0; i < kPerSide; ++i) ring.push_back({10 - i * step, 10});
+  for (int i = 0; i < kPerSide; ++i) ring.push_back({0, 10 - i * step});
+  const std::vector<std::vector<Vec2>> rings{ring};
+  const std::vector<doc::PatternLine> lines{{0, 0, 0, 0, 0.01, {}}};
+  const auto pieces = hatch_pattern_pieces(rings, lines, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr);
+  ASSERT_EQ(pieces.size(), 222u);
+  // The lines are drawn from the lowest on: the last one is line 221.
+  ASSERT_EQ(pieces.back().size(), 2u);
+  EXPECT_NEAR(pieces.back()[0].y, 2.21, 1e-9);
+  EXPECT_NEAR(pieces.back()[0].x, 0.0, 1e-9);
+  EXPECT_NEAR(pieces.back()[1].x, 10.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace vorn::render
