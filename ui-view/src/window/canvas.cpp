@@ -95,7 +95,8 @@ ImU32 item_color(const render::SceneItem& item, Rgba background) {
   return IM_COL32(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF, item_alpha(item.transparency));
 }
 
-// Points and construction lines: few, painted by the toolkit over the GPU pass.
+// Points and construction lines: few, painted by the toolkit over the GPU pass
+// (so after every line and fill of the scene, whatever their place in the list).
 void draw_special_items(ImDrawList* list, const Mapping& m, const render::Scene& scene,
                         const std::vector<std::uint32_t>& items, Rgba background, ImVec2 min, ImVec2 max) {
   const float longest = 4.0f * std::max(max.x - min.x, max.y - min.y);
@@ -122,7 +123,9 @@ void draw_special_items(ImDrawList* list, const Mapping& m, const render::Scene&
 // Paints one sheet's scene: the background, the grid and the paper, its mesh
 // (built on first use and kept with the sheet) as a GPU pass of the draw list,
 // its points and construction lines, then the border; gives the number of
-// image items it met.
+// image items it met. The lines and fills go to the GPU once rather than to
+// the toolkit as shapes every frame, so that a drawing of millions of
+// segments still pans and zooms at frame rate.
 std::uint64_t paint_scene(ImDrawList* list, const Mapping& m, const ViewerDocument& document,
                           SheetEntry& sheet, const render::Scene& scene, const ViewerColors& colors,
                           bool lineweights, ImVec2 min, ImVec2 max) {
