@@ -42,13 +42,17 @@ std::vector<std::uint8_t> take_present(DwgReadOptions& options, std::uint64_t of
   return out;
 }
 
-// A map page's data. Where the file ends inside the page, up to `tail` zero
-// bytes follow the data that were read (never past the page's declared
-// length), so that a record cut off by the end of the file is completed with
-// zeros as its missing bytes would read, rather than failing the read.
+// A map page's data. Where the file ends inside the page, zero bytes follow
+// the data that were read (never past the page's declared length), so that a
+// record cut off by the end of the file is completed with zeros as its
+// missing bytes would read, rather than failing the read. With
+// `fixed_records` (the page map's 16-byte records, `tail` long each) the
+// zeros run through the record the data end in and one whole record more,
+// which ends the map as the missing bytes would; otherwise (the section map,
+// whose descriptions vary in length) `tail` zero bytes follow the data.
 CadResult<std::vector<std::uint8_t>> read_ac21_system_page(DwgReadOptions& options, std::uint64_t offset,
                                                       std::uint64_t compressed, std::uint64_t uncompressed,
-                                                      std::uint64_t factor, std::uint64_t tail) {
+                                                      std::uint64_t factor, std::uint64_t tail, bool fixed_records) {
   // The layout rounds the size up to a multiple of 8 itself, so that a
   // rejected page names the map's own compressed size. Its product is exact:
   // a 32-bit product would let a huge correction factor wrap to a small page.
@@ -63,7 +67,9 @@ CadResult<std::vector<std::uint8_t>> read_ac21_system_page(DwgReadOptions& optio
   const std::uint64_t declared =
       compressed == uncompressed ? std::min(compressed, layout.total) : std::min<std::uint64_t>(uncompressed, 100000000);
   // A short page reads on as zeros for one more record, not for its whole declared length.
-  if (data.size() < declared) data.resize(static_cast<std::size_t>(std::min(declared, data.size() + tail)), 0);
+  const std::uint64_t zeros_end =
+      fixed_records ? data.size() - data.size() % tail + 2 * tail : data.size() + tail;
+  if (data.size() < declared) data.resize(static_cast<std::size_t>(std::min(declared, zeros_end)), 0);
   return data;
 }
 
@@ -74,7 +80,7 @@ CadResult<void> read_ac21_page_map(DwgReadOptions& options, DwgFileStructure& st
                                        {1, 16777216}));
   const auto data = KESTRAND_TRY(read_ac21_system_page(options, meta.pages_map_offset(), meta.pages_map_size_compressed(),
                                                   meta.pages_map_size_uncompressed(),
-                                                  meta.pages_map_correction_factor(), 16));
+                                                  meta.pages_map_correction_factor(), 16, true));
   std::int64_t running = 0;
   std::size_t at = 0;
   for (; at + 16 <= data.size(); at += 16) {
@@ -105,7 +111,7 @@ CadResult<void> read_ac21_section_map(DwgReadOptions& options, DwgFileStructure&
   if (page->second.first < 0) return short_file_error();
   const auto data = KESTRAND_TRY(read_ac21_system_page(
       options, static_cast<std::uint64_t>(page->second.first), meta.sections_map_size_compressed(),
-      meta.sections_map_size_uncompressed(), meta.sections_map_correction_factor(), 64));
+      meta.sections_map_size_uncompressed(), meta.sections_map_correction_factor(), 64, false));
   std::size_t at = 0;
   while (data.size() - at >= 64) {
     SectionDescriptor section;

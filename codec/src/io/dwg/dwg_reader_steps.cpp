@@ -76,17 +76,6 @@ SummaryInfo read_summary_info(std::span<const std::uint8_t> bytes, bool unicode,
   return info;
 }
 
-namespace {
-
-std::optional<std::string> app_name_of(const CadDocument& document, std::uint64_t handle) {
-  for (const auto& entry : document.app_ids.entries()) {
-    if (entry.second.handle == handle) return entry.second.name;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 void attach_deferred_field_xdata(DwgReadState& state) {
   CadDocument& document = state.document;
   std::vector<std::uint64_t> fields;
@@ -96,19 +85,26 @@ void attach_deferred_field_xdata(DwgReadState& state) {
   }
   std::sort(fields.begin(), fields.end());
   const bool unicode = version_at_least(state.version, DwgVersion::AC1021);
+  // Application names by handle, looked up once: a scan of the table per
+  // group cost FIELD groups x application ids. The first record of a handle stands.
+  std::unordered_map<std::uint64_t, const std::string*> app_names;
+  if (!fields.empty()) {
+    app_names.reserve(document.app_ids.size());
+    for (const auto& entry : document.app_ids.entries()) app_names.try_emplace(entry.second.handle, &entry.second.name);
+  }
   for (const std::uint64_t handle : fields) {
     auto node = state.pending_eed.extract(handle);
     std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> still_raw;
     ExtendedData parsed;
     for (auto& group : node.mapped()) {
-      const std::optional<std::string> name = app_name_of(document, group.first);
+      const auto name = app_names.find(group.first);
       std::optional<std::vector<ExtendedDataItem>> items;
-      if (name) items = read_eed(group.second, unicode);
+      if (name != app_names.end()) items = read_eed(group.second, unicode);
       if (!items) {
         still_raw.push_back(std::move(group));
         continue;
       }
-      parsed.push_record(ExtendedDataRecord(*name, std::move(*items)));
+      parsed.push_record(ExtendedDataRecord(*name->second, std::move(*items)));
     }
     if (!still_raw.empty()) state.pending_eed.emplace(handle, std::move(still_raw));
     if (Field* field = document.objects.find_mut(handle)->as<Field>()) field->extended_data = std::move(parsed);

@@ -159,6 +159,39 @@ TEST(ReaderSteps, DeferredFieldDataAndDesignCenterUnits) {
   EXPECT_EQ(later.pending_eed.size(), 1u);
 }
 
+// Many FIELD objects against many application ids: each group finds its
+// application by one lookup, not by a scan of the table, so the step stays
+// linear (the scan took FIELD groups x application ids).
+TEST(ReaderSteps, DeferredFieldDataOfManyFieldsInLinearTime) {
+  constexpr std::uint64_t kCount = 20000;
+  CadDocument document = new_document();
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    AppIdRecord app;
+    app.name = "APP" + std::to_string(i);
+    app.handle = 0x10000 + i;
+    document.app_ids.insert(app);
+  }
+  DwgReadState state{document, DwgVersion::AC1018, {}, {}};
+  const Bytes data = write_eed(false, {Item::int16(7)}, CodePage::windows_1252(), 30);
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    Field field;
+    field.common.handle = 0x40000 + i;
+    document.objects.insert(field.common.handle, CadObject(field));
+    // The last application id of the table, the far end of a scan.
+    state.pending_eed[field.common.handle] = {{0x10000 + kCount - 1, data}};
+  }
+  const auto start = std::chrono::steady_clock::now();
+  attach_deferred_field_xdata(state);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(state.pending_eed.empty());
+  for (std::uint64_t i = 0; i < kCount; i += 4999) {
+    const Field* field = document.objects.find_as<Field>(0x40000 + i);
+    ASSERT_EQ(field->extended_data.size(), 1u) << i;
+    EXPECT_EQ(field->extended_data.records[0].application, "APP" + std::to_string(kCount - 1));
+  }
+  EXPECT_LT(seconds, 0.35);
+}
+
 TEST(ReaderSteps, ReportedIssuesReachBothLists) {
   NotificationList notifications;
   ReadDiagnostics diagnostics;
