@@ -59,7 +59,8 @@ class HeaderValue {
   std::optional<std::int64_t> as_int() const;
 
   friend bool operator==(const HeaderValue& a, const HeaderValue& b) {
-    // Reals compare by bit pattern so a NaN stored twice is still the same value.
+    // Reals compare by value, and any two NaNs count as equal, so a NaN stored
+    // twice is still the same value.
     if (a.is_real() && b.is_real()) {
       double x = *a.as_real_ptr();
       double y = *b.as_real_ptr();
