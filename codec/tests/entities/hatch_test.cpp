@@ -206,6 +206,17 @@ TEST(HatchApply, a_mirror_keeps_the_pattern) {
   EXPECT_EQ(with_pattern.get_if<Hatch>()->pattern_angle, before.pattern_angle);
   EXPECT_NE(with_pattern.common().extended_data, before.common.extended_data);
   EXPECT_NE(with_pattern.get_if<Hatch>()->gradient_angle, before.gradient_angle);
+
+  // A mirror that also doubles keeps the pattern's scale unless the pattern
+  // is mirrored too, when the scale follows the boundary.
+  const Matrix4 doubled_mirror = Matrix4::scaling({-2, 2, 2});
+  CadEntity doubled(hatch);
+  doubled.as_entity_trait().apply_matrix(doubled_mirror);
+  EXPECT_EQ(doubled.get_if<Hatch>()->pattern_scale, before.pattern_scale);
+  EXPECT_EQ(doubled.get_if<Hatch>()->pattern_lines[0].dashes, before.pattern_lines[0].dashes);
+  CadEntity doubled_pattern(hatch);
+  doubled_pattern.as_entity_trait().apply_matrix_with_options(doubled_mirror, options);
+  EXPECT_EQ(doubled_pattern.get_if<Hatch>()->pattern_scale, 2 * before.pattern_scale);
 }
 
 TEST(HatchApply, a_translation_gives_a_hatch_without_origin_one) {
