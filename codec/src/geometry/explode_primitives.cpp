@@ -14,6 +14,11 @@ namespace {
 
 using angle_constants::kTwoPi;
 constexpr double kGeometryEpsilon = 1e-10;
+// Highest degree the sampler evaluates. One de Boor evaluation costs the square
+// of the degree and the sample count grows with the control points, so a degree
+// near the control-point count (which only a damaged or hostile file stores)
+// would make the cost cubic; drawings stay far below this.
+constexpr std::size_t kMaxSampledDegree = 32;
 
 
 Line make_line(const CadEntityCommon& source, const Vector3& a, const Vector3& b, double thickness,
@@ -214,7 +219,7 @@ std::vector<Vector3> sample_bspline(std::uint32_t degree, const std::vector<Vect
                                     const std::vector<double>& weights, const std::vector<double>& knots_in) {
   const std::size_t n = control_points.size();
   if (n == 0) return {};
-  const std::size_t p = std::min<std::size_t>(degree, n - 1);
+  const std::size_t p = std::min<std::size_t>({degree, n - 1, kMaxSampledDegree});
   std::vector<double> knots;
   bool valid = knots_in.size() == n + p + 1;
   for (std::size_t i = 1; valid && i < knots_in.size(); ++i) valid = knots_in[i] >= knots_in[i - 1];

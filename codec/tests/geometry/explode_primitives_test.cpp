@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -248,6 +249,30 @@ TEST(ExplodePrimitives, SplineSampling) {
   const auto built = build_explode_entity(3, {{0, 0, 0}, {1, 0, 0}});
   EXPECT_EQ(built.degree, 1);
   EXPECT_EQ(built.knots, (std::vector<double>{0, 0, 1, 1}));
+}
+
+// A degree far above any drawing's is evaluated as degree 32, so sampling
+// stays linear in the control points: 600 points at degree 400 took 9.5 s
+// under the sanitizers before, and take a few milliseconds now.
+TEST(ExplodePrimitives, HugeDegreeIsSampledInLinearTime) {
+  Spline s;
+  s.degree = 400;
+  for (int i = 0; i < 600; ++i) s.control_points.push_back({static_cast<double>(i), static_cast<double>(i % 7), 0});
+  const auto start = std::chrono::steady_clock::now();
+  const auto points = spline_polyline_points(s);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_EQ(points, sample_bspline(32, s.control_points, {}, {}));
+  ASSERT_FALSE(points.empty());
+  expect_near(points.front(), s.control_points.front());
+  expect_near(points.back(), s.control_points.back());
+  // Up to the limit the stored degree is used as it is.
+  Spline at_limit = s;
+  at_limit.degree = 32;
+  Spline below = s;
+  below.degree = 31;
+  EXPECT_EQ(spline_polyline_points(at_limit), points);
+  EXPECT_NE(spline_polyline_points(below), points);
 }
 
 }  // namespace
