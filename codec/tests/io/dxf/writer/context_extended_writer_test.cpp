@@ -666,6 +666,9 @@ TEST(SatLineSplit, PiecesOfAboutTwoHundredFortyBytesCutBeforeABlank) {
   while (spaced.size() < 300) spaced += "123456789 ";
   // "@12 a b c d e f" is a counted string that covers byte 240.
   const std::string counted = std::string(230, 'x') + " " + "@12 a b c d e f " + std::string(30, 'y');
+  // Blanks at 100 and 240: the piece reaches 240 bytes before it is cut, so it
+  // ends before the blank at 240, not before the one at 100.
+  const std::string full_piece = std::string(100, 'a') + " " + std::string(139, 'b') + " " + std::string(20, 'c');
   struct Case {
     std::string line;
     std::vector<std::size_t> sizes;
@@ -676,6 +679,7 @@ TEST(SatLineSplit, PiecesOfAboutTwoHundredFortyBytesCutBeforeABlank) {
       {std::string(500, 'a'), {500}},                   // no blank: one piece of any length
       {spaced, {239, 61}},                              // cut before the blank at 239
       {counted, {230, counted.size() - 230}},           // the cut moves before the "@"
+      {full_piece, {240, 21}},                           // a piece of exactly 240 bytes
       {"@99999999999999999999999 " + std::string(300, 'z'), {325}},  // a count past 64 bits counts 0
   };
   for (const Case& c : cases) {

@@ -728,6 +728,7 @@ TEST(DynamicBlockEntities, AngularConstraintEntityAndProxyStrings) {
   proxy.string_data.total_bits = 12;
   proxy.string_data_bits = 12;
   const Groups p = dynamic_groups_from(dynamic_entity_groups(proxy), "100|AcDbProxyEntity");
+  ASSERT_GE(p.size(), 9u);
   EXPECT_EQ(Groups(p.begin(), p.begin() + 9), (Groups{"100|AcDbProxyEntity", "90|498", "91|500", "95|27", "70|0",
                                                        "162|12", "161|16", "310|ABCD5560", "94|0"}));
 }
