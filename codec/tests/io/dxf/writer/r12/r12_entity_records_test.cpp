@@ -85,6 +85,12 @@ TEST(R12DxfRecords, ExtrusionThicknessAndAngles) {
   EXPECT_FALSE(has_code(fx.entity(face), "70"));
   face.invisible_edges = 5;
   EXPECT_TRUE(has_group(fx.entity(face), "70|5"));
+  // Every corner is written, the fourth too when it differs from the third.
+  face.invisible_edges = 0;
+  face.corners = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 2, 0.5}};
+  const std::vector<std::string> quad = {"0|3DFACE", "8|0",    "10|0.0", "20|0.0", "30|0.0", "11|1.0", "21|0.0",
+                                         "31|0.0",   "12|1.0", "22|1.0", "32|0.0", "13|0.0", "23|2.0", "33|0.5"};
+  EXPECT_EQ(fx.entity(face), quad);
 }
 
 TEST(R12DxfRecords, RaysAndConstructionLinesBecomeLines) {
