@@ -5,6 +5,7 @@
 // ids); and the sample drawings' associative objects through whole files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -60,6 +61,35 @@ TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
       EXPECT_EQ(code >= 6, std::holds_alternative<AssocViewRepActionBody>(record.record.value));
     }
   }
+}
+
+// An associative object read from DWG and left as it was goes back as the
+// record it was read as, byte for byte, into the release it came from.
+TEST(AssocObjectRecords, UnchangedObjectGoesBackAsItsPreservedRecord) {
+  constexpr DwgVersion kTarget = DwgVersion::AC1018;
+  CadDocument document = new_document();
+  document.version = kTarget;
+  const AssocTestRecord record = assoc_test_records(kTarget).front();
+  const std::uint64_t handle = insert_assoc_test_object(document, record);
+  document.raw_record_objects.insert(handle, *document.objects.find(handle));
+  auto preserved = std::make_shared<SourceRecord>();
+  preserved->data = {0xA5, 0x5A, 0xC3, 0x3C, 0x96, 0x69, 0x0F, 0xF0, 0xA5, 0x5A, 0xC3, 0x3C};
+  preserved->version = static_cast<std::uint8_t>(kTarget);
+  document.raw_records[handle] = RawRecordEntry{find_class(document.classes, record.class_name)->class_number, preserved};
+  auto writer = new_object_writer(document);
+  ASSERT_TRUE(writer.ok());
+  const ObjectWriterOutput output = write_dwg_objects(std::move(writer).value());
+  std::optional<std::uint64_t> offset;
+  for (const auto& [written, at] : output.handle_offsets) {
+    if (written == handle) offset = at;
+  }
+  ASSERT_TRUE(offset.has_value());
+  ASSERT_LT(*offset, output.object_data.size());
+  // The record's size comes first, then its bytes.
+  const auto from = output.object_data.begin() + static_cast<std::ptrdiff_t>(*offset);
+  const auto found = std::search(from, output.object_data.end(), preserved->data.begin(), preserved->data.end());
+  ASSERT_NE(found, output.object_data.end());
+  EXPECT_LE(found - from, 4);
 }
 
 // An ASMBODY parameter goes out with its body in the form of a 3DSOLID

@@ -876,6 +876,48 @@ TEST(ObjectWriterViewports, LightingSettingsComeBack) {
 
 // -- Multileaders --------------------------------------------------------------------
 
+// A rectangular clip with fewer than two vertices: a wipeout is written with
+// its default unit square, the one vertex (if any) as its first corner; an
+// image with the zero rectangle.
+TEST(ObjectWriterPictures, ShortRectangularClipTakesEachKindsDefaultCorners) {
+  struct Case {
+    bool wipeout;
+    std::vector<Point2d> clip;
+    Point2d first;
+    Point2d second;
+  };
+  const Case cases[] = {
+      {true, {}, {-0.5, -0.5}, {0.5, 0.5}},
+      {true, {{2.0, 3.0}}, {2.0, 3.0}, {0.5, 0.5}},
+      {false, {}, {0.0, 0.0}, {0.0, 0.0}},
+      {false, {{2.0, 3.0}}, {0.0, 0.0}, {0.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.wipeout ? "wipeout" : "image") << " with " << c.clip.size() << " vertices");
+    std::vector<Point2d> back;
+    if (c.wipeout) {
+      Wipeout wipeout;
+      wipeout.clip_boundary_type = 1;
+      wipeout.clip_boundary = c.clip;
+      auto [document, handle] = document_with(CadEntity(wipeout));
+      add_entity_class(document, "WIPEOUT", "AcDbWipeout");
+      back = read_back_entity<Wipeout>(document, handle, DwgVersion::AC1018).clip_boundary;
+    } else {
+      RasterImage image;
+      image.clip_boundary_type = 1;
+      image.clip_boundary = c.clip;
+      auto [document, handle] = document_with(CadEntity(image));
+      add_entity_class(document, "IMAGE", "AcDbRasterImage");
+      back = read_back_entity<RasterImage>(document, handle, DwgVersion::AC1018).clip_boundary;
+    }
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_DOUBLE_EQ(back[0].x, c.first.x);
+    EXPECT_DOUBLE_EQ(back[0].y, c.first.y);
+    EXPECT_DOUBLE_EQ(back[1].x, c.second.x);
+    EXPECT_DOUBLE_EQ(back[1].y, c.second.y);
+  }
+}
+
 TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1024}) {
     SCOPED_TRACE(static_cast<int>(target));
