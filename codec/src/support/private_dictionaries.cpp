@@ -33,13 +33,17 @@ bool copyable_kind(ObjectKind kind) {
 }
 
 // Whether everything the record owns can be copied, walked depth first with an
-// explicit stack so a deep or cyclic chain cannot exhaust the call stack.
-bool can_copy(const CadDocument& document, std::uint64_t source, int depth) {
+// explicit stack so a deep or cyclic chain cannot exhaust the call stack. A
+// record already in `memo` was copied (or is being copied) after its own walk
+// passed, and a copy takes it from the memo, so the walk does not enter it
+// again: records shared by many owners are walked once, not once per owner.
+bool can_copy(const CadDocument& document, std::uint64_t source, int depth, const CloneMemo& memo) {
   std::vector<std::pair<std::uint64_t, int>> stack{{source, depth}};
   std::unordered_set<std::uint64_t> visited;
   while (!stack.empty()) {
     const auto [handle, level] = stack.back();
     stack.pop_back();
+    if (handle != source && memo.contains(handle)) continue;
     if (!visited.insert(handle).second) continue;
     if (level > kMaxCloneDepth) return false;
     if (const auto x = document.extension_dictionary_handle(handle)) stack.emplace_back(*x, level + 1);
@@ -268,7 +272,7 @@ void remove_dictionary_entry(CadDocument& document, Dictionary& dictionary, std:
 std::optional<std::uint64_t> clone_owned_object(CadDocument& document, std::uint64_t source, std::uint64_t new_owner,
                                                 CloneMemo& memo, int depth) {
   if (const auto it = memo.find(source); it != memo.end()) return it->second;
-  if (!can_copy(document, source, depth)) return std::nullopt;
+  if (!can_copy(document, source, depth, memo)) return std::nullopt;
   const CadObject* found = document.objects.find(source);
   if (found == nullptr || !copyable_kind(found->kind())) return std::nullopt;
   CadObject copy = *found;

@@ -410,6 +410,40 @@ TEST(PrivateDictionaries, DeepChainsAreNotCopied) {
   }
 }
 
+// Many fields listing one shared field with many children: the shared field
+// and its children are walked once, not once per field that lists it (that
+// cost the square of the count: 1,000 of each took 0.75 s).
+TEST(PrivateDictionaries, AFieldSharedByManyFieldsIsWalkedOnce) {
+  constexpr std::uint64_t kCount = 1500;
+  CadDocument document = base_document();
+  const auto field = [&document](std::uint64_t handle, std::uint64_t owner, std::vector<std::uint64_t> children) {
+    Field f;
+    f.common.handle = handle;
+    f.common.owner = owner;
+    f.child_handles = std::move(children);
+    document.objects.insert(handle, CadObject(f));
+  };
+  std::vector<std::uint64_t> listing, leaves;
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    listing.push_back(0x10000 + i);
+    leaves.push_back(0x20000 + i);
+    field(0x10000 + i, 0x40, {0x41});
+    field(0x20000 + i, 0x41, {});
+  }
+  field(0x40, 0x30, listing);
+  field(0x41, 0x40, leaves);
+  CloneMemo memo;
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<std::uint64_t> copy = clone_owned_object(document, 0x40, 0x31, memo, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(memo.size(), 2 * kCount + 2);
+  const auto* shared_copy = document.objects.find_as<Field>(memo.at(0x41));
+  ASSERT_NE(shared_copy, nullptr);
+  EXPECT_EQ(shared_copy->child_handles.size(), kCount);
+  EXPECT_LT(seconds, 0.3);
+}
+
 // A FIELD takes its child fields along, a FIELDLIST the listed fields it owns;
 // a child that is missing or of a kind no copy makes stops the copy; a
 // dictionary's own extension dictionary is copied and named by the copy.
