@@ -444,6 +444,41 @@ TEST(PrivateDictionaries, AFieldSharedByManyFieldsIsWalkedOnce) {
   EXPECT_LT(seconds, 0.3);
 }
 
+// Many dictionary entries whose fields list one shared field that cannot be
+// copied (one of its children is missing): no entry is copied, each keeps
+// naming its source field, and nothing is left in the memo but the dictionary.
+TEST(PrivateDictionaries, AFieldSharingARefusedChildIsRefusedForEveryEntry) {
+  constexpr std::uint64_t kCount = 200;
+  CadDocument document = base_document();
+  const auto field = [&document](std::uint64_t handle, std::uint64_t owner, std::vector<std::uint64_t> children) {
+    Field f;
+    f.common.handle = handle;
+    f.common.owner = owner;
+    f.child_handles = std::move(children);
+    document.objects.insert(handle, CadObject(f));
+  };
+  Dictionary shared;
+  shared.common.handle = 0x40;
+  shared.common.owner = 0x20;
+  std::vector<std::uint64_t> leaves;
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    shared.entries.push_back({fmt::format("F{}", i), 0x10000 + i});
+    field(0x10000 + i, 0x40, {0x41});
+    leaves.push_back(0x20000 + i);
+    if (i + 1 < kCount) field(0x20000 + i, 0x41, {});  // the last leaf is missing
+  }
+  document.objects.insert(0x40, CadObject(shared));
+  field(0x41, 0x40, leaves);
+  CloneMemo memo;
+  const std::optional<std::uint64_t> copy = clone_owned_object(document, 0x40, 0x31, memo, 0);
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(memo.size(), 1u);
+  const auto* copied = document.objects.find_as<Dictionary>(*copy);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_EQ(copied->entries.size(), kCount);
+  for (std::uint64_t i = 0; i < kCount; ++i) EXPECT_EQ(copied->entries[i].handle, 0x10000 + i) << i;
+}
+
 // A FIELD takes its child fields along, a FIELDLIST the listed fields it owns;
 // a child that is missing or of a kind no copy makes stops the copy; a
 // dictionary's own extension dictionary is copied and named by the copy.
