@@ -410,28 +410,30 @@ TEST(PrivateDictionaries, DeepChainsAreNotCopied) {
   }
 }
 
+// A FIELD of the given owner listing the given child fields.
+void add_field(CadDocument& document, std::uint64_t handle, std::uint64_t owner, std::vector<std::uint64_t> children) {
+  Field f;
+  f.common.handle = handle;
+  f.common.owner = owner;
+  f.child_handles = std::move(children);
+  document.objects.insert(handle, CadObject(f));
+}
+
 // Many fields listing one shared field with many children: the shared field
 // and its children are walked once, not once per field that lists it (that
 // cost the square of the count: 1,000 of each took 0.75 s).
 TEST(PrivateDictionaries, AFieldSharedByManyFieldsIsWalkedOnce) {
   constexpr std::uint64_t kCount = 1500;
   CadDocument document = base_document();
-  const auto field = [&document](std::uint64_t handle, std::uint64_t owner, std::vector<std::uint64_t> children) {
-    Field f;
-    f.common.handle = handle;
-    f.common.owner = owner;
-    f.child_handles = std::move(children);
-    document.objects.insert(handle, CadObject(f));
-  };
   std::vector<std::uint64_t> listing, leaves;
   for (std::uint64_t i = 0; i < kCount; ++i) {
     listing.push_back(0x10000 + i);
     leaves.push_back(0x20000 + i);
-    field(0x10000 + i, 0x40, {0x41});
-    field(0x20000 + i, 0x41, {});
+    add_field(document, 0x10000 + i, 0x40, {0x41});
+    add_field(document, 0x20000 + i, 0x41, {});
   }
-  field(0x40, 0x30, listing);
-  field(0x41, 0x40, leaves);
+  add_field(document, 0x40, 0x30, listing);
+  add_field(document, 0x41, 0x40, leaves);
   CloneMemo memo;
   const auto start = std::chrono::steady_clock::now();
   const std::optional<std::uint64_t> copy = clone_owned_object(document, 0x40, 0x31, memo, 0);
@@ -450,25 +452,18 @@ TEST(PrivateDictionaries, AFieldSharedByManyFieldsIsWalkedOnce) {
 TEST(PrivateDictionaries, AFieldSharingARefusedChildIsRefusedForEveryEntry) {
   constexpr std::uint64_t kCount = 200;
   CadDocument document = base_document();
-  const auto field = [&document](std::uint64_t handle, std::uint64_t owner, std::vector<std::uint64_t> children) {
-    Field f;
-    f.common.handle = handle;
-    f.common.owner = owner;
-    f.child_handles = std::move(children);
-    document.objects.insert(handle, CadObject(f));
-  };
   Dictionary shared;
   shared.common.handle = 0x40;
   shared.common.owner = 0x20;
   std::vector<std::uint64_t> leaves;
   for (std::uint64_t i = 0; i < kCount; ++i) {
     shared.entries.push_back({fmt::format("F{}", i), 0x10000 + i});
-    field(0x10000 + i, 0x40, {0x41});
+    add_field(document, 0x10000 + i, 0x40, {0x41});
     leaves.push_back(0x20000 + i);
-    if (i + 1 < kCount) field(0x20000 + i, 0x41, {});  // the last leaf is missing
+    if (i + 1 < kCount) add_field(document, 0x20000 + i, 0x41, {});  // the last leaf is missing
   }
   document.objects.insert(0x40, CadObject(shared));
-  field(0x41, 0x40, leaves);
+  add_field(document, 0x41, 0x40, leaves);
   CloneMemo memo;
   const std::optional<std::uint64_t> copy = clone_owned_object(document, 0x40, 0x31, memo, 0);
   ASSERT_TRUE(copy.has_value());
@@ -484,27 +479,20 @@ TEST(PrivateDictionaries, AFieldSharingARefusedChildIsRefusedForEveryEntry) {
 // dictionary's own extension dictionary is copied and named by the copy.
 TEST(PrivateDictionaries, FieldsListsAndExtensionDictionariesAreCopiedWithWhatTheyOwn) {
   CadDocument document = base_document();
-  const auto field = [&document](std::uint64_t handle, std::uint64_t owner, std::vector<std::uint64_t> children) {
-    Field f;
-    f.common.handle = handle;
-    f.common.owner = owner;
-    f.child_handles = std::move(children);
-    document.objects.insert(handle, CadObject(f));
-  };
-  field(0x40, 0x30, {0x41});
-  field(0x41, 0x40, {});
+  add_field(document, 0x40, 0x30, {0x41});
+  add_field(document, 0x41, 0x40, {});
   FieldList list;
   list.common.handle = 0x42;
   list.common.owner = 0x30;
   list.field_handles = {0x43, 0x44};
   document.objects.insert(0x42, CadObject(list));
-  field(0x43, 0x42, {});
-  field(0x44, 0x99, {});  // listed, but owned elsewhere
-  field(0x45, 0x30, {0x77});  // a child that is not there
+  add_field(document, 0x43, 0x42, {});
+  add_field(document, 0x44, 0x99, {});  // listed, but owned elsewhere
+  add_field(document, 0x45, 0x30, {0x77});  // a child that is not there
   Group group;
   group.common.handle = 0x46;
   document.objects.insert(0x46, CadObject(group));
-  field(0x47, 0x30, {0x46});  // a child of a kind no copy makes
+  add_field(document, 0x47, 0x30, {0x46});  // a child of a kind no copy makes
   Dictionary outer;
   outer.common.handle = 0x50;
   outer.common.owner = 0x30;
