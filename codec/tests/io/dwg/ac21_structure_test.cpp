@@ -166,56 +166,53 @@ TEST(Ac21Structure, MapFailures) {
 }
 
 // A page map cut off by the end of the file inside a record reads on as
-// zeros: the record is completed with zeros and ends the list, as its missing
-// coded bytes would read, instead of failing the file.
+// zeros: the record is completed with zeros and the all-zero record after it
+// ends the list, as its missing coded bytes would read, instead of failing the
+// file, however many records the page declares beyond the end of the file.
 TEST(Ac21Structure, PageMapCutOffInsideARecord) {
-  // The section map at 0, the page map (itself, id 1) at 0x100 as the last
-  // page of the file, with a third record whose id lies past the end.
-  const Bytes map = page_map_data({{0x100, 2}, {0x100, -1}, {0x100, 3}});
-  const Bytes sections = section_description(u"S", {});
-  Bytes pages;
-  place_system_page(pages, 0, interleave_rs_blocks(sections, 239));
-  place_system_page(pages, 0x100, interleave_rs_blocks(map, 239));
-  Bytes file = ac21_file({0x100, map.size(), 1, 2, sections.size()}, pages);
-  // One code word: data byte k is coded byte k. Keep the first 40 bytes.
-  file.resize(0x480 + 0x100 + 40);
-  DwgReadOptions options;
-  options.input = file;
-  DwgFileStructure structure;
-  const auto header = read_ac21_file_header(options, structure);
-  ASSERT_TRUE(header.ok()) << header.error().text();
-  const std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> expected_map = {
-      {0, {0x200, 0x100}}, {1, {0x100, 0x100}}, {2, {0, 0x100}}};
-  EXPECT_EQ(structure.page_map, expected_map);
-  ASSERT_EQ(structure.sections.size(), 1u);
-  EXPECT_EQ(structure.sections[0].name, "S");
-}
-
-// The same with more records than the zeros after a cut one would reach: the
-// record cut off is completed with zeros and the all-zero record after it
-// ends the map, however many records the page declares beyond the end of the
-// file.
-TEST(Ac21Structure, PageMapCutOffInsideARecordOfALongerMap) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> records = {{0x100, 2}, {0x100, -1}};
-  for (std::int64_t id = 3; id <= 10; ++id) records.emplace_back(0x100, id);
-  const Bytes map = page_map_data(records);
-  const Bytes sections = section_description(u"S", {});
-  Bytes pages;
-  place_system_page(pages, 0, interleave_rs_blocks(sections, 239));
-  place_system_page(pages, 0x100, interleave_rs_blocks(map, 239));
-  Bytes file = ac21_file({0x100, map.size(), 1, 2, sections.size()}, pages);
-  // Six whole records and the first four bytes (the size) of the seventh.
-  file.resize(0x480 + 0x100 + 100);
-  DwgReadOptions options;
-  options.input = file;
-  DwgFileStructure structure;
-  const auto header = read_ac21_file_header(options, structure);
-  ASSERT_TRUE(header.ok()) << header.error().text();
-  const std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> expected_map = {
-      {2, {0, 0x100}},     {1, {0x100, 0x100}}, {3, {0x200, 0x100}}, {4, {0x300, 0x100}},
-      {5, {0x400, 0x100}}, {6, {0x500, 0x100}}, {0, {0x600, 0x100}}};
-  EXPECT_EQ(structure.page_map, expected_map);
-  ASSERT_EQ(structure.sections.size(), 1u);
+  using PageMap = std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>>;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int64_t, std::int64_t>> records;  // the section map at 0, the page map (id 1) at 0x100
+    std::size_t kept;                                           // bytes of the page map left in the file
+    PageMap expected;
+  };
+  std::vector<std::pair<std::int64_t, std::int64_t>> longer = {{0x100, 2}, {0x100, -1}};
+  for (std::int64_t id = 3; id <= 10; ++id) longer.emplace_back(0x100, id);
+  const Case cases[] = {
+      // A third record whose id lies past the end; the first 40 bytes kept.
+      {"three records", {{0x100, 2}, {0x100, -1}, {0x100, 3}}, 40, {{0, {0x200, 0x100}}, {1, {0x100, 0x100}}, {2, {0, 0x100}}}},
+      // Six whole records and the first four bytes (the size) of the seventh.
+      {"ten records",
+       longer,
+       100,
+       {{2, {0, 0x100}},
+        {1, {0x100, 0x100}},
+        {3, {0x200, 0x100}},
+        {4, {0x300, 0x100}},
+        {5, {0x400, 0x100}},
+        {6, {0x500, 0x100}},
+        {0, {0x600, 0x100}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes map = page_map_data(c.records);
+    const Bytes sections = section_description(u"S", {});
+    Bytes pages;
+    place_system_page(pages, 0, interleave_rs_blocks(sections, 239));
+    place_system_page(pages, 0x100, interleave_rs_blocks(map, 239));
+    Bytes file = ac21_file({0x100, map.size(), 1, 2, sections.size()}, pages);
+    // One code word: data byte k is coded byte k.
+    file.resize(0x480 + 0x100 + c.kept);
+    DwgReadOptions options;
+    options.input = file;
+    DwgFileStructure structure;
+    const auto header = read_ac21_file_header(options, structure);
+    ASSERT_TRUE(header.ok()) << header.error().text();
+    EXPECT_EQ(structure.page_map, c.expected);
+    ASSERT_EQ(structure.sections.size(), 1u);
+    EXPECT_EQ(structure.sections[0].name, "S");
+  }
 }
 
 // Pages skipped at the start of a damaged section leave a gap longer than the
