@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/codec_lookups.h"
@@ -1175,6 +1176,32 @@ TEST(HandleMap, BlocksOfDeltas) {
   for (const Case& c : cases) {
     EXPECT_EQ(read_handle_map(c.bytes), c.expected) << c.name;
   }
+}
+
+
+// The report's table-record count covers all ten symbol tables: a record
+// added to any one of them raises it by exactly one.
+TEST(DwgReader, TableRecordCountCoversEverySymbolTable) {
+  CadDocument document;
+  std::uint64_t expected = count_table_records(document);
+  const auto add_one = [&](auto& table, const char* what) {
+    SCOPED_TRACE(what);
+    typename std::decay_t<decltype(table)>::Entry::second_type record;
+    record.name = "COUNTED";
+    ASSERT_TRUE(table.add(std::move(record)).ok());
+    ++expected;
+    EXPECT_EQ(count_table_records(document), expected);
+  };
+  add_one(document.layers, "layers");
+  add_one(document.line_types, "line types");
+  add_one(document.text_styles, "text styles");
+  add_one(document.block_records, "block records");
+  add_one(document.dim_styles, "dimension styles");
+  add_one(document.app_ids, "application ids");
+  add_one(document.views, "views");
+  add_one(document.vports, "viewports");
+  add_one(document.ucss, "UCSs");
+  add_one(document.vx_table, "VX records");
 }
 
 }  // namespace

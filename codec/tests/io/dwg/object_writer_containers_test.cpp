@@ -127,6 +127,20 @@ TEST(ObjectWriterXRecords, ReferencesKeepTheirStoredKinds) {
   }
 }
 
+// A text entry longer than its 16-bit length field can hold is cut to 65535
+// bytes before AC1021; the entries after it still read back as written.
+TEST(ObjectWriterXRecords, OverlongTextIsCutToItsLengthField) {
+  CadDocument document = new_document();
+  XRecord xrecord;
+  xrecord.items = {{1, std::string(70000, 'x')}, {2, std::string("after")}};
+  const std::uint64_t handle = insert_test_object(document, CadObject(xrecord));
+  const ReadBack back = read_back_with_no_failure(document, DwgVersion::AC1015);
+  const XRecord* other = back.document.objects.find_as<XRecord>(handle);
+  ASSERT_NE(other, nullptr);
+  const std::vector<DataItem> expected = {{1, std::string(65535, 'x')}, {2, std::string("after")}};
+  EXPECT_EQ(other->items, expected);
+}
+
 // The ADVMATERIAL record of a material with settings of its own goes out
 // with the material's advanced values: a code already held is overwritten in
 // place, the others follow in a fixed order. A material with default
