@@ -660,6 +660,17 @@ TEST(R12Reader, PaperSpaceSampleKeepsItsSheetLimits) {
   EXPECT_EQ(sheet->limits_max, (Point2Value{44.0, 34.0}));
   EXPECT_GT(sheet->extents_max.x, sheet->extents_min.x);
   EXPECT_DOUBLE_EQ(sheet->plot.paper_width, 44.0 * 25.4);
+  // 414 of the drawing's entities, its one viewport
+  // among them, lie on the sheet, most of them marked so only by the
+  // viewport index that names the sheet's viewport record.
+  std::size_t paper = 0, viewports = 0;
+  for (const auto& entity : read.value().entities) {
+    if (!entity || entity->common().entity_mode != std::optional<std::uint8_t>(1)) continue;
+    ++paper;
+    if (entity->kind() == EntityKind::Viewport) ++viewports;
+  }
+  EXPECT_EQ(paper, 414u);
+  EXPECT_EQ(viewports, 1u);
 }
 
 }  // namespace
