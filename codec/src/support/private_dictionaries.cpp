@@ -32,39 +32,66 @@ bool copyable_kind(ObjectKind kind) {
          kind == ObjectKind::Field || kind == ObjectKind::FieldList;
 }
 
+// One deep copy: the memo of records copied so far and the records known to
+// be refused. A record is refused for good when its walk meets one that is
+// missing or of a kind no copy makes (unlike a chain too deep, which depends on
+// the depth where it is met): each record on the way there reaches it too, and
+// none of them is ever copied, so a later walk stops at any of them at once.
+struct CopyRun {
+  CloneMemo& memo;
+  std::unordered_set<std::uint64_t> refused;
+};
+
 // Whether everything the record owns can be copied, walked depth first with an
 // explicit stack so a deep or cyclic chain cannot exhaust the call stack. A
-// record already in `memo` was copied (or is being copied) after its own walk
+// record already in the memo was copied (or is being copied) after its own walk
 // passed, and a copy takes it from the memo, so the walk does not enter it
 // again: records shared by many owners are walked once, not once per owner.
-bool can_copy(const CadDocument& document, std::uint64_t source, int depth, const CloneMemo& memo) {
-  std::vector<std::pair<std::uint64_t, int>> stack{{source, depth}};
-  std::unordered_set<std::uint64_t> visited;
+bool can_copy(const CadDocument& document, std::uint64_t source, int depth, CopyRun& run) {
+  struct Step {
+    std::uint64_t handle;
+    int level;
+    std::uint64_t from;
+  };
+  std::vector<Step> stack{{source, depth, source}};
+  // Record -> the record the walk came from.
+  std::unordered_map<std::uint64_t, std::uint64_t> came_from;
+  // Marks the record and the walk's way back to the source as refused.
+  const auto refuse = [&](std::uint64_t handle) {
+    for (;;) {
+      run.refused.insert(handle);
+      if (handle == source) return false;
+      handle = came_from.at(handle);
+    }
+  };
   while (!stack.empty()) {
-    const auto [handle, level] = stack.back();
+    const auto [handle, level, from] = stack.back();
     stack.pop_back();
-    if (handle != source && memo.contains(handle)) continue;
-    if (!visited.insert(handle).second) continue;
+    if (handle != source && run.memo.contains(handle)) continue;
+    if (!came_from.try_emplace(handle, from).second) continue;
     if (level > kMaxCloneDepth) return false;
-    if (const auto x = document.extension_dictionary_handle(handle)) stack.emplace_back(*x, level + 1);
+    if (run.refused.contains(handle)) return refuse(handle);
+    if (const auto x = document.extension_dictionary_handle(handle)) stack.push_back({*x, level + 1, handle});
     const CadObject* object = document.objects.find(handle);
-    if (object == nullptr) return false;
+    if (object == nullptr) return refuse(handle);
     if (const auto* dictionary = object->as<Dictionary>()) {
-      if (dictionary->common.extension_dictionary) stack.emplace_back(*dictionary->common.extension_dictionary, level + 1);
+      if (dictionary->common.extension_dictionary) {
+        stack.push_back({*dictionary->common.extension_dictionary, level + 1, handle});
+      }
     } else if (const auto* record = object->as<XRecord>()) {
       // No values-edited test: every XRECORD read or made here has its values set.
       for (const std::uint64_t h : xrecord_referenced_handles(*record)) {
-        if (owned_by(document, h, handle)) stack.emplace_back(h, level + 1);
+        if (owned_by(document, h, handle)) stack.push_back({h, level + 1, handle});
       }
-      if (record->common.extension_dictionary) stack.emplace_back(*record->common.extension_dictionary, level + 1);
+      if (record->common.extension_dictionary) stack.push_back({*record->common.extension_dictionary, level + 1, handle});
     } else if (const auto* field = object->as<Field>()) {
-      for (const std::uint64_t h : field->child_handles) stack.emplace_back(h, level + 1);
+      for (const std::uint64_t h : field->child_handles) stack.push_back({h, level + 1, handle});
     } else if (const auto* list = object->as<FieldList>()) {
       for (const std::uint64_t h : list->field_handles) {
-        if (owned_by(document, h, handle)) stack.emplace_back(h, level + 1);
+        if (owned_by(document, h, handle)) stack.push_back({h, level + 1, handle});
       }
     } else if (object->kind() != ObjectKind::DictionaryVariable) {
-      return false;
+      return refuse(handle);
     }
   }
   return true;
@@ -269,43 +296,48 @@ void remove_dictionary_entry(CadDocument& document, Dictionary& dictionary, std:
   document.objects.remove(*target);
 }
 
-std::optional<std::uint64_t> clone_owned_object(CadDocument& document, std::uint64_t source, std::uint64_t new_owner,
-                                                CloneMemo& memo, int depth) {
-  if (const auto it = memo.find(source); it != memo.end()) return it->second;
-  if (!can_copy(document, source, depth, memo)) return std::nullopt;
+namespace {
+
+void copy_entries(CadDocument& document, Dictionary& copy, std::uint64_t source_dictionary, CopyRun& run,
+                  int depth);
+
+std::optional<std::uint64_t> copy_owned(CadDocument& document, std::uint64_t source, std::uint64_t new_owner,
+                                        CopyRun& run, int depth) {
+  if (const auto it = run.memo.find(source); it != run.memo.end()) return it->second;
+  if (!can_copy(document, source, depth, run)) return std::nullopt;
   const CadObject* found = document.objects.find(source);
   if (found == nullptr || !copyable_kind(found->kind())) return std::nullopt;
   CadObject copy = *found;
   const std::optional<std::uint64_t> extension = document.extension_dictionary_handle(source);
   const std::uint64_t handle = document.take_handle();
-  memo.emplace(source, handle);
+  run.memo.emplace(source, handle);
   copy.set_handle(handle);
   copy.set_owner(new_owner);
   if (auto* dictionary = copy.as<Dictionary>()) {
-    clone_dictionary_entries(document, *dictionary, source, memo, depth);
+    copy_entries(document, *dictionary, source, run, depth);
   } else if (auto* record = copy.as<XRecord>()) {
     // The record kept as read carries the source's handle and owner.
     record->stored_record.reset();
     for (const std::uint64_t h : xrecord_referenced_handles(*record)) {
-      if (owned_by(document, h, source)) clone_owned_object(document, h, handle, memo, depth + 1);
+      if (owned_by(document, h, source)) copy_owned(document, h, handle, run, depth + 1);
     }
     if (record->common.extension_dictionary) {
-      clone_owned_object(document, *record->common.extension_dictionary, handle, memo, depth + 1);
+      copy_owned(document, *record->common.extension_dictionary, handle, run, depth + 1);
     }
   } else if (const auto* field = copy.as<Field>()) {
-    for (const std::uint64_t h : field->child_handles) clone_owned_object(document, h, handle, memo, depth + 1);
+    for (const std::uint64_t h : field->child_handles) copy_owned(document, h, handle, run, depth + 1);
   } else if (const auto* list = copy.as<FieldList>()) {
     for (const std::uint64_t h : list->field_handles) {
-      if (owned_by(document, h, source)) clone_owned_object(document, h, handle, memo, depth + 1);
+      if (owned_by(document, h, source)) copy_owned(document, h, handle, run, depth + 1);
     }
   }
-  if (extension) clone_owned_object(document, *extension, handle, memo, depth + 1);
+  if (extension) copy_owned(document, *extension, handle, run, depth + 1);
   document.objects.insert(handle, std::move(copy));
   return handle;
 }
 
-void clone_dictionary_entries(CadDocument& document, Dictionary& copy, std::uint64_t source_dictionary,
-                              CloneMemo& memo, int depth) {
+void copy_entries(CadDocument& document, Dictionary& copy, std::uint64_t source_dictionary, CopyRun& run,
+                  int depth) {
   const bool hard_owner = copy.hard_owner != 0;
   copy.hard_owner = 0;
   // The hard-owned names are set entry by entry, but kept aside and settled
@@ -333,7 +365,7 @@ void clone_dictionary_entries(CadDocument& document, Dictionary& copy, std::uint
     const bool named = set != settings.end() ? set->second.second : initially.contains(std::string_view(entry.name));
     std::optional<std::uint64_t> cloned;
     if (hard_owner || named || owned_by(document, entry.handle, source_dictionary)) {
-      cloned = clone_owned_object(document, entry.handle, copy.common.handle, memo, depth + 1);
+      cloned = copy_owned(document, entry.handle, copy.common.handle, run, depth + 1);
     }
     if (cloned) copies.insert_or_assign(std::string_view(entry.name), *cloned);
     settings.insert_or_assign(std::string_view(entry.name), std::pair<std::size_t, bool>{i, cloned.has_value()});
@@ -355,10 +387,24 @@ void clone_dictionary_entries(CadDocument& document, Dictionary& copy, std::uint
   copy.hard_owned_names = std::move(owned);
   if (copy.common.extension_dictionary) {
     if (const auto cloned =
-            clone_owned_object(document, *copy.common.extension_dictionary, copy.common.handle, memo, depth + 1)) {
+            copy_owned(document, *copy.common.extension_dictionary, copy.common.handle, run, depth + 1)) {
       copy.common.extension_dictionary = *cloned;
     }
   }
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> clone_owned_object(CadDocument& document, std::uint64_t source, std::uint64_t new_owner,
+                                                CloneMemo& memo, int depth) {
+  CopyRun run{memo, {}};
+  return copy_owned(document, source, new_owner, run, depth);
+}
+
+void clone_dictionary_entries(CadDocument& document, Dictionary& copy, std::uint64_t source_dictionary,
+                              CloneMemo& memo, int depth) {
+  CopyRun run{memo, {}};
+  copy_entries(document, copy, source_dictionary, run, depth);
 }
 
 Dictionary private_extension_dictionary(CadDocument& document, std::uint64_t record,

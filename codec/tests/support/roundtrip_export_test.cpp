@@ -449,8 +449,10 @@ TEST(PrivateDictionaries, AFieldSharedByManyFieldsIsWalkedOnce) {
 // Many dictionary entries whose fields list one shared field that cannot be
 // copied (one of its children is missing): no entry is copied, each keeps
 // naming its source field, and nothing is left in the memo but the dictionary.
+// The refused field is walked once, not once per entry (that cost the square
+// of the count: 6,000 of each took 1.8 s).
 TEST(PrivateDictionaries, AFieldSharingARefusedChildIsRefusedForEveryEntry) {
-  constexpr std::uint64_t kCount = 200;
+  constexpr std::uint64_t kCount = 5000;
   CadDocument document = base_document();
   Dictionary shared;
   shared.common.handle = 0x40;
@@ -465,13 +467,41 @@ TEST(PrivateDictionaries, AFieldSharingARefusedChildIsRefusedForEveryEntry) {
   document.objects.insert(0x40, CadObject(shared));
   add_field(document, 0x41, 0x40, leaves);
   CloneMemo memo;
+  const auto start = std::chrono::steady_clock::now();
   const std::optional<std::uint64_t> copy = clone_owned_object(document, 0x40, 0x31, memo, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 0.4);
   ASSERT_TRUE(copy.has_value());
   EXPECT_EQ(memo.size(), 1u);
   const auto* copied = document.objects.find_as<Dictionary>(*copy);
   ASSERT_NE(copied, nullptr);
   ASSERT_EQ(copied->entries.size(), kCount);
   for (std::uint64_t i = 0; i < kCount; ++i) EXPECT_EQ(copied->entries[i].handle, 0x10000 + i) << i;
+}
+
+// A refusal reaches only the records on the way to what cannot be copied: a
+// field walked beside a missing one stays copyable for the next entry.
+TEST(PrivateDictionaries, ARefusalSparesTheRecordsBesideIt) {
+  CadDocument document = base_document();
+  Dictionary shared;
+  shared.common.handle = 0x40;
+  shared.common.owner = 0x20;
+  shared.entries = {{"REFUSED", 0x41}, {"COPIED", 0x42}};
+  document.objects.insert(0x40, CadObject(shared));
+  add_field(document, 0x41, 0x40, {0x77, 0x43});  // 0x77 is not there; 0x43 is walked first
+  add_field(document, 0x42, 0x40, {0x43});
+  add_field(document, 0x43, 0x41, {});
+  CloneMemo memo;
+  const std::optional<std::uint64_t> copy = clone_owned_object(document, 0x40, 0x31, memo, 0);
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_FALSE(memo.contains(0x41));
+  ASSERT_TRUE(memo.contains(0x42));
+  ASSERT_TRUE(memo.contains(0x43));
+  const auto* copied = document.objects.find_as<Dictionary>(*copy);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_EQ(copied->entries.size(), 2u);
+  EXPECT_EQ(copied->entries[0].handle, 0x41u);
+  EXPECT_EQ(copied->entries[1].handle, memo.at(0x42));
 }
 
 // A FIELD takes its child fields along, a FIELDLIST the listed fields it owns;
