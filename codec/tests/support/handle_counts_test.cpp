@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/cad_document.h"
+#include "document/classes.h"
 #include "io/dxf/writer/section_writer.h"
 #include "objects/assoc_class_names.h"
 #include "objects/cad_object.h"
@@ -196,6 +197,18 @@ TEST(ClassNames, AssociativeFamily) {
   EXPECT_EQ(classify_class_name(""), std::nullopt);
   EXPECT_TRUE(is_assoc_class_name("AcDbAssocRestoreEntityStateActionBody"));
   EXPECT_EQ(canonical_class_name("AcDbAssocNetwork"), "ASSOCNETWORK");
+}
+
+// Every associative class of the standard class list, named as the class list
+// of a file names it, is taken as that class (a DWG record of a class missed
+// here is not read as an associative object).
+TEST(ClassNames, EveryAssociativeClassOfTheStandardListIsClassified) {
+  for (const DxfClass& listed : build_class_list()) {
+    if (!listed.cpp_class_name.starts_with("AcDbAssoc")) continue;
+    SCOPED_TRACE(listed.dxf_name);
+    EXPECT_EQ(classify_class_name(listed.dxf_name), std::optional<std::string_view>(listed.cpp_class_name));
+    EXPECT_EQ(classify_class_name(listed.cpp_class_name), std::optional<std::string_view>(listed.cpp_class_name));
+  }
 }
 
 }  // namespace
