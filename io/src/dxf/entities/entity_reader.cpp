@@ -54,6 +54,8 @@ std::size_t entity_part_end(Tags tags) {
   return tags.size();
 }
 
+// Read as the 16-bit field it is: the low 16 bits decide, so 65536 gives
+// ByBlock like 0 and 256 to 65535 give ByLayer; a negative number gives ByLayer.
 doc::Color color_from_number(std::int64_t n) {
   if (n < 0) return doc::Color::by_layer();
   const auto low = static_cast<std::uint16_t>(n & 0xFFFF);
@@ -166,6 +168,8 @@ doc::EntityCommon common_properties(Tags tags) {
       default: break;
     }
   }
+  // Tag numbers from the whole record: a value that is present but unreadable
+  // or not finite reads as 0, so only a missing 230 gives the upward 1.
   c.set_thickness(tag_real_or(tags, 39, 0.0));
   c.set_extrusion({tag_real_or(tags, 210, 0.0), tag_real_or(tags, 220, 0.0), tag_real_or(tags, 230, 1.0)});
   return c;
