@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -168,6 +169,63 @@ TEST(FontDirectories, ConfigFileNamesInConfigDirectories) {
                         {"README", false},       {".conf", false},    {"20-fonts.CONF", false},
                         {"20-fonts.conf~", false}, {"2\xff.conf", false}};
   for (const Case& c : cases) EXPECT_EQ(is_config_file_name(c.name), c.config) << c.name;
+}
+
+// The file-system reader: a configuration directory gives its config files in
+// byte order of their names (also through a symbolic link), a file is read up
+// to 1,048,576 bytes of UTF-8, and anything else is unreadable.
+TEST(FontDirectories, FileSystemReaderSortsDirectoriesAndBoundsFiles) {
+  const auto root = std::filesystem::temp_directory_path() / ("vorn_fonts_conf_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "conf.d");
+  // Created in a scrambled order, so that no listing order of the file system
+  // gives the sorted list by itself; byte order puts 100 before 11 and 5 last.
+  std::vector<std::string> names;
+  for (int i = 10; i < 22; ++i) names.push_back(std::to_string(i) + "-f.conf");
+  names.push_back("100.conf");
+  names.push_back("5.conf");
+  for (const std::size_t k : {7u, 12u, 2u, 11u, 0u, 13u, 9u, 4u, 1u, 10u, 5u, 3u, 8u, 6u})
+    std::ofstream(root / "conf.d" / names[k]) << "<dir>/x</dir>";
+  for (const char* other : {"fonts.conf", "README", "20-x.CONF"}) std::ofstream(root / "conf.d" / other) << "x";
+  std::filesystem::create_directory_symlink(root / "conf.d", root / "linked");
+  std::sort(names.begin(), names.end());
+  Paths sorted;
+  for (const std::string& name : names) sorted.push_back(root / "conf.d" / name);
+  ASSERT_EQ(sorted.front().filename(), "10-f.conf");
+  ASSERT_EQ(sorted[1].filename(), "100.conf");
+  ASSERT_EQ(sorted.back().filename(), "5.conf");
+  for (const auto& dir : {root / "conf.d", root / "linked"}) {
+    const ConfigSource listed = read_config_source(dir);
+    const auto* files = std::get_if<ConfigSource::Directory>(&listed.value);
+    ASSERT_NE(files, nullptr) << dir;
+    Paths got;
+    for (const auto& p : files->files) got.push_back(root / "conf.d" / p.filename());
+    EXPECT_EQ(got, sorted) << dir;
+  }
+
+  const auto file = root / "big.conf";
+  struct Case {
+    const char* what;
+    std::string content;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"1,048,576 bytes", std::string(1048576, ' '), true},
+      {"1,048,577 bytes", std::string(1048577, ' '), false},
+      {"not UTF-8", "<dir>/caf\xE9</dir>", false},
+      {"empty", "", true},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+    const ConfigSource read = read_config_source(file);
+    const auto* text = std::get_if<ConfigSource::File>(&read.value);
+    EXPECT_EQ(text != nullptr, c.readable) << c.what;
+    if (text != nullptr) {
+      EXPECT_EQ(text->content.size(), c.content.size()) << c.what;
+    }
+  }
+  EXPECT_TRUE(std::holds_alternative<ConfigSource::Unreadable>(read_config_source(root / "missing.conf").value));
+  std::filesystem::remove_all(root);
 }
 
 TEST(FontDirectories, ScanStopsAfter20000Entries) {

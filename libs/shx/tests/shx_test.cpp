@@ -482,6 +482,33 @@ TEST(ShxShape, Arcs) {
     EXPECT_FALSE(render({{65, "A", cut}}).has_value()) << cut.size() << " bytes";
 }
 
+// Octant arcs: bit 7 of the octant byte turns the arc clockwise, bits 4 to 6
+// name the start octant, and the pen ends on the circle through the start.
+TEST(ShxShape, OctantArcsByDirectionAndStartOctant) {
+  const double r2 = std::sqrt(2.0);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::size_t points;
+    Point end;
+  };
+  const Case cases[] = {
+      {"two octants counter-clockwise from east", {10, 1, 0x02, 0}, 17, {-1.0, 1.0}},
+      {"two octants clockwise from east", {10, 1, 0x82, 0}, 17, {-1.0, -1.0}},
+      // Start at pi/2, three octants clockwise to -pi/4, radius 2.
+      {"three octants clockwise from north", {10, 2, 0xA3, 0}, 25, {r2, -r2 - 2.0}},
+      {"three octants counter-clockwise from north", {10, 2, 0x23, 0}, 25, {-r2, -r2 - 2.0}},
+  };
+  for (const Case& c : cases) {
+    const auto r = render({{65, "A", c.bytes}});
+    ASSERT_TRUE(r) << c.what;
+    ASSERT_EQ(r->polylines.size(), 1u) << c.what;
+    EXPECT_EQ(r->polylines[0].size(), c.points) << c.what;
+    EXPECT_NEAR(r->end.x, c.end.x, 1e-9) << c.what;
+    EXPECT_NEAR(r->end.y, c.end.y, 1e-9) << c.what;
+  }
+}
+
 TEST(ShxShape, BigFontExtendedSubshapeDrawsIntoABox) {
   const ShxFont& big = loaded(testing::big_font(
       {{0x81, 0x9F}}, {{0, "big", {8, 0, 0}}, {0x8140, "sub", {0x80, 0}}, {0x8141, "main", {7, 0, 0x81, 0x40, 0, 0, 4, 4, 0}}},
