@@ -650,6 +650,7 @@ void retype_sab_spline_values(std::vector<AcisToken>& values) {
       std::uint64_t multiplicities = 0;
       for (std::int64_t j = 0; j < *count; ++j, at += 2) {
         const auto multiplicity = whole(at + 1);
+        // A multiplicity above the value count is refused so that the sum of them cannot overflow.
         if (!sab_value_is_numeric(values[at]) || !multiplicity || static_cast<std::uint64_t>(*multiplicity) > n) {
           ok = false;
           break;

@@ -518,6 +518,37 @@ TEST(ExtendedTransform, arc_aligned_text_angles_swap_under_a_mirror) {
   EXPECT_EQ(e.common().cached_geometry(), nullptr);
 }
 
+// A scaling multiplies every length of an arc-aligned text by the scale of its
+// OCS x axis, the width factor excepted; a scaling turns no angle.
+TEST(ExtendedTransform, arc_aligned_text_lengths_follow_the_scale) {
+  ExtendedEntity entity;
+  auto& text = entity.payload.emplace<ExtendedArcAlignedText>();
+  text.center = {1, 2, 0};
+  text.radius = 2;
+  text.width_factor = 0.8;
+  text.text_height = 0.5;
+  text.character_spacing = 0.1;
+  text.offset_from_arc = 0.2;
+  text.right_offset = 0.3;
+  text.left_offset = 0.4;
+  text.start_angle = 0.3;
+  text.end_angle = 1.2;
+  CadEntity e(entity);
+  e.as_entity_trait().scale(3.0);
+  const auto& t = std::get<ExtendedArcAlignedText>(e.get_if<ExtendedEntity>()->payload);
+  expect_near_point(t.center, {3, 6, 0});
+  EXPECT_DOUBLE_EQ(t.radius, 6);
+  EXPECT_DOUBLE_EQ(t.text_height, 1.5);
+  EXPECT_DOUBLE_EQ(t.character_spacing, 0.3);
+  EXPECT_DOUBLE_EQ(t.offset_from_arc, 0.6);
+  EXPECT_DOUBLE_EQ(t.right_offset, 0.9);
+  EXPECT_DOUBLE_EQ(t.left_offset, 1.2);
+  EXPECT_EQ(t.width_factor, 0.8);
+  EXPECT_NEAR(t.start_angle, 0.3, 1e-12);
+  EXPECT_NEAR(t.end_angle, 1.2, 1e-12);
+  EXPECT_EQ(t.normal, (Vector3{0, 0, 1}));
+}
+
 TEST(ExtendedTransform, section_object_turns_its_points_and_keeps_a_unit_vertical_direction) {
   ExtendedEntity entity;
   auto& section = entity.payload.emplace<ExtendedSectionObject>();
