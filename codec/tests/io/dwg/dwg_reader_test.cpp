@@ -1172,6 +1172,11 @@ TEST(HandleMap, BlocksOfDeltas) {
       {"an entry running past its block moves the next block along",
        {0x00, 0x04, 0x01, 0x81, 0x01, 0xAA, 0xBB, 0x00, 0x04, 0x02, 0x05, 0xAA, 0xBB},
        {{1, 129}, {2, 5}}},
+      // Eleven bytes of 1: the n-th lands at bit 7n modulo 64, so the tenth
+      // sets bit 63 and the eleventh wraps round to bit 6.
+      {"an overlong handle delta wraps at 64 bits",
+       {0x00, 0x0E, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x01, 0x01},
+       {{0x8102040810204081ull | 0x40u, 1}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read_handle_map(c.bytes), c.expected) << c.name;
