@@ -858,6 +858,10 @@ CadTableStyle sample_table_style(const CadDocument& document) {
     style.cell_styles[i].text_color = CadColor::index(static_cast<std::uint8_t>(i + 1));
     style.cell_styles[i].borders[i].visible = false;
     style.cell_styles[i].borders[i + 3].line_weight = 35;
+    // Every border of every row a colour of its own.
+    for (std::size_t b = 0; b < 6; ++b) {
+      style.cell_styles[i].borders[b].color = CadColor::index(static_cast<std::uint8_t>(10 * (i + 1) + b));
+    }
   }
   style.horizontal_margin = 0.04;
   style.vertical_margin = 0.07;
@@ -892,6 +896,7 @@ TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
       for (std::size_t b = 0; b < 6; ++b) {
         EXPECT_EQ(got.borders[b].visible, want.borders[b].visible) << b;
         EXPECT_EQ(got.borders[b].line_weight, want.borders[b].line_weight) << b;
+        EXPECT_EQ(got.borders[b].color, want.borders[b].color) << b;
       }
     }
     if (target >= DwgVersion::AC1024) {
