@@ -777,6 +777,42 @@ TEST(ExportPrePass, FillsTheContextFromTheDocument) {
   EXPECT_FALSE(context.loft_references.contains(0x62));
 }
 
+// A lofted surface's referenced curves are copied when they are one of the ten
+// curve kinds a loft takes; a curve of another kind is skipped.
+TEST(LoftedSurfaces, EveryCurveKindALoftTakesIsCopied) {
+  CadDocument doc;
+  std::vector<std::uint64_t> taken;
+  const auto add = [&doc](auto entity, std::uint64_t handle) {
+    entity.common.handle = handle;
+    doc.push_entity(CadEntity(std::move(entity)));
+    return handle;
+  };
+  taken.push_back(add(Point{}, 0x40));
+  taken.push_back(add(Line{}, 0x41));
+  taken.push_back(add(Circle{}, 0x42));
+  taken.push_back(add(Arc{}, 0x43));
+  taken.push_back(add(Ellipse{}, 0x44));
+  taken.push_back(add(LwPolyline{}, 0x45));
+  taken.push_back(add(Spline{}, 0x46));
+  taken.push_back(add(Ray{}, 0x47));
+  taken.push_back(add(XLine{}, 0x48));
+  taken.push_back(add(Region{}, 0x49));
+  const std::uint64_t skipped = add(Helix{}, 0x4A);
+  Surface surface = Surface::default_of_kind(3);
+  surface.common.handle = 0x50;
+  auto& data = std::get<LoftedSurfaceData>(surface.data);
+  data.cross_section_handles.assign(taken.begin(), taken.begin() + 5);
+  data.guide_handles.assign(taken.begin() + 5, taken.end());
+  data.guide_handles.push_back(skipped);
+  doc.push_entity(CadEntity(surface));
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  prepare_dxf_export(context, doc);
+  for (const std::uint64_t handle : taken) EXPECT_TRUE(context.loft_references.contains(handle)) << std::hex << handle;
+  EXPECT_FALSE(context.loft_references.contains(skipped));
+}
+
 TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
   CadDocument doc = new_document();
   Circle section;
