@@ -553,6 +553,46 @@ TEST(ExtendedEntityWriter, NamedEntitiesComeBack) {
   }
 }
 
+// A named entity goes out as a proxy entity record whose own fields are
+// fixed: class id 498, from AC1018 the entity's name, for AC1032 a zero
+// version word, a zero drawing format and from AC1015 the set format flag.
+TEST(ExtendedEntityWriter, NamedEntityRecordFields) {
+  for (DwgVersion version : kExtendedReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    ExtendedNamed named;
+    named.name = "ACME_NAMED";
+    named.class_name = "AcmeNamed";
+    named.values = {{"AcmeData", std::int32_t{7}, 90}};
+    ExtendedEntity entity;
+    entity.payload = named;
+    auto added = document.add_entity(CadEntity(entity));
+    ASSERT_TRUE(added.ok());
+    const ReadBack back = write_and_read_back(document, version);
+    DwgClassMap classes;
+    for (const DxfClass& c : document.classes.classes) classes[static_cast<std::uint16_t>(c.class_number)] = c;
+    auto reader = DwgObjectReader::create(make_dwg_bytes(back.output.object_data), version, std::move(classes));
+    ASSERT_TRUE(reader.ok());
+    const auto offset = std::find_if(back.output.handle_offsets.begin(), back.output.handle_offsets.end(),
+                                     [&](const auto& entry) { return entry.first == added.value(); });
+    ASSERT_NE(offset, back.output.handle_offsets.end());
+    auto framed = read_object_record_at(reader.value(), offset->second);
+    ASSERT_TRUE(framed.ok());
+    EXPECT_EQ(framed.value().type_code, 498);
+    MergedReader& r = framed.value().reader;
+    read_entity_common_data(reader.value(), r, framed.value().type_code);
+    EXPECT_EQ(r.read_bit_long(), 498);
+    if (version_at_least(version, DwgVersion::AC1018)) {
+      EXPECT_EQ(r.read_text(), "ACME_NAMED");
+    }
+    if (version == DwgVersion::AC1032) {
+      EXPECT_EQ(r.read_bit_long(), 0);
+    }
+    EXPECT_EQ(r.read_bit_long(), 0);
+    EXPECT_TRUE(r.read_bit());
+  }
+}
+
 TEST(ExtendedEntityWriter, AngularConstraintParameterEntitiesComeBack) {
   for (DwgVersion version : kExtendedReleases) {
     SCOPED_TRACE(static_cast<int>(version));

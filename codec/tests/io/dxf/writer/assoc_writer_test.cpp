@@ -75,6 +75,24 @@ TEST(AssocWriter, ActionOfVersionTwoByteForByte) {
             "330\r\n3A1\r\n330\r\n0\r\n");
 }
 
+// A dependency's groups in file order, each handle in its own place: the
+// depended-on object, then the three handles as 330, 330 and 360.
+TEST(AssocWriter, DependencyGroupsInFileOrder) {
+  AssocDependencyData dependency;
+  dependency.class_version = 2;
+  dependency.status = 21;
+  dependency.flags = {true, false, true, false};
+  dependency.order = 22;
+  dependency.depended_on = 0xB1;
+  dependency.name = "dep";
+  dependency.handles = {0xB2, 0xB3, 0xB4};
+  dependency.last = 23;
+  Fixture f;
+  write_assoc_dependency(f.writer, dependency);
+  EXPECT_EQ(f.groups(), (Groups{"100|AcDbAssocDependency", "90|2", "90|21", "290|1", "290|0", "290|1", "290|0",
+                                "90|22", "330|B1", "290|1", "1|dep", "330|B2", "330|B3", "360|B4", "90|23"}));
+}
+
 // The version test is a signed 16-bit comparison: 0 and negative versions
 // end after the links like version 1, and only from 2 on do the two fixed
 // zeros and both lists follow, with counts 0 when the lists are empty.
