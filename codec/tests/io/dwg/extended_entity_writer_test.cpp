@@ -458,6 +458,27 @@ TEST(ExtendedEntityWriter, ProxyEntityWithoutGraphicsCarriesAnEmptyBlock) {
   }
 }
 
+// Writes the document, finds the record of `handle` in the written objects,
+// checks that it went out as a proxy entity (type 498) and hands `check` its
+// streams just after the common entity data.
+template <typename Check>
+void read_written_proxy(const CadDocument& document, std::uint64_t handle, DwgVersion version, Check check) {
+  const ReadBack back = write_and_read_back(document, version);
+  DwgClassMap classes;
+  for (const DxfClass& c : document.classes.classes) classes[static_cast<std::uint16_t>(c.class_number)] = c;
+  auto reader = DwgObjectReader::create(make_dwg_bytes(back.output.object_data), version, std::move(classes));
+  ASSERT_TRUE(reader.ok());
+  const auto offset = std::find_if(back.output.handle_offsets.begin(), back.output.handle_offsets.end(),
+                                   [&](const auto& entry) { return entry.first == handle; });
+  ASSERT_NE(offset, back.output.handle_offsets.end());
+  auto framed = read_object_record_at(reader.value(), offset->second);
+  ASSERT_TRUE(framed.ok());
+  EXPECT_EQ(framed.value().type_code, 498);
+  MergedReader& r = framed.value().reader;
+  read_entity_common_data(reader.value(), r, framed.value().type_code);
+  check(r);
+}
+
 // The record's own fields: the class id, from AC1018 the class name of the
 // document class of that number, the drawing format as one word before
 // AC1032 and as two from it, the flag from AC1015, then exactly the stored
@@ -472,37 +493,26 @@ TEST(ExtendedEntityWriter, ProxyEntityRecordLayout) {
     entity.payload = sample_proxy_entity(class_id);
     auto added = document.add_entity(CadEntity(entity));
     ASSERT_TRUE(added.ok());
-    const ReadBack back = write_and_read_back(document, version);
-    DwgClassMap classes;
-    for (const DxfClass& c : document.classes.classes) classes[static_cast<std::uint16_t>(c.class_number)] = c;
-    auto reader = DwgObjectReader::create(make_dwg_bytes(back.output.object_data), version, std::move(classes));
-    ASSERT_TRUE(reader.ok());
-    const auto offset = std::find_if(back.output.handle_offsets.begin(), back.output.handle_offsets.end(),
-                                     [&](const auto& entry) { return entry.first == added.value(); });
-    ASSERT_NE(offset, back.output.handle_offsets.end());
-    auto framed = read_object_record_at(reader.value(), offset->second);
-    ASSERT_TRUE(framed.ok());
-    EXPECT_EQ(framed.value().type_code, 498);
-    MergedReader& r = framed.value().reader;
-    read_entity_common_data(reader.value(), r, framed.value().type_code);
-    EXPECT_EQ(r.read_bit_long(), class_id);
-    if (version_at_least(version, DwgVersion::AC1018)) {
-      EXPECT_EQ(r.read_text(), "ACME_WIDGET");
-    }
-    if (version == DwgVersion::AC1032) {
-      EXPECT_EQ(r.read_bit_long(), 0x1F);
-      EXPECT_EQ(r.read_bit_long(), 3);
-    } else {
-      EXPECT_EQ(r.read_bit_long(), (3 << 16) | 0x1F);
-    }
-    EXPECT_TRUE(r.read_bit());
-    std::vector<bool> data;
-    for (int i = 0; i < 13; ++i) data.push_back(r.read_bit());
-    EXPECT_EQ(data, leading_bits(std::get<ExtendedProxyEntity>(entity.payload).entity_data, 13));
-    // From AC1021 the string data lies in the text stream: the data bits end the main data.
-    if (version_at_least(version, DwgVersion::AC1021)) {
-      EXPECT_LT(r.main_bits_remaining(), 8u);
-    }
+    read_written_proxy(document, added.value(), version, [&](MergedReader& r) {
+      EXPECT_EQ(r.read_bit_long(), class_id);
+      if (version_at_least(version, DwgVersion::AC1018)) {
+        EXPECT_EQ(r.read_text(), "ACME_WIDGET");
+      }
+      if (version == DwgVersion::AC1032) {
+        EXPECT_EQ(r.read_bit_long(), 0x1F);
+        EXPECT_EQ(r.read_bit_long(), 3);
+      } else {
+        EXPECT_EQ(r.read_bit_long(), (3 << 16) | 0x1F);
+      }
+      EXPECT_TRUE(r.read_bit());
+      std::vector<bool> data;
+      for (int i = 0; i < 13; ++i) data.push_back(r.read_bit());
+      EXPECT_EQ(data, leading_bits(std::get<ExtendedProxyEntity>(entity.payload).entity_data, 13));
+      // From AC1021 the string data lies in the text stream: the data bits end the main data.
+      if (version_at_least(version, DwgVersion::AC1021)) {
+        EXPECT_LT(r.main_bits_remaining(), 8u);
+      }
+    });
   }
 }
 
@@ -568,28 +578,17 @@ TEST(ExtendedEntityWriter, NamedEntityRecordFields) {
     entity.payload = named;
     auto added = document.add_entity(CadEntity(entity));
     ASSERT_TRUE(added.ok());
-    const ReadBack back = write_and_read_back(document, version);
-    DwgClassMap classes;
-    for (const DxfClass& c : document.classes.classes) classes[static_cast<std::uint16_t>(c.class_number)] = c;
-    auto reader = DwgObjectReader::create(make_dwg_bytes(back.output.object_data), version, std::move(classes));
-    ASSERT_TRUE(reader.ok());
-    const auto offset = std::find_if(back.output.handle_offsets.begin(), back.output.handle_offsets.end(),
-                                     [&](const auto& entry) { return entry.first == added.value(); });
-    ASSERT_NE(offset, back.output.handle_offsets.end());
-    auto framed = read_object_record_at(reader.value(), offset->second);
-    ASSERT_TRUE(framed.ok());
-    EXPECT_EQ(framed.value().type_code, 498);
-    MergedReader& r = framed.value().reader;
-    read_entity_common_data(reader.value(), r, framed.value().type_code);
-    EXPECT_EQ(r.read_bit_long(), 498);
-    if (version_at_least(version, DwgVersion::AC1018)) {
-      EXPECT_EQ(r.read_text(), "ACME_NAMED");
-    }
-    if (version == DwgVersion::AC1032) {
+    read_written_proxy(document, added.value(), version, [&](MergedReader& r) {
+      EXPECT_EQ(r.read_bit_long(), 498);
+      if (version_at_least(version, DwgVersion::AC1018)) {
+        EXPECT_EQ(r.read_text(), "ACME_NAMED");
+      }
+      if (version == DwgVersion::AC1032) {
+        EXPECT_EQ(r.read_bit_long(), 0);
+      }
       EXPECT_EQ(r.read_bit_long(), 0);
-    }
-    EXPECT_EQ(r.read_bit_long(), 0);
-    EXPECT_TRUE(r.read_bit());
+      EXPECT_TRUE(r.read_bit());
+    });
   }
 }
 

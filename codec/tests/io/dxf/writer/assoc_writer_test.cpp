@@ -75,9 +75,8 @@ TEST(AssocWriter, ActionOfVersionTwoByteForByte) {
             "330\r\n3A1\r\n330\r\n0\r\n");
 }
 
-// A dependency's groups in file order, each handle in its own place: the
-// depended-on object, then the three handles as 330, 330 and 360.
-TEST(AssocWriter, DependencyGroupsInFileOrder) {
+// A dependency whose every field holds a value of its own.
+AssocDependencyData sample_dependency() {
   AssocDependencyData dependency;
   dependency.class_version = 2;
   dependency.status = 21;
@@ -87,6 +86,13 @@ TEST(AssocWriter, DependencyGroupsInFileOrder) {
   dependency.name = "dep";
   dependency.handles = {0xB2, 0xB3, 0xB4};
   dependency.last = 23;
+  return dependency;
+}
+
+// A dependency's groups in file order, each handle in its own place: the
+// depended-on object, then the three handles as 330, 330 and 360.
+TEST(AssocWriter, DependencyGroupsInFileOrder) {
+  const AssocDependencyData dependency = sample_dependency();
   Fixture f;
   write_assoc_dependency(f.writer, dependency);
   EXPECT_EQ(f.groups(), (Groups{"100|AcDbAssocDependency", "90|2", "90|21", "290|1", "290|0", "290|1", "290|0",
@@ -967,15 +973,7 @@ TEST(AssocWriter, EveryVariantAroundItsSharedBlocks) {
   action.action_index = 12;
   action.max_dependency_index = 13;
   action.dependencies = {{0xA3, true}};
-  AssocDependencyData dependency;
-  dependency.class_version = 2;
-  dependency.status = 21;
-  dependency.flags = {true, false, true, false};
-  dependency.order = 22;
-  dependency.depended_on = 0xB1;
-  dependency.name = "dep";
-  dependency.handles = {0xB2, 0xB3, 0xB4};
-  dependency.last = 23;
+  const AssocDependencyData dependency = sample_dependency();
   AssocActionParamData compound;
   compound.class_version = 3;
   compound.extra_integer = 31;
