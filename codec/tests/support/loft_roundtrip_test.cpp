@@ -187,6 +187,21 @@ TEST(LoftRoundTrip, UndecodableCurvesAreKeptAndStaleReferencesRemoved) {
   EXPECT_FALSE(f.document.extension_record(f.surface, kLoftReferencesKey));
 }
 
+// An export whose codec cannot encode the surface's curve copies leaves the
+// curves record of an earlier export as it was instead of removing it.
+TEST(LoftRoundTrip, CurvesTheCodecCannotEncodeKeepTheStoredRecord) {
+  Fixture f;
+  build_loft_roundtrip_records(f.document, line_codec());
+  const XRecord* first = f.document.extension_record(f.surface, kLoftCurvesKey);
+  ASSERT_TRUE(first);
+  const std::vector<DataItem> stored = first->items;
+  ASSERT_EQ(f.loft().cross_sections.size(), 3u);
+  build_loft_roundtrip_records(f.document, undecodable_codec());
+  const XRecord* kept = f.document.extension_record(f.surface, kLoftCurvesKey);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->items, stored);
+}
+
 // A surface with nothing to keep gets no records and no dictionary; one whose
 // curves were taken away loses a curves record that still reads.
 TEST(LoftRoundTrip, NothingToKeepWritesNothingAndStaleCurvesGo) {

@@ -70,6 +70,9 @@ TEST(R12DxfRecords, ExtrusionThicknessAndAngles) {
   const auto flipped = fx.entity(point);
   EXPECT_TRUE(has_group(flipped, "230|-1.0"));
   EXPECT_TRUE(has_group(flipped, "50|180.0"));
+  EXPECT_FALSE(has_code(flipped, "39"));
+  point.thickness = 2.5;
+  EXPECT_TRUE(has_group(fx.entity(point), "39|2.5"));
   Arc arc;
   arc.start_angle = 0.0;
   arc.end_angle = std::numbers::pi / 2;
