@@ -202,7 +202,8 @@ TEST(ReadDxfTags, ResolvesUnicodeEscapes) {
     const char* text;
     bool escapes;
   } probes[] = {{"\\U+", true}, {"ab\\M+", true}, {"\\M", false}, {"\\X+0041", false},
-                {"M+\\U", false}, {"\\u+0041", false}, {"x\\ \\M+1", true}, {"", false}};
+                {"M+\\U", false}, {"\\u+0041", false}, {"x\\ \\M+1", true}, {"\\\\U+", true},
+                {"", false}};
   for (const auto& p : probes) EXPECT_EQ(has_tag_escapes(p.text), p.escapes) << p.text;
 }
 
