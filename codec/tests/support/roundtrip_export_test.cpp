@@ -504,6 +504,38 @@ TEST(PrivateDictionaries, ARefusalSparesTheRecordsBesideIt) {
   EXPECT_EQ(copied->entries[1].handle, memo.at(0x42));
 }
 
+// A record refused only because it lay too deep where it was first met is not
+// refused where it is met higher up: a chain of 130 fields under the first
+// entry is too deep, yet its eleventh field, named by the next entry, is
+// copied with the 119 fields below it.
+TEST(PrivateDictionaries, ARecordTooDeepUnderOneEntryIsCopiedUnderAnother) {
+  constexpr std::uint64_t kLength = 130;
+  constexpr std::uint64_t kShallow = 0x1000 + 10;
+  CadDocument document = base_document();
+  Dictionary shared;
+  shared.common.handle = 0x40;
+  shared.common.owner = 0x20;
+  shared.hard_owner = 1;  // every entry is copied, owned by the dictionary or not
+  shared.entries = {{"DEEP", 0x1000}, {"SHALLOW", kShallow}};
+  document.objects.insert(0x40, CadObject(shared));
+  for (std::uint64_t i = 0; i < kLength; ++i) {
+    std::vector<std::uint64_t> children;
+    if (i + 1 < kLength) children.push_back(0x1000 + i + 1);
+    add_field(document, 0x1000 + i, i == 0 ? 0x40 : 0x1000 + i - 1, children);
+  }
+  CloneMemo memo;
+  const std::optional<std::uint64_t> copy = clone_owned_object(document, 0x40, 0x31, memo, 0);
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_FALSE(memo.contains(0x1000));
+  ASSERT_TRUE(memo.contains(kShallow));
+  EXPECT_EQ(memo.size(), 1 + kLength - 10);
+  const auto* copied = document.objects.find_as<Dictionary>(*copy);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_EQ(copied->entries.size(), 2u);
+  EXPECT_EQ(copied->entries[0].handle, 0x1000u);
+  EXPECT_EQ(copied->entries[1].handle, memo.at(kShallow));
+}
+
 // A FIELD takes its child fields along, a FIELDLIST the listed fields it owns;
 // a child that is missing or of a kind no copy makes stops the copy; a
 // dictionary's own extension dictionary is copied and named by the copy.
