@@ -29,6 +29,9 @@ TEST(TextEncoding, DecodersFollowTheStandardDecoders) {
       {TextEncoding::Windows1252, "a\xFF", U"a\u00FF", false},
       // ASCII bytes are themselves in every single-byte page, IBM866 too.
       {TextEncoding::Ibm866, "\x7F\x1C\x86", U"\u007F\u001C\u0416", false},
+      // KOI8-U has the Ukrainian letters where KOI8-R has box drawing.
+      {TextEncoding::Koi8U, "\xA4\xAD", U"\u0454\u0491", false},
+      {TextEncoding::Koi8R, "\xA4", U"\u2553", false},
       {TextEncoding::ShiftJis, "\x82\xA0", U"\u3042", false},
       // Big5 includes the HKSCS extension; 0x80 and 0xFF are no characters.
       {TextEncoding::Big5, "\x87\x40", U"\u43F0", false},
