@@ -874,7 +874,7 @@ TEST(ObjectWriterViewports, LightingSettingsComeBack) {
   }
 }
 
-// -- Multileaders --------------------------------------------------------------------
+// -- Images and wipeouts ------------------------------------------------------------
 
 // A rectangular clip with fewer than two vertices: a wipeout is written with
 // its default unit square, the one vertex (if any) as its first corner; an
@@ -917,6 +917,8 @@ TEST(ObjectWriterPictures, ShortRectangularClipTakesEachKindsDefaultCorners) {
     EXPECT_DOUBLE_EQ(back[1].y, c.second.y);
   }
 }
+
+// -- Multileaders --------------------------------------------------------------------
 
 TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1024}) {
