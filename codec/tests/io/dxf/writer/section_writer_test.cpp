@@ -1881,6 +1881,10 @@ TEST(TableBlocks, TablesGetBlockRecordsUnderFreeNames) {
   const BlockRecord* made = out.block_records.get("*T2");
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->is_anonymous);
+  // A new table block can be exploded, scales freely and has no units.
+  EXPECT_TRUE(made->explodable);
+  EXPECT_FALSE(made->scalable);
+  EXPECT_EQ(made->insert_units, 0);
   EXPECT_EQ(made->block_entity, made->handle + 1);
   EXPECT_EQ(made->end_block_entity, made->handle + 2);
   EXPECT_EQ(table(first)->block_record_handle, made->handle);
