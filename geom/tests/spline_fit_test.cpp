@@ -447,6 +447,13 @@ TEST(FitThroughPoints, RepeatedEndPointDoesNotSplit) {
   EXPECT_EQ(short_curve.fit_points, short_input);
   EXPECT_EQ(short_curve.degree, 2u);
   EXPECT_EQ(short_curve.control_points.size(), 3u);
+  // The same with the first point repeated: a mark on the first point does
+  // not split the curve either.
+  const std::vector<Vec2> short_first{{0, 0}, {0, 0}, {1, 1}, {2, 0}};
+  const BSpline first_curve = BSpline::fit_through_points(short_first, false, uniform);
+  EXPECT_EQ(first_curve.fit_points, short_first);
+  EXPECT_EQ(first_curve.degree, 2u);
+  EXPECT_EQ(first_curve.control_points.size(), 3u);
 }
 
 TEST(FitThroughPoints, ClosedLoops) {

@@ -170,6 +170,13 @@ KeptPositions keep_pass(ExtensionDictionaryMemo& memo, ModelledEntryHandles& mod
   return result;
 }
 
+// One pass on its own: the names read from the dictionaries live for this pass
+// only (decide_kept_objects keeps them across its passes).
+KeptPositions keep_pass(ExtensionDictionaryMemo& memo, const KeepInputs& in, const KeptPositions& previous) {
+  ModelledEntryHandles modelled;
+  return keep_pass(memo, modelled, in, previous);
+}
+
 KeptPositions decide_kept_objects(const KeepInputs& given) {
   KeepInputs in{given.objects, given.kinds};
   in.links.reserve(in.objects.size());

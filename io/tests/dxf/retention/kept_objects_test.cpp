@@ -89,6 +89,26 @@ TEST(KeptObjects, HardOwnersAreFollowedAndRepeatedPassesSettle) {
   EXPECT_EQ(kept_handles("", objects), (std::set<std::string>{"E", "80", "82", "83"}));
 }
 
+// One pass starts from the previous pass's kept positions and decides every
+// other position again, the ones found not kept included.
+TEST(KeptObjects, OnePassKeepsThePreviousKeptAndDecidesTheRestAgain) {
+  const SectionsFixture f(section("OBJECTS",
+                                  "0\nXRECORD\n5\n61\n330\n30\n"    // owned directly by a LINE: not kept
+                                  "0\nXRECORD\n5\n60\n330\n50\n"    // owned by an unmodelled entity: kept
+                                  "0\nXRECORD\n5\n62\n330\n61\n"));  // below 61
+  doc::Drawing d;
+  d.model.insert(entity_with(0x30));
+  d.model.insert(entity_with(0x50, true));
+  const RetentionRecords records = cut_retention_records(f.sections);
+  const HandleKinds kinds = build_handle_kinds(d, records);
+  ExtensionDictionaryMemo memo;
+  const KeepInputs inputs{records.objects, kinds};
+  EXPECT_EQ(keep_pass(memo, inputs, {}), (KeptPositions{{0, false}, {1, true}, {2, false}}));
+  // A kept 61 carries over and decides its child; a 60 found not kept is decided again.
+  EXPECT_EQ(keep_pass(memo, inputs, {{0, true}, {1, false}}), (KeptPositions{{0, true}, {1, true}, {2, true}}));
+  EXPECT_EQ(seed_with_kept({{0, true}, {1, false}, {4, true}}), (KeptPositions{{0, true}, {4, true}}));
+}
+
 TEST(KeptObjects, ChainsAreWalkedToSixtyFourRecords) {
   // A chain written child first: the walk from the deepest record gives up
   // after 64 records; the records nearer the root are decided on their own.
