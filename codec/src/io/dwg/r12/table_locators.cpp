@@ -5,6 +5,8 @@
 namespace kestrand {
 
 R12SectionMap collect_r12_table_locators(std::span<const R12TableDescriptor> descriptors) {
+  // A descriptor past the ten names has no name to be found under, so it is left
+  // out rather than read past the name table.
   const std::size_t count = std::min(descriptors.size(), kR12TableNames.size());
   R12SectionMap map;
   map.reserve(count);
