@@ -179,6 +179,11 @@ TEST(BoundingBox, texts) {
   empty.height = 2.5;
   Text flipped = ab;
   flipped.normal = {0, 0, -1};
+  // A mirrored text (negative width factor) runs left of its insertion point;
+  // its box still has its minimum below its maximum.
+  Text backwards = ab;
+  backwards.insertion_point = {1, 0, 0};
+  backwards.width_factor = -1;
   MText mtext;
   mtext.insertion_point = {1, 1, 1};
   mtext.height = 2.5;
@@ -218,6 +223,7 @@ TEST(BoundingBox, texts) {
       {"text full width", fullwidth, {0, 0, 0}, {2.0, 2, 0}},
       {"text empty", empty, {1, 2, 3}, {1, 4.5, 3}},
       {"text normal -z", flipped, {-2.4, 0, 0}, {0, 2, 0}},
+      {"text backwards", backwards, {-1.4, 0, 0}, {1, 2, 0}},
       {"mtext", mtext, {1, 1, 1}, {21, 6, 1}},
       {"mtext defined height", defined, {1, 1, 1}, {21, 8, 1}},
       {"attdef", attdef, {1, 0, 0}, {3.4, 2, 0}},
