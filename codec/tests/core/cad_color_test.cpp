@@ -48,5 +48,31 @@ TEST(CadColor, PaletteEntries) {
   eq(255, 255, 255, 255);
 }
 
+// Every shade level of a hue group (255, 204, 153, 127, 76; odd shades halfway
+// to white) and hues inside each sector of the hue circle, as the published
+// colour-index palette gives them.
+TEST(CadColor, PaletteShadesAndHueSectors) {
+  struct Entry {
+    int index;
+    PaletteRgb rgb;
+  };
+  const Entry entries[] = {
+      {12, {204, 0, 0}},   {13, {204, 102, 102}}, {14, {153, 0, 0}},  {15, {153, 76, 76}},
+      {16, {127, 0, 0}},   {17, {127, 63, 63}},   {19, {76, 38, 38}}, {60, {191, 255, 0}},
+      {150, {0, 127, 255}}, {171, {127, 127, 255}}, {230, {255, 0, 127}}, {245, {153, 76, 95}},
+      {251, {91, 91, 91}},
+  };
+  const auto& p = color_index_palette();
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.index);
+    const PaletteRgb& got = p[static_cast<std::size_t>(e.index)];
+    EXPECT_EQ(got.r, e.rgb.r);
+    EXPECT_EQ(got.g, e.rgb.g);
+    EXPECT_EQ(got.b, e.rgb.b);
+    // An exact palette colour maps back to its index (none of these repeats an earlier entry).
+    EXPECT_EQ(cad_color_to_number(CadColor::rgb(e.rgb.r, e.rgb.g, e.rgb.b)), e.index);
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -99,6 +99,15 @@ TEST(CodePage, DecodeByteOrderMarksAndSingleBytes) {
     EXPECT_FALSE(d.had_errors);
     EXPECT_EQ(d.code_page, cp);
   }
+  // Only the first mark selects the encoding; the decode after it has no mark
+  // handling of its own, so a second mark is text (U+FEFF).
+  for (const std::string& in : {bytes_of({0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 0x41}),
+                                bytes_of({0xFF, 0xFE, 0xFF, 0xFE, 0x41, 0x00}),
+                                bytes_of({0xFE, 0xFF, 0xFE, 0xFF, 0x00, 0x41})}) {
+    const DecodedText d = decode_code_page_text(cp, in);
+    EXPECT_EQ(d.text, utf8(0xFEFF) + "A");
+    EXPECT_FALSE(d.had_errors);
+  }
   EXPECT_EQ(decode_code_page_text(cp, bytes_of({0xFF})).text, utf8(0xFF));
   const DecodedText bad = decode_code_page_text(CodePage::of(TextEncoding::ShiftJis), bytes_of({0x41, 0x81}));
   EXPECT_TRUE(bad.had_errors);
@@ -144,6 +153,11 @@ TEST(CodePage, DecodeOemAndJohab) {
   EXPECT_EQ(d.text, "A" + utf8(0xFFFD));
   EXPECT_TRUE(d.had_errors);
   EXPECT_FALSE(decode_johab_pair(0xDA, 0xA1));
+  // A pair that gives no character consumes its first byte only: the second
+  // byte starts the next step (here a lone lead byte at the end).
+  d = decode_code_page_text(CodePage::johab(), bytes_of({0xDA, 0xA1}));
+  EXPECT_EQ(d.text, utf8(0xFFFD) + utf8(0xFFFD));
+  EXPECT_TRUE(d.had_errors);
   EXPECT_EQ(decode_johab_pair(0x88, 0x41), U'\u3131');   // initial-only form
   EXPECT_EQ(decode_johab_pair(0xD3, 0xBD), U'\uD7A3');   // last syllable
 }

@@ -35,6 +35,9 @@ CadResult<HeaderVariables> check_header_section(std::span<const std::uint8_t> by
   auto streams = KESTRAND_TRY(open_header_section_reader(std::move(body), version, code_page));
   HeaderVariables header;
   read_header_variables(streams, version, header);
+  // The first stream error is the bit reader's own: a read that crosses the end of
+  // the body is refused by its length check ("Truncated DWG stream at bit ..."), and
+  // "Read past the end of DWG data" comes only from a byte load beyond the data.
   std::optional<CadError> error;
   if (auto* merged = std::get_if<MergedReader>(&streams)) {
     error = merged->first_stream_error();
