@@ -301,6 +301,7 @@ UcsRecord read_ucs(MergedReader& r, DwgVersionClass vc) {
   ucs.origin = read_point3(r);
   ucs.x_axis = read_point3(r);
   ucs.y_axis = read_point3(r);
+  // The document's UCS record has no "absent" state: before R2000 these keep 0.
   if (vc >= 2) {
     ucs.elevation = r.read_bit_double();
     ucs.value_79 = r.read_bit_short();
@@ -336,6 +337,7 @@ ViewRecord read_view(MergedReader& r, DwgVersionClass vc) {
   view.back_clip_on = r.read_bit();
   // The file keeps the bit set when the front clip is at the eye.
   view.front_clip_not_at_eye = !r.read_bit();
+  // Absent before R2000: the record keeps render mode 0, as the builder makes an absent one.
   if (vc >= 2) view.render_mode = read_render_mode(r);
   if (vc >= 4) {
     view.default_lighting_on = r.read_bit();

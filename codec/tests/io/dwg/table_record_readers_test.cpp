@@ -552,7 +552,8 @@ TEST(TableRecordReaders, UcsRecordsReadTheirR2000ValuesByRelease) {
 }
 
 // A VIEW reads its associated UCS (values and handles) only when the R2000
-// bit says so; the lighting values of R2007 keep their defaults before it.
+// bit says so; the lighting values, camera bit and extra handles come from
+// R2007 on (the live section handle last) and keep their defaults before it.
 TEST(TableRecordReaders, ViewRecordsReadTheirUcsAndLightingByRelease) {
   struct Case {
     DwgVersion version;
@@ -560,12 +561,18 @@ TEST(TableRecordReaders, ViewRecordsReadTheirUcsAndLightingByRelease) {
     bool clip_at_eye;  // the fourth view-mode bit
   };
   for (const Case& c : {Case{DwgVersion::AC1014, false, true}, Case{DwgVersion::AC1015, false, false},
-                        Case{DwgVersion::AC1015, true, true}, Case{DwgVersion::AC1018, true, false}}) {
+                        Case{DwgVersion::AC1015, true, true}, Case{DwgVersion::AC1018, true, false},
+                        Case{DwgVersion::AC1021, true, false}, Case{DwgVersion::AC1021, false, true}}) {
     SCOPED_TRACE(testing::version_name(c.version) + (c.has_ucs ? " with UCS" : ""));
     RecordBuilder b(c.version);
     const DwgVersionClass vc = b.version_class();
     b.write_text("Front");
-    write_prefix(b, false, 0, false);
+    // Up to R2004 three entry values; from R2007 one word.
+    if (vc <= 3) {
+      write_prefix(b, false, 0, false);
+    } else {
+      b.main.write_bit_short(0);
+    }
     b.main.write_bit_double(10.0);  // height
     b.main.write_bit_double(20.0);  // width
     b.main.write_2rd(3.0, 4.0);     // center
@@ -577,7 +584,14 @@ TEST(TableRecordReaders, ViewRecordsReadTheirUcsAndLightingByRelease) {
     b.main.write_bit_double(2.0);
     for (const bool bit : {true, false, true, c.clip_at_eye}) b.main.write_bit(bit);
     if (vc >= 2) b.main.write_raw_char(2);  // render mode
-    b.main.write_bit(true);                 // paper space
+    if (vc >= 4) {
+      b.main.write_bit(false);                      // no default lights
+      b.main.write_raw_char(2);                     // lighting type
+      b.main.write_bit_double(0.25);                // brightness
+      b.main.write_bit_double(0.75);                // contrast
+      b.main.write_cmc_color(CadColor::index(30));  // ambient colour
+    }
+    b.main.write_bit(true);  // paper space
     if (vc >= 2) b.main.write_bit(c.has_ucs);
     if (c.has_ucs) {
       b.main.write_bd_point(5, 6, 7);
@@ -586,11 +600,18 @@ TEST(TableRecordReaders, ViewRecordsReadTheirUcsAndLightingByRelease) {
       b.main.write_bit_double(8.0);
       b.main.write_bit_short(2);
     }
-    b.write_handle(0x31);  // xref block
+    if (vc >= 4) b.main.write_bit(true);  // camera plottable
+    b.write_handle(0x31);                 // xref block
+    if (vc >= 4) {
+      b.write_handle(0x34);  // background
+      b.write_handle(0x35);  // visual style
+      b.write_handle(0x36);  // sun
+    }
     if (c.has_ucs) {
       b.write_handle(0x32);
       b.write_handle(0x33);
     }
+    if (vc >= 4) b.write_handle(0x37);  // live section
     MergedReader r = b.reader();
     const auto record = read_table_record(61, r, vc, b.version());
     ASSERT_TRUE(record.has_value());
@@ -618,10 +639,17 @@ TEST(TableRecordReaders, ViewRecordsReadTheirUcsAndLightingByRelease) {
     EXPECT_EQ(view.xref_block_handle, 0x31u);
     EXPECT_EQ(view.base_ucs_handle, c.has_ucs ? 0x32u : 0u);
     EXPECT_EQ(view.named_ucs_handle, c.has_ucs ? 0x33u : 0u);
-    EXPECT_TRUE(view.default_lighting_on);
-    EXPECT_EQ(view.default_lighting_type, 1);
-    EXPECT_EQ(view.ambient_color, CadColor::index(250));
-    EXPECT_FALSE(view.camera_plottable);
+    // Before R2007 the lighting values keep their defaults.
+    EXPECT_EQ(view.default_lighting_on, vc < 4);
+    EXPECT_EQ(view.default_lighting_type, vc >= 4 ? 2 : 1);
+    EXPECT_EQ(view.brightness, vc >= 4 ? 0.25 : 0.0);
+    EXPECT_EQ(view.contrast, vc >= 4 ? 0.75 : 0.0);
+    EXPECT_EQ(view.ambient_color, CadColor::index(vc >= 4 ? 30 : 250));
+    EXPECT_EQ(view.camera_plottable, vc >= 4);
+    EXPECT_EQ(view.background_handle, vc >= 4 ? 0x34u : 0u);
+    EXPECT_EQ(view.visual_style_handle, vc >= 4 ? 0x35u : 0u);
+    EXPECT_EQ(view.sun_handle, vc >= 4 ? 0x36u : 0u);
+    EXPECT_EQ(view.live_section_handle, vc >= 4 ? 0x37u : 0u);
   }
 }
 
