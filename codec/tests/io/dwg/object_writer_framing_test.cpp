@@ -315,6 +315,58 @@ TEST(ObjectWriterCommonData, ExtendedDataIsGatheredFromDocumentAndCaller) {
   }
 }
 
+// A caller's group merged into a stored block of its application: the stored
+// items are written again, and a layer item among them still names its layer
+// (read by handle, written by name). With many layers and many such records
+// each layer item stays a look-up.
+TEST(ObjectWriterCommonData, MergedStoredLayerItemsKeepTheirLayerAmongManyLayers) {
+  constexpr std::uint64_t kLayers = 20'000, kRecords = 1'000, kItems = 16;
+  constexpr std::uint64_t kFirstLayer = 0x10000, kFirstRecord = 0x80000, kApp = 0x7001;
+  CadDocument document = document_for(DwgVersion::AC1018);
+  ASSERT_TRUE(document.app_ids.add(AppIdRecord{"APP1", kApp}).ok());
+  for (std::uint64_t i = 0; i < kLayers; ++i) {
+    LayerRecord layer = LayerRecord::named("VORN_LAYER" + std::to_string(i));
+    layer.handle = kFirstLayer + i;
+    ASSERT_TRUE(document.layers.add(std::move(layer)).ok());
+  }
+  // The stored block: a string, then layer items naming the last layer by
+  // handle (code 3, eight bytes, high byte first).
+  const std::uint64_t last_layer = kFirstLayer + kLayers - 1;
+  Bytes stored = write_eed(false, {ExtendedDataItem::string("Stored")}, CodePage(), 30);
+  for (std::uint64_t k = 0; k < kItems; ++k) {
+    stored.push_back(3);
+    for (int shift = 56; shift >= 0; shift -= 8) stored.push_back(static_cast<std::uint8_t>(last_layer >> shift));
+  }
+  for (std::uint64_t i = 0; i < kRecords; ++i) {
+    document.record_xdata[kFirstRecord + i].raw_blocks.push_back({kApp, stored});
+  }
+  const Bytes group = write_eed(false,
+                                {ExtendedDataItem::string("Key"), ExtendedDataItem::open_brace(),
+                                 ExtendedDataItem::int16(1), ExtendedDataItem::close_brace()},
+                                CodePage(), 30);
+  DwgObjectWriter writer = writer_for(document);
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint64_t i = 0; i < kRecords; ++i) {
+    write_common_object_data(writer, 0x2A, kFirstRecord + i, 0, {}, 0, false, std::nullopt, {{kApp, group}}, false);
+    finish_object_record(writer, kFirstRecord + i);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(writer.handle_offsets.size(), kRecords);
+  auto reader = DwgObjectReader::create(make_dwg_bytes(writer.output), DwgVersion::AC1018, {});
+  ASSERT_TRUE(reader.ok());
+  for (const std::size_t at : {std::size_t{0}, static_cast<std::size_t>(kRecords - 1)}) {
+    auto streams = read_object_record_at(reader.value(), writer.handle_offsets[at].second);
+    ASSERT_TRUE(streams.ok());
+    const ObjectCommonData common = read_object_common_data(reader.value(), streams.value().reader, 0x2A);
+    ASSERT_EQ(common.handle_and_eed.eed.size(), 1u);
+    EXPECT_EQ(common.handle_and_eed.eed[0].application, kApp);
+    Bytes expected = stored;
+    expected.insert(expected.end(), group.begin(), group.end());
+    EXPECT_EQ(common.handle_and_eed.eed[0].bytes, expected);
+  }
+  EXPECT_LT(seconds, 0.5);
+}
+
 // The annotative-data bytes in both text forms, with the flag as a 16-bit
 // little-endian item, and the flag read back from them.
 TEST(ObjectWriterCommonData, AnnotativeDataBytesAndTheirFlag) {

@@ -68,7 +68,7 @@ std::vector<std::uint64_t> collect_insert_handles(const DwgObjectWriter& writer,
 RawEedBlocks design_center_blocks(const DwgObjectWriter& writer, const BlockRecord& record) {
   if (writer.version_class >= 4) return {};
   bool stored = false;
-  if (auto items = lookup_extended_data(*writer.document, writer.version, record.handle, "ACAD")) {
+  if (auto items = lookup_extended_data(writer, record.handle, "ACAD")) {
     stored = std::any_of(items->begin(), items->end(), [](const ExtendedDataItem& item) {
       return item.kind == ExtendedDataItem::Kind::String && item.text == "DesignCenter Data";
     });
@@ -228,6 +228,7 @@ ChunkResult encode_object(const DwgObjectWriter& main_writer, std::span<const Ca
   chunk.app_ids_by_handle = main_writer.app_ids_by_handle;
   chunk.classes_by_number = main_writer.classes_by_number;
   chunk.model_space_by_block_handle = main_writer.model_space_by_block_handle;
+  chunk.layer_names_by_handle = main_writer.layer_names_by_handle;
   chunk.output.clear();
   chunk.output.shrink_to_fit();
   chunk.output.reserve(64 * entities.size());

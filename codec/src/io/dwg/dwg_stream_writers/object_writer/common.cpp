@@ -63,6 +63,14 @@ bool same_text_encoding(std::uint8_t source, DwgVersion output) {
   return source_unicode == output_unicode;
 }
 
+// Stored extended data read back for merging, its layer items named through
+// the writer's layer index when it has one.
+std::optional<std::vector<ExtendedDataItem>> read_stored_eed(const DwgObjectWriter& writer,
+                                                             std::span<const std::uint8_t> bytes, bool unicode) {
+  if (writer.layer_names_by_handle) return read_eed(bytes, unicode, *writer.layer_names_by_handle);
+  return read_eed_in_writer(bytes, unicode, *writer.document);
+}
+
 }  // namespace
 
 const AppIdRecord* app_id_by_handle(const DwgObjectWriter& writer, std::uint64_t handle) {
@@ -115,7 +123,7 @@ void write_gathered_extended_data(DwgObjectWriter& writer, std::uint64_t handle,
     const std::uint64_t application = block.application_handle;
     const AppIdRecord* app = app_id_by_handle(writer, application);
     std::optional<std::vector<ExtendedDataItem>> items;
-    if (app != nullptr) items = read_eed_in_writer(block.bytes, unicode_output(writer), document);
+    if (app != nullptr) items = read_stored_eed(writer, block.bytes, unicode_output(writer));
     std::erase_if(stored, [&](const RawExtendedDataBlock& s) { return s.application_handle == application; });
     if (app == nullptr || !items) {
       left_raw.push_back(std::move(block));
@@ -124,7 +132,7 @@ void write_gathered_extended_data(DwgObjectWriter& writer, std::uint64_t handle,
     const bool known = std::any_of(parsed.records.begin(), parsed.records.end(),
                                    [&](const ExtendedDataRecord& r) { return r.application == app->name; });
     if (!known) {
-      if (auto found = lookup_extended_data(document, writer.version, handle, app->name)) {
+      if (auto found = lookup_extended_data(writer, handle, app->name)) {
         parsed.records.push_back(ExtendedDataRecord(app->name, std::move(*found)));
       }
     }
@@ -277,8 +285,10 @@ void write_extended_data(DwgObjectWriter& writer, const std::vector<ExtendedData
   main.write_bit_short(0);
 }
 
-std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(const CadDocument& document, DwgVersion version,
-                                                                  std::uint64_t handle, std::string_view name) {
+std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(const DwgObjectWriter& writer, std::uint64_t handle,
+                                                                  std::string_view name) {
+  const CadDocument& document = *writer.document;
+  const DwgVersion version = writer.version;
   auto it = document.record_xdata.find(handle);
   if (it != document.record_xdata.end()) {
     for (const ExtendedDataRecord& record : it->second.records) {
@@ -291,7 +301,7 @@ std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(const CadDocum
     if (block.application_handle != app->handle) continue;
     const DwgVersion source =
         document.source_version == 255 ? version : static_cast<DwgVersion>(document.source_version);
-    return read_eed_in_writer(block.bytes, version_at_least(source, DwgVersion::AC1021), document);
+    return read_stored_eed(writer, block.bytes, version_at_least(source, DwgVersion::AC1021));
   }
   return std::nullopt;
 }
@@ -334,7 +344,7 @@ std::optional<RawExtendedDataBlock> annotative_extended_data(const DwgObjectWrit
                                                              bool annotative) {
   bool is_annotative = annotative;
   if (!is_annotative) {
-    if (auto items = lookup_extended_data(*writer.document, writer.version, handle, "AcadAnnotative")) {
+    if (auto items = lookup_extended_data(writer, handle, "AcadAnnotative")) {
       is_annotative = std::any_of(items->begin(), items->end(), [](const ExtendedDataItem& item) {
         return item.kind == ExtendedDataItem::Kind::String && item.text == "AnnotativeData";
       });

@@ -208,6 +208,12 @@ CadResult<DwgObjectWriter> new_object_writer(const CadDocument& document) {
     blocks->try_emplace(record.handle, vorn::equals_ignoring_ascii_case(record.name, "*MODEL_SPACE"));
   }
   writer.model_space_by_block_handle = std::move(blocks);
+  // Stored extended data names layers by handle: a look-up per layer item
+  // instead of a scan of the layer table.
+  auto layer_names = std::make_shared<std::unordered_map<std::uint64_t, std::string>>();
+  layer_names->reserve(document.layers.size());
+  for (const auto& entry : document.layers.entries()) layer_names->try_emplace(entry.second.handle, entry.second.name);
+  writer.layer_names_by_handle = std::move(layer_names);
   return writer;
 }
 

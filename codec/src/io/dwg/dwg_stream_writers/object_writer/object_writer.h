@@ -72,6 +72,9 @@ class DwgObjectWriter {
   // Block record handle -> whether the first block record of that handle is
   // the model space; a writer made without it searches the table.
   std::shared_ptr<const std::unordered_map<std::uint64_t, bool>> model_space_by_block_handle;
+  // Layer handle -> the name of the first layer of that handle, for the layer
+  // items of stored extended data; a writer made without it searches the table.
+  std::shared_ptr<const std::unordered_map<std::uint64_t, std::string>> layer_names_by_handle;
   std::uint64_t paper_space_block = 0;
   std::uint64_t next_free_handle = 0;
   bool type_written = false;
@@ -135,8 +138,8 @@ void write_common_object_data(DwgObjectWriter& writer, std::int16_t type_code, s
 // output, the parsed records not already among them, then the caller's blocks.
 void write_extended_data(DwgObjectWriter& writer, const std::vector<ExtendedDataRecord>& parsed,
                          const RawEedBlocks& stored, const RawEedBlocks& caller_blocks);
-std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(const CadDocument& document, DwgVersion version,
-                                                                  std::uint64_t handle, std::string_view name);
+std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(const DwgObjectWriter& writer, std::uint64_t handle,
+                                                                  std::string_view name);
 std::optional<RawExtendedDataBlock> encode_extended_data_record(const DwgObjectWriter& writer,
                                                                 const ExtendedDataRecord& record);
 std::optional<RawExtendedDataBlock> annotative_extended_data(const DwgObjectWriter& writer, std::uint64_t handle,
