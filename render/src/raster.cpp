@@ -220,7 +220,14 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
     for (std::size_t i = 0; i + 2 < pts.size(); i += 3) {
       const Vec2 a = view.map(pts[i]), b = view.map(pts[i + 1]), c = view.map(pts[i + 2]);
       if (!a.is_finite() || !b.is_finite() || !c.is_finite()) continue;
-      add_polygon(cr.get(), {a, b, c}, guard);
+      if (guard.holds(a) && guard.holds(b) && guard.holds(c)) {
+        cairo_move_to(cr.get(), a.x, a.y);
+        cairo_line_to(cr.get(), b.x, b.y);
+        cairo_line_to(cr.get(), c.x, c.y);
+        cairo_close_path(cr.get());
+      } else {
+        add_polygon(cr.get(), {a, b, c}, guard);
+      }
     }
   };
   // Glyphs kept as references are filled one at a time as they come.
