@@ -529,6 +529,8 @@ void read_node(const KeptObject& object, DynBlockGraph& graph) {
 // Finding the graph
 
 std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::string_view block_name) {
+  // A drawing without its part of kept objects records no dictionary (it was read as null before).
+  if (!drawing.objects) return std::nullopt;
   const ObjectsPart& objects = *drawing.objects;
   auto record =
       objects.record_extras.find({"BLOCK_RECORD", ascii_uppercase(trim_unicode_space(block_name))});

@@ -111,6 +111,11 @@ TEST_F(DynBlockFixture, NoGraphCases) {
   EXPECT_FALSE(load_block_evaluation_graph(drawing, "Window").has_value());
   add_object("XRECORD", 0x12, {});
   EXPECT_FALSE(load_block_evaluation_graph(drawing, "DOOR").has_value());  // not a graph
+  // A drawing without its part of kept objects has no block record data at all.
+  Drawing bare = drawing;
+  bare.objects = nullptr;
+  EXPECT_FALSE(block_record_xdict_handle(bare, "DOOR").has_value());
+  EXPECT_FALSE(load_block_evaluation_graph(bare, "DOOR").has_value());
 }
 
 TEST_F(DynBlockFixture, EnhancedBlockEntryMustBeFollowedByAHandle) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "vorn/image_codecs/png.h"
@@ -55,6 +56,101 @@ std::vector<std::uint8_t> faded(const PixelBuffer& pixels, std::uint8_t intensit
   return out;
 }
 
+// The rasteriser keeps path coordinates in 24.8 fixed point, so a point more
+// than about 8.4 million pixels out wraps around and draws wrong strokes and
+// fills; geometry reaching past this box around the band is cut to it first.
+// The box lies a million pixels beyond the band on every side, far outside
+// any stroke width, so what shows inside the band is unchanged.
+struct GuardBox {
+  double min_x, min_y, max_x, max_y;
+  bool holds(Vec2 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
+};
+
+GuardBox guard_box(double width, double height) {
+  constexpr double kGuard = 1048576.0;
+  return {-kGuard, -kGuard, width + kGuard, height + kGuard};
+}
+
+// Cuts the segment a-b to the box (Liang-Barsky); false when nothing of it lies inside.
+bool clip_segment(Vec2& a, Vec2& b, const GuardBox& box) {
+  const Vec2 d = b - a;
+  double t0 = 0.0, t1 = 1.0;
+  const double p[4] = {-d.x, d.x, -d.y, d.y};
+  const double q[4] = {a.x - box.min_x, box.max_x - a.x, a.y - box.min_y, box.max_y - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const Vec2 start = a;
+  if (t0 > 0.0) a = start + d * t0;
+  if (t1 < 1.0) b = start + d * t1;
+  return true;
+}
+
+// The part of a closed polygon inside the box (Sutherland-Hodgman); the
+// turning direction is kept, so non-zero fills and rings add up as before.
+std::vector<Vec2> clip_polygon(std::vector<Vec2> polygon, const GuardBox& box) {
+  auto cut = [&](auto inside, auto cross) {
+    std::vector<Vec2> out;
+    out.reserve(polygon.size() + 2);
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+      const Vec2 a = polygon[i];
+      const Vec2 b = polygon[(i + 1) % polygon.size()];
+      const bool in_a = inside(a), in_b = inside(b);
+      if (in_a) out.push_back(a);
+      if (in_a != in_b) out.push_back(cross(a, b));
+    }
+    polygon = std::move(out);
+  };
+  auto at_x = [](Vec2 a, Vec2 b, double x) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  auto at_y = [](Vec2 a, Vec2 b, double y) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  cut([&](Vec2 p) { return p.x >= box.min_x; }, [&](Vec2 a, Vec2 b) { return at_x(a, b, box.min_x); });
+  cut([&](Vec2 p) { return p.x <= box.max_x; }, [&](Vec2 a, Vec2 b) { return at_x(a, b, box.max_x); });
+  cut([&](Vec2 p) { return p.y >= box.min_y; }, [&](Vec2 a, Vec2 b) { return at_y(a, b, box.min_y); });
+  cut([&](Vec2 p) { return p.y <= box.max_y; }, [&](Vec2 a, Vec2 b) { return at_y(a, b, box.max_y); });
+  return polygon;
+}
+
+// Adds a closed polygon of pixel points to the current path, cut to the box.
+void add_polygon(cairo_t* cr, std::vector<Vec2> polygon, const GuardBox& box) {
+  if (!std::all_of(polygon.begin(), polygon.end(), [&](Vec2 p) { return box.holds(p); }))
+    polygon = clip_polygon(std::move(polygon), box);
+  if (polygon.size() < 3) return;
+  cairo_move_to(cr, polygon[0].x, polygon[0].y);
+  for (std::size_t i = 1; i < polygon.size(); ++i) cairo_line_to(cr, polygon[i].x, polygon[i].y);
+  cairo_close_path(cr);
+}
+
+// Adds an open polyline of pixel points to the current path, cut to the box:
+// the pieces inside it keep their joins, a piece that leaves and re-enters
+// the box starts a new sub-path.
+void add_polyline(cairo_t* cr, std::span<const Vec2> points, const GuardBox& box) {
+  if (std::all_of(points.begin(), points.end(), [&](Vec2 p) { return box.holds(p); })) {
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+    return;
+  }
+  bool pen_down = false;
+  Vec2 pen;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    Vec2 a = points[i], b = points[i + 1];
+    if (!clip_segment(a, b, box)) {
+      pen_down = false;
+      continue;
+    }
+    if (!pen_down || !(a == pen)) cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    pen = b;
+    pen_down = true;
+  }
+}
+
 }  // namespace
 
 std::optional<Pixmap> premultiply_rgba(const std::vector<std::uint8_t>& bytes, std::uint32_t width,
@@ -94,6 +190,8 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
   cairo_set_antialias(cr.get(), style.anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   const View view{target.center.x, target.center.y, target.pixels_per_unit, static_cast<double>(w),
                   static_cast<double>(h)};
+  const GuardBox guard = guard_box(view.w, view.h);
+  std::vector<Vec2> mapped;
   const std::uint32_t background = std::uint32_t{style.background_r} | (std::uint32_t{style.background_g} << 8) |
                                    (std::uint32_t{style.background_b} << 16);
   struct Run {
@@ -122,10 +220,14 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
     for (std::size_t i = 0; i + 2 < pts.size(); i += 3) {
       const Vec2 a = view.map(pts[i]), b = view.map(pts[i + 1]), c = view.map(pts[i + 2]);
       if (!a.is_finite() || !b.is_finite() || !c.is_finite()) continue;
-      cairo_move_to(cr.get(), a.x, a.y);
-      cairo_line_to(cr.get(), b.x, b.y);
-      cairo_line_to(cr.get(), c.x, c.y);
-      cairo_close_path(cr.get());
+      if (guard.holds(a) && guard.holds(b) && guard.holds(c)) {
+        cairo_move_to(cr.get(), a.x, a.y);
+        cairo_line_to(cr.get(), b.x, b.y);
+        cairo_line_to(cr.get(), c.x, c.y);
+        cairo_close_path(cr.get());
+      } else {
+        add_polygon(cr.get(), {a, b, c}, guard);
+      }
     }
   };
   // Glyphs kept as references are filled one at a time as they come.
@@ -143,10 +245,15 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
         if (style.pixels_per_mm > 0.0f && item.lineweight > 0.0f)
           width = std::max<double>(style.min_line_width, item.lineweight * style.pixels_per_mm);
         const bool thin = (width == 0.0 || (width <= 1.0 && style.anti_alias)) && pts.size() >= 2;
+        // Pixel points are single precision: beyond its range a point is not finite.
+        constexpr double kF32Max = std::numeric_limits<float>::max();
+        const double limit = thin ? 1e8 : kF32Max;
         bool ok = true;
+        mapped.clear();
         for (const Vec2 p : pts) {
           const Vec2 q = view.map(p);
-          if (!q.is_finite() || (thin && (std::fabs(q.x) > 1e8 || std::fabs(q.y) > 1e8))) ok = false;
+          if (!q.is_finite() || std::fabs(q.x) > limit || std::fabs(q.y) > limit) ok = false;
+          mapped.push_back(q);
         }
         if (!ok) break;
         if (thin) {
@@ -159,12 +266,7 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
           flush();
           cairo_new_path(cr.get());
         }
-        const Vec2 first = view.map(pts[0]);
-        cairo_move_to(cr.get(), first.x, first.y);
-        for (std::size_t i = 1; i < pts.size(); ++i) {
-          const Vec2 q = view.map(pts[i]);
-          cairo_line_to(cr.get(), q.x, q.y);
-        }
+        add_polyline(cr.get(), mapped, guard);
         if (!thin) {
           set_colour(colour, alpha);
           cairo_set_line_width(cr.get(), width);
@@ -190,7 +292,7 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
       case SceneItemKind::Point: {
         if (pts.empty()) break;
         const Vec2 q = view.map(pts[0]);
-        if (!q.is_finite()) break;
+        if (!q.is_finite() || !guard.holds(q)) break;
         cairo_new_path(cr.get());
         cairo_rectangle(cr.get(), q.x - 0.5, q.y - 0.5, 1.5, 1.5);
         set_colour(colour, alpha);
@@ -202,9 +304,9 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
         const Vec2 p = pts[0];
         const Vec2 d = pts[1];
         const double length = distance(p, {view.cx, view.cy}) + 2.0 * (view.w / view.s + view.h / view.s);
-        const Vec2 a = view.map((item.construction_flags & 1u) ? p : p - d * length);
-        const Vec2 b = view.map(p + d * length);
-        if (!a.is_finite() || !b.is_finite()) break;
+        Vec2 a = view.map((item.construction_flags & 1u) ? p : p - d * length);
+        Vec2 b = view.map(p + d * length);
+        if (!a.is_finite() || !b.is_finite() || !clip_segment(a, b, guard)) break;
         cairo_new_path(cr.get());
         cairo_move_to(cr.get(), a.x, a.y);
         cairo_line_to(cr.get(), b.x, b.y);
@@ -262,14 +364,11 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
           // non-zero rule the rings add to the mask whatever their own order.
           for (const auto& ring : image.clip_rings) {
             const bool reversed = signed_ring_area(ring) < 0.0;
-            bool first = true;
-            for (std::size_t k = 0; k < ring.size(); ++k) {
-              const Vec2 q = view.map(ring[reversed ? ring.size() - 1 - k : k]);
-              if (first) cairo_move_to(cr.get(), q.x, q.y);
-              else cairo_line_to(cr.get(), q.x, q.y);
-              first = false;
-            }
-            cairo_close_path(cr.get());
+            std::vector<Vec2> pixels_ring;
+            pixels_ring.reserve(ring.size());
+            for (std::size_t k = 0; k < ring.size(); ++k)
+              pixels_ring.push_back(view.map(ring[reversed ? ring.size() - 1 - k : k]));
+            add_polygon(cr.get(), std::move(pixels_ring), guard);
           }
           cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
           cairo_clip(cr.get());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -769,6 +770,69 @@ TEST(Raster, TrianglesWithAnOffSheetVertexAreSkipped) {
       EXPECT_EQ(pixmap->bytes[(y * 32 + 4) * 4], 0) << y;
       EXPECT_EQ(pixmap->bytes[(y * 32 + 26) * 4], 255) << y << " " << bad.x << "," << bad.y;
     }
+  }
+}
+
+
+// Lines, fills and construction lines that reach millions of pixels past the
+// band (a window plot at a high resolution of a detail of a large drawing)
+// paint the band exactly as their nearby counterparts do: the part of the
+// geometry far outside is cut away before the rasteriser sees it, whose
+// fixed-point coordinates would otherwise wrap around.
+TEST(Raster, GeometryFarOutsideTheBandPaintsAsNearby) {
+  const auto ink = [](const Scene& scene) {  // black over white: ink of the two pixel rows around y 8
+    RasterStyle style;
+    style.pixels_per_mm = 10.0f;
+    const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, style);
+    EXPECT_TRUE(pixmap);
+    int total = 0;
+    for (int row = 7; row <= 8; ++row)
+      for (int x = 0; x < 32; ++x) total += 255 - (pixmap ? pixmap->bytes[(row * 32 + x) * 4] : 255);
+    return total;
+  };
+  const auto line = [](double far, float lineweight) {
+    Scene scene;
+    scene.points = {{0, 8}, {16 + far, 8}};
+    SceneItem item;
+    item.count = 2;
+    item.lineweight = lineweight;
+    scene.items.push_back(item);
+    return scene;
+  };
+  const auto triangle = [](double far) {
+    Scene scene;
+    scene.fill_points = {{0, 0}, {0, 16}, {far, 8}};
+    SceneItem item;
+    item.kind = SceneItemKind::Triangles;
+    item.count = 3;
+    scene.items.push_back(item);
+    return scene;
+  };
+  const auto construction = [](double far, std::uint8_t flags, Vec2 direction) {
+    Scene scene;
+    scene.points = {{16 + far, 8}, direction};
+    SceneItem item;
+    item.kind = SceneItemKind::ConstructionLine;
+    item.count = 2;
+    item.construction_flags = flags;
+    scene.items.push_back(item);
+    return scene;
+  };
+  struct Case {
+    const char* what;
+    std::function<Scene(double)> make;
+  };
+  const Case cases[] = {
+      {"thin line", [&](double far) { return line(far, 0.0f); }},
+      {"wide line", [&](double far) { return line(far, 0.5f); }},
+      {"triangle", triangle},
+      {"construction line", [&](double far) { return construction(far, 0, {1, 0}); }},
+      {"ray towards the band", [&](double far) { return construction(far, 1, {-1, 0}); }},
+  };
+  for (const Case& c : cases) {
+    const int nearby = ink(c.make(100.0));
+    EXPECT_GT(nearby, 30 * 255) << c.what;
+    for (const double far : {5e6, 9e6, 3e7, 9.9e7}) EXPECT_NEAR(ink(c.make(far)), nearby, 64) << c.what << " " << far;
   }
 }
 

@@ -153,6 +153,27 @@ TEST(SceneWarnings, UniqueAfterAssignmentCopiesAndMerges) {
   EXPECT_EQ(other.warnings, (Texts{"x"}));
 }
 
+// Line styles stay aligned with items: merging a scene without line styles
+// leaves the target's shorter list as it is; merging one with line styles
+// pads the target to its own item count first.
+TEST(SceneMerge, LineStylesArePaddedOnlyForAStyledScene) {
+  Scene target;
+  target.items.resize(3);
+  target.line_styles = {{1, 0, 0}};
+  Scene plain;
+  plain.items.resize(2);
+  Scene::merge(target, std::move(plain));
+  EXPECT_EQ(target.line_styles.size(), 1u);
+  Scene styled;
+  styled.items.resize(2);
+  styled.line_styles = {{}, {0, 2, 0}};
+  Scene::merge(target, std::move(styled));
+  ASSERT_EQ(target.line_styles.size(), 7u);
+  EXPECT_EQ(target.line_styles[0], (LineStyle{1, 0, 0}));
+  EXPECT_EQ(target.line_styles[4], LineStyle{});
+  EXPECT_EQ(target.line_styles[6], (LineStyle{0, 2, 0}));
+}
+
 TEST(SceneMerge, EmptyScenesKeepBounds) {
   Scene a;
   Scene b;
