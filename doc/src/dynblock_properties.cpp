@@ -329,6 +329,8 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
   const Insert* insert = as_insert(record);
   if (!insert) return std::nullopt;
   const Handle handle = record->handle;
+  // A drawing without its part of kept objects has no representation records.
+  if (!drawing.objects) return std::nullopt;
   const ObjectsPart& objects = *drawing.objects;
 
   std::optional<Handle> representation;

@@ -534,6 +534,10 @@ TEST_F(DynBlockFixture, StoredRepresentationData) {
   ASSERT_EQ(representation->values.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<RV::FlipPoints>(representation->values.at(4).value));
   EXPECT_TRUE(std::holds_alternative<RV::Points>(representation->values.at(5).value));
+  // A drawing without its part of kept objects has no representation data.
+  Drawing bare = drawing;
+  bare.objects = nullptr;
+  EXPECT_FALSE(find_block_representation(bare, Handle{0x50}).has_value());
 
   drawing.header.set("AUPREC", HeaderValue::integer(1));
   auto properties = DynBlockProperties::read(drawing, Handle{0x50});
