@@ -68,7 +68,8 @@ std::vector<std::uint64_t> collect_insert_handles(const DwgObjectWriter& writer,
 RawEedBlocks design_center_blocks(const DwgObjectWriter& writer, const BlockRecord& record) {
   if (writer.version_class >= 4) return {};
   bool stored = false;
-  if (auto items = lookup_extended_data(writer, record.handle, "ACAD")) {
+  if (auto items = lookup_extended_data(*writer.document, writer.version, record.handle, "ACAD",
+                                        writer.layer_names_by_handle.get())) {
     stored = std::any_of(items->begin(), items->end(), [](const ExtendedDataItem& item) {
       return item.kind == ExtendedDataItem::Kind::String && item.text == "DesignCenter Data";
     });

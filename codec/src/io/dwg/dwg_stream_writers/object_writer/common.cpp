@@ -132,7 +132,8 @@ void write_gathered_extended_data(DwgObjectWriter& writer, std::uint64_t handle,
     const bool known = std::any_of(parsed.records.begin(), parsed.records.end(),
                                    [&](const ExtendedDataRecord& r) { return r.application == app->name; });
     if (!known) {
-      if (auto found = lookup_extended_data(writer, handle, app->name)) {
+      if (auto found = lookup_extended_data(document, writer.version, handle, app->name,
+                                            writer.layer_names_by_handle.get())) {
         parsed.records.push_back(ExtendedDataRecord(app->name, std::move(*found)));
       }
     }
@@ -285,10 +286,9 @@ void write_extended_data(DwgObjectWriter& writer, const std::vector<ExtendedData
   main.write_bit_short(0);
 }
 
-std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(const DwgObjectWriter& writer, std::uint64_t handle,
-                                                                  std::string_view name) {
-  const CadDocument& document = *writer.document;
-  const DwgVersion version = writer.version;
+std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(
+    const CadDocument& document, DwgVersion version, std::uint64_t handle, std::string_view name,
+    const std::unordered_map<std::uint64_t, std::string>* layer_names) {
   auto it = document.record_xdata.find(handle);
   if (it != document.record_xdata.end()) {
     for (const ExtendedDataRecord& record : it->second.records) {
@@ -301,7 +301,9 @@ std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(const DwgObjec
     if (block.application_handle != app->handle) continue;
     const DwgVersion source =
         document.source_version == 255 ? version : static_cast<DwgVersion>(document.source_version);
-    return read_stored_eed(writer, block.bytes, version_at_least(source, DwgVersion::AC1021));
+    const bool unicode = version_at_least(source, DwgVersion::AC1021);
+    return layer_names ? read_eed(block.bytes, unicode, *layer_names)
+                       : read_eed_in_writer(block.bytes, unicode, document);
   }
   return std::nullopt;
 }
@@ -344,7 +346,8 @@ std::optional<RawExtendedDataBlock> annotative_extended_data(const DwgObjectWrit
                                                              bool annotative) {
   bool is_annotative = annotative;
   if (!is_annotative) {
-    if (auto items = lookup_extended_data(writer, handle, "AcadAnnotative")) {
+    if (auto items = lookup_extended_data(*writer.document, writer.version, handle, "AcadAnnotative",
+                                          writer.layer_names_by_handle.get())) {
       is_annotative = std::any_of(items->begin(), items->end(), [](const ExtendedDataItem& item) {
         return item.kind == ExtendedDataItem::Kind::String && item.text == "AnnotativeData";
       });

@@ -138,8 +138,11 @@ void write_common_object_data(DwgObjectWriter& writer, std::int16_t type_code, s
 // output, the parsed records not already among them, then the caller's blocks.
 void write_extended_data(DwgObjectWriter& writer, const std::vector<ExtendedDataRecord>& parsed,
                          const RawEedBlocks& stored, const RawEedBlocks& caller_blocks);
-std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(const DwgObjectWriter& writer, std::uint64_t handle,
-                                                                  std::string_view name);
+// `layer_names` (handle -> name, the first layer of each handle) names the
+// layer items of a stored block; without it the layer table is searched.
+std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(
+    const CadDocument& document, DwgVersion version, std::uint64_t handle, std::string_view name,
+    const std::unordered_map<std::uint64_t, std::string>* layer_names = nullptr);
 std::optional<RawExtendedDataBlock> encode_extended_data_record(const DwgObjectWriter& writer,
                                                                 const ExtendedDataRecord& record);
 std::optional<RawExtendedDataBlock> annotative_extended_data(const DwgObjectWriter& writer, std::uint64_t handle,

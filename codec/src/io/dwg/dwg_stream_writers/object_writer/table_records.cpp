@@ -65,7 +65,8 @@ RawEedBlocks layer_eed_blocks(const DwgObjectWriter& writer, const LayerRecord& 
   const CadDocument& document = *writer.document;
   RawEedBlocks blocks;
   if (const AppIdRecord* app = document.app_ids.get("AcCmTransparency")) {
-    const auto stored = lookup_extended_data(writer, layer.handle, "AcCmTransparency");
+    const auto stored = lookup_extended_data(document, writer.version, layer.handle, "AcCmTransparency",
+                                             writer.layer_names_by_handle.get());
     const bool stored_value = stored && std::any_of(stored->begin(), stored->end(), [](const ExtendedDataItem& item) {
                                 return item.kind == ExtendedDataItem::Kind::Int32;
                               });
@@ -78,7 +79,8 @@ RawEedBlocks layer_eed_blocks(const DwgObjectWriter& writer, const LayerRecord& 
     }
   }
   if (const AppIdRecord* app = document.app_ids.get("AcAecLayerStandard")) {
-    const auto stored = lookup_extended_data(writer, layer.handle, "AcAecLayerStandard");
+    const auto stored = lookup_extended_data(document, writer.version, layer.handle, "AcAecLayerStandard",
+                                             writer.layer_names_by_handle.get());
     const auto strings = stored ? std::count_if(stored->begin(), stored->end(),
                                                 [](const ExtendedDataItem& item) {
                                                   return item.kind == ExtendedDataItem::Kind::String;
