@@ -106,8 +106,8 @@ TEST(ObjectWriterFields, NamedColourByRelease) {
   }
 }
 
-// SCALE takes its class's number, 126 without one; an empty FIELDLIST
-// writes its count 0 and its flag.
+// SCALE takes its class's number, 126 without one, and writes its name and
+// both unit values; an empty FIELDLIST writes its count 0 and its flag.
 TEST(ObjectWriterFields, ScaleTypeCodeAndEmptyFieldList) {
   for (bool with_class : {false, true}) {
     SCOPED_TRACE(with_class);
@@ -129,13 +129,22 @@ TEST(ObjectWriterFields, ScaleTypeCodeAndEmptyFieldList) {
     scale.name = "1:2";
     scale.paper_units = 1.0;
     scale.drawing_units = 2.0;
+    scale.unit_scale = true;
     const std::uint64_t handle = insert_test_object(document, CadObject(scale));
     FieldList list;
     list.flag = true;
     const std::uint64_t list_handle = insert_test_object(document, CadObject(list));
     const ReadBack back = write_and_read_back(document, DwgVersion::AC1018);
-    EXPECT_EQ(split_written_record(back, document, DwgVersion::AC1018, handle).type_code,
-              with_class ? next_number : 126);
+    WrittenRecord scale_record = split_written_record(back, document, DwgVersion::AC1018, handle);
+    EXPECT_EQ(scale_record.type_code, with_class ? next_number : 126);
+    // The fields in their order: flag 0, name, paper units, drawing units,
+    // is-unit-scale.
+    EXPECT_EQ(scale_record.body.read_bit_short(), 0);
+    EXPECT_EQ(scale_record.body.read_text(), "1:2");
+    EXPECT_EQ(scale_record.body.read_bit_double(), 1.0);
+    EXPECT_EQ(scale_record.body.read_bit_double(), 2.0);
+    EXPECT_TRUE(scale_record.body.read_bit());
+    EXPECT_FALSE(scale_record.body.any_failed());
     WrittenRecord record = split_written_record(back, document, DwgVersion::AC1018, list_handle);
     EXPECT_EQ(record.body.read_bit_long(), 0);
     EXPECT_TRUE(record.body.read_bit());
