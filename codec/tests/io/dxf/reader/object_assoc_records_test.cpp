@@ -415,15 +415,20 @@ TEST(ObjectAssocRecords, ActionParameters) {
     AssocPairs pairs;
     std::uint8_t kind;
     std::vector<AssocCurveValue> curve;
+    bool edge_flag;  // the first 290 of the record's own part
+    std::uint64_t edge;
   };
   const std::vector<EdgeCase> edges = {
-      {{{90, "1"}, {90, "42"}, {10, "1"}, {20, "2"}, {40, "5"}}, 5, {Vector3{1, 2, 0}, 5.0}},
-      {{{90, "1"}, {90, "12"}, {10, "1"}, {40, "4"}, {30, "3"}}, 0, {Vector3{1, 0, 3}}},
-      {{{90, "1"}, {90, "11"}, {70, "2"}, {90, "-1"}, {290, "1"}}, 1, {true, std::int32_t{-1}}},
-      {{{90, "1"}, {90, "17"}}, 2, {}},
-      {{{90, "1"}, {90, "19"}}, 3, {}},
-      {{{90, "1"}, {90, "23"}}, 4, {}},
-      {{{90, "1"}, {90, "27"}}, 6, {}},
+      {{{90, "1"}, {90, "42"}, {10, "1"}, {20, "2"}, {40, "5"}}, 5, {Vector3{1, 2, 0}, 5.0}, false, 0},
+      {{{90, "1"}, {90, "12"}, {10, "1"}, {40, "4"}, {30, "3"}}, 0, {Vector3{1, 0, 3}}, false, 0},
+      {{{90, "1"}, {90, "11"}, {70, "2"}, {90, "-1"}, {290, "1"}}, 1, {true, std::int32_t{-1}}, true, 0},
+      {{{90, "1"}, {90, "17"}}, 2, {}, false, 0},
+      {{{90, "1"}, {90, "19"}}, 3, {}, false, 0},
+      {{{90, "1"}, {90, "23"}}, 4, {}, false, 0},
+      {{{90, "1"}, {90, "27"}}, 6, {}, false, 0},
+      // The edge handle and its flag, as written before the type code.
+      {{{330, "2A"}, {290, "1"}, {90, "1"}, {90, "17"}}, 2, {}, true, 0x2A},
+      {{{330, "2A"}, {290, "0"}, {90, "1"}, {90, "17"}}, 2, {}, false, 0x2A},
   };
   for (const EdgeCase& test : edges) {
     AssocPairs pairs = test.pairs;
@@ -431,6 +436,8 @@ TEST(ObjectAssocRecords, ActionParameters) {
     const AssocEdgeActionParam edge = assoc_record<AssocEdgeActionParam>("ACDBASSOCEDGEACTIONPARAM", with_head(pairs));
     EXPECT_EQ(edge.curve_kind, test.kind);
     EXPECT_EQ(edge.curve, test.curve);
+    EXPECT_EQ(edge.edge_flag, test.edge_flag);
+    EXPECT_EQ(edge.edge, test.edge);
   }
 
   const AssocVertexActionParam vertex = assoc_record<AssocVertexActionParam>(
