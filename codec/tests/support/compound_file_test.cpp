@@ -1259,6 +1259,19 @@ TEST(CompoundFile, SectorsBehindTheLastUsedOneBelongToTheSuffix) {
   EXPECT_TRUE(payload.prefix.empty());
   EXPECT_EQ(collect_entry_refs(payload.suffix), tail);
   EXPECT_EQ(build_compound_file(payload), input);
+
+  // A FAT whose every entry is free: only the header counts as used, and the
+  // sectors behind it (the FAT and the directory here) go to the suffix.
+  CompoundFile empty;
+  empty.root.name = "R";
+  Bytes freed = write_compound_file(empty);
+  const std::size_t fat = 512 * (1 + le32(freed, 0x4C));
+  std::fill(freed.begin() + static_cast<std::ptrdiff_t>(fat), freed.begin() + static_cast<std::ptrdiff_t>(fat + 512),
+            0xFF);
+  const CompoundPayload header_only = read_compound_file(freed);
+  ASSERT_TRUE(header_only.compound.has_value());
+  EXPECT_EQ(header_only.compound->root.name, "R");
+  EXPECT_EQ(collect_entry_refs(header_only.suffix), Bytes(freed.begin() + 512, freed.end()));
 }
 
 // One visited set serves the whole tree: a storage reached from two sibling
