@@ -36,6 +36,9 @@ TEST(Hatches, SolidByNameAndPathClosingVertex) {
 TEST(Hatches, MalformedBoundariesYieldNothing) {
   EXPECT_FALSE(read_first("0\nHATCH\n2\nSOLID\n"));
   EXPECT_FALSE(read_first(std::string("0\nHATCH\n91\n3\n") + (kSquare + 5)));
+  // An edge path that promises two edges but holds one 72: the whole record
+  // goes, not a hatch with half a boundary.
+  EXPECT_FALSE(read_first("0\nHATCH\n91\n1\n92\n0\n93\n2\n72\n1\n10\n0\n20\n0\n11\n5\n21\n0\n"));
   const auto empty = read_first("0\nHATCH\n91\n0\n");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(kind_get<doc::Hatch>(empty->kind).loops.empty());

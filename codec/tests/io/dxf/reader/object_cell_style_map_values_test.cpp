@@ -144,6 +144,43 @@ TEST(ReaderTableGeometryValues, EntryRealsKeepTheirCodes) {
   EXPECT_EQ(entry.entry_long, 4);
 }
 
+// Each 93 starts a cell, and the values after it belong to that cell, not to
+// the first one: a table of three cells laid out like the sample drawings',
+// where only the first and the last carry a geometry entry.
+TEST(ReaderTableGeometryValues, LaterCellsKeepTheirOwnValues) {
+  const auto run = read_objects(
+      "0\nTABLEGEOMETRY\n5\n42\n330\n41\n100\nAcDbTableGeometry\n90\n1\n91\n3\n92\n3\n"
+      "93\n3\n40\n25.1\n41\n9.0\n330\n0\n94\n1\n10\n274.5\n20\n-2.5\n30\n0.0\n11\n285.75\n21\n-5.5\n31\n0.0\n"
+      "43\n22.1\n44\n6.0\n45\n22.1\n46\n6.0\n95\n0\n"
+      "93\n5\n40\n3.0\n41\n4.0\n330\n0\n94\n0\n"
+      "93\n7\n40\n8.0\n41\n9.5\n330\n0\n94\n1\n10\n1.0\n20\n2.0\n30\n0.0\n11\n3.0\n21\n4.0\n31\n0.0\n"
+      "43\n1.5\n44\n2.5\n45\n3.5\n46\n4.5\n95\n6\n");
+  ASSERT_EQ(run.error, "");
+  const MiscObject* object = object_at<MiscObject>(run, 0x42);
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->cells.size(), 3u);
+  const struct {
+    std::int32_t cell_long;
+    double first, second;
+    std::size_t entries;
+  } expected[] = {{3, 25.1, 9.0, 1}, {5, 3.0, 4.0, 0}, {7, 8.0, 9.5, 1}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(object->cells[i].cell_long, expected[i].cell_long);
+    EXPECT_EQ(object->cells[i].first_double, expected[i].first);
+    EXPECT_EQ(object->cells[i].second_double, expected[i].second);
+    EXPECT_EQ(object->cells[i].geometry.size(), expected[i].entries);
+  }
+  ASSERT_EQ(object->cells[0].geometry.size(), 1u);
+  EXPECT_EQ(object->cells[0].geometry[0].second_point.x, 285.75);
+  ASSERT_EQ(object->cells[2].geometry.size(), 1u);
+  const TableGeometryEntry& last = object->cells[2].geometry[0];
+  EXPECT_EQ(last.first_point.x, 1.0);
+  EXPECT_EQ(last.second_point.y, 4.0);
+  EXPECT_EQ(last.double_4, 4.5);
+  EXPECT_EQ(last.entry_long, 6);
+}
+
 TEST(ReaderCellStyleMapValues, GridsPastSixAreKeptAndSixAreWritten) {
   std::string grids;
   for (int edge = 0; edge < 8; ++edge) {
