@@ -158,6 +158,8 @@ TEST(ReaderTableGeometryValues, LaterCellsKeepTheirOwnValues) {
   ASSERT_EQ(run.error, "");
   const MiscObject* object = object_at<MiscObject>(run, 0x42);
   ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->first_long, 1);   // 90
+  EXPECT_EQ(object->second_long, 3);  // 91
   ASSERT_EQ(object->cells.size(), 3u);
   const struct {
     std::int32_t cell_long;
