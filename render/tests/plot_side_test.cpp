@@ -818,6 +818,28 @@ TEST(Raster, GeometryFarOutsideTheBandPaintsAsNearby) {
     scene.items.push_back(item);
     return scene;
   };
+  // A black image over the band, clipped by a ring of the triangle's shape.
+  const auto clipped_image = [](double far) {
+    auto pixels = std::make_shared<PixelBuffer>();
+    pixels->width = 32;
+    pixels->height = 16;
+    pixels->bytes.assign(32 * 16 * 4, 0);
+    for (std::size_t i = 3; i < pixels->bytes.size(); i += 4) pixels->bytes[i] = 255;
+    SceneImage image;
+    image.pixels = pixels;
+    image.origin = {0, 16};
+    image.u_step = {1, 0};
+    image.v_step = {0, -1};
+    image.clip_rings = {{{0, 0}, {0, 16}, {far, 8}}};
+    Scene scene;
+    scene.images.push_back(image);
+    scene.points = {{0, 0}, {32, 16}};
+    SceneItem item;
+    item.kind = SceneItemKind::Image;
+    item.count = 2;
+    scene.items.push_back(item);
+    return scene;
+  };
   struct Case {
     const char* what;
     std::function<Scene(double)> make;
@@ -828,12 +850,17 @@ TEST(Raster, GeometryFarOutsideTheBandPaintsAsNearby) {
       {"triangle", triangle},
       {"construction line", [&](double far) { return construction(far, 0, {1, 0}); }},
       {"ray towards the band", [&](double far) { return construction(far, 1, {-1, 0}); }},
+      {"image clip ring", clipped_image},
   };
   for (const Case& c : cases) {
     const int nearby = ink(c.make(100.0));
     EXPECT_GT(nearby, 30 * 255) << c.what;
     for (const double far : {5e6, 9e6, 3e7, 9.9e7}) EXPECT_NEAR(ink(c.make(far)), nearby, 64) << c.what << " " << far;
   }
+  // Pixel points are single precision and thin lines end at 1e8 pixels: a
+  // wide line reaching past the one and a thin line past the other are skipped.
+  EXPECT_EQ(ink(line(1e39, 0.5f)), 0);
+  EXPECT_EQ(ink(line(2e8, 0.0f)), 0);
 }
 
 }  // namespace

@@ -367,6 +367,57 @@ TEST(ObjectWriterCommonData, MergedStoredLayerItemsKeepTheirLayerAmongManyLayers
   EXPECT_LT(seconds, 0.5);
 }
 
+// The writer's layer index names stored layer items exactly as a search of
+// the layer table in table order does: the first layer of a shared handle, a
+// layer's own name after it was renamed in place, nothing for a handle no
+// layer has or for an empty table.
+TEST(ObjectWriterCommonData, StoredLayerItemsAreNamedAsTheLayerTableSearchNamesThem) {
+  constexpr std::uint64_t kApp = 0x7001, kRecord = 0x9000;
+  struct Case {
+    const char* what;
+    std::uint64_t layer_handle;
+    bool empty_table;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"first of two layers with one handle", 0x10, false, "Walls"},
+      {"renamed in place", 0x20, false, "New Name"},
+      {"no layer has the handle", 0x30, false, ""},
+      {"layer zero", 0x40, false, "0"},
+      {"empty table", 0x40, true, ""},
+  };
+  for (const Case& c : cases) {
+    CadDocument document = document_for(DwgVersion::AC1018);
+    ASSERT_TRUE(document.app_ids.add(AppIdRecord{"APP1", kApp}).ok());
+    if (c.empty_table) {
+      document.layers.take_entries();
+    } else {
+      ASSERT_NE(document.layers.get_mut("0"), nullptr);
+      document.layers.get_mut("0")->handle = 0x40;
+      for (const auto& [name, handle] : {std::pair<std::string, std::uint64_t>{"Walls", 0x10}, {"Doors", 0x10},
+                                         {"Old Name", 0x20}}) {
+        LayerRecord layer = LayerRecord::named(name);
+        layer.handle = handle;
+        ASSERT_TRUE(document.layers.add(std::move(layer)).ok());
+      }
+      document.layers.get_mut("Old Name")->name = "New Name";
+    }
+    Bytes stored = {3};
+    for (int shift = 56; shift >= 0; shift -= 8) stored.push_back(static_cast<std::uint8_t>(c.layer_handle >> shift));
+    document.record_xdata[kRecord].raw_blocks.push_back({kApp, stored});
+    const DwgObjectWriter writer = writer_for(document);
+    ASSERT_NE(writer.layer_names_by_handle, nullptr) << c.what;
+    const auto indexed =
+        lookup_extended_data(document, writer.version, kRecord, "APP1", writer.layer_names_by_handle.get());
+    const auto searched = lookup_extended_data(document, writer.version, kRecord, "APP1");
+    ASSERT_TRUE(indexed && searched) << c.what;
+    ASSERT_EQ(indexed->size(), 1u) << c.what;
+    EXPECT_EQ(indexed->at(0).kind, ExtendedDataItem::Kind::LayerName) << c.what;
+    EXPECT_EQ(indexed->at(0).text, c.name) << c.what;
+    EXPECT_EQ(*indexed, *searched) << c.what;
+  }
+}
+
 // The annotative-data bytes in both text forms, with the flag as a 16-bit
 // little-endian item, and the flag read back from them.
 TEST(ObjectWriterCommonData, AnnotativeDataBytesAndTheirFlag) {

@@ -166,6 +166,8 @@ void read_extension_dictionaries(doc::Drawing& drawing, std::uint64_t group_budg
   std::vector<SpatialFilterClip> clips;
   RetainedObjectIndex index;
   {
+    // A drawing may have no part of kept objects at all (the model fills it on first write).
+    if (!drawing.objects) return;
     const doc::ObjectsPart& part = *drawing.objects;
     if (part.kept_objects.empty()) return;
     index = index_kept_objects(part.kept_objects);

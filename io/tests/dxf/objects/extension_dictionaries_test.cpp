@@ -44,6 +44,11 @@ TEST(ExtensionDictionaries, DrawingWithoutKeptObjectsIsUnchanged) {
   read_extension_dictionaries(drawing);
   EXPECT_EQ(drawing.objects, objects_before);
   EXPECT_EQ(model_clip(drawing), nullptr);
+  // Nor is one that has no part of kept objects at all.
+  drawing.objects = nullptr;
+  read_extension_dictionaries(drawing);
+  EXPECT_EQ(drawing.objects, nullptr);
+  EXPECT_EQ(model_clip(drawing), nullptr);
 }
 
 TEST(ExtensionDictionaries, AppliedClipDropsTheFilterRecordsAndTheEmptiedDictionary) {
