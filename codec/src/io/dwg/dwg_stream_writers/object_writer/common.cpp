@@ -312,6 +312,8 @@ std::optional<RawExtendedDataBlock> encode_extended_data_record(const DwgObjectW
                                                                 const ExtendedDataRecord& record) {
   const AppIdRecord* app = writer.document->app_ids.get(record.application);
   if (app == nullptr) return std::nullopt;
+  // Layer items go out with their layer's handle (the plain encoder writes 0,
+  // which would lose the reference).
   std::vector<std::uint8_t> bytes =
       write_eed_twin(unicode_output(writer), record.items, writer.code_page, writer.code_page_number, *writer.document);
   if (bytes.size() > 0x7FFF) return std::nullopt;
