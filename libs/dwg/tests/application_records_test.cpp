@@ -590,6 +590,25 @@ TEST(ConvertProxyRecords, ApplicationEntitiesKeepTheirOwnDataBitsAndReferences) 
   }
 }
 
+// Where two classes carry one type number, the entity's class is the first
+// of them in the list: its C++ name picks the class the proxy names.
+TEST(ConvertProxyRecords, ApplicationEntityTakesTheFirstClassOfItsNumber) {
+  CadDocument document;
+  document.version = DwgVersion::AC1018;
+  document.classes.push_class(object_class("APP_SHAPE", "AppShape", 501, true));
+  document.classes.push_class(object_class("APP_SHAPE", "OtherShape", 501, true));
+  RecordSpec spec;
+  spec.version = DwgVersion::AC1018;
+  spec.type = 501;
+  document.push_entity(kept_entity(spec));
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  EXPECT_TRUE(notices.empty()) << (notices.empty() ? "" : notices.back());
+  ASSERT_NE(document.entity(0x2A0), nullptr);
+  const auto* converted = document.entity(0x2A0)->get_if<kestrand::ExtendedEntity>();
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(std::get<kestrand::ExtendedProxyEntity>(converted->payload).application_class_id, 500);
+}
+
 // A kept record whose common data no longer reads is left out with the
 // codec's reason; one without own data or references gives empty ones.
 TEST(ConvertProxyRecords, ApplicationEntitiesWhoseRecordDoesNotReadAgain) {
