@@ -42,6 +42,19 @@ TEST(HatchPatterns, LibraryOrderAndNames) {
   EXPECT_EQ(sand.lines[2].dashes, (std::vector<double>{0, -4.32, 0, -1.76}));
 }
 
+// EARTH as the library defines it: three horizontal and three vertical
+// families, every one dashed 0.25 on, 0.25 off on a 0.25 square grid.
+TEST(HatchPatterns, EarthFamiliesAsDefined) {
+  const HatchPattern earth = *find_pattern_by_name(hatch_pattern_library(), "EARTH");
+  const std::vector<double> dashes{0.25, -0.25};
+  const std::vector<PatternLine> expected = {
+      {0, 0, 0, 0.25, 0.25, dashes},           {0, 0, 0.09375, 0.25, 0.25, dashes},
+      {0, 0, 0.1875, 0.25, 0.25, dashes},      {90, 0.03125, 0.21875, 0.25, 0.25, dashes},
+      {90, 0.125, 0.21875, 0.25, 0.25, dashes}, {90, 0.21875, 0.21875, 0.25, 0.25, dashes},
+  };
+  EXPECT_EQ(earth.lines, expected);
+}
+
 // The whole library as the product lists it: name, description, category and
 // the number of line families of every entry, in library order.
 TEST(HatchPatterns, EveryEntryInOrder) {

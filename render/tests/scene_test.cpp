@@ -77,6 +77,27 @@ TEST(SceneMerge, RebasesPointRangesImagesAndGlyphs) {
   EXPECT_EQ(a.warnings.size(), 1u);  // unique across merges
 }
 
+// A union takes the other box's side where one side is NaN, on either box.
+TEST(SceneBoundsUnite, NaNSideIsIgnoredOnEitherBox) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    SceneBounds self;
+    SceneBounds other;
+    SceneBounds expected;
+  };
+  const Case cases[] = {
+      {{nan, nan, nan, nan}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {{1, 2, 3, 4}, {nan, nan, nan, nan}, {1, 2, 3, 4}},
+      {{0, nan, 5, nan}, {nan, 1, nan, 6}, {0, 1, 5, 6}},
+      {{0, 0, 5, 5}, {-1, 2, 9, 3}, {-1, 0, 9, 5}},
+  };
+  for (const Case& c : cases) {
+    SceneBounds box = c.self;
+    box.unite(c.other);
+    EXPECT_EQ(box, c.expected) << c.self.min_x << "," << c.self.min_y << " " << c.other.min_x;
+  }
+}
+
 // Each distinct warning text is listed once, in the order first added, also
 // after the list was filled directly; many distinct texts (one per missing
 // arrow block of a file) are added in linear time, not by a scan per text.

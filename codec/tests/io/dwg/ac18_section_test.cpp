@@ -372,6 +372,17 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().kind(), CadErrorKind::Parse);
   EXPECT_EQ(missing.error().text(), "Section 'AcDb:Header' not found in AC18 file");
+  // Nor does one that holds nothing past its 20-byte head: it is whole, not short.
+  put_i32(0x170 + 4, 20);
+  put_i32(0x170 + 8, 20);
+  DwgReadOptions head_only;
+  head_only.input = file;
+  DwgFileStructure head_only_sections;
+  const auto head_read = read_ac18_inner_header(head_only, head_only_sections);
+  ASSERT_TRUE(head_read.ok()) << head_read.error().text();
+  EXPECT_TRUE(head_only_sections.sections.empty());
+  put_i32(0x170 + 4, static_cast<std::int32_t>(section_map.size()));
+  put_i32(0x170 + 8, static_cast<std::int32_t>(section_map.size()));
 
   // A wrong file id is refused before any map is read.
   file[0x80] ^= 0xFF;

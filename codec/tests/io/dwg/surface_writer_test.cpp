@@ -152,12 +152,14 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       SweptSurfaceData& d = std::get<5>(swept.data);
       d.sweep_entity = line_profile(7);
       d.sweep_entity_transform = surface_translation(5);
+      d.path_entity_transform = surface_translation(6);
       const Surface back = read_back_surface(swept, version);
       ASSERT_EQ(back.data.index(), 5u);
       const SweptSurfaceData& r = std::get<5>(back.data);
       EXPECT_NE(profile_line_of(r.sweep_entity), nullptr);
       EXPECT_FALSE(r.path_entity.has_value());
       EXPECT_EQ(r.sweep_entity_transform, surface_translation(5));
+      EXPECT_EQ(r.path_entity_transform, surface_translation(6));
     }
     {
       // The NURBS data exists from AC1027 only.
