@@ -502,6 +502,57 @@ TEST(R12TableWriter, RecordsReadBackAsWritten) {
   }
 }
 
+// VIEW and UCS records hold their fields in a fixed order after offset 35;
+// an absent group takes its default and the twist is stored in radians.
+TEST(R12TableWriter, ViewAndUcsFieldsInFileOrder) {
+  R12TableLists lists;
+  lists[4].push_back({"VIEW", {{2, "PLAN"}, {70, "0"}, {40, "12.5"}, {10, "3"}, {20, "4"}, {41, "20"},
+                               {11, "0"}, {21, "-1"}, {31, "2"}, {90, "1"}, {12, "5"}, {22, "6"}, {32, "7"},
+                               {71, "3"}, {42, "35"}, {43, "-2"}, {44, "9"}, {50, "90"}}, {}, {}});
+  lists[4].push_back({"VIEW", {{2, "BARE"}, {70, "0"}}, {}, {}});
+  lists[5].push_back({"UCS", {{2, "TILTED"}, {70, "0"}, {10, "1"}, {20, "2"}, {30, "3"},
+                              {11, "0"}, {21, "1"}, {31, "0"}, {12, "-1"}, {22, "0"}, {32, "0"}}, {}, {}});
+  lists[5].push_back({"UCS", {{2, "BARE"}, {70, "0"}}, {}, {}});
+  auto written = write_r12_tables(lists, {}, "ANSI_1252");
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const R12TableBytes& views = written.value()[4];
+  ASSERT_EQ(views.record_size, 153u);
+  ASSERT_EQ(views.bytes.size(), 2u * 153u);
+  const auto view_reals = [&](std::size_t record) {
+    const std::size_t base = record * 153;
+    std::vector<double> out;
+    for (const std::size_t at : {35, 43, 51, 59, 67, 75, 83, 93, 101, 109, 119, 127, 135, 143}) {
+      out.push_back(w12_real(views.bytes, base + at));
+    }
+    out.push_back(w12_le16(views.bytes, base + 91));
+    out.push_back(w12_le16(views.bytes, base + 117));
+    return out;
+  };
+  // height, centre, width, direction, target, lens, front, back, twist; 3D flags, view mode
+  EXPECT_EQ(view_reals(0), (std::vector<double>{12.5, 3, 4, 20, 0, -1, 2, 5, 6, 7, 35, -2, 9,
+                                                90 * 0.017453292519943295, 1, 3}));
+  EXPECT_EQ(view_reals(1), (std::vector<double>{1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 0, 0}));
+  const R12TableBytes& ucss = written.value()[5];
+  ASSERT_EQ(ucss.record_size, 109u);
+  ASSERT_EQ(ucss.bytes.size(), 2u * 109u);
+  const auto ucs_reals = [&](std::size_t record) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < 9; ++i) out.push_back(w12_real(ucss.bytes, record * 109 + 35 + 8 * i));
+    return out;
+  };
+  EXPECT_EQ(ucs_reals(0), (std::vector<double>{1, 2, 3, 0, 1, 0, -1, 0, 0}));
+  EXPECT_EQ(ucs_reals(1), (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+  // The view's short groups are range-checked and name the field.
+  for (const auto& [code, message] : std::vector<std::pair<std::int32_t, std::string>>{
+           {90, "AC1009 view 3D flags exceeds signed-short range"}, {71, "AC1009 view mode exceeds signed-short range"}}) {
+    R12TableLists bad;
+    bad[4].push_back({"VIEW", {{2, "WIDE"}, {70, "0"}, {code, "40000"}}, {}, {}});
+    auto refused = write_r12_tables(bad, {}, "ANSI_1252");
+    ASSERT_FALSE(refused.ok()) << code;
+    EXPECT_EQ(refused.error().text(), message);
+  }
+}
+
 TEST(R12FileWriter, TrailerLayout) {
   R12SectionAddresses sections{1743, 1800, 1832, 0, 1864, 0};
   std::array<R12TableDescriptor, kR12TableCount> locators{};
