@@ -375,6 +375,35 @@ TEST(R12EntityWriter, ExtendedData) {
   EXPECT_EQ(w12_text(back.pairs, 1004), "0AFF0A");
 }
 
+// A 1003 layer name is stored as its index in the layer table and a 1071
+// long as four bytes, both read back as the text they were written from.
+TEST(R12EntityWriter, ExtendedDataLayerNamesAndLongs) {
+  const Bytes line = w12_encode(w12_record(
+      "LINE", {{8, "0"}, {1001, "VORN_TEST"}, {1003, "walls"}, {1071, "-70000"}, {1003, "0"}}));
+  ASSERT_GT(line.size(), 12u);
+  EXPECT_EQ(line[8], 0x02);
+  const std::size_t end = 11 + w12_le16(line, 9);
+  ASSERT_EQ(w12_le16(line, 9), 3u + 3 + 5 + 3);
+  ASSERT_LE(end, line.size());
+  EXPECT_EQ(line[11], 1);
+  EXPECT_EQ(w12_le16(line, 12), 1);  // VORN_TEST
+  EXPECT_EQ(line[14], 3);
+  EXPECT_EQ(w12_le16(line, 15), 1);  // WALLS, found whatever the case
+  EXPECT_EQ(line[17], 71);
+  EXPECT_EQ(static_cast<std::int32_t>(w12_le32(line, 18)), -70000);
+  EXPECT_EQ(line[22], 3);
+  EXPECT_EQ(w12_le16(line, 23), 0);
+  const R12EntityRecord back = w12_read_back(line);
+  std::vector<std::string> groups;
+  for (const R12Pair& pair : back.pairs) {
+    if (pair.code >= 1000) groups.push_back(fmt::format("{} {}", pair.code, pair.value));
+  }
+  EXPECT_EQ(groups, (std::vector<std::string>{"1001 VORN_TEST", "1003 WALLS", "1071 -70000", "1003 0"}));
+  auto unknown = encode_r12_entity(w12_record("LINE", {{8, "0"}, {1003, "ROOF"}}), w12_names(), 0, "ANSI_1252");
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().text(), "R12 entity references missing table entry ROOF");
+}
+
 TEST(R12EntityWriter, RefusesWhatR12CannotHold) {
   auto mtext = encode_r12_entity(w12_record("MTEXT", {{8, "0"}}), w12_names(), 0, "ANSI_1252");
   ASSERT_FALSE(mtext.ok());
