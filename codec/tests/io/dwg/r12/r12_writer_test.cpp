@@ -582,6 +582,37 @@ TEST(R12TableWriter, ViewAndUcsFieldsInFileOrder) {
   }
 }
 
+// A linetype with a shape or text element (group 74 other than "0") has no
+// AC1009 form and is refused; 74 = 0 is a simple linetype.
+TEST(R12TableWriter, ComplexLinetypesAreRefused) {
+  for (const auto& [element, accepted] : std::vector<std::pair<std::string, bool>>{
+           {"0", true}, {" 0 ", true}, {"2", false}, {"4", false}}) {
+    R12TableLists lists;
+    lists[3].push_back({"LTYPE", {{2, "BORDER"}, {70, "0"}, {49, "0.5"}, {74, element}, {49, "-0.25"}}, {}, {}});
+    auto written = write_r12_tables(lists, {}, "ANSI_1252");
+    ASSERT_EQ(written.ok(), accepted) << "'" << element << "'";
+    if (!accepted) {
+      EXPECT_EQ(written.error().text(), "Complex linetypes are unavailable in R12 DWG");
+    }
+  }
+}
+
+// A block record's own group 90 stands for its offset only while it is not
+// negative as a signed 32-bit value.
+TEST(R12TableWriter, NegativeBlockOffsetsAreRefused) {
+  for (const auto& [offset, accepted] : std::vector<std::pair<std::string, bool>>{
+           {"0", true}, {"2147483647", true}, {"-1", false}, {"-2147483648", false},
+           {"2147483648", true}}) {  // beyond 32 bits: not a number, so offset 0
+    R12TableLists lists;
+    lists[0].push_back({"BLOCK_RECORD", {{2, "LOOSE"}, {70, "0"}, {90, offset}}, {}, {}});
+    auto written = write_r12_tables(lists, {}, "ANSI_1252");
+    ASSERT_EQ(written.ok(), accepted) << offset;
+    if (!accepted) {
+      EXPECT_EQ(written.error().text(), "AC1009 block offset exceeds 30-bit section address");
+    }
+  }
+}
+
 TEST(R12FileWriter, TrailerLayout) {
   R12SectionAddresses sections{1743, 1800, 1832, 0, 1864, 0};
   std::array<R12TableDescriptor, kR12TableCount> locators{};
