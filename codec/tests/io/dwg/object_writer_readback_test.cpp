@@ -770,6 +770,63 @@ TEST(ObjectWriterHatches, PathsPatternPixelSizeSeedsAndHandles) {
   EXPECT_DOUBLE_EQ(back.seed_points[1].y, 2.0);
 }
 
+// Elliptic and spline edges keep every field; fit points and tangents exist
+// only in the releases whose hatch records carry them.
+TEST(ObjectWriterHatches, EllipseAndSplineEdgesComeBack) {
+  Hatch hatch;
+  HatchBoundaryPath edges;
+  edges.flags = 1;
+  EllipticArcEdge ellipse;
+  ellipse.center = {5, 6};
+  ellipse.major_axis_end = {3, 1};
+  ellipse.minor_ratio = 0.25;
+  ellipse.start_angle = 0.5;
+  ellipse.end_angle = 2.5;
+  ellipse.counter_clockwise = false;
+  edges.edges.emplace_back(ellipse);
+  SplineEdge spline;
+  spline.degree = 2;
+  spline.rational = true;
+  spline.knots = {0, 0, 0, 1, 1, 1};
+  spline.control_points = {{0, 0, 1}, {1, 2, 0.5}, {3, 0, 2}};
+  spline.fit_points = {{0, 0}, {3, 0}};
+  spline.start_tangent = {1, 1};
+  spline.end_tangent = {1, -1};
+  edges.edges.emplace_back(spline);
+  hatch.boundary_paths.push_back(edges);
+  auto [document, handle] = document_with(CadEntity(hatch));
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const Hatch back = read_back_entity<Hatch>(document, handle, target);
+    ASSERT_EQ(back.boundary_paths.size(), 1u);
+    const auto& read = back.boundary_paths[0].edges;
+    ASSERT_EQ(read.size(), 2u);
+    const auto* e = std::get_if<EllipticArcEdge>(&read[0]);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ((std::vector<double>{e->center.x, e->center.y, e->major_axis_end.x, e->major_axis_end.y, e->minor_ratio,
+                                   e->start_angle, e->end_angle}),
+              (std::vector<double>{5, 6, 3, 1, 0.25, 0.5, 2.5}));
+    EXPECT_FALSE(e->counter_clockwise);
+    const auto* sp = std::get_if<SplineEdge>(&read[1]);
+    ASSERT_NE(sp, nullptr);
+    EXPECT_EQ(sp->degree, 2);
+    EXPECT_TRUE(sp->rational);
+    EXPECT_FALSE(sp->periodic);
+    EXPECT_EQ(sp->knots, spline.knots);
+    std::vector<double> points;
+    for (const HatchSplineControlPoint& p : sp->control_points) points.insert(points.end(), {p.x, p.y, p.weight});
+    EXPECT_EQ(points, (std::vector<double>{0, 0, 1, 1, 2, 0.5, 3, 0, 2}));
+    if (target == DwgVersion::AC1015) {
+      EXPECT_TRUE(sp->fit_points.empty());
+    } else {
+      ASSERT_EQ(sp->fit_points.size(), 2u);
+      EXPECT_DOUBLE_EQ(sp->fit_points[1].x, 3.0);
+      EXPECT_DOUBLE_EQ(sp->start_tangent.y, 1.0);
+      EXPECT_DOUBLE_EQ(sp->end_tangent.y, -1.0);
+    }
+  }
+}
+
 TEST(ObjectWriterHatches, MpolygonWritesOnlyItsPolylinePaths) {
   Hatch hatch;
   hatch.is_mpolygon = true;

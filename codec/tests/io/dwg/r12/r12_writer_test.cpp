@@ -375,6 +375,35 @@ TEST(R12EntityWriter, ExtendedData) {
   EXPECT_EQ(w12_text(back.pairs, 1004), "0AFF0A");
 }
 
+// A 1003 layer name is stored as its index in the layer table and a 1071
+// long as four bytes, both read back as the text they were written from.
+TEST(R12EntityWriter, ExtendedDataLayerNamesAndLongs) {
+  const Bytes line = w12_encode(w12_record(
+      "LINE", {{8, "0"}, {1001, "VORN_TEST"}, {1003, "walls"}, {1071, "-70000"}, {1003, "0"}}));
+  ASSERT_GT(line.size(), 12u);
+  EXPECT_EQ(line[8], 0x02);
+  const std::size_t end = 11 + w12_le16(line, 9);
+  ASSERT_EQ(w12_le16(line, 9), 3u + 3 + 5 + 3);
+  ASSERT_LE(end, line.size());
+  EXPECT_EQ(line[11], 1);
+  EXPECT_EQ(w12_le16(line, 12), 1);  // VORN_TEST
+  EXPECT_EQ(line[14], 3);
+  EXPECT_EQ(w12_le16(line, 15), 1);  // WALLS, found whatever the case
+  EXPECT_EQ(line[17], 71);
+  EXPECT_EQ(static_cast<std::int32_t>(w12_le32(line, 18)), -70000);
+  EXPECT_EQ(line[22], 3);
+  EXPECT_EQ(w12_le16(line, 23), 0);
+  const R12EntityRecord back = w12_read_back(line);
+  std::vector<std::string> groups;
+  for (const R12Pair& pair : back.pairs) {
+    if (pair.code >= 1000) groups.push_back(fmt::format("{} {}", pair.code, pair.value));
+  }
+  EXPECT_EQ(groups, (std::vector<std::string>{"1001 VORN_TEST", "1003 WALLS", "1071 -70000", "1003 0"}));
+  auto unknown = encode_r12_entity(w12_record("LINE", {{8, "0"}, {1003, "ROOF"}}), w12_names(), 0, "ANSI_1252");
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().text(), "R12 entity references missing table entry ROOF");
+}
+
 TEST(R12EntityWriter, RefusesWhatR12CannotHold) {
   auto mtext = encode_r12_entity(w12_record("MTEXT", {{8, "0"}}), w12_names(), 0, "ANSI_1252");
   ASSERT_FALSE(mtext.ok());
@@ -498,6 +527,88 @@ TEST(R12TableWriter, RecordsReadBackAsWritten) {
     EXPECT_EQ(written_dash.ok(), accepted) << "'" << text << "'";
     if (!accepted && !written_dash.ok()) {
       EXPECT_EQ(written_dash.error().text(), "Invalid AC1009 linetype dash") << text;
+    }
+  }
+}
+
+// VIEW and UCS records hold their fields in a fixed order after offset 35;
+// an absent group takes its default and the twist is stored in radians.
+TEST(R12TableWriter, ViewAndUcsFieldsInFileOrder) {
+  R12TableLists lists;
+  lists[4].push_back({"VIEW", {{2, "PLAN"}, {70, "0"}, {40, "12.5"}, {10, "3"}, {20, "4"}, {41, "20"},
+                               {11, "0"}, {21, "-1"}, {31, "2"}, {90, "1"}, {12, "5"}, {22, "6"}, {32, "7"},
+                               {71, "3"}, {42, "35"}, {43, "-2"}, {44, "9"}, {50, "90"}}, {}, {}});
+  lists[4].push_back({"VIEW", {{2, "BARE"}, {70, "0"}}, {}, {}});
+  lists[5].push_back({"UCS", {{2, "TILTED"}, {70, "0"}, {10, "1"}, {20, "2"}, {30, "3"},
+                              {11, "0"}, {21, "1"}, {31, "0"}, {12, "-1"}, {22, "0"}, {32, "0"}}, {}, {}});
+  lists[5].push_back({"UCS", {{2, "BARE"}, {70, "0"}}, {}, {}});
+  auto written = write_r12_tables(lists, {}, "ANSI_1252");
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const R12TableBytes& views = written.value()[4];
+  ASSERT_EQ(views.record_size, 153u);
+  ASSERT_EQ(views.bytes.size(), 2u * 153u);
+  const auto view_reals = [&](std::size_t record) {
+    const std::size_t base = record * 153;
+    std::vector<double> out;
+    for (const std::size_t at : {35, 43, 51, 59, 67, 75, 83, 93, 101, 109, 119, 127, 135, 143}) {
+      out.push_back(w12_real(views.bytes, base + at));
+    }
+    out.push_back(w12_le16(views.bytes, base + 91));
+    out.push_back(w12_le16(views.bytes, base + 117));
+    return out;
+  };
+  // height, centre, width, direction, target, lens, front, back, twist; 3D flags, view mode
+  EXPECT_EQ(view_reals(0), (std::vector<double>{12.5, 3, 4, 20, 0, -1, 2, 5, 6, 7, 35, -2, 9,
+                                                90 * 0.017453292519943295, 1, 3}));
+  EXPECT_EQ(view_reals(1), (std::vector<double>{1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 0, 0}));
+  const R12TableBytes& ucss = written.value()[5];
+  ASSERT_EQ(ucss.record_size, 109u);
+  ASSERT_EQ(ucss.bytes.size(), 2u * 109u);
+  const auto ucs_reals = [&](std::size_t record) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < 9; ++i) out.push_back(w12_real(ucss.bytes, record * 109 + 35 + 8 * i));
+    return out;
+  };
+  EXPECT_EQ(ucs_reals(0), (std::vector<double>{1, 2, 3, 0, 1, 0, -1, 0, 0}));
+  EXPECT_EQ(ucs_reals(1), (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+  // The view's short groups are range-checked and name the field.
+  for (const auto& [code, message] : std::vector<std::pair<std::int32_t, std::string>>{
+           {90, "AC1009 view 3D flags exceeds signed-short range"}, {71, "AC1009 view mode exceeds signed-short range"}}) {
+    R12TableLists bad;
+    bad[4].push_back({"VIEW", {{2, "WIDE"}, {70, "0"}, {code, "40000"}}, {}, {}});
+    auto refused = write_r12_tables(bad, {}, "ANSI_1252");
+    ASSERT_FALSE(refused.ok()) << code;
+    EXPECT_EQ(refused.error().text(), message);
+  }
+}
+
+// A linetype with a shape or text element (group 74 other than "0") has no
+// AC1009 form and is refused; 74 = 0 is a simple linetype.
+TEST(R12TableWriter, ComplexLinetypesAreRefused) {
+  for (const auto& [element, accepted] : std::vector<std::pair<std::string, bool>>{
+           {"0", true}, {" 0 ", true}, {"2", false}, {"4", false}}) {
+    R12TableLists lists;
+    lists[3].push_back({"LTYPE", {{2, "BORDER"}, {70, "0"}, {49, "0.5"}, {74, element}, {49, "-0.25"}}, {}, {}});
+    auto written = write_r12_tables(lists, {}, "ANSI_1252");
+    ASSERT_EQ(written.ok(), accepted) << "'" << element << "'";
+    if (!accepted) {
+      EXPECT_EQ(written.error().text(), "Complex linetypes are unavailable in R12 DWG");
+    }
+  }
+}
+
+// A block record's own group 90 stands for its offset only while it is not
+// negative as a signed 32-bit value.
+TEST(R12TableWriter, NegativeBlockOffsetsAreRefused) {
+  for (const auto& [offset, accepted] : std::vector<std::pair<std::string, bool>>{
+           {"0", true}, {"2147483647", true}, {"-1", false}, {"-2147483648", false},
+           {"2147483648", true}}) {  // beyond 32 bits: not a number, so offset 0
+    R12TableLists lists;
+    lists[0].push_back({"BLOCK_RECORD", {{2, "LOOSE"}, {70, "0"}, {90, offset}}, {}, {}});
+    auto written = write_r12_tables(lists, {}, "ANSI_1252");
+    ASSERT_EQ(written.ok(), accepted) << offset;
+    if (!accepted) {
+      EXPECT_EQ(written.error().text(), "AC1009 block offset exceeds 30-bit section address");
     }
   }
 }
