@@ -273,6 +273,7 @@ TEST(NamedColorObjects, RefusedBeforeAc1018OnlyWhenNeeded) {
   CadDocument plain = new_document();
   plain.version = DwgVersion::AC1015;
   plain.push_entity(named_line(0x81, nullptr, CadColor::index(1)));
+  plain.push_entity(named_line(0x83, "", CadColor::index(1)));  // an empty name needs no DBCOLOR either
   ExportView untouched(plain);
   EXPECT_TRUE(assign_named_color_objects(untouched).ok());
   EXPECT_FALSE(untouched.copied());
