@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "vorn/geom/clip.h"
 #include "vorn/image_codecs/png.h"
 
 namespace vorn::render {
@@ -61,66 +62,29 @@ std::vector<std::uint8_t> faded(const PixelBuffer& pixels, std::uint8_t intensit
 // fills; geometry reaching past this box around the band is cut to it first.
 // The box lies a million pixels beyond the band on every side, far outside
 // any stroke width, so what shows inside the band is unchanged.
-struct GuardBox {
-  double min_x, min_y, max_x, max_y;
-  bool holds(Vec2 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
-};
+using GuardBox = geom::ClipRect;
 
 GuardBox guard_box(double width, double height) {
   constexpr double kGuard = 1048576.0;
   return {-kGuard, -kGuard, width + kGuard, height + kGuard};
 }
 
-// Cuts the segment a-b to the box (Liang-Barsky); false when nothing of it lies inside.
+// Cuts the segment a-b to the box; false when nothing of it lies inside.
 bool clip_segment(Vec2& a, Vec2& b, const GuardBox& box) {
   const Vec2 d = b - a;
-  double t0 = 0.0, t1 = 1.0;
-  const double p[4] = {-d.x, d.x, -d.y, d.y};
-  const double q[4] = {a.x - box.min_x, box.max_x - a.x, a.y - box.min_y, box.max_y - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
+  const auto range = geom::clip_param_range(box, a, d, 0.0, 1.0);
+  if (!range) return false;
   const Vec2 start = a;
-  if (t0 > 0.0) a = start + d * t0;
-  if (t1 < 1.0) b = start + d * t1;
+  a = start + d * range->first;
+  b = start + d * range->second;
   return true;
 }
 
-// The part of a closed polygon inside the box (Sutherland-Hodgman); the
-// turning direction is kept, so non-zero fills and rings add up as before.
-std::vector<Vec2> clip_polygon(std::vector<Vec2> polygon, const GuardBox& box) {
-  auto cut = [&](auto inside, auto cross) {
-    std::vector<Vec2> out;
-    out.reserve(polygon.size() + 2);
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
-      const Vec2 a = polygon[i];
-      const Vec2 b = polygon[(i + 1) % polygon.size()];
-      const bool in_a = inside(a), in_b = inside(b);
-      if (in_a) out.push_back(a);
-      if (in_a != in_b) out.push_back(cross(a, b));
-    }
-    polygon = std::move(out);
-  };
-  auto at_x = [](Vec2 a, Vec2 b, double x) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
-  auto at_y = [](Vec2 a, Vec2 b, double y) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
-  cut([&](Vec2 p) { return p.x >= box.min_x; }, [&](Vec2 a, Vec2 b) { return at_x(a, b, box.min_x); });
-  cut([&](Vec2 p) { return p.x <= box.max_x; }, [&](Vec2 a, Vec2 b) { return at_x(a, b, box.max_x); });
-  cut([&](Vec2 p) { return p.y >= box.min_y; }, [&](Vec2 a, Vec2 b) { return at_y(a, b, box.min_y); });
-  cut([&](Vec2 p) { return p.y <= box.max_y; }, [&](Vec2 a, Vec2 b) { return at_y(a, b, box.max_y); });
-  return polygon;
-}
-
 // Adds a closed polygon of pixel points to the current path, cut to the box.
+// The cut keeps the turning direction, so non-zero fills and rings add up as before.
 void add_polygon(cairo_t* cr, std::vector<Vec2> polygon, const GuardBox& box) {
-  if (!std::all_of(polygon.begin(), polygon.end(), [&](Vec2 p) { return box.holds(p); }))
-    polygon = clip_polygon(std::move(polygon), box);
+  if (!std::all_of(polygon.begin(), polygon.end(), [&](Vec2 p) { return box.contains(p); }))
+    polygon = geom::clip_polygon_to_rect(polygon, box);
   if (polygon.size() < 3) return;
   cairo_move_to(cr, polygon[0].x, polygon[0].y);
   for (std::size_t i = 1; i < polygon.size(); ++i) cairo_line_to(cr, polygon[i].x, polygon[i].y);
@@ -131,24 +95,15 @@ void add_polygon(cairo_t* cr, std::vector<Vec2> polygon, const GuardBox& box) {
 // the pieces inside it keep their joins, a piece that leaves and re-enters
 // the box starts a new sub-path.
 void add_polyline(cairo_t* cr, std::span<const Vec2> points, const GuardBox& box) {
-  if (std::all_of(points.begin(), points.end(), [&](Vec2 p) { return box.holds(p); })) {
-    cairo_move_to(cr, points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+  auto add = [cr](std::span<const Vec2> run) {
+    cairo_move_to(cr, run[0].x, run[0].y);
+    for (std::size_t i = 1; i < run.size(); ++i) cairo_line_to(cr, run[i].x, run[i].y);
+  };
+  if (std::all_of(points.begin(), points.end(), [&](Vec2 p) { return box.contains(p); })) {
+    add(points);
     return;
   }
-  bool pen_down = false;
-  Vec2 pen;
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    Vec2 a = points[i], b = points[i + 1];
-    if (!clip_segment(a, b, box)) {
-      pen_down = false;
-      continue;
-    }
-    if (!pen_down || !(a == pen)) cairo_move_to(cr, a.x, a.y);
-    cairo_line_to(cr, b.x, b.y);
-    pen = b;
-    pen_down = true;
-  }
+  for (const std::vector<Vec2>& piece : geom::clip_polyline_to_rect(points, box)) add(piece);
 }
 
 }  // namespace
@@ -220,7 +175,7 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
     for (std::size_t i = 0; i + 2 < pts.size(); i += 3) {
       const Vec2 a = view.map(pts[i]), b = view.map(pts[i + 1]), c = view.map(pts[i + 2]);
       if (!a.is_finite() || !b.is_finite() || !c.is_finite()) continue;
-      if (guard.holds(a) && guard.holds(b) && guard.holds(c)) {
+      if (guard.contains(a) && guard.contains(b) && guard.contains(c)) {
         cairo_move_to(cr.get(), a.x, a.y);
         cairo_line_to(cr.get(), b.x, b.y);
         cairo_line_to(cr.get(), c.x, c.y);
@@ -292,7 +247,7 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
       case SceneItemKind::Point: {
         if (pts.empty()) break;
         const Vec2 q = view.map(pts[0]);
-        if (!q.is_finite() || !guard.holds(q)) break;
+        if (!q.is_finite() || !guard.contains(q)) break;
         cairo_new_path(cr.get());
         cairo_rectangle(cr.get(), q.x - 0.5, q.y - 0.5, 1.5, 1.5);
         set_colour(colour, alpha);
