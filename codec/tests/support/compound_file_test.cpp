@@ -530,6 +530,24 @@ TEST(VbaStreams, DirRecordsModulesAndRoundTrip) {
   EXPECT_EQ(collect_entry_refs(unicode.bytes_as_read), (Bytes{'N', 0, 0xE9, 0}));
 
   EXPECT_EQ(parse_vba_dir_stream(Bytes{0x01})->records.size(), 0u);
+
+  // When another record changes, an unchanged UTF-16 record keeps the bytes
+  // it was read with, even where its decoded text would not give them back
+  // (a 0 unit, an odd last byte).
+  Bytes odd;
+  put_record(odd, 0x03, {0xE4, 0x04});
+  put_record(odd, 0x48, {'A', 0, 0, 0, 'B'});
+  put_record(odd, 0x19, text_bytes("M"));
+  const std::optional<VbaDirStream> odd_dir = parse_vba_dir_stream(compress_vba_raw(odd));
+  ASSERT_TRUE(odd_dir.has_value());
+  ASSERT_EQ(odd_dir->records.size(), 3u);
+  VbaDirStream odd_changed = *odd_dir;
+  std::get<VbaText>(odd_changed.records[2].value).text = "N";
+  Bytes odd_expected;
+  put_record(odd_expected, 0x03, {0xE4, 0x04});
+  put_record(odd_expected, 0x48, {'A', 0, 0, 0, 'B'});
+  put_record(odd_expected, 0x19, {'N', 0});
+  EXPECT_EQ(decompress_vba(write_vba_dir_stream(odd_changed)), std::optional<Bytes>(odd_expected));
 }
 
 // A changed dir stream is serialised record by record: an unknown id keeps its
