@@ -148,6 +148,13 @@ TEST(Transform, PartialEllipseFollowsItsEndPoints) {
   EXPECT_NEAR(mirrored.major_axis.x, -2.0, 1e-12);
   EXPECT_NEAR(mirrored.start_param, 3 * kTransformPi / 2, 1e-9);
   EXPECT_NEAR(mirrored.end_param, 0.0, 1e-9);
+  // An arc stored with its end below its start runs through 0: its sweep is
+  // taken modulo a full turn, so the mirror still maps its end points.
+  el.start_param = 1.0;
+  el.end_param = 0.5;
+  const Ellipse wrapped = transformed(el, kMirrorY);
+  EXPECT_NEAR(wrapped.start_param, geom::kTwoPi - 0.5, 1e-9);
+  EXPECT_NEAR(wrapped.end_param, geom::kTwoPi - 1.0, 1e-9);
 }
 
 TEST(Transform, DegenerateDirections) {
