@@ -142,5 +142,40 @@ TEST(MlineEntity, OrientationFallbacks) {
   EXPECT_EQ(mline_of("2\nX\n").style.elements.size(), 1u);
 }
 
+// A hostile record is cut at the reader's limits: 16 element lists per vertex,
+// 2,002 numbers per list and 100,000 vertices.
+TEST(MlineEntity, ReadingLimits) {
+  // Each of 17 lists would break its element over (0, 0.5). The 17th list is
+  // refused, and so are its numbers: added to the 16th list they would make a
+  // second break (0.5, 1) there.
+  std::string lists = "11\n0\n21\n0\n";
+  for (int i = 0; i < 17; ++i) lists += "74\n2\n41\n0\n41\n0.5\n";
+  const doc::MLine many_lists = mline_of(lists);
+  ASSERT_EQ(many_lists.vertices.size(), 1u);
+  const std::vector<doc::MlineBreak>& breaks = many_lists.vertices[0].breaks;
+  EXPECT_EQ(breaks.size(), 16u);
+  for (std::size_t i = 0; i < breaks.size(); ++i) EXPECT_EQ(breaks[i], (doc::MlineBreak{i, 0.0, 0.5})) << i;
+
+  // A list keeps its first 2,002 numbers: 2 lead numbers, then 1,000 empty
+  // pairs (5, 5) that make no break; a 2,003rd number would open a break
+  // (7, 1e12), and a list cut one number short would leave a break from 5.
+  std::string long_list = "11\n0\n21\n0\n74\n2003\n41\n0\n41\n0\n";
+  for (int i = 0; i < 2000; ++i) long_list += "41\n5\n";
+  long_list += "41\n7\n";
+  const doc::MLine cut = mline_of(long_list);
+  ASSERT_EQ(cut.vertices.size(), 1u);
+  EXPECT_TRUE(cut.vertices[0].breaks.empty());
+
+  // After 100,000 vertices the rest of the record is not read: neither the
+  // next vertex nor the scale that follows it.
+  std::string vertices;
+  for (int i = 0; i <= 100'000; ++i) vertices += "11\n" + std::to_string(i) + "\n";
+  vertices += "40\n3\n";
+  const doc::MLine capped = mline_of(vertices);
+  ASSERT_EQ(capped.vertices.size(), 100'000u);
+  EXPECT_EQ(capped.vertices.back().position.x, 99'999.0);
+  EXPECT_EQ(capped.scale, 1.0);
+}
+
 }  // namespace
 }  // namespace vorn::io
