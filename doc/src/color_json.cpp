@@ -72,7 +72,8 @@ Result<Color> color_with_value(ColorKind kind, const Json* value) {
 
 Result<Color> color_from_json(const Json& value) {
   if (value.is_object()) {
-    // A parsed object cannot hold a key twice, so a repeated key never reaches here.
+    // A parsed object holds a key once; a repeated one arrives, at most, as a
+    // discarded value, which no kind or value reader accepts.
     const auto kind_it = value.find("kind");
     if (kind_it == value.end()) return json_missing_field("kind");
     const ColorKind kind = VORN_TRY(read_kind(*kind_it));

@@ -82,6 +82,13 @@ Result<std::vector<geom::Vec2>> break_offsets_element_from_json(const Json& valu
   return list_from_json<geom::Vec2>(value, vec2_from_json);
 }
 
+// The payload texts are parsed with repeated members discarded: a member the
+// record does not know is skipped even when given twice, and a field given
+// twice fails when the record reads it (a discarded value has no JSON type).
+Result<Json> parse_table_payload(std::string_view text) {
+  return parse_payload_json(text, RepeatedKeys::discard);
+}
+
 }  // namespace
 
 std::optional<std::size_t> TableExtra::field_from_name(std::string_view name) {
@@ -127,7 +134,7 @@ Result<std::optional<doc::DataLink>> data_link_from_json(const Json& value) {
 }
 
 Result<CellStylesPayload> cell_styles_payload_from_json(std::string_view text) {
-  auto json = VORN_TRY(parse_payload_json(text));
+  auto json = VORN_TRY(parse_table_payload(text));
   auto f = VORN_TRY(record_fields(json, {"v", "styles"}));
   if (!f[0]) return doc::json_missing_field("v");
   if (!f[1]) return doc::json_missing_field("styles");
@@ -138,7 +145,7 @@ Result<CellStylesPayload> cell_styles_payload_from_json(std::string_view text) {
 }
 
 Result<TableCellsPayload> table_cells_payload_from_json(std::string_view text) {
-  auto json = VORN_TRY(parse_payload_json(text));
+  auto json = VORN_TRY(parse_table_payload(text));
   auto f = VORN_TRY(record_fields(json, {"v", "style", "styles"}));
   if (!f[0]) return doc::json_missing_field("v");
   if (!f[1]) return doc::json_missing_field("style");
@@ -151,7 +158,7 @@ Result<TableCellsPayload> table_cells_payload_from_json(std::string_view text) {
 }
 
 Result<TableExtra> table_extra_from_json(std::string_view text) {
-  auto json = VORN_TRY(parse_payload_json(text));
+  auto json = VORN_TRY(parse_table_payload(text));
   auto f = VORN_TRY(record_fields(json, kExtraFields.size(), TableExtra::field_from_name));
   if (!f[0]) return doc::json_missing_field("v");
   TableExtra extra;

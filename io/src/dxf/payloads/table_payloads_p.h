@@ -6,9 +6,10 @@
 //
 // Each decoder takes the whole payload text and gives the record or a failure
 // (whose text nobody shows). Records read from an object (members by name,
-// unknown ones skipped, a repeated one fails) or from an array of member
-// values in declaration order. Texts are kept as written: trimming, limits and
-// the version test belong to the readers that apply the records.
+// unknown ones skipped even when repeated, a repeated field fails) or from an
+// array of member values in declaration order. Texts are kept as written:
+// trimming, limits and the version test belong to the readers that apply the
+// records.
 #pragma once
 
 #include <cstdint>

@@ -190,6 +190,48 @@ TEST(CellStylesPayload, CellStyleMembers) {
   for (const char* text : failing) EXPECT_FALSE(cell_styles_payload_from_json(text).ok()) << text;
 }
 
+// A member a record does not know is skipped whatever its value, even when it
+// is given twice; only a field of the record given twice fails the payload.
+TEST(TablePayloads, RepeatedMembersFailOnlyWhenTheRecordKnowsThem) {
+  auto extra = table_extra_from_json(
+      R"({"v": 1, "note": 1, "note": [2], "breaks": {"spacing": 2, "x": 1, "x": 2}, "rows": ["Data"]})");
+  ASSERT_TRUE(extra.ok()) << extra.error().message;
+  EXPECT_EQ(extra->rows, std::vector<std::string>{"Data"});
+  ASSERT_TRUE(extra->breaks);
+  EXPECT_EQ(extra->breaks->spacing, 2.0);
+
+  auto styles = cell_styles_payload_from_json(
+      R"({"v": 1, "extra": 0, "extra": 0, "styles": [{"name": "Big", "tag": 1, "tag": 1,
+          "textColor": {"kind": "index", "value": 3, "note": 0, "note": 0},
+          "borders": {"top": {"visible": false, "w": 1, "w": 1}}}]})");
+  ASSERT_TRUE(styles.ok()) << styles.error().message;
+  ASSERT_EQ(styles->styles.size(), 1u);
+  EXPECT_EQ(styles->styles[0].name, "Big");
+  EXPECT_EQ(styles->styles[0].textColor, doc::Color::index(3));
+  EXPECT_FALSE(styles->styles[0].borders.top.visible);
+
+  auto cells = table_cells_payload_from_json(R"({"v": 1, "style": "S", "styles": [], "old": 1, "old": 2})");
+  ASSERT_TRUE(cells.ok()) << cells.error().message;
+  EXPECT_EQ(cells->style, "S");
+
+  const char* failing_extras[] = {
+      R"({"v": 1, "rows": [], "rows": []})",
+      R"({"v": 1, "breaks": {"spacing": 1, "spacing": 1}})",
+      R"({"v": 1, "breaks": {"direction": {"down": null, "down": null}}})",
+      R"({"v": 1, "link": {"path": "a", "path": "a"}})",
+  };
+  for (const char* text : failing_extras) EXPECT_FALSE(table_extra_from_json(text).ok()) << text;
+  const char* failing_styles[] = {
+      R"({"v": 1, "styles": [{"fill": null, "fill": null}]})",
+      R"({"v": 1, "styles": [{"textColor": {"kind": "byLayer", "kind": "byLayer"}}]})",
+      R"({"v": 1, "styles": [{"borders": {"top": {}, "top": {}}}]})",
+      R"({"v": 1, "styles": [{"borders": {"top": {"lineweight": {"mm100": 5, "mm100": 5}}}}]})",
+      R"({"v": 1, "styles": [{"format": {"text": null, "text": null}}]})",
+  };
+  for (const char* text : failing_styles) EXPECT_FALSE(cell_styles_payload_from_json(text).ok()) << text;
+  EXPECT_FALSE(table_cells_payload_from_json(R"({"v": 1, "style": "S", "style": "S", "styles": []})").ok());
+}
+
 TEST(TablePayloads, DeepNestingFailsWithoutCrashing) {
   std::string deep = R"({"v": 1, "x": )";
   for (int i = 0; i < 100'000; ++i) deep += '[';
