@@ -51,7 +51,10 @@ std::vector<std::uint64_t> smallest_rotation(const std::vector<std::array<std::u
 }
 
 bool rings_repeat(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
-  const std::size_t n = a.size();
+  // A ring repeats its first point at its end; with that point in the cycle a
+  // copy started at another vertex never lines up, so it is left out.
+  const bool closed = distance(a.front(), a.back()) <= 1e-4 && distance(b.front(), b.back()) <= 1e-4;
+  const std::size_t n = closed ? a.size() - 1 : a.size();
   for (std::size_t offset = 0; offset < n; ++offset) {
     bool forward = true;
     bool backward = true;

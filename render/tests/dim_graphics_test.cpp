@@ -937,6 +937,34 @@ TEST(DimensionFrame, InspectionFrameReplacesTheTextFrame) {
   }
 }
 
+// The separators of an inspection frame stand half the width of two spaces
+// after the label and before the rate, the widths measured in the text's own
+// font: the label's separator right of the label, the rate's left of the rate.
+TEST(DimensionFrame, InspectionSeparatorsFollowTheLabelAndPrecedeTheRate) {
+  auto d = dimension_of(doc::DimensionKind::ordinate(false), {0, 0}, {3, 4}, {8, 4});
+  d.inspection = doc::DimInspection{0, "LABEL", "100%"};
+  const DimensionGraphics g = build_dimension(d, doc::DimStyle::standard(), stroke_font(), 1.0);
+  ASSERT_NEAR(g.text_angle, 0.0, 1e-12);
+  DimensionContext context;
+  context.text_height = g.text_height;
+  context.font = stroke_font();
+  const auto width = [&](const std::string& text) { return measure_dimension_text(context, text).first; };
+  const double tw = width(g.text), wl = width("LABEL"), wr = width("100%");
+  const double sep = width("x  x") - 2.0 * width("x");
+  ASSERT_GT(sep, 0.0);
+  const double label_at = -tw / 2.0 + wl + sep / 2.0;
+  const double rate_at = -tw / 2.0 + wl + sep + std::max(tw - wl - wr - 2.0 * sep, 0.0) + sep / 2.0;
+  std::vector<double> separators;
+  for (const std::size_t i : g.over_mask) {
+    const auto& line = g.polylines[i];
+    if (line.size() == 2 && std::fabs(line[0].x - line[1].x) < 1e-12) separators.push_back(line[0].x - g.text_position.x);
+  }
+  std::sort(separators.begin(), separators.end());
+  ASSERT_EQ(separators.size(), 2u);
+  EXPECT_NEAR(separators[0], label_at, 1e-9);
+  EXPECT_NEAR(separators[1], rate_at, 1e-9);
+}
+
 // The text mask and the frame of a negative gap stand one gap outside the
 // measured text, centred on the text position.
 TEST(DimensionFrame, MaskAndTextFrameKeepOneGapAroundTheText) {

@@ -201,13 +201,25 @@ TEST(HatchScene, GradientKindsPlaceTheirColours) {
   }
 }
 
-// Copies found by their points (within 1e-4), and paths too small to fill.
+// Copies found by their points (within 1e-4) in either direction and from any
+// starting vertex, and paths too small to fill.
 TEST(HatchRings, NearCopiesAndTinyPaths) {
   struct Case {
     const char* what;
     std::vector<doc::BoundaryLoop> loops;
     std::size_t rings;
   };
+  // The near copy's vertices walked the other way from the same corner, or
+  // started at its third corner.
+  auto reversed = [](doc::BoundaryLoop loop) {
+    std::reverse(loop.vertices.begin() + 1, loop.vertices.end());
+    return loop;
+  };
+  auto from_third = [](doc::BoundaryLoop loop) {
+    std::rotate(loop.vertices.begin(), loop.vertices.begin() + 2, loop.vertices.end());
+    return loop;
+  };
+  const doc::BoundaryLoop near = square_loop(5e-5, 0, 10);
   doc::BoundaryLoop two_points;
   two_points.vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
   doc::BoundaryLoop one_point;
@@ -215,6 +227,10 @@ TEST(HatchRings, NearCopiesAndTinyPaths) {
   const Case cases[] = {
       {"corners 5e-5 apart", {square_loop(0, 0, 10), square_loop(5e-5, 0, 10)}, 1},
       {"corners 2e-4 apart", {square_loop(0, 0, 10), square_loop(2e-4, 0, 10)}, 2},
+      {"reversed, 5e-5 apart", {square_loop(0, 0, 10), reversed(near)}, 1},
+      {"from the third corner, 5e-5 apart", {square_loop(0, 0, 10), from_third(near)}, 1},
+      {"reversed from the third corner, 5e-5 apart", {square_loop(0, 0, 10), from_third(reversed(near))}, 1},
+      {"from the third corner, 2e-4 apart", {square_loop(0, 0, 10), from_third(square_loop(2e-4, 0, 10))}, 2},
       {"two distinct vertices", {two_points}, 1},
       {"one vertex", {one_point}, 0},
   };

@@ -126,6 +126,48 @@ TEST(ToleranceFrame, MissingLayerCountsAsIndexSeven) {
   }
 }
 
+// Inside a red block reference, a by-block frame colour of a by-block TOLERANCE
+// is the reference's red, and a by-layer text colour the colour of the
+// TOLERANCE's own layer (green), not the reference's.
+TEST(ToleranceFrame, ByBlockEntityTakesTheReferenceColour) {
+  testing::DrawingBuilder b;
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Gdt";
+  style.dimLineColor = doc::Color::by_block();
+  style.textColor = doc::Color::by_layer();
+  b.drawing.dim_styles.push_back(style);
+  for (const auto& [name, index] : {std::pair{"L", 5}, std::pair{"Green", 3}}) {
+    doc::Layer layer;
+    layer.name = name;
+    layer.color = doc::Color::index(static_cast<std::uint8_t>(index));
+    b.drawing.layers.push_back(layer);
+  }
+  doc::Block block;
+  block.name = "F";
+  doc::Tolerance record = tolerance_record({1, 0});
+  record.style = "Gdt";
+  doc::EntityCommon by_block = testing::common_on("Green");
+  by_block.color = doc::Color::by_block();
+  block.store.insert(doc::Entity{doc::EntityKind{record}, by_block, doc::Handle{0x10}});
+  b.drawing.blocks.insert(block);
+  doc::Insert insert;
+  insert.block_name = "F";
+  doc::EntityCommon red = testing::common_on("L");
+  red.color = doc::Color::index(1);
+  b.add(insert, red);
+
+  const Scene scene = testing::build_model(b.drawing);
+  bool frame = false;
+  bool text = false;
+  for (const SceneItem& item : scene.items) {
+    if (item.kind == SceneItemKind::Polyline && item.rgb == Bytes{255, 0, 0}) frame = true;
+    else if (item.rgb == Bytes{0, 255, 0}) text = true;
+    else ADD_FAILURE() << "an item in " << int{item.rgb[0]} << " " << int{item.rgb[1]} << " " << int{item.rgb[2]};
+  }
+  EXPECT_TRUE(frame);
+  EXPECT_TRUE(text);
+}
+
 // The frame is laid out with text widths measured in the text style's font at the
 // style's own width factor, a mirrored (negative) one included: the boxes must fit
 // the texts as they are drawn.

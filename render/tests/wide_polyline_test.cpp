@@ -32,6 +32,9 @@ TEST(FillWidePolyline, CornerWedges) {
       {"open square: two mitres", wide_of(square, 1.0, false), 6 + 2 * 2},
       {"collinear", wide_of({{0, 0}, {5, 0}, {10, 0}}, 1.0, false), 4},
       {"hairpin: a bevel", wide_of({{0, 0}, {10, 0}, {0, 0.5}}, 1.0, false), 4 + 1},
+      // The first segment narrows to nothing; the second starts 2 wide, and
+      // its half width decides that the corner gets a wedge (here a bevel).
+      {"tapered to a point, then wide", wide_of({{0, 0, 0, 1, 0}, {10, 0, 0, 2, 2}, {10, 10}}, 0.0, false), 4 + 1},
       {"no width", wide_of({{0, 0}, {10, 0}, {10, 10}}, 0.0, false), 4},
       {"single vertex", wide_of({{0, 0}}, 1.0, false), 0},
   };
