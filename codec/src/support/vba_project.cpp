@@ -193,8 +193,12 @@ std::optional<VbaDirStream> parse_vba_dir_stream(std::span<const std::uint8_t> b
   std::vector<RawRecord> raw;
   std::size_t pos = 0;
   const std::span<const std::uint8_t> d(*data);
-  while (pos < d.size()) {
-    if (std::all_of(d.begin() + static_cast<std::ptrdiff_t>(pos), d.end(), [](std::uint8_t b) { return b == 0; })) break;
+  // Where the trailing run of zero bytes begins, found once: testing the rest
+  // of the data again at every record would make a long zero run quadratic.
+  const std::size_t zero_tail =
+      d.size() - static_cast<std::size_t>(std::find_if(d.rbegin(), d.rend(), [](std::uint8_t b) { return b != 0; }) -
+                                          d.rbegin());
+  while (pos < zero_tail) {
     if (d.size() - pos < 6) return std::nullopt;
     const std::uint16_t id = le16(d, pos);
     std::uint64_t length = le32(d, pos + 2);

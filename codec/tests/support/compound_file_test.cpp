@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -577,6 +578,28 @@ TEST(VbaStreams, ChangedDirKeepsUnknownRecordsAndNeedsTextNames) {
   // A stream-name record holding a number names no stream, so no module is listed.
   changed.records[2].value = std::uint16_t{5};
   EXPECT_TRUE(parse_vba_dir_records(changed).empty());
+}
+
+// Records of id 0 and size 0 are six zero bytes each: a long run of them before
+// one last record is read record by record, and the check for an all-zero rest
+// must not scan the rest again at every record.
+TEST(VbaStreams, ZeroRecordsBeforeTheLastRecordReadInLinearTime) {
+  constexpr std::size_t kZeroRecords = 40000;
+  Bytes raw(6 * kZeroRecords, 0);
+  put_record(raw, 0x10, {});
+  raw.insert(raw.end(), 3, 0);  // the zero tail after it ends the list
+  const Bytes stream = compress_vba_raw(raw);
+  const auto started = std::chrono::steady_clock::now();
+  const std::optional<VbaDirStream> dir = parse_vba_dir_stream(stream);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(dir.has_value());
+  ASSERT_EQ(dir->records.size(), kZeroRecords + 1);
+  EXPECT_EQ(dir->records.front().id, 0u);
+  EXPECT_EQ(dir->records.back().id, 0x10u);
+  EXPECT_TRUE(std::holds_alternative<VbaEmpty>(dir->records.back().value));
+  // Linear: well under a tenth of a second; scanning the rest at every record
+  // takes seconds.
+  EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
 }
 
 // Numbered records are typed only at their exact payload length; at any other

@@ -210,6 +210,30 @@ TEST(AcdsAcis, SegmentsInsideAnEntryTableArePassedOver) {
   EXPECT_LT(elapsed, std::chrono::seconds(2));
 }
 
+// Entry offsets that go back to a window already searched (0, L, 0, L, ...)
+// would make every second entry search and copy the same blob again: a window
+// that begins before the end of the last one searched takes nothing, so the
+// blob goes once, to the first entry.
+TEST(AcdsAcis, WindowsGoingBackOverSearchedDataTakeNothing) {
+  constexpr std::size_t kEntries = 1000;
+  const Bytes data = blob(std::string(5000, 'q'));
+  const std::size_t base = 48 + 20 * kEntries;
+  Bytes seg(base, 0);
+  const std::uint8_t start[8] = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
+  std::copy(std::begin(start), std::end(start), seg.begin());
+  for (std::size_t k = 0; k < kEntries; ++k) {
+    const std::size_t at = 48 + 20 * k;
+    put32(seg, at, 20);
+    put32(seg, at + 8, static_cast<std::uint32_t>(0x100 + k));
+    put32(seg, at + 16, k % 2 == 0 ? 0 : static_cast<std::uint32_t>(data.size()));
+  }
+  seg.insert(seg.end(), data.begin(), data.end());
+  put32(seg, 16, static_cast<std::uint32_t>(seg.size()));
+  const AcisBlobPairs pairs = read_acds_acis_blobs(seg, {});
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs[0], (std::pair<std::uint64_t, Bytes>{0x100, data}));
+}
+
 TEST(AcdsAcis, ContinuationHeadersAreRemoved) {
   Bytes data;
   append(data, "before");
