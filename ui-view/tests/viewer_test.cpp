@@ -2044,6 +2044,103 @@ TEST(AboutWindow, IconShapesLieWhereTheirPointsSay) {
   EXPECT_NEAR(arc.y1, 56.0f - 21.6f * std::sin(27.0f * 3.14159265f / 180.0f), 1.5f);
 }
 
+// ---------------------------------------------------------------- Print dialog: device section
+
+// The Print dialog drawn for one frame and the text it logged.
+class DeviceSection {
+ public:
+  DeviceSection() {
+    auto services = std::make_shared<PrintServices>();
+    services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+    services->query_printers = [] { return true; };
+    job.services = services;
+    job.refresh_from_document(document);
+  }
+  std::string draw() {
+    ImGui::SetClipboardText("");
+    ImGui::NewFrame();
+    ImGui::LogToClipboard();
+    EXPECT_EQ(print_dialog(job, document, Language::English, true), std::nullopt);
+    ImGui::LogFinish();
+    ImGui::Render();
+    return std::string(ImGui::GetClipboardText());
+  }
+  // The id of an item of the device grid (inside the dialog's column table).
+  ImGuiID grid_item(const std::string& item) const {
+    const ImGuiWindow* dialog = ImGui::FindWindowByName(label(Language::English, 102, "print-dialog").c_str());
+    EXPECT_NE(dialog, nullptr);
+    if (dialog == nullptr) return 0;
+    const ImGuiID columns = ImHashStr("print-columns", 0, dialog->ID);
+    const ImGuiID grid = ImHashStr("viewer-print-device-grid", 0, columns);
+    EXPECT_NE(ImGui::TableFindByID(grid), nullptr);
+    return ImHashStr(item.c_str(), 0, grid);
+  }
+  // Picks `caption` in the device combo box: one frame opens it, the next
+  // chooses the item.
+  void choose_device(const std::string& caption) {
+    ImGui::ActivateItem(grid_item("##viewer-print-device"));
+    draw();
+    ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+    ASSERT_NE(popup, nullptr);
+    ImGui::ActivateItem(popup->GetID(caption.c_str()));
+    draw();
+  }
+
+  HeadlessFrame frame;
+  ViewerDocument document = document_of(doc::Drawing{});
+  PrintJob job;
+};
+
+// "PDF (file)" shows the Device row alone; "System printer" with an empty
+// list from a scheduler that answers adds the orange note, Refresh, and a
+// Printer box offering only "Default printer", then Copies, Two-sided and
+// Monochrome.
+TEST(PrintDeviceSection, RowsShownForEachDevice) {
+  DeviceSection section;
+  section.draw();
+  const std::string pdf = section.draw();
+  EXPECT_TRUE(holds(pdf, "Device")) << pdf;
+  EXPECT_TRUE(holds(pdf, "PDF (file)")) << pdf;
+  for (const char* absent : {"Copies", "Two-sided", "Monochrome", "Refresh", "Default printer"})
+    EXPECT_FALSE(holds(pdf, absent)) << absent << " in\n" << pdf;
+
+  section.job.to_printer = true;
+  refresh_printers(section.job);
+  ASSERT_EQ(section.job.printer_status, 119);
+  const std::string printer = section.draw();
+  for (const char* shown : {"System printer", "No system printers found", "Refresh", "Printer", "Default printer",
+                            "Copies", "Two-sided", "Printer default", "Monochrome"})
+    EXPECT_TRUE(holds(printer, shown)) << shown << " in\n" << printer;
+}
+
+// A change of device, either way, and a change of monochrome clear the
+// dialog's status line.
+TEST(PrintDeviceSection, DeviceAndMonochromeChangesClearTheStatusLine) {
+  DeviceSection section;
+  PrintJob& job = section.job;
+  section.draw();
+  section.draw();
+  for (const bool to_printer : {true, false}) {
+    SCOPED_TRACE(to_printer);
+    job.message = "an earlier error";
+    section.choose_device(to_printer ? "System printer" : "PDF (file)");
+    EXPECT_EQ(job.to_printer, to_printer);
+    EXPECT_FALSE(job.message.has_value());
+  }
+  // Choosing the device already set keeps the status line.
+  job.message = "an earlier error";
+  section.choose_device("PDF (file)");
+  EXPECT_FALSE(job.to_printer);
+  EXPECT_EQ(job.message, "an earlier error");
+
+  job.to_printer = true;
+  section.draw();
+  ImGui::ActivateItem(section.grid_item(label(Language::English, 117, "mono")));
+  section.draw();
+  EXPECT_TRUE(job.monochrome);
+  EXPECT_FALSE(job.message.has_value());
+}
+
 // ---------------------------------------------------------------- Drawing notes
 
 // The notes window lists the current document's notes, one bulleted line
