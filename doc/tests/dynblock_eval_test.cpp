@@ -1743,6 +1743,34 @@ TEST_F(DynEval, KeptRecordsOfCopiesAreRewritten) {
   }
 }
 
+// An arrayed attribute definition is not copied and takes no copy handles:
+// the copies of the entities after it get the handles that follow the
+// entity handles directly, and the drawing's seed follows the last copy.
+TEST_F(DynEval, ArrayedAttributeDefinitionTakesNoCopyHandles) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups array = action_header(2, {0x100, 0x101});
+  append(array, {{"AcDbBlockArrayAction", 100}});
+  append(array, connections(1, {"", "", "", ""}));
+  append(array, {{"0", 140}, {"2.5", 141}});
+  add_node("BLOCKARRAYACTION", 0x21, array);
+  store_points(1, {0, 0, 0}, {10, 0, 0});  // three copies
+  AttDef tag;
+  tag.tag = "TAG";
+  finish({Entity{tag, {}, Handle{0x100}}, line(0x101, {0, 5, 0}, {1, 5, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 5u);  // the attribute definition, the line and its three copies
+  ASSERT_TRUE(r[0]->is<AttDef>());
+  const std::uint64_t first = r[0]->handle.value;
+  for (std::size_t i = 1; i < r.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(r[i]->is<Line>());
+    EXPECT_EQ(r[i]->handle.value, first + i);
+  }
+  EXPECT_EQ(r[4]->get_if<Line>()->start, (Point3{7.5, 5, 0}));
+  EXPECT_EQ(drawing.handle_seed, first + 5);
+}
+
 TEST(HatchSnap, GridRules) {
   std::vector<GridVertex> vertices;
   for (int i = 0; i < 17; ++i) vertices.push_back({1, 1, Handle{static_cast<std::uint64_t>(i + 1)}, 0});

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "window/frame_p.h"
 #include "window/portal_dialog_p.h"
 
 namespace vorn::ui {
@@ -260,6 +261,21 @@ TEST(PortalDialog, ChosenFilesCancelAndAMissingPortal) {
     EXPECT_TRUE(chosen->empty());
     EXPECT_EQ(portal.method, "SaveFile");
     EXPECT_EQ(portal.current_name, "plan-Model.pdf");
+  }
+  {
+    // The viewer's own save dialog: the output name it suggests is preset in
+    // the portal's chooser, under the one "PDF" filter.
+    FakePortal portal(bus.address(), 1, {});
+    ASSERT_TRUE(portal.ready());
+    const auto chosen = ask_for_files(FilePurpose::SavePdf, false, "site plan-Layout1.pdf");
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->empty());
+    EXPECT_EQ(portal.method, "SaveFile");
+    EXPECT_EQ(portal.title, "Save");
+    EXPECT_EQ(portal.current_name, "site plan-Layout1.pdf");
+    EXPECT_EQ(portal.filter_count, 1u);
+    EXPECT_EQ(portal.first_filter, "PDF");
+    EXPECT_EQ(portal.first_filter_globs, 1u);
   }
 }
 

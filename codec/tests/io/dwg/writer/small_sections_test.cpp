@@ -58,6 +58,25 @@ TEST(SummaryInfoSection, PropertiesAndTail) {
   EXPECT_EQ(with.size(), plain.size() + 7);
 }
 
+// The property count is 16 bits wide: a longer list is cut after the 65535th
+// kept property, so the count still matches the properties written. Empty
+// pairs are skipped before they are counted.
+TEST(SummaryInfoSection, LongPropertyListIsCutToTheCountField) {
+  SummaryInfo summary;
+  summary.custom_properties.assign(65535 + 2, {"k", ""});
+  summary.custom_properties.insert(summary.custom_properties.begin(), {"", ""});
+  const Bytes plain = write_summary_info_section(DwgVersion::AC1015, SummaryInfo{}, CodePage::windows_1252());
+  const Bytes cut = write_summary_info_section(DwgVersion::AC1015, summary, CodePage::windows_1252());
+  const std::size_t count_at = 8 * 3 + 24;
+  EXPECT_EQ(cut[count_at], 0xFF);
+  EXPECT_EQ(cut[count_at + 1], 0xFF);
+  // Each kept property: 02 00 'k' 00, then the empty value 01 00 00.
+  ASSERT_EQ(cut.size(), plain.size() + 65535u * 7);
+  EXPECT_EQ(Bytes(cut.begin() + count_at + 2, cut.begin() + count_at + 9),
+            (Bytes{0x02, 0x00, 'k', 0x00, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(Bytes(cut.end() - 8, cut.end()), Bytes(8, 0));
+}
+
 TEST(SmallSections, FixedContents) {
   EXPECT_EQ(write_file_dep_list_section(), Bytes(8, 0));
   EXPECT_EQ(write_rev_history_section(), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
