@@ -298,6 +298,11 @@ TEST(Hatches, GradientNameAngleAndCentring) {
        "SPHERICAL", 0.25, false, doc::Color::index(1), doc::Color::index(7)},
       {"1001\nVORN\n1000\nGRADIENT\n1000\nINVCYLINDER\n", "INVCYLINDER", 0.0, true, doc::Color::index(5),
        doc::Color::index(7)},
+      // A colour number past 255 or below 0 is ByLayer, not ByBlock like 0.
+      {"450\n1\n463\n0\n63\n255\n463\n1\n63\n256\n", "LINEAR", 0.0, true, doc::Color::index(255),
+       doc::Color::by_layer()},
+      {"450\n1\n463\n0\n63\n-1\n463\n1\n63\n1\n", "LINEAR", 0.0, true, doc::Color::by_layer(),
+       doc::Color::index(1)},
   };
   for (const Case& c : cases) {
     const auto h = kind_get<doc::Hatch>(read_first(std::string("0\nHATCH\n") + kSquare + c.tags)->kind);
