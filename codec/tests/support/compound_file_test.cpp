@@ -602,6 +602,53 @@ TEST(VbaStreams, ZeroRecordsBeforeTheLastRecordReadInLinearTime) {
   EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
 }
 
+// The record list ends where only zero bytes remain; a zero run with data after
+// it is read as records of id 0, and a record cut short fails the whole parse.
+TEST(VbaStreams, RecordListEndsWhereOnlyZerosRemain) {
+  auto raw_of = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  auto record = [](std::uint16_t id, const Bytes& payload, std::uint32_t size) {
+    Bytes out;
+    put_record(out, id, payload, size);
+    return out;
+  };
+  const Bytes mark = record(0x4A, {7}, 1);
+  struct Case {
+    const char* what;
+    Bytes raw;
+    std::optional<std::vector<std::uint16_t>> ids;  // none: the parse fails
+  };
+  const Case cases[] = {
+      {"zeros only", Bytes(13, 0), std::vector<std::uint16_t>{}},
+      {"a zero run in the middle, then data", raw_of({mark, Bytes(6, 0), mark, Bytes(2, 0)}),
+       std::vector<std::uint16_t>{0x4A, 0, 0x4A}},
+      {"a zero run in the middle, then one last byte", raw_of({mark, Bytes(6, 0), Bytes{1}}), std::nullopt},
+      {"a zero run shorter than a record header, then data", raw_of({mark, Bytes(3, 0), Bytes{1}}), std::nullopt},
+      {"the stream ends inside a payload", record(0x4A, {1, 2}, 5), std::nullopt},
+      {"the stream ends inside a header", raw_of({mark, Bytes{0x4A, 0, 9}}), std::nullopt},
+      {"a payload that reaches into the trailing zeros", raw_of({record(0x4A, {5, 0, 0}, 3), Bytes(7, 0)}),
+       std::vector<std::uint16_t>{0x4A}},
+      {"a payload that ends with the data", raw_of({mark, record(0x4A, {5, 0, 0}, 3)}),
+       std::vector<std::uint16_t>{0x4A, 0x4A}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<VbaDirStream> dir = parse_vba_dir_stream(compress_vba_raw(c.raw));
+    ASSERT_EQ(dir.has_value(), c.ids.has_value()) << c.what;
+    if (!dir) continue;
+    std::vector<std::uint16_t> ids;
+    for (const VbaDirRecord& r : dir->records) ids.push_back(r.id);
+    EXPECT_EQ(ids, *c.ids) << c.what;
+  }
+  // The payload keeps the zero bytes its size takes from the trailing run.
+  const std::optional<VbaDirStream> into_zeros =
+      parse_vba_dir_stream(compress_vba_raw(raw_of({record(0x4A, {5, 0, 0}, 3), Bytes(7, 0)})));
+  ASSERT_TRUE(into_zeros && into_zeros->records.size() == 1);
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(into_zeros->records[0].value)), (Bytes{5, 0, 0}));
+}
+
 // Numbered records are typed only at their exact payload length; at any other
 // length they are kept as plain bytes.
 TEST(VbaStreams, RecordKindsNeedTheirExactPayloadLength) {

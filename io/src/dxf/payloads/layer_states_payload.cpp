@@ -37,7 +37,9 @@ Result<doc::LayerState> layer_state_from_json(const doc::Json& value) {
 }
 
 Result<LayerStatesPayload> layer_states_payload_from_json(std::string_view text) {
-  auto json = VORN_TRY(parse_payload_json(text));
+  // A member no record knows is skipped even when repeated; a field given
+  // twice fails when it is read.
+  auto json = VORN_TRY(parse_payload_json(text, RepeatedKeys::discard));
   auto f = VORN_TRY(record_fields(json, {"version", "states"}));
   LayerStatesPayload payload;
   if (!f[0]) return doc::json_missing_field("version");

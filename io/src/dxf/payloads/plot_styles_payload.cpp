@@ -9,7 +9,9 @@
 namespace vorn::io {
 
 Result<PlotStylesPayload> plot_styles_payload_from_json(std::string_view text) {
-  auto json = VORN_TRY(parse_payload_json(text));
+  // A member no record knows is skipped even when repeated; a field given
+  // twice fails when it is read.
+  auto json = VORN_TRY(parse_payload_json(text, RepeatedKeys::discard));
   auto fields = VORN_TRY(record_fields(json, {"version", "tables"}));
   PlotStylesPayload payload;
   if (!fields[0]) return doc::json_missing_field("version");

@@ -23,6 +23,16 @@ TEST(LayerStatesPayload, AcceptedAndRefusedTexts) {
       {R"({"version": 1, "states": [{"layers": [{"transparency": 256}]}]})", false},
       {R"({"version": 1, "states": [{"layers": [{"on": 1}]}]})", false},
       {R"({"version": 1, "states": [{"layers": [{"frozen": true, "frozen": false}]}]})", false},
+      // A member no record knows is skipped even when given twice, at every
+      // level; a field given twice fails wherever it stands.
+      {R"({"version": 1, "note": 1, "note": [2], "states": [{"x": 1, "x": {}, "layers": [{"visible": 1, "visible": 2}]}]})",
+       true},
+      {R"({"version": 1, "version": 1})", false},
+      {R"({"version": 1, "states": [], "states": []})", false},
+      {R"({"version": 1, "states": [{"mask": 1, "mask": 1}]})", false},
+      {R"({"version": 1, "states": [{"layers": [{"plotStyle": "a", "plotStyle": "a"}]}]})", false},
+      {R"({"version": 1, "states": [{"layers": [{"color": {"kind": "byLayer", "kind": "byLayer"}}]}]})", false},
+      {R"({"version": 1, "states": [{"layers": [{"lineweight": {"byLayer": null, "byLayer": null}}]}]})", false},
       {R"({"version": 1, "states": [{"mask": -1}]})", false},
       {R"({"version": 1, "states": [{"name": null}]})", false},
       {R"({"version": 1, "states": [["a", [], 1, "", "", "extra"]]})", false},

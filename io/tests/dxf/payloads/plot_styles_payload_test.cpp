@@ -34,6 +34,11 @@ TEST(PlotStylesPayload, VersionAndTableLimits) {
       {R"({"version": 2, "tables": []})", false, 0},
       {R"({"version": 1.0})", false, 0},
       {R"({"version": 1, "version": 1})", false, 0},
+      // A member no record knows is skipped even when given twice.
+      {R"({"version": 1, "note": 1, "note": [2], "tables": [{"name": "T", "x": 1, "x": 2, "styles": [{"y": 1, "y": 1}]}]})",
+       true, 1},
+      {R"({"version": 1, "tables": [], "tables": []})", false, 0},
+      {R"({"version": 1, "tables": [{"name": "T", "kind": "named", "kind": "named"}]})", false, 0},
       {R"({"version": 1}x)", false, 0},
       {R"({"version": 1, "tables": {}})", false, 0},
       {tables_of(1000), true, 1000},
@@ -105,6 +110,8 @@ TEST(PlotStylesPayload, FaultInsideAStyleIgnoresTheWholePayload) {
       R"({"lineweight": 65536})", R"({"color": "red"})",   R"({"color": "#f80"})",
       R"({"color": 16744448})",  R"({"color": [255, 128]})", R"({"fill": "Solid"})",
       R"({"end": "diamonds"})",  R"({"name": "a", "name": "b"})", R"({"grayscale": 1})",
+      R"({"linetype": null, "linetype": null})", R"({"color": null, "color": null})",
+      R"({"join": {"round": null, "round": null}})",
   };
   for (const char* style : styles) {
     const std::string text =
