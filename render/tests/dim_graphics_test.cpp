@@ -1147,8 +1147,9 @@ TEST(DimensionScene, LinetypeNames) {
 }
 
 // Dimension lines take DIMCLRD against the dimension's own colour and DIMLWD
-// (-3 the LWDEFAULT rule, -2 the dimension's lineweight, a width, or 0 with
-// lineweights off); extension lines keep their own colour.
+// (-3 the LWDEFAULT rule, -2 the dimension's lineweight, a width, any other
+// value the layer's width or else the LWDEFAULT rule, or 0 with lineweights
+// off); extension lines keep their own colour.
 TEST(DimensionScene, DimensionLineColourAndLineweight) {
   struct Case {
     const char* what;
@@ -1156,6 +1157,7 @@ TEST(DimensionScene, DimensionLineColourAndLineweight) {
     std::optional<std::int64_t> lwdefault;
     bool show;
     float weight;
+    std::optional<std::int16_t> layer_width = std::nullopt;  // layer "0"'s own lineweight
   };
   const Case cases[] = {
       {"default from LWDEFAULT", -3, 35, true, 0.35f},
@@ -1163,12 +1165,20 @@ TEST(DimensionScene, DimensionLineColourAndLineweight) {
       {"lineweights off", -3, 35, false, 0.0f},
       {"a width", 50, std::nullopt, true, 0.5f},
       {"by block: the dimension's", -2, std::nullopt, true, 0.7f},
+      {"by layer: the layer's width", -1, 35, true, 0.18f, 18},
+      {"beyond 211: the layer's width", 300, 35, true, 0.18f, 18},
+      {"by layer, the layer without a width: LWDEFAULT", -1, 35, true, 0.35f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::DrawingBuilder b;
     b.drawing.header.remove("LWDEFAULT");
     if (c.lwdefault) b.drawing.header.set("LWDEFAULT", doc::HeaderValue::integer(*c.lwdefault));
+    if (c.layer_width) {
+      const auto layer = b.drawing.layer_index("0");
+      ASSERT_TRUE(layer);
+      b.drawing.layers.items_mut()[*layer].lineweight = doc::Lineweight::value(*c.layer_width);
+    }
     doc::DimStyle style = doc::DimStyle::standard();
     style.name = "Lw";
     style.dimLineweight = c.dimlwd;
@@ -1291,6 +1301,75 @@ TEST(DimensionFrame, LinesRetracingTheMaskedSymbolGoBeforeTheTextFill) {
   }
   const doc::Entity text{doc::EntityKind{doc::Text{}}, {}, doc::Handle{2}};
   EXPECT_TRUE(text_fill_goes_before(text, g));
+}
+
+}  // namespace
+}  // namespace vorn::render
+
+namespace vorn::render {
+namespace {
+
+// The sides of a dimension text's fill box: its first edge runs along the
+// reading direction, its second across it.
+struct BoxSides {
+  Vec2 along;
+  Vec2 across;
+};
+
+BoxSides box_sides(const std::array<Vec2, 4>& q) { return {q[1] - q[0], q[3] - q[0]}; }
+
+// The reading direction of the box is the record's rotation, or for aligned
+// and fit TEXT the direction towards its alignment point; MTEXT has a box
+// too, and the margin grows every side.
+TEST(DimensionFrame, TextBoxFollowsTheReadingDirection) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  struct Case {
+    const char* what;
+    std::uint8_t alignment;
+    std::optional<geom::Point3> alignment_point;
+    double rotation;
+    Vec2 direction;
+  };
+  const Case cases[] = {
+      {"left: the rotation", 0, geom::Point3{0, 8, 0}, 0.0, {1, 0}},
+      {"aligned: towards the alignment point", 3, geom::Point3{0, 8, 0}, 0.0, {0, 1}},
+      {"fit: towards the alignment point", 5, geom::Point3{-8, 0, 0}, 0.0, {-1, 0}},
+      {"aligned on its insertion point: the rotation", 3, geom::Point3{0, 0, 0}, kPi / 2, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::Text text;
+    text.text = "10";
+    text.height = 1.0;
+    text.rotation = c.rotation;
+    text.horizontal_alignment = c.alignment;
+    text.alignment_point = c.alignment_point;
+    const auto box = dimension_text_box(drawing, doc::Entity{doc::EntityKind{text}, testing::common_on(), {}}, 0.0);
+    ASSERT_TRUE(box);
+    const BoxSides s = box_sides(*box);
+    ASSERT_GT(s.along.length(), 0.1);
+    EXPECT_NEAR(s.along.x / s.along.length(), c.direction.x, 1e-9);
+    EXPECT_NEAR(s.along.y / s.along.length(), c.direction.y, 1e-9);
+    EXPECT_NEAR(dot(s.along, s.across), 0.0, 1e-9);
+  }
+
+  doc::MText mtext;
+  mtext.content = "10";
+  mtext.height = 1.0;
+  mtext.rotation = kPi / 2;
+  const doc::Entity record{doc::EntityKind{mtext}, testing::common_on(), {}};
+  const auto tight = dimension_text_box(drawing, record, 0.0);
+  const auto grown = dimension_text_box(drawing, record, 0.5);
+  ASSERT_TRUE(tight);
+  ASSERT_TRUE(grown);
+  const BoxSides t = box_sides(*tight), g = box_sides(*grown);
+  EXPECT_NEAR(t.along.x, 0.0, 1e-9);
+  EXPECT_GT(t.along.y, 0.1);
+  EXPECT_NEAR(g.along.length() - t.along.length(), 1.0, 1e-9);
+  EXPECT_NEAR(g.across.length() - t.across.length(), 1.0, 1e-9);
+
+  // A record that is not a text has no box.
+  EXPECT_FALSE(dimension_text_box(drawing, doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), {}}, 0.0));
 }
 
 }  // namespace

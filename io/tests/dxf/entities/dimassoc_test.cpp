@@ -113,6 +113,13 @@ TEST(DimAssocData, AssociationsOfEachPointReference) {
       {"edge of a closed polyline wraps to vertex 0", 0x20,
        "330\n20\n90\n3\n1\nA\n72\n1\n331\n14\n91\n3\n73\n2\n1\nA\n72\n13\n331\n14\n91\n3\n73\n2\n",
        {with_index(entry(6, "p13", 0x14), 0), with_index(entry(6, "p14", 0x14), 2)}},
+      {"edges of a polyline: snap 2 midpoint, 4 centre, 6 intersection", 0x23,
+       "330\n23\n90\n7\n1\nA\n72\n2\n331\n13\n91\n1\n73\n2\n1\nA\n72\n4\n331\n14\n91\n2\n73\n2\n"
+       "1\nA\n72\n6\n331\n14\n91\n2\n73\n2\n332\n10\n",
+       {entry(2, "p13", 0x13), entry(3, "p14", 0x14), with_second(entry(5, "p15", 0x14), 0x10)}},
+      {"edges of a polyline: snap 3 centre, an unknown snap skips", 0x20,
+       "330\n20\n90\n3\n1\nA\n72\n3\n331\n13\n91\n1\n73\n2\n1\nA\n72\n8\n331\n14\n91\n2\n73\n2\n",
+       {entry(3, "p13", 0x13)}},
       {"not an edge: the nearest vertex", 0x20, "330\n20\n90\n1\n1\nA\n72\n1\n331\n13\n10\n5\n20\n5\n91\n3\n",
        {with_index(entry(6, "p13", 0x13), 2)}},
       {"intersection needs its second object", 0x20,

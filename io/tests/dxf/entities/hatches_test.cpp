@@ -44,6 +44,33 @@ TEST(Hatches, MalformedBoundariesYieldNothing) {
   EXPECT_TRUE(kind_get<doc::Hatch>(empty->kind).loops.empty());
 }
 
+// An edge type outside 1 to 4 adds no vertex but still counts as one edge;
+// the next edge is searched for right after its 72.
+TEST(Hatches, UnknownEdgeTypeCountsAsAnEdgeAndAddsNothing) {
+  constexpr const char* kUnknownThenLine = "72\n9\n10\n7\n20\n7\n72\n1\n10\n0\n20\n0\n11\n5\n21\n0\n";
+  {
+    RecordFixture f(std::string("0\nHATCH\n91\n1\n92\n0\n93\n2\n") + kUnknownThenLine);
+    testing::Budgets b;
+    const auto loops = read_hatch_boundaries(f.record(), b.refs);
+    ASSERT_TRUE(loops);
+    ASSERT_EQ(loops->size(), 1u);
+    const auto& v = (*loops)[0].vertices;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_DOUBLE_EQ(v[0].x, 0.0);
+    EXPECT_DOUBLE_EQ(v[1].x, 5.0);
+    EXPECT_DOUBLE_EQ(v[1].y, 0.0);
+  }
+  {
+    // One edge promised: the unknown edge is it, and the line after it is not read.
+    RecordFixture f(std::string("0\nHATCH\n91\n1\n92\n0\n93\n1\n") + kUnknownThenLine);
+    testing::Budgets b;
+    const auto loops = read_hatch_boundaries(f.record(), b.refs);
+    ASSERT_TRUE(loops);
+    ASSERT_EQ(loops->size(), 1u);
+    EXPECT_TRUE((*loops)[0].vertices.empty());
+  }
+}
+
 TEST(Hatches, ClockwiseArcEdge) {
   RecordFixture f("0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n2\n10\n0\n20\n0\n40\n1\n50\n0\n51\n90\n73\n0\n");
   testing::Budgets b;

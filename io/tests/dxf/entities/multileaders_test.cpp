@@ -124,6 +124,29 @@ TEST(Multileaders, FallbackLeaderBlockScaleAndArrowSize) {
   EXPECT_EQ(leader("42\n0.5\n300\nCONTEXT_DATA{\n140\n0\n301\n}\n").arrow_size, 0.5);
 }
 
+// A 303 or 301 closes every level inside it: the groups after it are read at
+// the context or entity level, not taken as groups of the open leader or line.
+TEST(Multileaders, ClosingGroupsReturnFromInnerLevels) {
+  // 303 inside a leader line: the 304 after it is the context's text.
+  auto m = leader("172\n2\n300\nCONTEXT_DATA{\n302\nLEADER{\n304\nLEADER_LINE{\n10\n0\n20\n0\n303\n}\n"
+                  "304\nNote\n301\n}\n");
+  ASSERT_TRUE(m.content);
+  EXPECT_EQ(m.content->content, "Note");
+  ASSERT_EQ(m.leaders.size(), 1u);
+  EXPECT_EQ(m.leaders[0].lines.size(), 1u);
+  // 301 inside a leader line: the 170 after it makes the leaders invisible.
+  m = leader("172\n2\n300\nCONTEXT_DATA{\n302\nLEADER{\n304\nLEADER_LINE{\n10\n0\n20\n0\n10\n5\n20\n0\n301\n}\n"
+             "170\n0\n");
+  ASSERT_EQ(m.leaders.size(), 1u);
+  EXPECT_TRUE(m.leaders[0].lines.empty());
+  // 301 inside a leader: the content type 1 after it asks for block content,
+  // placed at the context's block position (15, 25, 35).
+  m = leader("300\nCONTEXT_DATA{\n15\n7\n25\n8\n35\n9\n302\nLEADER{\n10\n1\n20\n1\n301\n}\n172\n1\n");
+  EXPECT_FALSE(m.content);
+  ASSERT_EQ(m.blocks.size(), 1u);
+  EXPECT_EQ(m.blocks[0].insertion, (geom::Point3{7, 8, 9}));
+}
+
 TEST(Multileaders, LeaderColours) {
   struct Case {
     const char* value;
