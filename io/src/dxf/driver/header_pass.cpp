@@ -21,6 +21,7 @@
 #include "dxf/payloads/plot_styles_payload_p.h"
 #include "vorn/base/text.h"
 #include "vorn/doc/drawing_defaults.h"
+#include "vorn/doc/table_style.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -196,18 +197,11 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
     if (const auto* t = first(296)) style.annotative = t->as_int() != 0;
     if (const auto* t = first(290)) style.landing_enabled = t->as_int() != 0;
     if (const auto* t = first(291)) style.dogleg_enabled = t->as_int() != 0;
-    if (const auto* t = first(170)) {
-      const std::int64_t v = t->as_int();
-      style.content_type = v == 0 ? doc::MleaderContent::None
-                           : v == 1 ? doc::MleaderContent::Block
-                                    : doc::MleaderContent::MText;
-    }
-    if (const auto* t = first(173)) {
-      const std::int64_t v = t->as_int();
-      style.leader_line_type = v == 0 ? doc::MleaderLineType::Invisible
-                               : v == 2 ? doc::MleaderLineType::Spline
-                                        : doc::MleaderLineType::Straight;
-    }
+    // Unknown numbers read as MText content and straight leader lines.
+    if (const auto* t = first(170))
+      style.content_type = doc::mleader_content_from_dxf(t->as_int()).value_or(doc::MleaderContent::MText);
+    if (const auto* t = first(173))
+      style.leader_line_type = doc::mleader_line_type_from_dxf(t->as_int()).value_or(doc::MleaderLineType::Straight);
     const auto [it, added] = index.try_emplace(ascii_lowercase(style.name), drawing.mleader_styles.size());
     if (added) drawing.mleader_styles.push_back(std::move(style));
     else drawing.mleader_styles[it->second] = std::move(style);
