@@ -145,6 +145,9 @@ TEST(TransformMath, MirrorBuilders) {
             Matrix4::identity());
   const Matrix4 tp = mirror_matrix_for_plane(MirrorPlane::three_points({0, 0, 1}, {1, 0, 1}, {0, 1, 1}));
   expect_vector_near(transform_point(tp, {3, 4, 0}), {3, 4, 2});
+  // An edge running along z alone still spans the plane (here the x-z plane).
+  const Matrix4 xz = mirror_matrix_for_plane(MirrorPlane::three_points({0, 0, 0}, {0, 0, 1}, {1, 0, 0}));
+  expect_vector_near(transform_point(xz, {3, 4, 5}), {3, -4, 5});
   const Matrix4 yz = mirror_matrix_for_plane(MirrorPlane::yz({2, 0, 0}));
   expect_vector_near(transform_point(yz, {0, 1, 1}), {4, 1, 1});
   const Matrix4 big = mirror_matrix_for_plane(MirrorPlane::point_normal({1e300, 1e300, 1e300}, {1e300, 0, 0}));
