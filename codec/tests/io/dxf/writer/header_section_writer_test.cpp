@@ -220,6 +220,26 @@ TEST(HeaderVariables, GatedGroupsOfEachRelease) {
   }
 }
 
+// Each colour variable is written from its own field.
+TEST(HeaderVariables, ColourVariablesTakeTheirOwnValues) {
+  CadDocument doc = new_document();
+  doc.header.cecolor = CadColor::index(2);
+  doc.header.dimclrd = CadColor::index(3);
+  doc.header.dimclre = CadColor::index(4);
+  doc.header.dimclrt = CadColor::index(5);
+  doc.header.dimtfillclr = CadColor::index(6);
+  doc.header.interferecolor = CadColor::index(8);
+  const std::vector<std::string> g = header_groups(doc, DwgVersion::AC1032);
+  const std::pair<const char*, const char*> cases[] = {{"$CECOLOR", "62|2"},     {"$DIMCLRD", "70|3"},
+                                                       {"$DIMCLRE", "70|4"},     {"$DIMCLRT", "70|5"},
+                                                       {"$DIMTFILLCLR", "70|6"}, {"$INTERFERECOLOR", "62|8"}};
+  for (const auto& [name, value] : cases) {
+    const auto written = value_of(g, name);
+    ASSERT_TRUE(written.has_value()) << name;
+    EXPECT_EQ(written->front(), value) << name;
+  }
+}
+
 TEST(HeaderSection, TextFormOfMaintenanceReleaseAndFlags) {
   CadDocument doc = new_document();
   doc.header.orthomode = true;
