@@ -194,6 +194,27 @@ TEST(Retain, RecordExtrasKeptWhateverTheHandle) {
   EXPECT_TRUE(part.entity_links.at(doc::Handle{0x30}).xdata.empty());
 }
 
+// A layer keeps the properties of its whole record; a BLOCK those after its
+// AcDbEntity marker.
+TEST(Retain, RecordPropertiesOfLayersAndBlocks) {
+  const SectionsFixture f(
+      section("TABLES",
+              "0\nTABLE\n2\nLAYER\n5\n2\n0\nLAYER\n5\n10\n2\nMat\n347\nA1\n420\n255\n430\nBOOK$RED\n"
+              "0\nENDTAB\n") +
+      section("BLOCKS", "0\nBLOCK\n5\n20\n2\nB\n347\nA3\n100\nAcDbEntity\n8\n0\n347\nA2\n"
+                        "0\nENDBLK\n5\n22\n"));
+  doc::Drawing d;
+  retain_unmodelled(f.sections, d);
+  const doc::ObjectsPart& part = *d.objects;
+  const auto layer = part.record_extras.find({"LAYER", "MAT"});
+  ASSERT_NE(layer, part.record_extras.end());
+  EXPECT_EQ(layer->second.links.extra_properties, (Groups{{"A1", 347}}));
+  EXPECT_EQ(layer->second.links.color_book, (std::pair<std::string, std::string>{"255", "BOOK$RED"}));
+  const auto block = part.record_extras.find({"BLOCK", "B"});
+  ASSERT_NE(block, part.record_extras.end());
+  EXPECT_EQ(block->second.links.extra_properties, (Groups{{"A2", 347}}));
+}
+
 TEST(Retain, BlockRecordLinksReferencedRecordsAndRecordHandles) {
   const SectionsFixture f(
       section("TABLES",
