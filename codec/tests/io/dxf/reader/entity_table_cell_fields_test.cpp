@@ -54,6 +54,8 @@ TEST(EntityTableCellFields, FormatOverrideBitsAndFillSwitch) {
     EXPECT_EQ(cell.format->override_flags, c.override_flags) << c.name;
     EXPECT_TRUE(cell.format->has_overrides) << c.name;
     EXPECT_EQ(cell.format->background_fill_none, c.fill_none) << c.name;
+    // The format the first group makes starts at block scale 1 (no override).
+    EXPECT_EQ(cell.format->block_scale, 1.0) << c.name;
   }
 }
 
