@@ -64,11 +64,11 @@ bool same_text_encoding(std::uint8_t source, DwgVersion output) {
 }
 
 // Stored extended data read back for merging, its layer items named through
-// the writer's layer index when it has one.
-std::optional<std::vector<ExtendedDataItem>> read_stored_eed(const DwgObjectWriter& writer,
-                                                             std::span<const std::uint8_t> bytes, bool unicode) {
-  if (writer.layer_names_by_handle) return read_eed(bytes, unicode, *writer.layer_names_by_handle);
-  return read_eed_in_writer(bytes, unicode, *writer.document);
+// the layer index when there is one, else by a search of the layer table.
+std::optional<std::vector<ExtendedDataItem>> read_stored_eed(
+    std::span<const std::uint8_t> bytes, bool unicode, const CadDocument& document,
+    const std::unordered_map<std::uint64_t, std::string>* layer_names) {
+  return layer_names ? read_eed(bytes, unicode, *layer_names) : read_eed_in_writer(bytes, unicode, document);
 }
 
 }  // namespace
@@ -123,7 +123,9 @@ void write_gathered_extended_data(DwgObjectWriter& writer, std::uint64_t handle,
     const std::uint64_t application = block.application_handle;
     const AppIdRecord* app = app_id_by_handle(writer, application);
     std::optional<std::vector<ExtendedDataItem>> items;
-    if (app != nullptr) items = read_stored_eed(writer, block.bytes, unicode_output(writer));
+    if (app != nullptr)
+      items =
+          read_stored_eed(block.bytes, unicode_output(writer), document, writer.layer_names_by_handle.get());
     std::erase_if(stored, [&](const RawExtendedDataBlock& s) { return s.application_handle == application; });
     if (app == nullptr || !items) {
       left_raw.push_back(std::move(block));
@@ -301,9 +303,7 @@ std::optional<std::vector<ExtendedDataItem>> lookup_extended_data(
     if (block.application_handle != app->handle) continue;
     const DwgVersion source =
         document.source_version == 255 ? version : static_cast<DwgVersion>(document.source_version);
-    const bool unicode = version_at_least(source, DwgVersion::AC1021);
-    return layer_names ? read_eed(block.bytes, unicode, *layer_names)
-                       : read_eed_in_writer(block.bytes, unicode, document);
+    return read_stored_eed(block.bytes, version_at_least(source, DwgVersion::AC1021), document, layer_names);
   }
   return std::nullopt;
 }
