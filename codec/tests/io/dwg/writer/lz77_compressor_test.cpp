@@ -40,6 +40,7 @@ TEST(Lz77Compressor, ReferenceForms) {
   const Case cases[] = {
       {0x400, 14, 0, {0xF0 | 0x0C, 0xFF}},       // two-byte form
       {0x401, 14, 0, {0x2C, 0x00, 0x10}},        // 0x20 form, length 14 = 0x20 | 12
+      {0x4000, 3, 0, {0x21, 0xFC, 0xFF}},        // the 0x20 form's farthest: the far form's 0x11 would end the stream
       {0x8000, 20, 0, {0x18, 11, 0x00, 0x00}},   // far form, bit 14 of g in the opcode
       {0x5000, 9, 3, {0x17, 0x03, 0x40}},       // far form, short count, 3 literals
       {1, 5, 2, {0x62, 0x00}},                   // 1 to 3 literals ride in the offset byte
