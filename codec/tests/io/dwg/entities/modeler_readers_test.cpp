@@ -447,7 +447,7 @@ TEST(ModelerReader, MaterialEntriesAndTheFirstBitByForm) {
   };
   const std::vector<Case> cases = {
       {"data-store solid: materials through the handle stream", Form::Geometry,
-       {{1, 2, 0x61, true}, {3, 4, 0, false}}, 2, false},
+       {{300, 70000, 0x61, true}, {3, 4, 0, false}}, 2, false},  // indices past a byte: full 32-bit longs
       {"embedded SAB solid: the material handle from the main stream", Form::Embedded, {{5, 6, 0x62, true}}, 2,
        false},
       {"history shape without ACIS data: a spare BL, no materials", Form::History, {}, 0, true},
