@@ -124,7 +124,9 @@ std::shared_ptr<const SourceRecord> make_source_record(const MergedReader& recor
 bool wide_text(const DecodeContext& context) { return context.reader->version() >= DwgVersion::AC1021; }
 
 // The common entity data turned into the entity's common record; the extended
-// data groups move into it, decoded and as read.
+// data groups move into it, decoded and as read. Decoding here rather than in
+// a pass after the build gives the same records: the application and layer
+// maps are complete once the tables are read, and the entity's list is empty.
 CadEntityCommon entity_common(const DecodeContext& context, EntityCommonData& data, const MergedReader& record) {
   CadEntityCommon common;
   common.handle = data.handle_and_eed.handle;
@@ -212,7 +214,8 @@ void decode_entity(const DecodeContext& context, const DecodeWorkItem& item, Mer
   }
 }
 
-// The object's decodable extended data, filed for the builder.
+// The object's decodable extended data, filed for the builder. It is decoded
+// here, with the record, for the reason given at `entity_common`.
 void stage_object_eed(const DecodeContext& context, std::uint64_t handle, const std::vector<EedGroup>& groups,
                       DecodedChunk& chunk) {
   if (groups.empty()) return;
