@@ -191,6 +191,28 @@ TEST(GeoDataObject, GroupsInOrderWithTheVersionOneBlock) {
   }
 }
 
+// The coordinate system definition is XML: its line breaks and carets go out
+// caret-encoded, as the georeferenced sample drawings hold them, not as "\P".
+TEST(GeoDataObject, XmlTextsKeepTheirLineBreaksCaretEncoded) {
+  GeoDataBody body = geodata_body(2);
+  body.coordinate_system = "<?xml version=\"1.0\"?>\r\n<Dictionary>\n  <Name>A^B</Name>";
+  body.geo_rss_tag = "<georss:point>37.795 -122.394</georss:point>";
+  GeoData geo;
+  geo.common.handle = 0x60;
+  geo.common.owner = 0x61;
+  geo.host_block = 0x1F;
+  geo.data.items = geodata_items(body);
+  CadDocument doc;
+  doc.objects.insert(0x60, CadObject(geo));
+  Fixture f;
+  const Groups record = record_of(objects_of(doc, f), "0|GEODATA");
+  const auto has = [&record](const std::string& group) {
+    return std::find(record.begin(), record.end(), group) != record.end();
+  };
+  EXPECT_TRUE(has("301|<?xml version=\"1.0\"?>^M^J<Dictionary>^J  <Name>A^ B</Name>"));
+  EXPECT_TRUE(has("302|<georss:point>37.795 -122.394</georss:point>"));
+}
+
 TEST(SpatialFilterObject, ExtensionDictionaryThatPassesTheFilterAndBackClipOnly) {
   SpatialFilterBody body;
   body.boundary = {{0, 0}, {5, 5}};

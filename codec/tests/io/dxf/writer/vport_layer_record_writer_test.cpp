@@ -319,6 +319,13 @@ TEST(LayerRecords, ColourNamePlotStyleAndExtendedDataRules) {
        {"2|L", "70|0", "62|7", "6|Continuous", "370|35", "390|44", "290|0"}, 0x45},
       {"plot style from the document", [](LayerRecord& l) { l.line_weight = LineWeight::by_layer(); },
        DwgVersion::AC1018, {"2|L", "70|0", "62|7", "6|Continuous", "370|-1", "390|45", "290|1"}, 0x45},
+      // Line weights and plot styles came with AC1015: an R14 layer record has neither group.
+      {"before AC1015, with a weight and a plot style",
+       [](LayerRecord& l) {
+         l.plot_style_handle = 0x44;
+         l.line_weight = LineWeight::of(35);
+       },
+       DwgVersion::AC1014, {"2|L", "70|0", "62|7", "6|Continuous", "290|1"}, 0x45},
       {"explicit transparency 64, by block weight",
        [](LayerRecord& l) {
          l.transparency_value = 64;
