@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "vorn/base/file.h"
@@ -126,6 +128,237 @@ TEST(OpeningJob, CancelIsSeenAtTheThreeCheckpointsOnly) {
   EXPECT_EQ(error_text(refused.outcome), notes.string() + ": unsupported file type `txt`");
   EXPECT_EQ(refused.stages, (std::vector<int>{0, 1}));
   EXPECT_EQ(refused.checks, 2);
+  std::filesystem::remove_all(dir);
+}
+
+// DXF text from one "code value" pair per line.
+std::string dxf_text(std::string_view pairs) {
+  std::string out;
+  while (!pairs.empty()) {
+    const std::size_t end = std::min(pairs.find('\n'), pairs.size());
+    const std::string_view line = pairs.substr(0, end);
+    pairs.remove_prefix(std::min(end + 1, pairs.size()));
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) continue;
+    out.append(line.substr(0, space)).append("\n").append(line.substr(space + 1)).append("\n");
+  }
+  return out;
+}
+
+// The dynamic block "DYN" (one linear parameter) and three references to it
+// whose stored value stretches the parameter to 12 units; the evaluation
+// brings each to its stored state.
+const char* kDynamicBlockDrawing = R"(0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1018
+9 $HANDSEED
+5 1000
+0 ENDSEC
+0 SECTION
+2 TABLES
+0 TABLE
+2 BLOCK_RECORD
+5 1
+330 0
+100 AcDbSymbolTable
+70 1
+0 BLOCK_RECORD
+5 10
+102 {ACAD_XDICTIONARY
+360 11
+102 }
+330 1
+100 AcDbSymbolTableRecord
+100 AcDbBlockTableRecord
+2 DYN
+0 ENDTAB
+0 ENDSEC
+0 SECTION
+2 BLOCKS
+0 BLOCK
+5 20
+330 10
+100 AcDbEntity
+8 0
+100 AcDbBlockBegin
+2 DYN
+70 0
+10 0
+20 0
+30 0
+3 DYN
+0 LINE
+5 100
+330 10
+100 AcDbEntity
+8 0
+100 AcDbLine
+10 0
+20 0
+30 0
+11 1
+21 0
+31 0
+0 ENDBLK
+5 21
+330 10
+100 AcDbEntity
+8 0
+100 AcDbBlockEnd
+0 ENDSEC
+0 SECTION
+2 ENTITIES
+0 INSERT
+5 50
+102 {ACAD_XDICTIONARY
+360 60
+102 }
+100 AcDbEntity
+8 0
+100 AcDbBlockReference
+2 DYN
+10 0
+20 0
+30 0
+0 INSERT
+5 51
+102 {ACAD_XDICTIONARY
+360 60
+102 }
+100 AcDbEntity
+8 0
+100 AcDbBlockReference
+2 DYN
+10 5
+20 0
+30 0
+0 INSERT
+5 52
+102 {ACAD_XDICTIONARY
+360 60
+102 }
+100 AcDbEntity
+8 0
+100 AcDbBlockReference
+2 DYN
+10 9
+20 0
+30 0
+0 ENDSEC
+0 SECTION
+2 OBJECTS
+0 DICTIONARY
+5 C
+330 0
+100 AcDbDictionary
+281 1
+0 DICTIONARY
+5 11
+330 10
+100 AcDbDictionary
+281 1
+3 ACAD_ENHANCEDBLOCK
+360 12
+0 ACAD_EVALUATION_GRAPH
+5 12
+330 11
+100 AcDbEvalGraph
+360 30
+0 BLOCKLINEARPARAMETER
+5 30
+330 12
+100 AcDbEvalExpr
+90 1
+100 AcDbBlockElement
+300 Distance1
+100 AcDbBlockParameter
+280 1
+100 AcDbBlock2PtParameter
+1010 0
+1020 0
+1030 0
+1011 10
+1021 0
+1031 0
+170 0
+100 AcDbBlockLinearParameter
+0 DICTIONARY
+5 60
+330 50
+100 AcDbDictionary
+281 1
+3 AcDbBlockRepresentation
+360 61
+0 DICTIONARY
+5 61
+330 60
+100 AcDbDictionary
+281 1
+3 AcDbRepData
+360 62
+3 AppDataCache
+360 63
+0 ACDB_BLOCKREPRESENTATION_DATA
+5 62
+330 61
+100 AcDbBlockRepresentationData
+70 1
+340 10
+0 DICTIONARY
+5 63
+330 61
+100 AcDbDictionary
+281 1
+3 ACAD_ENHANCEDBLOCKDATA
+360 64
+0 DICTIONARY
+5 64
+330 63
+100 AcDbDictionary
+281 1
+3 1
+360 70
+0 XRECORD
+5 70
+330 64
+100 AcDbXrecord
+10 0
+20 0
+30 0
+10 12
+20 0
+30 0
+0 ENDSEC
+0 EOF
+)";
+
+// The count of evaluated references is noted last, in the drawing's warnings
+// and in the document's notes alike; a drawing without dynamic blocks gets no
+// such note.
+TEST(OpeningJob, DynamicBlockNoticeEndsTheWarningsAndTheNotes) {
+  const std::filesystem::path dir = folder("dynamic");
+  const std::filesystem::path dynamic = dir / "dynamic.dxf", plain = dir / "plain.dxf";
+  std::ofstream(dynamic, std::ios::binary) << dxf_text(kDynamicBlockDrawing);
+  std::ofstream(plain, std::ios::binary) << kGoodDrawing;
+  const std::string notice = "3 dynamic block reference(s) evaluated to their current state";
+
+  const StepRun run = run_steps(dynamic);
+  const OpenedSheets* opened = std::get_if<OpenedSheets>(&run.outcome);
+  ASSERT_NE(opened, nullptr) << error_text(run.outcome);
+  ASSERT_FALSE(opened->notes.empty());
+  EXPECT_EQ(opened->notes.back(), notice);
+  EXPECT_EQ(opened->notes, opened->drawing->notices);
+  // Each reference now shows an anonymous block of its own.
+  std::size_t evaluated = 0;
+  for (const doc::SharedEntity& record : opened->drawing->model)
+    if (const auto* insert = record->get_if<doc::Insert>(); insert && insert->block_name.starts_with("*U")) ++evaluated;
+  EXPECT_EQ(evaluated, 3u);
+
+  const StepRun without = run_steps(plain);
+  const OpenedSheets* ordinary = std::get_if<OpenedSheets>(&without.outcome);
+  ASSERT_NE(ordinary, nullptr) << error_text(without.outcome);
+  for (const std::string& note : ordinary->notes) EXPECT_EQ(note.find("dynamic block"), std::string::npos) << note;
   std::filesystem::remove_all(dir);
 }
 

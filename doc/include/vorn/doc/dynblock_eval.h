@@ -26,7 +26,9 @@
 
 namespace vorn::doc {
 
-// The value of one parameter node (text, point, point pair or flip).
+// The value of one parameter node (text, point, point pair or flip). A value
+// of a state byte alone has no variant: neither stored nor definition values
+// ever take that form, so the stages could only pass it through unchanged.
 using DynValue = RepresentationValue;
 using DynValueMap = std::map<std::int32_t, DynValue>;
 

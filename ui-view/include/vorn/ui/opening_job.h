@@ -61,6 +61,8 @@ class OpeningJob {
   std::optional<JobOutcome> take_outcome();
 
  private:
+  // The UI thread reads only the last stage and the single outcome of the
+  // job, so an atomic and a guarded slot stand in for the two channels.
   struct Channel {
     std::atomic<bool> cancel{false};
     std::atomic<int> stage{0};
