@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "test_fonts.h"
 #include "vorn/fonts/font_face.h"
@@ -30,15 +32,16 @@ TEST(StrokeFontTable, HoldsTheListedCharactersAndTheirAdvances) {
     char32_t c;
     double advance;
   };
-  const Case cases[] = {{U' ', 2.4}, {U'!', 1}, {U'I', 2}, {U'f', 3}, {U'A', 4}, {0x00C5, 4}, {0x00EF, 1},
-                        {0x00CC, 2}, {0x042E, 5}, {0x0433, 3}, {0x2116, 5}, {0x2300, 4}, {0x0178, 4}, {0x0401, 4}};
+  const Case cases[] = {{U' ', 2.4}, {U'!', 1},   {U'I', 2},   {U'f', 3},   {U'A', 4},
+                        {0x00C5, 4}, {0x00EF, 1}, {0x00CC, 2}, {0x042E, 5}, {0x0433, 3},
+                        {0x2116, 5}, {0x2300, 4}, {0x0178, 4}, {0x0401, 4}};
   for (const auto& c : cases) {
     const auto g = stroke_font_glyph(c.c);
     ASSERT_TRUE(g.has_value()) << static_cast<std::uint32_t>(c.c);
     EXPECT_EQ(g->advance, c.advance) << static_cast<std::uint32_t>(c.c);
   }
-  for (char32_t missing : {char32_t{0x00C6}, char32_t{0x00D7}, char32_t{0x00DF}, char32_t{0x00F7}, char32_t{0x4E00},
-                           char32_t{0x7F}, char32_t{0x1F}}) {
+  for (char32_t missing : {char32_t{0x00C6}, char32_t{0x00D7}, char32_t{0x00DF}, char32_t{0x00F7},
+                           char32_t{0x4E00}, char32_t{0x7F}, char32_t{0x1F}}) {
     EXPECT_FALSE(stroke_font_glyph(missing).has_value()) << static_cast<std::uint32_t>(missing);
   }
   EXPECT_EQ(stroke_font_glyph(U'A')->strokes, "0c2i4c 1f3f");
@@ -48,6 +51,42 @@ TEST(StrokeFontTable, HoldsTheListedCharactersAndTheirAdvances) {
   EXPECT_EQ(stroke_font_glyph(0x00E7)->strokes, std::string(stroke_font_glyph(U'c')->strokes) + " 2c3b2a1a");
   EXPECT_EQ(stroke_font_glyph(0x00F8)->strokes, stroke_font_glyph(0x2300)->strokes);
   EXPECT_EQ(stroke_font_glyph(0x2013)->strokes, stroke_font_glyph(U'-')->strokes);
+}
+
+// Accented Latin letters are their base letter's strokes and one accent run,
+// the capitals' accents two units above the lower-case ones.
+TEST(StrokeFontTable, AccentedLettersAreTheBaseLetterAndItsAccent) {
+  enum Accent { Grave, Acute, Circumflex, Tilde, Diaeresis, Ring };
+  constexpr std::string_view kCapital[] = {"1k3j", "1j3k", "0j2k4j", "0j1k3j4k", "1j1k 3j3k", "2j1k2l3k2j"};
+  constexpr std::string_view kSmall[] = {"1i3h", "1h3i", "0h2i4h", "0h1i3h4i", "1h1i 3h3i", "2h1i2j3i2h"};
+  struct Row {
+    char base;
+    char32_t first;  // the capital of the first accent; its lower-case letter is 0x20 above
+    std::vector<Accent> accents;
+  };
+  const Row rows[] = {
+      {'A', 0x00C0, {Grave, Acute, Circumflex, Tilde, Diaeresis, Ring}},
+      {'E', 0x00C8, {Grave, Acute, Circumflex, Diaeresis}},
+      {'N', 0x00D1, {Tilde}},
+      {'O', 0x00D2, {Grave, Acute, Circumflex, Tilde, Diaeresis}},
+      {'U', 0x00D9, {Grave, Acute, Circumflex, Diaeresis}},
+      {'Y', 0x00DD, {Acute}},
+  };
+  const auto expect_accented = [](char32_t letter, char32_t base, std::string_view accent) {
+    ASSERT_TRUE(stroke_font_glyph(letter).has_value()) << static_cast<std::uint32_t>(letter);
+    EXPECT_EQ(stroke_font_glyph(letter)->strokes,
+              std::string(stroke_font_glyph(base)->strokes) + " " + std::string(accent))
+        << static_cast<std::uint32_t>(letter);
+  };
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < row.accents.size(); ++i) {
+      const char32_t capital = row.first + static_cast<char32_t>(i);
+      expect_accented(capital, static_cast<char32_t>(row.base), kCapital[row.accents[i]]);
+      expect_accented(capital + 0x20, static_cast<char32_t>(row.base - 'A' + 'a'), kSmall[row.accents[i]]);
+    }
+  }
+  expect_accented(0x0178, U'Y', kCapital[Diaeresis]);
+  expect_accented(0x00FF, U'y', kSmall[Diaeresis]);
 }
 
 TEST(StrokeFontName, MatchesBothNamesTrimmedAndCaseFolded) {
@@ -108,7 +147,8 @@ TEST(StrokeText, SanitisesHeightWidthFactorAndSlant) {
   EXPECT_NEAR(nan_wf.width, 4.0, 1e-12);
   const TextGeometry slanted = stroke_text_polylines("A", kDirectionLtr, 6.0, 1.0, std::numbers::pi / 4);
   EXPECT_NEAR(slanted.polylines[0][1].x, 2.0 + 6.0, 1e-9);
-  const TextGeometry steep = stroke_text_polylines("A", kDirectionLtr, 6.0, 1.0, 89.9 * std::numbers::pi / 180);
+  const TextGeometry steep =
+      stroke_text_polylines("A", kDirectionLtr, 6.0, 1.0, 89.9 * std::numbers::pi / 180);
   EXPECT_NEAR(steep.polylines[0][1].x, 2.0 + 60.0, 1e-9);
 }
 
@@ -163,7 +203,8 @@ TEST(StrokeText, WideFallbackGlyphIsRaised) {
     ASSERT_EQ(g.glyphs.size(), 1u) << c.slant;
     const GlyphInstance& instance = g.glyphs[0];
     EXPECT_NEAR(instance.origin.y, 0.12 * 5.0, 1e-9) << c.slant;
-    EXPECT_NEAR(instance.origin.x, stroke_char_advance('A', 5.0, 1.0) + c.slant * 0.12 * 5.0, 1e-9) << c.slant;
+    EXPECT_NEAR(instance.origin.x, stroke_char_advance('A', 5.0, 1.0) + c.slant * 0.12 * 5.0, 1e-9)
+        << c.slant;
   }
   // A narrow fallback glyph stays on the base line.
   const TextGeometry narrow = stroke_text_polylines("\u03B1", kDirectionLtr, 5.0, 1.0, 0.0);
@@ -188,8 +229,8 @@ TEST(StrokeText, CodedNulCharacterDoesNotEndTheText) {
 TEST(StrokeText, ShapedStrokeRunsDropTheLastGapAndMirrorBrackets) {
   const auto shaped = shape_text_run(std::nullopt, "AB", kDirectionRtl, 6.0, 2.0, 0.0);
   ASSERT_TRUE(shaped.has_value());
-  EXPECT_NEAR(shaped->width, stroke_char_advance('A', 6.0, 2.0) + stroke_char_advance('B', 6.0, 2.0) - 1.6 * 2.0,
-              1e-9);
+  EXPECT_NEAR(shaped->width,
+              stroke_char_advance('A', 6.0, 2.0) + stroke_char_advance('B', 6.0, 2.0) - 1.6 * 2.0, 1e-9);
   const auto mirrored = shape_text_run(std::nullopt, "(", kDirectionRtl, 6.0, 1.0, 0.0);
   const auto closing = shape_text_run(std::nullopt, ")", kDirectionLtr, 6.0, 1.0, 0.0);
   ASSERT_TRUE(mirrored && closing);
@@ -274,19 +315,19 @@ TEST(SpecialCodes, CodeEscapesGivePlainText) {
   EXPECT_EQ(decode_code_escapes("x\\S3/;"), "x3");
   // One row per token kind of the table, and the literal forms of escapes.
   const std::pair<const char*, const char*> cases[] = {
-      {"a\r\nb", "a\nb"},                           // a carriage return is dropped
-      {"\\\\ \\{x\\}", "\\ {x}"},                   // escaped backslash and braces
-      {"\\Kk\\Ll\\Oo\\kk\\ll\\oo", "kloklo"},         // one-letter codes give nothing
+      {"a\r\nb", "a\nb"},                                              // a carriage return is dropped
+      {"\\\\ \\{x\\}", "\\ {x}"},                                      // escaped backslash and braces
+      {"\\Kk\\Ll\\Oo\\kk\\ll\\oo", "kloklo"},                          // one-letter codes give nothing
       {"\\A1;\\C2;\\H2.5x;\\Q15;\\T1.1;\\W0.8;\\c255;\\pxi2;x", "x"},  // codes with an argument
       {"1\\S1#2;", "1 1/2"},
-      {"1\\S/2;", "1/2"},                             // no digit first: no space
+      {"1\\S/2;", "1/2"},  // no digit first: no space
       {"\\S1^;", "1"},
-      {"a\\Xb", "a\\Xb"},                             // an unknown code stays as typed
-      {"a\\\r", "a\\"},                              // backslash before a carriage return
-      {"\\U+007B\\U+007D", "{}"},                     // decoded braces stay text
-      {"\\U+D83D\\U+DE00", "\U0001F600"},             // a surrogate pair gives one character
-      {"\\U+D800x", "\uFFFDx"},                         // an unpaired surrogate
-      {"\\u+00E9", "\\u+00E9"},                         // only an upper-case U starts an escape here
+      {"a\\Xb", "a\\Xb"},                  // an unknown code stays as typed
+      {"a\\\r", "a\\"},                    // backslash before a carriage return
+      {"\\U+007B\\U+007D", "{}"},          // decoded braces stay text
+      {"\\U+D83D\\U+DE00", "\U0001F600"},  // a surrogate pair gives one character
+      {"\\U+D800x", "\uFFFDx"},            // an unpaired surrogate
+      {"\\u+00E9", "\\u+00E9"},            // only an upper-case U starts an escape here
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(decode_code_escapes(in), out) << in;
 }
