@@ -217,6 +217,12 @@ TEST(SceneItemColor, ContrastAndIntensity) {
   EXPECT_EQ(item.display_color(0), 0x808080u);
   item.intensity = 200;
   EXPECT_EQ(item.display_color(0), 0x0A00FFu);
+  // Half way to grey: 255 gives 191.5 and 1 gives 64.5, both rounded up to 192
+  // and 65; 0 and 10 land on 64 and 69 exactly.
+  item.intensity = 50;
+  EXPECT_EQ(item.display_color(0), 0x4540C0u);
+  item.rgb = {1, 1, 1};
+  EXPECT_EQ(item.display_color(0), 0x414141u);
 }
 
 TEST(SceneBuild, LineIsOnePolylineWithLayerColour) {
