@@ -253,6 +253,25 @@ TEST(SceneBuild, CircleIsClosedPolylineAndTinyCircleTwoPoints) {
   EXPECT_EQ(scene.items[1].count, 2u);
 }
 
+// The segment count of a full circle follows the chord angle 2·acos(1 − e/r),
+// e the chord tolerance (0.001 in SVG plots) or r × 1e-6 when that is larger;
+// a tolerance at least the radius leaves two segments.
+TEST(SceneBuild, CircleSegmentsFollowTheChordTolerance) {
+  struct Case {
+    double radius;
+    std::size_t points;  // segments + 1
+  };
+  for (const Case c : {Case{1.0, 72}, Case{10.0, 224}, Case{1e6, 2223}, Case{0.0005, 3}}) {
+    DrawingBuilder b;
+    doc::Circle circle;
+    circle.radius = c.radius;
+    b.add(circle);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 1u) << c.radius;
+    EXPECT_EQ(scene.items[0].count, c.points) << c.radius;
+  }
+}
+
 // A TRACE is drawn exactly as a SOLID.
 TEST(SceneBuild, SolidFillsAndOutlinesWithFillModeOff) {
   const std::array<geom::Point3, 4> corners{geom::Point3{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
