@@ -217,6 +217,12 @@ TEST(SceneItemColor, ContrastAndIntensity) {
   EXPECT_EQ(item.display_color(0), 0x808080u);
   item.intensity = 200;
   EXPECT_EQ(item.display_color(0), 0x0A00FFu);
+  // Half way to grey: 255 gives 191.5 and 1 gives 64.5, both rounded up to 192
+  // and 65; 0 and 10 land on 64 and 69 exactly.
+  item.intensity = 50;
+  EXPECT_EQ(item.display_color(0), 0x4540C0u);
+  item.rgb = {1, 1, 1};
+  EXPECT_EQ(item.display_color(0), 0x414141u);
 }
 
 TEST(SceneBuild, LineIsOnePolylineWithLayerColour) {
@@ -245,6 +251,25 @@ TEST(SceneBuild, CircleIsClosedPolylineAndTinyCircleTwoPoints) {
   EXPECT_GT(pts.size(), 10u);
   EXPECT_EQ(pts.front().x, pts.back().x);
   EXPECT_EQ(scene.items[1].count, 2u);
+}
+
+// The segment count of a full circle follows the chord angle 2·acos(1 − e/r),
+// e the chord tolerance (0.001 in SVG plots) or r × 1e-6 when that is larger;
+// a tolerance at least the radius leaves two segments.
+TEST(SceneBuild, CircleSegmentsFollowTheChordTolerance) {
+  struct Case {
+    double radius;
+    std::size_t points;  // segments + 1
+  };
+  for (const Case c : {Case{1.0, 72}, Case{10.0, 224}, Case{1e6, 2223}, Case{0.0005, 3}}) {
+    DrawingBuilder b;
+    doc::Circle circle;
+    circle.radius = c.radius;
+    b.add(circle);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 1u) << c.radius;
+    EXPECT_EQ(scene.items[0].count, c.points) << c.radius;
+  }
 }
 
 // A TRACE is drawn exactly as a SOLID.
