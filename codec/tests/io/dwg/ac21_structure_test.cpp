@@ -38,9 +38,12 @@ struct MapFields {
   std::uint64_t header_crc64 = 0;
 };
 
+// Further metadata words by offset.
+using MetadataWords = std::vector<std::pair<std::size_t, std::uint64_t>>;
+
 // A file with the coded header at 0x80 holding stored metadata, followed by
 // `pages` (placed from 0x480 on, the base of all page offsets).
-Bytes ac21_file(const MapFields& fields, const Bytes& pages) {
+Bytes ac21_file(const MapFields& fields, const Bytes& pages, const MetadataWords& more = {}) {
   Bytes meta(0x110, 0);
   put_le_u64(meta, 0x18, fields.pages_factor);
   put_le_u64(meta, 0x38, fields.pages_offset);
@@ -51,6 +54,7 @@ Bytes ac21_file(const MapFields& fields, const Bytes& pages) {
   put_le_u64(meta, 0xC8, fields.sections_size);
   put_le_u64(meta, 0xD8, 1);
   put_le_u64(meta, 0x108, fields.header_crc64);
+  for (const auto& [at, value] : more) put_le_u64(meta, at, value);
   Bytes data(717, 0);
   put_le_u64(data, 0x18, static_cast<std::uint32_t>(-272));  // stored, 272 bytes
   std::copy(meta.begin(), meta.end(), data.begin() + 0x20);
@@ -173,15 +177,19 @@ TEST(Ac21Structure, PageMapCutOffInsideARecord) {
   using PageMap = std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>>;
   struct Case {
     const char* name;
-    std::vector<std::pair<std::int64_t, std::int64_t>> records;  // the section map at 0, the page map (id 1) at 0x100
-    std::size_t kept;                                           // bytes of the page map left in the file
+    std::vector<std::pair<std::int64_t, std::int64_t>>
+        records;       // the section map at 0, the page map (id 1) at 0x100
+    std::size_t kept;  // bytes of the page map left in the file
     PageMap expected;
   };
   std::vector<std::pair<std::int64_t, std::int64_t>> longer = {{0x100, 2}, {0x100, -1}};
   for (std::int64_t id = 3; id <= 10; ++id) longer.emplace_back(0x100, id);
   const Case cases[] = {
       // A third record whose id lies past the end; the first 40 bytes kept.
-      {"three records", {{0x100, 2}, {0x100, -1}, {0x100, 3}}, 40, {{0, {0x200, 0x100}}, {1, {0x100, 0x100}}, {2, {0, 0x100}}}},
+      {"three records",
+       {{0x100, 2}, {0x100, -1}, {0x100, 3}},
+       40,
+       {{0, {0x200, 0x100}}, {1, {0x100, 0x100}}, {2, {0, 0x100}}}},
       // Six whole records and the first four bytes (the size) of the seventh.
       {"ten records",
        longer,
@@ -328,10 +336,10 @@ TEST(Ac21Structure, UnnamedDescriptionsAreDiscarded) {
   ASSERT_TRUE(header.ok()) << header.error().text();
   ASSERT_EQ(structure.sections.size(), 1u);
   EXPECT_EQ(structure.sections[0].name, "S");
-  EXPECT_TRUE(std::any_of(options.diagnostics.entries.begin(), options.diagnostics.entries.end(),
-                          [](const Notification& n) {
-                            return n.message == "AC1021: Read 1 section descriptors from section map" && n.kind == 2;
-                          }));
+  EXPECT_TRUE(std::any_of(
+      options.diagnostics.entries.begin(), options.diagnostics.entries.end(), [](const Notification& n) {
+        return n.message == "AC1021: Read 1 section descriptors from section map" && n.kind == 2;
+      }));
 }
 
 // Fewer than 1024 bytes of coded header at 0x80: a short read, the cursor at
@@ -395,7 +403,10 @@ TEST(Ac21Structure, HeaderNotesAndStoredMetadata) {
   place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
   MapFields fields{0, map.size(), 1, 2, sections.size()};
   fields.header_crc64 = 0xAB;
-  const Bytes file = ac21_file(fields, pages);
+  // The map CRCs and seeds, each a distinct value at its metadata offset.
+  const MetadataWords more = {{0xF0, 0xF0F0}, {0xF8, 0xF8F8}, {0x100, 0x1001}, {0x10, 0x1010}, {0x80, 0x8080},
+                              {0x20, 0x2020}, {0xD0, 0xD0D0}, {0xA8, 0xA8A8},  {0xE0, 0xE0E0}};
+  const Bytes file = ac21_file(fields, pages, more);
   DwgReadOptions options;
   options.input = file;
   DwgFileStructure structure;
@@ -405,6 +416,20 @@ TEST(Ac21Structure, HeaderNotesAndStoredMetadata) {
                        "CompressedDataCRC=0x0000000000000000, ComprLen=-272",
                        2));
   EXPECT_TRUE(has_note(options, "AC1021 Header CRC-64 extracted: 0x00000000000000AB", 2));
+  EXPECT_TRUE(has_note(options,
+                       "AC1021 CRC Seeds: CrcSeed=0x000000000000F0F0, CrcSeedEncoded=0x000000000000F8F8, "
+                       "RandomSeed=0x0000000000001001",
+                       2));
+  EXPECT_TRUE(
+      has_note(options,
+               "AC1021 Pages Map CRC: compressed=0x0000000000001010, uncompressed=0x0000000000008080, "
+               "seed=0x0000000000002020",
+               2));
+  EXPECT_TRUE(
+      has_note(options,
+               "AC1021 Sections Map CRC: compressed=0x000000000000D0D0, uncompressed=0x000000000000A8A8, "
+               "seed=0x000000000000E0E0",
+               2));
   EXPECT_TRUE(has_note(options, "AC1021: Read 2 page records from page map", 2));
   EXPECT_TRUE(has_note(options, "AC1021: Read 1 section descriptors from section map", 2));
   // The stored metadata is the 272 bytes copied from data offset 0x20.
@@ -425,7 +450,8 @@ TEST(Ac21Structure, StoredMetadataLongerThanItsBuffer) {
   Bytes file = ac21_file(fields, pages);
   // The length's four bytes are data bytes 0x18..0x1B of code word 0.
   const auto length = static_cast<std::uint32_t>(-300);
-  for (std::size_t k = 0; k < 4; ++k) file[0x80 + 3 * (0x18 + k)] = static_cast<std::uint8_t>(length >> (8 * k));
+  for (std::size_t k = 0; k < 4; ++k)
+    file[0x80 + 3 * (0x18 + k)] = static_cast<std::uint8_t>(length >> (8 * k));
   DwgReadOptions options;
   options.input = file;
   DwgFileStructure structure;
@@ -450,7 +476,8 @@ TEST(Ac21Structure, MapSizesOutsideTheirRange) {
   };
   const Case cases[] = {
       {0, 2, 64, "AC21 page map compressed size 0 is outside the accepted range 1..=16777216 bytes"},
-      {16777217, 2, 64, "AC21 page map compressed size 16777217 is outside the accepted range 1..=16777216 bytes"},
+      {16777217, 2, 64,
+       "AC21 page map compressed size 16777217 is outside the accepted range 1..=16777216 bytes"},
       {32, 2, 0, "AC21 section map compressed size 0 is outside the accepted range 1..=16777216 bytes"},
       // The section map's page is looked up before its sizes are checked.
       {32, 7, 0, "Section map page ID 7 not found in page records"},
@@ -540,10 +567,16 @@ TEST(Ac21Structure, ShortStoredAndEmptyCodedPagesWithAndWithoutFailsafe) {
     Bytes failsafe_bytes;
   };
   const Case cases[] = {
-      {"stored page past the end", 1, {{1, 0x1000, 4, 4}, {2, 0, 4, 4}}, "IO error: failed to fill whole buffer",
+      {"stored page past the end",
+       1,
+       {{1, 0x1000, 4, 4}, {2, 0, 4, 4}},
+       "IO error: failed to fill whole buffer",
        Bytes{0, 0, 0, 0, 9, 8, 7, 6}},
-      {"coded page of size 0", 2, {{1, 0, 0, 4}},
-       "Invalid file format: Invalid page buffer size: 0 (compressed=0, factor=1, aligned=0)", Bytes{0, 0, 0, 0}},
+      {"coded page of size 0",
+       2,
+       {{1, 0, 0, 4}},
+       "Invalid file format: Invalid page buffer size: 0 (compressed=0, factor=1, aligned=0)",
+       Bytes{0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -561,7 +594,8 @@ TEST(Ac21Structure, ShortStoredAndEmptyCodedPagesWithAndWithoutFailsafe) {
     ASSERT_TRUE(section.ok()) << section.error().text();
     EXPECT_EQ(*section, c.failsafe_bytes);
     EXPECT_TRUE(has_note(options, "Failsafe: skipped corrupt page 1 in section 'S': " + c.error, 3));
-    EXPECT_TRUE(has_note(options, "Failsafe: 1 of " + std::to_string(c.pages.size()) + " pages skipped in section 'S'", 2));
+    EXPECT_TRUE(has_note(
+        options, "Failsafe: 1 of " + std::to_string(c.pages.size()) + " pages skipped in section 'S'", 2));
   }
 }
 
@@ -605,16 +639,20 @@ TEST(Ac21Structure, SectionAndPageSizeLimits) {
     const char* error;
   };
   const Case cases[] = {
-      {1073741825, 4, 4, "AC21 section 'S' size 1073741825 is outside the accepted range 0..=1073741824 bytes"},
+      {1073741825, 4, 4,
+       "AC21 section 'S' size 1073741825 is outside the accepted range 0..=1073741824 bytes"},
       {8, 4, 4194305,
        "AC21 section 'S' page 1 decompressed size 4194305 is outside the accepted range 0..=4194304 bytes"},
-      {8, 4194305, 4, "AC21 section 'S' page 1 compressed size 4194305 is outside the accepted range 0..=4194304 bytes"},
+      {8, 4194305, 4,
+       "AC21 section 'S' page 1 compressed size 4194305 is outside the accepted range 0..=4194304 bytes"},
       // The page sizes are 64-bit fields, named as the unsigned numbers they are.
       {8, -1, 4,
-       "AC21 section 'S' page 1 compressed size 18446744073709551615 is outside the accepted range 0..=4194304 "
+       "AC21 section 'S' page 1 compressed size 18446744073709551615 is outside the accepted range "
+       "0..=4194304 "
        "bytes"},
       {8, 4, -2,
-       "AC21 section 'S' page 1 decompressed size 18446744073709551614 is outside the accepted range 0..=4194304 "
+       "AC21 section 'S' page 1 decompressed size 18446744073709551614 is outside the accepted range "
+       "0..=4194304 "
        "bytes"},
   };
   for (const Case& c : cases) {
