@@ -1,7 +1,13 @@
 // The IBM PC code-page tables against their published mappings.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <array>
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "vorn/base/oem_code_pages.h"
@@ -77,6 +83,56 @@ TEST(OemCodePages, EveryPageRoundTrips) {
     }
     EXPECT_EQ(oem_encode_char(page, U'A'), 0);
     EXPECT_EQ(oem_encode_char(page, 0x1F600), 0);
+  }
+}
+
+// What the C library's converter makes of each byte 0x80-0xFF of the page (0
+// where it rejects the byte), or none when it has no converter for the page.
+std::optional<std::array<char32_t, 128>> system_high_half(std::uint16_t number) {
+  const auto no_converter = reinterpret_cast<iconv_t>(-1);
+  iconv_t converter = no_converter;
+  for (const char* prefix : {"IBM", "CP"}) {
+    converter = iconv_open("UTF-32LE", (prefix + std::to_string(number)).c_str());
+    if (converter != no_converter) break;
+  }
+  if (converter == no_converter) return std::nullopt;
+  std::array<char32_t, 128> high{};
+  for (int i = 0; i < 128; ++i) {
+    char byte = static_cast<char>(0x80 + i);
+    unsigned char out[8] = {};
+    char* in_at = &byte;
+    char* out_at = reinterpret_cast<char*>(out);
+    std::size_t in_left = 1;
+    std::size_t out_left = sizeof out;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1)) continue;
+    if (sizeof out - out_left != 4) continue;
+    const std::uint32_t c = out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
+    high[static_cast<std::size_t>(i)] = static_cast<char32_t>(c);
+  }
+  iconv_close(converter);
+  return high;
+}
+
+// Every page the C library also converts gives each byte the same character,
+// and leaves undefined exactly the bytes the converter rejects: a slip in any
+// table entry shows here.
+TEST(OemCodePages, AgreeWithTheSystemConverters) {
+  std::vector<std::uint16_t> compared;
+  for (const OemCodePage& page : oem_code_pages()) {
+    const std::optional<std::array<char32_t, 128>> system = system_high_half(page.number);
+    if (!system) continue;
+    compared.push_back(page.number);
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      EXPECT_EQ(oem_decode_byte(page, static_cast<std::uint8_t>(byte), 0), (*system)[byte - 0x80])
+          << page.number << " byte " << byte;
+    }
+  }
+  if (compared.empty()) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string_view(ci) == "true")
+      FAIL() << "the C library converts none of the IBM PC pages";
+    GTEST_SKIP() << "the C library converts none of the IBM PC pages";
   }
 }
 
