@@ -242,5 +242,39 @@ TEST(ObjectWriterBlockGrips, ParametersActionsAndConstraintsComeBack) {
   }
 }
 
+// The lookup table's counts are written from its lists: stale stored counts
+// (three rows of one column over a table of two by two) would cut the column
+// list and misplace every later field.
+TEST(ObjectWriterBlockGrips, LookupActionCountsFollowItsLists) {
+  LookupAction lookup;
+  lookup.action = sample_action(11);
+  lookup.row_count = 3;
+  lookup.column_count = 1;
+  lookup.cells = {"a", "b", "c", "d"};
+  lookup.columns = {LookupColumn{1, 2, 3, true, "First", false, "one"},
+                    LookupColumn{4, 5, 6, false, "Second", true, "two"}};
+  lookup.flag280 = true;
+  CadDocument document = new_document();
+  BlockEvaluationObject object;
+  object.dxf_name = "BLOCKLOOKUPACTION";
+  DynamicBlockData typed;
+  typed.record = DynamicBlockBody{lookup};
+  object.typed.record = std::make_shared<const DynamicBlockData>(std::move(typed));
+  const std::uint64_t handle = insert_test_object(document, CadObject(object));
+  const ReadBack back = read_back_with_no_failure(document, DwgVersion::AC1032);
+  const BlockEvaluationObject* read = back.document.objects.find_as<BlockEvaluationObject>(handle);
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->typed.record, nullptr);
+  const DynamicBlockBody* body = std::get_if<DynamicBlockBody>(&read->typed.record->record);
+  ASSERT_NE(body, nullptr);
+  const LookupAction* action = std::get_if<LookupAction>(body);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->row_count, 2);
+  EXPECT_EQ(action->column_count, 2);
+  EXPECT_EQ(action->cells, lookup.cells);
+  EXPECT_EQ(action->columns, lookup.columns);
+  EXPECT_TRUE(action->flag280);
+}
+
 }  // namespace
 }  // namespace kestrand
