@@ -87,6 +87,15 @@ TEST(KeptObjects, HardOwnersAreFollowedAndRepeatedPassesSettle) {
                               "0\nXRECORD\n5\n82\n"
                               "0\nDICTIONARY\n5\n83\n330\nE\n360\n82\n";
   EXPECT_EQ(kept_handles("", objects), (std::set<std::string>{"E", "80", "82", "83"}));
+  // Two levels: 80 is found kept through E in the second pass, so 84, named
+  // first by the orphan 85 and then by 80, only in the third.
+  const std::string nested = kRoot +
+                             "0\nDICTIONARY\n5\n85\n360\n84\n"
+                             "0\nDICTIONARY\n5\n81\n360\n80\n"
+                             "0\nDICTIONARY\n5\n80\n360\n84\n"
+                             "0\nDICTIONARY\n5\nE\n330\nC\n360\n80\n"
+                             "0\nXRECORD\n5\n84\n";
+  EXPECT_EQ(kept_handles("", nested), (std::set<std::string>{"E", "80", "84"}));
 }
 
 // One pass starts from the previous pass's kept positions and decides every
