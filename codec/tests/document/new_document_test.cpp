@@ -219,6 +219,9 @@ TEST(NewDocument, HeaderDefaults) {
   EXPECT_EQ(h.cmleaderstyle, "Standard");
   EXPECT_EQ(h.cecolor, CadColor::by_layer());
   EXPECT_EQ(h.dimclrd, CadColor::by_block());
+  EXPECT_EQ(h.dimclre, CadColor::by_block());
+  EXPECT_EQ(h.dimclrt, CadColor::by_block());
+  EXPECT_EQ(h.dimtfillclr, CadColor::by_block());
   EXPECT_EQ(h.interferecolor, CadColor::index(1));
 }
 

@@ -460,6 +460,16 @@ TEST(HandleRemap, DynamicBlockTypedRecordsFollowTheMap) {
   remap_object_handles(g, map);
   EXPECT_EQ(std::get<std::int32_t>(std::get<LinearGrip>(body_after(g)).grip.element.expr.value), 0x30);
 
+  // Oriented grips (linear, alignment): the handle in their grip's expression follows the map.
+  const auto oriented_after = [&]<typename G>(G oriented) {
+    oriented.grip.element.expr.value = HandleValue{0x31};
+    CadObject object = typed_object(6, {DynamicBlockBody{oriented}});
+    remap_object_handles(object, map);
+    return std::get<HandleValue>(std::get<G>(body_after(object)).grip.element.expr.value).value;
+  };
+  EXPECT_EQ(oriented_after(LinearGrip{}), 0x9Au);
+  EXPECT_EQ(oriented_after(AlignmentGrip{}), 0x9Au);
+
   // User parameter (21): two typed values and one handle.
   UserParameter user;
   user.parameter.element.expr.value = HandleValue{0x30};
