@@ -191,10 +191,11 @@ TEST(ExtendedObjectMembers, RenderEnvironmentAndGlobal) {
   EXPECT_EQ(error_of(r), "");
 }
 
+// The three leading words past 16 bits, so each must be read as a full bit-long.
 void write_geometry_entry(EntityRecordBuilder& b, bool line_weight) {
-  b.main.write_bit_long(1);
-  b.main.write_bit_long(2);
-  b.main.write_bit_long(3);
+  b.main.write_bit_long(70001);
+  b.main.write_bit_long(70002);
+  b.main.write_bit_long(70003);
   if (b.version_class() >= 3) {
     write_color(b, 0xC3000000u | 4u);
   } else {
@@ -239,6 +240,9 @@ TEST(ExtendedObjectMembers, SectionSettingsReadFourTypesAndLeaveTheRest) {
   EXPECT_EQ(settings.dropped_types, 2u);
   EXPECT_EQ(settings.types[3].section_type, 4);
   const SectionGeometrySettings& geometry = settings.types[0].geometry.at(0);
+  EXPECT_EQ(geometry.geometry_type, 70001);
+  EXPECT_EQ(geometry.word91, 70002);
+  EXPECT_EQ(geometry.word92, 70003);
   EXPECT_EQ(geometry.line_weight, 25);
   EXPECT_EQ(geometry.color, CadColor::index(4));
   EXPECT_EQ(geometry.hatch_pattern, "ANSI31");
