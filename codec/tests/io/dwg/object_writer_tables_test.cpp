@@ -489,6 +489,9 @@ TEST(ObjectWriterTables, ViewportRecordFieldsByRelease) {
     vport.render_mode = 2;
     vport.front_clip_not_at_eye = true;
     vport.brightness = 0.5;
+    vport.contrast = 0.25;
+    vport.default_lighting_type = 2;
+    vport.ambient_color = CadColor::index(3);
     vport.aux_flag = true;
     vport.ucs_per_viewport = false;
     vport.ucs_origin = {3.0, 4.0, 5.0};
@@ -514,6 +517,9 @@ TEST(ObjectWriterTables, ViewportRecordFieldsByRelease) {
     EXPECT_EQ(back.xref_block_handle, 0x880u);
     EXPECT_EQ(back.render_mode, family >= 2 ? 2 : none.render_mode);
     EXPECT_DOUBLE_EQ(back.brightness, family >= 4 ? 0.5 : none.brightness);
+    EXPECT_DOUBLE_EQ(back.contrast, family >= 4 ? 0.25 : none.contrast);
+    EXPECT_EQ(back.default_lighting_type, family >= 4 ? 2 : none.default_lighting_type);
+    EXPECT_EQ(back.ambient_color, family >= 4 ? CadColor::index(3) : none.ambient_color);
     // The viewport's UCS is written from AC1015 even when it is not in use.
     EXPECT_EQ(back.aux_flag, family >= 2);
     EXPECT_DOUBLE_EQ(back.ucs_origin.z, family >= 2 ? 5.0 : none.ucs_origin.z);
