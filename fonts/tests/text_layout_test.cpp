@@ -92,6 +92,8 @@ TEST(TextLayout, BaselinesFollowLineHeightsUnlessSpacingIsExact) {
       {"{\\H2x;A}\\PB", 1, -2.0 - 5.0 / 3.0},
       // The empty last line takes the height of the last token, the break inside the group.
       {"{\\H3x;A\\P}", 0, -3.0 - 5.0 / 3.0 * 3.0},
+      // A last line of tabs alone draws nothing: the height is its last tab's.
+      {"A\\P\t{\\H3x;\t}", 0, -1.0 - 5.0 / 3.0 * 3.0},
   };
   for (const Case& c : cases) {
     TextLayoutParams p = layout_params();
