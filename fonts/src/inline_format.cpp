@@ -33,11 +33,9 @@ struct Parser {
   std::vector<TextPiece> word;
   std::size_t current = 0;
   std::vector<std::size_t> braces;
-  std::size_t last_format = 0;
 
   void end_word() {
     if (word.empty()) return;
-    last_format = piece_format(word.back());
     result.tokens.push_back(Word{std::move(word)});
     word.clear();
   }
@@ -45,12 +43,10 @@ struct Parser {
     if (c == '\n') {
       end_word();
       result.tokens.push_back(Break{current});
-      last_format = current;
     } else if (c == '\r') {
     } else if (c == ' ') {
       end_word();
       result.tokens.push_back(Space{current});
-      last_format = current;
     } else {
       push_char(word, c, current);
     }
@@ -214,7 +210,6 @@ ParsedText parse_inline_format(std::string_view text, const FormatEntry& start) 
           case 'N':
             p.end_word();
             p.result.tokens.push_back(Break{p.current});
-            p.last_format = p.current;
             break;
           case '\\':
           case '{':
