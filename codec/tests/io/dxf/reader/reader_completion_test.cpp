@@ -35,8 +35,16 @@ TEST(ReaderCompletion, DefaultTextStyleWhoseHandleTheFileUsesIsRehandled) {
   const std::uint64_t old = fresh.text_styles.get("Standard")->handle;
   ASSERT_EQ(fresh.header.textstyle_handle, old);
   const std::string handle = hex_of(old);
-  CadDocument document = read_strict(dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, handle}, {8, "0"},
-                                               {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {0, "ENDSEC"},
+  CadDocument document = read_strict(dxf_text({{0, "SECTION"},
+                                               {2, "ENTITIES"},
+                                               {0, "LINE"},
+                                               {5, handle},
+                                               {8, "0"},
+                                               {10, "0"},
+                                               {20, "0"},
+                                               {11, "1"},
+                                               {21, "1"},
+                                               {0, "ENDSEC"},
                                                {0, "EOF"}}));
   ASSERT_EQ(document.entities.size(), 1u);
   EXPECT_EQ(document.entities[0]->common().handle, old);
@@ -46,7 +54,8 @@ TEST(ReaderCompletion, DefaultTextStyleWhoseHandleTheFileUsesIsRehandled) {
   for (const std::uint64_t key : document.objects.sorted_keys()) largest = std::max(largest, key);
   for (const auto& entry : document.layers.entries()) largest = std::max(largest, entry.second.handle);
   for (const auto& entry : document.block_records.entries()) {
-    largest = std::max({largest, entry.second.handle, entry.second.block_entity, entry.second.end_block_entity});
+    largest =
+        std::max({largest, entry.second.handle, entry.second.block_entity, entry.second.end_block_entity});
   }
   const std::uint64_t fresh_handle = document.text_styles.get("Standard")->handle;
   EXPECT_EQ(fresh_handle, largest + 1);
@@ -60,9 +69,17 @@ TEST(ReaderCompletion, DefaultTextStyleWhoseHandleTheFileUsesIsRehandled) {
 // and the header's current layer follows it.
 TEST(ReaderCompletion, DefaultLayerWhoseHandleTheFileUsesIsRehandled) {
   const std::uint64_t old = new_document().layers.get("0")->handle;
-  CadDocument document = read_strict(dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, hex_of(old)},
-                                               {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
-                                               {0, "ENDSEC"}, {0, "EOF"}}));
+  CadDocument document = read_strict(dxf_text({{0, "SECTION"},
+                                               {2, "ENTITIES"},
+                                               {0, "LINE"},
+                                               {5, hex_of(old)},
+                                               {8, "0"},
+                                               {10, "0"},
+                                               {20, "0"},
+                                               {11, "1"},
+                                               {21, "1"},
+                                               {0, "ENDSEC"},
+                                               {0, "EOF"}}));
   ASSERT_EQ(document.entities.size(), 1u);
   EXPECT_EQ(document.entities[0]->common().handle, old);
   const std::uint64_t fresh = document.layers.get("0")->handle;
@@ -71,20 +88,80 @@ TEST(ReaderCompletion, DefaultLayerWhoseHandleTheFileUsesIsRehandled) {
   EXPECT_EQ(document.header.handseed, fresh + 1);
 }
 
+// The same for the default records of the other tables the header names:
+// each is re-handled and the header's reference follows it.
+TEST(ReaderCompletion, DefaultRecordsOfEveryTableWhoseHandleTheFileUsesAreRehandled) {
+  struct Case {
+    const char* name;
+    std::uint64_t (*record)(const CadDocument&);
+    std::uint64_t (*header)(const CadDocument&);
+  };
+  const Case cases[] = {
+      {"dimension style", [](const CadDocument& d) { return d.dim_styles.get("Standard")->handle; },
+       [](const CadDocument& d) { return d.header.dimstyle_handle; }},
+      {"linetype", [](const CadDocument& d) { return d.line_types.get("ByLayer")->handle; },
+       [](const CadDocument& d) { return d.header.bylayer_linetype_handle; }},
+      {"block record", [](const CadDocument& d) { return d.block_records.get("*Model_Space")->handle; },
+       [](const CadDocument& d) { return d.header.model_space_block_handle; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CadDocument fresh_document = new_document();
+    const std::uint64_t old = c.record(fresh_document);
+    ASSERT_EQ(c.header(fresh_document), old);
+    CadDocument document = read_strict(dxf_text({{0, "SECTION"},
+                                                 {2, "ENTITIES"},
+                                                 {0, "LINE"},
+                                                 {5, hex_of(old)},
+                                                 {8, "0"},
+                                                 {10, "0"},
+                                                 {20, "0"},
+                                                 {11, "1"},
+                                                 {21, "1"},
+                                                 {0, "ENDSEC"},
+                                                 {0, "EOF"}}));
+    ASSERT_EQ(document.entities.size(), 1u);
+    EXPECT_EQ(document.entities[0]->common().handle, old);
+    const std::uint64_t fresh = c.record(document);
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(c.header(document), fresh);
+  }
+}
+
 TEST(ReaderCompletion, DefaultLayerWhoseHandleIsUsedOnceKeepsIt) {
   const std::uint64_t old = new_document().layers.get("0")->handle;
-  CadDocument document = read_strict(dxf_text({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
-                                               {0, "LAYER"}, {5, hex_of(old)}, {2, "0"}, {62, "7"},
-                                               {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "EOF"}}));
+  CadDocument document = read_strict(dxf_text({{0, "SECTION"},
+                                               {2, "TABLES"},
+                                               {0, "TABLE"},
+                                               {2, "LAYER"},
+                                               {0, "LAYER"},
+                                               {5, hex_of(old)},
+                                               {2, "0"},
+                                               {62, "7"},
+                                               {0, "ENDTAB"},
+                                               {0, "ENDSEC"},
+                                               {0, "EOF"}}));
   EXPECT_EQ(document.layers.get("0")->handle, old);
   EXPECT_EQ(document.header.clayer_handle, old);
 }
 
 TEST(ReaderCompletion, DimensionStyleTakesTheTextStyleOfItsOwnName) {
-  CadDocument document = read_strict(dxf_text({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "STYLE"},
-                                               {0, "STYLE"}, {2, "annotative"}, {5, "3C1"}, {0, "ENDTAB"},
-                                               {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "Annotative"},
-                                               {105, "3C2"}, {340, "7777"}, {0, "ENDTAB"}, {0, "ENDSEC"},
+  CadDocument document = read_strict(dxf_text({{0, "SECTION"},
+                                               {2, "TABLES"},
+                                               {0, "TABLE"},
+                                               {2, "STYLE"},
+                                               {0, "STYLE"},
+                                               {2, "annotative"},
+                                               {5, "3C1"},
+                                               {0, "ENDTAB"},
+                                               {0, "TABLE"},
+                                               {2, "DIMSTYLE"},
+                                               {0, "DIMSTYLE"},
+                                               {2, "Annotative"},
+                                               {105, "3C2"},
+                                               {340, "7777"},
+                                               {0, "ENDTAB"},
+                                               {0, "ENDSEC"},
                                                {0, "EOF"}}));
   ASSERT_NE(document.dim_styles.get("Annotative"), nullptr);
   EXPECT_EQ(document.dim_styles.get("Annotative")->dimtxsty, 0x3C1u);
@@ -92,15 +169,15 @@ TEST(ReaderCompletion, DimensionStyleTakesTheTextStyleOfItsOwnName) {
 
 TEST(ReaderCompletion, UnusedPaperSpaceRecordsAreTakenInNameOrder) {
   const std::unordered_map<std::uint64_t, std::string> names = {
-      {0x10, "*paper_space7"},   {0x11, "*paper_space-1"},  {0x12, "*paper_space"},
-      {0x13, "*paper_space+3"},  {0x14, "*paper_space"},    {0x15, "*paper_space99999999999999999999"},
-      {0x16, "*paper_space+"},   {0x17, "*paper_spacex"},   {0x18, "*model_space"},
-      {0x19, "*paper_space0"},   {0x1A, "*paper_space7"}};
+      {0x10, "*paper_space7"},  {0x11, "*paper_space-1"}, {0x12, "*paper_space"},
+      {0x13, "*paper_space+3"}, {0x14, "*paper_space"},   {0x15, "*paper_space99999999999999999999"},
+      {0x16, "*paper_space+"},  {0x17, "*paper_spacex"},  {0x18, "*model_space"},
+      {0x19, "*paper_space0"},  {0x1A, "*paper_space7"}};
   const std::unordered_set<std::uint64_t> bound = {0x14};
   using Candidate = std::tuple<bool, std::uint64_t, std::uint64_t>;
   EXPECT_EQ(collect_unused_paper_space_records(names, bound),
-            (std::vector<Candidate>{{false, 0, 0x12}, {true, 0, 0x19}, {true, 3, 0x13}, {true, 7, 0x10},
-                                    {true, 7, 0x1A}}));
+            (std::vector<Candidate>{
+                {false, 0, 0x12}, {true, 0, 0x19}, {true, 3, 0x13}, {true, 7, 0x10}, {true, 7, 0x1A}}));
 }
 
 }  // namespace
