@@ -3,14 +3,18 @@
 // end copy and its code words).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "document/cad_document.h"
+#include "io/dwg/crc/ac21_checks.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_writer.h"
 #include "io/dwg/file_headers/file_header_ac21.h"
 #include "io/dwg/writer/reed_solomon_syndromes.h"
+#include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
@@ -115,11 +119,60 @@ TEST(Ac21FileStructure, WrittenFile) {
   EXPECT_EQ(at(section_map.first, section_map.second), at(section_map2.first, section_map2.second));
   const Bytes page_map = at(static_cast<std::int64_t>(meta.pages_map_offset()), 1024);
   EXPECT_EQ(page_map, at(static_cast<std::int64_t>(meta.pages_map2_offset()), 1024));
-  const std::uint64_t repeated = meta.pages_map_correction_factor() * ((meta.pages_map_size_compressed() + 7) / 8 * 8);
+  const std::uint64_t repeated =
+      meta.pages_map_correction_factor() * ((meta.pages_map_size_compressed() + 7) / 8 * 8);
   const std::size_t blocks = static_cast<std::size_t>((repeated + 238) / 239);
   ASSERT_LE(blocks * 255, page_map.size());
-  EXPECT_TRUE(testing_rs::code_words_are_clean(Bytes(page_map.begin(), page_map.begin() + blocks * 255), blocks, 239,
-                                               0x169));
+  EXPECT_TRUE(testing_rs::code_words_are_clean(Bytes(page_map.begin(), page_map.begin() + blocks * 255),
+                                               blocks, 239, 0x169));
+}
+
+std::uint64_t le_u64_at(const Bytes& data, std::size_t at) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
+  return v;
+}
+
+// The check words at the head of a file header block: the key CRC is the NOT
+// of the ECMA register started at 0x4211F0F5FFA5216C over the key and the key
+// rotated by itself; the data CRC the same from n x 0xFFFCBBF8560397F6 +
+// 0xFFD960BEE1D87185 over the n stored bytes.
+void expect_header_check_words(const Bytes& file) {
+  ASSERT_GE(file.size(), 0x80u + 765u);
+  Bytes data;
+  for (std::size_t word = 0; word < 3; ++word) {
+    for (std::size_t j = 0; j < 239; ++j) data.push_back(file[0x80 + 3 * j + word]);
+  }
+  const std::uint64_t key = le_u64_at(data, 8);
+  const std::uint64_t rotated = (key << (key & 31)) | (key >> ((64 - (key & 31)) & 63));
+  Bytes key_bytes;
+  for (const std::uint64_t v : {key, rotated}) {
+    for (int i = 0; i < 8; ++i) key_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  EXPECT_EQ(le_u64_at(data, 0), crc64_update(~0x4211F0F5FFA5216Cull, key_bytes));
+  const auto length = static_cast<std::int32_t>(le_u64_at(data, 24) & 0xFFFFFFFFu);
+  const std::uint64_t n = length < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(length))
+                                     : static_cast<std::uint64_t>(length);
+  ASSERT_LE(32 + n, data.size());
+  const Bytes stored(data.begin() + 32, data.begin() + 32 + static_cast<std::ptrdiff_t>(n));
+  EXPECT_EQ(le_u64_at(data, 16), crc64_update(~(n * 0xFFFCBBF8560397F6ull + 0xFFD960BEE1D87185ull), stored));
+}
+
+// The rule holds in a sample drawing, and in the file header we write.
+TEST(Ac21FileStructure, HeaderCheckWordsAsInTheSampleDrawing) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1021;
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  {
+    SCOPED_TRACE("written");
+    expect_header_check_words(written.value());
+  }
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto sample = vorn::read_file_bounded(vorn::testdata::find_sample(root, "example_2007.dwg"), 64u << 20);
+  ASSERT_TRUE(sample.ok());
+  SCOPED_TRACE("example_2007.dwg");
+  expect_header_check_words(Bytes(sample->begin(), sample->end()));
 }
 
 }  // namespace
