@@ -9,6 +9,8 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "png_decode_p.h"
@@ -336,7 +338,8 @@ TEST(PlotHelpers, WmfTextBytesByRange) {
 
 // Link addresses at the length limit: 2048 bytes after trimming pass, 2049
 // do not; a scheme is matched without regard to letter case, and an address
-// without a colon is all scheme.
+// without a colon is all scheme; the bytes kept unescaped run from "!" to
+// "~" inclusive.
 TEST(PlotHelpers, LinkAddressLimitsAndSchemes) {
   EXPECT_TRUE(clean_link_address("  " + std::string(2048, 'a') + "  ").has_value());
   EXPECT_FALSE(clean_link_address(std::string(2049, 'a')).has_value());
@@ -344,6 +347,12 @@ TEST(PlotHelpers, LinkAddressLimitsAndSchemes) {
   EXPECT_FALSE(clean_link_address("data").has_value());
   EXPECT_TRUE(clean_link_address("datax:y").has_value());
   EXPECT_FALSE(clean_link_address("").has_value());
+  // Both ends of the range stay as they are; DEL and the high bytes just
+  // outside it are escaped.
+  const std::pair<std::string_view, std::string_view> bytes[] = {
+      {"!", "!"}, {"~", "~"}, {"http://x/~u!", "http://x/~u!"}, {"a\x7F.", "a%7F."}, {"a\x80.", "a%80."},
+      {"a\xFF.", "a%FF."}};
+  for (const auto& [in, out] : bytes) EXPECT_EQ(clean_link_address(in), out) << out;
   const std::vector<HyperlinkPair> pairs = {{doc::Handle{1}, std::string(2048, 'a')},
                                             {doc::Handle{2}, std::string(2049, 'b')},
                                             {doc::Handle{3}, "c"},

@@ -62,8 +62,9 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   b.main.write_bit_long(1);  // one row of two cells
   b.main.write_bit_long(2);
   // Cell 1: linked-data word 2 reads no link; contents of type 3, 4 (handle 0)
-  // and 2; the second has a format flag of 256; two geometry entries.
-  b.main.write_bit_long(0x10);
+  // and 2; the second has a format flag of 256; two geometry entries. The
+  // state flags are a full bit long, here past 16 bits.
+  b.main.write_bit_long(0x12010);
   b.write_text("tip");
   b.main.write_bit_long(0);
   b.main.write_bit_long(0);
@@ -137,6 +138,7 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   ASSERT_EQ(out.rows[0].cells.size(), 2u);
 
   const TableContentCell& cell = out.rows[0].cells[0];
+  EXPECT_EQ(cell.state_flags, 0x12010);
   EXPECT_EQ(cell.tooltip, "tip");
   EXPECT_FALSE(cell.has_linked_data);
   ASSERT_EQ(cell.contents.size(), 3u);
