@@ -377,6 +377,35 @@ TEST(ImportDxf, GroupsNamedByDictionaryEntries) {
   EXPECT_EQ(groups[1].handles, (std::vector<doc::Handle>{doc::Handle{0x2A1}, doc::Handle{0x2A0}}));
 }
 
+// A DIMASSOC record in the objects section ties the dimension it names to the
+// lines its point references snap to (each by the nearer end of its line).
+TEST(ImportDxf, DimensionAssociationsFromTheObjectsSection) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\n10\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n"
+      "0\nLINE\n5\n11\n8\n0\n10\n0\n20\n5\n11\n10\n21\n5\n"
+      "0\nDIMENSION\n5\n20\n8\n0\n100\nAcDbDimension\n10\n-5\n20\n0\n70\n0\n"
+      "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+      "0\nDIMASSOC\n5\n99\n330\n20\n100\nAcDbDimAssoc\n330\n20\n90\n3\n"
+      "1\nAcDbOsnapPointRef\n72\n1\n331\n10\n10\n9\n20\n1\n"
+      "1\nAcDbOsnapPointRef\n72\n1\n331\n11\n10\n1\n20\n5\n"
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Entity* entity = r.value().model.find(doc::Handle{0x20});
+  ASSERT_NE(entity, nullptr);
+  const auto* dimension = entity->get_if<doc::Dimension>();
+  ASSERT_NE(dimension, nullptr);
+  doc::DimAssoc end_of_first;
+  end_of_first.point = "p13";
+  end_of_first.handle = doc::Handle{0x10};
+  end_of_first.snap = 1;
+  doc::DimAssoc start_of_second;
+  start_of_second.point = "p14";
+  start_of_second.handle = doc::Handle{0x11};
+  start_of_second.snap = 0;
+  EXPECT_EQ(dimension->association, (std::vector<doc::DimAssoc>{end_of_first, start_of_second}));
+}
+
 // The layer, linetype and text-style tables follow the file's listing after
 // import: ByBlock and ByLayer first among the linetypes, records the file never
 // listed (the default layer Defpoints) after the listed ones.
