@@ -119,6 +119,19 @@ TEST(ObjectWriterBlockGrips, FlipAndLookupGripsComeBack) {
   }
 }
 
+// A lookup table of two rows and two columns, with the counts it stores.
+LookupAction sample_lookup_action(std::int32_t row_count, std::int32_t column_count) {
+  LookupAction lookup;
+  lookup.action = sample_action(11);
+  lookup.row_count = row_count;
+  lookup.column_count = column_count;
+  lookup.cells = {"a", "b", "c", "d"};
+  lookup.columns = {LookupColumn{1, 2, 3, true, "First", false, "one"},
+                    LookupColumn{4, 5, 6, false, "Second", true, "two"}};
+  lookup.flag280 = true;
+  return lookup;
+}
+
 // Parameters with texts and value sets, the lookup table, stretch frames
 // with short and long index counts, the user parameter's typed value,
 // constraint parameters and the parameter dependency: each body comes back
@@ -184,14 +197,7 @@ TEST(ObjectWriterBlockGrips, ParametersActionsAndConstraintsComeBack) {
   array.connections[2] = Connection{"Col", 4};
   array.value140 = 2.5;
   array.value141 = 3.5;
-  LookupAction lookup;
-  lookup.action = sample_action(11);
-  lookup.row_count = 2;
-  lookup.column_count = 2;
-  lookup.cells = {"a", "b", "c", "d"};
-  lookup.columns = {LookupColumn{1, 2, 3, true, "First", false, "one"},
-                    LookupColumn{4, 5, 6, false, "Second", true, "two"}};
-  lookup.flag280 = true;
+  const LookupAction lookup = sample_lookup_action(2, 2);
   PolarStretchAction polar_stretch;
   polar_stretch.action = sample_action(12);
   polar_stretch.connections[5] = Connection{"Last", 6};
@@ -246,14 +252,7 @@ TEST(ObjectWriterBlockGrips, ParametersActionsAndConstraintsComeBack) {
 // (three rows of one column over a table of two by two) would cut the column
 // list and misplace every later field.
 TEST(ObjectWriterBlockGrips, LookupActionCountsFollowItsLists) {
-  LookupAction lookup;
-  lookup.action = sample_action(11);
-  lookup.row_count = 3;
-  lookup.column_count = 1;
-  lookup.cells = {"a", "b", "c", "d"};
-  lookup.columns = {LookupColumn{1, 2, 3, true, "First", false, "one"},
-                    LookupColumn{4, 5, 6, false, "Second", true, "two"}};
-  lookup.flag280 = true;
+  const LookupAction lookup = sample_lookup_action(3, 1);
   CadDocument document = new_document();
   BlockEvaluationObject object;
   object.dxf_name = "BLOCKLOOKUPACTION";

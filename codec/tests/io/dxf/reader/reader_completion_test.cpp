@@ -65,38 +65,17 @@ TEST(ReaderCompletion, DefaultTextStyleWhoseHandleTheFileUsesIsRehandled) {
   EXPECT_EQ(document.dim_styles.get("Standard")->dimtxsty, fresh_handle);
 }
 
-// An entity that takes the default layer's handle: the layer is re-handled
-// and the header's current layer follows it.
-TEST(ReaderCompletion, DefaultLayerWhoseHandleTheFileUsesIsRehandled) {
-  const std::uint64_t old = new_document().layers.get("0")->handle;
-  CadDocument document = read_strict(dxf_text({{0, "SECTION"},
-                                               {2, "ENTITIES"},
-                                               {0, "LINE"},
-                                               {5, hex_of(old)},
-                                               {8, "0"},
-                                               {10, "0"},
-                                               {20, "0"},
-                                               {11, "1"},
-                                               {21, "1"},
-                                               {0, "ENDSEC"},
-                                               {0, "EOF"}}));
-  ASSERT_EQ(document.entities.size(), 1u);
-  EXPECT_EQ(document.entities[0]->common().handle, old);
-  const std::uint64_t fresh = document.layers.get("0")->handle;
-  EXPECT_NE(fresh, old);
-  EXPECT_EQ(document.header.clayer_handle, fresh);
-  EXPECT_EQ(document.header.handseed, fresh + 1);
-}
-
-// The same for the default records of the other tables the header names:
-// each is re-handled and the header's reference follows it.
-TEST(ReaderCompletion, DefaultRecordsOfEveryTableWhoseHandleTheFileUsesAreRehandled) {
+// An entity that takes the handle of a default record the header names: the
+// record is re-handled, the header's reference follows it and the seed passes it.
+TEST(ReaderCompletion, DefaultRecordsWhoseHandleTheFileUsesAreRehandled) {
   struct Case {
     const char* name;
     std::uint64_t (*record)(const CadDocument&);
     std::uint64_t (*header)(const CadDocument&);
   };
   const Case cases[] = {
+      {"layer", [](const CadDocument& d) { return d.layers.get("0")->handle; },
+       [](const CadDocument& d) { return d.header.clayer_handle; }},
       {"dimension style", [](const CadDocument& d) { return d.dim_styles.get("Standard")->handle; },
        [](const CadDocument& d) { return d.header.dimstyle_handle; }},
       {"linetype", [](const CadDocument& d) { return d.line_types.get("ByLayer")->handle; },
@@ -125,6 +104,7 @@ TEST(ReaderCompletion, DefaultRecordsOfEveryTableWhoseHandleTheFileUsesAreRehand
     const std::uint64_t fresh = c.record(document);
     EXPECT_NE(fresh, old);
     EXPECT_EQ(c.header(document), fresh);
+    EXPECT_EQ(document.header.handseed, fresh + 1);
   }
 }
 
