@@ -30,22 +30,27 @@ CadDocument read_strict(const std::string& text) {
   return outcome.ok() ? std::move(outcome.value().document) : new_document();
 }
 
+// A drawing of one LINE with the given handle.
+CadDocument read_line_with_handle(const std::string& handle) {
+  return read_strict(dxf_text({{0, "SECTION"},
+                               {2, "ENTITIES"},
+                               {0, "LINE"},
+                               {5, handle},
+                               {8, "0"},
+                               {10, "0"},
+                               {20, "0"},
+                               {11, "1"},
+                               {21, "1"},
+                               {0, "ENDSEC"},
+                               {0, "EOF"}}));
+}
+
 TEST(ReaderCompletion, DefaultTextStyleWhoseHandleTheFileUsesIsRehandled) {
   const CadDocument fresh = new_document();
   const std::uint64_t old = fresh.text_styles.get("Standard")->handle;
   ASSERT_EQ(fresh.header.textstyle_handle, old);
   const std::string handle = hex_of(old);
-  CadDocument document = read_strict(dxf_text({{0, "SECTION"},
-                                               {2, "ENTITIES"},
-                                               {0, "LINE"},
-                                               {5, handle},
-                                               {8, "0"},
-                                               {10, "0"},
-                                               {20, "0"},
-                                               {11, "1"},
-                                               {21, "1"},
-                                               {0, "ENDSEC"},
-                                               {0, "EOF"}}));
+  CadDocument document = read_line_with_handle(handle);
   ASSERT_EQ(document.entities.size(), 1u);
   EXPECT_EQ(document.entities[0]->common().handle, old);
 
@@ -88,17 +93,7 @@ TEST(ReaderCompletion, DefaultRecordsWhoseHandleTheFileUsesAreRehandled) {
     const CadDocument fresh_document = new_document();
     const std::uint64_t old = c.record(fresh_document);
     ASSERT_EQ(c.header(fresh_document), old);
-    CadDocument document = read_strict(dxf_text({{0, "SECTION"},
-                                                 {2, "ENTITIES"},
-                                                 {0, "LINE"},
-                                                 {5, hex_of(old)},
-                                                 {8, "0"},
-                                                 {10, "0"},
-                                                 {20, "0"},
-                                                 {11, "1"},
-                                                 {21, "1"},
-                                                 {0, "ENDSEC"},
-                                                 {0, "EOF"}}));
+    CadDocument document = read_line_with_handle(hex_of(old));
     ASSERT_EQ(document.entities.size(), 1u);
     EXPECT_EQ(document.entities[0]->common().handle, old);
     const std::uint64_t fresh = c.record(document);
