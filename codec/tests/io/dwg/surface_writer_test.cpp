@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
 #include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
 #include "io/dwg/object_writer_readback.h"
-#include "vorn/testing/sample_drawings.h"
 #include "io/dwg/sample_dwg.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
 
-const char* const kSurfaceClassNames[] = {"SURFACE",         "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
-                                          "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE"};
+const char* const kSurfaceClassNames[] = {"SURFACE",       "PLANESURFACE",    "EXTRUDEDSURFACE",
+                                          "LOFTEDSURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE",
+                                          "NURBSURFACE"};
 
 void add_surface_class(CadDocument& document, std::uint8_t kind) {
   DxfClass c = DxfClass::make(kSurfaceClassNames[kind], "AcDbSurface");
@@ -58,7 +59,8 @@ Surface read_back_surface(const Surface& surface, DwgVersion version) {
   EXPECT_TRUE(added.ok());
   const ReadBack back = write_and_read_back(document, version);
   EXPECT_EQ(back.outcome.records_skipped, 0u);
-  for (const ReaderDiagnostic& issue : back.outcome.issues.entries) ADD_FAILURE() << issue.code << ": " << issue.message;
+  for (const ReaderDiagnostic& issue : back.outcome.issues.entries)
+    ADD_FAILURE() << issue.code << ": " << issue.message;
   const CadEntity* read = added.ok() ? back.document.entity(added.value()) : nullptr;
   if (read == nullptr || read->get_if<Surface>() == nullptr) {
     ADD_FAILURE() << "the surface did not come back";
@@ -72,7 +74,8 @@ const Line* profile_line_of(const std::optional<SharedEmbeddedEntity>& profile) 
 }
 
 TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
-  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+  for (DwgVersion version :
+       {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(version));
     {
       Surface plane = Surface::default_of_kind(1);
@@ -111,7 +114,11 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       LoftedSurfaceData& d = std::get<3>(lofted.data);
       d.cross_sections = {circle_profile(2), line_profile(3)};
       d.guides = {line_profile(4)};
+      // Each draft value distinct, so one read into its neighbour's place shows.
       d.start_draft_angle = 0.5;
+      d.end_draft_angle = 0.75;
+      d.start_draft_magnitude = 1.25;
+      d.end_draft_magnitude = 2.5;
       d.ruled_surface = true;
       d.plane_normal_lofting = 2;
       const Surface back = read_back_surface(lofted, version);
@@ -123,6 +130,9 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       EXPECT_EQ(r.guides[0]->get_if<Line>()->start.x, 4);
       EXPECT_FALSE(r.path.has_value());
       EXPECT_EQ(r.start_draft_angle, 0.5);
+      EXPECT_EQ(r.end_draft_angle, 0.75);
+      EXPECT_EQ(r.start_draft_magnitude, 1.25);
+      EXPECT_EQ(r.end_draft_magnitude, 2.5);
       EXPECT_TRUE(r.ruled_surface);
       EXPECT_FALSE(r.no_twist);
       EXPECT_EQ(r.plane_normal_lofting, 2);
