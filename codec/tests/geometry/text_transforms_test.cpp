@@ -196,8 +196,8 @@ TEST(TextTransforms, MirrorAcrossTheBaselineMovesByTheAlignment) {
 TEST(TextTransforms, WidthEstimate) {
   EXPECT_DOUBLE_EQ(estimate_text_width("\xE6\xBC\xA2\xE5\xAD\x97", 1, 1), 2.0);
   EXPECT_DOUBLE_EQ(estimate_text_width("ab\xE6\xBC\xA2", 2, 0.5), 2.2);
-  EXPECT_DOUBLE_EQ(estimate_text_width("\xEF\xBC\xA1", 1, 1), 1.0);   // U+FF21
-  EXPECT_DOUBLE_EQ(estimate_text_width("\xEF\xBD\xB1", 1, 1), 0.6);   // U+FF71
+  EXPECT_DOUBLE_EQ(estimate_text_width("\xEF\xBC\xA1", 1, 1), 1.0);              // U+FF21
+  EXPECT_DOUBLE_EQ(estimate_text_width("\xEF\xBD\xB1", 1, 1), 0.6);              // U+FF71
   EXPECT_DOUBLE_EQ(estimate_text_width("\xEF\xBD\xA0\xEF\xBF\xA6", 1, 1), 2.0);  // U+FF60 U+FFE6
   EXPECT_EQ(estimate_text_width("", 3, 3), 0.0);
 }
@@ -256,6 +256,37 @@ TEST(TextTransforms, ShapeMirrorAndAttribWithEmbeddedMText) {
   expect_near(a.embedded_mtext->insertion_point, {6, 0, 0});
   expect_near(a.insertion_point, {5, 0, 0});
   expect_near(a.alignment_point, {0, 0, 0});
+}
+
+// An attribute is placed as a TEXT with the same fields: for every kind of
+// matrix, mirror-aware placement gives it the point, rotation, height and
+// normal (here tilted, so it moves) that the same TEXT gets.
+TEST(TextTransforms, AttribMirrorAwareFollowsTheTextRules) {
+  for (const auto& pair : testing_support::invertible_matrices()) {
+    SCOPED_TRACE(pair.name);
+    Attrib a = Attrib::make("T", "AB");
+    a.insertion_point = {1, 2, 3};
+    a.alignment_point = {4, 5, 6};
+    a.horizontal_alignment = 1;
+    a.rotation = 0.3;
+    a.height = 1.5;
+    a.normal = Vector3{0.1, 0.2, 0.9}.normalized_or_self();
+    Text t = text_ab();
+    t.insertion_point = a.insertion_point;
+    t.alignment_point = a.alignment_point;
+    t.horizontal_alignment = a.horizontal_alignment;
+    t.rotation = a.rotation;
+    t.height = a.height;
+    t.normal = a.normal;
+    transform_attrib_mirror_aware(a, pair.forward, {});
+    transform_text_mirror_aware(t, pair.forward, {});
+    expect_near(a.insertion_point, t.insertion_point);
+    expect_near(a.alignment_point, *t.alignment_point);
+    expect_same_angle(a.rotation, t.rotation);
+    EXPECT_NEAR(a.height, t.height, 1e-9);
+    expect_near(a.normal, t.normal);
+    EXPECT_EQ(a.generation_flags, t.generation_flags);
+  }
 }
 
 }  // namespace
