@@ -19,7 +19,7 @@ using testing_support::EntityRecordBuilder;
 using testing_support::error_of;
 
 std::optional<ExtendedObjectBody> read_extended_object(const EntityRecordBuilder& b, std::string_view name,
-                                       MergedReader* keep = nullptr) {
+                                                       MergedReader* keep = nullptr) {
   MergedReader r = b.reader();
   std::optional<ExtendedObjectBody> out;
   DwgObjectReader::read_object_by_class(out, r, name, b.version_class(), b.version);
@@ -61,7 +61,8 @@ TEST(ExtendedObjectMembers, NamesSelectMembersInAnyCase) {
     EXPECT_EQ(out->index(), index) << name;
     EXPECT_STREQ(kExtendedObjectNames[out->index()], own_name) << name;
   }
-  for (const char* name : {"LAYER FILTER", "LAYERFILTERX", "AB", "ACDBVIEWREPMODELSPACESOURCEXYZW", "SPATIAL_INDEX"}) {
+  for (const char* name :
+       {"LAYER FILTER", "LAYERFILTERX", "AB", "ACDBVIEWREPMODELSPACESOURCEXYZW", "SPATIAL_INDEX"}) {
     EntityRecordBuilder b(DwgVersion::AC1018);
     b.main.write_bit_long(9);
     MergedReader r;
@@ -176,7 +177,8 @@ TEST(ExtendedObjectMembers, RenderEnvironmentAndGlobal) {
   EXPECT_EQ(error_of(r), "");
 
   EntityRecordBuilder g(DwgVersion::AC1018);
-  for (int i = 0; i < 3; ++i) g.main.write_bit_long(i + 1);
+  // Version, procedure and destination past 16 bits: each is a bit-long.
+  for (int i = 0; i < 3; ++i) g.main.write_bit_long(70001 + i);
   g.main.write_bit(true);
   g.write_text("out.png");
   g.main.write_bit_long(640);
@@ -185,7 +187,11 @@ TEST(ExtendedObjectMembers, RenderEnvironmentAndGlobal) {
   g.main.write_bit(true);
   out = read_extended_object(g, "RENDERGLOBAL", &r);
   const auto& global = std::get<RenderGlobal>(*out);
-  EXPECT_EQ(global.destination, 3);
+  EXPECT_EQ(global.class_version, 70001);
+  EXPECT_EQ(global.procedure, 70002);
+  EXPECT_EQ(global.destination, 70003);
+  EXPECT_EQ(global.save_file_name, "out.png");
+  EXPECT_EQ(global.width, 640);
   EXPECT_EQ(global.height, 480);
   EXPECT_TRUE(global.high_level_info);
   EXPECT_EQ(error_of(r), "");
@@ -332,8 +338,8 @@ TEST(ExtendedObjectMembers, PointCloudDefinitionPointCount) {
     return b;
   };
   const PointCloudDef expected{1, "scan.rcs", true, 4294967297u, {0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}};
-  for (const char* name :
-       {"ACDBPOINTCLOUDDEF", "POINTCLOUDDEF", "ACDBPOINTCLOUDDEF_EX", "ACDBPOINTCLOUDDEFEX", "POINTCLOUDDEFEX"}) {
+  for (const char* name : {"ACDBPOINTCLOUDDEF", "POINTCLOUDDEF", "ACDBPOINTCLOUDDEF_EX",
+                           "ACDBPOINTCLOUDDEFEX", "POINTCLOUDDEFEX"}) {
     SCOPED_TRACE(name);
     MergedReader r;
     const auto out = read_extended_object(record(), name, &r);
@@ -767,7 +773,8 @@ TEST(ExtendedObjectMembers, SmallViewRepresentationMembers) {
   manager.main.write_bit(true);
   manager.write_handle(0x40);
   manager.main.write_bit_long(3);
-  EXPECT_EQ(std::get<ViewRepSourceMgr>(read_whole(manager, "ACDBVIEWREPSOURCEMGR")), (ViewRepSourceMgr{true, 0x40, 3}));
+  EXPECT_EQ(std::get<ViewRepSourceMgr>(read_whole(manager, "ACDBVIEWREPSOURCEMGR")),
+            (ViewRepSourceMgr{true, 0x40, 3}));
 
   EntityRecordBuilder orientation(DwgVersion::AC1032);
   orientation.main.write_bd_point(1.0, 0.0, 0.0);
