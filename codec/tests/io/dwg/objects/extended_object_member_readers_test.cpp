@@ -305,7 +305,7 @@ TEST(ExtendedObjectMembers, DetailViewStyleHeaderByRelease) {
     b.main.write_bit(true);
     if (version == DwgVersion::AC1032) {
       b.write_text("Shown");
-      b.main.write_bit_long(8);
+      b.main.write_bit_long(70008);  // past 16 bits: a bit-long
     }
     b.main.write_bit_short(2);
     b.main.write_bit_long(3);
@@ -317,7 +317,7 @@ TEST(ExtendedObjectMembers, DetailViewStyleHeaderByRelease) {
     const auto out = read_extended_object(b, "ACDBDETAILVIEWSTYLE", &r);
     const auto& style = std::get<DetailViewStyle>(*out);
     EXPECT_EQ(style.header.display_name, version == DwgVersion::AC1032 ? "Shown" : "");
-    EXPECT_EQ(style.header.flags, version == DwgVersion::AC1032 ? 8 : 0);
+    EXPECT_EQ(style.header.flags, version == DwgVersion::AC1032 ? 70008 : 0);
     EXPECT_EQ(style.class_version, 2);
     EXPECT_EQ(style.identifier_style, 0x50u);
     EXPECT_EQ(style.identifier_exclude, "IOQ");
