@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace vorn::doc {
 namespace {
 
@@ -74,6 +76,12 @@ TEST(GroupEdits, GripLocationRecord) {
   EXPECT_EQ(groups3[2].text, "1000000000000000000000");
   EXPECT_EQ(groups3[3].text, "0.0000001");
   EXPECT_EQ(groups3[4].text, "0.1");
+  // One coordinate off zero is enough, whichever it is.
+  for (const auto& [x, y, z] :
+       {std::tuple{2e-9, 0.0, 0.0}, std::tuple{0.0, -2e-9, 0.0}, std::tuple{0.0, 0.0, 5.0}}) {
+    SCOPED_TRACE(testing::Message() << x << " " << y << " " << z);
+    EXPECT_EQ(grip_location_record(1, x, y, z).second.size(), 5u);
+  }
 }
 
 }  // namespace
