@@ -30,7 +30,8 @@ CompoundNode stream_node(std::string name, Bytes data) {
 
 const CompoundStream* find_stream(const CompoundStorage& storage, std::string_view name) {
   for (const CompoundNode& node : storage.children) {
-    if (const auto* stream = std::get_if<CompoundStream>(&node.value); stream && stream->name == name) return stream;
+    if (const auto* stream = std::get_if<CompoundStream>(&node.value); stream && stream->name == name)
+      return stream;
   }
   return nullptr;
 }
@@ -81,7 +82,8 @@ TEST(CompoundFile, WrittenTreeReadsBack) {
   EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(small->content)), Bytes(4095, 0xAB));
   EXPECT_EQ(small->state_bits, 7u);
   EXPECT_EQ(small->times[3], 9);
-  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(root, "large")->content)), Bytes(4096, 0xCD));
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(root, "large")->content)),
+            Bytes(4096, 0xCD));
   EXPECT_TRUE(collect_entry_refs(std::get<ChunkedBytes>(find_stream(root, "empty")->content)).empty());
   bool found_inner = false;
   for (const CompoundNode& node : root.children) {
@@ -123,7 +125,8 @@ TEST(CompoundFile, SizeFieldWidthAndCutoffComeFromTheHeader) {
     Bytes patched = written;
     patched[entry + 0x7C] = 0x01;  // garbage in the size's upper 32 bits
     patched[0x1A] = c.major;
-    for (int i = 0; i < 4; ++i) patched[0x38 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.cutoff >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      patched[0x38 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.cutoff >> (8 * i));
     const CompoundPayload back = read_compound_file(patched);
     ASSERT_TRUE(back.compound.has_value()) << c.what;
     const CompoundStream* stream = find_stream(back.compound->root, "s");
@@ -199,8 +202,9 @@ TEST(CompoundFile, StreamPlacementAndSectorOrder) {
   EXPECT_EQ(le32(written, fat + 4 * 19), 0xFFFFFFFDu);
   EXPECT_EQ(le32(written, fat + 4 * 20), 0xFFFFFFFFu);
   // The directory's second sector holds entry 4 and three all-zero slots.
-  EXPECT_EQ(Bytes(written.begin() + directory_entry(written, 5), written.begin() + directory_entry(written, 8)),
-            Bytes(3 * 128, 0));
+  EXPECT_EQ(
+      Bytes(written.begin() + directory_entry(written, 5), written.begin() + directory_entry(written, 8)),
+      Bytes(3 * 128, 0));
   // The mini FAT chains the 64 mini sectors of "m" and pads with free entries.
   const std::size_t mini_fat = 512 * (1 + 16);
   EXPECT_EQ(le32(written, mini_fat + 4 * 62), 63u);
@@ -220,8 +224,8 @@ TEST(CompoundFile, SiblingTreeOrderAndColours) {
   EXPECT_EQ(le32(written, directory_entry(written, 0) + 0x4C), 1u);
   EXPECT_EQ(le32(written, directory_entry(written, 1) + 0x44), 3u);  // left: a
   EXPECT_EQ(le32(written, directory_entry(written, 1) + 0x48), 2u);  // right: AA
-  EXPECT_EQ(written[directory_entry(written, 1) + 0x43], 1);  // black root
-  EXPECT_EQ(written[directory_entry(written, 2) + 0x43], 0);  // red leaves
+  EXPECT_EQ(written[directory_entry(written, 1) + 0x43], 1);         // black root
+  EXPECT_EQ(written[directory_entry(written, 2) + 0x43], 0);         // red leaves
   EXPECT_EQ(written[directory_entry(written, 3) + 0x43], 0);
 
   // Names are cut to 31 units in the file but ordered on their full length:
@@ -289,8 +293,9 @@ TEST(CompoundFile, ManyFatSectorsUseDifatSectors) {
   EXPECT_EQ(named.back(), total - 1);
   const CompoundPayload back = read_compound_file(written);
   ASSERT_TRUE(back.compound.has_value());
-  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "big")->content)).size(),
-            512u * 14200);
+  EXPECT_EQ(
+      collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "big")->content)).size(),
+      512u * 14200);
 }
 
 TEST(CompoundFile, UnusableInputIsKeptWholeAsPrefix) {
@@ -325,7 +330,9 @@ TEST(CompoundFile, LoopingChainsAndBadDirectoryEntriesAreAbsorbed) {
   const CompoundPayload back = read_compound_file(written);
   ASSERT_TRUE(back.compound.has_value());
   EXPECT_EQ(back.compound->root.name, "Root Entry");
-  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "big")->content)).size(), 1024u);
+  EXPECT_EQ(
+      collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "big")->content)).size(),
+      1024u);
 }
 
 // The name is the first (length / 2 - 1) units of the name field when the
@@ -342,9 +349,8 @@ TEST(CompoundFile, NameLengthFieldOutsideItsRangeGivesAnEmptyName) {
     const char* stream;
   };
   const Case cases[] = {
-      {0, "Root Entry", ""}, {1, "Root Entry", ""}, {2, "Root Entry", ""},
-      {4, "T", "a"},         {8, "Top", "abc"},     {65, "Root Entry", ""},
-      {66, "Root Entry", ""}, {0xFFFF, "Root Entry", ""},
+      {0, "Root Entry", ""}, {1, "Root Entry", ""},  {2, "Root Entry", ""},  {4, "T", "a"},
+      {8, "Top", "abc"},     {65, "Root Entry", ""}, {66, "Root Entry", ""}, {0xFFFF, "Root Entry", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
@@ -443,23 +449,21 @@ TEST(VbaStreams, CodePageTableAndByteOrderMarks) {
     std::string text;
   };
   const Case cases[] = {
-      {866, {0x80}, "\xD0\x90"},                // CYRILLIC CAPITAL A
-      {874, {0xA1}, "\xE0\xB8\x81"},            // THAI KO KAI
-      {932, {0x82, 0xA0}, "\xE3\x81\x82"},      // HIRAGANA A
-      {936, {0xC4, 0xE3}, "\xE4\xBD\xA0"},      // CJK U+4F60
-      {949, {0xB0, 0xA1}, "\xEA\xB0\x80"},      // HANGUL GA
-      {950, {0xA4, 0x40}, "\xE4\xB8\x80"},      // CJK U+4E00
-      {1250, {0x8A}, "\xC5\xA0"},               // S WITH CARON
-      {1251, {0xC0}, "\xD0\x90"},
-      {1253, {0xC1}, "\xCE\x91"},               // GREEK ALPHA
-      {1254, {0xD0}, "\xC4\x9E"},               // G WITH BREVE
-      {1255, {0xE0}, "\xD7\x90"},               // HEBREW ALEF
-      {1256, {0xC7}, "\xD8\xA7"},               // ARABIC ALEF
-      {1257, {0xC0}, "\xC4\x84"},               // A WITH OGONEK
-      {1258, {0xC3}, "\xC4\x82"},               // A WITH BREVE
-      {65001, {0xC3, 0xA9}, "\xC3\xA9"},
-      {1252, {0x80}, "\xE2\x82\xAC"},           // EURO SIGN
-      {437, {0x80}, "\xE2\x82\xAC"},            // outside the table: windows-1252
+      {866, {0x80}, "\xD0\x90"},                                            // CYRILLIC CAPITAL A
+      {874, {0xA1}, "\xE0\xB8\x81"},                                        // THAI KO KAI
+      {932, {0x82, 0xA0}, "\xE3\x81\x82"},                                  // HIRAGANA A
+      {936, {0xC4, 0xE3}, "\xE4\xBD\xA0"},                                  // CJK U+4F60
+      {949, {0xB0, 0xA1}, "\xEA\xB0\x80"},                                  // HANGUL GA
+      {950, {0xA4, 0x40}, "\xE4\xB8\x80"},                                  // CJK U+4E00
+      {1250, {0x8A}, "\xC5\xA0"},                                           // S WITH CARON
+      {1251, {0xC0}, "\xD0\x90"},          {1253, {0xC1}, "\xCE\x91"},      // GREEK ALPHA
+      {1254, {0xD0}, "\xC4\x9E"},                                           // G WITH BREVE
+      {1255, {0xE0}, "\xD7\x90"},                                           // HEBREW ALEF
+      {1256, {0xC7}, "\xD8\xA7"},                                           // ARABIC ALEF
+      {1257, {0xC0}, "\xC4\x84"},                                           // A WITH OGONEK
+      {1258, {0xC3}, "\xC4\x82"},                                           // A WITH BREVE
+      {65001, {0xC3, 0xA9}, "\xC3\xA9"},   {1252, {0x80}, "\xE2\x82\xAC"},  // EURO SIGN
+      {437, {0x80}, "\xE2\x82\xAC"},                                        // outside the table: windows-1252
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode_vba_text(c.bytes, c.code_page), c.text) << c.code_page;
@@ -485,10 +489,10 @@ Bytes vba_dir_bytes() {
   Bytes dir;
   put_record(dir, 0x03, {0xE4, 0x04});                      // code page 1252
   put_record(dir, 0x09, {1, 0, 0, 0, 2, 0}, 4);             // version, size field 4
-  put_record(dir, 0x19, text_bytes("First"));                // module name
+  put_record(dir, 0x19, text_bytes("First"));               // module name
   put_record(dir, 0x47, {'M', 0, 'o', 0, 'd', 0, '1', 0});  // later name wins
-  put_record(dir, 0x1A, text_bytes("Mod1"));                 // stream name
-  put_record(dir, 0x31, {4, 0, 0, 0});                       // text offset
+  put_record(dir, 0x1A, text_bytes("Mod1"));                // stream name
+  put_record(dir, 0x31, {4, 0, 0, 0});                      // text offset
   put_record(dir, 0x2B, {});
   put_record(dir, 0x19, text_bytes("NoStream"));
   put_record(dir, 0x2B, {});
@@ -554,7 +558,8 @@ TEST(VbaStreams, DirRecordsModulesAndRoundTrip) {
 // A changed dir stream is serialised record by record: an unknown id keeps its
 // bytes, and only text-valued name records name a module.
 TEST(VbaStreams, ChangedDirKeepsUnknownRecordsAndNeedsTextNames) {
-  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(type_vba_record(0x4A, Bytes{7, 8, 9}, 1252))), (Bytes{7, 8, 9}));
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(type_vba_record(0x4A, Bytes{7, 8, 9}, 1252))),
+            (Bytes{7, 8, 9}));
 
   Bytes raw;
   put_record(raw, 0x03, {0xE4, 0x04});
@@ -626,7 +631,8 @@ TEST(VbaStreams, RecordListEndsWhereOnlyZerosRemain) {
       {"a zero run in the middle, then data", raw_of({mark, Bytes(6, 0), mark, Bytes(2, 0)}),
        std::vector<std::uint16_t>{0x4A, 0, 0x4A}},
       {"a zero run in the middle, then one last byte", raw_of({mark, Bytes(6, 0), Bytes{1}}), std::nullopt},
-      {"a zero run shorter than a record header, then data", raw_of({mark, Bytes(3, 0), Bytes{1}}), std::nullopt},
+      {"a zero run shorter than a record header, then data", raw_of({mark, Bytes(3, 0), Bytes{1}}),
+       std::nullopt},
       {"the stream ends inside a payload", record(0x4A, {1, 2}, 5), std::nullopt},
       {"the stream ends inside a header", raw_of({mark, Bytes{0x4A, 0, 9}}), std::nullopt},
       {"a payload that reaches into the trailing zeros", raw_of({record(0x4A, {5, 0, 0}, 3), Bytes(7, 0)}),
@@ -781,18 +787,28 @@ TEST(PropertySets, FixedSizeKindsReadAndWriteBack) {
       {"I2", {2, 0, 0, 0, 0xFE, 0xFF}, Kind::I2, {2, 0, 0, 0, 0xFE, 0xFF}},
       {"error as I4", {10, 0, 0, 0, 5, 0, 0, 0x80}, Kind::I4, {3, 0, 0, 0, 5, 0, 0, 0x80}},
       {"R4", {4, 0, 0, 0, 0, 0, 0xC0, 0x3F}, Kind::R4, {4, 0, 0, 0, 0, 0, 0xC0, 0x3F}},
-      {"date as R8", {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, Kind::R8, {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+      {"date as R8",
+       {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F},
+       Kind::R8,
+       {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
       {"true flag", {11, 0, 0, 0, 2, 0}, Kind::Bool, {11, 0, 0, 0, 0xFF, 0xFF}},
       {"false flag", {11, 0, 0, 0, 0, 0}, Kind::Bool, {11, 0, 0, 0, 0, 0}},
       {"UI2", {18, 0, 0, 0, 0xE9, 0xFD}, Kind::UI2, {18, 0, 0, 0, 0xE9, 0xFD}},
       {"UI4", {19, 0, 0, 0, 1, 2, 3, 4}, Kind::UI4, {19, 0, 0, 0, 1, 2, 3, 4}},
-      {"I8", {20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Kind::I8,
+      {"I8",
+       {20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       Kind::I8,
        {20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"UI8", {21, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x80}, Kind::UI8, {21, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x80}},
-      {"file time", {64, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, Kind::FileTime, {64, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"file time",
+       {64, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8},
+       Kind::FileTime,
+       {64, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
       {"class id", clsid_value, Kind::Clsid, clsid_value},
       {"I4 of three bytes", {3, 0, 0, 0, 1, 2, 3}, Kind::Raw, {3, 0, 0, 0, 1, 2, 3}},
-      {"class id of eight bytes", {72, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, Kind::Raw,
+      {"class id of eight bytes",
+       {72, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8},
+       Kind::Raw,
        {72, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
       {"an unknown type", {0x49, 0, 0, 0, 9, 8}, Kind::Raw, {0x49, 0, 0, 0, 9, 8}},
   };
@@ -810,9 +826,29 @@ TEST(PropertySets, FixedSizeKindsReadAndWriteBack) {
   EXPECT_EQ(parse_property_value(Bytes{4, 0, 0, 0, 0, 0, 0xC0, 0x3F}).real, 1.5);
   EXPECT_EQ(parse_property_value(Bytes{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}).real, 1.5);
   EXPECT_EQ(parse_property_value(Bytes{11, 0, 0, 0, 2, 0}).integer, 1);
-  EXPECT_EQ(parse_property_value(Bytes{20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).integer, -1);
-  EXPECT_EQ(parse_property_value(clsid_value).clsid, (std::array<std::uint8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-                                                                                      11, 12, 13, 14, 15, 16}));
+  EXPECT_EQ(parse_property_value(Bytes{20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).integer,
+            -1);
+  EXPECT_EQ(parse_property_value(clsid_value).clsid,
+            (std::array<std::uint8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+}
+
+// String lengths are 32-bit counts: a text of 65,537 characters (bytes for a
+// code-page string, UTF-16 units for a Unicode one) is read whole.
+TEST(PropertySets, StringLengthsAreThirtyTwoBitCounts) {
+  constexpr std::uint32_t kLength = 65537;
+  for (const std::uint8_t type : {std::uint8_t{30}, std::uint8_t{31}}) {
+    SCOPED_TRACE(int{type});
+    const std::size_t unit = type == 31 ? 2 : 1;
+    Bytes bytes = {type, 0, 0, 0, 1, 0, 1, 0};  // the count 0x00010001
+    for (std::uint32_t i = 0; i < kLength; ++i) {
+      bytes.push_back('a');
+      if (unit == 2) bytes.push_back(0);
+    }
+    const PropertyValue value = parse_property_value(bytes);
+    const std::string& text = type == 31 ? value.text : value.code_page_string.text;
+    EXPECT_EQ(text.size(), kLength);
+    EXPECT_EQ(text.find_first_not_of('a'), std::string::npos);
+  }
 }
 
 // The code page property: an I2 from 0 to 32767, any UI2, and an I4 or UI4
@@ -826,17 +862,17 @@ TEST(PropertySets, CodePageFromItsProperty) {
     std::optional<std::uint16_t> code_page;
   };
   const Case cases[] = {
-      {Kind::I2, 1252, 0, 1252},     {Kind::I2, -535, 0, std::nullopt}, {Kind::UI2, 0, 65001, 65001},
-      {Kind::I4, 65535, 0, 65535},   {Kind::I4, 65536, 0, std::nullopt}, {Kind::I4, -1, 0, std::nullopt},
-      {Kind::UI4, 0, 1200, 1200},    {Kind::UI4, 0, 65536, std::nullopt}, {Kind::R8, 1252, 1252, std::nullopt},
+      {Kind::I2, 1252, 0, 1252},   {Kind::I2, -535, 0, std::nullopt},   {Kind::UI2, 0, 65001, 65001},
+      {Kind::I4, 65535, 0, 65535}, {Kind::I4, 65536, 0, std::nullopt},  {Kind::I4, -1, 0, std::nullopt},
+      {Kind::UI4, 0, 1200, 1200},  {Kind::UI4, 0, 65536, std::nullopt}, {Kind::R8, 1252, 1252, std::nullopt},
   };
   for (const Case& c : cases) {
     PropertyValue value;
     value.kind = c.kind;
     value.integer = c.integer;
     value.unsigned_value = c.unsigned_value;
-    EXPECT_EQ(property_code_page(value), c.code_page) << static_cast<int>(c.kind) << " " << c.integer << " "
-                                                      << c.unsigned_value;
+    EXPECT_EQ(property_code_page(value), c.code_page)
+        << static_cast<int>(c.kind) << " " << c.integer << " " << c.unsigned_value;
   }
 }
 
@@ -858,11 +894,11 @@ TEST(PropertySets, WrittenSectionLaysOutSizeCountPairsAndValues) {
   const Bytes written = write_property_set(stream);
   ASSERT_EQ(written.size(), 48u + 40u);
   const Bytes body(written.begin() + 48, written.end());
-  const Bytes expected{40, 0, 0, 0,  2, 0, 0, 0,                           // size, count
-                       0, 0, 0, 0x80, 24, 0, 0, 0,                         // id, offset
-                       3, 2, 1, 0,   32, 0, 0, 0,                          // id, offset
-                       3, 0, 0, 0,   0x09, 0x04, 0, 0,                     // VT_I4 0x409
-                       3, 0, 0, 0,   7, 0, 0, 0};                          // VT_I4 7
+  const Bytes expected{40, 0, 0, 0,    2,    0,    0, 0,   // size, count
+                       0,  0, 0, 0x80, 24,   0,    0, 0,   // id, offset
+                       3,  2, 1, 0,    32,   0,    0, 0,   // id, offset
+                       3,  0, 0, 0,    0x09, 0x04, 0, 0,   // VT_I4 0x409
+                       3,  0, 0, 0,    7,    0,    0, 0};  // VT_I4 7
   EXPECT_EQ(body, expected);
 }
 
@@ -870,14 +906,14 @@ TEST(PropertySets, WrittenSectionLaysOutSizeCountPairsAndValues) {
 // id/offset pair is the code page (id 1), stored straight after the count.
 TEST(PropertySets, SectionWithoutDictionaryReadsFromHandWrittenBytes) {
   Bytes stream{0xFE, 0xFF, 0x00, 0x00, 0x05, 0x01, 0x02, 0x00};
-  stream.resize(24, 0);                                     // class id
-  stream.insert(stream.end(), {1, 0, 0, 0});                // one section
-  stream.push_back(0xE0);                                   // its format id
+  stream.resize(24, 0);                       // class id
+  stream.insert(stream.end(), {1, 0, 0, 0});  // one section
+  stream.push_back(0xE0);                     // its format id
   stream.resize(44, 0);
-  stream.insert(stream.end(), {48, 0, 0, 0});               // section offset
-  stream.insert(stream.end(), {44, 0, 0, 0, 2, 0, 0, 0});   // size, two properties
-  stream.insert(stream.end(), {1, 0, 0, 0, 24, 0, 0, 0});   // id 1 at 24
-  stream.insert(stream.end(), {2, 0, 0, 0, 32, 0, 0, 0});   // id 2 at 32
+  stream.insert(stream.end(), {48, 0, 0, 0});                              // section offset
+  stream.insert(stream.end(), {44, 0, 0, 0, 2, 0, 0, 0});                  // size, two properties
+  stream.insert(stream.end(), {1, 0, 0, 0, 24, 0, 0, 0});                  // id 1 at 24
+  stream.insert(stream.end(), {2, 0, 0, 0, 32, 0, 0, 0});                  // id 2 at 32
   stream.insert(stream.end(), {2, 0, 0, 0, 0xE4, 0x04, 0, 0});             // VT_I2 1252
   stream.insert(stream.end(), {30, 0, 0, 0, 3, 0, 0, 0, 'H', 'i', 0, 0});  // VT_LPSTR "Hi"
   ASSERT_EQ(stream.size(), 92u);
@@ -899,11 +935,11 @@ TEST(PropertySets, SectionWithoutDictionaryReadsFromHandWrittenBytes) {
 TEST(PropertySets, EightBitStringsFollowTheSectionCodePage) {
   const auto section_stream = [](std::optional<std::uint16_t> code_page) {
     Bytes stream{0xFE, 0xFF, 0x00, 0x00, 0x05, 0x01, 0x02, 0x00};
-    stream.resize(24, 0);                                    // class id
-    stream.insert(stream.end(), {1, 0, 0, 0});               // one section
-    stream.push_back(0xE0);                                  // its format id
+    stream.resize(24, 0);                       // class id
+    stream.insert(stream.end(), {1, 0, 0, 0});  // one section
+    stream.push_back(0xE0);                     // its format id
     stream.resize(44, 0);
-    stream.insert(stream.end(), {48, 0, 0, 0});              // section offset
+    stream.insert(stream.end(), {48, 0, 0, 0});  // section offset
     const std::uint8_t count = code_page ? 2 : 1;
     const std::uint8_t text_at = 8 + 8 * count + (code_page ? 8 : 0);
     stream.insert(stream.end(), {static_cast<std::uint8_t>(text_at + 12), 0, 0, 0, count, 0, 0, 0});
@@ -913,7 +949,7 @@ TEST(PropertySets, EightBitStringsFollowTheSectionCodePage) {
       stream.insert(stream.end(), {2, 0, 0, 0, static_cast<std::uint8_t>(*code_page & 0xFF),
                                    static_cast<std::uint8_t>(*code_page >> 8), 0, 0});  // VT_I2
     }
-    stream.insert(stream.end(), {30, 0, 0, 0, 4, 0, 0, 0, 0xE3, 0xE9, 0x80, 0});     // VT_LPSTR
+    stream.insert(stream.end(), {30, 0, 0, 0, 4, 0, 0, 0, 0xE3, 0xE9, 0x80, 0});  // VT_LPSTR
     return stream;
   };
   struct Case {
@@ -967,7 +1003,7 @@ TEST(PropertySets, AtMostSixtyFourSections) {
 TEST(PropertySets, SharedOffsetsAndDictionaryNames) {
   Bytes stream{0xFE, 0xFF, 0x00, 0x00, 0x05, 0x01, 0x02, 0x00};
   stream.resize(24, 0);
-  stream.insert(stream.end(), {1, 0, 0, 0});               // one section
+  stream.insert(stream.end(), {1, 0, 0, 0});  // one section
   stream.resize(44, 0);
   stream.insert(stream.end(), {48, 0, 0, 0});              // section offset
   stream.insert(stream.end(), {56, 0, 0, 0, 3, 0, 0, 0});  // size, three properties
@@ -1004,7 +1040,8 @@ TEST(PropertySets, FixedSizeValuesReadLittleEndianFromTheFirstByte) {
     std::uint64_t width;
     std::uint64_t expected;
   };
-  const Case unsigned_cases[] = {{18, 2, 0x0201}, {19, 4, 0x04030201}, {21, 8, 0x0807060504030201}, {64, 8, 0x0807060504030201}};
+  const Case unsigned_cases[] = {
+      {18, 2, 0x0201}, {19, 4, 0x04030201}, {21, 8, 0x0807060504030201}, {64, 8, 0x0807060504030201}};
   for (const Case& c : unsigned_cases) {
     const auto [value, consumed] = parse_typed_value(c.type, data);
     EXPECT_EQ(consumed, c.width) << c.type;
@@ -1014,7 +1051,8 @@ TEST(PropertySets, FixedSizeValuesReadLittleEndianFromTheFirstByte) {
     EXPECT_EQ(exact.unsigned_value, c.expected) << c.type;
     EXPECT_EQ(exact_consumed, c.width) << c.type;
   }
-  const Case signed_cases[] = {{2, 2, 0x0201}, {3, 4, 0x04030201}, {10, 4, 0x04030201}, {20, 8, 0x0807060504030201}};
+  const Case signed_cases[] = {
+      {2, 2, 0x0201}, {3, 4, 0x04030201}, {10, 4, 0x04030201}, {20, 8, 0x0807060504030201}};
   for (const Case& c : signed_cases) {
     const auto [value, consumed] = parse_typed_value(c.type, std::span(data).first(c.width));
     EXPECT_EQ(consumed, c.width) << c.type;
@@ -1037,12 +1075,24 @@ TEST(PropertySets, CountedValuesReadWithinTheirBytesAndWriteBack) {
       {"blob", 65, {3, 0, 0, 0, 7, 8, 9}, PropertyValue::Kind::Blob, 7, {3, 0, 0, 0, 7, 8, 9}},
       {"blob longer than its bytes", 65, {9, 0, 0, 0, 7}, PropertyValue::Kind::Blob, 13, {1, 0, 0, 0, 7}},
       {"blob without a count", 65, {1}, PropertyValue::Kind::Blob, 4, {0, 0, 0, 0}},
-      {"clipboard data", 71, {6, 0, 0, 0, 3, 0, 0, 0, 0xAA, 0xBB}, PropertyValue::Kind::ClipboardData, 10,
+      {"clipboard data",
+       71,
+       {6, 0, 0, 0, 3, 0, 0, 0, 0xAA, 0xBB},
+       PropertyValue::Kind::ClipboardData,
+       10,
        {6, 0, 0, 0, 3, 0, 0, 0, 0xAA, 0xBB}},
-      {"clipboard size below 4", 71, {2, 0, 0, 0, 3, 0, 0, 0}, PropertyValue::Kind::ClipboardData, 6,
+      {"clipboard size below 4",
+       71,
+       {2, 0, 0, 0, 3, 0, 0, 0},
+       PropertyValue::Kind::ClipboardData,
+       6,
        {4, 0, 0, 0, 3, 0, 0, 0}},
-      {"unicode string to its first 0 unit", 31, {3, 0, 0, 0, 'a', 0, 0, 0, 'b', 0}, PropertyValue::Kind::UnicodeString,
-       10, {2, 0, 0, 0, 'a', 0, 0, 0}},
+      {"unicode string to its first 0 unit",
+       31,
+       {3, 0, 0, 0, 'a', 0, 0, 0, 'b', 0},
+       PropertyValue::Kind::UnicodeString,
+       10,
+       {2, 0, 0, 0, 'a', 0, 0, 0}},
       {"unicode string without a count", 31, {3, 0}, PropertyValue::Kind::Raw, 2, {3, 0}},
       {"code-page string without a count", 30, {1, 2, 3}, PropertyValue::Kind::Raw, 3, {1, 2, 3}},
       {"a short real", 5, {1, 2, 3}, PropertyValue::Kind::Raw, 3, {1, 2, 3}},
@@ -1126,7 +1176,8 @@ namespace kestrand {
 namespace {
 
 void put_le32(Bytes& b, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // Index of the directory entry whose name begins with that ASCII text, in a
@@ -1211,7 +1262,8 @@ TEST(CompoundFile, StreamsSharingSectorsAreBoundedByTheInput) {
   CompoundFile file;
   file.root.name = "R";
   file.root.children.push_back(stream_node("big", Bytes(65536, 0x42)));
-  for (int i = 0; i < 500; ++i) file.root.children.push_back(stream_node("t" + std::to_string(1000 + i), Bytes(1, 1)));
+  for (int i = 0; i < 500; ++i)
+    file.root.children.push_back(stream_node("t" + std::to_string(1000 + i), Bytes(1, 1)));
   Bytes input = write_compound_file(file);
   const std::size_t big = directory_entry(input, entry_named(input, "big"));
   for (int i = 0; i < 500; ++i) {
@@ -1245,7 +1297,8 @@ TEST(CompoundFile, SiblingTreesSharedByManyStoragesAreBounded) {
   Bytes input = write_compound_file(file);
   const std::uint32_t root_child = le32(input, directory_entry(input, 0) + 0x4C);
   for (int i = 0; i < 300; ++i) {
-    put_le32(input, directory_entry(input, entry_named(input, "d" + std::to_string(1000 + i))) + 0x4C, root_child);
+    put_le32(input, directory_entry(input, entry_named(input, "d" + std::to_string(1000 + i))) + 0x4C,
+             root_child);
   }
   const CompoundPayload back = read_compound_file(input);
   ASSERT_TRUE(back.compound.has_value());
@@ -1256,7 +1309,8 @@ TEST(CompoundFile, SiblingTreesSharedByManyStoragesAreBounded) {
   // again, and soon after the budget of 2 x 601 visits is spent (without it,
   // each of the 300 storages would list all 300 streams).
   std::size_t root_streams = 0;
-  for (const CompoundNode& node : root.children) root_streams += std::holds_alternative<CompoundStream>(node.value);
+  for (const CompoundNode& node : root.children)
+    root_streams += std::holds_alternative<CompoundStream>(node.value);
   EXPECT_EQ(root_streams, 300u);
   EXPECT_GE(streams, 600u);
   EXPECT_LE(streams, 2u * 601);
@@ -1354,8 +1408,8 @@ TEST(CompoundFile, SectorsBehindTheLastUsedOneBelongToTheSuffix) {
   empty.root.name = "R";
   Bytes freed = write_compound_file(empty);
   const std::size_t fat = 512 * (1 + le32(freed, 0x4C));
-  std::fill(freed.begin() + static_cast<std::ptrdiff_t>(fat), freed.begin() + static_cast<std::ptrdiff_t>(fat + 512),
-            0xFF);
+  std::fill(freed.begin() + static_cast<std::ptrdiff_t>(fat),
+            freed.begin() + static_cast<std::ptrdiff_t>(fat + 512), 0xFF);
   const CompoundPayload header_only = read_compound_file(freed);
   ASSERT_TRUE(header_only.compound.has_value());
   EXPECT_EQ(header_only.compound->root.name, "R");
@@ -1382,7 +1436,8 @@ TEST(CompoundFile, StoragesReachedTwiceAppearOnce) {
   const Bytes written = write_compound_file(file);
   const std::size_t c = entry_named(written, "C");
   ASSERT_NE(c, SIZE_MAX);
-  const auto storage_named = [](const CompoundStorage& parent, std::string_view name) -> const CompoundStorage* {
+  const auto storage_named = [](const CompoundStorage& parent,
+                                std::string_view name) -> const CompoundStorage* {
     for (const CompoundNode& node : parent.children) {
       if (const auto* s = std::get_if<CompoundStorage>(&node.value); s && s->name == name) return s;
     }
