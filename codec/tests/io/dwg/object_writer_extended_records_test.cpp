@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "io/dwg/dwg_reader.h"
@@ -27,7 +27,8 @@ namespace {
 constexpr DwgVersion kTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032};
 
 void ensure_class(CadDocument& document, std::string_view name) {
-  if (!document.classes.contains(name)) insert_class(document.classes, DxfClass::make(std::string(name), "AcDbTest"));
+  if (!document.classes.contains(name))
+    insert_class(document.classes, DxfClass::make(std::string(name), "AcDbTest"));
 }
 
 ExtendedObject extended(ExtendedObjectBody body) {
@@ -116,12 +117,14 @@ ViewRep sample_view_rep() {
 std::vector<ExtendedObjectBody> sample_bodies() {
   std::vector<ExtendedObjectBody> bodies;
   bodies.push_back(LayerFilter{{"0", "WALLS", "Ébauche"}});
-  bodies.push_back(PartialViewingIndex{true, {{{0, 0, 0}, {1, 2, 3}, 0x30}, {{-1, -1, -1}, {4, 5, 6}, 0x31}}});
+  bodies.push_back(
+      PartialViewingIndex{true, {{{0, 0, 0}, {1, 2, 3}, 0x30}, {{-1, -1, -1}, {4, 5, 6}, 0x31}}});
   bodies.push_back(PartialViewingIndex{});
   bodies.push_back(SectionManager{true, {0x32, 0x33}});
-  SectionGeometrySettings geometry{1, 2, 3, CadColor::index(4), "L", "DASHED", 1.5, "PS", 25, 10, 20, 1, "ANSI31",
-                                   0.5, 2.0, 3.0};
-  bodies.push_back(SectionSettings{7, {{1, 2, {0x34, 0x35}, 0x36, "out.dwg", {geometry, geometry}}, {3, 4, {}, 0, "", {}}}, 0});
+  SectionGeometrySettings geometry{1,  2,  3, CadColor::index(4), "L", "DASHED", 1.5, "PS", 25,
+                                   10, 20, 1, "ANSI31",           0.5, 2.0,      3.0};
+  bodies.push_back(SectionSettings{
+      7, {{1, 2, {0x34, 0x35}, 0x36, "out.dwg", {geometry, geometry}}, {3, 4, {}, 0, "", {}}}, 0});
   bodies.push_back(LightList{2, {{"sun", 0x37}, {"lamp", 0x38}}});
   bodies.push_back(Sun{1, true, CadColor::index(30), 0.75, true, 2459000, 43200000, true, 1, 256, 3});
   RenderSettingsCommon head{2, "Preset", true, false, true, false, "sky.png", "a preset", 4, false};
@@ -151,8 +154,16 @@ std::vector<ExtendedObjectBody> sample_bodies() {
   bodies.push_back(ImageBackground{1, "back.jpg", true, false, true, {0.5, 0.25}, {2.0, 3.0}});
   bodies.push_back(SkylightBackground{1, 0x3A});
   bodies.push_back(SolidBackground{1, 0x00FF00});
-  bodies.push_back(RenderEntry{1, "out.png", "Preset", "Top", 640, 480, {2024, 1, 2, 3, 4, 5, 6}, {2024, 1, 2, 3, 5, 6, 7},
-                               12.5, {1, 2, 3, 4, 5}});
+  bodies.push_back(RenderEntry{1,
+                               "out.png",
+                               "Preset",
+                               "Top",
+                               640,
+                               480,
+                               {2024, 1, 2, 3, 4, 5, 6},
+                               {2024, 1, 2, 3, 5, 6, 7},
+                               12.5,
+                               {1, 2, 3, 4, 5}});
   bodies.push_back(RenderEnvironment{1, true, false, {10, 20, 30}, {0.1, 0.9, 1.0, 100.0}, true, "env.hdr"});
   bodies.push_back(RenderGlobal{1, 2, 3, true, "render.png", 800, 600, true, false});
   bodies.push_back(MotionPath{1, 0x3B, 0x3C, 0x3D, 30, 24, true});
@@ -301,7 +312,8 @@ TEST(ExtendedObjectRecords, EveryDecodedKindComesBackAsWritten) {
       ASSERT_NE(read->record, nullptr);
       EXPECT_EQ(read->sub_kind, body.index());
       EXPECT_TRUE(read->record->body == stored_form(body, target))
-          << extended_object_type_name(static_cast<std::uint32_t>(body.index())) << " at 0x" << std::hex << handle;
+          << extended_object_type_name(static_cast<std::uint32_t>(body.index())) << " at 0x" << std::hex
+          << handle;
     }
   }
 }
@@ -323,7 +335,8 @@ TEST(ExtendedObjectRecords, DataTableCellsComeBackByColumnType) {
     return c;
   };
   table.columns = {column("count", 1, {std::int32_t{4}, std::int32_t{-9}}, {}),
-                   column("length", 2, {2.5, 0.0}, {}), column("label", 3, {std::string("bolt"), std::string("")}, {}),
+                   column("length", 2, {2.5, 0.0}, {}),
+                   column("label", 3, {std::string("bolt"), std::string("")}, {}),
                    column("at", 4, {Vector3{1, 2, 3}, Vector3{}}, {}), column("ref", 5, {}, {0x40, 0})};
   ExtendedObject object;
   object.sub_kind = 33;
@@ -354,8 +367,10 @@ TEST(ExtendedObjectRecords, RenderPresetClassVersionsByRelease) {
   RapidRtRenderSettings rapid;
   rapid.common = head;
   const Case cases[] = {
-      {RenderSettings{head}, DwgVersion::AC1024, 2},          {RenderSettings{head}, DwgVersion::AC1027, 3},
-      {mental, DwgVersion::AC1032, 3}, {rapid, DwgVersion::AC1027, 1},
+      {RenderSettings{head}, DwgVersion::AC1024, 2},
+      {RenderSettings{head}, DwgVersion::AC1027, 3},
+      {mental, DwgVersion::AC1032, 3},
+      {rapid, DwgVersion::AC1027, 1},
       {rapid, DwgVersion::AC1032, 2},
   };
   for (const Case& c : cases) {
@@ -366,6 +381,17 @@ TEST(ExtendedObjectRecords, RenderPresetClassVersionsByRelease) {
     const ReadBack back = read_back_with_no_failure(document, c.target);
     WrittenRecord record = split_written_record(back, document, c.target, handle);
     EXPECT_EQ(record.body.read_bit_long(), c.stored);
+    if (std::holds_alternative<RenderSettings>(c.body)) {
+      // The rest of the head: the predefined bit only from AC1027, and
+      // nothing after it.
+      record.body.read_text();
+      for (int i = 0; i < 4; ++i) record.body.read_bit();
+      record.body.read_text();
+      record.body.read_text();
+      record.body.read_bit_long();
+      if (c.target >= DwgVersion::AC1027) record.body.read_bit();
+      EXPECT_EQ(record.body.main().bits_remaining(), 0u);
+    }
     const ExtendedObject* read = back.document.objects.find_as<ExtendedObject>(handle);
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->record->body == c.body);
@@ -408,7 +434,8 @@ TEST(ExtendedObjectRecords, ViewRepGroupWithoutHandles) {
 
 // The owner of a view representation goes out relative to its own handle.
 TEST(ExtendedObjectRecords, OnlyTheViewRepWritesItsOwnerRelatively) {
-  for (const ExtendedObjectBody& body : {ExtendedObjectBody(sample_view_rep()), ExtendedObjectBody(CurvePath{1, 2})}) {
+  for (const ExtendedObjectBody& body :
+       {ExtendedObjectBody(sample_view_rep()), ExtendedObjectBody(CurvePath{1, 2})}) {
     CadDocument document = new_document();
     const std::uint64_t handle = insert_extended(document, extended(body));
     const ReadBack back = read_back_with_no_failure(document, DwgVersion::AC1015);
@@ -493,7 +520,8 @@ TEST(ExtendedObjectRecords, DocumentOptionsGoBackAsTheirRecord) {
   ExtendedObject replaced = extended(with_bytes);
   replaced.common = document.objects.find_as<ExtendedObject>(handle)->common;
   document.objects.insert(handle, CadObject(replaced));
-  for (std::uint8_t source : {static_cast<std::uint8_t>(DwgVersion::AC1015), static_cast<std::uint8_t>(DwgVersion::AC1018)}) {
+  for (std::uint8_t source :
+       {static_cast<std::uint8_t>(DwgVersion::AC1015), static_cast<std::uint8_t>(DwgVersion::AC1018)}) {
     SCOPED_TRACE(int{source});
     document.source_version = source;
     const bool raw = source == static_cast<std::uint8_t>(DwgVersion::AC1015);
@@ -520,7 +548,8 @@ std::vector<MiscObject> sample_auxiliary_objects() {
   std::vector<MiscObject> objects;
   MiscObject breaks = misc(MiscObject::Kind::BreakData);
   breaks.header_short = 2;
-  breaks.break_entries = {{1, true, 2, 3, 4, {1, 2, 3}, {4, 5, 6}, 7}, {8, false, 9, 10, 11, {}, {1, 1, 1}, 12}};
+  breaks.break_entries = {{1, true, 2, 3, 4, {1, 2, 3}, {4, 5, 6}, 7},
+                          {8, false, 9, 10, 11, {}, {1, 1, 1}, 12}};
   breaks.first_handle = 0x30;
   breaks.second_handle = 0x31;
   objects.push_back(breaks);
@@ -550,18 +579,19 @@ std::vector<MiscObject> sample_auxiliary_objects() {
   geometry.kind = MiscObject::Kind::TableGeometry;
   geometry.cells = {{1, 0.5, 1.5, 0x36, {{{0, 0, 0}, {1, 1, 0}, 1, 2, 3, 4, 5}}}, {2, 0, 0, 0, {}}};
   objects.push_back(geometry);
-  for (MiscObject::Kind kind : {MiscObject::Kind::BreakPointRef, MiscObject::Kind::AcdsRecord,
-                                MiscObject::Kind::AcdsSchema, MiscObject::Kind::Dummy,
-                                MiscObject::Kind::LongTransaction, MiscObject::Kind::PartialViewingFilter}) {
+  for (MiscObject::Kind kind :
+       {MiscObject::Kind::BreakPointRef, MiscObject::Kind::AcdsRecord, MiscObject::Kind::AcdsSchema,
+        MiscObject::Kind::Dummy, MiscObject::Kind::LongTransaction, MiscObject::Kind::PartialViewingFilter}) {
     objects.push_back(misc(kind));
   }
   return objects;
 }
 
 const char* auxiliary_name(MiscObject::Kind kind) {
-  static const char* const kNames[] = {"BREAKPOINTREF", "BREAKDATA",        "CELLSTYLEMAP", "ACDSRECORD",
-                                       "ACDSSCHEMA",    "DUMMY",            "IDBUFFER",     "INDEX",
-                                       "LAYER_INDEX",   "LONG_TRANSACTION", "OBJECT_PTR",   "PARTIAL_VIEWING_FILTER",
+  static const char* const kNames[] = {"BREAKPOINTREF",    "BREAKDATA",  "CELLSTYLEMAP",
+                                       "ACDSRECORD",       "ACDSSCHEMA", "DUMMY",
+                                       "IDBUFFER",         "INDEX",      "LAYER_INDEX",
+                                       "LONG_TRANSACTION", "OBJECT_PTR", "PARTIAL_VIEWING_FILTER",
                                        "TABLEGEOMETRY"};
   return kNames[static_cast<std::size_t>(kind)];
 }
@@ -633,7 +663,9 @@ TEST(AuxiliaryObjectRecords, BreakDataOwnerOffsetAndExtensionDictionary) {
     CadDocument document = new_document();
     const std::uint64_t handle = document.take_handle();
     ASSERT_LT(handle, 0x100u);
-    const std::uint64_t owner = c.owner == Owner::Below ? handle - 0x0A : c.owner == Owner::Above ? handle + 0x20 : 0;
+    const std::uint64_t owner = c.owner == Owner::Below   ? handle - 0x0A
+                                : c.owner == Owner::Above ? handle + 0x20
+                                                          : 0;
     MiscObject breaks = misc(MiscObject::Kind::BreakData);
     breaks.common.handle = handle;
     breaks.common.owner = owner;
