@@ -269,6 +269,64 @@ TEST(TableEntityWriter, LongTextAndOverrides) {
   EXPECT_EQ(from(cell_runs(all.groups()).at(0), "1|x").size(), 1u + 17u);
 }
 
+// Each override flag bit selects its own groups: every field has a value of
+// its own and every border side its own colour, lineweight and visibility, so
+// a bit or a border code moved to a neighbour shows. The virtual edge goes out
+// in 178 whatever the flags.
+TEST(TableEntityWriter, EachOverrideFlagSelectsItsOwnGroups) {
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
+  TableCell& cell = table.rows[0].cells[0];
+  cell.text = "x";
+  cell.merged = true;  // no range covers the lone cell: its stored merged value goes out
+  cell.virtual_edge_flag = 3;
+  cell.alignment = 5;
+  cell.text_style = "Notes";
+  cell.text_height = 0.3;
+  cell.content_color = CadColor::index(3);
+  cell.background_color = CadColor::index(4);
+  const std::pair<std::int16_t, std::int16_t> sides[4] = {{11, 13}, {21, 25}, {31, 35}, {41, 50}};
+  for (std::size_t side = 0; side < 4; ++side) {
+    cell.borders[side].color = CadColor::index(sides[side].first);
+    cell.borders[side].line_weight = LineWeight::of(sides[side].second);
+    cell.borders[side].visible = side % 2 == 0;
+  }
+  const struct {
+    std::int32_t flags;
+    std::vector<std::string> overrides;  // the groups after the cell text
+  } cases[] = {
+      {0x1, {"170|5"}},
+      {0x2, {"283|1"}},
+      {0x4, {"63|4"}},
+      {0x8, {"64|3"}},
+      {0x10, {"7|Notes"}},
+      {0x20, {"140|0.3"}},
+      {0x40, {"69|11"}},
+      {0x80, {"65|21"}},
+      {0x100, {"66|31"}},
+      {0x200, {"68|41"}},
+      {0x400, {"279|13", "289|1"}},
+      {0x800, {"275|25", "285|0"}},
+      {0x1000, {"276|35", "286|1"}},
+      {0x2000, {"278|50", "288|0"}},
+      {0x3FFF,
+       {"170|5", "283|1", "63|4", "64|3", "7|Notes", "140|0.3", "69|11", "279|13", "289|1", "65|21", "275|25",
+        "285|0", "66|31", "276|35", "286|1", "68|41", "278|50", "288|0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    cell.override_flags = c.flags;
+    Fixture f(DwgVersion::AC1018);
+    ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+    const std::vector<std::string> run = cell_runs(f.groups()).at(0);
+    EXPECT_EQ(run.at(2), "173|1");
+    EXPECT_EQ(count_of(run, "178|3"), 1u);
+    std::vector<std::string> tail = from(run, "1|x");
+    ASSERT_FALSE(tail.empty());
+    tail.erase(tail.begin());
+    EXPECT_EQ(tail, c.overrides);
+  }
+}
+
 TEST(TableEntityWriter, ValueWithoutTextKeepsTheCellText) {
   TableEntity table = TableEntity::make({0, 0, 0}, 1, 2);
   table.rows[0].cells[0].text = "12.5";

@@ -245,6 +245,11 @@ TEST(LongText, PiecesOf250BytesNeverSplitACharacter) {
   g = pieces(std::string(249, 'a') + "\xC3\xA9" + "b");
   EXPECT_EQ(g[0], "3|" + std::string(249, 'a'));
   EXPECT_EQ(g[1], "1|\xC3\xA9" "b");
+  // A three-byte and a four-byte character over the cut: the piece ends before their first byte.
+  g = pieces(std::string(248, 'a') + "\xE2\x82\xAC" "b");
+  EXPECT_EQ(g, (std::vector<std::string>{"3|" + std::string(248, 'a'), "1|\xE2\x82\xAC" "b"}));
+  g = pieces(std::string(247, 'a') + "\xF0\x9F\x98\x80" "b");
+  EXPECT_EQ(g, (std::vector<std::string>{"3|" + std::string(247, 'a'), "1|\xF0\x9F\x98\x80" "b"}));
   EXPECT_EQ(pieces("A\r\nB")[0], "1|A\\PB");
   EXPECT_EQ(pieces("\r\r\n")[0], "1|\\P\\P");
   EXPECT_EQ(pieces("\n\r")[0], "1|\\P\\P");
