@@ -419,6 +419,25 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
   rep.second_name = "Front";
   rep.value1 = 0x1234;
   rep.flag1 = true;
+  // Every word, value and flag of its own, so that a field written from its neighbour shows.
+  rep.words2 = {13, 14};
+  rep.word3 = 15;
+  rep.value2 = 0x2222;
+  rep.source.word90 = 16;
+  rep.source.words70 = {17, 18};
+  rep.word4 = 21;
+  rep.value3 = 0x300000003;  // past 32 bits: 160 is a 64-bit group
+  rep.words5 = {19, 20};
+  rep.real = 3.5;
+  rep.handle340 = 0x68;
+  rep.flag2 = true;
+  rep.word70 = 22;
+  rep.handles2 = {0x69, 0x6A};
+  rep.handle330 = 0x6B;
+  rep.words6 = {23, 24};
+  rep.value4 = 0x4444;
+  rep.words7 = {25, 26};
+  rep.value5 = 0x5555;
   rep.source.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
   rep.byte = 9;
   rep.transform[0] = 1.0;
@@ -449,12 +468,12 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
   rep.block = ViewRepOptionalBlock{"Block", 4, {ViewRepBlockEntry{2, 1, 0x91}}};
   rep.last_handle = 0xA1;
 
-  Groups expected = {"100|AcDbViewRep", "90|3", "90|4", "90|5", "90|6", "90|7", "1|Base", "90|0", "90|0",
-                     "1|Front", "160|4660", "290|1", "90|0", "160|0", "90|0", "70|0", "70|0", "280|1", "280|2",
+  Groups expected = {"100|AcDbViewRep", "90|3", "90|4", "90|5", "90|6", "90|7", "1|Base", "90|13", "90|14",
+                     "1|Front", "160|4660", "290|1", "90|15", "160|8738", "90|16", "70|17", "70|18", "280|1", "280|2",
                      "280|3", "280|4", "280|5", "280|6", "280|7", "280|8", "280|9", "40|1.0"};
   for (int i = 0; i < 14; ++i) expected.push_back("40|0.0");
   const Groups rest = {
-      "40|2.0", "90|0", "160|0", "90|0", "90|0",
+      "40|2.0", "90|21", "160|12884901891", "90|19", "90|20",
       // the entries
       "90|3",
       "90|11", "90|12", "90|1", "330|51", "290|1", "90|0", "290|0", "90|19", "10|1.0", "20|2.0", "30|3.0",
@@ -463,12 +482,12 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
       "40|0.25", "90|0", "90|3", "90|4", "90|1", "90|5", "90|6", "10|7.0", "20|8.0", "30|9.0", "290|0",
       "90|0", "90|0", "90|0", "90|0", "290|0", "90|0", "290|0",
       // the handle block
-      "330|61", "330|62", "340|63", "360|64", "360|65", "330|66", "330|67", "10|1.5", "20|2.5", "40|0.0",
-      "340|0", "290|0", "70|0", "330|0", "330|0",
+      "330|61", "330|62", "340|63", "360|64", "360|65", "330|66", "330|67", "10|1.5", "20|2.5", "40|3.5",
+      "340|68", "290|1", "70|22", "330|69", "330|6A",
       // the named lists
       "90|2", "1|Edges", "70|2", "330|71", "330|72", "330|73", "1|None", "70|0",
       // the tail
-      "90|1", "360|81", "290|0", "330|0", "90|0", "90|0", "160|0", "90|0", "90|0", "160|0", "290|1", "1|Block",
+      "90|1", "360|81", "290|0", "330|6B", "90|23", "90|24", "160|17476", "90|25", "90|26", "160|21845", "290|1", "1|Block",
       "90|4", "91|1", "281|2", "280|1", "332|91", "340|A1"};
   expected.insert(expected.end(), rest.begin(), rest.end());
   EXPECT_EQ(body_groups(rep), expected);
@@ -479,8 +498,8 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
   const Groups groups = body_groups(rep);
   ASSERT_GE(groups.size(), 12u);
   EXPECT_EQ(Groups(groups.end() - 12, groups.end()),
-            (Groups{"70|0", "90|0", "290|0", "330|0", "90|0", "90|0", "160|0", "90|0", "90|0", "160|0", "290|0",
-                    "340|A1"}));
+            (Groups{"70|0", "90|0", "290|0", "330|6B", "90|23", "90|24", "160|17476", "90|25", "90|26", "160|21845",
+                    "290|0", "340|A1"}));
 }
 
 const RenderSettingsCommon* preset_head(const ExtendedObjectBody& body) {
