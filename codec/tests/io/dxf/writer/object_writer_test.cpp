@@ -511,6 +511,7 @@ TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
   global.common.handle = 0x71;
   global.name = "GLOBAL";
   global.channels[0].use_current_scene = true;
+  global.channels[5].use_current_scene = true;  // the refraction map has no source group here
   global.channels[2].transform = std::array<double, 16>{0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   Fixture h;
   ASSERT_TRUE(write_further_object(h.context, CadObject(global)).has_value());
@@ -630,6 +631,8 @@ TEST(MaterialWriter, ShortValueListTakesNewMaterialValues) {
       ASSERT_GE(colours.size(), 4u);
       EXPECT_EQ(std::vector<std::string>(colours.begin(), colours.begin() + 4),
                 (std::vector<std::string>{"70|0", "40|1.0", "71|0", "41|1.0"}));
+      // The factors a material holds when none was read: gloss 0.5, opacity and refraction index 1.
+      for (const char* group : {"44|0.5", "140|1.0", "145|1.0", "148|0.0"}) EXPECT_EQ(count_of(g, group), 1u) << group;
     }
     const std::vector<std::string> tail = from(g, "468|");
     EXPECT_EQ(tail, (std::vector<std::string>{"468|0.0", "93|0", "94|63", "282|0"})) << held;
@@ -1145,7 +1148,7 @@ TEST(FieldWriter, EveryFieldUnderItsOwnGroup) {
   field.value = 2.5;
   field.value_format = "%val";
   field.value_string = "2.50";
-  field.value_string_length = 4;
+  field.value_string_length = 6;  // the stored length goes out, not the length of the text
   field.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
   const std::vector<std::string> lists = {"0|FIELD", "5|90",   "330|91", "100|AcDbField", "1|_text", "2|code",
                                           "90|2",    "360|92", "360|93", "97|3",          "331|94",  "331|95",
@@ -1159,10 +1162,10 @@ TEST(FieldWriter, EveryFieldUnderItsOwnGroup) {
       {DwgVersion::AC1021,
        {"6|KEY_A", "93|0", "90|1", "91|42", "94|0", "300|", "302|", "304|ACVALUE_END", "6|KEY_B", "93|0", "90|4",
         "1|bee", "94|0", "300|", "302|", "304|ACVALUE_END", "7|ACFD_FIELD_VALUE", "93|0", "90|2", "140|2.5", "94|0",
-        "300|%val", "302|", "304|ACVALUE_END", "301|2.50", "98|4"}},
+        "300|%val", "302|", "304|ACVALUE_END", "301|2.50", "98|6"}},
       {DwgVersion::AC1018,
        {"6|KEY_A", "90|1", "91|42", "6|KEY_B", "90|4", "1|bee", "7|ACFD_FIELD_VALUE", "90|2", "140|2.5",
-        "301|2.50", "98|4"}},
+        "301|2.50", "98|6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.version));
