@@ -75,11 +75,24 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   sheet_study.range_interval = 1;
   DetailViewStyle detail;
   detail.header.description = "Detail";
+  // Every size, weight and label value of its own.
+  detail.identifier_height = 1.5;
+  detail.arrow_size = 2.5;
+  detail.identifier_offset = 3.5;
+  detail.boundary_line_weight = 13;
+  detail.label_height = 4.5;
+  detail.label_attachment = 5;
+  detail.label_offset = 5.5;
+  detail.label_alignment = 6;
+  detail.connection_line_weight = 25;
+  detail.border_line_weight = 35;
   SectionViewStyle section;
   section.hatch_angles = {0.5};
   section.bend_length = 1.0;
   section.end_length = 2.0;
   section.end_overshoot = 3.0;
+  section.hatch_scale = 4.5;
+  section.hatch_transparency = 33;
   Sun sun;
   sun.color = CadColor::rgb(255, 255, 255);
 
@@ -91,10 +104,10 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
   };
-  Groups detail_tail = {"100|AcDbDetailViewStyle", "70|0", "71|0", "90|0", "71|1", "340|0", "62|256", "40|0.0",
-                        "340|0", "62|256", "40|0.0", "300|", "40|0.0", "280|0", "71|2", "340|0", "90|0", "62|256",
-                        "71|3", "340|0", "62|256", "40|0.0", "90|0", "40|0.0", "90|0", "300|", "71|4", "340|0",
-                        "90|0", "62|256", "340|0", "90|0", "62|256", "280|0"};
+  Groups detail_tail = {"100|AcDbDetailViewStyle", "70|0", "71|0", "90|0", "71|1", "340|0", "62|256", "40|1.5",
+                        "340|0", "62|256", "40|2.5", "300|", "40|3.5", "280|0", "71|2", "340|0", "90|13", "62|256",
+                        "71|3", "340|0", "62|256", "40|4.5", "90|5", "40|5.5", "90|6", "300|", "71|4", "340|0",
+                        "90|25", "62|256", "340|0", "90|35", "62|256", "280|0"};
 
   const std::vector<Case> cases = {
       {"a layer filter without names", LayerFilter{}, DwgVersion::AC1024, {"100|AcDbLayerFilter", "90|0"}},
@@ -185,8 +198,8 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   }
   // The section view style ends with its hatch angles and their count.
   const Groups groups = body_groups(section);
-  ASSERT_GE(groups.size(), 2u);
-  EXPECT_EQ(Groups(groups.end() - 2, groups.end()), (Groups{"90|1", "40|0.5"}));
+  ASSERT_GE(groups.size(), 6u);
+  EXPECT_EQ(Groups(groups.end() - 6, groups.end()), (Groups{"40|4.5", "90|33", "290|0", "290|0", "90|1", "40|0.5"}));
   // After the bend line: its length, the end line length, then the overshoot.
   const Groups bend = {"40|1.0", "40|2.0", "40|3.0", "71|3"};
   EXPECT_NE(std::search(groups.begin(), groups.end(), bend.begin(), bend.end()), groups.end());
