@@ -61,6 +61,26 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   SectionTypeSettings type;
   type.section_type = 1;
   settings.types = {type};
+  // One geometry entry with a value of its own in every field.
+  SectionGeometrySettings geometry;
+  geometry.geometry_type = 2;
+  geometry.word91 = 3;
+  geometry.word92 = 4;
+  geometry.color = CadColor::index(5);
+  geometry.layer = "L";
+  geometry.linetype = "T";
+  geometry.linetype_scale = 1.5;
+  geometry.plot_style = "P";
+  geometry.line_weight = 25;
+  geometry.face_transparency = 11;
+  geometry.edge_transparency = 12;
+  geometry.hatch_pattern_type = 13;
+  geometry.hatch_pattern = "ANSI31";
+  geometry.hatch_angle = 0.5;
+  geometry.hatch_spacing = 2.5;
+  geometry.hatch_scale = 3.5;
+  SectionSettings with_geometry = settings;
+  with_geometry.types[0].geometry = {geometry};
   SpatialIndex index;
   index.julian_day = 2451545;
   index.milliseconds = 43200000;
@@ -128,6 +148,11 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
       {"section settings with a type and no geometry", settings, DwgVersion::AC1024,
        {"100|AcDbSectionSettings", "90|0", "91|1", "1|SectionTypeSettings", "90|1", "91|0", "92|0", "331|0", "1|",
         "93|0", "3|SectionTypeSettingsEnd"}},
+      {"section settings with one geometry entry", with_geometry, DwgVersion::AC1024,
+       {"100|AcDbSectionSettings", "90|0", "91|1", "1|SectionTypeSettings", "90|1", "91|0", "92|0", "331|0", "1|",
+        "93|1", "2|SectionGeometrySettings", "90|2", "91|3", "92|4", "62|5", "8|L", "6|T", "40|1.5", "1|P", "370|25",
+        "70|11", "71|12", "72|13", "2|ANSI31", "41|0.5", "42|2.5", "43|3.5", "3|SectionGeometrySettingsEnd",
+        "3|SectionTypeSettingsEnd"}},
       {"a spatial index half a day in", index, DwgVersion::AC1024,
        {"100|AcDbIndex", "40|2451545.5", "100|AcDbSpatialIndex"}},
       {"a sun study of mode 1 without a range", study, DwgVersion::AC1024,
