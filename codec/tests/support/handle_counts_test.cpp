@@ -101,6 +101,8 @@ TEST(HandleCounts, WriteAllocatedHandlesFollowTheCountingRules) {
       {"closed 2D polyline for AC1015", [&](CadDocument& d) { d.push_entity(polyline_2d(1, 0)); }, DwgVersion::AC1015, 0},
       {"closed 2D polyline for AC1014", [&](CadDocument& d) { d.push_entity(polyline_2d(1, 0)); }, DwgVersion::AC1014, 6},
       {"curve-fit 2D polyline for AC1015", [&](CadDocument& d) { d.push_entity(polyline_2d(2, 0)); }, DwgVersion::AC1015, 6},
+      {"closed 2D polyline with linetype generation for AC1015",
+       [&](CadDocument& d) { d.push_entity(polyline_2d(129, 0)); }, DwgVersion::AC1015, 0},
       {"2D polyline with a flagged vertex", [&](CadDocument& d) { d.push_entity(polyline_2d(128, 1)); }, DwgVersion::AC1018, 6},
       {"insert with one attribute of three without a handle",
        [&](CadDocument& d) { d.push_entity(insert_with({0x31, 0, 0x33})); }, DwgVersion::AC1015, 2},

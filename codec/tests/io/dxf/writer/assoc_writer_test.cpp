@@ -267,10 +267,21 @@ TEST(AssocWriter, SurfaceBodyTailsByKind) {
     body.kind = c.kind;
     body.tail_integer = 9;
     body.tail = tail;
+    // The fixed part with a value of its own in every field.
+    body.version = 26;
+    body.middle_first = 21;
+    body.middle_handle = 0x22;
+    body.middle_flag1 = true;
+    body.middle_second = 23;
+    body.middle_flag2 = false;
+    body.middle_short = 24;
+    body.middle_third = 25;
     const Groups g = written(DwgVersion::AC1024, [&](DxfGroupWriter& w) { write_assoc_surface_action_body(w, body); });
     // The fixed part: action-body marker, the surface block and the path-based block.
     ASSERT_GE(g.size(), 11u);
-    EXPECT_EQ(g[10], "90|0");
+    EXPECT_EQ(Groups(g.begin(), g.begin() + 11),
+              (Groups{"100|AcDbAssocActionBody", "90|26", "100|AcDbAssocSurfaceActionBody", "90|21", "330|22",
+                      "290|1", "90|23", "290|0", "70|24", "100|AcDbAssocPathBasedSurfaceActionBody", "90|25"}));
     EXPECT_EQ(Groups(g.begin() + 11, g.end()), c.expected);
   }
 }
@@ -481,6 +492,9 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
   spline.points = {{4, 5, 6}};
   DimAssocData no_lists;
   no_lists.dimension = 0x399;
+  DimAssocData rotated = no_lists;
+  rotated.trans_space = true;
+  rotated.rotated_type = 2;
   DimAssocData lists = no_lists;
   lists.mask = 5;
   OsnapPointRef end_point;
@@ -583,6 +597,10 @@ TEST(AssocWriter, ParameterSideGroupSequences) {
        DwgVersion::AC1024,
        [&](DxfGroupWriter& w) { write_dim_assoc(w, no_lists); },
        {"100|AcDbDimAssoc", "330|399", "90|0", "70|0", "71|0"}},
+      {"a dimension association in transformed space with its rotated type",
+       DwgVersion::AC1024,
+       [&](DxfGroupWriter& w) { write_dim_assoc(w, rotated); },
+       {"100|AcDbDimAssoc", "330|399", "90|0", "70|1", "71|2"}},
       {"a dimension association with lists 0 and 2, the second empty",
        DwgVersion::AC1024,
        [&](DxfGroupWriter& w) { write_dim_assoc(w, lists); },
@@ -1015,6 +1033,8 @@ TEST(AssocWriter, EveryVariantAroundItsSharedBlocks) {
   ASSERT_EQ(action_block.front(), "100|AcDbAssocAction");
   ASSERT_EQ(dependency_block.front(), "100|AcDbAssocDependency");
   ASSERT_EQ(compound_block[4], "100|AcDbAssocCompoundActionParam");
+  EXPECT_EQ(compound_block, (Groups{"100|AcDbAssocActionParam", "90|3", "90|31", "1|cp", "100|AcDbAssocCompoundActionParam",
+                                    "90|32", "90|33", "90|1", "360|C1"}));
   ASSERT_EQ(single_block("X")[2], "90|41");  // the AC1027 integer: the version reached the writer
 
   AssocValueDependency value_dependency{dependency, 71, "vname", AssocTypedValue{0, 7.5}};

@@ -14,6 +14,8 @@ using writer_test::Fixture;
 
 TEST(AttribRecord, ReleaseGatesAndMultiLineForm) {
   MText mtext = MText::make("a\r\nb\nc", {4, 5, 0});
+  mtext.horizontal_width = 6.5;
+  mtext.vertical_height = 7.5;
   struct Case {
     const char* what;
     DwgVersion version;
@@ -78,7 +80,13 @@ TEST(AttribRecord, ReleaseGatesAndMultiLineForm) {
     const std::string expected_insertion = attrib.embedded_mtext ? "10|4.0" : "10|0.0";
     EXPECT_EQ(*(block + 1), expected_insertion) << c.what;
     EXPECT_NE(std::find(block, g.end(), attrib.embedded_mtext ? "1|a\\Pb\\Pc" : "1|own"), g.end()) << c.what;
-    if (attrib.embedded_mtext) continue;
+    if (attrib.embedded_mtext) {
+      // The record's own widths, each under its own group.
+      const auto widths = std::find(block, g.end(), "42|6.5");
+      ASSERT_LT(widths + 1, g.end()) << c.what;
+      EXPECT_EQ(*(widths + 1), "43|7.5") << c.what;
+      continue;
+    }
     // Built from the attribute: no normal, direction, widths or rotation at their defaults.
     EXPECT_EQ(std::vector<std::string>(block + 1, g.end()),
               (std::vector<std::string>{"10|0.0", "20|0.0", "30|0.0", "40|2.5", "41|10.0", "46|0.0", "71|1", "72|1",

@@ -48,6 +48,8 @@ TEST(DictionaryObject, OwnerReactorsAndEntries) {
        {"0|DICTIONARY", "5|10", "330|0", "100|AcDbDictionary", "280|0", "281|1", "3|Kept", "350|20"}},
       {"the hard-owner flag", [&](CadDocument&, Dictionary& d) { entries(d); d.hard_owner = 1; }, {},
        {"0|DICTIONARY", "5|10", "330|0", "100|AcDbDictionary", "280|1", "281|1", "3|Kept", "360|20"}},
+      {"the cloning flag as stored", [](CadDocument&, Dictionary& d) { d.cloning = 3; }, {},
+       {"0|DICTIONARY", "5|10", "330|0", "100|AcDbDictionary", "280|0", "281|3"}},
       {"an owner that is not written falls back to the root",
        [](CadDocument&, Dictionary& d) { d.common.owner = 0x55; },
        [](SectionWriterContext& c) {

@@ -265,7 +265,7 @@ TEST(DynamicBlockObjects, VisibilityParameterWholeGroupSequence) {
   v.parameter.value93 = 4;
   v.parameter.connections[0] = {Connection{"A", 5}};
   v.parameter.connections[1] = {Connection{"B", 6}, Connection{"C", 7}};
-  v.first_flag = true;
+  v.first_flag = false;  // apart from the second flag
   v.name = "V";
   v.description = "D";
   v.second_flag = true;
@@ -304,7 +304,7 @@ TEST(DynamicBlockObjects, VisibilityParameterWholeGroupSequence) {
                     "92|7",
                     "302|C",
                     "100|AcDbBlockVisibilityParameter",
-                    "281|1",
+                    "281|0",
                     "301|V",
                     "302|D",
                     "91|1",
@@ -376,7 +376,7 @@ TEST(DynamicBlockObjects, BodiesWithFixedTails) {
   user.value170 = 3;
   EvaluationGraph graph;
   graph.value96 = 1;
-  graph.value97 = 1;
+  graph.value97 = 2;
   graph.nodes = {EvaluationGraphNode{0, 32, 1, 0x2E2, {-1, -1, -1, -1}, std::nullopt},
                  EvaluationGraphNode{1, 32, 2, 0x2E3, {0, 1, 2, 3}, true}};
   graph.edges = {EvaluationGraphEdge{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
@@ -394,7 +394,7 @@ TEST(DynamicBlockObjects, BodiesWithFixedTails) {
       {"user parameter without value", user, "100|AcDbBlockUserParameter",
        {"100|AcDbBlockUserParameter", "90|0", "330|0", "301|", "70|0", "170|3"}},
       {"graph node without flag", graph, "100|AcDbEvalGraph",
-       {"100|AcDbEvalGraph", "96|1",  "97|1",  "91|0",  "93|32", "95|1",  "360|2E2", "92|-1",
+       {"100|AcDbEvalGraph", "96|1",  "97|2",  "91|0",  "93|32", "95|1",  "360|2E2", "92|-1",
         "92|-1",             "92|-1", "92|-1", "91|1",  "93|32", "95|2",  "360|2E3", "92|0",
         "92|1",              "92|2",  "92|3",  "290|1", "92|1",  "93|2",  "94|3",    "91|4",
         "91|5",              "92|6",  "92|7",  "92|8",  "92|9",  "92|10"}},
@@ -455,6 +455,15 @@ TEST(DynamicBlockObjects, BodiesFromTheirMarkers) {
   FlipGrip flip_grip;
   flip_grip.grip_vector = {1, 2, 3};
   flip_grip.flip_word = 7;
+  // The grip block with a value of its own in every field; the element's 1071 past 16 bits.
+  FlipGrip based_grip = flip_grip;
+  based_grip.grip.element = element_of("Grip");
+  based_grip.grip.element.group1071 = 65539;
+  based_grip.grip.id91 = 11;
+  based_grip.grip.id92 = 12;
+  based_grip.grip.location = {4, 5, 6};
+  based_grip.grip.flag280 = true;
+  based_grip.grip.value93 = 13;
   AlignmentParameter alignment;
   alignment.align_flag = true;
   BasePointParameter base_point;
@@ -584,6 +593,9 @@ TEST(DynamicBlockObjects, BodiesFromTheirMarkers) {
       {"alignment grip", typed(alignment_grip), "", {"100|AcDbBlockAlignmentGrip", "140|1.0", "141|2.0", "142|3.0"}},
       {"flip grip", typed(flip_grip), "",
        {"100|AcDbBlockFlipGrip", "140|1.0", "141|2.0", "142|3.0", "93|7"}},
+      {"flip grip with its grip block", typed(based_grip), "",
+       {"1071|65539", "100|AcDbBlockGrip", "91|11", "92|12", "1010|4.0", "1020|5.0", "1030|6.0", "280|1", "93|13",
+        "100|AcDbBlockFlipGrip", "140|1.0", "141|2.0", "142|3.0", "93|7"}},
       {"plain grip closes with its class name", typed(XYGrip{}), "AcDbBlockXYGrip", {"100|AcDbBlockXYGrip"}},
       {"alignment parameter", typed(alignment), "", {"100|AcDbBlockAlignmentParameter", "280|1"}},
       {"base point parameter", typed(base_point), "",
@@ -858,6 +870,12 @@ TEST(ShapeHistory, LoftWithoutSectionsAndOptionsPath) {
   const Groups with_options = dynamic_groups_from(written_node(node_of(14, loft), options), "95|0");
   EXPECT_EQ(Groups(with_options.begin(), with_options.begin() + 6),
             (Groups{"95|0", "98|19", "99|16", "310|ABCD", "70|0", "41|9.0"}));
+  // A guide without cross sections: each list counts its own curves.
+  ShLoftData guided = loft;
+  guided.guides = {ShEmbeddedEntity{19, nullptr, std::nullopt, EncodedEntityBits{19, 16, {0xAB, 0xCD}}}};
+  const Groups with_guide = dynamic_groups_from(written_node(node_of(14, guided)), "92|0");
+  ASSERT_GE(with_guide.size(), 5u);
+  EXPECT_EQ(Groups(with_guide.begin(), with_guide.begin() + 5), (Groups{"92|0", "95|1", "96|19", "97|16", "310|ABCD"}));
 }
 
 TEST(ShapeHistory, SweepWithEncodedProfileAndNoPath) {

@@ -61,6 +61,26 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   SectionTypeSettings type;
   type.section_type = 1;
   settings.types = {type};
+  // One geometry entry with a value of its own in every field.
+  SectionGeometrySettings geometry;
+  geometry.geometry_type = 2;
+  geometry.word91 = 3;
+  geometry.word92 = 4;
+  geometry.color = CadColor::index(5);
+  geometry.layer = "L";
+  geometry.linetype = "T";
+  geometry.linetype_scale = 1.5;
+  geometry.plot_style = "P";
+  geometry.line_weight = 25;
+  geometry.face_transparency = 11;
+  geometry.edge_transparency = 12;
+  geometry.hatch_pattern_type = 13;
+  geometry.hatch_pattern = "ANSI31";
+  geometry.hatch_angle = 0.5;
+  geometry.hatch_spacing = 2.5;
+  geometry.hatch_scale = 3.5;
+  SectionSettings with_geometry = settings;
+  with_geometry.types[0].geometry = {geometry};
   SpatialIndex index;
   index.julian_day = 2451545;
   index.milliseconds = 43200000;
@@ -75,11 +95,24 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   sheet_study.range_interval = 1;
   DetailViewStyle detail;
   detail.header.description = "Detail";
+  // Every size, weight and label value of its own.
+  detail.identifier_height = 1.5;
+  detail.arrow_size = 2.5;
+  detail.identifier_offset = 3.5;
+  detail.boundary_line_weight = 13;
+  detail.label_height = 4.5;
+  detail.label_attachment = 5;
+  detail.label_offset = 5.5;
+  detail.label_alignment = 6;
+  detail.connection_line_weight = 25;
+  detail.border_line_weight = 35;
   SectionViewStyle section;
   section.hatch_angles = {0.5};
   section.bend_length = 1.0;
   section.end_length = 2.0;
   section.end_overshoot = 3.0;
+  section.hatch_scale = 4.5;
+  section.hatch_transparency = 33;
   Sun sun;
   sun.color = CadColor::rgb(255, 255, 255);
 
@@ -91,10 +124,10 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
   };
-  Groups detail_tail = {"100|AcDbDetailViewStyle", "70|0", "71|0", "90|0", "71|1", "340|0", "62|256", "40|0.0",
-                        "340|0", "62|256", "40|0.0", "300|", "40|0.0", "280|0", "71|2", "340|0", "90|0", "62|256",
-                        "71|3", "340|0", "62|256", "40|0.0", "90|0", "40|0.0", "90|0", "300|", "71|4", "340|0",
-                        "90|0", "62|256", "340|0", "90|0", "62|256", "280|0"};
+  Groups detail_tail = {"100|AcDbDetailViewStyle", "70|0", "71|0", "90|0", "71|1", "340|0", "62|256", "40|1.5",
+                        "340|0", "62|256", "40|2.5", "300|", "40|3.5", "280|0", "71|2", "340|0", "90|13", "62|256",
+                        "71|3", "340|0", "62|256", "40|4.5", "90|5", "40|5.5", "90|6", "300|", "71|4", "340|0",
+                        "90|25", "62|256", "340|0", "90|35", "62|256", "280|0"};
 
   const std::vector<Case> cases = {
       {"a layer filter without names", LayerFilter{}, DwgVersion::AC1024, {"100|AcDbLayerFilter", "90|0"}},
@@ -115,6 +148,11 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
       {"section settings with a type and no geometry", settings, DwgVersion::AC1024,
        {"100|AcDbSectionSettings", "90|0", "91|1", "1|SectionTypeSettings", "90|1", "91|0", "92|0", "331|0", "1|",
         "93|0", "3|SectionTypeSettingsEnd"}},
+      {"section settings with one geometry entry", with_geometry, DwgVersion::AC1024,
+       {"100|AcDbSectionSettings", "90|0", "91|1", "1|SectionTypeSettings", "90|1", "91|0", "92|0", "331|0", "1|",
+        "93|1", "2|SectionGeometrySettings", "90|2", "91|3", "92|4", "62|5", "8|L", "6|T", "40|1.5", "1|P", "370|25",
+        "70|11", "71|12", "72|13", "2|ANSI31", "41|0.5", "42|2.5", "43|3.5", "3|SectionGeometrySettingsEnd",
+        "3|SectionTypeSettingsEnd"}},
       {"a spatial index half a day in", index, DwgVersion::AC1024,
        {"100|AcDbIndex", "40|2451545.5", "100|AcDbSpatialIndex"}},
       {"a sun study of mode 1 without a range", study, DwgVersion::AC1024,
@@ -185,8 +223,8 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   }
   // The section view style ends with its hatch angles and their count.
   const Groups groups = body_groups(section);
-  ASSERT_GE(groups.size(), 2u);
-  EXPECT_EQ(Groups(groups.end() - 2, groups.end()), (Groups{"90|1", "40|0.5"}));
+  ASSERT_GE(groups.size(), 6u);
+  EXPECT_EQ(Groups(groups.end() - 6, groups.end()), (Groups{"40|4.5", "90|33", "290|0", "290|0", "90|1", "40|0.5"}));
   // After the bend line: its length, the end line length, then the overshoot.
   const Groups bend = {"40|1.0", "40|2.0", "40|3.0", "71|3"};
   EXPECT_NE(std::search(groups.begin(), groups.end(), bend.begin(), bend.end()), groups.end());
@@ -419,6 +457,25 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
   rep.second_name = "Front";
   rep.value1 = 0x1234;
   rep.flag1 = true;
+  // Every word, value and flag of its own, so that a field written from its neighbour shows.
+  rep.words2 = {13, 14};
+  rep.word3 = 15;
+  rep.value2 = 0x2222;
+  rep.source.word90 = 16;
+  rep.source.words70 = {17, 18};
+  rep.word4 = 21;
+  rep.value3 = 0x300000003;  // past 32 bits: 160 is a 64-bit group
+  rep.words5 = {19, 20};
+  rep.real = 3.5;
+  rep.handle340 = 0x68;
+  rep.flag2 = true;
+  rep.word70 = 22;
+  rep.handles2 = {0x69, 0x6A};
+  rep.handle330 = 0x6B;
+  rep.words6 = {23, 24};
+  rep.value4 = 0x4444;
+  rep.words7 = {25, 26};
+  rep.value5 = 0x5555;
   rep.source.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
   rep.byte = 9;
   rep.transform[0] = 1.0;
@@ -449,12 +506,12 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
   rep.block = ViewRepOptionalBlock{"Block", 4, {ViewRepBlockEntry{2, 1, 0x91}}};
   rep.last_handle = 0xA1;
 
-  Groups expected = {"100|AcDbViewRep", "90|3", "90|4", "90|5", "90|6", "90|7", "1|Base", "90|0", "90|0",
-                     "1|Front", "160|4660", "290|1", "90|0", "160|0", "90|0", "70|0", "70|0", "280|1", "280|2",
+  Groups expected = {"100|AcDbViewRep", "90|3", "90|4", "90|5", "90|6", "90|7", "1|Base", "90|13", "90|14",
+                     "1|Front", "160|4660", "290|1", "90|15", "160|8738", "90|16", "70|17", "70|18", "280|1", "280|2",
                      "280|3", "280|4", "280|5", "280|6", "280|7", "280|8", "280|9", "40|1.0"};
   for (int i = 0; i < 14; ++i) expected.push_back("40|0.0");
   const Groups rest = {
-      "40|2.0", "90|0", "160|0", "90|0", "90|0",
+      "40|2.0", "90|21", "160|12884901891", "90|19", "90|20",
       // the entries
       "90|3",
       "90|11", "90|12", "90|1", "330|51", "290|1", "90|0", "290|0", "90|19", "10|1.0", "20|2.0", "30|3.0",
@@ -463,12 +520,12 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
       "40|0.25", "90|0", "90|3", "90|4", "90|1", "90|5", "90|6", "10|7.0", "20|8.0", "30|9.0", "290|0",
       "90|0", "90|0", "90|0", "90|0", "290|0", "90|0", "290|0",
       // the handle block
-      "330|61", "330|62", "340|63", "360|64", "360|65", "330|66", "330|67", "10|1.5", "20|2.5", "40|0.0",
-      "340|0", "290|0", "70|0", "330|0", "330|0",
+      "330|61", "330|62", "340|63", "360|64", "360|65", "330|66", "330|67", "10|1.5", "20|2.5", "40|3.5",
+      "340|68", "290|1", "70|22", "330|69", "330|6A",
       // the named lists
       "90|2", "1|Edges", "70|2", "330|71", "330|72", "330|73", "1|None", "70|0",
       // the tail
-      "90|1", "360|81", "290|0", "330|0", "90|0", "90|0", "160|0", "90|0", "90|0", "160|0", "290|1", "1|Block",
+      "90|1", "360|81", "290|0", "330|6B", "90|23", "90|24", "160|17476", "90|25", "90|26", "160|21845", "290|1", "1|Block",
       "90|4", "91|1", "281|2", "280|1", "332|91", "340|A1"};
   expected.insert(expected.end(), rest.begin(), rest.end());
   EXPECT_EQ(body_groups(rep), expected);
@@ -479,8 +536,8 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
   const Groups groups = body_groups(rep);
   ASSERT_GE(groups.size(), 12u);
   EXPECT_EQ(Groups(groups.end() - 12, groups.end()),
-            (Groups{"70|0", "90|0", "290|0", "330|0", "90|0", "90|0", "160|0", "90|0", "90|0", "160|0", "290|0",
-                    "340|A1"}));
+            (Groups{"70|0", "90|0", "290|0", "330|6B", "90|23", "90|24", "160|17476", "90|25", "90|26", "160|21845",
+                    "290|0", "340|A1"}));
 }
 
 const RenderSettingsCommon* preset_head(const ExtendedObjectBody& body) {

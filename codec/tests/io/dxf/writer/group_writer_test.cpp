@@ -85,7 +85,9 @@ TEST(TextWriter, TextEscapes) {
   TextWriter x;
   x.write_xrecord_string(1, "a^ b");
   x.write_xrecord_string(1, "x\ty\r\n");
-  EXPECT_EQ(x.output(), "  1\r\na^  b\r\n  1\r\nx^Iy^M^J\r\n");
+  // A tab alone is escaped too, not only beside a line break or a caret.
+  x.write_xrecord_string(1, "tab\tonly");
+  EXPECT_EQ(x.output(), "  1\r\na^  b\r\n  1\r\nx^Iy^M^J\r\n  1\r\ntab^Ionly\r\n");
 }
 
 TEST(TextWriter, BinaryDataOnOneLine) {
@@ -218,6 +220,8 @@ TEST(BinaryWriter, IntegerAndBooleanWidthsComeFromTheCode) {
        bytes({90, 0, 0xFE, 0xFF, 0xFF, 0xFF})},
       {"64-bit count under 92 keeps its low 32 bits", [](BinaryWriter& w) { w.write_i64(92, 0x100000005LL); },
        bytes({92, 0, 5, 0, 0, 0})},
+      {"64-bit value under 160 keeps all eight bytes", [](BinaryWriter& w) { w.write_i64(160, 0x100000005LL); },
+       bytes({0xA0, 0, 5, 0, 0, 0, 1, 0, 0, 0})},
       {"true under 290 is one byte", [](BinaryWriter& w) { w.write_bool(290, true); }, bytes({0x22, 1, 1})},
       {"16-bit 258 under 291 keeps its low byte", [](BinaryWriter& w) { w.write_i16(291, 258); },
        bytes({0x23, 1, 2})},
@@ -250,6 +254,9 @@ TEST(BinaryWriter, TextConversion) {
       {70, "1", bytes({70, 0, 1, 0})},
       {290, " 1 ", bytes({0x22, 1, 1})},
       {290, "0", bytes({0x22, 1, 0})},
+      {290, "2", bytes({0x22, 1, 1})},
+      {70, "-32768", bytes({70, 0, 0x00, 0x80})},
+      {160, "4294967301", bytes({0xA0, 0, 5, 0, 0, 0, 1, 0, 0, 0})},
       {310, "00ff10", bytes({0x36, 1, 3, 0, 0xFF, 0x10})},
       {160, " -5 ", bytes({0xA0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
       {1, "a\r\nb", std::string("\x01\x00" "a\\Pb\x00", 7)},
@@ -264,6 +271,8 @@ TEST(BinaryWriter, TextConversion) {
                                                                                  {310, "0F0"},
                                                                                  {310, "0G"},
                                                                                  {70, "x"},
+                                                                                 {70, "32768"},
+                                                                                 {90, "2147483648"},
                                                                                  {90, "1.5"},
                                                                                  {160, "big"},
                                                                                  {40, "abc"}}) {

@@ -74,6 +74,14 @@ TEST(HatchEntity, HatchAndPolygonLayouts) {
   ASSERT_TRUE(write_entity(f.context, CadEntity(solid), 0x1F).ok());
   const std::vector<std::string> g = body_after(f.groups(), "75|1");
   EXPECT_EQ(g, (std::vector<std::string>{"75|1", "76|1", "47|0.5", "98|0"}));
+  // A polygon that is not associative writes 71 0 though it lists a boundary object.
+  Hatch loose = patterned_hatch(true);
+  loose.associative = false;
+  Fixture p;
+  ASSERT_TRUE(write_entity(p.context, CadEntity(loose), 0x1F).ok());
+  const std::vector<std::string> polygon = body_after(p.groups(), "70|0");
+  ASSERT_GE(polygon.size(), 2u);
+  EXPECT_EQ(polygon[1], "71|0");
 }
 
 // A hatch and a polygon with every field holding a value no other field
@@ -218,6 +226,8 @@ TEST(HatchEntity, BoundaryEdgesByKindAndRelease) {
       {"an elliptic arc as stored", EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.0, 90.0, false}, DwgVersion::AC1024,
        {"72|3", "10|0.0", "20|0.0", "11|2.0", "21|0.0", "40|0.5", "50|0.0", "51|90.0", "73|0"}},
       {"a spline before AC1024", spline, DwgVersion::AC1018, with({})},
+      {"a spline at AC1021, the last release without fit data", fitted, DwgVersion::AC1021,
+       {"72|4", "94|2", "73|0", "74|0", "95|2", "96|1", "40|0.0", "40|1.0", "10|1.0", "20|2.0"}},
       {"a spline without fit points", spline, DwgVersion::AC1024, with({"97|0"})},
       {"a spline with fit points", fitted, DwgVersion::AC1024,
        {"72|4", "94|2", "73|0", "74|0", "95|2", "96|1", "40|0.0", "40|1.0", "10|1.0", "20|2.0", "97|1", "11|3.0",

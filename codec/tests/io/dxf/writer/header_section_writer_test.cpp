@@ -104,6 +104,67 @@ TEST(HeaderVariables, ValueRulesAndLeaveOuts) {
   }
 }
 
+// Neighbouring variables hold values of their own (each pair of switches one
+// on, one off), so a variable written from its neighbour's field shows.
+TEST(HeaderVariables, EachVariableFromItsOwnField) {
+  CadDocument doc = new_document();
+  HeaderVariables& h = doc.header;
+  h.textsize = 1.25;
+  h.tracewid = 1.75;
+  h.elevation = 2.25;
+  h.thickness = 2.75;
+  h.filletrad = 3.25;
+  h.chamfera = 3.75;
+  h.chamferb = 4.25;
+  h.sketchinc = 4.75;
+  h.lunits = 3;
+  h.luprec = 5;
+  h.aunits = 1;
+  h.auprec = 6;
+  h.dimasz = 0.125;
+  h.dimexo = 0.375;
+  h.dimdli = 0.625;
+  h.dimexe = 0.875;
+  h.dimtp = 0.25;
+  h.dimtm = 0.75;
+  h.dimtxt = 1.125;
+  h.dimcen = 1.375;
+  h.dimtsz = 1.625;
+  h.dimse1 = true;
+  h.dimse2 = false;
+  h.dimtol = false;
+  h.dimlim = true;
+  h.dimaltd = 3;
+  h.dimdec = 5;
+  h.dimtdec = 6;
+  h.dimalttd = 7;
+  h.dimsd1 = false;
+  h.dimsd2 = true;
+  h.dimtzin = 8;
+  h.dimaltz = 9;
+  h.dimalttz = 10;
+  h.dimlwd = 25;
+  h.dimlwe = 35;
+  h.dimtvp = 1.875;
+  h.dimtfac = 2.125;
+  const std::pair<const char*, const char*> cases[] = {
+      {"$TEXTSIZE", "40|1.25"}, {"$TRACEWID", "40|1.75"}, {"$ELEVATION", "40|2.25"}, {"$THICKNESS", "40|2.75"},
+      {"$FILLETRAD", "40|3.25"}, {"$CHAMFERA", "40|3.75"}, {"$CHAMFERB", "40|4.25"}, {"$SKETCHINC", "40|4.75"},
+      {"$LUNITS", "70|3"},      {"$LUPREC", "70|5"},      {"$AUNITS", "70|1"},       {"$AUPREC", "70|6"},
+      {"$DIMASZ", "40|0.125"},  {"$DIMEXO", "40|0.375"},  {"$DIMDLI", "40|0.625"},   {"$DIMEXE", "40|0.875"},
+      {"$DIMTP", "40|0.25"},    {"$DIMTM", "40|0.75"},    {"$DIMTXT", "40|1.125"},   {"$DIMCEN", "40|1.375"},
+      {"$DIMTSZ", "40|1.625"},  {"$DIMSE1", "70|1"},      {"$DIMSE2", "70|0"},       {"$DIMTOL", "70|0"},
+      {"$DIMLIM", "70|1"},      {"$DIMALTD", "70|3"},     {"$DIMDEC", "70|5"},       {"$DIMTDEC", "70|6"},
+      {"$DIMALTTD", "70|7"},    {"$DIMSD1", "70|0"},      {"$DIMSD2", "70|1"},       {"$DIMTZIN", "70|8"},
+      {"$DIMALTZ", "70|9"},     {"$DIMALTTZ", "70|10"},   {"$DIMLWD", "70|25"},      {"$DIMLWE", "70|35"},
+      {"$DIMTVP", "40|1.875"},  {"$DIMTFAC", "40|2.125"},
+  };
+  const std::vector<std::string> g = header_groups(doc, DwgVersion::AC1024);
+  for (const auto& [name, group] : cases) {
+    EXPECT_EQ(value_of(g, name), std::optional<std::vector<std::string>>({group})) << name;
+  }
+}
+
 // Every variable in its place with its group codes, for a target and a header
 // that write all of them; integer values right-aligned in six columns, the
 // byte variables (280) without padding.

@@ -70,6 +70,13 @@ TEST(MleaderContextWriter, BreakGroupsKeepTheirSegmentIndexAndPairsOnce) {
   EXPECT_EQ(values_of(line, "11"), (std::vector<std::string>{"1.0", "3.0", "6.0"}));
   EXPECT_EQ(values_of(line, "12"), (std::vector<std::string>{"2.0", "4.0", "7.0"}));
   EXPECT_EQ(values_of(line, "91"), (std::vector<std::string>{"7"}));
+  // Each segment index comes before its own pairs only: one pair after 2, two after 5.
+  std::vector<std::string> order;
+  for (const std::string& g : line) {
+    if (g.starts_with("90|") || g.starts_with("11|") || g.starts_with("12|")) order.push_back(g);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"90|2", "11|1.0", "12|2.0", "90|5", "11|3.0", "12|4.0", "11|6.0",
+                                             "12|7.0"}));
 }
 
 TEST(MleaderContextWriter, BlockTransformInStoredOrder) {
@@ -324,7 +331,7 @@ TEST(MleaderContextWriter, EveryFieldFromItsOwnGroup) {
   line.line_weight = LineWeight::of(35);
   line.arrow_size = 57.5;
   line.arrowhead_handle = 0x2D;
-  line.override_flags = 35;
+  line.override_flags = 0x10023;  // past 16 bits: 93 is a 32-bit group
   root.lines.push_back(line);
   m.roots.push_back(root);
 
@@ -374,7 +381,7 @@ TEST(MleaderContextWriter, EveryFieldFromItsOwnGroup) {
   add({"90|34"});
   at(11, 51.5);
   at(12, 54.5);
-  add({"91|33", "170|21", "92|" + raw_index(8), "340|2B", "171|35", "40|57.5", "341|2D", "93|35", "305|}", "271|18",
+  add({"91|33", "170|21", "92|" + raw_index(8), "340|2B", "171|35", "40|57.5", "341|2D", "93|65571", "305|}", "271|18",
        "303|}", "272|19", "273|20", "301|}"});
 
   for (const bool entity_form : {false, true}) {

@@ -269,6 +269,64 @@ TEST(TableEntityWriter, LongTextAndOverrides) {
   EXPECT_EQ(from(cell_runs(all.groups()).at(0), "1|x").size(), 1u + 17u);
 }
 
+// Each override flag bit selects its own groups: every field has a value of
+// its own and every border side its own colour, lineweight and visibility, so
+// a bit or a border code moved to a neighbour shows. The virtual edge goes out
+// in 178 whatever the flags.
+TEST(TableEntityWriter, EachOverrideFlagSelectsItsOwnGroups) {
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
+  TableCell& cell = table.rows[0].cells[0];
+  cell.text = "x";
+  cell.merged = true;  // no range covers the lone cell: its stored merged value goes out
+  cell.virtual_edge_flag = 3;
+  cell.alignment = 5;
+  cell.text_style = "Notes";
+  cell.text_height = 0.3;
+  cell.content_color = CadColor::index(3);
+  cell.background_color = CadColor::index(4);
+  const std::pair<std::int16_t, std::int16_t> sides[4] = {{11, 13}, {21, 25}, {31, 35}, {41, 50}};
+  for (std::size_t side = 0; side < 4; ++side) {
+    cell.borders[side].color = CadColor::index(sides[side].first);
+    cell.borders[side].line_weight = LineWeight::of(sides[side].second);
+    cell.borders[side].visible = side % 2 == 0;
+  }
+  const struct {
+    std::int32_t flags;
+    std::vector<std::string> overrides;  // the groups after the cell text
+  } cases[] = {
+      {0x1, {"170|5"}},
+      {0x2, {"283|1"}},
+      {0x4, {"63|4"}},
+      {0x8, {"64|3"}},
+      {0x10, {"7|Notes"}},
+      {0x20, {"140|0.3"}},
+      {0x40, {"69|11"}},
+      {0x80, {"65|21"}},
+      {0x100, {"66|31"}},
+      {0x200, {"68|41"}},
+      {0x400, {"279|13", "289|1"}},
+      {0x800, {"275|25", "285|0"}},
+      {0x1000, {"276|35", "286|1"}},
+      {0x2000, {"278|50", "288|0"}},
+      {0x3FFF,
+       {"170|5", "283|1", "63|4", "64|3", "7|Notes", "140|0.3", "69|11", "279|13", "289|1", "65|21", "275|25",
+        "285|0", "66|31", "276|35", "286|1", "68|41", "278|50", "288|0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    cell.override_flags = c.flags;
+    Fixture f(DwgVersion::AC1018);
+    ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+    const std::vector<std::string> run = cell_runs(f.groups()).at(0);
+    EXPECT_EQ(run.at(2), "173|1");
+    EXPECT_EQ(count_of(run, "178|3"), 1u);
+    std::vector<std::string> tail = from(run, "1|x");
+    ASSERT_FALSE(tail.empty());
+    tail.erase(tail.begin());
+    EXPECT_EQ(tail, c.overrides);
+  }
+}
+
 TEST(TableEntityWriter, ValueWithoutTextKeepsTheCellText) {
   TableEntity table = TableEntity::make({0, 0, 0}, 1, 2);
   table.rows[0].cells[0].text = "12.5";
@@ -453,6 +511,7 @@ TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
   global.common.handle = 0x71;
   global.name = "GLOBAL";
   global.channels[0].use_current_scene = true;
+  global.channels[5].use_current_scene = true;  // the refraction map has no source group here
   global.channels[2].transform = std::array<double, 16>{0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   Fixture h;
   ASSERT_TRUE(write_further_object(h.context, CadObject(global)).has_value());
@@ -572,6 +631,8 @@ TEST(MaterialWriter, ShortValueListTakesNewMaterialValues) {
       ASSERT_GE(colours.size(), 4u);
       EXPECT_EQ(std::vector<std::string>(colours.begin(), colours.begin() + 4),
                 (std::vector<std::string>{"70|0", "40|1.0", "71|0", "41|1.0"}));
+      // The factors a material holds when none was read: gloss 0.5, opacity and refraction index 1.
+      for (const char* group : {"44|0.5", "140|1.0", "145|1.0", "148|0.0"}) EXPECT_EQ(count_of(g, group), 1u) << group;
     }
     const std::vector<std::string> tail = from(g, "468|");
     EXPECT_EQ(tail, (std::vector<std::string>{"468|0.0", "93|0", "94|63", "282|0"})) << held;
@@ -1087,7 +1148,7 @@ TEST(FieldWriter, EveryFieldUnderItsOwnGroup) {
   field.value = 2.5;
   field.value_format = "%val";
   field.value_string = "2.50";
-  field.value_string_length = 4;
+  field.value_string_length = 6;  // the stored length goes out, not the length of the text
   field.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
   const std::vector<std::string> lists = {"0|FIELD", "5|90",   "330|91", "100|AcDbField", "1|_text", "2|code",
                                           "90|2",    "360|92", "360|93", "97|3",          "331|94",  "331|95",
@@ -1101,10 +1162,10 @@ TEST(FieldWriter, EveryFieldUnderItsOwnGroup) {
       {DwgVersion::AC1021,
        {"6|KEY_A", "93|0", "90|1", "91|42", "94|0", "300|", "302|", "304|ACVALUE_END", "6|KEY_B", "93|0", "90|4",
         "1|bee", "94|0", "300|", "302|", "304|ACVALUE_END", "7|ACFD_FIELD_VALUE", "93|0", "90|2", "140|2.5", "94|0",
-        "300|%val", "302|", "304|ACVALUE_END", "301|2.50", "98|4"}},
+        "300|%val", "302|", "304|ACVALUE_END", "301|2.50", "98|6"}},
       {DwgVersion::AC1018,
        {"6|KEY_A", "90|1", "91|42", "6|KEY_B", "90|4", "1|bee", "7|ACFD_FIELD_VALUE", "90|2", "140|2.5",
-        "301|2.50", "98|4"}},
+        "301|2.50", "98|6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.version));

@@ -293,13 +293,14 @@ std::vector<PolylineCase> polyline_distinct_cases() {
     a.start_width = 0.25;
     a.end_width = 0.75;
     a.bulge = 0.375;
-    a.id = 7;
+    // A vertex id past the 16-bit range: group 91 is a 32-bit group.
+    a.id = 70007;
     l.vertices = {a};
     cases.push_back({"stored LWPOLYLINE", l, DwgVersion::AC1024,
                      polyline_joined({polyline_record_head("LWPOLYLINE", "90", "1F",
                                                            {"100|AcDbPolyline", "90|1", "70|128", "38|1.5", "39|2.5",
                                                             "43|3.5", "10|4.5", "20|5.5", "40|0.25", "41|0.75",
-                                                            "42|0.375", "91|7"}),
+                                                            "42|0.375", "91|70007"}),
                                       normal})});
   }
   {
@@ -379,13 +380,13 @@ std::vector<PolylineCase> polyline_distinct_cases() {
     m.common.handle = 0xA0;
     m.version = 3;
     m.blend_crease = true;
-    m.subdivision_level = 4;
+    m.subdivision_level = 40000;  // past 16 bits: group 91 is a 32-bit group
     m.vertices = {Vector3{1.5, 2.5, 3.5}, Vector3{4.5, 5.5, 6.5}, Vector3{7.5, 8.5, 9.5}};
     m.faces = {MeshFace{{2, 0, 1}}};
     m.edges = {MeshEdge{2, 1, 0.25}, MeshEdge{0, 2, std::nullopt}};
     cases.push_back({"mesh", m, DwgVersion::AC1024,
                      polyline_record_head("MESH", "A0", "1F",
-                                          {"100|AcDbSubDMesh", "71|3", "72|1", "91|4", "92|3", "10|1.5", "20|2.5",
+                                          {"100|AcDbSubDMesh", "71|3", "72|1", "91|40000", "92|3", "10|1.5", "20|2.5",
                                            "30|3.5", "10|4.5", "20|5.5", "30|6.5", "10|7.5", "20|8.5", "30|9.5", "93|4",
                                            "90|3", "90|2", "90|0", "90|1", "94|2", "90|2", "90|1", "90|0", "90|2",
                                            "95|2", "140|0.25", "140|0.0", "90|0"})});

@@ -245,6 +245,11 @@ TEST(LongText, PiecesOf250BytesNeverSplitACharacter) {
   g = pieces(std::string(249, 'a') + "\xC3\xA9" + "b");
   EXPECT_EQ(g[0], "3|" + std::string(249, 'a'));
   EXPECT_EQ(g[1], "1|\xC3\xA9" "b");
+  // A three-byte and a four-byte character over the cut: the piece ends before their first byte.
+  g = pieces(std::string(248, 'a') + "\xE2\x82\xAC" "b");
+  EXPECT_EQ(g, (std::vector<std::string>{"3|" + std::string(248, 'a'), "1|\xE2\x82\xAC" "b"}));
+  g = pieces(std::string(247, 'a') + "\xF0\x9F\x98\x80" "b");
+  EXPECT_EQ(g, (std::vector<std::string>{"3|" + std::string(247, 'a'), "1|\xF0\x9F\x98\x80" "b"}));
   EXPECT_EQ(pieces("A\r\nB")[0], "1|A\\PB");
   EXPECT_EQ(pieces("\r\r\n")[0], "1|\\P\\P");
   EXPECT_EQ(pieces("\n\r")[0], "1|\\P\\P");
@@ -370,6 +375,50 @@ std::vector<std::string> block_frame(const std::vector<std::string>& g, const st
   while (begin != g.begin() && *begin != "0|BLOCK") --begin;
   const auto end = std::find(begin, g.end(), "100|AcDbBlockEnd");
   return end == g.end() ? std::vector<std::string>{} : std::vector<std::string>(begin, end + 1);
+}
+
+// Each switch of a block record sets its own bit of the BLOCK's 70 group
+// (2 attributes, 4 external reference, 8 overlay, 16 dependent on one); a
+// description goes out in group 4 after the path.
+TEST(BlocksSection, EachBlockSwitchSetsItsOwnBit) {
+  const struct {
+    const char* name;
+    void (*set)(BlockRecord&);
+    const char* flags;
+  } cases[] = {
+      {"ATTRS", [](BlockRecord& r) { r.has_attributes = true; }, "70|2"},
+      {"OVERLAY", [](BlockRecord& r) { r.is_xref = r.is_overlay = true; }, "70|12"},
+      {"PLAN|DOOR", [](BlockRecord& r) { r.xref_dependent = true; }, "70|16"},
+      {"EVERY", [](BlockRecord& r) { r.has_attributes = r.is_xref = r.is_overlay = r.xref_dependent = true; },
+       "70|30"},
+  };
+  CadDocument doc = new_document();
+  std::uint64_t handle = 0x300;
+  for (const auto& c : cases) {
+    BlockRecord r = BlockRecord::named(c.name);
+    r.handle = handle;
+    r.block_entity = handle + 1;
+    r.end_block_entity = handle + 2;
+    r.description = std::string("about ") + c.name;
+    c.set(r);
+    ASSERT_TRUE(doc.block_records.add(r).ok());
+    handle += 0x10;
+  }
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x400, 0x500);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_blocks_section(context, doc).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> frame = block_frame(g, c.name);
+    const auto name = std::find(frame.begin(), frame.end(), std::string("2|") + c.name);
+    ASSERT_LT(name + 1, frame.end());
+    EXPECT_EQ(*(name + 1), c.flags);
+    const auto path = std::find(name, frame.end(), "1|");
+    ASSERT_LT(path + 1, frame.end());
+    EXPECT_EQ(*(path + 1), std::string("4|about ") + c.name);
+  }
 }
 
 TEST(BlocksSection, EmptyDocumentWritesOnlyTheFrame) {
@@ -671,6 +720,17 @@ TEST(SectionWriterContext, HandleSeedCoversTheRecordsTheWriteCreates) {
       const auto record = std::find(g.begin(), g.end(), name);
       ASSERT_NE(record, g.end()) << name;
       EXPECT_EQ(*(record + 1), handle) << name;
+    }
+    if (!loft) {
+      // The document writer makes its context the same way: its seed lies one
+      // above the handles the write may give out, and no rewrite raised it.
+      const auto whole = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1032), false});
+      ASSERT_TRUE(whole.ok());
+      EXPECT_TRUE(whole->diagnostics.empty());
+      const std::vector<std::string> all = groups_of(whole->bytes);
+      const auto whole_seed = std::find(all.begin(), all.end(), "9|$HANDSEED");
+      ASSERT_NE(whole_seed, all.end());
+      EXPECT_EQ(*(whole_seed + 1), "5|26");
     }
     const auto appid_table = std::find(g.begin(), g.end(), "2|APPID");
     ASSERT_NE(appid_table, g.end());

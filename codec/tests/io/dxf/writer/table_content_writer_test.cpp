@@ -156,6 +156,7 @@ TEST(TableContentWriter, FormatWithMarginsAndBorderList) {
   format.background_color = CadColor::index(3);
   format.content_layout_flags = 1;
   format.text_height = 0.18;
+  format.block_scale = 2.5;
   format.border_mask = 5;
   format.top_border = border_of(11);
   format.right_border = border_of(22);  // its bit is clear: not written
@@ -163,9 +164,11 @@ TEST(TableContentWriter, FormatWithMarginsAndBorderList) {
   format.extra_borders = {{16, border_of(16)}, {32, border_of(32)}};
   Fixture f;
   write_table_format(f.writer, format, 4);
+  Groups scaled_content = content_format_groups("340|0", "0.18");
+  scaled_content[8] = "140|2.5";  // the format's own block scale
   const Groups expected =
       join({{"1|TABLEFORMAT_BEGIN", "90|1", "170|1", "91|16", "92|2", "62|3", "93|1"},
-            content_format_groups("340|0", "0.18"),
+            scaled_content,
             {"171|0", "94|4"},
             grid_groups(1, 11),
             grid_groups(4, 44),
@@ -413,6 +416,23 @@ TEST(TableContentWriter, CellBlockLinksAndGeometry) {
     write_table_content_cell(first.writer, DwgVersion::AC1024, cell);
     EXPECT_EQ(slice(first.groups(), "92|1", "95|5"), join({{"92|1"}, geometry_groups("8.0")}));
   }
+  // The cell's custom data and its geometry block, each value of its own.
+  {
+    TableContentCell cell;
+    cell.custom_data = 6;
+    cell.geometry_flags = 2;
+    cell.geometry_width = 1.5;
+    cell.geometry_height = 2.5;
+    cell.geometry_object = 0x44;
+    Fixture f;
+    write_table_content_cell(f.writer, DwgVersion::AC1024, cell);
+    const Groups g = f.groups();
+    ASSERT_GE(g.size(), 5u);
+    EXPECT_EQ(g[4], "91|6");
+    EXPECT_EQ(slice(g, "1|TABLECELL_BEGIN", "309|TABLECELL_END"),
+              (Groups{"1|TABLECELL_BEGIN", "90|0", "91|1", "91|2", "40|1.5", "41|2.5", "330|44", "92|0",
+                      "309|TABLECELL_END"}));
+  }
   // A NaN width alone counts as geometry; the text writer renders it as 0.0.
   {
     TableContentCell cell;
@@ -594,6 +614,12 @@ TEST(TableOverrideWriter, FlagWordsAndHeldValues) {
   EXPECT_EQ(table_override_flag_words(table), (std::array<std::uint32_t, 4>{o.flags, 0x3, 0x1, 1}));
   EXPECT_EQ(held_table_override_flag_words(table),
             (std::array<std::uint32_t, 4>{0x1 | 0x2 | 0x4 | (1u << 5) | (1u << 23), 0x1, 0, 0}));
+  // Bit 3 stays with a held horizontal margin, bit 4 goes without a vertical one.
+  TableEntity margins = TableEntity::make({0, 0, 0}, 1, 1);
+  TableOverrides& m = margins.overrides.emplace();
+  m.flags = (1u << 3) | (1u << 4);
+  m.horizontal_margin = 0.5;
+  EXPECT_EQ(held_table_override_flag_words(margins)[0], 1u << 3);
 }
 
 // Groups 93 to 96 of tables read from DXF: a border set switched off by a

@@ -80,7 +80,7 @@ TEST(TableRecordWriter, TextStyleFlagsHeightAndTrimmedFamilyName) {
        0.2,
        " \tArial\r\n",
        {"2|Notes", "70|0", "40|0.0", "41|1.0", "50|0.0", "71|0", "42|0.2", "3|f", "4|", "1001|ACAD", "1000|Arial",
-        "1071|34"}},
+        "1071|33554466"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,7 +90,8 @@ TEST(TableRecordWriter, TextStyleFlagsHeightAndTrimmedFamilyName) {
     s.last_height = c.last_height;
     s.font_file = "f";
     s.font_family = c.family;
-    s.font_flags = 34;
+    // Style flags past 16 bits: 1071 is a 32-bit group.
+    s.font_flags = 33554466;
     doc.text_styles.insert(s);
     const TableGroups t = table_groups(doc, "STYLE", DwgVersion::AC1018);
     ASSERT_EQ(t.records.size(), 1u);
@@ -104,7 +105,8 @@ TEST(TableRecordWriter, TextStyleFlagsHeightAndTrimmedFamilyName) {
 // header counts it; the loft references application comes last.
 TEST(TableRecordWriter, ApplicationsAcadFirstCleanedAndCounted) {
   CadDocument doc;
-  const char* names[] = {"MyApp", "acad", "A|B", "<>", "Other"};
+  // U+0085 (C2 85) is a control character and goes; U+00B0 (C2 B0) is a printable one and stays.
+  const char* names[] = {"MyApp", "acad", "A|B", "<>", "Other", "Deg\xC2\xB0" "C", "Ctl\xC2\x85X"};
   std::uint64_t handle = 0x50;
   for (const char* name : names) {
     AppIdRecord r;
@@ -115,14 +117,14 @@ TEST(TableRecordWriter, ApplicationsAcadFirstCleanedAndCounted) {
   for (const bool loft : {false, true}) {
     SCOPED_TRACE(loft);
     const TableGroups t = table_groups(doc, "APPID", DwgVersion::AC1018, loft ? std::optional<std::uint64_t>(0x99) : std::nullopt);
-    EXPECT_TRUE(has_group(t.header, loft ? "70|6" : "70|5"));
+    EXPECT_TRUE(has_group(t.header, loft ? "70|8" : "70|7"));
     std::vector<std::string> written;
     for (const auto& record : t.records) {
       const auto name = std::find_if(record.begin(), record.end(), [](const std::string& g) { return g.starts_with("2|"); });
       ASSERT_NE(name, record.end());
       written.push_back(*name);
     }
-    std::vector<std::string> expected = {"2|acad", "2|MyApp", "2|AB", "2|Other"};
+    std::vector<std::string> expected = {"2|acad", "2|MyApp", "2|AB", "2|Other", "2|Deg\xC2\xB0" "C", "2|CtlX"};
     if (loft) expected.push_back("2|QUORVANE_LOFT_REFERENCES");
     EXPECT_EQ(written, expected);
   }
@@ -142,11 +144,16 @@ TEST(TableRecordWriter, BlockRecordInsertionUnitsByRelease) {
     std::uint16_t units;
     bool stored_group;
     std::vector<std::string> tail;  // the groups after 340
+    bool explodable;
+    bool scalable;
   } cases[] = {
-      {"units 4 for AC1018", DwgVersion::AC1018, 4, false, design_center_4},
-      {"units 0 for AC1018", DwgVersion::AC1018, 0, false, {}},
-      {"units 0 with a stored group", DwgVersion::AC1018, 0, true, design_center_0},
-      {"units 4 for AC1021", DwgVersion::AC1021, 4, false, {"70|4", "280|1", "281|1"}},
+      {"units 4 for AC1018", DwgVersion::AC1018, 4, false, design_center_4, true, true},
+      {"units 0 for AC1018", DwgVersion::AC1018, 0, false, {}, true, true},
+      {"units 0 with a stored group", DwgVersion::AC1018, 0, true, design_center_0, true, true},
+      {"units 4 for AC1021", DwgVersion::AC1021, 4, false, {"70|4", "280|1", "281|1"}, true, true},
+      {"units 5, neither explodable nor scalable, for AC1024", DwgVersion::AC1024, 5, false,
+       {"70|5", "280|0", "281|0"}, false, false},
+      {"units 6, explodable only, for AC1024", DwgVersion::AC1024, 6, false, {"70|6", "280|1", "281|0"}, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,6 +162,8 @@ TEST(TableRecordWriter, BlockRecordInsertionUnitsByRelease) {
     r.name = "Door";
     r.handle = 0x60;
     r.insert_units = c.units;
+    r.explodable = c.explodable;
+    r.scalable = c.scalable;
     doc.block_records.insert(r);
     if (c.stored_group) {
       ExtendedData data;
