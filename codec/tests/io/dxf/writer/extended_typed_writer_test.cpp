@@ -417,8 +417,17 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
   rep.words = {3, 4, 5, 6, 7};
   rep.first_name = "Base";
   rep.second_name = "Front";
+  rep.words2 = {21, 22};
   rep.value1 = 0x1234;
   rep.flag1 = true;
+  // The integers and 64-bit values of the head differ from one another, so
+  // one written in another's place shows.
+  rep.word3 = 23;
+  rep.value2 = 24;
+  rep.source.word90 = 29;
+  rep.word4 = 25;
+  rep.value3 = 26;
+  rep.words5 = {27, 28};
   rep.source.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
   rep.byte = 9;
   rep.transform[0] = 1.0;
@@ -449,12 +458,12 @@ TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
   rep.block = ViewRepOptionalBlock{"Block", 4, {ViewRepBlockEntry{2, 1, 0x91}}};
   rep.last_handle = 0xA1;
 
-  Groups expected = {"100|AcDbViewRep", "90|3", "90|4", "90|5", "90|6", "90|7", "1|Base", "90|0", "90|0",
-                     "1|Front", "160|4660", "290|1", "90|0", "160|0", "90|0", "70|0", "70|0", "280|1", "280|2",
+  Groups expected = {"100|AcDbViewRep", "90|3", "90|4", "90|5", "90|6", "90|7", "1|Base", "90|21", "90|22",
+                     "1|Front", "160|4660", "290|1", "90|23", "160|24", "90|29", "70|0", "70|0", "280|1", "280|2",
                      "280|3", "280|4", "280|5", "280|6", "280|7", "280|8", "280|9", "40|1.0"};
   for (int i = 0; i < 14; ++i) expected.push_back("40|0.0");
   const Groups rest = {
-      "40|2.0", "90|0", "160|0", "90|0", "90|0",
+      "40|2.0", "90|25", "160|26", "90|27", "90|28",
       // the entries
       "90|3",
       "90|11", "90|12", "90|1", "330|51", "290|1", "90|0", "290|0", "90|19", "10|1.0", "20|2.0", "30|3.0",
