@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -323,6 +324,35 @@ TEST(R12Reader, AFailedReadIsReportedAsFailed) {
   ASSERT_FALSE(read.value().report.issues.empty());
   EXPECT_EQ(read.value().report.issues.front().message,
             "Failsafe: legacy AC1009 read failed: Invalid file format: R12 entity CRC mismatch at section offset 0");
+}
+
+// A code page handed to the file reader decodes the entity texts in place of
+// the header's own (here ANSI_1252): the bytes 0x80 0xE9 are the euro sign
+// and e-acute under the header's page, A and shcha under DOS866.
+TEST(R12Reader, TheCodePageOverrideDecodesTheTexts) {
+  fx::Bytes body;
+  fx::reals(body, {0, 0, 1});
+  fx::text(body, std::string_view("\x80\xE9", 2));
+  fx::FileContents contents;
+  contents.entities = {fx::entity(7, 0, 0, 0, body)};
+  const fx::File file = fx::build(contents);
+  const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+      {std::nullopt, "\xE2\x82\xAC\xC3\xA9"},  // U+20AC U+00E9
+      {"DOS866", "\xD0\x90\xD1\x89"},          // U+0410 U+0449
+  };
+  for (const auto& [page, value] : cases) {
+    const std::string label = page.value_or("the header's page");
+    DwgReadOptions options;
+    options.input = file.bytes;
+    options.code_page_override = page;
+    auto read = read_dwg_file(options);
+    ASSERT_TRUE(read.ok()) << label << ": " << read.error().message();
+    std::vector<std::string> texts;
+    for (const SharedEntity& entity : read.value().document.entities) {
+      if (const Text* text = entity ? entity->get_if<Text>() : nullptr) texts.push_back(text->text);
+    }
+    EXPECT_EQ(texts, std::vector<std::string>{value}) << label;
+  }
 }
 
 // The file reader keeps the table descriptors of an AC1009 header as the

@@ -1,11 +1,17 @@
 // The ACDSDATA section: ACIS bytes attached to the entities read before it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "reader_frame_streams.h"
+#include "support/acis_model.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
+#include "support/small_sat_model.h"
 
 namespace kestrand {
 namespace {
@@ -74,6 +80,60 @@ TEST(ReaderAcdsData, SectionBeforeTheEntitiesOrCutShort) {
   ASSERT_TRUE(second.ok()) << second.error().message();
   EXPECT_EQ(acis_bytes(second.value().document, 0x2A), (Bytes{0x1F, 0x01, 0x02}));
   EXPECT_EQ(acis_bytes(second.value().document, 0x2B), (Bytes{0x44}));
+}
+
+// SAB of a SAT model placed by the transform of identity rotation,
+// translation (10, 0, 0) and scale 2.
+Bytes placed_sab(const char* sat) {
+  auto model = parse_sat(sat);
+  EXPECT_TRUE(model.ok());
+  if (!model.ok()) return {};
+  add_acis_transform_record(model.value(), {1, 0, 0, 0, 1, 0, 0, 0, 1}, {10, 0, 0}, 2);
+  return write_sab(model.value());
+}
+
+// The bytes as 310 groups of at most 254 hexadecimal digits.
+std::vector<std::pair<int, std::string>> hex_groups(const Bytes& bytes) {
+  std::vector<std::pair<int, std::string>> groups;
+  std::string line;
+  for (const std::uint8_t b : bytes) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", b);
+    line += digits;
+    if (line.size() == 254) groups.emplace_back(310, std::move(line)), line.clear();
+  }
+  if (!line.empty()) groups.emplace_back(310, line);
+  return groups;
+}
+
+// A solid's reference point comes from its ACIS bytes: the centre of the
+// model's points through the transform (the point (1, 2, 3) gives (12, 4, 6)),
+// and only for a model without points the transform's translation (10, 0, 0).
+TEST(ReaderAcdsData, ModelsGiveTheReferencePoints) {
+  const char* kNoPoints =
+      "700 0 1 0\n"
+      "@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n"
+      "1 9.9999999999999995e-007 1e-010\n"
+      "body $-1 -1 $-1 $1 $-1 $-1 #\n"
+      "lump $-1 -1 $-1 $-1 $-1 $0 #\n"
+      "End-of-ACIS-data\n";
+  std::vector<std::pair<int, std::string>> section = {
+      {0, "SECTION"}, {2, "ACDSDATA"}, {70, "2"}, {0, "ACDSRECORD"}, {320, "2A"}, {2, "ASM_Data"}};
+  for (const auto& group : hex_groups(placed_sab(testing::kSmallSatModel))) section.push_back(group);
+  section.insert(section.end(), {{0, "ACDSRECORD"}, {320, "2B"}, {2, "ASM_Data"}});
+  for (const auto& group : hex_groups(placed_sab(kNoPoints))) section.push_back(group);
+  section.insert(section.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+  std::string text = kSolids;
+  for (const auto& [code, value] : section) text += std::to_string(code) + "\n" + value + "\n";
+  CadResult<ReadOutcome> outcome = read_dxf_sections(request_for(text, false));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+  const CadDocument& document = outcome.value().document;
+  const CadEntity* solid = document.entity(0x2A);
+  const CadEntity* region = document.entity(0x2B);
+  ASSERT_TRUE(solid && solid->get_if<Solid3D>());
+  ASSERT_TRUE(region && region->get_if<Region>());
+  EXPECT_EQ(solid->get_if<Solid3D>()->point, (Vector3{12, 4, 6}));
+  EXPECT_EQ(region->get_if<Region>()->point, (Vector3{10, 0, 0}));
 }
 
 }  // namespace
