@@ -39,6 +39,17 @@ TEST(ImageDefReader, VariablesRecords) {
   DwgObjectReader::read_raster_variables(out, r);
   EXPECT_EQ(out, (RasterVariablesBody{0, 1, 1, 5}));
 
+  // Distinct values: class version, frame, quality and units in that order.
+  RecordBuilder d(DwgVersion::AC1032);
+  d.main.write_bit_long(70000);
+  d.main.write_bit_short(2);
+  d.main.write_bit_short(0);
+  d.main.write_bit_short(300);
+  MergedReader dr = d.reader();
+  DwgObjectReader::read_raster_variables(out, dr);
+  EXPECT_EQ(out, (RasterVariablesBody{70000, 2, 0, 300}));
+  EXPECT_EQ(dr.first_stream_error(), std::nullopt);
+
   RecordBuilder w(DwgVersion::AC1018);
   w.main.write_2bits(3);  // BS code 3: the value 256
   MergedReader wr = w.reader();
