@@ -18,7 +18,7 @@ void write_insert_tail(EntityRecordBuilder& b, bool has_attributes = true) {
   b.main.write_bit_double(0.5);               // rotation
   b.main.write_bd_point(0.0, 0.6, 0.8);       // extrusion, three BD
   b.main.write_bit(has_attributes);
-  if (has_attributes && b.version_class() >= 3) b.main.write_bit_long(2);
+  if (has_attributes && b.version_class() >= 3) b.main.write_bit_long(70002);
   b.write_handle(0x1F);                       // block header
 }
 
@@ -108,7 +108,7 @@ TEST(MInsertReader, ArrayValuesFollowTheInsert) {
     MergedReader r = b.reader();
     MInsertRecord minsert;
     DwgObjectReader::read_minsert(minsert, r, b.version_class());
-    EXPECT_EQ(minsert.insert.attribute_count, version == DwgVersion::AC1015 ? 0 : 2);
+    EXPECT_EQ(minsert.insert.attribute_count, version == DwgVersion::AC1015 ? 0 : 70002);
     EXPECT_EQ(minsert.column_count, 3);
     EXPECT_EQ(minsert.row_count, 1);
     EXPECT_EQ(minsert.column_spacing, 12.5);

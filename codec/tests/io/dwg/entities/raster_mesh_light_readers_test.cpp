@@ -336,9 +336,9 @@ TEST(MeshReader, EmptyFaceListNeedsFiveBitsAfterTheSize) {
 // main-stream bit position right after the softness byte.
 std::int64_t write_light(EntityRecordBuilder& b, bool presence_bit, bool block) {
   BitWriter& w = b.main;
-  w.write_bit_long(1);
+  w.write_bit_long(70001);        // class version
   b.write_text("Spot A");
-  w.write_bit_long(3);
+  w.write_bit_long(70003);        // light type
   w.write_bit(true);
   // A true colour with both names; the names come from the text stream.
   w.write_bit_short(0);
@@ -350,14 +350,14 @@ std::int64_t write_light(EntityRecordBuilder& b, bool presence_bit, bool block) 
   w.write_bit_double(2.0);        // intensity
   w.write_bd_point(0.0, 0.0, 10.0);
   w.write_bd_point(1.0, 2.0, 3.0);
-  w.write_bit_long(2);            // attenuation type
+  w.write_bit_long(70002);        // attenuation type
   w.write_bit(true);
   w.write_bit_double(1.0);
   w.write_bit_double(20.0);
   w.write_bit_double(0.4);        // hotspot
   w.write_bit_double(0.5);        // falloff
   w.write_bit(true);
-  w.write_bit_long(1);            // shadow type
+  w.write_bit_long(70004);        // shadow type
   w.write_bit_short(256);
   w.write_raw_char(3);
   const auto after_softness = static_cast<std::int64_t>(w.bit_position());
@@ -400,22 +400,22 @@ TEST(LightReader, PhotometricBlockOnlyWhenAskedAndPresent) {
     const std::int64_t expected_end = !c.switch_on ? after_softness : c.presence ? written : after_softness + 1;
     EXPECT_EQ(r.main().bit_position(), expected_end);
     EXPECT_EQ(light.name, "Spot A");
-    EXPECT_EQ(light.light_type, 3u);
+    EXPECT_EQ(light.light_type, 70003u);
     EXPECT_TRUE(light.is_on);
-    EXPECT_EQ(light.class_version, 1u);
+    EXPECT_EQ(light.class_version, 70001u);
     EXPECT_EQ(light.color, CadColor::rgb(0x10, 0x20, 0x30));
     EXPECT_FALSE(light.plot_glyph);
     EXPECT_EQ(light.intensity, 2.0);
     EXPECT_EQ(light.position, (Vector3{0.0, 0.0, 10.0}));
     EXPECT_EQ(light.target, (Vector3{1.0, 2.0, 3.0}));
-    EXPECT_EQ(light.attenuation_type, 2u);
+    EXPECT_EQ(light.attenuation_type, 70002u);
     EXPECT_TRUE(light.use_attenuation_limits);
     EXPECT_EQ(light.attenuation_start, 1.0);
     EXPECT_EQ(light.attenuation_end, 20.0);
     EXPECT_EQ(light.hotspot_angle, 0.4);
     EXPECT_EQ(light.falloff_angle, 0.5);
     EXPECT_TRUE(light.cast_shadows);
-    EXPECT_EQ(light.shadow_type, 1u);
+    EXPECT_EQ(light.shadow_type, 70004u);
     EXPECT_EQ(light.shadow_map_size, 256);
     EXPECT_EQ(light.shadow_map_softness, 3);
     EXPECT_EQ(light.photometric, c.switch_on);

@@ -112,10 +112,10 @@ TEST(SplineReader, ControlFormFieldsInOrder) {
     BitWriter& w = b.main;
     w.write_bit_long(1);
     if (version_at_least(c.version, DwgVersion::AC1027)) {
-      w.write_bit_long(0x10);     // spline flags without the fit bit
-      w.write_bit_long(2);        // knot parameter
+      w.write_bit_long(0x10010);  // spline flags without the fit bit
+      w.write_bit_long(70002);    // knot parameter
     }
-    w.write_bit_long(5);          // degree
+    w.write_bit_long(70005);      // degree
     w.write_bit(c.rational);
     w.write_bit(c.closed);
     w.write_bit(c.periodic);
@@ -132,9 +132,9 @@ TEST(SplineReader, ControlFormFieldsInOrder) {
     DwgObjectReader::read_spline(s, r, b.version_class(), c.version);
     const bool flags_stored = version_at_least(c.version, DwgVersion::AC1027);
     EXPECT_EQ(s.scenario, 1);
-    EXPECT_EQ(s.spline_flags, flags_stored ? 0x10 : 0);
-    EXPECT_EQ(s.knot_parameter, flags_stored ? 2 : 0);
-    EXPECT_EQ(s.degree, 5);
+    EXPECT_EQ(s.spline_flags, flags_stored ? 0x10010 : 0);
+    EXPECT_EQ(s.knot_parameter, flags_stored ? 70002 : 0);
+    EXPECT_EQ(s.degree, 70005);
     EXPECT_EQ(s.rational, c.rational);
     EXPECT_EQ(s.closed, c.closed);
     EXPECT_EQ(s.periodic, c.periodic);

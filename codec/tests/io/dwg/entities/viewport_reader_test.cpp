@@ -32,7 +32,7 @@ TEST(ViewportReader, FieldsByRelease) {
       w.write_2rd(1.0, 1.25);
       w.write_bit_short(256);  // BS code 3
       if (c >= 4) w.write_bit_short(300);
-      w.write_bit_long(3);
+      w.write_bit_long(70003);  // frozen layers: the handles follow later
       w.write_bit_long(0x28040);
       b.write_text("monochrome.ctb");
       w.write_raw_char(2);
@@ -77,7 +77,7 @@ TEST(ViewportReader, FieldsByRelease) {
       EXPECT_EQ(v.grid_spacing, (Point2d{1.0, 1.25}));
       EXPECT_EQ(v.circle_zoom, 256);
       EXPECT_EQ(v.major_grid_lines, c >= 4 ? 300 : 0);
-      EXPECT_EQ(v.frozen_layer_count, 3);
+      EXPECT_EQ(v.frozen_layer_count, 70003);
       EXPECT_EQ(v.status_flags, 0x28040);
       EXPECT_EQ(v.plot_style_sheet, "monochrome.ctb");
       EXPECT_EQ(v.render_mode, 2);
