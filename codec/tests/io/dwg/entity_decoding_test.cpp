@@ -822,6 +822,67 @@ TEST(EntityDecoding, ViewportTakesEveryValueAsRead) {
   EXPECT_EQ(v->background_handle, std::nullopt);
 }
 
+// An R2000 LEADER: each point lands in its own field, the box size becomes
+// the text size, the flags and the word go to the record's DWG values, and
+// the annotation type is kept only below 4.
+TEST(EntityDecoding, LeaderTakesItsPointsFlagsAndTextSize) {
+  struct Case {
+    std::int16_t annotation_type;
+    std::int16_t path_type;
+    std::uint8_t creation_type;
+    bool spline_path;
+  };
+  for (const Case& c : {Case{2, 1, 2, true}, Case{7, 0, 0, false}}) {
+    SCOPED_TRACE(c.annotation_type);
+    const Body body = [&c](BitWriter& m, BitWriter& h) {
+      m.write_bit(true);  // first flag
+      m.write_bit_short(c.annotation_type);
+      m.write_bit_short(c.path_type);
+      m.write_bit_long(2);
+      point(m, 0, 0, 0);
+      point(m, 8, 9, 0);
+      point(m, 1, 2, 3);         // origin
+      point(m, 0, 0.6, 0.8);     // extrusion
+      point(m, 0.6, -0.8, 0);    // x direction
+      point(m, 4, 5, 6);         // offset to the block insertion point
+      point(m, 7, 8, 9);         // end point projection
+      m.write_bit_double(2.5);   // box height
+      m.write_bit_double(12.0);  // box width
+      m.write_bit(true);         // hook line on the x direction side
+      m.write_bit(false);        // arrowhead
+      m.write_bit_short(33);
+      m.write_bit(false);        // fourth flag
+      m.write_bit(true);         // fifth flag
+      h.write_handle_reference(5, 0x66);
+      h.write_handle_reference(5, 0x31);
+    };
+    const DecodedChunk chunk = decode(DwgVersion::AC1015, {{45, 0x41, kModelSpace, body}});
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    const Leader* leader = chunk.entities.front()->get_if<Leader>();
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->creation_type, c.creation_type);
+    EXPECT_EQ(leader->spline_path, c.spline_path);
+    EXPECT_EQ(leader->vertices, (std::vector<Vector3>{{0, 0, 0}, {8, 9, 0}}));
+    EXPECT_EQ(leader->origin, (Vector3{1, 2, 3}));
+    EXPECT_EQ(leader->normal, (Vector3{0, 0.6, 0.8}));
+    EXPECT_EQ(leader->horizontal_direction, (Vector3{0.6, -0.8, 0}));
+    EXPECT_EQ(leader->block_offset, (Vector3{4, 5, 6}));
+    EXPECT_EQ(leader->annotation_offset, (Vector3{7, 8, 9}));
+    EXPECT_EQ(leader->text_height, 2.5);
+    EXPECT_EQ(leader->text_width, 12.0);
+    EXPECT_TRUE(leader->hookline_on_x_direction);
+    EXPECT_FALSE(leader->arrowhead_enabled);
+    EXPECT_EQ(leader->dwg_int16, 33);
+    EXPECT_EQ(leader->dwg_bytes[0], 1);
+    EXPECT_EQ(leader->dwg_bytes[3], 0);
+    EXPECT_EQ(leader->dwg_bytes[4], 1);
+    EXPECT_FALSE(leader->arrowhead_type_flag);
+    EXPECT_EQ(leader->annotation_handle, 0x66u);
+    EXPECT_EQ(leader->dimension_style, "ISO-25");
+  }
+}
+
 // A HATCH with three polyline paths whose boundary-object counts are 2, 0
 // and 1 reads three handles after the body, path by path, dropping a zero
 // one; a pattern type of 5 becomes 1 and a hatch style of 7 becomes 0.
