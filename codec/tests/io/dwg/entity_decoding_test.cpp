@@ -749,6 +749,140 @@ TEST(EntityDecoding, ImageAndViewportValuesOutOfRange) {
   EXPECT_EQ(viewport->render_mode, 0);
 }
 
+// An AC1018 VIEWPORT with every value distinct: each lands in its own field of
+// the entity, and the handles after the body come in their order.
+TEST(EntityDecoding, ViewportTakesEveryValueAsRead) {
+  const Body body = [](BitWriter& m, BitWriter& h) {
+    point(m, 5, 4, 0);
+    m.write_bit_double(10.0);
+    m.write_bit_double(7.5);
+    point(m, 1, 2, 3);
+    point(m, 0, 0.6, 0.8);
+    // Twist, view height, lens length, front clip, back clip, snap angle.
+    for (double v : {0.1, 20.0, 35.0, 3.5, -4.5, 0.2}) m.write_bit_double(v);
+    m.write_2rd(6, 7);
+    m.write_2rd(2, 3);
+    m.write_2rd(0.5, 0.75);
+    m.write_2rd(1, 1.25);
+    m.write_bit_short(300);
+    m.write_bit_long(2);                  // frozen layers
+    m.write_bit_long(0x20004);            // status: bit 2, and bit 17 (off)
+    m.write_variable_text("mono.ctb");
+    m.write_raw_char(3);                  // render mode
+    m.write_bit(true);
+    m.write_bit(true);                    // UCS per viewport
+    point(m, 4, 5, 6);
+    point(m, 0.6, 0.8, 0);
+    point(m, -0.8, 0.6, 0);
+    m.write_bit_double(2.25);
+    m.write_bit_short(4);
+    m.write_bit_short(2);                 // shade plot mode
+    for (const std::uint64_t handle : {0x51, 0x52, 0x53, 0x54, 0x55}) {
+      h.write_handle_reference(5, handle);
+    }
+  };
+  const DecodedChunk chunk = decode(DwgVersion::AC1018, {{34, 0x41, kModelSpace, body}});
+  ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+  ASSERT_EQ(chunk.entities.size(), 1u);
+  const Viewport* v = chunk.entities.front()->get_if<Viewport>();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->center, (Vector3{5, 4, 0}));
+  EXPECT_EQ(v->width, 10.0);
+  EXPECT_EQ(v->height, 7.5);
+  EXPECT_EQ(v->view_target, (Vector3{1, 2, 3}));
+  EXPECT_EQ(v->view_direction, (Vector3{0, 0.6, 0.8}));
+  EXPECT_EQ(v->twist_angle, 0.1);
+  EXPECT_EQ(v->view_height, 20.0);
+  EXPECT_EQ(v->lens_length, 35.0);
+  EXPECT_EQ(v->front_clip, 3.5);
+  EXPECT_EQ(v->back_clip, -4.5);
+  EXPECT_EQ(v->snap_angle, 0.2);
+  EXPECT_EQ(v->view_center, (Vector3{6, 7, 0}));
+  EXPECT_EQ(v->snap_base, (Vector3{2, 3, 0}));
+  EXPECT_EQ(v->snap_spacing, (Vector3{0.5, 0.75, 0}));
+  EXPECT_EQ(v->grid_spacing, (Vector3{1, 1.25, 0}));
+  EXPECT_EQ(v->circle_zoom, 300);
+  EXPECT_TRUE(v->status_flags[2]);
+  EXPECT_FALSE(v->status_flags[3]);
+  EXPECT_TRUE(v->status_flags[17]);
+  EXPECT_FALSE(v->is_on);
+  EXPECT_EQ(v->plot_style_sheet, "mono.ctb");
+  EXPECT_EQ(v->render_mode, 3);
+  EXPECT_TRUE(v->ucs_per_viewport);
+  EXPECT_EQ(v->ucs_origin, (Vector3{4, 5, 6}));
+  EXPECT_EQ(v->ucs_x_axis, (Vector3{0.6, 0.8, 0}));
+  EXPECT_EQ(v->ucs_y_axis, (Vector3{-0.8, 0.6, 0}));
+  EXPECT_EQ(v->elevation, 2.25);
+  EXPECT_EQ(v->ucs_orthographic_type, 4);
+  EXPECT_EQ(v->shade_plot_mode, 2);
+  EXPECT_EQ(v->frozen_layers, (std::vector<std::uint64_t>{0x51, 0x52}));
+  EXPECT_EQ(v->clip_boundary, 0x53u);
+  EXPECT_EQ(v->named_ucs_handle, std::optional<std::uint64_t>(0x54));
+  EXPECT_EQ(v->base_ucs_handle, std::optional<std::uint64_t>(0x55));
+  EXPECT_EQ(v->background_handle, std::nullopt);
+}
+
+// An R2000 LEADER: each point lands in its own field, the box size becomes
+// the text size, the flags and the word go to the record's DWG values, and
+// the annotation type is kept only below 4.
+TEST(EntityDecoding, LeaderTakesItsPointsFlagsAndTextSize) {
+  struct Case {
+    std::int16_t annotation_type;
+    std::int16_t path_type;
+    std::uint8_t creation_type;
+    bool spline_path;
+  };
+  for (const Case& c : {Case{2, 1, 2, true}, Case{7, 0, 0, false}}) {
+    SCOPED_TRACE(c.annotation_type);
+    const Body body = [&c](BitWriter& m, BitWriter& h) {
+      m.write_bit(true);  // first flag
+      m.write_bit_short(c.annotation_type);
+      m.write_bit_short(c.path_type);
+      m.write_bit_long(2);
+      point(m, 0, 0, 0);
+      point(m, 8, 9, 0);
+      point(m, 1, 2, 3);         // origin
+      point(m, 0, 0.6, 0.8);     // extrusion
+      point(m, 0.6, -0.8, 0);    // x direction
+      point(m, 4, 5, 6);         // offset to the block insertion point
+      point(m, 7, 8, 9);         // end point projection
+      m.write_bit_double(2.5);   // box height
+      m.write_bit_double(12.0);  // box width
+      m.write_bit(true);         // hook line on the x direction side
+      m.write_bit(false);        // arrowhead
+      m.write_bit_short(33);
+      m.write_bit(false);        // fourth flag
+      m.write_bit(true);         // fifth flag
+      h.write_handle_reference(5, 0x66);
+      h.write_handle_reference(5, 0x31);
+    };
+    const DecodedChunk chunk = decode(DwgVersion::AC1015, {{45, 0x41, kModelSpace, body}});
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    const Leader* leader = chunk.entities.front()->get_if<Leader>();
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->creation_type, c.creation_type);
+    EXPECT_EQ(leader->spline_path, c.spline_path);
+    EXPECT_EQ(leader->vertices, (std::vector<Vector3>{{0, 0, 0}, {8, 9, 0}}));
+    EXPECT_EQ(leader->origin, (Vector3{1, 2, 3}));
+    EXPECT_EQ(leader->normal, (Vector3{0, 0.6, 0.8}));
+    EXPECT_EQ(leader->horizontal_direction, (Vector3{0.6, -0.8, 0}));
+    EXPECT_EQ(leader->block_offset, (Vector3{4, 5, 6}));
+    EXPECT_EQ(leader->annotation_offset, (Vector3{7, 8, 9}));
+    EXPECT_EQ(leader->text_height, 2.5);
+    EXPECT_EQ(leader->text_width, 12.0);
+    EXPECT_TRUE(leader->hookline_on_x_direction);
+    EXPECT_FALSE(leader->arrowhead_enabled);
+    EXPECT_EQ(leader->dwg_int16, 33);
+    EXPECT_EQ(leader->dwg_bytes[0], 1);
+    EXPECT_EQ(leader->dwg_bytes[3], 0);
+    EXPECT_EQ(leader->dwg_bytes[4], 1);
+    EXPECT_FALSE(leader->arrowhead_type_flag);
+    EXPECT_EQ(leader->annotation_handle, 0x66u);
+    EXPECT_EQ(leader->dimension_style, "ISO-25");
+  }
+}
+
 // A HATCH with three polyline paths whose boundary-object counts are 2, 0
 // and 1 reads three handles after the body, path by path, dropping a zero
 // one; a pattern type of 5 becomes 1 and a hatch style of 7 becomes 0.
@@ -1181,6 +1315,52 @@ TEST(EntityDecoding, MeshOverTheFaceLimitKeepsItsFirstFacesAndReportsThem) {
 
 // Each edge takes the crease at its position; a zero crease (or a missing
 // one) leaves the edge without a crease.
+// A HELIX: its spline, then the helix fields in their order, each distinct;
+// only the constraint types 1 and 2 are kept as read.
+TEST(EntityDecoding, HelixFieldsFollowItsSpline) {
+  for (const std::uint8_t constraint : {1, 2, 5}) {
+    SCOPED_TRACE(static_cast<int>(constraint));
+    const Body helix = [constraint](BitWriter& m, BitWriter&) {
+      m.write_bit_long(1);         // control-point spline
+      m.write_bit_long(3);         // degree
+      for (int i = 0; i < 3; ++i) m.write_bit(false);
+      m.write_bit_double(1e-9);
+      m.write_bit_double(1e-8);
+      m.write_bit_long(0);
+      m.write_bit_long(0);
+      m.write_bit(false);
+      m.write_bit_long(70029);     // major release
+      m.write_bit_long(70001);     // maintenance release
+      point(m, 1, 2, 3);           // axis base point
+      point(m, 4, 5, 6);           // start point
+      point(m, 0, 0.6, 0.8);       // axis vector
+      m.write_bit_double(2.5);     // radius
+      m.write_bit_double(4.25);    // turns
+      m.write_bit_double(0.75);    // turn height
+      m.write_bit(false);          // handedness
+      m.write_raw_char(constraint);
+    };
+    const DecodedChunk chunk = decode(DwgVersion::AC1018, {{500, 0x2A, kModelSpace, helix}}, -15);
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    const Helix* h = chunk.entities.front()->get_if<Helix>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->spline.degree, 3);
+    EXPECT_EQ(h->spline.knot_tolerance, 1e-9);
+    EXPECT_EQ(h->spline.control_tolerance, 1e-8);
+    EXPECT_EQ(h->major_release, 70029);
+    EXPECT_EQ(h->maintenance_release, 70001);
+    EXPECT_EQ(h->axis_base_point, (Vector3{1, 2, 3}));
+    EXPECT_EQ(h->start_point, (Vector3{4, 5, 6}));
+    EXPECT_EQ(h->axis_vector, (Vector3{0, 0.6, 0.8}));
+    EXPECT_EQ(h->radius, 2.5);
+    EXPECT_EQ(h->turns, 4.25);
+    EXPECT_EQ(h->turn_height, 0.75);
+    EXPECT_FALSE(h->handedness);
+    EXPECT_EQ(h->constraint, constraint == 5 ? 0 : constraint);
+    EXPECT_TRUE(chunk.diagnostics.empty());
+  }
+}
+
 TEST(EntityDecoding, MeshEdgeCreasesAreSetOnlyWhenNotZero) {
   const Body mesh = [](BitWriter& m, BitWriter&) {
     m.write_bit_short(2);  // version

@@ -600,7 +600,7 @@ void write_mleader_style(RecordBuilder& b, const MLeaderStyleValues& v) {
   b.main.write_cmc_color(CadColor::index(1));
   b.write_handle(0x14);
   b.main.write_bit_long(v.line_weight);
-  b.main.write_bit(false);  // landing
+  b.main.write_bit(true);   // landing
   b.main.write_bit_double(0.09);
   b.main.write_bit(false);  // dogleg
   b.main.write_bit_double(0.36);
@@ -622,7 +622,7 @@ void write_mleader_style(RecordBuilder& b, const MLeaderStyleValues& v) {
   b.main.write_bit_double(0.5);
   b.main.write_bit(true);
   b.main.write_bit_short(v.connection);
-  b.main.write_bit_double(1.0);
+  b.main.write_bit_double(1.5);  // scale factor
   b.main.write_bit(true);   // annotative
   b.main.write_bit(false);  // property changed
   b.main.write_bit_double(0.125);
@@ -682,11 +682,29 @@ TEST(ObjectDecoders, MultileaderStyleValuesAreBroughtIntoRange) {
     EXPECT_EQ(style->leader_line_type, std::optional<std::uint64_t>(0x14));
     EXPECT_EQ(style->description, "Callouts");
     EXPECT_EQ(style->default_text, "Note");
-    EXPECT_FALSE(style->landing_enabled);
+    EXPECT_TRUE(style->landing_enabled);
     EXPECT_FALSE(style->dogleg_enabled);
     EXPECT_TRUE(style->frame_text);
     EXPECT_TRUE(style->annotative);
     EXPECT_EQ(style->break_gap, 0.125);
+    // The values taken as read, each distinct.
+    EXPECT_EQ(style->max_points, 3);
+    EXPECT_EQ(style->first_segment_angle, 0.1);
+    EXPECT_EQ(style->second_segment_angle, 0.2);
+    EXPECT_EQ(style->leader_line_color, CadColor::index(1));
+    EXPECT_EQ(style->landing_gap, 0.09);
+    EXPECT_EQ(style->dogleg_length, 0.36);
+    EXPECT_EQ(style->arrow_size, 0.18);
+    EXPECT_EQ(style->text_style, std::optional<std::uint64_t>(0x16));
+    EXPECT_EQ(style->text_color, CadColor::index(2));
+    EXPECT_EQ(style->text_height, 0.25);
+    EXPECT_EQ(style->align_space, 4.0);
+    EXPECT_EQ(style->block_color, CadColor::index(3));
+    EXPECT_EQ(style->block_scale_x, 1.0);
+    EXPECT_EQ(style->block_scale_y, 2.0);
+    EXPECT_EQ(style->block_scale_z, 3.0);
+    EXPECT_EQ(style->block_rotation, 0.5);
+    EXPECT_EQ(style->scale, 1.5);
   }
 }
 
@@ -698,16 +716,16 @@ TEST(ObjectDecoders, LayoutKeepsItsPlotValues) {
   write_plot_settings(b, 9);
   b.write_text("Layout1");
   b.main.write_bit_short(1);  // tab order
-  b.main.write_bit_short(1);  // flags
-  b.main.write_bd_point(0, 0, 0);
-  b.main.write_2rd(0, 0);
+  b.main.write_bit_short(5);  // flags
+  b.main.write_bd_point(1, 2, 3);
+  b.main.write_2rd(4, 5);
   b.main.write_2rd(420, 297);
-  b.main.write_bd_point(0, 0, 0);
-  b.main.write_bd_point(1, 0, 0);
-  b.main.write_bd_point(0, 1, 0);
-  b.main.write_bit_double(0);
-  b.main.write_bit_short(0);
-  b.main.write_bd_point(0, 0, 0);
+  b.main.write_bd_point(6, 7, 8);
+  b.main.write_bd_point(0.6, 0.8, 0);
+  b.main.write_bd_point(-0.8, 0.6, 0);
+  b.main.write_bit_double(2.5);
+  b.main.write_bit_short(3);
+  b.main.write_bd_point(-1, -2, 0);
   b.main.write_bd_point(100, 50, 0);
   b.main.write_bit_long(0);  // viewport count
   b.write_handle(0x1E, 4);   // block record
@@ -726,6 +744,18 @@ TEST(ObjectDecoders, LayoutKeepsItsPlotValues) {
   EXPECT_EQ(layout->block_record, 0x1Eu);
   EXPECT_EQ(layout->limits_max.x, 420.0);
   EXPECT_EQ(layout->extents_max.y, 50.0);
+  EXPECT_EQ(layout->tab_order, 1);
+  EXPECT_EQ(layout->flags, 5);
+  EXPECT_EQ(layout->insertion_base, (Vector3{1, 2, 3}));
+  EXPECT_EQ(layout->limits_min, (Point2Value{4, 5}));
+  EXPECT_EQ(layout->limits_max, (Point2Value{420, 297}));
+  EXPECT_EQ(layout->ucs_origin, (Vector3{6, 7, 8}));
+  EXPECT_EQ(layout->ucs_x_axis, (Vector3{0.6, 0.8, 0}));
+  EXPECT_EQ(layout->ucs_y_axis, (Vector3{-0.8, 0.6, 0}));
+  EXPECT_EQ(layout->elevation, 2.5);
+  EXPECT_EQ(layout->ucs_orthographic_type, 3);
+  EXPECT_EQ(layout->extents_min, (Vector3{-1, -2, 0}));
+  EXPECT_EQ(layout->extents_max, (Vector3{100, 50, 0}));
   EXPECT_EQ(layout->common.reactors, (std::vector<std::uint64_t>{0x0C}));
 }
 

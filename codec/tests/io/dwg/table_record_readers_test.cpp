@@ -1083,6 +1083,126 @@ TEST(TableRecordReaders, ViewportRecordsReadTheirHandlesByRelease) {
   }
 }
 
+// Every value of a viewport record distinct and away from its default, so
+// that a value read into its neighbour's field, or not read, shows.
+TEST(TableRecordReaders, ViewportRecordsReadEveryValueInItsPlace) {
+  for (const DwgVersion version : {DwgVersion::AC1014, DwgVersion::AC1015, DwgVersion::AC1021}) {
+    SCOPED_TRACE(testing::version_name(version));
+    RecordBuilder b(version);
+    const DwgVersionClass vc = b.version_class();
+    b.write_text("*ACTIVE");
+    write_entry_prefix(b);
+    b.main.write_bit_double(12.5);
+    b.main.write_bit_double(25.0);
+    b.main.write_2rd(1, 2);
+    b.main.write_bd_point(3, 4, 5);
+    b.main.write_bd_point(0, 0.6, 0.8);
+    for (const double v : {0.1, 35.0, 2.5, -3.5}) b.main.write_bit_double(v);
+    for (const bool bit : {true, false, true, false}) b.main.write_bit(bit);
+    if (vc >= 2) b.main.write_raw_char(3);
+    if (vc >= 4) {
+      b.main.write_bit(false);
+      b.main.write_raw_char(2);
+      b.main.write_bit_double(0.3);
+      b.main.write_bit_double(0.4);
+      b.main.write_cmc_color(CadColor::index(5));
+    }
+    b.main.write_2rd(0.1, 0.2);
+    b.main.write_2rd(0.8, 0.9);
+    b.main.write_bit(true);        // UCS follow
+    b.main.write_bit_short(300);   // circle zoom
+    b.main.write_bit(false);       // fast zoom
+    b.main.write_bit(false);       // UCS icon on
+    b.main.write_bit(true);        // UCS icon at origin
+    b.main.write_bit(true);        // grid on
+    b.main.write_2rd(2.5, 3.5);
+    b.main.write_bit(true);        // snap on
+    b.main.write_bit(false);       // snap style
+    b.main.write_bit_short(2);
+    b.main.write_bit_double(0.7);
+    b.main.write_2rd(4.5, 5.5);
+    b.main.write_2rd(0.25, 0.75);
+    if (vc >= 2) {
+      b.main.write_bit(true);      // auxiliary flag
+      b.main.write_bit(false);     // UCS per viewport
+      b.main.write_bd_point(6, 7, 8);
+      b.main.write_bd_point(0.6, 0.8, 0);
+      b.main.write_bd_point(-0.8, 0.6, 0);
+      b.main.write_bit_double(1.25);
+      b.main.write_bit_short(4);
+    }
+    if (vc >= 4) {
+      b.main.write_bit_short(0xD);
+      b.main.write_bit_short(9);
+    }
+    b.write_handle(0x60);
+    if (vc >= 4) {
+      for (const std::uint64_t h : {0x61, 0x62, 0x63}) b.write_handle(h);
+    }
+    if (vc >= 2) {
+      b.write_handle(0x64);
+      b.write_handle(0x65);
+    }
+    MergedReader r = b.reader();
+    const auto record = read_table_record(65, r, vc, version);
+    ASSERT_TRUE(record.has_value());
+    const VPortRecord& v = std::get<VPortRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(v.view_height, 12.5);
+    EXPECT_EQ(v.aspect_ratio, 2.0);
+    EXPECT_EQ(v.view_center, (Point2{1, 2}));
+    EXPECT_EQ(v.view_target, (Point3{3, 4, 5}));
+    EXPECT_EQ(v.view_direction, (Point3{0, 0.6, 0.8}));
+    EXPECT_EQ(v.view_twist, 0.1);
+    EXPECT_EQ(v.lens_length, 35.0);
+    EXPECT_EQ(v.front_clip, 2.5);
+    EXPECT_EQ(v.back_clip, -3.5);
+    EXPECT_TRUE(v.perspective);
+    EXPECT_FALSE(v.front_clip_on);
+    EXPECT_TRUE(v.back_clip_on);
+    EXPECT_TRUE(v.front_clip_not_at_eye);
+    EXPECT_EQ(v.render_mode, vc >= 2 ? 3 : 0);
+    EXPECT_EQ(v.default_lighting_on, vc < 4);
+    EXPECT_EQ(v.default_lighting_type, vc >= 4 ? 2 : 1);
+    EXPECT_EQ(v.brightness, vc >= 4 ? 0.3 : 0.0);
+    EXPECT_EQ(v.contrast, vc >= 4 ? 0.4 : 0.0);
+    EXPECT_EQ(v.ambient_color, CadColor::index(vc >= 4 ? 5 : 250));
+    EXPECT_EQ(v.lower_left, (Point2{0.1, 0.2}));
+    EXPECT_EQ(v.upper_right, (Point2{0.8, 0.9}));
+    EXPECT_TRUE(v.ucs_follow);
+    EXPECT_EQ(v.circle_zoom_percent, 300);
+    EXPECT_FALSE(v.fast_zoom);
+    EXPECT_FALSE(v.ucs_icon_on);
+    EXPECT_TRUE(v.ucs_icon_at_origin);
+    EXPECT_TRUE(v.grid_on);
+    EXPECT_EQ(v.grid_spacing, (Point2{2.5, 3.5}));
+    EXPECT_TRUE(v.snap_on);
+    EXPECT_FALSE(v.snap_style);
+    EXPECT_EQ(v.snap_isopair, 2);
+    EXPECT_EQ(v.snap_rotation, 0.7);
+    EXPECT_EQ(v.snap_base, (Point2{4.5, 5.5}));
+    EXPECT_EQ(v.snap_spacing, (Point2{0.25, 0.75}));
+    EXPECT_EQ(v.aux_flag, vc >= 2);
+    EXPECT_EQ(v.ucs_per_viewport, vc < 2);
+    EXPECT_EQ(v.ucs_origin, vc >= 2 ? Point3(6, 7, 8) : Point3());
+    EXPECT_EQ(v.ucs_x_axis, vc >= 2 ? Point3(0.6, 0.8, 0) : Point3(1, 0, 0));
+    EXPECT_EQ(v.ucs_y_axis, vc >= 2 ? Point3(-0.8, 0.6, 0) : Point3(0, 1, 0));
+    EXPECT_EQ(v.elevation, vc >= 2 ? 1.25 : 0.0);
+    EXPECT_EQ(v.orthographic_type, vc >= 2 ? 4 : 0);
+    EXPECT_EQ(v.grid_beyond_limits, vc >= 4);
+    EXPECT_EQ(v.adaptive_grid, vc < 4);
+    EXPECT_EQ(v.grid_subdivision, vc >= 4);
+    EXPECT_EQ(v.grid_follows_dynamic_ucs, vc >= 4);
+    EXPECT_EQ(v.major_grid_lines, vc >= 4 ? 9 : 5);
+    EXPECT_EQ(v.xref_block_handle, 0x60u);
+    EXPECT_EQ(v.background_handle, vc >= 4 ? 0x61u : 0u);
+    EXPECT_EQ(v.visual_style_handle, vc >= 4 ? 0x62u : 0u);
+    EXPECT_EQ(v.sun_handle, vc >= 4 ? 0x63u : 0u);
+    EXPECT_EQ(v.named_ucs_handle, vc >= 2 ? 0x64u : 0u);
+    EXPECT_EQ(v.base_ucs_handle, vc >= 2 ? 0x65u : 0u);
+  }
+}
+
 // A DIMSTYLE body for AC1018 or AC1021 with the given colours (DIMCLRD,
 // DIMCLRE, DIMCLRT, then DIMTFILLCLR, which AC1021 adds) and text style
 // handle 0x11; every other variable is zero.

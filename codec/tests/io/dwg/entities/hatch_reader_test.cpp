@@ -371,5 +371,132 @@ TEST(HatchReader, ImpossiblePathCountLeavesNoPaths) {
   EXPECT_EQ(error_of(r).rfind("Invalid DWG array count 2147483647", 0), 0u) << error_of(r);
 }
 
+// Distinct values in every field, so that a swapped pair or a field read from
+// its neighbour shows: the gradient block, the plane, each edge kind, the
+// style against the pattern type and the first pattern line.
+TEST(HatchReader, EveryFieldInItsOwnSlot) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  BitWriter& w = b.main;
+  w.write_bit_long(1);        // gradient
+  w.write_bit_long(70000);    // reserved word
+  w.write_bit_double(0.25);   // gradient angle
+  w.write_bit_double(0.5);    // gradient shift
+  w.write_bit_long(1);        // single colour
+  w.write_bit_double(0.75);   // tint
+  w.write_bit_long(1);
+  w.write_bit_double(0.125);
+  w.write_cmc_color(CadColor::index(6));
+  b.write_text("CYLINDER");
+  w.write_bit_double(-3.5);   // elevation
+  w.write_bd_point(0.0, 0.6, 0.8);
+  b.write_text("NET");
+  w.write_bit(false);         // pattern fill
+  w.write_bit(true);          // associative
+  w.write_bit_long(1);
+  w.write_bit_long(1);        // edge path
+  w.write_bit_long(4);
+  w.write_raw_char(1);
+  w.write_2rd(0.5, 1.5);
+  w.write_2rd(4.5, 2.5);
+  w.write_raw_char(2);
+  w.write_2rd(6.0, 7.0);
+  w.write_bit_double(2.25);
+  w.write_bit_double(0.3);
+  w.write_bit_double(2.7);
+  w.write_bit(true);
+  w.write_raw_char(3);
+  w.write_2rd(8.0, 9.0);
+  w.write_2rd(3.0, 1.0);
+  w.write_bit_double(0.4);
+  w.write_bit_double(0.1);
+  w.write_bit_double(1.9);
+  w.write_bit(false);
+  w.write_raw_char(4);
+  w.write_bit_long(2);        // degree
+  w.write_bit(false);         // not rational
+  w.write_bit(true);          // periodic
+  w.write_bit_long(3);
+  w.write_bit_long(2);
+  for (double k : {0.0, 0.5, 1.0}) w.write_bit_double(k);
+  w.write_2rd(1.0, 2.0);
+  w.write_2rd(3.0, 4.0);
+  w.write_bit_long(1);        // one fit point
+  w.write_2rd(5.0, 6.0);
+  w.write_2rd(0.6, 0.8);      // start tangent
+  w.write_2rd(-0.8, 0.6);     // end tangent
+  w.write_bit_long(300);      // boundary objects
+  w.write_bit_short(2);       // style
+  w.write_bit_short(0);       // pattern type
+  w.write_bit_double(0.7);    // pattern angle
+  w.write_bit_double(1.5);    // pattern scale
+  w.write_bit(false);
+  w.write_bit_short(1);
+  for (double v : {0.2, 0.3, 0.4, 0.5, 0.6}) w.write_bit_double(v);
+  w.write_bit_short(0);
+  w.write_bit_long(0);        // seeds
+  MergedReader r = b.reader();
+  HatchBody h;
+  DwgObjectReader::read_hatch(h, r, b.version_class(), false);
+  EXPECT_TRUE(h.is_gradient);
+  EXPECT_EQ(h.gradient_reserved, 70000u);
+  EXPECT_EQ(h.gradient_angle, 0.25);
+  EXPECT_EQ(h.gradient_shift, 0.5);
+  EXPECT_TRUE(h.gradient_single_color);
+  EXPECT_EQ(h.gradient_tint, 0.75);
+  ASSERT_EQ(h.gradient_colors.size(), 1u);
+  EXPECT_EQ(h.gradient_colors[0].value, 0.125);
+  EXPECT_EQ(h.gradient_colors[0].color, CadColor::index(6));
+  EXPECT_EQ(h.gradient_name, "CYLINDER");
+  EXPECT_EQ(h.elevation, -3.5);
+  EXPECT_EQ(h.normal, (Vector3{0.0, 0.6, 0.8}));
+  EXPECT_EQ(h.pattern_name, "NET");
+  EXPECT_FALSE(h.solid_fill);
+  EXPECT_TRUE(h.associative);
+  ASSERT_EQ(h.paths.size(), 1u);
+  EXPECT_EQ(h.paths[0].flags, 1u);
+  EXPECT_EQ(h.paths[0].object_count, 300u);
+  ASSERT_EQ(h.paths[0].edges.size(), 4u);
+  const auto& line = std::get<LineEdge>(h.paths[0].edges[0]);
+  EXPECT_EQ(line.start, (Point2d{0.5, 1.5}));
+  EXPECT_EQ(line.end, (Point2d{4.5, 2.5}));
+  const auto& arc = std::get<CircularArcEdge>(h.paths[0].edges[1]);
+  EXPECT_EQ(arc.center, (Point2d{6.0, 7.0}));
+  EXPECT_EQ(arc.radius, 2.25);
+  EXPECT_EQ(arc.start_angle, 0.3);
+  EXPECT_EQ(arc.end_angle, 2.7);
+  EXPECT_TRUE(arc.counter_clockwise);
+  const auto& ellipse = std::get<EllipticArcEdge>(h.paths[0].edges[2]);
+  EXPECT_EQ(ellipse.center, (Point2d{8.0, 9.0}));
+  EXPECT_EQ(ellipse.major_axis_end, (Point2d{3.0, 1.0}));
+  EXPECT_EQ(ellipse.minor_ratio, 0.4);
+  EXPECT_EQ(ellipse.start_angle, 0.1);
+  EXPECT_EQ(ellipse.end_angle, 1.9);
+  EXPECT_FALSE(ellipse.counter_clockwise);
+  const auto& spline = std::get<SplineEdge>(h.paths[0].edges[3]);
+  EXPECT_EQ(spline.degree, 2);
+  EXPECT_FALSE(spline.rational);
+  EXPECT_TRUE(spline.periodic);
+  EXPECT_EQ(spline.knots, (std::vector<double>{0.0, 0.5, 1.0}));
+  ASSERT_EQ(spline.control_points.size(), 2u);
+  EXPECT_EQ(spline.control_points[1].x, 3.0);
+  EXPECT_EQ(spline.control_points[1].y, 4.0);
+  EXPECT_EQ(spline.control_points[1].weight, 1.0);
+  EXPECT_EQ(spline.fit_points, (std::vector<Point2d>{{5.0, 6.0}}));
+  EXPECT_EQ(spline.start_tangent, (Point2d{0.6, 0.8}));
+  EXPECT_EQ(spline.end_tangent, (Point2d{-0.8, 0.6}));
+  EXPECT_EQ(h.style, 2);
+  EXPECT_EQ(h.pattern_type, 0);
+  EXPECT_EQ(h.pattern_angle, 0.7);
+  EXPECT_EQ(h.pattern_scale, 1.5);
+  EXPECT_FALSE(h.pattern_double);
+  ASSERT_EQ(h.pattern_lines.size(), 1u);
+  EXPECT_EQ(h.pattern_lines[0].angle, 0.2);
+  EXPECT_EQ(h.pattern_lines[0].base_point, (Point2d{0.3, 0.4}));
+  EXPECT_EQ(h.pattern_lines[0].offset, (Point2d{0.5, 0.6}));
+  EXPECT_EQ(h.pixel_size, 0.0);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -14,11 +14,11 @@ using testing_support::EntityRecordBuilder;
 using testing_support::error_of;
 
 // From AC1018 the attribute count follows the has-attributes bit.
-void write_insert_tail(EntityRecordBuilder& b) {
+void write_insert_tail(EntityRecordBuilder& b, bool has_attributes = true) {
   b.main.write_bit_double(0.5);               // rotation
-  b.main.write_bd_point(0.0, 0.0, 1.0);       // extrusion, three BD
-  b.main.write_bit(true);                     // has attributes
-  if (b.version_class() >= 3) b.main.write_bit_long(2);
+  b.main.write_bd_point(0.0, 0.6, 0.8);       // extrusion, three BD
+  b.main.write_bit(has_attributes);
+  if (has_attributes && b.version_class() >= 3) b.main.write_bit_long(70002);
   b.write_handle(0x1F);                       // block header
 }
 
@@ -72,6 +72,7 @@ TEST(InsertReader, PackedScaleCodes) {
     EXPECT_EQ(insert.insertion_point, (Vector3{10.0, 20.0, 0.0}));
     EXPECT_EQ(insert.scale, c.expected);
     EXPECT_EQ(insert.rotation, 0.5);
+    EXPECT_EQ(insert.extrusion, (Vector3{0.0, 0.6, 0.8}));
     EXPECT_TRUE(insert.has_attributes);
     EXPECT_EQ(insert.block_header, 0x1Fu);
     EXPECT_EQ(r.main_bits_remaining(), 0u);
@@ -107,12 +108,39 @@ TEST(MInsertReader, ArrayValuesFollowTheInsert) {
     MergedReader r = b.reader();
     MInsertRecord minsert;
     DwgObjectReader::read_minsert(minsert, r, b.version_class());
-    EXPECT_EQ(minsert.insert.attribute_count, version == DwgVersion::AC1015 ? 0 : 2);
+    EXPECT_EQ(minsert.insert.attribute_count, version == DwgVersion::AC1015 ? 0 : 70002);
     EXPECT_EQ(minsert.column_count, 3);
     EXPECT_EQ(minsert.row_count, 1);
     EXPECT_EQ(minsert.column_spacing, 12.5);
     EXPECT_EQ(minsert.row_spacing, 7.0);
     EXPECT_EQ(minsert.insert.block_header, 0x1Fu);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+// Without attributes no count is stored, in any release; the array values then
+// follow the has-attributes bit directly.
+TEST(MInsertReader, NoAttributeCountWithoutAttributes) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    EntityRecordBuilder b(version);
+    b.main.write_bd_point(1.0, 2.0, 3.0);
+    b.main.write_2bits(3);
+    write_insert_tail(b, false);
+    b.main.write_bit_short(300);
+    b.main.write_bit_short(260);
+    b.main.write_bit_double(12.5);
+    b.main.write_bit_double(7.0);
+    MergedReader r = b.reader();
+    MInsertRecord minsert;
+    DwgObjectReader::read_minsert(minsert, r, b.version_class());
+    EXPECT_FALSE(minsert.insert.has_attributes);
+    EXPECT_EQ(minsert.insert.attribute_count, 0);
+    EXPECT_EQ(minsert.column_count, 300);
+    EXPECT_EQ(minsert.row_count, 260);
+    EXPECT_EQ(minsert.column_spacing, 12.5);
+    EXPECT_EQ(minsert.row_spacing, 7.0);
     EXPECT_EQ(r.main_bits_remaining(), 0u);
     EXPECT_EQ(error_of(r), "");
   }

@@ -82,14 +82,14 @@ TEST(LineWorkReaders, ArcCircleEllipseAndPointInEveryRelease) {
     // CIRCLE
     b.main.write_bd_point(-1.0, 0.0, 9.0);
     b.main.write_bit_double(1.0);
-    b.main.write_bit_thickness(0.0);
-    b.main.write_bit_extrusion(0.0, 0.0, 1.0);
+    b.main.write_bit_thickness(1.75);
+    b.main.write_bit_extrusion(0.0, 0.6, 0.8);
     // ELLIPSE: the normal is always three BD
-    b.main.write_bd_point(0.0, 0.0, 0.0);
-    b.main.write_bd_point(2.0, 0.0, 0.0);
+    b.main.write_bd_point(4.0, -5.0, 6.5);
+    b.main.write_bd_point(2.0, 1.5, 0.0);
     b.main.write_bd_point(0.0, 0.0, 1.0);
     b.main.write_bit_double(0.5);
-    b.main.write_bit_double(0.0);
+    b.main.write_bit_double(0.25);
     b.main.write_bit_double(3.0);
     // POINT
     b.main.write_bd_point(7.0, 8.0, 9.0);
@@ -110,11 +110,15 @@ TEST(LineWorkReaders, ArcCircleEllipseAndPointInEveryRelease) {
     DwgObjectReader::read_circle(circle, r);
     EXPECT_EQ(circle.center, (Vector3{-1.0, 0.0, 9.0}));
     EXPECT_EQ(circle.radius, 1.0);
+    EXPECT_EQ(circle.thickness, 1.75);
+    EXPECT_EQ(circle.normal, (Vector3{0.0, 0.6, 0.8}));
     Ellipse ellipse;
     DwgObjectReader::read_ellipse(ellipse, r);
-    EXPECT_EQ(ellipse.major_axis, (Vector3{2.0, 0.0, 0.0}));
+    EXPECT_EQ(ellipse.center, (Vector3{4.0, -5.0, 6.5}));
+    EXPECT_EQ(ellipse.major_axis, (Vector3{2.0, 1.5, 0.0}));
     EXPECT_EQ(ellipse.normal, (Vector3{0.0, 0.0, 1.0}));
     EXPECT_EQ(ellipse.ratio, 0.5);
+    EXPECT_EQ(ellipse.start_parameter, 0.25);
     EXPECT_EQ(ellipse.end_parameter, 3.0);
     Point point;
     DwgObjectReader::read_point(point, r);
@@ -129,16 +133,20 @@ TEST(LineWorkReaders, ArcCircleEllipseAndPointInEveryRelease) {
 
 TEST(SolidReader, CornersTakeTheElevationAsZ) {
   EntityRecordBuilder b(DwgVersion::AC1018);
-  b.main.write_bit_thickness(0.0);
+  b.main.write_bit_thickness(0.5);
   b.main.write_bit_double(5.0);
-  for (double x : {0.0, 1.0, 1.0, 0.0}) b.main.write_2rd(x, x + 10.0);
-  b.main.write_bit_extrusion(0.0, 0.0, 1.0);
+  // Four distinct corners, in the order 10, 11, 12, 13.
+  for (double x : {0.0, 1.0, 2.0, 3.0}) b.main.write_2rd(x, x + 10.0);
+  b.main.write_bit_extrusion(0.0, 0.0, -1.0);
   MergedReader r = b.reader();
   Solid solid;
   DwgObjectReader::read_solid(solid, r);
+  EXPECT_EQ(solid.thickness, 0.5);
   EXPECT_EQ(solid.corner1, (Vector3{0.0, 10.0, 5.0}));
-  EXPECT_EQ(solid.corner3, (Vector3{1.0, 11.0, 5.0}));
-  EXPECT_EQ(solid.corner4, (Vector3{0.0, 10.0, 5.0}));
+  EXPECT_EQ(solid.corner2, (Vector3{1.0, 11.0, 5.0}));
+  EXPECT_EQ(solid.corner3, (Vector3{2.0, 12.0, 5.0}));
+  EXPECT_EQ(solid.corner4, (Vector3{3.0, 13.0, 5.0}));
+  EXPECT_EQ(solid.normal, (Vector3{0.0, 0.0, -1.0}));
   EXPECT_EQ(r.main_bits_remaining(), 0u);
 }
 
@@ -210,6 +218,34 @@ TEST(ShapeReader, ThicknessIsAPlainDoubleAndTheStyleAHandle) {
   EXPECT_EQ(shape.normal, (Vector3{0.0, 0.0, 1.0}));
   EXPECT_EQ(shape.style_handle, 0x2Fu);
   EXPECT_EQ(r.main_bits_remaining(), 0u);
+}
+
+TEST(ShapeReader, EveryFieldLandsInItsOwnSlot) {
+  // Distinct values throughout, a shape number past one byte and a handle past 255.
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  b.main.write_bd_point(1.5, -2.0, 3.0);
+  b.main.write_bit_double(2.5);    // scale (40)
+  b.main.write_bit_double(0.75);   // rotation (50)
+  b.main.write_bit_double(0.8);    // width factor (41)
+  b.main.write_bit_double(0.25);   // oblique angle (51)
+  b.main.write_bit_double(4.5);    // thickness (39)
+  b.main.write_bit_short(300);     // shape number
+  b.main.write_bd_point(0.0, 0.6, 0.8);
+  b.write_handle(0x1A2);
+  MergedReader r = b.reader();
+  Shape shape;
+  DwgObjectReader::read_shape(shape, r);
+  EXPECT_EQ(shape.insertion_point, (Vector3{1.5, -2.0, 3.0}));
+  EXPECT_EQ(shape.size, 2.5);
+  EXPECT_EQ(shape.rotation, 0.75);
+  EXPECT_EQ(shape.width_factor, 0.8);
+  EXPECT_EQ(shape.oblique_angle, 0.25);
+  EXPECT_EQ(shape.thickness, 4.5);
+  EXPECT_EQ(shape.shape_number, 300);
+  EXPECT_EQ(shape.normal, (Vector3{0.0, 0.6, 0.8}));
+  EXPECT_EQ(shape.style_handle, 0x1A2u);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
 }
 
 }  // namespace

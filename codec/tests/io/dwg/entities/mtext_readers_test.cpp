@@ -37,8 +37,8 @@ BodySpec spec_for(DwgVersion version) {
 void write_body(EntityRecordBuilder& b, const BodySpec& s) {
   BitWriter& w = b.main;
   w.write_bd_point(1.0, 2.0, 0.0);
-  w.write_bd_point(0.0, 0.0, 1.0);
-  w.write_bd_point(1.0, 0.0, 0.0);
+  w.write_bd_point(0.0, 0.6, 0.8);  // extrusion
+  w.write_bd_point(1.0, 0.0, 0.0);  // X-axis direction
   w.write_bit_double(40.0);  // reference width
   if (s.reference_height) w.write_bit_double(12.0);
   w.write_bit_double(2.5);  // text height
@@ -51,7 +51,7 @@ void write_body(EntityRecordBuilder& b, const BodySpec& s) {
   if (s.line_spacing) {
     w.write_bit_short(2);
     w.write_bit_double(1.25);
-    w.write_bit(false);
+    w.write_bit(true);
   }
   if (s.background) {
     w.write_bit_long(s.background_flags);
@@ -103,15 +103,19 @@ TEST(MTextReader, OptionalPartsFollowTheRelease) {
     DwgObjectReader::read_mtext(m, r, b.version_class(), c.version);
     EXPECT_EQ(m.text, "\\PHello");
     EXPECT_EQ(m.insertion_point, (Vector3{1.0, 2.0, 0.0}));
+    EXPECT_EQ(m.extrusion, (Vector3{0.0, 0.6, 0.8}));
+    EXPECT_EQ(m.x_axis_direction, (Vector3{1.0, 0.0, 0.0}));
     EXPECT_EQ(m.reference_width, 40.0);
     EXPECT_EQ(m.reference_height, s.reference_height ? 12.0 : 0.0);
     EXPECT_EQ(m.text_height, 2.5);
     EXPECT_EQ(m.attachment, 5);
+    EXPECT_EQ(m.drawing_direction, 1);
     EXPECT_EQ(m.extents_first, 30.0);
     EXPECT_EQ(m.extents_second, 8.0);
     EXPECT_EQ(m.style_handle, 0x11u);
     EXPECT_EQ(m.line_spacing_style, s.line_spacing ? 2 : 1);
     EXPECT_EQ(m.line_spacing_factor, s.line_spacing ? 1.25 : 1.0);
+    EXPECT_EQ(m.spare_flag, s.line_spacing);
     EXPECT_EQ(m.background_flags, c.background_flags);
     EXPECT_EQ(m.background_scale, c.background_fields ? 1.75 : 1.5);
     EXPECT_EQ(m.background_color, c.background_fields ? CadColor::index(3) : CadColor::by_block());

@@ -58,26 +58,27 @@ void write_context(EntityRecordBuilder& b) {
 void write_style_overrides(EntityRecordBuilder& b, std::int16_t line_type) {
   BitWriter& w = b.main;
   b.write_handle(0x20);  // style
-  w.write_bit_long(0x1);
+  w.write_bit_long(0x12345);  // override flags
   w.write_bit_short(line_type);
   w.write_cmc_color(CadColor::index(1));
   b.write_handle(0x21);
   w.write_bit_long(0xFFFE);  // ByBlock
-  w.write_bit(true);
-  w.write_bit(true);
+  w.write_bit(true);         // landing
+  w.write_bit(false);        // dog-leg
   w.write_bit_double(0.36);
   b.write_handle(0x22);
   w.write_bit_double(0.5);
-  w.write_bit_short(2);
+  w.write_bit_short(2);      // content type
   b.write_handle(0x23);
-  for (std::int16_t v : {1, 3, 0, 2}) w.write_bit_short(v);
-  w.write_cmc_color(CadColor::by_block());
-  w.write_bit(false);
-  b.write_handle(0);
-  w.write_cmc_color(CadColor::by_block());
-  w.write_bd_point(1.0, 1.0, 1.0);
-  w.write_bit_double(0.0);
-  w.write_bit_short(1);
+  // Left and right attachment, angle type, alignment type.
+  for (std::int16_t v : {1, 3, 4, 2}) w.write_bit_short(v);
+  w.write_cmc_color(CadColor::index(5));
+  w.write_bit(true);         // text frame
+  b.write_handle(0x24);
+  w.write_cmc_color(CadColor::index(6));
+  w.write_bd_point(1.0, 2.0, 3.0);
+  w.write_bit_double(0.75);
+  w.write_bit_short(6);      // block connection type
   w.write_bit(true);
 }
 
@@ -112,10 +113,10 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     b.write_text("TAG");
     w.write_bit_short(3);
     w.write_bit_double(2.0);
-    w.write_bit(false);
-    w.write_bit_short(0);
-    w.write_bit_short(1);
-    w.write_bit_double(1.0);
+    w.write_bit(true);         // text direction negative
+    w.write_bit_short(4);      // text alignment in IPE
+    w.write_bit_short(1);      // text attachment point
+    w.write_bit_double(2.5);   // scale factor
     if (late) {
       w.write_bit_short(1);
       w.write_bit_short(8);
@@ -127,11 +128,31 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     DwgObjectReader::read_multileader(m, r, b.version_class(), version);
     EXPECT_EQ(m.version, late ? 3 : 2);  // before AC1024 no version word: 2
     EXPECT_EQ(m.leader_style, 0x20u);
+    EXPECT_EQ(m.override_flags, 0x12345u);
     EXPECT_EQ(m.leader_line_type, static_cast<std::uint16_t>(line_type));
+    EXPECT_EQ(m.leader_line_color, CadColor::index(1));
+    EXPECT_EQ(m.leader_line_type_handle, 0x21u);
+    EXPECT_EQ(m.leader_line_weight_raw, 0xFFFE);
     EXPECT_EQ(m.leader_line_weight, LineWeight::by_block());
     EXPECT_EQ(m.leader_line_weight_value, -2);
+    EXPECT_TRUE(m.landing_enabled);
+    EXPECT_FALSE(m.dogleg_enabled);
+    EXPECT_EQ(m.landing_distance, 0.36);
+    EXPECT_EQ(m.arrowhead, 0x22u);
     EXPECT_EQ(m.arrowhead_size, 0.5);
+    EXPECT_EQ(m.content_type, 2);
+    EXPECT_EQ(m.mtext_style, 0x23u);
+    EXPECT_EQ(m.text_left_attachment, 1);
     EXPECT_EQ(m.text_right_attachment, 3);
+    EXPECT_EQ(m.text_angle_type, 4);
+    EXPECT_EQ(m.text_alignment_type, 2);
+    EXPECT_EQ(m.text_color, CadColor::index(5));
+    EXPECT_TRUE(m.text_frame);
+    EXPECT_EQ(m.block_content, 0x24u);
+    EXPECT_EQ(m.block_content_color, CadColor::index(6));
+    EXPECT_EQ(m.block_content_scale, (Vector3{1.0, 2.0, 3.0}));
+    EXPECT_EQ(m.block_content_rotation, 0.75);
+    EXPECT_EQ(m.block_connection_type, 6);
     EXPECT_TRUE(m.annotation_scale);
     ASSERT_EQ(m.context.roots.size(), 1u);
     ASSERT_EQ(m.context.roots[0].lines.size(), 1u);
@@ -165,7 +186,10 @@ TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
     EXPECT_EQ(m.block_labels[0].text, "TAG");
     EXPECT_EQ(m.block_labels[0].index, 3);
     EXPECT_EQ(m.block_labels[0].width, 2.0);
+    EXPECT_TRUE(m.text_direction_negative);
+    EXPECT_EQ(m.text_align_in_ipe, 4);
     EXPECT_EQ(m.text_attachment_point, 1);
+    EXPECT_EQ(m.scale_factor, 2.5);
     EXPECT_EQ(m.extended_to_text, version >= DwgVersion::AC1027);
     EXPECT_EQ(r.main_bits_remaining(), 0u);
     EXPECT_EQ(error_of(r), "");

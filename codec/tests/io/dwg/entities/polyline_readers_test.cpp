@@ -25,7 +25,7 @@ TEST(Vertex2DReader, NegativeFullStartWidthStandsForBothWidths) {
   for (const Case& c : cases) {
     EntityRecordBuilder b(DwgVersion::AC1015);
     b.main.write_raw_char(0x20);
-    b.main.write_bd_point(1.0, 2.0, 0.0);
+    b.main.write_bd_point(1.0, 2.0, 0.5);
     b.main.write_bit_double(c.start);
     if (c.end_written) b.main.write_bit_double(3.0);
     b.main.write_bit_double(0.5);   // bulge
@@ -34,6 +34,7 @@ TEST(Vertex2DReader, NegativeFullStartWidthStandsForBothWidths) {
     Vertex2DRecord v;
     DwgObjectReader::read_vertex_2d(v, r, b.version_class());
     EXPECT_EQ(v.vertex.flags, 0x20);
+    EXPECT_EQ(v.vertex.location, (Vector3{1.0, 2.0, 0.5}));
     EXPECT_EQ(v.vertex.start_width, c.expected_start);
     EXPECT_EQ(v.vertex.end_width, c.expected_end);
     EXPECT_EQ(v.vertex.bulge, 0.5);
@@ -51,12 +52,12 @@ TEST(Vertex2DReader, VertexIdOnlyFromAC1024) {
     b.main.write_bit_double(0.0);
     b.main.write_bit_double(0.0);
     b.main.write_bit_double(0.0);
-    if (has_id) b.main.write_bit_long(77);
+    if (has_id) b.main.write_bit_long(70077);
     b.main.write_bit_double(1.5);
     MergedReader r = b.reader();
     Vertex2DRecord v;
     DwgObjectReader::read_vertex_2d(v, r, b.version_class());
-    EXPECT_EQ(v.vertex.id, has_id ? 77 : 0);
+    EXPECT_EQ(v.vertex.id, has_id ? 70077 : 0);
     EXPECT_EQ(v.vertex.tangent_direction, 1.5);
     EXPECT_EQ(r.main_bits_remaining(), 0u);
   }
@@ -72,9 +73,9 @@ TEST(PolylineReaders, OwnedCountOnlyFromAC1018) {
     b.main.write_bit_short(6);
     b.main.write_bit_double(0.5);
     b.main.write_bit_double(0.75);
-    b.main.write_bit_thickness(0.0);
+    b.main.write_bit_thickness(1.25);
     b.main.write_bit_double(3.0);
-    b.main.write_bit_extrusion(0.0, 0.0, 1.0);
+    b.main.write_bit_extrusion(0.0, 0.6, 0.8);
     if (counted) b.main.write_bit_long(4);
     // POLYLINE_3D
     b.main.write_raw_char(2);
@@ -85,7 +86,7 @@ TEST(PolylineReaders, OwnedCountOnlyFromAC1018) {
     b.main.write_bit_short(6);
     if (counted) b.main.write_bit_long(15);
     // POLYLINE_MESH
-    for (std::int16_t v : {16, 0, 3, 4, 6, 7}) b.main.write_bit_short(v);
+    for (std::int16_t v : {16, 5, 3, 4, 6, 7}) b.main.write_bit_short(v);
     if (counted) b.main.write_bit_long(13);
     MergedReader r = b.reader();
 
@@ -93,8 +94,11 @@ TEST(PolylineReaders, OwnedCountOnlyFromAC1018) {
     DwgObjectReader::read_polyline_2d(p2, r, b.version_class());
     EXPECT_EQ(p2.flags, 1);
     EXPECT_EQ(p2.curve_type, 6);
+    EXPECT_EQ(p2.start_width, 0.5);
     EXPECT_EQ(p2.end_width, 0.75);
+    EXPECT_EQ(p2.thickness, 1.25);
     EXPECT_EQ(p2.elevation, 3.0);
+    EXPECT_EQ(p2.extrusion, (Vector3{0.0, 0.6, 0.8}));
     EXPECT_EQ(p2.owned_count, counted ? 4 : 0);
     const Polyline3DRecord p3 = DwgObjectReader::read_polyline_3d(r, b.version_class());
     EXPECT_EQ(p3.spline_type, 2);
@@ -107,7 +111,10 @@ TEST(PolylineReaders, OwnedCountOnlyFromAC1018) {
     PolylineMeshRecord mesh;
     DwgObjectReader::read_polyline_mesh(mesh, r, b.version_class());
     EXPECT_EQ(mesh.flags, 16);
+    EXPECT_EQ(mesh.curve_type, 5);
     EXPECT_EQ(mesh.m_vertex_count, 3);
+    EXPECT_EQ(mesh.n_vertex_count, 4);
+    EXPECT_EQ(mesh.m_density, 6);
     EXPECT_EQ(mesh.n_density, 7);
     EXPECT_EQ(mesh.owned_count, counted ? 13 : 0);
     EXPECT_EQ(r.main_bits_remaining(), 0u);
@@ -161,10 +168,51 @@ void write_lwpolyline(BitWriter& w, const LwSpec& s) {
     }
   }
   for (std::int32_t i = 0; i < s.bulges; ++i) w.write_bit_double(0.25 * (i + 1));
-  for (std::int32_t i = 0; i < s.ids; ++i) w.write_bit_long(100 + i);
+  for (std::int32_t i = 0; i < s.ids; ++i) w.write_bit_long(70000 + i);
   for (std::int32_t i = 0; i < s.widths; ++i) {
-    w.write_bit_double(0.1);
-    w.write_bit_double(0.2);
+    w.write_bit_double(0.1 + i);
+    w.write_bit_double(0.2 + i);
+  }
+}
+
+// Each optional array alone and all three together: the flag bit of each
+// array decides whether its count and values are read, and the values land
+// in their own vertex fields.
+TEST(LwPolylineReader, OptionalArraysFillTheirVertexFields) {
+  struct Case {
+    std::uint16_t flags;
+  };
+  for (const Case& c : {Case{0x10}, Case{0x400}, Case{0x20}, Case{0x10 | 0x400 | 0x20}}) {
+    SCOPED_TRACE(c.flags);
+    for (const DwgVersion version : {DwgVersion::AC1014, DwgVersion::AC1032}) {
+      SCOPED_TRACE(static_cast<int>(version));
+      EntityRecordBuilder b(version);
+      LwSpec spec;
+      spec.flags = c.flags;
+      spec.points = {{0.0, 0.0}, {4.0, 0.0}, {4.0, 3.0}};
+      spec.plain = version == DwgVersion::AC1014;
+      spec.bulges = (c.flags & 0x10) ? 3 : 0;
+      spec.ids = (c.flags & 0x400) ? 3 : 0;
+      spec.widths = (c.flags & 0x20) ? 3 : 0;
+      write_lwpolyline(b.main, spec);
+      MergedReader r = b.reader();
+      LwPolylineRecord out;
+      DwgObjectReader::read_lwpolyline(out, r, b.version_class(), false);
+      ASSERT_EQ(out.vertices.size(), 3u);
+      EXPECT_EQ(out.vertices[2].x, 4.0);
+      EXPECT_EQ(out.vertices[2].y, 3.0);
+      for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const LwPolylineVertex& v = out.vertices[static_cast<std::size_t>(i)];
+        EXPECT_EQ(v.bulge, spec.bulges ? 0.25 * (i + 1) : 0.0);
+        EXPECT_EQ(v.id, spec.ids ? 70000 + i : 0);
+        EXPECT_EQ(v.start_width, spec.widths ? 0.1 + i : 0.0);
+        EXPECT_EQ(v.end_width, spec.widths ? 0.2 + i : 0.0);
+      }
+      EXPECT_EQ(out.normal, (Vector3{0.0, 0.0, 1.0}));
+      EXPECT_EQ(r.main_bits_remaining(), 0u);
+      EXPECT_EQ(error_of(r), "");
+    }
   }
 }
 

@@ -27,10 +27,10 @@ TEST(RasterReader, ClipModeBitAndBoundaryForms) {
     SCOPED_TRACE(static_cast<int>(c.version) * 1000 + c.boundary_type);
     EntityRecordBuilder b(c.version);
     BitWriter& w = b.main;
-    w.write_bit_long(0);
+    w.write_bit_long(70000);  // class version
     w.write_bd_point(1.0, 2.0, 0.0);
     w.write_bd_point(0.01, 0.0, 0.0);
-    w.write_bd_point(0.0, 0.01, 0.0);
+    w.write_bd_point(0.0, 0.02, 0.0);
     w.write_raw_double(640.0);
     w.write_raw_double(480.0);
     w.write_bit_short(7);
@@ -46,20 +46,32 @@ TEST(RasterReader, ClipModeBitAndBoundaryForms) {
       w.write_2rd(639.5, 479.5);
     } else {
       w.write_bit_long(static_cast<std::int32_t>(c.points));
-      for (std::size_t i = 0; i < c.points; ++i) w.write_2rd(i, i);
+      for (std::size_t i = 0; i < c.points; ++i) w.write_2rd(i, i + 0.5);
     }
     b.write_handle(0x80);
     b.write_handle(0x81);
     MergedReader r = b.reader();
     RasterBody image;
     DwgObjectReader::read_raster_entity(image, r, b.version_class());
+    EXPECT_EQ(image.class_version, 70000u);
+    EXPECT_EQ(image.insertion, (Vector3{1.0, 2.0, 0.0}));
+    EXPECT_EQ(image.u_vector, (Vector3{0.01, 0.0, 0.0}));
+    EXPECT_EQ(image.v_vector, (Vector3{0.0, 0.02, 0.0}));
     EXPECT_EQ(image.size, (Point2d{640.0, 480.0}));
     EXPECT_EQ(image.display_flags, 7);
     EXPECT_TRUE(image.clipping);
+    EXPECT_EQ(image.brightness, 50);
+    EXPECT_EQ(image.contrast, 60);
     EXPECT_EQ(image.fade, 10);
     EXPECT_EQ(image.clip_mode, clip_mode);
     EXPECT_EQ(image.clip_boundary_type, c.boundary_type);
-    EXPECT_EQ(image.clip_points.size(), c.points);
+    ASSERT_EQ(image.clip_points.size(), c.points);
+    if (c.boundary_type == 1) {
+      EXPECT_EQ(image.clip_points[0], (Point2d{-0.5, -0.5}));
+      EXPECT_EQ(image.clip_points[1], (Point2d{639.5, 479.5}));
+    } else {
+      EXPECT_EQ(image.clip_points.back(), (Point2d{c.points - 1.0, c.points - 0.5}));
+    }
     EXPECT_EQ(image.image_def, 0x80u);
     EXPECT_EQ(image.image_def_reactor, 0x81u);
     EXPECT_EQ(r.main_bits_remaining(), 0u);
@@ -71,10 +83,10 @@ TEST(UnderlayReader, ClipListEndsTheBody) {
   for (const std::int32_t points : {0, 3}) {
     EntityRecordBuilder b(DwgVersion::AC1027);
     BitWriter& w = b.main;
-    w.write_bd_point(0.0, 0.0, 1.0);
-    w.write_bd_point(5.0, 5.0, 0.0);
+    w.write_bd_point(0.0, 0.6, 0.8);
+    w.write_bd_point(5.0, 6.0, 0.0);
     w.write_bit_double(0.5);
-    for (double s : {2.0, 2.0, 1.0}) w.write_bit_double(s);
+    for (double s : {2.0, 3.0, 1.0}) w.write_bit_double(s);
     w.write_raw_char(0x12);
     w.write_raw_char(30);
     w.write_raw_char(40);
@@ -84,20 +96,27 @@ TEST(UnderlayReader, ClipListEndsTheBody) {
     MergedReader r = b.reader();
     UnderlayBody u;
     DwgObjectReader::read_underlay(u, r);
-    EXPECT_EQ(u.scale, (Vector3{2.0, 2.0, 1.0}));
+    EXPECT_EQ(u.normal, (Vector3{0.0, 0.6, 0.8}));
+    EXPECT_EQ(u.insertion, (Vector3{5.0, 6.0, 0.0}));
+    EXPECT_EQ(u.rotation, 0.5);
+    EXPECT_EQ(u.scale, (Vector3{2.0, 3.0, 1.0}));
     EXPECT_EQ(u.flags, 0x12);
+    EXPECT_EQ(u.contrast, 30);
     EXPECT_EQ(u.fade, 40);
     EXPECT_EQ(u.definition, 0x90u);
-    EXPECT_EQ(u.clip_points.size(), static_cast<std::size_t>(points));
+    ASSERT_EQ(u.clip_points.size(), static_cast<std::size_t>(points));
+    if (points > 0) {
+      EXPECT_EQ(u.clip_points.back(), (Point2d{points - 1.0, 1.0 - points}));
+    }
     EXPECT_EQ(r.main_bits_remaining(), 0u);
   }
 }
 
 void write_mline_head(BitWriter& w, std::uint8_t lines, std::int16_t vertices) {
-  w.write_bit_double(1.0);
+  w.write_bit_double(1.5);  // scale
   w.write_raw_char(1);
-  w.write_bd_point(0.0, 0.0, 0.0);
-  w.write_bd_point(0.0, 0.0, 1.0);
+  w.write_bd_point(4.0, 5.0, 6.0);
+  w.write_bd_point(0.0, 0.6, 0.8);
   w.write_bit_short(3);
   w.write_raw_char(lines);
   w.write_bit_short(vertices);
@@ -109,27 +128,36 @@ TEST(MLineReader, VerticesWithAndWithoutLineElements) {
     write_mline_head(b.main, lines, 2);
     for (int v = 0; v < 2; ++v) {
       b.main.write_bd_point(v, 0.0, 0.0);
-      b.main.write_bd_point(1.0, 0.0, 0.0);
-      b.main.write_bd_point(0.0, 1.0, 0.0);
+      b.main.write_bd_point(1.0, 0.0, 0.0);  // direction
+      b.main.write_bd_point(0.0, 1.0, 0.0);  // miter
       for (int l = 0; l < lines; ++l) {
         b.main.write_bit_short(2);
         b.main.write_bit_double(0.0);
         b.main.write_bit_double(5.0);
-        b.main.write_bit_short(0);
+        // The first line has one area-fill parameter, the second none.
+        b.main.write_bit_short(l == 0 ? 1 : 0);
+        if (l == 0) b.main.write_bit_double(7.5);
       }
     }
     b.write_handle(0xA0);
     MergedReader r = b.reader();
     MLineRecord m;
     DwgObjectReader::read_mline(m, r);
+    EXPECT_EQ(m.scale, 1.5);
     EXPECT_EQ(m.justification, 1);
+    EXPECT_EQ(m.base_point, (Vector3{4.0, 5.0, 6.0}));
+    EXPECT_EQ(m.extrusion, (Vector3{0.0, 0.6, 0.8}));
     EXPECT_EQ(m.open_closed, 3);
     EXPECT_EQ(m.lines_in_style, lines);
     ASSERT_EQ(m.vertices.size(), 2u);
     EXPECT_EQ(m.vertices[1].position, (Vector3{1.0, 0.0, 0.0}));
+    EXPECT_EQ(m.vertices[1].direction, (Vector3{1.0, 0.0, 0.0}));
+    EXPECT_EQ(m.vertices[1].miter, (Vector3{0.0, 1.0, 0.0}));
     ASSERT_EQ(m.vertices[1].element_parameters.size(), lines);
     if (lines > 0) {
       EXPECT_EQ(m.vertices[1].element_parameters[1].parameters, (std::vector<double>{0.0, 5.0}));
+      EXPECT_EQ(m.vertices[1].element_parameters[0].parameters, (std::vector<double>{0.0, 5.0}));
+      EXPECT_EQ(m.vertices[1].element_parameters[0].fill_parameters, (std::vector<double>{7.5}));
       EXPECT_TRUE(m.vertices[1].element_parameters[1].fill_parameters.empty());
     }
     EXPECT_EQ(m.style, 0xA0u);
@@ -178,7 +206,7 @@ MergedReader mesh_record(const std::vector<std::int32_t>& entries, std::int32_t 
   BitWriter& w = b.main;
   w.write_bit_short(2);
   w.write_bit(true);
-  w.write_bit_long(1);
+  w.write_bit_long(70000);  // subdivision level
   w.write_bit_long(4);
   for (int i = 0; i < 4; ++i) w.write_bd_point(i % 2, i / 2, 0.0);
   w.write_bit_long(stated_size == -2 ? static_cast<std::int32_t>(entries.size()) : stated_size);
@@ -188,7 +216,7 @@ MergedReader mesh_record(const std::vector<std::int32_t>& entries, std::int32_t 
   w.write_bit_long(3);
   w.write_bit_long(1);
   w.write_bit_double(0.5);
-  w.write_bit_long(0);
+  w.write_bit_long(70003);  // overridden sub-entities
   return b.reader();
 }
 
@@ -225,7 +253,10 @@ TEST(MeshReader, FacesAreCheckedAndBudgeted) {
     DwgObjectReader::read_mesh(mesh, r, c.max_faces, c.max_indices);
     EXPECT_EQ(mesh.version, 2);
     EXPECT_TRUE(mesh.blend_crease);
-    EXPECT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_EQ(mesh.subdivision_level, 70000u);
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_EQ(mesh.vertices[2], (Vector3{0.0, 1.0, 0.0}));
+    EXPECT_EQ(mesh.overridden_count, 70003u);
     EXPECT_EQ(mesh.faces, c.expected);
     EXPECT_EQ(mesh.face_budget_exceeded, c.over_budget);
     ASSERT_EQ(mesh.edges.size(), 1u);
@@ -305,9 +336,9 @@ TEST(MeshReader, EmptyFaceListNeedsFiveBitsAfterTheSize) {
 // main-stream bit position right after the softness byte.
 std::int64_t write_light(EntityRecordBuilder& b, bool presence_bit, bool block) {
   BitWriter& w = b.main;
-  w.write_bit_long(1);
+  w.write_bit_long(70001);        // class version
   b.write_text("Spot A");
-  w.write_bit_long(3);
+  w.write_bit_long(70003);        // light type
   w.write_bit(true);
   // A true colour with both names; the names come from the text stream.
   w.write_bit_short(0);
@@ -315,18 +346,18 @@ std::int64_t write_light(EntityRecordBuilder& b, bool presence_bit, bool block) 
   w.write_raw_char(3);
   b.write_text("warm");
   b.write_text("BOOK");
-  w.write_bit(false);
-  w.write_bit_double(2.0);
+  w.write_bit(false);             // plot glyph
+  w.write_bit_double(2.0);        // intensity
   w.write_bd_point(0.0, 0.0, 10.0);
-  w.write_bd_point(0.0, 0.0, 0.0);
-  w.write_bit_long(1);
+  w.write_bd_point(1.0, 2.0, 3.0);
+  w.write_bit_long(70002);        // attenuation type
   w.write_bit(true);
   w.write_bit_double(1.0);
   w.write_bit_double(20.0);
-  w.write_bit_double(0.4);
-  w.write_bit_double(0.5);
+  w.write_bit_double(0.4);        // hotspot
+  w.write_bit_double(0.5);        // falloff
   w.write_bit(true);
-  w.write_bit_long(1);
+  w.write_bit_long(70004);        // shadow type
   w.write_bit_short(256);
   w.write_raw_char(3);
   const auto after_softness = static_cast<std::int64_t>(w.bit_position());
@@ -337,13 +368,13 @@ std::int64_t write_light(EntityRecordBuilder& b, bool presence_bit, bool block) 
   b.write_text("lamp.ies");
   w.write_bit_short(1);
   w.write_bit_double(1500.0);
-  w.write_bit_double(0.0);
+  w.write_bit_double(0.25);
   w.write_bit_short(2);
   w.write_bit_double(3.0);
   w.write_bit_short(3);
   w.write_bd_point(1.0, 1.0, 1.0);
   w.write_bit_short(4);
-  for (int i = 0; i < 3; ++i) w.write_bit_double(i);
+  for (int i = 0; i < 3; ++i) w.write_bit_double(i + 0.5);
   for (int i = 0; i < 3; ++i) w.write_bit_short(static_cast<std::int16_t>(5 + i));
   for (int i = 0; i < 6; ++i) w.write_bit_double(10.0 + i);
   w.write_bit_short(9);
@@ -369,19 +400,49 @@ TEST(LightReader, PhotometricBlockOnlyWhenAskedAndPresent) {
     const std::int64_t expected_end = !c.switch_on ? after_softness : c.presence ? written : after_softness + 1;
     EXPECT_EQ(r.main().bit_position(), expected_end);
     EXPECT_EQ(light.name, "Spot A");
-    EXPECT_EQ(light.light_type, 3u);
+    EXPECT_EQ(light.light_type, 70003u);
     EXPECT_TRUE(light.is_on);
+    EXPECT_EQ(light.class_version, 70001u);
     EXPECT_EQ(light.color, CadColor::rgb(0x10, 0x20, 0x30));
+    EXPECT_FALSE(light.plot_glyph);
+    EXPECT_EQ(light.intensity, 2.0);
+    EXPECT_EQ(light.position, (Vector3{0.0, 0.0, 10.0}));
+    EXPECT_EQ(light.target, (Vector3{1.0, 2.0, 3.0}));
+    EXPECT_EQ(light.attenuation_type, 70002u);
+    EXPECT_TRUE(light.use_attenuation_limits);
+    EXPECT_EQ(light.attenuation_start, 1.0);
     EXPECT_EQ(light.attenuation_end, 20.0);
+    EXPECT_EQ(light.hotspot_angle, 0.4);
+    EXPECT_EQ(light.falloff_angle, 0.5);
+    EXPECT_TRUE(light.cast_shadows);
+    EXPECT_EQ(light.shadow_type, 70004u);
     EXPECT_EQ(light.shadow_map_size, 256);
     EXPECT_EQ(light.shadow_map_softness, 3);
     EXPECT_EQ(light.photometric, c.switch_on);
     ASSERT_EQ(light.photometric_data.has_value(), c.expect_block);
     if (c.expect_block) {
-      EXPECT_EQ(light.photometric_data->text_300, "lamp.ies");
-      EXPECT_EQ(light.photometric_data->real_40, 1500.0);
-      EXPECT_EQ(light.photometric_data->point_43, (Vector3{1.0, 1.0, 1.0}));
-      EXPECT_EQ(light.photometric_data->short_76, 7);
+      const LightPhotometric& p = *light.photometric_data;
+      EXPECT_TRUE(p.flag_290);
+      EXPECT_EQ(p.text_300, "lamp.ies");
+      EXPECT_EQ(p.short_70, 1);
+      EXPECT_EQ(p.real_40, 1500.0);
+      EXPECT_EQ(p.real_41, 0.25);
+      EXPECT_EQ(p.short_71, 2);
+      EXPECT_EQ(p.real_42, 3.0);
+      EXPECT_EQ(p.short_72, 3);
+      EXPECT_EQ(p.point_43, (Vector3{1.0, 1.0, 1.0}));
+      EXPECT_EQ(p.short_73, 4);
+      EXPECT_EQ(p.real_46, 0.5);
+      EXPECT_EQ(p.real_47, 1.5);
+      EXPECT_EQ(p.real_48, 2.5);
+      EXPECT_EQ(p.short_74, 5);
+      EXPECT_EQ(p.short_75, 6);
+      EXPECT_EQ(p.short_76, 7);
+      EXPECT_EQ(p.real_49, 10.0);
+      EXPECT_EQ(p.real_50, 11.0);
+      EXPECT_EQ(p.real_51, 12.0);
+      EXPECT_EQ(p.real_52, 13.0);
+      EXPECT_EQ(p.real_53, 14.0);
       EXPECT_EQ(light.photometric_data->real_54, 15.0);
       EXPECT_EQ(light.photometric_data->short_77, 9);
     }

@@ -13,8 +13,8 @@ using testing_support::EntityRecordBuilder;
 using testing_support::error_of;
 
 void write_section_head(EntityRecordBuilder& b) {
-  b.main.write_bit_long(1);
-  b.main.write_bit_long(2);
+  b.main.write_bit_long(70001);  // state
+  b.main.write_bit_long(70002);  // flags
   b.write_text("Section A");
   b.main.write_bd_point(0.0, 0.0, 1.0);
   b.main.write_bit_double(10.0);
@@ -48,8 +48,8 @@ TEST(SectionObjectReader, VertexListsAndSettings) {
     DwgObjectReader::read_section_object(out, r);
     EXPECT_EQ(error_of(r), "");
     EXPECT_EQ(out.name, "Section A");
-    EXPECT_EQ(out.state, 1u);
-    EXPECT_EQ(out.flags, 2u);
+    EXPECT_EQ(out.state, 70001u);
+    EXPECT_EQ(out.flags, 70002u);
     EXPECT_EQ(out.vertical_direction, (Vector3{0.0, 0.0, 1.0}));
     EXPECT_EQ(out.top_height, 10.0);
     EXPECT_EQ(out.bottom_height, -5.0);

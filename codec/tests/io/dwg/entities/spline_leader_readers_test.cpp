@@ -98,6 +98,84 @@ TEST(SplineReader, FormFollowsTheScenarioOrTheFlags) {
   }
 }
 
+// Each flag, tolerance and header value distinct, so that a swapped or
+// misplaced field shows.
+TEST(SplineReader, ControlFormFieldsInOrder) {
+  struct Case {
+    DwgVersion version;
+    bool rational, closed, periodic;
+  };
+  for (const Case& c : {Case{DwgVersion::AC1018, false, true, false}, Case{DwgVersion::AC1021, false, false, true},
+                        Case{DwgVersion::AC1032, true, false, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    EntityRecordBuilder b(c.version);
+    BitWriter& w = b.main;
+    w.write_bit_long(1);
+    if (version_at_least(c.version, DwgVersion::AC1027)) {
+      w.write_bit_long(0x10010);  // spline flags without the fit bit
+      w.write_bit_long(70002);    // knot parameter
+    }
+    w.write_bit_long(70005);      // degree
+    w.write_bit(c.rational);
+    w.write_bit(c.closed);
+    w.write_bit(c.periodic);
+    w.write_bit_double(1e-9);     // knot tolerance
+    w.write_bit_double(2.5e-7);   // control-point tolerance
+    w.write_bit_long(3);
+    w.write_bit_long(2);
+    w.write_bit(false);
+    for (double k : {0.0, 0.5, 1.0}) w.write_bit_double(k);
+    w.write_bd_point(1.0, 2.0, 3.0);
+    w.write_bd_point(4.0, 5.0, 6.0);
+    MergedReader r = b.reader();
+    SplineRecord s;
+    DwgObjectReader::read_spline(s, r, b.version_class(), c.version);
+    const bool flags_stored = version_at_least(c.version, DwgVersion::AC1027);
+    EXPECT_EQ(s.scenario, 1);
+    EXPECT_EQ(s.spline_flags, flags_stored ? 0x10010 : 0);
+    EXPECT_EQ(s.knot_parameter, flags_stored ? 70002 : 0);
+    EXPECT_EQ(s.degree, 70005);
+    EXPECT_EQ(s.rational, c.rational);
+    EXPECT_EQ(s.closed, c.closed);
+    EXPECT_EQ(s.periodic, c.periodic);
+    EXPECT_EQ(s.knot_tolerance, 1e-9);
+    EXPECT_EQ(s.control_tolerance, 2.5e-7);
+    EXPECT_EQ(s.knots, (std::vector<double>{0.0, 0.5, 1.0}));
+    EXPECT_EQ(s.control_points, (std::vector<Vector3>{{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}}));
+    EXPECT_TRUE(s.weights.empty());
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+TEST(SplineReader, FitFormTangentsInOrder) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  BitWriter& w = b.main;
+  w.write_bit_long(2);
+  w.write_bit_long(0x8 | 0x1);
+  w.write_bit_long(1);
+  w.write_bit_long(3);
+  w.write_bit_double(0.002);
+  w.write_bd_point(0.6, 0.8, 0.0);
+  w.write_bd_point(0.0, -1.0, 0.0);
+  w.write_bit_long(2);
+  w.write_bd_point(1.0, 1.0, 1.0);
+  w.write_bd_point(2.0, 4.0, 8.0);
+  MergedReader r = b.reader();
+  SplineRecord s;
+  DwgObjectReader::read_spline(s, r, b.version_class(), b.version);
+  EXPECT_EQ(s.scenario, 2);
+  EXPECT_EQ(s.spline_flags, 0x9);
+  EXPECT_EQ(s.knot_parameter, 1);
+  EXPECT_EQ(s.fit_tolerance, 0.002);
+  EXPECT_EQ(s.start_tangent, (Vector3{0.6, 0.8, 0.0}));
+  EXPECT_EQ(s.end_tangent, (Vector3{0.0, -1.0, 0.0}));
+  EXPECT_EQ(s.fit_points, (std::vector<Vector3>{{1.0, 1.0, 1.0}, {2.0, 4.0, 8.0}}));
+  EXPECT_FALSE(s.closed);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
+}
+
 TEST(SplineReader, UnweightedAndImpossibleCounts) {
   {
     EntityRecordBuilder b(DwgVersion::AC1018);
@@ -132,14 +210,14 @@ void write_leader(EntityRecordBuilder& b, int vertex_count) {
   const DwgVersion v = b.version;
   const bool r13 = b.version_class() == 1;
   w.write_bit(true);
-  w.write_bit_short(0);
+  w.write_bit_short(2);  // annotation type: block reference
   w.write_bit_short(1);
   w.write_bit_long(vertex_count);
   for (int i = 0; i < vertex_count; ++i) w.write_bd_point(i, 0.0, 0.0);
-  w.write_bd_point(0.0, 0.0, 0.0);
-  w.write_bd_point(0.0, 0.0, 1.0);
-  w.write_bd_point(1.0, 0.0, 0.0);
-  w.write_bd_point(0.0, 0.0, 0.0);
+  w.write_bd_point(0.5, 1.5, 2.5);   // origin
+  w.write_bd_point(0.0, 0.6, 0.8);   // extrusion
+  w.write_bd_point(1.0, 0.0, 0.0);   // x direction
+  w.write_bd_point(3.0, -1.0, 0.0);  // offset to the block insertion point
   if (version_at_least(v, DwgVersion::AC1014)) w.write_bd_point(2.0, 2.0, 0.0);
   if (r13) w.write_bit_double(0.09);
   if (!version_at_least(v, DwgVersion::AC1024)) {
@@ -147,7 +225,7 @@ void write_leader(EntityRecordBuilder& b, int vertex_count) {
     w.write_bit_double(10.0);
   }
   w.write_bit(true);
-  w.write_bit(true);
+  w.write_bit(false);  // arrowhead flag
   w.write_bit_short(r13 ? 8 : 33);
   if (r13) {
     w.write_bit_double(0.18);
@@ -173,17 +251,25 @@ TEST(LeaderReader, FieldsByRelease) {
     LeaderRecord l;
     DwgObjectReader::read_leader(l, r, b.version_class(), version);
     EXPECT_TRUE(l.flag1);
+    EXPECT_EQ(l.annotation_type, 2);
     EXPECT_EQ(l.path_type, 1);
     ASSERT_EQ(l.vertices.size(), 3u);
     EXPECT_EQ(l.vertices[2], (Vector3{2.0, 0.0, 0.0}));
+    EXPECT_EQ(l.origin, (Vector3{0.5, 1.5, 2.5}));
+    EXPECT_EQ(l.extrusion, (Vector3{0.0, 0.6, 0.8}));
+    EXPECT_EQ(l.x_direction, (Vector3{1.0, 0.0, 0.0}));
+    EXPECT_EQ(l.block_offset, (Vector3{3.0, -1.0, 0.0}));
     EXPECT_EQ(l.end_point_projection,
               version_at_least(version, DwgVersion::AC1014) ? Vector3(2.0, 2.0, 0.0) : Vector3());
     EXPECT_EQ(l.dimension_gap, r13 ? 0.09 : 0.0);
+    EXPECT_EQ(l.box_height, version_at_least(version, DwgVersion::AC1024) ? 0.0 : 2.5);
     EXPECT_EQ(l.box_width, version_at_least(version, DwgVersion::AC1024) ? 0.0 : 10.0);
     EXPECT_TRUE(l.hookline_on_x_direction);
+    EXPECT_FALSE(l.arrowhead_enabled);
     EXPECT_EQ(l.arrowhead_type, r13 ? 8 : 0);
     EXPECT_EQ(l.arrowhead_size, r13 ? 0.18 : 0.0);
     EXPECT_EQ(l.flag2, r13);
+    EXPECT_FALSE(l.flag3);
     EXPECT_EQ(l.word1, 33);
     EXPECT_EQ(l.by_block_color, r13 ? 7 : 0);
     EXPECT_FALSE(l.flag4);
@@ -219,8 +305,8 @@ TEST(ToleranceReader, SizesOnlyStoredBeforeAC1015) {
       b.main.write_bit_double(0.125);
     }
     b.main.write_bd_point(1.0, 2.0, 0.0);
-    b.main.write_bd_point(1.0, 0.0, 0.0);
-    b.main.write_bd_point(0.0, 0.0, 1.0);
+    b.main.write_bd_point(0.6, 0.8, 0.0);
+    b.main.write_bd_point(0.0, 0.0, -1.0);
     b.write_text("{\\Fgdt;j}%%v0.1");
     b.write_handle(0x72);
     MergedReader r = b.reader();
@@ -230,6 +316,8 @@ TEST(ToleranceReader, SizesOnlyStoredBeforeAC1015) {
     EXPECT_EQ(t.text_height, r13 ? 0.25 : 0.18);
     EXPECT_EQ(t.dimension_gap, r13 ? 0.125 : 0.09);
     EXPECT_EQ(t.insertion_point, (Vector3{1.0, 2.0, 0.0}));
+    EXPECT_EQ(t.x_direction, (Vector3{0.6, 0.8, 0.0}));
+    EXPECT_EQ(t.extrusion, (Vector3{0.0, 0.0, -1.0}));
     EXPECT_EQ(t.text, "{\\Fgdt;j}%%v0.1");
     EXPECT_EQ(t.dimension_style, 0x72u);
     EXPECT_EQ(r.main_bits_remaining(), 0u);

@@ -472,7 +472,7 @@ TEST(SurfaceReader, ExtrudedSweepOptionsAndProfileOfTypeZero) {
 TEST(RTextReader, FieldsAndEmptyStyleName) {
   EntityRecordBuilder b(DwgVersion::AC1024);
   b.main.write_bd_point(1.0, 2.0, 0.0);
-  b.main.write_bd_point(0.0, 0.0, 1.0);
+  b.main.write_bd_point(0.0, 0.6, 0.8);
   b.main.write_bit_double(0.5);
   b.main.write_bit_double(2.5);
   b.main.write_bit_short(1);
@@ -483,6 +483,9 @@ TEST(RTextReader, FieldsAndEmptyStyleName) {
   DwgObjectReader::read_rtext(t, r);
   EXPECT_EQ(t.contents, "$(getvar, \"dwgname\")");
   EXPECT_TRUE(t.style_name.empty());
+  EXPECT_EQ(t.insertion_point, (Vector3{1.0, 2.0, 0.0}));
+  EXPECT_EQ(t.normal, (Vector3{0.0, 0.6, 0.8}));
+  EXPECT_EQ(t.rotation, 0.5);
   EXPECT_EQ(t.height, 2.5);
   EXPECT_EQ(t.flags, 1);
   EXPECT_EQ(t.style_handle, 0x11u);
@@ -534,6 +537,71 @@ TEST(ArcAlignedTextReader, NumbersStoredAsText) {
       EXPECT_EQ(r.main_bits_remaining(), 0u);
       EXPECT_EQ(error_of(r), "");
     }
+  }
+}
+
+// Every text, point and real in its own slot, and each of the six flags given
+// a distinct pattern over three records, so that two flags read into each
+// other's group show in at least one of them.
+TEST(ArcAlignedTextReader, FieldsAndFlagsInTheirOwnGroups) {
+  // Flags in file order: 79, 74, 75, 76, 70, 280.
+  const std::array<std::array<bool, 6>, 3> stored = {{
+      {true, false, true, false, true, false},
+      {false, true, true, false, false, true},
+      {false, false, false, true, true, true},
+  }};
+  for (const auto& flags : stored) {
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    b.write_text("2.5");
+    b.write_text("1.5");
+    b.write_text("0.75");
+    b.write_text("Standard");
+    b.write_text("txt.shx");
+    b.write_text("big.shx");
+    b.write_text("ARC TEXT");
+    b.write_text("0.1");
+    b.write_text("0.2");
+    b.write_text("0.3");
+    b.main.write_bd_point(4.0, 5.0, 6.0);
+    b.main.write_bit_double(10.0);
+    b.main.write_bit_double(0.25);
+    b.main.write_bit_double(1.75);
+    b.main.write_bd_point(0.0, 0.6, 0.8);
+    b.main.write_bit_long(70000);
+    b.main.write_bit_short(77);
+    b.main.write_bit_short(78);
+    for (int i = 0; i < 4; ++i) b.main.write_bit_short(flags[i]);
+    b.main.write_bit_short(72);
+    b.main.write_bit_short(flags[4]);
+    b.main.write_bit_short(flags[5]);
+    b.main.write_bit_short(73);
+    b.main.write_bit_short(71);
+    b.write_handle(0x155);
+    MergedReader r = b.reader();
+    ExtendedArcAlignedText t;
+    DwgObjectReader::read_arc_aligned_text(t, r);
+    EXPECT_EQ(t.text_height, 2.5);
+    EXPECT_EQ(t.width_factor, 1.5);
+    EXPECT_EQ(t.character_spacing, 0.75);
+    EXPECT_EQ(t.style_name, "Standard");
+    EXPECT_EQ(t.font_name, "txt.shx");
+    EXPECT_EQ(t.bigfont_name, "big.shx");
+    EXPECT_EQ(t.text, "ARC TEXT");
+    EXPECT_EQ(t.offset_from_arc, 0.1);
+    EXPECT_EQ(t.right_offset, 0.2);
+    EXPECT_EQ(t.left_offset, 0.3);
+    EXPECT_EQ(t.center, (Vector3{4.0, 5.0, 6.0}));
+    EXPECT_EQ(t.radius, 10.0);
+    EXPECT_EQ(t.start_angle, 0.25);
+    EXPECT_EQ(t.end_angle, 1.75);
+    EXPECT_EQ(t.normal, (Vector3{0.0, 0.6, 0.8}));
+    EXPECT_EQ(t.color, 70000);
+    EXPECT_EQ(t.values, (std::array<std::int16_t, 5>{71, 72, 73, 77, 78}));
+    // Groups 70, 74, 75, 76, 79, 280.
+    EXPECT_EQ(t.flags, (std::array<bool, 6>{flags[4], flags[1], flags[2], flags[3], flags[0], flags[5]}));
+    EXPECT_EQ(t.arc_handle, 0x155u);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
   }
 }
 

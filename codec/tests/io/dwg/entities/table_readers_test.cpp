@@ -229,15 +229,15 @@ void write_format_head(EntityRecordBuilder& b, std::int32_t style_type, std::int
   b.main.write_bit_long(0x11);
   b.main.write_bit_long(0x22);
   write_color(b.main, 0xC2FF0000u);  // a true red background
-  b.main.write_bit_long(3);
-  b.main.write_bit_long(4);
-  b.main.write_bit_long(5);
-  b.main.write_bit_long(4);
-  b.main.write_bit_long(0);
+  b.main.write_bit_long(3);        // content layout flags
+  b.main.write_bit_long(0x10004);  // content property overrides
+  b.main.write_bit_long(5);        // content property flags
+  b.main.write_bit_long(4);        // value data type
+  b.main.write_bit_long(2);        // value unit type
   b.write_text("%lu2");
   b.main.write_bit_double(0.5);
   b.main.write_bit_double(2.0);
-  b.main.write_bit_long(5);
+  b.main.write_bit_long(0x10005);  // alignment
   write_color(b.main, 0xC3000000u | 1u);
   b.write_handle(0x31);
   b.main.write_bit_double(0.25);
@@ -295,13 +295,24 @@ TEST(TableFormatReader, FieldsMarginsAndBorders) {
   EXPECT_EQ(format->merge_flags, 0x22u);
   EXPECT_EQ(format->background_color, CadColor::rgb(255, 0, 0));
   EXPECT_TRUE(format->background_fill);
+  EXPECT_EQ(format->content_layout_flags, 3u);
+  EXPECT_EQ(format->content_property_overrides, 0x10004u);
+  EXPECT_EQ(format->content_property_flags, 5u);
+  EXPECT_EQ(format->value_data_type, 4u);
+  EXPECT_EQ(format->value_unit_type, 2u);
   EXPECT_EQ(format->value_format, "%lu2");
   EXPECT_EQ(format->rotation, 0.5);
   EXPECT_EQ(format->block_scale, 2.0);
+  EXPECT_EQ(format->alignment, 0x10005u);
   EXPECT_EQ(format->content_color, CadColor::index(1));
   EXPECT_EQ(format->text_style, std::optional<std::uint64_t>(0x31));
   EXPECT_EQ(format->text_height, 0.25);
+  EXPECT_EQ(format->margin_override_flags, 1u);
   EXPECT_EQ(format->vertical_margin, 1.0);
+  EXPECT_EQ(format->horizontal_margin, 2.0);
+  EXPECT_EQ(format->bottom_margin, 3.0);
+  EXPECT_EQ(format->right_margin, 4.0);
+  EXPECT_EQ(format->horizontal_spacing, 5.0);
   EXPECT_EQ(format->vertical_spacing, 6.0);
   EXPECT_EQ(format->top_border.line_type, std::optional<std::uint64_t>(0x42));
   EXPECT_EQ(format->top_border.border_type, 2u);
@@ -315,6 +326,46 @@ TEST(TableFormatReader, FieldsMarginsAndBorders) {
   EXPECT_EQ(format->extra_borders[0].format.line_type, std::nullopt);
   EXPECT_EQ(format->border_mask, 1u | 8u | 16u);
   EXPECT_EQ(format->right_border, GridFormat{});
+}
+
+// One border per side, each with its own values: every edge word fills its own
+// side and every border field lands in its own slot.
+TEST(TableFormatReader, EachSideKeepsItsOwnBorder) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  write_format_head(b, 1, 0);
+  const std::int32_t edges[] = {4, 2, 8, 1};  // bottom, right, left, top
+  b.main.write_bit_long(4);
+  for (int i = 0; i < 4; ++i) {
+    b.main.write_bit_long(edges[i]);
+    b.main.write_bit_long(70000 + i);                     // property overrides
+    b.main.write_bit_long(i == 1 ? 2 : 1);                // border type
+    write_color(b.main, 0xC3000000u | static_cast<std::uint32_t>(i + 1));
+    b.main.write_bit_long(10 * (i + 1));                  // explicit line weight
+    b.write_handle(0x50 + static_cast<std::uint64_t>(i));
+    b.main.write_bit_long(i == 2 ? 1 : 0);                // invisible
+    b.main.write_bit_double(0.5 + i);                     // double-line spacing
+  }
+  MergedReader r = b.reader();
+  const auto format = DwgObjectReader::read_table_format(r);
+  ASSERT_TRUE(format.has_value());
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  const GridFormat* sides[] = {&format->bottom_border, &format->right_border, &format->left_border,
+                               &format->top_border};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(edges[i]);
+    const GridFormat& border = *sides[i];
+    EXPECT_EQ(border.property_overrides, 70000u + static_cast<std::uint32_t>(i));
+    EXPECT_EQ(border.border_type, i == 1 ? 2u : 1u);
+    EXPECT_EQ(border.color, CadColor::index(static_cast<std::uint8_t>(i + 1)));
+    EXPECT_EQ(border.line_weight, 10 * (i + 1));
+    EXPECT_EQ(border.line_weight_kind, 3u);
+    EXPECT_EQ(border.line_type, std::optional<std::uint64_t>(0x50 + i));
+    EXPECT_EQ(border.invisible, i == 2);
+    EXPECT_EQ(border.double_line_spacing, 0.5 + i);
+  }
+  EXPECT_EQ(format->border_mask, 15u);
+  EXPECT_TRUE(format->extra_borders.empty());
 }
 
 TEST(TableFormatReader, StyleTypesAndDefaultsWithoutMargins) {
@@ -398,6 +449,7 @@ TEST(AcadTableReader, LegacyGridReadsRowByRow) {
   EXPECT_EQ(error_of(r), "");
   EXPECT_EQ(out.block_reference.block_header, 0x70u);
   EXPECT_EQ(out.value_flag_word, -1);
+  EXPECT_EQ(out.horizontal_direction, (Vector3{1.0, 0.0, 0.0}));
   EXPECT_EQ(out.table_style, 0x99u);
   ASSERT_EQ(out.columns.size(), 2u);
   EXPECT_EQ(out.columns[1].width, 20.0);
@@ -475,7 +527,9 @@ TEST(AcadTableReader, BorderOverridesOfTheLegacyForm) {
   DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
   EXPECT_EQ(error_of(r), "");
   EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(out.border_color_flags, (1u << 0) | (1u << 17) | (1u << 18));
   EXPECT_EQ(out.border_colors, (std::vector<CadColor>{CadColor::index(1), CadColor::index(2)}));
+  EXPECT_EQ(out.border_line_weight_flags, 2u);
   ASSERT_EQ(out.border_line_weights.size(), 1u);
   EXPECT_EQ(out.border_line_weights[0].kind, 1u);
   EXPECT_EQ(out.border_visibilities, std::vector<bool>{false});
@@ -554,6 +608,13 @@ TEST(AcadTableReader, BlockCellsAndCellOverrides) {
   const auto& cells = out.legacy_rows.at(0).cells;
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells[0].content_kind, 2u);
+  EXPECT_EQ(cells[0].edge_flags, 0x0Fu);
+  EXPECT_TRUE(cells[0].merged);
+  EXPECT_FALSE(cells[0].autofit);
+  EXPECT_EQ(cells[0].merged_width, 2u);
+  EXPECT_EQ(cells[0].merged_height, 1u);
+  EXPECT_EQ(cells[0].rotation, 0.5);
+  EXPECT_EQ(cells[0].content_handle, std::optional<std::uint64_t>(0x60));
   ASSERT_EQ(cells[0].contents.size(), 1u);
   EXPECT_TRUE(cells[0].contents[0].is_block);
   EXPECT_EQ(cells[0].contents[0].block_scale, 3.0);
@@ -561,6 +622,7 @@ TEST(AcadTableReader, BlockCellsAndCellOverrides) {
   ASSERT_EQ(cells[1].contents.at(0).attributes.size(), 1u);
   EXPECT_EQ(cells[1].contents[0].attributes[0].text, "val");
   EXPECT_EQ(cells[1].contents[0].attributes[0].definition, 0x61u);
+  EXPECT_EQ(cells[1].contents[0].attributes[0].index, 4);
   ASSERT_TRUE(cells[1].format.has_value());
   EXPECT_EQ(cells[1].virtual_edge_flags, 6u);
   EXPECT_EQ(cells[1].format->alignment, 5u);
@@ -740,6 +802,48 @@ TEST(AcadTableReader, TableOverridesByBit) {
   EXPECT_EQ(o.row_text_heights, std::vector<double>{0.7});
 }
 
+// The bits the case above leaves clear: the header flag, the two margins in
+// their order, the fill colours and a first and a last bit of each row group.
+TEST(AcadTableReader, TableOverridesOfTheOtherBits) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_legacy_head(b, 0, 0);
+  b.write_handle(0x99);
+  b.main.write_bit(true);
+  const std::uint32_t bits = 0x2 | 0x8 | 0x10 | 0x80 | 0x100 | 0x800 | 0x2000 | 0x4000 | 0x80000 | 0x100000;
+  b.main.write_bit_long(static_cast<std::int32_t>(bits));
+  b.main.write_bit(true);          // header suppressed
+  b.main.write_bit_double(0.11);   // horizontal margin
+  b.main.write_bit_double(0.22);   // vertical margin
+  write_color(b.main, 0xC3000000u | 7u);
+  b.main.write_bit(false);
+  write_color(b.main, 0xC3000000u | 8u);
+  write_color(b.main, 0xC3000000u | 9u);
+  b.main.write_bit_short(300);
+  b.write_handle(0x45);
+  b.main.write_bit_double(0.9);
+  for (int i = 0; i < 3; ++i) b.main.write_bit(false);
+  b.main.write_bit_short(77);
+  MergedReader r = b.reader();
+  AcadTableRecord out;
+  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(r.read_bit_short(), 77);
+  ASSERT_TRUE(out.legacy_overrides.has_value());
+  const TableOverridesRecord& o = *out.legacy_overrides;
+  EXPECT_EQ(o.flags, bits);
+  EXPECT_FALSE(o.title_suppressed);
+  EXPECT_TRUE(o.header_suppressed);
+  EXPECT_EQ(o.flow_direction, std::nullopt);
+  EXPECT_EQ(o.horizontal_cell_margin, std::optional<double>(0.11));
+  EXPECT_EQ(o.vertical_cell_margin, std::optional<double>(0.22));
+  EXPECT_EQ(o.row_colors, std::vector<CadColor>{CadColor::index(7)});
+  EXPECT_EQ(o.row_fill_none, std::vector<bool>{false});
+  EXPECT_EQ(o.row_fill_colors, (std::vector<CadColor>{CadColor::index(8), CadColor::index(9)}));
+  EXPECT_EQ(o.row_alignments, std::vector<std::int16_t>{300});
+  EXPECT_EQ(o.row_text_styles, std::vector<std::uint64_t>{0x45});
+  EXPECT_EQ(o.row_text_heights, std::vector<double>{0.9});
+}
+
 void write_empty_table_content(EntityRecordBuilder& b) {
   b.write_text("T");
   b.write_text("");
@@ -774,7 +878,7 @@ TEST_P(AcadTableContentForm, HeaderContentAndBreaks) {
   }
   write_empty_table_content(b);
   b.main.write_bit_short(4);
-  b.main.write_bd_point(1.0, 0.0, 0.0);
+  b.main.write_bd_point(0.6, 0.8, 0.0);
   b.main.write_bit_long(c.break_flag);
   if (c.break_flag == 1) {
     b.main.write_bit_long(2);
@@ -789,7 +893,7 @@ TEST_P(AcadTableContentForm, HeaderContentAndBreaks) {
   }
   b.main.write_bit_long(1);
   b.main.write_bd_point(6.0, 7.0, 8.0);
-  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
   b.main.write_bit_long(2);
   b.main.write_bit_short(77);
   MergedReader r = b.reader();
@@ -804,10 +908,19 @@ TEST_P(AcadTableContentForm, HeaderContentAndBreaks) {
   EXPECT_EQ(out.name, "T");
   EXPECT_EQ(out.table_style, 0x99u);
   EXPECT_EQ(out.content_word, 4u);
-  EXPECT_EQ(out.break_heights.size(), c.break_flag == 1 ? 1u : 0u);
+  EXPECT_EQ(out.horizontal_direction, (Vector3{0.6, 0.8, 0.0}));
+  ASSERT_EQ(out.break_heights.size(), c.break_flag == 1 ? 1u : 0u);
   EXPECT_EQ(out.break_flags, c.break_flag == 1 ? 2u : 0u);
+  EXPECT_EQ(out.break_option_flags, c.break_flag == 1 ? 3u : 0u);
+  EXPECT_EQ(out.break_spacing, c.break_flag == 1 ? 0.5 : 0.0);
+  if (c.break_flag == 1) {
+    EXPECT_EQ(out.break_heights[0].position, (Vector3{1.0, 2.0, 3.0}));
+    EXPECT_EQ(out.break_heights[0].height, 4.0);
+    EXPECT_EQ(out.break_heights[0].flags, 5u);
+  }
   ASSERT_EQ(out.break_row_ranges.size(), 1u);
   EXPECT_EQ(out.break_row_ranges[0].position, (Vector3{6.0, 7.0, 8.0}));
+  EXPECT_EQ(out.break_row_ranges[0].start_row, 1);
   EXPECT_EQ(out.break_row_ranges[0].end_row, 2);
   EXPECT_EQ(out.value_flag_word, 0);
 }

@@ -62,7 +62,9 @@ TEST(TextReader, EveryPackedFieldPresent) {
     DwgObjectReader::read_text_data(t, r, b.version_class());
     EXPECT_EQ(t.insertion_point, (Vector3{3.0, 4.0, 7.0}));
     EXPECT_EQ(t.alignment_point, (Vector3{3.0, 9.0, 7.0}));
+    EXPECT_EQ(t.extrusion, (Vector3{0.0, 0.0, 1.0}));
     EXPECT_EQ(t.thickness, 1.5);
+    EXPECT_EQ(t.height, 2.0);
     EXPECT_EQ(t.oblique_angle, 0.2);
     EXPECT_EQ(t.rotation, 0.3);
     EXPECT_EQ(t.width_factor, 0.8);
@@ -75,13 +77,58 @@ TEST(TextReader, EveryPackedFieldPresent) {
   }
 }
 
+// One data-flags bit at a time: only the field of that bit is left out and
+// takes its usual value; every other field is read.
+TEST(TextReader, EachDataFlagBitLeavesOutItsOwnField) {
+  for (int bit = 0; bit < 8; ++bit) {
+    const std::uint8_t absent = static_cast<std::uint8_t>(1u << bit);
+    SCOPED_TRACE(static_cast<int>(absent));
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    BitWriter& w = b.main;
+    w.write_raw_char(absent);
+    if (!(absent & 0x01)) w.write_raw_double(7.0);
+    w.write_2rd(3.0, 4.0);
+    if (!(absent & 0x02)) {
+      w.write_bit_double_with_default(5.0, 3.0);
+      w.write_bit_double_with_default(9.0, 4.0);
+    }
+    w.write_bit_extrusion(0.0, 0.0, 1.0);
+    w.write_bit_thickness(0.0);
+    if (!(absent & 0x04)) w.write_raw_double(0.2);
+    if (!(absent & 0x08)) w.write_raw_double(0.3);
+    w.write_raw_double(2.0);
+    if (!(absent & 0x10)) w.write_raw_double(0.8);
+    b.write_text("t");
+    if (!(absent & 0x20)) w.write_bit_short(2);
+    if (!(absent & 0x40)) w.write_bit_short(4);
+    if (!(absent & 0x80)) w.write_bit_short(3);
+    MergedReader r = b.reader();
+    TextDataRecord t;
+    DwgObjectReader::read_text_data(t, r, b.version_class());
+    const double z = (absent & 0x01) ? 0.0 : 7.0;
+    EXPECT_EQ(t.insertion_point, (Vector3{3.0, 4.0, z}));
+    EXPECT_EQ(t.alignment_point, (absent & 0x02) ? Vector3(0.0, 0.0, z) : Vector3(5.0, 9.0, z));
+    EXPECT_EQ(t.oblique_angle, (absent & 0x04) ? 0.0 : 0.2);
+    EXPECT_EQ(t.rotation, (absent & 0x08) ? 0.0 : 0.3);
+    EXPECT_EQ(t.height, 2.0);
+    EXPECT_EQ(t.width_factor, (absent & 0x10) ? 1.0 : 0.8);
+    EXPECT_EQ(t.text, "t");
+    EXPECT_EQ(t.generation_flags, (absent & 0x20) ? 0 : 2);
+    EXPECT_EQ(t.horizontal_alignment, (absent & 0x40) ? 0 : 4);
+    EXPECT_EQ(t.vertical_alignment, (absent & 0x80) ? 0 : 3);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 TEST(TextReader, R14FormHasNoDataFlags) {
   EntityRecordBuilder b(DwgVersion::AC1014);
   b.main.write_bit_double(5.0);
   b.main.write_2rd(1.0, 2.0);
   b.main.write_2rd(3.0, 4.0);
-  b.main.write_bd_point(0.0, 0.0, 1.0);
-  for (double v : {0.0, 0.1, 0.2, 3.0, 1.0}) b.main.write_bit_double(v);
+  b.main.write_bd_point(0.0, 0.6, 0.8);
+  // Thickness, oblique angle, rotation, height, width factor.
+  for (double v : {0.5, 0.1, 0.2, 3.0, 0.9}) b.main.write_bit_double(v);
   b.write_text("R14");
   for (std::int16_t v : {4, 2, 1}) b.main.write_bit_short(v);
   MergedReader r = b.reader();
@@ -89,10 +136,15 @@ TEST(TextReader, R14FormHasNoDataFlags) {
   DwgObjectReader::read_text_data(t, r, 1);
   EXPECT_EQ(t.insertion_point, (Vector3{1.0, 2.0, 5.0}));
   EXPECT_EQ(t.alignment_point, (Vector3{3.0, 4.0, 5.0}));
+  EXPECT_EQ(t.extrusion, (Vector3{0.0, 0.6, 0.8}));
+  EXPECT_EQ(t.thickness, 0.5);
   EXPECT_EQ(t.oblique_angle, 0.1);
+  EXPECT_EQ(t.rotation, 0.2);
   EXPECT_EQ(t.height, 3.0);
+  EXPECT_EQ(t.width_factor, 0.9);
   EXPECT_EQ(t.text, "R14");
   EXPECT_EQ(t.generation_flags, 4);
+  EXPECT_EQ(t.horizontal_alignment, 2);
   EXPECT_EQ(t.vertical_alignment, 1);
   EXPECT_EQ(r.main_bits_remaining(), 0u);
 }

@@ -108,6 +108,22 @@ TEST(ScaleReader, FieldsAndAMissingUnitScaleBit) {
   EXPECT_TRUE(out.unit_scale);
   EXPECT_EQ(r.main().bit_position(), 2 + 2 + 2 + 1);
 
+  // Distinct values: the paper units come before the drawing units.
+  RecordBuilder d(DwgVersion::AC1032);
+  d.main.write_bit_short(300);
+  d.write_text("1:50");
+  d.main.write_bit_double(1.0);
+  d.main.write_bit_double(50.0);
+  d.main.write_bit(false);
+  MergedReader dr = d.reader();
+  DwgObjectReader::read_scale(out, dr);
+  EXPECT_EQ(out.flag, 300);
+  EXPECT_EQ(out.name, "1:50");
+  EXPECT_EQ(out.paper_units, 1.0);
+  EXPECT_EQ(out.drawing_units, 50.0);
+  EXPECT_FALSE(out.unit_scale);
+  EXPECT_EQ(dr.first_stream_error(), std::nullopt);
+
   // Without a unit-scale bit the flag is false and the overrun is recorded.
   RecordBuilder cut(DwgVersion::AC1015);
   cut.main.write_bit_short(0);

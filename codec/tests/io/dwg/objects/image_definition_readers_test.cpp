@@ -12,7 +12,7 @@ using testing::RecordBuilder;
 TEST(ImageDefReader, SizesAreRawDoubles) {
   for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1021}) {
     RecordBuilder b(version);
-    b.main.write_bit_long(0);
+    b.main.write_bit_long(70000);
     b.main.write_raw_double(640.0);
     b.main.write_raw_double(480.0);
     b.write_text("C:/maps/site.png");
@@ -23,7 +23,7 @@ TEST(ImageDefReader, SizesAreRawDoubles) {
     MergedReader r = b.reader();
     ImageDefBody out;
     DwgObjectReader::read_image_def(out, r);
-    EXPECT_EQ(out, (ImageDefBody{0, 640.0, 480.0, "C:/maps/site.png", true, 2, 1.0, 0.5}));
+    EXPECT_EQ(out, (ImageDefBody{70000, 640.0, 480.0, "C:/maps/site.png", true, 2, 1.0, 0.5}));
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }
 }
@@ -38,6 +38,17 @@ TEST(ImageDefReader, VariablesRecords) {
   RasterVariablesBody out;
   DwgObjectReader::read_raster_variables(out, r);
   EXPECT_EQ(out, (RasterVariablesBody{0, 1, 1, 5}));
+
+  // Distinct values: class version, frame, quality and units in that order.
+  RecordBuilder d(DwgVersion::AC1032);
+  d.main.write_bit_long(70000);
+  d.main.write_bit_short(2);
+  d.main.write_bit_short(0);
+  d.main.write_bit_short(300);
+  MergedReader dr = d.reader();
+  DwgObjectReader::read_raster_variables(out, dr);
+  EXPECT_EQ(out, (RasterVariablesBody{70000, 2, 0, 300}));
+  EXPECT_EQ(dr.first_stream_error(), std::nullopt);
 
   RecordBuilder w(DwgVersion::AC1018);
   w.main.write_2bits(3);  // BS code 3: the value 256

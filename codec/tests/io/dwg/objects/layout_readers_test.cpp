@@ -95,7 +95,7 @@ TEST(LayoutReader, SheetDataAfterThePlotSettingsAcrossReleases) {
       write_plot_settings(b);
       b.write_text("Layout1");
       b.main.write_bit_short(1);
-      b.main.write_bit_short(0x1);
+      b.main.write_bit_short(0x5);
       b.main.write_bd_point(1.0, 2.0, 3.0);
       for (double v : {0.0, 0.5, 420.0, 297.0}) b.main.write_raw_double(v);
       b.main.write_bd_point(4.0, 5.0, 6.0);
@@ -116,7 +116,7 @@ TEST(LayoutReader, SheetDataAfterThePlotSettingsAcrossReleases) {
       expect_plot_settings(out.plot, c);
       EXPECT_EQ(out.name, "Layout1");
       EXPECT_EQ(out.tab_order, 1);
-      EXPECT_EQ(out.flags, 1);
+      EXPECT_EQ(out.flags, 5);
       EXPECT_EQ(out.insertion_base, (Vector3{1.0, 2.0, 3.0}));
       EXPECT_EQ(out.limits, (std::array<double, 4>{0.0, 0.5, 420.0, 297.0}));
       EXPECT_EQ(out.ucs_origin, (Vector3{4.0, 5.0, 6.0}));

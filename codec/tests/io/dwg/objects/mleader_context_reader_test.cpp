@@ -25,7 +25,7 @@ void write_line(RecordBuilder& b, const LineSpec& spec) {
     b.main.write_bit_long(1);
     for (double v : {0.1, 0.2, 0.0, 0.3, 0.4, 0.0}) b.main.write_bit_double(v + i);
   }
-  b.main.write_bit_long(0);
+  b.main.write_bit_long(70002);  // line index
   if (b.version_class() >= 5) {
     b.main.write_bit_short(spec.leader_type);
     b.main.write_cmc_color(CadColor::index(1));
@@ -38,12 +38,12 @@ void write_line(RecordBuilder& b, const LineSpec& spec) {
 }
 
 void write_root(RecordBuilder& b, const LineSpec& line) {
-  b.main.write_bit(true);
-  b.main.write_bit(true);
+  b.main.write_bit(true);   // has last point
+  b.main.write_bit(false);  // has dog-leg
   b.main.write_bd_point(3.0, 4.0, 0.0);
-  b.main.write_bd_point(1.0, 0.0, 0.0);
+  b.main.write_bd_point(0.6, 0.8, 0.0);
   b.main.write_bit_long(0);
-  b.main.write_bit_long(0);
+  b.main.write_bit_long(70001);  // branch index
   b.main.write_bit_double(0.36);
   b.main.write_bit_long(1);
   write_line(b, line);
@@ -62,9 +62,9 @@ struct TailSpec {
 void write_tail(RecordBuilder& b, const TailSpec& t) {
   b.main.write_bit_double(1.0);
   b.main.write_bd_point(5.0, 6.0, 0.0);
-  b.main.write_bit_double(0.18);
-  b.main.write_bit_double(0.18);
-  b.main.write_bit_double(0.09);
+  b.main.write_bit_double(0.2);   // text height
+  b.main.write_bit_double(0.3);   // arrowhead size
+  b.main.write_bit_double(0.09);  // landing gap
   b.main.write_bit_short(t.left);
   b.main.write_bit_short(t.right);
   b.main.write_bit_short(t.align);
@@ -74,22 +74,23 @@ void write_tail(RecordBuilder& b, const TailSpec& t) {
     b.write_text("NOTE");
     b.main.write_bd_point(0.0, 0.0, 1.0);
     b.write_handle(0x11);
-    b.main.write_bd_point(5.0, 6.0, 0.0);
-    b.main.write_bd_point(1.0, 0.0, 0.0);
-    for (double v : {0.0, 2.0, 0.5, 1.0}) b.main.write_bit_double(v);
+    b.main.write_bd_point(5.5, 6.5, 0.0);
+    b.main.write_bd_point(0.6, 0.8, 0.0);
+    // Rotation, boundary width and height, line spacing factor.
+    for (double v : {0.25, 2.0, 0.5, 1.5}) b.main.write_bit_double(v);
     b.main.write_2bits(3);  // line spacing style 256: becomes 1
     b.main.write_cmc_color(CadColor::index(2));
     b.main.write_bit_short(3);
     b.main.write_bit_short(4);  // flow direction: becomes 1
     b.main.write_cmc_color(CadColor::index(3));
-    b.main.write_bit_double(1.5);
-    b.main.write_bit_long(0);
+    b.main.write_bit_double(1.25);
+    b.main.write_bit_long(70000);
     b.main.write_bit(true);
     b.main.write_bit(false);
     b.main.write_bit_short(2);
-    b.main.write_bit(false);
+    b.main.write_bit(true);   // height automatic
     b.main.write_bit_double(3.0);
-    b.main.write_bit_double(0.5);
+    b.main.write_bit_double(0.75);
     b.main.write_bit(false);
     b.main.write_bit_long(2);
     b.main.write_bit_double(1.0);
@@ -99,14 +100,14 @@ void write_tail(RecordBuilder& b, const TailSpec& t) {
   } else {
     b.main.write_bit(true);
     b.write_handle(0x22);
-    b.main.write_bd_point(0.0, 0.0, 1.0);
+    b.main.write_bd_point(0.0, 0.6, 0.8);
     b.main.write_bd_point(7.0, 8.0, 0.0);
     b.main.write_bd_point(2.0, 2.0, 2.0);
     b.main.write_bit_double(0.5);
     b.main.write_cmc_color(CadColor::index(4));
     for (int i = 0; i < 16; ++i) b.main.write_bit_double(i);
   }
-  b.main.write_bd_point(0.0, 0.0, 0.0);
+  b.main.write_bd_point(1.0, 2.0, 3.0);
   b.main.write_bd_point(1.0, 0.0, 0.0);
   b.main.write_bd_point(0.0, 1.0, 0.0);
   b.main.write_bit(true);
@@ -164,12 +165,18 @@ TEST(MLeaderContextReader, LeaderLinesByRelease) {
     ASSERT_EQ(out.roots.size(), 3u);
     const bool late = b.version_class() >= 5;
     const MLeaderRoot& root = out.roots[2];
+    EXPECT_TRUE(root.has_last_point);
+    EXPECT_FALSE(root.has_dogleg);
     EXPECT_EQ(root.last_point, (Vector3{3.0, 4.0, 0.0}));
+    EXPECT_EQ(root.dogleg_vector, (Vector3{0.6, 0.8, 0.0}));
+    EXPECT_EQ(root.branch_index, 70001);
     EXPECT_EQ(root.dogleg_length, 0.36);
     EXPECT_EQ(root.attachment_direction, late);
     ASSERT_EQ(root.lines.size(), 1u);
     const MLeaderLine& line = root.lines[0];
     EXPECT_EQ(line.vertices, (std::vector<Vector3>{{1.0, 2.0, 0.0}, {3.0, 4.0, 0.0}}));
+    EXPECT_EQ(line.line_index, 70002);
+    EXPECT_EQ(line.flags, late ? 3 : 0);
     EXPECT_EQ(line.break_count, c.spec.breaks);
     ASSERT_EQ(line.breaks.size(), static_cast<std::size_t>(c.spec.breaks));
     if (c.spec.breaks > 0) {
@@ -222,16 +229,32 @@ TEST(MLeaderContextReader, TextOrBlockContent) {
   EXPECT_TRUE(out.has_text);
   EXPECT_FALSE(out.has_block);
   EXPECT_EQ(out.block, MLeaderBlockContent{});
+  EXPECT_EQ(out.text_height, 0.2);
+  EXPECT_EQ(out.arrowhead_size, 0.3);
+  EXPECT_EQ(out.landing_gap, 0.09);
   EXPECT_EQ(out.text.label, "NOTE");
+  EXPECT_EQ(out.text.normal, (Vector3{0.0, 0.0, 1.0}));
   EXPECT_EQ(out.text.style, std::optional<std::uint64_t>(0x11));
+  EXPECT_EQ(out.text.location, (Vector3{5.5, 6.5, 0.0}));
+  EXPECT_EQ(out.text.direction, (Vector3{0.6, 0.8, 0.0}));
+  EXPECT_EQ(out.text.rotation, 0.25);
   EXPECT_EQ(out.text.boundary_width, 2.0);
+  EXPECT_EQ(out.text.boundary_height, 0.5);
+  EXPECT_EQ(out.text.line_spacing_factor, 1.5);
   EXPECT_EQ(out.text.line_spacing_style, 1);
   EXPECT_EQ(out.text.color, CadColor::index(2));
   EXPECT_EQ(out.text.attachment, 3);
   EXPECT_EQ(out.text.flow_direction, 1);
   EXPECT_EQ(out.text.background_color, CadColor::index(3));
+  EXPECT_EQ(out.text.background_scale, 1.25);
+  EXPECT_EQ(out.text.background_transparency, 70000);
   EXPECT_TRUE(out.text.background_fill);
+  EXPECT_FALSE(out.text.background_mask_fill);
   EXPECT_EQ(out.text.column_type, 2);
+  EXPECT_TRUE(out.text.height_automatic);
+  EXPECT_EQ(out.text.column_width, 3.0);
+  EXPECT_EQ(out.text.column_gutter, 0.75);
+  EXPECT_FALSE(out.text.column_flow_reversed);
   EXPECT_EQ(out.text.column_sizes, (std::vector<double>{1.0, 2.0}));
   EXPECT_TRUE(out.text.word_break);
   EXPECT_TRUE(out.text.further_flag);
@@ -248,10 +271,16 @@ TEST(MLeaderContextReader, TextOrBlockContent) {
   EXPECT_TRUE(out.has_block);
   EXPECT_EQ(out.text, MLeaderTextContent{});
   EXPECT_EQ(out.block.block_record, std::optional<std::uint64_t>(0x22));
+  EXPECT_EQ(out.block.normal, (Vector3{0.0, 0.6, 0.8}));
   EXPECT_EQ(out.block.location, (Vector3{7.0, 8.0, 0.0}));
   EXPECT_EQ(out.block.scale, (Vector3{2.0, 2.0, 2.0}));
+  EXPECT_EQ(out.block.rotation, 0.5);
   EXPECT_EQ(out.block.color, CadColor::index(4));
+  EXPECT_EQ(out.block.transform[0], 0.0);
+  EXPECT_EQ(out.block.transform[7], 7.0);
   EXPECT_EQ(out.block.transform[15], 15.0);
+  EXPECT_EQ(out.plane_origin, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(out.plane_x_axis, (Vector3{1.0, 0.0, 0.0}));
   EXPECT_EQ(out.plane_y_axis, (Vector3{0.0, 1.0, 0.0}));
   EXPECT_EQ(rb.first_stream_error(), std::nullopt);
 }

@@ -425,7 +425,8 @@ TEST(MLeaderStyleReader, ReleaseDependentFields) {
     b.main.write_bit_double(0.18);
     b.write_text("Note");
     b.write_handle(0x16);
-    for (std::int16_t v : {1, 3, 1, 0}) b.main.write_bit_short(v);
+    // Left and right attachment, angle type, alignment type.
+    for (std::int16_t v : {1, 3, 4, 2}) b.main.write_bit_short(v);
     b.main.write_cmc_color(CadColor::index(2));
     b.main.write_bit_double(0.25);
     b.main.write_bit(true);
@@ -434,11 +435,11 @@ TEST(MLeaderStyleReader, ReleaseDependentFields) {
     b.write_handle(0x17);
     b.main.write_cmc_color(CadColor::index(3));
     for (double s : {1.0, 2.0, 3.0}) b.main.write_bit_double(s);
-    b.main.write_bit(true);
+    b.main.write_bit(false);  // block scale enabled
     b.main.write_bit_double(0.5);
-    b.main.write_bit(true);
-    b.main.write_bit_short(1);
-    b.main.write_bit_double(1.0);
+    b.main.write_bit(true);   // block rotation enabled
+    b.main.write_bit_short(6);
+    b.main.write_bit_double(2.5);
     b.main.write_bit(true);   // annotative
     b.main.write_bit(false);  // property changed
     b.main.write_bit_double(0.125);
@@ -452,23 +453,43 @@ TEST(MLeaderStyleReader, ReleaseDependentFields) {
     MLeaderStyleBody out;
     DwgObjectReader::read_mleader_style(out, r, c, version);
     EXPECT_EQ(out.content_type, 2);
+    EXPECT_EQ(out.mleader_draw_order, 1);
+    EXPECT_EQ(out.leader_draw_order, 0);
     EXPECT_EQ(out.max_leader_points, 3);
+    EXPECT_EQ(out.first_segment_angle, 0.1);
+    EXPECT_EQ(out.second_segment_angle, 0.2);
+    EXPECT_EQ(out.leader_line_type, 1);
     EXPECT_EQ(out.leader_line_color, CadColor::index(1));
     EXPECT_EQ(out.leader_linetype, 0x14u);
     EXPECT_EQ(out.leader_line_weight, -2);
     EXPECT_TRUE(out.landing_enabled);
+    EXPECT_EQ(out.landing_gap, 0.09);
+    EXPECT_FALSE(out.dogleg_enabled);
     EXPECT_EQ(out.dogleg_length, 0.36);
     EXPECT_EQ(out.description, "Standard");
     EXPECT_EQ(out.arrowhead, 0x15u);
+    EXPECT_EQ(out.arrowhead_size, 0.18);
     EXPECT_EQ(out.default_text, "Note");
     EXPECT_EQ(out.text_style, 0x16u);
+    EXPECT_EQ(out.left_attachment, 1);
     EXPECT_EQ(out.right_attachment, 3);
+    EXPECT_EQ(out.text_angle_type, 4);
+    EXPECT_EQ(out.text_alignment_type, 2);
     EXPECT_EQ(out.text_color, CadColor::index(2));
+    EXPECT_EQ(out.text_height, 0.25);
     EXPECT_TRUE(out.text_frame);
+    EXPECT_FALSE(out.always_align_text_left);
     EXPECT_EQ(out.align_space, 4.0);
     EXPECT_EQ(out.block, 0x17u);
+    EXPECT_EQ(out.block_color, CadColor::index(3));
+    EXPECT_EQ(out.block_scale_x, 1.0);
+    EXPECT_EQ(out.block_scale_y, 2.0);
     EXPECT_EQ(out.block_scale_z, 3.0);
+    EXPECT_FALSE(out.block_scale_enabled);
+    EXPECT_EQ(out.block_rotation, 0.5);
     EXPECT_TRUE(out.block_rotation_enabled);
+    EXPECT_EQ(out.block_connection_type, 6);
+    EXPECT_EQ(out.scale_factor, 2.5);
     EXPECT_TRUE(out.annotative);
     EXPECT_FALSE(out.property_changed);
     EXPECT_EQ(out.break_size, 0.125);
