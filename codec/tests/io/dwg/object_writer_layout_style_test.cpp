@@ -174,5 +174,75 @@ TEST(ObjectWriterMleaderStyles, AnnotativeAndPropertyChangedFlagsKeepTheirPlaces
   }
 }
 
+// Every modelled field of a multileader style distinct from its neighbours
+// and from its default (the 16-bit codes within the ranges the reader keeps,
+// the point count past 65,535): a field written at another width or from its
+// neighbour shows.
+TEST(ObjectWriterMleaderStyles, EveryModelledFieldComesBackDistinct) {
+  CadDocument document = new_document();
+  MLeaderStyle style;
+  style.name = "Distinct";
+  style.description = "every field its own";
+  style.default_text = "note";
+  style.content_type = 3;
+  style.draw_order = 1;
+  style.leader_type = 2;
+  style.max_points = 70001;
+  style.first_segment_angle = 0.25;
+  style.second_segment_angle = 0.5;
+  style.leader_line_color = CadColor::index(1);
+  style.leader_line_weight = LineWeight::from_dxf(35);
+  style.landing_enabled = false;
+  style.landing_gap = 1.25;
+  style.dogleg_enabled = false;
+  style.dogleg_length = 1.5;
+  style.arrow_size = 1.75;
+  style.text_left_attachment = 7;
+  style.text_right_attachment = 9;
+  style.text_angle_type = 0;
+  style.text_alignment = 2;
+  style.text_color = CadColor::index(2);
+  style.text_height = 2.25;
+  style.frame_text = true;
+  style.align_space = 2.5;
+  style.block_color = CadColor::index(3);
+  style.block_scale_x = 2.75;
+  style.block_scale_y = 3.25;
+  style.block_scale_z = 3.5;
+  style.block_rotation = 0.75;
+  style.block_connection = 1;
+  style.scale = 3.75;
+  style.break_gap = 4.25;
+  style.text_attachment_direction = 0;
+  const std::uint64_t handle = insert_test_object(document, CadObject(style));
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const MLeaderStyle* read = back.document.objects.find_as<MLeaderStyle>(handle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->description, style.description);
+    EXPECT_EQ(read->default_text, style.default_text);
+    EXPECT_EQ((std::vector<int>{read->content_type, read->draw_order, read->leader_type, read->text_left_attachment,
+                                read->text_right_attachment, read->text_angle_type, read->text_alignment,
+                                read->block_connection}),
+              (std::vector<int>{3, 1, 2, 7, 9, 0, 2, 1}));
+    EXPECT_EQ(read->max_points, 70001);
+    EXPECT_EQ((std::vector<double>{read->first_segment_angle, read->second_segment_angle, read->landing_gap,
+                                   read->dogleg_length, read->arrow_size, read->text_height, read->align_space,
+                                   read->block_scale_x, read->block_scale_y, read->block_scale_z,
+                                   read->block_rotation, read->scale, read->break_gap}),
+              (std::vector<double>{0.25, 0.5, 1.25, 1.5, 1.75, 2.25, 2.5, 2.75, 3.25, 3.5, 0.75, 3.75, 4.25}));
+    EXPECT_EQ((std::vector<CadColor>{read->leader_line_color, read->text_color, read->block_color}),
+              (std::vector<CadColor>{CadColor::index(1), CadColor::index(2), CadColor::index(3)}));
+    EXPECT_EQ(read->leader_line_weight, style.leader_line_weight);
+    EXPECT_FALSE(read->landing_enabled);
+    EXPECT_FALSE(read->dogleg_enabled);
+    EXPECT_TRUE(read->frame_text);
+    if (target == DwgVersion::AC1032) {
+      EXPECT_EQ(read->text_attachment_direction, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
