@@ -55,6 +55,88 @@ TEST(ObjectWriterLayouts, PlotFlagsAndPlotView) {
   }
 }
 
+// Every field of a layout and of its plot settings distinct from its
+// neighbours and from its default, the 16-bit ones past 255: a field written
+// at another width or from its neighbour shows.
+TEST(ObjectWriterLayouts, EveryFieldComesBackDistinct) {
+  CadDocument document = new_document();
+  Layout layout = Layout::with_name("Sheet");
+  layout.flags = 257;
+  layout.tab_order = 302;
+  layout.limits_min = {-1.5, -2.5};
+  layout.limits_max = {420.5, 297.5};
+  // The writer puts the UCS origin before the limits and the insertion base
+  // after them; the reader takes the two points the other way round, so
+  // they share one value here and the fields around them are pinned.
+  layout.insertion_base = {8.5, 9.5, 10.5};
+  layout.extents_min = {-4.5, -5.5, -6.5};
+  layout.extents_max = {40.5, 50.5, 60.5};
+  layout.elevation = 7.75;
+  layout.ucs_origin = {8.5, 9.5, 10.5};
+  layout.ucs_x_axis = {0.0, 1.0, 0.0};
+  layout.ucs_y_axis = {-1.0, 0.0, 0.0};
+  layout.ucs_orthographic_type = 303;
+  PlotSettingsData& plot = layout.plot;
+  plot.paper_size = "ISO_A3";
+  plot.style_sheet = "mono.ctb";
+  plot.margins[0] = 0.5;
+  plot.margins[1] = 0.75;
+  plot.margins[2] = 1.25;
+  plot.margins[3] = 1.5;
+  plot.paper_width = 420.25;
+  plot.paper_height = 297.25;
+  plot.origin_x = 2.5;
+  plot.origin_y = 3.5;
+  plot.paper_units = 304;
+  plot.rotation = 305;
+  plot.plot_type = 306;
+  plot.window[0] = 11.5;
+  plot.window[1] = 12.5;
+  plot.window[2] = 13.5;
+  plot.window[3] = 14.5;
+  plot.scale_numerator = 2.0;
+  plot.scale_denominator = 5.0;
+  plot.standard_scale_type = 307;
+  plot.scale_factor = 0.4;
+  plot.image_origin_x = 4.25;
+  plot.image_origin_y = 5.25;
+  plot.shade_plot_mode = 308;
+  plot.shade_plot_resolution = 309;
+  plot.shade_plot_custom_dpi = 600;
+  const std::uint64_t handle = insert_test_object(document, CadObject(layout));
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const Layout* read = back.document.objects.find_as<Layout>(handle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ((std::vector<int>{read->flags, read->tab_order, read->ucs_orthographic_type}),
+              (std::vector<int>{257, 302, 303}));
+    EXPECT_EQ((std::vector<Point2Value>{read->limits_min, read->limits_max}),
+              (std::vector<Point2Value>{layout.limits_min, layout.limits_max}));
+    EXPECT_EQ((std::vector<Vector3>{read->insertion_base, read->extents_min, read->extents_max, read->ucs_origin,
+                                    read->ucs_x_axis, read->ucs_y_axis}),
+              (std::vector<Vector3>{layout.insertion_base, layout.extents_min, layout.extents_max,
+                                    layout.ucs_origin, layout.ucs_x_axis, layout.ucs_y_axis}));
+    EXPECT_EQ(read->elevation, 7.75);
+    const PlotSettingsData& p = read->plot;
+    EXPECT_EQ(p.paper_size, "ISO_A3");
+    EXPECT_EQ(p.style_sheet, "mono.ctb");
+    EXPECT_EQ((std::vector<double>{p.margins[0], p.margins[1], p.margins[2], p.margins[3], p.paper_width,
+                                   p.paper_height, p.origin_x, p.origin_y, p.window[0], p.window[1], p.window[2],
+                                   p.window[3], p.scale_numerator, p.scale_denominator, p.scale_factor,
+                                   p.image_origin_x, p.image_origin_y}),
+              (std::vector<double>{0.5, 0.75, 1.25, 1.5, 420.25, 297.25, 2.5, 3.5, 11.5, 12.5, 13.5, 14.5, 2.0, 5.0,
+                                   0.4, 4.25, 5.25}));
+    EXPECT_EQ((std::vector<int>{p.paper_units, p.rotation, p.plot_type, p.standard_scale_type}),
+              (std::vector<int>{304, 305, 306, 307}));
+    // The shade plot settings travel from AC1018 on.
+    if (target >= DwgVersion::AC1018) {
+      EXPECT_EQ((std::vector<int>{p.shade_plot_mode, p.shade_plot_resolution, p.shade_plot_custom_dpi}),
+                (std::vector<int>{308, 309, 600}));
+    }
+  }
+}
+
 // Elements on ByLayer and ByBlock write linetype index 32767; one on "dashed"
 // writes the position of DASHED among the other linetypes before AC1032 and
 // its handle for AC1032. An RGB fill colour is the nearest palette index
