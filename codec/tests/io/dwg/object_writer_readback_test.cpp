@@ -469,7 +469,7 @@ TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
     SCOPED_TRACE(static_cast<int>(version));
     CadDocument document = new_document();
     LwPolyline lw;
-    lw.vertices = {{0, 0, 0.5, 1.0, 2.0, 7}, {3, 4, 0, 0, 0, 8}, {5, 1, 0, 3.0, 0.25, 9}};
+    lw.vertices = {{0, 0, 0.5, 1.0, 2.0, 70007}, {3, 4, 0, 0, 0, 8}, {5, 1, 0, 3.0, 0.25, 70009}};
     const std::uint64_t lw_handle = document.add_entity(CadEntity(lw)).value();
     Polyline plain;
     plain.flags = 1;
@@ -489,6 +489,8 @@ TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
       EXPECT_EQ(v[i].bulge, lw.vertices[i].bulge) << i;
       EXPECT_EQ(v[i].x, lw.vertices[i].x) << i;
       EXPECT_EQ(v[i].y, lw.vertices[i].y) << i;
+      // The vertex ids travel from AC1024 on.
+      EXPECT_EQ(v[i].id, version >= DwgVersion::AC1024 ? lw.vertices[i].id : 0) << i;
     }
 
     const CadEntity* read_plain = back.document.entity(plain_handle);
@@ -501,6 +503,33 @@ TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
     EXPECT_EQ(three_d.vertices[1].location, Vector3(4, 5, 6));
     EXPECT_EQ(three_d.vertices[1].flags, 32);
     EXPECT_EQ(three_d.vertices[2].location, Vector3(7, 8, 9));
+  }
+}
+
+// The header of a 2D polyline record: widths, thickness, elevation and normal
+// each distinct from its neighbours and from its default.
+TEST(ObjectWriterPolylines, Polyline2DHeaderFieldsComeBackDistinct) {
+  Polyline2D polyline;
+  polyline.vertices = {Vertex2D{}, Vertex2D{}};
+  polyline.vertices[0].location = {0, 0, 2.5};
+  polyline.vertices[1].location = {4, 3, 2.5};
+  polyline.flags = 1;
+  polyline.curve_type = 6;
+  polyline.start_width = 0.5;
+  polyline.end_width = 0.75;
+  polyline.thickness = 1.25;
+  polyline.elevation = 2.5;
+  polyline.normal = {0.0, 0.6, 0.8};
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    const std::uint64_t handle = document.add_entity(CadEntity(polyline)).value();
+    const Polyline2D back = read_back_entity<Polyline2D>(document, handle, target);
+    EXPECT_EQ((std::vector<double>{back.start_width, back.end_width, back.thickness, back.elevation}),
+              (std::vector<double>{0.5, 0.75, 1.25, 2.5}));
+    EXPECT_EQ(back.normal, polyline.normal);
+    EXPECT_EQ(back.flags & 1, 1);
+    EXPECT_EQ(back.curve_type, 6);
   }
 }
 
@@ -1223,6 +1252,106 @@ TEST(ObjectWriterViewports, LightingSettingsComeBack) {
   }
 }
 
+// The view fields of a viewport record, each distinct from its neighbours and
+// from its default: a field written from its neighbour shows.
+TEST(ObjectWriterViewports, ViewFieldsComeBackDistinct) {
+  Viewport viewport = Viewport::new_default();
+  viewport.view_target = {1.5, 2.5, 3.5};
+  viewport.view_direction = {0.0, 0.6, 0.8};
+  viewport.twist_angle = 0.25;
+  viewport.view_height = 33.5;
+  viewport.lens_length = 42.5;
+  viewport.front_clip = 4.5;
+  viewport.back_clip = -5.5;
+  viewport.snap_angle = 0.75;
+  viewport.view_center = {6.5, 7.5, 0.0};
+  viewport.snap_base = {8.25, 9.25, 0.0};
+  viewport.snap_spacing = {1.25, 2.25, 0.0};
+  viewport.grid_spacing = {3.25, 4.25, 0.0};
+  viewport.circle_zoom = 1500;
+  viewport.ucs_per_viewport = true;
+  viewport.ucs_origin = {10.5, 11.5, 12.5};
+  viewport.ucs_x_axis = {0.0, 1.0, 0.0};
+  viewport.ucs_y_axis = {-1.0, 0.0, 0.0};
+  viewport.elevation = 13.75;
+  viewport.ucs_orthographic_type = 4;
+  auto [document, handle] = document_with(CadEntity(viewport));
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const Viewport back = read_back_entity<Viewport>(document, handle, target);
+    EXPECT_EQ((std::vector<double>{back.twist_angle, back.view_height, back.lens_length, back.front_clip,
+                                   back.back_clip, back.snap_angle, back.elevation}),
+              (std::vector<double>{0.25, 33.5, 42.5, 4.5, -5.5, 0.75, 13.75}));
+    EXPECT_EQ((std::vector<Vector3>{back.view_target, back.view_direction, back.ucs_origin, back.ucs_x_axis,
+                                    back.ucs_y_axis}),
+              (std::vector<Vector3>{viewport.view_target, viewport.view_direction, viewport.ucs_origin,
+                                    viewport.ucs_x_axis, viewport.ucs_y_axis}));
+    EXPECT_EQ((std::vector<double>{back.view_center.x, back.view_center.y, back.snap_base.x, back.snap_base.y,
+                                   back.snap_spacing.x, back.snap_spacing.y, back.grid_spacing.x,
+                                   back.grid_spacing.y}),
+              (std::vector<double>{6.5, 7.5, 8.25, 9.25, 1.25, 2.25, 3.25, 4.25}));
+    EXPECT_EQ(back.circle_zoom, 1500);
+    EXPECT_TRUE(back.ucs_per_viewport);
+    EXPECT_EQ(back.ucs_orthographic_type, 4);
+  }
+}
+
+// The frame of an image and the placement of an underlay, each field distinct
+// from its neighbours and from its default.
+TEST(ObjectWriterPictures, FrameAndPlacementFieldsComeBackDistinct) {
+  RasterImage image;
+  image.class_version = 70001;
+  image.insertion_point = {1.5, 2.5, 3.5};
+  image.u_vector = {0.5, 0.0, 0.0};
+  image.v_vector = {0.0, 0.25, 0.0};
+  image.width = 640.0;
+  image.height = 480.0;
+  image.display_flags = 11;
+  image.clipping = false;
+  image.brightness = 60;
+  image.contrast = 70;
+  image.fade = 20;
+  image.clip_boundary_type = 2;
+  image.clip_boundary = {{0, 0}, {4, 0}, {4, 3}};
+  Underlay underlay = Underlay::default_of_kind(0);
+  underlay.normal = {0.0, 0.6, 0.8};
+  underlay.insertion_point = {4.5, 5.5, 6.5};
+  underlay.rotation = 0.25;
+  underlay.scale_x = 1.5;
+  underlay.scale_y = 2.5;
+  underlay.scale_z = 3.5;
+  underlay.contrast = 80;
+  underlay.fade = 30;
+  underlay.clip_boundary = {{1, 1}, {2, 2}, {3, 1}};
+  for (const DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    {
+      auto [document, handle] = document_with(CadEntity(image));
+      add_entity_class(document, "IMAGE", "AcDbRasterImage");
+      const RasterImage back = read_back_entity<RasterImage>(document, handle, target);
+      EXPECT_EQ(back.class_version, 70001);
+      EXPECT_EQ((std::vector<Vector3>{back.insertion_point, back.u_vector, back.v_vector}),
+                (std::vector<Vector3>{image.insertion_point, image.u_vector, image.v_vector}));
+      EXPECT_EQ((std::vector<double>{back.width, back.height}), (std::vector<double>{640.0, 480.0}));
+      EXPECT_EQ(back.display_flags, 11);
+      EXPECT_FALSE(back.clipping);
+      EXPECT_EQ((std::vector<int>{back.brightness, back.contrast, back.fade}), (std::vector<int>{60, 70, 20}));
+      EXPECT_EQ(back.clip_boundary.size(), 3u);
+    }
+    {
+      auto [document, handle] = document_with(CadEntity(underlay));
+      add_entity_class(document, "PDFUNDERLAY", "AcDbPdfReference");
+      const Underlay back = read_back_entity<Underlay>(document, handle, target);
+      EXPECT_EQ((std::vector<Vector3>{back.normal, back.insertion_point}),
+                (std::vector<Vector3>{underlay.normal, underlay.insertion_point}));
+      EXPECT_EQ((std::vector<double>{back.rotation, back.scale_x, back.scale_y, back.scale_z}),
+                (std::vector<double>{0.25, 1.5, 2.5, 3.5}));
+      EXPECT_EQ((std::vector<int>{back.contrast, back.fade}), (std::vector<int>{80, 30}));
+      EXPECT_EQ(back.clip_boundary.size(), 3u);
+    }
+  }
+}
+
 // -- Images and wipeouts ------------------------------------------------------------
 
 // A rectangular clip with fewer than two vertices: a wipeout is written with
@@ -1288,6 +1417,14 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     // The leader's scale factor travels apart from the context's scale.
     leader.scale_factor = 2.5;
     leader.context.content_scale = 0.75;
+    // The context's text frame and sizes, each distinct from its neighbours.
+    leader.context.text_rotation = 0.125;
+    leader.context.text_width = 7.5;
+    leader.context.text_defined_height = 3.25;
+    leader.context.line_spacing_factor = 1.375;
+    leader.context.text_height = 0.625;
+    leader.context.arrowhead_size = 0.875;
+    leader.context.landing_gap = 0.3125;
     auto [document, handle] = document_with(CadEntity(leader));
     add_entity_class(document, "MULTILEADER", "AcDbMLeader");
     const MultiLeader back = read_back_entity<MultiLeader>(document, handle, target);
@@ -1305,6 +1442,10 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     EXPECT_DOUBLE_EQ(back.context.roots[0].dogleg_length, 0.5);
     EXPECT_DOUBLE_EQ(back.scale_factor, 2.5);
     EXPECT_DOUBLE_EQ(back.context.content_scale, 0.75);
+    const MultiLeaderContext& c = back.context;
+    EXPECT_EQ((std::vector<double>{c.text_rotation, c.text_width, c.text_defined_height, c.line_spacing_factor,
+                                   c.text_height, c.arrowhead_size, c.landing_gap}),
+              (std::vector<double>{0.125, 7.5, 3.25, 1.375, 0.625, 0.875, 0.3125}));
   }
 }
 
