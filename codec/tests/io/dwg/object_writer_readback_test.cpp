@@ -533,6 +533,34 @@ TEST(ObjectWriterPolylines, Polyline2DHeaderFieldsComeBackDistinct) {
   }
 }
 
+// The header of a polygon mesh record: both vertex counts and both densities
+// distinct, so a count or density written from its neighbour shows.
+TEST(ObjectWriterPolylines, PolygonMeshCountsAndDensitiesComeBackDistinct) {
+  PolygonMesh mesh;
+  mesh.m_vertex_count = 2;
+  mesh.n_vertex_count = 3;
+  mesh.m_density = 7;
+  mesh.n_density = 9;
+  mesh.curve_type = 6;
+  for (int i = 0; i < 6; ++i) {
+    MeshVertex vertex;
+    vertex.location = {static_cast<double>(i % 3), static_cast<double>(i / 3), 0.5 * i};
+    vertex.flags = 64;
+    mesh.vertices.push_back(vertex);
+  }
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    const std::uint64_t handle = document.add_entity(CadEntity(mesh)).value();
+    const PolygonMesh back = read_back_entity<PolygonMesh>(document, handle, target);
+    EXPECT_EQ((std::vector<int>{back.m_vertex_count, back.n_vertex_count, back.m_density, back.n_density,
+                                back.curve_type}),
+              (std::vector<int>{2, 3, 7, 9, 6}));
+    ASSERT_EQ(back.vertices.size(), 6u);
+    EXPECT_EQ(back.vertices[5].location, mesh.vertices[5].location);
+  }
+}
+
 // A LARGE_RADIAL_DIMENSION (a class record) comes back as dimension type 9
 // with its centre, chord point, leader length, override centre and jog point.
 TEST(ObjectWriterDimensions, LargeRadialComesBackWithItsPoints) {
@@ -1425,6 +1453,11 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     leader.context.text_height = 0.625;
     leader.context.arrowhead_size = 0.875;
     leader.context.landing_gap = 0.3125;
+    // The leader's own sizes and block placement, distinct from the context's.
+    leader.dogleg_length = 0.4375;
+    leader.arrowhead_size = 0.5625;
+    leader.block_scale = Vector3{1.5, 2.5, 3.5};
+    leader.block_rotation = 0.6875;
     auto [document, handle] = document_with(CadEntity(leader));
     add_entity_class(document, "MULTILEADER", "AcDbMLeader");
     const MultiLeader back = read_back_entity<MultiLeader>(document, handle, target);
@@ -1446,6 +1479,9 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     EXPECT_EQ((std::vector<double>{c.text_rotation, c.text_width, c.text_defined_height, c.line_spacing_factor,
                                    c.text_height, c.arrowhead_size, c.landing_gap}),
               (std::vector<double>{0.125, 7.5, 3.25, 1.375, 0.625, 0.875, 0.3125}));
+    EXPECT_EQ((std::vector<double>{back.dogleg_length, back.arrowhead_size, back.block_rotation}),
+              (std::vector<double>{0.4375, 0.5625, 0.6875}));
+    expect_near_named(back.block_scale, leader.block_scale, "block scale");
   }
 }
 
