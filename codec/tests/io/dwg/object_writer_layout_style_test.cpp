@@ -150,7 +150,8 @@ TEST(ObjectWriterMlineStyles, ElementLinetypesAndFillColour) {
   MLineStyle style;
   style.name = "TRIPLE";
   style.description = "three lines";
-  style.flags = 3;
+  // Fill and miters with the end-cap bits past one byte (256 square, 1024 round).
+  style.flags = 3 | 256 | 1024;
   style.fill_color = CadColor::rgb(255, 0, 0);
   style.elements = {{0.5, CadColor::by_layer(), "ByLayer"},
                     {0.0, CadColor::by_block(), "BYBLOCK"},
@@ -163,7 +164,7 @@ TEST(ObjectWriterMlineStyles, ElementLinetypesAndFillColour) {
     WrittenRecord record = split_written_record(back, document, target, handle);
     EXPECT_EQ(record.body.read_text(), "TRIPLE");
     EXPECT_EQ(record.body.read_text(), "three lines");
-    EXPECT_EQ(record.body.read_bit_short(), 3);
+    EXPECT_EQ(record.body.read_bit_short(), 3 | 256 | 1024);
     if (target == DwgVersion::AC1015) {
       EXPECT_EQ(record.body.read_bit_short(), 1);
     } else {

@@ -758,6 +758,9 @@ TEST(ObjectWriterTexts, MTextColumnsAndBackgroundComeBack) {
     mtext.background_scale = 1.75;
     mtext.background_color = CadColor::index(5);
     mtext.background_transparency = 0x02000040;
+    // The frame sizes each distinct from its neighbours.
+    mtext.reference_width = 12.75;
+    mtext.height = 2.625;
     auto [document, handle] = document_with(CadEntity(mtext));
     const MText back = read_back_entity<MText>(document, handle, DwgVersion::AC1032);
     EXPECT_EQ(back.column_type, c.type);
@@ -771,6 +774,8 @@ TEST(ObjectWriterTexts, MTextColumnsAndBackgroundComeBack) {
     EXPECT_EQ(back.background_scale, 1.75);
     EXPECT_EQ(back.background_color, CadColor::index(5));
     EXPECT_EQ(back.background_transparency, 0x02000040);
+    EXPECT_EQ(back.reference_width, 12.75);
+    EXPECT_EQ(back.height, 2.625);
   }
 }
 
