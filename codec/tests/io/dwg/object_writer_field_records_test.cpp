@@ -25,15 +25,17 @@ TEST(ObjectWriterFields, FieldComesBackWithValuesAndHandles) {
   field.evaluator_id = "AcVar";
   field.field_code = "%<\\_FldPtr>%";
   field.format = "%lu2";
-  field.evaluation_option = 2;
-  field.filing_option = 1;
-  field.field_state = 4;
-  field.evaluation_status = 1;
-  field.error_code = -3;
+  // The 32-bit words past 65,535 and each distinct, so that a 16-bit word
+  // or a word taken from its neighbour shows.
+  field.evaluation_option = 70002;
+  field.filing_option = 70001;
+  field.field_state = 70004;
+  field.evaluation_status = 70005;
+  field.error_code = -70003;
   field.error_message = "not evaluated";
   field.value = 12.5;
   field.value_string = "12.5";
-  field.value_string_length = 4;
+  field.value_string_length = 70006;
   field.child_values = {{"ACFD_FIELD_VALUE", TypedValue(std::int32_t{42})},
                         {"ACFD_FIELDTEXT_CHECKSUM", TypedValue(Point2Value{1.5, -2.0})},
                         {"ACFD_OBJECT", TypedValue(HandleValue{layer})},

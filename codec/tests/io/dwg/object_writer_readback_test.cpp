@@ -469,7 +469,7 @@ TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
     SCOPED_TRACE(static_cast<int>(version));
     CadDocument document = new_document();
     LwPolyline lw;
-    lw.vertices = {{0, 0, 0.5, 1.0, 2.0, 7}, {3, 4, 0, 0, 0, 8}, {5, 1, 0, 3.0, 0.25, 9}};
+    lw.vertices = {{0, 0, 0.5, 1.0, 2.0, 70007}, {3, 4, 0, 0, 0, 8}, {5, 1, 0, 3.0, 0.25, 70009}};
     const std::uint64_t lw_handle = document.add_entity(CadEntity(lw)).value();
     Polyline plain;
     plain.flags = 1;
@@ -489,6 +489,8 @@ TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
       EXPECT_EQ(v[i].bulge, lw.vertices[i].bulge) << i;
       EXPECT_EQ(v[i].x, lw.vertices[i].x) << i;
       EXPECT_EQ(v[i].y, lw.vertices[i].y) << i;
+      // The vertex ids travel from AC1024 on.
+      EXPECT_EQ(v[i].id, version >= DwgVersion::AC1024 ? lw.vertices[i].id : 0) << i;
     }
 
     const CadEntity* read_plain = back.document.entity(plain_handle);
@@ -501,6 +503,61 @@ TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
     EXPECT_EQ(three_d.vertices[1].location, Vector3(4, 5, 6));
     EXPECT_EQ(three_d.vertices[1].flags, 32);
     EXPECT_EQ(three_d.vertices[2].location, Vector3(7, 8, 9));
+  }
+}
+
+// The header of a 2D polyline record: widths, thickness, elevation and normal
+// each distinct from its neighbours and from its default.
+TEST(ObjectWriterPolylines, Polyline2DHeaderFieldsComeBackDistinct) {
+  Polyline2D polyline;
+  polyline.vertices = {Vertex2D{}, Vertex2D{}};
+  polyline.vertices[0].location = {0, 0, 2.5};
+  polyline.vertices[1].location = {4, 3, 2.5};
+  polyline.flags = 1;
+  polyline.curve_type = 6;
+  polyline.start_width = 0.5;
+  polyline.end_width = 0.75;
+  polyline.thickness = 1.25;
+  polyline.elevation = 2.5;
+  polyline.normal = {0.0, 0.6, 0.8};
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    const std::uint64_t handle = document.add_entity(CadEntity(polyline)).value();
+    const Polyline2D back = read_back_entity<Polyline2D>(document, handle, target);
+    EXPECT_EQ((std::vector<double>{back.start_width, back.end_width, back.thickness, back.elevation}),
+              (std::vector<double>{0.5, 0.75, 1.25, 2.5}));
+    EXPECT_EQ(back.normal, polyline.normal);
+    EXPECT_EQ(back.flags & 1, 1);
+    EXPECT_EQ(back.curve_type, 6);
+  }
+}
+
+// The header of a polygon mesh record: both vertex counts and both densities
+// distinct, so a count or density written from its neighbour shows.
+TEST(ObjectWriterPolylines, PolygonMeshCountsAndDensitiesComeBackDistinct) {
+  PolygonMesh mesh;
+  mesh.m_vertex_count = 2;
+  mesh.n_vertex_count = 3;
+  mesh.m_density = 7;
+  mesh.n_density = 9;
+  mesh.curve_type = 6;
+  for (int i = 0; i < 6; ++i) {
+    MeshVertex vertex;
+    vertex.location = {static_cast<double>(i % 3), static_cast<double>(i / 3), 0.5 * i};
+    vertex.flags = 64;
+    mesh.vertices.push_back(vertex);
+  }
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    const std::uint64_t handle = document.add_entity(CadEntity(mesh)).value();
+    const PolygonMesh back = read_back_entity<PolygonMesh>(document, handle, target);
+    EXPECT_EQ((std::vector<int>{back.m_vertex_count, back.n_vertex_count, back.m_density, back.n_density,
+                                back.curve_type}),
+              (std::vector<int>{2, 3, 7, 9, 6}));
+    ASSERT_EQ(back.vertices.size(), 6u);
+    EXPECT_EQ(back.vertices[5].location, mesh.vertices[5].location);
   }
 }
 
@@ -529,6 +586,130 @@ TEST(ObjectWriterDimensions, LargeRadialComesBackWithItsPoints) {
     expect_near_named(read->jog_point, radial.jog_point, "jog");
     EXPECT_DOUBLE_EQ(read->leader_length, 1.5);
     EXPECT_DOUBLE_EQ(read->data.measurement, 5.0);
+  }
+}
+
+// The flat records of the simple kinds with every field distinct from its
+// neighbours and from its default: a field written from its neighbour, or
+// one dropped, shows in the kind's own comparison.
+TEST(ObjectWriterSimpleRecords, EveryFieldComesBackDistinct) {
+  Point point;
+  point.location = {1.5, 2.5, 3.5};
+  point.thickness = 4.5;
+  point.normal = {0.0, 0.6, 0.8};
+  point.x_axis_angle = 0.25;
+  Circle circle;
+  circle.center = {1.5, 2.5, 3.5};
+  circle.radius = 4.5;
+  circle.thickness = 5.5;
+  circle.normal = {0.0, 0.6, 0.8};
+  Arc arc;
+  arc.center = {1.5, 2.5, 3.5};
+  arc.radius = 4.5;
+  arc.thickness = 5.5;
+  arc.normal = {0.0, 0.6, 0.8};
+  arc.start_angle = 0.25;
+  arc.end_angle = 2.75;
+  Ellipse ellipse;
+  ellipse.center = {1.5, 2.5, 3.5};
+  ellipse.major_axis = {4.5, 0.0, 0.0};
+  ellipse.normal = {0.0, 0.0, -1.0};
+  ellipse.ratio = 0.375;
+  ellipse.start_parameter = 0.5;
+  ellipse.end_parameter = 5.5;
+  Shape shape;
+  shape.insertion_point = {1.5, 2.5, 3.5};
+  shape.size = 4.5;
+  shape.rotation = 0.25;
+  shape.width_factor = 0.75;
+  shape.oblique_angle = 0.125;
+  shape.thickness = 5.5;
+  shape.shape_number = 300;
+  shape.normal = {0.0, 0.6, 0.8};
+  Ray ray = Ray::make({1.5, 2.5, 3.5}, {0.0, 0.6, 0.8});
+  XLine xline;
+  xline.base_point = {4.5, 5.5, 6.5};
+  xline.direction = {0.6, 0.0, 0.8};
+  Solid solid;
+  solid.corner1 = {1, 2, 7.5};
+  solid.corner2 = {3, 4, 7.5};
+  solid.corner3 = {5, 6, 7.5};
+  solid.corner4 = {8, 9, 7.5};
+  solid.thickness = 0.5;
+  solid.normal = {0.0, 0.6, 0.8};
+  Text text;
+  text.text = "distinct";
+  text.insertion_point = {1.5, 2.5, 3.5};
+  text.alignment_point = Vector3{4.5, 5.5, 3.5};
+  text.height = 2.25;
+  text.rotation = 0.25;
+  text.width_factor = 0.75;
+  text.oblique_angle = 0.125;
+  text.normal = {0.0, 0.6, 0.8};
+  text.thickness = 0.5;
+  text.generation_flags = 2;
+  text.horizontal_alignment = 1;
+  text.vertical_alignment = 3;
+  const std::vector<CadEntity> entities = {point, circle, arc, ellipse, shape, ray, xline, solid, text};
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    for (const CadEntity& entity : entities) {
+      SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(entity.kind()) << " as "
+                                        << static_cast<int>(target));
+      auto [document, handle] = document_with(entity);
+      const ReadBack back = write_and_read_back(document, target);
+      EXPECT_EQ(back.outcome.records_skipped, 0u);
+      const CadEntity* read = back.document.entity(handle);
+      ASSERT_NE(read, nullptr);
+      ASSERT_EQ(read->kind(), entity.kind());
+      if (const Point* p = read->get_if<Point>()) {
+        EXPECT_EQ(p->location, point.location);
+        EXPECT_EQ(p->thickness, point.thickness);
+        EXPECT_EQ(p->normal, point.normal);
+        EXPECT_EQ(p->x_axis_angle, point.x_axis_angle);
+      } else if (const Circle* c = read->get_if<Circle>()) {
+        EXPECT_EQ(c->center, circle.center);
+        EXPECT_EQ((std::vector<double>{c->radius, c->thickness}), (std::vector<double>{4.5, 5.5}));
+        EXPECT_EQ(c->normal, circle.normal);
+      } else if (const Arc* a = read->get_if<Arc>()) {
+        EXPECT_EQ(a->center, arc.center);
+        EXPECT_EQ((std::vector<double>{a->radius, a->thickness, a->start_angle, a->end_angle}),
+                  (std::vector<double>{4.5, 5.5, 0.25, 2.75}));
+        EXPECT_EQ(a->normal, arc.normal);
+      } else if (const Ellipse* e = read->get_if<Ellipse>()) {
+        EXPECT_EQ((std::vector<Vector3>{e->center, e->major_axis, e->normal}),
+                  (std::vector<Vector3>{ellipse.center, ellipse.major_axis, ellipse.normal}));
+        EXPECT_EQ((std::vector<double>{e->ratio, e->start_parameter, e->end_parameter}),
+                  (std::vector<double>{0.375, 0.5, 5.5}));
+      } else if (const Shape* s = read->get_if<Shape>()) {
+        EXPECT_EQ(s->insertion_point, shape.insertion_point);
+        EXPECT_EQ((std::vector<double>{s->size, s->rotation, s->width_factor, s->oblique_angle, s->thickness}),
+                  (std::vector<double>{4.5, 0.25, 0.75, 0.125, 5.5}));
+        EXPECT_EQ(s->shape_number, 300);
+        EXPECT_EQ(s->normal, shape.normal);
+      } else if (const Ray* r = read->get_if<Ray>()) {
+        EXPECT_EQ(r->base_point, ray.base_point);
+        EXPECT_EQ(r->direction, ray.direction);
+      } else if (const XLine* x = read->get_if<XLine>()) {
+        EXPECT_EQ(x->base_point, xline.base_point);
+        EXPECT_EQ(x->direction, xline.direction);
+      } else if (const Solid* q = read->get_if<Solid>()) {
+        EXPECT_EQ((std::vector<Vector3>{q->corner1, q->corner2, q->corner3, q->corner4}),
+                  (std::vector<Vector3>{solid.corner1, solid.corner2, solid.corner3, solid.corner4}));
+        EXPECT_EQ(q->thickness, 0.5);
+        EXPECT_EQ(q->normal, solid.normal);
+      } else if (const Text* t = read->get_if<Text>()) {
+        EXPECT_EQ(t->insertion_point, text.insertion_point);
+        ASSERT_TRUE(t->alignment_point.has_value());
+        EXPECT_EQ(t->alignment_point->x, 4.5);
+        EXPECT_EQ(t->alignment_point->y, 5.5);
+        EXPECT_EQ((std::vector<double>{t->height, t->rotation, t->width_factor, t->oblique_angle, t->thickness}),
+                  (std::vector<double>{2.25, 0.25, 0.75, 0.125, 0.5}));
+        EXPECT_EQ(t->normal, text.normal);
+        EXPECT_EQ(t->generation_flags, 2);
+        EXPECT_EQ(t->horizontal_alignment, 1);
+        EXPECT_EQ(t->vertical_alignment, 3);
+      }
+    }
   }
 }
 
@@ -577,6 +758,9 @@ TEST(ObjectWriterTexts, MTextColumnsAndBackgroundComeBack) {
     mtext.background_scale = 1.75;
     mtext.background_color = CadColor::index(5);
     mtext.background_transparency = 0x02000040;
+    // The frame sizes each distinct from its neighbours.
+    mtext.reference_width = 12.75;
+    mtext.height = 2.625;
     auto [document, handle] = document_with(CadEntity(mtext));
     const MText back = read_back_entity<MText>(document, handle, DwgVersion::AC1032);
     EXPECT_EQ(back.column_type, c.type);
@@ -590,6 +774,8 @@ TEST(ObjectWriterTexts, MTextColumnsAndBackgroundComeBack) {
     EXPECT_EQ(back.background_scale, 1.75);
     EXPECT_EQ(back.background_color, CadColor::index(5));
     EXPECT_EQ(back.background_transparency, 0x02000040);
+    EXPECT_EQ(back.reference_width, 12.75);
+    EXPECT_EQ(back.height, 2.625);
   }
 }
 
@@ -615,6 +801,114 @@ TEST(ObjectWriterDimensions, TextPositionFlagAndOverrideText) {
     EXPECT_EQ(back.data().user_text_position, c.user_position);
     EXPECT_EQ(back.data().dwg_flags, c.user_position ? 0x20 : 0x21);
     EXPECT_EQ(back.data().user_text, c.expected);
+  }
+}
+
+// The data every dimension kind shares, each field distinct from its
+// neighbours and from its default, and the own fields of the linear, aligned,
+// radius and arc kinds; the version byte travels from AC1024 only.
+TEST(ObjectWriterDimensions, SharedDataAndKindFieldsComeBackDistinct) {
+  DimensionData shared;
+  shared.text_middle_point = Vector3{2.0, 3.0, 0.25};
+  shared.insertion_point = Vector3{5.5, 6.5, 0.0};
+  shared.text_rotation = 0.125;
+  shared.horizontal_direction = 0.375;
+  shared.insertion_scale = Vector3{2.0, 3.0, 4.0};
+  shared.insertion_rotation = 0.625;
+  shared.attachment_point = 7;
+  shared.line_spacing_style = 2;
+  shared.line_spacing_factor = 1.25;
+  shared.measurement = 12.5;
+  shared.flag_73 = true;
+  shared.flip_arrow1 = false;
+  shared.flip_arrow2 = true;
+  shared.version = 3;
+
+  Dimension linear = Dimension::default_of_type(0);
+  DimensionLinear& l = std::get<DimensionLinear>(linear.value);
+  l.first_point = {1, 2, 0};
+  l.second_point = {7, 5, 0};
+  l.dimension_line_point = {3, 9, 0};
+  l.oblique_angle = 0.25;
+  l.rotation = 0.5;
+  Dimension aligned = Dimension::default_of_type(1);
+  DimensionAligned& a = std::get<DimensionAligned>(aligned.value);
+  a.first_point = {1, 2, 0};
+  a.second_point = {7, 5, 0};
+  a.dimension_line_point = {3, 9, 0};
+  a.oblique_angle = 0.75;
+  Dimension radius = Dimension::default_of_type(4);
+  DimensionRadius& r = std::get<DimensionRadius>(radius.value);
+  r.center = {1, 2, 0};
+  r.chord_point = {4, 6, 0};
+  r.leader_length = 1.5;
+  Dimension arc;
+  ArcDimension& d = arc.value.emplace<ArcDimension>();
+  d.data.dimension_type = 8;
+  d.arc_point = {1, 1, 0};
+  d.first_point = {2, 2, 0};
+  d.second_point = {3, 3, 0};
+  d.arc_center = {4, 4, 0};
+  d.is_partial = true;
+  d.arc_start = 0.25;
+  d.arc_end = 1.75;
+  d.has_leader = false;
+  d.leader_point1 = {5, 5, 0};
+  d.leader_point2 = {6, 6, 0};
+
+  for (Dimension* dimension : {&linear, &aligned, &radius, &arc}) {
+    DimensionData& data = dimension->data();
+    const std::uint8_t type = data.dimension_type;
+    data = shared;
+    data.dimension_type = type;
+    for (const DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(type) << " as " << static_cast<int>(target));
+      auto [document, handle] = document_with(CadEntity(*dimension));
+      add_entity_class(document, "ARC_DIMENSION", "AcDbArcDimension");
+      const Dimension back = read_back_entity<Dimension>(document, handle, target);
+      ASSERT_EQ(back.value.index(), dimension->value.index());
+      const DimensionData& got = back.data();
+      expect_near_named(got.text_middle_point, shared.text_middle_point, "text middle");
+      EXPECT_EQ(got.insertion_point.x, 5.5);
+      EXPECT_EQ(got.insertion_point.y, 6.5);
+      EXPECT_EQ((std::vector<double>{got.text_rotation, got.horizontal_direction, got.insertion_rotation,
+                                     got.line_spacing_factor, got.measurement}),
+                (std::vector<double>{0.125, 0.375, 0.625, 1.25, 12.5}));
+      expect_near_named(got.insertion_scale, shared.insertion_scale, "insertion scale");
+      EXPECT_EQ(got.attachment_point, 7);
+      EXPECT_EQ(got.line_spacing_style, 2);
+      // The three flags travel from AC1021 on.
+      const bool flags_kept = target >= DwgVersion::AC1021;
+      EXPECT_EQ(got.flag_73, flags_kept);
+      EXPECT_FALSE(got.flip_arrow1);
+      EXPECT_EQ(got.flip_arrow2, flags_kept);
+      EXPECT_EQ(got.version, target >= DwgVersion::AC1024 ? 3 : 0);
+      if (const auto* k = std::get_if<DimensionLinear>(&back.value)) {
+        expect_near_named(k->first_point, l.first_point, "first point");
+        expect_near_named(k->second_point, l.second_point, "second point");
+        expect_near_named(k->dimension_line_point, l.dimension_line_point, "dimension line point");
+        EXPECT_EQ(k->oblique_angle, 0.25);
+        EXPECT_EQ(k->rotation, 0.5);
+      }
+      if (const auto* k = std::get_if<DimensionAligned>(&back.value)) {
+        expect_near_named(k->first_point, a.first_point, "first point");
+        expect_near_named(k->second_point, a.second_point, "second point");
+        EXPECT_EQ(k->oblique_angle, 0.75);
+      }
+      if (const auto* k = std::get_if<DimensionRadius>(&back.value)) {
+        EXPECT_EQ(k->leader_length, 1.5);
+      }
+      if (const auto* k = std::get_if<ArcDimension>(&back.value)) {
+        const std::vector<Vector3> points = {k->arc_point, k->first_point, k->second_point, k->arc_center,
+                                             k->leader_point1, k->leader_point2};
+        EXPECT_EQ(points, (std::vector<Vector3>{d.arc_point, d.first_point, d.second_point, d.arc_center,
+                                                d.leader_point1, d.leader_point2}));
+        EXPECT_TRUE(k->is_partial);
+        EXPECT_FALSE(k->has_leader);
+        EXPECT_EQ(k->arc_start, 0.25);
+        EXPECT_EQ(k->arc_end, 1.75);
+      }
+    }
   }
 }
 
@@ -827,6 +1121,66 @@ TEST(ObjectWriterHatches, EllipseAndSplineEdgesComeBack) {
   }
 }
 
+// The gradient block (from AC1018 on) and the pattern fields of a hatch, each
+// value distinct from its neighbours; before AC1018 no gradient travels.
+TEST(ObjectWriterHatches, GradientAndPatternFieldsComeBackDistinct) {
+  Hatch hatch;
+  hatch.solid_fill = false;
+  hatch.pattern_name = "ANSI31";
+  hatch.pattern_angle = 0.5;
+  hatch.pattern_scale = 2.0;
+  hatch.pattern_double = true;
+  hatch.pattern_type = 2;
+  hatch.hatch_style = 1;
+  hatch.elevation = 3.25;
+  hatch.pattern_lines.push_back({0.785, {0.125, 0.25}, {-2.2, 2.4}, {3.0, -1.5}});
+  hatch.boundary_paths.push_back(polyline_path({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}));
+  hatch.is_gradient = true;
+  hatch.gradient_reserved = 70007;
+  hatch.gradient_angle = 0.375;
+  hatch.gradient_shift = 0.625;
+  hatch.single_color_gradient = true;
+  hatch.gradient_tint = 0.875;
+  hatch.gradient_name = "CYLINDER";
+  GradientColor first;
+  first.value = 0.25;
+  first.color = CadColor::index(5);
+  GradientColor second;
+  second.value = 0.75;
+  second.color = CadColor::rgb(10, 20, 30);
+  hatch.gradient_colors = {first, second};
+  auto [document, handle] = document_with(CadEntity(hatch));
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const Hatch back = read_back_entity<Hatch>(document, handle, target);
+    EXPECT_EQ((std::vector<double>{back.pattern_angle, back.pattern_scale, back.elevation}),
+              (std::vector<double>{0.5, 2.0, 3.25}));
+    EXPECT_TRUE(back.pattern_double);
+    EXPECT_EQ(back.pattern_type, 2);
+    EXPECT_EQ(back.hatch_style, 1);
+    ASSERT_EQ(back.pattern_lines.size(), 1u);
+    const HatchPatternLine& line = back.pattern_lines[0];
+    EXPECT_EQ((std::vector<double>{line.angle, line.base_point.x, line.base_point.y, line.offset.x, line.offset.y}),
+              (std::vector<double>{0.785, 0.125, 0.25, -2.2, 2.4}));
+    if (target == DwgVersion::AC1015) {
+      EXPECT_FALSE(back.is_gradient);
+      EXPECT_TRUE(back.gradient_colors.empty());
+      continue;
+    }
+    EXPECT_TRUE(back.is_gradient);
+    EXPECT_EQ(back.gradient_reserved, 70007u);
+    EXPECT_EQ((std::vector<double>{back.gradient_angle, back.gradient_shift, back.gradient_tint}),
+              (std::vector<double>{0.375, 0.625, 0.875}));
+    EXPECT_TRUE(back.single_color_gradient);
+    EXPECT_EQ(back.gradient_name, "CYLINDER");
+    ASSERT_EQ(back.gradient_colors.size(), 2u);
+    EXPECT_EQ(back.gradient_colors[0].value, 0.25);
+    EXPECT_EQ(back.gradient_colors[0].color, CadColor::index(5));
+    EXPECT_EQ(back.gradient_colors[1].value, 0.75);
+    EXPECT_EQ(back.gradient_colors[1].color, CadColor::rgb(10, 20, 30));
+  }
+}
+
 TEST(ObjectWriterHatches, MpolygonWritesOnlyItsPolylinePaths) {
   Hatch hatch;
   hatch.is_mpolygon = true;
@@ -931,6 +1285,106 @@ TEST(ObjectWriterViewports, LightingSettingsComeBack) {
   }
 }
 
+// The view fields of a viewport record, each distinct from its neighbours and
+// from its default: a field written from its neighbour shows.
+TEST(ObjectWriterViewports, ViewFieldsComeBackDistinct) {
+  Viewport viewport = Viewport::new_default();
+  viewport.view_target = {1.5, 2.5, 3.5};
+  viewport.view_direction = {0.0, 0.6, 0.8};
+  viewport.twist_angle = 0.25;
+  viewport.view_height = 33.5;
+  viewport.lens_length = 42.5;
+  viewport.front_clip = 4.5;
+  viewport.back_clip = -5.5;
+  viewport.snap_angle = 0.75;
+  viewport.view_center = {6.5, 7.5, 0.0};
+  viewport.snap_base = {8.25, 9.25, 0.0};
+  viewport.snap_spacing = {1.25, 2.25, 0.0};
+  viewport.grid_spacing = {3.25, 4.25, 0.0};
+  viewport.circle_zoom = 1500;
+  viewport.ucs_per_viewport = true;
+  viewport.ucs_origin = {10.5, 11.5, 12.5};
+  viewport.ucs_x_axis = {0.0, 1.0, 0.0};
+  viewport.ucs_y_axis = {-1.0, 0.0, 0.0};
+  viewport.elevation = 13.75;
+  viewport.ucs_orthographic_type = 4;
+  auto [document, handle] = document_with(CadEntity(viewport));
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const Viewport back = read_back_entity<Viewport>(document, handle, target);
+    EXPECT_EQ((std::vector<double>{back.twist_angle, back.view_height, back.lens_length, back.front_clip,
+                                   back.back_clip, back.snap_angle, back.elevation}),
+              (std::vector<double>{0.25, 33.5, 42.5, 4.5, -5.5, 0.75, 13.75}));
+    EXPECT_EQ((std::vector<Vector3>{back.view_target, back.view_direction, back.ucs_origin, back.ucs_x_axis,
+                                    back.ucs_y_axis}),
+              (std::vector<Vector3>{viewport.view_target, viewport.view_direction, viewport.ucs_origin,
+                                    viewport.ucs_x_axis, viewport.ucs_y_axis}));
+    EXPECT_EQ((std::vector<double>{back.view_center.x, back.view_center.y, back.snap_base.x, back.snap_base.y,
+                                   back.snap_spacing.x, back.snap_spacing.y, back.grid_spacing.x,
+                                   back.grid_spacing.y}),
+              (std::vector<double>{6.5, 7.5, 8.25, 9.25, 1.25, 2.25, 3.25, 4.25}));
+    EXPECT_EQ(back.circle_zoom, 1500);
+    EXPECT_TRUE(back.ucs_per_viewport);
+    EXPECT_EQ(back.ucs_orthographic_type, 4);
+  }
+}
+
+// The frame of an image and the placement of an underlay, each field distinct
+// from its neighbours and from its default.
+TEST(ObjectWriterPictures, FrameAndPlacementFieldsComeBackDistinct) {
+  RasterImage image;
+  image.class_version = 70001;
+  image.insertion_point = {1.5, 2.5, 3.5};
+  image.u_vector = {0.5, 0.0, 0.0};
+  image.v_vector = {0.0, 0.25, 0.0};
+  image.width = 640.0;
+  image.height = 480.0;
+  image.display_flags = 11;
+  image.clipping = false;
+  image.brightness = 60;
+  image.contrast = 70;
+  image.fade = 20;
+  image.clip_boundary_type = 2;
+  image.clip_boundary = {{0, 0}, {4, 0}, {4, 3}};
+  Underlay underlay = Underlay::default_of_kind(0);
+  underlay.normal = {0.0, 0.6, 0.8};
+  underlay.insertion_point = {4.5, 5.5, 6.5};
+  underlay.rotation = 0.25;
+  underlay.scale_x = 1.5;
+  underlay.scale_y = 2.5;
+  underlay.scale_z = 3.5;
+  underlay.contrast = 80;
+  underlay.fade = 30;
+  underlay.clip_boundary = {{1, 1}, {2, 2}, {3, 1}};
+  for (const DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    {
+      auto [document, handle] = document_with(CadEntity(image));
+      add_entity_class(document, "IMAGE", "AcDbRasterImage");
+      const RasterImage back = read_back_entity<RasterImage>(document, handle, target);
+      EXPECT_EQ(back.class_version, 70001);
+      EXPECT_EQ((std::vector<Vector3>{back.insertion_point, back.u_vector, back.v_vector}),
+                (std::vector<Vector3>{image.insertion_point, image.u_vector, image.v_vector}));
+      EXPECT_EQ((std::vector<double>{back.width, back.height}), (std::vector<double>{640.0, 480.0}));
+      EXPECT_EQ(back.display_flags, 11);
+      EXPECT_FALSE(back.clipping);
+      EXPECT_EQ((std::vector<int>{back.brightness, back.contrast, back.fade}), (std::vector<int>{60, 70, 20}));
+      EXPECT_EQ(back.clip_boundary.size(), 3u);
+    }
+    {
+      auto [document, handle] = document_with(CadEntity(underlay));
+      add_entity_class(document, "PDFUNDERLAY", "AcDbPdfReference");
+      const Underlay back = read_back_entity<Underlay>(document, handle, target);
+      EXPECT_EQ((std::vector<Vector3>{back.normal, back.insertion_point}),
+                (std::vector<Vector3>{underlay.normal, underlay.insertion_point}));
+      EXPECT_EQ((std::vector<double>{back.rotation, back.scale_x, back.scale_y, back.scale_z}),
+                (std::vector<double>{0.25, 1.5, 2.5, 3.5}));
+      EXPECT_EQ((std::vector<int>{back.contrast, back.fade}), (std::vector<int>{80, 30}));
+      EXPECT_EQ(back.clip_boundary.size(), 3u);
+    }
+  }
+}
+
 // -- Images and wipeouts ------------------------------------------------------------
 
 // A rectangular clip with fewer than two vertices: a wipeout is written with
@@ -996,6 +1450,19 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     // The leader's scale factor travels apart from the context's scale.
     leader.scale_factor = 2.5;
     leader.context.content_scale = 0.75;
+    // The context's text frame and sizes, each distinct from its neighbours.
+    leader.context.text_rotation = 0.125;
+    leader.context.text_width = 7.5;
+    leader.context.text_defined_height = 3.25;
+    leader.context.line_spacing_factor = 1.375;
+    leader.context.text_height = 0.625;
+    leader.context.arrowhead_size = 0.875;
+    leader.context.landing_gap = 0.3125;
+    // The leader's own sizes and block placement, distinct from the context's.
+    leader.dogleg_length = 0.4375;
+    leader.arrowhead_size = 0.5625;
+    leader.block_scale = Vector3{1.5, 2.5, 3.5};
+    leader.block_rotation = 0.6875;
     auto [document, handle] = document_with(CadEntity(leader));
     add_entity_class(document, "MULTILEADER", "AcDbMLeader");
     const MultiLeader back = read_back_entity<MultiLeader>(document, handle, target);
@@ -1013,6 +1480,13 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     EXPECT_DOUBLE_EQ(back.context.roots[0].dogleg_length, 0.5);
     EXPECT_DOUBLE_EQ(back.scale_factor, 2.5);
     EXPECT_DOUBLE_EQ(back.context.content_scale, 0.75);
+    const MultiLeaderContext& c = back.context;
+    EXPECT_EQ((std::vector<double>{c.text_rotation, c.text_width, c.text_defined_height, c.line_spacing_factor,
+                                   c.text_height, c.arrowhead_size, c.landing_gap}),
+              (std::vector<double>{0.125, 7.5, 3.25, 1.375, 0.625, 0.875, 0.3125}));
+    EXPECT_EQ((std::vector<double>{back.dogleg_length, back.arrowhead_size, back.block_rotation}),
+              (std::vector<double>{0.4375, 0.5625, 0.6875}));
+    expect_near_named(back.block_scale, leader.block_scale, "block scale");
   }
 }
 
@@ -1117,7 +1591,7 @@ TEST(ObjectWriterLights, FixedPartAndPhotometricTail) {
     SCOPED_TRACE(c.lighting_units + (c.with_web ? " with web data" : " without web data"));
     Light light;
     light.light_name = "Spot 1";
-    light.light_type = 3;
+    light.light_type = 70004;
     light.position = Vector3{1, 2, 3};
     light.target = Vector3{4, 5, 6};
     light.hotspot_angle = 0.5;
@@ -1125,6 +1599,18 @@ TEST(ObjectWriterLights, FixedPartAndPhotometricTail) {
     light.shadow_map_size = 256;
     light.shadow_softness = 3;
     light.light_color = CadColor::index(5);
+    // Every other fixed field distinct from its neighbours and from the
+    // defaults; the 32-bit ones past 65,535 so that a 16-bit field shows.
+    light.light_version = 70001;
+    light.is_on = false;
+    light.plot_glyph = true;
+    light.intensity = 2.25;
+    light.attenuation_type = 70002;
+    light.use_attenuation_limits = true;
+    light.attenuation_start = 3.5;
+    light.attenuation_end = 4.75;
+    light.cast_shadows = true;
+    light.shadow_type = 70003;
     if (c.with_web) {
       LightWebData web;
       web.web_file = "spot.ies";
@@ -1138,12 +1624,24 @@ TEST(ObjectWriterLights, FixedPartAndPhotometricTail) {
     set_lighting_units(document, c.lighting_units);
     const Light back = read_back_entity<Light>(document, handle, DwgVersion::AC1015);
     EXPECT_EQ(back.light_name, "Spot 1");
-    EXPECT_EQ(back.light_type, 3);
+    EXPECT_EQ(back.light_type, 70004);
     expect_near_named(back.target, light.target, "target");
     EXPECT_DOUBLE_EQ(back.falloff_angle, 0.75);
     EXPECT_EQ(back.shadow_map_size, 256);
     EXPECT_EQ(back.shadow_softness, 3);
     EXPECT_EQ(back.light_color, CadColor::index(5));
+    expect_near_named(back.position, light.position, "position");
+    EXPECT_DOUBLE_EQ(back.hotspot_angle, 0.5);
+    EXPECT_EQ(back.light_version, 70001);
+    EXPECT_FALSE(back.is_on);
+    EXPECT_TRUE(back.plot_glyph);
+    EXPECT_DOUBLE_EQ(back.intensity, 2.25);
+    EXPECT_EQ(back.attenuation_type, 70002);
+    EXPECT_TRUE(back.use_attenuation_limits);
+    EXPECT_DOUBLE_EQ(back.attenuation_start, 3.5);
+    EXPECT_DOUBLE_EQ(back.attenuation_end, 4.75);
+    EXPECT_TRUE(back.cast_shadows);
+    EXPECT_EQ(back.shadow_type, 70003);
     ASSERT_EQ(back.web.has_value(), c.web_back);
     if (c.web_back) {
       EXPECT_EQ(back.web->web_file, "spot.ies");

@@ -442,16 +442,16 @@ namespace {
 std::vector<DataItem> geodata_items_of(std::int32_t layout, Vector3 north) {
   std::vector<DataItem> items = {
       {90, layout},
-      {70, std::int16_t{2}},
+      {70, std::int16_t{300}},
       {10, Vector3{100.0, 200.0, 0.0}},
       {11, Vector3{7.5, 51.25, 0.0}},
       {40, 0.3048},
-      {91, std::int32_t{2}},
-      {41, layout == 1 ? 0.3048 : 1.0},
-      {92, std::int32_t{layout == 1 ? 2 : 6}},
+      {91, std::int32_t{70011}},
+      {41, layout == 1 ? 0.3048 : 1.5},
+      {92, std::int32_t{layout == 1 ? 70011 : 70012}},
       {210, Vector3{0.0, 0.0, 1.0}},
       {12, north},
-      {95, std::int32_t{2}},
+      {95, std::int32_t{70013}},
       {141, 0.9996},
       {294, true},
       {142, 12.5},
@@ -467,9 +467,9 @@ std::vector<DataItem> geodata_items_of(std::int32_t layout, Vector3 north) {
       {13, Vector3{5.0, 6.0, 0.0}},
       {14, Vector3{7.0, 8.0, 0.0}},
       {96, std::int32_t{1}},
-      {97, std::int32_t{0}},
+      {97, std::int32_t{70014}},
       {98, std::int32_t{1}},
-      {99, std::int32_t{0}},
+      {99, std::int32_t{70016}},
   };
   return items;
 }
@@ -487,11 +487,49 @@ TEST(ObjectRecordsReadBack, GeoDataLayoutsKeepTheirValues) {
     GeoData geodata;
     geodata.host_block = document.header.model_space_block_handle;
     geodata.data.items = geodata_items_of(c.layout, c.north);
+    if (c.layout == 1) {
+      // The values only a version-1 record carries, each distinct.
+      geodata.version1_text_303 = "t303";
+      geodata.version1_text_304 = "t304";
+      geodata.version1_second_point = {11.5, 12.5, 13.5};
+      geodata.version1_scale = {2.5, 3.5, 4.5};
+      geodata.civil_flag_292 = true;
+      geodata.civil_flag_second = false;
+      geodata.civil_flag_293 = true;
+      geodata.civil_flag_fourth = true;
+      geodata.civil_point_14 = {14.25, -14.5};
+      geodata.civil_point_15 = {15.25, -15.5};
+      geodata.civil_point_16 = {16.25, -16.5};
+      geodata.civil_point_17 = {17.25, -17.5};
+      geodata.civil_count_93 = 70093;
+      geodata.civil_count_94 = 70094;
+      geodata.civil_real_54 = 54.5;
+      geodata.civil_real_140 = 140.5;
+    }
     const std::uint64_t handle = add_object(document, geodata);
     for (DwgVersion target : kRecordTargets) {
       SCOPED_TRACE(std::to_string(c.layout) + " as " + std::to_string(static_cast<int>(target)));
       const GeoData back = read_back_object<GeoData>(document, handle, target);
       EXPECT_EQ(back.host_block, geodata.host_block);
+      if (c.layout == 1) {
+        EXPECT_EQ(back.version1_text_303, geodata.version1_text_303);
+        EXPECT_EQ(back.version1_text_304, geodata.version1_text_304);
+        EXPECT_EQ(back.version1_second_point, geodata.version1_second_point);
+        EXPECT_EQ(back.version1_scale, geodata.version1_scale);
+        const bool flags[] = {back.civil_flag_292, back.civil_flag_second, back.civil_flag_293,
+                              back.civil_flag_fourth};
+        EXPECT_EQ(std::vector<bool>(std::begin(flags), std::end(flags)),
+                  (std::vector<bool>{true, false, true, true}));
+        const Point2Value points[] = {back.civil_point_14, back.civil_point_15, back.civil_point_16,
+                                      back.civil_point_17};
+        EXPECT_EQ(std::vector<Point2Value>(std::begin(points), std::end(points)),
+                  (std::vector<Point2Value>{geodata.civil_point_14, geodata.civil_point_15,
+                                            geodata.civil_point_16, geodata.civil_point_17}));
+        EXPECT_EQ(back.civil_count_93, 70093);
+        EXPECT_EQ(back.civil_count_94, 70094);
+        EXPECT_EQ(back.civil_real_54, 54.5);
+        EXPECT_EQ(back.civil_real_140, 140.5);
+      }
       ASSERT_EQ(back.data.items.size(), geodata.data.items.size());
       for (std::size_t i = 0; i < back.data.items.size(); ++i) {
         const DataItem& want = geodata.data.items[i];

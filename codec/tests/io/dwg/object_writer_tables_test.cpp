@@ -636,6 +636,32 @@ TEST(ObjectWriterTables, DimensionStyleFieldsByRelease) {
   }
 }
 
+// From AC1015 every 16-bit setting of a dimension style is a BS: each one
+// past one byte and distinct from the others comes back as itself, so a
+// setting written at another width or from its neighbour shows.
+TEST(ObjectWriterTables, DimensionStyleShortSettingsPastOneByte) {
+  using Member = std::int16_t DimStyleRecord::*;
+  const Member members[] = {&DimStyleRecord::dimtad,  &DimStyleRecord::dimzin,   &DimStyleRecord::dimazin,
+                            &DimStyleRecord::dimaltd, &DimStyleRecord::dimadec,  &DimStyleRecord::dimdec,
+                            &DimStyleRecord::dimtdec, &DimStyleRecord::dimaltu,  &DimStyleRecord::dimalttd,
+                            &DimStyleRecord::dimaunit, &DimStyleRecord::dimfrac, &DimStyleRecord::dimlunit,
+                            &DimStyleRecord::dimtmove, &DimStyleRecord::dimjust, &DimStyleRecord::dimtolj,
+                            &DimStyleRecord::dimtzin, &DimStyleRecord::dimaltz,  &DimStyleRecord::dimalttz,
+                            &DimStyleRecord::dimatfit};
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = table_document(version);
+    DimStyleRecord style = DimStyleRecord::named("Wide");
+    style.handle = 0x8C0;
+    std::int16_t value = 300;
+    for (Member member : members) style.*member = value += 7;
+    ASSERT_TRUE(document.dim_styles.add(style).ok());
+    const ObjectWriterOutput output = write_objects(document);
+    const DimStyleRecord back = decode_exactly<DwgDimStyleRecord>(output, version, 0x8C0, 69).record;
+    for (Member member : members) EXPECT_EQ(back.*member, style.*member) << style.*member;
+  }
+}
+
 // The dash list of a linetype read field by field: the element codes and the
 // first bytes of the text area, against the worked layouts of each release.
 TEST(ObjectWriterTables, LinetypeElementCodesAndTextAreaBytes) {

@@ -537,6 +537,47 @@ TEST(HeaderVariablesWriter, EveryKeptValueReadsBackInEveryRelease) {
   }
 }
 
+// Every 16-bit setting with a value past one byte, each its own: a BS row
+// written as BL or as RC, or a row written from its neighbour, shows. The
+// dimension settings that R13/R14 keep in one byte are compared from AC1015.
+TEST(HeaderVariablesWriter, ShortSettingsPastOneByteReadBack) {
+  using Member = std::int16_t HeaderVariables::*;
+  const Member every_release[] = {
+      &HeaderVariables::proxygraphics, &HeaderVariables::dragmode,      &HeaderVariables::treedepth,
+      &HeaderVariables::lunits,        &HeaderVariables::luprec,        &HeaderVariables::aunits,
+      &HeaderVariables::auprec,        &HeaderVariables::attmode,       &HeaderVariables::coords,
+      &HeaderVariables::pdmode,        &HeaderVariables::pickstyle,     &HeaderVariables::useri1,
+      &HeaderVariables::useri2,        &HeaderVariables::useri3,        &HeaderVariables::useri4,
+      &HeaderVariables::useri5,        &HeaderVariables::splinesegs,    &HeaderVariables::surfu,
+      &HeaderVariables::surfv,         &HeaderVariables::surftype,      &HeaderVariables::surftab1,
+      &HeaderVariables::surftab2,      &HeaderVariables::splinetype,    &HeaderVariables::shadedge,
+      &HeaderVariables::shadedif,      &HeaderVariables::maxactvp,      &HeaderVariables::isolines,
+      &HeaderVariables::cmljust,       &HeaderVariables::textqlty,      &HeaderVariables::pucsorthoview,
+      &HeaderVariables::ucsorthoview,  &HeaderVariables::dimadec,       &HeaderVariables::dimdec,
+      &HeaderVariables::dimtdec,       &HeaderVariables::dimaltu,       &HeaderVariables::dimalttd,
+      &HeaderVariables::dimtfill,      &HeaderVariables::dimazin,       &HeaderVariables::dimaunit,
+      &HeaderVariables::dimfrac,       &HeaderVariables::dimlunit,
+      &HeaderVariables::dimtmove,      &HeaderVariables::dimlwd,        &HeaderVariables::dimlwe,
+      &HeaderVariables::insunits,      &HeaderVariables::cepsntype,     &HeaderVariables::obscolor,
+      &HeaderVariables::intersectioncolor, &HeaderVariables::loftparam};
+  const Member byte_in_r13[] = {&HeaderVariables::dimtad,  &HeaderVariables::dimzin,  &HeaderVariables::dimaltd,
+                                &HeaderVariables::dimtolj, &HeaderVariables::dimjust, &HeaderVariables::dimatfit,
+                                &HeaderVariables::dimtzin, &HeaderVariables::dimaltz, &HeaderVariables::dimalttz};
+  HeaderVariables in = distinctive_header();
+  std::int16_t value = 300;
+  for (Member member : every_release) in.*member = value += 7;
+  for (Member member : byte_in_r13) in.*member = value += 7;
+  for (const DwgVersion version : kReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    auto back = round_trip(version, in);
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    const HeaderVariables expected = expected_back(version, in);
+    for (Member member : every_release) EXPECT_EQ(back.value().*member, expected.*member) << in.*member;
+    if (!version_at_least(version, DwgVersion::AC1015)) continue;
+    for (Member member : byte_in_r13) EXPECT_EQ(back.value().*member, in.*member) << in.*member;
+  }
+}
+
 // UNITMODE, which only the view settings of a header keep, goes out as the BS
 // at the first bit where the two sections differ.
 TEST(HeaderVariablesWriter, UnitModeComesFromTheViewSettings) {
