@@ -21,13 +21,13 @@
 
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/object_writer_readback.h"
+#include "io/dwg/objects/object_record_builder.h"
+#include "io/dwg/sample_dwg.h"
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
-#include "io/dwg/objects/object_record_builder.h"
+#include "objects/assoc_records.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
-#include "io/dwg/sample_dwg.h"
-#include "objects/assoc_records.h"
 
 namespace kestrand {
 namespace {
@@ -37,7 +37,8 @@ using testing::RecordBuilder;
 // A reader over placeholder bytes: the object cases use only its version and
 // its class list.
 DwgObjectReader make_reader(DwgVersion version, DwgClassMap classes = {}) {
-  auto reader = DwgObjectReader::create(make_dwg_bytes(std::vector<std::uint8_t>(16, 0)), version, std::move(classes));
+  auto reader =
+      DwgObjectReader::create(make_dwg_bytes(std::vector<std::uint8_t>(16, 0)), version, std::move(classes));
   EXPECT_TRUE(reader.ok());
   return std::move(reader).value();
 }
@@ -83,20 +84,26 @@ TEST(ObjectDecoders, ContextDataClassNames) {
     const char* name;
     bool context;
   };
-  const Case cases[] = {{"ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", true}, {"OBJECTCONTEXTDAT", false},
-                        {"ACDB_objectcontextdata_CLASS", false},      {"ACDB_HATCHVIEWCONTEXTDATA_CLASS", true},
-                        {"ACDB_HATCHSCALECONTEXTDATA_CLASS", true},   {"OBJECTCONTEXTDATA", true},
+  const Case cases[] = {{"ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", true},
+                        {"OBJECTCONTEXTDAT", false},
+                        {"ACDB_objectcontextdata_CLASS", false},
+                        {"ACDB_HATCHVIEWCONTEXTDATA_CLASS", true},
+                        {"ACDB_HATCHSCALECONTEXTDATA_CLASS", true},
+                        {"OBJECTCONTEXTDATA", true},
                         {"", false}};
   for (const Case& c : cases) EXPECT_EQ(is_object_context_data_class(c.name), c.context) << c.name;
 }
 
 TEST(ObjectDecoders, SmallConversions) {
-  for (auto [n, expected] : {std::pair<std::int16_t, int>{0, 0}, {7, 1}, {15, 1}, {16, 16}, {31, 31}, {40, 1},
-                             {-3, 1}}) {
+  for (auto [n, expected] :
+       {std::pair<std::int16_t, int>{0, 0}, {7, 1}, {15, 1}, {16, 16}, {31, 31}, {40, 1}, {-3, 1}}) {
     EXPECT_EQ(plot_standard_scale_from_number(n), expected) << n;
   }
-  for (auto [stored, expected] : {std::pair<double, std::uint32_t>{-3.5, 0}, {5e9, 4294967295u}, {1024.9, 1024},
-                                  {std::nan(""), 0}, {0.0, 0}}) {
+  for (auto [stored, expected] : {std::pair<double, std::uint32_t>{-3.5, 0},
+                                  {5e9, 4294967295u},
+                                  {1024.9, 1024},
+                                  {std::nan(""), 0},
+                                  {0.0, 0}}) {
     EXPECT_EQ(image_pixel_count(stored), expected) << stored;
   }
   const auto window = normalized_plot_window({10, 5, 2, 8});
@@ -600,7 +607,7 @@ void write_mleader_style(RecordBuilder& b, const MLeaderStyleValues& v) {
   b.main.write_cmc_color(CadColor::index(1));
   b.write_handle(0x14);
   b.main.write_bit_long(v.line_weight);
-  b.main.write_bit(true);   // landing
+  b.main.write_bit(true);  // landing
   b.main.write_bit_double(0.09);
   b.main.write_bit(false);  // dogleg
   b.main.write_bit_double(0.36);
@@ -623,8 +630,8 @@ void write_mleader_style(RecordBuilder& b, const MLeaderStyleValues& v) {
   b.main.write_bit(true);
   b.main.write_bit_short(v.connection);
   b.main.write_bit_double(1.5);  // scale factor
-  b.main.write_bit(true);   // annotative
-  b.main.write_bit(false);  // property changed
+  b.main.write_bit(true);        // annotative
+  b.main.write_bit(false);       // property changed
   b.main.write_bit_double(0.125);
   if (ac1024) {
     b.main.write_bit_short(v.direction);
@@ -640,10 +647,18 @@ TEST(ObjectDecoders, MultileaderStyleValuesAreBroughtIntoRange) {
     MLeaderStyleValues kept;  // line weight as its DXF value, top and bottom as their kept items
   };
   const Case cases[] = {
-      {DwgVersion::AC1024, {7, 1, 2, 5, -2, 10, 11, 3, 3, 1, 1, 11, 10, 0x15}, {2, 1, 0, 1, -2, 10, 1, 1, 0, 1, 1, 1, 10, 0x15}},
-      {DwgVersion::AC1024, {3, 2, 1, 2, -1, 0, 4, 2, 2, 2, 2, 0, 9, 0}, {3, 0, 1, 2, -1, 0, 4, 2, 2, 0, 0, 0, 9, 0}},
-      {DwgVersion::AC1018, {0, 0, 0, 0, 35, 1, 1, 0, 1, 0, 1, 5, 5, 0x15}, {0, 0, 0, 0, 35, 1, 1, 0, 1, 0, 0, 0, 0, 0x15}},
-      {DwgVersion::AC1018, {1, 0, 0, 0, -3, 1, 1, 0, 1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, -3, 1, 1, 0, 1, 0, 0, 0, 0, 0}},
+      {DwgVersion::AC1024,
+       {7, 1, 2, 5, -2, 10, 11, 3, 3, 1, 1, 11, 10, 0x15},
+       {2, 1, 0, 1, -2, 10, 1, 1, 0, 1, 1, 1, 10, 0x15}},
+      {DwgVersion::AC1024,
+       {3, 2, 1, 2, -1, 0, 4, 2, 2, 2, 2, 0, 9, 0},
+       {3, 0, 1, 2, -1, 0, 4, 2, 2, 0, 0, 0, 9, 0}},
+      {DwgVersion::AC1018,
+       {0, 0, 0, 0, 35, 1, 1, 0, 1, 0, 1, 5, 5, 0x15},
+       {0, 0, 0, 0, 35, 1, 1, 0, 1, 0, 0, 0, 0, 0x15}},
+      {DwgVersion::AC1018,
+       {1, 0, 0, 0, -3, 1, 1, 0, 1, 0, 0, 0, 0, 0},
+       {1, 0, 0, 0, -3, 1, 1, 0, 1, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::version_name(c.version) + " weight " + std::to_string(c.stored.line_weight));
@@ -715,12 +730,12 @@ TEST(ObjectDecoders, LayoutKeepsItsPlotValues) {
   RecordBuilder b(DwgVersion::AC1018, 0x2A);
   write_plot_settings(b, 9);
   b.write_text("Layout1");
-  b.main.write_bit_short(1);  // tab order
-  b.main.write_bit_short(5);  // flags
-  b.main.write_bd_point(1, 2, 3);
+  b.main.write_bit_short(1);       // tab order
+  b.main.write_bit_short(5);       // flags
+  b.main.write_bd_point(6, 7, 8);  // UCS origin
   b.main.write_2rd(4, 5);
   b.main.write_2rd(420, 297);
-  b.main.write_bd_point(6, 7, 8);
+  b.main.write_bd_point(1, 2, 3);  // insertion base
   b.main.write_bd_point(0.6, 0.8, 0);
   b.main.write_bd_point(-0.8, 0.6, 0);
   b.main.write_bit_double(2.5);
@@ -1015,12 +1030,14 @@ TEST(ObjectDecoders, ContextDataLayouts) {
     std::int32_t count;
     std::size_t heights;
   };
-  const Case cases[] = {{0, false, 0, 0}, {2, false, 3, 3}, {2, true, 3, 0}, {1, false, 3, 0}, {2, false, -2, 0}};
+  const Case cases[] = {
+      {0, false, 0, 0}, {2, false, 3, 3}, {2, true, 3, 0}, {1, false, 3, 0}, {2, false, -2, 0}};
   for (const Case& c : cases) {
     RecordBuilder b(DwgVersion::AC1018, 0x2A);
     write_mtext_context(b, c.column_type, c.auto_height, c.count);
     MergedReader r = b.reader();
-    const auto context = read_object_context_data(r, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    const auto context =
+        read_object_context_data(r, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
     ASSERT_TRUE(context.has_value());
     EXPECT_FALSE(r.any_failed()) << c.column_type;
     EXPECT_EQ(context->sub_kind, 3);
@@ -1052,8 +1069,10 @@ TEST(ObjectDecoders, ContextDataLayouts) {
 
   RecordBuilder other(DwgVersion::AC1018, 0x2A);
   MergedReader none = other.reader();
-  EXPECT_FALSE(read_object_context_data(none, "ACDB_TEXTOBJECTCONTEXTDATA_CLASSX", 3, DwgVersion::AC1018).has_value());
-  EXPECT_FALSE(read_object_context_data(none, "ACDB_OBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018).has_value());
+  EXPECT_FALSE(
+      read_object_context_data(none, "ACDB_TEXTOBJECTCONTEXTDATA_CLASSX", 3, DwgVersion::AC1018).has_value());
+  EXPECT_FALSE(
+      read_object_context_data(none, "ACDB_OBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018).has_value());
 }
 
 // The six dimension context classes: each its stored kind, and one point or
@@ -1064,12 +1083,10 @@ TEST(ObjectDecoders, DimensionContextPointsByClass) {
     std::uint8_t kind;
     bool two_points;
   };
-  const Case cases[] = {{"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS", 0, false},
-                        {"ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", 1, false},
-                        {"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS", 2, true},
-                        {"ACDB_RADIMOBJECTCONTEXTDATA_CLASS", 3, false},
-                        {"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", 4, true},
-                        {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", 5, true}};
+  const Case cases[] = {
+      {"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS", 0, false},  {"ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", 1, false},
+      {"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS", 2, true},   {"ACDB_RADIMOBJECTCONTEXTDATA_CLASS", 3, false},
+      {"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", 4, true}, {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", 5, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordBuilder b(DwgVersion::AC1018, 0x2A);
@@ -1079,7 +1096,7 @@ TEST(ObjectDecoders, DimensionContextPointsByClass) {
     b.main.write_raw_double(2.5);
     b.main.write_bit(true);  // 294
     b.main.write_bit_double(0.75);
-    b.main.write_bit(false);  // 293
+    b.main.write_bit(false);                                                    // 293
     for (const bool f : {true, false, true, false, true}) b.main.write_bit(f);  // 298, 291, 70, 292, 71
     b.main.write_raw_char(6);
     for (const bool f : {false, true, true}) b.main.write_bit(f);  // 295, 296, 297
@@ -1099,7 +1116,8 @@ TEST(ObjectDecoders, DimensionContextPointsByClass) {
     const DimensionContext& d = std::get<DimensionContext>(context->payload);
     EXPECT_EQ(d.text_position, (Point2Value{1.5, 2.5}));
     EXPECT_EQ(d.value_140, 0.75);
-    EXPECT_EQ(d.flags, (std::array<bool, 10>{false, true, true, false, true, false, true, false, true, true}));
+    EXPECT_EQ(d.flags,
+              (std::array<bool, 10>{false, true, true, false, true, false, true, false, true, true}));
     EXPECT_EQ(d.value_280, 6);
     EXPECT_EQ(d.first_point, (Vector3{4, 5, 6}));
     EXPECT_EQ(d.second_point, (c.two_points ? Vector3{7, 8, 9} : Vector3{}));
@@ -1120,7 +1138,8 @@ TEST(ObjectDecoders, BlockReferenceToleranceAndScaleContexts) {
     b.write_handle(0x40);
     b.main.write_bit_short(77);
     MergedReader r = b.reader();
-    const auto context = read_object_context_data(r, "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    const auto context =
+        read_object_context_data(r, "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
     ASSERT_TRUE(context.has_value());
     EXPECT_EQ(r.read_bit_short(), 77) << "the layout is read exactly";
     EXPECT_FALSE(r.any_failed());
@@ -1143,7 +1162,8 @@ TEST(ObjectDecoders, BlockReferenceToleranceAndScaleContexts) {
     b.write_handle(0);
     b.main.write_bit_short(77);
     MergedReader r = b.reader();
-    const auto context = read_object_context_data(r, "ACDB_FCFOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    const auto context =
+        read_object_context_data(r, "ACDB_FCFOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
     ASSERT_TRUE(context.has_value());
     EXPECT_EQ(r.read_bit_short(), 77);
     EXPECT_EQ(context->sub_kind, 8);
@@ -1159,7 +1179,8 @@ TEST(ObjectDecoders, BlockReferenceToleranceAndScaleContexts) {
     b.write_handle(0x41);
     b.main.write_bit_short(77);
     MergedReader r = b.reader();
-    const auto context = read_object_context_data(r, "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    const auto context =
+        read_object_context_data(r, "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
     ASSERT_TRUE(context.has_value());
     EXPECT_EQ(r.read_bit_short(), 77);
     EXPECT_EQ(context->sub_kind, 0);
@@ -1188,7 +1209,8 @@ TEST(ObjectDecoders, LeaderContextPointsAndTheirCount) {
     b.main.write_bd_point(5, 0, 0);
     b.write_handle(0x38);
     MergedReader r = b.reader();
-    const auto context = read_object_context_data(r, "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    const auto context =
+        read_object_context_data(r, "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
     ASSERT_TRUE(context.has_value());
     EXPECT_EQ(context->sub_kind, 7);
     ASSERT_TRUE(std::holds_alternative<LeaderContext>(context->payload));
@@ -1212,7 +1234,7 @@ TEST(ObjectDecoders, MultileaderContextRecord) {
   b.main.write_bit_short(2);
   b.main.write_bit(true);
   b.write_handle(0x35);
-  b.main.write_bit_long(0);                          // no roots by count...
+  b.main.write_bit_long(0);                             // no roots by count...
   for (int i = 0; i < 7; ++i) b.main.write_bit(false);  // ...nor by flags
   b.main.write_bit_double(2.0);
   b.main.write_bd_point(1, 2, 3);
@@ -1227,7 +1249,8 @@ TEST(ObjectDecoders, MultileaderContextRecord) {
   b.main.write_bd_point(0, 1, 0);
   b.main.write_bit(true);
   MergedReader r = b.reader();
-  const auto context = read_object_context_data(r, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+  const auto context =
+      read_object_context_data(r, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
   ASSERT_TRUE(context.has_value());
   EXPECT_FALSE(r.any_failed());
   EXPECT_EQ(context->sub_kind, 5);
@@ -1285,8 +1308,8 @@ TEST(ObjectDecoders, MTextAttributeContextWithAndWithoutItsMText) {
       b.write_handle(0x42);  // annotation scale of the embedded context
     }
     MergedReader r = b.reader();
-    const auto context =
-        read_object_context_data(r, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", dwg_version_class(c.version), c.version);
+    const auto context = read_object_context_data(r, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS",
+                                                  dwg_version_class(c.version), c.version);
     ASSERT_TRUE(context.has_value());
     EXPECT_FALSE(r.any_failed()) << static_cast<int>(c.version);
     EXPECT_EQ(context->sub_kind, 6);
@@ -1343,7 +1366,8 @@ TEST(ObjectDecoders, HatchScaleAndViewContexts) {
     }
     MergedReader r = b.reader();
     const auto context = read_object_context_data(
-        r, view ? "ACDB_HATCHVIEWCONTEXTDATA_CLASS" : "ACDB_HATCHSCALECONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+        r, view ? "ACDB_HATCHVIEWCONTEXTDATA_CLASS" : "ACDB_HATCHSCALECONTEXTDATA_CLASS", 3,
+        DwgVersion::AC1018);
     ASSERT_TRUE(context.has_value());
     EXPECT_FALSE(r.any_failed()) << view;
     EXPECT_EQ(context->sub_kind, view ? 10 : 9);
@@ -1500,7 +1524,8 @@ TEST(ObjectDecoders, DimensionContextKeepsItsFlagsInWrittenOrder) {
   b.write_handle(0x35);
   b.write_handle(0x36);
   MergedReader r = b.reader();
-  const auto context = read_object_context_data(r, "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+  const auto context =
+      read_object_context_data(r, "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
   ASSERT_TRUE(context.has_value());
   EXPECT_FALSE(r.any_failed());
   EXPECT_EQ(context->dimension_kind, 4);
@@ -1557,7 +1582,8 @@ TEST(ObjectDecoders, CellStyleMapColoursInEveryRelease) {
   DxfClass map_class = DxfClass::make("CELLSTYLEMAP", "AcDbCellStyleMap");
   map_class.class_number = 500;
   classes[500] = map_class;
-  for (const DwgVersion version : {DwgVersion::AC1012, DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+  for (const DwgVersion version :
+       {DwgVersion::AC1012, DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
     SCOPED_TRACE(testing::version_name(version));
     const DwgObjectReader reader = make_reader(version, classes);
     RecordBuilder b(version, 0x2A);
@@ -1670,7 +1696,8 @@ TEST(ObjectDecoders, TableStyleKeepsItsStoredValuesThroughAWrite) {
   b.main.write_bit_long(9);
   b.write_handle(0x44);
   write_cell_style(b, 2, "Own");
-  const std::vector<std::pair<std::int32_t, std::string>> entries = {{7, "_TITLE"}, {12, "_DATA"}, {40, "Notes"}};
+  const std::vector<std::pair<std::int32_t, std::string>> entries = {
+      {7, "_TITLE"}, {12, "_DATA"}, {40, "Notes"}};
   b.main.write_bit_long(static_cast<std::int32_t>(entries.size()));
   for (const auto& [number, name] : entries) {
     b.main.write_bit_long(number);
@@ -1712,7 +1739,8 @@ TEST(ObjectDecoders, TableStyleKeepsItsStoredValuesThroughAWrite) {
     EXPECT_EQ(style->table_cell_style->map_data->grid_formats.size(), 2u);
     EXPECT_EQ(style->cell_style_entry_numbers, (std::vector<std::int32_t>{7, 12, 40}));
     ASSERT_EQ(style->named_cell_styles.size(), entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(style->named_cell_styles[i].name, entries[i].second);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      EXPECT_EQ(style->named_cell_styles[i].name, entries[i].second);
   }
 }
 
@@ -1777,7 +1805,8 @@ TEST(ObjectDecoders, UndecodedLineStyleComponentIsNamed) {
   EXPECT_TRUE(decoded.chunk.objects.empty());
   ASSERT_EQ(decoded.chunk.diagnostics.size(), 1u);
   EXPECT_EQ(std::string(decoded.chunk.diagnostics[0].code), "undecoded-component");
-  EXPECT_EQ(decoded.chunk.diagnostics[0].message, "DWG object 0x2A: line-style component of type 5 left undecoded");
+  EXPECT_EQ(decoded.chunk.diagnostics[0].message,
+            "DWG object 0x2A: line-style component of type 5 left undecoded");
 }
 
 // A line-style definition files its name and component handle; a component
@@ -2082,7 +2111,8 @@ TEST(ObjectDecoders, MaterialTexturesMatchTheirDxfGroups) {
   const std::vector<Child> children = {
       {"Flag", "277\n2\n291\n1\n", generic(1, [](RecordBuilder& b) { b.main.write_bit(true); }), false},
       {"Count", "277\n2\n271\n3\n", generic(2, [](RecordBuilder& b) { b.main.write_bit_short(3); }), false},
-      {"Scale", "277\n2\n469\n0.25\n", generic(3, [](RecordBuilder& b) { b.main.write_bit_double(0.25); }), false},
+      {"Scale", "277\n2\n469\n0.25\n", generic(3, [](RecordBuilder& b) { b.main.write_bit_double(0.25); }),
+       false},
       {"Index", "277\n2\n62\n5\n",
        generic(4, [](RecordBuilder& b) { b.main.write_color_by_version(CadColor::index(5)); }), false},
       {"ByLayer", "277\n2\n62\n256\n",
@@ -2115,7 +2145,8 @@ TEST(ObjectDecoders, MaterialTexturesMatchTheirDxfGroups) {
                }),
        false},
       // Last, so that the list's 292 follows it in the DXF groups.
-      {"Empty", "277\n2\n", [](RecordBuilder& b) {
+      {"Empty", "277\n2\n",
+       [](RecordBuilder& b) {
          b.main.write_bit_short(2);
          b.main.write_2bits(2);  // a kind word of no value
        },
@@ -2282,8 +2313,8 @@ std::map<std::uint64_t, TwinDictionary> twin_hard_owned_entries(const std::files
 TEST(SampleObjectRecords, HardOwnedDictionaryEntriesMatchTheTwins) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   std::size_t compared = 0;
-  for (const char* name : {"example_2000", "example_2004", "example_2007", "example_2010", "example_2013",
-                           "example_2018"}) {
+  for (const char* name :
+       {"example_2000", "example_2004", "example_2007", "example_2010", "example_2013", "example_2018"}) {
     SCOPED_TRACE(name);
     const auto dwg = vorn::testdata::find_sample(root, std::string(name) + ".dwg");
     const auto dxf = vorn::testdata::find_sample(root, std::string(name) + ".dxf");
@@ -2299,10 +2330,11 @@ TEST(SampleObjectRecords, HardOwnedDictionaryEntriesMatchTheTwins) {
       std::set<std::string> written;
       for (const DictionaryEntry& entry : dictionary->entries) {
         if (it->second.names.count(entry.name) == 0) continue;
-        const bool owned =
-            std::any_of(dictionary->hard_owned_names.begin(), dictionary->hard_owned_names.end(),
-                        [&](const std::string& n) { return vorn::equals_ignoring_ascii_case(n, entry.name); });
-        if (owned || dictionary->hard_owner != 0 || vorn::equals_ignoring_ascii_case(entry.name, "ACAD_FIELD")) {
+        const bool owned = std::any_of(
+            dictionary->hard_owned_names.begin(), dictionary->hard_owned_names.end(),
+            [&](const std::string& n) { return vorn::equals_ignoring_ascii_case(n, entry.name); });
+        if (owned || dictionary->hard_owner != 0 ||
+            vorn::equals_ignoring_ascii_case(entry.name, "ACAD_FIELD")) {
           written.insert(entry.name);
         }
       }
@@ -2367,17 +2399,20 @@ std::vector<TwinCellStyle> twin_cell_styles(const std::filesystem::path& path) {
 TEST(SampleObjectRecords, CellStyleNamesMatchTheTwins) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   std::size_t compared = 0;
-  for (const char* name : {"example_2000", "example_2004", "example_2007", "example_2010", "example_2013",
-                           "example_2018"}) {
+  for (const char* name :
+       {"example_2000", "example_2004", "example_2007", "example_2010", "example_2013", "example_2018"}) {
     SCOPED_TRACE(name);
     auto result = read_sample_dwg(vorn::testdata::find_sample(root, std::string(name) + ".dwg"), true);
     ASSERT_TRUE(result.ok()) << result.error().message();
-    std::vector<TwinCellStyle> twin = twin_cell_styles(vorn::testdata::find_sample(root, std::string(name) + ".dxf"));
+    std::vector<TwinCellStyle> twin =
+        twin_cell_styles(vorn::testdata::find_sample(root, std::string(name) + ".dxf"));
     std::vector<TwinCellStyle> read;
     std::vector<TwinCellStyle> mapped;
     for (const auto& [handle, object] : result.value().document.objects) {
-      if (const MiscObject* map = object.as<MiscObject>(); map && map->kind == MiscObject::Kind::CellStyleMap) {
-        for (const CellStyle& style : map->cell_styles) mapped.push_back({style.id, style.class_id, style.name});
+      if (const MiscObject* map = object.as<MiscObject>();
+          map && map->kind == MiscObject::Kind::CellStyleMap) {
+        for (const CellStyle& style : map->cell_styles)
+          mapped.push_back({style.id, style.class_id, style.name});
       } else if (const CadTableStyle* table_style = object.as<CadTableStyle>()) {
         for (const CellStyle& style : table_style->named_cell_styles) {
           read.push_back({style.id, style.class_id, style.name});

@@ -20,9 +20,10 @@ TEST(ObjectWriterLayouts, PlotFlagsAndPlotView) {
     std::int16_t flags;
     std::int16_t written;
   };
-  const Case cases[] = {{"Model", 0, 1024},
-                        {"model", 0, 0},
-                        {"Sheet", static_cast<std::int16_t>(0x8000 | 256 | 1), static_cast<std::int16_t>(0x8000 | 257)}};
+  const Case cases[] = {
+      {"Model", 0, 1024},
+      {"model", 0, 0},
+      {"Sheet", static_cast<std::int16_t>(0x8000 | 256 | 1), static_cast<std::int16_t>(0x8000 | 257)}};
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(static_cast<int>(target));
@@ -65,14 +66,12 @@ TEST(ObjectWriterLayouts, EveryFieldComesBackDistinct) {
   layout.tab_order = 302;
   layout.limits_min = {-1.5, -2.5};
   layout.limits_max = {420.5, 297.5};
-  // The writer puts the UCS origin before the limits and the insertion base
-  // after them; the reader takes the two points the other way round, so
-  // they share one value here and the fields around them are pinned.
+  // The insertion base and the UCS origin differ, so a swap of the two shows.
   layout.insertion_base = {8.5, 9.5, 10.5};
   layout.extents_min = {-4.5, -5.5, -6.5};
   layout.extents_max = {40.5, 50.5, 60.5};
   layout.elevation = 7.75;
-  layout.ucs_origin = {8.5, 9.5, 10.5};
+  layout.ucs_origin = {11.5, 12.5, 13.5};
   layout.ucs_x_axis = {0.0, 1.0, 0.0};
   layout.ucs_y_axis = {-1.0, 0.0, 0.0};
   layout.ucs_orthographic_type = 303;
@@ -113,8 +112,8 @@ TEST(ObjectWriterLayouts, EveryFieldComesBackDistinct) {
               (std::vector<int>{257, 302, 303}));
     EXPECT_EQ((std::vector<Point2Value>{read->limits_min, read->limits_max}),
               (std::vector<Point2Value>{layout.limits_min, layout.limits_max}));
-    EXPECT_EQ((std::vector<Vector3>{read->insertion_base, read->extents_min, read->extents_max, read->ucs_origin,
-                                    read->ucs_x_axis, read->ucs_y_axis}),
+    EXPECT_EQ((std::vector<Vector3>{read->insertion_base, read->extents_min, read->extents_max,
+                                    read->ucs_origin, read->ucs_x_axis, read->ucs_y_axis}),
               (std::vector<Vector3>{layout.insertion_base, layout.extents_min, layout.extents_max,
                                     layout.ucs_origin, layout.ucs_x_axis, layout.ucs_y_axis}));
     EXPECT_EQ(read->elevation, 7.75);
@@ -122,11 +121,11 @@ TEST(ObjectWriterLayouts, EveryFieldComesBackDistinct) {
     EXPECT_EQ(p.paper_size, "ISO_A3");
     EXPECT_EQ(p.style_sheet, "mono.ctb");
     EXPECT_EQ((std::vector<double>{p.margins[0], p.margins[1], p.margins[2], p.margins[3], p.paper_width,
-                                   p.paper_height, p.origin_x, p.origin_y, p.window[0], p.window[1], p.window[2],
-                                   p.window[3], p.scale_numerator, p.scale_denominator, p.scale_factor,
-                                   p.image_origin_x, p.image_origin_y}),
-              (std::vector<double>{0.5, 0.75, 1.25, 1.5, 420.25, 297.25, 2.5, 3.5, 11.5, 12.5, 13.5, 14.5, 2.0, 5.0,
-                                   0.4, 4.25, 5.25}));
+                                   p.paper_height, p.origin_x, p.origin_y, p.window[0], p.window[1],
+                                   p.window[2], p.window[3], p.scale_numerator, p.scale_denominator,
+                                   p.scale_factor, p.image_origin_x, p.image_origin_y}),
+              (std::vector<double>{0.5, 0.75, 1.25, 1.5, 420.25, 297.25, 2.5, 3.5, 11.5, 12.5, 13.5, 14.5,
+                                   2.0, 5.0, 0.4, 4.25, 5.25}));
     EXPECT_EQ((std::vector<int>{p.paper_units, p.rotation, p.plot_type, p.standard_scale_type}),
               (std::vector<int>{304, 305, 306, 307}));
     // The shade plot settings travel from AC1018 on.
@@ -305,16 +304,17 @@ TEST(ObjectWriterMleaderStyles, EveryModelledFieldComesBackDistinct) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->description, style.description);
     EXPECT_EQ(read->default_text, style.default_text);
-    EXPECT_EQ((std::vector<int>{read->content_type, read->draw_order, read->leader_type, read->text_left_attachment,
-                                read->text_right_attachment, read->text_angle_type, read->text_alignment,
-                                read->block_connection}),
+    EXPECT_EQ((std::vector<int>{read->content_type, read->draw_order, read->leader_type,
+                                read->text_left_attachment, read->text_right_attachment,
+                                read->text_angle_type, read->text_alignment, read->block_connection}),
               (std::vector<int>{3, 1, 2, 7, 9, 0, 2, 1}));
     EXPECT_EQ(read->max_points, 70001);
-    EXPECT_EQ((std::vector<double>{read->first_segment_angle, read->second_segment_angle, read->landing_gap,
-                                   read->dogleg_length, read->arrow_size, read->text_height, read->align_space,
-                                   read->block_scale_x, read->block_scale_y, read->block_scale_z,
-                                   read->block_rotation, read->scale, read->break_gap}),
-              (std::vector<double>{0.25, 0.5, 1.25, 1.5, 1.75, 2.25, 2.5, 2.75, 3.25, 3.5, 0.75, 3.75, 4.25}));
+    EXPECT_EQ(
+        (std::vector<double>{read->first_segment_angle, read->second_segment_angle, read->landing_gap,
+                             read->dogleg_length, read->arrow_size, read->text_height, read->align_space,
+                             read->block_scale_x, read->block_scale_y, read->block_scale_z,
+                             read->block_rotation, read->scale, read->break_gap}),
+        (std::vector<double>{0.25, 0.5, 1.25, 1.5, 1.75, 2.25, 2.5, 2.75, 3.25, 3.5, 0.75, 3.75, 4.25}));
     EXPECT_EQ((std::vector<CadColor>{read->leader_line_color, read->text_color, read->block_color}),
               (std::vector<CadColor>{CadColor::index(1), CadColor::index(2), CadColor::index(3)}));
     EXPECT_EQ(read->leader_line_weight, style.leader_line_weight);

@@ -96,9 +96,9 @@ TEST(LayoutReader, SheetDataAfterThePlotSettingsAcrossReleases) {
       b.write_text("Layout1");
       b.main.write_bit_short(1);
       b.main.write_bit_short(0x5);
-      b.main.write_bd_point(1.0, 2.0, 3.0);
+      b.main.write_bd_point(4.0, 5.0, 6.0);  // UCS origin, before the limits
       for (double v : {0.0, 0.5, 420.0, 297.0}) b.main.write_raw_double(v);
-      b.main.write_bd_point(4.0, 5.0, 6.0);
+      b.main.write_bd_point(1.0, 2.0, 3.0);  // insertion base, after them
       b.main.write_bd_point(1.0, 0.0, 0.0);
       b.main.write_bd_point(0.0, 1.0, 0.0);
       b.main.write_bit_double(2.5);
@@ -139,7 +139,6 @@ TEST(LayoutReader, SheetDataAfterThePlotSettingsAcrossReleases) {
   }
 }
 
-
 // A viewport count that the array-count check refuses (negative, or more than
 // the record can hold) gives no viewport list and reads no handle for it; the
 // four fixed handles are still read in their order.
@@ -174,7 +173,8 @@ TEST(LayoutReader, RefusedViewportCountReadsNoViewportHandles) {
       EXPECT_EQ(r.read_handle_reference(), 0x50u);
       const std::optional<CadError> error = r.first_stream_error();
       ASSERT_TRUE(error.has_value());
-      EXPECT_NE(error->message().find("Invalid DWG array count " + std::to_string(count) + ": "), std::string::npos)
+      EXPECT_NE(error->message().find("Invalid DWG array count " + std::to_string(count) + ": "),
+                std::string::npos)
           << error->message();
     }
   }

@@ -44,9 +44,12 @@ void DwgObjectReader::read_layout(LayoutBody& out, MergedReader& r, DwgVersionCl
   out.name = r.read_text();
   out.tab_order = r.read_bit_short();
   out.flags = r.read_bit_short();
-  out.insertion_base = read_vector(r);
-  for (double& limit : out.limits) limit = r.read_raw_double();
+  // The UCS origin comes before the limits and the insertion base after
+  // them, the order the layout writer uses: read the other way, every layout
+  // written here would come back with the two points swapped.
   out.ucs_origin = read_vector(r);
+  for (double& limit : out.limits) limit = r.read_raw_double();
+  out.insertion_base = read_vector(r);
   out.ucs_x_axis = read_vector(r);
   out.ucs_y_axis = read_vector(r);
   out.elevation = r.read_bit_double();
