@@ -1095,6 +1095,10 @@ TEST(PropertySets, CountedValuesReadWithinTheirBytesAndWriteBack) {
        {2, 0, 0, 0, 'a', 0, 0, 0}},
       {"unicode string without a count", 31, {3, 0}, PropertyValue::Kind::Raw, 2, {3, 0}},
       {"code-page string without a count", 30, {1, 2, 3}, PropertyValue::Kind::Raw, 3, {1, 2, 3}},
+      // Four bytes are a count: the string is read (empty, the count above its
+      // bytes) and written back with its final 0 byte.
+      {"code-page string of only its count", 30, {2, 0, 0, 0}, PropertyValue::Kind::CodePageString, 6,
+       {1, 0, 0, 0, 0}},
       {"a short real", 5, {1, 2, 3}, PropertyValue::Kind::Raw, 3, {1, 2, 3}},
   };
   for (const Case& c : cases) {

@@ -175,5 +175,35 @@ TEST(Ac21FileStructure, HeaderCheckWordsAsInTheSampleDrawing) {
   expect_header_check_words(Bytes(sample->begin(), sample->end()));
 }
 
+// The header CRC at 0x108 is the CRC of the metadata block with that field
+// zero, in the file we write as in the sample drawing: a reader that checks it
+// refuses a header whose stored CRC lost any of its bytes.
+TEST(Ac21FileStructure, MetadataCrcAsInTheSampleDrawing) {
+  const auto expect_metadata_crc = [](const Bytes& file) {
+    DwgReadOptions options;
+    options.input = file;
+    DwgFileStructure structure;
+    ASSERT_TRUE(read_ac21_file_header(options, structure).ok());
+    ASSERT_TRUE(structure.ac21_metadata.has_value());
+    const auto metadata = Ac21Metadata::from_bytes(*structure.ac21_metadata);
+    ASSERT_TRUE(metadata.ok());
+    const Bytes block = metadata.value().to_bytes();
+    EXPECT_EQ(metadata.value().field(0x108), metadata_crc64(block));
+  };
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1021;
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  {
+    SCOPED_TRACE("written");
+    expect_metadata_crc(written.value());
+  }
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto sample = vorn::read_file_bounded(vorn::testdata::find_sample(root, "example_2007.dwg"), 64u << 20);
+  ASSERT_TRUE(sample.ok());
+  SCOPED_TRACE("example_2007.dwg");
+  expect_metadata_crc(Bytes(sample->begin(), sample->end()));
+}
+
 }  // namespace
 }  // namespace kestrand
