@@ -44,6 +44,19 @@ TEST(Extents, EmptySpaces) {
   EXPECT_EQ(space_extents(d, "Layout1"), empty);
 }
 
+// A name picks the layout it names exactly; a name no layout has gives the
+// empty box, never the box of model space.
+TEST(Extents, SpaceChosenByLayoutName) {
+  Drawing d;
+  d.model.insert(make(Line{{0, 0, 0}, {10, 5, 0}}, 1));
+  Layout sheet("Layout1", 1);
+  sheet.store.insert(make(Line{{2, 3, 0}, {4, 8, 0}}, 2));
+  d.layouts.push_back(std::move(sheet));
+  expect_box(space_extents(d), {0, 0, 10, 5}, "model space");
+  expect_box(space_extents(d, "Layout1"), {2, 3, 4, 8}, "the named layout");
+  for (const char* name : {"layout1", "Missing"}) EXPECT_FALSE(space_extents(d, name).is_valid()) << name;
+}
+
 TEST(Extents, ByKind) {
   const Drawing d;
   Text abcd;

@@ -338,6 +338,11 @@ TEST(DxfToDwgConversion, VariableDictionaryTakesTheHeadersValues) {
     EXPECT_EQ(values.count("CTABLESTYLE") ? values.at("CTABLESTYLE") : "", "Grid");
     EXPECT_EQ(values.count("CANNOSCALE") ? values.at("CANNOSCALE") : "", "1:1");
   }
+  // A header that never named an annotation scale holds the default "1:1".
+  auto unnamed = convert_read_document(one_line_document(), 4, DxfScans{});
+  ASSERT_TRUE(unnamed.ok()) << unnamed.error().message;
+  const auto unnamed_values = variables_read_back(unnamed.value().bytes);
+  EXPECT_EQ(unnamed_values.count("CANNOSCALE") ? unnamed_values.at("CANNOSCALE") : "", "1:1");
   auto latest = convert_read_document(one_line_document(), 9, DxfScans{});
   ASSERT_TRUE(latest.ok()) << latest.error().message;
   EXPECT_TRUE(variables_read_back(latest.value().bytes).empty());

@@ -448,6 +448,13 @@ TEST(R12TableSections, OneTableDirectly) {
   R12FixtureBytes full = r12fx_head(std::string(31, 'N') + "\xE9");
   r12fx_seal(full);
   EXPECT_EQ(read("APPID", full, 37, 1).value().at(0).pairs[0].value, std::string(31, 'N') + "\xC3\xA9");
+  // Other drawings' records are read in the drawing's own code page: 0xC0 0xE1 are
+  // the Cyrillic letters U+0410 and U+0431 in Windows-1251.
+  R12FixtureBytes cyrillic = r12fx_head("\xC0\xE1");
+  r12fx_seal(cyrillic);
+  const auto cyrillic_read = read_r12_table_records("APPID", cyrillic, 37, 1, none, "ANSI_1251");
+  ASSERT_TRUE(cyrillic_read.ok()) << cyrillic_read.error().message();
+  EXPECT_EQ(cyrillic_read.value().at(0).pairs[0].value, "\xD0\x90\xD0\xB1");
 
   // A VIEW record: every field in its stored order, the twist in degrees.
   R12FixtureBytes view = r12fx_head("PLAN");
