@@ -28,17 +28,21 @@ constexpr const char* kStandardList =
     "MESH (AcDbSubDMesh); ACAD_TABLE (AcDbTable); WIPEOUT (AcDbWipeout); IMAGE (AcDbRasterImage); "
     "PDFREFERENCE (AcDbPdfReference); DWFREFERENCE (AcDbDwfReference); DGNREFERENCE (AcDbDgnReference); "
     "PDFUNDERLAY (AcDbPdfReference); DWFUNDERLAY (AcDbDwfReference); DGNUNDERLAY (AcDbDgnReference); "
-    "HELIX (AcDbHelix); LIGHT (AcDbLight); MULTILEADER (AcDbMLeader); OLE2FRAME (AcDbOle2Frame); MLINE (AcDbMline); "
-    "ARC_DIMENSION (AcDbArcDimension); LARGE_RADIAL_DIMENSION (AcDbRadialDimensionLarge); CAMERA (AcDbCamera); "
+    "HELIX (AcDbHelix); LIGHT (AcDbLight); MULTILEADER (AcDbMLeader); OLE2FRAME (AcDbOle2Frame); MLINE "
+    "(AcDbMline); "
+    "ARC_DIMENSION (AcDbArcDimension); LARGE_RADIAL_DIMENSION (AcDbRadialDimensionLarge); CAMERA "
+    "(AcDbCamera); "
     "SECTIONOBJECT (AcDbSection); ARCALIGNEDTEXT (AcDbArcAlignedText); RTEXT (AcDbRText); "
     "POSITIONMARKER (AcDbGeoPositionMarker); COORDINATION_MODEL (AcDbNavisworksModel); "
     "ACDBPOINTCLOUD (AcDbPointCloud); ACDBPOINTCLOUDEX (AcDbPointCloudEx); MPOLYGON (AcDbMPolygon); "
     "ALIGNMENTPARAMETERENTITY (AcDbBlockAlignmentParameterEntity); "
     "BASEPOINTPARAMETERENTITY (AcDbBlockBasepointParameterEntity); "
-    "FLIPPARAMETERENTITY (AcDbBlockFlipParameterEntity); LINEARPARAMETERENTITY (AcDbBlockLinearParameterEntity); "
+    "FLIPPARAMETERENTITY (AcDbBlockFlipParameterEntity); LINEARPARAMETERENTITY "
+    "(AcDbBlockLinearParameterEntity); "
     "POINTPARAMETERENTITY (AcDbBlockPointParameterEntity); "
     "ROTATIONPARAMETERENTITY (AcDbBlockRotationParameterEntity); "
-    "VISIBILITYPARAMETERENTITY (AcDbBlockVisibilityParameterEntity); FLIPGRIPENTITY (AcDbBlockFlipGripEntity); "
+    "VISIBILITYPARAMETERENTITY (AcDbBlockVisibilityParameterEntity); FLIPGRIPENTITY "
+    "(AcDbBlockFlipGripEntity); "
     "LINEARGRIPENTITY (AcDbBlockLinearGripEntity); POLARGRIPENTITY (AcDbBlockPolarGripEntity); "
     "ROTATIONGRIPENTITY (AcDbBlockRotationGripEntity); VISIBILITYGRIPENTITY (AcDbBlockVisibilityGripEntity); "
     "XYGRIPENTITY (AcDbBlockXYGripEntity); XYPARAMETERENTITY (AcDbBlockXYParameterEntity); "
@@ -50,8 +54,10 @@ constexpr const char* kStandardList =
     "ACDBASSOCPERSSUBENTMANAGER (AcDbAssocPersSubentManager); "
     "ACDBASSOCCOMPOUNDACTIONPARAM (AcDbAssocCompoundActionParam); "
     "ACDBASSOCOSNAPPOINTREFACTIONPARAM (AcDbAssocOsnapPointRefActionParam); "
-    "ACDBASSOCOBJECTACTIONPARAM (AcDbAssocObjectActionParam); ACDBASSOCPATHACTIONPARAM (AcDbAssocPathActionParam); "
-    "ACDBASSOCEDGEACTIONPARAM (AcDbAssocEdgeActionParam); ACDBASSOCFACEACTIONPARAM (AcDbAssocFaceActionParam); "
+    "ACDBASSOCOBJECTACTIONPARAM (AcDbAssocObjectActionParam); ACDBASSOCPATHACTIONPARAM "
+    "(AcDbAssocPathActionParam); "
+    "ACDBASSOCEDGEACTIONPARAM (AcDbAssocEdgeActionParam); ACDBASSOCFACEACTIONPARAM "
+    "(AcDbAssocFaceActionParam); "
     "ACDBASSOCVERTEXACTIONPARAM (AcDbAssocVertexActionParam); "
     "ACDBASSOCASMBODYACTIONPARAM (AcDbAssocAsmbodyActionParam); "
     "ACDBASSOCDIMDEPENDENCYBODY (AcDbAssocDimDependencyBody); "
@@ -83,7 +89,8 @@ constexpr const char* kStandardList =
     "ACDBASSOCARRAYMODIFYACTIONBODY (AcDbAssocArrayModifyActionBody); PERSUBENTMGR (AcDbPersSubentManager); "
     "ACSH_BOOLEAN_CLASS (AcDbShBoolean); ACSH_BOX_CLASS (AcDbShBox); ACSH_BREP_CLASS (AcDbShBrep); "
     "ACSH_CHAMFER_CLASS (AcDbShChamfer); ACSH_CONE_CLASS (AcDbShCone); ACSH_CYLINDER_CLASS (AcDbShCylinder); "
-    "ACSH_EXTRUSION_CLASS (AcDbShExtrusion); ACSH_FILLET_CLASS (AcDbShFillet); ACSH_HISTORY_CLASS (AcDbShHistory); "
+    "ACSH_EXTRUSION_CLASS (AcDbShExtrusion); ACSH_FILLET_CLASS (AcDbShFillet); ACSH_HISTORY_CLASS "
+    "(AcDbShHistory); "
     "ACSH_LOFT_CLASS (AcDbShLoft); ACSH_PYRAMID_CLASS (AcDbShPyramid); ACSH_REVOLVE_CLASS (AcDbShRevolve); "
     "ACSH_SPHERE_CLASS (AcDbShSphere); ACSH_SWEEP_CLASS (AcDbShSweep); ACSH_TORUS_CLASS (AcDbShTorus); "
     "ACSH_WEDGE_CLASS (AcDbShWedge); ACDB_BLOCKREPRESENTATION_DATA (AcDbBlockRepresentationData); "
@@ -115,30 +122,38 @@ constexpr const char* kStandardList =
     "BLOCKSTRETCHACTION (AcDbBlockStretchAction); BLOCKUSERPARAMETER (AcDbBlockUserParameter); "
     "BLOCKXYGRIP (AcDbBlockXYGrip); BLOCKPROPERTIESTABLE (AcDbBlockPropertiesTable); "
     "BLOCKPROPERTIESTABLEGRIP (AcDbBlockPropertiesTableGrip); SPATIAL_INDEX (AcDbSpatialIndex); "
-    "LAYERFILTER (AcDbLayerFilter); PARTIAL_VIEWING_INDEX (OdDbPartialViewingIndex); VBA_PROJECT (AcDbVbaProject); "
-    "SECTION_MANAGER (AcDbSectionManager); SECTION_SETTINGS (AcDbSectionSettings); LIGHTLIST (AcDbLightList); "
+    "LAYERFILTER (AcDbLayerFilter); PARTIAL_VIEWING_INDEX (OdDbPartialViewingIndex); VBA_PROJECT "
+    "(AcDbVbaProject); "
+    "SECTION_MANAGER (AcDbSectionManager); SECTION_SETTINGS (AcDbSectionSettings); LIGHTLIST "
+    "(AcDbLightList); "
     "SUN (AcDbSun); SUNSTUDY (AcDbSunStudy); RENDERSETTINGS (AcDbRenderSettings); "
-    "MENTALRAYRENDERSETTINGS (AcDbMentalRayRenderSettings); RAPIDRTRENDERSETTINGS (AcDbRapidRTRenderSettings); "
-    "RENDERENVIRONMENT (AcDbRenderEnvironment); RENDERGLOBAL (AcDbRenderGlobal); RENDERENTRY (AcDbRenderEntry); "
+    "MENTALRAYRENDERSETTINGS (AcDbMentalRayRenderSettings); RAPIDRTRENDERSETTINGS "
+    "(AcDbRapidRTRenderSettings); "
+    "RENDERENVIRONMENT (AcDbRenderEnvironment); RENDERGLOBAL (AcDbRenderGlobal); RENDERENTRY "
+    "(AcDbRenderEntry); "
     "RAPIDRTRENDERENVIRONMENT (AcDbIBLBackground); SKYLIGHT_BACKGROUND (AcDbSkyBackground); "
     "IMAGE_BACKGROUND (AcDbImageBackground); SOLID_BACKGROUND (AcDbSolidBackground); "
     "GROUND_PLANE_BACKGROUND (AcDbGroundPlaneBackground); GRADIENT_BACKGROUND (AcDbGradientBackground); "
     "ACDBCURVEPATH (AcDbCurvePath); ACDBMOTIONPATH (AcDbMotionPath); ACDBPOINTPATH (AcDbPointPath); "
     "TVDEVICEPROPERTIES (AcDbTvDeviceProperties); ACDBPOINTCLOUDDEF (AcDbPointCloudDef); "
     "ACDBPOINTCLOUDDEF_EX (AcDbPointCloudDefEx); ACDBPOINTCLOUDDEF_REACTOR (AcDbPointCloudDefReactor); "
-    "ACDBPOINTCLOUDDEF_REACTOR_EX (AcDbPointCloudDefReactorEx); ACDBPOINTCLOUDCOLORMAP (AcDbPointCloudColorMap); "
+    "ACDBPOINTCLOUDDEF_REACTOR_EX (AcDbPointCloudDefReactorEx); ACDBPOINTCLOUDCOLORMAP "
+    "(AcDbPointCloudColorMap); "
     "NAVISWORKSMODELDEF (AcDbNavisworksModelDef); CONTEXTDATAMANAGER (AcDbContextDataManager); "
     "DATATABLE (AcDbDataTable); DATALINK (AcDbDataLink); ACDBPERSSUBENTMANAGER (AcDbPersSubentManager); "
     "GEOMAPIMAGE (AcDbGeomapImage); ACDBDETAILVIEWSTYLE (AcDbDetailViewStyle); "
     "ACDBSECTIONVIEWSTYLE (AcDbSectionViewStyle); ACAD_PROXY_ENTITY_WRAPPER (AcDbProxyEntityWrapper); "
-    "ACAD_PROXY_OBJECT_WRAPPER (AcDbProxyObjectWrapper); AEC_REFEDIT_STATUS_TRACKER (AecDbRefEditStatusTracker); "
+    "ACAD_PROXY_OBJECT_WRAPPER (AcDbProxyObjectWrapper); AEC_REFEDIT_STATUS_TRACKER "
+    "(AecDbRefEditStatusTracker); "
     "EXACXREFPANELOBJECT (ExAcXREFPanelObject); XREFPANELOBJECT (ExAcXREFPanelObject); "
     "NPOCOLLECTION (AcDbImpNonPersistentObjectsCollection); LSDEFINITION (AcDbLSDefinition); "
     "LSSYMBOLCOMPONENT (AcDbLSSymbolComponent); LSCOMPOUNDCOMPONENT (AcDbLSCompoundComponent); "
     "LSSTROKEPATTERNCOMPONENT (AcDbLSStrokePatternComponent); LSPOINTCOMPONENT (AcDbLSPointComponent); "
     "LSINTERNALCOMPONENT (AcDbLSInternalComponent); McDbContainer2 (McDbContainer2); Wall (PtDbWall); "
-    "mcsDbObject (mcsDbObject); NOTEPOSITION (mcsDbObjectNotePosition); spdsLevelMark (mcsDbObjectLevelMark); "
-    "spdsRelationMark (mcsDbObjectRelationMark); SECTIONLINE (AcDbSectionSymbol); DRAWINGVIEW (AcDbViewBorder); "
+    "mcsDbObject (mcsDbObject); NOTEPOSITION (mcsDbObjectNotePosition); spdsLevelMark "
+    "(mcsDbObjectLevelMark); "
+    "spdsRelationMark (mcsDbObjectRelationMark); SECTIONLINE (AcDbSectionSymbol); DRAWINGVIEW "
+    "(AcDbViewBorder); "
     "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS (AcDbAnnotScaleObjectContextData); "
     "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS (AcDbBlkrefObjectContextData); "
     "ACDB_TEXTOBJECTCONTEXTDATA_CLASS (AcDbTextObjectContextData); "
@@ -154,17 +169,21 @@ constexpr const char* kStandardList =
     "ACDB_LEADEROBJECTCONTEXTDATA_CLASS (AcDbLeaderObjectContextData); "
     "ACDB_FCFOBJECTCONTEXTDATA_CLASS (AcDbFcfObjectContextData); "
     "ACDB_HATCHSCALECONTEXTDATA_CLASS (AcDbHatchScaleContextData); "
-    "ACDB_HATCHVIEWCONTEXTDATA_CLASS (AcDbHatchViewContextData); ACDBDICTIONARYWDFLT (AcDbDictionaryWithDefault); "
+    "ACDB_HATCHVIEWCONTEXTDATA_CLASS (AcDbHatchViewContextData); ACDBDICTIONARYWDFLT "
+    "(AcDbDictionaryWithDefault); "
     "ACDBPLACEHOLDER (AcDbPlaceHolder); LAYOUT (AcDbLayout); DICTIONARYVAR (AcDbDictionaryVar); "
     "TABLESTYLE (AcDbTableStyle); MATERIAL (AcDbMaterial); VISUALSTYLE (AcDbVisualStyle); SCALE (AcDbScale); "
     "MLEADERSTYLE (AcDbMLeaderStyle); CELLSTYLEMAP (AcDbCellStyleMap); ACDSRECORD (AcDsRecord); "
-    "ACDSSCHEMA (AcDsSchema); XRECORD (AcDbXrecord); SORTENTSTABLE (AcDbSortentsTable); BREAKDATA (AcDbBreakData); "
-    "BREAKPOINTREF (AcDbBreakPointRef); IDBUFFER (AcDbIdBuffer); INDEX (AcDbIndex); LAYER_INDEX (AcDbLayerIndex); "
+    "ACDSSCHEMA (AcDsSchema); XRECORD (AcDbXrecord); SORTENTSTABLE (AcDbSortentsTable); BREAKDATA "
+    "(AcDbBreakData); "
+    "BREAKPOINTREF (AcDbBreakPointRef); IDBUFFER (AcDbIdBuffer); INDEX (AcDbIndex); LAYER_INDEX "
+    "(AcDbLayerIndex); "
     "PARTIAL_VIEWING_FILTER (OdDbPartialViewingFilter); WIPEOUTVARIABLES (AcDbWipeoutVariables); "
     "DIMASSOC (AcDbDimAssoc); TABLECONTENT (AcDbTableContent); TABLEGEOMETRY (AcDbTableGeometry); "
     "Format (mcsDbObjectFormat); RASTERVARIABLES (AcDbRasterVariables); IMAGEDEF (AcDbRasterImageDef); "
     "IMAGEDEF_REACTOR (AcDbRasterImageDefReactor); DBCOLOR (AcDbColor); GEODATA (AcDbGeoData); "
-    "PDFDEFINITION (AcDbPdfDefinition); DWFDEFINITION (AcDbDwfDefinition); DGNDEFINITION (AcDbDgnDefinition); "
+    "PDFDEFINITION (AcDbPdfDefinition); DWFDEFINITION (AcDbDwfDefinition); DGNDEFINITION "
+    "(AcDbDgnDefinition); "
     "SPATIAL_FILTER (AcDbSpatialFilter); PLOTSETTINGS (AcDbPlotSettings); GROUP (AcDbGroup); "
     "MLINESTYLE (AcDbMlineStyle)";
 
@@ -175,37 +194,125 @@ struct FlagGroup {
 };
 
 const FlagGroup kFlagGroups[] = {
-    {4095, true, {
-      "MESH",}},
-    {1025, true, {
-      "ACAD_TABLE", "MULTILEADER",}},
-    {127, true, {
-      "WIPEOUT", "IMAGE", "ARCALIGNEDTEXT", "RTEXT", "MPOLYGON",}},
-    {1, true, {
-      "PDFREFERENCE", "DWFREFERENCE", "DGNREFERENCE", "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY", "OLE2FRAME",
-      "MLINE",}},
-    {1153, true, {
-      "LIGHT",}},
-    {0, true, {
-      "HELIX", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "CAMERA", "SECTIONOBJECT", "POSITIONMARKER",
-      "COORDINATION_MODEL", "ACDBPOINTCLOUD", "ACDBPOINTCLOUDEX", "ALIGNMENTPARAMETERENTITY",
-      "BASEPOINTPARAMETERENTITY", "FLIPPARAMETERENTITY", "LINEARPARAMETERENTITY", "POINTPARAMETERENTITY",
-      "ROTATIONPARAMETERENTITY", "VISIBILITYPARAMETERENTITY", "FLIPGRIPENTITY", "LINEARGRIPENTITY",
-      "POLARGRIPENTITY", "ROTATIONGRIPENTITY", "VISIBILITYGRIPENTITY", "XYGRIPENTITY", "XYPARAMETERENTITY",
-      "BLOCKANGULARCONSTRAINTPARAMETERENTITY", "LOFTEDSURFACE", "ACAD_PROXY_ENTITY_WRAPPER", "Wall", "mcsDbObject",
-      "NOTEPOSITION", "spdsLevelMark", "spdsRelationMark", "SECTIONLINE", "DRAWINGVIEW", "Format",}},
-    {1025, false, {
-      "ACDBASSOCVALUEDEPENDENCY", "ACDBASSOCGEOMDEPENDENCY", "ACDBASSOCNETWORK", "ACDBASSOC2DCONSTRAINTGROUP",
-      "ACDBASSOCVARIABLE", "ACDBPOINTCLOUDDEF_REACTOR_EX", "ACDBPOINTCLOUDCOLORMAP", "TABLESTYLE", "MATERIAL",
-      "CELLSTYLEMAP", "TABLECONTENT", "TABLEGEOMETRY", "DBCOLOR", "GEODATA",}},
-    {4095, false, {
-      "CSACDOCUMENTOPTIONS", "VISUALSTYLE", "MLEADERSTYLE",}},
-    {1024, false, {
-      "ACDBPOINTCLOUDDEF_EX",}},
-    {1153, false, {
-      "SCALE",}},
-    {1, false, {
-      "IMAGEDEF_REACTOR", "PDFDEFINITION", "DWFDEFINITION", "DGNDEFINITION", "SPATIAL_FILTER",}},
+    {4095,
+     true,
+     {
+         "MESH",
+     }},
+    {1025,
+     true,
+     {
+         "ACAD_TABLE",
+         "MULTILEADER",
+     }},
+    {127,
+     true,
+     {
+         "WIPEOUT",
+         "IMAGE",
+         "ARCALIGNEDTEXT",
+         "RTEXT",
+         "MPOLYGON",
+     }},
+    {1,
+     true,
+     {
+         "PDFREFERENCE",
+         "DWFREFERENCE",
+         "DGNREFERENCE",
+         "PDFUNDERLAY",
+         "DWFUNDERLAY",
+         "DGNUNDERLAY",
+         "OLE2FRAME",
+         "MLINE",
+     }},
+    {1153,
+     true,
+     {
+         "LIGHT",
+     }},
+    {0,
+     true,
+     {
+         "HELIX",
+         "ARC_DIMENSION",
+         "LARGE_RADIAL_DIMENSION",
+         "CAMERA",
+         "SECTIONOBJECT",
+         "POSITIONMARKER",
+         "COORDINATION_MODEL",
+         "ACDBPOINTCLOUD",
+         "ACDBPOINTCLOUDEX",
+         "ALIGNMENTPARAMETERENTITY",
+         "BASEPOINTPARAMETERENTITY",
+         "FLIPPARAMETERENTITY",
+         "LINEARPARAMETERENTITY",
+         "POINTPARAMETERENTITY",
+         "ROTATIONPARAMETERENTITY",
+         "VISIBILITYPARAMETERENTITY",
+         "FLIPGRIPENTITY",
+         "LINEARGRIPENTITY",
+         "POLARGRIPENTITY",
+         "ROTATIONGRIPENTITY",
+         "VISIBILITYGRIPENTITY",
+         "XYGRIPENTITY",
+         "XYPARAMETERENTITY",
+         "BLOCKANGULARCONSTRAINTPARAMETERENTITY",
+         "LOFTEDSURFACE",
+         "ACAD_PROXY_ENTITY_WRAPPER",
+         "Wall",
+         "mcsDbObject",
+         "NOTEPOSITION",
+         "spdsLevelMark",
+         "spdsRelationMark",
+         "SECTIONLINE",
+         "DRAWINGVIEW",
+         "Format",
+     }},
+    {1025,
+     false,
+     {
+         "ACDBASSOCVALUEDEPENDENCY",
+         "ACDBASSOCGEOMDEPENDENCY",
+         "ACDBASSOCNETWORK",
+         "ACDBASSOC2DCONSTRAINTGROUP",
+         "ACDBASSOCVARIABLE",
+         "ACDBPOINTCLOUDDEF_REACTOR_EX",
+         "ACDBPOINTCLOUDCOLORMAP",
+         "TABLESTYLE",
+         "MATERIAL",
+         "CELLSTYLEMAP",
+         "TABLECONTENT",
+         "TABLEGEOMETRY",
+         "DBCOLOR",
+         "GEODATA",
+     }},
+    {4095,
+     false,
+     {
+         "CSACDOCUMENTOPTIONS",
+         "VISUALSTYLE",
+         "MLEADERSTYLE",
+     }},
+    {1024,
+     false,
+     {
+         "ACDBPOINTCLOUDDEF_EX",
+     }},
+    {1153,
+     false,
+     {
+         "SCALE",
+     }},
+    {1,
+     false,
+     {
+         "IMAGEDEF_REACTOR",
+         "PDFDEFINITION",
+         "DWFDEFINITION",
+         "DGNDEFINITION",
+         "SPATIAL_FILTER",
+     }},
 };
 
 struct AppGroup {
@@ -214,35 +321,97 @@ struct AppGroup {
 };
 
 const AppGroup kAppGroups[] = {
-    {"ISM", {
-      "IMAGE", "RASTERVARIABLES", "IMAGEDEF", "IMAGEDEF_REACTOR",}},
-    {"SCENEOE", {
-      "LIGHT", "LIGHTLIST", "SUN", "SUNSTUDY", "RENDERSETTINGS", "MENTALRAYRENDERSETTINGS", "RENDERENVIRONMENT",
-      "RENDERGLOBAL", "RENDERENTRY", "RAPIDRTRENDERENVIRONMENT", "SKYLIGHT_BACKGROUND", "IMAGE_BACKGROUND",
-      "SOLID_BACKGROUND", "GROUND_PLANE_BACKGROUND", "GRADIENT_BACKGROUND", "ACDBCURVEPATH", "ACDBMOTIONPATH",
-      "ACDBPOINTPATH", "TVDEVICEPROPERTIES",}},
-    {"ACDB_MLEADER_CLASS", {
-      "MULTILEADER",}},
-    {"ACDB_MLEADERSTYLE_CLASS", {
-      "MLEADERSTYLE",}},
-    {"AutoCAD Express Tools", {
-      "ARCALIGNEDTEXT", "RTEXT",}},
-    {"AcDbPointCloudObj", {
-      "ACDBPOINTCLOUD", "ACDBPOINTCLOUDEX", "ACDBPOINTCLOUDDEF", "ACDBPOINTCLOUDDEF_EX", "ACDBPOINTCLOUDDEF_REACTOR",
-      "ACDBPOINTCLOUDDEF_REACTOR_EX", "ACDBPOINTCLOUDCOLORMAP",}},
-    {"AcMeServices", {
-      "ACMECOMMANDHISTORY", "ACMESCOPE", "ACMESTATEMGR",}},
-    {"AecArchBase", {
-      "AEC_REFEDIT_STATUS_TRACKER",}},
-    {"EXAC_ESW", {
-      "EXACXREFPANELOBJECT", "XREFPANELOBJECT",}},
-    {"DgnLS", {
-      "LSDEFINITION", "LSSYMBOLCOMPONENT", "LSCOMPOUNDCOMPONENT", "LSSTROKEPATTERNCOMPONENT", "LSPOINTCOMPONENT",
-      "LSINTERNALCOMPONENT",}},
-    {"NanoSPDS", {
-      "McDbContainer2", "Wall", "mcsDbObject", "NOTEPOSITION", "spdsLevelMark", "spdsRelationMark", "Format",}},
-    {"AcDsData", {
-      "ACDSRECORD", "ACDSSCHEMA",}},
+    {"ISM",
+     {
+         "IMAGE",
+         "RASTERVARIABLES",
+         "IMAGEDEF",
+         "IMAGEDEF_REACTOR",
+     }},
+    {"SCENEOE",
+     {
+         "LIGHT",
+         "LIGHTLIST",
+         "SUN",
+         "SUNSTUDY",
+         "RENDERSETTINGS",
+         "MENTALRAYRENDERSETTINGS",
+         "RENDERENVIRONMENT",
+         "RENDERGLOBAL",
+         "RENDERENTRY",
+         "RAPIDRTRENDERENVIRONMENT",
+         "SKYLIGHT_BACKGROUND",
+         "IMAGE_BACKGROUND",
+         "SOLID_BACKGROUND",
+         "GROUND_PLANE_BACKGROUND",
+         "GRADIENT_BACKGROUND",
+         "ACDBCURVEPATH",
+         "ACDBMOTIONPATH",
+         "ACDBPOINTPATH",
+         "TVDEVICEPROPERTIES",
+     }},
+    {"ACDB_MLEADER_CLASS",
+     {
+         "MULTILEADER",
+     }},
+    {"ACDB_MLEADERSTYLE_CLASS",
+     {
+         "MLEADERSTYLE",
+     }},
+    {"AutoCAD Express Tools",
+     {
+         "ARCALIGNEDTEXT",
+         "RTEXT",
+     }},
+    {"AcDbPointCloudObj",
+     {
+         "ACDBPOINTCLOUD",
+         "ACDBPOINTCLOUDEX",
+         "ACDBPOINTCLOUDDEF",
+         "ACDBPOINTCLOUDDEF_EX",
+         "ACDBPOINTCLOUDDEF_REACTOR",
+         "ACDBPOINTCLOUDDEF_REACTOR_EX",
+         "ACDBPOINTCLOUDCOLORMAP",
+     }},
+    {"AcMeServices",
+     {
+         "ACMECOMMANDHISTORY",
+         "ACMESCOPE",
+         "ACMESTATEMGR",
+     }},
+    {"AecArchBase",
+     {
+         "AEC_REFEDIT_STATUS_TRACKER",
+     }},
+    {"EXAC_ESW",
+     {
+         "EXACXREFPANELOBJECT",
+         "XREFPANELOBJECT",
+     }},
+    {"DgnLS",
+     {
+         "LSDEFINITION",
+         "LSSYMBOLCOMPONENT",
+         "LSCOMPOUNDCOMPONENT",
+         "LSSTROKEPATTERNCOMPONENT",
+         "LSPOINTCOMPONENT",
+         "LSINTERNALCOMPONENT",
+     }},
+    {"NanoSPDS",
+     {
+         "McDbContainer2",
+         "Wall",
+         "mcsDbObject",
+         "NOTEPOSITION",
+         "spdsLevelMark",
+         "spdsRelationMark",
+         "Format",
+     }},
+    {"AcDsData",
+     {
+         "ACDSRECORD",
+         "ACDSSCHEMA",
+     }},
 };
 
 }  // namespace
@@ -250,7 +419,8 @@ const AppGroup kAppGroups[] = {
 TEST(ClassCollection, FindIgnoresCaseButNotBlanks) {
   ClassCollection classes;
   kestrand::insert_class(classes, DxfClass::make("LAYOUT", "AcDbLayout"));
-  for (const char* name : {"layout", "LaYoUt", "LAYOUT"}) ASSERT_NE(kestrand::find_class(classes, name), nullptr);
+  for (const char* name : {"layout", "LaYoUt", "LAYOUT"})
+    ASSERT_NE(kestrand::find_class(classes, name), nullptr);
   EXPECT_EQ(kestrand::find_class(classes, "LAYOUT "), nullptr);
   EXPECT_FALSE(classes.contains("LAYOUT "));
 }
@@ -278,11 +448,8 @@ TEST(ClassCollection, NumberingTakesNextFreeNumber) {
     int16_t expected;
   };
   const Case cases[] = {
-      {{500, 501, 502}, 0, 503},
-      {{500, 503, 510}, 0, 511},
-      {{600}, 600, 600},
-      {{600}, 0, 501},
-      {{500, 501}, 0, 502},
+      {{500, 501, 502}, 0, 503}, {{500, 503, 510}, 0, 511}, {{600}, 600, 600},
+      {{600}, 0, 501},           {{500, 501}, 0, 502},
   };
   for (const Case& c : cases) {
     ClassCollection classes;
@@ -322,10 +489,13 @@ TEST(ClassCollection, StandardClasses) {
 
   ClassCollection existing;
   DxfClass layout = DxfClass::make("LAYOUT", "Mine");
+  layout.instance_count = 7;
   existing.insert(layout);
   kestrand::register_standard_classes(existing);
   EXPECT_EQ(existing.size(), 260u);
+  // A class present is left as it is, its instance count included.
   EXPECT_EQ(existing.find("layout")->cpp_class_name, "Mine");
+  EXPECT_EQ(existing.find("layout")->instance_count, 7);
 
   // A number already taken moves every later standard class past the largest.
   ClassCollection taken;
@@ -371,8 +541,8 @@ TEST(ClassCollection, StandardListMatchesTheDocumentedTable) {
   for (const AppGroup& g : kAppGroups) {
     for (const std::string& name : g.names) applications[name] = g.application;
   }
-  const std::set<std::string> long_texts = {"MESH", "CSACDOCUMENTOPTIONS", "WIPEOUT", "WIPEOUTVARIABLES",
-                                            "PARTIAL_VIEWING_FILTER", "DIMASSOC"};
+  const std::set<std::string> long_texts = {
+      "MESH", "CSACDOCUMENTOPTIONS", "WIPEOUT", "WIPEOUTVARIABLES", "PARTIAL_VIEWING_FILTER", "DIMASSOC"};
   for (const DxfClass& c : classes.classes) {
     const auto f = flags.find(c.dxf_name);
     const uint16_t proxy = f == flags.end() ? 0 : f->second.first;
@@ -381,7 +551,8 @@ TEST(ClassCollection, StandardListMatchesTheDocumentedTable) {
     EXPECT_EQ(c.is_an_entity, entity) << c.dxf_name;
     EXPECT_EQ(c.item_class_id, entity ? 498 : 499) << c.dxf_name;
     const std::string_view n = c.dxf_name;
-    const bool network = n == "ACDBASSOCNETWORK" || n == "ACDBASSOCVARIABLE" || n == "ACDBASSOC2DCONSTRAINTGROUP";
+    const bool network =
+        n == "ACDBASSOCNETWORK" || n == "ACDBASSOCVARIABLE" || n == "ACDBASSOC2DCONSTRAINTGROUP";
     const bool dependency = n == "ACDBASSOCGEOMDEPENDENCY" || n == "ACDBASSOCVALUEDEPENDENCY";
     EXPECT_EQ(c.dwg_version, network || dependency ? 27 : 0) << n;
     EXPECT_EQ(c.maintenance_version, network ? 45 : dependency ? 29 : 0) << n;
@@ -417,15 +588,44 @@ TEST(ClassCollection, ReindexKeepsKnownClasses) {
 // Before a DWG write exactly the classes of the writer's list stay, in their
 // own order, numbered from 500; a name with a trailing blank is not one of them.
 TEST(ClassCollection, ReindexKeepsExactlyTheWritersClassList) {
-  const std::set<std::string> writer_list = {
-      "ACDBDICTIONARYWDFLT", "DICTIONARYVAR",  "LAYOUT",        "ACDBPLACEHOLDER",  "PLOTSETTINGS",
-      "SCALE",               "MESH",           "ACAD_TABLE",    "WIPEOUT",          "IMAGE",
-      "PDFREFERENCE",        "DWFREFERENCE",   "DGNREFERENCE",  "MULTILEADER",      "OLE2FRAME",
-      "MLINE",               "TABLESTYLE",     "MATERIAL",      "VISUALSTYLE",      "MLEADERSTYLE",
-      "CELLSTYLEMAP",        "XRECORD",        "SORTENTSTABLE", "WIPEOUTVARIABLES", "DIMASSOC",
-      "TABLECONTENT",        "TABLEGEOMETRY",  "RASTERVARIABLES", "IMAGEDEF",       "IMAGEDEF_REACTOR",
-      "DBCOLOR",             "GEODATA",        "PDFDEFINITION", "DWFDEFINITION",    "DGNDEFINITION",
-      "SPATIAL_FILTER",      "GROUP",          "MLINESTYLE"};
+  const std::set<std::string> writer_list = {"ACDBDICTIONARYWDFLT",
+                                             "DICTIONARYVAR",
+                                             "LAYOUT",
+                                             "ACDBPLACEHOLDER",
+                                             "PLOTSETTINGS",
+                                             "SCALE",
+                                             "MESH",
+                                             "ACAD_TABLE",
+                                             "WIPEOUT",
+                                             "IMAGE",
+                                             "PDFREFERENCE",
+                                             "DWFREFERENCE",
+                                             "DGNREFERENCE",
+                                             "MULTILEADER",
+                                             "OLE2FRAME",
+                                             "MLINE",
+                                             "TABLESTYLE",
+                                             "MATERIAL",
+                                             "VISUALSTYLE",
+                                             "MLEADERSTYLE",
+                                             "CELLSTYLEMAP",
+                                             "XRECORD",
+                                             "SORTENTSTABLE",
+                                             "WIPEOUTVARIABLES",
+                                             "DIMASSOC",
+                                             "TABLECONTENT",
+                                             "TABLEGEOMETRY",
+                                             "RASTERVARIABLES",
+                                             "IMAGEDEF",
+                                             "IMAGEDEF_REACTOR",
+                                             "DBCOLOR",
+                                             "GEODATA",
+                                             "PDFDEFINITION",
+                                             "DWFDEFINITION",
+                                             "DGNDEFINITION",
+                                             "SPATIAL_FILTER",
+                                             "GROUP",
+                                             "MLINESTYLE"};
   ClassCollection classes;
   kestrand::register_standard_classes(classes);
   std::vector<std::string> standard_order;
