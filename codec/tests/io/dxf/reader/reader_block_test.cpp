@@ -41,6 +41,7 @@ TEST(ReaderBlock, BlockStoresRecordEntitiesAndBlockEntity) {
   EXPECT_TRUE(record->is_anonymous);
   EXPECT_FALSE(record->has_attributes);
   EXPECT_TRUE(record->is_xref);
+  EXPECT_FALSE(record->is_overlay);  // flags 5: bits 1 and 4 only
   EXPECT_EQ(record->base_point, (Vector3{1.0, 2.0, 0.0}));
   EXPECT_EQ(record->description, "A door");
   EXPECT_EQ(record->xref_path, "door.dwg");

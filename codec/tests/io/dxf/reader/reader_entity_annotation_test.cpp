@@ -142,6 +142,9 @@ TEST(ReaderEntityMLine, EveryGroupLandsInItsField) {
   EXPECT_EQ(mline.scale_factor, 2.5);
   EXPECT_EQ(mline.justification, 2);
   EXPECT_EQ(mline.mline_flags, 6);
+  // The flag word keeps its four bits, the top one (8) too.
+  PairSource top_bit({{71, "9"}});
+  EXPECT_EQ(read_ok(read_mline(top_bit.stream())).mline_flags, 9);
   EXPECT_EQ(mline.element_count, 3u);
   EXPECT_EQ(mline.normal, (Vector3{0, -1, 0}));
   ASSERT_EQ(mline.vertices.size(), 1u);

@@ -169,6 +169,26 @@ TEST(ReaderEntityHatch, EllipseAndSplineEdges) {
   EXPECT_EQ(spline.control_points[3].x, 3.0);
 }
 
+// Values that are no numbers: the ellipse's ratio falls back to 1 and its end
+// to a full turn, the spline's degree to 3, where other fields take 0.
+TEST(ReaderEntityHatch, EdgeFallbacksForValuesThatAreNoNumbers) {
+  PairSource source({{92, "1"},  {72, "3"},  {10, "8"},  {20, "9"},  {11, "10"}, {21, "11"}, {40, "x"},
+                     {50, "y"},  {51, "z"},  {73, "1"},  {72, "4"},  {94, "w"},  {73, "0"},  {74, "0"},
+                     {95, "0"},  {96, "0"},  {97, "0"},  {12, "1"},  {22, "2"},  {13, "3"},  {23, "4"}});
+  const Hatch hatch = read_ok(read_hatch_entity(source.stream(), false));
+  ASSERT_EQ(hatch.boundary_paths.size(), 1u);
+  const HatchBoundaryPath& path = hatch.boundary_paths[0];
+  ASSERT_EQ(path.edges.size(), 2u);
+  const auto& ellipse = std::get<EllipticArcEdge>(path.edges[0]);
+  EXPECT_EQ(ellipse.major_axis_end, (Point2d{10.0, 11.0}));
+  EXPECT_EQ(ellipse.minor_ratio, 1.0);
+  EXPECT_EQ(ellipse.start_angle, 0.0);
+  EXPECT_EQ(ellipse.end_angle, 6.283185307179586);
+  const auto& spline = std::get<SplineEdge>(path.edges[1]);
+  EXPECT_EQ(spline.degree, 3);
+  EXPECT_FALSE(spline.rational);
+}
+
 // One edge of each kind with every field given a value of its own, so a pair
 // read into a neighbouring field of the edge shows.
 TEST(ReaderEntityHatch, EveryEdgeGroupLandsInItsField) {

@@ -175,6 +175,9 @@ TEST(ReaderEntityMText, TextChunksAndSettings) {
   EXPECT_EQ(mtext.text, "ABCDEFGH");
   EXPECT_EQ(mtext.attachment_point, 1);
   EXPECT_EQ(mtext.drawing_direction, 1);
+  // 5 (by style) is kept as 3 is.
+  PairSource by_style({{72, "5"}});
+  EXPECT_EQ(read_ok(read_mtext(by_style.stream())).drawing_direction, 5);
   EXPECT_FALSE(mtext.defined_height);
   EXPECT_EQ(mtext.line_spacing_style, 2);
   // 63 after 421 replaces the true background colour.
@@ -182,6 +185,12 @@ TEST(ReaderEntityMText, TextChunksAndSettings) {
 
   PairSource rgb({{63, "+"}, {421, "16711935"}, {63, "+"}});
   EXPECT_EQ(read_ok(read_mtext(rgb.stream())).background_color, CadColor::rgb(255, 0, 255));
+  // Any 16-bit colour number replaces it, 256 (ByLayer) too; the
+  // transparency keeps all 32 bits.
+  PairSource by_layer({{421, "16711935"}, {63, "256"}, {441, "33554559"}});
+  const MText wide = read_ok(read_mtext(by_layer.stream()));
+  EXPECT_EQ(wide.background_color, CadColor::by_layer());
+  EXPECT_EQ(wide.background_transparency, 33554559);
 }
 
 // Every MTEXT group at once, each with a value of its own that differs from
@@ -417,6 +426,9 @@ TEST(ReaderEntityAttribute, MarkerSwitchesGroups) {
   EXPECT_FALSE(attdef.constant);
   EXPECT_EQ(attdef.field_length, 12);
   EXPECT_EQ(attdef.vertical_alignment, 0);
+  // 3 (top) is the last vertical alignment kept.
+  PairSource top({{2, "TAG"}, {74, "3"}});
+  EXPECT_EQ(read_ok(read_attdef(top.stream())).vertical_alignment, 3);
 }
 
 // An attribute's points lie in the OCS of its normal: the ATTRIB reader keeps

@@ -158,11 +158,11 @@ TEST(ReaderClasses, RecordsAndTheirValues) {
   TextStream stream({{0, "CLASS"}, {1, "ZZMESH"}, {2, "AcDbZzMesh"}, {3, "App"}, {90, "65537"}, {91, "4"},
                      {280, "0"}, {281, "2"}, {0, "CLASS"}, {1, "zzmesh"}, {91, "9"}, {0, "CLASS"}, {2, "NoName"},
                      {0, "CLASS"}, {1, "ZZZ_PROXY"}, {90, "4294967296"}, {91, "3000000000"}, {281, "0"},
-                     {0, "ENDSEC"}, {0, "after"}});
+                     {0, "CLASS"}, {1, "ZZWIDE"}, {90, "1153"}, {91, "70000"}, {0, "ENDSEC"}, {0, "after"}});
   DxfSectionReader reader(*stream);
   ASSERT_TRUE(read_classes_section(reader, document).ok());
   EXPECT_EQ(stream.next(), (std::pair<std::int32_t, std::string>{0, "after"}));
-  ASSERT_EQ(document.classes.classes.size(), defaults + 2);
+  ASSERT_EQ(document.classes.classes.size(), defaults + 3);
   const DxfClass* mesh = document.classes.find("ZZMESH");
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->dxf_name, "ZZMESH");
@@ -177,6 +177,11 @@ TEST(ReaderClasses, RecordsAndTheirValues) {
   EXPECT_EQ(proxy->proxy_flags, 0);
   EXPECT_EQ(proxy->instance_count, 0);
   EXPECT_EQ(proxy->item_class_id, 499);
+  // Flags past one byte and a count past sixteen bits keep every bit.
+  const DxfClass* wide = document.classes.find("ZZWIDE");
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->proxy_flags, 1153);
+  EXPECT_EQ(wide->instance_count, 70000);
 }
 
 // A section listing very many classes is numbered in one pass: a number is

@@ -6,6 +6,11 @@
 #include <limits>
 #include <numbers>
 
+#include <map>
+#include <set>
+
+#include "../writer/writer_test_support.h"
+#include "io/dxf/writer/section_writer.h"
 #include "reader_frame_streams.h"
 
 namespace kestrand {
@@ -206,6 +211,129 @@ TEST(ReaderHeader, EveryVariableReachesItsField) {
       case HeaderRule::Ignored:
       case HeaderRule::CustomTag:
       case HeaderRule::CustomValue: break;  // their own tests below
+    }
+  }
+}
+
+// The writer names each field on its own. A field set through a name's rule
+// must come out under that same name, so a name read into a neighbour's field
+// (or a field no name reaches) shows.
+TEST(ReaderHeader, EachNameTakesTheFieldTheWriterWritesUnderIt) {
+  using Variables = std::map<std::string, std::vector<std::string>>;
+  const auto written = [](const CadDocument& document) {
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x2A5, 0x2A5);
+    context.version = DwgVersion::AC1032;
+    EXPECT_TRUE(write_header_section(context, document).ok());
+    Variables out;
+    std::string current;
+    for (const std::string& group : writer_test::groups_of(writer.output())) {
+      if (group.starts_with("9|")) {
+        current = group.substr(2);
+        out[current];
+      } else if (group.starts_with("0|")) {
+        current.clear();
+      } else if (!current.empty()) {
+        out[current].push_back(group);
+      }
+    }
+    return out;
+  };
+  // The view settings are written only when the document holds them.
+  const auto new_header = [] {
+    CadDocument document = new_document();
+    document.header.view_settings.emplace();
+    return document;
+  };
+  const Variables baseline = written(new_header());
+  // The names whose groups differ from those of a new document.
+  const auto changed_names = [&](const CadDocument& document) {
+    std::set<std::string> names;
+    const Variables now = written(document);
+    for (const auto& [name, groups] : now) {
+      const auto before = baseline.find(name);
+      if (before == baseline.end() || before->second != groups) names.insert(name);
+    }
+    for (const auto& [name, groups] : baseline) {
+      if (!now.contains(name)) names.insert(name);
+    }
+    return names;
+  };
+  // The older name of a variable reads into the field of the newer one.
+  const std::map<std::string, std::string> older_names = {{"$DIMFIT", "$DIMATFIT"}};
+  for (const HeaderVariableRule& rule : header_variable_rules()) {
+    const std::string name(rule.name);
+    SCOPED_TRACE(name);
+    // Tries a few values of the field until one changes what is written.
+    std::set<std::string> changed;
+    for (int attempt = 0; attempt < 3 && changed.empty(); ++attempt) {
+      CadDocument document = new_header();
+      HeaderVariables& h = document.header;
+      const double step = attempt == 0 ? 1.625 : attempt == 1 ? -0.375 : 3.0;
+      const int int_step = attempt == 0 ? 1 : attempt == 1 ? -1 : 2;
+      bool settable = true;
+      std::visit(
+          [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, std::monostate>) {
+              settable = false;
+            } else if constexpr (std::is_same_v<M, std::string SummaryInfo::*>) {
+              document.summary_info.*member += attempt == 0 ? "About" : "Other";
+            } else {
+              constexpr bool kView = std::is_same_v<M, double HeaderViewSettings::*> ||
+                                     std::is_same_v<M, std::int16_t HeaderViewSettings::*> ||
+                                     std::is_same_v<M, Vector3 HeaderViewSettings::*> ||
+                                     std::is_same_v<M, HeaderPoint2 HeaderViewSettings::*>;
+              auto& field = [&]() -> auto& {
+                if constexpr (kView) {
+                  return (*h.view_settings).*member;
+                } else {
+                  return h.*member;
+                }
+              }();
+              using T = std::remove_reference_t<decltype(field)>;
+              if constexpr (std::is_same_v<T, double>) {
+                field += step;
+              } else if constexpr (std::is_same_v<T, bool>) {
+                field = !field;
+              } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+                field = field != 0 ? 0 : 1;
+              } else if constexpr (std::is_integral_v<T>) {
+                field = static_cast<T>(field + int_step);
+              } else if constexpr (std::is_same_v<T, std::string>) {
+                field += attempt == 0 ? "Q" : "R7";
+              } else if constexpr (std::is_same_v<T, CadColor>) {
+                field = CadColor::index(static_cast<std::uint8_t>(5 + attempt));
+              } else if constexpr (std::is_same_v<T, Vector3>) {
+                field = Vector3(field.x + step, field.y + 2 * step, field.z + 3 * step);
+              } else if constexpr (std::is_same_v<T, HeaderPoint2>) {
+                field = HeaderPoint2{field.x + step, field.y + 2 * step};
+              }
+            }
+          },
+          rule.field);
+      if (!settable) break;
+      changed = changed_names(document);
+    }
+    if (std::holds_alternative<std::monostate>(rule.field)) continue;
+    if (changed.empty()) continue;  // a variable this writer leaves out
+    const auto older = older_names.find(name);
+    EXPECT_TRUE(changed.contains(older == older_names.end() ? name : older->second))
+        << "written under " << *changed.begin();
+  }
+}
+
+// No two names share a field, but for the older name of a variable; a name
+// whose field is a neighbour's then shows even where no writer reaches it.
+TEST(ReaderHeader, EveryNameHasAFieldOfItsOwn) {
+  const std::set<std::pair<std::string, std::string>> sharing = {{"$DIMATFIT", "$DIMFIT"}};
+  const std::span<const HeaderVariableRule> rules = header_variable_rules();
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    if (std::holds_alternative<std::monostate>(rules[i].field)) continue;
+    for (std::size_t j = i + 1; j < rules.size(); ++j) {
+      if (rules[i].field != rules[j].field) continue;
+      EXPECT_TRUE(sharing.contains({std::string(rules[i].name), std::string(rules[j].name)}))
+          << rules[i].name << " and " << rules[j].name << " share a field";
     }
   }
 }

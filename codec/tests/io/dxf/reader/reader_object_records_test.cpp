@@ -69,6 +69,15 @@ TEST(ReaderObjectLayout, PartsDecideWhatAPairSets) {
   EXPECT_EQ(layout->extra_pairs, kept);
 }
 
+// The layout's plot flag word keeps all sixteen bits, those past the first
+// byte and the top bit too.
+TEST(ReaderObjectLayout, PlotFlagsKeepEverySixteenBits) {
+  const auto run = read_objects("0\nLAYOUT\n5\n1A\n100\nAcDbPlotSettings\n70\n33456\n100\nAcDbLayout\n1\nSheet\n");
+  const Layout* layout = object_at<Layout>(run, 0x1A);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->plot.layout_flags, static_cast<std::int16_t>(0x82B0));
+}
+
 TEST(ReaderObjectXRecord, EntriesKeepTypesOrTexts) {
   const auto run = read_objects(
       "0\nXRECORD\n5\n7\n102\n{ACAD_REACTORS\n330\n1\n102\n}\n330\n2\n100\nAcDbXrecord\n280\n1\n"

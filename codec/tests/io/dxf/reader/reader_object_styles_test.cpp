@@ -179,6 +179,14 @@ TEST(ReaderObjectTableStyle, FlagsCellStylesAndRawPairs) {
   ASSERT_TRUE(style->raw_pairs.has_value());
   EXPECT_EQ(style->raw_pairs->size(), 15u);
   EXPECT_EQ((*style->raw_pairs)[2], (std::pair<std::int32_t, std::string>{140, "0.3"}));
+
+  // 256 itself is ByLayer; only a number above it is cut to its low byte.
+  const auto by_layer = read_objects("0\nTABLESTYLE\n5\n9\n7\nA\n62\n256\n63\n256\n");
+  const CadTableStyle* plain = object_at<CadTableStyle>(by_layer, 9);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_FALSE(plain->cell_styles.empty());
+  EXPECT_EQ(plain->cell_styles[0].text_color, CadColor::by_layer());
+  EXPECT_EQ(plain->cell_styles[0].fill_color, CadColor::by_layer());
 }
 
 }  // namespace

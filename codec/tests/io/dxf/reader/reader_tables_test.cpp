@@ -114,6 +114,8 @@ TEST(ReaderTables, LayerValues) {
        [](const LayerRecord& l) { return l.transparency_kind == 2 && l.transparency_value == 128; }},
       {"transparency by block", {{1001, "AcCmTransparency"}, {1071, "16777216"}},
        [](const LayerRecord& l) { return l.transparency_kind == 1; }},
+      {"transparency method 3", {{1001, "AcCmTransparency"}, {1071, "50331711"}},
+       [](const LayerRecord& l) { return l.transparency_kind == 2 && l.transparency_value == 192; }},
       {"description", {{1001, "AcAecLayerStandard"}, {1000, ""}, {1000, "Outer walls"}},
        [](const LayerRecord& l) { return l.description == "Outer walls"; }},
       {"short description", {{1001, "AcAecLayerStandard"}, {1000, "Only"}},
@@ -252,6 +254,13 @@ TEST(ReaderTables, TextStyles) {
   // A stream that ends inside a record stores it.
   TablesRead cut = read_tables(dxf_text({{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Cut"}}));
   EXPECT_NE(cut.document.text_styles.get("Cut"), nullptr);
+  // Each generation bit alone: 4 turns the text upside down only.
+  TablesRead upside = read_tables(dxf_text({{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "U"}, {71, "4"},
+                                            {0, "ENDTAB"}}));
+  const TextStyleRecord* u = upside.document.text_styles.get("U");
+  ASSERT_NE(u, nullptr);
+  EXPECT_TRUE(u->upside_down);
+  EXPECT_FALSE(u->backwards);
 }
 
 TEST(ReaderTables, LineTypes) {
@@ -288,6 +297,7 @@ TEST(ReaderTables, LineTypes) {
   EXPECT_EQ(shape.shape_or_text,
             (std::variant<std::monostate, LineTypeElement::Shape, std::string>(LineTypeElement::Shape{132})));
   EXPECT_EQ(shape.style_handle, 0x1Fu);
+  EXPECT_EQ(shape.scale, 1.0);  // a part made by the flags starts at scale 1
   const LineTypeElement& absolute = dashes->elements[2];
   EXPECT_TRUE(absolute.absolute_rotation);
   EXPECT_EQ(absolute.shape_or_text,
@@ -350,6 +360,16 @@ TEST(ReaderTables, UcsAndViews) {
   EXPECT_TRUE(side->xref_resolved);  // flags 96: bits 32 and 64
   EXPECT_TRUE(side->referenced);
   EXPECT_FALSE(side->paper_space || side->xref_dependent);
+  // Each UCS flag bit alone, and 79 beside 71.
+  TablesRead lone = read_tables(dxf_text({{0, "TABLE"}, {2, "UCS"}, {0, "UCS"}, {2, "U2"}, {70, "32"}, {71, "3"},
+                                          {79, "5"}, {146, "2.5"}, {0, "ENDTAB"}}));
+  const UcsRecord* u2 = lone.document.ucss.get("U2");
+  ASSERT_NE(u2, nullptr);
+  EXPECT_TRUE(u2->xref_resolved);
+  EXPECT_FALSE(u2->xref_dependent || u2->referenced);
+  EXPECT_EQ(u2->orthographic_type, 3);
+  EXPECT_EQ(u2->value_79, 5);
+  EXPECT_EQ(u2->elevation, 2.5);
 }
 
 TEST(ReaderTables, Viewports) {
@@ -357,15 +377,17 @@ TEST(ReaderTables, Viewports) {
   EXPECT_EQ(empty.document.vports.size(), 0u);
 
   TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "VPORT"}, {5, "8"},
-                                       {0, "VPORT"}, {2, "*Active"}, {5, "29"}, {12, "3"}, {22, "4"}, {50, "90"},
+                                       {0, "VPORT"}, {2, "*Active"}, {5, "29"}, {12, "3"}, {22, "4"}, {50, "90"}, {60, "4"},
                                        {281, "7"}, {71, "9"}, {74, "0"}, {72, "many"}, {421, "16711680"},
                                        {0, "VPORT"}, {281, "6"}, {421, "4294967296"}, {60, "3"},
+                                       {0, "VPORT"}, {2, "Third"}, {60, "8"}, {71, "22"}, {74, "2"},
+                                       {141, "0.25"}, {142, "0.75"}, {146, "2.5"},
                                        {0, "ENDTAB"}}));
   ASSERT_EQ(r.error, "");
-  EXPECT_EQ(r.records, 2u);
+  EXPECT_EQ(r.records, 3u);
   EXPECT_EQ(r.document.vports.handle, 8u);
   EXPECT_EQ(r.document.header.vport_control_handle, 8u);
-  ASSERT_EQ(r.document.vports.size(), 2u);
+  ASSERT_EQ(r.document.vports.size(), 3u);
   const VPortRecord* first = r.document.vports.get("*ACTIVE");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->handle, 0x29u);
@@ -383,6 +405,19 @@ TEST(ReaderTables, Viewports) {
   EXPECT_EQ(second.render_mode, 6);
   EXPECT_EQ(second.ambient_color, CadColor::index(250));
   EXPECT_TRUE(second.grid_beyond_limits && second.adaptive_grid);
+  // The other bit of each flag word, and the three reals past 140.
+  const VPortRecord* third = r.document.vports.get("Third");
+  ASSERT_NE(third, nullptr);
+  EXPECT_FALSE(third->grid_beyond_limits || third->adaptive_grid);
+  EXPECT_TRUE(first->grid_subdivision && !first->grid_follows_dynamic_ucs);
+  EXPECT_TRUE(!third->grid_subdivision && third->grid_follows_dynamic_ucs);
+  EXPECT_FALSE(third->perspective || third->ucs_follow);
+  EXPECT_TRUE(third->front_clip_on && third->back_clip_on && third->front_clip_not_at_eye);
+  EXPECT_FALSE(third->ucs_icon_on);
+  EXPECT_TRUE(third->ucs_icon_at_origin);
+  EXPECT_EQ(third->brightness, 0.25);
+  EXPECT_EQ(third->contrast, 0.75);
+  EXPECT_EQ(third->elevation, 2.5);
 }
 
 TEST(ReaderTables, DimensionStyleTextStyleByHandle) {
