@@ -100,6 +100,9 @@ TEST(Dimensions, StandardGroups) {
   EXPECT_EQ(bare.style_name, "");
   EXPECT_FALSE(bare.block_name);
   EXPECT_EQ(read_only("0\nDIMENSION\n").style_name, "Standard");
+  // Without a 42 or 53: no measurement and no text rotation.
+  EXPECT_EQ(read_only("0\nDIMENSION\n").measurement, 0.0);
+  EXPECT_EQ(read_only("0\nDIMENSION\n").text_rotation, 0.0);
 }
 
 TEST(Dimensions, TextMiddlePointOfADownwardExtrusion) {

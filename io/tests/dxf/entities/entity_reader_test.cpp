@@ -247,6 +247,8 @@ TEST(BasicKinds, ArcAngles) {
   e = read_first("0\nARC\n40\n1\n50\n370\n");
   EXPECT_NEAR(kind_get<doc::Arc>(e->kind).start_angle, 6.4577182323790190, 1e-12);
   EXPECT_NEAR(kind_get<doc::Arc>(e->kind).end_angle, 2 * kReaderPi, 1e-12);
+  // Without a 40 the radius is 1.
+  EXPECT_EQ(kind_get<doc::Arc>(read_first("0\nARC\n50\n0\n51\n90\n")->kind).radius, 1.0);
 }
 
 TEST(BasicKinds, EllipseRatioAndMirroredParameters) {
@@ -366,6 +368,9 @@ TEST(PlanarFills, MissingFourthCorner) {
       read_first("0\n3DFACE\n10\n0\n11\n1\n12\n2\n13\n3\n23\n4\n33\n1\n70\n261\n")->kind);
   EXPECT_EQ(full.corners[3], (geom::Point3{3, 4, 1}));
   EXPECT_EQ(full.invisible_edges, 5);  // the low byte of 261
+  // The fourth edge's bit (8) is kept like the others.
+  const auto fourth = kind_get<doc::Face3d>(read_first("0\n3DFACE\n70\n12\n")->kind);
+  EXPECT_EQ(fourth.invisible_edges, 12);
 }
 
 TEST(PlanarFills, MirroredSolidCorner) {

@@ -286,6 +286,16 @@ TEST(Hatches, BudgetUntouchedWithoutPathsOrWhenMalformed) {
   EXPECT_EQ(b.hatch_points.coarse_hatches, 0u);
 }
 
+// Without a 41 the pattern scale is 1 and without a 52 the angle is 0, for
+// solid and pattern fills alike.
+TEST(Hatches, PatternScaleAndAngleDefaults) {
+  for (const char* name : {"SOLID", "ANSI31"}) {
+    const auto h = kind_get<doc::Hatch>(read_first(std::string("0\nHATCH\n2\n") + name + "\n" + kSquare)->kind);
+    EXPECT_EQ(h.pattern_scale, 1.0) << name;
+    EXPECT_EQ(h.pattern_angle, 0.0) << name;
+  }
+}
+
 TEST(Hatches, Solid70IgnoresPatternLines) {
   const auto h = kind_get<doc::Hatch>(
       read_first(std::string("0\nHATCH\n2\nANSI31\n70\n1\n") + kSquare + "78\n1\n53\n45\n")->kind);
@@ -302,6 +312,12 @@ TEST(Hatches, Gradients) {
           ->kind);
   EXPECT_EQ(h.gradient->color1, doc::Color::true_color(255, 0, 0));
   EXPECT_EQ(h.gradient->color2, doc::Color::by_block());
+  // Every byte of a 421 in its own place: 0x123456 and 0xABCDEF.
+  h = kind_get<doc::Hatch>(
+      read_first(std::string("0\nHATCH\n") + kSquare + "450\n1\n463\n0\n421\n1193046\n463\n1\n421\n11259375\n")
+          ->kind);
+  EXPECT_EQ(h.gradient->color1, doc::Color::true_color(0x12, 0x34, 0x56));
+  EXPECT_EQ(h.gradient->color2, doc::Color::true_color(0xAB, 0xCD, 0xEF));
   h = kind_get<doc::Hatch>(
       read_first(std::string("0\nHATCH\n") + kSquare + "450\n0\n1001\nVORN\n1000\nGRADIENT\n")->kind);
   EXPECT_FALSE(h.gradient);

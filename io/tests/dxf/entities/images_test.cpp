@@ -186,6 +186,8 @@ TEST(Images, DisplaySettings) {
       {"", 50, 50, 0, 7},
       {"281\n20\n282\n150\n283\n-4\n70\n3\n", 20, 100, 0, 3},
       {"70\n70000\n", 50, 50, 0, 7},
+      {"70\n300\n", 50, 50, 0, 300},
+      {"70\n65535\n", 50, 50, 0, 65535},
   };
   for (const auto& c : cases) {
     const doc::Image image = image_of(c.groups);

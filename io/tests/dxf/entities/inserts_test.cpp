@@ -18,6 +18,11 @@ TEST(Inserts, GridCountsAndScaleDefaults) {
   EXPECT_EQ(i.columns, 1u);
   EXPECT_EQ(i.rows, 10000u);
   EXPECT_EQ(i.scale.x, 1.0);
+  EXPECT_EQ(i.scale.y, 1.0);
+  EXPECT_EQ(i.scale.z, 1.0);
+  // Each scale from its own group.
+  const auto scaled = kind_get<doc::Insert>(read_first("0\nINSERT\n2\nDoor\n41\n2\n42\n3\n43\n4\n")->kind);
+  EXPECT_EQ(scaled.scale, (geom::Point3{2, 3, 4}));
 }
 
 TEST(Inserts, DownwardExtrusionMirrors) {
@@ -74,6 +79,26 @@ TEST(Attributes, FlagsAndLockPosition) {
   EXPECT_FALSE(read_attrib_record(h.record(), "0").lock_position);
   RecordFixture k("0\nATTRIB\n100\nAcDbAttribute\n2\nTAG\n280\n0\n280\n2\n");
   EXPECT_TRUE(read_attrib_record(k.record(), "0").lock_position);
+}
+
+// Bits 1, 2 and 3 of group 70 each set one attribute flag alone: invisible,
+// constant, verify and preset.
+TEST(Attributes, EachFlagBitAlone) {
+  struct Case {
+    const char* flags;
+    bool invisible, constant, verify, preset;
+  } cases[] = {{"1", true, false, false, false},
+               {"2", false, true, false, false},
+               {"4", false, false, true, false},
+               {"8", false, false, false, true}};
+  for (const auto& c : cases) {
+    RecordFixture f(std::string("0\nATTRIB\n70\n") + c.flags + "\n100\nAcDbAttribute\n2\nTAG\n");
+    const auto a = read_attrib_record(f.record(), "0");
+    EXPECT_EQ(a.invisible, c.invisible) << c.flags;
+    EXPECT_EQ(a.constant, c.constant) << c.flags;
+    EXPECT_EQ(a.verify, c.verify) << c.flags;
+    EXPECT_EQ(a.preset, c.preset) << c.flags;
+  }
 }
 
 TEST(Attributes, MultilinePartDecodesEscapes) {

@@ -1,4 +1,7 @@
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,51 @@ TEST(Multileaders, FallbackLeaderBlockScaleAndArrowSize) {
   EXPECT_EQ(m.blocks[0].rotation, 0.5);
   EXPECT_EQ(m.arrow_size, 0.25);
   EXPECT_EQ(leader("42\n0.5\n300\nCONTEXT_DATA{\n140\n0\n301\n}\n").arrow_size, 0.5);
+}
+
+// The text content takes its height (41), width (43), line spacing factor (45)
+// and spacing style (170) from the context, each with its own default; the
+// landing gap keeps 0 but not a negative value, and the context block rotation
+// (46) wins over the entity-level one (43) even when that comes after it.
+TEST(Multileaders, TextContentFieldsAndDefaults) {
+  struct Case {
+    const char* name;
+    std::string context;
+    double height, width, spacing;
+    bool exact;
+    std::optional<double> gap;
+  } cases[] = {
+      {"all given", "41\n0.35\n43\n6.5\n45\n1.25\n170\n2\n145\n0.125\n", 0.35, 6.5, 1.25, true, 0.125},
+      {"defaults", "", 0.18, 0.0, 1.0, false, std::nullopt},
+      {"style 1 is not exact, a zero gap is kept", "170\n1\n145\n0\n", 0.18, 0.0, 1.0, false, 0.0},
+      {"non-positive sizes fall back", "41\n0\n43\n-2\n45\n0\n145\n-1\n", 0.18, 0.0, 1.0, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto m = leader("172\n2\n" + std::string(kOneLeader) + c.context + "301\n}\n");
+    ASSERT_TRUE(m.content);
+    EXPECT_DOUBLE_EQ(m.content->height, c.height);
+    EXPECT_DOUBLE_EQ(m.content->reference_width, c.width);
+    EXPECT_DOUBLE_EQ(m.content->line_spacing, c.spacing);
+    EXPECT_EQ(m.content->exact_spacing, c.exact);
+    EXPECT_EQ(m.gap, c.gap);
+    EXPECT_DOUBLE_EQ(m.arrow_size, 0.18);
+  }
+  auto m = leader("172\n1\n300\nCONTEXT_DATA{\n15\n7\n25\n8\n46\n0.5\n301\n}\n43\n0.75\n");
+  ASSERT_EQ(m.blocks.size(), 1u);
+  EXPECT_EQ(m.blocks[0].rotation, 0.5);
+  m = leader("172\n1\n300\nCONTEXT_DATA{\n15\n7\n25\n8\n301\n}\n43\n0.75\n");
+  ASSERT_EQ(m.blocks.size(), 1u);
+  EXPECT_EQ(m.blocks[0].rotation, 0.75);
+  // The entity-level 173 fills the left type: text right of the landing point.
+  m = leader("172\n2\n173\n3\n" + std::string(kOneLeader) + "12\n30\n301\n}\n");
+  ASSERT_TRUE(m.content);
+  EXPECT_EQ(m.content->attachment, 6 + 1);
+  // Leader-line points keep their z.
+  m = leader("300\nCONTEXT_DATA{\n302\nLEADER{\n304\nLEADER_LINE{\n10\n1\n20\n2\n30\n3.5\n305\n}\n303\n}\n301\n}\n");
+  ASSERT_EQ(m.leaders.size(), 1u);
+  ASSERT_EQ(m.leaders[0].lines.size(), 1u);
+  EXPECT_EQ(m.leaders[0].lines[0], (std::vector<geom::Point3>{{1, 2, 3.5}}));
 }
 
 // A 303 or 301 closes every level inside it: the groups after it are read at

@@ -101,6 +101,8 @@ TEST(Splines, EndTangentsAsRead) {
 TEST(Splines, DegreeLimits) {
   EXPECT_EQ(kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n0\n")->kind).degree, 1u);
   EXPECT_EQ(kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n15\n")->kind).degree, 10u);
+  EXPECT_EQ(kind_get<doc::Spline>(read_first("0\nSPLINE\n")->kind).degree, 3u);
+  EXPECT_EQ(kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n2\n")->kind).degree, 2u);
 }
 
 TEST(Splines, ClosedDropsRepeatedLastFitPoint) {

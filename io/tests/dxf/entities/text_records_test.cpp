@@ -204,6 +204,35 @@ TEST(MTextRecords, ColumnHeightsAndWidthByForm) {
   }
 }
 
+// Auto height, flow direction, gutter and column width of both column forms,
+// each set alone so that a flag or number read from its neighbour shows.
+TEST(MTextRecords, ColumnFlagsGutterAndWidth) {
+  struct Case {
+    const char* what;
+    const char* groups;
+    bool dynamic, auto_height, flow_reversed;
+    double gutter, width;
+  } cases[] = {
+      {"own groups: auto height only", "75\n2\n79\n1\n78\n0\n48\n5.5\n49\n0.75\n", true, true, false, 0.75, 5.5},
+      {"own groups: flow reversed only", "75\n1\n79\n0\n78\n1\n48\n4.25\n", false, false, true, 0.0, 4.25},
+      {"own groups: gutter without width", "75\n1\n49\n1.5\n", false, false, false, 1.5, 0.0},
+      {"embedded: auto height only",
+       "101\nEmbedded Object\n71\n2\n73\n1\n74\n0\n44\n6.5\n45\n1.25\n", true, true, false, 1.25, 6.5},
+      {"embedded: flow reversed only", "101\nEmbedded Object\n71\n1\n73\n0\n74\n1\n44\n3.5\n", false, false,
+       true, 0.0, 3.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto m = kind_get<doc::MText>(read_first(std::string("0\nMTEXT\n") + c.groups)->kind);
+    ASSERT_TRUE(m.columns);
+    EXPECT_EQ(m.columns->dynamic, c.dynamic);
+    EXPECT_EQ(m.columns->auto_height, c.auto_height);
+    EXPECT_EQ(m.columns->flow_reversed, c.flow_reversed);
+    EXPECT_EQ(m.columns->gutter, c.gutter);
+    EXPECT_EQ(m.reference_width, c.width);
+  }
+}
+
 // With 76 = 1000 and 1001 heights the leading one is passed over and all
 // 1000 column heights are kept.
 TEST(MTextRecords, ThousandColumnsKeepEveryHeight) {

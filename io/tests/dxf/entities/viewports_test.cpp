@@ -19,6 +19,9 @@ TEST(Viewports, TwistIdAndViewCentre) {
   EXPECT_EQ(viewport("69\n0\n").id, 0u);
   EXPECT_EQ(viewport("69\n40000\n").id, 0u);
   EXPECT_EQ(viewport("69\n2\n").id, 2u);
+  EXPECT_EQ(viewport("69\n300\n").id, 300u);
+  EXPECT_EQ(viewport("69\n32767\n").id, 32767u);
+  EXPECT_EQ(viewport("69\n32768\n").id, 0u);
   const auto vp = viewport("12\n1\n22\n0\n17\n5\n27\n5\n51\n90\n");
   EXPECT_NEAR(vp.view_center.x, 5.0, 1e-12);
   EXPECT_NEAR(vp.view_center.y, 4.0, 1e-12);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "dxf/entities/mline_p.h"
 #include "dxf/tag_fixture.h"
@@ -30,6 +32,34 @@ TEST(MlineStyleObject, NamesElementsAndLinetypes) {
   EXPECT_EQ(st.fill, color::Color::index(5));  // flag 1 keeps the fill colour set before the elements
   EXPECT_TRUE(st.show_miters);
   EXPECT_NEAR(st.end_cap.angle, 2.9670597283903604, 1e-15);  // clamped to 170 degrees
+}
+
+// Each bit of group 70 alone: fill, miters and the three cap shapes of each end.
+TEST(MlineStyleObject, EachFlagBitAlone) {
+  using Cap = doc::MlineCapSettings;
+  struct Case {
+    int flags;
+    bool fill, miters;
+    Cap start, end;
+  } cases[] = {
+      {1, true, false, {}, {}},
+      {2, false, true, {}, {}},
+      {16, false, false, {true, false, false}, {}},
+      {32, false, false, {false, false, true}, {}},
+      {64, false, false, {false, true, false}, {}},
+      {256, false, false, {}, {true, false, false}},
+      {512, false, false, {}, {false, false, true}},
+      {1024, false, false, {}, {false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const auto s = read("2\nX\n62\n3\n70\n" + std::to_string(c.flags) + "\n49\n0.5\n");
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].fill.has_value(), c.fill);
+    EXPECT_EQ(s[0].show_miters, c.miters);
+    EXPECT_EQ(s[0].start_cap.settings, std::optional<Cap>(c.start));
+    EXPECT_EQ(s[0].end_cap.settings, std::optional<Cap>(c.end));
+  }
 }
 
 TEST(MlineStyleObject, EdgeCases) {

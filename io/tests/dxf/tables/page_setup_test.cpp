@@ -64,6 +64,29 @@ TEST(PageSetup, SettingsGroupsAndTheirFallbacks) {
          p.centered = true;
          p.print_lineweights = true;
        }},
+      // Each flag bit alone, and flags past one byte kept whole.
+      {"70\n2\n", [](Setup& p) {
+         p.layout_flags = 2;
+         p.show_plot_styles = true;
+         p.print_lineweights = false;
+       }},
+      {"70\n4\n", [](Setup& p) {
+         p.layout_flags = 4;
+         p.centered = true;
+         p.print_lineweights = false;
+       }},
+      {"70\n4660\n", [](Setup& p) {  // 0x1234
+         p.layout_flags = 0x1234;
+         p.centered = true;
+         p.print_lineweights = false;
+       }},
+      {"70\n16\n75\n32\n142\n1\n143\n4\n", [](Setup& p) {
+         p.layout_flags = 16;
+         p.print_lineweights = false;
+         p.scale = 0.25;
+         p.standard_scale = doc::StandardScale{32, 0.25};
+       }},
+      {"74\n4\n", [](Setup& p) { p.plot_area = "window"; }},
       {"74\n5\n", [](Setup&) {}},
       {"74\n-1\n", [](Setup&) {}},
       {"74\n3\n", [](Setup& p) { p.plot_area = "view"; }},

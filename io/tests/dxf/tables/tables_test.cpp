@@ -130,6 +130,22 @@ TEST(Layers, LineweightPlotFlagsAndStyle) {
   EXPECT_TRUE(f.layer("B")->plot);
 }
 
+// Each bit of group 70 alone sets its own flag and no other.
+TEST(Layers, EachFlagBitAlone) {
+  struct Case {
+    const char* flags;
+    bool frozen, vp_freeze_new, locked;
+  } cases[] = {{"1", true, false, false}, {"2", false, true, false}, {"4", false, false, true}, {"0", false, false, false}};
+  for (const auto& c : cases) {
+    TablesFixture f;
+    f.read(std::string("0\nLAYER\n2\nL\n70\n") + c.flags + "\n");
+    ASSERT_NE(f.layer("L"), nullptr);
+    EXPECT_EQ(f.layer("L")->frozen, c.frozen) << c.flags;
+    EXPECT_EQ(f.layer("L")->vp_freeze_new, c.vp_freeze_new) << c.flags;
+    EXPECT_EQ(f.layer("L")->locked, c.locked) << c.flags;
+  }
+}
+
 TEST(Layers, TransparencyAndDescription) {
   struct Case {
     const char* value;
@@ -216,6 +232,24 @@ TEST(Linetypes, DashesTextAndShapeElements) {
   EXPECT_EQ(shape.rotation, 90.0);  // element rotations stay in degrees
 }
 
+// Bit 0 of group 74 makes the rotation absolute; a shape number past 255 is
+// kept whole.
+TEST(Linetypes, AbsoluteRotationAndWideShapeNumbers) {
+  TablesFixture f;
+  f.read(
+      "0\nLTYPE\n2\nABS\n49\n0.5\n74\n5\n75\n40000\n49\n-0.25\n74\n4\n75\n300\n"
+      "0\nLTYPE\n2\nREL\n49\n0.5\n74\n2\n9\nT\n");
+  const auto& abs = f.linetype("ABS")->pattern;
+  ASSERT_EQ(abs.size(), 2u);
+  EXPECT_TRUE(abs[0].rotation_absolute);
+  EXPECT_EQ(abs[0].shape, 40000);
+  EXPECT_FALSE(abs[1].rotation_absolute);
+  EXPECT_EQ(abs[1].shape, 300);
+  const auto& rel = f.linetype("REL")->pattern.at(0);
+  EXPECT_FALSE(rel.rotation_absolute);
+  EXPECT_EQ(rel.text, "T");
+}
+
 TEST(Linetypes, FirstDefinitionWinsAndLongPatternsAreCut) {
   TablesFixture f;
   std::string text = "0\nLTYPE\n2\ncontinuous\n49\n1\n0\nLTYPE\n2\nLONG\n";
@@ -295,6 +329,23 @@ TEST(TextStyles, NumbersFlagsAndAnnotative) {
   const auto& other = f.drawing.text_styles[f.drawing.text_styles.size() - 1];
   EXPECT_EQ(other.width_factor, 1.0);
   EXPECT_FALSE(other.annotative);
+}
+
+// Bits 2 and 4 of group 71 each set one mirror flag alone.
+TEST(TextStyles, EachGenerationBitAlone) {
+  struct Case {
+    const char* generation;
+    bool backward, upside_down;
+  } cases[] = {{"2", true, false}, {"4", false, true}, {"0", false, false}};
+  for (const auto& c : cases) {
+    TablesFixture f;
+    f.read(std::string("0\nSTYLE\n2\nG\n71\n") + c.generation + "\n70\n0\n");
+    const auto& style = f.drawing.text_styles[f.drawing.text_styles.size() - 1];
+    ASSERT_EQ(style.name, "G");
+    EXPECT_EQ(style.backward, c.backward) << c.generation;
+    EXPECT_EQ(style.upside_down, c.upside_down) << c.generation;
+    EXPECT_FALSE(style.vertical) << c.generation;
+  }
 }
 
 }  // namespace
