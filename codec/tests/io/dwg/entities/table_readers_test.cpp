@@ -171,7 +171,9 @@ const ValueCase kValueCases[] = {
        b.main.write_bit_long(5);  // any positive size reads the point
        b.main.write_2rd(1.0, 2.0);
      },
-     [](const CellValue& v) { EXPECT_EQ(v.point, (Vector3{1.0, 2.0, 0.0})); }},
+     [](const CellValue& v) {
+       EXPECT_EQ(v.point, (Vector3{1.0, 2.0, 0.0}));
+     }},
     {"ThreeDimensionalPoint", DwgVersion::AC1018, true,
      [](EntityRecordBuilder& b) {
        b.main.write_bit_long(32);
@@ -180,7 +182,9 @@ const ValueCase kValueCases[] = {
        b.main.write_raw_double(2.0);
        b.main.write_raw_double(3.0);
      },
-     [](const CellValue& v) { EXPECT_EQ(v.point, (Vector3{1.0, 2.0, 3.0})); }},
+     [](const CellValue& v) {
+       EXPECT_EQ(v.point, (Vector3{1.0, 2.0, 3.0}));
+     }},
     {"ObjectHandle", DwgVersion::AC1018, true,
      [](EntityRecordBuilder& b) {
        b.main.write_bit_long(64);
@@ -197,8 +201,7 @@ const ValueCase kValueCases[] = {
        EXPECT_EQ(v.data_kind, 128u);
        EXPECT_EQ(v.number, 0.0);
      }},
-    {"OddWordHasNoKind", DwgVersion::AC1018, true,
-     [](EntityRecordBuilder& b) { b.main.write_bit_long(3); },
+    {"OddWordHasNoKind", DwgVersion::AC1018, true, [](EntityRecordBuilder& b) { b.main.write_bit_long(3); },
      [](const CellValue& v) {
        EXPECT_EQ(v.raw_data_type, 3u);
        EXPECT_EQ(v.data_kind, 0u);
@@ -229,11 +232,11 @@ void write_format_head(EntityRecordBuilder& b, std::int32_t style_type, std::int
   b.main.write_bit_long(0x11);
   b.main.write_bit_long(0x22);
   write_color(b.main, 0xC2FF0000u);  // a true red background
-  b.main.write_bit_long(3);        // content layout flags
-  b.main.write_bit_long(0x10004);  // content property overrides
-  b.main.write_bit_long(5);        // content property flags
-  b.main.write_bit_long(4);        // value data type
-  b.main.write_bit_long(2);        // value unit type
+  b.main.write_bit_long(3);          // content layout flags
+  b.main.write_bit_long(0x10004);    // content property overrides
+  b.main.write_bit_long(5);          // content property flags
+  b.main.write_bit_long(4);          // value data type
+  b.main.write_bit_long(2);          // value unit type
   b.write_text("%lu2");
   b.main.write_bit_double(0.5);
   b.main.write_bit_double(2.0);
@@ -280,7 +283,7 @@ TEST(TableFormatReader, FieldsMarginsAndBorders) {
   write_format_head(b, 4, 1);
   b.main.write_bit_long(5);
   write_border(b, 1, 2, 25, 0x41);
-  b.main.write_bit_long(3);              // not a single edge: its word alone
+  b.main.write_bit_long(3);               // not a single edge: its word alone
   write_border(b, 1, 0x10002, -2, 0x42);  // a second top border replaces the first
   write_border(b, 16, 1, -3, 0);
   write_border(b, 8, 1, -1, 0);
@@ -337,13 +340,13 @@ TEST(TableFormatReader, EachSideKeepsItsOwnBorder) {
   b.main.write_bit_long(4);
   for (int i = 0; i < 4; ++i) {
     b.main.write_bit_long(edges[i]);
-    b.main.write_bit_long(70000 + i);                     // property overrides
-    b.main.write_bit_long(i == 1 ? 2 : 1);                // border type
+    b.main.write_bit_long(70000 + i);       // property overrides
+    b.main.write_bit_long(i == 1 ? 2 : 1);  // border type
     write_color(b.main, 0xC3000000u | static_cast<std::uint32_t>(i + 1));
-    b.main.write_bit_long(10 * (i + 1));                  // explicit line weight
+    b.main.write_bit_long(10 * (i + 1));  // explicit line weight
     b.write_handle(0x50 + static_cast<std::uint64_t>(i));
-    b.main.write_bit_long(i == 2 ? 1 : 0);                // invisible
-    b.main.write_bit_double(0.5 + i);                     // double-line spacing
+    b.main.write_bit_long(i == 2 ? 1 : 0);  // invisible
+    b.main.write_bit_double(0.5 + i);       // double-line spacing
   }
   MergedReader r = b.reader();
   const auto format = DwgObjectReader::read_table_format(r);
@@ -682,11 +685,11 @@ TEST(AcadTableReader, EveryCellOverrideInItsOrder) {
   b.main.write_bit(true);
   b.main.write_bit_long(0x3FFF);
   b.main.write_raw_char(3);
-  b.main.write_bit_short(4);   // alignment
-  b.main.write_bit(false);     // fill none clear
-  b.main.write_bit_short(1);   // background colour
-  b.main.write_bit_short(2);   // content colour
-  b.write_handle(0x44);        // text style
+  b.main.write_bit_short(4);  // alignment
+  b.main.write_bit(false);    // fill none clear
+  b.main.write_bit_short(1);  // background colour
+  b.main.write_bit_short(2);  // content colour
+  b.write_handle(0x44);       // text style
   b.main.write_bit_double(0.4);
   const std::int16_t colours[] = {3, 4, 5, 6};
   const std::int16_t weights[] = {13, -1, 35, -3};
@@ -735,8 +738,8 @@ TEST(AcadTableReader, CellOverrideBitsMapToTheirPropertyOverrides) {
     std::uint32_t q;
     std::uint32_t property;
   };
-  const Case cases[] = {{0x1, 0x10},  {0x2, 0x200}, {0x4, 0x200}, {0x8, 0x20},  {0x10, 0x40},
-                        {0x20, 0x80}, {0x40, 0},    {0x200, 0},   {0x400, 0},   {0x4000, 0}};
+  const Case cases[] = {{0x1, 0x10},  {0x2, 0x200}, {0x4, 0x200}, {0x8, 0x20}, {0x10, 0x40},
+                        {0x20, 0x80}, {0x40, 0},    {0x200, 0},   {0x400, 0},  {0x4000, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.q);
     EntityRecordBuilder b(DwgVersion::AC1015);
@@ -770,6 +773,21 @@ TEST(AcadTableReader, CellOverrideBitsMapToTheirPropertyOverrides) {
   }
 }
 
+// Ends a table record after its overrides (three clear bits
+// and a marker), reads it and gives its overrides; the whole record and no
+// more must be read.
+TableOverridesRecord read_table_overrides(EntityRecordBuilder& b) {
+  for (int i = 0; i < 3; ++i) b.main.write_bit(false);
+  b.main.write_bit_short(77);
+  MergedReader r = b.reader();
+  AcadTableRecord out;
+  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_TRUE(out.legacy_overrides.has_value());
+  return out.legacy_overrides.value_or(TableOverridesRecord{});
+}
+
 TEST(AcadTableReader, TableOverridesByBit) {
   EntityRecordBuilder b(DwgVersion::AC1018);
   write_legacy_head(b, 0, 0);
@@ -783,15 +801,7 @@ TEST(AcadTableReader, TableOverridesByBit) {
   b.main.write_bit_short(2);
   b.write_handle(0x44);
   b.main.write_bit_double(0.7);
-  for (int i = 0; i < 3; ++i) b.main.write_bit(false);
-  b.main.write_bit_short(77);
-  MergedReader r = b.reader();
-  AcadTableRecord out;
-  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
-  EXPECT_EQ(error_of(r), "");
-  EXPECT_EQ(r.read_bit_short(), 77);
-  ASSERT_TRUE(out.legacy_overrides.has_value());
-  const TableOverridesRecord& o = *out.legacy_overrides;
+  const TableOverridesRecord o = read_table_overrides(b);
   EXPECT_TRUE(o.title_suppressed);
   EXPECT_EQ(o.flow_direction, std::optional<std::int16_t>(1));
   EXPECT_EQ(o.horizontal_cell_margin, std::nullopt);
@@ -811,9 +821,9 @@ TEST(AcadTableReader, TableOverridesOfTheOtherBits) {
   b.main.write_bit(true);
   const std::uint32_t bits = 0x2 | 0x8 | 0x10 | 0x80 | 0x100 | 0x800 | 0x2000 | 0x4000 | 0x80000 | 0x100000;
   b.main.write_bit_long(static_cast<std::int32_t>(bits));
-  b.main.write_bit(true);          // header suppressed
-  b.main.write_bit_double(0.11);   // horizontal margin
-  b.main.write_bit_double(0.22);   // vertical margin
+  b.main.write_bit(true);         // header suppressed
+  b.main.write_bit_double(0.11);  // horizontal margin
+  b.main.write_bit_double(0.22);  // vertical margin
   write_color(b.main, 0xC3000000u | 7u);
   b.main.write_bit(false);
   write_color(b.main, 0xC3000000u | 8u);
@@ -821,15 +831,7 @@ TEST(AcadTableReader, TableOverridesOfTheOtherBits) {
   b.main.write_bit_short(300);
   b.write_handle(0x45);
   b.main.write_bit_double(0.9);
-  for (int i = 0; i < 3; ++i) b.main.write_bit(false);
-  b.main.write_bit_short(77);
-  MergedReader r = b.reader();
-  AcadTableRecord out;
-  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
-  EXPECT_EQ(error_of(r), "");
-  EXPECT_EQ(r.read_bit_short(), 77);
-  ASSERT_TRUE(out.legacy_overrides.has_value());
-  const TableOverridesRecord& o = *out.legacy_overrides;
+  const TableOverridesRecord o = read_table_overrides(b);
   EXPECT_EQ(o.flags, bits);
   EXPECT_FALSE(o.title_suppressed);
   EXPECT_TRUE(o.header_suppressed);
