@@ -3,6 +3,8 @@
 // end copy and its code words).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -158,21 +160,27 @@ void expect_header_check_words(const Bytes& file) {
   EXPECT_EQ(le_u64_at(data, 16), crc64_update(~(n * 0xFFFCBBF8560397F6ull + 0xFFD960BEE1D87185ull), stored));
 }
 
-// The rule holds in a sample drawing, and in the file header we write.
-TEST(Ac21FileStructure, HeaderCheckWordsAsInTheSampleDrawing) {
+// Runs a check on the AC1021 file we write for a new document, then on the
+// 2007 sample drawing.
+void expect_in_written_file_and_sample(const std::function<void(const Bytes&)>& check) {
   CadDocument document = new_document();
   document.version = DwgVersion::AC1021;
   auto written = write_dwg_file(document);
   ASSERT_TRUE(written.ok()) << written.error().message();
   {
     SCOPED_TRACE("written");
-    expect_header_check_words(written.value());
+    check(written.value());
   }
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   auto sample = vorn::read_file_bounded(vorn::testdata::find_sample(root, "example_2007.dwg"), 64u << 20);
   ASSERT_TRUE(sample.ok());
   SCOPED_TRACE("example_2007.dwg");
-  expect_header_check_words(Bytes(sample->begin(), sample->end()));
+  check(Bytes(sample->begin(), sample->end()));
+}
+
+// The rule holds in a sample drawing, and in the file header we write.
+TEST(Ac21FileStructure, HeaderCheckWordsAsInTheSampleDrawing) {
+  expect_in_written_file_and_sample(expect_header_check_words);
 }
 
 // The header CRC at 0x108 is the CRC of the metadata block with that field
@@ -190,19 +198,7 @@ TEST(Ac21FileStructure, MetadataCrcAsInTheSampleDrawing) {
     const Bytes block = metadata.value().to_bytes();
     EXPECT_EQ(metadata.value().field(0x108), metadata_crc64(block));
   };
-  CadDocument document = new_document();
-  document.version = DwgVersion::AC1021;
-  auto written = write_dwg_file(document);
-  ASSERT_TRUE(written.ok()) << written.error().message();
-  {
-    SCOPED_TRACE("written");
-    expect_metadata_crc(written.value());
-  }
-  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  auto sample = vorn::read_file_bounded(vorn::testdata::find_sample(root, "example_2007.dwg"), 64u << 20);
-  ASSERT_TRUE(sample.ok());
-  SCOPED_TRACE("example_2007.dwg");
-  expect_metadata_crc(Bytes(sample->begin(), sample->end()));
+  expect_in_written_file_and_sample(expect_metadata_crc);
 }
 
 }  // namespace
