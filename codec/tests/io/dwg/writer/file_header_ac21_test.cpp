@@ -3,9 +3,8 @@
 // end copy and its code words).
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
