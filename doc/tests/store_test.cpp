@@ -23,7 +23,8 @@ std::vector<std::uint64_t> handles_of(const ObjectStore& store) {
 }
 
 TEST(ObjectStore, ShardIndexes) {
-  const std::pair<std::uint64_t, std::size_t> cases[] = {{0, 0}, {1, 39}, {2, 15}, {3, 54}, {0x10, 56}, {0x100, 13}};
+  const std::pair<std::uint64_t, std::size_t> cases[] = {{0, 0},  {1, 39},    {2, 15},
+                                                         {3, 54}, {0x10, 56}, {0x100, 13}};
   for (auto [handle, shard] : cases) EXPECT_EQ(store_shard_index(Handle{handle}), shard) << handle;
 }
 
@@ -77,7 +78,8 @@ TEST(ObjectStore, AppendSharedMatchesInsertingOneByOne) {
     std::size_t reserved = 0;           // index room reserved before the append
   };
   std::vector<std::uint64_t> many(2500);
-  for (std::size_t i = 0; i < many.size(); ++i) many[i] = 0x100 + i * 7;
+  // Past the handles of `some`, so a batch after them takes the batch path.
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = 0x1000 + i * 7;
   std::vector<std::uint64_t> some(1500);
   for (std::size_t i = 0; i < some.size(); ++i) some[i] = 0x20 + i;
   const Case cases[] = {
@@ -222,8 +224,9 @@ TEST(ObjectStore, EmptyShardsAreSharedUntilWritten) {
   EXPECT_TRUE(b.contains(Handle{1}));
   EXPECT_FALSE(b.contains(Handle{2}));
   // The stores' untouched shards are still the one shared empty shard.
-  const std::size_t other = (s + 1) % kStoreShardCount == store_shard_index(Handle{2}) ? (s + 2) % kStoreShardCount
-                                                                                       : (s + 1) % kStoreShardCount;
+  const std::size_t other = (s + 1) % kStoreShardCount == store_shard_index(Handle{2})
+                                ? (s + 2) % kStoreShardCount
+                                : (s + 1) % kStoreShardCount;
   EXPECT_EQ(a.shards()[other], b.shards()[other]);
   EXPECT_EQ(a.shards()[other]->size(), 0u);
 }
