@@ -314,8 +314,12 @@ TEST(RewriteMtextTextGroups, LeavesPlainTextsAndRefusesAHalfPair) {
   const std::string written = "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\nplain\r\n";
   EXPECT_FALSE(rewrite(document_with_mtext(1, "plain"), written, out).has_value());
   EXPECT_EQ(out, written);
-  EXPECT_EQ(rewrite(document_with_mtext(1, "a^b"), "  0\r\nMTEXT\r\n  5\r\n", out),
-            std::optional<std::string>("incomplete DWG bridge DXF pair"));
+  // A value line with nothing after it, and a last code line with no line end.
+  for (const char* half : {"  0\r\nMTEXT\r\n  5\r\n", "  0\r\nMTEXT\r\n  5"}) {
+    EXPECT_EQ(rewrite(document_with_mtext(1, "a^b"), half, out),
+              std::optional<std::string>("incomplete DWG bridge DXF pair"))
+        << half;
+  }
   std::string exact;
   ASSERT_FALSE(rewrite(document_with_mtext(1, std::string(124, 'x') + "^"), "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\nx\r\n",
                        exact).has_value());

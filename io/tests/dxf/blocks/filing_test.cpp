@@ -36,8 +36,11 @@ TEST_F(Filing, SpaceChoice) {
 
 TEST_F(Filing, LayersDifferingInCaseCreateOneLayer) {
   std::uint64_t unread = 0;
+  // A layer of the table is found whatever the case its records name it in.
+  im.drawing.layers.push_back(doc::Layer::named("Roof"));
   const std::size_t before = im.drawing.layers.size();
-  auto pending = im.entities("0\nLINE\n8\nDoors\n0\nLINE\n8\nDOORS\n0\nLINE\n8\n0\n", true, unread);
+  auto pending =
+      im.entities("0\nLINE\n8\nDoors\n0\nLINE\n8\nDOORS\n0\nLINE\n8\n0\n0\nLINE\n8\nROOF\n", true, unread);
   store_section_entities(im.drawing, std::move(pending), im.refs, layouts);
   ASSERT_EQ(im.drawing.layers.size(), before + 1);
   EXPECT_EQ(im.drawing.layers.items().back().name, "Doors");
