@@ -176,7 +176,8 @@ std::vector<ExtendedObjectBody> sample_bodies() {
   bodies.push_back(PointCloudDefReactor{3});
   bodies.push_back(PointCloudDefReactorEx{4});
   PointCloudColorRamp ramp{"heat", 2, {{0xFF0000, true}, {0x0000FF, false}}, "legend"};
-  bodies.push_back(PointCloudColorMap{1, {"a", "b", "c"}, {ramp}, {ramp, ramp}});
+  // A class version past 8 bits: the map's reader reads it as a BS.
+  bodies.push_back(PointCloudColorMap{301, {"a", "b", "c"}, {ramp}, {ramp, ramp}});
   bodies.push_back(NavisworksModelDef{1, "model.nwd", true, {0, 0, 0}, {5, 5, 5}, false});
   bodies.push_back(ContextDataManager{0x3F, {{0x40, {{"1:1", 0x41}, {"1:2", 0x42}}}, {0x43, {}}}});
   SunStudy study;
@@ -321,7 +322,7 @@ TEST(ExtendedObjectRecords, EveryDecodedKindComesBackAsWritten) {
 TEST(ExtendedObjectRecords, DataTableCellsComeBackByColumnType) {
   CadDocument document = new_document();
   DataTable table;
-  table.flags = 3;
+  table.flags = 0x1234;  // past 8 bits: written as a BS
   table.row_count = 2;
   table.name = "parts";
   auto column = [](const char* name, std::int32_t type, std::vector<DataItem::Value> values,
@@ -337,7 +338,9 @@ TEST(ExtendedObjectRecords, DataTableCellsComeBackByColumnType) {
   table.columns = {column("count", 1, {std::int32_t{4}, std::int32_t{-9}}, {}),
                    column("length", 2, {2.5, 0.0}, {}),
                    column("label", 3, {std::string("bolt"), std::string("")}, {}),
-                   column("at", 4, {Vector3{1, 2, 3}, Vector3{}}, {}), column("ref", 5, {}, {0x40, 0})};
+                   column("at", 4, {Vector3{1, 2, 3}, Vector3{}}, {}),
+                   column("ref", 5, {}, {0x40, 0}),
+                   column("owned", 6, {}, {0x41, 0x42})};
   ExtendedObject object;
   object.sub_kind = 33;
   object.data_table = table;
