@@ -19,6 +19,7 @@
 #include "io/dwg/sample_dwg.h"
 #include "objects/typed_records.h"
 #include "support/class_names.h"
+#include "support/compound_file.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -316,6 +317,23 @@ TEST(ExtendedObjectRecords, EveryDecodedKindComesBackAsWritten) {
           << extended_object_type_name(static_cast<std::uint32_t>(body.index())) << " at 0x" << std::hex
           << handle;
     }
+  }
+}
+
+// The project's bytes go with their count as a BL: 300 bytes (past 8 bits)
+// show its width. Bytes that hold no compound file are kept whole.
+TEST(ExtendedObjectRecords, MacroProjectComesBackWithItsBytes) {
+  CadDocument document = new_document();
+  const VbaProject project{read_compound_file(std::vector<std::uint8_t>(300, 0x5A))};
+  const std::uint64_t handle = insert_extended(document, extended(project));
+  for (DwgVersion target : kTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const ExtendedObject* read = back.document.objects.find_as<ExtendedObject>(handle);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->record, nullptr);
+    ASSERT_TRUE(std::holds_alternative<VbaProject>(read->record->body));
+    EXPECT_EQ(std::get<VbaProject>(read->record->body), project);
   }
 }
 
