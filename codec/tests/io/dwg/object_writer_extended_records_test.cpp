@@ -19,6 +19,7 @@
 #include "io/dwg/sample_dwg.h"
 #include "objects/typed_records.h"
 #include "support/class_names.h"
+#include "support/compound_file.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -176,7 +177,8 @@ std::vector<ExtendedObjectBody> sample_bodies() {
   bodies.push_back(PointCloudDefReactor{3});
   bodies.push_back(PointCloudDefReactorEx{4});
   PointCloudColorRamp ramp{"heat", 2, {{0xFF0000, true}, {0x0000FF, false}}, "legend"};
-  bodies.push_back(PointCloudColorMap{1, {"a", "b", "c"}, {ramp}, {ramp, ramp}});
+  // A class version past 8 bits: the map's reader reads it as a BS.
+  bodies.push_back(PointCloudColorMap{301, {"a", "b", "c"}, {ramp}, {ramp, ramp}});
   bodies.push_back(NavisworksModelDef{1, "model.nwd", true, {0, 0, 0}, {5, 5, 5}, false});
   bodies.push_back(ContextDataManager{0x3F, {{0x40, {{"1:1", 0x41}, {"1:2", 0x42}}}, {0x43, {}}}});
   SunStudy study;
@@ -318,10 +320,27 @@ TEST(ExtendedObjectRecords, EveryDecodedKindComesBackAsWritten) {
   }
 }
 
+// The project's bytes go with their count as a BL: 300 bytes (past 8 bits)
+// show its width. Bytes that hold no compound file are kept whole.
+TEST(ExtendedObjectRecords, MacroProjectComesBackWithItsBytes) {
+  CadDocument document = new_document();
+  const VbaProject project{read_compound_file(std::vector<std::uint8_t>(300, 0x5A))};
+  const std::uint64_t handle = insert_extended(document, extended(project));
+  for (DwgVersion target : kTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const ExtendedObject* read = back.document.objects.find_as<ExtendedObject>(handle);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->record, nullptr);
+    ASSERT_TRUE(std::holds_alternative<VbaProject>(read->record->body));
+    EXPECT_EQ(std::get<VbaProject>(read->record->body), project);
+  }
+}
+
 TEST(ExtendedObjectRecords, DataTableCellsComeBackByColumnType) {
   CadDocument document = new_document();
   DataTable table;
-  table.flags = 3;
+  table.flags = 0x1234;  // past 8 bits: written as a BS
   table.row_count = 2;
   table.name = "parts";
   auto column = [](const char* name, std::int32_t type, std::vector<DataItem::Value> values,
@@ -337,7 +356,9 @@ TEST(ExtendedObjectRecords, DataTableCellsComeBackByColumnType) {
   table.columns = {column("count", 1, {std::int32_t{4}, std::int32_t{-9}}, {}),
                    column("length", 2, {2.5, 0.0}, {}),
                    column("label", 3, {std::string("bolt"), std::string("")}, {}),
-                   column("at", 4, {Vector3{1, 2, 3}, Vector3{}}, {}), column("ref", 5, {}, {0x40, 0})};
+                   column("at", 4, {Vector3{1, 2, 3}, Vector3{}}, {}),
+                   column("ref", 5, {}, {0x40, 0}),
+                   column("owned", 6, {}, {0x41, 0x42})};
   ExtendedObject object;
   object.sub_kind = 33;
   object.data_table = table;

@@ -46,6 +46,7 @@ TEST(XrecordAngles, RadiansInTheRecordDegreesInTheDocument) {
   const Case cases[] = {
       {53, 57.29577951308232, 1.0},  // the sample drawings' photometric light record
       {50, 0.0, 0.0},
+      {50, 45.0, std::numbers::pi / 4},  // the first angle code, with a value that shows the unit
       {58, 90.0, std::numbers::pi / 2},
       {51, -45.0, -std::numbers::pi / 4},
       {55, 180.0, std::numbers::pi},

@@ -110,48 +110,70 @@ void write_mesh(RecordBuilder& b, std::int32_t points, std::int32_t faces) {
     b.main.write_raw_double(1.0);
   }
   b.main.write_bit_long(faces);
+  // Face indices past 16 bits: each is a BL.
   for (std::int32_t i = 0; i < faces; ++i) {
-    for (std::int32_t k = 0; k < 3; ++k) b.main.write_bit_long(i + k);
+    for (std::int32_t k = 0; k < 3; ++k) b.main.write_bit_long(70000 + i + k);
   }
 }
 
+// Every object version but 1 takes this layout, 0 and one past 16 bits (a BL)
+// included; each field has its own value, BLs past 16 bits and the BS past 8.
 TEST(GeoDataReader, LaterLayoutAndTheMeshLimit) {
-  RecordBuilder b(DwgVersion::AC1024);
-  b.main.write_bit_long(3);
-  b.write_handle(0x1F);
-  b.main.write_bit_short(2);
-  b.main.write_bd_point(1.0, 2.0, 0.0);
-  b.main.write_bd_point(100.0, 200.0, 0.0);
-  b.main.write_bit_double(1.0);
-  b.main.write_bit_long(6);
-  b.main.write_bit_double(1.0);
-  b.main.write_bit_long(6);
-  b.main.write_bd_point(0.0, 0.0, 1.0);
-  b.main.write_2rd(0.0, 1.0);
-  b.main.write_bit_long(1);
-  b.main.write_bit_double(1.0);
-  b.main.write_bit(true);
-  b.main.write_bit_double(12.0);
-  b.main.write_bit_double(6378137.0);
-  b.write_text("<xml/>");
-  b.write_text("rss");
-  write_mesh(b, 50003, 2);
-  b.main.write_bit_long(0x77);  // a field after the record
-  MergedReader r = b.reader();
-  GeoDataBody out;
-  DwgObjectReader::read_geodata(out, r);
-  EXPECT_EQ(out.host_block, 0x1Fu);
-  EXPECT_EQ(out.reference_point, (Vector3{100.0, 200.0, 0.0}));
-  EXPECT_EQ(out.north_direction, (Point2Value{0.0, 1.0}));
-  EXPECT_TRUE(out.sea_level_correction);
-  EXPECT_EQ(out.coordinate_system, "<xml/>");
-  EXPECT_EQ(out.observation_coverage, "cover");
-  ASSERT_EQ(out.mesh_points.size(), 50000u);
-  EXPECT_EQ(out.dropped_mesh_points, 3u);
-  EXPECT_EQ(out.mesh_points[49999].destination_x, 49999.5);
-  EXPECT_EQ(out.faces, (std::vector<std::array<std::int32_t, 3>>{{0, 1, 2}, {1, 2, 3}}));
-  EXPECT_EQ(r.read_bit_long(), 0x77);
-  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  for (const std::int32_t version : {70003, 0}) {
+    SCOPED_TRACE(version);
+    RecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_long(version);
+    b.write_handle(0x1F);
+    b.main.write_bit_short(302);
+    b.main.write_bd_point(1.0, 2.0, 0.0);
+    b.main.write_bd_point(100.0, 200.0, 0.0);
+    b.main.write_bit_double(1.5);
+    b.main.write_bit_long(70006);
+    b.main.write_bit_double(2.5);
+    b.main.write_bit_long(70007);
+    b.main.write_bd_point(0.0, 0.0, 1.0);
+    b.main.write_2rd(0.0, 1.0);
+    b.main.write_bit_long(70001);
+    b.main.write_bit_double(1.25);
+    b.main.write_bit(true);
+    b.main.write_bit_double(12.0);
+    b.main.write_bit_double(6378137.0);
+    b.write_text("<xml/>");
+    b.write_text("rss");
+    write_mesh(b, 50003, 2);
+    b.main.write_bit_long(0x77);  // a field after the record
+    MergedReader r = b.reader();
+    GeoDataBody out;
+    DwgObjectReader::read_geodata(out, r);
+    EXPECT_EQ(out.object_version, version);
+    EXPECT_EQ(out.coordinate_type, 302);
+    EXPECT_EQ(out.design_point, (Vector3{1.0, 2.0, 0.0}));
+    EXPECT_EQ(out.horizontal_unit_scale, 1.5);
+    EXPECT_EQ(out.horizontal_units, 70006);
+    EXPECT_EQ(out.vertical_unit_scale, 2.5);
+    EXPECT_EQ(out.vertical_units, 70007);
+    EXPECT_EQ(out.up_direction, (Vector3{0.0, 0.0, 1.0}));
+    EXPECT_EQ(out.scale_estimation, 70001);
+    EXPECT_EQ(out.user_scale, 1.25);
+    EXPECT_EQ(out.sea_level_elevation, 12.0);
+    EXPECT_EQ(out.projection_radius, 6378137.0);
+    EXPECT_EQ(out.geo_rss_tag, "rss");
+    EXPECT_EQ(out.observation_from, "from");
+    EXPECT_EQ(out.observation_to, "to");
+    EXPECT_EQ(out.host_block, 0x1Fu);
+    EXPECT_EQ(out.reference_point, (Vector3{100.0, 200.0, 0.0}));
+    EXPECT_EQ(out.north_direction, (Point2Value{0.0, 1.0}));
+    EXPECT_TRUE(out.sea_level_correction);
+    EXPECT_EQ(out.coordinate_system, "<xml/>");
+    EXPECT_EQ(out.observation_coverage, "cover");
+    ASSERT_EQ(out.mesh_points.size(), 50000u);
+    EXPECT_EQ(out.dropped_mesh_points, 3u);
+    EXPECT_EQ(out.mesh_points[49999].destination_x, 49999.5);
+    EXPECT_EQ(out.faces,
+              (std::vector<std::array<std::int32_t, 3>>{{70000, 70001, 70002}, {70001, 70002, 70003}}));
+    EXPECT_EQ(r.read_bit_long(), 0x77);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
 }
 
 TEST(GeoDataReader, VersionOneLayout) {
@@ -160,12 +182,12 @@ TEST(GeoDataReader, VersionOneLayout) {
   b.write_handle(0x1F);
   b.main.write_bit_short(1);
   b.main.write_bd_point(100.0, 200.0, 0.0);
-  b.main.write_bit_long(2);
+  b.main.write_bit_long(70002);  // the units, past 16 bits: a BL
   b.main.write_bd_point(1.0, 2.0, 0.0);
   b.main.write_bd_point(3.0, 4.0, 0.0);
   b.main.write_bd_point(0.0, 0.0, 1.0);
   b.main.write_bit_double(0.0);  // north angle 0: north is (0, 1)
-  b.main.write_bd_point(1.0, 1.0, 1.0);
+  b.main.write_bd_point(1.5, 2.5, 3.5);
   b.write_text("cs");
   b.write_text("rss");
   b.main.write_bit_double(0.5);
@@ -176,15 +198,15 @@ TEST(GeoDataReader, VersionOneLayout) {
   b.main.write_bit(false);
   b.main.write_2rd(1.0, 2.0);
   b.main.write_2rd(3.0, 4.0);
-  b.main.write_bit_long(5);
-  b.main.write_bit_long(6);
+  b.main.write_bit_long(70005);
+  b.main.write_bit_long(70006);
   b.main.write_bit(true);
   b.main.write_2rd(5.0, 6.0);
   b.main.write_2rd(7.0, 8.0);
   b.main.write_bit(false);
   b.main.write_bit_double(9.0);
   b.main.write_bit_double(10.0);
-  b.main.write_bit_long(2);
+  b.main.write_bit_long(70012);
   b.main.write_bit_double(1.5);
   b.main.write_bit(true);
   b.main.write_bit_double(4.0);
@@ -193,8 +215,20 @@ TEST(GeoDataReader, VersionOneLayout) {
   GeoDataBody out;
   DwgObjectReader::read_geodata(out, r);
   EXPECT_EQ(out.reference_point, (Vector3{100.0, 200.0, 0.0}));
-  EXPECT_EQ(out.horizontal_units, 2);
-  EXPECT_EQ(out.vertical_units, 2);
+  EXPECT_EQ(out.horizontal_units, 70002);
+  EXPECT_EQ(out.vertical_units, 70002);
+  EXPECT_EQ(out.design_point, (Vector3{1.0, 2.0, 0.0}));
+  EXPECT_EQ(out.up_direction, (Vector3{0.0, 0.0, 1.0}));
+  EXPECT_EQ(out.scale, (Vector3{1.5, 2.5, 3.5}));
+  EXPECT_EQ(out.coordinate_system, "cs");
+  EXPECT_EQ(out.geo_rss_tag, "rss");
+  EXPECT_EQ(out.version1_texts[0], "t1");
+  EXPECT_EQ(out.version1_tail, (GeoDataVersion1Tail{{true, false, true, false},
+                                                    {{{1.0, 2.0}, {3.0, 4.0}, {5.0, 6.0}, {7.0, 8.0}}},
+                                                    {70005, 70006},
+                                                    {9.0, 10.0}}));
+  EXPECT_TRUE(out.sea_level_correction);
+  EXPECT_EQ(out.sea_level_elevation, 4.0);
   EXPECT_EQ(out.second_point, (Vector3{3.0, 4.0, 0.0}));
   EXPECT_EQ(out.north_direction, (Point2Value{0.0, 1.0}));
   EXPECT_EQ(out.horizontal_unit_scale, 0.5);
@@ -202,9 +236,9 @@ TEST(GeoDataReader, VersionOneLayout) {
   EXPECT_EQ(out.version1_texts[1], "t2");
   EXPECT_EQ(out.mesh_points.size(), 1u);
   EXPECT_EQ(out.version1_tail.points[3], (Point2Value{7.0, 8.0}));
-  EXPECT_EQ(out.version1_tail.words[1], 6);
+  EXPECT_EQ(out.version1_tail.words[1], 70006);
   EXPECT_EQ(out.version1_tail.values[1], 10.0);
-  EXPECT_EQ(out.scale_estimation, 2);
+  EXPECT_EQ(out.scale_estimation, 70012);
   EXPECT_EQ(out.user_scale, 1.5);
   EXPECT_EQ(out.projection_radius, 5.0);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);

@@ -21,16 +21,19 @@ std::optional<ExtendedObjectBody> read_extended(RecordBuilder& b, std::string_vi
 TEST(ExtendedObjectDispatch, NamesAndAliases) {
   for (const char* name : {"MOTIONPATH", "AcDbMotionPath", "motionpath"}) {
     RecordBuilder b(DwgVersion::AC1024);
-    b.main.write_bit_long(1);
+    // The class version past 16 bits (a BL), the frame rate past 8 (a BS).
+    b.main.write_bit_long(70001);
     b.write_handle(0x10);
     b.write_handle(0x11);
     b.write_handle(0x12);
     b.main.write_2bits(3);  // 256 frames
-    b.main.write_bit_short(30);
+    b.main.write_bit_short(300);
     b.main.write_bit(true);
-    const auto out = read_extended(b, name);
+    MergedReader r;
+    const auto out = read_extended(b, name, &r);
     ASSERT_TRUE(out.has_value()) << name;
-    EXPECT_EQ(std::get<MotionPath>(*out), (MotionPath{1, 0x10, 0x11, 0x12, 256, 30, true}));
+    EXPECT_EQ(std::get<MotionPath>(*out), (MotionPath{70001, 0x10, 0x11, 0x12, 256, 300, true}));
+    EXPECT_EQ(r.main().bit_position(), static_cast<std::int64_t>(b.main.bit_position())) << name;
   }
   for (const char* name : {"SPATIAL_INDEX", "MOTION PATH", "MOTIONPATHX", "AB", "ACDBVIEWREPMODELSPACESOURCEXYZ"}) {
     RecordBuilder b(DwgVersion::AC1024);
@@ -43,9 +46,9 @@ TEST(ExtendedObjectDispatch, NamesAndAliases) {
 
 TEST(ExtendedObjectReaders, CurveAndPointPaths) {
   RecordBuilder curve(DwgVersion::AC1018);
-  curve.main.write_bit_long(2);
+  curve.main.write_bit_long(70002);  // past 16 bits: a BL
   curve.write_handle(0x55);
-  EXPECT_EQ(std::get<CurvePath>(*read_extended(curve, "ACDBCURVEPATH")), (CurvePath{2, 0x55}));
+  EXPECT_EQ(std::get<CurvePath>(*read_extended(curve, "ACDBCURVEPATH")), (CurvePath{70002, 0x55}));
 
   // The point path's class version is a BS (a value above 255 shows it:
   // the BS stores it in 16 bits, a BL would take 32).
@@ -64,9 +67,10 @@ TEST(ExtendedObjectReaders, DataLink) {
     b.write_text("desc");
     b.write_text("tip");
     b.write_text("C:/data.xlsx!Sheet1");
-    for (std::int32_t v : {1, 2, 3}) b.main.write_bit_long(v);
+    // The option and status words past 16 bits: each is a BL.
+    for (std::int32_t v : {70001, 70002, 70003}) b.main.write_bit_long(v);
     for (std::int16_t w = 0; w < 8; ++w) b.main.write_bit_short(static_cast<std::int16_t>(2020 + w));
-    b.main.write_bit_long(4);
+    b.main.write_bit_long(70004);
     b.write_text("ok");
     b.main.write_bit_long(items);
     for (std::int32_t i = 0; i < items; ++i) {
@@ -84,6 +88,19 @@ TEST(ExtendedObjectReaders, DataLink) {
       EXPECT_EQ(link.custom_data[1], (DataLinkCustomItem{"item", 0x61}));
     }
     EXPECT_EQ(link.owner, 0x70u);
+    DataLinkRecord expected;
+    expected.adapter = "AcExcel";
+    expected.description = "desc";
+    expected.tooltip = "tip";
+    expected.connection = "C:/data.xlsx!Sheet1";
+    expected.options = {70001, 70002, 70003};
+    expected.update_time = {2020, 2021, 2022, 2023, 2024, 2025, 2026, 2027};
+    expected.update_status = 70004;
+    expected.update_status_text = "ok";
+    for (std::int32_t i = 0; i < items; ++i)
+      expected.custom_data.push_back({"item", 0x60 + static_cast<std::uint64_t>(i)});
+    expected.owner = 0x70;
+    EXPECT_EQ(link, expected);
   }
 }
 
@@ -105,7 +122,7 @@ void write_column(RecordBuilder& b, std::int32_t type, std::int32_t rows) {
 
 TEST(ExtendedObjectReaders, DataTableShapes) {
   RecordBuilder b(DwgVersion::AC1024);
-  b.main.write_bit_short(1);
+  b.main.write_bit_short(300);  // flags past 8 bits: a BS
   b.main.write_bit_long(5);
   b.main.write_bit_long(2);
   b.write_text("Table1");
@@ -115,6 +132,7 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
   ASSERT_TRUE(out.has_value());
   const auto& table = std::get<DataTableBody>(*out);
   EXPECT_EQ(table.name, "Table1");
+  EXPECT_EQ(table.flags, 300);
   EXPECT_EQ(table.row_count, 2);
   ASSERT_EQ(table.columns.size(), 5u);
   EXPECT_EQ(table.columns[1].cells[1].real, 0.5);
@@ -215,11 +233,13 @@ namespace {
 
 using testing::RecordBuilder;
 
+// Every BL past 16 bits and every field its own value, so a field read at a
+// narrower width or in a neighbour's place shows.
 void write_sun_study(RecordBuilder& b, std::int32_t output_type, std::int32_t dates, std::int32_t hours,
                      bool range = true) {
-  b.main.write_bit_long(1);
+  b.main.write_bit_long(70001);
   b.write_text("Study");
-  b.write_text("");
+  b.write_text("Day");
   b.main.write_bit_long(output_type);
   if (output_type == 0) {
     b.main.write_bit(true);
@@ -230,17 +250,17 @@ void write_sun_study(RecordBuilder& b, std::int32_t output_type, std::int32_t da
   b.main.write_bit_long(dates);
   for (std::int32_t i = 0; i < dates; ++i) {
     b.main.write_bit_long(2460000 + i);
-    b.main.write_bit_long(i);
+    b.main.write_bit_long(70000 + i);
   }
   b.main.write_bit(range);
   if (range) {
-    b.main.write_bit_long(1);
-    b.main.write_bit_long(2);
-    b.main.write_bit_long(3);
+    b.main.write_bit_long(70011);
+    b.main.write_bit_long(70012);
+    b.main.write_bit_long(70013);
   }
   b.main.write_bit_long(hours);
   for (std::int32_t i = 0; i < hours; ++i) b.main.write_bit(i % 2 == 0);
-  for (std::int32_t v : {4, 5, 6, 7}) b.main.write_bit_long(v);
+  for (std::int32_t v : {70004, 70005, 70006, 70007}) b.main.write_bit_long(v);
   b.main.write_bit_double(0.5);
   b.main.write_bit(true);
   b.main.write_bit(false);
@@ -254,7 +274,9 @@ TEST(ExtendedObjectReaders, SunStudyListsAndTheirLimit) {
     std::int32_t hours;
     bool range = true;
   };
-  for (const Case c : {Case{0, 2, 3}, Case{1, 12000, 1}, Case{1, 0, 10002}, Case{0, 1, 2, false}}) {
+  // An output type past 16 bits is not 0 either: no sheet fields.
+  for (const Case c :
+       {Case{0, 2, 3}, Case{1, 12000, 1}, Case{1, 0, 10002}, Case{0, 1, 2, false}, Case{70002, 1, 2}}) {
     RecordBuilder b(DwgVersion::AC1024);
     write_sun_study(b, c.output_type, c.dates, c.hours, c.range);
     MergedReader r = b.reader();
@@ -269,11 +291,33 @@ TEST(ExtendedObjectReaders, SunStudyListsAndTheirLimit) {
     EXPECT_EQ(study.hours.size(), static_cast<std::size_t>(std::min(c.hours, 10000)));
     EXPECT_EQ(study.dropped_hours, static_cast<std::uint32_t>(std::max(c.hours - 10000, 0)));
     EXPECT_EQ(study.select_range, c.range);
-    EXPECT_EQ(study.range_start, c.range ? 1 : 0);  // no range times without the flag
-    EXPECT_EQ(study.range_interval, c.range ? 3 : 0);
-    EXPECT_EQ(study.columns, 7);
+    EXPECT_EQ(study.range_start, c.range ? 70011 : 0);  // no range times without the flag
+    EXPECT_EQ(study.range_interval, c.range ? 70013 : 0);
+    EXPECT_EQ(study.columns, 70007);
     EXPECT_TRUE(study.lock_viewports);
     EXPECT_EQ(study.text_style, 0x24u);
+    EXPECT_EQ(study.class_version, 70001);
+    EXPECT_EQ(study.setup_name, "Study");
+    EXPECT_EQ(study.description, "Day");
+    EXPECT_EQ(study.output_type, c.output_type);
+    EXPECT_EQ(study.sheet_set_name, c.output_type == 0 ? "Set" : "");
+    if (c.dates > 0) {
+      const std::int32_t last = std::min(c.dates, 10000) - 1;
+      EXPECT_EQ(study.dates.back(), (SunStudyDate{2460000 + last, 70000 + last}));
+    }
+    if (c.hours > 1) {
+      EXPECT_TRUE(study.hours[0]);
+      EXPECT_FALSE(study.hours[1]);
+    }
+    EXPECT_EQ(study.range_end, c.range ? 70012 : 0);
+    EXPECT_EQ(study.shade_plot_type, 70004);
+    EXPECT_EQ(study.views_per_page, 70005);
+    EXPECT_EQ(study.rows, 70006);
+    EXPECT_EQ(study.spacing, 0.5);
+    EXPECT_FALSE(study.label_viewports);
+    EXPECT_EQ(study.page_setup_wizard, 0x21u);
+    EXPECT_EQ(study.view, 0x22u);
+    EXPECT_EQ(study.visual_style, 0x23u);
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }
 }
@@ -309,7 +353,7 @@ TEST(ExtendedObjectReaders, SunStudyNegativeHourCount) {
 
 TEST(ExtendedObjectReaders, LightListEntriesTakeHandleAndName) {
   RecordBuilder b(DwgVersion::AC1024);
-  b.main.write_bit_long(1);
+  b.main.write_bit_long(70001);  // past 16 bits: a BL
   b.main.write_bit_long(2);
   b.write_handle(0x51);
   b.write_text("Spot1");
@@ -319,7 +363,7 @@ TEST(ExtendedObjectReaders, LightListEntriesTakeHandleAndName) {
   std::optional<ExtendedObjectBody> out;
   DwgObjectReader::read_object_by_class(out, r, "LightList", b.version_class(), b.version());
   const auto& list = std::get<LightList>(*out);
-  EXPECT_EQ(list.class_version, 1);
+  EXPECT_EQ(list.class_version, 70001);
   ASSERT_EQ(list.lights.size(), 2u);
   EXPECT_EQ(list.lights[0].handle, 0x51u);
   EXPECT_EQ(list.lights[0].name, "Spot1");
@@ -353,23 +397,34 @@ TEST(ExtendedObjectReaders, LightListRefusedCountsGiveNoLights) {
 }
 
 TEST(ExtendedObjectReaders, SunLightListAndBackgrounds) {
-  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
-    RecordBuilder b(version);
-    b.main.write_bit_long(7);
-    b.main.write_bit(true);
+  // The class version and shadow type past 16 bits (BLs), the map size past
+  // 8 bits (a BS); the three flags differ pairwise across the two cases.
+  struct SunCase {
+    DwgVersion version;
+    bool on, casts_shadows, daylight_saving;
+    std::int16_t map_size;
+    double intensity;
+  };
+  for (const SunCase& c : {SunCase{DwgVersion::AC1015, true, false, false, 256, 1.0},
+                           SunCase{DwgVersion::AC1018, false, true, false, 1024, 0.75}}) {
+    RecordBuilder b(c.version);
+    b.main.write_bit_long(70007);
+    b.main.write_bit(c.on);
     b.main.write_color_by_version(CadColor::index(2));
-    b.main.write_bit_double(1.0);
-    b.main.write_bit(true);
+    b.main.write_bit_double(c.intensity);
+    b.main.write_bit(c.casts_shadows);
     b.main.write_bit_long(2460000);
     b.main.write_bit_long(43200000);
-    b.main.write_bit(false);
-    b.main.write_bit_long(1);
-    b.main.write_bit_short(256);
+    b.main.write_bit(c.daylight_saving);
+    b.main.write_bit_long(70001);
+    b.main.write_bit_short(c.map_size);
     b.main.write_raw_char(9);
     MergedReader r = b.reader();
     std::optional<ExtendedObjectBody> out;
-    DwgObjectReader::read_object_by_class(out, r, "SUN", b.version_class(), version);
-    EXPECT_EQ(std::get<Sun>(*out), (Sun{7, true, CadColor::index(2), 1.0, true, 2460000, 43200000, false, 1, 256, 9}));
+    DwgObjectReader::read_object_by_class(out, r, "SUN", b.version_class(), c.version);
+    EXPECT_EQ(std::get<Sun>(*out), (Sun{70007, c.on, CadColor::index(2), c.intensity, c.casts_shadows,
+                                        2460000, 43200000, c.daylight_saving, 70001, c.map_size, 9}));
+    EXPECT_EQ(r.main().bit_position(), static_cast<std::int64_t>(b.main.bit_position()));
   }
 
   RecordBuilder lights(DwgVersion::AC1024);
@@ -382,20 +437,22 @@ TEST(ExtendedObjectReaders, SunLightListAndBackgrounds) {
   EXPECT_TRUE(std::get<LightList>(*out).lights.empty());
   EXPECT_EQ(lr.handle()->bit_position(), 0);
 
-  RecordBuilder ibl(DwgVersion::AC1027);
-  ibl.main.write_bit_long(1);
-  ibl.main.write_bit(true);
-  ibl.write_text("sky.hdr");
-  ibl.main.write_bit_double(0.5);
-  ibl.main.write_bit(true);
-  ibl.write_handle(0x31);
-  MergedReader ir = ibl.reader();
-  DwgObjectReader::read_object_by_class(out, ir, "IBL_BACKGROUND", 5, DwgVersion::AC1027);
-  EXPECT_EQ(std::get<RapidRtRenderEnvironment>(*out),
-            (RapidRtRenderEnvironment{1, true, "sky.hdr", 0.5, true, 0x31}));
+  for (const bool show : {true, false}) {
+    RecordBuilder ibl(DwgVersion::AC1027);
+    ibl.main.write_bit_long(70001);
+    ibl.main.write_bit(true);
+    ibl.write_text("sky.hdr");
+    ibl.main.write_bit_double(0.5);
+    ibl.main.write_bit(show);
+    ibl.write_handle(0x31);
+    MergedReader ir = ibl.reader();
+    DwgObjectReader::read_object_by_class(out, ir, "IBL_BACKGROUND", 5, DwgVersion::AC1027);
+    EXPECT_EQ(std::get<RapidRtRenderEnvironment>(*out),
+              (RapidRtRenderEnvironment{70001, true, "sky.hdr", 0.5, show, 0x31}));
+  }
 
   RecordBuilder image(DwgVersion::AC1018);
-  image.main.write_bit_long(1);
+  image.main.write_bit_long(70001);
   image.write_text("bg.png");
   image.main.write_bit(true);
   image.main.write_bit(false);
@@ -408,36 +465,40 @@ TEST(ExtendedObjectReaders, SunLightListAndBackgrounds) {
   EXPECT_EQ(background.file_name, "bg.png");
   EXPECT_TRUE(background.tile);
   EXPECT_EQ(background.scale, (std::array<double, 2>{1.0, 2.0}));
+  EXPECT_EQ(background, (ImageBackground{70001, "bg.png", true, false, true, {0.1, 0.2}, {1.0, 2.0}}));
   EXPECT_EQ(mr.first_stream_error(), std::nullopt);
 }
 
 TEST(ExtendedObjectReaders, ColourBackgroundsReadTheirFieldsInOrder) {
+  // Class versions past 16 bits: each is a BL.
   RecordBuilder solid(DwgVersion::AC1018);
-  solid.main.write_bit_long(1);
+  solid.main.write_bit_long(70001);
   solid.main.write_bit_long(0x00C0FFEE);
-  EXPECT_EQ(std::get<SolidBackground>(*read_extended(solid, "SOLID_BACKGROUND")), (SolidBackground{1, 0x00C0FFEE}));
+  EXPECT_EQ(std::get<SolidBackground>(*read_extended(solid, "SOLID_BACKGROUND")),
+            (SolidBackground{70001, 0x00C0FFEE}));
 
   RecordBuilder gradient(DwgVersion::AC1021);
-  gradient.main.write_bit_long(1);
+  gradient.main.write_bit_long(70002);
   for (std::int32_t color : {0x0000FF, 0x00FF00, 0xFF0000}) gradient.main.write_bit_long(color);
   gradient.main.write_bit_double(0.5);
   gradient.main.write_bit_double(0.25);
   gradient.main.write_bit_double(1.5);
   MergedReader r;
   EXPECT_EQ(std::get<GradientBackground>(*read_extended(gradient, "GRADIENT_BACKGROUND", &r)),
-            (GradientBackground{1, {0x0000FF, 0x00FF00, 0xFF0000}, 0.5, 0.25, 1.5}));
+            (GradientBackground{70002, {0x0000FF, 0x00FF00, 0xFF0000}, 0.5, 0.25, 1.5}));
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 
   RecordBuilder ground(DwgVersion::AC1024);
-  ground.main.write_bit_long(2);
+  ground.main.write_bit_long(70003);
   for (std::int32_t color = 1; color <= 6; ++color) ground.main.write_bit_long(color * 1000);
   EXPECT_EQ(std::get<GroundPlaneBackground>(*read_extended(ground, "GROUND_PLANE_BACKGROUND")),
-            (GroundPlaneBackground{2, {1000, 2000, 3000, 4000, 5000, 6000}}));
+            (GroundPlaneBackground{70003, {1000, 2000, 3000, 4000, 5000, 6000}}));
 
   RecordBuilder sky(DwgVersion::AC1027);
-  sky.main.write_bit_long(1);
+  sky.main.write_bit_long(70004);
   sky.write_handle(0x2C);
-  EXPECT_EQ(std::get<SkylightBackground>(*read_extended(sky, "SKYLIGHT_BACKGROUND")), (SkylightBackground{1, 0x2C}));
+  EXPECT_EQ(std::get<SkylightBackground>(*read_extended(sky, "SKYLIGHT_BACKGROUND")),
+            (SkylightBackground{70004, 0x2C}));
 }
 
 }  // namespace

@@ -59,6 +59,16 @@ TEST(XrecordReader, TextItemsByRelease) {
   ASSERT_EQ(out.items.size(), 1u);
   EXPECT_EQ(out.items[0].value, DataItem::Value(std::string("\xC3\xA9")));
   EXPECT_TRUE(out.parsed_completely);
+
+  // A count of two UTF-16 units with one unit left: the text does not fit,
+  // the split stops.
+  Bytes cut;
+  put<std::int16_t>(cut, 1);
+  put<std::uint16_t>(cut, 2);
+  put<std::uint16_t>(cut, u'x');
+  out = read_block(DwgVersion::AC1021, cut);
+  EXPECT_TRUE(out.items.empty());
+  EXPECT_FALSE(out.parsed_completely);
 }
 
 TEST(XrecordReader, ValueClassesAndTheirSizes) {
@@ -116,10 +126,12 @@ TEST(XrecordReader, RangeEdgesSelectTheValueClass) {
       {210, p},  {239, p},  {240, p},  {269, p},  {1043, p}, {1069, p}, {37, p},
       {38, 0.25}, {59, 0.25}, {1042, 0.25}, {469, 0.25},
       {150, std::int64_t{-9}}, {159, std::int64_t{-9}}, {169, std::int64_t{-9}},
-      {389, std::int16_t{-4}}, {279, std::int16_t{-4}},
-      {459, std::int32_t{-70000}}, {99, std::int32_t{-70000}},
+      {389, std::int16_t{-4}}, {279, std::int16_t{-4}}, {409, std::int16_t{-4}},
+      {459, std::int32_t{-70000}}, {99, std::int32_t{-70000}}, {429, std::int32_t{-70000}},
       {481, HandleValue{0x55}}, {1005, HandleValue{0x55}}, {105, HandleValue{0x55}},
-      {289, std::uint8_t{7}}, {299, true},
+      {289, std::uint8_t{7}}, {299, true}, {319, Bytes{0x01, 0x02}}, {1004, Bytes{0x03}},
+      {9, std::string("t")}, {102, std::string("t")}, {309, std::string("t")}, {419, std::string("t")},
+      {439, std::string("t")}, {479, std::string("t")}, {999, std::string("t")}, {1003, std::string("t")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -136,6 +148,13 @@ TEST(XrecordReader, RangeEdgesSelectTheValueClass) {
             put(block, v.value);
           } else if constexpr (std::is_same_v<T, bool>) {
             put<std::uint8_t>(block, v ? 1 : 0);
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            put<std::uint16_t>(block, static_cast<std::uint16_t>(v.size()));
+            put<std::uint8_t>(block, 30);  // code page 1252
+            block.insert(block.end(), v.begin(), v.end());
+          } else if constexpr (std::is_same_v<T, Bytes>) {
+            put<std::uint8_t>(block, static_cast<std::uint8_t>(v.size()));
+            block.insert(block.end(), v.begin(), v.end());
           } else if constexpr (std::is_arithmetic_v<T>) {
             put(block, v);
           }
@@ -183,6 +202,12 @@ TEST(XrecordReader, FaultsInTheBlockStopTheSplit) {
   Bytes short_real;
   put<std::int16_t>(short_real, 40);
   put<std::int32_t>(short_real, 0);
+  // The code-page byte and one of two text bytes: one byte short.
+  Bytes page_and_one = one_item;
+  put<std::int16_t>(page_and_one, 1);
+  put<std::uint16_t>(page_and_one, 2);
+  put<std::uint8_t>(page_and_one, 30);
+  page_and_one.push_back('x');
   const Case cases[] = {
       {"empty block", {}, 0, true},
       {"one stray byte", {0x01}, 0, false},
@@ -190,6 +215,7 @@ TEST(XrecordReader, FaultsInTheBlockStopTheSplit) {
       {"unknown code", unknown, 1, false},
       {"text longer than the block", short_text, 1, false},
       {"real cut short", short_real, 0, false},
+      {"text without room for its last byte", page_and_one, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,6 +249,20 @@ TEST(XrecordReader, ObjectHandlesReplaceItems330To369InTurn) {
   // A zero handle ends the list even when more handles follow.
   out = read_block(DwgVersion::AC1018, block, {0x1A, 0, 0x1C});
   EXPECT_EQ(out.object_handles, (std::vector<XrecordHandle>{{0x1A, 2}}));
+
+  // The edges of the range: 329 keeps its value, 369 and 360 take the handles.
+  Bytes edges;
+  put<std::int16_t>(edges, 329);
+  put<std::uint64_t>(edges, 0x77);
+  put<std::int16_t>(edges, 369);
+  put<std::uint64_t>(edges, 0x78);
+  put<std::int16_t>(edges, 360);
+  put<std::uint64_t>(edges, 0x79);
+  out = read_block(DwgVersion::AC1018, edges, {0x1A, 0x1B});
+  ASSERT_EQ(out.items.size(), 3u);
+  EXPECT_EQ(out.items[0].value, DataItem::Value(HandleValue{0x77}));
+  EXPECT_EQ(out.items[1].value, DataItem::Value(HandleValue{0x1A}));
+  EXPECT_EQ(out.items[2].value, DataItem::Value(HandleValue{0x1B}));
 }
 
 TEST(XrecordReader, ReferenceKindsFollowTheHandleCode) {
