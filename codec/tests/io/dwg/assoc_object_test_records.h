@@ -215,15 +215,24 @@ inline ConstraintGroup constraint_group(DwgVersion v) {
   const bool current = from_ac1027(v);
   ConstraintGroup g;
   g.action = action(2);
-  g.version = 3;
+  g.version = 300;
   g.flag = true;
   g.plane_origin = {1, 2, 3};
   g.plane_x_axis = {1, 0, 0};
   g.plane_y_axis = {0, 1, 0};
   g.plane = 0xC1;
   g.dependencies = {0xC2, 0xC3};
-  g.nodes.emplace_back();  // the root
+  // The root: the current layout stores its id and connections, the listed one neither.
+  g.nodes.emplace_back();
+  if (current) {
+    g.nodes.front().id = 70000;
+    g.nodes.front().connections = {70001, 70002};
+  }
+  // Node ids past 65,535, so that every id, constraint id and geometry
+  // integer derived from them tells a BL from a BS.
+  constexpr std::int32_t kIds = 70000;
   auto constraint = [&](std::int32_t id, std::string name, std::uint8_t tag) {
+    id += kIds;
     ConstraintNode n = node(id, std::move(name), tag);
     n.entry_flag = current && id % 2 == 1;
     n.body.constraint_id = id * 10;
@@ -232,6 +241,7 @@ inline ConstraintGroup constraint_group(DwgVersion v) {
     return n;
   };
   auto geometry = [&](std::int32_t id, std::string name, std::uint8_t tag, int points, int reals) {
+    id += kIds;
     ConstraintNode n = node(id, std::move(name), tag);
     n.entry_flag = current && id % 2 == 0;
     n.body.geometry_handle = 0xD0 + static_cast<std::uint64_t>(id);
@@ -242,9 +252,9 @@ inline ConstraintGroup constraint_group(DwgVersion v) {
   };
   g.nodes.push_back(constraint(1, "AcFixedConstraint", 1));
   ConstraintNode smooth = constraint(2, "AcG2SmoothConstraint", 2);
-  smooth.body.integers = {4, 5, 6};
+  smooth.body.integers = {70004, 70005, 70006};
   g.nodes.push_back(smooth);
-  ConstraintNode help = node(3, "AcHelpParameter", 3);
+  ConstraintNode help = node(kIds + 3, "AcHelpParameter", 3);
   help.body.reals = {0.75};
   help.body.flags = {true};
   g.nodes.push_back(help);
@@ -254,7 +264,7 @@ inline ConstraintGroup constraint_group(DwgVersion v) {
   g.nodes.push_back(angle);
   ConstraintNode horizontal = constraint(5, "AcHorizontalConstraint", 5);
   horizontal.body.integer_present = true;
-  horizontal.body.integers = {77};
+  horizontal.body.integers = {70077};
   g.nodes.push_back(horizontal);
   g.nodes.push_back(constraint(6, "AcParallelConstraint", 5));
   ConstraintNode distance = constraint(7, "AcDistanceConstraint", 6);
@@ -269,14 +279,14 @@ inline ConstraintGroup constraint_group(DwgVersion v) {
   ConstraintNode implicit = geometry(9, "AcConstrainedImplicitPoint", 8, 1, 0);
   implicit.body.point_present = true;
   implicit.body.byte = 4;
-  implicit.body.integers = {-1, 2};
+  implicit.body.integers = {-1, 70002};
   g.nodes.push_back(implicit);
   ConstraintNode point = geometry(10, "AcConstrainedPoint", 9, 1, 0);
   point.body.point_present = true;
   g.nodes.push_back(point);
   ConstraintNode rigid = geometry(11, "AcConstrainedRigidSet", 10, 0, 16);
   rigid.body.flags = {true};
-  rigid.body.integers = {12, 13};
+  rigid.body.integers = {70012, 70013};
   g.nodes.push_back(rigid);
   g.nodes.push_back(geometry(12, "AcConstrainedLine", 11, 2, 0));
   ConstraintNode bounded = geometry(13, "AcConstrainedBoundedLine", 12, 4, 0);
@@ -293,9 +303,9 @@ inline ConstraintGroup constraint_group(DwgVersion v) {
   ConstraintNode spline = geometry(18, "AcConstrainedSpline", 17, 2, 0);
   spline.body.flags = {true, false};
   spline.body.reals = {0.5, 1, 2, 3};  // the real, two of the first list, one of the second
-  spline.body.integers = {3, 2, 0, 1, 1, 4, 0, 2, 5, 6, 2, 8, 9};
+  spline.body.integers = {70003, 2, 70010, 70011, 1, 70012, 70013, 2, 70014, 70015, 2, 70016, 70017};
   g.nodes.push_back(spline);
-  g.next_node_id = 19;
+  g.next_node_id = kIds + 19;
   return g;
 }
 
@@ -313,14 +323,14 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
   add("ACDBASSOCVALUEDEPENDENCY", AssocValueDependency{dependency(false), 2, "Height", typed(4)});
   AssocGeomDependency geom;
   geom.dependency = dependency(true);
-  geom.geometry_version = 3;
+  geom.geometry_version = 304;
   geom.geometry_flag = true;
   geom.subent.class_name = "AcDbAssocEdgePersSubentId";
   geom.subent.kind = 3;
   geom.subent.last_flag = true;
   if (from_ac1027(v)) {
     geom.subent.compact = true;
-    geom.subent.indices = {7, 8, 9};
+    geom.subent.indices = {70007, 70008, 70009};
   }
   add("ACDBASSOCGEOMDEPENDENCY", geom);
   for (const auto& [name, kind] : std::vector<std::pair<std::string, std::uint8_t>>{
@@ -332,22 +342,22 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
     surface.version = 1;
     surface.params = param_based(v);
     surface.middle_present = true;
-    surface.middle_first = 2;
+    surface.middle_first = 70002;
     surface.middle_handle = 0xF1;
     surface.middle_flag1 = true;
-    surface.middle_second = 3;
-    surface.middle_short = 4;
-    surface.middle_third = 5;
-    if (kind != 4) surface.tail_integer = 6;
+    surface.middle_second = 70003;
+    surface.middle_short = 300;
+    surface.middle_third = 70005;
+    if (kind != 4) surface.tail_integer = 70006;
     if (kind == 1) surface.tail.byte = 7;
     if (kind == 6 || kind == 7 || kind == 8) surface.tail.flags[0] = true;
     if (kind == 7) surface.tail.real = 2.5;
     if (kind == 8) {
       surface.tail.flags = {true, false, true, true, false};
-      surface.tail.shorts = {8, 9};
+      surface.tail.shorts = {301, -302};
     }
     if (kind == 10) {
-      surface.tail.shorts[0] = 10;
+      surface.tail.shorts[0] = 303;
       surface.tail.reals = {1, 2, 3, 4};
     }
     add(name, surface);
@@ -394,6 +404,23 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
   edge.curve_kind = 3;
   edge.curve = {Vector3{1, 2, 3}, Vector3{4, 5, 6}};
   add("ACDBASSOCEDGEACTIONPARAM", edge);
+  AssocEdgeActionParam spline_edge;
+  spline_edge.param = single_param(v);
+  spline_edge.edge = 0x132;
+  spline_edge.type_code = 42;
+  spline_edge.curve_kind = 5;
+  // Two flags, an integer and a real, then three lists: a count and two
+  // integers each, with one real, none and one point.
+  spline_edge.curve = {true, false, std::int32_t{70001}, 2.5};
+  spline_edge.curve.insert(spline_edge.curve.end(), {std::int32_t{1}, std::int32_t{70002}, std::int32_t{70003}, 0.5});
+  spline_edge.curve.insert(spline_edge.curve.end(), {std::int32_t{0}, std::int32_t{70004}, std::int32_t{70005}});
+  spline_edge.curve.insert(spline_edge.curve.end(),
+                           {std::int32_t{1}, std::int32_t{70006}, std::int32_t{70007}, Vector3{7, 8, 9}});
+  add("ACDBASSOCEDGEACTIONPARAM", spline_edge);
+  AssocEdgeActionParam unknown_edge;  // a type code past the low byte, with no curve
+  unknown_edge.param = single_param(v);
+  unknown_edge.type_code = 70000;
+  add("ACDBASSOCEDGEACTIONPARAM", unknown_edge);
   add("ACDBASSOC2DCONSTRAINTGROUP", constraint_group(v));
   AssocVariable variable;
   variable.action = action(2);

@@ -59,7 +59,117 @@ TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
       EXPECT_EQ(MergedReader::read_handle_in(owner_stream.handle_source(), handle, code),
                 document.header.named_objects_dictionary_handle);
       EXPECT_EQ(code >= 6, std::holds_alternative<AssocViewRepActionBody>(record.record.value));
+      // The body reads to its last main bit: nothing is written that the
+      // reader leaves over, not even a field widened at the record's end.
+      MergedReader body = split.body;
+      std::optional<AssocRecord> again;
+      DwgObjectReader::read_assoc_object(again, body, record.class_name, dwg_version_class(target), target);
+      ASSERT_TRUE(again.has_value());
+      EXPECT_EQ(body.main_bits_remaining(), 0u);
+      EXPECT_FALSE(body.any_failed());
     }
+  }
+}
+
+// The references of the bodies go out with the codes the records give them:
+// hard owners (3) for what a record owns, soft pointers (4) for what it
+// refers to, and hard pointers (5) where the record stores one. The reader
+// takes a reference whatever its code, so only the written bytes show it.
+TEST(AssocObjectRecords, ReferencesGoOutWithTheirCodes) {
+  using namespace assoc_test_detail;
+  using Coded = std::pair<std::uint8_t, std::uint64_t>;
+  constexpr DwgVersion kTarget = DwgVersion::AC1032;
+  const std::vector<Coded> kAction = {{4, 0x61}, {3, 0x62}, {3, 0x63}, {4, 0x64}, {3, 0x65}, {3, 0x66}, {4, 0x50},
+                                      {4, 0x51}, {4, 0x52}, {4, 0x5A}, {4, 0x50}, {4, 0x51}, {4, 0x52}, {4, 0x5A}};
+  const auto after_action = [&](std::vector<Coded> rest) {
+    std::vector<Coded> all = kAction;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  AssocAnnotationBody angular;
+  angular.kind = 3;
+  angular.version_handle = 0x122;
+  angular.handles = {0x125, 0x126, 0x127};
+  AssocAnnotationBody ordinate = angular;
+  ordinate.kind = 4;
+  AssocAnnotationBody aligned = angular;
+  aligned.kind = 2;
+  AssocAnnotationBody leader = angular;
+  leader.kind = 1;
+  leader.leaders = {{1, 0x123}};
+  AssocEdgeActionParam edge;
+  edge.param = single_param(kTarget);
+  edge.edge = 0x131;
+  AssocSurfaceActionBody surface;
+  surface.kind = 1;
+  surface.middle_handle = 0xF1;
+  OsnapPointRef ref;
+  ref.snap_type = 6;
+  ref.main_objects = {0x162};
+  ref.intersection_objects = {0x163};
+  DimAssocData association;
+  association.mask = 1;
+  association.dimension = 0x161;
+  association.points[0] = {ref};
+  AssocNetwork network;
+  network.action = action(2);
+  network.actions = {{0x111, true}, {0x112, false}};
+  network.owned_actions = {0x113};
+  AssocVariable variable;
+  variable.action = action(2);
+  variable.pairs = {{3, 0x141}};
+  AssocArrayActionBody array;
+  AssocArrayItem item;
+  item.flags = 0x10;
+  item.handle = 0xB1;
+  item.second_handle = 0xB2;
+  array.items = {item};
+  AssocValueDependency value;
+  value.dependency = dependency(false);
+  value.value = {330, std::uint64_t{0x75}};
+  ConstraintGroup group = constraint_group(kTarget);
+  const struct {
+    const char* class_name;
+    AssocRecord record;
+    std::vector<Coded> codes;
+  } cases[] = {
+      {"ACDBASSOCACTION", {action(2)}, kAction},
+      {"ACDBASSOCDEPENDENCY", {dependency(true)}, {{4, 0x71}, {4, 0x72}, {4, 0x73}, {3, 0x74}}},
+      {"ACDBASSOCVALUEDEPENDENCY", {value}, {{4, 0x71}, {4, 0x72}, {4, 0x73}, {3, 0x74}, {5, 0x75}}},
+      {"ACDBASSOCPOINTREFACTIONPARAM",
+       {AssocPointRefActionParam{compound_param(kTarget, true)}},
+       {{4, 0x91}, {4, 0x92}, {4, 0x93}, {3, 0x94}, {3, 0x95}, {3, 0x96}}},
+      {"ACDBASSOCOBJECTACTIONPARAM", {AssocObjectActionParam{single_param(kTarget)}}, {{4, 0xA1}}},
+      {"ACDBASSOCEDGEACTIONPARAM", {edge}, {{4, 0xA1}, {3, 0x131}}},
+      {"ACDBASSOCNETWORK", {network}, after_action({{3, 0x111}, {4, 0x112}, {4, 0x113}})},
+      {"ACDBASSOCVARIABLE", {variable}, after_action({{3, 0x141}})},
+      {"ACDBASSOC2DCONSTRAINTGROUP", {group}, after_action({{3, 0xC1}, {3, 0xC2}, {3, 0xC3}, {5, 0xE1}, {5, 0xE2}})},
+      {"ACDBASSOCMLEADERACTIONBODY", {leader}, {{5, 0x122}, {5, 0x123}}},
+      {"ACDBASSOCALIGNEDDIMACTIONBODY", {aligned}, {{5, 0x122}, {4, 0x125}, {4, 0x126}}},
+      {"ACDBASSOC3POINTANGULARDIMACTIONBODY", {angular}, {{5, 0x122}, {4, 0x125}, {4, 0x126}, {5, 0x127}}},
+      {"ACDBASSOCORDINATEDIMACTIONBODY", {ordinate}, {{5, 0x122}, {5, 0x125}, {5, 0x126}}},
+      {"ACDBASSOCEXTENDSURFACEACTIONBODY", {surface}, {{5, 0xF1}}},
+      {"ACDBDIMASSOC", {association}, {{4, 0x161}, {4, 0x162}, {5, 0x163}}},
+      {"ACDBASSOCARRAYACTIONBODY", {array}, {{4, 0xB1}, {4, 0xB2}}},
+      {"ACDBASSOCVIEWREPACTIONBODY", {AssocViewRepActionBody{1, 2, 0x171, 3, 4.5}}, {{3, 0x171}}},
+      {"ACDBASSOCVIEWREPHATCHMANAGER",
+       {AssocViewRepHatchManager{compound_param(kTarget, false), 1, {{0x1234567890ull, 0x42, 3, 0x172}}}},
+       {{4, 0x91}, {4, 0x92}, {4, 0x93}, {4, 0x172}}},
+  };
+  CadDocument document = new_document();
+  std::vector<std::uint64_t> handles;
+  for (const auto& c : cases) {
+    handles.push_back(insert_assoc_test_object(document, AssocTestRecord{c.class_name, c.record}));
+  }
+  const ReadBack back = read_back_with_no_failure(document, kTarget);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].class_name);
+    WrittenRecord split = split_written_record(back, document, kTarget, handles[i]);
+    std::vector<Coded> read;
+    for (std::size_t k = 0; k < cases[i].codes.size(); ++k) {
+      read.push_back(read_coded_reference(split, handles[i]));
+    }
+    EXPECT_EQ(read, cases[i].codes);
   }
 }
 

@@ -304,6 +304,43 @@ const TypedValueCase kTypedValues[] = {
 INSTANTIATE_TEST_SUITE_P(Codes, AssocTypedValues, ::testing::ValuesIn(kTypedValues),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The rows of the group-code table at their edges, in the table's order of
+// tests: a code next to a range takes its neighbour's kind or none.
+TEST(AssocObjectReader, TypedValueCodeRangesEndWhereTheTableSays) {
+  using assoc_fields::ValueClass;
+  const std::pair<std::int16_t, ValueClass> cases[] = {
+      {0, ValueClass::None},        {1, ValueClass::Text},        {5, ValueClass::Handle},
+      {9, ValueClass::Text},        {10, ValueClass::KeepCode},   {37, ValueClass::KeepCode},
+      {38, ValueClass::Real},       {59, ValueClass::Real},       {60, ValueClass::Short},
+      {79, ValueClass::Short},      {80, ValueClass::Long},       {99, ValueClass::Long},
+      {100, ValueClass::Text},      {102, ValueClass::Text},      {103, ValueClass::Unknown},
+      {104, ValueClass::Unknown},   {105, ValueClass::Handle},    {106, ValueClass::Unknown},
+      {110, ValueClass::KeepCode},  {139, ValueClass::KeepCode},  {140, ValueClass::Real},
+      {149, ValueClass::Real},      {150, ValueClass::Unknown},   {169, ValueClass::Unknown},
+      {170, ValueClass::Short},     {179, ValueClass::Short},     {180, ValueClass::Unknown},
+      {209, ValueClass::Unknown},   {210, ValueClass::KeepCode},  {269, ValueClass::KeepCode},
+      {270, ValueClass::Short},     {279, ValueClass::Short},     {280, ValueClass::Byte},
+      {289, ValueClass::Byte},      {290, ValueClass::Unknown},   {299, ValueClass::Unknown},
+      {300, ValueClass::Text},      {309, ValueClass::Text},      {310, ValueClass::Unknown},
+      {319, ValueClass::Unknown},   {320, ValueClass::Handle},    {369, ValueClass::Handle},
+      {370, ValueClass::Short},     {389, ValueClass::Short},     {390, ValueClass::Handle},
+      {399, ValueClass::Handle},    {400, ValueClass::Short},     {409, ValueClass::Short},
+      {410, ValueClass::Text},      {419, ValueClass::Text},      {420, ValueClass::Long},
+      {429, ValueClass::Long},      {430, ValueClass::Text},      {439, ValueClass::Text},
+      {440, ValueClass::Long},      {459, ValueClass::Long},      {460, ValueClass::Real},
+      {469, ValueClass::Real},      {470, ValueClass::Text},      {479, ValueClass::Text},
+      {480, ValueClass::Unknown},   {998, ValueClass::Unknown},   {999, ValueClass::Text},
+      {1000, ValueClass::Text},     {1009, ValueClass::Text},     {1010, ValueClass::KeepCode},
+      {1039, ValueClass::KeepCode}, {1040, ValueClass::Real},     {1042, ValueClass::Real},
+      {1043, ValueClass::KeepCode}, {1069, ValueClass::KeepCode}, {1070, ValueClass::Short},
+      {1071, ValueClass::Long},     {1072, ValueClass::Unknown},  {32767, ValueClass::Unknown},
+      {-1, ValueClass::Handle},     {-32768, ValueClass::Handle},
+  };
+  for (const auto& [code, kind] : cases) {
+    EXPECT_EQ(assoc_fields::assoc_value_class(code), kind) << code;
+  }
+}
+
 // A value-parameter count that the record's bits allow only through its
 // handle stream: the parameters that are there are read, and storage is not
 // reserved for the thousands that are not.
@@ -364,6 +401,237 @@ TEST(AssocObjectReader, ParamBasedBodyIsEmptyFromAc1027) {
   }
 }
 
+// The base parts and the records made of them alone, every field given a
+// value that only its own encoding reads back (BS values past 255, BL values
+// past 65,535, each distinct): a field read at another width, or from its
+// neighbour, changes the record or the marker after it.
+TEST(AssocObjectReader, BasePartsKeepEveryFieldAtItsWidth) {
+  struct Case {
+    const char* name;
+    DwgVersion version;
+    std::function<void(EntityRecordBuilder&)> write;
+    std::function<void(const AssocRecord&)> check;
+  };
+  const auto write_dependency = [](EntityRecordBuilder& b) {
+    b.main.write_bit_short(303);
+    b.main.write_bit_long(70006);
+    for (const bool flag : {true, false, false, true}) b.main.write_bit(flag);
+    b.main.write_bit_long(-70007);
+    b.write_handle(0x116);
+    b.main.write_bit(true);
+    b.write_text("dep");
+    for (const std::uint64_t h : {0x117u, 0x118u, 0x119u}) b.write_handle(h);
+    b.main.write_bit_long(70008);
+  };
+  AssocDependencyData dependency;
+  dependency.class_version = 303;
+  dependency.status = 70006;
+  dependency.flags = {true, false, false, true};
+  dependency.order = -70007;
+  dependency.depended_on = 0x116;
+  dependency.name = "dep";
+  dependency.handles = {0x117, 0x118, 0x119};
+  dependency.last = 70008;
+  // The action part of write_action at class version 1.
+  AssocActionData small_action;
+  small_action.class_version = 1;
+  small_action.status = 3;
+  small_action.owning_network = 0x10;
+  small_action.action_body = 0x11;
+  small_action.action_index = 4;
+  small_action.max_dependency_index = 5;
+  small_action.dependencies = {{0x12, true}};
+  const Case cases[] = {
+      {"ASSOCACTION", DwgVersion::AC1018,
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_short(300);
+         b.main.write_bit_long(70001);
+         b.write_handle(0x110);
+         b.write_handle(0x111);
+         b.main.write_bit_long(70002);
+         b.main.write_bit_long(70003);
+         b.main.write_bit_long(1);
+         b.main.write_bit(false);
+         b.write_handle(0x112);
+         b.main.write_bit_short(301);  // read and set aside
+         b.main.write_bit_long(1);
+         b.write_handle(0x113);
+         b.main.write_bit_short(302);  // read and set aside
+         b.main.write_bit_long(1);
+         b.main.write_bit_long(70004);
+         b.write_text("Width");
+         b.main.write_bit_long(70005);
+         b.main.write_bit_long(1);
+         b.main.write_bit_short(40);
+         b.main.write_bit_double(2.5);
+         b.write_handle(0x114);
+         b.write_handle(0x115);
+       },
+       [](const AssocRecord& out) {
+         AssocActionData want;
+         want.class_version = 300;
+         want.status = 70001;
+         want.owning_network = 0x110;
+         want.action_body = 0x111;
+         want.action_index = 70002;
+         want.max_dependency_index = 70003;
+         want.dependencies = {{0x112, false}};
+         want.owned_parameters = {0x113};
+         want.value_parameters = {{70004, "Width", 70005, {{{40, 2.5}, 0x114}}, 0x115}};
+         EXPECT_EQ(std::get<AssocActionData>(out.value), want);
+       }},
+      {"ASSOCDEPENDENCY", DwgVersion::AC1018, write_dependency,
+       [=](const AssocRecord& out) { EXPECT_EQ(std::get<AssocDependencyData>(out.value), dependency); }},
+      {"ASSOCVALUEDEPENDENCY", DwgVersion::AC1032,
+       [=](EntityRecordBuilder& b) {
+         write_dependency(b);
+         b.main.write_bit_long(70009);
+         b.write_text("Height");
+         b.main.write_bit_short(1071);
+         b.main.write_bit_long(123456);
+       },
+       [=](const AssocRecord& out) {
+         EXPECT_EQ(std::get<AssocValueDependency>(out.value),
+                   (AssocValueDependency{dependency, 70009, "Height", {1071, std::int32_t{123456}}}));
+       }},
+      {"ASSOCACTIONPARAM", DwgVersion::AC1032,
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_short(304);
+         b.main.write_bit_long(70010);
+         b.write_text("Param");
+       },
+       [](const AssocRecord& out) {
+         AssocActionParamData want;
+         want.class_version = 304;
+         want.extra_integer = 70010;
+         want.name = "Param";
+         EXPECT_EQ(std::get<AssocActionParam>(out.value).param, want);
+       }},
+      {"ASSOCPOINTREFACTIONPARAM", DwgVersion::AC1032,
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_short(305);
+         b.main.write_bit_long(70011);
+         b.write_text("Point");
+         b.main.write_bit_short(306);
+         b.main.write_bit_short(307);
+         b.main.write_bit_long(1);
+         b.write_handle(0x11A);
+         b.main.write_bit_short(308);
+         b.main.write_bit_long(70012);
+         b.write_handle(0x11B);
+         b.write_handle(0x11C);
+         b.main.write_bit_long(70013);
+         b.write_handle(0x11D);
+       },
+       [](const AssocRecord& out) {
+         AssocActionParamData want;
+         want.class_version = 305;
+         want.extra_integer = 70011;
+         want.name = "Point";
+         want.compound_version = 306;
+         want.compound_flags = 307;
+         want.parameters = {0x11A};
+         want.dependency_present = true;
+         want.dependency_version = 308;
+         want.dependency_count = 70012;
+         want.dependency = 0x11B;
+         want.second_handle = 0x11C;
+         want.integer = 70013;
+         want.third_handle = 0x11D;
+         EXPECT_EQ(std::get<AssocPointRefActionParam>(out.value).param, want);
+       }},
+      {"ASSOCOBJECTACTIONPARAM", DwgVersion::AC1032,
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_short(309);
+         b.main.write_bit_long(70014);
+         b.write_text("Object");
+         b.main.write_bit_long(70015);
+         b.write_handle(0x11E);
+         b.main.write_bit_long(70016);
+       },
+       [](const AssocRecord& out) {
+         EXPECT_EQ(std::get<AssocObjectActionParam>(out.value).param,
+                   (AssocSingleDependencyParam{309, 70014, "Object", 70015, 0x11E, 70016}));
+       }},
+      {"ASSOCNETWORK", DwgVersion::AC1018,
+       [](EntityRecordBuilder& b) {
+         write_action(b, 1);
+         b.main.write_bit_short(310);
+         b.main.write_bit_long(70017);
+         b.main.write_bit_long(1);
+         b.main.write_bit(true);
+         b.write_handle(0x120);
+         b.main.write_bit_long(1);
+         b.write_handle(0x121);
+       },
+       [=](const AssocRecord& out) {
+         EXPECT_EQ(std::get<AssocNetwork>(out.value),
+                   (AssocNetwork{small_action, 310, 70017, {{0x120, true}}, {0x121}}));
+       }},
+      {"ASSOCVARIABLE", DwgVersion::AC1018,
+       [](EntityRecordBuilder& b) {
+         write_action(b, 1);
+         b.main.write_bit_long(70018);
+         for (const char* text : {"a", "b", "c", "d"}) b.write_text(text);
+         b.main.write_bit_short(40);
+         b.main.write_bit_double(0.25);
+         b.main.write_bit(false);  // no fifth text
+         b.main.write_bit(true);
+         b.main.write_bit_long(1);
+         b.write_handle(0x122);
+         b.main.write_bit_long(70019);
+       },
+       [=](const AssocRecord& out) {
+         AssocVariable want;
+         want.action = small_action;
+         want.integer = 70018;
+         want.texts = {"a", "b", "c", "d"};
+         want.value = {40, 0.25};
+         want.second_flag = true;
+         want.pairs = {{70019, 0x122}};
+         EXPECT_EQ(std::get<AssocVariable>(out.value), want);
+       }},
+      {"ACDBCENTERLINEACTIONBODY", DwgVersion::AC1024,
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_long(70020);
+         b.main.write_bit_long(70021);
+         b.main.write_bit_long(70022);
+         b.main.write_bit_long(1);
+         b.write_handle(0x123);
+         b.main.write_bit_long(70023);
+         b.main.write_bit_long(1);  // one value parameter
+         b.main.write_bit_long(70024);
+         b.write_text("Radius");
+         b.main.write_bit_long(70025);
+         b.main.write_bit_long(0);
+         b.write_handle(0x124);
+         b.main.write_bit_long(70026);
+       },
+       [](const AssocRecord& out) {
+         ParamBasedBodyData params;
+         params.first_integer = 70021;
+         params.second_integer = 70022;
+         params.parameters = {0x123};
+         params.extra_integer = 70023;
+         params.value_parameter_count = 1;
+         params.value_parameters = {{70024, "Radius", 70025, {}, 0x124}};
+         EXPECT_EQ(std::get<AssocSmartCenterActionBody>(out.value), (AssocSmartCenterActionBody{70020, params, 70026}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(c.version);
+    c.write(b);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, c.name, &r);
+    ASSERT_TRUE(out.has_value());
+    c.check(*out);
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 // ----- constraint groups -----------------------------------------------------
 
 void write_group_head(EntityRecordBuilder& b, std::int32_t version, std::int32_t next_id) {
@@ -386,16 +654,16 @@ TEST(ConstraintGroupReader, VersionZeroUsesTheListedLayout) {
   write_group_head(b, 0, 5);
   b.main.write_bit_long(2);
   b.write_text("AcParallelConstraint");
-  b.main.write_bit_long(7);
+  b.main.write_bit_long(70007);
   b.main.write_bit_long(1);
-  b.main.write_bit_long(8);
-  b.main.write_bit_long(40);  // constraint id, one flag; no second flag, no integer
+  b.main.write_bit_long(70008);
+  b.main.write_bit_long(70040);  // constraint id, one flag; no second flag, no integer
   b.main.write_bit(true);
   b.write_text("acconstrainedline");
-  b.main.write_bit_long(8);
+  b.main.write_bit_long(70008);
   b.main.write_bit_long(0);
   b.write_handle(0x62);
-  b.main.write_bit_long(1);
+  b.main.write_bit_long(70009);
   b.main.write_bd_point(1.0, 2.0, 0.0);
   b.main.write_bd_point(0.0, 1.0, 0.0);
   b.main.write_bit_short(77);
@@ -409,15 +677,17 @@ TEST(ConstraintGroupReader, VersionZeroUsesTheListedLayout) {
   ASSERT_EQ(group.nodes.size(), 3u);
   EXPECT_EQ(group.nodes[0], ConstraintNode{});
   const ConstraintNode& parallel = group.nodes[1];
-  EXPECT_EQ(parallel.id, 7);
-  EXPECT_EQ(parallel.connections, std::vector<std::int32_t>{8});
+  EXPECT_EQ(parallel.id, 70007);
+  EXPECT_EQ(parallel.connections, std::vector<std::int32_t>{70008});
   EXPECT_EQ(parallel.body.tag, 5u);
-  EXPECT_EQ(parallel.body.constraint_id, 40);
+  EXPECT_EQ(parallel.body.constraint_id, 70040);
   EXPECT_TRUE(parallel.body.second_flag);
   EXPECT_FALSE(parallel.body.integer_present);
   const ConstraintNode& line = group.nodes[2];
   EXPECT_EQ(line.body.tag, 11u);
+  EXPECT_EQ(line.id, 70008);
   EXPECT_EQ(line.body.geometry_handle, 0x62u);
+  EXPECT_EQ(line.body.geometry_integer, 70009);
   EXPECT_EQ(line.body.points, (std::vector<Vector3>{{1.0, 2.0, 0.0}, {0.0, 1.0, 0.0}}));
 }
 
@@ -456,7 +726,7 @@ TEST(ConstraintGroupReader, VersionZeroDistanceConstraintReadsOneFlag) {
 }
 
 void write_current_nodes(EntityRecordBuilder& b, std::int32_t class_index, bool flag_before) {
-  b.main.write_bit_long(1);  // root id, no connections, flag
+  b.main.write_bit_long(70001);  // root id, no connections, flag
   b.main.write_bit_long(0);
   b.main.write_bit(true);
   b.main.write_bit_long(1);
@@ -464,20 +734,20 @@ void write_current_nodes(EntityRecordBuilder& b, std::int32_t class_index, bool 
   b.main.write_bit_long(1);
   b.main.write_bit(true);
   b.main.write_bit_long(class_index);
-  b.main.write_bit_long(12);
+  b.main.write_bit_long(70012);
   b.main.write_bit_long(0);  // header id 0: the entry id is used
   if (flag_before) b.main.write_raw_char(3);
   b.main.write_bit_long(0);
   if (!flag_before) b.main.write_raw_char(3);
-  b.main.write_bit_long(41);
+  b.main.write_bit_long(70041);
   b.main.write_bit(true);
   b.main.write_bit(false);
-  b.main.write_bit_long(6);
+  b.main.write_bit_long(70006);
 }
 
 TEST(ConstraintGroupReader, CurrentLayoutInAc1032) {
   EntityRecordBuilder b(DwgVersion::AC1032);
-  write_group_head(b, 1, 5);
+  write_group_head(b, 300, 70005);
   write_current_nodes(b, 1, false);
   b.main.write_bit_short(77);
   MergedReader r;
@@ -485,16 +755,21 @@ TEST(ConstraintGroupReader, CurrentLayoutInAc1032) {
   const ConstraintGroup& group = group_of(group_record);
   EXPECT_EQ(error_of(r), "");
   EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(group.version, 300);
+  EXPECT_EQ(group.next_node_id, 70005);
   ASSERT_EQ(group.nodes.size(), 2u);
-  EXPECT_EQ(group.nodes[0].id, 1);
+  EXPECT_EQ(group.nodes[0].id, 70001);
   EXPECT_EQ(group.nodes[0].flag_byte, 1u);
   const ConstraintNode& vertical = group.nodes[1];
-  EXPECT_EQ(vertical.id, 12);
+  EXPECT_EQ(vertical.id, 70012);
+  EXPECT_EQ(vertical.body.constraint_id, 70041);
+  EXPECT_TRUE(vertical.body.first_flag);
+  EXPECT_FALSE(vertical.body.second_flag);
   EXPECT_EQ(vertical.flag_byte, 3u);
   EXPECT_TRUE(vertical.entry_flag);
   EXPECT_EQ(vertical.class_name, "AcVerticalConstraint");
   EXPECT_TRUE(vertical.body.integer_present);
-  EXPECT_EQ(vertical.body.integers, std::vector<std::int32_t>{6});
+  EXPECT_EQ(vertical.body.integers, std::vector<std::int32_t>{70006});
 }
 
 TEST(ConstraintGroupReader, LookAheadBeforeAc1027) {
@@ -845,46 +1120,50 @@ const NodeBodyCase kNodeBodies[] = {
     {"SplineLists", "AcConstrainedSpline", true,
      [](EntityRecordBuilder& b) {
        b.write_handle(0x74);
-       b.main.write_bit_long(1);
+       b.main.write_bit_long(70001);
        b.main.write_bit(true);
        b.main.write_bit(false);
-       b.main.write_bit_long(3);
+       b.main.write_bit_long(70003);
        b.main.write_bit_double(0.5);
        for (int list = 0; list < 2; ++list) {
          b.main.write_bit_long(1);
-         b.main.write_bit_long(0);
-         b.main.write_bit_long(0);
+         b.main.write_bit_long(70100 + 2 * list);
+         b.main.write_bit_long(70101 + 2 * list);
          b.main.write_bit_double(list + 7.0);
        }
        b.main.write_bit_long(1);
-       b.main.write_bit_long(0);
-       b.main.write_bit_long(0);
+       b.main.write_bit_long(70104);
+       b.main.write_bit_long(70105);
        b.main.write_bd_point(1.0, 2.0, 3.0);
        b.main.write_bit_long(2);
-       b.main.write_bit_long(10);
-       b.main.write_bit_long(11);
+       b.main.write_bit_long(70010);
+       b.main.write_bit_long(70011);
      },
      [](const ConstraintNodeBody& body) {
        EXPECT_EQ(body.tag, 17u);
+       EXPECT_EQ(body.geometry_integer, 70001);
+       EXPECT_EQ(body.flags, (std::vector<bool>{true, false}));
        EXPECT_EQ(body.reals, (std::vector<double>{0.5, 7.0, 8.0}));
        EXPECT_EQ(body.points, (std::vector<Vector3>{{1.0, 2.0, 3.0}}));
-       EXPECT_EQ(body.integers.back(), 11);
+       EXPECT_EQ(body.integers.back(), 70011);
+       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{70003, 1, 70100, 70101, 1, 70102, 70103, 1, 70104, 70105, 2,
+                                                           70010, 70011}));
      }},
     {"SmoothnessListsItsValues", "AcG2SmoothConstraint", true,
      [](EntityRecordBuilder& b) {
-       b.main.write_bit_long(3);
+       b.main.write_bit_long(70003);
        b.main.write_bit(true);
        b.main.write_bit(false);
        b.main.write_bit_long(2);
-       b.main.write_bit_long(10);
-       b.main.write_bit_long(11);
+       b.main.write_bit_long(70010);
+       b.main.write_bit_long(70011);
      },
      [](const ConstraintNodeBody& body) {
        EXPECT_EQ(body.tag, 2u);
-       EXPECT_EQ(body.constraint_id, 3);
+       EXPECT_EQ(body.constraint_id, 70003);
        EXPECT_TRUE(body.first_flag);
        EXPECT_FALSE(body.second_flag);
-       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{10, 11}));
+       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{70010, 70011}));
      }},
     {"HelpParameterValueAndFlag", "AcHelpParameter", false,
      [](EntityRecordBuilder& b) {
@@ -898,7 +1177,7 @@ const NodeBodyCase kNodeBodies[] = {
      }},
     {"AngleHandlesAndByte", "Ac3PointAngleConstraint", false,
      [](EntityRecordBuilder& b) {
-       b.main.write_bit_long(4);
+       b.main.write_bit_long(70004);
        b.main.write_bit(false);
        b.main.write_bit(true);
        b.write_handle(0x75);
@@ -907,6 +1186,8 @@ const NodeBodyCase kNodeBodies[] = {
      },
      [](const ConstraintNodeBody& body) {
        EXPECT_EQ(body.tag, 4u);
+       EXPECT_EQ(body.constraint_id, 70004);
+       EXPECT_FALSE(body.first_flag);
        EXPECT_TRUE(body.second_flag);
        EXPECT_EQ(body.handles, (std::vector<std::uint64_t>{0x75, 0x76}));
        EXPECT_EQ(body.byte, 9u);
@@ -929,19 +1210,19 @@ const NodeBodyCase kNodeBodies[] = {
     {"ImplicitPointWordsAfterItsPoint", "AcConstrainedImplicitPoint", true,
      [](EntityRecordBuilder& b) {
        b.write_handle(0x77);
-       b.main.write_bit_long(2);
+       b.main.write_bit_long(70002);
        b.main.write_bd_point(1.0, 0.0, 0.0);
        b.main.write_raw_char(3);
-       b.main.write_bit_long(4);
-       b.main.write_bit_long(5);
+       b.main.write_bit_long(70004);
+       b.main.write_bit_long(70005);
      },
      [](const ConstraintNodeBody& body) {
        EXPECT_EQ(body.tag, 8u);
        EXPECT_EQ(body.geometry_handle, 0x77u);
-       EXPECT_EQ(body.geometry_integer, 2);
+       EXPECT_EQ(body.geometry_integer, 70002);
        EXPECT_TRUE(body.point_present);
        EXPECT_EQ(body.byte, 3u);
-       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{4, 5}));
+       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{70004, 70005}));
      }},
     {"ImplicitPointWithoutGeometry", "AcConstrainedImplicitPoint", false,
      [](EntityRecordBuilder& b) {
@@ -963,8 +1244,8 @@ const NodeBodyCase kNodeBodies[] = {
        b.main.write_bit(true);
        for (int i = 0; i < 16; ++i) b.main.write_bit_double(i + 0.5);
        b.main.write_bit_long(2);
-       b.main.write_bit_long(20);
-       b.main.write_bit_long(21);
+       b.main.write_bit_long(70020);
+       b.main.write_bit_long(70021);
      },
      [](const ConstraintNodeBody& body) {
        EXPECT_EQ(body.tag, 10u);
@@ -972,7 +1253,7 @@ const NodeBodyCase kNodeBodies[] = {
        ASSERT_EQ(body.reals.size(), 16u);
        EXPECT_EQ(body.reals[1], 1.5);  // kept in read order
        EXPECT_EQ(body.reals[15], 15.5);
-       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{20, 21}));
+       EXPECT_EQ(body.integers, (std::vector<std::int32_t>{70020, 70021}));
      }},
     {"BoundedLineFlagBetweenItsPoints", "AcConstrainedBoundedLine", false,
      [](EntityRecordBuilder& b) {
@@ -1054,7 +1335,7 @@ void write_plain_dependency(EntityRecordBuilder& b) {
   b.main.write_bit(false);
   for (int i = 0; i < 3; ++i) b.write_handle(0);
   b.main.write_bit_long(0);
-  b.main.write_bit_short(1);
+  b.main.write_bit_short(300);  // the geometry version
   b.main.write_bit(true);
 }
 
@@ -1076,6 +1357,7 @@ TEST(AssocObjectReader, GeometryDependencyForms) {
   EXPECT_EQ(id.indices, (std::vector<std::int32_t>{4, 5, 6}));
   EXPECT_TRUE(id.last_flag);
   EXPECT_TRUE(std::get<AssocGeomDependency>(out->value).geometry_flag);
+  EXPECT_EQ(std::get<AssocGeomDependency>(out->value).geometry_version, 300);
 
   // Kind 2: no class, no kind, no indices, then the last flag.
   EntityRecordBuilder other(DwgVersion::AC1032);
@@ -1229,7 +1511,7 @@ TEST(AssocObjectReader, DimAssocIntersectionReferences) {
   for (const std::uint8_t snap : {1, 6, 11}) {
     const bool intersection = snap == 6 || snap == 11;
     EntityRecordBuilder b(DwgVersion::AC1018);
-    b.main.write_bit_long(1);
+    b.main.write_bit_long(0x10001);  // point 0, and a bit no point stands for
     b.main.write_bit(false);
     b.main.write_raw_char(0);
     b.write_handle(0x80);
@@ -1237,16 +1519,16 @@ TEST(AssocObjectReader, DimAssocIntersectionReferences) {
     b.main.write_raw_char(snap);
     b.main.write_bit_long(1);
     b.write_handle(0x81);
-    b.main.write_bit_long(1);
-    b.main.write_bit_long(2);
+    b.main.write_bit_long(70001);
+    b.main.write_bit_long(70002);
     b.main.write_bit_long(0);
     b.main.write_bit_double(0.5);
     b.main.write_bd_point(1.0, 2.0, 3.0);
     if (intersection) {
       b.main.write_bit_long(1);
       b.write_handle(0x82);
-      b.main.write_bit_long(3);
-      b.main.write_bit_long(4);
+      b.main.write_bit_long(70003);
+      b.main.write_bit_long(70004);
       b.main.write_bit_long(1);
       b.write_text("edge");
     }
@@ -1254,8 +1536,13 @@ TEST(AssocObjectReader, DimAssocIntersectionReferences) {
     b.main.write_bit_short(77);
     MergedReader r;
     const auto out = read(b, "DIMASSOC", &r);
+    EXPECT_EQ(std::get<DimAssocData>(out->value).mask, 0x10001) << int{snap};
     const OsnapPointRef& ref = std::get<DimAssocData>(out->value).points[0].at(0);
     EXPECT_EQ(ref.main_objects, (std::vector<std::uint64_t>{0x81})) << int{snap};
+    EXPECT_EQ(ref.main_integers, (std::array<std::int32_t, 2>{70001, 70002})) << int{snap};
+    const std::array<std::int32_t, 2> intersection_integers =
+        intersection ? std::array<std::int32_t, 2>{70003, 70004} : std::array<std::int32_t, 2>{};
+    EXPECT_EQ(ref.intersection_integers, intersection_integers) << int{snap};
     EXPECT_EQ(ref.snap_point, (Vector3{1.0, 2.0, 3.0})) << int{snap};
     EXPECT_EQ(ref.intersection_objects,
               intersection ? std::vector<std::uint64_t>{0x82} : std::vector<std::uint64_t>{}) << int{snap};
@@ -1294,20 +1581,23 @@ TEST(AssocObjectReader, DimAssocReadsAtMostSixReferences) {
 
 TEST(AssocObjectReader, ManagersReadIntegersToTheEndOfTheData) {
   EntityRecordBuilder b(DwgVersion::AC1018);
-  for (int i = 0; i < 5; ++i) b.main.write_bit_long(i);
+  for (int i = 0; i < 5; ++i) b.main.write_bit_long(70000 + i);
   b.main.write_bit(true);  // one bit: no room for another BL
   MergedReader r;
   auto out = read(b, "PERSUBENTMGR", &r);
   EXPECT_TRUE(std::get<PersSubentManagerData>(out->value).list.empty());
-  EXPECT_EQ(std::get<PersSubentManagerData>(out->value).values[4], 4);
+  EXPECT_EQ(std::get<PersSubentManagerData>(out->value).values,
+            (std::array<std::int32_t, 5>{70000, 70001, 70002, 70003, 70004}));
 
   EntityRecordBuilder m(DwgVersion::AC1018);
-  for (int i = 0; i < 4; ++i) m.main.write_bit_long(i);
-  m.main.write_bit_long(20);
-  m.main.write_bit_long(21);
+  for (int i = 0; i < 4; ++i) m.main.write_bit_long(70010 + i);
+  m.main.write_bit_long(70020);
+  m.main.write_bit_long(70021);
   m.main.write_bit(true);  // the flag: one bit, too few for another BL
   out = read(m, "ASSOCPERSSUBENTMANAGER", &r);
-  EXPECT_EQ(std::get<AssocPersSubentManager>(out->value).list, (std::vector<std::int32_t>{20, 21}));
+  EXPECT_EQ(std::get<AssocPersSubentManager>(out->value).values,
+            (std::array<std::int32_t, 4>{70010, 70011, 70012, 70013}));
+  EXPECT_EQ(std::get<AssocPersSubentManager>(out->value).list, (std::vector<std::int32_t>{70020, 70021}));
   EXPECT_TRUE(std::get<AssocPersSubentManager>(out->value).flag);
   EXPECT_EQ(error_of(r), "");
 }
@@ -1348,22 +1638,29 @@ TEST(AssocObjectReader, ManagerRunsRecordNoOverrun) {
 
 TEST(AssocObjectReader, SurfaceBodiesAndTheirMiddleBlock) {
   EntityRecordBuilder plane(DwgVersion::AC1032);
-  plane.main.write_bit_long(1);
-  plane.main.write_bit_long(2);
+  plane.main.write_bit_long(70001);
+  plane.main.write_bit_long(70002);
   plane.write_handle(0x90);
   plane.main.write_bit(true);
-  plane.main.write_bit_long(3);
+  plane.main.write_bit_long(70003);
   plane.main.write_bit(false);
-  plane.main.write_bit_short(4);
-  plane.main.write_bit_long(5);
-  plane.main.write_bit_long(6);
+  plane.main.write_bit_short(300);
+  plane.main.write_bit_long(70005);
+  plane.main.write_bit_long(70006);
   plane.main.write_bit_short(77);
   MergedReader r;
   auto out = read(plane, "ASSOCPLANESURFACEACTIONBODY", &r);
   const auto& body = std::get<AssocSurfaceActionBody>(out->value);
   EXPECT_TRUE(body.middle_present);
+  EXPECT_EQ(body.version, 70001);
+  EXPECT_EQ(body.middle_first, 70002);
   EXPECT_EQ(body.middle_handle, 0x90u);
-  EXPECT_EQ(body.tail_integer, 6);
+  EXPECT_TRUE(body.middle_flag1);
+  EXPECT_EQ(body.middle_second, 70003);
+  EXPECT_FALSE(body.middle_flag2);
+  EXPECT_EQ(body.middle_short, 300);
+  EXPECT_EQ(body.middle_third, 70005);
+  EXPECT_EQ(body.tail_integer, 70006);
   EXPECT_EQ(r.read_bit_short(), 77);
 
   // Fewer than 8 bits after the version: no middle block, straight to the tail.
@@ -1383,6 +1680,86 @@ TEST(AssocObjectReader, SurfaceBodiesAndTheirMiddleBlock) {
   short_fillet.main.write_2bits(2);
   out = read(short_fillet, "ASSOCFILLETSURFACEACTIONBODY", &r);
   EXPECT_FALSE(std::get<AssocSurfaceActionBody>(out->value).middle_present);
+}
+
+// The tail of each surface kind that has one, after a middle block: flags
+// that differ from their neighbours, 16-bit values past 255, reals other than
+// 0 and 1.
+TEST(AssocObjectReader, SurfaceTailsByKind) {
+  struct Case {
+    const char* name;
+    std::function<void(EntityRecordBuilder&)> write;
+    AssocSurfaceTail tail;
+  };
+  const auto tail_of = [](auto fill) {
+    AssocSurfaceTail tail;
+    fill(tail);
+    return tail;
+  };
+  const Case cases[] = {
+      {"ASSOCEXTENDSURFACEACTIONBODY", [](EntityRecordBuilder& b) { b.main.write_raw_char(0xC3); },
+       tail_of([](AssocSurfaceTail& t) { t.byte = 0xC3; })},
+      {"ASSOCOFFSETSURFACEACTIONBODY", [](EntityRecordBuilder& b) { b.main.write_bit(true); },
+       tail_of([](AssocSurfaceTail& t) { t.flags[0] = true; })},
+      {"ASSOCTRIMSURFACEACTIONBODY",
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit(false);
+         b.main.write_bit(true);
+         b.main.write_bit_double(2.75);
+       },
+       tail_of([](AssocSurfaceTail& t) {
+         t.flags[1] = true;
+         t.real = 2.75;
+       })},
+      {"ASSOCBLENDSURFACEACTIONBODY",
+       [](EntityRecordBuilder& b) {
+         for (const bool flag : {true, false, true}) b.main.write_bit(flag);
+         b.main.write_bit_short(301);
+         b.main.write_bit(false);
+         b.main.write_bit(true);
+         b.main.write_bit_short(-302);
+       },
+       tail_of([](AssocSurfaceTail& t) {
+         t.flags = {true, false, true, false, true};
+         t.shorts = {301, -302};
+       })},
+      {"ASSOCFILLETSURFACEACTIONBODY",
+       [](EntityRecordBuilder& b) {
+         b.main.write_bit_short(303);
+         b.main.write_2rd(1.5, 2.5);
+         b.main.write_2rd(3.5, 4.5);
+       },
+       tail_of([](AssocSurfaceTail& t) {
+         t.shorts[0] = 303;
+         t.reals = {1.5, 2.5, 3.5, 4.5};
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    b.main.write_bit_long(1);  // body version, then the middle block
+    b.main.write_bit_long(70002);
+    b.write_handle(0x91);
+    b.main.write_bit(false);
+    b.main.write_bit_long(70003);
+    b.main.write_bit(true);
+    b.main.write_bit_short(304);
+    b.main.write_bit_long(70005);
+    b.main.write_bit_long(70006);
+    c.write(b);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, c.name, &r);
+    ASSERT_TRUE(out.has_value());
+    const auto& body = std::get<AssocSurfaceActionBody>(out->value);
+    EXPECT_FALSE(body.middle_flag1);
+    EXPECT_TRUE(body.middle_flag2);
+    EXPECT_EQ(body.middle_short, 304);
+    EXPECT_EQ(body.tail_integer, 70006);
+    EXPECT_EQ(body.tail, c.tail);
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(error_of(r), "");
+  }
 }
 
 // The middle block needs at least 8 main bits after the parameter-based part.
@@ -1556,7 +1933,7 @@ TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
     const bool parameter_based = version != DwgVersion::AC1027;
     EntityRecordBuilder b(version);
     if (parameter_based) {
-      b.main.write_bit_long(1);
+      b.main.write_bit_long(70001);  // the body version
       b.main.write_bit_long(0);
       b.main.write_bit_long(0);
       b.main.write_bit_long(0);
@@ -1578,6 +1955,7 @@ TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
     const auto out = read(b, "ASSOC3POINTANGULARDIMACTIONBODY", &r);
     const auto& body = std::get<AssocAnnotationBody>(out->value);
     EXPECT_EQ(body.kind, 3u);
+    EXPECT_EQ(body.body_version, parameter_based ? 70001 : 1);
     EXPECT_EQ(body.second_version, 2);
     EXPECT_EQ(body.handles, (std::array<std::uint64_t, 3>{0xA1, 0xA2, 0xA3}));
     EXPECT_EQ(body.version_handle, 0xA0u);
@@ -1632,11 +2010,11 @@ TEST(AssocObjectReader, AlignedBodyReadsToItsLastBit) {
 // integers close the record.
 TEST(AssocObjectReader, ArrayParameterItemsByFlag) {
   EntityRecordBuilder b(DwgVersion::AC1027);
-  b.main.write_bit_long(1);
+  b.main.write_bit_long(70001);
   b.main.write_bit_long(2);
   b.write_text("Items");
-  for (const std::int32_t flags : {0, 0x12}) {
-    for (int i = 0; i < 4; ++i) b.main.write_bit_long(10 + i);
+  for (const std::int32_t flags : {0, 0x10012}) {
+    for (int i = 0; i < 4; ++i) b.main.write_bit_long(70010 + i);
     b.main.write_bit_long(flags);
     for (int i = 0; i < 16; ++i) b.main.write_bit_double(i);
     if (flags & 0x02) {
@@ -1644,7 +2022,7 @@ TEST(AssocObjectReader, ArrayParameterItemsByFlag) {
     }
     if (flags & 0x10) b.write_handle(0xC1);
   }
-  for (const std::int32_t v : {7, 8, 9}) b.main.write_bit_long(v);
+  for (const std::int32_t v : {70007, 70008, 70009}) b.main.write_bit_long(v);
   b.main.write_bit_short(77);
   for (const char* name : {"ASSOCARRAYPATHPARAMETERS", "ACDBASSOCARRAYPOLARPARAMETERS"}) {
     SCOPED_TRACE(name);
@@ -1652,13 +2030,14 @@ TEST(AssocObjectReader, ArrayParameterItemsByFlag) {
     const auto out = read(b, name, &r);
     ASSERT_TRUE(out.has_value());
     const auto& parameters = std::get<AssocArrayCommonParameters>(out->value);
-    EXPECT_EQ(parameters.version, 1);
+    EXPECT_EQ(parameters.version, 70001);
     EXPECT_EQ(parameters.name, "Items");
     ASSERT_EQ(parameters.items.size(), 2u);
-    EXPECT_EQ(parameters.items[0].words, (std::array<std::int32_t, 4>{10, 11, 12, 13}));
+    EXPECT_EQ(parameters.items[0].words, (std::array<std::int32_t, 4>{70010, 70011, 70012, 70013}));
     EXPECT_EQ(parameters.items[0].transform[15], 15.0);
     EXPECT_EQ(parameters.items[0].second_transform, std::nullopt);
     EXPECT_EQ(parameters.items[0].second_handle, 0u);
+    EXPECT_EQ(parameters.items[1].flags, 0x10012);
     ASSERT_TRUE(parameters.items[1].second_transform.has_value());
     EXPECT_EQ((*parameters.items[1].second_transform)[15], -15.0);
     // A parameter item's one handle is the one flag 0x10 stands for: it is
@@ -1669,7 +2048,7 @@ TEST(AssocObjectReader, ArrayParameterItemsByFlag) {
       EXPECT_FALSE(item.handle_present);
       EXPECT_EQ(item.handle, 0u);
     }
-    EXPECT_EQ(parameters.trailing, (std::array<std::int32_t, 3>{7, 8, 9}));
+    EXPECT_EQ(parameters.trailing, (std::array<std::int32_t, 3>{70007, 70008, 70009}));
     EXPECT_EQ(r.read_bit_short(), 77);
     EXPECT_EQ(error_of(r), "");
   }
@@ -1677,14 +2056,14 @@ TEST(AssocObjectReader, ArrayParameterItemsByFlag) {
 
 TEST(AssocObjectReader, ArrayActionBodyItemsByFlag) {
   EntityRecordBuilder b(DwgVersion::AC1032);
-  b.main.write_bit_long(1);
-  b.main.write_bit_long(2);
+  b.main.write_bit_long(70001);
+  b.main.write_bit_long(70002);
   b.write_text("a");
+  b.main.write_bit_long(70003);
   b.main.write_bit_long(3);
-  b.main.write_bit_long(2);
   b.write_text("b");
-  for (const std::int32_t flags : {0, 0x16}) {
-    for (int i = 0; i < 4; ++i) b.main.write_bit_long(i);
+  for (const std::int32_t flags : {0, 0x10016, 0x02}) {
+    for (int i = 0; i < 4; ++i) b.main.write_bit_long(70010 + i);
     b.main.write_bit_long(flags);
     if (flags & 0x04) {
       for (int i = 0; i < 16; ++i) b.main.write_bit_double(i);
@@ -1702,7 +2081,14 @@ TEST(AssocObjectReader, ArrayActionBodyItemsByFlag) {
   MergedReader r;
   const auto out = read(b, "ASSOCARRAYACTIONBODY", &r);
   const auto& body = std::get<AssocArrayActionBody>(out->value);
-  ASSERT_EQ(body.items.size(), 2u);
+  EXPECT_EQ(body.version, 70001);
+  EXPECT_EQ(body.first_integer, 70002);
+  EXPECT_EQ(body.first_text, "a");
+  EXPECT_EQ(body.second_integer, 70003);
+  EXPECT_EQ(body.second_text, "b");
+  ASSERT_EQ(body.items.size(), 3u);
+  EXPECT_EQ(body.items[1].words, (std::array<std::int32_t, 4>{70010, 70011, 70012, 70013}));
+  EXPECT_EQ(body.items[1].flags, 0x10016);
   EXPECT_EQ(body.items[0].offset, (Vector3{1.0, 2.0, 3.0}));
   EXPECT_EQ(body.items[0].second_transform, std::nullopt);
   EXPECT_EQ(body.items[1].transform[15], 15.0);
@@ -1715,6 +2101,11 @@ TEST(AssocObjectReader, ArrayActionBodyItemsByFlag) {
   EXPECT_TRUE(body.items[0].handle_present);
   EXPECT_EQ(body.items[0].handle, 0xB0u);
   EXPECT_FALSE(body.items[1].handle_present);
+  // Flag 0x02 alone: the offset, then the second transform.
+  EXPECT_TRUE(body.items[2].item_point_present);
+  EXPECT_EQ(body.items[2].offset, (Vector3{1.0, 2.0, 3.0}));
+  ASSERT_TRUE(body.items[2].second_transform.has_value());
+  EXPECT_EQ((*body.items[2].second_transform)[15], 0.5);
   EXPECT_EQ(body.trailing[0], 1.0);
   EXPECT_EQ(r.read_bit_short(), 77);
 }
@@ -1758,6 +2149,7 @@ void write_points(EntityRecordBuilder& b, int n) {
 const EdgeCase kEdges[] = {
     {"LineTwoPoints", 19, [](EntityRecordBuilder& b) { write_points(b, 2); }, 3, 2},
     {"Type27ReadsNothing", 27, [](EntityRecordBuilder&) {}, 6, 0},
+    {"UnknownWideTypeCodeReadsNothing", 70000, [](EntityRecordBuilder&) {}, 0, 0},
     {"ArcThreePointsThreeReals", 11,
      [](EntityRecordBuilder& b) {
        write_points(b, 3);
@@ -1836,14 +2228,14 @@ TEST(AssocObjectReader, ActionParameterBodiesInFieldOrder) {
       {"ASSOCOSNAPPOINTREFACTIONPARAM",
        [](EntityRecordBuilder& b) {
          write_compound_param(b, true);
-         b.main.write_bit_short(3);
+         b.main.write_bit_short(259);
          b.main.write_raw_char(7);
          b.main.write_bit_double(0.25);
        },
        [](const AssocRecord& out) {
          const auto& p = std::get<AssocOsnapPointRefActionParam>(out.value);
          EXPECT_EQ(p.param.dependency, 0x21u);
-         EXPECT_EQ(p.snap_version, 3);
+         EXPECT_EQ(p.snap_version, 259);
          EXPECT_EQ(p.snap_mode, 7);
          EXPECT_EQ(p.snap_parameter, 0.25);
        }},
@@ -1856,12 +2248,12 @@ TEST(AssocObjectReader, ActionParameterBodiesInFieldOrder) {
       {"ASSOCFACEACTIONPARAM",
        [](EntityRecordBuilder& b) {
          write_single_dependency_param(b);
-         b.main.write_bit_long(6);
+         b.main.write_bit_long(70006);
        },
        [](const AssocRecord& out) {
          const auto& p = std::get<AssocFaceActionParam>(out.value);
          EXPECT_EQ(p.param.dependency, 0x20u);
-         EXPECT_EQ(p.integer, 6);
+         EXPECT_EQ(p.integer, 70006);
        }},
       {"ASSOCVERTEXACTIONPARAM",
        [](EntityRecordBuilder& b) {
@@ -1880,20 +2272,20 @@ TEST(AssocObjectReader, ActionParameterBodiesInFieldOrder) {
       {"ASSOCVIEWREPHATCHMANAGER",
        [](EntityRecordBuilder& b) {
          write_compound_param(b, false);
-         b.main.write_bit_short(1);
+         b.main.write_bit_short(260);
          b.main.write_bit_long(2);
          for (const std::uint64_t h : {0x70u, 0x71u}) {
            b.main.write_bit_long_long(0x1234567890ull);
            b.main.write_bit_long_long(h);
-           b.main.write_bit_long(3);
+           b.main.write_bit_long(70003);
            b.write_handle(h);
          }
        },
        [](const AssocRecord& out) {
          const auto& m = std::get<AssocViewRepHatchManager>(out.value);
-         EXPECT_EQ(m.version, 1);
+         EXPECT_EQ(m.version, 260);
          ASSERT_EQ(m.hatches.size(), 2u);
-         EXPECT_EQ(m.hatches[0], (AssocHatchEntry{0x1234567890ull, 0x70, 3, 0x70}));
+         EXPECT_EQ(m.hatches[0], (AssocHatchEntry{0x1234567890ull, 0x70, 70003, 0x70}));
          EXPECT_EQ(m.hatches[1].handle, 0x71u);
        }},
       {"ASSOCVIEWREPHATCHACTIONPARAM",
@@ -1901,26 +2293,26 @@ TEST(AssocObjectReader, ActionParameterBodiesInFieldOrder) {
          write_single_dependency_param(b);
          b.main.write_bit_short(-2);
          b.main.write_bd_point(4.0, 5.0, 6.0);
-         b.main.write_bit_long(7);
-         b.main.write_bit_long(8);
+         b.main.write_bit_long(70007);
+         b.main.write_bit_long(70008);
        },
        [](const AssocRecord& out) {
          const auto& p = std::get<AssocViewRepHatchActionParam>(out.value);
          EXPECT_EQ(p.value, -2);
          EXPECT_EQ(p.point, (Vector3{4.0, 5.0, 6.0}));
-         EXPECT_EQ(p.integers, (std::array<std::int32_t, 2>{7, 8}));
+         EXPECT_EQ(p.integers, (std::array<std::int32_t, 2>{70007, 70008}));
        }},
       {"ASSOCVIEWLABELACTIONPARAM",
        [](EntityRecordBuilder& b) {
          write_single_dependency_param(b);
-         b.main.write_bit_short(1);
-         b.main.write_bit_short(2);
+         b.main.write_bit_short(301);
+         b.main.write_bit_short(302);
          b.main.write_2rd(3.5, 4.5);  // raw doubles, not bit-coded
          b.main.write_raw_char(6);
        },
        [](const AssocRecord& out) {
          const auto& p = std::get<AssocViewLabelActionParam>(out.value);
-         EXPECT_EQ(p.values, (std::array<std::int16_t, 2>{1, 2}));
+         EXPECT_EQ(p.values, (std::array<std::int16_t, 2>{301, 302}));
          EXPECT_EQ(p.point, (std::array<double, 2>{3.5, 4.5}));
          EXPECT_EQ(p.byte, 6);
        }},
@@ -2102,9 +2494,9 @@ TEST(AssocObjectReader, SmallBodiesInFieldOrder) {
     b.write_handle(0xE1);
     b.main.write_bit_long(300);  // the second version is a BL for this kind
     b.main.write_bit_long(2);
-    b.main.write_bit_long(5);
+    b.main.write_bit_long(70005);
     b.write_handle(0xE2);
-    b.main.write_bit_long(6);
+    b.main.write_bit_long(70006);
     b.write_handle(0xE3);
     b.main.write_bit_short(77);
     MergedReader r;
@@ -2115,7 +2507,8 @@ TEST(AssocObjectReader, SmallBodiesInFieldOrder) {
     EXPECT_EQ(body.version_handle, 0xE1u);
     EXPECT_EQ(body.second_version, 300);
     ASSERT_EQ(body.leaders.size(), 2u);
-    EXPECT_EQ(body.leaders[1].integer, 6);
+    EXPECT_EQ(body.leaders[0], (AssocLeaderEntry{70005, 0xE2}));
+    EXPECT_EQ(body.leaders[1].integer, 70006);
     EXPECT_EQ(body.leaders[1].handle, 0xE3u);
     EXPECT_EQ(r.read_bit_short(), 77);
     EXPECT_EQ(error_of(r), "");
@@ -2142,7 +2535,7 @@ TEST(AssocObjectReader, SmallBodiesInFieldOrder) {
     b.main.write_bit_long(800);
     b.main.write_bit_short(900);
     b.write_handle(0xE4);
-    b.main.write_bit_long(10);
+    b.main.write_bit_long(70010);
     b.main.write_bit_double(2.5);
     b.main.write_bit_short(77);
     MergedReader r;
@@ -2151,33 +2544,36 @@ TEST(AssocObjectReader, SmallBodiesInFieldOrder) {
     EXPECT_EQ(body.first, 800);
     EXPECT_EQ(body.value, 900);
     EXPECT_EQ(body.handle, 0xE4u);
-    EXPECT_EQ(body.second, 10);
+    EXPECT_EQ(body.second, 70010);
     EXPECT_EQ(body.real, 2.5);
     EXPECT_EQ(r.read_bit_short(), 77);
     EXPECT_EQ(error_of(r), "");
   }
   {
     EntityRecordBuilder b(DwgVersion::AC1027);
-    b.main.write_bit_long(1);  // body version; no parameter-based data from AC1027
-    b.main.write_bit_long(11);
+    b.main.write_bit_long(70001);  // body version; no parameter-based data from AC1027
+    b.main.write_bit_long(70011);
     b.write_text("t1");
-    b.main.write_bit_long(12);
+    b.main.write_bit_long(70012);
     b.main.write_bit_long(0);  // no items
     b.write_text("t2");
     for (int i = 0; i < 16; ++i) b.main.write_bit_double(i == 15 ? 4.0 : 0.0);
     b.main.write_bit_short(500);
     b.main.write_bit_long(1);
-    for (const std::int32_t value : {21, 22, 2300}) b.main.write_bit_long(value);
+    for (const std::int32_t value : {70021, 70022, 70023}) b.main.write_bit_long(value);
     b.main.write_bit_short(77);
     MergedReader r;
     const auto out = read(b, "ASSOCARRAYMODIFYACTIONBODY", &r);
     const auto& body = std::get<AssocArrayModifyActionBody>(out->value);
-    EXPECT_EQ(body.body.second_integer, 12);
+    EXPECT_EQ(body.body.version, 70001);
+    EXPECT_EQ(body.body.first_integer, 70011);
+    EXPECT_EQ(body.body.first_text, "t1");
+    EXPECT_EQ(body.body.second_integer, 70012);
     EXPECT_EQ(body.body.second_text, "t2");
     EXPECT_EQ(body.body.trailing[15], 4.0);
     EXPECT_EQ(body.modify_version, 500);
     ASSERT_EQ(body.modified.size(), 1u);
-    EXPECT_EQ(body.modified[0][2], 2300);
+    EXPECT_EQ(body.modified[0], (std::array<std::int32_t, 3>{70021, 70022, 70023}));
     EXPECT_EQ(r.read_bit_short(), 77);
     EXPECT_EQ(error_of(r), "");
   }
