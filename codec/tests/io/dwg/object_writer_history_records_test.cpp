@@ -36,15 +36,20 @@ BlockEvaluationObject solid_history_object(std::string dxf_name, std::uint8_t su
 
 ShNodeHeader history_sample_header(double shift) {
   ShNodeHeader header;
+  // Bit-longs past 65,535 and doubles other than 0 and 1 tell the widths
+  // and the neighbours apart.
   header.expression.leading_id = -1;
-  header.expression.group98 = 33;
-  header.expression.group99 = 29;
-  header.expression.expr_id = 7;
-  header.word1 = 1;
-  header.word2 = 2;
+  header.expression.group98 = 70033;
+  header.expression.group99 = 70029;
+  header.expression.expr_id = 70007;
+  // No value, stored as the code -9999 as the sample drawings have it.
+  header.expression.value_type = -9999;
+  header.word1 = 70001;
+  header.word2 = 70002;
   header.transform = {1, 0, 0, shift, 0, 1, 0, 2 * shift, 0, 0, 1, 3 * shift, 0, 0, 0, 1};
   header.color = CadColor::index(3);
-  header.step_id = 4;
+  header.step_id = 70004;
+  header.material = 0x4A;
   return header;
 }
 
@@ -68,23 +73,32 @@ std::vector<std::pair<std::string, SolidHistoryPrimitive>> history_sample_nodes(
     node.body = std::move(body);
     nodes.emplace_back(std::move(name), std::move(node));
   };
-  add("ACSH_BOX_CLASS", 1, ShBoxBody{11, 12, {1.5, 2.5, 3.5}});
-  add("ACSH_WEDGE_CLASS", 2, ShBoxBody{13, 14, {4.5, 5.5, 6.5}});
-  add("ACSH_SPHERE_CLASS", 3, ShSphereBody{15, 16, 9.25});
-  add("ACSH_CYLINDER_CLASS", 4, ShCylinderBody{17, 18, {1, 2, 3, 4}});
-  add("ACSH_CONE_CLASS", 5, ShCylinderBody{19, 20, {5, 6, 7, 8}});
-  add("ACSH_PYRAMID_CLASS", 6, ShPyramidBody{21, 22, 2.5, 6, 3.5, 4.5});
-  add("ACSH_TORUS_CLASS", 7, ShTorusBody{23, 24, {10.0, 1.5}});
-  add("ACSH_BOOLEAN_CLASS", 8, ShBooleanBody{25, 26, 2, 31, 32});
-  add("ACSH_FILLET_CLASS", 10, ShFilletBody{27, 28, 3, {4, 5}, {0.5}, {0.25, 0.75}, {}});
-  add("ACSH_CHAMFER_CLASS", 11, ShChamferBody{29, 30, 6, 1.25, 2.25, {7, 8, 9}, 10});
+  add("ACSH_BOX_CLASS", 1, ShBoxBody{70011, 70012, {1.5, 2.5, 3.5}});
+  add("ACSH_WEDGE_CLASS", 2, ShBoxBody{70013, 70014, {4.5, 5.5, 6.5}});
+  add("ACSH_SPHERE_CLASS", 3, ShSphereBody{70015, 70016, 9.25});
+  add("ACSH_CYLINDER_CLASS", 4, ShCylinderBody{70017, 70018, {1.5, 2.5, 3.5, 4.5}});
+  add("ACSH_CONE_CLASS", 5, ShCylinderBody{70019, 70020, {5, 6, 7, 8}});
+  add("ACSH_PYRAMID_CLASS", 6, ShPyramidBody{70021, 70022, 2.5, 70006, 3.5, 4.5});
+  add("ACSH_TORUS_CLASS", 7, ShTorusBody{70023, 70024, {10.0, 1.5}});
+  add("ACSH_BOOLEAN_CLASS", 8, ShBooleanBody{70025, 70026, 2, 70031, 70032});
+  add("ACSH_FILLET_CLASS", 10, ShFilletBody{70027, 70028, 70003, {70004, 70005}, {0.5}, {0.25, 0.75}, {2.5}});
+  add("ACSH_CHAMFER_CLASS", 11, ShChamferBody{70029, 70030, 70006, 1.25, 2.25, {70007, 70008, 70009}, 70010});
   ShSweepBaseData sweep;
-  sweep.word90 = 41;
-  sweep.direction = {0, 0, 1};
+  sweep.word90 = 70041;
+  sweep.word91 = 70042;
+  sweep.direction = {0, 0.5, 1};
   sweep.draft_angle = 0.1;
+  sweep.start_draft_distance = 0.2;
+  sweep.end_draft_distance = 0.3;
+  sweep.twist_angle = 0.4;
   sweep.scale_factor = 1.5;
+  sweep.align_angle = 0.6;
   sweep.alignment_option = 2;
-  sweep.bank = true;
+  sweep.second_option = 3;
+  sweep.align_start = true;
+  sweep.bank = false;
+  sweep.base_point_set = true;
+  sweep.path_transform_computed = true;
   sweep.twist_reference = {1, 0, 0};
   sweep.sweep_transform[3] = 9.0;
   sweep.path_transform[12] = -4.0;
@@ -99,14 +113,20 @@ std::vector<std::pair<std::string, SolidHistoryPrimitive>> history_sample_nodes(
   ShLoftData loft;
   loft.cross_sections = {history_line_profile(), history_line_profile()};
   loft.draft = {0.5, 0.25, 1.0, 2.0};
-  loft.flags = {true, false, true, false, false, true, false, true};
-  loft.lofting_type = 3;
+  loft.flags = {true, false, true, true, false, false, false, true};
+  loft.lofting_type = 70003;
   add("ACSH_LOFT_CLASS", 14, loft);
   ShRevolveData revolve;
-  revolve.word90 = 51;
+  revolve.word90 = 70051;
+  revolve.word91 = 70052;
   revolve.axis_point = {1, 2, 3};
   revolve.axis_direction = {0, 1, 0};
   revolve.revolve_angle = 6.0;
+  revolve.start_angle = 0.5;
+  revolve.draft_angle = 0.25;
+  revolve.start_draft_distance = 1.25;
+  revolve.end_draft_distance = 2.25;
+  revolve.twist_angle = 0.75;
   revolve.close_to_axis = true;
   revolve.profile = history_line_profile();
   add("ACSH_REVOLVE_CLASS", 15, revolve);
@@ -272,14 +292,51 @@ TEST(SolidHistoryRecords, HeaderTransformIsWrittenRowByRow) {
   ASSERT_TRUE(second.ok());
   DwgObjectWriter expected = std::move(second).value();
   write_eval_expr(expected, header.expression);
-  expected.main().write_bit_long(1);
-  expected.main().write_bit_long(2);
+  expected.main().write_bit_long(70001);
+  expected.main().write_bit_long(70002);
   for (double value : {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 10.0, 20.0, 30.0, 1.0}) {
     expected.main().write_bit_double(value);
   }
   expected.main().write_cmc_color(CadColor::index(3));
-  expected.main().write_bit_long(4);
+  expected.main().write_bit_long(70004);
   EXPECT_EQ(writer.main().to_bytes(), expected.main().to_bytes());
+}
+
+// The header's expression goes out in its output form: without a value its
+// code 0 is written as -9999, and an id of 0 as -1; a value keeps its code.
+TEST(SolidHistoryRecords, HeaderExpressionGoesOutInItsOutputForm) {
+  struct Case {
+    EvalExpr stored;
+    std::int16_t written_type;
+    std::int32_t written_id;
+  };
+  const Case cases[] = {
+      {EvalExpr{-1, 70033, 70029, 0, {}, 0}, -9999, -1},
+      {EvalExpr{-1, 70033, 70029, 0, {}, 70007}, -9999, 70007},
+      {EvalExpr{-1, 70033, 70029, 40, 2.5, 0}, 40, -1},
+      {EvalExpr{-1, 70033, 70029, -9999, {}, 70007}, -9999, 70007},
+  };
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.value_type);
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    ShNodeHeader header = history_sample_header(1.0);
+    header.expression = c.stored;
+    write_history_node_header(writer, header);
+    BitReader written(make_dwg_bytes(writer.main().to_bytes()), DwgVersion::AC1018);
+    EXPECT_EQ(written.read_bit_long(), -1);
+    EXPECT_EQ(written.read_bit_long(), 70033);
+    EXPECT_EQ(written.read_bit_long(), 70029);
+    EXPECT_EQ(written.read_bit_short(), c.written_type);
+    if (c.written_type == 40) {
+      EXPECT_EQ(written.read_bit_double(), 2.5);
+    }
+    EXPECT_EQ(written.read_bit_long(), c.written_id);
+    EXPECT_EQ(written.read_bit_long(), 70001);
+  }
 }
 
 TEST(SolidHistoryRecords, HistoryNamesItsGraphAsOwnerOnlyWhenItIsAGraph) {
@@ -296,7 +353,7 @@ TEST(SolidHistoryRecords, HistoryNamesItsGraphAsOwnerOnlyWhenItIsAGraph) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.owner);
     CadDocument with_history = document;
-    ShHistoryRoot root{5, 6, c.owner, 8, true, false};
+    ShHistoryRoot root{70005, 70006, c.owner, 70008, true, false};
     const std::uint64_t handle = insert_test_object(
         with_history, CadObject(solid_history_object("ACSH_HISTORY_CLASS", BlockEvaluationObject::kShHistory,
                                                DynamicBlockData{root})));
@@ -307,8 +364,8 @@ TEST(SolidHistoryRecords, HistoryNamesItsGraphAsOwnerOnlyWhenItIsAGraph) {
       ASSERT_NE(read->typed.get(), nullptr);
       EXPECT_EQ(std::get<ShHistoryRoot>(read->typed.get()->record), root);
       WrittenRecord record = split_written_record(back, with_history, target, handle);
-      EXPECT_EQ(record.body.read_bit_long(), 5);
-      EXPECT_EQ(record.body.read_bit_long(), 6);
+      EXPECT_EQ(record.body.read_bit_long(), 70005);
+      EXPECT_EQ(record.body.read_bit_long(), 70006);
       EXPECT_EQ(read_coded_reference(record, handle), (std::pair<std::uint8_t, std::uint64_t>{c.code, c.owner}));
     }
   }

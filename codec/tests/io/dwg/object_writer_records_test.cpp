@@ -748,7 +748,14 @@ TEST(ObjectRecordsReadBack, VisibilityParameterStatesAndExpression) {
     CadDocument document = new_document();
     VisibilityParameter body;
     body.parameter.element.name = "Visibility1";
-    body.parameter.element.expr.group98 = 25;
+    // Bit-longs past 65,535 and lists past 255 entries tell the widths and
+    // the neighbours apart.
+    body.parameter.element.expr.leading_id = 70024;
+    body.parameter.element.expr.group98 = 70025;
+    body.parameter.element.expr.group99 = 70026;
+    body.parameter.element.group98 = 70027;
+    body.parameter.element.group99 = 70028;
+    body.parameter.element.group1071 = 70029;
     body.parameter.element.expr.value_type = value_type;
     switch (value_type) {
       case 1: body.parameter.element.expr.value = std::string("text"); break;
@@ -758,16 +765,19 @@ TEST(ObjectRecordsReadBack, VisibilityParameterStatesAndExpression) {
       case 90: body.parameter.element.expr.value = std::int32_t{70000}; break;
       default: break;
     }
-    body.parameter.element.expr.expr_id = 9;
+    body.parameter.element.expr.expr_id = 70009;
     body.parameter.flag281 = true;
     body.parameter.point = {1, 2, 3};
-    body.parameter.connections[1] = {{"UpdatedX", 4}};
-    body.parameter.value93 = 11;
+    body.parameter.connections[0] = {{"UpdatedBase", 70003}, {"UpdatedY", 70005}};
+    body.parameter.connections[1] = {{"UpdatedX", 70004}};
+    body.parameter.value93 = 70011;
     body.first_flag = true;
     body.name = "Visibility State";
     body.description = "states";
-    body.entities = {0x40, 0x41, 0x42};
-    body.states = {{"A", {0x40, 0x41, 0x42}, {}}, {"B", {0x42}, {0x43}}};
+    for (std::uint64_t h = 0; h < 300; ++h) body.entities.push_back(0x400 + h);
+    body.states = {{"A", {0x40, 0x41, 0x42}, {}}, {"B", {0x42}, {0x43, 0x44}}};
+    // Past 255 states the count shows its width.
+    for (int i = 0; i < 300; ++i) body.states.push_back({"S" + std::to_string(i), {0x40}, {}});
     BlockVisibilityParameter parameter;
     parameter.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{DynamicBlockBody(body)});
     parameter.data.name = body.name;
@@ -791,7 +801,11 @@ TEST(ObjectRecordsReadBack, VisibilityParameterStatesAndExpression) {
     own.flag_281 = one.flag281;
     own.point = one.point;
     own.value_93 = one.value93;
-    own.second_entries = {{4, "UpdatedX"}};
+    own.element_98 = one.element.group98;
+    own.element_99 = one.element.group99;
+    own.element_1071 = one.element.group1071;
+    own.first_entries = {{70003, "UpdatedBase"}, {70005, "UpdatedY"}};
+    own.second_entries = {{70004, "UpdatedX"}};
     own.visibility_281 = body.first_flag;
     own.visibility_91 = body.second_flag;
     const std::uint64_t handle = add_object(document, parameter);
@@ -818,6 +832,7 @@ TEST(ObjectRecordsReadBack, VisibilityBodyWithoutRecordKeepsItsStates) {
   CadDocument document = new_document();
   VisibilityParameter body;
   body.parameter.element.name = "Visibility1";
+  body.first_flag = true;
   body.name = "Visibility State";
   body.entities = {0x40, 0x41};
   body.states = {{"A", {0x40, 0x41}, {}}, {"B", {0x41}, {0x42}}};
@@ -834,6 +849,75 @@ TEST(ObjectRecordsReadBack, VisibilityBodyWithoutRecordKeepsItsStates) {
     ASSERT_EQ(got->data.states.size(), 2u);
     EXPECT_EQ(got->data.states[1].name, "B");
     EXPECT_EQ(got->data.states[1].entities, std::vector<std::uint64_t>{0x41});
+  }
+}
+
+// An element that carries its visibility record is written with the
+// record's name, entities and states, each state's entities before its
+// nodes.
+TEST(ObjectRecordsReadBack, VisibilityBodyTakesItsStatesFromTheRecord) {
+  CadDocument document = new_document();
+  VisibilityParameter body;
+  body.parameter.element.name = "Visibility1";
+  body.name = "As read";
+  body.states = {{"Old", {0x40}, {}}};
+  BlockEvaluationObject element = BlockEvaluationObject::make("BLOCKVISIBILITYPARAMETER", "AcDbBlockVisibilityParameter");
+  element.sub_kind = BlockEvaluationObject::kVisibilityParameter;
+  element.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{DynamicBlockBody(body)});
+  VisibilityParameterRecord record;
+  record.name = "Visibility State";
+  record.description = "changed";
+  record.entities = {0x40, 0x41, 0x42};
+  record.states = {{"Open", {0x40, 0x41}, {0x50}}, {"Closed", {0x42}, {0x51, 0x52}}};
+  element.visibility = record;
+  const std::uint64_t handle = add_object(document, element);
+  for (DwgVersion target : kRecordTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack read = read_back_clean(document, target);
+    const BlockVisibilityParameter* got = read.document.objects.find_as<BlockVisibilityParameter>(handle);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->data.name, "Visibility State");
+    EXPECT_EQ(got->data.description, "changed");
+    EXPECT_EQ(got->data.entities, record.entities);
+    EXPECT_EQ(got->data.states, record.states);
+  }
+}
+
+// The two visibility flags come from the record's further values, any
+// non-zero value counting as set, and from the body as read where the record
+// has no such value.
+TEST(ObjectRecordsReadBack, VisibilityFlagsFromTheRecordOrTheBody) {
+  struct Case {
+    std::vector<TypedValue> extra;
+    bool first_as_read;
+    bool second_as_read;
+    bool first;
+    bool second;
+  };
+  const Case cases[] = {
+      {{std::int16_t{2}, std::int16_t{0}}, false, true, true, false},
+      {{std::int16_t{0}, std::int16_t{-1}}, true, false, false, true},
+      {{}, true, true, true, true},
+      {{std::int16_t{1}}, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    CadDocument document = new_document();
+    VisibilityParameter body;
+    body.parameter.element.name = "Visibility1";
+    body.first_flag = c.first_as_read;
+    body.second_flag = c.second_as_read;
+    BlockVisibilityParameter parameter;
+    parameter.typed.record = std::make_shared<const DynamicBlockData>(DynamicBlockData{DynamicBlockBody(body)});
+    parameter.data.name = "Visibility State";
+    parameter.data.extra.values = c.extra;
+    const std::uint64_t handle = add_object(document, parameter);
+    const ReadBack read = read_back_clean(document, DwgVersion::AC1032);
+    const BlockVisibilityParameter* back = read.document.objects.find_as<BlockVisibilityParameter>(handle);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->typed.get(), nullptr);
+    const auto& got = std::get<VisibilityParameter>(std::get<DynamicBlockBody>(back->typed.get()->record));
+    EXPECT_EQ(got.first_flag, c.first) << c.extra.size();
+    EXPECT_EQ(got.second_flag, c.second) << c.extra.size();
   }
 }
 

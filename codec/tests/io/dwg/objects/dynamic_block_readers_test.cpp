@@ -890,6 +890,273 @@ TEST(VisibilityParameterReader, StatesWithTheirEntities) {
   }
 }
 
+// The shared records with a value of its own in every field: bit-longs past
+// 65,535, bit-shorts past 255, doubles other than 0 and 1 and lists past 255
+// entries, written in the documented order, so that a field read at the
+// wrong width or in its neighbour's place shows.
+EvalExpr wide_expr(std::int16_t type, EvalValue value, std::int32_t seed) {
+  EvalExpr expr;
+  expr.leading_id = 80100 + seed;
+  expr.group98 = 80200 + seed;
+  expr.group99 = 80300 + seed;
+  expr.value_type = type;
+  expr.value = std::move(value);
+  expr.expr_id = 80400 + seed;
+  return expr;
+}
+
+void put_expr(RecordBuilder& b, const EvalExpr& expr) {
+  b.main.write_bit_long(expr.leading_id);
+  b.main.write_bit_long(expr.group98);
+  b.main.write_bit_long(expr.group99);
+  b.main.write_bit_short(expr.value_type);
+  if (const auto* text = std::get_if<std::string>(&expr.value)) b.write_text(*text);
+  if (const auto* point = std::get_if<Point2Value>(&expr.value)) {
+    b.main.write_raw_double(point->x);
+    b.main.write_raw_double(point->y);
+  }
+  if (const auto* real = std::get_if<double>(&expr.value)) b.main.write_bit_double(*real);
+  if (const auto* word = std::get_if<std::int16_t>(&expr.value)) b.main.write_bit_short(*word);
+  if (const auto* word = std::get_if<std::int32_t>(&expr.value)) b.main.write_bit_long(*word);
+  if (const auto* handle = std::get_if<HandleValue>(&expr.value)) b.write_handle(handle->value);
+  b.main.write_bit_long(expr.expr_id);
+}
+
+BlockElement wide_element(std::int32_t seed) {
+  BlockElement element;
+  element.expr = wide_expr(90, std::int32_t{80500 + seed}, seed);
+  element.name = "Element" + std::to_string(seed);
+  element.group98 = 80600 + seed;
+  element.group99 = 80700 + seed;
+  element.group1071 = 80800 + seed;
+  return element;
+}
+
+void put_element(RecordBuilder& b, const BlockElement& element) {
+  put_expr(b, element.expr);
+  b.write_text(element.name);
+  b.main.write_bit_long(element.group98);
+  b.main.write_bit_long(element.group99);
+  b.main.write_bit_long(element.group1071);
+}
+
+ConnectionList wide_connections(std::size_t count, std::int32_t seed) {
+  ConnectionList list;
+  for (std::size_t i = 0; i < count; ++i) list.push_back({"c" + std::to_string(i), seed + static_cast<std::int32_t>(i)});
+  return list;
+}
+
+void put_connection(RecordBuilder& b, const Connection& connection) {
+  b.main.write_bit_long(connection.id);
+  b.write_text(connection.name);
+}
+
+void put_connections(RecordBuilder& b, const ConnectionList& list) {
+  b.main.write_bit_long(static_cast<std::int32_t>(list.size()));
+  for (const Connection& connection : list) put_connection(b, connection);
+}
+
+OnePointParameter wide_one_point(std::int32_t seed, bool first_flag) {
+  OnePointParameter p;
+  p.element = wide_element(seed);
+  p.flag280 = first_flag;
+  p.flag281 = !first_flag;
+  p.point = {1.5, -2.5, 3.5};
+  p.connections = {wide_connections(2, 81000 + seed), wide_connections(1, 81100 + seed)};
+  p.value93 = 81200 + seed;
+  return p;
+}
+
+void put_one_point(RecordBuilder& b, const OnePointParameter& p) {
+  put_element(b, p.element);
+  b.main.write_bit(p.flag280);
+  b.main.write_bit(p.flag281);
+  b.main.write_bd_point(p.point.x, p.point.y, p.point.z);
+  for (const ConnectionList& list : p.connections) put_connections(b, list);
+  b.main.write_bit_long(p.value93);
+}
+
+TwoPointParameter wide_two_point(std::int32_t seed, bool first_flag) {
+  TwoPointParameter p;
+  p.element = wide_element(seed);
+  p.flag280 = first_flag;
+  p.flag281 = !first_flag;
+  p.base_point = {0.5, 1.5, -0.5};
+  p.end_point = {10.5, 2.5, 0.25};
+  // A list past 255 entries shows the width of its count.
+  p.connections = {wide_connections(1, 81300 + seed), wide_connections(260, 81400 + seed), {},
+                   wide_connections(3, 82000 + seed)};
+  p.ids91 = {82100 + seed, 82200 + seed, 82300 + seed, 82400 + seed};
+  p.value177 = static_cast<std::int16_t>(1177 + seed);
+  return p;
+}
+
+void put_two_point(RecordBuilder& b, const TwoPointParameter& p) {
+  put_element(b, p.element);
+  b.main.write_bit(p.flag280);
+  b.main.write_bit(p.flag281);
+  b.main.write_bd_point(p.base_point.x, p.base_point.y, p.base_point.z);
+  b.main.write_bd_point(p.end_point.x, p.end_point.y, p.end_point.z);
+  for (const ConnectionList& list : p.connections) put_connections(b, list);
+  for (std::int32_t id : p.ids91) b.main.write_bit_long(id);
+  b.main.write_bit_short(p.value177);
+}
+
+ValueSet wide_value_set(double first, std::size_t count) {
+  ValueSet set;
+  set.flags = 82500 + static_cast<std::int32_t>(first);
+  set.minimum = first;
+  set.maximum = first + 100.5;
+  set.increment = first + 0.25;
+  for (std::size_t i = 0; i < count; ++i) set.values.push_back(first + 2.5 * static_cast<double>(i + 1));
+  return set;
+}
+
+void put_value_set(RecordBuilder& b, const ValueSet& set) {
+  b.main.write_bit_long(set.flags);
+  b.main.write_bit_double(set.minimum);
+  b.main.write_bit_double(set.maximum);
+  b.main.write_bit_double(set.increment);
+  b.main.write_bit_short(static_cast<std::int16_t>(set.values.size()));
+  for (double value : set.values) b.main.write_bit_double(value);
+}
+
+BlockGrip wide_grip(std::int32_t seed, bool flag) {
+  BlockGrip grip;
+  grip.element = wide_element(seed);
+  grip.id91 = 82600 + seed;
+  grip.id92 = 82700 + seed;
+  grip.location = {2.5, 3.5, -4.5};
+  grip.flag280 = flag;
+  grip.value93 = 82800 + seed;
+  return grip;
+}
+
+void put_grip(RecordBuilder& b, const BlockGrip& grip) {
+  put_element(b, grip.element);
+  b.main.write_bit_long(grip.id91);
+  b.main.write_bit_long(grip.id92);
+  b.main.write_bd_point(grip.location.x, grip.location.y, grip.location.z);
+  b.main.write_bit(grip.flag280);
+  b.main.write_bit_long(grip.value93);
+}
+
+BlockAction wide_action(std::int32_t seed) {
+  BlockAction action;
+  action.element = wide_element(seed);
+  action.location = {1.25, 2.25, 3.25};
+  for (std::uint64_t h = 0; h < 260; ++h) action.handles.push_back(0x300 + h);
+  for (std::int32_t i = 0; i < 260; ++i) action.ids.push_back(83000 + seed + i);
+  return action;
+}
+
+void put_action(RecordBuilder& b, const BlockAction& action) {
+  put_element(b, action.element);
+  b.main.write_bd_point(action.location.x, action.location.y, action.location.z);
+  b.main.write_bit_long(static_cast<std::int32_t>(action.handles.size()));
+  for (std::uint64_t handle : action.handles) b.write_handle(handle);
+  b.main.write_bit_long(static_cast<std::int32_t>(action.ids.size()));
+  for (std::int32_t id : action.ids) b.main.write_bit_long(id);
+}
+
+ActionWithBasePoint wide_base_point_action(std::int32_t seed, bool flag) {
+  ActionWithBasePoint action;
+  action.action = wide_action(seed);
+  action.offset1011 = {0.5, -1.5, 2.5};
+  action.connections = {Connection{"X", 83400 + seed}, Connection{"Y", 83500 + seed}};
+  action.flag280 = flag;
+  action.base_point = {7.5, 8.5, -9.5};
+  return action;
+}
+
+void put_base_point_action(RecordBuilder& b, const ActionWithBasePoint& action) {
+  put_action(b, action.action);
+  b.main.write_bd_point(action.offset1011.x, action.offset1011.y, action.offset1011.z);
+  for (const Connection& connection : action.connections) put_connection(b, connection);
+  b.main.write_bit(action.flag280);
+  b.main.write_bd_point(action.base_point.x, action.base_point.y, action.base_point.z);
+}
+
+// The expression of every value type, a value of -9999 (the code of no value)
+// included, comes back whole, with the stream just past it.
+TEST(DynamicBlockElements, WideExpressionsOfEveryValueType) {
+  struct Case {
+    std::int16_t type;
+    EvalValue value;
+  };
+  const Case cases[] = {
+      {1, std::string("value")},   {10, Point2Value{1.5, -2.5}},    {11, Point2Value{-3.5, 4.5}},
+      {40, 2.75},                  {70, std::int16_t{-300}},        {70, std::int16_t{1070}},
+      {90, std::int32_t{84090}},   {90, std::int32_t{-84090}},      {91, HandleValue{0x5A5}},
+      {0, std::monostate{}},       {-9999, std::monostate{}},       {300, std::monostate{}},
+  };
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::version_name(version) + " type " + std::to_string(c.type));
+      const EvalExpr expr = wide_expr(c.type, c.value, c.type);
+      RecordBuilder b(version);
+      put_expr(b, expr);
+      EXPECT_EQ(std::get<ProxyNode>(*read_whole(b, "ACDB_DYNAMICBLOCKPROXYNODE")).expr, expr);
+      RecordBuilder grip(version);
+      put_expr(grip, expr);
+      grip.main.write_bit_long(84091);
+      grip.write_text("Updated");
+      EXPECT_EQ(std::get<GripExpression>(*read_whole(grip, "BLOCKGRIPLOCATIONCOMPONENT")),
+                (GripExpression{expr, 84091, "Updated"}));
+    }
+  }
+}
+
+// One-point and two-point parameters, value sets, grips and actions, each
+// with its flags set both ways: the body read is the body written.
+TEST(DynamicBlockElements, WideSharedRecordsComeBackWhole) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024}) {
+    for (const bool flag : {true, false}) {
+      SCOPED_TRACE(testing::version_name(version) + (flag ? " set" : " clear"));
+      PointParameter point;
+      point.parameter = wide_one_point(1, flag);
+      point.text303 = "Position";
+      point.text304 = "Where";
+      point.point1011 = {4.5, 5.5, 6.5};
+      RecordBuilder point_bits(version);
+      put_one_point(point_bits, point.parameter);
+      point_bits.write_text(point.text303);
+      point_bits.write_text(point.text304);
+      point_bits.main.write_bd_point(4.5, 5.5, 6.5);
+      EXPECT_EQ(std::get<PointParameter>(*read_whole(point_bits, "BLOCKPOINTPARAMETER")), point);
+
+      LinearParameter linear;
+      linear.parameter = wide_two_point(2, flag);
+      linear.text305 = "Distance";
+      linear.text306 = "Length";
+      linear.value140 = 12.75;
+      // Past 255 values the count shows its width.
+      linear.value_set = wide_value_set(3.5, 300);
+      RecordBuilder linear_bits(version);
+      put_two_point(linear_bits, linear.parameter);
+      linear_bits.write_text(linear.text305);
+      linear_bits.write_text(linear.text306);
+      linear_bits.main.write_bit_double(linear.value140);
+      put_value_set(linear_bits, linear.value_set);
+      EXPECT_EQ(std::get<LinearParameter>(*read_whole(linear_bits, "BLOCKLINEARPARAMETER")), linear);
+
+      PolarGrip grip;
+      static_cast<BlockGrip&>(grip) = wide_grip(3, flag);
+      RecordBuilder grip_bits(version);
+      put_grip(grip_bits, grip);
+      EXPECT_EQ(std::get<PolarGrip>(*read_whole(grip_bits, "BLOCKPOLARGRIP")), grip);
+
+      RotateAction rotate;
+      rotate.action = wide_base_point_action(4, flag);
+      rotate.extra_connections = {Connection{"Angle", 84100}};
+      RecordBuilder rotate_bits(version);
+      put_base_point_action(rotate_bits, rotate.action);
+      put_connection(rotate_bits, rotate.extra_connections[0]);
+      EXPECT_EQ(std::get<RotateAction>(*read_whole(rotate_bits, "BLOCKROTATEACTION")), rotate);
+    }
+  }
+}
+
 // A node count that the record's bits allow only through its handle stream:
 // the nodes that are there are read, none is made past the end of the main
 // data, and storage is not reserved for the thousands that are not there.

@@ -63,14 +63,15 @@ TimedLoftRead finish_and_read_loft(RecordBuilder& b) {
 TEST(SolidHistoryReader, RootAndUnknownNames) {
   for (const auto& [first, second] : {std::pair{true, false}, std::pair{false, true}}) {
     RecordBuilder flags(DwgVersion::AC1018);
-    flags.main.write_bit_long(1);
-    flags.main.write_bit_long(2);
+    // Bit-longs past 65,535 tell the widths and the neighbours apart.
+    flags.main.write_bit_long(70001);
+    flags.main.write_bit_long(70002);
     flags.write_handle(0x99);
-    flags.main.write_bit_long(5);
+    flags.main.write_bit_long(70005);
     flags.main.write_bit(first);
     flags.main.write_bit(second);
     const auto root = read_history_record(flags, "ACSH_HISTORY_CLASS");
-    EXPECT_EQ(std::get<ShHistoryRoot>(*root), (ShHistoryRoot{1, 2, 0x99, 5, first, second}));
+    EXPECT_EQ(std::get<ShHistoryRoot>(*root), (ShHistoryRoot{70001, 70002, 0x99, 70005, first, second}));
   }
   RecordBuilder b(DwgVersion::AC1018);
   b.main.write_bit_long(1);
@@ -103,6 +104,118 @@ TEST(SolidHistoryReader, BoxAndWedgeShareTheirLayout) {
     EXPECT_EQ(node.header.material, 0x47u);
     EXPECT_EQ(std::get<ShBoxBody>(node.body), (ShBoxBody{33, 34, {1.0, 2.0, 3.0}}));
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+template <typename Body>
+std::function<bool(const ShNodeRecord&)> body_is(Body want) {
+  return [want](const ShNodeRecord& node) {
+    const Body* got = std::get_if<Body>(&node.body);
+    return got != nullptr && *got == want;
+  };
+}
+
+// A node header and the bodies of fixed layout with a value of its own in
+// every field (bit-longs past 65,535, doubles other than 0 and 1), written in
+// the documented order: each comes back whole and the stream ends with it.
+TEST(SolidHistoryReader, WideHeaderAndFixedBodies) {
+  ShNodeHeader header;
+  header.expression = EvalExpr{80001, 80002, 80003, 90, std::int32_t{80004}, 80005};
+  header.word1 = 80006;
+  header.word2 = 80007;
+  for (std::size_t k = 0; k < 16; ++k) header.transform[(k % 4) * 4 + k / 4] = 0.5 + static_cast<double>(k);
+  header.color = CadColor::index(5);
+  header.step_id = 80008;
+  header.material = 0x4A4;
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    std::function<void(RecordBuilder&)> write_body;
+    std::function<bool(const ShNodeRecord&)> has_body;
+  };
+  const Case cases[] = {
+      {"ACSH_SPHERE_CLASS", 3,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(80101);
+         b.main.write_bit_long(80102);
+         b.main.write_bit_double(9.25);
+       },
+       body_is(ShSphereBody{80101, 80102, 9.25})},
+      {"ACSH_CONE_CLASS", 5,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(80201);
+         b.main.write_bit_long(80202);
+         for (double d : {1.5, 2.5, 3.5, 4.5}) b.main.write_bit_double(d);
+       },
+       body_is(ShCylinderBody{80201, 80202, {1.5, 2.5, 3.5, 4.5}})},
+      {"ACSH_PYRAMID_CLASS", 6,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(80301);
+         b.main.write_bit_long(80302);
+         b.main.write_bit_double(2.5);
+         b.main.write_bit_long(80303);
+         b.main.write_bit_double(3.5);
+         b.main.write_bit_double(4.5);
+       },
+       body_is(ShPyramidBody{80301, 80302, 2.5, 80303, 3.5, 4.5})},
+      {"ACSH_TORUS_CLASS", 7,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(80401);
+         b.main.write_bit_long(80402);
+         b.main.write_bit_double(10.5);
+         b.main.write_bit_double(1.5);
+       },
+       body_is(ShTorusBody{80401, 80402, {10.5, 1.5}})},
+      {"ACSH_BOOLEAN_CLASS", 8,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(80501);
+         b.main.write_bit_long(80502);
+         b.main.write_raw_char(200);
+         b.main.write_bit_long(80503);
+         b.main.write_bit_long(80504);
+       },
+       body_is(ShBooleanBody{80501, 80502, 200, 80503, 80504})},
+      {"ACSH_CHAMFER_CLASS", 11,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(80601);
+         b.main.write_bit_long(80602);
+         b.main.write_bit_long(80603);
+         b.main.write_bit_double(1.25);
+         b.main.write_bit_double(2.25);
+         b.main.write_bit_long(2);
+         b.main.write_bit_long(80604);
+         b.main.write_bit_long(80605);
+         b.main.write_bit_long(80606);
+       },
+       body_is(ShChamferBody{80601, 80602, 80603, 1.25, 2.25, {80604, 80605}, 80606})},
+  };
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      RecordBuilder b(version);
+      b.main.write_bit_long(80001);
+      b.main.write_bit_long(80002);
+      b.main.write_bit_long(80003);
+      b.main.write_bit_short(90);
+      b.main.write_bit_long(80004);
+      b.main.write_bit_long(80005);
+      b.main.write_bit_long(80006);
+      b.main.write_bit_long(80007);
+      for (int k = 0; k < 16; ++k) b.main.write_bit_double(0.5 + k);
+      b.main.write_cmc_color(CadColor::index(5));
+      b.main.write_bit_long(80008);
+      b.write_handle(0x4A4);
+      c.write_body(b);
+      MergedReader r;
+      const auto out = read_history_record(b, c.name, &r);
+      ASSERT_TRUE(out.has_value());
+      const auto& node = std::get<ShNodeRecord>(*out);
+      EXPECT_EQ(node.node_kind, c.kind);
+      EXPECT_EQ(node.header, header);
+      EXPECT_TRUE(c.has_body(node));
+      EXPECT_EQ(r.main().bit_position(), static_cast<std::int64_t>(b.main.bit_position()));
+      EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    }
   }
 }
 

@@ -204,7 +204,9 @@ void write_solid_history_root(DwgObjectWriter& writer, const ShHistoryRoot& root
 
 void write_history_node_header(DwgObjectWriter& writer, const ShNodeHeader& header) {
   BitWriter& m = writer.main();
-  write_eval_expr(writer, header.expression);
+  // The expression goes out in its output form, as in the DXF writer: no
+  // value as code -9999, an id of 0 as -1.
+  write_eval_expr(writer, ShHistoryNode::output_value(header.expression));
   m.write_bit_long(header.word1);
   m.write_bit_long(header.word2);
   write_history_matrix(m, header.transform);
