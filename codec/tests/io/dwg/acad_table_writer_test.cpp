@@ -431,6 +431,130 @@ TEST(TableContentWriter, ContentReadsBackWithDerivedRowStyles) {
   }
 }
 
+// A format whose every word differs from the others and needs a full BL:
+// its margins, its four sides and a further border of edge 32.
+TableFormat wide_format(std::uint32_t seed) {
+  TableFormat format;
+  format.style_type = static_cast<std::uint8_t>(1 + seed % 5);
+  format.property_overrides = 0x10001 * seed;
+  format.merge_flags = 0x10002 * seed;
+  format.background_color = CadColor::index(static_cast<std::uint8_t>(10 + seed));
+  format.background_fill = true;  // a background colour other than the special one reads as a fill
+  format.content_layout_flags = 0x10003 * seed;
+  format.content_property_overrides = 0x10004 * seed;
+  format.content_property_flags = 0x10005 * seed;
+  format.value_data_type = 0x10006 * seed;
+  format.value_unit_type = 0x10007 * seed;
+  format.value_format = "%lu" + std::to_string(seed);
+  format.rotation = 0.25 * seed;
+  format.block_scale = 1.5 + seed;
+  format.alignment = 0x10008 * seed;
+  format.content_color = CadColor::index(static_cast<std::uint8_t>(20 + seed));
+  format.text_style = 0x40 + seed;
+  format.text_height = 0.3 + seed;
+  format.margin_override_flags = 1;
+  format.vertical_margin = 0.11 * seed;
+  format.horizontal_margin = 0.12 * seed;
+  format.bottom_margin = 0.13 * seed;
+  format.right_margin = 0.14 * seed;
+  format.horizontal_spacing = 0.15 * seed;
+  format.vertical_spacing = 0.16 * seed;
+  GridFormat* sides[] = {&format.top_border, &format.right_border, &format.bottom_border, &format.left_border};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    GridFormat& grid = *sides[i];
+    grid.line_type = 0x50 + i;
+    grid.double_line_spacing = 0.01 * (i + 1);
+    grid.line_weight_kind = static_cast<std::uint16_t>(i);  // ByLayer, ByBlock, Default, explicit
+    grid.line_weight = i == 3 ? 35 : static_cast<std::int16_t>(-1 - static_cast<int>(i));
+    grid.color = CadColor::index(static_cast<std::uint8_t>(30 + i));
+    grid.property_overrides = 0x20001 + i;
+    grid.border_type = i == 1 ? 2 : 1;
+    grid.invisible = i == 2;
+  }
+  GridFormat extra = format.top_border;
+  extra.property_overrides = 0x30003;
+  format.extra_borders = {{32, extra}};
+  format.border_mask = 1 | 2 | 4 | 8 | 32;
+  return format;
+}
+
+// Every word of the table content comes back in its place: each past 16 bits
+// and different from its neighbours, the formats of the column, the row, the
+// cell and the table whole, a content format of wide words, merged ranges of
+// four different indices.
+TEST(TableContentWriter, EveryWordComesBackInItsPlace) {
+  TableWriterFixture fixture(DwgVersion::AC1032);
+  TableContentData content;
+  content.name = "Wide";
+  content.description = "words";
+  TableColumn& column = content.columns.emplace_back();
+  column.name = "A";
+  column.custom_data = 0x10001;
+  column.format = wide_format(1);
+  column.style_id = 0x10002;
+  column.width = 2.5;
+  TableRow& row = content.rows.emplace_back();
+  row.custom_data = 0x10003;
+  row.format = wide_format(2);
+  row.style_id = 0x10004;
+  row.height = 0.75;
+  TableContentCell& cell = row.cells.emplace_back();
+  cell.state_flags = 0x10005;
+  cell.tooltip = "tip";
+  cell.custom_data = 0x10006;
+  cell.has_linked_data = true;
+  cell.data_link = 0x70;
+  cell.link_rows = 0x10007;
+  cell.link_columns = 0x10008;
+  cell.link_value = 0x10009;
+  TableCellContent& block = cell.contents.emplace_back();
+  block.content_type = 4;
+  block.block_record = 0x60;
+  block.attributes.push_back({0x61, "attr", 0x1000A});
+  ContentFormat& format = block.format;
+  format.override_flags = 0x1000B;
+  format.property_flags = 0x1000C;
+  format.value_data_type = 0x1000D;
+  format.value_unit_type = 0x1000E;
+  format.value_format = "%.3f";
+  format.rotation = 0.5;
+  format.block_scale = 2.0;
+  format.alignment = 0x1000F;
+  format.color = CadColor::index(3);
+  format.text_style = 0x44;
+  format.text_height = 0.25;
+  cell.format = wide_format(3);
+  cell.style_id = 0x10010;
+  cell.geometry_flags = 0x10011;
+  cell.geometry_width = 10.0;
+  cell.geometry_height = 5.0;
+  cell.geometry_object = 0x5A;
+  CellContentGeometry geometry = geometry_record(1);
+  geometry.word = 0x10012;
+  cell.geometry = {geometry};
+  cell.geometry_count = 1;
+  cell.first_geometry = geometry;
+  block.geometry = geometry;
+  content.object_handles = {0x62, 0};
+  content.table_format = wide_format(4);
+  content.merged_ranges.push_back({1, 2, 3, 4});
+  content.table_style = 0x50;
+
+  write_table_content(*fixture.writer, content, false, false);
+  MergedReader reader = fixture.reader();
+  const TableContentData back = DwgObjectReader::read_table_content(reader, 5);
+  EXPECT_EQ(stream_error(reader), "");
+  ASSERT_EQ(back.rows.size(), 1u);
+  ASSERT_EQ(back.rows[0].cells.size(), 1u);
+  ASSERT_EQ(back.columns.size(), 1u);
+  EXPECT_EQ(back.columns[0], content.columns[0]);
+  EXPECT_EQ(back.rows[0].cells[0].contents, content.rows[0].cells[0].contents);
+  EXPECT_EQ(back.rows[0].cells[0], content.rows[0].cells[0]);
+  EXPECT_EQ(back.rows[0], content.rows[0]);
+  EXPECT_EQ(back.table_format, content.table_format);
+  EXPECT_EQ(back, content);
+}
+
 // -- ACAD_TABLE records ---------------------------------------------------------------
 
 TableCell legacy_text_cell(const std::string& text) {

@@ -235,7 +235,9 @@ MaterialMapBody map_of_seed(std::uint8_t source, int seed) {
   map.projection = static_cast<std::uint8_t>(1 + 3 * seed);
   map.tiling = static_cast<std::uint8_t>(2 + 3 * seed);
   map.auto_transform = static_cast<std::uint8_t>(3 + 3 * seed);
-  for (int i = 0; i < 16; ++i) map.transform[static_cast<std::size_t>(i)] = i % 5 == 0 ? 1.0 : seed == 0 ? 0.0 : seed + i / 16.0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    map.transform[i] = i % 5 == 0 ? 1.0 : seed == 0 ? 0.0 : seed + static_cast<double>(i) / 16.0;
+  }
   map.source = source;
   if (source == 1) map.file_name = "wood.jpg";
   return map;
