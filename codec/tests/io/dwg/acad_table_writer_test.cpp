@@ -522,6 +522,7 @@ TEST(TableContentWriter, EveryWordComesBackInItsPlace) {
   format.alignment = 0x1000F;
   format.color = CadColor::index(3);
   format.text_style = 0x44;
+  format.text_style_name = "Standard";  // the stored handle comes first
   format.text_height = 0.25;
   cell.format = wide_format(3);
   cell.style_id = 0x10010;
@@ -539,10 +540,18 @@ TEST(TableContentWriter, EveryWordComesBackInItsPlace) {
   content.table_format = wide_format(4);
   content.merged_ranges.push_back({1, 2, 3, 4});
   content.table_style = 0x50;
+  // Margins are written on bit 0 of the margin flags alone.
+  content.rows[0].format->margin_override_flags = 2;
 
   write_table_content(*fixture.writer, content, false, false);
   MergedReader reader = fixture.reader();
   const TableContentData back = DwgObjectReader::read_table_content(reader, 5);
+  // What the DWG form does not carry reads as the defaults.
+  content.rows[0].cells[0].contents[0].format.text_style_name.clear();
+  TableFormat& row_format = *content.rows[0].format;
+  row_format.margin_override_flags = 0;
+  row_format.vertical_margin = row_format.horizontal_margin = row_format.bottom_margin = row_format.right_margin = 0.06;
+  row_format.horizontal_spacing = row_format.vertical_spacing = 0.0;
   EXPECT_EQ(stream_error(reader), "");
   ASSERT_EQ(back.rows.size(), 1u);
   ASSERT_EQ(back.rows[0].cells.size(), 1u);
@@ -553,6 +562,185 @@ TEST(TableContentWriter, EveryWordComesBackInItsPlace) {
   EXPECT_EQ(back.rows[0], content.rows[0]);
   EXPECT_EQ(back.table_format, content.table_format);
   EXPECT_EQ(back, content);
+}
+
+// A content format that differs from the defaults in one field alone is
+// written and reads back with that field.
+TEST(TableContentWriter, AContentFormatDifferingInOneFieldIsWritten) {
+  const std::vector<std::pair<const char*, std::function<void(ContentFormat&)>>> cases = {
+      {"block scale 0", [](ContentFormat& f) { f.block_scale = 0.0; }},
+      {"text height 0", [](ContentFormat& f) { f.text_height = 0.0; }},
+      {"rotation", [](ContentFormat& f) { f.rotation = 0.5; }},
+      {"colour", [](ContentFormat& f) { f.color = CadColor::index(2); }},
+      {"alignment", [](ContentFormat& f) { f.alignment = 0x10001; }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    TableWriterFixture fixture(DwgVersion::AC1024);
+    TableContentData content;
+    TableContentCell& cell = content.rows.emplace_back().cells.emplace_back();
+    TableCellContent& field = cell.contents.emplace_back();
+    field.content_type = 2;
+    field.field = 0x62;
+    change(field.format);
+    write_table_content(*fixture.writer, content, false, false);
+    MergedReader reader = fixture.reader();
+    const TableContentData back = DwgObjectReader::read_table_content(reader, 5);
+    EXPECT_EQ(stream_error(reader), "");
+    ASSERT_EQ(back.rows.size(), 1u);
+    ASSERT_EQ(back.rows[0].cells.size(), 1u);
+    ASSERT_EQ(back.rows[0].cells[0].contents.size(), 1u);
+    EXPECT_EQ(back.rows[0].cells[0].contents[0].format, field.format);
+  }
+}
+
+// The ACAD_TABLE model in the content form: each value, format and cell
+// field goes to the content field of its name.
+TEST(TableContentForm, ModelFieldsGoToTheirContentFields) {
+  // Values: the data and unit kinds keep a single bit up to 512 and 32; a
+  // long value without a number takes its integer.
+  struct ValueCase {
+    std::int32_t data_type;
+    std::int32_t unit_type;
+    std::uint16_t data_kind;
+    std::uint8_t unit_kind;
+  };
+  for (const ValueCase c : {ValueCase{512, 32, 512, 32}, ValueCase{1024, 64, 0, 0}, ValueCase{6, 3, 0, 0},
+                            ValueCase{1, 16, 1, 16}}) {
+    SCOPED_TRACE(c.data_type);
+    TableCellValue value;
+    value.flags = 0x10001;
+    value.data_type = c.data_type;
+    value.unit_type = c.unit_type;
+    value.integer = 42;
+    value.data_size = 3;
+    value.data_bytes = {1, 2, 3};
+    const CellValue out = content_value_of(value);
+    EXPECT_EQ(out.flags, 0x10001u);
+    EXPECT_EQ(out.raw_data_type, static_cast<std::uint32_t>(c.data_type));
+    EXPECT_EQ(out.data_kind, c.data_kind);
+    EXPECT_EQ(out.unit_kind, c.unit_kind);
+    EXPECT_EQ(out.number, c.data_kind == 1 ? 42.0 : 0.0);
+    EXPECT_EQ(out.data_size, 3);
+  }
+
+  // A format: its six entries are the four sides and the edges 16 and 32.
+  TableEntityFormat format;
+  format.handles[0] = 0x31;
+  format.property_flags = 0x10002;
+  format.alignment = 0x10003;
+  format.background_color = CadColor::index(4);
+  format.content_color = CadColor::index(5);
+  format.text_height = 0.3;
+  format.rotation = 0.5;
+  format.block_scale = 2.5;
+  const LineWeight weights[] = {LineWeight::by_layer(), LineWeight::by_block(), LineWeight::by_default(),
+                                LineWeight::of(35),      LineWeight::of(50),    LineWeight::of(70)};
+  for (std::size_t i = 0; i < 6; ++i) {
+    TableFormatEntry entry;
+    entry.handle = 0x50 + i;
+    entry.flags = static_cast<std::int32_t>(0x20000 + i);
+    entry.color = CadColor::index(static_cast<std::uint8_t>(10 + i));
+    entry.line_weight = weights[i];
+    entry.visible = i != 2;
+    format.entries.push_back(entry);
+  }
+  const TableFormat record = format_record_of(format);
+  EXPECT_EQ(record.text_style, std::optional<std::uint64_t>(0x31));
+  EXPECT_EQ(record.property_overrides, 0x10002u);
+  EXPECT_EQ(record.alignment, 0x10003u);
+  EXPECT_EQ(record.background_color, CadColor::index(4));
+  EXPECT_EQ(record.content_color, CadColor::index(5));
+  EXPECT_EQ(record.text_height, 0.3);
+  EXPECT_EQ(record.rotation, 0.5);
+  EXPECT_EQ(record.block_scale, 2.5);
+  EXPECT_EQ(record.border_mask, 0x3Fu);
+  const GridFormat* sides[] = {&record.top_border, &record.right_border, &record.bottom_border,
+                               &record.left_border};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sides[i]->line_type, std::optional<std::uint64_t>(0x50 + i));
+    EXPECT_EQ(sides[i]->property_overrides, 0x20000u + i);
+    EXPECT_EQ(sides[i]->color, CadColor::index(static_cast<std::uint8_t>(10 + i)));
+    EXPECT_EQ(sides[i]->line_weight_kind, i);  // ByLayer, ByBlock, Default, explicit
+    EXPECT_EQ(sides[i]->invisible, i == 2);
+  }
+  ASSERT_EQ(record.extra_borders.size(), 2u);
+  EXPECT_EQ(record.extra_borders[0].edge, 16u);
+  EXPECT_EQ(record.extra_borders[1].edge, 32u);
+  EXPECT_EQ(record.extra_borders[1].format.line_weight, 70);
+
+  // Cells: a block cell's first content is its block, with the cell's
+  // rotation, scale and attributes; a second content is a value without them.
+  TableEntity table;
+  TableRowOrColumn& column = table.columns.emplace_back();
+  column.size = 4.5;
+  column.custom_data = {{"key", 0x90}};
+  TableRowOrColumn& row = table.rows.emplace_back();
+  row.size = 1.25;
+  TableCell& block = row.cells.emplace_back();
+  block.cell_type = 2;
+  block.flags = 0x21;
+  block.block_handle = 0x60;
+  block.rotation = 0.75;
+  block.block_scale = 1.5;
+  block.attributes.push_back({0x61, 7, "attr"});
+  CellContent first;
+  first.format_override_flags = 0x20;
+  first.value_type = 4;
+  first.text_height = 0.2;
+  CellContent second = first;
+  second.value.data_type = 4;
+  second.value.text = "two";
+  CellContent third;
+  third.has_block_reference = 1;  // a further block content: no block record of its own
+  block.contents = {first, second, third};
+  TableCell& text = row.cells.emplace_back();
+  text.text = "plain";
+  text.block_scale = 2.0;  // a value content takes no block scale
+  TableCell& bare_block = row.cells.emplace_back();
+  bare_block.cell_type = 2;
+  bare_block.block_handle = 0x63;
+  table.merged_ranges.push_back({1, 2, 3, 4});
+  table.table_style_handle = 0x50;
+  const TableContentData content = table_content_of(table);
+  ASSERT_EQ(content.columns.size(), 1u);
+  EXPECT_EQ(content.columns[0].width, 4.5);
+  ASSERT_EQ(content.columns[0].custom_items.size(), 1u);
+  EXPECT_EQ(content.columns[0].custom_items[0].value.raw_data_type, 64u);
+  EXPECT_EQ(content.columns[0].custom_items[0].value.object_handle, std::optional<std::uint64_t>(0x90));
+  ASSERT_EQ(content.rows.size(), 1u);
+  ASSERT_EQ(content.rows[0].cells.size(), 3u);
+  const TableContentCell& cell = content.rows[0].cells[0];
+  EXPECT_EQ(cell.state_flags, 0x21);
+  ASSERT_EQ(cell.contents.size(), 3u);
+  EXPECT_EQ(cell.contents[0].content_type, 4);
+  EXPECT_EQ(cell.contents[0].block_record, std::optional<std::uint64_t>(0x60));
+  EXPECT_EQ(cell.contents[0].attributes, (std::vector<ContentAttribute>{{0x61, "attr", 7}}));
+  EXPECT_EQ(cell.contents[0].format.override_flags, 0x20);
+  EXPECT_EQ(cell.contents[0].format.value_data_type, 4);
+  EXPECT_EQ(cell.contents[0].format.rotation, 0.75);
+  EXPECT_EQ(cell.contents[0].format.block_scale, 1.5);
+  EXPECT_EQ(cell.contents[1].content_type, 1);
+  EXPECT_EQ(cell.contents[1].block_record, std::nullopt);
+  EXPECT_TRUE(cell.contents[1].attributes.empty());
+  EXPECT_EQ(cell.contents[1].format.rotation, 0.0);
+  EXPECT_EQ(cell.contents[1].format.block_scale, 1.0);
+  EXPECT_EQ(cell.contents[1].value.text, "two");
+  EXPECT_EQ(cell.contents[2].content_type, 4);
+  EXPECT_EQ(cell.contents[2].block_record, std::nullopt);
+  // A text cell without contents holds its text as a text value (data type 4).
+  ASSERT_EQ(content.rows[0].cells[1].contents.size(), 1u);
+  EXPECT_EQ(content.rows[0].cells[1].contents[0].value.raw_data_type, 4u);
+  EXPECT_EQ(content.rows[0].cells[1].contents[0].value.text, "plain");
+  EXPECT_EQ(content.rows[0].cells[1].contents[0].format.text_height, 0.18);
+  EXPECT_EQ(content.rows[0].cells[1].contents[0].format.block_scale, 1.0);
+  // A block cell without contents gets its block with the default text height.
+  ASSERT_EQ(content.rows[0].cells[2].contents.size(), 1u);
+  EXPECT_EQ(content.rows[0].cells[2].contents[0].block_record, std::optional<std::uint64_t>(0x63));
+  EXPECT_EQ(content.rows[0].cells[2].contents[0].format.text_height, 0.18);
+  EXPECT_EQ(content.merged_ranges, (std::vector<CellRange>{{1, 2, 3, 4}}));
+  EXPECT_EQ(content.table_style, 0x50u);
 }
 
 // -- ACAD_TABLE records ---------------------------------------------------------------

@@ -1057,7 +1057,7 @@ TEST(ObjectRecordsReadBack, TableStyleStoredWordsComeBack) {
   CadDocument document = new_document();
   CadTableStyle style = sample_table_style(document);
   style.flags = 0x30B;  // bits 0, 1, 3, 8 and 9: bit 3 is dropped
-  style.flow_direction = 1;
+  style.flow_direction = 0x102;  // a BS past a byte: not 1, so not bottom to top
   style.cell_styles[0].alignment = 300;  // a BS past a byte; read back as 5
   style.cell_styles[1].fill_on = true;
   style.cell_styles[1].fill_color = CadColor::index(3);
@@ -1075,7 +1075,7 @@ TEST(ObjectRecordsReadBack, TableStyleStoredWordsComeBack) {
   data.content_91 = 0x60006;
   data.content_rotation = 0.25;
   data.content_scale = 1.5;
-  data.value_171 = 1;
+  data.value_171 = 0x103;
   data.margins = {0.11, 0.12, 0.13, 0.14, 0.15, 0.16};
   MapGridFormat grid;
   grid.linetype_handle = 0;
@@ -1085,12 +1085,14 @@ TEST(ObjectRecordsReadBack, TableStyleStoredWordsComeBack) {
   grid.line_type = 0x70007;
   grid.kind_91 = 2;
   grid.flag_93 = true;
-  grid.edge_flags = 0x10;
+  grid.edge_flags = 0x10010;
   data.grid_formats = {grid};
   CellStyle named;
   named.name = "Mine";
   named.id = 0x80008;
   named.class_id = 0x90009;
+  named.data_type = 0x10004;
+  named.unit_type = 0x20002;
   named.map_data = data;
   style.named_cell_styles = {named};
   style.cell_style_entry_numbers = {0x10001};
@@ -1108,7 +1110,13 @@ TEST(ObjectRecordsReadBack, TableStyleStoredWordsComeBack) {
     EXPECT_TRUE(back.suppress_header);
     ASSERT_EQ(back.cell_styles.size(), 3u);
     if (target < DwgVersion::AC1024) {
-      EXPECT_EQ(back.flow_direction, 1);
+      EXPECT_EQ(back.flow_direction, 0);
+      for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(back.cell_styles[i].text_height, style.cell_styles[i].text_height);
+        EXPECT_EQ(back.cell_styles[i].text_color, style.cell_styles[i].text_color);
+        for (std::size_t b = 0; b < 6; ++b) EXPECT_EQ(back.cell_styles[i].borders[b].color, style.cell_styles[i].borders[b].color) << b;
+      }
       EXPECT_EQ(back.cell_styles[0].alignment, 5);
       EXPECT_EQ(back.cell_styles[1].alignment, style.cell_styles[1].alignment);
       for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(back.cell_styles[i].fill_on, i == 1) << i;
@@ -1124,6 +1132,8 @@ TEST(ObjectRecordsReadBack, TableStyleStoredWordsComeBack) {
     EXPECT_EQ(back.named_cell_styles[0].name, "Mine");
     EXPECT_EQ(back.named_cell_styles[0].id, 0x80008);
     EXPECT_EQ(back.named_cell_styles[0].class_id, 0x90009);
+    EXPECT_EQ(back.named_cell_styles[0].data_type, 0x10004);
+    EXPECT_EQ(back.named_cell_styles[0].unit_type, 0x20002);
     ASSERT_TRUE(back.named_cell_styles[0].map_data.has_value());
     EXPECT_EQ(*back.named_cell_styles[0].map_data, data);
     // The default "Table" cell style: data type 512, text height 0.18.
@@ -1176,6 +1186,24 @@ TEST(ObjectRecordsReadBack, BuiltCellStylesFallBackToAWrittenTextStyle) {
     EXPECT_DOUBLE_EQ(back.named_cell_styles[2].text_height, 0.5);  // "_DATA" is the stored row
     EXPECT_DOUBLE_EQ(back.named_cell_styles[0].text_height, CellStyle{}.text_height);
   }
+}
+
+// A TABLECONTENT record in a drawing without the class takes the fixed type
+// 105 and still reads back as table content.
+TEST(ObjectRecordsReadBack, TableContentWithoutClassTakesItsFixedType) {
+  CadDocument document = new_document();
+  remove_object_class(document, "TABLECONTENT");
+  TableContent content;
+  TableContentData data;
+  data.name = "Linked";
+  data.table_style = 0;
+  content.content = data;
+  const std::uint64_t handle = add_object(document, content);
+  const ReadBack back = write_and_read_back(document, DwgVersion::AC1032);
+  const TableContent* read = back.document.objects.find_as<TableContent>(handle);
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(read->content.has_value());
+  EXPECT_EQ(read->content->name, "Linked");
 }
 
 // A document without the TABLESTYLE class gets no table style record.
