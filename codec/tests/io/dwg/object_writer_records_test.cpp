@@ -1094,8 +1094,13 @@ TEST(ObjectRecordsReadBack, TableStyleStoredWordsComeBack) {
   named.data_type = 0x10004;
   named.unit_type = 0x20002;
   named.map_data = data;
-  style.named_cell_styles = {named};
-  style.cell_style_entry_numbers = {0x10001};
+  // A named style without stored values gives its further handles to its
+  // borders as their linetypes, in border order.
+  CellStyle plain;
+  plain.name = "Plain";
+  plain.handles = {0x41, 0x42};
+  style.named_cell_styles = {named, plain};
+  style.cell_style_entry_numbers = {0x10001, 0x10002};
   CellStyle own;
   MapCellStyleData own_data;
   own_data.value_170 = 1;
@@ -1127,8 +1132,14 @@ TEST(ObjectRecordsReadBack, TableStyleStoredWordsComeBack) {
     }
     EXPECT_EQ(back.raw_flags, std::optional<std::int32_t>(0x70303));
     EXPECT_EQ(back.second_word, 0x50005);
-    EXPECT_EQ(back.cell_style_entry_numbers, (std::vector<std::int32_t>{0x10001}));
-    ASSERT_EQ(back.named_cell_styles.size(), 1u);
+    EXPECT_EQ(back.cell_style_entry_numbers, (std::vector<std::int32_t>{0x10001, 0x10002}));
+    ASSERT_EQ(back.named_cell_styles.size(), 2u);
+    ASSERT_TRUE(back.named_cell_styles[1].map_data.has_value());
+    const std::vector<MapGridFormat>& grids = back.named_cell_styles[1].map_data->grid_formats;
+    ASSERT_EQ(grids.size(), 6u);
+    EXPECT_EQ(grids[0].linetype_handle, 0x41u);
+    EXPECT_EQ(grids[1].linetype_handle, 0x42u);
+    EXPECT_EQ(grids[2].linetype_handle, 0u);
     EXPECT_EQ(back.named_cell_styles[0].name, "Mine");
     EXPECT_EQ(back.named_cell_styles[0].id, 0x80008);
     EXPECT_EQ(back.named_cell_styles[0].class_id, 0x90009);
