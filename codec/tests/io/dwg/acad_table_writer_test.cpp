@@ -349,6 +349,7 @@ TEST(TableContentWriter, ContentReadsBackWithDerivedRowStyles) {
       {false, false, {0, 0, 0}, {1, 2, 3}}, {true, false, {0, 0, 0}, {2, 3, 3}},
       {false, true, {0, 0, 0}, {1, 3, 3}},  {true, true, {0, 0, 0}, {3, 3, 3}},
       {true, true, {0, 5, 0}, {0, 5, 0}},
+      {true, true, {1, 0, 0}, {1, 0, 0}},  // a stored id of 1 is stored too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.title_suppressed << c.header_suppressed << c.stored[1]);
@@ -741,6 +742,37 @@ TEST(TableContentForm, ModelFieldsGoToTheirContentFields) {
   EXPECT_EQ(content.rows[0].cells[2].contents[0].format.text_height, 0.18);
   EXPECT_EQ(content.merged_ranges, (std::vector<CellRange>{{1, 2, 3, 4}}));
   EXPECT_EQ(content.table_style, 0x50u);
+}
+
+// A cell has geometry when any one geometry field is set, and without records
+// of its own or of its contents it writes the one kept from older data.
+TEST(TableContentWriter, OneGeometryFieldMakesTheGeometryWritten) {
+  const std::vector<std::pair<const char*, std::function<void(TableContentCell&)>>> cases = {
+      {"flags", [](TableContentCell& c) { c.geometry_flags = 0x10001; }},
+      {"width", [](TableContentCell& c) { c.geometry_width = 2.5; }},
+      {"height", [](TableContentCell& c) { c.geometry_height = 1.5; }},
+      {"object", [](TableContentCell& c) { c.geometry_object = 0x5A; }},
+      {"older record", [](TableContentCell& c) { c.first_geometry = geometry_record(3); }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    TableWriterFixture fixture(DwgVersion::AC1024);
+    TableContentData content;
+    TableContentCell& cell = content.rows.emplace_back().cells.emplace_back();
+    change(cell);
+    write_table_content(*fixture.writer, content, false, false);
+    MergedReader reader = fixture.reader();
+    const TableContentData back = DwgObjectReader::read_table_content(reader, 5);
+    EXPECT_EQ(stream_error(reader), "");
+    ASSERT_EQ(back.rows.size(), 1u);
+    ASSERT_EQ(back.rows[0].cells.size(), 1u);
+    const TableContentCell& read = back.rows[0].cells[0];
+    EXPECT_EQ(read.geometry_flags, cell.geometry_flags);
+    EXPECT_EQ(read.geometry_width, cell.geometry_width);
+    EXPECT_EQ(read.geometry_height, cell.geometry_height);
+    EXPECT_EQ(read.geometry_object, cell.geometry_object);
+    EXPECT_EQ(read.first_geometry, cell.first_geometry);
+  }
 }
 
 // -- ACAD_TABLE records ---------------------------------------------------------------
