@@ -349,6 +349,7 @@ TEST(TableContentWriter, ContentReadsBackWithDerivedRowStyles) {
       {false, false, {0, 0, 0}, {1, 2, 3}}, {true, false, {0, 0, 0}, {2, 3, 3}},
       {false, true, {0, 0, 0}, {1, 3, 3}},  {true, true, {0, 0, 0}, {3, 3, 3}},
       {true, true, {0, 5, 0}, {0, 5, 0}},
+      {true, true, {1, 0, 0}, {1, 0, 0}},  // a stored id of 1 is stored too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.title_suppressed << c.header_suppressed << c.stored[1]);
@@ -428,6 +429,349 @@ TEST(TableContentWriter, ContentReadsBackWithDerivedRowStyles) {
     EXPECT_EQ(back.object_handles, content.object_handles);
     EXPECT_EQ(back.merged_ranges, content.merged_ranges);
     EXPECT_EQ(back.table_style, 0x50u);
+  }
+}
+
+// A format whose every word differs from the others and needs a full BL:
+// its margins, its four sides and a further border of edge 32.
+TableFormat wide_format(std::uint32_t seed) {
+  TableFormat format;
+  format.style_type = static_cast<std::uint8_t>(1 + seed % 5);
+  format.property_overrides = 0x10001 * seed;
+  format.merge_flags = 0x10002 * seed;
+  format.background_color = CadColor::index(static_cast<std::uint8_t>(10 + seed));
+  format.background_fill = true;  // a background colour other than the special one reads as a fill
+  format.content_layout_flags = 0x10003 * seed;
+  format.content_property_overrides = 0x10004 * seed;
+  format.content_property_flags = 0x10005 * seed;
+  format.value_data_type = 0x10006 * seed;
+  format.value_unit_type = 0x10007 * seed;
+  format.value_format = "%lu" + std::to_string(seed);
+  format.rotation = 0.25 * seed;
+  format.block_scale = 1.5 + seed;
+  format.alignment = 0x10008 * seed;
+  format.content_color = CadColor::index(static_cast<std::uint8_t>(20 + seed));
+  format.text_style = 0x40 + seed;
+  format.text_height = 0.3 + seed;
+  format.margin_override_flags = 1;
+  format.vertical_margin = 0.11 * seed;
+  format.horizontal_margin = 0.12 * seed;
+  format.bottom_margin = 0.13 * seed;
+  format.right_margin = 0.14 * seed;
+  format.horizontal_spacing = 0.15 * seed;
+  format.vertical_spacing = 0.16 * seed;
+  GridFormat* sides[] = {&format.top_border, &format.right_border, &format.bottom_border, &format.left_border};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    GridFormat& grid = *sides[i];
+    grid.line_type = 0x50 + i;
+    grid.double_line_spacing = 0.01 * (i + 1);
+    grid.line_weight_kind = static_cast<std::uint16_t>(i);  // ByLayer, ByBlock, Default, explicit
+    grid.line_weight = i == 3 ? 35 : static_cast<std::int16_t>(-1 - static_cast<int>(i));
+    grid.color = CadColor::index(static_cast<std::uint8_t>(30 + i));
+    grid.property_overrides = 0x20001 + i;
+    grid.border_type = i == 1 ? 2 : 1;
+    grid.invisible = i == 2;
+  }
+  GridFormat extra = format.top_border;
+  extra.property_overrides = 0x30003;
+  format.extra_borders = {{32, extra}};
+  format.border_mask = 1 | 2 | 4 | 8 | 32;
+  return format;
+}
+
+// Every word of the table content comes back in its place: each past 16 bits
+// and different from its neighbours, the formats of the column, the row, the
+// cell and the table whole, a content format of wide words, merged ranges of
+// four different indices.
+TEST(TableContentWriter, EveryWordComesBackInItsPlace) {
+  TableWriterFixture fixture(DwgVersion::AC1032);
+  TableContentData content;
+  content.name = "Wide";
+  content.description = "words";
+  TableColumn& column = content.columns.emplace_back();
+  column.name = "A";
+  column.custom_data = 0x10001;
+  column.format = wide_format(1);
+  column.style_id = 0x10002;
+  column.width = 2.5;
+  TableRow& row = content.rows.emplace_back();
+  row.custom_data = 0x10003;
+  row.format = wide_format(2);
+  row.style_id = 0x10004;
+  row.height = 0.75;
+  TableContentCell& cell = row.cells.emplace_back();
+  cell.state_flags = 0x10005;
+  cell.tooltip = "tip";
+  cell.custom_data = 0x10006;
+  cell.has_linked_data = true;
+  cell.data_link = 0x70;
+  cell.link_rows = 0x10007;
+  cell.link_columns = 0x10008;
+  cell.link_value = 0x10009;
+  TableCellContent& block = cell.contents.emplace_back();
+  block.content_type = 4;
+  block.block_record = 0x60;
+  block.attributes.push_back({0x61, "attr", 0x1000A});
+  ContentFormat& format = block.format;
+  format.override_flags = 0x1000B;
+  format.property_flags = 0x1000C;
+  format.value_data_type = 0x1000D;
+  format.value_unit_type = 0x1000E;
+  format.value_format = "%.3f";
+  format.rotation = 0.5;
+  format.block_scale = 2.0;
+  format.alignment = 0x1000F;
+  format.color = CadColor::index(3);
+  format.text_style = 0x44;
+  format.text_style_name = "Standard";  // the stored handle comes first
+  format.text_height = 0.25;
+  cell.format = wide_format(3);
+  cell.style_id = 0x10010;
+  cell.geometry_flags = 0x10011;
+  cell.geometry_width = 10.0;
+  cell.geometry_height = 5.0;
+  cell.geometry_object = 0x5A;
+  CellContentGeometry geometry = geometry_record(1);
+  geometry.word = 0x10012;
+  cell.geometry = {geometry};
+  cell.geometry_count = 1;
+  cell.first_geometry = geometry;
+  block.geometry = geometry;
+  content.object_handles = {0x62, 0};
+  content.table_format = wide_format(4);
+  content.merged_ranges.push_back({1, 2, 3, 4});
+  content.table_style = 0x50;
+  // Margins are written on bit 0 of the margin flags alone.
+  content.rows[0].format->margin_override_flags = 2;
+
+  write_table_content(*fixture.writer, content, false, false);
+  MergedReader reader = fixture.reader();
+  const TableContentData back = DwgObjectReader::read_table_content(reader, 5);
+  // What the DWG form does not carry reads as the defaults.
+  content.rows[0].cells[0].contents[0].format.text_style_name.clear();
+  TableFormat& row_format = *content.rows[0].format;
+  row_format.margin_override_flags = 0;
+  row_format.vertical_margin = row_format.horizontal_margin = row_format.bottom_margin = row_format.right_margin = 0.06;
+  row_format.horizontal_spacing = row_format.vertical_spacing = 0.0;
+  EXPECT_EQ(stream_error(reader), "");
+  ASSERT_EQ(back.rows.size(), 1u);
+  ASSERT_EQ(back.rows[0].cells.size(), 1u);
+  ASSERT_EQ(back.columns.size(), 1u);
+  EXPECT_EQ(back.columns[0], content.columns[0]);
+  EXPECT_EQ(back.rows[0].cells[0].contents, content.rows[0].cells[0].contents);
+  EXPECT_EQ(back.rows[0].cells[0], content.rows[0].cells[0]);
+  EXPECT_EQ(back.rows[0], content.rows[0]);
+  EXPECT_EQ(back.table_format, content.table_format);
+  EXPECT_EQ(back, content);
+}
+
+// A content format that differs from the defaults in one field alone is
+// written and reads back with that field.
+TEST(TableContentWriter, AContentFormatDifferingInOneFieldIsWritten) {
+  const std::vector<std::pair<const char*, std::function<void(ContentFormat&)>>> cases = {
+      {"block scale 0", [](ContentFormat& f) { f.block_scale = 0.0; }},
+      {"text height 0", [](ContentFormat& f) { f.text_height = 0.0; }},
+      {"rotation", [](ContentFormat& f) { f.rotation = 0.5; }},
+      {"colour", [](ContentFormat& f) { f.color = CadColor::index(2); }},
+      {"alignment", [](ContentFormat& f) { f.alignment = 0x10001; }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    TableWriterFixture fixture(DwgVersion::AC1024);
+    TableContentData content;
+    TableContentCell& cell = content.rows.emplace_back().cells.emplace_back();
+    TableCellContent& field = cell.contents.emplace_back();
+    field.content_type = 2;
+    field.field = 0x62;
+    change(field.format);
+    write_table_content(*fixture.writer, content, false, false);
+    MergedReader reader = fixture.reader();
+    const TableContentData back = DwgObjectReader::read_table_content(reader, 5);
+    EXPECT_EQ(stream_error(reader), "");
+    ASSERT_EQ(back.rows.size(), 1u);
+    ASSERT_EQ(back.rows[0].cells.size(), 1u);
+    ASSERT_EQ(back.rows[0].cells[0].contents.size(), 1u);
+    EXPECT_EQ(back.rows[0].cells[0].contents[0].format, field.format);
+  }
+}
+
+// The ACAD_TABLE model in the content form: each value, format and cell
+// field goes to the content field of its name.
+TEST(TableContentForm, ModelFieldsGoToTheirContentFields) {
+  // Values: the data and unit kinds keep a single bit up to 512 and 32; a
+  // long value without a number takes its integer.
+  struct ValueCase {
+    std::int32_t data_type;
+    std::int32_t unit_type;
+    std::uint16_t data_kind;
+    std::uint8_t unit_kind;
+  };
+  for (const ValueCase c : {ValueCase{512, 32, 512, 32}, ValueCase{1024, 64, 0, 0}, ValueCase{6, 3, 0, 0},
+                            ValueCase{1, 16, 1, 16}}) {
+    SCOPED_TRACE(c.data_type);
+    TableCellValue value;
+    value.flags = 0x10001;
+    value.data_type = c.data_type;
+    value.unit_type = c.unit_type;
+    value.integer = 42;
+    value.data_size = 3;
+    value.data_bytes = {1, 2, 3};
+    const CellValue out = content_value_of(value);
+    EXPECT_EQ(out.flags, 0x10001u);
+    EXPECT_EQ(out.raw_data_type, static_cast<std::uint32_t>(c.data_type));
+    EXPECT_EQ(out.data_kind, c.data_kind);
+    EXPECT_EQ(out.unit_kind, c.unit_kind);
+    EXPECT_EQ(out.number, c.data_kind == 1 ? 42.0 : 0.0);
+    EXPECT_EQ(out.data_size, 3);
+  }
+
+  // A format: its six entries are the four sides and the edges 16 and 32.
+  TableEntityFormat format;
+  format.handles[0] = 0x31;
+  format.property_flags = 0x10002;
+  format.alignment = 0x10003;
+  format.background_color = CadColor::index(4);
+  format.content_color = CadColor::index(5);
+  format.text_height = 0.3;
+  format.rotation = 0.5;
+  format.block_scale = 2.5;
+  const LineWeight weights[] = {LineWeight::by_layer(), LineWeight::by_block(), LineWeight::by_default(),
+                                LineWeight::of(35),      LineWeight::of(50),    LineWeight::of(70)};
+  for (std::size_t i = 0; i < 6; ++i) {
+    TableFormatEntry entry;
+    entry.handle = 0x50 + i;
+    entry.flags = static_cast<std::int32_t>(0x20000 + i);
+    entry.color = CadColor::index(static_cast<std::uint8_t>(10 + i));
+    entry.line_weight = weights[i];
+    entry.visible = i != 2;
+    format.entries.push_back(entry);
+  }
+  const TableFormat record = format_record_of(format);
+  EXPECT_EQ(record.text_style, std::optional<std::uint64_t>(0x31));
+  EXPECT_EQ(record.property_overrides, 0x10002u);
+  EXPECT_EQ(record.alignment, 0x10003u);
+  EXPECT_EQ(record.background_color, CadColor::index(4));
+  EXPECT_EQ(record.content_color, CadColor::index(5));
+  EXPECT_EQ(record.text_height, 0.3);
+  EXPECT_EQ(record.rotation, 0.5);
+  EXPECT_EQ(record.block_scale, 2.5);
+  EXPECT_EQ(record.border_mask, 0x3Fu);
+  const GridFormat* sides[] = {&record.top_border, &record.right_border, &record.bottom_border,
+                               &record.left_border};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sides[i]->line_type, std::optional<std::uint64_t>(0x50 + i));
+    EXPECT_EQ(sides[i]->property_overrides, 0x20000u + i);
+    EXPECT_EQ(sides[i]->color, CadColor::index(static_cast<std::uint8_t>(10 + i)));
+    EXPECT_EQ(sides[i]->line_weight_kind, i);  // ByLayer, ByBlock, Default, explicit
+    EXPECT_EQ(sides[i]->invisible, i == 2);
+  }
+  ASSERT_EQ(record.extra_borders.size(), 2u);
+  EXPECT_EQ(record.extra_borders[0].edge, 16u);
+  EXPECT_EQ(record.extra_borders[1].edge, 32u);
+  EXPECT_EQ(record.extra_borders[1].format.line_weight, 70);
+
+  // Cells: a block cell's first content is its block, with the cell's
+  // rotation, scale and attributes; a second content is a value without them.
+  TableEntity table;
+  TableRowOrColumn& column = table.columns.emplace_back();
+  column.size = 4.5;
+  column.custom_data = {{"key", 0x90}};
+  TableRowOrColumn& row = table.rows.emplace_back();
+  row.size = 1.25;
+  TableCell& block = row.cells.emplace_back();
+  block.cell_type = 2;
+  block.flags = 0x21;
+  block.block_handle = 0x60;
+  block.rotation = 0.75;
+  block.block_scale = 1.5;
+  block.attributes.push_back({0x61, 7, "attr"});
+  CellContent first;
+  first.format_override_flags = 0x20;
+  first.value_type = 4;
+  first.text_height = 0.2;
+  CellContent second = first;
+  second.value.data_type = 4;
+  second.value.text = "two";
+  CellContent third;
+  third.has_block_reference = 1;  // a further block content: no block record of its own
+  block.contents = {first, second, third};
+  TableCell& text = row.cells.emplace_back();
+  text.text = "plain";
+  text.block_scale = 2.0;  // a value content takes no block scale
+  TableCell& bare_block = row.cells.emplace_back();
+  bare_block.cell_type = 2;
+  bare_block.block_handle = 0x63;
+  table.merged_ranges.push_back({1, 2, 3, 4});
+  table.table_style_handle = 0x50;
+  const TableContentData content = table_content_of(table);
+  ASSERT_EQ(content.columns.size(), 1u);
+  EXPECT_EQ(content.columns[0].width, 4.5);
+  ASSERT_EQ(content.columns[0].custom_items.size(), 1u);
+  EXPECT_EQ(content.columns[0].custom_items[0].value.raw_data_type, 64u);
+  EXPECT_EQ(content.columns[0].custom_items[0].value.object_handle, std::optional<std::uint64_t>(0x90));
+  ASSERT_EQ(content.rows.size(), 1u);
+  ASSERT_EQ(content.rows[0].cells.size(), 3u);
+  const TableContentCell& cell = content.rows[0].cells[0];
+  EXPECT_EQ(cell.state_flags, 0x21);
+  ASSERT_EQ(cell.contents.size(), 3u);
+  EXPECT_EQ(cell.contents[0].content_type, 4);
+  EXPECT_EQ(cell.contents[0].block_record, std::optional<std::uint64_t>(0x60));
+  EXPECT_EQ(cell.contents[0].attributes, (std::vector<ContentAttribute>{{0x61, "attr", 7}}));
+  EXPECT_EQ(cell.contents[0].format.override_flags, 0x20);
+  EXPECT_EQ(cell.contents[0].format.value_data_type, 4);
+  EXPECT_EQ(cell.contents[0].format.rotation, 0.75);
+  EXPECT_EQ(cell.contents[0].format.block_scale, 1.5);
+  EXPECT_EQ(cell.contents[1].content_type, 1);
+  EXPECT_EQ(cell.contents[1].block_record, std::nullopt);
+  EXPECT_TRUE(cell.contents[1].attributes.empty());
+  EXPECT_EQ(cell.contents[1].format.rotation, 0.0);
+  EXPECT_EQ(cell.contents[1].format.block_scale, 1.0);
+  EXPECT_EQ(cell.contents[1].value.text, "two");
+  EXPECT_EQ(cell.contents[2].content_type, 4);
+  EXPECT_EQ(cell.contents[2].block_record, std::nullopt);
+  // A text cell without contents holds its text as a text value (data type 4).
+  ASSERT_EQ(content.rows[0].cells[1].contents.size(), 1u);
+  EXPECT_EQ(content.rows[0].cells[1].contents[0].value.raw_data_type, 4u);
+  EXPECT_EQ(content.rows[0].cells[1].contents[0].value.text, "plain");
+  EXPECT_EQ(content.rows[0].cells[1].contents[0].format.text_height, 0.18);
+  EXPECT_EQ(content.rows[0].cells[1].contents[0].format.block_scale, 1.0);
+  // A block cell without contents gets its block with the default text height.
+  ASSERT_EQ(content.rows[0].cells[2].contents.size(), 1u);
+  EXPECT_EQ(content.rows[0].cells[2].contents[0].block_record, std::optional<std::uint64_t>(0x63));
+  EXPECT_EQ(content.rows[0].cells[2].contents[0].format.text_height, 0.18);
+  EXPECT_EQ(content.merged_ranges, (std::vector<CellRange>{{1, 2, 3, 4}}));
+  EXPECT_EQ(content.table_style, 0x50u);
+}
+
+// A cell has geometry when any one geometry field is set, and without records
+// of its own or of its contents it writes the one kept from older data.
+TEST(TableContentWriter, OneGeometryFieldMakesTheGeometryWritten) {
+  const std::vector<std::pair<const char*, std::function<void(TableContentCell&)>>> cases = {
+      {"flags", [](TableContentCell& c) { c.geometry_flags = 0x10001; }},
+      {"width", [](TableContentCell& c) { c.geometry_width = 2.5; }},
+      {"height", [](TableContentCell& c) { c.geometry_height = 1.5; }},
+      {"object", [](TableContentCell& c) { c.geometry_object = 0x5A; }},
+      {"older record", [](TableContentCell& c) { c.first_geometry = geometry_record(3); }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    TableWriterFixture fixture(DwgVersion::AC1024);
+    TableContentData content;
+    TableContentCell& cell = content.rows.emplace_back().cells.emplace_back();
+    change(cell);
+    write_table_content(*fixture.writer, content, false, false);
+    MergedReader reader = fixture.reader();
+    const TableContentData back = DwgObjectReader::read_table_content(reader, 5);
+    EXPECT_EQ(stream_error(reader), "");
+    ASSERT_EQ(back.rows.size(), 1u);
+    ASSERT_EQ(back.rows[0].cells.size(), 1u);
+    const TableContentCell& read = back.rows[0].cells[0];
+    EXPECT_EQ(read.geometry_flags, cell.geometry_flags);
+    EXPECT_EQ(read.geometry_width, cell.geometry_width);
+    EXPECT_EQ(read.geometry_height, cell.geometry_height);
+    EXPECT_EQ(read.geometry_object, cell.geometry_object);
+    EXPECT_EQ(read.first_geometry, cell.first_geometry);
   }
 }
 

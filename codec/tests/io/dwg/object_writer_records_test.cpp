@@ -257,7 +257,8 @@ Material sample_material() {
     values.emplace_back(value ? TypedValue(*value) : TypedValue());
   }
   for (double value : {0.4, 0.9, 1.5, 0.1, 0.2, 0.3}) values.emplace_back(value);
-  for (std::int32_t value : {1, 63, 2}) values.emplace_back(value);
+  // Illumination model, channel flags and mode: full BLs, past 16 bits.
+  for (std::int32_t value : {70001, 0x1003F, 0x20002}) values.emplace_back(value);
   MaterialMap file_map;
   file_map.blend_factor = 0.25;
   file_map.projection = 1;
@@ -394,6 +395,74 @@ TEST(ObjectRecordsReadBack, MaterialValuesMissingOrHeldAsIntegers) {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(child.node.source));
     }
   }
+}
+
+// A material that keeps no colours or factors writes its colours as method 0
+// with the factor 1.0.
+TEST(ObjectRecordsReadBack, MaterialWithoutKeptValuesWritesFactorsOfOne) {
+  Material material = sample_material();
+  material.colors_and_factors.values.clear();
+  CadDocument document = new_document();
+  const std::uint64_t handle = add_object(document, material);
+  const Material back = read_back_object<Material>(document, handle, DwgVersion::AC1032);
+  const auto& values = back.colors_and_factors.values;
+  ASSERT_GE(values.size(), 9u);
+  for (std::size_t colour = 0; colour < 3; ++colour) {
+    SCOPED_TRACE(colour);
+    EXPECT_EQ(values[colour * 3], TypedValue(std::int16_t{0}));
+    EXPECT_EQ(values[colour * 3 + 1], TypedValue(1.0));
+  }
+}
+
+// Generic texture values of each kind come back as written: both flags, a
+// short past a byte, a real, a text; a list of 40000 entries keeps the first
+// 32767.
+TEST(ObjectRecordsReadBack, MaterialTextureValuesAndTheListLimit) {
+  const auto value_node = [](std::uint8_t kind, std::int32_t code, DataItem::Value value) {
+    ProceduralMap node;
+    node.value_16 = 2;
+    node.source_kind = kind;
+    node.source = std::vector<DataItem>{{code, std::move(value)}};
+    return node;
+  };
+  ProceduralMap list;
+  list.value_16 = 2;
+  list.source_kind = 5;
+  list.children = {{"off", value_node(0, 291, false)},
+                   {"on", value_node(0, 291, true)},
+                   {"short", value_node(1, 271, std::int16_t{-300})},
+                   {"real", value_node(2, 469, 0.3)}};
+  ProceduralMap text;
+  text.value_16 = 2;
+  text.source_kind = 4;
+  text.source = std::string("grain");
+  list.children.push_back({"text", text});
+  ProceduralMap big;
+  big.value_16 = 2;
+  big.source_kind = 5;
+  big.value_8 = 1;
+  big.children.assign(40000, ProceduralChild{"e", value_node(2, 469, 0.5)});
+  Material material = sample_material();
+  material.channels[5].procedural = list;
+  material.channels[5].use_current_scene = false;
+  material.channels[4].procedural = big;
+  material.channels[4].use_current_scene = false;
+  CadDocument document = new_document();
+  const std::uint64_t handle = add_object(document, material);
+  const Material back = read_back_object<Material>(document, handle, DwgVersion::AC1032);
+  ASSERT_TRUE(back.channels[5].procedural.has_value());
+  EXPECT_EQ(back.channels[5].procedural->source_kind, 5);
+  ASSERT_EQ(back.channels[5].procedural->children.size(), list.children.size());
+  for (std::size_t i = 0; i < list.children.size(); ++i) {
+    const ProceduralChild& got = back.channels[5].procedural->children[i];
+    SCOPED_TRACE(got.name);
+    EXPECT_EQ(got.name, list.children[i].name);
+    EXPECT_EQ(got.node.source_kind, list.children[i].node.source_kind);
+    EXPECT_EQ(got.node.source, list.children[i].node.source);
+  }
+  ASSERT_TRUE(back.channels[4].procedural.has_value());
+  EXPECT_EQ(back.channels[4].procedural->children.size(), 32767u);
+  EXPECT_EQ(back.channels[4].procedural->value_8, 1);
 }
 
 // Lists nested past the eighth are written without their entries.
@@ -985,6 +1054,8 @@ CadTableStyle sample_table_style(const CadDocument& document) {
       style.cell_styles[i].borders[b].color = CadColor::index(static_cast<std::uint8_t>(10 * (i + 1) + b));
     }
   }
+  style.cell_styles[1].fill_on = true;  // the header row
+  style.cell_styles[1].fill_color = CadColor::index(3);
   style.horizontal_margin = 0.04;
   style.vertical_margin = 0.07;
   // Bit 3 is never written; a stored bit 1 is kept without the header flag.
@@ -1026,10 +1097,17 @@ TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
       ASSERT_EQ(back.named_cell_styles.size(), 3u);
       const char* names[] = {"_TITLE", "_HEADER", "_DATA"};
       const double heights[] = {0.3, 0.2, 0.1};
+      const std::int32_t class_ids[] = {1, 1, 2};
+      const std::int32_t merge_flags[] = {0x8000, 0, 0};
       for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(back.named_cell_styles[i].name, names[i]);
         EXPECT_EQ(back.named_cell_styles[i].id, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(back.named_cell_styles[i].class_id, class_ids[i]);
         EXPECT_DOUBLE_EQ(back.named_cell_styles[i].text_height, heights[i]);
+        ASSERT_TRUE(back.named_cell_styles[i].map_data.has_value());
+        EXPECT_EQ(back.named_cell_styles[i].map_data->table_92, merge_flags[i]);
+        // Only the header row fills: the others' background is the special colour.
+        EXPECT_EQ(back.named_cell_styles[i].fill_color, i == 1 ? CadColor::index(3) : CadColor::special());
       }
       // A style that never came from DWG carries the writer's own values:
       // the leading byte from its version, zeros, the default "Table" cell
@@ -1053,6 +1131,122 @@ TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
       EXPECT_TRUE(back.named_cell_styles.empty());
     }
   }
+}
+
+// The words of a table style in both layouts come back: flags, an alignment
+// and unit types past a byte or 16 bits, each row's fill switch; from AC1024
+// the second word, the flags' high half, the entry numbers and every stored
+// value of a named cell style, and the style's own cell margins.
+TEST(ObjectRecordsReadBack, TableStyleStoredWordsComeBack) {
+  CadDocument document = new_document();
+  CadTableStyle style = sample_table_style(document);
+  style.flags = 0x30B;  // bits 0, 1, 3, 8 and 9: bit 3 is dropped
+  style.flow_direction = 0x102;  // a BS past a byte: not 1, so not bottom to top
+  style.cell_styles[0].alignment = 300;  // a BS past a byte; read back as 5
+  style.cell_styles[1].fill_on = true;
+  style.cell_styles[1].fill_color = CadColor::index(3);
+  style.cell_styles[2].data_type = 0x10004;
+  style.cell_styles[2].unit_type = 0x20002;
+  style.raw_flags = 0x70000;
+  style.second_word = 0x50005;
+  MapCellStyleData data;
+  data.table_90 = 0x10001;
+  data.value_170 = 0x102;
+  data.table_91 = 0x20002;
+  data.table_92 = 0x30003;
+  data.table_93 = 0x40004;
+  data.content_90 = 0x50005;
+  data.content_91 = 0x60006;
+  data.content_rotation = 0.25;
+  data.content_scale = 1.5;
+  data.value_171 = 0x103;
+  data.margins = {0.11, 0.12, 0.13, 0.14, 0.15, 0.16};
+  MapGridFormat grid;
+  grid.linetype_handle = 0;
+  grid.spacing = 0.035;
+  grid.line_weight = LineWeight::of(70);
+  grid.color = CadColor::index(9);
+  grid.line_type = 0x70007;
+  grid.kind_91 = 2;
+  grid.flag_93 = true;
+  grid.edge_flags = 0x10010;
+  data.grid_formats = {grid};
+  CellStyle named;
+  named.name = "Mine";
+  named.id = 0x80008;
+  named.class_id = 0x90009;
+  named.data_type = 0x10004;
+  named.unit_type = 0x20002;
+  named.map_data = data;
+  // A named style without stored values gives its further handles to its
+  // borders as their linetypes, in border order.
+  CellStyle plain;
+  plain.name = "Plain";
+  plain.handles = {0x41, 0x42};
+  style.named_cell_styles = {named, plain};
+  style.cell_style_entry_numbers = {0x10001, 0x10002};
+  CellStyle own;
+  MapCellStyleData own_data;
+  own_data.value_170 = 1;
+  own_data.value_171 = 1;
+  own.map_data = own_data;
+  const std::uint64_t handle = add_object(document, style);
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const CadTableStyle back = read_back_object<CadTableStyle>(document, handle, target);
+    EXPECT_EQ(back.flags, 0x303);
+    EXPECT_TRUE(back.suppress_title);
+    EXPECT_TRUE(back.suppress_header);
+    ASSERT_EQ(back.cell_styles.size(), 3u);
+    if (target < DwgVersion::AC1024) {
+      EXPECT_EQ(back.flow_direction, 0);
+      for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(back.cell_styles[i].text_height, style.cell_styles[i].text_height);
+        EXPECT_EQ(back.cell_styles[i].text_color, style.cell_styles[i].text_color);
+        for (std::size_t b = 0; b < 6; ++b) EXPECT_EQ(back.cell_styles[i].borders[b].color, style.cell_styles[i].borders[b].color) << b;
+      }
+      EXPECT_EQ(back.cell_styles[0].alignment, 5);
+      EXPECT_EQ(back.cell_styles[1].alignment, style.cell_styles[1].alignment);
+      for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(back.cell_styles[i].fill_on, i == 1) << i;
+      const bool typed = target == DwgVersion::AC1021;
+      EXPECT_EQ(back.cell_styles[2].data_type, typed ? 0x10004 : 512);
+      EXPECT_EQ(back.cell_styles[2].unit_type, typed ? 0x20002 : 0);
+      continue;
+    }
+    EXPECT_EQ(back.raw_flags, std::optional<std::int32_t>(0x70303));
+    EXPECT_EQ(back.second_word, 0x50005);
+    EXPECT_EQ(back.cell_style_entry_numbers, (std::vector<std::int32_t>{0x10001, 0x10002}));
+    ASSERT_EQ(back.named_cell_styles.size(), 2u);
+    ASSERT_TRUE(back.named_cell_styles[1].map_data.has_value());
+    const std::vector<MapGridFormat>& grids = back.named_cell_styles[1].map_data->grid_formats;
+    ASSERT_EQ(grids.size(), 6u);
+    EXPECT_EQ(grids[0].linetype_handle, 0x41u);
+    EXPECT_EQ(grids[1].linetype_handle, 0x42u);
+    EXPECT_EQ(grids[2].linetype_handle, 0u);
+    EXPECT_EQ(back.named_cell_styles[0].name, "Mine");
+    EXPECT_EQ(back.named_cell_styles[0].id, 0x80008);
+    EXPECT_EQ(back.named_cell_styles[0].class_id, 0x90009);
+    EXPECT_EQ(back.named_cell_styles[0].data_type, 0x10004);
+    EXPECT_EQ(back.named_cell_styles[0].unit_type, 0x20002);
+    ASSERT_TRUE(back.named_cell_styles[0].map_data.has_value());
+    EXPECT_EQ(*back.named_cell_styles[0].map_data, data);
+    // The default "Table" cell style: data type 512, text height 0.18.
+    ASSERT_TRUE(back.table_cell_style.has_value());
+    EXPECT_EQ(back.table_cell_style->data_type, 512);
+    EXPECT_DOUBLE_EQ(back.table_cell_style->text_height, 0.18);
+  }
+  // A cell style of the style's own that stores margins takes the style's
+  // vertical and horizontal margins as its first two.
+  style.table_cell_style = own;
+  CadDocument with_own = new_document();
+  const std::uint64_t own_handle = add_object(with_own, style);
+  const CadTableStyle back = read_back_object<CadTableStyle>(with_own, own_handle, DwgVersion::AC1032);
+  ASSERT_TRUE(back.table_cell_style.has_value() && back.table_cell_style->map_data.has_value());
+  EXPECT_EQ(back.table_cell_style->map_data->margins[0], 0.07);
+  EXPECT_EQ(back.table_cell_style->map_data->margins[1], 0.04);
+  EXPECT_DOUBLE_EQ(back.vertical_margin, 0.07);
+  EXPECT_DOUBLE_EQ(back.horizontal_margin, 0.04);
 }
 
 // The cell styles built from the rows take a text style the drawing has: a
@@ -1087,6 +1281,24 @@ TEST(ObjectRecordsReadBack, BuiltCellStylesFallBackToAWrittenTextStyle) {
     EXPECT_DOUBLE_EQ(back.named_cell_styles[2].text_height, 0.5);  // "_DATA" is the stored row
     EXPECT_DOUBLE_EQ(back.named_cell_styles[0].text_height, CellStyle{}.text_height);
   }
+}
+
+// A TABLECONTENT record in a drawing without the class takes the fixed type
+// 105 and still reads back as table content.
+TEST(ObjectRecordsReadBack, TableContentWithoutClassTakesItsFixedType) {
+  CadDocument document = new_document();
+  remove_object_class(document, "TABLECONTENT");
+  TableContent content;
+  TableContentData data;
+  data.name = "Linked";
+  data.table_style = 0;
+  content.content = data;
+  const std::uint64_t handle = add_object(document, content);
+  const ReadBack back = write_and_read_back(document, DwgVersion::AC1032);
+  const TableContent* read = back.document.objects.find_as<TableContent>(handle);
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(read->content.has_value());
+  EXPECT_EQ(read->content->name, "Linked");
 }
 
 // A document without the TABLESTYLE class gets no table style record.

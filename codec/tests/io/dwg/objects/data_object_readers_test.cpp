@@ -244,20 +244,37 @@ TEST(GeoDataReader, VersionOneLayout) {
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
-void write_color(RecordBuilder& b, std::uint8_t method, std::int32_t value = 0) {
+void write_color(RecordBuilder& b, std::uint8_t method, std::int32_t value = 0, double factor = 0.75) {
   b.main.write_raw_char(method);
-  b.main.write_bit_double(0.75);
+  b.main.write_bit_double(factor);
   if (method == 1) b.main.write_bit_long(value);
 }
 
-void write_map(RecordBuilder& b, std::uint8_t source) {
-  b.main.write_bit_double(1.0);
-  b.main.write_raw_char(1);
-  b.main.write_raw_char(2);
-  b.main.write_raw_char(3);
-  for (int i = 0; i < 16; ++i) b.main.write_bit_double(i % 5 == 0 ? 1.0 : 0.0);
+// A map whose blend factor, mapping bytes and transform follow from `seed`,
+// so that no two maps of a material and no two of their fields are alike.
+void write_map(RecordBuilder& b, std::uint8_t source, int seed = 0) {
+  b.main.write_bit_double(1.0 + 0.125 * seed);
+  b.main.write_raw_char(static_cast<std::uint8_t>(1 + 3 * seed));
+  b.main.write_raw_char(static_cast<std::uint8_t>(2 + 3 * seed));
+  b.main.write_raw_char(static_cast<std::uint8_t>(3 + 3 * seed));
+  for (int i = 0; i < 16; ++i) b.main.write_bit_double(i % 5 == 0 ? 1.0 : seed == 0 ? 0.0 : seed + i / 16.0);
   b.main.write_raw_char(source);
   if (source == 1) b.write_text("wood.jpg");
+}
+
+// The map `write_map` writes with that seed (without its texture).
+MaterialMapBody map_of_seed(std::uint8_t source, int seed) {
+  MaterialMapBody map;
+  map.blend_factor = 1.0 + 0.125 * seed;
+  map.projection = static_cast<std::uint8_t>(1 + 3 * seed);
+  map.tiling = static_cast<std::uint8_t>(2 + 3 * seed);
+  map.auto_transform = static_cast<std::uint8_t>(3 + 3 * seed);
+  for (std::size_t i = 0; i < 16; ++i) {
+    map.transform[i] = i % 5 == 0 ? 1.0 : seed == 0 ? 0.0 : seed + static_cast<double>(i) / 16.0;
+  }
+  map.source = source;
+  if (source == 1) map.file_name = "wood.jpg";
+  return map;
 }
 
 // A generic texture holding `depth` nested named lists of one entry, the
@@ -278,29 +295,31 @@ void write_nested_texture(RecordBuilder& b, int depth) {
 }
 
 // A material whose opacity map holds the procedural texture `texture` writes.
+// Every colour factor, map and value differs from the others; the three
+// integers need a full 32-bit BL.
 void write_material(RecordBuilder& b, const std::function<void(RecordBuilder&)>& texture) {
   b.write_text("Wood");
-  b.write_text("");
-  write_color(b, 0);
+  b.write_text("oak");
+  write_color(b, 0, 0, 0.25);
   write_color(b, 1, 0x00FF00);
-  write_map(b, 1);
-  write_color(b, 2);  // only method 1 carries a colour value
-  write_map(b, 0);
+  write_map(b, 1, 1);
+  write_color(b, 2, 0, 0.625);  // only method 1 carries a colour value
+  write_map(b, 0, 2);
   b.main.write_bit_double(0.5);
-  write_map(b, 3);
+  write_map(b, 3, 3);
   b.main.write_bit_double(0.9);
   write_map(b, 2);
   texture(b);
-  write_map(b, 0);
-  b.main.write_bit_double(1.0);
-  write_map(b, 0);
+  write_map(b, 0, 4);
+  b.main.write_bit_double(1.5);
+  write_map(b, 0, 5);
   if (b.version_class() >= 4) {
     b.main.write_bit_double(0.1);
     b.main.write_bit_double(0.2);
     b.main.write_bit_double(0.3);
-    b.main.write_bit_long(1);
-    b.main.write_bit_long(63);
-    b.main.write_bit_long(2);
+    b.main.write_bit_long(70001);
+    b.main.write_bit_long(0x1003F);
+    b.main.write_bit_long(0x20002);
   }
 }
 
@@ -312,13 +331,25 @@ TEST(MaterialReader, MapsColoursAndReleaseFields) {
     MaterialBody out;
     DwgObjectReader::read_material(out, r, b.version_class());
     EXPECT_EQ(out.name, "Wood");
-    EXPECT_EQ(out.ambient, (MaterialColor{0, 0.75, std::nullopt}));
+    EXPECT_EQ(out.description, "oak");
+    EXPECT_EQ(out.ambient, (MaterialColor{0, 0.25, std::nullopt}));
     EXPECT_EQ(out.diffuse, (MaterialColor{1, 0.75, 0x00FF00}));
-    EXPECT_EQ(out.specular, (MaterialColor{2, 0.75, std::nullopt}));
+    EXPECT_EQ(out.specular, (MaterialColor{2, 0.625, std::nullopt}));
     EXPECT_EQ(out.diffuse_map.file_name, "wood.jpg");
     EXPECT_EQ(out.diffuse_map.transform[15], 1.0);
     EXPECT_EQ(out.reflection_map.source, 3);
+    EXPECT_EQ(out.gloss, 0.5);
     EXPECT_EQ(out.opacity, 0.9);
+    EXPECT_EQ(out.refraction_index, 1.5);
+    // Each map whole, in its place: the maps differ in every field.
+    EXPECT_EQ(out.diffuse_map, map_of_seed(1, 1));
+    EXPECT_EQ(out.specular_map, map_of_seed(0, 2));
+    EXPECT_EQ(out.reflection_map, map_of_seed(3, 3));
+    MaterialMapBody opacity_map = out.opacity_map;
+    opacity_map.procedural.reset();
+    EXPECT_EQ(opacity_map, map_of_seed(2, 0));
+    EXPECT_EQ(out.bump_map, map_of_seed(0, 4));
+    EXPECT_EQ(out.refraction_map, map_of_seed(0, 5));
     ASSERT_TRUE(out.opacity_map.procedural.has_value());
     const MaterialTypedValue& value = out.opacity_map.procedural->generic;
     EXPECT_EQ(value.kind, 5);
@@ -327,8 +358,12 @@ TEST(MaterialReader, MapsColoursAndReleaseFields) {
     EXPECT_EQ(list.textures[0].generic.kind, 2);
     EXPECT_TRUE(list.flag);
     const bool late = version == DwgVersion::AC1021;
-    EXPECT_EQ(out.channel_flags, late ? 63 : 127);
+    EXPECT_EQ(out.translucence, late ? 0.1 : 0.0);
+    EXPECT_EQ(out.self_illumination, late ? 0.2 : 0.0);
     EXPECT_EQ(out.reflectivity, late ? 0.3 : 0.0);
+    EXPECT_EQ(out.illumination_model, late ? 70001 : 0);
+    EXPECT_EQ(out.channel_flags, late ? 0x1003F : 127);
+    EXPECT_EQ(out.mode, late ? 0x20002 : 0);
     EXPECT_EQ(out.dropped_nested_lists, 0u);
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }
@@ -381,9 +416,9 @@ TEST(MaterialReader, ProceduralTexturesByTypeAndKindCode) {
       EXPECT_EQ(texture.second, (MaterialColor{0, 0.75, std::nullopt}));
     }
     // The fields after the texture come from their place.
-    EXPECT_EQ(out.refraction_index, 1.0);
-    EXPECT_EQ(out.channel_flags, 63);
-    EXPECT_EQ(out.mode, 2);
+    EXPECT_EQ(out.refraction_index, 1.5);
+    EXPECT_EQ(out.channel_flags, 0x1003F);
+    EXPECT_EQ(out.mode, 0x20002);
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }
 }
@@ -441,10 +476,10 @@ TEST(MaterialReader, DroppedListsReadEveryValueKindThrough) {
   MaterialBody out;
   DwgObjectReader::read_material(out, r, b.version_class());
   EXPECT_EQ(out.dropped_nested_lists, 1u);
-  EXPECT_EQ(out.refraction_index, 1.0);
+  EXPECT_EQ(out.refraction_index, 1.5);
   EXPECT_EQ(out.translucence, 0.1);
-  EXPECT_EQ(out.channel_flags, 63);
-  EXPECT_EQ(out.mode, 2);
+  EXPECT_EQ(out.channel_flags, 0x1003F);
+  EXPECT_EQ(out.mode, 0x20002);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
@@ -464,9 +499,9 @@ TEST(MaterialReader, ListsNestedPastTheLimitAreReadThroughAndLeftOut) {
   }
   EXPECT_EQ(texture->generic.kind, 255);
   // The fields after the texture are still in place.
-  EXPECT_EQ(out.refraction_index, 1.0);
-  EXPECT_EQ(out.channel_flags, 63);
-  EXPECT_EQ(out.mode, 2);
+  EXPECT_EQ(out.refraction_index, 1.5);
+  EXPECT_EQ(out.channel_flags, 0x1003F);
+  EXPECT_EQ(out.mode, 0x20002);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 

@@ -94,8 +94,8 @@ void write_row_style(RecordBuilder& b, std::int16_t alignment, std::uint64_t tex
     b.main.write_cmc_color(CadColor::index(static_cast<std::uint8_t>(i + 1)));
   }
   if (b.version_class() == 4) {
-    b.main.write_bit_long(4);
-    b.main.write_bit_long(2);
+    b.main.write_bit_long(0x10004);  // both past 16 bits, so a BS would not read them
+    b.main.write_bit_long(0x20002);
     b.write_text("%lu2");
   }
 }
@@ -107,18 +107,23 @@ TEST(TableStyleReader, FixedRowStylesUpToAC1021) {
     bool title_suppressed;
     bool header_suppressed;
     std::uint16_t expected_flags;
+    std::int16_t flow = 1;
+    std::int16_t header_alignment = 9;  // kept: 1 to 9
   };
   const Case cases[] = {
       {DwgVersion::AC1018, 0, true, false, 1},
       {DwgVersion::AC1021, 0, true, false, 1},
       {DwgVersion::AC1021, 2, false, false, 2},  // the flags bit sets the boolean
       {DwgVersion::AC1015, 0, false, true, 2},
+      // Flags and an alignment past a byte (full BS words); only a flow of 1 is bottom to top.
+      {DwgVersion::AC1021, 0x104, false, false, 0x104, 2, 265},
+      {DwgVersion::AC1018, 0x300, false, false, 0x300, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::version_name(c.version));
     RecordBuilder b(c.version);
     b.write_text("Standard table");
-    b.main.write_bit_short(1);
+    b.main.write_bit_short(c.flow);
     b.main.write_bit_short(c.flags);
     b.main.write_bit_double(0.06);
     b.main.write_bit_double(0.07);
@@ -126,12 +131,12 @@ TEST(TableStyleReader, FixedRowStylesUpToAC1021) {
     b.main.write_bit(c.header_suppressed);
     write_row_style(b, 0, 0);
     write_row_style(b, 10, 0x11);
-    write_row_style(b, 9, 0x12);
+    write_row_style(b, c.header_alignment, 0x12);
     MergedReader r = b.reader();
     TableStyleBody out;
     DwgObjectReader::read_table_style(out, r, b.version_class());
     EXPECT_EQ(out.description, "Standard table");
-    EXPECT_TRUE(out.flow_bottom_to_top);
+    EXPECT_EQ(out.flow_bottom_to_top, c.flow == 1);
     EXPECT_EQ(out.flags, c.expected_flags);
     EXPECT_EQ(out.title_suppressed, (c.expected_flags & 1) != 0);
     EXPECT_EQ(out.header_suppressed, (c.expected_flags & 2) != 0);
@@ -141,7 +146,7 @@ TEST(TableStyleReader, FixedRowStylesUpToAC1021) {
     EXPECT_EQ(out.title_style.text_style, std::optional<std::uint64_t>(0x11));
     EXPECT_EQ(out.data_style.alignment, 5);   // 0 is out of range
     EXPECT_EQ(out.title_style.alignment, 5);  // so is 10
-    EXPECT_EQ(out.header_style.alignment, 9);
+    EXPECT_EQ(out.header_style.alignment, c.header_alignment <= 9 ? c.header_alignment : 5);
     const RowCellStyle& h = out.header_style;
     EXPECT_EQ(h.text_height, 0.25);
     EXPECT_EQ(h.text_color, CadColor::index(2));
@@ -153,8 +158,8 @@ TEST(TableStyleReader, FixedRowStylesUpToAC1021) {
     EXPECT_TRUE(h.borders[1].hidden);
     EXPECT_EQ(h.borders[5].color, CadColor::index(6));
     const bool late = c.version == DwgVersion::AC1021;
-    EXPECT_EQ(h.data_type, late ? 4 : 512);
-    EXPECT_EQ(h.unit_type, late ? 2 : 0);
+    EXPECT_EQ(h.data_type, late ? 0x10004 : 512);
+    EXPECT_EQ(h.unit_type, late ? 0x20002 : 0);
     EXPECT_EQ(h.format, late ? "%lu2" : "");
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }
@@ -165,27 +170,49 @@ struct BorderSpec {
   std::int32_t line_weight;
 };
 
+// The numbers of a cell style of the later layout.
+struct CellStyleWords {
+  std::int32_t style_type = 1;
+  std::int16_t data_flags = 1;  // when data is stored
+  std::int32_t property_overrides = 0x10;
+  std::int32_t merge_flags = 0;
+  std::int32_t content_layout_flags = 1;
+  std::int32_t content_property_overrides = 0;
+  std::int32_t content_property_flags = 0;
+  std::int32_t value_data_type = 4;
+  std::int32_t value_unit_type = 0;
+  double rotation = 0.0;
+  double block_scale = 1.0;
+  std::int32_t alignment = 2;
+  double text_height = 0.3;
+  std::int32_t border_overrides = 0x7;
+  double border_spacing = 0.02;
+  std::int32_t id = 7;
+  std::int32_t class_id = 8;
+};
+
 // A cell style of the later layout; data flags 0 stores only the frame.
 void write_cell_style(RecordBuilder& b, std::string_view name, bool data, std::int16_t margin_overrides = 0,
-                      const std::vector<BorderSpec>& borders = {}, CadColor background = CadColor::index(4)) {
-  b.main.write_bit_long(1);
-  b.main.write_bit_short(data ? 1 : 0);
+                      const std::vector<BorderSpec>& borders = {}, CadColor background = CadColor::index(4),
+                      const CellStyleWords& w = {}) {
+  b.main.write_bit_long(w.style_type);
+  b.main.write_bit_short(data ? w.data_flags : 0);
   if (data) {
-    b.main.write_bit_long(0x10);
-    b.main.write_bit_long(0);
+    b.main.write_bit_long(w.property_overrides);
+    b.main.write_bit_long(w.merge_flags);
     b.main.write_cmc_color(background);
-    b.main.write_bit_long(1);
-    b.main.write_bit_long(0);
-    b.main.write_bit_long(0);
-    b.main.write_bit_long(4);
-    b.main.write_bit_long(0);
+    b.main.write_bit_long(w.content_layout_flags);
+    b.main.write_bit_long(w.content_property_overrides);
+    b.main.write_bit_long(w.content_property_flags);
+    b.main.write_bit_long(w.value_data_type);
+    b.main.write_bit_long(w.value_unit_type);
     b.write_text("%lu2");
-    b.main.write_bit_double(0.0);
-    b.main.write_bit_double(1.0);
-    b.main.write_bit_long(2);
+    b.main.write_bit_double(w.rotation);
+    b.main.write_bit_double(w.block_scale);
+    b.main.write_bit_long(w.alignment);
     b.main.write_cmc_color(CadColor::index(5));
     b.write_handle(0x33);
-    b.main.write_bit_double(0.3);
+    b.main.write_bit_double(w.text_height);
     b.main.write_bit_short(margin_overrides);
     if (margin_overrides != 0) {
       for (double m : {0.11, 0.12, 0.13, 0.14, 0.15, 0.16}) b.main.write_bit_double(m);
@@ -194,17 +221,17 @@ void write_cell_style(RecordBuilder& b, std::string_view name, bool data, std::i
     for (const BorderSpec& border : borders) {
       b.main.write_bit_long(border.edge_flags);
       if (border.edge_flags == 0) continue;
-      b.main.write_bit_long(0x7);
+      b.main.write_bit_long(w.border_overrides);
       b.main.write_bit_long(2);
       b.main.write_cmc_color(CadColor::index(9));
       b.main.write_bit_long(border.line_weight);
       b.write_handle(0x44);
       b.main.write_bit_long(0);
-      b.main.write_bit_double(0.02);
+      b.main.write_bit_double(w.border_spacing);
     }
   }
-  b.main.write_bit_long(7);
-  b.main.write_bit_long(8);
+  b.main.write_bit_long(w.id);
+  b.main.write_bit_long(w.class_id);
   b.write_text(name);
 }
 
@@ -253,6 +280,71 @@ TEST(TableCellStyleReader, MarginsBordersAndTheirLimit) {
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
+// Every field of a cell style in its place and at its width: each BL past
+// 16 bits, the data flags past a byte, no two fields alike.
+TEST(TableCellStyleReader, EveryFieldInItsPlaceAndWidth) {
+  CellStyleWords w;
+  w.style_type = 0x10001;
+  w.data_flags = 0x102;
+  w.property_overrides = 0x20002;
+  w.merge_flags = 0x30003;
+  w.content_layout_flags = 0x40004;
+  w.content_property_overrides = 0x50005;
+  w.content_property_flags = 0x60006;
+  w.value_data_type = 0x70007;
+  w.value_unit_type = 0x80008;
+  w.rotation = 0.75;
+  w.block_scale = 2.5;
+  w.alignment = 0x90009;
+  w.text_height = 0.45;
+  w.border_overrides = 0xA000A;
+  w.border_spacing = 0.035;
+  w.id = 0xB000B;
+  w.class_id = 0xC000C;
+  RecordBuilder b(DwgVersion::AC1032);
+  write_cell_style(b, "_HEADER", true, 1, {{8, 70}}, CadColor::index(4), w);
+  b.main.write_bit_long(0x5A5A);  // a field after the cell style
+  MergedReader r = b.reader();
+  const TableCellStyle style = DwgObjectReader::read_table_cell_style(r);
+
+  TableCellStyle expected;
+  expected.style_type = 0x10001;
+  expected.data_flags = 0x102;
+  expected.property_overrides = 0x20002;
+  expected.merge_flags = 0x30003;
+  expected.background_color = CadColor::index(4);
+  expected.content_layout_flags = 0x40004;
+  expected.content_property_overrides = 0x50005;
+  expected.content_property_flags = 0x60006;
+  expected.value_data_type = 0x70007;
+  expected.value_unit_type = 0x80008;
+  expected.value_format = "%lu2";
+  expected.rotation = 0.75;
+  expected.block_scale = 2.5;
+  expected.alignment = 0x90009;
+  expected.content_color = CadColor::index(5);
+  expected.text_style = 0x33;
+  expected.text_height = 0.45;
+  expected.margin_overrides = 1;
+  expected.margins = {0.11, 0.12, 0.13, 0.14, 0.15, 0.16};
+  TableCellStyleBorder border;
+  border.edge_flags = 8;
+  border.overrides = 0xA000A;
+  border.border_type = 2;
+  border.color = CadColor::index(9);
+  border.line_weight = LineWeight::of(70);
+  border.line_type = 0x44;
+  border.visible = true;
+  border.spacing = 0.035;
+  expected.borders = {border};
+  expected.id = 0xB000B;
+  expected.class_id = 0xC000C;
+  expected.name = "_HEADER";
+  EXPECT_EQ(style, expected);
+  EXPECT_EQ(r.read_bit_long(), 0x5A5A);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 TEST(TableCellStyleReader, ApplyingToARowStyle) {
   TableCellStyle cell;
   cell.value_data_type = 4;
@@ -265,10 +357,14 @@ TEST(TableCellStyleReader, ApplyingToARowStyle) {
   TableCellStyleBorder two_bits;
   two_bits.edge_flags = 3;
   two_bits.color = CadColor::index(1);
+  cell.value_unit_type = 8;
   TableCellStyleBorder right;
   right.edge_flags = 32;
   right.visible = true;
   right.line_weight = LineWeight::of(35);
+  right.spacing = 0.05;
+  right.overrides = 0x15;
+  right.border_type = 2;
   TableCellStyleBorder too_high;
   too_high.edge_flags = 64;
   cell.borders = {two_bits, right, too_high};
@@ -276,7 +372,9 @@ TEST(TableCellStyleReader, ApplyingToARowStyle) {
   RowCellStyle row;
   apply_table_cell_style(row, cell);
   EXPECT_EQ(row.data_type, 4);
+  EXPECT_EQ(row.unit_type, 8);
   EXPECT_EQ(row.format, "%lu2");
+  EXPECT_EQ(row.text_height, 0.3);
   EXPECT_EQ(row.alignment, 5);
   EXPECT_EQ(row.text_color, CadColor::index(5));
   EXPECT_EQ(row.text_style, std::optional<std::uint64_t>(0x33));
@@ -285,6 +383,9 @@ TEST(TableCellStyleReader, ApplyingToARowStyle) {
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(row.borders[i], RowBorder{}) << i;
   EXPECT_EQ(row.borders[5].line_weight, LineWeight::of(35));
   EXPECT_FALSE(row.borders[5].hidden);
+  EXPECT_EQ(row.borders[5].spacing, 0.05);
+  EXPECT_EQ(row.borders[5].overrides, 0x15u);
+  EXPECT_EQ(row.borders[5].border_type, 2);
 
   // The special colour keeps the fill and turns the background off.
   cell.background_color = CadColor::special();
@@ -302,12 +403,12 @@ TEST(TableStyleReader, NamedCellStylesFromAC1024) {
   b.main.write_raw_char(0x2A);
   b.write_text("late");
   b.main.write_bit_long(0x10001);
-  b.main.write_bit_long(3);
+  b.main.write_bit_long(0x30003);
   b.write_handle(0x70);
   write_cell_style(b, "", true, 1);
   b.main.write_bit_long(70);
   for (std::int32_t i = 0; i < 70; ++i) {
-    b.main.write_bit_long(i);
+    b.main.write_bit_long(0x10000 + i);  // entry numbers are full BLs
     const char* name = i == 0 ? "_title" : i == 1 ? "_HEADER" : i == 65 ? "_DATA" : "other";
     write_cell_style(b, name, i < 2 || i == 65);
   }
@@ -321,20 +422,20 @@ TEST(TableStyleReader, NamedCellStylesFromAC1024) {
   EXPECT_EQ(out.flags, 1);
   EXPECT_TRUE(out.title_suppressed);
   EXPECT_FALSE(out.header_suppressed);
-  EXPECT_EQ(out.second_word, 3);
+  EXPECT_EQ(out.second_word, 0x30003);
   EXPECT_EQ(out.style_handle, 0x70u);
   EXPECT_EQ(out.vertical_margin, 0.11);
   EXPECT_EQ(out.horizontal_margin, 0.12);
   EXPECT_EQ(out.data_style.text_style, std::optional<std::uint64_t>(0x33));  // from the style's own cell style
   ASSERT_EQ(out.cell_styles.size(), 64u);
   EXPECT_EQ(out.dropped_cell_styles, 6u);
-  EXPECT_EQ(out.cell_styles[63].first, 63);
+  EXPECT_EQ(out.cell_styles[63].first, 0x10000 + 63);
   // "_title" differs in case only: the title row keeps its defaults.
   EXPECT_EQ(out.title_style, RowCellStyle{});
   EXPECT_EQ(out.header_style.text_color, CadColor::index(5));
   // The six entries past the limit stay unread: the stream stands at the
   // number of the 65th entry.
-  EXPECT_EQ(r.read_bit_long(), 64);
+  EXPECT_EQ(r.read_bit_long(), 0x10000 + 64);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 

@@ -54,10 +54,10 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   b.write_text("d");
   b.main.write_bit_long(1);  // one column
   b.write_text("A");
-  b.main.write_bit_long(4);
+  b.main.write_bit_long(0x10004);  // every word of the record past 16 bits, no two alike
   b.main.write_bit_long(0);
   write_absent_format(b);
-  b.main.write_bit_long(2);
+  b.main.write_bit_long(0x20002);
   b.main.write_bit_double(30.0);
   b.main.write_bit_long(1);  // one row of two cells
   b.main.write_bit_long(2);
@@ -66,7 +66,7 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   // state flags are a full bit long, here past 16 bits.
   b.main.write_bit_long(0x12010);
   b.write_text("tip");
-  b.main.write_bit_long(0);
+  b.main.write_bit_long(0x30003);
   b.main.write_bit_long(0);
   b.main.write_bit_long(2);  // linked-data word
   b.main.write_bit_long(3);  // three contents
@@ -74,17 +74,17 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   b.main.write_bit_long(1);
   b.write_handle(0x55);
   b.write_text("ATT");
-  b.main.write_bit_long(6);
+  b.main.write_bit_long(0x40006);
   b.main.write_bit_short(0);
   b.main.write_bit_long(4);
   b.write_handle(0);
   b.main.write_bit_long(0);
   b.main.write_2bits(3);  // format present: 256
-  for (std::int32_t v : {1, 2, 3, 4}) b.main.write_bit_long(v);
+  for (std::int32_t v : {0x50001, 0x50002, 0x50003, 0x50004}) b.main.write_bit_long(v);
   b.write_text("%.2f");
   b.main.write_bit_double(0.5);
   b.main.write_bit_double(2.0);
-  b.main.write_bit_long(5);
+  b.main.write_bit_long(0x50005);
   b.main.write_cmc_color(CadColor::index(3));
   b.write_handle(0x44);
   b.main.write_bit_double(0.25);
@@ -93,16 +93,16 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   b.main.write_bit_long(0);
   b.main.write_bit_short(0);
   write_absent_format(b);
-  b.main.write_bit_long(7);
+  b.main.write_bit_long(0x60007);
   b.main.write_bit_long(1);  // geometry present
-  b.main.write_bit_long(9);
+  b.main.write_bit_long(0x70009);
   b.main.write_bit_double(10.0);
   b.main.write_bit_double(5.0);
   b.write_handle(0);
   b.main.write_bit_long(2);
   for (int g = 0; g < 2; ++g) {
     for (int k = 0; k < 10; ++k) b.main.write_bit_double(g * 10 + k);
-    b.main.write_bit_long(g);
+    b.main.write_bit_long(0x80000 + g);
   }
   // Cell 2: linked data, no contents, no geometry.
   b.main.write_bit_long(0);
@@ -111,48 +111,65 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   b.main.write_bit_long(0);
   b.main.write_bit_long(1);
   b.write_handle(0x77);
-  b.main.write_bit_long(3);
-  b.main.write_bit_long(4);
-  b.main.write_bit_long(5);
+  b.main.write_bit_long(0x90003);
+  b.main.write_bit_long(0x90004);
+  b.main.write_bit_long(0x90005);
   b.main.write_bit_long(0);
   write_absent_format(b);
   b.main.write_bit_long(0);
   b.main.write_bit_long(0);
   // Row tail.
-  b.main.write_bit_long(1);
+  b.main.write_bit_long(0xA0001);
   b.main.write_bit_long(0);
   write_absent_format(b);
-  b.main.write_bit_long(3);
+  b.main.write_bit_long(0xA0003);
   b.main.write_bit_double(8.0);
-  write_tail(b, {{-1, 2, 0, 5}, {0, 0, 0, 1}});
+  write_tail(b, {{-1, 2, 0, 5}, {3, 1, 0x10004, 6}});
   MergedReader r = b.reader();
   const TableContentData out = DwgObjectReader::read_table_content(r, b.version_class());
   ASSERT_EQ(r.first_stream_error(), std::nullopt) << r.first_stream_error()->text();
 
   ASSERT_EQ(out.columns.size(), 1u);
   EXPECT_EQ(out.columns[0].name, "A");
-  EXPECT_EQ(out.columns[0].custom_data, 4);
+  EXPECT_EQ(out.columns[0].custom_data, 0x10004);
+  EXPECT_EQ(out.columns[0].style_id, 0x20002);
   EXPECT_EQ(out.columns[0].width, 30.0);
   ASSERT_EQ(out.rows.size(), 1u);
+  EXPECT_EQ(out.rows[0].custom_data, 0xA0001);
+  EXPECT_EQ(out.rows[0].style_id, 0xA0003);
   EXPECT_EQ(out.rows[0].height, 8.0);
   ASSERT_EQ(out.rows[0].cells.size(), 2u);
 
   const TableContentCell& cell = out.rows[0].cells[0];
   EXPECT_EQ(cell.state_flags, 0x12010);
   EXPECT_EQ(cell.tooltip, "tip");
+  EXPECT_EQ(cell.custom_data, 0x30003);
   EXPECT_FALSE(cell.has_linked_data);
   ASSERT_EQ(cell.contents.size(), 3u);
   EXPECT_EQ(cell.contents[0].content_type, 0);
-  EXPECT_EQ(cell.contents[0].attributes, (std::vector<ContentAttribute>{{0x55, "ATT", 6}}));
+  EXPECT_EQ(cell.contents[0].attributes, (std::vector<ContentAttribute>{{0x55, "ATT", 0x40006}}));
   EXPECT_EQ(cell.contents[0].format, ContentFormat{});
   EXPECT_EQ(cell.contents[1].content_type, 4);
   EXPECT_EQ(cell.contents[1].block_record, std::nullopt);
-  EXPECT_EQ(cell.contents[1].format.value_format, "%.2f");
-  EXPECT_EQ(cell.contents[1].format.color, CadColor::index(3));
-  EXPECT_EQ(cell.contents[1].format.text_style, std::optional<std::uint64_t>(0x44));
+  ContentFormat format;
+  format.override_flags = 0x50001;
+  format.property_flags = 0x50002;
+  format.value_data_type = 0x50003;
+  format.value_unit_type = 0x50004;
+  format.value_format = "%.2f";
+  format.rotation = 0.5;
+  format.block_scale = 2.0;
+  format.alignment = 0x50005;
+  format.color = CadColor::index(3);
+  format.text_style = 0x44;
+  format.text_height = 0.25;
+  EXPECT_EQ(cell.contents[1].format, format);
   EXPECT_EQ(cell.contents[2].content_type, 2);
   EXPECT_EQ(cell.contents[2].field, std::optional<std::uint64_t>(0x66));
-  EXPECT_EQ(cell.style_id, 7);
+  EXPECT_EQ(cell.style_id, 0x60007);
+  EXPECT_EQ(cell.geometry_flags, 0x70009);
+  EXPECT_EQ(cell.geometry_width, 10.0);
+  EXPECT_EQ(cell.geometry_height, 5.0);
   EXPECT_EQ(cell.geometry_count, 2);
   EXPECT_EQ(cell.geometry_object, std::nullopt);
   ASSERT_EQ(cell.geometry.size(), 2u);
@@ -160,7 +177,10 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   EXPECT_EQ(cell.contents[1].geometry, cell.geometry[1]);
   EXPECT_EQ(cell.contents[2].geometry, std::nullopt);
   EXPECT_EQ(cell.first_geometry, cell.geometry[0]);
+  EXPECT_EQ(cell.geometry[1].first, (std::array<double, 3>{10.0, 11.0, 12.0}));
+  EXPECT_EQ(cell.geometry[1].second, (std::array<double, 3>{13.0, 14.0, 15.0}));
   EXPECT_EQ(cell.geometry[1].values, (std::array<double, 4>{16.0, 17.0, 18.0, 19.0}));
+  EXPECT_EQ(cell.geometry[1].word, 0x80001);
   // The cell fields the DWG form does not carry keep their defaults, also
   // next to a block content and under a merged range.
   EXPECT_EQ(cell.cell_kind, 1);
@@ -171,13 +191,14 @@ TEST(TableContentReader, ColumnsRowsCellsAndContents) {
   const TableContentCell& linked = out.rows[0].cells[1];
   EXPECT_TRUE(linked.has_linked_data);
   EXPECT_EQ(linked.data_link, std::optional<std::uint64_t>(0x77));
-  EXPECT_EQ(linked.link_rows, 3);
-  EXPECT_EQ(linked.link_value, 5);
+  EXPECT_EQ(linked.link_rows, 0x90003);
+  EXPECT_EQ(linked.link_columns, 0x90004);
+  EXPECT_EQ(linked.link_value, 0x90005);
   EXPECT_EQ(linked.merged, 0);
   EXPECT_EQ(linked.column_span, 1);
 
   EXPECT_EQ(out.object_handles, (std::vector<std::uint64_t>{0x81, 0}));
-  EXPECT_EQ(out.merged_ranges, (std::vector<CellRange>{{0, 2, 0, 5}, {0, 0, 0, 1}}));
+  EXPECT_EQ(out.merged_ranges, (std::vector<CellRange>{{0, 2, 0, 5}, {3, 1, 0x10004, 6}}));
   EXPECT_EQ(out.table_style, 0x99u);
 }
 
