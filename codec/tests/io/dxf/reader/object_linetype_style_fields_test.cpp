@@ -109,6 +109,9 @@ TEST(ReaderLinetypeStyleFields, StrokeCountsBuildExactlyThatManyEntries) {
   const auto run = read_objects(ls_record("LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent",
                                           "93\n1\n43\n4.5\n294\n1\n"));
   EXPECT_TRUE(std::get<StrokePatternData>(ls_component(*ls_object(run)).payload).strokes[0].flag_294);
+  const auto many = read_objects(ls_record("LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent", "93\n200000\n"));
+  EXPECT_EQ(std::get<StrokePatternData>(ls_component(*ls_object(many)).payload).strokes.size(), 100000u)
+      << "a count past 100,000 builds 100,000 entries";
 }
 
 TEST(ReaderLinetypeStyleFields, InternalCompoundAndPointPayloads) {

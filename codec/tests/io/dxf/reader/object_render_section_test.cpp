@@ -104,6 +104,9 @@ TEST(ObjectRenderSection, FrameTakesTheCommonGroupsAside) {
             (std::vector<LightListEntry>{{"a", 0xB2}}));
   EXPECT_TRUE(rs_body_of<LightList>("LIGHTLIST", rs_under("AcDbLightList", {{90, "1"}, {90, "0"}, {5, "B1"}, {1, "x"}}))
                   .lights.empty());
+  const RsRun many = read_rs_record("LIGHTLIST", rs_under("AcDbLightList", {{90, "1"}, {90, "200000"}}));
+  EXPECT_EQ(std::get<LightList>(many.read.object.record->body).lights.size(), 100000u) << "at most 100,000 lights";
+  EXPECT_TRUE(many.read.capped);
 
   const RsRun unclosed = read_rs_record("SUN", rs_under("AcDbSun", {{90, "4"}}), DwgVersion::AC1032, false);
   EXPECT_EQ(unclosed.error, "");
@@ -588,7 +591,11 @@ TEST(ObjectRenderSection, ViewStyles) {
   EXPECT_TRUE(minus.first_flag);
   EXPECT_TRUE(minus.second_flag);
   const SectionViewStyle flags =
-      rs_body_of<SectionViewStyle>("SECTIONVIEWSTYLE", rs_under("AcDbSectionViewStyle", {{290, "0"}, {290, "1"}}));
+      rs_body_of<SectionViewStyle>("SECTIONVIEWSTYLE", rs_under("AcDbSectionViewStyle", {{340, "11"}, {340, "12"}, {340, "13"},
+                                                                              {290, "0"}, {290, "1"}}));
+  EXPECT_EQ(flags.identifier_style, 0x11u);
+  EXPECT_EQ(flags.arrow_start, 0x12u);
+  EXPECT_EQ(flags.arrow_end, 0x13u);
   EXPECT_FALSE(flags.first_flag);
   EXPECT_TRUE(flags.second_flag);
 }

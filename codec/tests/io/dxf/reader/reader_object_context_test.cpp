@@ -25,9 +25,10 @@ TEST(ReaderObjectContext, CommonPartAndScaleMap) {
       "0\nACDB_BLKREFOBJECTCONTEXTDATA_CLASS\n5\n0\n5\n2A\n102\n{ACAD_REACTORS\n330\n1\n102\n}\n"
       "102\n{OTHER\n330\n9\n102\n}\n330\n3\n330\n4\n100\nAcDbObjectContextData\n70\n4\n290\n1\n"
       "100\nAcDbAnnotScaleObjectContextData\n340\n1F\n100\nAcDbBlkRefObjectContextData\n50\n90\n10\n1\n20\n2\n30\n3\n"
-      "41\n2\n42\n3\n43\n4\n");
+      "41\n2\n42\n3\n43\n4\n5\n3B\n");
   const ObjectContextData* data = object_at<ObjectContextData>(run, 0x2A);
-  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data, nullptr) << "a 5 after the first non-zero one is no handle";
+  EXPECT_EQ(object_at<ObjectContextData>(run, 0x3B), nullptr);
   EXPECT_EQ(data->common.reactors, (std::vector<std::uint64_t>{1}));
   EXPECT_EQ(data->common.owner, 3u);
   EXPECT_EQ(data->version, 4);
@@ -399,9 +400,11 @@ TEST(ReaderObjectGeneric, IndexTimestampsAndLayerEntries) {
     EXPECT_EQ(index->second_long, c.milliseconds) << c.value;
   }
   const auto run = read_objects(
-      "0\nLAYER_INDEX\n5\n2\n100\nAcDbLayerIndex\n90\n9\n8\n0\n360\nA\n90\n3\n8\nB\n360\nB\n90\n5\n");
+      "0\nLAYER_INDEX\n5\n2\n100\nAcDbIndex\n40\n2.5\n100\nAcDbLayerIndex\n90\n9\n8\n0\n360\nA\n90\n3\n8\nB\n360\nB\n90\n5\n");
   const MiscObject* layers = object_at<MiscObject>(run, 2);
   ASSERT_EQ(layers->layer_entries.size(), 2u);
+  EXPECT_EQ(layers->first_long, 2) << "the day of its time stamp";
+  EXPECT_EQ(layers->second_long, 43200000);
   EXPECT_EQ(layers->layer_entries[0].text, "0");
   EXPECT_EQ(layers->layer_entries[0].index_long, 3);
   EXPECT_EQ(layers->layer_entries[1].index_long, 5);
@@ -444,6 +447,9 @@ TEST(ReaderObjectGeneric, BreakDataReferencesTakeTheirOwnValues) {
   EXPECT_EQ(second.first_long, 0);
   EXPECT_EQ(second.second_long, 100000);
   EXPECT_EQ(second.second_short, 0);
+  const auto later = read_objects("0\nBREAKDATA\n5\n2\n330\nA\n100\nAcDbBreakData\n330\n2C\n");
+  ASSERT_NE(object_at<MiscObject>(later, 2), nullptr);
+  EXPECT_EQ(object_at<MiscObject>(later, 2)->second_handle, 0x2Cu) << "a 330 after the owner";
 }
 
 TEST(ReaderObjectGeneric, IdBufferSecondOwnerIsAnId) {

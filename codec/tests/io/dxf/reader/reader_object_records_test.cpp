@@ -133,11 +133,12 @@ TEST(ReaderObjectXRecord, ExtensionDictionaryGroupAndFurtherKinds) {
 TEST(ReaderObjectXRecord, CloningBytesAndReferenceKinds) {
   const auto run = read_objects(
       "0\nXRECORD\n5\n7\n330\n2\n280\n5\n281\n255\n281\n256\n350\nA\n359\nB\n360\nC\n369\nD\n"
-      "330\nE\n339\nF\n340\n10\n349\n11\n");
+      "330\nE\n339\nF\n340\n10\n349\n11\n290\n-1\n");
   const XRecord* record = object_at<XRecord>(run, 7);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->record_flag, 5);
-  ASSERT_EQ(record->items.size(), 10u);
+  ASSERT_EQ(record->items.size(), 11u);
+  EXPECT_EQ(record->items[10], (DataItem{290, true})) << "any value but 0 is true";
   EXPECT_EQ(record->items[0], (DataItem{281, std::uint8_t{255}}));
   EXPECT_EQ(record->items[1], (DataItem{281, std::string("256")}));
   EXPECT_EQ(record->references, (std::vector<std::uint64_t>{0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11}));
@@ -170,6 +171,14 @@ TEST(ReaderObjectDictionary, EntriesAndHardOwnedNames) {
   EXPECT_EQ(p->common.reactors, (std::vector<std::uint64_t>{2}));
   EXPECT_EQ(p->common.owner, 1u);
   EXPECT_EQ(p->entries, (std::vector<DictionaryEntry>{{"A", 0x1F}}));
+
+  // Another application group is passed over whole, its entries and owner too.
+  const auto other = read_objects(
+      "0\nDICTIONARY\n5\nE\n330\n1\n102\n{APP\n330\n9\n3\nX\n350\nA\n102\n}\n3\nY\n350\nB\n");
+  const Dictionary* o = object_at<Dictionary>(other, 0xE);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->common.owner, 1u);
+  EXPECT_EQ(o->entries, (std::vector<DictionaryEntry>{{"Y", 0xB}}));
 }
 
 TEST(ReaderObjectDictionary, HardOwnerFlagMarksLaterEntries) {
@@ -221,7 +230,7 @@ TEST(ReaderObjectDictionary, ManyHardOwnedEntriesReadInLinearTime) {
 TEST(ReaderObjectField, SecondPassWalksTheLayout) {
   const auto run = read_objects(
       "0\nFIELD\n5\n40\n102\n{ACAD_REACTORS\n330\n9\n102\n}\n330\n8\n100\nAcDbField\n1\nAcVar\n2\nA\n3\nB\n"
-      "90\n3\n360\n1\n360\n2\n360\n3\n360\n4\n97\n1\n331\n2A\n91\n5\n92\n0\n94\n2\n95\n1\n96\n0\n300\n\n"
+      "90\n3\n360\n1\n360\n2\n360\n3\n360\n4\n97\n1\n331\n2A\n91\n5\n92\n0\n94\n2\n95\n1\n96\n0\n300\nbad\n"
       "93\n0\n90\n4\n1\nvalue\n94\n0\n300\n%tc1\n302\nvalue\n304\nACVALUE_END\n93\n1\n6\nKEY\n90\n2\n140\n2.5\n"
       "301\nfmt\n98\n3\n");
   const Field* field = object_at<Field>(run, 0x40);
@@ -235,6 +244,7 @@ TEST(ReaderObjectField, SecondPassWalksTheLayout) {
   EXPECT_EQ(field->evaluation_option, 5);
   EXPECT_EQ(field->field_state, 2);
   EXPECT_EQ(field->evaluation_status, 1);
+  EXPECT_EQ(field->error_message, "bad");
   EXPECT_EQ(field->value, TypedValue{std::string("value")});
   EXPECT_EQ(field->value_format, "%tc1");
   ASSERT_EQ(field->child_values.size(), 1u);

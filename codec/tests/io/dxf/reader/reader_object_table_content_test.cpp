@@ -397,7 +397,8 @@ TEST(ReaderObjectMaterial, AdvancedValuesOfTheLaterPart) {
 // value run each keep their own place.
 TEST(ReaderObjectMaterial, MapValuesFactorsAndTransform) {
   const double c = std::cos(M_PI / 6);
-  std::string text = "0\nMATERIAL\n5\n1\n1\nM\n41\n0.25\n45\n0.75\n93\n70000\n72\n1\n73\n200\n74\n3\n75\n2\n";
+  std::string text =
+      "0\nMATERIAL\n5\n1\n1\nM\n41\n0.25\n45\n0.75\n91\n3271557125\n93\n70000\n282\n3\n72\n1\n73\n200\n74\n3\n75\n2\n";
   // Scale (2, 3) after a rotation of 30 degrees, then a move by (5, 7).
   for (double v : {2 * c, -1.0, 0.0, 5.0, 1.5, 3 * c, 0.0, 7.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0}) {
     text += "43\n" + std::to_string(v) + "\n";
@@ -422,6 +423,8 @@ TEST(ReaderObjectMaterial, MapValuesFactorsAndTransform) {
   EXPECT_EQ(std::get<double>(values[7]), 0.75) << "45 is the specular factor";
   EXPECT_EQ(std::get<double>(values[9]), 0.5) << "the gloss default";
   EXPECT_EQ(std::get<std::int32_t>(values[15]), 70000) << "93 is a 32-bit value";
+  EXPECT_EQ(std::get<std::int32_t>(values[5]), -1023410171) << "a colour past 2^31 keeps its 32 bits";
+  EXPECT_EQ(std::get<std::int16_t>(values[17]), 3) << "the 282 mode";
 }
 
 // A built-in material's maps without a source group are file maps, the six
