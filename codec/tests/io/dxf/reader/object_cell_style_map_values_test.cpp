@@ -127,7 +127,7 @@ TEST(ReaderTableGeometryValues, EntryRealsKeepTheirCodes) {
   const auto run = read_objects(
       "0\nTABLEGEOMETRY\n5\n42\n330\n41\n100\nAcDbTableGeometry\n90\n1\n91\n1\n92\n1\n93\n3\n40\n25.1\n"
       "41\n9.0\n330\n0\n94\n1\n10\n274.5\n20\n-2.5\n30\n1.0\n11\n2.0\n21\n3.0\n31\n4.0\n"
-      "43\n22.1\n44\n5.5\n45\n6.5\n46\n7.5\n95\n4\n");
+      "43\n22.1\n44\n5.5\n45\n6.5\n46\n7.5\n95\n70000\n");
   ASSERT_EQ(run.error, "");
   const MiscObject* object = object_at<MiscObject>(run, 0x42);
   ASSERT_NE(object, nullptr);
@@ -135,13 +135,13 @@ TEST(ReaderTableGeometryValues, EntryRealsKeepTheirCodes) {
   EXPECT_EQ(object->cells[0].cell_long, 3);
   ASSERT_EQ(object->cells[0].geometry.size(), 1u);
   const TableGeometryEntry& entry = object->cells[0].geometry[0];
-  EXPECT_EQ(entry.first_point.z, 1.0);
-  EXPECT_EQ(entry.second_point.y, 3.0);
+  EXPECT_EQ(entry.first_point, (Vector3{274.5, -2.5, 1.0}));
+  EXPECT_EQ(entry.second_point, (Vector3{2.0, 3.0, 4.0}));
   EXPECT_EQ(entry.double_1, 22.1);
   EXPECT_EQ(entry.double_2, 5.5);
   EXPECT_EQ(entry.double_3, 6.5);
   EXPECT_EQ(entry.double_4, 7.5);
-  EXPECT_EQ(entry.entry_long, 4);
+  EXPECT_EQ(entry.entry_long, 70000) << "a 32-bit value";
 }
 
 // Each 93 starts a cell, and the values after it belong to that cell, not to

@@ -24,6 +24,9 @@ TEST(ObjectLayoutPrintConfig, FlagWordAndCommonGroups) {
   // A 93 whose text is no integer sets the flag word to 0.
   const ExtendedEntity reset = read_config("93\n5\n93\nx\n");
   EXPECT_EQ(std::get<ExtendedLayoutPrintConfig>(reset.payload).value_93, 0);
+  // The flag word keeps all sixteen bits.
+  const ExtendedEntity wide = read_config("93\n-24000\n");
+  EXPECT_EQ(std::get<ExtendedLayoutPrintConfig>(wide.payload).value_93, -24000);
 }
 
 }  // namespace

@@ -55,6 +55,18 @@ TEST(ReaderLinetypeStyleFields, RealDefaultsDependOnTheKind) {
   EXPECT_EQ(p.real_41, 0.0);
   EXPECT_EQ(p.real_42, 0.0);
   EXPECT_EQ(p.mode_281, 2);
+
+  // The pattern's own values, each from its group.
+  const auto given = read_objects(ls_record("LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent",
+                                            "290\n1\n291\n0\n92\n70000\n41\n0.25\n42\n0.75\n281\n3\n"));
+  ASSERT_NE(ls_object(given), nullptr);
+  const auto& g = std::get<StrokePatternData>(ls_component(*ls_object(given)).payload);
+  EXPECT_TRUE(g.flag_290);
+  EXPECT_FALSE(g.flag_291);
+  EXPECT_EQ(g.int_92, 70000);
+  EXPECT_EQ(g.real_41, 0.25);
+  EXPECT_EQ(g.real_42, 0.75);
+  EXPECT_EQ(g.mode_281, 3);
 }
 
 // Each flag of a definition is read from its own group code: one flag set at
@@ -97,6 +109,9 @@ TEST(ReaderLinetypeStyleFields, StrokeCountsBuildExactlyThatManyEntries) {
   const auto run = read_objects(ls_record("LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent",
                                           "93\n1\n43\n4.5\n294\n1\n"));
   EXPECT_TRUE(std::get<StrokePatternData>(ls_component(*ls_object(run)).payload).strokes[0].flag_294);
+  const auto many = read_objects(ls_record("LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent", "93\n200000\n"));
+  EXPECT_EQ(std::get<StrokePatternData>(ls_component(*ls_object(many)).payload).strokes.size(), 100000u)
+      << "a count past 100,000 builds 100,000 entries";
 }
 
 TEST(ReaderLinetypeStyleFields, InternalCompoundAndPointPayloads) {

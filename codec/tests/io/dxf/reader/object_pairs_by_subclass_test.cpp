@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,17 @@ PairsBySubclass collected_under(std::string_view marker, const std::vector<std::
   PairsBySubclass out;
   for (const auto& [code, text] : pairs) out.add(std::string(marker), code, text);
   return out;
+}
+
+TEST(ObjectPairsBySubclass, SixteenBitValuesKeepTheirWholeRange) {
+  struct Case {
+    const char* text;
+    std::optional<std::int16_t> value;
+  };
+  for (const Case& c : {Case{"32767", 32767}, Case{"-32768", -32768}, Case{"300", 300}, Case{"32768", std::nullopt},
+                        Case{"-32769", std::nullopt}}) {
+    EXPECT_EQ(collected_int16(c.text), c.value) << c.text;
+  }
 }
 
 TEST(ObjectPairsBySubclass, LastValueLookUps) {

@@ -104,6 +104,9 @@ TEST(ObjectRenderSection, FrameTakesTheCommonGroupsAside) {
             (std::vector<LightListEntry>{{"a", 0xB2}}));
   EXPECT_TRUE(rs_body_of<LightList>("LIGHTLIST", rs_under("AcDbLightList", {{90, "1"}, {90, "0"}, {5, "B1"}, {1, "x"}}))
                   .lights.empty());
+  const RsRun many = read_rs_record("LIGHTLIST", rs_under("AcDbLightList", {{90, "1"}, {90, "200000"}}));
+  EXPECT_EQ(std::get<LightList>(many.read.object.record->body).lights.size(), 100000u) << "at most 100,000 lights";
+  EXPECT_TRUE(many.read.capped);
 
   const RsRun unclosed = read_rs_record("SUN", rs_under("AcDbSun", {{90, "4"}}), DwgVersion::AC1032, false);
   EXPECT_EQ(unclosed.error, "");
@@ -153,6 +156,50 @@ TEST(ObjectRenderSection, SunAndSunStudy) {
   EXPECT_TRUE(sun.on);
   EXPECT_TRUE(sun.casts_shadows);
   EXPECT_FALSE(sun.daylight_saving);
+  EXPECT_EQ(sun.class_version, 1);
+  EXPECT_EQ(rs_body_of<Sun>("SUN", rs_under("AcDbSun", {{280, "456"}})).shadow_softness, 200)
+      << "all eight bits of the low byte";
+  EXPECT_EQ(sun.intensity, 0.5);
+  EXPECT_EQ(sun.shadow_type, 2);
+
+  // Every field of a study with its own value, in the reading order of the
+  // record: the first 290 is the subset flag of output type 0, the second 91
+  // the hour count, and each list draws the next values of its codes.
+  const SunStudy full = rs_body_of<SunStudy>(
+      "SUNSTUDY",
+      rs_under("AcDbSunStudy",
+               {{90, "3"}, {1, "setup"}, {2, "about"}, {70, "0"}, {290, "1"}, {3, "set"}, {4, "subset"},
+                {291, "1"}, {91, "2"}, {90, "2459000"}, {90, "43200"}, {90, "2459001"}, {90, "50400"},
+                {292, "0"}, {93, "28800"}, {94, "64800"}, {95, "3600"}, {91, "3"}, {290, "0"}, {290, "1"},
+                {290, "0"}, {74, "1"}, {75, "2"}, {76, "3"}, {77, "4"}, {40, "0.25"}, {293, "0"}, {294, "1"},
+                {340, "A1"}, {341, "A2"}, {342, "A3"}, {343, "A4"}}));
+  SunStudy expected;
+  expected.class_version = 3;
+  expected.setup_name = "setup";
+  expected.description = "about";
+  expected.output_type = 0;
+  expected.use_sheet_subset = true;
+  expected.sheet_set_name = "set";
+  expected.sheet_subset_name = "subset";
+  expected.select_dates_from_calendar = true;
+  expected.dates = {{2459000, 43200}, {2459001, 50400}};
+  expected.select_range = false;
+  expected.range_start = 28800;
+  expected.range_end = 64800;
+  expected.range_interval = 3600;
+  expected.hours = {false, true, false};
+  expected.shade_plot_type = 1;
+  expected.views_per_page = 2;
+  expected.rows = 3;
+  expected.columns = 4;
+  expected.spacing = 0.25;
+  expected.lock_viewports = false;
+  expected.label_viewports = true;
+  expected.page_setup_wizard = 0xA1;
+  expected.view = 0xA2;
+  expected.visual_style = 0xA3;
+  expected.text_style = 0xA4;
+  EXPECT_EQ(full, expected);
 
   const SunStudy other_output = rs_body_of<SunStudy>(
       "SUNSTUDY", rs_under("AcDbSunStudy", {{90, "1"}, {70, "1"}, {290, "1"}, {3, "set"}, {91, "0"}, {91, "2"},
@@ -231,6 +278,65 @@ TEST(ObjectRenderSection, RenderSettingsVersionsByRelease) {
   EXPECT_TRUE(r.common.predefined);
 }
 
+// The mental ray values in their reading order, each with a value of its own
+// (the 90s past 65,535 where they may be that wide), after the shared base.
+TEST(ObjectRenderSection, MentalRaySettingsInReadingOrder) {
+  RsPairs pairs = rs_under("AcDbRenderSettings", {{90, "2"}, {1, "preset"}});
+  const RsPairs own = {
+      {90, "3"},     {90, "-1"},   {90, "2"},     {70, "1"},    {40, "1.5"},    {40, "2.5"},   {40, "0.125"},
+      {40, "0.25"},  {40, "0.375"}, {40, "0.5"},  {70, "2"},    {290, "1"},     {290, "0"},    {90, "4"},
+      {90, "5"},     {90, "6"},    {290, "1"},    {90, "70000"}, {290, "0"},    {40, "5.5"},   {90, "100000"},
+      {90, "7"},     {90, "8"},    {90, "9"},     {290, "0"},   {90, "1000"},   {290, "1"},    {290, "0"},
+      {290, "1"},    {40, "6.5"},  {40, "7.5"},   {40, "8.5"},  {70, "3"},      {70, "4"},     {40, "9.5"},
+      {70, "5"},     {70, "6"},    {290, "1"},    {1, "scene.mi"}, {90, "32"},  {70, "7"},     {90, "1048576"},
+      {290, "0"},    {40, "10.5"}};
+  pairs.push_back({100, "AcDbMentalRayRenderSettings"});
+  pairs.insert(pairs.end(), own.begin(), own.end());
+  const MentalRayRenderSettings s = rs_body_of<MentalRayRenderSettings>("MENTALRAYRENDERSETTINGS", pairs);
+  MentalRayRenderSettings expected;
+  expected.common = s.common;
+  expected.engine_class_version = 3;
+  expected.sampling_min = -1;
+  expected.sampling_max = 2;
+  expected.filter_type = 1;
+  expected.filter_width = 1.5;
+  expected.filter_height = 2.5;
+  expected.contrast_color = {0.125, 0.25, 0.375, 0.5};
+  expected.shadow_mode = 2;
+  expected.shadow_maps = true;
+  expected.ray_tracing = false;
+  expected.ray_trace_depths = {4, 5, 6};
+  expected.global_illumination = true;
+  expected.gi_sample_count = 70000;
+  expected.gi_sample_radius_enabled = false;
+  expected.gi_sample_radius = 5.5;
+  expected.photons_per_light = 100000;
+  expected.photon_trace_depths = {7, 8, 9};
+  expected.final_gathering = false;
+  expected.fg_ray_count = 1000;
+  expected.fg_min_radius_enabled = true;
+  expected.fg_max_radius_enabled = false;
+  expected.fg_radius_in_pixels = true;
+  expected.fg_min_radius = 6.5;
+  expected.fg_max_radius = 7.5;
+  expected.light_luminance_scale = 8.5;
+  expected.diagnostic_mode = 3;
+  expected.diagnostic_grid_mode = 4;
+  expected.diagnostic_grid_size = 9.5;
+  expected.diagnostic_photon_mode = 5;
+  expected.diagnostic_bsp_mode = 6;
+  expected.export_enabled = true;
+  expected.export_file_name = "scene.mi";
+  expected.tile_size = 32;
+  expected.tile_order = 7;
+  expected.memory_limit = 1048576;
+  expected.energy_multiplier_enabled = false;
+  expected.energy_multiplier = 10.5;
+  EXPECT_EQ(s, expected);
+  EXPECT_EQ(s.common.class_version, 1) << "the base version, one fewer from AC1027 on";
+  EXPECT_EQ(s.common.name, "preset");
+}
+
 TEST(ObjectRenderSection, RenderEntryEnvironmentAndGlobal) {
   RsPairs entry = {{90, "1"}, {1, "out.png"}, {1, "preset"}, {1, "view"}, {90, "640"}, {90, "480"}};
   for (int i = 1; i <= 10; ++i) entry.push_back({70, std::to_string(i)});
@@ -240,11 +346,23 @@ TEST(ObjectRenderSection, RenderEntryEnvironmentAndGlobal) {
   EXPECT_EQ(e.end, (std::array<std::int16_t, 7>{8, 9, 10, 0, 0, 0, 0}));
   EXPECT_EQ(e.render_time, 2.5);
   EXPECT_EQ(e.height, 480);
+  EXPECT_EQ(e.width, 640);
+  EXPECT_EQ(e.image_file_name, "out.png");
+  EXPECT_EQ(e.preset_name, "preset");
+  EXPECT_EQ(e.view_name, "view");
+
+  // The five counts after the render time, wide ones among them.
+  RsPairs counted = entry;
+  for (const char* count : {"1048576", "12", "3", "250000", "4"}) counted.push_back({90, count});
+  EXPECT_EQ(rs_body_of<RenderEntry>("RENDERENTRY", rs_under("AcDbRenderEntry", counted)).counts,
+            (std::array<std::int32_t, 5>{1048576, 12, 3, 250000, 4}));
 
   const RenderEnvironment env = rs_body_of<RenderEnvironment>(
       "RENDERENVIRONMENT", rs_under("AcDbRenderEnvironment", {{90, "1"}, {290, "1"}, {290, "0"}, {280, "10"},
                                                            {280, "20"}, {280, "30"}, {40, "0.1"}, {40, "0.2"},
                                                            {40, "3"}, {40, "4"}, {290, "1"}, {1, "sky.png"}}));
+  EXPECT_TRUE(env.fog_enabled);
+  EXPECT_FALSE(env.fog_background_enabled);
   EXPECT_EQ(env.fog_color, (std::array<std::uint8_t, 3>{10, 20, 30}));
   EXPECT_EQ(env.fog, (std::array<double, 4>{0.1, 0.2, 3.0, 4.0}));
   EXPECT_TRUE(env.environment_image_enabled);
@@ -268,6 +386,11 @@ TEST(ObjectRenderSection, Backgrounds) {
   EXPECT_EQ(image.offset, (std::array<double, 2>{3.0, 0.0}));
   EXPECT_EQ(image.scale, (std::array<double, 2>{4.0, 0.0}));
   EXPECT_EQ(image.file_name, "a.jpg");
+  EXPECT_EQ(rs_body_of<ImageBackground>(
+                "IMAGE_BACKGROUND", rs_under("AcDbImageBackground", {{90, "2"}, {300, "b.png"}, {290, "1"}, {291, "0"},
+                                                                   {292, "1"}, {140, "3"}, {141, "5"}, {142, "4"},
+                                                                   {143, "6"}})),
+            (ImageBackground{2, "b.png", true, false, true, {3.0, 5.0}, {4.0, 6.0}}));
   EXPECT_EQ(rs_body_of<SolidBackground>("SOLID_BACKGROUND", rs_under("AcDbSolidBackground", {{90, "5"}})),
             (SolidBackground{5, 0}));
   EXPECT_EQ(rs_body_of<GroundPlaneBackground>(
@@ -311,6 +434,8 @@ TEST(ObjectRenderSection, SectionSettingsReadsInFileOrder) {
   EXPECT_EQ(g.plot_style, "style");
   EXPECT_EQ(g.line_weight, 25);
   EXPECT_EQ(g.hatch_pattern, "ANSI31") << "the marker text is skipped";
+  EXPECT_EQ(g.face_transparency, 10);
+  EXPECT_EQ(g.edge_transparency, 11);
   EXPECT_EQ(g.hatch_angle, 0.5);
   EXPECT_EQ(g.hatch_spacing, 2.5) << "group 42";
   EXPECT_EQ(g.hatch_scale, 3.5) << "group 43";
@@ -427,6 +552,15 @@ TEST(ObjectRenderSection, ViewStyles) {
   EXPECT_EQ(d.label_style, 0x17u);
   EXPECT_EQ(d.label_pattern, "pattern");
   EXPECT_EQ(d.connection_linetype, 0x18u);
+  EXPECT_EQ(d.connection_line_weight, 30);
+  EXPECT_EQ(d.border_line_weight, 35);
+  EXPECT_EQ(d.boundary_color, CadColor::index(2));
+  EXPECT_EQ(d.connection_color, CadColor::index(4));
+  // The two 280 bytes keep all eight bits of their low byte.
+  const DetailViewStyle bytes =
+      rs_body_of<DetailViewStyle>("DETAILVIEWSTYLE", rs_under("AcDbDetailViewStyle", {{280, "456"}, {280, "130"}}));
+  EXPECT_EQ(bytes.identifier_placement, 200);
+  EXPECT_EQ(bytes.model_edge, 130);
   EXPECT_EQ(d.border_color, CadColor::index(5));
   EXPECT_EQ(d.model_edge, 2);
 
@@ -456,12 +590,20 @@ TEST(ObjectRenderSection, ViewStyles) {
   EXPECT_EQ(minus.class_version, 6);
   EXPECT_TRUE(minus.first_flag);
   EXPECT_TRUE(minus.second_flag);
+  const SectionViewStyle flags =
+      rs_body_of<SectionViewStyle>("SECTIONVIEWSTYLE", rs_under("AcDbSectionViewStyle", {{340, "11"}, {340, "12"}, {340, "13"},
+                                                                              {290, "0"}, {290, "1"}}));
+  EXPECT_EQ(flags.identifier_style, 0x11u);
+  EXPECT_EQ(flags.arrow_start, 0x12u);
+  EXPECT_EQ(flags.arrow_end, 0x13u);
+  EXPECT_FALSE(flags.first_flag);
+  EXPECT_TRUE(flags.second_flag);
 }
 
 TEST(ObjectRenderSection, ViewRepresentations) {
   const auto part = [](std::string curve_type, RsPairs curve, RsPairs tail = {}) {
     RsPairs pairs = {{90, "1"}, {90, "2"}, {90, "3"}, {90, "4"}, {90, "5"}, {1, "first"}, {90, "6"}, {90, "7"},
-                   {1, "second"}, {160, "100"}, {290, "1"}, {90, "8"}, {160, "200"}, {90, "9"}, {70, "1"},
+                   {1, "second"}, {160, "5000000000"}, {290, "1"}, {90, "8"}, {160, "200"}, {90, "9"}, {70, "1"},
                    {70, "2"}};
     for (int i = 0; i < 9; ++i) pairs.push_back({280, std::to_string(i + 1)});
     for (int i = 0; i < 16; ++i) pairs.push_back({40, std::to_string(i)});
@@ -507,6 +649,16 @@ TEST(ObjectRenderSection, ViewRepresentations) {
   EXPECT_FALSE(labelled.flag3);
   ASSERT_TRUE(labelled.block.has_value()) << "the label switch is the second 290 and is 1";
   EXPECT_EQ(labelled.block->text, "label");
+  // The label's word and entries: 91 counts them, each a 281 byte, a 280 byte
+  // and a 332 handle; the 90s before it fill the record's four integers.
+  const ViewRep entries = part("7", {}, {{290, "0"}, {90, "61"}, {90, "62"}, {90, "63"}, {90, "64"}, {290, "1"},
+                                          {1, "label"}, {90, "65"}, {91, "2"}, {281, "1"}, {280, "2"}, {332, "E1"},
+                                          {281, "456"}, {280, "4"}, {332, "E2"}, {340, "F1"}});
+  EXPECT_EQ(entries.words6, (std::array<std::int32_t, 2>{61, 62}));
+  EXPECT_EQ(entries.words7, (std::array<std::int32_t, 2>{63, 64}));
+  ASSERT_TRUE(entries.block.has_value());
+  EXPECT_EQ(*entries.block, (ViewRepOptionalBlock{"label", 65, {{1, 2, 0xE1}, {200, 4, 0xE2}}}));
+  EXPECT_EQ(entries.last_handle, 0xF1u);
 
   const ViewRep spline = part("42", {{70, "1"}, {70, "0"}, {90, "3"}, {40, "0.5"}, {90, "3"}, {90, "31"},
                                      {90, "32"}, {40, "0"}, {40, "1"}, {40, "2"}, {90, "0"}, {90, "41"}, {90, "42"},
@@ -520,6 +672,46 @@ TEST(ObjectRenderSection, ViewRepresentations) {
   EXPECT_EQ(s->first, (std::vector<double>{0.0, 1.0, 2.0}));
   EXPECT_TRUE(s->second.empty());
   EXPECT_EQ(s->points, (std::vector<Vector3>{{1, 2, 3}}));
+  const ViewRep wide = part("42", {{70, "0"}, {70, "1"}, {90, "300"}, {40, "1.5"}});
+  const auto* w = std::get_if<ViewRepSpline>(&wide.items[0].geometry);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->flags, (std::array<bool, 2>{false, true}));
+  EXPECT_EQ(w->word, 300) << "the degree keeps more than a byte";
+  EXPECT_EQ(w->real, 1.5);
+  EXPECT_EQ(plain.value1, 5000000000u) << "a 64-bit value";
+  EXPECT_EQ(plain.value2, 200u);
+  EXPECT_EQ(plain.value3, 300u);
+
+  // The short bodies of the family, each value of its own.
+  EXPECT_EQ(rs_body_of<ViewRepSourceMgr>("ACDBVIEWREPSOURCEMGR",
+                                         rs_under("AcDbViewRepSourceMgr", {{290, "1"}, {350, "5A"}, {90, "70000"}})),
+            (ViewRepSourceMgr{true, 0x5A, 70000}));
+  EXPECT_EQ(rs_body_of<ViewRepStandard>("ACDBVIEWREPSTANDARD",
+                                        rs_under("AcDbViewRepStandard", {{90, "1"}, {90, "2"}, {90, "70000"}, {90, "4"},
+                                                                          {90, "5"}, {90, "6"}})),
+            (ViewRepStandard{{1, 2, 70000, 4, 5, 6}}));
+  RsPairs source = {{5, "2A"}, {330, "FE"}, {100, "AcDbViewRepModelSpaceSource"}, {290, "1"}};
+  for (int i = 11; i <= 16; ++i) source.push_back({90, std::to_string(i)});
+  for (int i = 0; i < 16; ++i) source.push_back({40, std::to_string(i) + ".5"});
+  for (const auto& pair : RsPairs{{90, "21"}, {90, "22"}, {5, "B1"}, {90, "23"}, {70, "1"}, {70, "2"}, {280, "456"},
+                                  {280, "2"}, {280, "3"}, {280, "4"}, {280, "5"}, {280, "6"}, {280, "7"}, {280, "8"},
+                                  {330, "C1"}, {330, "C2"}, {90, "24"}, {90, "25"}, {350, "D1"}}) {
+    source.push_back(pair);
+  }
+  const ViewRepModelSpaceSource ms = rs_body_of<ViewRepModelSpaceSource>("ACDBVIEWREPMODELSPACESOURCE", source);
+  ViewRepModelSpaceSource expected_source;
+  expected_source.flag = true;
+  expected_source.words = {11, 12, 13, 14, 15, 16};
+  for (int i = 0; i < 16; ++i) expected_source.transform[static_cast<std::size_t>(i)] = i + 0.5;
+  expected_source.words2 = {21, 22};
+  expected_source.own_handle = 0xB1;
+  expected_source.source.word90 = 23;
+  expected_source.source.words70 = {1, 2};
+  expected_source.source.bytes = {200, 2, 3, 4, 5, 6, 7, 8};
+  expected_source.handles = {0xC1, 0xC2};
+  expected_source.words3 = {24, 25};
+  expected_source.handle350 = 0xD1;
+  EXPECT_EQ(ms, expected_source);
 
   const ViewRep segment = part("19", {{10, "1"}, {20, "2"}, {30, "3"}, {10, "4"}, {20, "5"}, {30, "6"}});
   const auto* line = std::get_if<ViewRepSegment>(&segment.items[0].geometry);

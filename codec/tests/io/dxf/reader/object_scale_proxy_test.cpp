@@ -23,12 +23,13 @@ TEST(ObjectScaleProxy, ScaleKeepsItsOwnGroups) {
 
   const auto run = read_objects(
       "0\nSCALE\n5\n+2A\n102\n{ACAD_REACTORS\n330\n11\n102\n}\n330\n1F\n100\nAcDbScale\n70\n0\n300\n\n"
-      "140\n1\n141\n50\n290\n0\n");
+      "140\n2\n141\n50\n290\n0\n");
   const Scale* scale = object_at<Scale>(run, 0x2A);
   ASSERT_NE(scale, nullptr);
   EXPECT_EQ(scale->common.owner, 0x1Fu) << "the last 330";
   EXPECT_EQ(scale->name, "");
   EXPECT_EQ(scale->drawing_units, 50.0);
+  EXPECT_EQ(scale->paper_units, 2.0);
   EXPECT_FALSE(scale->unit_scale);
 }
 

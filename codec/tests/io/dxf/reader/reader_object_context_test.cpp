@@ -25,9 +25,10 @@ TEST(ReaderObjectContext, CommonPartAndScaleMap) {
       "0\nACDB_BLKREFOBJECTCONTEXTDATA_CLASS\n5\n0\n5\n2A\n102\n{ACAD_REACTORS\n330\n1\n102\n}\n"
       "102\n{OTHER\n330\n9\n102\n}\n330\n3\n330\n4\n100\nAcDbObjectContextData\n70\n4\n290\n1\n"
       "100\nAcDbAnnotScaleObjectContextData\n340\n1F\n100\nAcDbBlkRefObjectContextData\n50\n90\n10\n1\n20\n2\n30\n3\n"
-      "41\n2\n42\n3\n43\n4\n");
+      "41\n2\n42\n3\n43\n4\n5\n3B\n");
   const ObjectContextData* data = object_at<ObjectContextData>(run, 0x2A);
-  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data, nullptr) << "a 5 after the first non-zero one is no handle";
+  EXPECT_EQ(object_at<ObjectContextData>(run, 0x3B), nullptr);
   EXPECT_EQ(data->common.reactors, (std::vector<std::uint64_t>{1}));
   EXPECT_EQ(data->common.owner, 3u);
   EXPECT_EQ(data->version, 4);
@@ -72,24 +73,37 @@ TEST(ReaderObjectContext, ClassFieldsOnlyUnderTheirOwnSubclass) {
 TEST(ReaderObjectContext, LeaderVerticesAndAttributeRotation) {
   const auto leader = read_objects(
       "0\nACDB_LEADEROBJECTCONTEXTDATA_CLASS\n5\n1\n100\nAcDbLeaderObjectContextData\n70\n3\n10\n1\n20\n2\n30\n3\n"
-      "10\n4\n20\n5\n30\n6\n");
+      "10\n4\n20\n5\n30\n6\n11\n7\n21\n8\n31\n9\n290\n1\n12\n10\n22\n11\n32\n12\n13\n13\n23\n14\n33\n15\n");
   const LeaderContext& l = payload_of<LeaderContext>(leader, 1);
   EXPECT_EQ(l.vertices, (std::vector<Vector3>{{1, 2, 3}, {4, 5, 6}, {0, 0, 0}}));
+  EXPECT_EQ(l.point_11, (Vector3{7, 8, 9}));
+  EXPECT_TRUE(l.flag_290);
+  EXPECT_EQ(l.point_12, (Vector3{10, 11, 12}));
+  EXPECT_EQ(l.point_13, (Vector3{13, 14, 15}));
+  const auto many = read_objects(
+      "0\nACDB_LEADEROBJECTCONTEXTDATA_CLASS\n5\n3\n100\nAcDbLeaderObjectContextData\n70\n2000000\n");
+  EXPECT_EQ(payload_of<LeaderContext>(many, 3).vertices.size(), 100000u) << "a count past 100,000 reads 100,000";
 
   const auto attribute = read_objects(
       "0\nACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS\n5\n2\n100\nAcDbObjectContextData\n70\n3\n290\n0\n"
       "100\nAcDbAnnotScaleObjectContextData\n340\n5\n100\nAcDbTextObjectContextData\n70\n1\n50\n90\n"
+      "10\n1\n20\n2\n11\n3\n21\n4\n"
       "100\nAcDbMTextAttributeObjectContextData\n290\n1\n100\nAcDbObjectContextData\n70\n6\n290\n1\n"
-      "100\nAcDbAnnotScaleObjectContextData\n340\n7\n70\n4\n");
+      "100\nAcDbAnnotScaleObjectContextData\n340\n7\n70\n4\n10\n0\n20\n1\n30\n0\n11\n5\n21\n6\n31\n7\n");
   const ObjectContextData* data = object_at<ObjectContextData>(attribute, 2);
   EXPECT_EQ(data->version, 3);
   const MTextAttributeContext& a = std::get<MTextAttributeContext>(data->payload);
   EXPECT_DOUBLE_EQ(a.rotation, M_PI / 2);
+  EXPECT_EQ(a.value_70, 1);
+  EXPECT_EQ(a.insertion, (Point2Value{1, 2}));
+  EXPECT_EQ(a.alignment, (Point2Value{3, 4}));
   ASSERT_TRUE(a.embedded.has_value());
   EXPECT_EQ(a.embedded->version, 6);
   EXPECT_TRUE(a.embedded->default_flag);
   EXPECT_EQ(a.embedded->scale, 7u);
   EXPECT_EQ(a.embedded->mtext.attachment, 4);
+  EXPECT_EQ(a.embedded->mtext.direction, (Vector3{0, 1, 0}));
+  EXPECT_EQ(a.embedded->mtext.insertion, (Vector3{5, 6, 7}));
 }
 
 TEST(ReaderObjectContext, MLeaderContextStartsAsANewMultiLeader) {
@@ -106,12 +120,13 @@ TEST(ReaderObjectContext, MLeaderContextStartsAsANewMultiLeader) {
   // Another class files a CONTEXT_DATA pair like any other: the fields after it stay its own.
   const auto text = read_objects(
       "0\nACDB_TEXTOBJECTCONTEXTDATA_CLASS\n5\n2\n100\nAcDbTextObjectContextData\n300\nCONTEXT_DATA{\n"
-      "70\n2\n50\n45\n10\n5\n20\n6\n");
+      "70\n2\n50\n45\n10\n5\n20\n6\n11\n7\n21\n8\n");
   const TextContext& t = payload_of<TextContext>(text, 2);
   EXPECT_EQ(t.horizontal_mode, 2);
   EXPECT_EQ(t.rotation, 45.0);
   EXPECT_EQ(t.insertion.x, 5.0);
   EXPECT_EQ(t.insertion.y, 6.0);
+  EXPECT_EQ(t.alignment, (Point2Value{7, 8}));
 }
 
 TEST(ReaderObjectContext, DimensionFieldsInTheirFixedOrder) {
@@ -157,13 +172,16 @@ TEST(ReaderObjectContext, DimensionFieldsInTheirFixedOrder) {
 
 TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
   const auto run = read_objects(
-      "0\nACDB_HATCHVIEWCONTEXTDATA_CLASS\n5\n1\n330\n3\n100\nAcDbHatchObjectContextData\n78\n1\n53\n90\n79\n1\n49\n0.5\n"
+      "0\nACDB_HATCHVIEWCONTEXTDATA_CLASS\n5\n1\n330\n3\n100\nAcDbHatchObjectContextData\n78\n1\n53\n90\n"
+      "43\n0.25\n44\n1.25\n45\n2.25\n46\n3.25\n79\n1\n49\n0.5\n"
       "40\n2\n10\n9\n20\n9\n30\n0\n90\n2\n90\n0\n290\n0\n93\n2\n72\n2\n10\n0\n20\n0\n40\n1\n50\n30\n51\n60\n73\n1\n"
       "72\n7\n90\n2\n290\n1\n100\nAcDbHatchViewContextData\n330\n7F\n10\n4\n20\n5\n30\n6\n51\n90\n290\n1\n");
   const HatchContextData& hatch = payload_of<HatchContextData>(run, 1);
   ASSERT_EQ(hatch.pattern_lines.size(), 1u);
   EXPECT_DOUBLE_EQ(hatch.pattern_lines[0].angle, M_PI / 2);
   EXPECT_EQ(hatch.pattern_lines[0].dashes, (std::vector<double>{0.5}));
+  EXPECT_EQ(hatch.pattern_lines[0].base_point, (Point2d{0.25, 1.25}));
+  EXPECT_EQ(hatch.pattern_lines[0].offset, (Point2d{2.25, 3.25}));
   EXPECT_EQ(hatch.scale_factor, 2.0);
   EXPECT_EQ(hatch.base_point, (Vector3{9, 9, 0}));
   ASSERT_EQ(hatch.loops.size(), 2u);
@@ -171,6 +189,9 @@ TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
   ASSERT_EQ(hatch.loops[0].edges->size(), 1u);
   const auto& arc = std::get<CircularArcEdge>(hatch.loops[0].edges->front());
   EXPECT_DOUBLE_EQ(arc.start_angle, 30 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(arc.end_angle, 60 * 0.017453292519943295);
+  EXPECT_EQ(arc.radius, 1.0);
+  EXPECT_TRUE(arc.counter_clockwise);
   EXPECT_TRUE(hatch.loops[1].edges_omitted);
   EXPECT_EQ(hatch.view, 0x7Fu);
   EXPECT_EQ(hatch.view_point, (Vector3{4, 5, 6}));
@@ -234,6 +255,105 @@ TEST(ReaderObjectContext, ToleranceContextPointAndDirection) {
   EXPECT_EQ(fcf.direction, (Vector3{0, 1, 0}));
 }
 
+// The MTEXT sizes and columns: only a column type of 2 without auto height
+// lists heights; the width, gutter and the two flags take their own groups.
+TEST(ReaderObjectContext, MTextSizesAndColumns) {
+  struct Case {
+    const char* columns;  // the pairs from group 71 on
+    std::optional<MTextContextColumns> expected;
+  };
+  const Case cases[] = {
+      {"71\n0\n72\n3\n44\n2.5\n", std::nullopt},
+      {"71\n1\n72\n3\n44\n2.5\n45\n0.75\n73\n1\n74\n0\n46\n9\n",
+       MTextContextColumns{3, 2.5, 0.75, true, false, {}}},
+      {"71\n1\n72\n2\n44\n2.5\n45\n0.75\n73\n0\n74\n1\n46\n9\n",
+       MTextContextColumns{2, 2.5, 0.75, false, true, {}}},
+      {"71\n2\n72\n2\n44\n3.5\n45\n0.5\n73\n0\n74\n1\n46\n1.5\n46\n2.5\n",
+       MTextContextColumns{2, 3.5, 0.5, false, true, {1.5, 2.5}}},
+      {"71\n2\n72\n2\n44\n3.5\n45\n0.5\n73\n1\n74\n0\n46\n1.5\n",
+       MTextContextColumns{2, 3.5, 0.5, true, false, {}}},
+  };
+  for (const Case& c : cases) {
+    const auto run = read_objects(std::string("0\nACDB_MTEXTOBJECTCONTEXTDATA_CLASS\n5\n1\n") +
+                                  "100\nAcDbMTextObjectContextData\n70\n5\n40\n1.25\n41\n2.25\n42\n3.25\n43\n4.25\n" +
+                                  c.columns);
+    const MTextContext& mtext = payload_of<MTextContext>(run, 1);
+    EXPECT_EQ(mtext.sizes[0], 1.25) << c.columns;
+    EXPECT_EQ(mtext.sizes[1], 2.25) << c.columns;
+    EXPECT_EQ(mtext.sizes[2], 3.25) << c.columns;
+    EXPECT_EQ(mtext.sizes[3], 4.25) << c.columns;
+    EXPECT_EQ(mtext.columns, c.expected) << c.columns;
+  }
+}
+
+// Only a polyline whose 72 flag is set reads bulges; its closed flag is the
+// 73. A spline that is not rational keeps weight 1 and reads its periodic flag.
+TEST(ReaderObjectContext, HatchContextPolylineBulgesAndSplineFlags) {
+  const auto run = read_objects(
+      "0\nACDB_HATCHSCALECONTEXTDATA_CLASS\n5\n1\n100\nAcDbHatchObjectContextData\n78\n0\n10\n9\n20\n9\n90\n3\n"
+      "90\n2\n290\n0\n72\n1\n73\n1\n93\n2\n10\n1\n20\n2\n42\n0.5\n10\n3\n20\n4\n42\n-0.25\n"
+      "90\n2\n290\n0\n72\n0\n73\n0\n93\n1\n10\n5\n20\n6\n42\n0.75\n"
+      "90\n1\n290\n0\n93\n1\n72\n4\n94\n2\n73\n0\n74\n1\n95\n0\n96\n1\n10\n7\n20\n8\n42\n0.125\n97\n0\n");
+  const HatchContextData& hatch = payload_of<HatchContextData>(run, 1);
+  EXPECT_EQ(hatch.base_point, (Vector3{9, 9, 0})) << "the first 10 and 20 are the base point";
+  ASSERT_EQ(hatch.loops.size(), 3u);
+  ASSERT_TRUE(hatch.loops[0].edges.has_value());
+  ASSERT_TRUE(hatch.loops[1].edges.has_value());
+  ASSERT_TRUE(hatch.loops[2].edges.has_value());
+  const PolylineEdge& bulged = std::get<PolylineEdge>(hatch.loops[0].edges->front());
+  EXPECT_TRUE(bulged.closed);
+  ASSERT_EQ(bulged.vertices.size(), 2u);
+  EXPECT_EQ(bulged.vertices[0].x, 1.0);
+  EXPECT_EQ(bulged.vertices[0].y, 2.0);
+  EXPECT_EQ(bulged.vertices[0].bulge, 0.5);
+  EXPECT_EQ(bulged.vertices[1].bulge, -0.25);
+  const PolylineEdge& plain = std::get<PolylineEdge>(hatch.loops[1].edges->front());
+  EXPECT_FALSE(plain.closed);
+  ASSERT_EQ(plain.vertices.size(), 1u);
+  EXPECT_EQ(plain.vertices[0].x, 5.0);
+  EXPECT_EQ(plain.vertices[0].bulge, 0.0) << "a 42 without the bulge flag is not read";
+  ASSERT_EQ(hatch.loops[2].edges->size(), 1u);
+  const SplineEdge& spline = std::get<SplineEdge>(hatch.loops[2].edges->front());
+  EXPECT_EQ(spline.degree, 2);
+  EXPECT_FALSE(spline.rational);
+  EXPECT_TRUE(spline.periodic);
+  ASSERT_EQ(spline.control_points.size(), 1u);
+  EXPECT_EQ(spline.control_points[0].x, 7.0);
+  EXPECT_EQ(spline.control_points[0].weight, 1.0);
+}
+
+// Each of the ten dimension flags takes its own group: over these four
+// patterns (bit k of the flag's position) every two flags differ once. The
+// 280 value keeps its low 8 bits, and the class names give their kinds.
+TEST(ReaderObjectContext, DimensionFlagsAndKinds) {
+  const std::int32_t flag_codes[] = {293, 294, 298, 291, 70, 292, 71, 295, 296, 297};
+  for (int bit = 0; bit < 4; ++bit) {
+    std::string pairs = "0\nACDB_ALDIMOBJECTCONTEXTDATA_CLASS\n5\n1\n100\nAcDbDimensionObjectContextData\n280\n427\n";
+    bool expected[10];
+    for (int i = 0; i < 10; ++i) {
+      expected[i] = ((i >> bit) & 1) != 0;
+      pairs += std::to_string(flag_codes[i]) + "\n" + (expected[i] ? "1" : "0") + "\n";
+    }
+    const auto run = read_objects(pairs);
+    const DimensionContext& d = payload_of<DimensionContext>(run, 1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(d.flags[i], expected[i]) << "bit " << bit << " flag " << flag_codes[i];
+    EXPECT_EQ(d.value_280, 0xAB) << "427 keeps its low byte";
+  }
+  struct Kind {
+    const char* type_name;
+    std::uint8_t kind;
+  };
+  for (const Kind& k : {Kind{"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS", 0}, Kind{"ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", 1},
+                        Kind{"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS", 2}, Kind{"ACDB_RADIMOBJECTCONTEXTDATA_CLASS", 3},
+                        Kind{"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", 4}, Kind{"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", 5}}) {
+    const auto run = read_objects(std::string("0\n") + k.type_name + "\n5\n1\n");
+    const ObjectContextData* data = object_at<ObjectContextData>(run, 1);
+    ASSERT_NE(data, nullptr) << k.type_name;
+    EXPECT_EQ(data->sub_kind, 4) << k.type_name;
+    EXPECT_EQ(data->dimension_kind, k.kind) << k.type_name;
+  }
+}
+
 TEST(ReaderObjectContext, HatchContextCountsShareOneRecordBudget) {
   // Twenty polyline loops of 100,000 vertices each: every count is within its
   // own cap, but together they would build two million vertices.
@@ -280,9 +400,11 @@ TEST(ReaderObjectGeneric, IndexTimestampsAndLayerEntries) {
     EXPECT_EQ(index->second_long, c.milliseconds) << c.value;
   }
   const auto run = read_objects(
-      "0\nLAYER_INDEX\n5\n2\n100\nAcDbLayerIndex\n90\n9\n8\n0\n360\nA\n90\n3\n8\nB\n360\nB\n90\n5\n");
+      "0\nLAYER_INDEX\n5\n2\n100\nAcDbIndex\n40\n2.5\n100\nAcDbLayerIndex\n90\n9\n8\n0\n360\nA\n90\n3\n8\nB\n360\nB\n90\n5\n");
   const MiscObject* layers = object_at<MiscObject>(run, 2);
   ASSERT_EQ(layers->layer_entries.size(), 2u);
+  EXPECT_EQ(layers->first_long, 2) << "the day of its time stamp";
+  EXPECT_EQ(layers->second_long, 43200000);
   EXPECT_EQ(layers->layer_entries[0].text, "0");
   EXPECT_EQ(layers->layer_entries[0].index_long, 3);
   EXPECT_EQ(layers->layer_entries[1].index_long, 5);
@@ -298,6 +420,36 @@ TEST(ReaderObjectGeneric, LayerIndexFirstNinetySetsNothing) {
   EXPECT_EQ(layers->layer_entries[0].index_long, 0);
   EXPECT_EQ(layers->layer_entries[1].text, "A");
   EXPECT_EQ(layers->layer_entries[1].index_long, 5);
+}
+
+// A BREAKDATA keeps its flags and handle under its own subclass, and each
+// "AcDbBreakPointRef" marker starts a reference that takes the values after it.
+TEST(ReaderObjectGeneric, BreakDataReferencesTakeTheirOwnValues) {
+  const auto run = read_objects(
+      "0\nBREAKDATA\n5\n1\n330\nA\n100\nAcDbBreakData\n70\n3\n331\n2B\n"
+      "100\nAcDbBreakPointRef\n10\n1\n20\n2\n30\n3\n11\n4\n21\n5\n31\n6\n71\n70000\n91\n-2\n72\n7\n"
+      "100\nAcDbBreakPointRef\n10\n8\n91\n100000\n");
+  const MiscObject* breaks = object_at<MiscObject>(run, 1);
+  ASSERT_NE(breaks, nullptr);
+  EXPECT_EQ(breaks->kind, MiscObject::Kind::BreakData);
+  EXPECT_EQ(breaks->common.owner, 0xAu);
+  EXPECT_EQ(breaks->header_short, 3);
+  EXPECT_EQ(breaks->second_handle, 0x2Bu);
+  ASSERT_EQ(breaks->break_entries.size(), 2u);
+  const BreakDataEntry& first = breaks->break_entries[0];
+  EXPECT_EQ(first.first_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(first.second_point, (Vector3{4, 5, 6}));
+  EXPECT_EQ(first.first_long, 70000);
+  EXPECT_EQ(first.second_long, -2);
+  EXPECT_EQ(first.second_short, 7);
+  const BreakDataEntry& second = breaks->break_entries[1];
+  EXPECT_EQ(second.first_point, (Vector3{8, 0, 0}));
+  EXPECT_EQ(second.first_long, 0);
+  EXPECT_EQ(second.second_long, 100000);
+  EXPECT_EQ(second.second_short, 0);
+  const auto later = read_objects("0\nBREAKDATA\n5\n2\n330\nA\n100\nAcDbBreakData\n330\n2C\n");
+  ASSERT_NE(object_at<MiscObject>(later, 2), nullptr);
+  EXPECT_EQ(object_at<MiscObject>(later, 2)->second_handle, 0x2Cu) << "a 330 after the owner";
 }
 
 TEST(ReaderObjectGeneric, IdBufferSecondOwnerIsAnId) {
@@ -395,6 +547,7 @@ TEST(ReaderObjectEntityRoutines, CellDataTypesAndDefaultCell) {
   std::vector<TableCell> cells;
   ensure_table_cell(cells);
   ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].text_height, 0.18) << "a new cell's text height";
   cells[0].text = "kept";
   ensure_table_cell(cells);
   ASSERT_EQ(cells.size(), 1u);

@@ -195,6 +195,21 @@ TEST(ReaderObjectGeoData, MeshPointsFacesAndDefinition) {
   const auto second = read_objects("0\nGEODATA\n5\n2\n301\ndef\n303\nmore\n");
   EXPECT_EQ(items_with_code(*object_at<GeoData>(second, 2), 301).at(0).value,
             DataItem::Value{std::string("defmore")});
+
+  // The 32-bit values keep their width; each real and unit takes its own group.
+  const auto wide = read_objects(
+      "0\nGEODATA\n5\n3\n90\n2\n95\n70000\n91\n100000\n92\n-70000\n141\n0.5\n142\n1.5\n143\n2.5\n"
+      "12\n0.25\n22\n0.75\n");
+  const GeoData* values = object_at<GeoData>(wide, 3);
+  ASSERT_NE(values, nullptr);
+  const std::pair<int, DataItem::Value> expected[] = {
+      {95, std::int32_t{70000}}, {91, std::int32_t{100000}}, {92, std::int32_t{-70000}},
+      {141, 0.5},                {142, 1.5},                 {143, 2.5},
+      {12, Vector3{0.25, 0.75, 0.0}}};
+  for (const auto& [code, value] : expected) {
+    ASSERT_EQ(items_with_code(*values, code).size(), 1u) << code;
+    EXPECT_EQ(items_with_code(*values, code).at(0).value, value) << code;
+  }
 }
 
 }  // namespace

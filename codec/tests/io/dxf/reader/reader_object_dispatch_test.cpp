@@ -38,6 +38,20 @@ TEST(ReaderObjectDispatch, ObjectsWithoutHandleShareKeyZero) {
   EXPECT_EQ(object_at<Group>(run, 0)->description, "second");
 }
 
+// A block representation links its handle to the block record of its first
+// handle; the document keeps the settings of its first section view style.
+TEST(ReaderObjectDispatch, RepresentationLinksAndTheFirstSectionViewStyle) {
+  const auto run = read_objects(
+      "0\nACDB_BLOCKREPRESENTATION_DATA\n5\n1E\n330\n1F\n100\nAcDbBlockRepresentationData\n70\n1\n340\n2B\n"
+      "0\nSECTIONVIEWSTYLE\n5\n30\n100\nAcDbSectionViewStyle\n40\n1.5\n"
+      "0\nSECTIONVIEWSTYLE\n5\n31\n100\nAcDbSectionViewStyle\n40\n2.5\n");
+  ASSERT_EQ(run.error, "");
+  ASSERT_EQ(run.document.handle_links_b.count(0x1E), 1u);
+  EXPECT_EQ(run.document.handle_links_b.at(0x1E), 0x2Bu);
+  ASSERT_TRUE(run.document.section_view_style.has_value());
+  EXPECT_EQ(run.document.section_view_style->identifier_height, 1.5);
+}
+
 TEST(ReaderObjectDispatch, EachNameReachesItsKind) {
   struct Case {
     const char* name;

@@ -127,6 +127,24 @@ TEST(ReaderObjectXRecord, ExtensionDictionaryGroupAndFurtherKinds) {
   EXPECT_TRUE(record->has_only_known_codes);
 }
 
+// The cloning flag keeps 0 to 5; a byte code keeps 0 to 255 (a wider value
+// stays text); the reference kind follows the range of the code: 350-359
+// soft owner, 360-369 hard owner, 330-339 soft pointer, 340-349 hard pointer.
+TEST(ReaderObjectXRecord, CloningBytesAndReferenceKinds) {
+  const auto run = read_objects(
+      "0\nXRECORD\n5\n7\n330\n2\n280\n5\n281\n255\n281\n256\n350\nA\n359\nB\n360\nC\n369\nD\n"
+      "330\nE\n339\nF\n340\n10\n349\n11\n290\n-1\n");
+  const XRecord* record = object_at<XRecord>(run, 7);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->record_flag, 5);
+  ASSERT_EQ(record->items.size(), 11u);
+  EXPECT_EQ(record->items[10], (DataItem{290, true})) << "any value but 0 is true";
+  EXPECT_EQ(record->items[0], (DataItem{281, std::uint8_t{255}}));
+  EXPECT_EQ(record->items[1], (DataItem{281, std::string("256")}));
+  EXPECT_EQ(record->references, (std::vector<std::uint64_t>{0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11}));
+  EXPECT_EQ(record->reference_kinds, (std::vector<std::uint8_t>{1, 1, 2, 2, 3, 3, 4, 4}));
+}
+
 TEST(ReaderObjectXRecord, CloningOutOfRangeGivesZero) {
   const auto run = read_objects("0\nXRECORD\n5\n7\n280\n6\n1\nx\n");
   EXPECT_EQ(object_at<XRecord>(run, 7)->record_flag, 0);
@@ -153,6 +171,14 @@ TEST(ReaderObjectDictionary, EntriesAndHardOwnedNames) {
   EXPECT_EQ(p->common.reactors, (std::vector<std::uint64_t>{2}));
   EXPECT_EQ(p->common.owner, 1u);
   EXPECT_EQ(p->entries, (std::vector<DictionaryEntry>{{"A", 0x1F}}));
+
+  // Another application group is passed over whole, its entries and owner too.
+  const auto other = read_objects(
+      "0\nDICTIONARY\n5\nE\n330\n1\n102\n{APP\n330\n9\n3\nX\n350\nA\n102\n}\n3\nY\n350\nB\n");
+  const Dictionary* o = object_at<Dictionary>(other, 0xE);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->common.owner, 1u);
+  EXPECT_EQ(o->entries, (std::vector<DictionaryEntry>{{"Y", 0xB}}));
 }
 
 TEST(ReaderObjectDictionary, HardOwnerFlagMarksLaterEntries) {
@@ -168,6 +194,11 @@ TEST(ReaderObjectDictionary, HardOwnerFlagMarksLaterEntries) {
   EXPECT_EQ(w->hard_owner, 0);
   EXPECT_EQ(w->default_entry, 0xA0u);
   EXPECT_EQ(w->entries, (std::vector<DictionaryEntry>{{"A", 2}}));
+  run = read_objects("0\nACDBDICTIONARYWDFLT\n5\nD\n280\n1\n281\n3\n");
+  w = object_at<DictionaryWithDefault>(run, 0xD);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->hard_owner, 1);
+  EXPECT_EQ(w->cloning, 3);
 }
 
 // A long dictionary keeps its hard-owned names as a set without scanning the
@@ -199,7 +230,7 @@ TEST(ReaderObjectDictionary, ManyHardOwnedEntriesReadInLinearTime) {
 TEST(ReaderObjectField, SecondPassWalksTheLayout) {
   const auto run = read_objects(
       "0\nFIELD\n5\n40\n102\n{ACAD_REACTORS\n330\n9\n102\n}\n330\n8\n100\nAcDbField\n1\nAcVar\n2\nA\n3\nB\n"
-      "90\n3\n360\n1\n360\n2\n360\n3\n360\n4\n97\n1\n331\n2A\n91\n5\n92\n0\n94\n2\n95\n1\n96\n0\n300\n\n"
+      "90\n3\n360\n1\n360\n2\n360\n3\n360\n4\n97\n1\n331\n2A\n91\n5\n92\n0\n94\n2\n95\n1\n96\n0\n300\nbad\n"
       "93\n0\n90\n4\n1\nvalue\n94\n0\n300\n%tc1\n302\nvalue\n304\nACVALUE_END\n93\n1\n6\nKEY\n90\n2\n140\n2.5\n"
       "301\nfmt\n98\n3\n");
   const Field* field = object_at<Field>(run, 0x40);
@@ -213,6 +244,7 @@ TEST(ReaderObjectField, SecondPassWalksTheLayout) {
   EXPECT_EQ(field->evaluation_option, 5);
   EXPECT_EQ(field->field_state, 2);
   EXPECT_EQ(field->evaluation_status, 1);
+  EXPECT_EQ(field->error_message, "bad");
   EXPECT_EQ(field->value, TypedValue{std::string("value")});
   EXPECT_EQ(field->value_format, "%tc1");
   ASSERT_EQ(field->child_values.size(), 1u);
@@ -247,6 +279,8 @@ TEST(ReaderObjectField, ValueBlocksByReleaseAndPosition) {
        {{90, "32"}, {92, "24"}, {11, "1"}, {21, "2"}, {31, "3"}}, 0, 0.0, {1, 2, 3}, ""},
       {"pairs out of order: the 11 check fails at the 21", DwgVersion::AC1021,
        {{90, "32"}, {21, "2"}, {11, "1"}}, 0, 0.0, {0, 2, 0}, ""},
+      {"a 2D point reads no z", DwgVersion::AC1021,
+       {{90, "16"}, {92, "16"}, {11, "1"}, {21, "2"}, {31, "3"}}, 0, 0.0, {1, 2, 0}, ""},
       {"unit type 12 keeps no value string", DwgVersion::AC1021,
        {{90, "4"}, {1, "t"}, {94, "12"}, {300, "f"}, {302, "v"}}, 0, 0.0, {}, ""},
   };
@@ -258,6 +292,35 @@ TEST(ReaderObjectField, ValueBlocksByReleaseAndPosition) {
     EXPECT_EQ(value.point, c.point) << c.name;
     EXPECT_EQ(value.value_text, c.value_text) << c.name;
   }
+}
+
+// A data type or unit type is a kind only as a single bit up to its highest
+// (512 for data, 32 for units).
+TEST(ReaderObjectField, DataAndUnitKindsUpToTheirHighestBit) {
+  struct Case {
+    std::vector<CollectedPair> pairs;
+    std::uint16_t data_kind;
+    std::uint8_t unit_kind;
+  };
+  const Case cases[] = {
+      {{{90, "512"}, {1, "t"}, {94, "32"}}, 512, 32},
+      {{{90, "1024"}, {94, "64"}}, 0, 0},
+      {{{90, "256"}, {94, "16"}}, 256, 16},
+      {{{90, "6"}, {94, "3"}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PairCursor cursor{c.pairs, 0};
+    const CellValue value = read_field_value(cursor, static_cast<std::uint8_t>(DwgVersion::AC1021));
+    EXPECT_EQ(value.data_kind, c.data_kind) << c.pairs[0].text;
+    EXPECT_EQ(value.unit_kind, c.unit_kind) << c.pairs[0].text;
+  }
+  // A FIELD whose value is a point keeps both of its coordinates.
+  const auto run = read_objects(
+      "0\nFIELD\n5\n44\n1\nAcVar\n2\nA\n90\n0\n97\n0\n91\n0\n92\n0\n94\n0\n95\n0\n96\n0\n300\n\n"
+      "93\n0\n90\n32\n92\n24\n11\n1.5\n21\n2.5\n31\n3.5\n94\n0\n");
+  const Field* field = object_at<Field>(run, 0x44);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->value, TypedValue{(Point2Value{1.5, 2.5})});
 }
 
 TEST(ReaderObjectField, FormatOnlyBeforeAc1021AndCountsCapped) {

@@ -53,6 +53,33 @@ TEST(ReaderObjectVisualStyle, NewerLayoutKeepsTheListUpToTheCount) {
   EXPECT_EQ(style->value_177, 3);
 }
 
+// The 71, 72 and 73 pairs set their own values; in the newer layout the
+// integer entries 0, 1, 2, 3, 7 and 8 of the list give 71, 72, 73, 90, 74 and
+// 91 again.
+TEST(ReaderObjectVisualStyle, ValuesOfTheirGroupsAndListEntries) {
+  const auto older = read_objects("0\nVISUALSTYLE\n5\n1\n70\n3\n71\n1\n72\n2\n73\n3\n74\n4\n91\n5\n");
+  const VisualStyle* plain = object_at<VisualStyle>(older, 1);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->value_71, 1);
+  EXPECT_EQ(plain->value_72, 2);
+  EXPECT_EQ(plain->value_73, 3);
+  EXPECT_EQ(plain->value_74, 4);
+  EXPECT_EQ(plain->value_91, 5);
+
+  std::string text = "0\nVISUALSTYLE\n5\n1\n70\n1\n177\n3\n70\n9\n";
+  for (int i = 0; i < 9; ++i) text += "90\n" + std::to_string(11 + i) + "\n176\n1\n";
+  const auto newer = read_objects(text);
+  const VisualStyle* listed = object_at<VisualStyle>(newer, 1);
+  ASSERT_NE(listed, nullptr);
+  ASSERT_EQ(listed->properties.size(), 9u);
+  EXPECT_EQ(listed->value_71, 11);
+  EXPECT_EQ(listed->value_72, 12);
+  EXPECT_EQ(listed->value_73, 13);
+  EXPECT_EQ(listed->bits_90, 14u);
+  EXPECT_EQ(listed->value_74, 18);
+  EXPECT_EQ(listed->value_91, 19);
+}
+
 TEST(ReaderObjectMLeaderStyle, DefaultsAndNormalisedValues) {
   auto run = read_objects("0\nMLEADERSTYLE\n5\nA\n330\nB\n");
   const MLeaderStyle* style = object_at<MLeaderStyle>(run, 0xA);
@@ -88,6 +115,53 @@ TEST(ReaderObjectMLeaderStyle, DefaultsAndNormalisedValues) {
   EXPECT_EQ(style->default_text, "Main");
 }
 
+// Every group the reader takes, each with a value of its own, so that a group
+// read into its neighbour's field shows.
+TEST(ReaderObjectMLeaderStyle, EachGroupSetsItsOwnField) {
+  const auto run = read_objects(
+      "0\nMLEADERSTYLE\n5\nA\n330\nB\n3\nNamed\n42\n0.125\n43\n0.375\n44\n0.625\n45\n0.875\n142\n2.5\n"
+      "91\n5\n93\n6\n92\n30\n170\n1\n173\n2\n174\n3\n175\n0\n176\n2\n178\n4\n290\n0\n291\n0\n292\n1\n296\n1\n"
+      "300\nMain\n340\n11\n341\n12\n342\n13\n343\n14\n");
+  const MLeaderStyle* style = object_at<MLeaderStyle>(run, 0xA);
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->name, "Named");
+  EXPECT_EQ(style->landing_gap, 0.125);
+  EXPECT_EQ(style->dogleg_length, 0.375);
+  EXPECT_EQ(style->arrow_size, 0.625);
+  EXPECT_EQ(style->text_height, 0.875);
+  EXPECT_EQ(style->scale, 2.5);
+  EXPECT_EQ(style->leader_line_color, CadColor::index(5));
+  EXPECT_EQ(style->text_color, CadColor::index(6));
+  EXPECT_EQ(style->leader_line_weight, LineWeight::of(30));
+  EXPECT_EQ(style->content_type, 1);
+  EXPECT_EQ(style->leader_type, 2);
+  EXPECT_EQ(style->text_left_attachment, 3);
+  EXPECT_EQ(style->text_angle_type, 0);
+  EXPECT_EQ(style->text_alignment, 2);
+  EXPECT_EQ(style->text_right_attachment, 4);
+  EXPECT_FALSE(style->landing_enabled);
+  EXPECT_FALSE(style->dogleg_enabled);
+  EXPECT_TRUE(style->frame_text);
+  EXPECT_TRUE(style->annotative);
+  EXPECT_EQ(style->default_text, "Main");
+  EXPECT_EQ(style->leader_line_type, std::optional<std::uint64_t>(0x11));
+  EXPECT_EQ(style->arrow_head, std::optional<std::uint64_t>(0x12));
+  EXPECT_EQ(style->text_style, std::optional<std::uint64_t>(0x13));
+  EXPECT_EQ(style->block_content, std::optional<std::uint64_t>(0x14));
+
+  // The highest value each normalised group keeps as read.
+  const auto top = read_objects("0\nMLEADERSTYLE\n5\nA\n170\n3\n174\n10\n178\n10\n");
+  const MLeaderStyle* highest = object_at<MLeaderStyle>(top, 0xA);
+  ASSERT_NE(highest, nullptr);
+  EXPECT_EQ(highest->content_type, 3);
+  EXPECT_EQ(highest->text_left_attachment, 10);
+  EXPECT_EQ(highest->text_right_attachment, 10);
+  EXPECT_TRUE(highest->landing_enabled) << "the default";
+  EXPECT_TRUE(highest->dogleg_enabled) << "the default";
+  EXPECT_FALSE(highest->frame_text) << "the default";
+  EXPECT_EQ(highest->scale, 1.0) << "the default";
+}
+
 TEST(ReaderObjectMLineStyle, ElementsTakeTheirColoursAndLinetypes) {
   const auto run = read_objects(
       "0\nMLINESTYLE\n5\n1\n2\nS\n6\nLOST\n62\n1\n71\n3\n49\n0.5\n62\n2\n6\nDASHED\n49\nx\n62\n3\n49\n-0.5\n");
@@ -102,6 +176,13 @@ TEST(ReaderObjectMLineStyle, ElementsTakeTheirColoursAndLinetypes) {
   EXPECT_EQ(style->elements[1].line_type, "BYLAYER");
   EXPECT_EQ(style->elements[1].color, CadColor::by_layer());
   EXPECT_DOUBLE_EQ(style->start_angle, M_PI / 2);
+
+  const auto angles = read_objects("0\nMLINESTYLE\n5\n2\n3\nAbout\n51\n45\n52\n135\n");
+  const MLineStyle* angled = object_at<MLineStyle>(angles, 2);
+  ASSERT_NE(angled, nullptr);
+  EXPECT_EQ(angled->description, "About");
+  EXPECT_DOUBLE_EQ(angled->start_angle, M_PI / 4);
+  EXPECT_DOUBLE_EQ(angled->end_angle, 3 * M_PI / 4);
 }
 
 TEST(ReaderObjectSortEnts, EntriesHandleOwnerAndRawPairs) {
@@ -150,6 +231,7 @@ TEST(ReaderObjectSmall, DictionaryVarAndWipeoutVariables) {
   ASSERT_NE(variable, nullptr);
   EXPECT_EQ(variable->value, "STANDARD");
   EXPECT_EQ(variable->common.owner, 2u);
+  EXPECT_EQ(object_at<DictionaryVariable>(read_objects("0\nDICTIONARYVAR\n5\n3\n280\n2\n"), 3)->schema, 2);
 
   run = read_objects("0\nWIPEOUTVARIABLES\n5\n4\n0\nWIPEOUTVARIABLES\n5\n5\n70\n0\n");
   EXPECT_EQ(object_at<WipeoutVariables>(run, 4)->display_frame, 1);

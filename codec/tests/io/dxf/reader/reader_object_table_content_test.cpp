@@ -2,7 +2,9 @@
 // and MATERIAL with its procedural texture nodes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
@@ -387,6 +389,58 @@ TEST(ReaderObjectMaterial, AdvancedValuesOfTheLaterPart) {
   EXPECT_EQ(m->value_464, 7.5);
   EXPECT_EQ(m->value_272, 3);
   EXPECT_EQ(m->value_273, 2);
+}
+
+// A map's own groups (projection, tiling and auto transform as full bytes, a
+// source of 1 that is not the current scene) and its transform taken apart
+// into scale, angle and offset; the factors and the illumination model of the
+// value run each keep their own place.
+TEST(ReaderObjectMaterial, MapValuesFactorsAndTransform) {
+  const double c = std::cos(M_PI / 6);
+  std::string text =
+      "0\nMATERIAL\n5\n1\n1\nM\n41\n0.25\n45\n0.75\n91\n3271557125\n93\n70000\n282\n3\n72\n1\n73\n200\n74\n3\n75\n2\n";
+  // Scale (2, 3) after a rotation of 30 degrees, then a move by (5, 7).
+  for (double v : {2 * c, -1.0, 0.0, 5.0, 1.5, 3 * c, 0.0, 7.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0}) {
+    text += "43\n" + std::to_string(v) + "\n";
+  }
+  const auto run = read_objects(text);
+  const Material* m = object_at<Material>(run, 1);
+  ASSERT_NE(m, nullptr);
+  const MaterialMap& diffuse = m->channels[0];
+  EXPECT_EQ(diffuse.projection, 200);
+  EXPECT_EQ(diffuse.tiling, 3);
+  EXPECT_EQ(diffuse.auto_transform, 2);
+  EXPECT_FALSE(diffuse.use_current_scene) << "source 1 is a file";
+  EXPECT_NEAR(diffuse.scale_u, 2.0, 1e-6);
+  EXPECT_NEAR(diffuse.scale_v, 3.0, 1e-6);
+  EXPECT_NEAR(diffuse.angle, M_PI / 6, 1e-6);
+  EXPECT_EQ(diffuse.offset_u, 5.0);
+  EXPECT_EQ(diffuse.offset_v, 7.0);
+  const auto& values = m->colors_and_factors.values;
+  ASSERT_EQ(values.size(), 18u);
+  EXPECT_EQ(std::get<double>(values[1]), 1.0) << "the ambient factor keeps its default";
+  EXPECT_EQ(std::get<double>(values[4]), 0.25) << "41 is the diffuse factor";
+  EXPECT_EQ(std::get<double>(values[7]), 0.75) << "45 is the specular factor";
+  EXPECT_EQ(std::get<double>(values[9]), 0.5) << "the gloss default";
+  EXPECT_EQ(std::get<std::int32_t>(values[15]), 70000) << "93 is a 32-bit value";
+  EXPECT_EQ(std::get<std::int32_t>(values[5]), -1023410171) << "a colour past 2^31 keeps its 32 bits";
+  EXPECT_EQ(std::get<std::int16_t>(values[17]), 3) << "the 282 mode";
+}
+
+// A built-in material's maps without a source group are file maps, the six
+// of the first part only; another material's maps keep the current scene.
+TEST(ReaderObjectMaterial, BuiltInMapsWithoutSourceAreFileMaps) {
+  struct Case {
+    const char* name;
+    bool first_part_scene;
+  };
+  for (const Case& c : {Case{"GLOBAL", false}, Case{"ByLayer", false}, Case{"byblock", false}, Case{"Steel", true}}) {
+    const auto run = read_objects(std::string("0\nMATERIAL\n5\n1\n1\n") + c.name + "\n");
+    const Material* m = object_at<Material>(run, 1);
+    ASSERT_NE(m, nullptr) << c.name;
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(m->channels[i].use_current_scene, c.first_part_scene) << c.name << i;
+    EXPECT_TRUE(m->channels[6].use_current_scene) << c.name << " normal map";
+  }
 }
 
 TEST(ReaderObjectMaterial, ProceduralNodes) {
