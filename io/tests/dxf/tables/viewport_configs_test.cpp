@@ -41,6 +41,14 @@ TEST(ViewportConfigs, SingleActiveTileGivesTheViewAndIsDropped) {
   EXPECT_EQ(f.point("VIEWCTR"), (geom::Point3{105, 203, 0}));
   EXPECT_EQ(f.drawing.header.get_real_or("VIEWSIZE", 0), 10.0);
   EXPECT_TRUE(f.drawing.viewport_configs.empty());
+  // The view needs both a 12 and a 22 group.
+  for (const char* centre : {"12\n2\n", "22\n3\n"}) {
+    TableFixture g;
+    g.read(vport("*Active", std::string("10\n0\n20\n0\n11\n1\n21\n1\n") + centre + "40\n6\n"));
+    EXPECT_EQ(g.point("VIEWCTR"), TableFixture{}.point("VIEWCTR")) << centre;
+    EXPECT_EQ(g.drawing.header.get_real_or("VIEWSIZE", -1), TableFixture{}.drawing.header.get_real_or("VIEWSIZE", -1))
+        << centre;
+  }
 }
 
 TEST(ViewportConfigs, TwistedActiveTileStays) {
@@ -107,6 +115,8 @@ TEST(ViewportConfigs, TileChecks) {
   };
   const Case cases[] = {
       {"10\n0.5\n20\n0\n11\n0.5\n21\n1\n12\n0\n22\n0\n40\n1\n", false},       // zero width
+      {"10\n0\n20\n0.5\n11\n0.0000005\n21\n1\n12\n0\n22\n0\n40\n1\n", false},  // narrower than 1e-6
+      {"10\n0\n20\n0.5\n11\n1\n21\n0.5000005\n12\n0\n22\n0\n40\n1\n", false},  // lower than 1e-6
       {"10\n-1e-10\n20\n0\n11\n1.0000000005\n21\n1\n12\n0\n22\n0\n40\n1\n", true},  // clamped
       {"10\n-0.1\n20\n0\n11\n1\n21\n1\n12\n0\n22\n0\n40\n1\n", false},
       {"10\n0\n20\n0\n11\n1\n21\n1\n12\n0\n22\n0\n40\n0\n", false},           // no height
