@@ -34,6 +34,14 @@ TEST(CommonProperties, ColourNumbers) {
   }
 }
 
+// The first tag of each code counts.
+TEST(CommonProperties, FirstLayerAndLinetype) {
+  RecordFixture f("0\nLINE\n8\nFirst\n6\nDASHED\n8\nSecond\n6\nHIDDEN\n");
+  const auto c = common_properties(f.record());
+  EXPECT_EQ(c.layer, "First");
+  EXPECT_EQ(c.linetype, "DASHED");
+}
+
 TEST(CommonProperties, TrueColourWinsOverIndex) {
   RecordFixture f("0\nLINE\n62\n1\n420\n16711680\n");
   EXPECT_EQ(common_properties(f.record()).color, doc::Color::true_color(255, 0, 0));
@@ -145,6 +153,10 @@ TEST(CommonProperties, ApplicationGroupsDoNotEndTheEntityPart) {
 
 TEST(ReadEntity, PaperviewViewportYieldsNothing) {
   EXPECT_FALSE(read_first("0\nVIEWPORT\n1001\nVORN\n1000\nPAPERVIEW\n"));
+  // Only the first 1000 string of the own data counts.
+  const auto later = read_first("0\nVIEWPORT\n1001\nVORN\n1000\nVPFROZEN\n1000\npaperview\n");
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(kind_is<doc::Viewport>(later->kind));
 }
 
 TEST(ReadEntity, UnknownTypesKeepEveryTag) {

@@ -181,6 +181,8 @@ TEST(LayerStateReader, LayerSettings) {
   EXPECT_EQ(walls_after("92\n-1040187137\n92\n255\n62\n5\n").color, doc::Color::index(5));
   EXPECT_EQ(walls_after("62\n0\n").color, doc::Color::index(7));
   EXPECT_EQ(walls_after("62\n256\n").color, doc::Color::index(7));
+  EXPECT_EQ(walls_after("62\n-255\n").color, doc::Color::index(255));
+  EXPECT_EQ(walls_after("62\n255\n").color, doc::Color::index(255));
   {
     // The same through the tag reader, whose integer groups arrive as numbers.
     const auto typed = testing::tags_of(

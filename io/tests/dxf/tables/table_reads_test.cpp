@@ -180,6 +180,13 @@ TEST(TableStyleObject, ColourAndLineweightGroups) {
   }
 }
 
+// Any fill flag but 0 turns the fill on, in the colour of group 63.
+TEST(TableStyleObject, FillFlagOtherThanOne) {
+  const doc::TableStyle s = style_of("7\nOther\n283\n2\n63\n3\n");
+  ASSERT_EQ(s.cell_styles.size(), 1u);
+  EXPECT_EQ(s.cell_styles[0].fill, doc::Color::index(3));
+}
+
 TEST(TableStyleObject, CellStylesPayloadReplacesTheGroups) {
   const std::string groups = "7\nOther\n";
   // Version 1 with no styles empties the list.

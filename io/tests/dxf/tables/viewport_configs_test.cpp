@@ -108,6 +108,17 @@ TEST(ViewportConfigs, DraftingSettingsOfTheActiveRecord) {
   EXPECT_EQ(g.point("SNAPUNIT"), TableFixture{}.point("SNAPUNIT"));  // group 24 missing
 }
 
+// Every field of a tile from its own group; an aspect that is not positive is 0.
+TEST(ViewportConfigs, TileFieldsAsRead) {
+  TableFixture f;
+  f.read(vport("Pair", "10\n0.1\n20\n0.2\n11\n0.6\n21\n0.7\n12\n3\n22\n4\n40\n5\n41\n1.5\n") +
+         vport("PAIR", "10\n0.6\n20\n0.25\n11\n1\n21\n0.75\n12\n-3\n22\n-4\n40\n2\n41\n-2\n"));
+  const doc::ViewportConfig* pair = f.config("Pair");
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->tiles, (std::vector<doc::ViewportTile>{{0.1, 0.2, 0.6, 0.7, 3, 4, 5, 1.5, 0},
+                                                         {0.6, 0.25, 1, 0.75, -3, -4, 2, 0, 0}}));
+}
+
 TEST(ViewportConfigs, TileChecks) {
   struct Case {
     const char* groups;
