@@ -136,9 +136,15 @@ TEST(AcadTable, CellRuns) {
       {"176\n1\n175\n3\n", "", {}, {}, 1, 3},
       {"176\n2\n", "", {}, {}, 0, 0},
       {"176\n0\n175\n3\n", "", {}, {}, 0, 0},
+      // Spans are 32-bit counts.
+      {"176\n1\n175\n4294967296\n", "", {}, {}, 0, 0},
+      {"176\n4294967296\n175\n2\n", "", {}, {}, 0, 0},
+      {"176\n4294967295\n175\n2\n", "", {}, {}, 4294967295u, 2},
       {"140\n0.5\n301\nX\n140\n2\n304\nY\n", "", 0.5, {}, 0, 0},
       {"140\n0.5\n140\n-1\n", "", {}, {}, 0, 0},
       {"140\n2e9\n", "", {}, {}, 0, 0},
+      {"140\n0\n", "", {}, {}, 0, 0},
+      {"170\n0\n", "", {}, {}, 0, 0},
       {"170\n5\n170\n3\n", "", {}, 5, 0, 0},
       {"170\n10\n", "", {}, {}, 0, 0},
   };
@@ -177,6 +183,8 @@ TEST(AcadTable, OwnTableData) {
   EXPECT_TRUE(sparse.has_title_row);
   EXPECT_FALSE(sparse.has_header_row);
   EXPECT_EQ(sparse.text_height, 0.18);
+  // A height of 0 is no height either.
+  EXPECT_EQ(read_text(table_text(2, 2, 4, "1001\nVORN\n1000\nTABLE\n1040\n0\n")).text_height, 0.18);
 
   const doc::Table none = read_text(table_text(2, 2, 4));
   EXPECT_EQ(none.style, "Standard");

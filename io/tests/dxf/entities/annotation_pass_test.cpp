@@ -149,6 +149,8 @@ TEST(AnnotationPayloadApply, ScaleListIsCutAtOneThousand) {
   for (int i = 0; i < 1001; ++i) object.scales.push_back({"1:" + std::to_string(i + 1), 1.0, i + 1.0});
   for (int i = 0; i < 1001; ++i) object.offsets.push_back({"1:" + std::to_string(i + 1), {1.0, 1.0}});
   object.offsets[0].offset.x = std::numeric_limits<double>::infinity();
+  // Past the first 1000: not examined, though its scale has no offset yet.
+  object.offsets.push_back({"1:1", {2.0, 2.0}});
   payload.objects.push_back(std::move(object));
   apply_annotation_payload(drawing, std::move(payload));
   const doc::EntityCommon& text = record(drawing.model, 0x2A).common;

@@ -37,6 +37,8 @@ TEST(ConvertedHatches, RewritesEllipticEdgeAnglesOnly) {
        "0\nELLIPSE\n72\n3\n50\n1\n0\nARC\n50\n1\n0\nHATCH\n72\n3\n52\n1\n53\n1\n050\n1\n",
        "0\nELLIPSE\n72\n3\n50\n1\n0\nARC\n50\n1\n0\nHATCH\n72\n3\n52\n1\n53\n1\n050\n1\n"},
       {"lower-case hatch starts nothing", "0\nhatch\n72\n3\n50\n1\n0\nHATCH\n", "0\nhatch\n72\n3\n50\n1\n0\nHATCH\n"},
+      {"a longer type name starts nothing", "0\nHATCHES\n72\n3\n50\n1\n0\nHATCH\n",
+       "0\nHATCHES\n72\n3\n50\n1\n0\nHATCH\n"},
       {"unparsable and infinite values stay", "0\nHATCH\n72\n3\n50\nabc\n51\ninf\n50\n1e400\n",
        "0\nHATCH\n72\n3\n50\nabc\n51\ninf\n50\n1e400\n"},
       {"radians whose degrees overflow stay", "0\nHATCH\n72\n3\n50\n1e307\n", "0\nHATCH\n72\n3\n50\n1e307\n"},

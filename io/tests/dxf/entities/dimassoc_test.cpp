@@ -59,8 +59,8 @@ doc::Entity polyline(std::uint64_t handle, bool closed) {
 }
 
 // Model space: two lines, a circle (centre 0,0), an open and a closed
-// three-vertex polyline, a point, an arc, and one dimension of each kind used
-// below.
+// three-vertex polyline, a point, an arc, a circle about (2, 3), and one
+// dimension of each kind used below.
 doc::Drawing drawing_with_geometry() {
   doc::Drawing d = doc::Drawing::new_default();
   d.model.insert(line(0x10, {0, 0, 0}, {10, 0, 0}));
@@ -74,10 +74,16 @@ doc::Drawing drawing_with_geometry() {
   doc::Arc arc;
   arc.radius = 5;
   d.model.insert(entity_of(0x16, arc));
+  doc::Circle off_origin;
+  off_origin.center = {2, 3, 0};
+  off_origin.radius = 5;
+  d.model.insert(entity_of(0x17, off_origin));
   d.model.insert(dimension(0x20, Tag::Rotated));
   d.model.insert(dimension(0x21, Tag::Radius));
   d.model.insert(dimension(0x22, Tag::Diameter));
   d.model.insert(dimension(0x23, Tag::Angular3Point));
+  d.model.insert(dimension(0x24, Tag::Angular2Line));
+  d.model.insert(dimension(0x25, Tag::Ordinate));
   return d;
 }
 
@@ -120,6 +126,9 @@ TEST(DimAssocData, AssociationsOfEachPointReference) {
       {"edges of a polyline: snap 3 centre, an unknown snap skips", 0x20,
        "330\n20\n90\n3\n1\nA\n72\n3\n331\n13\n91\n1\n73\n2\n1\nA\n72\n8\n331\n14\n91\n2\n73\n2\n",
        {entry(3, "p13", 0x13)}},
+      {"a sub-type other than 2 is no edge: the nearest vertex", 0x20,
+       "330\n20\n90\n1\n1\nA\n72\n1\n331\n13\n10\n4\n20\n4\n91\n3\n73\n1\n",
+       {with_index(entry(6, "p13", 0x13), 2)}},
       {"not an edge: the nearest vertex", 0x20, "330\n20\n90\n1\n1\nA\n72\n1\n331\n13\n10\n5\n20\n5\n91\n3\n",
        {with_index(entry(6, "p13", 0x13), 2)}},
       {"intersection needs its second object", 0x20,
@@ -132,6 +141,17 @@ TEST(DimAssocData, AssociationsOfEachPointReference) {
       {"diameter: both angles about the centre", 0x22, "330\n22\n1\nA\n72\n4\n331\n12\n",
        {with_angle(entry(4, "defpt", 0x12), 2 * kHalfPi), with_angle(entry(4, "p15", 0x12), kHalfPi)}},
       {"radius with an endpoint snap", 0x21, "330\n21\n1\nA\n72\n1\n331\n12\n", {}},
+      {"angles about a centre off the origin", 0x20,
+       "330\n20\n90\n1\n1\nA\n72\n5\n331\n17\n10\n5\n20\n7\n",
+       {with_angle(entry(4, "p13", 0x17), std::atan2(4.0, 3.0))}},
+      {"radius about a centre off the origin", 0x21, "330\n21\n1\nA\n72\n3\n331\n17\n",
+       {entry(3, "defpt", 0x17), with_angle(entry(4, "p15", 0x17), std::atan2(2.0, -2.0))}},
+      {"two-line angular: four points", 0x24,
+       "330\n24\n90\n15\n1\nA\n72\n2\n331\n10\n1\nA\n72\n2\n331\n11\n1\nA\n72\n3\n331\n12\n"
+       "1\nA\n72\n2\n331\n13\n",
+       {entry(2, "p13", 0x10), entry(2, "p14", 0x11), entry(3, "p15", 0x12), entry(2, "p16", 0x13)}},
+      {"ordinate: one point", 0x25, "330\n25\n90\n3\n1\nA\n72\n2\n331\n10\n1\nA\n72\n2\n331\n11\n",
+       {entry(2, "p13", 0x10)}},
       {"an arc: snap 13 its start, snap 1 its end", 0x20,
        "330\n20\n90\n3\n1\nA\n72\n13\n331\n16\n1\nA\n72\n1\n331\n16\n10\n-5\n20\n0\n",
        {entry(0, "p13", 0x16), entry(1, "p14", 0x16)}},

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <fmt/format.h>
+
 #include "entity_fixture.h"
 #include "vorn/geom/curves.h"
 
@@ -32,9 +34,20 @@ TEST(CommonProperties, ColourNumbers) {
   }
 }
 
+// The first tag of each code counts.
+TEST(CommonProperties, FirstLayerAndLinetype) {
+  RecordFixture f("0\nLINE\n8\nFirst\n6\nDASHED\n8\nSecond\n6\nHIDDEN\n");
+  const auto c = common_properties(f.record());
+  EXPECT_EQ(c.layer, "First");
+  EXPECT_EQ(c.linetype, "DASHED");
+}
+
 TEST(CommonProperties, TrueColourWinsOverIndex) {
   RecordFixture f("0\nLINE\n62\n1\n420\n16711680\n");
   EXPECT_EQ(common_properties(f.record()).color, doc::Color::true_color(255, 0, 0));
+  // Also when the 62 comes after the 420.
+  RecordFixture g("0\nLINE\n420\n1193046\n62\n1\n");
+  EXPECT_EQ(common_properties(g.record()).color, doc::Color::true_color(0x12, 0x34, 0x56));
 }
 
 TEST(CommonProperties, LineweightAndTransparency) {
@@ -71,6 +84,8 @@ TEST(CommonProperties, ValuesAndDefaults) {
       {"370\n0\n48\n2.5\n", doc::Lineweight::value(0), 2.5, doc::Transparency::by_layer(), true, {0, 0, 1}},
       {"370\n211\n440\n16777216\n", doc::Lineweight::value(211), 1.0, doc::Transparency::by_block(), true,
        {0, 0, 1}},
+      // Alpha 28: 100 - floor((2800 + 127) / 255) = 89, under the cap of 90.
+      {"440\n33554460\n", doc::Lineweight::by_layer(), 1.0, doc::Transparency::percentage(89), true, {0, 0, 1}},
       {"370\n212\n60\n1\n", doc::Lineweight::by_layer(), 1.0, doc::Transparency::by_layer(), false, {0, 0, 1}},
       {"48\nabc\n60\n0\n210\n0.5\n", doc::Lineweight::by_layer(), 1.0, doc::Transparency::by_layer(), true,
        {0.5, 0, 1}},
@@ -138,6 +153,10 @@ TEST(CommonProperties, ApplicationGroupsDoNotEndTheEntityPart) {
 
 TEST(ReadEntity, PaperviewViewportYieldsNothing) {
   EXPECT_FALSE(read_first("0\nVIEWPORT\n1001\nVORN\n1000\nPAPERVIEW\n"));
+  // Only the first 1000 string of the own data counts.
+  const auto later = read_first("0\nVIEWPORT\n1001\nVORN\n1000\nVPFROZEN\n1000\npaperview\n");
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(kind_is<doc::Viewport>(later->kind));
 }
 
 TEST(ReadEntity, UnknownTypesKeepEveryTag) {
@@ -203,6 +222,9 @@ TEST(PlotStyle, ByBlockAndUnknownHandles) {
   EXPECT_EQ(resolve_entity_plot_style(e.record(), names), std::nullopt);
   RecordFixture g("0\nLINE\n380\n1\n");
   EXPECT_EQ(resolve_entity_plot_style(g.record(), names), std::nullopt);
+  // Only the value 1 means ByBlock.
+  RecordFixture h("0\nLINE\n100\nAcDbEntity\n380\n2\n");
+  EXPECT_EQ(resolve_entity_plot_style(h.record(), names), std::nullopt);
 }
 
 TEST(PlotStyle, NamesFromThePlotStyleDictionary) {
@@ -218,6 +240,52 @@ TEST(PlotStyle, NamesFromThePlotStyleDictionary) {
   EXPECT_EQ(names.at("F"), "Normal");
   EXPECT_EQ(names.count("10"), 0u);
   EXPECT_EQ(names.at("11"), long_name.substr(0, 510));
+}
+
+// The entry is found in the first DICTIONARY only, by its name with ASCII case
+// ignored; the styles come from the ACDBDICTIONARYWDFLT whose handle it names.
+TEST(PlotStyle, WhichDictionariesGiveTheNames) {
+  struct Case {
+    const char* label;
+    const char* objects;  // the records of the OBJECTS section
+    std::vector<std::pair<std::string, std::string>> expected;
+  } cases[] = {
+      {"entry name in lower case",
+       "0\nDICTIONARY\n5\nC\n3\nacad_plotstylename\n350\nE\n0\nACDBDICTIONARYWDFLT\n5\nE\n3\nNormal\n350\nF\n",
+       {{"F", "Normal"}}},
+      {"a later dictionary is not the root",
+       "0\nDICTIONARY\n5\nC\n3\nACAD_GROUP\n350\nD\n0\nDICTIONARY\n5\nD\n3\nACAD_PLOTSTYLENAME\n350\nE\n"
+       "0\nACDBDICTIONARYWDFLT\n5\nE\n3\nNormal\n350\nF\n",
+       {}},
+      {"the dictionary with default of another handle is passed over",
+       "0\nDICTIONARY\n5\nC\n3\nACAD_PLOTSTYLENAME\n350\nE\n0\nACDBDICTIONARYWDFLT\n5\n9\n3\nOther\n350\n1A\n"
+       "0\nACDBDICTIONARYWDFLT\n5\ne\n3\nNormal\n350\nF\n",
+       {{"F", "Normal"}}},
+      {"the first entry of the name counts",
+       "0\nDICTIONARY\n5\nC\n3\nACAD_PLOTSTYLENAME\n350\nE\n3\nACAD_PLOTSTYLENAME\n350\n9\n"
+       "0\nACDBDICTIONARYWDFLT\n5\n9\n3\nOther\n350\n1A\n0\nACDBDICTIONARYWDFLT\n5\nE\n3\nNormal\n350\nF\n",
+       {{"F", "Normal"}}},
+  };
+  for (const Case& c : cases) {
+    RecordFixture f(std::string("0\nSECTION\n2\nOBJECTS\n") + c.objects + "0\nENDSEC\n0\nEOF\n");
+    const auto names = read_plot_style_names(dxf::index_sections(f.tags));
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& [handle, name] : names) got.emplace_back(handle.text(), name);
+    EXPECT_EQ(got, c.expected) << c.label;
+  }
+}
+
+// At most the first 100,000 entries of the dictionary are read.
+TEST(PlotStyle, AtMostTheFirst100000Entries) {
+  std::string text = "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n3\nACAD_PLOTSTYLENAME\n350\nE\n"
+                     "0\nACDBDICTIONARYWDFLT\n5\nE\n";
+  for (int i = 1; i <= 100'001; ++i) text += fmt::format("3\nS{}\n350\n{:X}\n", i, 0x100000 + i);
+  text += "0\nENDSEC\n0\nEOF\n";
+  RecordFixture f(text);
+  const auto names = read_plot_style_names(dxf::index_sections(f.tags));
+  EXPECT_EQ(names.size(), 100'000u);
+  EXPECT_EQ(names.at(fmt::format("{:X}", 0x100000 + 100'000)), "S100000");
+  EXPECT_EQ(names.count(fmt::format("{:X}", 0x100000 + 100'001)), 0u);
 }
 
 TEST(BasicKinds, LineAndPoint) {

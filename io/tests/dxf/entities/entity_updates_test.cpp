@@ -207,6 +207,17 @@ TEST(EntityUpdates, KindSpecificChanges) {
   const auto& common = store.get(doc::Handle{0x80})->common;
   EXPECT_EQ(common.annotation_scales(), (std::vector<doc::AnnoScale>{{"1:2", 1, 2}}));
   EXPECT_EQ(common.annotation_offsets(), (std::vector<doc::AnnoOffset>{{"1:2", {3, 4}}}));
+  // Every annotative kind takes them; a line does not.
+  const doc::EntityKind annotative[] = {doc::MText{}, doc::Insert{}, doc::Dimension{}, doc::MultiLeader{}, doc::Hatch{}};
+  for (std::size_t i = 0; i < std::size(annotative); ++i) {
+    doc::ObjectStore kinds;
+    kinds.insert(entity_of(0x90, annotative[i]));
+    EXPECT_TRUE(update_entity_for_annotation_scales(kinds, doc::Handle{0x90}, {{"1:4", 1, 4}}, {}));
+    EXPECT_EQ(kinds.get(doc::Handle{0x90})->common.annotation_scales(), (std::vector<doc::AnnoScale>{{"1:4", 1, 4}}))
+        << i;
+  }
+  EXPECT_TRUE(update_entity_for_annotation_scales(store, doc::Handle{0x84}, {{"1:4", 1, 4}}, {}));
+  EXPECT_TRUE(store.get(doc::Handle{0x84})->common.annotation_scales().empty());
 
   // Texts only within the pass's budget; the page in every case.
   EXPECT_TRUE(update_entity_for_underlay_defs(store, doc::Handle{0x81}, "plan.pdf", "Plan", 4, false));

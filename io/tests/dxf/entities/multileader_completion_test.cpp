@@ -311,6 +311,56 @@ TEST(MultileaderCompletion, ContentAttributesFromTheBlockDefinitions) {
   EXPECT_EQ(kind_get<doc::MultiLeader>(before.model.find(doc::Handle{0x10})->kind).blocks[0].attributes[0].tag, "OLD");
 }
 
+// Each attribute takes its own definition's flags; the content's scale maps x
+// and y apart: the definition at (2, 1) about the base (1, 0), scaled by
+// (2, 3) and placed at (10, 10), lands at (12, 13).
+TEST(MultileaderCompletion, ContentAttributeFlagsAndNonUniformScale) {
+  doc::Block block;
+  block.name = "FLAGS";
+  block.base_point = {1, 0, 0};
+  struct Flags {
+    bool invisible, constant, verify, preset, lock_position;
+  };
+  const Flags flags[] = {{true, false, false, true, false}, {false, true, false, false, true},
+                         {false, false, true, false, false}};
+  for (std::size_t i = 0; i < std::size(flags); ++i) {
+    doc::AttDef def;
+    def.insertion = {2, 1, 0};
+    def.height = 1.0;
+    def.tag = "T" + std::to_string(i);
+    def.invisible = flags[i].invisible;
+    def.constant = flags[i].constant;
+    def.verify = flags[i].verify;
+    def.preset = flags[i].preset;
+    def.lock_position = flags[i].lock_position;
+    block.store.insert(entity(0x50 + i, std::move(def)));
+  }
+  doc::Drawing drawing;
+  drawing.blocks.insert(std::move(block));
+  doc::Entity leader = leader_with_content(0x10, "FLAGS");
+  auto& placed = kind_get<doc::MultiLeader>(leader.kind).blocks[0];
+  placed.scale = {2, 3, 1};
+  placed.rotation = 0.0;
+  drawing.model.insert(std::move(leader));
+  const std::vector<MultileaderReference> records = {
+      {doc::Handle{0x10}, {{"50", "a"}, {"51", "b"}, {"52", "c"}}, std::nullopt}};
+  resolve_multileader_references(drawing, records, {});
+
+  const auto& content = kind_get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x10})->kind).blocks[0];
+  ASSERT_EQ(content.attributes.size(), std::size(flags));
+  for (std::size_t i = 0; i < std::size(flags); ++i) {
+    const doc::AttributeRecord& a = content.attributes[i];
+    EXPECT_EQ(a.tag, "T" + std::to_string(i));
+    EXPECT_EQ(a.invisible, flags[i].invisible) << i;
+    EXPECT_EQ(a.constant, flags[i].constant) << i;
+    EXPECT_EQ(a.verify, flags[i].verify) << i;
+    EXPECT_EQ(a.preset, flags[i].preset) << i;
+    EXPECT_EQ(a.lock_position, flags[i].lock_position) << i;
+    EXPECT_NEAR(a.insertion.x, 12.0, 1e-9) << i;
+    EXPECT_NEAR(a.insertion.y, 13.0, 1e-9) << i;
+  }
+}
+
 TEST(MultileaderCompletion, StyleNamesByHandle) {
   doc::Drawing drawing;
   drawing.model.insert(mleader(0x10));

@@ -42,7 +42,8 @@ TEST(PolylineSequences, ConstantWidthAndMirror) {
 
 TEST(PolylineSequences, PolyfaceKeepsValidFaces) {
   RecordFixture f(
-      "0\nPOLYLINE\n70\n64\n0\nVERTEX\n70\n192\n10\n0\n0\nVERTEX\n70\n192\n10\n1\n0\nVERTEX\n70\n192\n10\n2\n"
+      "0\nPOLYLINE\n70\n64\n0\nVERTEX\n70\n192\n10\n0\n20\n0.5\n30\n0.25\n0\nVERTEX\n70\n192\n10\n1\n"
+      "0\nVERTEX\n70\n192\n10\n2\n"
       "0\nVERTEX\n70\n192\n10\n3\n0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n-3\n74\n4\n"
       "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n9\n"
       // An index past 32 bits reads as the largest index, which no vertex has.
@@ -54,6 +55,9 @@ TEST(PolylineSequences, PolyfaceKeepsValidFaces) {
   EXPECT_EQ(mesh.vertices.size(), 4u);
   ASSERT_EQ(mesh.faces.size(), 1u);
   EXPECT_EQ(mesh.faces[0].indices[2], -3);
+  // The corners in the order 71, 72, 73, 74; the vertices keep their y and z.
+  EXPECT_EQ(mesh.faces[0].indices, (std::array<std::int32_t, 4>{1, 2, -3, 4}));
+  EXPECT_EQ(mesh.vertices[0], (geom::Point3{0, 0.5, 0.25}));
 }
 
 std::string mesh_text(const char* head, int vertices) {
@@ -72,6 +76,7 @@ TEST(PolylineSequences, PolygonMeshQuads) {
                {"70\n17\n71\n3\n72\n2\n", 6, 3},  // closed in M: the last row joins the first
                {"70\n16\n71\n3\n72\n3\n73\n2\n74\n2\n", 4, 1},
                {"70\n16\n71\n2\n72\n2\n", 5, 1},  // a surplus vertex is ignored
+               {"70\n16\n71\n3\n72\n2\n", 5, 0},  // a vertex short of the grid
                {"70\n16\n71\n-2\n72\n-3\n", 6, 0},
                {"70\n16\n71\n5\n72\n5\n", 4, 0}};
   for (const auto& c : cases) {

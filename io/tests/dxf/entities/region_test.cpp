@@ -66,6 +66,18 @@ TEST(Region, LoopsFromTheBracedList) {
   EXPECT_EQ(loops[2].vertices, (std::vector<doc::LwVertex>{{6, 0, 0, 0, 0}, {7, 8, 0, 0, 0}}));
 }
 
+// A loop flag is set by any value but 0, for the outline and for a data loop.
+TEST(Region, LoopFlagsOtherThanOne) {
+  auto r = region_of(
+      "1001\nVORN\n1000\nREGION\n1002\n{\n1070\n2\n"
+      "1000\nLOOP\n1070\n-1\n1010\n2\n1020\n2\n1010\n3\n1020\n3\n1002\n}\n");
+  ASSERT_TRUE(r && kind_is<doc::Region>(*r));
+  const auto& loops = kind_get<doc::Region>(*r).loops;
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_TRUE(loops[0].external);
+  EXPECT_TRUE(loops[1].external);
+}
+
 TEST(Region, OutlineOfFewerThanTwoFiniteVerticesIsDropped) {
   doc::LwPolyline p;
   p.vertices = {{0, 0, 0, 0, 0}, {std::nan(""), 1, 0, 0, 0}};

@@ -117,6 +117,11 @@ TEST(DimStyles, ReplacementAndAnnotative) {
   DimStyleFixture g;
   g.read("0\nDIMSTYLE\n2\nAnno\n1001\nAcadAnnotative\n1000\nAnnotativeData\n1002\n{\n1070\n1\n1070\n1\n1002\n}\n");
   EXPECT_TRUE(g.style("Anno")->annotative);
+  // Any value but 0 in the second 1070 makes the style annotative.
+  g.read("0\nDIMSTYLE\n2\nTwo\n1001\nAcadAnnotative\n1000\nAnnotativeData\n1002\n{\n1070\n1\n1070\n2\n1002\n}\n"
+         "0\nDIMSTYLE\n2\nZero\n1001\nAcadAnnotative\n1000\nAnnotativeData\n1002\n{\n1070\n1\n1070\n0\n1002\n}\n");
+  EXPECT_TRUE(g.style("Two")->annotative);
+  EXPECT_FALSE(g.style("Zero")->annotative);
 }
 
 TEST(DimStyles, RefusedValuesKeepTheStandard) {

@@ -27,6 +27,8 @@ TEST(HeaderSection, ConvertedVariables) {
   EXPECT_EQ(text_of(d, "DIMDSEP"), ",");
   EXPECT_EQ(text_of(d, "ACADVER"), "AC1027");
   EXPECT_EQ(text_of(d, "CLAYER"), "Walls");
+  // One radian is 57.29577951308232 degrees, kept to nine decimals.
+  EXPECT_EQ(read_header("9\n$DIMJOGANG\n40\n1.0\n").header.get_real_or("DIMJOGANG", 0), 57.295779513);
 }
 
 TEST(HeaderSection, RefusedShapes) {

@@ -25,6 +25,12 @@ TEST(HeaderValues, DimvarsAcceptOnlyKnownKeysInRange) {
   EXPECT_EQ(header.get_int_or("DIMALTTZ", -9), 15);
   EXPECT_EQ(header.get("DIMUPT"), nullptr);
   EXPECT_EQ(header.get("FOO"), nullptr);
+  // Each key's upper bound is accepted and the next value refused.
+  doc::HeaderVars bounds;
+  apply_dimvars(with_entry("VORN_DIMVARS", "DIMALTTD=9;DIMALTTD=8;DIMUPT=1;DIMTXTDIRECTION=2"), bounds);
+  EXPECT_EQ(bounds.get_int_or("DIMALTTD", -9), 8);
+  EXPECT_EQ(bounds.get_int_or("DIMUPT", -9), 1);
+  EXPECT_EQ(bounds.get("DIMTXTDIRECTION"), nullptr);
 }
 
 TEST(HeaderValues, DimassocEntry) {

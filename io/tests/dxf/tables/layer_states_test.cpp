@@ -95,6 +95,7 @@ TEST(LayerStates, NamedPlotStylesOnlyWithPlotStyleModeZero) {
   } cases[] = {{std::nullopt, true},
                {doc::HeaderValue::integer(1), true},
                {doc::HeaderValue::integer(0), false},
+               {doc::HeaderValue::integer(2), true},
                {doc::HeaderValue::real(0.2), false}};
   for (const Case& c : cases) {
     doc::Drawing drawing;
@@ -175,9 +176,13 @@ TEST(LayerStateReader, LayerSettings) {
   EXPECT_EQ(l.name, "WALLS");
   EXPECT_EQ(walls_after("92\n-1040187137\n62\n5\n").color, doc::Color::true_color(0, 0, 255));
   EXPECT_EQ(walls_after("92\n255\n62\n5\n").color, doc::Color::index(5));
+  // Another top byte (0xC1, low bytes 0, 0, 255) is no true colour either.
+  EXPECT_EQ(walls_after("92\n-1056964353\n62\n5\n").color, doc::Color::index(5));
   EXPECT_EQ(walls_after("92\n-1040187137\n92\n255\n62\n5\n").color, doc::Color::index(5));
   EXPECT_EQ(walls_after("62\n0\n").color, doc::Color::index(7));
   EXPECT_EQ(walls_after("62\n256\n").color, doc::Color::index(7));
+  EXPECT_EQ(walls_after("62\n-255\n").color, doc::Color::index(255));
+  EXPECT_EQ(walls_after("62\n255\n").color, doc::Color::index(255));
   {
     // The same through the tag reader, whose integer groups arrive as numbers.
     const auto typed = testing::tags_of(

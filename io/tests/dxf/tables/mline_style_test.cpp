@@ -161,6 +161,12 @@ TEST(MlineEntity, OrientationFallbacks) {
       {"11\n0\n21\n0\n12\n1\n22\n0\n13\n0\n23\n-3\n", "", -0.5},
       // A single vertex without direction travels along +x.
       {"11\n0\n21\n0\n", "", 0.5},
+      // The first vertex's own direction (1, 0) wins over the travel to the
+      // second vertex (0, 1); its miter (0, -1) lies on the other side.
+      {"11\n0\n21\n0\n12\n1\n22\n0\n13\n0\n23\n-1\n", "11\n0\n21\n5\n", -0.5},
+      // Without a direction the miter (0, 1) is measured against the travel
+      // to the second vertex (-1, 0).
+      {"11\n0\n21\n0\n13\n0\n23\n1\n", "11\n-5\n21\n0\n", -0.5},
   };
   for (const Case& c : cases) {
     const doc::MLine m = mline_of(std::string("2\nWALL\n") + c.first + "74\n1\n41\n0.5\n" + c.second);
@@ -170,6 +176,42 @@ TEST(MlineEntity, OrientationFallbacks) {
   }
   // No vertex at all: one element at offset 0.
   EXPECT_EQ(mline_of("2\nX\n").style.elements.size(), 1u);
+}
+
+// Each vertex keeps its 11/21/31 position; 70 gives the justification (0 top,
+// 1 zero, 2 bottom, anything else top) and bits 2, 4 and 8 of 71 the closed
+// flag and the suppressed start and end caps.
+TEST(MlineEntity, PositionsJustificationAndFlags) {
+  const doc::MLine m = mline_of("11\n1.5\n21\n2.5\n31\n3.5\n11\n-4\n21\n-5\n31\n-6\n");
+  ASSERT_EQ(m.vertices.size(), 2u);
+  EXPECT_EQ(m.vertices[0].position, (geom::Point3{1.5, 2.5, 3.5}));
+  EXPECT_EQ(m.vertices[1].position, (geom::Point3{-4, -5, -6}));
+  struct Case {
+    const char* groups;
+    std::uint8_t justification;
+    bool closed, no_start_caps, no_end_caps;
+  } cases[] = {
+      {"70\n0\n71\n8\n", 0, false, false, true},
+      {"70\n2\n71\n4\n", 2, false, true, false},
+      {"70\n1\n71\n2\n", 1, true, false, false},
+      {"70\n3\n71\n1\n", 0, false, false, false},
+      {"70\n-1\n71\n14\n", 0, true, true, true},
+  };
+  for (const Case& c : cases) {
+    const doc::MLine r = mline_of(std::string("11\n0\n21\n0\n") + c.groups);
+    EXPECT_EQ(r.justification, c.justification) << c.groups;
+    EXPECT_EQ(r.closed, c.closed) << c.groups;
+    EXPECT_EQ(r.suppress_start_caps, c.no_start_caps) << c.groups;
+    EXPECT_EQ(r.suppress_end_caps, c.no_end_caps) << c.groups;
+  }
+}
+
+// A scale of 0 is kept as read, but the element offsets are then not divided by it.
+TEST(MlineEntity, ZeroScale) {
+  const doc::MLine m = mline_of("40\n0\n11\n0\n21\n0\n74\n1\n41\n0.5\n");
+  EXPECT_EQ(m.scale, 0.0);
+  ASSERT_EQ(m.style.elements.size(), 1u);
+  EXPECT_DOUBLE_EQ(m.style.elements[0].offset, 0.5);
 }
 
 // A hostile record is cut at the reader's limits: 16 element lists per vertex,

@@ -180,6 +180,13 @@ TEST(TableStyleObject, ColourAndLineweightGroups) {
   }
 }
 
+// Any fill flag but 0 turns the fill on, in the colour of group 63.
+TEST(TableStyleObject, FillFlagOtherThanOne) {
+  const doc::TableStyle s = style_of("7\nOther\n283\n2\n63\n3\n");
+  ASSERT_EQ(s.cell_styles.size(), 1u);
+  EXPECT_EQ(s.cell_styles[0].fill, doc::Color::index(3));
+}
+
 TEST(TableStyleObject, CellStylesPayloadReplacesTheGroups) {
   const std::string groups = "7\nOther\n";
   // Version 1 with no styles empties the list.
@@ -250,7 +257,7 @@ TEST(TableExtraApplied, RowsCellsAndOverrides) {
   const std::string long_text(1025, 't');
   apply_extra(t, std::string(R"({"v": 1, "rows": ["A", ")") + long_name + R"(", "C", "D"], )" +
                      R"("cells": [[0, 1, "Header", "second"], [5, 0, "Lost", null], [1, 1, "X", ")" + long_text +
-                     R"("]], "aligns": [[0, 0, 0], [1, 0, 9]], "heights": [[0, 0, -1], [1, 0, 2]]})");
+                     R"("]], "aligns": [[0, 0, 0], [1, 0, 9], [0, 1, 10]], "heights": [[0, 0, -1], [1, 0, 2], [0, 1, 0]]})");
   EXPECT_EQ(t.row_styles, (std::vector<std::string>{"A", std::string(255, 'n'), "C"}));
   EXPECT_EQ(t.rows[0][1].style, "Header");
   EXPECT_EQ(t.rows[0][1].format, "second");
@@ -260,6 +267,9 @@ TEST(TableExtraApplied, RowsCellsAndOverrides) {
   EXPECT_FALSE(t.rows[0][0].text_height);
   EXPECT_EQ(t.rows[1][0].alignment, 9);
   EXPECT_EQ(t.rows[1][0].text_height, 2.0);
+  // Alignments stop at 9 and a height must be above 0.
+  EXPECT_FALSE(t.rows[0][1].alignment);
+  EXPECT_FALSE(t.rows[0][1].text_height);
   // Members left out of the payload clear the break settings and the link.
   EXPECT_FALSE(t.breaks);
   EXPECT_FALSE(t.link);
@@ -277,12 +287,17 @@ TEST(TableExtraApplied, NamesAreCutByCharacters) {
 TEST(TableExtraApplied, BreaksAndLink) {
   doc::Table t = three_by_two();
   std::string heights;
-  for (int i = 0; i < 1200; ++i) heights += (i ? ",1" : "1");
-  apply_extra(t, R"({"v": 1, "breaks": {"enabled": true, "heights": [)" + heights +
+  std::string offsets;
+  for (int i = 0; i < 1200; ++i) {
+    heights += (i ? ",1" : "1");
+    offsets += (i ? ",[1, 2]" : "[1, 2]");
+  }
+  apply_extra(t, R"({"v": 1, "breaks": {"enabled": true, "heights": [)" + heights + R"(], "offsets": [)" + offsets +
                      R"(]}, "link": {"path": " x.csv ", "startRow": 4}})");
   ASSERT_TRUE(t.breaks);
   EXPECT_TRUE(t.breaks->enabled);
   EXPECT_EQ(t.breaks->heights.size(), 1000u);
+  EXPECT_EQ(t.breaks->offsets.size(), 1000u);
   ASSERT_TRUE(t.link);
   EXPECT_EQ(t.link->path, " x.csv ");
   EXPECT_EQ(t.link->start_row, 4u);

@@ -39,7 +39,7 @@ TEST(Tables, HandleMapsAndFileOrder) {
       "0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n01A\n2\nWalls\n0\nLAYER\n2\nNoHandle\n0\nENDTAB\n"
       "0\nLTYPE\n5\n14\n2\nBYLAYER\n0\nLTYPE\n2\nbyblock\n0\nLTYPE\n5\n16\n2\nDashed\n"
       "0\nBLOCK_RECORD\n5\n1F\n2\nDoor\n70\n300\n280\n0\n"
-      "0\nBLOCK_RECORD\n5\n20\n2\nWindow\n70\n5\n"
+      "0\nBLOCK_RECORD\n5\n20\n2\nWindow\n70\n5\n0\nBLOCK_RECORD\n5\n21\n2\nBelow\n70\n-1\n"
       "0\nSTYLE\n5\n30\n2\nNotes\n3\nromans.shx\n0\nSTYLE\n2\nNoHandle\n3\nx.shx\n0\nSTYLE\n5\n31\n2\nBare\n");
   EXPECT_EQ(f.refs.layer_names_by_handle.at("1A"), "Walls");
   // Styles with a handle and a name list their primary font file, in file order.
@@ -60,6 +60,8 @@ TEST(Tables, HandleMapsAndFileOrder) {
   const auto window = f.extras.block_record_flags.at("WINDOW");
   EXPECT_EQ(window.units, 5);
   EXPECT_TRUE(window.explodable);
+  // Units outside 0 to 255 read as 0.
+  EXPECT_EQ(f.extras.block_record_flags.at("BELOW").units, 0);
 }
 
 // A second TABLES section finds the entries of the first by name: a layer of
@@ -360,7 +362,7 @@ TEST(NamedViews, CentreSizeAndReplacement) {
       "0\nVIEW\n2\nTop\n40\n10\n41\n20\n10\n5\n20\n5\n12\n100\n22\n0\n50\n0\n"
       "1001\nVORN\n1000\nLAYERSTATE\n1000\nPlan\n"
       "0\nVIEW\n2\nFlat\n40\n0\n41\n20\n0\nVIEW\n2\nNarrow\n40\n1\n41\n-1\n"
-      "0\nVIEW\n2\nTurned\n40\n1\n41\n1\n50\n450\n"
+      "0\nVIEW\n2\nTurned\n40\n1\n41\n1\n50\n450\n70\n20\n"
       "1001\nVORN\n1000\nLAYERSTATE\n1070\n1\n");
   ASSERT_EQ(f.drawing.views.size(), 2u);
   EXPECT_EQ(f.drawing.views[0].center_x, 105.0);
@@ -372,6 +374,8 @@ TEST(NamedViews, CentreSizeAndReplacement) {
   EXPECT_FALSE(f.drawing.views[0].layout);  // no LAYOUT key and no paper-space flag
   EXPECT_FALSE(f.drawing.views[1].layer_state);
   EXPECT_NEAR(f.drawing.views[1].twist, 1.5707963267948966, 1e-12);
+  EXPECT_EQ(f.drawing.views[0].flags, 0u);
+  EXPECT_EQ(f.drawing.views[1].flags, 20u);  // group 70 as read
   f.read("0\nVIEW\n2\nTOP\n40\n3\n41\n4\n");
   ASSERT_EQ(f.drawing.views.size(), 2u);
   EXPECT_EQ(f.drawing.views[0].name, "TOP");

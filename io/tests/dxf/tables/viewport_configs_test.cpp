@@ -41,6 +41,14 @@ TEST(ViewportConfigs, SingleActiveTileGivesTheViewAndIsDropped) {
   EXPECT_EQ(f.point("VIEWCTR"), (geom::Point3{105, 203, 0}));
   EXPECT_EQ(f.drawing.header.get_real_or("VIEWSIZE", 0), 10.0);
   EXPECT_TRUE(f.drawing.viewport_configs.empty());
+  // The view needs both a 12 and a 22 group.
+  for (const char* centre : {"12\n2\n", "22\n3\n"}) {
+    TableFixture g;
+    g.read(vport("*Active", std::string("10\n0\n20\n0\n11\n1\n21\n1\n") + centre + "40\n6\n"));
+    EXPECT_EQ(g.point("VIEWCTR"), TableFixture{}.point("VIEWCTR")) << centre;
+    EXPECT_EQ(g.drawing.header.get_real_or("VIEWSIZE", -1), TableFixture{}.drawing.header.get_real_or("VIEWSIZE", -1))
+        << centre;
+  }
 }
 
 TEST(ViewportConfigs, TwistedActiveTileStays) {
@@ -100,6 +108,17 @@ TEST(ViewportConfigs, DraftingSettingsOfTheActiveRecord) {
   EXPECT_EQ(g.point("SNAPUNIT"), TableFixture{}.point("SNAPUNIT"));  // group 24 missing
 }
 
+// Every field of a tile from its own group; an aspect that is not positive is 0.
+TEST(ViewportConfigs, TileFieldsAsRead) {
+  TableFixture f;
+  f.read(vport("Pair", "10\n0.1\n20\n0.2\n11\n0.6\n21\n0.7\n12\n3\n22\n4\n40\n5\n41\n1.5\n") +
+         vport("PAIR", "10\n0.6\n20\n0.25\n11\n1\n21\n0.75\n12\n-3\n22\n-4\n40\n2\n41\n-2\n"));
+  const doc::ViewportConfig* pair = f.config("Pair");
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->tiles, (std::vector<doc::ViewportTile>{{0.1, 0.2, 0.6, 0.7, 3, 4, 5, 1.5, 0},
+                                                         {0.6, 0.25, 1, 0.75, -3, -4, 2, 0, 0}}));
+}
+
 TEST(ViewportConfigs, TileChecks) {
   struct Case {
     const char* groups;
@@ -107,6 +126,8 @@ TEST(ViewportConfigs, TileChecks) {
   };
   const Case cases[] = {
       {"10\n0.5\n20\n0\n11\n0.5\n21\n1\n12\n0\n22\n0\n40\n1\n", false},       // zero width
+      {"10\n0\n20\n0.5\n11\n0.0000005\n21\n1\n12\n0\n22\n0\n40\n1\n", false},  // narrower than 1e-6
+      {"10\n0\n20\n0.5\n11\n1\n21\n0.5000005\n12\n0\n22\n0\n40\n1\n", false},  // lower than 1e-6
       {"10\n-1e-10\n20\n0\n11\n1.0000000005\n21\n1\n12\n0\n22\n0\n40\n1\n", true},  // clamped
       {"10\n-0.1\n20\n0\n11\n1\n21\n1\n12\n0\n22\n0\n40\n1\n", false},
       {"10\n0\n20\n0\n11\n1\n21\n1\n12\n0\n22\n0\n40\n0\n", false},           // no height
