@@ -150,6 +150,7 @@ TEST(FieldCodes, WindowsDatePatterns) {
       {"HH:mm", "14:07"},
       {"t", "P"},
       {"\\d", "d"},
+      {"\\dd", "d5"},  // only the escaped letter is literal: the one after it is the day
       {"\"dd\" d", "dd 5"},
       {"\"open", "open"},
       {"fff", "045"},
