@@ -232,6 +232,12 @@ TEST(ObjectAssocConstraintNodes, GeometryNodeClassesReadTheirFields) {
 
   // The root, the class list, then each node: id (0 for the first, which
   // takes its entry's id), an empty id list, the flag after it, the body.
+  {
+    // A point node without a geometry handle takes no point, even when a 10 follows.
+    ConstraintNodeBody b = body(9);
+    b.geometry_integer = 42;
+    nodes.push_back({"AcConstrainedPoint", "330\n0\n90\n42\n" + point_pairs(10, 5, 6), b});
+  }
   std::string part = "90\n0\n90\n0\n290\n0\n90\n" + std::to_string(nodes.size()) + "\n";
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     part += std::string("1\n") + nodes[i].class_name + "\n90\n" + std::to_string(i + 1) + "\n";
@@ -292,7 +298,8 @@ TEST(ObjectAssocConstraintNodes, OlderLayoutLeadsEachNodeWithItsClass) {
 TEST(ObjectAssocConstraintNodes, NodesWithoutAClassListAreHeadersOnly) {
   const std::string part = "90\n0\n90\n0\n290\n1\n"
                            "90\n5\n90\n1\n90\n7\n70\n1\n"
-                           "90\n6\n90\n0\n70\n0\n";
+                           "90\n6\n90\n0\n70\n0\n"
+                           "90\n8\n90\n0\n70\n0\n";  // past the node count less the root: not read
   const testing::ObjectReadRun run = testing::read_objects(constraint_group(3, part), DwgVersion::AC1032);
   ASSERT_EQ(run.error, "");
   const ConstraintGroup* group = read_group(run);

@@ -249,6 +249,17 @@ TEST(ObjectAssocRecords, TypedValues) {
       {"extended long", {{1071, "70000"}}, {1071, std::int32_t{70000}}},
       {"a flag code has no value", {{290, "1"}}, {290, {}}},
       {"a point code has no value", {{10, "1"}}, {10, {}}},
+      // The ends of the code ranges, each typed by its own range.
+      {"first handle code", {{320, "2A"}}, {320, std::uint64_t{0x2A}}},
+      {"last handle code", {{369, "2B"}}, {369, std::uint64_t{0x2B}}},
+      {"last text code of 300", {{309, "t"}}, {309, std::string("t")}},
+      {"first real code", {{38, "1.5"}}, {38, 1.5}},
+      {"last real code of 38", {{59, "2.5"}}, {59, 2.5}},
+      {"first short code", {{60, "12"}}, {60, std::int16_t{12}}},
+      {"last short code of 60", {{79, "13"}}, {79, std::int16_t{13}}},
+      {"first 32-bit code", {{80, "70000"}}, {80, std::int32_t{70000}}},
+      {"last 32-bit code of 80", {{99, "70001"}}, {99, std::int32_t{70001}}},
+      {"last short code of 370", {{389, "14"}}, {389, std::int16_t{14}}},
   };
   for (const Case& test : cases) {
     AssocPairs pairs = with_head({{100, "AcDbAssocValueDependency"}, {90, "1"}, {1, "name"}});
@@ -316,6 +327,18 @@ TEST(ObjectAssocRecords, Dependencies) {
   EXPECT_EQ(edge.subent.indices, (std::vector<std::int32_t>{4, 7}));
   EXPECT_FALSE(edge.subent.last_flag);
   EXPECT_EQ(edge.dependency.last, 2);
+  // The kind of the sub-entity id by its class name, whatever its letter case.
+  const struct {
+    const char* name;
+    std::uint32_t kind;
+  } subents[] = {{"AcDbAssocSingleEdgePersSubentId", 1}, {"ACDBASSOCEDGEPERSSUBENTID", 3},
+                 {"AcDbAssocAsmBasedEntityPersSubentId", 5}, {"AcDbAssocOtherPersSubentId", 0}};
+  for (const auto& c : subents) {
+    AssocPairs kinds = unnamed;
+    kinds.insert(kinds.end(), {{100, "AcDbAssocGeomDependency"}, {90, "0"}, {100, "AcDbAssocPersSubentId"}, {1, c.name}});
+    const AssocGeomDependency read = assoc_record<AssocGeomDependency>("ACDBASSOCGEOMDEPENDENCY", with_head(kinds));
+    EXPECT_EQ(read.subent.kind, std::optional<std::uint32_t>(c.kind)) << c.name;
+  }
 
   const AssocDimDependencyBody body = assoc_record<AssocDimDependencyBody>(
       "ACDBASSOCDIMDEPENDENCYBODY",
@@ -446,6 +469,10 @@ TEST(ObjectAssocRecords, ActionParameters) {
   EXPECT_EQ(vertex.param.integer, 3);
   EXPECT_EQ(vertex.param.dependency, 0xEu);
   EXPECT_EQ(vertex.point, Vector3{});
+  const AssocVertexActionParam placed = assoc_record<AssocVertexActionParam>(
+      "ACDBASSOCVERTEXACTIONPARAM", with_head({{100, "AcDbAssocVertexActionParam"}, {10, "4"}, {20, "5"}, {30, "6"},
+                                               {11, "7"}, {21, "8"}, {31, "9"}}));
+  EXPECT_EQ(placed.point, (Vector3{4, 5, 6}));
 
   // The modeler body joins the group 1 lines and then the group 3 lines; an
   // encoded body without lines stays empty.
@@ -558,7 +585,8 @@ TEST(ObjectAssocRecords, BlendAndFilletSurfaceTails) {
 TEST(ObjectAssocRecords, ActionBodies) {
   const AssocPairs own = {{100, "AcDbAssocTrimSurfaceActionBody"}, {90, "4"}, {290, "1"}, {290, "0"}, {40, "2.5"}};
   AssocPairs trim_pairs = {{100, "AcDbAssocActionBody"}, {90, "2"}, {100, "AcDbAssocSurfaceActionBody"}, {90, "3"},
-                           {330, "A"}};
+                           {330, "A"}, {290, "0"}, {90, "70000"}, {290, "1"}, {70, "40"}, {71, "9"},
+                           {100, "AcDbAssocPathBasedSurfaceActionBody"}, {90, "65537"}};
   trim_pairs.insert(trim_pairs.end(), own.begin(), own.end());
   const AssocSurfaceActionBody trim =
       assoc_record<AssocSurfaceActionBody>("ACDBASSOCTRIMSURFACEACTIONBODY", with_head(trim_pairs));
@@ -567,6 +595,11 @@ TEST(ObjectAssocRecords, ActionBodies) {
   EXPECT_TRUE(trim.middle_present);
   EXPECT_EQ(trim.middle_first, 3);
   EXPECT_EQ(trim.middle_handle, 0xAu);
+  EXPECT_FALSE(trim.middle_flag1);
+  EXPECT_EQ(trim.middle_second, 70000);
+  EXPECT_TRUE(trim.middle_flag2);
+  EXPECT_EQ(trim.middle_short, 40);
+  EXPECT_EQ(trim.middle_third, 65537);
   EXPECT_EQ(trim.tail_integer, 4);
   EXPECT_EQ(trim.tail.flags, (std::array<bool, 5>{true, false, false, false, false}));
   EXPECT_EQ(trim.tail.real, 2.5);
@@ -577,6 +610,13 @@ TEST(ObjectAssocRecords, ActionBodies) {
       assoc_record<AssocSurfaceActionBody>("ACDBASSOCPLANESURFACEACTIONBODY", with_head(plane_pairs));
   EXPECT_EQ(plane.kind, 0);
   EXPECT_EQ(plane.tail, AssocSurfaceTail{});
+  // The extend body's byte is its own 280, not the 281 beside it.
+  const AssocSurfaceActionBody extend = assoc_record<AssocSurfaceActionBody>(
+      "ACDBASSOCEXTENDSURFACEACTIONBODY",
+      with_head({{100, "AcDbAssocActionBody"}, {90, "2"}, {100, "AcDbAssocExtendSurfaceActionBody"}, {90, "1"},
+                 {280, "3"}, {281, "7"}}));
+  EXPECT_EQ(extend.kind, 1);
+  EXPECT_EQ(extend.tail.byte, 3);
 
   // Parameter-based body: a value-parameter count of 2 reads two parameters.
   const AssocSmartCenterActionBody center = assoc_record<AssocSmartCenterActionBody>(
@@ -588,6 +628,16 @@ TEST(ObjectAssocRecords, ActionBodies) {
   ASSERT_EQ(center.params.value_parameters.size(), 2u);
   EXPECT_EQ(center.params.value_parameters[1].name, "b");
   EXPECT_EQ(center.integer, 6);
+
+  // The restore body: the first word under the action body, the second and the handle under its own marker.
+  const AssocAnnotationBody restore = assoc_record<AssocAnnotationBody>(
+      "ACDBASSOCRESTOREENTITYSTATEACTIONBODY",
+      with_head({{100, "AcDbAssocActionBody"}, {90, "2"}, {100, "AcDbAssocRestoreEntityStateActionBody"}, {90, "5"},
+                 {330, "C"}}));
+  EXPECT_EQ(restore.kind, 0);
+  EXPECT_EQ(restore.restore_first, 2);
+  EXPECT_EQ(restore.restore_second, 5);
+  EXPECT_EQ(restore.handles[0], 0xCu);
 
   // Multileader entries: the integers after the version and the count.
   const AssocAnnotationBody leader = assoc_record<AssocAnnotationBody>(
@@ -667,6 +717,29 @@ AssocPairs point_ref(std::string_view snap, bool more, AssocPairs extra = {}) {
   return out;
 }
 
+// The view-representation body, the array-modify version and the object-snap
+// parameter: each value from its own group, all values distinct.
+TEST(ObjectAssocRecords, BodyAndParameterValuesTakeTheirOwnCodes) {
+  const AssocViewRepActionBody view = assoc_record<AssocViewRepActionBody>(
+      "ACDBASSOCVIEWREPACTIONBODY",
+      with_head({{100, "AcDbAssocActionBody"}, {90, "2"}, {100, "AcDbAssocViewRepActionBody"}, {70, "7"}, {71, "8"},
+                 {360, "D"}, {90, "70000"}, {91, "9"}, {40, "2.5"}, {41, "3.5"}}));
+  EXPECT_EQ(view, (AssocViewRepActionBody{2, 7, 0xD, 70000, 2.5}));
+
+  const AssocArrayModifyActionBody modify = assoc_record<AssocArrayModifyActionBody>(
+      "ACDBASSOCARRAYMODIFYACTIONBODY", with_head({{100, "AcDbAssocArrayModifyActionBody"}, {70, "3"}, {90, "1"},
+                                                   {90, "4"}, {90, "5"}, {90, "6"}}));
+  EXPECT_EQ(modify.modify_version, 3);
+  EXPECT_EQ(modify.modified, (std::vector<std::array<std::int32_t, 3>>{{4, 5, 6}}));
+
+  const AssocOsnapPointRefActionParam snap = assoc_record<AssocOsnapPointRefActionParam>(
+      "ACDBASSOCOSNAPPOINTREFACTIONPARAM",
+      with_head({{100, "ACDBASSOCOSNAPPOINTREFACTIONPARAM"}, {90, "2"}, {90, "11"}, {40, "0.75"}, {41, "1.5"}}));
+  EXPECT_EQ(snap.snap_version, 2);
+  EXPECT_EQ(snap.snap_mode, 11);
+  EXPECT_EQ(snap.snap_parameter, 0.75);
+}
+
 TEST(ObjectAssocRecords, DimensionAssociationPointReferences) {
   const auto dim_assoc = [](std::string_view mask, const std::vector<AssocPairs>& refs) {
     AssocPairs pairs = {{100, "AcDbDimAssoc"}, {330, "5A"}, {90, std::string(mask)}, {70, "1"}, {71, "2"}};
@@ -695,6 +768,26 @@ TEST(ObjectAssocRecords, DimensionAssociationPointReferences) {
   std::vector<AssocPairs> chain(7, point_ref("0", true));
   const DimAssocData chained = dim_assoc("1", chain);
   EXPECT_EQ(chained.points[0].size(), 6u);
+
+  // Only the intersection snaps (11 and 6) read the groups after the snap point.
+  const struct {
+    const char* snap;
+    bool intersection;
+  } snaps[] = {{"11", true}, {"6", true}, {"5", false}, {"0", false}};
+  for (const auto& c : snaps) {
+    SCOPED_TRACE(c.snap);
+    const AssocPairs ref = {{1, "AcDbOsnapPointRef"}, {72, c.snap}, {331, "2A"}, {73, "4"}, {91, "6"}, {301, "t"},
+                            {40, "0.5"}, {10, "1"}, {20, "2"}, {30, "3"}, {332, "3B"}, {74, "7"}, {92, "8"},
+                            {302, "u"}, {75, "0"}};
+    const DimAssocData read = dim_assoc("1", {ref});
+    ASSERT_EQ(read.points[0].size(), 1u);
+    const OsnapPointRef& point = read.points[0][0];
+    EXPECT_EQ(point.intersection_objects, c.intersection ? std::vector<std::uint64_t>{0x3B} : std::vector<std::uint64_t>{});
+    EXPECT_EQ(point.intersection_integers,
+              c.intersection ? (std::array<std::int32_t, 2>{7, 8}) : (std::array<std::int32_t, 2>{0, 0}));
+    EXPECT_EQ(point.intersection_texts, c.intersection ? std::vector<std::string>{"u"} : std::vector<std::string>{});
+    EXPECT_FALSE(point.has_last);
+  }
 
   const DimAssocData none = assoc_record<DimAssocData>("DIMASSOC", with_head({{100, "AcDbOther"}, {90, "5"}}));
   EXPECT_EQ(none, DimAssocData{});

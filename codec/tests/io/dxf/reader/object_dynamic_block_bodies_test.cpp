@@ -247,6 +247,30 @@ TEST(ObjectDynamicBlockBodies, GripsAndMoveFlipArrayActions) {
   EXPECT_EQ(array->value141, 0.25);
 }
 
+// The words and reals of the flip grip and the stretch actions, each from its
+// own group: every value distinct, the neighbouring groups present as well.
+TEST(ObjectDynamicBlockBodies, GripAndStretchValuesTakeTheirOwnCodes) {
+  const auto flip = body_of<FlipGrip>("BLOCKFLIPGRIP", {{100, "AcDbBlockGrip"}, {93, "4"}, {100, "AcDbBlockFlipGrip"},
+                                                        {92, "5"}, {93, "70000"}, {94, "6"}});
+  ASSERT_TRUE(flip.has_value());
+  EXPECT_EQ(flip->flip_word, 70000);
+  EXPECT_EQ(flip->grip.value93, 4);
+
+  const auto stretch = body_of<StretchAction>(
+      "BLOCKSTRETCHACTION", {{100, "AcDbBlockStretchAction"}, {140, "0.5"}, {141, "0.25"}, {280, "300"},
+                             {281, "7"}});
+  ASSERT_TRUE(stretch.has_value());
+  EXPECT_EQ(stretch->value140, 0.5);
+  EXPECT_EQ(stretch->value141, 0.25);
+  EXPECT_EQ(stretch->byte280, 44) << "the low byte of 300";
+
+  const auto polar = body_of<PolarStretchAction>(
+      "BLOCKPOLARSTRETCHACTION", {{100, "AcDbBlockPolarStretchAction"}, {140, "1.5"}, {141, "2.5"}});
+  ASSERT_TRUE(polar.has_value());
+  EXPECT_EQ(polar->value140, 1.5);
+  EXPECT_EQ(polar->value141, 2.5);
+}
+
 TEST(ObjectDynamicBlockBodies, UserParameterValueKinds) {
   struct Case {
     const char* what;
@@ -275,6 +299,113 @@ TEST(ObjectDynamicBlockBodies, UserParameterValueKinds) {
     EXPECT_EQ(parameter->value, c.value) << c.what;
     EXPECT_EQ(parameter->value90, c.value90) << c.what;
   }
+}
+
+// Every field of these parameters comes from its own group code: each pair
+// holds a value no other field holds, so a field read from a neighbouring
+// code (or one set from another) shows.
+TEST(ObjectDynamicBlockBodies, ParameterFieldsTakeTheirOwnCodes) {
+  const Pairs element = {{100, "AcDbBlockElement"}, {300, "Element"}, {98, "27"}, {99, "114"}, {1071, "70001"}};
+  const auto with_element = [&](Pairs tail) {
+    Pairs pairs = element;
+    pairs.insert(pairs.end(), tail.begin(), tail.end());
+    return pairs;
+  };
+
+  const auto user = body_of<UserParameter>(
+      "BLOCKUSERPARAMETER",
+      with_element({{100, "AcDbBlockParameter"}, {280, "0"}, {281, "1"}, {100, "AcDbBlock1PtParameter"},
+                    {1010, "1.5"}, {1020, "2.5"}, {1030, "3.5"}, {1011, "9"}, {93, "70002"}, {94, "5"},
+                    {91, "6"}, {301, "First"}, {92, "7"}, {302, "Second"},
+                    {100, "AcDbBlockUserParameter"}, {90, "300"}, {330, "2B"}, {331, "3C"}, {301, "Name"},
+                    {302, "Other"}, {170, "70000"}, {171, "9"}}));
+  ASSERT_TRUE(user.has_value());
+  EXPECT_FALSE(user->parameter.flag280);
+  EXPECT_TRUE(user->parameter.flag281);
+  EXPECT_EQ(user->parameter.point, (Vector3{1.5, 2.5, 3.5}));
+  EXPECT_EQ(user->parameter.value93, 70002);
+  EXPECT_EQ(user->parameter.connections,
+            (std::array<ConnectionList, 2>{ConnectionList{{"First", 6}}, ConnectionList{{"Second", 7}}}));
+  EXPECT_EQ(user->parameter.element.name, "Element");
+  EXPECT_EQ(user->parameter.element.group98, 27);
+  EXPECT_EQ(user->parameter.element.group99, 114);
+  EXPECT_EQ(user->parameter.element.group1071, 70001);
+  EXPECT_EQ(user->value90, 300);
+  EXPECT_EQ(user->handle330, 0x2Bu);
+  EXPECT_EQ(user->text301, "Name");
+  EXPECT_EQ(user->value170, 4464) << "the low 16 bits of 70000";
+
+  struct FlagCase {
+    const char* what;
+    Pairs pairs;
+    bool flag281;
+    bool flag91;
+  };
+  const FlagCase flags[] = {
+      {"281 alone", {{281, "1"}, {280, "0"}, {91, "0"}}, true, false},
+      {"91 alone", {{281, "0"}, {280, "1"}, {91, "1"}}, false, true},
+  };
+  for (const FlagCase& c : flags) {
+    SCOPED_TRACE(c.what);
+    Pairs pairs = {{100, "AcDbBlockVisibilityParameter"}, {301, "Visibility1"}, {302, "Shows the states"}};
+    pairs.insert(pairs.end(), c.pairs.begin(), c.pairs.end());
+    // A visibility parameter is kept as a record of its own, with its body beside it.
+    std::string text = "0\nBLOCKVISIBILITYPARAMETER\n5\n1A\n";
+    for (const auto& [code, value] : pairs) text += std::to_string(code) + "\n" + value + "\n";
+    const testing::ObjectReadRun run = read_objects(text);
+    ASSERT_EQ(run.error, "");
+    const BlockVisibilityParameter* record = object_at<BlockVisibilityParameter>(run, 0x1A);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->typed.get(), nullptr);
+    const auto* visibility =
+        std::get_if<VisibilityParameter>(&std::get<DynamicBlockBody>(record->typed.get()->record));
+    ASSERT_NE(visibility, nullptr);
+    EXPECT_EQ(visibility->name, "Visibility1");
+    EXPECT_EQ(visibility->description, "Shows the states");
+    EXPECT_EQ(visibility->first_flag, c.flag281);
+    EXPECT_EQ(visibility->second_flag, c.flag91);
+  }
+
+  const auto xy = body_of<XYParameter>(
+      "BLOCKXYPARAMETER", {{100, "AcDbBlockXYParameter"}, {305, "a"}, {306, "b"}, {307, "c"}, {308, "d"},
+                           {141, "4.5"}, {140, "7.25"}});
+  ASSERT_TRUE(xy.has_value());
+  EXPECT_EQ(xy->text305, "a");
+  EXPECT_EQ(xy->text306, "b");
+  EXPECT_EQ(xy->text307, "c");
+  EXPECT_EQ(xy->text308, "d");
+  EXPECT_EQ(xy->value141, 4.5);
+  EXPECT_EQ(xy->value140, 7.25);
+
+  // The two-point base: the flags of AcDbBlockParameter and both points.
+  const Pairs two_point = {{100, "AcDbBlockParameter"}, {280, "1"}, {281, "0"}, {100, "AcDbBlock2PtParameter"},
+                           {1010, "1"}, {1020, "2"}, {1030, "3"}, {1011, "4"}, {1021, "5"}, {1031, "6"}};
+  const auto with_two_point = [&](Pairs tail) {
+    Pairs pairs = two_point;
+    pairs.insert(pairs.end(), tail.begin(), tail.end());
+    return pairs;
+  };
+  const auto linear = body_of<LinearConstraintParameter>(
+      "BLOCKLINEARCONSTRAINTPARAMETER", with_two_point({{100, "AcDbBlockLinearConstraintParameter"}, {305, "d1"},
+                                                        {306, "Distance"}, {140, "2.5"}, {141, "9"}}));
+  ASSERT_TRUE(linear.has_value());
+  EXPECT_TRUE(linear->parameter.flag280);
+  EXPECT_FALSE(linear->parameter.flag281);
+  EXPECT_EQ(linear->parameter.base_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(linear->parameter.end_point, (Vector3{4, 5, 6}));
+  EXPECT_EQ(linear->text305, "d1");
+  EXPECT_EQ(linear->text306, "Distance");
+  EXPECT_EQ(linear->value140, 2.5);
+
+  const auto angular = body_of<AngularConstraintParameter>(
+      "BLOCKANGULARCONSTRAINTPARAMETER",
+      with_two_point({{100, "AcDbBlockAngularConstraintParameter"}, {305, "ang1"}, {306, "Angle"}, {140, "0.75"},
+                      {141, "9"}, {280, "0"}, {281, "1"}}));
+  ASSERT_TRUE(angular.has_value());
+  EXPECT_EQ(angular->text305, "ang1");
+  EXPECT_EQ(angular->text306, "Angle");
+  EXPECT_EQ(angular->value140, 0.75);
+  EXPECT_FALSE(angular->flag280) << "281 is not the angular flag";
 }
 
 TEST(ObjectDynamicBlockBodies, ConstraintParametersReadTheirFamilyMarker) {

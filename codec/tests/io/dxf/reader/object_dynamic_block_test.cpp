@@ -197,7 +197,8 @@ TEST(ObjectDynamicBlock, PolarStretchRunsShareOneCursor) {
 
 TEST(ObjectDynamicBlock, LookupActionCellsAndColumns) {
   std::string text = pairs_text({{0, "BLOCKLOOKUPACTION"}, {5, "42"}, {100, "AcDbBlockLookupAction"}, {92, "2"},
-                                 {93, "3"}, {94, "1"}, {305, "a"}, {282, "1"}});
+                                 {93, "3"}, {94, "1"}, {95, "2"}, {96, "3"}, {305, "a"}, {304, "b"}, {282, "1"},
+                                 {281, "0"}, {280, "1"}});
   for (int i = 0; i < 7; ++i) text += pairs_text({{302, std::to_string(i)}});
   const auto run = read_objects(text);
   const LookupAction* action = typed_body<LookupAction>(run, 0x42);
@@ -207,6 +208,8 @@ TEST(ObjectDynamicBlock, LookupActionCellsAndColumns) {
   EXPECT_EQ(action->columns[0].value94, 1);
   EXPECT_TRUE(action->columns[0].flag282);
   EXPECT_EQ(action->columns[1].text305, "");
+  EXPECT_EQ(action->columns[0], (LookupColumn{1, 2, 3, true, "a", false, "b"}));
+  EXPECT_TRUE(action->flag280);
   const auto negative = read_objects(pairs_text({{0, "BLOCKLOOKUPACTION"}, {5, "43"}, {100, "AcDbBlockLookupAction"},
                                                  {92, "-2"}, {93, "3"}, {302, "x"}}));
   const LookupAction* none = typed_body<LookupAction>(negative, 0x43);
@@ -249,12 +252,16 @@ TEST(ObjectDynamicBlock, HugeLookupColumnCountIsCappedWithAWarning) {
 TEST(ObjectDynamicBlock, VisibilityStatesTakeTheirHandlesInTurn) {
   const auto run = read_objects(pairs_text({{0, "BLOCKVISIBILITYPARAMETER"}, {5, "50"}, {330, "1F"},
                                             {100, "AcDbBlockVisibilityParameter"}, {331, "1F"}, {331, "Q"},
-                                            {301, "Visibility1"}, {303, "On"}, {94, "2"}, {303, "Off"}, {94, "5"},
+                                            {301, "Visibility1"}, {302, "Shows the states"}, {303, "On"}, {94, "2"},
+                                            {303, "Off"}, {94, "5"},
                                             {332, "A"}, {332, "B"}, {332, "C"}, {91, "1"}}));
   ASSERT_EQ(run.error, "");
   const BlockVisibilityParameter* parameter = object_at<BlockVisibilityParameter>(run, 0x50);
   ASSERT_NE(parameter, nullptr);
   EXPECT_EQ(parameter->data.name, "Visibility1");
+  EXPECT_EQ(parameter->data.description, "Shows the states");
+  EXPECT_EQ(parameter->data.handle, 0x50u);
+  EXPECT_EQ(parameter->data.owner, 0x1Fu);
   EXPECT_EQ(parameter->data.entities, (std::vector<std::uint64_t>{0x1F, 0}));
   ASSERT_EQ(parameter->data.states.size(), 2u);
   EXPECT_EQ(parameter->data.states[0].entities, (std::vector<std::uint64_t>{0xA, 0xB}));

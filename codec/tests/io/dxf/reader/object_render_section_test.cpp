@@ -499,13 +499,21 @@ TEST(ObjectRenderSection, DataTableAndDataLink) {
   ASSERT_TRUE(owned.read.object.data_table.has_value());
   EXPECT_EQ(owned.read.object.data_table->columns[0].cells, (std::vector<std::uint64_t>{0xB1, 0xB2}))
       << "type 6 cells are the 360 handles";
+  const RsRun wide = read_rs_record("DATATABLE", rs_under("AcDbDataTable", {{70, "40000"}, {90, "0"}, {91, "0"}}));
+  ASSERT_TRUE(wide.read.object.data_table.has_value());
+  EXPECT_EQ(wide.read.object.data_table->flags, 0) << "40000 is no 16-bit value";
 
   const DataLinkRecord link = rs_body_of<DataLinkRecord>(
       "DATALINK", rs_under("AcDbDataLink", {{1, "adapter"}, {300, "d"}, {301, "t"}, {302, "c"}, {90, "1"}, {91, "2"},
-                                         {92, "3"}, {170, "2024"}, {177, "9"}, {93, "4"}, {304, "status"},
+                                         {92, "3"}, {170, "2024"}, {171, "40000"}, {177, "9"}, {93, "4"},
+                                         {304, "status"},
                                          {94, "2"}, {330, "A"}, {304, "key"}, {360, "C"}}));
+  EXPECT_EQ(link.adapter, "adapter");
+  EXPECT_EQ(link.description, "d");
+  EXPECT_EQ(link.tooltip, "t");
+  EXPECT_EQ(link.connection, "c");
   EXPECT_EQ(link.options, (std::array<std::int32_t, 3>{1, 2, 3}));
-  EXPECT_EQ(link.update_time, (std::array<std::int16_t, 8>{2024, 0, 0, 0, 0, 0, 0, 9}));
+  EXPECT_EQ(link.update_time, (std::array<std::int16_t, 8>{2024, 0, 0, 0, 0, 0, 0, 9})); // 40000 is no 16-bit value
   EXPECT_EQ(link.update_status_text, "status");
   EXPECT_EQ(link.custom_data, (std::vector<DataLinkCustomItem>{{"key", 0xA}, {"", 0}}));
   EXPECT_EQ(link.owner, 0xCu);
@@ -747,10 +755,13 @@ TEST(ObjectRenderSection, PointCloudsIndexesAndPaths) {
   EXPECT_EQ(map.second_ramps[0].steps, (std::vector<PointCloudColorStep>{{255, true}, {0, false}}));
   EXPECT_EQ(map.second_ramps[0].second_text, "second");
 
-  const RsPairs def = {{90, "1"}, {1, "scan.rcp"}, {280, "2"}, {160, "123456789012"}, {10, "1"}, {11, "2"}};
+  const RsPairs def = {{90, "1"}, {91, "5"}, {1, "scan.rcp"}, {2, "other.rcp"}, {280, "2"}, {160, "123456789012"},
+                       {10, "1"}, {11, "2"}};
   const PointCloudDef plain = rs_body_of<PointCloudDef>("POINTCLOUDDEF", rs_under("AcDbPointCloudDef", def));
   EXPECT_TRUE(plain.valid) << "a loaded value of 2";
   EXPECT_EQ(plain.point_count, 123456789012u);
+  EXPECT_EQ(plain.class_version, 1);
+  EXPECT_EQ(plain.source_file, "scan.rcp");
   EXPECT_EQ(plain.extents_max, (Vector3{2, 0, 0}));
   EXPECT_EQ(rs_body_of<PointCloudDef>("POINTCLOUDDEF", rs_under("AcDbPointCloudDefEx", def)), PointCloudDef{});
   EXPECT_EQ(rs_body_of<PointCloudDefEx>("POINTCLOUDDEFEX", rs_under("AcDbPointCloudDefEx", def)).def, plain);
@@ -774,6 +785,7 @@ TEST(ObjectRenderSection, PointCloudsIndexesAndPaths) {
       rs_under("OdDbPartialViewingIndex", {{90, "2"}, {290, "1"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"},
                                            {21, "5"}, {31, "6"}, {330, "A"}, {10, "7"}, {11, "8"}}));
   ASSERT_EQ(partial.entries.size(), 2u);
+  EXPECT_TRUE(partial.has_entries);
   EXPECT_EQ(partial.entries[0].object, 0xAu);
   EXPECT_EQ(partial.entries[1].object, 0u);
   // Each entry takes its own corners: the 10 group is the low one, the 11 the high one.
@@ -799,6 +811,51 @@ TEST(ObjectRenderSection, PointCloudsIndexesAndPaths) {
                                                                          {91, "1"}, {350, "3"}, {3, "ANNO"}})),
             (ContextDataManager{1, {{2, {{"ANNO", 3}}}}}));
   EXPECT_EQ(rs_body_of<CsacDocumentOptions>("CSACDOCUMENTOPTIONS", {{100, "x"}, {70, "5"}}), CsacDocumentOptions{});
+}
+
+// The path, device, model, map-image and point-cloud companion bodies: each
+// field from its own group and at its own width (a 16-bit field gives 0 for a
+// value past 32767), every value distinct so that a neighbour's value shows.
+TEST(ObjectRenderSection, RemainingBodiesTakeTheirOwnCodesAndWidths) {
+  EXPECT_EQ(rs_body_of<PointCloudDefReactor>("POINTCLOUDDEF_REACTOR",
+                                           rs_under("AcDbPointCloudDefReactor", {{91, "5"}, {90, "70000"}})),
+            PointCloudDefReactor{70000});
+  EXPECT_EQ(rs_body_of<PointCloudDefReactorEx>("POINTCLOUDDEF_REACTOR_EX",
+                                             rs_under("AcDbPointCloudDefReactorEx", {{91, "5"}, {90, "70001"}})),
+            PointCloudDefReactorEx{70001});
+  const PointCloudColorMap map = rs_body_of<PointCloudColorMap>(
+      "POINTCLOUDCOLORMAP", rs_under("AcDbPointCloudColorMap", {{70, "40000"}, {90, "1"}, {1, "ramp"}, {70, "40001"},
+                                                             {90, "0"}, {1, "tail"}, {90, "0"}}));
+  EXPECT_EQ(map.class_version, 0);
+  ASSERT_EQ(map.first_ramps.size(), 1u);
+  EXPECT_EQ(map.first_ramps[0].value, 0);
+
+  EXPECT_EQ(rs_body_of<MotionPath>("MOTIONPATH", rs_under("AcDbMotionPath", {{90, "1"}, {90, "40000"}, {90, "24"}})),
+            (MotionPath{1, 0, 0, 0, 0, 24, false}));
+  EXPECT_EQ(rs_body_of<PointPath>("ACDBPOINTPATH", rs_under("AcDbPointPath", {{90, "40000"}, {10, "1"}})),
+            (PointPath{0, Vector3{1, 0, 0}}));
+  EXPECT_EQ(rs_body_of<CurvePath>("ACDBCURVEPATH", rs_under("AcDbCurvePath", {{90, "3"}, {330, "B"}, {340, "A"}})),
+            (CurvePath{3, 0xA}));
+  EXPECT_EQ(rs_body_of<TvDeviceProperties>(
+                "TVDEVICEPROPERTIES",
+                rs_under("AcDbTvDeviceProperties", {{90, "1"}, {70, "40000"}, {91, "70000"}, {160, "2"}, {161, "3"},
+                                                    {162, "4"}, {92, "5"}, {40, "0.5"}, {41, "1.5"}})),
+            (TvDeviceProperties{1, 0, 70000, {2, 3, 4}, 5, {0.5, 1.5}}));
+  EXPECT_EQ(rs_body_of<NavisworksModelDef>(
+                "NAVISWORKSMODELDEF",
+                rs_under("AcDbNavisworksModelDef", {{70, "2"}, {1, "model.nwd"}, {2, "other"}, {290, "0"}, {10, "1"},
+                                                    {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"},
+                                                    {290, "1"}, {291, "0"}})),
+            (NavisworksModelDef{2, "model.nwd", false, Vector3{1, 2, 3}, Vector3{4, 5, 6}, true}));
+  EXPECT_EQ(rs_body_of<NavisworksModelDef>("NAVISWORKSMODELDEF", rs_under("AcDbNavisworksModelDef", {{70, "40000"}}))
+                .class_version,
+            0);
+  EXPECT_EQ(rs_body_of<GeoMapImage>(
+                "GEOMAPIMAGE",
+                rs_under("AcDbGeomapImage", {{90, "2"}, {91, "9"}, {10, "1"}, {20, "2"}, {30, "3"}, {13, "4.5"},
+                                             {23, "5.5"}, {70, "40000"}, {280, "1"}, {281, "50"}, {282, "60"},
+                                             {283, "70"}})),
+            (GeoMapImage{2, Vector3{1, 2, 3}, {4.5, 5.5}, 0, true, 50, 60, 70}));
 }
 
 TEST(ObjectRenderSection, CappedCountGivesAWarning) {

@@ -136,7 +136,9 @@ TEST(ObjectSolidHistory, NodeColourNumbersAndHandle) {
     EXPECT_EQ(read.node->header.color, c.color) << (c.pairs.empty() ? "none" : c.pairs.front().second);
   }
   const ShReadNode handles[] = {
-      read_sh_node("ACSH_SPHERE_CLASS", sh_under("AcDbShHistoryNode", {{347, "1F"}, {90, "4"}, {91, "5"}, {92, "6"}})),
+      read_sh_node("ACSH_SPHERE_CLASS", sh_joined({sh_under("AcDbEvalExpr", {{90, "9"}}),
+                                                   sh_under("AcDbShHistoryNode",
+                                                            {{347, "1F"}, {90, "4"}, {91, "5"}, {92, "6"}})})),
       read_sh_node("ACSH_SPHERE_CLASS", sh_under("AcDbShHistoryNode", {{347, "XYZ"}}))};
   ASSERT_NE(handles[0].node, nullptr);
   ASSERT_NE(handles[1].node, nullptr);
@@ -144,6 +146,9 @@ TEST(ObjectSolidHistory, NodeColourNumbersAndHandle) {
   EXPECT_EQ(handles[0].node->header.word1, 4);
   EXPECT_EQ(handles[0].node->header.word2, 5);
   EXPECT_EQ(handles[0].node->header.step_id, 6);
+  ASSERT_TRUE(handles[0].object->history_node.has_value());
+  EXPECT_EQ(handles[0].object->history_node->expression_id, 9) << "the 90 of the expression";
+  EXPECT_EQ(handles[0].object->history_node->history_id, 6) << "the 92 of the node data";
   EXPECT_EQ(handles[1].node->header.material, 0u);
 }
 
@@ -177,6 +182,13 @@ TEST(ObjectSolidHistory, PrimitiveBodiesReadTheirOwnMarker) {
   EXPECT_EQ(sh_node_body<ShPyramidBody>("ACSH_PYRAMID_CLASS",
                                      sh_under("AcDbShPyramid", {{40, "1"}, {92, "4.5"}, {41, "2"}, {42, "3"}})),
             (ShPyramidBody{0, 0, 1.0, 0, 2.0, 3.0}));
+  EXPECT_EQ(sh_node_body<ShPyramidBody>("ACSH_PYRAMID_CLASS",
+                                     sh_under("AcDbShPyramid", {{90, "70000"}, {91, "65537"}, {40, "1.5"}, {92, "6"},
+                                                             {93, "8"}, {41, "2.5"}, {42, "3.5"}})),
+            (ShPyramidBody{70000, 65537, 1.5, 6, 2.5, 3.5}));
+  EXPECT_EQ(sh_node_body<ShSphereBody>("ACSH_SPHERE_CLASS", sh_under("AcDbShSphere", {{90, "70000"}, {91, "65537"},
+                                                                                 {40, "2.5"}, {41, "9"}})),
+            (ShSphereBody{70000, 65537, 2.5}));
   EXPECT_EQ(sh_node_body<ShTorusBody>("ACSH_TORUS_CLASS", sh_under("AcDbShTorus", {{90, "2"}, {40, "5"}, {41, "1"}})),
             (ShTorusBody{2, 0, {5.0, 1.0}}));
   EXPECT_EQ(sh_node_body<ShCylinderBody>("ACSH_CYLINDER_CLASS",
@@ -260,6 +272,10 @@ TEST(ObjectSolidHistory, BrepRebuildsItsSatText) {
     EXPECT_FALSE(brep.acis.is_binary);
     EXPECT_EQ(brep.word90, c.word90);
   }
+  const ShBrepData words =
+      sh_node_body<ShBrepData>("ACSH_BREP_CLASS", sh_under("AcDbShBrep", {{90, "70000"}, {91, "65537"}}));
+  EXPECT_EQ(words.word90, 70000);
+  EXPECT_EQ(words.word91, 65537);
 }
 
 // Hexadecimal text of `n` bytes.
@@ -336,6 +352,44 @@ TEST(ObjectSolidHistory, SweepBaseWalksItsEmbeddedEntities) {
   EXPECT_EQ(sweep_node.node->body, extrusion_node.node->body);
 }
 
+// Every scalar of a sweep base from its own group: distinct values, and each
+// flag set alone, so a value read from a neighbouring group shows.
+TEST(ObjectSolidHistory, SweepBaseScalarsAndFlagsByCode) {
+  const ShSweepBaseData values = sh_node_body<ShSweepBaseData>(
+      "ACSH_SWEEP_CLASS", sh_under("AcDbShSweepBase", {{91, "70000"}, {42, "1.5"}, {43, "2.5"}, {44, "3.5"},
+                                                    {45, "4.5"}, {48, "5.5"}, {49, "6.5"}, {71, "7"},
+                                                    {11, "7"}, {21, "8"}, {31, "9"}}));
+  EXPECT_EQ(values.word91, 70000);
+  EXPECT_EQ(values.draft_angle, 1.5);
+  EXPECT_EQ(values.start_draft_distance, 2.5);
+  EXPECT_EQ(values.end_draft_distance, 3.5);
+  EXPECT_EQ(values.twist_angle, 4.5);
+  EXPECT_EQ(values.scale_factor, 5.5);
+  EXPECT_EQ(values.align_angle, 6.5);
+  EXPECT_EQ(values.second_option, 7);
+  EXPECT_EQ(values.twist_reference, (Vector3{7, 8, 9}));
+  EXPECT_EQ(values.direction, Vector3{});
+
+  struct FlagCase {
+    int code;
+    std::array<bool, 6> expected;  // solid, align start, bank, base point set, sweep computed, path computed
+  };
+  const FlagCase flags[] = {
+      {290, {true, false, false, false, false, false}}, {292, {false, true, false, false, false, false}},
+      {293, {false, false, true, false, false, false}}, {294, {false, false, false, true, false, false}},
+      {295, {false, false, false, false, true, false}}, {296, {false, false, false, false, false, true}},
+  };
+  for (const FlagCase& c : flags) {
+    SCOPED_TRACE(c.code);
+    ShPairs pairs;
+    for (int code : {290, 291, 292, 293, 294, 295, 296, 297}) pairs.push_back({code, code == c.code ? "1" : "0"});
+    const ShSweepBaseData sweep = sh_node_body<ShSweepBaseData>("ACSH_EXTRUSION_CLASS", sh_under("AcDbShSweepBase", pairs));
+    EXPECT_EQ((std::array<bool, 6>{sweep.solid, sweep.align_start, sweep.bank, sweep.base_point_set,
+                                   sweep.sweep_transform_computed, sweep.path_transform_computed}),
+              c.expected);
+  }
+}
+
 TEST(ObjectSolidHistory, LoftItemsPathAndOptions) {
   const ShLoftData loft = sh_node_body<ShLoftData>(
       "ACSH_LOFT_CLASS", sh_under("AcDbShLoft", {{94, "64"}, {92, "2"}, {93, "17"}, {94, "320"}, {310, sh_hex_bytes(40)},
@@ -361,6 +415,27 @@ TEST(ObjectSolidHistory, LoftItemsPathAndOptions) {
   const ShLoftData read = sh_node_body<ShLoftData>("ACSH_LOFT_CLASS", sh_under("AcDbShLoft", {{41, "0.5"}, {295, "1"}}));
   EXPECT_EQ(read.draft, (std::array<double, 4>{0.5, 0.0, 0.0, 0.0}));
   EXPECT_EQ(read.flags, (std::array<bool, 8>{false, false, false, false, false, true, false, false}));
+}
+
+// The loft options when a group 41 is present: the type from 70, the four
+// reals from 41 to 44 and each flag from its own group of 290 to 297.
+TEST(ObjectSolidHistory, LoftOptionsByCode) {
+  const ShLoftData read = sh_node_body<ShLoftData>(
+      "ACSH_LOFT_CLASS", sh_under("AcDbShLoft", {{90, "65536"}, {91, "70000"}, {70, "3"}, {71, "5"}, {41, "0.5"},
+                                              {42, "0.75"}, {43, "1.25"}, {44, "2.5"}}));
+  EXPECT_EQ(read.word90, 65536);
+  EXPECT_EQ(read.word91, 70000);
+  EXPECT_EQ(read.lofting_type, 3);
+  EXPECT_EQ(read.draft, (std::array<double, 4>{0.5, 0.75, 1.25, 2.5}));
+  for (int set = 290; set <= 297; ++set) {
+    SCOPED_TRACE(set);
+    ShPairs pairs = {{41, "1"}};
+    for (int code = 290; code <= 297; ++code) pairs.push_back({code, code == set ? "1" : "0"});
+    const ShLoftData loft = sh_node_body<ShLoftData>("ACSH_LOFT_CLASS", sh_under("AcDbShLoft", pairs));
+    std::array<bool, 8> expected{};
+    expected[static_cast<std::size_t>(set - 290)] = true;
+    EXPECT_EQ(loft.flags, expected);
+  }
 }
 
 TEST(ObjectSolidHistory, RevolveTakesSizeFromTheSecondNinety) {
@@ -391,6 +466,21 @@ TEST(ObjectSolidHistory, RevolveTakesSizeFromTheSecondNinety) {
   EXPECT_EQ(values.twist_angle, 0.5);
   EXPECT_FALSE(values.solid);
   EXPECT_TRUE(values.close_to_axis);
+
+  // Each real of the revolve from its own group, all values distinct.
+  const ShRevolveData reals = sh_node_body<ShRevolveData>(
+      "ACSH_REVOLVE_CLASS", sh_under("AcDbShRevolve", {{90, "7"}, {91, "70000"}, {40, "1.5"}, {41, "2.5"},
+                                                    {43, "3.5"}, {44, "4.5"}, {45, "5.5"}, {46, "6.5"},
+                                                    {290, "1"}, {291, "0"}}));
+  EXPECT_EQ(reals.word91, 70000);
+  EXPECT_EQ(reals.revolve_angle, 1.5);
+  EXPECT_EQ(reals.start_angle, 2.5);
+  EXPECT_EQ(reals.draft_angle, 3.5);
+  EXPECT_EQ(reals.start_draft_distance, 4.5);
+  EXPECT_EQ(reals.end_draft_distance, 5.5);
+  EXPECT_EQ(reals.twist_angle, 6.5);
+  EXPECT_TRUE(reals.solid);
+  EXPECT_FALSE(reals.close_to_axis);
 }
 
 CadResult<CadDocument> read_sh_sample(const std::filesystem::path& path) {

@@ -49,6 +49,15 @@ TEST(ReaderObjectTableContent, CountsDecideWhetherFieldHandlesAreRead) {
   EXPECT_EQ(content_of(run).columns[0].width, 2.5);
   EXPECT_EQ(content_of(run).columns[0].name, "C");
   EXPECT_EQ(content_of(run).rows[0].height, 0.5);
+
+  // Two rows declared and one read: the count is not taken, nor the handles after it.
+  run = read_objects(head + "90\n1\n" + column_block() + "91\n2\n" + row_block("") + "92\n1\n360\n1A\n");
+  EXPECT_EQ(content_of(run).rows.size(), 1u);
+  EXPECT_TRUE(content_of(run).object_handles.empty());
+
+  // The first 330 before any subclass names the owner; a later one does not replace it.
+  run = read_objects("0\nTABLECONTENT\n5\n1\n330\n7\n330\n8\n100\nAcDbLinkedTableData\n90\n0\n");
+  EXPECT_EQ(object_at<TableContent>(run, 1)->common.owner, 7u);
 }
 
 TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
@@ -110,6 +119,8 @@ TEST(ReaderObjectTableContent, ValuesAndTheirTypes) {
       {"90\n4\n94\n12\n302\nshown\n", 4, 4, "", {}},
       {"90\n4\n94\n13\n302\nshown\n", 4, 4, "shown", {}},
       {"90\n8\n310\n0A1Z2b\n", 8, 8, "", {0x0A, 0x2B}},
+      {"90\n512\n", 512, 512, "", {}},
+      {"90\n1024\n", 0, 1024, "", {}},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n0\n91\n1\n") +
@@ -129,6 +140,58 @@ TEST(ReaderObjectTableContent, ValuesAndTheirTypes) {
   }
 }
 
+// A column and a row without a 40 keep their default size; the 91 of the
+// linked part and the 90 of the column or row part are fields of their own.
+TEST(ReaderObjectTableContent, RowAndColumnDefaultsAndWords) {
+  const std::string column =
+      "300\nCOLUMN\n1\nLINKEDTABLEDATACOLUMN_BEGIN\n300\nC\n91\n70000\n309\nLINKEDTABLEDATACOLUMN_END\n"
+      "1\nTABLECOLUMN_BEGIN\n90\n5\n309\nTABLECOLUMN_END\n";
+  const std::string row = "301\nROW\n1\nLINKEDTABLEDATAROW_BEGIN\n91\n65537\n309\nLINKEDTABLEDATAROW_END\n"
+                          "1\nTABLEROW_BEGIN\n90\n6\n309\nTABLEROW_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column + "91\n1\n" + row);
+  const TableContentData& data = content_of(run);
+  ASSERT_EQ(data.columns.size(), 1u);
+  ASSERT_EQ(data.rows.size(), 1u);
+  EXPECT_EQ(data.columns[0].width, 2.5);
+  EXPECT_EQ(data.columns[0].custom_data, 70000);
+  EXPECT_EQ(data.columns[0].style_id, 5);
+  EXPECT_EQ(data.rows[0].height, 0.25);
+  EXPECT_EQ(data.rows[0].custom_data, 65537);
+  EXPECT_EQ(data.rows[0].style_id, 6);
+}
+
+// The number of a value from 91 (a 32-bit integer) or 140, and the unit kind
+// kept only for one of the six single bits 1 to 32.
+TEST(ReaderObjectTableContent, ValueNumbersAndUnitKinds) {
+  struct Case {
+    const char* pairs;
+    double number;
+    std::uint8_t unit_kind;
+    std::uint32_t raw_unit;
+  };
+  const Case cases[] = {
+      {"91\n70000\n", 70000.0, 0, 0},
+      {"140\n2.5\n", 2.5, 0, 0},
+      {"94\n32\n", 0.0, 32, 32},
+      {"94\n64\n", 0.0, 0, 64},
+      {"94\n3\n", 0.0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pairs);
+    const std::string text = std::string("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n0\n91\n1\n") +
+                             row_block(std::string("300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n301\nCUSTOMDATA\n"
+                                                   "1\nDATAMAP_BEGIN\n300\nA\n301\nDATAMAP_VALUE\n") +
+                                       c.pairs + "304\nACVALUE_END\n309\nDATAMAP_END\n" +
+                                       "309\nLINKEDTABLEDATACELL_END\n309\nTABLECELL_END\n");
+    const auto run = read_objects(text);
+    const auto& items = content_of(run).rows.at(0).cells.at(0).custom_items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].value.number, c.number);
+    EXPECT_EQ(items[0].value.unit_kind, c.unit_kind);
+    EXPECT_EQ(items[0].value.raw_unit_type, c.raw_unit);
+  }
+}
+
 // Linked 96 and 340 count only once 92 has set the linked-data flag; each cell
 // geometry field comes from its own group and goes to the last entry, and one
 // before any entry is dropped; 92 names the entry count when positive.
@@ -137,7 +200,8 @@ TEST(ReaderObjectTableContent, LinkedValuesAndEveryGeometryField) {
       "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n96\n5\n340\n4A\n92\n1\n309\nLINKEDTABLEDATACELL_END\n"
       "1\nTABLECELL_BEGIN\n30\n9.0\n92\n-4\n10\n1.0\n330\n0\n309\nTABLECELL_END\n";
   const std::string linked =
-      "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n92\n1\n96\n5\n340\n4A\n309\nLINKEDTABLEDATACELL_END\n"
+      "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n90\n70000\n91\n65537\n92\n1\n93\n7\n94\n8\n96\n5\n340\n4A\n"
+      "309\nLINKEDTABLEDATACELL_END\n"
       "1\nTABLECELL_BEGIN\n92\n3\n10\n1.0\n20\n2.0\n30\n3.0\n11\n4.0\n21\n5.0\n31\n6.0\n43\n7.0\n44\n8.0\n"
       "45\n9.0\n46\n10.0\n95\n11\n40\n12.5\n41\n13.5\n330\n5C\n309\nTABLECELL_END\n";
   const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
@@ -155,6 +219,10 @@ TEST(ReaderObjectTableContent, LinkedValuesAndEveryGeometryField) {
 
   const TableContentCell& c = cells[1];
   EXPECT_EQ(c.link_value, 5);
+  EXPECT_EQ(c.state_flags, 70000);
+  EXPECT_EQ(c.custom_data, 65537);
+  EXPECT_EQ(c.link_rows, 7);
+  EXPECT_EQ(c.link_columns, 8);
   EXPECT_EQ(c.data_link, std::optional<std::uint64_t>(0x4A));
   ASSERT_EQ(c.geometry.size(), 1u);
   const CellContentGeometry& g = c.geometry[0];
@@ -189,7 +257,7 @@ TEST(ReaderObjectTableContent, PointAndHandleValues) {
 
 TEST(ReaderObjectTableContent, TableFormatsMarginsAndBorders) {
   const std::string format =
-      "1\nTABLEFORMAT_BEGIN\n90\n9\n170\n1\n62\n0\n300\nCONTENTFORMAT\n1\nCONTENTFORMAT_BEGIN\n144\nx\n"
+      "1\nTABLEFORMAT_BEGIN\n90\n9\n170\n1\n62\n0\n300\nCONTENTFORMAT\n1\nCONTENTFORMAT_BEGIN\n144\nx\n140\nx\n"
       "309\nCONTENTFORMAT_END\n171\n1\n301\nMARGIN\n1\nCELLMARGIN_BEGIN\n40\n1\n40\n2\n309\nCELLMARGIN_END\n"
       "95\n2\n302\nGRIDFORMAT\n1\nGRIDFORMAT_BEGIN\n92\n-3\n91\n2\n309\nGRIDFORMAT_END\n95\n3\n302\nGRIDFORMAT\n"
       "1\nGRIDFORMAT_BEGIN\n91\n5\n309\nGRIDFORMAT_END\n302\nGRIDFORMAT\n1\nGRIDFORMAT_BEGIN\n309\nGRIDFORMAT_END\n"
@@ -200,6 +268,7 @@ TEST(ReaderObjectTableContent, TableFormatsMarginsAndBorders) {
   EXPECT_EQ(f->style_type, 1);
   EXPECT_FALSE(f->background_fill);
   EXPECT_EQ(f->text_height, 0.18);
+  EXPECT_EQ(f->block_scale, 1.0) << "a scale that is no number";
   EXPECT_EQ(f->vertical_margin, 1.0);
   EXPECT_EQ(f->horizontal_margin, 2.0);
   EXPECT_EQ(f->bottom_margin, 0.06);
@@ -223,7 +292,7 @@ TEST(ReaderObjectTableContent, GridFormatFieldsAndEdgeSlots) {
   const std::string format = "1\nTABLEFORMAT_BEGIN\n170\n1\n" +
                              grid("1", "40\n0.5\n62\n3\n90\n7\n92\n-2\n93\n1\n340\n2A\n") +
                              grid("4", "92\n25\n93\n0\n340\n0\n") + grid("8", "92\n-1\n93\n300\n") +
-                             grid("16", "92\n-3\n") + "309\nTABLEFORMAT_END\n";
+                             grid("16", "92\n-3\n93\n200\n") + "309\nTABLEFORMAT_END\n";
   const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n" + format);
   const auto& f = content_of(run).table_format;
   ASSERT_TRUE(f.has_value());
@@ -244,6 +313,39 @@ TEST(ReaderObjectTableContent, GridFormatFieldsAndEdgeSlots) {
   ASSERT_EQ(f->extra_borders.size(), 1u);
   EXPECT_EQ(f->extra_borders[0].edge, 16u);
   EXPECT_EQ(f->extra_borders[0].format.line_weight_kind, 2);  // Default
+  EXPECT_TRUE(f->extra_borders[0].format.invisible) << "200 is a flag byte";
+}
+
+// A table format's own 91, 92 and 93, its six margins (a seventh is dropped)
+// and whether its background colour is set: ByLayer, an index or a true colour
+// set it; ByBlock and the special colour do not.
+TEST(ReaderObjectTableContent, TableFormatWordsMarginsAndBackground) {
+  std::string margins = "301\nMARGIN\n1\nCELLMARGIN_BEGIN\n";
+  for (int i = 1; i <= 7; ++i) margins += "40\n" + std::to_string(i) + ".5\n";
+  margins += "309\nCELLMARGIN_END\n";
+  auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n1\nTABLEFORMAT_BEGIN\n90\n2\n170\n1\n"
+                          "91\n70001\n92\n70002\n93\n70003\n171\n1\n" + margins + "309\nTABLEFORMAT_END\n");
+  const auto& f = content_of(run).table_format;
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->property_overrides, 70001u);
+  EXPECT_EQ(f->merge_flags, 70002u);
+  EXPECT_EQ(f->content_layout_flags, 70003u);
+  EXPECT_EQ(f->margin_override_flags, 1u);
+  EXPECT_EQ((std::array<double, 6>{f->vertical_margin, f->horizontal_margin, f->bottom_margin, f->right_margin,
+                                   f->horizontal_spacing, f->vertical_spacing}),
+            (std::array<double, 6>{1.5, 2.5, 3.5, 4.5, 5.5, 6.5}));
+
+  const struct {
+    const char* color;
+    bool set;
+  } backgrounds[] = {{"0", false}, {"256", true}, {"257", false}, {"5", true}};
+  for (const auto& c : backgrounds) {
+    run = read_objects(std::string("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n1\nTABLEFORMAT_BEGIN\n170\n1\n62\n") +
+                       c.color + "\n309\nTABLEFORMAT_END\n");
+    const auto& background = content_of(run).table_format;
+    ASSERT_TRUE(background.has_value()) << c.color;
+    EXPECT_EQ(background->background_fill, c.set) << c.color;
+  }
 }
 
 // Every value of a table format's content format block reaches the table format.
