@@ -2,6 +2,7 @@
 // the running counter, the active viewport and the two layouts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -120,6 +121,62 @@ TEST(R12ImportHandles, TablesTakeTheCounterInTheirOrder) {
   EXPECT_EQ(tables[6].size(), 1u) << "an active viewport is present";
   EXPECT_EQ(tables[1].size(), 2u) << "layer 0 is present";
   EXPECT_EQ(tables[8].size(), 3u) << "dimension style STANDARD is present";
+}
+
+// Each default record carries its own fixed handle, and the first records of
+// the style, linetype and application tables take theirs; a default whose
+// handle is already held by such a record is not added.
+TEST(R12ImportHandles, DefaultAndFirstRecordsTakeTheirOwnHandles) {
+  const std::uint64_t b = 0x100;
+  struct Expected {
+    std::size_t table;
+    const char* name;
+    std::int32_t code;
+    std::uint64_t handle;
+  };
+  const auto check = [](const R12ImportTables& tables, const std::vector<Expected>& expected, const char* what) {
+    std::array<std::size_t, 10> next{};
+    for (const Expected& e : expected) {
+      const auto& table = tables[e.table];
+      ASSERT_LT(next[e.table], table.size()) << what << ": " << e.name;
+      const R12ImportRecord& r = table[next[e.table]++];
+      EXPECT_EQ(*value(r, 2), e.name) << what;
+      ASSERT_NE(value(r, e.code), nullptr) << what << ": " << e.name;
+      EXPECT_EQ(*value(r, e.code), fmt_hex(e.handle)) << what << ": " << e.name;
+    }
+    for (const std::size_t t : {1, 2, 3, 7, 8}) EXPECT_EQ(next[t], tables[t].size()) << what << ": table " << t;
+  };
+  std::vector<R12ImportRecord> none;
+  R12ImportTables empty;
+  ASSERT_TRUE(assign_r12_import_handles(b, empty, none, none, nullptr, nullptr).ok());
+  check(empty,
+        {{1, "0", 5, b + 83},
+         {2, "STANDARD", 5, b + 84},
+         {3, "ByBlock", 5, b + 89},
+         {3, "ByLayer", 5, b + 90},
+         {3, "CONTINUOUS", 5, b + 91},
+         {7, "AcadAnnotative", 5, b + 92},
+         {7, "ACAD", 5, b + 85},
+         {8, "STANDARD", 105, b + 86}},
+        "no records");
+
+  R12ImportTables tables;
+  for (const char* name : {"S1", "S2", "S3"}) tables[2].push_back(record("STYLE", {{2, name}}));
+  tables[3].push_back(record("LTYPE", {{2, "L1"}}));
+  tables[7].push_back(record("APPID", {{2, "A1"}}));
+  ASSERT_TRUE(assign_r12_import_handles(b, tables, none, none, nullptr, nullptr).ok());
+  check(tables,
+        {{1, "0", 5, b + 83},
+         {2, "S1", 5, b + 84},
+         {2, "S2", 5, b + 88},
+         {2, "S3", 5, b + 114},
+         {3, "L1", 5, b + 91},
+         {3, "ByBlock", 5, b + 89},
+         {3, "ByLayer", 5, b + 90},
+         {7, "A1", 5, b + 85},
+         {7, "AcadAnnotative", 5, b + 92},
+         {8, "STANDARD", 105, b + 86}},
+        "first records");
 }
 
 TEST(R12ImportHandles, Overflow) {

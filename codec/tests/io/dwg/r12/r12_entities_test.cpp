@@ -301,6 +301,148 @@ TEST(R12Entities, TypeFields) {
   EXPECT_EQ(seqend_read.value()[0].sequence_owner, 0x40000010u);
 }
 
+// Every optional field of each type present at once, in its stored order and
+// width: words past 255 (and negative), bytes past 127, reals and angles all
+// distinct, so that a field read at the wrong width, from its neighbour's bit
+// or under its neighbour's group shows in the groups.
+TEST(R12Entities, EveryOptionalFieldInStoredOrder) {
+  R12TableNames names = r12_names();
+  // A trailing index of 257 reads as 1 when taken as one byte.
+  names.dimstyles.assign(258, "NARROW");
+  names.dimstyles[257] = "WIDE";
+  const double half_turn = std::numbers::pi;
+  const double quarter_turn = std::numbers::pi / 2;
+  struct Case {
+    const char* what;
+    fx::Bytes record;
+    std::string groups;
+  };
+  fx::Bytes point;
+  fx::reals(point, {1.5, 2.5, 3.5, 0.125, 0.25, 0.875, quarter_turn});
+  fx::Bytes line3d;
+  fx::reals(line3d, {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 0.125, 0.25, 0.875});
+  fx::Bytes arc;
+  fx::f64(arc, 7.25);  // elevation
+  fx::reals(arc, {1.5, 2.5, 3.75, half_turn, quarter_turn, 0.125, 0.25, 0.875, 4.5});
+  fx::Bytes shape;
+  fx::reals(shape, {1.5, 2.5, 3.75});
+  fx::u8(shape, 200);
+  fx::f64(shape, quarter_turn);
+  fx::u8(shape, 1);
+  fx::reals(shape, {0.625, half_turn});
+  fx::Bytes text;
+  fx::f64(text, 7.25);  // elevation
+  fx::reals(text, {1.5, 2.5, 3.75});
+  fx::text(text, "Hi");
+  fx::reals(text, {half_turn, 0.625, quarter_turn});
+  fx::u8(text, 1);    // style ROMANS
+  fx::u8(text, 130);  // generation flags
+  fx::u8(text, 140);  // horizontal alignment
+  fx::reals(text, {8.5, 9.5, 0.125, 0.25, 0.875});
+  fx::u8(text, 150);  // vertical alignment
+  fx::Bytes attdef;
+  fx::reals(attdef, {1.5, 2.5, 3.75});
+  fx::text(attdef, "V");
+  fx::text(attdef, "Prompt");
+  fx::text(attdef, "TAG");
+  fx::u8(attdef, 201);
+  fx::reals(attdef, {half_turn, 0.625, quarter_turn});
+  fx::u8(attdef, 1);
+  fx::u8(attdef, 131);
+  fx::u8(attdef, 141);
+  fx::reals(attdef, {8.5, 9.5, 0.125, 0.25, 0.875});
+  fx::u8(attdef, 151);
+  fx::Bytes solid;
+  fx::f64(solid, 7.25);  // elevation
+  fx::reals(solid, {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 8.5, 9.5, 0.125, 0.25, 0.875, 4.75});
+  fx::Bytes block;
+  fx::f64(block, 7.25);  // elevation
+  fx::reals(block, {1.5, 2.5});
+  fx::text(block, "xref.dwg");
+  fx::text(block, "CHAIR");
+  fx::Bytes insert;
+  fx::i16(insert, 1);
+  fx::reals(insert, {1.5, 2.5, 0.625, 1.75, quarter_turn, 2.25});
+  fx::i16(insert, 300);
+  fx::i16(insert, -400);
+  fx::reals(insert, {3.25, 4.25, 0.125, 0.25, 0.875});
+  fx::Bytes polyline;
+  fx::f64(polyline, 7.25);  // elevation
+  fx::u8(polyline, 129);
+  fx::reals(polyline, {0.625, 1.75, 0.125, 0.25, 0.875});
+  for (const std::int16_t v : {301, -302, 303, 304, 305}) fx::i16(polyline, v);
+  fx::Bytes vertex;
+  fx::f64(vertex, 7.25);  // elevation
+  fx::reals(vertex, {1.5, 2.5, 0.625, 1.75, 0.375});
+  fx::u8(vertex, 192);
+  fx::f64(vertex, quarter_turn);
+  for (const std::int16_t v : {-300, 400, -500, 600}) fx::i16(vertex, v);
+  fx::Bytes face;
+  fx::reals(face, {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 8.5, 9.5, 0.125, 0.25, 0.375, 0.875});
+  fx::i16(face, 271);
+  fx::Bytes flat_face;
+  fx::reals(flat_face, {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 8.5, 9.5});
+  fx::Bytes dimension;
+  fx::f64(dimension, 7.25);  // elevation
+  fx::i16(dimension, 1);
+  fx::reals(dimension, {1.5, 2.5, 3.5, 4.5, 5.5, 6.25, 6.75});
+  fx::u8(dimension, 0x88);  // kind 0x88: t AND 7 is 0, so the 52 angle is stored
+  fx::text(dimension, "<>");
+  fx::reals(dimension, {11.5, 12.5, 13.5, 14.5, 15.5, 16.5, 17.5, 18.5, 19.5, 20.5, 21.5, 0.625, half_turn,
+                        quarter_turn, -half_turn, 0.125, 0.25, 0.875});
+  fx::i16(dimension, 257);
+  fx::Bytes viewport;
+  fx::reals(viewport, {1.5, 2.5, 3.5, 40.25, 30.75});
+  fx::i16(viewport, 300);
+  const std::string extrusion = "210=0.125 220=0.25 230=0.875 ";
+  const std::vector<Case> cases = {
+      {"point", fx::entity(2, 0, 0, 0x0003, point), "8=0 10=1.5 20=2.5 30=3.5 " + extrusion + "50=90 "},
+      {"3D line", fx::entity(21, 0, 0, 0x0001, line3d),
+       "8=0 10=1.5 20=2.5 30=3.5 11=4.5 21=5.5 31=6.5 " + extrusion},
+      {"arc", fx::entity(8, 0x04, 0, 0x0003, arc),
+       "8=0 10=1.5 20=2.5 30=7.25 40=3.75 50=180 51=90 " + extrusion + "38=4.5 "},
+      {"shape", fx::entity(4, 0, 0, 0x000F, shape),
+       "8=0 10=1.5 20=2.5 30=0 40=3.75 70=200 2=200 50=90 7=ROMANS 41=0.625 51=180 "},
+      {"text", fx::entity(7, 0x04, 0, 0x01FF, text),
+       "8=0 10=1.5 20=2.5 30=7.25 40=3.75 1=Hi 50=180 41=0.625 51=90 7=ROMANS 71=130 72=140 11=8.5 21=9.5 "
+       "31=7.25 " + extrusion + "73=150 "},
+      {"attdef", fx::entity(15, 0, 0, 0x03FE, attdef),
+       "8=0 10=1.5 20=2.5 30=0 40=3.75 1=V 3=Prompt 2=TAG 70=201 50=180 41=0.625 51=90 7=ROMANS 71=131 72=141 "
+       "11=8.5 21=9.5 31=0 " + extrusion + "74=151 "},
+      {"solid", fx::entity(11, 0x04, 0, 0x0003, solid),
+       "8=0 10=1.5 20=2.5 30=7.25 11=3.5 21=4.5 31=7.25 12=5.5 22=6.5 32=7.25 13=8.5 23=9.5 33=7.25 " + extrusion +
+           "38=4.75 "},
+      {"trace", fx::entity(9, 0, 0, 0x0002, fx::Bytes(solid.begin() + 8, solid.end() - 24)),
+       "8=0 10=1.5 20=2.5 30=0 11=3.5 21=4.5 31=0 12=5.5 22=6.5 32=0 13=8.5 23=9.5 33=0 38=0.125 "},
+      {"block", fx::entity(12, 0x04, 0, 0x0006, block), "8=0 10=1.5 20=2.5 30=7.25 1=xref.dwg 2=CHAIR "},
+      {"insert", fx::entity(14, 0x80, 0, 0x01FF, insert),
+       "8=0 66=1 2=CHAIR 10=1.5 20=2.5 30=0 41=0.625 42=1.75 50=90 43=2.25 70=300 71=-400 44=3.25 45=4.25 " +
+           extrusion},
+      {"polyline", fx::entity(19, 0x84, 0, 0x01FF, polyline),
+       "8=0 66=1 10=0 20=0 30=7.25 70=129 40=0.625 41=1.75 " + extrusion + "71=301 72=-302 73=303 74=304 75=305 "},
+      {"vertex", fx::entity(20, 0x04, 0, 0x01FF, vertex),
+       "8=0 10=1.5 20=2.5 30=7.25 40=0.625 41=1.75 42=0.375 70=192 50=90 71=-300 72=400 73=-500 74=600 "},
+      {"3D face", fx::entity(22, 0, 0, 0x0001, face),
+       "8=0 10=1.5 20=2.5 30=3.5 11=4.5 21=5.5 31=6.5 12=8.5 22=9.5 32=0.125 13=0.25 23=0.375 33=0.875 70=271 "},
+      {"flat 3D face", fx::entity(22, 0x04, 0, 0, flat_face),
+       "8=0 10=1.5 20=2.5 30=0 11=3.5 21=4.5 31=0 12=5.5 22=6.5 32=0 13=8.5 23=9.5 33=0 "},
+      {"dimension", fx::entity(23, 0x04, 0, 0xC7FF, dimension),
+       "8=0 2=CHAIR 10=1.5 20=2.5 30=3.5 11=4.5 21=5.5 31=7.25 12=6.25 22=6.75 32=7.25 70=168 1=<> "
+       "13=11.5 23=12.5 33=13.5 14=14.5 24=15.5 34=16.5 15=17.5 25=18.5 35=19.5 16=20.5 26=21.5 36=7.25 "
+       "40=0.625 50=180 52=90 53=-180 " + extrusion + "3=WIDE "},
+      {"viewport", fx::entity(24, 0, 0, 0, viewport), "8=0 10=1.5 20=2.5 30=3.5 40=40.25 41=30.75 69=300 68=1 "},
+  };
+  for (const Case& c : cases) {
+    auto read = read_r12_entities(c.record, 0x40, names, "ANSI_1252");
+    ASSERT_TRUE(read.ok()) << c.what << ": " << read.error().message();
+    ASSERT_TRUE(read.value()[0].record) << c.what;
+    EXPECT_EQ(r12_groups(*read.value()[0].record), c.groups) << c.what;
+  }
+  auto shape_read = read_r12_entities(fx::entity(4, 0, 0, 0x000F, shape), 0, names, "ANSI_1252");
+  ASSERT_TRUE(shape_read.ok());
+  EXPECT_EQ(shape_read.value()[0].record->style_index, 1);
+}
+
 // Texts are decoded in the drawing's code page: a numbered DOS page through
 // its own table, the UTF-8 names through Windows-1252.
 TEST(R12Entities, TextsFollowTheCodePage) {

@@ -232,6 +232,178 @@ TEST(R12Header, ReadsTheViewSettingsFromTheirOffsets) {
   ASSERT_TRUE(read.value().header.view_settings.has_value());
   const HeaderViewSettings& v = *read.value().header.view_settings;
   for (const Case& c : cases) EXPECT_EQ(v.*c.field, c.value) << "offset " << c.offset;
+
+  // The eleven words and the last four reals, each a value of its own.
+  struct WordCase {
+    std::size_t offset;
+    std::int16_t HeaderViewSettings::*field;
+  };
+  const WordCase words[] = {
+      {232, &HeaderViewSettings::snapmode},  {274, &HeaderViewSettings::snapstyle},
+      {276, &HeaderViewSettings::snapisopair}, {278, &HeaderViewSettings::gridmode},
+      {360, &HeaderViewSettings::axismode},  {791, &HeaderViewSettings::viewres},
+      {833, &HeaderViewSettings::fastzoom},  {1147, &HeaderViewSettings::viewmode},
+      {1290, &HeaderViewSettings::flatland}, {1294, &HeaderViewSettings::ucsicon},
+      {1341, &HeaderViewSettings::unitmode},
+  };
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    fx::put16(file.bytes, words[i].offset, static_cast<std::uint16_t>(1001 + 11 * i));
+  }
+  for (std::size_t i = 0; i < 4; ++i) fx::put_f64(file.bytes, 1343 + 8 * i, 2.25 + i);
+  file.reseal();
+  auto wide = read_r12_header(file.bytes, std::nullopt);
+  ASSERT_TRUE(wide.ok()) << wide.error().message();
+  const HeaderViewSettings& w = *wide.value().header.view_settings;
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    EXPECT_EQ(w.*words[i].field, 1001 + 11 * static_cast<int>(i)) << "offset " << words[i].offset;
+  }
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(w.view_factors[i], 2.25 + static_cast<double>(i)) << i;
+}
+
+// Every variable of the block at the offset of the header layout, each with a
+// value of its own (reals all distinct, words past 255, bytes past 127), read
+// into its own field; written back, the record gives the same block.
+TEST(R12Header, EveryVariableAtItsOwnOffsetBothWays) {
+  struct Real {
+    std::size_t offset;
+    double& (*field)(HeaderVariables&);
+  };
+  struct Word {
+    std::size_t offset;
+    std::int16_t& (*field)(HeaderVariables&);
+  };
+#define R12_REAL(at, member) Real{at, [](HeaderVariables& h) -> double& { return h.member; }}
+#define R12_WORD(at, member) Word{at, [](HeaderVariables& h) -> std::int16_t& { return h.member; }}
+  const Real reals[] = {
+      R12_REAL(94, insbase.x),       R12_REAL(102, insbase.y),      R12_REAL(110, insbase.z),
+      R12_REAL(120, extmin.x),       R12_REAL(128, extmin.y),       R12_REAL(136, extmin.z),
+      R12_REAL(144, extmax.x),       R12_REAL(152, extmax.y),       R12_REAL(160, extmax.z),
+      R12_REAL(168, limmin.x),       R12_REAL(176, limmin.y),       R12_REAL(184, limmax.x),
+      R12_REAL(192, limmax.y),       R12_REAL(306, ltscale),        R12_REAL(314, textsize),
+      R12_REAL(322, tracewid),       R12_REAL(378, sketchinc),      R12_REAL(386, filletrad),
+      R12_REAL(419, dimscale),       R12_REAL(427, dimasz),         R12_REAL(435, dimexo),
+      R12_REAL(443, dimdli),         R12_REAL(451, dimexe),         R12_REAL(459, dimtp),
+      R12_REAL(467, dimtm),          R12_REAL(475, dimtxt),         R12_REAL(483, dimcen),
+      R12_REAL(491, dimtsz),         R12_REAL(553, elevation),      R12_REAL(561, thickness),
+      R12_REAL(742, dimrnd),         R12_REAL(750, dimdle),         R12_REAL(851, angbase),
+      R12_REAL(863, pdsize),         R12_REAL(871, plinewid),       R12_REAL(889, r12_kept.reals[0]),
+      R12_REAL(897, r12_kept.reals[1]), R12_REAL(905, r12_kept.reals[2]), R12_REAL(913, r12_kept.reals[3]),
+      R12_REAL(921, r12_kept.reals[4]), R12_REAL(965, dimaltf),     R12_REAL(973, dimlfac),
+      R12_REAL(989, chamfera),       R12_REAL(997, chamferb),       R12_REAL(1019, ucsorg.x),
+      R12_REAL(1027, ucsorg.y),      R12_REAL(1035, ucsorg.z),      R12_REAL(1043, ucsxdir.x),
+      R12_REAL(1051, ucsxdir.y),     R12_REAL(1059, ucsxdir.z),     R12_REAL(1067, ucsydir.x),
+      R12_REAL(1075, ucsydir.y),     R12_REAL(1083, ucsydir.z),     R12_REAL(1115, r12_kept.reals[5]),
+      R12_REAL(1123, r12_kept.reals[6]), R12_REAL(1219, dimtvp),    R12_REAL(1503, dimtfac),
+      R12_REAL(1511, r12_kept.points[0].x), R12_REAL(1519, r12_kept.points[0].y),
+      R12_REAL(1527, r12_kept.points[0].z), R12_REAL(1535, r12_kept.points[1].x),
+      R12_REAL(1543, r12_kept.points[1].y), R12_REAL(1551, r12_kept.points[1].z),
+      R12_REAL(1559, r12_kept.points[2].x), R12_REAL(1567, r12_kept.points[2].y),
+      R12_REAL(1575, r12_kept.points[2].z), R12_REAL(1707, dimgap), R12_REAL(1715, pelevation),
+  };
+  const Word words[] = {
+      R12_WORD(356, lunits),    R12_WORD(358, luprec),    R12_WORD(394, aunits),   R12_WORD(396, auprec),
+      R12_WORD(402, attmode),   R12_WORD(859, angdir),    R12_WORD(861, pdmode),   R12_WORD(981, splinesegs),
+      R12_WORD(1270, surfu),    R12_WORD(1272, surfv),    R12_WORD(1274, surftype), R12_WORD(1276, surftab1),
+      R12_WORD(1278, surftab2), R12_WORD(1292, splinetype), R12_WORD(1705, maxactvp),
+  };
+  // One-byte fields held as 16-bit integers: values past 127 stay positive.
+  const Word bytes[] = {R12_WORD(505, dimtad), R12_WORD(741, dimzin), R12_WORD(930, dimaltd)};
+#undef R12_REAL
+#undef R12_WORD
+  fx::Bytes block(1725, 0);
+  for (std::size_t i = 0; i < std::size(reals); ++i) fx::put_f64(block, reals[i].offset, 1000.5 + 3.25 * i);
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    fx::put16(block, words[i].offset, static_cast<std::uint16_t>(300 + 7 * i));
+  }
+  for (std::size_t i = 0; i < std::size(bytes); ++i) block[bytes[i].offset] = static_cast<std::uint8_t>(200 + i);
+  fx::put16(block, 400, 0x8001);  // $OSMODE, sign-extended
+  const std::pair<std::size_t, std::int16_t> index_words[] = {
+      {330, 301}, {398, -302}, {797, 303}, {1296, 304}, {1583, 305}};
+  for (const auto& [at, v] : index_words) fx::put16(block, at, static_cast<std::uint16_t>(v));
+  const std::pair<std::size_t, std::uint8_t> colours[] = {{795, 11}, {1329, 22}, {1331, 33}, {1333, 44}};
+  for (const auto& [at, v] : colours) fx::put16(block, at, v);
+  const std::uint32_t milliseconds[] = {21600000, 43200000, 64800000, 3600000};
+  for (std::size_t i = 0; i < 4; ++i) {
+    fx::put32(block, 799 + 8 * i, static_cast<std::uint32_t>(2459714 + i));
+    fx::put32(block, 803 + 8 * i, milliseconds[i]);
+  }
+  std::memcpy(block.data() + 933, "POST", 4);
+  std::memcpy(block.data() + 949, "ALT", 3);
+  std::memcpy(block.data() + 758, "KEPT0", 5);
+  std::memcpy(block.data() + 1150, "KEPT1", 5);
+  std::memcpy(block.data() + 1183, "KEPT2", 5);
+  fx::put16(block, 1017, 30);
+  fx::put16(block, 1260, 1);
+
+  HeaderCursor reader(block, true, CodePage::windows_1252());
+  reader.set_position(94);
+  HeaderVariables header;
+  R12HeaderIndexes indexes;
+  ASSERT_TRUE(transfer_r12_header(reader, header, indexes, 205).ok());
+  for (std::size_t i = 0; i < std::size(reals); ++i) {
+    EXPECT_EQ(reals[i].field(header), 1000.5 + 3.25 * i) << "real at " << reals[i].offset;
+  }
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    EXPECT_EQ(words[i].field(header), 300 + 7 * static_cast<int>(i)) << "word at " << words[i].offset;
+  }
+  for (std::size_t i = 0; i < std::size(bytes); ++i) {
+    EXPECT_EQ(bytes[i].field(header), 200 + static_cast<int>(i)) << "byte at " << bytes[i].offset;
+  }
+  EXPECT_EQ(header.osmode, -32767);
+  EXPECT_EQ(indexes, (R12HeaderIndexes{301, -302, 303, 304, 305}));
+  EXPECT_EQ(header.cecolor, CadColor::index(11));
+  EXPECT_EQ(header.dimclrd, CadColor::index(22));
+  EXPECT_EQ(header.dimclre, CadColor::index(33));
+  EXPECT_EQ(header.dimclrt, CadColor::index(44));
+  EXPECT_EQ(header.tdcreate, 2459714.25);
+  EXPECT_EQ(header.tdupdate, 2459715.5);
+  EXPECT_EQ(header.tdindwg, 2459716.75);
+  EXPECT_EQ(header.r12_kept.date_823, 2459717.0 + 3600000.0 / 86400000.0);
+  EXPECT_EQ(header.dimpost, "POST");
+  EXPECT_EQ(header.dimapost, "ALT");
+  EXPECT_EQ(header.r12_kept.texts, (std::array<std::string, 3>{"KEPT0", "KEPT1", "KEPT2"}));
+
+  HeaderCursor writer(fx::Bytes(1725, 0), false, CodePage::windows_1252());
+  writer.set_position(94);
+  ASSERT_TRUE(transfer_r12_header(writer, header, indexes, 205).ok());
+  for (std::size_t at = 0; at < block.size(); ++at) {
+    ASSERT_EQ(writer.bytes()[at], block[at]) << "written byte at " << at;
+  }
+}
+
+// Each flag of the block read alone: a set word or byte turns on its own
+// field and no other.
+TEST(R12Header, EachFlagAtItsOwnOffset) {
+  struct Flag {
+    std::size_t offset;
+    bool& (*field)(HeaderVariables&);
+  };
+#define R12_FLAG(at, member) Flag{at, [](HeaderVariables& h) -> bool& { return h.member; }}
+  const Flag flags[] = {
+      R12_FLAG(118, plinegen),  R12_FLAG(296, orthomode), R12_FLAG(298, regenmode), R12_FLAG(300, fillmode),
+      R12_FLAG(302, qtextmode), R12_FLAG(342, psltscale), R12_FLAG(499, dimtol),    R12_FLAG(500, dimlim),
+      R12_FLAG(501, dimtih),    R12_FLAG(502, dimtoh),    R12_FLAG(503, dimse1),    R12_FLAG(504, dimse2),
+      R12_FLAG(506, r12_kept.flags[0]), R12_FLAG(739, r12_kept.flags[1]), R12_FLAG(831, r12_kept.flags[2]),
+      R12_FLAG(929, dimalt),    R12_FLAG(931, r12_kept.flags[3]), R12_FLAG(932, r12_kept.flags[4]),
+      R12_FLAG(983, splframe),  R12_FLAG(985, r12_kept.flags[5]), R12_FLAG(987, r12_kept.flags[6]),
+      R12_FLAG(1005, mirrtext), R12_FLAG(1149, dimtofl),  R12_FLAG(1216, dimsah),   R12_FLAG(1217, dimtix),
+      R12_FLAG(1218, dimsoxd),  R12_FLAG(1308, worldview), R12_FLAG(1585, tilemode), R12_FLAG(1587, plimcheck),
+      R12_FLAG(1723, visretain),
+  };
+#undef R12_FLAG
+  for (const Flag& set : flags) {
+    fx::Bytes block(1725, 0);
+    block[set.offset] = 1;
+    HeaderCursor cursor(block, true, CodePage::windows_1252());
+    cursor.set_position(94);
+    HeaderVariables header;
+    R12HeaderIndexes indexes;
+    ASSERT_TRUE(transfer_r12_header(cursor, header, indexes, 205).ok());
+    for (const Flag& other : flags) {
+      EXPECT_EQ(other.field(header), other.offset == set.offset)
+          << "flag at " << other.offset << " with the byte at " << set.offset << " set";
+    }
+  }
 }
 
 TEST(R12Header, MenuSpansItsTwoSlots) {

@@ -507,6 +507,88 @@ TEST(R12Reader, ShapeNumbersAndStyles) {
   }
 }
 
+// The VX table becomes the document's VxRecords: each flag bit of group 70 in
+// its own field, the words at full width, the link only for an index above 0
+// and below the record count, and the VIEWPORT at the stored address takes
+// the on flag. A record whose viewport index names a VX record of a real
+// viewport lies in paper space; one naming a record of address 65535 does not.
+TEST(R12Reader, VxRecordsTakeTheirFlagsWordsAndLinks) {
+  const auto vx_record = [](std::string_view name, std::uint8_t flags, std::uint16_t address, std::int16_t word,
+                            std::int16_t linked) {
+    fx::Bytes out = fx::table_head(name, flags);
+    fx::u16(out, address);
+    fx::i16(out, word);
+    fx::i16(out, linked);
+    fx::seal(out);
+    return out;
+  };
+  fx::FileContents contents;
+  fx::Bytes viewport;
+  fx::reals(viewport, {1, 2, 3, 40, 30});
+  fx::i16(viewport, 300);
+  const fx::Bytes viewport_record = fx::entity(24, 0, 0, 0, viewport);
+  const auto line_in = [](std::uint16_t vx_index) {
+    fx::Bytes body;
+    fx::u8(body, 0x04);  // extra flags: a viewport index follows
+    fx::u16(body, vx_index);
+    fx::reals(body, {1, 2, 3, 4, 5, 6});
+    return fx::entity(1, 0x40, 0, 0, body);
+  };
+  contents.entities = {viewport_record, viewport_record, line_in(1), line_in(3)};
+  const std::uint16_t viewport_address = 1743;  // the first record of a 205-variable file
+  const auto second_address = static_cast<std::uint16_t>(viewport_address + viewport_record.size());
+  contents.tables[9] = {vx_record("V0", 0x71, viewport_address, 300, 1), vx_record("V1", 0x10, second_address, -2, 0),
+                        vx_record("V2", 0x20, 1000, 0, 4), vx_record("V3", 0x40, 0xFFFF, 0, 2)};
+  auto read = read_r12_dwg(fx::build(contents).bytes, {}, std::nullopt);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const CadDocument& document = read.value();
+  const VxRecord* v0 = document.vx_table.get("V0");
+  const VxRecord* v1 = document.vx_table.get("V1");
+  const VxRecord* v2 = document.vx_table.get("V2");
+  const VxRecord* v3 = document.vx_table.get("V3");
+  ASSERT_TRUE(v0 && v1 && v2 && v3);
+  struct Flags {
+    const VxRecord* record;
+    bool on, dependent, resolved, referenced;
+    std::int32_t address;
+    std::int16_t word, linked;
+  };
+  for (const Flags& f : {Flags{v0, true, true, true, true, viewport_address, 300, 1},
+                         Flags{v1, false, true, false, false, second_address, -2, 0},
+                         Flags{v2, false, false, true, false, 1000, 0, 4},
+                         Flags{v3, false, false, false, true, 65535, 0, 2}}) {
+    EXPECT_EQ(f.record->dwg_flag_1, f.on) << f.record->name;
+    EXPECT_EQ(f.record->xref_dependent, f.dependent) << f.record->name;
+    EXPECT_EQ(f.record->dwg_flag_2, f.resolved) << f.record->name;
+    EXPECT_EQ(f.record->referenced, f.referenced) << f.record->name;
+    EXPECT_EQ(f.record->dwg_long, f.address) << f.record->name;
+    EXPECT_EQ(f.record->dwg_short, f.word) << f.record->name;
+    EXPECT_EQ(f.record->linked_index, f.linked) << f.record->name;
+  }
+  ASSERT_NE(v1->handle, 0u);
+  EXPECT_EQ(v0->vx_link_handle, v1->handle);
+  EXPECT_EQ(v1->vx_link_handle, 0u);  // index 0 links nothing
+  EXPECT_EQ(v2->vx_link_handle, 0u);  // index 4 is past the last of the four records
+  EXPECT_EQ(v3->vx_link_handle, v2->handle);
+  std::vector<const Viewport*> viewports;
+  std::vector<bool> line_modes;  // paper space or not
+  for (const SharedEntity& slot : document.entities) {
+    if (!slot) continue;
+    if (const Viewport* found = slot->get_if<Viewport>()) viewports.push_back(found);
+    if (slot->get_if<Line>()) line_modes.push_back(slot->common().entity_mode == std::optional<std::uint8_t>(1));
+  }
+  ASSERT_EQ(viewports.size(), 2u);
+  EXPECT_EQ(v0->viewport_entity, viewports[0]->common.handle);
+  EXPECT_EQ(v1->viewport_entity, viewports[1]->common.handle);
+  EXPECT_EQ(v3->viewport_entity, 0u);
+  EXPECT_TRUE(viewports[0]->is_on);
+  EXPECT_EQ(viewports[0]->viewport_id, 300);
+  EXPECT_EQ(viewports[0]->status, std::optional<std::int16_t>(300));
+  EXPECT_FALSE(viewports[1]->is_on);
+  EXPECT_EQ(viewports[1]->status, std::optional<std::int16_t>(0));
+  EXPECT_EQ(line_modes, (std::vector<bool>{true, false}));
+}
+
 TEST(R12Reader, ViewportIndexesOfCompounds) {
   CadDocument document;
   Polyline3D polyline;

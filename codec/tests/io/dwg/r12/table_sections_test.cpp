@@ -474,6 +474,49 @@ TEST(R12TableSections, OneTableDirectly) {
                    "VIEW");
 }
 
+// DIMSTYLE and BLOCK records with every field distinct (bytes past 127, words
+// past 255, an address word with every top bit in use): each value comes back
+// under its own group, in the stored order.
+TEST(R12TableSections, DimensionStyleAndBlockFieldsAtFullWidth) {
+  R12FixtureBytes record = r12fx_head("ARCH", 16);
+  r12fx_reals(record, {1.25, 2.25, 3.25, 4.25, 5.25, 6.25, 7.25, 8.25, 9.25, 10.5, 11.5, 12.5, 13.5, 14.5, 15.5});
+  for (std::uint8_t v = 0; v < 14; ++v) r12fx_u8(record, static_cast<std::uint8_t>(130 + v));
+  for (const char* text : {"<>mm", "[]in", "ARROW1", "ARROW2"}) r12fx_text(record, text, 16);
+  r12fx_text(record, "BLOCKNAME", 66);
+  for (const std::int16_t v : {300, -2, 256}) r12fx_i16(record, v);
+  r12fx_u8(record, 201);
+  r12fx_reals(record, {16.75, 17.75});
+  r12fx_seal(record);
+  ASSERT_EQ(record.size(), 324u);
+  const auto read = read_r12_table_records("DIMSTYLE", record, 324, 1, R12TableIndexes{}, "ANSI_1252");
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  expect_r12_pairs(read.value().at(0).pairs,
+                   r12fx_pairs({{2, "ARCH"},   {70, "16"},   {40, "1.25"},  {41, "2.25"},   {42, "3.25"},
+                                {43, "4.25"},  {44, "5.25"}, {45, "6.25"},  {46, "7.25"},   {47, "8.25"},
+                                {48, "9.25"},  {140, "10.5"}, {141, "11.5"}, {142, "12.5"}, {143, "13.5"},
+                                {144, "14.5"}, {145, "15.5"}, {71, "130"},   {72, "131"},   {73, "132"},
+                                {74, "133"},   {75, "134"},  {76, "135"},   {77, "136"},    {78, "137"},
+                                {170, "138"},  {171, "139"}, {172, "140"},  {173, "141"},   {174, "142"},
+                                {175, "143"},  {3, "<>mm"},  {4, "[]in"},   {5, "ARROW1"},  {6, "ARROW2"},
+                                {7, "BLOCKNAME"}, {176, "300"}, {177, "-2"}, {178, "256"},  {288, "201"},
+                                {146, "16.75"}, {147, "17.75"}}),
+                   "DIMSTYLE");
+  EXPECT_EQ(read.value().at(0).preserved_short, std::optional<std::int16_t>(-1));
+
+  R12FixtureBytes block = r12fx_head("DOOR", 0x41, 700);
+  r12fx_u32(block, 0x87654321u);
+  r12fx_i16(block, 300);
+  r12fx_i16(block, -500);
+  r12fx_seal(block);
+  const auto blocks = read_r12_table_records("BLOCK", block, 45, 1, R12TableIndexes{}, "ANSI_1252");
+  ASSERT_TRUE(blocks.ok()) << blocks.error().message();
+  expect_r12_pairs(blocks.value().at(0).pairs,
+                   r12fx_pairs({{2, "DOOR"}, {70, "65"}, {90, "2271560481"}, {91, "300"}, {92, "-500"}}), "BLOCK");
+  // Only the top eight bits of the address word are kept as its flags.
+  EXPECT_EQ(blocks.value().at(0).block_address_flags, std::optional<std::uint32_t>(0x87000000u));
+  EXPECT_EQ(blocks.value().at(0).preserved_short, std::optional<std::int16_t>(700));
+}
+
 TEST(R12TableSections, LinetypeReferences) {
   R12TableIndexes indexes;
   indexes.linetypes = {"CONTINUOUS", "Dashed"};
