@@ -448,6 +448,19 @@ TEST(R12EntityWriter, EveryTypeFieldReadsBackAsItsGroup) {
       }
     }
   }
+  // A viewport index past 255 in paper space: extra flags 0x05 and a full word.
+  R12EntityRecord in_viewport = w12_record("CIRCLE", {{8, "0"}, {67, "1"}, {10, "1.5"}, {20, "2.5"}, {40, "2.75"}});
+  in_viewport.viewport_index = 300;
+  auto encoded = encode_r12_entity(in_viewport, names, 0, "ANSI_1252");
+  ASSERT_TRUE(encoded.ok()) << encoded.error().message();
+  EXPECT_EQ(encoded.value()[8], 0x05);
+  auto slots = read_r12_entities(encoded.value(), 0, names, "ANSI_1252");
+  ASSERT_TRUE(slots.ok()) << slots.error().message();
+  ASSERT_EQ(slots.value().size(), 1u);
+  ASSERT_TRUE(slots.value()[0].record);
+  EXPECT_EQ(slots.value()[0].record->viewport_index, std::optional<std::uint16_t>(300));
+  EXPECT_EQ(w12_text(slots.value()[0].record->pairs, 67), "1");
+  EXPECT_NEAR(group_value_real(slots.value()[0].record->pairs, 40, 0.0), 2.75, 1e-12);
 }
 
 TEST(R12BinaryHex, ReadsPairsOfDigits) {
