@@ -24,6 +24,7 @@
 #include "io/dwg/r12/writer_records.h"
 #include "io/dwg/r12/writer_tables.h"
 #include "r12_fixture.h"
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 
@@ -300,6 +301,168 @@ TEST(R12EntityWriter, OptionalTextAndVertexFieldsReadBack) {
   }
 }
 
+// Every type field of every record family, given a value that tells it from
+// its neighbours and from a narrower width (words past 255, reals other than
+// 0 and 1, each field its own value), is stored under the option bit that
+// the groups call for and reads back as the group it was written from.
+TEST(R12EntityWriter, EveryTypeFieldReadsBackAsItsGroup) {
+  R12TableNames names = w12_names();
+  names.styles = {"STANDARD", "ROMANS", "ITALIC"};
+  names.blocks = {"DOOR", "WINDOW", "*D7"};
+  names.dimstyles = {"STANDARD", "ARCH"};
+  using Groups = R12PairList;
+  const Groups extrusion = {{210, "0.125"}, {220, "0.25"}, {230, "0.96"}};
+  struct Case {
+    const char* type;
+    R12PairList pairs;
+    std::uint16_t options;
+    Groups expected;  // values that read back; the record's own pairs are not all of them
+  };
+  const auto with = [](R12PairList pairs, const Groups& more) {
+    for (const R12Pair& pair : more) pairs.push_back(pair);
+    return pairs;
+  };
+  const Case cases[] = {
+      {"LINE", with({{8, "0"}, {10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {11, "4.5"}, {21, "5.5"}, {31, "6.5"}}, extrusion),
+       0x0001, with({{10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {11, "4.5"}, {21, "5.5"}, {31, "6.5"}}, extrusion)},
+      {"POINT", with({{8, "0"}, {10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {50, "33"}}, extrusion), 0x0003,
+       with({{10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {50, "33"}}, extrusion)},
+      {"CIRCLE",
+       with({{8, "WALLS"}, {62, "-56"}, {6, "DASHED"}, {39, "1.25"}, {5, "ABCDEF12"}, {10, "1.5"}, {20, "2.5"},
+             {30, "7.5"}, {40, "2.75"}},
+            extrusion),
+       0x0001,
+       with({{8, "WALLS"}, {62, "-56"}, {6, "DASHED"}, {39, "1.25"}, {5, "ABCDEF12"}, {10, "1.5"}, {20, "2.5"},
+             {30, "7.5"}, {40, "2.75"}},
+            extrusion)},
+      // Without a group 30 the elevation comes from group 38.
+      {"ARC", {{8, "0"}, {10, "1.5"}, {20, "2.5"}, {38, "6.25"}, {40, "2.75"}, {50, "30"}, {51, "200"}}, 0x0000,
+       {{10, "1.5"}, {20, "2.5"}, {30, "6.25"}, {40, "2.75"}, {50, "30"}, {51, "200"}}},
+      {"SHAPE",
+       {{8, "0"}, {10, "1.5"}, {20, "2.5"}, {40, "2.75"}, {2, "201"}, {50, "15"}, {7, "ITALIC"}, {41, "0.75"},
+        {51, "12"}},
+       0x000F, {{10, "1.5"}, {20, "2.5"}, {40, "2.75"}, {70, "201"}, {50, "15"}, {7, "ITALIC"}, {41, "0.75"}, {51, "12"}}},
+      {"ENDREP", {{8, "0"}, {70, "300"}, {71, "-400"}, {40, "2.5"}, {41, "3.5"}}, 0x0000,
+       {{70, "300"}, {71, "-400"}, {40, "2.5"}, {41, "3.5"}}},
+      {"TEXT",
+       with({{8, "0"}, {10, "1.5"}, {20, "2.5"}, {30, "4.5"}, {40, "2.75"}, {1, "value"}, {50, "10"}, {41, "0.8"},
+             {51, "5"}, {7, "ROMANS"}, {71, "2"}, {72, "4"}, {11, "6.5"}, {21, "7.5"}, {73, "3"}},
+            extrusion),
+       0x01FF,
+       with({{10, "1.5"}, {20, "2.5"}, {30, "4.5"}, {40, "2.75"}, {1, "value"}, {50, "10"}, {41, "0.8"}, {51, "5"},
+             {7, "ROMANS"}, {71, "2"}, {72, "4"}, {11, "6.5"}, {21, "7.5"}, {73, "3"}},
+            extrusion)},
+      {"ATTDEF",
+       with({{8, "0"}, {10, "1.5"}, {20, "2.5"}, {40, "2.75"}, {1, "value"}, {3, "prompt"}, {2, "TAG"}, {70, "9"},
+             {50, "10"}, {41, "0.8"}, {51, "5"}, {7, "ITALIC"}, {71, "2"}, {72, "4"}, {11, "6.5"}, {21, "7.5"},
+             {74, "3"}},
+            extrusion),
+       0x03FE,
+       with({{10, "1.5"}, {20, "2.5"}, {40, "2.75"}, {1, "value"}, {3, "prompt"}, {2, "TAG"}, {70, "9"}, {50, "10"},
+             {41, "0.8"}, {51, "5"}, {7, "ITALIC"}, {71, "2"}, {72, "4"}, {11, "6.5"}, {21, "7.5"}, {74, "3"}},
+            extrusion)},
+      // A text without a height has height 1.
+      {"ATTRIB", {{8, "0"}, {10, "1.5"}, {20, "2.5"}, {1, "value"}, {2, "TAG"}, {70, "8"}, {72, "1"}, {74, "2"}},
+       0x0240, {{10, "1.5"}, {20, "2.5"}, {40, "1"}, {1, "value"}, {2, "TAG"}, {70, "8"}, {72, "1"}, {74, "2"}}},
+      {"SOLID",
+       with({{8, "0"}, {30, "2.25"}, {10, "1.5"}, {20, "2.5"}, {11, "3.5"}, {21, "4.5"}, {12, "5.5"}, {22, "6.5"},
+             {13, "7.5"}, {23, "8.5"}},
+            extrusion),
+       0x0001,
+       with({{10, "1.5"}, {20, "2.5"}, {30, "2.25"}, {11, "3.5"}, {21, "4.5"}, {12, "5.5"}, {22, "6.5"}, {13, "7.5"},
+             {23, "8.5"}, {33, "2.25"}},
+            extrusion)},
+      {"BLOCK", {{8, "0"}, {10, "1.5"}, {20, "2.5"}, {1, "xref.dwg"}, {2, "WINDOW"}}, 0x0006,
+       {{10, "1.5"}, {20, "2.5"}, {1, "xref.dwg"}, {2, "WINDOW"}}},
+      {"INSERT",
+       with({{8, "0"}, {2, "WINDOW"}, {10, "1.5"}, {20, "2.5"}, {41, "2.5"}, {42, "3.5"}, {50, "45"}, {43, "4.5"},
+             {70, "300"}, {71, "400"}, {44, "5.5"}, {45, "6.5"}},
+            extrusion),
+       0x01FF,
+       with({{2, "WINDOW"}, {10, "1.5"}, {20, "2.5"}, {41, "2.5"}, {42, "3.5"}, {50, "45"}, {43, "4.5"}, {70, "300"},
+             {71, "400"}, {44, "5.5"}, {45, "6.5"}},
+            extrusion)},
+      {"POLYLINE",
+       with({{8, "0"}, {66, "1"}, {70, "9"}, {40, "0.25"}, {41, "0.75"}, {71, "300"}, {72, "301"}, {73, "302"},
+             {74, "303"}, {75, "6"}},
+            extrusion),
+       0x01FF,
+       with({{70, "9"}, {40, "0.25"}, {41, "0.75"}, {71, "300"}, {72, "301"}, {73, "302"}, {74, "303"}, {75, "6"}},
+            extrusion)},
+      // An end width alone sets bit 2, not bit 1.
+      {"POLYLINE", {{8, "0"}, {66, "1"}, {70, "1"}, {41, "0.75"}}, 0x0005, {{70, "1"}, {41, "0.75"}}},
+      {"VERTEX",
+       {{8, "0"}, {10, "1.5"}, {20, "2.5"}, {40, "0.25"}, {41, "0.75"}, {42, "0.5"}, {70, "16"}, {50, "25"},
+        {71, "300"}, {72, "-301"}, {73, "302"}, {74, "303"}},
+       0x01FF,
+       {{10, "1.5"}, {20, "2.5"}, {40, "0.25"}, {41, "0.75"}, {42, "0.5"}, {70, "16"}, {50, "25"}, {71, "300"},
+        {72, "-301"}, {73, "302"}, {74, "303"}}},
+      {"VERTEX", {{8, "0"}, {10, "1.5"}, {20, "2.5"}, {70, "128"}, {71, "300"}, {72, "-301"}}, 0x4068,
+       {{10, "0"}, {20, "0"}, {70, "128"}, {71, "300"}, {72, "-301"}}},
+      // Bit 14 needs vertex flag 128 without 64.
+      {"VERTEX", {{8, "0"}, {10, "1.5"}, {20, "2.5"}, {70, "192"}}, 0x0008, {{10, "1.5"}, {20, "2.5"}, {70, "192"}}},
+      {"3DFACE",
+       {{8, "0"}, {10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {11, "4.5"}, {21, "5.5"}, {31, "6.5"}, {12, "7.5"},
+        {22, "8.5"}, {32, "9.5"}, {13, "10.5"}, {23, "11.5"}, {33, "12.5"}, {70, "261"}},
+       0x0001,
+       {{10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {11, "4.5"}, {21, "5.5"}, {31, "6.5"}, {12, "7.5"}, {22, "8.5"},
+        {32, "9.5"}, {13, "10.5"}, {23, "11.5"}, {33, "12.5"}, {70, "261"}}},
+      {"DIMENSION",
+       with({{8, "0"}, {2, "*D7"}, {10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {11, "4.5"}, {21, "5.5"}, {12, "6.5"},
+             {22, "7.5"}, {70, "32"}, {1, "<>"}, {13, "8.5"}, {23, "9.5"}, {33, "10.5"}, {14, "11.5"}, {24, "12.5"},
+             {34, "13.5"}, {15, "14.5"}, {25, "15.5"}, {35, "16.5"}, {16, "17.5"}, {26, "18.5"}, {40, "2.5"},
+             {50, "30"}, {52, "40"}, {53, "50"}, {3, "ARCH"}},
+            extrusion),
+       0xC7FF,
+       with({{2, "*D7"}, {10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {11, "4.5"}, {21, "5.5"}, {12, "6.5"}, {22, "7.5"},
+             {70, "32"}, {1, "<>"}, {13, "8.5"}, {23, "9.5"}, {33, "10.5"}, {14, "11.5"}, {24, "12.5"}, {34, "13.5"},
+             {15, "14.5"}, {25, "15.5"}, {35, "16.5"}, {16, "17.5"}, {26, "18.5"}, {40, "2.5"}, {50, "30"},
+             {52, "40"}, {53, "50"}, {3, "ARCH"}},
+            extrusion)},
+      // A dimension type whose low three bits are not 0 stores no group 52.
+      {"DIMENSION",
+       {{8, "0"}, {2, "*D7"}, {10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {11, "4.5"}, {21, "5.5"}, {70, "33"},
+        {52, "40"}, {53, "50"}, {3, ""}},
+       0x0602, {{2, "*D7"}, {70, "33"}, {52, "<missing>"}, {53, "50"}}},
+      {"VIEWPORT", {{8, "0"}, {10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {40, "4.5"}, {41, "5.5"}, {69, "300"}}, 0x0000,
+       {{10, "1.5"}, {20, "2.5"}, {30, "3.5"}, {40, "4.5"}, {41, "5.5"}, {69, "300"}, {68, "1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto encoded = encode_r12_entity(w12_record(c.type, c.pairs), names, 0, "ANSI_1252");
+    ASSERT_TRUE(encoded.ok()) << encoded.error().message();
+    const Bytes& bytes = encoded.value();
+    ASSERT_GE(bytes.size(), 10u);
+    EXPECT_EQ(w12_le16(bytes, 6), c.options);
+    auto slots = read_r12_entities(bytes, 0, names, "ANSI_1252");
+    ASSERT_TRUE(slots.ok()) << slots.error().message();
+    ASSERT_EQ(slots.value().size(), 1u);
+    ASSERT_TRUE(slots.value()[0].record);
+    const R12PairList& back = slots.value()[0].record->pairs;
+    for (const auto& [code, text] : c.expected) {
+      const auto number = vorn::parse_real(text);
+      if (number && code != 5) {
+        EXPECT_NEAR(group_value_real(back, code, -999.0), *number, 1e-9) << "group " << code;
+      } else {
+        EXPECT_EQ(w12_text(back, code), text) << "group " << code;
+      }
+    }
+  }
+  // A viewport index past 255 in paper space: extra flags 0x05 and a full word.
+  R12EntityRecord in_viewport = w12_record("CIRCLE", {{8, "0"}, {67, "1"}, {10, "1.5"}, {20, "2.5"}, {40, "2.75"}});
+  in_viewport.viewport_index = 300;
+  auto encoded = encode_r12_entity(in_viewport, names, 0, "ANSI_1252");
+  ASSERT_TRUE(encoded.ok()) << encoded.error().message();
+  EXPECT_EQ(encoded.value()[8], 0x05);
+  auto slots = read_r12_entities(encoded.value(), 0, names, "ANSI_1252");
+  ASSERT_TRUE(slots.ok()) << slots.error().message();
+  ASSERT_EQ(slots.value().size(), 1u);
+  ASSERT_TRUE(slots.value()[0].record);
+  EXPECT_EQ(slots.value()[0].record->viewport_index, std::optional<std::uint16_t>(300));
+  EXPECT_EQ(w12_text(slots.value()[0].record->pairs, 67), "1");
+  EXPECT_NEAR(group_value_real(slots.value()[0].record->pairs, 40, 0.0), 2.75, 1e-12);
+}
+
 TEST(R12BinaryHex, ReadsPairsOfDigits) {
   struct Case {
     const char* text;
@@ -529,6 +692,125 @@ TEST(R12TableWriter, RecordsReadBackAsWritten) {
       EXPECT_EQ(written_dash.error().text(), "Invalid AC1009 linetype dash") << text;
     }
   }
+}
+
+// Every field of every table record, given a value that tells it from its
+// neighbours, its default and a narrower width, reads back as the group it
+// was written from; so do the flags byte and the preserved short.
+TEST(R12TableWriter, EveryTableFieldReadsBackAsItsGroup) {
+  using Groups = std::vector<std::pair<std::int32_t, std::string>>;
+  R12TableLists lists;
+  const auto add = [&lists](std::size_t t, const char* table, Groups pairs, std::optional<std::int16_t> preserved) {
+    R12PairList list;
+    for (const auto& [code, text] : pairs) list.push_back({code, text});
+    lists[t].push_back({table, std::move(list), preserved, {}});
+  };
+  const Groups block = {{2, "DOOR"}, {70, "68"}, {91, "300"}, {92, "-301"}};
+  const Groups layer = {{2, "WALLS"}, {70, "4"}, {62, "-201"}, {6, "DASHED"}};
+  const Groups style = {{2, "ROMANS"}, {70, "2"}, {40, "2.5"}, {41, "0.75"}, {50, "15"}, {71, "6"}, {42, "3.25"},
+                        {3, "romans.shx"}, {4, "big.shx"}};
+  const Groups ltype = {{2, "DASHED"}, {70, "16"}, {3, "- - -"}, {72, "66"}, {40, "4.5"}, {49, "0.5"}, {49, "-0.25"}};
+  const Groups vport = {{2, "*ACTIVE"}, {70, "1"},   {10, "0.125"}, {20, "0.25"}, {11, "0.75"}, {21, "0.875"},
+                        {17, "2.5"},    {27, "3.5"}, {37, "4.5"},   {16, "0.25"}, {26, "0.5"},  {36, "0.75"},
+                        {51, "12"},     {40, "5.5"}, {12, "6.5"},   {22, "7.5"},  {41, "1.5"},  {42, "35"},
+                        {43, "2.25"},   {44, "3.75"}, {71, "300"},  {72, "1000"}, {73, "301"},  {74, "2"},
+                        {75, "302"},    {76, "303"}, {77, "304"},   {78, "305"},  {50, "20"},   {13, "8.5"},
+                        {23, "9.5"},    {14, "0.625"}, {24, "0.375"}, {15, "1.25"}, {25, "1.75"}};
+  const Groups dimstyle = {{2, "ARCH"},  {70, "0"},    {40, "1.5"},  {41, "0.5"},  {42, "0.25"}, {43, "0.75"},
+                           {44, "0.125"}, {45, "2.5"}, {46, "3.5"},  {47, "4.5"},  {48, "5.5"},  {140, "6.5"},
+                           {141, "7.5"}, {142, "8.5"}, {143, "9.5"}, {144, "10.5"}, {145, "11.5"}, {71, "2"},
+                           {72, "3"},    {73, "4"},    {74, "5"},    {75, "6"},    {76, "7"},    {77, "8"},
+                           {78, "9"},    {170, "10"},  {171, "11"},  {172, "12"},  {173, "13"},  {174, "14"},
+                           {175, "15"},  {3, "pre"},   {4, "suf"},   {5, "arrow"}, {6, "arrow1"}, {7, "arrow2"},
+                           {176, "300"}, {177, "301"}, {178, "302"}, {288, "17"}, {146, "12.5"}, {147, "13.5"}};
+  const Groups vx = {{2, ""}, {70, "0"}, {90, "40000"}, {91, "300"}, {92, "-301"}};
+  add(0, "BLOCK_RECORD", block, std::int16_t{-300});
+  add(1, "LAYER", layer, std::int16_t{1000});
+  add(2, "STYLE", style, {});
+  add(3, "LTYPE", ltype, {});
+  add(6, "VPORT", vport, {});
+  add(8, "DIMSTYLE", dimstyle, {});
+  add(9, "VX", vx, {});
+  auto written = write_r12_tables(lists, {}, "ANSI_1252");
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const R12TableIndexes indexes = r12_table_indexes(lists);
+  for (const std::size_t t : {0, 1, 2, 3, 6, 8, 9}) {
+    SCOPED_TRACE(kR12TableNames[t]);
+    const R12TableBytes& bytes = written.value()[t];
+    auto records = read_r12_table_records(kR12TableNames[t], bytes.bytes, bytes.record_size, 1, indexes, "ANSI_1252");
+    ASSERT_TRUE(records.ok()) << records.error().message();
+    ASSERT_EQ(records.value().size(), 1u);
+    const R12TableRecord& back = records.value()[0];
+    EXPECT_EQ(back.preserved_short.value_or(0), lists[t][0].preserved_short.value_or(-1));
+    std::map<std::int32_t, int> seen;
+    for (const R12Pair& want : lists[t][0].pairs) {
+      // The n-th pair of a code is compared with the n-th pair read back.
+      int nth = seen[want.code]++;
+      std::string got = "<missing>";
+      for (const R12Pair& pair : back.pairs) {
+        if (pair.code == want.code && nth-- == 0) {
+          got = pair.value;
+          break;
+        }
+      }
+      const auto number = vorn::parse_real(want.value);
+      const auto read = vorn::parse_real(got);
+      if (number && want.code != 2 && want.code != 3) {
+        ASSERT_TRUE(read) << "group " << want.code << " read " << got;
+        EXPECT_NEAR(*read, *number, 1e-9) << "group " << want.code;
+      } else {
+        EXPECT_EQ(got, want.value) << "group " << want.code;
+      }
+    }
+  }
+  // Records without their groups take the stated defaults; a BLOCK keeps
+  // the top byte of its address word.
+  R12TableLists bare;
+  bare[0].push_back({"BLOCK_RECORD", {{2, "KEPT"}, {90, "1234"}}, {}, 0x80000000u});
+  bare[1].push_back({"LAYER", {{2, "0"}}, {}, {}});
+  bare[2].push_back({"STYLE", {{2, "STANDARD"}}, {}, {}});
+  bare[3].push_back({"LTYPE", {{2, "PLAIN"}, {49, "0.5"}, {49, "-0.25"}}, {}, {}});
+  bare[6].push_back({"VPORT", {{2, "*ACTIVE"}}, {}, {}});
+  bare[8].push_back({"DIMSTYLE", {{2, "STANDARD"}}, {}, {}});
+  const std::map<std::size_t, Groups> defaults = {
+      {0, {{90, std::to_string(0x80000000u + 1234)}, {91, "0"}, {92, "0"}}},
+      {1, {{62, "7"}}},
+      {2, {{40, "0"}, {41, "1"}, {50, "0"}, {71, "0"}, {42, "0.2"}, {3, "txt"}, {4, ""}}},
+      {3, {{72, "65"}, {73, "2"}, {40, "0.75"}}},
+      {6, {{10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {16, "0"}, {26, "0"}, {36, "1"}, {40, "1"}, {41, "1"},
+           {42, "50"}, {71, "0"}, {72, "100"}, {73, "1"}, {74, "3"}, {75, "0"}, {14, "0.5"}, {24, "0.5"},
+           {15, "0.5"}, {25, "0.5"}}},
+      {8, {{40, "1"}, {41, "0.18"}, {42, "0.0625"}, {43, "0.38"}, {44, "0.18"}, {140, "0.18"}, {141, "0.09"},
+           {143, "25.4"}, {144, "1"}, {73, "1"}, {74, "1"}, {171, "2"}, {146, "1"}, {147, "0.09"}}},
+  };
+  auto written_bare = write_r12_tables(bare, {}, "ANSI_1252");
+  ASSERT_TRUE(written_bare.ok()) << written_bare.error().message();
+  const R12TableIndexes bare_indexes = r12_table_indexes(bare);
+  for (const auto& [t, expected] : defaults) {
+    SCOPED_TRACE(kR12TableNames[t]);
+    const R12TableBytes& bytes = written_bare.value()[t];
+    auto records = read_r12_table_records(kR12TableNames[t], bytes.bytes, bytes.record_size, 1, bare_indexes, "ANSI_1252");
+    ASSERT_TRUE(records.ok()) << records.error().message();
+    ASSERT_EQ(records.value().size(), 1u);
+    for (const auto& [code, text] : expected) {
+      const std::string got = w12_text(records.value()[0].pairs, code);
+      const auto number = vorn::parse_real(text);
+      if (number && code != 3 && code != 4) {
+        EXPECT_NEAR(group_value_real(records.value()[0].pairs, code, -999.0), *number, 1e-9) << "group " << code;
+      } else {
+        EXPECT_EQ(got, text) << "group " << code;
+      }
+    }
+  }
+
+  // The BLOCK record's entity index (91) defaults to its position.
+  R12TableLists two;
+  two[0].push_back({"BLOCK_RECORD", {{2, "A"}}, {}, {}});
+  two[0].push_back({"BLOCK_RECORD", {{2, "B"}}, {}, {}});
+  auto positions = write_r12_tables(two, {}, "ANSI_1252");
+  ASSERT_TRUE(positions.ok()) << positions.error().message();
+  EXPECT_EQ(w12_le16(positions.value()[0].bytes, 39), 0);
+  EXPECT_EQ(w12_le16(positions.value()[0].bytes, 45 + 39), 1);
 }
 
 // VIEW and UCS records hold their fields in a fixed order after offset 35;
