@@ -515,9 +515,11 @@ TEST(BuilderPasses, AnnotationScaleComesFromTheNamedScale) {
     double drawing_units;
     const char* expected_name;
     double expected_value;
+    double paper_units = 1.0;
   };
   const Case cases[] = {
       {"1:50 ", "1:50", 50.0, "1:50 ", 0.02},     // trailing blank kept in the header
+      {"2:25", "2:25", 25.0, "2:25", 0.08, 2.0},  // paper units over drawing units
       {"1:50", "1:50", 0.0, "1:50", 1.0},         // drawing units 0: never chosen
       {"1:10xx", "1:10XX", 10.0, "1:10xx", 0.1},  // letter case ignored
       {"  ", "1:1", 1.0, "1:1", 1.0},             // an empty value changes nothing
@@ -533,7 +535,7 @@ TEST(BuilderPasses, AnnotationScaleComesFromTheNamedScale) {
     document.objects.insert(0x31, variable);
     Scale scale;
     scale.name = c.scale_name;
-    scale.paper_units = 1.0;
+    scale.paper_units = c.paper_units;
     scale.drawing_units = c.drawing_units;
     document.objects.insert(0x32, scale);
     apply_annotation_scale(document);

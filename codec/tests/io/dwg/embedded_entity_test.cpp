@@ -2,6 +2,8 @@
 // built on them.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "io/dwg/embedded_entity.h"
 
 namespace kestrand {
@@ -229,6 +231,115 @@ TEST(EmbeddedEntities, FieldsAsTheRecordsHoldThem) {
     EXPECT_NEAR(direction.y, 0.6, 1e-15) << type;
     EXPECT_NEAR(direction.z, 0.8, 1e-15) << type;
   }
+}
+
+// ARC, LINE, POINT and ELLIPSE bits laid out field by field, every field a
+// value of its own, so a field read from its neighbour's place shows. The
+// ARC's normal is a unit vector, so it reads back as written.
+TEST(EmbeddedEntities, EveryFieldFromItsOwnPlace) {
+  const auto bits_of = [](auto&& write) {
+    BitWriter w(DwgVersion::AC1032);
+    write(w);
+    const std::uint64_t count = w.bit_position();
+    return std::pair<Bytes, std::uint64_t>{std::move(w).into_bytes(), count};
+  };
+  const auto decoded = [](std::int16_t type, const std::pair<Bytes, std::uint64_t>& bits) -> CadEntity {
+    const auto entity = decode_embedded_entity(type, bits.second, bits.first, DwgVersion::AC1032);
+    if (!entity || !std::holds_alternative<CadEntity>(*entity)) {
+      ADD_FAILURE() << "type " << type << " did not decode";
+      return CadEntity(Line{});
+    }
+    return std::get<CadEntity>(*entity);
+  };
+
+  const CadEntity arc_entity = decoded(17, bits_of([](BitWriter& w) {
+                                         w.write_bd_point(5, 6, 7);
+                                         w.write_bit_double(2.5);
+                                         w.write_bd_point(0, 0.6, 0.8);
+                                         w.write_bit_double(0.25);
+                                         w.write_bit_double(1.75);
+                                       }));
+  const Arc* arc = arc_entity.get_if<Arc>();
+  ASSERT_NE(arc, nullptr);
+  EXPECT_EQ(arc->center, Vector3(5, 6, 7));
+  EXPECT_EQ(arc->radius, 2.5);
+  EXPECT_NEAR(arc->normal.y, 0.6, 1e-15);
+  EXPECT_NEAR(arc->normal.z, 0.8, 1e-15);
+  EXPECT_EQ(arc->start_angle, 0.25);
+  EXPECT_EQ(arc->end_angle, 1.75);
+
+  const CadEntity line_entity = decoded(19, bits_of([](BitWriter& w) {
+                                          w.write_bd_point(1, 2, 3);
+                                          w.write_bd_point(4, 5, 6);
+                                          w.write_bd_point(0, 0.6, 0.8);
+                                        }));
+  const Line* line = line_entity.get_if<Line>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->start, Vector3(1, 2, 3));
+  EXPECT_EQ(line->end, Vector3(4, 5, 6));
+  EXPECT_EQ(line->normal, Vector3(0, 0.6, 0.8));
+
+  const CadEntity point_entity = decoded(27, bits_of([](BitWriter& w) {
+                                           w.write_bd_point(1.5, 2.5, 3.5);
+                                           w.write_bit_double(0.75);
+                                           w.write_bd_point(0.6, 0, 0.8);
+                                           w.write_bit_double(2.25);
+                                         }));
+  const Point* point = point_entity.get_if<Point>();
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->location, Vector3(1.5, 2.5, 3.5));
+  EXPECT_EQ(point->thickness, 0.75);
+  EXPECT_EQ(point->normal, Vector3(0.6, 0, 0.8));
+  EXPECT_EQ(point->x_axis_angle, 2.25);
+
+  const CadEntity ellipse_entity = decoded(35, bits_of([](BitWriter& w) {
+                                             w.write_bd_point(1, 2, 3);
+                                             w.write_bd_point(0, 0, -1);
+                                             w.write_bd_point(4, 0, 0);
+                                             w.write_bit_double(0.5);
+                                             w.write_bit_double(0.25);
+                                             w.write_bit_double(3.0);
+                                           }));
+  const Ellipse* ellipse = ellipse_entity.get_if<Ellipse>();
+  ASSERT_NE(ellipse, nullptr);
+  EXPECT_EQ(ellipse->center, Vector3(1, 2, 3));
+  EXPECT_EQ(ellipse->normal, Vector3(0, 0, -1));
+  EXPECT_EQ(ellipse->major_axis, Vector3(4, 0, 0));
+  EXPECT_EQ(ellipse->ratio, 0.5);
+  EXPECT_EQ(ellipse->start_parameter, 0.25);
+  EXPECT_EQ(ellipse->end_parameter, 3.0);
+}
+
+// An LWPOLYLINE whose flag word names a constant width, a normal and the
+// linetype generation: each optional value from its own place.
+TEST(EmbeddedEntities, LwPolylineConstantWidthNormalAndLinetypeGeneration) {
+  BitWriter w(DwgVersion::AC1032);
+  w.write_bit_short(0x10D);  // linetype generation, elevation, constant width, normal
+  w.write_bit_double(0.25);  // constant width
+  w.write_bit_double(3.5);   // elevation
+  w.write_bd_point(0, 0.6, 0.8);
+  w.write_bit_long(2);
+  w.write_2rd(1.5, 2.5);
+  w.write_2rd(3.5, 4.5);
+  const std::uint64_t count = w.bit_position();
+  const Bytes bytes = std::move(w).into_bytes();
+  const auto decoded = decode_embedded_entity(77, count, bytes, DwgVersion::AC1032);
+  ASSERT_TRUE(decoded && std::holds_alternative<CadEntity>(*decoded));
+  const LwPolyline* p = std::get<CadEntity>(*decoded).get_if<LwPolyline>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->closed);
+  EXPECT_TRUE(p->plinegen);
+  EXPECT_EQ(p->constant_width, 0.25);
+  EXPECT_EQ(p->elevation, 3.5);
+  EXPECT_EQ(p->thickness, 0.0);
+  EXPECT_EQ(p->normal, Vector3(0, 0.6, 0.8));
+  ASSERT_EQ(p->vertices.size(), 2u);
+  EXPECT_EQ((std::array<double, 4>{p->vertices[0].x, p->vertices[0].y, p->vertices[1].x, p->vertices[1].y}),
+            (std::array<double, 4>{1.5, 2.5, 3.5, 4.5}));
+  const auto again = encode_embedded_entity(*decoded, DwgVersion::AC1032);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->bit_count, count);
+  EXPECT_EQ(again->bytes, bytes);
 }
 
 // A direction just off unit length is normalised like any other, for RAY as

@@ -1619,7 +1619,7 @@ TEST(EntityDecoding, PolyfaceVerticesAndFacesKeepTheirCommonData) {
   };
   const DecodedChunk decoded =
       decode(DwgVersion::AC1018, {{13, 0xA1, kMesh, vertex_3d(1, 0xC0)},
-                                  {13, 0xA2, kMesh, vertex_3d(2, 0xC0)},
+                                  {13, 0xA2, kMesh, vertex_3d(2, 0xC5)},
                                   {14, 0xA3, kMesh, face},
                                   {29, kMesh, kModelSpace,
                                    [](BitWriter& m, BitWriter&) {
@@ -1662,6 +1662,9 @@ TEST(EntityDecoding, PolyfaceVerticesAndFacesKeepTheirCommonData) {
   EXPECT_EQ(mesh->vertices[1].common.layer, "WALLS");
   EXPECT_EQ(mesh->vertices[1].common.handle, 0xA2u);
   EXPECT_EQ(mesh->vertices[1].location.x, 2.0);
+  // The vertex flags lose only the bit of value 4.
+  EXPECT_EQ(mesh->vertices[0].flags, 0xC0);
+  EXPECT_EQ(mesh->vertices[1].flags, 0xC1);
   ASSERT_EQ(mesh->faces.size(), 1u);
   EXPECT_EQ(mesh->faces[0].common.layer, "WALLS");
   EXPECT_EQ(mesh->faces[0].vertex_indices, (std::array<std::int16_t, 4>{1, 2, 3, 0}));

@@ -643,6 +643,51 @@ TEST(PostReadFixups, LeaderHookFromItsStyleArrowheadSize) {
   }
 }
 
+// Where the file keeps no box size, a leader made for an MTEXT takes that
+// text's height and width; otherwise, or for another kind of leader, the
+// leader's own values stay.
+TEST(PostReadFixups, LeaderBoxFromItsTextWhenTheFileKeepsNone) {
+  struct Case {
+    const char* what;
+    bool box_size_stored;
+    std::uint8_t creation_type;
+    bool annotation_is_mtext;
+    double height;
+    double width;
+  };
+  const Case cases[] = {
+      {"from the text", false, 0, true, 1.25, 4.5},
+      {"stored in the file", true, 0, true, 2.5, 0.75},
+      {"a tolerance leader", false, 1, true, 2.5, 0.75},
+      {"no text", false, 0, false, 2.5, 0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument document = new_document();
+    if (c.annotation_is_mtext) {
+      MText text;
+      text.common.handle = 0x601;
+      text.vertical_height = 1.25;
+      text.horizontal_width = 4.5;
+      document.push_entity(text);
+    }
+    Leader leader;
+    leader.common.handle = 0x600;
+    leader.annotation_handle = 0x601;
+    leader.creation_type = c.creation_type;
+    leader.has_hookline = true;
+    leader.text_height = 2.5;
+    leader.text_width = 0.75;
+    leader.vertices = {{0.0, 0.0, 0.0}, {10.0, 10.0, 0.0}};
+    document.push_entity(leader);
+    complete_dwg_leaders(document, c.box_size_stored);
+    const Leader* read = document.entity(0x600)->get_if<Leader>();
+    EXPECT_EQ(read->text_height, c.height);
+    EXPECT_EQ(read->text_width, c.width);
+    EXPECT_EQ(read->vertices.size(), 2u);
+  }
+}
+
 TEST(RecordWriters, MergedRecordLayouts) {
   // Merged, no strings: main data, a 0 bit, then the handles; size field main_bits + 1.
   MergedWriter none(5, DwgVersion::AC1024, CodePage::windows_1252());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -271,6 +272,173 @@ TEST(TableConversions, LegacyOverridesKeepTheirValues) {
   EXPECT_FALSE(table.border_visibility_override);
   // A table without the override block keeps no override values.
   EXPECT_FALSE(table_entity_of(AcadTableRecord{}, TableNameMaps{}).overrides);
+}
+
+// Every legacy table, cell and override field carried over with a value of
+// its own (words past 16 bits, reals other than 0 and 1), so a field taken from
+// its neighbour, narrowed or left at its default shows.
+TEST(TableConversions, LegacyFieldsEachKeepTheirOwnValue) {
+  AcadTableRecord record;
+  record.block_reference.insertion_point = {1.5, 2.5, 3.5};
+  record.block_reference.extrusion = {0.0, 0.6, 0.8};
+  record.horizontal_direction = {0.8, 0.6, 0.0};
+  record.value_flag_word = 0x12345;
+  record.legacy_rows.resize(1);
+  record.legacy_rows[0].height = 0.75;
+  struct CellCase {
+    std::uint8_t edge_flags;
+    bool merged;
+    bool autofit;
+    std::uint32_t merged_width;
+    std::uint32_t merged_height;
+    double rotation;
+    std::uint32_t override_flags;
+    std::uint16_t virtual_edge_flags;
+    std::int32_t column_span;
+    std::int32_t row_span;
+  };
+  const CellCase cells[] = {
+      {0xA5, true, false, 3, 70000, 0.25, 0x40001, 0x1234, 3, 70000},
+      {0x5A, false, true, 0xFFFFFFFFu, 2, 1.75, 0x2, 0x00F1, std::numeric_limits<std::int32_t>::max(), 2},
+  };
+  for (const CellCase& c : cells) {
+    LegacyTableCell cell;
+    cell.edge_flags = c.edge_flags;
+    cell.merged = c.merged;
+    cell.autofit = c.autofit;
+    cell.merged_width = c.merged_width;
+    cell.merged_height = c.merged_height;
+    cell.rotation = c.rotation;
+    cell.override_flags = c.override_flags;
+    cell.virtual_edge_flags = c.virtual_edge_flags;
+    cell.contents.resize(1);
+    cell.contents[0].value = value_of(4);
+    cell.contents[0].value.text = "x";
+    record.legacy_rows[0].cells.push_back(cell);
+  }
+  TableOverridesRecord& overrides = record.legacy_overrides.emplace();
+  overrides.flags = 0x70001;
+  overrides.title_suppressed = false;
+  overrides.header_suppressed = true;
+  overrides.flow_direction = 2;
+  overrides.horizontal_cell_margin = 0.125;
+  overrides.vertical_cell_margin = 0.375;
+  overrides.row_colors = {CadColor::index(1), CadColor::index(2)};
+  overrides.row_fill_none = {true, false};
+  overrides.row_fill_colors = {CadColor::index(3), CadColor::index(4)};
+  overrides.row_alignments = {5, 300};
+  overrides.row_text_styles = {0x51, 0x52};
+  overrides.row_text_heights = {0.2, 0.3};
+  record.border_color_flags = 0x5;
+  record.border_colors = {CadColor::index(6), CadColor::index(7)};
+  record.border_line_weight_flags = 0x30000;
+  record.border_line_weights = {{3, 50}, {1, 0}};
+  record.border_visibility_flags = 0x6;
+  record.border_visibilities = {true, false};
+
+  const TableEntity table = table_entity_of(record, TableNameMaps{});
+  EXPECT_EQ(table.insertion_point, (Vector3{1.5, 2.5, 3.5}));
+  EXPECT_EQ(table.normal, (Vector3{0.0, 0.6, 0.8}));
+  EXPECT_EQ(table.horizontal_direction, (Vector3{0.8, 0.6, 0.0}));
+  EXPECT_EQ(table.table_value_flag, 0x12345);
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0].size, 0.75);
+  ASSERT_EQ(table.rows[0].cells.size(), std::size(cells));
+  for (std::size_t i = 0; i < std::size(cells); ++i) {
+    SCOPED_TRACE(i);
+    const CellCase& c = cells[i];
+    const TableCell& cell = table.rows[0].cells[i];
+    EXPECT_EQ(cell.flags, c.edge_flags);
+    EXPECT_EQ(cell.merged, c.merged);
+    EXPECT_EQ(cell.autofit, c.autofit);
+    EXPECT_EQ(cell.column_span, c.column_span);
+    EXPECT_EQ(cell.row_span, c.row_span);
+    EXPECT_EQ(cell.rotation, c.rotation);
+    EXPECT_EQ(cell.override_flags, static_cast<std::int32_t>(c.override_flags));
+    EXPECT_EQ(cell.virtual_edge_flag, static_cast<std::int16_t>(c.virtual_edge_flags));
+  }
+  ASSERT_TRUE(table.overrides);
+  const TableOverrides& o = *table.overrides;
+  EXPECT_EQ(table.override_flags, 0x70001);
+  EXPECT_EQ(o.flags, 0x70001u);
+  EXPECT_FALSE(o.title_suppressed);
+  EXPECT_TRUE(o.header_suppressed);
+  EXPECT_EQ(o.flow_direction, std::optional<std::int16_t>(2));
+  EXPECT_EQ(o.horizontal_margin, std::optional<double>(0.125));
+  EXPECT_EQ(o.vertical_margin, std::optional<double>(0.375));
+  EXPECT_EQ(o.content_colors, (std::vector<CadColor>{CadColor::index(1), CadColor::index(2)}));
+  EXPECT_EQ(o.fill_enabled, (std::vector<bool>{true, false}));
+  EXPECT_EQ(o.background_colors, (std::vector<CadColor>{CadColor::index(3), CadColor::index(4)}));
+  EXPECT_EQ(o.alignments, (std::vector<std::int16_t>{5, 300}));
+  EXPECT_EQ(o.text_style_handles, (std::vector<std::uint64_t>{0x51, 0x52}));
+  EXPECT_EQ(o.text_heights, (std::vector<double>{0.2, 0.3}));
+  EXPECT_EQ((std::array<std::int32_t, 3>{table.border_color_override_flags, table.border_lineweight_override_flags,
+                                         table.border_visibility_override_flags}),
+            (std::array<std::int32_t, 3>{0x5, 0x30000, 0x6}));
+  EXPECT_EQ(table.border_colors, (std::vector<CadColor>{CadColor::index(6), CadColor::index(7)}));
+  EXPECT_EQ(table.border_lineweights, (std::vector<LineWeight>{LineWeight::of(50), LineWeight::by_block()}));
+  EXPECT_EQ(table.border_visibilities, (std::vector<bool>{true, false}));
+}
+
+// A content-form cell takes its format's alignment, colours, text height and
+// text style, and its first content's rotation, each from its own field.
+TEST(TableConversions, ContentCellFormatFieldsEachKeepTheirOwnValue) {
+  TableContentData content;
+  content.rows.resize(1);
+  TableContentCell cell;
+  cell.state_flags = 0x1C3;
+  TableFormat& format = cell.format.emplace();
+  format.alignment = 70000;  // past the cell's 16-bit word: held at its largest
+  format.background_color = CadColor::index(8);
+  format.content_color = CadColor::index(9);
+  format.text_height = 0.35;
+  format.text_style = 0x50;
+  format.rotation = 0.5;
+  format.block_scale = 1.25;
+  format.property_overrides = 0x20003;
+  cell.contents.resize(1);
+  cell.contents[0].content_type = 1;
+  cell.contents[0].value = value_of(4);
+  cell.contents[0].value.text = "t";
+  cell.contents[0].format.rotation = 0.75;
+  cell.contents[0].format.text_height = 0.45;
+  cell.contents[0].format.color = CadColor::index(10);
+  cell.contents[0].format.text_style = 0x51;
+  cell.contents[0].format.override_flags = 0x30005;
+  cell.contents[0].format.value_data_type = 0x10004;
+  content.rows[0].cells = {cell};
+  TableNameMaps names;
+  names.text_styles[0x50] = "Cell";
+  names.text_styles[0x51] = "Own";
+
+  TableEntity table;
+  fill_table_from_content(table, content, names);
+  ASSERT_EQ(table.rows.size(), 1u);
+  ASSERT_EQ(table.rows[0].cells.size(), 1u);
+  const TableCell& got = table.rows[0].cells[0];
+  EXPECT_EQ(got.flags, 0xC3);
+  EXPECT_EQ(got.alignment, 32767);
+  EXPECT_EQ(got.background_color, CadColor::index(8));
+  EXPECT_EQ(got.content_color, CadColor::index(9));
+  EXPECT_EQ(got.text_height, 0.35);
+  EXPECT_EQ(got.text_style_handle, std::optional<std::uint64_t>(0x50));
+  EXPECT_EQ(got.text_style, "Cell");
+  EXPECT_EQ(got.rotation, 0.75);
+  ASSERT_TRUE(got.format);
+  EXPECT_EQ(got.format->property_flags, 0x20003);
+  EXPECT_EQ(got.format->alignment, 70000);
+  EXPECT_EQ(got.format->rotation, 0.5);
+  EXPECT_EQ(got.format->block_scale, 1.25);
+  EXPECT_EQ(got.format->background_color, CadColor::index(8));
+  EXPECT_EQ(got.format->content_color, CadColor::index(9));
+  ASSERT_EQ(got.contents.size(), 1u);
+  const CellContent& c = got.contents[0];
+  EXPECT_EQ(c.text_height, 0.45);
+  EXPECT_EQ(c.content_color, CadColor::index(10));
+  EXPECT_EQ(c.text_style_handle, std::optional<std::uint64_t>(0x51));
+  EXPECT_EQ(c.text_style, "Own");
+  EXPECT_EQ(c.format_override_flags, 0x30005u);
+  EXPECT_EQ(c.value_type, 0x10004u);
 }
 
 TEST(TableConversions, ContentFormTakesTheFirstContentOfEachCell) {

@@ -1441,5 +1441,170 @@ TEST(TableRecordReaders, DimStyleLayoutsByRelease) {
   }
 }
 
+// Every DIMSTYLE variable from its own place in the record: each real, integer
+// and handle a value of its own (integers past one byte, raw chars past 127),
+// and one flag set at a time, so a variable read from a neighbour's place, at
+// another width or outside its release shows.
+TEST(TableRecordReaders, DimStyleEveryVariableFromItsOwnPlace) {
+  for (const DwgVersion version : {DwgVersion::AC1014, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024}) {
+    const int flag_count = version == DwgVersion::AC1014 ? 14 : version == DwgVersion::AC1018 ? 14
+                           : version == DwgVersion::AC1021                                     ? 15
+                                                                                               : 16;
+    for (int hot = -1; hot < flag_count; ++hot) {
+      SCOPED_TRACE(testing::version_name(version) + " flag " + std::to_string(hot));
+      RecordBuilder b(version);
+      const DwgVersionClass vc = b.version_class();
+      int flags = 0;
+      int shorts = 0;
+      int chars = 0;
+      int reals = 0;
+      const auto flag = [&](int n = 1) {
+        for (int i = 0; i < n; ++i) b.main.write_bit(flags++ == hot);
+      };
+      const auto bit_shorts = [&](int n = 1) {
+        for (int i = 0; i < n; ++i) b.main.write_bit_short(static_cast<std::int16_t>(300 + 7 * shorts++));
+      };
+      const auto raw_chars = [&](int n) {
+        for (int i = 0; i < n; ++i) b.main.write_raw_char(static_cast<std::uint8_t>(200 + chars++));
+      };
+      const auto bit_doubles = [&](int n) {
+        for (int i = 0; i < n; ++i) b.main.write_bit_double(2.5 + reals++);
+      };
+      const auto color = [&](std::int16_t index) { b.main.write_color_by_version(CadColor::index(index)); };
+      b.write_text("Plan");
+      write_entry_prefix(b);
+      if (vc <= 1) {
+        flag(11);
+        raw_chars(2);
+        flag(2);
+        raw_chars(3);
+        flag();
+        raw_chars(4);
+        bit_shorts(6);
+        bit_doubles(17);
+        for (const char* text : {"<>mm", "[]in", "ARROW0", "ARROW1", "ARROW2"}) b.write_text(text);
+        for (std::int16_t index : {11, 12, 13}) color(index);
+      } else {
+        b.write_text("<>mm");
+        b.write_text("[]in");
+        bit_doubles(9);
+        if (vc >= 4) {
+          bit_doubles(2);
+          bit_shorts();
+          color(14);
+        }
+        flag(6);
+        bit_shorts(3);
+        if (vc >= 4) bit_shorts();
+        bit_doubles(9);
+        flag();
+        bit_shorts();
+        flag(4);
+        for (std::int16_t index : {11, 12, 13}) color(index);
+        bit_shorts(11);
+        flag(2);
+        bit_shorts(4);
+        flag();
+        bit_shorts();
+        if (vc >= 4) flag();
+        if (vc >= 5) {
+          flag();
+          bit_doubles(1);
+          b.write_text("cm");
+          bit_doubles(1);
+          b.write_text("mm");
+        }
+        bit_shorts(2);
+      }
+      b.main.write_bit(false);
+      b.main.write_bit_double(99.0);  // the marker, past the body
+      for (std::uint64_t h : {0x101u, 0x102u}) b.write_handle(h);
+      if (vc >= 2) {
+        for (std::uint64_t h : {0x121u, 0x122u, 0x123u, 0x124u}) b.write_handle(h);
+      }
+      if (vc >= 4) {
+        for (std::uint64_t h : {0x131u, 0x132u, 0x133u}) b.write_handle(h);
+      }
+      ASSERT_EQ(flags, flag_count);
+
+      MergedReader r = b.reader();
+      const auto record = read_table_record(69, r, vc, version);
+      ASSERT_TRUE(record.has_value());
+      const DimStyleRecord& s = std::get<DwgDimStyleRecord>(*record).record;
+      EXPECT_EQ(r.read_bit_double(), 99.0);
+      EXPECT_EQ(r.first_stream_error(), std::nullopt);
+
+      // The variables in the order the record stores them.
+      std::vector<bool> read_flags{s.dimtol, s.dimlim, s.dimtih, s.dimtoh, s.dimse1,  s.dimse2, s.dimalt,
+                                   s.dimtofl, s.dimsah, s.dimtix, s.dimsoxd, s.dimsd1, s.dimsd2, s.dimupt};
+      std::vector<int> read_shorts;
+      std::vector<int> read_chars;
+      std::vector<double> read_reals;
+      if (vc <= 1) {
+        read_chars = {s.dimaltd, s.dimzin, s.dimtolj, s.dimjust, s.dimfit, s.dimtzin, s.dimaltz, s.dimalttz, s.dimtad};
+        read_shorts = {s.dimunit, s.dimaunit, s.dimdec, s.dimtdec, s.dimaltu, s.dimalttd};
+        read_reals = {s.dimscale, s.dimasz, s.dimexo, s.dimdli, s.dimexe, s.dimrnd,  s.dimdle, s.dimtp, s.dimtm,
+                      s.dimtxt,   s.dimcen, s.dimtsz, s.dimaltf, s.dimlfac, s.dimtvp, s.dimtfac, s.dimgap};
+        EXPECT_EQ((std::array<std::string, 5>{s.dimpost, s.dimapost, s.dimblk_name, s.dimblk1_name, s.dimblk2_name}),
+                  (std::array<std::string, 5>{"<>mm", "[]in", "ARROW0", "ARROW1", "ARROW2"}));
+        // Not carried by R13/R14: the defaults stay.
+        EXPECT_EQ(s.dimatfit, 3);
+        EXPECT_EQ(s.dimlunit, 2);
+        EXPECT_EQ(s.dimdsep, 46);
+        EXPECT_EQ(s.dimaltrnd, 0.0);
+      } else {
+        if (vc >= 4) read_flags.push_back(s.dimfxlon);
+        if (vc >= 5) read_flags.push_back(s.dimtxtdirection);
+        if (vc >= 4) read_shorts.push_back(s.dimtfill);
+        for (int v : {s.dimtad, s.dimzin, s.dimazin}) read_shorts.push_back(v);
+        if (vc >= 4) read_shorts.push_back(s.dimarcsym);
+        for (int v : {s.dimaltd, s.dimadec, s.dimdec, s.dimtdec, s.dimaltu, s.dimalttd, s.dimaunit, s.dimfrac,
+                      s.dimlunit, s.dimdsep, s.dimtmove, s.dimjust, s.dimtolj, s.dimtzin, s.dimaltz, s.dimalttz,
+                      s.dimatfit, s.dimlwd, s.dimlwe}) {
+          read_shorts.push_back(v);
+        }
+        read_reals = {s.dimscale, s.dimasz, s.dimexo, s.dimdli, s.dimexe, s.dimrnd, s.dimdle, s.dimtp, s.dimtm};
+        if (vc >= 4) {
+          read_reals.push_back(s.dimfxl);
+          read_reals.push_back(s.dimjogang);
+        }
+        for (double v : {s.dimtxt, s.dimcen, s.dimtsz, s.dimaltf, s.dimlfac, s.dimtvp, s.dimtfac, s.dimgap,
+                         s.dimaltrnd}) {
+          read_reals.push_back(v);
+        }
+        if (vc >= 5) {
+          read_reals.push_back(s.alt_subunit_factor);
+          read_reals.push_back(s.subunit_factor);
+        }
+        EXPECT_EQ((std::array<std::string, 2>{s.dimpost, s.dimapost}), (std::array<std::string, 2>{"<>mm", "[]in"}));
+        EXPECT_EQ(s.dimtfillclr, vc >= 4 ? 14 : 0);
+        EXPECT_EQ((std::array<std::uint64_t, 4>{s.dimldrblk, s.dimblk, s.dimblk1, s.dimblk2}),
+                  (std::array<std::uint64_t, 4>{0x121, 0x122, 0x123, 0x124}));
+        // R2000 and later carry no R13/R14 fit or unit format.
+        EXPECT_EQ(s.dimfit, 0);
+        EXPECT_EQ(s.dimunit, 2);
+      }
+      std::vector<bool> want_flags(static_cast<std::size_t>(flag_count), false);
+      if (hot >= 0) want_flags[static_cast<std::size_t>(hot)] = true;
+      EXPECT_EQ(read_flags, want_flags);
+      std::vector<int> want_shorts;
+      for (int i = 0; i < shorts; ++i) want_shorts.push_back(300 + 7 * i);
+      EXPECT_EQ(read_shorts, want_shorts);
+      std::vector<int> want_chars;
+      for (int i = 0; i < chars; ++i) want_chars.push_back(200 + i);
+      EXPECT_EQ(read_chars, want_chars);
+      std::vector<double> want_reals;
+      for (int i = 0; i < reals; ++i) want_reals.push_back(2.5 + i);
+      EXPECT_EQ(read_reals, want_reals);
+      EXPECT_EQ((std::array<std::int16_t, 3>{s.dimclrd, s.dimclre, s.dimclrt}),
+                (std::array<std::int16_t, 3>{11, 12, 13}));
+      EXPECT_EQ((std::array<std::uint64_t, 2>{s.xref_block_handle, s.dimtxsty}),
+                (std::array<std::uint64_t, 2>{0x101, 0x102}));
+      EXPECT_EQ((std::array<std::uint64_t, 3>{s.dimltype, s.dimltex1, s.dimltex2}),
+                vc >= 4 ? (std::array<std::uint64_t, 3>{0x131, 0x132, 0x133}) : (std::array<std::uint64_t, 3>{}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

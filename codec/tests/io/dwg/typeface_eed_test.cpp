@@ -16,6 +16,11 @@ TEST(TypefaceEed, BuildsTheTwoItems) {
   const Bytes long_name = build_typeface_eed(false, std::string(300, 'x'), 0);
   EXPECT_EQ(long_name[1], 255);
   EXPECT_EQ(long_name.size(), 1u + 3u + 255u + 5u);
+  // A wide name keeps every unit: its count is a 16-bit word, low byte first.
+  const Bytes wide_name = build_typeface_eed(true, std::string(300, 'x'), 0x01020304);
+  ASSERT_EQ(wide_name.size(), 1u + 2u + 600u + 5u);
+  EXPECT_EQ((Bytes{wide_name[1], wide_name[2]}), (Bytes{0x2C, 0x01}));
+  EXPECT_EQ((Bytes(wide_name.end() - 5, wide_name.end())), (Bytes{0x47, 0x04, 0x03, 0x02, 0x01}));
 }
 
 TEST(TypefaceEed, ReadsBack) {
@@ -25,6 +30,10 @@ TEST(TypefaceEed, ReadsBack) {
     EXPECT_EQ(read->first, "Arial");
     EXPECT_EQ(read->second, -7);
   }
+  // A wide name past 255 units and flags in every byte.
+  const std::string wide(300, 'q');
+  EXPECT_EQ(parse_text_style_font_eed(build_typeface_eed(true, wide, 0x01020304), true),
+            (std::pair<std::string, std::int32_t>(wide, 0x01020304)));
 }
 
 TEST(TypefaceEed, ItemTable) {
@@ -67,6 +76,7 @@ TEST(TypefaceEed, AnnotativeFlags) {
   };
   const Case cases[] = {
       {{70, 1, 0}, true},
+      {{70, 0, 1}, true},  // the high byte of the short counts too
       {{70, 1, 0, 70, 0, 0}, false},
       {{0, 3, 0, 0, 'A', 'N', 'O'}, std::nullopt},
       {{70, 1}, std::nullopt},
