@@ -982,15 +982,17 @@ TEST(AcadTableWriter, ContentFormKeepsItsHeaderAndBreakSettings) {
     table.block_name = "*T1";
     table.table_version = 4;
     table.header_handle = table_block_handle;
-    table.header_value = 7;
+    // Values past a short (the BS word past a byte), so that a field written
+    // at another width shows.
+    table.header_value = 70007;
     table.header_flag = true;
-    table.header_value_2 = 9;
-    table.content_word = 3;
-    table.break_option_flags = 0x5;
+    table.header_value_2 = 70009;
+    table.content_word = 300;
+    table.break_option_flags = 0x10005;
     table.break_flow_direction = c.flow_written;
     table.break_spacing = 0.75;
-    table.break_heights = {{Vector3{1, 2, 3}, 4.5, 2}, {Vector3{-1, 0, 0}, 8.0, 0}};
-    table.break_row_ranges = {{Vector3{0, 1, 0}, 0, 3}};
+    table.break_heights = {{Vector3{1, 2, 3}, 4.5, 0x10002}, {Vector3{-1, 0, 0}, 8.0, 0}};
+    table.break_row_ranges = {{Vector3{0, 1, 0}, 0, 3}, {Vector3{0, 2, 0}, 70000, 70300}};
     auto added = document.add_entity(CadEntity(table));
     ASSERT_TRUE(added.ok());
     const ReadBack back = write_and_read_back(document, c.version);
@@ -1001,11 +1003,11 @@ TEST(AcadTableWriter, ContentFormKeepsItsHeaderAndBreakSettings) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->table_version, 4);
     EXPECT_EQ(read->header_handle, std::optional<std::uint64_t>(table_block_handle));
-    EXPECT_EQ(read->header_value, 7u);
+    EXPECT_EQ(read->header_value, 70007u);
     EXPECT_EQ(read->header_flag, c.version == DwgVersion::AC1024);
-    EXPECT_EQ(read->header_value_2, c.version == DwgVersion::AC1024 ? 0u : 9u);
-    EXPECT_EQ(read->content_word, 3);
-    EXPECT_EQ(read->break_option_flags, 0x5u);
+    EXPECT_EQ(read->header_value_2, c.version == DwgVersion::AC1024 ? 0u : 70009u);
+    EXPECT_EQ(read->content_word, 300);
+    EXPECT_EQ(read->break_option_flags, 0x10005u);
     EXPECT_EQ(read->break_flow_direction, c.flow_read);
     EXPECT_EQ(read->break_spacing, 0.75);
     EXPECT_EQ(read->break_heights, table.break_heights);

@@ -73,8 +73,9 @@ TEST(ExtendedEntityWriter, TextKindsComeBack) {
     arc.radius = 5;
     arc.start_angle = 0.25;
     arc.end_angle = 1.5;
-    arc.color = 3;
-    arc.values = {1, 2, 3, 4, 5};
+    // Values past a byte, so that a field written at another width shows.
+    arc.color = 70000;
+    arc.values = {301, 302, 303, 304, 305};
     arc.flags = {true, false, true, false, true, true};
     arc.arc_handle = 0x45;
     ExtendedEntity arc_entity;
@@ -88,7 +89,7 @@ TEST(ExtendedEntityWriter, TextKindsComeBack) {
     EXPECT_EQ(arc_back.character_spacing, 1.0 / 3.0);
     EXPECT_EQ(arc_back.center, arc.center);
     EXPECT_EQ(arc_back.end_angle, 1.5);
-    EXPECT_EQ(arc_back.color, 3);
+    EXPECT_EQ(arc_back.color, 70000);
     EXPECT_EQ(arc_back.values, arc.values);
     EXPECT_EQ(arc_back.flags, arc.flags);
     EXPECT_EQ(arc_back.arc_handle, 0x45u);
@@ -135,12 +136,14 @@ TEST(ExtendedEntityWriter, CameraSectionAndFrameKindsComeBack) {
 
     ExtendedSectionObject section;
     section.name = "Section A";
-    section.state = 2;
-    section.flags = 5;
+    // Values past a byte (the BL ones past a short), so that a field written
+    // at another width shows.
+    section.state = 70002;
+    section.flags = 70005;
     section.vertical_direction = {0, 1, 0};
     section.top_height = 4;
     section.bottom_height = -1;
-    section.value_70 = 30;
+    section.value_70 = 306;
     section.indicator_color = CadColor::index(4);
     section.vertices = {{0, 0, 0}, {10, 0, 0}};
     section.back_line_vertices = {{0, 5, 0}};
@@ -150,11 +153,11 @@ TEST(ExtendedEntityWriter, CameraSectionAndFrameKindsComeBack) {
     const ExtendedSectionObject back =
         extended_payload_of<ExtendedSectionObject>(extended_read_back(document, section_entity, version));
     EXPECT_EQ(back.name, "Section A");
-    EXPECT_EQ(back.state, 2);
-    EXPECT_EQ(back.flags, 5);
+    EXPECT_EQ(back.state, 70002);
+    EXPECT_EQ(back.flags, 70005);
     EXPECT_EQ(back.vertical_direction, section.vertical_direction);
     EXPECT_EQ(back.bottom_height, -1);
-    EXPECT_EQ(back.value_70, 30);
+    EXPECT_EQ(back.value_70, 306);
     EXPECT_EQ(back.indicator_color, CadColor::index(4));
     EXPECT_EQ(back.vertices, section.vertices);
     EXPECT_EQ(back.back_line_vertices, section.back_line_vertices);
@@ -170,13 +173,13 @@ TEST(ExtendedEntityWriter, CameraSectionAndFrameKindsComeBack) {
               "XYGRIPENTITY");
 
     ExtendedOleFrame frame;
-    frame.value_70 = 2;
-    frame.value_71 = 1;
+    frame.value_70 = 307;
+    frame.value_71 = 308;
     ExtendedEntity frame_entity;
     frame_entity.payload = frame;
     const ExtendedOleFrame frame_back = extended_payload_of<ExtendedOleFrame>(extended_read_back(document, frame_entity, version));
-    EXPECT_EQ(frame_back.value_70, 2);
-    EXPECT_EQ(frame_back.value_71, 1);
+    EXPECT_EQ(frame_back.value_70, 307);
+    EXPECT_EQ(frame_back.value_71, 308);
   }
 }
 
@@ -339,7 +342,7 @@ TEST(ExtendedEntityWriter, PositionMarkersAndCoordinationModelsComeBack) {
     for (const LabelCase& c : cases) {
       SCOPED_TRACE(c.name);
       ExtendedPositionMarker marker;
-      marker.value_90 = 3;
+      marker.value_90 = 70003;
       marker.position = {1, 2, 3};
       marker.radius = 2.5;
       marker.notes = "Survey point";
@@ -351,7 +354,7 @@ TEST(ExtendedEntityWriter, PositionMarkersAndCoordinationModelsComeBack) {
       entity.payload = marker;
       const ExtendedPositionMarker back =
           extended_payload_of<ExtendedPositionMarker>(extended_read_back(document, entity, version));
-      EXPECT_EQ(back.value_90, 3);
+      EXPECT_EQ(back.value_90, 70003);
       EXPECT_EQ(back.position, marker.position);
       EXPECT_EQ(back.radius, 2.5);
       EXPECT_EQ(back.notes, "Survey point");
@@ -366,7 +369,7 @@ TEST(ExtendedEntityWriter, PositionMarkersAndCoordinationModelsComeBack) {
     }
 
     ExtendedCoordinationModel model;
-    model.value_70 = 2;
+    model.value_70 = 309;
     model.definition_handle = 0x6A;
     for (std::size_t i = 0; i < 16; ++i) model.placement.m[i] = 0.5 * static_cast<double>(i) - 1.0;
     model.unit_factor = 0.001;
@@ -374,7 +377,7 @@ TEST(ExtendedEntityWriter, PositionMarkersAndCoordinationModelsComeBack) {
     entity.payload = model;
     const ExtendedCoordinationModel back =
         extended_payload_of<ExtendedCoordinationModel>(extended_read_back(document, entity, version));
-    EXPECT_EQ(back.value_70, 2);
+    EXPECT_EQ(back.value_70, 309);
     EXPECT_EQ(back.definition_handle, 0x6Au);
     EXPECT_EQ(back.placement.m, model.placement.m);
     EXPECT_EQ(back.unit_factor, 0.001);

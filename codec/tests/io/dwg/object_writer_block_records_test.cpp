@@ -40,6 +40,7 @@ CadDocument door_document(DwgVersion version) {
   door.end_block_entity = kDoorEnd;
   door.base_point = {9.0, 9.0, 9.0};
   door.insert_units = 4;
+  door.explodable = false;
   door.insert_handles = {0xBAD, kDoorInsert};
   Block block;
   block.common.handle = kDoorBlock;
@@ -128,6 +129,12 @@ TEST(ObjectWriterBlockRecords, HeaderFieldsByRelease) {
                                            [&](const EedGroup& group) { return group.application == acad; });
     EXPECT_EQ(design_center, family <= 3);
     EXPECT_EQ(record.insert_units, family >= 4 ? 4 : 0);
+    if (family >= 4) {
+      // Two flags of one default, set apart so that one written in the
+      // other's place shows.
+      EXPECT_FALSE(record.explodable);
+      EXPECT_TRUE(record.scalable);
+    }
 
     // The entities follow the header in the block's own order, between
     // BLOCK and ENDBLK.

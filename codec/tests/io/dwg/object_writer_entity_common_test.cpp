@@ -151,6 +151,36 @@ TEST(ObjectWriterEntityCommon, FieldsComeBackThroughTheReader) {
     SCOPED_TRACE(c.name);
     write_read_and_check(c);
   }
+  // The plain fields with values other than their defaults, each distinct, and
+  // more reactors than a byte counts, in each release family's layout.
+  const auto plain = [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) {
+    e.linetype_scale = 2.5;
+    e.invisible = true;
+    e.line_weight = LineWeight::from_dxf(35);
+    e.color = CadColor::index(5);
+    e.plot_style_flags = 2;
+    e.reactors.clear();
+    for (std::uint64_t i = 0; i < 300; ++i) e.reactors.push_back(0x7000 + i);
+  };
+  const auto plain_back = [](const CadDocument&, const EntityCommonData& r) {
+    EXPECT_EQ(r.linetype_scale, 2.5);
+    EXPECT_TRUE(r.invisible);
+    EXPECT_EQ(r.color, CadColor::index(5));
+    ASSERT_EQ(r.reactors.size(), 300u);
+    EXPECT_EQ(r.reactors.front(), 0x7000u);
+    EXPECT_EQ(r.reactors.back(), 0x7000u + 299);
+  };
+  const auto plain_later = [plain_back](const CadDocument& d, const EntityCommonData& r) {
+    plain_back(d, r);
+    EXPECT_EQ(r.lineweight, 9);  // the index of 0.35 mm
+    EXPECT_EQ(r.plot_style_flags, 2);
+  };
+  for (const EntityCase& c : {EntityCase{"plain fields, R13 layout", DwgVersion::AC1014, plain, plain_back},
+                              EntityCase{"plain fields, R2000 layout", DwgVersion::AC1015, plain, plain_later},
+                              EntityCase{"plain fields, R2013 layout", DwgVersion::AC1032, plain, plain_later}}) {
+    SCOPED_TRACE(c.name);
+    write_read_and_check(c);
+  }
 }
 
 // Raw extended data goes out only under handles of application ids: a group of

@@ -623,14 +623,16 @@ TEST(ObjectRecordsReadBack, SpatialFilterClipsByPresence) {
   struct Case {
     std::optional<double> front;
     std::optional<double> back;
+    int points = 3;  // past 255 the count's width shows
   };
   for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{2.5, std::nullopt}, Case{std::nullopt, -1.5},
-                        Case{4.0, -3.0}}) {
+                        Case{4.0, -3.0}, Case{4.0, -3.0, 300}}) {
     CadDocument document = new_document();
     SpatialFilter filter;
     auto& items = filter.data.items;
-    items.push_back({70, std::int16_t{3}});
+    items.push_back({70, static_cast<std::int16_t>(c.points)});
     for (Vector3 p : {Vector3{0, 0, 0}, Vector3{10, 0, 0}, Vector3{10, 5, 0}}) items.push_back({10, p});
+    for (int i = 3; i < c.points; ++i) items.push_back({10, Vector3{i * 0.5, 7.0, 0}});
     items.push_back({210, Vector3{0, 0, 1}});
     items.push_back({11, Vector3{1, 2, 3}});
     items.push_back({71, std::int16_t{1}});
@@ -674,6 +676,21 @@ TEST(ObjectRecordsReadBack, DefinitionRecordsKeepTheirFields) {
   DictionaryVariable variable;
   variable.value = "2.5";
   const std::uint64_t variable_handle = add_object(document, variable);
+  // A second set with every value past a byte and each field distinct, so that
+  // a field written at another width, or from its neighbour, reads back wrong.
+  ImageDefinition wide_image = image;
+  wide_image.class_version = 70000;
+  wide_image.loaded = true;
+  const std::uint64_t wide_image_handle = add_object(document, wide_image);
+  RasterVariables wide_raster;
+  wide_raster.class_version = 70001;
+  wide_raster.display_frame = 300;
+  wide_raster.display_quality = 301;
+  wide_raster.units = 302;
+  const std::uint64_t wide_raster_handle = add_object(document, wide_raster);
+  WipeoutVariables wide_wipeout;
+  wide_wipeout.display_frame = 303;
+  const std::uint64_t wide_wipeout_handle = add_object(document, wide_wipeout);
   for (DwgVersion target : kRecordTargets) {
     SCOPED_TRACE(static_cast<int>(target));
     const ReadBack back = read_back_clean(document, target);
@@ -681,6 +698,17 @@ TEST(ObjectRecordsReadBack, DefinitionRecordsKeepTheirFields) {
     ASSERT_NE(image_back, nullptr);
     image.common = image_back->common;
     EXPECT_EQ(*image_back, image);
+    const auto* wide_image_back = back.document.objects.find_as<ImageDefinition>(wide_image_handle);
+    ASSERT_NE(wide_image_back, nullptr);
+    wide_image.common = wide_image_back->common;
+    EXPECT_EQ(*wide_image_back, wide_image);
+    const auto* wide_raster_back = back.document.objects.find_as<RasterVariables>(wide_raster_handle);
+    ASSERT_NE(wide_raster_back, nullptr);
+    wide_raster.common = wide_raster_back->common;
+    EXPECT_EQ(*wide_raster_back, wide_raster);
+    const auto* wide_wipeout_back = back.document.objects.find_as<WipeoutVariables>(wide_wipeout_handle);
+    ASSERT_NE(wide_wipeout_back, nullptr);
+    EXPECT_EQ(wide_wipeout_back->display_frame, 303);
     // The reactor's class version is written as 0 and not kept.
     EXPECT_NE(back.document.objects.find_as<ImageDefinitionReactor>(reactor_handle), nullptr);
     const auto* raster_back = back.document.objects.find_as<RasterVariables>(raster_handle);
@@ -765,7 +793,15 @@ TEST(ObjectRecordsReadBack, VisualStyleLegacySignsAndBrightness) {
     CadDocument document = new_document();
     VisualStyle style;
     style.name = "Shaded";
-    style.bits_90 = modifier;
+    // Bits past the first byte and distinct head values past a byte, so that
+    // a field written at another width or from its neighbour reads back wrong.
+    style.bits_90 = modifier | 0x10000u;
+    style.style_type = 300;
+    style.value_71 = 301;
+    style.value_72 = 302;
+    style.value_73 = 303;
+    style.value_74 = 70000;
+    style.value_91 = 70001;
     style.properties = visual_style_properties(style);
     style.properties[26].value = 2.75;  // display brightness
     const std::uint64_t handle = add_object(document, style);
@@ -776,7 +812,13 @@ TEST(ObjectRecordsReadBack, VisualStyleLegacySignsAndBrightness) {
       EXPECT_EQ(back.properties[0].value, VisualStyleProperty::Value((modifier & 1) ? 0.6 : -0.6));
       EXPECT_EQ(back.properties[1].value, VisualStyleProperty::Value((modifier & 2) ? 30.0 : -30.0));
       EXPECT_EQ(back.properties[21].value, VisualStyleProperty::Value(std::int32_t{2}));
-      EXPECT_EQ(back.bits_90, modifier);
+      EXPECT_EQ(back.bits_90, modifier | 0x10000u);
+      EXPECT_EQ(back.style_type, 300);
+      EXPECT_EQ(back.value_71, 301);
+      EXPECT_EQ(back.value_72, 302);
+      EXPECT_EQ(back.value_73, 303);
+      EXPECT_EQ(back.value_74, 70000);
+      EXPECT_EQ(back.value_91, 70001);
     }
   }
 }
@@ -789,10 +831,13 @@ TEST(ObjectRecordsReadBack, VisualStylePropertiesFromAc1024) {
   style.name = "Wire";
   style.value_71 = 2;
   style.value_74 = 1;
-  style.value_177 = 5;
+  style.value_177 = 300;
+  style.style_type = 301;
   style.properties = visual_style_properties(style);
   style.properties[17].value = std::int16_t{3};  // edge width held as a short
+  style.properties[11].value = std::int32_t{70000};  // a BL past a short
   style.properties[4].flag = 0;
+  style.properties[5].flag = 302;  // an operation past a byte
   const std::uint64_t handle = add_object(document, style);
   for (DwgVersion target : {DwgVersion::AC1024, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(target));
@@ -806,7 +851,8 @@ TEST(ObjectRecordsReadBack, VisualStylePropertiesFromAc1024) {
     EXPECT_EQ(back.properties, expected);
     EXPECT_EQ(back.value_71, 2);
     EXPECT_EQ(back.value_74, 1);
-    EXPECT_EQ(back.value_177, 5);
+    EXPECT_EQ(back.value_177, 300);
+    EXPECT_EQ(back.style_type, 301);
   }
 }
 
@@ -1402,6 +1448,26 @@ TEST(ObjectRecordsReadBack, ObjectContextDataKinds) {
       {"hatch scale", context_of(9, hatch)},
       {"hatch view", context_of(10, view)},
   };
+  // Counts and values past a byte, so that a field written at another width
+  // reads back wrong.
+  MTextContext wide_mtext = auto_columns;
+  wide_mtext.attachment = 70000;
+  wide_mtext.column_type = 1;
+  wide_mtext.columns = MTextContextColumns{70001, 4.5, 0.25, true, false, {}};
+  MTextAttributeContext wide_attribute = embedded;
+  wide_attribute.value_70 = 300;
+  wide_attribute.embedded = EmbeddedMTextContext{301, true, 0, wide_mtext};
+  LeaderContext wide_leader = leader;
+  for (int i = 0; i < 300; ++i) wide_leader.vertices.push_back({i * 1.5, 2.0, 0});
+  HatchContextData wide_hatch = hatch;
+  wide_hatch.pattern_lines.assign(300, line);
+  wide_hatch.loops[0].flags = 0x10001;
+  cases.push_back({"wide text", context_of(2, TextContext{300, 0.25, {1, 2}, {3, 4}})});
+  cases.push_back({"wide mtext", context_of(3, wide_mtext)});
+  cases.push_back({"wide attribute", context_of(6, wide_attribute)});
+  cases.push_back({"wide leader", context_of(7, wide_leader)});
+  cases.push_back({"wide hatch", context_of(9, wide_hatch)});
+  cases.back().context.version = 302;
   for (std::uint8_t kind = 0; kind < 6; ++kind) {
     const bool two = kind == 2 || kind == 4 || kind == 5;
     Case c{"dimension", context_of(4, two ? dimension : one_point)};

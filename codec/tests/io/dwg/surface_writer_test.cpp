@@ -79,12 +79,13 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
     SCOPED_TRACE(static_cast<int>(version));
     {
       Surface plane = Surface::default_of_kind(1);
-      plane.u_isolines = 6;
-      plane.v_isolines = 7;
+      // Past a byte, so that a count written at another width shows.
+      plane.u_isolines = 300;
+      plane.v_isolines = 301;
       const Surface back = read_back_surface(plane, version);
       EXPECT_EQ(back.surface_kind, 1);
-      EXPECT_EQ(back.u_isolines, 6);
-      EXPECT_EQ(back.v_isolines, 7);
+      EXPECT_EQ(back.u_isolines, 300);
+      EXPECT_EQ(back.v_isolines, 301);
     }
     {
       Surface extruded = Surface::default_of_kind(2);
@@ -92,7 +93,8 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       d.sweep_vector = {0, 0, 5};
       d.transform = surface_translation(3);
       d.sweep_options.twist_angle = 0.25;
-      d.sweep_options.alignment_option = 2;
+      d.sweep_options.alignment_option = 302;
+      d.sweep_options.option_71 = 303;
       d.sweep_options.bank = true;
       d.sweep_options.path_entity_transform = surface_translation(4);
       d.profile = line_profile(1.5);
@@ -102,7 +104,8 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       EXPECT_EQ(r.sweep_vector, d.sweep_vector);
       EXPECT_EQ(r.transform, d.transform);
       EXPECT_EQ(r.sweep_options.twist_angle, 0.25);
-      EXPECT_EQ(r.sweep_options.alignment_option, 2);
+      EXPECT_EQ(r.sweep_options.alignment_option, 302);
+      EXPECT_EQ(r.sweep_options.option_71, 303);
       EXPECT_TRUE(r.sweep_options.bank);
       EXPECT_EQ(r.sweep_options.path_entity_transform, surface_translation(4));
       ASSERT_NE(profile_line_of(r.profile), nullptr);
@@ -120,7 +123,7 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       d.start_draft_magnitude = 1.25;
       d.end_draft_magnitude = 2.5;
       d.ruled_surface = true;
-      d.plane_normal_lofting = 2;
+      d.plane_normal_lofting = 305;
       const Surface back = read_back_surface(lofted, version);
       ASSERT_EQ(back.data.index(), 3u);
       const LoftedSurfaceData& r = std::get<3>(back.data);
@@ -135,7 +138,7 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       EXPECT_EQ(r.end_draft_magnitude, 2.5);
       EXPECT_TRUE(r.ruled_surface);
       EXPECT_FALSE(r.no_twist);
-      EXPECT_EQ(r.plane_normal_lofting, 2);
+      EXPECT_EQ(r.plane_normal_lofting, 305);
     }
     {
       Surface revolved = Surface::default_of_kind(4);
@@ -175,14 +178,14 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       // The NURBS data exists from AC1027 only.
       Surface nurbs = Surface::default_of_kind(6);
       NurbsSurfaceData& d = std::get<6>(nurbs.data);
-      d.option = 3;
+      d.option = 304;
       d.flag = true;
       d.points[2] = {1, 2, 3};
       const Surface back = read_back_surface(nurbs, version);
       ASSERT_EQ(back.data.index(), 6u);
       const NurbsSurfaceData& r = std::get<6>(back.data);
       const bool kept = version_at_least(version, DwgVersion::AC1027);
-      EXPECT_EQ(r.option, kept ? 3 : 0);
+      EXPECT_EQ(r.option, kept ? 304 : 0);
       EXPECT_EQ(r.flag, kept);
       EXPECT_EQ(r.points[2], kept ? d.points[2] : Vector3{});
     }
