@@ -398,7 +398,22 @@ TEST(DwgHeaderTwins, SecondHalfValuesMatchTheTwinHeader) {
       {"$SHOWHIST", [](const HeaderVariables& h) { return h.showhist; }},
       {"$LIGHTGLYPHDISPLAY", [](const HeaderVariables& h) { return h.lightglyphdisplay; }},
       {"$TILEMODELIGHTSYNCH", [](const HeaderVariables& h) { return h.tilemodelightsynch; }},
+      // Neighbours whose twin values differ (2 and 0, a latitude and a
+      // longitude), and flag bits of the same packed field.
+      {"$DWFFRAME", [](const HeaderVariables& h) { return h.dwfframe; }},
+      {"$DGNFRAME", [](const HeaderVariables& h) { return h.dgnframe; }},
+      {"$LATITUDE", [](const HeaderVariables& h) { return h.latitude; }},
+      {"$LONGITUDE", [](const HeaderVariables& h) { return h.longitude; }},
+      {"$SOLIDHIST", [](const HeaderVariables& h) { return h.solidhist; }},
+      {"$PSOLWIDTH", [](const HeaderVariables& h) { return h.psolwidth; }},
+      {"$PSOLHEIGHT", [](const HeaderVariables& h) { return h.psolheight; }},
+      {"$3DDWFPREC", [](const HeaderVariables& h) { return h.dwfprec_3d; }},
+      {"$REALWORLDSCALE", [](const HeaderVariables& h) { return h.realworldscale; }},
+      {"$LWDISPLAY", [](const HeaderVariables& h) { return h.lwdisplay; }},
+      {"$PSTYLEMODE", [](const HeaderVariables& h) { return h.pstylemode; }},
+      {"$CELWEIGHT", [](const HeaderVariables& h) { return h.celweight; }},
   };
+
   const std::vector<std::pair<const char*, GetText>> texts = {
       {"$STYLESHEET", [](const HeaderVariables& h) { return h.stylesheet; }},
       {"$PROJECTNAME", [](const HeaderVariables& h) { return h.projectname; }},

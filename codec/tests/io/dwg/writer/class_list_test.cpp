@@ -302,6 +302,25 @@ TEST(WrittenClassList, RecordTypeNamesComeBeforeFurtherNames) {
   EXPECT_LT(custom_at - names.begin(), proxy_at - names.begin());
 }
 
+// FIELD and FIELDLIST join the rebuilt list for AC1018 and later targets only.
+TEST(WrittenClassList, FieldClassesJoinTheRebuiltListFromAc1018) {
+  for (const auto& [version, kept] : {std::pair{DwgVersion::AC1015, false}, {DwgVersion::AC1018, true},
+                                      {DwgVersion::AC1024, true}}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.source_version = 255;
+    document.version = version;
+    insert_class(document.classes, object_class_entry("FIELD", "AcDbField"));
+    insert_class(document.classes, object_class_entry("FIELDLIST", "AcDbFieldList"));
+    rebuild_classes_for_release(document);
+    const std::vector<std::string> names = class_names_of(document.classes);
+    const auto field = std::find(names.begin(), names.end(), "FIELD");
+    const auto list = std::find(names.begin(), names.end(), "FIELDLIST");
+    EXPECT_EQ(field != names.end(), kept);
+    EXPECT_EQ(list != names.end(), kept);
+  }
+}
+
 // A drawing with many application classes, each named by number by a proxy
 // object and a proxy entity: every class goes into the rebuilt list once, in
 // the order the records name them, and every proxy follows its class to its
@@ -381,8 +400,10 @@ TEST(WrittenClassList, RebuiltListTakesUsedClassesUnderTheirStoredNames) {
 // MPOLYGON takes the built-in MPOLYGON entity class.
 TEST(WrittenClassList, SurfaceKindsAndMPolygonGetTheirClasses) {
   CadDocument document = new_document();
-  document.classes = classes_without(document.classes, {"NURBSURFACE", "SURFACE", "MPOLYGON"});
-  for (const std::size_t kind : {6u, 0u, 0u}) {
+  document.classes = classes_without(document.classes, {"PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
+                                                        "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE", "SURFACE",
+                                                        "MPOLYGON"});
+  for (const std::size_t kind : {6u, 0u, 0u, 1u, 2u, 3u, 4u, 5u}) {
     ASSERT_TRUE(document.add_entity(CadEntity(Surface::default_of_kind(kind))).ok());
   }
   Hatch hatch;
@@ -393,14 +414,18 @@ TEST(WrittenClassList, SurfaceKindsAndMPolygonGetTheirClasses) {
   add_builtin_entity_classes(view);
   ASSERT_TRUE(view.copied());
   const std::vector<std::string> names = class_names_of(view.get().classes);
-  for (const auto& [dxf_name, cpp_name] : {std::pair{"NURBSURFACE", "AcDbNurbSurface"}, {"SURFACE", "AcDbSurface"},
-                                            {"MPOLYGON", "AcDbMPolygon"}}) {
+  for (const auto& [dxf_name, cpp_name] :
+       {std::pair{"NURBSURFACE", "AcDbNurbSurface"}, {"SURFACE", "AcDbSurface"}, {"MPOLYGON", "AcDbMPolygon"},
+        {"PLANESURFACE", "AcDbPlaneSurface"}, {"EXTRUDEDSURFACE", "AcDbExtrudedSurface"},
+        {"LOFTEDSURFACE", "AcDbLoftedSurface"}, {"REVOLVEDSURFACE", "AcDbRevolvedSurface"},
+        {"SWEPTSURFACE", "AcDbSweptSurface"}}) {
     SCOPED_TRACE(dxf_name);
     EXPECT_EQ(std::count(names.begin(), names.end(), dxf_name), 1);
     const DxfClass* entry = find_class(view.get().classes, dxf_name);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->cpp_class_name, cpp_name);
     EXPECT_TRUE(entry->is_an_entity);
+    EXPECT_EQ(entry->item_class_id, 498);
   }
 }
 

@@ -58,6 +58,27 @@ TEST(SummaryInfoSection, PropertiesAndTail) {
   EXPECT_EQ(with.size(), plain.size() + 7);
 }
 
+// The section's texts are 16-bit from AC1021 on and 8-bit before, AC1018 included.
+TEST(SummaryInfoSection, TextWidthFollowsTheRelease) {
+  SummaryInfo summary;
+  summary.title = "abc";
+  const struct {
+    DwgVersion version;
+    Bytes title;
+  } cases[] = {
+      {DwgVersion::AC1015, {0x04, 0x00, 'a', 'b', 'c', 0x00}},
+      {DwgVersion::AC1018, {0x04, 0x00, 'a', 'b', 'c', 0x00}},
+      {DwgVersion::AC1021, {0x04, 0x00, 'a', 0x00, 'b', 0x00, 'c', 0x00, 0x00, 0x00}},
+      {DwgVersion::AC1032, {0x04, 0x00, 'a', 0x00, 'b', 0x00, 'c', 0x00, 0x00, 0x00}},
+  };
+  for (const auto& c : cases) {
+    const Bytes out = write_summary_info_section(c.version, summary, CodePage::windows_1252());
+    ASSERT_GE(out.size(), c.title.size());
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c.title.size())), c.title)
+        << static_cast<int>(c.version);
+  }
+}
+
 // The property count is 16 bits wide: a longer list is cut after the 65535th
 // kept property, so the count still matches the properties written. Empty
 // pairs are skipped before they are counted.
@@ -162,6 +183,33 @@ TEST(AuxHeader, VersionCodesDatesAndSeed) {
     const Bytes aux = write_aux_header(other, header);
     ASSERT_EQ(aux.size(), 123u);
     EXPECT_EQ(Bytes(aux.begin() + 3, aux.begin() + 7), (Bytes{23, 0, 0, 0}));
+  }
+}
+
+// Each date takes its UTC value when that is not 0, else the local one; the
+// local and UTC values here all differ, so a date taken from the wrong one shows.
+TEST(AuxHeader, EachDateTakesItsUtcValueOrFallsBackToTheLocalOne) {
+  struct Case {
+    double tdcreate, tducreate, tdupdate, tduupdate;
+    std::uint32_t create_day, create_ms, update_day, update_ms;
+  };
+  const Case cases[] = {
+      {10.25, 3.75, 1.0, 0.0, 3, 64800000, 1, 0},
+      {10.25, 0.0, 7.5, 2.25, 10, 21600000, 2, 21600000},
+      {6.5, 4.25, 8.75, 9.5, 4, 21600000, 9, 43200000},
+  };
+  for (const Case& c : cases) {
+    HeaderVariables header;
+    header.tdcreate = c.tdcreate;
+    header.tducreate = c.tducreate;
+    header.tdupdate = c.tdupdate;
+    header.tduupdate = c.tduupdate;
+    const Bytes aux = write_aux_header(DwgVersion::AC1027, header);
+    ASSERT_EQ(aux.size(), 123u);
+    EXPECT_EQ(u32_at(aux, 63), c.create_day) << c.tducreate;
+    EXPECT_EQ(u32_at(aux, 67), c.create_ms) << c.tducreate;
+    EXPECT_EQ(u32_at(aux, 71), c.update_day) << c.tduupdate;
+    EXPECT_EQ(u32_at(aux, 75), c.update_ms) << c.tduupdate;
   }
 }
 
