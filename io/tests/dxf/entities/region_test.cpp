@@ -84,6 +84,13 @@ TEST(Region, OutlineOfFewerThanTwoFiniteVerticesIsDropped) {
   auto r = region_of("1001\nVORN\n1000\nREGION\n", p);
   ASSERT_TRUE(r && kind_is<doc::Region>(*r));
   EXPECT_TRUE(kind_get<doc::Region>(*r).loops.empty());
+  // A longer outline keeps its finite vertices only.
+  p.vertices.push_back({2, 2, 0, 0, 0});
+  r = region_of("1001\nVORN\n1000\nREGION\n", p);
+  ASSERT_TRUE(r && kind_is<doc::Region>(*r));
+  const auto& loops = kind_get<doc::Region>(*r).loops;
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_EQ(loops[0].vertices, (std::vector<doc::LwVertex>{{0, 0, 0, 0, 0}, {2, 2, 0, 0, 0}}));
 }
 
 TEST(Region, AtMostTheOutlineAndNineThousandNineHundredNinetyNineLoops) {

@@ -192,6 +192,22 @@ TEST(R12RecordSet, StyleNamesFollowTheRecordsHandles) {
   EXPECT_EQ(names, "ITALIC ROMANS ");
 }
 
+// The words kept from the read file come back whole: the table entry word
+// from two bytes, low byte first, the block record's spare address from four.
+TEST(R12RecordSet, KeptWordsComeBackWhole) {
+  CadDocument document;
+  document.r12_side_table_a[0x2A] = {0x34, 0x92};
+  document.r12_side_table_b[0x2B] = {0x78, 0x56, 0x34, 0x12};
+  R12RecordSet set;
+  set.table_lists[0] = {rs12_record("BLOCK_RECORD", {{5, "2B"}, {2, "DOOR"}})};
+  set.table_lists[1] = {rs12_record("LAYER", {{5, "2A"}, {2, "WALLS"}})};
+  prepare_r12_records(set, document);
+  ASSERT_EQ(set.table_lists[1].size(), 1u);
+  EXPECT_EQ(set.table_lists[1][0].entry_word, std::optional<std::int16_t>(static_cast<std::int16_t>(0x9234)));
+  ASSERT_EQ(set.table_lists[0].size(), 1u);
+  EXPECT_EQ(set.table_lists[0][0].spare_address, std::optional<std::uint32_t>(0x12345678u));
+}
+
 // Each block record takes the flags of the first block definition of its name,
 // ASCII letter case ignored, 0 without one; with many blocks of long, alike
 // names each is a look-up.
