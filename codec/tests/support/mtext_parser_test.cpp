@@ -129,6 +129,13 @@ TEST(MTextParser, SizeCodes) {
   EXPECT_EQ(only_run("\\Hx;t").format, MTextFormatState{});
   EXPECT_EQ(only_run("\\Q-15;t").format.oblique_angle, -15.0);
   EXPECT_EQ(only_run("\\Qabc;t").format.oblique_angle, std::nullopt);
+  // Negative sizes count by their magnitude, except an absolute tracking; a
+  // relative width or tracking without a value before it multiplies 1.
+  EXPECT_EQ(only_run("\\H-3;t").format.height, (MTextHeight{MTextHeight::Kind::Absolute, 3}));
+  EXPECT_EQ(only_run("\\H-2x;t").format.height, (MTextHeight{MTextHeight::Kind::Factor, 2}));
+  EXPECT_EQ(only_run("\\T0.5;\\T-3x;t").format.tracking, 1.5);
+  EXPECT_EQ(only_run("\\w1.5x;t").format.width_factor, 1.5);
+  EXPECT_EQ(only_run("\\Q 15 ;t").format.oblique_angle, 15.0);
 }
 
 TEST(MTextParser, ColourCodes) {
@@ -145,6 +152,12 @@ TEST(MTextParser, ColourCodes) {
   const MTextRun true_color = only_run("\\C3;\\c255;t");
   EXPECT_EQ(true_color.format.true_color, (std::array<std::uint8_t, 3>{255, 0, 0}));
   EXPECT_EQ(true_color.format.color, std::nullopt);
+  // The three bytes are the low, middle and high byte of the number, and the
+  // second colour is left as it was.
+  const MTextRun mixed = only_run("\\C1;2;\\c1193046;t");  // 0x123456
+  EXPECT_EQ(mixed.format.true_color, (std::array<std::uint8_t, 3>{0x56, 0x34, 0x12}));
+  EXPECT_EQ(mixed.format.color, std::nullopt);
+  EXPECT_EQ(mixed.format.second_color, (MTextColor{MTextColor::Kind::Index, 2}));
 }
 
 TEST(MTextParser, FlagAlignmentAndFontCodes) {
@@ -156,6 +169,12 @@ TEST(MTextParser, FlagAlignmentAndFontCodes) {
   EXPECT_EQ(only_run("\\A5;t").format.alignment, 0);
   EXPECT_EQ(only_run("\\A;t").format.alignment, 0);
   EXPECT_EQ(only_run("\\A 1;t").format.alignment, 0);
+  EXPECT_EQ(only_run("\\A2;t").format.alignment, 2);
+  // "\b" takes a trimmed number, and any number but 1 turns strike-through off.
+  EXPECT_EQ(only_run("\\b 1 ;t").format.flags, MTextFormatState::kStrikeThrough);
+  EXPECT_EQ(only_run("\\K\\b2;t").format.flags, 0);
+  EXPECT_EQ(only_run("\\fArial|b0|i1;t").format.font->bold, false);
+  EXPECT_EQ(only_run("\\fArial|b0|i1;t").format.font->italic, true);
   const MTextRun font = only_run("\\fArial|b1|i0|c0|p34;t");
   ASSERT_TRUE(font.format.font);
   EXPECT_EQ(font.format.font->face_name, "Arial");
@@ -232,7 +251,8 @@ TEST(MTextParser, StackedFractions) {
     int kind;
   };
   const Case cases[] = {{"\\S1/2;", "1", "2", 0}, {"\\S1^ 2;", "1", "2", 2}, {"\\S1/2/3;", "1", "2/3", 0},
-                        {"\\S12;", "12", "", 0},   {"\\S3#4;", "3", "4", 1}};
+                        {"\\S12;", "12", "", 0},   {"\\S3#4;", "3", "4", 1},
+                        {"\\s5/6;", "5", "6", 0}};
   for (const Case& c : cases) {
     const MTextRun run = only_run(c.text);
     ASSERT_TRUE(run.fraction) << c.text;
@@ -255,6 +275,7 @@ TEST(MTextParser, SpecialsAndLiteralCodes) {
   const Case cases[] = {
       {"%%c10", u(0xD8) + "10"},
       {"%%d%%p", u(0xB0) + u(0xB1)},
+      {"%%C%%D%%P", u(0xD8) + u(0xB0) + u(0xB1)},
       {"a%%%", "a%"},
       {"a%%%%", "a%"},
       {"ab%%", "ab"},
@@ -271,6 +292,7 @@ TEST(MTextParser, SpecialsAndLiteralCodes) {
       {"\\U+D83D\\U+0041", "A"},
       {"\\U+12", "\\U+12"},
       {"\\M+18140x", u(0x3000) + "x"},
+      {"x\\M+18140", "x" + u(0x3000)},
       {"\\M+1FFFF", "\\M+1FFFF"},
       {"\\M+18", "\\M+18"},
       {"\\q", "\\q"},
@@ -311,6 +333,15 @@ TEST(MTextParser, ParagraphProperties) {
                                               {MTextTabStop::Kind::Decimal, 7, 0}};
   EXPECT_EQ(tabs[0].tab_stops, expected);
   EXPECT_EQ(parse("t\\pxq*;")[0].alignment, 4);
+  // Every alignment letter, in either case, and one that is none of them.
+  const std::pair<const char*, int> alignments[] = {{"l", 1}, {"r", 2}, {"c", 3}, {"j", 4}, {"d", 5},
+                                                     {"L", 1}, {"R", 2}, {"D", 5}, {"x", 0}};
+  for (const auto& [letter, alignment] : alignments) {
+    EXPECT_EQ(parse(std::string("t\\pxq") + letter + ";")[0].alignment, alignment) << letter;
+  }
+  EXPECT_EQ(parse("t\\pxsm1.5;")[0].line_spacing, (MTextLineSpacing{MTextLineSpacing::Kind::Multiple, 1.5}));
+  EXPECT_EQ(parse("t\\pxtC5,R6;")[0].tab_stops,
+            (std::vector<MTextTabStop>{{MTextTabStop::Kind::Center, 5, 0}, {MTextTabStop::Kind::Right, 6, 0}}));
   EXPECT_EQ(parse("t\\pxs*;")[0].line_spacing, (MTextLineSpacing{MTextLineSpacing::Kind::Reset, 0}));
   // A paragraph's own properties and column start stay with it: the next paragraph begins plain.
   const auto next = parse("\\pxqc,i1,tc5;a\\Pb\\NC\\PD");
