@@ -36,6 +36,98 @@ TEST(CodePage, FromNumber) {
   EXPECT_EQ(code_page_from_number(38), CodePage::of(TextEncoding::ShiftJis));
 }
 
+// The DWG numbers 1 to 44: each one's name and the code page it gives.
+TEST(CodePage, FromNumberWholeTable) {
+  using E = TextEncoding;
+  const CodePage w1252 = CodePage::windows_1252();
+  const auto enc = [](TextEncoding e) { return CodePage::of(e); };
+  const std::vector<std::pair<const char*, CodePage>> table = {
+      {"ASCII", w1252},
+      {"ISO8859-1", w1252},
+      {"ISO8859-2", enc(E::Iso8859_2)},
+      {"ISO8859-3", enc(E::Iso8859_3)},
+      {"ISO8859-4", enc(E::Iso8859_4)},
+      {"ISO8859-5", enc(E::Iso8859_5)},
+      {"ISO8859-6", enc(E::Iso8859_6)},
+      {"ISO8859-7", enc(E::Iso8859_7)},
+      {"ISO8859-8", enc(E::Iso8859_8)},
+      {"ISO8859-9", enc(E::Windows1254)},
+      {"DOS437", CodePage::oem(437)},
+      {"DOS850", CodePage::oem(850)},
+      {"DOS852", CodePage::oem(852)},
+      {"DOS855", CodePage::oem(855)},
+      {"DOS857", CodePage::oem(857)},
+      {"DOS860", CodePage::oem(860)},
+      {"DOS861", CodePage::oem(861)},
+      {"DOS863", CodePage::oem(863)},
+      {"DOS864", CodePage::oem(864)},
+      {"DOS865", CodePage::oem(865)},
+      {"DOS869", CodePage::oem(869)},
+      {"ANSI_932", enc(E::ShiftJis)},
+      {"MAC-ROMAN", enc(E::Macintosh)},
+      {"BIG5", enc(E::Big5)},
+      {"KOREAN", enc(E::EucKr)},
+      {"JOHAB", CodePage::johab()},
+      {"DOS866", enc(E::Ibm866)},
+      {"ANSI_1250", enc(E::Windows1250)},
+      {"ANSI_1251", enc(E::Windows1251)},
+      {"ANSI_1252", w1252},
+      {"GB2312", enc(E::Gbk)},
+      {"ANSI_1253", enc(E::Windows1253)},
+      {"ANSI_1254", enc(E::Windows1254)},
+      {"ANSI_1255", enc(E::Windows1255)},
+      {"ANSI_1256", enc(E::Windows1256)},
+      {"ANSI_1257", enc(E::Windows1257)},
+      {"ANSI_874", enc(E::Windows874)},
+      {"ANSI_932", enc(E::ShiftJis)},
+      {"GB2312", enc(E::Gbk)},
+      {"KOREAN", enc(E::EucKr)},
+      {"BIG5", enc(E::Big5)},
+      {"JOHAB", CodePage::johab()},
+      {"UTF-8", w1252},
+      {"ANSI_1258", enc(E::Windows1258)},
+  };
+  ASSERT_EQ(table.size(), 44u);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto number = static_cast<std::uint16_t>(i + 1);
+    EXPECT_EQ(code_page_name_from_number(number), table[i].first) << number;
+    EXPECT_EQ(code_page_from_number(number), table[i].second) << number;
+  }
+  for (const int n : {0, 45, 65535}) EXPECT_EQ(code_page_name_from_number(static_cast<std::uint16_t>(n)), "ANSI_1252");
+}
+
+// Each OEM page the numbers name has its own table: every byte from 0x80 on
+// decodes, except those its published mapping leaves undefined.
+TEST(CodePage, OemPagesDecodeAllButTheirUndefinedBytes) {
+  struct Case {
+    std::uint16_t page;
+    std::vector<int> undefined;
+    int sample;
+    char32_t sample_char;
+  };
+  const Case cases[] = {
+      {437, {}, 0x80, 0x00C7},
+      {850, {}, 0x9B, 0x00F8},
+      {852, {}, 0x80, 0x00C7},
+      {855, {}, 0x80, 0x0452},
+      {857, {0xD5, 0xE7, 0xF2}, 0x80, 0x00C7},
+      {860, {}, 0x80, 0x00C7},
+      {861, {}, 0x80, 0x00C7},
+      {863, {}, 0x80, 0x00C7},
+      {864, {0x9B, 0x9C, 0x9F, 0xA6, 0xA7, 0xFF}, 0x80, 0x00B0},
+      {865, {}, 0x80, 0x00C7},
+      {869, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x87, 0x93, 0x94}, 0x86, 0x0386},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> failed;
+    for (int b = 0x80; b < 0x100; ++b) {
+      if (decode_code_page_text(CodePage::oem(c.page), bytes_of({b})).had_errors) failed.push_back(b);
+    }
+    EXPECT_EQ(failed, c.undefined) << c.page;
+    EXPECT_EQ(decode_code_page_text(CodePage::oem(c.page), bytes_of({c.sample})).text, utf8(c.sample_char)) << c.page;
+  }
+}
+
 TEST(CodePage, FromName) {
   for (const char* n : {"UTF-8", "Utf8", "UNICODE", "ascii"}) EXPECT_FALSE(code_page_from_name(n)) << n;
   EXPECT_EQ(code_page_from_name(""), CodePage::windows_1252());
@@ -191,6 +283,7 @@ TEST(CodePage, MbcsEscapes) {
   EXPECT_EQ(decode_mbcs_escapes("\\M+1FFFF"), "\\M+1FFFF");
   EXPECT_EQ(decode_mbcs_escapes("\\M+1814"), "\\M+1814");
   EXPECT_EQ(decode_mbcs_escapes("\\M+48861"), utf8(0xAC00));
+  EXPECT_EQ(decode_mbcs_escapes("\\M+3B0A1"), utf8(0xAC00));  // digit 3: EUC-KR
   EXPECT_EQ(decode_text_escapes("\\M+18140\\U+0041"), utf8(0x3000) + "A");
   EXPECT_TRUE(has_text_escapes("x\\M+"));
   EXPECT_FALSE(has_text_escapes("\\u+0041"));

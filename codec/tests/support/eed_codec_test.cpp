@@ -73,6 +73,12 @@ TEST(EedCodec, ReadingRules) {
   // ANSI_1251, where E9 is the Cyrillic short i.
   EXPECT_EQ(read_eed(Bytes{0, 1, 0x1D, 0x00, 0xE9}, false)->at(0).text, "\xD0\xB9");
   EXPECT_EQ(read_eed(Bytes{0, 1, 0x00, 0x1D, 0xE9}, false)->at(0).text, "\xD0\xB9");
+  // 44 (ANSI_1258, where E3 is a-breve) is the highest number taken in the
+  // low-first order; 45 is read high byte first, as 0x2D00, which names no
+  // page and gives the default, where E3 is a-tilde.
+  EXPECT_EQ(read_eed(Bytes{0, 1, 44, 0x00, 0xE3}, false)->at(0).text, "\xC4\x83");
+  EXPECT_EQ(read_eed(Bytes{0, 1, 0x00, 44, 0xE3}, false)->at(0).text, "\xC4\x83");
+  EXPECT_EQ(read_eed(Bytes{0, 1, 45, 0x00, 0xE3}, false)->at(0).text, "\xC3\xA3");
   // Escapes decode in the code-page form only.
   EXPECT_EQ(read_eed(Bytes{0, 8, 0, 30, '\\', 'U', '+', '0', '0', 'E', '9', 'x'}, false)->at(0).text, "\xC3\xA9x");
   // Control byte 2 reads as "{".
