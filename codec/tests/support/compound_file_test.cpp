@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -45,16 +46,36 @@ std::size_t directory_entry(const Bytes& file, std::size_t index) {
   return 512 * (1 + le32(file, 0x30)) + 128 * index;
 }
 
+// Sixteen distinct bytes from the first one on.
+std::array<std::uint8_t, 16> sixteen_bytes(std::uint8_t first) {
+  std::array<std::uint8_t, 16> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(first + i);
+  return out;
+}
+
 TEST(CompoundFile, WrittenTreeReadsBack) {
   CompoundFile file;
-  file.minor_version = 0x3E;
-  file.transaction_signature = 77;
+  file.minor_version = 0x013E;
+  file.transaction_signature = 0x0A0B0C0D;
   file.root.name = "Root Entry";
-  file.root.clsid[0] = 0x11;
+  file.root.clsid = sixteen_bytes(0x11);
+  file.root.times = sixteen_bytes(0x21);
+  file.root.state_bits = 0x31323334;
   CompoundStorage inner;
   inner.name = "Inner";
+  inner.clsid = sixteen_bytes(0x41);
+  inner.times = sixteen_bytes(0x51);
+  inner.state_bits = 0x61626364;
   inner.children.push_back(stream_node("deep", text_bytes("in the storage")));
-  file.root.children.push_back(stream_node("small", Bytes(4095, 0xAB)));
+  // With these two the small streams take 191 mini sectors, whose chains
+  // need a second mini FAT sector.
+  inner.children.push_back(stream_node("deep2", Bytes(4000, 0x12)));
+  inner.children.push_back(stream_node("deep3", Bytes(4000, 0x13)));
+  CompoundNode small_node = stream_node("small", Bytes(4095, 0xAB));
+  std::get<CompoundStream>(small_node.value).clsid = sixteen_bytes(0x71);
+  std::get<CompoundStream>(small_node.value).times = sixteen_bytes(0x81);
+  std::get<CompoundStream>(small_node.value).state_bits = 0x91929394;
+  file.root.children.push_back(small_node);
   file.root.children.push_back(stream_node("large", Bytes(4096, 0xCD)));
   file.root.children.push_back(CompoundNode{inner});
   file.root.children.push_back(stream_node("empty", {}));
@@ -70,18 +91,23 @@ TEST(CompoundFile, WrittenTreeReadsBack) {
   ASSERT_TRUE(payload.compound.has_value());
   EXPECT_EQ(collect_entry_refs(payload.prefix), prefix);
   EXPECT_EQ(collect_entry_refs(payload.suffix), suffix);
-  EXPECT_EQ(payload.compound->minor_version, 0x3E);
+  EXPECT_EQ(payload.compound->minor_version, 0x013E);
   EXPECT_EQ(payload.compound->major_version, 3);
-  EXPECT_EQ(payload.compound->transaction_signature, 77u);
+  EXPECT_EQ(payload.compound->transaction_signature, 0x0A0B0C0Du);
   const CompoundStorage& root = payload.compound->root;
-  EXPECT_EQ(root.clsid[0], 0x11);
+  EXPECT_EQ(root.clsid, file.root.clsid);
+  EXPECT_EQ(root.times, file.root.times);
+  EXPECT_EQ(root.state_bits, file.root.state_bits);
   // Children come back in sibling-tree order: shorter names first.
   ASSERT_EQ(root.children.size(), 4u);
   const CompoundStream* small = find_stream(root, "small");
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(small->content)), Bytes(4095, 0xAB));
-  EXPECT_EQ(small->state_bits, 7u);
-  EXPECT_EQ(small->times[3], 9);
+  EXPECT_EQ(small->state_bits, 0x91929394u);
+  EXPECT_EQ(small->times, sixteen_bytes(0x81));
+  EXPECT_EQ(small->clsid, sixteen_bytes(0x71));
+  EXPECT_EQ(find_stream(root, "empty")->state_bits, 7u);
+  EXPECT_EQ(find_stream(root, "empty")->times[3], 9);
   EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(root, "large")->content)),
             Bytes(4096, 0xCD));
   EXPECT_TRUE(collect_entry_refs(std::get<ChunkedBytes>(find_stream(root, "empty")->content)).empty());
@@ -90,8 +116,16 @@ TEST(CompoundFile, WrittenTreeReadsBack) {
     if (const auto* storage = std::get_if<CompoundStorage>(&node.value)) {
       found_inner = true;
       EXPECT_EQ(storage->name, "Inner");
+      EXPECT_EQ(storage->clsid, inner.clsid);
+      EXPECT_EQ(storage->times, inner.times);
+      EXPECT_EQ(storage->state_bits, inner.state_bits);
       EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(*storage, "deep")->content)),
                 text_bytes("in the storage"));
+      for (const auto& [name, fill] : {std::pair<const char*, std::uint8_t>{"deep2", 0x12}, {"deep3", 0x13}}) {
+        const CompoundStream* deep = find_stream(*storage, name);
+        ASSERT_NE(deep, nullptr) << name;
+        EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(deep->content)), Bytes(4000, fill)) << name;
+      }
     }
   }
   EXPECT_TRUE(found_inner);
@@ -407,6 +441,35 @@ TEST(VbaStreams, Decompression) {
   EXPECT_EQ(decompress_vba(first), std::nullopt);
   // A chunk header without the 0b011 signature fails.
   EXPECT_EQ(decompress_vba(Bytes{0x01, 0x00, 0x00, 0x61}), std::nullopt);
+  // The offset of a copy token takes max(4, ceil(log2(n))) bits, n being the
+  // bytes decoded so far in the chunk, and the length the rest: after 17 bytes
+  // the token (16 << 11) | 0 copies 3 bytes from 17 back, after 32 bytes
+  // (31 << 11) | 1 copies 4 bytes from 32 back.
+  struct Copy {
+    std::size_t literals;
+    std::uint16_t token;
+    std::size_t from;
+    std::size_t length;
+  };
+  for (const Copy& c : {Copy{17, 16 << 11, 0, 3}, Copy{32, (31 << 11) | 1, 0, 4}, Copy{16, (15 << 12) | 2, 0, 5}}) {
+    Bytes literals;
+    for (std::size_t i = 0; i < c.literals; ++i) literals.push_back(static_cast<std::uint8_t>('A' + i));
+    Bytes body;
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+      if (i % 8 == 0) body.push_back(i + 8 <= literals.size() ? 0 : static_cast<std::uint8_t>(1u << (literals.size() - i)));
+      body.push_back(literals[i]);
+    }
+    if (literals.size() % 8 == 0) body.push_back(0x01);
+    body.push_back(static_cast<std::uint8_t>(c.token));
+    body.push_back(static_cast<std::uint8_t>(c.token >> 8));
+    const auto head = static_cast<std::uint16_t>(0xB000 | (body.size() + 2 - 3));
+    Bytes compressed{0x01, static_cast<std::uint8_t>(head), static_cast<std::uint8_t>(head >> 8)};
+    compressed.insert(compressed.end(), body.begin(), body.end());
+    Bytes expected = literals;
+    expected.insert(expected.end(), literals.begin() + static_cast<std::ptrdiff_t>(c.from),
+                    literals.begin() + static_cast<std::ptrdiff_t>(c.from + c.length));
+    EXPECT_EQ(decompress_vba(compressed), std::optional<Bytes>(expected)) << c.literals << " literals";
+  }
   // Raw chunks round-trip.
   const Bytes data(5000, 0x42);
   EXPECT_EQ(decompress_vba(compress_vba_raw(data)), std::optional<Bytes>(data));
@@ -585,6 +648,29 @@ TEST(VbaStreams, ChangedDirKeepsUnknownRecordsAndNeedsTextNames) {
   EXPECT_TRUE(parse_vba_dir_records(changed).empty());
 }
 
+// A module takes the later of its two name records and of its two stream-name
+// records, in either form, its text offset and the project's code page.
+TEST(VbaStreams, ModuleEntriesFromTheirRecords) {
+  const Bytes wide_stream{'S', 0, 't', 0, 'r', 0};
+  Bytes raw;
+  put_record(raw, 0x03, {0xE3, 0x04});  // code page 1251
+  put_record(raw, 0x19, text_bytes("First"));
+  put_record(raw, 0x1A, text_bytes("Narrow"));
+  put_record(raw, 0x32, wide_stream);
+  put_record(raw, 0x31, {4, 3, 2, 1});
+  put_record(raw, 0x2B, {});
+  put_record(raw, 0x47, {'W', 0});
+  put_record(raw, 0x19, text_bytes("Second"));
+  put_record(raw, 0x32, wide_stream);
+  put_record(raw, 0x1A, text_bytes("Narrow"));
+  put_record(raw, 0x2B, {});
+  const std::optional<VbaDirStream> dir = parse_vba_dir_stream(compress_vba_raw(raw));
+  ASSERT_TRUE(dir.has_value());
+  EXPECT_EQ(dir->code_page, 1251);
+  EXPECT_EQ(parse_vba_dir_records(*dir),
+            (std::vector<VbaModuleEntry>{{"First", "Str", 0x01020304, 1251}, {"Second", "Narrow", 0, 1251}}));
+}
+
 // Records of id 0 and size 0 are six zero bytes each: a long run of them before
 // one last record is read record by record, and the check for an all-zero rest
 // must not scan the rest again at every record.
@@ -670,6 +756,8 @@ TEST(VbaStreams, RecordKindsNeedTheirExactPayloadLength) {
   }
   EXPECT_EQ(std::get<std::uint32_t>(type_vba_record(0x31, Bytes{4, 3, 2, 1}, 1252)), 0x01020304u);
   EXPECT_TRUE(std::holds_alternative<ChunkedBytes>(type_vba_record(0x31, Bytes{4, 3, 2}, 1252)));
+  EXPECT_EQ(std::get<VbaVersion>(type_vba_record(0x09, Bytes{4, 3, 2, 1, 6, 5, 9}, 1252)),
+            (VbaVersion{0x01020304, 0x0506}));
   EXPECT_TRUE(std::holds_alternative<VbaEmpty>(type_vba_record(0x2B, Bytes{}, 1252)));
   EXPECT_TRUE(std::holds_alternative<ChunkedBytes>(type_vba_record(0x2B, Bytes{0}, 1252)));
 }
@@ -714,7 +802,8 @@ PropertySetStream sample_property_set() {
   stream.version = 1;
   stream.system_identifier = 0x00020006;
   PropertySection section;
-  section.fmtid[0] = 0xE0;
+  stream.clsid = sixteen_bytes(0xC0);
+  section.fmtid = sixteen_bytes(0xE0);
   PropertyValue code_page;
   code_page.kind = PropertyValue::Kind::I2;
   code_page.integer = 1252;
@@ -746,6 +835,8 @@ TEST(PropertySets, WriteAndParseAgain) {
   const std::optional<PropertySetStream> parsed = parse_property_set(written);
   ASSERT_TRUE(parsed.has_value());
   ASSERT_EQ(parsed->sections.size(), 1u);
+  EXPECT_EQ(parsed->clsid, sixteen_bytes(0xC0));
+  EXPECT_EQ(parsed->sections[0].fmtid, sixteen_bytes(0xE0));
   const auto& properties = parsed->sections[0].properties;
   ASSERT_EQ(properties.size(), 5u);
   ASSERT_EQ(properties[0].second.dictionary.entries.size(), 2u);
@@ -928,6 +1019,11 @@ TEST(PropertySets, SectionWithoutDictionaryReadsFromHandWrittenBytes) {
   EXPECT_EQ(property_code_page(properties[0].second), std::optional<std::uint16_t>(1252));
   EXPECT_EQ(properties[1].first, 2u);
   EXPECT_EQ(properties[1].second.code_page_string.text, "Hi");
+  // The version is a 16-bit field.
+  Bytes wide_version = stream;
+  wide_version[2] = 0x34;
+  wide_version[3] = 0x12;
+  EXPECT_EQ(parse_property_set(wide_version)->version, 0x1234);
 }
 
 // 8-bit strings are read in the section's code page (id 1), and in
@@ -1152,6 +1248,8 @@ TEST(PropertySets, RejectedStreamsAndCaps) {
   EXPECT_EQ(capped.vector.elements[1].integer, 2);
   // Written back, a vector's type is its element type with bit 0x1000 added.
   EXPECT_EQ(write_property_value(capped).first, 0x1002u);
+  // Each element is padded to a multiple of 4 bytes.
+  EXPECT_EQ(write_property_value(capped).second, (Bytes{2, 0, 0, 0, 0x01, 0, 0, 0, 0x02, 0, 0, 0}));
   // VT_DATE becomes R8, VT_ERROR becomes I4.
   EXPECT_EQ(write_property_value(parse_property_value(Bytes{7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8})).first, 5u);
   EXPECT_EQ(write_property_value(parse_property_value(Bytes{10, 0, 0, 0, 1, 2, 3, 4})).first, 3u);
