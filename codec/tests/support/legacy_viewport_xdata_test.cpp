@@ -170,6 +170,43 @@ TEST(LegacyViewportXData, ViewModeOneLeavesPerspectiveAndAlwaysOn) {
   EXPECT_EQ(v.status_flags, expected);
 }
 
+// Each flag item alone, over a view mode of 0 and all other flag items 0:
+// the status flags it sets (15, always on, is set by every group).
+TEST(LegacyViewportXData, EachFlagItemSetsItsOwnStatusFlags) {
+  const struct {
+    const char* what;
+    std::size_t item;
+    std::int16_t value;
+    std::vector<std::size_t> set;
+  } cases[] = {
+      {"nothing", 14, 0, {15}},
+      {"fast zoom", 14, 1, {7, 15}},
+      {"UCS icon on", 15, 1, {5, 15}},
+      {"UCS icon at origin", 15, 2, {6, 15}},
+      {"UCS icon on at origin", 15, 3, {5, 6, 15}},
+      {"snap", 16, 1, {8, 15}},
+      {"grid", 17, 1, {9, 15}},
+      {"isometric style", 18, 1, {10, 15}},
+      {"isometric plane top", 19, 1, {12, 15}},
+      {"isometric plane right", 19, 2, {13, 15}},
+      {"isometric plane 3", 19, 3, {15}},
+      {"hidden in plot", 27, 1, {11, 15}},
+      {"view mode 0x1F", 12, 0x1F, {0, 1, 2, 3, 4, 15}},
+      // -1 widens to a word of all ones; the items after it clear their own flags.
+      {"view mode -1", 12, -1, {0, 1, 2, 3, 4, 14, 15, 16, 17}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Item> items = mview_group({});
+    for (const std::size_t at : {12, 14, 15, 16, 17, 18, 19, 27}) items[at] = Item::int16(0);
+    items[c.item] = Item::int16(c.value);
+    Viewport v = viewport_with(items);
+    apply_legacy_viewport_xdata_dxf(v, layer_table());
+    std::array<bool, 22> expected{};
+    for (const std::size_t bit : c.set) expected[bit] = true;
+    EXPECT_EQ(v.status_flags, expected) << c.what;
+  }
+}
+
 TEST(LegacyViewportXData, ViewHeightIsStoredWhateverItsValue) {
   for (const double height : {0.0, -3.0, std::numeric_limits<double>::infinity()}) {
     std::vector<Item> items = mview_group({});
