@@ -693,6 +693,13 @@ TEST(PrivateDictionaries, RemovalKeepsRecordsOtherDictionariesList) {
   Dictionary again = *document.objects.find_as<Dictionary>(0x30);
   remove_dictionary_entry(document, again, "OWNED");
   EXPECT_FALSE(document.objects.contains(0x31));
+  // Names compare ignoring ASCII case; a record another object owns loses
+  // only its entry.
+  EXPECT_TRUE(dictionary_contains_name(document, 0x30, "foreign"));
+  EXPECT_FALSE(dictionary_contains_name(document, 0x30, "foreign2"));
+  remove_dictionary_entry(document, again, "foreign");
+  EXPECT_TRUE(again.entries.empty());
+  EXPECT_TRUE(document.objects.contains(0x32));
 }
 
 // Records of every kind that can name an extension dictionary: lines (their

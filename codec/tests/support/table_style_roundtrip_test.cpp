@@ -118,6 +118,20 @@ TEST(TableStyleRoundtrip, SecondWriteRefillsAndReplacesInPlace) {
   EXPECT_EQ(document.objects.find_as<XRecord>(record_handle)->items, expected);
 }
 
+// An entry of the map's name that names no CELLSTYLEMAP is replaced, so the
+// dictionary names the new map once.
+TEST(TableStyleRoundtrip, StaleMapEntryIsReplaced) {
+  CadDocument document = document_with_style(DwgVersion::AC1021, true);
+  const std::uint64_t dictionary_handle = document.ensure_extension_dictionary(kStyle);
+  document.objects.find_mut_as<Dictionary>(dictionary_handle)
+      ->entries.push_back({std::string(kTableStyleCellStyleMapKey), 0x77});
+  build_table_style_roundtrip_records(document);
+  const MiscObject* map = cell_style_map(document, kStyle);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->kind, MiscObject::Kind::CellStyleMap);
+  EXPECT_NE(map->common.handle, 0x77u);
+}
+
 TEST(TableStyleRoundtrip, RunIsAppendedToARecordWithoutIt) {
   CadDocument document = document_with_style(DwgVersion::AC1018, true);
   const std::uint64_t record_handle = document.ensure_extension_record(kStyle, kRoundtripXRecordKey);
@@ -167,6 +181,13 @@ TEST(TableStyleRoundtrip, RestoreFillsStylesReadWithoutCellStyles) {
   const CadTableStyle cut = restored_after([](std::vector<DataItem>& items) { items[4] = {102, std::string("NEXT")}; });
   EXPECT_EQ(cut.cell_styles[0].format, "%lu2");
   EXPECT_EQ(cut.cell_styles[1].unit_type, 0);
+  // So does a 102 value in the third place of a group: that group and the
+  // ones after it fill nothing.
+  const CadTableStyle cut_late =
+      restored_after([](std::vector<DataItem>& items) { items[6] = {102, std::string("NEXT")}; });
+  EXPECT_EQ(cut_late.cell_styles[0].format, "%lu2");
+  EXPECT_EQ(cut_late.cell_styles[2].format, "");
+  EXPECT_EQ(cut_late.cell_styles[1].unit_type, 0);
 
   // A style that has cell styles is left alone.
   CadDocument read = written;
