@@ -732,6 +732,29 @@ TEST(OutlineText, WidthFactorsAndSpaces) {
   EXPECT_NEAR(space->width, blank->advance * 2.0 / blank->cap_height, 1e-12);
 }
 
+// The oblique angle slants each glyph by its tangent, limited to [-10, 10]; a
+// non-finite angle draws upright. The slant shows in the glyph's y axis.
+TEST(OutlineText, ObliqueSlantIsTheTangentWithinTen) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const OutlineGlyphRef a = FontFace::glyph_or_fallback(face, U'A');
+  ASSERT_TRUE(a->found);
+  const double em = 2.0 / a->cap_height * 1000.0;
+  const double deg = std::numbers::pi / 180.0;
+  const std::pair<double, double> cases[] = {
+      {30.0 * deg, std::tan(30.0 * deg)}, {80.0 * deg, std::tan(80.0 * deg)}, {-80.0 * deg, -std::tan(80.0 * deg)},
+      {89.99 * deg, 10.0},                {-89.99 * deg, -10.0},              {std::nan(""), 0.0}};
+  for (const auto& [oblique, slant] : cases) {
+    SCOPED_TRACE(oblique);
+    const auto g = outline_text_polylines(face, "A", kDirectionLtr, 2.0, 1.5, oblique);
+    ASSERT_TRUE(g.has_value());
+    ASSERT_EQ(g->glyphs.size(), 1u);
+    EXPECT_NEAR(g->glyphs[0].x_axis.x, 1.5 * em, 1e-9);
+    EXPECT_NEAR(g->glyphs[0].y_axis.x, slant * em, 1e-9);
+    EXPECT_NEAR(g->glyphs[0].y_axis.y, em, 1e-9);
+  }
+}
+
 // The measured width of a line is the width it is drawn with, for texts that
 // are shaped (an Arabic ligature, a right-to-left mark) and plain ones alike.
 TEST(OutlineText, MeasuredWidthIsTheDrawnWidth) {

@@ -541,6 +541,27 @@ TEST(ShxText, VerticalFontsMoveDown) {
   EXPECT_NEAR(g.width, 8.0, 1e-12);
   EXPECT_EQ(g.polylines.back(), (Polyline{{0, -12}, {8, -12}}));
   for (const auto& line : g.polylines) EXPECT_NE(line[0].y, -0.2 * 8.0);
+  // Characters drawn in the stroke font alone: the width is theirs.
+  const TextGeometry fallback_only = place_shx_glyphs(pair, "BB", 8.0, 1.0, 0.0);
+  EXPECT_GT(fallback_only.polylines.size(), 0u);
+  EXPECT_NEAR(fallback_only.width, measure_stroke_text("B", 8.0, 1.0), 1e-12);
+}
+
+// A glyph is scaled by the height over the font's height above the baseline;
+// a font that gives no height above scales by the height itself.
+TEST(ShxText, ScaleIsTheHeightOverTheFontsHeightAbove) {
+  const std::vector<unsigned char> a_shape = {9, 0, 8, 10, static_cast<unsigned char>(-8), 0, 0, 0};
+  for (const unsigned char above : {8, 0}) {
+    SCOPED_TRACE(static_cast<int>(above));
+    const auto f = font_of(shx::testing::shapes_font({{0, "f", {above, 2, 0}}, {65, "A", a_shape}}));
+    const ShxFontPair pair = ShxFontPair::make(f, nullptr, "", false);
+    const double s = 4.0 / (above > 0 ? above : 1.0);
+    const TextGeometry g = place_shx_glyphs(pair, "A", 4.0, 1.0, 0.0);
+    ASSERT_EQ(g.polylines.size(), 1u);
+    EXPECT_EQ(g.polylines[0], (Polyline{{0, 0}, {0, 8 * s}, {10 * s, 0}}));
+    EXPECT_NEAR(g.width, 10 * s, 1e-12);
+    EXPECT_NEAR(measure_shx_text(pair, "A", 4.0, 1.0), 10 * s, 1e-12);
+  }
 }
 
 // A vertical line steps down by each glyph's own vertical advance; a
