@@ -167,6 +167,8 @@ TEST(TextLayout, BaselinesFollowLineHeightsUnlessSpacingIsExact) {
       {"{\\H3x;A\\P}", 0, -3.0 - 5.0 / 3.0 * 3.0},
       // A last line of tabs alone draws nothing: the height is its last tab's.
       {"A\\P\t{\\H3x;\t}", 0, -1.0 - 5.0 / 3.0 * 3.0},
+      // An empty last line after a lone space takes the height of that space's format.
+      {"A\\P{\\H3x; }", 0, -1.0 - 5.0 / 3.0 * 3.0},
   };
   for (const Case& c : cases) {
     TextLayoutParams p = layout_params();
