@@ -101,6 +101,18 @@ TEST(FontFaces, RejectsShortAndUnknownData) {
   EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(ttc)).empty());
 }
 
+// A single font is recognised by its signature alone: TrueType (0x00010000 or
+// "true") and OpenType with CFF outlines ("OTTO"); other signatures give none.
+TEST(FontFaces, SingleFontSignatures) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {std::string("\0\1\0\0", 4), 1}, {"OTTO", 1}, {"true", 1}, {"typ1", 0}, {"wOF2", 0}, {std::string("\0\1\0\1", 4), 0}};
+  for (const auto& [signature, faces] : cases) {
+    FontBytes bytes(12, 0);
+    std::copy(signature.begin(), signature.end(), bytes.begin());
+    EXPECT_EQ(font_faces(std::make_shared<const FontBytes>(bytes)).size(), faces) << signature;
+  }
+}
+
 TEST(FontFaces, FaceNamesComeInNameIdOrder) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   std::ifstream in(kDejaVuDir / "DejaVuSans-Bold.ttf", std::ios::binary);
