@@ -75,7 +75,15 @@ TEST(FontDirectories, MainConfigFileAndHomeExpansion) {
   relative_file.fontconfig_file = "my.conf";
   FontEnvironment config_home = home;
   config_home.xdg_config_home = "/cfg";
+  FontEnvironment relative_path_entry;
+  relative_path_entry.fontconfig_path = "rel:/b";
+  relative_path_entry.fontconfig_file = "my.conf";
+  FontEnvironment root_file;
+  root_file.fontconfig_file = "/top.conf";
   const Case cases[] = {
+      {"a relative config directory is skipped", relative_path_entry,
+       {{"rel/my.conf", "<dir>/from-rel</dir>"}, {"/b/my.conf", "<dir>/from-b</dir>"}}, "/from-b"},
+      {"relative to a file at the root", root_file, {{"/top.conf", "<dir prefix=\"relative\">sub</dir>"}}, "/sub"},
       {"a lone tilde", home, {{"/etc/fonts/fonts.conf", "<dir>~</dir>"}}, "/home/u"},
       {"main file under home", tilde_file, {{"/home/u/my.conf", "<dir>/from-home</dir>"}}, "/from-home"},
       {"first readable config directory", relative_file,
@@ -111,6 +119,14 @@ TEST(FontDirectories, IncludeCyclesAndDepth) {
         "<dir>/d" + std::to_string(i) + "</dir><include>" + std::to_string(i + 1) + ".conf</include>";
   const auto deep = font_directories(env, fake(chain));
   EXPECT_EQ(deep.back(), "/d4");
+  // Includes with the xdg prefix count towards the same depth.
+  FontEnvironment xdg;
+  xdg.xdg_config_home = "/cfg";
+  std::map<std::string, std::string> xdg_chain;
+  for (int i = 0; i < 7; ++i)
+    xdg_chain[i == 0 ? std::string("/etc/fonts/fonts.conf") : "/cfg/" + std::to_string(i) + ".conf"] =
+        "<dir>/x" + std::to_string(i) + "</dir><include prefix=\"xdg\">" + std::to_string(i + 1) + ".conf</include>";
+  EXPECT_EQ(font_directories(xdg, fake(xdg_chain)).back(), "/x4");
 }
 
 TEST(FontDirectories, ConfigScannerIsTolerant) {

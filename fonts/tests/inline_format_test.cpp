@@ -5,6 +5,9 @@
 #include <numbers>
 #include <string>
 
+#include "test_fonts.h"
+#include "vorn/fonts/catalogue.h"
+
 namespace vorn::fonts {
 namespace {
 
@@ -232,6 +235,36 @@ TEST(InlineFormat, Stacks) {
   EXPECT_EQ(c.numerator, "12");
   EXPECT_EQ(c.denominator, "");
   EXPECT_EQ(c.kind, '/');
+}
+
+// The oblique angle must lie strictly within 85 degrees either way.
+TEST(InlineFormat, ObliqueAngleLimit) {
+  const double deg = std::numbers::pi / 180.0;
+  const std::pair<const char*, double> cases[] = {
+      {"\\Q84.5;A", 84.5 * deg}, {"\\Q-84.5;A", -84.5 * deg}, {"\\Q85;A", 0.0}, {"\\Q-85;A", 0.0}};
+  for (const auto& [text, oblique] : cases)
+    EXPECT_NEAR(word_format(parse_inline_format(text, start()), 0).oblique, oblique, 1e-15) << text;
+}
+
+// A font code's "i1" and "b1" parts choose the italic and bold faces of the family.
+TEST(InlineFormat, FontCodeStyleFlagsChooseTheFace) {
+  VORN_REQUIRE_FONT_DIR(testing::kDejaVuDir);
+  struct Case {
+    const char* text;
+    bool bold, italic;
+  };
+  const Case cases[] = {{"\\fDejaVu Serif|i1;A", false, true},
+                        {"\\fDejaVu Serif|b1|i1|c0;A", true, true},
+                        {"\\fDejaVu Serif|b1|i0;A", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto want = match_bold_italic_face("DejaVu Serif", c.bold, c.italic);
+    ASSERT_TRUE(want.has_value());
+    const ParsedText parsed = parse_inline_format(c.text, start());
+    const FormatEntry& f = word_format(parsed, 0);
+    ASSERT_EQ(f.font.kind(), StyleFont::Kind::Outline);
+    EXPECT_EQ(*f.font.outline(), *want);
+  }
 }
 
 TEST(InlineFormat, FontCodesFallBackToTheStrokeFont) {

@@ -101,6 +101,18 @@ TEST(FontFaces, RejectsShortAndUnknownData) {
   EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(ttc)).empty());
 }
 
+// A single font is recognised by its signature alone: TrueType (0x00010000 or
+// "true") and OpenType with CFF outlines ("OTTO"); other signatures give none.
+TEST(FontFaces, SingleFontSignatures) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {std::string("\0\1\0\0", 4), 1}, {"OTTO", 1}, {"true", 1}, {"typ1", 0}, {"wOF2", 0}, {std::string("\0\1\0\1", 4), 0}};
+  for (const auto& [signature, faces] : cases) {
+    FontBytes bytes(12, 0);
+    std::copy(signature.begin(), signature.end(), bytes.begin());
+    EXPECT_EQ(font_faces(std::make_shared<const FontBytes>(bytes)).size(), faces) << signature;
+  }
+}
+
 TEST(FontFaces, FaceNamesComeInNameIdOrder) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   std::ifstream in(kDejaVuDir / "DejaVuSans-Bold.ttf", std::ios::binary);
@@ -111,6 +123,55 @@ TEST(FontFaces, FaceNamesComeInNameIdOrder) {
   const std::vector<std::string> expected = {"dejavusans", "dejavusans",     "dejavusans",
                                              "dejavusans", "dejavusansbold", "dejavusansbold"};
   EXPECT_EQ(face_names(FontFace{std::make_shared<const FontBytes>(font), 0}), expected);
+}
+
+// The family name is the first typographic family record (name ID 16) when it
+// holds a visible character once control characters are dropped, else the
+// first family record (ID 1). The ID 16 records of the file are patched.
+TEST(FontFaces, FamilyNamePrefersTheTypographicFamily) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  std::ifstream in(kDejaVuDir / "DejaVuSans-Bold.ttf", std::ios::binary);
+  const FontBytes original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(original.size(), 12u);
+  enum class Patch { FirstLetter, Controls, Spaces };
+  const std::pair<Patch, const char*> cases[] = {
+      {Patch::FirstLetter, "XejaVu Sans"}, {Patch::Controls, "DejaVu Sans"}, {Patch::Spaces, "DejaVu Sans"}};
+  for (const auto& [patch, family] : cases) {
+    SCOPED_TRACE(family);
+    FontBytes font = original;
+    const auto u16 = [&](std::size_t at) -> std::size_t { return (std::size_t{font[at]} << 8) | font[at + 1]; };
+    const auto u32 = [&](std::size_t at) -> std::size_t { return (u16(at) << 16) | u16(at + 2); };
+    std::size_t name = 0;
+    for (std::size_t t = 0; t < u16(4); ++t)
+      if (std::string_view(reinterpret_cast<const char*>(&font[12 + 16 * t]), 4) == "name") name = u32(12 + 16 * t + 8);
+    ASSERT_NE(name, 0u);
+    const std::size_t strings = name + u16(name + 4);
+    int patched = 0;
+    for (std::size_t r = 0; r < u16(name + 2); ++r) {
+      const std::size_t rec = name + 6 + 12 * r;
+      if (u16(rec + 6) != 16) continue;
+      const std::size_t unit = u16(rec) == 1 ? 1 : 2;  // Macintosh records are single bytes
+      unsigned char* text = &font[strings + u16(rec + 10)];
+      const std::size_t length = u16(rec + 8);
+      for (std::size_t i = unit - 1; i < length; i += unit) {
+        if (patch == Patch::FirstLetter && i == unit - 1) text[i] = 'X';
+        if (patch == Patch::Controls) text[i] = 0x09;
+        if (patch == Patch::Spaces) text[i] = ' ';
+      }
+      ++patched;
+    }
+    ASSERT_GT(patched, 0);
+    EXPECT_EQ(FontFace::family_name(FontFace{std::make_shared<const FontBytes>(std::move(font)), 0}), family);
+  }
+}
+
+// A glyph id the face does not have gives the default advance of 500 per mille.
+TEST(FontFaces, GlyphBeyondTheFaceHasTheDefaultAdvance) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const OutlineGlyphRef g = FontFace::glyph_outline(face, GlyphKey::glyph(65535));
+  EXPECT_EQ(g->advance, 500.0);
+  EXPECT_EQ(FontFace::advance_per_mille(face, 65535), 0.5);
 }
 
 // Windows and Unicode name records are UTF-16BE: a surrogate pair is one
@@ -524,6 +585,9 @@ TEST(OutlineFaceResolution, ChosenFacesOfATableOfNames) {
       {"D\xC3\xA9j\xC3\xA0Vu Sans", "none"},
       {"DEJAV\xFF Sans", "none"},
       {"fonts/DejaVuSans.ttf", "none"},
+      {"DejaVuSans.otc", "dejavusans#0"},
+      {"Loma.OTC", "loma#0"},
+      {"loma.ttc.otf", "loma#0"},
   };
   for (const Case& c : cases) EXPECT_EQ(source_of(find_outline_face(c.request)), c.source) << c.request;
   struct Styled {
@@ -730,6 +794,29 @@ TEST(OutlineText, WidthFactorsAndSpaces) {
   const OutlineGlyphRef blank = FontFace::glyph_or_fallback(face, U' ');
   ASSERT_GT(blank->advance, 0.0);
   EXPECT_NEAR(space->width, blank->advance * 2.0 / blank->cap_height, 1e-12);
+}
+
+// The oblique angle slants each glyph by its tangent, limited to [-10, 10]; a
+// non-finite angle draws upright. The slant shows in the glyph's y axis.
+TEST(OutlineText, ObliqueSlantIsTheTangentWithinTen) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const OutlineGlyphRef a = FontFace::glyph_or_fallback(face, U'A');
+  ASSERT_TRUE(a->found);
+  const double em = 2.0 / a->cap_height * 1000.0;
+  const double deg = std::numbers::pi / 180.0;
+  const std::pair<double, double> cases[] = {
+      {30.0 * deg, std::tan(30.0 * deg)}, {80.0 * deg, std::tan(80.0 * deg)}, {-80.0 * deg, -std::tan(80.0 * deg)},
+      {89.99 * deg, 10.0},                {-89.99 * deg, -10.0},              {std::nan(""), 0.0}};
+  for (const auto& [oblique, slant] : cases) {
+    SCOPED_TRACE(oblique);
+    const auto g = outline_text_polylines(face, "A", kDirectionLtr, 2.0, 1.5, oblique);
+    ASSERT_TRUE(g.has_value());
+    ASSERT_EQ(g->glyphs.size(), 1u);
+    EXPECT_NEAR(g->glyphs[0].x_axis.x, 1.5 * em, 1e-9);
+    EXPECT_NEAR(g->glyphs[0].y_axis.x, slant * em, 1e-9);
+    EXPECT_NEAR(g->glyphs[0].y_axis.y, em, 1e-9);
+  }
 }
 
 // The measured width of a line is the width it is drawn with, for texts that
@@ -977,6 +1064,75 @@ TEST(Shaping, HebrewIsOneRightToLeftRun) {
   // The first outline drawn (leftmost) is the last letter.
   const auto gimel = FontFace::glyph_outline(face, GlyphKey::character(0x05D2));
   EXPECT_EQ(g->outlines[0].size(), gimel->contours->size());
+}
+
+// A shaped glyph's instance reproduces its drawn outline: every contour point
+// is the origin plus the glyph's own point (per mille) along the x and y axes.
+// The combining acute is moved onto the "a" by the face's mark positions, so
+// its offsets show; the oblique angle slants by its tangent, limited to 10.
+TEST(Shaping, GlyphInstancesReproduceTheDrawnOutlines) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const double deg = std::numbers::pi / 180.0;
+  const std::pair<double, double> obliques[] = {{0.0, 0.0}, {30.0 * deg, std::tan(30.0 * deg)}, {89.99 * deg, 10.0}};
+  for (const auto& [oblique, slant] : obliques) {
+    SCOPED_TRACE(oblique);
+    const auto g = shape_text_run(face, "xa\u0301 b", kDirectionLtr, 2.0, 1.5, oblique);
+    ASSERT_TRUE(g.has_value());
+    // x, a, the accent and b; the space gets no instance.
+    ASSERT_EQ(g->glyphs.size(), 4u);
+    EXPECT_EQ(g->glyphs[2].character, 0x0301u);
+    for (const GlyphInstance& inst : g->glyphs) {
+      SCOPED_TRACE(inst.character);
+      EXPECT_NE(inst.character, U' ');
+      const double em = inst.y_axis.y;
+      EXPECT_NEAR(inst.x_axis.x, 1.5 * em, 1e-9);
+      EXPECT_NEAR(inst.y_axis.x, slant * em, 1e-9);
+      const OutlineGlyphRef raw = FontFace::glyph_outline(FontFace{inst.face, inst.face_index}, GlyphKey::glyph(inst.glyph_id));
+      ASSERT_TRUE(raw->contours);
+      ASSERT_LT(inst.outline_index, g->outlines.size());
+      const auto& drawn = g->outlines[inst.outline_index];
+      ASSERT_EQ(drawn.size(), raw->contours->size());
+      for (std::size_t c = 0; c < drawn.size(); ++c) {
+        ASSERT_EQ(drawn[c].size(), (*raw->contours)[c].size());
+        for (std::size_t i = 0; i < drawn[c].size(); ++i) {
+          const geom::Vec2 p = (*raw->contours)[c][i];
+          EXPECT_NEAR(drawn[c][i].x, inst.origin.x + (inst.x_axis.x * p.x + inst.y_axis.x * p.y) / 1000.0, 1e-6);
+          EXPECT_NEAR(drawn[c][i].y, inst.origin.y + (inst.x_axis.y * p.x + inst.y_axis.y * p.y) / 1000.0, 1e-6);
+        }
+      }
+    }
+    // The accent sits over the "a", not at the pen after it.
+    EXPECT_LT(g->glyphs[2].origin.x, g->glyphs[3].origin.x - 1e-6);
+  }
+}
+
+// A mark is placed at the pen plus the face's mark offset: above the Thai
+// vowel sara i, the tone mark mai tho is moved off the vowel's position.
+TEST(Shaping, MarkOffsetsMoveStackedThaiMarks) {
+  VORN_REQUIRE_FONT_DIR(kThaiDir);
+  const auto face = find_outline_face("Loma");
+  ASSERT_TRUE(face.has_value());
+  const auto g = shape_text_run(*face, "\u0E01\u0E34\u0E49", kDirectionLtr, 2.0, 1.0, 0.0);
+  ASSERT_TRUE(g.has_value());
+  ASSERT_EQ(g->glyphs.size(), 3u);
+  EXPECT_EQ(g->glyphs[1].character, 0x0E34u);
+  EXPECT_EQ(g->glyphs[2].character, 0x0E49u);
+  EXPECT_GT(std::fabs(g->glyphs[2].origin.x - g->glyphs[1].origin.x), 1e-3);
+}
+
+// Underline and overline flags of shaped characters become their own lines.
+TEST(Shaping, DecorationFlagsOfShapedText) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const std::pair<const char*, double> cases[] = {{"%%u\u05D0\u05D1", -0.4}, {"%%o\u05D0\u05D1", 2.4}};
+  for (const auto& [text, y] : cases) {
+    SCOPED_TRACE(text);
+    const auto g = shape_text_run(face, text, kDirectionAuto, 2.0, 1.0, 0.0);
+    ASSERT_TRUE(g.has_value());
+    ASSERT_EQ(g->polylines.size(), 1u);
+    EXPECT_EQ(g->polylines[0], (Polyline{{0, y}, {g->width, y}}));
+  }
 }
 
 TEST(Shaping, StrokeFontTextWithHebrewFallsBackPerCharacter) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "vorn/fonts/stroke_font.h"
 #include "vorn/fonts/text_layout.h"
 #include "vorn/fonts/text_line.h"
@@ -41,6 +43,44 @@ TEST(ParagraphCodes, ItemsAndTabs) {
   for (int i = 1; i < 80; ++i) arg += "," + std::to_string(i);
   apply_paragraph_code(many, arg);
   EXPECT_EQ(many.tabs.size(), 64u);
+}
+
+// One item at a time from default settings, each with a value that tells the
+// rules apart: limits at both sides, negative values, stops out of order.
+TEST(ParagraphCodes, ItemTable) {
+  auto tabs = [](std::vector<TabStop> t) {
+    ParagraphSettings s;
+    s.tabs = std::move(t);
+    return s;
+  };
+  auto with = [](auto set) {
+    ParagraphSettings s;
+    set(s);
+    return s;
+  };
+  const std::pair<const char*, ParagraphSettings> cases[] = {
+      {"i10000", with([](ParagraphSettings& s) { s.first_indent = 10000; })},
+      {"i-10000", with([](ParagraphSettings& s) { s.first_indent = -10000; })},
+      {"i10000.5", ParagraphSettings{}},
+      {"b-2", ParagraphSettings{}},
+      {"a-3", ParagraphSettings{}},
+      {"b1.5,a2.5", with([](ParagraphSettings& s) { s.space_before = 1.5; s.space_after = 2.5; })},
+      {"r-1", ParagraphSettings{}},
+      {"ql", with([](ParagraphSettings& s) { s.align = 1; })},
+      {"qc", with([](ParagraphSettings& s) { s.align = 2; })},
+      {"qr", with([](ParagraphSettings& s) { s.align = 3; })},
+      {"qd", with([](ParagraphSettings& s) { s.align = 5; })},
+      {"t0", tabs({{0, 0}})},
+      {"t-1", ParagraphSettings{}},
+      {"t8,c2,r5,4", tabs({{2, 1}, {4, 0}, {5, 2}, {8, 0}})},
+      {"t3,3", tabs({{3, 0}, {3, 0}})},
+  };
+  for (const auto& [argument, want] : cases) {
+    SCOPED_TRACE(argument);
+    ParagraphSettings s;
+    apply_paragraph_code(s, argument);
+    EXPECT_EQ(s, want);
+  }
 }
 
 TEST(ParagraphCodes, ScanRecordsSettingsPerParagraph) {
@@ -90,6 +130,16 @@ TEST(ParagraphLayout, DefaultTabsAndTabStops) {
   // indent, unless a tab stop comes first.
   EXPECT_NEAR(first_x_of_piece(layout_text("\\pxl3,i-3;A\tB", base()), 2), 3.0, 1e-12);
   EXPECT_NEAR(first_x_of_piece(layout_text("\\pxl3,i-3,t2;A\tB", base()), 2), 2.0, 1e-12);
+  // A centre stop centres the following text on it; a decimal stop ends it there.
+  const std::pair<const char*, double> ends[] = {{"\\pxtc10;A\t22", 10.0 + w22 / 2}, {"\\pxtd20;A\t22", 20.0}};
+  for (const auto& [text, right] : ends) {
+    SCOPED_TRACE(text);
+    const TextLayout l = layout_text(text, base());
+    double end = -1e300;
+    for (std::size_t i = 2; i < l.polylines.size(); ++i)
+      for (const auto& p : l.polylines[i]) end = std::max(end, p.x);
+    EXPECT_NEAR(end, right, 1e-9);
+  }
 }
 
 TEST(ParagraphLayout, IndentsAndJustification) {
@@ -185,6 +235,76 @@ TEST(ParagraphLayout, SpaceBeforeAndAfter) {
   const double plain_height = plain.bounds.max_y - plain.bounds.min_y;
   const double spaced_height = spaced.bounds.max_y - spaced.bounds.min_y;
   EXPECT_NEAR(spaced_height - plain_height, 1.0 + 2.0 + 5.0 / 3.0 + 1.0, 1e-9);
+  // Both are multiples of the base height: at 2.5 every distance grows 2.5 times.
+  for (const double h0 : {2.5, 0.5}) {
+    SCOPED_TRACE(h0);
+    TextLayoutParams p = base();
+    p.height = h0;
+    const TextLayout a = layout_text("A\\PB", p);
+    const TextLayout b = layout_text("A\\P\\pxb1,a2;B\\PC", p);
+    EXPECT_NEAR((b.bounds.max_y - b.bounds.min_y) - (a.bounds.max_y - a.bounds.min_y),
+                h0 * (1.0 + 2.0 + 5.0 / 3.0 + 1.0), 1e-9);
+  }
+}
+
+// Where the frame and the lines go, by attachment, gutter, per-column heights,
+// right indent and alignment. "A" is 4/6 wide at height 1.
+TEST(ParagraphLayout, FramePlacementAndLineAlignment) {
+  const double wa = measure_stroke_text("A", 1.0, 1.0);
+  const double sp = space_width(StyleFont::stroke(), 1.0, 1.0);
+  auto ink = [](const TextLayout& l) {
+    double lo = 1e300, hi = -1e300;
+    for (const auto& line : l.polylines)
+      for (const auto& q : line) {
+        lo = std::min(lo, q.x);
+        hi = std::max(hi, q.x);
+      }
+    return std::pair{lo, hi};
+  };
+  struct Case {
+    const char* name;
+    const char* text;
+    double box;
+    std::optional<ColumnSpec> columns;
+    std::uint8_t attachment;
+    Box2 bounds;
+    double ink_lo, ink_hi;
+  };
+  const Case cases[] = {
+      // Two columns 3 wide with a gutter of 1.5: the frame is 7.5 wide.
+      {"gutter", "A\\NA", 3.0, ColumnSpec{{3.0}, 2, 1.5, 0.0, 0, 0}, 1, {0.0, -3.0, 7.5, 0.0}, 0.0, 4.5 + wa},
+      // Column heights 3 then 6: the second frame column sets the frame height.
+      {"heights", "A\\NA", 3.0, ColumnSpec{{3.0, 6.0}, 2, 0.0, 0.0, 0, 0}, 1, {0.0, -6.0, 6.0, 0.0}, 0.0, 3.0 + wa},
+      // Middle left: the frame is centred vertically on the insertion point.
+      {"middle left", "A\\NA", 3.0, ColumnSpec{{3.0, 6.0}, 2, 0.0, 0.0, 0, 0}, 4, {0.0, -3.0, 6.0, 3.0}, 0.0, 3.0 + wa},
+      // Top centre: centred horizontally, and the unaligned line centred in its column.
+      {"top centre", "\\pxi0;A", 5.0, std::nullopt, 2, {-2.5, -1.0, 2.5, 0.0}, -wa / 2, wa / 2},
+      // Top right: the unaligned line is right-aligned in its column.
+      {"top right", "\\pxi0;A", 5.0, std::nullopt, 3, {-5.0, -1.0, 0.0, 0.0}, -wa, 0.0},
+      // Centred with a gap on the line: the free space is split on both sides.
+      {"centred", "\\pxqc;A A", 5.0, std::nullopt, 1, {0.0, -1.0, 5.0, 0.0}, (5.0 - 2 * wa - sp) / 2,
+       (5.0 + 2 * wa + sp) / 2},
+      // A right indent narrows the available width, so the second word wraps.
+      {"right indent", "\\pxr3;A AAA", 5.0, std::nullopt, 1, {0.0, -1.0 - 5.0 / 3.0, 5.0, 0.0}, 0.0,
+       measure_stroke_text("AAA", 1.0, 1.0)},
+      // Without a box the column is as wide as the widest line plus its right indent.
+      {"indent without box", "\\pxr2;A", 0.0, std::nullopt, 3, {-(wa + 2.0), -1.0, 0.0, 0.0}, -(wa + 2.0), -2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextLayoutParams p = base();
+    p.box_width = c.box;
+    p.columns = c.columns;
+    p.attachment = c.attachment;
+    const TextLayout l = layout_text(c.text, p);
+    EXPECT_NEAR(l.bounds.min_x, c.bounds.min_x, 1e-9);
+    EXPECT_NEAR(l.bounds.min_y, c.bounds.min_y, 1e-9);
+    EXPECT_NEAR(l.bounds.max_x, c.bounds.max_x, 1e-9);
+    EXPECT_NEAR(l.bounds.max_y, c.bounds.max_y, 1e-9);
+    const auto [lo, hi] = ink(l);
+    EXPECT_NEAR(lo, c.ink_lo, 1e-9);
+    EXPECT_NEAR(hi, c.ink_hi, 1e-9);
+  }
 }
 
 TEST(ParagraphLayout, TabBeyondTheBoxWraps) {

@@ -41,9 +41,12 @@ TEST(ShxNames, Normalisation) {
   for (const std::string& bad : {std::string("arial.ttf"), std::string("simplex."), std::string(".shx"),
                                  std::string("a b"), std::string("a:b"), std::string(256, 'a'),
                                  std::string("Vorn Stroke"), std::string("TOLVERIN STROKE"), std::string("a\tb"),
-                                 std::string("a\x7f"), std::string("a\xc2\x85" "b")})
+                                 std::string("a\x7f"), std::string("a\xc2\x85" "b"), std::string("a\xc2\x9f" "b"),
+                                 std::string("\x1f" "a")})
     EXPECT_FALSE(normalize_shx_name(bad).has_value()) << bad;
   EXPECT_EQ(normalize_shx_name(".hidden"), ".hidden.shx");
+  // The first character past the control ranges is taken.
+  EXPECT_EQ(normalize_shx_name("a\xc2\xa0" "b"), "a\xc2\xa0" "b.shx");
   // The name of two dots has no extension: it is not refused.
   EXPECT_EQ(normalize_shx_name(".."), "...shx");
   EXPECT_FALSE(normalize_shx_name("...").has_value());
@@ -366,6 +369,9 @@ TEST(ShxPairs, ShapeNumbers) {
   EXPECT_EQ(number(dp, 0x0410), 0x80);  // IBM 866
   EXPECT_EQ(number(dp, 0x0411), 0x81);
   EXPECT_EQ(number(lp, 0x05D0), -1);
+  // The C1 control U+0081 is byte 129 in Windows-1252, one of the refused slots.
+  const auto slot129 = font_of(shx::testing::shapes_font({{129, "old", {0}}, {128, "euro", {0}}}));
+  EXPECT_EQ(number(ShxFontPair::make(slot129, nullptr, "", false), 0x0081), -1);
   const auto uni = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, {{0x2205, "empty", {0}}}));
   EXPECT_EQ(number(ShxFontPair::make(uni, nullptr, "", false), 0x2300), 0x2205);
   // The symbol number comes before the character's own number and the legacy slot;
@@ -421,6 +427,15 @@ TEST(ShxPairs, BigFontShapes) {
   EXPECT_FALSE(big_font_shape_number(pair, 0x3042));  // lead byte 0x82 has no shape
   EXPECT_FALSE(shx_shape_number(pair, 'A'));
   EXPECT_FALSE(big_font_shape_number(ShxFontPair::make(big, nullptr, "", false), 0x4E9C));
+  // Escape ranges include both ends: lead byte 0x88 at the end of 0x81 to 0x88
+  // is taken, one past it is not.
+  const std::pair<unsigned, bool> ends[] = {{0x88, true}, {0x87, false}};
+  for (const auto& [end, found_in_range] : ends) {
+    SCOPED_TRACE(end);
+    const auto narrow = font_of(shx::testing::big_font({{0x81, end}}, {{0x889F, "kanji", {0x80, 0}}}, 1, 1));
+    const auto r = big_font_shape_number(ShxFontPair::make(nullptr, narrow, "bigfont.shx", false), 0x4E9C);
+    EXPECT_EQ(r.has_value(), found_in_range);
+  }
 }
 
 // The code page the big font's name selects encodes the character into the
@@ -541,6 +556,27 @@ TEST(ShxText, VerticalFontsMoveDown) {
   EXPECT_NEAR(g.width, 8.0, 1e-12);
   EXPECT_EQ(g.polylines.back(), (Polyline{{0, -12}, {8, -12}}));
   for (const auto& line : g.polylines) EXPECT_NE(line[0].y, -0.2 * 8.0);
+  // Characters drawn in the stroke font alone: the width is theirs.
+  const TextGeometry fallback_only = place_shx_glyphs(pair, "BB", 8.0, 1.0, 0.0);
+  EXPECT_GT(fallback_only.polylines.size(), 0u);
+  EXPECT_NEAR(fallback_only.width, measure_stroke_text("B", 8.0, 1.0), 1e-12);
+}
+
+// A glyph is scaled by the height over the font's height above the baseline;
+// a font that gives no height above scales by the height itself.
+TEST(ShxText, ScaleIsTheHeightOverTheFontsHeightAbove) {
+  const std::vector<unsigned char> a_shape = {9, 0, 8, 10, static_cast<unsigned char>(-8), 0, 0, 0};
+  for (const unsigned char above : {8, 0}) {
+    SCOPED_TRACE(static_cast<int>(above));
+    const auto f = font_of(shx::testing::shapes_font({{0, "f", {above, 2, 0}}, {65, "A", a_shape}}));
+    const ShxFontPair pair = ShxFontPair::make(f, nullptr, "", false);
+    const double s = 4.0 / (above > 0 ? above : 1.0);
+    const TextGeometry g = place_shx_glyphs(pair, "A", 4.0, 1.0, 0.0);
+    ASSERT_EQ(g.polylines.size(), 1u);
+    EXPECT_EQ(g.polylines[0], (Polyline{{0, 0}, {0, 8 * s}, {10 * s, 0}}));
+    EXPECT_NEAR(g.width, 10 * s, 1e-12);
+    EXPECT_NEAR(measure_shx_text(pair, "A", 4.0, 1.0), 10 * s, 1e-12);
+  }
 }
 
 // A vertical line steps down by each glyph's own vertical advance; a

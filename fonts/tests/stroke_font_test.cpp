@@ -111,6 +111,12 @@ TEST(StrokeText, WidthsDropTheLastGap) {
   EXPECT_NEAR(measure_stroke_text("AB", 6.0, 1.0), 9.6, 1e-12);
   EXPECT_NEAR(stroke_text_polylines(" ", kDirectionLtr, 6.0, 1.0, 0.0).width, 2.4, 1e-12);
   EXPECT_NEAR(measure_stroke_text("A ", 6.0, 1.0) - measure_stroke_text("A", 6.0, 1.0), 4.0, 1e-12);
+  // Advances scale with the width factor, white space without a glyph (an em
+  // space) included: 4 u and (4 + 1.6) u at u = 1, times 2.5.
+  ASSERT_FALSE(stroke_font_glyph(0x2003).has_value());
+  EXPECT_NEAR(stroke_char_advance(0x2003, 6.0, 2.5), 10.0, 1e-12);
+  EXPECT_NEAR(stroke_char_advance('A', 6.0, 2.5), 14.0, 1e-12);
+  EXPECT_NEAR(measure_stroke_text("A\u2003", 6.0, 2.5), 14.0 + 10.0 - 1.6 * 2.5, 1e-12);
   EXPECT_EQ(stroke_text_polylines("", kDirectionLtr, 6.0, 1.0, 0.0).width, 0.0);
   EXPECT_TRUE(stroke_text_polylines("", kDirectionLtr, 6.0, 1.0, 0.0).polylines.empty());
   EXPECT_EQ(measure_stroke_text("", 6.0, 1.0), 0.0);
@@ -138,6 +144,21 @@ TEST(StrokeText, UnderlineAndOverlineRuns) {
   expect_polyline(g.polylines.back(), {{0, -1.2}, {11.2, -1.2}});
   const TextGeometry open = stroke_text_polylines("%%oA", kDirectionLtr, 6.0, 1.0, 0.0);
   expect_polyline(open.polylines.back(), {{0, 7.2}, {4.0, 7.2}});
+  // A run still open at the end stops at the text's width (the last gap dropped); a
+  // run closed by a later character stops at the pen before it (the gap kept).
+  struct Run {
+    const char* text;
+    P from, to;
+  };
+  const Run runs[] = {
+      {"%%uA", {0, -1.2}, {4.0, -1.2}},
+      {"%%oA%%oB", {0, 7.2}, {5.6, 7.2}},
+      {"A%%uB", {5.6, -1.2}, {9.6, -1.2}},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.text);
+    expect_polyline(stroke_text_polylines(r.text, kDirectionLtr, 6.0, 1.0, 0.0).polylines.back(), {r.from, r.to});
+  }
 }
 
 TEST(StrokeText, SanitisesHeightWidthFactorAndSlant) {
@@ -150,6 +171,11 @@ TEST(StrokeText, SanitisesHeightWidthFactorAndSlant) {
   const TextGeometry steep =
       stroke_text_polylines("A", kDirectionLtr, 6.0, 1.0, 89.9 * std::numbers::pi / 180);
   EXPECT_NEAR(steep.polylines[0][1].x, 2.0 + 60.0, 1e-9);
+  // The width factor stretches the grid x only; the slant follows the height:
+  // the apex (2, 6) at width factor 2 and 45 degrees lies at 2 x 2 + 6.
+  const TextGeometry wide_slanted = stroke_text_polylines("A", kDirectionLtr, 6.0, 2.0, std::numbers::pi / 4);
+  EXPECT_NEAR(wide_slanted.polylines[0][1].x, 4.0 + 6.0, 1e-9);
+  EXPECT_NEAR(wide_slanted.polylines[0][1].y, 6.0, 1e-12);
 }
 
 TEST(StrokeText, CharacterWithoutAnyGlyphDrawsABox) {
@@ -205,7 +231,11 @@ TEST(StrokeText, WideFallbackGlyphIsRaised) {
     EXPECT_NEAR(instance.origin.y, 0.12 * 5.0, 1e-9) << c.slant;
     EXPECT_NEAR(instance.origin.x, stroke_char_advance('A', 5.0, 1.0) + c.slant * 0.12 * 5.0, 1e-9)
         << c.slant;
+    // A wide glyph is scaled per em, not per cap height: its em is the text height.
+    EXPECT_NEAR(instance.x_axis.x, 5.0, 1e-9) << c.slant;
+    EXPECT_NEAR(instance.y_axis.y, 5.0, 1e-9) << c.slant;
   }
+  EXPECT_NEAR(stroke_char_advance(bracket, 5.0, 2.0), 5.0 / 1000.0 * fallback_glyph(bracket)->advance * 2.0, 1e-12);
   // A narrow fallback glyph stays on the base line.
   const TextGeometry narrow = stroke_text_polylines("\u03B1", kDirectionLtr, 5.0, 1.0, 0.0);
   ASSERT_EQ(narrow.glyphs.size(), 1u);

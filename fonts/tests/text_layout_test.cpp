@@ -30,6 +30,54 @@ TEST(TextLayout, SanitisesParameters) {
   EXPECT_NEAR(l.bounds.max_x, 4.0 / 6.0, 1e-12);
 }
 
+// The starting format takes the sanitised width factor and oblique angle, and
+// attachment 0 counts as 1 (top left). "A" is 4/6 wide at height 1; its apex
+// is the grid point (2, 6), one unit up from the first baseline at -1.
+TEST(TextLayout, StartingFormatTakesTheSanitisedParameters) {
+  struct Case {
+    const char* name;
+    double width_factor;
+    double oblique;
+    std::uint8_t attachment;
+    double min_x, max_x, apex_x;
+  };
+  const double w = 4.0 / 6.0;
+  const Case cases[] = {
+      {"factor 2.5", 2.5, 0.0, 1, 0.0, 2.5 * w, 2.5 * 2.0 / 6.0},
+      {"negative factor", -2.0, 0.0, 1, 0.0, w, 2.0 / 6.0},
+      {"zero factor", 0.0, 0.0, 1, 0.0, w, 2.0 / 6.0},
+      {"oblique 45 degrees", 1.0, std::numbers::pi / 4, 1, 0.0, w, 2.0 / 6.0 + 1.0},
+      {"attachment 0", 1.0, 0.0, 0, 0.0, w, 2.0 / 6.0},
+      {"attachment 12", 1.0, 0.0, 12, -w, 0.0, 2.0 / 6.0 - w},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextLayoutParams p = layout_params();
+    p.width_factor = c.width_factor;
+    p.oblique = c.oblique;
+    p.attachment = c.attachment;
+    const TextLayout l = layout_text("A", p);
+    EXPECT_NEAR(l.bounds.min_x, c.min_x, 1e-12);
+    EXPECT_NEAR(l.bounds.max_x, c.max_x, 1e-12);
+    ASSERT_FALSE(l.polylines.empty());
+    ASSERT_EQ(l.polylines[0].size(), 3u);
+    EXPECT_NEAR(l.polylines[0][1].x, c.apex_x, 1e-12);
+    EXPECT_NEAR(l.polylines[0][1].y, c.attachment >= 7 ? 1.0 : 0.0, 1e-12);
+  }
+}
+
+// A no-break space stays inside its word and is a plain space in the line text,
+// on both layout paths.
+TEST(TextLayout, NoBreakSpaceIsASpaceInTheLineText) {
+  TextLayoutParams boxed = layout_params();
+  boxed.box_width = measure_stroke_text("A", 1.0, 1.0) + 0.1;
+  for (const char* text : {"A\\~B", "\\pxi0;A\\~B"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(layout_text(text, layout_params()).line_texts, (std::vector<std::string>{"A B"}));
+    EXPECT_EQ(layout_text(text, boxed).line_texts, (std::vector<std::string>{"A B"}));
+  }
+}
+
 TEST(TextLayout, WordsSpacesAndWrapping) {
   EXPECT_EQ(layout_text("A B", layout_params()).line_texts, (std::vector<std::string>{"A B"}));
   TextLayoutParams boxed = layout_params();
@@ -67,6 +115,31 @@ TEST(TextLayout, AttachmentPlacesTheFrame) {
   EXPECT_NEAR(corner.polylines[0][0].y, 0.0, 1e-12);
 }
 
+// With a box, the frame is the box wide, while every line is aligned by its
+// own width: "A" (4/6 wide) over "AAA" in a box 10 wide.
+TEST(TextLayout, LinesAlignByTheirOwnWidthInsideTheBoxFrame) {
+  const double w1 = measure_stroke_text("A", 1.0, 1.0);
+  const double w3 = measure_stroke_text("AAA", 1.0, 1.0);
+  struct Case {
+    std::uint8_t attachment;
+    double frame_left;
+    double shift1, shift3;  // start of each line
+  };
+  const Case cases[] = {{1, 0.0, 0.0, 0.0}, {2, -5.0, -w1 / 2, -w3 / 2}, {6, -10.0, -w1, -w3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attachment));
+    TextLayoutParams p = layout_params();
+    p.box_width = 10.0;
+    p.attachment = c.attachment;
+    const TextLayout l = layout_text("A\\PAAA", p);
+    EXPECT_NEAR(l.bounds.min_x, c.frame_left, 1e-12);
+    EXPECT_NEAR(l.bounds.max_x, c.frame_left + 10.0, 1e-12);
+    ASSERT_EQ(l.polylines.size(), 8u);  // two strokes per "A"
+    EXPECT_NEAR(l.polylines[0][0].x, c.shift1, 1e-12);
+    EXPECT_NEAR(l.polylines[2][0].x, c.shift3, 1e-12);
+  }
+}
+
 TEST(TextLayout, LineSpacingFactorIsClamped) {
   auto pitch = [](double factor) {
     TextLayoutParams p = layout_params();
@@ -94,6 +167,8 @@ TEST(TextLayout, BaselinesFollowLineHeightsUnlessSpacingIsExact) {
       {"{\\H3x;A\\P}", 0, -3.0 - 5.0 / 3.0 * 3.0},
       // A last line of tabs alone draws nothing: the height is its last tab's.
       {"A\\P\t{\\H3x;\t}", 0, -1.0 - 5.0 / 3.0 * 3.0},
+      // An empty last line after a lone space takes the height of that space's format.
+      {"A\\P{\\H3x; }", 0, -1.0 - 5.0 / 3.0 * 3.0},
   };
   for (const Case& c : cases) {
     TextLayoutParams p = layout_params();
@@ -129,6 +204,65 @@ TEST(TextLayout, StackedFractions) {
       for (const geom::Vec2& p : g.polylines[i]) lowest[i < numerator_lines ? 0 : 1] = std::min(lowest[i < numerator_lines ? 0 : 1], p.y);
     EXPECT_NEAR(lowest[0], numerator_y * h, 1e-12);
     EXPECT_NEAR(lowest[1], denominator_y * h, 1e-12);
+  }
+}
+
+// Each stack part starts where its kind puts it, relative to the piece's x:
+// numerator "1" and denominator "22" differ in width, so centring shows.
+TEST(TextLayout, StackPartsStartWhereTheirKindPlacesThem) {
+  const double h = 2.0;
+  const double x = 0.5;
+  const FormatEntry format{StyleFont::stroke(), {}, h, 1.0, 0.0, false, false, 1};
+  const double wn = measure_stroke_text("1", 0.7 * h, 1.0);
+  const double wd = measure_stroke_text("22", 0.7 * h, 1.0);
+  ASSERT_NE(wn, wd);
+  const double w = std::max(wn, wd) + 0.2 * h;
+  struct Case {
+    char kind;
+    geom::Vec2 numerator, denominator;
+    Polyline extra;
+  };
+  const Case cases[] = {
+      {'#', {x, 0.4 * h}, {x + wn + 0.5 * h, -0.05 * h}, {{x + wn + 0.1 * h, -0.1 * h}, {x + wn + 0.4 * h, 1.1 * h}}},
+      {'/', {x + (w - wn) / 2, 0.57 * h}, {x + (w - wd) / 2, -0.37 * h}, {{x, 0.45 * h}, {x + w, 0.45 * h}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TextGeometry want = stroke_text_polylines("1", kDirectionAuto, 0.7 * h, 1.0, 0.0);
+    translate_glyph_run(want, c.numerator.x, c.numerator.y);
+    TextGeometry lower = stroke_text_polylines("22", kDirectionAuto, 0.7 * h, 1.0, 0.0);
+    translate_glyph_run(lower, c.denominator.x, c.denominator.y);
+    want.append(std::move(lower));
+    want.polylines.push_back(c.extra);
+    const TextGeometry got = layout_piece(Stack{"1", "22", c.kind, 0}, format, x);
+    ASSERT_EQ(got.polylines.size(), want.polylines.size());
+    for (std::size_t i = 0; i < got.polylines.size(); ++i) {
+      ASSERT_EQ(got.polylines[i].size(), want.polylines[i].size()) << i;
+      for (std::size_t j = 0; j < got.polylines[i].size(); ++j) {
+        EXPECT_NEAR(got.polylines[i][j].x, want.polylines[i][j].x, 1e-12) << i << " " << j;
+        EXPECT_NEAR(got.polylines[i][j].y, want.polylines[i][j].y, 1e-12) << i << " " << j;
+      }
+    }
+  }
+}
+
+// Underline at -0.2 H and overline at 1.2 H from the baseline, one line per
+// piece spanning exactly the piece: at height 2 the first baseline is at -2.
+TEST(TextLayout, DecorationLinesSpanEachPiece) {
+  const double wa = measure_stroke_text("A", 2.0, 1.0);
+  const double wbb = measure_stroke_text("BB", 2.0, 1.0);
+  const double gap = space_width(StyleFont::stroke(), 2.0, 1.0);
+  const std::pair<const char*, double> cases[] = {{"\\LA BB", -2.4}, {"\\OA BB", 0.4}};
+  for (const auto& [text, y] : cases) {
+    SCOPED_TRACE(text);
+    std::vector<Polyline> found;
+    for (const auto& line : layout_text(text, layout_params(2.0)).polylines)
+      if (line.size() == 2 && std::fabs(line[0].y - y) < 1e-12 && std::fabs(line[1].y - y) < 1e-12) found.push_back(line);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0][0].x, 0.0, 1e-12);
+    EXPECT_NEAR(found[0][1].x, wa, 1e-12);
+    EXPECT_NEAR(found[1][0].x, wa + gap, 1e-12);
+    EXPECT_NEAR(found[1][1].x, wa + gap + wbb, 1e-12);
   }
 }
 
@@ -183,6 +317,40 @@ TEST(TextLayout, HebrewWordsAreDrawnInRightToLeftOrder) {
   const TextLayout kept = layout_text("\\pxqc;ab \u05D0\u05D0 \u05D5\u05D5", layout_params());
   ASSERT_EQ(kept.fragments.size(), 1u);
   EXPECT_EQ(points(kept.fragments[0].geometry.outlines[0]), alef);
+}
+
+// A paragraph whose first strong character is Hebrew runs right to left: the
+// Latin word typed after the Hebrew one is drawn at the left of the line.
+TEST(TextLayout, ParagraphStartingWithHebrewRunsRightToLeft) {
+  VORN_REQUIRE_FONT_DIR(testing::kDejaVuDir);
+  const std::string hebrew = "\u05D0\u05D1\u05D2";
+  const double latin = measure_stroke_text("ab", 1.0, 1.0);
+  const double ahead = measure_stroke_text(hebrew, 1.0, 1.0) + space_width(StyleFont::stroke(), 1.0, 1.0);
+  ASSERT_GT(ahead, latin);
+  struct Case {
+    std::string text;
+    double lo, hi;  // where the strokes of "ab" lie
+  };
+  // In a left-to-right paragraph "ab" comes first anyway; after an isolated
+  // Hebrew word the paragraph is left to right and "ab" follows that word.
+  const std::string isolated = "\u2067" + hebrew + "\u2069";
+  const double isolated_ahead = measure_stroke_text(isolated, 1.0, 1.0) + space_width(StyleFont::stroke(), 1.0, 1.0);
+  const Case cases[] = {{hebrew + " ab", 0.0, latin},
+                        {"ab " + hebrew, 0.0, latin},
+                        {isolated + " ab", isolated_ahead, isolated_ahead + latin}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TextLayout l = layout_text(c.text, layout_params());
+    ASSERT_EQ(l.fragments.size(), 1u);
+    const auto& strokes = l.fragments[0].geometry.polylines;
+    ASSERT_FALSE(strokes.empty());
+    for (const auto& line : strokes)
+      for (const auto& q : line) {
+        EXPECT_GE(q.x, c.lo - 1e-9);
+        EXPECT_LE(q.x, c.hi + 1e-9);
+      }
+    EXPECT_EQ(l.line_texts, (std::vector<std::string>{c.text}));
+  }
 }
 
 TEST(TextLayout, ThaiWordWiderThanTheBoxBreaksAtWordBoundaries) {

@@ -73,6 +73,9 @@ TEST(TextLine, VerticalJustifications) {
   middle.halign = TextHAlign::Middle;
   middle.valign = TextVAlign::Top;  // ignored
   const auto m = layout_text_line(StyleFont::stroke(), "A", middle);
+  // Middle centres the text on the point both ways: "A" is 4 wide.
+  EXPECT_DOUBLE_EQ(m.box_min.x, -2.0);
+  EXPECT_DOUBLE_EQ(m.box_max.x, 2.0);
   EXPECT_DOUBLE_EQ(m.geometry.polylines[0][1].y, 3.0);
   EXPECT_DOUBLE_EQ(m.geometry.polylines[0][0].y, -3.0);
   // The ink of "g" reaches from -2 to 4 units: its middle, not half its top, lands on the point.
@@ -106,6 +109,11 @@ TEST(TextLine, AlignedAndFitBetweenTwoPoints) {
   EXPECT_DOUBLE_EQ(f.height, 6.0);
   const auto laid = layout_text_line(StyleFont::stroke(), "AB", fit);
   EXPECT_NEAR(laid.box_max.x, 20.0, 1e-9);
+  // The style's own width factor is part of the natural width, so the fitted
+  // factor is the same whatever the style gave: "AB" is 19.2 wide at factor 2.
+  fit.width_factor = 2.0;
+  EXPECT_NEAR(fit_text_line(StyleFont::stroke(), "AB", fit).width_factor, 20.0 / 9.6, 1e-12);
+  EXPECT_NEAR(layout_text_line(StyleFont::stroke(), "AB", fit).box_max.x, 20.0, 1e-9);
 
   // An unusable height is taken as 1 before it is stretched: "AB" is 1.6 wide there.
   TextLineParams flat = params_at({0, 0}, 0.0);
