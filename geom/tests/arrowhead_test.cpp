@@ -181,5 +181,27 @@ TEST(Arrowhead, ShapePointsAtTheTip) {
   EXPECT_EQ(blank.polylines[0].back(), blank.polylines[0].front());
 }
 
+// Origin indicator and origin indicator 2: circles of radius s/2, then s/4,
+// centred on the tip; each starts at angle 0 and closes on itself.
+TEST(Arrowhead, OriginIndicatorCirclesAndTheirRadii) {
+  struct Case {
+    ArrowheadKind kind;
+    std::vector<double> radii;
+  };
+  const Case cases[] = {{ArrowheadKind::Origin, {3.0}}, {ArrowheadKind::Origin2, {3.0, 1.5}}};
+  for (const Case& c : cases) {
+    const auto g = arrowhead_geometry(c.kind, {-2, 5}, {0.6, 0.8}, 6);
+    ASSERT_EQ(g.polylines.size(), c.radii.size());
+    EXPECT_TRUE(g.triangles.empty());
+    for (std::size_t i = 0; i < c.radii.size(); ++i) {
+      const std::vector<Vec2>& circle = g.polylines[i];
+      ASSERT_EQ(circle.size(), 25u);
+      EXPECT_EQ(circle.front(), (Vec2{-2 + c.radii[i], 5}));
+      EXPECT_EQ(circle.back(), circle.front());
+      for (const Vec2 p : circle) EXPECT_NEAR(distance(p, {-2, 5}), c.radii[i], 1e-12);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::geom

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "vorn/geom/clip.h"
@@ -286,6 +289,91 @@ TEST(EvenOddFill, OutputStopsPastSixMillionPoints) {
     rings.push_back({{x, y}, {x + 1, y}, {x + 1, 2}, {x, 2}});
   }
   EXPECT_EQ(fill_rings_even_odd(rings).size(), 6'000'006u);
+}
+
+// Construction lines clipped to a rectangle whose four bounds all differ,
+// with slanted directions that are not unit vectors, and with base points
+// far outside: a line (both ways) or a ray (forward only) still reaches it.
+TEST(ClipRect, ConstructionLinesAcrossAnOffsetRectangle) {
+  const ClipRect rect{2, -3, 12, 5};
+  struct Case {
+    const char* name;
+    bool ray;
+    Vec2 p;
+    Vec2 d;
+    std::optional<std::array<Vec2, 2>> expected;
+  };
+  const Case cases[] = {
+      {"slanted line", false, {4, 1}, {1, 2}, std::array<Vec2, 2>{Vec2{2, -3}, Vec2{6, 5}}},
+      {"slanted ray", true, {4, 1}, {1, 2}, std::array<Vec2, 2>{Vec2{4, 1}, Vec2{6, 5}}},
+      {"line from far away", false, {1000, 1}, {-1, 0}, std::array<Vec2, 2>{Vec2{12, 1}, Vec2{2, 1}}},
+      {"ray from far away", true, {-500, 4}, {3, 0}, std::array<Vec2, 2>{Vec2{2, 4}, Vec2{12, 4}}},
+      {"ray from far away pointing away", true, {-500, 4}, {-3, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto line = clip_line_to_rect(c.ray, rect, c.p, c.d);
+    ASSERT_EQ(line.has_value(), c.expected.has_value()) << c.name;
+    if (!line) continue;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR((*line)[i].x, (*c.expected)[i].x, 1e-9) << c.name << " " << i;
+      EXPECT_NEAR((*line)[i].y, (*c.expected)[i].y, 1e-9) << c.name << " " << i;
+    }
+  }
+}
+
+// Polygons cut by the sides of a rectangle whose four bounds all differ:
+// each side cuts against its own bound.
+TEST(ClipRect, PolygonsCutByEachSideOfAnOffsetRectangle) {
+  const ClipRect rect{2, -3, 12, 5};
+  struct Case {
+    const char* name;
+    std::vector<Vec2> polygon;
+    std::vector<Vec2> corners;
+  };
+  const Case cases[] = {
+      {"across the bottom", {{4, -6}, {8, 0}, {4, 0}}, {{4, -3}, {6, -3}, {8, 0}, {4, 0}}},
+      {"across the left and the top", {{0, 0}, {6, 0}, {6, 8}}, {{2, 0}, {6, 0}, {6, 5}, {3.75, 5}, {2, 8.0 / 3.0}}},
+      {"across the right", {{10, 0}, {16, 0}, {10, 4}}, {{10, 0}, {12, 0}, {12, 8.0 / 3.0}, {10, 4}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Vec2> poly = clip_polygon_to_rect(c.polygon, rect);
+    ASSERT_EQ(poly.size(), c.corners.size()) << c.name;
+    for (const Vec2 corner : c.corners) {
+      const bool found = std::any_of(poly.begin(), poly.end(), [&](Vec2 p) { return distance(p, corner) <= 1e-9; });
+      EXPECT_TRUE(found) << c.name << ": " << corner.x << " " << corner.y;
+    }
+  }
+}
+
+// A triangle with one corner outside is cut, not kept whole: what is left is
+// the part below the top side (the triangle of area 36 less the tip of area 4
+// above y = 10).
+TEST(ClipRect, TriangleWithOneCornerOutsideIsCut) {
+  const std::vector<Vec2> tri{{2, 2}, {8, 2}, {5, 14}};
+  const std::vector<Vec2> cut = clip_triangles_to_rect(tri, ClipRect{0, 0, 10, 10});
+  ASSERT_FALSE(cut.empty());
+  ASSERT_EQ(cut.size() % 3, 0u);
+  double area = 0.0;
+  for (std::size_t i = 0; i + 2 < cut.size(); i += 3)
+    area += std::fabs(cross(cut[i + 1] - cut[i], cut[i + 2] - cut[i])) / 2.0;
+  EXPECT_NEAR(area, 32.0, 1e-9);
+  for (const Vec2 p : cut) EXPECT_LE(p.y, 10.0 + 1e-12);
+}
+
+// The outside of a clip along a ray starts at the ray's base point; a line
+// runs far out on both sides.
+TEST(ClipRegion, OutsideRayStartsAtItsBasePoint) {
+  const auto region = build_clip_region(kSquare);
+  ASSERT_TRUE(region);
+  const auto ray = clip_line_outside_region(*region, true, {-5, 3}, {2, 0});
+  ASSERT_EQ(ray.size(), 2u);
+  EXPECT_EQ(ray[0].front(), (Vec2{-5, 3}));
+  EXPECT_NEAR(ray[0].back().x, 0.0, 1e-9);
+  EXPECT_NEAR(ray[1].front().x, 10.0, 1e-9);
+  EXPECT_GT(ray[1].back().x, 1000.0);
+  const auto line = clip_line_outside_region(*region, false, {-5, 3}, {2, 0});
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_LT(line[0].front().x, -1000.0);
 }
 
 }  // namespace

@@ -163,6 +163,9 @@ TEST(ArcExtents, EndPointsAndQuadrantsInsideTheSweep) {
       {{{0, 0}, 1, 3 * kHalfPi, kHalfPi}, {-1.8369701987210297e-16, -1, 1, 1}},
       {{{0, 0}, 1, 2.0, 2.0}, {-1, -1, 1, 1}},
       {{{5, 5}, 0, 0, 1}, {5, 5, 5, 5}},
+      // Between two quadrant angles: the box is that of the two end points.
+      {{{1, -1}, 2, 0.3, 1.2},
+       {1 + 2 * std::cos(1.2), -1 + 2 * std::sin(0.3), 1 + 2 * std::cos(0.3), -1 + 2 * std::sin(1.2)}},
   };
   for (const ArcExtentsCase& c : cases) {
     EXPECT_EQ(arc_extents(c.arc), c.expected) << c.arc.start_angle << " " << c.arc.end_angle;
@@ -195,6 +198,23 @@ TEST(EllipseExtents, AxisExtremesInsideTheSweep) {
   ends.include(small.point_at(0.5));
   ends.include(small.point_at(0.6));
   EXPECT_EQ(ellipse_extents(small), ends);
+}
+
+// A tilted ellipse arc that starts off angle 0: its points are
+// centre + major cos t + minor sin t, the minor axis being the major axis
+// turned a quarter counter-clockwise and scaled by the ratio, for t running
+// from the start parameter to the end one.
+TEST(EllipseArcToPoints, TiltedArcFromItsStartParameter) {
+  const Ellipse2 e{{1, 2}, {3, 4}, 0.5, 1.0, 2.5};
+  std::vector<Vec2> points;
+  ellipse_arc_to_points(e, points, 0.01);
+  ASSERT_EQ(points.size(), 13u);  // ceil(1.5 / (2 acos(1 - 0.01 / 5))) = 12 chords
+  const Vec2 minor{-0.5 * 4, 0.5 * 3};
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double t = 1.0 + 1.5 * static_cast<double>(i) / 12.0;
+    EXPECT_NEAR(points[i].x, 1 + 3 * std::cos(t) + minor.x * std::sin(t), 1e-12) << i;
+    EXPECT_NEAR(points[i].y, 2 + 4 * std::cos(t) + minor.y * std::sin(t), 1e-12) << i;
+  }
 }
 
 }  // namespace

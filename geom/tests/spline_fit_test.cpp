@@ -617,6 +617,28 @@ TEST(DetectKnotParameterization, RecognisesHowFitPointsWereSpaced) {
                                                  {std::nullopt, std::nullopt, 0, KnotParameterization::SquareRoot});
   periodic.knot_parameterization = KnotParameterization::Chord;
   EXPECT_EQ(periodic.detect_knot_parameterization(), KnotParameterization::SquareRoot);
+
+  // Three fit points are already compared: their quadratic has no interior
+  // knot, so every spacing matches and the first one tried, Chord, replaces
+  // the stored value.
+  const std::vector<Vec2> three{{0, 0}, {1, 3}, {6, 0}};
+  for (const auto method : {KnotParameterization::SquareRoot, KnotParameterization::Uniform}) {
+    FitSettings settings;
+    settings.knot_parameterization = method;
+    BSpline curve = fit_run(three, settings);
+    curve.knot_parameterization = method;
+    EXPECT_EQ(curve.detect_knot_parameterization(), KnotParameterization::Chord) << "three points " << static_cast<int>(method);
+  }
+
+  // A closed loop whose last fit point repeats the first: the repeat is not a
+  // point of the loop of its own.
+  const std::vector<Vec2> loop{{0, 0}, {4, 0}, {4, 1}, {0, 3}, {-1, 1}};
+  for (const auto method : {KnotParameterization::SquareRoot, KnotParameterization::Uniform}) {
+    BSpline closed = BSpline::fit_through_points(loop, true, {std::nullopt, std::nullopt, 0, method});
+    closed.fit_points.push_back(loop.front());
+    closed.knot_parameterization = KnotParameterization::Chord;
+    EXPECT_EQ(closed.detect_knot_parameterization(), method) << "repeated seam " << static_cast<int>(method);
+  }
 }
 
 }  // namespace

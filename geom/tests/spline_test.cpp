@@ -136,6 +136,16 @@ TEST(BSplineTessellate, SegmentCounts) {
   const std::vector<Vec2> arc = cubic_arc().tessellate(0.01);
   EXPECT_EQ(arc.front(), (Vec2{0, 0}));
   EXPECT_EQ(arc.back(), (Vec2{4, 0}));
+  // The same curve over the knot domain [2, 5]: the samples run over that
+  // domain, so the points are those of [0, 1].
+  BSpline shifted = cubic_arc();
+  shifted.knots = {2, 2, 2, 2, 5, 5, 5, 5};
+  const std::vector<Vec2> moved = shifted.tessellate(0.01);
+  ASSERT_EQ(moved.size(), arc.size());
+  for (std::size_t i = 0; i < arc.size(); ++i) {
+    EXPECT_NEAR(moved[i].x, arc[i].x, 1e-12) << i;
+    EXPECT_NEAR(moved[i].y, arc[i].y, 1e-12) << i;
+  }
 }
 
 TEST(BSplineClampedUniform, KnotVectors) {

@@ -117,5 +117,15 @@ TEST(Affine2, ComposeAppliesFirstThenSecond) {
   EXPECT_EQ(move.apply_vector({1, 1}), (Vec2{1, 1}));
 }
 
+// Rows give x, y, z and w in turn (row-major storage), the last column is the
+// translation, and the result is divided by w.
+TEST(Mat4, ApplyPointUsesEachRowAndDividesByW) {
+  Mat4 m;
+  m.m = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 0, 0, 1};
+  // x = 1 - 4 + 9 + 4 = 10, y = 5 - 12 + 21 + 8 = 22, z = 9 - 20 + 33 + 12 = 34, w = 1 + 1 = 2.
+  EXPECT_EQ(m.apply_point({1, -2, 3}), (Point3{5, 11, 17}));
+  EXPECT_EQ(Mat4::identity().apply_point({-7, 0.5, 9}), (Point3{-7, 0.5, 9}));
+}
+
 }  // namespace
 }  // namespace vorn::geom

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -349,6 +352,7 @@ TEST(Wmf, PlaceableHeaderAndRecordsByteByByte) {
   plot.placement.factor = 72.0 / 25.4;
   plot.scene.points = {{10, 10}, {90, 40}};
   plot.scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {255, 0, 0}));
+  plot.scene.items.back().lineweight = 0.5f;
   plot.scene.fill_points = {{0, 0}, {10, 0}, {0, 10}};
   plot.scene.items.push_back(item_of(render::SceneItemKind::Triangles, 0, 3, {0, 0, 255}));
   auto r = write_wmf_sheet(plot);
@@ -382,6 +386,7 @@ TEST(Wmf, PlaceableHeaderAndRecordsByteByByte) {
   EXPECT_EQ(u16(b, recs[2].offset + 2), 5669);
   // Red pen, selected, then the polyline with y measured from the top.
   EXPECT_EQ(recs[5].function, 0x02FA);
+  EXPECT_EQ(u16(b, recs[5].offset + 2), 28);  // 0.5 mm wide: round(0.5 / 25.4 * 1440)
   EXPECT_EQ(u32(b, recs[5].offset + 6), 0x0000FFu);
   EXPECT_EQ(recs[6].function, 0x012D);
   EXPECT_EQ(recs[7].function, 0x0325);
@@ -438,6 +443,12 @@ TEST(Wmf, ImagesBecomeStretchedDibs) {
     found = true;
     EXPECT_EQ(u32(*r, rec.offset), 0x00CC0020u);
     EXPECT_EQ(u16(*r, rec.offset + 6), 2);   // source height
+    // The destination box: the image spans x 20..40 mm and y 40..60 mm on
+    // the 297 mm page, its top edge at y 60 measured from the page's top.
+    EXPECT_EQ(static_cast<std::int16_t>(u16(*r, rec.offset + 14)), 1134);  // height: 20 mm at 1440 per inch
+    EXPECT_EQ(static_cast<std::int16_t>(u16(*r, rec.offset + 16)), 1134);  // width
+    EXPECT_EQ(static_cast<std::int16_t>(u16(*r, rec.offset + 18)), 13436);  // top: round(237 / 25.4 * 1440)
+    EXPECT_EQ(static_cast<std::int16_t>(u16(*r, rec.offset + 20)), 1134);   // left: round(20 / 25.4 * 1440)
     EXPECT_EQ(u32(*r, rec.offset + 22), 40u);  // BITMAPINFOHEADER size
     // The bottom row comes first: pixel (0, 1) is blue, stored B G R.
     EXPECT_EQ((*r)[rec.offset + 22 + 40], 255);
@@ -640,6 +651,160 @@ TEST(Wmf, GlyphsNoFontCanShowAreFilledOutlines) {
     // Identical to the same sheet with its glyphs filled beforehand.
     EXPECT_EQ(*r, *expected) << c.what;
   }
+}
+
+// Line widths are in points, a point is a dot of half a point around it, and
+// an image's placement matrix carries both pixel steps, also when the image
+// is turned (pixel steps off the axes).
+TEST(Eps, LineWidthsPointDotsAndTurnedImageMatrix) {
+  using render::SceneItemKind;
+  SheetPlot plot = a4_sheet();
+  render::Scene& s = plot.scene;
+  s.points = {{20, 150}, {180, 150}, {50, 250}, {20, 60}, {40, 60}, {40, 40}, {20, 40}};
+  s.items.push_back(item_of(SceneItemKind::Polyline, 0, 2, {255, 0, 0}));
+  s.items.back().lineweight = 0.5f;
+  s.items.push_back(item_of(SceneItemKind::Point, 2, 1, {0, 0, 0}));
+  auto pixels = std::make_shared<render::PixelBuffer>();
+  pixels->width = 2;
+  pixels->height = 2;
+  pixels->bytes.assign(16, 255);
+  render::SceneImage image;
+  image.pixels = pixels;
+  image.origin = {20, 60};
+  image.u_step = {4, 3};   // millimetres per pixel along a row
+  image.v_step = {3, -4};  // ... and down a column
+  s.images.push_back(image);
+  s.items.push_back(item_of(SceneItemKind::Image, 3, 4, {0, 0, 0}));
+  s.items.back().image = 0;
+  s.item_layers.assign(s.items.size(), 0);
+  auto eps = write_eps(plot);
+  ASSERT_TRUE(eps.ok()) << eps.error().display();
+  const std::string text(eps->begin(), eps->end());
+  const double k = 72.0 / 25.4;
+  auto numbers_before = [&](const std::string& op, std::size_t count) {
+    std::vector<double> out;
+    const std::size_t end = text.find(op);
+    if (end == std::string::npos) return out;
+    std::size_t start = end;
+    for (std::size_t n = 0; n < count && start > 0;) {
+      --start;
+      if (text[start] == ' ' || text[start] == '\n') ++n;
+    }
+    std::istringstream in(text.substr(start + 1, end - start - 1));
+    for (double v; in >> v;) out.push_back(v);
+    return out;
+  };
+  const auto width = numbers_before(" w\n", 1);
+  ASSERT_EQ(width.size(), 1u) << text;
+  EXPECT_NEAR(width[0], 0.5 * k, 1e-3);
+  const auto dot = numbers_before(" rectfill\n", 4);
+  ASSERT_EQ(dot.size(), 4u) << text;
+  EXPECT_NEAR(dot[0], 50 * k - 0.25, 1e-3);
+  EXPECT_NEAR(dot[1], 250 * k - 0.25, 1e-3);
+  EXPECT_NEAR(dot[2], 0.5, 1e-3);
+  EXPECT_NEAR(dot[3], 0.5, 1e-3);
+  // [u v' o]: u = 2 pixels along (4, 3) mm, v = 2 pixels along (3, -4) mm,
+  // the matrix holding u, -v and the image's lower-left corner o = origin + v.
+  const std::size_t concat = text.find("] concat\n");
+  ASSERT_NE(concat, std::string::npos) << text;
+  const std::size_t open = text.rfind('[', concat);
+  std::istringstream in(text.substr(open + 1, concat - open - 1));
+  std::vector<double> matrix;
+  for (double v; in >> v;) matrix.push_back(v);
+  ASSERT_EQ(matrix.size(), 6u) << text;
+  const double expected[6] = {8 * k, 6 * k, -6 * k, 8 * k, 26 * k, 52 * k};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(matrix[i], expected[i], 1e-3) << i;
+}
+
+// Each glyph procedure starts with the glyph's advance in em (the font's
+// advance per thousand over 1000).
+TEST(Eps, GlyphProceduresStartWithTheAdvanceInEm) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  SheetPlot plot = a4_sheet();
+  add_glyph_text(plot.scene, font, U"Wi", {20, 200}, {12, 0}, {0, 12});
+  auto eps = write_eps(plot);
+  ASSERT_TRUE(eps.ok()) << eps.error().display();
+  const std::string text(eps->begin(), eps->end());
+  for (char32_t c : {U'W', U'i'}) {
+    const auto [gid, advance] = glyph_of(*font, c);
+    const std::string head = "/g" + std::to_string(gid) + " {";
+    const std::size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NEAR(std::stod(text.substr(at + head.size(), 12)), advance, 1e-5) << static_cast<int>(c);
+  }
+}
+
+// The font record names each face's weight and italic flag, read from the
+// face itself.
+TEST(Wmf, FontRecordsCarryTheWeightAndItalicFlagOfTheFace) {
+  struct Case {
+    const char* file;
+    std::uint16_t weight;
+    std::uint8_t italic;
+  };
+  const Case cases[] = {
+      {"DejaVuSans.ttf", 400, 0},
+      {"DejaVuSans-Bold.ttf", 700, 0},
+      {"DejaVuSans-Oblique.ttf", 400, 1},
+      {"DejaVuSans-BoldOblique.ttf", 700, 1},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + c.file, std::ios::binary);
+    if (!in) GTEST_SKIP() << c.file << " is not installed";
+    auto font = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                  std::istreambuf_iterator<char>());
+    SheetPlot plot = a4_sheet();
+    add_glyph_text(plot.scene, font, U"Ab", {20, 200}, {10, 0}, {0, 10});
+    auto r = write_wmf_sheet(plot);
+    ASSERT_TRUE(r.ok());
+    const auto fonts = records_named(*r, 0x02FB);
+    ASSERT_EQ(fonts.size(), 1u) << c.file;
+    EXPECT_EQ(u16(*r, fonts[0].offset + 8), c.weight) << c.file;
+    EXPECT_EQ((*r)[fonts[0].offset + 10], c.italic) << c.file;
+  }
+}
+
+// Text turned clockwise keeps its angle as a positive escapement (tenths of
+// a degree counter-clockwise, 0 to 3599), and a glyph placed behind the last
+// one on the baseline starts a run of its own.
+TEST(Wmf, TurnedTextAnglesAndGlyphsBehindTheRun) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  struct Case {
+    const char* what;
+    render::Vec2 x_axis, y_axis;
+    std::uint16_t escapement;
+  };
+  const double c30 = 5 * std::sqrt(3.0) / 2, s30 = 2.5;
+  const Case cases[] = {
+      {"level", {5, 0}, {0, 5}, 0},
+      {"30 degrees up", {c30, s30}, {-s30, c30}, 300},
+      {"30 degrees down", {c30, -s30}, {s30, c30}, 3300},
+      {"a quarter down", {0, -5}, {5, 0}, 2700},
+  };
+  for (const Case& c : cases) {
+    SheetPlot plot = a4_sheet();
+    add_glyph_text(plot.scene, font, U"AB", {100, 150}, c.x_axis, c.y_axis);
+    auto r = write_wmf_sheet(plot);
+    ASSERT_TRUE(r.ok());
+    const auto fonts = records_named(*r, 0x02FB);
+    ASSERT_EQ(fonts.size(), 1u) << c.what;
+    EXPECT_EQ(u16(*r, fonts[0].offset + 4), c.escapement) << c.what;
+    EXPECT_EQ(u16(*r, fonts[0].offset + 6), c.escapement) << c.what;
+    ASSERT_EQ(records_named(*r, 0x0A32).size(), 1u) << c.what;
+  }
+  // "B" is laid out first, "A" after it but 20 mm to its left: two text records.
+  SheetPlot plot = a4_sheet();
+  add_glyph_text(plot.scene, font, U"B", {100, 150}, {5, 0}, {0, 5});
+  add_glyph_text(plot.scene, font, U"A", {80, 150}, {5, 0}, {0, 5});
+  auto r = write_wmf_sheet(plot);
+  ASSERT_TRUE(r.ok());
+  const auto texts = records_named(*r, 0x0A32);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ((*r)[texts[0].offset + 8], 'B');
+  EXPECT_EQ((*r)[texts[1].offset + 8], 'A');
+  EXPECT_EQ(u16(*r, texts[1].offset + 2), std::lround(80 * kA4UnitsPerMm));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "writer_test_support_p.h"
 
@@ -248,6 +250,79 @@ TEST(PdfPage, PaperWithoutSizeIsAnError) {
   auto r = paint_pdf_page(doc, plot, {}, ctx);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().display(), "the sheet's paper has no size");
+}
+
+// Stroke widths are in points; a point is a dot of half a point around it;
+// an image's saved state is restored, so the colour and width are set again
+// for the line after it; a mask is painted opaque whatever its item's
+// transparency; and the group of a layer that is off starts hidden.
+TEST(PdfPage, WidthsDotsStateAfterImagesOpaqueMasksAndHiddenLayers) {
+  using render::SceneItemKind;
+  SheetPlot plot;
+  plot.paper_width = 210;
+  plot.paper_height = 297;
+  plot.placement.factor = 72.0 / 25.4;
+  render::Scene& s = plot.scene;
+  s.points = {{20, 150}, {180, 150}, {50, 250}, {20, 60}, {30, 60}, {30, 50}, {20, 50}, {20, 100}, {180, 100}};
+  s.items.push_back(item_of(SceneItemKind::Polyline, 0, 2, {255, 0, 0}));
+  s.items.back().lineweight = 0.5f;
+  s.items.push_back(item_of(SceneItemKind::Point, 2, 1, {0, 0, 0}));
+  auto pixels = std::make_shared<render::PixelBuffer>();
+  pixels->width = 1;
+  pixels->height = 1;
+  pixels->bytes = {0, 255, 0, 255};
+  render::SceneImage image;
+  image.pixels = pixels;
+  image.origin = {20, 60};
+  image.u_step = {10, 0};
+  image.v_step = {0, -10};
+  s.images.push_back(image);
+  s.items.push_back(item_of(SceneItemKind::Image, 3, 4, {0, 0, 0}));
+  s.items.back().image = 0;
+  s.items.push_back(item_of(SceneItemKind::Polyline, 7, 2, {255, 0, 0}));
+  s.items.back().lineweight = 0.5f;
+  s.item_layers.assign(s.items.size(), 0);
+  s.fill_points = {{100, 20}, {140, 20}, {100, 60}};
+  s.items.push_back(item_of(SceneItemKind::Mask, 0, 3, {0, 0, 0}));
+  s.items.back().transparency = 40;
+  s.item_layers.push_back(2);  // "Off layer"
+  auto bytes = plot_to_pdf(plot, true, drawing_with_layers());
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  auto path = write_temp(bytes, "widths.pdf");
+  const std::string qdf = run_tool("qpdf --qdf --object-streams=disable " + path.string() + " -").output;
+  const double k = 72.0 / 25.4;
+  // The numbers on the line that ends with `op`, at or after `from`.
+  auto operands = [&](const std::string& op, std::size_t from = 0) {
+    std::vector<double> out;
+    const std::size_t end = qdf.find(" " + op + "\n", from);
+    if (end == std::string::npos) return out;
+    const std::size_t start = qdf.rfind('\n', end) + 1;
+    std::istringstream in(qdf.substr(start, end - start));
+    for (double v; in >> v;) out.push_back(v);
+    return out;
+  };
+  const auto width = operands("w");
+  ASSERT_EQ(width.size(), 1u) << qdf;
+  EXPECT_NEAR(width[0], 0.5 * k, 1e-3);
+  const auto dot = operands("re");
+  ASSERT_EQ(dot.size(), 4u) << qdf;
+  EXPECT_NEAR(dot[0], 50 * k - 0.25, 1e-3);
+  EXPECT_NEAR(dot[1], 250 * k - 0.25, 1e-3);
+  EXPECT_NEAR(dot[2], 0.5, 1e-9);
+  EXPECT_NEAR(dot[3], 0.5, 1e-9);
+  // After the image's restore the red stroke colour and the width come again.
+  const std::size_t restore = qdf.find("\nQ\n");
+  ASSERT_NE(restore, std::string::npos) << qdf;
+  EXPECT_EQ(operands("RG", restore), (std::vector<double>{1, 0, 0})) << qdf;
+  ASSERT_EQ(operands("w", restore).size(), 1u) << qdf;
+  EXPECT_NEAR(operands("w", restore)[0], 0.5 * k, 1e-3);
+  EXPECT_EQ(qdf.find(" gs\n"), std::string::npos) << qdf;  // nothing transparent
+  // The hidden group is listed under /OFF.
+  const std::size_t off = qdf.find("/OFF [");
+  ASSERT_NE(off, std::string::npos) << qdf;
+  const std::size_t first = qdf.find_first_not_of(" \n", off + 6);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(qdf[first]))) << qdf.substr(off, 40);
 }
 
 }  // namespace

@@ -221,6 +221,9 @@ TEST(PlotStyleParser, LineweightsAndFactor) {
       {"scale_factor=2\n", 8, 25},
       // Halves round away from zero: 0.125 mm is 12.5 hundredths.
       {"custom_lineweight_table{\n 1=0.125\n}\n", 1, 13},
+      // Index 0 is the object's own lineweight, even where the table gives it a width.
+      {"custom_lineweight_table{\n 0=0.5\n 1=0.3\n}\n", 0, std::nullopt},
+      {"custom_lineweight_table{\n 0=0.5\n 1=0.3\n}\n", 1, 30},
   };
   for (const Case& c : cases) {
     const PlotStyleFile f = parse(c.head + "plot_style{\n 0{\n  lineweight=" + std::to_string(c.index) + "\n }\n}\n");
@@ -371,6 +374,29 @@ TEST(Pc3Papers, DeepBlocksCostLinearTime) {
   EXPECT_EQ(list->papers[0].width_mm, 100.0);
   EXPECT_EQ(list->papers[0].height_mm, 200.0);
   EXPECT_LT(seconds, 3.0);
+}
+
+// Blocks that describe the same paper merge: the first shown name and the
+// first margins stay, later blocks only fill what is missing. A paper with no
+// shown name is named by its key with "_" read as spaces; a negative margin
+// counts as none; the default paper may be named by its key.
+TEST(Pc3Papers, MergedBlocksKeepTheirFirstValues) {
+  const std::string text =
+      "meta{\n default_paper=\"My_Paper\n}\nudm{\n media{\n  size{\n   0{\n    name=\"Letter_Key\n"
+      "    localized_name=\"Letter shown\n    size=8.5in, 11in\n    printable_area=-3, 4, 5, 6\n   }\n"
+      "   1{\n    name=\"My_Paper\n    size=100, 200\n   }\n  }\n  description{\n   0{\n    name=\"Letter_Key\n"
+      "    localized_name=\"Other name\n    printable_area=1, 1, 1, 1\n    media_bounds{\n     urx=999\n    }\n"
+      "   }\n  }\n }\n}\n";
+  auto list = read_pc3_paper_sizes(plot_file(text), "merge.pc3");
+  ASSERT_TRUE(list.ok()) << list.error().text;
+  ASSERT_EQ(list->papers.size(), 2u);
+  EXPECT_EQ(list->papers[0].name, "Letter shown");
+  EXPECT_NEAR(list->papers[0].width_mm, 215.9, 1e-9);
+  EXPECT_NEAR(list->papers[0].height_mm, 279.4, 1e-9);
+  EXPECT_EQ(list->papers[0].margins, (std::array<double, 4>{0, 4, 5, 6}));
+  EXPECT_EQ(list->papers[1], (Pc3Paper{"My Paper", 100, 200, {0, 0, 0, 0}}));
+  EXPECT_EQ(list->default_paper, "My_Paper");
+  EXPECT_TRUE(list->warnings.empty()) << list->warnings.front();
 }
 
 }  // namespace

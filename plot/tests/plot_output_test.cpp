@@ -1,6 +1,7 @@
 // Raster of a sheet, output dispatch, PDF assembly, entry points and files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,43 @@ TEST(PlotRaster, PaperFrameUnitsAndOrientation) {
   PlotOptions unknown;
   unknown.paper_name = "Napkin";
   EXPECT_EQ(sheet_paper_in_drawing_units(d, std::nullopt, unknown).error().text, "unknown paper size `Napkin`");
+}
+
+// The printable area takes each margin from its own side (left, bottom,
+// right, top), and the whole paper when the margins leave no width or no
+// height; a paper side that is not finite takes the letter size.
+TEST(PlotRaster, PrintableAreaFromEachMargin) {
+  doc::Drawing d;
+  d.header.set("MEASUREMENT", doc::HeaderValue::integer(1));  // millimetres
+  struct Case {
+    const char* what;
+    std::pair<double, double> paper;
+    bool landscape;
+    std::array<double, 4> margins;
+    std::array<double, 2> size, min, max;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"portrait", {150, 240}, false, {5, 10, 15, 20}, {150, 240}, {5, 10}, {135, 220}},
+      {"landscape", {150, 240}, true, {5, 10, 15, 20}, {240, 150}, {5, 10}, {225, 130}},
+      {"no height left", {150, 240}, false, {5, 150, 15, 100}, {150, 240}, {0, 0}, {150, 240}},
+      {"no width left", {150, 240}, false, {100, 10, 50, 20}, {150, 240}, {0, 0}, {150, 240}},
+      {"sides not finite", {nan, nan}, false, {0, 0, 0, 0}, {215.9, 279.4}, {0, 0}, {215.9, 279.4}},
+  };
+  for (const Case& c : cases) {
+    PlotOptions o;
+    o.custom_paper = c.paper;
+    o.landscape = c.landscape ? kOn : kOff;
+    o.margins_mm = c.margins;
+    auto frame = sheet_paper_in_drawing_units(d, std::nullopt, o);
+    ASSERT_TRUE(frame.ok()) << c.what;
+    EXPECT_EQ(frame->unit_factor, 1.0) << c.what;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(frame->paper_size[i], c.size[i], 1e-9) << c.what << " " << i;
+      EXPECT_NEAR(frame->printable_min[i], c.min[i], 1e-9) << c.what << " " << i;
+      EXPECT_NEAR(frame->printable_max[i], c.max[i], 1e-9) << c.what << " " << i;
+    }
+  }
 }
 
 TEST(PlotRaster, ResolutionLimits) {

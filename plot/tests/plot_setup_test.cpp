@@ -42,10 +42,21 @@ TEST(PlotSettings, ModelSpacePaperFromUnits) {
       {{}, "ANSI A (8.50 x 11.00 Inches)"},
       {{{"INSUNITS", HV::integer(25)}, {"MEASUREMENT", HV::integer(1)}}, "ISO A4 (210.00 x 297.00 MM)"},
       {{{"INSUNITS", HV::real(4.4)}}, "ISO A4 (210.00 x 297.00 MM)"},
+      // Each end of the unit ranges: inch-based units keep ANSI A even where
+      // MEASUREMENT asks for metric paper, metric ones take A4 without it.
+      {{{"INSUNITS", HV::integer(24)}, {"MEASUREMENT", HV::integer(1)}}, "ANSI A (8.50 x 11.00 Inches)"},
+      {{{"INSUNITS", HV::integer(21)}, {"MEASUREMENT", HV::integer(1)}}, "ANSI A (8.50 x 11.00 Inches)"},
+      {{{"INSUNITS", HV::integer(10)}, {"MEASUREMENT", HV::integer(1)}}, "ANSI A (8.50 x 11.00 Inches)"},
+      {{{"INSUNITS", HV::integer(7)}}, "ISO A4 (210.00 x 297.00 MM)"},
+      {{{"INSUNITS", HV::integer(11)}}, "ISO A4 (210.00 x 297.00 MM)"},
+      {{{"INSUNITS", HV::integer(20)}}, "ISO A4 (210.00 x 297.00 MM)"},
+      {{{"INSUNITS", HV::integer(25)}}, "ANSI A (8.50 x 11.00 Inches)"},
+      {{{"MEASUREMENT", HV::integer(0)}}, "ANSI A (8.50 x 11.00 Inches)"},
   };
   for (const Case& c : cases) {
     const PlotSettings s = default_plot_settings(drawing_with(c.vars));
-    EXPECT_EQ(s.paper_name, c.paper);
+    EXPECT_EQ(s.paper_name, c.paper) << (c.vars.empty() ? std::string("no units") : c.vars[0].first) << " "
+                                     << (c.vars.empty() ? 0 : c.vars[0].second.as_int().value_or(-1));
   }
   const PlotSettings s = default_plot_settings(drawing_with({}));
   EXPECT_EQ(s.area, PlotArea::Extents);
@@ -130,6 +141,8 @@ TEST(PlotSettings, LimitsArea) {
   doc::Drawing d;
   EXPECT_EQ(sheet_limits_area(s, d), std::nullopt);
   s.window = PlotRect{1, 1, 1, 4};
+  EXPECT_EQ(sheet_limits_area(s, d), std::nullopt);
+  s.window = PlotRect{1, 4, 3, 4};  // no height
   EXPECT_EQ(sheet_limits_area(s, d), std::nullopt);
   s.window = PlotRect{1, 1, 3, 4};
   EXPECT_EQ(sheet_limits_area(s, d), (PlotRect{1, 1, 3, 4}));

@@ -2,6 +2,7 @@
 // link annotations of a walked page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "vorn/plot/plot_helpers.h"
@@ -215,6 +216,59 @@ TEST(WalkSheet, LinkOverAnOutlineFontTextCoversItsGlyphs) {
   EXPECT_LT(link.x1 - link.x0, 25 * unit);
   EXPECT_GT(link.y1 - link.y0, 4 * unit);
   EXPECT_LT(link.y1 - link.y0, 7 * unit);
+}
+
+// A construction line's link covers its base point only (its second point is
+// a direction): a box of twice the margin around where the base lands.
+TEST(WalkSheet, ConstructionLineLinkCoversItsBasePoint) {
+  doc::Drawing d;
+  d.model.insert(doc::Entity{doc::Line{{0, 0, 0}, {100, 50, 0}}, {}, doc::Handle{0x30}});
+  d.model.insert(doc::Entity{doc::Ray{{60, 30, 0}, {0.6, -0.8, 0}}, {}, doc::Handle{0x32}});
+  PlotOptions o;
+  o.paper_name = "ANSI A";
+  o.landscape = kOn;
+  auto walked = walk_plot_sheet(d, std::nullopt, o, {{doc::Handle{0x32}, "https://example.com/ray"}});
+  ASSERT_TRUE(walked.ok()) << walked.error().text;
+  const SheetPlot& plot = walked.value();
+  ASSERT_EQ(plot.links.size(), 1u);
+  const PageLink& link = plot.links[0];
+  // The line spans the fitted area at 0.105 inch per unit from (0.25, 1.625) inch.
+  const double x = (0.25 + 60 * 0.105) * 72, y = (1.625 + 30 * 0.105) * 72;
+  EXPECT_NEAR(link.x0, x - 2, 0.05);
+  EXPECT_NEAR(link.x1, x + 2, 0.05);
+  EXPECT_NEAR(link.y0, y - 2, 0.05);
+  EXPECT_NEAR(link.y1, y + 2, 0.05);
+}
+
+// Curves are cut into chords whose deviation on paper stays within the
+// plot's curve accuracy (in millimetres) without being much finer.
+TEST(WalkSheet, ChordsKeepCurvesWithinTheCurveAccuracyOnPaper) {
+  for (const double accuracy : {0.05, 0.5}) {
+    SCOPED_TRACE(accuracy);
+    doc::Drawing d;
+    d.model.insert(doc::Entity{doc::Circle{{3, 4, 0}, 10}, {}, doc::Handle{0x30}});
+    PlotOptions o;
+    o.paper_name = "ANSI A";
+    o.curve_accuracy_mm = accuracy;
+    auto walked = walk_plot_sheet(d, std::nullopt, o, {});
+    ASSERT_TRUE(walked.ok()) << walked.error().text;
+    const SheetPlot& plot = walked.value();
+    const double mm_per_unit = plot.placement.scale * plot.placement.factor * 25.4 / 72;
+    double worst = 0.0;
+    std::size_t chords = 0;
+    for (const render::SceneItem& item : plot.scene.items) {
+      if (item.kind != render::SceneItemKind::Polyline) continue;
+      const auto pts = plot.scene.item_points(item);
+      for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const geom::Vec2 mid = (pts[i] + pts[i + 1]) * 0.5;
+        worst = std::max(worst, 10 - std::hypot(mid.x - 3, mid.y - 4));
+        ++chords;
+      }
+    }
+    ASSERT_GT(chords, 8u);
+    EXPECT_LE(worst * mm_per_unit, accuracy * 1.0001);
+    EXPECT_GE(worst * mm_per_unit, accuracy * 0.5);
+  }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(SvgWriter, IntensityContrastAndTransparencyOfTheStroke) {
   const Case cases[] = {
       {100, 0, 0, "#ff0064", nullptr}, {99, 0, 0, "#fe0164", nullptr}, {50, 0, 0, "#c04072", nullptr},
       {0, 0, 0, "#808080", nullptr},   {50, 1, 0, "#000000", nullptr}, {100, 0, 30, "#ff0064", "0.7"},
-      {100, 0, 150, "#ff0064", "0"},
+      {100, 0, 150, "#ff0064", "0"}, {100, 0, 1, "#ff0064", "0.99"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.intensity) * 1000 + c.contrast * 100 + c.transparency);
@@ -355,6 +355,43 @@ TEST(SvgWriter, ClippedImageIsGroupedUnderItsClipPath) {
       write_svg(svg_one_image_scene({0, 0, 0, 255}, 1, {}), SvgWindow{0, 0, 10, 10}, std::nullopt));
   EXPECT_EQ(plain.find("clipPath"), std::string::npos);
   EXPECT_EQ(plain.find("<g"), std::string::npos);
+}
+
+// Stroke widths are the lineweight at 96 per inch (one unit without a
+// lineweight); a point's radius is the window's longer side over 2000; a
+// scene with no height is given a height of one unit; masks are always
+// opaque white.
+TEST(SvgWriter, StrokeWidthsPointRadiiFlatScenesAndOpaqueMasks) {
+  {
+    render::Scene scene;
+    scene.points = {{10, 10}, {300, 80}, {20, 20}, {390, 5}, {50, 50}};
+    scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
+    scene.items.back().lineweight = 0.5f;
+    scene.items.push_back(item_of(render::SceneItemKind::Polyline, 2, 2, {0, 0, 0}));
+    scene.items.push_back(item_of(render::SceneItemKind::Point, 4, 1, {0, 0, 0}));
+    const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 400, 100}, std::nullopt));
+    EXPECT_NE(text.find("stroke-width=\"1.889763779527559"), std::string::npos) << text;  // 0.5 * 96 / 25.4
+    EXPECT_NE(text.find("stroke-width=\"1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("r=\"0.2\""), std::string::npos) << text;  // 400 / 2000
+  }
+  {
+    render::Scene scene;
+    scene.points = {{5, 7}, {25, 7}};
+    scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
+    for (const auto& p : scene.points) scene.bounds.add(p);
+    const std::string text = svg_text_of(write_svg(scene, std::nullopt, std::nullopt));
+    EXPECT_NE(text.find("viewBox=\"0 0 20 1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("points=\"0.0000,1.0000 20.0000,1.0000\""), std::string::npos) << text;
+  }
+  {
+    render::Scene scene;
+    scene.fill_points = {{1, 1}, {5, 1}, {1, 5}};
+    scene.items.push_back(item_of(render::SceneItemKind::Mask, 0, 3, {10, 20, 30}));
+    scene.items.back().transparency = 40;
+    const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 10, 10}, std::nullopt));
+    EXPECT_NE(text.find("fill=\"#ffffff\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("opacity="), std::string::npos) << text;
+  }
 }
 
 }  // namespace
