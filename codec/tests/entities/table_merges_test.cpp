@@ -99,6 +99,9 @@ TEST(TableMerges, IndexFirstRangeWinsAndShortRowsAreSkipped) {
   const std::uint32_t expected[3][3] = {{0, 0, none}, {0, 0, 1}, {none, 1, 1}};
   for (std::size_t r = 0; r < 3; ++r)
     for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(index.lookup(t, r, c, ranges.size()), expected[r][c]) << r << c;
+  // An entry at or past the list length the caller names counts as none.
+  EXPECT_EQ(index.lookup(t, 2, 2, 1), none);
+  EXPECT_EQ(index.lookup(t, 0, 0, 1), 0u);
   t.rows[1].cells.resize(1);
   const TableMergeIndex short_index = table_cell_merge_index(t, ranges);
   EXPECT_EQ(short_index.row_offsets, (std::vector<std::uint64_t>{0, 3, 4, 7}));
