@@ -217,6 +217,19 @@ TEST(TableMerges, TableContentRangesAreNormalisedLikeATable) {
   EXPECT_EQ(data.rows[2].cells[1].merged, 1);
   EXPECT_EQ(data.rows[2].cells[1].column_span, 1);
 
+  // Ranges applied as stored: a span past the 32-bit range is written as the
+  // largest positive span, never as a negative one.
+  TableContentData wide;
+  wide.columns.resize(2);
+  wide.rows.resize(2);
+  for (TableRow& row : wide.rows) row.cells.resize(2);
+  wide.merged_ranges = {CellRange{0, 0, 0x1'0000'0000, 0xFFFF'FFFF}};
+  apply_table_content_merge_ranges(wide);
+  EXPECT_EQ(wide.rows[0].cells[0].column_span, 0x7FFFFFFF);
+  EXPECT_EQ(wide.rows[0].cells[0].row_span, 0x7FFFFFFF);
+  EXPECT_EQ(wide.rows[0].cells[0].merged, 0);
+  EXPECT_EQ(wide.rows[1].cells[1].merged, 1);
+
   // Without rows or columns nothing is kept.
   TableContentData empty;
   empty.merged_ranges = {CellRange{0, 0, 0, 1}};
