@@ -125,6 +125,14 @@ TEST(BuilderHelpers, ClassesInUseAndMerging) {
   ASSERT_TRUE(first.has_value());
   EXPECT_FALSE(first_use_of_class("acdbplaceholder", classes, used).has_value());
   EXPECT_FALSE(first_use_of_class("UNKNOWN", classes, used).has_value());
+  // The copy carries its name in upper case, whatever case the class was stored in.
+  insert_class(classes, DxfClass::make("spdsLevelMark", "mcsDbObjectLevelMark"));
+  auto mixed = first_use_of_class("SPDSLEVELMARK", classes, used);
+  ASSERT_TRUE(mixed.has_value());
+  EXPECT_EQ(mixed->dxf_name, "SPDSLEVELMARK");
+  EXPECT_EQ(mixed->cpp_class_name, "mcsDbObjectLevelMark");
+  EXPECT_EQ(classes.find("spdsLevelMark")->dxf_name, "spdsLevelMark");
+  EXPECT_FALSE(first_use_of_class("spdslevelmark", classes, used).has_value());
 
   std::unordered_map<uint64_t, std::string> into = {{1, "a"}, {2, "b"}};
   std::unordered_map<uint64_t, std::string> from = {{2, "c"}, {3, "d"}};

@@ -450,6 +450,8 @@ TEST(ClassCollection, NumberingTakesNextFreeNumber) {
   const Case cases[] = {
       {{500, 501, 502}, 0, 503}, {{500, 503, 510}, 0, 511}, {{600}, 600, 600},
       {{600}, 0, 501},           {{500, 501}, 0, 502},
+      // 500 and more stay as given; below 500 (signed) the class is numbered.
+      {{600}, 500, 500},         {{600}, 499, 501},       {{}, -1, 500},
   };
   for (const Case& c : cases) {
     ClassCollection classes;

@@ -41,6 +41,21 @@ TEST(EntityAccess, HandleCounters) {
   doc.add_entity(line_with(0x4000)).value();
   EXPECT_EQ(doc.next_handle, 0x4001u);
   EXPECT_EQ(doc.header.handseed, 0x4001u);
+
+  // Both counters at 0: handle 0 means none, so the first handle given is 1,
+  // one at a time and in bulk alike.
+  CadDocument from_zero = empty_document(0, 0);
+  EXPECT_EQ(from_zero.take_handle(), 1u);
+  EXPECT_EQ(from_zero.next_handle, 2u);
+  EXPECT_EQ(from_zero.header.handseed, 2u);
+  CadDocument bulk = empty_document(0, 0);
+  std::vector<SharedEntity> list = {std::make_shared<CadEntity>(line_with(0)),
+                                    std::make_shared<CadEntity>(line_with(0))};
+  bulk.append_entities(list);
+  EXPECT_EQ(bulk.entities[0]->common().handle, 1u);
+  EXPECT_EQ(bulk.entities[1]->common().handle, 2u);
+  EXPECT_EQ(bulk.next_handle, 3u);
+  EXPECT_EQ(bulk.header.handseed, 3u);
 }
 
 TEST(EntityAccess, HandlesNeverWrapAtTheTop) {

@@ -119,6 +119,7 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   doc.push_entity(CadEntity(insert));
   doc.record_xdictionaries[0x10] = 0x30;
   doc.layers.get_mut("0")->plot_style_handle = 0x30;
+  doc.layers.get_mut("0")->material_handle = 0x30;
   doc.header.group_dictionary_handle = 0x30;
   doc.header.named_objects_dictionary_handle = 0x30;
   doc.header.cmlstyle_handle = 0x30;
@@ -136,6 +137,12 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   doc.objects_with_ds_data.insert(0x30);
   doc.view_rep_handle_lists[0x30] = {0x31, 0x30};
   doc.handle_links_a[0x31] = 0x30;
+  doc.handle_links_b[0x30] = 0x31;
+  doc.handle_links_b[0x31] = 0x30;
+  doc.record_xdata[0x30].records = {ExtendedDataRecord("ACAD", {ExtendedDataItem::string("KEPT")})};
+  doc.linetype_style_components[0x31] = {"component", 0x30, 0x31};
+  doc.handle_lists[0x31] = {"", "", {0x30}, 0x31, 0x30};
+  doc.section_definition_owners = {0x31, 0x30};
   link_tables_after_dxf_read(doc);
 
   EXPECT_EQ(doc.layers.get("L")->handle, 0x30u);
@@ -151,7 +158,15 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   EXPECT_EQ(doc.view_rep_handle_lists.count(0x30), 0u);
   EXPECT_EQ(doc.view_rep_handle_lists.at(moved), (std::vector<uint64_t>{0x31, moved}));
   EXPECT_EQ(doc.handle_links_a.at(0x31), moved);
+  EXPECT_EQ(doc.handle_links_b, (std::unordered_map<uint64_t, uint64_t>{{moved, 0x31}, {0x31, moved}}));
+  EXPECT_EQ(doc.record_xdata.count(0x30), 0u);
+  ASSERT_EQ(doc.record_xdata.count(moved), 1u);
+  EXPECT_EQ(doc.record_xdata.at(moved).records.size(), 1u);
+  EXPECT_EQ(doc.linetype_style_components.at(0x31), (LinetypeStyleComponentEntry{"component", moved, 0x31}));
+  EXPECT_EQ(doc.handle_lists.at(0x31), (FieldSummary{"", "", {moved}, 0x31, moved}));
+  EXPECT_EQ(doc.section_definition_owners, (std::vector<uint64_t>{0x31, moved}));
   EXPECT_EQ(doc.layers.get("0")->plot_style_handle, moved);
+  EXPECT_EQ(doc.layers.get("0")->material_handle, moved);
   EXPECT_EQ(doc.header.group_dictionary_handle, moved);
   EXPECT_EQ(doc.header.named_objects_dictionary_handle, moved);
   EXPECT_EQ(doc.header.cmlstyle_handle, moved);
@@ -192,6 +207,29 @@ TEST(Linking, EntityReferencesFollowARenumberedObject) {
   section.style_handle = section.view_handle = 0x30;
   DrawingView view;
   view.handle_330 = view.handle_340 = 0x30;
+  // Every object reference of the common data follows, not only the colour book.
+  Line styled;
+  styled.common.set_material_handle(0x30);
+  styled.common.set_plot_style_handle(0x30);
+  styled.common.set_full_visual_style(0x30);
+  styled.common.set_face_visual_style(0x30);
+  styled.common.set_edge_visual_style(0x30);
+  Wipeout wipeout;
+  wipeout.image_def_handle = wipeout.image_def_reactor_handle = 0x30;
+  RasterImage reacting;
+  reacting.image_def_reactor_handle = 0x30;
+  Viewport viewport;
+  viewport.visual_style_handle = viewport.background_handle = viewport.sun_handle = viewport.shade_plot_handle = 0x30;
+  MultiLeader leader;
+  leader.style_handle = 0x30;
+  Solid3D solid;
+  solid.history_handle = 0x30;
+  Region region;
+  region.history_handle = 0x30;
+  Body body;
+  body.history_handle = 0x30;
+  Surface surface;
+  surface.history_handle = 0x30;
   ExtendedEntity proxy;
   ExtendedProxyEntity proxy_data;
   proxy_data.references = {{0x30, 2}, {0x31, 3}};
@@ -211,6 +249,40 @@ TEST(Linking, EntityReferencesFollowARenumberedObject) {
        [](const CadEntity& e) { return Handles{e.common().color_handle().value_or(0)}; }, {kMoved}},
       {"insert", CadEntity(insert), [](const CadEntity& e) { return Handles{*e.get_if<Insert>()->view_rep_handle}; },
        {kMoved}},
+      {"common references", CadEntity(styled),
+       [](const CadEntity& e) {
+         const CadEntityCommon& c = e.common();
+         return Handles{c.material_handle().value_or(0), c.plot_style_handle().value_or(0),
+                        c.full_visual_style().value_or(0), c.face_visual_style().value_or(0),
+                        c.edge_visual_style().value_or(0)};
+       },
+       {kMoved, kMoved, kMoved, kMoved, kMoved}},
+      {"wipeout", CadEntity(wipeout),
+       [](const CadEntity& e) {
+         const Wipeout& w = *e.get_if<Wipeout>();
+         return Handles{w.image_def_handle.value_or(0), w.image_def_reactor_handle.value_or(0)};
+       },
+       {kMoved, kMoved}},
+      {"image reactor", CadEntity(reacting),
+       [](const CadEntity& e) { return Handles{e.get_if<RasterImage>()->image_def_reactor_handle.value_or(0)}; },
+       {kMoved}},
+      {"viewport", CadEntity(viewport),
+       [](const CadEntity& e) {
+         const Viewport& v = *e.get_if<Viewport>();
+         return Handles{v.visual_style_handle.value_or(0), v.background_handle.value_or(0), v.sun_handle.value_or(0),
+                        v.shade_plot_handle.value_or(0)};
+       },
+       {kMoved, kMoved, kMoved, kMoved}},
+      {"multileader", CadEntity(leader),
+       [](const CadEntity& e) { return Handles{e.get_if<MultiLeader>()->style_handle.value_or(0)}; }, {kMoved}},
+      {"3D solid", CadEntity(solid),
+       [](const CadEntity& e) { return Handles{e.get_if<Solid3D>()->history_handle.value_or(0)}; }, {kMoved}},
+      {"region", CadEntity(region),
+       [](const CadEntity& e) { return Handles{e.get_if<Region>()->history_handle.value_or(0)}; }, {kMoved}},
+      {"body", CadEntity(body),
+       [](const CadEntity& e) { return Handles{e.get_if<Body>()->history_handle.value_or(0)}; }, {kMoved}},
+      {"surface", CadEntity(surface),
+       [](const CadEntity& e) { return Handles{e.get_if<Surface>()->history_handle.value_or(0)}; }, {kMoved}},
       {"image", CadEntity(image),
        [](const CadEntity& e) { return Handles{*e.get_if<RasterImage>()->image_def_handle}; }, {kMoved}},
       {"underlay", CadEntity(underlay),
@@ -315,6 +387,59 @@ TEST(Linking, TableHandlesAndBlockEntities) {
   EXPECT_NE(seventy, 0u);
   EXPECT_NE(ninety, 0u);
   EXPECT_LT(seventy, ninety);
+}
+
+// A table whose handle collides with a record takes a new one, and only its
+// own header control handle follows it.
+TEST(Linking, EachCollidingTableHandleMovesWithItsOwnControlHandle) {
+  struct TableCase {
+    const char* name;
+    uint64_t& (*handle)(CadDocument&);
+    uint64_t HeaderVariables::*control;
+  };
+  const TableCase tables[] = {
+      {"vports", [](CadDocument& d) -> uint64_t& { return d.vports.handle; }, &HeaderVariables::vport_control_handle},
+      {"line types", [](CadDocument& d) -> uint64_t& { return d.line_types.handle; },
+       &HeaderVariables::linetype_control_handle},
+      {"layers", [](CadDocument& d) -> uint64_t& { return d.layers.handle; }, &HeaderVariables::layer_control_handle},
+      {"text styles", [](CadDocument& d) -> uint64_t& { return d.text_styles.handle; },
+       &HeaderVariables::style_control_handle},
+      {"views", [](CadDocument& d) -> uint64_t& { return d.views.handle; }, &HeaderVariables::view_control_handle},
+      {"ucss", [](CadDocument& d) -> uint64_t& { return d.ucss.handle; }, &HeaderVariables::ucs_control_handle},
+      {"app ids", [](CadDocument& d) -> uint64_t& { return d.app_ids.handle; },
+       &HeaderVariables::appid_control_handle},
+      {"dim styles", [](CadDocument& d) -> uint64_t& { return d.dim_styles.handle; },
+       &HeaderVariables::dimstyle_control_handle},
+      {"block records", [](CadDocument& d) -> uint64_t& { return d.block_records.handle; },
+       &HeaderVariables::block_control_handle},
+      {"vx", [](CadDocument& d) -> uint64_t& { return d.vx_table.handle; }, &HeaderVariables::vx_control_handle},
+  };
+  for (const TableCase& moved : tables) {
+    SCOPED_TRACE(moved.name);
+    CadDocument doc = read_document();
+    // Every other table and control handle at its own free number.
+    uint64_t free_handle = 0x100;
+    for (const TableCase& t : tables) {
+      t.handle(doc) = free_handle;
+      doc.header.*t.control = free_handle;
+      ++free_handle;
+    }
+    moved.handle(doc) = 0x10;  // the handle of layer "0"
+    doc.header.*moved.control = 0x10;
+    link_tables_after_dxf_read(doc);
+    EXPECT_EQ(doc.layers.get("0")->handle, 0x10u);
+    EXPECT_NE(moved.handle(doc), 0x10u);
+    EXPECT_NE(moved.handle(doc), 0u);
+    EXPECT_EQ(doc.header.*moved.control, moved.handle(doc));
+    uint64_t expected = 0x100;
+    for (const TableCase& t : tables) {
+      if (&t != &moved) {
+        EXPECT_EQ(t.handle(doc), expected) << t.name;
+        EXPECT_EQ(doc.header.*t.control, expected) << t.name;
+      }
+      ++expected;
+    }
+  }
 }
 
 TEST(Linking, ObjectCollidingOnlyWithTableHandleKeepsIt) {
@@ -448,6 +573,24 @@ TEST(Linking, ColourBookHandleFirstAndInsertAttributes) {
   blue.color_name = "";
   blue.color = CadColor::rgb(0, 0, 255);
   doc.objects.insert(0x74, blue);
+  // Book "AB" with colour "C" and book "A" with colour "BC" join to the same
+  // letters: the split of the entity's text tells them apart.
+  DbColor split_early = red;
+  split_early.common.handle = 0x75;
+  split_early.book_name = "AB";
+  split_early.color_name = "C";
+  split_early.color = CadColor::rgb(1, 2, 3);
+  doc.objects.insert(0x75, split_early);
+  DbColor split_late = split_early;
+  split_late.common.handle = 0x76;
+  split_late.book_name = "A";
+  split_late.color_name = "BC";
+  split_late.color = CadColor::rgb(4, 5, 6);
+  doc.objects.insert(0x76, split_late);
+  Line by_split;
+  by_split.common.handle = 0x85;
+  by_split.common.set_color_name("a$bc");
+  doc.push_entity(CadEntity(by_split));
   Line by_handle;
   by_handle.common.handle = 0x82;
   by_handle.common.set_color_handle(0x74);
@@ -468,6 +611,10 @@ TEST(Linking, ColourBookHandleFirstAndInsertAttributes) {
   const CadEntityCommon& linked = doc.entity(0x83)->get_if<Insert>()->attributes.at(0).common;
   EXPECT_EQ(linked.color_handle(), 0x71u);
   EXPECT_EQ(linked.color_name(), "BOOK$RED");
+  const CadEntityCommon& split = doc.entity(0x85)->common();
+  EXPECT_EQ(split.color_handle(), 0x76u);
+  EXPECT_EQ(split.color, CadColor::rgb(4, 5, 6));
+  EXPECT_EQ(split.color_name(), "A$BC");
 }
 
 // Many colour books and many entities naming them: each entity finds its book

@@ -63,6 +63,43 @@ TEST(NewDocument, DictionariesLayoutsAndSeeds) {
   EXPECT_EQ(doc.objects.find_as<MLeaderStyle>(44)->text_style, 20u);
   EXPECT_EQ(doc.objects.find_as<CadTableStyle>(45)->cell_styles[2].text_style, 20u);
   EXPECT_EQ(doc.objects.find_as<MLineStyle>(43)->elements.size(), 2u);
+  // Both layouts: their own name, flags, tab order, block record and owner,
+  // every other value the same.
+  struct LayoutCase {
+    uint64_t handle;
+    const char* name;
+    int16_t flags;
+    int16_t tab_order;
+    uint64_t block_record;
+  };
+  for (const LayoutCase& c : {LayoutCase{46, "Model", 1, 0, 21}, LayoutCase{47, "Layout1", 0, 1, 24}}) {
+    SCOPED_TRACE(c.name);
+    const Layout* layout = doc.objects.find_as<Layout>(c.handle);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->name, c.name);
+    EXPECT_EQ(layout->flags, c.flags);
+    EXPECT_EQ(layout->tab_order, c.tab_order);
+    EXPECT_EQ(layout->block_record, c.block_record);
+    EXPECT_EQ(layout->common.handle, c.handle);
+    EXPECT_EQ(layout->common.owner, 35u);
+    EXPECT_EQ(layout->limits_min, (Point2Value{0, 0}));
+    EXPECT_EQ(layout->limits_max, (Point2Value{0, 0}));
+    EXPECT_EQ(layout->extents_min, (Vector3{0, 0, 0}));
+    EXPECT_EQ(layout->extents_max, (Vector3{12, 9, 0}));
+    EXPECT_EQ(layout->ucs_x_axis, (Vector3{1, 0, 0}));
+    EXPECT_EQ(layout->ucs_y_axis, (Vector3{0, 1, 0}));
+    EXPECT_TRUE(layout->extra_pairs.empty());
+  }
+  // The standard multiline style: offsets 0.5 and -0.5, BYLAYER, colour ByLayer.
+  const MLineStyle& mline = *doc.objects.find_as<MLineStyle>(43);
+  EXPECT_EQ(mline.common.owner, 34u);
+  ASSERT_EQ(mline.elements.size(), 2u);
+  EXPECT_EQ(mline.elements[0].offset, 0.5);
+  EXPECT_EQ(mline.elements[1].offset, -0.5);
+  for (const MLineStyleElement& element : mline.elements) {
+    EXPECT_EQ(element.line_type, "BYLAYER");
+    EXPECT_EQ(element.color, CadColor::by_layer());
+  }
   EXPECT_EQ(doc.objects.size(), 17u);
   EXPECT_FALSE(doc.objects.contains(13));
 
@@ -118,6 +155,13 @@ TEST(NewDocument, SourceReleaseFallsBackToTheDocumentRelease) {
   doc.source_version = static_cast<uint8_t>(DwgVersion::AC1024);
   EXPECT_EQ(doc.effective_source_version(), DwgVersion::AC1024);
   doc.source_version = 200;  // no release: treated like 255
+  EXPECT_EQ(doc.effective_source_version(), DwgVersion::AC1018);
+  // Every release up to the newest counts as recorded; the number after it does not.
+  for (DwgVersion recorded : {DwgVersion::AC1009, DwgVersion::AC1027, DwgVersion::AC1032}) {
+    doc.source_version = static_cast<uint8_t>(recorded);
+    EXPECT_EQ(doc.effective_source_version(), recorded);
+  }
+  doc.source_version = static_cast<uint8_t>(DwgVersion::AC1032) + 1;
   EXPECT_EQ(doc.effective_source_version(), DwgVersion::AC1018);
 }
 

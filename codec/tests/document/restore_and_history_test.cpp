@@ -258,20 +258,34 @@ TEST(HistoryGraph, SingleNode) {
 }
 
 TEST(HistoryGraph, InconsistentHistoriesGetNoGraph) {
-  const std::vector<std::pair<int32_t, std::vector<std::pair<int32_t, int32_t>>>> cases = {
-      {1, {{1, 0}, {1, 0}}},  // ambiguous head
-      {2, {{2, 7}}},          // broken link
-      {2, {{2, 1}, {1, 2}}},  // cycle
-      {2, {{2, 0}, {1, 0}}},  // a node the chain does not reach
+  struct Case {
+    int32_t number;
+    std::vector<std::pair<int32_t, int32_t>> nodes;
+    bool ordered;  // whether the nodes still order into a chain
   };
-  for (const auto& [number, nodes] : cases) {
+  const Case cases[] = {
+      {1, {{1, 0}, {1, 0}}, false},          // ambiguous head
+      {2, {{2, 7}}, false},                  // broken link
+      {2, {{2, 1}, {1, 2}}, false},          // cycle
+      {2, {{2, 0}, {1, 0}}, true},           // a node the chain does not reach
+      {2, {{2, 1}, {1, 0}, {1, 0}}, false},  // ambiguous link
+      {0, {{0, 0}}, false},                  // an id below 1
+  };
+  for (const auto& [number, nodes, ordered] : cases) {
     CadDocument doc = history_document(number, nodes);
+    EXPECT_EQ(doc.order_history_nodes(0x10).has_value(), ordered) << number << " " << nodes.size();
     size_t objects = doc.objects.size();
     EXPECT_FALSE(doc.ensure_history_evaluation_graph(0x10).has_value());
     EXPECT_EQ(doc.objects.size(), objects);
     EXPECT_EQ(doc.next_handle, 0x100u);
     EXPECT_FALSE(doc.classes.contains("ACAD_EVALUATION_GRAPH"));
   }
+  // A history handle of 0 names no history, even with a history stored under key 0.
+  CadDocument zero = history_document(1, {{1, 0}});
+  zero.objects.insert(0, history_object(0, 1));
+  zero.entity_mut(0x10)->get_if<Solid3D>()->history_handle = 0;
+  EXPECT_FALSE(zero.solid_history_view(0x10).has_value());
+  EXPECT_FALSE(zero.ensure_history_evaluation_graph(0x10).has_value());
 }
 
 // A node of the empty kind has no id: it sorts after the others, the chain
@@ -288,6 +302,13 @@ TEST(HistoryGraph, AnEmptyNodeSortsLastAndBlocksTheGraph) {
   EXPECT_FALSE(doc.ensure_history_evaluation_graph(0x10).has_value());
   EXPECT_EQ(doc.next_handle, 0x100u);
   EXPECT_FALSE(doc.classes.contains("ACAD_EVALUATION_GRAPH"));
+
+  // Nodes of equal history id sort by handle, ascending, after the lower ids.
+  CadDocument equal_ids = history_document(1, {{3, 0}, {3, 0}, {2, 0}});
+  equal_ids.objects.insert(0x2E, node_object(0x20, 3, 0));
+  auto sorted = equal_ids.solid_history_view(0x10);
+  ASSERT_TRUE(sorted.has_value());
+  EXPECT_EQ(sorted->nodes, (std::vector<uint64_t>{0x32, 0x2E, 0x30, 0x31}));
 }
 
 TEST(HistoryGraph, OwnerChainDepth) {

@@ -221,10 +221,19 @@ TEST(DefaultRecords, named_defaults_give_the_documented_values) {
     EXPECT_DOUBLE_EQ(linear.data().measurement, c.measurement);
     EXPECT_EQ(std::get<DimensionAligned>(aligned.value).second_point, c.b);
     EXPECT_EQ(std::get<DimensionLinear>(linear.value).first_point, c.a);
+    EXPECT_EQ(std::get<DimensionLinear>(linear.value).rotation, 0.0);
+    EXPECT_EQ(std::get<DimensionLinear>(linear.value).oblique_angle, 0.0);
   }
   const MultiLeader leader = new_multileader();
   EXPECT_TRUE(leader.context.roots.empty());
   EXPECT_EQ(leader.text_left_attachment, 2);
+  // Every attachment of a new multileader and of its context starts at 2, the
+  // value a text attachment of 0 maps to.
+  EXPECT_EQ(leader.text_right_attachment, 2);
+  EXPECT_EQ(leader.text_attachment_point, 2);
+  EXPECT_EQ(leader.context.text_left_attachment, 2);
+  EXPECT_EQ(leader.context.text_right_attachment, 2);
+  EXPECT_EQ(leader.context.text_attachment, 2);
   EXPECT_EQ(leader.context.flow_direction, 1);
   EXPECT_TRUE(leader.context.word_break);
   EXPECT_EQ(new_leader().dimension_style, "Standard");
@@ -394,6 +403,40 @@ TEST(EntityInterface, type_names) {
       {UnknownEntity{}, "UNKNOWN"},
       {Attrib::make("T", "v"), "ATTRIB"},
       {Solid{}, "SOLID"},
+      // Every other kind gives the name of its own table row.
+      {Point{}, "POINT"},
+      {Line{}, "LINE"},
+      {Circle{}, "CIRCLE"},
+      {Arc{}, "ARC"},
+      {Ellipse{}, "ELLIPSE"},
+      {Polyline{}, "POLYLINE"},
+      {Polyline3D{}, "POLYLINE"},
+      {LwPolyline{}, "LWPOLYLINE"},
+      {Text{}, "TEXT"},
+      {MText{}, "MTEXT"},
+      {Spline{}, "SPLINE"},
+      {Helix{}, "HELIX"},
+      {Hatch{}, "HATCH"},
+      {Block{}, "BLOCK"},
+      {Ray{}, "RAY"},
+      {XLine{}, "XLINE"},
+      {Viewport{}, "VIEWPORT"},
+      {AttDef{}, "ATTDEF"},
+      {Leader{}, "LEADER"},
+      {MultiLeader{}, "MULTILEADER"},
+      {MLine{}, "MLINE"},
+      {Mesh{}, "MESH"},
+      {Solid3D{}, "3DSOLID"},
+      {Region{}, "REGION"},
+      {Body{}, "BODY"},
+      {Tolerance{}, "TOLERANCE"},
+      {Wipeout{}, "WIPEOUT"},
+      {Shape{}, "SHAPE"},
+      {Seqend{}, "SEQEND"},
+      {Ole2Frame{}, "OLE2FRAME"},
+      {Light{}, "LIGHT"},
+      {SectionLine{}, "SECTIONLINE"},
+      {DrawingView{}, "DRAWINGVIEW"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.entity.as_entity_trait().type_name(), c.name) << c.name;
 }
@@ -537,6 +580,36 @@ TEST(FlagWords, attributes_dimensions_lines) {
   arc.value.emplace<ArcDimension>();
   EXPECT_EQ(arc.dxf_type_flags(), 8);
   EXPECT_EQ(arc.dwg_flags_for_output(), 1);
+  // Every kind gives its own type number; only bit value 1 of the DWG flags
+  // byte follows the user text position, the other bits stay as stored.
+  struct KindCase {
+    const char* name;
+    void (*make)(Dimension&);
+    std::int16_t type;
+  };
+  const KindCase kinds[] = {
+      {"linear", [](Dimension& d) { d.value.emplace<DimensionLinear>(); }, 0},
+      {"aligned", [](Dimension& d) { d.value.emplace<DimensionAligned>(); }, 1},
+      {"two-line angular", [](Dimension& d) { d.value.emplace<DimensionAngular2Line>(); }, 2},
+      {"diameter", [](Dimension& d) { d.value.emplace<DimensionDiameter>(); }, 3},
+      {"radius", [](Dimension& d) { d.value.emplace<DimensionRadius>(); }, 4},
+      {"three-point angular", [](Dimension& d) { d.value.emplace<DimensionAngular3Point>(); }, 5},
+      {"ordinate", [](Dimension& d) { d.value.emplace<DimensionOrdinate>(); }, 6},
+      {"arc", [](Dimension& d) { d.value.emplace<ArcDimension>(); }, 8},
+      {"large radial", [](Dimension& d) { d.value.emplace<LargeRadialDimension>(); }, 4},
+  };
+  for (const KindCase& k : kinds) {
+    SCOPED_TRACE(k.name);
+    Dimension dimension;
+    k.make(dimension);
+    EXPECT_EQ(dimension.dxf_type_flags(), k.type);
+    dimension.data().dwg_flags = 0xF6;
+    EXPECT_EQ(dimension.dwg_flags_for_output(), 0xF7);
+    dimension.data().user_text_position = true;
+    EXPECT_EQ(dimension.dxf_type_flags(), k.type + 128);
+    dimension.data().dwg_flags = 0xF7;
+    EXPECT_EQ(dimension.dwg_flags_for_output(), 0xF6);
+  }
 
   LwPolyline lw;
   lw.closed = true;
@@ -552,6 +625,20 @@ TEST(FlagWords, attributes_dimensions_lines) {
   polyline.closed = true;
   polyline.plinegen = true;
   EXPECT_EQ(polyline.dxf_flags(), 1 + 8 + 128);
+  // Each stored flag gives its own bit value.
+  struct PolylineFlag {
+    bool Polyline3D::*flag;
+    std::int16_t bit;
+  };
+  for (const PolylineFlag& f : {PolylineFlag{&Polyline3D::closed, 1}, PolylineFlag{&Polyline3D::spline_fit, 4},
+                                PolylineFlag{&Polyline3D::polyline_3d, 8}, PolylineFlag{&Polyline3D::polygon_mesh, 16},
+                                PolylineFlag{&Polyline3D::closed_n, 32}, PolylineFlag{&Polyline3D::polyface_mesh, 64},
+                                PolylineFlag{&Polyline3D::plinegen, 128}}) {
+    Polyline3D single;
+    single.polyline_3d = false;
+    single.*f.flag = true;
+    EXPECT_EQ(single.dxf_flags(), f.bit);
+  }
   Underlay underlay;
   underlay.flags = 18 & 0x1F;
   underlay.flags_bit4 = true;

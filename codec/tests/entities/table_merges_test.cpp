@@ -99,6 +99,9 @@ TEST(TableMerges, IndexFirstRangeWinsAndShortRowsAreSkipped) {
   const std::uint32_t expected[3][3] = {{0, 0, none}, {0, 0, 1}, {none, 1, 1}};
   for (std::size_t r = 0; r < 3; ++r)
     for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(index.lookup(t, r, c, ranges.size()), expected[r][c]) << r << c;
+  // An entry at or past the list length the caller names counts as none.
+  EXPECT_EQ(index.lookup(t, 2, 2, 1), none);
+  EXPECT_EQ(index.lookup(t, 0, 0, 1), 0u);
   t.rows[1].cells.resize(1);
   const TableMergeIndex short_index = table_cell_merge_index(t, ranges);
   EXPECT_EQ(short_index.row_offsets, (std::vector<std::uint64_t>{0, 3, 4, 7}));
@@ -213,6 +216,19 @@ TEST(TableMerges, TableContentRangesAreNormalisedLikeATable) {
   EXPECT_EQ(data.rows[0].cells[0].merged, 0);
   EXPECT_EQ(data.rows[2].cells[1].merged, 1);
   EXPECT_EQ(data.rows[2].cells[1].column_span, 1);
+
+  // Ranges applied as stored: a span past the 32-bit range is written as the
+  // largest positive span, never as a negative one.
+  TableContentData wide;
+  wide.columns.resize(2);
+  wide.rows.resize(2);
+  for (TableRow& row : wide.rows) row.cells.resize(2);
+  wide.merged_ranges = {CellRange{0, 0, 0x1'0000'0000, 0xFFFF'FFFF}};
+  apply_table_content_merge_ranges(wide);
+  EXPECT_EQ(wide.rows[0].cells[0].column_span, 0x7FFFFFFF);
+  EXPECT_EQ(wide.rows[0].cells[0].row_span, 0x7FFFFFFF);
+  EXPECT_EQ(wide.rows[0].cells[0].merged, 0);
+  EXPECT_EQ(wide.rows[1].cells[1].merged, 1);
 
   // Without rows or columns nothing is kept.
   TableContentData empty;

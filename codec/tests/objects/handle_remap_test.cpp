@@ -317,6 +317,55 @@ TEST(HandleRemap, EachKindRewritesItsReferences) {
   BlockEvaluationObject evaluation;
   evaluation.sub_kind = 32;
   evaluation.data.handles = {0x30};
+  // A constraint parameter of the last numbered kind keeps its references too.
+  BlockEvaluationObject constraint;
+  constraint.sub_kind = 48;
+  constraint.data.handles = {0x30};
+  SortEntsTable sort_table;
+  sort_table.block_record = 0x30;
+  sort_table.entries = {{0x30, 0x31}, {0x31, 0x30}};
+  MLeaderStyle leader_style;
+  leader_style.leader_line_type = leader_style.arrow_head = leader_style.text_style = leader_style.block_content = 0x30;
+  MiscObject grid_map;
+  grid_map.kind = MiscObject::Kind::CellStyleMap;
+  grid_map.cell_styles.resize(1);
+  MapCellStyleData grid_data;
+  grid_data.grid_formats.resize(2);
+  grid_data.grid_formats[1].linetype_handle = 0x30;
+  grid_map.cell_styles[0].map_data = grid_data;
+  // DATATABLE cells are handles for the cell types 5 to 9 only.
+  ExtendedObject data_table;
+  data_table.data_table.emplace();
+  for (int32_t type : {4, 5, 9, 10}) {
+    DataTableColumn column;
+    column.value_type = type;
+    column.cells = {0x30};
+    data_table.data_table->columns.push_back(column);
+  }
+  const auto cell = [](const CadObject& o, size_t column) {
+    return o.as<ExtendedObject>()->data_table->columns[column].cells[0];
+  };
+  ObjectContextData hatch_view;
+  HatchContextData hatch_data;
+  hatch_data.view = 0x30;
+  hatch_view.payload = hatch_data;
+  ObjectContextData leader_context;
+  MLeaderContextRecord leader_record;
+  leader_record.context.roots.resize(1);
+  leader_record.context.roots[0].lines.resize(2);
+  leader_record.context.roots[0].lines[1].linetype_handle = 0x30;
+  leader_record.context.roots[0].lines[1].arrowhead_handle = 0x30;
+  leader_context.payload = leader_record;
+  const auto leader_line = [](const CadObject& o) -> const MultiLeaderLine& {
+    return std::get<MLeaderContextRecord>(o.as<ObjectContextData>()->payload).context.roots[0].lines[1];
+  };
+  Layout layout;
+  layout.block_record = layout.last_active_viewport = layout.base_ucs = layout.named_ucs = 0x30;
+  TableContent table_content;
+  table_content.first_handle = table_content.last_handle = 0x30;
+  BlockEvaluationObject history;
+  history.sub_kind = BlockEvaluationObject::kShHistory;
+  history.history = ShHistory{0x30, 4};
   BlockEvaluationObject graph;
   graph.sub_kind = BlockEvaluationObject::kEvaluationGraph;
   graph.graph = EvalGraph{};
@@ -354,6 +403,40 @@ TEST(HandleRemap, EachKindRewritesItsReferences) {
        associative,
        [](const CadObject& o) { return o.as<AssociativeObject>()->data.handles[0]; }},
       {"block action", evaluation, [](const CadObject& o) { return o.as<BlockEvaluationObject>()->data.handles[0]; }},
+      {"constraint parameter 48", constraint,
+       [](const CadObject& o) { return o.as<BlockEvaluationObject>()->data.handles[0]; }},
+      {"sort table block record", sort_table, [](const CadObject& o) { return o.as<SortEntsTable>()->block_record; }},
+      {"sort entry entity", sort_table, [](const CadObject& o) { return o.as<SortEntsTable>()->entries[0].first; }},
+      {"sort entry sort handle", sort_table,
+       [](const CadObject& o) { return o.as<SortEntsTable>()->entries[1].second; }},
+      {"leader style line type", leader_style,
+       [](const CadObject& o) { return o.as<MLeaderStyle>()->leader_line_type.value_or(0); }},
+      {"leader style arrow head", leader_style,
+       [](const CadObject& o) { return o.as<MLeaderStyle>()->arrow_head.value_or(0); }},
+      {"leader style text style", leader_style,
+       [](const CadObject& o) { return o.as<MLeaderStyle>()->text_style.value_or(0); }},
+      {"leader style block", leader_style,
+       [](const CadObject& o) { return o.as<MLeaderStyle>()->block_content.value_or(0); }},
+      {"cell style grid line type", grid_map,
+       [](const CadObject& o) { return o.as<MiscObject>()->cell_styles[0].map_data->grid_formats[1].linetype_handle; }},
+      {"data table type 5 cell", data_table, [&](const CadObject& o) { return cell(o, 1); }},
+      {"data table type 9 cell", data_table, [&](const CadObject& o) { return cell(o, 2); }},
+      {"hatch view context", hatch_view,
+       [](const CadObject& o) { return std::get<HatchContextData>(o.as<ObjectContextData>()->payload).view; }},
+      {"leader context line type", leader_context,
+       [&](const CadObject& o) { return leader_line(o).linetype_handle.value_or(0); }},
+      {"leader context arrowhead", leader_context,
+       [&](const CadObject& o) { return leader_line(o).arrowhead_handle.value_or(0); }},
+      {"layout block record", layout, [](const CadObject& o) { return o.as<Layout>()->block_record; }},
+      {"layout last viewport", layout, [](const CadObject& o) { return o.as<Layout>()->last_active_viewport; }},
+      {"layout base UCS", layout, [](const CadObject& o) { return o.as<Layout>()->base_ucs; }},
+      {"layout named UCS", layout, [](const CadObject& o) { return o.as<Layout>()->named_ucs; }},
+      {"table content first", table_content,
+       [](const CadObject& o) { return o.as<TableContent>()->first_handle.value_or(0); }},
+      {"table content last", table_content,
+       [](const CadObject& o) { return o.as<TableContent>()->last_handle.value_or(0); }},
+      {"shape history graph", history,
+       [](const CadObject& o) { return o.as<BlockEvaluationObject>()->history->graph; }},
       {"evaluation graph node",
        graph,
        [](const CadObject& o) { return o.as<BlockEvaluationObject>()->graph->nodes[0].handle; }},
@@ -363,6 +446,15 @@ TEST(HandleRemap, EachKindRewritesItsReferences) {
     remap_object_handles(object, map);
     EXPECT_EQ(c.reference(object), 0x99u) << c.what;
   }
+  // The sort entries keep their pairing, and cells of the other types stay.
+  CadObject sorted = sort_table;
+  remap_object_handles(sorted, map);
+  EXPECT_EQ(sorted.as<SortEntsTable>()->entries,
+            (std::vector<std::pair<uint64_t, uint64_t>>{{0x99, 0x31}, {0x31, 0x99}}));
+  CadObject table = data_table;
+  remap_object_handles(table, map);
+  EXPECT_EQ(cell(table, 0), 0x30u);
+  EXPECT_EQ(cell(table, 3), 0x30u);
 }
 
 // Typed reads keep everything in the shared typed record (the group-coded data

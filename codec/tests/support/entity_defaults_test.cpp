@@ -95,6 +95,22 @@ TEST(EntityDefaults, MLineUnderlayWipeoutSurface) {
   EXPECT_EQ(lofted.reserved_short, 1);
   EXPECT_TRUE(lofted.acis.is_empty());
   EXPECT_EQ(lofted.acis.version, 1);
+  // Each sub-kind keeps its number and writes its own name; a number past the
+  // seven sub-kinds gives the plain SURFACE.
+  struct SurfaceCase {
+    std::uint8_t kind;
+    std::uint8_t stored;
+    std::size_t data;
+    const char* name;
+  };
+  for (const SurfaceCase& c : {SurfaceCase{0, 0, 0, "SURFACE"}, SurfaceCase{1, 1, 1, "PLANESURFACE"},
+                               SurfaceCase{6, 6, 6, "NURBSURFACE"}, SurfaceCase{7, 0, 0, "SURFACE"},
+                               SurfaceCase{200, 0, 0, "SURFACE"}}) {
+    const Surface surface = Surface::default_of_kind(c.kind);
+    EXPECT_EQ(surface.surface_kind, c.stored) << int(c.kind);
+    EXPECT_EQ(surface.data.index(), c.data) << int(c.kind);
+    EXPECT_STREQ(surface.dxf_name(), c.name) << int(c.kind);
+  }
 
   // Sweep options start at scale 1 with the twist reference along Z; a
   // revolved surface turns about Z.
