@@ -22,6 +22,7 @@
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/r12/metadata.h"
 #include "io/dwg/r12/reader.h"
+#include "io/dwg/r12/writer.h"
 #include "io/dwg/r12_layout_defaults.h"
 #include "r12_fixture.h"
 #include "vorn/base/text.h"
@@ -587,6 +588,20 @@ TEST(R12Reader, VxRecordsTakeTheirFlagsWordsAndLinks) {
   EXPECT_FALSE(viewports[1]->is_on);
   EXPECT_EQ(viewports[1]->status, std::optional<std::int16_t>(0));
   EXPECT_EQ(line_modes, (std::vector<bool>{true, false}));
+
+  // Written again, each VX record names the file address of its own viewport.
+  auto written = write_r12_dwg(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  auto again = read_r12_dwg(written.value(), {}, std::nullopt);
+  ASSERT_TRUE(again.ok()) << again.error().message();
+  std::vector<std::uint64_t> viewport_handles;
+  for (const SharedEntity& slot : again.value().entities) {
+    if (slot && slot->get_if<Viewport>()) viewport_handles.push_back(slot->common().handle);
+  }
+  ASSERT_EQ(viewport_handles.size(), 2u);
+  ASSERT_TRUE(again.value().vx_table.get("V0") && again.value().vx_table.get("V1"));
+  EXPECT_EQ(again.value().vx_table.get("V0")->viewport_entity, viewport_handles[0]);
+  EXPECT_EQ(again.value().vx_table.get("V1")->viewport_entity, viewport_handles[1]);
 }
 
 TEST(R12Reader, ViewportIndexesOfCompounds) {

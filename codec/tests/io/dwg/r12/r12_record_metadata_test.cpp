@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/cad_document.h"
+#include "io/dwg/r12/metadata.h"
 #include "io/dwg/r12/writer_metadata.h"
 
 namespace kestrand {
@@ -148,6 +149,24 @@ TEST(R12RecordMetadata, ShapeNumbersAndStyles) {
   ASSERT_TRUE(copy.add_entity(CadEntity(Line{})).ok());
   records = {md12_record("SHAPE", {{5, md12_hex(copy.entities.back()->common().handle)}})};
   EXPECT_EQ(attach_r12_record_metadata(copy, records, {}).error().text(), "AC1009 SHAPE identity is unavailable");
+}
+
+// On read, an entity that is no compound keeps the viewport index of its own
+// record; one whose record has none gets no metadata.
+TEST(R12RecordMetadata, ASimpleEntityKeepsItsOwnViewportIndexOnRead) {
+  CadDocument document = new_document();
+  ASSERT_TRUE(document.add_entity(CadEntity(Line{})).ok());
+  const std::uint64_t indexed = document.entities.back()->common().handle;
+  ASSERT_TRUE(document.add_entity(CadEntity(Line{})).ok());
+  const std::uint64_t plain = document.entities.back()->common().handle;
+  std::vector<R12EntityRecord> records = {md12_record("LINE", {{5, md12_hex(indexed)}}),
+                                          md12_record("LINE", {{5, md12_hex(plain)}})};
+  records[0].viewport_index = 300;
+  ASSERT_TRUE(apply_r12_metadata(document, records, {}, {}).ok());
+  const auto& first = document.entity(indexed)->common().r12_metadata();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->viewport_index, std::optional<std::uint16_t>(300));
+  EXPECT_FALSE(document.entity(plain)->common().r12_metadata().has_value());
 }
 
 }  // namespace

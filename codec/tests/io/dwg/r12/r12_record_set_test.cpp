@@ -257,5 +257,65 @@ TEST(R12RecordSet, SeqendTakesTheHandleItsHeadKept) {
                                 "INSERT(5=FFFFF,) SEQEND(5=13,) ");
 }
 
+// Each VX flag alone gives its own bit of 70; 90, 91 and 92 each carry their
+// own value, wider than a byte; the entry word follows the record's handle.
+TEST(R12RecordSet, VxRecordsFlagBitsAndWords) {
+  using Flag = bool VxRecord::*;
+  const std::pair<Flag, const char*> flags[] = {{&VxRecord::dwg_flag_1, "1"},
+                                                {&VxRecord::xref_dependent, "16"},
+                                                {&VxRecord::dwg_flag_2, "32"},
+                                                {&VxRecord::referenced, "64"}};
+  for (const auto& [flag, value] : flags) {
+    CadDocument document;
+    VxRecord vx;
+    vx.name = "V";
+    vx.*flag = true;
+    vx.dwg_long = 40000;
+    vx.dwg_short = 300;
+    vx.linked_index = -2;
+    vx.handle = 0x4C;
+    document.r12_side_table_a[0x4C] = {0x21, 0x43};
+    ASSERT_TRUE(document.vx_table.add(vx).ok());
+    R12RecordSet set;
+    prepare_r12_records(set, document);
+    EXPECT_EQ(rs12_list(set.table_lists[9]), fmt::format("VX(2=V,70={},90=40000,91=300,92=-2,) ", value));
+    ASSERT_EQ(set.table_lists[9].size(), 1u);
+    EXPECT_EQ(set.table_lists[9][0].entry_word, std::optional<std::int16_t>(0x4321));
+  }
+}
+
+// A DIMSTYLE record's handle is its group 105, not its group 5; every other
+// table's is group 5.
+TEST(R12RecordSet, DimensionStyleWordsFollowGroup105) {
+  CadDocument document;
+  document.r12_side_table_a[0x31] = {0x05, 0x01};
+  document.r12_side_table_a[0x32] = {0x07, 0x02};
+  R12RecordSet set;
+  set.table_lists[8] = {rs12_record("DIMSTYLE", {{5, "31"}, {105, "32"}, {2, "ISO"}})};
+  set.table_lists[4] = {rs12_record("VIEW", {{105, "32"}, {5, "31"}, {2, "TOP"}})};
+  prepare_r12_records(set, document);
+  EXPECT_EQ(set.table_lists[8][0].entry_word, std::optional<std::int16_t>(0x0207));
+  EXPECT_EQ(set.table_lists[4][0].entry_word, std::optional<std::int16_t>(0x0105));
+}
+
+// A STANDARD record that carries a handle stands for a style: when no style
+// of the document has the handle it takes the style at its position, even in
+// a document without a STANDARD style of its own.
+TEST(R12RecordSet, AHandledStandardRecordTakesAPosition) {
+  CadDocument document;
+  for (const char* name : {"ROMANS", "ITALIC"}) {
+    TextStyleRecord style;
+    style.name = name;
+    style.handle = document.take_handle();
+    ASSERT_TRUE(document.text_styles.add(std::move(style)).ok());
+  }
+  R12RecordSet set;
+  set.table_lists[2] = {rs12_record("STYLE", {{5, "FFFF1"}, {2, "STANDARD"}}), rs12_record("STYLE", {{2, "I"}})};
+  prepare_r12_records(set, document);
+  std::string names;
+  for (const R12EntityRecord& record : set.table_lists[2]) names += *r12_group_text(record.pairs, 2) + " ";
+  EXPECT_EQ(names, "ROMANS ITALIC ");
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -900,6 +901,9 @@ TEST(R12FileWriter, TrailerLayout) {
   std::array<R12TableDescriptor, kR12TableCount> locators{};
   locators[1] = {2000, 41, 2, 0};
   const Bytes trailer = build_r12_trailer(sections, locators, 0x1234, 3000);
+  EXPECT_EQ(w12_le32(trailer, 24), 1800u);
+  EXPECT_EQ(w12_le32(trailer, 28), 1832u);
+  EXPECT_EQ(w12_le32(trailer, 32), 1864u);
   ASSERT_EQ(trailer.size(), 170u);
   EXPECT_TRUE(std::equal(kR12TrailerSentinel.begin(), kR12TrailerSentinel.end(), trailer.begin()));
   EXPECT_EQ(w12_le16(trailer, 16), 16);
@@ -917,6 +921,128 @@ TEST(R12FileWriter, TrailerLayout) {
   EXPECT_EQ(w12_le32(trailer, 148), 3000u);
   EXPECT_EQ(w12_le16(trailer, 152), r12_crc16(std::span<const std::uint8_t>(trailer).subspan(16, 136)));
   EXPECT_EQ(trailer[154], static_cast<std::uint8_t>(~kR12TrailerSentinel[0]));
+}
+
+// Every table's id, record size, count and address at its own trailer slot,
+// with values past 16 bits where the field holds them, and the whole seed.
+TEST(R12FileWriter, TrailerTableSlotsAndWideValues) {
+  const R12SectionAddresses sections{0x10203, 0x20304, 0x30405, 0x40506, 0x50607, 0};
+  std::array<R12TableDescriptor, kR12TableCount> locators{};
+  for (std::size_t i = 0; i < kR12TableCount; ++i) {
+    locators[i] = {static_cast<std::uint32_t>(0x1000000 + 0x10101 * i), static_cast<std::uint16_t>(300 + i),
+                   static_cast<std::uint16_t>(40000 + i), 0};
+  }
+  const Bytes trailer = build_r12_trailer(sections, locators, 0x0102030405060708ull, 0x7654321);
+  EXPECT_EQ(w12_le32(trailer, 20), 0x10203u);
+  EXPECT_EQ(w12_le32(trailer, 24), 0x20304u);
+  EXPECT_EQ(w12_le32(trailer, 28), 0x30405u);
+  EXPECT_EQ(w12_le32(trailer, 32), 0x50607u) << "the extra section start, not the block size";
+  EXPECT_EQ(Bytes(trailer.begin() + 38, trailer.begin() + 46), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+  const std::uint16_t ids[kR12TableCount] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11};
+  for (std::size_t i = 0; i < kR12TableCount; ++i) {
+    SCOPED_TRACE(i);
+    const std::size_t at = 48 + 10 * i;
+    EXPECT_EQ(w12_le16(trailer, at), ids[i]);
+    EXPECT_EQ(w12_le16(trailer, at + 2), 300 + i);
+    EXPECT_EQ(w12_le16(trailer, at + 4), 40000 + i);
+    EXPECT_EQ(w12_le32(trailer, at + 6), 0x1000000 + 0x10101 * i);
+  }
+  EXPECT_EQ(w12_le32(trailer, 148), 0x7654321u);
+}
+
+// The fixed part of the file header as written: constants, the section
+// addresses with their flag bits, and every table locator at its offset, with
+// values past 16 bits; read back it gives the same addresses and locators.
+TEST(R12FileWriter, HeaderBlockFieldsAtTheirOffsets) {
+  const R12SectionAddresses sections{1743, 0x12345, 0x12365, 0x23456, 0x3579B, 0};
+  std::array<R12TableDescriptor, kR12TableCount> locators{};
+  for (std::size_t i = 0; i < kR12TableCount; ++i) {
+    locators[i] = {static_cast<std::uint32_t>(0x10000 + 0x1111 * i), static_cast<std::uint16_t>(260 + 3 * i),
+                   static_cast<std::uint16_t>(300 + i), static_cast<std::uint16_t>(i == 4 ? 0x0102 : 0)};
+  }
+  HeaderVariables variables;
+  auto built = build_r12_header_block(variables, sections, locators, R12HeaderIndexes{}, 0xA5, std::nullopt);
+  ASSERT_TRUE(built.ok()) << built.error().message();
+  const Bytes& block = built.value();
+  ASSERT_EQ(block.size(), 1743u);
+  EXPECT_EQ(std::string(block.begin(), block.begin() + 6), "AC1009");
+  EXPECT_EQ(block[11], 0xA5);
+  EXPECT_EQ(block[12], 1);
+  EXPECT_EQ(w12_le16(block, 13), 3);
+  EXPECT_EQ(w12_le16(block, 15), 5);
+  EXPECT_EQ(w12_le16(block, 17), 205);
+  EXPECT_EQ(w12_le32(block, 20), 1743u);
+  EXPECT_EQ(w12_le32(block, 24), 0x12345u);
+  EXPECT_EQ(w12_le32(block, 28), 0x12365u);
+  EXPECT_EQ(w12_le32(block, 32), 0x23456u | 0x40000000u);
+  EXPECT_EQ(w12_le32(block, 36), 0x3579Bu);
+  EXPECT_EQ(w12_le32(block, 40), 0x80000000u);
+  const std::size_t offsets[kR12TableCount] = {44, 54, 64, 74, 84, 1007, 1280, 1298, 1314, 1695};
+  for (std::size_t i = 0; i < kR12TableCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(w12_le16(block, offsets[i]), 260 + 3 * i);
+    EXPECT_EQ(w12_le16(block, offsets[i] + 2), 300 + i);
+    EXPECT_EQ(w12_le16(block, offsets[i] + 4), i == 4 ? 0x0102 : 0);
+    EXPECT_EQ(w12_le32(block, offsets[i] + 6), 0x10000 + 0x1111 * i);
+  }
+  EXPECT_EQ(w12_le16(block, 1725), r12_crc16(std::span<const std::uint8_t>(block).first(1725)));
+  EXPECT_TRUE(std::equal(kR12EntitySentinel.begin(), kR12EntitySentinel.end(), block.begin() + 1727));
+  // Without a stored block and without view settings, the bytes no variable
+  // moves keep the template's values.
+  ASSERT_FALSE(variables.view_settings.has_value());
+  const auto real_at = [&block](std::size_t at) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 8; i-- > 0;) bits = (bits << 8) | block[at + i];
+    return std::bit_cast<double>(bits);
+  };
+  const std::pair<std::size_t, double> reals[] = {{224, 10.0}, {234, 0.5},  {242, 0.5},  {280, 0.5},
+                                                  {288, 0.5},  {585, 1.0},  {1343, 1.0}, {1351, 1.0},
+                                                  {1359, 1.0}, {1367, 1.0}};
+  for (const auto& [at, value] : reals) EXPECT_EQ(real_at(at), value) << at;
+  const std::pair<std::size_t, std::uint16_t> words[] = {{791, 100}, {833, 1}, {1294, 3}, {332, 15},
+                                                         {334, 0},   {1310, 5}, {1312, 1}};
+  for (const auto& [at, value] : words) EXPECT_EQ(w12_le16(block, at), value) << at;
+  Bytes file = block;
+  file.resize(0x40000, 0);  // long enough for every locator's records
+  const auto read = read_r12_header(file, std::nullopt);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(read.value().locators, locators);
+  EXPECT_EQ(read.value().sections.block_size, 0x23456u);
+  EXPECT_EQ(read.value().file_byte_11, 0xA5);
+}
+
+// A stored block of 204 variables gives a 1723-byte block with count 204; its
+// version text "AD1009" and the flags word of a table the writer gives none
+// stay, other bytes of the fixed part are written afresh.
+TEST(R12FileWriter, HeaderBlockKeepsWhatTheStoredBlockHolds) {
+  const R12SectionAddresses sections{1741, 1741, 1773, 0, 1805, 0};
+  std::array<R12TableDescriptor, kR12TableCount> locators{};
+  locators[2].flags = 0x0300;
+  Bytes stored(kR12HeaderShort, 0xEE);
+  std::memcpy(stored.data(), "AD1009", 6);
+  for (const std::size_t at : {std::size_t{54}, std::size_t{64}, std::size_t{1298}}) {
+    stored[at + 4] = 0x34;
+    stored[at + 5] = 0x12;
+  }
+  auto built = build_r12_header_block(HeaderVariables{}, sections, locators, R12HeaderIndexes{}, 7, stored);
+  ASSERT_TRUE(built.ok()) << built.error().message();
+  const Bytes& block = built.value();
+  ASSERT_EQ(block.size(), 1741u);
+  EXPECT_EQ(std::string(block.begin(), block.begin() + 6), "AD1009");
+  EXPECT_EQ(Bytes(block.begin() + 6, block.begin() + 11), Bytes(5, 0));
+  EXPECT_EQ(block[11], 7);
+  EXPECT_EQ(block[19], 0);
+  EXPECT_EQ(w12_le16(block, 17), 204);
+  EXPECT_EQ(w12_le16(block, 54 + 4), 0x1234) << "LAYER: the stored flags word";
+  EXPECT_EQ(w12_le16(block, 64 + 4), 0x0300) << "STYLE: the writer's own flags win";
+  EXPECT_EQ(w12_le16(block, 1298 + 4), 0x1234) << "APPID: the stored flags word";
+  EXPECT_EQ(w12_le16(block, 44 + 4), 0xEEEE) << "BLOCK: the stored flags word";
+  EXPECT_EQ(w12_le16(block, 1723), r12_crc16(std::span<const std::uint8_t>(block).first(1723)));
+  stored.assign(kR12HeaderShort, 0);
+  std::memcpy(stored.data(), "AC1012", 6);
+  built = build_r12_header_block(HeaderVariables{}, sections, locators, R12HeaderIndexes{}, 7, stored);
+  ASSERT_TRUE(built.ok()) << built.error().message();
+  EXPECT_EQ(std::string(built.value().begin(), built.value().begin() + 6), "AC1009");
 }
 
 // Counts of entities by DXF name, BLOCK and ENDBLK left out.
@@ -962,6 +1088,10 @@ TEST(R12FileWriter, EmptyDocumentIsACompleteFile) {
   EXPECT_EQ(header.value().sections.entity_start, 1743u);
   EXPECT_EQ(header.value().sections.entity_end, 1743u);
   EXPECT_EQ(header.value().sections.block_start, 1775u);
+  EXPECT_EQ(header.value().sections.extra_start, 1775u + header.value().sections.block_size + 32u)
+      << "the extra section starts past the block section end sentinel";
+  EXPECT_EQ(header.value().sections.extra_size, 0u);
+  EXPECT_EQ(w12_le32(file, file.size() - 170 + 32), header.value().sections.extra_start);
   EXPECT_EQ(w12_le32(file, 148 + file.size() - 170), file.size() - 170);
   auto read = read_r12_dwg(file, {}, std::nullopt);
   ASSERT_TRUE(read.ok()) << read.error().message();
@@ -1230,6 +1360,133 @@ TEST(R12FileWriter, CurrentTableEntriesSurviveAReadAndAWrite) {
     EXPECT_EQ(header.value().indexes.text_style, c.style) << c.style;
     EXPECT_EQ(header.value().indexes.linetype, c.linetype) << c.linetype;
   }
+}
+
+// The header names the two current UCS entries by their positions in the UCS
+// table, first and second in that order; an empty name gives -1 and a name
+// the table lacks is refused.
+TEST(R12FileWriter, CurrentUcsEntriesByTheirPositions) {
+  struct Case {
+    const char* first;
+    const char* second;
+    std::int16_t first_index;
+    std::int16_t second_index;
+  };
+  for (const Case& c : {Case{"U3", "U2", 2, 1}, Case{"", "u1", -1, 0}, Case{"U2", "", 1, -1}}) {
+    CadDocument document = new_document();
+    document.version = DwgVersion::AC1009;
+    for (const char* name : {"U1", "U2", "U3"}) {
+      UcsRecord ucs;
+      ucs.name = name;
+      ucs.handle = document.take_handle();
+      ASSERT_TRUE(document.ucss.add(std::move(ucs)).ok());
+    }
+    document.header.ucsname = c.first;
+    document.header.pucsname = c.second;
+    auto written = write_r12_dwg(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto header = read_r12_header(written.value(), std::nullopt);
+    ASSERT_TRUE(header.ok()) << header.error().message();
+    EXPECT_EQ(header.value().indexes.first_ucs, c.first_index) << c.first;
+    EXPECT_EQ(header.value().indexes.second_ucs, c.second_index) << c.second;
+  }
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1009;
+  document.header.pucsname = "NOWHERE";
+  auto refused = write_r12_dwg(document);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(),
+            CadError::invalid_format("AC1009 header references missing table entry NOWHERE").message());
+}
+
+// The trailer's handle seed is one past the largest handle a record carries,
+// and never below the document's own seed.
+TEST(R12FileWriter, HandleSeedPassesTheRecordsHandles) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1009;
+  Line line;
+  line.end = {1, 1, 0};
+  ASSERT_TRUE(document.add_entity(CadEntity(line)).ok());
+  const std::uint64_t handle = document.entities.back()->common().handle;
+  const auto trailer_seed = [&document]() -> std::uint64_t {
+    auto written = write_r12_dwg(document);
+    EXPECT_TRUE(written.ok()) << written.error().message();
+    if (!written.ok()) return 0;
+    const Bytes& file = written.value();
+    std::uint64_t seed = 0;
+    for (std::size_t i = 0; i < 8; ++i) seed = (seed << 8) | file[file.size() - 170 + 38 + i];
+    return seed;
+  };
+  document.header.handseed = 2;
+  EXPECT_EQ(trailer_seed(), handle + 1);
+  document.header.handseed = handle + 0x10000;
+  EXPECT_EQ(trailer_seed(), handle + 0x10000);
+  // A handle of the block section counts as well.
+  BlockRecord block = BlockRecord::named("LATE");
+  block.handle = document.take_handle();
+  ASSERT_TRUE(document.block_records.add(block).ok());
+  Line late;
+  late.end = {2, 2, 0};
+  late.common.owner_handle = block.handle;
+  ASSERT_TRUE(document.add_entity(CadEntity(late)).ok());
+  const std::uint64_t block_handle = document.entities.back()->common().handle;
+  document.header.handseed = 2;
+  ASSERT_GT(block_handle, handle);
+  EXPECT_GE(trailer_seed(), block_handle + 1);
+}
+
+// A table of more records than a byte counts keeps them all: its locator
+// counts every record and every record reads back.
+TEST(R12FileWriter, ATableOfManyRecordsKeepsItsCount) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1009;
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(document.layers.add(LayerRecord::named(fmt::format("L{}", i))).ok());
+  const std::size_t layers = document.layers.size();
+  auto written = write_r12_dwg(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  auto header = read_r12_header(written.value(), std::nullopt);
+  ASSERT_TRUE(header.ok()) << header.error().message();
+  EXPECT_EQ(header.value().locators[1].entry_count, layers);
+  auto read = read_r12_dwg(written.value(), {}, std::nullopt);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(read.value().layers.size(), layers);
+}
+
+// Each BLOCK table record holds the offset of its block's BLOCK record within
+// the block section, with bit 30 set: the first block at 0, the second at a
+// record of the same type further on.
+TEST(R12FileWriter, BlockTableAddressesNameTheirBlockRecords) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1009;
+  for (const char* name : {"A", "B"}) {
+    BlockRecord block = BlockRecord::named(name);
+    block.handle = document.take_handle();
+    ASSERT_TRUE(document.block_records.add(block).ok());
+    for (int i = 0; i < 2; ++i) {
+      Line line;
+      line.end = {1.0 + i, 2.0, 0.0};
+      line.common.owner_handle = block.handle;
+      ASSERT_TRUE(document.add_entity(CadEntity(line)).ok());
+    }
+  }
+  auto written = write_r12_dwg(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const Bytes& file = written.value();
+  auto header = read_r12_header(file, std::nullopt);
+  ASSERT_TRUE(header.ok()) << header.error().message();
+  const R12TableDescriptor& blocks = header.value().locators[0];
+  ASSERT_EQ(blocks.entry_count, 2u);
+  ASSERT_EQ(blocks.entry_size, 45u);
+  const std::uint32_t block_start = header.value().sections.block_start;
+  std::vector<std::uint32_t> addresses;
+  for (std::size_t i = 0; i < 2; ++i) addresses.push_back(w12_le32(file, blocks.offset + 45 * i + 35));
+  std::sort(addresses.begin(), addresses.end());
+  EXPECT_EQ(addresses[0], 0x40000000u);
+  EXPECT_EQ(addresses[1] & 0xC0000000u, 0x40000000u);
+  const std::uint32_t second = addresses[1] & 0x3FFFFFFFu;
+  ASSERT_GT(second, 0u);
+  ASSERT_LT(block_start + second, file.size());
+  EXPECT_EQ(file[block_start + second], file[block_start]) << "a BLOCK record stands at either offset";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Hatch boundary loops and ellipse points for release 12 output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -158,6 +159,30 @@ TEST(R12CurveSampling, EllipsePoints) {
   for (const Vector3& p : ellipse_polyline_points(ellipse)) EXPECT_EQ(p.y, 0.0);
   ellipse.start_parameter = std::numeric_limits<double>::infinity();
   EXPECT_TRUE(ellipse_polyline_points(ellipse).empty());
+}
+
+// A spline edge of a negative degree is sampled as a cubic; a rational edge
+// follows its weights, so a heavy middle point pulls the curve towards it.
+TEST(R12CurveSampling, SplineEdgeDegreeDefaultAndWeights) {
+  const auto spline = [](std::int32_t degree, bool rational, double middle_weight) {
+    SplineEdge edge;
+    edge.degree = degree;
+    edge.rational = rational;
+    edge.control_points = {{0, 0, 1}, {2, 4, middle_weight}, {4, 4, middle_weight}, {6, 0, 1}};
+    return r12_loop_points({edge, LineEdge{{6, 0}, {0, 0}}});
+  };
+  const std::vector<Point2d> cubic = spline(3, false, 1.0);
+  ASSERT_GT(cubic.size(), 4u);
+  EXPECT_EQ(spline(-1, false, 1.0), cubic);
+  EXPECT_NE(spline(2, false, 1.0), cubic);
+  EXPECT_EQ(spline(3, true, 1.0), cubic) << "unit weights change nothing";
+  const std::vector<Point2d> heavy = spline(3, true, 5.0);
+  ASSERT_FALSE(heavy.empty());
+  double cubic_top = 0.0;
+  double heavy_top = 0.0;
+  for (const Point2d& p : cubic) cubic_top = std::max(cubic_top, p.y);
+  for (const Point2d& p : heavy) heavy_top = std::max(heavy_top, p.y);
+  EXPECT_GT(heavy_top, cubic_top + 0.1);
 }
 
 }  // namespace

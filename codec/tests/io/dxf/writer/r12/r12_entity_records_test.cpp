@@ -344,5 +344,193 @@ TEST(R12DxfRecords, SkippedKindsWriteNothing) {
   EXPECT_TRUE(fx.entity(CadEntity(Viewport{})).empty());
 }
 
+// Every TEXT value, each distinct, under its group in the listed order; 73
+// follows the extrusion.
+TEST(R12DxfRecords, TextWritesEveryValueUnderItsGroup) {
+  R12Fixture fx;
+  TextStyleRecord notes;
+  notes.name = "Notes";
+  (void)fx.document.text_styles.add(notes);
+  Text text;
+  text.text = "Hi";
+  text.style_name = "NOTES";
+  text.insertion_point = {1.5, 2.5, 3.5};
+  text.alignment_point = Vector3{7.5, 8.5, 9.5};
+  text.height = 4.25;
+  text.rotation = std::numbers::pi / 2;
+  text.width_factor = 0.75;
+  text.oblique_angle = std::numbers::pi / 4;
+  text.generation_flags = 6;
+  text.horizontal_alignment = 2;
+  text.vertical_alignment = 3;
+  text.thickness = 0.625;
+  text.normal = {0.0, 0.6, 0.8};
+  const std::vector<std::string> expected = {
+      "0|TEXT", "8|0",    "10|1.5", "20|2.5", "30|3.5",   "40|4.25",  "1|Hi",    "50|90.0", "41|0.75",
+      "51|45.0", "7|Notes", "71|6",  "72|2",   "11|7.5",   "21|8.5",   "31|9.5",  "39|0.625", "210|0.0",
+      "220|0.6", "230|0.8", "73|3"};
+  EXPECT_EQ(fx.entity(text), expected);
+}
+
+// ATTDEF and ATTRIB carry every value, each distinct, in the listed order,
+// the vertical alignment under 74 after the alignment point.
+TEST(R12DxfRecords, AttributeRecordsWriteEveryValueUnderItsGroup) {
+  R12Fixture fx;
+  TextStyleRecord notes;
+  notes.name = "Notes";
+  (void)fx.document.text_styles.add(notes);
+  (void)fx.document.block_records.add(BlockRecord::named("Tag"));
+  AttDef attdef = AttDef::make("ROOM", "Room?", "101");
+  attdef.style_name = "Notes";
+  attdef.insertion_point = {1.5, 2.5, 3.5};
+  attdef.alignment_point = {4.5, 5.5, 6.5};
+  attdef.height = 0.375;
+  attdef.rotation = std::numbers::pi / 4;
+  attdef.width_factor = 1.25;
+  attdef.oblique_angle = std::numbers::pi / 8;
+  attdef.generation_flags = 4;
+  attdef.field_length = 12;
+  attdef.vertical_alignment = 2;
+  attdef.normal = {0.6, 0.0, 0.8};
+  EXPECT_EQ(fx.entity(attdef),
+            (std::vector<std::string>{"0|ATTDEF", "8|0", "10|1.5", "20|2.5", "30|3.5", "40|0.375", "1|101", "3|Room?",
+                                      "2|ROOM", "70|0", "73|12", "50|45.0", "41|1.25", "51|22.5", "7|Notes", "71|4",
+                                      "11|4.5", "21|5.5", "31|6.5", "74|2", "210|0.6", "220|0.0", "230|0.8"}));
+  Attrib attrib = Attrib::make("AREA", "20");
+  attrib.style_name = "Notes";
+  attrib.insertion_point = {7.5, 8.5, 9.5};
+  attrib.height = 0.625;
+  attrib.rotation = std::numbers::pi / 2;
+  attrib.field_length = 7;
+  attrib.horizontal_alignment = 4;
+  attrib.vertical_alignment = 1;
+  const std::vector<std::string> groups = fx.entity(Insert::make("Tag", {attrib}, {0, 0, 0}));
+  const auto at = std::find(groups.begin(), groups.end(), "0|ATTRIB");
+  ASSERT_NE(at, groups.end());
+  EXPECT_EQ(std::vector<std::string>(at, groups.end()),
+            (std::vector<std::string>{"0|ATTRIB", "8|0", "10|7.5", "20|8.5", "30|9.5", "40|0.625", "1|20", "2|AREA",
+                                      "70|0", "73|7", "50|90.0", "7|Notes", "72|4", "11|7.5", "21|8.5", "31|9.5", "74|1",
+                                      "0|SEQEND", "8|0"}));
+}
+
+// Each attribute flag alone gives its own bit of 70.
+TEST(R12DxfRecords, AttributeFlagBitsOneByOne) {
+  using AttDefFlag = bool AttDef::*;
+  using AttribFlag = bool Attrib::*;
+  struct Case {
+    AttDefFlag attdef_flag;
+    AttribFlag attrib_flag;
+    const char* group;
+  };
+  const Case cases[] = {{&AttDef::invisible, &Attrib::invisible, "70|1"},
+                        {&AttDef::constant, &Attrib::constant, "70|2"},
+                        {&AttDef::verify, &Attrib::verify, "70|4"},
+                        {&AttDef::preset, &Attrib::preset, "70|8"}};
+  R12Fixture fx;
+  (void)fx.document.block_records.add(BlockRecord::named("Tag"));
+  for (const Case& c : cases) {
+    AttDef attdef = AttDef::make("T", "", "");
+    attdef.*c.attdef_flag = true;
+    EXPECT_TRUE(has_group(fx.entity(attdef), c.group)) << "ATTDEF " << c.group;
+    Attrib attrib = Attrib::make("T", "");
+    attrib.*c.attrib_flag = true;
+    EXPECT_TRUE(has_group(fx.entity(Insert::make("Tag", {attrib}, {0, 0, 0})), c.group)) << "ATTRIB " << c.group;
+  }
+}
+
+// An INSERT's scale factors, rotation, columns and rows, each distinct, under
+// their groups in the listed order, then its extrusion.
+TEST(R12DxfRecords, InsertWritesEveryValueUnderItsGroup) {
+  R12Fixture fx;
+  (void)fx.document.block_records.add(BlockRecord::named("Grid"));
+  Insert insert = Insert::make("Grid", {}, {1.5, 2.5, 3.5});
+  insert.scale_factors = {0.5, 0.25, 4.0};
+  insert.rotation = std::numbers::pi / 8;
+  insert.column_count = 2;
+  insert.column_spacing = 4.5;
+  insert.row_count = 3;
+  insert.row_spacing = 6.5;
+  insert.normal = {0.0, -0.6, 0.8};
+  EXPECT_EQ(fx.entity(insert),
+            (std::vector<std::string>{"0|INSERT", "8|0", "2|Grid", "10|1.5", "20|2.5", "30|3.5", "41|0.5", "42|0.25",
+                                      "43|4.0", "50|22.5", "70|2", "44|4.5", "71|3", "45|6.5", "210|0.0", "220|-0.6",
+                                      "230|0.8"}));
+  insert.scale_factors = {1.0, 1.0, 1.0};
+  insert.rotation = 0.0;
+  insert.column_count = 1;
+  insert.row_count = 300;
+  insert.normal = {0.0, 0.0, 1.0};
+  EXPECT_EQ(fx.entity(insert), (std::vector<std::string>{"0|INSERT", "8|0", "2|Grid", "10|1.5", "20|2.5", "30|3.5",
+                                                         "71|300", "45|6.5"}));
+}
+
+// A linear dimension's rotation and extension-line obliquity in degrees.
+TEST(R12DxfRecords, LinearDimensionRotationAndOblique) {
+  R12Fixture fx;
+  Dimension linear = Dimension::new_linear({0, 0, 0}, {10, 0, 0});
+  auto& l = std::get<DimensionLinear>(linear.value);
+  l.rotation = std::numbers::pi / 2;
+  l.oblique_angle = std::numbers::pi / 4;
+  const std::vector<std::string> groups = fx.entity(linear);
+  const auto at = std::find(groups.begin(), groups.end(), "50|90.0");
+  ASSERT_NE(at, groups.end());
+  ASSERT_NE(at + 1, groups.end());
+  EXPECT_EQ(*(at + 1), "52|45.0");
+}
+
+// The simple kinds with every value distinct: each under its own group, in
+// the listed order, thickness and then the extrusion last.
+TEST(R12DxfRecords, SimpleKindsWriteEveryValueUnderItsGroup) {
+  Circle circle;
+  circle.center = {1.5, 2.5, 3.5};
+  circle.radius = 4.25;
+  circle.thickness = 0.75;
+  circle.normal = {0.0, 0.6, 0.8};
+  Arc arc;
+  arc.center = {-1.5, -2.5, -3.5};
+  arc.radius = 0.375;
+  arc.start_angle = std::numbers::pi / 4;
+  arc.end_angle = std::numbers::pi;
+  arc.thickness = 1.25;
+  Solid solid;
+  solid.corner1 = {1, 2, 3};
+  solid.corner2 = {4, 5, 6};
+  solid.corner3 = {7, 8, 9};
+  solid.corner4 = {10, 11, 12};
+  solid.thickness = 0.5;
+  solid.normal = {0.6, 0.0, -0.8};
+  Line line;
+  line.start = {1, 2, 3};
+  line.end = {4, 5, 6};
+  line.thickness = 2.5;
+  line.normal = {0.0, -0.8, 0.6};
+  Point point;
+  point.location = {7, 8, 9};
+  point.thickness = 0.25;
+  point.normal = {0.8, 0.6, 0.0};
+  point.x_axis_angle = std::numbers::pi / 2;
+  struct Case {
+    const char* name;
+    CadEntity entity;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"circle", CadEntity(circle),
+       {"0|CIRCLE", "8|0", "10|1.5", "20|2.5", "30|3.5", "40|4.25", "39|0.75", "210|0.0", "220|0.6", "230|0.8"}},
+      {"arc", CadEntity(arc),
+       {"0|ARC", "8|0", "10|-1.5", "20|-2.5", "30|-3.5", "40|0.375", "50|45.0", "51|180.0", "39|1.25"}},
+      {"solid", CadEntity(solid),
+       {"0|SOLID", "8|0", "10|1.0", "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0", "12|7.0", "22|8.0", "32|9.0",
+        "13|10.0", "23|11.0", "33|12.0", "39|0.5", "210|0.6", "220|0.0", "230|-0.8"}},
+      {"line", CadEntity(line),
+       {"0|LINE", "8|0", "10|1.0", "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0", "39|2.5", "210|0.0", "220|-0.8",
+        "230|0.6"}},
+      {"point", CadEntity(point),
+       {"0|POINT", "8|0", "10|7.0", "20|8.0", "30|9.0", "39|0.25", "210|0.8", "220|0.6", "230|0.0", "50|90.0"}},
+  };
+  R12Fixture fx;
+  for (const Case& c : cases) EXPECT_EQ(fx.entity(c.entity), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace kestrand

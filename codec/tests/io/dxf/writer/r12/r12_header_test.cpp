@@ -2,6 +2,7 @@
 // defaults for values release 12 cannot take, output names and the ray length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -110,6 +111,51 @@ TEST(R12DxfHeader, BinaryR12IsRefusedAndTextGoesToTheR12Writer) {
   ASSERT_TRUE(text.ok());
   EXPECT_NE(text->bytes.find("AC1009"), std::string::npos);
   EXPECT_TRUE(text->bytes.ends_with("  0\r\nEOF\r\n"));
+}
+
+// Every HEADER value, each distinct, under its variable; the unit clamps at
+// their upper ends.
+TEST(R12DxfHeader, EveryVariableKeepsItsOwnValue) {
+  CadDocument document;
+  HeaderVariables& h = document.header;
+  h.dwgcodepage = "";
+  h.insbase = {1.5, 2.5, 3.5};
+  h.extmin = {-4.5, -5.5, -6.5};
+  h.extmax = {7.5, 8.5, 9.5};
+  h.limmin = {0.25, 0.75};
+  h.limmax = {420.5, 297.25};
+  h.orthomode = true;
+  h.fillmode = false;
+  h.ltscale = 2.75;
+  h.textsize = 0.375;
+  h.dimscale = 4.5;
+  h.lunits = 4;
+  h.luprec = 11;
+  h.aunits = 3;
+  h.auprec = 12;
+  h.angbase = std::numbers::pi / 4;
+  h.angdir = 1;
+  h.pdmode = 35;
+  h.pdsize = -0.625;
+  (void)document.dim_styles.add(DimStyleRecord::named("Iso 25"));
+  h.dimstyle = "Iso 25";
+  const std::vector<std::string> groups = r12_header_groups(document);
+  const auto end = std::find(groups.begin(), groups.end(), "0|ENDSEC");
+  const std::vector<std::string> expected = {
+      "0|SECTION",   "2|HEADER",   "9|$ACADVER", "1|AC1009",     "9|$INSBASE",  "10|1.5",     "20|2.5",
+      "30|3.5",      "9|$EXTMIN",  "10|-4.5",    "20|-5.5",      "30|-6.5",     "9|$EXTMAX",  "10|7.5",
+      "20|8.5",      "30|9.5",     "9|$LIMMIN",  "10|0.25",      "20|0.75",     "9|$LIMMAX",  "10|420.5",
+      "20|297.25",   "9|$ORTHOMODE", "70|1",     "9|$FILLMODE",  "70|0",        "9|$LTSCALE", "40|2.75",
+      "9|$TEXTSIZE", "40|0.375",   "9|$CLAYER",  "8|0",          "9|$TEXTSTYLE", "7|STANDARD", "9|$DIMSTYLE",
+      "2|Iso_25",    "9|$DIMSCALE", "40|4.5",    "9|$LUNITS",    "70|4",        "9|$LUPREC",  "70|8",
+      "9|$AUNITS",   "70|3",       "9|$AUPREC",  "70|8",         "9|$ANGBASE",  "50|45.0",    "9|$ANGDIR",
+      "70|1",        "9|$PDMODE",  "70|35",      "9|$PDSIZE",    "40|-0.625",   "9|$HANDLING", "70|0"};
+  EXPECT_EQ(std::vector<std::string>(groups.begin(), end), expected);
+  h.orthomode = false;
+  h.fillmode = true;
+  const std::vector<std::string> flipped = r12_header_groups(document);
+  EXPECT_EQ(header_value(flipped, "$ORTHOMODE"), "70|0");
+  EXPECT_EQ(header_value(flipped, "$FILLMODE"), "70|1");
 }
 
 // A sink that takes the first chunk and refuses the rest.

@@ -139,5 +139,121 @@ TEST(R12DxfPolylines, CurvesThroughSampledPoints) {
   EXPECT_TRUE(fx.entity(single).empty());
 }
 
+// The flag bits of each polyline header one at a time, as the variants table
+// gives them.
+TEST(R12DxfPolylines, HeaderFlagBitsOneByOne) {
+  R12Fixture fx;
+  using Flag3D = bool Polyline3D::*;
+  const std::pair<Flag3D, const char*> three_d[] = {
+      {&Polyline3D::closed, "70|9"}, {&Polyline3D::spline_fit, "70|12"}, {&Polyline3D::plinegen, "70|136"}};
+  for (const auto& [flag, group] : three_d) {
+    Polyline3D polyline;
+    polyline.closed = false;
+    polyline.spline_fit = false;
+    polyline.plinegen = false;
+    polyline.*flag = true;
+    const std::vector<std::string> groups = fx.entity(polyline);
+    ASSERT_GE(groups.size(), 7u);
+    EXPECT_EQ(groups[6], group);
+  }
+  using FlagLw = bool LwPolyline::*;
+  const std::pair<FlagLw, const char*> lw[] = {{&LwPolyline::closed, "70|1"}, {&LwPolyline::plinegen, "70|128"}};
+  for (const auto& [flag, group] : lw) {
+    LwPolyline polyline;
+    polyline.*flag = true;
+    const std::vector<std::string> groups = fx.entity(polyline);
+    ASSERT_GE(groups.size(), 7u);
+    EXPECT_EQ(groups[6], group);
+  }
+  struct Masked {
+    std::int16_t stored;
+    const char* plain;   // (AND 0x85) OR 8
+    const char* two_d;   // AND 0x87
+  };
+  for (const Masked& m : {Masked{1, "70|9", "70|1"}, Masked{2, "70|8", "70|2"}, Masked{4, "70|12", "70|4"},
+                          Masked{0x78, "70|8", "70|0"}, Masked{128, "70|136", "70|128"}}) {
+    Polyline plain;
+    plain.flags = m.stored;
+    Polyline2D two_d;
+    two_d.flags = m.stored;
+    EXPECT_EQ(fx.entity(plain)[6], m.plain) << m.stored;
+    EXPECT_EQ(fx.entity(two_d)[6], m.two_d) << m.stored;
+  }
+}
+
+// A 2D polyline's header groups, each distinct, before its vertices; an
+// optimised polyline's constant width, elevation and thickness likewise.
+TEST(R12DxfPolylines, HeaderGroupsOfTwoDimensionalPolylines) {
+  R12Fixture fx;
+  Polyline2D two_d;
+  two_d.elevation = 2.5;
+  two_d.start_width = 0.25;
+  two_d.end_width = 0.75;
+  two_d.thickness = 1.5;
+  two_d.normal = {0.0, 0.6, 0.8};
+  Vertex2D vertex;
+  vertex.location = {1.5, 2.5, 3.5};
+  vertex.start_width = 0.125;
+  vertex.end_width = 0.375;
+  vertex.flags = 0xFF;
+  vertex.tangent_direction = std::numbers::pi / 4;
+  two_d.vertices = {vertex};
+  EXPECT_EQ(fx.entity(two_d),
+            (std::vector<std::string>{"0|POLYLINE", "8|0", "66|1", "10|0.0", "20|0.0", "30|2.5", "70|0", "40|0.25",
+                                      "41|0.75", "39|1.5", "210|0.0", "220|0.6", "230|0.8", "0|VERTEX", "8|0",
+                                      "10|1.5", "20|2.5", "30|3.5", "40|0.125", "41|0.375", "70|27", "50|45.0",
+                                      "0|SEQEND", "8|0"}));
+  LwPolyline lw;
+  lw.elevation = 4.5;
+  lw.constant_width = 0.625;
+  lw.thickness = 2.25;
+  lw.normal = {0.8, 0.0, 0.6};
+  LwPolylineVertex lw_vertex;
+  lw_vertex.x = 7.5;
+  lw_vertex.y = 8.5;
+  lw_vertex.start_width = 0.5;
+  lw_vertex.end_width = 1.25;
+  lw_vertex.bulge = -0.375;
+  lw.vertices = {lw_vertex};
+  EXPECT_EQ(fx.entity(lw),
+            (std::vector<std::string>{"0|POLYLINE", "8|0", "66|1", "10|0.0", "20|0.0", "30|4.5", "70|0", "40|0.625",
+                                      "41|0.625", "39|2.25", "210|0.8", "220|0.0", "230|0.6", "0|VERTEX", "8|0",
+                                      "10|7.5", "20|8.5", "30|4.5", "40|0.5", "41|1.25", "42|-0.375", "70|0",
+                                      "0|SEQEND", "8|0"}));
+}
+
+// A polyface mesh: flags 64 and its elevation, 192 on every vertex, the four
+// vertex indexes of a face under 71 to 74.
+TEST(R12DxfPolylines, PolyfaceMeshHeaderVerticesAndFourIndexes) {
+  R12Fixture fx;
+  PolyfaceMesh mesh;
+  mesh.elevation = 1.25;
+  PolyfaceVertex vertex;
+  vertex.location = {1.5, 2.5, 3.5};
+  mesh.vertices = {vertex, vertex};
+  PolyfaceFaceRecord face;
+  face.vertex_indices = {1, 2, -3, 4};
+  mesh.faces = {face};
+  EXPECT_EQ(fx.entity(mesh),
+            (std::vector<std::string>{"0|POLYLINE", "8|0", "66|1", "10|0.0", "20|0.0", "30|1.25", "70|64", "71|2",
+                                      "72|1", "0|VERTEX", "8|0", "10|1.5", "20|2.5", "30|3.5", "70|192", "0|VERTEX",
+                                      "8|0", "10|1.5", "20|2.5", "30|3.5", "70|192", "0|VERTEX", "8|0", "10|0.0",
+                                      "20|0.0", "30|0.0", "70|128", "71|1", "72|2", "73|-3", "74|4", "0|SEQEND",
+                                      "8|0"}));
+}
+
+// In paper space the polyline head, every VERTEX and the SEQEND carry 67.
+TEST(R12DxfPolylines, PaperSpaceMarksEveryRecordOfAPolyline) {
+  R12Fixture fx;
+  Polyline3D polyline;
+  Vertex3D vertex;
+  vertex.location = {1, 2, 3};
+  polyline.vertices = {vertex, vertex};
+  const std::vector<std::string> groups = fx.entity(polyline, true);
+  EXPECT_EQ(std::count(groups.begin(), groups.end(), "67|1"), 4) << "POLYLINE, two VERTEX records and SEQEND";
+  const std::vector<std::string> model = fx.entity(polyline, false);
+  EXPECT_EQ(std::count(model.begin(), model.end(), "67|1"), 0);
+}
+
 }  // namespace
 }  // namespace kestrand
