@@ -34,6 +34,18 @@ TEST(BlockReference, DrawsContentUnderTheTransformWithByBlockColour) {
   const auto pts = testing::points_of(scene, 0);
   EXPECT_NEAR(pts[1].x, 10.0, 1e-12);
   EXPECT_NEAR(pts[1].y, 2.0, 1e-12);
+  // The block's base point (3, 1) goes to the insertion point: it is scaled
+  // and turned with the content, so (0, 0) lands at (10, 0) + R(2 * (-3, -1)).
+  doc::Block moved = *b.drawing.blocks.find("B");
+  moved.base_point = {3, 1, 0};
+  b.drawing.blocks.insert(std::move(moved));
+  const Scene based = testing::build_model(b.drawing);
+  ASSERT_EQ(based.items.size(), 1u);
+  const auto at = testing::points_of(based, 0);
+  EXPECT_NEAR(at[0].x, 12.0, 1e-12);
+  EXPECT_NEAR(at[0].y, -6.0, 1e-12);
+  EXPECT_NEAR(at[1].x, 12.0, 1e-12);
+  EXPECT_NEAR(at[1].y, -4.0, 1e-12);
   EXPECT_EQ(scene.items[0].rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
   EXPECT_EQ(scene.items[0].source, 0x100u);
 }
@@ -194,8 +206,12 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attmode);
     testing::DrawingBuilder b;
-    b.drawing.blocks.insert(block_with(
-        "B", {entity(definition("K", false, 100), red, 0x10), entity(definition("H", true, 0), blue, 0x11)}));
+    // A definition that is not constant is never drawn, whatever ATTMODE says.
+    doc::AttDef variable = definition("N", false, 200);
+    variable.constant = false;
+    b.drawing.blocks.insert(block_with("B", {entity(definition("K", false, 100), red, 0x10),
+                                             entity(definition("H", true, 0), blue, 0x11),
+                                             entity(variable, red, 0x12)}));
     doc::Insert insert;
     insert.block_name = "B";
     doc::AttributeRecord visible;
@@ -216,7 +232,7 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
     for (const SceneItem& item : scene.items)
       if (shown.empty() || shown.back() != item.rgb) shown.push_back(item.rgb);
     EXPECT_EQ(shown, c.shown);
-    EXPECT_FALSE(scene.bounds.max_x > 50.0);  // definition K stays undrawn
+    EXPECT_FALSE(scene.bounds.max_x > 50.0);  // definitions K and N stay undrawn
   }
 }
 
