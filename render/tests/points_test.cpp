@@ -82,6 +82,18 @@ TEST(PointSize, FramesAloneTakeTheReferenceFromTheSheet) {
       EXPECT_NEAR(reach, 0.25, 1e-9);
     }
   }
+  // So is the tick of PDMODE 4: it ends half of 5 % of the height above the point.
+  testing::DrawingBuilder b;
+  b.add(doc::Point{});
+  b.add(testing::line(0, 0, 100, 10));
+  b.drawing.header.set("PDMODE", doc::HeaderValue::integer(4));
+  b.drawing.header.set("PDSIZE", doc::HeaderValue::integer(0));
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 2u);
+  const auto tick = testing::points_of(scene, 0);
+  ASSERT_EQ(tick.size(), 2u);
+  EXPECT_NEAR(tick[1].x, 0.0, 1e-12);
+  EXPECT_NEAR(tick[1].y, 0.25, 1e-9);
 }
 
 // The tick of PDMODE 4 runs from the point one half size along the point's
