@@ -346,12 +346,20 @@ TEST(BlockReference, PlainAttributesTakeTheReferenceColourAndTransparency) {
     plain.tag = "B";
     plain.color_override.reset();
     plain.insertion = {10, 0, 0};
-    insert.attributes = {own, plain};
+    // Only a lineweight of its own: its colour stays ByBlock, the reference's.
+    doc::AttributeRecord weighted = plain;
+    weighted.tag = "C";
+    weighted.insertion = {20, 0, 0};
+    weighted.lineweight_override = doc::Lineweight::value(30);
+    insert.attributes = {own, plain, weighted};
     doc::EntityCommon red = testing::common_on();
     red.color = doc::Color::index(1);
     red.transparency = doc::Transparency::percentage(30);
+    red.lineweight = doc::Lineweight::value(50);
     b.add(insert, red);
-    const Scene scene = testing::build_model(b.drawing);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.show_lineweights = true;
+    const Scene scene = testing::build_model(b.drawing, options);
     ASSERT_FALSE(scene.items.empty());
     bool saw_own = false, saw_plain = false;
     for (std::size_t i = 0; i < scene.items.size(); ++i) {
@@ -362,10 +370,14 @@ TEST(BlockReference, PlainAttributesTakeTheReferenceColourAndTransparency) {
         saw_own = true;
         EXPECT_EQ(item.rgb, (std::array<std::uint8_t, 3>{0, 0, 255}));
         EXPECT_EQ(item.transparency, 0u);
-      } else {
+      } else if (pts.front().x < 15.0) {
         saw_plain = true;
         EXPECT_EQ(item.rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
         EXPECT_EQ(item.transparency, 30u);
+        EXPECT_FLOAT_EQ(item.lineweight, 0.5f);  // the reference's lineweight
+      } else {
+        EXPECT_EQ(item.rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
+        EXPECT_FLOAT_EQ(item.lineweight, 0.3f);
       }
     }
     EXPECT_TRUE(saw_own);

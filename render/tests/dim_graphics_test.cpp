@@ -205,6 +205,23 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          }
          EXPECT_TRUE(found);
        }},
+      {"DIMJAG 2 makes the jog two text heights high", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.jogHeight = 2.0;
+         d.jog_line = geom::Point3{5, 7, 0};
+       },
+       [](const DimensionGraphics& g) {
+         // h = 2 * 0.18 / 2 = 0.18.
+         const std::vector<Vec2> jog{{4.82, 3}, {4.955, 3.18}, {5.045, 2.82}, {5.18, 3}};
+         bool found = false;
+         for (const auto& line : g.polylines) {
+           if (line.size() != jog.size()) continue;
+           bool same = true;
+           for (std::size_t i = 0; i < jog.size(); ++i) same = same && distance(line[i], jog[i]) < 1e-9;
+           found = found || same;
+         }
+         EXPECT_TRUE(found);
+       }},
       {"text moved with a leader when it does not fit", 0.5,
        [](doc::DimStyle& s, doc::Dimension&) { s.fit = 0; s.textMove = 1; },
        [](const DimensionGraphics& g) {
@@ -214,6 +231,23 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          // The leader runs from the middle of the line to the gap before the text.
          EXPECT_TRUE(has_segment(g, {0.25, 3}, {0.16, g.text_position.y}));
        }},
+      {"user-placed text within half its height and a gap of the line needs no leader", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.textMove = 1;
+         d.text_user_position = true;
+         d.text_midpoint = {7, 3.12, 0};  // 0.12 off the line: below 0.09 + 0.18 / 2
+       },
+       [](const DimensionGraphics& g) {
+         EXPECT_FALSE(has_piece_from(g, {5, 3}));
+         expect_near(g.text_position, {7, 3.12});
+       }},
+      {"user-placed text farther off gets its leader", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.textMove = 1;
+         d.text_user_position = true;
+         d.text_midpoint = {7, 3.4, 0};
+       },
+       [](const DimensionGraphics& g) { EXPECT_TRUE(has_piece_from(g, {5, 3})); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -867,6 +901,29 @@ TEST(DimensionFrame, BreaksCutPolylinesAndKeepTheirLists) {
   EXPECT_TRUE(has_segment(two, {3, 4}, {3, 4.5}));
   EXPECT_TRUE(has_segment(two, {3, 5.5}, {3, 6.5}));
   EXPECT_TRUE(has_segment(two, {3, 7.5}, {3, 8}));
+}
+
+// DIMJUST 1 and 2 put the text next to extension line 1 or 2: its box (the
+// text mask, one gap around the text) starts an arrow space, a gap and an
+// arrow size from the line's end, less the gap: 0.18 + 0.09 + 0.18 - 0.09.
+TEST(DimensionGraphics, TextNextToAnExtensionLine) {
+  for (const std::uint8_t just : {std::uint8_t{1}, std::uint8_t{2}}) {
+    SCOPED_TRACE(int{just});
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.textJust = just;
+    style.textFill = 1;
+    const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    ASSERT_EQ(g.text_mask.size(), 4u);
+    double lo = INFINITY, hi = -INFINITY;
+    for (const Vec2 p : g.text_mask) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    if (just == 1) {
+      EXPECT_NEAR(lo, 0.36, 1e-9);
+    } else {
+      EXPECT_NEAR(hi, 9.64, 1e-9);
+    }
+    EXPECT_NEAR(g.text_position.y, 3.0, 1e-12);
+  }
 }
 
 // Every length of the style is multiplied by the dimension scale (2.5): the
