@@ -482,6 +482,34 @@ TEST(DimensionGraphics, AngularTextRules) {
   EXPECT_TRUE(hidden.text_strokes.empty() && hidden.text_outlines.empty());
   angular.text = "<> TYP";
   EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text, "90\u00B0 TYP");
+  // DIMAZIN 2 suppresses the trailing zeros of the angle (the linear rule's bit 8).
+  angular.text.clear();
+  style.angularDecimals = 2;
+  EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text, "90.00\u00B0");
+  style.angularZeroSuppression = 2;
+  EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text, "90\u00B0");
+}
+
+// With the arc symbol above the text (DIMARCSYM 1) a text frame (DIMGAP
+// below 0) also holds the symbol: its top lies 0.35 text heights and half a
+// gap higher above the text than its bottom lies below it.
+TEST(DimensionGraphics, ArcLengthFrameHoldsTheSymbolAbove) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textInsideHorizontal = true;
+  style.arcSymbol = 1;
+  style.textGap = -0.09;
+  const auto arc = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::ArcLength), {12, 12}, {10, 0},
+                                {0, 10}, {0, 0});
+  const DimensionGraphics g = build_dimension(arc, style, stroke_font(), 1.0);
+  double lo = INFINITY, hi = -INFINITY;
+  std::size_t sides = 0;
+  for (const std::size_t i : g.over_mask) {
+    if (g.polylines[i].size() != 2) continue;  // the symbol itself is a 13-point curve
+    ++sides;
+    for (const Vec2 p : g.polylines[i]) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+  }
+  ASSERT_EQ(sides, 4u);
+  EXPECT_NEAR((hi - g.text_position.y) - (g.text_position.y - lo), 0.35 * 0.18 + 0.045, 1e-9);
 }
 
 // The text sits outside the middle of the arc on the ray through it: the

@@ -41,6 +41,11 @@ TEST(TextLayoutInScene, MissingStyleUsesTheRecordsWidthFactor) {
   const double wide = layout_text_with_fields(drawing, std::nullopt, text, text.text).box.max_x;
   ASSERT_GT(narrow, 0.0);
   EXPECT_NEAR(wide, 2.0 * narrow, 1e-9 * narrow);
+  // The record's own slant leans the glyphs: their tops move right.
+  text.width_factor = 1.0;
+  text.oblique = 0.3;
+  const double slanted = layout_text_with_fields(drawing, std::nullopt, text, text.text).box.max_x;
+  EXPECT_GT(slanted, narrow + 0.5 * std::tan(0.3));
 }
 
 // The text style mirrors a TEXT: backward about its start, upside down about
