@@ -1336,6 +1336,7 @@ TEST(DimensionScene, DimensionLineColourAndLineweight) {
       {"default without LWDEFAULT", -3, std::nullopt, true, 0.25f},
       {"lineweights off", -3, 35, false, 0.0f},
       {"a width", 50, std::nullopt, true, 0.5f},
+      {"211, the widest width", 211, std::nullopt, true, 2.11f},
       {"by block: the dimension's", -2, std::nullopt, true, 0.7f},
       {"by layer: the layer's width", -1, 35, true, 0.18f, 18},
       {"beyond 211: the layer's width", 300, 35, true, 0.18f, 18},

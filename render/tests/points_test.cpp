@@ -44,6 +44,31 @@ TEST(PointSize, AbsoluteRelativeAndTextSizes) {
   }
 }
 
+// A relative size is a share of the sheet's reference size: inside a
+// reference scaled by 4 the cross still spans 10 % of 200 on the sheet.
+TEST(PointSize, RelativeSizeStaysOnTheSheetUnderAScaledReference) {
+  testing::DrawingBuilder b;
+  doc::Block block;
+  block.name = "P";
+  block.store.insert(doc::Entity{doc::EntityKind{doc::Point{}}, testing::common_on(), doc::Handle{0x10}});
+  b.drawing.blocks.insert(std::move(block));
+  doc::Insert insert;
+  insert.block_name = "P";
+  insert.insertion = {30, 40, 0};
+  insert.scale = {4, 4, 1};
+  b.add(insert);
+  b.drawing.header.set("PDMODE", doc::HeaderValue::integer(3));
+  b.drawing.header.set("PDSIZE", doc::HeaderValue::real(-10.0));
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.point_reference_size = 200.0;
+  const Scene scene = testing::build_model(b.drawing, options);
+  ASSERT_EQ(scene.items.size(), 2u);
+  const auto first = testing::points_of(scene, 0);
+  EXPECT_NEAR(first[0].x, 30 - 10.0, 1e-9);
+  EXPECT_NEAR(first[0].y, 40 - 10.0, 1e-9);
+  EXPECT_NEAR(first[1].x, 30 + 10.0, 1e-9);
+}
+
 // Without a reference size, relative point sizes follow the sheet: its
 // height, or a thousandth of its width when that is larger.
 TEST(PointSize, ReferenceFromTheSheetExtents) {
