@@ -272,15 +272,17 @@ TEST(BlockReference, MultilineAttributesShowTheirCurrentValue) {
   }
 }
 
-// A clipped reference clips its attributes by the same boundary.
+// A clipped reference clips its attributes by the same boundary, placed with
+// the reference: at (100, 0) the boundary (-1, -1)-(1, 1) covers x 99 to 101.
 TEST(BlockReference, ClipAppliesToAttributes) {
-  for (const double x : {50.0, -0.5}) {
+  for (const double x : {150.0, 99.5}) {
     SCOPED_TRACE(x);
     testing::DrawingBuilder b;
     b.drawing.blocks.insert(block_with("B", {entity(doc::Point{}, testing::common_on(), 0x10)}));
     b.drawing.header.set("XCLIPFRAME", doc::HeaderValue::integer(0));
     doc::Insert insert;
     insert.block_name = "B";
+    insert.insertion = {100, 0, 0};
     doc::InsertClip clip;
     clip.points = {{-1, -1}, {1, 1}};
     clip.enabled = true;
@@ -293,8 +295,8 @@ TEST(BlockReference, ClipAppliesToAttributes) {
     insert.attributes.push_back(attribute);
     b.add(insert);
     const Scene scene = testing::build_model(b.drawing);
-    EXPECT_LE(scene.bounds.max_x, 1.0);
-    EXPECT_EQ(scene.items.size() > 1, x < 1.0);  // the point, and the text only when inside
+    EXPECT_LE(scene.bounds.max_x, 101.0);
+    EXPECT_EQ(scene.items.size() > 1, x < 101.0);  // the point, and the text only when inside
   }
 }
 

@@ -229,6 +229,35 @@ TEST(DashedScene, FineToleranceFollowsTheReferenceScale) {
   }
 }
 
+// A whole ellipse is a closed outline: its pattern is stretched to whole
+// repetitions, so the first dash is as long as the next; an open arc of it
+// is centred, its first dash cut short.
+TEST(DashedScene, WholeEllipseDashesLikeAClosedOutline) {
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole);
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {1.0, -1.0}));
+    doc::EntityCommon common = testing::common_on();
+    common.linetype = "Dashed";
+    doc::Ellipse ellipse;
+    ellipse.center = {3, 4, 0};
+    ellipse.major_axis = {10, 0, 0};
+    ellipse.ratio = 0.5;
+    ellipse.start_param = 0.0;
+    ellipse.end_param = whole ? 2 * geom::kPi : 1.5 * geom::kPi;
+    b.add(ellipse, common);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_GT(scene.items.size(), 3u);
+    auto length = [&](std::size_t i) {
+      const auto pts = testing::points_of(scene, i);
+      double l = 0.0;
+      for (std::size_t k = 1; k < pts.size(); ++k) l += distance(pts[k - 1], pts[k]);
+      return l;
+    };
+    EXPECT_EQ(std::fabs(length(0) - length(1)) < 0.02, whole) << length(0) << " " << length(1);
+  }
+}
+
 TEST(DashedScene, LinetypedLineBecomesDashes) {
   testing::DrawingBuilder b;
   b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {0.5, -0.25}));
