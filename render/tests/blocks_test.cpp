@@ -34,6 +34,18 @@ TEST(BlockReference, DrawsContentUnderTheTransformWithByBlockColour) {
   const auto pts = testing::points_of(scene, 0);
   EXPECT_NEAR(pts[1].x, 10.0, 1e-12);
   EXPECT_NEAR(pts[1].y, 2.0, 1e-12);
+  // The block's base point (3, 1) goes to the insertion point: it is scaled
+  // and turned with the content, so (0, 0) lands at (10, 0) + R(2 * (-3, -1)).
+  doc::Block moved = *b.drawing.blocks.find("B");
+  moved.base_point = {3, 1, 0};
+  b.drawing.blocks.insert(std::move(moved));
+  const Scene based = testing::build_model(b.drawing);
+  ASSERT_EQ(based.items.size(), 1u);
+  const auto at = testing::points_of(based, 0);
+  EXPECT_NEAR(at[0].x, 12.0, 1e-12);
+  EXPECT_NEAR(at[0].y, -6.0, 1e-12);
+  EXPECT_NEAR(at[1].x, 12.0, 1e-12);
+  EXPECT_NEAR(at[1].y, -4.0, 1e-12);
   EXPECT_EQ(scene.items[0].rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
   EXPECT_EQ(scene.items[0].source, 0x100u);
 }
@@ -194,8 +206,12 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attmode);
     testing::DrawingBuilder b;
-    b.drawing.blocks.insert(block_with(
-        "B", {entity(definition("K", false, 100), red, 0x10), entity(definition("H", true, 0), blue, 0x11)}));
+    // A definition that is not constant is never drawn, whatever ATTMODE says.
+    doc::AttDef variable = definition("N", false, 200);
+    variable.constant = false;
+    b.drawing.blocks.insert(block_with("B", {entity(definition("K", false, 100), red, 0x10),
+                                             entity(definition("H", true, 0), blue, 0x11),
+                                             entity(variable, red, 0x12)}));
     doc::Insert insert;
     insert.block_name = "B";
     doc::AttributeRecord visible;
@@ -216,7 +232,7 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
     for (const SceneItem& item : scene.items)
       if (shown.empty() || shown.back() != item.rgb) shown.push_back(item.rgb);
     EXPECT_EQ(shown, c.shown);
-    EXPECT_FALSE(scene.bounds.max_x > 50.0);  // definition K stays undrawn
+    EXPECT_FALSE(scene.bounds.max_x > 50.0);  // definitions K and N stay undrawn
   }
 }
 
@@ -256,15 +272,17 @@ TEST(BlockReference, MultilineAttributesShowTheirCurrentValue) {
   }
 }
 
-// A clipped reference clips its attributes by the same boundary.
+// A clipped reference clips its attributes by the same boundary, placed with
+// the reference: at (100, 0) the boundary (-1, -1)-(1, 1) covers x 99 to 101.
 TEST(BlockReference, ClipAppliesToAttributes) {
-  for (const double x : {50.0, -0.5}) {
+  for (const double x : {150.0, 99.5}) {
     SCOPED_TRACE(x);
     testing::DrawingBuilder b;
     b.drawing.blocks.insert(block_with("B", {entity(doc::Point{}, testing::common_on(), 0x10)}));
     b.drawing.header.set("XCLIPFRAME", doc::HeaderValue::integer(0));
     doc::Insert insert;
     insert.block_name = "B";
+    insert.insertion = {100, 0, 0};
     doc::InsertClip clip;
     clip.points = {{-1, -1}, {1, 1}};
     clip.enabled = true;
@@ -277,8 +295,8 @@ TEST(BlockReference, ClipAppliesToAttributes) {
     insert.attributes.push_back(attribute);
     b.add(insert);
     const Scene scene = testing::build_model(b.drawing);
-    EXPECT_LE(scene.bounds.max_x, 1.0);
-    EXPECT_EQ(scene.items.size() > 1, x < 1.0);  // the point, and the text only when inside
+    EXPECT_LE(scene.bounds.max_x, 101.0);
+    EXPECT_EQ(scene.items.size() > 1, x < 101.0);  // the point, and the text only when inside
   }
 }
 
@@ -330,12 +348,20 @@ TEST(BlockReference, PlainAttributesTakeTheReferenceColourAndTransparency) {
     plain.tag = "B";
     plain.color_override.reset();
     plain.insertion = {10, 0, 0};
-    insert.attributes = {own, plain};
+    // Only a lineweight of its own: its colour stays ByBlock, the reference's.
+    doc::AttributeRecord weighted = plain;
+    weighted.tag = "C";
+    weighted.insertion = {20, 0, 0};
+    weighted.lineweight_override = doc::Lineweight::value(30);
+    insert.attributes = {own, plain, weighted};
     doc::EntityCommon red = testing::common_on();
     red.color = doc::Color::index(1);
     red.transparency = doc::Transparency::percentage(30);
+    red.lineweight = doc::Lineweight::value(50);
     b.add(insert, red);
-    const Scene scene = testing::build_model(b.drawing);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.show_lineweights = true;
+    const Scene scene = testing::build_model(b.drawing, options);
     ASSERT_FALSE(scene.items.empty());
     bool saw_own = false, saw_plain = false;
     for (std::size_t i = 0; i < scene.items.size(); ++i) {
@@ -346,10 +372,14 @@ TEST(BlockReference, PlainAttributesTakeTheReferenceColourAndTransparency) {
         saw_own = true;
         EXPECT_EQ(item.rgb, (std::array<std::uint8_t, 3>{0, 0, 255}));
         EXPECT_EQ(item.transparency, 0u);
-      } else {
+      } else if (pts.front().x < 15.0) {
         saw_plain = true;
         EXPECT_EQ(item.rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
         EXPECT_EQ(item.transparency, 30u);
+        EXPECT_FLOAT_EQ(item.lineweight, 0.5f);  // the reference's lineweight
+      } else {
+        EXPECT_EQ(item.rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
+        EXPECT_FLOAT_EQ(item.lineweight, 0.3f);
       }
     }
     EXPECT_TRUE(saw_own);

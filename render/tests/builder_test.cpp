@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "builder_p.h"
+#include "vorn/base/text.h"
 #include "scene_fixture.h"
 
 namespace vorn::render {
@@ -269,7 +270,10 @@ TEST(PlotStyleMapping, LinetypesOfTheStyles) {
   BuilderRig rig;
   const doc::Linetype own = doc::Linetype::simple("MyDash", "", {2.0, -1.0});
   doc::Linetype plain{"Plain", "", {}};
-  std::vector<doc::Linetype> linetypes(rig.drawing.linetypes.begin(), rig.drawing.linetypes.end());
+  // Without a "Continuous" of its own the drawing still maps that name to solid.
+  std::vector<doc::Linetype> linetypes;
+  for (const doc::Linetype& lt : rig.drawing.linetypes)
+    if (!equals_ignoring_ascii_case(lt.name, "continuous")) linetypes.push_back(lt);
   linetypes.push_back(own);
   linetypes.push_back(plain);
   rig.drawing.linetypes = doc::NameTable<doc::Linetype>(std::move(linetypes));

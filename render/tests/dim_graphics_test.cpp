@@ -205,6 +205,23 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          }
          EXPECT_TRUE(found);
        }},
+      {"DIMJAG 2 makes the jog two text heights high", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.jogHeight = 2.0;
+         d.jog_line = geom::Point3{5, 7, 0};
+       },
+       [](const DimensionGraphics& g) {
+         // h = 2 * 0.18 / 2 = 0.18.
+         const std::vector<Vec2> jog{{4.82, 3}, {4.955, 3.18}, {5.045, 2.82}, {5.18, 3}};
+         bool found = false;
+         for (const auto& line : g.polylines) {
+           if (line.size() != jog.size()) continue;
+           bool same = true;
+           for (std::size_t i = 0; i < jog.size(); ++i) same = same && distance(line[i], jog[i]) < 1e-9;
+           found = found || same;
+         }
+         EXPECT_TRUE(found);
+       }},
       {"text moved with a leader when it does not fit", 0.5,
        [](doc::DimStyle& s, doc::Dimension&) { s.fit = 0; s.textMove = 1; },
        [](const DimensionGraphics& g) {
@@ -214,6 +231,23 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          // The leader runs from the middle of the line to the gap before the text.
          EXPECT_TRUE(has_segment(g, {0.25, 3}, {0.16, g.text_position.y}));
        }},
+      {"user-placed text within half its height and a gap of the line needs no leader", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.textMove = 1;
+         d.text_user_position = true;
+         d.text_midpoint = {7, 3.12, 0};  // 0.12 off the line: below 0.09 + 0.18 / 2
+       },
+       [](const DimensionGraphics& g) {
+         EXPECT_FALSE(has_piece_from(g, {5, 3}));
+         expect_near(g.text_position, {7, 3.12});
+       }},
+      {"user-placed text farther off gets its leader", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.textMove = 1;
+         d.text_user_position = true;
+         d.text_midpoint = {7, 3.4, 0};
+       },
+       [](const DimensionGraphics& g) { EXPECT_TRUE(has_piece_from(g, {5, 3})); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -448,6 +482,34 @@ TEST(DimensionGraphics, AngularTextRules) {
   EXPECT_TRUE(hidden.text_strokes.empty() && hidden.text_outlines.empty());
   angular.text = "<> TYP";
   EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text, "90\u00B0 TYP");
+  // DIMAZIN 2 suppresses the trailing zeros of the angle (the linear rule's bit 8).
+  angular.text.clear();
+  style.angularDecimals = 2;
+  EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text, "90.00\u00B0");
+  style.angularZeroSuppression = 2;
+  EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text, "90\u00B0");
+}
+
+// With the arc symbol above the text (DIMARCSYM 1) a text frame (DIMGAP
+// below 0) also holds the symbol: its top lies 0.35 text heights and half a
+// gap higher above the text than its bottom lies below it.
+TEST(DimensionGraphics, ArcLengthFrameHoldsTheSymbolAbove) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textInsideHorizontal = true;
+  style.arcSymbol = 1;
+  style.textGap = -0.09;
+  const auto arc = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::ArcLength), {12, 12}, {10, 0},
+                                {0, 10}, {0, 0});
+  const DimensionGraphics g = build_dimension(arc, style, stroke_font(), 1.0);
+  double lo = INFINITY, hi = -INFINITY;
+  std::size_t sides = 0;
+  for (const std::size_t i : g.over_mask) {
+    if (g.polylines[i].size() != 2) continue;  // the symbol itself is a 13-point curve
+    ++sides;
+    for (const Vec2 p : g.polylines[i]) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+  }
+  ASSERT_EQ(sides, 4u);
+  EXPECT_NEAR((hi - g.text_position.y) - (g.text_position.y - lo), 0.35 * 0.18 + 0.045, 1e-9);
 }
 
 // The text sits outside the middle of the arc on the ray through it: the
@@ -860,6 +922,116 @@ TEST(DimensionFrame, BreaksCutPolylinesAndKeepTheirLists) {
   EXPECT_TRUE(has_segment(kept, {3, 4}, {3, 8}));
   d.breaks = {{{}, {3, 6, 0}, 10.0, false}};
   EXPECT_FALSE(has_segment(build_dimension(d, plain, stroke_font(), 1.0), {3, 4}, {3, 8}));
+  // A break's size is the diameter of its circle, and every break cuts: two
+  // breaks of size 1 at (3, 5) and (3, 7) leave three pieces of the leader.
+  d.breaks = {{{}, {3, 5, 0}, 1.0, false}, {{}, {3, 7, 0}, 1.0, false}};
+  const DimensionGraphics two = build_dimension(d, plain, stroke_font(), 1.0);
+  EXPECT_TRUE(has_segment(two, {3, 4}, {3, 4.5}));
+  EXPECT_TRUE(has_segment(two, {3, 5.5}, {3, 6.5}));
+  EXPECT_TRUE(has_segment(two, {3, 7.5}, {3, 8}));
+}
+
+// DIMJUST 1 and 2 put the text next to extension line 1 or 2: its box (the
+// text mask, one gap around the text) starts an arrow space, a gap and an
+// arrow size from the line's end, less the gap: 0.18 + 0.09 + 0.18 - 0.09.
+TEST(DimensionGraphics, TextNextToAnExtensionLine) {
+  for (const std::uint8_t just : {std::uint8_t{1}, std::uint8_t{2}}) {
+    SCOPED_TRACE(int{just});
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.textJust = just;
+    style.textFill = 1;
+    const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    ASSERT_EQ(g.text_mask.size(), 4u);
+    double lo = INFINITY, hi = -INFINITY;
+    for (const Vec2 p : g.text_mask) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    if (just == 1) {
+      EXPECT_NEAR(lo, 0.36, 1e-9);
+    } else {
+      EXPECT_NEAR(hi, 9.64, 1e-9);
+    }
+    EXPECT_NEAR(g.text_position.y, 3.0, 1e-12);
+  }
+}
+
+// Every length of the style is multiplied by the dimension scale (2.5): the
+// extension line offset 0.1 and extension 0.2, the tick size 0.1 and the
+// dimension line extension 0.3 past the ticks.
+TEST(DimensionFrame, StyleLengthsScaleWithTheDimensionScale) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.scale = 2.5;
+  style.extOffset = 0.1;
+  style.extExtend = 0.2;
+  style.tickSize = 0.1;
+  style.dimLineExtend = 0.3;
+  const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  EXPECT_TRUE(has_segment(g, {0, 0.25}, {0, 3.5}));
+  EXPECT_TRUE(has_segment(g, {10, 0.25}, {10, 3.5}));
+  const double h = 0.25 / std::sqrt(2.0);
+  EXPECT_TRUE(has_segment(g, {-h, 3 - h}, {h, 3 + h}));
+  EXPECT_TRUE(has_segment(g, {10 - h, 3 - h}, {10 + h, 3 + h}));
+  EXPECT_TRUE(has_piece_from(g, {-0.75, 3}));
+  bool reaches_end = false;
+  for (std::size_t i = 0; i < g.polylines.size(); ++i)
+    reaches_end = reaches_end || (g.polyline_classes[i] == 0 && distance(g.polylines[i].back(), {10.75, 3}) < 1e-9);
+  EXPECT_TRUE(reaches_end);
+}
+
+// Through the drawing: DIMSCALE of the header counts when the style's scale
+// is 0, and the style's text style gives a fixed height, the width factor and
+// the slant of the text.
+TEST(DimensionFrame, EntityTextFollowsTheHeaderScaleAndTheTextStyle) {
+  struct Case {
+    const char* what;
+    double fixed_height, width_factor, oblique;
+    double text_height;
+  };
+  const Case cases[] = {{"plain", 0.0, 1.0, 0.0, 0.18 * 2}, {"fixed height", 0.7, 1.0, 0.0, 0.7},
+                        {"wide", 0.0, 2.0, 0.0, 0.18 * 2}, {"slanted", 0.0, 1.0, 0.5, 0.18 * 2}};
+  auto build = [](const Case& c) {
+    doc::Drawing drawing = doc::Drawing::new_default();
+    drawing.header.set("DIMSCALE", doc::HeaderValue::real(2.0));
+    doc::TextStyle text;
+    text.name = "DimText";
+    text.height = c.fixed_height;
+    text.width_factor = c.width_factor;
+    text.oblique_angle = c.oblique;
+    drawing.text_styles.push_back(text);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "D";
+    style.scale = 0.0;
+    style.textHeight = 0.18;
+    style.textStyle = "DimText";
+    drawing.dim_styles.push_back(style);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.style_name = "D";
+    return build_dimension_entity(drawing, d);
+  };
+  auto ink_width = [](const DimensionGraphics& g) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (const auto& stroke : g.text_strokes)
+      for (const Vec2 p : stroke) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    for (const auto& group : g.text_outlines)
+      for (const auto& contour : group)
+        for (const Vec2 p : contour) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    return hi - lo;
+  };
+  const double plain = ink_width(build(cases[0]));
+  ASSERT_GT(plain, 0.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DimensionGraphics g = build(c);
+    EXPECT_NEAR(g.text_height, c.text_height, 1e-12);
+    const double w = ink_width(g);
+    if (c.width_factor != 1.0) {
+      EXPECT_NEAR(w / plain, c.width_factor, 0.02);
+    } else if (c.oblique != 0.0) {
+      EXPECT_GT(w - plain, 0.3 * std::tan(c.oblique) * c.text_height);
+    } else if (c.fixed_height == 0.0) {
+      EXPECT_NEAR(w, plain, 1e-9);
+    }
+  }
 }
 
 TEST(DimensionFrame, BreakKeepsSecondExtensionLinePieces) {
@@ -1164,6 +1336,7 @@ TEST(DimensionScene, DimensionLineColourAndLineweight) {
       {"default without LWDEFAULT", -3, std::nullopt, true, 0.25f},
       {"lineweights off", -3, 35, false, 0.0f},
       {"a width", 50, std::nullopt, true, 0.5f},
+      {"211, the widest width", 211, std::nullopt, true, 2.11f},
       {"by block: the dimension's", -2, std::nullopt, true, 0.7f},
       {"by layer: the layer's width", -1, 35, true, 0.18f, 18},
       {"beyond 211: the layer's width", 300, 35, true, 0.18f, 18},
@@ -1184,6 +1357,7 @@ TEST(DimensionScene, DimensionLineColourAndLineweight) {
     style.dimLineweight = c.dimlwd;
     style.dimLineColor = doc::Color::by_block();
     style.extLineColor = doc::Color::index(5);
+    style.extLineweight = 13;  // DIMLWE: extension lines keep their own width
     b.drawing.dim_styles.push_back(style);
     auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
     d.style_name = "Lw";
@@ -1202,11 +1376,189 @@ TEST(DimensionScene, DimensionLineColourAndLineweight) {
         ++red_lines;
         EXPECT_FLOAT_EQ(item.lineweight, c.weight);
       }
-      if (item.rgb == std::array<std::uint8_t, 3>{0, 0, 255}) ++blue_lines;
+      if (item.rgb == std::array<std::uint8_t, 3>{0, 0, 255}) {
+        ++blue_lines;
+        EXPECT_FLOAT_EQ(item.lineweight, c.show ? 0.13f : 0.0f);
+      }
     }
     EXPECT_GT(red_lines, 0u);
     EXPECT_GT(blue_lines, 0u);
   }
+}
+
+// Each extension line takes its own linetype (DIMLTEX1 for the one at the
+// first point, DIMLTEX2 for the one at the second): the dashed one breaks
+// into pieces, the other stays one line.
+TEST(DimensionScene, ExtensionLinesTakeTheirOwnLinetypes) {
+  for (const bool first_dashed : {true, false}) {
+    SCOPED_TRACE(first_dashed);
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {0.25, -0.25}));
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Ext";
+    style.extLineColor = doc::Color::index(5);
+    (first_dashed ? style.extLinetype1 : style.extLinetype2) = "Dashed";
+    b.drawing.dim_styles.push_back(style);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.style_name = "Ext";
+    b.add(d);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.draw_text = false;
+    const Scene scene = testing::build_model(b.drawing, options);
+    std::size_t at_first = 0, at_second = 0;
+    for (std::size_t i = 0; i < scene.items.size(); ++i) {
+      if (scene.items[i].rgb != std::array<std::uint8_t, 3>{0, 0, 255}) continue;
+      const auto pts = testing::points_of(scene, i);
+      if (std::all_of(pts.begin(), pts.end(), [](Vec2 p) { return std::fabs(p.x) < 1e-9; })) ++at_first;
+      if (std::all_of(pts.begin(), pts.end(), [](Vec2 p) { return std::fabs(p.x - 10) < 1e-9; })) ++at_second;
+    }
+    EXPECT_EQ(at_first > 1, first_dashed);
+    EXPECT_EQ(at_second > 1, !first_dashed);
+    EXPECT_GE(std::min(at_first, at_second), 1u);
+  }
+}
+
+// The text fill takes DIMTFILLCLR: ByBlock is the dimension's own colour
+// (red), ByLayer its layer's (cyan), a colour index itself (green).
+TEST(DimensionScene, TextFillColourByBlockByLayerOrItsOwn) {
+  using Rgb3 = std::array<std::uint8_t, 3>;
+  const struct {
+    doc::Color fill;
+    Rgb3 rgb;
+  } cases[] = {{doc::Color::by_block(), {255, 0, 0}}, {doc::Color::by_layer(), {0, 255, 255}},
+               {doc::Color::index(3), {0, 255, 0}}};
+  for (const auto& c : cases) {
+    testing::DrawingBuilder b;
+    doc::Layer layer;
+    layer.name = "Dims";
+    layer.color = doc::Color::index(4);
+    b.drawing.layers.push_back(layer);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Filled";
+    style.textFill = 2;
+    style.textFillColor = c.fill;
+    b.drawing.dim_styles.push_back(style);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.style_name = "Filled";
+    doc::EntityCommon red = testing::common_on("Dims");
+    red.color = doc::Color::index(1);
+    b.add(d, red);
+    const Scene scene = testing::build_model(b.drawing);
+    // The fill around the text at (5, 3), not the arrowheads at the ends.
+    std::vector<Rgb3> fills;
+    for (std::size_t i = 0; i < scene.items.size(); ++i) {
+      const auto pts = testing::points_of(scene, i);
+      if (scene.items[i].kind == SceneItemKind::Triangles &&
+          std::all_of(pts.begin(), pts.end(), [](Vec2 p) { return p.x > 2 && p.x < 8; }))
+        fills.push_back(scene.items[i].rgb);
+    }
+    EXPECT_EQ(fills, std::vector<Rgb3>{c.rgb});
+  }
+}
+
+// A dimension drawn through its block moves the block's content by the
+// dimension's clone point (2, 5), and its text fill with it.
+TEST(DimensionScene, BlockContentAndTextFillMoveByTheClonePoint) {
+  auto build = [](Vec2 clone) {
+    testing::DrawingBuilder b;
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Filled";
+    style.textFill = 2;
+    style.textFillColor = doc::Color::index(3);
+    b.drawing.dim_styles.push_back(style);
+    doc::Block block;
+    block.name = "*D1";
+    block.store.insert(doc::Entity{doc::EntityKind{testing::line(0, 0, 10, 0)}, testing::common_on(), doc::Handle{0x10}});
+    doc::Text text;
+    text.text = "10";
+    text.insertion = {4, 0.5, 0};
+    block.store.insert(doc::Entity{doc::EntityKind{text}, testing::common_on(), doc::Handle{0x11}});
+    b.drawing.blocks.insert(block);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.style_name = "Filled";
+    d.block_name = "*D1";
+    d.clone_point = {clone.x, clone.y, 0};
+    b.add(d);
+    return testing::build_model(b.drawing);
+  };
+  const Scene still = build({0, 0});
+  const Scene moved = build({2, 5});
+  ASSERT_GE(moved.items.size(), 2u);
+  const auto line = testing::points_of(moved, 0);
+  ASSERT_EQ(line.size(), 2u);
+  expect_near(line[0], {2, 5});
+  expect_near(line[1], {12, 5});
+  ASSERT_EQ(moved.items[1].kind, SceneItemKind::Triangles);
+  ASSERT_EQ(still.items[1].kind, SceneItemKind::Triangles);
+  const auto a = testing::points_of(still, 1), m = testing::points_of(moved, 1);
+  ASSERT_EQ(a.size(), m.size());
+  for (std::size_t i = 0; i < a.size(); ++i) expect_near(m[i], a[i] + Vec2{2, 5});
+}
+
+// The lines of a text frame (DIMGAP below 0) are drawn once each, after the
+// text fill.
+TEST(DimensionScene, FrameLinesAreDrawnOnceAfterTheFill) {
+  testing::DrawingBuilder b;
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Framed";
+  style.textGap = -0.09;
+  style.textFill = 2;
+  style.textFillColor = doc::Color::index(3);
+  b.drawing.dim_styles.push_back(style);
+  auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+  d.style_name = "Framed";
+  b.add(d);
+  const DimensionGraphics g = build_dimension_entity(b.drawing, d);
+  ASSERT_EQ(g.over_mask.size(), 4u);
+  const Scene scene = testing::build_model(b.drawing);
+  std::size_t fill = scene.items.size();
+  for (std::size_t i = 0; i < scene.items.size(); ++i)
+    if (scene.items[i].rgb == std::array<std::uint8_t, 3>{0, 255, 0}) fill = i;
+  ASSERT_LT(fill, scene.items.size());
+  for (const std::size_t k : g.over_mask) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < scene.items.size(); ++i)
+      if (scene.items[i].kind == SceneItemKind::Polyline && testing::points_of(scene, i) == g.polylines[k]) at.push_back(i);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_GT(at[0], fill);
+  }
+}
+
+// Through its block, a dimension's text fill keeps one DIMGAP scaled by the
+// dimension scale around the text: at scale 2.5 the fill is 2 * 0.09 * 1.5
+// wider than at scale 1.
+TEST(DimensionScene, BlockTextFillMarginFollowsTheDimensionScale) {
+  auto fill_width = [](double scale) {
+    testing::DrawingBuilder b;
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Filled";
+    style.scale = scale;
+    style.textFill = 2;
+    style.textFillColor = doc::Color::index(3);
+    b.drawing.dim_styles.push_back(style);
+    doc::Block block;
+    block.name = "*D1";
+    doc::Text text;
+    text.text = "10";
+    text.insertion = {4, 0.5, 0};
+    block.store.insert(doc::Entity{doc::EntityKind{text}, testing::common_on(), doc::Handle{0x11}});
+    b.drawing.blocks.insert(block);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.style_name = "Filled";
+    d.block_name = "*D1";
+    b.add(d);
+    const Scene scene = testing::build_model(b.drawing);
+    for (std::size_t i = 0; i < scene.items.size(); ++i) {
+      if (scene.items[i].kind != SceneItemKind::Triangles) continue;
+      double lo = INFINITY, hi = -INFINITY;
+      for (const Vec2 p : testing::points_of(scene, i)) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+      return hi - lo;
+    }
+    return 0.0;
+  };
+  const double one = fill_width(1.0);
+  ASSERT_GT(one, 0.18);
+  EXPECT_NEAR(fill_width(2.5) - one, 2 * 0.09 * 1.5, 1e-9);
 }
 
 // DIMSCALE stored as text counts when the style's own scale is not positive.

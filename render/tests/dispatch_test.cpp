@@ -234,6 +234,57 @@ TEST(DispatcherCurvePath, RaysAndConstructionLines) {
   EXPECT_EQ(testing::points_of(xline, 0), (std::vector<Vec2>{{1, 2}, {-1, 0}}));
 }
 
+// Inside a reference scaled by (2, 5) and moved by (10, 20) a ray's base
+// point is mapped and its direction (0.6, 0.8) becomes (1.2, 4) made unit.
+TEST(DispatcherCurvePath, RayDirectionStaysUnitUnderAScaledReference) {
+  testing::DrawingBuilder b;
+  doc::Block block;
+  block.name = "R";
+  block.store.insert(doc::Entity{doc::EntityKind{doc::Ray{{1, 2, 0}, {3, 4, 0}}}, testing::common_on(), doc::Handle{0x10}});
+  b.drawing.blocks.insert(std::move(block));
+  doc::Insert insert;
+  insert.block_name = "R";
+  insert.insertion = {10, 20, 0};
+  insert.scale = {2, 5, 1};
+  b.add(insert);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 1u);
+  ASSERT_EQ(scene.items[0].kind, SceneItemKind::ConstructionLine);
+  const auto pts = testing::points_of(scene, 0);
+  ASSERT_EQ(pts.size(), 2u);
+  EXPECT_NEAR(pts[0].x, 12.0, 1e-12);
+  EXPECT_NEAR(pts[0].y, 30.0, 1e-12);
+  const double l = std::hypot(1.2, 4.0);
+  EXPECT_NEAR(pts[1].x, 1.2 / l, 1e-12);
+  EXPECT_NEAR(pts[1].y, 4.0 / l, 1e-12);
+}
+
+// The chord tolerance is in sheet units: a unit circle in a reference scaled
+// by 100 is cut into as many chords as a circle of radius 100 drawn directly.
+TEST(DispatcherCurvePath, ChordToleranceFollowsTheReferenceScale) {
+  auto points_of_circle = [](double radius, double scale) {
+    testing::DrawingBuilder b;
+    doc::Circle circle;
+    circle.center = {0, 0, 0};
+    circle.radius = radius;
+    doc::Block block;
+    block.name = "C";
+    block.store.insert(doc::Entity{doc::EntityKind{circle}, testing::common_on(), doc::Handle{0x10}});
+    b.drawing.blocks.insert(std::move(block));
+    doc::Insert insert;
+    insert.block_name = "C";
+    insert.scale = {scale, scale, 1};
+    b.add(insert);
+    const Scene scene = testing::build_model(b.drawing, SceneOptions::plot(0.01, false, false));
+    std::size_t n = 0;
+    for (const SceneItem& item : scene.items) n += item.count;
+    return n;
+  };
+  const std::size_t direct = points_of_circle(100, 1);
+  EXPECT_GT(direct, 100u);
+  EXPECT_EQ(points_of_circle(1, 100), direct);
+}
+
 // An MPOLYGON without its fill flag draws each loop as a closed outline; with
 // it, it is filled like a solid hatch.
 TEST(DispatcherMPolygon, OutlineLoopsOrSolidFill) {

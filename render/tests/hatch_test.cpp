@@ -167,6 +167,7 @@ TEST(HatchScene, GradientKindsPlaceTheirColours) {
     Vec2 probe;
     bool white;
     double angle = 0.0;
+    bool centred = true;
   };
   const double up = std::numbers::pi / 2;
   const Case cases[] = {
@@ -175,6 +176,11 @@ TEST(HatchScene, GradientKindsPlaceTheirColours) {
       {"INVSPHERICAL", {5, 5}, false},      {"INVSPHERICAL", {0.2, 0.2}, true}, {"curved", {9.8, 5}, true},
       {"HEMISPHERICAL", {5, 0.2}, true},    {"HEMISPHERICAL", {5, 9.8}, false}, {"LINEAR", {5, 0.2}, false, up},
       {"LINEAR", {5, 9.8}, true, up},       {"LINEAR", {0.2, 5}, true, up * 2},
+      // Not centred: the split lies at 0.3 along the gradient direction and the
+      // cross centre at 0.7 across it, (3, 7) unturned and (3, 3) turned by 90
+      // degrees (across then runs towards -x).
+      {"SPHERICAL", {3, 7}, true, 0.0, false}, {"SPHERICAL", {9.8, 0.2}, false, 0.0, false},
+      {"SPHERICAL", {3, 3}, true, up, false},  {"SPHERICAL", {9.8, 9.8}, false, up, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.probe.x) + ", " + std::to_string(c.probe.y) +
@@ -185,6 +191,7 @@ TEST(HatchScene, GradientKindsPlaceTheirColours) {
     hatch.gradient = doc::HatchGradient{};
     hatch.gradient->name = c.name;
     hatch.gradient->angle = c.angle;
+    hatch.gradient->centred = c.centred;
     hatch.gradient->color1 = Color::index(5);
     hatch.gradient->color2 = Color::index(7);
     b.add(hatch);
@@ -590,6 +597,43 @@ TEST(HatchPattern, VisibilityOfDashedAndSeveralFamilies) {
       {"zero spacing ignored", {family(0, {})}, 1.0, 0.9, false},
   };
   for (const Case& c : cases) EXPECT_EQ(pattern_too_dense(c.lines, c.scale, c.px), c.dense) << c.name;
+}
+
+// One family placed by every field at once: the base point (1.5, 0.5) turns
+// with the pattern angle (90 degrees) to (-0.5, 1.5), doubles with the scale
+// to (-1, 3) and moves by the origin (10, 20) to O = (9, 23); the lines run
+// along +y, one every 2 units towards -x, and line k starts its dashes (2 on,
+// 2 off, from O) k * 0.6 further along.
+TEST(HatchPattern, BasePointStaggerAndAngleFollowScaleRotationAndOrigin) {
+  const std::vector<std::vector<Vec2>> rings{{{0, 20}, {10, 20}, {10, 30}, {0, 30}, {0, 20}}};
+  const std::vector<doc::PatternLine> family{{0, 1.5, 0.5, 0.3, 1, {1, -1}}};
+  const auto pieces =
+      hatch_pattern_pieces(rings, family, 2.0, std::numbers::pi / 2, {10, 20}, 0.0, std::nullopt, nullptr);
+  struct Line {
+    double x;
+    std::vector<std::pair<double, double>> spans;  // y from, y to
+  };
+  const Line lines[] = {
+      {9, {{20, 21}, {23, 25}, {27, 29}}},
+      {7, {{20, 21.6}, {23.6, 25.6}, {27.6, 29.6}}},
+      {5, {{20.2, 22.2}, {24.2, 26.2}, {28.2, 30}}},
+      {3, {{20.8, 22.8}, {24.8, 26.8}, {28.8, 30}}},
+      {1, {{21.4, 23.4}, {25.4, 27.4}, {29.4, 30}}},
+  };
+  std::size_t next = 0;
+  for (const Line& line : lines) {
+    for (const auto& [y0, y1] : line.spans) {
+      SCOPED_TRACE("x " + std::to_string(line.x) + ", y " + std::to_string(y0));
+      ASSERT_LT(next, pieces.size());
+      const HatchPiece& piece = pieces[next++];
+      ASSERT_EQ(piece.size(), 2u);
+      EXPECT_NEAR(piece[0].x, line.x, 1e-9);
+      EXPECT_NEAR(piece[0].y, y0, 1e-9);
+      EXPECT_NEAR(piece[1].x, line.x, 1e-9);
+      EXPECT_NEAR(piece[1].y, y1, 1e-9);
+    }
+  }
+  EXPECT_EQ(next, pieces.size());
 }
 
 // A pattern scale of 0, below 1e-9 or NaN draws the pattern at scale 1.

@@ -195,6 +195,22 @@ TEST(MultiLeaderContent, LeaderLinesTakeTheOwnLinetype) {
     const Scene scene = testing::build_model(b.drawing);
     EXPECT_EQ(scene.items.size() > 1, std::string(name) == "dashed");
   }
+  // The entity's linetype scale shortens the pattern: the 10 long leader holds
+  // 5 patterns of (1, -1) at scale 1 (6 pieces, half dashes at both ends) and
+  // 10 at scale 0.5 (11 pieces).
+  for (const double scale : {1.0, 0.5}) {
+    SCOPED_TRACE(scale);
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {1.0, -1.0}));
+    doc::MultiLeader ml = two_lines();
+    ml.leaders[0].lines.resize(1);
+    ml.arrow_override = "NONE";
+    ml.linetype_override = "Dashed";
+    doc::EntityCommon common = testing::common_on();
+    common.linetype_scale = scale;
+    b.add(ml, common);
+    EXPECT_EQ(testing::build_model(b.drawing).items.size(), scale == 1.0 ? 6u : 11u);
+  }
 }
 
 TEST(LeaderArrow, NeedsTwoVerticesAndTheFlag) {

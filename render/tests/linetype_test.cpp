@@ -44,6 +44,12 @@ TEST(DashPattern, ClosedModeStretchesWholeRepetitions) {
   const auto dotted = dash_pattern_pieces(dots, DashMode::Closed, 4.0, 0.0, 0.0);
   ASSERT_TRUE(dotted);
   EXPECT_EQ(*dotted, (std::vector<DashPiece>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+  // 10.7 holds 10.7 patterns: rounded to 11 repetitions, each shrinks to 10.7 / 11.
+  const auto shrunk = dash_pattern_pieces(v, DashMode::Closed, 10.7, 0.0, 0.0);
+  ASSERT_TRUE(shrunk);
+  ASSERT_EQ(shrunk->size(), 11u);
+  EXPECT_NEAR((*shrunk)[0].end - (*shrunk)[0].start, 0.5 * 10.7 / 11.0, 1e-12);
+  EXPECT_NEAR(shrunk->back().start, 10.0 * 10.7 / 11.0, 1e-12);
 }
 
 TEST(DashPattern, ShortLinesAndGapOnlyPatterns) {
@@ -109,6 +115,7 @@ TEST(DashPattern, PlacementStartsAtTheFirstElement) {
       {"gap first, windowed", {-0.5, 0.5}, DashMode::Open, 10.2, 0.0, -0.15, 1.0},
       {"closed", {0.5, -0.5}, DashMode::Closed, 10.4, 0.25, 0.25, 1.04},
       {"closed negative phase", {0.5, -0.5}, DashMode::Closed, 10.4, -0.26, 0.78, 1.04},
+      {"closed, rounded up to 11", {0.5, -0.5}, DashMode::Closed, 10.7, 0.0, 0.0, 10.7 / 11.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +202,60 @@ TEST(DashPolyline, BadScalesCountAsOne) {
   const std::vector<Vec2> pts{{0, 0}, {10, 0}};
   for (const double s : {0.0, -2.0, std::nan("")})
     EXPECT_EQ(dash_polyline(pts, lt, DashMode::Open, s, 0.0, 0.0).size(), 14u);
+}
+
+// The fine tolerance is in sheet units: a pattern 0.02 long in a reference
+// scaled by 1000 is 20 long on the sheet, far above the tolerance 1, and
+// is dashed; drawn directly it is below it and the line stays whole.
+TEST(DashedScene, FineToleranceFollowsTheReferenceScale) {
+  for (const double scale : {1000.0, 1.0}) {
+    SCOPED_TRACE(scale);
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Fine", "", {0.01, -0.01}));
+    doc::EntityCommon common = testing::common_on();
+    common.linetype = "Fine";
+    doc::Block block;
+    block.name = "L";
+    block.store.insert(doc::Entity{doc::EntityKind{testing::line(0, 0, 0.2, 0)}, common, doc::Handle{0x10}});
+    b.drawing.blocks.insert(std::move(block));
+    doc::Insert insert;
+    insert.block_name = "L";
+    insert.scale = {scale, scale, 1};
+    b.add(insert);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.fine_tolerance = 1.0;
+    // Ten patterns: half dashes at both ends and nine whole ones between.
+    EXPECT_EQ(testing::build_model(b.drawing, options).items.size(), scale > 1.0 ? 11u : 1u);
+  }
+}
+
+// A whole ellipse is a closed outline: its pattern is stretched to whole
+// repetitions, so the first dash is as long as the next; an open arc of it
+// is centred, its first dash cut short.
+TEST(DashedScene, WholeEllipseDashesLikeAClosedOutline) {
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole);
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {1.0, -1.0}));
+    doc::EntityCommon common = testing::common_on();
+    common.linetype = "Dashed";
+    doc::Ellipse ellipse;
+    ellipse.center = {3, 4, 0};
+    ellipse.major_axis = {10, 0, 0};
+    ellipse.ratio = 0.5;
+    ellipse.start_param = 0.0;
+    ellipse.end_param = whole ? 2 * geom::kPi : 1.5 * geom::kPi;
+    b.add(ellipse, common);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_GT(scene.items.size(), 3u);
+    auto length = [&](std::size_t i) {
+      const auto pts = testing::points_of(scene, i);
+      double l = 0.0;
+      for (std::size_t k = 1; k < pts.size(); ++k) l += distance(pts[k - 1], pts[k]);
+      return l;
+    };
+    EXPECT_EQ(std::fabs(length(0) - length(1)) < 0.02, whole) << length(0) << " " << length(1);
+  }
 }
 
 TEST(DashedScene, LinetypedLineBecomesDashes) {

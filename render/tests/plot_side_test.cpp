@@ -251,6 +251,8 @@ TEST(Paper, NamesAndAliases) {
   EXPECT_EQ(paper_size_by_name("Letter")->name, "ANSI A (8.50 x 11.00 Inches)");
   EXPECT_EQ(paper_size_by_name("a-size")->name, "ANSI A (8.50 x 11.00 Inches)");
   EXPECT_EQ(paper_size_by_name("Tabloid")->name, "ANSI B (11.00 x 17.00 Inches)");
+  ASSERT_TRUE(paper_size_by_name("ISO-A2"));  // a hyphen counts for nothing, like a space
+  EXPECT_EQ(paper_size_by_name("ISO-A2")->width_mm, 420.0);
   EXPECT_EQ(paper_size_by_name("iso_a4 (210.00x297.00mm)")->width_mm, 210.0);
   // Unicode white space (an ideographic space, a thin space) is removed too.
   ASSERT_TRUE(paper_size_by_name("ISO\u3000A3"));

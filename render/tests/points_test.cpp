@@ -44,6 +44,31 @@ TEST(PointSize, AbsoluteRelativeAndTextSizes) {
   }
 }
 
+// A relative size is a share of the sheet's reference size: inside a
+// reference scaled by 4 the cross still spans 10 % of 200 on the sheet.
+TEST(PointSize, RelativeSizeStaysOnTheSheetUnderAScaledReference) {
+  testing::DrawingBuilder b;
+  doc::Block block;
+  block.name = "P";
+  block.store.insert(doc::Entity{doc::EntityKind{doc::Point{}}, testing::common_on(), doc::Handle{0x10}});
+  b.drawing.blocks.insert(std::move(block));
+  doc::Insert insert;
+  insert.block_name = "P";
+  insert.insertion = {30, 40, 0};
+  insert.scale = {4, 4, 1};
+  b.add(insert);
+  b.drawing.header.set("PDMODE", doc::HeaderValue::integer(3));
+  b.drawing.header.set("PDSIZE", doc::HeaderValue::real(-10.0));
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.point_reference_size = 200.0;
+  const Scene scene = testing::build_model(b.drawing, options);
+  ASSERT_EQ(scene.items.size(), 2u);
+  const auto first = testing::points_of(scene, 0);
+  EXPECT_NEAR(first[0].x, 30 - 10.0, 1e-9);
+  EXPECT_NEAR(first[0].y, 40 - 10.0, 1e-9);
+  EXPECT_NEAR(first[1].x, 30 + 10.0, 1e-9);
+}
+
 // Without a reference size, relative point sizes follow the sheet: its
 // height, or a thousandth of its width when that is larger.
 TEST(PointSize, ReferenceFromTheSheetExtents) {
@@ -82,6 +107,18 @@ TEST(PointSize, FramesAloneTakeTheReferenceFromTheSheet) {
       EXPECT_NEAR(reach, 0.25, 1e-9);
     }
   }
+  // So is the tick of PDMODE 4: it ends half of 5 % of the height above the point.
+  testing::DrawingBuilder b;
+  b.add(doc::Point{});
+  b.add(testing::line(0, 0, 100, 10));
+  b.drawing.header.set("PDMODE", doc::HeaderValue::integer(4));
+  b.drawing.header.set("PDSIZE", doc::HeaderValue::integer(0));
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 2u);
+  const auto tick = testing::points_of(scene, 0);
+  ASSERT_EQ(tick.size(), 2u);
+  EXPECT_NEAR(tick[1].x, 0.0, 1e-12);
+  EXPECT_NEAR(tick[1].y, 0.25, 1e-9);
 }
 
 // The tick of PDMODE 4 runs from the point one half size along the point's

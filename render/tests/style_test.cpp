@@ -45,6 +45,8 @@ TEST(EntityDisplayStyle, VisibilityFollowsTheLayerTheViewportAndTheMode) {
        0,
        false},
       {"layer 0 content of a reference on A", "0", "A", [](doc::Layer&) {}, {}, 0, true},
+      {"layer 0 content of a reference on A, A frozen in the viewport", "0", "A", [](doc::Layer&) {}, {"A"}, 0,
+       false},
       {"A frozen in the viewport only", "A", std::nullopt, [](doc::Layer&) {}, {"a"}, 0, false},
       {"a longer frozen name does not match", "A", std::nullopt, [](doc::Layer&) {}, {"AB"}, 0, true},
       {"A off", "A", std::nullopt, [](doc::Layer& l) { l.on = false; }, {}, 0, false},
@@ -146,6 +148,7 @@ TEST(EntityDisplayStyle, HeaderDefaults) {
   using HV = doc::HeaderValue;
   const Case cases[] = {
       {"LWDEFAULT 212 is out of range", "LWDEFAULT", HV::integer(212), false, 0, 0.25f, 1.0, 0},
+      {"LWDEFAULT 211 is the widest", "LWDEFAULT", HV::integer(211), false, 0, 2.11f, 1.0, 0},
       {"LWDEFAULT 0", "LWDEFAULT", HV::integer(0), false, 0, 0.0f, 1.0, 0},
       {"LWDEFAULT 50", "LWDEFAULT", HV::integer(50), false, 0, 0.5f, 1.0, 0},
       {"LTSCALE as text", "LTSCALE", HV::text("2.5"), false, 0, 0.25f, 2.5, 0},

@@ -115,6 +115,33 @@ TEST(Tables, TableWithoutItsBlockIsLaidOutFromItsGrid) {
   EXPECT_GE(grid_lines, 6u);
 }
 
+// The table's block is placed so that its base point (2, 3) lands on the
+// table's insertion point (100, 50): its line from (2, 3) to (6, 4.5) runs
+// from (100, 50) to (104, 51.5).
+TEST(Tables, TableBlockBasePointGoesToTheInsertionPoint) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Block block;
+  block.name = "*T7";
+  block.base_point = {2, 3, 0};
+  doc::Line line;
+  line.start = {2, 3, 0};
+  line.end = {6, 4.5, 0};
+  block.store.insert(doc::Entity{line, {}, doc::Handle{0x30}});
+  drawing.blocks.insert(std::move(block));
+  doc::Table table;
+  table.block = "*T7";
+  table.insertion = {100, 50, 0};
+  drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x40}});
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  ASSERT_EQ(scene.items.size(), 1u);
+  const auto pts = scene.item_points(scene.items[0]);
+  ASSERT_EQ(pts.size(), 2u);
+  EXPECT_NEAR(pts[0].x, 100.0, 1e-12);
+  EXPECT_NEAR(pts[0].y, 50.0, 1e-12);
+  EXPECT_NEAR(pts[1].x, 104.0, 1e-12);
+  EXPECT_NEAR(pts[1].y, 51.5, 1e-12);
+}
+
 // Cell texts of a table laid out from its grid (no block). The table style
 // "Cells" draws no borders, so every scene item is a stroke of a cell text.
 struct CellCase {
@@ -208,6 +235,55 @@ TEST(Tables, CellTextAttachmentFallsBackToTheStyleAndIsClamped) {
   const Box middle = ink(cell_table({.alignment = 5}));
   EXPECT_NEAR((middle.x0 + middle.x1) / 2, 105.0, 0.1);
   EXPECT_NEAR((middle.y0 + middle.y1) / 2, 48.0, 0.35);
+  // The alignment counts left to right within a row, rows from the top: 3 is
+  // top right, 7 bottom left, 2 top centre and 4 middle left.
+  struct Corner {
+    std::uint8_t alignment;
+    double x;  // the ink's left edge when `left`, else its right edge or centre
+    bool left;
+    bool centre_x;
+    int row;  // 0 top, 1 middle, 2 bottom
+  };
+  const Corner corners[] = {{3, 109.5, false, false, 0}, {7, 100.5, true, false, 2},
+                            {2, 105.0, false, true, 0},  {4, 100.5, true, false, 1}};
+  for (const Corner& k : corners) {
+    SCOPED_TRACE(int(k.alignment));
+    const Box b = ink(cell_table({.alignment = k.alignment}));
+    const double x = k.centre_x ? (b.x0 + b.x1) / 2 : (k.left ? b.x0 : b.x1);
+    EXPECT_NEAR(x, k.x, 0.25);
+    if (k.row == 0) {
+      EXPECT_LT(b.y1, 49.5 + 1e-9);
+      EXPECT_GT(b.y1, 49.0);
+    } else if (k.row == 2) {
+      EXPECT_GT(b.y0, 46.5 - 0.35);
+      EXPECT_LT(b.y0, 47.0);
+    } else {
+      EXPECT_NEAR((b.y0 + b.y1) / 2, 48.0, 0.35);
+    }
+  }
+}
+
+// A cell text takes the width factor and the slant of its cell style's text
+// style: "Wide" (width factor 2, slanted 0.3 rad) makes the text twice as
+// wide and leans it.
+TEST(Tables, CellTextTakesItsTextStyleWidthAndSlant) {
+  auto width_of = [](bool wide, bool slanted) {
+    doc::Drawing drawing = cell_table({.alignment = 1, .text = "HHHH"});
+    doc::TextStyle style;
+    style.name = "Wide";
+    style.width_factor = wide ? 2.0 : 1.0;
+    style.oblique_angle = slanted ? 0.3 : 0.0;
+    drawing.text_styles.push_back(style);
+    for (doc::TableStyle& table_style : drawing.table_styles)
+      if (table_style.name == "Cells") table_style.cell_styles.at(0).textStyle = "Wide";
+    const Box b = ink(drawing);
+    return b.x1 - b.x0;
+  };
+  const double plain = width_of(false, false);
+  ASSERT_GT(plain, 0.5);
+  EXPECT_NEAR(width_of(true, false) / plain, 2.0, 0.05);
+  // Slanting by 0.3 rad moves the top of the 1-high glyphs tan(0.3) = 0.31 to the right.
+  EXPECT_NEAR(width_of(false, true) - plain, std::tan(0.3) * 0.7, 0.15);
 }
 
 TEST(Tables, MergedCellTextIsPlacedInTheWholeRange) {

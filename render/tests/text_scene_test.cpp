@@ -41,6 +41,80 @@ TEST(TextLayoutInScene, MissingStyleUsesTheRecordsWidthFactor) {
   const double wide = layout_text_with_fields(drawing, std::nullopt, text, text.text).box.max_x;
   ASSERT_GT(narrow, 0.0);
   EXPECT_NEAR(wide, 2.0 * narrow, 1e-9 * narrow);
+  // The record's own slant leans the glyphs: their tops move right.
+  text.width_factor = 1.0;
+  text.oblique = 0.3;
+  const double slanted = layout_text_with_fields(drawing, std::nullopt, text, text.text).box.max_x;
+  EXPECT_GT(slanted, narrow + 0.5 * std::tan(0.3));
+}
+
+// The text style mirrors a TEXT: backward about its start, upside down about
+// its base line; an MTEXT takes the style's width factor, and its line
+// spacing factor spreads its lines.
+TEST(TextLayoutInScene, StyleMirrorsAndWidensAndMtextSpacesItsLines) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  struct Case {
+    bool backward, upside_down;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.backward) + std::to_string(c.upside_down));
+    doc::TextStyle style;
+    style.name = std::string("Mirror") + (c.backward ? "B" : "") + (c.upside_down ? "U" : "");
+    style.backward = c.backward;
+    style.upside_down = c.upside_down;
+    drawing.text_styles.push_back(style);
+    doc::Text text;
+    text.text = "HHHH";
+    text.style = style.name;
+    text.height = 1.0;
+    const SceneBounds box = layout_text_with_fields(drawing, std::nullopt, text, text.text).box;
+    ASSERT_TRUE(box.valid());
+    EXPECT_EQ(box.max_x < 0.5, c.backward) << box.min_x << " " << box.max_x;
+    EXPECT_EQ(box.min_x < -0.5, c.backward);
+    EXPECT_EQ(box.max_y < 0.5, c.upside_down) << box.min_y << " " << box.max_y;
+    EXPECT_EQ(box.min_y < -0.5, c.upside_down);
+  }
+  auto mtext_box = [&](double width_factor, double spacing) {
+    doc::TextStyle style;
+    style.name = "Wide" + std::to_string(width_factor) + "-" + std::to_string(spacing);
+    style.width_factor = width_factor;
+    drawing.text_styles.push_back(style);
+    doc::MTextData mtext;
+    mtext.content = "HHHH\\PHHHH";
+    mtext.style = style.name;
+    mtext.height = 1.0;
+    mtext.line_spacing = spacing;
+    SceneBounds box;
+    for (const MTextFragment& f : layout_mtext(drawing, std::nullopt, mtext)) box.unite(f.layout.box);
+    return box;
+  };
+  const SceneBounds plain = mtext_box(1.0, 1.0);
+  ASSERT_TRUE(plain.valid());
+  const SceneBounds wide = mtext_box(2.0, 1.0);
+  EXPECT_NEAR((wide.max_x - wide.min_x) / (plain.max_x - plain.min_x), 2.0, 0.02);
+  const SceneBounds spread = mtext_box(1.0, 2.0);
+  EXPECT_GT(spread.max_y - spread.min_y, plain.max_y - plain.min_y + 1.0);
+}
+
+// Horizontal alignment 5 fits the text between its two points, vertical
+// alignment 3 hangs it below its point.
+TEST(TextLayoutInScene, FitAndTopAlignments) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Text text;
+  text.text = "HH";
+  text.height = 1.0;
+  text.insertion = {2, 1, 0};
+  text.alignment_point = geom::Point3{12, 1, 0};
+  text.horizontal_alignment = 5;
+  const SceneBounds fit = layout_text_with_fields(drawing, std::nullopt, text, text.text).box;
+  EXPECT_NEAR(fit.min_x, 2.0, 0.3);
+  EXPECT_NEAR(fit.max_x, 12.0, 0.3);
+  text.horizontal_alignment = 0;
+  text.vertical_alignment = 3;
+  text.alignment_point = geom::Point3{4, 5, 0};
+  const SceneBounds top = layout_text_with_fields(drawing, std::nullopt, text, text.text).box;
+  EXPECT_NEAR(top.max_y, 5.0, 0.05);
+  EXPECT_LT(top.min_y, 4.5);
 }
 
 TEST(TextLayoutInScene, MtextFragmentColours) {
@@ -57,6 +131,8 @@ TEST(TextLayoutInScene, MtextFragmentColours) {
       {"{\\C0;X}", red, 0},
       {"{\\C256;X}", red, 0},
       {"{\\c65280;X}", color::Rgb{0, 255, 0}, 0},
+      {"{\\c255;X}", color::Rgb{0, 0, 255}, 0},  // red in bits 16-23, blue in the low byte
+      {"{\\C255;X}", color::palette()[255], 0},
   };
   for (const Case& c : cases) {
     DrawingBuilder b;

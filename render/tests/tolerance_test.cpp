@@ -104,6 +104,9 @@ TEST(ToleranceFrame, DirectionTextSwitchAndColours) {
   }
   const SceneBounds along_y = built({0, 2});
   EXPECT_GT(along_y.max_y - along_y.min_y, along_y.max_x - along_y.min_x);
+  // The frames run from the insertion point (0, 0) along their direction: +x, +y.
+  EXPECT_GT(along_x.min_x + along_x.max_x, 0.0);
+  EXPECT_GT(along_y.min_y + along_y.max_y, 0.0);
 }
 
 // A layer the drawing lacks counts as colour index 7: by-layer frame lines and

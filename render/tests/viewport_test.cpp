@@ -460,14 +460,16 @@ TEST(Viewport, ClipEntityGivesARegion) {
 // PSLTSCALE: dashes seen through a viewport keep their paper length (1) or
 // shrink with the viewport's zoom (0).
 TEST(Viewport, PsltscaleKeepsDashesInPaperUnits) {
-  for (const std::int64_t psltscale : {1, 0}) {
+  // -1 stands for a header without PSLTSCALE, which counts as 1.
+  for (const std::int64_t psltscale : {1, 0, -1}) {
     SCOPED_TRACE(psltscale);
     SheetFixture f;
     f.b.drawing.linetypes.push_back(doc::Linetype::simple("Dash1", "", {1.0, -1.0}));
     doc::EntityCommon dashed = testing::common_on();
     dashed.linetype = "Dash1";
     f.b.add(testing::line(-10, 1, 10, 1), dashed);
-    f.b.drawing.header.set("PSLTSCALE", doc::HeaderValue::integer(psltscale));
+    if (psltscale < 0) f.b.drawing.header.remove("PSLTSCALE");
+    else f.b.drawing.header.set("PSLTSCALE", doc::HeaderValue::integer(psltscale));
     f.b.drawing.header.set("LTSCALE", doc::HeaderValue::real(1.0));
     doc::Viewport vp = SheetFixture::view();
     vp.view_height = 20;  // half size on paper
@@ -557,6 +559,9 @@ TEST(ClipRingFromEntity, ClosedOutlinesOnly) {
   doc::LwPolyline open;
   open.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   EXPECT_FALSE(clip_ring_from_entity(record(open)));
+  doc::LwPolyline flagged = open;  // the closed flag closes it whatever its ends
+  flagged.closed = true;
+  EXPECT_TRUE(clip_ring_from_entity(record(flagged)));
   doc::LwPolyline ends_meet = open;
   ends_meet.vertices.push_back({0, 1e-10});
   EXPECT_TRUE(clip_ring_from_entity(record(ends_meet)));
