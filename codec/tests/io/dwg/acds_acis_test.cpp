@@ -94,6 +94,8 @@ TEST(AcdsAcis, SegmentsPairBlobsWithHandles) {
   EXPECT_TRUE(read_acds_acis_blobs(unresolved, {0x50, 0x51}).empty());
 
   EXPECT_TRUE(read_acds_acis_blobs(blob("plain"), {}).empty());
+  // A segment of one entry is passed over.
+  EXPECT_TRUE(read_acds_acis_blobs(segment({{0x45, blob("alone")}}), {}).empty());
 
   // The first entry's window ends 5 bytes short of its end marker: the marker
   // search reaches 21 bytes into the next entry's data.
@@ -251,6 +253,16 @@ TEST(AcdsAcis, ContinuationHeadersAreRemoved) {
   EXPECT_TRUE(holder.is_binary);
   EXPECT_TRUE(holder.sat_text.empty());
   EXPECT_EQ(std::string(holder.sab_data.begin(), holder.sab_data.end()), "beforeafter");
+  // A header that fails one of its checks (1 at offset 12, 48 at 16, the
+  // filler at 40) is data and stays.
+  for (const std::size_t field : {std::size_t{12}, std::size_t{16}, std::size_t{20}, std::size_t{40}}) {
+    SCOPED_TRACE(field);
+    Bytes wrong = data;
+    wrong[6 + field] ^= 0x01;
+    AcisData kept;
+    store_sab_blob(kept, wrong);
+    EXPECT_EQ(kept.sab_data, wrong);
+  }
 }
 
 TEST(AcdsAcis, BlobsReachTheirEntities) {
@@ -310,11 +322,14 @@ TEST(AcdsAcis, ZeroRealsAreFilledFromTheTransform) {
   EXPECT_EQ(solid_entity.get_if<Solid3D>()->point, Vector3(5, 6, 7));
   EXPECT_EQ(solid_entity.get_if<Solid3D>()->acis.sab_data, sab);
 
-  Region region;
-  region.point = Vector3{1, 0, 0};
-  CadEntity region_entity(region);
-  ASSERT_TRUE(set_entity_acis_data(region_entity, sab));
-  EXPECT_EQ(region_entity.get_if<Region>()->point, Vector3(1, 0, 0));
+  for (const Vector3& stored : {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, -1)}) {
+    SCOPED_TRACE(::testing::Message() << stored.x << "," << stored.y << "," << stored.z);
+    Region region;
+    region.point = stored;
+    CadEntity region_entity(region);
+    ASSERT_TRUE(set_entity_acis_data(region_entity, sab));
+    EXPECT_EQ(region_entity.get_if<Region>()->point, stored);
+  }
 
   Surface surface;
   CadEntity surface_entity(surface);

@@ -67,6 +67,7 @@ TEST(BitStreams, EveryPrimitiveRoundTripsAtEveryBitOffset) {
       for (auto t : types) w.write_object_type(t);
       w.write_handle_reference(5, 0x1234);
       w.write_handle_reference(3, 0);
+      w.write_handle_reference(4, 0x8877665544332211ull);  // all eight value bytes
       w.write_variable_text("");
       w.write_variable_text("Straße");
       w.write_variable_text("\xE6\x97\xA5\xE6\x9C\xAC");  // two CJK characters
@@ -95,6 +96,7 @@ TEST(BitStreams, EveryPrimitiveRoundTripsAtEveryBitOffset) {
       for (auto t : types) EXPECT_EQ(r.read_object_type(), t);
       EXPECT_EQ(MergedReader::read_handle_in(r, 0), 0x1234u);
       EXPECT_EQ(MergedReader::read_handle_in(r, 0), 0u);
+      EXPECT_EQ(MergedReader::read_handle_in(r, 0), 0x8877665544332211ull);
       EXPECT_EQ(r.read_variable_text(), "");
       EXPECT_EQ(r.read_variable_text(), "Straße");
       // Before AC1021 the CJK characters travel as escapes and come back whole.
@@ -122,6 +124,8 @@ TEST(BitStreams, ModularAndReversedSizesHaveTheirBytes) {
       {[](BitWriter& w) { w.write_modular_short(0x7FFF); }, {0xFF, 0x7F}},
       {[](BitWriter& w) { w.write_modular_short(0x8000); }, {0x00, 0x80, 0x01, 0x00}},
       {[](BitWriter& w) { w.write_reversed_modular_short(0x8000); }, {0x01, 0x00, 0x00, 0x80}},
+      // Up to 2^30 - 1 two words carry the size.
+      {[](BitWriter& w) { w.write_reversed_modular_short(0x3FFFFFFF); }, {0xFF, 0x7F, 0xFF, 0xFF}},
       // From 2^30 on: the top group, then the two lower groups each marked 0x8000.
       {[](BitWriter& w) { w.write_reversed_modular_short((1ull << 30) | (0x1234ull << 15) | 0x5678); },
        {0x01, 0x00, 0x34, 0x92, 0x78, 0xD6}},
@@ -155,6 +159,21 @@ TEST(BitStreams, ModularAndReversedSizesHaveTheirBytes) {
        bits("11 00000000 00000000 00000000 00000000 00000000 00000000 11111000 00111111")},
       {[](BitWriter& w) { w.write_cmc_color(CadColor::index(5)); },
        bits("10 00 00000101 00000000 00000000 11000011 00000000")},
+      // The method words of ByBlock (0xC1000000), the special colour
+      // (0xC8000000) and ByLayer (0xC0000000).
+      {[](BitWriter& w) { w.write_cmc_color(CadColor::by_block()); },
+       bits("10 00 00000000 00000000 00000000 11000001 00000000")},
+      {[](BitWriter& w) { w.write_cmc_color(CadColor::special()); },
+       bits("10 00 00000000 00000000 00000000 11001000 00000000")},
+      {[](BitWriter& w) { w.write_cmc_color(CadColor::by_layer()); },
+       bits("10 00 00000000 00000000 00000000 11000000 00000000")},
+      // An extrusion other than (0, 0, 1) in any coordinate takes its three BD.
+      {[](BitWriter& w) { w.write_bit_extrusion(0, 5, 1); },
+       bits("0 10 00 00000000 00000000 00000000 00000000 00000000 00000000 00010100 01000000 01")},
+      {[](BitWriter& w) { w.write_bit_extrusion(5, 0, 1); },
+       bits("0 00 00000000 00000000 00000000 00000000 00000000 00000000 00010100 01000000 10 01")},
+      {[](BitWriter& w) { w.write_bit_extrusion(0, 0, 5); },
+       bits("0 10 10 00 00000000 00000000 00000000 00000000 00000000 00000000 00010100 01000000")},
       // A true colour with an explicit transparency: BS 0xA000, the method
       // word, then 0x02000000 | (255 - 40).
       {[](BitWriter& w) { w.write_color(CadColor::rgb(9, 8, 7), CadTransparency::value(40), false); },
@@ -176,6 +195,12 @@ TEST(BitStreams, WriterChoosesObjectTypeAndExtrusionFormsByClass) {
     return std::move(w).into_bytes();
   };
   EXPECT_EQ(written(DwgVersion::AC1024, [](BitWriter& w) { w.write_object_type(499); }), bits("01 00000011"));
+  // 496 to 751 take code 1 and one byte; 255 and below code 0 and one byte.
+  EXPECT_EQ(written(DwgVersion::AC1024, [](BitWriter& w) { w.write_object_type(496); }), bits("01 00000000"));
+  EXPECT_EQ(written(DwgVersion::AC1024, [](BitWriter& w) { w.write_object_type(751); }), bits("01 11111111"));
+  EXPECT_EQ(written(DwgVersion::AC1024, [](BitWriter& w) { w.write_object_type(495); }),
+            bits("10 11101111 00000001"));
+  EXPECT_EQ(written(DwgVersion::AC1024, [](BitWriter& w) { w.write_object_type(255); }), bits("00 11111111"));
   EXPECT_EQ(written(DwgVersion::AC1024, [](BitWriter& w) { w.write_object_type(752); }),
             bits("10 11110000 00000010"));
   EXPECT_EQ(written(DwgVersion::AC1021, [](BitWriter& w) { w.write_object_type(499); }),
@@ -184,6 +209,23 @@ TEST(BitStreams, WriterChoosesObjectTypeAndExtrusionFormsByClass) {
   EXPECT_EQ(written(DwgVersion::AC1014, [](BitWriter& w) { w.write_bit_extrusion(0, 0, 1); }), bits("10 10 01"));
   for (const DwgVersion v : kAllVersions) {
     EXPECT_EQ(written(v, [](BitWriter& w) { w.write_variable_text(""); }), bits("10")) << int(v);
+  }
+}
+
+// A text longer than a BS count can carry is cut to 32767 bytes (T) or
+// 32767 UTF-16 units (TU), and reads back so cut.
+TEST(BitStreams, LongTextsAreCutToWhatTheirCountCarries) {
+  const std::string text(40000, 'a');
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021}) {
+    SCOPED_TRACE(int(version));
+    BitWriter w(version, CodePage::windows_1252());
+    w.write_variable_text(text);
+    w.write_bit_short(300);
+    const Bytes data = std::move(w).into_bytes();
+    BitReader r = reader_of(data, version);
+    EXPECT_EQ(r.read_variable_text(), std::string(32767, 'a'));
+    EXPECT_EQ(r.read_bit_short(), 300);
+    EXPECT_EQ(r.first_error(), std::nullopt);
   }
 }
 
@@ -323,26 +365,51 @@ TEST(BitStreams, ColourRules) {
     CadColor color;
     bool book;
     bool reads_transparency;
+    std::uint32_t transparency_word = 0x0200001E;
+    CadTransparency transparency = CadTransparency::value(255 - 0x1E);
   };
-  // 0x105 is no colour index, so the index rule gives 7 (not 5).
+  // 0x105 is no colour index, so the index rule gives 7 (not 5). The top
+  // byte of the transparency word: 2 or 3 a value, 1 ByBlock, else ByLayer.
   const EncCase cases[] = {{0x2105, CadColor::index(7), false, true},
                            {0x2005, CadColor::index(5), false, true},
+                           {0x2005, CadColor::index(5), false, true, 0x03000040, CadTransparency::value(255 - 0x40)},
+                           {0x2005, CadColor::index(5), false, true, 0x01000040, CadTransparency::by_block()},
+                           {0x2005, CadColor::index(5), false, true, 0x04000040, CadTransparency::by_layer()},
                            {0x0101, CadColor::special(), false, false},
                            {0x0200, CadColor::index(7), false, false},
                            {0x4100, CadColor::by_layer(), true, false}};
   for (const EncCase& c : cases) {
     BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
     w.write_bit_short(static_cast<std::int16_t>(c.v));
-    if (c.reads_transparency) w.write_bit_long(0x0200001E);
+    if (c.reads_transparency) w.write_bit_long(static_cast<std::int32_t>(c.transparency_word));
     w.write_bit(true);
     BitReader r = reader_of(std::move(w).into_bytes());
     const EncColor enc = r.read_enc_color();
     EXPECT_EQ(enc.color, c.color) << std::hex << c.v;
     EXPECT_EQ(enc.book, c.book);
     if (c.reads_transparency) {
-      EXPECT_EQ(enc.transparency, CadTransparency::value(255 - 0x1E));
+      EXPECT_EQ(enc.transparency, c.transparency) << std::hex << c.transparency_word;
     }
     EXPECT_TRUE(r.read_bit()) << "the reader stands just after the ENC";
+  }
+
+  // A CMC of AC1018 and later: flag 0x01 brings a colour name, flag 0x02 a
+  // book name, in that order.
+  for (const std::uint8_t flags : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
+    SCOPED_TRACE(int(flags));
+    BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
+    w.write_bit_short(0);
+    w.write_bit_long(static_cast<std::int32_t>(0xC3000005u));
+    w.write_raw_char(flags);
+    if (flags & 1) w.write_variable_text("Name");
+    if (flags & 2) w.write_variable_text("Book");
+    w.write_bit(true);
+    BitReader r = reader_of(std::move(w).into_bytes());
+    const NamedColor named = r.read_cmc_color_with_names();
+    EXPECT_EQ(named.color, CadColor::index(5));
+    EXPECT_EQ(named.name, (flags & 1) ? std::optional<std::string>("Name") : std::nullopt);
+    EXPECT_EQ(named.book, (flags & 2) ? std::optional<std::string>("Book") : std::nullopt);
+    EXPECT_TRUE(r.read_bit());
   }
 
   // The writer's ENC forms read back.
@@ -474,6 +541,11 @@ TEST(BitStreams, TryReadsMeasureBeforeReading) {
     EXPECT_EQ(reader.bit_position(), c.position_after);
     EXPECT_FALSE(reader.failed());
   }
+  // A BL of code 0 with exactly its 32 bits before the end limit reads.
+  BitReader exact_long = reader_of(bits("00 00000101 00000000 00000000 00000000"));
+  exact_long.set_end_limit(34);
+  EXPECT_EQ(exact_long.try_read_bit_long(), 5);
+  EXPECT_FALSE(exact_long.failed());
   // BS code 0 with 10 bits after it: absent.
   BitReader short_reader = reader_of(bits("00 00000000 00 0000"));
   EXPECT_EQ(short_reader.try_read_bit_short(), std::nullopt);
@@ -482,6 +554,24 @@ TEST(BitStreams, TryReadsMeasureBeforeReading) {
   BitReader tu = reader_of(bits("01 00000011 00000000 01000001"), DwgVersion::AC1021);
   EXPECT_EQ(tu.try_read_unicode_text(), std::nullopt);
   EXPECT_FALSE(tu.failed());
+  // A T (before AC1021) needs 8 bits per byte of its length: two bytes with
+  // six bits to spare read, three do not.
+  struct TextCase {
+    const char* bits;
+    DwgVersion version;
+    std::optional<std::string> text;
+  };
+  const TextCase text_cases[] = {
+      {"01 00000010 01000001 01000010", DwgVersion::AC1018, std::string("AB")},
+      {"01 00000011 01000001 01000010", DwgVersion::AC1018, std::nullopt},
+      {"01 00000001 01000001 00000000", DwgVersion::AC1021, std::string("A")},
+  };
+  for (const TextCase& c : text_cases) {
+    SCOPED_TRACE(c.bits);
+    BitReader reader = reader_of(bits(c.bits), c.version);
+    EXPECT_EQ(reader.try_read_variable_text(), c.text);
+    EXPECT_FALSE(reader.failed());
+  }
 }
 
 TEST(BitStreams, UnicodeTextsDecodeSurrogatesAndEscapes) {
@@ -809,6 +899,11 @@ TEST(MergedReader, ColourFormsByRelease) {
     }
     EXPECT_EQ(m.first_stream_error(), std::nullopt);
   }
+  // The names read_color drops are still read past: the next colour follows.
+  MergedReader dropped(named_bytes, DwgVersion::AC1018, CodePage::windows_1252());
+  EXPECT_EQ(dropped.read_color(), CadColor::index(5));
+  EXPECT_EQ(dropped.read_color_with_names().color, CadColor::index(6));
+  EXPECT_EQ(dropped.first_stream_error(), std::nullopt);
 }
 
 // Attaching streams to the header-section reader: the text stream is found

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_stream_readers/common_data.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dwg/object_writer_readback.h"
@@ -89,12 +90,28 @@ TEST(ModelerWriter, SatPayloadByRelease) {
     wire.color = CadColor::rgb(1, 2, 3);
     wire.points = {{0, 0, 0}, {1, 1, 1}};
     wire.selection_marker = 5;
+    // Every field of this wire holds a value its own width tells apart from
+    // its neighbours': a BL past 65,535, 256 points (a BS would take code 3),
+    // five distinct transform vectors and flags that differ from each other.
     ModelerWire indexed = wire;
+    indexed.wire_type = 3;
+    indexed.selection_marker = 70000;
+    indexed.acis_index = 0x12345;
     indexed.color = CadColor::index(6);
+    indexed.points.clear();
+    for (int i = 0; i < 256; ++i) indexed.points.push_back({0.5 * i, -1.25 * i, 3.0});
     indexed.has_transform = true;
+    indexed.axis_x = {0.5, 0.25, 0.125};
+    indexed.axis_y = {-0.25, 0.75, 0.0};
+    indexed.axis_z = {0.0, -0.5, 2.5};
     indexed.translation = {4, 5, 6};
+    indexed.scale = {2, 3, 4};
+    indexed.has_rotation = true;
+    indexed.has_reflection = false;
     indexed.has_shear = true;
     solid.wires = {wire, indexed};
+    // 256 wires in all: their count is a BL.
+    while (solid.wires.size() < 256) solid.wires.push_back(ModelerWire{});
     solid.point = {1, 2, 3};
     auto [document, handle] = modeler_document(solid);
     document.header.tdupdate = 0.0;
@@ -121,15 +138,27 @@ TEST(ModelerWriter, SatPayloadByRelease) {
       EXPECT_EQ(read->acis.sat_text, sat_text_body(write_sat(original)));
     }
     EXPECT_EQ(read->point, solid.point);
-    ASSERT_EQ(read->wires.size(), 2u);
+    ASSERT_EQ(read->wires.size(), 256u);
     // A true colour has no place in a wire: it goes out as ByLayer (256).
     EXPECT_EQ(read->wires[0].color, CadColor::by_layer());
     EXPECT_EQ(read->wires[0].points, wire.points);
     EXPECT_EQ(read->wires[0].selection_marker, 5);
-    EXPECT_EQ(read->wires[1].color, CadColor::index(6));
-    EXPECT_TRUE(read->wires[1].has_transform);
-    EXPECT_EQ(read->wires[1].translation, indexed.translation);
-    EXPECT_TRUE(read->wires[1].has_shear);
+    const ModelerWire& wide = read->wires[1];
+    EXPECT_EQ(wide.wire_type, 3);
+    EXPECT_EQ(wide.selection_marker, 70000);
+    EXPECT_EQ(wide.acis_index, 0x12345);
+    EXPECT_EQ(wide.color, CadColor::index(6));
+    EXPECT_EQ(wide.points, indexed.points);
+    EXPECT_TRUE(wide.has_transform);
+    EXPECT_EQ(wide.axis_x, indexed.axis_x);
+    EXPECT_EQ(wide.axis_y, indexed.axis_y);
+    EXPECT_EQ(wide.axis_z, indexed.axis_z);
+    EXPECT_EQ(wide.translation, indexed.translation);
+    EXPECT_EQ(wide.scale, indexed.scale);
+    EXPECT_TRUE(wide.has_rotation);
+    EXPECT_FALSE(wide.has_reflection);
+    EXPECT_TRUE(wide.has_shear);
+    EXPECT_TRUE(read->wires[255].points.empty());
     const bool history = dwg_version_class(c.version) >= 4;
     EXPECT_EQ(read->history_handle, history ? std::optional<std::uint64_t>(0x77) : std::nullopt);
   }
@@ -169,6 +198,56 @@ TEST(ModelerWriter, EmptyAndBinaryPayloadsOfEveryKind) {
   }
 }
 
+// The record's data-store bit (AC1027 and later, set only when the solid has
+// ACIS data to store) and its history handle (a soft pointer: for 3DSOLID
+// from AC1021, for REGION and BODY in AC1021 and AC1024 only), read from the
+// written record itself.
+TEST(ModelerWriter, DataStoreBitAndHistoryHandleByKindAndRelease) {
+  const std::vector<std::uint8_t> sab = write_sab(parsed_sat(kModelerSat));
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                             DwgVersion::AC1027, DwgVersion::AC1032}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      for (bool empty : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << release_name(version) << " kind " << kind << (empty ? " empty" : " SAB"));
+        ModelerGeometry geometry;
+        geometry.history_handle = 0x1234;
+        if (!empty) {
+          geometry.acis.is_binary = true;
+          geometry.acis.version = 2;
+          geometry.acis.sab_data = sab;
+        }
+        CadDocument document;
+        std::uint64_t handle = 0;
+        if (kind == 0) std::tie(document, handle) = modeler_document(Solid3D{geometry});
+        if (kind == 1) std::tie(document, handle) = modeler_document(Region{geometry});
+        if (kind == 2) std::tie(document, handle) = modeler_document(kestrand::Body{geometry});
+        const ReadBack back = write_and_read_back(document, version);
+        auto reader = DwgObjectReader::create(make_dwg_bytes(back.output.object_data), version, DwgClassMap{});
+        ASSERT_TRUE(reader.ok());
+        std::optional<std::uint32_t> offset;
+        for (const auto& [written, at] : back.output.handle_offsets) {
+          if (written == handle) offset = at;
+        }
+        ASSERT_TRUE(offset.has_value());
+        auto framed = read_object_record_at(reader.value(), *offset);
+        ASSERT_TRUE(framed.ok());
+        MergedReader& record = framed.value().reader;
+        const EntityCommonData common = read_entity_common_data(reader.value(), record, framed.value().type_code);
+        const bool from_ac1027 = version_at_least(version, DwgVersion::AC1027);
+        EXPECT_EQ(common.has_binary_data, from_ac1027 && !empty);
+        const bool history = dwg_version_class(version) >= 4 && (kind == 0 || !from_ac1027);
+        if (history) {
+          std::uint8_t code = 0;
+          EXPECT_EQ(MergedReader::read_handle_in(record.handle_source(), handle, code), 0x1234u);
+          EXPECT_EQ(code, 4);
+        }
+        // Nothing but the padding of the last byte follows.
+        EXPECT_LT(record.handle_bits_remaining(), 8u);
+      }
+    }
+  }
+}
+
 // A solid, region or body stored with a zero reference point reads back with
 // the point its ACIS model gives; a set point is kept as stored.
 TEST(ModelerWriter, ZeroPointIsDerivedFromTheModel) {
@@ -180,7 +259,8 @@ TEST(ModelerWriter, ZeroPointIsDerivedFromTheModel) {
   ASSERT_TRUE(derived.has_value());
   ASSERT_NE(*derived, Vector3(0, 0, 0));
   for (int kind = 0; kind < 3; ++kind) {
-    for (const Vector3& stored : {Vector3(0, 0, 0), Vector3(7, 8, 9)}) {
+    // A negative coordinate is non-zero as well: the point is stored.
+    for (const Vector3& stored : {Vector3(0, 0, 0), Vector3(7, 8, 9), Vector3(-7, -8, -9)}) {
       SCOPED_TRACE(::testing::Message() << "kind " << kind << " stored x " << stored.x);
       ModelerGeometry geometry;
       geometry.acis = acis;
@@ -219,15 +299,18 @@ TEST(ModelerWriter, SilhouettesByRelease) {
     wire.color = CadColor::by_block();
     wire.points = {{4, 5, 6}};
     wired.wires = {wire};
+    // 256 wires in one silhouette and 256 silhouettes: both counts are BLs.
+    while (wired.wires.size() < 256) wired.wires.push_back(ModelerWire{});
     ModelerSilhouette bare;
     bare.viewport_id = 7;
     solid.silhouettes = {flagged, wired, bare};
+    while (solid.silhouettes.size() < 256) solid.silhouettes.push_back(bare);
     auto [document, handle] = modeler_document(solid);
     const ReadBack back = write_and_read_back(document, version);
     const ModelerGeometry* read = read_geometry(back, handle);
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->wires.empty());
-    ASSERT_EQ(read->silhouettes.size(), 3u);
+    ASSERT_EQ(read->silhouettes.size(), 256u);
     const ModelerSilhouette& first = read->silhouettes[0];
     EXPECT_EQ(first.viewport_id, flagged.viewport_id);
     EXPECT_EQ(first.target, flagged.target);
@@ -237,12 +320,13 @@ TEST(ModelerWriter, SilhouettesByRelease) {
     EXPECT_TRUE(first.has_wires);
     EXPECT_TRUE(first.wires.empty());
     EXPECT_TRUE(read->silhouettes[1].has_wires);
-    ASSERT_EQ(read->silhouettes[1].wires.size(), 1u);
+    ASSERT_EQ(read->silhouettes[1].wires.size(), 256u);
     EXPECT_EQ(read->silhouettes[1].wires[0].points, wire.points);
     EXPECT_EQ(read->silhouettes[1].wires[0].color, CadColor::by_block());
     EXPECT_FALSE(read->silhouettes[2].has_wires);
     EXPECT_FALSE(read->silhouettes[2].perspective);
     EXPECT_EQ(read->silhouettes[2].viewport_id, 7);
+    EXPECT_EQ(read->silhouettes[255].viewport_id, 7);
   }
 }
 
@@ -264,6 +348,26 @@ TEST(ModelerWriter, SabBytesNotMarkedBinaryGoOutAsSat) {
     const AcisModel model = parsed_sat(read->acis.sat_text);
     EXPECT_EQ(model.records.size(), source.records.size());
     EXPECT_EQ(model.header.version_number(), version == DwgVersion::AC1015 ? 400u : 700u);
+  }
+}
+
+// SAT text that does not parse goes out as it is: every printable byte from
+// '!' to '~' mirrored around 159/2, and it reads back unchanged.
+TEST(ModelerWriter, UnparsedSatTextIsStoredMirrored) {
+  const std::string text = "vorn ~text! {not} a model\nsecond ~ line!\n";
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(release_name(version));
+    ASSERT_FALSE(parse_sat(text).ok());
+    Solid3D solid;
+    solid.acis.sat_text = text;
+    solid.acis.is_binary = false;
+    solid.point = {1, 2, 3};
+    auto [document, handle] = modeler_document(solid);
+    const ReadBack back = write_and_read_back(document, version);
+    const ModelerGeometry* read = read_geometry(back, handle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->acis.is_binary);
+    EXPECT_EQ(read->acis.sat_text, sat_text_body(text));
   }
 }
 
@@ -340,6 +444,59 @@ TEST(ModelerWriter, SampleSolidsComeBack) {
 
 namespace kestrand {
 namespace {
+
+// The wireframe block is full when the ACIS data is set and the release is
+// before AC1027 or point.x is non-zero, when the data is empty and point.x is
+// non-zero, or when point.y or point.z is non-zero (a NaN or a negative
+// coordinate is non-zero); the point is stored when any coordinate is.
+TEST(ModelerWriter, WireframeBlockFollowsItsRule) {
+  const std::vector<std::uint8_t> sab = write_sab(parsed_sat(kModelerSat));
+  const double nan = std::nan("");
+  struct Case {
+    DwgVersion version;
+    bool with_data;
+    Vector3 point;
+    bool full;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1018, true, {0, 0, 0}, true},    {DwgVersion::AC1024, true, {0, 0, 0}, true},
+      {DwgVersion::AC1032, true, {0, 0, 0}, false},   {DwgVersion::AC1032, true, {2, 0, 0}, true},
+      {DwgVersion::AC1032, true, {-2, 0, 0}, true},   {DwgVersion::AC1032, true, {nan, 0, 0}, true},
+      {DwgVersion::AC1018, false, {0, 0, 0}, false},  {DwgVersion::AC1018, false, {0, 0, -5}, true},
+      {DwgVersion::AC1032, false, {0, 0, 5}, true},   {DwgVersion::AC1032, false, {0, -3, 0}, true},
+      {DwgVersion::AC1027, false, {-1, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << release_name(c.version) << (c.with_data ? " SAB" : " empty") << " point "
+                                      << c.point.x << "," << c.point.y << "," << c.point.z);
+    Region region;
+    if (c.with_data) {
+      region.acis.is_binary = true;
+      region.acis.version = 2;
+      region.acis.sab_data = sab;
+    }
+    region.point = c.point;
+    const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedEntity(CadEntity(region)), c.version);
+    ASSERT_TRUE(bits.has_value());
+    MergedReader reader(BitReader(make_dwg_bytes(bits->bytes), c.version), std::nullopt, std::nullopt);
+    reader.main_data_end = static_cast<std::int64_t>(bits->bit_count);
+    reader.main().set_end_limit(static_cast<std::int64_t>(bits->bit_count));
+    const std::optional<ModelerData> data = DwgObjectReader::read_embedded_modeler_payload(
+        reader, dwg_version_class(c.version), c.version, static_cast<std::int64_t>(bits->bit_count));
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->wireframe_present, c.full);
+    if (!c.full) continue;
+    const bool has_point = !(c.point.x == 0.0 && c.point.y == 0.0 && c.point.z == 0.0);
+    EXPECT_EQ(data->point_present, has_point);
+    if (!has_point) continue;
+    EXPECT_EQ(std::isnan(data->point.x), std::isnan(c.point.x));
+    if (!std::isnan(c.point.x)) {
+      EXPECT_EQ(data->point.x, c.point.x);
+    }
+    EXPECT_EQ(data->point.y, c.point.y);
+    EXPECT_EQ(data->point.z, c.point.z);
+  }
+}
 
 TEST(ModelerWriter, EmbeddedRegionIsItsModelerDataAlone) {
   const AcisModel model = parsed_sat(kModelerSat);

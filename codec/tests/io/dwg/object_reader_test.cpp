@@ -52,6 +52,14 @@ TEST(ObjectRecordFraming, SizePrefixes) {
   Bytes wide(10, 0xFF);
   wide.push_back(0x01);
   EXPECT_EQ(read_handle_stream_size(wide, 0).error().text(), "DWG record framing integer overflow");
+  // The tenth byte holds bit 63 alone: 1 fits, 2 does not.
+  Bytes full(9, 0xFF);
+  full.push_back(0x01);
+  EXPECT_EQ(read_handle_stream_size(full, 0)->value, ~std::uint64_t{0});
+  full.back() = 0x02;
+  const auto overflow = read_handle_stream_size(full, 0);
+  ASSERT_FALSE(overflow.ok());
+  EXPECT_EQ(overflow.error().text(), "DWG record framing integer overflow");
 }
 
 // An R2000 record: MS size, then OT, RL size in bits, handle, EED, and a
@@ -182,6 +190,30 @@ TEST(ObjectRecordFraming, R2007TextStreamOverlappingThePrefixIsRefused) {
   data = std::move(patch).into_bytes();
   const DwgObjectReader reader = reader_for(DwgVersion::AC1021);
   EXPECT_EQ(split_object_streams(reader, data, 0).error().text(), "DWG text stream overlaps object prefix");
+}
+
+// An extended-data size of code 3 is 256 bytes: the group holds them all and
+// the list goes on after it.
+TEST(ObjectRecordFraming, EedSizeCodeThreeIsTwoHundredFiftySixBytes) {
+  BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
+  w.write_raw_long(0);
+  w.write_handle_reference(0, 5);
+  w.write_bit_short(256);
+  w.write_handle_reference(5, 0x12);
+  const Bytes data(256, 0x5A);
+  w.write_raw_bytes(data);
+  w.write_bit_short(1);
+  w.write_handle_reference(5, 0x13);
+  w.write_raw_char(0x77);
+  w.write_bit_short(0);
+  MergedReader m(std::move(w).into_bytes(), DwgVersion::AC1018, CodePage::windows_1252());
+  const ObjectHandleAndEed head = read_object_handle_and_eed(reader_for(DwgVersion::AC1018), m, 0);
+  ASSERT_EQ(head.eed.size(), 2u);
+  EXPECT_EQ(head.eed[0].application, 0x12u);
+  EXPECT_EQ(head.eed[0].bytes, data);
+  EXPECT_EQ(head.eed[1].application, 0x13u);
+  EXPECT_EQ(head.eed[1].bytes, (Bytes{0x77}));
+  EXPECT_EQ(m.first_stream_error(), std::nullopt);
 }
 
 TEST(ObjectRecordFraming, NegativeEedLengthEndsTheList) {

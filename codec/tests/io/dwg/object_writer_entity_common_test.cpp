@@ -235,6 +235,9 @@ TEST(ObjectWriterEntityCommon, ModeFromOwnerAmongManyBlockRecords) {
   constexpr std::uint64_t kFirstBlock = 0x100000, kFirstEntity = 0x200000;
   CadDocument document = new_document();
   document.version = DwgVersion::AC1018;
+  // Model space is known by its name in any letter case.
+  document.block_records.get_mut("*Model_Space")->name = "*MODEL_SPACE";
+  document.block_records.rebuilt();
   for (std::uint64_t i = 0; i < kBlocks; ++i) {
     BlockRecord record;
     record.name = "VORN_BLOCK" + std::to_string(i);

@@ -184,6 +184,44 @@ TEST(ObjectWriterState, NextFreeHandleAndPaperSpace) {
   EXPECT_EQ(without.paper_space_block, 0u);
   EXPECT_GT(without.next_free_handle, document.block_records.get("*Model_Space")->handle);
 
+  // The first free handle passes every handle the document keeps, a handle
+  // equal to the seed included.
+  struct SeedCase {
+    const char* what;
+    void (*keep)(CadDocument&, std::uint64_t);
+  };
+  const SeedCase seed_cases[] = {
+      {"layer record at the seed", [](CadDocument& d, std::uint64_t h) { d.layers.get_mut("0")->handle = h; }},
+      {"block entity", [](CadDocument& d, std::uint64_t h) { d.block_records.get_mut("*Model_Space")->block_entity = h; }},
+      {"end-block entity",
+       [](CadDocument& d, std::uint64_t h) { d.block_records.get_mut("*Model_Space")->end_block_entity = h; }},
+  };
+  for (const SeedCase& c : seed_cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument kept = document_for(DwgVersion::AC1015);
+    kept.header.handseed = 0x40000;
+    c.keep(kept, 0x40000);
+    EXPECT_EQ(writer_for(kept).next_free_handle, 0x40001u);
+  }
+
+  // The paper-space block: the header's block when it has a paper-space
+  // name, else the block named "*Paper_Space", else the first block with a
+  // paper-space name.
+  CadDocument spaces = document_for(DwgVersion::AC1015);
+  spaces.block_records.get_mut("*Paper_Space")->name = "*Paper_Space7";
+  spaces.block_records.rebuilt();
+  const std::uint64_t numbered = spaces.block_records.get("*Paper_Space7")->handle;
+  BlockRecord active;
+  active.name = "*Paper_Space";
+  active.handle = 0x40010;
+  ASSERT_TRUE(spaces.block_records.add(active).ok());
+  spaces.header.paper_space_block_handle = 0;
+  EXPECT_EQ(writer_for(spaces).paper_space_block, 0x40010u);
+  spaces.header.paper_space_block_handle = spaces.block_records.get("*Model_Space")->handle;
+  EXPECT_EQ(writer_for(spaces).paper_space_block, 0x40010u);
+  spaces.header.paper_space_block_handle = numbered;
+  EXPECT_EQ(writer_for(spaces).paper_space_block, numbered);
+
   document.version = DwgVersion::Unknown;
   auto refused = new_object_writer(document);
   ASSERT_FALSE(refused.ok());

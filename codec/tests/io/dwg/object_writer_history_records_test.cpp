@@ -174,6 +174,9 @@ TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
   as_sat.sat_text = testing::kSmallSatModel;
   AcisData bad_sat;
   bad_sat.sat_text = "not an ACIS model\n";
+  // Kept as text: every byte from '!' up is mirrored, '!' and '~' included.
+  AcisData marked_sat;
+  marked_sat.sat_text = "not an ACIS model! ~\n";
   // A version-400 model: its SAB has none of the version-7 placeholders,
   // which the reader puts back.
   AcisData pre7_sat;
@@ -206,6 +209,7 @@ TEST(SolidHistoryRecords, LoftAcisProfilesComeBackWithTheFieldsAfterThem) {
       {"region entity bad SAT", 37, bad_sat, true, true, false},
       {"polyline SAB", 15, as_sab, false, true, true},
       {"polyline SAT", 15, as_sat, false, true, false},
+      {"polyline marked bad SAT", 15, marked_sat, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

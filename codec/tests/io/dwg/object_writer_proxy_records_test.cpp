@@ -47,15 +47,17 @@ TEST(ProxyObjectRecord, FieldsPerRelease) {
   proxied.dxf_name = "VORN_GADGET";
   proxied.cpp_class_name = "VornGadget";
   proxied.class_number = static_cast<std::int16_t>(500 + document.classes.classes.size());
-  document.classes.classes.push_back(proxied);
-  document.classes.reindex();
+  // Kept as it is: a re-index would drop a class the DWG class list does not know.
+  document.classes.push_class(proxied);
   const std::uint64_t target_handle = document.header.named_objects_dictionary_handle;
 
   ProxyObject proxy;
   proxy.class_number = proxied.class_number;
   proxy.class_name = "VORN_GADGET";
-  proxy.version_code = 21;
-  proxy.maintenance_version = 3;
+  // Both past one byte: the AC1032 words are BLs, and before AC1032 the
+  // format keeps all 16 low bits of the version.
+  proxy.version_code = 0x0ABC;
+  proxy.maintenance_version = 300;
   proxy.data_format = 1;
   // 13 data bits: all of the first byte and the top five of the second.
   proxy.data = {0xA5, 0xCF};
@@ -65,6 +67,16 @@ TEST(ProxyObjectRecord, FieldsPerRelease) {
   proxy.object_references = {target_handle, target_handle, target_handle, 0};
   proxy.reference_kinds = {0, 1, 4, 2};
   const std::uint64_t handle = insert_test_object(document, CadObject(proxy));
+  // A second proxy with the other data format, no class name of its own (it
+  // takes its class's name), no stored bit count (its data goes out as whole
+  // bytes) and a soft-pointer reference (kind 3, code 4).
+  ProxyObject plain;
+  plain.class_number = proxied.class_number;
+  plain.data_format = 0;
+  plain.data = {0x12, 0x34};
+  plain.object_references = {target_handle};
+  plain.reference_kinds = {3};
+  const std::uint64_t plain_handle = insert_test_object(document, CadObject(plain));
 
   struct Case {
     DwgVersion target;
@@ -82,13 +94,28 @@ TEST(ProxyObjectRecord, FieldsPerRelease) {
     EXPECT_EQ(kept->common.owner, document.header.named_objects_dictionary_handle);
     EXPECT_EQ(kept->class_number, proxied.class_number);
     EXPECT_EQ(kept->class_name, c.has_name ? "VORN_GADGET" : "");
-    EXPECT_EQ(kept->version_code, 21);
-    EXPECT_EQ(kept->maintenance_version, 3);
+    EXPECT_EQ(kept->version_code, 0x0ABC);
+    EXPECT_EQ(kept->maintenance_version, 300);
     EXPECT_EQ(kept->data_format, 1);
     ASSERT_FALSE(kept->data.empty());
     EXPECT_EQ(kept->data.front(), 0xA5);
     EXPECT_EQ(kept->object_references, proxy.object_references);
     EXPECT_EQ(kept->reference_kinds, proxy.reference_kinds);
+    // From AC1021 the string bits are the text stream's, after the class name.
+    if (c.target >= DwgVersion::AC1021) {
+      ASSERT_GE(kept->string_data_bits, 3u);
+      ASSERT_FALSE(kept->string_data.empty());
+      EXPECT_EQ(kept->string_data[0] & 0xE0, 0xA0);
+    }
+    const ProxyObject* kept_plain = back.document.objects.find_as<ProxyObject>(plain_handle);
+    ASSERT_NE(kept_plain, nullptr);
+    EXPECT_EQ(kept_plain->class_name, c.has_name ? "VORN_GADGET" : "");
+    EXPECT_EQ(kept_plain->data_format, 0);
+    ASSERT_GE(kept_plain->data.size(), 2u);
+    EXPECT_EQ(kept_plain->data[0], 0x12);
+    EXPECT_EQ(kept_plain->data[1], 0x34);
+    EXPECT_EQ(kept_plain->object_references, plain.object_references);
+    EXPECT_EQ(kept_plain->reference_kinds, plain.reference_kinds);
 
     WrittenRecord record = split_written_record(back, document, c.target, handle);
     EXPECT_EQ(record.type_code, 499);
@@ -97,10 +124,10 @@ TEST(ProxyObjectRecord, FieldsPerRelease) {
       EXPECT_EQ(record.body.read_text(), "VORN_GADGET");
     }
     if (c.two_words) {
-      EXPECT_EQ(record.body.read_bit_long(), 21);
-      EXPECT_EQ(record.body.read_bit_long(), 3);
+      EXPECT_EQ(record.body.read_bit_long(), 0x0ABC);
+      EXPECT_EQ(record.body.read_bit_long(), 300);
     } else {
-      EXPECT_EQ(record.body.read_bit_long(), (3 << 16) | 21);
+      EXPECT_EQ(record.body.read_bit_long(), (300 << 16) | 0x0ABC);
     }
     EXPECT_TRUE(record.body.read_bit());
     EXPECT_EQ(read_proxy_bits(record.body.main(), 13), proxy_bits_of({1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 1}));
@@ -112,14 +139,28 @@ TEST(ProxyObjectRecord, FieldsPerRelease) {
         {0, target_handle}, {2, target_handle}, {5, target_handle}, {3, 0}};
     for (const auto& want : expected) EXPECT_EQ(read_coded_reference(record, handle), want);
     EXPECT_FALSE(record.body.any_failed());
+    WrittenRecord plain_record = split_written_record(back, document, c.target, plain_handle);
+    EXPECT_EQ(plain_record.body.read_bit_long(), proxied.class_number);
+    if (c.has_name) {
+      EXPECT_EQ(plain_record.body.read_text(), "VORN_GADGET");
+    }
+    plain_record.body.read_bit_long();
+    if (c.two_words) plain_record.body.read_bit_long();
+    EXPECT_FALSE(plain_record.body.read_bit());
+    EXPECT_EQ(plain_record.body.main().read_raw_char(), 0x12);
+    EXPECT_EQ(plain_record.body.main().read_raw_char(), 0x34);
+    EXPECT_EQ(read_coded_reference(plain_record, plain_handle), (std::pair<std::uint8_t, std::uint64_t>{4, target_handle}));
   }
 }
 
 TEST(UnmodelledObjectRecord, GroupValuesTravelAsAProxyBlob) {
   CadDocument document = new_document();
+  // The class record of the name gives the blob its second name.
+  document.classes.insert(DxfClass::make("VORN_WIDGET", "VornWidgetClass"));
   const std::uint64_t referenced = document.header.named_objects_dictionary_handle;
   CustomObject custom;
   custom.class_name = "VORN_WIDGET";
+  custom.object_class_name = "VornWidgetStored";
   custom.items = {{100, std::string("AcDbVornWidget")}, {1, std::string("label")}, {70, std::int16_t{7}},
                   {10, Vector3{1.5, -2.0, 4.0}},        {340, HandleValue{referenced}}};
   custom.raw_data = {0x5A};
@@ -167,6 +208,7 @@ TEST(UnmodelledObjectRecord, GroupValuesTravelAsAProxyBlob) {
         split_binary_chunks(data, static_cast<std::uint32_t>(data.size() * 8), 1));
     ASSERT_TRUE(blob);
     EXPECT_EQ(blob->dxf_name, "VORN_WIDGET");
+    EXPECT_EQ(blob->class_name, "VornWidgetClass");
     EXPECT_EQ(blob->items, expected_items);
     EXPECT_EQ(join_binary_chunks(blob->binary_data), custom.raw_data);
     EXPECT_EQ(read_coded_reference(record, handle), (std::pair<std::uint8_t, std::uint64_t>{0, referenced}));
@@ -185,9 +227,9 @@ TEST(UnmodelledObjectRecord, RawDataGoesOutUnderItsClassNumber) {
     if (c.registered) {
       DxfClass raw_class;
       raw_class.dxf_name = "VORN_RAWTHING";
-      raw_class.class_number = 530;
-      document.classes.classes.push_back(raw_class);
-      document.classes.reindex();
+      raw_class.class_number = 900;
+      // Kept as it is: a re-index would drop a class the DWG class list does not know.
+      document.classes.push_class(raw_class);
     }
     CustomObject custom;
     custom.class_name = "VORN_RAWTHING";
@@ -197,10 +239,8 @@ TEST(UnmodelledObjectRecord, RawDataGoesOutUnderItsClassNumber) {
       SCOPED_TRACE(static_cast<int>(target));
       const ReadBack back = write_and_read_back(document, target);
       WrittenRecord record = split_written_record(back, document, target, handle);
-      // Without a class of its name the record takes type 0.
-      if (!c.registered) {
-        EXPECT_EQ(record.type_code, 0);
-      }
+      // Under the class number of its name; without such a class, type 0.
+      EXPECT_EQ(record.type_code, c.registered ? 900 : 0);
       EXPECT_EQ(record.common.owner, document.header.named_objects_dictionary_handle);
       EXPECT_EQ(record.body.main().read_raw_char(), 0xC3);
       EXPECT_EQ(record.body.main().read_raw_char(), 0x3C);

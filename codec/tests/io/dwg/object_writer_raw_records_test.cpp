@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +154,42 @@ TEST(ObjectWriterRawRecords, OtherCodesAreObjects) {
     SCOPED_TRACE(token);
     EXPECT_EQ(run_raw_step(document, token).excluded, excluded);
   }
+}
+
+// The ends of each range of codes: 1-41, 43-47, 74, 77, 78, 498 and -28 to -1
+// are entities, 48-71 tables, a class of 500 or above takes its class's kind,
+// and every code next to those ranges is an object.
+TEST(ObjectWriterRawRecords, EachCodeRangeEndsWhereItsListEnds) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  DxfClass entity_class;
+  entity_class.dxf_name = "VORN_SHAPE";
+  entity_class.class_number = 900;
+  entity_class.is_an_entity = true;
+  document.classes.push_class(entity_class);
+  DxfClass object_class;
+  object_class.dxf_name = "VORN_NOTE";
+  object_class.class_number = 901;
+  document.classes.push_class(object_class);
+  const std::pair<std::int16_t, const char*> codes[] = {
+      {41, "ENTITIES"},  {42, "OBJECTS"},  {43, "ENTITIES"}, {47, "ENTITIES"}, {48, "TABLES"},
+      {71, "TABLES"},    {72, "OBJECTS"},  {73, "OBJECTS"},  {74, "ENTITIES"}, {75, "OBJECTS"},
+      {77, "ENTITIES"},  {79, "OBJECTS"},  {497, "OBJECTS"}, {498, "ENTITIES"}, {499, "OBJECTS"},
+      {-1, "ENTITIES"},  {-28, "ENTITIES"}, {-29, "OBJECTS"}, {900, "ENTITIES"}, {901, "OBJECTS"},
+  };
+  std::uint64_t handle = 0x300;
+  std::map<std::string, std::vector<std::uint64_t>> expected;
+  for (const auto& [code, category] : codes) {
+    preserve(document, handle, code, DwgVersion::AC1018);
+    expected[category].push_back(handle);
+    ++handle;
+  }
+  for (const char* category : {"ENTITIES", "TABLES", "OBJECTS"}) {
+    SCOPED_TRACE(category);
+    EXPECT_EQ(run_raw_step(document, category).excluded, expected[category]);
+  }
+  // A class code answers to its class's name as well.
+  EXPECT_EQ(run_raw_step(document, "vorn_shape").excluded, (std::vector<std::uint64_t>{0x300 + 18}));
 }
 
 // From AC1027 a raw record of a modeler entity brings the entity's ACIS data

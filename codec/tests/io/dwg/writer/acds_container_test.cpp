@@ -113,6 +113,79 @@ TEST(AcdsContainer, SearchEntriesSortByLowHandleBitsKeepingInputOrder) {
   }
 }
 
+// Nine records of 1 to 9 bytes: D = 81, I = 192, so T = 336; the data index
+// outgrows its 128 bytes (56 + 108 rounds up to N = 176) and so does the
+// search segment (L = 340, S = 400). Every per-record field of the data
+// index and of the search segment counts its position.
+TEST(AcdsContainer, NineRecordsGrowTheIndexSegments) {
+  const CadDocument document;
+  std::vector<ModelerDataEntry> records;
+  for (std::uint64_t i = 0; i < 9; ++i) records.push_back({0x300 - 0x10 * i, Bytes(i + 1, static_cast<std::uint8_t>(0xA0 + i))});
+  const Bytes out = built_container(document, DwgVersion::AC1032, records);
+  ASSERT_EQ(out.size(), 2192u);
+  // The file header: the segment index at 1088 + T + N + S, the total length.
+  EXPECT_EQ(le_at(out, 4 + 5 * 4, 4), 2000u);
+  EXPECT_EQ(le_at(out, 4 + 12 * 4, 4), 2192u);
+
+  // The records segment: its size, B = (48 + I) / 16, each entry's offset,
+  // then each record's length and bytes from 48 + I.
+  EXPECT_EQ(Bytes(out.begin() + 128, out.begin() + 176), segment_header("_data_", 2, 336, 0, 15));
+  std::uint64_t offset = 0;
+  for (std::size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const std::size_t entry = 176 + 20 * i;
+    EXPECT_EQ(le_at(out, entry, 4), 20u);
+    EXPECT_EQ(le_at(out, entry + 8, 8), records[i].handle);
+    EXPECT_EQ(le_at(out, entry + 16, 4), offset);
+    EXPECT_EQ(le_at(out, 128 + 240 + offset, 4), i + 1);
+    EXPECT_EQ(out.at(128 + 240 + offset + 4 + i), 0xA0 + i);
+    offset += 4 + i + 1;
+  }
+  EXPECT_EQ(Bytes(out.begin() + 464, out.begin() + 512), segment_header("_data_", 3, 64, 0, 4));
+
+  // The data index: n, 0, then (2, 20 x position, 1) per record.
+  EXPECT_EQ(Bytes(out.begin() + 528, out.begin() + 576), segment_header("datidx", 4, 176, 0, 0));
+  EXPECT_EQ(le_at(out, 576, 4), 9u);
+  EXPECT_EQ(le_at(out, 580, 4), 0u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(le_at(out, 584 + 12 * i, 4), 2u);
+    EXPECT_EQ(le_at(out, 584 + 12 * i + 4, 4), 20 * i);
+    EXPECT_EQ(le_at(out, 584 + 12 * i + 8, 4), 1u);
+  }
+  EXPECT_EQ(Bytes(out.begin() + 704, out.begin() + 752), segment_header("schdat", 5, 448, 20, 0));
+
+  // The search segment: 2, 1, n, (0, position) per record in input order,
+  // 0, 1, 0, n, then the records by handle (here the reverse order).
+  EXPECT_EQ(Bytes(out.begin() + 1600, out.begin() + 1648), segment_header("search", 7, 400, 0, 0));
+  EXPECT_EQ(le_at(out, 1648, 4), 2u);
+  EXPECT_EQ(le_at(out, 1652, 4), 1u);
+  EXPECT_EQ(le_at(out, 1656, 4), 9u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(le_at(out, 1660 + 8 * i, 4), 0u);
+    EXPECT_EQ(le_at(out, 1660 + 8 * i + 4, 4), i);
+  }
+  const std::uint64_t counts[] = {0, 1, 0, 9};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(le_at(out, 1732 + 4 * i, 4), counts[i]);
+  for (std::size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(le_at(out, 1748 + 24 * i, 8), records[8 - i].handle);
+    EXPECT_EQ(le_at(out, 1748 + 24 * i + 8, 8), 1u);
+    EXPECT_EQ(le_at(out, 1748 + 24 * i + 16, 8), 8 - i);
+  }
+
+  // The segment index: every segment's offset and size.
+  EXPECT_EQ(Bytes(out.begin() + 2000, out.begin() + 2048), segment_header("segidx", 1, 192, 0, 0));
+  const std::pair<std::uint64_t, std::uint64_t> entries[] = {{0, 0},     {2000, 192}, {128, 336},  {464, 64},
+                                                              {528, 176}, {704, 448},  {1152, 448}, {1600, 400}};
+  for (std::size_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(le_at(out, 2048 + 12 * i, 8), entries[i].first);
+    EXPECT_EQ(le_at(out, 2048 + 12 * i + 8, 4), entries[i].second);
+  }
+}
+
 Bytes sab_blob(char tag) {
   const std::string text = std::string("ASM BinaryFile4 body ") + tag;
   Bytes blob(text.begin(), text.end());

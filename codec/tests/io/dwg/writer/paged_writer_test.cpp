@@ -74,6 +74,9 @@ TEST(PagedDwgWriter, NewDocumentReadsBackInEveryPagedRelease) {
     document.version = version;
     document.header.ltscale = 2.5;
     document.header.limmax = {420.0, 297.0};
+    // Kept in the template section and in the preview section of the file.
+    document.header.measurement = 1;
+    document.preview = PreviewImage{{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0x42}, 6};
     Line line;
     line.end = {10.0, 5.0, 0.0};
     ASSERT_TRUE(document.add_entity(line).ok());
@@ -87,6 +90,9 @@ TEST(PagedDwgWriter, NewDocumentReadsBackInEveryPagedRelease) {
     EXPECT_EQ(read.value().report.records_skipped, 0u);
     EXPECT_EQ(back.header.ltscale, 2.5);
     EXPECT_EQ(back.header.limmax, document.header.limmax);
+    EXPECT_EQ(back.header.measurement, 1);
+    ASSERT_TRUE(back.preview.has_value());
+    EXPECT_EQ(back.preview->bytes, document.preview->bytes);
     EXPECT_EQ(back.header.layer_control_handle, document.layers.handle);
     EXPECT_EQ(paged_table_names(back.layers), paged_table_names(document.layers));
     EXPECT_EQ(paged_layout_names(back), paged_layout_names(document));
