@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,44 @@ TEST(Ac15Structure, CodePageNamesByNumber) {
   for (const auto& [number, name] : cases) EXPECT_EQ(code_page_name(number), name) << number;
 }
 
+// The fixed fields before the locator records, each read at its own offset
+// and width: the unused bytes around them hold values of their own, and the
+// address and the code page need more than their low byte.
+TEST(Ac15Structure, FixedFieldsOfTheFileHeader) {
+  Bytes file = ac15_header(0, {});
+  for (std::size_t at = 6; at < 0x15; ++at) file[at] = static_cast<std::uint8_t>(0xA0 + at);
+  file[0x0B] = 0x1F;
+  put_le_i32(file, 0x0D, 0x12345678);
+  file[0x13] = 0x2B;
+  file[0x14] = 0x01;
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  ASSERT_TRUE(read_ac15_file_header(options, structure).ok());
+  EXPECT_EQ(structure.maintenance_version, 0x1F);
+  EXPECT_EQ(structure.preview_address, 0x12345678);
+  EXPECT_EQ(structure.code_page, 0x012B);
+  EXPECT_TRUE(structure.locators.empty());
+  EXPECT_EQ(options.cursor, 0x19u);
+}
+
+// The release text names its family, with "AC" or "AD" in front; anything
+// else, or a text of another length, names none.
+TEST(Ac15Structure, VersionFamiliesByName) {
+  const std::pair<const char*, std::optional<DwgVersionFamily>> cases[] = {
+      {"AC1009", DwgVersionFamily::AC9},  {"AD1009", DwgVersionFamily::AC9},  {"AC1012", DwgVersionFamily::AC12},
+      {"AC1014", DwgVersionFamily::AC12}, {"AD1014", DwgVersionFamily::AC12}, {"AC1015", DwgVersionFamily::AC15},
+      {"AD1015", DwgVersionFamily::AC15}, {"AC1018", DwgVersionFamily::AC18}, {"AC1021", DwgVersionFamily::AC21},
+      {"AC1024", DwgVersionFamily::AC24}, {"AC1027", DwgVersionFamily::AC24}, {"AC1032", DwgVersionFamily::AC24},
+      {"AD1032", DwgVersionFamily::AC24}, {"AC1016", std::nullopt},           {"ac1015", std::nullopt},
+      {"AE1015", std::nullopt},           {"AC10155", std::nullopt},          {"AC101", std::nullopt}};
+  for (const auto& [name, family] : cases) EXPECT_EQ(version_family_from_name(name), family) << name;
+  const std::pair<DwgVersionFamily, const char*> names[] = {
+      {DwgVersionFamily::AC9, "AC9"},   {DwgVersionFamily::AC12, "AC12"}, {DwgVersionFamily::AC15, "AC15"},
+      {DwgVersionFamily::AC18, "AC18"}, {DwgVersionFamily::AC21, "AC21"}, {DwgVersionFamily::AC24, "AC24"}};
+  for (const auto& [family, name] : names) EXPECT_EQ(version_family_name(family), name);
+}
+
 TEST(Ac15Structure, ObjectSectionIsDerivedFromTheLocators) {
   struct Case {
     const char* name;
@@ -81,6 +120,25 @@ TEST(Ac15Structure, ObjectSectionIsDerivedFromTheLocators) {
        {{0, 0x61, 0x10}, {1, 0x6000, 0x20}, {2, 0x5000, 0x80}},
        std::pair<std::int64_t, std::int64_t>{0x91, 0x5000 - 0x91},
        "AC15 file header: 3 locator records, objects at offset 145, size 20335"},
+      // Offsets and sizes need all 32 bits of their fields.
+      {"offsets and sizes past 16 bits",
+       3,
+       {{0, 0x61, 0x12345}, {1, 0x123A6, 0x234567}, {2, 0x1234567, 0x90}},
+       std::pair<std::int64_t, std::int64_t>{0x24690D, 0x1234567 - 0x24690D},
+       "AC15 file header: 3 locator records, objects at offset 2386189, size 16702554"},
+      // An aux header ending at 0 leaves the sum: every listed section's size
+      // counts there (the aux header's too), the handle map's does not.
+      {"the sum covers every listed section but the handles",
+       6,
+       {{0, 0x61, 0x10}, {1, 0x60000, 0x20}, {2, 0x50000, 0x80}, {3, 0x70, 0x300}, {4, 0x400, 0x4000}, {5, -0x40, 0x40}},
+       std::pair<std::int64_t, std::int64_t>{0x43D1, 0x50000 - 0x43D1},
+       "AC15 file header: 6 locator records, objects at offset 17361, size 310319"},
+      // Classes ending right where the handles start do not end before them.
+      {"classes end at the handles' start",
+       3,
+       {{1, 0x4F00, 0x100}, {2, 0x5000, 0x80}, {5, 0x200, 0x100}},
+       std::pair<std::int64_t, std::int64_t>{0x300, 0x4D00},
+       "AC15 file header: 3 locator records, objects at offset 768, size 19712"},
       {"no handle map locator", 1, {{1, 0x100, 0x20}}, std::nullopt,
        "AC15 file header: 1 locator records, objects at offset 129, size -129"},
   };
@@ -115,6 +173,19 @@ TEST(Ac15Structure, AtMostSixRecordsAreRead) {
   DwgFileStructure structure;
   ASSERT_TRUE(read_ac15_file_header(options, structure).ok());
   EXPECT_EQ(structure.locators.at("AcDb:AuxHeader"), (std::pair<std::int64_t, std::int64_t>{0x600, 0x10}));
+  // Each record number names its section; a number past 5 names "Unknown".
+  const char* const names[] = {"AcDb:Header",       "AcDb:Classes", "AcDb:Handles",
+                               "AcDb:ObjFreeSpace", "AcDb:Template", "AcDb:AuxHeader"};
+  for (std::size_t n = 0; n < 6; ++n) {
+    EXPECT_EQ(structure.locators.at(names[n]), (std::pair<std::int64_t, std::int64_t>{0x100 * (n + 1), 0x10}))
+        << names[n];
+  }
+  DwgReadOptions unknown_options;
+  const Bytes unknown_file = ac15_header(1, {{7, 0x300, 0x20}});
+  unknown_options.input = unknown_file;
+  DwgFileStructure unknown;
+  ASSERT_TRUE(read_ac15_file_header(unknown_options, unknown).ok());
+  EXPECT_EQ(unknown.locators.at("Unknown"), (std::pair<std::int64_t, std::int64_t>{0x300, 0x20}));
   EXPECT_TRUE(has_ac15_note(options, "AC15 file header: 9 locator records, objects at offset 528, size 240"));
   // One record byte short of the declared records is a short file.
   Bytes cut = ac15_header(2, {{0, 0x61, 0x10}, {1, 0x80, 0x10}});

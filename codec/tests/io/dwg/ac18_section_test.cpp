@@ -30,6 +30,7 @@ struct PagedFile {
     structure.paged = true;
     structure.sections.push_back({});
     structure.sections.back().name = "S";
+    structure.sections.back().compression = 1;  // stored: any type but 2
   }
 
   SectionDescriptor& section() { return structure.sections.back(); }
@@ -133,6 +134,8 @@ TEST(Ac18Section, PagesPastTheEndAndDamagedPages) {
     file.section().page_size = 8;
     file.add_page(3, 0, Bytes(8, 5));
     file.add_page(4, 8, Bytes(8, 6));
+    // The start is 64 bits wide: 2^32 lies past the end too.
+    file.add_page(5, std::uint64_t{1} << 32, Bytes(8, 7));
     DwgReadOptions options;
     const auto result = file.read(options);
     ASSERT_TRUE(result.ok()) << result.error().text();
@@ -143,11 +146,14 @@ TEST(Ac18Section, PagesPastTheEndAndDamagedPages) {
     bool missing;
     std::int64_t data_size;
     const char* error;
+    CadErrorKind kind = CadErrorKind::Parse;
   };
   const Case cases[] = {
       {true, -1, "AC18 page 9 not found in page records for section 'S'"},
       {false, 0, "invalid compressed size 0"},
       {false, 10000001, "invalid compressed size 10000001"},
+      // A size within the limit is taken: here the file holds fewer bytes.
+      {false, 1000001, "failed to fill whole buffer", CadErrorKind::Io},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -162,7 +168,7 @@ TEST(Ac18Section, PagesPastTheEndAndDamagedPages) {
     DwgReadOptions options;
     const auto result = file.read(options);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().kind(), CadErrorKind::Parse);
+    EXPECT_EQ(result.error().kind(), c.kind);
     EXPECT_EQ(result.error().text(), c.error);
   }
 }
@@ -265,6 +271,45 @@ TEST(Ac18Section, FailsafeKeepsThePagesAfterSkippedLeadingPages) {
   EXPECT_TRUE(has_ac18_note(options, "Failsafe: 2 of 4 pages skipped in AC18 section 'S'"));
 }
 
+// The common header of the paged releases, from 0x06 to 0x80: each field at
+// its own offset and width, with the unused bytes around them set, and
+// values wider than a byte where the field is.
+TEST(Ac18Section, CommonPagedFileHeaderFields) {
+  Bytes file(0x80, 0);
+  for (std::size_t at = 6; at < 0x80; ++at) file[at] = static_cast<std::uint8_t>(0x80 + at);
+  file[0x0B] = 0x1F;
+  put_le_u32(file, 0x0D, 0x1234A678);
+  file[0x11] = 0x21;
+  file[0x12] = 0x05;
+  file[0x13] = 0x1E;
+  file[0x14] = 0x02;
+  put_le_u32(file, 0x18, 0x00030001);
+  put_le_u32(file, 0x20, 0x00ABCDE0);
+  put_le_u32(file, 0x24, 0x00FEDC40);
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  ASSERT_TRUE(read_paged_file_header(options, structure).ok());
+  EXPECT_EQ(structure.maintenance_version, 0x1F);
+  EXPECT_EQ(structure.preview_address, 0x1234A678);
+  EXPECT_EQ(structure.app_version, 0x21);
+  EXPECT_EQ(structure.app_maintenance_version, 0x05);
+  EXPECT_EQ(structure.code_page, 0x021E);
+  EXPECT_EQ(structure.security_flags, 0x00030001);
+  EXPECT_EQ(structure.summary_info_address, 0x00ABCDE0);
+  EXPECT_EQ(structure.vba_project_address, 0x00FEDC40);
+  EXPECT_EQ(options.cursor, 0x80u);
+  // One byte short of 0x80 is a short file, the cursor at its end.
+  file.pop_back();
+  DwgReadOptions short_options;
+  short_options.input = file;
+  DwgFileStructure short_structure;
+  const auto failed = read_paged_file_header(short_options, short_structure);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text(), "failed to fill whole buffer");
+  EXPECT_EQ(short_options.cursor, file.size());
+}
+
 // The inner header at 0x80, masked by the R2004 header mask, leads to the
 // page map (its stored address + 0x100) and through it to the section map.
 // Page map records of size 0 or less neither enter the map nor move the
@@ -276,36 +321,40 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
     put_le_u32(file, at, static_cast<std::uint32_t>(value));
   };
   // A stored (not compressed) system page at `at` holding `data`.
-  const auto system_page = [&](std::size_t at, const Bytes& data) {
+  // Any compression type but 2 means stored.
+  const auto system_page = [&](std::size_t at, const Bytes& data, std::int32_t compression) {
     if (file.size() < at + 20 + data.size()) file.resize(at + 20 + data.size(), 0);
     put_i32(at + 4, static_cast<std::int32_t>(data.size()));
     put_i32(at + 8, static_cast<std::int32_t>(data.size()));
-    put_i32(at + 12, 0);
+    put_i32(at + 12, compression);
     std::copy(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 20));
   };
 
   Bytes inner(0x6C, 0);
   const char id[] = "AcFssFcAJMB";
   std::copy(id, id + 12, inner.begin());
-  put_le_u32(inner, 0x54, 0x3A0);  // the page map lies at 0x4A0
-  put_le_u32(inner, 0x5C, 2);      // the section map is page 2
-  std::uint32_t state = 1;
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    state = state * 0x343FDu + 0x269EC3u;
-    file[0x80 + i] = static_cast<std::uint8_t>(inner[i] ^ ((state >> 16) & 0xFF));
-  }
+  put_le_u32(inner, 0x54, 0x3A0);    // the page map lies at 0x4A0
+  put_le_u32(inner, 0x5C, 0x10002);  // the section map is page 0x10002
+  const auto mask_inner = [&file](const Bytes& plain) {
+    std::uint32_t state = 1;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      state = state * 0x343FDu + 0x269EC3u;
+      file[0x80 + i] = static_cast<std::uint8_t>(plain[i] ^ ((state >> 16) & 0xFF));
+    }
+  };
+  mask_inner(inner);
 
   // (number, size): page 1 at 0x100; a size of 0 and a negative size are
   // skipped; numbers 0 and -3 only move the address; page 2 at 0x170 and
   // page 3 at 0x1A0.
   const std::vector<std::pair<std::int32_t, std::int32_t>> records = {
-      {1, 0x40}, {5, 0}, {0, 0x20}, {-3, 0x10}, {2, 0x30}, {7, -4}, {3, 0x10}};
+      {1, 0x40}, {5, 0}, {0, 0x20}, {-3, 0x10}, {0x10002, 0x30}, {7, -4}, {3, 0x10}};
   Bytes page_map(records.size() * 8, 0);
   for (std::size_t i = 0; i < records.size(); ++i) {
     put_le_u32(page_map, 8 * i, static_cast<std::uint32_t>(records[i].first));
     put_le_u32(page_map, 8 * i + 4, static_cast<std::uint32_t>(records[i].second));
   }
-  system_page(0x4A0, page_map);
+  system_page(0x4A0, page_map, 0);
 
   Bytes section_map(20 + 96 + 16 + 96 + 32, 0);
   put_le_u32(section_map, 0, 2);
@@ -316,6 +365,7 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
   put_le_u32(section_map, at, 9);
   at += 16;
   put_le_u32(section_map, at, 0x1234);  // size (low half)
+  put_le_u32(section_map, at + 4, 1);   // size (high half)
   put_le_u32(section_map, at + 8, 2);   // page count
   put_le_u32(section_map, at + 12, 0x7400);
   put_le_u32(section_map, at + 20, 2);
@@ -329,7 +379,8 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
   put_le_u32(section_map, at + 16, 4);
   put_le_u32(section_map, at + 20, 0x100);
   put_le_u32(section_map, at + 24, 0x7400);
-  system_page(0x170, section_map);
+  put_le_u32(section_map, at + 28, 2);  // the start's high half
+  system_page(0x170, section_map, 1);
 
   DwgReadOptions options;
   options.input = file;
@@ -338,12 +389,13 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
   ASSERT_TRUE(result.ok()) << result.error().text();
   EXPECT_TRUE(structure.paged);
   using Entry = std::pair<std::int64_t, std::int64_t>;
-  const std::map<std::int32_t, Entry> expected_map = {{1, {0x100, 0x40}}, {2, {0x170, 0x30}}, {3, {0x1A0, 0x10}}};
+  const std::map<std::int32_t, Entry> expected_map = {
+      {1, {0x100, 0x40}}, {0x10002, {0x170, 0x30}}, {3, {0x1A0, 0x10}}};
   EXPECT_EQ(structure.page_map, expected_map);
   ASSERT_EQ(structure.sections.size(), 1u);
   const SectionDescriptor& section = structure.sections.front();
   EXPECT_EQ(section.name, "AcDb:Header");
-  EXPECT_EQ(section.size, 0x1234u);
+  EXPECT_EQ(section.size, 0x100001234u);
   EXPECT_EQ(section.page_count, 2);
   EXPECT_EQ(section.page_size, 0x7400);
   EXPECT_EQ(section.compression, 2);
@@ -352,13 +404,38 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
   ASSERT_EQ(section.pages.size(), 2u);
   EXPECT_EQ(section.pages[1].page_number, 4);
   EXPECT_EQ(section.pages[1].compressed_size, 0x100);
-  EXPECT_EQ(section.pages[1].offset, 0x7400);
+  EXPECT_EQ(section.pages[1].offset, 0x200007400);
   EXPECT_EQ(section.pages[1].decompressed_size, 0x7400);
   EXPECT_EQ(section.pages[1].size, 0);
   EXPECT_EQ(section.pages[0].offset, 0);
-  EXPECT_TRUE(has_ac18_note(options, "AC18 inner header: page_map_address=0x4A0, section_map_id=2"));
+  EXPECT_TRUE(has_ac18_note(options, "AC18 inner header: page_map_address=0x4A0, section_map_id=65538"));
   EXPECT_TRUE(has_ac18_note(options, "AC18: Read 3 page records from page map"));
   EXPECT_TRUE(has_ac18_note(options, "AC18: Read 1 section descriptors from section map"));
+
+  // A description count past the descriptions held is a short map, whatever
+  // its low byte says.
+  put_le_u32(file, 0x170 + 20, 0x101);
+  DwgReadOptions overcounted;
+  overcounted.input = file;
+  DwgFileStructure overcounted_structure;
+  const auto short_map = read_ac18_inner_header(overcounted, overcounted_structure);
+  ASSERT_FALSE(short_map.ok());
+  EXPECT_EQ(short_map.error().text(), "failed to fill whole buffer");
+
+  // The page map address is 64 bits wide: a high half of 1 lies past the file.
+  {
+    Bytes far = inner;
+    put_le_u32(far, 0x58, 1);
+    mask_inner(far);
+    DwgReadOptions far_options;
+    far_options.input = file;
+    DwgFileStructure far_structure;
+    const auto far_read = read_ac18_inner_header(far_options, far_structure);
+    ASSERT_FALSE(far_read.ok());
+    EXPECT_EQ(far_read.error().text(), "failed to fill whole buffer");
+    EXPECT_TRUE(has_ac18_note(far_options, "AC18 inner header: page_map_address=0x1000004A0, section_map_id=65538"));
+    mask_inner(inner);
+  }
 
   // A section map without descriptions leaves the list empty, and no section
   // can then be extracted.
@@ -408,6 +485,29 @@ TEST(Ac18Section, InnerHeaderPageMapAndSectionMap) {
       {0x4A0, 16777217, "AC18 page map decompressed size 16777217 is outside the accepted range 1..=16777216 bytes"},
       {0x170, -1, "AC18 section map decompressed size -1 is outside the accepted range 1..=16777216 bytes"},
   };
+  // The compressed size must lie in 1..=10000000; one within it but longer
+  // than the file is a short read.
+  struct CompressedCase {
+    std::size_t header;
+    std::uint32_t compressed;
+    const char* error;
+  };
+  const CompressedCase compressed_cases[] = {
+      {0x4A0, 0, "Invalid AC18 page map compressed size: 0"},
+      {0x170, 10000001, "Invalid AC18 section map compressed size: 10000001"},
+      {0x4A0, 1000001, "failed to fill whole buffer"},
+  };
+  for (const CompressedCase& c : compressed_cases) {
+    SCOPED_TRACE(c.error);
+    Bytes bad = file;
+    put_le_u32(bad, c.header + 8, c.compressed);
+    DwgReadOptions bad_options;
+    bad_options.input = bad;
+    DwgFileStructure bad_structure;
+    const auto failed = read_ac18_inner_header(bad_options, bad_structure);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text(), c.error);
+  }
   for (const MapCase& c : map_cases) {
     SCOPED_TRACE(c.error);
     Bytes bad = file;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ using MetadataWords = std::vector<std::pair<std::size_t, std::uint64_t>>;
 
 // A file with the coded header at 0x80 holding stored metadata, followed by
 // `pages` (placed from 0x480 on, the base of all page offsets).
-Bytes ac21_file(const MapFields& fields, const Bytes& pages, const MetadataWords& more = {}) {
+// `head` holds the CRC, key and compressed-data CRC words before the length.
+Bytes ac21_file(const MapFields& fields, const Bytes& pages, const MetadataWords& more = {},
+                const std::array<std::uint64_t, 3>& head = {}) {
   Bytes meta(0x110, 0);
   put_le_u64(meta, 0x18, fields.pages_factor);
   put_le_u64(meta, 0x38, fields.pages_offset);
@@ -56,6 +59,7 @@ Bytes ac21_file(const MapFields& fields, const Bytes& pages, const MetadataWords
   put_le_u64(meta, 0x108, fields.header_crc64);
   for (const auto& [at, value] : more) put_le_u64(meta, at, value);
   Bytes data(717, 0);
+  for (std::size_t i = 0; i < head.size(); ++i) put_le_u64(data, 8 * i, head[i]);
   put_le_u64(data, 0x18, static_cast<std::uint32_t>(-272));  // stored, 272 bytes
   std::copy(meta.begin(), meta.end(), data.begin() + 0x20);
   Bytes file(0x80, 0);
@@ -395,6 +399,74 @@ bool has_note(const DwgReadOptions& options, const std::string& text, std::uint8
                      [&](const Notification& n) { return n.message == text && n.kind == kind; });
 }
 
+// Every field of a description and of its page entries in its own place: all
+// distinct, several past 32 bits, so that a field read from its neighbour or
+// at a narrower width shows.
+TEST(Ac21Structure, DescriptionAndPageEntryFieldsKeepTheirPlaces) {
+  // The section map's page id needs more than its low byte.
+  const Bytes map = page_map_data({{0x100, 1}, {0x100, 0x10002}});
+  Bytes sections(64, 0);
+  put_le_u64(sections, 0x00, 0x0000000123456789);
+  put_le_u64(sections, 0x08, 0x0000000200007400);
+  put_le_u64(sections, 0x10, 0x0000000300000003);
+  put_le_u64(sections, 0x18, 0x4B3A291000F00D01);
+  put_le_u64(sections, 0x20, 4);
+  put_le_u64(sections, 0x28, 0x0000000500000055);
+  put_le_u64(sections, 0x30, 0x0000000600000004);
+  // A page count past the entries held: the entries end with the data.
+  put_le_u64(sections, 0x38, 0x101);
+  sections.insert(sections.end(), {'T', 0, 0, 0});
+  const std::uint64_t entries[2][7] = {
+      {0x0000001100010000, 0x0000001200007400, 0x0000001300000021, 0x0000001400005000, 0x0000001500000600,
+       0x16161616A0A0A0A0, 0x17171717B0B0B0B0},
+      {0x0000002100020000, 0x0000002200007401, 0x0000002300000022, 0x0000002400005001, 0x0000002500000601,
+       0x26262626C0C0C0C0, 0x27272727D0D0D0D0}};
+  for (const auto& entry : entries) {
+    Bytes bytes(56, 0);
+    for (std::size_t i = 0; i < 7; ++i) put_le_u64(bytes, 8 * i, entry[i]);
+    sections.insert(sections.end(), bytes.begin(), bytes.end());
+  }
+  Bytes pages;
+  place_system_page(pages, 0, interleave_rs_blocks(map, 239));
+  place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+  const Bytes file = ac21_file({0, map.size(), 1, 0x10002, sections.size()}, pages);
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  const auto header = read_ac21_file_header(options, structure);
+  ASSERT_TRUE(header.ok()) << header.error().text();
+  ASSERT_EQ(structure.sections.size(), 1u);
+  const SectionDescriptor& section = structure.sections[0];
+  EXPECT_EQ(section.name, "T");
+  EXPECT_EQ(section.size, 0x0000000123456789u);
+  EXPECT_EQ(section.page_size, 0x0000000200007400);
+  EXPECT_EQ(section.encryption, 0x0000000300000003);
+  EXPECT_EQ(section.hash, 0x4B3A291000F00D01);
+  EXPECT_EQ(section.compression, 0x0000000600000004);
+  EXPECT_EQ(section.page_count, 0x101);
+  ASSERT_EQ(section.pages.size(), 2u);
+  for (std::size_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    const SectionPage& page = section.pages[p];
+    const auto& entry = entries[p];
+    EXPECT_EQ(page.offset, static_cast<std::int64_t>(entry[0]));
+    EXPECT_EQ(page.size, static_cast<std::int64_t>(entry[1]));
+    EXPECT_EQ(page.page_number, static_cast<std::int64_t>(entry[2]));
+    EXPECT_EQ(page.decompressed_size, static_cast<std::int64_t>(entry[3]));
+    EXPECT_EQ(page.compressed_size, static_cast<std::int64_t>(entry[4]));
+    EXPECT_EQ(page.checksum, entry[5]);
+    EXPECT_EQ(page.crc, entry[6]);
+  }
+  EXPECT_TRUE(has_note(options,
+                       "  Section 'T' page 81604378657: CRC=0x17171717B0B0B0B0, Checksum=0x16161616A0A0A0A0, "
+                       "CompSize=90194314752, DecompSize=85899366400",
+                       2));
+  EXPECT_TRUE(has_note(options,
+                       "  Section 'T' page 150323855394: CRC=0x27272727D0D0D0D0, Checksum=0x26262626C0C0C0C0, "
+                       "CompSize=158913791489, DecompSize=154618843137",
+                       2));
+}
+
 TEST(Ac21Structure, HeaderNotesAndStoredMetadata) {
   const Bytes map = page_map_data({{0x100, 1}, {0x100, 2}});
   const Bytes sections = section_description(u"S", {});
@@ -406,15 +478,19 @@ TEST(Ac21Structure, HeaderNotesAndStoredMetadata) {
   // The map CRCs and seeds, each a distinct value at its metadata offset.
   const MetadataWords more = {{0xF0, 0xF0F0}, {0xF8, 0xF8F8}, {0x100, 0x1001}, {0x10, 0x1010}, {0x80, 0x8080},
                               {0x20, 0x2020}, {0xD0, 0xD0D0}, {0xA8, 0xA8A8},  {0xE0, 0xE0E0}};
-  const Bytes file = ac21_file(fields, pages, more);
+  // The three words before the length, each of all eight bytes and distinct.
+  const Bytes file = ac21_file(fields, pages, more, {0x8877665544332211, 0x1F2E3D4C5B6A7988, 0xA1B2C3D4E5F60718});
   DwgReadOptions options;
   options.input = file;
   DwgFileStructure structure;
   ASSERT_TRUE(read_ac21_file_header(options, structure).ok());
   EXPECT_TRUE(has_note(options,
-                       "AC1021 header: CRC=0x0000000000000000, UnknownKey=0x0000000000000000, "
-                       "CompressedDataCRC=0x0000000000000000, ComprLen=-272",
+                       "AC1021 header: CRC=0x8877665544332211, UnknownKey=0x1F2E3D4C5B6A7988, "
+                       "CompressedDataCRC=0xA1B2C3D4E5F60718, ComprLen=-272",
                        2));
+  EXPECT_EQ(structure.ac21_crc, 0x8877665544332211u);
+  EXPECT_EQ(structure.ac21_key, 0x1F2E3D4C5B6A7988u);
+  EXPECT_EQ(structure.ac21_compressed_crc, 0xA1B2C3D4E5F60718u);
   EXPECT_TRUE(has_note(options, "AC1021 Header CRC-64 extracted: 0x00000000000000AB", 2));
   EXPECT_TRUE(has_note(options,
                        "AC1021 CRC Seeds: CrcSeed=0x000000000000F0F0, CrcSeedEncoded=0x000000000000F8F8, "
@@ -666,6 +742,17 @@ TEST(Ac21Structure, SectionAndPageSizeLimits) {
     EXPECT_EQ(section.error().kind(), CadErrorKind::InvalidFormat);
     EXPECT_EQ(section.error().text(), c.error);
   }
+  // Pages each within their limit but together past 1 GiB: 257 of 4 MiB.
+  std::vector<std::array<std::int64_t, 4>> many;
+  for (std::int64_t id = 1; id <= 257; ++id) many.push_back({id, 0, 4, 4194304});
+  const DwgFileStructure structure = one_section(2, 8, many);
+  DwgReadOptions options;
+  const Bytes file(0x480, 0);
+  options.input = file;
+  const auto section = read_section(options, "S", structure);
+  ASSERT_FALSE(section.ok());
+  EXPECT_EQ(section.error().text(),
+            "AC21 section 'S' page total 1077936128 is outside the accepted range 0..=1073741824 bytes");
 }
 
 }  // namespace

@@ -212,6 +212,19 @@ TEST(DecompressAc21, LiteralOrderAndTails) {
   Bytes dst(32, 0);
   decompress_ac21(Bytes{0x20, 0xAA, 0xBB, 0x03, 'a', 'b', 'c'}, 0, 7, dst);
   EXPECT_EQ((Bytes(dst.begin(), dst.begin() + 4)), (Bytes{'c', 'b', 'a', 0}));
+  // The count takes all three low bits of the fourth byte, for 0x20 to 0x2F
+  // alike: a 6-byte run after 0x20 (s5, s1..s4, s0) and a 2-byte run after 0x28.
+  const std::pair<Bytes, Bytes> first_runs[] = {
+      {{0x20, 0xAA, 0xBB, 0x06, 'a', 'b', 'c', 'd', 'e', 'f'}, {'f', 'b', 'c', 'd', 'e', 'a', 0}},
+      {{0x28, 0xAA, 0xBB, 0x02, 'a', 'b'}, {'b', 'a', 0}},
+      {{0x2F, 0xAA, 0xBB, 0x07, 'a', 'b', 'c', 'd', 'e', 'f', 'g'}, {'g', 'f', 'b', 'c', 'd', 'e', 'a', 0}},
+  };
+  for (const auto& [in, expected] : first_runs) {
+    Bytes run_out(32, 0);
+    decompress_ac21(in, 0, static_cast<std::uint32_t>(in.size()), run_out);
+    EXPECT_EQ(Bytes(run_out.begin(), run_out.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
+        << static_cast<int>(in[0]);
+  }
 
   // First byte 0x00: 8 bytes in stream order.
   Bytes eight_in{0x00};
@@ -327,6 +340,16 @@ TEST(DecompressAc21, DamageNeverLeavesTheBuffers) {
   Bytes narrow(16, 0);
   decompress_ac21_page(stream, 0, static_cast<std::uint32_t>(stream.size()), narrow);
   EXPECT_EQ(narrow, Bytes(wide.begin(), wide.begin() + 16));
+  // So does one of 20 bytes: a 32-byte literal run needs the whole scratch.
+  Bytes run{0x18};
+  const Bytes thirty_two = sequence(32);
+  run.insert(run.end(), thirty_two.begin(), thirty_two.end());
+  Bytes run_wide(32, 0);
+  decompress_ac21(run, 0, static_cast<std::uint32_t>(run.size()), run_wide);
+  ASSERT_EQ(run_wide[0], thirty_two[24]);
+  Bytes run_narrow(20, 0);
+  decompress_ac21_page(run, 0, static_cast<std::uint32_t>(run.size()), run_narrow);
+  EXPECT_EQ(run_narrow, Bytes(run_wide.begin(), run_wide.begin() + 20));
 }
 
 TEST(Ac21Pages, LayoutAndDeinterleave) {

@@ -1000,6 +1000,12 @@ TEST(DwgReader, Ac1009FilesThatFailToReadAreFailedReads) {
     ASSERT_TRUE(failsafe.ok()) << head;
     const ReadReport& report = failsafe.value().report;
     EXPECT_EQ(report.objects_decoded, 0);
+    EXPECT_EQ(report.object_sections, 1u);
+    EXPECT_EQ(report.records_listed, 0u);
+    EXPECT_EQ(report.records_processed, 0u);
+    EXPECT_EQ(report.records_skipped, 1u);
+    EXPECT_EQ(report.failsafe, 1);
+    EXPECT_EQ(report.structure_read, 0);
     ASSERT_EQ(report.issues.size(), 1u);
     EXPECT_EQ(report.issues[0].code, "legacy-read-failed");
     EXPECT_EQ(report.issues[0].message, "Failsafe: legacy AC1009 read failed: Invalid file format: Invalid AC1009 header");
@@ -1040,11 +1046,79 @@ TEST(DwgReader, Ac1009EntityHookReplacesAndDrops) {
   }
   EXPECT_EQ(lines, 0u);
   EXPECT_EQ(radii, std::vector<double>{5.0});
+  // The report counts the entities the hook left, as listed and processed.
+  const ReadReport& report = read.value().report;
+  EXPECT_EQ(report.object_sections, 1u);
+  EXPECT_EQ(report.records_listed, 1u);
+  EXPECT_EQ(report.records_processed, 1u);
+  EXPECT_EQ(report.records_skipped, 0u);
+  EXPECT_EQ(report.objects_decoded, 1);
+  EXPECT_EQ(report.structure_read, 1);
 }
 
 // The preview block is taken only when its sentinel matches and its size
 // word lies from 1 to 2^26 - 1; otherwise the file has no preview and the read
 // records nothing about it.
+// What the file header and the template section carry reaches the document
+// and the report: the maintenance version (from the document for AC1015, the
+// release's own for the paged ones, 0x19 for AC1021), the code page's name
+// (AC1021 files always name 30, ANSI_1252) and the measurement.
+TEST(DwgReader, FileHeaderValuesReachTheDocument) {
+  struct Case {
+    DwgVersion version;
+    std::uint8_t maintenance;
+    const char* code_page;
+  };
+  const Case cases[] = {{DwgVersion::AC1015, 6, "ANSI_1251"},  {DwgVersion::AC1018, 0, "ANSI_1251"},
+                        {DwgVersion::AC1021, 0x19, "ANSI_1252"}, {DwgVersion::AC1024, 30, "ANSI_1251"},
+                        {DwgVersion::AC1027, 29, "ANSI_1251"},   {DwgVersion::AC1032, 4, "ANSI_1251"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    CadDocument document = new_document();
+    document.version = c.version;
+    document.maintenance_version = 6;
+    document.header.dwgcodepage = "ANSI_1251";
+    document.header.measurement = 1;
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto read = read_bytes(written.value(), false);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    EXPECT_EQ(read.value().document.maintenance_version, c.maintenance);
+    EXPECT_EQ(read.value().report.maintenance_version, c.maintenance);
+    EXPECT_EQ(read.value().document.header.dwgcodepage, c.code_page);
+    EXPECT_EQ(read.value().document.header.measurement, 1);
+    EXPECT_GT(read.value().report.table_records, 0u);
+    EXPECT_EQ(read.value().report.table_records, count_table_records(read.value().document));
+  }
+}
+
+// The summary information comes back from every paged release: narrow text
+// before AC1021, UTF-16 from AC1021 on (AC1024 and later included).
+TEST(DwgReader, SummaryInformationComesBackInEveryPagedRelease) {
+  SummaryInfo summary;
+  summary.title = "Title \xC3\xA9";
+  summary.subject = "Subject";
+  summary.author = "Author";
+  summary.keywords = "Keywords";
+  summary.comments = "Comments";
+  summary.last_saved_by = "Saved by";
+  summary.revision_number = "7";
+  summary.hyperlink_base = "http://example.org/";
+  summary.custom_properties = {{"Key", "Value"}, {"Other", "\xC3\xBC"}};
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027,
+                                   DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    document.summary_info = summary;
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto read = read_bytes(written.value(), false);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    EXPECT_EQ(read.value().document.summary_info, summary);
+  }
+}
+
 TEST(DwgReader, PreviewBlockNeedsItsSentinelAndAPlausibleSize) {
   for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
     SCOPED_TRACE(static_cast<int>(version));
@@ -1069,6 +1143,8 @@ TEST(DwgReader, PreviewBlockNeedsItsSentinelAndAPlausibleSize) {
         {"size 0", 0u, false, false},
         {"size 2^26", 67108864u, false, false},
         {"size beyond the file", 0x03FFFFFFu, false, false},
+        // The size word is 32 bits: a top byte of 1 makes it far larger than the file.
+        {"size past 2^24", 0x01000000u + (file[address + 16] | (file[address + 17] << 8)), false, false},
         {"wrong sentinel", std::nullopt, true, false},
     };
     for (const Case& c : cases) {

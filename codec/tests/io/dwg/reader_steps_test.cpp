@@ -32,6 +32,18 @@ TEST(ReaderSteps, TemplateSection) {
   EXPECT_EQ(read_template_section(section, DwgVersion::AC1018).value(), 1);  // at offset 5
   EXPECT_EQ(read_template_section(Bytes{0, 0, 2, 0}, DwgVersion::AC1018).error().text(), "Invalid MEASUREMENT value: 2");
   EXPECT_EQ(read_template_section(Bytes{5, 0, 1}, DwgVersion::AC1018).error().text(), "Truncated Template payload");
+  // Both words are 16 bits wide: a description of 257 bytes (units from
+  // AC1021 on), and a measurement whose high byte alone is set.
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021}) {
+    const std::size_t description = version == DwgVersion::AC1021 ? 514 : 257;
+    Bytes wide(2 + description + 2, 0);
+    wide[0] = 0x01;
+    wide[1] = 0x01;
+    wide[2 + description] = 1;
+    EXPECT_EQ(read_template_section(wide, version).value(), 1) << static_cast<int>(version);
+  }
+  EXPECT_EQ(read_template_section(Bytes{0, 0, 0, 1}, DwgVersion::AC1018).error().text(),
+            "Invalid MEASUREMENT value: 256");
 }
 
 TEST(ReaderSteps, SectionNamesAndSummary) {
@@ -69,9 +81,38 @@ TEST(ReaderSteps, SectionNamesAndSummary) {
   const SummaryInfo info = read_summary_info(section, false, CodePage::windows_1252());
   EXPECT_EQ(info.title, "Title");
   EXPECT_EQ(info.author, "Author");
+  EXPECT_EQ(info.subject, "Subject");
   ASSERT_EQ(info.custom_properties.size(), 2u);
   EXPECT_EQ(info.custom_properties[0].second, "value without name");
   EXPECT_EQ(info.custom_properties[1].first, "Key");
+}
+
+// The eight strings come in their order, each with a 16-bit length (one of
+// 300 bytes here); in the wide form the length counts UTF-16 units.
+TEST(ReaderSteps, SummaryStringsInTheirOrder) {
+  const std::string long_text(300, 'L');
+  const std::string texts[] = {"Title", "Subject", "Author", "Keywords", "Comments", "Saved by", "Revision 7", long_text};
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide);
+    Bytes section;
+    for (const std::string& text : texts) {
+      section.push_back(static_cast<std::uint8_t>(text.size()));
+      section.push_back(static_cast<std::uint8_t>(text.size() >> 8));
+      for (const char c : text) {
+        section.push_back(static_cast<std::uint8_t>(c));
+        if (wide) section.push_back(0);
+      }
+    }
+    const SummaryInfo info = read_summary_info(section, wide, CodePage::windows_1252());
+    EXPECT_EQ(info.title, texts[0]);
+    EXPECT_EQ(info.subject, texts[1]);
+    EXPECT_EQ(info.author, texts[2]);
+    EXPECT_EQ(info.keywords, texts[3]);
+    EXPECT_EQ(info.comments, texts[4]);
+    EXPECT_EQ(info.last_saved_by, texts[5]);
+    EXPECT_EQ(info.revision_number, texts[6]);
+    EXPECT_EQ(info.hyperlink_base, texts[7]);
+  }
 }
 
 // A declared count of 1000 with 300 non-empty pairs present reads 256 of them.
@@ -116,6 +157,25 @@ TEST(ReaderSteps, DesignCenterUnitsKeepTheFirstValue) {
   EXPECT_EQ(document.block_records.get("B")->insert_units, 4);
   ASSERT_EQ(state.pending_eed.at(0x700).size(), 1u);
   EXPECT_EQ(state.pending_eed.at(0x700)[0].first, 0x999u);
+
+  // The application is found whatever the case of its name; a group of the
+  // same shape under another first string is not the DesignCenter's and stays.
+  CadDocument renamed = new_document();
+  AppIdRecord app = *renamed.app_ids.get("ACAD");
+  app.name = "Acad";
+  renamed.app_ids.insert(app);
+  ASSERT_EQ(renamed.app_ids.get("ACAD")->name, "Acad");
+  renamed.block_records.insert(block);
+  const Bytes other = write_eed(false,
+                                {Item::string("Other Data"), Item::open_brace(), Item::int16(1), Item::int16(9),
+                                 Item::close_brace()},
+                                CodePage::windows_1252(), 30);
+  DwgReadState mixed{renamed, DwgVersion::AC1015, {}, {}};
+  mixed.pending_eed[0x700] = {{app.handle, other}, {app.handle, units(3)}};
+  apply_design_center_units(mixed);
+  EXPECT_EQ(renamed.block_records.get("B")->insert_units, 3);
+  ASSERT_EQ(mixed.pending_eed.at(0x700).size(), 1u);
+  EXPECT_EQ(mixed.pending_eed.at(0x700)[0].second, other);
 }
 
 TEST(ReaderSteps, DeferredFieldDataAndDesignCenterUnits) {
@@ -138,6 +198,22 @@ TEST(ReaderSteps, DeferredFieldDataAndDesignCenterUnits) {
   EXPECT_EQ(attached->extended_data.records[0].application, "MYAPP");
   ASSERT_EQ(state.pending_eed.at(0x500).size(), 1u);
   EXPECT_EQ(state.pending_eed.at(0x500)[0].first, 0x999u);
+  // Strings are UTF-16 from AC1021 on and narrow before it.
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    Field text_field;
+    text_field.common.handle = 0x501;
+    document.objects.insert(0x501, CadObject(text_field));
+    DwgReadState texts{document, version, {}, {}};
+    texts.pending_eed[0x501] = {
+        {0x300, write_eed(version == DwgVersion::AC1021, {Item::string("Caption")}, CodePage::windows_1252(), 30)}};
+    attach_deferred_field_xdata(texts);
+    const Field* with_text = document.objects.find_as<Field>(0x501);
+    ASSERT_EQ(with_text->extended_data.size(), 1u);
+    ASSERT_EQ(with_text->extended_data.records[0].items.size(), 1u);
+    EXPECT_EQ(with_text->extended_data.records[0].items[0].text, "Caption");
+    EXPECT_TRUE(texts.pending_eed.empty());
+  }
 
   BlockRecord block;
   block.name = "B";

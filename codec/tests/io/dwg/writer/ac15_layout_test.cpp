@@ -7,6 +7,7 @@
 
 #include "document/cad_document.h"
 #include "io/dwg/dwg_crc.h"
+#include "io/dwg/dwg_reader.h"
 #include "io/dwg/file_headers/ac15_layout.h"
 
 namespace kestrand {
@@ -85,6 +86,14 @@ TEST(Ac15Layout, FileHeaderOfAc1015) {
   EXPECT_EQ(preview, locators[2].offset + locators[2].size);
   EXPECT_EQ(file.size(), preview + 37u);  // no preview: the 37-byte empty block
   EXPECT_EQ(file[classes.offset], 0x8D);  // the classes sentinel
+
+  // ObjFreeSpace counts the objects: as many as the handle map lists.
+  DwgReadOptions options;
+  options.input = file;
+  const auto read = read_dwg_file_entry(options);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  ASSERT_GT(read.value().report.records_listed, 0u);
+  EXPECT_EQ(u32_at(file, locators[3].offset + 4), read.value().report.records_listed);
 }
 
 TEST(Ac15Layout, Ac1014HasFiveLocatorsAndNoAuxiliaryHeader) {

@@ -45,6 +45,51 @@ TEST(Ac21PageEncoding, GeneratorWorkedValues) {
   const std::uint64_t mask = ~((1ull << 5) | (1ull << 11) | (1ull << 17) | (1ull << 23) | (1ull << 29) |
                                (1ull << 35) | (1ull << 41) | (1ull << 47) | (1ull << 53) | (1ull << 59));
   EXPECT_EQ(seeded.next_u64_with_seed(0), plain.next_u64() & mask);
+  // Past the 128 saved words, fill_bytes takes the state words after them,
+  // one at a time.
+  Bytes long_fill(520);
+  Ac21Random(0).fill_bytes(long_fill);
+  EXPECT_EQ(Bytes(long_fill.begin(), long_fill.begin() + 300), first);
+  const auto word_at = [&long_fill](std::size_t at) {
+    return std::uint32_t{long_fill[at]} | (std::uint32_t{long_fill[at + 1]} << 8) |
+           (std::uint32_t{long_fill[at + 2]} << 16) | (std::uint32_t{long_fill[at + 3]} << 24);
+  };
+  EXPECT_EQ(word_at(508), words[127]);
+  EXPECT_EQ(word_at(512), words[129]);
+  EXPECT_EQ(word_at(516), words[130]);
+  // Both halves of the seed start the state, each through x * 214013 + 2531011.
+  Bytes seeded_words(8);
+  Ac21Random(0x0000000500000007ull).fill_bytes(seeded_words);
+  EXPECT_EQ(seeded_words, (Bytes{0xAE, 0x7A, 0x3D, 0x00, 0xB4, 0xF2, 0x36, 0x00}));
+}
+
+// The state turns over as the standard Mersenne Twister does: a seed whose
+// two halves give the standard engine's first two words yields its state, and
+// the words drawn after the turn are the engine's outputs before tempering.
+TEST(Ac21PageEncoding, GeneratorTurnsOverLikeTheStandardEngine) {
+  constexpr std::uint32_t a = 214013u;
+  constexpr std::uint32_t c = 2531011u;
+  std::uint32_t inverse = a;  // a * inverse = 1 mod 2^32, by Newton's steps
+  for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
+  ASSERT_EQ(a * inverse, 1u);
+  const std::uint32_t first = 5489u;  // the standard engine's default seed
+  const std::uint32_t second = 1812433253u * (first ^ (first >> 30)) + 1u;
+  const std::uint64_t seed = std::uint64_t{(first - c) * inverse} | (std::uint64_t{(second - c) * inverse} << 32);
+  const auto temper = [](std::uint32_t y) {
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9D2C5680u;
+    y ^= (y << 15) & 0xEFC60000u;
+    return y ^ (y >> 18);
+  };
+  Ac21Random random(seed);
+  std::mt19937 engine;
+  // Draws from position 130 to 622 come from the first state; the next one turns it over.
+  for (int i = 0; i < 247; ++i) random.next_u64();
+  for (int i = 0; i < 100; ++i) {
+    const std::uint64_t v = random.next_u64();
+    ASSERT_EQ(temper(static_cast<std::uint32_t>(v)), engine()) << i;
+    ASSERT_EQ(temper(static_cast<std::uint32_t>(v >> 32)), engine()) << i;
+  }
 }
 
 TEST(Ac21PageEncoding, SeededDrawPlacesEachSeedBit) {
@@ -71,6 +116,8 @@ TEST(Ac21PageEncoding, DataPageLayouts) {
   ASSERT_EQ(one.bytes.size(), 12u);
   EXPECT_EQ(one.bytes[0], 0x5C);
   EXPECT_EQ(Bytes(one.bytes.begin() + 1, one.bytes.begin() + 8), Bytes(7, 0));
+  EXPECT_EQ(one.stored_size, 1u);  // the piece's length, not its padded one
+  EXPECT_EQ(one.original_size, 1u);
 
   const Bytes noise = noise_bytes(1000, 3);
   const Ac21EncodedPage interleaved = encode_ac21_page_chunk(noise, 4, false);

@@ -2,6 +2,8 @@
 // round trips through the reader's decompressor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +43,14 @@ TEST(Ac21Compressor, ReferenceForms) {
   EXPECT_EQ(encode_ac21_match(35, 4096), (Bytes{0x00, 0xFF, 0xF8}));
   EXPECT_EQ(encode_ac21_match(15, 513), (Bytes{0x1C, 0x00, 0x10}));
   EXPECT_EQ(encode_ac21_match(264, 1), (Bytes{0x28, 0x00, 0x00, 0x01, 0x00}));
+  // The edges of forms B and C: up to distance 4096 and 8192, then form D.
+  EXPECT_EQ(encode_ac21_match(34, 4096), (Bytes{0x0F, 0xFF, 0x78}));
+  EXPECT_EQ(encode_ac21_match(18, 8192), (Bytes{0x1F, 0xFF, 0xF8}));
+  EXPECT_EQ(encode_ac21_match(18, 8193), (Bytes{0x22, 0x01, 0x20, 0x10}));
+  EXPECT_EQ(encode_ac21_match(51, 4096), (Bytes{0x23, 0x00, 0x10, 0x30}));
+  // Form D up to length 255, form E from 256.
+  EXPECT_EQ(encode_ac21_match(255, 1000), (Bytes{0x27, 0xE8, 0x03, 0xF8}));
+  EXPECT_EQ(encode_ac21_match(256, 1000), (Bytes{0x28, 0xE7, 0x03, 0x00, 0x00}));
 }
 
 TEST(Ac21Compressor, ShortLiteralsAfterAReference) {
@@ -77,6 +87,30 @@ TEST(Ac21Compressor, ShortLiteralsAfterAReferenceAreEnteredForLaterMatches) {
   EXPECT_EQ(expand_ac21(stream, input.size()), input);
 }
 
+// Literal runs at the edges of the length forms: 277 bytes take one length
+// byte, 278 the words, and 65,813 a word of 0xFFFF and then one of 0. The
+// input is the 16-bit counter i < 32768 as the pairs (low byte, high byte |
+// 0x80), repeated every 65,536 bytes: within the compressor's reach it
+// repeats no three bytes, so each input is one run.
+TEST(Ac21Compressor, LiteralLengthForms) {
+  const std::pair<std::size_t, Bytes> cases[] = {{277, {0x0F, 0xFE}},
+                                                 {278, {0x0F, 0xFF, 0x00, 0x00}},
+                                                 {65812, {0x0F, 0xFF, 0xFE, 0xFF}},
+                                                 {65813, {0x0F, 0xFF, 0xFF, 0xFF, 0x00, 0x00}}};
+  for (const auto& [length, head] : cases) {
+    SCOPED_TRACE(length);
+    Bytes data(length);
+    for (std::size_t k = 0; k < length; ++k) {
+      const std::size_t i = (k % 65536) / 2;
+      data[k] = static_cast<std::uint8_t>(k % 2 == 0 ? i & 0xFF : (i >> 8) | 0x80);
+    }
+    const Bytes stream = compress_ac21(data);
+    ASSERT_EQ(stream.size(), head.size() + length);
+    EXPECT_EQ(Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+    EXPECT_EQ(expand_ac21(stream, length), data);
+  }
+}
+
 TEST(Ac21Compressor, RoundTrips) {
   std::mt19937 random(7);
   struct Case {
@@ -100,6 +134,16 @@ TEST(Ac21Compressor, RoundTrips) {
     SCOPED_TRACE(c.label);
     const Bytes stream = compress_ac21(c.data);
     EXPECT_EQ(expand_ac21(stream, c.data.size()), c.data);
+  }
+  // A repeat 65,536 bytes back is out of reach (form D holds 16 bits of
+  // distance); one 65,535 bytes back is within it.
+  for (const std::size_t distance : {std::size_t{65535}, std::size_t{65536}}) {
+    SCOPED_TRACE(distance);
+    const char* pattern = "ABCDEFGHIJKLMNOPQRST";
+    Bytes far(distance + 200, 0);
+    std::copy(pattern, pattern + 20, far.begin());
+    std::copy(pattern, pattern + 20, far.begin() + static_cast<std::ptrdiff_t>(distance));
+    EXPECT_EQ(expand_ac21(compress_ac21(far), far.size()), far);
   }
   for (std::size_t size = 1; size < 80; ++size) {
     Bytes data(size);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -106,6 +107,10 @@ TEST(Ac18FileStructure, SectionsAreCutIntoPages) {
                 expected.begin());
       const Bytes decoded = c.compressed ? decompress_ac18(stored, kPage) : Bytes(stored.begin(), stored.end());
       EXPECT_EQ(decoded, expected);
+      // A compressed page is padded to 32 bytes with the magic sequence.
+      const std::size_t pad = (32 - page.compressed_size % 32) % 32;
+      const auto padding = out.bytes.begin() + static_cast<std::ptrdiff_t>(page.position + 32 + page.compressed_size);
+      EXPECT_TRUE(std::equal(padding, padding + static_cast<std::ptrdiff_t>(pad), ac18_magic_sequence().begin()));
     }
   }
   // A stored page that is not a whole number of 32-byte units is refused.
@@ -136,7 +141,7 @@ TEST(Ac18FileStructure, HeaderChecksumCoversTheHeaderWithZeroChecksum) {
 TEST(Ac18FileStructure, MapsAndFileHeader) {
   ByteCursor out;
   Ac18FileBuilder builder = Ac18FileBuilder::make(DwgVersion::AC1024, 30, out);
-  builder.code_page = 29;
+  builder.code_page = 0x011D;  // a high byte of its own
   Bytes big(0x7400 + 10, 0);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 31 % 251);
   ASSERT_TRUE(write_ac18_data_section(builder, out, "AcDb:Big", big, true, 0x7400).ok());
@@ -152,6 +157,11 @@ TEST(Ac18FileStructure, MapsAndFileHeader) {
   EXPECT_EQ(ac18_u32(file, 0x0D), 0u);  // no preview section
   EXPECT_EQ(file[0x11], 0x21);
   EXPECT_EQ(file[0x13], 29);
+  EXPECT_EQ(file[0x14], 1);
+  EXPECT_EQ(file[0x12], 30);
+  for (const std::size_t at : {0x06, 0x07, 0x08, 0x09, 0x0A, 0x15, 0x16, 0x17}) EXPECT_EQ(file[at], 0) << at;
+  for (const std::size_t at : {0x18, 0x1C, 0x24}) EXPECT_EQ(ac18_u32(file, at), 0u) << at;
+  EXPECT_TRUE(std::all_of(file.begin() + 0x30, file.begin() + 0x80, [](std::uint8_t b) { return b == 0; }));
   EXPECT_EQ(ac18_u32(file, 0x20), builder.sections[1].pages[0].position + 0x20);
   EXPECT_EQ(ac18_u32(file, 0x28), 0x80u);
   EXPECT_EQ(ac18_u32(file, 0x2C), builder.sections[2].pages[0].position + 0x20);
@@ -164,6 +174,11 @@ TEST(Ac18FileStructure, MapsAndFileHeader) {
   const std::uint32_t n = 4;  // two pages of AcDb:Big and one each of the others
   for (const std::size_t at : {0x28, 0x40, 0x50, 0x60}) EXPECT_EQ(ac18_u32(data, at), n + 2) << at;
   EXPECT_EQ(ac18_u32(data, 0x5C), n + 1);
+  // The constant words of the header data.
+  const std::pair<std::size_t, std::uint32_t> constants[] = {{0x0C, 0},    {0x10, 0x6C}, {0x14, 4},    {0x18, 0},
+                                                             {0x1C, 0},    {0x20, 0},    {0x24, 1},    {0x3C, 0},
+                                                             {0x44, 0x20}, {0x48, 0x80}, {0x4C, 0x40}, {0x64, 0}};
+  for (const auto& [at, value] : constants) EXPECT_EQ(ac18_u32(data, at), value) << at;
   const std::uint64_t page_map_at = ac18_u64(data, 0x54) + 0x100;
   EXPECT_EQ(ac18_u64(data, 0x34), file.size());
   EXPECT_EQ(ac18_u64(data, 0x2C), page_map_at + 64 - 0x100);  // 8 × 6 bytes rounded up to 64
@@ -182,8 +197,52 @@ TEST(Ac18FileStructure, MapsAndFileHeader) {
              file.begin() + static_cast<std::ptrdiff_t>(section_map_at + 20));
   std::fill(head.begin() + 16, head.end(), 0);
   EXPECT_EQ(ac18_u32(file, section_map_at + 16), page_checksum(page_checksum(0, head), stored));
+  EXPECT_EQ(ac18_u32(file, section_map_at + 12), 2u);  // compressed
   const Bytes map = decompress_ac18(stored, map_size);
+  EXPECT_EQ(map.size(), map_size);  // the size field is the payload's
   EXPECT_EQ(ac18_u32(map, 0), 3u);
+  EXPECT_EQ(ac18_u32(map, 4), 2u);
+  EXPECT_EQ(ac18_u32(map, 12), 0u);
+  EXPECT_EQ(ac18_u32(map, 16), 3u);
+  // Each description: data size, page count, page size, 1, compression,
+  // section id, encrypted, name; then its pages' id, compressed size and start.
+  {
+    struct Described {
+      const char* name;
+      std::uint64_t size;
+      std::uint32_t pages;
+      std::uint32_t page_size;
+      std::uint32_t compression;
+    };
+    const Described described[] = {{"AcDb:Big", big.size(), 2, 0x7400, 2},
+                                   {"AcDb:SummaryInfo", 0x100, 1, 0x100, 1},
+                                   {"AcDb:AppInfo", 0x80, 1, 0x80, 1}};
+    std::size_t at = 20;
+    std::uint32_t page_id = 1;
+    for (std::uint32_t id = 0; id < 3; ++id) {
+      const Described& d = described[id];
+      SCOPED_TRACE(d.name);
+      ASSERT_LE(at + 96 + 16 * d.pages, map.size());
+      EXPECT_EQ(ac18_u64(map, at), d.size);
+      EXPECT_EQ(ac18_u32(map, at + 8), d.pages);
+      EXPECT_EQ(ac18_u32(map, at + 12), d.page_size);
+      EXPECT_EQ(ac18_u32(map, at + 16), 1u);
+      EXPECT_EQ(ac18_u32(map, at + 20), d.compression);
+      EXPECT_EQ(ac18_u32(map, at + 24), id);
+      EXPECT_EQ(ac18_u32(map, at + 28), 0u);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.data()) + at + 32), d.name);
+      at += 96;
+      const Ac18SectionDescriptor& section = builder.sections[id];
+      for (std::uint32_t p = 0; p < d.pages; ++p, at += 16, ++page_id) {
+        EXPECT_EQ(ac18_u32(map, at), page_id);
+        EXPECT_EQ(ac18_u32(map, at + 4), section.pages[p].compressed_size);
+        EXPECT_EQ(ac18_u64(map, at + 8), std::uint64_t{p} * d.page_size);
+        // The page's own header names its section.
+        EXPECT_EQ(ac18_u32(ac18_page_header_words(file, section.pages[p].position), 4), id);
+      }
+    }
+    EXPECT_EQ(at, map.size());
+  }
   EXPECT_EQ(ac18_u32(map, 8), 0x7400u);
   EXPECT_EQ(ac18_u64(map, 20), big.size());
   EXPECT_EQ(ac18_u32(map, 28), 2u);
@@ -195,6 +254,8 @@ TEST(Ac18FileStructure, MapsAndFileHeader) {
   const Bytes pages = decompress_ac18(std::span(file.data() + page_map_at + 20, ac18_u32(file, page_map_at + 8)),
                                       ac18_u32(file, page_map_at + 4));
   ASSERT_EQ(pages.size(), 8u * (n + 2));
+  EXPECT_EQ(ac18_u32(file, page_map_at + 4), 8u * (n + 2));
+  EXPECT_EQ(ac18_u32(file, page_map_at + 12), 2u);
   std::uint64_t running = 0x100;
   for (std::uint32_t i = 0; i < n + 2; ++i) {
     EXPECT_EQ(ac18_u32(pages, 8 * i), i + 1);
@@ -206,6 +267,25 @@ TEST(Ac18FileStructure, MapsAndFileHeader) {
       EXPECT_EQ(running, page_map_at);
     }
     running += ac18_u32(pages, 8 * i + 4);
+  }
+}
+
+// The file header's Preview, SummaryInfo and AppInfo addresses point at the
+// data of their section's first page, wherever the section lies.
+TEST(Ac18FileStructure, HeaderAddressesPointAtTheirSectionsData) {
+  ByteCursor out;
+  Ac18FileBuilder builder = Ac18FileBuilder::make(DwgVersion::AC1018, 0, out);
+  ASSERT_TRUE(write_ac18_data_section(builder, out, "AcDb:Filler", Bytes(0x200, 5), false, 0x100).ok());
+  ASSERT_TRUE(write_ac18_data_section(builder, out, "AcDb:AppInfo", Bytes(0x40, 6), false, 0x40).ok());
+  ASSERT_TRUE(write_ac18_data_section(builder, out, "AcDb:Preview", Bytes(0x60, 7), false, 0x20).ok());
+  ASSERT_TRUE(write_ac18_data_section(builder, out, "AcDb:SummaryInfo", Bytes(0x20, 8), false, 0x20).ok());
+  ASSERT_TRUE(write_ac18_section_map(builder, out).ok());
+  const std::pair<std::size_t, std::size_t> fields[] = {{0x0D, 2}, {0x20, 3}, {0x2C, 1}};
+  for (const auto& [at, section] : fields) {
+    SCOPED_TRACE(at);
+    const std::uint64_t position = builder.sections[section].pages.front().position;
+    EXPECT_EQ(ac18_u32(out.bytes, at), position + 0x20);
+    EXPECT_EQ(out.bytes[position + 0x20], 6 + section - 1);
   }
 }
 
