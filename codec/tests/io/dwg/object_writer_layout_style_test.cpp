@@ -13,7 +13,8 @@ namespace {
 
 // The plot flags of a layout keep their raw bits and gain 1024 from the
 // exact name "Model"; from AC1018 the plot view goes out as the handle of
-// the view its name names (the name itself only before AC1018).
+// the view its name names (the name itself only before AC1018), and reads
+// back with that view's name.
 TEST(ObjectWriterLayouts, PlotFlagsAndPlotView) {
   struct Case {
     const char* name;
@@ -51,6 +52,8 @@ TEST(ObjectWriterLayouts, PlotFlagsAndPlotView) {
         EXPECT_EQ(read->plot.plot_view_name, "Front");
       } else {
         EXPECT_EQ(read->plot.plot_view_handle, view.handle);
+        // Read by handle only, the plot view takes the name of the view it names.
+        EXPECT_EQ(read->plot.plot_view_name, "FRONT");
       }
     }
   }
