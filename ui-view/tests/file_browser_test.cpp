@@ -47,5 +47,38 @@ TEST(FileBrowser, ListsFoldersFirstThenTheFilesItsFilterLetsThrough) {
   std::filesystem::remove_all(root);
 }
 
+// Confirming the browser: several files chosen for opening open together, in
+// the browser's folder; otherwise the typed name opens, relative to the folder
+// unless absolute, and a name that is a folder is entered instead.
+TEST(FileBrowser, ConfirmedChoiceOpensTheChosenFilesOrEntersAFolder) {
+  const std::filesystem::path root =
+      std::filesystem::path(testing::TempDir()) / ("vorn-choice-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "sub");
+  using Paths = std::vector<std::filesystem::path>;
+
+  BrowserChoice many = confirmed_browser_choice(FilePurpose::OpenDrawings, root, {"b.dwg", "a.dxf"}, "");
+  EXPECT_EQ(many.files, (Paths{root / "a.dxf", root / "b.dwg"}));
+  EXPECT_FALSE(many.folder);
+
+  // Several chosen files count only for opening drawings: saving takes the name.
+  BrowserChoice save = confirmed_browser_choice(FilePurpose::SavePdf, root, {"b.pdf", "a.pdf"}, "out.pdf");
+  EXPECT_EQ(save.files, (Paths{root / "out.pdf"}));
+
+  BrowserChoice one = confirmed_browser_choice(FilePurpose::OpenDrawings, root, {"a.dxf"}, "a.dxf");
+  EXPECT_EQ(one.files, (Paths{root / "a.dxf"}));
+  BrowserChoice absolute = confirmed_browser_choice(FilePurpose::OpenDrawings, root, {}, "/elsewhere/c.dwg");
+  EXPECT_EQ(absolute.files, (Paths{"/elsewhere/c.dwg"}));
+
+  BrowserChoice folder = confirmed_browser_choice(FilePurpose::OpenDrawings, root, {}, "sub/../sub");
+  EXPECT_TRUE(folder.files.empty());
+  EXPECT_EQ(folder.folder, std::optional<std::filesystem::path>((root / "sub").lexically_normal()));
+
+  BrowserChoice nothing = confirmed_browser_choice(FilePurpose::OpenDrawings, root, {}, "");
+  EXPECT_TRUE(nothing.files.empty());
+  EXPECT_FALSE(nothing.folder);
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace vorn::ui

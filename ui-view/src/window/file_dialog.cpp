@@ -210,6 +210,23 @@ std::vector<BrowserEntry> list_browser_folder(const std::filesystem::path& folde
   return entries;
 }
 
+BrowserChoice confirmed_browser_choice(FilePurpose purpose, const std::filesystem::path& folder,
+                                       const std::set<std::string>& chosen, const std::string& name) {
+  BrowserChoice choice;
+  if (purpose == FilePurpose::OpenDrawings && chosen.size() > 1) {
+    for (const std::string& n : chosen) choice.files.push_back(folder / n);
+  } else if (!name.empty()) {
+    const std::filesystem::path typed =
+        std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : folder / name;
+    std::error_code ec;
+    if (std::filesystem::is_directory(typed, ec))
+      choice.folder = typed.lexically_normal();  // a folder typed or chosen: go into it
+    else
+      choice.files.push_back(typed);
+  }
+  return choice;
+}
+
 bool file_browser_open() { return g_browser.open; }
 
 void choose_in_file_browser(const std::filesystem::path& path) {
@@ -307,21 +324,10 @@ std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> file_b
     ImGui::SameLine();
     if (ImGui::Button(label(language, 38, "browser-cancel").c_str())) open = false;
     if (confirmed) {
-      std::vector<std::filesystem::path> paths;
-      if (b.purpose == FilePurpose::OpenDrawings && b.chosen.size() > 1) {
-        for (const std::string& n : b.chosen) paths.push_back(b.folder / n);
-      } else if (!b.name.empty()) {
-        const std::filesystem::path typed = std::filesystem::path(b.name).is_absolute()
-                                                ? std::filesystem::path(b.name)
-                                                : b.folder / b.name;
-        std::error_code ec;
-        if (std::filesystem::is_directory(typed, ec))
-          enter_folder(b, typed.lexically_normal());  // a folder typed or chosen: go into it
-        else
-          paths.push_back(typed);
-      }
-      if (!paths.empty()) {
-        result.emplace(b.purpose, std::move(paths));
+      BrowserChoice choice = confirmed_browser_choice(b.purpose, b.folder, b.chosen, b.name);
+      if (choice.folder) enter_folder(b, std::move(*choice.folder));
+      if (!choice.files.empty()) {
+        result.emplace(b.purpose, std::move(choice.files));
         open = false;
       }
     }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,18 @@ struct BrowserEntry {
 // each group by name. An unreadable folder lists nothing.
 std::vector<BrowserEntry> list_browser_folder(const std::filesystem::path& folder, FilePurpose purpose,
                                               bool all_files);
+// What confirming the built-in browser gives: the files to open or save, or
+// the folder to go into.
+struct BrowserChoice {
+  std::vector<std::filesystem::path> files;
+  std::optional<std::filesystem::path> folder;
+};
+// Several files chosen for opening give every one of them (in `folder`);
+// otherwise the typed or chosen `name` (relative to `folder` unless absolute)
+// gives that file, or the folder to enter when it names one; nothing when
+// empty.
+BrowserChoice confirmed_browser_choice(FilePurpose purpose, const std::filesystem::path& folder,
+                                       const std::set<std::string>& chosen, const std::string& name);
 // What typing a name into the open built-in browser and pressing its Open or
 // OK button does; the browser takes it in its next frame.
 void choose_in_file_browser(const std::filesystem::path& path);
