@@ -160,6 +160,60 @@ TEST(ExplodeMText, MendedLayoutFaults) {
   EXPECT_EQ(by[2].common.color, CadColor::index(5));
 }
 
+// Both layouts with a height, spacing factor and rotation other than the
+// defaults: the line pitch is spacing x height x 5/3, the first baseline lies
+// one height below the insertion point, the wrap counts characters of 0.6 x
+// height, and every TEXT takes the MTEXT's height, rotation, style, stored
+// normal and common data.
+TEST(ExplodeMText, LayoutFollowsHeightSpacingAndRotation) {
+  const double r = 0.3;
+  const Vector3 x{std::cos(r), std::sin(r), 0};
+  const Vector3 y{-std::sin(r), std::cos(r), 0};
+  const Vector3 at{10, 20, 0};
+  const auto make = [&](std::string text) {
+    MText m = MText::from_owned_text(std::move(text), at);
+    m.height = 2;
+    m.line_spacing_factor = 1.5;  // pitch 5
+    m.rotation = r;
+    m.reference_width = 5;  // four characters of 1.2
+    m.style_name = "ROMANS";
+    m.normal = {0, 0, 2};
+    m.common.layer = "NOTES";
+    return m;
+  };
+  struct Piece {
+    const char* text;
+    Vector3 at;
+    double height;
+  };
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<Piece> pieces;
+  };
+  const Case cases[] = {
+      {"plain", "aaa bbb\\Pc", {{"aaa", at - y * 2, 2}, {"bbb", at - y * 7, 2}, {"c", at - y * 12, 2}}},
+      {"formatted", "{\\H1.5x;ab}cd\\Pef", {{"ab", at - y * 2, 3}, {"cd", at + x * 3.6 - y * 2, 2}, {"ef", at - y * 7, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto made = texts(explode_mtext(make(c.text)));
+    ASSERT_EQ(made.size(), c.pieces.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(made[i].text, c.pieces[i].text);
+      expect_near(made[i].insertion_point, c.pieces[i].at, 1e-12);
+      EXPECT_EQ(made[i].height, c.pieces[i].height);
+      EXPECT_EQ(made[i].rotation, r);
+      EXPECT_EQ(made[i].style_name, "ROMANS");
+      EXPECT_EQ(made[i].normal, Vector3(0, 0, 2));
+      EXPECT_EQ(made[i].common.layer, "NOTES");
+      EXPECT_EQ(made[i].width_factor, 1.0);
+      EXPECT_EQ(made[i].thickness, 0.0);
+    }
+  }
+}
+
 // Size and slant codes may spell "nan": the TEXT still gets a height and a
 // width factor of at least 1e-9 and a finite oblique angle.
 TEST(ExplodeMText, NanCodesGiveUsableTextValues) {
