@@ -380,6 +380,10 @@ TEST(Translate, leaders_tables_and_frames) {
   EXPECT_EQ(sl.vertices[0].offset, (Vector3{0, 1, 0}));
   EXPECT_EQ(sl.start_point, (Point2d{1, 1}));
   EXPECT_EQ(sl.end_point, (Point2d{21, -4}));
+  // Each end moves by the X and Y of the vector, each on its own axis.
+  const SectionLine skewed = moved(section, {2, 7, 0});
+  EXPECT_EQ(skewed.start_point, (Point2d{2, 7}));
+  EXPECT_EQ(skewed.end_point, (Point2d{22, 2}));
 
   DrawingView view;
   view.border_max = {4, 4};
