@@ -235,6 +235,9 @@ TEST(ExplodePrimitives, SplineSampling) {
   fit.fit_points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
   fit.closed = true;
   EXPECT_EQ(spline_polyline_points(fit).size(), 4u);
+  // Two fit points are not closed back to the first.
+  fit.fit_points.pop_back();
+  EXPECT_EQ(spline_polyline_points(fit), fit.fit_points);
   // Weights equal to one within 1e-12 are not rational.
   const auto plain = sample_bspline(2, high.control_points, {}, {});
   const auto weighted = sample_bspline(2, high.control_points, {1, 1 + 1e-13, 1}, {});
@@ -269,6 +272,14 @@ TEST(ExplodePrimitives, MadeEntitiesKeepTheStoredNormal) {
   EXPECT_EQ(parts[1].get_if<Arc>()->normal, stored);
   EXPECT_EQ(parts[2].get_if<Point>()->normal, stored);
   expect_near(parts[2].get_if<Point>()->location, {-5, 4, -3});
+  // Only a chord under 1e-10 gives a POINT: one of 1e-4 is still an ARC.
+  LwPolyline tiny;
+  tiny.vertices = {{1, 2, 1}, {1.0001, 2}};
+  const auto tiny_parts = explode_lwpolyline(tiny);
+  ASSERT_EQ(tiny_parts.size(), 1u);
+  const Arc* tiny_arc = tiny_parts[0].get_if<Arc>();
+  ASSERT_TRUE(tiny_arc);
+  EXPECT_NEAR(tiny_arc->radius, 0.00005, 1e-12);
 }
 
 // The points of an exploded ellipse lie around its centre; a full ellipse
