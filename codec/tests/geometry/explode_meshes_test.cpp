@@ -167,6 +167,15 @@ TEST(ExplodeMeshes, MultiLeader) {
   expect_near(with_landing[1].get_if<Line>()->end, {12, 0, 0});
   landing.dogleg_enabled = false;
   EXPECT_EQ(explode_leader(landing).size(), 1u);
+  landing.dogleg_enabled = true;
+  landing.context.roots[0].dogleg_length = 0;
+  EXPECT_EQ(explode_leader(landing).size(), 1u);
+  // An arrowhead exactly as long as the first segment is still made.
+  MultiLeader exact = leader_with_line({{0, 0, 0}, {1, 0, 0}, {1, 4, 0}});
+  const auto exact_parts = explode_leader(exact);
+  ASSERT_FALSE(exact_parts.empty());
+  ASSERT_TRUE(exact_parts[0].is<Solid>());
+  expect_near(exact_parts[0].get_if<Solid>()->corner2, {1, -1.0 / 6, 0});
 
   MultiLeader noted = leader_with_line({{0, 0, 0}, {10, 0, 0}});
   noted.context.has_text = true;
