@@ -84,6 +84,20 @@ TEST(ExplodeMText, PlainLayout) {
   EXPECT_NEAR(texts(explode_mtext(turned))[0].rotation, std::numbers::pi / 2, 1e-12);
 }
 
+// An x-axis direction out of the text plane is projected into it.
+TEST(ExplodeMText, TextAxesLieInThePlaneOfTheNormal) {
+  MText m = mtext("x");
+  m.x_axis_direction = Vector3{3, 0, 4};
+  const auto [x, y] = mtext_text_axes(m);
+  expect_near(x, {1, 0, 0}, 1e-12);
+  expect_near(y, {0, 1, 0}, 1e-12);
+  m.normal = {0, 0, -5};
+  m.x_axis_direction = Vector3{0, 2, 7};
+  const auto [x2, y2] = mtext_text_axes(m);
+  expect_near(x2, {0, 1, 0}, 1e-12);
+  expect_near(y2, {1, 0, 0}, 1e-12);
+}
+
 TEST(ExplodeMText, WordWrap) {
   EXPECT_EQ(wrap_mtext_line("aaa bbb ccc", 3, 0.6), (std::vector<std::string>{"aaa", "bbb", "ccc"}));
   EXPECT_EQ(wrap_mtext_line("", 3, 0.6), std::vector<std::string>{""});
@@ -143,6 +157,9 @@ TEST(ExplodeMText, MendedLayoutFaults) {
   const auto fraction = texts(explode_mtext(mtext("\\S1/2;x")));
   ASSERT_EQ(fraction.size(), 2u);
   EXPECT_EQ(fraction[0].text, "1/2");
+  // A tolerance stack (^) is written with a space, a diagonal one (#) with "/".
+  EXPECT_EQ(texts(explode_mtext(mtext("\\S1^2;x")))[0].text, "1 2");
+  EXPECT_EQ(texts(explode_mtext(mtext("\\S3#4;x")))[0].text, "3/4");
   expect_near(fraction[1].insertion_point, {3 * 0.6, -1, 0});
   // True colours from \c are kept; index colours from \C too.
   const auto coloured = texts(explode_mtext(mtext("\\c255;a\\C3;b")));
