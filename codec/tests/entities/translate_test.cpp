@@ -150,6 +150,11 @@ TEST(Translate, vertex_kinds) {
   const LwPolyline l = moved(lw, {1, 0, 0});
   EXPECT_EQ(l.vertices[0].x, 1);
   EXPECT_EQ(l.vertices[0].bulge, 0.5);
+  // Under -Z the OCS X is world -X and the OCS Y world +Y.
+  const LwPolyline skewed = moved(lw, {2, 5, 4});
+  EXPECT_EQ(skewed.vertices[0].x, 0);
+  EXPECT_EQ(skewed.vertices[0].y, 8);
+  EXPECT_EQ(skewed.elevation, -3);
   LwPolyline empty;
   EXPECT_EQ(moved(empty, {5, 6, 7}).elevation, 7);
   LwPolyline zero_normal;
