@@ -419,6 +419,20 @@ TEST(FrameTransform, image_turns_its_pixel_vectors) {
   EXPECT_EQ(w.common.cached_geometry(), nullptr);
 }
 
+// Without vertices the stored ends are the line's only geometry and turn with it.
+TEST(SectionLineTransform, ends_without_vertices_turn) {
+  SectionLine line;
+  line.start_point = {2, 1};
+  line.end_point = {5, 3};
+  CadEntity entity(line);
+  entity.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 2);
+  const SectionLine& s = *entity.get_if<SectionLine>();
+  EXPECT_NEAR(s.start_point.x, -1, 1e-12);
+  EXPECT_NEAR(s.start_point.y, 2, 1e-12);
+  EXPECT_NEAR(s.end_point.x, -3, 1e-12);
+  EXPECT_NEAR(s.end_point.y, 5, 1e-12);
+}
+
 TEST(SectionLineTransform, offsets_turn_with_their_points) {
   SectionLine line;
   SectionLineVertex first;

@@ -150,6 +150,11 @@ TEST(Translate, vertex_kinds) {
   const LwPolyline l = moved(lw, {1, 0, 0});
   EXPECT_EQ(l.vertices[0].x, 1);
   EXPECT_EQ(l.vertices[0].bulge, 0.5);
+  // Under -Z the OCS X is world -X and the OCS Y world +Y.
+  const LwPolyline skewed = moved(lw, {2, 5, 4});
+  EXPECT_EQ(skewed.vertices[0].x, 0);
+  EXPECT_EQ(skewed.vertices[0].y, 8);
+  EXPECT_EQ(skewed.elevation, -3);
   LwPolyline empty;
   EXPECT_EQ(moved(empty, {5, 6, 7}).elevation, 7);
   LwPolyline zero_normal;
@@ -380,6 +385,10 @@ TEST(Translate, leaders_tables_and_frames) {
   EXPECT_EQ(sl.vertices[0].offset, (Vector3{0, 1, 0}));
   EXPECT_EQ(sl.start_point, (Point2d{1, 1}));
   EXPECT_EQ(sl.end_point, (Point2d{21, -4}));
+  // Each end moves by the X and Y of the vector, each on its own axis.
+  const SectionLine skewed = moved(section, {2, 7, 0});
+  EXPECT_EQ(skewed.start_point, (Point2d{2, 7}));
+  EXPECT_EQ(skewed.end_point, (Point2d{22, 2}));
 
   DrawingView view;
   view.border_max = {4, 4};

@@ -235,5 +235,27 @@ TEST(ExplodeDimension, LinearFeetFollowTheRotation) {
   EXPECT_EQ(parts[6].get_if<MText>()->text, "\\A1;4.0000");
 }
 
+// Off the XY plane the measuring direction comes from the OCS axes of the
+// normal, and the arrowhead wings lie across the dimension line in the plane
+// of that normal. For the normal +X the axes are Ax = +Y and Ay = +Z.
+TEST(ExplodeDimension, LinearOnATiltedNormal) {
+  DimensionLinear d;
+  d.first_point = {0, 0, 0};
+  d.second_point = {0, 4, 3};
+  d.dimension_line_point = {0, 0, 5};
+  d.data.normal = {1, 0, 0};
+  d.data.text_middle_point = {0, 2, 5};
+  const auto parts = explode_dimension(Dimension{d});
+  ASSERT_EQ(parts.size(), 7u);
+  expect_near(parts[0].get_if<Line>()->end, {0, 0, 5}, 1e-12);
+  expect_near(parts[1].get_if<Line>()->end, {0, 4, 5}, 1e-12);
+  const Solid* arrow = parts[4].get_if<Solid>();
+  ASSERT_TRUE(arrow);
+  expect_near(arrow->corner1, {0, 0, 5}, 1e-12);
+  expect_near(arrow->corner2, {0, 2.5, 5 + 2.5 / 6}, 1e-12);
+  expect_near(arrow->corner3, {0, 2.5, 5 - 2.5 / 6}, 1e-12);
+  EXPECT_EQ(parts[6].get_if<MText>()->text, "\\A1;4.0000");
+}
+
 }  // namespace
 }  // namespace kestrand

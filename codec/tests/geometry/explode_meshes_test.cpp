@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "geometry/explode_hatch.h"
 #include "geometry/transform_test_support.h"
 
@@ -30,6 +33,17 @@ TEST(ExplodeMeshes, PolygonAndPolyfaceMeshes) {
   const auto faces = explode_polygon_mesh(grid);
   ASSERT_EQ(faces.size(), 6u);
   EXPECT_EQ(faces[0].get_if<Face3D>()->corners[2], Vector3(1, 1, 0));
+  // Face (i, j) runs V(i, j), V(i, j+1), V(i+1, j+1), V(i+1, j); the last
+  // face of the grid is (1, 2).
+  for (const auto& [index, corners] :
+       {std::pair{std::size_t{0}, std::array<Vector3, 4>{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}},
+        std::pair{std::size_t{5}, std::array<Vector3, 4>{{{2, 1, 0}, {3, 1, 0}, {3, 2, 0}, {2, 2, 0}}}}}) {
+    SCOPED_TRACE(index);
+    const Face3D* face = faces[index].get_if<Face3D>();
+    ASSERT_TRUE(face);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(face->corners[k], corners[k]) << k;
+    EXPECT_EQ(face->invisible_edges, 0);
+  }
   grid.m_vertex_count = 1;
   EXPECT_TRUE(explode_polygon_mesh(grid).empty());
   grid.m_vertex_count = 4;
@@ -153,6 +167,15 @@ TEST(ExplodeMeshes, MultiLeader) {
   expect_near(with_landing[1].get_if<Line>()->end, {12, 0, 0});
   landing.dogleg_enabled = false;
   EXPECT_EQ(explode_leader(landing).size(), 1u);
+  landing.dogleg_enabled = true;
+  landing.context.roots[0].dogleg_length = 0;
+  EXPECT_EQ(explode_leader(landing).size(), 1u);
+  // An arrowhead exactly as long as the first segment is still made.
+  MultiLeader exact = leader_with_line({{0, 0, 0}, {1, 0, 0}, {1, 4, 0}});
+  const auto exact_parts = explode_leader(exact);
+  ASSERT_FALSE(exact_parts.empty());
+  ASSERT_TRUE(exact_parts[0].is<Solid>());
+  expect_near(exact_parts[0].get_if<Solid>()->corner2, {1, -1.0 / 6, 0});
 
   MultiLeader noted = leader_with_line({{0, 0, 0}, {10, 0, 0}});
   noted.context.has_text = true;
@@ -205,6 +228,46 @@ TEST(ExplodeMeshes, MultiLeaderArrowBlocksOrderAndText) {
   const auto silent = explode_leader(leader);
   ASSERT_EQ(silent.size(), 4u);
   EXPECT_FALSE(silent.back().is<MText>());
+}
+
+// Every made entity carries the MULTILEADER's common data; a spline line
+// takes the degree min(points - 1, 3); the MTEXT stands at the text location.
+TEST(ExplodeMeshes, MultiLeaderMadeEntitiesAndSplineDegree) {
+  struct Case {
+    const char* name;
+    std::vector<Vector3> vertices;
+    std::int32_t degree;
+  };
+  for (const Case& c : {Case{"three points", {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, 2},
+                        Case{"four points", {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}, {15, 5, 0}}, 3},
+                        Case{"six points", {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}, {15, 5, 0}, {20, 0, 0}, {25, 5, 0}}, 3}}) {
+    SCOPED_TRACE(c.name);
+    MultiLeader leader = leader_with_line(c.vertices);
+    leader.common.layer = "NOTES";
+    leader.common.color = CadColor::index(6);
+    leader.context.roots[0].lines[0].leader_type = 2;
+    leader.context.roots[0].dogleg_length = 2;
+    leader.context.roots[0].dogleg_direction = {1, 0, 0};
+    leader.context.has_text = true;
+    leader.context.text = "Tag";
+    leader.context.text_location = {31, 7, 2};
+    const auto parts = explode_leader(leader);
+    ASSERT_EQ(parts.size(), 4u);
+    ASSERT_TRUE(parts[0].is<Solid>());
+    const Spline* spline = parts[1].get_if<Spline>();
+    ASSERT_TRUE(spline);
+    EXPECT_EQ(spline->degree, c.degree);
+    EXPECT_EQ(spline->control_points.size(), c.vertices.size());
+    ASSERT_TRUE(parts[2].is<Line>());
+    const MText* text = parts[3].get_if<MText>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->insertion_point, Vector3(31, 7, 2));
+    for (const CadEntity& part : parts) {
+      const CadEntityCommon& common = part.common();
+      EXPECT_EQ(common.layer, "NOTES") << entity_type_name(part);
+      EXPECT_EQ(common.color, CadColor::index(6)) << entity_type_name(part);
+    }
+  }
 }
 
 // Break pairs belong to the segment their group names, not to the segment

@@ -84,6 +84,20 @@ TEST(ExplodeMText, PlainLayout) {
   EXPECT_NEAR(texts(explode_mtext(turned))[0].rotation, std::numbers::pi / 2, 1e-12);
 }
 
+// An x-axis direction out of the text plane is projected into it.
+TEST(ExplodeMText, TextAxesLieInThePlaneOfTheNormal) {
+  MText m = mtext("x");
+  m.x_axis_direction = Vector3{3, 0, 4};
+  const auto [x, y] = mtext_text_axes(m);
+  expect_near(x, {1, 0, 0}, 1e-12);
+  expect_near(y, {0, 1, 0}, 1e-12);
+  m.normal = {0, 0, -5};
+  m.x_axis_direction = Vector3{0, 2, 7};
+  const auto [x2, y2] = mtext_text_axes(m);
+  expect_near(x2, {0, 1, 0}, 1e-12);
+  expect_near(y2, {1, 0, 0}, 1e-12);
+}
+
 TEST(ExplodeMText, WordWrap) {
   EXPECT_EQ(wrap_mtext_line("aaa bbb ccc", 3, 0.6), (std::vector<std::string>{"aaa", "bbb", "ccc"}));
   EXPECT_EQ(wrap_mtext_line("", 3, 0.6), std::vector<std::string>{""});
@@ -143,6 +157,9 @@ TEST(ExplodeMText, MendedLayoutFaults) {
   const auto fraction = texts(explode_mtext(mtext("\\S1/2;x")));
   ASSERT_EQ(fraction.size(), 2u);
   EXPECT_EQ(fraction[0].text, "1/2");
+  // A tolerance stack (^) is written with a space, a diagonal one (#) with "/".
+  EXPECT_EQ(texts(explode_mtext(mtext("\\S1^2;x")))[0].text, "1 2");
+  EXPECT_EQ(texts(explode_mtext(mtext("\\S3#4;x")))[0].text, "3/4");
   expect_near(fraction[1].insertion_point, {3 * 0.6, -1, 0});
   // True colours from \c are kept; index colours from \C too.
   const auto coloured = texts(explode_mtext(mtext("\\c255;a\\C3;b")));
@@ -158,6 +175,60 @@ TEST(ExplodeMText, MendedLayoutFaults) {
   EXPECT_EQ(by[0].common.color, CadColor::by_layer());
   EXPECT_EQ(by[1].common.color, CadColor::by_block());
   EXPECT_EQ(by[2].common.color, CadColor::index(5));
+}
+
+// Both layouts with a height, spacing factor and rotation other than the
+// defaults: the line pitch is spacing x height x 5/3, the first baseline lies
+// one height below the insertion point, the wrap counts characters of 0.6 x
+// height, and every TEXT takes the MTEXT's height, rotation, style, stored
+// normal and common data.
+TEST(ExplodeMText, LayoutFollowsHeightSpacingAndRotation) {
+  const double r = 0.3;
+  const Vector3 x{std::cos(r), std::sin(r), 0};
+  const Vector3 y{-std::sin(r), std::cos(r), 0};
+  const Vector3 at{10, 20, 0};
+  const auto make = [&](std::string text) {
+    MText m = MText::from_owned_text(std::move(text), at);
+    m.height = 2;
+    m.line_spacing_factor = 1.5;  // pitch 5
+    m.rotation = r;
+    m.reference_width = 5;  // four characters of 1.2
+    m.style_name = "ROMANS";
+    m.normal = {0, 0, 2};
+    m.common.layer = "NOTES";
+    return m;
+  };
+  struct Piece {
+    const char* text;
+    Vector3 at;
+    double height;
+  };
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<Piece> pieces;
+  };
+  const Case cases[] = {
+      {"plain", "aaa bbb\\Pc", {{"aaa", at - y * 2, 2}, {"bbb", at - y * 7, 2}, {"c", at - y * 12, 2}}},
+      {"formatted", "{\\H1.5x;ab}cd\\Pef", {{"ab", at - y * 2, 3}, {"cd", at + x * 3.6 - y * 2, 2}, {"ef", at - y * 7, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto made = texts(explode_mtext(make(c.text)));
+    ASSERT_EQ(made.size(), c.pieces.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(made[i].text, c.pieces[i].text);
+      expect_near(made[i].insertion_point, c.pieces[i].at, 1e-12);
+      EXPECT_EQ(made[i].height, c.pieces[i].height);
+      EXPECT_EQ(made[i].rotation, r);
+      EXPECT_EQ(made[i].style_name, "ROMANS");
+      EXPECT_EQ(made[i].normal, Vector3(0, 0, 2));
+      EXPECT_EQ(made[i].common.layer, "NOTES");
+      EXPECT_EQ(made[i].width_factor, 1.0);
+      EXPECT_EQ(made[i].thickness, 0.0);
+    }
+  }
 }
 
 // Size and slant codes may spell "nan": the TEXT still gets a height and a

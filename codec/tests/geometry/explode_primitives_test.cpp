@@ -235,6 +235,9 @@ TEST(ExplodePrimitives, SplineSampling) {
   fit.fit_points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
   fit.closed = true;
   EXPECT_EQ(spline_polyline_points(fit).size(), 4u);
+  // Two fit points are not closed back to the first.
+  fit.fit_points.pop_back();
+  EXPECT_EQ(spline_polyline_points(fit), fit.fit_points);
   // Weights equal to one within 1e-12 are not rational.
   const auto plain = sample_bspline(2, high.control_points, {}, {});
   const auto weighted = sample_bspline(2, high.control_points, {1, 1 + 1e-13, 1}, {});
@@ -249,6 +252,78 @@ TEST(ExplodePrimitives, SplineSampling) {
   const auto built = build_explode_entity(3, {{0, 0, 0}, {1, 0, 0}});
   EXPECT_EQ(built.degree, 1);
   EXPECT_EQ(built.knots, (std::vector<double>{0, 0, 1, 1}));
+}
+
+// Every LINE, ARC and POINT made from an OCS polyline keeps the polyline's
+// normal as stored, not normalised and not reset to +Z.
+TEST(ExplodePrimitives, MadeEntitiesKeepTheStoredNormal) {
+  const Vector3 stored{0, 0, -2};
+  LwPolyline polyline;
+  polyline.vertices = {{1, 2}, {3, 2, 0.5}, {5, 4}, {5, 4}};
+  polyline.vertices[2].bulge = 0.75;
+  polyline.normal = stored;
+  polyline.elevation = 3;
+  const auto parts = explode_lwpolyline(polyline);
+  ASSERT_EQ(parts.size(), 3u);
+  ASSERT_TRUE(parts[0].is<Line>());
+  ASSERT_TRUE(parts[1].is<Arc>());
+  ASSERT_TRUE(parts[2].is<Point>());
+  EXPECT_EQ(parts[0].get_if<Line>()->normal, stored);
+  EXPECT_EQ(parts[1].get_if<Arc>()->normal, stored);
+  EXPECT_EQ(parts[2].get_if<Point>()->normal, stored);
+  expect_near(parts[2].get_if<Point>()->location, {-5, 4, -3});
+  // Only a chord under 1e-10 gives a POINT: one of 1e-4 is still an ARC.
+  LwPolyline tiny;
+  tiny.vertices = {{1, 2, 1}, {1.0001, 2}};
+  const auto tiny_parts = explode_lwpolyline(tiny);
+  ASSERT_EQ(tiny_parts.size(), 1u);
+  const Arc* tiny_arc = tiny_parts[0].get_if<Arc>();
+  ASSERT_TRUE(tiny_arc);
+  EXPECT_NEAR(tiny_arc->radius, 0.00005, 1e-12);
+}
+
+// The points of an exploded ellipse lie around its centre; a full ellipse
+// starts at parameter 0 whatever its stored start, and the SPLINE takes the
+// ellipse's common data.
+TEST(ExplodePrimitives, EllipsePointsAroundTheCentre) {
+  Ellipse e;
+  e.center = {5, 6, 7};
+  e.major_axis = {0, 3, 0};
+  e.ratio = 0.5;
+  e.start_parameter = 1;
+  e.end_parameter = 1 + 2 * pi;
+  e.common.layer = "CURVES";
+  const auto full = explode_ellipse(e);
+  ASSERT_EQ(full.size(), 1u);
+  const Spline* s = full[0].get_if<Spline>();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->common.layer, "CURVES");
+  ASSERT_EQ(s->control_points.size(), 37u);
+  expect_near(s->control_points[0], {5, 9, 7});
+  // A quarter turn on: the minor axis, normal x major = -X, at 1.5 units.
+  expect_near(s->control_points[9], {3.5, 6, 7});
+  e.end_parameter = 2;
+  const auto part = explode_ellipse(e);
+  const Spline* arc = part[0].get_if<Spline>();
+  ASSERT_TRUE(arc);
+  expect_near(arc->control_points.front(), {5 - 1.5 * std::sin(1.0), 6 + 3 * std::cos(1.0), 7});
+}
+
+// A negative stored degree is sampled as cubic, degree 0 as linear.
+TEST(ExplodePrimitives, SplineDegreeDefaults) {
+  const std::vector<Vector3> points{{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}, {6, 1, 0}};
+  struct Case {
+    std::int32_t stored;
+    std::uint32_t sampled;
+  };
+  for (const Case& c : {Case{-1, 3}, Case{-7, 3}, Case{0, 1}, Case{2, 2}}) {
+    SCOPED_TRACE(c.stored);
+    Spline s;
+    s.degree = c.stored;
+    s.control_points = points;
+    EXPECT_EQ(spline_polyline_points(s), sample_bspline(c.sampled, points, {}, {}));
+  }
+  EXPECT_NE(sample_bspline(3, points, {}, {}), sample_bspline(1, points, {}, {}));
 }
 
 // A degree far above any drawing's is evaluated as degree 32, so sampling
