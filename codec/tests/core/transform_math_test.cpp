@@ -19,6 +19,19 @@ void expect_vector_near(const Vector3& a, const Vector3& b, double tol = 1e-12) 
   EXPECT_NEAR(a.z, b.z, tol);
 }
 
+// Angles land in [0, 2pi): a tiny negative angle whose sum with 2pi rounds to
+// 2pi itself gives 0.
+TEST(TransformMath, NormalizeAngle) {
+  const std::pair<double, double> cases[] = {
+      {-1e-17, 0.0}, {-kPi / 2, 1.5 * kPi}, {5 * kPi, kPi}, {2 * kPi, 0.0}, {0.25, 0.25}};
+  for (const auto& [angle, want] : cases) {
+    SCOPED_TRACE(angle);
+    const double got = normalize_angle_0_2pi(angle);
+    EXPECT_LT(got, 2 * kPi);
+    EXPECT_NEAR(got, want, 1e-12);
+  }
+}
+
 TEST(TransformMath, EffectiveTransform) {
   EXPECT_FALSE(is_effective_transform(Matrix4::identity()));
   for (int i = 0; i < 16; ++i) {
@@ -131,6 +144,22 @@ TEST(TransformMath, GuardedRotateBuilders) {
   EXPECT_FALSE(rotate_about_matrix(RotationAxis::world_x({kNan, 0, 0}), 1.0));
   ASSERT_TRUE(rotate_about_matrix(RotationAxis::world_z({1, 0, 0}), kPi / 2));
   expect_vector_near(transform_point(*rotate_about_matrix(RotationAxis::world_z({1, 0, 0}), kPi / 2), {2, 0, 0}), {1, 1, 0});
+  // Each world axis turns about its own direction; a line turns about p1 -> p2.
+  struct AxisCase {
+    const char* name;
+    RotationAxis axis;
+    Vector3 from;
+    Vector3 to;
+  };
+  for (const AxisCase& c : {AxisCase{"x", RotationAxis::world_x({0, 1, 0}), {0, 2, 0}, {0, 1, 1}},
+                            AxisCase{"y", RotationAxis::world_y({1, 0, 0}), {1, 0, 1}, {2, 0, 0}},
+                            AxisCase{"line", RotationAxis{6, {1, 1, 0}, {1, 1, 4}}, {2, 1, 0}, {1, 2, 0}}}) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Matrix4> m = rotate_about_matrix(c.axis, kPi / 2);
+    ASSERT_TRUE(m);
+    expect_vector_near(transform_point(*m, c.from), c.to);
+  }
+  EXPECT_FALSE(rotate_about_line_matrix({0, 0, 0}, {0, 0, 1}, 0.0));
   ASSERT_TRUE(rotate_z_to_matrix({0, 0, 0}, {1, 0, 0}, {0, 2, 0}));
   EXPECT_FALSE(rotate_z_to_matrix({0, 0, 0}, {1, 0, 0}, {3, 0, 0}));
 }

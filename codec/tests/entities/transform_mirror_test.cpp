@@ -615,11 +615,30 @@ TEST(ExtendedTransform, rtext_marker_cloud_and_model) {
   auto& pc = cloud.payload.emplace<ExtendedPointCloud>();
   pc.extents_min = {1, 1, 0};
   pc.extents_max = {-1, -1, 0};
+  pc.point = {2, 0, 0};
+  pc.axis_z = {1, 0, 0};
   CadEntity ce(cloud);
   ce.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 4);
   const auto& c = std::get<ExtendedPointCloud>(ce.get_if<ExtendedEntity>()->payload);
   EXPECT_NEAR(c.extents_min.x, -std::sqrt(2.0), 1e-12);
   EXPECT_NEAR(c.extents_max.y, std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(c.point.x, std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(c.point.y, std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(c.axis_z.x, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(c.axis_z.y, std::sqrt(0.5), 1e-12);
+  // Turned about world X, the extents are the box of all eight corners: y and z
+  // of one corner take part apart from each other.
+  ExtendedEntity tilted_cloud;
+  auto& tc = tilted_cloud.payload.emplace<ExtendedPointCloud>();
+  tc.extents_min = {0, 0, 0};
+  tc.extents_max = {1, 1, 1};
+  CadEntity tilted(tilted_cloud);
+  tilted.as_entity_trait().transform(rotation_about_axis_at_point({1, 0, 0}, {}, kMirrorPi / 4));
+  const auto& t = std::get<ExtendedPointCloud>(tilted.get_if<ExtendedEntity>()->payload);
+  EXPECT_NEAR(t.extents_min.y, -std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(t.extents_max.y, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(t.extents_min.z, 0, 1e-12);
+  EXPECT_NEAR(t.extents_max.z, std::sqrt(2.0), 1e-12);
 
   ExtendedEntity model;
   model.payload.emplace<ExtendedCoordinationModel>().placement = Matrix4::uniform_scaling(2);

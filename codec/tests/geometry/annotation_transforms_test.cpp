@@ -61,6 +61,25 @@ TEST(AnnotationTransforms, HatchTransformThenInverse) {
   }
 }
 
+// A quarter turn about (1, 1): points (seed, pattern base point, spline fit
+// point) map to (2 - y, x); vectors (pattern offset, spline tangents) to (-y, x)
+// and do not take the turn's translation.
+TEST(AnnotationTransforms, HatchQuarterTurnMapsPointsAndVectorsApart) {
+  Hatch h = sample_hatch();
+  transform_hatch(h, rotation_about_axis_at_point({0, 0, 1}, {1, 1, 0}, pi / 2));
+  const auto near2 = [](const Point2d& got, const Point2d& want) {
+    EXPECT_NEAR(got.x, want.x, 1e-12);
+    EXPECT_NEAR(got.y, want.y, 1e-12);
+  };
+  near2(h.seed_points[0], {1.5, 0.5});
+  near2(h.pattern_lines[0].base_point, {0, 1});
+  near2(h.pattern_lines[0].offset, {-0.25, 0.5});
+  const auto& spline = std::get<SplineEdge>(h.boundary_paths[0].edges[4]);
+  near2(spline.fit_points[1], {1.5, 3});
+  near2(spline.start_tangent, {0, 1});
+  near2(spline.end_tangent, {0, 1});
+}
+
 TEST(AnnotationTransforms, HatchRotationAndUniformScale) {
   Hatch h = sample_hatch();
   h.is_gradient = true;
@@ -206,12 +225,18 @@ TEST(AnnotationTransforms, MultiLeaderAndTable) {
   leader.context.roots.push_back(root);
   leader.context.block_rotation = 0.3;
   leader.block_rotation = 0.4;
+  leader.context.content_base_point = {2, 0, 0};
+  leader.context.block_location = {0, 3, 0};
+  leader.context.plane_origin = {4, 5, 0};
   MultiLeader rotated = leader;
   transform_multileader(rotated, rotation_about_axis_at_point({0, 0, 1}, {}, pi / 2));
   EXPECT_NEAR(rotated.context.text_rotation, 0.2 + pi / 2, 1e-12);
   EXPECT_NEAR(rotated.context.block_rotation, 0.3 + pi / 2, 1e-12);
   EXPECT_NEAR(rotated.block_rotation, 0.4 + pi / 2, 1e-12);
   expect_near(rotated.context.text_location, {0, 1, 0});
+  expect_near(rotated.context.content_base_point, {0, 2, 0});
+  expect_near(rotated.context.block_location, {-3, 0, 0});
+  expect_near(rotated.context.plane_origin, {-5, 4, 0});
   expect_near(rotated.context.text_direction, {0, 1, 0});
   expect_near(rotated.context.plane_x_axis, {0, 1, 0});
   expect_near(rotated.context.plane_y_axis, {-1, 0, 0});
@@ -253,6 +278,10 @@ TEST(AnnotationTransforms, MultiLeaderAndTable) {
   MultiLeader mirrored = leader;
   transform_multileader(mirrored, mirror_x_matrix());
   EXPECT_NEAR(mirrored.context.text_rotation, pi - 0.2, 1e-12);
+  MultiLeader flipped = leader;
+  flipped.context.text_normal = {0, 0, 1};
+  transform_multileader(flipped, mirror_z_matrix());
+  expect_near(flipped.context.text_normal, {0, 0, -1});
   MultiLeader flat = leader;
   transform_multileader(flat, Matrix4::scaling({0, 0, 1}));  // every XY direction collapses
   EXPECT_EQ(flat.context.text_rotation, 0.2);

@@ -201,6 +201,14 @@ TEST(CurveTransforms, EllipseExamples) {
   transform_ellipse(full, rotation_about_axis_at_point({0, 0, 1}, {}, 1.0));
   EXPECT_EQ(full.start_parameter, 0);
   EXPECT_EQ(full.end_parameter, 2 * pi);
+  // Also under a scale that turns the major axis onto the old minor one.
+  full = e;
+  full.start_parameter = 0;
+  full.end_parameter = 2 * pi;
+  transform_ellipse(full, Matrix4::scaling({1, 3, 1}));
+  EXPECT_NEAR(std::fabs(full.major_axis.y), 1.5, 1e-12);
+  EXPECT_EQ(full.start_parameter, 0);
+  EXPECT_EQ(full.end_parameter, 2 * pi);
   Ellipse zero_span = e;
   zero_span.start_parameter = zero_span.end_parameter = 1.0;
   transform_ellipse(zero_span, Matrix4::translation({1, 0, 0}));
@@ -219,14 +227,21 @@ TEST(CurveTransforms, SplineToleranceAndHelixMirror) {
   s.control_tolerance = 1;
   s.fit_tolerance = 1;
   s.start_tangent = {1, 0, 0};
+  s.end_tangent = {0, 3, 0};
   transform_spline(s, Matrix4::uniform_scaling(2));
   EXPECT_EQ(s.knot_tolerance, 1);
   EXPECT_EQ(s.control_tolerance, 2);
   EXPECT_EQ(s.fit_tolerance, 2);
   expect_near(s.start_tangent, {2, 0, 0});
-  Matrix4 shear;
-  shear[1] = 1;
-  EXPECT_NEAR(linear_scale_factor(shear), 2.0, 1e-12);
+  expect_near(s.end_tangent, {0, 6, 0});  // a vector, not made unit
+  // A shear that makes any one pair of columns non-orthogonal takes the root of
+  // all squared entries (here 4) instead of the longest column (sqrt 2).
+  for (const int entry : {1, 8, 6}) {
+    SCOPED_TRACE(entry);
+    Matrix4 shear;
+    shear[entry] = 1;
+    EXPECT_NEAR(linear_scale_factor(shear), 2.0, 1e-12);
+  }
 
   Helix h;
   h.start_point = {3, 0, 0};

@@ -181,6 +181,11 @@ TEST(DimensionTransform, ZeroTextRotationStaysZeroAndScaleChangesLengthsOnly) {
   EXPECT_NEAR(std::get<DimensionLinear>(d.value).rotation, 0.4, 1e-12);
   EXPECT_NEAR(std::get<DimensionLinear>(d.value).oblique_angle, 0.7, 1e-12);
   EXPECT_NEAR(d.data().horizontal_direction, 0.4, 1e-12);
+  // An oblique angle of 0 (no oblique extension lines) stays 0 as well.
+  Dimension upright = linear();
+  std::get<DimensionLinear>(upright.value).oblique_angle = 0.0;
+  transform_dimension(upright, rotation_about_axis_at_point({0, 0, 1}, {}, 0.4));
+  EXPECT_EQ(std::get<DimensionLinear>(upright.value).oblique_angle, 0.0);
   DimensionRadius r;
   r.chord_point = {3, 0, 0};
   r.leader_length = 1.5;
@@ -321,6 +326,12 @@ TEST(DimensionTransform, Measurements) {
   EXPECT_EQ(ordinate_dimension_measurement(o), 3);
   o.x_type = false;
   EXPECT_EQ(ordinate_dimension_measurement(o), 4);
+  // A turned horizontal direction h: |u cos h - v sin h| for X, |u sin h + v cos h| for Y.
+  o.data.horizontal_direction = pi / 6;
+  o.x_type = true;
+  EXPECT_NEAR(ordinate_dimension_measurement(o), 1.5 * std::sqrt(3.0) - 2, 1e-12);
+  o.x_type = false;
+  EXPECT_NEAR(ordinate_dimension_measurement(o), 1.5 + 2 * std::sqrt(3.0), 1e-12);
 }
 
 }  // namespace

@@ -132,13 +132,25 @@ TEST(TextTransforms, MirrorKeepsTextReadable) {
   transform_text_mirror_aware(t, mirror_x_matrix(), zero_width);
   expect_near(t.insertion_point, {-1.2, 0, 0}, 1e-12);
 
-  Text aligned = text_ab();
-  aligned.horizontal_alignment = 3;
-  aligned.insertion_point = {0, 0, 0};
-  aligned.alignment_point = Vector3{2, 0, 0};
-  transform_text_mirror_aware(aligned, mirror_x_matrix(), {});
-  expect_near(aligned.insertion_point, {-2, 0, 0}, 1e-12);
-  expect_near(*aligned.alignment_point, {0, 0, 0}, 1e-12);
+  // Backward text (generation flag bit 2) runs the other way from its
+  // insertion point, so the mirror moves it the other way.
+  t = text_ab();
+  t.generation_flags = 2;
+  transform_text_mirror_aware(t, mirror_x_matrix(), {});
+  expect_near(t.insertion_point, {1.2, 0, 0}, 1e-12);
+  EXPECT_EQ(t.generation_flags, 2);
+
+  // Aligned (3) and fit (5) text swap their two points.
+  for (const std::uint8_t horizontal : {std::uint8_t{3}, std::uint8_t{5}}) {
+    SCOPED_TRACE(static_cast<int>(horizontal));
+    Text aligned = text_ab();
+    aligned.horizontal_alignment = horizontal;
+    aligned.insertion_point = {0, 0, 0};
+    aligned.alignment_point = Vector3{2, 0, 0};
+    transform_text_mirror_aware(aligned, mirror_x_matrix(), {});
+    expect_near(aligned.insertion_point, {-2, 0, 0}, 1e-12);
+    expect_near(*aligned.alignment_point, {0, 0, 0}, 1e-12);
+  }
 
   Text right = text_ab();
   right.horizontal_alignment = 2;
@@ -200,6 +212,21 @@ TEST(TextTransforms, WidthEstimate) {
   EXPECT_DOUBLE_EQ(estimate_text_width("\xEF\xBD\xB1", 1, 1), 0.6);              // U+FF71
   EXPECT_DOUBLE_EQ(estimate_text_width("\xEF\xBD\xA0\xEF\xBF\xA6", 1, 1), 2.0);  // U+FF60 U+FFE6
   EXPECT_EQ(estimate_text_width("", 3, 3), 0.0);
+  EXPECT_DOUBLE_EQ(estimate_text_width("\xEA\xB0\x80\xED\x9E\xA3", 1, 1), 2.0);  // U+AC00 U+D7A3 (Hangul)
+}
+
+// A scale changes every length of an MTEXT: the text height, the reference
+// width and the defined height, each by the same factor.
+TEST(TextTransforms, MTextScaleChangesEveryLength) {
+  MText mtext;
+  mtext.height = 2;
+  mtext.reference_width = 8;
+  mtext.defined_height = 5.0;
+  transform_mtext(mtext, Matrix4::uniform_scaling(2.5));
+  EXPECT_DOUBLE_EQ(mtext.height, 5.0);
+  EXPECT_DOUBLE_EQ(mtext.reference_width, 20.0);
+  ASSERT_TRUE(mtext.defined_height);
+  EXPECT_DOUBLE_EQ(*mtext.defined_height, 12.5);
 }
 
 TEST(TextTransforms, MTextMirrorRemapsAttachment) {
@@ -270,6 +297,8 @@ TEST(TextTransforms, AttribMirrorAwareFollowsTheTextRules) {
     a.horizontal_alignment = 1;
     a.rotation = 0.3;
     a.height = 1.5;
+    a.width_factor = 2.5;
+    a.generation_flags = 2;
     a.normal = Vector3{0.1, 0.2, 0.9}.normalized_or_self();
     Text t = text_ab();
     t.insertion_point = a.insertion_point;
@@ -277,6 +306,8 @@ TEST(TextTransforms, AttribMirrorAwareFollowsTheTextRules) {
     t.horizontal_alignment = a.horizontal_alignment;
     t.rotation = a.rotation;
     t.height = a.height;
+    t.width_factor = a.width_factor;
+    t.generation_flags = a.generation_flags;
     t.normal = a.normal;
     transform_attrib_mirror_aware(a, pair.forward, {});
     transform_text_mirror_aware(t, pair.forward, {});
