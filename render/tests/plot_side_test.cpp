@@ -91,6 +91,66 @@ TEST(StrokeExpansion, MiterLimitGivesBevelOnHairpins) {
   EXPECT_EQ(miter.size(), bevel.size());
 }
 
+// The miter point of a turn with inner angle θ lies r = 1 / sin(θ / 2) half
+// widths from the corner: 7.66 at 15° keeps the miter, 14.3 at 8° exceeds the
+// limit of 10 and falls back to the bevel.
+TEST(StrokeExpansion, MiterLimitIsTenHalfWidths) {
+  struct Case {
+    double degrees;
+    bool miter;
+  };
+  const Case cases[] = {{15.0, true}, {8.0, false}};
+  const double h = 0.5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    const double a = c.degrees * geom::kPi / 180.0;
+    const std::vector<Vec2> turn{{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}};
+    const auto miter = stroke_outline_with_caps_joins(turn, 1, 1, h);
+    const auto bevel = stroke_outline_with_caps_joins(turn, 1, 2, h);
+    EXPECT_EQ(miter.size(), bevel.size() + (c.miter ? 3u : 0u));
+    const double r = 1.0 / std::sin(a / 2.0);
+    // The tip sits on the outer (right) side, on the bisector pointing away from the turn.
+    const Vec2 tip = Vec2{10, 0} + Vec2{std::cos(a / 2.0), -std::sin(a / 2.0)} * (r * h);
+    const bool found = std::any_of(miter.begin(), miter.end(), [&](Vec2 p) { return distance(p, tip) < 1e-9; });
+    EXPECT_EQ(found, c.miter);
+  }
+}
+
+// On the plot side a styled fill becomes its pattern at 1 / paper scale
+// drawing units per millimetre: at 25.4 units per millimetre a 10 x 10 square
+// holds 254 periods of vertical bars a third filled, and half of the
+// checkerboard cells. A solid fill style keeps the plain fill.
+TEST(StrokeExpansion, FillStylesBecomePatternsAtThePaperScale) {
+  struct Case {
+    std::uint8_t fill;
+    bool patterned;
+    double area;
+  };
+  const Case cases[] = {{2, true, 50.0}, {9, true, 100.0 / 3.0}, {1, false, 100.0}};
+  const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.fill));
+    Scene scene;
+    scene.fill_points = square;
+    SceneItem item;
+    item.kind = SceneItemKind::Triangles;
+    item.count = 6;
+    scene.items.push_back(item);
+    LineStyle style;
+    style.fill = c.fill;
+    scene.line_styles.push_back(style);
+    Scene::expand_styled_strokes(scene, 25.4);
+    ASSERT_EQ(scene.items.size(), 1u);
+    ASSERT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
+    const auto points = scene.item_points(scene.items[0]);
+    EXPECT_EQ(points.size() > 6, c.patterned);
+    double area = 0.0;
+    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+      area += cross(points[i + 1] - points[i], points[i + 2] - points[i]) / 2.0;
+    EXPECT_NEAR(area, c.area, 1e-6);
+  }
+}
+
 TEST(FillStylePattern, CrosshatchStripsAndBudget) {
   const std::vector<Vec2> tri{{0, 0}, {10, 0}, {0, 10}};
   std::uint64_t budget = 2'000'000;
@@ -127,20 +187,27 @@ TEST(FillStylePattern, PatternsCoverTheShareTheirFamiliesGive) {
   }
 }
 
-// The slanted and diamond patterns lie in their bands: every point of the
-// pattern projects on each family normal into [i K, i K + w], and the pattern
-// covers about the share w / K (squared for the diamond's cells).
+// The slanted, diamond, bar, dot and checkerboard patterns lie in their
+// bands: every point of the pattern projects on each family normal into
+// [i K, i K + w], and the pattern covers about the share w / K (squared for
+// cells). Horizontal bars are bands across y, vertical bars across x; the
+// checkerboard keeps the cells whose band numbers sum to an even number.
 TEST(FillStylePattern, SlantsAndDiamondsLieInTheirBands) {
   const double h = std::sqrt(0.5);
   struct Case {
     std::uint8_t fill;
     std::vector<Vec2> normals;
     double period, width, area;
+    bool even_cells = false;
   };
   const Case cases[] = {
       {4, {{h, h}, {h, -h}}, 0.7, 0.35, 25.0},
       {6, {{h, h}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
       {7, {{h, -h}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
+      {5, {{0, 1}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
+      {9, {{1, 0}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
+      {8, {{1, 0}, {0, 1}}, 0.5, 0.2, 16.0},
+      {2, {{1, 0}, {0, 1}}, 0.5, 0.5, 50.0, true},
   };
   const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}};
   for (const Case& c : cases) {
@@ -153,13 +220,18 @@ TEST(FillStylePattern, SlantsAndDiamondsLieInTheirBands) {
     for (std::size_t i = 0; i + 2 < pattern->size(); i += 3) {
       const Vec2 a = (*pattern)[i], b = (*pattern)[i + 1], d = (*pattern)[i + 2];
       area += cross(b - a, d - a) / 2.0;
+      double band_sum = 0.0;
       for (const Vec2& n : c.normals) {
         // One band holds the whole triangle.
         const double band = std::floor((dot(n, a) + dot(n, b) + dot(n, d)) / 3.0 / c.period);
+        band_sum += band;
         for (const Vec2 p : {a, b, d}) {
           EXPECT_GE(dot(n, p), band * c.period - 1e-9);
           EXPECT_LE(dot(n, p), band * c.period + c.width + 1e-9);
         }
+      }
+      if (c.even_cells) {
+        EXPECT_EQ(std::fmod(std::fabs(band_sum), 2.0), 0.0);
       }
     }
     EXPECT_NEAR(area, c.area, 1.5);
