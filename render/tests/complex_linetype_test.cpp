@@ -89,6 +89,39 @@ TEST(ComplexLinetype, TextsFollowTheLineOrKeepTheirRotation) {
   }
 }
 
+// The offsets move the text along the line's direction D (x) and its left
+// normal N (y), times the linetype scale, whatever its rotation: on the
+// leftward line D = (-1, 0) and N = (0, -1), and the scale is 2.
+TEST(ComplexLinetype, OffsetsFollowTheLineTimesTheScale) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  const std::vector<Vec2> leftwards{{100, 0}, {0, 0}};
+  struct Case {
+    bool absolute;
+    double offset_x, offset_y;
+    Vec2 shift;
+  };
+  const Case cases[] = {{false, 0.25, 0.0, {-0.5, 0.0}},
+                        {false, 0.3, -0.2, {-0.6, 0.4}},
+                        {true, 0.3, -0.2, {-0.6, 0.4}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset_x);
+    SCOPED_TRACE(c.absolute);
+    const auto plain =
+        linetype_element_glyphs(drawing, leftwards, lettered("X", c.absolute), DashMode::Open, 2.0, 0.0, 0.0);
+    doc::Linetype moved = lettered("X", c.absolute, c.offset_y);
+    moved.pattern[1].offset_x = c.offset_x;
+    const auto shifted = linetype_element_glyphs(drawing, leftwards, moved, DashMode::Open, 2.0, 0.0, 0.0);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(shifted.empty());
+    const SceneBounds a = layout_box(plain.front());
+    const SceneBounds b = layout_box(shifted.front());
+    EXPECT_NEAR(b.min_x - a.min_x, c.shift.x, 1e-9);
+    EXPECT_NEAR(b.max_x - a.max_x, c.shift.x, 1e-9);
+    EXPECT_NEAR(b.min_y - a.min_y, c.shift.y, 1e-9);
+    EXPECT_NEAR(b.max_y - a.max_y, c.shift.y, 1e-9);
+  }
+}
+
 TEST(ComplexLinetype, BlankTextsYieldNothing) {
   const doc::Drawing drawing = doc::Drawing::new_default();
   const std::vector<Vec2> line{{0, 0}, {100, 0}};
