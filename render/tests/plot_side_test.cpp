@@ -510,6 +510,16 @@ TEST(Raster, TransparencyMasksAndFadedImages) {
   const auto cleared = paint_scene_raster(masked, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
   ASSERT_TRUE(cleared);
   EXPECT_TRUE(std::all_of(cleared->bytes.begin(), cleared->bytes.end(), [](std::uint8_t b) { return b == 255; }));
+  // On a coloured sheet the mask paints that colour, red, green and blue in place.
+  RasterStyle tinted;
+  tinted.background_r = 200;
+  tinted.background_g = 40;
+  tinted.background_b = 10;
+  const auto tinted_mask = paint_scene_raster(masked, RasterTarget{{16, 8}, 1.0, 32, 16}, tinted);
+  ASSERT_TRUE(tinted_mask);
+  EXPECT_EQ((std::array<int, 4>{tinted_mask->bytes[middle], tinted_mask->bytes[middle + 1],
+                                tinted_mask->bytes[middle + 2], tinted_mask->bytes[middle + 3]}),
+            (std::array<int, 4>{200, 40, 10, 255}));
 
   auto pixels = std::make_shared<PixelBuffer>();
   pixels->width = 4;
@@ -561,6 +571,8 @@ TEST(Raster, ImagePixelsByIntensityAndPremultipliedBuffers) {
       // 64 + 255 × (1 - 128/255) over the white sheet; taken as straight it would be 159.
       {"premultiplied", uniform({64, 0, 0, 128}, true), 100, {1, 0}, {191, 127, 127}},
       {"premultiplied, short", uniform({64, 0, 0, 128}, true, 32 * 16 - 1), 100, {1, 0}, {255, 255, 255}},
+      // An opaque premultiplied buffer below full intensity is faded like a straight one.
+      {"premultiplied, half intensity", uniform({200, 0, 255, 255}, true), 50, {1, 0}, {164, 64, 192}},
       {"singular map", uniform({0, 0, 0, 255}, false), 100, {0, 0}, {255, 255, 255}},
   };
   for (const Case& c : cases) {
@@ -622,6 +634,17 @@ TEST(Raster, MaskTouchesOnlyTheRowsTheBytesHold) {
   EXPECT_EQ(short_rows.bytes[(4 + 0) * 4], 0xFF);   // row 1, x 0
   EXPECT_EQ(short_rows.bytes[(4 + 1) * 4], 0x00);   // row 1, x 1 inside
   EXPECT_EQ(short_rows.bytes[(4 + 3) * 4], 0xFF);   // row 1, x 3
+  // The rectangle's far edges are outside it: rows 1 and 2 and columns 1 and 2 stay.
+  Pixmap full;
+  full.width = 4;
+  full.height = 4;
+  full.bytes.assign(4 * 4 * 4, 0);
+  mask_outside_rect(full, 1, 1, 3, 3);
+  for (std::uint32_t y = 0; y < 4; ++y)
+    for (std::uint32_t x = 0; x < 4; ++x) {
+      const bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+      EXPECT_EQ(full.bytes[(y * 4 + x) * 4], inside ? 0x00 : 0xFF) << x << ", " << y;
+    }
 }
 
 TEST(Raster, PremultiplyRoundsAndChecksSizes) {
@@ -741,6 +764,60 @@ TEST(Raster, ThinLinesOfOneColourAreStrokedAsOnePath) {
   const int alpha = ((100 - 50) * 51 + 10) / 20;
   EXPECT_NEAR(coverage_at_line(*batched), alpha, 3);
   EXPECT_GT(coverage_at_line(*split), coverage_at_line(*batched) + 60);  // painted twice
+
+  // A thin line of the same colour but another transparency starts a run of its own.
+  Scene mixed;
+  mixed.points = {{0, 8}, {32, 8}, {0, 2}, {32, 2}};
+  SceneItem opaque;
+  opaque.count = 2;
+  opaque.rgb = {0, 0, 0};
+  mixed.items.push_back(opaque);
+  SceneItem faint = opaque;
+  faint.first = 2;
+  faint.transparency = 50;
+  mixed.items.push_back(faint);
+  const auto both = paint_scene_raster(mixed, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  ASSERT_TRUE(both);
+  const int faint_middle = (13 * 32 + 16) * 4;  // the rows around y 2
+  EXPECT_NEAR(2 * 255 - both->bytes[faint_middle] - both->bytes[faint_middle + 4 * 32], alpha, 3);
+  EXPECT_NEAR(coverage_at_line(*both), 255, 3);
+}
+
+// An image is painted along its pixel vectors: with u = (8, -2) per pixel the
+// 4 x 4 image's top edge falls from y 16 to y 8 across the sheet, so at
+// x 20.5 it lies at y 10.875: (20.5, 14.5) is above it (further than the
+// half pixel that the bilinear filter blurs) and (20.5, 4.5) in it.
+// The item's transparency fades the whole image: at 50 the alpha is 128.
+TEST(Raster, ImagesFollowTheirPixelVectorsAndTransparency) {
+  auto pixels = std::make_shared<PixelBuffer>();
+  pixels->width = 4;
+  pixels->height = 4;
+  for (int i = 0; i < 16; ++i) pixels->bytes.insert(pixels->bytes.end(), {0, 0, 0, 255});
+  SceneImage image;
+  image.pixels = pixels;
+  image.origin = {0, 16};
+  image.u_step = {8, -2};
+  image.v_step = {0, -4};
+  struct Case {
+    std::uint8_t transparency;
+    int above, inside;  // red of the sheet pixels at (20.5, 14.5) and (20.5, 4.5)
+  };
+  const Case cases[] = {{0, 255, 0}, {50, 255, 127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.transparency));
+    Scene scene;
+    scene.images.push_back(image);
+    scene.points = {{0, 16}, {32, 16}, {32, 0}, {0, 0}};
+    SceneItem item;
+    item.kind = SceneItemKind::Image;
+    item.count = 4;
+    item.transparency = c.transparency;
+    scene.items.push_back(item);
+    const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+    ASSERT_TRUE(pixmap);
+    EXPECT_EQ(pixmap->bytes[(1 * 32 + 20) * 4], c.above);
+    EXPECT_NEAR(pixmap->bytes[(11 * 32 + 20) * 4], c.inside, 1);
+  }
 }
 
 // Image pixels keep their channels: a uniform image paints its own colour.
