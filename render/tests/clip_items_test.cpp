@@ -117,6 +117,14 @@ TEST(MergeClippedContent, ImagesGainAClipRing) {
   merge_clipped_content(outside, source, geom::ClipRect{20, 20, 30, 30});
   EXPECT_TRUE(outside.scene.items.empty());
   EXPECT_TRUE(outside.scene.images.empty());
+  // A clip that overlaps the image on one axis only still misses it.
+  for (const geom::ClipRect beside : {geom::ClipRect{6, 12, 14, 20}, geom::ClipRect{16, 2, 20, 8}}) {
+    SCOPED_TRACE(beside.min_x);
+    SceneBuilder missed = rig.make();
+    merge_clipped_content(missed, source, beside);
+    EXPECT_TRUE(missed.scene.items.empty());
+    EXPECT_TRUE(missed.scene.images.empty());
+  }
 
   const auto region = geom::build_clip_region(std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   ASSERT_TRUE(region);

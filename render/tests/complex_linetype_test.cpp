@@ -89,6 +89,77 @@ TEST(ComplexLinetype, TextsFollowTheLineOrKeepTheirRotation) {
   }
 }
 
+// The offsets move the text along the line's direction D (x) and its left
+// normal N (y), times the linetype scale, whatever its rotation: on the
+// leftward line D = (-1, 0) and N = (0, -1), and the scale is 2.
+TEST(ComplexLinetype, OffsetsFollowTheLineTimesTheScale) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  const std::vector<Vec2> leftwards{{100, 0}, {0, 0}};
+  struct Case {
+    bool absolute;
+    double offset_x, offset_y;
+    Vec2 shift;
+  };
+  const Case cases[] = {{false, 0.25, 0.0, {-0.5, 0.0}},
+                        {false, 0.3, -0.2, {-0.6, 0.4}},
+                        {true, 0.3, -0.2, {-0.6, 0.4}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset_x);
+    SCOPED_TRACE(c.absolute);
+    const auto plain =
+        linetype_element_glyphs(drawing, leftwards, lettered("X", c.absolute), DashMode::Open, 2.0, 0.0, 0.0);
+    doc::Linetype moved = lettered("X", c.absolute, c.offset_y);
+    moved.pattern[1].offset_x = c.offset_x;
+    const auto shifted = linetype_element_glyphs(drawing, leftwards, moved, DashMode::Open, 2.0, 0.0, 0.0);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(shifted.empty());
+    const SceneBounds a = layout_box(plain.front());
+    const SceneBounds b = layout_box(shifted.front());
+    EXPECT_NEAR(b.min_x - a.min_x, c.shift.x, 1e-9);
+    EXPECT_NEAR(b.max_x - a.max_x, c.shift.x, 1e-9);
+    EXPECT_NEAR(b.min_y - a.min_y, c.shift.y, 1e-9);
+    EXPECT_NEAR(b.max_y - a.max_y, c.shift.y, 1e-9);
+  }
+}
+
+// A text element takes its style's mirror flags: backwards mirrors it about its
+// anchor along the line (x -> 6 - x about the first anchor at (3, 0)),
+// upside down about the line itself (y -> -y).
+TEST(ComplexLinetype, TextsTakeTheStylesMirrorFlags) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  const doc::TextStyle* standard = drawing.text_styles.find("Standard");
+  ASSERT_NE(standard, nullptr);
+  doc::TextStyle back = *standard;
+  back.name = "Back";
+  back.backward = true;
+  doc::TextStyle down = *standard;
+  down.name = "Down";
+  down.upside_down = true;
+  drawing.text_styles.push_back(back);
+  drawing.text_styles.push_back(down);
+  const std::vector<Vec2> rightwards{{0, 0}, {100, 0}};
+  const auto first_box = [&](const char* style) {
+    doc::Linetype lt = lettered("L");
+    lt.pattern[1].style = style;
+    const auto layouts = linetype_element_glyphs(drawing, rightwards, lt, DashMode::Open, 2.0, 0.0, 0.0);
+    return layouts.empty() ? SceneBounds{} : layout_box(layouts.front());
+  };
+  const SceneBounds plain = first_box("Standard");
+  ASSERT_TRUE(plain.valid());
+  EXPECT_GE(plain.min_x, 3.0 - 1e-9);
+  EXPECT_GE(plain.min_y, -1e-9);
+  const SceneBounds backwards = first_box("Back");
+  ASSERT_TRUE(backwards.valid());
+  EXPECT_NEAR(backwards.min_x, 6.0 - plain.max_x, 1e-9);
+  EXPECT_NEAR(backwards.max_x, 6.0 - plain.min_x, 1e-9);
+  EXPECT_NEAR(backwards.min_y, plain.min_y, 1e-9);
+  const SceneBounds upside_down = first_box("Down");
+  ASSERT_TRUE(upside_down.valid());
+  EXPECT_NEAR(upside_down.min_x, plain.min_x, 1e-9);
+  EXPECT_NEAR(upside_down.min_y, -plain.max_y, 1e-9);
+  EXPECT_NEAR(upside_down.max_y, -plain.min_y, 1e-9);
+}
+
 TEST(ComplexLinetype, BlankTextsYieldNothing) {
   const doc::Drawing drawing = doc::Drawing::new_default();
   const std::vector<Vec2> line{{0, 0}, {100, 0}};

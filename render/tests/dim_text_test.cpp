@@ -113,6 +113,18 @@ TEST(DimensionText, StyleRulesAroundTheNumber) {
       {"an upper tolerance of zero has no sign; the alignment digit stops at 2", [](doc::DimStyle& s, doc::Dimension&) {
          s.tolerance = true; s.tolPlus = 0.0; s.tolMinus = 0.02; s.tolJust = 5;
        }, "12.00{\\H1.4286x;\\A2;\\S0.00^-0.02;}"},
+      {"the linear factor scales the measured value", [](doc::DimStyle& s, doc::Dimension&) {
+         s.linearFactor = 2.5;
+       }, "30.00"},
+      {"tolerances take their own precision", [](doc::DimStyle& s, doc::Dimension&) {
+         s.tolerance = true; s.tolPlus = 0.05; s.tolMinus = 0.05; s.tolDecimals = 3;
+       }, "12.00%%p0.050"},
+      {"alternate unit 5 is fractional", [](doc::DimStyle& s, doc::Dimension&) {
+         s.alt = true; s.altUnit = 5; s.altFactor = 0.25; s.altDecimals = 2;
+       }, "12.00 [3]"},
+      {"engineering feet with zero inches shown under rule 3", [](doc::DimStyle& s, doc::Dimension&) {
+         s.linearUnit = 3; s.zeroSuppression = 3; s.decimals = 1;
+       }, "1'-0.0\""},
       {"override of no-break spaces hides the text", [](doc::DimStyle&, doc::Dimension& d) {
          d.text = "\u00A0\u3000";
        }, ""},
@@ -144,6 +156,7 @@ TEST(DimensionText, AnglesAndTemplateLimit) {
   const double degree = 1.0 / 57.29577951308232;
   EXPECT_EQ(format_dimension_angle(1, 0, 0, ".", 30.6 * degree), "31\u00B0");
   EXPECT_EQ(format_dimension_angle(1, 1, 0, ".", 30.51 * degree), "30\u00B031'");
+  EXPECT_EQ(format_dimension_angle(1, 2, 0, ".", 30.51 * degree), "30\u00B031'");
   EXPECT_EQ(format_dimension_angle(1, 3, 0, ".", 30.5125 * degree), "30\u00B030'45\"");
   EXPECT_EQ(format_dimension_angle(1, 0, 0, ".", -0.5), "0\u00B0");
   const std::string many(40'000, 'x');

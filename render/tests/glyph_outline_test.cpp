@@ -47,12 +47,44 @@ TEST(SimplifyContour, KeepsCornersAndReturnsShortResultsWhole) {
   std::vector<Vec2> ring{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
   const auto simplified = simplify_contour(ring, 0.1);
   EXPECT_EQ(simplified, (std::vector<Vec2>{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}));
+  // A point exactly one tolerance off its segment is dropped: only farther ones are kept.
+  const std::vector<Vec2> bump{{0, 0}, {1, 0.5}, {2, 0}, {2, 2}, {0, 2}};
+  EXPECT_EQ(simplify_contour(bump, 0.5), (std::vector<Vec2>{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}));
   // Five points that simplify to three come back unchanged.
   const std::vector<Vec2> thin{{0, 0}, {1, 0.01}, {2, 0}, {1, -0.01}, {0, 0}};
   EXPECT_EQ(simplify_contour(thin, 0.5), thin);
   const std::vector<Vec2> four{{0, 0}, {1, 0}, {1, 1}, {0, 0}};
   EXPECT_EQ(simplify_contour(four, 10.0), four);
   EXPECT_TRUE(simplify_contour({}, 1.0).empty());
+}
+
+// The box of a glyph placed at (3, 4) with font units of 0.01: from the
+// corners of its font-unit box when the axes are upright, from its placed
+// triangles when the glyph is slanted or turned (the unit square's corners
+// worked by hand).
+TEST(PlacedGlyphBox, UprightSlantedAndTurned) {
+  const auto square = std::make_shared<const std::vector<std::vector<Vec2>>>(
+      std::vector<std::vector<Vec2>>{{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}});
+  const SharedGlyphOutline outline = build_glyph_outline(square, GlyphDetail{});
+  ASSERT_NE(outline, nullptr);
+  struct Case {
+    const char* what;
+    Vec2 x_unit, y_unit;
+    SceneBounds box;
+  };
+  const Case cases[] = {
+      {"upright, twice as high", {0.01, 0}, {0, 0.02}, {3, 4, 13, 24}},
+      {"slanted back", {0.01, 0}, {-0.005, 0.01}, {-2, 4, 13, 14}},
+      {"turned a quarter", {0, 0.01}, {-0.01, 0}, {-7, 4, 3, 14}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SceneBounds box = placed_glyph_box(*outline, c.x_unit, c.y_unit, {3, 4});
+    EXPECT_NEAR(box.min_x, c.box.min_x, 1e-9);
+    EXPECT_NEAR(box.min_y, c.box.min_y, 1e-9);
+    EXPECT_NEAR(box.max_x, c.box.max_x, 1e-9);
+    EXPECT_NEAR(box.max_y, c.box.max_y, 1e-9);
+  }
 }
 
 // At most 1,000,000 distance evaluations per contour. With a tolerance of 0

@@ -88,6 +88,7 @@ TEST(ImagePaths, CandidatesStayInTheDrawingFolder) {
       {"a/../../logo.png", {"/d/logo.png"}},
       {"/etc/logo.png", {"/d/logo.png"}},
       {"C:\\Work\\logo.png", {"/d/logo.png"}},
+      {"d:\\Work\\logo.png", {"/d/logo.png"}},
       {"..", {}},
       {"", {}},
   };
@@ -126,6 +127,22 @@ TEST_F(ImageFolder, ReadsPngPixelsOnceAndReportsWhatItCannotShow) {
     EXPECT_EQ(r.pixels, nullptr) << c.stored;
     EXPECT_EQ(r.notice, c.notice);
   }
+}
+
+// A file written anew since it was read is decoded again, not served from the cache.
+TEST_F(ImageFolder, RewrittenFilesAreDecodedAgain) {
+  const ImagePixelsResult first = image_file_pixels("pictures/logo.png", root_.string());
+  ASSERT_NE(first.pixels, nullptr) << first.notice;
+  auto image = image_codecs::Image::create(1, 1, image_codecs::ColorModel::Rgba, image_codecs::SampleType::U8,
+                                           std::vector<std::uint8_t>{9, 8, 7, 255});
+  ASSERT_TRUE(image.ok());
+  auto png = image_codecs::encode_png(*image);
+  ASSERT_TRUE(png.ok());
+  write(root_ / "pictures" / "logo.png", *png);
+  const ImagePixelsResult again = image_file_pixels("pictures/logo.png", root_.string());
+  ASSERT_NE(again.pixels, nullptr) << again.notice;
+  EXPECT_EQ(again.pixels->width, 1u);
+  EXPECT_EQ(again.pixels->bytes, (std::vector<std::uint8_t>{9, 8, 7, 255}));
 }
 
 doc::Image image_record(std::string path) {

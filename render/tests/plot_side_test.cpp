@@ -91,6 +91,66 @@ TEST(StrokeExpansion, MiterLimitGivesBevelOnHairpins) {
   EXPECT_EQ(miter.size(), bevel.size());
 }
 
+// The miter point of a turn with inner angle θ lies r = 1 / sin(θ / 2) half
+// widths from the corner: 7.66 at 15° keeps the miter, 14.3 at 8° exceeds the
+// limit of 10 and falls back to the bevel.
+TEST(StrokeExpansion, MiterLimitIsTenHalfWidths) {
+  struct Case {
+    double degrees;
+    bool miter;
+  };
+  const Case cases[] = {{15.0, true}, {8.0, false}};
+  const double h = 0.5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    const double a = c.degrees * geom::kPi / 180.0;
+    const std::vector<Vec2> turn{{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}};
+    const auto miter = stroke_outline_with_caps_joins(turn, 1, 1, h);
+    const auto bevel = stroke_outline_with_caps_joins(turn, 1, 2, h);
+    EXPECT_EQ(miter.size(), bevel.size() + (c.miter ? 3u : 0u));
+    const double r = 1.0 / std::sin(a / 2.0);
+    // The tip sits on the outer (right) side, on the bisector pointing away from the turn.
+    const Vec2 tip = Vec2{10, 0} + Vec2{std::cos(a / 2.0), -std::sin(a / 2.0)} * (r * h);
+    const bool found = std::any_of(miter.begin(), miter.end(), [&](Vec2 p) { return distance(p, tip) < 1e-9; });
+    EXPECT_EQ(found, c.miter);
+  }
+}
+
+// On the plot side a styled fill becomes its pattern at 1 / paper scale
+// drawing units per millimetre: at 25.4 units per millimetre a 10 x 10 square
+// holds 254 periods of vertical bars a third filled, and half of the
+// checkerboard cells. A solid fill style keeps the plain fill.
+TEST(StrokeExpansion, FillStylesBecomePatternsAtThePaperScale) {
+  struct Case {
+    std::uint8_t fill;
+    bool patterned;
+    double area;
+  };
+  const Case cases[] = {{2, true, 50.0}, {9, true, 100.0 / 3.0}, {1, false, 100.0}};
+  const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.fill));
+    Scene scene;
+    scene.fill_points = square;
+    SceneItem item;
+    item.kind = SceneItemKind::Triangles;
+    item.count = 6;
+    scene.items.push_back(item);
+    LineStyle style;
+    style.fill = c.fill;
+    scene.line_styles.push_back(style);
+    Scene::expand_styled_strokes(scene, 25.4);
+    ASSERT_EQ(scene.items.size(), 1u);
+    ASSERT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
+    const auto points = scene.item_points(scene.items[0]);
+    EXPECT_EQ(points.size() > 6, c.patterned);
+    double area = 0.0;
+    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+      area += cross(points[i + 1] - points[i], points[i + 2] - points[i]) / 2.0;
+    EXPECT_NEAR(area, c.area, 1e-6);
+  }
+}
+
 TEST(FillStylePattern, CrosshatchStripsAndBudget) {
   const std::vector<Vec2> tri{{0, 0}, {10, 0}, {0, 10}};
   std::uint64_t budget = 2'000'000;
@@ -127,20 +187,27 @@ TEST(FillStylePattern, PatternsCoverTheShareTheirFamiliesGive) {
   }
 }
 
-// The slanted and diamond patterns lie in their bands: every point of the
-// pattern projects on each family normal into [i K, i K + w], and the pattern
-// covers about the share w / K (squared for the diamond's cells).
+// The slanted, diamond, bar, dot and checkerboard patterns lie in their
+// bands: every point of the pattern projects on each family normal into
+// [i K, i K + w], and the pattern covers about the share w / K (squared for
+// cells). Horizontal bars are bands across y, vertical bars across x; the
+// checkerboard keeps the cells whose band numbers sum to an even number.
 TEST(FillStylePattern, SlantsAndDiamondsLieInTheirBands) {
   const double h = std::sqrt(0.5);
   struct Case {
     std::uint8_t fill;
     std::vector<Vec2> normals;
     double period, width, area;
+    bool even_cells = false;
   };
   const Case cases[] = {
       {4, {{h, h}, {h, -h}}, 0.7, 0.35, 25.0},
       {6, {{h, h}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
       {7, {{h, -h}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
+      {5, {{0, 1}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
+      {9, {{1, 0}}, 1.0, 1.0 / 3.0, 100.0 / 3.0},
+      {8, {{1, 0}, {0, 1}}, 0.5, 0.2, 16.0},
+      {2, {{1, 0}, {0, 1}}, 0.5, 0.5, 50.0, true},
   };
   const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}};
   for (const Case& c : cases) {
@@ -153,13 +220,18 @@ TEST(FillStylePattern, SlantsAndDiamondsLieInTheirBands) {
     for (std::size_t i = 0; i + 2 < pattern->size(); i += 3) {
       const Vec2 a = (*pattern)[i], b = (*pattern)[i + 1], d = (*pattern)[i + 2];
       area += cross(b - a, d - a) / 2.0;
+      double band_sum = 0.0;
       for (const Vec2& n : c.normals) {
         // One band holds the whole triangle.
         const double band = std::floor((dot(n, a) + dot(n, b) + dot(n, d)) / 3.0 / c.period);
+        band_sum += band;
         for (const Vec2 p : {a, b, d}) {
           EXPECT_GE(dot(n, p), band * c.period - 1e-9);
           EXPECT_LE(dot(n, p), band * c.period + c.width + 1e-9);
         }
+      }
+      if (c.even_cells) {
+        EXPECT_EQ(std::fmod(std::fabs(band_sum), 2.0), 0.0);
       }
     }
     EXPECT_NEAR(area, c.area, 1.5);
@@ -438,6 +510,16 @@ TEST(Raster, TransparencyMasksAndFadedImages) {
   const auto cleared = paint_scene_raster(masked, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
   ASSERT_TRUE(cleared);
   EXPECT_TRUE(std::all_of(cleared->bytes.begin(), cleared->bytes.end(), [](std::uint8_t b) { return b == 255; }));
+  // On a coloured sheet the mask paints that colour, red, green and blue in place.
+  RasterStyle tinted;
+  tinted.background_r = 200;
+  tinted.background_g = 40;
+  tinted.background_b = 10;
+  const auto tinted_mask = paint_scene_raster(masked, RasterTarget{{16, 8}, 1.0, 32, 16}, tinted);
+  ASSERT_TRUE(tinted_mask);
+  EXPECT_EQ((std::array<int, 4>{tinted_mask->bytes[middle], tinted_mask->bytes[middle + 1],
+                                tinted_mask->bytes[middle + 2], tinted_mask->bytes[middle + 3]}),
+            (std::array<int, 4>{200, 40, 10, 255}));
 
   auto pixels = std::make_shared<PixelBuffer>();
   pixels->width = 4;
@@ -489,6 +571,8 @@ TEST(Raster, ImagePixelsByIntensityAndPremultipliedBuffers) {
       // 64 + 255 × (1 - 128/255) over the white sheet; taken as straight it would be 159.
       {"premultiplied", uniform({64, 0, 0, 128}, true), 100, {1, 0}, {191, 127, 127}},
       {"premultiplied, short", uniform({64, 0, 0, 128}, true, 32 * 16 - 1), 100, {1, 0}, {255, 255, 255}},
+      // An opaque premultiplied buffer below full intensity is faded like a straight one.
+      {"premultiplied, half intensity", uniform({200, 0, 255, 255}, true), 50, {1, 0}, {164, 64, 192}},
       {"singular map", uniform({0, 0, 0, 255}, false), 100, {0, 0}, {255, 255, 255}},
   };
   for (const Case& c : cases) {
@@ -550,6 +634,17 @@ TEST(Raster, MaskTouchesOnlyTheRowsTheBytesHold) {
   EXPECT_EQ(short_rows.bytes[(4 + 0) * 4], 0xFF);   // row 1, x 0
   EXPECT_EQ(short_rows.bytes[(4 + 1) * 4], 0x00);   // row 1, x 1 inside
   EXPECT_EQ(short_rows.bytes[(4 + 3) * 4], 0xFF);   // row 1, x 3
+  // The rectangle's far edges are outside it: rows 1 and 2 and columns 1 and 2 stay.
+  Pixmap full;
+  full.width = 4;
+  full.height = 4;
+  full.bytes.assign(4 * 4 * 4, 0);
+  mask_outside_rect(full, 1, 1, 3, 3);
+  for (std::uint32_t y = 0; y < 4; ++y)
+    for (std::uint32_t x = 0; x < 4; ++x) {
+      const bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+      EXPECT_EQ(full.bytes[(y * 4 + x) * 4], inside ? 0x00 : 0xFF) << x << ", " << y;
+    }
 }
 
 TEST(Raster, PremultiplyRoundsAndChecksSizes) {
@@ -669,6 +764,60 @@ TEST(Raster, ThinLinesOfOneColourAreStrokedAsOnePath) {
   const int alpha = ((100 - 50) * 51 + 10) / 20;
   EXPECT_NEAR(coverage_at_line(*batched), alpha, 3);
   EXPECT_GT(coverage_at_line(*split), coverage_at_line(*batched) + 60);  // painted twice
+
+  // A thin line of the same colour but another transparency starts a run of its own.
+  Scene mixed;
+  mixed.points = {{0, 8}, {32, 8}, {0, 2}, {32, 2}};
+  SceneItem opaque;
+  opaque.count = 2;
+  opaque.rgb = {0, 0, 0};
+  mixed.items.push_back(opaque);
+  SceneItem faint = opaque;
+  faint.first = 2;
+  faint.transparency = 50;
+  mixed.items.push_back(faint);
+  const auto both = paint_scene_raster(mixed, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  ASSERT_TRUE(both);
+  const int faint_middle = (13 * 32 + 16) * 4;  // the rows around y 2
+  EXPECT_NEAR(2 * 255 - both->bytes[faint_middle] - both->bytes[faint_middle + 4 * 32], alpha, 3);
+  EXPECT_NEAR(coverage_at_line(*both), 255, 3);
+}
+
+// An image is painted along its pixel vectors: with u = (8, -2) per pixel the
+// 4 x 4 image's top edge falls from y 16 to y 8 across the sheet, so at
+// x 20.5 it lies at y 10.875: (20.5, 14.5) is above it (further than the
+// half pixel that the bilinear filter blurs) and (20.5, 4.5) in it.
+// The item's transparency fades the whole image: at 50 the alpha is 128.
+TEST(Raster, ImagesFollowTheirPixelVectorsAndTransparency) {
+  auto pixels = std::make_shared<PixelBuffer>();
+  pixels->width = 4;
+  pixels->height = 4;
+  for (int i = 0; i < 16; ++i) pixels->bytes.insert(pixels->bytes.end(), {0, 0, 0, 255});
+  SceneImage image;
+  image.pixels = pixels;
+  image.origin = {0, 16};
+  image.u_step = {8, -2};
+  image.v_step = {0, -4};
+  struct Case {
+    std::uint8_t transparency;
+    int above, inside;  // red of the sheet pixels at (20.5, 14.5) and (20.5, 4.5)
+  };
+  const Case cases[] = {{0, 255, 0}, {50, 255, 127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.transparency));
+    Scene scene;
+    scene.images.push_back(image);
+    scene.points = {{0, 16}, {32, 16}, {32, 0}, {0, 0}};
+    SceneItem item;
+    item.kind = SceneItemKind::Image;
+    item.count = 4;
+    item.transparency = c.transparency;
+    scene.items.push_back(item);
+    const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+    ASSERT_TRUE(pixmap);
+    EXPECT_EQ(pixmap->bytes[(1 * 32 + 20) * 4], c.above);
+    EXPECT_NEAR(pixmap->bytes[(11 * 32 + 20) * 4], c.inside, 1);
+  }
 }
 
 // Image pixels keep their channels: a uniform image paints its own colour.

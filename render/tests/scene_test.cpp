@@ -211,6 +211,11 @@ TEST(SceneItemColor, ContrastAndIntensity) {
   EXPECT_EQ(item.display_color(0xFFFFFF), 0x000000u);
   EXPECT_EQ(item.display_color(0x000000), 0xFFFFFFu);
   EXPECT_EQ(item.display_color(0x808080), 0x000000u);
+  // The background is R | G << 8 | B << 16 and its luminance weighs red 0.2126,
+  // green 0.7152, blue 0.0722: green 128 with full blue is dark (0.431), with
+  // full red light (0.572).
+  EXPECT_EQ(item.display_color(0xFF8000), 0xFFFFFFu);
+  EXPECT_EQ(item.display_color(0x0080FF), 0x000000u);
   item.contrast = 0;
   item.rgb = {255, 0, 10};
   item.intensity = 0;

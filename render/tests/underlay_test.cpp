@@ -104,6 +104,20 @@ TEST(PdfUnderlay, PageContentIsCutToTheOutline) {
     EXPECT_NEAR(std::max(line[0].x, line[1].x), 3.4, 1e-9);
   }
   {
+    // A page twice as wide as high: u spans the width and v the height, so
+    // page (0, 5)-(15, 5) maps to (1, 2)-(4, 2).
+    PageDrawing d;
+    d.underlay.page_size = {20, 10};
+    const Scene scene = d.build();
+    ASSERT_EQ(scene.items.size(), 1u);
+    const auto line = testing::points_of(scene, 0);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_NEAR(std::min(line[0].x, line[1].x), 1.0, 1e-9);
+    EXPECT_NEAR(std::max(line[0].x, line[1].x), 4.0, 1e-9);
+    EXPECT_NEAR(line[0].y, 2.0, 1e-9);
+    EXPECT_NEAR(line[1].y, 2.0, 1e-9);
+  }
+  {
     // Off: the page is not drawn; only the frame shows.
     PageDrawing d;
     d.underlay.on = false;

@@ -17,6 +17,9 @@ doc::LwPolyline wide_of(std::vector<geom::PolylineVertex> vertices, double width
   return polyline;
 }
 
+constexpr double kDeg15 = 15.0 * geom::kPi / 180.0;
+constexpr double kDeg8 = 8.0 * geom::kPi / 180.0;
+
 // Two triangles per straight segment, then the corner wedges: a mitre (two
 // triangles) at a square corner, a bevel (one) at a hairpin, none where the
 // segments run on straight or have no width.
@@ -35,6 +38,15 @@ TEST(FillWidePolyline, CornerWedges) {
       // The first segment narrows to nothing; the second starts 2 wide, and
       // its half width decides that the corner gets a wedge (here a bevel).
       {"tapered to a point, then wide", wide_of({{0, 0, 0, 1, 0}, {10, 0, 0, 2, 2}, {10, 10}}, 0.0, false), 4 + 1},
+      // The second segment's start width (not its end width, 0) sets g.
+      {"tapered to a point, then narrowing", wide_of({{0, 0, 0, 1, 0}, {10, 0, 0, 2, 0}, {10, 10}}, 0.0, false),
+       4 + 1},
+      // Equal widths: the mitre point lies g / sin(θ / 2) from the vertex for an
+      // inner angle θ: 7.66 g at 15° (a mitre), 14.3 g at 8° (past 10 g: a bevel).
+      {"sharp 15° turn: a mitre", wide_of({{0, 0}, {10, 0}, {10 - 10 * std::cos(kDeg15), 10 * std::sin(kDeg15)}}, 1.0, false),
+       4 + 2},
+      {"sharper 8° turn: a bevel", wide_of({{0, 0}, {10, 0}, {10 - 10 * std::cos(kDeg8), 10 * std::sin(kDeg8)}}, 1.0, false),
+       4 + 1},
       {"no width", wide_of({{0, 0}, {10, 0}, {10, 10}}, 0.0, false), 4},
       {"single vertex", wide_of({{0, 0}}, 1.0, false), 0},
   };
@@ -147,6 +159,24 @@ TEST(DashedWidePolyline, ClosedStripWithGenerationIsShiftedByTheFirstSegment) {
     const auto& last = graphics.centre_lines.back();
     EXPECT_NEAR(distance(last.back(), Vec2{0, 0}), 0.0, 1e-9);
   }
+}
+
+// Without a pattern to apply the strip is one range: its two triangles take
+// each sample's left point P + h (-dy, dx) and right point P + h (dy, -dx),
+// the half widths running from the start width to the end width. The segment
+// (1, 2) -> (7, 10) is 10 long with direction (0.6, 0.8).
+TEST(DashedWidePolyline, UndashedStripTakesLeftAndRightPointsOfEachSample) {
+  doc::LwPolyline polyline = wide_of({{1, 2, 0, 1, 3}, {7, 10}}, 0.0, false);
+  const auto graphics = build_dashed_wide_polyline(polyline, doc::Linetype{}, 0.01, 1.0, 0.0);
+  const Vec2 a_left{0.6, 2.3}, a_right{1.4, 1.7}, b_right{8.2, 9.1}, b_left{5.8, 10.9};
+  const Vec2 expected[] = {a_left, a_right, b_right, a_left, b_right, b_left};
+  ASSERT_EQ(graphics.fill.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(distance(graphics.fill[i], expected[i]), 0.0, 1e-12);
+  }
+  ASSERT_EQ(graphics.centre_lines.size(), 1u);
+  EXPECT_EQ(graphics.centre_lines[0], (std::vector<Vec2>{{1, 2}, {7, 10}}));
 }
 
 // Once the shared point budget is spent, a piece gives only its two ends: a
