@@ -229,6 +229,22 @@ TEST(BitStreams, LongTextsAreCutToWhatTheirCountCarries) {
   }
 }
 
+// Before AC1021 a text goes out as bytes of the writer's code page: "Жук" in
+// windows-1251 is C6 F3 EA.
+TEST(BitStreams, TextBeforeAc1021IsInTheWritersCodePage) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(int(version));
+    BitWriter w(version, CodePage::of(TextEncoding::Windows1251));
+    w.write_variable_text("\xD0\x96\xD1\x83\xD0\xBA");
+    const Bytes data = std::move(w).into_bytes();
+    BitReader r = reader_of(data, version);
+    EXPECT_EQ(r.read_bit_short(), 3);
+    EXPECT_EQ(r.read_raw_char(), 0xC6);
+    EXPECT_EQ(r.read_raw_char(), 0xF3);
+    EXPECT_EQ(r.read_raw_char(), 0xEA);
+  }
+}
+
 TEST(BitStreams, WriterPartialByteSeekAndCopies) {
   BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
   w.write_bit(true);
