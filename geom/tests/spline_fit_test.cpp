@@ -336,6 +336,26 @@ TEST(FitRun, ApproximationFixesTheTangentSlots) {
   EXPECT_NEAR(curve.control_points[2].y, last.y, 1e-9);
   EXPECT_EQ(curve.control_points.front(), points.front());
   EXPECT_EQ(curve.control_points.back(), points.back());
+
+  // With more control points the slots sit knots[4] / 3 and
+  // (1 - knots[N - 1]) / 3 of the run length from the ends, which no longer
+  // equal one third.
+  settings.fit_tolerance = 0.5;
+  settings.start_tangent = Vec2{0.6, 0.8};
+  settings.end_tangent = Vec2{0.28, -0.96};
+  const BSpline finer = fit_run(points, settings);
+  const std::size_t n = finer.control_points.size();
+  ASSERT_GE(n, 6u);
+  ASSERT_EQ(finer.knots.back(), 1.0);  // approximated, not interpolated
+  const double head = finer.knots[4] / 3 * length;
+  const double tail = (1 - finer.knots[n - 1]) / 3 * length;
+  ASSERT_LT(head, length / 3 - 1e-3) << ::testing::PrintToString(finer.knots);
+  const Vec2 second = points.front() + head * *settings.start_tangent;
+  const Vec2 before_last = points.back() - tail * *settings.end_tangent;
+  EXPECT_NEAR(finer.control_points[1].x, second.x, 1e-9);
+  EXPECT_NEAR(finer.control_points[1].y, second.y, 1e-9);
+  EXPECT_NEAR(finer.control_points[n - 2].x, before_last.x, 1e-9);
+  EXPECT_NEAR(finer.control_points[n - 2].y, before_last.y, 1e-9);
 }
 
 // Tangents so long that, times the run length, the fixed tangent slots
@@ -677,6 +697,39 @@ TEST(FitThroughPoints, MethodsAtTheEdgesOfTheirPointCounts) {
     EXPECT_EQ(curve.closed, c.closed);
     EXPECT_EQ(curve.fit_tolerance, c.tolerance);
   }
+}
+
+// A closed chord-spaced loop without a tangent of the caller's takes the
+// direction at its first point of the cubic through its first four points,
+// spaced by the square roots of their distances. Checked against the
+// derivative at 0 of the Lagrange polynomial through them.
+TEST(FitThroughPoints, ClosedLoopSeamTangentFollowsTheFirstFourPoints) {
+  const std::vector<Vec2> loop{{0.4, 0.2}, {3.9, 0.7}, {5.1, 2.6}, {2.2, 4.8}, {-0.9, 2.5}};
+  const BSpline curve = BSpline::fit_through_points(loop, true, {});
+  ASSERT_TRUE(curve.start_tangent.has_value());
+  double t[4] = {0, 0, 0, 0};
+  for (std::size_t k = 1; k < 4; ++k) t[k] = t[k - 1] + std::sqrt(distance(loop[k - 1], loop[k]));
+  Vec2 g{0, 0};
+  for (std::size_t k = 0; k < 4; ++k) {
+    // d/dt of the k-th Lagrange basis polynomial at t = 0.
+    double slope = 0;
+    for (std::size_t m = 0; m < 4; ++m) {
+      if (m == k) continue;
+      double term = 1 / (t[k] - t[m]);
+      for (std::size_t j = 0; j < 4; ++j)
+        if (j != k && j != m) term *= (0 - t[j]) / (t[k] - t[j]);
+      slope += term;
+    }
+    g += slope * loop[k];
+  }
+  const Vec2 unit = g / g.length();
+  EXPECT_NEAR(curve.start_tangent->x, unit.x, 1e-12);
+  EXPECT_NEAR(curve.start_tangent->y, unit.y, 1e-12);
+  EXPECT_EQ(curve.end_tangent, curve.start_tangent);
+  // The curve leaves its first control point along it.
+  const Vec2 leg = curve.control_points[1] - curve.control_points[0];
+  EXPECT_NEAR(cross(leg, unit), 0.0, 1e-9);
+  EXPECT_GT(dot(leg, unit), 0.0);
 }
 
 // Repeated points: a point within 1e-12 of the last kept one is dropped and
