@@ -336,6 +336,26 @@ TEST(FitRun, ApproximationFixesTheTangentSlots) {
   EXPECT_NEAR(curve.control_points[2].y, last.y, 1e-9);
   EXPECT_EQ(curve.control_points.front(), points.front());
   EXPECT_EQ(curve.control_points.back(), points.back());
+
+  // With more control points the slots sit knots[4] / 3 and
+  // (1 - knots[N - 1]) / 3 of the run length from the ends, which no longer
+  // equal one third.
+  settings.fit_tolerance = 0.5;
+  settings.start_tangent = Vec2{0.6, 0.8};
+  settings.end_tangent = Vec2{0.28, -0.96};
+  const BSpline finer = fit_run(points, settings);
+  const std::size_t n = finer.control_points.size();
+  ASSERT_GE(n, 6u);
+  ASSERT_EQ(finer.knots.back(), 1.0);  // approximated, not interpolated
+  const double head = finer.knots[4] / 3 * length;
+  const double tail = (1 - finer.knots[n - 1]) / 3 * length;
+  ASSERT_LT(head, length / 3 - 1e-3) << ::testing::PrintToString(finer.knots);
+  const Vec2 second = points.front() + head * *settings.start_tangent;
+  const Vec2 before_last = points.back() - tail * *settings.end_tangent;
+  EXPECT_NEAR(finer.control_points[1].x, second.x, 1e-9);
+  EXPECT_NEAR(finer.control_points[1].y, second.y, 1e-9);
+  EXPECT_NEAR(finer.control_points[n - 2].x, before_last.x, 1e-9);
+  EXPECT_NEAR(finer.control_points[n - 2].y, before_last.y, 1e-9);
 }
 
 // Tangents so long that, times the run length, the fixed tangent slots
@@ -564,7 +584,196 @@ TEST(FitThroughPoints, SettingsOnTheResult) {
   tiny.start_tangent = Vec2{1e-13, 0};
   EXPECT_FALSE(end_tangents_from_settings(tiny).start_tangent);
 
+  // An open result takes both tangents as passed.
+  FitSettings both;
+  both.start_tangent = Vec2{0, 2};
+  both.end_tangent = Vec2{3, -4};
+  const BSpline ends = BSpline::fit_through_points(points, false, both);
+  EXPECT_EQ(ends.start_tangent, (Vec2{0, 2}));
+  EXPECT_EQ(ends.end_tangent, (Vec2{3, -4}));
+
+  // Normalising: a tangent survives only when longer than 1e-9; the
+  // tolerance is kept when finite and not negative.
+  struct Case {
+    Vec2 tangent;
+    double tolerance;
+    std::optional<Vec2> unit;
+    double kept_tolerance;
+  };
+  const Case cases[] = {
+      {{2e-9, 0}, 0.25, Vec2{1, 0}, 0.25},
+      {{0, -5e-10}, 3.0, std::nullopt, 3.0},
+      {{-3e-3, 4e-3}, HUGE_VAL, Vec2{-0.6, 0.8}, 0.0},
+      {{HUGE_VAL, 1}, -0.5, std::nullopt, 0.0},
+  };
+  for (const Case& c : cases) {
+    FitSettings given;
+    given.end_tangent = c.tangent;
+    given.fit_tolerance = c.tolerance;
+    given.knot_parameterization = KnotParameterization::SquareRoot;
+    const FitSettings out = end_tangents_from_settings(given);
+    SCOPED_TRACE(c.tangent.x + c.tangent.y);
+    ASSERT_EQ(out.end_tangent.has_value(), c.unit.has_value());
+    if (c.unit) {
+      EXPECT_NEAR(out.end_tangent->x, c.unit->x, 1e-12);
+      EXPECT_NEAR(out.end_tangent->y, c.unit->y, 1e-12);
+    }
+    EXPECT_FALSE(out.start_tangent);
+    EXPECT_EQ(out.fit_tolerance, c.kept_tolerance);
+    EXPECT_EQ(out.knot_parameterization, KnotParameterization::SquareRoot);
+    // fit_spline fits with the normalised settings and keeps them.
+    EXPECT_EQ(fit_spline(points, false, given).fit_tolerance, c.kept_tolerance);
+  }
+
   EXPECT_TRUE(BSpline::fit_through_points({}, false, {}).control_points.empty());
+}
+
+// An open curve with a corner: the first run alone takes the start tangent
+// and the last run alone the end tangent, and each run gets a share of the
+// parameter range equal to its share of the polyline length, so the triple
+// corner knot sits at length(first run) / total length.
+TEST(FitThroughPoints, CornerRunsTakeTheEndTangentsAndLengthShares) {
+  const std::vector<Vec2> input{{0.3, 0.1}, {1.9, 1.4}, {3.2, 0.6}, {3.2, 0.6}, {4.1, 2.7}, {6.8, 3.5}, {9.4, 1.2}};
+  FitSettings settings;
+  settings.start_tangent = Vec2{0.6, 0.8};
+  settings.end_tangent = Vec2{0.28, -0.96};
+  const BSpline curve = BSpline::fit_through_points(input, false, settings);
+  ASSERT_TRUE(curve.is_valid());
+  // Three points before the corner (five control points), four after it (six, the first shared).
+  ASSERT_EQ(curve.control_points.size(), 10u);
+  ASSERT_EQ(curve.knots.size(), 14u);
+  EXPECT_EQ(curve.control_points[4], (Vec2{3.2, 0.6}));
+  const auto leg_along = [](Vec2 leg, Vec2 tangent) {
+    EXPECT_NEAR(cross(leg, tangent), 0.0, 1e-9) << leg.x << ", " << leg.y;
+    EXPECT_GT(dot(leg, tangent), 0.0);
+  };
+  leg_along(curve.control_points[1] - curve.control_points[0], *settings.start_tangent);
+  leg_along(curve.control_points[9] - curve.control_points[8], *settings.end_tangent);
+  // The legs at the corner follow neither tangent.
+  EXPECT_GT(std::fabs(cross(curve.control_points[5] - curve.control_points[4], *settings.start_tangent)), 0.1);
+  EXPECT_GT(std::fabs(cross(curve.control_points[4] - curve.control_points[3], *settings.end_tangent)), 0.1);
+
+  const double a = distance(input[0], input[1]);
+  const double first = a + distance(input[1], input[2]);
+  const double total = first + distance(input[3], input[4]) + distance(input[4], input[5]) + distance(input[5], input[6]);
+  EXPECT_NEAR(curve.knots[4], a / total, 1e-12);
+  for (std::size_t i = 5; i < 8; ++i) EXPECT_NEAR(curve.knots[i], first / total, 1e-12) << i;
+  EXPECT_EQ(curve.knots.back(), 1.0);
+}
+
+// The methods at the edges of their point counts, told apart by the number
+// of control points and by the seam tangent that only the chord cubic of a
+// closed loop records: an open run approximates from five points on, a closed
+// loop from five points on (four control points and three repeated), and a
+// closed loop of three points already takes the seam-tangent cubic.
+TEST(FitThroughPoints, MethodsAtTheEdgesOfTheirPointCounts) {
+  const std::vector<Vec2> five{{0.2, 0.1}, {2.3, 0.4}, {3.1, 2.2}, {1.4, 3.3}, {-0.6, 1.7}};
+  struct Case {
+    const char* name;
+    std::size_t count;
+    bool closed;
+    double tolerance;
+    std::size_t control_points;
+    bool seam_tangent;
+  };
+  const Case cases[] = {
+      {"open, five points, approximated", 5, false, 100.0, 4, false},
+      {"open, four points, interpolated", 4, false, 100.0, 6, false},
+      {"open, five points, no tolerance", 5, false, 0.0, 7, false},
+      {"closed, five points, approximated", 5, true, 100.0, 7, false},
+      {"closed, five points, no tolerance", 5, true, 0.0, 8, true},
+      {"closed, four points, not approximated", 4, true, 100.0, 7, true},
+      {"closed, three points, seam cubic", 3, true, 0.0, 6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitSettings settings;
+    settings.fit_tolerance = c.tolerance;
+    const std::span<const Vec2> points(five.data(), c.count);
+    const BSpline curve = BSpline::fit_through_points(points, c.closed, settings);
+    EXPECT_TRUE(curve.is_valid());
+    EXPECT_EQ(curve.control_points.size(), c.control_points);
+    EXPECT_EQ(curve.start_tangent.has_value(), c.seam_tangent);
+    EXPECT_EQ(curve.closed, c.closed);
+    EXPECT_EQ(curve.fit_tolerance, c.tolerance);
+  }
+}
+
+// A closed chord-spaced loop without a tangent of the caller's takes the
+// direction at its first point of the cubic through its first four points,
+// spaced by the square roots of their distances. Checked against the
+// derivative at 0 of the Lagrange polynomial through them.
+TEST(FitThroughPoints, ClosedLoopSeamTangentFollowsTheFirstFourPoints) {
+  const std::vector<Vec2> loop{{0.4, 0.2}, {3.9, 0.7}, {5.1, 2.6}, {2.2, 4.8}, {-0.9, 2.5}};
+  const BSpline curve = BSpline::fit_through_points(loop, true, {});
+  ASSERT_TRUE(curve.start_tangent.has_value());
+  double t[4] = {0, 0, 0, 0};
+  for (std::size_t k = 1; k < 4; ++k) t[k] = t[k - 1] + std::sqrt(distance(loop[k - 1], loop[k]));
+  Vec2 g{0, 0};
+  for (std::size_t k = 0; k < 4; ++k) {
+    // d/dt of the k-th Lagrange basis polynomial at t = 0.
+    double slope = 0;
+    for (std::size_t m = 0; m < 4; ++m) {
+      if (m == k) continue;
+      double term = 1 / (t[k] - t[m]);
+      for (std::size_t j = 0; j < 4; ++j)
+        if (j != k && j != m) term *= (0 - t[j]) / (t[k] - t[j]);
+      slope += term;
+    }
+    g += slope * loop[k];
+  }
+  const Vec2 unit = g / g.length();
+  EXPECT_NEAR(curve.start_tangent->x, unit.x, 1e-12);
+  EXPECT_NEAR(curve.start_tangent->y, unit.y, 1e-12);
+  EXPECT_EQ(curve.end_tangent, curve.start_tangent);
+  // The curve leaves its first control point along it.
+  const Vec2 leg = curve.control_points[1] - curve.control_points[0];
+  EXPECT_NEAR(cross(leg, unit), 0.0, 1e-9);
+  EXPECT_GT(dot(leg, unit), 0.0);
+}
+
+// Repeated points: a point within 1e-12 of the last kept one is dropped and
+// marks it; a closed list of more than three kept points also drops a last
+// point equal to the first, or-ing its mark into the first.
+TEST(DedupFitPoints, MarksAndTheClosingPoint) {
+  const Vec2 a{0.5, 0.25}, b{3.5, 0.75}, c{2.25, 4.5}, d{-1.5, 2.0};
+  const Vec2 a_near{0.5 + 5e-13, 0.25};
+  using Points = std::vector<Vec2>;
+  using Marks = std::vector<std::uint8_t>;
+  struct Case {
+    const char* name;
+    Points input;
+    bool closed;
+    Points kept;
+    Marks marks;
+  };
+  const Case cases[] = {
+      {"closed, three kept and the first again", {a, b, c, a_near}, true, {a, b, c}, {0, 0, 0}},
+      {"closed, two kept and the first again", {a, b, a}, true, {a, b, a}, {0, 0, 0}},
+      {"closed, the closing point repeated", {a, b, c, d, a, a}, true, {a, b, c, d}, {1, 0, 0, 0}},
+      {"open keeps the closing point", {a, a_near, b, c, a}, false, {a, b, c, a}, {1, 0, 0, 0}},
+      {"repeat inside", {a, b, b, c}, false, {a, b, c}, {0, 1, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const auto [kept, marks] = dedup_fit_points(k.input, k.closed);
+    EXPECT_EQ(kept, k.kept);
+    EXPECT_EQ(marks, k.marks);
+  }
+}
+
+// The last resort uses the points as control points, of degree one less than
+// their count for two or three points and cubic from four on (a run reaches
+// it with two points or more).
+TEST(FitRun, ControlPolygonFallbackDegrees) {
+  const std::vector<Vec2> points{{0.5, 1.5}, {2.0, -1.0}, {3.5, 2.5}, {5.0, 0.5}, {6.5, 3.0}};
+  const std::uint64_t degrees[] = {0, 1, 2, 3, 3};
+  for (std::size_t n = 2; n <= points.size(); ++n) {
+    const BSpline curve = control_polygon_fallback(std::span<const Vec2>(points.data(), n));
+    EXPECT_EQ(curve.degree, degrees[n - 1]) << n;
+    EXPECT_EQ(curve.control_points, std::vector<Vec2>(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n)));
+    EXPECT_EQ(curve.fit_points, curve.control_points);
+  }
 }
 
 TEST(DetectKnotParameterization, RecognisesHowFitPointsWereSpaced) {

@@ -60,6 +60,10 @@ TEST(PlotFormats, PdfPassesQpdfAndShowsPageLayersLinkAndText) {
   auto pdf = plot_sheet_to_file(model_settings(d, PlotFormat::Pdf), d);
   ASSERT_TRUE(pdf.ok()) << pdf.error().text;
   ASSERT_EQ(text_of(*pdf).substr(0, 5), "%PDF-");
+  // The default options compress the content streams: the page's colour
+  // operators are not readable in the file as it stands.
+  EXPECT_NE(text_of(*pdf).find("/FlateDecode"), std::string::npos);
+  EXPECT_EQ(text_of(*pdf).find(" RG\n"), std::string::npos);
   if (!have_tool("qpdf") || !have_tool("pdfinfo")) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
   const auto file = write_temp(*pdf, "formats.pdf");
   const auto check = run_tool("qpdf --check '" + file.string() + "'");
@@ -75,6 +79,9 @@ TEST(PlotFormats, PdfPassesQpdfAndShowsPageLayersLinkAndText) {
   EXPECT_NE(plain.output.find("/URI (https://example.com/plan%20a)"), std::string::npos);
   EXPECT_NE(plain.output.find("/Name (WALLS)"), std::string::npos);
   EXPECT_NE(plain.output.find("/Name (DOORS)"), std::string::npos);
+  EXPECT_NE(plain.output.find(" RG\n"), std::string::npos);
+  // A single page with layers opens with its layers shown.
+  EXPECT_NE(plain.output.find("/PageMode /UseOC"), std::string::npos);
   const auto text = run_tool("pdftotext '" + file.string() + "' -");
   EXPECT_NE(text.output.find("VORNPLOT"), std::string::npos) << text.output;
 }

@@ -11,6 +11,7 @@
 #include "vorn/io/open.h"
 #include "vorn/plot/pdf_pages.h"
 #include "vorn/plot/plot_output.h"
+#include "vorn/plot/svg_writer.h"
 
 namespace vorn::plot {
 namespace {
@@ -358,6 +359,20 @@ TEST(PlotDispatch, LayoutSvgShowsTheWholePaper) {
   const std::size_t at = text.find("viewBox=\"");
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(text.substr(at, 21), "viewBox=\"0 0 297 420\"");  // ISO A3 upright, in millimetres
+}
+
+// The SVG of a layout shows an entity's transparency only when asked to.
+TEST(PlotDispatch, LayoutSvgShowsTransparencyOnlyWhenAsked) {
+  doc::Drawing d = two_layouts();
+  doc::EntityCommon half;
+  half.transparency = doc::Transparency::percentage(40);
+  d.layouts.items_mut()[0].store.insert(doc::Entity{doc::Line{{20, 30, 0}, {150, 70, 0}}, half, doc::Handle{0x40}});
+  for (const bool shown : {true, false}) {
+    const auto svg = plot_sheet_svg(d, "Sheet A", SvgWindow{0, 0, 297, 420}, shown, std::nullopt);
+    const std::string text(svg.begin(), svg.end());
+    ASSERT_NE(text.find("<polyline"), std::string::npos) << text;
+    EXPECT_EQ(text.find("opacity=\"") != std::string::npos, shown) << text;
+  }
 }
 
 TEST(PlotDispatch, CurveAccuracyOutsideItsRangeIsTheDefault) {

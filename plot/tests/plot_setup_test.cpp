@@ -255,6 +255,34 @@ TEST(PaperSizes, LookupAndOrder) {
   EXPECT_EQ(all[0].aliases[0], "A4");
   EXPECT_EQ(all[4].aliases[0], "A0");
   EXPECT_EQ(all[5].aliases[0], "A5");
+  // The whole order: the five large ISO A sizes from A4 up, then the rest in
+  // table order.
+  const std::vector<std::string> order{"A4",     "A3",     "A2",     "A1",     "A0",     "A5",     "A6",
+                                       "B0",     "B1",     "B2",     "B3",     "B4",     "B5",     "ANSI A",
+                                       "Legal",  "ANSI B", "ANSI C", "ANSI D", "ANSI E", "ARCH A", "ARCH B",
+                                       "ARCH C", "ARCH D", "ARCH E1", "ARCH E"};
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(all[i].aliases.front(), order[i]) << i;
+  // Each size keeps its sizes in millimetres, its unit and every alias.
+  struct Case {
+    const char* name;
+    double width_mm, height_mm;
+    bool inches;
+    std::vector<std::string> aliases;
+  };
+  const Case cases[] = {
+      {"ISO A3 (297.00 x 420.00 MM)", 297, 420, false, {"A3", "ISO A3"}},
+      {"ANSI B (11.00 x 17.00 Inches)", 279.4, 431.8, true, {"ANSI B", "Tabloid", "Ledger", "B-size"}},
+      {"Legal (8.50 x 14.00 Inches)", 215.9, 355.6, true, {"Legal"}},
+  };
+  for (const Case& c : cases) {
+    const auto paper = paper_size_by_name(c.name);
+    ASSERT_TRUE(paper.has_value()) << c.name;
+    EXPECT_EQ(paper->width_mm, c.width_mm) << c.name;
+    EXPECT_EQ(paper->height_mm, c.height_mm) << c.name;
+    EXPECT_EQ(paper->inches, c.inches) << c.name;
+    EXPECT_EQ(paper->aliases, c.aliases) << c.name;
+    EXPECT_EQ(std::count(all.begin(), all.end(), *paper), 1) << c.name;
+  }
 }
 
 TEST(PlotHelpers, LinksAndLists) {
