@@ -87,6 +87,17 @@ bool has_piece_from(const DimensionGraphics& g, Vec2 a, double tolerance = 1e-9)
   return false;
 }
 
+// Whether one of the polylines runs through exactly these points, in order.
+bool has_polyline(const DimensionGraphics& g, const std::vector<Vec2>& points) {
+  for (const auto& line : g.polylines) {
+    if (line.size() != points.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < points.size(); ++i) same = same && distance(line[i], points[i]) < 1e-9;
+    if (same) return true;
+  }
+  return false;
+}
+
 TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
   struct Case {
     const char* name;
@@ -196,14 +207,7 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
        [](const DimensionGraphics& g) {
          // Jog height 1.5 text heights: h = 0.135.
          const std::vector<Vec2> jog{{4.865, 3}, {4.96625, 3.135}, {5.03375, 2.865}, {5.135, 3}};
-         bool found = false;
-         for (const auto& line : g.polylines) {
-           if (line.size() != jog.size()) continue;
-           bool same = true;
-           for (std::size_t i = 0; i < jog.size(); ++i) same = same && distance(line[i], jog[i]) < 1e-9;
-           found = found || same;
-         }
-         EXPECT_TRUE(found);
+         EXPECT_TRUE(has_polyline(g, jog));
        }},
       {"DIMJAG 2 makes the jog two text heights high", 10.0,
        [](doc::DimStyle& s, doc::Dimension& d) {
@@ -213,14 +217,7 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
        [](const DimensionGraphics& g) {
          // h = 2 * 0.18 / 2 = 0.18.
          const std::vector<Vec2> jog{{4.82, 3}, {4.955, 3.18}, {5.045, 2.82}, {5.18, 3}};
-         bool found = false;
-         for (const auto& line : g.polylines) {
-           if (line.size() != jog.size()) continue;
-           bool same = true;
-           for (std::size_t i = 0; i < jog.size(); ++i) same = same && distance(line[i], jog[i]) < 1e-9;
-           found = found || same;
-         }
-         EXPECT_TRUE(found);
+         EXPECT_TRUE(has_polyline(g, jog));
        }},
       {"text moved with a leader when it does not fit", 0.5,
        [](doc::DimStyle& s, doc::Dimension&) { s.fit = 0; s.textMove = 1; },
