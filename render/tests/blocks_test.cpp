@@ -140,7 +140,16 @@ TEST(BlockReference, ClipFrameFollowsXclipframe) {
   EXPECT_EQ(testing::build_model(b.drawing, SceneOptions::svg_plot(true), kModeScreen).items.size(), 2u);
   EXPECT_EQ(testing::build_model(b.drawing, SceneOptions::plot(0.001, true, true), kModePlot).items.size(), 1u);
   b.drawing.header.set("XCLIPFRAME", doc::HeaderValue::integer(1));
-  EXPECT_EQ(testing::build_model(b.drawing, SceneOptions::plot(0.001, true, true), kModePlot).items.size(), 2u);
+  const Scene framed = testing::build_model(b.drawing, SceneOptions::plot(0.001, true, true), kModePlot);
+  EXPECT_EQ(framed.items.size(), 2u);
+  // The frame is the clip boundary closed: four corners and the first again.
+  bool closed = false;
+  for (const SceneItem& item : framed.items) {
+    if (item.kind != SceneItemKind::Polyline || item.count != 5) continue;
+    closed = framed.points[item.first].x == framed.points[item.first + 4].x &&
+             framed.points[item.first].y == framed.points[item.first + 4].y;
+  }
+  EXPECT_TRUE(closed);
 }
 
 TEST(BlockReference, MissingBlockStillDrawsAttributes) {

@@ -519,6 +519,8 @@ TEST(R12EntityWriter, ExtendedData) {
       {{{1070, "++5"}}, "Invalid R12 XDATA short ++5"},
       {{{1071, "x"}}, "Invalid R12 XDATA long"},
       {{{1040, "x"}}, "Invalid R12 XDATA real"},
+      {{{1010, "x"}}, "Invalid R12 XDATA point"},
+      {{{1011, "1"}, {1021, "2"}, {1031, "z"}}, "Invalid R12 XDATA point"},
       {{{1005, "-1"}}, "Invalid R12 XDATA handle"},
       {{{1006, "1"}}, "Unsupported R12 XDATA code 1006"},
       {{{1300, "1"}}, "Unsupported R12 XDATA code"},
