@@ -190,6 +190,31 @@ TEST(ComplexLinetype, AtMostTenThousandLayouts) {
   EXPECT_EQ(linetype_element_glyphs(drawing, line, tiny, DashMode::Open, 1.0, 0.0, 0.0).size(), kMaxLinetypeLayouts);
 }
 
+// Outline contours count towards the 2,000,000-point limit like stroke points: a
+// text of an outline font with hundreds of contour points per copy stops there,
+// long before 10,000 copies.
+TEST(ComplexLinetype, OutlinePointsCountTowardsThePointLimit) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TextStyle sans;
+  sans.name = "Sans";
+  sans.font = "DejaVuSans.ttf";
+  drawing.text_styles.push_back(sans);
+  doc::Linetype tiny = lettered("@@@@@@@@");
+  tiny.pattern[1].style = "Sans";
+  tiny.pattern[0].length = 0.01;
+  tiny.pattern[1].length = -0.01;
+  const std::vector<Vec2> line{{0, 0}, {1000, 0}};
+  const auto layouts = linetype_element_glyphs(drawing, line, tiny, DashMode::Open, 1.0, 0.0, 0.0);
+  ASSERT_FALSE(layouts.empty());
+  if (layouts.front().outlines.empty()) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  std::uint64_t points = 0;
+  for (const auto& stroke : layouts.front().strokes) points += stroke.size();
+  for (const auto& group : layouts.front().outlines)
+    for (const auto& contour : group) points += contour.size();
+  ASSERT_GT(points, 2'000'000u / kMaxLinetypeLayouts);
+  EXPECT_EQ(layouts.size(), 2'000'000u / points);
+}
+
 // Shape elements: the style name is a text style's font file, else itself the
 // SHX file name; the shape is scaled by element scale x linetype scale over the
 // font's height above the baseline (0.5 x 2 / 8), and placed like a text.

@@ -27,14 +27,19 @@ TEST(HatchRings, DuplicatesAndIslandStyles) {
   reversed.vertices = {v[2], v[1], v[0], v[3]};
   hatch.loops.push_back(reversed);
   EXPECT_EQ(hatch_boundary_rings(hatch, 0.01).size(), 1u);
-  doc::Hatch nested;
-  nested.loops = {square_loop(0, 0, 10), square_loop(1, 1, 8), square_loop(2, 2, 6)};
-  nested.style = 0;
-  EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 3u);
-  nested.style = 1;
-  EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 2u);
-  nested.style = 2;
-  EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 1u);
+  // Three nested squares: normal style keeps all, outer style the outer two,
+  // ignore style the outer one; the same off the origin and off the diagonal.
+  for (const Vec2 at : {Vec2{0, 0}, Vec2{100, 0}, Vec2{-40, 250}}) {
+    SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+    doc::Hatch nested;
+    nested.loops = {square_loop(at.x, at.y, 10), square_loop(at.x + 1, at.y + 1, 8), square_loop(at.x + 2, at.y + 2, 6)};
+    nested.style = 0;
+    EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 3u);
+    nested.style = 1;
+    EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 2u);
+    nested.style = 2;
+    EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 1u);
+  }
 }
 
 TEST(HatchPattern, VisibilityTest) {
