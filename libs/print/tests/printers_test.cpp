@@ -122,6 +122,17 @@ TEST(LpstatParse, QueuesDescriptionsAndTheDefault) {
   EXPECT_EQ(l.queues[2], (PrinterQueue{"Plotter", "", false}));
 }
 
+// The default destination is the queue of exactly that name, not one whose
+// name merely starts with it.
+TEST(LpstatParse, TheDefaultIsTheQueueOfExactlyThatName) {
+  LpstatListing l = parse_lpstat_printers(
+      "printer Office-A3 is idle.\n"
+      "printer Office is idle.\n"
+      "printer Off is idle.\n"
+      "system default destination: Office\n");
+  EXPECT_EQ(l.queues, (std::vector<PrinterQueue>{{"Office-A3", "", false}, {"Office", "", true}, {"Off", "", false}}));
+}
+
 TEST(LpstatParse, NoSchedulerListsNothing) {
   LpstatListing l = parse_lpstat_printers("no system default destination\nscheduler is not running\n");
   EXPECT_FALSE(l.scheduler_answered);
