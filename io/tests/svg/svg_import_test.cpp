@@ -541,5 +541,30 @@ TEST(SvgImport, ASplineChargesItsControlPoints) {
   EXPECT_EQ(over->display(), "SVG: too much generated geometry");
 }
 
+// Shapes whose numbers overflow are counted and reported, not failures of
+// the file and not dropped without a word: an elliptical arc to an end point
+// past the largest number, an ellipse whose mapped radii square to infinity,
+// and a circle scaled past the largest number.
+TEST(SvgImport, OverflowingArcsAndEllipsesAreReportedAsInvalid) {
+  const std::string one = "SVG: 1 shape was left out as invalid: its coordinates or size are too large to represent";
+  struct Case {
+    const char* body;
+    std::string notice;
+  } cases[] = {
+      {R"svg(<path d="M0 0 A5 10 0 0 1 1e999 0"/>)svg", one},
+      {R"svg(<path d="M0 0 A0.01 0.02 0 0 1 0 -1e999"/>)svg", one},
+      {R"svg(<ellipse rx="1e200" ry="1e199"/>)svg", one},
+      {R"svg(<circle r="1e308" transform="scale(10)"/>)svg", one},
+      {R"svg(<ellipse rx="1e200" ry="1e199"/><circle r="1e308" transform="scale(10)"/><line x2="1"/>)svg",
+       "SVG: 2 shapes were left out as invalid: their coordinates or size are too large to represent"},
+  };
+  for (const Case& c : cases) {
+    auto r = import(doc_of(c.body));
+    ASSERT_TRUE(r.ok()) << c.body << ": " << r.error().display();
+    for (const auto& e : entities(r.value())) EXPECT_NE(e->get_if<doc::Line>(), nullptr) << c.body;
+    EXPECT_EQ(r.value().notices, (std::vector<std::string>{c.notice})) << c.body;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::io

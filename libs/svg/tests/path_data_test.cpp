@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +165,21 @@ TEST(ArcEndpointToCenter, HalfCircleAndEnlargedRadii) {
   EXPECT_LT(b->delta, 0);
   EXPECT_FALSE(arc_endpoint_to_center({0, 0}, 0, 1, 0, false, false, {1, 0}));
   EXPECT_FALSE(arc_endpoint_to_center({0, 0}, 1, -1, 0, false, false, {1, 0}));
+}
+
+TEST(ArcEndpointToCenter, FailsOnlyForRadiiThatAreNotPositive) {
+  // An end point that overflowed to infinity still gives a result, whose
+  // centre is not finite: the caller decides what such a shape is.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (Point end : {Point{inf, 0}, Point{0, -inf}, Point{inf, inf}}) {
+    auto a = arc_endpoint_to_center({0, 0}, 5, 10, 0.5, false, true, end);
+    ASSERT_TRUE(a) << end.x << " " << end.y;
+    EXPECT_FALSE(std::isfinite(a->center.x) && std::isfinite(a->center.y)) << end.x << " " << end.y;
+  }
+  for (double r : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_FALSE(arc_endpoint_to_center({0, 0}, r, 1, 0, false, true, {1, 0})) << r;
+    EXPECT_FALSE(arc_endpoint_to_center({0, 0}, 1, r, 0, false, true, {1, 0})) << r;
+  }
 }
 
 TEST(PathData, SmoothCurvesReflectOnlyAControlOfTheirOwnKind) {
