@@ -357,6 +357,7 @@ TEST(SvgImport, PathPiecesBecomeEntitiesInOrder) {
       {R"svg(<path d="M0 0 C1 1 2 1 3 0 L4 0 C5 1 6 1 7 0"/>)svg", "S4 L2 S4"},
       {R"svg(<path d="M0 0 C1 1 2 1 3 0 A1 1 0 0 1 5 0 C6 1 7 1 8 0"/>)svg", "S4 L2 S4"},
       {R"svg(<path d="M0 0 L1 0 C2 1 3 1 4 0 Z"/>)svg", "L2 S4 L2c"},
+      {R"svg(<path d="M0 0 C1 1 2 1 3 0 A1 2 0 0 1 5 0 C6 1 7 1 8 0"/>)svg", "S4 L10 S4"},
       {R"svg(<polygon points="0,0 10,0 10,10"/>)svg", "L3c"},
       {R"svg(<polyline points="0,0 10,0 10,10"/>)svg", "L3"},
   };
@@ -508,6 +509,8 @@ TEST(SvgImport, EllipseAxisAndRatioLimits) {
   EXPECT_NEAR(turned->major_axis.x, -4 * std::cos(t), 1e-9);
   EXPECT_NEAR(turned->major_axis.y, 4 * std::sin(t), 1e-9);
   EXPECT_NEAR(turned->ratio, 0.5, 1e-12);
+  EXPECT_EQ(turned->start_param, 0.0);  // a whole ellipse
+  EXPECT_EQ(turned->end_param, 6.283185307179586);
   const auto* thin = es[1]->get_if<doc::Ellipse>();
   ASSERT_NE(thin, nullptr);
   EXPECT_EQ(thin->ratio, 1e-9);
@@ -564,6 +567,56 @@ TEST(SvgImport, OverflowingArcsAndEllipsesAreReportedAsInvalid) {
     for (const auto& e : entities(r.value())) EXPECT_NE(e->get_if<doc::Line>(), nullptr) << c.body;
     EXPECT_EQ(r.value().notices, (std::vector<std::string>{c.notice})) << c.body;
   }
+}
+
+// An elliptical arc starts where the piece before it ended, whatever that
+// piece was: its first sample is its start point (10, 0), (10, 100) on the page.
+TEST(SvgImport, SampledArcStartsWhereThePieceBeforeItEnded) {
+  for (const char* d : {"M0 0 L10 0 A5 10 0 0 1 20 0", "M0 0 C1 1 2 1 10 0 A5 10 0 0 1 20 0",
+                        "M0 0 A5 5 0 0 1 10 0 A5 10 0 0 1 20 0"}) {
+    auto r = import(doc_of(std::string(R"svg(<path d=")svg") + d + "\"/>"));
+    ASSERT_TRUE(r.ok()) << d << ": " << r.error().display();
+    auto es = entities(r.value());
+    ASSERT_EQ(es.size(), 2u) << d;
+    const auto* arc = es[1]->get_if<doc::LwPolyline>();
+    ASSERT_NE(arc, nullptr) << d;
+    ASSERT_GT(arc->vertices.size(), 2u) << d;
+    EXPECT_EQ(arc->vertices[0].x, 10) << d;
+    EXPECT_EQ(arc->vertices[0].y, 100) << d;
+    EXPECT_NEAR(arc->vertices[1].x, 10, 1e-9) << d;
+    EXPECT_NEAR(arc->vertices[1].y, 100, 1e-9) << d;
+    EXPECT_NEAR(arc->vertices.back().x, 20, 1e-9) << d;
+    EXPECT_NEAR(arc->vertices.back().y, 100, 1e-9) << d;
+  }
+}
+
+// A circular arc whose chord is no longer than the epsilon is skipped and the
+// current point stays where it was.
+TEST(SvgImport, CircularArcWithANullChordIsSkipped) {
+  auto r = import(doc_of(R"svg(<path d="M0 0 A5 5 0 0 1 1e-20 0 L10 0"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 1u);
+  const auto& v = es[0]->get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].x, 0);
+  EXPECT_EQ(v[0].bulge, 0);
+  EXPECT_EQ(v[1].x, 10);
+  EXPECT_TRUE(r.value().notices.empty());
+}
+
+// Only data that begins with the two gzip bytes is inflated: a lone 1F byte
+// goes to the XML reader, the two bytes alone are a damaged stream.
+TEST(SvgImport, OnlyTheTwoGzipBytesMarkAGzipStream) {
+  const std::vector<std::uint8_t> lone{0x1F}, pair{0x1F, 0x8B}, other{0x1F, 0x8C};
+  for (const auto& bytes : {lone, other}) {
+    auto r = import_svg(bytes);
+    ASSERT_FALSE(r.ok()) << bytes.size();
+    EXPECT_NE(r.error().display(), "this SVGZ file's gzip stream is damaged") << int(bytes.back());
+  }
+  auto r = import_svg(pair);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().display(), "this SVGZ file's gzip stream is damaged");
 }
 
 }  // namespace

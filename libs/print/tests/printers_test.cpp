@@ -133,6 +133,16 @@ TEST(LpstatParse, TheDefaultIsTheQueueOfExactlyThatName) {
   EXPECT_EQ(l.queues, (std::vector<PrinterQueue>{{"Office-A3", "", false}, {"Office", "", true}, {"Off", "", false}}));
 }
 
+// A description line may be indented with a tab or with blanks.
+TEST(LpstatParse, DescriptionLinesIndentedEitherWay) {
+  LpstatListing l = parse_lpstat_printers(
+      "printer Office is idle.\n"
+      "\tDescription: Laser\n"
+      "printer Plotter is idle.\n"
+      "    Description: Wide roll\n");
+  EXPECT_EQ(l.queues, (std::vector<PrinterQueue>{{"Office", "Laser", false}, {"Plotter", "Wide roll", false}}));
+}
+
 TEST(LpstatParse, NoSchedulerListsNothing) {
   LpstatListing l = parse_lpstat_printers("no system default destination\nscheduler is not running\n");
   EXPECT_FALSE(l.scheduler_answered);

@@ -453,8 +453,9 @@ TEST(SvgDocument, TheLastDisplayDeclarationOfAStyleWins) {
 }
 
 TEST(SvgDocument, ContainersAndTheLayersTheyPutShapesOn) {
-  // a and switch hold shapes like groups; only a g element makes a layer; a
-  // layer named "0" inside another layer puts its shapes back on layer 0.
+  // a and switch hold shapes like groups; only a g element in layer mode makes
+  // a layer; a layer named "0" inside another layer puts its shapes back on
+  // layer 0.
   const char* text = R"svg(<svg xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape">
     <g inkscape:groupmode="layer" inkscape:label="Walls">
       <line x2="1"/>
@@ -463,13 +464,14 @@ TEST(SvgDocument, ContainersAndTheLayersTheyPutShapesOn) {
       <switch><line x2="4"/></switch>
     </g>
     <a><line x2="5"/></a>
+    <g inkscape:label="Plain"><line x2="6"/></g>
   </svg>)svg";
   Seen seen;
   ASSERT_TRUE(read(text, seen).ok());
   EXPECT_EQ(seen.layers, (std::vector<std::string>{"Walls"}));
   std::vector<std::pair<std::string, double>> got;
   for (const auto& [layer, shape] : seen.shapes) got.emplace_back(layer, std::get<Line>(shape).x2);
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"Walls", 1}, {"0", 2}, {"Walls", 3}, {"Walls", 4}, {"0", 5}}));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"Walls", 1}, {"0", 2}, {"Walls", 3}, {"Walls", 4}, {"0", 5}, {"0", 6}}));
 }
 
 }  // namespace
