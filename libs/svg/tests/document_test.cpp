@@ -454,14 +454,15 @@ TEST(SvgDocument, TheLastDisplayDeclarationOfAStyleWins) {
 
 TEST(SvgDocument, ContainersAndTheLayersTheyPutShapesOn) {
   // a and switch hold shapes like groups; only a g element in layer mode makes
-  // a layer; a layer named "0" inside another layer puts its shapes back on
-  // layer 0.
+  // a layer, and only when it has a name (label or id); a layer named "0"
+  // inside another layer puts its shapes back on layer 0.
   const char* text = R"svg(<svg xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape">
     <g inkscape:groupmode="layer" inkscape:label="Walls">
       <line x2="1"/>
       <g inkscape:groupmode="layer" inkscape:label="0"><line x2="2"/></g>
       <a inkscape:groupmode="layer" inkscape:label="Link"><line x2="3"/></a>
       <switch><line x2="4"/></switch>
+      <g inkscape:groupmode="layer"><line x2="7"/></g>
     </g>
     <a><line x2="5"/></a>
     <g inkscape:label="Plain"><line x2="6"/></g>
@@ -471,7 +472,7 @@ TEST(SvgDocument, ContainersAndTheLayersTheyPutShapesOn) {
   EXPECT_EQ(seen.layers, (std::vector<std::string>{"Walls"}));
   std::vector<std::pair<std::string, double>> got;
   for (const auto& [layer, shape] : seen.shapes) got.emplace_back(layer, std::get<Line>(shape).x2);
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"Walls", 1}, {"0", 2}, {"Walls", 3}, {"Walls", 4}, {"0", 5}, {"0", 6}}));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"Walls", 1}, {"0", 2}, {"Walls", 3}, {"Walls", 4}, {"Walls", 7}, {"0", 5}, {"0", 6}}));
 }
 
 }  // namespace

@@ -382,6 +382,14 @@ TEST(PathData, SignsAndSeparatorsAroundNumbers) {
     ASSERT_EQ(p->subpaths[0].segments.size(), 1u) << c.data;
     EXPECT_EQ(line(p->subpaths[0].segments[0]).end, c.end) << c.data;
   }
+  // A comma may also stand between two repetitions of a command.
+  auto p = parse_path_data("M0 0 L1 2,3 4 , 5 6");
+  ASSERT_TRUE(p.ok()) << p.error().message;
+  const auto& seg = p->subpaths.at(0).segments;
+  ASSERT_EQ(seg.size(), 3u);
+  EXPECT_EQ(line(seg[0]).end, (Point{1, 2}));
+  EXPECT_EQ(line(seg[1]).end, (Point{3, 4}));
+  EXPECT_EQ(line(seg[2]).end, (Point{5, 6}));
 }
 
 TEST(PathData, QuadraticControlsLieTwoThirdsTowardsTheControlPoint) {
@@ -488,6 +496,8 @@ TEST(Transform, EveryFormGivesItsMatrix) {
       {"skewX(-30)", {1, 0, -std::tan(3.141592653589793 / 6), 1, 0, 0}},
       {"scale (2)", {2, 0, 0, 2, 0, 0}},
       {" translate ( 1 , 2 ) ", {1, 0, 0, 1, 1, 2}},
+      // About (1, 2): p -> R (p - c) + c, so e, f = c - R c = (1, 2) - (-2, 1).
+      {"rotate(90 1 2)", {0, 1, -1, 0, 3, 1}},
   };
   for (const Case& c : cases) {
     auto t = parse_transform(c.text);
