@@ -344,7 +344,7 @@ std::string path_entities(const doc::Drawing& d) {
   return out;
 }
 
-TEST(SvgImport, PathPiecesBecomeEntitiesInOrder) {
+TEST(SvgImport, PathSegmentsBecomeEntitiesInOrder) {
   // A straight run ends the control points before it, a cubic the straight run
   // before it (always as an open polyline), a circular arc the control points;
   // a closed subpath closes its last polyline.
@@ -569,9 +569,9 @@ TEST(SvgImport, OverflowingArcsAndEllipsesAreReportedAsInvalid) {
   }
 }
 
-// An elliptical arc starts where the piece before it ended, whatever that
-// piece was: its first sample is its start point (10, 0), (10, 100) on the page.
-TEST(SvgImport, SampledArcStartsWhereThePieceBeforeItEnded) {
+// An elliptical arc starts where the segment before it ended, whatever that
+// segment was: its first sample is its start point (10, 0), (10, 100) on the page.
+TEST(SvgImport, SampledArcStartsWhereTheSegmentBeforeItEnded) {
   for (const char* d : {"M0 0 L10 0 A5 10 0 0 1 20 0", "M0 0 C1 1 2 1 10 0 A5 10 0 0 1 20 0",
                         "M0 0 A5 5 0 0 1 10 0 A5 10 0 0 1 20 0"}) {
     auto r = import(doc_of(std::string(R"svg(<path d=")svg") + d + "\"/>"));
