@@ -189,7 +189,10 @@ class PathConverter {
     if (m > 0.05) {
       const double step = 2.0 * std::max(std::acos(1.0 - std::min(0.05 / m, 1.0)), 1e-6);
       const double raw = std::ceil(std::fabs(centre->delta) / step);
-      n = raw < 9.0 ? 8 : (raw > 10000.0 ? 10000 : static_cast<std::uint64_t>(raw));
+      // A sweep that is not a number (end points that overflowed) takes the
+      // fewest steps: its samples are not finite anyway and the polyline is
+      // counted as invalid.
+      n = !(raw >= 9.0) ? 8 : (raw > 10000.0 ? 10000 : static_cast<std::uint64_t>(raw));
     }
     polyline_.push_back({cur_.x, cur_.y});
     for (std::uint64_t i = 0; i <= n; ++i) {
@@ -293,7 +296,10 @@ std::variant<Added, OpenError> add_svg_ellipse(SvgImportState& state, double cx,
   const double disc = std::max(tr * tr - 4.0 * (sxx * syy - sxy * sxy), 0.0);
   const double l1 = (tr + std::sqrt(disc)) / 2.0, l2 = (tr - std::sqrt(disc)) / 2.0;
   const double major = std::sqrt(std::max(l1, 0.0));
-  if (!(major > kEps)) return Added::Skipped;
+  // Only a size at or below the epsilon is degenerate; a size that is not a
+  // number (mapped radii whose squares overflow) goes on and is counted as
+  // invalid.
+  if (major <= kEps) return Added::Skipped;
   geom::Vec2 dir;
   if (std::fabs(sxy) > tr * 1e-12) {
     const geom::Vec2 raw{sxy, l1 - sxx};

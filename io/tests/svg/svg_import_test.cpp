@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <string>
 
 #include "svg/svg_import_p.h"
 #include "vorn/doc/drawing_defaults.h"
@@ -71,6 +72,9 @@ TEST(SvgImport, CirclesStayCirclesUnderConformalMapsAndBecomeEllipsesOtherwise) 
   ASSERT_NE(e, nullptr);
   EXPECT_NEAR(e->ratio, 0.5, 1e-12);
   EXPECT_NEAR(std::hypot(e->major_axis.x, e->major_axis.y), 4.0, 1e-12);
+  // scale(1 2) stretches along y: the major axis is the unit vector (0, 1) times 4.
+  EXPECT_EQ(e->major_axis.x, 0.0);
+  EXPECT_NEAR(e->major_axis.y, 4.0, 1e-12);
   EXPECT_TRUE(r.value().notices.empty());
 }
 
@@ -315,6 +319,304 @@ TEST(SvgImport, BulgeArcsMustStayFinite) {
   doc::LwPolyline huge;
   huge.vertices = {{-1e308, 0, 1.0}, {1e308, 0, 0}};
   EXPECT_FALSE(svg_import::bulge_arcs_are_finite(huge));
+  // The closing segment of a closed polyline is an arc too; open, there is none.
+  doc::LwPolyline closing;
+  closing.vertices = {{-1e308, 0, 0}, {1e308, 0, 1.0}};
+  EXPECT_TRUE(svg_import::bulge_arcs_are_finite(closing));
+  closing.closed = true;
+  EXPECT_FALSE(svg_import::bulge_arcs_are_finite(closing));
+}
+
+// Each entity of a path in order: L (polyline) or S (spline) with its vertex
+// or control point count, and "c" for a closed polyline.
+std::string path_entities(const doc::Drawing& d) {
+  std::string out;
+  for (const auto& e : entities(d)) {
+    if (!out.empty()) out += ' ';
+    if (const auto* pl = e->get_if<doc::LwPolyline>()) {
+      out += "L" + std::to_string(pl->vertices.size()) + (pl->closed ? "c" : "");
+    } else if (const auto* sp = e->get_if<doc::Spline>()) {
+      out += "S" + std::to_string(sp->control_points.size());
+    } else {
+      out += "?";
+    }
+  }
+  return out;
+}
+
+TEST(SvgImport, PathSegmentsBecomeEntitiesInOrder) {
+  // A straight run ends the control points before it, a cubic the straight run
+  // before it (always as an open polyline), a circular arc the control points;
+  // a closed subpath closes its last polyline.
+  struct Case {
+    const char* body;
+    const char* entities;
+  } cases[] = {
+      {R"svg(<path d="M0 0 L10 0 L10 10 Z"/>)svg", "L3c"},
+      {R"svg(<path d="M0 0 L10 0 L10 10"/>)svg", "L3"},
+      {R"svg(<path d="M0 0 C1 1 2 1 3 0 L4 0 C5 1 6 1 7 0"/>)svg", "S4 L2 S4"},
+      {R"svg(<path d="M0 0 C1 1 2 1 3 0 A1 1 0 0 1 5 0 C6 1 7 1 8 0"/>)svg", "S4 L2 S4"},
+      {R"svg(<path d="M0 0 L1 0 C2 1 3 1 4 0 Z"/>)svg", "L2 S4 L2c"},
+      {R"svg(<path d="M0 0 C1 1 2 1 3 0 A1 2 0 0 1 5 0 C6 1 7 1 8 0"/>)svg", "S4 L10 S4"},
+      {R"svg(<polygon points="0,0 10,0 10,10"/>)svg", "L3c"},
+      {R"svg(<polyline points="0,0 10,0 10,10"/>)svg", "L3"},
+  };
+  for (const Case& c : cases) {
+    auto r = import(doc_of(c.body));
+    ASSERT_TRUE(r.ok()) << c.body << ": " << r.error().display();
+    EXPECT_EQ(path_entities(r.value()), c.entities) << c.body;
+  }
+}
+
+TEST(SvgImport, SampledArcTakesItsStepCountFromTheLargerRadius) {
+  // n = 8 when the larger radius is at most 0.05; else the half turn of radius
+  // 10 needs ceil(pi / (2 acos(1 - 0.005))) = 16 steps; radii too small for the
+  // chord are enlarged for the samples but not for the count (radius 2: 8
+  // steps); a huge large arc is capped at 10,000 steps. The polyline holds the
+  // start point and n + 1 samples.
+  struct Case {
+    const char* d;
+    std::size_t vertices;
+  } cases[] = {
+      {"M0 0 A0.02 0.04 0 0 1 0.04 0", 10},
+      {"M0 0 A5 10 0 0 1 10 0", 18},
+      {"M0 0 A1 2 0 0 1 10 0", 10},
+      {"M0 0 A1e7 2e7 0 1 1 10 0", 10'002},
+  };
+  for (const Case& c : cases) {
+    auto r = import(doc_of(std::string(R"svg(<path d=")svg") + c.d + "\"/>"));
+    ASSERT_TRUE(r.ok()) << c.d << ": " << r.error().display();
+    auto es = entities(r.value());
+    ASSERT_EQ(es.size(), 1u) << c.d;
+    ASSERT_NE(es[0]->get_if<doc::LwPolyline>(), nullptr) << c.d;
+    EXPECT_EQ(es[0]->get_if<doc::LwPolyline>()->vertices.size(), c.vertices) << c.d;
+  }
+}
+
+TEST(SvgImport, SampledArcsFollowTheirEllipse) {
+  // Radii 1 and 2 across a chord of 10 are enlarged five times: the samples lie
+  // on the ellipse of centre (5, 0) and radii 5, 10 (user units; y flipped to
+  // 100 - y) and the last one is the end point.
+  {
+    auto r = import(doc_of(R"svg(<path d="M0 0 A1 2 0 0 1 10 0"/>)svg"));
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    const auto& v = entities(r.value()).at(0)->get_if<doc::LwPolyline>()->vertices;
+    for (const auto& p : v) {
+      EXPECT_NEAR(std::pow((p.x - 5) / 5, 2) + std::pow((100 - p.y) / 10, 2), 1.0, 1e-12) << p.x << " " << p.y;
+    }
+    EXPECT_NEAR(v.back().x, 10, 1e-12);
+    EXPECT_NEAR(v.back().y, 100, 1e-12);
+  }
+  // Radius 10 along the x axis turned by 90 degrees: the ellipse stands upright
+  // with centre (0, 10), 5 across and 10 high. Sweep flag 1 from (0, 0) to
+  // (0, 20) runs through (5, 10), which is (5, 90) on the page.
+  {
+    auto r = import(doc_of(R"svg(<path d="M0 0 A10 5 90 0 1 0 20"/>)svg"));
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    const auto& v = entities(r.value()).at(0)->get_if<doc::LwPolyline>()->vertices;
+    double widest = -1;
+    for (const auto& p : v) {
+      EXPECT_NEAR(std::pow(p.x / 5, 2) + std::pow((90 - p.y) / 10, 2), 1.0, 1e-9) << p.x << " " << p.y;
+      EXPECT_GT(p.x, -1e-9);
+      widest = std::max(widest, p.x);
+    }
+    EXPECT_NEAR(widest, 5, 1e-9);
+    EXPECT_NEAR(v.back().x, 0, 1e-9);
+    EXPECT_NEAR(v.back().y, 80, 1e-9);
+  }
+  // A second arc starts where the first one ended, in user units too.
+  {
+    auto r = import(doc_of(R"svg(<path d="M0 0 A5 10 0 0 1 10 0 A5 10 0 0 1 20 0"/>)svg"));
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    auto es = entities(r.value());
+    ASSERT_EQ(es.size(), 2u);
+    const auto& second = es[1]->get_if<doc::LwPolyline>()->vertices;
+    ASSERT_GT(second.size(), 2u);
+    EXPECT_EQ(second[0].x, 10);
+    EXPECT_EQ(second[0].y, 100);
+    EXPECT_NEAR(second[1].x, 10, 1e-9);  // the first sample is the start point
+    EXPECT_NEAR(second[1].y, 100, 1e-9);
+    EXPECT_NEAR(second.back().x, 20, 1e-9);
+  }
+}
+
+TEST(SvgImport, CircularArcUsesTheMappedRadius) {
+  // Radius 6 across a chord of 10, doubled by scale(2): radius 12 over a chord
+  // of 20, so the short arc spans 2 asin(10 / 12); sweep flag 1 under the y
+  // flip runs clockwise on the page: bulge -tan(asin(5/6) / 2).
+  auto r = import(doc_of(R"svg(<path d="M0 0 A6 6 0 0 1 10 0" transform="scale(2)"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 1u);
+  const auto& v = es[0]->get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].x, 0);
+  EXPECT_EQ(v[0].y, 100);
+  EXPECT_EQ(v[1].x, 20);
+  EXPECT_EQ(v[1].y, 100);
+  EXPECT_NEAR(v[0].bulge, -std::tan(std::asin(5.0 / 6.0) / 2), 1e-12);
+  // The large arc the other way round the same circle: 2 pi minus that span.
+  auto large = import(doc_of(R"svg(<path d="M0 0 A6 6 0 1 1 10 0" transform="scale(2)"/>)svg"));
+  ASSERT_TRUE(large.ok());
+  EXPECT_NEAR(entities(large.value()).at(0)->get_if<doc::LwPolyline>()->vertices.at(0).bulge,
+              -std::tan((6.283185307179586 - 2 * std::asin(5.0 / 6.0)) / 4), 1e-12);
+}
+
+TEST(SvgImport, ACircularArcOfInfiniteRadiusIsSkipped) {
+  // The segment is dropped without a word and the path goes on from where it was.
+  auto r = import(doc_of(R"svg(<path d="M0 0 A1e999 1e999 0 0 1 10 0 L20 0"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 1u);
+  const auto& v = es[0]->get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].x, 0);
+  EXPECT_EQ(v[1].x, 20);
+  EXPECT_EQ(v[0].bulge, 0);
+  EXPECT_TRUE(r.value().notices.empty());
+}
+
+TEST(SvgImport, ASkewThatKeepsLengthsStillDistortsCircles) {
+  // matrix(1 0 0.6 0.8 0 0) keeps both axis lengths (1 and |(0.6, 0.8)| = 1)
+  // but not their right angle: a circle of radius 5 becomes an ellipse with
+  // Sxx 34, Syy 16, Sxy -12, so l1 40 and l2 10 (major sqrt 40, ratio 1/2), and
+  // a circular arc is sampled instead of given a bulge.
+  auto r = import(doc_of(R"svg(<circle r="5" transform="matrix(1 0 0.6 0.8 0 0)"/>
+      <path d="M0 0 A5 5 0 0 1 10 0" transform="matrix(1 0 0.6 0.8 0 0)"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 2u);
+  const auto* e = es[0]->get_if<doc::Ellipse>();
+  ASSERT_NE(e, nullptr);
+  EXPECT_NEAR(std::hypot(e->major_axis.x, e->major_axis.y), std::sqrt(40.0), 1e-12);
+  EXPECT_NEAR(e->ratio, 0.5, 1e-12);
+  const auto* arc = es[1]->get_if<doc::LwPolyline>();
+  ASSERT_NE(arc, nullptr);
+  EXPECT_GT(arc->vertices.size(), 2u);
+  for (const auto& v : arc->vertices) EXPECT_EQ(v.bulge, 0.0);
+}
+
+TEST(SvgImport, EllipseAxisAndRatioLimits) {
+  // A turn of a hundredth of a degree still turns the major axis: (-4 cos t,
+  // 4 sin t) as for any turn; a ratio below 1e-9 is raised to it.
+  auto r = import(doc_of(R"svg(<ellipse rx="4" ry="2" transform="rotate(0.01)"/><ellipse rx="1" ry="1e-12"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 2u);
+  const double t = 0.01 * 3.141592653589793 / 180;
+  const auto* turned = es[0]->get_if<doc::Ellipse>();
+  ASSERT_NE(turned, nullptr);
+  EXPECT_NEAR(turned->major_axis.x, -4 * std::cos(t), 1e-9);
+  EXPECT_NEAR(turned->major_axis.y, 4 * std::sin(t), 1e-9);
+  EXPECT_NEAR(turned->ratio, 0.5, 1e-12);
+  EXPECT_EQ(turned->start_param, 0.0);  // a whole ellipse
+  EXPECT_EQ(turned->end_param, 6.283185307179586);
+  const auto* thin = es[1]->get_if<doc::Ellipse>();
+  ASSERT_NE(thin, nullptr);
+  EXPECT_EQ(thin->ratio, 1e-9);
+}
+
+TEST(SvgImport, CirclesReachingPastTheLargestNumberAreInvalid) {
+  // The centre and radius are finite, one side of the circle is not.
+  for (const char* circle : {R"svg(<circle cx="-1.7e308" r="1e308"/>)svg", R"svg(<circle cx="1.7e308" r="1e308"/>)svg",
+                             R"svg(<circle cy="-1.7e308" r="1e308"/>)svg", R"svg(<circle cy="1.7e308" r="1e308"/>)svg"}) {
+    auto r = import(doc_of(circle));
+    ASSERT_TRUE(r.ok()) << circle << ": " << r.error().display();
+    EXPECT_TRUE(entities(r.value()).empty()) << circle;
+    EXPECT_EQ(r.value().notices,
+              (std::vector<std::string>{
+                  "SVG: 1 shape was left out as invalid: its coordinates or size are too large to represent"}))
+        << circle;
+  }
+}
+
+// A spline costs its control points.
+TEST(SvgImport, ASplineChargesItsControlPoints) {
+  svg_import::SvgImportState state{doc::Drawing::new_default(), {}, "0", 0, 4, {}, 0};
+  doc::Spline spline;
+  static_cast<geom::BSpline&>(spline) = geom::BSpline::clamped_uniform({{0, 0}, {1, 1}, {2, 1}, {3, 0}}, 3);
+  ASSERT_FALSE(svg_import::add_svg_entity(state, spline).has_value());
+  EXPECT_EQ(state.point_budget, 0u);
+  doc::Line line;
+  line.end = {1, 1, 0};
+  auto over = svg_import::add_svg_entity(state, line);
+  ASSERT_TRUE(over.has_value());
+  EXPECT_EQ(over->display(), "SVG: too much generated geometry");
+}
+
+// Shapes whose numbers overflow are counted and reported, not failures of
+// the file and not dropped without a word: an elliptical arc to an end point
+// past the largest number, an ellipse whose mapped radii square to infinity,
+// and a circle scaled past the largest number.
+TEST(SvgImport, OverflowingArcsAndEllipsesAreReportedAsInvalid) {
+  const std::string one = "SVG: 1 shape was left out as invalid: its coordinates or size are too large to represent";
+  struct Case {
+    const char* body;
+    std::string notice;
+  } cases[] = {
+      {R"svg(<path d="M0 0 A5 10 0 0 1 1e999 0"/>)svg", one},
+      {R"svg(<path d="M0 0 A0.01 0.02 0 0 1 0 -1e999"/>)svg", one},
+      {R"svg(<ellipse rx="1e200" ry="1e199"/>)svg", one},
+      {R"svg(<circle r="1e308" transform="scale(10)"/>)svg", one},
+      {R"svg(<ellipse rx="1e200" ry="1e199"/><circle r="1e308" transform="scale(10)"/><line x2="1"/>)svg",
+       "SVG: 2 shapes were left out as invalid: their coordinates or size are too large to represent"},
+  };
+  for (const Case& c : cases) {
+    auto r = import(doc_of(c.body));
+    ASSERT_TRUE(r.ok()) << c.body << ": " << r.error().display();
+    for (const auto& e : entities(r.value())) EXPECT_NE(e->get_if<doc::Line>(), nullptr) << c.body;
+    EXPECT_EQ(r.value().notices, (std::vector<std::string>{c.notice})) << c.body;
+  }
+}
+
+// An elliptical arc starts where the segment before it ended, whatever that
+// segment was: its first sample is its start point (10, 0), (10, 100) on the page.
+TEST(SvgImport, SampledArcStartsWhereTheSegmentBeforeItEnded) {
+  for (const char* d : {"M0 0 L10 0 A5 10 0 0 1 20 0", "M0 0 C1 1 2 1 10 0 A5 10 0 0 1 20 0",
+                        "M0 0 A5 5 0 0 1 10 0 A5 10 0 0 1 20 0"}) {
+    auto r = import(doc_of(std::string(R"svg(<path d=")svg") + d + "\"/>"));
+    ASSERT_TRUE(r.ok()) << d << ": " << r.error().display();
+    auto es = entities(r.value());
+    ASSERT_EQ(es.size(), 2u) << d;
+    const auto* arc = es[1]->get_if<doc::LwPolyline>();
+    ASSERT_NE(arc, nullptr) << d;
+    ASSERT_GT(arc->vertices.size(), 2u) << d;
+    EXPECT_EQ(arc->vertices[0].x, 10) << d;
+    EXPECT_EQ(arc->vertices[0].y, 100) << d;
+    EXPECT_NEAR(arc->vertices[1].x, 10, 1e-9) << d;
+    EXPECT_NEAR(arc->vertices[1].y, 100, 1e-9) << d;
+    EXPECT_NEAR(arc->vertices.back().x, 20, 1e-9) << d;
+    EXPECT_NEAR(arc->vertices.back().y, 100, 1e-9) << d;
+  }
+}
+
+// A circular arc whose chord is no longer than the epsilon is skipped and the
+// current point stays where it was.
+TEST(SvgImport, CircularArcWithANullChordIsSkipped) {
+  auto r = import(doc_of(R"svg(<path d="M0 0 A5 5 0 0 1 1e-20 0 L10 0"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 1u);
+  const auto& v = es[0]->get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].x, 0);
+  EXPECT_EQ(v[0].bulge, 0);
+  EXPECT_EQ(v[1].x, 10);
+  EXPECT_TRUE(r.value().notices.empty());
+}
+
+// Only data that begins with the two gzip bytes is inflated: a lone 1F byte
+// goes to the XML reader, the two bytes alone are a damaged stream.
+TEST(SvgImport, OnlyTheTwoGzipBytesMarkAGzipStream) {
+  const std::vector<std::uint8_t> lone{0x1F}, pair{0x1F, 0x8B}, other{0x1F, 0x8C};
+  for (const auto& bytes : {lone, other}) {
+    auto r = import_svg(bytes);
+    ASSERT_FALSE(r.ok()) << bytes.size();
+    EXPECT_NE(r.error().display(), "this SVGZ file's gzip stream is damaged") << int(bytes.back());
+  }
+  auto r = import_svg(pair);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().display(), "this SVGZ file's gzip stream is damaged");
 }
 
 }  // namespace

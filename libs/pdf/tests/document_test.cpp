@@ -589,6 +589,22 @@ TEST(PdfDocument, NamesTheFontByItsPostScriptNameInPlainCharacters) {
   }
 }
 
+// A font is found again only for the same bytes (start and length) and face.
+TEST(PdfDocument, AFontIsFoundAgainOnlyForTheSameBytesAndFace) {
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(64, 0x41);
+  const std::span<const std::uint8_t> all(*bytes);
+  PdfDocument doc = create_pdf_document({}, vorn_info());
+  const FontId whole = doc.add_font(bytes, all, 0);
+  const FontId head = doc.add_font(bytes, all.first(32), 0);
+  const FontId tail = doc.add_font(bytes, all.subspan(32), 0);
+  const FontId other_face = doc.add_font(bytes, all, 1);
+  EXPECT_EQ((std::set<FontId>{whole, head, tail, other_face}).size(), 4u);
+  EXPECT_EQ(doc.add_font(bytes, all, 0), whole);
+  EXPECT_EQ(doc.add_font(bytes, all.first(32), 0), head);
+  EXPECT_EQ(doc.add_font(bytes, all.subspan(32), 0), tail);
+  EXPECT_EQ(doc.add_font(bytes, all, 1), other_face);
+}
+
 TEST(PdfDocument, UnreadableFontIsAFontFailure) {
   auto junk = std::make_shared<std::vector<std::uint8_t>>(64, 0x41);
   PdfDocument doc = create_pdf_document({}, vorn_info());

@@ -122,6 +122,27 @@ TEST(LpstatParse, QueuesDescriptionsAndTheDefault) {
   EXPECT_EQ(l.queues[2], (PrinterQueue{"Plotter", "", false}));
 }
 
+// The default destination is the queue of exactly that name, not one whose
+// name merely starts with it.
+TEST(LpstatParse, TheDefaultIsTheQueueOfExactlyThatName) {
+  LpstatListing l = parse_lpstat_printers(
+      "printer Office-A3 is idle.\n"
+      "printer Office is idle.\n"
+      "printer Off is idle.\n"
+      "system default destination: Office\n");
+  EXPECT_EQ(l.queues, (std::vector<PrinterQueue>{{"Office-A3", "", false}, {"Office", "", true}, {"Off", "", false}}));
+}
+
+// A description line may be indented with a tab or with blanks.
+TEST(LpstatParse, DescriptionLinesIndentedEitherWay) {
+  LpstatListing l = parse_lpstat_printers(
+      "printer Office is idle.\n"
+      "\tDescription: Laser\n"
+      "printer Plotter is idle.\n"
+      "    Description: Wide roll\n");
+  EXPECT_EQ(l.queues, (std::vector<PrinterQueue>{{"Office", "Laser", false}, {"Plotter", "Wide roll", false}}));
+}
+
 TEST(LpstatParse, NoSchedulerListsNothing) {
   LpstatListing l = parse_lpstat_printers("no system default destination\nscheduler is not running\n");
   EXPECT_FALSE(l.scheduler_answered);

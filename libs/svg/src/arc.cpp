@@ -42,9 +42,9 @@ std::optional<ArcCenter> arc_endpoint_to_center(Point p1, double rx, double ry, 
   if (!sweep && delta > 0.0) delta -= kTwoPi;
   if (sweep && delta < 0.0) delta += kTwoPi;
   if (std::fabs(delta) <= kEps) delta = (large_arc ? kTwoPi : kEps) * (sweep ? 1.0 : -1.0);
-  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(theta1) || !std::isfinite(delta)) {
-    return std::nullopt;
-  }
+  // End points that overflowed give a centre or angles that are not finite;
+  // they are returned as they are, so that the consumer can report the shape
+  // as not representable instead of failing the whole file.
   return ArcCenter{center, theta1, delta};
 }
 

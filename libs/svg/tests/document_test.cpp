@@ -305,5 +305,175 @@ TEST(SvgDocument, NestedViewportWithoutAViewBoxOnlyMovesItsContent) {
   }
 }
 
+TEST(SvgDocument, NothingInsideAHiddenContainerIsDrawn) {
+  for (const char* name : {"defs", "symbol", "marker", "filter", "pattern", "clipPath", "mask", "metadata",
+                           "linearGradient", "radialGradient", "title", "desc"}) {
+    Seen seen;
+    const std::string text = std::string("<svg><") + name + R"svg(><line x2="1"/><g><rect width="1" height="1"/></g></)svg" +
+                             name + R"svg(><circle r="1"/></svg>)svg";
+    ASSERT_TRUE(read(text, seen).ok()) << name;
+    ASSERT_EQ(seen.shapes.size(), 1u) << name;
+    EXPECT_TRUE(std::holds_alternative<Circle>(seen.shapes[0].second)) << name;
+  }
+}
+
+TEST(SvgDocument, OnlyShapesWithAPositiveSizeAndEnoughPointsAreDelivered) {
+  struct Case {
+    const char* element;
+    bool delivered;
+  } cases[] = {
+      {R"svg(<rect width="1" height="1"/>)svg", true},
+      {R"svg(<rect width="1" height="0"/>)svg", false},
+      {R"svg(<rect width="0" height="1"/>)svg", false},
+      {R"svg(<rect width="1" height="-1"/>)svg", false},
+      {R"svg(<circle r="1"/>)svg", true},
+      {R"svg(<circle r="0"/>)svg", false},
+      {R"svg(<circle/>)svg", false},
+      {R"svg(<ellipse rx="1" ry="1"/>)svg", true},
+      {R"svg(<ellipse rx="0" ry="1"/>)svg", false},
+      {R"svg(<ellipse rx="1" ry="0"/>)svg", false},
+      {R"svg(<polyline points="1 2 3 4"/>)svg", true},
+      {R"svg(<polyline points="1 2"/>)svg", false},
+      {R"svg(<polygon points="1 2 3"/>)svg", false},
+      {R"svg(<path d="M0 0 L1 1"/>)svg", true},
+      {R"svg(<path d=""/>)svg", false},
+      {R"svg(<path d="M1 1"/>)svg", false},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    ASSERT_TRUE(read(std::string("<svg>") + c.element + "</svg>", seen).ok()) << c.element;
+    EXPECT_EQ(seen.shapes.size(), c.delivered ? 1u : 0u) << c.element;
+  }
+}
+
+TEST(SvgDocument, APolylineReadsAtMostItsNumberLimit) {
+  // Numbers past the limit are not read: with one pair more than the limit,
+  // the points are the first kMaxPolyNumbers / 2.
+  std::string pts;
+  pts.reserve((kMaxPolyNumbers + 2) * 2);
+  for (std::size_t i = 0; i < kMaxPolyNumbers + 2; ++i) pts += "1 ";
+  Seen seen;
+  ASSERT_TRUE(read("<svg><polyline points=\"" + pts + "\"/></svg>", seen).ok());
+  ASSERT_EQ(seen.shapes.size(), 1u);
+  EXPECT_EQ(std::get<Poly>(seen.shapes[0].second).points.size(), kMaxPolyNumbers / 2);
+}
+
+TEST(SvgDocument, ViewBoxMustBeFourNumbersWithAPositiveSize) {
+  // A viewBox that is malformed or has no area is ignored: the root then maps
+  // at 96 user units per inch with no offset. Trailing white space is fine.
+  constexpr double k = 0.26458333333333334;
+  struct Case {
+    const char* view_box;
+    Transform expected;
+  } cases[] = {
+      {"0 0 200 100 ", {0.5, 0, 0, -0.5, 0, 50}},
+      {" 0,0,200,100", {0.5, 0, 0, -0.5, 0, 50}},
+      {"0 0 200 100 5", {k, 0, 0, -k, 0, 0}},
+      {"0 0 200", {k, 0, 0, -k, 0, 0}},
+      {"0 0 0 100", {k, 0, 0, -k, 0, 0}},
+      {"0 0 200 0", {k, 0, 0, -k, 0, 0}},
+      {"0 0 -200 100", {k, 0, 0, -k, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    const std::string text = std::string(R"svg(<svg width="100mm" viewBox=")svg") + c.view_box +
+                             R"svg("><line x2="1"/></svg>)svg";
+    ASSERT_TRUE(read(text, seen).ok()) << c.view_box;
+    ASSERT_EQ(seen.transforms.size(), 1u) << c.view_box;
+    const Transform& t = seen.transforms[0];
+    EXPECT_DOUBLE_EQ(t.a, c.expected.a) << c.view_box;
+    EXPECT_DOUBLE_EQ(t.d, c.expected.d) << c.view_box;
+    EXPECT_DOUBLE_EQ(t.e, c.expected.e) << c.view_box;
+    EXPECT_DOUBLE_EQ(t.f, c.expected.f) << c.view_box;
+  }
+}
+
+TEST(SvgDocument, NestedViewportWithAViewBoxButNoHeightOnlyMovesItsContent) {
+  // Without both a width and a height there is no viewport to fit the
+  // viewBox into: the content is placed at (x, y) at the same scale.
+  constexpr double k = 0.26458333333333334;
+  for (const char* attrs : {R"svg(x="10" y="20" width="100" viewBox="0 0 10 10")svg",
+                            R"svg(x="10" y="20" height="100" viewBox="0 0 10 10")svg"}) {
+    Seen seen;
+    std::string text = std::string("<svg><svg ") + attrs + R"svg(><line x2="1"/></svg></svg>)svg";
+    ASSERT_TRUE(read(text, seen).ok()) << attrs;
+    ASSERT_EQ(seen.transforms.size(), 1u) << attrs;
+    const Point p = seen.transforms[0].apply({1, 2});
+    EXPECT_NEAR(p.x, 11 * k, 1e-12) << attrs;
+    EXPECT_NEAR(p.y, -22 * k, 1e-12) << attrs;
+  }
+}
+
+TEST(SvgDocument, TheRootsOwnTransformAndDisplay) {
+  // The root's transform applies after its viewport: (1, 2) -> translate ->
+  // (6, 2) -> 1 mm per unit with y flipped in a 10 unit high viewBox -> (6, 8).
+  Seen seen;
+  ASSERT_TRUE(read(R"svg(<svg width="10mm" viewBox="0 0 10 10" transform="translate(5)"><line x2="1"/></svg>)svg", seen)
+                  .ok());
+  ASSERT_EQ(seen.transforms.size(), 1u);
+  const Point p = seen.transforms[0].apply({1, 2});
+  EXPECT_DOUBLE_EQ(p.x, 6);
+  EXPECT_DOUBLE_EQ(p.y, 8);
+  for (const char* root : {R"svg(<svg display="none">)svg", R"svg(<svg style="display:none">)svg"}) {
+    Seen hidden;
+    auto doc = read(std::string(root) + R"svg(<line x2="1"/><text>a</text></svg>)svg", hidden);
+    ASSERT_TRUE(doc.ok()) << root;
+    EXPECT_TRUE(hidden.shapes.empty()) << root;
+    EXPECT_TRUE(doc->left_out.empty()) << root;
+  }
+}
+
+TEST(SvgDocument, ElementsInTheSvgNamespacePrefixAreRead) {
+  Seen seen;
+  auto doc = read(R"svg(<svg:svg xmlns:svg="http://www.w3.org/2000/svg"><svg:g><svg:line x2="1"/></svg:g>
+      <svg:defs><svg:circle r="1"/></svg:defs><svg:text>a</svg:text></svg:svg>)svg",
+                  seen);
+  ASSERT_TRUE(doc.ok()) << doc.error().message;
+  ASSERT_EQ(seen.shapes.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<Line>(seen.shapes[0].second));
+  EXPECT_EQ(doc->left_out, (std::map<std::uint8_t, std::uint64_t>{{kLeftOutText, 1}}));
+}
+
+TEST(SvgDocument, TheLastDisplayDeclarationOfAStyleWins) {
+  struct Case {
+    const char* style;
+    bool drawn;
+  } cases[] = {
+      {"display:none", false},
+      {"display:none; display:inline", true},
+      {"display:inline;display:none", false},
+      {"fill:red;display : none ;stroke:blue", false},
+      {"fill:red", true},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    ASSERT_TRUE(read(std::string(R"svg(<svg><line x2="1" style=")svg") + c.style + "\"/></svg>", seen).ok()) << c.style;
+    EXPECT_EQ(seen.shapes.size(), c.drawn ? 1u : 0u) << c.style;
+  }
+}
+
+TEST(SvgDocument, ContainersAndTheLayersTheyPutShapesOn) {
+  // a and switch hold shapes like groups; only a g element in layer mode makes
+  // a layer, and only when it has a name (label or id); a layer named "0"
+  // inside another layer puts its shapes back on layer 0.
+  const char* text = R"svg(<svg xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape">
+    <g inkscape:groupmode="layer" inkscape:label="Walls">
+      <line x2="1"/>
+      <g inkscape:groupmode="layer" inkscape:label="0"><line x2="2"/></g>
+      <a inkscape:groupmode="layer" inkscape:label="Link"><line x2="3"/></a>
+      <switch><line x2="4"/></switch>
+      <g inkscape:groupmode="layer"><line x2="7"/></g>
+    </g>
+    <a><line x2="5"/></a>
+    <g inkscape:label="Plain"><line x2="6"/></g>
+  </svg>)svg";
+  Seen seen;
+  ASSERT_TRUE(read(text, seen).ok());
+  EXPECT_EQ(seen.layers, (std::vector<std::string>{"Walls"}));
+  std::vector<std::pair<std::string, double>> got;
+  for (const auto& [layer, shape] : seen.shapes) got.emplace_back(layer, std::get<Line>(shape).x2);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"Walls", 1}, {"0", 2}, {"Walls", 3}, {"Walls", 4}, {"Walls", 7}, {"0", 5}, {"0", 6}}));
+}
+
 }  // namespace
 }  // namespace vorn::svg

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,9 @@ TEST(PathData, Errors) {
       {"M 0 0 X 1 1", "SVG: unknown path command `X`"},
       {"M 0 0 R 1 1 2 2", "SVG: unsupported path command"},
       {"M 0 0 A 1 1 0 2 0 3 3", "SVG: invalid path token"},
+      // At most one comma between two numbers.
+      {"M 0 0 L 1,,2", "SVG: invalid path token"},
+      {"M 0 0 L 1, ,2", "SVG: invalid path token"},
   };
   for (const Case& c : cases) {
     auto p = parse_path_data(c.data);
@@ -161,6 +165,21 @@ TEST(ArcEndpointToCenter, HalfCircleAndEnlargedRadii) {
   EXPECT_LT(b->delta, 0);
   EXPECT_FALSE(arc_endpoint_to_center({0, 0}, 0, 1, 0, false, false, {1, 0}));
   EXPECT_FALSE(arc_endpoint_to_center({0, 0}, 1, -1, 0, false, false, {1, 0}));
+}
+
+TEST(ArcEndpointToCenter, FailsOnlyForRadiiThatAreNotPositive) {
+  // An end point that overflowed to infinity still gives a result, whose
+  // centre is not finite: the caller decides what such a shape is.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (Point end : {Point{inf, 0}, Point{0, -inf}, Point{inf, inf}}) {
+    auto a = arc_endpoint_to_center({0, 0}, 5, 10, 0.5, false, true, end);
+    ASSERT_TRUE(a) << end.x << " " << end.y;
+    EXPECT_FALSE(std::isfinite(a->center.x) && std::isfinite(a->center.y)) << end.x << " " << end.y;
+  }
+  for (double r : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_FALSE(arc_endpoint_to_center({0, 0}, r, 1, 0, false, true, {1, 0})) << r;
+    EXPECT_FALSE(arc_endpoint_to_center({0, 0}, 1, r, 0, false, true, {1, 0})) << r;
+  }
 }
 
 TEST(PathData, SmoothCurvesReflectOnlyAControlOfTheirOwnKind) {
@@ -341,6 +360,163 @@ TEST(Transform, ComposesAFullMatrixList) {
   const Point p = r->apply({1, 0});
   EXPECT_NEAR(p.x, 0, 1e-12);
   EXPECT_NEAR(p.y, 2, 1e-12);
+}
+
+TEST(PathData, SignsAndSeparatorsAroundNumbers) {
+  // A leading '+' is part of the number, in the mantissa and in the
+  // exponent; white space may follow a comma.
+  struct Case {
+    const char* data;
+    Point end;
+  } cases[] = {
+      {"M0 0 L+1 +2", {1, 2}},
+      {"M0 0 L+1.5e+1,-2", {15, -2}},
+      {"M0 0 L1, 2", {1, 2}},
+      {"M0 0 L1 ,  2", {1, 2}},
+      {"M0 0 L1,\t\n2", {1, 2}},
+  };
+  for (const Case& c : cases) {
+    auto p = parse_path_data(c.data);
+    ASSERT_TRUE(p.ok()) << c.data << ": " << p.error().message;
+    ASSERT_EQ(p->subpaths.size(), 1u) << c.data;
+    ASSERT_EQ(p->subpaths[0].segments.size(), 1u) << c.data;
+    EXPECT_EQ(line(p->subpaths[0].segments[0]).end, c.end) << c.data;
+  }
+  // A comma may also stand between two repetitions of a command.
+  auto p = parse_path_data("M0 0 L1 2,3 4 , 5 6");
+  ASSERT_TRUE(p.ok()) << p.error().message;
+  const auto& seg = p->subpaths.at(0).segments;
+  ASSERT_EQ(seg.size(), 3u);
+  EXPECT_EQ(line(seg[0]).end, (Point{1, 2}));
+  EXPECT_EQ(line(seg[1]).end, (Point{3, 4}));
+  EXPECT_EQ(line(seg[2]).end, (Point{5, 6}));
+}
+
+TEST(PathData, QuadraticControlsLieTwoThirdsTowardsTheControlPoint) {
+  // From (0,0) through the control point (3,3) to (6,6): the cubic controls
+  // are P0 + 2/3 (Q - P0) = (2,2) and P2 + 2/3 (Q - P2) = (4,4). The end point
+  // differs from the start in both x and y, so a control mixing the two shows.
+  auto p = parse_path_data("M0 0 Q3 3 6 6");
+  ASSERT_TRUE(p.ok());
+  const CubicTo& c = cubic(p->subpaths.at(0).segments.at(0));
+  EXPECT_EQ(c.control1, (Point{2, 2}));
+  EXPECT_EQ(c.control2, (Point{4, 4}));
+  auto q = parse_path_data("M0 6 Q3 0 6 3");
+  ASSERT_TRUE(q.ok());
+  const CubicTo& d = cubic(q->subpaths.at(0).segments.at(0));
+  EXPECT_EQ(d.control1, (Point{2, 2}));
+  EXPECT_EQ(d.control2, (Point{4, 1}));
+}
+
+TEST(PathData, ArcKeepsEachOfItsArguments) {
+  // rx, ry, x-axis rotation and both flags land in their own fields; negative
+  // radii count as positive; a zero radius of either kind makes a line.
+  struct Case {
+    const char* data;
+    double rx, ry, rotation;
+    bool large, sweep;
+    Point end;
+  } cases[] = {
+      {"M0 0 A5 3 30 1 0 10 2", 5, 3, 30, true, false, {10, 2}},
+      {"M0 0 A-5 -3 30 0 1 10 2", 5, 3, 30, false, true, {10, 2}},
+      {"M0 0 a5 -3 -45 0 0 10 2", 5, 3, -45, false, false, {10, 2}},
+  };
+  for (const Case& c : cases) {
+    auto p = parse_path_data(c.data);
+    ASSERT_TRUE(p.ok()) << c.data << ": " << p.error().message;
+    const auto& seg = p->subpaths.at(0).segments;
+    ASSERT_EQ(seg.size(), 1u) << c.data;
+    const ArcTo* a = std::get_if<ArcTo>(&seg[0]);
+    ASSERT_NE(a, nullptr) << c.data;
+    EXPECT_EQ(a->rx, c.rx) << c.data;
+    EXPECT_EQ(a->ry, c.ry) << c.data;
+    EXPECT_EQ(a->rotation_degrees, c.rotation) << c.data;
+    EXPECT_EQ(a->large_arc, c.large) << c.data;
+    EXPECT_EQ(a->sweep, c.sweep) << c.data;
+    EXPECT_EQ(a->end, c.end) << c.data;
+  }
+  for (const char* data : {"M0 0 A5 0 0 0 1 10 2", "M0 0 A0 3 0 0 1 10 2"}) {
+    auto p = parse_path_data(data);
+    ASSERT_TRUE(p.ok()) << data;
+    const auto& seg = p->subpaths.at(0).segments;
+    ASSERT_EQ(seg.size(), 1u) << data;
+    ASSERT_TRUE(std::holds_alternative<LineTo>(seg[0])) << data;
+    EXPECT_EQ(line(seg[0]).end, (Point{10, 2})) << data;
+  }
+}
+
+TEST(PathData, CloseAfterACurveBackAtTheStartAddsNoLine) {
+  auto p = parse_path_data("M0 0 C1 1 2 1 0 0 Z");
+  ASSERT_TRUE(p.ok());
+  ASSERT_EQ(p->subpaths.size(), 1u);
+  EXPECT_TRUE(p->subpaths[0].closed);
+  ASSERT_EQ(p->subpaths[0].segments.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<CubicTo>(p->subpaths[0].segments[0]));
+}
+
+TEST(PathData, MovetosWithoutSegmentsMakeNoSubpath) {
+  struct Case {
+    const char* data;
+    std::size_t subpaths;
+  } cases[] = {{"M1 1", 0}, {"M1 1 M2 2", 0}, {"M1 1 L2 2 M5 5", 1}, {"M1 1 M2 2 L3 3", 1}, {"M1 1 Z", 0}};
+  for (const Case& c : cases) {
+    auto p = parse_path_data(c.data);
+    ASSERT_TRUE(p.ok()) << c.data;
+    EXPECT_EQ(p->subpaths.size(), c.subpaths) << c.data;
+  }
+}
+
+TEST(PathData, APathOfExactlyTheSegmentLimitReads) {
+  std::string d = "M0 0";
+  d.reserve(kMaxPathSegments * 3 + 16);
+  for (std::size_t i = 0; i < kMaxPathSegments; ++i) d += "h1";
+  auto p = parse_path_data(d);
+  ASSERT_TRUE(p.ok()) << p.error().message;
+  ASSERT_EQ(p->subpaths.size(), 1u);
+  EXPECT_EQ(p->subpaths[0].segments.size(), kMaxPathSegments);
+}
+
+TEST(Transform, EveryFormGivesItsMatrix) {
+  // Matrices (a b c d e f) of each form: translate(tx [ty]) with ty 0,
+  // scale(sx [sy]) with sy = sx, rotate(a) = (cos a, sin a, -sin a, cos a),
+  // skewX(a) puts tan a in c and skewY(a) in b; white space may come before
+  // the parenthesis.
+  const double r = std::sqrt(0.5);
+  struct Case {
+    const char* text;
+    Transform m;
+  } cases[] = {
+      {"translate(5)", {1, 0, 0, 1, 5, 0}},
+      {"translate(5 -7)", {1, 0, 0, 1, 5, -7}},
+      {"scale(2)", {2, 0, 0, 2, 0, 0}},
+      {"scale(2,3)", {2, 0, 0, 3, 0, 0}},
+      {"rotate(45)", {r, r, -r, r, 0, 0}},
+      {"skewX(45)", {1, 0, 1, 1, 0, 0}},
+      {"skewY(45)", {1, 1, 0, 1, 0, 0}},
+      {"skewX(-30)", {1, 0, -std::tan(3.141592653589793 / 6), 1, 0, 0}},
+      {"scale (2)", {2, 0, 0, 2, 0, 0}},
+      {" translate ( 1 , 2 ) ", {1, 0, 0, 1, 1, 2}},
+      // About (1, 2): p -> R (p - c) + c, so e, f = c - R c = (1, 2) - (-2, 1).
+      {"rotate(90 1 2)", {0, 1, -1, 0, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    auto t = parse_transform(c.text);
+    ASSERT_TRUE(t) << c.text;
+    EXPECT_NEAR(t->a, c.m.a, 1e-12) << c.text;
+    EXPECT_NEAR(t->b, c.m.b, 1e-12) << c.text;
+    EXPECT_NEAR(t->c, c.m.c, 1e-12) << c.text;
+    EXPECT_NEAR(t->d, c.m.d, 1e-12) << c.text;
+    EXPECT_NEAR(t->e, c.m.e, 1e-12) << c.text;
+    EXPECT_NEAR(t->f, c.m.f, 1e-12) << c.text;
+  }
+}
+
+TEST(Transform, WrongArgumentCountsAreRefused) {
+  for (const char* text : {"matrix(1 2 3 4 5 6 7)", "matrix(1 2 3 4 5)", "matrix()", "translate()", "translate(1 2 3)",
+                           "scale()", "rotate(1 2)", "rotate(1 2 3 4)", "skewX()", "skewX(1 2)", "skewY(1 2)",
+                           "translate(1) scale(1 2 3)"}) {
+    EXPECT_FALSE(parse_transform(text)) << text;
+  }
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ struct ArcCenter {
 
 // Endpoint-to-centre conversion of an elliptical arc (SVG implementation
 // notes F.6.5/F.6.6): radii are enlarged by sqrt(Λ) when Λ > 1 and the sweep
-// is normalised by the sweep flag. Nothing when rx or ry is not above 0.
+// is normalised by the sweep flag. Nothing when rx or ry is not above 0; end
+// points that are not finite give a centre or angles that are not finite.
 std::optional<ArcCenter> arc_endpoint_to_center(Point start, double rx, double ry, double rotation,
                                                 bool large_arc, bool sweep, Point end);
 
