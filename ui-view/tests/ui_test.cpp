@@ -293,6 +293,16 @@ TEST(PrintChoices, PlotArea) {
   FakeUi win_lined("Window");
   plot_area_choices(win_lined, true, from_extents, unset, fit, std::nullopt, lined, 1, stale);
   EXPECT_EQ(unset, (PlotRect{1, 2, 7, 5}));
+  // Extents of one point are not empty (the maximum is not below the minimum): the window is that point.
+  doc::Drawing dotted = doc::Drawing::new_default();
+  doc::Line dot;
+  dot.start = dot.end = {3, 4, 0};
+  dotted.model.insert(doc::Entity{doc::EntityKind{dot}, doc::EntityCommon{}, doc::Handle{0x41}});
+  std::optional<PlotRect> at_dot;
+  PlotArea dot_area = PlotArea::Extents;
+  FakeUi win_dot("Window");
+  plot_area_choices(win_dot, true, dot_area, at_dot, fit, std::nullopt, dotted, 1, stale);
+  EXPECT_EQ(at_dot, (PlotRect{3, 4, 3, 4}));
   FakeUi display("Display");
   plot_area_choices(display, true, area, window, fit, PlotRect{1, 2, 3, 4}, drawing, 1, stale);
   EXPECT_EQ(window, (PlotRect{1, 2, 3, 4}));
