@@ -5,15 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <tuple>
 
 #include "vorn/base/file.h"
+#include "vorn/image_codecs/png.h"
 #include "vorn/ui/editor.h"
 #include "window/frame_p.h"
 #include "window/portal_dialog_p.h"
@@ -103,6 +106,7 @@ TEST(Texts, UiLanguageFromTheEnvironment) {
       {{{"LC_ALL", "C"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
       {{{"LC_ALL", ""}, {"LANG", "es_ES"}}, Language::English},
       {{{"LC_MESSAGES", "es_MX.UTF-8"}, {"LANG", "ru_RU"}}, Language::Spanish},
+      {{{"LC_ALL", "es_ES"}, {"LC_MESSAGES", "ru_RU"}}, Language::Spanish},
       {{{"LC_ALL", "ru_RU\xff"}, {"LANG", "es_ES"}}, Language::Spanish},
       {{}, Language::English},
   };
@@ -145,7 +149,9 @@ TEST(Measuring, DistanceAreaAngle) {
   EXPECT_DOUBLE_EQ(measured_area_text(m)->value, 0.0);
 
   const std::vector<std::pair<std::vector<geom::Vec2>, double>> angles = {
-      {{{1, 0}, {0, 0}, {0, 1}}, 90.0}, {{{1, 0}, {0, 0}, {-1, 0}}, 180.0}, {{{1, 0}, {0, 0}, {0, 0}}, 0.0}};
+      {{{1, 0}, {0, 0}, {0, 1}}, 90.0}, {{{1, 0}, {0, 0}, {-1, 0}}, 180.0}, {{{1, 0}, {0, 0}, {0, 0}}, 0.0},
+      // Clockwise the angle is unsigned too; the legs start at the second point.
+      {{{0, 1}, {0, 0}, {1, 0}}, 90.0}, {{{3, 5}, {2, 3}, {4, 3}}, 63.43494882292201}};
   for (const auto& [points, degrees] : angles) {
     start_measuring(m, kMeasureAngle, status);
     std::optional<Measurement> result;
@@ -186,6 +192,14 @@ TEST(Measuring, RadiusPicksTheNearestCircleOrArc) {
   measure_click(m, &store, {105, 0}, 0.1, Language::English, status);
   ASSERT_TRUE(m.measurement);
   EXPECT_EQ(measurement_text(*m.measurement, Language::English), "R 5.000; D 10.000 drawing units");
+  EXPECT_EQ(m.measure_mode, kMeasureNone);  // one result ends the tool
+  // Only circles and arcs of a positive finite radius take part: a degenerate one under the click is passed over.
+  doc::ObjectStore degenerate;
+  degenerate.insert(Entity{doc::Circle{{7, 7, 0}, 0.0}, {}, Handle{1}});
+  degenerate.insert(Entity{doc::Arc{{7, 7, 0}, -0.05, 0.0, 1.0}, {}, Handle{2}});
+  degenerate.insert(Entity{doc::Circle{{7, 7, 0}, std::numeric_limits<double>::infinity()}, {}, Handle{3}});
+  degenerate.insert(Entity{doc::Circle{{7, 7, 0}, std::nan("")}, {}, Handle{4}});
+  EXPECT_FALSE(pick_radius(degenerate, {7, 7}, 0.1));
   EXPECT_EQ(format_measure_number(-3.0, 4, Language::Russian), "-3,0000");
   EXPECT_EQ(format_measure_number(12.5, 4, Language::Spanish), "12.5000");
 }
@@ -236,6 +250,10 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
   EXPECT_EQ(document.hidden_layers, (std::set<std::string>{"Walls"}));
   set_layer_visible(document, "walls", false);  // matches no layer, still remembered
   EXPECT_EQ(document.hidden_layers.size(), 2u);
+  // Switching it on again takes the name out of the set.
+  set_layer_visible(document, "Walls", true);
+  EXPECT_EQ(document.hidden_layers, (std::set<std::string>{"walls"}));
+  EXPECT_TRUE(document.drawing->layers[0].on);
   EXPECT_TRUE(document.drawing->layers[2].on);
   EXPECT_TRUE(document.drawing->layers[0].frozen);
   show_all_layers(document);
@@ -246,7 +264,12 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
   ViewerDocument session = document_of(layered_drawing());
   session.hidden_layers.insert("Walls");
   session.frozen_layers.insert("Empty");
+  session.drawing->layers.items_mut()[1].color = color::Color::true_color(12, 34, 56);
   const std::vector<LayerRow> flagged = layer_rows(session);
+  // Each row shows its own layer's colour.
+  EXPECT_EQ(flagged[1].color, color::Color::true_color(12, 34, 56));
+  EXPECT_EQ(flagged[0].color, session.drawing->layers[0].color);
+  EXPECT_NE(flagged[0].color, flagged[1].color);
   EXPECT_FALSE(flagged[0].visible);
   EXPECT_FALSE(flagged[0].frozen);
   EXPECT_TRUE(flagged[3].visible);
@@ -362,6 +385,58 @@ TEST(ViewerDocument, SceneCacheToleranceAndBudget) {
   const auto& layers = document.drawing->layers;
   EXPECT_FALSE(layers[layers.size() - 2].on);
   EXPECT_TRUE(layers[layers.size() - 1].on);
+
+  // The screen scene keeps each line's own lineweight (the canvas widens lines from it) and its transparency.
+  doc::Drawing styled;
+  doc::EntityCommon common = on_layer("0");
+  common.lineweight = doc::Lineweight::value(50);
+  common.transparency = doc::Transparency::percentage(40);
+  doc::Line line;
+  line.end = {10, 0, 0};
+  styled.model.insert(Entity{line, common, Handle{1}});
+  ViewerDocument shown = document_of(std::move(styled));
+  const render::Scene& scene = sheet_scene(shown);
+  ASSERT_EQ(scene.items.size(), 1u);
+  EXPECT_FLOAT_EQ(scene.items[0].lineweight, 0.5f);
+  EXPECT_EQ(scene.items[0].transparency, 40);
+}
+
+// The screen scene holds up to 1,000,000 vertices: 1,000 open polylines of 1,000 vertices fill it exactly,
+// and one more point is refused and marks the document.
+TEST(ViewerDocument, TheScreenBudgetIsOneMillionVertices) {
+  for (const bool extra_point : {false, true}) {
+    doc::Drawing d;
+    doc::LwPolyline run;
+    run.vertices.resize(1'000);
+    for (std::size_t i = 0; i < run.vertices.size(); ++i) run.vertices[i].x = static_cast<double>(i);
+    for (std::uint64_t i = 0; i < 1'000; ++i) d.model.insert(Entity{run, on_layer("0"), Handle{i + 1}});
+    if (extra_point) d.model.insert(Entity{doc::Point{}, on_layer("0"), Handle{600'000}});
+    ViewerDocument document = document_of(std::move(d));
+    EXPECT_EQ(sheet_scene(document).truncated, extra_point);
+    EXPECT_EQ(document.scene_incomplete, extra_point);
+  }
+}
+
+std::filesystem::path scratch(const std::string& name);
+
+// A raster image stored with a relative file name is found in the drawing's folder.
+TEST(ViewerDocument, RasterImagesAreLookedUpBesideTheDrawing) {
+  const std::filesystem::path dir = scratch("raster");
+  auto pixel = image_codecs::Image::create(1, 1, image_codecs::ColorModel::Rgba, image_codecs::SampleType::U8,
+                                           std::vector<std::uint8_t>{255, 0, 0, 255});
+  ASSERT_TRUE(pixel.ok());
+  auto png = image_codecs::encode_png(*pixel);
+  ASSERT_TRUE(png.ok());
+  std::ofstream(dir / "pic.png", std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
+                                                        static_cast<std::streamsize>(png->size()));
+  doc::Drawing d;
+  doc::Image image;
+  image.image = "pic.png";
+  d.model.insert(Entity{image, on_layer("0"), Handle{1}});
+  ViewerDocument document = document_of(std::move(d), dir / "plan.dxf");
+  const render::Scene& scene = sheet_scene(document);
+  EXPECT_EQ(scene.images.size(), 1u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ViewerDocument, FitViewAndTitles) {
@@ -386,10 +461,42 @@ TEST(ViewerDocument, FitViewAndTitles) {
   EXPECT_DOUBLE_EQ(boxed.view_center.x, 10.0);
   EXPECT_DOUBLE_EQ(boxed.view_center.y, 5.0);
   EXPECT_DOUBLE_EQ(boxed.view_height, 21.0);
+  // The width over the aspect decides when it is the larger: max(20, 40 / 1) × 1.05.
+  fit_view(boxed, 1.0);
+  EXPECT_DOUBLE_EQ(boxed.view_height, 42.0);
+
+  // Extents of a single point are used as they are (max equals min): centred on the point, both spans
+  // floored at 1e-9.
+  // Far from the origin the midpoint is taken without overflow, and a span that overflows although both ends
+  // are finite counts as the largest finite number.
+  const double big = std::numeric_limits<double>::max();
+  struct Fit {
+    doc::Point3 start, end;
+    double aspect, center_x, center_y, view_height;
+  };
+  const Fit fits[] = {
+      {{5, 7, 0}, {5, 7, 0}, 2.0, 5.0, 7.0, 1e-9 * 1.05},
+      {{1e308, 1e308, 0}, {1.7e308, 1.7e308, 0}, 1.0, 1.35e308, 1.35e308, 0.7e308 * 1.05},
+      {{-1e308, 0, 0}, {1e308, 1, 0}, 4.0, 0.0, 0.5, big / 4.0 * 1.05},
+  };
+  for (const Fit& f : fits) {
+    doc::Drawing far;
+    doc::Line edge;
+    edge.start = f.start;
+    edge.end = f.end;
+    far.model.insert(Entity{edge, {}, Handle{1}});
+    ViewerDocument fitted = document_of(std::move(far));
+    fit_view(fitted, f.aspect);
+    EXPECT_DOUBLE_EQ(fitted.view_center.x, f.center_x) << f.start.x;
+    EXPECT_DOUBLE_EQ(fitted.view_center.y, f.center_y) << f.start.x;
+    EXPECT_DOUBLE_EQ(fitted.view_height, f.view_height) << f.start.x;
+  }
 
   const std::vector<std::pair<std::string, std::string>> titles = {
       {"/data/plan.dxf", "plan.dxf"}, {"/data/plans/", "plans"}, {"/data/plans/.", "plans"},
-      {"/", "/"},                     {"plans/..", "plans/.."}};
+      {"/", "/"},                     {"plans/..", "plans/.."},
+      // Bytes that are not UTF-8 show as U+FFFD, in a name and in a whole path alike.
+      {"/data/pl\xE4n.dxf", "pl\xEF\xBF\xBDn.dxf"}, {"pl\xE4ns/..", "pl\xEF\xBF\xBDns/.."}};
   for (const auto& [path, title] : titles) EXPECT_EQ(path_title(path), title) << path;
 }
 
@@ -498,6 +605,17 @@ TEST(Search, WholeWordCaseAndExcerpts) {
   EXPECT_EQ(column_letters(3), "C");
   EXPECT_EQ(column_letters(26), "Z");
   EXPECT_EQ(column_letters(28), "AB");
+
+  // The excerpt runs 24 characters past the match, whose length is the trimmed query's in characters.
+  const std::string x30(30, 'x'), x24(24, 'x');
+  const std::pair<std::string, std::string> queries[] = {{"дверь", "дверь"}, {"  door ", "door"}, {"\u00A0door", "door"}};
+  for (const auto& [query, word] : queries) {
+    doc::Drawing d;
+    d.model.insert(Entity{text_at(word + x30, 0, 0), {}, Handle{1}});
+    const auto hits = search_texts(d, query, true, false);
+    ASSERT_EQ(hits.size(), 1u) << query;
+    EXPECT_EQ(hits[0].excerpt, word + x24 + "…") << query;
+  }
 }
 
 TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
@@ -532,6 +650,12 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   sheet.store.insert(Entity{text_at("kitchen plan", 500, 600), {}, Handle{6}});
 
   EXPECT_EQ(search_texts(d, "A B", true, false).size(), 1u);
+  // Only a capital P breaks a paragraph; "\\p" stays in the text as it is.
+  doc::MText lower;
+  lower.content = "C\\pD";
+  d.model.insert(Entity{lower, {}, Handle{8}});
+  EXPECT_TRUE(search_texts(d, "C D", true, false).empty());
+  EXPECT_EQ(search_texts(d, "C\\pD", true, false).size(), 1u);
   const auto rooms = search_texts(d, "room", false, false);
   ASSERT_EQ(rooms.size(), 2u);
   EXPECT_EQ(*rooms[0].detail, "ROOM");
@@ -558,6 +682,25 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   EXPECT_FALSE(app.fit_requested);
   go_to_hit(app, 2);
   EXPECT_EQ(app.current()->view_height, 1000.0);
+  // The layout's own records are the space measured on that sheet.
+  EXPECT_EQ(sheet_store(*app.current()), &app.current()->drawing->layouts.begin()->store);
+  // Going to a hit never zooms out, and a height that is no positive number becomes 1.
+  app.current()->view_height = 5.0;
+  go_to_hit(app, 0);
+  EXPECT_EQ(app.current()->current_sheet, 0u);
+  EXPECT_EQ(app.current()->view_height, 5.0);
+  EXPECT_EQ(sheet_store(*app.current()), &app.current()->drawing->model);
+  app.current()->view_height = std::nan("");
+  go_to_hit(app, 0);
+  EXPECT_EQ(app.current()->view_height, 1.0);
+  // A new run drops the highlight and honours the whole-word switch.
+  ASSERT_TRUE(app.highlight);
+  app.search_query = "kitch";
+  EXPECT_EQ(run_search(app), 3u);
+  EXPECT_FALSE(app.highlight);
+  EXPECT_FALSE(app.selected_hit);
+  app.whole_word = true;
+  EXPECT_EQ(run_search(app), 0u);
 }
 
 // Dimensions, multileaders and tolerances give a candidate each (a multileader
@@ -658,6 +801,11 @@ TEST(Editor, FindsTheProgramByVariableFixedFoldersAndPath) {
     ASSERT_FALSE(started);
     EXPECT_NE(started.error().message.find(editor.string() + ": "), std::string::npos);
     EXPECT_NE(started.error().message.find("(os error 13)"), std::string::npos);
+  }
+  {
+    // The variable's name: "VORN_", the program name in ASCII capitals with every "-" as "_".
+    ScopedEnv own("VORN_VORN_VIEW_2", editor.string());
+    EXPECT_EQ(find_editor("vorn-view-2"), editor);
   }
   if (installed_editor()) GTEST_SKIP() << "a program named vorn is installed on this machine";
   // Absolute PATH entries in order; an empty entry, a set but empty PATH and a
@@ -820,7 +968,7 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   const std::vector<std::pair<double, std::string>> scales = {
       {1.0, "1:1"},     {1.0000000001, "1:1"}, {0.0, "1:1"},       {-2.0, "1:1"},        {INFINITY, "1:1"},
       {2.0, "2:1"},     {100.0, "100:1"},      {150.0, "150.000000"}, {0.02, "1:50"},   {0.001, "1:1000"},
-      {0.0005, "0.000500"}, {0.3, "0.300000"}};
+      {0.0005, "0.000500"}, {0.3, "0.300000"}, {1.0005, "1.000500"}};
   for (const auto& [scale, text] : scales) EXPECT_EQ(format_scale(scale), text) << scale;
 
   EXPECT_EQ(sanitize_file_name("a/b:c\td"), "a_b_c_d");
@@ -1053,15 +1201,18 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   EXPECT_FALSE(job.settings->sheet);
   document.current_sheet = 1;
 
-  queues = {{"Office", "", false}, {"lab", "", true}};
+  queues = {{"Office", "", false}, {"lab", "", true}, {"None", "", false}};
   job.printer = "LAB";
   refresh_printers(job);
   EXPECT_EQ(job.printer, std::optional<std::string>("LAB"));
+  EXPECT_EQ(job.printer_status, 255);  // a listed printer: no note
   // The page setup's device picks a listed queue in any ASCII case, by its
   // listed name; a device that names no queue leaves the choice as it was.
   for (const auto& [device, printer, to_printer] :
        {std::tuple{" OFFICE ", std::optional<std::string>("Office"), true},
-        std::tuple{"DWG To PDF.pc3", std::optional<std::string>("lab"), false}}) {
+        std::tuple{"DWG To PDF.pc3", std::optional<std::string>("lab"), false},
+        // "none" names no device, even with a queue of that name.
+        std::tuple{" none", std::optional<std::string>("lab"), false}}) {
     document.drawing->layouts.items_mut()[0].page_setup.device = device;
     job.printer = "lab";
     job.to_printer = false;
@@ -1084,6 +1235,8 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   job.set_target(document, PrintTarget::Current);
   ASSERT_TRUE(job.use_pc3_papers("/x/plotter.pc3", papers));
   EXPECT_EQ(job.settings->paper_name, "Roll");
+  EXPECT_EQ(job.settings->paper_width_mm, 300.0);
+  EXPECT_EQ(job.settings->margins_mm, (std::array<double, 4>{1, 2, 3, 4}));
   EXPECT_EQ(job.pc3_file_name, std::optional<std::string>("plotter.pc3"));
   // A list paper whose own name carries blanks is not trimmed to match.
   job.pc3_papers->default_paper = "wide";
@@ -1104,6 +1257,22 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   job.set_target(document, PrintTarget::Current);
   EXPECT_FALSE(job.settings->plot_style_table);
   EXPECT_EQ(job.style_file_name, std::optional<std::string>("mono.ctb"));
+  // A refresh forgets the loaded file's name; raster images of every plot are looked up beside the drawing.
+  doc::Drawing placed_drawing;
+  placed_drawing.layouts.push_back(doc::Layout("Sheet", 1));
+  const ViewerDocument placed = document_of(std::move(placed_drawing), "/drawings/site/plan.dxf");
+  job.refresh_from_document(placed);
+  EXPECT_FALSE(job.style_file_name);
+  ASSERT_TRUE(job.settings);
+  EXPECT_EQ(job.settings->image_folder, "/drawings/site");
+  ASSERT_EQ(job.sheet_settings.size(), 1u);
+  EXPECT_EQ(job.sheet_settings[0].image_folder, "/drawings/site");
+  job.set_target(placed, PrintTarget::Current);
+  ASSERT_TRUE(job.settings);
+  EXPECT_EQ(job.settings->image_folder, "/drawings/site");
+  // A path that ends in no name is shown whole.
+  EXPECT_EQ(display_name("/x/.."), "/x/..");
+  EXPECT_EQ(display_name("/x/mono.ctb"), "mono.ctb");
 
   const std::filesystem::path dir = scratch("styles");
   const std::filesystem::path big = dir / "big.ctb";
@@ -1176,6 +1345,26 @@ TEST(PrintDialog, PreviewIsRenderedOnlyWhenItsSettingsOrResolutionChange) {
   job.preview_dirty = true;
   EXPECT_EQ(preview_to_render(job, dpi), nullptr);
   EXPECT_TRUE(job.preview);
+  // A table of other content, or another resolution, is rendered anew.
+  auto other = std::make_shared<doc::PlotStyleTable>(*table);
+  other->name = "other.ctb";
+  job.preview->settings.plot_style_table = other;
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), &*job.settings);
+  job.preview->settings.plot_style_table = std::make_shared<doc::PlotStyleTable>(*table);
+  job.preview->dpi = dpi + 1.0;
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), &*job.settings);
+  job.preview->dpi = dpi;
+  // For all sheets the first sheet's settings are previewed.
+  job.target = PrintTarget::All;
+  job.sheet_settings = {*job.settings};
+  job.sheet_settings[0].paper_width_mm = job.sheet_settings[0].paper_height_mm = 50.0;
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), &job.sheet_settings.front());
+  EXPECT_DOUBLE_EQ(dpi, 300.0);
+  job.target = PrintTarget::Model;
+  job.preview->dpi = dpi = preview_dpi(*job.settings);
   job.settings->landscape = !job.settings->landscape;
   job.preview_dirty = true;
   EXPECT_EQ(preview_to_render(job, dpi), &*job.settings);
@@ -1198,22 +1387,36 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   EXPECT_NE(app.status_line.find("Could not open the drawing: "), std::string::npos);
   EXPECT_TRUE(app.show_search);
   EXPECT_EQ(app.search_results.size(), 1u);
+  // The search runs with the options at their start values: case is matched.
+  run.find_text = "FIND";
+  EXPECT_TRUE(create_viewer_app(run).search_results.empty());
 
   WindowRun dialog;
   dialog.files = {good, good};
   dialog.open_print_dialog = true;
   dialog.plot_style_file = dir / "missing.ctb";
+  dialog.pc3_file = dir / "missing.pc3";
   dialog.print_target = PrintTarget::Model;
   dialog.printer_name = "DEFAULT";
   ::testing::internal::CaptureStderr();
   ViewerApp printing = create_viewer_app(dialog);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("vorn-viewer: ", 0), 0u);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told.rfind("vorn-viewer: cannot read `" + (dir / "missing.ctb").string() + "`: ", 0), 0u) << told;
+  // The .pc3 file's failure is told on its own line after it.
+  EXPECT_NE(told.find("\nvorn-viewer: cannot read `" + (dir / "missing.pc3").string() + "`: "), std::string::npos)
+      << told;
   // The dialog is set up for the last drawing that opened.
   EXPECT_EQ(printing.current_document, 1u);
   EXPECT_TRUE(printing.print_job.open);
   EXPECT_EQ(printing.print_job.target, PrintTarget::Model);
   EXPECT_TRUE(printing.print_job.to_printer);
   EXPECT_FALSE(printing.print_job.printer);
+  // A target other than the current sheet is set on the job: all sheets, which the refresh never picks.
+  WindowRun every;
+  every.files = {good};
+  every.open_print_dialog = true;
+  every.print_target = PrintTarget::All;
+  EXPECT_EQ(create_viewer_app(every).print_job.target, PrintTarget::All);
 
   // Without a drawing that opened the dialog stays closed and nothing is preselected, but a
   // plot-style file that cannot be read is still reported.
@@ -1223,6 +1426,21 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("vorn-viewer: ", 0), 0u);
   EXPECT_FALSE(nothing.print_job.open);
   EXPECT_FALSE(nothing.print_job.to_printer);
+  // A table that reads well has nothing to go into without a drawing: that too is told.
+  const unsigned char table[] = {
+      0x50, 0x49, 0x41, 0x46, 0x49, 0x4C, 0x45, 0x56, 0x45, 0x52, 0x53, 0x49, 0x4F, 0x4E, 0x5F, 0x32, 0x2E, 0x30, 0x2C,
+      0x43, 0x54, 0x42, 0x56, 0x45, 0x52, 0x31, 0x2C, 0x63, 0x6F, 0x6D, 0x70, 0x72, 0x65, 0x73, 0x73, 0x0D, 0x0A, 0x70,
+      0x6D, 0x7A, 0x6C, 0x69, 0x62, 0x63, 0x6F, 0x64, 0x65, 0x63, 0x89, 0x11, 0xCA, 0x75, 0x21, 0x00, 0x00, 0x00, 0x27,
+      0x00, 0x00, 0x00, 0x78, 0x9C, 0x2B, 0xC8, 0xC9, 0x2F, 0x89, 0x2F, 0x2E, 0xA9, 0xCC, 0x49, 0xAD, 0xE6, 0x52, 0x30,
+      0x00, 0x62, 0x85, 0xE2, 0xE4, 0xA2, 0xD4, 0xD4, 0x3C, 0x5B, 0x53, 0x03, 0x2E, 0x85, 0x5A, 0xAE, 0x5A, 0x2E, 0x00,
+      0xC3, 0x98, 0x0A, 0x44};  // a one-style table in its compressed container
+  std::ofstream(dir / "mono.ctb", std::ios::binary).write(reinterpret_cast<const char*>(table), sizeof table);
+  ASSERT_TRUE(load_plot_style_file(dir / "mono.ctb"));
+  dialog.plot_style_file = dir / "mono.ctb";
+  dialog.pc3_file.reset();
+  ::testing::internal::CaptureStderr();
+  create_viewer_app(dialog);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vorn-viewer: nothing to plot\n");
 
   WindowRun background;
   background.files = {good, good, good};
