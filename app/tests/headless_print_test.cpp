@@ -52,7 +52,8 @@ std::optional<std::string> tool_output(const std::string& command) {
 TEST_F(HeadlessPrint, WritesThePdfAndTheSuccessLine) {
   const std::string drawing = (dir_ / "drawing.dxf").string();
   const std::string out = (dir_ / "out.pdf").string();
-  std::vector<std::string> args = {"vorn-viewer", "--print", out, drawing};
+  // Only the first drawing named is printed; a second one, missing here, is not looked at.
+  std::vector<std::string> args = {"vorn-viewer", "--print", out, drawing, (dir_ / "missing.dxf").string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   ::testing::internal::CaptureStdout();
