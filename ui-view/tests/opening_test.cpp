@@ -100,6 +100,9 @@ TEST(OpeningJob, StagesAndMessagesPerOutcome) {
   const StepRun opened = run_steps(good);
   ASSERT_TRUE(std::holds_alternative<OpenedSheets>(opened.outcome));
   EXPECT_EQ(std::get<OpenedSheets>(opened.outcome).path, good);
+  // Messages show the path in display form: a byte that is not UTF-8 reads as U+FFFD.
+  const StepRun latin = run_steps(dir / "caf\xE9.dxf");
+  EXPECT_EQ(error_text(latin.outcome), (dir / "caf\xEF\xBF\xBD.dxf").string() + ": " + os_error_text(ENOENT));
   // A relative path stays relative: the document keeps the path exactly as requested.
   const std::filesystem::path relative = std::filesystem::relative(good);
   ASSERT_TRUE(relative.is_relative());
