@@ -230,9 +230,13 @@ TEST(PrintChoices, Paper) {
                                         {"iso a4 (210.00 x 297.00 mm)", 210, 297, {0, 0, 0, 0}},
                                         {"Letter", 215.9, 279.4, {0, 0, 0, 0}}};
   FakeUi with("A4 \u2014 210\u00D7297");
+  stale = false;
   paper_choices(with, pc3, paper, stale);
   EXPECT_EQ(paper.name, "A4");
+  EXPECT_EQ(paper.width_mm, 210.0);
+  EXPECT_EQ(paper.height_mm, 297.0);
   EXPECT_EQ(paper.margins, (std::array<double, 4>{1, 2, 3, 4}));
+  EXPECT_TRUE(stale);
   EXPECT_EQ(with.separators, 1);
   ASSERT_GT(with.labels.size(), 5u);
   EXPECT_EQ(with.labels[3], "Letter \u2014 216\u00D7279");  // whole millimetres, rounded
