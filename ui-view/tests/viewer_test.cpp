@@ -87,7 +87,7 @@ TEST(Texts, LanguageFromLocale) {
       {"es_ES@euro", Language::Spanish},  {"ru.UTF-8_x", Language::Russian}, {"de_DE", std::nullopt},
       {"pt_BR", std::nullopt},            {"C", std::nullopt},             {"POSIX", std::nullopt},
       {"C.UTF-8", std::nullopt},          {"", std::nullopt},              {"rus_RU", std::nullopt},
-      {"_ru", std::nullopt},              {"ру", std::nullopt},
+      {"_ru", std::nullopt},              {"ру", std::nullopt},              {"rw_RW", std::nullopt},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(language_from_locale(value), expected) << value;
 }
@@ -143,6 +143,12 @@ TEST(Measuring, DistanceAreaAngle) {
   EXPECT_EQ(measurement_text(*finished, Language::English), "1.00 sq. drawing units");
   EXPECT_EQ(m.measure_mode, kMeasureNone);
   EXPECT_DOUBLE_EQ(polygon_area({{0, 1}, {1, 1}, {1, 0}, {0, 0}}), 1.0);
+  // Away from the origin the closing edge counts too: a right triangle with legs of 2.
+  EXPECT_DOUBLE_EQ(polygon_area({{2, 1}, {4, 1}, {4, 3}}), 2.0);
+  // An idle tool takes no point.
+  MeasuringState idle;
+  EXPECT_FALSE(measure_geometry(idle, {1, 1}));
+  EXPECT_TRUE(idle.measure_points.empty());
 
   start_measuring(m, kMeasureArea, status);
   measure_geometry(m, {2, 2});
@@ -259,6 +265,12 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
   show_all_layers(document);
   EXPECT_TRUE(document.hidden_layers.empty() && document.frozen_layers.empty());
   for (const doc::Layer& layer : document.drawing->layers) EXPECT_TRUE(layer.on && !layer.frozen);
+  // Names match byte for byte: "walls" switches no layer "Walls".
+  set_layer_visible(document, "walls", false);
+  set_layer_frozen(document, "WALLS", true);
+  EXPECT_TRUE(document.drawing->layers[0].on);
+  EXPECT_FALSE(document.drawing->layers[0].frozen);
+  show_all_layers(document);
 
   // The rows' flags join the drawing's own with the session's name sets.
   ViewerDocument session = document_of(layered_drawing());
@@ -394,9 +406,14 @@ TEST(ViewerDocument, SceneCacheToleranceAndBudget) {
   doc::Line line;
   line.end = {10, 0, 0};
   styled.model.insert(Entity{line, common, Handle{1}});
+  // A layer that does not plot is still shown on the screen.
+  doc::Layer unplotted = doc::Layer::named("Notes");
+  unplotted.plot = false;
+  styled.layers.push_back(unplotted);
+  styled.model.insert(Entity{line, on_layer("Notes"), Handle{2}});
   ViewerDocument shown = document_of(std::move(styled));
   const render::Scene& scene = sheet_scene(shown);
-  ASSERT_EQ(scene.items.size(), 1u);
+  ASSERT_EQ(scene.items.size(), 2u);
   EXPECT_FLOAT_EQ(scene.items[0].lineweight, 0.5f);
   EXPECT_EQ(scene.items[0].transparency, 40);
 }
@@ -623,6 +640,7 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   d.model.insert(Entity{text_at("kitchen door", 1, 2), {}, Handle{1}});
   doc::MText mtext;
   mtext.content = "A\\PB";
+  mtext.insertion = {3, 4, 0};
   d.model.insert(Entity{mtext, {}, Handle{2}});
   doc::AttDef attdef;
   attdef.tag = "ROOM";
@@ -649,7 +667,8 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   doc::Layout& sheet = d.layouts.items_mut().back();
   sheet.store.insert(Entity{text_at("kitchen plan", 500, 600), {}, Handle{6}});
 
-  EXPECT_EQ(search_texts(d, "A B", true, false).size(), 1u);
+  ASSERT_EQ(search_texts(d, "A B", true, false).size(), 1u);
+  EXPECT_EQ(search_texts(d, "A B", true, false)[0].position, (geom::Vec2{3, 4}));
   // Only a capital P breaks a paragraph; "\\p" stays in the text as it is.
   doc::MText lower;
   lower.content = "C\\pD";
@@ -981,6 +1000,7 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   settings.sheet = "   ";
   job.settings = settings;
   EXPECT_EQ(default_output_name(job, "/d/my.plan.dxf"), "my.plan-Layout.pdf");
+  EXPECT_EQ(default_output_name(job, "/d/ my plan .dxf"), "my plan-Layout.pdf");  // the stem is trimmed
   job.settings->sheet = "Sheet/1";
   EXPECT_EQ(default_output_name(job, "/d/.hidden"), ".hidden-Sheet_1.pdf");
   job.target = PrintTarget::All;
@@ -1232,12 +1252,14 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   papers.papers.push_back(plot::Pc3Paper{"Roll", 300.0, 900.0, {1, 2, 3, 4}});
   papers.papers.push_back(plot::Pc3Paper{" Wide ", 500.0, 900.0, {1, 2, 3, 4}});
   papers.default_paper = "  roll ";
+  papers.warnings = {"a paper without a size was left out"};
   job.set_target(document, PrintTarget::Current);
   ASSERT_TRUE(job.use_pc3_papers("/x/plotter.pc3", papers));
   EXPECT_EQ(job.settings->paper_name, "Roll");
   EXPECT_EQ(job.settings->paper_width_mm, 300.0);
   EXPECT_EQ(job.settings->margins_mm, (std::array<double, 4>{1, 2, 3, 4}));
   EXPECT_EQ(job.pc3_file_name, std::optional<std::string>("plotter.pc3"));
+  EXPECT_EQ(job.pc3_warnings, std::vector<std::string>{"a paper without a size was left out"});
   // A list paper whose own name carries blanks is not trimmed to match.
   job.pc3_papers->default_paper = "wide";
   job.apply_pc3_default_paper();
@@ -1261,8 +1283,13 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   doc::Drawing placed_drawing;
   placed_drawing.layouts.push_back(doc::Layout("Sheet", 1));
   const ViewerDocument placed = document_of(std::move(placed_drawing), "/drawings/site/plan.dxf");
+  job.scale_text = "1:7";
+  job.preview = PrintPreview{};
   job.refresh_from_document(placed);
   EXPECT_FALSE(job.style_file_name);
+  EXPECT_FALSE(job.preview);  // the earlier drawing's preview is not shown for this one
+  ASSERT_TRUE(job.settings);
+  EXPECT_EQ(job.scale_text, format_scale(job.settings->scale));
   ASSERT_TRUE(job.settings);
   EXPECT_EQ(job.settings->image_folder, "/drawings/site");
   ASSERT_EQ(job.sheet_settings.size(), 1u);
@@ -1411,6 +1438,11 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   EXPECT_EQ(printing.print_job.target, PrintTarget::Model);
   EXPECT_TRUE(printing.print_job.to_printer);
   EXPECT_FALSE(printing.print_job.printer);
+  // Preselecting a printer clears the dialog's message and keeps the name as typed.
+  printing.print_job.message = "Saved";
+  preselect_printer(printing, "Office");
+  EXPECT_FALSE(printing.print_job.message);
+  EXPECT_EQ(printing.print_job.printer, std::optional<std::string>("Office"));
   // A target other than the current sheet is set on the job: all sheets, which the refresh never picks.
   WindowRun every;
   every.files = {good};
