@@ -182,6 +182,11 @@ TEST(PrintChoices, Printers) {
   FakeUi none;
   printer_choices(none, chosen, printers, 1);
   EXPECT_TRUE(none.selected.empty());
+  // A queue is shown chosen only under its exact name.
+  chosen = "lab";
+  FakeUi other_case;
+  printer_choices(other_case, chosen, printers, 1);
+  EXPECT_TRUE(other_case.selected.empty());
   FakeUi back("Default printer");
   printer_choices(back, chosen, printers, 1);
   EXPECT_FALSE(chosen.has_value());
