@@ -328,6 +328,13 @@ TEST(ViewerDocument, StartValues) {
   EXPECT_FALSE(document.scene_incomplete);
   EXPECT_FALSE(document.display_window);
   EXPECT_FALSE(document.sheets[0].label || document.sheets[0].layout || document.sheets[0].scene);
+  // The opened drawing's notices become the document's notes.
+  OpenedSheets noted;
+  noted.path = "noted.dxf";
+  noted.drawing = std::make_shared<doc::Drawing>();
+  noted.notes = {"3 dynamic block reference(s) evaluated to their current state"};
+  EXPECT_EQ(make_document(std::move(noted)).notes,
+            std::vector<std::string>{"3 dynamic block reference(s) evaluated to their current state"});
 
   const ViewerApp app;
   EXPECT_TRUE(app.documents.empty());
@@ -623,6 +630,14 @@ TEST(Search, WholeWordCaseAndExcerpts) {
   EXPECT_EQ(column_letters(26), "Z");
   EXPECT_EQ(column_letters(28), "AB");
 
+  // A text holding the query twice is cut around the first one.
+  {
+    doc::Drawing twice;
+    twice.model.insert(Entity{text_at("door" + std::string(30, 'x') + " door", 0, 0), {}, Handle{1}});
+    const auto hits = search_texts(twice, "door", true, false);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].excerpt, "door" + std::string(24, 'x') + "…");
+  }
   // The excerpt runs 24 characters past the match, whose length is the trimmed query's in characters.
   const std::string x30(30, 'x'), x24(24, 'x');
   const std::pair<std::string, std::string> queries[] = {{"дверь", "дверь"}, {"  door ", "door"}, {"\u00A0door", "door"}};
@@ -994,6 +1009,7 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   // Controls up to U+009F and the nine reserved characters go; other text stays.
   EXPECT_EQ(sanitize_file_name("План\x7f<>|?*\"\\\u0085\u00a0x"), "План_________\u00a0x");
   EXPECT_EQ(sanitize_file_name(std::string(100, 'x')).size(), 80u);
+  EXPECT_EQ(sanitize_file_name("a\x1F\u009F\u00A0b"), "a__\u00A0b");  // the last controls of each range
   PrintJob job;
   job.target = PrintTarget::Current;
   plot::PlotSettings settings;
@@ -1005,6 +1021,7 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   EXPECT_EQ(default_output_name(job, "/d/.hidden"), ".hidden-Sheet_1.pdf");
   job.target = PrintTarget::All;
   EXPECT_EQ(default_output_name(job, "/"), "Drawing-sheets.pdf");
+  EXPECT_EQ(default_output_name(job, "plans/.."), "Drawing-sheets.pdf");
   job.target = PrintTarget::Model;
   EXPECT_EQ(default_output_name(job, "x.dxf"), "x-Model.pdf");
   job.target = PrintTarget::Current;
@@ -1195,8 +1212,10 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   EXPECT_EQ(job.sheet_settings.size(), 2u);
   EXPECT_EQ(job.printer_status, 119);
   tool_runs = false;
+  job.printer = "Office";
   refresh_printers(job);
   EXPECT_EQ(job.printer_status, 121);
+  EXPECT_FALSE(job.printer);  // no printer listed: none stays chosen
 
   document.current_sheet = 1;
   job.refresh_from_document(document);
@@ -1206,8 +1225,10 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   job.message = "kept";
   job.set_target(document, PrintTarget::Current);
   EXPECT_EQ(job.message, std::optional<std::string>("kept"));
+  job.preview_dirty = false;
   job.set_target(document, PrintTarget::All);
   EXPECT_FALSE(job.message);
+  EXPECT_TRUE(job.preview_dirty);
   EXPECT_TRUE(job.settings);
   // Back to the model: its own settings, without a sheet name.
   job.set_target(document, PrintTarget::Model);
@@ -1226,6 +1247,7 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   refresh_printers(job);
   EXPECT_EQ(job.printer, std::optional<std::string>("LAB"));
   EXPECT_EQ(job.printer_status, 255);  // a listed printer: no note
+  EXPECT_EQ(job.printers.size(), 3u);
   // The page setup's device picks a listed queue in any ASCII case, by its
   // listed name; a device that names no queue leaves the choice as it was.
   for (const auto& [device, printer, to_printer] :
@@ -1254,7 +1276,9 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   papers.default_paper = "  roll ";
   papers.warnings = {"a paper without a size was left out"};
   job.set_target(document, PrintTarget::Current);
+  job.preview_dirty = false;
   ASSERT_TRUE(job.use_pc3_papers("/x/plotter.pc3", papers));
+  EXPECT_TRUE(job.preview_dirty);  // the default paper changed the settings
   EXPECT_EQ(job.settings->paper_name, "Roll");
   EXPECT_EQ(job.settings->paper_width_mm, 300.0);
   EXPECT_EQ(job.settings->margins_mm, (std::array<double, 4>{1, 2, 3, 4}));
@@ -1285,7 +1309,9 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   const ViewerDocument placed = document_of(std::move(placed_drawing), "/drawings/site/plan.dxf");
   job.scale_text = "1:7";
   job.preview = PrintPreview{};
+  job.message = "Saved";
   job.refresh_from_document(placed);
+  EXPECT_FALSE(job.message);
   EXPECT_FALSE(job.style_file_name);
   EXPECT_FALSE(job.preview);  // the earlier drawing's preview is not shown for this one
   ASSERT_TRUE(job.settings);
