@@ -65,6 +65,7 @@ TEST(CommandLine, Errors) {
       {{"--print"}, "--print needs an output file"},
       {{"--print-target"}, "--print-target needs current, all or model"},
       {{"--print-target", "Sheet"}, "--print-target: unknown target `sheet` (current, all, model)"},
+      {{"--print-target", "cur"}, "--print-target: unknown target `cur` (current, all, model)"},
       {{"--print-printer"}, "--print-printer needs a printer name"},
       {{"--print-copies"}, "--print-copies needs a number"},
       {{"--print-copies", "-3"}, "--print-copies: `-3` is not a number"},
