@@ -466,6 +466,22 @@ TEST(OpeningJob, CancelEmptiesTheQueueAndAPathDroppedAfterwardsOpensNext) {
   std::filesystem::remove_all(dir);
 }
 
+// Queued paths open one after another in the order they came; the last one ends as the current tab.
+TEST(OpeningJob, QueuedPathsOpenInOrder) {
+  const std::filesystem::path dir = folder("order");
+  std::vector<std::filesystem::path> paths;
+  for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) {
+    paths.push_back(dir / name);
+    std::ofstream(paths.back(), std::ios::binary) << kGoodDrawing;
+  }
+  ViewerApp app;
+  for (const auto& path : paths) request_open(app, path);
+  ASSERT_TRUE(poll_until(app, [&] { return app.documents.size() == 3 && !app.opening_job; }));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(app.documents[i]->path, paths[i]);
+  EXPECT_EQ(app.current_document, 2u);
+  std::filesystem::remove_all(dir);
+}
+
 // Escape cancels the running job and empties the queue, closes the Print
 // dialog and the windows, and stops measuring; with nothing open it only
 // resets the window flags.
