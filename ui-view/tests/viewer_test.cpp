@@ -81,6 +81,154 @@ TEST(Texts, EveryKeyHasATextInEveryLanguage) {
       EXPECT_EQ(tr(language, static_cast<std::uint8_t>(a)), tr(language, static_cast<std::uint8_t>(b)));
 }
 
+// The English text of every key, and the telling rows of the Russian and Spanish columns. Keys 26 and 27
+// (the licence and rights lines) have a wording of their own.
+TEST(Texts, EnglishTextsAndTellingTranslations) {
+  const std::pair<int, std::string_view> english[] = {
+      {0, "Vorn Viewer"},
+      {1, "Open…"},
+      {2, "Fit"},
+      {3, "Zoom in"},
+      {4, "Zoom out"},
+      {5, "Lineweights"},
+      {6, "About Vorn Viewer"},
+      {7, "Third-party components"},
+      {8, "Close"},
+      {9, "Quit"},
+      {10, "File"},
+      {11, "View"},
+      {12, "Help"},
+      {13, "Model"},
+      {14, "Read-only"},
+      {15, "No drawing open"},
+      {16, "Open a drawing (File ▸ Open, or drop a .dwg/.dxf file here)"},
+      {17, "Coordinates"},
+      {18, "Zoom"},
+      {19, "Space"},
+      {20, "Untitled"},
+      {21, "Drawing notes"},
+      {22, "notes"},
+      {23, "The drawing is shown partially: its display budget was reached."},
+      {24, "Raster images are not shown yet (W1)."},
+      {25, "Vorn Viewer — open design and drafting drawings for viewing and printing."},
+      {28, "Version"},
+      {29, "Read-only viewer"},
+      {30, "Could not open the drawing"},
+      {31, "Could not open"},
+      {32, "Layout"},
+      {33, "Recent"},
+      {34, "Opening…"},
+      {35, "reading the file"},
+      {36, "decoding the drawing"},
+      {37, "preparing the sheets"},
+      {38, "Cancel"},
+      {39, "Opening cancelled"},
+      {40, "Open in Vorn Editor"},
+      {41, "Layers"},
+      {42, "Filter layers"},
+      {43, "Show all"},
+      {44, "Layer visible (session only)"},
+      {45, "Layer frozen (session only)"},
+      {46, "Objects"},
+      {47, "Find text"},
+      {48, "Text to find"},
+      {49, "Match case"},
+      {50, "Whole word"},
+      {51, "Nothing found"},
+      {52, "Found"},
+      {53, "Go to"},
+      {54, "Measure"},
+      {55, "Distance"},
+      {56, "Area"},
+      {57, "Angle"},
+      {58, "Radius"},
+      {59, "Click points; Enter finishes the area, Esc cancels"},
+      {60, "Measurement"},
+      {61, "Vorn Editor was not found"},
+      {62, "The viewer cannot edit drawings; open the file in Vorn Editor."},
+      {63, "drawing units"},
+      {64, "sq. drawing units"},
+      {65, "Print…"},
+      {66, "Print"},
+      {67, "What to print"},
+      {68, "Current sheet"},
+      {69, "All sheets (one PDF)"},
+      {70, "Model"},
+      {71, "Device"},
+      {72, "PDF (file)"},
+      {73, "Paper size"},
+      {74, "Orientation"},
+      {75, "Portrait"},
+      {76, "Landscape"},
+      {77, "Plot area"},
+      {78, "Layout"},
+      {79, "Extents"},
+      {80, "Limits"},
+      {81, "Window"},
+      {82, "Display"},
+      {83, "Fit to paper"},
+      {84, "Scale"},
+      {85, "Paper units per drawing unit, or a ratio such as 1:50"},
+      {86, "Center the plot"},
+      {87, "X offset (mm)"},
+      {88, "Y offset (mm)"},
+      {89, "Plot transparency"},
+      {90, "Plot style table"},
+      {91, "Preview"},
+      {92, "The sheet as it will print"},
+      {93, "Page"},
+      {94, "pages"},
+      {95, "Print…"},
+      {96, "Cancel"},
+      {97, "Plotted to"},
+      {98, "Could not print"},
+      {99, "This drawing has no sheets"},
+      {100, "Sheet"},
+      {101, "Plot window"},
+      {102, "Print"},
+      {103, "None"},
+      {104, "Printing writes into the PDF file you choose; the drawing is not changed."},
+      {105, "Printing sends the job to the printer you choose; the drawing is not changed."},
+      {106, "Curve accuracy (mm)"},
+      {107, "How far a curve may depart from its true shape on paper; printing allows at most 0.1 mm"},
+      {108, "System printer"},
+      {109, "Printer"},
+      {110, "Default printer"},
+      {111, "Copies"},
+      {112, "Two-sided"},
+      {113, "Printer default"},
+      {114, "Single-sided"},
+      {115, "Both sides (long edge)"},
+      {116, "Both sides (short edge)"},
+      {117, "Monochrome"},
+      {118, "Sent to the printer"},
+      {119, "No system printers found"},
+      {120, "Printing to a printer isn't available on this system"},
+      {121, "The CUPS scheduler doesn't answer (is cupsd running?)"},
+      {122, "Refresh"},
+      {123, "File…"},
+      {124, "Formats from .pc3…"},
+      {125, "The .pc3 file has no readable paper sizes; the standard list is shown"},
+      {126, "Could not read the file"},
+      {127, "Table warnings"},
+  };
+  for (const auto& [key, text] : english) EXPECT_EQ(tr(Language::English, static_cast<std::uint8_t>(key)), text) << key;
+  const std::tuple<int, std::string_view, std::string_view> telling[] = {
+      {0, "Vorn Viewer", "Vorn Viewer"},
+      {22, "замечаний", "notas"},
+      {46, "Объектов", "Objetos"},
+      {94, "страниц", "páginas"},
+      {29, "Просмотр без права правки", "Visor de solo lectura"},
+      {107, "Допустимое отклонение кривой от истинной формы на бумаге; печать допускает не более 0,1 мм", "Cuánto puede desviarse una curva de su forma real en el papel; la impresión admite como máximo 0,1 mm"},
+      {113, "Как в драйвере", "Según el controlador"},
+      {64, "кв. ед. чертежа", "unidades² del dibujo"},
+  };
+  for (const auto& [key, russian, spanish] : telling) {
+    EXPECT_EQ(tr(Language::Russian, static_cast<std::uint8_t>(key)), russian) << key;
+    EXPECT_EQ(tr(Language::Spanish, static_cast<std::uint8_t>(key)), spanish) << key;
+  }
+}
+
 TEST(Texts, LanguageFromLocale) {
   const std::vector<std::pair<std::string, std::optional<Language>>> cases = {
       {"ru_RU.UTF-8", Language::Russian}, {"EN-us", Language::English},  {" es ", Language::Spanish},
@@ -532,7 +680,11 @@ TEST(ViewerApp, TabsAndKeyboardClose) {
   app.measuring.measure_mode = kMeasureArea;
   app.measuring.measure_points = {{1, 2}};
   app.measuring.measurement = Measurement{0.5, kMeasureArea};
+  app.selected_hit = 0;
+  app.highlight = doc::Handle{5};
   close_document_tab(app, 0);  // the one after the current becomes current; hits stay
+  EXPECT_EQ(app.selected_hit, std::optional<std::size_t>(0));
+  EXPECT_EQ(app.highlight, doc::Handle{5});
   EXPECT_EQ(document_title(*app.current()), "c.dxf");
   EXPECT_EQ(app.search_results.size(), 1u);
   EXPECT_EQ(app.measuring.measure_mode, kMeasureArea);
@@ -637,6 +789,7 @@ TEST(Search, WholeWordCaseAndExcerpts) {
     const auto hits = search_texts(twice, "door", true, false);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].excerpt, "door" + std::string(24, 'x') + "…");
+    EXPECT_EQ(hits[0].text, "door" + std::string(30, 'x') + " door");  // the whole text, for the tooltip
   }
   // The excerpt runs 24 characters past the match, whose length is the trimmed query's in characters.
   const std::string x30(30, 'x'), x24(24, 'x');
