@@ -189,15 +189,22 @@ TEST(OpeningJob, SheetsFollowTabOrderThenName) {
 100 AcDbLayout
 1 A
 71 1
+0 LAYOUT
+5 1D
+100 AcDbPlotSettings
+100 AcDbLayout
+1 C
+71 65537
 0 ENDSEC
 0 EOF
 )");
   const StepRun run = run_steps(path);
   const OpenedSheets* opened = std::get_if<OpenedSheets>(&run.outcome);
   ASSERT_NE(opened, nullptr) << error_text(run.outcome);
-  EXPECT_EQ(opened->layouts, (std::vector<std::string>{"A", "Z", "B"}));
+  // Tab orders are compared as whole 32-bit numbers: 65537 comes after 2.
+  EXPECT_EQ(opened->layouts, (std::vector<std::string>{"A", "Z", "B", "C"}));
   const ViewerDocument document = make_document(*std::get_if<OpenedSheets>(&run.outcome));
-  ASSERT_EQ(document.sheets.size(), 4u);
+  ASSERT_EQ(document.sheets.size(), 5u);
   EXPECT_FALSE(document.sheets[0].layout);
   EXPECT_EQ(document.sheets[1].label, std::optional<std::string>("A"));
   EXPECT_EQ(document.sheets[3].layout, std::optional<std::string>("B"));
