@@ -449,6 +449,12 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
   app.layer_filter = "   ";
   EXPECT_EQ(filtered_layer_rows(app).size(), 4u);
 
+  // Counts are not bounded by a small width: 300 lines on one layer are 300.
+  doc::Drawing crowded;
+  crowded.layers.push_back(doc::Layer::named("Crowd"));
+  for (std::uint64_t i = 0; i < 300; ++i) crowded.model.insert(Entity{doc::Line{}, on_layer("Crowd"), Handle{i + 1}});
+  EXPECT_EQ(layer_rows(document_of(std::move(crowded)))[0].object_count, 300u);
+
   EXPECT_EQ(color_description(color::Color::index(7)), "Index(7)");
   EXPECT_EQ(color_description(color::Color::by_layer()), "ByLayer");
   EXPECT_EQ(color_description(color::Color::by_block()), "ByBlock");
@@ -770,6 +776,8 @@ TEST(Search, WholeWordCaseAndExcerpts) {
       {"\u0130x", "ix", false, false, std::nullopt},
       {"\u0130x", "i\u0307x", false, false, 0},
       {"\u0130\u0130 abc", "abc", false, false, 5},
+      // A character beyond the first plane (two UTF-16 units) before the match still folds.
+      {"\U0001F600 DOOR", "door", false, false, 2},
   };
   for (const Case& c : cases)
     EXPECT_EQ(find_match(c.text, c.query, c.match_case, c.whole_word), c.at) << c.text << " / " << c.query;
