@@ -65,6 +65,7 @@ TEST(CommandLine, Errors) {
       {{"--print"}, "--print needs an output file"},
       {{"--print-target"}, "--print-target needs current, all or model"},
       {{"--print-target", "Sheet"}, "--print-target: unknown target `sheet` (current, all, model)"},
+      {{"--print-target", "cur"}, "--print-target: unknown target `cur` (current, all, model)"},
       {{"--print-printer"}, "--print-printer needs a printer name"},
       {{"--print-copies"}, "--print-copies needs a number"},
       {{"--print-copies", "-3"}, "--print-copies: `-3` is not a number"},
@@ -76,6 +77,8 @@ TEST(CommandLine, Errors) {
       {{"--pc3"}, "--pc3 needs a file"},
       {{"--print", "o.pdf", "--print-printer", "P", "a.dxf"},
        "--print and --print-printer are different destinations; use one"},
+      // The two destinations are checked before the missing drawing.
+      {{"--print", "o.pdf", "--print-printer", "P"}, "--print and --print-printer are different destinations; use one"},
       {{"--print", "o.pdf"}, "plotting needs a drawing"},
       {{"--print-printer", "default"}, "plotting needs a drawing"},
       {{"--list-printers", "--print", "o.pdf"}, "plotting needs a drawing"},
@@ -163,6 +166,14 @@ TEST(CommandLine, PathsKeepRawBytesWhileTextsAreDecoded) {
   EXPECT_EQ(cl.files[0].native(), bad);
   EXPECT_EQ(cl.find_text, "x\xEF\xBF\xBDy");
   EXPECT_EQ(error_message({"-\xFF"}), "unknown option `-\xEF\xBF\xBD`");
+
+  // The output, the plot-style table and the .pc3 file are paths too; the
+  // printer name is a text.
+  auto printing = parsed({bad, "--print", "\xE9.pdf", "--plot-style", "\xE9.ctb", "--pc3", "\xE9.pc3"});
+  EXPECT_EQ(printing.print_output->native(), "\xE9.pdf");
+  EXPECT_EQ(printing.plot_style_file->native(), "\xE9.ctb");
+  EXPECT_EQ(printing.pc3_file->native(), "\xE9.pc3");
+  EXPECT_EQ(parsed({bad, "--print-printer", "P\xFF"}).printer_name, "P\xEF\xBF\xBD");
 }
 
 // Only the window needs the window's module; every other mode runs from the

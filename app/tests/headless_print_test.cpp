@@ -52,7 +52,8 @@ std::optional<std::string> tool_output(const std::string& command) {
 TEST_F(HeadlessPrint, WritesThePdfAndTheSuccessLine) {
   const std::string drawing = (dir_ / "drawing.dxf").string();
   const std::string out = (dir_ / "out.pdf").string();
-  std::vector<std::string> args = {"vorn-viewer", "--print", out, drawing};
+  // Only the first drawing named is printed; a second one, missing here, is not looked at.
+  std::vector<std::string> args = {"vorn-viewer", "--print", out, drawing, (dir_ / "missing.dxf").string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   ::testing::internal::CaptureStdout();
@@ -127,9 +128,13 @@ TEST_F(HeadlessPrint, FailuresLeaveNoOutput) {
   }
   Case papers{"pc3 without papers", line(drawing), "the .pc3 file has no readable paper sizes"};
   papers.cl.pc3_file = dir_ / "blank.pc3";
+  // The plot-style table is loaded before the .pc3 file: with both unreadable, its failure is the one told.
+  Case both{"style and pc3", line(drawing), "cannot read `" + (dir_ / "none.ctb").string() + "`: "};
+  both.cl.plot_style_file = dir_ / "none.ctb";
+  both.cl.pc3_file = dir_ / "empty.pc3";
   const Case cases[] = {
       {"missing drawing", line(dir_ / "nope.dxf"), (dir_ / "nope.dxf").string() + ": No such file or directory"},
-      overwrite, style, pc3, papers};
+      overwrite, style, pc3, papers, both};
   for (const Case& c : cases) {
     auto result = print_headless(c.cl);
     ASSERT_FALSE(result.ok()) << c.what;

@@ -100,6 +100,15 @@ TEST(OpeningJob, StagesAndMessagesPerOutcome) {
   const StepRun opened = run_steps(good);
   ASSERT_TRUE(std::holds_alternative<OpenedSheets>(opened.outcome));
   EXPECT_EQ(std::get<OpenedSheets>(opened.outcome).path, good);
+  // Messages show the path in display form: a byte that is not UTF-8 reads as U+FFFD.
+  const StepRun latin = run_steps(dir / "caf\xE9.dxf");
+  EXPECT_EQ(error_text(latin.outcome), (dir / "caf\xEF\xBF\xBD.dxf").string() + ": " + os_error_text(ENOENT));
+  // A relative path stays relative: the document keeps the path exactly as requested.
+  const std::filesystem::path relative = std::filesystem::relative(good);
+  ASSERT_TRUE(relative.is_relative());
+  const StepRun as_given = run_steps(relative);
+  ASSERT_TRUE(std::holds_alternative<OpenedSheets>(as_given.outcome));
+  EXPECT_EQ(std::get<OpenedSheets>(as_given.outcome).path.native(), relative.native());
   std::filesystem::remove_all(dir);
 }
 
@@ -128,6 +137,17 @@ TEST(OpeningJob, CancelIsSeenAtTheThreeCheckpointsOnly) {
   EXPECT_EQ(error_text(refused.outcome), notes.string() + ": unsupported file type `txt`");
   EXPECT_EQ(refused.stages, (std::vector<int>{0, 1}));
   EXPECT_EQ(refused.checks, 2);
+  // Checkpoint 1 comes after the size check and before any read: a DWG of exactly its limit passes the check,
+  // and a folder, which would fail to read, ends cancelled.
+  const std::filesystem::path limit = dir / "limit.dwg";
+  { std::ofstream(limit, std::ios::binary) << ""; }
+  std::filesystem::resize_file(limit, 536870912);
+  for (const std::filesystem::path& path : {limit, dir}) {
+    const StepRun early = run_steps(path, 1);
+    EXPECT_TRUE(is_cancelled(early.outcome)) << path << ": " << error_text(early.outcome);
+    EXPECT_EQ(early.stages, (std::vector<int>{0})) << path;
+    EXPECT_EQ(early.checks, 1) << path;
+  }
   std::filesystem::remove_all(dir);
 }
 
@@ -143,6 +163,52 @@ std::string dxf_text(std::string_view pairs) {
     out.append(line.substr(0, space)).append("\n").append(line.substr(space + 1)).append("\n");
   }
   return out;
+}
+
+// Layouts with equal tab orders come in name order, whatever their order in the file; the model is first.
+TEST(OpeningJob, SheetsFollowTabOrderThenName) {
+  const std::filesystem::path dir = folder("sheets");
+  const std::filesystem::path path = dir / "sheets.dxf";
+  std::ofstream(path, std::ios::binary) << dxf_text(R"(0 SECTION
+2 OBJECTS
+0 LAYOUT
+5 1A
+100 AcDbPlotSettings
+100 AcDbLayout
+1 Z
+71 1
+0 LAYOUT
+5 1B
+100 AcDbPlotSettings
+100 AcDbLayout
+1 B
+71 2
+0 LAYOUT
+5 1C
+100 AcDbPlotSettings
+100 AcDbLayout
+1 A
+71 1
+0 LAYOUT
+5 1D
+100 AcDbPlotSettings
+100 AcDbLayout
+1 C
+71 65537
+0 ENDSEC
+0 EOF
+)");
+  const StepRun run = run_steps(path);
+  const OpenedSheets* opened = std::get_if<OpenedSheets>(&run.outcome);
+  ASSERT_NE(opened, nullptr) << error_text(run.outcome);
+  // Tab orders are compared as whole 32-bit numbers: 65537 comes after 2.
+  EXPECT_EQ(opened->layouts, (std::vector<std::string>{"A", "Z", "B", "C"}));
+  const ViewerDocument document = make_document(*std::get_if<OpenedSheets>(&run.outcome));
+  ASSERT_EQ(document.sheets.size(), 5u);
+  EXPECT_FALSE(document.sheets[0].layout);
+  EXPECT_EQ(document.sheets[1].label, std::optional<std::string>("A"));
+  EXPECT_EQ(document.sheets[3].layout, std::optional<std::string>("B"));
+  std::filesystem::remove_all(dir);
 }
 
 // The dynamic block "DYN" (one linear parameter) and three references to it
@@ -382,10 +448,14 @@ TEST(OpeningJob, CancelEmptiesTheQueueAndAPathDroppedAfterwardsOpensNext) {
   // Reading a FIFO waits for a writer: the job stays in its first stage.
   ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0);
   ViewerApp app;
-  for (const auto& path : {slow, good, good}) request_open(app, path);
+  const std::filesystem::path second = dir / "second.dxf";
+  for (const auto& path : {slow, good, second}) request_open(app, path);
   ASSERT_TRUE(app.opening_job);
   EXPECT_EQ(app.opening_job->stage(), 0);
-  EXPECT_EQ(app.pending_paths.size(), 2u);
+  // The waiting paths keep the order they came in.
+  ASSERT_EQ(app.pending_paths.size(), 2u);
+  EXPECT_EQ(app.pending_paths.front(), good);
+  EXPECT_EQ(app.pending_paths.back(), second);
   cancel_opening(app);
   EXPECT_TRUE(app.pending_paths.empty());
   request_open(app, good);  // dropped on the window after the cancel
@@ -400,6 +470,22 @@ TEST(OpeningJob, CancelEmptiesTheQueueAndAPathDroppedAfterwardsOpensNext) {
   EXPECT_TRUE(poll_until(app, [&] { return !app.opening_job; }));
   EXPECT_EQ(app.documents.size(), 1u);
   EXPECT_TRUE(app.status_line.empty());
+  std::filesystem::remove_all(dir);
+}
+
+// Queued paths open one after another in the order they came; the last one ends as the current tab.
+TEST(OpeningJob, QueuedPathsOpenInOrder) {
+  const std::filesystem::path dir = folder("order");
+  std::vector<std::filesystem::path> paths;
+  for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) {
+    paths.push_back(dir / name);
+    std::ofstream(paths.back(), std::ios::binary) << kGoodDrawing;
+  }
+  ViewerApp app;
+  for (const auto& path : paths) request_open(app, path);
+  ASSERT_TRUE(poll_until(app, [&] { return app.documents.size() == 3 && !app.opening_job; }));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(app.documents[i]->path, paths[i]);
+  EXPECT_EQ(app.current_document, 2u);
   std::filesystem::remove_all(dir);
 }
 
@@ -419,6 +505,7 @@ TEST(OpeningJob, EscapeCancelsTheJobAndClosesTheDialogs) {
   app.show_about = app.show_attribution = app.show_notes = true;
   app.measuring.measure_mode = kMeasureDistance;
   app.measuring.measure_points = {{1, 2}};
+  app.measuring.measurement = Measurement{3.0, kMeasureDistance};
   press_escape(app);
   EXPECT_TRUE(app.pending_paths.empty());
   EXPECT_FALSE(app.print_job.open);
@@ -426,6 +513,7 @@ TEST(OpeningJob, EscapeCancelsTheJobAndClosesTheDialogs) {
   EXPECT_FALSE(app.show_about || app.show_attribution || app.show_notes);
   EXPECT_EQ(app.measuring.measure_mode, kMeasureNone);
   EXPECT_TRUE(app.measuring.measure_points.empty());
+  EXPECT_FALSE(app.measuring.measurement);
   const std::string cancelled = std::string(tr(app.language, 39)) + ": " + slow.string();
   EXPECT_TRUE(poll_until(app, [&] {
     if (const int fd = ::open(slow.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
@@ -451,6 +539,8 @@ TEST(OpeningJob, OutcomesAreLoggedUnderTheViewerTarget) {
   ViewerApp app;
   request_open(app, dir / "missing.dxf");
   ASSERT_TRUE(poll_until(app, [&] { return !app.opening_job; }));
+  EXPECT_EQ(app.status_line, std::string(tr(app.language, 30)) + ": " + (dir / "missing.dxf").string() + ": " +
+                                 os_error_text(ENOENT));
   std::ostringstream log;
   auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
   auto logger = spdlog::get("vorn_ui_view");

@@ -100,5 +100,46 @@ TEST(PrintColumns, WidthsFollowTheShownValues) {
   EXPECT_FLOAT_EQ(print_columns(Language::English, huge, w, m).combo, kMaxComboWidth);
 }
 
+// Exact widths, with every text drawn zero wide except the one a case makes wide: the default widget
+// measures give a check box 21 + 4 points before its text, a button 4 points on each side of it, a combo
+// box its arrow (21) and the same padding.
+TEST(PrintColumns, EachWidthComesFromItsOwnTexts) {
+  const WidgetMetrics m;
+  // Nothing wide: the label cell holds a bare check box (25), the second cell the plot-style row
+  // (240 + 6 + 8 + 6 + 8 = 268), and the two columns share the least width: (620 - 8) / 2 = 306.
+  const auto none = [](std::string_view) { return 0.0f; };
+  const PrintColumns bare = print_columns(Language::English, {}, none, m);
+  EXPECT_FLOAT_EQ(bare.label, 25.0f);
+  EXPECT_FLOAT_EQ(bare.combo, 240.0f);
+  EXPECT_FLOAT_EQ(bare.control, 268.0f);
+  EXPECT_FLOAT_EQ(bare.settings, 306.0f);
+  EXPECT_FLOAT_EQ(bare.preview, 306.0f);
+  PrintColumnTexts corners;
+  corners.plot_window_row = true;
+  // Four corners of a name, a gap and a 70-point box, with three gaps between them: 4 × 76 + 18.
+  EXPECT_FLOAT_EQ(print_columns(Language::English, corners, none, m).control, 322.0f);
+
+  struct Case {
+    std::string wide;
+    float width;
+    float PrintColumns::*column;
+    float expected;
+  };
+  const Case cases[] = {
+      {std::string(tr(Language::English, 122)), 300.0f, &PrintColumns::label, 308.0f},  // the Refresh button
+      {std::string(tr(Language::English, 90)), 300.0f, &PrintColumns::label, 300.0f},   // "Plot style table"
+      {std::string(tr(Language::English, 89)), 300.0f, &PrintColumns::label, 325.0f},   // "Plot transparency"
+      {std::string(tr(Language::English, 92)), 700.0f, &PrintColumns::preview, 700.0f}, // the preview's heading
+      {"Roll 900", 400.0f, &PrintColumns::combo, 429.0f},                                // a listed paper
+  };
+  for (const Case& c : cases) {
+    const auto width = [&](std::string_view text) { return text == c.wide ? c.width : 0.0f; };
+    PrintColumnTexts texts;
+    texts.choices = {"Roll 900"};
+    const PrintColumns columns = print_columns(Language::English, texts, width, m);
+    EXPECT_FLOAT_EQ(columns.*c.column, c.expected) << c.wide;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::ui

@@ -182,6 +182,11 @@ TEST(PrintChoices, Printers) {
   FakeUi none;
   printer_choices(none, chosen, printers, 1);
   EXPECT_TRUE(none.selected.empty());
+  // A queue is shown chosen only under its exact name.
+  chosen = "lab";
+  FakeUi other_case;
+  printer_choices(other_case, chosen, printers, 1);
+  EXPECT_TRUE(other_case.selected.empty());
   FakeUi back("Default printer");
   printer_choices(back, chosen, printers, 1);
   EXPECT_FALSE(chosen.has_value());
@@ -230,9 +235,13 @@ TEST(PrintChoices, Paper) {
                                         {"iso a4 (210.00 x 297.00 mm)", 210, 297, {0, 0, 0, 0}},
                                         {"Letter", 215.9, 279.4, {0, 0, 0, 0}}};
   FakeUi with("A4 \u2014 210\u00D7297");
+  stale = false;
   paper_choices(with, pc3, paper, stale);
   EXPECT_EQ(paper.name, "A4");
+  EXPECT_EQ(paper.width_mm, 210.0);
+  EXPECT_EQ(paper.height_mm, 297.0);
   EXPECT_EQ(paper.margins, (std::array<double, 4>{1, 2, 3, 4}));
+  EXPECT_TRUE(stale);
   EXPECT_EQ(with.separators, 1);
   ASSERT_GT(with.labels.size(), 5u);
   EXPECT_EQ(with.labels[3], "Letter \u2014 216\u00D7279");  // whole millimetres, rounded
@@ -293,6 +302,16 @@ TEST(PrintChoices, PlotArea) {
   FakeUi win_lined("Window");
   plot_area_choices(win_lined, true, from_extents, unset, fit, std::nullopt, lined, 1, stale);
   EXPECT_EQ(unset, (PlotRect{1, 2, 7, 5}));
+  // Extents of one point are not empty (the maximum is not below the minimum): the window is that point.
+  doc::Drawing dotted = doc::Drawing::new_default();
+  doc::Line dot;
+  dot.start = dot.end = {3, 4, 0};
+  dotted.model.insert(doc::Entity{doc::EntityKind{dot}, doc::EntityCommon{}, doc::Handle{0x41}});
+  std::optional<PlotRect> at_dot;
+  PlotArea dot_area = PlotArea::Extents;
+  FakeUi win_dot("Window");
+  plot_area_choices(win_dot, true, dot_area, at_dot, fit, std::nullopt, dotted, 1, stale);
+  EXPECT_EQ(at_dot, (PlotRect{3, 4, 3, 4}));
   FakeUi display("Display");
   plot_area_choices(display, true, area, window, fit, PlotRect{1, 2, 3, 4}, drawing, 1, stale);
   EXPECT_EQ(window, (PlotRect{1, 2, 3, 4}));

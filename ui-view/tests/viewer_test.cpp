@@ -5,15 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <tuple>
 
 #include "vorn/base/file.h"
+#include "vorn/image_codecs/png.h"
 #include "vorn/ui/editor.h"
 #include "window/frame_p.h"
 #include "window/portal_dialog_p.h"
@@ -78,13 +81,161 @@ TEST(Texts, EveryKeyHasATextInEveryLanguage) {
       EXPECT_EQ(tr(language, static_cast<std::uint8_t>(a)), tr(language, static_cast<std::uint8_t>(b)));
 }
 
+// The English text of every key, and the telling rows of the Russian and Spanish columns. Keys 26 and 27
+// (the licence and rights lines) have a wording of their own.
+TEST(Texts, EnglishTextsAndTellingTranslations) {
+  const std::pair<int, std::string_view> english[] = {
+      {0, "Vorn Viewer"},
+      {1, "Open…"},
+      {2, "Fit"},
+      {3, "Zoom in"},
+      {4, "Zoom out"},
+      {5, "Lineweights"},
+      {6, "About Vorn Viewer"},
+      {7, "Third-party components"},
+      {8, "Close"},
+      {9, "Quit"},
+      {10, "File"},
+      {11, "View"},
+      {12, "Help"},
+      {13, "Model"},
+      {14, "Read-only"},
+      {15, "No drawing open"},
+      {16, "Open a drawing (File ▸ Open, or drop a .dwg/.dxf file here)"},
+      {17, "Coordinates"},
+      {18, "Zoom"},
+      {19, "Space"},
+      {20, "Untitled"},
+      {21, "Drawing notes"},
+      {22, "notes"},
+      {23, "The drawing is shown partially: its display budget was reached."},
+      {24, "Raster images are not shown yet (W1)."},
+      {25, "Vorn Viewer — open design and drafting drawings for viewing and printing."},
+      {28, "Version"},
+      {29, "Read-only viewer"},
+      {30, "Could not open the drawing"},
+      {31, "Could not open"},
+      {32, "Layout"},
+      {33, "Recent"},
+      {34, "Opening…"},
+      {35, "reading the file"},
+      {36, "decoding the drawing"},
+      {37, "preparing the sheets"},
+      {38, "Cancel"},
+      {39, "Opening cancelled"},
+      {40, "Open in Vorn Editor"},
+      {41, "Layers"},
+      {42, "Filter layers"},
+      {43, "Show all"},
+      {44, "Layer visible (session only)"},
+      {45, "Layer frozen (session only)"},
+      {46, "Objects"},
+      {47, "Find text"},
+      {48, "Text to find"},
+      {49, "Match case"},
+      {50, "Whole word"},
+      {51, "Nothing found"},
+      {52, "Found"},
+      {53, "Go to"},
+      {54, "Measure"},
+      {55, "Distance"},
+      {56, "Area"},
+      {57, "Angle"},
+      {58, "Radius"},
+      {59, "Click points; Enter finishes the area, Esc cancels"},
+      {60, "Measurement"},
+      {61, "Vorn Editor was not found"},
+      {62, "The viewer cannot edit drawings; open the file in Vorn Editor."},
+      {63, "drawing units"},
+      {64, "sq. drawing units"},
+      {65, "Print…"},
+      {66, "Print"},
+      {67, "What to print"},
+      {68, "Current sheet"},
+      {69, "All sheets (one PDF)"},
+      {70, "Model"},
+      {71, "Device"},
+      {72, "PDF (file)"},
+      {73, "Paper size"},
+      {74, "Orientation"},
+      {75, "Portrait"},
+      {76, "Landscape"},
+      {77, "Plot area"},
+      {78, "Layout"},
+      {79, "Extents"},
+      {80, "Limits"},
+      {81, "Window"},
+      {82, "Display"},
+      {83, "Fit to paper"},
+      {84, "Scale"},
+      {85, "Paper units per drawing unit, or a ratio such as 1:50"},
+      {86, "Center the plot"},
+      {87, "X offset (mm)"},
+      {88, "Y offset (mm)"},
+      {89, "Plot transparency"},
+      {90, "Plot style table"},
+      {91, "Preview"},
+      {92, "The sheet as it will print"},
+      {93, "Page"},
+      {94, "pages"},
+      {95, "Print…"},
+      {96, "Cancel"},
+      {97, "Plotted to"},
+      {98, "Could not print"},
+      {99, "This drawing has no sheets"},
+      {100, "Sheet"},
+      {101, "Plot window"},
+      {102, "Print"},
+      {103, "None"},
+      {104, "Printing writes into the PDF file you choose; the drawing is not changed."},
+      {105, "Printing sends the job to the printer you choose; the drawing is not changed."},
+      {106, "Curve accuracy (mm)"},
+      {107, "How far a curve may depart from its true shape on paper; printing allows at most 0.1 mm"},
+      {108, "System printer"},
+      {109, "Printer"},
+      {110, "Default printer"},
+      {111, "Copies"},
+      {112, "Two-sided"},
+      {113, "Printer default"},
+      {114, "Single-sided"},
+      {115, "Both sides (long edge)"},
+      {116, "Both sides (short edge)"},
+      {117, "Monochrome"},
+      {118, "Sent to the printer"},
+      {119, "No system printers found"},
+      {120, "Printing to a printer isn't available on this system"},
+      {121, "The CUPS scheduler doesn't answer (is cupsd running?)"},
+      {122, "Refresh"},
+      {123, "File…"},
+      {124, "Formats from .pc3…"},
+      {125, "The .pc3 file has no readable paper sizes; the standard list is shown"},
+      {126, "Could not read the file"},
+      {127, "Table warnings"},
+  };
+  for (const auto& [key, text] : english) EXPECT_EQ(tr(Language::English, static_cast<std::uint8_t>(key)), text) << key;
+  const std::tuple<int, std::string_view, std::string_view> telling[] = {
+      {0, "Vorn Viewer", "Vorn Viewer"},
+      {22, "замечаний", "notas"},
+      {46, "Объектов", "Objetos"},
+      {94, "страниц", "páginas"},
+      {29, "Просмотр без права правки", "Visor de solo lectura"},
+      {107, "Допустимое отклонение кривой от истинной формы на бумаге; печать допускает не более 0,1 мм", "Cuánto puede desviarse una curva de su forma real en el papel; la impresión admite como máximo 0,1 mm"},
+      {113, "Как в драйвере", "Según el controlador"},
+      {64, "кв. ед. чертежа", "unidades² del dibujo"},
+  };
+  for (const auto& [key, russian, spanish] : telling) {
+    EXPECT_EQ(tr(Language::Russian, static_cast<std::uint8_t>(key)), russian) << key;
+    EXPECT_EQ(tr(Language::Spanish, static_cast<std::uint8_t>(key)), spanish) << key;
+  }
+}
+
 TEST(Texts, LanguageFromLocale) {
   const std::vector<std::pair<std::string, std::optional<Language>>> cases = {
       {"ru_RU.UTF-8", Language::Russian}, {"EN-us", Language::English},  {" es ", Language::Spanish},
       {"es_ES@euro", Language::Spanish},  {"ru.UTF-8_x", Language::Russian}, {"de_DE", std::nullopt},
       {"pt_BR", std::nullopt},            {"C", std::nullopt},             {"POSIX", std::nullopt},
       {"C.UTF-8", std::nullopt},          {"", std::nullopt},              {"rus_RU", std::nullopt},
-      {"_ru", std::nullopt},              {"ру", std::nullopt},
+      {"_ru", std::nullopt},              {"ру", std::nullopt},              {"rw_RW", std::nullopt},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(language_from_locale(value), expected) << value;
 }
@@ -103,6 +254,7 @@ TEST(Texts, UiLanguageFromTheEnvironment) {
       {{{"LC_ALL", "C"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
       {{{"LC_ALL", ""}, {"LANG", "es_ES"}}, Language::English},
       {{{"LC_MESSAGES", "es_MX.UTF-8"}, {"LANG", "ru_RU"}}, Language::Spanish},
+      {{{"LC_ALL", "es_ES"}, {"LC_MESSAGES", "ru_RU"}}, Language::Spanish},
       {{{"LC_ALL", "ru_RU\xff"}, {"LANG", "es_ES"}}, Language::Spanish},
       {{}, Language::English},
   };
@@ -139,13 +291,21 @@ TEST(Measuring, DistanceAreaAngle) {
   EXPECT_EQ(measurement_text(*finished, Language::English), "1.00 sq. drawing units");
   EXPECT_EQ(m.measure_mode, kMeasureNone);
   EXPECT_DOUBLE_EQ(polygon_area({{0, 1}, {1, 1}, {1, 0}, {0, 0}}), 1.0);
+  // Away from the origin the closing edge counts too: a right triangle with legs of 2.
+  EXPECT_DOUBLE_EQ(polygon_area({{2, 1}, {4, 1}, {4, 3}}), 2.0);
+  // An idle tool takes no point.
+  MeasuringState idle;
+  EXPECT_FALSE(measure_geometry(idle, {1, 1}));
+  EXPECT_TRUE(idle.measure_points.empty());
 
   start_measuring(m, kMeasureArea, status);
   measure_geometry(m, {2, 2});
   EXPECT_DOUBLE_EQ(measured_area_text(m)->value, 0.0);
 
   const std::vector<std::pair<std::vector<geom::Vec2>, double>> angles = {
-      {{{1, 0}, {0, 0}, {0, 1}}, 90.0}, {{{1, 0}, {0, 0}, {-1, 0}}, 180.0}, {{{1, 0}, {0, 0}, {0, 0}}, 0.0}};
+      {{{1, 0}, {0, 0}, {0, 1}}, 90.0}, {{{1, 0}, {0, 0}, {-1, 0}}, 180.0}, {{{1, 0}, {0, 0}, {0, 0}}, 0.0},
+      // Clockwise the angle is unsigned too; the legs start at the second point.
+      {{{0, 1}, {0, 0}, {1, 0}}, 90.0}, {{{3, 5}, {2, 3}, {4, 3}}, 63.43494882292201}};
   for (const auto& [points, degrees] : angles) {
     start_measuring(m, kMeasureAngle, status);
     std::optional<Measurement> result;
@@ -186,6 +346,14 @@ TEST(Measuring, RadiusPicksTheNearestCircleOrArc) {
   measure_click(m, &store, {105, 0}, 0.1, Language::English, status);
   ASSERT_TRUE(m.measurement);
   EXPECT_EQ(measurement_text(*m.measurement, Language::English), "R 5.000; D 10.000 drawing units");
+  EXPECT_EQ(m.measure_mode, kMeasureNone);  // one result ends the tool
+  // Only circles and arcs of a positive finite radius take part: a degenerate one under the click is passed over.
+  doc::ObjectStore degenerate;
+  degenerate.insert(Entity{doc::Circle{{7, 7, 0}, 0.0}, {}, Handle{1}});
+  degenerate.insert(Entity{doc::Arc{{7, 7, 0}, -0.05, 0.0, 1.0}, {}, Handle{2}});
+  degenerate.insert(Entity{doc::Circle{{7, 7, 0}, std::numeric_limits<double>::infinity()}, {}, Handle{3}});
+  degenerate.insert(Entity{doc::Circle{{7, 7, 0}, std::nan("")}, {}, Handle{4}});
+  EXPECT_FALSE(pick_radius(degenerate, {7, 7}, 0.1));
   EXPECT_EQ(format_measure_number(-3.0, 4, Language::Russian), "-3,0000");
   EXPECT_EQ(format_measure_number(12.5, 4, Language::Spanish), "12.5000");
 }
@@ -236,17 +404,32 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
   EXPECT_EQ(document.hidden_layers, (std::set<std::string>{"Walls"}));
   set_layer_visible(document, "walls", false);  // matches no layer, still remembered
   EXPECT_EQ(document.hidden_layers.size(), 2u);
+  // Switching it on again takes the name out of the set.
+  set_layer_visible(document, "Walls", true);
+  EXPECT_EQ(document.hidden_layers, (std::set<std::string>{"walls"}));
+  EXPECT_TRUE(document.drawing->layers[0].on);
   EXPECT_TRUE(document.drawing->layers[2].on);
   EXPECT_TRUE(document.drawing->layers[0].frozen);
   show_all_layers(document);
   EXPECT_TRUE(document.hidden_layers.empty() && document.frozen_layers.empty());
   for (const doc::Layer& layer : document.drawing->layers) EXPECT_TRUE(layer.on && !layer.frozen);
+  // Names match byte for byte: "walls" switches no layer "Walls".
+  set_layer_visible(document, "walls", false);
+  set_layer_frozen(document, "WALLS", true);
+  EXPECT_TRUE(document.drawing->layers[0].on);
+  EXPECT_FALSE(document.drawing->layers[0].frozen);
+  show_all_layers(document);
 
   // The rows' flags join the drawing's own with the session's name sets.
   ViewerDocument session = document_of(layered_drawing());
   session.hidden_layers.insert("Walls");
   session.frozen_layers.insert("Empty");
+  session.drawing->layers.items_mut()[1].color = color::Color::true_color(12, 34, 56);
   const std::vector<LayerRow> flagged = layer_rows(session);
+  // Each row shows its own layer's colour.
+  EXPECT_EQ(flagged[1].color, color::Color::true_color(12, 34, 56));
+  EXPECT_EQ(flagged[0].color, session.drawing->layers[0].color);
+  EXPECT_NE(flagged[0].color, flagged[1].color);
   EXPECT_FALSE(flagged[0].visible);
   EXPECT_FALSE(flagged[0].frozen);
   EXPECT_TRUE(flagged[3].visible);
@@ -265,6 +448,12 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
   EXPECT_EQ(filtered[0].name, "Двери");
   app.layer_filter = "   ";
   EXPECT_EQ(filtered_layer_rows(app).size(), 4u);
+
+  // Counts are not bounded by a small width: 300 lines on one layer are 300.
+  doc::Drawing crowded;
+  crowded.layers.push_back(doc::Layer::named("Crowd"));
+  for (std::uint64_t i = 0; i < 300; ++i) crowded.model.insert(Entity{doc::Line{}, on_layer("Crowd"), Handle{i + 1}});
+  EXPECT_EQ(layer_rows(document_of(std::move(crowded)))[0].object_count, 300u);
 
   EXPECT_EQ(color_description(color::Color::index(7)), "Index(7)");
   EXPECT_EQ(color_description(color::Color::by_layer()), "ByLayer");
@@ -293,6 +482,13 @@ TEST(ViewerDocument, StartValues) {
   EXPECT_FALSE(document.scene_incomplete);
   EXPECT_FALSE(document.display_window);
   EXPECT_FALSE(document.sheets[0].label || document.sheets[0].layout || document.sheets[0].scene);
+  // The opened drawing's notices become the document's notes.
+  OpenedSheets noted;
+  noted.path = "noted.dxf";
+  noted.drawing = std::make_shared<doc::Drawing>();
+  noted.notes = {"3 dynamic block reference(s) evaluated to their current state"};
+  EXPECT_EQ(make_document(std::move(noted)).notes,
+            std::vector<std::string>{"3 dynamic block reference(s) evaluated to their current state"});
 
   const ViewerApp app;
   EXPECT_TRUE(app.documents.empty());
@@ -362,6 +558,63 @@ TEST(ViewerDocument, SceneCacheToleranceAndBudget) {
   const auto& layers = document.drawing->layers;
   EXPECT_FALSE(layers[layers.size() - 2].on);
   EXPECT_TRUE(layers[layers.size() - 1].on);
+
+  // The screen scene keeps each line's own lineweight (the canvas widens lines from it) and its transparency.
+  doc::Drawing styled;
+  doc::EntityCommon common = on_layer("0");
+  common.lineweight = doc::Lineweight::value(50);
+  common.transparency = doc::Transparency::percentage(40);
+  doc::Line line;
+  line.end = {10, 0, 0};
+  styled.model.insert(Entity{line, common, Handle{1}});
+  // A layer that does not plot is still shown on the screen.
+  doc::Layer unplotted = doc::Layer::named("Notes");
+  unplotted.plot = false;
+  styled.layers.push_back(unplotted);
+  styled.model.insert(Entity{line, on_layer("Notes"), Handle{2}});
+  ViewerDocument shown = document_of(std::move(styled));
+  const render::Scene& scene = sheet_scene(shown);
+  ASSERT_EQ(scene.items.size(), 2u);
+  EXPECT_FLOAT_EQ(scene.items[0].lineweight, 0.5f);
+  EXPECT_EQ(scene.items[0].transparency, 40);
+}
+
+// The screen scene holds up to 1,000,000 vertices: 1,000 open polylines of 1,000 vertices fill it exactly,
+// and one more point is refused and marks the document.
+TEST(ViewerDocument, TheScreenBudgetIsOneMillionVertices) {
+  for (const bool extra_point : {false, true}) {
+    doc::Drawing d;
+    doc::LwPolyline run;
+    run.vertices.resize(1'000);
+    for (std::size_t i = 0; i < run.vertices.size(); ++i) run.vertices[i].x = static_cast<double>(i);
+    for (std::uint64_t i = 0; i < 1'000; ++i) d.model.insert(Entity{run, on_layer("0"), Handle{i + 1}});
+    if (extra_point) d.model.insert(Entity{doc::Point{}, on_layer("0"), Handle{600'000}});
+    ViewerDocument document = document_of(std::move(d));
+    EXPECT_EQ(sheet_scene(document).truncated, extra_point);
+    EXPECT_EQ(document.scene_incomplete, extra_point);
+  }
+}
+
+std::filesystem::path scratch(const std::string& name);
+
+// A raster image stored with a relative file name is found in the drawing's folder.
+TEST(ViewerDocument, RasterImagesAreLookedUpBesideTheDrawing) {
+  const std::filesystem::path dir = scratch("raster");
+  auto pixel = image_codecs::Image::create(1, 1, image_codecs::ColorModel::Rgba, image_codecs::SampleType::U8,
+                                           std::vector<std::uint8_t>{255, 0, 0, 255});
+  ASSERT_TRUE(pixel.ok());
+  auto png = image_codecs::encode_png(*pixel);
+  ASSERT_TRUE(png.ok());
+  std::ofstream(dir / "pic.png", std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
+                                                        static_cast<std::streamsize>(png->size()));
+  doc::Drawing d;
+  doc::Image image;
+  image.image = "pic.png";
+  d.model.insert(Entity{image, on_layer("0"), Handle{1}});
+  ViewerDocument document = document_of(std::move(d), dir / "plan.dxf");
+  const render::Scene& scene = sheet_scene(document);
+  EXPECT_EQ(scene.images.size(), 1u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ViewerDocument, FitViewAndTitles) {
@@ -386,10 +639,42 @@ TEST(ViewerDocument, FitViewAndTitles) {
   EXPECT_DOUBLE_EQ(boxed.view_center.x, 10.0);
   EXPECT_DOUBLE_EQ(boxed.view_center.y, 5.0);
   EXPECT_DOUBLE_EQ(boxed.view_height, 21.0);
+  // The width over the aspect decides when it is the larger: max(20, 40 / 1) × 1.05.
+  fit_view(boxed, 1.0);
+  EXPECT_DOUBLE_EQ(boxed.view_height, 42.0);
+
+  // Extents of a single point are used as they are (max equals min): centred on the point, both spans
+  // floored at 1e-9.
+  // Far from the origin the midpoint is taken without overflow, and a span that overflows although both ends
+  // are finite counts as the largest finite number.
+  const double big = std::numeric_limits<double>::max();
+  struct Fit {
+    doc::Point3 start, end;
+    double aspect, center_x, center_y, view_height;
+  };
+  const Fit fits[] = {
+      {{5, 7, 0}, {5, 7, 0}, 2.0, 5.0, 7.0, 1e-9 * 1.05},
+      {{1e308, 1e308, 0}, {1.7e308, 1.7e308, 0}, 1.0, 1.35e308, 1.35e308, 0.7e308 * 1.05},
+      {{-1e308, 0, 0}, {1e308, 1, 0}, 4.0, 0.0, 0.5, big / 4.0 * 1.05},
+  };
+  for (const Fit& f : fits) {
+    doc::Drawing far;
+    doc::Line edge;
+    edge.start = f.start;
+    edge.end = f.end;
+    far.model.insert(Entity{edge, {}, Handle{1}});
+    ViewerDocument fitted = document_of(std::move(far));
+    fit_view(fitted, f.aspect);
+    EXPECT_DOUBLE_EQ(fitted.view_center.x, f.center_x) << f.start.x;
+    EXPECT_DOUBLE_EQ(fitted.view_center.y, f.center_y) << f.start.x;
+    EXPECT_DOUBLE_EQ(fitted.view_height, f.view_height) << f.start.x;
+  }
 
   const std::vector<std::pair<std::string, std::string>> titles = {
       {"/data/plan.dxf", "plan.dxf"}, {"/data/plans/", "plans"}, {"/data/plans/.", "plans"},
-      {"/", "/"},                     {"plans/..", "plans/.."}};
+      {"/", "/"},                     {"plans/..", "plans/.."},
+      // Bytes that are not UTF-8 show as U+FFFD, in a name and in a whole path alike.
+      {"/data/pl\xE4n.dxf", "pl\xEF\xBF\xBDn.dxf"}, {"pl\xE4ns/..", "pl\xEF\xBF\xBDns/.."}};
   for (const auto& [path, title] : titles) EXPECT_EQ(path_title(path), title) << path;
 }
 
@@ -401,7 +686,11 @@ TEST(ViewerApp, TabsAndKeyboardClose) {
   app.measuring.measure_mode = kMeasureArea;
   app.measuring.measure_points = {{1, 2}};
   app.measuring.measurement = Measurement{0.5, kMeasureArea};
+  app.selected_hit = 0;
+  app.highlight = doc::Handle{5};
   close_document_tab(app, 0);  // the one after the current becomes current; hits stay
+  EXPECT_EQ(app.selected_hit, std::optional<std::size_t>(0));
+  EXPECT_EQ(app.highlight, doc::Handle{5});
   EXPECT_EQ(document_title(*app.current()), "c.dxf");
   EXPECT_EQ(app.search_results.size(), 1u);
   EXPECT_EQ(app.measuring.measure_mode, kMeasureArea);
@@ -487,6 +776,8 @@ TEST(Search, WholeWordCaseAndExcerpts) {
       {"\u0130x", "ix", false, false, std::nullopt},
       {"\u0130x", "i\u0307x", false, false, 0},
       {"\u0130\u0130 abc", "abc", false, false, 5},
+      // A character beyond the first plane (two UTF-16 units) before the match still folds.
+      {"\U0001F600 DOOR", "door", false, false, 2},
   };
   for (const Case& c : cases)
     EXPECT_EQ(find_match(c.text, c.query, c.match_case, c.whole_word), c.at) << c.text << " / " << c.query;
@@ -498,6 +789,26 @@ TEST(Search, WholeWordCaseAndExcerpts) {
   EXPECT_EQ(column_letters(3), "C");
   EXPECT_EQ(column_letters(26), "Z");
   EXPECT_EQ(column_letters(28), "AB");
+
+  // A text holding the query twice is cut around the first one.
+  {
+    doc::Drawing twice;
+    twice.model.insert(Entity{text_at("door" + std::string(30, 'x') + " door", 0, 0), {}, Handle{1}});
+    const auto hits = search_texts(twice, "door", true, false);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].excerpt, "door" + std::string(24, 'x') + "…");
+    EXPECT_EQ(hits[0].text, "door" + std::string(30, 'x') + " door");  // the whole text, for the tooltip
+  }
+  // The excerpt runs 24 characters past the match, whose length is the trimmed query's in characters.
+  const std::string x30(30, 'x'), x24(24, 'x');
+  const std::pair<std::string, std::string> queries[] = {{"дверь", "дверь"}, {"  door ", "door"}, {"\u00A0door", "door"}};
+  for (const auto& [query, word] : queries) {
+    doc::Drawing d;
+    d.model.insert(Entity{text_at(word + x30, 0, 0), {}, Handle{1}});
+    const auto hits = search_texts(d, query, true, false);
+    ASSERT_EQ(hits.size(), 1u) << query;
+    EXPECT_EQ(hits[0].excerpt, word + x24 + "…") << query;
+  }
 }
 
 TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
@@ -505,6 +816,7 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   d.model.insert(Entity{text_at("kitchen door", 1, 2), {}, Handle{1}});
   doc::MText mtext;
   mtext.content = "A\\PB";
+  mtext.insertion = {3, 4, 0};
   d.model.insert(Entity{mtext, {}, Handle{2}});
   doc::AttDef attdef;
   attdef.tag = "ROOM";
@@ -531,7 +843,14 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   doc::Layout& sheet = d.layouts.items_mut().back();
   sheet.store.insert(Entity{text_at("kitchen plan", 500, 600), {}, Handle{6}});
 
-  EXPECT_EQ(search_texts(d, "A B", true, false).size(), 1u);
+  ASSERT_EQ(search_texts(d, "A B", true, false).size(), 1u);
+  EXPECT_EQ(search_texts(d, "A B", true, false)[0].position, (geom::Vec2{3, 4}));
+  // Only a capital P breaks a paragraph; "\\p" stays in the text as it is.
+  doc::MText lower;
+  lower.content = "C\\pD";
+  d.model.insert(Entity{lower, {}, Handle{8}});
+  EXPECT_TRUE(search_texts(d, "C D", true, false).empty());
+  EXPECT_EQ(search_texts(d, "C\\pD", true, false).size(), 1u);
   const auto rooms = search_texts(d, "room", false, false);
   ASSERT_EQ(rooms.size(), 2u);
   EXPECT_EQ(*rooms[0].detail, "ROOM");
@@ -558,6 +877,25 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   EXPECT_FALSE(app.fit_requested);
   go_to_hit(app, 2);
   EXPECT_EQ(app.current()->view_height, 1000.0);
+  // The layout's own records are the space measured on that sheet.
+  EXPECT_EQ(sheet_store(*app.current()), &app.current()->drawing->layouts.begin()->store);
+  // Going to a hit never zooms out, and a height that is no positive number becomes 1.
+  app.current()->view_height = 5.0;
+  go_to_hit(app, 0);
+  EXPECT_EQ(app.current()->current_sheet, 0u);
+  EXPECT_EQ(app.current()->view_height, 5.0);
+  EXPECT_EQ(sheet_store(*app.current()), &app.current()->drawing->model);
+  app.current()->view_height = std::nan("");
+  go_to_hit(app, 0);
+  EXPECT_EQ(app.current()->view_height, 1.0);
+  // A new run drops the highlight and honours the whole-word switch.
+  ASSERT_TRUE(app.highlight);
+  app.search_query = "kitch";
+  EXPECT_EQ(run_search(app), 3u);
+  EXPECT_FALSE(app.highlight);
+  EXPECT_FALSE(app.selected_hit);
+  app.whole_word = true;
+  EXPECT_EQ(run_search(app), 0u);
 }
 
 // Dimensions, multileaders and tolerances give a candidate each (a multileader
@@ -658,6 +996,11 @@ TEST(Editor, FindsTheProgramByVariableFixedFoldersAndPath) {
     ASSERT_FALSE(started);
     EXPECT_NE(started.error().message.find(editor.string() + ": "), std::string::npos);
     EXPECT_NE(started.error().message.find("(os error 13)"), std::string::npos);
+  }
+  {
+    // The variable's name: "VORN_", the program name in ASCII capitals with every "-" as "_".
+    ScopedEnv own("VORN_VORN_VIEW_2", editor.string());
+    EXPECT_EQ(find_editor("vorn-view-2"), editor);
   }
   if (installed_editor()) GTEST_SKIP() << "a program named vorn is installed on this machine";
   // Absolute PATH entries in order; an empty entry, a set but empty PATH and a
@@ -820,23 +1163,26 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   const std::vector<std::pair<double, std::string>> scales = {
       {1.0, "1:1"},     {1.0000000001, "1:1"}, {0.0, "1:1"},       {-2.0, "1:1"},        {INFINITY, "1:1"},
       {2.0, "2:1"},     {100.0, "100:1"},      {150.0, "150.000000"}, {0.02, "1:50"},   {0.001, "1:1000"},
-      {0.0005, "0.000500"}, {0.3, "0.300000"}};
+      {0.0005, "0.000500"}, {0.3, "0.300000"}, {1.0005, "1.000500"}};
   for (const auto& [scale, text] : scales) EXPECT_EQ(format_scale(scale), text) << scale;
 
   EXPECT_EQ(sanitize_file_name("a/b:c\td"), "a_b_c_d");
   // Controls up to U+009F and the nine reserved characters go; other text stays.
   EXPECT_EQ(sanitize_file_name("План\x7f<>|?*\"\\\u0085\u00a0x"), "План_________\u00a0x");
   EXPECT_EQ(sanitize_file_name(std::string(100, 'x')).size(), 80u);
+  EXPECT_EQ(sanitize_file_name("a\x1F\u009F\u00A0b"), "a__\u00A0b");  // the last controls of each range
   PrintJob job;
   job.target = PrintTarget::Current;
   plot::PlotSettings settings;
   settings.sheet = "   ";
   job.settings = settings;
   EXPECT_EQ(default_output_name(job, "/d/my.plan.dxf"), "my.plan-Layout.pdf");
+  EXPECT_EQ(default_output_name(job, "/d/ my plan .dxf"), "my plan-Layout.pdf");  // the stem is trimmed
   job.settings->sheet = "Sheet/1";
   EXPECT_EQ(default_output_name(job, "/d/.hidden"), ".hidden-Sheet_1.pdf");
   job.target = PrintTarget::All;
   EXPECT_EQ(default_output_name(job, "/"), "Drawing-sheets.pdf");
+  EXPECT_EQ(default_output_name(job, "plans/.."), "Drawing-sheets.pdf");
   job.target = PrintTarget::Model;
   EXPECT_EQ(default_output_name(job, "x.dxf"), "x-Model.pdf");
   job.target = PrintTarget::Current;
@@ -1027,8 +1373,10 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   EXPECT_EQ(job.sheet_settings.size(), 2u);
   EXPECT_EQ(job.printer_status, 119);
   tool_runs = false;
+  job.printer = "Office";
   refresh_printers(job);
   EXPECT_EQ(job.printer_status, 121);
+  EXPECT_FALSE(job.printer);  // no printer listed: none stays chosen
 
   document.current_sheet = 1;
   job.refresh_from_document(document);
@@ -1038,8 +1386,10 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   job.message = "kept";
   job.set_target(document, PrintTarget::Current);
   EXPECT_EQ(job.message, std::optional<std::string>("kept"));
+  job.preview_dirty = false;
   job.set_target(document, PrintTarget::All);
   EXPECT_FALSE(job.message);
+  EXPECT_TRUE(job.preview_dirty);
   EXPECT_TRUE(job.settings);
   // Back to the model: its own settings, without a sheet name.
   job.set_target(document, PrintTarget::Model);
@@ -1053,15 +1403,19 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   EXPECT_FALSE(job.settings->sheet);
   document.current_sheet = 1;
 
-  queues = {{"Office", "", false}, {"lab", "", true}};
+  queues = {{"Office", "", false}, {"lab", "", true}, {"None", "", false}};
   job.printer = "LAB";
   refresh_printers(job);
   EXPECT_EQ(job.printer, std::optional<std::string>("LAB"));
+  EXPECT_EQ(job.printer_status, 255);  // a listed printer: no note
+  EXPECT_EQ(job.printers.size(), 3u);
   // The page setup's device picks a listed queue in any ASCII case, by its
   // listed name; a device that names no queue leaves the choice as it was.
   for (const auto& [device, printer, to_printer] :
        {std::tuple{" OFFICE ", std::optional<std::string>("Office"), true},
-        std::tuple{"DWG To PDF.pc3", std::optional<std::string>("lab"), false}}) {
+        std::tuple{"DWG To PDF.pc3", std::optional<std::string>("lab"), false},
+        // "none" names no device, even with a queue of that name.
+        std::tuple{" none", std::optional<std::string>("lab"), false}}) {
     document.drawing->layouts.items_mut()[0].page_setup.device = device;
     job.printer = "lab";
     job.to_printer = false;
@@ -1081,10 +1435,16 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   papers.papers.push_back(plot::Pc3Paper{"Roll", 300.0, 900.0, {1, 2, 3, 4}});
   papers.papers.push_back(plot::Pc3Paper{" Wide ", 500.0, 900.0, {1, 2, 3, 4}});
   papers.default_paper = "  roll ";
+  papers.warnings = {"a paper without a size was left out"};
   job.set_target(document, PrintTarget::Current);
+  job.preview_dirty = false;
   ASSERT_TRUE(job.use_pc3_papers("/x/plotter.pc3", papers));
+  EXPECT_TRUE(job.preview_dirty);  // the default paper changed the settings
   EXPECT_EQ(job.settings->paper_name, "Roll");
+  EXPECT_EQ(job.settings->paper_width_mm, 300.0);
+  EXPECT_EQ(job.settings->margins_mm, (std::array<double, 4>{1, 2, 3, 4}));
   EXPECT_EQ(job.pc3_file_name, std::optional<std::string>("plotter.pc3"));
+  EXPECT_EQ(job.pc3_warnings, std::vector<std::string>{"a paper without a size was left out"});
   // A list paper whose own name carries blanks is not trimmed to match.
   job.pc3_papers->default_paper = "wide";
   job.apply_pc3_default_paper();
@@ -1104,6 +1464,29 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   job.set_target(document, PrintTarget::Current);
   EXPECT_FALSE(job.settings->plot_style_table);
   EXPECT_EQ(job.style_file_name, std::optional<std::string>("mono.ctb"));
+  // A refresh forgets the loaded file's name; raster images of every plot are looked up beside the drawing.
+  doc::Drawing placed_drawing;
+  placed_drawing.layouts.push_back(doc::Layout("Sheet", 1));
+  const ViewerDocument placed = document_of(std::move(placed_drawing), "/drawings/site/plan.dxf");
+  job.scale_text = "1:7";
+  job.preview = PrintPreview{};
+  job.message = "Saved";
+  job.refresh_from_document(placed);
+  EXPECT_FALSE(job.message);
+  EXPECT_FALSE(job.style_file_name);
+  EXPECT_FALSE(job.preview);  // the earlier drawing's preview is not shown for this one
+  ASSERT_TRUE(job.settings);
+  EXPECT_EQ(job.scale_text, format_scale(job.settings->scale));
+  ASSERT_TRUE(job.settings);
+  EXPECT_EQ(job.settings->image_folder, "/drawings/site");
+  ASSERT_EQ(job.sheet_settings.size(), 1u);
+  EXPECT_EQ(job.sheet_settings[0].image_folder, "/drawings/site");
+  job.set_target(placed, PrintTarget::Current);
+  ASSERT_TRUE(job.settings);
+  EXPECT_EQ(job.settings->image_folder, "/drawings/site");
+  // A path that ends in no name is shown whole.
+  EXPECT_EQ(display_name("/x/.."), "/x/..");
+  EXPECT_EQ(display_name("/x/mono.ctb"), "mono.ctb");
 
   const std::filesystem::path dir = scratch("styles");
   const std::filesystem::path big = dir / "big.ctb";
@@ -1176,6 +1559,26 @@ TEST(PrintDialog, PreviewIsRenderedOnlyWhenItsSettingsOrResolutionChange) {
   job.preview_dirty = true;
   EXPECT_EQ(preview_to_render(job, dpi), nullptr);
   EXPECT_TRUE(job.preview);
+  // A table of other content, or another resolution, is rendered anew.
+  auto other = std::make_shared<doc::PlotStyleTable>(*table);
+  other->name = "other.ctb";
+  job.preview->settings.plot_style_table = other;
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), &*job.settings);
+  job.preview->settings.plot_style_table = std::make_shared<doc::PlotStyleTable>(*table);
+  job.preview->dpi = dpi + 1.0;
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), &*job.settings);
+  job.preview->dpi = dpi;
+  // For all sheets the first sheet's settings are previewed.
+  job.target = PrintTarget::All;
+  job.sheet_settings = {*job.settings};
+  job.sheet_settings[0].paper_width_mm = job.sheet_settings[0].paper_height_mm = 50.0;
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), &job.sheet_settings.front());
+  EXPECT_DOUBLE_EQ(dpi, 300.0);
+  job.target = PrintTarget::Model;
+  job.preview->dpi = dpi = preview_dpi(*job.settings);
   job.settings->landscape = !job.settings->landscape;
   job.preview_dirty = true;
   EXPECT_EQ(preview_to_render(job, dpi), &*job.settings);
@@ -1198,22 +1601,41 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   EXPECT_NE(app.status_line.find("Could not open the drawing: "), std::string::npos);
   EXPECT_TRUE(app.show_search);
   EXPECT_EQ(app.search_results.size(), 1u);
+  // The search runs with the options at their start values: case is matched.
+  run.find_text = "FIND";
+  EXPECT_TRUE(create_viewer_app(run).search_results.empty());
 
   WindowRun dialog;
   dialog.files = {good, good};
   dialog.open_print_dialog = true;
   dialog.plot_style_file = dir / "missing.ctb";
+  dialog.pc3_file = dir / "missing.pc3";
   dialog.print_target = PrintTarget::Model;
   dialog.printer_name = "DEFAULT";
   ::testing::internal::CaptureStderr();
   ViewerApp printing = create_viewer_app(dialog);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("vorn-viewer: ", 0), 0u);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told.rfind("vorn-viewer: cannot read `" + (dir / "missing.ctb").string() + "`: ", 0), 0u) << told;
+  // The .pc3 file's failure is told on its own line after it.
+  EXPECT_NE(told.find("\nvorn-viewer: cannot read `" + (dir / "missing.pc3").string() + "`: "), std::string::npos)
+      << told;
   // The dialog is set up for the last drawing that opened.
   EXPECT_EQ(printing.current_document, 1u);
   EXPECT_TRUE(printing.print_job.open);
   EXPECT_EQ(printing.print_job.target, PrintTarget::Model);
   EXPECT_TRUE(printing.print_job.to_printer);
   EXPECT_FALSE(printing.print_job.printer);
+  // Preselecting a printer clears the dialog's message and keeps the name as typed.
+  printing.print_job.message = "Saved";
+  preselect_printer(printing, "Office");
+  EXPECT_FALSE(printing.print_job.message);
+  EXPECT_EQ(printing.print_job.printer, std::optional<std::string>("Office"));
+  // A target other than the current sheet is set on the job: all sheets, which the refresh never picks.
+  WindowRun every;
+  every.files = {good};
+  every.open_print_dialog = true;
+  every.print_target = PrintTarget::All;
+  EXPECT_EQ(create_viewer_app(every).print_job.target, PrintTarget::All);
 
   // Without a drawing that opened the dialog stays closed and nothing is preselected, but a
   // plot-style file that cannot be read is still reported.
@@ -1223,6 +1645,21 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("vorn-viewer: ", 0), 0u);
   EXPECT_FALSE(nothing.print_job.open);
   EXPECT_FALSE(nothing.print_job.to_printer);
+  // A table that reads well has nothing to go into without a drawing: that too is told.
+  const unsigned char table[] = {
+      0x50, 0x49, 0x41, 0x46, 0x49, 0x4C, 0x45, 0x56, 0x45, 0x52, 0x53, 0x49, 0x4F, 0x4E, 0x5F, 0x32, 0x2E, 0x30, 0x2C,
+      0x43, 0x54, 0x42, 0x56, 0x45, 0x52, 0x31, 0x2C, 0x63, 0x6F, 0x6D, 0x70, 0x72, 0x65, 0x73, 0x73, 0x0D, 0x0A, 0x70,
+      0x6D, 0x7A, 0x6C, 0x69, 0x62, 0x63, 0x6F, 0x64, 0x65, 0x63, 0x89, 0x11, 0xCA, 0x75, 0x21, 0x00, 0x00, 0x00, 0x27,
+      0x00, 0x00, 0x00, 0x78, 0x9C, 0x2B, 0xC8, 0xC9, 0x2F, 0x89, 0x2F, 0x2E, 0xA9, 0xCC, 0x49, 0xAD, 0xE6, 0x52, 0x30,
+      0x00, 0x62, 0x85, 0xE2, 0xE4, 0xA2, 0xD4, 0xD4, 0x3C, 0x5B, 0x53, 0x03, 0x2E, 0x85, 0x5A, 0xAE, 0x5A, 0x2E, 0x00,
+      0xC3, 0x98, 0x0A, 0x44};  // a one-style table in its compressed container
+  std::ofstream(dir / "mono.ctb", std::ios::binary).write(reinterpret_cast<const char*>(table), sizeof table);
+  ASSERT_TRUE(load_plot_style_file(dir / "mono.ctb"));
+  dialog.plot_style_file = dir / "mono.ctb";
+  dialog.pc3_file.reset();
+  ::testing::internal::CaptureStderr();
+  create_viewer_app(dialog);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vorn-viewer: nothing to plot\n");
 
   WindowRun background;
   background.files = {good, good, good};
