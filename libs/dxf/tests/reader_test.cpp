@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "test_support.h"
+#include "vorn/dxf/sections.h"
 
 namespace vorn::dxf {
 namespace {
@@ -42,6 +43,9 @@ TEST(ReadDxfTags, ErrorsNameTheFault) {
   EXPECT_EQ(read_error("2147483648\nA\n"), "line 1: bad group code `2147483648`");
   EXPECT_EQ(read_error("1.0\nA\n"), "line 1: bad group code `1.0`");
   EXPECT_EQ(read_error("\n\n -\nA\n"), "line 3: bad group code `-`");
+  // A code line with no value line is a missing value even before any tag.
+  EXPECT_EQ(read_error("0"), "unexpected end of file");
+  EXPECT_EQ(read_error("\n 70 \n"), "unexpected end of file");
 }
 
 TEST(DxfError, DisplayTexts) {
@@ -103,7 +107,13 @@ TEST(ReadDxfTags, TypesValuesByCode) {
       {"90\n-5e9\n", integer(90, -2147483648LL)},
       {"160\n99999999999999999999\n", integer(160, 9223372036854775807LL)},
       {"160\n-9223372036854775808\n", integer(160, std::numeric_limits<std::int64_t>::min())},
+      // A '+' is part of the exact form also past 18 characters.
+      {"160\n+1234567890123456789\n", integer(160, 1234567890123456789LL)},
+      // One past the 64-bit range, with 19 characters: 2^63 saturates to the largest value.
+      {"160\n9223372036854775808\n", integer(160, 9223372036854775807LL)},
+      {"160\n9999999999999999999\n", integer(160, 9223372036854775807LL)},
       {"290\n1\n", boolean(290, true)},
+      {"290\n+1\n", boolean(290, true)},
       {"290\n-3\n", boolean(290, true)},
       {"290\n0\n", boolean(290, false)},
       {"290\n1.0\n", boolean(290, false)},
@@ -149,6 +159,15 @@ TEST(ReadDxfTags, TokenizerChecksTheLimitOnTagsItReads) {
   EXPECT_EQ(result.error(), DxfError::too_many_tags(3, 2));
 }
 
+// The tokenizer skips a byte-order mark of its own text, so a file whose
+// mark is written twice reads like one with a single mark.
+TEST(ReadDxfTags, TokenizerSkipsAByteOrderMark) {
+  auto tags = tokenize_text_dxf("\xEF\xBB\xBF" "0\nA\n0\nEOF\n", 1000, 2);
+  ASSERT_TRUE(tags.ok()) << tags.error().fmt();
+  EXPECT_EQ(*tags, (std::vector<DxfTag>{text(0, "A"), text(0, "EOF")}));
+  EXPECT_EQ(read_ok("\xEF\xBB\xBF\xEF\xBB\xBF" "0\nA\n0\nEOF\n"), *tags);
+}
+
 TEST(ReadDxfTags, TokenizerGrowsPastAnEstimateThatIsTooSmall) {
   std::string file;
   for (int i = 0; i < 100; ++i) file += "1\nvalue\n";
@@ -187,6 +206,14 @@ TEST(ReadDxfTags, ResolvesUnicodeEscapes) {
       {"\\U+004", "\\U+004"},
       {"\\M+18260", "\xEF\xBC\xA1"},  // Shift_JIS 82 60: U+FF21
       {"\\M+6ABCD", "\\M+6ABCD"},
+      {"\\M+5C4E3", "\xE4\xBD\xA0"},  // GBK C4 E3: U+4F60
+      // The ends of the surrogate range stay text alone; the characters around it decode.
+      {"\\U+D800", "\\U+D800"},
+      {"\\U+DFFF", "\\U+DFFF"},
+      {"\\U+D7FF", "\xED\x9F\xBF"},
+      {"\\U+E000", "\xEE\x80\x80"},
+      {"\\U+D800\\U+DC00", "\xF0\x90\x80\x80"},  // U+10000
+      {"\\U+DBFF\\U+DFFF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode_tag_escapes(c.value), c.expected) << c.value;
@@ -390,6 +417,56 @@ TEST(ReadDxfTagsDeferring, TagLimitCountsThePairsFirst) {
   ASSERT_FALSE(over.ok());
   EXPECT_EQ(over.error().fmt(), read_error(file, 3));
   EXPECT_TRUE(refused_sink.tags.empty());
+
+  // The limit-th group may be one of a deferred body's: the file is still read.
+  const std::string open_body = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n";
+  CollectingSink body_sink;
+  auto body_at_limit = read_dxf_tags_deferring(open_body, 4, "ENTITIES", body_sink);
+  ASSERT_TRUE(body_at_limit.ok()) << body_at_limit.error().fmt();
+  EXPECT_EQ(body_sink.tags, (std::vector<DxfTag>{text(0, "LINE"), text(8, "0")}));
+  CollectingSink body_refused_sink;
+  auto body_over = read_dxf_tags_deferring(open_body, 3, "ENTITIES", body_refused_sink);
+  ASSERT_FALSE(body_over.ok());
+  EXPECT_EQ(body_over.error().fmt(), read_error(open_body, 3));
+}
+
+// The bodies handed to the sink are exactly those the section index finds
+// under the deferred name in the whole read, in order, one end each; every
+// other tag stays in the main vector. Keywords and names count with trailing
+// blanks or written as escapes, not with leading blanks; a body may be
+// closed by EOF, and nothing after that is read.
+TEST(ReadDxfTagsDeferring, DefersTheBodiesTheSectionIndexFinds) {
+  const std::string files[] = {
+      "0\nSECTION \n2\nENTITIES\n0\nLINE\n8\n0\n0\nENDSEC\n0\nEOF\n",
+      "0\nSECTION\n2\nENTITIES \t\n0\nLINE\n8\n0\n0\nENDSEC\n0\nEOF\n",
+      "0\nSECTION\n2\n\\U+0045NTITIES\n0\nLINE\n8\n0\n0\n\\U+0045NDSEC\n0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n"
+      "0\nENDSEC\n0\nEOF\n",
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n0\nEOF\n0\nJUNK\nnot a code\n",
+      "0\nSECTION\n2\nENTITIES\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n",
+      "0\n SECTION\n2\nENTITIES\n0\nLINE\n0\nSECTION\n2\n ENTITIES\n0\nCIRCLE\n0\nENDSEC\n0\nEOF\n",
+  };
+  for (const std::string& file : files) {
+    const std::vector<DxfTag> whole = read_ok(file);
+    std::vector<DxfTag> bodies;
+    std::vector<bool> in_body(whole.size(), false);
+    std::size_t body_count = 0;
+    for (const DxfSection& section : index_sections(whole)) {
+      if (section.name != "ENTITIES") continue;
+      ++body_count;
+      bodies.insert(bodies.end(), section.tags.begin(), section.tags.end());
+      const auto first = static_cast<std::size_t>(section.tags.data() - whole.data());
+      for (std::size_t k = 0; k < section.tags.size(); ++k) in_body[first + k] = true;
+    }
+    std::vector<DxfTag> main;
+    for (std::size_t k = 0; k < whole.size(); ++k)
+      if (!in_body[k]) main.push_back(whole[k]);
+    CollectingSink sink;
+    auto read = read_dxf_tags_deferring(file, 1'000'000, "ENTITIES", sink);
+    ASSERT_TRUE(read.ok()) << read.error().fmt() << "\n" << file;
+    EXPECT_EQ(sink.tags, bodies) << file;
+    EXPECT_EQ(sink.ends.size(), body_count) << file;
+    EXPECT_EQ(read->tags, main) << file;
+  }
 }
 
 // Tokenizing in parts on worker threads gives the serial read's tags, sink

@@ -83,6 +83,7 @@ TEST(DxfTagAsInt, ReadsTextAndOtherKinds) {
 
   EXPECT_EQ((DxfTag{DxfValue::from_real(1e300), 10}.as_int()), kMax);
   EXPECT_EQ((DxfTag{DxfValue::from_real(-1e300), 10}.as_int()), kMin);
+  EXPECT_EQ((DxfTag{DxfValue::from_real(9223372036854775808.0), 10}.as_int()), kMax);  // 2^63
   EXPECT_EQ((DxfTag{DxfValue::from_real(-2.5), 10}.as_int()), -2);
   EXPECT_EQ((DxfTag{DxfValue::from_hex("0A"), 310}.as_int()), 0);
   EXPECT_EQ((DxfTag{DxfValue::from_bool(true), 290}.as_int()), 1);
