@@ -52,6 +52,15 @@ TEST(XmlWriter, DropsCharactersXmlCannotHoldAndRepairsBrokenUtf8) {
   }
 }
 
+TEST(XmlWriter, TakeClosesEveryOpenElement) {
+  XmlWriter w;
+  w.open("a");
+  w.open("b");
+  w.open("c");
+  w.text("t");
+  EXPECT_EQ(w.take(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><b><c>t</c></b></a>\n");
+}
+
 TEST(XmlWriter, AttributesAfterContentAreIgnoredAndCloseIsSafe) {
   XmlWriter w;
   w.open("a");
