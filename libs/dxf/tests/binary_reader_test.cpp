@@ -107,12 +107,13 @@ TEST(BinaryDxf, OneByteCodesFromAnEscapedFirstCodeAtEitherEnd) {
         file.code(1071).raw32(0x4F43);
       else
         file.text(c.first_code, "SECTION");
-      file.text(2, "HEADER").code(70).raw16(3).text(0, "EOF");
+      file.text(2, "HEADER").code(70).raw16(3).text(-5, "negative").text(0, "EOF");
       return file.data();
     };
     const auto two = read_ok(build(false));
-    ASSERT_EQ(two.size(), 4u) << c.first_code;
+    ASSERT_EQ(two.size(), 5u) << c.first_code;
     EXPECT_EQ(two[0], c.first_tag) << c.first_code;
+    EXPECT_EQ(two[3], text(-5, "negative")) << c.first_code;  // escaped codes are signed
     EXPECT_EQ(read_ok(build(true)), two) << c.first_code;
   }
 }
@@ -133,6 +134,28 @@ TEST(BinaryDxf, EofNeedsExactTextWithOnlyTrailingSpace) {
   BinaryFile trash;
   trash.text(0, "EOF  ").bytes("\x01");
   EXPECT_EQ(read_ok(trash.data()), (std::vector<DxfTag>{text(0, "EOF  ")}));
+}
+
+// A file may end right after a value whose bytes fill it exactly.
+TEST(BinaryDxf, FileEndingRightAfterAValueReturnsItsTags) {
+  struct Case {
+    int code;
+    std::string value_bytes;
+    DxfTag tag;
+  };
+  const Case cases[] = {
+      {70, std::string("\x05\x00", 2), integer(70, 5)},
+      {90, std::string("\x05\x00\x00\x00", 4), integer(90, 5)},
+      {160, std::string("\x05\x00\x00\x00\x00\x00\x00\x00", 8), integer(160, 5)},
+      {40, std::string("\x00\x00\x00\x00\x00\x00\xF8\x3F", 8), real(40, 1.5)},
+      {290, std::string("\x01", 1), boolean(290, true)},
+      {310, std::string("\x02\xAB\x01", 3), hex(310, "AB01")},
+  };
+  for (const Case& c : cases) {
+    BinaryFile file;
+    file.text(0, "SECTION").code(c.code).bytes(c.value_bytes);
+    EXPECT_EQ(read_ok(file.data()), (std::vector<DxfTag>{text(0, "SECTION"), c.tag})) << c.code;
+  }
 }
 
 TEST(BinaryDxf, TruncatedValuesAreUnexpectedEof) {

@@ -92,6 +92,10 @@ TEST(ReadDxfTags, TypesValuesByCode) {
       {"70\n70000.0\n", integer(70, 65535)},
       {"70\n-1e9\n", integer(70, -32768)},
       {"70\nx\n", integer(70, 0)},
+      // Non-finite numbers give 0, whatever the width.
+      {"70\ninf\n", integer(70, 0)},
+      {"90\n-Infinity\n", integer(90, 0)},
+      {"160\nnan\n", integer(160, 0)},
       {"70\n\n", integer(70, 0)},
       {"70\n 7 \n", integer(70, 7)},
       // Signed integers of the short path and the long one (more than 18 characters).
@@ -114,6 +118,7 @@ TEST(ReadDxfTags, TypesValuesByCode) {
       {"160\n9999999999999999999\n", integer(160, 9223372036854775807LL)},
       {"290\n1\n", boolean(290, true)},
       {"290\n+1\n", boolean(290, true)},
+      {"290\n-9223372036854775808\n", boolean(290, true)},
       {"290\n-3\n", boolean(290, true)},
       {"290\n0\n", boolean(290, false)},
       {"290\n1.0\n", boolean(290, false)},
