@@ -166,6 +166,8 @@ TEST(BinaryDxf, TruncatedValuesAreUnexpectedEof) {
   EXPECT_EQ(read_error(BinaryFile().code(10).bytes("\x01\x02\x03").data()), "unexpected end of file");
   EXPECT_EQ(read_error(sentinel + std::string("\x01", 1)), "unexpected end of file");
   EXPECT_EQ(read_error(sentinel + std::string("\xFF\x10", 2)), "unexpected end of file");
+  // One-byte codes: an escape byte with only one byte of its code after it.
+  EXPECT_EQ(read_error(BinaryFile(true).text(0, "SECTION").bytes("\xFF\x10").data()), "unexpected end of file");
 }
 
 TEST(BinaryDxf, TagLimitCountsTagsAsRead) {

@@ -490,6 +490,8 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
   std::string many;
   for (int i = 0; i < 300; ++i) many += "  0\nLINE\n  5\n" + std::to_string(100 + i) + "\n 10\n1.5\n  0\nTEXT\n  1\n0\n";
   const std::string head = "0\nSECTION\n2\nHEADER\n9\n$X\n1\nv\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  std::string blank_spaced;
+  for (int i = 0; i < 500; ++i) blank_spaced += "\n 10\n1.5\n";
   const std::string whole = head + many + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n" + many + "0\nENDSEC\n0\nEOF\n";
   std::string crlf;
   for (const char c : whole) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -505,6 +507,10 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
       {"ending on a code line", head + many + "  0", kNoLimit},
       {"bad code in the body", head + many + "1x\nA\n" + many, kNoLimit},
       {"bad code after blank lines", head + "\n\n\n" + many + "\n\n 9 9\nA\n", kNoLimit},
+      // Parts guessed to start in the body that has closed, some of them on
+      // a blank line: their lines still count toward an error further on.
+      {"bad code after the body", head + many + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nX\n" + blank_spaced + "1x\nA\n",
+       kNoLimit},
       {"over the limit in the body", whole, 900},
       {"over the limit after the body", whole, 2000},
       {"a value longer than a part", head + "0\nTEXT\n1\n" + std::string(5000, 'w') + "\n" + many, kNoLimit},
