@@ -89,6 +89,75 @@ TEST(BinaryDxf, OneByteCodesReadLikeTwoByteCodes) {
   }
 }
 
+// The escape byte FF picks one-byte codes when the 16-bit code after it lies
+// in 255..1071, both ends included.
+TEST(BinaryDxf, OneByteCodesFromAnEscapedFirstCodeAtEitherEnd) {
+  struct Case {
+    int first_code;
+    DxfTag first_tag;
+  };
+  const Case cases[] = {
+      {255, text(255, "SECTION")},
+      {1071, integer(1071, 0x4F43)},
+  };
+  for (const Case& c : cases) {
+    auto build = [&c](bool one_byte) {
+      BinaryFile file(one_byte);
+      if (c.first_code == 1071)
+        file.code(1071).raw32(0x4F43);
+      else
+        file.text(c.first_code, "SECTION");
+      file.text(2, "HEADER").code(70).raw16(3).text(-5, "negative").text(0, "EOF");
+      return file.data();
+    };
+    const auto two = read_ok(build(false));
+    ASSERT_EQ(two.size(), 5u) << c.first_code;
+    EXPECT_EQ(two[0], c.first_tag) << c.first_code;
+    EXPECT_EQ(two[3], text(-5, "negative")) << c.first_code;  // escaped codes are signed
+    EXPECT_EQ(read_ok(build(true)), two) << c.first_code;
+  }
+}
+
+// The read stops at code 0 "EOF" with trailing white space only; whatever
+// follows that group is not read.
+TEST(BinaryDxf, EofNeedsExactTextWithOnlyTrailingSpace) {
+  struct Case {
+    const char* eof;
+    std::size_t tags;
+  };
+  const Case cases[] = {{"EOF", 2}, {"EOF \t", 2}, {" EOF", 3}, {"eof", 3}};
+  for (const Case& c : cases) {
+    BinaryFile file;
+    file.text(0, "SECTION").text(0, c.eof).text(0, "MORE");
+    EXPECT_EQ(read_ok(file.data()).size(), c.tags) << c.eof;
+  }
+  BinaryFile trash;
+  trash.text(0, "EOF  ").bytes("\x01");
+  EXPECT_EQ(read_ok(trash.data()), (std::vector<DxfTag>{text(0, "EOF  ")}));
+}
+
+// A file may end right after a value whose bytes fill it exactly.
+TEST(BinaryDxf, FileEndingRightAfterAValueReturnsItsTags) {
+  struct Case {
+    int code;
+    std::string value_bytes;
+    DxfTag tag;
+  };
+  const Case cases[] = {
+      {70, std::string("\x05\x00", 2), integer(70, 5)},
+      {90, std::string("\x05\x00\x00\x00", 4), integer(90, 5)},
+      {160, std::string("\x05\x00\x00\x00\x00\x00\x00\x00", 8), integer(160, 5)},
+      {40, std::string("\x00\x00\x00\x00\x00\x00\xF8\x3F", 8), real(40, 1.5)},
+      {290, std::string("\x01", 1), boolean(290, true)},
+      {310, std::string("\x02\xAB\x01", 3), hex(310, "AB01")},
+  };
+  for (const Case& c : cases) {
+    BinaryFile file;
+    file.text(0, "SECTION").code(c.code).bytes(c.value_bytes);
+    EXPECT_EQ(read_ok(file.data()), (std::vector<DxfTag>{text(0, "SECTION"), c.tag})) << c.code;
+  }
+}
+
 TEST(BinaryDxf, TruncatedValuesAreUnexpectedEof) {
   const std::string sentinel(kBinaryDxfSentinel);
   EXPECT_EQ(read_error(BinaryFile().text(0, "SECTION").code(1).bytes("no terminator").data()),
@@ -97,6 +166,8 @@ TEST(BinaryDxf, TruncatedValuesAreUnexpectedEof) {
   EXPECT_EQ(read_error(BinaryFile().code(10).bytes("\x01\x02\x03").data()), "unexpected end of file");
   EXPECT_EQ(read_error(sentinel + std::string("\x01", 1)), "unexpected end of file");
   EXPECT_EQ(read_error(sentinel + std::string("\xFF\x10", 2)), "unexpected end of file");
+  // One-byte codes: an escape byte with only one byte of its code after it.
+  EXPECT_EQ(read_error(BinaryFile(true).text(0, "SECTION").bytes("\xFF\x10").data()), "unexpected end of file");
 }
 
 TEST(BinaryDxf, TagLimitCountsTagsAsRead) {
@@ -153,6 +224,25 @@ TEST(BinaryDxf, CodePageAndVersionDecideStringDecoding) {
   string_between.text(9, "$DWGCODEPAGE").text(1, "x").text(3, "ANSI_1251").text(1, "\xC4").text(0, "EOF");
   tags = read_ok(string_between.data());
   EXPECT_EQ(tags[3].stored_text(), "\xC3\x84");  // still windows-1252: U+00C4
+
+  // The variable name is trimmed before it is compared.
+  BinaryFile spaced_name;
+  spaced_name.text(9, " $DWGCODEPAGE\t").text(3, "ANSI_1251").text(1, "\xC4").text(0, "EOF");
+  tags = read_ok(spaced_name.data());
+  EXPECT_EQ(tags[2].stored_text(), "\xD0\x94");
+
+  // An unknown name leaves no code page: windows-1252 again.
+  BinaryFile unknown_after_known;
+  unknown_after_known.text(9, "$DWGCODEPAGE").text(3, "ANSI_1251").text(9, "$DWGCODEPAGE").text(3, "ANSI_9999");
+  unknown_after_known.text(1, "\xC4").text(0, "EOF");
+  tags = read_ok(unknown_after_known.data());
+  EXPECT_EQ(tags[4].stored_text(), "\xC3\x84");
+
+  // A version text counts only right after the $ACADVER name.
+  BinaryFile stray_version;
+  stray_version.text(9, "$DWGCODEPAGE").text(3, "ANSI_1251").text(1, "AC1021").text(1, "\xC4").text(0, "EOF");
+  tags = read_ok(stray_version.data());
+  EXPECT_EQ(tags[3].stored_text(), "\xD0\x94");
 }
 
 TEST(BinaryDxf, EscapesInStringsAreResolved) {

@@ -67,6 +67,11 @@ TEST(CodePageNames, NormaliseAndLookUp) {
       {"DOS864", DxfCodePage::dos864()},
       {"mac-roman", DxfCodePage::of(StandardEncoding::Macintosh)},
       {"cp1252", std::nullopt},
+      // Names other readers know that DXF text does not use.
+      {"KOI8-R", std::nullopt},
+      {"DOS950", std::nullopt},
+      {"ISO8859_10", std::nullopt},
+      {"iso-8859-13", std::nullopt},
       {"ANSI_9999", std::nullopt},
       {"", std::nullopt},
   };
@@ -216,6 +221,8 @@ TEST(AcadVersionClass, NumbersOnEachSideOfEveryBound) {
 TEST(FindHeaderValue, StopsAtEndsecAndChecksTheCode) {
   EXPECT_EQ(find_header_value(header("ANSI_1251"), "$dwgcodepage", '3'), "ANSI_1251");
   EXPECT_EQ(find_header_value(header("ANSI_1251"), "$DWGCODEPAGE", '1'), std::nullopt);
+  // The code line is the one character, not a longer code starting with it.
+  EXPECT_EQ(find_header_value("9\n$DWGCODEPAGE\n30\nANSI_1251\n", "$DWGCODEPAGE", '3'), std::nullopt);
   EXPECT_EQ(find_header_value(header("") + "0\nSECTION\n9\n$DWGCODEPAGE\n3\nANSI_1251\n", "$DWGCODEPAGE", '3'),
             std::nullopt);
   EXPECT_EQ(find_header_value("9\r\n$ACADVER\r\n\r\n  1 \r\n AC1015 \r\n", "$ACADVER", '1'), "AC1015");
@@ -250,6 +257,9 @@ TEST(DecodeDxfText, Dos864PercentSign) {
   EXPECT_EQ(tags[tags.size() - 2].stored_text(), "50\xD9\xAA");
   tags = read_ok(header("DOS864", "AC1021") + body);
   EXPECT_EQ(tags[tags.size() - 2].stored_text(), "50%");
+  // A UTF-8 file with bytes above ASCII is used as it is, its '%' included.
+  tags = read_ok(header("DOS864", "AC1015") + "0\nTEXT\n1\n50%\xD0\x94\n0\nEOF\n");
+  EXPECT_EQ(tags[tags.size() - 2].stored_text(), "50%\xD0\x94");
 }
 
 // Texts of 8 MiB and more are scanned in parts on worker threads: a '%' or a
@@ -281,6 +291,20 @@ TEST(DecodeDxfText, DoubleByteFilesDecodeWhole) {
   EXPECT_EQ(tags[6].stored_text(), "\xEF\xBE\x83\xEF\xBD\xA9");
   EXPECT_EQ(tags[7].stored_text(), "\xE3\x81\x82");
   EXPECT_NE(tags[8].stored_text().find("\xEF\xBF\xBD"), std::string_view::npos);
+}
+
+// The byte-order mark is taken off before the file is decoded: under a
+// double-byte code page its bytes would otherwise run into the first line.
+TEST(DecodeDxfText, ByteOrderMarkOfADoubleByteFile) {
+  const std::string file = "\xEF\xBB\xBF" + header("ANSI_932") + "0\nTEXT\n1\n\x82\xA0\n0\nEOF\n";
+  const std::vector<DxfTag> expected = {text(0, "SECTION"), text(2, "HEADER"),      text(9, "$DWGCODEPAGE"),
+                                        text(3, "ANSI_932"), text(0, "ENDSEC"),     text(0, "TEXT"),
+                                        text(1, "\xE3\x81\x82"), text(0, "EOF")};
+  EXPECT_EQ(read_ok(file), expected);
+  RecordingBodySink sink;
+  auto deferred = read_dxf_tags_deferring(file, kNoLimit, "ENTITIES", sink);
+  ASSERT_TRUE(deferred.ok()) << deferred.error().fmt();
+  EXPECT_EQ(deferred->tags, expected);
 }
 
 TEST(DecodeDxfText, UnknownCodePageWarnsAndFallsBack) {

@@ -36,6 +36,9 @@ TEST(DecodeDxfEscapes, ResolvesCharacterEscapesAndKeepsCodes) {
       {"\\U+D83Dx", "\xEF\xBF\xBDx"},
       {"\\U+DC00", "\xEF\xBF\xBD"},
       {"\\U+D83D\\U+0041", "\xEF\xBF\xBD" "A"},
+      {"\\U+D800\\U+DC00", "\xF0\x90\x80\x80"},  // U+10000
+      {"\\U+DBFF\\U+DFFF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+      {"\\M+08260", "\xEF\xBF\xBD"},  // digit 0: no code page
       {"\\M+6ABCD", "\xEF\xBF\xBD"},
       {"\\M+182A0", "\xE3\x81\x82"},
       {"\\M+1FFFF", "\xEF\xBF\xBD"},

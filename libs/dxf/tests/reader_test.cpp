@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "test_support.h"
+#include "vorn/dxf/sections.h"
 
 namespace vorn::dxf {
 namespace {
@@ -42,6 +43,9 @@ TEST(ReadDxfTags, ErrorsNameTheFault) {
   EXPECT_EQ(read_error("2147483648\nA\n"), "line 1: bad group code `2147483648`");
   EXPECT_EQ(read_error("1.0\nA\n"), "line 1: bad group code `1.0`");
   EXPECT_EQ(read_error("\n\n -\nA\n"), "line 3: bad group code `-`");
+  // A code line with no value line is a missing value even before any tag.
+  EXPECT_EQ(read_error("0"), "unexpected end of file");
+  EXPECT_EQ(read_error("\n 70 \n"), "unexpected end of file");
 }
 
 TEST(DxfError, DisplayTexts) {
@@ -88,6 +92,10 @@ TEST(ReadDxfTags, TypesValuesByCode) {
       {"70\n70000.0\n", integer(70, 65535)},
       {"70\n-1e9\n", integer(70, -32768)},
       {"70\nx\n", integer(70, 0)},
+      // Non-finite numbers give 0, whatever the width.
+      {"70\ninf\n", integer(70, 0)},
+      {"90\n-Infinity\n", integer(90, 0)},
+      {"160\nnan\n", integer(160, 0)},
       {"70\n\n", integer(70, 0)},
       {"70\n 7 \n", integer(70, 7)},
       // Signed integers of the short path and the long one (more than 18 characters).
@@ -103,7 +111,14 @@ TEST(ReadDxfTags, TypesValuesByCode) {
       {"90\n-5e9\n", integer(90, -2147483648LL)},
       {"160\n99999999999999999999\n", integer(160, 9223372036854775807LL)},
       {"160\n-9223372036854775808\n", integer(160, std::numeric_limits<std::int64_t>::min())},
+      // A '+' is part of the exact form also past 18 characters.
+      {"160\n+1234567890123456789\n", integer(160, 1234567890123456789LL)},
+      // One past the 64-bit range, with 19 characters: 2^63 saturates to the largest value.
+      {"160\n9223372036854775808\n", integer(160, 9223372036854775807LL)},
+      {"160\n9999999999999999999\n", integer(160, 9223372036854775807LL)},
       {"290\n1\n", boolean(290, true)},
+      {"290\n+1\n", boolean(290, true)},
+      {"290\n-9223372036854775808\n", boolean(290, true)},
       {"290\n-3\n", boolean(290, true)},
       {"290\n0\n", boolean(290, false)},
       {"290\n1.0\n", boolean(290, false)},
@@ -149,6 +164,15 @@ TEST(ReadDxfTags, TokenizerChecksTheLimitOnTagsItReads) {
   EXPECT_EQ(result.error(), DxfError::too_many_tags(3, 2));
 }
 
+// The tokenizer skips a byte-order mark of its own text, so a file whose
+// mark is written twice reads like one with a single mark.
+TEST(ReadDxfTags, TokenizerSkipsAByteOrderMark) {
+  auto tags = tokenize_text_dxf("\xEF\xBB\xBF" "0\nA\n0\nEOF\n", 1000, 2);
+  ASSERT_TRUE(tags.ok()) << tags.error().fmt();
+  EXPECT_EQ(*tags, (std::vector<DxfTag>{text(0, "A"), text(0, "EOF")}));
+  EXPECT_EQ(read_ok("\xEF\xBB\xBF\xEF\xBB\xBF" "0\nA\n0\nEOF\n"), *tags);
+}
+
 TEST(ReadDxfTags, TokenizerGrowsPastAnEstimateThatIsTooSmall) {
   std::string file;
   for (int i = 0; i < 100; ++i) file += "1\nvalue\n";
@@ -187,6 +211,14 @@ TEST(ReadDxfTags, ResolvesUnicodeEscapes) {
       {"\\U+004", "\\U+004"},
       {"\\M+18260", "\xEF\xBC\xA1"},  // Shift_JIS 82 60: U+FF21
       {"\\M+6ABCD", "\\M+6ABCD"},
+      {"\\M+5C4E3", "\xE4\xBD\xA0"},  // GBK C4 E3: U+4F60
+      // The ends of the surrogate range stay text alone; the characters around it decode.
+      {"\\U+D800", "\\U+D800"},
+      {"\\U+DFFF", "\\U+DFFF"},
+      {"\\U+D7FF", "\xED\x9F\xBF"},
+      {"\\U+E000", "\xEE\x80\x80"},
+      {"\\U+D800\\U+DC00", "\xF0\x90\x80\x80"},  // U+10000
+      {"\\U+DBFF\\U+DFFF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode_tag_escapes(c.value), c.expected) << c.value;
@@ -390,6 +422,56 @@ TEST(ReadDxfTagsDeferring, TagLimitCountsThePairsFirst) {
   ASSERT_FALSE(over.ok());
   EXPECT_EQ(over.error().fmt(), read_error(file, 3));
   EXPECT_TRUE(refused_sink.tags.empty());
+
+  // The limit-th group may be one of a deferred body's: the file is still read.
+  const std::string open_body = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n";
+  CollectingSink body_sink;
+  auto body_at_limit = read_dxf_tags_deferring(open_body, 4, "ENTITIES", body_sink);
+  ASSERT_TRUE(body_at_limit.ok()) << body_at_limit.error().fmt();
+  EXPECT_EQ(body_sink.tags, (std::vector<DxfTag>{text(0, "LINE"), text(8, "0")}));
+  CollectingSink body_refused_sink;
+  auto body_over = read_dxf_tags_deferring(open_body, 3, "ENTITIES", body_refused_sink);
+  ASSERT_FALSE(body_over.ok());
+  EXPECT_EQ(body_over.error().fmt(), read_error(open_body, 3));
+}
+
+// The bodies handed to the sink are exactly those the section index finds
+// under the deferred name in the whole read, in order, one end each; every
+// other tag stays in the main vector. Keywords and names count with trailing
+// blanks or written as escapes, not with leading blanks; a body may be
+// closed by EOF, and nothing after that is read.
+TEST(ReadDxfTagsDeferring, DefersTheBodiesTheSectionIndexFinds) {
+  const std::string files[] = {
+      "0\nSECTION \n2\nENTITIES\n0\nLINE\n8\n0\n0\nENDSEC\n0\nEOF\n",
+      "0\nSECTION\n2\nENTITIES \t\n0\nLINE\n8\n0\n0\nENDSEC\n0\nEOF\n",
+      "0\nSECTION\n2\n\\U+0045NTITIES\n0\nLINE\n8\n0\n0\n\\U+0045NDSEC\n0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n"
+      "0\nENDSEC\n0\nEOF\n",
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n0\nEOF\n0\nJUNK\nnot a code\n",
+      "0\nSECTION\n2\nENTITIES\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n",
+      "0\n SECTION\n2\nENTITIES\n0\nLINE\n0\nSECTION\n2\n ENTITIES\n0\nCIRCLE\n0\nENDSEC\n0\nEOF\n",
+  };
+  for (const std::string& file : files) {
+    const std::vector<DxfTag> whole = read_ok(file);
+    std::vector<DxfTag> bodies;
+    std::vector<bool> in_body(whole.size(), false);
+    std::size_t body_count = 0;
+    for (const DxfSection& section : index_sections(whole)) {
+      if (section.name != "ENTITIES") continue;
+      ++body_count;
+      bodies.insert(bodies.end(), section.tags.begin(), section.tags.end());
+      const auto first = static_cast<std::size_t>(section.tags.data() - whole.data());
+      for (std::size_t k = 0; k < section.tags.size(); ++k) in_body[first + k] = true;
+    }
+    std::vector<DxfTag> main;
+    for (std::size_t k = 0; k < whole.size(); ++k)
+      if (!in_body[k]) main.push_back(whole[k]);
+    CollectingSink sink;
+    auto read = read_dxf_tags_deferring(file, 1'000'000, "ENTITIES", sink);
+    ASSERT_TRUE(read.ok()) << read.error().fmt() << "\n" << file;
+    EXPECT_EQ(sink.tags, bodies) << file;
+    EXPECT_EQ(sink.ends.size(), body_count) << file;
+    EXPECT_EQ(read->tags, main) << file;
+  }
 }
 
 // Tokenizing in parts on worker threads gives the serial read's tags, sink
@@ -408,6 +490,8 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
   std::string many;
   for (int i = 0; i < 300; ++i) many += "  0\nLINE\n  5\n" + std::to_string(100 + i) + "\n 10\n1.5\n  0\nTEXT\n  1\n0\n";
   const std::string head = "0\nSECTION\n2\nHEADER\n9\n$X\n1\nv\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  std::string blank_spaced;
+  for (int i = 0; i < 500; ++i) blank_spaced += "\n 10\n1.5\n";
   const std::string whole = head + many + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n" + many + "0\nENDSEC\n0\nEOF\n";
   std::string crlf;
   for (const char c : whole) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -423,6 +507,10 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
       {"ending on a code line", head + many + "  0", kNoLimit},
       {"bad code in the body", head + many + "1x\nA\n" + many, kNoLimit},
       {"bad code after blank lines", head + "\n\n\n" + many + "\n\n 9 9\nA\n", kNoLimit},
+      // Parts guessed to start in the body that has closed, some of them on
+      // a blank line: their lines still count toward an error further on.
+      {"bad code after the body", head + many + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nX\n" + blank_spaced + "1x\nA\n",
+       kNoLimit},
       {"over the limit in the body", whole, 900},
       {"over the limit after the body", whole, 2000},
       {"a value longer than a part", head + "0\nTEXT\n1\n" + std::string(5000, 'w') + "\n" + many, kNoLimit},

@@ -46,6 +46,11 @@ TEST(IndexSections, OddNamesAndEndings) {
   ASSERT_EQ(sections.size(), 1u);
   EXPECT_EQ(sections[0].name, "BLOCKS");
   EXPECT_EQ(sections[0].tags.size(), 1u);
+  // Only trailing white space leaves the name.
+  const std::vector<DxfTag> leading = {text(0, "SECTION"), text(2, " \xC2\xA0NAME \t"), text(0, "ENDSEC")};
+  sections = index_sections(leading);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].name, " \xC2\xA0NAME");
   const std::vector<DxfTag> to_end = {text(0, "SECTION"), text(2, "BLOCKS"), text(0, "BLOCK"), text(0, "ENDBLK")};
   sections = index_sections(to_end);
   ASSERT_EQ(sections.size(), 1u);

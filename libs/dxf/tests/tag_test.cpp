@@ -78,11 +78,13 @@ TEST(DxfTagAsInt, ReadsTextAndOtherKinds) {
       {"-" + twenty_nines, kMin}, {"\xC2\xA0" "5\t", 5}, {"1,5", 0},  {"0x10", 0},
       // Past 2^53 the exact parse keeps every digit that a double would round away.
       {"9007199254740993", 9007199254740993LL}, {"-9223372036854775807", kMin + 1},
+      {" 9007199254740993\t", 9007199254740993LL},
   };
   for (const auto& c : cases) EXPECT_EQ(text_tag(c.text).as_int(), c.expected) << c.text;
 
   EXPECT_EQ((DxfTag{DxfValue::from_real(1e300), 10}.as_int()), kMax);
   EXPECT_EQ((DxfTag{DxfValue::from_real(-1e300), 10}.as_int()), kMin);
+  EXPECT_EQ((DxfTag{DxfValue::from_real(9223372036854775808.0), 10}.as_int()), kMax);  // 2^63
   EXPECT_EQ((DxfTag{DxfValue::from_real(-2.5), 10}.as_int()), -2);
   EXPECT_EQ((DxfTag{DxfValue::from_hex("0A"), 310}.as_int()), 0);
   EXPECT_EQ((DxfTag{DxfValue::from_bool(true), 290}.as_int()), 1);

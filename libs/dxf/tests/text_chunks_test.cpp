@@ -27,8 +27,10 @@ TEST(AppendTextChunk, DecodesOnlyAnEscapeTheSeamCuts) {
       {"", "\\U+0041", "\\U+0041"},
       {"\\U+00", "G1", "\\U+00G1"},
       {"a\\M+6AB", "CD", "a\\M+6ABCD"},
+      {"a\\M+5C4", "E3", "a\xE4\xBD\xA0"},  // GBK C4 E3: U+4F60
       {"a\\M+1", "8", "a\\M+18"},  // still too short once joined
       {"\\u+00", "41", "\\u+0041"},
+      {"\\U+0\\", "U+0041", "\\U+0A"},  // the cut escape starts at the last backslash
   };
   for (const Case& c : cases) {
     std::string text = c.text;

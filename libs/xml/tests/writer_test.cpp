@@ -29,11 +29,19 @@ TEST(XmlWriter, DropsCharactersXmlCannotHoldAndRepairsBrokenUtf8) {
       {"caf\xC3\xA9", "caf\xC3\xA9"},
       {"bad\xC3", "bad\xEF\xBF\xBD"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      // The ends of the allowed ranges: U+D7FF, U+E000, U+FFFD, U+10000 and
+      // U+10FFFF stay; U+FFFF goes.
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},
+      {"\xEE\x80\x80", "\xEE\x80\x80"},
+      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"a\xEF\xBF\xBF" "b", "ab"},
   };
   for (const Case& c : cases) {
     std::string out;
     append_escaped(out, c.in, false);
-    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(out, c.out) << ::testing::PrintToString(c.in);
   }
   // A carriage return is always a reference (a parser would drop it); tabs and
   // line feeds are only in attribute values, where they would become spaces.
@@ -42,6 +50,15 @@ TEST(XmlWriter, DropsCharactersXmlCannotHoldAndRepairsBrokenUtf8) {
     append_escaped(out, "a\rb\tc\nd", attribute);
     EXPECT_EQ(out, attribute ? "a&#13;b&#9;c&#10;d" : "a&#13;b\tc\nd");
   }
+}
+
+TEST(XmlWriter, TakeClosesEveryOpenElement) {
+  XmlWriter w;
+  w.open("a");
+  w.open("b");
+  w.open("c");
+  w.text("t");
+  EXPECT_EQ(w.take(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><b><c>t</c></b></a>\n");
 }
 
 TEST(XmlWriter, AttributesAfterContentAreIgnoredAndCloseIsSafe) {
