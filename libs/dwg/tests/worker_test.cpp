@@ -36,6 +36,19 @@ TEST(AnswerRequest, RefusesWhatItCannotRead) {
   EXPECT_EQ(message_of(answer_request(request(1, "\xc3"))), cant_read);
 }
 
+// A kind-1 request takes its input limit and its output limit each from its own field.
+TEST(AnswerRequest, KindOneAppliesEachLimitInItsPlace) {
+  Bytes refused = build_request_header(RequestKind::DwgToDxf, 10, 1 << 20, "");
+  refused.insert(refused.end(), 11, 'A');
+  EXPECT_EQ(message_of(answer_request(refused)),
+            "DWG: the file is 0.0 MB, larger than the 0.0 MB accepted by this bridge");
+  Bytes read = build_request_header(RequestKind::DwgToDxf, 1 << 20, 10, "");
+  read.insert(read.end(), 11, 'A');
+  const std::string message = message_of(answer_request(read));
+  EXPECT_TRUE(message.starts_with("DWG: ")) << message;
+  EXPECT_EQ(message.find("larger than"), std::string::npos) << message;
+}
+
 TEST(AnswerRequest, KindTwoConvertsOrRefusesItsTarget) {
   const std::string payload = std::string("\0", 1) + "  0\r\nEOF\r\n";
   // The request reaches the conversion: its failures are the reader's or the writer's.
