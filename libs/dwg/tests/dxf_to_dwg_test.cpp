@@ -741,6 +741,36 @@ TEST(DxfToDwgPreparation, UnknownRecordsKeepOnlyABodyOfTheTargetRelease) {
                                   {"OBJ_SAME", 1}}));
 }
 
+// A FIELD's group-4 format reaches the drawing through the scan only when the
+// text was raised to the floor: a text that declares AC1021 itself keeps the
+// format its reader gives (none from group 4 from AC1021 on). Written as
+// AC1032, the format is stored as the field value's format.
+TEST(DxfToDwgConversion, FieldFormatsAreScannedOnlyInARaisedText) {
+  const auto dxf = [](std::string_view version) {
+    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n" + std::string(version) +
+           "\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nFIELD\n  2\nAcDbField\n  3\nObjectDBX Classes\n"
+           " 90\n1152\n 91\n1\n280\n0\n281\n0\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n40\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+           " 11\n1.0\n 21\n1.0\n 31\n0.0\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n"
+           "  0\nFIELD\n  5\n50\n330\nC\n100\nAcDbField\n  1\n_text\n  2\n%<\\_FldIdx 0>%\n 90\n0\n 97\n0\n"
+           "  4\n%tc1\n 91\n63\n 92\n0\n 94\n2\n 95\n2\n 96\n0\n  0\nENDSEC\n  0\nEOF\n";
+  };
+  const std::pair<const char*, const char*> cases[] = {{"AC1018", "%tc1"}, {"AC1021", ""}};
+  for (const auto& [version, format] : cases) {
+    auto converted = dxf_to_dwg(dxf_bytes(dxf(version)), 9, kAc1021);
+    ASSERT_TRUE(converted.ok()) << version << ": " << converted.error().message;
+    kestrand::DwgReadOptions options;
+    options.input = converted.value().bytes;
+    auto read = kestrand::read_dwg_file_entry(options);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const auto* field = read.value().document.objects.find_as<kestrand::Field>(0x50);
+    ASSERT_NE(field, nullptr) << version;
+    EXPECT_EQ(field->value_format, format) << version;
+  }
+}
+
 // The field-format scan's texts fill only FIELD objects whose format string
 // is empty; a format already set stays.
 TEST(DxfToDwgPreparation, ScannedFieldFormatsFillEmptyFormatsOnly) {
