@@ -1101,6 +1101,8 @@ TEST(FillFitSplineControlPoints, PointsOnALineGiveTheLineItself) {
     for (const double u : at_u) spline.fit_points.push_back(d * u);
     spline.start_tangent = c.start_tangent;
     spline.end_tangent = c.end_tangent;
+    // Weights left from the fit form do not belong to the non-rational control form.
+    spline.weights = {1.0, 1.0, 1.0, 1.0};
     CadDocument document = document_with_spline(spline);
     fill_fit_spline_control_points(document);
     const kestrand::Spline& filled = spline_of(document);
