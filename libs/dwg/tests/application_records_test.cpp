@@ -16,6 +16,7 @@
 #include "document_steps_p.h"
 #include "dwg_read_p.h"
 #include "dwg_to_dxf_p.h"
+#include "kept_record_p.h"
 #include "kestrand/document/cad_document.h"
 #include "kestrand/io/dwg/dwg_stream_writers/bit_writer.h"
 #include "kestrand/io/dxf/dxf_pair.h"
@@ -50,6 +51,8 @@ struct RecordSpec {
   std::vector<Reference> references;
   std::size_t zero_references = 0;  // handle references written as 0.0.0
   bool entity = false;              // entity common data (AC1015 on) instead of an object's
+  std::vector<std::uint64_t> reactors;        // an object's reactors
+  std::optional<std::uint64_t> xdict;         // an object's extension dictionary
 };
 
 struct BuiltRecord {
@@ -74,8 +77,8 @@ BuiltRecord build_record(const RecordSpec& spec) {
     w.write_bit(false);  // no proxy graphics
     w.write_2bits(2);    // entity mode 2: in model space, no owner handle
   }
-  w.write_bit_long(0);                 // no reactors
-  if (family >= 3) w.write_bit(true);  // no extension dictionary
+  w.write_bit_long(static_cast<std::int32_t>(spec.reactors.size()));
+  if (family >= 3) w.write_bit(!spec.xdict);  // whether the extension dictionary is missing
   if (spec.version >= DwgVersion::AC1027) w.write_bit(false);
   if (spec.entity) {
     if (family <= 2) w.write_bit(true);  // no previous and next entity links
@@ -116,7 +119,8 @@ BuiltRecord build_record(const RecordSpec& spec) {
     w.write_handle_reference(5, 0x10);                // the layer
   } else {
     w.write_handle_reference(4, spec.owner);
-    if (family <= 2) w.write_handle_reference(3, 0);  // no extension dictionary
+    for (const std::uint64_t reactor : spec.reactors) w.write_handle_reference(4, reactor);
+    if (family <= 2 || spec.xdict) w.write_handle_reference(3, spec.xdict.value_or(0));
   }
   for (const Reference& reference : spec.references) {
     if (reference.relative) {
@@ -223,6 +227,46 @@ TEST(RepackApplicationObjects, PassesOverHostClassesOfTheSameName) {
   const kestrand::ProxyObject* proxy = repacked(document);
   ASSERT_NE(proxy, nullptr);
   EXPECT_EQ(proxy->class_number, 500);
+}
+
+// The proxy keeps the common data read from the record: reactors and the
+// extension dictionary too, in every release.
+TEST(RepackApplicationObjects, KeepsReactorsAndTheExtensionDictionary) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+    RecordSpec spec;
+    spec.version = version;
+    spec.reactors = {0x71, 0x72};
+    spec.xdict = 0x73;
+    spec.references = {{4, 0x51}};
+    CadDocument document = document_with_record(spec);
+    const kestrand::ProxyObject* proxy = repacked(document);
+    ASSERT_NE(proxy, nullptr) << static_cast<int>(version);
+    EXPECT_EQ(proxy->common.reactors, (std::vector<std::uint64_t>{0x71, 0x72})) << static_cast<int>(version);
+    EXPECT_EQ(proxy->common.extension_dictionary, std::optional<std::uint64_t>(0x73)) << static_cast<int>(version);
+    EXPECT_EQ(proxy->object_references, std::vector<std::uint64_t>{0x51}) << static_cast<int>(version);
+  }
+}
+
+// The drawing-format version code of each release that has one.
+TEST(RepackApplicationObjects, VersionCodesOfTheReleases) {
+  const std::pair<DwgVersion, std::int32_t> codes[] = {
+      {DwgVersion::AC1012, 19}, {DwgVersion::AC1014, 21}, {DwgVersion::AC1015, 23}, {DwgVersion::AC1018, 25},
+      {DwgVersion::AC1021, 27}, {DwgVersion::AC1024, 29}, {DwgVersion::AC1027, 31}, {DwgVersion::AC1032, 33}};
+  for (const auto& [version, code] : codes) EXPECT_EQ(proxy_version_code(version), code) << static_cast<int>(version);
+  EXPECT_EQ(proxy_version_code(DwgVersion::AC1009), std::nullopt);
+  EXPECT_EQ(proxy_version_code(DwgVersion::Unknown), std::nullopt);
+}
+
+// Before AC1024 the handle-stream size is not part of the frame; a size of
+// exactly the record's bits is still within the record.
+TEST(RepackApplicationObjects, AHandleStreamOfTheWholeRecordIsWithinIt) {
+  RecordSpec spec;
+  spec.references = {{4, 0x51}};
+  const BuiltRecord built = build_record(spec);
+  CadDocument document = document_with_record(spec, static_cast<std::int64_t>(built.bytes.size() * 8));
+  const kestrand::ProxyObject* proxy = repacked(document);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->object_references, std::vector<std::uint64_t>{0x51});
 }
 
 TEST(RepackApplicationObjects, DrawingFormatOfAnAc1027Document) {

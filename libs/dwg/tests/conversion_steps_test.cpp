@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,8 @@ TEST(FormatMegabytes, OneDecimalBelowAHundred) {
       {10'485'760, "10.0 MB"},   {1'572'864, "1.5 MB"},   {104'805'172, "100.0 MB"},
       {157'286'400, "150 MB"},   {536'870'912, "512 MB"}, {629'145'600, "600 MB"},
       {1'073'741'824, "1024 MB"}, {52'428'800, "50.0 MB"},
+      // Exactly 100 MB is the first count shown without a decimal.
+      {104'857'600, "100 MB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(format_megabytes(bytes), text) << bytes;
 }
@@ -106,6 +109,9 @@ TEST(RecordTypeLabel, NamesTypeNumbersAndKeepsOtherTexts) {
       {"22", "DIMENSION"},       {"500", "type 500"}, {"-3", "type -3"},       {"9", "type 9"},
       {"82", "LAYOUT"},          {"", ""},            {"ACAD_TABLE", "ACAD_TABLE"}, {"40000", "40000"},
       {"+-1", "+-1"},            {"0x13", "0x13"},
+      // The ends of the signed 16-bit range are numbers; one past them is text.
+      {"-32768", "type -32768"}, {"32767", "type 32767"}, {"-32769", "-32769"}, {"32768", "32768"},
+      {"83", "type 83"},
   };
   for (const auto& [text, label] : cases) EXPECT_EQ(record_type_label(text), label) << text.value_or("<none>");
 }
@@ -150,6 +156,21 @@ TEST(FailedRecordNotice, CountsTypesAndChoosesItsWords) {
   EXPECT_EQ(failed_record_notice(eight),
             "DWG: 8 object records couldn't be read and were left out (A \u00d7 1, b \u00d7 1, c \u00d7 1, d \u00d7 "
             "1, e \u00d7 1, f \u00d7 1, 2 more types); saving over the original file would lose them");
+
+  // Six labels are all listed; a seventh turns into "1 more types".
+  const std::pair<std::vector<const char*>, const char*> lists[] = {
+      {{"f", "e", "d", "c", "b", "A"}, "A \u00d7 1, b \u00d7 1, c \u00d7 1, d \u00d7 1, e \u00d7 1, f \u00d7 1"},
+      {{"g", "f", "e", "d", "c", "b", "A"},
+       "A \u00d7 1, b \u00d7 1, c \u00d7 1, d \u00d7 1, e \u00d7 1, f \u00d7 1, 1 more types"},
+  };
+  for (const auto& [types, items] : lists) {
+    DwgReadReport report;
+    report.failed_record_count = types.size();
+    for (const char* type : types) report.diagnostics.push_back(failed_record(type));
+    EXPECT_EQ(failed_record_notice(report), "DWG: " + std::to_string(types.size()) +
+                                                " object records couldn't be read and were left out (" + items +
+                                                "); saving over the original file would lose them");
+  }
 }
 
 TEST(UnreadObjectsMessage, DropsTheFailsafeMarks) {
@@ -247,6 +268,7 @@ TEST(AddMissingHeaderVariables, AddsOnlyWhatTheSectionLacks) {
   document.header.angdir = -1;
   document.header.filletrad = std::nan("");
   document.header.chamfera = 0.5;
+  document.header.chamferb = 0.75;
   document.header.thickness = 1e20;
 
   const std::string full = std::string(kHeaderOpen) + all_seven() + std::string(kHeaderClose);
@@ -261,6 +283,16 @@ TEST(AddMissingHeaderVariables, AddsOnlyWhatTheSectionLacks) {
                                "  9\r\n$THICKNESS\r\n 40\r\n100000000000000000000\r\n" +
                                std::string(kHeaderClose);
   EXPECT_EQ(text_of(add_missing_header_variables(bytes_of(partial), document)), expected);
+
+  // An empty section gets every variable with a finite value, each from its
+  // own header field, in the table's order.
+  const std::string empty = std::string(kHeaderOpen) + std::string(kHeaderClose);
+  EXPECT_EQ(text_of(add_missing_header_variables(bytes_of(empty), document)),
+            std::string(kHeaderOpen) +
+                "  9\r\n$ANGBASE\r\n 50\r\n90\r\n  9\r\n$ANGDIR\r\n 70\r\n-1\r\n"
+                "  9\r\n$CHAMFERA\r\n 40\r\n0.5\r\n  9\r\n$CHAMFERB\r\n 40\r\n0.75\r\n"
+                "  9\r\n$ELEVATION\r\n 40\r\n0\r\n  9\r\n$THICKNESS\r\n 40\r\n100000000000000000000\r\n" +
+                std::string(kHeaderClose));
 
   for (const std::string& other : {std::string("999\r\ncomment\r\n") + std::string(kHeaderOpen) + std::string(kHeaderClose),
                                   std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(1, '\0'),
@@ -333,6 +365,24 @@ TEST(RewriteMtextTextGroups, WritesTheDrawingsCodePageBeforeAc1021) {
   std::string out;
   ASSERT_FALSE(rewrite(document, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\nx\r\n", out).has_value());
   EXPECT_EQ(out, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\n\xE9^ \r\n");
+
+  // From AC1021 the text is UTF-8, whatever code page the drawing names.
+  document.version = kestrand::DwgVersion::AC1021;
+  ASSERT_FALSE(rewrite(document, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\nx\r\n", out).has_value());
+  EXPECT_EQ(out, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\n\xC3\xA9^ \r\n");
+}
+
+// Tab, carriage return, line feed and caret each become their caret escape.
+TEST(RewriteMtextTextGroups, EscapesEachControlCharacterWithACaret) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a\tb", "a^Ib"}, {"a\r\nb", "a^M^Jb"}, {"x^y", "x^ y"}, {"\r\t^", "^M^I^ "},
+  };
+  for (const auto& [text, escaped] : cases) {
+    std::string out;
+    ASSERT_FALSE(rewrite(document_with_mtext(1, text), "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\nold\r\n", out)
+                     .has_value());
+    EXPECT_EQ(out, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\n" + std::string(escaped) + "\r\n") << escaped;
+  }
 }
 
 // Handles with a plus sign or leading zeros name the same entity; an MTEXT
@@ -368,6 +418,16 @@ TEST(SyncHeaderStyleNames, FollowsHandlesThatNameARecord) {
   sync_header_style_names(document);
   EXPECT_EQ(document.header.dimstyle, "Arch");
   EXPECT_EQ(document.header.textstyle, "Kept");
+
+  // The text style name follows its own handle, not the dimension style's.
+  kestrand::TextStyleRecord notes;
+  notes.name = "Notes";
+  notes.handle = 0x31;
+  ASSERT_TRUE(document.text_styles.add(notes).ok());
+  document.header.textstyle_handle = 0x31;
+  sync_header_style_names(document);
+  EXPECT_EQ(document.header.textstyle, "Notes");
+  EXPECT_EQ(document.header.dimstyle, "Arch");
 }
 
 kestrand::TableEntity table(std::size_t rows, std::size_t columns, std::vector<kestrand::TableMergeRange> ranges) {
@@ -388,6 +448,14 @@ TEST(ApplyTableMerges, SpansTheAnchorAndMarksTheCoveredCells) {
   kestrand::TableEntity spanned = table(2, 2, {{0, 0, 1, 1}});
   spanned.rows[0].cells[1].column_span = 2;
   document.entities.push_back(std::make_shared<kestrand::CadEntity>(spanned));
+  // A row span above 1 counts as a span already set, like a column span.
+  kestrand::TableEntity row_spanned = table(2, 2, {{0, 0, 1, 1}});
+  row_spanned.rows[1].cells[0].row_span = 2;
+  document.entities.push_back(std::make_shared<kestrand::CadEntity>(row_spanned));
+  // A table without columns gets nothing, although its rows hold cells.
+  kestrand::TableEntity no_columns = table(2, 2, {{0, 0, 1, 1}});
+  no_columns.columns.clear();
+  document.entities.push_back(std::make_shared<kestrand::CadEntity>(no_columns));
   apply_table_merges(document);
 
   const kestrand::TableEntity& first = table_at(document, 0);
@@ -405,6 +473,28 @@ TEST(ApplyTableMerges, SpansTheAnchorAndMarksTheCoveredCells) {
   EXPECT_FALSE(first.rows[2].cells[0].merged);
   EXPECT_FALSE(table_at(document, 1).rows[1].cells[1].merged);
   EXPECT_FALSE(table_at(document, 2).rows[0].cells[0].merged);  // spans already set: untouched
+  EXPECT_FALSE(table_at(document, 3).rows[0].cells[0].merged);
+  EXPECT_EQ(table_at(document, 3).rows[0].cells[0].column_span, 1);
+  EXPECT_FALSE(table_at(document, 4).rows[0].cells[0].merged);
+  EXPECT_FALSE(table_at(document, 4).rows[1].cells[1].merged);
+}
+
+// Only the first rows × columns ranges of a table are looked at: in a 2 × 2
+// table the fifth range is never applied, even when the four before it are
+// single cells that are skipped.
+TEST(ApplyTableMerges, LooksAtNoMoreRangesThanTheTableHasCells) {
+  CadDocument document;
+  document.entities.push_back(std::make_shared<kestrand::CadEntity>(
+      table(2, 2, {{0, 0, 0, 0}, {0, 1, 0, 1}, {1, 0, 1, 0}, {1, 1, 1, 1}, {0, 0, 1, 1}})));
+  document.entities.push_back(std::make_shared<kestrand::CadEntity>(
+      table(2, 2, {{0, 0, 0, 0}, {0, 1, 0, 1}, {1, 0, 1, 0}, {0, 0, 1, 1}})));
+  apply_table_merges(document);
+  for (std::size_t r = 0; r < 2; ++r) {
+    for (std::size_t c = 0; c < 2; ++c) EXPECT_FALSE(table_at(document, 0).rows[r].cells[c].merged) << r << c;
+  }
+  EXPECT_EQ(table_at(document, 1).rows[0].cells[0].column_span, 2);
+  EXPECT_EQ(table_at(document, 1).rows[0].cells[0].row_span, 2);
+  EXPECT_TRUE(table_at(document, 1).rows[1].cells[1].merged);
 }
 
 TEST(ApplyTableMerges, SharesOneCellBudgetAcrossTables) {
@@ -428,6 +518,24 @@ TEST(ApplyTableMerges, SharesOneCellBudgetAcrossTables) {
   apply_table_merges(document);
   EXPECT_EQ(table_at(document, 0).rows[0].cells[0].column_span, 1000);
   EXPECT_FALSE(table_at(document, 1).rows[0].cells[0].merged);
+
+  // A range of exactly the whole budget (4,096 × 4,096 cells) is applied;
+  // after it not even a range of two cells fits.
+  CadDocument whole;
+  for (int i = 0; i < 2; ++i) whole.entities.push_back(std::make_shared<kestrand::CadEntity>(table(1, 1, {})));
+  kestrand::TableEntity& big = *whole.entities[0]->get_if<kestrand::TableEntity>();
+  big.rows.resize(4'096);
+  big.columns.resize(4'096);
+  big.rows[0].cells.resize(1);
+  big.merged_ranges = {{0, 0, 4'095, 4'095}};
+  kestrand::TableEntity& small = *whole.entities[1]->get_if<kestrand::TableEntity>();
+  small.columns.resize(2);
+  small.rows[0].cells.resize(2);
+  small.merged_ranges = {{0, 0, 0, 1}};
+  apply_table_merges(whole);
+  EXPECT_EQ(table_at(whole, 0).rows[0].cells[0].column_span, 4'096);
+  EXPECT_EQ(table_at(whole, 0).rows[0].cells[0].row_span, 4'096);
+  EXPECT_FALSE(table_at(whole, 1).rows[0].cells[0].merged);
 }
 
 TEST(ApplyTableCellTextHeights, TakesTheContentFormatsHeight) {
@@ -439,6 +547,7 @@ TEST(ApplyTableCellTextHeights, TakesTheContentFormatsHeight) {
     std::int32_t own_flags;
     double expected;
     std::uint8_t expected_type;
+    std::int32_t own_extended_flags = 0;
   };
   const Case cases[] = {
       {"text cell with override", 1, 0x80, 0.25, 0, 0.25, 1},
@@ -448,6 +557,11 @@ TEST(ApplyTableCellTextHeights, TakesTheContentFormatsHeight) {
       {"no override bit", 1, 0x00, 0.25, 0, 0.0, 1},
       {"block cell keeps its block", 2, 0x80, 0.25, 0, 0.25, 2},
       {"block cell without format", 2, 0x00, 0.25, 0, 7.0, 2},
+      // A height of 0 is no override: the block cell stays as it was.
+      {"block cell, format height 0", 2, 0x80, 0.0, 0, 7.0, 2},
+      {"text cell, format height 0", 1, 0x80, 0.0, 0, 0.0, 1},
+      {"own extended override keeps", 1, 0x00, 0.25, 0, 7.0, 1, 0x80},
+      {"other own bits do not keep", 1, 0x00, 0.25, 0x7F, 0.0, 1, 0x100},
   };
   for (const Case& c : cases) {
     CadDocument document;
@@ -456,6 +570,7 @@ TEST(ApplyTableCellTextHeights, TakesTheContentFormatsHeight) {
     cell.cell_type = c.cell_type;
     cell.text_height = 7.0;
     cell.override_flags = c.own_flags;
+    cell.extended_override_flags = c.own_extended_flags;
     kestrand::CellContent content;
     content.format_override_flags = c.format_flags;
     content.text_height = c.format_height;
@@ -481,6 +596,22 @@ TEST(FillTableStyleSuppressionFlags, OnlyFromAc1024On) {
     const bool set = version == kestrand::DwgVersion::AC1024;
     EXPECT_EQ(after->suppress_title, set);
     EXPECT_EQ(after->suppress_header, set);
+  }
+  // Bit 0 is the title's switch, bit 1 the column heading's; other bits are neither.
+  const std::tuple<std::int16_t, bool, bool> flags[] = {{1, true, false}, {2, false, true}, {4, false, false}};
+  for (const auto& [word, title, header] : flags) {
+    CadDocument document;
+    document.version = kestrand::DwgVersion::AC1032;
+    kestrand::CadTableStyle style = kestrand::CadTableStyle::make("Standard");
+    style.common.handle = 0x40;
+    style.flags = word;
+    style.suppress_title = !title;
+    style.suppress_header = !header;
+    document.objects.insert(0x40, style);
+    fill_table_style_suppression_flags(document);
+    const auto* after = document.objects.find_as<kestrand::CadTableStyle>(0x40);
+    EXPECT_EQ(after->suppress_title, title) << word;
+    EXPECT_EQ(after->suppress_header, header) << word;
   }
 }
 
@@ -526,6 +657,29 @@ TEST(PurgeOrphanLineStyleComponents, RemovesWhatNoDefinitionReaches) {
             std::optional<std::string>(
                 "DWG: 3 DGN line style components that no line style definition uses were left out"));
   EXPECT_FALSE(purge_orphan_line_style_components(three).has_value());
+
+  // Line-style objects that are neither definitions nor components take no
+  // part: they are never removed, and they reach nothing.
+  CadDocument named;
+  named.objects.insert(0x50, line_style(0x50, 2, {}));
+  named.objects.insert(0x51, line_style(0x51, 2, {}));
+  named.objects.find_mut_as<kestrand::LinetypeStyleObject>(0x51)->references = {0x52};
+  named.objects.insert(0x52, line_style(0x52, 1, {}));
+  EXPECT_EQ(purge_orphan_line_style_components(named),
+            std::optional<std::string>(
+                "DWG: 1 DGN line style component that no line style definition uses was left out"));
+  EXPECT_TRUE(named.objects.contains(0x50));
+  EXPECT_TRUE(named.objects.contains(0x51));
+  EXPECT_FALSE(named.objects.contains(0x52));
+
+  // A definition without its own component handle names the first of its references.
+  CadDocument listed;
+  kestrand::LinetypeStyleObject definition = line_style(0x60, 0, {});
+  definition.references = {0x61};
+  listed.objects.insert(0x60, definition);
+  listed.objects.insert(0x61, line_style(0x61, 1, {}));
+  EXPECT_FALSE(purge_orphan_line_style_components(listed).has_value());
+  EXPECT_TRUE(listed.objects.contains(0x61));
 }
 
 // ---------------------------------------------------------------------------
@@ -836,6 +990,72 @@ TEST(ConvertProxyRecords, ProxyEntitiesTakeTheirClassPositionInListOrder) {
   EXPECT_EQ(class_id_of(unknown, 0x90), 513);
 }
 
+// A converted application entity carries the drawing's version code and
+// maintenance release; an undecoded entity of a built-in type (below 500) is
+// no application record: it stays as it is and is not reported.
+TEST(ConvertProxyRecords, ConvertedEntitiesCarryTheDrawingFormat) {
+  const std::pair<kestrand::DwgVersion, std::int32_t> versions[] = {
+      {kestrand::DwgVersion::AC1015, 23}, {kestrand::DwgVersion::AC1018, 25}, {kestrand::DwgVersion::AC1032, 33}};
+  for (const auto& [version, code] : versions) {
+    CadDocument document;
+    document.version = version;
+    document.maintenance_version = 6;
+    kestrand::DxfClass wall;
+    wall.dxf_name = "WALL";
+    wall.cpp_class_name = "CppWALL";
+    wall.class_number = 512;
+    wall.is_an_entity = true;
+    document.classes.push_class(wall);
+    document.push_entity(application_entity(0x30, "WALL", 512));
+    kestrand::UnknownEntity built_in = application_entity(0x31, "WALL", 40);
+    built_in.raw_dwg_record.reset();
+    document.push_entity(built_in);
+
+    EXPECT_TRUE(convert_proxy_records(document).empty()) << code;
+    ASSERT_NE(document.entity(0x30), nullptr);
+    const auto* extended = document.entity(0x30)->get_if<kestrand::ExtendedEntity>();
+    ASSERT_NE(extended, nullptr);
+    const auto& proxy_entity = std::get<kestrand::ExtendedProxyEntity>(extended->payload);
+    EXPECT_EQ(proxy_entity.drawing_version, code);
+    EXPECT_EQ(proxy_entity.maintenance_version, 6);
+    EXPECT_EQ(proxy_entity.class_id, 498);
+    EXPECT_EQ(proxy_entity.application_class_id, 500);
+    ASSERT_NE(document.entity(0x31), nullptr);
+    EXPECT_NE(document.entity(0x31)->get_if<kestrand::UnknownEntity>(), nullptr);
+  }
+}
+
+// Class numbers resolve only at positions below 32268: the class at position
+// 32267 becomes 32767, the one at position 32268 resolves to nothing.
+TEST(ConvertProxyRecords, ClassNumbersResolveOnlyBelowPosition32268) {
+  CadDocument document;
+  document.version = kestrand::DwgVersion::AC1018;
+  for (int i = 0; i < 32267; ++i) {
+    kestrand::DxfClass filler;
+    filler.dxf_name = "F" + std::to_string(i);
+    filler.class_number = 400;
+    document.classes.push_class(filler);
+  }
+  for (const std::int16_t number : {699, 700}) {
+    kestrand::DxfClass c;
+    c.dxf_name = "APP" + std::to_string(number);
+    c.class_number = number;
+    document.classes.push_class(c);
+  }
+  document.objects.insert(0x20, proxy(0x20, 699));
+  document.objects.insert(0x21, proxy(0x21, 700));
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  const kestrand::ProxyObject* last = document.objects.find_as<kestrand::ProxyObject>(0x20);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->class_number, 32767);
+  EXPECT_FALSE(document.objects.contains(0x21));
+  const std::vector<std::string> expected = {
+      "DWG: partial read; application proxy records left out (entities: 0, objects: 1)",
+      "DWG: proxy object 0x21 left out: proxy names missing or ambiguous application class 700",
+  };
+  EXPECT_EQ(notices, expected);
+}
+
 // ---------------------------------------------------------------------------
 // Fit-point splines
 
@@ -881,6 +1101,8 @@ TEST(FillFitSplineControlPoints, PointsOnALineGiveTheLineItself) {
     for (const double u : at_u) spline.fit_points.push_back(d * u);
     spline.start_tangent = c.start_tangent;
     spline.end_tangent = c.end_tangent;
+    // Weights left from the fit form do not belong to the non-rational control form.
+    spline.weights = {1.0, 1.0, 1.0, 1.0};
     CadDocument document = document_with_spline(spline);
     fill_fit_spline_control_points(document);
     const kestrand::Spline& filled = spline_of(document);

@@ -12,6 +12,8 @@
 #include "dwg_to_dxf_p.h"
 #include "header_fill_p.h"
 #include "kestrand/document/cad_document.h"
+#include "kestrand/io/dxf/dxf_reader.h"
+#include "kestrand/io/dxf/pair_stream.h"
 #include "kestrand/io/dxf/writer/document_writer.h"
 #include "mtext_rewrite_p.h"
 #include "vorn/base/file.h"
@@ -86,6 +88,81 @@ TEST(DxfFromRead, NoticesComeInTheirFixedOrder) {
   EXPECT_TRUE(converted->notices[2].starts_with("DWG: partial read; application proxy records left out"));
   EXPECT_TRUE(converted->notices[3].starts_with("DWG: proxy object 0x7001 left out"));
   EXPECT_TRUE(converted->notices[4].starts_with("DWG: 1 DGN line style component"));
+}
+
+// A single failed record is noticed too, in the singular.
+TEST(DxfFromRead, OneFailedRecordIsNoticed) {
+  DwgRead read = drawing_with_a_line();
+  read.report.failed_record_count = 1;
+  auto converted = dxf_from_read(std::move(read), 1000, 1 << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  EXPECT_EQ(converted->notices,
+            std::vector<std::string>{"DWG: 1 object record couldn't be read and was left out; saving over the "
+                                     "original file would lose it"});
+}
+
+// The written text read back with the codec's DXF reader.
+kestrand::CadDocument read_back(const ConversionOutput& output) {
+  const std::string text = text_of(output);  // the stream reads it in place
+  auto stream = kestrand::open_dxf_pair_stream(text);
+  EXPECT_TRUE(stream.ok());
+  kestrand::DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  auto read = kestrand::read_dxf_sections(std::move(request));
+  EXPECT_TRUE(read.ok()) << read.error().message();
+  return read.ok() ? std::move(read.value().document) : kestrand::CadDocument{};
+}
+
+// The fix-ups reach the text: a table's merged range becomes spans, a table
+// style's flag word gives its switches (AC1024), and an MTEXT text with a tab
+// and a caret is written with caret escapes.
+TEST(DxfFromRead, DocumentFixUpsReachTheWrittenText) {
+  DwgRead read = drawing_with_a_line();
+  kestrand::CadDocument& document = read.document;
+  document.version = kestrand::DwgVersion::AC1024;
+  kestrand::TableEntity table = kestrand::TableEntity::make({}, 2, 2);
+  table.merged_ranges = {{0, 0, 1, 1}};
+  ASSERT_TRUE(document.add_entity(table).ok());
+  kestrand::CadTableStyle style = kestrand::CadTableStyle::make("Framed");
+  style.common.handle = 0x7100;
+  style.flags = 3;
+  document.objects.insert(0x7100, style);
+  kestrand::MText mtext;
+  mtext.text = "a\tb^c";
+  ASSERT_TRUE(document.add_entity(mtext).ok());
+
+  auto converted = dxf_from_read(std::move(read), 1000, 1 << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  EXPECT_NE(text_of(*converted).find("\r\na^Ib^ c\r\n"), std::string::npos);
+  const kestrand::CadDocument back = read_back(*converted);
+  const kestrand::TableEntity* written = nullptr;
+  const kestrand::MText* written_mtext = nullptr;
+  for (const kestrand::SharedEntity& entity : back.entities) {
+    if (const auto* t = entity->get_if<kestrand::TableEntity>()) written = t;
+    if (const auto* m = entity->get_if<kestrand::MText>()) written_mtext = m;
+  }
+  ASSERT_NE(written, nullptr);
+  ASSERT_GE(written->rows.size(), 2u);
+  ASSERT_GE(written->rows[0].cells.size(), 2u);
+  EXPECT_EQ(written->rows[0].cells[0].column_span, 2);
+  EXPECT_EQ(written->rows[0].cells[0].row_span, 2);
+  // The covered cells carry spans of 0, not the 1 of an unmerged cell.
+  for (const auto& [r, c] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}}) {
+    EXPECT_TRUE(written->rows[r].cells[c].merged) << r << c;
+    EXPECT_EQ(written->rows[r].cells[c].column_span, 0) << r << c;
+    EXPECT_EQ(written->rows[r].cells[c].row_span, 0) << r << c;
+  }
+  ASSERT_NE(written_mtext, nullptr);
+  EXPECT_EQ(written_mtext->text, "a\tb^c");
+  bool found_style = false;
+  for (const std::uint64_t handle : back.objects.sorted_keys()) {
+    const auto* s = back.objects.find_as<kestrand::CadTableStyle>(handle);
+    if (s == nullptr || s->name != "Framed") continue;
+    found_style = true;
+    EXPECT_TRUE(s->suppress_title);
+    EXPECT_TRUE(s->suppress_header);
+  }
+  EXPECT_TRUE(found_style);
 }
 
 TEST(DxfFromRead, RefusalsOfTheReadAndTheWriterBecomeMessages) {

@@ -203,6 +203,46 @@ TEST(PairValueAsI64, SignedDecimalsAfterTrimming) {
   }
 }
 
+// A first name group that is empty makes the record invalid, even with a
+// later one; the next record keeps the number of its own position. Group 280
+// gives the was-a-proxy flag and group 281 the is-an-entity flag.
+TEST(ReadDxfClasses, EmptyNamesAndTheTwoFlags) {
+  const std::string empty_name = "  0\r\nCLASS\r\n  1\r\n\r\n  1\r\nLATER\r\n  2\r\nAcDbLater\r\n";
+  const std::string zombie = "  0\r\nCLASS\r\n  1\r\nZOMBIE\r\n  2\r\nAcDbZombie\r\n280\r\n1\r\n281\r\n0\r\n";
+  const auto list = read_dxf_classes(classes(empty_name + zombie));
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 1u);
+  const kestrand::DxfClass& c = list->front();
+  EXPECT_EQ(c.dxf_name, "ZOMBIE");
+  EXPECT_EQ(c.class_number, 501);
+  EXPECT_TRUE(c.was_a_proxy);
+  EXPECT_FALSE(c.is_an_entity);
+  EXPECT_EQ(c.item_class_id, 499);
+}
+
+// Inside the CLASSES section any group 0 but CLASS and ENDSEC spoils the
+// list, also after a record; a section is named only by the 2 group that
+// follows "0 SECTION" at once.
+TEST(ReadDxfClasses, RefusesForeignRecordsAndNamesSectionsOnlyRightAfterTheirStart) {
+  EXPECT_FALSE(read_dxf_classes(classes(class_record("A") + "  0\r\nLINE\r\n  8\r\n0\r\n")).has_value());
+  const auto late_name = read_dxf_classes(header("AC1027") + "  0\r\nSECTION\r\n  5\r\n1F\r\n  2\r\nCLASSES\r\n" +
+                                          class_record("A") + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+  ASSERT_TRUE(late_name.has_value());
+  EXPECT_TRUE(late_name->empty());
+}
+
+// At most 32268 CLASS records: one more makes the list none.
+TEST(ReadDxfClasses, TakesAtMost32268Records) {
+  std::string records;
+  const std::string one = "  0\r\nCLASS\r\n  1\r\nC\r\n  2\r\nAcDbC\r\n";
+  for (int i = 0; i < 32268; ++i) records += one;
+  const auto full = read_dxf_classes(classes(records));
+  ASSERT_TRUE(full.has_value());
+  ASSERT_EQ(full->size(), 32268u);
+  EXPECT_EQ(full->back().class_number, 32767);
+  EXPECT_FALSE(read_dxf_classes(classes(records + one)).has_value());
+}
+
 // A CLASS record without its flag and count groups reads them as 0.
 TEST(ReadDxfClasses, MissingNumberGroupsReadAsZero) {
   const auto list = read_dxf_classes(classes("  0\r\nCLASS\r\n  1\r\nBARE\r\n  2\r\nAcDbBare\r\n"));

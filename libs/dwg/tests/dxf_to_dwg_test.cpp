@@ -71,6 +71,13 @@ TEST(DxfToDwgText, VersionRaiseToTheFloor) {
   EXPECT_EQ(prepared(dxf_header("AC1015", ""), kNoVersionFloor, &raised), dxf_header("AC1015", ""));
   const std::string binary = "AutoCAD Binary DXF\r\n\x1a" + dxf_header("AC1015", "");
   EXPECT_EQ(prepared(binary, kAc1021), binary);
+  // Not even one whose lines a text search would take for a header.
+  const std::string aligned = "AutoCAD Binary DXF\r\n\x1a\n" + dxf_header("AC1015", "");
+  EXPECT_EQ(prepared(aligned, kAc1021, &raised), aligned);
+  EXPECT_FALSE(raised);
+  // A text that declares the floor itself is not raised.
+  EXPECT_EQ(prepared(dxf_header("AC1021", ""), kAc1021, &raised), dxf_header("AC1021", ""));
+  EXPECT_FALSE(raised);
   // The line ends around the value stay.
   EXPECT_EQ(prepared("  9\r\n$ACADVER\r\n  1\r\n  AC1012 \r\n  0\r\nENDSEC\r\n", kAc1018),
             "  9\r\n$ACADVER\r\n  1\r\n  AC1018 \r\n  0\r\nENDSEC\r\n");
@@ -122,6 +129,10 @@ TEST(DxfToDwgScans, FieldFormats) {
   EXPECT_EQ(closed[1].first, 0x2Cu);
   // One "+" may lead the handle; anything else that is not a digit leaves
   // the record without a handle.
+  // The first handle group of a record counts; a later one is passed over.
+  const auto twice = scan_field_formats("  0\nFIELD\n  5\n3D\n  5\n3E\n  4\nx\n  0\nEOF\n");
+  ASSERT_EQ(twice.size(), 1u);
+  EXPECT_EQ(twice[0].first, 0x3Du);
   for (const char* handle : {"++2c", "-2c", "+", " 2g "}) {
     const std::string record = "  0\nFIELD\n  5\n" + std::string(handle) + "\n  4\nx\n  0\nEOF\n";
     EXPECT_TRUE(scan_field_formats(record).empty()) << handle;
@@ -137,6 +148,12 @@ TEST(DxfToDwgScans, ClassNames) {
   ASSERT_TRUE(names.has_value());
   EXPECT_EQ(*names, (std::vector<std::string>{"ACDBDICTIONARYWDFLT", "MYTHING", "MYTHING"}));
   EXPECT_FALSE(scan_class_names("AutoCAD Binary DXF\r\n\x1a").has_value());
+  // The section's ENDSEC ends the scan: what follows is not read, not even a
+  // broken pair.
+  const auto ended = scan_class_names(
+      "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nA\n  0\nENDSEC\n  0\nCLASS\n  1\nB\nbroken\nx\n");
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(*ended, std::vector<std::string>{"A"});
 }
 
 CadDocument one_line_document() {
@@ -284,6 +301,20 @@ TEST(DxfToDwgConversion, RecordsLeftOutAreTallied) {
   ASSERT_TRUE(converted.ok()) << converted.error().message;
   EXPECT_EQ(census_to_notices(converted.value().left_out),
             (std::vector<std::string>{"ACAD_FOO\t1", "ACAD_PROXY_OBJECT\t1"}));
+
+  // Records of one name, however spelled, add up; the proxy records taken out
+  // join a count of the same name.
+  CadDocument many = one_line_document();
+  std::uint64_t handle = 0x7100;
+  for (const char* name : {"acad_foo", " ACAD_FOO", "Acad_Proxy_Object"}) {
+    kestrand::UnknownEntity entity = kestrand::UnknownEntity::from_class_name(name);
+    entity.common.handle = ++handle;
+    many.push_entity(entity);
+  }
+  many.objects.insert(0x7000, proxy);
+  auto counted = convert_read_document(std::move(many), 4, DxfScans{});
+  ASSERT_TRUE(counted.ok()) << counted.error().message;
+  EXPECT_EQ(counted.value().left_out, (LeftOutTally{{"ACAD_FOO", 2}, {"ACAD_PROXY_OBJECT", 2}}));
 }
 
 // The DICTIONARYVAR values of the variable dictionary the conversion adds,
@@ -346,6 +377,23 @@ TEST(DxfToDwgConversion, VariableDictionaryTakesTheHeadersValues) {
   auto latest = convert_read_document(one_line_document(), 9, DxfScans{});
   ASSERT_TRUE(latest.ok()) << latest.error().message;
   EXPECT_TRUE(variables_read_back(latest.value().bytes).empty());
+  // AC1027 is the last release that gets it; its dictionary is marked for cloning 1.
+  auto last = convert_read_document(one_line_document(), 8, DxfScans{});
+  ASSERT_TRUE(last.ok()) << last.error().message;
+  EXPECT_EQ(variables_read_back(last.value().bytes).size(), 7u);
+  kestrand::DwgReadOptions options;
+  options.input = last.value().bytes;
+  auto read = kestrand::read_dwg_file_entry(options);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const CadDocument& back = read.value().document;
+  const auto* root = back.objects.find_as<kestrand::Dictionary>(back.header.named_objects_dictionary_handle);
+  ASSERT_NE(root, nullptr);
+  const kestrand::Dictionary* variables = nullptr;
+  for (const kestrand::DictionaryEntry& entry : root->entries) {
+    if (entry.name == "AcDbVariableDictionary") variables = back.objects.find_as<kestrand::Dictionary>(entry.handle);
+  }
+  ASSERT_NE(variables, nullptr);
+  EXPECT_EQ(variables->cloning, 1);
 }
 
 // From AC1021 a field's value carries its own format string: one left empty
@@ -691,6 +739,36 @@ TEST(DxfToDwgPreparation, UnknownRecordsKeepOnlyABodyOfTheTargetRelease) {
                                   {"OBJ_NEWER", 1},
                                   {"OBJ_NOBODY", 1},
                                   {"OBJ_SAME", 1}}));
+}
+
+// A FIELD's group-4 format reaches the drawing through the scan only when the
+// text was raised to the floor: a text that declares AC1021 itself keeps the
+// format its reader gives (none from group 4 from AC1021 on). Written as
+// AC1032, the format is stored as the field value's format.
+TEST(DxfToDwgConversion, FieldFormatsAreScannedOnlyInARaisedText) {
+  const auto dxf = [](std::string_view version) {
+    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n" + std::string(version) +
+           "\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nFIELD\n  2\nAcDbField\n  3\nObjectDBX Classes\n"
+           " 90\n1152\n 91\n1\n280\n0\n281\n0\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n40\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+           " 11\n1.0\n 21\n1.0\n 31\n0.0\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n"
+           "  0\nFIELD\n  5\n50\n330\nC\n100\nAcDbField\n  1\n_text\n  2\n%<\\_FldIdx 0>%\n 90\n0\n 97\n0\n"
+           "  4\n%tc1\n 91\n63\n 92\n0\n 94\n2\n 95\n2\n 96\n0\n  0\nENDSEC\n  0\nEOF\n";
+  };
+  const std::pair<const char*, const char*> cases[] = {{"AC1018", "%tc1"}, {"AC1021", ""}};
+  for (const auto& [version, format] : cases) {
+    auto converted = dxf_to_dwg(dxf_bytes(dxf(version)), 9, kAc1021);
+    ASSERT_TRUE(converted.ok()) << version << ": " << converted.error().message;
+    kestrand::DwgReadOptions options;
+    options.input = converted.value().bytes;
+    auto read = kestrand::read_dwg_file_entry(options);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const auto* field = read.value().document.objects.find_as<kestrand::Field>(0x50);
+    ASSERT_NE(field, nullptr) << version;
+    EXPECT_EQ(field->value_format, format) << version;
+  }
 }
 
 // The field-format scan's texts fill only FIELD objects whose format string

@@ -109,6 +109,13 @@ TEST(ParseWorkerReply, DecodesExactRepliesAndRefusesTheRest) {
   EXPECT_EQ(std::get<WorkerMessage>(parse_worker_reply({1})).text, "");
   const Bytes bad_utf8 = {1, 'a', 0xff, 'b'};
   EXPECT_EQ(std::get<WorkerMessage>(parse_worker_reply(bad_utf8)).text, "a\xEF\xBF\xBD" "b");
+
+  // A notice's invalid UTF-8 is repaired the same way; the payload's bytes stay.
+  const Bytes bad_notice = {0, 1, 0, 0, 0, 3, 0, 0, 0, 'n', 0xC3, '!', 1, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+  const BridgeReply repaired = parse_worker_reply(bad_notice);
+  ASSERT_TRUE(std::holds_alternative<ConversionOutput>(repaired));
+  EXPECT_EQ(std::get<ConversionOutput>(repaired).notices, std::vector<std::string>{"n\xEF\xBF\xBD!"});
+  EXPECT_EQ(std::get<ConversionOutput>(repaired).payload, Bytes{0xFF});
 }
 
 Bytes reply_bytes(const ConversionResult& result) {

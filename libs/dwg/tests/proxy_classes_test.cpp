@@ -152,6 +152,24 @@ TEST(RebuildProxyClasses, MoreClassesThanNumbersChangesNothing) {
   EXPECT_EQ(class_names_of(document), (std::vector<std::string>{"DELTA=531"}));
 }
 
+// Exactly 32268 classes in all still fit: the last one is class 32767.
+TEST(RebuildProxyClasses, ExactlyAsManyClassesAsNumbersAreRenumbered) {
+  CadDocument document = kestrand::new_document();
+  document.classes = kestrand::ClassCollection{};
+  document.classes.push_class(listed_class("DELTA", 531));
+  const std::uint64_t outside = add_proxy_entity(document, 40000);
+  std::vector<kestrand::DxfClass> many;
+  for (int i = 0; i < 32267; ++i) many.push_back(listed_class("C" + std::to_string(i), 0));
+  const auto removed = rebuild_proxy_classes(document, many);
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_EQ(removed->entities, 1u);
+  EXPECT_EQ(removed->objects, 0u);
+  EXPECT_EQ(document.entity(outside), nullptr);
+  ASSERT_EQ(document.classes.classes.size(), 32268u);
+  EXPECT_EQ(document.classes.classes.back().dxf_name, "DELTA");
+  EXPECT_EQ(document.classes.classes.back().class_number, 32767);
+}
+
 // Through the conversion: from AC1027 a proxy of a listed class the document
 // lacks keeps its class; the records the rebuild takes out are counted with
 // the ones the class names cannot place. Before AC1027 every proxy goes.

@@ -176,6 +176,21 @@ TEST(ConvertDwg, RefusesOversizeInputWithoutAWorker) {
   EXPECT_NE(sent.error().message.find("could not start"), std::string::npos);
 }
 
+// The parent names its operation "reading this file" in its own sentences.
+TEST(ConvertDwg, NamesTheReadInItsOwnMessages) {
+  use_worker(VORN_STAND_IN_WORKER, {"crash"});
+  auto crashed = convert_dwg(Bytes(16, 'A'), 1 << 20, 1 << 20);
+  ASSERT_FALSE(crashed.ok());
+  EXPECT_EQ(crashed.error().message, "the DWG worker stopped while reading this file; nothing else is affected");
+  RunLimits quick;
+  quick.deadline = 1500ms;
+  use_worker(VORN_STAND_IN_WORKER, {"sleep"});
+  auto late = convert_dwg(Bytes(16, 'A'), 1 << 20, 1 << 20, quick);
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error().message,
+            "reading this file took too long, so the DWG worker was stopped; nothing else is affected");
+}
+
 TEST(ConvertDwg, TheRealWorkerAnswersThroughThePipes) {
   use_worker(VORN_STAND_IN_WORKER, {"--dwg-worker"});
   const Bytes not_a_drawing = {'A', 'C', '1', '0', '3', '2', 0, 0, 0};

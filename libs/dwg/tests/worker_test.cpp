@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrand/io/dwg/dwg_reader.h"
 #include "vorn/base/file.h"
 
 namespace vorn::dwg {
@@ -34,6 +35,19 @@ TEST(AnswerRequest, RefusesWhatItCannotRead) {
   EXPECT_EQ(message_of(answer_request(short_header)), cant_read);
   EXPECT_EQ(message_of(answer_request(request(9, ""))), cant_read);
   EXPECT_EQ(message_of(answer_request(request(1, "\xc3"))), cant_read);
+}
+
+// A kind-1 request takes its input limit and its output limit each from its own field.
+TEST(AnswerRequest, KindOneAppliesEachLimitInItsPlace) {
+  Bytes refused = build_request_header(RequestKind::DwgToDxf, 10, 1 << 20, "");
+  refused.insert(refused.end(), 11, 'A');
+  EXPECT_EQ(message_of(answer_request(refused)),
+            "DWG: the file is 0.0 MB, larger than the 0.0 MB accepted by this bridge");
+  Bytes read = build_request_header(RequestKind::DwgToDxf, 1 << 20, 10, "");
+  read.insert(read.end(), 11, 'A');
+  const std::string message = message_of(answer_request(read));
+  EXPECT_TRUE(message.starts_with("DWG: ")) << message;
+  EXPECT_EQ(message.find("larger than"), std::string::npos) << message;
 }
 
 TEST(AnswerRequest, KindTwoConvertsOrRefusesItsTarget) {
@@ -67,6 +81,33 @@ TEST(AnswerRequest, KindTwoCountsRecordsWithoutAWriterInItsNotices) {
     ASSERT_TRUE(converted.ok()) << converted.error().message;
     EXPECT_EQ(converted.value().notices, std::vector<std::string>{"ACME_WIDGET\t1"});
   }
+}
+
+// The request's version floor, trimmed and in any letter case, raises the
+// text before it is read: a FIELD's group-4 format that only the raised
+// text's scan finds (it comes before the field's evaluator group) reaches the
+// file, stored there as the value's format.
+TEST(AnswerRequest, KindTwoRaisesTheTextToItsVersionFloor) {
+  const std::string dxf =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nFIELD\n  2\nAcDbField\n  3\nObjectDBX Classes\n"
+      " 90\n1152\n 91\n1\n280\n0\n281\n0\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n40\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+      " 11\n1.0\n 21\n1.0\n 31\n0.0\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n"
+      "  0\nFIELD\n  5\n50\n330\nC\n100\nAcDbField\n  4\n%tc1\n  1\n_text\n  2\n%<\\_FldIdx 0>%\n 90\n0\n"
+      " 97\n0\n 91\n63\n 92\n0\n 94\n2\n 95\n2\n 96\n0\n  0\nENDSEC\n  0\nEOF\n";
+  const std::string floor = " ac1021 ";
+  const ConversionResult converted =
+      answer_request(request(2, "AC1032", std::string(1, static_cast<char>(floor.size())) + floor + dxf));
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  kestrand::DwgReadOptions options;
+  options.input = converted.value().payload;
+  auto read = kestrand::read_dwg_file_entry(options);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const auto* field = read.value().document.objects.find_as<kestrand::Field>(0x50);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->value_format, "%tc1");
 }
 
 TEST(ParseDwgTargetVersion, AcceptsTheSixWritableReleases) {
