@@ -156,6 +156,24 @@ TEST(Numbers, OutOfRangeRealsGoByTheirMagnitude) {
   }
 }
 
+// The shortest text that reads back as the same double: as many digits as it
+// takes and no more, and the shorter of the fixed and the exponent forms.
+TEST(Numbers, ShortestRealText) {
+  struct Case {
+    double value;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {0.1, "0.1"},        {1.0 / 3.0, "0.3333333333333333"}, {2.0 / 3.0, "0.6666666666666666"},
+      {100.0, "100"},      {-0.0, "-0"},                       {2.5e-7, "2.5e-07"},
+      {1e21, "1e+21"},     {0.1 + 0.2, "0.30000000000000004"}, {123456.789, "123456.789"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shortest_real_text(c.value), c.text) << c.text;
+    EXPECT_EQ(parse_real(shortest_real_text(c.value)), c.value) << c.text;
+  }
+}
+
 TEST(Numbers, RealWordsAndFiniteOnly) {
   const RealSyntax words{.words = true};
   EXPECT_EQ(parse_real("-Infinity", words), -std::numeric_limits<double>::infinity());
