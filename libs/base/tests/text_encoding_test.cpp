@@ -46,6 +46,14 @@ TEST(TextEncoding, DecodersFollowTheStandardDecoders) {
       {TextEncoding::Gbk, "\xFF", U"\uFFFD", true},
       {TextEncoding::EucKr, "\xB0\xA1\xA4", U"\uAC00\uFFFD", true},
       {TextEncoding::Utf16Le, std::string("A\0\x3D\xD8\x00\xDE", 6), U"A\U0001F600", false},
+      // Bytes a single-byte page leaves undefined are U+FFFD and noted; the C1
+      // controls of windows-1252 and ISO 8859 are themselves.
+      {TextEncoding::Windows874, "\xA1\xDB\xDE\xFC\xFF", U"\u0E01\uFFFD\uFFFD\uFFFD\uFFFD", true},
+      {TextEncoding::Iso8859_3, "\xA5", U"\uFFFD", true},
+      // macintosh has a private-use character of its own: the Apple logo.
+      {TextEncoding::Macintosh, "\xF0", U"\uF8FF", false},
+      {TextEncoding::Windows1252, "\x81\x8D\x9D", U"\u0081\u008D\u009D", false},
+      {TextEncoding::Iso8859_2, "\x80\x9F\xA1", U"\u0080\u009F\u0104", false},
   };
   for (const Case& c : cases) {
     std::string out = "<";
@@ -61,6 +69,31 @@ TEST(TextEncoding, PairsDecodeToExactlyOneCharacter) {
   EXPECT_EQ(decode_encoded_pair(TextEncoding::Big5, 0x87, 0x45), U'\U00027267');  // a surrogate pair
   EXPECT_EQ(decode_encoded_pair(TextEncoding::Gbk, 0x41, 0x41), std::nullopt);  // two characters
   EXPECT_EQ(decode_encoded_pair(TextEncoding::Gbk, 0x81, 0x20), std::nullopt);  // malformed
+}
+
+// Texts longer than one round of the converter's buffer come out whole, in
+// both directions.
+TEST(TextEncoding, LongTextsConvertWhole) {
+  constexpr std::size_t kCount = 40000;
+  std::string bytes;
+  std::string expected;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    bytes += "\x82\xA0" "a";
+    expected += utf8_of(U"\u3042a");
+  }
+  bytes += "\x82";  // an unfinished pair at the very end
+  std::string out;
+  EXPECT_TRUE(decode_encoded_text(TextEncoding::ShiftJis, bytes, out));
+  EXPECT_EQ(out, expected + utf8_of(U"\uFFFD"));
+
+  const std::u16string units(kCount, u'\u4F60');
+  std::vector<std::uint8_t> encoded;
+  EXPECT_FALSE(encode_encoded_text(TextEncoding::Gbk, units, encoded));
+  ASSERT_EQ(encoded.size(), 2 * kCount);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(encoded[2 * i], 0xC4) << i;
+    ASSERT_EQ(encoded[2 * i + 1], 0xE3) << i;
+  }
 }
 
 // A pair that ends in an unfinished lead byte is no character, and the lead
