@@ -147,6 +147,10 @@ TEST(Numbers, OutOfRangeRealsGoByTheirMagnitude) {
       {"0000.0001e400", inf},                // 1e396
       {"00001000e306", inf},                 // 1e309
       {"00001000e-330", 0.0},                // 1e-327
+      // Exponents of thirty digits, far past any integer type.
+      {"1e" + std::string(30, '9'), inf},
+      {"1e-" + std::string(30, '9'), 0.0},
+      {"-0.5e+" + std::string(30, '7'), -inf},
   };
   for (const Case& c : cases) {
     const auto got = parse_real(c.text);

@@ -130,6 +130,7 @@ TEST(ShxFile, HeadersWhoseTablesDoNotFit) {
       {"big font index fitting neither count", header(big, {5, 5, 0}), ShxLoadError::Truncated},
       {"unicode font information missing", header(uni, {1, 0, 10}), ShxLoadError::Truncated},
       {"unicode font of 30 bytes", header(uni, {1, 0}) , ShxLoadError::Truncated},
+      {"big font of 30 bytes", [&] { Bytes b = header(big, {0, 0}); b.push_back(0); return b; }(), ShxLoadError::Truncated},
       {"unknown header", header("AutoCAD-86 unknown 1.0\r\n\x1A", {0, 0, 0}), ShxLoadError::NotShx},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.bytes), c.error) << c.what;
@@ -188,6 +189,23 @@ TEST(ShxFile, BigFontSecondCountWhoseIndexIsTheLastBytes) {
 TEST(ShxFile, BigFontFallsBackToTheSmallerCount) {
   const Bytes b = testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0x80, 0}}}, 1, 500);
   EXPECT_TRUE(loaded(b).has_shape(0x8140));
+}
+
+// A Unicode font-information block without a NUL is all name and no
+// information bytes.
+TEST(ShxFile, UniFontInformationWithoutANul) {
+  Bytes b(std::begin("AutoCAD-86 unifont 1.0\r\n\x1A"), std::begin("AutoCAD-86 unifont 1.0\r\n\x1A") + 25);
+  testing::put32(b, 2);
+  testing::put16(b, 3);
+  b.insert(b.end(), {'a', 'b', 'c'});
+  testing::put16(b, 0x41);
+  testing::put16(b, 4);
+  b.insert(b.end(), {'A', 0, 0x80, 0});
+  const ShxFont& font = loaded(b);
+  EXPECT_EQ(font.name, "abc");
+  EXPECT_EQ(font.above, 0);
+  EXPECT_FALSE(font.vertical);
+  EXPECT_TRUE(font.has_shape(0x41));
 }
 
 TEST(ShxFile, UniFontRecordCount) {
@@ -370,9 +388,10 @@ TEST(ShxShape, SkippedCommandsChangeNothing) {
       {"skipped scale down", {14, 3, 2, 8, 4, 0, 0}, {{{0, 0}, {4, 0}}}, {4, 0}},
       {"skipped push", {14, 5, 8, 3, 0, 6, 0}, {{{0, 0}, {3, 0}}}, {3, 0}},
       {"skipped pop", {5, 8, 3, 0, 14, 6, 8, 1, 0, 0}, {{{0, 0}, {3, 0}, {4, 0}}}, {4, 0}},
+      {"skipped subshape", {14, 7, 66, 0x10, 0}, {{{0, 0}, {1, 0}}}, {1, 0}},
   };
   for (const Case& c : cases) {
-    const auto r = render({{0, "v", {8, 2, 2}}, {65, "A", c.bytes}});
+    const auto r = render({{0, "v", {8, 2, 2}}, {65, "A", c.bytes}, {66, "B", {0x80, 0}}});
     ASSERT_TRUE(r) << c.what;
     EXPECT_EQ(r->polylines, c.polylines) << c.what;
     EXPECT_EQ(r->end, c.end) << c.what;
@@ -658,8 +677,10 @@ TEST(ShxShape, BigFontExtendedSubshapeDrawsIntoABox) {
        {0x8141, "inner", {7, 0, 0x81, 0x40, 0, 0, 4, 4, 0}},
        {0x8142, "outer", {7, 0, 0x81, 0x41, 0, 0, 4, 4, 0}},
        {0x8143, "scaled", {4, 2, 7, 0, 0x81, 0x40, 2, 1, 8, 8, 0}},
+       {0x8145, "offset inner", {7, 0, 0x81, 0x40, 0, 2, 8, 8, 0}},
+       {0x8146, "narrow outer", {7, 0, 0x81, 0x45, 0, 0, 4, 8, 0}},
        {0x8144, "cut", {7, 0, 0x81}}},
-      6, 6));
+      8, 8));
   const auto quarter = render_shape(nested, 0x8142, false);
   ASSERT_TRUE(quarter);
   EXPECT_EQ(quarter->polylines, (std::vector<ShapePolyline>{{{0, 0}, {2, 0}}}));
@@ -668,6 +689,11 @@ TEST(ShxShape, BigFontExtendedSubshapeDrawsIntoABox) {
   EXPECT_EQ(scaled_box->polylines, (std::vector<ShapePolyline>{{{4, 2}, {20, 2}}}));
   EXPECT_EQ(scaled_box->end, (Point{0, 0}));
   EXPECT_FALSE(render_shape(nested, 0x8144, false));
+  // Inside a box of half width and full height, an inner box offset by (0, 2)
+  // starts 2 up (by the y factor) and draws at half width.
+  const auto narrow = render_shape(nested, 0x8146, false);
+  ASSERT_TRUE(narrow);
+  EXPECT_EQ(narrow->polylines, (std::vector<ShapePolyline>{{{0, 2}, {4, 2}}}));
 
   // A big font whose height above is 0 draws its boxes as if it were 1.
   const ShxFont& flat = loaded(testing::big_font(
