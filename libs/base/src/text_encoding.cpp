@@ -81,7 +81,15 @@ UConverter* converter_for(TextEncoding encoding, bool encoder) {
 }
 
 // The characters of the bytes 0x80-0xFF of every single-byte encoding, read out
-// of its ICU decoder once; U+FFFD where the encoding defines nothing.
+// of its ICU decoder once; U+FFFD where the encoding defines nothing. ICU's
+// windows-874 gives private-use characters (U+F8C1-U+F8C8) for the eight bytes
+// the page leaves undefined (0xDB-0xDE, 0xFC-0xFF), where the standard decoder
+// has none; of these pages only macintosh has a private-use character of its
+// own (0xF0, the Apple logo U+F8FF).
+bool is_private_use_stand_in(TextEncoding encoding, UChar unit) {
+  return encoding != TextEncoding::Macintosh && unit >= 0xE000 && unit <= 0xF8FF;
+}
+
 struct SingleByteTables {
   std::array<std::array<char32_t, 128>, kTextEncodingCount> tables{};
 
@@ -100,7 +108,8 @@ struct SingleByteTables {
         const char in = static_cast<char>(byte);
         UChar units[4];
         const int32_t length = ucnv_toUChars(converter, units, 4, &in, 1, &error);
-        if (U_SUCCESS(error) && length == 1) table[static_cast<std::size_t>(byte - 0x80)] = units[0];
+        if (U_SUCCESS(error) && length == 1 && !is_private_use_stand_in(static_cast<TextEncoding>(index), units[0]))
+          table[static_cast<std::size_t>(byte - 0x80)] = units[0];
       }
       ucnv_close(converter);
     }

@@ -29,6 +29,17 @@ TEST(Arena, AllocationsAreAlignedDistinctAndGrowIntoLargeBlocks) {
       seen.push_back(p);
     }
   }
+  // Records of no bytes still have addresses of their own.
+  char* const none_a = static_cast<char*>(arena->allocate(0, 1));
+  char* const none_b = static_cast<char*>(arena->allocate(0, 1));
+  EXPECT_NE(none_a, none_b);
+  // A record aligned wider than a block's own alignment that fills a block of
+  // the size that would hold it unaligned.
+  for (int i = 0; i < 3; ++i) {
+    auto* wide = static_cast<char*>(arena->allocate(std::size_t{128} << 10, 8192));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 8192, 0u);
+    wide[0] = wide[(std::size_t{128} << 10) - 1] = 3;
+  }
   // Many small records and one record larger than any block size.
   for (int i = 0; i < 200000; ++i) static_cast<char*>(arena->allocate(48, 8))[47] = 1;
   auto* big = static_cast<char*>(arena->allocate(std::size_t{9} << 20, 16));

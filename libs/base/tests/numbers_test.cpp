@@ -147,12 +147,34 @@ TEST(Numbers, OutOfRangeRealsGoByTheirMagnitude) {
       {"0000.0001e400", inf},                // 1e396
       {"00001000e306", inf},                 // 1e309
       {"00001000e-330", 0.0},                // 1e-327
+      // Exponents of thirty digits, far past any integer type.
+      {"1e" + std::string(30, '9'), inf},
+      {"1e-" + std::string(30, '9'), 0.0},
+      {"-0.5e+" + std::string(30, '7'), -inf},
   };
   for (const Case& c : cases) {
     const auto got = parse_real(c.text);
     ASSERT_TRUE(got.has_value()) << c.text;
     EXPECT_EQ(*got, c.value) << c.text.substr(0, 12) << "... " << c.text.size();
     EXPECT_EQ(std::signbit(*got), std::signbit(c.value)) << c.text.substr(0, 12);
+  }
+}
+
+// The shortest text that reads back as the same double: as many digits as it
+// takes and no more, and the shorter of the fixed and the exponent forms.
+TEST(Numbers, ShortestRealText) {
+  struct Case {
+    double value;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {0.1, "0.1"},        {1.0 / 3.0, "0.3333333333333333"}, {2.0 / 3.0, "0.6666666666666666"},
+      {100.0, "100"},      {-0.0, "-0"},                       {2.5e-7, "2.5e-07"},
+      {1e21, "1e+21"},     {0.1 + 0.2, "0.30000000000000004"}, {123456.789, "123456.789"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shortest_real_text(c.value), c.text) << c.text;
+    EXPECT_EQ(parse_real(shortest_real_text(c.value)), c.value) << c.text;
   }
 }
 

@@ -70,6 +70,19 @@ TEST(SharedName, a_few_names_made_in_turn_each_share_one_text) {
   }
 }
 
+// Far more names than the table has slots: every name keeps its text after the
+// table has moved on to others, and the table lets go of the names it pushes
+// out (the leak check of the sanitizer build sees any it keeps).
+TEST(SharedName, names_pushed_out_of_the_table_keep_their_text) {
+  std::vector<SharedName> kept;
+  for (int i = 0; i < 4000; ++i) {
+    const SharedName passing("Passing" + std::to_string(i));
+    EXPECT_EQ(passing.view(), "Passing" + std::to_string(i));
+    if (i % 100 == 0) kept.push_back(passing);
+  }
+  for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k].view(), "Passing" + std::to_string(k * 100));
+}
+
 // Every copy, made or assigned, holds its own reference: the name outlives
 // the copies made of it, and the copies outlive the name they were made from.
 TEST(SharedName, copies_hold_their_own_reference) {

@@ -59,6 +59,8 @@ TEST(Utf8, IllFormedSequences) {
       {"overlong two-byte NUL", "\xC0\x80", 1},
       {"overlong two-byte 'A'", "\xC1\x81", 1},
       {"overlong three-byte", "\xE0\x80\xAF", 1},
+      {"overlong three-byte U+07FF", "\xE0\x9F\xBF", 1},
+      {"overlong four-byte U+FFFF", "\xF0\x8F\xBF\xBF", 1},
       {"overlong four-byte", "\xF0\x80\x80\xAF", 1},
       {"high surrogate", "\xED\xA0\x80", 1},
       {"low surrogate", "\xED\xBF\xBF", 1},
@@ -128,6 +130,16 @@ TEST(Utf8, ValidityScanHandlesLongAsciiRuns) {
   text[38] = '\xA9';
   text.pop_back();
   EXPECT_TRUE(utf8_is_valid(text));
+  // Texts that end a few bytes after a whole word, held in buffers of exactly
+  // their size: no scan reads past the last byte.
+  for (const std::size_t size : {std::size_t{7}, std::size_t{9}, std::size_t{15}, std::size_t{17}}) {
+    const auto bytes = std::make_unique<char[]>(size);
+    std::memset(bytes.get(), 'q', size);
+    const std::string_view view(bytes.get(), size);
+    EXPECT_TRUE(utf8_is_valid(view)) << size;
+    EXPECT_TRUE(is_ascii(view)) << size;
+    EXPECT_EQ(utf8_repair(view), std::string(size, 'q')) << size;
+  }
   // Short texts and tails after the last whole word, at the first byte above ASCII.
   EXPECT_FALSE(is_ascii("\x80"));
   EXPECT_FALSE(is_ascii(std::string(8, 'a') + "\x80"));

@@ -75,6 +75,40 @@ TEST(Image, ConvertAcrossModelsReadsWideAndWritesFloatSamples) {
             (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0}));
 }
 
+// Writing an integer sample rounds to the nearest value: a float 0.5 is 128 of
+// 255 and 32768 of 65535; narrowing 16-bit samples divides by 257 rounding to
+// the nearest (129 / 257 is just above one half).
+TEST(Image, SamplesAreWrittenRoundedToTheNearest) {
+  std::vector<std::uint8_t> half(4);
+  const float h = 0.5f;
+  std::memcpy(half.data(), &h, 4);
+  const auto grey = Image::create(1, 1, ColorModel::Gray, SampleType::F32, half).value();
+  EXPECT_EQ(grey.convert(ColorModel::Rgb, SampleType::U8).pixels(), (std::vector<std::uint8_t>{128, 128, 128}));
+  const auto wide = grey.convert(ColorModel::Rgb, SampleType::U16);
+  std::uint16_t first = 0;
+  std::memcpy(&first, wide.pixels().data(), 2);
+  EXPECT_EQ(first, 32768);
+
+  struct Case {
+    std::uint16_t sample;
+    std::uint8_t narrowed;
+  };
+  const Case cases[] = {{0, 0}, {128, 0}, {129, 1}, {32839, 128}, {65406, 254}, {65407, 255}, {65535, 255}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes(2);
+    std::memcpy(bytes.data(), &c.sample, 2);
+    const auto one = Image::create(1, 1, ColorModel::Gray, SampleType::U16, bytes).value();
+    EXPECT_EQ(one.convert(ColorModel::Gray, SampleType::U8).pixels(), std::vector<std::uint8_t>{c.narrowed}) << c.sample;
+  }
+}
+
+// Colour to grey with alpha keeps the alpha of the colour pixel.
+TEST(Image, ConvertToGreyKeepsTheAlpha) {
+  const auto rgba = Image::create(2, 1, ColorModel::Rgba, SampleType::U8, {255, 0, 0, 128, 0, 0, 255, 0}).value();
+  // 0.299 x 255 = 76.2 and 0.114 x 255 = 29.1.
+  EXPECT_EQ(rgba.convert(ColorModel::GrayA, SampleType::U8).pixels(), (std::vector<std::uint8_t>{76, 128, 29, 0}));
+}
+
 TEST(Image, PngKeepsIntegerFormatsAndWidensFloats) {
   auto rgba8 = Image::create(1, 1, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(4)).value();
   EXPECT_EQ(negotiate_pixel_format(rgba8, ImageFormat::Png, {}), (PixelFormat{ColorModel::Rgba, SampleType::U8}));

@@ -169,6 +169,42 @@ TEST(Png, StreamRefusesMisuse) {
   EXPECT_FALSE(s.finish().ok());
   auto wide = Image::create(3, 1, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(12)).value();
   EXPECT_FALSE(s.write_image(wide).ok());
+  // An image twice as wide holds two whole rows of the stream, but not its
+  // width. Rows past the height are refused, the rows up to it are taken.
+  auto tall = PngStream::begin(2, 2, ColorModel::Rgba, SampleType::U8).value();
+  auto twice = Image::create(4, 1, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(16)).value();
+  EXPECT_FALSE(tall.write_image(twice).ok());
+  EXPECT_FALSE(tall.write_rows(std::vector<std::uint8_t>(24)).ok());
+  ASSERT_TRUE(tall.write_rows(std::vector<std::uint8_t>(16)).ok());
+  EXPECT_FALSE(tall.write_rows(std::vector<std::uint8_t>(8)).ok());
+  EXPECT_TRUE(tall.finish().ok());
+  // PNG sizes run from 1 to 2^31 - 1.
+  EXPECT_TRUE(PngStream::begin(0x7FFFFFFFu, 1, ColorModel::Gray, SampleType::U8).ok());
+  EXPECT_FALSE(PngStream::begin(0x80000000u, 1, ColorModel::Gray, SampleType::U8).ok());
+  EXPECT_FALSE(PngStream::begin(1, 0x80000000u, ColorModel::Gray, SampleType::U8).ok());
+}
+
+// The zlib header names the compression level in FLEVEL (0 for levels 0 and 1,
+// 1 for 2 to 5, 2 for 6, 3 for 7 to 9), with check bits that make the first
+// two bytes a multiple of 31.
+TEST(Png, ZlibHeaderNamesTheLevel) {
+  struct Case {
+    int level;
+    std::uint8_t flags;
+  };
+  const Case cases[] = {{0, 0x01}, {1, 0x01}, {2, 0x5E}, {5, 0x5E}, {6, 0x9C}, {7, 0xDA}, {9, 0xDA}};
+  const auto img = Image::create(3, 2, ColorModel::Rgba, SampleType::U8, pattern(3, 2)).value();
+  for (const Case& c : cases) {
+    EncoderOptions options;
+    options.deflate_level = c.level;
+    const auto bytes = encode_png(img, options).value();
+    ASSERT_EQ(std::memcmp(bytes.data() + 37, "IDAT", 4), 0);
+    EXPECT_EQ(bytes[41], 0x78) << c.level;
+    EXPECT_EQ(bytes[42], c.flags) << c.level;
+    EXPECT_EQ((0x78 * 256 + bytes[42]) % 31, 0) << c.level;
+    EXPECT_EQ(bytes[42] >> 6, c.level <= 1 ? 0 : c.level <= 5 ? 1 : c.level == 6 ? 2 : 3) << c.level;
+    EXPECT_EQ(decode(bytes)->rgba, pattern(3, 2)) << c.level;
+  }
 }
 
 TEST(PngPieces, ConcatenateIntoOneDeflateStream) {
@@ -208,6 +244,16 @@ TEST(PngPieces, RefusesPartialRows) {
   run.row_bytes = 5;
   run.previous = std::span<const std::uint8_t>(px.data(), 3);
   EXPECT_FALSE(encode_png(run).has_value());
+  // Whole rows, but no pixel size or no piece size.
+  run.previous = {};
+  run.bytes_per_pixel = 0;
+  run.rows_per_piece = 1;
+  EXPECT_FALSE(encode_png(run).has_value());
+  run.bytes_per_pixel = 1;
+  run.rows_per_piece = 0;
+  EXPECT_FALSE(encode_png(run).has_value());
+  run.rows_per_piece = 1;
+  EXPECT_TRUE(encode_png(run).has_value());
 }
 
 TEST(PngFilter, ChoosesTheSmallestAbsoluteSumKeepingTheEarlierOnTies) {
@@ -223,6 +269,9 @@ TEST(PngFilter, ChoosesTheSmallestAbsoluteSumKeepingTheEarlierOnTies) {
       {{100, 100, 100, 100}, {100, 100, 100, 100}, 2, {2, 0, 0, 0, 0}},
       {{50, 75, 88, 94}, {100, 100, 100, 100}, 1, {3, 0, 0, 1, 0}},         // halfway to the row above: Average
       {{0, 10, 20, 30}, {10, 20, 30, 40}, 1, {3, 251, 0, 0, 0}},
+      // Paeth, with a predictor tie between b and c (a = 30, b = 0, c = 20 at
+      // the third sample: p = 10, |p - b| = |p - c| = 10) that must pick b.
+      {{40, 30, 0, 20}, {30, 20, 0, 0}, 1, {4, 10, 0, 0, 20}},
       // Paeth, with a predictor tie (a = 10, b = 0, c = 20 at the fourth sample) that must pick a.
       {{30, 10, 30, 20, 40}, {40, 20, 10, 0, 0}, 1, {4, 246, 246, 20, 246, 20}},
   };

@@ -94,6 +94,12 @@ TEST(ShxFile, FontInformation) {
   const ShxFont& one = loaded(testing::shapes_font({{0, "o", {8}}, {65, "A", {0}}}));
   EXPECT_EQ(one.above, 8);
   EXPECT_EQ(one.below, 0);
+  // The lowest and highest bytes past ASCII are U+0080 and U+00FF; a modes
+  // byte other than 2 is no vertical font.
+  const ShxFont& high = loaded(testing::shapes_font({{0, "\x80\xFF", {8, 0, 1}}, {65, "A", {0}}}));
+  EXPECT_EQ(high.name, "\u0080\u00FF");
+  EXPECT_FALSE(high.vertical);
+  EXPECT_FALSE(loaded(testing::shapes_font({{0, "m", {8, 0, 3}}, {65, "A", {0}}})).vertical);
   const ShxFont& uni = loaded(testing::uni_font(std::string(300, 'n'), {6, 2, 0, 0}, {{0x41, "A", {0x80, 0}}}));
   EXPECT_EQ(uni.kind, ShxFontKind::UniFont);
   EXPECT_EQ(uni.name.size(), 255u);
@@ -124,6 +130,7 @@ TEST(ShxFile, HeadersWhoseTablesDoNotFit) {
       {"big font index fitting neither count", header(big, {5, 5, 0}), ShxLoadError::Truncated},
       {"unicode font information missing", header(uni, {1, 0, 10}), ShxLoadError::Truncated},
       {"unicode font of 30 bytes", header(uni, {1, 0}) , ShxLoadError::Truncated},
+      {"big font of 30 bytes", [&] { Bytes b = header(big, {0, 0}); b.push_back(0); return b; }(), ShxLoadError::Truncated},
       {"unknown header", header("AutoCAD-86 unknown 1.0\r\n\x1A", {0, 0, 0}), ShxLoadError::NotShx},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.bytes), c.error) << c.what;
@@ -150,9 +157,55 @@ TEST(ShxFile, InformationBytesByFontKind) {
   }
 }
 
+TEST(ShxFile, BigFontWithTheMostEscapeRanges) {
+  const std::vector<std::pair<unsigned, unsigned>> ranges(256, {0x81, 0x9F});
+  const ShxFont& font = loaded(testing::big_font(ranges, {{0x8140, "x", {0x80, 0}}}, 1, 1));
+  EXPECT_EQ(font.escape_ranges.size(), 256u);
+  EXPECT_TRUE(font.has_shape(0x8140));
+}
+
+// Count B is read when its index ends exactly at the end of the file; here
+// both records lie inside the second index entry's own bytes (41 81 04 00:
+// the name "A\x81\x04", its NUL and no shape bytes).
+TEST(ShxFile, BigFontSecondCountWhoseIndexIsTheLastBytes) {
+  Bytes b(std::begin("AutoCAD-86 bigfont 1.0\r\n\x1A"), std::begin("AutoCAD-86 bigfont 1.0\r\n\x1A") + 25);
+  testing::put16(b, 1);  // count A
+  testing::put16(b, 2);  // count B
+  testing::put16(b, 0);  // no escape ranges
+  const unsigned second_entry = 31 + 8;
+  for (unsigned n = 0; n < 2; ++n) {
+    testing::put16(b, 0x8140 + n);
+    testing::put16(b, 4);
+    testing::put32(b, second_entry);
+  }
+  ASSERT_EQ(b.size(), 31u + 16);
+  const ShxFont& font = loaded(b);
+  EXPECT_TRUE(font.has_shape(0x8140));
+  EXPECT_TRUE(font.has_shape(0x8141));
+  ASSERT_TRUE(font.shape_bytes(0x8141));
+  EXPECT_TRUE(font.shape_bytes(0x8141)->empty());
+}
+
 TEST(ShxFile, BigFontFallsBackToTheSmallerCount) {
   const Bytes b = testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0x80, 0}}}, 1, 500);
   EXPECT_TRUE(loaded(b).has_shape(0x8140));
+}
+
+// A Unicode font-information block without a NUL is all name and no
+// information bytes.
+TEST(ShxFile, UniFontInformationWithoutANul) {
+  Bytes b(std::begin("AutoCAD-86 unifont 1.0\r\n\x1A"), std::begin("AutoCAD-86 unifont 1.0\r\n\x1A") + 25);
+  testing::put32(b, 2);
+  testing::put16(b, 3);
+  b.insert(b.end(), {'a', 'b', 'c'});
+  testing::put16(b, 0x41);
+  testing::put16(b, 4);
+  b.insert(b.end(), {'A', 0, 0x80, 0});
+  const ShxFont& font = loaded(b);
+  EXPECT_EQ(font.name, "abc");
+  EXPECT_EQ(font.above, 0);
+  EXPECT_FALSE(font.vertical);
+  EXPECT_TRUE(font.has_shape(0x41));
 }
 
 TEST(ShxFile, UniFontRecordCount) {
@@ -318,6 +371,40 @@ TEST(ShxShape, VerticalOnlyPrefix) {
   EXPECT_EQ(render(skipped_end, 65, false)->end, (Point{0, -10}));
 }
 
+// In a vertical font drawn horizontally, a command after 14 is skipped: it
+// takes its operands and changes nothing, neither pen, scale, stack nor
+// position.
+TEST(ShxShape, SkippedCommandsChangeNothing) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::vector<ShapePolyline> polylines;
+    Point end;
+  };
+  const Case cases[] = {
+      {"skipped pen down", {2, 14, 1, 8, 5, 0, 0}, {}, {5, 0}},
+      {"skipped pen up", {14, 2, 8, 5, 0, 0}, {{{0, 0}, {5, 0}}}, {5, 0}},
+      {"skipped scale up", {14, 4, 2, 8, 1, 0, 0}, {{{0, 0}, {1, 0}}}, {1, 0}},
+      {"skipped scale down", {14, 3, 2, 8, 4, 0, 0}, {{{0, 0}, {4, 0}}}, {4, 0}},
+      {"skipped push", {14, 5, 8, 3, 0, 6, 0}, {{{0, 0}, {3, 0}}}, {3, 0}},
+      {"skipped pop", {5, 8, 3, 0, 14, 6, 8, 1, 0, 0}, {{{0, 0}, {3, 0}, {4, 0}}}, {4, 0}},
+      {"skipped subshape", {14, 7, 66, 0x10, 0}, {{{0, 0}, {1, 0}}}, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    const auto r = render({{0, "v", {8, 2, 2}}, {65, "A", c.bytes}, {66, "B", {0x80, 0}}});
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(r->polylines, c.polylines) << c.what;
+    EXPECT_EQ(r->end, c.end) << c.what;
+  }
+  const ShxFont& big = loaded(testing::big_font(
+      {{0x81, 0x9F}},
+      {{0, "big", {8, 0, 2}}, {0x8140, "sub", {0x80, 0}}, {0x8141, "main", {14, 7, 0, 0x81, 0x40, 0, 0, 4, 4, 0x10, 0}}},
+      3, 3));
+  const auto skipped_box = render_shape(big, 0x8141, false);
+  ASSERT_TRUE(skipped_box);
+  EXPECT_EQ(skipped_box->polylines, (std::vector<ShapePolyline>{{{0, 0}, {1, 0}}}));
+}
+
 TEST(ShxShape, FractionalArcs) {
   const double pi = M_PI;
   struct Case {
@@ -336,6 +423,9 @@ TEST(ShxShape, FractionalArcs) {
       {{11, 0, 0, 1, 2, 0x04, 0}, 33, {-2.0 * 258, 0.0}},
       // End offset 128 in the first octant: from 0 to pi/8.
       {{11, 0, 128, 0, 1, 0x01, 0}, 5, {std::cos(pi / 8) - 1.0, std::sin(pi / 8)}},
+      // Octant count 0 with both offsets 0 is seven octants and the whole last
+      // one: a full circle in 64 segments, back at the start.
+      {{11, 0, 0, 0, 1, 0x00, 0}, 65, {0.0, 0.0}},
       // Equal offsets in one octant sweep nothing: the pen stays, a two-point polyline.
       {{11, 128, 128, 0, 1, 0x01, 0}, 2, {0.0, 0.0}},
   };
@@ -419,6 +509,16 @@ TEST(ShxShape, BoundsOnDepthStepsPointsAndCoordinates) {
       {"coordinate past 10,000,000 on a fractional arc", {{65, "A", {4, 255, 4, 255, 11, 0, 0, 0, 255, 0x04, 0}}}, 65, false},
       {"coordinate past 10,000,000 on code 12", {{65, "A", {4, 255, 4, 255, 12, 127, 0, 0, 12, 127, 0, 0, 0}}}, 65, false},
       {"coordinate past 10,000,000 in a code 13 chain", {{65, "A", {4, 255, 4, 255, 13, 127, 0, 0, 127, 0, 0, 0, 0, 0}}}, 65, false},
+      // 2^23 = 8,388,608 is within the scale bound, 2^24 past it; 2^-29 (about
+      // 1.9e-9) is within the lower bound, 2^-30 (about 9.3e-10) below it.
+      {"scale 2^23", {{65, "A", repeated({}, {4, 2}, 23, {0x10, 0})}}, 65, true},
+      {"scale 2^24, then back to 2^23", {{65, "A", repeated({}, {4, 2}, 24, {3, 2, 0x10, 0})}}, 65, false},
+      {"scale 2^-29", {{65, "A", repeated({}, {3, 2}, 29, {0x10, 0})}}, 65, true},
+      {"scale 2^-30, then back to 2^-29", {{65, "A", repeated({}, {3, 2}, 30, {4, 2, 0x10, 0})}}, 65, false},
+      // Ten displacements of 100 at scale 10,000 end on exactly 10,000,000;
+      // one more unit at scale 1 passes it.
+      {"coordinate of exactly 10,000,000", {{65, "A", repeated({4, 100, 4, 100}, {8, 100, 0}, 10, {3, 100, 3, 100, 0})}}, 65, true},
+      {"coordinate of 10,000,001", {{65, "A", repeated({4, 100, 4, 100}, {8, 100, 0}, 10, {3, 100, 3, 100, 8, 1, 0, 0})}}, 65, false},
       // Scale 1 / 255^3 is about 6e-8; 1 / 255^4 is about 2.4e-10, below 1e-9.
       {"scale 1 / 255^3", {{65, "A", {3, 255, 3, 255, 3, 255, 0x10, 0}}}, 65, true},
       {"scale 1 / 255^4", {{65, "A", {3, 255, 3, 255, 3, 255, 3, 255, 0x10, 0}}}, 65, false},
@@ -467,6 +567,21 @@ TEST(ShxShape, Arcs) {
   ASSERT_TRUE(upward);
   EXPECT_NEAR(upward->polylines[0][10].x, 5.0 * 64 / 127, 1e-9);
   EXPECT_NEAR(upward->polylines[0][10].y, 5.0, 1e-9);
+  // A bulge of -128 is taken as -127.
+  const auto clamped = render({{65, "A", {12, 10, 0, 0x80, 0}}});
+  const auto full_clockwise = render({{65, "A", {12, 10, 0, 0x81, 0}}});
+  ASSERT_TRUE(clamped && full_clockwise);
+  EXPECT_EQ(clamped->polylines, full_clockwise->polylines);
+  EXPECT_NEAR(full_clockwise->polylines[0][16].y, 5.0, 1e-9);
+  // The scale applies to the arc's radius: at scale 2 the half circle over
+  // (10, 0) spans 20 and dips to -10.
+  const auto doubled = render({{65, "A", {4, 2, 12, 10, 0, 127, 0}}});
+  ASSERT_TRUE(doubled);
+  ASSERT_EQ(doubled->polylines[0].size(), 33u);
+  EXPECT_NEAR(doubled->polylines[0][16].x, 10.0, 1e-9);
+  EXPECT_NEAR(doubled->polylines[0][16].y, -10.0, 1e-9);
+  EXPECT_NEAR(doubled->end.x, 20.0, 1e-9);
+  EXPECT_NEAR(doubled->end.y, 0.0, 1e-9);
   // A code 12 whose operands end the shape's bytes is drawn.
   EXPECT_NEAR(render({{65, "A", {12, 10, 0, 127}}})->end.x, 10.0, 1e-9);
   // With the pen up a whole circle is one move back to its start, even when the
@@ -551,6 +666,34 @@ TEST(ShxShape, BigFontExtendedSubshapeDrawsIntoABox) {
   EXPECT_NEAR(line[18].y, 0.25 * 13, 1e-9);
   EXPECT_NEAR(line.back().x, 0.0, 1e-9);
   EXPECT_NEAR(line.back().y, 2.0, 1e-9);
+
+  // Boxes nest: a box of half size inside another draws at a quarter. The
+  // scale applies to the box's offset and to the shape drawn in it. An
+  // extended call cut short draws nothing.
+  const ShxFont& nested = loaded(testing::big_font(
+      {{0x81, 0x9F}},
+      {{0, "big", {8, 0, 0}},
+       {0x8140, "line", {0x80, 0}},
+       {0x8141, "inner", {7, 0, 0x81, 0x40, 0, 0, 4, 4, 0}},
+       {0x8142, "outer", {7, 0, 0x81, 0x41, 0, 0, 4, 4, 0}},
+       {0x8143, "scaled", {4, 2, 7, 0, 0x81, 0x40, 2, 1, 8, 8, 0}},
+       {0x8145, "offset inner", {7, 0, 0x81, 0x40, 0, 2, 8, 8, 0}},
+       {0x8146, "narrow outer", {7, 0, 0x81, 0x45, 0, 0, 4, 8, 0}},
+       {0x8144, "cut", {7, 0, 0x81}}},
+      8, 8));
+  const auto quarter = render_shape(nested, 0x8142, false);
+  ASSERT_TRUE(quarter);
+  EXPECT_EQ(quarter->polylines, (std::vector<ShapePolyline>{{{0, 0}, {2, 0}}}));
+  const auto scaled_box = render_shape(nested, 0x8143, false);
+  ASSERT_TRUE(scaled_box);
+  EXPECT_EQ(scaled_box->polylines, (std::vector<ShapePolyline>{{{4, 2}, {20, 2}}}));
+  EXPECT_EQ(scaled_box->end, (Point{0, 0}));
+  EXPECT_FALSE(render_shape(nested, 0x8144, false));
+  // Inside a box of half width and full height, an inner box offset by (0, 2)
+  // starts 2 up (by the y factor) and draws at half width.
+  const auto narrow = render_shape(nested, 0x8146, false);
+  ASSERT_TRUE(narrow);
+  EXPECT_EQ(narrow->polylines, (std::vector<ShapePolyline>{{{0, 2}, {4, 2}}}));
 
   // A big font whose height above is 0 draws its boxes as if it were 1.
   const ShxFont& flat = loaded(testing::big_font(
