@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -1308,6 +1309,10 @@ TEST(Visuals, ColoursAndScaledAccent) {
       {ImGuiCol_TextSelectedBg, Rgba{35, 71, 101, 115}},
       {ImGuiCol_Header, Rgba{35, 71, 101, 115}},
       {ImGuiCol_FrameBgActive, Rgba{27, 55, 78, 89}},
+      // Popups are windows; selectables and menu items are widgets, hovered and pressed.
+      {ImGuiCol_PopupBg, app.colors.panel_fill},
+      {ImGuiCol_HeaderHovered, app.colors.canvas_border},
+      {ImGuiCol_HeaderActive, Rgba{27, 55, 78, 89}},
   };
   for (const auto& c : cases) {
     const Rgba got = bytes(style.Colors[c.slot]);
@@ -1446,6 +1451,8 @@ TEST(Toolbar, ButtonsSetTheirSwitches) {
   click(5, "lw");
   EXPECT_NE(app.show_lineweights, lineweights);
   click(6, "about");
+  EXPECT_TRUE(app.show_about);
+  click(6, "about");  // it opens the window, it does not toggle it
   EXPECT_TRUE(app.show_about);
 
   add_document(app, document_of(doc::Drawing{}));
@@ -1638,6 +1645,108 @@ TEST(StatusBar, CoordinatesZoomSpaceNotesAndMeasuring) {
   EXPECT_TRUE(holds(drawn, "Plotted")) << drawn;
 }
 
+// "Open…" asks for drawings (here in the built-in browser): what is chosen
+// there comes back for opening. "Print…" opens the Print dialog for the
+// current document. The Measure menu is offered only with a document.
+TEST(Toolbar, OpenPrintAndTheMeasureMenu) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  app.print_job.services = services;
+  const auto draw = [&] {
+    frame.begin();
+    ImGui::LogToBuffer();
+    toolbar(app, true);
+    std::string drawn = GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+    frame.end();
+    return drawn;
+  };
+  std::string drawn = draw();
+  EXPECT_FALSE(holds(drawn, std::string(tr(app.language, 54)))) << drawn;
+  ASSERT_FALSE(file_browser_open());
+  press(label(app.language, 1, "open"));
+  draw();
+  ASSERT_TRUE(file_browser_open());
+  const std::filesystem::path chosen = std::filesystem::path(testing::TempDir()) / "chosen.dxf";
+  choose_in_file_browser(chosen);
+  ImGui::NewFrame();
+  const auto answer = file_browser_frame(app.language);
+  ImGui::Render();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->first, FilePurpose::OpenDrawings);
+  EXPECT_EQ(answer->second, (std::vector<std::filesystem::path>{chosen}));
+  EXPECT_FALSE(file_browser_open());
+
+  add_document(app, document_of(doc::Drawing{}));
+  drawn = draw();
+  EXPECT_TRUE(holds(drawn, std::string(tr(app.language, 54)))) << drawn;
+  ASSERT_FALSE(app.print_job.open);
+  press(label(app.language, 65, "print"));
+  draw();
+  EXPECT_TRUE(app.print_job.open);
+}
+
+// The current sheet of a layout is named by its layout; the notes button
+// opens the notes window.
+TEST(StatusBar, LayoutSpaceAndTheNotesButton) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  doc::Drawing drawing;
+  drawing.layouts.push_back(doc::Layout("Plan", 1));
+  add_document(app, document_of(std::move(drawing)));
+  app.current()->current_sheet = 1;
+  app.current()->notes = {"one"};
+  const std::string drawn = status_text(frame, app);
+  EXPECT_TRUE(holds(drawn, "Space: Plan")) << drawn;
+  EXPECT_TRUE(holds(drawn, "notes: 1")) << drawn;
+  press("notes: 1##notes");
+  status_text(frame, app);
+  EXPECT_TRUE(app.show_notes);
+}
+
+// The colours of the bar's texts, each shown alone: the measuring prompt and
+// the opening job in the accent colour, the measurement and the status line in
+// amber, and "Read-only" in the weak text colour at the row's right end.
+TEST(StatusBar, TextColoursAndTheReadOnlyLabelAtTheRightEnd) {
+  const ImU32 amber = IM_COL32(224, 176, 96, 255);
+  struct Case {
+    const char* what;
+    std::function<void(ViewerApp&)> set;
+    bool accent, amber;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](ViewerApp&) {}, false, false},
+      {"prompt", [](ViewerApp& app) { app.measuring.measure_mode = kMeasureDistance; }, true, false},
+      {"measurement", [](ViewerApp& app) { app.measuring.measurement = Measurement{5.0, kMeasureDistance}; }, false,
+       true},
+      {"status line", [](ViewerApp& app) { app.status_line = "Plotted"; }, false, true},
+      {"opening", [](ViewerApp& app) { app.opening_job.emplace(std::filesystem::path(testing::TempDir()) / "none" / "x.dxf"); },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessFrame frame;
+    ViewerApp app;
+    c.set(app);
+    frame.begin();
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    status_bar(app);
+    const ImDrawList* list = ImGui::GetWindowDrawList();
+    float weak_right = -1e9f;
+    for (const ImDrawVert& v : list->VtxBuffer)
+      if (v.col == to_u32(app.colors.weak_text)) weak_right = std::max(weak_right, v.pos.x);
+    const std::vector<ImU32> colours = frame.end();
+    const auto has = [&](ImU32 colour) { return std::find(colours.begin(), colours.end(), colour) != colours.end(); };
+    EXPECT_EQ(has(to_u32(app.colors.accent)), c.accent);
+    EXPECT_EQ(has(amber), c.amber);
+    EXPECT_NEAR(weak_right, right, 3.0f);
+    if (app.opening_job) cancel_opening(app);
+  }
+}
+
 // While a drawing opens the bar names it with its stage and the seconds since
 // it started, then the Cancel button, which asks the job to stop and empties
 // the queue.
@@ -1805,6 +1914,63 @@ TEST(SearchPanel, AQueryWithoutHitsSaysNothingFound) {
   EXPECT_FALSE(holds(text, "Found:")) << text;
 }
 
+// A click on "Find text" or a change of either check box runs the search and
+// puts the count of hits in the status line; a hit line names its layout and
+// detail, and a click on it goes to the hit.
+TEST(SearchPanel, RunsCountsAndGoesToAHit) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  doc::Drawing drawing;
+  drawing.model.insert(Entity{text_at("doorway", 0, 0), on_layer("0"), Handle{0x21}});
+  drawing.model.insert(Entity{text_at("the door", 5, 5), on_layer("0"), Handle{0x22}});
+  add_document(app, document_of(std::move(drawing)));
+  app.search_query = "door";
+  app.whole_word = false;
+  const auto drawn = [&] {
+    frame.begin();
+    ImGui::LogToBuffer();
+    search_panel(app, app.language);
+    std::string text = GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+    frame.end();
+    return text;
+  };
+  drawn();
+  press(label(app.language, 47, "find-button"));
+  drawn();
+  EXPECT_EQ(app.status_line, "Found: 2");
+  press(label(app.language, 50, "word"));  // whole words only: "doorway" drops out
+  drawn();
+  EXPECT_TRUE(app.whole_word);
+  EXPECT_EQ(app.status_line, "Found: 1");
+  app.status_line.clear();
+  press(label(app.language, 49, "case"));
+  drawn();
+  EXPECT_EQ(app.status_line, "Found: 1");
+
+  SearchHit hit;
+  hit.text = hit.excerpt = "door tag";
+  hit.space = "Plan";
+  hit.detail = "TAG";
+  hit.kind = "ATTRIB";
+  hit.handle = Handle{0x22};
+  app.search_results = {hit};
+  app.selected_hit.reset();
+  const std::string text = drawn();
+  EXPECT_TRUE(holds(text, "Plan · TAG: door tag")) << text;
+  ImGuiWindow* list = nullptr;
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (std::string_view(w->Name).find("/viewer-search_") != std::string_view::npos) list = w;
+  ASSERT_NE(list, nullptr);
+  // The first line's selectable: "##hit" under the row number 0 in the list.
+  const int row = 0;
+  ImGui::ActivateItem(ImHashStr("##hit", 0, ImHashData(&row, sizeof row, list->IDStack.back())));
+  drawn();
+  EXPECT_EQ(app.selected_hit, std::optional<std::size_t>(0));
+  EXPECT_EQ(app.highlight, std::optional<Handle>(Handle{0x22}));
+}
+
 // A hit line shows its whole excerpt, also one that holds "##": it draws as
 // many glyphs as the same line with "__" in its place.
 TEST(SearchPanel, HitLinesShowTextWithDoubleHashes) {
@@ -1922,6 +2088,21 @@ TEST(AboutWindow, CloseClearsOnlyItsOwnFlag) {
     about_frame(app);
     EXPECT_FALSE(window_shown(label(app.language, 6, "about-window")));
   }
+}
+
+// The components window's own Close button clears its flag and leaves the
+// About window open.
+TEST(AttributionWindow, CloseButtonClosesIt) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.show_about = app.show_attribution = true;
+  about_frame(app);
+  ImGuiWindow* components = ImGui::FindWindowByName(label(app.language, 7, "components-window").c_str());
+  ASSERT_NE(components, nullptr);
+  ImGui::ActivateItem(components->GetID(label(app.language, 8, "components-close").c_str()));
+  about_frame(app);
+  EXPECT_FALSE(app.show_attribution);
+  EXPECT_TRUE(app.show_about);
 }
 
 TEST(AboutWindow, ComponentsButtonShowsBothWindows) {
