@@ -794,8 +794,15 @@ TEST(FileDialog, ZenityIsAskedToSaveOnlyForASave) {
   const std::vector<std::string> open = asked(FilePurpose::OpenDrawings);
   EXPECT_TRUE(has(open, "--multiple"));
   EXPECT_FALSE(has(open, "--save"));
+  // The drawing filter first, then every file.
+  const auto drawings = std::find(open.begin(), open.end(), "--file-filter=Vorn drawings | *.dxf *.dwg *.dwt");
+  const auto all = std::find(open.begin(), open.end(), "--file-filter=All files | *");
+  EXPECT_NE(drawings, open.end());
+  EXPECT_NE(all, open.end());
+  EXPECT_LT(drawings, all);
   std::filesystem::remove_all(dir);
 }
+
 
 // Without zenity the kdialog dialog is asked; for drawings it offers the
 // drawing filter first and every file second, and takes several files.
@@ -1275,6 +1282,40 @@ class HeadlessFrame {
     return colours;
   }
 };
+
+// A dialog that ends with a failure status was cancelled: what it printed is
+// no choice. A program in a PATH entry that is not absolute is not run: the
+// built-in browser opens instead.
+TEST(FileDialog, ACancelledDialogChoosesNothingAndRelativePathEntriesAreSkipped) {
+  const std::filesystem::path dir = scratch("zenity-cancel");
+  const std::filesystem::path program = dir / "zenity";
+  std::ofstream(program) << "#!/bin/sh\necho /tmp/a.dxf\nexit 1\n";
+  ::chmod(program.c_str(), 0755);
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  {
+    ScopedEnv path("PATH", dir.string());
+    const auto answer = ask_for_files(FilePurpose::OpenDrawings, false);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->empty());
+    EXPECT_FALSE(file_browser_open());
+  }
+  {
+    ScopedEnv path("PATH", std::filesystem::relative(dir).string());
+    ASSERT_FALSE(std::filesystem::relative(dir).is_absolute());
+    EXPECT_EQ(ask_for_files(FilePurpose::OpenDrawings, false), std::nullopt);
+    EXPECT_TRUE(file_browser_open());
+    // The browser answers and closes.
+    HeadlessFrame frame;
+    choose_in_file_browser(dir / "b.dxf");
+    ImGui::NewFrame();
+    const auto chosen = file_browser_frame(Language::English);
+    ImGui::Render();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->second, (std::vector<std::filesystem::path>{dir / "b.dxf"}));
+    EXPECT_FALSE(file_browser_open());
+  }
+  std::filesystem::remove_all(dir);
+}
 
 TEST(Toolbar, TheProgramNameIsAStrongLabel) {
   HeadlessFrame frame;
