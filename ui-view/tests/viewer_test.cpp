@@ -26,6 +26,7 @@
 #include "vorn/ui/startup.h"
 #include "vorn/ui/texts.h"
 #include "vorn/ui/viewer_state.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::ui {
 namespace {
@@ -2361,6 +2362,237 @@ TEST(PrintDeviceSection, DeviceAndMonochromeChangesClearTheStatusLine) {
   section.draw();
   EXPECT_TRUE(job.monochrome);
   EXPECT_FALSE(job.message.has_value());
+}
+
+// The whole Print dialog over a drawing with a line in model space and the
+// given layouts, drawn with the toolkit's log running so that its texts can
+// be read back.
+class DialogFrame {
+ public:
+  explicit DialogFrame(std::vector<std::string> layouts = {}, std::size_t current_sheet = 0) {
+    doc::Drawing drawing;
+    doc::Line line;
+    line.end = {10.0, 5.0, 0.0};
+    drawing.model.insert(Entity{line, on_layer("0"), Handle{0x20}});
+    std::int16_t order = 1;
+    for (const std::string& name : layouts) drawing.layouts.push_back(doc::Layout(name, order++));
+    document = document_of(std::move(drawing), scratch("dialog") / "plan.dxf");
+    document.current_sheet = current_sheet;
+    auto services = std::make_shared<PrintServices>();
+    services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+    services->query_printers = [] { return true; };
+    job.services = services;
+    job.refresh_from_document(document);
+  }
+  std::string draw(bool builtin_dialogs = true) {
+    ImGui::SetClipboardText("");
+    ImGui::NewFrame();
+    ImGui::LogToClipboard();
+    returned = print_dialog(job, document, Language::English, builtin_dialogs);
+    ImGui::LogFinish();
+    ImGui::Render();
+    return std::string(ImGui::GetClipboardText());
+  }
+  // Presses an item of the dialog's own rows (the target row, the buttons).
+  void press(const std::string& item) {
+    ImGuiWindow* dialog = ImGui::FindWindowByName(label(Language::English, 102, "print-dialog").c_str());
+    ASSERT_NE(dialog, nullptr);
+    ImGui::ActivateItem(dialog->GetID(item.c_str()));
+  }
+  // Presses an item of the paper grid (inside the dialog's column table).
+  void press_in_paper_grid(const std::string& item) {
+    const ImGuiWindow* dialog = ImGui::FindWindowByName(label(Language::English, 102, "print-dialog").c_str());
+    ASSERT_NE(dialog, nullptr);
+    const ImGuiID columns = ImHashStr("print-columns", 0, dialog->ID);
+    const ImGuiID grid = ImHashStr("viewer-print-paper-grid", 0, columns);
+    ASSERT_NE(ImGui::TableFindByID(grid), nullptr);
+    ImGui::ActivateItem(ImHashStr(item.c_str(), 0, grid));
+  }
+
+  HeadlessFrame frame;
+  ViewerDocument document;
+  PrintJob job;
+  std::optional<std::string> returned;
+};
+
+// The first target button stands for model space on the model sheet and for
+// the current sheet on a layout; all sheets list each sheet with its paper
+// (a sheet without a name as "Model") and, for more than one, the page count.
+TEST(PrintDialog, TargetsAndTheSheetList) {
+  {
+    DialogFrame dialog({"Plan", "Site"});
+    dialog.draw();
+    std::string text = dialog.draw();
+    EXPECT_TRUE(holds(text, "All sheets (one PDF) (2)")) << text;
+    EXPECT_FALSE(holds(text, "Current sheet")) << text;
+    dialog.press("All sheets (one PDF) (2)##t-all");
+    dialog.draw();
+    ASSERT_EQ(dialog.job.target, PrintTarget::All);
+    ASSERT_EQ(dialog.job.sheet_settings.size(), 2u);
+    dialog.job.sheet_settings[1].sheet.reset();
+    text = dialog.draw();
+    EXPECT_TRUE(holds(text, "\u2022 Plan \u2014 " + dialog.job.sheet_settings[0].paper_name)) << text;
+    EXPECT_TRUE(holds(text, "\u2022 Model \u2014 " + dialog.job.sheet_settings[1].paper_name)) << text;
+    EXPECT_TRUE(holds(text, "Page: 2 pages")) << text;
+    dialog.press(label(Language::English, 70, "t-first"));
+    dialog.draw();
+    EXPECT_EQ(dialog.job.target, PrintTarget::Model);
+  }
+  {
+    DialogFrame dialog({"Plan"}, 1);
+    dialog.draw();
+    const std::string text = dialog.draw();
+    EXPECT_TRUE(holds(text, "Current sheet")) << text;
+    EXPECT_EQ(dialog.job.target, PrintTarget::Current);
+    dialog.press("All sheets (one PDF) (1)##t-all");
+    dialog.draw();
+    ASSERT_EQ(dialog.job.target, PrintTarget::All);
+    const std::string one = dialog.draw();
+    EXPECT_TRUE(holds(one, "\u2022 Plan \u2014 ")) << one;
+    EXPECT_FALSE(holds(one, "Page: ")) << one;
+  }
+}
+
+// The sheet line names the paper as it lies; the two-sided box shows the
+// mode's text; the plot-style box shows "None" for a blank name or "none" in
+// any case.
+TEST(PrintDialog, SheetLineTwoSidedAndStyleTexts) {
+  DialogFrame dialog;
+  dialog.draw();
+  ASSERT_TRUE(dialog.job.settings);
+  plot::PlotSettings& s = *dialog.job.settings;
+  s.paper_width_mm = 210.0;
+  s.paper_height_mm = 297.0;
+  s.landscape = false;
+  std::string text = dialog.draw();
+  EXPECT_TRUE(holds(text, "Sheet: 210.0 \u00d7 297.0 mm")) << text;
+  s.landscape = true;
+  text = dialog.draw();
+  EXPECT_TRUE(holds(text, "Sheet: 297.0 \u00d7 210.0 mm")) << text;
+
+  for (const auto& [name, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"NONE", "None"}, {" \t", "None"}, {"mono.ctb", "mono.ctb"}}) {
+    s.plot_style_name = name;
+    text = dialog.draw();
+    EXPECT_TRUE(holds(text, shown)) << name << " in\n" << text;
+    if (name == "NONE") {
+      EXPECT_FALSE(holds(text, "NONE")) << text;
+    }
+  }
+
+  dialog.job.to_printer = true;
+  for (const auto& [duplex, shown] : std::vector<std::pair<std::uint8_t, std::string>>{
+           {255, "Printer default"}, {0, "Single-sided"}, {1, "Both sides (long edge)"}, {2, "Both sides (short edge)"}}) {
+    dialog.job.duplex = duplex;
+    text = dialog.draw();
+    EXPECT_TRUE(holds(text, shown)) << int(duplex) << " in\n" << text;
+  }
+}
+
+// Print… stays inert for a printer when no printer is listed; Cancel closes
+// the dialog and clears its status line; the "×" of a loaded table drops it
+// and its name.
+TEST(PrintDialog, InertPrintCancelAndTheStyleCross) {
+  DialogFrame dialog;
+  dialog.job.to_printer = true;
+  dialog.draw();
+  dialog.draw();
+  dialog.job.message = "an earlier error";
+  dialog.press(label(Language::English, 95, "print-go"));
+  dialog.draw();
+  EXPECT_EQ(dialog.returned, std::nullopt);
+  EXPECT_TRUE(dialog.job.open);
+  EXPECT_EQ(dialog.job.message, "an earlier error");
+  dialog.press(label(Language::English, 96, "print-cancel"));
+  dialog.draw();
+  EXPECT_FALSE(dialog.job.open);
+  EXPECT_FALSE(dialog.job.message);
+
+  dialog.job.refresh_from_document(dialog.document);
+  dialog.job.to_printer = false;
+  dialog.job.style_file_name = "pens.ctb";
+  dialog.job.settings->plot_style_name = "pens.ctb";
+  dialog.job.settings->plot_style_table = std::make_shared<doc::PlotStyleTable>();
+  dialog.draw();
+  dialog.draw();
+  dialog.press_in_paper_grid("\u00d7##style-none");
+  dialog.draw();
+  EXPECT_FALSE(dialog.job.settings->plot_style_table);
+  EXPECT_EQ(dialog.job.settings->plot_style_name, "");
+}
+
+// Each change in the paper grid renders the preview anew from the changed
+// settings.
+TEST(PrintDialog, PaperGridChangesRefreshThePreview) {
+  DialogFrame dialog;
+  dialog.draw();
+  dialog.draw();
+  ASSERT_TRUE(dialog.job.preview) << dialog.job.message.value_or("");
+  struct Case {
+    const char* what;
+    std::string item;
+    std::function<bool(const plot::PlotSettings&)> value;
+  };
+  const std::vector<Case> cases = {
+      {"fit", label(Language::English, 83, "fit"), [](const plot::PlotSettings& s) { return s.fit_to_paper; }},
+      {"center", label(Language::English, 86, "center"), [](const plot::PlotSettings& s) { return s.center; }},
+      {"transparency", label(Language::English, 89, "transparency"),
+       [](const plot::PlotSettings& s) { return s.plot_transparency; }},
+      {"lineweights", label(Language::English, 5, "plot-lw"),
+       [](const plot::PlotSettings& s) { return s.plot_lineweights; }},
+      {"landscape", label(Language::English, 76, "landscape"), [](const plot::PlotSettings& s) { return s.landscape; }},
+      {"portrait", label(Language::English, 75, "portrait"), [](const plot::PlotSettings& s) { return s.landscape; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.what == std::string("landscape")) dialog.job.settings->landscape = false;
+    if (c.what == std::string("portrait")) dialog.job.settings->landscape = true;
+    dialog.job.preview_dirty = true;
+    dialog.draw();
+    const bool before = c.value(*dialog.job.settings);
+    ASSERT_EQ(c.value(dialog.job.preview->settings), before);
+    dialog.press_in_paper_grid(c.item);
+    dialog.draw();
+    EXPECT_NE(c.value(*dialog.job.settings), before);
+    ASSERT_TRUE(dialog.job.preview);
+    EXPECT_EQ(c.value(dialog.job.preview->settings), c.value(*dialog.job.settings));
+  }
+}
+
+// A save dialog that is cancelled leaves the dialog open with its status line.
+TEST(PrintDialog, ACancelledSaveChangesNothing) {
+  const std::filesystem::path dir = scratch("zenity-save-cancel");
+  const std::filesystem::path program = dir / "zenity";
+  std::ofstream(program) << "#!/bin/sh\nexit 1\n";
+  ::chmod(program.c_str(), 0755);
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv path("PATH", dir.string());
+  DialogFrame dialog;
+  dialog.draw(false);
+  dialog.draw(false);
+  ASSERT_FALSE(dialog.job.message) << *dialog.job.message;
+  dialog.press(label(Language::English, 95, "print-go"));
+  dialog.draw(false);
+  EXPECT_EQ(dialog.returned, std::nullopt);
+  EXPECT_TRUE(dialog.job.open);
+  EXPECT_FALSE(dialog.job.message);
+  EXPECT_FALSE(file_browser_open());
+  std::filesystem::remove_all(dir);
+}
+
+// A plot-style file chosen in the grid is read as a plot-style table after the
+// window is drawn.
+TEST(PrintDialog, AChosenPlotStyleFileIsLoadedAsATable) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path ctb = testdata::find_sample(root, "ctbtest.ctb");
+  ASSERT_TRUE(std::filesystem::exists(ctb)) << ctb;
+  DialogFrame dialog;
+  dialog.draw();
+  dialog.job.pending_file = PendingFile{0, ctb};
+  dialog.draw();
+  EXPECT_FALSE(dialog.job.message) << *dialog.job.message;
+  EXPECT_EQ(dialog.job.style_file_name, std::optional<std::string>("ctbtest.ctb"));
+  EXPECT_TRUE(dialog.job.settings->plot_style_table);
 }
 
 // ---------------------------------------------------------------- Drawing notes
