@@ -2559,6 +2559,50 @@ TEST(PrintDialog, PaperGridChangesRefreshThePreview) {
   }
 }
 
+// A print sent to a printer answers with the hand-off's text for the status
+// line; a plot that cannot be made stops before any dialog opens or any job is
+// sent, with the reason in the dialog.
+TEST(PrintDialog, APrintSentOrStoppedBeforeItStarts) {
+  {
+    DialogFrame dialog;
+    dialog.job.services->submit = [](std::span<const std::uint8_t>, const print::PrintOptions&) {
+      return Result<std::string>(std::string("request office-42"));
+    };
+    dialog.job.to_printer = true;
+    dialog.job.printers = {print::PrinterQueue{"office", "", true}};
+    dialog.draw();
+    dialog.draw();
+    dialog.press(label(Language::English, 95, "print-go"));
+    dialog.draw();
+    EXPECT_EQ(dialog.returned, std::optional<std::string>("Sent to the printer: request office-42"));
+  }
+  for (const bool to_printer : {false, true}) {
+    SCOPED_TRACE(to_printer);
+    DialogFrame dialog;
+    bool sent = false;
+    dialog.job.services->submit = [&sent](std::span<const std::uint8_t>, const print::PrintOptions&) {
+      sent = true;
+      return Result<std::string>(std::string("sent"));
+    };
+    dialog.job.to_printer = to_printer;
+    dialog.job.printers = {print::PrinterQueue{"office", "", true}};
+    dialog.draw();
+    dialog.draw();
+    // An offset beyond 100000 mm cannot be plotted.
+    dialog.job.settings->center = false;
+    dialog.job.settings->offset_mm[0] = 200000.0;
+    ASSERT_FALSE(plot_to_pdf(dialog.job, dialog.document).ok());
+    dialog.press(label(Language::English, 95, "print-go"));
+    dialog.draw();
+    EXPECT_EQ(dialog.returned, std::nullopt);
+    ASSERT_TRUE(dialog.job.message);
+    EXPECT_TRUE(dialog.job.message->starts_with("Could not print: ")) << *dialog.job.message;
+    EXPECT_TRUE(dialog.job.open);
+    EXPECT_FALSE(file_browser_open());
+    EXPECT_FALSE(sent);
+  }
+}
+
 // A save dialog that is cancelled leaves the dialog open with its status line.
 TEST(PrintDialog, ACancelledSaveChangesNothing) {
   const std::filesystem::path dir = scratch("zenity-save-cancel");
