@@ -1318,6 +1318,76 @@ TEST(FileDialog, ACancelledDialogChoosesNothingAndRelativePathEntriesAreSkipped)
   std::filesystem::remove_all(dir);
 }
 
+// What each shortcut does: Ctrl+F shows the search panel (a second press
+// keeps it), Ctrl+Shift+L toggles the layers panel, F1 shows About, Home asks
+// for a fit; Ctrl+W and Ctrl+P need a document; Enter finishes an area only.
+TEST(Shortcuts, EachShortcutsEffectOnTheViewer) {
+  ViewerApp app;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  app.print_job.services = services;
+  app.fit_requested = false;
+  for (int i = 0; i < 2; ++i) {
+    apply_shortcut(app, Shortcut::ShowSearch, true);
+    EXPECT_TRUE(app.show_search);
+    apply_shortcut(app, Shortcut::About, true);
+    EXPECT_TRUE(app.show_about);
+  }
+  apply_shortcut(app, Shortcut::ToggleLayers, true);
+  EXPECT_TRUE(app.show_layers);
+  apply_shortcut(app, Shortcut::ToggleLayers, true);
+  EXPECT_FALSE(app.show_layers);
+  apply_shortcut(app, Shortcut::Fit, true);
+  EXPECT_TRUE(app.fit_requested);
+  apply_shortcut(app, Shortcut::CloseDocument, true);  // no document: nothing
+  apply_shortcut(app, Shortcut::Print, true);
+  EXPECT_FALSE(app.print_job.open);
+
+  for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) add_document(app, document_of(doc::Drawing{}, name));
+  apply_shortcut(app, Shortcut::Print, true);
+  EXPECT_TRUE(app.print_job.open);
+  app.highlight = Handle{7};
+  app.fit_requested = false;
+  apply_shortcut(app, Shortcut::CloseDocument, true);
+  ASSERT_EQ(app.documents.size(), 2u);
+  EXPECT_EQ(app.current_document, 1u);
+  EXPECT_TRUE(app.fit_requested);
+  EXPECT_FALSE(app.highlight);
+
+  struct Case {
+    MeasureMode mode;
+    std::optional<double> area;
+  };
+  for (const Case c : {Case{kMeasureArea, 6.0}, Case{kMeasureDistance, std::nullopt}, Case{kMeasureNone, std::nullopt}}) {
+    SCOPED_TRACE(int(c.mode));
+    app.measuring.measure_mode = c.mode;
+    app.measuring.measure_points = {{0, 0}, {4, 0}, {0, 3}};
+    app.measuring.measurement.reset();
+    apply_shortcut(app, Shortcut::FinishArea, true);
+    if (c.area) {
+      ASSERT_TRUE(app.measuring.measurement);
+      EXPECT_EQ(app.measuring.measurement->value, *c.area);
+      EXPECT_EQ(app.measuring.measurement->kind, kMeasureArea);
+    } else {
+      EXPECT_FALSE(app.measuring.measurement);
+    }
+  }
+}
+
+// The window's title: the program's name alone, or the current document's
+// file name, a blank, an em dash, a blank and the program's name.
+TEST(WindowTitle, NamesTheCurrentDocument) {
+  ViewerApp app;
+  app.language = Language::English;
+  EXPECT_EQ(window_title(app), "Vorn Viewer");
+  add_document(app, document_of(doc::Drawing{}, "/plans/site plan.dxf"));
+  add_document(app, document_of(doc::Drawing{}, "b.dwg"));
+  EXPECT_EQ(window_title(app), "b.dwg \u2014 Vorn Viewer");
+  app.current_document = 0;
+  EXPECT_EQ(window_title(app), "site plan.dxf \u2014 Vorn Viewer");
+}
+
 TEST(Toolbar, TheProgramNameIsAStrongLabel) {
   HeadlessFrame frame;
   ViewerApp app;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vorn/ui/shortcuts.h"
 #include "vorn/ui/viewer_state.h"
 
 namespace vorn::ui {
@@ -42,6 +43,12 @@ ViewerFonts load_viewer_fonts();
 const ViewerFonts& viewer_fonts();
 
 void apply_viewer_visuals(const ViewerColors& colors);
+
+// What a keyboard shortcut of the frame does to the viewer state.
+void apply_shortcut(ViewerApp& app, Shortcut shortcut, bool builtin_dialogs);
+// The window's title: the current document's file name, " — " and the
+// program's name; the program's name alone without a document.
+std::string window_title(const ViewerApp& app);
 
 void toolbar(ViewerApp& app, bool builtin_dialogs);
 void document_tabs(ViewerApp& app);
