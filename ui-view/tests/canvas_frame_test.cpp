@@ -432,6 +432,9 @@ TEST(CanvasFrame, HighlightBoxAndMeasuringOverlay) {
   slant.start = {10.0, 5.0, 0.0};
   slant.end = {30.0, 15.0, 0.0};
   drawing.model.insert(doc::Entity{slant, {}, doc::Handle{0x2C}});
+  doc::Insert unknown;  // a reference to a block that is not there: no extents
+  unknown.block_name = "missing";
+  drawing.model.insert(doc::Entity{unknown, {}, doc::Handle{0x2D}});
   OpenedSheets opened;
   opened.path = "plan.dxf";
   opened.drawing = std::make_shared<doc::Drawing>(std::move(drawing));
@@ -480,6 +483,8 @@ TEST(CanvasFrame, HighlightBoxAndMeasuringOverlay) {
   EXPECT_NEAR(y1, 50.0f, 0.02f);
 
   app.highlight = doc::Handle{0x2B};  // not in this space: no box
+  EXPECT_TRUE(of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).empty());
+  app.highlight = doc::Handle{0x2D};  // empty extents: no box
   EXPECT_TRUE(of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).empty());
 
   app.highlight.reset();
