@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -1373,6 +1374,72 @@ TEST(Shortcuts, EachShortcutsEffectOnTheViewer) {
       EXPECT_FALSE(app.measuring.measurement);
     }
   }
+}
+
+// The Print dialog stays open over a document; once no document is left it is
+// closed in the same frame and its own status text dropped.
+TEST(PrintDialogFrame, ClosedWhenNoDocumentIsLeft) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  app.print_job.services = services;
+  add_document(app, document_of(doc::Drawing{}));
+  app.print_job.refresh_from_document(*app.current());
+  frame.begin();
+  print_dialog_frame(app, true);
+  frame.end();
+  EXPECT_TRUE(app.print_job.open);
+  app.print_job.message = "an earlier error";
+  close_current_document(app);
+  frame.begin();
+  print_dialog_frame(app, true);
+  frame.end();
+  EXPECT_FALSE(app.print_job.open);
+  EXPECT_FALSE(app.print_job.message);
+}
+
+// What the built-in browser answers goes where it was asked for: drawings to
+// the opening queue in order, a plot-style file and a .pc3 file to the Print
+// dialog as files of their kinds, a PDF path to the save whose text lands in
+// the status line.
+TEST(FileChoice, EachPurposeGoesWhereItWasAskedFor) {
+  ViewerApp app;
+  const std::filesystem::path dir = scratch("file-choice");
+  take_file_choice(app, FilePurpose::OpenPlotStyle, {dir / "pens.ctb"});
+  ASSERT_TRUE(app.print_job.pending_file);
+  EXPECT_EQ(app.print_job.pending_file->kind, 0);
+  EXPECT_EQ(app.print_job.pending_file->path, dir / "pens.ctb");
+  take_file_choice(app, FilePurpose::OpenPc3, {dir / "plotter.pc3"});
+  ASSERT_TRUE(app.print_job.pending_file);
+  EXPECT_EQ(app.print_job.pending_file->kind, 1);
+  EXPECT_EQ(app.print_job.pending_file->path, dir / "plotter.pc3");
+  app.print_job.pending_file.reset();
+  take_file_choice(app, FilePurpose::OpenPc3, {});
+  EXPECT_FALSE(app.print_job.pending_file);
+
+  take_file_choice(app, FilePurpose::OpenDrawings, {dir / "missing" / "a.dxf", dir / "missing" / "b.dxf"});
+  ASSERT_TRUE(app.opening_job);
+  EXPECT_EQ(app.opening_job->path(), dir / "missing" / "a.dxf");
+  EXPECT_EQ(app.pending_paths, (std::deque<std::filesystem::path>{dir / "missing" / "b.dxf"}));
+  cancel_opening(app);
+
+  doc::Drawing d;
+  doc::Line line;
+  line.end = {10.0, 5.0, 0.0};
+  d.model.insert(Entity{line, on_layer("0"), Handle{0x20}});
+  add_document(app, document_of(std::move(d), dir / "plan.dxf"));
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  app.print_job.services = services;
+  app.print_job.refresh_from_document(*app.current());
+  app.language = Language::English;
+  take_file_choice(app, FilePurpose::SavePdf, {dir / "out.pdf"});
+  EXPECT_EQ(app.status_line, "Plotted to " + (dir / "out.pdf").string());
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+  std::filesystem::remove_all(dir);
 }
 
 // The window's title: the program's name alone, or the current document's

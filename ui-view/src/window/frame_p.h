@@ -125,4 +125,12 @@ BrowserChoice confirmed_browser_choice(FilePurpose purpose, const std::filesyste
 // OK button does; the browser takes it in its next frame.
 void choose_in_file_browser(const std::filesystem::path& path);
 
+// The Print dialog of the frame: drawn for the current document while it is
+// open, its message put in the status line; closed when no document is left.
+void print_dialog_frame(ViewerApp& app, bool builtin_dialogs);
+// The files the built-in browser answered with, for what they were asked:
+// drawings to open, the PDF to save, or the plot-style or .pc3 file for the
+// Print dialog to load (the first file). No files: nothing.
+void take_file_choice(ViewerApp& app, FilePurpose purpose, std::vector<std::filesystem::path> paths);
+
 }  // namespace vorn::ui

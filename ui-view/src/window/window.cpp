@@ -65,6 +65,30 @@ void apply_shortcut(ViewerApp& app, Shortcut shortcut, bool builtin_dialogs) {
   }
 }
 
+void print_dialog_frame(ViewerApp& app, bool builtin_dialogs) {
+  if (!app.print_job.open) return;
+  if (ViewerDocument* document = app.current()) {
+    if (auto message = print_dialog(app.print_job, *document, app.language, builtin_dialogs)) app.status_line = *message;
+  } else {
+    close_print_dialog(app.print_job);
+  }
+}
+
+void take_file_choice(ViewerApp& app, FilePurpose purpose, std::vector<std::filesystem::path> paths) {
+  if (paths.empty()) return;
+  switch (purpose) {
+    case FilePurpose::OpenDrawings:
+      for (std::filesystem::path& path : paths) request_open(app, std::move(path));
+      break;
+    case FilePurpose::SavePdf:
+      if (ViewerDocument* document = app.current())
+        if (auto message = save_pdf_to(app.print_job, *document, app.language, paths.front())) app.status_line = *message;
+      break;
+    case FilePurpose::OpenPlotStyle: app.print_job.pending_file = PendingFile{0, paths.front()}; break;
+    case FilePurpose::OpenPc3: app.print_job.pending_file = PendingFile{1, paths.front()}; break;
+  }
+}
+
 std::string window_title(const ViewerApp& app) {
   std::string title(tr(app.language, 0));
   if (const ViewerDocument* document = app.current()) title = document_title(*document) + " — " + title;
@@ -177,26 +201,8 @@ CanvasFrame update(ViewerApp& app, SDL_Window* window, const std::vector<std::fi
   about_window(app);
   attribution_window(app);
   notes_window(app);
-  if (app.print_job.open) {
-    if (ViewerDocument* document = app.current()) {
-      if (auto message = print_dialog(app.print_job, *document, app.language, builtin_dialogs)) app.status_line = *message;
-    } else {
-      close_print_dialog(app.print_job);
-    }
-  }
-  if (auto chosen = file_browser_frame(app.language)) {
-    switch (chosen->first) {
-      case FilePurpose::OpenDrawings:
-        for (std::filesystem::path& path : chosen->second) request_open(app, std::move(path));
-        break;
-      case FilePurpose::SavePdf:
-        if (ViewerDocument* document = app.current())
-          if (auto message = save_pdf_to(app.print_job, *document, app.language, chosen->second.front())) app.status_line = *message;
-        break;
-      case FilePurpose::OpenPlotStyle: app.print_job.pending_file = PendingFile{0, chosen->second.front()}; break;
-      case FilePurpose::OpenPc3: app.print_job.pending_file = PendingFile{1, chosen->second.front()}; break;
-    }
-  }
+  print_dialog_frame(app, builtin_dialogs);
+  if (auto chosen = file_browser_frame(app.language)) take_file_choice(app, chosen->first, std::move(chosen->second));
   if (ImGui::IsKeyPressed(static_cast<int>(SDL_SCANCODE_ESCAPE), true)) press_escape(app);
   return canvas;
 }
