@@ -119,6 +119,22 @@ TEST(CanvasFrame, GridStepsEveryHundredPixelsAndStopsBelowFour) {
   for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], 100.0f * i + 0.5f, 1e-3f) << i;
   for (std::size_t i = 0; i < ys.size(); ++i) EXPECT_NEAR(ys[i], 100.0f * i + 0.5f, 1e-3f) << i;
 
+  // Off the grid the first line is the multiple of the step at or before the
+  // canvas's edge: around (250, 250) the view runs from x = -4750, so the lines
+  // start at -5000 (25 pixels left of the canvas) and end at 5000; from
+  // y = -3750 they start at -4000 and end at 4000.
+  document.view_center = {250, 250};
+  xs.clear();
+  ys.clear();
+  line_centres(of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(1000, 800)), app.colors.grid), xs, ys);
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  ASSERT_EQ(xs.size(), 11u);
+  ASSERT_EQ(ys.size(), 9u);
+  for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], 100.0f * i - 25.0f + 0.5f, 1e-3f) << i;
+  for (std::size_t i = 0; i < ys.size(); ++i) EXPECT_NEAR(ys[i], 100.0f * i + 25.0f + 0.5f, 1e-3f) << i;
+  document.view_center = {0, 0};
+
   // On a canvas 20 pixels high, 1000 units give 200-unit lines 4 pixels apart,
   // 1250 units the same lines 3.2 pixels apart: no grid.
   struct Case {
@@ -249,6 +265,29 @@ TEST(CanvasFrame, ConstructionLinesAndRays) {
   EXPECT_EQ(span_of(203)[0], 1e9f);
 }
 
+// On a canvas taller than wide the lines reach four times its height; a ray
+// pointing up in the drawing runs up the screen.
+TEST(CanvasFrame, ARayUpwardsOnATallCanvas) {
+  CanvasContext context;
+  ViewerApp app;
+  render::Scene scene;
+  scene.points = {{0.0, 0.0}, {0.0, 1.0}};
+  render::SceneItem item;
+  item.kind = render::SceneItemKind::ConstructionLine;
+  item.count = 2;
+  item.construction_flags = 1u;
+  item.rgb = {204, 10, 10};
+  scene.items.push_back(item);
+  show_scene(app, std::move(scene));
+  // Canvas 0..100 x 0..200, view 200 high around (0, 0): u = 1, the origin at (50, 100).
+  app.current()->view_height = 200.0;
+  float top = 1e9f, bottom = -1e9f;
+  for (const ImDrawVert& v : canvas_frame(app, ImVec2(0, 0), ImVec2(100, 200)))
+    if (v.col == IM_COL32(204, 10, 10, 255)) top = std::min(top, v.pos.y), bottom = std::max(bottom, v.pos.y);
+  EXPECT_NEAR(top, 100.0f - 800.0f, 1.0f);
+  EXPECT_NEAR(bottom, 100.0f, 1.0f);
+}
+
 // A drag pans the view unless a measurement is active; the wheel zooms about
 // the pointer either way (one notch is 40 pixels: a factor of exp(0.08)).
 TEST(CanvasFrame, DragPansOnlyWhileNotMeasuringAndTheWheelAlwaysZooms) {
@@ -284,6 +323,99 @@ TEST(CanvasFrame, DragPansOnlyWhileNotMeasuringAndTheWheelAlwaysZooms) {
     const double u = document.view_height / 100.0;
     EXPECT_NEAR(document.view_center.x + 20.0 * u, under.x, 1e-9);
     EXPECT_NEAR(document.view_center.y + 10.0 * u, under.y, 1e-9);
+
+    // With the pointer off the canvas the wheel zooms nothing.
+    const double height = document.view_height;
+    io.MousePos = ImVec2(600, 400);
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    io.MouseWheel = 1.0f;
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    io.MouseWheel = 0.0f;
+    EXPECT_EQ(document.view_height, height);
+  }
+}
+
+// The frame that zooms paints with the zoomed view: a layout's paper 100 wide,
+// seen 100 units high on a 100-pixel canvas, is 100 * exp(0.08) pixels wide
+// after one notch about the canvas centre.
+TEST(CanvasFrame, TheZoomingFramePaintsTheNewView) {
+  CanvasContext context;
+  ViewerApp app;
+  render::Scene scene;
+  scene.paper.present = true;
+  scene.paper.size = {100.0, 50.0};
+  show_scene(app, std::move(scene), true);
+  app.current()->view_height = 100.0;
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(100, 50);
+  canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+  io.MouseWheel = 1.0f;
+  const auto vertices = canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+  io.MouseWheel = 0.0f;
+  float right = -1e9f;
+  for (const ImDrawVert& v : of_colour(vertices, app.colors.paper)) right = std::max(right, v.pos.x);
+  EXPECT_NEAR(right, 100.0f + 100.0f * static_cast<float>(std::exp(0.08)), 1e-3f);
+}
+
+// The pointer over the canvas gives the drawing point under it; off the
+// canvas there is none.
+TEST(CanvasFrame, CursorPositionFollowsThePointer) {
+  CanvasContext context;
+  ViewerApp app;
+  show_scene(app, render::Scene{});
+  ViewerDocument& document = *app.current();
+  document.view_center = {5, 7};
+  document.view_height = 100.0;  // u = 1 on the 100-pixel canvas, the centre at (100, 50)
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(120, 40);
+  canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+  canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+  ASSERT_TRUE(app.cursor_position);
+  EXPECT_EQ(*app.cursor_position, (geom::Vec2{25, 17}));
+  io.MousePos = ImVec2(600, 400);
+  canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+  EXPECT_FALSE(app.cursor_position);
+}
+
+// While the radius tool is on, a click picks a circle whose curve lies within
+// four pixels of the pointer; one five pixels off gives only the prompt.
+TEST(CanvasFrame, RadiusClickPicksWithinFourPixels) {
+  struct Case {
+    float x;  // the pointer's screen x on the canvas's middle row
+    bool picked;
+  };
+  for (const Case c : {Case{123.0f, true}, Case{125.5f, false}}) {
+    SCOPED_TRACE(c.x);
+    CanvasContext context;
+    ViewerApp app;
+    doc::Drawing drawing;
+    doc::Circle circle;
+    circle.radius = 20.0;
+    drawing.model.insert(doc::Entity{circle, {}, doc::Handle{0x30}});
+    OpenedSheets opened;
+    opened.path = "plan.dxf";
+    opened.drawing = std::make_shared<doc::Drawing>(std::move(drawing));
+    add_document(app, make_document(std::move(opened)));
+    ViewerDocument& document = *app.current();
+    document.sheets[0].scene = render::Scene{};
+    document.sheets[0].buffers = std::make_shared<SceneBuffers>();
+    app.fit_requested = false;
+    document.view_height = 100.0;  // u = 1 on the 100-pixel canvas, the origin at (100, 50)
+    app.measuring.measure_mode = kMeasureRadius;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(c.x, 50);
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    io.MouseDown[0] = true;
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    io.MouseDown[0] = false;
+    canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    if (c.picked) {
+      ASSERT_TRUE(app.measuring.measurement);
+      EXPECT_EQ(app.measuring.measurement->value, 20.0);
+    } else {
+      EXPECT_FALSE(app.measuring.measurement);
+      EXPECT_EQ(app.status_line, std::string(tr(app.language, 59)));
+    }
   }
 }
 
@@ -296,6 +428,13 @@ TEST(CanvasFrame, HighlightBoxAndMeasuringOverlay) {
   doc::Line dot;
   dot.start = dot.end = {10.0, 5.0, 0.0};
   drawing.model.insert(doc::Entity{dot, {}, doc::Handle{0x2A}});
+  doc::Line slant;
+  slant.start = {10.0, 5.0, 0.0};
+  slant.end = {30.0, 15.0, 0.0};
+  drawing.model.insert(doc::Entity{slant, {}, doc::Handle{0x2C}});
+  doc::Insert unknown;  // a reference to a block that is not there: no extents
+  unknown.block_name = "missing";
+  drawing.model.insert(doc::Entity{unknown, {}, doc::Handle{0x2D}});
   OpenedSheets opened;
   opened.path = "plan.dxf";
   opened.drawing = std::make_shared<doc::Drawing>(std::move(drawing));
@@ -328,7 +467,24 @@ TEST(CanvasFrame, HighlightBoxAndMeasuringOverlay) {
     }
   }
 
+  // A line from (10, 5) to (30, 15) lies at 110..130 x 35..45: its box with
+  // the stroke outside reaches 105..135 x 30..50.
+  app.highlight = doc::Handle{0x2C};
+  accent = of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent);
+  ASSERT_FALSE(accent.empty());
+  x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (const ImDrawVert& v : accent) {
+    x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+  }
+  EXPECT_NEAR(x0, 105.0f, 0.02f);
+  EXPECT_NEAR(x1, 135.0f, 0.02f);
+  EXPECT_NEAR(y0, 30.0f, 0.02f);
+  EXPECT_NEAR(y1, 50.0f, 0.02f);
+
   app.highlight = doc::Handle{0x2B};  // not in this space: no box
+  EXPECT_TRUE(of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).empty());
+  app.highlight = doc::Handle{0x2D};  // empty extents: no box
   EXPECT_TRUE(of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).empty());
 
   app.highlight.reset();
@@ -340,6 +496,20 @@ TEST(CanvasFrame, HighlightBoxAndMeasuringOverlay) {
   const std::size_t with_path =
       of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).size();
   EXPECT_GT(with_path, 2 * dot_only);  // two dots and the path between them
+  // The dot at (-50, 0) is a circle of radius 3 around (50, 50).
+  float left = 1e9f, right = -1e9f;
+  app.measuring.measure_points = {{-50.0, 0.0}};
+  for (const ImDrawVert& v : of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent))
+    left = std::min(left, v.pos.x), right = std::max(right, v.pos.x);
+  EXPECT_NEAR(left, 47.0f, 0.01f);
+  EXPECT_NEAR(right, 53.0f, 0.01f);
+  // Three points: an open path of two segments (four vertices each as plain
+  // quads), not closed back to the first point, also in area mode.
+  app.measuring.measure_mode = kMeasureArea;
+  app.measuring.measure_points = {{-50.0, 0.0}, {0.0, 30.0}, {50.0, 0.0}};
+  const std::size_t three =
+      of_colour(canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100)), app.colors.accent).size();
+  EXPECT_EQ(three, 3 * dot_only + 2 * 4);
 }
 
 // The values the status bar shows: written for a canvas at least a pixel each way,
@@ -378,6 +548,78 @@ TEST(CanvasFrame, StatusValuesDisplayWindowAndNotices) {
   document.scene_incomplete = true;
   canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
   EXPECT_EQ(app.status_line, std::string(tr(app.language, 24)) + " " + std::string(tr(app.language, 23)));
+}
+
+// A layout sheet leaves the model's display window as it was; without a
+// notice the status line keeps its text; a requested fit is done once.
+TEST(CanvasFrame, LayoutKeepsTheDisplayWindowAndNoNoticeKeepsTheStatusLine) {
+  CanvasContext context;
+  ViewerApp app;
+  render::Scene scene;
+  scene.paper.present = true;
+  scene.paper.size = {200.0, 50.0};
+  scene.bounds.add({0, 0});
+  scene.bounds.add({200, 50});
+  show_scene(app, std::move(scene), true);
+  ViewerDocument& document = *app.current();
+  app.status_line = "Plotted";
+  app.fit_requested = true;
+  canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+  EXPECT_FALSE(app.fit_requested);
+  EXPECT_FALSE(document.display_window);
+  EXPECT_EQ(app.status_line, "Plotted");
+  // The fit is not done again: the scene's fit is 105 units high at aspect 2.
+  document.view_height = 52.5;
+  canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+  EXPECT_EQ(document.view_height, 52.5);
+  EXPECT_NEAR(app.zoom_percent, 200.0, 1e-9);
+}
+
+// The border closes the painting: a 1-pixel outline in the border colour on
+// the inside of the canvas box.
+TEST(CanvasFrame, BorderInsideTheCanvasBox) {
+  CanvasContext context;
+  ViewerApp app;
+  show_scene(app, render::Scene{});
+  app.current()->view_height = 1e9;  // no grid
+  const auto border = of_colour(canvas_frame(app, ImVec2(10, 20), ImVec2(210, 120)), app.colors.canvas_border);
+  ASSERT_FALSE(border.empty());
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (const ImDrawVert& v : border) {
+    x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+  }
+  EXPECT_NEAR(x0, 10.0f, 0.05f);
+  EXPECT_NEAR(x1, 210.0f, 0.05f);
+  EXPECT_NEAR(y0, 20.0f, 0.05f);
+  EXPECT_NEAR(y1, 120.0f, 0.05f);
+}
+
+// A point of the contrast colour is black on a layout's light paper and white
+// on the dark model space, as the sheet's lines are.
+TEST(CanvasFrame, ContrastPointsFollowWhatTheSheetLiesOn) {
+  for (const bool layout : {false, true}) {
+    SCOPED_TRACE(layout);
+    CanvasContext context;
+    ViewerApp app;
+    render::Scene scene;
+    scene.paper.present = layout;
+    scene.paper.size = {10.0, 10.0};
+    scene.points = {{-20.0, -20.0}};
+    render::SceneItem point;
+    point.kind = render::SceneItemKind::Point;
+    point.count = 1;
+    point.contrast = 1;
+    scene.items.push_back(point);
+    show_scene(app, std::move(scene), layout);
+    app.current()->view_height = 100.0;
+    const auto vertices = canvas_frame(app, ImVec2(0, 0), ImVec2(200, 100));
+    const ImU32 expected = layout ? IM_COL32(0, 0, 0, 255) : IM_COL32(255, 255, 255, 255);
+    const bool found = std::any_of(vertices.begin(), vertices.end(), [&](const ImDrawVert& v) {
+      return v.col == expected && std::abs(v.pos.x - 80.0f) <= 2.01f && std::abs(v.pos.y - 70.0f) <= 2.01f;
+    });
+    EXPECT_TRUE(found);
+  }
 }
 
 // With no drawing the two-line hint is drawn in the weak text colour and nothing

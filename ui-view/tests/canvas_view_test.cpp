@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "window/canvas_view_p.h"
@@ -30,6 +31,8 @@ TEST(CanvasView, WheelZoomKeepsThePointUnderThePointer) {
       {1e-9, 400.0, {700, 100}, 1e-9},                        // no closer than 1e-9
       {9e17, -4000.0, {700, 100}, 1e18},                       // no farther than 1e18
       {0.0, 40.0, {700, 100}, 1.0 / std::exp(0.08)},          // an invalid height counts as 1
+      {100.0, 1e6, {700, 100}, 100.0},                         // exp(2000) is no finite factor: it counts as 1
+      {100.0, NAN, {700, 100}, 100.0},                         // nor is a factor that is not a number
   };
   for (const Case& c : cases) {
     geom::Vec2 center{5, -7};
@@ -41,6 +44,19 @@ TEST(CanvasView, WheelZoomKeepsThePointUnderThePointer) {
     EXPECT_NEAR(after.x, before.x, 1e-9 * std::max(1.0, c.view_height)) << c.view_height;
     EXPECT_NEAR(after.y, before.y, 1e-9 * std::max(1.0, c.view_height)) << c.view_height;
   }
+}
+
+// The pointer's offset is scaled by the units per pixel of a canvas at least
+// one pixel high: on a canvas half a pixel high a pixel still spans the view
+// height.
+TEST(CanvasView, WheelZoomOnACanvasBelowOnePixelCountsItAsOne) {
+  geom::Vec2 center{5, -7};
+  double height = 100.0;
+  wheel_zoom(center, height, 40.0, {10, 0}, {0, 0}, 0.5);
+  const double new_height = 100.0 / std::exp(0.08);
+  EXPECT_NEAR(height, new_height, 1e-12);
+  EXPECT_NEAR(center.x, 5.0 + (100.0 - new_height) * 10.0, 1e-9);
+  EXPECT_NEAR(center.y, -7.0, 1e-12);
 }
 
 TEST(CanvasView, GridStepZoomPercentAndVisibleWindow) {
@@ -57,6 +73,13 @@ TEST(CanvasView, GridStepZoomPercentAndVisibleWindow) {
   EXPECT_NEAR(zoom_percent(render::SceneBounds{}, 1.0, 1.05), 100.0, 1e-9);  // no bounds: the unit square
   EXPECT_EQ(zoom_percent(bounds, 2.0, 0.0), 100.0);
   EXPECT_NEAR(zoom_percent(bounds, NAN, 210.0), 100.0, 1e-9);  // a bad aspect counts as 1
+  // A width that overflows counts as the largest finite value: at aspect 4 the
+  // fit is that value / 4 * 1.05 high.
+  render::SceneBounds huge;
+  huge.add({-1e308, 0});
+  huge.add({1e308, 1});
+  const double huge_fit = std::numeric_limits<double>::max() / 4.0 * 1.05;
+  EXPECT_NEAR(zoom_percent(huge, 4.0, 1e306), huge_fit / 1e306 * 100.0, huge_fit / 1e306 * 1e-12);
 
   EXPECT_EQ(visible_window({10, 20}, 4.0, 1.5), (std::array<double, 4>{7, 18, 13, 22}));
   EXPECT_EQ(visible_window({0, 0}, -2.0, 1.0), (std::array<double, 4>{-1, -1, 1, 1}));

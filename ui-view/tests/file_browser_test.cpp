@@ -1,11 +1,17 @@
-// The built-in file browser's listing of a folder.
+// The built-in file browser: its listing of a folder, what confirming it
+// gives, and its window.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/frame_p.h"
@@ -67,6 +73,9 @@ TEST(FileBrowser, ConfirmedChoiceOpensTheChosenFilesOrEntersAFolder) {
 
   BrowserChoice one = confirmed_browser_choice(FilePurpose::OpenDrawings, root, {"a.dxf"}, "a.dxf");
   EXPECT_EQ(one.files, (Paths{root / "a.dxf"}));
+  // One chosen file is no choice of several: the name typed over it counts.
+  BrowserChoice typed = confirmed_browser_choice(FilePurpose::OpenDrawings, root, {"a.dxf"}, "b.dxf");
+  EXPECT_EQ(typed.files, (Paths{root / "b.dxf"}));
   BrowserChoice absolute = confirmed_browser_choice(FilePurpose::OpenDrawings, root, {}, "/elsewhere/c.dwg");
   EXPECT_EQ(absolute.files, (Paths{"/elsewhere/c.dwg"}));
 
@@ -78,6 +87,56 @@ TEST(FileBrowser, ConfirmedChoiceOpensTheChosenFilesOrEntersAFolder) {
   EXPECT_TRUE(nothing.files.empty());
   EXPECT_FALSE(nothing.folder);
   std::filesystem::remove_all(root);
+}
+
+// One frame of the built-in browser in a toolkit context of its own; gives
+// what it answered.
+std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> browser_frame() {
+  ImGui::NewFrame();
+  auto answer = file_browser_frame(Language::English);
+  ImGui::Render();
+  return answer;
+}
+
+// The browser for saving is titled "PDF" and starts with the suggested name,
+// in the working folder; ".." goes up one folder; confirming answers and closes
+// it.
+TEST(FileBrowser, SaveStartsWithTheSuggestedNameAndGoesUp) {
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(1280, 800);
+  io.DeltaTime = 1.0f / 60.0f;
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  const std::filesystem::path here = std::filesystem::current_path();
+  const std::string title = "PDF##viewer-file-browser";
+  const auto press = [&](const char* id) {
+    ImGuiWindow* browser = ImGui::FindWindowByName(title.c_str());
+    ASSERT_NE(browser, nullptr);
+    ImGui::ActivateItem(browser->GetID(id));
+  };
+
+  EXPECT_EQ(ask_for_files(FilePurpose::SavePdf, true, "plan-Model.pdf"), std::nullopt);
+  ASSERT_TRUE(file_browser_open());
+  EXPECT_FALSE(browser_frame());
+  press("OK##browser-ok");
+  auto answer = browser_frame();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->first, FilePurpose::SavePdf);
+  EXPECT_EQ(answer->second, (std::vector<std::filesystem::path>{here / "plan-Model.pdf"}));
+  EXPECT_FALSE(file_browser_open());
+
+  ask_for_files(FilePurpose::SavePdf, true, "out.pdf");
+  browser_frame();
+  press("..##up");
+  browser_frame();
+  choose_in_file_browser("out.pdf");
+  answer = browser_frame();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->second, (std::vector<std::filesystem::path>{here.parent_path() / "out.pdf"}));
+  ImGui::DestroyContext();
 }
 
 }  // namespace

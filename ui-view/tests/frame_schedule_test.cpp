@@ -42,6 +42,22 @@ TEST(FrameSchedule, ChangingFramesAskForMoreUpToTheLimit) {
   EXPECT_GT(draw_while_due(schedule, t, true), FrameSchedule::kFramesAfterEvent);
 }
 
+// A requested frame starts the count of changing frames anew, like an event:
+// after the limit was reached, a job's frame that looks different still gets
+// the frame after it.
+TEST(FrameSchedule, ARequestedFrameRestartsTheSettleCount) {
+  FrameSchedule schedule;
+  const Clock::time_point t = Clock::now();
+  schedule.note_event();
+  EXPECT_EQ(draw_while_due(schedule, t, true), FrameSchedule::kSettleLimit + 1);
+  ASSERT_FALSE(schedule.due(t));
+  schedule.request_within(t, 50ms);
+  ASSERT_TRUE(schedule.due(t + 50ms));
+  schedule.drawn(t + 50ms, true);
+  EXPECT_TRUE(schedule.due(t + 50ms));
+  EXPECT_EQ(draw_while_due(schedule, t + 50ms, true), FrameSchedule::kSettleLimit);
+}
+
 TEST(FrameSchedule, ARequestWakesTheLoopInTime) {
   FrameSchedule schedule;
   const Clock::time_point t = Clock::now();

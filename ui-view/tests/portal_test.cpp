@@ -273,9 +273,24 @@ TEST(PortalDialog, ChosenFilesCancelAndAMissingPortal) {
     EXPECT_EQ(portal.method, "SaveFile");
     EXPECT_EQ(portal.title, "Save");
     EXPECT_EQ(portal.current_name, "site plan-Layout1.pdf");
+    EXPECT_FALSE(portal.multiple);
     EXPECT_EQ(portal.filter_count, 1u);
     EXPECT_EQ(portal.first_filter, "PDF");
     EXPECT_EQ(portal.first_filter_globs, 1u);
+  }
+  {
+    // The viewer's own open dialog: several drawings, under the drawing
+    // filter first and "All files" second.
+    FakePortal portal(bus.address(), 0, {"file:///tmp/c.dxf"});
+    ASSERT_TRUE(portal.ready());
+    const auto chosen = ask_for_files(FilePurpose::OpenDrawings, false);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, (std::vector<std::filesystem::path>{"/tmp/c.dxf"}));
+    EXPECT_EQ(portal.method, "OpenFile");
+    EXPECT_TRUE(portal.multiple);
+    EXPECT_EQ(portal.filter_count, 2u);
+    EXPECT_EQ(portal.first_filter, "Vorn drawings");
+    EXPECT_EQ(portal.first_filter_globs, 3u);
   }
 }
 

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -28,6 +30,7 @@
 #include "vorn/ui/startup.h"
 #include "vorn/ui/texts.h"
 #include "vorn/ui/viewer_state.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::ui {
 namespace {
@@ -1136,8 +1139,15 @@ TEST(FileDialog, ZenityIsAskedToSaveOnlyForASave) {
   const std::vector<std::string> open = asked(FilePurpose::OpenDrawings);
   EXPECT_TRUE(has(open, "--multiple"));
   EXPECT_FALSE(has(open, "--save"));
+  // The drawing filter first, then every file.
+  const auto drawings = std::find(open.begin(), open.end(), "--file-filter=Vorn drawings | *.dxf *.dwg *.dwt");
+  const auto all = std::find(open.begin(), open.end(), "--file-filter=All files | *");
+  EXPECT_NE(drawings, open.end());
+  EXPECT_NE(all, open.end());
+  EXPECT_LT(drawings, all);
   std::filesystem::remove_all(dir);
 }
+
 
 // Without zenity the kdialog dialog is asked; for drawings it offers the
 // drawing filter first and every file second, and takes several files.
@@ -1712,6 +1722,176 @@ class HeadlessFrame {
   }
 };
 
+// A dialog that ends with a failure status was cancelled: what it printed is
+// no choice. A program in a PATH entry that is not absolute is not run: the
+// built-in browser opens instead.
+TEST(FileDialog, ACancelledDialogChoosesNothingAndRelativePathEntriesAreSkipped) {
+  const std::filesystem::path dir = scratch("zenity-cancel");
+  const std::filesystem::path program = dir / "zenity";
+  std::ofstream(program) << "#!/bin/sh\necho /tmp/a.dxf\nexit 1\n";
+  ::chmod(program.c_str(), 0755);
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  {
+    ScopedEnv path("PATH", dir.string());
+    const auto answer = ask_for_files(FilePurpose::OpenDrawings, false);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->empty());
+    EXPECT_FALSE(file_browser_open());
+  }
+  {
+    ScopedEnv path("PATH", std::filesystem::relative(dir).string());
+    ASSERT_FALSE(std::filesystem::relative(dir).is_absolute());
+    EXPECT_EQ(ask_for_files(FilePurpose::OpenDrawings, false), std::nullopt);
+    EXPECT_TRUE(file_browser_open());
+    // The browser answers and closes.
+    HeadlessFrame frame;
+    choose_in_file_browser(dir / "b.dxf");
+    ImGui::NewFrame();
+    const auto chosen = file_browser_frame(Language::English);
+    ImGui::Render();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->second, (std::vector<std::filesystem::path>{dir / "b.dxf"}));
+    EXPECT_FALSE(file_browser_open());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// What each shortcut does: Ctrl+F shows the search panel (a second press
+// keeps it), Ctrl+Shift+L toggles the layers panel, F1 shows About, Home asks
+// for a fit; Ctrl+W and Ctrl+P need a document; Enter finishes an area only.
+TEST(Shortcuts, EachShortcutsEffectOnTheViewer) {
+  ViewerApp app;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  app.print_job.services = services;
+  app.fit_requested = false;
+  for (int i = 0; i < 2; ++i) {
+    apply_shortcut(app, Shortcut::ShowSearch, true);
+    EXPECT_TRUE(app.show_search);
+    apply_shortcut(app, Shortcut::About, true);
+    EXPECT_TRUE(app.show_about);
+  }
+  apply_shortcut(app, Shortcut::ToggleLayers, true);
+  EXPECT_TRUE(app.show_layers);
+  apply_shortcut(app, Shortcut::ToggleLayers, true);
+  EXPECT_FALSE(app.show_layers);
+  apply_shortcut(app, Shortcut::Fit, true);
+  EXPECT_TRUE(app.fit_requested);
+  apply_shortcut(app, Shortcut::CloseDocument, true);  // no document: nothing
+  apply_shortcut(app, Shortcut::Print, true);
+  EXPECT_FALSE(app.print_job.open);
+
+  for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) add_document(app, document_of(doc::Drawing{}, name));
+  apply_shortcut(app, Shortcut::Print, true);
+  EXPECT_TRUE(app.print_job.open);
+  app.highlight = Handle{7};
+  app.fit_requested = false;
+  apply_shortcut(app, Shortcut::CloseDocument, true);
+  ASSERT_EQ(app.documents.size(), 2u);
+  EXPECT_EQ(app.current_document, 1u);
+  EXPECT_TRUE(app.fit_requested);
+  EXPECT_FALSE(app.highlight);
+
+  struct Case {
+    MeasureMode mode;
+    std::optional<double> area;
+  };
+  for (const Case c : {Case{kMeasureArea, 6.0}, Case{kMeasureDistance, std::nullopt}, Case{kMeasureNone, std::nullopt}}) {
+    SCOPED_TRACE(int(c.mode));
+    app.measuring.measure_mode = c.mode;
+    app.measuring.measure_points = {{0, 0}, {4, 0}, {0, 3}};
+    app.measuring.measurement.reset();
+    apply_shortcut(app, Shortcut::FinishArea, true);
+    if (c.area) {
+      ASSERT_TRUE(app.measuring.measurement);
+      EXPECT_EQ(app.measuring.measurement->value, *c.area);
+      EXPECT_EQ(app.measuring.measurement->kind, kMeasureArea);
+    } else {
+      EXPECT_FALSE(app.measuring.measurement);
+    }
+  }
+}
+
+// The Print dialog stays open over a document; once no document is left it is
+// closed in the same frame and its own status text dropped.
+TEST(PrintDialogFrame, ClosedWhenNoDocumentIsLeft) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  app.print_job.services = services;
+  add_document(app, document_of(doc::Drawing{}));
+  app.print_job.refresh_from_document(*app.current());
+  frame.begin();
+  print_dialog_frame(app, true);
+  frame.end();
+  EXPECT_TRUE(app.print_job.open);
+  app.print_job.message = "an earlier error";
+  close_current_document(app);
+  frame.begin();
+  print_dialog_frame(app, true);
+  frame.end();
+  EXPECT_FALSE(app.print_job.open);
+  EXPECT_FALSE(app.print_job.message);
+}
+
+// What the built-in browser answers goes where it was asked for: drawings to
+// the opening queue in order, a plot-style file and a .pc3 file to the Print
+// dialog as files of their kinds, a PDF path to the save whose text lands in
+// the status line.
+TEST(FileChoice, EachPurposeGoesWhereItWasAskedFor) {
+  ViewerApp app;
+  const std::filesystem::path dir = scratch("file-choice");
+  take_file_choice(app, FilePurpose::OpenPlotStyle, {dir / "pens.ctb"});
+  ASSERT_TRUE(app.print_job.pending_file);
+  EXPECT_EQ(app.print_job.pending_file->kind, 0);
+  EXPECT_EQ(app.print_job.pending_file->path, dir / "pens.ctb");
+  take_file_choice(app, FilePurpose::OpenPc3, {dir / "plotter.pc3"});
+  ASSERT_TRUE(app.print_job.pending_file);
+  EXPECT_EQ(app.print_job.pending_file->kind, 1);
+  EXPECT_EQ(app.print_job.pending_file->path, dir / "plotter.pc3");
+  app.print_job.pending_file.reset();
+  take_file_choice(app, FilePurpose::OpenPc3, {});
+  EXPECT_FALSE(app.print_job.pending_file);
+
+  take_file_choice(app, FilePurpose::OpenDrawings, {dir / "missing" / "a.dxf", dir / "missing" / "b.dxf"});
+  ASSERT_TRUE(app.opening_job);
+  EXPECT_EQ(app.opening_job->path(), dir / "missing" / "a.dxf");
+  EXPECT_EQ(app.pending_paths, (std::deque<std::filesystem::path>{dir / "missing" / "b.dxf"}));
+  cancel_opening(app);
+
+  doc::Drawing d;
+  doc::Line line;
+  line.end = {10.0, 5.0, 0.0};
+  d.model.insert(Entity{line, on_layer("0"), Handle{0x20}});
+  add_document(app, document_of(std::move(d), dir / "plan.dxf"));
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  app.print_job.services = services;
+  app.print_job.refresh_from_document(*app.current());
+  app.language = Language::English;
+  take_file_choice(app, FilePurpose::SavePdf, {dir / "out.pdf"});
+  EXPECT_EQ(app.status_line, "Plotted to " + (dir / "out.pdf").string());
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+  std::filesystem::remove_all(dir);
+}
+
+// The window's title: the program's name alone, or the current document's
+// file name, a blank, an em dash, a blank and the program's name.
+TEST(WindowTitle, NamesTheCurrentDocument) {
+  ViewerApp app;
+  app.language = Language::English;
+  EXPECT_EQ(window_title(app), "Vorn Viewer");
+  add_document(app, document_of(doc::Drawing{}, "/plans/site plan.dxf"));
+  add_document(app, document_of(doc::Drawing{}, "b.dwg"));
+  EXPECT_EQ(window_title(app), "b.dwg \u2014 Vorn Viewer");
+  app.current_document = 0;
+  EXPECT_EQ(window_title(app), "site plan.dxf \u2014 Vorn Viewer");
+}
+
 TEST(Toolbar, TheProgramNameIsAStrongLabel) {
   HeadlessFrame frame;
   ViewerApp app;
@@ -1745,6 +1925,10 @@ TEST(Visuals, ColoursAndScaledAccent) {
       {ImGuiCol_TextSelectedBg, Rgba{35, 71, 101, 115}},
       {ImGuiCol_Header, Rgba{35, 71, 101, 115}},
       {ImGuiCol_FrameBgActive, Rgba{27, 55, 78, 89}},
+      // Popups are windows; selectables and menu items are widgets, hovered and pressed.
+      {ImGuiCol_PopupBg, app.colors.panel_fill},
+      {ImGuiCol_HeaderHovered, app.colors.canvas_border},
+      {ImGuiCol_HeaderActive, Rgba{27, 55, 78, 89}},
   };
   for (const auto& c : cases) {
     const Rgba got = bytes(style.Colors[c.slot]);
@@ -1883,6 +2067,8 @@ TEST(Toolbar, ButtonsSetTheirSwitches) {
   click(5, "lw");
   EXPECT_NE(app.show_lineweights, lineweights);
   click(6, "about");
+  EXPECT_TRUE(app.show_about);
+  click(6, "about");  // it opens the window, it does not toggle it
   EXPECT_TRUE(app.show_about);
 
   add_document(app, document_of(doc::Drawing{}));
@@ -2075,6 +2261,108 @@ TEST(StatusBar, CoordinatesZoomSpaceNotesAndMeasuring) {
   EXPECT_TRUE(holds(drawn, "Plotted")) << drawn;
 }
 
+// "Open…" asks for drawings (here in the built-in browser): what is chosen
+// there comes back for opening. "Print…" opens the Print dialog for the
+// current document. The Measure menu is offered only with a document.
+TEST(Toolbar, OpenPrintAndTheMeasureMenu) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  app.print_job.services = services;
+  const auto draw = [&] {
+    frame.begin();
+    ImGui::LogToBuffer();
+    toolbar(app, true);
+    std::string drawn = GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+    frame.end();
+    return drawn;
+  };
+  std::string drawn = draw();
+  EXPECT_FALSE(holds(drawn, std::string(tr(app.language, 54)))) << drawn;
+  ASSERT_FALSE(file_browser_open());
+  press(label(app.language, 1, "open"));
+  draw();
+  ASSERT_TRUE(file_browser_open());
+  const std::filesystem::path chosen = std::filesystem::path(testing::TempDir()) / "chosen.dxf";
+  choose_in_file_browser(chosen);
+  ImGui::NewFrame();
+  const auto answer = file_browser_frame(app.language);
+  ImGui::Render();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->first, FilePurpose::OpenDrawings);
+  EXPECT_EQ(answer->second, (std::vector<std::filesystem::path>{chosen}));
+  EXPECT_FALSE(file_browser_open());
+
+  add_document(app, document_of(doc::Drawing{}));
+  drawn = draw();
+  EXPECT_TRUE(holds(drawn, std::string(tr(app.language, 54)))) << drawn;
+  ASSERT_FALSE(app.print_job.open);
+  press(label(app.language, 65, "print"));
+  draw();
+  EXPECT_TRUE(app.print_job.open);
+}
+
+// The current sheet of a layout is named by its layout; the notes button
+// opens the notes window.
+TEST(StatusBar, LayoutSpaceAndTheNotesButton) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  doc::Drawing drawing;
+  drawing.layouts.push_back(doc::Layout("Plan", 1));
+  add_document(app, document_of(std::move(drawing)));
+  app.current()->current_sheet = 1;
+  app.current()->notes = {"one"};
+  const std::string drawn = status_text(frame, app);
+  EXPECT_TRUE(holds(drawn, "Space: Plan")) << drawn;
+  EXPECT_TRUE(holds(drawn, "notes: 1")) << drawn;
+  press("notes: 1##notes");
+  status_text(frame, app);
+  EXPECT_TRUE(app.show_notes);
+}
+
+// The colours of the bar's texts, each shown alone: the measuring prompt and
+// the opening job in the accent colour, the measurement and the status line in
+// amber, and "Read-only" in the weak text colour at the row's right end.
+TEST(StatusBar, TextColoursAndTheReadOnlyLabelAtTheRightEnd) {
+  const ImU32 amber = IM_COL32(224, 176, 96, 255);
+  struct Case {
+    const char* what;
+    std::function<void(ViewerApp&)> set;
+    bool accent, amber;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](ViewerApp&) {}, false, false},
+      {"prompt", [](ViewerApp& app) { app.measuring.measure_mode = kMeasureDistance; }, true, false},
+      {"measurement", [](ViewerApp& app) { app.measuring.measurement = Measurement{5.0, kMeasureDistance}; }, false,
+       true},
+      {"status line", [](ViewerApp& app) { app.status_line = "Plotted"; }, false, true},
+      {"opening", [](ViewerApp& app) { app.opening_job.emplace(std::filesystem::path(testing::TempDir()) / "none" / "x.dxf"); },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessFrame frame;
+    ViewerApp app;
+    c.set(app);
+    frame.begin();
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    status_bar(app);
+    const ImDrawList* list = ImGui::GetWindowDrawList();
+    float weak_right = -1e9f;
+    for (const ImDrawVert& v : list->VtxBuffer)
+      if (v.col == to_u32(app.colors.weak_text)) weak_right = std::max(weak_right, v.pos.x);
+    const std::vector<ImU32> colours = frame.end();
+    const auto has = [&](ImU32 colour) { return std::find(colours.begin(), colours.end(), colour) != colours.end(); };
+    EXPECT_EQ(has(to_u32(app.colors.accent)), c.accent);
+    EXPECT_EQ(has(amber), c.amber);
+    EXPECT_NEAR(weak_right, right, 3.0f);
+    if (app.opening_job) cancel_opening(app);
+  }
+}
+
 // While a drawing opens the bar names it with its stage and the seconds since
 // it started, then the Cancel button, which asks the job to stop and empties
 // the queue.
@@ -2242,6 +2530,63 @@ TEST(SearchPanel, AQueryWithoutHitsSaysNothingFound) {
   EXPECT_FALSE(holds(text, "Found:")) << text;
 }
 
+// A click on "Find text" or a change of either check box runs the search and
+// puts the count of hits in the status line; a hit line names its layout and
+// detail, and a click on it goes to the hit.
+TEST(SearchPanel, RunsCountsAndGoesToAHit) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  doc::Drawing drawing;
+  drawing.model.insert(Entity{text_at("doorway", 0, 0), on_layer("0"), Handle{0x21}});
+  drawing.model.insert(Entity{text_at("the door", 5, 5), on_layer("0"), Handle{0x22}});
+  add_document(app, document_of(std::move(drawing)));
+  app.search_query = "door";
+  app.whole_word = false;
+  const auto drawn = [&] {
+    frame.begin();
+    ImGui::LogToBuffer();
+    search_panel(app, app.language);
+    std::string text = GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+    frame.end();
+    return text;
+  };
+  drawn();
+  press(label(app.language, 47, "find-button"));
+  drawn();
+  EXPECT_EQ(app.status_line, "Found: 2");
+  press(label(app.language, 50, "word"));  // whole words only: "doorway" drops out
+  drawn();
+  EXPECT_TRUE(app.whole_word);
+  EXPECT_EQ(app.status_line, "Found: 1");
+  app.status_line.clear();
+  press(label(app.language, 49, "case"));
+  drawn();
+  EXPECT_EQ(app.status_line, "Found: 1");
+
+  SearchHit hit;
+  hit.text = hit.excerpt = "door tag";
+  hit.space = "Plan";
+  hit.detail = "TAG";
+  hit.kind = "ATTRIB";
+  hit.handle = Handle{0x22};
+  app.search_results = {hit};
+  app.selected_hit.reset();
+  const std::string text = drawn();
+  EXPECT_TRUE(holds(text, "Plan · TAG: door tag")) << text;
+  ImGuiWindow* list = nullptr;
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (std::string_view(w->Name).find("/viewer-search_") != std::string_view::npos) list = w;
+  ASSERT_NE(list, nullptr);
+  // The first line's selectable: "##hit" under the row number 0 in the list.
+  const int row = 0;
+  ImGui::ActivateItem(ImHashStr("##hit", 0, ImHashData(&row, sizeof row, list->IDStack.back())));
+  drawn();
+  EXPECT_EQ(app.selected_hit, std::optional<std::size_t>(0));
+  EXPECT_EQ(app.highlight, std::optional<Handle>(Handle{0x22}));
+}
+
 // A hit line shows its whole excerpt, also one that holds "##": it draws as
 // many glyphs as the same line with "__" in its place.
 TEST(SearchPanel, HitLinesShowTextWithDoubleHashes) {
@@ -2359,6 +2704,21 @@ TEST(AboutWindow, CloseClearsOnlyItsOwnFlag) {
     about_frame(app);
     EXPECT_FALSE(window_shown(label(app.language, 6, "about-window")));
   }
+}
+
+// The components window's own Close button clears its flag and leaves the
+// About window open.
+TEST(AttributionWindow, CloseButtonClosesIt) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.show_about = app.show_attribution = true;
+  about_frame(app);
+  ImGuiWindow* components = ImGui::FindWindowByName(label(app.language, 7, "components-window").c_str());
+  ASSERT_NE(components, nullptr);
+  ImGui::ActivateItem(components->GetID(label(app.language, 8, "components-close").c_str()));
+  about_frame(app);
+  EXPECT_FALSE(app.show_attribution);
+  EXPECT_TRUE(app.show_about);
 }
 
 TEST(AboutWindow, ComponentsButtonShowsBothWindows) {
@@ -2576,6 +2936,281 @@ TEST(PrintDeviceSection, DeviceAndMonochromeChangesClearTheStatusLine) {
   section.draw();
   EXPECT_TRUE(job.monochrome);
   EXPECT_FALSE(job.message.has_value());
+}
+
+// The whole Print dialog over a drawing with a line in model space and the
+// given layouts, drawn with the toolkit's log running so that its texts can
+// be read back.
+class DialogFrame {
+ public:
+  explicit DialogFrame(std::vector<std::string> layouts = {}, std::size_t current_sheet = 0) {
+    doc::Drawing drawing;
+    doc::Line line;
+    line.end = {10.0, 5.0, 0.0};
+    drawing.model.insert(Entity{line, on_layer("0"), Handle{0x20}});
+    std::int16_t order = 1;
+    for (const std::string& name : layouts) drawing.layouts.push_back(doc::Layout(name, order++));
+    document = document_of(std::move(drawing), scratch("dialog") / "plan.dxf");
+    document.current_sheet = current_sheet;
+    auto services = std::make_shared<PrintServices>();
+    services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+    services->query_printers = [] { return true; };
+    job.services = services;
+    job.refresh_from_document(document);
+  }
+  std::string draw(bool builtin_dialogs = true) {
+    ImGui::SetClipboardText("");
+    ImGui::NewFrame();
+    ImGui::LogToClipboard();
+    returned = print_dialog(job, document, Language::English, builtin_dialogs);
+    ImGui::LogFinish();
+    ImGui::Render();
+    return std::string(ImGui::GetClipboardText());
+  }
+  // Presses an item of the dialog's own rows (the target row, the buttons).
+  void press(const std::string& item) {
+    ImGuiWindow* dialog = ImGui::FindWindowByName(label(Language::English, 102, "print-dialog").c_str());
+    ASSERT_NE(dialog, nullptr);
+    ImGui::ActivateItem(dialog->GetID(item.c_str()));
+  }
+  // Presses an item of the paper grid (inside the dialog's column table).
+  void press_in_paper_grid(const std::string& item) {
+    const ImGuiWindow* dialog = ImGui::FindWindowByName(label(Language::English, 102, "print-dialog").c_str());
+    ASSERT_NE(dialog, nullptr);
+    const ImGuiID columns = ImHashStr("print-columns", 0, dialog->ID);
+    const ImGuiID grid = ImHashStr("viewer-print-paper-grid", 0, columns);
+    ASSERT_NE(ImGui::TableFindByID(grid), nullptr);
+    ImGui::ActivateItem(ImHashStr(item.c_str(), 0, grid));
+  }
+
+  HeadlessFrame frame;
+  ViewerDocument document;
+  PrintJob job;
+  std::optional<std::string> returned;
+};
+
+// The first target button stands for model space on the model sheet and for
+// the current sheet on a layout; all sheets list each sheet with its paper
+// (a sheet without a name as "Model") and, for more than one, the page count.
+TEST(PrintDialog, TargetsAndTheSheetList) {
+  {
+    DialogFrame dialog({"Plan", "Site"});
+    dialog.draw();
+    std::string text = dialog.draw();
+    EXPECT_TRUE(holds(text, "All sheets (one PDF) (2)")) << text;
+    EXPECT_FALSE(holds(text, "Current sheet")) << text;
+    dialog.press("All sheets (one PDF) (2)##t-all");
+    dialog.draw();
+    ASSERT_EQ(dialog.job.target, PrintTarget::All);
+    ASSERT_EQ(dialog.job.sheet_settings.size(), 2u);
+    dialog.job.sheet_settings[1].sheet.reset();
+    text = dialog.draw();
+    EXPECT_TRUE(holds(text, "\u2022 Plan \u2014 " + dialog.job.sheet_settings[0].paper_name)) << text;
+    EXPECT_TRUE(holds(text, "\u2022 Model \u2014 " + dialog.job.sheet_settings[1].paper_name)) << text;
+    EXPECT_TRUE(holds(text, "Page: 2 pages")) << text;
+    dialog.press(label(Language::English, 70, "t-first"));
+    dialog.draw();
+    EXPECT_EQ(dialog.job.target, PrintTarget::Model);
+  }
+  {
+    DialogFrame dialog({"Plan"}, 1);
+    dialog.draw();
+    const std::string text = dialog.draw();
+    EXPECT_TRUE(holds(text, "Current sheet")) << text;
+    EXPECT_EQ(dialog.job.target, PrintTarget::Current);
+    dialog.press("All sheets (one PDF) (1)##t-all");
+    dialog.draw();
+    ASSERT_EQ(dialog.job.target, PrintTarget::All);
+    const std::string one = dialog.draw();
+    EXPECT_TRUE(holds(one, "\u2022 Plan \u2014 ")) << one;
+    EXPECT_FALSE(holds(one, "Page: ")) << one;
+  }
+}
+
+// The sheet line names the paper as it lies; the two-sided box shows the
+// mode's text; the plot-style box shows "None" for a blank name or "none" in
+// any case.
+TEST(PrintDialog, SheetLineTwoSidedAndStyleTexts) {
+  DialogFrame dialog;
+  dialog.draw();
+  ASSERT_TRUE(dialog.job.settings);
+  plot::PlotSettings& s = *dialog.job.settings;
+  s.paper_width_mm = 210.0;
+  s.paper_height_mm = 297.0;
+  s.landscape = false;
+  std::string text = dialog.draw();
+  EXPECT_TRUE(holds(text, "Sheet: 210.0 \u00d7 297.0 mm")) << text;
+  s.landscape = true;
+  text = dialog.draw();
+  EXPECT_TRUE(holds(text, "Sheet: 297.0 \u00d7 210.0 mm")) << text;
+
+  for (const auto& [name, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"NONE", "None"}, {" \t", "None"}, {"mono.ctb", "mono.ctb"}}) {
+    s.plot_style_name = name;
+    text = dialog.draw();
+    EXPECT_TRUE(holds(text, shown)) << name << " in\n" << text;
+    if (name == "NONE") {
+      EXPECT_FALSE(holds(text, "NONE")) << text;
+    }
+  }
+
+  dialog.job.to_printer = true;
+  for (const auto& [duplex, shown] : std::vector<std::pair<std::uint8_t, std::string>>{
+           {255, "Printer default"}, {0, "Single-sided"}, {1, "Both sides (long edge)"}, {2, "Both sides (short edge)"}}) {
+    dialog.job.duplex = duplex;
+    text = dialog.draw();
+    EXPECT_TRUE(holds(text, shown)) << int(duplex) << " in\n" << text;
+  }
+}
+
+// Print… stays inert for a printer when no printer is listed; Cancel closes
+// the dialog and clears its status line; the "×" of a loaded table drops it
+// and its name.
+TEST(PrintDialog, InertPrintCancelAndTheStyleCross) {
+  DialogFrame dialog;
+  dialog.job.to_printer = true;
+  dialog.draw();
+  dialog.draw();
+  dialog.job.message = "an earlier error";
+  dialog.press(label(Language::English, 95, "print-go"));
+  dialog.draw();
+  EXPECT_EQ(dialog.returned, std::nullopt);
+  EXPECT_TRUE(dialog.job.open);
+  EXPECT_EQ(dialog.job.message, "an earlier error");
+  dialog.press(label(Language::English, 96, "print-cancel"));
+  dialog.draw();
+  EXPECT_FALSE(dialog.job.open);
+  EXPECT_FALSE(dialog.job.message);
+
+  dialog.job.refresh_from_document(dialog.document);
+  dialog.job.to_printer = false;
+  dialog.job.style_file_name = "pens.ctb";
+  dialog.job.settings->plot_style_name = "pens.ctb";
+  dialog.job.settings->plot_style_table = std::make_shared<doc::PlotStyleTable>();
+  dialog.draw();
+  dialog.draw();
+  dialog.press_in_paper_grid("\u00d7##style-none");
+  dialog.draw();
+  EXPECT_FALSE(dialog.job.settings->plot_style_table);
+  EXPECT_EQ(dialog.job.settings->plot_style_name, "");
+}
+
+// Each change in the paper grid renders the preview anew from the changed
+// settings.
+TEST(PrintDialog, PaperGridChangesRefreshThePreview) {
+  DialogFrame dialog;
+  dialog.draw();
+  dialog.draw();
+  ASSERT_TRUE(dialog.job.preview) << dialog.job.message.value_or("");
+  struct Case {
+    const char* what;
+    std::string item;
+    std::function<bool(const plot::PlotSettings&)> value;
+  };
+  const std::vector<Case> cases = {
+      {"fit", label(Language::English, 83, "fit"), [](const plot::PlotSettings& s) { return s.fit_to_paper; }},
+      {"center", label(Language::English, 86, "center"), [](const plot::PlotSettings& s) { return s.center; }},
+      {"transparency", label(Language::English, 89, "transparency"),
+       [](const plot::PlotSettings& s) { return s.plot_transparency; }},
+      {"lineweights", label(Language::English, 5, "plot-lw"),
+       [](const plot::PlotSettings& s) { return s.plot_lineweights; }},
+      {"landscape", label(Language::English, 76, "landscape"), [](const plot::PlotSettings& s) { return s.landscape; }},
+      {"portrait", label(Language::English, 75, "portrait"), [](const plot::PlotSettings& s) { return s.landscape; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.what == std::string("landscape")) dialog.job.settings->landscape = false;
+    if (c.what == std::string("portrait")) dialog.job.settings->landscape = true;
+    dialog.job.preview_dirty = true;
+    dialog.draw();
+    const bool before = c.value(*dialog.job.settings);
+    ASSERT_EQ(c.value(dialog.job.preview->settings), before);
+    dialog.press_in_paper_grid(c.item);
+    dialog.draw();
+    EXPECT_NE(c.value(*dialog.job.settings), before);
+    ASSERT_TRUE(dialog.job.preview);
+    EXPECT_EQ(c.value(dialog.job.preview->settings), c.value(*dialog.job.settings));
+  }
+}
+
+// A print sent to a printer answers with the hand-off's text for the status
+// line; a plot that cannot be made stops before any dialog opens or any job is
+// sent, with the reason in the dialog.
+TEST(PrintDialog, APrintSentOrStoppedBeforeItStarts) {
+  {
+    DialogFrame dialog;
+    dialog.job.services->submit = [](std::span<const std::uint8_t>, const print::PrintOptions&) {
+      return Result<std::string>(std::string("request office-42"));
+    };
+    dialog.job.to_printer = true;
+    dialog.job.printers = {print::PrinterQueue{"office", "", true}};
+    dialog.draw();
+    dialog.draw();
+    dialog.press(label(Language::English, 95, "print-go"));
+    dialog.draw();
+    EXPECT_EQ(dialog.returned, std::optional<std::string>("Sent to the printer: request office-42"));
+  }
+  for (const bool to_printer : {false, true}) {
+    SCOPED_TRACE(to_printer);
+    DialogFrame dialog;
+    bool sent = false;
+    dialog.job.services->submit = [&sent](std::span<const std::uint8_t>, const print::PrintOptions&) {
+      sent = true;
+      return Result<std::string>(std::string("sent"));
+    };
+    dialog.job.to_printer = to_printer;
+    dialog.job.printers = {print::PrinterQueue{"office", "", true}};
+    dialog.draw();
+    dialog.draw();
+    // An offset beyond 100000 mm cannot be plotted.
+    dialog.job.settings->center = false;
+    dialog.job.settings->offset_mm[0] = 200000.0;
+    ASSERT_FALSE(plot_to_pdf(dialog.job, dialog.document).ok());
+    dialog.press(label(Language::English, 95, "print-go"));
+    dialog.draw();
+    EXPECT_EQ(dialog.returned, std::nullopt);
+    ASSERT_TRUE(dialog.job.message);
+    EXPECT_TRUE(dialog.job.message->starts_with("Could not print: ")) << *dialog.job.message;
+    EXPECT_TRUE(dialog.job.open);
+    EXPECT_FALSE(file_browser_open());
+    EXPECT_FALSE(sent);
+  }
+}
+
+// A save dialog that is cancelled leaves the dialog open with its status line.
+TEST(PrintDialog, ACancelledSaveChangesNothing) {
+  const std::filesystem::path dir = scratch("zenity-save-cancel");
+  const std::filesystem::path program = dir / "zenity";
+  std::ofstream(program) << "#!/bin/sh\nexit 1\n";
+  ::chmod(program.c_str(), 0755);
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv path("PATH", dir.string());
+  DialogFrame dialog;
+  dialog.draw(false);
+  dialog.draw(false);
+  ASSERT_FALSE(dialog.job.message) << *dialog.job.message;
+  dialog.press(label(Language::English, 95, "print-go"));
+  dialog.draw(false);
+  EXPECT_EQ(dialog.returned, std::nullopt);
+  EXPECT_TRUE(dialog.job.open);
+  EXPECT_FALSE(dialog.job.message);
+  EXPECT_FALSE(file_browser_open());
+  std::filesystem::remove_all(dir);
+}
+
+// A plot-style file chosen in the grid is read as a plot-style table after the
+// window is drawn.
+TEST(PrintDialog, AChosenPlotStyleFileIsLoadedAsATable) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path ctb = testdata::find_sample(root, "ctbtest.ctb");
+  ASSERT_TRUE(std::filesystem::exists(ctb)) << ctb;
+  DialogFrame dialog;
+  dialog.draw();
+  dialog.job.pending_file = PendingFile{0, ctb};
+  dialog.draw();
+  EXPECT_FALSE(dialog.job.message) << *dialog.job.message;
+  EXPECT_EQ(dialog.job.style_file_name, std::optional<std::string>("ctbtest.ctb"));
+  EXPECT_TRUE(dialog.job.settings->plot_style_table);
 }
 
 // ---------------------------------------------------------------- Drawing notes

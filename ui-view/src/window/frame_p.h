@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vorn/ui/shortcuts.h"
 #include "vorn/ui/viewer_state.h"
 
 namespace vorn::ui {
@@ -42,6 +43,12 @@ ViewerFonts load_viewer_fonts();
 const ViewerFonts& viewer_fonts();
 
 void apply_viewer_visuals(const ViewerColors& colors);
+
+// What a keyboard shortcut of the frame does to the viewer state.
+void apply_shortcut(ViewerApp& app, Shortcut shortcut, bool builtin_dialogs);
+// The window's title: the current document's file name, " — " and the
+// program's name; the program's name alone without a document.
+std::string window_title(const ViewerApp& app);
 
 void toolbar(ViewerApp& app, bool builtin_dialogs);
 void document_tabs(ViewerApp& app);
@@ -117,5 +124,13 @@ BrowserChoice confirmed_browser_choice(FilePurpose purpose, const std::filesyste
 // What typing a name into the open built-in browser and pressing its Open or
 // OK button does; the browser takes it in its next frame.
 void choose_in_file_browser(const std::filesystem::path& path);
+
+// The Print dialog of the frame: drawn for the current document while it is
+// open, its message put in the status line; closed when no document is left.
+void print_dialog_frame(ViewerApp& app, bool builtin_dialogs);
+// The files the built-in browser answered with, for what they were asked:
+// drawings to open, the PDF to save, or the plot-style or .pc3 file for the
+// Print dialog to load (the first file). No files: nothing.
+void take_file_choice(ViewerApp& app, FilePurpose purpose, std::vector<std::filesystem::path> paths);
 
 }  // namespace vorn::ui

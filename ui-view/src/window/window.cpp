@@ -31,6 +31,70 @@
 #include "vorn/ui/startup.h"
 
 namespace vorn::ui {
+
+void apply_shortcut(ViewerApp& app, Shortcut shortcut, bool builtin_dialogs) {
+  switch (shortcut) {
+    case Shortcut::OpenFile:
+      open_file_dialog(app, builtin_dialogs);
+      break;
+    case Shortcut::CloseDocument:
+      if (!app.documents.empty()) close_current_document(app);
+      break;
+    case Shortcut::ShowSearch:
+      app.show_search = true;
+      break;
+    case Shortcut::Print:
+      if (const ViewerDocument* document = app.current()) app.print_job.refresh_from_document(*document);
+      break;
+    case Shortcut::ToggleLayers:
+      app.show_layers = !app.show_layers;
+      break;
+    case Shortcut::Editor:
+      editor_menu_entry(app);
+      break;
+    case Shortcut::About:
+      app.show_about = true;
+      break;
+    case Shortcut::Fit:
+      app.fit_requested = true;
+      break;
+    case Shortcut::FinishArea:
+      if (app.measuring.measure_mode != kMeasureNone)
+        if (const auto area = measured_area_text(app.measuring)) app.measuring.measurement = *area;
+      break;
+  }
+}
+
+void print_dialog_frame(ViewerApp& app, bool builtin_dialogs) {
+  if (!app.print_job.open) return;
+  if (ViewerDocument* document = app.current()) {
+    if (auto message = print_dialog(app.print_job, *document, app.language, builtin_dialogs)) app.status_line = *message;
+  } else {
+    close_print_dialog(app.print_job);
+  }
+}
+
+void take_file_choice(ViewerApp& app, FilePurpose purpose, std::vector<std::filesystem::path> paths) {
+  if (paths.empty()) return;
+  switch (purpose) {
+    case FilePurpose::OpenDrawings:
+      for (std::filesystem::path& path : paths) request_open(app, std::move(path));
+      break;
+    case FilePurpose::SavePdf:
+      if (ViewerDocument* document = app.current())
+        if (auto message = save_pdf_to(app.print_job, *document, app.language, paths.front())) app.status_line = *message;
+      break;
+    case FilePurpose::OpenPlotStyle: app.print_job.pending_file = PendingFile{0, paths.front()}; break;
+    case FilePurpose::OpenPc3: app.print_job.pending_file = PendingFile{1, paths.front()}; break;
+  }
+}
+
+std::string window_title(const ViewerApp& app) {
+  std::string title(tr(app.language, 0));
+  if (const ViewerDocument* document = app.current()) title = document_title(*document) + " — " + title;
+  return title;
+}
+
 namespace {
 
 bool key_pressed(SDL_Scancode code) { return ImGui::IsKeyPressed(static_cast<int>(code), true); }
@@ -49,38 +113,7 @@ void apply_shortcuts(ViewerApp& app, bool builtin_dialogs) {
     if (key_pressed(code)) pressed.push_back(key);
   if (pressed.empty()) return;
   const ShortcutInput input{pressed, io.KeyCtrl, io.KeyShift, io.WantTextInput};
-  for (const Shortcut shortcut : triggered_shortcuts(input)) {
-    switch (shortcut) {
-      case Shortcut::OpenFile:
-        open_file_dialog(app, builtin_dialogs);
-        break;
-      case Shortcut::CloseDocument:
-        if (!app.documents.empty()) close_current_document(app);
-        break;
-      case Shortcut::ShowSearch:
-        app.show_search = true;
-        break;
-      case Shortcut::Print:
-        if (const ViewerDocument* document = app.current()) app.print_job.refresh_from_document(*document);
-        break;
-      case Shortcut::ToggleLayers:
-        app.show_layers = !app.show_layers;
-        break;
-      case Shortcut::Editor:
-        editor_menu_entry(app);
-        break;
-      case Shortcut::About:
-        app.show_about = true;
-        break;
-      case Shortcut::Fit:
-        app.fit_requested = true;
-        break;
-      case Shortcut::FinishArea:
-        if (app.measuring.measure_mode != kMeasureNone)
-          if (const auto area = measured_area_text(app.measuring)) app.measuring.measurement = *area;
-        break;
-    }
-  }
+  for (const Shortcut shortcut : triggered_shortcuts(input)) apply_shortcut(app, shortcut, builtin_dialogs);
 }
 
 ImGuiWindowFlags panel_flags() {
@@ -158,8 +191,7 @@ CanvasFrame update(ViewerApp& app, SDL_Window* window, const std::vector<std::fi
     apply_viewer_visuals(app.colors);
     app.visuals_applied = true;
   }
-  std::string title(tr(app.language, 0));
-  if (const ViewerDocument* document = app.current()) title = document_title(*document) + " — " + title;
+  const std::string title = window_title(app);
   if (title != app.window_title) {
     SDL_SetWindowTitle(window, title.c_str());
     app.window_title = title;
@@ -169,26 +201,8 @@ CanvasFrame update(ViewerApp& app, SDL_Window* window, const std::vector<std::fi
   about_window(app);
   attribution_window(app);
   notes_window(app);
-  if (app.print_job.open) {
-    if (ViewerDocument* document = app.current()) {
-      if (auto message = print_dialog(app.print_job, *document, app.language, builtin_dialogs)) app.status_line = *message;
-    } else {
-      close_print_dialog(app.print_job);
-    }
-  }
-  if (auto chosen = file_browser_frame(app.language)) {
-    switch (chosen->first) {
-      case FilePurpose::OpenDrawings:
-        for (std::filesystem::path& path : chosen->second) request_open(app, std::move(path));
-        break;
-      case FilePurpose::SavePdf:
-        if (ViewerDocument* document = app.current())
-          if (auto message = save_pdf_to(app.print_job, *document, app.language, chosen->second.front())) app.status_line = *message;
-        break;
-      case FilePurpose::OpenPlotStyle: app.print_job.pending_file = PendingFile{0, chosen->second.front()}; break;
-      case FilePurpose::OpenPc3: app.print_job.pending_file = PendingFile{1, chosen->second.front()}; break;
-    }
-  }
+  print_dialog_frame(app, builtin_dialogs);
+  if (auto chosen = file_browser_frame(app.language)) take_file_choice(app, chosen->first, std::move(chosen->second));
   if (ImGui::IsKeyPressed(static_cast<int>(SDL_SCANCODE_ESCAPE), true)) press_escape(app);
   return canvas;
 }
