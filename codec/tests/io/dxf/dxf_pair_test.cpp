@@ -51,6 +51,8 @@ TEST(ParseGroupValue, TypesTheValueAndKeepsTheText) {
   const Case cases[] = {
       {70, " 42 ", PairValue::Tag::Int, 42},
       {70, "70000", PairValue::Tag::Int, 70000},  // no narrowing here
+      {70, "7\xE3\x80\x80", PairValue::Tag::Int, 7},  // an ideographic space at the end only
+      {70, "\t7\xC2\x85", PairValue::Tag::Int, 7},     // a tab before, U+0085 after
       {90, "+", PairValue::Tag::None, 0},
       {90, "-0", PairValue::Tag::Int, 0},
       {90, "+17", PairValue::Tag::Int, 17},
@@ -140,7 +142,10 @@ TEST(CoordinateCodes, AxisAndPointSlot) {
       {38, PointAxis::Z, 8},    {19, {}, {}},             {29, {}, {}},             {39, {}, {}},
       {110, PointAxis::X, 10},  {122, PointAxis::Y, 12},  {132, PointAxis::Z, 12},  {113, {}, {}},
       {210, PointAxis::X, 21},  {223, PointAxis::Y, 24},  {233, PointAxis::Z, 24},  {214, {}, {}},
+      {213, PointAxis::X, 24},  {212, PointAxis::X, 23},  {221, PointAxis::Y, 22},  {234, {}, {}},
       {1010, PointAxis::X, 100}, {1023, PointAxis::Y, 103}, {1031, PointAxis::Z, 101}, {1014, {}, {}},
+      {1013, PointAxis::X, 103}, {1030, PointAxis::Z, 100}, {1033, PointAxis::Z, 103}, {1034, {}, {}},
+      {111, PointAxis::X, 11},  {130, PointAxis::Z, 10},  {37, PointAxis::Z, 7},    {28, PointAxis::Y, 8},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(coordinate_axis_of_code(c.code), c.axis) << c.code;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
@@ -144,6 +146,49 @@ TEST(DxfTextReader, CodePageSwitch) {
   reader.set_code_page(std::nullopt);
   ASSERT_TRUE(reader.rewind().ok());
   EXPECT_EQ(next(reader).text, "caf\xC3\xA9 \xC2\x80");
+}
+
+// A value is decoded by the code page in force, also when it is plain ASCII:
+// OEM 864 reads the byte 0x25 as the Arabic percent sign and UTF-16 pairs
+// ASCII bytes into one unit. Without a page, a lone byte 0x80 is Latin-1.
+TEST(DxfTextReader, ValuesDecodedByTheCodePage) {
+  struct Case {
+    std::optional<CodePage> page;
+    std::string value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {std::nullopt, "\x80", "\xC2\x80"},
+      {std::nullopt, "a\x80", "a\xC2\x80"},
+      {std::nullopt, "50%", "50%"},
+      {CodePage::oem(864), "50%", "50\xD9\xAA"},
+      {CodePage::oem(864), "plain", "plain"},
+      {CodePage::oem(850), "50%", "50%"},
+      {CodePage::windows_1252(), "\x80", "\xE2\x82\xAC"},
+      {CodePage::of(TextEncoding::Utf16Le), "AB", "\xE4\x89\x81"},  // U+4241
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string input = "1\n" + c.value + "\n";
+    DxfTextReader reader(input);
+    reader.set_code_page(c.page);
+    EXPECT_EQ(next(reader).text, c.text);
+    DxfTextCursor cursor(input);
+    cursor.code_page = c.page;
+    const PairResult line = read_dxf_line(cursor);
+    ASSERT_TRUE(line.ok() && line.value());
+    EXPECT_EQ(line.value()->text, c.text);
+  }
+}
+
+// Pairs read from a stream carry the checked code of their group code.
+TEST(DxfTextReader, PairsCarryTheirCheckedCode) {
+  DxfTextReader reader("19\n1.0\n1032\n2.0\n1071\n5\n");
+  const DxfPair unlisted = next(reader);
+  EXPECT_EQ(unlisted.checked_code, -9999);
+  EXPECT_EQ(unlisted.value.as_double(), 1.0);
+  EXPECT_EQ(next(reader).checked_code, 1032);
+  EXPECT_EQ(next(reader).checked_code, 1071);
 }
 
 TEST(DxfTextReader, EscapesAndCarets) {
@@ -351,6 +396,46 @@ TEST(BinaryPairReader, EscapeCodeAndUnterminatedString) {
   EXPECT_TRUE(at_end(*reader));
 }
 
+// Text values take the \\U+ escapes but not the caret sequences; a binary
+// chunk may end the data; number pairs carry their checked code.
+TEST(BinaryPairReader, EscapesChunksAtTheEndAndCheckedCodes) {
+  BinaryPairBytes w;
+  w.code(1).str("\\U+00B0C a^Jb").code(19).real(2.5).code(1071).le(9, 4).code(310).le(2, 1);
+  w.bytes += "\x01\xAB";  // the chunk's two bytes end the data
+  auto reader = BinaryPairReader::create(w.bytes);
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ(next(*reader).text, "\xC2\xB0" "C a^Jb");
+  const DxfPair unlisted = next(*reader);
+  EXPECT_EQ(unlisted.checked_code, -9999);
+  EXPECT_EQ(unlisted.value.as_double(), 2.5);
+  EXPECT_EQ(next(*reader).checked_code, 1071);
+  const DxfPair chunk = next(*reader);
+  EXPECT_EQ(chunk.code, 310);
+  EXPECT_EQ(chunk.text, "01AB");
+  EXPECT_TRUE(at_end(*reader));
+}
+
+// One-byte group codes are chosen when the two bytes after the sentinel are
+// 0 and a printable ASCII character (32 to 126).
+TEST(BinaryPairReader, OneByteCodesAfterAPrintableSecondByte) {
+  struct Case {
+    unsigned char first;
+    unsigned char second;
+    bool one_byte;
+  };
+  const Case cases[] = {{0, 31, false}, {0, 32, true}, {0, 'S', true}, {0, 126, true},
+                        {0, 127, false}, {0, 0, false}, {1, 'S', false}};
+  for (const Case& c : cases) {
+    std::string bytes(kBinaryDxfSentinel);
+    bytes.push_back(static_cast<char>(c.first));
+    bytes.push_back(static_cast<char>(c.second));
+    bytes += std::string("X\0", 2);
+    auto reader = BinaryPairReader::create(bytes);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(reader->one_byte_codes(), c.one_byte) << int(c.first) << " " << int(c.second);
+  }
+}
+
 TEST(BinaryPairReader, SentinelAndTruncation) {
   EXPECT_EQ(BinaryPairReader::create("AutoCAD Binary DXF\r\n\x1a").error().kind(), CadErrorKind::Io);
   EXPECT_EQ(BinaryPairReader::create(std::string("AutoCAD Binary DXF\r\n\x1b\0\0\0", 24)).error().message(),
@@ -385,6 +470,25 @@ TEST(BinaryPairReader, SentinelAndTruncation) {
       EXPECT_EQ(result.error().kind(), CadErrorKind::Io);
     }
     // Nothing is left to read after a cut-short value.
+    EXPECT_TRUE(at_end(*reader));
+  }
+}
+
+// Data that ends inside the code that follows the escape byte 255 ends the
+// stream; nothing past the data is read (the bytes are held in a buffer of
+// their exact size, so a read past it is seen).
+TEST(BinaryPairReader, DataEndingInsideAnEscapedCodeEndsTheStream) {
+  for (const std::string& tail : {std::string("\xFF\xE8", 2), std::string("\xFF", 1)}) {
+    SCOPED_TRACE(tail.size());
+    std::string bytes(kBinaryDxfSentinel);
+    bytes += std::string("\x00X\x00", 3);
+    bytes += tail;
+    const std::vector<char> exact(bytes.begin(), bytes.end());
+    auto reader = BinaryPairReader::create(std::string_view(exact.data(), exact.size()));
+    ASSERT_TRUE(reader.ok());
+    ASSERT_TRUE(reader->one_byte_codes());
+    EXPECT_EQ(next(*reader).text, "X");
+    EXPECT_TRUE(at_end(*reader));
     EXPECT_TRUE(at_end(*reader));
   }
 }
@@ -480,6 +584,25 @@ TEST(PushBackPairReader, LastInFirstOut) {
   ASSERT_TRUE(reader.rewind().ok());
   EXPECT_EQ(next(reader).text, "a");
   EXPECT_EQ(reader.position().line, 1u);
+}
+
+// The peek names the pair pushed last; a rewind drops every pushed pair.
+TEST(PushBackPairReader, PeekAndRewindSeeTheStack) {
+  PushBackPairReader reader(std::make_unique<DxfTextReader>("1\na\n8\nb\n"));
+  DxfPair a = next(reader);
+  DxfPair b = next(reader);
+  reader.push_back(a);
+  reader.push_back(b);
+  EXPECT_EQ(reader.peek_code().value(), 8);
+  EXPECT_EQ(next(reader).text, "b");
+  EXPECT_EQ(reader.peek_code().value(), 1);
+  reader.push_back(parse_group_value(70, "pushed"));
+  ASSERT_TRUE(reader.rewind().ok());
+  const DxfPair first = next(reader);
+  EXPECT_EQ(first.code, 1);
+  EXPECT_EQ(first.text, "a");
+  EXPECT_EQ(next(reader).text, "b");
+  EXPECT_TRUE(at_end(reader));
 }
 
 TEST(PushBackPairReader, CapturesExtendedData) {

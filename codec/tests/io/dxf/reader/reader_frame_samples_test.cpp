@@ -43,5 +43,27 @@ TEST(ReaderSamples, EverySampleDxfReads) {
   EXPECT_GT(files, 0u);
 }
 
+// An AC1009 drawing keeps a paper-space viewport's view in the "MVIEW" group
+// of its ACAD extended data; the read puts it into the viewport. VIEWPORT 88
+// of the sample has no view fields of its own, and its group gives a view
+// height of 228.4221935424804997 and a view centre of (133.3499908447265057,
+// 101.5999970436096049).
+TEST(ReaderSamples, AC1009ViewportTakesItsViewFromItsExtendedData) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto bytes = vorn::read_file_bounded(vorn::testdata::find_sample(root, "example_r12.dxf"), 64u << 20);
+  ASSERT_TRUE(bytes.ok());
+  CadResult<ReadOutcome> outcome = read_dxf_sections(reader_testing::request_for(*bytes, false));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+  const CadDocument& document = outcome.value().document;
+  ASSERT_EQ(document.version, DwgVersion::AC1009);
+  const CadEntity* entity = document.entity(0x88);
+  ASSERT_NE(entity, nullptr);
+  const Viewport* viewport = entity->get_if<Viewport>();
+  ASSERT_NE(viewport, nullptr);
+  EXPECT_EQ(viewport->view_height, 228.4221935424804997);
+  EXPECT_EQ(viewport->view_center.x, 133.3499908447265057);
+  EXPECT_EQ(viewport->view_center.y, 101.5999970436096049);
+}
+
 }  // namespace
 }  // namespace kestrand

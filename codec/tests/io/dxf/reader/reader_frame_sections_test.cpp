@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/reader/section_reader/classes_section.h"
@@ -28,6 +30,44 @@ TEST(ReaderSectionLoop, EmptyEntitiesSectionGivesTheDefaultDocument) {
   EXPECT_EQ(outcome.value().report.structure_read, 1u);
   EXPECT_EQ(outcome.value().report.source_format, 1u);
   EXPECT_TRUE(notifications_of(outcome.value().document).empty());
+}
+
+// The request's carried bytes become the document's, after the sections.
+TEST(ReaderSectionLoop, CarriedDataIsMovedIntoTheDocument) {
+  using Bytes = std::optional<std::vector<std::uint8_t>>;
+  for (const Bytes& carried : {Bytes{std::vector<std::uint8_t>{1, 2, 0xFF}}, Bytes{std::vector<std::uint8_t>{}},
+                               Bytes{}}) {
+    DxfReadRequest request = request_for(kEntitiesOnly, false);
+    request.carried_data = carried;
+    CadResult<ReadOutcome> outcome = read_dxf_sections(std::move(request));
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+    EXPECT_EQ(outcome.value().document.r12_raw_data, carried);
+  }
+}
+
+// Sections counted in the report: HEADER and the record sections are,
+// CLASSES, THUMBNAILIMAGE and unknown ones are not.
+TEST(ReaderSectionLoop, CountedSections) {
+  const auto section = [](std::string_view name) { return dxf_text({{0, "SECTION"}, {2, name}, {0, "ENDSEC"}}); };
+  struct Case {
+    std::string text;
+    std::uint64_t counted;
+  };
+  const Case cases[] = {
+      {section("HEADER"), 1},
+      {section("CLASSES"), 0},
+      {section("HEADER") + section("CLASSES") + section("TABLES") + section("BLOCKS") + section("ENTITIES") +
+           section("OBJECTS"),
+       5},
+      {section("THUMBNAILIMAGE") + section("JUNK") + section("HEADER"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CadResult<ReadOutcome> outcome = read_dxf_sections(request_for(c.text + dxf_text({{0, "EOF"}}), false));
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+    EXPECT_EQ(outcome.value().report.object_sections, c.counted);
+    EXPECT_EQ(outcome.value().report.objects_decoded, c.counted > 0 ? 1u : 0u);
+  }
 }
 
 TEST(ReaderSectionLoop, MissingEofMarker) {
@@ -91,6 +131,43 @@ TEST(ReaderSectionLoop, RecoveredRecordErrorsAreReportedPerSection) {
   EXPECT_EQ(issue.message, message);
   EXPECT_EQ(issue.section, std::optional<std::string>("ENTITIES"));
   EXPECT_NE(recovered.value().document.entity(0x11), nullptr);
+  // The issue lies where the record's read failed: the code line "bad".
+  EXPECT_EQ(issue.line, std::optional<std::uint64_t>(9));
+  EXPECT_EQ(issue.offset, std::optional<std::uint64_t>(text.find("bad\n")));
+  EXPECT_EQ(issue.record_type, std::optional<std::string>("LINE"));
+  EXPECT_EQ(issue.handle, std::optional<std::uint64_t>(0x10));
+  EXPECT_EQ(issue.location_kind, std::optional<std::string>("file-byte"));
+  // One record read and one skipped, two attempted; one error notification.
+  const ReadReport& report = recovered.value().report;
+  EXPECT_EQ(report.records_processed, 1u);
+  EXPECT_EQ(report.records_skipped, 1u);
+  EXPECT_EQ(report.records_listed, 2u);
+  EXPECT_EQ(report.error_notifications, 1u);
+  EXPECT_EQ(report.entities, 1u);
+  const CadDocument& d = recovered.value().document;
+  EXPECT_EQ(report.table_records, d.layers.size() + d.line_types.size() + d.text_styles.size() +
+                                      d.dim_styles.size() + d.app_ids.size() + d.views.size() + d.vports.size() +
+                                      d.ucss.size() + d.vx_table.size() + d.block_records.size());
+  EXPECT_GT(report.table_records, 0u);
+  EXPECT_EQ(report.object_sections, 1u);
+  EXPECT_EQ(report.objects_decoded, 1u);
+  EXPECT_EQ(report.structure_read, 1u);
+  EXPECT_EQ(report.failsafe, 1u);
+}
+
+// The report's entity count leaves out the BLOCK and ENDBLK frames of the
+// blocks: one line in a block and one in model space make two.
+TEST(ReaderSectionLoop, ReportCountsEntitiesWithoutBlockFrames) {
+  const std::string text =
+      dxf_text({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {5, "30"}, {8, "0"}, {2, "B1"}, {70, "0"}, {10, "0"},
+                {20, "0"}, {30, "0"}, {3, "B1"}, {0, "LINE"}, {5, "31"}, {8, "0"}, {0, "ENDBLK"}, {5, "32"}, {8, "0"},
+                {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "40"}, {8, "0"}, {0, "ENDSEC"},
+                {0, "EOF"}});
+  CadResult<ReadOutcome> outcome = read_dxf_sections(request_for(text, false));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+  ASSERT_NE(outcome.value().document.entity(0x31), nullptr);
+  ASSERT_NE(outcome.value().document.entity(0x40), nullptr);
+  EXPECT_EQ(outcome.value().report.entities, 2u);
 }
 
 // A code page given by the caller decodes the texts of a drawing that names
@@ -127,6 +204,37 @@ TEST(ReaderSectionLoop, SkippedAndUncountedSections) {
   EXPECT_EQ(outcome.value().report.objects_decoded, 0u);
   EXPECT_EQ(notifications_of(outcome.value().document),
             (std::vector<Notification>{{"THUMBNAILIMAGE section skipped", 0}}));
+}
+
+// A skipped section ends only at a group 0 "ENDSEC": the text ENDSEC under
+// another code, and a group 0 "EOF", inside it are passed over. Between
+// sections only group 0 pairs count: a group 5 "EOF" or a group 1 "SECTION"
+// neither ends the read nor starts a section.
+TEST(ReaderSectionLoop, OnlyGroupZeroPairsFrameTheSections) {
+  const std::string line_20 = dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "20"}, {0, "ENDSEC"}});
+  const std::string line_21 = dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "21"}, {0, "ENDSEC"}});
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"unknown section", dxf_text({{0, "SECTION"}, {2, "JUNK"}, {1, "ENDSEC"}, {0, "EOF"}, {0, "ENDSEC"}}) + line_20 +
+                              line_21 + dxf_text({{0, "EOF"}})},
+      {"thumbnail", dxf_text({{0, "SECTION"}, {2, "THUMBNAILIMAGE"}, {90, "1"}, {310, "ENDSEC"}, {0, "EOF"},
+                              {0, "ENDSEC"}}) +
+                        line_20 + line_21 + dxf_text({{0, "EOF"}})},
+      {"stray pairs", line_20 + dxf_text({{5, "EOF"}, {1, "SECTION"}, {2, "JUNK"}, {0, "ENDSEC"}}) + line_21 +
+                          dxf_text({{0, "EOF"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadResult<ReadOutcome> outcome = read_dxf_sections(request_for(c.text, false));
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+    EXPECT_NE(outcome.value().document.entity(0x20), nullptr);
+    EXPECT_NE(outcome.value().document.entity(0x21), nullptr);
+    EXPECT_EQ(outcome.value().report.object_sections, 2u);
+    EXPECT_EQ(outcome.value().report.structure_read, 1u);
+  }
 }
 
 TEST(ReaderSectionLoop, FailedSectionInRecoveryModeIsReportedAndSkipped) {
