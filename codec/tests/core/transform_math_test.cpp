@@ -61,6 +61,13 @@ TEST(TransformMath, HomogeneousDivide) {
   k[15] = -2e-10;
   const Vector3 p = transform_point(k, {1, 1, 1});
   EXPECT_NEAR(p.x, 1.0 / -2e-10, 1.0);
+  // Every input coordinate feeds w through its own column of the last row:
+  // w = 1 + 2x + 3y + 4z, at (1, 2, 3) w = 21 and the point (1, 2, 3) / 21.
+  Matrix4 row;
+  row[12] = 2.0;
+  row[13] = 3.0;
+  row[14] = 4.0;
+  expect_vector_near(transform_point(row, {1, 2, 3}), {1.0 / 21.0, 2.0 / 21.0, 3.0 / 21.0});
 }
 
 // Each axis scale is the length of that column of the linear part; the translation
@@ -97,6 +104,12 @@ TEST(TransformMath, TransformNormal) {
   shear[1] = 1.0;
   const Vector3 n = transform_normal(shear, {0, 1, 0});
   EXPECT_NEAR(n.dot(transform_vector(shear, {1, 0, 0})), 0.0, 1e-12);
+  // A small but regular linear part (determinant 5e-4) still maps the normal by
+  // its inverse transpose: diag(0.001, 0.5, 1) takes (1, 1, 0) along
+  // (1000, 2, 0), normalised.
+  const Vector3 squeezed = transform_normal(Matrix4::scaling({0.001, 0.5, 1.0}), {1, 1, 0});
+  const double length = std::sqrt(1000.0 * 1000.0 + 2.0 * 2.0);
+  expect_vector_near(squeezed, {1000.0 / length, 2.0 / length, 0.0});
 }
 
 TEST(TransformMath, OcsAxes) {

@@ -199,6 +199,10 @@ TEST(AcisOwnSab, OnlyTheCodecsOwnBytesAreRewritten) {
   AcisData data;
   data.sab_data = own;
   EXPECT_EQ(normalize_own_sab(data), write_sab(parse_sab(own)->model));
+  // The own bytes are written anew: a byte after the end marker, which the
+  // reader never gets to, is gone from the rewritten copy.
+  data.sab_data.push_back(0xEE);
+  EXPECT_EQ(normalize_own_sab(data), own);
 
   for (const std::string product : {"kestrane", "kestrand9"}) {
     AcisModel foreign = model;

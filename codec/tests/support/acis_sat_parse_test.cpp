@@ -66,12 +66,21 @@ TEST(SatParse, HeaderValues) {
   EXPECT_EQ(plain.header.resabs, 1e-6);
   EXPECT_FALSE(plain.header.resnor);
 
+  // A units line of one number: the absent second one is 1e-6, as an unreadable one is.
+  const AcisModel one_unit = parsed("700 0 1 0\n" + std::string(kProduct) + "25.4\n" + records);
+  EXPECT_EQ(one_unit.header.units, 25.4);
+  EXPECT_EQ(one_unit.header.resabs, 1e-6);
+  EXPECT_FALSE(one_unit.header.resnor);
+
   const AcisModel short_date = parsed("700 0 1 0\n@8 Modeller @8 ACIS 7.0 @99 Thu Jan  \n" + std::string(kUnits));
   EXPECT_EQ(short_date.header.date, "Thu Jan");
 
   // A count that ends inside a UTF-8 character leaves that string unreadable.
   const AcisModel cut = parsed("700 0 1 0\n@1 \xC3\xA9 @8 ACIS 7.0 @4 Date\n" + std::string(kUnits));
   EXPECT_EQ(cut.header.product_id, "");
+  // So does a string that would start on a byte inside a character.
+  const AcisModel inside = parsed("700 0 1 0\n@1\xA9 @8 ACIS 7.0 @4 Date\n" + std::string(kUnits));
+  EXPECT_EQ(inside.header.product_id, "");
   const AcisModel whole = parsed("700 0 1 0\n@2 \xC3\xA9 @8 ACIS 7.0 @4 Date\n" + std::string(kUnits));
   EXPECT_EQ(whole.header.product_id, "\xC3\xA9");
   EXPECT_EQ(whole.header.date, "Date");

@@ -65,6 +65,20 @@ TEST(AcisSat, TokenClassesAndCountedStringsAcrossHash) {
   EXPECT_EQ(r.tokens[7], AcisToken::word("forward_v"));
   EXPECT_EQ(r.tokens[8], AcisToken::word("I"));
   EXPECT_EQ(r.tokens[9], AcisToken::word("t"));
+
+  // The single upper-case letters are the two logicals; "f" is a word.
+  const AcisModel letters = parsed("700 0 1 0\n3 abc 3 def 4 date\n1 1e-6\nthing $-1 -1 F T f #\n");
+  ASSERT_EQ(letters.records.size(), 1u);
+  EXPECT_EQ(letters.records[0].tokens, (std::vector<AcisToken>{AcisToken::logical(false), AcisToken::logical(true),
+                                                               AcisToken::word("f")}));
+}
+
+// The type name's last "-"-separated part decides what a record is.
+TEST(AcisSat, BaseNameIsThePartAfterTheLastHyphen) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"body", "body"}, {"cone-surface", "surface"}, {"ref-vt-edge", "edge"}, {"a-b-c-coedge", "coedge"},
+      {"-x", "x"},      {"edge-", ""}};
+  for (const auto& [name, base] : cases) EXPECT_EQ(acis_base_name(name), base) << name;
 }
 
 TEST(AcisSat, WriterNumberFormatAndEmptyModel) {
@@ -250,6 +264,15 @@ TEST(AcisSab, ReadErrors) {
   ASSERT_FALSE(cut_model.ok());
   EXPECT_EQ(cut_model.error().kind, SabReadError::Truncated);
 
+  // Type 23 is the last value type: a 64-bit integer of eight bytes.
+  std::vector<std::uint8_t> wide = sab_with_value_type(23);
+  wide.insert(wide.end(), {1, 0, 0, 0, 0, 0, 0, 0, 17});
+  const auto wide_model = parse_sab(wide);
+  ASSERT_TRUE(wide_model.ok());
+  ASSERT_EQ(wide_model->model.records.size(), 1u);
+  ASSERT_EQ(wide_model->model.records[0].tokens.size(), 1u);
+  EXPECT_EQ(sab_value_as_integer(wide_model->model.records[0].tokens[0]), std::optional<std::int64_t>(1));
+
   const auto one = parse_sab(sab_with_value_type(17));
   ASSERT_TRUE(one.ok());
   ASSERT_EQ(one->model.records.size(), 1u);
@@ -392,6 +415,16 @@ TEST(AcisSab, ReaderRecordHeadsHeaderAndEnd) {
   ASSERT_TRUE(asm_form.ok());
   EXPECT_EQ(asm_form->model.header.version_number(), 21800u);
 
+  // The history flag is bit 0 of the flags word; the other bits say nothing of it.
+  for (const auto& [flags, history] : {std::pair{1u, true}, std::pair{13u, true}, std::pair{2u, false},
+                                       std::pair{12u, false}}) {
+    SabBytes flagged;
+    for (int i = 0; i < 4; ++i) flagged.bytes[27 + i] = static_cast<std::uint8_t>(flags >> (8 * i));
+    const auto read = parse_sab(flagged.bytes);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->model.header.history_flag, history) << flags;
+  }
+
   // A third real is the normal resolution.
   const auto three = parse_sab(SabBytes("ACIS BinaryFile", 700, 0, 3).bytes);
   ASSERT_TRUE(three.ok());
@@ -487,6 +520,24 @@ TEST(AcisModel, PrepareAndReorder) {
   EXPECT_EQ(model.header.units, 1.0);
   model.header.set_version_number(600);
   EXPECT_FALSE(reorder_acis_records(model));
+}
+
+// The records kept for output: those whose last name part is one of the
+// topology and geometry kinds, and the two colour attributes.
+TEST(AcisModel, RecordsKeptForWriting) {
+  const std::pair<const char*, bool> cases[] = {
+      {"body", true},          {"lump", true},           {"face", true},           {"loop", true},
+      {"edge", true},          {"wire", true},           {"shell", true},          {"point", true},
+      {"curve", true},         {"coedge", true},         {"vertex", true},         {"pcurve", true},
+      {"surface", true},       {"subshell", true},       {"transform", true},      {"asmheader", true},
+      {"cone-surface", true},  {"straight-curve", true}, {"tcoedge-coedge", true}, {"truecolor-adesk-attrib", true},
+      {"color-adesk-attrib", true}, {"name_attrib-gen-attrib", false}, {"End-of-ACIS-data", false},
+      {"eye_refinement", false},    {"wires", false},     {"adesk-attrib", false}};
+  for (const auto& [name, kept] : cases) {
+    AcisRecord record;
+    record.type_name = name;
+    EXPECT_EQ(keep_acis_record_for_write(record), kept) << name;
+  }
 }
 
 TEST(AcisText, BodyAndDxfSubstitution) {
@@ -710,6 +761,16 @@ TEST(AcisSabWriter, RecordValuesGetTheirSabTypes) {
       // Only complete triples of a short transform are written; the rest is dropped.
       {"short transform", "transform", ints({1, 2, 3, 4, 5, 6, 7}),
        SabOut().triple(20, 1, 2, 3).triple(20, 4, 5, 6).u8(17)},
+      {"text of 255 bytes", "thing", {T::counted_string(std::string(255, 'a'))},
+       SabOut().u8(7).u8(255).chars(std::string(255, 'a')).u8(17)},
+      {"text of 256 bytes", "thing", {T::counted_string(std::string(256, 'a'))},
+       SabOut().u8(8).u8(0).u8(1).chars(std::string(256, 'a')).u8(17)},
+      // Outside faces the logical-word table types every sense word.
+      {"sense words of another record", "body",
+       {T::pointer(-1), T::keyword("single"), T::keyword("double"), T::keyword("forward"), T::keyword("reversed")},
+       SabOut().u8(12).u32(0xFFFFFFFF).u8(11).u8(10).u8(11).u8(10).u8(17)},
+      // A point's integers past its position are doubles as well.
+      {"point with a further integer", "point", ints({1, 2, 3, 7}), SabOut().triple(19, 1, 2, 3).u8(6).f64(7.0).u8(17)},
       {"text of 300 bytes", "thing", {T::counted_string(std::string(300, 'a'))},
        SabOut().u8(8).u8(300 & 0xFF).u8(300 >> 8).chars(std::string(300, 'a')).u8(17)},
       {"text of 70,000 bytes", "thing", {T::counted_string(std::string(70000, 'a'))},

@@ -67,7 +67,8 @@ TEST(CodecLookups, GroupValueKinds) {
       {1004, K::ByteChunk}, {1005, K::Handle}, {1059, K::Point},  {1060, K::Int16}, {1070, K::Int16},
       {1071, K::Int32},     {1072, K::Other},  {999, K::Text},    {103, K::Other},  {160, K::Int64},
       {80, K::Int32},       {99, K::Int32},    {420, K::Int32},   {429, K::Int32},  {440, K::Int32},
-      {459, K::Int32},      {419, K::Text},    {430, K::Text}};
+      {459, K::Int32},      {419, K::Text},    {430, K::Text},
+      {289, K::Int8},       {299, K::Boolean}, {1003, K::Text},   {1043, K::Point}};
   for (const Case& c : cases) EXPECT_EQ(object_group_value_kind(c.code), c.kind) << c.code;
 }
 
@@ -75,6 +76,9 @@ TEST(CodecLookups, OcsRotationAndTextValue) {
   EXPECT_EQ(dimension_ocs_rotation({0, 0, 1}), (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
   EXPECT_EQ(dimension_ocs_rotation({0, 0, 5}), (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
   EXPECT_EQ(dimension_ocs_rotation({0, 0, -1}), (std::array<double, 9>{-1, 0, 0, 0, 1, 0, 0, 0, -1}));
+  // Normal +X: Ax = Z x N = (0, 1, 0), Ay = N x Ax = (0, 0, 1); the columns
+  // are Ax, Ay and N, so the rows read (0, 0, 1), (1, 0, 0), (0, 1, 0).
+  EXPECT_EQ(dimension_ocs_rotation({1, 0, 0}), (std::array<double, 9>{0, 0, 1, 1, 0, 0, 0, 1, 0}));
   // The cell value of a text: the type in both data-type fields, the text
   // twice, everything else as a new value has it.
   CellValue expected;

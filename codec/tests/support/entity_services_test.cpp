@@ -15,6 +15,9 @@ TEST(EntityServices, SabTextPayloads) {
   EXPECT_EQ(sab_text_payload(9, token), (std::vector<std::uint8_t>{0x43}));
   EXPECT_EQ(sab_text_payload(2, token), std::nullopt);
   EXPECT_EQ(sab_text_payload(18, std::vector<std::uint8_t>{1, 0}), std::nullopt);
+  // A token of just its prefix holds the empty text, which is a payload.
+  EXPECT_EQ(sab_text_payload(7, std::vector<std::uint8_t>{0}), std::vector<std::uint8_t>{});
+  EXPECT_EQ(sab_text_payload(9, std::vector<std::uint8_t>{0, 0, 0, 0}), std::vector<std::uint8_t>{});
   EXPECT_EQ(forward_interval_tokens("forward"), (std::vector<std::string>{"forward", "I", "I", "I", "I"}));
 }
 

@@ -398,6 +398,39 @@ TEST(LoftRoundTrip, RestoreFindsLowerCaseKeysAndLeavesFilledSurfaces) {
   EXPECT_EQ(f.loft().guides.size(), 1u);
 }
 
+// The references record: version, the three counts, then every handle under
+// group 330, cross sections first, then guides, then the path.
+TEST(LoftRoundTrip, ReferencesRecordListsEveryHandleUnder330) {
+  LoftReferences references;
+  references.cross_sections = {0x21, 0x22};
+  references.guides = {0x23, 0x24};
+  references.path = 0x25;
+  const std::vector<DataItem> items = loft_references_items(references);
+  const std::vector<DataItem> expected = {
+      {90, std::int32_t{1}},      {91, std::int32_t{2}},      {92, std::int32_t{2}},      {93, std::int32_t{1}},
+      {330, HandleValue{0x21}},   {330, HandleValue{0x22}},   {330, HandleValue{0x23}},   {330, HandleValue{0x24}},
+      {330, HandleValue{0x25}}};
+  EXPECT_EQ(items, expected);
+  const std::optional<LoftReferences> back = loft_references_from_items(items);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->cross_sections, references.cross_sections);
+  EXPECT_EQ(back->guides, references.guides);
+  EXPECT_EQ(back->path, references.path);
+}
+
+// The ten curve kinds a loft keeps copies of, with the object type code each
+// is encoded under; any other kind has none.
+TEST(LoftRoundTrip, CurveKindsAndTheirTypeCodes) {
+  const std::pair<CadEntity, std::optional<std::int32_t>> cases[] = {
+      {CadEntity{Point{}}, 27},      {CadEntity{Line{}}, 19},   {CadEntity{Arc{}}, 17},
+      {CadEntity{Circle{}}, 18},     {CadEntity{Ellipse{}}, 35}, {CadEntity{Spline{}}, 36},
+      {CadEntity{LwPolyline{}}, 77}, {CadEntity{Region{}}, 37}, {CadEntity{Ray{}}, 40},
+      {CadEntity{XLine{}}, 41},      {CadEntity{Text{}}, std::nullopt}};
+  for (const auto& [entity, code] : cases) {
+    EXPECT_EQ(loft_curve_type_code(entity), code) << static_cast<int>(entity.kind());
+  }
+}
+
 TEST(LoftRoundTrip, ReferenceListFollowsHandleEntries) {
   XRecord record;
   record.items = {{330, HandleValue{0x10}}, {340, HandleValue{0x11}}, {1, std::string("x")},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -64,6 +65,28 @@ TEST(Ole2FramePayload, ToleranceAndRejectedHeadersGoRaw) {
   EXPECT_EQ(p.prefix.kind, OleFramePrefix::Kind::Raw);
   EXPECT_EQ(p.lower_right, Vector3(0, 0, 0));
   EXPECT_EQ(build_ole2frame_payload(p), short_prefix);
+}
+
+// Each of the four shared coordinates of an axis-aligned frame is checked:
+// moving any one of them by 1 leaves a header that is no frame.
+TEST(Ole2FramePayload, EverySharedCornerCoordinateIsChecked) {
+  const double frame[12] = {0, 10, 0, 20, 10, 0, 20, 0, 0, 0, 0, 0};
+  for (const int moved : {1, 4, 7, 10, 0, 9, 3, 6}) {
+    double v[12];
+    std::copy(std::begin(frame), std::end(frame), v);
+    v[moved] += 1.0;
+    const std::vector<std::uint8_t> data = header(v);
+    const Ole2FramePayload p = parse_ole2frame_payload(data);
+    EXPECT_EQ(p.prefix.kind, OleFramePrefix::Kind::Raw) << moved;
+    EXPECT_EQ(build_ole2frame_payload(p), data) << moved;
+  }
+  // Within the tolerance the corners are P0 and P2 as stored, not the near
+  // copies in P1 and P3: near(20, 20.00001) holds since 1e-5 <= 21e-6, and
+  // near(10, 10.00001) since 1e-5 <= 11e-6.
+  const Ole2FramePayload p = parse_ole2frame_payload(header({0, 10, 0, 20, 10.00001, 0, 20.00001, 0, 0, 0, 0, 0}));
+  ASSERT_EQ(p.prefix.kind, OleFramePrefix::Kind::Parsed);
+  EXPECT_EQ(p.upper_left, Vector3(0, 10, 0));
+  EXPECT_EQ(p.lower_right, Vector3(20.00001, 0, 0));
 }
 
 TEST(Ole2FramePayload, DifferingZIsNormalisedAndLongTailIsChunked) {

@@ -285,6 +285,11 @@ TEST(LoftOptionsRecord, ReadsDefaultsAndRejectsWhatItCannotCarry) {
     }
     return items;
   };
+  const auto without = [&minimal](std::int32_t code) {
+    std::vector<DataItem> items = minimal;
+    std::erase_if(items, [code](const DataItem& item) { return item.code == code; });
+    return items;
+  };
   struct Case {
     const char* what;
     std::vector<DataItem> items;
@@ -301,6 +306,13 @@ TEST(LoftOptionsRecord, ReadsDefaultsAndRejectsWhatItCannotCarry) {
       {"index 100001", with({{91, std::int32_t{100001}}}), false},
       {"index 100000", with({{91, std::int32_t{100000}}}), true},
       {"mode 7", replaced(70, std::int16_t{7}), false},
+      {"mode 6", replaced(70, std::int16_t{6}), true},
+      {"mode 0", replaced(70, std::int16_t{0}), true},
+      {"no third flag", without(292), false},
+      {"no first flag", without(290), false},
+      {"a negative fourth real", replaced(43, -0.5), false},
+      {"an infinite second real", replaced(41, std::numeric_limits<double>::infinity()), false},
+      {"a negative second real", replaced(41, -0.5), true},
       {"version 2", replaced(90, std::int32_t{2}), false},
       {"a flag of 2", replaced(291, std::int16_t{2}), false},
       {"a negative third real", replaced(42, -0.5), false},

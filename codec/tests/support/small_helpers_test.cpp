@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/four_point_transform.h"
+#include "core/record_fields.h"
 #include "entities/new_insert.h"
 #include "support/acis_keywords.h"
 #include "support/hex_byte.h"
@@ -102,6 +103,32 @@ TEST(SmallHelpers, TransformFourPoints) {
   Matrix4 half;
   half.m[15] = 2.0;
   EXPECT_EQ(transform_four_points(points, half)[3], (Vector3{0, 0.5, 1}));
+  // The last row weighs x, y and z by their own columns: w = 1 + x + 3y + 5z,
+  // so (0, 1, 2) has w = 14 and (1, 1, 0) has w = 5.
+  Matrix4 tilted;
+  tilted.m[12] = 1.0;
+  tilted.m[13] = 3.0;
+  tilted.m[14] = 5.0;
+  const auto divided = transform_four_points(points, tilted);
+  EXPECT_EQ(divided[3], (Vector3{0, 1.0 / 14.0, 2.0 / 14.0}));
+  EXPECT_EQ(divided[2], (Vector3{1.0 / 5.0, 1.0 / 5.0, 0}));
+  // Only a divisor below 1e-10 counts as 1: w = 1e-8 still divides.
+  Matrix4 tiny;
+  tiny.m[15] = 1e-8;
+  EXPECT_EQ(transform_four_points(points, tiny)[1], (Vector3{1.0 / 1e-8, 0, 0}));
+}
+
+// A list's count goes out as its size, cut to what the count field holds.
+TEST(SmallHelpers, WrittenListCounts) {
+  struct Case {
+    std::size_t size;
+    std::uint32_t limit;
+    std::int32_t count;
+  };
+  const Case cases[] = {{0, 32767, 0},          {5, 32767, 5},          {32767, 32767, 32767},
+                        {32768, 32767, 32767},  {40000, 32767, 32767},  {70000, 0x7FFFFFFF, 70000},
+                        {std::size_t{1} << 33, 0x7FFFFFFF, 0x7FFFFFFF}};
+  for (const Case& c : cases) EXPECT_EQ(record_fields::written_count(c.size, c.limit), c.count) << c.size;
 }
 
 TEST(SmallHelpers, AcisTransformKeywords) {

@@ -271,6 +271,20 @@ TEST(VisualStyleRoundtrip, RestoreReadsNamesStrictly) {
       {"integer property takes a saturated real",
        {DataItem{102, std::string("RTVSPost2010Prop37")}, DataItem{140, 1e12}}, 37,
        with_value(37, std::int32_t{2147483647}), true},
+      // A real RGB value saturates to 64 bits first: 1e30 becomes the largest
+      // value, whose bits 0xFF000000 are set, so the pending number decides;
+      // -1e30 becomes the smallest, whose low 32 bits are all 0: black.
+      {"huge RGB real falls back to the colour number",
+       {DataItem{102, std::string("RTVSPost2010Prop41ColorIndex")}, DataItem{90, std::int32_t{18}},
+        DataItem{102, std::string("RTVSPost2010Prop41ColorRGB")}, DataItem{140, 1e30}},
+       41, with_value(41, CadColor::index(18)), true},
+      {"hugely negative RGB real is black",
+       {DataItem{102, std::string("RTVSPost2010Prop41ColorIndex")}, DataItem{90, std::int32_t{18}},
+        DataItem{102, std::string("RTVSPost2010Prop41ColorRGB")}, DataItem{140, -1e30}},
+       41, with_value(41, CadColor::rgb(0, 0, 0)), true},
+      {"integer property takes a saturated negative real",
+       {DataItem{102, std::string("RTVSPost2010Prop37")}, DataItem{140, -1e12}}, 37,
+       with_value(37, std::int32_t{-2147483647 - 1}), true},
       {"flag property takes a non-zero number",
        {DataItem{102, std::string("RTVSPost2010Prop28")}, DataItem{70, std::int16_t{4}}}, 28, with_value(28, true),
        true},

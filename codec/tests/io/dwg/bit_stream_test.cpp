@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/utf16le_text.h"
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
 #include "io/dwg/dwg_stream_writers/bit_writer.h"
@@ -594,6 +595,12 @@ TEST(BitStreams, UnicodeTextsDecodeSurrogatesAndEscapes) {
   EXPECT_EQ(decode_utf16le_units(Bytes{0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80");
   EXPECT_EQ(decode_utf16le_units(Bytes{0x3D, 0xD8, 0x41, 0x00}), "\xEF\xBF\xBD" "A");
   EXPECT_EQ(decode_utf16le_units(Bytes{0x41, 0x00, 0x00, 0x00, 0x42, 0x00}), "AB");
+  // A low surrogate without a high one before it is unpaired as well.
+  EXPECT_EQ(decode_utf16le_units(Bytes{0x00, 0xDC, 0x41, 0x00}), "\xEF\xBF\xBD" "A");
+  // The unit form keeps a NUL unit as a character and replaces unpaired
+  // surrogates of both kinds.
+  const char16_t units[] = {u'a', 0, u'b', 0xDC00, 0xD800};
+  EXPECT_EQ(string_from_utf16_lossy(units), std::string("a\0b\xEF\xBF\xBD\xEF\xBF\xBD", 9));
   EXPECT_EQ(decode_dwg_text_escapes("a\\U+00E9b"), "a\xC3\xA9" "b");
   EXPECT_EQ(decode_dwg_text_escapes("plain"), "plain");
   const Bytes t{'x', 0, 'y'};
