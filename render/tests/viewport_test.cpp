@@ -486,23 +486,28 @@ TEST(Viewport, PsltscaleKeepsDashesInPaperUnits) {
 
 // A viewport's annotation scale overrides the one its zoom gives only when the
 // two differ by more than 1e-9 (relative); an annotative reference of the unit
-// line is drawn at the scale in force.
+// line is drawn at the scale in force. Zoomed to 1:2 (view height 20), the zoom
+// gives 2 and a viewport scale of 2:1 overrides it with 0.5: the unit line is
+// 0.5 long in the model and 0.25 on paper.
 TEST(Viewport, AnnotationScaleOverridesOnlyAwayFromTheZoom) {
   const doc::AnnoScale one{"1:1", 1, 1};
   const doc::AnnoScale half{"1:2", 1, 2};
   const doc::AnnoScale near{"Near", 1, 1 + 1e-10};
   const doc::AnnoScale far{"Far", 1, 1 + 1e-8};
+  const doc::AnnoScale two_one{"2:1", 2, 1};
   struct Case {
     std::optional<std::string> scale_name;
     double end_x;  // paper x of the line's end; the line starts at the viewport's centre
+    double view_height = 10.0;
   };
-  const Case cases[] = {
-      {std::nullopt, 51.0}, {"1:2", 52.0}, {"near", 51.0}, {"Far", 51.0 + 1e-8}, {"Missing", 51.0}};
+  const Case cases[] = {{std::nullopt, 51.0},     {"1:2", 52.0},          {"near", 51.0},
+                        {"Far", 51.0 + 1e-8},     {"Missing", 51.0},      {std::nullopt, 51.0, 20.0},
+                        {"1:2", 51.0, 20.0},      {"2:1", 50.25, 20.0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.scale_name.value_or("none"));
+    SCOPED_TRACE(c.scale_name.value_or("none") + " at view height " + std::to_string(c.view_height));
     doc::Drawing drawing = doc::Drawing::new_default();
     drawing.header.remove("ANNOALLVISIBLE");
-    drawing.annotation_scales = {one, half, near, far};
+    drawing.annotation_scales = {one, half, near, far, two_one};
     doc::Block block;
     block.name = "U";
     block.store.insert(
@@ -511,10 +516,11 @@ TEST(Viewport, AnnotationScaleOverridesOnlyAwayFromTheZoom) {
     doc::Insert insert;
     insert.block_name = "U";
     doc::EntityCommon common = testing::common_on();
-    common.set_annotation_scales({one, half, far});
+    common.set_annotation_scales({one, half, far, two_one});
     drawing.model.insert(doc::Entity{doc::EntityKind{std::move(insert)}, std::move(common), doc::Handle{0x200}});
     doc::Viewport vp = SheetFixture::view();
     vp.annotation_scale = c.scale_name;
+    vp.view_height = c.view_height;
     const doc::Entity record = viewport_entity(vp, 0x500);
     doc::Layout layout("L", 1);
     layout.store.insert(record);
