@@ -2,6 +2,7 @@
 // property texts, representation data and the properties of a reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include <chrono>
@@ -417,6 +418,9 @@ TEST_F(DynBlockFixture, ParametersAndLookupAction) {
 
   auto by_name = property_values_by_name(properties->properties);
   EXPECT_EQ(by_name["SIZE"], "Big");
+  // Names fold to upper case and a later property of the same name wins.
+  EXPECT_EQ(property_values_by_name({{"Size", "A", {"A"}, true}, {"w", "1", {}, true}, {"size", "B", {}, false}}),
+            (std::unordered_map<std::string, std::string>{{"SIZE", "B"}, {"W", "1"}}));
 }
 
 // An alignment parameter keeps its two points and its perpendicular flag
@@ -670,6 +674,42 @@ TEST_F(DynBlockFixture, RepresentationEdgeCases) {
   EXPECT_FALSE(find_block_representation(drawing, Handle{0x51}).has_value());
 }
 
+// A representation whose chain to the stored values breaks after "AcDbRepData"
+// still names its block, with no stored values; a record that is not a block
+// record names no block.
+TEST_F(DynBlockFixture, RepresentationWithoutStoredValues) {
+  set_graph({});
+  drawing.objects_mut().entity_links[Handle{0x50}].extension_dictionary = Handle{0x60};
+  add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+  add_object("XRECORD", 0x62, {{"10", 340}});
+  const std::vector<Groups> representations = {
+      {{"AcDbRepData", 3}, {"62", 360}},                                            // no AppDataCache
+      {{"AcDbRepData", 3}, {"62", 360}, {"AppDataCache", 3}, {"63", 360}},          // cache without data
+      {{"AcDbRepData", 3}, {"62", 360}, {"AppDataCache", 3}, {"99", 360}}};         // cache not kept
+  add_object("DICTIONARY", 0x63, {{"OTHER", 3}, {"64", 360}});
+  for (const Groups& groups : representations) {
+    drawing.objects_mut().kept_objects.erase(
+        std::remove_if(drawing.objects_mut().kept_objects.begin(), drawing.objects_mut().kept_objects.end(),
+                       [](const KeptObject& o) { return o.handle == Handle{0x61}; }),
+        drawing.objects_mut().kept_objects.end());
+    add_object("DICTIONARY", 0x61, groups);
+    auto representation = find_block_representation(drawing, Handle{0x50});
+    ASSERT_TRUE(representation.has_value()) << groups.size();
+    EXPECT_EQ(representation->block_name, "Door");
+    EXPECT_TRUE(representation->values.empty());
+  }
+
+  SharedBlock door = drawing.blocks.find("Door");
+  ASSERT_TRUE(door);
+  EXPECT_EQ(is_block_record(door, SymbolName{"BLOCK_RECORD", "Door"}), door);
+  EXPECT_EQ(is_block_record(door, SymbolName{"LAYER", "Door"}), nullptr);
+  EXPECT_EQ(is_block_record(door, SymbolName{"block_record", "Door"}), nullptr);  // exactly, case and all
+  EXPECT_EQ(is_block_record(nullptr, SymbolName{"BLOCK_RECORD", "Door"}), nullptr);
+  // The record found through group 340 is a layer: no representation.
+  drawing.objects_mut().referenced_records[Handle{0x10}] = SymbolName{"LAYER", "Door"};
+  EXPECT_FALSE(find_block_representation(drawing, Handle{0x50}).has_value());
+}
+
 // A rotation parameter shows how far the reference turned it away from the
 // definition's own angle (here 90 degrees, along +y), not the angle itself.
 TEST_F(DynBlockFixture, RotationShowsTheTurnFromTheDefinitionAngle) {
@@ -723,6 +763,7 @@ TEST_F(DynBlockFixture, PolarTextsFollowPrecisionAndAngleSettings) {
       {"counter-clockwise from a base of 90", "1", "0", 4, 2, quarter, 0, "2.0000", "270.00"},
       {"clockwise from a base of 90", "0", "-1", 4, 0, quarter, 1, "2.0000", "180"},
       {"AUPREC above 8 is clamped", "-1", "0", 0, 20, 0, 0, "2", "180.00000000"},
+      {"an ANGDIR other than 1 counts counter-clockwise", "1", "1", 4, 0, quarter, 2, "2.8284", "315"},
   };
   for (const Case& c : cases) {
     drawing.objects_mut().kept_objects.resize(1);  // keep the block record's dictionary
@@ -984,6 +1025,12 @@ TEST(DynBlockValues, DictionaryEntries) {
   // stored values it may have.
   EXPECT_EQ(dictionary_entries(index, Handle{1}, 1),
             (std::vector<std::pair<std::string, Handle>>{{"first", Handle{0xB}}}));
+  // Every pointer clears the pending name, so a second pointer after one
+  // name adds nothing.
+  objects.push_back({"DICTIONARY", {{"a", 3}, {"A1", 350}, {"B1", 360}, {"b", 3}, {"C1", 360}}, Handle{2}});
+  RetainedObjectIndex two{{2, &objects[1]}};
+  EXPECT_EQ(dictionary_entries(two, Handle{2}),
+            (std::vector<std::pair<std::string, Handle>>{{"a", Handle{0xA1}}, {"b", Handle{0xC1}}}));
 }
 
 TEST(DynBlockValues, RepresentationValues) {
@@ -1001,6 +1048,12 @@ TEST(DynBlockValues, RepresentationValues) {
   EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"3", 10}, {"4", 20}, {"1", 70}, {"2", 70}}),
             (RV{RV::FlipPoints{0, {1, 2, 0}, {3, 4, 0}}}));
   EXPECT_FALSE(read_representation_value(Groups{{"nan", 10}, {"2", 20}}).has_value());
+  // Each point takes the z of its own group 30, in order.
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"3", 30}}), (RV{RV::Point{{1, 2, 3}}}));
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"5", 30}, {"3", 10}, {"4", 20}, {"-6", 30}}),
+            (RV{RV::Points{{1, 2, 5}, {3, 4, -6}}}));
+  EXPECT_EQ(read_group_point(Groups{{"1", 10}, {"2", 20}, {"5", 30}, {"3", 10}, {"4", 20}}, 1),
+            (Point3{3, 4, 0}));
   EXPECT_FALSE(read_representation_value(Groups{}).has_value());
 }
 
@@ -1030,6 +1083,7 @@ TEST(DynBlockValues, GraphValueById) {
   EvaluationContext points{graph, stored, {{2, RV{RV::Point{{1, 1, 0}}}}, {1, RV{RV::Point{{0, 0, 0}}}}}};
   EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedX"}, points), -3.0);
   EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedY"}, points), -5.0);
+  EXPECT_EQ(graph_value_by_id(DynConnection{2, "XOffset"}, points), -3.0);  // an x anywhere in the name
   EXPECT_EQ(graph_value_by_id(DynConnection{1, "UpdatedX"}, points), 0.0);
 
   // Flip states and visibility texts are neither: 0.
@@ -1137,6 +1191,14 @@ TEST(DynPropertyTexts, NamesByKindAndTheirTexts) {
     EXPECT_EQ(set_dynblock_property(graph, id_of(c.kind), c.name, *c.value), c.text);
   }
   EXPECT_EQ(set_dynblock_property(graph, 99, "updateddistance", pair), std::nullopt);
+  // Only a hair (under 1e-9) below a full turn reads 0: a millionth of a
+  // radian below it is written as the angle itself.
+  for (const K kind : {K::Rotation, K::Polar}) {
+    const std::optional<std::string> text =
+        set_dynblock_property(graph, id_of(kind), "updatedangle", RV{RV::Points{{0, 0, 0}, {1, -1e-6, 0}}});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NEAR(std::stod(*text), 2 * M_PI - 1e-6, 1e-12) << *text;
+  }
   // The property codes a name selects, one byte each.
   static_assert(sizeof(DynProperty) == 1);
   const std::tuple<K, const char*, int> codes[] = {
