@@ -73,6 +73,8 @@ TEST(GroupCursor, FindsForwardAndSpendsBudget) {
   GroupCursor cursor = GroupCursor::over(groups);
   EXPECT_EQ(cursor.budget, 16u * 5u + 1024u);
   EXPECT_EQ(cursor.int_value(90), 12);
+  EXPECT_EQ(cursor.examined, 2u);  // the groups looked at, the found one included
+  EXPECT_EQ(cursor.next, 2u);
   EXPECT_EQ(cursor.real(40), 2.5);
   EXPECT_EQ(cursor.text(1), "");  // already passed
   EXPECT_EQ(cursor.int_value(90), 7);
@@ -84,6 +86,10 @@ TEST(GroupCursor, FindsForwardAndSpendsBudget) {
   EXPECT_EQ(small.int_value(999), 0);
   EXPECT_TRUE(small.spent());
   EXPECT_EQ(small.int_value(70), 0);  // present, but the budget is spent
+  // A miss at the end of the list still counts one group.
+  GroupCursor at_end{groups, 5, 0, 100};
+  EXPECT_EQ(at_end.int_value(70), 0);
+  EXPECT_EQ(at_end.examined, 1u);
 
   Groups bad = {{"1e400", 40}, {"2147483648", 90}};
   GroupCursor values = GroupCursor::over(bad);
@@ -708,6 +714,90 @@ TEST_F(DynBlockFixture, RepresentationWithoutStoredValues) {
   // The record found through group 340 is a layer: no representation.
   drawing.objects_mut().referenced_records[Handle{0x10}] = SymbolName{"LAYER", "Door"};
   EXPECT_FALSE(find_block_representation(drawing, Handle{0x50}).has_value());
+}
+
+// The two points of a flip parameter (a two-point kind), a z read only when
+// its group comes next, four linked ids, and the midpoint flag only for 177
+// of exactly 1.
+TEST_F(DynBlockFixture, TwoPointFieldsFromTheirGroups) {
+  set_graph({0x30, 0x31});
+  Groups flip = node_header(4, "Flip", true);
+  const Groups flip_own = {{"AcDbBlock2PtParameter", 100}, {"1", 1010}, {"2", 1020}, {"3", 1011}, {"4", 1021},
+                           {"9", 1030},  {"4", 170},  {"7", 91},  {"8", 91},  {"9", 91},  {"10", 91},
+                           {"AcDbBlockFlipParameter", 100}, {"Flip", 305}, {"", 306}, {"A", 307}, {"B", 308}};
+  flip.insert(flip.end(), flip_own.begin(), flip_own.end());
+  add_object("BLOCKFLIPPARAMETER", 0x30, flip);
+  Groups linear = node_header(1, "Len", true);
+  const Groups linear_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"0", 1011}, {"5", 1021},
+                             {"-2", 1031}, {"2", 177}, {"AcDbBlockLinearParameter", 100}, {"Len", 305}};
+  linear.insert(linear.end(), linear_own.begin(), linear_own.end());
+  add_object("BLOCKLINEARPARAMETER", 0x31, linear);
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 2u);
+  const DynParameter& f = graph->parameters[0];
+  EXPECT_EQ(f.kind, DynParameterKind::Flip);
+  EXPECT_EQ(f.first, (Point3{1, 2, 0}));
+  EXPECT_EQ(f.second, (Point3{3, 4, 0}));  // the 1030 after it is no z of either point
+  EXPECT_EQ(f.linked_node_ids, (std::vector<std::int32_t>{7, 8, 9, 10}));
+  const DynParameter& l = graph->parameters[1];
+  EXPECT_EQ(l.second, (Point3{0, 5, -2}));
+  EXPECT_FALSE(l.base_at_midpoint);
+}
+
+// Value sets of XY and polar parameters from their own group codes (read from
+// a section whose marker is written in lower case), visibility states with
+// both handle lists, and the flags and frame items of actions.
+TEST_F(DynBlockFixture, ValueSetsStatesAndActionFlags) {
+  set_graph({0x30, 0x31, 0x32, 0x40, 0x41, 0x42});
+  auto node = [&](const char* type, std::uint64_t handle, Groups groups, const Groups& tail) {
+    groups.insert(groups.end(), tail.begin(), tail.end());
+    add_object(type, handle, groups);
+  };
+  const Groups two_point = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"1", 1011}, {"1", 1021}};
+  Groups xy = two_point;
+  xy.insert(xy.end(), {{"acdbblockxyparameter", 100}, {"H", 305}, {"", 306}, {"V", 307}, {"", 308}, {"", 309},
+                       {"8", 97}, {"1", 146}, {"2", 147}, {"0.5", 148}, {"1", 176}, {"1.5", 149}, {"", 410},
+                       {"0", 96}, {"3", 142}, {"4", 143}, {"0", 144}, {"0", 175}});
+  node("BLOCKXYPARAMETER", 0x30, node_header(1, "XY", true), xy);
+  Groups polar = two_point;
+  polar.insert(polar.end(), {{"AcDbBlockPolarParameter", 100}, {"D", 305}, {"", 306}, {"A", 307}, {"", 308},
+                             {"", 309}, {"0", 96}, {"1", 141}, {"2", 142}, {"0", 143}, {"0", 175}, {"", 410},
+                             {"8", 97}, {"5", 145}, {"6", 146}, {"0.25", 147}, {"1", 176}, {"5.5", 148}});
+  node("BLOCKPOLARPARAMETER", 0x31, node_header(2, "Polar", true), polar);
+  node("BLOCKVISIBILITYPARAMETER", 0x32, node_header(3, "Vis", true),
+       {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"AcDbBlockVisibilityParameter", 100},
+        {"Vis", 301}, {"", 302}, {"0", 93}, {"1", 92}, {"Open", 303}, {"1", 94}, {"A1", 332}, {"1", 95},
+        {"B1", 333}});
+  const Groups action = {{"AcDbEvalExpr", 100}, {"9", 90}, {"AcDbBlockAction", 100}, {"0", 70}, {"0", 71}};
+  // The last of two frame items has no 1021: it keeps its x with y 0.
+  node("BLOCKSTRETCHACTION", 0x40, action,
+       {{"AcDbBlockStretchAction", 100}, {"2", 72}, {"1", 1011}, {"2", 1021}, {"3", 1011}, {"0", 73}});
+  // A base-point flag of 2 is set (not 0); a lookup flag of 2 marks a lookup column.
+  node("BLOCKSCALEACTION", 0x41, action,
+       {{"AcDbBlockActionWithBasePt", 100}, {"", 302}, {"0", 1011}, {"0", 1021}, {"2", 280}, {"0", 1012},
+        {"0", 1022}, {"AcDbBlockScaleAction", 100}});
+  node("BLOCKLOOKUPACTION", 0x42, action,
+       {{"AcDbBlockLookupAction", 100}, {"1", 92}, {"1", 93}, {"", 301}, {"Big", 302}, {"", 303}, {"7", 94},
+        {"2", 282}, {"LookupString", 305}, {"", 304}});
+
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 3u);
+  EXPECT_EQ(graph->parameters[0].values, (DynValueSet{8, 1, 2, 0.5, {1.5}}));
+  EXPECT_EQ(graph->parameters[0].second_values, (DynValueSet{0, 3, 4, 0, {}}));
+  EXPECT_EQ(graph->parameters[0].second_label, "V");
+  EXPECT_EQ(graph->parameters[1].values, (DynValueSet{0, 1, 2, 0, {}}));
+  EXPECT_EQ(graph->parameters[1].second_values, (DynValueSet{8, 5, 6, 0.25, {5.5}}));
+  ASSERT_EQ(graph->parameters[2].states.size(), 1u);
+  EXPECT_EQ(graph->parameters[2].states[0], (DynVisibilityState{"Open", {Handle{0xA1}}, {Handle{0xB1}}}));
+  ASSERT_EQ(graph->actions.size(), 3u);
+  EXPECT_EQ(graph->actions[0].frame, (std::vector<Vec2>{{1, 2}, {3, 0}}));
+  ASSERT_TRUE(graph->actions[1].base_point.has_value());
+  EXPECT_TRUE(graph->actions[1].base_point->dependent);
+  ASSERT_EQ(graph->actions[2].columns.size(), 1u);
+  EXPECT_TRUE(graph->actions[2].columns[0].is_lookup);
+  EXPECT_EQ(graph->actions[2].columns[0].node_id, 7);
 }
 
 // A rotation parameter shows how far the reference turned it away from the
