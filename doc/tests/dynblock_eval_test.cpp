@@ -1593,6 +1593,39 @@ TEST_F(DynEval, BasePointShiftMovesTheInsertionBack) {
   EXPECT_EQ(records()[0]->get_if<Line>()->start, (Point3{-1, 0, 0}));
 }
 
+// The insertion moves by the shift through the reference's own scale and
+// rotation: d = (1, 0) scaled by X scale, then turned.
+TEST_F(DynEval, BasePointShiftFollowsTheReferencesScaleAndRotation) {
+  add_node("BLOCKBASEPOINTPARAMETER", 0x20, one_point_parameter(1, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  store_point(1, {1, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  struct Case {
+    std::uint64_t handle;
+    double rotation;
+    Point3 scale;
+    Vec2 insertion;
+  };
+  const double quarter = std::numbers::pi / 2;
+  const Case cases[] = {
+      {0x50, quarter, {2, 3, 1}, {10, 12}},
+      {0x51, 0.0, {2, 3, 1}, {12, 10}},
+      {0x52, quarter, {-1, 1, 1}, {10, 9}},
+  };
+  for (const Case& c : cases) {
+    add_reference(c.handle, {10, 10, 0}, c.rotation);
+    drawing.model.modify_record(Handle{c.handle}, [&](Entity& e) { e.get_if<Insert>()->scale = c.scale; });
+  }
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 3u);
+  for (const Case& c : cases) {
+    const Entity* e = drawing.model.find(Handle{c.handle});
+    ASSERT_NE(e, nullptr);
+    const Insert* insert = e->get_if<Insert>();
+    ASSERT_NE(insert, nullptr);
+    EXPECT_NEAR(insert->insertion.x, c.insertion.x, 1e-12) << c.handle;
+    EXPECT_NEAR(insert->insertion.y, c.insertion.y, 1e-12) << c.handle;
+  }
+}
+
 // The base-point shift moves the definition's entities back by d and the
 // insertion forward by the rotated d, so an attribute whose definition has
 // only that shift keeps its place in the drawing.
@@ -1701,6 +1734,36 @@ TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
   EXPECT_EQ(h->loops[0].vertices[3].end_width, 0.75);
   EXPECT_EQ(h->loops[1].vertices.size(), 3u);
   EXPECT_EQ(h->loops[1].vertices[0].x, 1.0);
+}
+
+// An open polyline gives a boundary no vertices of its own: its bulges and
+// widths stay out of the hatch.
+TEST_F(DynEval, AssociativeHatchIgnoresAnOpenPolyline) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});
+  LwPolyline poly;
+  poly.closed = false;
+  poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10, 0.5, 0.25, 0.75}};
+  Hatch hatch;
+  hatch.associative = true;
+  BoundaryLoop own;
+  own.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  own.sources = {Handle{0x100}};
+  hatch.loops = {own};
+  finish({Entity{poly, {}, Handle{0x100}}, Entity{hatch, {}, Handle{0x102}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const Hatch* h = records()[1]->get_if<Hatch>();
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->loops.size(), 1u);
+  ASSERT_EQ(h->loops[0].vertices.size(), 4u);
+  EXPECT_EQ(h->loops[0].vertices[3].bulge, 0.0);
+  EXPECT_EQ(h->loops[0].vertices[3].start_width, 0.0);
+  EXPECT_EQ(h->loops[0].vertices[3].end_width, 0.0);
 }
 
 // The kept record of every copied entity goes with its copies: 1005 groups
