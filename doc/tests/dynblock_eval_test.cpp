@@ -860,6 +860,123 @@ TEST(DynActions, DependentScaleBasePointFollowsTheConnection) {
   scale.selection = {Handle{0x22}};
   ASSERT_TRUE(apply_scale_stretch_action(context, scale).ok());
   EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{Point3{0, 0, 0}}}));  // twice as far from (6, 2)
+
+  // The offset counts along both axes, and a factor only a little off 1 still scales.
+  struct Case {
+    RV stored;
+    DynActionBasePoint base;
+    Point3 expected;
+  };
+  const Case cases[] = {
+      {RV{RV::Points{{1, 1, 0}, {21, 1, 0}}}, {{0, 1, 0}, true, {0, 0, 0}}, {5, 0, 0}},  // twice as far from (1, 2)
+      {RV{RV::Points{{0, 0, 0}, {10.001, 0, 0}}}, {{0, 0, 0}, false, {0, 0, 0}}, {3.0003, 1.0001, 0}},
+  };
+  for (const Case& c : cases) {
+    DynEvalContext one;
+    one.graph.parameters = {driver, carried};
+    one.parameter_handles[Handle{0x22}] = 2;
+    one.stored_values[1] = c.stored;
+    DynAction by_case = scale;
+    by_case.connections = {{1, "Scale"}};
+    by_case.base_point = c.base;
+    ASSERT_TRUE(apply_scale_stretch_action(one, by_case).ok());
+    const Point3 p = std::get<RV::Point>(one.evaluated_values.at(2).value).point;
+    EXPECT_NEAR(p.x, c.expected.x, 1e-12);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-12);
+  }
+}
+
+// A rotation that turns the stored vector clockwise from the definition's is
+// applied too, about the action's base point or, when dependent, about the
+// stored base point plus the offset; a handle listed twice turns once and a
+// parameter with its own stored value is left alone.
+TEST(DynActions, RotateTurnsClockwiseAboutItsBasePoint) {
+  struct Case {
+    bool dependent;
+    RV stored;
+    Point3 expected;
+  };
+  const Case cases[] = {
+      {false, RV{RV::Points{{0, 0, 0}, {1, 0, 0}}}, {0, -2, 0}},  // a quarter turn clockwise about (0, 0)
+      {true, RV{RV::Points{{1, 1, 0}, {2, 1, 0}}}, {1, 1, 0}},    // about (1, 1) + (1, 0)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dependent);
+    DynEvalContext context;
+    DynParameter driver;
+    driver.kind = DynParameterKind::Rotation;
+    driver.id = 1;
+    driver.second = {0, 1, 0};  // the definition points along +y
+    DynParameter carried;
+    carried.kind = DynParameterKind::Point;
+    carried.id = 2;
+    carried.handle = Handle{0x22};
+    carried.location = {2, 0, 0};
+    DynParameter own;
+    own.kind = DynParameterKind::Point;
+    own.id = 3;
+    own.handle = Handle{0x23};
+    own.location = {5, 5, 0};
+    context.graph.parameters = {driver, carried, own};
+    context.parameter_handles[Handle{0x22}] = 2;
+    context.parameter_handles[Handle{0x23}] = 3;
+    context.stored_values[1] = c.stored;
+    context.stored_values[3] = RV{RV::Point{{5, 5, 0}}};
+    DynAction rotate;
+    rotate.kind = DynActionKind::Rotate;
+    rotate.connections = {{1, "AngleDelta"}};
+    rotate.base_point = DynActionBasePoint{{1, 0, 0}, c.dependent, {0, 0, 0}};  // offset (1, 0), base point (0, 0)
+    rotate.selection = {Handle{0x22}, Handle{0x23}, Handle{0x22}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, rotate).ok());
+    ASSERT_EQ(context.evaluated_values.count(2), 1u);
+    const Point3 p = std::get<RV::Point>(context.evaluated_values.at(2).value).point;
+    EXPECT_NEAR(p.x, c.expected.x, 1e-12);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-12);
+    EXPECT_EQ(context.evaluated_values.count(3), 0u);
+  }
+}
+
+// A move turns its displacement counter-clockwise by the angle offset and
+// scales it by the multiplier; a multiplier of 0 means 1 with no offset.
+TEST(DynActions, MoveTurnsItsDisplacementByTheAngleOffset) {
+  struct Case {
+    double multiplier;
+    double offset;
+    Point3 expected;
+  };
+  const double quarter = std::numbers::pi / 2;
+  const Case cases[] = {
+      {1, quarter, {3, 3, 0}},  // (2, 0) turned to (0, 2)
+      {0, quarter, {5, 1, 0}},  // no multiplier: (2, 0) as it is
+      {1.5, 0, {6, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.multiplier);
+    DynEvalContext context;
+    DynParameter driver;
+    driver.kind = DynParameterKind::Linear;
+    driver.id = 1;
+    driver.second = {10, 0, 0};
+    DynParameter carried;
+    carried.kind = DynParameterKind::Point;
+    carried.id = 2;
+    carried.handle = Handle{0x22};
+    carried.location = {3, 1, 0};
+    context.graph.parameters = {driver, carried};
+    context.parameter_handles[Handle{0x22}] = 2;
+    context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {12, 0, 0}}};  // the end moved by (2, 0)
+    DynAction move;
+    move.kind = DynActionKind::Move;
+    move.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+    move.multiplier = c.multiplier;
+    move.angle_offset = c.offset;
+    move.selection = {Handle{0x22}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, move).ok());
+    ASSERT_EQ(context.evaluated_values.count(2), 1u);
+    const Point3 p = std::get<RV::Point>(context.evaluated_values.at(2).value).point;
+    EXPECT_NEAR(p.x, c.expected.x, 1e-12);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-12);
+  }
 }
 
 TEST(DynActions, PointInFrame) {
