@@ -860,6 +860,123 @@ TEST(DynActions, DependentScaleBasePointFollowsTheConnection) {
   scale.selection = {Handle{0x22}};
   ASSERT_TRUE(apply_scale_stretch_action(context, scale).ok());
   EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{Point3{0, 0, 0}}}));  // twice as far from (6, 2)
+
+  // The offset counts along both axes, and a factor only a little off 1 still scales.
+  struct Case {
+    RV stored;
+    DynActionBasePoint base;
+    Point3 expected;
+  };
+  const Case cases[] = {
+      {RV{RV::Points{{1, 1, 0}, {21, 1, 0}}}, {{0, 1, 0}, true, {0, 0, 0}}, {5, 0, 0}},  // twice as far from (1, 2)
+      {RV{RV::Points{{0, 0, 0}, {10.001, 0, 0}}}, {{0, 0, 0}, false, {0, 0, 0}}, {3.0003, 1.0001, 0}},
+  };
+  for (const Case& c : cases) {
+    DynEvalContext one;
+    one.graph.parameters = {driver, carried};
+    one.parameter_handles[Handle{0x22}] = 2;
+    one.stored_values[1] = c.stored;
+    DynAction by_case = scale;
+    by_case.connections = {{1, "Scale"}};
+    by_case.base_point = c.base;
+    ASSERT_TRUE(apply_scale_stretch_action(one, by_case).ok());
+    const Point3 p = std::get<RV::Point>(one.evaluated_values.at(2).value).point;
+    EXPECT_NEAR(p.x, c.expected.x, 1e-12);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-12);
+  }
+}
+
+// A rotation that turns the stored vector clockwise from the definition's is
+// applied too, about the action's base point or, when dependent, about the
+// stored base point plus the offset; a handle listed twice turns once and a
+// parameter with its own stored value is left alone.
+TEST(DynActions, RotateTurnsClockwiseAboutItsBasePoint) {
+  struct Case {
+    bool dependent;
+    RV stored;
+    Point3 expected;
+  };
+  const Case cases[] = {
+      {false, RV{RV::Points{{0, 0, 0}, {1, 0, 0}}}, {0, -2, 0}},  // a quarter turn clockwise about (0, 0)
+      {true, RV{RV::Points{{1, 1, 0}, {2, 1, 0}}}, {1, 1, 0}},    // about (1, 1) + (1, 0)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dependent);
+    DynEvalContext context;
+    DynParameter driver;
+    driver.kind = DynParameterKind::Rotation;
+    driver.id = 1;
+    driver.second = {0, 1, 0};  // the definition points along +y
+    DynParameter carried;
+    carried.kind = DynParameterKind::Point;
+    carried.id = 2;
+    carried.handle = Handle{0x22};
+    carried.location = {2, 0, 0};
+    DynParameter own;
+    own.kind = DynParameterKind::Point;
+    own.id = 3;
+    own.handle = Handle{0x23};
+    own.location = {5, 5, 0};
+    context.graph.parameters = {driver, carried, own};
+    context.parameter_handles[Handle{0x22}] = 2;
+    context.parameter_handles[Handle{0x23}] = 3;
+    context.stored_values[1] = c.stored;
+    context.stored_values[3] = RV{RV::Point{{5, 5, 0}}};
+    DynAction rotate;
+    rotate.kind = DynActionKind::Rotate;
+    rotate.connections = {{1, "AngleDelta"}};
+    rotate.base_point = DynActionBasePoint{{1, 0, 0}, c.dependent, {0, 0, 0}};  // offset (1, 0), base point (0, 0)
+    rotate.selection = {Handle{0x22}, Handle{0x23}, Handle{0x22}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, rotate).ok());
+    ASSERT_EQ(context.evaluated_values.count(2), 1u);
+    const Point3 p = std::get<RV::Point>(context.evaluated_values.at(2).value).point;
+    EXPECT_NEAR(p.x, c.expected.x, 1e-12);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-12);
+    EXPECT_EQ(context.evaluated_values.count(3), 0u);
+  }
+}
+
+// A move turns its displacement counter-clockwise by the angle offset and
+// scales it by the multiplier; a multiplier of 0 means 1 with no offset.
+TEST(DynActions, MoveTurnsItsDisplacementByTheAngleOffset) {
+  struct Case {
+    double multiplier;
+    double offset;
+    Point3 expected;
+  };
+  const double quarter = std::numbers::pi / 2;
+  const Case cases[] = {
+      {1, quarter, {3, 3, 0}},  // (2, 0) turned to (0, 2)
+      {0, quarter, {5, 1, 0}},  // no multiplier: (2, 0) as it is
+      {1.5, 0, {6, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.multiplier);
+    DynEvalContext context;
+    DynParameter driver;
+    driver.kind = DynParameterKind::Linear;
+    driver.id = 1;
+    driver.second = {10, 0, 0};
+    DynParameter carried;
+    carried.kind = DynParameterKind::Point;
+    carried.id = 2;
+    carried.handle = Handle{0x22};
+    carried.location = {3, 1, 0};
+    context.graph.parameters = {driver, carried};
+    context.parameter_handles[Handle{0x22}] = 2;
+    context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {12, 0, 0}}};  // the end moved by (2, 0)
+    DynAction move;
+    move.kind = DynActionKind::Move;
+    move.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+    move.multiplier = c.multiplier;
+    move.angle_offset = c.offset;
+    move.selection = {Handle{0x22}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, move).ok());
+    ASSERT_EQ(context.evaluated_values.count(2), 1u);
+    const Point3 p = std::get<RV::Point>(context.evaluated_values.at(2).value).point;
+    EXPECT_NEAR(p.x, c.expected.x, 1e-12);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-12);
+  }
 }
 
 TEST(DynActions, PointInFrame) {
@@ -1593,6 +1710,39 @@ TEST_F(DynEval, BasePointShiftMovesTheInsertionBack) {
   EXPECT_EQ(records()[0]->get_if<Line>()->start, (Point3{-1, 0, 0}));
 }
 
+// The insertion moves by the shift through the reference's own scale and
+// rotation: d = (1, 0) scaled by X scale, then turned.
+TEST_F(DynEval, BasePointShiftFollowsTheReferencesScaleAndRotation) {
+  add_node("BLOCKBASEPOINTPARAMETER", 0x20, one_point_parameter(1, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  store_point(1, {1, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  struct Case {
+    std::uint64_t handle;
+    double rotation;
+    Point3 scale;
+    Vec2 insertion;
+  };
+  const double quarter = std::numbers::pi / 2;
+  const Case cases[] = {
+      {0x50, quarter, {2, 3, 1}, {10, 12}},
+      {0x51, 0.0, {2, 3, 1}, {12, 10}},
+      {0x52, quarter, {-1, 1, 1}, {10, 9}},
+  };
+  for (const Case& c : cases) {
+    add_reference(c.handle, {10, 10, 0}, c.rotation);
+    drawing.model.modify_record(Handle{c.handle}, [&](Entity& e) { e.get_if<Insert>()->scale = c.scale; });
+  }
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 3u);
+  for (const Case& c : cases) {
+    const Entity* e = drawing.model.find(Handle{c.handle});
+    ASSERT_NE(e, nullptr);
+    const Insert* insert = e->get_if<Insert>();
+    ASSERT_NE(insert, nullptr);
+    EXPECT_NEAR(insert->insertion.x, c.insertion.x, 1e-12) << c.handle;
+    EXPECT_NEAR(insert->insertion.y, c.insertion.y, 1e-12) << c.handle;
+  }
+}
+
 // The base-point shift moves the definition's entities back by d and the
 // insertion forward by the rotated d, so an attribute whose definition has
 // only that shift keeps its place in the drawing.
@@ -1701,6 +1851,36 @@ TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
   EXPECT_EQ(h->loops[0].vertices[3].end_width, 0.75);
   EXPECT_EQ(h->loops[1].vertices.size(), 3u);
   EXPECT_EQ(h->loops[1].vertices[0].x, 1.0);
+}
+
+// An open polyline gives a boundary no vertices of its own: its bulges and
+// widths stay out of the hatch.
+TEST_F(DynEval, AssociativeHatchIgnoresAnOpenPolyline) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});
+  LwPolyline poly;
+  poly.closed = false;
+  poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10, 0.5, 0.25, 0.75}};
+  Hatch hatch;
+  hatch.associative = true;
+  BoundaryLoop own;
+  own.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  own.sources = {Handle{0x100}};
+  hatch.loops = {own};
+  finish({Entity{poly, {}, Handle{0x100}}, Entity{hatch, {}, Handle{0x102}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const Hatch* h = records()[1]->get_if<Hatch>();
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->loops.size(), 1u);
+  ASSERT_EQ(h->loops[0].vertices.size(), 4u);
+  EXPECT_EQ(h->loops[0].vertices[3].bulge, 0.0);
+  EXPECT_EQ(h->loops[0].vertices[3].start_width, 0.0);
+  EXPECT_EQ(h->loops[0].vertices[3].end_width, 0.0);
 }
 
 // The kept record of every copied entity goes with its copies: 1005 groups

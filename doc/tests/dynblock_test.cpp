@@ -2,6 +2,7 @@
 // property texts, representation data and the properties of a reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include <chrono>
@@ -72,6 +73,8 @@ TEST(GroupCursor, FindsForwardAndSpendsBudget) {
   GroupCursor cursor = GroupCursor::over(groups);
   EXPECT_EQ(cursor.budget, 16u * 5u + 1024u);
   EXPECT_EQ(cursor.int_value(90), 12);
+  EXPECT_EQ(cursor.examined, 2u);  // the groups looked at, the found one included
+  EXPECT_EQ(cursor.next, 2u);
   EXPECT_EQ(cursor.real(40), 2.5);
   EXPECT_EQ(cursor.text(1), "");  // already passed
   EXPECT_EQ(cursor.int_value(90), 7);
@@ -83,6 +86,10 @@ TEST(GroupCursor, FindsForwardAndSpendsBudget) {
   EXPECT_EQ(small.int_value(999), 0);
   EXPECT_TRUE(small.spent());
   EXPECT_EQ(small.int_value(70), 0);  // present, but the budget is spent
+  // A miss at the end of the list still counts one group.
+  GroupCursor at_end{groups, 5, 0, 100};
+  EXPECT_EQ(at_end.int_value(70), 0);
+  EXPECT_EQ(at_end.examined, 1u);
 
   Groups bad = {{"1e400", 40}, {"2147483648", 90}};
   GroupCursor values = GroupCursor::over(bad);
@@ -417,6 +424,9 @@ TEST_F(DynBlockFixture, ParametersAndLookupAction) {
 
   auto by_name = property_values_by_name(properties->properties);
   EXPECT_EQ(by_name["SIZE"], "Big");
+  // Names fold to upper case and a later property of the same name wins.
+  EXPECT_EQ(property_values_by_name({{"Size", "A", {"A"}, true}, {"w", "1", {}, true}, {"size", "B", {}, false}}),
+            (std::unordered_map<std::string, std::string>{{"SIZE", "B"}, {"W", "1"}}));
 }
 
 // An alignment parameter keeps its two points and its perpendicular flag
@@ -670,6 +680,126 @@ TEST_F(DynBlockFixture, RepresentationEdgeCases) {
   EXPECT_FALSE(find_block_representation(drawing, Handle{0x51}).has_value());
 }
 
+// A representation whose chain to the stored values breaks after "AcDbRepData"
+// still names its block, with no stored values; a record that is not a block
+// record names no block.
+TEST_F(DynBlockFixture, RepresentationWithoutStoredValues) {
+  set_graph({});
+  drawing.objects_mut().entity_links[Handle{0x50}].extension_dictionary = Handle{0x60};
+  add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+  add_object("XRECORD", 0x62, {{"10", 340}});
+  const std::vector<Groups> representations = {
+      {{"AcDbRepData", 3}, {"62", 360}},                                            // no AppDataCache
+      {{"AcDbRepData", 3}, {"62", 360}, {"AppDataCache", 3}, {"63", 360}},          // cache without data
+      {{"AcDbRepData", 3}, {"62", 360}, {"AppDataCache", 3}, {"99", 360}}};         // cache not kept
+  add_object("DICTIONARY", 0x63, {{"OTHER", 3}, {"64", 360}});
+  for (const Groups& groups : representations) {
+    drawing.objects_mut().kept_objects.erase(
+        std::remove_if(drawing.objects_mut().kept_objects.begin(), drawing.objects_mut().kept_objects.end(),
+                       [](const KeptObject& o) { return o.handle == Handle{0x61}; }),
+        drawing.objects_mut().kept_objects.end());
+    add_object("DICTIONARY", 0x61, groups);
+    auto representation = find_block_representation(drawing, Handle{0x50});
+    ASSERT_TRUE(representation.has_value()) << groups.size();
+    EXPECT_EQ(representation->block_name, "Door");
+    EXPECT_TRUE(representation->values.empty());
+  }
+
+  SharedBlock door = drawing.blocks.find("Door");
+  ASSERT_TRUE(door);
+  EXPECT_EQ(is_block_record(door, SymbolName{"BLOCK_RECORD", "Door"}), door);
+  EXPECT_EQ(is_block_record(door, SymbolName{"LAYER", "Door"}), nullptr);
+  EXPECT_EQ(is_block_record(door, SymbolName{"block_record", "Door"}), nullptr);  // exactly, case and all
+  EXPECT_EQ(is_block_record(nullptr, SymbolName{"BLOCK_RECORD", "Door"}), nullptr);
+  // The record found through group 340 is a layer: no representation.
+  drawing.objects_mut().referenced_records[Handle{0x10}] = SymbolName{"LAYER", "Door"};
+  EXPECT_FALSE(find_block_representation(drawing, Handle{0x50}).has_value());
+}
+
+// The two points of a flip parameter (a two-point kind), a z read only when
+// its group comes next, four linked ids, and the midpoint flag only for 177
+// of exactly 1.
+TEST_F(DynBlockFixture, TwoPointFieldsFromTheirGroups) {
+  set_graph({0x30, 0x31});
+  Groups flip = node_header(4, "Flip", true);
+  const Groups flip_own = {{"AcDbBlock2PtParameter", 100}, {"1", 1010}, {"2", 1020}, {"3", 1011}, {"4", 1021},
+                           {"9", 1030},  {"4", 170},  {"7", 91},  {"8", 91},  {"9", 91},  {"10", 91},
+                           {"AcDbBlockFlipParameter", 100}, {"Flip", 305}, {"", 306}, {"A", 307}, {"B", 308}};
+  flip.insert(flip.end(), flip_own.begin(), flip_own.end());
+  add_object("BLOCKFLIPPARAMETER", 0x30, flip);
+  Groups linear = node_header(1, "Len", true);
+  const Groups linear_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"0", 1011}, {"5", 1021},
+                             {"-2", 1031}, {"2", 177}, {"AcDbBlockLinearParameter", 100}, {"Len", 305}};
+  linear.insert(linear.end(), linear_own.begin(), linear_own.end());
+  add_object("BLOCKLINEARPARAMETER", 0x31, linear);
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 2u);
+  const DynParameter& f = graph->parameters[0];
+  EXPECT_EQ(f.kind, DynParameterKind::Flip);
+  EXPECT_EQ(f.first, (Point3{1, 2, 0}));
+  EXPECT_EQ(f.second, (Point3{3, 4, 0}));  // the 1030 after it is no z of either point
+  EXPECT_EQ(f.linked_node_ids, (std::vector<std::int32_t>{7, 8, 9, 10}));
+  const DynParameter& l = graph->parameters[1];
+  EXPECT_EQ(l.second, (Point3{0, 5, -2}));
+  EXPECT_FALSE(l.base_at_midpoint);
+}
+
+// Value sets of XY and polar parameters from their own group codes (read from
+// a section whose marker is written in lower case), visibility states with
+// both handle lists, and the flags and frame items of actions.
+TEST_F(DynBlockFixture, ValueSetsStatesAndActionFlags) {
+  set_graph({0x30, 0x31, 0x32, 0x40, 0x41, 0x42});
+  auto node = [&](const char* type, std::uint64_t handle, Groups groups, const Groups& tail) {
+    groups.insert(groups.end(), tail.begin(), tail.end());
+    add_object(type, handle, groups);
+  };
+  const Groups two_point = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"1", 1011}, {"1", 1021}};
+  Groups xy = two_point;
+  xy.insert(xy.end(), {{"acdbblockxyparameter", 100}, {"H", 305}, {"", 306}, {"V", 307}, {"", 308}, {"", 309},
+                       {"8", 97}, {"1", 146}, {"2", 147}, {"0.5", 148}, {"1", 176}, {"1.5", 149}, {"", 410},
+                       {"0", 96}, {"3", 142}, {"4", 143}, {"0", 144}, {"0", 175}});
+  node("BLOCKXYPARAMETER", 0x30, node_header(1, "XY", true), xy);
+  Groups polar = two_point;
+  polar.insert(polar.end(), {{"AcDbBlockPolarParameter", 100}, {"D", 305}, {"", 306}, {"A", 307}, {"", 308},
+                             {"", 309}, {"0", 96}, {"1", 141}, {"2", 142}, {"0", 143}, {"0", 175}, {"", 410},
+                             {"8", 97}, {"5", 145}, {"6", 146}, {"0.25", 147}, {"1", 176}, {"5.5", 148}});
+  node("BLOCKPOLARPARAMETER", 0x31, node_header(2, "Polar", true), polar);
+  node("BLOCKVISIBILITYPARAMETER", 0x32, node_header(3, "Vis", true),
+       {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"AcDbBlockVisibilityParameter", 100},
+        {"Vis", 301}, {"", 302}, {"0", 93}, {"1", 92}, {"Open", 303}, {"1", 94}, {"A1", 332}, {"1", 95},
+        {"B1", 333}});
+  const Groups action = {{"AcDbEvalExpr", 100}, {"9", 90}, {"AcDbBlockAction", 100}, {"0", 70}, {"0", 71}};
+  // The last of two frame items has no 1021: it keeps its x with y 0.
+  node("BLOCKSTRETCHACTION", 0x40, action,
+       {{"AcDbBlockStretchAction", 100}, {"2", 72}, {"1", 1011}, {"2", 1021}, {"3", 1011}, {"0", 73}});
+  // A base-point flag of 2 is set (not 0); a lookup flag of 2 marks a lookup column.
+  node("BLOCKSCALEACTION", 0x41, action,
+       {{"AcDbBlockActionWithBasePt", 100}, {"", 302}, {"0", 1011}, {"0", 1021}, {"2", 280}, {"0", 1012},
+        {"0", 1022}, {"AcDbBlockScaleAction", 100}});
+  node("BLOCKLOOKUPACTION", 0x42, action,
+       {{"AcDbBlockLookupAction", 100}, {"1", 92}, {"1", 93}, {"", 301}, {"Big", 302}, {"", 303}, {"7", 94},
+        {"2", 282}, {"LookupString", 305}, {"", 304}});
+
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 3u);
+  EXPECT_EQ(graph->parameters[0].values, (DynValueSet{8, 1, 2, 0.5, {1.5}}));
+  EXPECT_EQ(graph->parameters[0].second_values, (DynValueSet{0, 3, 4, 0, {}}));
+  EXPECT_EQ(graph->parameters[0].second_label, "V");
+  EXPECT_EQ(graph->parameters[1].values, (DynValueSet{0, 1, 2, 0, {}}));
+  EXPECT_EQ(graph->parameters[1].second_values, (DynValueSet{8, 5, 6, 0.25, {5.5}}));
+  ASSERT_EQ(graph->parameters[2].states.size(), 1u);
+  EXPECT_EQ(graph->parameters[2].states[0], (DynVisibilityState{"Open", {Handle{0xA1}}, {Handle{0xB1}}}));
+  ASSERT_EQ(graph->actions.size(), 3u);
+  EXPECT_EQ(graph->actions[0].frame, (std::vector<Vec2>{{1, 2}, {3, 0}}));
+  ASSERT_TRUE(graph->actions[1].base_point.has_value());
+  EXPECT_TRUE(graph->actions[1].base_point->dependent);
+  ASSERT_EQ(graph->actions[2].columns.size(), 1u);
+  EXPECT_TRUE(graph->actions[2].columns[0].is_lookup);
+  EXPECT_EQ(graph->actions[2].columns[0].node_id, 7);
+}
+
 // A rotation parameter shows how far the reference turned it away from the
 // definition's own angle (here 90 degrees, along +y), not the angle itself.
 TEST_F(DynBlockFixture, RotationShowsTheTurnFromTheDefinitionAngle) {
@@ -723,6 +853,7 @@ TEST_F(DynBlockFixture, PolarTextsFollowPrecisionAndAngleSettings) {
       {"counter-clockwise from a base of 90", "1", "0", 4, 2, quarter, 0, "2.0000", "270.00"},
       {"clockwise from a base of 90", "0", "-1", 4, 0, quarter, 1, "2.0000", "180"},
       {"AUPREC above 8 is clamped", "-1", "0", 0, 20, 0, 0, "2", "180.00000000"},
+      {"an ANGDIR other than 1 counts counter-clockwise", "1", "1", 4, 0, quarter, 2, "2.8284", "315"},
   };
   for (const Case& c : cases) {
     drawing.objects_mut().kept_objects.resize(1);  // keep the block record's dictionary
@@ -984,6 +1115,12 @@ TEST(DynBlockValues, DictionaryEntries) {
   // stored values it may have.
   EXPECT_EQ(dictionary_entries(index, Handle{1}, 1),
             (std::vector<std::pair<std::string, Handle>>{{"first", Handle{0xB}}}));
+  // Every pointer clears the pending name, so a second pointer after one
+  // name adds nothing.
+  objects.push_back({"DICTIONARY", {{"a", 3}, {"A1", 350}, {"B1", 360}, {"b", 3}, {"C1", 360}}, Handle{2}});
+  RetainedObjectIndex two{{2, &objects[1]}};
+  EXPECT_EQ(dictionary_entries(two, Handle{2}),
+            (std::vector<std::pair<std::string, Handle>>{{"a", Handle{0xA1}}, {"b", Handle{0xC1}}}));
 }
 
 TEST(DynBlockValues, RepresentationValues) {
@@ -1001,6 +1138,12 @@ TEST(DynBlockValues, RepresentationValues) {
   EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"3", 10}, {"4", 20}, {"1", 70}, {"2", 70}}),
             (RV{RV::FlipPoints{0, {1, 2, 0}, {3, 4, 0}}}));
   EXPECT_FALSE(read_representation_value(Groups{{"nan", 10}, {"2", 20}}).has_value());
+  // Each point takes the z of its own group 30, in order.
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"3", 30}}), (RV{RV::Point{{1, 2, 3}}}));
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"5", 30}, {"3", 10}, {"4", 20}, {"-6", 30}}),
+            (RV{RV::Points{{1, 2, 5}, {3, 4, -6}}}));
+  EXPECT_EQ(read_group_point(Groups{{"1", 10}, {"2", 20}, {"5", 30}, {"3", 10}, {"4", 20}}, 1),
+            (Point3{3, 4, 0}));
   EXPECT_FALSE(read_representation_value(Groups{}).has_value());
 }
 
@@ -1030,6 +1173,7 @@ TEST(DynBlockValues, GraphValueById) {
   EvaluationContext points{graph, stored, {{2, RV{RV::Point{{1, 1, 0}}}}, {1, RV{RV::Point{{0, 0, 0}}}}}};
   EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedX"}, points), -3.0);
   EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedY"}, points), -5.0);
+  EXPECT_EQ(graph_value_by_id(DynConnection{2, "XOffset"}, points), -3.0);  // an x anywhere in the name
   EXPECT_EQ(graph_value_by_id(DynConnection{1, "UpdatedX"}, points), 0.0);
 
   // Flip states and visibility texts are neither: 0.
@@ -1137,6 +1281,14 @@ TEST(DynPropertyTexts, NamesByKindAndTheirTexts) {
     EXPECT_EQ(set_dynblock_property(graph, id_of(c.kind), c.name, *c.value), c.text);
   }
   EXPECT_EQ(set_dynblock_property(graph, 99, "updateddistance", pair), std::nullopt);
+  // Only a hair (under 1e-9) below a full turn reads 0: a millionth of a
+  // radian below it is written as the angle itself.
+  for (const K kind : {K::Rotation, K::Polar}) {
+    const std::optional<std::string> text =
+        set_dynblock_property(graph, id_of(kind), "updatedangle", RV{RV::Points{{0, 0, 0}, {1, -1e-6, 0}}});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NEAR(std::stod(*text), 2 * M_PI - 1e-6, 1e-12) << *text;
+  }
   // The property codes a name selects, one byte each.
   static_assert(sizeof(DynProperty) == 1);
   const std::tuple<K, const char*, int> codes[] = {
