@@ -68,6 +68,10 @@ TEST(Extents, ByKind) {
   tilde.text = "\\~";
   AttDef empty_tag;
   empty_tag.height = 1;
+  AttDef shown_tag;
+  shown_tag.tag = "AB";
+  shown_tag.text = "ABCDEF";
+  shown_tag.height = 1;
   LwPolyline wide;
   wide.vertices = {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}};
   wide.constant_width = 2;
@@ -113,6 +117,7 @@ TEST(Extents, ByKind) {
       {"spaces", spaces, empty},
       {"tilde", tilde, empty},
       {"attdef with empty tag", empty_tag, {0, 0, 0.9, 1}},
+      {"attdef shows its tag, not its value", shown_tag, {0, 0, 1.8, 1}},
       {"wide polyline", wide, {0, -1, 10, 1}},
       {"bulged polyline", bulged, {0, -1, 2, 0}},
       {"solid", solid, {0, 0, 2, 3}},
@@ -175,6 +180,8 @@ TEST(Extents, TextRotationSuppressedByAnnotationData) {
   EXPECT_TRUE(suppresses_text_rotation(e));
   e.common.set_xdata({{"AcadAnnoPO", 1001}, {"-", 1070}});
   EXPECT_FALSE(suppresses_text_rotation(e));
+  e.common.set_xdata({{"AcadAnnoPO", 1001}, {"2", 1070}});
+  EXPECT_TRUE(suppresses_text_rotation(e)) << "any value other than 0 suppresses";
 
   // Multi-line text follows the same rule: measured as its unrotated twin.
   MText mtext;
@@ -243,6 +250,15 @@ TEST(Extents, BlockReferences) {
   expect_box(measure(d, make(minsert)), {0, 0, 21, 1}, "minsert");
   minsert.columns = 20000;
   expect_box(measure(d, make(minsert)), {0, 0, 99991, 1}, "minsert capped");
+  minsert.columns = 2;
+  expect_box(measure(d, make(minsert)), {0, 0, 11, 1}, "two columns already make an array");
+  // Rows step along the turned y axis: R(90 degrees) (0, 5) = (-5, 0).
+  Insert turned_rows;
+  turned_rows.block_name = "DOOR";
+  turned_rows.rotation = geom::kPi / 2;
+  turned_rows.rows = 2;
+  turned_rows.row_spacing = 5;
+  expect_box(measure(d, make(turned_rows)), {-6, 0, 0, 1}, "turned rows");
 
   Insert clipped;
   clipped.block_name = "DOOR";
@@ -429,6 +445,69 @@ TEST(Extents, NestedContentFollowsLayerRule) {
   Entity proxy = make(Unsupported{"ACAD_PROXY_ENTITY", {}, {child, make(Line{{0, 0, 0}, {2, 2, 0}})}});
   BlockSummaryCache cache3;
   expect_box(compute_extents(d, proxy, 0, cache3, false), {0, 0, 2, 2}, "proxy children");
+
+  // A definition among nested entities is not measured, and nested entities
+  // stop counting past depth 15 like block references do.
+  AttDef nested_def;
+  nested_def.tag = "FARAWAY";
+  nested_def.height = 1;
+  nested_def.insertion = {50, 50, 0};
+  kind_get<Unsupported>(proxy.kind).children.push_back(make(nested_def));
+  BlockSummaryCache cache4;
+  expect_box(compute_extents(d, proxy, 15, cache4, false), {0, 0, 2, 2}, "attdef child skipped at depth 15");
+  EXPECT_FALSE(compute_extents(d, proxy, 16, cache4, false).is_valid()) << "depth 16";
+}
+
+// Layer "0" passes for nested content even when the table holds it frozen;
+// hidden entities and hidden constant definitions of a block do not count.
+TEST(Extents, BlockContentVisibilityAndLayerZero) {
+  Drawing d;
+  Layer zero = Layer::named("0");
+  zero.frozen = true;
+  d.layers.push_back(zero);
+  Entity hidden_line = make(Line{{0, 0, 0}, {9, 9, 0}}, 2);
+  hidden_line.common.visible = false;
+  AttDef constant;
+  constant.tag = "C";
+  constant.text = "AB";
+  constant.height = 1;
+  constant.constant = true;
+  constant.insertion = {-20, -20, 0};
+  Entity hidden_def = make(constant, 3);
+  hidden_def.common.visible = false;
+  Entity line = make(Line{{0, 0, 0}, {1, 1, 0}}, 1);
+  line.common.layer = "0";
+  d.blocks.insert(block_named("B", {line, hidden_line, hidden_def}));
+  Insert ref;
+  ref.block_name = "B";
+  expect_box(measure(d, make(ref)), {0, 0, 1, 1}, "only the visible line on layer 0");
+
+  // A turned constant definition carrying the annotative flag is measured flat.
+  constant.rotation = geom::kPi / 2;
+  constant.insertion = {5, 5, 0};
+  Entity flat_def = make(constant, 5);
+  flat_def.common.set_xdata({{"AcadAnnoPO", 1001}, {"1", 1070}});
+  d.blocks.insert(block_named("F", {line, flat_def}));
+  ref.block_name = "F";
+  expect_box(measure(d, make(ref)), {0, 0, 6.8, 6}, "constant definition measured unrotated");
+}
+
+TEST(Extents, AnnotativeMarkIsAnApplicationName) {
+  struct Case {
+    const char* what;
+    RawGroup group;
+    bool annotative;
+  };
+  const Case cases[] = {
+      {"application group", {"AcadAnnoPO", 1001}, true},
+      {"plain string group", {"AcadAnnoPO", 1000}, false},
+      {"other application", {"ACAD", 1001}, false},
+  };
+  for (const Case& c : cases) {
+    EntityCommon common;
+    common.set_xdata({c.group});
+    EXPECT_EQ(is_annotative_by_xdata(common), c.annotative) << c.what;
+  }
 }
 
 // An attribute without a layer of its own is on the layer of the block's
@@ -448,11 +527,13 @@ TEST(Extents, AttributesTakeTheLayerOfTheirDefinition) {
     const char* tag;
     std::optional<std::string> layer_override;
     Extents box;
+    bool invisible = false;
   };
   const Case cases[] = {
       {"definition on a frozen layer", "t", std::nullopt, {0, 0, 1, 1}},
       {"own layer", "t", std::string("0"), {0, 0, 21.8, 1}},
       {"no definition of the tag", "other", std::nullopt, {0, 0, 21.8, 1}},
+      {"invisible attribute", "other", std::nullopt, {0, 0, 1, 1}, true},
   };
   for (const Case& c : cases) {
     AttributeRecord att;
@@ -461,6 +542,7 @@ TEST(Extents, AttributesTakeTheLayerOfTheirDefinition) {
     att.height = 1;
     att.insertion = {20, 0, 0};
     att.layer_override = c.layer_override;
+    att.invisible = c.invisible;
     Insert ref;
     ref.block_name = "B";
     ref.attributes.push_back(att);
@@ -494,6 +576,49 @@ TEST(Extents, MultileaderWithBlockContent) {
   block.insertion = {10, 5, 0};
   ml.blocks.push_back(block);
   expect_box(measure(d, make(ml)), {0, 0, 11, 6}, "leaders and block");
+
+  // The connection point and the insertion of a blank text content count too.
+  MultiLeader bare;
+  bare.leaders.push_back(LeaderLine{{{{0, 0, 0}, {1, 1, 0}}}, {3, -2, 0}, 0});
+  MTextData blank;
+  blank.insertion = {-4, 5, 0};
+  bare.content = blank;
+  expect_box(measure(d, make(bare)), {-4, -2, 3, 5}, "connection and content insertion");
+}
+
+// The points each dimension kind contributes, widened by 2.5 x 0.18 = 0.45
+// (a non-finite DIMSCALE counts as 1).
+TEST(Extents, DimensionPointsByKind) {
+  Drawing d;
+  d.header.set("DIMSCALE", HeaderValue::real(kInf));
+  using Tag = DimensionKind::Tag;
+  struct Case {
+    const char* what;
+    Tag kind;
+    bool user_text;
+    Extents box;
+  };
+  const Case cases[] = {
+      {"rotated", Tag::Rotated, false, {-0.45, -1.45, 3.45, 2.45}},
+      {"rotated with user-placed text", Tag::Rotated, true, {-0.45, -1.45, 6.45, 6.45}},
+      {"angular two-line", Tag::Angular2Line, false, {-4.45, -5.45, 3.45, 2.45}},
+      {"diameter", Tag::Diameter, false, {-4.45, -1.45, 1.45, 0.45}},
+      {"radius", Tag::Radius, false, {-4.45, -1.45, 1.45, 0.45}},
+      {"ordinate", Tag::Ordinate, false, {-0.45, -0.45, 3.45, 2.45}},
+  };
+  for (const Case& c : cases) {
+    Dimension dim;
+    dim.kind = DimensionKind::of(c.kind);
+    dim.style_name = "none";
+    dim.definition_point = {1, -1, 0};
+    dim.point13 = {0, 2, 0};
+    dim.point14 = {3, 0, 0};
+    dim.point15 = {-4, 0, 0};
+    dim.point16 = {0, -5, 0};
+    dim.text_midpoint = {6, 6, 0};
+    dim.text_user_position = c.user_text;
+    expect_box(measure(d, make(dim)), c.box, c.what);
+  }
 }
 
 }  // namespace

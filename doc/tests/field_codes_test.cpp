@@ -19,6 +19,9 @@ TEST(FieldCodes, ScanFindsOutermostFields) {
   EXPECT_EQ(spans[0].start, 2u);
   EXPECT_EQ(spans[0].end, 7u);
   EXPECT_EQ(spans[1].code.source, "%<>%");
+  // The shortest field stands on its own too.
+  ASSERT_EQ(scan_field_brackets("%<>%").size(), 1u);
+  EXPECT_EQ(scan_field_brackets("%<>%")[0].end, 4u);
 
   auto nested = scan_field_brackets("%<outer %<inner>% tail>%");
   ASSERT_EQ(nested.size(), 1u);
@@ -117,6 +120,11 @@ TEST(FieldCodes, Classify) {
   EXPECT_EQ(expr.format, "%lu2");
   EXPECT_EQ(expr.switches, std::vector<std::string>{"\\x"});
 
+  // An upper-case switch ends the expression as well.
+  FieldCode upper = classify_field_code("%<\\AcExpr 2*3 \\F \"%lu2\">%");
+  EXPECT_EQ(upper.body, "2*3");
+  EXPECT_EQ(upper.format, "%lu2");
+
   EXPECT_EQ(classify_field_code("%<\\AcDiesel $(getvar,x)>%").kind, FieldKind::AcDiesel);
   EXPECT_EQ(classify_field_code("%<\\AcDiesel $(getvar,x)>%").body, "$(getvar,x)");
   EXPECT_EQ(classify_field_code("%<\\AcObjProp Object>%").kind, FieldKind::Other);
@@ -160,6 +168,9 @@ TEST(FieldCodes, WindowsDatePatterns) {
   };
   for (const Case& c : cases) EXPECT_EQ(format_windows_date(kMarch5, c.pattern), c.expected) << c.pattern;
   EXPECT_EQ(format_windows_date(FieldDateTime{2005, 1, 1, 0, 0, 0, 0}, "y"), "05");
+  // Three letters y already give the whole year, padded to at least four digits.
+  EXPECT_EQ(format_windows_date(FieldDateTime{2005, 1, 1, 0, 0, 0, 0}, "yyy"), "2005");
+  EXPECT_EQ(format_windows_date(FieldDateTime{33, 1, 1, 0, 0, 0, 0}, "yyyy"), "0033");
   EXPECT_EQ(format_windows_date(FieldDateTime{2005, 1, 1, 0, 0, 0, 0}, "h tt"), "12 AM");
   EXPECT_EQ(format_windows_date(FieldDateTime{2005, 1, 1, 12, 0, 0, 0}, "t"), "P");
   EXPECT_EQ(format_windows_date(FieldDateTime{2005, 1, 1, 11, 59, 59, 0}, "t"), "A");
@@ -177,6 +188,7 @@ TEST(FieldCodes, FileNameFormats) {
   for (const Case& c : cases) EXPECT_EQ(format_file_name(path, c.format), c.expected);
   EXPECT_EQ(format_file_name(".hidden", std::string("%fn2")), ".hidden");
   EXPECT_EQ(format_file_name("..", std::string("%fn3")), "");
+  EXPECT_EQ(format_file_name("/a/..", std::string("%fn2")), "..");
   // The folder is the path without its last component: the root stays "/";
   // trailing separators end no component.
   struct PathCase {
@@ -210,6 +222,10 @@ TEST(FieldCodes, NamedVariables) {
   context.file_path = "/x/y.dwg";
   EXPECT_EQ(named("%<\\AcVar pages>%"), FieldValue::value("7"));
   EXPECT_EQ(named("%<\\AcVar Filename \\f \"%fn2\">%"), FieldValue::value("y"));
+  // A save time, when known, wins over the current time; the date keeps using now.
+  context.save_time = FieldDateTime{2020, 12, 31, 0, 30, 0, 0};
+  EXPECT_EQ(named("%<\\AcVar SaveDate>%"), FieldValue::value("12/31/2020 12:30:00 AM"));
+  EXPECT_EQ(named("%<\\AcVar Date>%"), FieldValue::value("3/5/2026"));
 }
 
 TEST(FieldCodes, TextEvaluation) {
@@ -254,6 +270,11 @@ TEST(FieldCodes, DateTextForms) {
   EXPECT_FALSE(parse_field_date("2024-13-01").has_value());
   EXPECT_FALSE(parse_field_date("2023-02-29").has_value());
   EXPECT_TRUE(parse_field_date("2024-02-29").has_value());
+  // Century years are leap years only when divisible by 400.
+  EXPECT_TRUE(parse_field_date("2000-02-29").has_value());
+  EXPECT_FALSE(parse_field_date("1900-02-29").has_value());
+  EXPECT_FALSE(parse_field_date("2024-01-05T24:00:00").has_value());
+  EXPECT_EQ(parse_field_date("2024-01-05T23:59:59"), (FieldDateTime{2024, 1, 5, 23, 59, 59, 0}));
   EXPECT_FALSE(parse_field_date("2024-01-05T10:20").has_value());
   EXPECT_FALSE(parse_field_date("yesterday").has_value());
 }

@@ -55,6 +55,7 @@ TEST(MlineStyle, SanitizedTable) {
   const Case cases[] = {
       {{1, kNan, 2e12, -1}, {1, -1}}, {{0.25, 1.0, -3.0}, {1.0, 0.25, -3.0}}, {{1e12}, {0.0}}, {{}, {0.0}},
       {twenty, sixteen_sorted},
+      {{-9.99e11, 1e7}, {1e7, -9.99e11}},  // large offsets below 1e12 are kept
   };
   for (const Case& c : cases) {
     MlineStyle style;
@@ -202,6 +203,11 @@ TEST(MlineGeometry, CapAnglesShapeTheEndMiters) {
   ASSERT_EQ(miters.size(), 2u);
   expect_near(miters[0], {1 / std::sqrt(3.0), 1});
   expect_near(miters[1], {-1 / std::sqrt(3.0), 1});
+  // A cap angle whose sine vanishes gives the plain left normal of the segment.
+  const std::vector<Vec2> flat = mline_miter_vectors(2, 1, false, 0, M_PI, {{0, 1}}, {{0, 1}});
+  ASSERT_EQ(flat.size(), 2u);
+  expect_near(flat[0], {-1, 0});
+  expect_near(flat[1], {-1, 0});
   MlineGeometry g = mline_geometry(mline);
   ASSERT_EQ(g.pieces.size(), 2u);
   expect_near(g.pieces[0].start, {0.5 / std::sqrt(3.0), 0.5});

@@ -234,6 +234,16 @@ TEST(ToleranceFrame, MetricsFromStyle) {
   EXPECT_NEAR(tolerance_text_metrics(tol, d).first, 0.18, 1e-12);
   d.header.set("DIMSCALE", HeaderValue::real(0));
   EXPECT_NEAR(tolerance_text_metrics(tol, d).second, 0.09, 1e-12);
+  // A style whose text height comes out non-positive falls back to 0.18.
+  DimStyle no_height = DimStyle::standard();
+  no_height.name = "NOH";
+  no_height.scale = 1;
+  no_height.textHeight = -1;
+  no_height.textStyle = "none";
+  d.dim_styles.push_back(no_height);
+  Tolerance unsized;
+  unsized.style = "NOH";
+  EXPECT_NEAR(tolerance_text_metrics(unsized, d).first, 0.18, 1e-12);
   // The style's own positive scale wins over the header's.
   for (DimStyle& style : d.dim_styles.items_mut()) {
     if (style.name == "Z") style.scale = 3;

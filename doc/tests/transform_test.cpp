@@ -379,11 +379,41 @@ TEST(Transform, NestedSizesFollowTheScale) {
   columns.heights = {3, 4};
   MText mtext;
   mtext.columns = columns;
+  mtext.reference_width = 10;
   const MText turned = transformed(mtext, kTurnScaleMove);
+  EXPECT_EQ(turned.reference_width, 20.0);
   ASSERT_TRUE(turned.columns.has_value());
   EXPECT_EQ(turned.columns->gutter, 2.0);
   EXPECT_EQ(turned.columns->height, 4.0);
   EXPECT_EQ(turned.columns->heights, (std::vector<double>{6, 8}));
+
+  // A helix keeps its turns; both radii and the height follow the scale, and
+  // the start angle follows the point where the helix starts.
+  Helix helix;
+  helix.axis_base = {1, 0, 0};
+  helix.radius = 1;
+  helix.top_radius = 3;
+  helix.height = 5;
+  helix.turns = 4;
+  const Helix moved_helix = transformed(helix, kTurnScaleMove);
+  EXPECT_EQ(moved_helix.axis_base, (Point3{5, 2, 0}));
+  EXPECT_EQ(moved_helix.radius, 2.0);
+  EXPECT_EQ(moved_helix.top_radius, 6.0);
+  EXPECT_EQ(moved_helix.height, 10.0);
+  EXPECT_EQ(moved_helix.turns, 4.0);
+  EXPECT_NEAR(moved_helix.start_angle, kTransformPi / 2, 1e-12);
+
+  // An attribute's alignment point moves with the reference like its insertion.
+  Insert ref;
+  AttributeRecord att;
+  att.insertion = {1, 0, 0};
+  att.alignment_point = Point3{0, 1, 3};
+  ref.attributes.push_back(att);
+  const Insert moved_ref = transformed(ref, kTurnScaleMove);
+  ASSERT_EQ(moved_ref.attributes.size(), 1u);
+  EXPECT_EQ(moved_ref.attributes[0].insertion, (Point3{5, 2, 0}));
+  ASSERT_TRUE(moved_ref.attributes[0].alignment_point.has_value());
+  EXPECT_EQ(*moved_ref.attributes[0].alignment_point, (Point3{3, 0, 3}));
 
   MultiLeader ml;
   MTextData content;
