@@ -27,6 +27,12 @@ TEST(FindTrimmedLine, FindsHeaderValuesInTheFirstSectionOnly) {
   EXPECT_FALSE(find_trimmed_line("  0\r\nENDSEC\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n", "$ACADVER").has_value());
   EXPECT_FALSE(find_trimmed_line("  9\r\n$ACADVER\r\n  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_1252\r\n", "$ACADVER"));
   EXPECT_FALSE(find_trimmed_line("  9\r\n$ACADVER\r\n", "$ACADVER").has_value());
+  // An empty value line of a file with bare LF line ends is a line of its own.
+  const std::string bare = "  0\nSECTION\n  2\nHEADER\n  9\n$PROJECTNAME\n  1\n\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n";
+  const auto after_empty = find_trimmed_line(bare, "$ACADVER");
+  ASSERT_TRUE(after_empty.has_value());
+  EXPECT_EQ(after_empty->value, "AC1015");
+  EXPECT_EQ(after_empty->offset, bare.find("AC1015"));
 }
 
 TEST(ReadDxfVersionAndCodePage, ChoosesHowValuesAreDecoded) {
