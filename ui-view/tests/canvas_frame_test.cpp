@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "headless_imgui.h"
 #include "vorn/ui/texts.h"
 #include "vorn/ui/viewer_state.h"
 #include "window/frame_p.h"
@@ -22,14 +23,7 @@ namespace {
 class CanvasContext {
  public:
   CanvasContext() {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 900);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    test_support::create_headless_imgui_context(1280, 900);
     // Lines as plain quads, so that every segment is four vertices of its own colour.
     ImGui::GetStyle().AntiAliasedLines = false;
     ImGui::GetStyle().AntiAliasedFill = false;

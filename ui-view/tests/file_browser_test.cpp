@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "window/frame_p.h"
+#include "headless_imgui.h"
 
 namespace vorn::ui {
 namespace {
@@ -102,14 +103,7 @@ std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> browse
 // in the working folder; ".." goes up one folder; confirming answers and closes
 // it.
 TEST(FileBrowser, SaveStartsWithTheSuggestedNameAndGoesUp) {
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1280, 800);
-  io.DeltaTime = 1.0f / 60.0f;
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  test_support::create_headless_imgui_context(1280, 800);
   const std::filesystem::path here = std::filesystem::current_path();
   const std::string title = "PDF##viewer-file-browser";
   const auto press = [&](const char* id) {

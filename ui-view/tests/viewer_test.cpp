@@ -17,6 +17,7 @@
 #include <map>
 #include <tuple>
 
+#include "headless_imgui.h"
 #include "vorn/base/file.h"
 #include "vorn/image_codecs/png.h"
 #include "vorn/ui/editor.h"
@@ -1694,14 +1695,7 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
 class HeadlessFrame {
  public:
   HeadlessFrame() {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 800);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    test_support::create_headless_imgui_context(1280, 800);
   }
   ~HeadlessFrame() { ImGui::DestroyContext(); }
   void begin() {

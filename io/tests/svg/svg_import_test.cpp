@@ -462,18 +462,27 @@ TEST(SvgImport, CircularArcUsesTheMappedRadius) {
               -std::tan((6.283185307179586 - 2 * std::asin(5.0 / 6.0)) / 4), 1e-12);
 }
 
-TEST(SvgImport, ACircularArcOfInfiniteRadiusIsSkipped) {
-  // The segment is dropped without a word and the path goes on from where it was.
-  auto r = import(doc_of(R"svg(<path d="M0 0 A1e999 1e999 0 0 1 10 0 L20 0"/>)svg"));
-  ASSERT_TRUE(r.ok()) << r.error().display();
-  auto es = entities(r.value());
-  ASSERT_EQ(es.size(), 1u);
-  const auto& v = es[0]->get_if<doc::LwPolyline>()->vertices;
-  ASSERT_EQ(v.size(), 2u);
-  EXPECT_EQ(v[0].x, 0);
-  EXPECT_EQ(v[1].x, 20);
-  EXPECT_EQ(v[0].bulge, 0);
-  EXPECT_TRUE(r.value().notices.empty());
+// A circular arc of infinite radius, or whose chord is no longer than the
+// epsilon, is dropped without a word: the current point stays where it was and
+// the path goes on from there.
+TEST(SvgImport, CircularArcsOfInfiniteRadiusOrNullChordAreSkipped) {
+  struct Case {
+    const char* path;
+    double end_x;
+  };
+  for (const Case c : {Case{"M0 0 A1e999 1e999 0 0 1 10 0 L20 0", 20}, Case{"M0 0 A5 5 0 0 1 1e-20 0 L10 0", 10}}) {
+    SCOPED_TRACE(c.path);
+    auto r = import(doc_of(std::string("<path d=\"") + c.path + "\"/>"));
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    auto es = entities(r.value());
+    ASSERT_EQ(es.size(), 1u);
+    const auto& v = es[0]->get_if<doc::LwPolyline>()->vertices;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].x, 0);
+    EXPECT_EQ(v[0].bulge, 0);
+    EXPECT_EQ(v[1].x, c.end_x);
+    EXPECT_TRUE(r.value().notices.empty());
+  }
 }
 
 TEST(SvgImport, ASkewThatKeepsLengthsStillDistortsCircles) {
@@ -590,20 +599,6 @@ TEST(SvgImport, SampledArcStartsWhereTheSegmentBeforeItEnded) {
   }
 }
 
-// A circular arc whose chord is no longer than the epsilon is skipped and the
-// current point stays where it was.
-TEST(SvgImport, CircularArcWithANullChordIsSkipped) {
-  auto r = import(doc_of(R"svg(<path d="M0 0 A5 5 0 0 1 1e-20 0 L10 0"/>)svg"));
-  ASSERT_TRUE(r.ok()) << r.error().display();
-  auto es = entities(r.value());
-  ASSERT_EQ(es.size(), 1u);
-  const auto& v = es[0]->get_if<doc::LwPolyline>()->vertices;
-  ASSERT_EQ(v.size(), 2u);
-  EXPECT_EQ(v[0].x, 0);
-  EXPECT_EQ(v[0].bulge, 0);
-  EXPECT_EQ(v[1].x, 10);
-  EXPECT_TRUE(r.value().notices.empty());
-}
 
 // Only data that begins with the two gzip bytes is inflated: a lone 1F byte
 // goes to the XML reader, the two bytes alone are a damaged stream.
