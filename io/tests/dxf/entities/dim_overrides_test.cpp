@@ -42,27 +42,45 @@ TEST(DimOverrides, CodeTableRows) {
 }
 
 // Every DIMSTYLE group code names the field that the style's own variable
-// table knows under the variable's name: the two tables agree row for row.
+// table knows under the variable's name, and reads its value by the variable's
+// kind: the two tables agree row for row.
 TEST(DimOverrides, CodeTableAgreesWithTheVariableNames) {
-  const std::pair<std::int64_t, const char*> rows[] = {
-      {3, "DIMPOST"}, {4, "DIMAPOST"}, {40, "DIMSCALE"}, {41, "DIMASZ"}, {42, "DIMEXO"}, {43, "DIMDLI"},
-      {44, "DIMEXE"}, {45, "DIMRND"}, {46, "DIMDLE"}, {47, "DIMTP"}, {48, "DIMTM"}, {49, "DIMFXL"},
-      {50, "DIMJOGANG"}, {69, "DIMTFILL"}, {70, "DIMTFILLCLR"}, {71, "DIMTOL"}, {72, "DIMLIM"}, {73, "DIMTIH"},
-      {74, "DIMTOH"}, {75, "DIMSE1"}, {76, "DIMSE2"}, {77, "DIMTAD"}, {78, "DIMZIN"}, {79, "DIMAZIN"},
-      {90, "DIMARCSYM"}, {140, "DIMTXT"}, {141, "DIMCEN"}, {142, "DIMTSZ"}, {143, "DIMALTF"}, {144, "DIMLFAC"},
-      {145, "DIMTVP"}, {146, "DIMTFAC"}, {147, "DIMGAP"}, {148, "DIMALTRND"}, {170, "DIMALT"}, {171, "DIMALTD"},
-      {172, "DIMTOFL"}, {174, "DIMTIX"}, {175, "DIMSOXD"}, {176, "DIMCLRD"}, {177, "DIMCLRE"}, {178, "DIMCLRT"},
-      {179, "DIMADEC"}, {271, "DIMDEC"}, {272, "DIMTDEC"}, {273, "DIMALTU"}, {274, "DIMALTTD"}, {275, "DIMAUNIT"},
-      {276, "DIMFRAC"}, {277, "DIMLUNIT"}, {278, "DIMDSEP"}, {279, "DIMTMOVE"}, {280, "DIMJUST"}, {281, "DIMSD1"},
-      {282, "DIMSD2"}, {283, "DIMTOLJ"}, {284, "DIMTZIN"}, {285, "DIMALTZ"}, {286, "DIMALTTZ"}, {288, "DIMUPT"},
-      {289, "DIMATFIT"}, {290, "DIMFXLON"}, {294, "DIMTXTDIRECTION"}, {340, "DIMTXSTY"}, {341, "DIMLDRBLK"},
-      {342, "DIMBLK"}, {343, "DIMBLK1"}, {344, "DIMBLK2"}, {345, "DIMLTYPE"}, {346, "DIMLTEX1"}, {347, "DIMLTEX2"},
-      {371, "DIMLWD"}, {372, "DIMLWE"}, {388, "DIMJAG"}, {389, "DIMBREAKSIZE"},
+  using K = DimValueKind;
+  struct Row {
+    std::int64_t code;
+    const char* variable;
+    DimValueKind kind;
   };
-  for (const auto& [code, variable] : rows) {
-    const auto row = dim_field_by_code(code);
-    ASSERT_TRUE(row) << code;
-    EXPECT_EQ(doc::dim_var_field(variable), std::optional<std::string_view>(row->field)) << code << " " << variable;
+  const Row rows[] = {
+      {3, "DIMPOST", K::Text}, {4, "DIMAPOST", K::Text}, {40, "DIMSCALE", K::Real}, {41, "DIMASZ", K::Real},
+      {42, "DIMEXO", K::Real}, {43, "DIMDLI", K::Real}, {44, "DIMEXE", K::Real}, {45, "DIMRND", K::Real},
+      {46, "DIMDLE", K::Real}, {47, "DIMTP", K::Real}, {48, "DIMTM", K::Real}, {49, "DIMFXL", K::Real},
+      {50, "DIMJOGANG", K::Angle}, {69, "DIMTFILL", K::Integer}, {70, "DIMTFILLCLR", K::Colour},
+      {71, "DIMTOL", K::Flag}, {72, "DIMLIM", K::Flag}, {73, "DIMTIH", K::Flag}, {74, "DIMTOH", K::Flag},
+      {75, "DIMSE1", K::Flag}, {76, "DIMSE2", K::Flag}, {77, "DIMTAD", K::Integer}, {78, "DIMZIN", K::Integer},
+      {79, "DIMAZIN", K::Integer}, {90, "DIMARCSYM", K::Integer}, {140, "DIMTXT", K::Real}, {141, "DIMCEN", K::Real},
+      {142, "DIMTSZ", K::Real}, {143, "DIMALTF", K::Real}, {144, "DIMLFAC", K::Real}, {145, "DIMTVP", K::Real},
+      {146, "DIMTFAC", K::Real}, {147, "DIMGAP", K::Real}, {148, "DIMALTRND", K::Real}, {170, "DIMALT", K::Flag},
+      {171, "DIMALTD", K::Integer}, {172, "DIMTOFL", K::Flag}, {174, "DIMTIX", K::Flag}, {175, "DIMSOXD", K::Flag},
+      {176, "DIMCLRD", K::Colour}, {177, "DIMCLRE", K::Colour}, {178, "DIMCLRT", K::Colour},
+      {179, "DIMADEC", K::Integer}, {271, "DIMDEC", K::Integer}, {272, "DIMTDEC", K::Integer},
+      {273, "DIMALTU", K::Integer}, {274, "DIMALTTD", K::Integer}, {275, "DIMAUNIT", K::Integer},
+      {276, "DIMFRAC", K::Integer}, {277, "DIMLUNIT", K::Integer}, {278, "DIMDSEP", K::Character},
+      {279, "DIMTMOVE", K::Integer}, {280, "DIMJUST", K::Integer}, {281, "DIMSD1", K::Flag},
+      {282, "DIMSD2", K::Flag}, {283, "DIMTOLJ", K::Integer}, {284, "DIMTZIN", K::Integer},
+      {285, "DIMALTZ", K::Integer}, {286, "DIMALTTZ", K::Integer}, {288, "DIMUPT", K::Flag},
+      {289, "DIMATFIT", K::Integer}, {290, "DIMFXLON", K::Flag}, {294, "DIMTXTDIRECTION", K::Integer},
+      {340, "DIMTXSTY", K::TextStyle}, {341, "DIMLDRBLK", K::Block}, {342, "DIMBLK", K::Block},
+      {343, "DIMBLK1", K::Block}, {344, "DIMBLK2", K::Block}, {345, "DIMLTYPE", K::Linetype},
+      {346, "DIMLTEX1", K::Linetype}, {347, "DIMLTEX2", K::Linetype}, {371, "DIMLWD", K::Integer},
+      {372, "DIMLWE", K::Integer}, {388, "DIMJAG", K::Real}, {389, "DIMBREAKSIZE", K::Real},
+  };
+  for (const Row& r : rows) {
+    const auto row = dim_field_by_code(r.code);
+    ASSERT_TRUE(row) << r.code;
+    EXPECT_EQ(doc::dim_var_field(r.variable), std::optional<std::string_view>(row->field))
+        << r.code << " " << r.variable;
+    EXPECT_EQ(row->kind, r.kind) << r.code << " " << r.variable;
   }
 }
 
