@@ -187,6 +187,7 @@ TEST_F(DynEval, DrawingWithoutReferencesOrGraphsIsUnchanged) {
   EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
   EXPECT_EQ(dynamic_blocks_notice(0), std::nullopt);
   EXPECT_EQ(dynamic_blocks_notice(3), "3 dynamic block reference(s) evaluated to their current state");
+  EXPECT_EQ(dynamic_blocks_notice(1), "1 dynamic block reference(s) evaluated to their current state");
 }
 
 TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
@@ -675,6 +676,13 @@ TEST_F(DynEval, DefinitionFlipStatesBeyondOneCountAsFlipped) {
   EXPECT_NE(flipped, unflipped);
   EXPECT_EQ(evaluated(2), flipped);
   EXPECT_EQ(evaluated(255), flipped);
+
+  // A flip of no length is not flipped whatever its state: the arc is the one
+  // of the default (state 0) definition.
+  reference_to_definition();
+  const DynValueMap degenerate = {{1, DynValue{RV::FlipPoints{1, {3, 4, 5}, {3, 4, 5}}}}};
+  ASSERT_TRUE(evaluate_dynamic_reference(drawing, Handle{0x50}, "DYN", degenerate, stored_values).ok());
+  EXPECT_EQ(*records()[0]->get_if<Arc>(), unflipped);
 }
 
 TEST_F(DynEval, ScaleFromZeroDistanceFailsAndLeavesTheReference) {
@@ -1383,6 +1391,15 @@ TEST(DynArrays, OffsetsAndLimits) {
     const std::vector<Vec2> expected = {{-2, 0}, {-4, 0}, {0, 2}, {-2, 2}, {-4, 2}};
     EXPECT_EQ(offsets->at(Handle{5}), expected);
   }
+  {
+    // Rows counted along y with the row spacing, turned down by a negative y:
+    // 4 / 2 = 2 columns, 6 / 3 = 2 rows.
+    DynEvalContext c = context_for(DynParameterKind::XY, {4, -6, 0}, 2, 3);
+    auto offsets = apply_array_actions(c);
+    ASSERT_TRUE(offsets.ok());
+    const std::vector<Vec2> expected = {{2, 0}, {0, -3}, {2, -3}};
+    EXPECT_EQ(offsets->at(Handle{5}), expected);
+  }
   for (double spacing : {0.0, -1.0, std::nan("")}) {
     DynEvalContext c = context_for(DynParameterKind::Linear, {10, 0, 0}, spacing, 0);
     auto offsets = apply_array_actions(c);
@@ -1412,6 +1429,45 @@ TEST(DynArrays, OffsetsAndLimits) {
     ASSERT_FALSE(offsets.ok());
     EXPECT_EQ(offsets.error().message, "The arrays would make more than 100000 copies.");
   }
+  // Two arrays on different entities: n copies along a length n + 1, and a
+  // total of exactly 100,000 passes while 100,001 fails.
+  struct Pair {
+    double first, second;
+    bool ok;
+  };
+  for (const Pair& pair : {Pair{50001, 50001, true}, Pair{50002, 50001, false}}) {
+    SCOPED_TRACE(pair.first);
+    DynEvalContext c = context_for(DynParameterKind::Linear, {pair.first, 0, 0}, 1, 0);
+    DynParameter second = c.graph.parameters.front();
+    second.id = 2;
+    c.graph.parameters.push_back(second);
+    c.evaluated_values[2] = RV{RV::Points{{0, 0, 0}, {pair.second, 0, 0}}};
+    DynAction other = c.graph.actions.front();
+    other.connections = {{2, ""}};
+    other.selection = {Handle{6}};
+    c.graph.actions.push_back(other);
+    c.entity_keys[Handle{6}] = Handle{6};
+    auto offsets = apply_array_actions(c);
+    ASSERT_EQ(offsets.ok(), pair.ok);
+    if (!pair.ok) {
+      EXPECT_EQ(offsets.error().message, "The arrays would make more than 100000 copies.");
+      continue;
+    }
+    EXPECT_EQ(offsets->at(Handle{5}).size(), static_cast<std::size_t>(pair.first) - 1);
+    EXPECT_EQ(offsets->at(Handle{6}).size(), static_cast<std::size_t>(pair.second) - 1);
+  }
+  {
+    // Of two nodes with one id the first, a linear one, decides: 3 copies
+    // along x (the XY node after it would give no rows).
+    DynEvalContext c = context_for(DynParameterKind::Linear, {4, 0, 0}, 1, 1);
+    DynParameter grid = c.graph.parameters.front();
+    grid.kind = DynParameterKind::XY;
+    c.graph.parameters.push_back(grid);
+    auto offsets = apply_array_actions(c);
+    ASSERT_TRUE(offsets.ok());
+    const std::vector<Vec2> expected = {{1, 0}, {2, 0}, {3, 0}};
+    EXPECT_EQ(offsets->at(Handle{5}), expected);
+  }
 }
 
 // The grid limits of an XY array: more than 100,000 columns or rows, or a
@@ -1431,6 +1487,7 @@ TEST(DynArrays, GridLimits) {
       {"100,001 rows and no columns", {0.5, 100001, 0}, false, 0},
       {"1000 by 101", {1000, 101, 0}, false, 0},
       {"1000 by 100", {1000, 100, 0}, true, 99999},
+      {"11 by 9091, 100,001 items", {11, 9091, 0}, false, 0},
       {"100,000 columns, one row", {-100000, 1, 0}, true, 99999},
   };
   for (const Case& c : cases) {
@@ -1671,6 +1728,41 @@ TEST_F(DynEval, DrawingWideRecordBudgetStopsWithANotice) {
   EXPECT_EQ(reference(0x53).block_name, "DYN");
   ASSERT_FALSE(drawing.notices.empty());
   EXPECT_NE(drawing.notices.back().find("more than 35 records"), std::string::npos);
+}
+
+// The record budget counts every kept entity once and the copies of every
+// arrayed entity but an attribute definition, which gets no copies: an
+// attribute definition and a line, both arrayed three times, need 2 + 3 = 5
+// records a reference, so a budget of 10 takes exactly two references.
+TEST_F(DynEval, RecordBudgetLeavesOutCopiesOfAttributeDefinitions) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups array = action_header(2, {0x100, 0x101});
+  append(array, {{"AcDbBlockArrayAction", 100}});
+  append(array, connections(1, {""}));
+  append(array, {{"0", 140}, {"2.5", 141}});
+  add_node("BLOCKARRAYACTION", 0x21, array);
+  store_points(1, {0, 0, 0}, {10, 0, 0});  // three copies
+  AttDef tag;
+  tag.tag = "TAG";
+  finish({Entity{tag, {}, Handle{0x100}}, line(0x101, {0, 5, 0}, {1, 5, 0})}, 3);
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing, 10), 2u);
+  EXPECT_EQ(reference(0x51).block_name.substr(0, 2), "*U");
+  EXPECT_EQ(reference(0x52).block_name, "DYN");
+}
+
+// Only the first base-point parameter of the graph shifts the reference: a
+// second one, moved along y, is passed over.
+TEST_F(DynEval, FirstBasePointParameterAloneShifts) {
+  add_node("BLOCKBASEPOINTPARAMETER", 0x20, one_point_parameter(1, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  add_node("BLOCKBASEPOINTPARAMETER", 0x21, one_point_parameter(2, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  store_point(1, {1, 0, 0});
+  store_point(2, {0, 5, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  add_reference(0x50, {10, 10, 0});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_NEAR(reference().insertion.x, 11.0, 1e-12);
+  EXPECT_NEAR(reference().insertion.y, 10.0, 1e-12);
+  EXPECT_EQ(records()[0]->get_if<Line>()->start, (Point3{-1, 0, 0}));
 }
 
 TEST_F(DynEval, VisibilityStatesHideControlledEntities) {
