@@ -990,6 +990,7 @@ TEST(DynActions, MoveTurnsItsDisplacementByTheAngleOffset) {
 TEST(DynActions, PointInFrame) {
   const std::vector<Vec2> box = {{0, 0}, {2, 1}};
   EXPECT_TRUE(point_in_frame(box, 2, 1));
+  EXPECT_TRUE(point_in_frame(box, 0, 0.5));  // on the lower x edge
   EXPECT_FALSE(point_in_frame(box, 2 + 1e-15 * 4, 1));
   EXPECT_TRUE(point_in_frame(std::vector<Vec2>{{5, 5}}, -100, 100));
   const std::vector<Vec2> triangle = {{0, 0}, {10, 0}, {0, 10}};
@@ -1028,16 +1029,32 @@ TEST(DynActions, MirroredTextStaysReadable) {
   EXPECT_EQ(right.insertion, (Point3{-5, 0, 0}));
   EXPECT_FALSE(right.alignment_point.has_value());
 
-  // Aligned text, reversed: its two points exchange places.
-  Text aligned;
-  aligned.horizontal_alignment = 3;
-  aligned.insertion = {1, 0, 0};
-  aligned.alignment_point = Point3{4, 0, 0};
-  apply_action_transform(aligned, vertical);
-  EXPECT_EQ(aligned.horizontal_alignment, 3);
-  EXPECT_EQ(aligned.rotation, 0.0);
-  EXPECT_EQ(aligned.insertion, (Point3{-4, 0, 0}));
-  EXPECT_EQ(aligned.alignment_point, (Point3{-1, 0, 0}));
+  // Aligned and fit text, reversed: its two points exchange places.
+  for (const std::uint8_t h : {std::uint8_t{3}, std::uint8_t{5}}) {
+    SCOPED_TRACE(static_cast<int>(h));
+    Text aligned;
+    aligned.horizontal_alignment = h;
+    aligned.insertion = {1, 0, 0};
+    aligned.alignment_point = Point3{4, 0, 0};
+    apply_action_transform(aligned, vertical);
+    EXPECT_EQ(aligned.horizontal_alignment, h);
+    EXPECT_EQ(aligned.rotation, 0.0);
+    EXPECT_EQ(aligned.insertion, (Point3{-4, 0, 0}));
+    EXPECT_EQ(aligned.alignment_point, (Point3{-1, 0, 0}));
+  }
+
+  // A mirror about y = x turns the reading direction (1, 0) into (0, 1), at
+  // right angles to it: that keeps the reading direction, so the text turns
+  // to 90 degrees, stays left-justified and goes from baseline to top, at the
+  // mirrored insertion point.
+  Text diagonal;
+  diagonal.insertion = {1, 0, 0};
+  apply_action_transform(diagonal, geom::Affine2{0, 1, 1, 0, 0, 0});
+  EXPECT_NEAR(diagonal.rotation, std::numbers::pi / 2, 1e-12);
+  EXPECT_EQ(diagonal.horizontal_alignment, 0);
+  EXPECT_EQ(diagonal.vertical_alignment, 3);
+  EXPECT_EQ(diagonal.insertion, (Point3{0, 1, 0}));
+  EXPECT_EQ(diagonal.alignment_point, (Point3{0, 1, 0}));
 
   // A mirror that shrinks the reading direction to almost nothing keeps the
   // transformed fields as they are.
