@@ -2071,6 +2071,15 @@ TEST(HatchSnap, GridRules) {
   EXPECT_EQ(sixteen.nearest(1, 1)->first, Handle{1});
   EXPECT_EQ(sixteen.nearest(1.5, 1), std::nullopt);
   EXPECT_EQ(sixteen.nearest(std::nan(""), 1), std::nullopt);
+  {
+    // A vertex with a NaN coordinate is in no cell: it is not a seventeenth candidate.
+    std::vector<GridVertex> at_origin;
+    for (int i = 0; i < 16; ++i) at_origin.push_back({0, 0, Handle{static_cast<std::uint64_t>(i + 1)}, 0});
+    at_origin.push_back({std::nan(""), 0, Handle{99}, 0});
+    const VertexGrid grid = VertexGrid::build(at_origin);
+    ASSERT_TRUE(grid.nearest(0, 0).has_value());
+    EXPECT_EQ(grid.nearest(0, 0)->first, Handle{1});
+  }
   // The tolerance follows the largest finite coordinate magnitude of a vertex:
   // a NaN is passed over, a vertex with an infinite coordinate adds nothing.
   const double inf = std::numeric_limits<double>::infinity();
@@ -2166,13 +2175,43 @@ TEST(HatchSnap, OnlyLinesAndFlatPolylinesAreRead) {
     Entity below{LwPolyline{{{5, 4}, {1, 4}}}, {}, Handle{0x20}};
     below.common.set_extrusion({0, 0, -1});
     return std::vector<std::pair<Entity, std::optional<Vec2>>>{
-        {below, Vec2{5, 4}}, {tilted, std::nullopt}, {Entity{Circle{}, {}, Handle{0x20}}, std::nullopt}};
+        {below, Vec2{5, 4}}, {tilted, std::nullopt}, {Entity{Circle{}, {}, Handle{0x20}}, std::nullopt},
+        {Entity{LwPolyline{}, {}, Handle{0x20}}, std::nullopt}};  // no vertex 0
   }();
   for (const auto& [entity, want] : cases) {
     ObjectStore store;
     store.insert(entity);
     EXPECT_EQ(lookup_block_records(LwVertex{2, 3}, grid, map, store), want);
   }
+}
+
+// New handles start at the seed and pass over every handle in use at or above
+// it: a record of model space or of a block, a table record, a reserved handle.
+TEST(AnonymousBlocks, SessionHandlesPassOverHandlesInUse) {
+  Drawing drawing = Drawing::new_default();
+  drawing.handle_seed = 0x5000;
+  drawing.model.insert(Entity{Line{}, {}, Handle{0x5000}});
+  Block b;
+  b.name = "B";
+  b.store.insert(Entity{Line{}, {}, Handle{0x5001}});
+  drawing.blocks.insert(b);
+  drawing.objects_mut().record_handles[Handle{0x5002}] = SymbolName{"LAYER", "L"};
+  drawing.reserved_handles.insert(Handle{0x5003});
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.take_handle(drawing), Handle{0x5004});
+  EXPECT_EQ(session.take_handle(drawing), Handle{0x5005});
+}
+
+// The block record of a dynamic block is the first BLOCK_RECORD of its name
+// in handle order; a record of another table with that name is not one.
+TEST(AnonymousBlocks, DynamicBlockRecordIsTheFirstBlockRecordOfTheName) {
+  Drawing drawing = Drawing::new_default();
+  ObjectsPart& objects = drawing.objects_mut();
+  objects.referenced_records[Handle{0x7030}] = SymbolName{"LAYER", "DYN"};
+  objects.referenced_records[Handle{0x7040}] = SymbolName{"BLOCK_RECORD", "DYN"};
+  objects.referenced_records[Handle{0x7050}] = SymbolName{"BLOCK_RECORD", "DYN"};
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.dynamic_block_record(drawing, "dyn"), Handle{0x7040});
 }
 
 TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
