@@ -2587,6 +2587,19 @@ TEST(AnonymousBlocks, ReleasedNumbersAreTakenAgainLowestFirst) {
   EXPECT_EQ(session.next_anonymous_name(drawing), "*U7");
 }
 
+// A name with a leading zero is not the name of its number: "*U01" and "*U0"
+// leave "*U1" free.
+TEST(AnonymousBlocks, NamesWithALeadingZeroTakeNoNumber) {
+  Drawing drawing = Drawing::new_default();
+  for (const char* name : {"*U01", "*U0"}) {
+    Block b;
+    b.name = name;
+    drawing.blocks.insert(b);
+  }
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U1");
+}
+
 TEST_F(DynEval, EvaluationCapStopsAtTenThousand) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
   store_points(1, {0, 0, 0}, {3, 0, 0});
