@@ -2072,6 +2072,13 @@ TEST(HatchSnap, GridRules) {
   EXPECT_EQ(sixteen.nearest(1.5, 1), std::nullopt);
   EXPECT_EQ(sixteen.nearest(std::nan(""), 1), std::nullopt);
   {
+    // A vertex exactly one cell (1e-9 x 1) away is within the tolerance.
+    const VertexGrid one = VertexGrid::build(std::vector<GridVertex>{{0, 0, Handle{7}, 0}});
+    ASSERT_TRUE(one.nearest(1e-9, 0).has_value());
+    EXPECT_EQ(one.nearest(1e-9, 0)->first, Handle{7});
+    EXPECT_EQ(one.nearest(0, 2e-9), std::nullopt);
+  }
+  {
     // A vertex with a NaN coordinate is in no cell: it is not a seventeenth candidate.
     std::vector<GridVertex> at_origin;
     for (int i = 0; i < 16; ++i) at_origin.push_back({0, 0, Handle{static_cast<std::uint64_t>(i + 1)}, 0});
