@@ -187,6 +187,7 @@ TEST_F(DynEval, DrawingWithoutReferencesOrGraphsIsUnchanged) {
   EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
   EXPECT_EQ(dynamic_blocks_notice(0), std::nullopt);
   EXPECT_EQ(dynamic_blocks_notice(3), "3 dynamic block reference(s) evaluated to their current state");
+  EXPECT_EQ(dynamic_blocks_notice(1), "1 dynamic block reference(s) evaluated to their current state");
 }
 
 TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
@@ -675,6 +676,13 @@ TEST_F(DynEval, DefinitionFlipStatesBeyondOneCountAsFlipped) {
   EXPECT_NE(flipped, unflipped);
   EXPECT_EQ(evaluated(2), flipped);
   EXPECT_EQ(evaluated(255), flipped);
+
+  // A flip of no length is not flipped whatever its state: the arc is the one
+  // of the default (state 0) definition.
+  reference_to_definition();
+  const DynValueMap degenerate = {{1, DynValue{RV::FlipPoints{1, {3, 4, 5}, {3, 4, 5}}}}};
+  ASSERT_TRUE(evaluate_dynamic_reference(drawing, Handle{0x50}, "DYN", degenerate, stored_values).ok());
+  EXPECT_EQ(*records()[0]->get_if<Arc>(), unflipped);
 }
 
 TEST_F(DynEval, ScaleFromZeroDistanceFailsAndLeavesTheReference) {
@@ -982,6 +990,7 @@ TEST(DynActions, MoveTurnsItsDisplacementByTheAngleOffset) {
 TEST(DynActions, PointInFrame) {
   const std::vector<Vec2> box = {{0, 0}, {2, 1}};
   EXPECT_TRUE(point_in_frame(box, 2, 1));
+  EXPECT_TRUE(point_in_frame(box, 0, 0.5));  // on the lower x edge
   EXPECT_FALSE(point_in_frame(box, 2 + 1e-15 * 4, 1));
   EXPECT_TRUE(point_in_frame(std::vector<Vec2>{{5, 5}}, -100, 100));
   const std::vector<Vec2> triangle = {{0, 0}, {10, 0}, {0, 10}};
@@ -1020,16 +1029,32 @@ TEST(DynActions, MirroredTextStaysReadable) {
   EXPECT_EQ(right.insertion, (Point3{-5, 0, 0}));
   EXPECT_FALSE(right.alignment_point.has_value());
 
-  // Aligned text, reversed: its two points exchange places.
-  Text aligned;
-  aligned.horizontal_alignment = 3;
-  aligned.insertion = {1, 0, 0};
-  aligned.alignment_point = Point3{4, 0, 0};
-  apply_action_transform(aligned, vertical);
-  EXPECT_EQ(aligned.horizontal_alignment, 3);
-  EXPECT_EQ(aligned.rotation, 0.0);
-  EXPECT_EQ(aligned.insertion, (Point3{-4, 0, 0}));
-  EXPECT_EQ(aligned.alignment_point, (Point3{-1, 0, 0}));
+  // Aligned and fit text, reversed: its two points exchange places.
+  for (const std::uint8_t h : {std::uint8_t{3}, std::uint8_t{5}}) {
+    SCOPED_TRACE(static_cast<int>(h));
+    Text aligned;
+    aligned.horizontal_alignment = h;
+    aligned.insertion = {1, 0, 0};
+    aligned.alignment_point = Point3{4, 0, 0};
+    apply_action_transform(aligned, vertical);
+    EXPECT_EQ(aligned.horizontal_alignment, h);
+    EXPECT_EQ(aligned.rotation, 0.0);
+    EXPECT_EQ(aligned.insertion, (Point3{-4, 0, 0}));
+    EXPECT_EQ(aligned.alignment_point, (Point3{-1, 0, 0}));
+  }
+
+  // A mirror about y = x turns the reading direction (1, 0) into (0, 1), at
+  // right angles to it: that keeps the reading direction, so the text turns
+  // to 90 degrees, stays left-justified and goes from baseline to top, at the
+  // mirrored insertion point.
+  Text diagonal;
+  diagonal.insertion = {1, 0, 0};
+  apply_action_transform(diagonal, geom::Affine2{0, 1, 1, 0, 0, 0});
+  EXPECT_NEAR(diagonal.rotation, std::numbers::pi / 2, 1e-12);
+  EXPECT_EQ(diagonal.horizontal_alignment, 0);
+  EXPECT_EQ(diagonal.vertical_alignment, 3);
+  EXPECT_EQ(diagonal.insertion, (Point3{0, 1, 0}));
+  EXPECT_EQ(diagonal.alignment_point, (Point3{0, 1, 0}));
 
   // A mirror that shrinks the reading direction to almost nothing keeps the
   // transformed fields as they are.
@@ -1383,6 +1408,15 @@ TEST(DynArrays, OffsetsAndLimits) {
     const std::vector<Vec2> expected = {{-2, 0}, {-4, 0}, {0, 2}, {-2, 2}, {-4, 2}};
     EXPECT_EQ(offsets->at(Handle{5}), expected);
   }
+  {
+    // Rows counted along y with the row spacing, turned down by a negative y:
+    // 4 / 2 = 2 columns, 6 / 3 = 2 rows.
+    DynEvalContext c = context_for(DynParameterKind::XY, {4, -6, 0}, 2, 3);
+    auto offsets = apply_array_actions(c);
+    ASSERT_TRUE(offsets.ok());
+    const std::vector<Vec2> expected = {{2, 0}, {0, -3}, {2, -3}};
+    EXPECT_EQ(offsets->at(Handle{5}), expected);
+  }
   for (double spacing : {0.0, -1.0, std::nan("")}) {
     DynEvalContext c = context_for(DynParameterKind::Linear, {10, 0, 0}, spacing, 0);
     auto offsets = apply_array_actions(c);
@@ -1412,6 +1446,45 @@ TEST(DynArrays, OffsetsAndLimits) {
     ASSERT_FALSE(offsets.ok());
     EXPECT_EQ(offsets.error().message, "The arrays would make more than 100000 copies.");
   }
+  // Two arrays on different entities: n copies along a length n + 1, and a
+  // total of exactly 100,000 passes while 100,001 fails.
+  struct Pair {
+    double first, second;
+    bool ok;
+  };
+  for (const Pair& pair : {Pair{50001, 50001, true}, Pair{50002, 50001, false}}) {
+    SCOPED_TRACE(pair.first);
+    DynEvalContext c = context_for(DynParameterKind::Linear, {pair.first, 0, 0}, 1, 0);
+    DynParameter second = c.graph.parameters.front();
+    second.id = 2;
+    c.graph.parameters.push_back(second);
+    c.evaluated_values[2] = RV{RV::Points{{0, 0, 0}, {pair.second, 0, 0}}};
+    DynAction other = c.graph.actions.front();
+    other.connections = {{2, ""}};
+    other.selection = {Handle{6}};
+    c.graph.actions.push_back(other);
+    c.entity_keys[Handle{6}] = Handle{6};
+    auto offsets = apply_array_actions(c);
+    ASSERT_EQ(offsets.ok(), pair.ok);
+    if (!pair.ok) {
+      EXPECT_EQ(offsets.error().message, "The arrays would make more than 100000 copies.");
+      continue;
+    }
+    EXPECT_EQ(offsets->at(Handle{5}).size(), static_cast<std::size_t>(pair.first) - 1);
+    EXPECT_EQ(offsets->at(Handle{6}).size(), static_cast<std::size_t>(pair.second) - 1);
+  }
+  {
+    // Of two nodes with one id the first, a linear one, decides: 3 copies
+    // along x (the XY node after it would give no rows).
+    DynEvalContext c = context_for(DynParameterKind::Linear, {4, 0, 0}, 1, 1);
+    DynParameter grid = c.graph.parameters.front();
+    grid.kind = DynParameterKind::XY;
+    c.graph.parameters.push_back(grid);
+    auto offsets = apply_array_actions(c);
+    ASSERT_TRUE(offsets.ok());
+    const std::vector<Vec2> expected = {{1, 0}, {2, 0}, {3, 0}};
+    EXPECT_EQ(offsets->at(Handle{5}), expected);
+  }
 }
 
 // The grid limits of an XY array: more than 100,000 columns or rows, or a
@@ -1431,6 +1504,7 @@ TEST(DynArrays, GridLimits) {
       {"100,001 rows and no columns", {0.5, 100001, 0}, false, 0},
       {"1000 by 101", {1000, 101, 0}, false, 0},
       {"1000 by 100", {1000, 100, 0}, true, 99999},
+      {"11 by 9091, 100,001 items", {11, 9091, 0}, false, 0},
       {"100,000 columns, one row", {-100000, 1, 0}, true, 99999},
   };
   for (const Case& c : cases) {
@@ -1671,6 +1745,41 @@ TEST_F(DynEval, DrawingWideRecordBudgetStopsWithANotice) {
   EXPECT_EQ(reference(0x53).block_name, "DYN");
   ASSERT_FALSE(drawing.notices.empty());
   EXPECT_NE(drawing.notices.back().find("more than 35 records"), std::string::npos);
+}
+
+// The record budget counts every kept entity once and the copies of every
+// arrayed entity but an attribute definition, which gets no copies: an
+// attribute definition and a line, both arrayed three times, need 2 + 3 = 5
+// records a reference, so a budget of 10 takes exactly two references.
+TEST_F(DynEval, RecordBudgetLeavesOutCopiesOfAttributeDefinitions) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups array = action_header(2, {0x100, 0x101});
+  append(array, {{"AcDbBlockArrayAction", 100}});
+  append(array, connections(1, {""}));
+  append(array, {{"0", 140}, {"2.5", 141}});
+  add_node("BLOCKARRAYACTION", 0x21, array);
+  store_points(1, {0, 0, 0}, {10, 0, 0});  // three copies
+  AttDef tag;
+  tag.tag = "TAG";
+  finish({Entity{tag, {}, Handle{0x100}}, line(0x101, {0, 5, 0}, {1, 5, 0})}, 3);
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing, 10), 2u);
+  EXPECT_EQ(reference(0x51).block_name.substr(0, 2), "*U");
+  EXPECT_EQ(reference(0x52).block_name, "DYN");
+}
+
+// Only the first base-point parameter of the graph shifts the reference: a
+// second one, moved along y, is passed over.
+TEST_F(DynEval, FirstBasePointParameterAloneShifts) {
+  add_node("BLOCKBASEPOINTPARAMETER", 0x20, one_point_parameter(1, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  add_node("BLOCKBASEPOINTPARAMETER", 0x21, one_point_parameter(2, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  store_point(1, {1, 0, 0});
+  store_point(2, {0, 5, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  add_reference(0x50, {10, 10, 0});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_NEAR(reference().insertion.x, 11.0, 1e-12);
+  EXPECT_NEAR(reference().insertion.y, 10.0, 1e-12);
+  EXPECT_EQ(records()[0]->get_if<Line>()->start, (Point3{-1, 0, 0}));
 }
 
 TEST_F(DynEval, VisibilityStatesHideControlledEntities) {
@@ -1962,6 +2071,22 @@ TEST(HatchSnap, GridRules) {
   EXPECT_EQ(sixteen.nearest(1, 1)->first, Handle{1});
   EXPECT_EQ(sixteen.nearest(1.5, 1), std::nullopt);
   EXPECT_EQ(sixteen.nearest(std::nan(""), 1), std::nullopt);
+  {
+    // A vertex exactly one cell (1e-9 x 1) away is within the tolerance.
+    const VertexGrid one = VertexGrid::build(std::vector<GridVertex>{{0, 0, Handle{7}, 0}});
+    ASSERT_TRUE(one.nearest(1e-9, 0).has_value());
+    EXPECT_EQ(one.nearest(1e-9, 0)->first, Handle{7});
+    EXPECT_EQ(one.nearest(0, 2e-9), std::nullopt);
+  }
+  {
+    // A vertex with a NaN coordinate is in no cell: it is not a seventeenth candidate.
+    std::vector<GridVertex> at_origin;
+    for (int i = 0; i < 16; ++i) at_origin.push_back({0, 0, Handle{static_cast<std::uint64_t>(i + 1)}, 0});
+    at_origin.push_back({std::nan(""), 0, Handle{99}, 0});
+    const VertexGrid grid = VertexGrid::build(at_origin);
+    ASSERT_TRUE(grid.nearest(0, 0).has_value());
+    EXPECT_EQ(grid.nearest(0, 0)->first, Handle{1});
+  }
   // The tolerance follows the largest finite coordinate magnitude of a vertex:
   // a NaN is passed over, a vertex with an infinite coordinate adds nothing.
   const double inf = std::numeric_limits<double>::infinity();
@@ -2057,13 +2182,43 @@ TEST(HatchSnap, OnlyLinesAndFlatPolylinesAreRead) {
     Entity below{LwPolyline{{{5, 4}, {1, 4}}}, {}, Handle{0x20}};
     below.common.set_extrusion({0, 0, -1});
     return std::vector<std::pair<Entity, std::optional<Vec2>>>{
-        {below, Vec2{5, 4}}, {tilted, std::nullopt}, {Entity{Circle{}, {}, Handle{0x20}}, std::nullopt}};
+        {below, Vec2{5, 4}}, {tilted, std::nullopt}, {Entity{Circle{}, {}, Handle{0x20}}, std::nullopt},
+        {Entity{LwPolyline{}, {}, Handle{0x20}}, std::nullopt}};  // no vertex 0
   }();
   for (const auto& [entity, want] : cases) {
     ObjectStore store;
     store.insert(entity);
     EXPECT_EQ(lookup_block_records(LwVertex{2, 3}, grid, map, store), want);
   }
+}
+
+// New handles start at the seed and pass over every handle in use at or above
+// it: a record of model space or of a block, a table record, a reserved handle.
+TEST(AnonymousBlocks, SessionHandlesPassOverHandlesInUse) {
+  Drawing drawing = Drawing::new_default();
+  drawing.handle_seed = 0x5000;
+  drawing.model.insert(Entity{Line{}, {}, Handle{0x5000}});
+  Block b;
+  b.name = "B";
+  b.store.insert(Entity{Line{}, {}, Handle{0x5001}});
+  drawing.blocks.insert(b);
+  drawing.objects_mut().record_handles[Handle{0x5002}] = SymbolName{"LAYER", "L"};
+  drawing.reserved_handles.insert(Handle{0x5003});
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.take_handle(drawing), Handle{0x5004});
+  EXPECT_EQ(session.take_handle(drawing), Handle{0x5005});
+}
+
+// The block record of a dynamic block is the first BLOCK_RECORD of its name
+// in handle order; a record of another table with that name is not one.
+TEST(AnonymousBlocks, DynamicBlockRecordIsTheFirstBlockRecordOfTheName) {
+  Drawing drawing = Drawing::new_default();
+  ObjectsPart& objects = drawing.objects_mut();
+  objects.referenced_records[Handle{0x7030}] = SymbolName{"LAYER", "DYN"};
+  objects.referenced_records[Handle{0x7040}] = SymbolName{"BLOCK_RECORD", "DYN"};
+  objects.referenced_records[Handle{0x7050}] = SymbolName{"BLOCK_RECORD", "DYN"};
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.dynamic_block_record(drawing, "dyn"), Handle{0x7040});
 }
 
 TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
@@ -2437,6 +2592,19 @@ TEST(AnonymousBlocks, ReleasedNumbersAreTakenAgainLowestFirst) {
   EXPECT_EQ(session.next_anonymous_name(drawing), "*U5");
   EXPECT_EQ(session.next_anonymous_name(drawing), "*U6");
   EXPECT_EQ(session.next_anonymous_name(drawing), "*U7");
+}
+
+// A name with a leading zero is not the name of its number: "*U01" and "*U0"
+// leave "*U1" free.
+TEST(AnonymousBlocks, NamesWithALeadingZeroTakeNoNumber) {
+  Drawing drawing = Drawing::new_default();
+  for (const char* name : {"*U01", "*U0"}) {
+    Block b;
+    b.name = name;
+    drawing.blocks.insert(b);
+  }
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U1");
 }
 
 TEST_F(DynEval, EvaluationCapStopsAtTenThousand) {
