@@ -42,6 +42,24 @@ TEST(Annotation, CurrentScale) {
   EXPECT_FALSE(annotation_ratios_match(50, 50.001));
 }
 
+// Two ratios match when they differ by at most 1e-9 of the larger one, the
+// larger taken as at least 1e-12 (a NaN side leaves the other for the maximum).
+TEST(Annotation, RatioMatchTolerance) {
+  struct Case {
+    double s, r;
+    bool match;
+  };
+  const Case cases[] = {
+      {50, 50, true},          {50, 50 + 4e-8, true},    {50, 50 + 1e-7, false}, {1, 1 + 2e-9, false},
+      {0, 5e-22, true},        {0, 1e-20, false},        {NAN, 1, false},        {1e6, 1e6 + 5e-4, true},
+      {1e6, 1e6 + 2e-3, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(annotation_ratios_match(c.s, c.r), c.match) << c.s << " " << c.r;
+    EXPECT_EQ(annotation_ratios_match(c.r, c.s), c.match) << c.r << " " << c.s;
+  }
+}
+
 TEST(Annotation, VisibilityAnswers) {
   Drawing d = drawing_with_scales();
   d.header.set("CANNOSCALE", HeaderValue::text("1:50"));

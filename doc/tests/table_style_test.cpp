@@ -86,6 +86,38 @@ TEST(TableStyle, AddingRepairsValues) {
   EXPECT_EQ(sanitize_cell_style(long_name).textStyle, "Standard");
 }
 
+// The bounds of each cleaned field: the bound itself stays, one step past it is repaired.
+TEST(TableStyle, SanitizeBoundsTable) {
+  struct Case {
+    double textHeight, marginH;
+    std::uint8_t align, precision;
+    double expectHeight, expectMargin;
+    std::uint8_t expectAlign, expectPrecision;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {1e9, 1e9, 9, 8, 1e9, 1e9, 9, 8},
+      {3e9, 0, 1, 7, 1e9, 0, 1, 7},
+      {0, -0.5, 10, 9, 0.18, 0, 4, 8},
+      {inf, inf, 255, 255, 0.18, 0, 4, 8},
+      {2.5, 0.25, 5, 0, 2.5, 0.25, 5, 0},
+  };
+  for (const Case& c : cases) {
+    CellStyle cell;
+    cell.textHeight = c.textHeight;
+    cell.marginH = c.marginH;
+    cell.marginV = c.marginH;
+    cell.align = c.align;
+    cell.precision = c.precision;
+    const CellStyle out = sanitize_cell_style(cell);
+    EXPECT_EQ(out.textHeight, c.expectHeight) << c.textHeight;
+    EXPECT_EQ(out.marginH, c.expectMargin) << c.marginH;
+    EXPECT_EQ(out.marginV, c.expectMargin) << c.marginH;
+    EXPECT_EQ(out.align, c.expectAlign) << int(c.align);
+    EXPECT_EQ(out.precision, c.expectPrecision) << int(c.precision);
+  }
+}
+
 TEST(TableStyle, ReplacingAndLimit) {
   TableStyle style;
   CellStyle header;

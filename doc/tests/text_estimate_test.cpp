@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace vorn::doc {
 namespace {
@@ -144,6 +145,65 @@ TEST(MText, BoxEstimate) {
   expect_box(estimate_mtext_box(wide), 0, -3.32, 3.2, 0, "characters, not bytes");
   wide.content = "ab\\P\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
   expect_box(estimate_mtext_box(wide), 0, -3.32, 4.0, 0, "five two-byte letters on the last line");
+}
+
+// Each alignment against a stored alignment point (10, 4): the anchor, the
+// left edge and the bottom edge follow the alignment rules; aligned (3) and
+// fit (5) texts stay at the insertion point.
+TEST(TextBox, AlignmentsWithAlignmentPoint) {
+  struct Case {
+    std::uint8_t ha, va;
+    double x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {0, 2, 10, 3, 17.2, 5},       {0, 3, 10, 2, 17.2, 4},  {3, 0, 0, 0, 7.2, 2},
+      {5, 0, 0, 0, 7.2, 2},         {5, 2, 0, -1, 7.2, 1},   {2, 0, 2.8, 4, 10, 6},
+      {4, 0, 6.4, 3, 13.6, 5},      {6, 0, 2.8, 4, 10, 6},   {1, 3, 6.4, 2, 13.6, 4},
+  };
+  for (const Case& c : cases) {
+    Text t = abcd();
+    t.horizontal_alignment = c.ha;
+    t.vertical_alignment = c.va;
+    t.alignment_point = Point3{10, 4, 0};
+    const std::string what = "ha " + std::to_string(c.ha) + " va " + std::to_string(c.va);
+    expect_box(text_box_estimate(t, 4), c.x0, c.y0, c.x1, c.y1, what.c_str());
+  }
+}
+
+// Every attachment of a one-line MTEXT "abcd" of height 1 (W = 3.2, H = 1.66)
+// at (10, 10); values outside 1 to 9 behave as 1.
+TEST(MText, BoxEstimateAttachments) {
+  struct Case {
+    std::uint8_t attachment;
+    double x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {1, 10, 8.34, 13.2, 10},   {2, 8.4, 8.34, 11.6, 10},   {3, 6.8, 8.34, 10, 10},
+      {4, 10, 9.17, 13.2, 10.83}, {6, 6.8, 9.17, 10, 10.83}, {7, 10, 10, 13.2, 11.66},
+      {8, 8.4, 10, 11.6, 11.66}, {10, 10, 8.34, 13.2, 10},
+  };
+  for (const Case& c : cases) {
+    MTextData m;
+    m.height = 1;
+    m.content = "abcd";
+    m.insertion = {10, 10, 0};
+    m.attachment = c.attachment;
+    const std::string what = "attachment " + std::to_string(c.attachment);
+    expect_box(estimate_mtext_box(m), c.x0, c.y0, c.x1, c.y1, what.c_str());
+  }
+}
+
+// A column count of 0 counts as one column: the width is the reference width
+// alone, with no gutter.
+TEST(MText, BoxEstimateZeroColumnCount) {
+  MTextData m;
+  m.height = 1;
+  m.content = "ab\\Pcdef";
+  m.reference_width = 2;
+  m.columns = MTextColumns{};
+  m.columns->count = 0;
+  m.columns->gutter = 0.5;
+  expect_box(estimate_mtext_box(m), 0, -3.32, 2, 0, "count 0");
 }
 
 }  // namespace
