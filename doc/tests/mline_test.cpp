@@ -157,6 +157,56 @@ TEST(MlineGeometry, RepeatedAndCoincidentVertices) {
   EXPECT_TRUE(bad.pieces.empty() && bad.segments.empty() && bad.fill_rings.empty());
 }
 
+// Several breaks on one vertex: they are taken in order of their starts
+// whatever the list order, an overlapped gap does not pull the cursor back,
+// and a gap of no width cuts nothing.
+TEST(MlineGeometry, SeveralBreaksOnOneVertex) {
+  struct Case {
+    const char* what;
+    std::vector<MlineBreak> gaps;
+    std::vector<std::pair<double, double>> spans;  // x ranges of element 0
+  };
+  const Case cases[] = {
+      {"listed out of order", {{0, 6, 8}, {0, 2, 4}}, {{0, 2}, {4, 6}, {8, 10}}},
+      {"second inside the first", {{0, 2, 6}, {0, 3, 4}}, {{0, 2}, {6, 10}}},
+      {"no width", {{0, 5, 5}}, {{0, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MLine mline = line_through({{0, 0}, {10, 0}});
+    mline.vertices[0].breaks = c.gaps;
+    MlineGeometry g = mline_geometry(mline);
+    std::vector<std::pair<double, double>> spans;
+    for (const MlinePiece& piece : g.pieces) {
+      if (piece.element == 0) spans.emplace_back(piece.start.x, piece.end.x);
+    }
+    ASSERT_EQ(spans.size(), c.spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      EXPECT_NEAR(spans[i].first, c.spans[i].first, 1e-12);
+      EXPECT_NEAR(spans[i].second, c.spans[i].second, 1e-12);
+    }
+  }
+}
+
+// Four elements make two pairs: the inner-arcs flag alone draws only the arc
+// of the inner pair (0.5 and -0.5), once. A single element has no cap line.
+TEST(MlineGeometry, InnerArcsAndSingleElementCaps) {
+  MLine mline = line_through({{0, 0}, {10, 0}});
+  mline.style.elements = {element(1.5), element(0.5), element(-0.5), element(-1.5)};
+  mline.style.start_cap.settings = MlineCapSettings{false, false, true};
+  MlineGeometry g = mline_geometry(mline);
+  ASSERT_EQ(g.segments.size(), 1u);
+  const auto& arc = std::get<geom::Arc2>(g.segments[0]);
+  expect_near(arc.center, {0, 0});
+  EXPECT_NEAR(arc.radius, 0.5, 1e-12);
+  EXPECT_NEAR(arc.start_angle, M_PI / 2, 1e-12);
+  EXPECT_NEAR(arc.end_angle, 3 * M_PI / 2, 1e-12);
+
+  mline.style.elements = {element(0.5)};
+  mline.style.start_cap.settings = MlineCapSettings{true, true, true};
+  EXPECT_TRUE(mline_geometry(mline).segments.empty());
+}
+
 TEST(MlineGeometry, StartCapLineAndArc) {
   MLine mline = line_through({{0, 0}, {10, 0}});
   mline.style.start_cap.settings = MlineCapSettings{true, true, false};

@@ -224,6 +224,7 @@ TEST(ProxyGraphics, PolylinesAndFills) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(kind_get<Hatch>(out[0].kind).pattern_name, "SOLID");
   EXPECT_TRUE(kind_get<Hatch>(out[0].kind).solid);
+  EXPECT_EQ(kind_get<Hatch>(out[0].kind).pattern_scale, 1.0);
   EXPECT_TRUE(kind_get<LwPolyline>(out[1].kind).closed);
   EXPECT_EQ(decode(Stream().record(7, tri)).size(), 1u);
 
@@ -469,6 +470,216 @@ TEST(ProxyGraphics, Texts) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(kind_get<Text>(out[0].kind).text, "HI");
   EXPECT_EQ(kind_get<Text>(out[0].kind).style, "Roman");
+}
+
+
+// A map of twelve to sixteen reals, each finite when it must be.
+Payload reals(const std::vector<double>& values) {
+  Payload m;
+  for (double v : values) m.real(v);
+  return m;
+}
+
+// The fill flag is on only for the value 1, and a closed run needs more than
+// two points to be filled; a closed run of two points stays a closed polyline.
+TEST(ProxyGraphics, FillNeedsValueOneAndThreePoints) {
+  const struct {
+    const char* what;
+    std::uint32_t fill;
+    std::uint32_t points;
+    bool hatch;
+  } cases[] = {
+      {"value 2 is off", 2, 3, false},
+      {"value 1, three points", 1, 3, true},
+      {"value 1, two points", 1, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Payload run = Payload().u32(c.points).point(0, 0).point(4, 0);
+    if (c.points == 3) run.point(0, 4);
+    const auto out = decode(Stream().record(20, Payload().u32(c.fill)).record(7, run));
+    ASSERT_EQ(out.size(), c.hatch ? 2u : 1u);
+    EXPECT_EQ(out[0].is<Hatch>(), c.hatch);
+    ASSERT_TRUE(out.back().is<LwPolyline>());
+    EXPECT_TRUE(kind_get<LwPolyline>(out.back().kind).closed);
+    EXPECT_EQ(kind_get<LwPolyline>(out.back().kind).vertices.size(), c.points);
+  }
+}
+
+// Layer and linetype indices that name an empty entry: the layer stays as it
+// was, the linetype becomes ByLayer.
+TEST(ProxyGraphics, EmptyTableNames) {
+  ProxyNameTables tables;
+  tables.layers = {"0", "walls", ""};
+  tables.linetypes = {"DASHED", ""};
+  const auto circle = Payload().point(0, 0).real(1);
+  const auto out = decode(Stream()
+                              .record(16, Payload().u32(1))
+                              .record(18, Payload().u32(0))
+                              .record(2, circle)
+                              .record(16, Payload().u32(2))
+                              .record(18, Payload().u32(1))
+                              .record(2, circle),
+                          tables);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].common.linetype, "DASHED");
+  EXPECT_EQ(out[1].common.layer, "walls");
+  EXPECT_EQ(out[1].common.linetype, "ByLayer");
+}
+
+// A map is pushed from its first twelve reals: twelve are enough, a
+// non-finite one among them drops the map, one among the last four does not.
+TEST(ProxyGraphics, MapPushNeedsTwelveFiniteReals) {
+  const std::vector<double> shift = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 0};
+  const struct {
+    const char* what;
+    std::vector<double> values;
+    Point3 centre;
+  } cases[] = {
+      {"twelve reals", shift, {10, 20, 0}},
+      {"eleven reals", {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1}, {0, 0, 0}},
+      {"NaN in the first twelve", {1, 0, 0, NAN, 0, 1, 0, 20, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 0}},
+      {"NaN in the last four", {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 0, NAN, 0, 0, 1}, {10, 20, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto out = decode(Stream().record(29, reals(c.values)).record(2, Payload().point(0, 0).real(1)));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(kind_get<Circle>(out[0].kind).center, c.centre);
+  }
+}
+
+// Arc commands by their edge values: a start vector off the x axis gives the
+// start angle, a full negative sweep is a full circle, a start vector with no
+// x, y length draws nothing.
+TEST(ProxyGraphics, ArcCommandStartAndSweep) {
+  const double pi = std::numbers::pi;
+  auto arc = [](Point3 start, double sweep) {
+    return Payload().point(0, 0).real(1).point(0, 0, 1).point(start.x, start.y, start.z).real(sweep);
+  };
+  auto out = decode(Stream().record(4, arc({0, 1, 0}, pi / 2)));
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_TRUE(out[0].is<Arc>());
+  EXPECT_NEAR(kind_get<Arc>(out[0].kind).start_angle, pi / 2, 1e-9);
+  EXPECT_NEAR(std::fabs(kind_get<Arc>(out[0].kind).end_angle), pi, 1e-9);
+
+  out = decode(Stream().record(4, arc({1, 0, 0}, -2 * pi)));
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_TRUE(out[0].is<Circle>());
+  EXPECT_EQ(kind_get<Circle>(out[0].kind), (Circle{{0, 0, 0}, 1}));
+
+  EXPECT_TRUE(decode(Stream().record(4, arc({0, 0, 1}, pi / 2))).empty());
+}
+
+// Three-point arcs once a map is pushed go through the map, and in clockwise
+// order they give the counter-clockwise arc all the same.
+TEST(ProxyGraphics, ThreePointArcsUnderAMap) {
+  const double pi = std::numbers::pi;
+  const struct {
+    const char* what;
+    double scale;
+    double x1, x3;  // the first and last points are (x1, 0) and (x3, 0), the middle (0, 1)
+    double radius;
+  } cases[] = {
+      {"scaled by 2", 2, 1, -1, 2},
+      {"identity, clockwise", 1, -1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto out = decode(Stream()
+                                .record(29, matrix(c.scale, c.scale))
+                                .record(5, Payload().point(c.x1, 0).point(0, 1).point(c.x3, 0)));
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_TRUE(out[0].is<Arc>());
+    const auto& a = kind_get<Arc>(out[0].kind);
+    EXPECT_NEAR(a.center.x, 0.0, 1e-9);
+    EXPECT_NEAR(a.center.y, 0.0, 1e-9);
+    EXPECT_NEAR(a.radius, c.radius, 1e-9);
+    EXPECT_NEAR(a.start_angle, 0.0, 1e-9);
+    EXPECT_NEAR(std::fabs(a.end_angle), pi, 1e-9);  // pi and -pi are the same end
+  }
+}
+
+// Curves whose image is not a plain circle: a sheared circle with equal but
+// skewed axes is an ellipse; a circle seen edge on is the segment it covers,
+// from its lowest to its highest projection on its first axis.
+TEST(ProxyGraphics, SkewedAndEdgeOnCircles) {
+  // A = (1, 0), B = (0.6, 0.8): semi-axes sqrt(1.6) and sqrt(0.4).
+  auto out = decode(Stream()
+                        .record(29, reals({1, 0.6, 0, 0, 0, 0.8, 0, 0, 0, 0, 1, 0}))
+                        .record(2, Payload().point(0, 0).real(1)));
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_TRUE(out[0].is<Ellipse>());
+  EXPECT_NEAR(std::hypot(kind_get<Ellipse>(out[0].kind).major_axis.x, kind_get<Ellipse>(out[0].kind).major_axis.y),
+              std::sqrt(1.6), 1e-9);
+  EXPECT_NEAR(kind_get<Ellipse>(out[0].kind).ratio, 0.5, 1e-9);
+
+  // A circle in the y-z plane: the x axis is along its normal, so its first
+  // axis is y.
+  out = decode(Stream().record(3, Payload().point(0, 1, 0).point(0, 0, 1).point(0, -1, 0)));
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_TRUE(out[0].is<Line>());
+  const auto& edge = kind_get<Line>(out[0].kind);
+  EXPECT_NEAR(edge.start.x, 0.0, 1e-9);
+  EXPECT_NEAR(edge.start.y, -1.0, 1e-9);
+  EXPECT_NEAR(edge.end.x, 0.0, 1e-9);
+  EXPECT_NEAR(edge.end.y, 1.0, 1e-9);
+}
+
+// Text under a quarter-turn map: the height keeps its size (the map's
+// determinant is 1 though its diagonal is 0), the direction turns with the
+// map, and the oblique angle is kept.
+TEST(ProxyGraphics, TextUnderARotation) {
+  const auto out = decode(Stream()
+                              .record(29, reals({0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}))
+                              .record(10, Payload().point(1, 0).point(0, 0, 1).point(1, 0).real(2).real(0.8).real(0.25).text8("A")));
+  ASSERT_EQ(out.size(), 1u);
+  const auto& t = kind_get<Text>(out[0].kind);
+  EXPECT_NEAR(t.insertion.x, 0.0, 1e-12);
+  EXPECT_NEAR(t.insertion.y, 1.0, 1e-12);
+  EXPECT_NEAR(t.height, 2.0, 1e-12);
+  EXPECT_NEAR(t.rotation, std::numbers::pi / 2, 1e-12);
+  EXPECT_EQ(t.width_factor, 0.8);
+  EXPECT_EQ(t.oblique, 0.25);
+}
+
+// Font names against style font files: white space is trimmed, the name is
+// cut before its first dot, and the first style with the font wins. A text
+// of four characters ends on a boundary, so its NUL takes a word of its own
+// before the fields after it.
+TEST(ProxyGraphics, FontNamesPickTheFirstMatchingStyle) {
+  ProxyNameTables tables;
+  tables.text_styles = {{"Plain", "txt.shx"}, {"Roman", "romans.shx"}, {"First", "gothic.shx"}, {"Second", "GOTHIC.ttf"}};
+  const struct {
+    const char* font;
+    const char* style;
+  } cases[] = {
+      {"  romans.shx  ", "Roman"},
+      {"romans.old.shx", "Roman"},
+      {"Gothic.shx", "First"},
+      {"roman.shx", "Standard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    Payload p;
+    p.point(1, 2).point(0, 0, 1).point(1, 0).text8("ABCD").u32(0).zeros(4);
+    p.real(2.5).real(1).real(0).zeros(28).text8(c.font);
+    const auto out = decode(Stream().record(11, p), tables);
+    ASSERT_EQ(out.size(), 1u);
+    const auto& t = kind_get<Text>(out[0].kind);
+    EXPECT_EQ(t.text, "ABCD");
+    EXPECT_EQ(t.height, 2.5);
+    EXPECT_EQ(t.style, c.style);
+  }
+}
+
+// The last high surrogate, U+DBFF, pairs with a low one: U+DBFF U+DFFF is
+// U+10FFFF.
+TEST(ProxyGraphics, HighestSurrogatePair) {
+  const auto out = decode(
+      Stream().record(36, Payload().point(0, 0).point(0, 0, 1).point(1, 0).real(1).real(0).real(0).text16({0xDBFF, 0xDFFF})));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).text, "\xF4\x8F\xBF\xBF");
 }
 
 }  // namespace

@@ -96,6 +96,35 @@ TEST(ToleranceFrame, EdgesOfRows) {
   EXPECT_NEAR(partial_top[0].y, -1.0, 1e-12);
 }
 
+// Segments of one field stand 0.25 h apart: "A", the diameter symbol and "B"
+// at height 1 are 0.9 + 1 + 0.9 wide plus two spacings, 3.3, centred in a box
+// of 3.3 + 2 x 0.5.
+TEST(ToleranceFrame, SegmentsOfAFieldAreSpaced) {
+  const FixedRatioMeasurer fixed;
+  const auto g = tolerance_frame_geometry("A%%cB", fixed, 0, 0, 0, 1, 0.5);
+  EXPECT_NEAR(g.bounds.max_x, 4.3, 1e-12);
+  ASSERT_EQ(g.texts.size(), 2u);
+  EXPECT_NEAR(g.texts[0].position.x, 0.5, 1e-12);
+  EXPECT_NEAR(g.texts[1].position.x, 2.9, 1e-12);
+  ASSERT_FALSE(g.symbols.empty());
+  EXPECT_NEAR(std::get<FrameCircle>(g.symbols[0]).center.x, 1.65 + 0.5, 1e-12);
+}
+
+// Rows of equal width share their edge: the second row adds no top line.
+// Symbols scale with the height: at height 2 the diameter circle has radius
+// 0.7 and its cell starts at (1, -1) in a box 4 wide.
+TEST(ToleranceFrame, EqualRowsAndTallSymbols) {
+  const FixedRatioMeasurer fixed;
+  auto g = tolerance_frame_geometry("A\nA", fixed, 0, 0, 0, 1, 0.5);
+  EXPECT_EQ(g.lines.size(), 7u);  // row 0: left, right, top, bottom; row 1: left, right, bottom
+  g = tolerance_frame_geometry("%%c", fixed, 0, 0, 0, 2, 1);
+  ASSERT_EQ(g.symbols.size(), 2u);
+  const auto& c = std::get<FrameCircle>(g.symbols[0]);
+  EXPECT_NEAR(c.radius, 0.7, 1e-12);
+  EXPECT_NEAR(c.center.x, 2.0, 1e-12);
+  EXPECT_NEAR(c.center.y, 0.0, 1e-12);
+}
+
 TEST(ToleranceFrame, SymbolsArePlacedInTheirCell) {
   const FixedRatioMeasurer fixed;
   const auto g = tolerance_frame_geometry("%%c", fixed, 10, 0, 0, 1, 0.5);
