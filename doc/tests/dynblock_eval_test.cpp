@@ -814,24 +814,33 @@ TEST(DynActions, PolarStretchTurnsParametersAndMovesThoseInTheFrame) {
   EXPECT_TRUE(near(flip->second, {0, 9, 0})) << flip->second.x << ", " << flip->second.y;
 }
 
+// A linear parameter (id 1, its second point at (10, 0)) that drives actions,
+// and a point parameter (id 2, handle 22, at (3, 1)) that they carry along;
+// `more` follow them in the graph.
+DynEvalContext driven_point_context(std::vector<DynParameter> more = {}) {
+  DynEvalContext context;
+  DynParameter driver;
+  driver.kind = DynParameterKind::Linear;
+  driver.id = 1;
+  driver.second = {10, 0, 0};
+  DynParameter carried;
+  carried.kind = DynParameterKind::Point;
+  carried.id = 2;
+  carried.handle = Handle{0x22};
+  carried.location = {3, 1, 0};
+  context.graph.parameters = {driver, carried};
+  for (DynParameter& p : more) context.graph.parameters.push_back(std::move(p));
+  context.parameter_handles[Handle{0x22}] = 2;
+  return context;
+}
+
 // A scale with a dependent base point scales about the first connection's
 // base point plus the offset: (1, 1) + (1, 0); otherwise about the action's
 // own base point.
 TEST(DynActions, DependentScaleBasePointFollowsTheConnection) {
   for (const bool dependent : {true, false}) {
     SCOPED_TRACE(dependent);
-    DynEvalContext context;
-    DynParameter driver;
-    driver.kind = DynParameterKind::Linear;
-    driver.id = 1;
-    driver.second = {10, 0, 0};
-    DynParameter carried;
-    carried.kind = DynParameterKind::Point;
-    carried.id = 2;
-    carried.handle = Handle{0x22};
-    carried.location = {3, 1, 0};
-    context.graph.parameters = {driver, carried};
-    context.parameter_handles[Handle{0x22}] = 2;
+    DynEvalContext context = driven_point_context();
     context.stored_values[1] = RV{RV::Points{{1, 1, 0}, {21, 1, 0}}};  // twice the length
     DynAction scale;
     scale.kind = DynActionKind::Scale;
@@ -843,23 +852,12 @@ TEST(DynActions, DependentScaleBasePointFollowsTheConnection) {
   }
   // The base point follows the action's first connection even when another
   // one drives the scale; without a stored value its definition value counts.
-  DynEvalContext context;
-  DynParameter driver;
-  driver.kind = DynParameterKind::Linear;
-  driver.id = 1;
-  driver.second = {10, 0, 0};
   DynParameter unstored;
   unstored.kind = DynParameterKind::Linear;
   unstored.id = 3;
   unstored.first = {5, 2, 0};
   unstored.second = {6, 2, 0};
-  DynParameter carried;
-  carried.kind = DynParameterKind::Point;
-  carried.id = 2;
-  carried.handle = Handle{0x22};
-  carried.location = {3, 1, 0};
-  context.graph.parameters = {driver, carried, unstored};
-  context.parameter_handles[Handle{0x22}] = 2;
+  DynEvalContext context = driven_point_context({unstored});
   context.stored_values[1] = RV{RV::Points{{1, 1, 0}, {21, 1, 0}}};  // twice the length
   DynAction scale;
   scale.kind = DynActionKind::Scale;
@@ -880,9 +878,7 @@ TEST(DynActions, DependentScaleBasePointFollowsTheConnection) {
       {RV{RV::Points{{0, 0, 0}, {10.001, 0, 0}}}, {{0, 0, 0}, false, {0, 0, 0}}, {3.0003, 1.0001, 0}},
   };
   for (const Case& c : cases) {
-    DynEvalContext one;
-    one.graph.parameters = {driver, carried};
-    one.parameter_handles[Handle{0x22}] = 2;
+    DynEvalContext one = driven_point_context();
     one.stored_values[1] = c.stored;
     DynAction by_case = scale;
     by_case.connections = {{1, "Scale"}};
@@ -960,18 +956,7 @@ TEST(DynActions, MoveTurnsItsDisplacementByTheAngleOffset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.multiplier);
-    DynEvalContext context;
-    DynParameter driver;
-    driver.kind = DynParameterKind::Linear;
-    driver.id = 1;
-    driver.second = {10, 0, 0};
-    DynParameter carried;
-    carried.kind = DynParameterKind::Point;
-    carried.id = 2;
-    carried.handle = Handle{0x22};
-    carried.location = {3, 1, 0};
-    context.graph.parameters = {driver, carried};
-    context.parameter_handles[Handle{0x22}] = 2;
+    DynEvalContext context = driven_point_context();
     context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {12, 0, 0}}};  // the end moved by (2, 0)
     DynAction move;
     move.kind = DynActionKind::Move;

@@ -103,18 +103,33 @@ TEST(MlineGeometry, StraightTwoVertexLine) {
   }
 }
 
+// Breaks cut gaps out of element 0 (its x ranges on a line from 0 to 10): a
+// gap past the end stops there, reversed ends are taken in order, a gap before
+// the start or with a NaN end and one of another element cut nothing. Several
+// breaks on one vertex are taken in order of their starts whatever the list
+// order, an overlapped gap does not pull the cursor back, and a gap of no width
+// cuts nothing.
 TEST(MlineGeometry, BreaksCutGaps) {
   struct Case {
-    MlineBreak gap;
+    std::vector<MlineBreak> gaps;
     std::vector<std::pair<double, double>> spans;  // x ranges of element 0
   };
   const Case cases[] = {
-      {{0, 2, 3}, {{0, 2}, {3, 10}}}, {{0, 8, 20}, {{0, 8}}},    {{0, 3, 2}, {{0, 2}, {3, 10}}},
-      {{0, -5, -1}, {{0, 10}}},       {{0, kNan, 3}, {{0, 10}}}, {{1, 2, 3}, {{0, 10}}},
+      {{{0, 2, 3}}, {{0, 2}, {3, 10}}},
+      {{{0, 8, 20}}, {{0, 8}}},
+      {{{0, 3, 2}}, {{0, 2}, {3, 10}}},
+      {{{0, -5, -1}}, {{0, 10}}},
+      {{{0, kNan, 3}}, {{0, 10}}},
+      {{{1, 2, 3}}, {{0, 10}}},
+      {{{0, 6, 8}, {0, 2, 4}}, {{0, 2}, {4, 6}, {8, 10}}},  // listed out of order
+      {{{0, 2, 6}, {0, 3, 4}}, {{0, 2}, {6, 10}}},          // the second inside the first
+      {{{0, 5, 5}}, {{0, 10}}},                             // no width
   };
-  for (const Case& c : cases) {
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    const Case& c = cases[k];
     MLine mline = line_through({{0, 0}, {10, 0}});
-    mline.vertices[0].breaks.push_back(c.gap);
+    mline.vertices[0].breaks = c.gaps;
     MlineGeometry g = mline_geometry(mline);
     std::vector<std::pair<double, double>> spans;
     for (const MlinePiece& piece : g.pieces) {
@@ -155,37 +170,6 @@ TEST(MlineGeometry, RepeatedAndCoincidentVertices) {
   EXPECT_TRUE(mline_geometry(line_through({{0, 0}})).pieces.empty());
   MlineGeometry bad = mline_geometry(line_through({{0, 0}, {kNan, 1}, {2, 2}}));
   EXPECT_TRUE(bad.pieces.empty() && bad.segments.empty() && bad.fill_rings.empty());
-}
-
-// Several breaks on one vertex: they are taken in order of their starts
-// whatever the list order, an overlapped gap does not pull the cursor back,
-// and a gap of no width cuts nothing.
-TEST(MlineGeometry, SeveralBreaksOnOneVertex) {
-  struct Case {
-    const char* what;
-    std::vector<MlineBreak> gaps;
-    std::vector<std::pair<double, double>> spans;  // x ranges of element 0
-  };
-  const Case cases[] = {
-      {"listed out of order", {{0, 6, 8}, {0, 2, 4}}, {{0, 2}, {4, 6}, {8, 10}}},
-      {"second inside the first", {{0, 2, 6}, {0, 3, 4}}, {{0, 2}, {6, 10}}},
-      {"no width", {{0, 5, 5}}, {{0, 10}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MLine mline = line_through({{0, 0}, {10, 0}});
-    mline.vertices[0].breaks = c.gaps;
-    MlineGeometry g = mline_geometry(mline);
-    std::vector<std::pair<double, double>> spans;
-    for (const MlinePiece& piece : g.pieces) {
-      if (piece.element == 0) spans.emplace_back(piece.start.x, piece.end.x);
-    }
-    ASSERT_EQ(spans.size(), c.spans.size());
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-      EXPECT_NEAR(spans[i].first, c.spans[i].first, 1e-12);
-      EXPECT_NEAR(spans[i].second, c.spans[i].second, 1e-12);
-    }
-  }
 }
 
 // Four elements make two pairs: the inner-arcs flag alone draws only the arc
