@@ -601,6 +601,16 @@ TEST(ViewerDocument, TheScreenBudgetIsOneMillionVertices) {
 
 std::filesystem::path scratch(const std::string& name);
 
+// A scratch folder holding an executable shell script named `program`, for the
+// file dialogs to find on PATH in place of the real dialog program.
+std::filesystem::path dialog_stand_in(const std::string& folder, const char* program, const char* script) {
+  const std::filesystem::path dir = scratch(folder);
+  const std::filesystem::path path = dir / program;
+  std::ofstream(path) << script;
+  ::chmod(path.c_str(), 0755);
+  return dir;
+}
+
 // A raster image stored with a relative file name is found in the drawing's folder.
 TEST(ViewerDocument, RasterImagesAreLookedUpBesideTheDrawing) {
   const std::filesystem::path dir = scratch("raster");
@@ -1117,10 +1127,7 @@ TEST(FileDialog, WithoutASessionBusThePortalIsNotUsed) {
 // Without the desktop portal the zenity dialog is asked: a stand-in that
 // prints its arguments one a line shows what it was asked for.
 TEST(FileDialog, ZenityIsAskedToSaveOnlyForASave) {
-  const std::filesystem::path dir = scratch("zenity");
-  const std::filesystem::path program = dir / "zenity";
-  std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done\n";
-  ::chmod(program.c_str(), 0755);
+  const std::filesystem::path dir = dialog_stand_in("zenity", "zenity", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done\n");
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
   ScopedEnv path("PATH", dir.string());
   const auto asked = [](FilePurpose purpose) {
@@ -1153,10 +1160,7 @@ TEST(FileDialog, ZenityIsAskedToSaveOnlyForASave) {
 // Without zenity the kdialog dialog is asked; for drawings it offers the
 // drawing filter first and every file second, and takes several files.
 TEST(FileDialog, KdialogOffersDrawingsThenAllFiles) {
-  const std::filesystem::path dir = scratch("kdialog");
-  const std::filesystem::path program = dir / "kdialog";
-  std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done\n";
-  ::chmod(program.c_str(), 0755);
+  const std::filesystem::path dir = dialog_stand_in("kdialog", "kdialog", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done\n");
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
   ScopedEnv path("PATH", dir.string());
   std::vector<std::string> args;
@@ -1720,10 +1724,7 @@ class HeadlessFrame {
 // no choice. A program in a PATH entry that is not absolute is not run: the
 // built-in browser opens instead.
 TEST(FileDialog, ACancelledDialogChoosesNothingAndRelativePathEntriesAreSkipped) {
-  const std::filesystem::path dir = scratch("zenity-cancel");
-  const std::filesystem::path program = dir / "zenity";
-  std::ofstream(program) << "#!/bin/sh\necho /tmp/a.dxf\nexit 1\n";
-  ::chmod(program.c_str(), 0755);
+  const std::filesystem::path dir = dialog_stand_in("zenity-cancel", "zenity", "#!/bin/sh\necho /tmp/a.dxf\nexit 1\n");
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
   {
     ScopedEnv path("PATH", dir.string());
@@ -3173,10 +3174,7 @@ TEST(PrintDialog, APrintSentOrStoppedBeforeItStarts) {
 
 // A save dialog that is cancelled leaves the dialog open with its status line.
 TEST(PrintDialog, ACancelledSaveChangesNothing) {
-  const std::filesystem::path dir = scratch("zenity-save-cancel");
-  const std::filesystem::path program = dir / "zenity";
-  std::ofstream(program) << "#!/bin/sh\nexit 1\n";
-  ::chmod(program.c_str(), 0755);
+  const std::filesystem::path dir = dialog_stand_in("zenity-save-cancel", "zenity", "#!/bin/sh\nexit 1\n");
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
   ScopedEnv path("PATH", dir.string());
   DialogFrame dialog;
