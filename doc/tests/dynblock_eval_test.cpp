@@ -2194,6 +2194,17 @@ TEST(AnonymousBlocks, SessionHandlesPassOverHandlesInUse) {
   EXPECT_EQ(session.take_handle(drawing), Handle{0x5005});
 }
 
+// From a zero seed the session gives what the drawing itself would allocate,
+// never the null handle.
+TEST(AnonymousBlocks, SessionHandlesFromAZeroSeedAreTheDrawingsOwn) {
+  Drawing drawing = Drawing::new_default();
+  drawing.handle_seed = 0;
+  const Handle expected = drawing.allocate_handle();
+  ASSERT_NE(expected, Handle{0});
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.take_handle(drawing), expected);
+}
+
 // The block record of a dynamic block is the first BLOCK_RECORD of its name
 // in handle order; a record of another table with that name is not one.
 TEST(AnonymousBlocks, DynamicBlockRecordIsTheFirstBlockRecordOfTheName) {
