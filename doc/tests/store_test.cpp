@@ -201,6 +201,47 @@ TEST(ObjectStore, CopyIsSnapshotAndWriteCopiesOnlyWhatChanges) {
   EXPECT_NE(first.get(Handle{7}), nullptr);
 }
 
+// A chunk copied for a write keeps its id, so every record of it, and of the
+// chunks after it, is still found in the copy and in the original.
+TEST(ObjectStore, WriteToALaterChunkOfACopyKeepsItsRecordsFound) {
+  ObjectStore first;
+  for (std::uint64_t h = 1; h <= 3000; ++h) first.insert(line(h));
+  ObjectStore second = first;
+  // Handle 1500 sits in the second chunk (id 1).
+  ASSERT_TRUE(second.modify_record(Handle{1500}, [](Entity& e) { kind_get<Line>(e.kind).start.x = 7.0; }));
+  EXPECT_EQ(second.chunks()[1]->id, 1);
+  ASSERT_NE(second.get(Handle{1500}), nullptr);
+  EXPECT_EQ(kind_get<Line>(second.get(Handle{1500})->kind).start.x, 7.0);
+  EXPECT_EQ(kind_get<Line>(first.get(Handle{1500})->kind).start.x, 0.0);
+  for (std::uint64_t h = 1; h <= 3000; ++h) {
+    ASSERT_NE(second.get(Handle{h}), nullptr) << h;
+    ASSERT_EQ(second.get(Handle{h})->handle.value, h);
+    ASSERT_NE(first.get(Handle{h}), nullptr) << h;
+  }
+}
+
+// Emptying a chunk in the middle shifts the later chunks one place to the
+// front: a chunk's id no longer names its position, and lookups still find
+// every record left.
+TEST(ObjectStore, EmptyingAMiddleChunkKeepsLaterRecordsFound) {
+  ObjectStore store;
+  for (std::uint64_t h = 1; h <= 4 * 1024; ++h) store.insert(line(h));
+  for (std::uint64_t h = 1025; h <= 2048; ++h) ASSERT_NE(store.take(Handle{h}), nullptr);
+  ASSERT_EQ(store.chunks().size(), 3u);
+  EXPECT_EQ(store.chunks()[1]->id, 2);
+  EXPECT_EQ(store.chunks()[2]->id, 3);
+  for (std::uint64_t h = 1; h <= 4 * 1024; ++h) {
+    const bool kept = h < 1025 || h > 2048;
+    ASSERT_EQ(store.get(Handle{h}) != nullptr, kept) << h;
+    if (kept) {
+      ASSERT_EQ(store.get(Handle{h})->handle.value, h);
+    }
+  }
+  ASSERT_TRUE(store.replace(line(3000, 4.0)));
+  EXPECT_EQ(kind_get<Line>(store.get(Handle{3000})->kind).start.x, 4.0);
+  EXPECT_EQ(store.len(), 3u * 1024u);
+}
+
 // A drawing can hold many thousands of layouts, each with its own store: an
 // empty store shares one empty shard in all places, and a shard written gets
 // a shard (and hash key) of its own.
