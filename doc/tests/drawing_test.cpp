@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace vorn::doc {
@@ -206,6 +207,60 @@ TEST(BlockTable, IndexWhenLargeAndBusy) {
   const BlockTable& same = blocks;
   blocks = same;
   EXPECT_EQ(blocks.find("dOOR")->name, "DOOR");
+}
+
+// Page setups are equal only when every plot setting is.
+TEST(PageSetup, EqualityLooksAtEverySetting) {
+  const std::pair<const char*, std::function<void(PageSetup&)>> changes[] = {
+      {"device", [](PageSetup& p) { p.device = "Plotter"; }},
+      {"paper_name", [](PageSetup& p) { p.paper_name = "ISO A4"; }},
+      {"plot_area", [](PageSetup& p) { p.plot_area = "extents"; }},
+      {"plot_style_table", [](PageSetup& p) { p.plot_style_table = "monochrome.ctb"; }},
+      {"paper_size", [](PageSetup& p) { p.paper_size[1] = 297.0; }},
+      {"margins", [](PageSetup& p) { p.margins[3] = 10.0; }},
+      {"window", [](PageSetup& p) { p.window[2] = 5.0; }},
+      {"scale", [](PageSetup& p) { p.scale = 0.5; }},
+      {"rotated", [](PageSetup& p) { p.rotated = false; }},
+      {"fit_to_paper", [](PageSetup& p) { p.fit_to_paper = true; }},
+      {"centered", [](PageSetup& p) { p.centered = true; }},
+      {"print_lineweights", [](PageSetup& p) { p.print_lineweights = false; }},
+      {"show_plot_styles", [](PageSetup& p) { p.show_plot_styles = true; }},
+      {"plot_transparency", [](PageSetup& p) { p.plot_transparency = true; }},
+      {"paper_units", [](PageSetup& p) { p.paper_units = 1; }},
+      {"layout_flags", [](PageSetup& p) { p.layout_flags = 4; }},
+      {"image_origin", [](PageSetup& p) { p.image_origin = std::pair<double, double>{1.0, 2.0}; }},
+  };
+  for (const auto& [field, change] : changes) {
+    PageSetup changed;
+    change(changed);
+    EXPECT_FALSE(changed == PageSetup{}) << field;
+    EXPECT_TRUE(changed == changed) << field;
+  }
+}
+
+// A block written through block_mut is copied first when another table
+// (a snapshot) still holds it, so the snapshot keeps the old block; a block
+// held by one table only is written in place.
+TEST(BlockTable, BlockMutCopiesASharedBlockOnly) {
+  BlockTable blocks;
+  Block door;
+  door.name = "DOOR";
+  door.base_point = {1, 2, 0};
+  blocks.insert(door);
+  const BlockTable snapshot = blocks;
+  Block* writable = blocks.block_mut("DOOR");
+  ASSERT_NE(writable, nullptr);
+  writable->base_point = {5, 6, 0};
+  writable->description = "edited";
+  EXPECT_EQ(blocks.find("DOOR")->base_point, (Point3{5, 6, 0}));
+  EXPECT_EQ(blocks.find("DOOR")->description, "edited");
+  EXPECT_EQ(snapshot.find("DOOR")->base_point, (Point3{1, 2, 0}));
+  EXPECT_EQ(snapshot.find("DOOR")->description, "");
+  EXPECT_NE(snapshot.block_by_name("DOOR"), blocks.block_by_name("DOOR"));
+  // Now held by this table alone: a second write keeps the same block.
+  const Block* before = blocks.block_by_name("DOOR").get();
+  EXPECT_EQ(blocks.block_mut("DOOR"), before);
+  EXPECT_EQ(blocks.block_mut("door"), nullptr);  // exact names only
 }
 
 TEST(Drawing, AllocateHandle) {
