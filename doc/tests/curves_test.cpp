@@ -85,7 +85,8 @@ TEST(Curves, WipeoutHelixViewport) {
   EXPECT_EQ(line_at(c, 2), (Seg{{1, 1}, {0, 0}}));
   EXPECT_EQ(curves_of(Wipeout{{{0, 0}, {1, 0}, {0, 0}}}).size(), 2u);
 
-  const std::pair<double, std::size_t> helix_cases[] = {{2.0, 17}, {0.1, 5}, {NAN, 9}};
+  // 8 segments a turn, at least 4, the turns clamped to 500: n + 1 samples.
+  const std::pair<double, std::size_t> helix_cases[] = {{2.0, 17}, {0.1, 5}, {NAN, 9}, {100.0, 801}, {600.0, 4001}};
   for (auto [turns, points] : helix_cases) {
     Helix helix;
     helix.turns = turns;
@@ -104,6 +105,13 @@ TEST(Curves, WipeoutHelixViewport) {
   EXPECT_EQ(line_at(c, 1), (Seg{{12, 9}, {12, 11}}));
   EXPECT_EQ(line_at(c, 2), (Seg{{12, 11}, {8, 11}}));
   EXPECT_EQ(line_at(c, 3), (Seg{{8, 11}, {8, 9}}));
+  // A negative width or height spans the same rectangle: low and high corners by value.
+  vp.width = -4;
+  vp.height = -2;
+  c = curves_of(vp);
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(line_at(c, 0), (Seg{{8, 9}, {12, 9}}));
+  EXPECT_EQ(line_at(c, 2), (Seg{{12, 11}, {8, 11}}));
 }
 
 // The loops of a region or an MPOLYGON are closed polylines, loop after loop;
@@ -230,6 +238,7 @@ TEST(ClipPolygon, Rules) {
   // Three or more points pass through as given, up to 4096 of them.
   clip.points = {{0, 0}, {4, 0}, {0, 3}};
   EXPECT_EQ(ClipBoundary::polygon(clip), clip.points);
+  EXPECT_TRUE(has_clip_polygon(clip));  // a triangle is more than two points
   clip.points.assign(4096, Vec2{1, 1});
   EXPECT_EQ(ClipBoundary::polygon(clip).size(), 4096u);
   clip.points = {{1, 1}};
@@ -264,6 +273,14 @@ TEST(Underlay, OutlineAndPageKey) {
     u.clip = c.clip;
     EXPECT_EQ(underlay_clip_outline(u), c.outline) << c.clip.size() << " clip points";
   }
+  u.clip.clear();
+
+  // A page height of 0 collapses the outline onto the insertion point along v,
+  // clip points included.
+  u.page_size = {8, 0};
+  u.clip = {{0, 0}, {8, 2}, {4, 4}};
+  EXPECT_EQ(underlay_clip_outline(u), (std::vector<Vec2>{{100, 100}, {116, 100}, {108, 100}}));
+  u.page_size = {8, 4};
   u.clip.clear();
 
   u.file_name = " plans.pdf ";
