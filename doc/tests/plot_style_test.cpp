@@ -38,6 +38,13 @@ TEST(PlotStyleTable, NamedTableDeduplicatesAndPutsNormalFirst) {
   EXPECT_EQ(out.styles[0].name, "Normal");
   EXPECT_EQ(out.styles[1].name, "Thick");
 
+  // "Normal" found further down moves to the front; the others keep their order.
+  table.styles = {named_style("A"), named_style("B"), named_style("normal"), named_style("C")};
+  out = sanitize_plot_style_table(table);
+  std::vector<std::string> names;
+  for (const PlotStyle& style : out.styles) names.push_back(style.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Normal", "A", "B", "C"}));
+
   // Unicode lower-casing finds duplicates beyond ASCII.
   table.styles = {named_style("\xC3\x84rger"), named_style("\xC3\xA4rger")};
   EXPECT_EQ(sanitize_plot_style_table(table).styles.size(), 2u);  // Normal + one
@@ -103,6 +110,7 @@ TEST(PlotStyleTable, StyleValuesAreClamped) {
   PlotStyle keep = named_style("\xC3\xA9" + std::string(299, 'y'));
   keep.lineweight = 211;
   keep.linetype = " Dashed ";
+  keep.description = " \t wide lines \n";
   table.styles = {style, keep};
   PlotStyleTable out = sanitize_plot_style_table(table);
   ASSERT_EQ(out.styles.size(), 3u);
@@ -113,6 +121,7 @@ TEST(PlotStyleTable, StyleValuesAreClamped) {
   EXPECT_EQ(out.styles[2].name.size(), 256u);  // 255 characters, the first two bytes long
   EXPECT_EQ(out.styles[2].lineweight, 211);
   EXPECT_EQ(out.styles[2].linetype, "Dashed");
+  EXPECT_EQ(out.styles[2].description, "wide lines");
 }
 
 TEST(PlotStyleTable, BuiltinTables) {
@@ -187,6 +196,11 @@ TEST(PlotStyleTable, DrawingLookupAndNames) {
   EXPECT_EQ(find_plot_style_table(tables, "CUSTOM.STB")->name, "custom.stb");
   EXPECT_EQ(find_plot_style_table(tables, "default.ctb")->description, "mine");
   EXPECT_EQ(find_plot_style_table(tables, "default.stb")->name, "default.stb");
+  // "none" means no table even when the drawing has a table of that name.
+  PlotStyleTable none_named;
+  none_named.name = "None";
+  EXPECT_FALSE(find_plot_style_table({none_named}, "none").has_value());
+  EXPECT_FALSE(find_plot_style_table({none_named}, "None").has_value());
 
   PlotStyleTable upper;
   upper.name = "DEFAULT.CTB";
