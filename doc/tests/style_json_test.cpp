@@ -138,6 +138,15 @@ TEST(PlotStyleJson, WrongValuesFail) {
   // A bad style fails the whole table.
   EXPECT_EQ(error_of(plot_style_table_from_json(parse(R"({"styles": [{}, {"screening": 1.5}]})"))),
             "invalid type: floating point `1.5`, expected u8");
+  // An enumeration as a one-member object names its value with a null; any other value fails.
+  const Result<PlotStyle> keyed = plot_style_from_json(parse(R"({"end": {"butt": null}, "fill": {"solid": null}})"));
+  ASSERT_TRUE(keyed.ok()) << keyed.error().message;
+  EXPECT_EQ(keyed->end, LineEnd::Butt);
+  EXPECT_EQ(keyed->fill, FillStyle::Solid);
+  for (const char* json : {R"({"end": {"butt": 1}})", R"({"join": {"miter": "x"}})", R"({"fill": {"solid": {}}})",
+                           R"({"end": {"butt": null, "round": null}})"}) {
+    EXPECT_FALSE(plot_style_from_json(parse(json)).ok()) << json;
+  }
   // A repeated member fails at parsing.
   EXPECT_FALSE(json_parse(R"({"name": "a", "name": "b"})").ok());
 }
@@ -195,6 +204,11 @@ TEST(CellStyleJson, MissingMembersTakeTheDataStyle) {
   // A border in array form: visible, color, lineweight.
   const CellStyle border_array = *cell_style_from_json(parse(R"({"borders": {"top": [false]}})"));
   EXPECT_FALSE(border_array.borders.top.visible);
+  // Each border member names its own border.
+  const CellStyle inner = *cell_style_from_json(parse(R"({"borders": {"insideH": {"visible": false}}})"));
+  CellStyle inner_expected = CellStyle::standard_data();
+  inner_expected.borders.insideH.visible = false;
+  EXPECT_EQ(inner, inner_expected);
   EXPECT_EQ(border_array.borders.top.color, Color::by_block());
   EXPECT_EQ(*cell_style_from_json(parse(R"({"fill": null})")), CellStyle::standard_data());
 }
