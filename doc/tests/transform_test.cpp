@@ -600,6 +600,10 @@ TEST(OleFrame, CornerRewrites) {
       {Affine2::translation(10, 0), "11", "4", "13", "2"},
       {Affine2{-1, 0, 0, 1, 0, 0}, "-3", "4", "-1", "2"},
       {Affine2{0, 1, -1, 0, 0, 0}, "-4", "3", "-2", "1"},
+      // A quarter turn with unequal scales maps both corners exactly: x' = -y, y' = 2x.
+      {Affine2{0, 2, -1, 0, 0, 0}, "-4", "6", "-2", "2"},
+      // Far from the origin the text is still written without an exponent (1e21 + 1 and + 3 round to 1e21).
+      {Affine2::translation(1e21, 0), "1000000000000000000000", "4", "1000000000000000000000", "2"},
   };
   for (const Case& c : cases) {
     auto groups = frame_groups();
@@ -669,6 +673,26 @@ TEST(OleFrame, ScanSkipsBraceGroupsAndRejectsBadNumbers) {
   EXPECT_EQ(unchanged, groups);
   EXPECT_FALSE(scan_tags_skipping_brace_groups(frame_groups()).has_value() == false);
   EXPECT_FALSE(scan_tags_skipping_brace_groups(std::vector<RawGroup>{{"1", 10}, {"2", 20}, {"3", 11}}).has_value());
+
+  // A 102 group that does not begin with "{" closes, whether a group was open
+  // or not; a second "{" group keeps the walk inside. Of a repeated code the
+  // first group outside brace groups counts.
+  const std::vector<RawGroup> stray_close = {{"}", 102}, {"1", 10}, {"4", 20}, {"3", 11}, {"2", 21}};
+  const auto after_close = scan_tags_skipping_brace_groups(stray_close);
+  ASSERT_TRUE(after_close.has_value());
+  EXPECT_EQ((*after_close)[0], (std::pair<std::size_t, double>{1, 1.0}));
+  const std::vector<RawGroup> two_opens = {{"{A", 102}, {"{B", 102}, {"9", 10}, {"}", 102}, {"1", 10},
+                                           {"4", 20},  {"3", 11},  {"2", 21}};
+  const auto after_opens = scan_tags_skipping_brace_groups(two_opens);
+  ASSERT_TRUE(after_opens.has_value());
+  EXPECT_EQ((*after_opens)[0], (std::pair<std::size_t, double>{4, 1.0}));
+  const std::vector<RawGroup> repeated = {{"1", 10}, {"4", 20}, {"7", 10}, {"3", 11}, {"8", 20}, {"2", 21}};
+  const auto first_wins = scan_tags_skipping_brace_groups(repeated);
+  ASSERT_TRUE(first_wins.has_value());
+  EXPECT_EQ((*first_wins)[0], (std::pair<std::size_t, double>{0, 1.0}));
+  EXPECT_EQ((*first_wins)[1], (std::pair<std::size_t, double>{1, 4.0}));
+  EXPECT_EQ((*first_wins)[2], (std::pair<std::size_t, double>{3, 3.0}));
+  EXPECT_EQ((*first_wins)[3], (std::pair<std::size_t, double>{5, 2.0}));
 }
 
 TEST(OleFrame, BinaryHeaderFollowsAndKeepsLetterCase) {
@@ -723,6 +747,75 @@ TEST(OleFrame, BinaryHeaderFollowsAndKeepsLetterCase) {
     ASSERT_EQ(expected[113], 'A');
     expected[65] = 'a';  // nearest letter: the 'f' at 19, before it
     EXPECT_EQ(one[4].text, expected);
+  }
+  // A digit position that becomes a letter takes the case of the nearest letter,
+  // which may be the first character of the run: 1 + 10 * 2^-52 writes its low
+  // byte 0A at characters 4 and 5, five places after a lower-case 'a' at 0 and
+  // eleven before the upper-case 'F' at 16.
+  {
+    const double tx = std::ldexp(10.0, -52);
+    std::string first_lower = header_hex(1, 4, 3, 2, false);
+    first_lower[0] = 'a';
+    auto at_start = frame_groups();
+    at_start.push_back({first_lower, 310});
+    transform_ole_frame_groups(at_start, Affine2::translation(tx, 0));
+    std::string expected = header_hex(1 + tx, 4, 3 + tx, 2, false);
+    ASSERT_EQ(expected[5], 'A');
+    expected[0] = 'a';
+    expected[5] = 'a';
+    EXPECT_EQ(at_start[4].text, expected);
+  }
+  // The letters looked at reach 64 characters past the replaced run. Corners
+  // without hex letters (2, 8, 4, 3) and one lower-case 'b' 32 characters after
+  // the 196 replaced ones: 3 + 10 * 2^-51 writes its low byte 0A at characters
+  // 164 and 165 (lower left) and 116 and 117 (lower right); the 'A' at 165 is
+  // 63 places before the 'b', the one at 117 111 places, both inside the reach.
+  {
+    const double ty = std::ldexp(10.0, -51);
+    const std::string tail = std::string(32, '0') + "b0";
+    auto far = std::vector<RawGroup>{{"2", 10}, {"8", 20}, {"4", 11}, {"3", 21}};
+    far.push_back({header_hex(2, 8, 4, 3, false) + tail, 310});
+    transform_ole_frame_groups(far, Affine2::translation(0, ty));
+    std::string expected = header_hex(2, 8 + ty, 4, 3 + ty, false) + tail;
+    ASSERT_EQ(expected[117], 'A');
+    ASSERT_EQ(expected[165], 'A');
+    expected[117] = 'a';
+    expected[165] = 'a';
+    EXPECT_EQ(far[4].text, expected);
+  }
+  // Equally near letters before and after: the one before decides. The 'A' that
+  // 13 writes at 65 has a lower-case 'a' 19 places before it (46) and an upper-
+  // case 'B' 19 places after it (84), both in bytes no corner uses.
+  {
+    std::string tie = header_hex(1, 4, 3, 2, false);
+    tie[46] = 'a';
+    tie[84] = 'B';
+    auto tied = frame_groups();
+    tied.push_back({tie, 310});
+    transform_ole_frame_groups(tied, Affine2::translation(10, 0));
+    std::string expected = header_hex(11, 4, 13, 2, false);
+    ASSERT_EQ(expected[65], 'A');
+    expected[46] = 'a';
+    expected[84] = 'B';
+    expected[65] = 'a';
+    EXPECT_EQ(tied[4].text, expected);
+  }
+  // A stored corner within the match tolerance (1e-9 for values near 1) is
+  // rewritten like an exact one.
+  {
+    auto near = frame_groups();
+    near.push_back({header_hex(1 + 1e-12, 4, 3, 2, false), 310});
+    transform_ole_frame_groups(near, Affine2::translation(10, 0));
+    EXPECT_EQ(near[4].text, header_hex(11, 4, 13, 2, false));
+  }
+  // Data of odd length ends the collection: the corners change, the data does not.
+  {
+    auto odd = frame_groups();
+    const std::string odd_hex = header_hex(1, 4, 3, 2, false) + "0";
+    odd.push_back({odd_hex, 310});
+    transform_ole_frame_groups(odd, Affine2::translation(10, 0));
+    EXPECT_EQ(odd[0].text, "11");
+    EXPECT_EQ(odd[4].text, odd_hex);
   }
   // Only 60 bytes of binary data: the corner groups change, the data does not.
   auto groups = frame_groups();
