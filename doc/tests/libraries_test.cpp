@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include <fmt/format.h>
+
 #include "style_text_p.h"
 #include "vorn/doc/hatch_pattern.h"
 #include "vorn/doc/linetype.h"
@@ -55,65 +57,129 @@ TEST(HatchPatterns, EarthFamiliesAsDefined) {
   EXPECT_EQ(earth.lines, expected);
 }
 
+// Every family of a pattern as text, each number in its shortest form.
+std::string families_text(const HatchPattern& pattern) {
+  std::string out;
+  for (std::size_t i = 0; i < pattern.lines.size(); ++i) {
+    const PatternLine& l = pattern.lines[i];
+    if (i != 0) out += " / ";
+    out += fmt::format("{}; {},{}; {},{}", l.angle, l.origin_x, l.origin_y, l.offset_x, l.offset_y);
+    if (!l.dashes.empty()) out += ";";
+    for (const double dash : l.dashes) out += fmt::format(" {}", dash);
+  }
+  return out;
+}
+
 // The whole library as the product lists it: name, description, category and
-// the number of line families of every entry, in library order.
+// the line families of every entry, in library order.
 TEST(HatchPatterns, EveryEntryInOrder) {
   struct Row {
     const char* name;
     const char* description;
     const char* category;
     std::size_t families;
+    // Each family as "angle; origin x,origin y; offset x,offset y[; dashes]",
+    // families separated by " / ".
+    const char* lines;
   };
   // clang-format off
   const Row rows[] = {
-      {"SOLID", "Solid fill", "Solid", 0},
-      {"ANSI31", "Iron, brick, stone masonry", "Lines", 1},
-      {"ANSI32", "Steel", "Lines", 2},
-      {"ANSI33", "Bronze, brass, copper", "Lines", 2},
-      {"ANSI34", "Plastic, rubber", "Lines", 4},
-      {"ANSI35", "Fire brick, refractory", "Lines", 2},
-      {"ANSI36", "Marble, slate, glass", "Lines", 1},
-      {"ANSI37", "Lead, zinc, magnesium", "Lines", 2},
-      {"ANSI38", "Aluminum", "Lines", 2},
-      {"LINE", "Parallel horizontal lines", "Lines", 1},
-      {"DASH", "Dashed lines", "Lines", 1},
-      {"VORN-DIAG30", "Parallel lines at 30 degrees", "Lines", 1},
-      {"VORN-DIAG60", "Parallel lines at 60 degrees", "Lines", 1},
-      {"VORN-DIAG-CROSS", "Crossed lines at 30 and 120 degrees", "Lines", 2},
-      {"NET", "Horizontal / vertical grid", "Grids", 2},
-      {"NET3", "Network pattern 0-60-120", "Grids", 3},
-      {"SQUARE", "Small aligned squares", "Grids", 2},
-      {"VORN-GRID-FINE", "Fine square grid", "Grids", 2},
-      {"VORN-GRID-BOLD", "Wide square grid", "Grids", 2},
-      {"VORN-LATTICE", "Diagonal diamond lattice", "Grids", 2},
-      {"VORN-TRIANGLE", "Equilateral triangle grid", "Grids", 3},
-      {"BRICK", "Brick or masonry-type surface", "Masonry", 3},
-      {"VORN-BRICK-STACK", "Stack bond masonry, joints aligned course to course", "Masonry", 2},
-      {"VORN-BRICK-HEADER", "Header bond masonry, short bricks", "Masonry", 2},
-      {"VORN-TILE-ROOF", "Overlapping roof tiles in staggered courses", "Tiles", 3},
-      {"VORN-TILE-DIAMOND", "Diamond-shaped tiles", "Tiles", 2},
-      {"VORN-TILE-SCALE", "Fan-shaped scale tiles", "Tiles", 3},
-      {"DOTS", "A series of dots", "Dots", 1},
-      {"VORN-DOT-FINE", "Fine staggered dots", "Dots", 1},
-      {"VORN-DOT-COARSE", "Widely spaced dots", "Dots", 1},
-      {"VORN-SAND-FINE", "Fine sand grain", "Dots", 3},
-      {"CROSS", "A series of crosses", "Crosses", 2},
-      {"VORN-CROSS-FINE", "Small crosses", "Crosses", 2},
-      {"VORN-CROSS-DIAG", "Diagonal crosses", "Crosses", 2},
-      {"ZIGZAG", "Staircase effect", "Zigzag", 2},
-      {"VORN-ZIGZAG-FINE", "Fine staircase", "Zigzag", 2},
-      {"VORN-CHEVRON", "V-shaped chevrons", "Zigzag", 2},
-      {"VORN-WAVE-SINE", "Wavy lines", "Waves", 2},
-      {"VORN-WAVE-DOUBLE", "Two rows of waves", "Waves", 4},
-      {"VORN-SCALLOP", "Scalloped fan scales", "Waves", 3},
-      {"VORN-LEAF", "Leaf-like diagonal dashes", "Nature", 2},
-      {"VORN-GRASS-TUFT", "Tufts of grass", "Nature", 3},
-      {"VORN-FOLIAGE", "Dense foliage", "Nature", 4},
-      {"EARTH", "Earth or ground (subterranean)", "Nature", 6},
-      {"GRASS", "Grass area", "Nature", 3},
-      {"HONEY", "Honeycomb pattern", "Nature", 3},
-      {"AR-CONC", "Random dot and stone pattern", "Dots", 4},
-      {"AR-SAND", "Random dot pattern", "Dots", 3},
+      {"SOLID", "Solid fill", "Solid", 0,
+       ""},
+      {"ANSI31", "Iron, brick, stone masonry", "Lines", 1,
+       "45; 0,0; 0,0.125"},
+      {"ANSI32", "Steel", "Lines", 2,
+       "45; 0,0; 0,0.375 / 45; 0.176777,0; 0,0.375"},
+      {"ANSI33", "Bronze, brass, copper", "Lines", 2,
+       "45; 0,0; 0,0.25 / 45; 0.176777,0; 0,0.25; 0.125 -0.0625"},
+      {"ANSI34", "Plastic, rubber", "Lines", 4,
+       "45; 0,0; 0,0.75 / 45; 0.0883885,0; 0,0.75 / 45; 0.176777,0; 0,0.75 / 45; 0.2651655,0; 0,0.75"},
+      {"ANSI35", "Fire brick, refractory", "Lines", 2,
+       "45; 0,0; 0,0.25 / 45; 0.176777,0; 0,0.25; 0.3125 -0.0625 0 -0.0625"},
+      {"ANSI36", "Marble, slate, glass", "Lines", 1,
+       "45; 0,0; 0.21875,0.125; 0.3125 -0.0625 0 -0.0625"},
+      {"ANSI37", "Lead, zinc, magnesium", "Lines", 2,
+       "45; 0,0; 0,0.125 / 135; 0,0; 0,0.125"},
+      {"ANSI38", "Aluminum", "Lines", 2,
+       "45; 0,0; 0,0.125 / 135; 0,0; 0.25,0.125; 0.3125 -0.1875"},
+      {"LINE", "Parallel horizontal lines", "Lines", 1,
+       "0; 0,0; 0,0.125"},
+      {"DASH", "Dashed lines", "Lines", 1,
+       "0; 0,0; 0.125,0.125; 0.125 -0.125"},
+      {"VORN-DIAG30", "Parallel lines at 30 degrees", "Lines", 1,
+       "30; 0,0; 0,0.15625"},
+      {"VORN-DIAG60", "Parallel lines at 60 degrees", "Lines", 1,
+       "60; 0,0; 0,0.15625"},
+      {"VORN-DIAG-CROSS", "Crossed lines at 30 and 120 degrees", "Lines", 2,
+       "30; 0,0; 0,0.25 / -60; 0,0; 0,0.25"},
+      {"NET", "Horizontal / vertical grid", "Grids", 2,
+       "0; 0,0; 0,0.125 / 90; 0,0; 0,0.125"},
+      {"NET3", "Network pattern 0-60-120", "Grids", 3,
+       "0; 0,0; 0,0.125 / 60; 0,0; 0,0.125 / 120; 0,0; 0,0.125"},
+      {"SQUARE", "Small aligned squares", "Grids", 2,
+       "0; 0,0; 0,0.125; 0.125 -0.125 / 90; 0,0; 0,0.125; 0.125 -0.125"},
+      {"VORN-GRID-FINE", "Fine square grid", "Grids", 2,
+       "0; 0,0; 0,0.0625 / 90; 0,0; 0,0.0625"},
+      {"VORN-GRID-BOLD", "Wide square grid", "Grids", 2,
+       "0; 0,0; 0,0.25 / 90; 0,0; 0,0.25"},
+      {"VORN-LATTICE", "Diagonal diamond lattice", "Grids", 2,
+       "45; 0,0; 0,0.176777 / 135; 0,0; 0,0.176777"},
+      {"VORN-TRIANGLE", "Equilateral triangle grid", "Grids", 3,
+       "30; 0,0; 0,0.1875 / 90; 0,0; 0,0.1875 / 150; 0,0; 0,0.1875"},
+      {"BRICK", "Brick or masonry-type surface", "Masonry", 3,
+       "0; 0,0; 0,0.25 / 90; 0,0; 0,0.5; 0.25 -0.25 / 90; 0.25,0; 0,0.5; -0.25 0.25"},
+      {"VORN-BRICK-STACK", "Stack bond masonry, joints aligned course to course", "Masonry", 2,
+       "0; 0,0; 0,0.25 / 90; 0,0; 0,0.5; 0.25 -0.25"},
+      {"VORN-BRICK-HEADER", "Header bond masonry, short bricks", "Masonry", 2,
+       "0; 0,0; 0,0.25 / 90; 0,0; 0,0.25; 0.25 -0.25"},
+      {"VORN-TILE-ROOF", "Overlapping roof tiles in staggered courses", "Tiles", 3,
+       "0; 0,0; 0,0.125 / 90; 0,0; 0,0.25; 0.0625 -0.0625 / 90; 0.125,0.0625; 0,0.25; -0.0625 0.0625"},
+      {"VORN-TILE-DIAMOND", "Diamond-shaped tiles", "Tiles", 2,
+       "45; 0,0; 0,0.25 / -45; 0.125,0; 0,0.25"},
+      {"VORN-TILE-SCALE", "Fan-shaped scale tiles", "Tiles", 3,
+       "0; 0,0; 0.0625,0.125; 0.0625 -0.0625 / 60; 0.0625,0; 0.0625,0.125; 0.0625 -0.0625 / -60; 0.125,0; 0.0625,0.125; 0.0625 -0.0625"},
+      {"DOTS", "A series of dots", "Dots", 1,
+       "0; 0,0; 0.03125,0.0625; 0 -0.0625"},
+      {"VORN-DOT-FINE", "Fine staggered dots", "Dots", 1,
+       "0; 0,0; 0.03125,0.03125; 0 -0.03125"},
+      {"VORN-DOT-COARSE", "Widely spaced dots", "Dots", 1,
+       "0; 0,0; 0.125,0.125; 0 -0.125"},
+      {"VORN-SAND-FINE", "Fine sand grain", "Dots", 3,
+       "20; 0,0; 0.08,0.05; 0 -0.05 / 75; 0.02,0; 0.07,0.06; 0 -0.06 / -35; 0.01,0.01; 0.09,0.07; 0 -0.07"},
+      {"CROSS", "A series of crosses", "Crosses", 2,
+       "0; 0,0; 0.25,0.25; 0.125 -0.375 / 90; 0.0625,-0.0625; 0.25,0.25; 0.125 -0.375"},
+      {"VORN-CROSS-FINE", "Small crosses", "Crosses", 2,
+       "0; 0,0; 0.125,0.125; 0.0625 -0.1875 / 90; 0.03125,-0.03125; 0.125,0.125; 0.0625 -0.1875"},
+      {"VORN-CROSS-DIAG", "Diagonal crosses", "Crosses", 2,
+       "45; 0,0; 0.25,0.25; 0.125 -0.375 / -45; 0.0625,-0.0625; 0.25,0.25; 0.125 -0.375"},
+      {"ZIGZAG", "Staircase effect", "Zigzag", 2,
+       "0; 0,0; 0.125,0.125; 0.125 -0.125 / 90; 0.125,0; 0.125,0.125; 0.125 -0.125"},
+      {"VORN-ZIGZAG-FINE", "Fine staircase", "Zigzag", 2,
+       "0; 0,0; 0.0625,0.0625; 0.0625 -0.0625 / 90; 0.0625,0; 0.0625,0.0625; 0.0625 -0.0625"},
+      {"VORN-CHEVRON", "V-shaped chevrons", "Zigzag", 2,
+       "45; 0,0; 0.125,0.125; 0.125 -0.125 / -45; 0.0625,0; 0.125,0.125; 0.125 -0.125"},
+      {"VORN-WAVE-SINE", "Wavy lines", "Waves", 2,
+       "15; 0,0; 0.0625,0.25; 0.125 -0.125 / -15; 0.125,0; 0.0625,0.25; 0.125 -0.125"},
+      {"VORN-WAVE-DOUBLE", "Two rows of waves", "Waves", 4,
+       "15; 0,0; 0.0625,0.25; 0.125 -0.125 / -15; 0.125,0; 0.0625,0.25; 0.125 -0.125 / 35; 0,0.125; 0.0625,0.25; 0.0625 -0.1875 / -35; 0.125,0.125; 0.0625,0.25; 0.0625 -0.1875"},
+      {"VORN-SCALLOP", "Scalloped fan scales", "Waves", 3,
+       "0; 0,0; 0.0625,0.125; 0.0625 -0.0625 / 60; 0.0625,0; 0.0625,0.125; 0.0625 -0.0625 / -60; 0.125,0; 0.0625,0.125; 0.0625 -0.0625"},
+      {"VORN-LEAF", "Leaf-like diagonal dashes", "Nature", 2,
+       "45; 0,0; 0.0625,0.125; 0.125 -0.125 / -45; 0.0625,0.0625; 0.0625,0.125; 0.125 -0.125"},
+      {"VORN-GRASS-TUFT", "Tufts of grass", "Nature", 3,
+       "80; 0,0; 0.125,0.5; 0.1875 -0.8125 / 40; 0.0625,0; 0.125,0.5; 0.1875 -0.8125 / 140; 0.125,0; 0.125,0.5; 0.1875 -0.8125"},
+      {"VORN-FOLIAGE", "Dense foliage", "Nature", 4,
+       "0; 0,0; 0.125,0.25; 0.125 -0.125 / 45; 0.0625,0; 0.125,0.25; 0.125 -0.125 / 90; 0.125,0; 0.125,0.25; 0.125 -0.125 / 135; 0.1875,0; 0.125,0.25; 0.125 -0.125"},
+      {"EARTH", "Earth or ground (subterranean)", "Nature", 6,
+       "0; 0,0; 0.25,0.25; 0.25 -0.25 / 0; 0,0.09375; 0.25,0.25; 0.25 -0.25 / 0; 0,0.1875; 0.25,0.25; 0.25 -0.25 / 90; 0.03125,0.21875; 0.25,0.25; 0.25 -0.25 / 90; 0.125,0.21875; 0.25,0.25; 0.25 -0.25 / 90; 0.21875,0.21875; 0.25,0.25; 0.25 -0.25"},
+      {"GRASS", "Grass area", "Nature", 3,
+       "90; 0,0; 0.7071067811865476,0.7071067811865476; 0.1875 -1.226 / 45; 0,0; 0,1; 0.1875 -0.8125 / 135; 0,0; 0,1; 0.1875 -0.8125"},
+      {"HONEY", "Honeycomb pattern", "Nature", 3,
+       "0; 0,0; 0.1875,0.108253; 0.125 -0.25 / 120; 0,0; 0.1875,0.108253; 0.125 -0.25 / 60; 0.125,0; 0.1875,0.108253; 0.125 -0.25"},
+      {"AR-CONC", "Random dot and stone pattern", "Dots", 4,
+       "50; 0,0; 6.4,4; 2.4 -9.6 / 355; 0,0; 4.32,4.8; 1.92 -8 / 100; 1.92,0.8; 5.6,5.28; 1.6 -8.8 / 0; 1.12,0.32; 3.36,2.72; 0 -6.4"},
+      {"AR-SAND", "Random dot pattern", "Dots", 3,
+       "37.5; 0,0; 1.792,1.4592; 0 -3.52 0 -2.24 / 7.5; 0,0; 2.512,1.1584; 0 -3.04 0 -4.96 / -32.5; 0,0; 1.456,2.0992; 0 -4.32 0 -1.76"},
   };
   // clang-format on
   const std::vector<HatchPattern> library = hatch_pattern_library();
@@ -123,6 +189,7 @@ TEST(HatchPatterns, EveryEntryInOrder) {
     EXPECT_EQ(library[i].description, rows[i].description) << rows[i].name;
     EXPECT_EQ(library[i].category, rows[i].category) << rows[i].name;
     EXPECT_EQ(library[i].lines.size(), rows[i].families) << rows[i].name;
+    EXPECT_EQ(families_text(library[i]), rows[i].lines) << rows[i].name;
   }
 }
 
