@@ -44,6 +44,11 @@ TEST(EntityHelpers, FourEdgeOutline) {
   nan_corner[3].x = std::numeric_limits<double>::quiet_NaN();
   nan_corner[2].x = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(four_edge_outline(nan_corner, 0).size(), 4u);
+  // Corners that differ only in z are different: the vertical edge is kept.
+  std::array<Point3, 4> upright = {Point3{0, 0, 0}, Point3{0, 0, 5}, Point3{1, 1, 0}, Point3{1, 1, 0}};
+  const auto upright_edges = four_edge_outline(upright, 0);
+  ASSERT_EQ(upright_edges.size(), 3u);
+  EXPECT_EQ(upright_edges[0], (std::pair<Point3, Point3>{upright[0], upright[1]}));
   const auto curves = segments_to_line_curves(edges);
   ASSERT_EQ(curves.size(), 2u);
   EXPECT_EQ(line_of(curves[1]).start, (Vec2{0, 1}));
@@ -110,6 +115,16 @@ TEST(EntityHelpers, HelixSamples) {
   EXPECT_EQ(points[2].z, 4.0);
   helix.ccw = false;
   EXPECT_NEAR(helix_sample_points(helix, 8, 2, 2)[0].y, -1.0, 1e-12);
+  // The radius runs from the base radius to the top radius: half way up (a
+  // half turn at t = 4/8) it is (1 + 3) / 2.
+  Helix cone = helix;
+  cone.ccw = true;
+  cone.top_radius = 3;
+  const Point3 middle = helix_sample_points(cone, 8, 4, 4).at(0);
+  EXPECT_NEAR(middle.x, -2.0, 1e-12);
+  EXPECT_NEAR(middle.y, 0.0, 1e-12);
+  EXPECT_EQ(middle.z, 6.0);
+  EXPECT_NEAR(helix_sample_points(cone, 8, 8, 8).at(0).x, 3.0, 1e-12);
 
   const double knots[] = {0, 0, 0, 0.5, 1, 1, 1};
   auto elevations = helix_control_elevations(knots, 2, 4, helix);
@@ -117,6 +132,15 @@ TEST(EntityHelpers, HelixSamples) {
   EXPECT_EQ(elevations[0], 2.0);
   EXPECT_EQ(elevations[1], 2.0 + 8 * 0.25);
   EXPECT_EQ(elevations[3], 10.0);
+
+  // The parameter range runs from knot[p] to knot[N], not from the first knot:
+  // knots 0..6, p = 2, N = 4 give t from 2 to 4 and Greville abscissae 1.5,
+  // 2.5, 3.5 and 4.5, so u = 0 (clamped), 0.25, 0.75 and 1 (clamped).
+  const double open_knots[] = {0, 1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(helix_control_elevations(open_knots, 2, 4, helix), (std::vector<double>{2, 4, 8, 10}));
+  // A range of no length counts as 1: every abscissa 0 gives the base elevation.
+  const double flat_knots[] = {0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(helix_control_elevations(flat_knots, 2, 4, helix), (std::vector<double>{2, 2, 2, 2}));
 }
 
 TEST(EntityHelpers, GraphicsPointsStopAtBadValues) {
@@ -151,6 +175,19 @@ TEST(EntityHelpers, GraphicsPointsStopAtBadValues) {
   points = read_graphics_points(again, 2, nested);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[1], (Vec2{5, 1}));
+
+  // A value that is not finite stops the reading wherever it stands, z included;
+  // the cursor is past the bad point.
+  for (std::size_t bad = 0; bad < 3; ++bad) {
+    bytes.clear();
+    for (int v = 0; v < 3; ++v) put(1);
+    for (std::size_t v = 0; v < 3; ++v) put(v == bad ? std::numeric_limits<double>::quiet_NaN() : 2.0);
+    for (int v = 0; v < 3; ++v) put(3);
+    GraphicsCursor at{bytes, 0};
+    const auto read = read_graphics_points(at, 3, {});
+    EXPECT_EQ(read, (std::vector<Vec2>{{1, 1}})) << bad;
+    EXPECT_EQ(at.position, 48u) << bad;
+  }
 }
 
 TEST(EntityHelpers, TextsAndLengths) {
