@@ -38,6 +38,11 @@ TEST(Curves, LineArcAndCircle) {
 
   c = curves_of(Circle{{1, 2, 3}, -4});
   EXPECT_EQ(std::get<OutlineCircle>(c.at(0)), (OutlineCircle{{1, 2}, 4}));
+
+  // An ellipse keeps its centre, axis, ratio and parameters as stored.
+  c = curves_of(Ellipse{{1, 2, 3}, {4, 0, 1}, 0.5, 0.25, 2.5});
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(std::get<OutlineEllipse>(c[0]), (OutlineEllipse{{1, 2}, {4, 0}, 0.5, 0.25, 2.5}));
 }
 
 TEST(Curves, Polylines) {
@@ -61,6 +66,11 @@ TEST(Curves, CornersAndFaces) {
   solid.corners = {Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{0, 1, 0}, Point3{1, 1, 0}};
   auto c = curves_of(solid);
   EXPECT_EQ(std::get<OutlinePolygon>(c.at(0)).points, (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+  Trace trace;
+  trace.corners = solid.corners;
+  c = curves_of(trace);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(std::get<OutlinePolygon>(c[0]).points, (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
 
   Face3d face;
   face.corners = {Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{1, 1, 0}, Point3{0, 1, 0}};
@@ -216,9 +226,23 @@ TEST(Curves, MultileaderLinesThenBlockPoints) {
   InsertData block;
   block.insertion = {7, 8, 0};
   ml.blocks.push_back(block);
-  const auto c = curves_of(ml);
+  auto c = curves_of(ml);
   ASSERT_EQ(c.size(), 3u);
   EXPECT_EQ(std::get<OutlinePoint>(c[2]).point, (Vec2{7, 8}));
+  // Every leader's lines come before the block points.
+  ml.leaders.push_back(LeaderLine{{{{3, 3, 0}, {4, 3, 0}}}, {5, 5, 0}, 0});
+  c = curves_of(ml);
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(line_at(c, 2), (Seg{{3, 3}, {4, 3}}));
+  EXPECT_EQ(std::get<OutlinePoint>(c[3]).point, (Vec2{7, 8}));
+
+  // A plain leader: a line between each pair of consecutive vertices.
+  Leader leader;
+  leader.vertices = {{0, 0, 1}, {2, 0, 1}, {2, 3, 1}};
+  c = curves_of(leader);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(line_at(c, 0), (Seg{{0, 0}, {2, 0}}));
+  EXPECT_EQ(line_at(c, 1), (Seg{{2, 0}, {2, 3}}));
 }
 
 TEST(ClipPolygon, Rules) {
@@ -306,6 +330,9 @@ TEST(LeaderPolyline, StraightOrSpline) {
   EXPECT_GT(pts->size(), 3u);
   EXPECT_NEAR(pts->front().x, 0.0, 1e-9);
   EXPECT_NEAR(pts->back().x, 5.0, 1e-9);
+  // The fitted spline through the points and the connection, flattened at a chord tolerance of 0.001.
+  const std::vector<Vec2> through = {{0, 0}, {2, 2}, {5, 0}};
+  EXPECT_EQ(*pts, geom::spline_to_points(through, geom::FitSettings{}).tessellate(0.001));
   ml.spline_leaders = false;
   EXPECT_EQ(leader_polyline_points(ml, {{0, 0, 0}, {2, 2, 0}}, {5, 0, 0})->size(), 3u);
 }
