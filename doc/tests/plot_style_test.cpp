@@ -112,7 +112,11 @@ TEST(PlotStyleTable, StyleValuesAreClamped) {
   keep.linetype = " Dashed ";
   keep.description = " \t wide lines \n";
   table.styles = {style, keep};
+  table.name = "  mine.stb\t";
+  table.description = " " + std::string(300, 'd');
   PlotStyleTable out = sanitize_plot_style_table(table);
+  EXPECT_EQ(out.name, "mine.stb");
+  EXPECT_EQ(out.description, std::string(255, 'd'));
   ASSERT_EQ(out.styles.size(), 3u);
   EXPECT_EQ(out.styles[1].name, std::string(255, 'x'));
   EXPECT_EQ(out.styles[1].screening, 100);
