@@ -55,6 +55,12 @@ TEST(Curves, Polylines) {
   EXPECT_EQ(line_at(c, 1), (Seg{{2, 0}, {2, 2}}));
   EXPECT_EQ(line_at(c, 2), (Seg{{2, 2}, {0, 0}}));
 
+  // Closed: one more line from the last vertex back to the first.
+  c = curves_of(Polyline3d{{{0, 0, 0}, {4, 0, 1}, {4, 3, 2}}, true});
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(line_at(c, 1), (Seg{{4, 0}, {4, 3}}));
+  EXPECT_EQ(line_at(c, 2), (Seg{{4, 3}, {0, 0}}));
+
   c = curves_of(Polyline3d{{{1, 1, 1}}, true});
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(line_at(c, 0), (Seg{{1, 1}, {1, 1}}));

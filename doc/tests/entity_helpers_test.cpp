@@ -125,6 +125,11 @@ TEST(EntityHelpers, HelixSamples) {
   EXPECT_NEAR(middle.y, 0.0, 1e-12);
   EXPECT_EQ(middle.z, 6.0);
   EXPECT_NEAR(helix_sample_points(cone, 8, 8, 8).at(0).x, 3.0, 1e-12);
+  // The start angle turns every sample: a quarter turn puts the first one on +y.
+  cone.start_angle = geom::kPi / 2;
+  const Point3 first = helix_sample_points(cone, 8, 0, 0).at(0);
+  EXPECT_NEAR(first.x, 0.0, 1e-12);
+  EXPECT_NEAR(first.y, 1.0, 1e-12);
 
   const double knots[] = {0, 0, 0, 0.5, 1, 1, 1};
   auto elevations = helix_control_elevations(knots, 2, 4, helix);

@@ -156,6 +156,20 @@ TEST(PlotStyleTable, BuiltinTables) {
   ASSERT_EQ(mono_stb.styles.size(), 2u);
   EXPECT_EQ(mono_stb.styles[0].color, (color::Rgb{0, 0, 0}));
   EXPECT_EQ(mono_stb.styles[1].screening, 50);
+
+  // Whole styles: every property the table does not name is the default's.
+  PlotStyle black = named_style("Black");
+  black.color = color::Rgb{0, 0, 0};
+  PlotStyle screened = named_style("Screened 50%");
+  screened.screening = 50;
+  PlotStyle thick = named_style("Thick");
+  thick.lineweight = 50;
+  EXPECT_EQ(stb.styles, (std::vector<PlotStyle>{named_style("Normal"), black, screened, thick}));
+  PlotStyle normal_black = named_style("Normal");
+  normal_black.color = color::Rgb{0, 0, 0};
+  PlotStyle screened_black = screened;
+  screened_black.color = color::Rgb{0, 0, 0};
+  EXPECT_EQ(mono_stb.styles, (std::vector<PlotStyle>{normal_black, screened_black}));
 }
 
 TEST(PlotStyleTable, ColorStyleBuilders) {
