@@ -160,6 +160,24 @@ TEST(ComplexLinetype, TextsTakeTheStylesMirrorFlags) {
   EXPECT_NEAR(upside_down.max_y, -plain.min_y, 1e-9);
 }
 
+// Drawn through the scene, a line's own linetype scale (2) sizes its texts as
+// it sizes its dashes: the text of scale 0.5 is 1 high, on the line from y = 0.
+TEST(ComplexLinetype, SceneTextsTakeTheEntityLinetypeScale) {
+  testing::DrawingBuilder b;
+  b.drawing.linetypes.push_back(lettered("X"));
+  doc::EntityCommon common = testing::common_on();
+  common.linetype = "Lettered";
+  common.linetype_scale = 2.0;
+  b.add(testing::line(0, 0, 100, 0), common);
+  const Scene scene = testing::build_model(b.drawing);
+  SceneBounds ink;
+  for (std::size_t i = 0; i < scene.items.size(); ++i)
+    for (const Vec2 p : testing::points_of(scene, i)) ink.add(p);
+  ASSERT_TRUE(ink.valid());
+  EXPECT_GT(ink.max_y - ink.min_y, 0.5);
+  EXPECT_LE(ink.max_y - ink.min_y, 1.0 + 1e-9);
+}
+
 TEST(ComplexLinetype, BlankTextsYieldNothing) {
   const doc::Drawing drawing = doc::Drawing::new_default();
   const std::vector<Vec2> line{{0, 0}, {100, 0}};

@@ -600,6 +600,12 @@ TEST(HatchPattern, VisibilityOfDashedAndSeveralFamilies) {
       {"coverage 1.8", {family(1, {}), family(1, {})}, 1.0, 0.9, false},
       {"scale makes it fine", {family(1, {})}, 0.5, 0.9, true},
       {"zero spacing ignored", {family(0, {})}, 1.0, 0.9, false},
+      // A dot inks a pixel: tight dotted lines with gaps below px are too dense, and
+      // three dotted families of spacing 0.6 cover 3 x 0.5 / 0.6 = 2.5.
+      {"tight dots", {family(0.5, {0, -0.4})}, 1.0, 1.0, true},
+      {"three dotted families", {family(0.6, {0, -0.4}), family(0.6, {0, -0.4}), family(0.6, {0, -0.4})}, 1.0,
+       0.5, true},
+      {"two dotted families", {family(0.6, {0, -0.4}), family(0.6, {0, -0.4})}, 1.0, 0.5, false},
   };
   for (const Case& c : cases) EXPECT_EQ(pattern_too_dense(c.lines, c.scale, c.px), c.dense) << c.name;
 }

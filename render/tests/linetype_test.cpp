@@ -74,6 +74,8 @@ TEST(DashPattern, GapFirstAndPhasedPatterns) {
       {"window", {-0.5, 0.5}, DashMode::Open, 10.2, 0.0, {0.35, 0.85}, {1.35, 1.85}, {9.35, 9.85}},
       // With room left over the walk starts and ends with extra dashes of the leftover half.
       {"walk", {-0.25, 0.5}, DashMode::Open, 10.3, 0.0, {0.0, 0.15}, {0.15, 0.65}, {9.65, 9.95}},
+      // h = (8.9 - 4.5 - 0.5) / 2 = 1.95: the last dash, 2h long from 5.95, stops at the line's end.
+      {"walk cut at the end", {-0.5, 4.0}, DashMode::Open, 8.9, 0.0, {0.0, 1.95}, {1.95, 5.95}, {5.95, 8.9}},
       {"closed phase", {0.5, -0.5}, DashMode::Closed, 10.0, 0.25, {0.25, 0.75}, {1.25, 1.75}, {9.25, 9.75}},
       {"closed negative phase", {0.5, -0.5}, DashMode::Closed, 10.0, -0.25, {0.0, 0.25}, {0.75, 1.25}, {9.75, 10.0}},
       {"closed phase not finite", {0.5, -0.5}, DashMode::Closed, 10.0, NAN, {0.0, 0.5}, {1.0, 1.5}, {9.0, 9.5}},
