@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <numbers>
 
 #include "scene_fixture.h"
 #include "text_p.h"
@@ -94,6 +96,48 @@ TEST(TextLayoutInScene, StyleMirrorsAndWidensAndMtextSpacesItsLines) {
   EXPECT_NEAR((wide.max_x - wide.min_x) / (plain.max_x - plain.min_x), 2.0, 0.02);
   const SceneBounds spread = mtext_box(1.0, 2.0);
   EXPECT_GT(spread.max_y - spread.min_y, plain.max_y - plain.min_y + 1.0);
+}
+
+// An MText's lines advance by 5/3 of the line's own height ("at least"), or
+// by 5/3 of the base height when the spacing is exact: the baseline of a
+// second line three times as high lies 5 below the first, or 5/3 below it.
+TEST(TextLayoutInScene, ExactMtextSpacingAdvancesByTheBaseHeight) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  auto bottom = [&](bool exact) {
+    doc::MTextData mtext;
+    mtext.content = "H\\P\\H3x;H";
+    mtext.height = 1.0;
+    mtext.line_spacing = 1.0;
+    mtext.exact_spacing = exact;
+    SceneBounds box;
+    for (const MTextFragment& f : layout_mtext(drawing, std::nullopt, mtext)) box.unite(f.layout.box);
+    return box.min_y;  // the second line's baseline
+  };
+  EXPECT_NEAR(bottom(true) - bottom(false), 5.0 - 5.0 / 3.0, 1e-9);
+}
+
+// An MText slants by its style's oblique angle: the top of an upright
+// stroke moves right by its height times tan 30 degrees.
+TEST(TextLayoutInScene, MtextTakesTheStylesObliqueAngle) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TextStyle slanted;
+  slanted.name = "Slanted";
+  slanted.oblique_angle = std::numbers::pi / 6;
+  drawing.text_styles.push_back(slanted);
+  auto box_of = [&](const char* style) {
+    doc::MTextData mtext;
+    mtext.content = "H";
+    mtext.style = style;
+    mtext.height = 1.0;
+    SceneBounds box;
+    for (const MTextFragment& f : layout_mtext(drawing, std::nullopt, mtext)) box.unite(f.layout.box);
+    return box;
+  };
+  const SceneBounds plain = box_of("Standard");
+  const SceneBounds slant = box_of("Slanted");
+  ASSERT_TRUE(plain.valid() && slant.valid());
+  const double h = plain.max_y - plain.min_y;
+  EXPECT_NEAR((slant.max_x - slant.min_x) - (plain.max_x - plain.min_x), h * std::tan(std::numbers::pi / 6), 1e-6);
 }
 
 // Horizontal alignment 5 fits the text between its two points, vertical
