@@ -1646,6 +1646,67 @@ TEST(DimensionScene, TextFillColourByBlockByLayerOrItsOwn) {
   }
 }
 
+// Only the block's first 64 texts get a fill: 66 texts, each apart from the
+// others, give 64 masks.
+TEST(DimensionScene, BlockTextFillsStopAtSixtyFourTexts) {
+  testing::DrawingBuilder b;
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Masked";
+  style.textFill = 1;
+  b.drawing.dim_styles.push_back(style);
+  doc::Block block;
+  block.name = "*D2";
+  for (std::uint64_t i = 0; i < 66; ++i) {
+    doc::Text text;
+    text.text = "10";
+    text.insertion = {static_cast<double>(i) * 5.0, 0.5, 0};
+    block.store.insert(doc::Entity{doc::EntityKind{text}, testing::common_on(), doc::Handle{0x10 + i}});
+  }
+  b.drawing.blocks.insert(block);
+  auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+  d.style_name = "Masked";
+  d.block_name = "*D2";
+  b.add(d);
+  const Scene scene = testing::build_model(b.drawing);
+  std::size_t masks = 0;
+  for (const SceneItem& item : scene.items) masks += item.kind == SceneItemKind::Mask ? 1 : 0;
+  EXPECT_EQ(masks, 64u);
+}
+
+// A dimension on layer 0 inside a block takes the reference's layer: its
+// ByLayer dimension line is drawn in that layer's colour (4, cyan).
+TEST(DimensionScene, LayerZeroInsideABlockTakesTheReferencesLayer) {
+  testing::DrawingBuilder b;
+  doc::Layer layer;
+  layer.name = "Dims";
+  layer.color = doc::Color::index(4);
+  b.drawing.layers.push_back(layer);
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Layered";
+  style.dimLineColor = doc::Color::by_layer();
+  style.textAbove = 1;
+  b.drawing.dim_styles.push_back(style);
+  auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+  d.style_name = "Layered";
+  doc::Block block;
+  block.name = "B";
+  block.store.insert(doc::Entity{doc::EntityKind{d}, testing::common_on(), doc::Handle{0x10}});
+  b.drawing.blocks.insert(block);
+  doc::Insert insert;
+  insert.block_name = "B";
+  b.add(insert, testing::common_on("Dims"));
+  const Scene scene = testing::build_model(b.drawing);
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < scene.items.size(); ++i) {
+    const auto pts = testing::points_of(scene, i);
+    if (scene.items[i].kind != SceneItemKind::Polyline || pts.size() != 2 || pts[0].y != 3.0 || pts[1].y != 3.0)
+      continue;
+    ++lines;
+    EXPECT_EQ(scene.items[i].rgb, (std::array<std::uint8_t, 3>{0, 255, 255}));
+  }
+  EXPECT_EQ(lines, 1u);
+}
+
 // A dimension drawn through its block moves the block's content by the
 // dimension's clone point (2, 5), and its text fill with it.
 TEST(DimensionScene, BlockContentAndTextFillMoveByTheClonePoint) {
