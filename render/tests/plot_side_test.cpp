@@ -664,6 +664,12 @@ TEST(Raster, PremultiplyRoundsAndChecksSizes) {
   const auto p = premultiply_rgba({200, 100, 0, 128}, 1, 1);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->bytes[0], (200 * 128 + 127) / 255);
+  // 1 x 128 / 255 = 0.502 rounds to 1, 2 x 64 / 255 = 0.502 too, 1 x 127 / 255 = 0.498 to 0.
+  const auto halves = premultiply_rgba({1, 0, 0, 128, 2, 0, 0, 64, 1, 0, 0, 127}, 3, 1);
+  ASSERT_TRUE(halves);
+  EXPECT_EQ(halves->bytes[0], 1);
+  EXPECT_EQ(halves->bytes[4], 1);
+  EXPECT_EQ(halves->bytes[8], 0);
   EXPECT_FALSE(premultiply_rgba({1, 2, 3}, 1, 1));
 }
 
