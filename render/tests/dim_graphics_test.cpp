@@ -271,6 +271,14 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          const std::vector<Vec2> jog{{4.865, 3}, {4.96625, 3.135}, {5.03375, 2.865}, {5.135, 3}};
          EXPECT_TRUE(has_polyline(g, jog));
        }},
+      {"DIMJAG 0 draws no jog", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.jogHeight = 0.0;
+         d.jog_line = geom::Point3{5, 7, 0};
+       },
+       [](const DimensionGraphics& g) {
+         for (const auto& line : g.polylines) EXPECT_NE(line.size(), 4u);
+       }},
       {"DIMJAG 2 makes the jog two text heights high", 10.0,
        [](doc::DimStyle& s, doc::Dimension& d) {
          s.jogHeight = 2.0;
@@ -1105,6 +1113,20 @@ TEST(DimensionGraphics, TextOverAnExtensionLineFollowsTheScale) {
     expect_near(g.text_position, {x, 3 + 0.36 + 0.18 + tw / 2});
     EXPECT_NEAR(g.text_angle, kPi / 2, 1e-12);
   }
+}
+
+// Over an extension line of no length (the measured point on the dimension
+// line) the text runs along the normal towards the dimension line, here -y:
+// the line runs from P13 (10, 0) to P14 (0, 0), so dir is -x.
+TEST(DimensionGraphics, TextOverAnExtensionLineOfNoLength) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textJust = 3;
+  const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 0}, {10, 0}, {0, 0});
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  const auto [tw, th] = standard_text_size(g.text);
+  ASSERT_GT(tw, 0.0);
+  expect_near(g.text_position, {10 + th / 2 + 0.09, -(0.18 + 0.09 + tw / 2)});
+  EXPECT_NEAR(g.text_angle, kPi / 2, 1e-12);
 }
 
 // Every length of the style is multiplied by the dimension scale (2.5): the

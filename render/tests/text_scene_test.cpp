@@ -228,6 +228,51 @@ TEST(TextLayoutInScene, ColumnHeightsOnlyForDynamicManualColumns) {
   }
 }
 
+// Reversed columns run right to left: the first column (one line here) is
+// drawn on the right, the second (three lines) on the left.
+TEST(TextLayoutInScene, ReversedColumnsRunRightToLeft) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed);
+    doc::MTextData mtext;
+    mtext.content = "A\\PB\\PC\\PD";
+    mtext.height = 1.0;
+    mtext.reference_width = 5.0;
+    doc::MTextColumns columns;
+    columns.count = 2;
+    columns.gutter = 1.0;
+    columns.height = 1.5;
+    columns.flow_reversed = reversed;
+    mtext.columns = columns;
+    double left_low = INFINITY, right_low = INFINITY;
+    for (const MTextFragment& f : layout_mtext(drawing, std::nullopt, mtext))
+      for (const auto& stroke : f.layout.strokes)
+        for (const Vec2 p : stroke) (p.x < 5.5 ? left_low : right_low) = std::min(p.x < 5.5 ? left_low : right_low, p.y);
+    ASSERT_TRUE(std::isfinite(left_low) && std::isfinite(right_low));
+    const double one_line = reversed ? right_low : left_low, three_lines = reversed ? left_low : right_low;
+    EXPECT_GT(one_line, -1.5);
+    EXPECT_LT(three_lines, -3.0);
+  }
+}
+
+// A text line without a usable height is drawn 1 high.
+TEST(TextLayoutInScene, TextWithoutAHeightIsOneHigh) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Text text;
+  text.text = "HH";
+  text.height = 1.0;
+  const SceneBounds one = layout_text_with_fields(drawing, std::nullopt, text, text.text).box;
+  ASSERT_TRUE(one.valid());
+  for (const double height : {0.0, -2.0, std::nan("")}) {
+    SCOPED_TRACE(height);
+    text.height = height;
+    const SceneBounds box = layout_text_with_fields(drawing, std::nullopt, text, text.text).box;
+    ASSERT_TRUE(box.valid());
+    EXPECT_NEAR(box.max_y - box.min_y, one.max_y - one.min_y, 1e-12);
+    EXPECT_NEAR(box.max_x - box.min_x, one.max_x - one.min_x, 1e-12);
+  }
+}
+
 TEST(TextLayoutInScene, StrokesNeedTwoPoints) {
   const doc::Drawing drawing = doc::Drawing::new_default();
   BuildContext build{SceneOptions::svg_plot(true)};
