@@ -85,6 +85,8 @@ TEST(PlotSettings, DeviceAndAreaTexts) {
   EXPECT_EQ(settings_from_page_setup(std::string("A"), page).device_name, "None");
   page.device = " Plotter ";
   EXPECT_EQ(settings_from_page_setup(std::string("A"), page).device_name, " Plotter ");
+  page.margins = {1, 2, 3, 4};
+  EXPECT_EQ(settings_from_page_setup(std::string("A"), page).margins_mm, (std::array<double, 4>{1, 2, 3, 4}));
 }
 
 TEST(PlotSettings, PageSetupFlagsAreCopied) {

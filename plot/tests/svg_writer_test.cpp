@@ -361,6 +361,16 @@ TEST(SvgWriter, ClippedImageIsGroupedUnderItsClipPath) {
 // lineweight); a point's radius is the window's longer side over 2000; a
 // scene with no height is given a height of one unit; masks are always
 // opaque white.
+// Coordinates keep about a millionth of the window: a window 0.001 wide
+// writes 9 decimals.
+TEST(SvgWriter, SmallWindowsKeepNineDecimals) {
+  render::Scene scene;
+  scene.points = {{0.0005, 0.0005}, {0.001, 0.0}};
+  scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
+  const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 0.001, 0.001}, std::nullopt));
+  EXPECT_NE(text.find("points=\"0.000500000,0.000500000 0.001000000,0.001000000\""), std::string::npos) << text;
+}
+
 TEST(SvgWriter, StrokeWidthsPointRadiiFlatScenesAndOpaqueMasks) {
   {
     render::Scene scene;

@@ -1129,6 +1129,36 @@ TEST(DimensionGraphics, TextOverAnExtensionLineOfNoLength) {
   EXPECT_NEAR(g.text_angle, kPi / 2, 1e-12);
 }
 
+// An angular dimension whose two rays coincide measures a full turn and puts
+// its text opposite them: rays along +x, the text on the -x side.
+TEST(DimensionGraphics, FullTurnAngularTextSitsOppositeTheRays) {
+  const doc::DimStyle style = doc::DimStyle::standard();
+  const auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point), {1, 0}, {2, 0},
+                              {3, 0}, {0, 0});
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  EXPECT_NEAR(g.measurement, 2 * kPi, 1e-12);
+  EXPECT_LT(g.text_position.x, -1.0);
+  EXPECT_NEAR(g.text_position.y, 0.0, 1e-9);
+}
+
+// Angular extension lines start at the ray's point, or at the arc when the
+// point lies beyond it: with the arc at radius 2, the ray point (5, 0) gives
+// no line, the ray point (0, 1) a line from 1 plus the offset to 2 plus the
+// extension.
+TEST(DimensionGraphics, AngularExtensionLinesStartNoFartherThanTheArc) {
+  const doc::DimStyle style = doc::DimStyle::standard();
+  const auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point),
+                              {std::sqrt(2.0), std::sqrt(2.0)}, {5, 0}, {0, 1}, {0, 0});
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  std::vector<std::vector<Vec2>> extension;
+  for (std::size_t i = 0; i < g.polylines.size(); ++i)
+    if (g.polyline_classes[i] == 1) extension.push_back(g.polylines[i]);
+  ASSERT_EQ(extension.size(), 1u);
+  ASSERT_EQ(extension[0].size(), 2u);
+  expect_near(extension[0][0], {0, 1.0625});
+  expect_near(extension[0][1], {0, 2.18});
+}
+
 // Every length of the style is multiplied by the dimension scale (2.5): the
 // extension line offset 0.1 and extension 0.2, the tick size 0.1 and the
 // dimension line extension 0.3 past the ticks.
@@ -1919,7 +1949,9 @@ TEST(DimensionFrame, LinesRetracingTheMaskedSymbolGoBeforeTheTextFill) {
     bool before;
   } cases[] = {{testing::line(5, 5, 6, 5), true},  {testing::line(6, 5, 7, 6), true},
                {testing::line(6, 5, 5, 5), false}, {testing::line(0, 0, 1, 0), false},
-               {testing::line(5, 5, 7, 6), false}, {testing::line(5, 5, 6, 5.1), false}};
+               {testing::line(5, 5, 7, 6), false}, {testing::line(5, 5, 6, 5.1), false},
+               // Within a millionth of the symbol's points the line still retraces it.
+               {testing::line(5 + 4e-7, 5, 6, 5 - 4e-7), true}, {testing::line(5, 5 + 2e-6, 6, 5), false}};
   for (const auto& c : cases) {
     const doc::Entity record{doc::EntityKind{c.line}, {}, doc::Handle{1}};
     EXPECT_EQ(text_fill_goes_before(record, g), c.before) << c.line.start.x << ", " << c.line.start.y;
