@@ -114,6 +114,35 @@ TEST(PdfPage, HangulGlyphsAreEmbeddedAndExtractable) {
   EXPECT_EQ(text.find("Z"), std::string::npos) << text;
 }
 
+// The laid-out character is a glyph's text for extraction, even where the
+// font maps the glyph to another: the glyph of "K" laid out for "Q" reads "Q".
+TEST(PdfPage, GlyphTextComesFromTheLayout) {
+  std::ifstream in("/usr/share/fonts/truetype/nanum/NanumGothic.ttf", std::ios::binary);
+  if (!in) GTEST_SKIP() << "NanumGothic.ttf is not installed (package fonts-nanum, in the setup script)";
+  render::SharedFontData font = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                                 std::istreambuf_iterator<char>());
+  SheetPlot plot;
+  plot.paper_width = 210;
+  plot.paper_height = 297;
+  plot.placement.factor = 72.0 / 25.4;
+  render::SceneGlyph g;
+  g.face = font;
+  g.origin = {20, 150};
+  g.x_axis = {10, 0};
+  g.y_axis = {0, 10};
+  g.code = glyph_of(*font, U'K').first;
+  g.style_flags = U'Q';
+  g.item = 0;
+  plot.scene.items.push_back(item_of(render::SceneItemKind::Triangles, 0, 0, {0, 0, 0}));
+  plot.scene.glyphs.push_back(g);
+  auto bytes = plot_to_pdf(plot, true, doc::Drawing{});
+  if (!have_tool("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  auto path = write_temp(bytes, "glyph_text.pdf");
+  const std::string text = run_tool("pdftotext " + path.string() + " -").output;
+  EXPECT_NE(text.find('Q'), std::string::npos) << text;
+  EXPECT_EQ(text.find('K'), std::string::npos) << text;
+}
+
 TEST(PdfPage, WithoutFontEmbeddingGlyphsAreFilledOutlines) {
   auto font = load_dejavu();
   if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";

@@ -85,6 +85,8 @@ TEST(PlotSettings, DeviceAndAreaTexts) {
   EXPECT_EQ(settings_from_page_setup(std::string("A"), page).device_name, "None");
   page.device = " Plotter ";
   EXPECT_EQ(settings_from_page_setup(std::string("A"), page).device_name, " Plotter ");
+  page.margins = {1, 2, 3, 4};
+  EXPECT_EQ(settings_from_page_setup(std::string("A"), page).margins_mm, (std::array<double, 4>{1, 2, 3, 4}));
 }
 
 TEST(PlotSettings, PageSetupFlagsAreCopied) {
@@ -118,6 +120,13 @@ TEST(PlotSettings, LayoutsAndWindows) {
   const std::vector<Sheet> order = {std::nullopt, "Second", "Third", "First"};
   EXPECT_EQ(layouts_in_tab_order(d, true), order);
   EXPECT_EQ(layouts_in_tab_order(d, false).size(), 3u);
+  {
+    // Tab orders compare as unsigned 32-bit numbers: a stored -1 is 0xFFFFFFFF and goes last.
+    doc::Drawing wrapped;
+    wrapped.layouts.push_back(doc::Layout("Late", -1));
+    wrapped.layouts.push_back(doc::Layout("Early", 3));
+    EXPECT_EQ(layouts_in_tab_order(wrapped, false), (std::vector<Sheet>{"Early", "Late"}));
+  }
 
   auto missing = plot_settings_for_layout(d, std::string("Nope"));
   ASSERT_FALSE(missing.ok());
@@ -132,6 +141,12 @@ TEST(PlotSettings, LayoutsAndWindows) {
   auto windowed = plot_settings_for_layout(d, std::string("First"));
   ASSERT_TRUE(windowed->window.has_value());
   EXPECT_EQ(*windowed->window, (PlotRect{2, 5, 10, 8}));
+  // A layout sheet plots its layout whatever its page setup's plot type; model space reads the type.
+  EXPECT_EQ(windowed->area, PlotArea::Layout);
+  doc::PageSetup limits;
+  limits.plot_area = "limits";
+  EXPECT_EQ(settings_from_page_setup(std::string("First"), limits).area, PlotArea::Layout);
+  EXPECT_EQ(settings_from_page_setup(std::nullopt, limits).area, PlotArea::Limits);
 }
 
 TEST(PlotSettings, LimitsArea) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "vorn/plot/plot_helpers.h"
+#include "vorn/plot/plot_output.h"
 #include "vorn/plot/sheet_paper.h"
 #include "setup/walk_sheet_p.h"
 
@@ -182,6 +183,85 @@ TEST(WalkSheet, LinksCoverTheDrawnEntityOnThePage) {
     EXPECT_GE(l.x0, 0.0);
     EXPECT_LE(l.x1, 11.0 * 72);
   }
+}
+
+// Without margins the fitted line reaches both page edges: its link, grown
+// by 2 points, is cut back to the page, 0 to 11 inches across.
+TEST(WalkSheet, LinksAreCutToThePage) {
+  doc::Drawing d;
+  d.model.insert(doc::Entity{doc::Line{{0, 0, 0}, {100, 50, 0}}, {}, doc::Handle{0x30}});
+  PlotOptions o;
+  o.paper_name = "ANSI A";
+  o.landscape = kOn;
+  o.margins_mm = std::array<double, 4>{0, 0, 0, 0};
+  auto walked = walk_plot_sheet(d, std::nullopt, o, {{doc::Handle{0x30}, "https://example.com/edge"}});
+  ASSERT_TRUE(walked.ok()) << walked.error().text;
+  ASSERT_EQ(walked->links.size(), 1u);
+  EXPECT_EQ(walked->links[0].x0, 0.0);
+  EXPECT_NEAR(walked->links[0].x1, 11.0 * 72, 1e-9);
+}
+
+// Styled strokes are widened on the paper in millimetres, whatever the
+// paper's unit: a 1 mm line with square ends on inch paper ends half a
+// millimetre past its end points.
+TEST(WalkSheet, StyledStrokesWidenInMillimetresOnInchPaper) {
+  doc::Drawing d;
+  doc::EntityCommon red;
+  red.color = doc::Color::index(1);
+  red.lineweight = doc::Lineweight::value(100);
+  d.model.insert(doc::Entity{doc::Line{{0, 0, 0}, {100, 50, 0}}, red, doc::Handle{0x30}});
+  doc::PlotStyleTable table;
+  table.kind = doc::PlotStyleTableKind::ColorDependent;
+  table.styles.resize(255);
+  table.styles[0].end = doc::LineEnd::Square;
+  PlotOptions o;
+  o.paper_name = "ANSI A";
+  o.landscape = kOn;
+  o.plot_lineweights = kOn;
+  o.plot_style_table = std::make_shared<const doc::PlotStyleTable>(table);
+  auto walked = walk_plot_sheet(d, std::nullopt, o, {});
+  ASSERT_TRUE(walked.ok()) << walked.error().text;
+  const SheetPlot& plot = walked.value();
+  ASSERT_EQ(plot.scene.items.size(), 1u);
+  ASSERT_EQ(plot.scene.items[0].kind, render::SceneItemKind::Triangles);
+  const double mm_per_unit = plot.placement.scale * plot.placement.factor * 25.4 / 72;
+  const geom::Vec2 along = geom::Vec2{2, 1} / std::sqrt(5.0);
+  double lo = INFINITY, hi = -INFINITY;
+  for (const geom::Vec2 p : plot.scene.item_points(plot.scene.items[0])) {
+    lo = std::min(lo, dot(p, along));
+    hi = std::max(hi, dot(p, along));
+  }
+  EXPECT_NEAR(lo * mm_per_unit, -0.5, 1e-6);
+  EXPECT_NEAR((hi - std::sqrt(12500.0)) * mm_per_unit, 0.5, 1e-6);
+}
+
+// A layout plotted through its page setup's window at a custom scale is
+// placed like a model-space window: centred, the window's middle (15, 15)
+// on the middle of the printable paper.
+TEST(WalkSheet, LayoutWindowIsPlacedLikeAModelWindow) {
+  doc::PageSetup page;
+  page.plot_area = "window";
+  page.window = {10, 10, 20, 20};
+  page.fit_to_paper = false;
+  page.centered = true;
+  page.scale = 1.0;
+  page.paper_name = "ISO A4 (210.00 x 297.00 MM)";
+  page.paper_size = {210, 297};
+  page.margins = {0, 0, 0, 0};
+  page.rotated = false;
+  const doc::Drawing d = drawing_with_layout(page);
+  PlotOptions o;
+  o.scale = 1.0;
+  o.fit_to_paper = kOff;
+  auto walked = walk_plot_sheet(d, std::string("Plan"), o, {});
+  ASSERT_TRUE(walked.ok()) << walked.error().text;
+  const Placement& placement = walked->placement;
+  EXPECT_EQ(placement.area_anchor.x, 15.0);
+  EXPECT_EQ(placement.area_anchor.y, 15.0);
+  auto frame = sheet_paper_in_drawing_units(d, std::string("Plan"), resolve_sheet_area(d, std::string("Plan"), o));
+  ASSERT_TRUE(frame.ok());
+  EXPECT_NEAR(placement.paper_anchor.x, (frame->printable_min[0] + frame->printable_max[0]) / 2, 1e-9);
+  EXPECT_NEAR(placement.paper_anchor.y, (frame->printable_min[1] + frame->printable_max[1]) / 2, 1e-9);
 }
 
 // A text drawn with an outline font keeps glyph references on the page: its

@@ -361,6 +361,16 @@ TEST(SvgWriter, ClippedImageIsGroupedUnderItsClipPath) {
 // lineweight); a point's radius is the window's longer side over 2000; a
 // scene with no height is given a height of one unit; masks are always
 // opaque white.
+// Coordinates keep about a millionth of the window: a window 0.001 wide
+// writes 9 decimals.
+TEST(SvgWriter, SmallWindowsKeepNineDecimals) {
+  render::Scene scene;
+  scene.points = {{0.0005, 0.0005}, {0.001, 0.0}};
+  scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
+  const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 0.001, 0.001}, std::nullopt));
+  EXPECT_NE(text.find("points=\"0.000500000,0.000500000 0.001000000,0.001000000\""), std::string::npos) << text;
+}
+
 TEST(SvgWriter, StrokeWidthsPointRadiiFlatScenesAndOpaqueMasks) {
   {
     render::Scene scene;
@@ -384,6 +394,16 @@ TEST(SvgWriter, StrokeWidthsPointRadiiFlatScenesAndOpaqueMasks) {
     EXPECT_NE(text.find("points=\"0.0000,1.0000 20.0000,1.0000\""), std::string::npos) << text;
   }
   {
+    // A vertical line: the flat width becomes 1 the same way.
+    render::Scene scene;
+    scene.points = {{5, 7}, {5, 27}};
+    scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
+    for (const auto& p : scene.points) scene.bounds.add(p);
+    const std::string text = svg_text_of(write_svg(scene, std::nullopt, std::nullopt));
+    EXPECT_NE(text.find("viewBox=\"0 0 1 20\""), std::string::npos) << text;
+    EXPECT_NE(text.find("points=\"0.0000,20.0000 0.0000,0.0000\""), std::string::npos) << text;
+  }
+  {
     render::Scene scene;
     scene.fill_points = {{1, 1}, {5, 1}, {1, 5}};
     scene.items.push_back(item_of(render::SceneItemKind::Mask, 0, 3, {10, 20, 30}));
@@ -391,6 +411,11 @@ TEST(SvgWriter, StrokeWidthsPointRadiiFlatScenesAndOpaqueMasks) {
     const std::string text = svg_text_of(write_svg(scene, SvgWindow{0, 0, 10, 10}, std::nullopt));
     EXPECT_NE(text.find("fill=\"#ffffff\""), std::string::npos) << text;
     EXPECT_EQ(text.find("opacity="), std::string::npos) << text;
+    // The mask's own path is white, not the item's colour.
+    const std::size_t path = text.find("<path");
+    ASSERT_NE(path, std::string::npos) << text;
+    const std::string element = text.substr(path, text.find('>', path) - path);
+    EXPECT_NE(element.find("fill=\"#ffffff\""), std::string::npos) << element;
   }
 }
 

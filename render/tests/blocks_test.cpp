@@ -245,6 +245,27 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
   }
 }
 
+// A visible constant definition whose tag no attribute carries is drawn
+// with ATTMODE 1 and 2 and left out with ATTMODE 0.
+TEST(BlockReference, ConstantDefinitionsHideWithAttmodeZero) {
+  for (const std::int64_t attmode : {0, 1, 2}) {
+    SCOPED_TRACE(attmode);
+    testing::DrawingBuilder b;
+    doc::AttDef def;
+    def.tag = "V";
+    def.text = "C";
+    def.height = 1.0;
+    def.constant = true;
+    b.drawing.blocks.insert(block_with("B", {entity(def, testing::common_on(), 0x10)}));
+    doc::Insert insert;
+    insert.block_name = "B";
+    b.add(insert);
+    b.drawing.header.set("ATTMODE", doc::HeaderValue::integer(attmode));
+    const Scene scene = testing::build_model(b.drawing);
+    EXPECT_EQ(scene.items.empty(), attmode == 0);
+  }
+}
+
 // A multi-line attribute whose value no longer matches its stored MTEXT form
 // is drawn with its value; so is a constant definition of the same kind.
 TEST(BlockReference, MultilineAttributesShowTheirCurrentValue) {

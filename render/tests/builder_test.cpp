@@ -109,6 +109,9 @@ TEST(PlotStyleMapping, ColourDependentStyles) {
       {"lineweights off keep the given one", aci_item_color(1), heavy, 1, false, color::palette()[1], false,
        0.5f},
       {"grayscale of red", ItemColor{{255, 0, 0}, false, 1}, grey, 1, false, {54, 54, 54}, false, 0.5f},
+      // Luminance weights 0.7152 for green and 0.0722 for blue: 182.4 and 18.4 of 255.
+      {"grayscale of green", ItemColor{{0, 255, 0}, false, 3}, grey, 3, false, {182, 182, 182}, false, 0.5f},
+      {"grayscale of blue", ItemColor{{0, 0, 255}, false, 5}, grey, 5, false, {18, 18, 18}, false, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -104,6 +104,15 @@ TEST(MergeClippedContent, ImagesGainAClipRing) {
   EXPECT_EQ(target.scene.images[0].clip_rings,
             (std::vector<std::vector<Vec2>>{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}));
   EXPECT_EQ(target.scene.bounds, (SceneBounds{5, 0, 10, 10}));
+  {
+    // Reaching past the rectangle's left side, the bounds start at the rectangle.
+    Scene left = source;
+    left.points = {{-5, 2}, {5, 2}, {5, 12}, {-5, 12}};
+    SceneBuilder cut = rig.make();
+    merge_clipped_content(cut, left, geom::ClipRect{0, 0, 10, 10});
+    ASSERT_EQ(cut.scene.items.size(), 1u);
+    EXPECT_EQ(cut.scene.bounds, (SceneBounds{0, 2, 5, 10}));
+  }
 
   // An image item naming an image the scene does not hold is dropped.
   Scene dangling = source;
@@ -133,6 +142,27 @@ TEST(MergeClippedContent, ImagesGainAClipRing) {
   ASSERT_EQ(inverted.scene.images.size(), 1u);
   EXPECT_TRUE(inverted.scene.images[0].clip_rings.empty());
   EXPECT_EQ(inverted.scene.items.at(0).image, 0u);
+}
+
+// A point stays when it lies inside a clip region, and under an inverted
+// clip when it lies outside it.
+TEST(ClipSceneItem, PointsInsideOrOutsideARegion) {
+  Scene source;
+  source.points = {{5, 5}, {15, 5}};
+  const SceneItem inner = item_of(SceneItemKind::Point, 0, 1), outer = item_of(SceneItemKind::Point, 1, 1);
+  const auto region = geom::build_clip_region(std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  ASSERT_TRUE(region);
+  ClipRig rig;
+  SceneBuilder kept = rig.make();
+  clip_scene_item(kept, source, inner, ClipInside{&*region});
+  clip_scene_item(kept, source, outer, ClipInside{&*region});
+  ASSERT_EQ(kept.scene.items.size(), 1u);
+  EXPECT_EQ(testing::points_of(kept.scene, 0), (std::vector<Vec2>{{5, 5}}));
+  SceneBuilder inverted = rig.make();
+  clip_scene_item(inverted, source, inner, ClipOutside{&*region});
+  clip_scene_item(inverted, source, outer, ClipOutside{&*region});
+  ASSERT_EQ(inverted.scene.items.size(), 1u);
+  EXPECT_EQ(testing::points_of(inverted.scene, 0), (std::vector<Vec2>{{15, 5}}));
 }
 
 // Construction lines through a region: a ray from inside starts at its base;

@@ -160,6 +160,97 @@ TEST(ComplexLinetype, TextsTakeTheStylesMirrorFlags) {
   EXPECT_NEAR(upside_down.max_y, -plain.min_y, 1e-9);
 }
 
+// A text element takes its style's fixed height (2: the text is 2 x 0.5 x 2
+// = 2 high, twice the height-less style's), width factor (2: twice as wide)
+// and slant (30 degrees: wider by its height times tan 30).
+TEST(ComplexLinetype, TextsTakeTheStylesHeightWidthAndSlant) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  const doc::TextStyle* standard = drawing.text_styles.find("Standard");
+  ASSERT_NE(standard, nullptr);
+  doc::TextStyle tall = *standard, wide = *standard, slant = *standard;
+  tall.name = "Tall";
+  tall.height = 2.0;
+  wide.name = "Wide";
+  wide.width_factor = 2.0;
+  slant.name = "Slant";
+  slant.oblique_angle = geom::kPi / 6;
+  for (const auto& style : {tall, wide, slant}) drawing.text_styles.push_back(style);
+  const std::vector<Vec2> rightwards{{0, 0}, {100, 0}};
+  const auto first_box = [&](const char* style) {
+    doc::Linetype lt = lettered("H");
+    lt.pattern[1].style = style;
+    const auto layouts = linetype_element_glyphs(drawing, rightwards, lt, DashMode::Open, 2.0, 0.0, 0.0);
+    return layouts.empty() ? SceneBounds{} : layout_box(layouts.front());
+  };
+  const SceneBounds plain = first_box("Standard");
+  ASSERT_TRUE(plain.valid());
+  const double w = plain.max_x - plain.min_x, h = plain.max_y - plain.min_y;
+  const SceneBounds high = first_box("Tall");
+  ASSERT_TRUE(high.valid());
+  EXPECT_NEAR(high.max_y - high.min_y, 2.0 * h, 1e-9);
+  const SceneBounds broad = first_box("Wide");
+  ASSERT_TRUE(broad.valid());
+  EXPECT_NEAR(broad.max_x - broad.min_x, 2.0 * w, 1e-9);
+  const SceneBounds leaning = first_box("Slant");
+  ASSERT_TRUE(leaning.valid());
+  EXPECT_NEAR(leaning.max_x - leaning.min_x, w + h * std::tan(geom::kPi / 6), 1e-9);
+}
+
+// A closed outline stretches the pattern to whole repetitions and its texts
+// with it: on 10.5 the 4-long pattern is 3 times 3.5, so the texts stand at
+// 0, 3.5, 7 and 10.5.
+TEST(ComplexLinetype, ClosedModeTextsFollowTheStretchedPattern) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  const std::vector<Vec2> line{{0, 0}, {10.5, 0}};
+  const auto layouts = linetype_element_glyphs(drawing, line, lettered("X"), DashMode::Closed, 2.0, 0.0, 0.0);
+  ASSERT_EQ(layouts.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const SceneBounds box = layout_box(layouts[i]);
+    ASSERT_TRUE(box.valid());
+    EXPECT_GE(box.min_x, 3.5 * static_cast<double>(i) - 1e-9) << i;
+    EXPECT_LT(box.min_x, 3.5 * static_cast<double>(i) + 0.5) << i;
+  }
+}
+
+// Glyphs of an outline font keep their em axes, turned with the line: on a
+// leftward line the x axis points along -x.
+TEST(ComplexLinetype, OutlineGlyphAxesTurnWithTheLine) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TextStyle sans;
+  sans.name = "Sans";
+  sans.font = "DejaVuSans.ttf";
+  drawing.text_styles.push_back(sans);
+  doc::Linetype lt = lettered("H");
+  lt.pattern[1].style = "Sans";
+  const std::vector<Vec2> leftwards{{100, 0}, {0, 0}};
+  const auto layouts = linetype_element_glyphs(drawing, leftwards, lt, DashMode::Open, 2.0, 0.0, 0.0);
+  ASSERT_FALSE(layouts.empty());
+  if (layouts.front().glyphs.empty()) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  for (const GlyphRef& g : layouts.front().glyphs) {
+    EXPECT_LT(g.x_axis.x, 0.0);
+    EXPECT_NEAR(g.x_axis.y, 0.0, 1e-9 * std::fabs(g.x_axis.x));
+    EXPECT_LT(g.y_axis.y, 0.0);
+  }
+}
+
+// Drawn through the scene, a line's own linetype scale (2) sizes its texts as
+// it sizes its dashes: the text of scale 0.5 is 1 high, on the line from y = 0.
+TEST(ComplexLinetype, SceneTextsTakeTheEntityLinetypeScale) {
+  testing::DrawingBuilder b;
+  b.drawing.linetypes.push_back(lettered("X"));
+  doc::EntityCommon common = testing::common_on();
+  common.linetype = "Lettered";
+  common.linetype_scale = 2.0;
+  b.add(testing::line(0, 0, 100, 0), common);
+  const Scene scene = testing::build_model(b.drawing);
+  SceneBounds ink;
+  for (std::size_t i = 0; i < scene.items.size(); ++i)
+    for (const Vec2 p : testing::points_of(scene, i)) ink.add(p);
+  ASSERT_TRUE(ink.valid());
+  EXPECT_GT(ink.max_y - ink.min_y, 0.5);
+  EXPECT_LE(ink.max_y - ink.min_y, 1.0 + 1e-9);
+}
+
 TEST(ComplexLinetype, BlankTextsYieldNothing) {
   const doc::Drawing drawing = doc::Drawing::new_default();
   const std::vector<Vec2> line{{0, 0}, {100, 0}};

@@ -81,6 +81,16 @@ TEST(DimensionGraphics, RotatedVerticalAndTicks) {
               has_segment(ticks, Vec2{-3, 0} - Vec2{h, h}, Vec2{-3, 0} + Vec2{h, h}, 1e-9));
 }
 
+// The size of a dimension text in the standard style's height and the stroke font.
+std::pair<double, double> standard_text_size(const std::string& text) {
+  DimensionContext context;
+  context.text_height = 0.18;
+  context.font = stroke_font();
+  return measure_dimension_text(context, text);
+}
+
+double standard_text_width(const std::string& text) { return standard_text_size(text).first; }
+
 bool has_piece_from(const DimensionGraphics& g, Vec2 a, double tolerance = 1e-9) {
   for (std::size_t i = 0; i < g.polylines.size(); ++i)
     if (g.polyline_classes[i] == 0 && distance(g.polylines[i].front(), a) < tolerance) return true;
@@ -125,6 +135,17 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          EXPECT_TRUE(has_segment(g, {-2, 3}, {0, 3}));
          EXPECT_TRUE(has_segment(g, {0.3, 3}, {2.3, 3}));
        }},
+      {"DIMTOFL joins the extension lines between outside arrows", 0.3,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.arrowSize = 1.0;
+         s.forceLineInside = true;
+         d.text = " ";
+       },
+       [](const DimensionGraphics& g) {
+         EXPECT_EQ(g.fills.size(), 6u);
+         EXPECT_TRUE(has_segment(g, {-2, 3}, {0, 3}));
+         EXPECT_TRUE(has_segment(g, {0, 3}, {0.3, 3}));
+       }},
       {"DIMSOXD drops the outside arrows and their lines, DIMTOFL still joins the extension lines", 0.3,
        [](doc::DimStyle& s, doc::Dimension& d) {
          s.arrowSize = 1.0;
@@ -150,9 +171,38 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
        [](doc::DimStyle& s, doc::Dimension&) { s.textAbove = 0; s.fit = 2; },
        [](const DimensionGraphics& g) {
          EXPECT_GT(g.text_position.x, 1.0);
+         // Two arrow sizes and the gap past B, then half the horizontal text.
+         expect_near(g.text_position, {1.0 + 2 * 0.18 + 0.09 + standard_text_width(g.text) / 2, 3.0});
          EXPECT_FALSE(g.fills.empty());
          EXPECT_TRUE(has_piece_from(g, {1, 3}));
          EXPECT_FALSE(has_segment(g, {-0.36, 3}, {0, 3}));
+       }},
+      {"DIMFXLON starts the extension lines DIMFXL before the dimension line", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.fixedExt = true; s.fixedExtLength = 1.0; },
+       [](const DimensionGraphics& g) {
+         EXPECT_TRUE(has_segment(g, {0, 2}, {0, 3.18}));
+         EXPECT_TRUE(has_segment(g, {10, 2}, {10, 3.18}));
+       }},
+      {"DIMFXL longer than the line past its offset keeps the offset start", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.fixedExt = true; s.fixedExtLength = 2.95; },
+       [](const DimensionGraphics& g) {
+         // 3 - 0.0625 = 2.9375 is not more than 2.95.
+         EXPECT_TRUE(has_segment(g, {0, 0.0625}, {0, 3.18}));
+         EXPECT_TRUE(has_segment(g, {10, 0.0625}, {10, 3.18}));
+       }},
+      {"DIMSD1 alone drops the first half of the line and its arrowhead", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.suppressDim1 = true; s.textAbove = 1; },
+       [](const DimensionGraphics& g) {
+         EXPECT_TRUE(has_segment(g, {5, 3}, {10, 3}));
+         EXPECT_EQ(g.fills.size(), 3u);
+         for (const Vec2 p : g.fills) EXPECT_GT(p.x, 9.0);
+       }},
+      {"DIMSD2 alone drops the second half of the line and its arrowhead", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.suppressDim2 = true; s.textAbove = 1; },
+       [](const DimensionGraphics& g) {
+         EXPECT_TRUE(has_segment(g, {0, 3}, {5, 3}));
+         EXPECT_EQ(g.fills.size(), 3u);
+         for (const Vec2 p : g.fills) EXPECT_LT(p.x, 1.0);
        }},
       {"DIMSD1 and DIMSD2 leave no dimension line and no arrowheads", 10.0,
        [](doc::DimStyle& s, doc::Dimension&) { s.suppressDim1 = true; s.suppressDim2 = true; },
@@ -174,6 +224,9 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          s.textAbove = 1;
        },
        [](const DimensionGraphics& g) { EXPECT_TRUE(has_segment(g, {0.5, 3}, {9, 3})); }},
+      {"DIMDLE adds nothing to filled arrowheads that fit", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.dimLineExtend = 0.5; s.textAbove = 1; },
+       [](const DimensionGraphics& g) { EXPECT_TRUE(has_segment(g, {0, 3}, {10, 3})); }},
       {"one tick and one arrowhead are not ticks: the arrows go outside and DIMDLE adds nothing", 0.3,
        [](doc::DimStyle& s, doc::Dimension& d) {
          s.arrowSize = 1.0;
@@ -209,6 +262,23 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          const std::vector<Vec2> jog{{4.865, 3}, {4.96625, 3.135}, {5.03375, 2.865}, {5.135, 3}};
          EXPECT_TRUE(has_polyline(g, jog));
        }},
+      {"a negative DIMJAG falls back to one and a half text heights", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.jogHeight = -2.0;
+         d.jog_line = geom::Point3{5, 7, 0};
+       },
+       [](const DimensionGraphics& g) {
+         const std::vector<Vec2> jog{{4.865, 3}, {4.96625, 3.135}, {5.03375, 2.865}, {5.135, 3}};
+         EXPECT_TRUE(has_polyline(g, jog));
+       }},
+      {"DIMJAG 0 draws no jog", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.jogHeight = 0.0;
+         d.jog_line = geom::Point3{5, 7, 0};
+       },
+       [](const DimensionGraphics& g) {
+         for (const auto& line : g.polylines) EXPECT_NE(line.size(), 4u);
+       }},
       {"DIMJAG 2 makes the jog two text heights high", 10.0,
        [](doc::DimStyle& s, doc::Dimension& d) {
          s.jogHeight = 2.0;
@@ -238,6 +308,14 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          EXPECT_FALSE(has_piece_from(g, {5, 3}));
          expect_near(g.text_position, {7, 3.12});
        }},
+      {"user-placed text a quarter height past that limit gets its leader", 10.0,
+       [](doc::DimStyle& s, doc::Dimension& d) {
+         s.textMove = 1;
+         d.text_user_position = true;
+         const double th = standard_text_size("10.0000").second;
+         d.text_midpoint = {7, 3 + 0.09 + 0.75 * th, 0};
+       },
+       [](const DimensionGraphics& g) { EXPECT_TRUE(has_piece_from(g, {5, 3})); }},
       {"user-placed text farther off gets its leader", 10.0,
        [](doc::DimStyle& s, doc::Dimension& d) {
          s.textMove = 1;
@@ -252,6 +330,31 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
     auto d = dimension_of(doc::DimensionKind::rotated(0.0), {1, 3}, {0, 0}, {c.length, 0});
     c.change(style, d);
     c.check(build_dimension(d, style, stroke_font(), 1.0));
+  }
+}
+
+// A text pushed outside turns by DIMTOH, one kept inside by DIMTIH; a text
+// that is not horizontal reads along the vertical line (a quarter turn).
+TEST(DimensionGraphics, OutsideTextFollowsTheOutsideFlag) {
+  struct Case {
+    double length;  // 0.5: the text goes outside with DIMATFIT 2; 10: it stays inside
+    bool inside_horizontal, outside_horizontal;
+    double angle;
+  };
+  const Case cases[] = {{0.5, true, false, kPi / 2}, {0.5, false, true, 0.0},
+                        {10.0, true, false, 0.0},    {10.0, false, true, kPi / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.length << " TIH " << c.inside_horizontal << " TOH "
+                                      << c.outside_horizontal);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.fit = 2;
+    style.textInsideHorizontal = c.inside_horizontal;
+    style.textOutsideHorizontal = c.outside_horizontal;
+    const auto d = dimension_of(doc::DimensionKind::rotated(kPi / 2), {-3, 1}, {0, 0}, {0, c.length});
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    EXPECT_NEAR(g.text_angle, c.angle, 1e-12);
+    if (c.length < 1.0) EXPECT_GT(g.text_position.y, c.length);
+    else EXPECT_NEAR(g.text_position.y, c.length / 2, 1e-9);
   }
 }
 
@@ -570,6 +673,24 @@ TEST(DimensionGraphics, JoggedRadiusRaisesTheJogAngle) {
   EXPECT_TRUE(zigzag);
 }
 
+// The jog's middle sits where its point falls on the radius, kept between
+// the centre and the circle. DIMJOGANG 45: the zigzag is 1 long each way for
+// a jog 2 below the radius.
+TEST(DimensionGraphics, JoggedRadiusKeepsTheJogOnTheRadius) {
+  struct Case {
+    double jog_x;
+    double middle;
+  };
+  for (const Case c : {Case{7.0, 7.0}, Case{12.0, 10.0}, Case{-3.0, 0.0}}) {
+    SCOPED_TRACE(c.jog_x);
+    const doc::DimStyle style = doc::DimStyle::standard();
+    auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {0, 0}, {}, {}, {10, 0});
+    d.jogged = std::pair<geom::Point3, geom::Point3>{{5, -2, 0}, {c.jog_x, 0, 0}};
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    EXPECT_TRUE(has_polyline(g, {{10, 0}, {c.middle + 1, 0}, {c.middle - 1, -2}, {5, -2}}));
+  }
+}
+
 TEST(DimensionGraphics, RadiusLeaderArrowTextAndCentreMarks) {
   doc::DimStyle style = doc::DimStyle::standard();
   style.textOutsideHorizontal = false;
@@ -689,6 +810,27 @@ TEST(DimensionGraphics, RadialAndJoggedTextPlacement) {
   EXPECT_TRUE(endless.fills.empty());
   EXPECT_EQ(endless.text_angle, 0.0);
   expect_near(endless.text_position, {-1.5, 2});
+}
+
+// Radius text placed inside the circle turns by DIMTIH, not DIMTOH: along
+// the radius (here at atan2(4, 3)) unless DIMTIH makes it horizontal.
+TEST(DimensionGraphics, RadiusTextInsideTurnsByTheInsideFlag) {
+  struct Case {
+    bool inside_horizontal, outside_horizontal;
+    double angle;
+  };
+  for (const Case c : {Case{false, true, std::atan2(4.0, 3.0)}, Case{true, false, 0.0}}) {
+    SCOPED_TRACE(::testing::Message() << "TIH " << c.inside_horizontal << " TOH " << c.outside_horizontal);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.textInsideHorizontal = c.inside_horizontal;
+    style.textOutsideHorizontal = c.outside_horizontal;
+    auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {0, 0}, {}, {}, {3, 4});
+    d.text_user_position = true;
+    d.text_midpoint = {1.2, 1.6, 0};
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    EXPECT_NEAR(g.text_angle, c.angle, 1e-12);
+    expect_near(g.text_position, {1.2, 1.6});
+  }
 }
 
 // Radius text placed inside the circle: the line runs from just past the
@@ -951,6 +1093,72 @@ TEST(DimensionGraphics, TextNextToAnExtensionLine) {
   }
 }
 
+// DIMJUST 3 and 4 put the text over an extension line, past its end by the
+// scaled DIMEXE, a gap and half the text, beside it by half the text height
+// and a gap. Scale 2: extension 0.36, gap 0.18, text height 0.36.
+TEST(DimensionGraphics, TextOverAnExtensionLineFollowsTheScale) {
+  DimensionContext context;
+  context.text_height = 0.36;
+  context.font = stroke_font();
+  for (const std::uint8_t just : {std::uint8_t{3}, std::uint8_t{4}}) {
+    SCOPED_TRACE(int{just});
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.scale = 2.0;
+    style.textJust = just;
+    const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    const auto [tw, th] = measure_dimension_text(context, g.text);
+    ASSERT_GT(tw, 0.0);
+    const double x = just == 3 ? -(th / 2 + 0.18) : 10 + th / 2 + 0.18;
+    expect_near(g.text_position, {x, 3 + 0.36 + 0.18 + tw / 2});
+    EXPECT_NEAR(g.text_angle, kPi / 2, 1e-12);
+  }
+}
+
+// Over an extension line of no length (the measured point on the dimension
+// line) the text runs along the normal towards the dimension line, here -y:
+// the line runs from P13 (10, 0) to P14 (0, 0), so dir is -x.
+TEST(DimensionGraphics, TextOverAnExtensionLineOfNoLength) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textJust = 3;
+  const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 0}, {10, 0}, {0, 0});
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  const auto [tw, th] = standard_text_size(g.text);
+  ASSERT_GT(tw, 0.0);
+  expect_near(g.text_position, {10 + th / 2 + 0.09, -(0.18 + 0.09 + tw / 2)});
+  EXPECT_NEAR(g.text_angle, kPi / 2, 1e-12);
+}
+
+// An angular dimension whose two rays coincide measures a full turn and puts
+// its text opposite them: rays along +x, the text on the -x side.
+TEST(DimensionGraphics, FullTurnAngularTextSitsOppositeTheRays) {
+  const doc::DimStyle style = doc::DimStyle::standard();
+  const auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point), {1, 0}, {2, 0},
+                              {3, 0}, {0, 0});
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  EXPECT_NEAR(g.measurement, 2 * kPi, 1e-12);
+  EXPECT_LT(g.text_position.x, -1.0);
+  EXPECT_NEAR(g.text_position.y, 0.0, 1e-9);
+}
+
+// Angular extension lines start at the ray's point, or at the arc when the
+// point lies beyond it: with the arc at radius 2, the ray point (5, 0) gives
+// no line, the ray point (0, 1) a line from 1 plus the offset to 2 plus the
+// extension.
+TEST(DimensionGraphics, AngularExtensionLinesStartNoFartherThanTheArc) {
+  const doc::DimStyle style = doc::DimStyle::standard();
+  const auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point),
+                              {std::sqrt(2.0), std::sqrt(2.0)}, {5, 0}, {0, 1}, {0, 0});
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  std::vector<std::vector<Vec2>> extension;
+  for (std::size_t i = 0; i < g.polylines.size(); ++i)
+    if (g.polyline_classes[i] == 1) extension.push_back(g.polylines[i]);
+  ASSERT_EQ(extension.size(), 1u);
+  ASSERT_EQ(extension[0].size(), 2u);
+  expect_near(extension[0][0], {0, 1.0625});
+  expect_near(extension[0][1], {0, 2.18});
+}
+
 // Every length of the style is multiplied by the dimension scale (2.5): the
 // extension line offset 0.1 and extension 0.2, the tick size 0.1 and the
 // dimension line extension 0.3 past the ticks.
@@ -1078,9 +1286,11 @@ TEST(DimensionFrame, BreaksOverManyPiecesKeepTheirListsInLinearTime) {
 }
 
 TEST(DimensionFrame, InspectionFrameReplacesTheTextFrame) {
-  struct Case { std::uint8_t shape; std::size_t longest; };
+  struct Case { std::uint8_t shape; std::size_t longest; std::size_t lines; };
   // Round ends are half circles of 13 points, angular ends three-point caps, shape 2 the plain text frame.
-  const Case cases[] = {{0, 13}, {1, 3}, {2, 2}};
+  // An inspection frame is two separators, a top and a bottom line and two ends, and no text frame
+  // besides; the plain frame is its four sides.
+  const Case cases[] = {{0, 13, 6}, {1, 3, 6}, {2, 2, 4}};
   doc::DimStyle style = doc::DimStyle::standard();
   style.textGap = -0.09;
   style.textFill = 1;
@@ -1101,8 +1311,22 @@ TEST(DimensionFrame, InspectionFrameReplacesTheTextFrame) {
         ++separators;
     }
     EXPECT_EQ(separators, c.shape < 2 ? 2 : 0) << int{c.shape};
+    EXPECT_EQ(g.over_mask.size(), c.lines) << int{c.shape};
     ASSERT_EQ(g.text_mask.size(), 4u);
     EXPECT_NEAR(g.text_mask[1].x - g.text_mask[0].x, g.text_mask[2].x - g.text_mask[3].x, 1e-12);
+    if (c.shape == 1) {
+      // The angular ends point half the frame's height past its sides, on the text's middle line.
+      const double hh = (g.text_mask[2].y - g.text_mask[1].y) / 2.0;
+      int tips = 0;
+      for (const std::size_t i : g.over_mask) {
+        const auto& line = g.polylines[i];
+        if (line.size() != 3) continue;
+        EXPECT_NEAR(line[1].y, g.text_position.y, 1e-9);
+        if (std::fabs(line[1].x - (g.text_mask[0].x - hh)) < 1e-9 || std::fabs(line[1].x - (g.text_mask[1].x + hh)) < 1e-9)
+          ++tips;
+      }
+      EXPECT_EQ(tips, 2);
+    }
   }
 }
 
@@ -1162,6 +1386,27 @@ TEST(DimensionFrame, MaskAndTextFrameKeepOneGapAroundTheText) {
 
 // A dimension text is sized by its layout's frame, not by the ink of its
 // glyphs: a dash stands as tall as a capital letter.
+// The dimension text is laid out around its position (middle centre), for
+// a horizontal and a turned text alike.
+TEST(DimensionFrame, TextIsLaidOutAroundItsPosition) {
+  for (const double angle : {0.0, kPi / 2}) {
+    SCOPED_TRACE(angle);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.textInsideHorizontal = false;
+    const auto d = dimension_of(doc::DimensionKind::rotated(angle), {-3, 1}, {0, 0},
+                                {10 * std::cos(angle), 10 * std::sin(angle)});
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    SceneBounds ink;
+    for (const auto& stroke : g.text_strokes)
+      for (const Vec2 p : stroke) ink.add(p);
+    ASSERT_TRUE(ink.valid());
+    EXPECT_LT(ink.min_x, g.text_position.x);
+    EXPECT_GT(ink.max_x, g.text_position.x);
+    EXPECT_LT(ink.min_y, g.text_position.y);
+    EXPECT_GT(ink.max_y, g.text_position.y);
+  }
+}
+
 TEST(DimensionFrame, TextIsMeasuredByItsLayoutFrame) {
   DimensionContext context;
   context.text_height = 0.18;
@@ -1453,6 +1698,67 @@ TEST(DimensionScene, TextFillColourByBlockByLayerOrItsOwn) {
   }
 }
 
+// Only the block's first 64 texts get a fill: 66 texts, each apart from the
+// others, give 64 masks.
+TEST(DimensionScene, BlockTextFillsStopAtSixtyFourTexts) {
+  testing::DrawingBuilder b;
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Masked";
+  style.textFill = 1;
+  b.drawing.dim_styles.push_back(style);
+  doc::Block block;
+  block.name = "*D2";
+  for (std::uint64_t i = 0; i < 66; ++i) {
+    doc::Text text;
+    text.text = "10";
+    text.insertion = {static_cast<double>(i) * 5.0, 0.5, 0};
+    block.store.insert(doc::Entity{doc::EntityKind{text}, testing::common_on(), doc::Handle{0x10 + i}});
+  }
+  b.drawing.blocks.insert(block);
+  auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+  d.style_name = "Masked";
+  d.block_name = "*D2";
+  b.add(d);
+  const Scene scene = testing::build_model(b.drawing);
+  std::size_t masks = 0;
+  for (const SceneItem& item : scene.items) masks += item.kind == SceneItemKind::Mask ? 1 : 0;
+  EXPECT_EQ(masks, 64u);
+}
+
+// A dimension on layer 0 inside a block takes the reference's layer: its
+// ByLayer dimension line is drawn in that layer's colour (4, cyan).
+TEST(DimensionScene, LayerZeroInsideABlockTakesTheReferencesLayer) {
+  testing::DrawingBuilder b;
+  doc::Layer layer;
+  layer.name = "Dims";
+  layer.color = doc::Color::index(4);
+  b.drawing.layers.push_back(layer);
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Layered";
+  style.dimLineColor = doc::Color::by_layer();
+  style.textAbove = 1;
+  b.drawing.dim_styles.push_back(style);
+  auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+  d.style_name = "Layered";
+  doc::Block block;
+  block.name = "B";
+  block.store.insert(doc::Entity{doc::EntityKind{d}, testing::common_on(), doc::Handle{0x10}});
+  b.drawing.blocks.insert(block);
+  doc::Insert insert;
+  insert.block_name = "B";
+  b.add(insert, testing::common_on("Dims"));
+  const Scene scene = testing::build_model(b.drawing);
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < scene.items.size(); ++i) {
+    const auto pts = testing::points_of(scene, i);
+    if (scene.items[i].kind != SceneItemKind::Polyline || pts.size() != 2 || pts[0].y != 3.0 || pts[1].y != 3.0)
+      continue;
+    ++lines;
+    EXPECT_EQ(scene.items[i].rgb, (std::array<std::uint8_t, 3>{0, 255, 255}));
+  }
+  EXPECT_EQ(lines, 1u);
+}
+
 // A dimension drawn through its block moves the block's content by the
 // dimension's clone point (2, 5), and its text fill with it.
 TEST(DimensionScene, BlockContentAndTextFillMoveByTheClonePoint) {
@@ -1643,7 +1949,9 @@ TEST(DimensionFrame, LinesRetracingTheMaskedSymbolGoBeforeTheTextFill) {
     bool before;
   } cases[] = {{testing::line(5, 5, 6, 5), true},  {testing::line(6, 5, 7, 6), true},
                {testing::line(6, 5, 5, 5), false}, {testing::line(0, 0, 1, 0), false},
-               {testing::line(5, 5, 7, 6), false}, {testing::line(5, 5, 6, 5.1), false}};
+               {testing::line(5, 5, 7, 6), false}, {testing::line(5, 5, 6, 5.1), false},
+               // Within a millionth of the symbol's points the line still retraces it.
+               {testing::line(5 + 4e-7, 5, 6, 5 - 4e-7), true}, {testing::line(5, 5 + 2e-6, 6, 5), false}};
   for (const auto& c : cases) {
     const doc::Entity record{doc::EntityKind{c.line}, {}, doc::Handle{1}};
     EXPECT_EQ(text_fill_goes_before(record, g), c.before) << c.line.start.x << ", " << c.line.start.y;

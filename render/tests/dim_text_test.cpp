@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{0.0, {".", 0.0, 4, 2, 0, 0}, "0\""},
                       NumberCase{0.0, {".", 0.0, 4, 2, 2, 0}, "0'"},
                       NumberCase{30.5, {".", 0.0, 3, 2, 0, 0}, "2'-6.50\""},
+                      // Engineering inches drop their leading zero with bit 4.
+                      NumberCase{24.5, {".", 0.0, 3, 2, 4, 0}, "2'-.50\""},
+                      // A negative value that rounds to no feet and no inches has no minus sign.
+                      NumberCase{-0.001, {".", 0.0, 4, 2, 0, 0}, "0\""},
+                      NumberCase{-30.5, {".", 0.0, 4, 2, 0, 0}, "-2'-6\\S1/2;\""},
                       NumberCase{24.0, {".", 0.0, 3, 2, 0, 0}, "2'"},
                       // Scientific with a negative exponent; an exact binary tie rounds to the even digit.
                       NumberCase{15.0, {".", 0.0, 1, 4, 0, 0}, "1.5000E+01"},

@@ -499,6 +499,20 @@ TEST(HatchScene, PatternBackgroundGoesFirstAndNeedsFillAreas) {
   for (const SceneItem& item : lines.items) EXPECT_EQ(item.kind, SceneItemKind::Polyline);
 }
 
+// A pattern of dots (a zero dash and a gap of 1, lines 1 apart) draws point
+// items: at least the 9 x 9 inside the square 10 wide.
+TEST(HatchScene, DotPatternsDrawPoints) {
+  testing::DrawingBuilder b;
+  doc::Hatch hatch;
+  hatch.pattern_name = "Dots";
+  hatch.pattern_lines = {{0, 0, 0, 0, 1, {0.0, -1.0}}};
+  hatch.loops = {square_loop(0, 0, 10)};
+  b.add(hatch);
+  const Scene scene = testing::build_model(b.drawing);
+  EXPECT_GE(scene.items.size(), 81u);
+  for (const SceneItem& item : scene.items) EXPECT_EQ(item.kind, SceneItemKind::Point);
+}
+
 // Colour 1 blue, colour 2 white, linear: the centred split lies at the middle,
 // the other at 0.3 of the width, where the colour is then half way.
 TEST(HatchScene, GradientSplitFollowsTheCentredFlag) {
@@ -600,6 +614,12 @@ TEST(HatchPattern, VisibilityOfDashedAndSeveralFamilies) {
       {"coverage 1.8", {family(1, {}), family(1, {})}, 1.0, 0.9, false},
       {"scale makes it fine", {family(1, {})}, 0.5, 0.9, true},
       {"zero spacing ignored", {family(0, {})}, 1.0, 0.9, false},
+      // A dot inks a pixel: tight dotted lines with gaps below px are too dense, and
+      // three dotted families of spacing 0.6 cover 3 x 0.5 / 0.6 = 2.5.
+      {"tight dots", {family(0.5, {0, -0.4})}, 1.0, 1.0, true},
+      {"three dotted families", {family(0.6, {0, -0.4}), family(0.6, {0, -0.4}), family(0.6, {0, -0.4})}, 1.0,
+       0.5, true},
+      {"two dotted families", {family(0.6, {0, -0.4}), family(0.6, {0, -0.4})}, 1.0, 0.5, false},
   };
   for (const Case& c : cases) EXPECT_EQ(pattern_too_dense(c.lines, c.scale, c.px), c.dense) << c.name;
 }

@@ -357,5 +357,36 @@ TEST(LeaderArrow, UnknownStyleSizeAndCoincidentVertices) {
   }
 }
 
+// The style's arrow size is multiplied by the dimension scale: the style's
+// own (2.5), or the header's DIMSCALE (3) when the style's is 0.
+TEST(LeaderArrow, ArrowSizeFollowsTheDimensionScale) {
+  struct Case {
+    double style_scale;
+    double header_scale;
+    double factor;
+  };
+  for (const Case c : {Case{2.5, 1.0, 2.5}, Case{0.0, 3.0, 3.0}}) {
+    SCOPED_TRACE(c.factor);
+    testing::DrawingBuilder b;
+    b.drawing.header.set("DIMSCALE", doc::HeaderValue::real(c.header_scale));
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Scaled";
+    style.arrowSize = 2.0;
+    style.scale = c.style_scale;
+    style.leaderArrowBlock = "_Open";
+    b.drawing.dim_styles.push_back(style);
+    doc::Leader leader;
+    leader.vertices = {{0, 0, 0}, {50, 0, 0}};
+    leader.arrowhead = true;
+    leader.style = "Scaled";
+    b.add(leader);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 2u);
+    const auto arrow = testing::points_of(scene, 1);
+    ASSERT_EQ(arrow.size(), 3u);
+    EXPECT_NEAR(arrow[0].x, 2 * c.factor * 0.9863939238321437, 1e-12);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -74,6 +74,13 @@ TEST(DashPattern, GapFirstAndPhasedPatterns) {
       {"window", {-0.5, 0.5}, DashMode::Open, 10.2, 0.0, {0.35, 0.85}, {1.35, 1.85}, {9.35, 9.85}},
       // With room left over the walk starts and ends with extra dashes of the leftover half.
       {"walk", {-0.25, 0.5}, DashMode::Open, 10.3, 0.0, {0.0, 0.15}, {0.15, 0.65}, {9.65, 9.95}},
+      // h = (8.9 - 4.5 - 0.5) / 2 = 1.95: the last dash, 2h long from 5.95, stops at the line's end.
+      {"walk cut at the end", {-0.5, 4.0}, DashMode::Open, 8.9, 0.0, {0.0, 1.95}, {1.95, 5.95}, {5.95, 8.9}},
+      // 0.3 / 0.1 is just below 3 in floating point and still counts as three patterns: h = -0.025.
+      {"window of an exact multiple", {-0.05, 0.05}, DashMode::Open, 0.3, 0.0, {0.025, 0.075}, {0.125, 0.175},
+       {0.225, 0.275}},
+      // Dots of a gap-first pattern seen through the window (h = -0.125) keep their places.
+      {"window dots", {-0.25, 0.0}, DashMode::Open, 1.0, 0.0, {0.125, 0.125}, {0.375, 0.375}, {0.875, 0.875}},
       {"closed phase", {0.5, -0.5}, DashMode::Closed, 10.0, 0.25, {0.25, 0.75}, {1.25, 1.75}, {9.25, 9.75}},
       {"closed negative phase", {0.5, -0.5}, DashMode::Closed, 10.0, -0.25, {0.0, 0.25}, {0.75, 1.25}, {9.75, 10.0}},
       {"closed phase not finite", {0.5, -0.5}, DashMode::Closed, 10.0, NAN, {0.0, 0.5}, {1.0, 1.5}, {9.0, 9.5}},
@@ -95,6 +102,7 @@ TEST(DashPattern, TooManyPiecesDrawContinuous) {
   const std::vector<double> v{0.5, -0.5};
   EXPECT_FALSE(dash_pattern_pieces(v, DashMode::Open, 50'001.0, 0.0, 0.01));  // over 50,000 repetitions
   EXPECT_TRUE(dash_pattern_pieces(v, DashMode::Open, 50'001.0, 0.0, 0.0));   // no threshold, no such cap
+  EXPECT_TRUE(dash_pattern_pieces(v, DashMode::Open, 40'000.0, 0.0, 0.01));  // 40,000 repetitions pass
   EXPECT_FALSE(dash_pattern_pieces(v, DashMode::Open, 1'000'000.0, 0.0, 0.0));  // 2 x (2 + 1e6) pieces
   EXPECT_FALSE(dash_pattern_pieces(v, DashMode::Open, INFINITY, 0.0, 0.0));
 }

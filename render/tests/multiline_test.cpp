@@ -116,5 +116,26 @@ TEST(Multiline, FillOnlyWithAColourAndFillsOn) {
   }
 }
 
+// A ByLayer or ByBlock fill colour takes the multiline's own item colour
+// (green here); a colour of its own is drawn as given.
+TEST(Multiline, FillByLayerOrByBlockTakesTheEntityColour) {
+  const struct {
+    Color fill;
+    Rgb3 rgb;
+  } cases[] = {{Color::by_layer(), {0, 255, 0}}, {Color::by_block(), {0, 255, 0}}, {Color::index(5), {0, 0, 255}}};
+  for (const auto& c : cases) {
+    testing::DrawingBuilder b;
+    doc::MLine mline = two_element_mline();
+    mline.style.fill = c.fill;
+    doc::EntityCommon green = testing::common_on();
+    green.color = Color::index(3);
+    b.add(mline, green);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_FALSE(scene.items.empty());
+    ASSERT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
+    EXPECT_EQ(scene.items[0].rgb, c.rgb);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

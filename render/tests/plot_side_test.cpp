@@ -257,6 +257,19 @@ TEST(StrokeExpansion, RoundJoinIsAFanOfFifteenDegreeSteps) {
   }
 }
 
+// A diamond join of a quarter turn is the bevel triangle and a second one
+// reaching one half width out along the bisector of the outer corner:
+// (10, 0) + (sqrt 1/2, -sqrt 1/2).
+TEST(StrokeExpansion, DiamondJoinPointsOutAlongTheBisector) {
+  const std::vector<Vec2> corner{{0, 0}, {10, 0}, {10, 10}};
+  const auto outline = stroke_outline_with_caps_joins(corner, 1, 4, 1.0);
+  ASSERT_EQ(outline.size(), (2 * 2 + 2) * 3u);  // two segments of two triangles, then the join's two
+  const double k = std::sqrt(0.5);
+  const bool tip = std::any_of(outline.begin() + 12, outline.end(),
+                               [&](Vec2 p) { return distance(p, Vec2{10 + k, -k}) < 1e-12; });
+  EXPECT_TRUE(tip);
+}
+
 // Miter joins meet at the exact outer corners of a closed square; object
 // ends (0) take round caps reaching one half width past the ends.
 TEST(StrokeExpansion, MiterCornersAndRoundCaps) {
@@ -651,6 +664,12 @@ TEST(Raster, PremultiplyRoundsAndChecksSizes) {
   const auto p = premultiply_rgba({200, 100, 0, 128}, 1, 1);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->bytes[0], (200 * 128 + 127) / 255);
+  // 1 x 128 / 255 = 0.502 rounds to 1, 2 x 64 / 255 = 0.502 too, 1 x 127 / 255 = 0.498 to 0.
+  const auto halves = premultiply_rgba({1, 0, 0, 128, 2, 0, 0, 64, 1, 0, 0, 127}, 3, 1);
+  ASSERT_TRUE(halves);
+  EXPECT_EQ(halves->bytes[0], 1);
+  EXPECT_EQ(halves->bytes[4], 1);
+  EXPECT_EQ(halves->bytes[8], 0);
   EXPECT_FALSE(premultiply_rgba({1, 2, 3}, 1, 1));
 }
 

@@ -555,6 +555,35 @@ TEST(Tables, EdgeBetweenDifferentStylesNeedsBothBordersAndTakesTheLowerColour) {
   }
 }
 
+// The edge between two cells of one style is its inside border: drawn when
+// that is visible, whatever the outer borders say, and in its colour (3).
+TEST(Tables, EdgeInsideOneStyleIsItsInsideBorder) {
+  const struct {
+    bool inside_visible, outer_visible;
+  } cases[] = {{true, true}, {true, false}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.inside_visible << " " << c.outer_visible);
+    doc::CellStyle same = coloured_style("Same", 1);
+    same.borders.insideH.color = color::Color::index(3);
+    same.borders.insideH.visible = c.inside_visible;
+    same.borders.top.visible = c.outer_visible;
+    same.borders.bottom.visible = c.outer_visible;
+    const doc::Drawing drawing = styled_rows({same}, {"Same", "Same"}, false, false);
+    const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+    std::vector<std::array<std::uint8_t, 3>> middle;
+    for (const SceneItem& item : scene.items) {
+      const Box b = box_of(scene, item);
+      if (item.kind == SceneItemKind::Polyline && b.y0 == -1.0 && b.y1 == -1.0) middle.push_back(item.rgb);
+    }
+    if (c.inside_visible) {
+      ASSERT_EQ(middle.size(), 1u);
+      EXPECT_EQ(middle[0], aci(3));
+    } else {
+      EXPECT_TRUE(middle.empty());
+    }
+  }
+}
+
 // Cells without a style name take "Title" for row 0 of a table with the
 // title flag, "Header" for the row after it (or row 0 without a title) when
 // the header flag is set, else "Data"; the fill colour shows which was used.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <numbers>
 
 #include "scene_fixture.h"
 #include "text_p.h"
@@ -96,6 +98,48 @@ TEST(TextLayoutInScene, StyleMirrorsAndWidensAndMtextSpacesItsLines) {
   EXPECT_GT(spread.max_y - spread.min_y, plain.max_y - plain.min_y + 1.0);
 }
 
+// An MText's lines advance by 5/3 of the line's own height ("at least"), or
+// by 5/3 of the base height when the spacing is exact: the baseline of a
+// second line three times as high lies 5 below the first, or 5/3 below it.
+TEST(TextLayoutInScene, ExactMtextSpacingAdvancesByTheBaseHeight) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  auto bottom = [&](bool exact) {
+    doc::MTextData mtext;
+    mtext.content = "H\\P\\H3x;H";
+    mtext.height = 1.0;
+    mtext.line_spacing = 1.0;
+    mtext.exact_spacing = exact;
+    SceneBounds box;
+    for (const MTextFragment& f : layout_mtext(drawing, std::nullopt, mtext)) box.unite(f.layout.box);
+    return box.min_y;  // the second line's baseline
+  };
+  EXPECT_NEAR(bottom(true) - bottom(false), 5.0 - 5.0 / 3.0, 1e-9);
+}
+
+// An MText slants by its style's oblique angle: the top of an upright
+// stroke moves right by its height times tan 30 degrees.
+TEST(TextLayoutInScene, MtextTakesTheStylesObliqueAngle) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TextStyle slanted;
+  slanted.name = "Slanted";
+  slanted.oblique_angle = std::numbers::pi / 6;
+  drawing.text_styles.push_back(slanted);
+  auto box_of = [&](const char* style) {
+    doc::MTextData mtext;
+    mtext.content = "H";
+    mtext.style = style;
+    mtext.height = 1.0;
+    SceneBounds box;
+    for (const MTextFragment& f : layout_mtext(drawing, std::nullopt, mtext)) box.unite(f.layout.box);
+    return box;
+  };
+  const SceneBounds plain = box_of("Standard");
+  const SceneBounds slant = box_of("Slanted");
+  ASSERT_TRUE(plain.valid() && slant.valid());
+  const double h = plain.max_y - plain.min_y;
+  EXPECT_NEAR((slant.max_x - slant.min_x) - (plain.max_x - plain.min_x), h * std::tan(std::numbers::pi / 6), 1e-6);
+}
+
 // Horizontal alignment 5 fits the text between its two points, vertical
 // alignment 3 hangs it below its point.
 TEST(TextLayoutInScene, FitAndTopAlignments) {
@@ -181,6 +225,51 @@ TEST(TextLayoutInScene, ColumnHeightsOnlyForDynamicManualColumns) {
     ASSERT_TRUE(box.valid());
     EXPECT_EQ(box.max_x > 6.0, c.second_column)
         << c.dynamic << c.auto_height << " count " << c.count << " right edge " << box.max_x;
+  }
+}
+
+// Reversed columns run right to left: the first column (one line here) is
+// drawn on the right, the second (three lines) on the left.
+TEST(TextLayoutInScene, ReversedColumnsRunRightToLeft) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed);
+    doc::MTextData mtext;
+    mtext.content = "A\\PB\\PC\\PD";
+    mtext.height = 1.0;
+    mtext.reference_width = 5.0;
+    doc::MTextColumns columns;
+    columns.count = 2;
+    columns.gutter = 1.0;
+    columns.height = 1.5;
+    columns.flow_reversed = reversed;
+    mtext.columns = columns;
+    double left_low = INFINITY, right_low = INFINITY;
+    for (const MTextFragment& f : layout_mtext(drawing, std::nullopt, mtext))
+      for (const auto& stroke : f.layout.strokes)
+        for (const Vec2 p : stroke) (p.x < 5.5 ? left_low : right_low) = std::min(p.x < 5.5 ? left_low : right_low, p.y);
+    ASSERT_TRUE(std::isfinite(left_low) && std::isfinite(right_low));
+    const double one_line = reversed ? right_low : left_low, three_lines = reversed ? left_low : right_low;
+    EXPECT_GT(one_line, -1.5);
+    EXPECT_LT(three_lines, -3.0);
+  }
+}
+
+// A text line without a usable height is drawn 1 high.
+TEST(TextLayoutInScene, TextWithoutAHeightIsOneHigh) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Text text;
+  text.text = "HH";
+  text.height = 1.0;
+  const SceneBounds one = layout_text_with_fields(drawing, std::nullopt, text, text.text).box;
+  ASSERT_TRUE(one.valid());
+  for (const double height : {0.0, -2.0, std::nan("")}) {
+    SCOPED_TRACE(height);
+    text.height = height;
+    const SceneBounds box = layout_text_with_fields(drawing, std::nullopt, text, text.text).box;
+    ASSERT_TRUE(box.valid());
+    EXPECT_NEAR(box.max_y - box.min_y, one.max_y - one.min_y, 1e-12);
+    EXPECT_NEAR(box.max_x - box.min_x, one.max_x - one.min_x, 1e-12);
   }
 }
 

@@ -210,5 +210,43 @@ TEST(ToleranceFrame, MeasuresWithTheTextStyleWidthFactor) {
   }
 }
 
+// The drawn texts take the text style's width factor and slant: an "HH"
+// twice as wide, or leaning by its height times tan 30 degrees.
+TEST(ToleranceFrame, TextsAreDrawnWithTheStylesWidthAndSlant) {
+  auto text_ink = [](double width_factor, double oblique) {
+    testing::DrawingBuilder b;
+    doc::TextStyle look;
+    look.name = "Look";
+    look.font = "Vorn Stroke";
+    look.width_factor = width_factor;
+    look.oblique_angle = oblique;
+    b.drawing.text_styles.push_back(look);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Gdt";
+    style.textStyle = "Look";
+    style.dimLineColor = doc::Color::index(1);
+    style.textColor = doc::Color::true_color(10, 20, 30);
+    b.drawing.dim_styles.push_back(style);
+    doc::Tolerance record = tolerance_record({1, 0});
+    record.style = "Gdt";
+    record.text = "HH";
+    b.add(record);
+    const Scene scene = testing::build_model(b.drawing);
+    SceneBounds ink;
+    for (const SceneItem& item : scene.items)
+      if (item.rgb == Bytes{10, 20, 30})
+        for (const Vec2 p : scene.item_points(item)) ink.add(p);
+    return ink;
+  };
+  const SceneBounds plain = text_ink(1.0, 0.0);
+  ASSERT_TRUE(plain.valid());
+  const double w = plain.max_x - plain.min_x, h = plain.max_y - plain.min_y;
+  ASSERT_GT(w, 0.0);
+  const SceneBounds wide = text_ink(2.0, 0.0);
+  EXPECT_NEAR(wide.max_x - wide.min_x, 2.0 * w, 1e-9);
+  const SceneBounds slanted = text_ink(1.0, geom::kPi / 6);
+  EXPECT_NEAR(slanted.max_x - slanted.min_x, w + h * std::tan(geom::kPi / 6), 1e-9);
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -41,6 +41,20 @@ struct SheetFixture {
   }
 };
 
+// Rays and construction lines reach every window whatever their base point;
+// a line far outside the window does not.
+TEST(ViewportWindow, RaysAndConstructionLinesAreAlwaysInTheWindow) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  const Rect window{0, 0, 10, 10};
+  doc::BlockSummaryCache cache;
+  const doc::Entity ray{doc::Ray{{100, 100, 0}, {-1, 0, 0}}, {}, doc::Handle{0x10}};
+  const doc::Entity xline{doc::XLine{{-100, 500, 0}, {0, 1, 0}}, {}, doc::Handle{0x11}};
+  const doc::Entity far{testing::line(100, 100, 110, 110), {}, doc::Handle{0x12}};
+  EXPECT_TRUE(record_in_window(drawing, ray, window, cache));
+  EXPECT_TRUE(record_in_window(drawing, xline, window, cache));
+  EXPECT_FALSE(record_in_window(drawing, far, window, cache));
+}
+
 TEST(Viewport, ShowsClippedModelSpaceAndFrame) {
   SheetFixture f;
   const Scene scene = f.sheet({viewport_entity(SheetFixture::view(), 0x500)});
