@@ -2205,6 +2205,37 @@ TEST(AnonymousBlocks, SessionHandlesFromAZeroSeedAreTheDrawingsOwn) {
   EXPECT_EQ(session.take_handle(drawing), expected);
 }
 
+// A session answers for the layouts as they are now, not as they were when it
+// began: a record added to a layout later is found there, and a record moved
+// to another layout is found in the one that holds it.
+TEST(AnonymousBlocks, SessionFindsLayoutRecordsAsTheyAreNow) {
+  Drawing drawing = Drawing::new_default();
+  ASSERT_EQ(drawing.layouts.size(), 2u);
+  drawing.model.insert(Entity{Line{}, {}, Handle{0x60}});
+  drawing.layouts.items_mut()[0].store.insert(Entity{Line{}, {}, Handle{0x61}});
+  DynEvalSession session(drawing);
+
+  drawing.layouts.items_mut()[1].store.insert(Entity{Circle{}, {}, Handle{0x62}});
+  ASSERT_NE(drawing.layouts.items_mut()[0].store.take(Handle{0x61}), nullptr);
+  drawing.layouts.items_mut()[1].store.insert(Entity{Arc{}, {}, Handle{0x61}});
+
+  const struct {
+    std::uint64_t handle;
+    ObjectStore* store;
+    EntityType type;
+  } cases[] = {{0x60, &drawing.model, EntityType::Line},
+               {0x61, &drawing.layouts.items_mut()[1].store, EntityType::Arc},
+               {0x62, &drawing.layouts.items_mut()[1].store, EntityType::Circle}};
+  for (const auto& c : cases) {
+    const SharedEntity found = session.find_in_spaces(drawing, Handle{c.handle});
+    ASSERT_NE(found, nullptr) << c.handle;
+    EXPECT_EQ(found->type(), c.type) << c.handle;
+    EXPECT_EQ(session.store_holding(drawing, Handle{c.handle}), c.store) << c.handle;
+  }
+  EXPECT_EQ(session.find_in_spaces(drawing, Handle{0x63}), nullptr);
+  EXPECT_EQ(session.store_holding(drawing, Handle{0x63}), nullptr);
+}
+
 // The block record of a dynamic block is the first BLOCK_RECORD of its name
 // in handle order; a record of another table with that name is not one.
 TEST(AnonymousBlocks, DynamicBlockRecordIsTheFirstBlockRecordOfTheName) {
@@ -2601,6 +2632,71 @@ TEST(AnonymousBlocks, NamesWithALeadingZeroTakeNoNumber) {
   }
   DynEvalSession session(drawing);
   EXPECT_EQ(session.next_anonymous_name(drawing), "*U1");
+}
+
+// Numbers follow the block table in either letter case: a released "*u" name
+// frees its number, a lower-case name added after the session began takes
+// its number, and a freed number that a block took again is passed over.
+TEST(AnonymousBlocks, FreedNumbersFollowTheTableInEitherCase) {
+  Drawing drawing = Drawing::new_default();
+  for (const char* name : {"*U1", "*u2"}) {
+    Block b;
+    b.name = name;
+    drawing.blocks.insert(b);
+  }
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U3");
+  release_anonymous_block(drawing, "*u2", &session);
+  EXPECT_FALSE(drawing.blocks.find("*u2"));
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U2");
+  Block later;
+  later.name = "*u4";
+  drawing.blocks.insert(later);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U5");
+  release_anonymous_block(drawing, "*U1", &session);
+  Block again;
+  again.name = "*U1";
+  drawing.blocks.insert(again);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U6");
+}
+
+// Releasing a block gives up the uses its own references made: an anonymous
+// block that only the released one referenced is unused and goes next.
+TEST(AnonymousBlocks, ReleaseDropsTheUsesOfTheReleasedBlock) {
+  Drawing drawing = Drawing::new_default();
+  Block outer;
+  outer.name = "*U1";
+  Insert inner_use;
+  inner_use.block_name = "*U2";
+  outer.store.insert(Entity{inner_use, {}, Handle{0x90}});
+  drawing.blocks.insert(outer);
+  Block inner;
+  inner.name = "*U2";
+  drawing.blocks.insert(inner);
+  DynEvalSession session(drawing);
+  EXPECT_TRUE(session.name_in_use("*u2"));
+  release_anonymous_block(drawing, "*U2", &session);
+  EXPECT_TRUE(drawing.blocks.find("*U2"));
+  release_anonymous_block(drawing, "*U1", &session);
+  EXPECT_FALSE(drawing.blocks.find("*U1"));
+  EXPECT_FALSE(session.name_in_use("*U2"));
+  release_anonymous_block(drawing, "*U2", &session);
+  EXPECT_FALSE(drawing.blocks.find("*U2"));
+}
+
+// A block record registered for a dynamic block carries the upper-case name,
+// takes the first free handle at the seed, and answers again for any case.
+TEST(AnonymousBlocks, RegisteredDynamicBlockRecordIsUpperCase) {
+  Drawing drawing = Drawing::new_default();
+  drawing.handle_seed = 0x7100;
+  DynEvalSession session(drawing);
+  const Handle h = session.dynamic_block_record(drawing, "Door");
+  EXPECT_EQ(h, Handle{0x7100});
+  ASSERT_EQ(drawing.objects->referenced_records.count(h), 1u);
+  EXPECT_EQ(drawing.objects->referenced_records.at(h).type_name, "BLOCK_RECORD");
+  EXPECT_EQ(drawing.objects->referenced_records.at(h).name, "DOOR");
+  EXPECT_EQ(session.dynamic_block_record(drawing, "DOOR"), h);
+  EXPECT_EQ(session.take_handle(drawing), Handle{0x7101});
 }
 
 TEST_F(DynEval, EvaluationCapStopsAtTenThousand) {
