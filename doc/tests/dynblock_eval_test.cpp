@@ -814,6 +814,56 @@ TEST(DynActions, PolarStretchTurnsParametersAndMovesThoseInTheFrame) {
   EXPECT_TRUE(near(flip->second, {0, 9, 0})) << flip->second.x << ", " << flip->second.y;
 }
 
+// A polar stretch turns about the polar node's base point and moves by what
+// is left of the stored end after the turn, turned on by the angle offset:
+// from (2, 1)-(12, 1) to (2, 1)-(2, 11) it is a quarter turn about (2, 1) and
+// no move; from (0, 0)-(10, 0) to (0, 0)-(12, 0) with an offset of a quarter
+// turn it is no turn and a move of (2, 0) turned to (0, 2).
+TEST(DynActions, PolarStretchTurnsAboutTheBaseAndOffsetsTheMove) {
+  struct Case {
+    Point3 defined_first, defined_second, stored_second;
+    double angle_offset;
+    Vec2 end_after_turn;  // where the turn takes the defined end
+    Vec2 move;
+  };
+  const Case cases[] = {
+      {{2, 1, 0}, {12, 1, 0}, {2, 11, 0}, 0.0, {2, 11}, {0, 0}},
+      {{0, 0, 0}, {10, 0, 0}, {12, 0, 0}, std::numbers::pi / 2, {10, 0}, {0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle_offset);
+    DynEvalContext context;
+    DynParameter polar;
+    polar.kind = DynParameterKind::Polar;
+    polar.id = 1;
+    polar.first = c.defined_first;
+    polar.location = c.defined_first;
+    polar.second = c.defined_second;
+    context.graph.parameters.push_back(polar);
+    context.stored_values[1] = RV{RV::Points{c.defined_first, c.stored_second}};
+    context.entity_keys[Handle{5}] = Handle{5};
+    DynAction stretch;
+    stretch.kind = DynActionKind::PolarStretch;
+    stretch.connections = {{1, "UpdatedDistance"}};
+    stretch.angle_offset = c.angle_offset;
+    stretch.selection = {Handle{5}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+    ASSERT_EQ(context.pending[Handle{5}].size(), 2u);
+    const auto* turn = std::get_if<geom::Affine2>(&context.pending[Handle{5}][0].change);
+    ASSERT_NE(turn, nullptr);
+    const Vec2 base = turn->apply_point({c.defined_first.x, c.defined_first.y});
+    EXPECT_NEAR(base.x, c.defined_first.x, 1e-9);
+    EXPECT_NEAR(base.y, c.defined_first.y, 1e-9);
+    const Vec2 end = turn->apply_point({c.defined_second.x, c.defined_second.y});
+    EXPECT_NEAR(end.x, c.end_after_turn.x, 1e-9);
+    EXPECT_NEAR(end.y, c.end_after_turn.y, 1e-9);
+    const auto* move = std::get_if<PendingTransform::Move>(&context.pending[Handle{5}][1].change);
+    ASSERT_NE(move, nullptr);
+    EXPECT_NEAR(move->dx, c.move.x, 1e-9);
+    EXPECT_NEAR(move->dy, c.move.y, 1e-9);
+  }
+}
+
 // A linear parameter (id 1, its second point at (10, 0)) that drives actions,
 // and a point parameter (id 2, handle 22, at (3, 1)) that they carry along;
 // `more` follow them in the graph.
@@ -2452,6 +2502,69 @@ TEST_F(DynEval, StretchMovesArcEndsAndPolylineVerticesInsideTheFrame) {
   const Wipeout* w = r[2]->get_if<Wipeout>();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->outline, (std::vector<Vec2>{{14, 1}, {20, 1}, {14, 2}}));
+}
+
+// A stretch of (5, 3): an arc with both ends in the frame moves whole, a
+// polyline's vertices in the frame move in both axes, and a half circle whose
+// stored angles run from 3π/2 past 0 to π/2 keeps its side and its height
+// over the chord when only its end moves: from (10, -5)-(10, 5) through
+// (15, 0) to (10, -5)-(15, 8), its middle 5 to the right of the new chord.
+TEST_F(DynEval, StretchWithBothAxesMovesArcEndsAndVertices) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100, 0x101, 0x102});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 3, 0});  // displacement (5, 3)
+  Arc whole;
+  whole.center = {10, 5, 0};
+  whole.radius = 1;
+  whole.start_angle = 0;
+  whole.end_angle = std::numbers::pi;
+  Arc half;
+  half.center = {10, 0, 0};
+  half.radius = 5;
+  half.start_angle = 3 * std::numbers::pi / 2;
+  half.end_angle = std::numbers::pi / 2;
+  LwPolyline poly;
+  poly.vertices = {{0, 5}, {10, 5}, {10, 8}, {0, 8}};
+  finish({Entity{whole, {}, Handle{0x100}}, Entity{half, {}, Handle{0x101}}, Entity{poly, {}, Handle{0x102}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 3u);
+
+  const Arc* a = r[0]->get_if<Arc>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_NEAR(a->center.x, 15.0, 1e-12);
+  EXPECT_NEAR(a->center.y, 8.0, 1e-12);
+  EXPECT_EQ(a->radius, 1.0);
+
+  const Arc* h = r[1]->get_if<Arc>();
+  ASSERT_NE(h, nullptr);
+  const auto at = [&](double angle) {
+    return Vec2{h->center.x + h->radius * std::cos(angle), h->center.y + h->radius * std::sin(angle)};
+  };
+  const Vec2 start = at(h->start_angle);
+  const Vec2 end = at(h->end_angle);
+  EXPECT_NEAR(start.x, 10.0, 1e-9);
+  EXPECT_NEAR(start.y, -5.0, 1e-9);
+  EXPECT_NEAR(end.x, 15.0, 1e-9);
+  EXPECT_NEAR(end.y, 8.0, 1e-9);
+  double sweep = std::fmod(h->end_angle - h->start_angle, 2 * std::numbers::pi);
+  if (sweep < 0) sweep += 2 * std::numbers::pi;
+  const Vec2 middle = at(h->start_angle + sweep / 2);
+  const double chord = std::hypot(5.0, 13.0);
+  EXPECT_NEAR(middle.x, 12.5 + 5 * 13 / chord, 1e-9);
+  EXPECT_NEAR(middle.y, 1.5 - 5 * 5 / chord, 1e-9);
+
+  const LwPolyline* p = r[2]->get_if<LwPolyline>();
+  ASSERT_NE(p, nullptr);
+  const std::vector<std::pair<double, double>> moved = {{0, 5}, {15, 8}, {15, 11}, {0, 8}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(p->vertices[i].x, moved[i].first) << i;
+    EXPECT_EQ(p->vertices[i].y, moved[i].second) << i;
+  }
 }
 
 // A stretch frame holding both ends of an arc moves the whole arc; an entity
