@@ -1953,6 +1953,58 @@ TEST_F(DynEval, AssociativeHatchFollowsItsStretchedLines) {
   EXPECT_EQ(moved->loops[0].sources[0], r[0]->handle);
 }
 
+// Only a path of an associative hatch that lists its objects and has no
+// bulge snaps; it then follows both ends of its lines in both axes: the
+// triangle (0, 0), (10, 0), (10, 10) on the lines (0, 0)-(10, 0) and
+// (10, 0)-(10, 10), stretched by (5, 3) at x = 10, becomes (0, 0), (15, 3),
+// (15, 13). Every other path keeps its vertices.
+TEST_F(DynEval, AssociativeHatchSnapsOnlyStraightPathsWithObjects) {
+  struct Case {
+    const char* what;
+    bool associative;
+    double bulge;
+    bool sources;
+    bool snaps;
+  };
+  const Case cases[] = {{"snapped", true, 0.0, true, true},
+                        {"not associative", false, 0.0, true, false},
+                        {"bulged", true, 0.5, true, false},
+                        {"no objects", true, 0.0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart("DYN");
+    add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+    Groups stretch = action_header(2, {0x100, 0x101});
+    append(stretch, {{"AcDbBlockStretchAction", 100}});
+    append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+    append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+    add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+    store_points(1, {0, 0, 0}, {15, 3, 0});  // displacement (5, 3)
+    Hatch hatch;
+    hatch.associative = c.associative;
+    BoundaryLoop loop;
+    loop.vertices = {{0, 0}, {10, 0}, {10, 10}};
+    loop.vertices[2].bulge = c.bulge;
+    if (c.sources) loop.sources = {Handle{0x100}, Handle{0x101}};
+    hatch.loops = {loop};
+    finish({line(0x100, {0, 0, 0}, {10, 0, 0}), line(0x101, {10, 0, 0}, {10, 10, 0}), Entity{hatch, {}, Handle{0x104}}});
+    ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+    const auto r = records();
+    ASSERT_EQ(r.size(), 3u);
+    const Hatch* h = r[2]->get_if<Hatch>();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->loops.size(), 1u);
+    const std::vector<std::pair<double, double>> expected =
+        c.snaps ? std::vector<std::pair<double, double>>{{0, 0}, {15, 3}, {15, 13}}
+                : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 10}};
+    ASSERT_EQ(h->loops[0].vertices.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(h->loops[0].vertices[i].x, expected[i].first) << i;
+      EXPECT_EQ(h->loops[0].vertices[i].y, expected[i].second) << i;
+    }
+  }
+}
+
 // An associative hatch whose path names one closed LWPOLYLINE takes the
 // polyline's vertices after the evaluation, bulges and widths included; a
 // path that names two objects keeps its own list.
@@ -1995,6 +2047,35 @@ TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
   EXPECT_EQ(h->loops[0].vertices[3].end_width, 0.75);
   EXPECT_EQ(h->loops[1].vertices.size(), 3u);
   EXPECT_EQ(h->loops[1].vertices[0].x, 1.0);
+}
+
+// A hatch that is not associative keeps its own path even when the path names
+// a closed polyline that the evaluation moved.
+TEST_F(DynEval, HatchThatIsNotAssociativeKeepsItsPath) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  LwPolyline poly;
+  poly.closed = true;
+  poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  Hatch hatch;
+  hatch.associative = false;
+  BoundaryLoop own;
+  own.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  own.sources = {Handle{0x100}};
+  hatch.loops = {own};
+  finish({Entity{poly, {}, Handle{0x100}}, Entity{hatch, {}, Handle{0x102}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r[0]->get_if<LwPolyline>()->vertices[1].x, 15.0);
+  const Hatch* h = r[1]->get_if<Hatch>();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->loops[0].vertices[1].x, 10.0);
+  EXPECT_EQ(h->loops[0].vertices[2].x, 10.0);
 }
 
 // An open polyline gives a boundary no vertices of its own: its bulges and
