@@ -864,6 +864,43 @@ TEST(DynActions, PolarStretchTurnsAboutTheBaseAndOffsetsTheMove) {
   }
 }
 
+// The moves of a polar stretch take an entity's entry as its point list,
+// except for arcs and wipeouts, which always move whole.
+TEST(DynActions, PolarStretchMovesArcsAndWipeoutsWhole) {
+  DynEvalContext context;
+  DynParameter polar;
+  polar.kind = DynParameterKind::Polar;
+  polar.id = 1;
+  polar.second = {10, 0, 0};
+  context.graph.parameters.push_back(polar);
+  context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {12, 0, 0}}};
+  auto block = std::make_shared<Block>();
+  block->store.insert(Entity{Line{{0, 0, 0}, {1, 0, 0}}, {}, Handle{5}});
+  block->store.insert(Entity{Arc{}, {}, Handle{6}});
+  block->store.insert(Entity{Wipeout{}, {}, Handle{7}});
+  context.block = block;
+  DynAction stretch;
+  stretch.kind = DynActionKind::PolarStretch;
+  stretch.connections = {{1, "UpdatedDistance"}};
+  stretch.selection = {Handle{5}, Handle{6}, Handle{7}};
+  for (const Handle h : stretch.selection) {
+    context.entity_keys[h] = h;
+    stretch.entries.push_back(DynStretchEntry{h, {1}});
+  }
+  ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+  const struct {
+    std::uint64_t handle;
+    std::optional<std::vector<std::int32_t>> points;
+  } cases[] = {{5, std::vector<std::int32_t>{1}}, {6, std::nullopt}, {7, std::nullopt}};
+  for (const auto& c : cases) {
+    const auto& list = context.pending[Handle{c.handle}];
+    ASSERT_EQ(list.size(), 2u) << c.handle;
+    const auto* move = std::get_if<PendingTransform::Move>(&list[1].change);
+    ASSERT_NE(move, nullptr) << c.handle;
+    EXPECT_EQ(move->points, c.points) << c.handle;
+  }
+}
+
 // A linear parameter (id 1, its second point at (10, 0)) that drives actions,
 // and a point parameter (id 2, handle 22, at (3, 1)) that they carry along;
 // `more` follow them in the graph.
@@ -953,6 +990,9 @@ TEST(DynActions, RotateTurnsClockwiseAboutItsBasePoint) {
   const Case cases[] = {
       {false, RV{RV::Points{{0, 0, 0}, {1, 0, 0}}}, {0, -2, 0}},  // a quarter turn clockwise about (0, 0)
       {true, RV{RV::Points{{1, 1, 0}, {2, 1, 0}}}, {1, 1, 0}},    // about (1, 1) + (1, 0)
+      // A small turn, 0.005 radians counter-clockwise about (0, 0), still turns.
+      {false, RV{RV::Points{{0, 0, 0}, {-std::sin(0.005), std::cos(0.005), 0}}},
+       {2 * std::cos(0.005), 2 * std::sin(0.005), 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dependent);
@@ -2047,6 +2087,24 @@ TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
   EXPECT_EQ(h->loops[0].vertices[3].end_width, 0.75);
   EXPECT_EQ(h->loops[1].vertices.size(), 3u);
   EXPECT_EQ(h->loops[1].vertices[0].x, 1.0);
+}
+
+// A selected wipeout with no boundary point inside the stretch frame moves whole.
+TEST_F(DynEval, StretchMovesAWipeoutOutsideTheFrameWhole) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  Wipeout wipeout;
+  wipeout.outline = {{20, 20}, {21, 20}, {20, 21}};
+  finish({Entity{wipeout, {}, Handle{0x100}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const Wipeout* w = records()[0]->get_if<Wipeout>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->outline, (std::vector<Vec2>{{25, 20}, {26, 20}, {25, 21}}));
 }
 
 // A hatch that is not associative keeps its own path even when the path names
