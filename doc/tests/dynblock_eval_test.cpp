@@ -921,6 +921,31 @@ DynEvalContext driven_point_context(std::vector<DynParameter> more = {}) {
   return context;
 }
 
+// A stretch frame tests a carried parameter's definition point, not where an
+// earlier action left it: the point defined at (3, 1) inside the frame but
+// already at (20, 1) moves on by (5, 0); the one defined at (10, 10) outside
+// but already at (3, 3) stays.
+TEST(DynActions, StretchFrameTestsTheDefinitionPoint) {
+  DynParameter outside;
+  outside.kind = DynParameterKind::Point;
+  outside.id = 3;
+  outside.handle = Handle{0x23};
+  outside.location = {10, 10, 0};
+  DynEvalContext context = driven_point_context({outside});
+  context.parameter_handles[Handle{0x23}] = 3;
+  context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {15, 0, 0}}};  // displacement (5, 0)
+  context.evaluated_values[2] = RV{RV::Point{{20, 1, 0}}};
+  context.evaluated_values[3] = RV{RV::Point{{3, 3, 0}}};
+  DynAction stretch;
+  stretch.kind = DynActionKind::Stretch;
+  stretch.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+  stretch.frame = {{0, 0}, {5, 5}};
+  stretch.selection = {Handle{0x22}, Handle{0x23}};
+  ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+  EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{{25, 1, 0}}}));
+  EXPECT_EQ(context.evaluated_values.at(3), (RV{RV::Point{{3, 3, 0}}}));
+}
+
 // A scale with a dependent base point scales about the first connection's
 // base point plus the offset: (1, 1) + (1, 0); otherwise about the action's
 // own base point.
