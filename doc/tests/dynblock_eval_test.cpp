@@ -2811,6 +2811,74 @@ TEST_F(DynEval, FlippedTextsAndAttributesStayReadable) {
   }
 }
 
+// An attribute follows every change of its definition in the order the
+// actions made them: a move by (3, 4) and then a doubling about (0, 0) take
+// the definition at (1, 0) to (8, 8), so the attribute of the reference at
+// (100, 0) goes from (101, 0) to (108, 8).
+TEST_F(DynEval, AttributesFollowTheirDefinitionsChangesInOrder) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x100});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  add_node("BLOCKLINEARPARAMETER", 0x22, two_point_parameter(3, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups scale = action_header(4, {0x100});
+  append(scale, {{"AcDbBlockActionWithBasePt", 100}, {"3", 92}, {"Distance", 301}, {"0", 93}, {"", 302},
+                 {"0", 1011}, {"0", 1021}, {"0", 1031}, {"0", 280}, {"0", 1012}, {"0", 1022}, {"0", 1032},
+                 {"AcDbBlockScaleAction", 100}, {"3", 94}, {"XSCALE", 303}});
+  add_node("BLOCKSCALEACTION", 0x23, scale);
+  store_points(1, {0, 0, 0}, {13, 4, 0});  // displacement (3, 4)
+  store_points(3, {0, 0, 0}, {20, 0, 0});  // twice the length
+  AttDef def;
+  def.tag = "T";
+  def.insertion = {1, 0, 0};
+  finish({Entity{def, {}, Handle{0x100}}}, 0);
+  add_reference(0x50, {100, 0, 0});
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "T";
+    attribute.insertion = {101, 0, 0};
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const Point3 moved = records()[0]->get_if<AttDef>()->insertion;
+  EXPECT_NEAR(moved.x, 8.0, 1e-12);
+  EXPECT_NEAR(moved.y, 8.0, 1e-12);
+  ASSERT_EQ(reference().attributes.size(), 1u);
+  EXPECT_NEAR(reference().attributes[0].insertion.x, 108.0, 1e-12);
+  EXPECT_NEAR(reference().attributes[0].insertion.y, 8.0, 1e-12);
+}
+
+// The reference's attributes are taken into block coordinates through the
+// block's base point: with the base at (5, 0) and the reference at (100, 0),
+// the definition at (1, 0) shows at (96, 0); doubled about (0, 0) it is at
+// (2, 0), which shows at (97, 0).
+TEST_F(DynEval, AttributesFollowThroughTheBlockBasePoint) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups scale = action_header(2, {0x100});
+  append(scale, {{"AcDbBlockActionWithBasePt", 100}, {"1", 92}, {"Distance", 301}, {"0", 93}, {"", 302},
+                 {"0", 1011}, {"0", 1021}, {"0", 1031}, {"0", 280}, {"0", 1012}, {"0", 1022}, {"0", 1032},
+                 {"AcDbBlockScaleAction", 100}, {"1", 94}, {"XSCALE", 303}});
+  add_node("BLOCKSCALEACTION", 0x21, scale);
+  store_points(1, {0, 0, 0}, {20, 0, 0});  // twice the length
+  AttDef def;
+  def.tag = "T";
+  def.insertion = {1, 0, 0};
+  finish({Entity{def, {}, Handle{0x100}}}, 0, {5, 0, 0});
+  add_reference(0x50, {100, 0, 0});
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "T";
+    attribute.insertion = {96, 0, 0};
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_NEAR(records()[0]->get_if<AttDef>()->insertion.x, 2.0, 1e-12);
+  ASSERT_EQ(reference().attributes.size(), 1u);
+  EXPECT_NEAR(reference().attributes[0].insertion.x, 97.0, 1e-12);
+  EXPECT_NEAR(reference().attributes[0].insertion.y, 0.0, 1e-12);
+}
+
 TEST_F(DynEval, AttributesFollowTheirMovedDefinitionsByTag) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
   Groups move = action_header(2, {0x100});
