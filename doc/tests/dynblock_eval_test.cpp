@@ -2879,6 +2879,48 @@ TEST_F(DynEval, AttributesFollowThroughTheBlockBasePoint) {
   EXPECT_NEAR(reference().attributes[0].insertion.y, 0.0, 1e-12);
 }
 
+// A multi-line definition and the reference's multi-line attribute carry
+// their MTEXT form along: a move by (3, 4) takes the definition's text at
+// (1, 0) to (4, 4) and the attribute's text at (101, 0) to (104, 4).
+TEST_F(DynEval, MultilineAttributesMoveTheirTextForm) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x100});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  store_points(1, {0, 0, 0}, {13, 4, 0});  // displacement (3, 4)
+  AttDef def;
+  def.tag = "T";
+  def.insertion = {1, 0, 0};
+  MTextData form;
+  form.content = "a\\Pb";
+  form.insertion = {1, 0, 0};
+  def.multiline = std::pair{form, std::string("a b")};
+  finish({Entity{def, {}, Handle{0x100}}}, 0);
+  add_reference(0x50, {100, 0, 0});
+  drawing.model.modify_record(Handle{0x50}, [&](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "T";
+    attribute.insertion = {101, 0, 0};
+    MTextData shown = form;
+    shown.insertion = {101, 0, 0};
+    attribute.multiline = std::pair{shown, std::string("a b")};
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const AttDef* moved = records()[0]->get_if<AttDef>();
+  ASSERT_NE(moved, nullptr);
+  ASSERT_TRUE(moved->multiline.has_value());
+  EXPECT_NEAR(moved->multiline->first.insertion.x, 4.0, 1e-12);
+  EXPECT_NEAR(moved->multiline->first.insertion.y, 4.0, 1e-12);
+  ASSERT_EQ(reference().attributes.size(), 1u);
+  const AttributeRecord& attribute = reference().attributes[0];
+  ASSERT_TRUE(attribute.multiline.has_value());
+  EXPECT_NEAR(attribute.multiline->first.insertion.x, 104.0, 1e-12);
+  EXPECT_NEAR(attribute.multiline->first.insertion.y, 4.0, 1e-12);
+  EXPECT_EQ(attribute.multiline->second, "a b");
+}
+
 TEST_F(DynEval, AttributesFollowTheirMovedDefinitionsByTag) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
   Groups move = action_header(2, {0x100});
