@@ -921,6 +921,52 @@ DynEvalContext driven_point_context(std::vector<DynParameter> more = {}) {
   return context;
 }
 
+// The stretch frame picks the points of flat polylines and arcs only: a
+// polyline or an arc whose extrusion leans out of the XY plane takes its
+// entry's list (the polyline) or moves whole (the arc), while a flat polyline
+// takes the vertices inside the frame.
+TEST(DynActions, StretchFrameSkipsPolylinesAndArcsOutOfPlane) {
+  DynEvalContext context = driven_point_context();
+  context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {15, 0, 0}}};  // displacement (5, 0)
+  auto block = std::make_shared<Block>();
+  LwPolyline poly;
+  poly.vertices = {{0, 0}, {10, 0}, {10, 10}};
+  Entity flat{poly, {}, Handle{5}};
+  Entity leaning{poly, {}, Handle{6}};
+  leaning.common.set_extrusion({0.6, 0, 0.8});
+  Arc arc;
+  arc.radius = 10;
+  arc.end_angle = std::numbers::pi / 2;
+  Entity leaning_arc{arc, {}, Handle{7}};
+  leaning_arc.common.set_extrusion({0, 0.6, 0.8});
+  block->store.insert(flat);
+  block->store.insert(leaning);
+  block->store.insert(leaning_arc);
+  context.block = block;
+  DynAction stretch;
+  stretch.kind = DynActionKind::Stretch;
+  stretch.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+  stretch.frame = {{9, -1}, {11, 11}};
+  stretch.selection = {Handle{5}, Handle{6}, Handle{7}};
+  for (const Handle h : stretch.selection) {
+    context.entity_keys[h] = h;
+    stretch.entries.push_back(DynStretchEntry{h, {0}});
+  }
+  ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+  const struct {
+    std::uint64_t handle;
+    std::optional<std::vector<std::int32_t>> points;
+  } cases[] = {{5, std::vector<std::int32_t>{1, 2}}, {6, std::vector<std::int32_t>{0}}, {7, std::nullopt}};
+  for (const auto& c : cases) {
+    const auto& list = context.pending[Handle{c.handle}];
+    ASSERT_EQ(list.size(), 1u) << c.handle;
+    const auto* move = std::get_if<PendingTransform::Move>(&list[0].change);
+    ASSERT_NE(move, nullptr) << c.handle;
+    EXPECT_EQ(move->dx, 5.0) << c.handle;
+    EXPECT_EQ(move->points, c.points) << c.handle;
+  }
+}
+
 // A stretch frame tests a carried parameter's definition point, not where an
 // earlier action left it: the point defined at (3, 1) inside the frame but
 // already at (20, 1) moves on by (5, 0); the one defined at (10, 10) outside
