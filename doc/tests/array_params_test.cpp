@@ -48,6 +48,15 @@ TEST(ArrayParams, AxisAngleTurnsColumns) {
   auto items = *ArrayParams::items(params);
   EXPECT_NEAR(items[1].x, 0.0, 1e-12);
   EXPECT_NEAR(items[1].y, 10.0, 1e-12);
+  // The rows then step along -X: row 1 of spacing 5 lies at (-5, 0).
+  ArrayParams grid = rect(2, 2);
+  std::get<RectArray>(grid.kind).axisAngle = M_PI / 2;
+  auto cells = *ArrayParams::items(grid);
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_NEAR(cells[2].x, -5.0, 1e-12);
+  EXPECT_NEAR(cells[2].y, 0.0, 1e-12);
+  EXPECT_NEAR(cells[3].x, -5.0, 1e-12);
+  EXPECT_NEAR(cells[3].y, 10.0, 1e-12);
 }
 
 TEST(ArrayParams, PolarAngles) {
@@ -140,6 +149,12 @@ TEST(ArrayParams, Validity) {
   ArrayParams bad_level = rect(2, 2);
   bad_level.levelSpacing = INFINITY;
   EXPECT_FALSE(ArrayParams::is_valid(bad_level));
+  ArrayParams bad_elevation = rect(2, 2);
+  std::get<RectArray>(bad_elevation.kind).rowElevation = INFINITY;
+  EXPECT_FALSE(ArrayParams::is_valid(bad_elevation));
+  ArrayParams bad_center = polar(4, 360);
+  std::get<PolarArray>(bad_center.kind).center.y = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(ArrayParams::is_valid(bad_center));
 }
 
 }  // namespace

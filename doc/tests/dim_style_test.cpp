@@ -116,6 +116,8 @@ TEST(DimStyle, SingleOverrideTable) {
       {"DIMTXSTY", 5, true, "textStyle", "5"},
       {"DIMTXSTY", 1.0, true, "textStyle", "1.0"},
       {"DIMTXSTY", 2.5, true, "textStyle", "2.5"},
+      {"DIMTXSTY", 0.5, true, "textStyle", "0.5"},
+      {"DIMTXSTY", 1e21, true, "textStyle", "1e21"},
       {"DIMTXSTY", 0.00025, true, "textStyle", "0.00025"},
       {"DIMTXSTY", -1.5e-9, true, "textStyle", "-1.5e-9"},
       {"DIMTXSTY", 1.25e20, true, "textStyle", "1.25e20"},

@@ -814,6 +814,93 @@ TEST(DynActions, PolarStretchTurnsParametersAndMovesThoseInTheFrame) {
   EXPECT_TRUE(near(flip->second, {0, 9, 0})) << flip->second.x << ", " << flip->second.y;
 }
 
+// A polar stretch turns about the polar node's base point and moves by what
+// is left of the stored end after the turn, turned on by the angle offset:
+// from (2, 1)-(12, 1) to (2, 1)-(2, 11) it is a quarter turn about (2, 1) and
+// no move; from (0, 0)-(10, 0) to (0, 0)-(12, 0) with an offset of a quarter
+// turn it is no turn and a move of (2, 0) turned to (0, 2).
+TEST(DynActions, PolarStretchTurnsAboutTheBaseAndOffsetsTheMove) {
+  struct Case {
+    Point3 defined_first, defined_second, stored_second;
+    double angle_offset;
+    Vec2 end_after_turn;  // where the turn takes the defined end
+    Vec2 move;
+  };
+  const Case cases[] = {
+      {{2, 1, 0}, {12, 1, 0}, {2, 11, 0}, 0.0, {2, 11}, {0, 0}},
+      {{0, 0, 0}, {10, 0, 0}, {12, 0, 0}, std::numbers::pi / 2, {10, 0}, {0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle_offset);
+    DynEvalContext context;
+    DynParameter polar;
+    polar.kind = DynParameterKind::Polar;
+    polar.id = 1;
+    polar.first = c.defined_first;
+    polar.location = c.defined_first;
+    polar.second = c.defined_second;
+    context.graph.parameters.push_back(polar);
+    context.stored_values[1] = RV{RV::Points{c.defined_first, c.stored_second}};
+    context.entity_keys[Handle{5}] = Handle{5};
+    DynAction stretch;
+    stretch.kind = DynActionKind::PolarStretch;
+    stretch.connections = {{1, "UpdatedDistance"}};
+    stretch.angle_offset = c.angle_offset;
+    stretch.selection = {Handle{5}};
+    ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+    ASSERT_EQ(context.pending[Handle{5}].size(), 2u);
+    const auto* turn = std::get_if<geom::Affine2>(&context.pending[Handle{5}][0].change);
+    ASSERT_NE(turn, nullptr);
+    const Vec2 base = turn->apply_point({c.defined_first.x, c.defined_first.y});
+    EXPECT_NEAR(base.x, c.defined_first.x, 1e-9);
+    EXPECT_NEAR(base.y, c.defined_first.y, 1e-9);
+    const Vec2 end = turn->apply_point({c.defined_second.x, c.defined_second.y});
+    EXPECT_NEAR(end.x, c.end_after_turn.x, 1e-9);
+    EXPECT_NEAR(end.y, c.end_after_turn.y, 1e-9);
+    const auto* move = std::get_if<PendingTransform::Move>(&context.pending[Handle{5}][1].change);
+    ASSERT_NE(move, nullptr);
+    EXPECT_NEAR(move->dx, c.move.x, 1e-9);
+    EXPECT_NEAR(move->dy, c.move.y, 1e-9);
+  }
+}
+
+// The moves of a polar stretch take an entity's entry as its point list,
+// except for arcs and wipeouts, which always move whole.
+TEST(DynActions, PolarStretchMovesArcsAndWipeoutsWhole) {
+  DynEvalContext context;
+  DynParameter polar;
+  polar.kind = DynParameterKind::Polar;
+  polar.id = 1;
+  polar.second = {10, 0, 0};
+  context.graph.parameters.push_back(polar);
+  context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {12, 0, 0}}};
+  auto block = std::make_shared<Block>();
+  block->store.insert(Entity{Line{{0, 0, 0}, {1, 0, 0}}, {}, Handle{5}});
+  block->store.insert(Entity{Arc{}, {}, Handle{6}});
+  block->store.insert(Entity{Wipeout{}, {}, Handle{7}});
+  context.block = block;
+  DynAction stretch;
+  stretch.kind = DynActionKind::PolarStretch;
+  stretch.connections = {{1, "UpdatedDistance"}};
+  stretch.selection = {Handle{5}, Handle{6}, Handle{7}};
+  for (const Handle h : stretch.selection) {
+    context.entity_keys[h] = h;
+    stretch.entries.push_back(DynStretchEntry{h, {1}});
+  }
+  ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+  const struct {
+    std::uint64_t handle;
+    std::optional<std::vector<std::int32_t>> points;
+  } cases[] = {{5, std::vector<std::int32_t>{1}}, {6, std::nullopt}, {7, std::nullopt}};
+  for (const auto& c : cases) {
+    const auto& list = context.pending[Handle{c.handle}];
+    ASSERT_EQ(list.size(), 2u) << c.handle;
+    const auto* move = std::get_if<PendingTransform::Move>(&list[1].change);
+    ASSERT_NE(move, nullptr) << c.handle;
+    EXPECT_EQ(move->points, c.points) << c.handle;
+  }
+}
+
 // A linear parameter (id 1, its second point at (10, 0)) that drives actions,
 // and a point parameter (id 2, handle 22, at (3, 1)) that they carry along;
 // `more` follow them in the graph.
@@ -832,6 +919,77 @@ DynEvalContext driven_point_context(std::vector<DynParameter> more = {}) {
   for (DynParameter& p : more) context.graph.parameters.push_back(std::move(p));
   context.parameter_handles[Handle{0x22}] = 2;
   return context;
+}
+
+// The stretch frame picks the points of flat polylines and arcs only: a
+// polyline or an arc whose extrusion leans out of the XY plane takes its
+// entry's list (the polyline) or moves whole (the arc), while a flat polyline
+// takes the vertices inside the frame.
+TEST(DynActions, StretchFrameSkipsPolylinesAndArcsOutOfPlane) {
+  DynEvalContext context = driven_point_context();
+  context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {15, 0, 0}}};  // displacement (5, 0)
+  auto block = std::make_shared<Block>();
+  LwPolyline poly;
+  poly.vertices = {{0, 0}, {10, 0}, {10, 10}};
+  Entity flat{poly, {}, Handle{5}};
+  Entity leaning{poly, {}, Handle{6}};
+  leaning.common.set_extrusion({0.6, 0, 0.8});
+  Arc arc;
+  arc.radius = 10;
+  arc.end_angle = std::numbers::pi / 2;
+  Entity leaning_arc{arc, {}, Handle{7}};
+  leaning_arc.common.set_extrusion({0, 0.6, 0.8});
+  block->store.insert(flat);
+  block->store.insert(leaning);
+  block->store.insert(leaning_arc);
+  context.block = block;
+  DynAction stretch;
+  stretch.kind = DynActionKind::Stretch;
+  stretch.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+  stretch.frame = {{9, -1}, {11, 11}};
+  stretch.selection = {Handle{5}, Handle{6}, Handle{7}};
+  for (const Handle h : stretch.selection) {
+    context.entity_keys[h] = h;
+    stretch.entries.push_back(DynStretchEntry{h, {0}});
+  }
+  ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+  const struct {
+    std::uint64_t handle;
+    std::optional<std::vector<std::int32_t>> points;
+  } cases[] = {{5, std::vector<std::int32_t>{1, 2}}, {6, std::vector<std::int32_t>{0}}, {7, std::nullopt}};
+  for (const auto& c : cases) {
+    const auto& list = context.pending[Handle{c.handle}];
+    ASSERT_EQ(list.size(), 1u) << c.handle;
+    const auto* move = std::get_if<PendingTransform::Move>(&list[0].change);
+    ASSERT_NE(move, nullptr) << c.handle;
+    EXPECT_EQ(move->dx, 5.0) << c.handle;
+    EXPECT_EQ(move->points, c.points) << c.handle;
+  }
+}
+
+// A stretch frame tests a carried parameter's definition point, not where an
+// earlier action left it: the point defined at (3, 1) inside the frame but
+// already at (20, 1) moves on by (5, 0); the one defined at (10, 10) outside
+// but already at (3, 3) stays.
+TEST(DynActions, StretchFrameTestsTheDefinitionPoint) {
+  DynParameter outside;
+  outside.kind = DynParameterKind::Point;
+  outside.id = 3;
+  outside.handle = Handle{0x23};
+  outside.location = {10, 10, 0};
+  DynEvalContext context = driven_point_context({outside});
+  context.parameter_handles[Handle{0x23}] = 3;
+  context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {15, 0, 0}}};  // displacement (5, 0)
+  context.evaluated_values[2] = RV{RV::Point{{20, 1, 0}}};
+  context.evaluated_values[3] = RV{RV::Point{{3, 3, 0}}};
+  DynAction stretch;
+  stretch.kind = DynActionKind::Stretch;
+  stretch.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+  stretch.frame = {{0, 0}, {5, 5}};
+  stretch.selection = {Handle{0x22}, Handle{0x23}};
+  ASSERT_TRUE(apply_scale_stretch_action(context, stretch).ok());
+  EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{{25, 1, 0}}}));
+  EXPECT_EQ(context.evaluated_values.at(3), (RV{RV::Point{{3, 3, 0}}}));
 }
 
 // A scale with a dependent base point scales about the first connection's
@@ -903,6 +1061,9 @@ TEST(DynActions, RotateTurnsClockwiseAboutItsBasePoint) {
   const Case cases[] = {
       {false, RV{RV::Points{{0, 0, 0}, {1, 0, 0}}}, {0, -2, 0}},  // a quarter turn clockwise about (0, 0)
       {true, RV{RV::Points{{1, 1, 0}, {2, 1, 0}}}, {1, 1, 0}},    // about (1, 1) + (1, 0)
+      // A small turn, 0.005 radians counter-clockwise about (0, 0), still turns.
+      {false, RV{RV::Points{{0, 0, 0}, {-std::sin(0.005), std::cos(0.005), 0}}},
+       {2 * std::cos(0.005), 2 * std::sin(0.005), 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dependent);
@@ -1903,6 +2064,58 @@ TEST_F(DynEval, AssociativeHatchFollowsItsStretchedLines) {
   EXPECT_EQ(moved->loops[0].sources[0], r[0]->handle);
 }
 
+// Only a path of an associative hatch that lists its objects and has no
+// bulge snaps; it then follows both ends of its lines in both axes: the
+// triangle (0, 0), (10, 0), (10, 10) on the lines (0, 0)-(10, 0) and
+// (10, 0)-(10, 10), stretched by (5, 3) at x = 10, becomes (0, 0), (15, 3),
+// (15, 13). Every other path keeps its vertices.
+TEST_F(DynEval, AssociativeHatchSnapsOnlyStraightPathsWithObjects) {
+  struct Case {
+    const char* what;
+    bool associative;
+    double bulge;
+    bool sources;
+    bool snaps;
+  };
+  const Case cases[] = {{"snapped", true, 0.0, true, true},
+                        {"not associative", false, 0.0, true, false},
+                        {"bulged", true, 0.5, true, false},
+                        {"no objects", true, 0.0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart("DYN");
+    add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+    Groups stretch = action_header(2, {0x100, 0x101});
+    append(stretch, {{"AcDbBlockStretchAction", 100}});
+    append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+    append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+    add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+    store_points(1, {0, 0, 0}, {15, 3, 0});  // displacement (5, 3)
+    Hatch hatch;
+    hatch.associative = c.associative;
+    BoundaryLoop loop;
+    loop.vertices = {{0, 0}, {10, 0}, {10, 10}};
+    loop.vertices[2].bulge = c.bulge;
+    if (c.sources) loop.sources = {Handle{0x100}, Handle{0x101}};
+    hatch.loops = {loop};
+    finish({line(0x100, {0, 0, 0}, {10, 0, 0}), line(0x101, {10, 0, 0}, {10, 10, 0}), Entity{hatch, {}, Handle{0x104}}});
+    ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+    const auto r = records();
+    ASSERT_EQ(r.size(), 3u);
+    const Hatch* h = r[2]->get_if<Hatch>();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->loops.size(), 1u);
+    const std::vector<std::pair<double, double>> expected =
+        c.snaps ? std::vector<std::pair<double, double>>{{0, 0}, {15, 3}, {15, 13}}
+                : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 10}};
+    ASSERT_EQ(h->loops[0].vertices.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(h->loops[0].vertices[i].x, expected[i].first) << i;
+      EXPECT_EQ(h->loops[0].vertices[i].y, expected[i].second) << i;
+    }
+  }
+}
+
 // An associative hatch whose path names one closed LWPOLYLINE takes the
 // polyline's vertices after the evaluation, bulges and widths included; a
 // path that names two objects keeps its own list.
@@ -1945,6 +2158,53 @@ TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
   EXPECT_EQ(h->loops[0].vertices[3].end_width, 0.75);
   EXPECT_EQ(h->loops[1].vertices.size(), 3u);
   EXPECT_EQ(h->loops[1].vertices[0].x, 1.0);
+}
+
+// A selected wipeout with no boundary point inside the stretch frame moves whole.
+TEST_F(DynEval, StretchMovesAWipeoutOutsideTheFrameWhole) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  Wipeout wipeout;
+  wipeout.outline = {{20, 20}, {21, 20}, {20, 21}};
+  finish({Entity{wipeout, {}, Handle{0x100}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const Wipeout* w = records()[0]->get_if<Wipeout>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->outline, (std::vector<Vec2>{{25, 20}, {26, 20}, {25, 21}}));
+}
+
+// A hatch that is not associative keeps its own path even when the path names
+// a closed polyline that the evaluation moved.
+TEST_F(DynEval, HatchThatIsNotAssociativeKeepsItsPath) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  LwPolyline poly;
+  poly.closed = true;
+  poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  Hatch hatch;
+  hatch.associative = false;
+  BoundaryLoop own;
+  own.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  own.sources = {Handle{0x100}};
+  hatch.loops = {own};
+  finish({Entity{poly, {}, Handle{0x100}}, Entity{hatch, {}, Handle{0x102}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r[0]->get_if<LwPolyline>()->vertices[1].x, 15.0);
+  const Hatch* h = r[1]->get_if<Hatch>();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->loops[0].vertices[1].x, 10.0);
+  EXPECT_EQ(h->loops[0].vertices[2].x, 10.0);
 }
 
 // An open polyline gives a boundary no vertices of its own: its bulges and
@@ -2205,6 +2465,37 @@ TEST(AnonymousBlocks, SessionHandlesFromAZeroSeedAreTheDrawingsOwn) {
   EXPECT_EQ(session.take_handle(drawing), expected);
 }
 
+// A session answers for the layouts as they are now, not as they were when it
+// began: a record added to a layout later is found there, and a record moved
+// to another layout is found in the one that holds it.
+TEST(AnonymousBlocks, SessionFindsLayoutRecordsAsTheyAreNow) {
+  Drawing drawing = Drawing::new_default();
+  ASSERT_EQ(drawing.layouts.size(), 2u);
+  drawing.model.insert(Entity{Line{}, {}, Handle{0x60}});
+  drawing.layouts.items_mut()[0].store.insert(Entity{Line{}, {}, Handle{0x61}});
+  DynEvalSession session(drawing);
+
+  drawing.layouts.items_mut()[1].store.insert(Entity{Circle{}, {}, Handle{0x62}});
+  ASSERT_NE(drawing.layouts.items_mut()[0].store.take(Handle{0x61}), nullptr);
+  drawing.layouts.items_mut()[1].store.insert(Entity{Arc{}, {}, Handle{0x61}});
+
+  const struct {
+    std::uint64_t handle;
+    ObjectStore* store;
+    EntityType type;
+  } cases[] = {{0x60, &drawing.model, EntityType::Line},
+               {0x61, &drawing.layouts.items_mut()[1].store, EntityType::Arc},
+               {0x62, &drawing.layouts.items_mut()[1].store, EntityType::Circle}};
+  for (const auto& c : cases) {
+    const SharedEntity found = session.find_in_spaces(drawing, Handle{c.handle});
+    ASSERT_NE(found, nullptr) << c.handle;
+    EXPECT_EQ(found->type(), c.type) << c.handle;
+    EXPECT_EQ(session.store_holding(drawing, Handle{c.handle}), c.store) << c.handle;
+  }
+  EXPECT_EQ(session.find_in_spaces(drawing, Handle{0x63}), nullptr);
+  EXPECT_EQ(session.store_holding(drawing, Handle{0x63}), nullptr);
+}
+
 // The block record of a dynamic block is the first BLOCK_RECORD of its name
 // in handle order; a record of another table with that name is not one.
 TEST(AnonymousBlocks, DynamicBlockRecordIsTheFirstBlockRecordOfTheName) {
@@ -2423,6 +2714,69 @@ TEST_F(DynEval, StretchMovesArcEndsAndPolylineVerticesInsideTheFrame) {
   EXPECT_EQ(w->outline, (std::vector<Vec2>{{14, 1}, {20, 1}, {14, 2}}));
 }
 
+// A stretch of (5, 3): an arc with both ends in the frame moves whole, a
+// polyline's vertices in the frame move in both axes, and a half circle whose
+// stored angles run from 3π/2 past 0 to π/2 keeps its side and its height
+// over the chord when only its end moves: from (10, -5)-(10, 5) through
+// (15, 0) to (10, -5)-(15, 8), its middle 5 to the right of the new chord.
+TEST_F(DynEval, StretchWithBothAxesMovesArcEndsAndVertices) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100, 0x101, 0x102});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 3, 0});  // displacement (5, 3)
+  Arc whole;
+  whole.center = {10, 5, 0};
+  whole.radius = 1;
+  whole.start_angle = 0;
+  whole.end_angle = std::numbers::pi;
+  Arc half;
+  half.center = {10, 0, 0};
+  half.radius = 5;
+  half.start_angle = 3 * std::numbers::pi / 2;
+  half.end_angle = std::numbers::pi / 2;
+  LwPolyline poly;
+  poly.vertices = {{0, 5}, {10, 5}, {10, 8}, {0, 8}};
+  finish({Entity{whole, {}, Handle{0x100}}, Entity{half, {}, Handle{0x101}}, Entity{poly, {}, Handle{0x102}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 3u);
+
+  const Arc* a = r[0]->get_if<Arc>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_NEAR(a->center.x, 15.0, 1e-12);
+  EXPECT_NEAR(a->center.y, 8.0, 1e-12);
+  EXPECT_EQ(a->radius, 1.0);
+
+  const Arc* h = r[1]->get_if<Arc>();
+  ASSERT_NE(h, nullptr);
+  const auto at = [&](double angle) {
+    return Vec2{h->center.x + h->radius * std::cos(angle), h->center.y + h->radius * std::sin(angle)};
+  };
+  const Vec2 start = at(h->start_angle);
+  const Vec2 end = at(h->end_angle);
+  EXPECT_NEAR(start.x, 10.0, 1e-9);
+  EXPECT_NEAR(start.y, -5.0, 1e-9);
+  EXPECT_NEAR(end.x, 15.0, 1e-9);
+  EXPECT_NEAR(end.y, 8.0, 1e-9);
+  double sweep = std::fmod(h->end_angle - h->start_angle, 2 * std::numbers::pi);
+  if (sweep < 0) sweep += 2 * std::numbers::pi;
+  const Vec2 middle = at(h->start_angle + sweep / 2);
+  const double chord = std::hypot(5.0, 13.0);
+  EXPECT_NEAR(middle.x, 12.5 + 5 * 13 / chord, 1e-9);
+  EXPECT_NEAR(middle.y, 1.5 - 5 * 5 / chord, 1e-9);
+
+  const LwPolyline* p = r[2]->get_if<LwPolyline>();
+  ASSERT_NE(p, nullptr);
+  const std::vector<std::pair<double, double>> moved = {{0, 5}, {15, 8}, {15, 11}, {0, 8}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(p->vertices[i].x, moved[i].first) << i;
+    EXPECT_EQ(p->vertices[i].y, moved[i].second) << i;
+  }
+}
+
 // A stretch frame holding both ends of an arc moves the whole arc; an entity
 // of another kind with an index entry moves whole as well.
 TEST_F(DynEval, StretchMovesArcsWithBothEndsInsideAndOtherKindsWhole) {
@@ -2501,6 +2855,116 @@ TEST_F(DynEval, FlippedTextsAndAttributesStayReadable) {
     ASSERT_TRUE(mirrored[i]->alignment_point.has_value());
     EXPECT_NEAR(mirrored[i]->alignment_point->x, expected[i].x, 1e-12);
   }
+}
+
+// An attribute follows every change of its definition in the order the
+// actions made them: a move by (3, 4) and then a doubling about (0, 0) take
+// the definition at (1, 0) to (8, 8), so the attribute of the reference at
+// (100, 0) goes from (101, 0) to (108, 8).
+TEST_F(DynEval, AttributesFollowTheirDefinitionsChangesInOrder) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x100});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  add_node("BLOCKLINEARPARAMETER", 0x22, two_point_parameter(3, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups scale = action_header(4, {0x100});
+  append(scale, {{"AcDbBlockActionWithBasePt", 100}, {"3", 92}, {"Distance", 301}, {"0", 93}, {"", 302},
+                 {"0", 1011}, {"0", 1021}, {"0", 1031}, {"0", 280}, {"0", 1012}, {"0", 1022}, {"0", 1032},
+                 {"AcDbBlockScaleAction", 100}, {"3", 94}, {"XSCALE", 303}});
+  add_node("BLOCKSCALEACTION", 0x23, scale);
+  store_points(1, {0, 0, 0}, {13, 4, 0});  // displacement (3, 4)
+  store_points(3, {0, 0, 0}, {20, 0, 0});  // twice the length
+  AttDef def;
+  def.tag = "T";
+  def.insertion = {1, 0, 0};
+  finish({Entity{def, {}, Handle{0x100}}}, 0);
+  add_reference(0x50, {100, 0, 0});
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "T";
+    attribute.insertion = {101, 0, 0};
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const Point3 moved = records()[0]->get_if<AttDef>()->insertion;
+  EXPECT_NEAR(moved.x, 8.0, 1e-12);
+  EXPECT_NEAR(moved.y, 8.0, 1e-12);
+  ASSERT_EQ(reference().attributes.size(), 1u);
+  EXPECT_NEAR(reference().attributes[0].insertion.x, 108.0, 1e-12);
+  EXPECT_NEAR(reference().attributes[0].insertion.y, 8.0, 1e-12);
+}
+
+// The reference's attributes are taken into block coordinates through the
+// block's base point: with the base at (5, 0) and the reference at (100, 0),
+// the definition at (1, 0) shows at (96, 0); doubled about (0, 0) it is at
+// (2, 0), which shows at (97, 0).
+TEST_F(DynEval, AttributesFollowThroughTheBlockBasePoint) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups scale = action_header(2, {0x100});
+  append(scale, {{"AcDbBlockActionWithBasePt", 100}, {"1", 92}, {"Distance", 301}, {"0", 93}, {"", 302},
+                 {"0", 1011}, {"0", 1021}, {"0", 1031}, {"0", 280}, {"0", 1012}, {"0", 1022}, {"0", 1032},
+                 {"AcDbBlockScaleAction", 100}, {"1", 94}, {"XSCALE", 303}});
+  add_node("BLOCKSCALEACTION", 0x21, scale);
+  store_points(1, {0, 0, 0}, {20, 0, 0});  // twice the length
+  AttDef def;
+  def.tag = "T";
+  def.insertion = {1, 0, 0};
+  finish({Entity{def, {}, Handle{0x100}}}, 0, {5, 0, 0});
+  add_reference(0x50, {100, 0, 0});
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "T";
+    attribute.insertion = {96, 0, 0};
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_NEAR(records()[0]->get_if<AttDef>()->insertion.x, 2.0, 1e-12);
+  ASSERT_EQ(reference().attributes.size(), 1u);
+  EXPECT_NEAR(reference().attributes[0].insertion.x, 97.0, 1e-12);
+  EXPECT_NEAR(reference().attributes[0].insertion.y, 0.0, 1e-12);
+}
+
+// A multi-line definition and the reference's multi-line attribute carry
+// their MTEXT form along: a move by (3, 4) takes the definition's text at
+// (1, 0) to (4, 4) and the attribute's text at (101, 0) to (104, 4).
+TEST_F(DynEval, MultilineAttributesMoveTheirTextForm) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x100});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  store_points(1, {0, 0, 0}, {13, 4, 0});  // displacement (3, 4)
+  AttDef def;
+  def.tag = "T";
+  def.insertion = {1, 0, 0};
+  MTextData form;
+  form.content = "a\\Pb";
+  form.insertion = {1, 0, 0};
+  def.multiline = std::pair{form, std::string("a b")};
+  finish({Entity{def, {}, Handle{0x100}}}, 0);
+  add_reference(0x50, {100, 0, 0});
+  drawing.model.modify_record(Handle{0x50}, [&](Entity& e) {
+    AttributeRecord attribute;
+    attribute.tag = "T";
+    attribute.insertion = {101, 0, 0};
+    MTextData shown = form;
+    shown.insertion = {101, 0, 0};
+    attribute.multiline = std::pair{shown, std::string("a b")};
+    e.get_if<Insert>()->attributes = {attribute};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const AttDef* moved = records()[0]->get_if<AttDef>();
+  ASSERT_NE(moved, nullptr);
+  ASSERT_TRUE(moved->multiline.has_value());
+  EXPECT_NEAR(moved->multiline->first.insertion.x, 4.0, 1e-12);
+  EXPECT_NEAR(moved->multiline->first.insertion.y, 4.0, 1e-12);
+  ASSERT_EQ(reference().attributes.size(), 1u);
+  const AttributeRecord& attribute = reference().attributes[0];
+  ASSERT_TRUE(attribute.multiline.has_value());
+  EXPECT_NEAR(attribute.multiline->first.insertion.x, 104.0, 1e-12);
+  EXPECT_NEAR(attribute.multiline->first.insertion.y, 4.0, 1e-12);
+  EXPECT_EQ(attribute.multiline->second, "a b");
 }
 
 TEST_F(DynEval, AttributesFollowTheirMovedDefinitionsByTag) {
@@ -2601,6 +3065,71 @@ TEST(AnonymousBlocks, NamesWithALeadingZeroTakeNoNumber) {
   }
   DynEvalSession session(drawing);
   EXPECT_EQ(session.next_anonymous_name(drawing), "*U1");
+}
+
+// Numbers follow the block table in either letter case: a released "*u" name
+// frees its number, a lower-case name added after the session began takes
+// its number, and a freed number that a block took again is passed over.
+TEST(AnonymousBlocks, FreedNumbersFollowTheTableInEitherCase) {
+  Drawing drawing = Drawing::new_default();
+  for (const char* name : {"*U1", "*u2"}) {
+    Block b;
+    b.name = name;
+    drawing.blocks.insert(b);
+  }
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U3");
+  release_anonymous_block(drawing, "*u2", &session);
+  EXPECT_FALSE(drawing.blocks.find("*u2"));
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U2");
+  Block later;
+  later.name = "*u4";
+  drawing.blocks.insert(later);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U5");
+  release_anonymous_block(drawing, "*U1", &session);
+  Block again;
+  again.name = "*U1";
+  drawing.blocks.insert(again);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U6");
+}
+
+// Releasing a block gives up the uses its own references made: an anonymous
+// block that only the released one referenced is unused and goes next.
+TEST(AnonymousBlocks, ReleaseDropsTheUsesOfTheReleasedBlock) {
+  Drawing drawing = Drawing::new_default();
+  Block outer;
+  outer.name = "*U1";
+  Insert inner_use;
+  inner_use.block_name = "*U2";
+  outer.store.insert(Entity{inner_use, {}, Handle{0x90}});
+  drawing.blocks.insert(outer);
+  Block inner;
+  inner.name = "*U2";
+  drawing.blocks.insert(inner);
+  DynEvalSession session(drawing);
+  EXPECT_TRUE(session.name_in_use("*u2"));
+  release_anonymous_block(drawing, "*U2", &session);
+  EXPECT_TRUE(drawing.blocks.find("*U2"));
+  release_anonymous_block(drawing, "*U1", &session);
+  EXPECT_FALSE(drawing.blocks.find("*U1"));
+  EXPECT_FALSE(session.name_in_use("*U2"));
+  release_anonymous_block(drawing, "*U2", &session);
+  EXPECT_FALSE(drawing.blocks.find("*U2"));
+}
+
+// A block record registered for a dynamic block carries the upper-case name,
+// takes the first free handle at the seed, and answers again for any case.
+TEST(AnonymousBlocks, RegisteredDynamicBlockRecordIsUpperCase) {
+  Drawing drawing = Drawing::new_default();
+  drawing.handle_seed = 0x7100;
+  DynEvalSession session(drawing);
+  const Handle h = session.dynamic_block_record(drawing, "Door");
+  EXPECT_EQ(h, Handle{0x7100});
+  ASSERT_EQ(drawing.objects->referenced_records.count(h), 1u);
+  EXPECT_EQ(drawing.objects->referenced_records.at(h).type_name, "BLOCK_RECORD");
+  EXPECT_EQ(drawing.objects->referenced_records.at(h).name, "DOOR");
+  EXPECT_EQ(session.dynamic_block_record(drawing, "DOOR"), h);
+  EXPECT_EQ(session.take_handle(drawing), Handle{0x7101});
 }
 
 TEST_F(DynEval, EvaluationCapStopsAtTenThousand) {

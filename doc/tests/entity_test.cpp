@@ -106,6 +106,9 @@ TEST(ProxyGraphics, Extraction) {
   EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "3"}, {310, "0A0B0C"}, {310, "ZZ"}})),
             (Bytes{0x0A, 0x0B, 0x0C}));
   EXPECT_TRUE(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "99999999999999999999"}, {310, "0A"}})).empty());
+  // Every decimal digit counts in the size, 9 included.
+  EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "9"}, {310, "00010203040506070809"}})),
+            (Bytes{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}));
   // Other records: the size group must follow "AcDbEntity" before another 100 group.
   EXPECT_EQ(extract_proxy_graphics("FOO", groups({{100, "AcDbEntity"}, {8, "0"}, {92, "1"}, {310, "FF"}})),
             (Bytes{0xFF}));
@@ -136,6 +139,8 @@ TEST(Entity, SmallHelpers) {
   EXPECT_EQ(close_polyline_points(Pts{{0, 0}, {1, 0}, {0, 0}}), (Pts{{0, 0}, {1, 0}, {0, 0}}));
   EXPECT_EQ(close_polyline_points(Pts{{0, 0}, {1, 0}}), (Pts{{0, 0}, {1, 0}, {0, 0}}));
   EXPECT_EQ(close_polyline_points(Pts{{NAN, 0}, {NAN, 0}}).size(), 3u);
+  // Ends that share x but not y are different points.
+  EXPECT_EQ(close_polyline_points(Pts{{0, 0}, {0, 1}}), (Pts{{0, 0}, {0, 1}, {0, 0}}));
 }
 
 TEST(Entity, PolyfaceFaceResolution) {
@@ -154,6 +159,11 @@ TEST(Entity, PolyfaceFaceResolution) {
   ASSERT_TRUE(quad.has_value());
   EXPECT_EQ(quad->edge_bits, 8);
   EXPECT_FALSE(PolyfaceFace::resolve(PolyfaceFace{{1, 2, 3, -4}}, v).has_value());
+  // The last vertex is in range as a fourth index too.
+  const auto last = PolyfaceFace::resolve(PolyfaceFace{{1, 2, 3, -3}}, v);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->corners[3], v[2]);
+  EXPECT_EQ(last->edge_bits, 8);
 }
 
 TEST(ColorJson, WritesAndReads) {
@@ -206,6 +216,13 @@ TEST(ColorJson, WritesAndReads) {
   EXPECT_EQ(rgb_from_json(Json::parse("true")).error().message, "invalid type: boolean `true`, expected tuple struct Rgb");
   EXPECT_EQ(json_read_i16(Json::parse("40000")).error().message, "invalid value: integer `40000`, expected i16");
   EXPECT_EQ(*json_read_i16(Json::parse("-32768")), -32768);
+  // Integer readers take their whole range, both ends included, and nothing outside it.
+  EXPECT_EQ(*json_read_i16(Json::parse("32767")), 32767);
+  EXPECT_FALSE(json_read_i16(Json::parse("-32769")).ok());
+  EXPECT_EQ(*json_read_u64(Json::parse("18446744073709551615")), UINT64_MAX);
+  EXPECT_EQ(*json_read_u64(Json::parse("0")), 0u);
+  EXPECT_FALSE(json_read_u64(Json::parse("-1")).ok());
+  EXPECT_EQ(*json_read_u8(Json::parse("255")), 255);
   EXPECT_EQ(json_read_bool(Json::parse("null")).error().message, "invalid type: null, expected a boolean");
   EXPECT_EQ(json_read_string(Json::parse("[1]")).error().message, "invalid type: sequence, expected a string");
   // A string in a message is quoted with its quote, backslash and control

@@ -47,6 +47,9 @@ TEST(HeaderValue, AsIntTable) {
       {HeaderValue::real(-2.5), -3},
       {HeaderValue::real(1e300), std::numeric_limits<std::int64_t>::max()},
       {HeaderValue::real(-1e300), std::numeric_limits<std::int64_t>::min()},
+      // 2^63 itself is at the top of the range, -2^63 is still inside it.
+      {HeaderValue::real(9223372036854775808.0), std::numeric_limits<std::int64_t>::max()},
+      {HeaderValue::real(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min()},
       {HeaderValue::real(nan), std::nullopt},
       {HeaderValue::real(INFINITY), std::nullopt},
       {HeaderValue::text("  42 "), 42},

@@ -330,6 +330,18 @@ TEST(Linetypes, MetricScaling) {
   EXPECT_EQ(fence.pattern[0].scale, 1.0);
   EXPECT_EQ(metric[10].pattern[0].length, 0.0);  // DOT stays a dot
   EXPECT_EQ(linetype_library_for_header(HeaderVars{}), linetype_library());
+  // Only MEASUREMENT 1 converts. It is read as an integer, so the text "1" and
+  // a real that rounds to 1 convert too; every other value keeps inches.
+  const struct {
+    HeaderValue measurement;
+    bool metric;
+  } cases[] = {{HeaderValue::integer(0), false},   {HeaderValue::integer(2), false},
+               {HeaderValue::integer(-1), false},  {HeaderValue::text("1"), true},
+               {HeaderValue::real(1.4), true},     {HeaderValue::text("yes"), false}};
+  for (const auto& c : cases) {
+    const std::vector<Linetype> got = linetype_library_for_header(with_measurement(c.measurement));
+    EXPECT_DOUBLE_EQ(got[6].pattern[0].length, c.metric ? 12.7 : 0.5);
+  }
 }
 
 }  // namespace

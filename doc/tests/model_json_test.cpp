@@ -16,6 +16,10 @@ TEST(LineweightJson, Forms) {
   EXPECT_EQ(*lineweight_from_json(Json::parse(R"({"mm100": 32767})")), Lineweight::value(32767));
   EXPECT_FALSE(lineweight_from_json(Json::parse(R"({"mm100": 32768})")).ok());
   EXPECT_FALSE(lineweight_from_json(Json("ByLayer")).ok());
+  // The map form holds exactly one key, and a unit variant's value is null.
+  EXPECT_FALSE(lineweight_from_json(Json::object()).ok());
+  EXPECT_FALSE(lineweight_from_json(Json::parse(R"({"byLayer": null, "byBlock": null})")).ok());
+  EXPECT_FALSE(lineweight_from_json(Json::parse(R"({"byLayer": 5})")).ok());
   for (Lineweight lw : {Lineweight::by_layer(), Lineweight::by_block(), Lineweight::default_weight(), Lineweight::value(211)})
     EXPECT_EQ(*lineweight_from_json(lineweight_to_json(lw)), lw);
 }
@@ -41,6 +45,29 @@ TEST(LayerJson, RoundTripAndDefaults) {
   EXPECT_FALSE(layer_from_json(Json::parse(R"({"on": 1})")).ok());
   EXPECT_EQ(layer_from_json(Json::parse(R"({"on": 1})")).error().message, "invalid type: integer `1`, expected a boolean");
   EXPECT_FALSE(layer_from_json(Json::array({"a", nullptr, "c", "d", true, true, true, true, 0, "", "", true, 1})).ok());
+  // All twelve fields as an array read in declared order.
+  const Layer full = *layer_from_json(Json::parse(
+      R"(["c", {"kind": "byBlock"}, "Dashed", "byBlock", false, true, true, false, 7, "d", "S", true])"));
+  EXPECT_EQ(full.name, "c");
+  EXPECT_EQ(full.color, Color::by_block());
+  EXPECT_EQ(full.linetype, "Dashed");
+  EXPECT_EQ(full.lineweight, Lineweight::by_block());
+  EXPECT_FALSE(full.on);
+  EXPECT_TRUE(full.frozen);
+  EXPECT_TRUE(full.locked);
+  EXPECT_FALSE(full.plot);
+  EXPECT_EQ(full.transparency, 7);
+  EXPECT_EQ(full.description, "d");
+  EXPECT_EQ(full.plot_style, "S");
+  EXPECT_TRUE(full.vp_freeze_new);
+  // Each flag is written from its own field.
+  Layer not_plotted = Layer::named("n");
+  not_plotted.plot = false;
+  not_plotted.vp_freeze_new = true;
+  const Json flags = layer_to_json(not_plotted);
+  EXPECT_EQ(flags["plot"], Json(false));
+  EXPECT_EQ(flags["vpFreezeNew"], Json(true));
+  EXPECT_EQ(*layer_from_json(flags), not_plotted);
 }
 
 TEST(LayerJson, FieldFromNameMatchesExactly) {
@@ -59,6 +86,9 @@ TEST(AnnoScaleJson, RequiredMembers) {
   EXPECT_EQ(anno_scale_from_json(Json::parse(R"({"name": "x", "paperUnits": 1})")).error().message,
             "missing field `drawingUnits`");
   EXPECT_EQ(*anno_scale_from_json(Json::parse(R"(["1:2", 1, 2])")), (AnnoScale{"1:2", 1, 2}));
+  // The array form has exactly three elements.
+  EXPECT_FALSE(anno_scale_from_json(Json::parse(R"(["1:2", 1])")).ok());
+  EXPECT_FALSE(anno_scale_from_json(Json::parse(R"(["1:2", 1, 2, 3])")).ok());
 }
 
 // A value of the wrong JSON type names what it is and what was expected.
