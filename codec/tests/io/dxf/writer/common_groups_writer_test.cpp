@@ -117,6 +117,10 @@ TEST(CommonEntityGroups, EachGroupByItsConditionAndRelease) {
          e.line_weight = LineWeight::by_default();
        },
        {"5|40", "330|1F", "100|AcDbEntity", "8|0", "48|1.00001", "370|-3"}},
+      {"line weight group from AC1015 on",
+       DwgVersion::AC1015,
+       [](CadEntityCommon& e) { e.line_weight = LineWeight::of(25); },
+       {"5|40", "330|1F", "100|AcDbEntity", "8|0", "370|25"}},
       {"no line weight group before AC1015",
        DwgVersion::AC1014,
        [](CadEntityCommon& e) { e.line_weight = LineWeight::of(25); },

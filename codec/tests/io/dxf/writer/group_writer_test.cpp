@@ -261,6 +261,14 @@ TEST(BinaryWriter, TextConversion) {
       {160, " -5 ", bytes({0xA0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
       {1, "a\r\nb", std::string("\x01\x00" "a\\Pb\x00", 7)},
       {1, std::string("a\0b", 3), std::string("\x01\x00" "ab\x00", 5)},
+      // The ends of each integer range are inside it.
+      {160, "-9223372036854775808", bytes({0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80})},
+      {160, "9223372036854775807", bytes({0xA0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})},
+      {90, "2147483647", bytes({90, 0, 0xFF, 0xFF, 0xFF, 0x7F})},
+      {90, "-2147483648", bytes({90, 0, 0, 0, 0, 0x80})},
+      {70, "32767", bytes({70, 0, 0xFF, 0x7F})},
+      // Any non-zero number is true, a negative one too.
+      {290, "-1", bytes({0x22, 1, 1})},
   };
   for (const Case& c : cases) {
     BinaryWriter w;
@@ -275,6 +283,10 @@ TEST(BinaryWriter, TextConversion) {
                                                                                  {90, "2147483648"},
                                                                                  {90, "1.5"},
                                                                                  {160, "big"},
+                                                                                 {160, "-9223372036854775809"},
+                                                                                 {70, "+"},
+                                                                                 {70, "-"},
+                                                                                 {70, ""},
                                                                                  {40, "abc"}}) {
     BinaryWriter w;
     const auto error = w.try_write_text_value(code, text, true);

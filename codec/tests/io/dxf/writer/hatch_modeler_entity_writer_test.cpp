@@ -234,6 +234,8 @@ TEST(HatchEntity, BoundaryEdgesByKindAndRelease) {
         "21|4.0", "12|1.0", "22|0.0", "13|0.0", "23|1.0"}},
       {"a polyline with tiny bulges", PolylineEdge{{{0, 0, 1e-11}, {1, 0, -1e-11}}, true}, DwgVersion::AC1024,
        {"72|0", "73|1", "93|2", "10|0.0", "20|0.0", "10|1.0", "20|0.0"}},
+      {"a small bulge is still an arc", PolylineEdge{{{0, 0, 1e-4}, {1, 0, 0}}, false}, DwgVersion::AC1024,
+       {"72|1", "73|0", "93|2", "10|0.0", "20|0.0", "42|0.0001", "10|1.0", "20|0.0", "42|0.0"}},
       {"one bulge gives every vertex one", PolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, false}, DwgVersion::AC1024,
        {"72|1", "73|0", "93|2", "10|0.0", "20|0.0", "42|0.5", "10|1.0", "20|0.0", "42|0.0"}},
       {"a line, every value distinct", LineEdge{{1.5, 2.5}, {3.5, 4.5}}, DwgVersion::AC1024,

@@ -417,6 +417,28 @@ TEST(PolylineEntityGroups, PaperSpaceMarksTheHeadAndSequenceEndOnly) {
                                       "0|SEQEND", "5|100", "330|50", "100|AcDbEntity", "67|1", "8|0"}));
 }
 
+// A POLYLINE vertex whose widths equal the polyline's default widths leaves
+// them to the default: no 40 and no 41 in the VERTEX record.
+TEST(PolylineEntityGroups, VertexWidthsEqualToTheDefaultsAreLeftOut) {
+  Polyline2D p;
+  p.common.handle = 0x80;
+  p.start_width = 0.5;
+  p.end_width = 0.75;
+  Vertex2D v;
+  v.location = {1.0, 2.0, 0.0};
+  v.start_width = 0.5;
+  v.end_width = 0.75;
+  p.vertices = {v};
+  EXPECT_EQ(polyline_family_groups(p, DwgVersion::AC1014),
+            polyline_joined({polyline_record_head("POLYLINE", "80", "1F",
+                                                  {"100|AcDb2dPolyline", "66|1", "10|0.0", "20|0.0", "30|0.0",
+                                                   "70|0", "40|0.5", "41|0.75"}),
+                             polyline_record_head("VERTEX", "100", "80",
+                                                  {"100|AcDbVertex", "100|AcDb2dVertex", "10|1.0", "20|2.0",
+                                                   "30|0.0", "70|0", "50|0.0"}),
+                             polyline_record_head("SEQEND", "101", "80")}));
+}
+
 // A Polyline2D becomes an LWPOLYLINE only from AC1015, with no flag bits but
 // closed and linetype generation, no curve-fit type and no vertex flags.
 TEST(PolylineEntityGroups, TwoDimensionalPolylineTakesTheLightweightFormOnlyWhenItCan) {

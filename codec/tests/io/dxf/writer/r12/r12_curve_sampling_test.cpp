@@ -53,6 +53,15 @@ TEST(R12CurveSampling, CircularArcEdges) {
   EXPECT_NEAR(cw.back().x, 0.0, 1e-15);
   EXPECT_NEAR(cw.back().y, -1.0, 1e-15);
   for (const Point2d& p : cw) EXPECT_LE(p.y, 1e-15);
+  // Away from the origin the clockwise arc turns about its own centre (2, 5):
+  // from (3, 5) down to (2, 4).
+  const std::vector<Point2d> cw_off = r12_loop_points({CircularArcEdge{{2, 5}, 1.0, 0.0, kPi / 2, false}});
+  ASSERT_FALSE(cw_off.empty());
+  EXPECT_NEAR(cw_off.front().x, 3.0, 1e-12);
+  EXPECT_NEAR(cw_off.front().y, 5.0, 1e-12);
+  EXPECT_NEAR(cw_off.back().x, 2.0, 1e-12);
+  EXPECT_NEAR(cw_off.back().y, 4.0, 1e-12);
+  for (const Point2d& p : cw_off) EXPECT_NEAR(std::hypot(p.x - 2.0, p.y - 5.0), 1.0, 1e-12);
   // A tiny arc still has two steps: three points, the middle one on the arc.
   const std::vector<Point2d> tiny = r12_loop_points({CircularArcEdge{{0, 0}, 1.0, 0.0, 0.001, true}});
   ASSERT_EQ(tiny.size(), 3u);
@@ -115,6 +124,17 @@ TEST(R12CurveSampling, BulgesMergingAndShortPaths) {
     EXPECT_LE(p.y, 5.0 + 1e-12);
     EXPECT_NEAR(std::hypot(p.x - 11.0, p.y - 5.0), 1.0, 1e-12);
   }
+  // A small bulge over a long chord is still an arc: 0.0005 over 1000 units
+  // sags 0.0005 x 1000 / 2 = 0.25 below the chord.
+  PolylineEdge shallow;
+  shallow.vertices = {{0, 0, 0.0005}, {1000, 0, 0.0}};
+  shallow.closed = true;
+  const std::vector<Point2d> sagging = r12_loop_points({shallow});
+  ASSERT_GT(sagging.size(), 2u);
+  double lowest = 0.0;
+  for (const Point2d& p : sagging) lowest = std::min(lowest, p.y);
+  EXPECT_LT(lowest, -0.2);
+  EXPECT_GE(lowest, -0.25 - 1e-9);
   PolylineEdge flat;
   flat.vertices = {{0, 0, 1e-13}, {2, 0, 0.0}, {2, 2, 0.0}};
   flat.closed = true;

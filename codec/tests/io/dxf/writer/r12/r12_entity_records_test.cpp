@@ -135,6 +135,16 @@ TEST(R12DxfRecords, TextAlignmentAndOptionalGroups) {
   }
   text.width_factor = 0.5;
   EXPECT_TRUE(has_group(fx.entity(text), "41|0.5"));
+  // Aligned text without a stored alignment point takes the insertion point as
+  // its second point.
+  Text centred;
+  centred.insertion_point = {3, 4, 0};
+  centred.horizontal_alignment = 1;
+  groups = fx.entity(centred);
+  const auto second = std::find(groups.begin(), groups.end(), "72|1");
+  ASSERT_GE(groups.end() - second, 4);
+  EXPECT_EQ(std::vector<std::string>(second, second + 4),
+            (std::vector<std::string>{"72|1", "11|3.0", "21|4.0", "31|0.0"}));
 }
 
 TEST(R12DxfRecords, AttributesAndInserts) {

@@ -118,6 +118,21 @@ TEST(R12DxfPolylines, HelixIsAlwaysA3dPolyline) {
   EXPECT_FALSE(has_code(groups, "210"));
 }
 
+// A curve whose sampled points share one Z under the +Z normal is a 2D
+// polyline at that elevation: flags 0, the header's 30 is that Z, and each
+// vertex keeps 70 = 0.
+TEST(R12DxfPolylines, PlanarCurveIsA2dPolylineAtItsElevation) {
+  R12Fixture fx;
+  Spline spline;
+  spline.fit_points = {{0, 0, 2}, {1, 0, 2}, {2, 1, 2}};
+  const std::vector<std::string> groups = fx.entity(CadEntity(spline));
+  ASSERT_GE(groups.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(groups.begin(), groups.begin() + 7),
+            (std::vector<std::string>{"0|POLYLINE", "8|0", "66|1", "10|0.0", "20|0.0", "30|2.0", "70|0"}));
+  EXPECT_GE(r12_vertex_count(groups), 3u);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(groups.begin(), groups.end(), "70|0")), r12_vertex_count(groups) + 1);
+}
+
 TEST(R12DxfPolylines, CurvesThroughSampledPoints) {
   R12Fixture fx;
   Ellipse full;

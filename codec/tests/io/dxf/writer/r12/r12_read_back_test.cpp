@@ -59,6 +59,31 @@ HatchBoundaryPath r12_square_boundary(double size) {
   return path;
 }
 
+// The ENTITIES section holds model space first, then paper space, whose
+// records carry 67 = 1.
+TEST(R12DxfReadBack, PaperSpaceEntitiesFollowModelSpaceMarkedWith67) {
+  CadDocument document = new_document();
+  const BlockRecord* paper = document.block_records.get("*Paper_Space");
+  ASSERT_NE(paper, nullptr);
+  Line sheet_line;
+  sheet_line.end = {0, 1, 0};
+  sheet_line.common.owner_handle = paper->handle;
+  ASSERT_TRUE(document.add_entity(CadEntity(sheet_line)).ok());
+  Line model_line;
+  model_line.end = {1, 0, 0};
+  ASSERT_TRUE(document.add_entity(CadEntity(model_line)).ok());
+  const std::string text = r12_written_text(document);
+  const std::string head = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+  const std::size_t at = text.find(head);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.substr(at + head.size()),
+            "  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n"
+            " 11\r\n1.0\r\n 21\r\n0.0\r\n 31\r\n0.0\r\n"
+            "  0\r\nLINE\r\n  8\r\n0\r\n 67\r\n     1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n"
+            " 11\r\n0.0\r\n 21\r\n1.0\r\n 31\r\n0.0\r\n"
+            "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+}
+
 TEST(R12DxfReadBack, BuiltDocumentReadsBackWithoutNotes) {
   CadDocument document = new_document();
   document.header.dwgcodepage = "ANSI_1252";

@@ -102,6 +102,20 @@ TEST(R12DxfTables, LinetypesAndLayers) {
             (std::vector<std::string>{"0|LAYER", "2|Red_off", "70|5", "62|-1", "6|CONTINUOUS"}));
 }
 
+// A drawing that has layer 0 gets no second one: the table counts its own
+// layers; a layer colour of index 0 is written as 7.
+TEST(R12DxfTables, OwnLayerZeroIsNotAddedAgain) {
+  CadDocument document;
+  LayerRecord zero = LayerRecord::named("0");
+  zero.color = CadColor::index(0);
+  (void)document.layers.add(zero);
+  (void)document.layers.add(LayerRecord::named("A"));
+  const std::vector<std::string> groups = r12_table_groups(document);
+  EXPECT_EQ(r12_table_record(groups, "TABLE", "LAYER").back(), "70|2");
+  EXPECT_EQ(std::count(groups.begin(), groups.end(), "2|0"), 1);
+  EXPECT_EQ(r12_table_record(groups, "LAYER", "0"), (std::vector<std::string>{"0|LAYER", "2|0", "70|0", "62|7", "6|CONTINUOUS"}));
+}
+
 TEST(R12DxfTables, StylesAndViewports) {
   CadDocument document;
   TextStyleRecord arial;
