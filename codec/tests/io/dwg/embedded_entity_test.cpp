@@ -178,6 +178,19 @@ TEST(EmbeddedEntities, LoftCurveCodec) {
   const auto decoded = codec.decode(encoded->type_code, encoded->bit_length, encoded->bytes);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->get_if<Line>()->end, Vector3(4, 5, 6));
+  // The codec writes the AC1032 form, the only one that keeps a polyline's
+  // vertex identifiers.
+  LwPolyline polyline;
+  polyline.vertices = {LwPolylineVertex{0, 0, 0, 0, 0, 7}, LwPolylineVertex{3, 0, 0, 0, 0, 9}};
+  const auto encoded_polyline = codec.encode(CadEntity(polyline));
+  ASSERT_TRUE(encoded_polyline.has_value());
+  EXPECT_EQ(encoded_polyline->type_code, 77);
+  const auto decoded_polyline =
+      codec.decode(encoded_polyline->type_code, encoded_polyline->bit_length, encoded_polyline->bytes);
+  ASSERT_TRUE(decoded_polyline && decoded_polyline->get_if<LwPolyline>());
+  ASSERT_EQ(decoded_polyline->get_if<LwPolyline>()->vertices.size(), 2u);
+  EXPECT_EQ(decoded_polyline->get_if<LwPolyline>()->vertices[0].id, 7);
+  EXPECT_EQ(decoded_polyline->get_if<LwPolyline>()->vertices[1].id, 9);
   EXPECT_FALSE(codec.encode(CadEntity(Solid3D{})).has_value());
   EXPECT_FALSE(codec.decode(30, 8, Bytes{1}).has_value());
 }
