@@ -24,6 +24,37 @@ TEST(RecordDecoder, ClassNamesGiveDispatchCodes) {
   for (const Case& c : cases) EXPECT_EQ(dwg_type_code_for_class(c.name), c.code) << c.name;
 }
 
+// The whole class-name table: each of its 73 names, as the file stores it,
+// gives the dispatch code of its row.
+TEST(RecordDecoder, EveryNameOfTheClassTableGivesItsRowsCode) {
+  struct Row {
+    const char* name;
+    std::int16_t code;
+  };
+  const Row rows[] = {
+      {"IMAGE", -1}, {"MESH", -2}, {"MULTILEADER", -3}, {"WIPEOUT", -4}, {"SURFACE", -5}, {"PLANESURFACE", -6},
+      {"EXTRUDEDSURFACE", -7}, {"LOFTEDSURFACE", -8}, {"REVOLVEDSURFACE", -9}, {"SWEPTSURFACE", -10},
+      {"NURBSURFACE", -11}, {"PDFUNDERLAY", -12}, {"DWFUNDERLAY", -13}, {"DGNUNDERLAY", -14}, {"HELIX", -15},
+      {"ACAD_TABLE", -16}, {"LIGHT", -17}, {"ARC_DIMENSION", -18}, {"LARGE_RADIAL_DIMENSION", -19},
+      {"CAMERA", -20}, {"SECTIONOBJECT", -21}, {"ARCALIGNEDTEXT", -22}, {"RTEXT", -23},
+      {"GEOPOSITIONMARKER", -24}, {"POSITIONMARKER", -24}, {"COORDINATION_MODEL", -25},
+      {"NAVISWORKSMODEL", -25}, {"ACDBPOINTCLOUD", -26}, {"POINTCLOUD", -26}, {"ACDBPOINTCLOUDEX", -27},
+      {"POINTCLOUDEX", -27}, {"MPOLYGON", -28}, {"ACDBVIEWREPBLOCKREFERENCE", 7}, {"ACIDBLOCKREFERENCE", 7},
+      {"OLE2FRAME", 74}, {"LONG_TRANSACTION", 76}, {"LWPOLYLINE", 77}, {"HATCH", 78}, {"XRECORD", 79},
+      {"ACDBPLACEHOLDER", 80}, {"LAYOUT", 82}, {"TABLECONTENT", 105}, {"TABLESTYLE", 106},
+      {"ACDBDICTIONARYWDFLT", 120}, {"DICTIONARYVAR", 121}, {"PLOTSETTINGS", 122}, {"MLEADERSTYLE", 123},
+      {"IMAGEDEF", 124}, {"IMAGEDEF_REACTOR", 125}, {"SCALE", 126}, {"SORTENTSTABLE", 127},
+      {"RASTERVARIABLES", 128}, {"DBCOLOR", 129}, {"WIPEOUTVARIABLES", 130}, {"ACDBGEODATA", 131},
+      {"GEODATA", 131}, {"BLOCKVISIBILITYPARAMETER", 132}, {"ACDB_BLOCKREPRESENTATION_DATA", 133},
+      {"BLOCKREPRESENTATION", 133}, {"SPATIALFILTER", 134}, {"SPATIAL_FILTER", 134}, {"PDFDEFINITION", 135},
+      {"DWFDEFINITION", 136}, {"DGNDEFINITION", 137}, {"ACDBFIELD", 138}, {"FIELD", 138},
+      {"ACDBFIELDLIST", 139}, {"FIELDLIST", 139}, {"VISUALSTYLE", 140}, {"MATERIAL", 141}, {"OBJECT_PTR", 142},
+      {"ACAD_PROXY_ENTITY", 498}, {"ACAD_PROXY_OBJECT", 499},
+  };
+  EXPECT_EQ(std::size(rows), 73u);
+  for (const Row& r : rows) EXPECT_EQ(dwg_type_code_for_class(r.name), std::optional<std::int16_t>(r.code)) << r.name;
+}
+
 TEST(RecordDecoder, EntityCodes) {
   const std::unordered_set<std::int16_t> entity_classes = {500};
   struct Case {
