@@ -113,6 +113,16 @@ TEST(EntityStream, StraySequenceRecordsAndFailedRecords) {
   // stray VERTEX another; the SEQEND records nothing.
   EXPECT_EQ(list.size(), 1u);
   EXPECT_EQ(unread, 2u);
+  // Structure records (an ENDBLK out of place) give no entity and are not counted.
+  unread = 0;
+  list = im.entities("0\nENDBLK\n0\nBLOCK\n0\nLINE\n", true, unread);
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(unread, 0u);
+  // A HATCH whose boundary is malformed (no 91) gives no entity and is counted.
+  unread = 0;
+  list = im.entities("0\nHATCH\n2\nSOLID\n0\nLINE\n", true, unread);
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(unread, 1u);
 }
 
 TEST(EntityStream, OwnerAndPaperSpaceFlag) {
@@ -125,6 +135,10 @@ TEST(EntityStream, OwnerAndPaperSpaceFlag) {
   EXPECT_TRUE(list[0].in_paper_space);
   EXPECT_EQ(list[1].owner, "");
   EXPECT_FALSE(list[1].in_paper_space);
+  // Only the value 1 marks paper space.
+  list = im.entities("0\nLINE\n67\n2\n", true, unread);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_FALSE(list[0].in_paper_space);
 }
 
 TEST(EntityStream, UnderlayLinkIsTrimmedAndUpperCased) {

@@ -60,6 +60,9 @@ TEST(RecordLinks, ScanReadsHandleOwnerReactorsAndExtensionDictionary) {
   EXPECT_EQ(links.reactors, (std::vector<HandleKey>{"2A", "2B"}));
   EXPECT_EQ(links.extension_dictionary, std::optional<std::string>("3D"));
   EXPECT_TRUE(links.has_reactor_group);
+  // The first handle of the extension-dictionary group counts.
+  EXPECT_EQ(scan_record_links(tags_of("102\n{ACAD_XDICTIONARY\n360\n3D\n360\n4E\n102\n}\n")).extension_dictionary,
+            std::optional<std::string>("3D"));
 }
 
 TEST(RecordLinks, OwnerOnlyOutsideGroupsAndLowerCaseGroupIsForeign) {

@@ -59,11 +59,13 @@ TEST(NamedStyles, MultileaderStyleFieldsAndTheirDefaults) {
          s.block_name = "Tag";
        }},
       {"342\n99\n343\n98\n", [](Style&) {}},
+      {"342\n2B\n", [](Style&) {}},  // a style handle naming an empty name keeps "Standard"
       // The first tag of a code counts.
       {"90\n4\n90\n7\n", [](Style& s) { s.max_leader_points = 4; }},
   };
   HandleNames text_styles, blocks;
   text_styles.emplace(HandleKey("1A"), "Notes");
+  text_styles.emplace(HandleKey("2B"), "");
   blocks.emplace(HandleKey("B1"), "Tag");
   for (const Case& c : cases) {
     ObjectsContext ctx;

@@ -22,6 +22,7 @@ TEST(UcsChecks, AxesMustBeFiniteLongAndNotParallel) {
       {{1, 0, 0}, {0, 1e-12, 0}, false},   // y not longer than 1e-12
       {{1, 0, 0}, {0, 2e-12, 0}, true},
       {{1, 0, 0}, {1, 1e-10, 0}, false},   // nearly parallel
+      {{1, 0, 0}, {1, 1e-6, 0}, true},     // |x × y| = 1e-6, above 1e-9 |x| |y|
       {{1, 0, 0}, {-1, 0, 0}, false},
       {{2, 0, 0}, {0, 0, 3}, true},
       {{1, 0, nan}, {0, 1, 0}, false},

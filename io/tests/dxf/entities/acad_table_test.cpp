@@ -58,6 +58,9 @@ TEST(AcadTable, GridLimits) {
       {0, 5, 1, 0, 0},
       {20'000, 2, 0, 0, 0},     // clamped to 10,000 x 2 but runs missing
       {2'000, 1'000, 0, 0, 0},  // above 1,000,000 cells
+      {73, 137, 0, 0, 0},       // 10,001 cells are checked against their runs
+      {73, 137, 10'000, 0, 0},  // one run short
+      {73, 137, 10'001, 73, 137},
   };
   for (const Case& c : cases) {
     const doc::Table t = read_text(table_text(c.rows, c.columns, c.runs));
@@ -70,6 +73,13 @@ TEST(AcadTable, GridLimits) {
   const doc::Table t = read_text(table_text(3, 4, 9));
   EXPECT_EQ(t.rows[2][0].text, "c8");
   EXPECT_EQ(t.rows[2][1].text, "");
+}
+
+// Only a marker of exactly "AcDbTable" starts the table part.
+TEST(AcadTable, TablePartStartsAtTheExactMarker) {
+  const doc::Table t = read_text("0\nACAD_TABLE\n100\nAcDbTableX\n91\n9\n100\nAcDbTable\n91\n1\n92\n1\n171\n1\n1\nA\n");
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0][0].text, "A");
 }
 
 TEST(AcadTable, EntityReaderMakesATableEntity) {
@@ -143,6 +153,8 @@ TEST(AcadTable, CellRuns) {
       {"140\n0.5\n301\nX\n140\n2\n304\nY\n", "", 0.5, {}, 0, 0},
       {"140\n0.5\n140\n-1\n", "", {}, {}, 0, 0},
       {"140\n2e9\n", "", {}, {}, 0, 0},
+      {"140\n5e8\n", "", 5e8, {}, 0, 0},
+      {"170\n9\n", "", {}, 9, 0, 0},
       {"140\n0\n", "", {}, {}, 0, 0},
       {"170\n0\n", "", {}, {}, 0, 0},
       {"170\n5\n170\n3\n", "", {}, 5, 0, 0},

@@ -106,7 +106,10 @@ TEST(DimOverrides, PairsOfTheStandardList) {
       {"1070\n278\n1070\n44\n", "decimalSeparator", json(",")},
       {"1070\n278\n1070\n10\n", "decimalSeparator", std::nullopt},
       {"1070\n278\n1070\n130\n", "decimalSeparator", std::nullopt},
+      {"1070\n278\n1070\n159\n", "decimalSeparator", std::nullopt},
+      {"1070\n278\n1070\n65536\n", "decimalSeparator", json("\xF0\x90\x80\x80")},  // U+10000, past 16 bits
       {"1070\n50\n1040\n0.7853981633974483\n", "jogAngle", json(45.0)},
+      {"1070\n50\n1040\n0.1\n", "jogAngle", json(5.729577951)},  // degrees to nine decimals
       {"1070\n271\n1070\n3\n", "decimals", json(3)},
       {"1070\n271\n1070\n12\n", "decimals", std::nullopt},
       {"1070\n40\n1000\n 2.5 \n", "scale", json(2.5)},
@@ -194,6 +197,13 @@ TEST(DimOverrides, TrueColours) {
   const auto legacy = testing::tags_of(
       "0\nDIMENSION\n1001\nTOLVERIN\n1000\nTRUECOLORS\n1002\n{\n1000\nDIMCLRE\n1071\n65280\n1002\n}\n");
   EXPECT_EQ(read_true_color_overrides(legacy).at("extLineColor"), doc::DimOverrideValue(doc::Color::true_color(0, 255, 0)));
+  // Two entries for one variable: the later one counts.
+  const auto twice = testing::tags_of(
+      "0\nDIMENSION\n1001\nVORN\n1000\nTRUECOLORS\n1002\n{\n"
+      "1000\nDIMCLRD\n1071\n255\n1000\ndimLineColor\n1071\n65280\n1002\n}\n");
+  const auto twice_map = read_true_color_overrides(twice);
+  ASSERT_EQ(twice_map.size(), 1u);
+  EXPECT_EQ(twice_map.at("dimLineColor"), doc::DimOverrideValue(doc::Color::true_color(0, 255, 0)));
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ TEST(CommonProperties, ColourNumbers) {
                {"257", doc::Color::by_layer()},
                {"65536", doc::Color::by_block()},  // the low 16 bits count
                {"0", doc::Color::by_block()},
-               {"7", doc::Color::index(7)}};
+               {"7", doc::Color::index(7)},
+               {"255", doc::Color::index(255)}};
   for (const auto& c : cases) {
     RecordFixture f(std::string("0\nLINE\n62\n") + c.value + "\n");
     EXPECT_EQ(common_properties(f.record()).color, c.expected) << c.value;
@@ -48,6 +49,9 @@ TEST(CommonProperties, TrueColourWinsOverIndex) {
   // Also when the 62 comes after the 420.
   RecordFixture g("0\nLINE\n420\n1193046\n62\n1\n");
   EXPECT_EQ(common_properties(g.record()).color, doc::Color::true_color(0x12, 0x34, 0x56));
+  // Without a 420 the first 62 counts, as for every other code.
+  RecordFixture h("0\nLINE\n62\n1\n62\n2\n");
+  EXPECT_EQ(common_properties(h.record()).color, doc::Color::index(1));
 }
 
 TEST(CommonProperties, LineweightAndTransparency) {
@@ -474,6 +478,10 @@ TEST(Leaders, VerticesArrowheadAndStyle) {
   EXPECT_EQ(l.vertices[1], (geom::Point3{3, 4, 7}));
   EXPECT_FALSE(l.arrowhead);
   EXPECT_EQ(l.style, "Standard");
+  // The first 20 after a vertex's 10 is its y.
+  const auto twice = kind_get<doc::Leader>(read_first("0\nLEADER\n10\n1\n20\n2\n20\n9\n")->kind);
+  ASSERT_EQ(twice.vertices.size(), 1u);
+  EXPECT_EQ(twice.vertices[0].y, 2.0);
 }
 
 // The arrowhead is on unless the first 71 says 0; the spline path only with a
@@ -556,6 +564,14 @@ TEST(LwPolylines, TiltedExtrusionTakesTheMeanWorldZ) {
   EXPECT_NEAR(p.vertices[1].y, -0.2, 1e-12);
   EXPECT_NEAR(p.elevation, (5.2 + 6.4) / 2, 1e-12);
   EXPECT_EQ(e->common.thickness(), 2.0);  // upward: the thickness keeps its sign
+  EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
+}
+
+// A normal only 0.001 off +Z still moves a vertex 1000 away by 5e-4, more than
+// 1e-9 of its size: the outline goes to world coordinates.
+TEST(LwPolylines, SlightlyTiltedExtrusionGoesToWorld) {
+  const auto e = read_first("0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n10\n1000\n20\n0\n210\n0.001\n230\n1\n");
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
 }
 

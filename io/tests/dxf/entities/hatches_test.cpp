@@ -479,3 +479,92 @@ TEST(Hatches, OwnDataMarkersNeedTheirFollowers) {
 
 }  // namespace
 }  // namespace vorn::io
+
+namespace vorn::io {
+namespace {
+
+// Boundary edge cases: a two-vertex path whose ends coincide keeps one
+// vertex; an arc edge whose direction tag is missing at the record's end is
+// counter-clockwise; a rational spline edge keeps its weights; a spline edge
+// of two fit points and no control points is fitted through them.
+TEST(Hatches, ClosingVertexArcDirectionWeightsAndTwoFitPoints) {
+  testing::Budgets b;
+  RecordFixture twice("0\nHATCH\n91\n1\n92\n3\n72\n0\n73\n1\n93\n2\n10\n4\n20\n5\n10\n4\n20\n5\n");
+  auto loops = read_hatch_boundaries(twice.record(), b.refs);
+  ASSERT_TRUE(loops);
+  ASSERT_EQ((*loops)[0].vertices.size(), 1u);
+  EXPECT_EQ((*loops)[0].vertices[0].x, 4.0);
+
+  RecordFixture arc("0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n2\n10\n0\n20\n0\n40\n1\n50\n0\n51\n90\n");
+  loops = read_hatch_boundaries(arc.record(), b.refs);
+  ASSERT_TRUE(loops);
+  const auto& a = (*loops)[0].vertices;
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_NEAR(a[0].x, 1.0, 1e-12);
+  EXPECT_NEAR(a[0].bulge, std::tan(kHatchPi / 8), 1e-12);
+  EXPECT_NEAR(a[1].x, 0.0, 1e-12);
+  EXPECT_NEAR(a[1].y, 1.0, 1e-12);
+
+  // A quarter of the unit circle as a rational quadratic: weights 1, sqrt(2)/2, 1.
+  RecordFixture rational(
+      "0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n4\n94\n2\n73\n1\n74\n0\n95\n6\n96\n3\n"
+      "40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
+      "10\n1\n20\n0\n42\n1\n10\n1\n20\n1\n42\n0.7071067811865476\n10\n0\n20\n1\n42\n1\n");
+  loops = read_hatch_boundaries(rational.record(), b.refs);
+  ASSERT_TRUE(loops);
+  const auto& r = (*loops)[0].vertices;
+  ASSERT_GT(r.size(), 3u);
+  for (const auto& p : r) EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-3) << p.x << " " << p.y;
+
+  RecordFixture two_fit(
+      "0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n4\n94\n3\n73\n0\n74\n0\n95\n0\n96\n0\n97\n2\n11\n0\n21\n0\n11\n4\n21\n2\n");
+  loops = read_hatch_boundaries(two_fit.record(), b.refs);
+  ASSERT_TRUE(loops);
+  const auto& t = (*loops)[0].vertices;
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_NEAR(t.front().x, 0.0, 1e-9);
+  EXPECT_NEAR(t.front().y, 0.0, 1e-9);
+  EXPECT_NEAR(t.back().x, 4.0, 1e-9);
+  EXPECT_NEAR(t.back().y, 2.0, 1e-9);
+}
+
+// Under the tilted extrusion (0.6, 0, 0.8) the OCS axes are X = (0, 1, 0) and
+// Y = (-0.8, 0, 0.6): the origin (5, 7) lands at (-5.6, 5), a gradient angle
+// of 0 turns to 90 degrees, and the elevation becomes the mean world z of the
+// square's corners (0, 0, 6 and 6).
+TEST(Hatches, TiltedExtrusionMovesOriginGradientAndElevation) {
+  const auto e = read_first(std::string("0\nHATCH\n2\nSOLID\n210\n0.6\n230\n0.8\n") + kSquare +
+                            "450\n1\n460\n0\n1001\nVORN\n1000\nHATCH\n1011\n5\n1021\n7\n1031\n0\n");
+  ASSERT_TRUE(e);
+  const auto& h = kind_get<doc::Hatch>(e->kind);
+  EXPECT_NEAR(h.origin.x, -5.6, 1e-12);
+  EXPECT_NEAR(h.origin.y, 5.0, 1e-12);
+  ASSERT_TRUE(h.gradient);
+  EXPECT_NEAR(h.gradient->angle, kHatchPi / 2, 1e-12);
+  EXPECT_NEAR(h.elevation, 3.0, 1e-12);
+}
+
+// Own data: the first 1040 after "GRADIENT" is the angle; a "HATCH" entry
+// that ends after its 1031 has an origin and no background colour; the LOOPS
+// list takes as many flags as it counts and no more.
+TEST(Hatches, OwnDataFirstAngleShortEntryAndCountedLoops) {
+  auto h = kind_get<doc::Hatch>(
+      read_first(std::string("0\nHATCH\n") + kSquare + "1001\nVORN\n1000\nGRADIENT\n1040\n0.25\n1040\n0.75\n")->kind);
+  ASSERT_TRUE(h.gradient);
+  EXPECT_EQ(h.gradient->angle, 0.25);
+
+  h = kind_get<doc::Hatch>(
+      read_first(std::string("0\nHATCH\n") + kSquare + "1001\nVORN\n1000\nHATCH\n1011\n5\n1021\n7\n1031\n0\n")->kind);
+  EXPECT_EQ(h.origin, (geom::Vec2{5, 7}));
+  EXPECT_FALSE(h.fill_color);
+
+  const auto m = kind_get<doc::MPolygon>(
+      read_first(std::string("0\nMPOLYGON\n") + kSquare +
+                 "1001\nVORN\n1000\nMPOLYGON\n1070\n0\n1070\n0\n1070\n0\n1000\nLOOPS\n1070\n1\n1070\n1\n1070\n0\n")
+          ->kind);
+  EXPECT_EQ(m.loops[0].path_flags, 1u);
+  EXPECT_TRUE(m.loops[0].external);
+}
+
+}  // namespace
+}  // namespace vorn::io

@@ -124,6 +124,28 @@ TEST(RasterImage, OneTextBudgetForAllPathsAndNames) {
   }
 }
 
+// Paths that use the 64 MiB exactly (40 MiB and 24 MiB) are both copied.
+TEST(RasterImage, TextBudgetUsedExactly) {
+  const std::string first(40u << 20, 'a'), second(24u << 20, 'b');
+  std::vector<dxf::DxfTag> objects;
+  const std::pair<const char*, const std::string*> definitions[] = {{"A1", &first}, {"A2", &second}};
+  for (const auto& [handle, path] : definitions) {
+    objects.push_back(text_tag(0, "IMAGEDEF"));
+    objects.push_back(text_tag(5, handle));
+    objects.push_back(text_tag(1, *path));
+  }
+  const dxf::DxfSection sections[] = {{"OBJECTS", objects}};
+  doc::Drawing drawing = doc::Drawing::new_default();
+  std::vector<std::pair<doc::Handle, HandleKey>> pending;
+  for (std::uint64_t k = 0; k < 2; ++k) {
+    drawing.model.insert(testing::entity_of(0x50 + k, doc::Image{}));
+    pending.emplace_back(doc::Handle{0x50 + k}, HandleKey(definitions[k].first));
+  }
+  resolve_image_definitions(sections, drawing, pending);
+  EXPECT_EQ(drawing.model.get(doc::Handle{0x50})->get_if<doc::Image>()->image.size(), first.size());
+  EXPECT_EQ(drawing.model.get(doc::Handle{0x51})->get_if<doc::Image>()->image.size(), second.size());
+}
+
 // Images of layouts and block definitions take their definitions too, a
 // shared block definition is copied before it changes, and an image whose
 // definition is unknown or listed by no dictionary keeps its defaults.

@@ -36,6 +36,9 @@ TEST(Inserts, DownwardExtrusionMirrors) {
   i = kind_get<doc::Insert>(read_first("0\nINSERT\n10\n5\n41\n2\n210\n0.1\n230\n-1\n")->kind);
   EXPECT_EQ(i.scale.x, 2.0);
   EXPECT_EQ(i.insertion.x, 5.0);
+  // Nearly downward means within 0.001 of |z| sideways: 0.005 is too much.
+  i = kind_get<doc::Insert>(read_first("0\nINSERT\n10\n5\n41\n2\n210\n0.005\n230\n-1\n")->kind);
+  EXPECT_EQ(i.scale.x, 2.0);
 }
 
 TEST(Inserts, AttributeSequence) {
@@ -63,6 +66,9 @@ TEST(Attributes, Overrides) {
   EXPECT_EQ(other.lineweight_override, doc::Lineweight::by_block());
   EXPECT_EQ(other.linetype_override, "DASHED");
   EXPECT_EQ(read_attribute_overrides(f.record(1), "WALLS"), doc::AttributeOverrides::of(other));
+  // A true colour alone is a colour override too.
+  RecordFixture g("0\nATTRIB\n420\n16711680\n");
+  EXPECT_EQ(read_attrib_record(g.record(), "0").color_override, doc::Color::true_color(255, 0, 0));
 }
 
 TEST(Attributes, FlagsAndLockPosition) {
@@ -107,6 +113,10 @@ TEST(Attributes, MultilinePartDecodesEscapes) {
   ASSERT_TRUE(a.multiline);
   EXPECT_EQ(a.multiline->first.content, "A\xC3\xA9");
   EXPECT_EQ(a.text, "A\xC3\xA9");
+  // An ATTDEF whose embedded object holds nothing has no multi-line part and keeps its text.
+  const auto d = kind_get<doc::AttDef>(read_first("0\nATTDEF\n1\nplain\n2\nT\n101\nEmbedded Object\n")->kind);
+  EXPECT_FALSE(d.multiline);
+  EXPECT_EQ(d.text, "plain");
 }
 
 TEST(Attributes, AttdefPrompt) {
@@ -139,6 +149,15 @@ TEST(Completion, MultileaderCollectionMembers) {
       EXPECT_EQ(state.mleader_collection_members[0].position, c.expected);
     }
   }
+  // The referenced name is kept upper-cased, the form the block passes look up.
+  RecordFixture f("0\nINSERT\n2\nDoor\n");
+  testing::Budgets b;
+  auto r = read_entity("INSERT", f.record(), b.refs);
+  doc::Entity e{std::move(r->kind), std::move(r->common), doc::Handle{0x41}};
+  ImportReferences refs;
+  EntityImportState state;
+  complete_entity("INSERT", f.record(), e.handle, e, refs, state);
+  EXPECT_TRUE(refs.referenced_block_names.contains("DOOR"));
 }
 
 TEST(Completion, ViewportFrozenLayersByHandle) {

@@ -58,6 +58,7 @@ TEST(Multileaders, TextRotationAndAttachmentFallbacks) {
       {"zero direction", "13\n0\n23\n0\n42\n0.3\n171\n3\n174\n4\n", 0.3, 6 + 3},
       {"no rotation", "171\n7\n", 0.0, 0 + 3},
       {"context 175 over entity 95", "175\n3\n174\n9\n", 0.0, 6 + 1},
+      {"bottom row up to type 5", "174\n5\n", 0.0, 6 + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +75,14 @@ TEST(Multileaders, TextRotationAndAttachmentFallbacks) {
   left = leader("172\n2\n95\n3\n" + std::string(kOneLeader) + "12\n30\n301\n}\n");
   ASSERT_TRUE(left.content);
   EXPECT_EQ(left.content->attachment, 6 + 1);
+  // Text straight above the landing point (equal x) reads the left type.
+  left = leader("172\n2\n95\n3\n" + std::string(kOneLeader) + "12\n20\n174\n2\n301\n}\n");
+  ASSERT_TRUE(left.content);
+  EXPECT_EQ(left.content->attachment, 3 + 1);
+  // Like 95, the entity-level 173 after the context does not replace the context's 174.
+  left = leader("172\n2\n" + std::string(kOneLeader) + "12\n30\n174\n2\n301\n}\n173\n3\n");
+  ASSERT_TRUE(left.content);
+  EXPECT_EQ(left.content->attachment, 3 + 1);
 }
 
 // Dogleg lengths: the leader's own 40, else the entity-level 41, never below 0;
@@ -125,6 +134,27 @@ TEST(Multileaders, FallbackLeaderBlockScaleAndArrowSize) {
   EXPECT_EQ(m.blocks[0].rotation, 0.5);
   EXPECT_EQ(m.arrow_size, 0.25);
   EXPECT_EQ(leader("42\n0.5\n300\nCONTEXT_DATA{\n140\n0\n301\n}\n").arrow_size, 0.5);
+  // Only a 0 component is read as 1: a negative one mirrors and stays.
+  m = leader("172\n1\n300\nCONTEXT_DATA{\n16\n-2\n26\n1\n36\n1\n301\n}\n");
+  ASSERT_EQ(m.blocks.size(), 1u);
+  EXPECT_EQ(m.blocks[0].scale, (geom::Point3{-2, 1, 1}));
+}
+
+// At most 4096 lines over all leaders and 100,000 points over all lines.
+TEST(Multileaders, LineAndPointCaps) {
+  std::string body = "300\nCONTEXT_DATA{\n302\nLEADER{\n";
+  for (int i = 0; i < 4097; ++i) body += "304\nLEADER_LINE{\n10\n" + std::to_string(i) + "\n20\n0\n305\n}\n";
+  auto m = leader(body + "303\n}\n301\n}\n");
+  ASSERT_EQ(m.leaders.size(), 1u);
+  ASSERT_EQ(m.leaders[0].lines.size(), 4096u);
+  EXPECT_EQ(m.leaders[0].lines.back()[0].x, 4095.0);
+
+  body = "300\nCONTEXT_DATA{\n302\nLEADER{\n304\nLEADER_LINE{\n";
+  for (int i = 0; i < 100'001; ++i) body += "10\n" + std::to_string(i) + "\n20\n1\n";
+  m = leader(body + "305\n}\n303\n}\n301\n}\n");
+  ASSERT_EQ(m.leaders[0].lines.size(), 1u);
+  ASSERT_EQ(m.leaders[0].lines[0].size(), 100'000u);
+  EXPECT_EQ(m.leaders[0].lines[0].back(), (geom::Point3{99'999, 1, 0}));
 }
 
 // The text content takes its height (41), width (43), line spacing factor (45)
@@ -204,6 +234,7 @@ TEST(Multileaders, LeaderColours) {
                {"-1056964608", doc::Color::by_block()},
                {"-1023475712", doc::Color::true_color(255, 0, 0)},
                {"-1023410171", doc::Color::index(5)},
+               {"-1023409915", doc::Color::index(5)},  // 0xC3000105: only the low byte is the index
                {"-1073741824", doc::Color::by_layer()},
                {"-939524096", std::nullopt},
                // Plain values beyond the colour indexes: the low bits of v itself,

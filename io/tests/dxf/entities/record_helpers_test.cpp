@@ -53,6 +53,43 @@ TEST(RecordHelpers, BracedListNestedBraces) {
   EXPECT_EQ(list[1].as_int(), 7);
 }
 
+// The opening brace must be a 1002 group; a list that is never closed runs
+// to the end of the data.
+TEST(RecordHelpers, BracedListOpeningAndUnclosedList) {
+  RecordFixture text_brace("0\nX\n1000\nL\n1000\n{\n1070\n1\n1002\n}\n");
+  EXPECT_TRUE(xdata_braced_list(text_brace.record(), "L").empty());
+  RecordFixture unclosed("0\nX\n1000\nL\n1002\n{\n1070\n7\n1070\n8\n");
+  const Tags list = xdata_braced_list(unclosed.record(), "L");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].as_int(), 8);
+}
+
+// A binary file's boolean group reads as 1 or 0.
+TEST(RecordHelpers, BooleanTagsReadAsOneAndZero) {
+  EXPECT_EQ(tag_number(dxf::DxfTag{dxf::DxfValue::from_bool(true), 290}), 1.0);
+  EXPECT_EQ(tag_number(dxf::DxfTag{dxf::DxfValue::from_bool(false), 290}), 0.0);
+}
+
+// A closed outline bends from its last vertex back to the first; an open one
+// does not. Expanded arcs stop short of their end, which the next vertex gives.
+TEST(RecordHelpers, ClosingArcAndArcEndsNotRepeated) {
+  const std::vector<PolylineVertex> v{{0, 0, 0, 0, 0}, {1, 0, 1, 0, 0}};
+  EXPECT_EQ(bulge_outline_points(v, false, 0.0).size(), 2u);
+  const auto closed = bulge_outline_points(v, true, 0.0);
+  ASSERT_GT(closed.size(), 3u);
+  double highest = 0.0;
+  for (const auto& p : closed) highest = std::max(highest, p.y);
+  EXPECT_NEAR(highest, 0.5, 1e-3);  // bulge 1 from (1, 0) to (0, 0): the counter-clockwise half circle above the line
+
+  const std::vector<PolylineVertex> bent{{0, 0, 1, 0, 0}, {1, 0, 0, 0, 0}};
+  std::uint64_t budget = 1000;
+  const WcsOutline w = bulge_vertices_to_wcs({0, 0.6, 0.8}, bent, false, 0.0, budget);
+  ASSERT_GT(w.vertices.size(), 2u);
+  for (std::size_t i = 1; i < w.vertices.size(); ++i) {
+    EXPECT_GT(std::hypot(w.vertices[i].x - w.vertices[i - 1].x, w.vertices[i].y - w.vertices[i - 1].y), 1e-9) << i;
+  }
+}
+
 TEST(RecordHelpers, OwnerSkipsReactorGroups) {
   RecordFixture f("0\nX\n102\n{ACAD_REACTORS\n330\nA1\n102\n}\n330\nB2\n");
   EXPECT_EQ(owner_handle_text(f.record()), "B2");

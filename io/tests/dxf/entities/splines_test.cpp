@@ -35,6 +35,12 @@ TEST(Splines, ValidKnotsKeptAndBadOnesRepaired) {
                  control_points(4))
           ->kind);
   EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+  // Degree 3 needs four control points: two with the six knots that count
+  // asks for are repaired to a clamped line of degree 1.
+  s = kind_get<doc::Spline>(
+      read_first("0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n" + control_points(2))->kind);
+  EXPECT_EQ(s.degree, 1u);
+  EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 1, 1}));
 }
 
 // Clamped uniform knots replace the spline: weights, fit point, tangents and
@@ -87,6 +93,7 @@ TEST(Splines, EndTangentsAsRead) {
       {"12\n1\n22\n2\n13\n0\n23\n3\n", geom::Vec2{1, 2}, geom::Vec2{0, 3}},
       {"12\n2\n13\n0\n", geom::Vec2{2, 0}, std::nullopt},
       {"12\n1e-13\n22\n0\n13\n0\n23\n1e-12\n", std::nullopt, std::nullopt},
+      {"12\n1e-9\n22\n0\n", geom::Vec2{1e-9, 0}, std::nullopt},  // short, but longer than 1e-12
       {"22\n5\n23\n5\n", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -45,6 +45,16 @@ TEST(TextRecords, Alignment) {
   EXPECT_EQ(t.alignment_point, (geom::Point3{5, 6, 0}));
   RecordFixture attrib("0\nATTRIB\n73\n0\n74\n2\n");
   EXPECT_EQ(read_text_record(attrib.record(), true).vertical_alignment, 2);
+  // The last values of each range: 5 (fit) across, 3 (top) up; one past them is 0.
+  t = kind_get<doc::Text>(read_first("0\nTEXT\n72\n5\n73\n3\n11\n5\n")->kind);
+  EXPECT_EQ(t.horizontal_alignment, 5);
+  EXPECT_EQ(t.vertical_alignment, 3);
+  // A vertical alignment alone (left, middle) keeps the alignment point too.
+  t = kind_get<doc::Text>(read_first("0\nTEXT\n72\n0\n73\n2\n11\n7\n21\n8\n")->kind);
+  EXPECT_EQ(t.alignment_point, (geom::Point3{7, 8, 0}));
+  t = kind_get<doc::Text>(read_first("0\nTEXT\n72\n6\n73\n4\n")->kind);
+  EXPECT_EQ(t.horizontal_alignment, 0);
+  EXPECT_EQ(t.vertical_alignment, 0);
 }
 
 TEST(TextRecords, MirroredTextTurnsRightAligned) {
@@ -114,6 +124,11 @@ TEST(MTextRecords, RotationFromDirection) {
 TEST(MTextRecords, AttachmentClampAndMirror) {
   EXPECT_EQ(kind_get<doc::MText>(read_first("0\nMTEXT\n71\n12\n")->kind).attachment, 9);
   EXPECT_EQ(kind_get<doc::MText>(read_first("0\nMTEXT\n71\n1\n230\n-1\n")->kind).attachment, 3);
+  // Mirrored, a rotation of 30 degrees turns half a turn to 210; without a 71 the attachment is 1.
+  const auto turned = kind_get<doc::MText>(read_first("0\nMTEXT\n50\n30\n230\n-1\n")->kind);
+  EXPECT_NEAR(turned.rotation, 210 * kPi / 180, 1e-12);
+  EXPECT_EQ(turned.attachment, 3);
+  EXPECT_EQ(kind_get<doc::MText>(read_first("0\nMTEXT\n1\nA\n")->kind).attachment, 1);
   // Mirrored left to right: the left and right columns swap, the middle stays.
   const int mirrored[10] = {0, 3, 2, 1, 6, 5, 4, 9, 8, 7};
   for (int a = 1; a <= 9; ++a) {
@@ -246,6 +261,24 @@ TEST(MTextRecords, ThousandColumnsKeepEveryHeight) {
   EXPECT_EQ(m.columns->height, 1000.0);
 }
 
+// Any flow value but 0 reverses the columns.
+TEST(MTextRecords, AnyNonZeroFlowReverses) {
+  const auto m = kind_get<doc::MText>(read_first("0\nMTEXT\n75\n1\n78\n2\n")->kind);
+  ASSERT_TRUE(m.columns);
+  EXPECT_TRUE(m.columns->flow_reversed);
+}
+
+// Without a 76 count the listed heights give the columns, at most 1000 of them.
+TEST(MTextRecords, HeightsPastTheThousandthAreNotRead) {
+  std::string text = "0\nMTEXT\n75\n2\n79\n0\n";
+  for (int i = 1; i <= 1001; ++i) text += "50\n" + std::to_string(i) + "\n";
+  const auto m = kind_get<doc::MText>(read_first(text)->kind);
+  ASSERT_TRUE(m.columns);
+  ASSERT_EQ(m.columns->heights.size(), 1000u);
+  EXPECT_EQ(m.columns->heights.back(), 1000.0);
+  EXPECT_EQ(m.columns->count, 1000u);
+}
+
 TEST(MTextRecords, LineSpacing) {
   auto m = kind_get<doc::MText>(read_first("0\nMTEXT\n44\n1.5\n73\n2\n")->kind);
   EXPECT_EQ(m.line_spacing, 1.5);
@@ -254,6 +287,8 @@ TEST(MTextRecords, LineSpacing) {
   EXPECT_EQ(m.line_spacing, 1.0);
   EXPECT_FALSE(m.exact_spacing);
   EXPECT_EQ(m.attachment, 1);
+  // Without a 73 the spacing is not exact.
+  EXPECT_FALSE(kind_get<doc::MText>(read_first("0\nMTEXT\n44\n1.5\n")->kind).exact_spacing);
 }
 
 }  // namespace

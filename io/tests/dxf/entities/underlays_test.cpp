@@ -76,6 +76,7 @@ TEST(PdfUnderlay, ClipFromPointPairsOnlyWhenClippingIsOn) {
   } cases[] = {
       {"280\n1\n" + three, 3},
       {"280\n1\n11\n0\n21\n0\n", 0},
+      {"280\n1\n11\n0\n21\n0\n11\n4\n21\n3\n", 2},  // two corners are a clip
       {"280\n0\n" + three, 0},
       {"280\n3\n" + three + "11\n9\n", 3},
   };
@@ -129,6 +130,12 @@ TEST(PdfUnderlay, OwnSettingsApplyOnTop) {
     EXPECT_FALSE(u.page_size_given);
     EXPECT_EQ(u.page_size, (geom::Vec2{1, 1}));
     EXPECT_EQ(u.page, 1u);
+  }
+  {
+    // A height of 0 is no size either.
+    const doc::Underlay flat = underlay_of(own + "1000\nSIZE\n1040\n210\n1040\n0\n");
+    EXPECT_FALSE(flat.page_size_given);
+    EXPECT_EQ(flat.page_size, (geom::Vec2{1, 1}));
   }
   {
     // SIZE needs two reals: a width followed by an integer item sets nothing.

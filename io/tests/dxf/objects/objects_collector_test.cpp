@@ -74,6 +74,9 @@ TEST(ObjectsCollector, DictionaryEntriesUseThePendingName) {
   EXPECT_EQ(ctx.entry_names.at("2F"), "B");
   EXPECT_FALSE(ctx.entry_names.contains("99"));
   EXPECT_FALSE(ctx.entry_names.contains("3C"));  // the name was used up by 2F
+  // A handle listed again under another name takes the later name.
+  collect(ctx, "DICTIONARY", "5\nD\n3\nLater\n350\n2F\n");
+  EXPECT_EQ(ctx.entry_names.at("2F"), "Later");
 }
 
 TEST(ObjectsCollector, FullEntryListStillNamesNewEntries) {
@@ -119,6 +122,9 @@ TEST(ObjectsCollector, LayoutViewsAndCoordinateSystems) {
   EXPECT_EQ(ctx.layout_ucs.size(), 1u);
   collect(ctx, "layout", "1\nLower\n13\n0\n16\n1\n17\n1\n");
   EXPECT_EQ(ctx.layout_ucs.size(), 1u);
+  // The x axis (16) is needed as much as the origin and the y axis.
+  collect(ctx, "LAYOUT", "1\nNoX\n13\n0\n17\n1\n");
+  EXPECT_EQ(ctx.layout_ucs.size(), 1u);
   // Without the marker the first group 1 of the record names it; no 345 gives no UCS handle.
   collect(ctx, "LAYOUT", "1\nWhole\n1\nLater\n13\n4\n16\n1\n17\n0\n27\n1\n");
   ASSERT_EQ(ctx.layout_ucs.size(), 2u);
@@ -137,6 +143,11 @@ TEST(ObjectsCollector, WipeoutFrameAcceptsZeroToTwoOnly) {
     collect(ctx, "WIPEOUTVARIABLES", c.body);
     EXPECT_EQ(ctx.wipeout_frame, c.frame) << c.body;
   }
+  // A later record with a value out of range clears what an earlier one set.
+  ObjectsContext ctx;
+  collect(ctx, "WIPEOUTVARIABLES", "70\n1\n");
+  collect(ctx, "WIPEOUTVARIABLES", "70\n5\n");
+  EXPECT_FALSE(ctx.wipeout_frame);
 }
 
 TEST(DictionaryEntryText, JoinsGroupOneAndThreePieces) {

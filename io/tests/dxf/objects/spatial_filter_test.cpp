@@ -53,14 +53,20 @@ TEST(SpatialFilterClip, FilterSettingsThatGiveNoClip) {
       {"coordinate not a number", "70\n4\n10\nx\n20\n0\n10\n2\n20\n0\n10\n2\n20\n1\n10\n0\n20\n1\n"},
       {"normal down", "70\n4\n230\n-1\n" + square},
       {"normal tilted", "70\n4\n210\n0.5\n" + square},
+      {"normal z a little above 1", "70\n4\n230\n1.0001\n" + square},
       {"front clipping", "70\n4\n72\n1\n" + square},
       {"back clipping", "70\n4\n73\n1\n" + square},
       {"25 matrix values", "70\n4\n" + square + identity_matrix() + identity_matrix() + "40\n0\n"},
       {"second matrix moves", "70\n4\n" + square + identity_matrix() +
                                   "40\n1\n40\n0\n40\n0\n40\n5\n40\n0\n40\n1\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n"},
+      {"second matrix scales x", "70\n4\n" + square + identity_matrix() +
+                                     "40\n2\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n"},
       {"first matrix leaves the plane", "70\n4\n" + square +
                                             "40\n1\n40\n0\n40\n0.5\n40\n0\n40\n0\n40\n1\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n" +
                                             identity_matrix()},
+      {"first matrix scales z", "70\n4\n" + square +
+                                    "40\n1\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n40\n0\n40\n0\n40\n0\n40\n2\n40\n0\n" +
+                                    identity_matrix()},
       {"degenerate outline", "70\n3\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n2\n"},
   };
   for (const auto& c : cases) EXPECT_FALSE(read_filter(c.body)) << c.what;
@@ -95,6 +101,12 @@ TEST(SpatialFilterClip, FilterSettingsThatAreAccepted) {
                                  identity_matrix());
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->clip.points, (std::vector<geom::Vec2>{{10, 20}, {14, 20}, {14, 21}, {10, 21}}));
+  // Row by row: x' = x + y (value 2 of the first row), y' = y.
+  const auto sheared = read_filter("70\n4\n" + square +
+                                   "40\n1\n40\n1\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n" +
+                                   identity_matrix());
+  ASSERT_TRUE(sheared);
+  EXPECT_EQ(sheared->clip.points, (std::vector<geom::Vec2>{{0, 0}, {2, 0}, {3, 1}, {1, 1}}));
 }
 
 TEST(SpatialFilterClip, FrameAndInvertedFlags) {
@@ -132,6 +144,11 @@ TEST(SpatialFilterClip, EntryNamesAndLinks) {
   ClipChain bad_first;
   bad_first.xdict = "3\nACAD_FILTER\n360\nXYZ\n3\nACAD_FILTER\n360\n201\n";
   EXPECT_FALSE(read(bad_first));
+
+  // A name followed by a group other than 350 or 360 is no entry; the search goes on.
+  ClipChain other_group;
+  other_group.xdict = "3\nACAD_FILTER\n330\nXYZ\n3\nACAD_FILTER\n360\n201\n";
+  EXPECT_TRUE(read(other_group));
 
   ClipChain soft_pointer;
   soft_pointer.filter_dict = "3\nSPATIAL\n350\n202\n";
@@ -179,6 +196,12 @@ TEST(SpatialFilterClip, RoundTripRecordMakesTheClipInverted) {
   // A compare point within the relative tolerance still matches.
   chain.round_trip = round_trip(kept_pairs, "10\n0\n20\n0\n10\n2.000000000001\n20\n0\n10\n2\n20\n1\n10\n0\n20\n1\n");
   EXPECT_TRUE(read(chain)->clip.inverted);
+  // The tolerance grows with the coordinates: 5e-4 apart at x = 2e6 still match.
+  ClipChain wide = chain;
+  wide.filter = filter_body("70\n4\n10\n0\n20\n0\n10\n2000000\n20\n0\n10\n2000000\n20\n1\n10\n0\n20\n1\n");
+  wide.round_trip =
+      round_trip(kept_pairs, "10\n0\n20\n0\n10\n2000000.0005\n20\n0\n10\n2000000\n20\n1\n10\n0\n20\n1\n");
+  EXPECT_TRUE(read(wide)->clip.inverted);
 
   // The 102 of the filter's dictionary matches after trimming.
   ClipChain trimmed = chain;

@@ -129,10 +129,10 @@ TEST(Walks, ClassAndApplicationNames) {
 
 TEST(Walks, HandleReferenceKeysAndHandleSets) {
   const std::vector<doc::RawGroup> groups{{"1F", 319}, {"0001a", 1005}, {"abc!", 340}, {" 2b ", 360},
-                                          {"7", 480},  {"8", 399},      {"9", 370},    {"A", 1004}, {"1f", 330}};
+                                          {"7", 480},  {"8", 399},      {"9", 370},    {"A", 1004}, {"1f", 330}, {"B", 481}};
   std::vector<std::string> keys{"kept"};
   collect_handle_reference_keys(groups, keys);
-  EXPECT_EQ(keys, (std::vector<std::string>{"kept", "1A", "ABC!", "2B", "7", "8", "1F"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"kept", "1A", "ABC!", "2B", "7", "8", "1F", "B"}));
 
   const std::vector<std::string> texts{"0", " 1A", "1A", "zz", "2B", "2b"};
   EXPECT_TRUE(collect_handles_in_set(texts, {}).empty());

@@ -65,6 +65,30 @@ TEST(LayerStates, CaseDuplicatesGiveOneStateAndForeignOwnersAreSkipped) {
   EXPECT_TRUE(empty.layer_states.empty());
 }
 
+// A later spelling of a name whose XRECORD another object owns lends the
+// state neither its name nor its tags.
+TEST(LayerStates, ForeignLaterSpellingIsNotRead) {
+  ObjectsContext ctx;
+  collect(ctx, "DICTIONARY", "5\nD0\n3\nACAD_LAYERSTATES\n360\nD1\n");
+  collect(ctx, "DICTIONARY", "5\nD1\n3\nPlan\n350\nA1\n3\nPLAN\n350\nA2\n");
+  collect(ctx, "XRECORD", "5\nA1\n330\nD1\n100\nAcDbXrecord\n1\nowned\n");
+  collect(ctx, "XRECORD", "5\nA2\n330\nFF\n100\nAcDbXrecord\n1\nforeign\n");
+  doc::Drawing drawing;
+  ImportReferences refs;
+  std::vector<std::string> read_texts;
+  apply_layer_states(ctx, drawing, refs,
+                     [&](const std::string& name, std::span<const dxf::DxfTag> tags, const LayerStateResolvers&, bool,
+                         std::uint64_t&) -> doc::LayerState {
+                       read_texts.push_back(tags.back().text());
+                       doc::LayerState state;
+                       state.name = name;
+                       return state;
+                     });
+  ASSERT_EQ(drawing.layer_states.size(), 1u);
+  EXPECT_EQ(drawing.layer_states[0].name, "Plan");
+  EXPECT_EQ(read_texts, (std::vector<std::string>{"owned"}));
+}
+
 // Tags from "code\nvalue\n" lines, every value kept as its text (the form in
 // which a value that does not parse reaches the reader).
 std::vector<dxf::DxfTag> text_tags(std::string_view text) {
@@ -275,6 +299,11 @@ TEST(LayerStateReader, Budget) {
   state = read_layer_state_xrecord("S", tags, resolvers, true, budget);
   EXPECT_EQ(state.layers.size(), 1u);
   EXPECT_EQ(budget, 1u);
+  // A budget of exactly the entry's cost takes it and is spent.
+  budget = walls_cost;
+  state = read_layer_state_xrecord("S", tags, resolvers, true, budget);
+  EXPECT_EQ(state.layers.size(), 1u);
+  EXPECT_EQ(budget, 0u);
   // A repeated layer is charged the difference of its costs; a change that
   // does not fit keeps the entry read before and ends the reading.
   ReaderFixture g;

@@ -180,6 +180,28 @@ TEST(TableStyleObject, ColourAndLineweightGroups) {
   }
 }
 
+// Group 277 is the left border and 279 the right one; 170 takes 9, the last
+// alignment; a fourth group 7 ends the third cell group, so what follows it
+// is read by no group.
+TEST(TableStyleObject, SideBordersLastAlignmentAndFourthGroup) {
+  const doc::TableStyle s = style_of("7\nOther\n170\n9\n277\n25\n279\n30\n");
+  ASSERT_EQ(s.cell_styles.size(), 1u);
+  EXPECT_EQ(s.cell_styles[0].align, 9);
+  EXPECT_EQ(s.cell_styles[0].borders.left.lineweight, doc::Lineweight::value(25));
+  EXPECT_EQ(s.cell_styles[0].borders.right.lineweight, doc::Lineweight::value(30));
+
+  const doc::TableStyle four = style_of("7\nStandard\n7\nStandard\n7\nStandard\n7\nIgnored\n62\n3\n");
+  EXPECT_TRUE(four.cell_styles.empty());
+}
+
+// Without the subclass marker the whole record is the body.
+TEST(TableStyleObject, RecordWithoutMarker) {
+  const auto tags = tags_of("0\nTABLESTYLE\n5\n2A\n40\n0.1\n280\n1\n");
+  const doc::TableStyle s = read_table_style("Mine", tags);
+  EXPECT_EQ(s.cell_margin, 0.1);
+  EXPECT_FALSE(s.show_title);
+}
+
 // Any fill flag but 0 turns the fill on, in the colour of group 63.
 TEST(TableStyleObject, FillFlagOtherThanOne) {
   const doc::TableStyle s = style_of("7\nOther\n283\n2\n63\n3\n");
@@ -263,6 +285,13 @@ TEST(TableExtraApplied, RowsCellsAndOverrides) {
   EXPECT_EQ(t.rows[0][1].format, "second");
   EXPECT_EQ(t.rows[1][1].style, "X");
   EXPECT_FALSE(t.rows[1][1].format);
+  // A second text of exactly 1024 characters is kept.
+  doc::Table u = three_by_two();
+  apply_extra(u, R"({"v": 1, "cells": [[2, 1, "Y", ")" + std::string(1024, 't') + R"("]]})");
+  EXPECT_EQ(u.rows[2][1].format, std::string(1024, 't'));
+  // A cell style name keeps its first 255 characters.
+  apply_extra(u, R"({"v": 1, "cells": [[0, 0, ")" + std::string(300, 's') + R"(", null]]})");
+  EXPECT_EQ(u.rows[0][0].style, std::string(255, 's'));
   EXPECT_FALSE(t.rows[0][0].alignment);
   EXPECT_FALSE(t.rows[0][0].text_height);
   EXPECT_EQ(t.rows[1][0].alignment, 9);
