@@ -419,6 +419,29 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(text->horizontal_alignment, 5);
          EXPECT_EQ(text->vertical_alignment, 3);
        }},
+      {"TEXT centred on the baseline keeps its alignment point and thickness", 1,
+       [](BitWriter& m, BitWriter& h) {
+         m.write_raw_char(0x3D);
+         m.write_2rd(1, 2);
+         m.write_bit_double_with_default(3.0, 1.0);
+         m.write_bit_double_with_default(2.0, 2.0);
+         m.write_bit_extrusion(0, 0, 1);
+         m.write_bit_thickness(0.75);
+         m.write_raw_double(2.5);
+         m.write_variable_text("Door");
+         m.write_bit_short(1);  // centred
+         m.write_bit_short(0);  // on the baseline
+         h.write_handle_reference(5, 0x60);
+       },
+       [](const CadEntity& e) {
+         const Text* text = e.get_if<Text>();
+         ASSERT_NE(text, nullptr);
+         EXPECT_EQ(text->horizontal_alignment, 1);
+         EXPECT_EQ(text->vertical_alignment, 0);
+         ASSERT_TRUE(text->alignment_point.has_value());
+         EXPECT_EQ(*text->alignment_point, (Vector3{3, 2, 0}));
+         EXPECT_EQ(text->thickness, 0.75);
+       }},
       {"ATTDEF with alignments out of range and a value of three lines", 3,
        [](BitWriter& m, BitWriter& h) {
          m.write_raw_char(0x3D);
