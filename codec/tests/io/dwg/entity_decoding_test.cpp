@@ -1258,6 +1258,10 @@ TEST(EntityDecoding, CommonDataNamesLayerLinetypeAndLineWeight) {
     EXPECT_EQ(common.linetype, c.linetype);
     EXPECT_EQ(common.line_weight, c.weight);
   }
+  // AC1015 entities carry their line-weight index too: index 5 is 0.18 mm.
+  const DecodedChunk r2000 = decode(DwgVersion::AC1015, {{19, 0x40, kModelSpace, line, 0, {kLayer, 0, 0, 5}}});
+  ASSERT_EQ(r2000.entities.size(), 1u);
+  EXPECT_EQ(r2000.entities.front()->common().line_weight, LineWeight::of(18));
 }
 
 TEST(EntityDecoding, TruncatedRecordLeavesOnlyADiagnostic) {
