@@ -794,6 +794,34 @@ TEST(MergedReader, CountsAreCheckedAgainstTheBitsLeft) {
   EXPECT_EQ(ok.first_stream_error()->text(), "Invalid DWG array count -1: 384 record bits remain");
 }
 
+// With a text stream, the strings still to come count as record bits too:
+// 32 main bits, a text span of 100 bits and 16 handle bits hold 148 items. A
+// text cursor past the text end adds nothing.
+TEST(MergedReader, ArrayCountsIncludeTheTextStillToRead) {
+  struct Case {
+    std::int64_t cursor;
+    std::int64_t end;
+    std::int32_t count;
+    std::int32_t expected;
+    const char* error;
+  };
+  const Case cases[] = {
+      {0, 100, 148, 148, ""},
+      {0, 100, 149, 0, "Invalid DWG array count 149: 148 record bits remain"},
+      {50, 10, 49, 0, "Invalid DWG array count 49: 48 record bits remain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    BitReader text = BitReader::over_copy(Bytes(4, 0), DwgVersion::AC1021);
+    text.set_text_cursor(c.cursor);
+    text.set_text_end(c.end);
+    MergedReader m(BitReader::over_copy(Bytes(4, 0), DwgVersion::AC1021), std::move(text),
+                   BitReader::over_copy(Bytes(2, 0), DwgVersion::AC1021));
+    EXPECT_EQ(m.checked_array_count(c.count), c.expected);
+    EXPECT_EQ(m.main().first_error_message(), c.error);
+  }
+}
+
 // The main bits left stop at the end of the main data, or at the handle
 // stream when no end is set, and never pass the bytes there are; at or past
 // that boundary nothing is left, so a count of one item there is refused.
@@ -835,6 +863,13 @@ TEST(MergedReader, HandleStreamStartBoundsTheMainData) {
   EXPECT_EQ(inside.main().end_limit(), 20);
   EXPECT_EQ(inside.main_bits_remaining(), 20u);
   EXPECT_EQ(inside.first_stream_error(), std::nullopt);
+
+  // A handle stream that starts at the record's last bit is empty but inside.
+  MergedReader at_end(Bytes(4, 0), DwgVersion::AC1014, CodePage::windows_1252());
+  at_end.set_handle_stream_start(32);
+  EXPECT_EQ(at_end.main_data_end, 32);
+  EXPECT_EQ(at_end.main_bits_remaining(), 32u);
+  EXPECT_EQ(at_end.first_stream_error(), std::nullopt);
 
   for (const std::int64_t outside : {std::int64_t{-1}, std::int64_t{33}}) {
     MergedReader m(Bytes(4, 0), DwgVersion::AC1014, CodePage::windows_1252());

@@ -419,6 +419,29 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(text->horizontal_alignment, 5);
          EXPECT_EQ(text->vertical_alignment, 3);
        }},
+      {"TEXT centred on the baseline keeps its alignment point and thickness", 1,
+       [](BitWriter& m, BitWriter& h) {
+         m.write_raw_char(0x3D);
+         m.write_2rd(1, 2);
+         m.write_bit_double_with_default(3.0, 1.0);
+         m.write_bit_double_with_default(2.0, 2.0);
+         m.write_bit_extrusion(0, 0, 1);
+         m.write_bit_thickness(0.75);
+         m.write_raw_double(2.5);
+         m.write_variable_text("Door");
+         m.write_bit_short(1);  // centred
+         m.write_bit_short(0);  // on the baseline
+         h.write_handle_reference(5, 0x60);
+       },
+       [](const CadEntity& e) {
+         const Text* text = e.get_if<Text>();
+         ASSERT_NE(text, nullptr);
+         EXPECT_EQ(text->horizontal_alignment, 1);
+         EXPECT_EQ(text->vertical_alignment, 0);
+         ASSERT_TRUE(text->alignment_point.has_value());
+         EXPECT_EQ(*text->alignment_point, (Vector3{3, 2, 0}));
+         EXPECT_EQ(text->thickness, 0.75);
+       }},
       {"ATTDEF with alignments out of range and a value of three lines", 3,
        [](BitWriter& m, BitWriter& h) {
          m.write_raw_char(0x3D);
@@ -1235,6 +1258,10 @@ TEST(EntityDecoding, CommonDataNamesLayerLinetypeAndLineWeight) {
     EXPECT_EQ(common.linetype, c.linetype);
     EXPECT_EQ(common.line_weight, c.weight);
   }
+  // AC1015 entities carry their line-weight index too: index 5 is 0.18 mm.
+  const DecodedChunk r2000 = decode(DwgVersion::AC1015, {{19, 0x40, kModelSpace, line, 0, {kLayer, 0, 0, 5}}});
+  ASSERT_EQ(r2000.entities.size(), 1u);
+  EXPECT_EQ(r2000.entities.front()->common().line_weight, LineWeight::of(18));
 }
 
 TEST(EntityDecoding, TruncatedRecordLeavesOnlyADiagnostic) {

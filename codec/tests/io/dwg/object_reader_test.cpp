@@ -105,6 +105,10 @@ TEST(ObjectRecordFraming, R2000RecordSplitsAndReadsItsHandleAndEed) {
   EXPECT_EQ(head.eed[0].bytes, (Bytes{70, 0x05, 0x00}));
   EXPECT_EQ(streams->reader.read_handle_reference(), 0x99u);
   EXPECT_EQ(streams->reader.first_stream_error(), std::nullopt);
+  // The main data ends where the handle stream starts: a read past it fails
+  // rather than taking handle-stream bytes.
+  streams->reader.main().read_raw_char();
+  EXPECT_TRUE(streams->reader.main().failed());
 
   const Bytes bad = r2000_record(0x1F3, true);
   EXPECT_EQ(read_object_record_at(reader_for(DwgVersion::AC1018, bad), 0).error().text(),
@@ -171,6 +175,9 @@ TEST(ObjectRecordFraming, R2010RecordFindsItsTextAndHandleStreams) {
   EXPECT_EQ(m.read_handle_reference(), 0x1234u);
   EXPECT_EQ(m.main_bits_remaining(), 0u);
   EXPECT_EQ(m.first_stream_error(), std::nullopt);
+  // The main data ends where the text stream starts: a read past it fails.
+  m.main().read_bit();
+  EXPECT_TRUE(m.main().failed());
 }
 
 TEST(ObjectRecordFraming, R2007TextStreamOverlappingThePrefixIsRefused) {
@@ -228,6 +235,23 @@ TEST(ObjectRecordFraming, NegativeEedLengthEndsTheList) {
   EXPECT_TRUE(head.eed.empty());
   EXPECT_EQ(head.handle, 5u);
   EXPECT_EQ(m.first_stream_error()->text(), "Negative DWG extended-data length");
+}
+
+// An extended-data group cut off by the end of the record is not kept: it
+// holds none of its bytes, and the stream error fails the record.
+TEST(ObjectRecordFraming, TruncatedEedGroupIsNotKept) {
+  BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
+  w.write_raw_long(0);
+  w.write_handle_reference(0, 5);
+  w.write_bit_short(10);  // ten bytes announced
+  w.write_handle_reference(5, 0x12);
+  w.write_raw_char(0x41);
+  w.write_raw_char(0x42);  // two of them present
+  MergedReader m(std::move(w).into_bytes(), DwgVersion::AC1018, CodePage::windows_1252());
+  const ObjectHandleAndEed head = read_object_handle_and_eed(reader_for(DwgVersion::AC1018), m, 0);
+  EXPECT_EQ(head.handle, 5u);
+  EXPECT_TRUE(head.eed.empty());
+  EXPECT_TRUE(m.main().failed());
 }
 
 TEST(CommonData, EntityFieldsByRelease) {
@@ -386,6 +410,51 @@ TEST(CommonData, InvisibilityCodeThreeIsInvisibleWhateverTheOtherStreams) {
   EXPECT_EQ(m.first_stream_error()->text(), "handle");
   EXPECT_TRUE(data.invisible);
   EXPECT_EQ(data.lineweight, 0x1D);
+}
+
+// The invisibility field's code picks its width: code 0 an RS (invisible when
+// either byte is set), code 1 an RC, code 2 visible, code 3 invisible. The line
+// weight byte after it is read in place every time.
+TEST(CommonData, InvisibilityCodesAndTheirWidths) {
+  struct Case {
+    std::uint8_t code;
+    int payload_bytes;
+    std::uint8_t low;
+    std::uint8_t high;
+    bool invisible;
+  };
+  const Case cases[] = {
+      {0, 2, 0x00, 0x01, true}, {0, 2, 0x00, 0x00, false}, {1, 1, 0x02, 0, true},
+      {1, 1, 0x00, 0, false},   {2, 0, 0, 0, false},         {3, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code) * 10 + c.low + c.high);
+    BitWriter w(DwgVersion::AC1024, CodePage::windows_1252());
+    w.write_handle_reference(0, 0x40);
+    w.write_bit_short(0);  // no EED
+    w.write_bit(false);    // no graphics
+    w.write_2bits(2);      // entity mode 2: no owner
+    w.write_bit_long(0);   // no reactors
+    w.write_bit(true);     // no extension dictionary
+    w.write_bit_short(5);  // ENC: index 5
+    w.write_bit_double(1.0);
+    w.write_handle_reference(5, 0x10);  // layer (no handle stream: from the main stream)
+    w.write_2bits(0);
+    w.write_2bits(0);
+    w.write_raw_char(0);
+    w.write_2bits(0);
+    for (int i = 0; i < 3; ++i) w.write_bit(false);
+    w.write_2bits(c.code);
+    if (c.payload_bytes >= 1) w.write_raw_char(c.low);
+    if (c.payload_bytes == 2) w.write_raw_char(c.high);
+    w.write_raw_char(0x1D);
+    MergedReader m(std::move(w).into_bytes(), DwgVersion::AC1024, CodePage::windows_1252());
+    const EntityCommonData data = read_entity_common_data(reader_for(DwgVersion::AC1024), m, 19);
+    EXPECT_EQ(m.first_stream_error(), std::nullopt);
+    EXPECT_EQ(data.layer, 0x10u);
+    EXPECT_EQ(data.invisible, c.invisible);
+    EXPECT_EQ(data.lineweight, 0x1D);
+  }
 }
 
 // Proxy graphics: an RL byte count up to R2007, a BLL from R2010 on, then the

@@ -112,10 +112,15 @@ TEST(TableRecordReaders, TextStylesReadTheShapeFileBitFirstAndNeedAnXrefBlockToD
     bool shape_file;
     bool vertical;
     bool expect_dependent;
+    std::uint8_t generation;  // 2 backwards, 4 upside down
+    bool backwards;
+    bool upside_down;
   } cases[] = {
-      {DwgVersion::AC1015, true, 0x40, true, false, true},   {DwgVersion::AC1015, true, 0, false, true, false},
-      {DwgVersion::AC1018, false, 0x40, true, true, false},  {DwgVersion::AC1021, true, 0x40, false, false, true},
-      {DwgVersion::AC1024, true, 0, true, false, false},
+      {DwgVersion::AC1015, true, 0x40, true, false, true, 2, true, false},
+      {DwgVersion::AC1015, true, 0, false, true, false, 4, false, true},
+      {DwgVersion::AC1018, false, 0x40, true, true, false, 6, true, true},
+      {DwgVersion::AC1021, true, 0x40, false, false, true, 0, false, false},
+      {DwgVersion::AC1024, true, 0, true, false, false, 4, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::version_name(c.version) + (c.dependent ? " dependent" : "") +
@@ -132,7 +137,7 @@ TEST(TableRecordReaders, TextStylesReadTheShapeFileBitFirstAndNeedAnXrefBlockToD
     b.main.write_bit_double(0.0);
     b.main.write_bit_double(1.0);
     b.main.write_bit_double(0.0);
-    b.main.write_raw_char(0);
+    b.main.write_raw_char(c.generation);
     b.main.write_bit_double(0.2);
     b.write_text(c.shape_file ? "es.shx" : "txt");
     b.write_text("");
@@ -143,6 +148,8 @@ TEST(TableRecordReaders, TextStylesReadTheShapeFileBitFirstAndNeedAnXrefBlockToD
     const TextStyleRecord& style = std::get<TextStyleRecord>(*record);
     EXPECT_EQ(style.shape_file, c.shape_file);
     EXPECT_EQ(style.vertical, c.vertical);
+    EXPECT_EQ(style.backwards, c.backwards);
+    EXPECT_EQ(style.upside_down, c.upside_down);
     EXPECT_EQ(style.xref_dependent, c.expect_dependent);
     EXPECT_EQ(style.xref_block_handle, c.xref_block);
     EXPECT_EQ(style.font_file, c.shape_file ? "es.shx" : "txt");

@@ -65,5 +65,41 @@ TEST(AttributeDecoding, AttributeTypeGivesTheMultiLineText) {
   }
 }
 
+// The flag byte gives one flag per bit value (1, 2, 4, 8, 16, 128), and the
+// alignment point comes back as stored.
+TEST(AttributeDecoding, FlagBitsAndTheAlignmentPointComeBack) {
+  struct Case {
+    const char* name;
+    bool invisible, constant, verify, preset, bit4, bit7;
+  };
+  const Case cases[] = {
+      {"bit 128 alone", false, false, false, false, false, true},
+      {"the four named flags", true, true, true, true, false, false},
+      {"bit 16 and bit 128", false, false, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AttDef source = AttDef::make("ROOM", "Room number", "101");
+    source.horizontal_alignment = 1;
+    source.insertion_point = Vector3{1.0, 2.0, 0.0};
+    source.alignment_point = Vector3{5.0, 6.0, 0.0};
+    source.invisible = c.invisible;
+    source.constant = c.constant;
+    source.verify = c.verify;
+    source.preset = c.preset;
+    source.flag_bit4 = c.bit4;
+    source.flag_bit7 = c.bit7;
+    const AttDef back = attdef_read_back(source, DwgVersion::AC1018);
+    EXPECT_EQ(back.invisible, c.invisible);
+    EXPECT_EQ(back.constant, c.constant);
+    EXPECT_EQ(back.verify, c.verify);
+    EXPECT_EQ(back.preset, c.preset);
+    EXPECT_EQ(back.flag_bit4, c.bit4);
+    EXPECT_EQ(back.flag_bit7, c.bit7);
+    EXPECT_EQ(back.horizontal_alignment, 1);
+    EXPECT_EQ(back.alignment_point, (Vector3{5.0, 6.0, 0.0}));
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

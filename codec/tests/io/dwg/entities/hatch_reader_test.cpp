@@ -211,6 +211,8 @@ TEST(HatchBoundaryPath, SplineFitDataOnlyFromAC1024) {
     EXPECT_EQ(spline.end_tangent, c.expected_end_tangent);
     EXPECT_EQ(path.object_count, 0u);
     EXPECT_EQ(r.main_bits_remaining(), 0u);
+    // No tangent is read after a fit-point count of 0: nothing runs past the record.
+    EXPECT_EQ(error_of(r), "");
   }
 }
 
@@ -235,9 +237,10 @@ TEST(HatchReader, MPolygonLoopsDropARepeatedLastVertex) {
   w.write_bit_long(0);
   b.write_text("");
   write_plane_and_name(b, "SOLID", true);
-  w.write_bit_long(2);
+  w.write_bit_long(3);
   write_loop(w, false, {{0, 0}, {1, 0}, {1, 1}, {0, 0}});
   write_loop(w, false, {{5, 5}});
+  write_loop(w, false, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});  // last vertex shares only X with the first
   w.write_bit_short(1);  // pattern type
   w.write_cmc_color(CadColor::index(2));
   w.write_raw_double(1.0);
@@ -249,17 +252,66 @@ TEST(HatchReader, MPolygonLoopsDropARepeatedLastVertex) {
   DwgObjectReader::read_hatch(h, r, b.version_class(), true);
   EXPECT_TRUE(h.is_mpolygon);
   EXPECT_EQ(h.mpolygon_version, 1);
-  ASSERT_EQ(h.paths.size(), 2u);
+  ASSERT_EQ(h.paths.size(), 3u);
   EXPECT_EQ(h.paths[0].vertices.size(), 3u);
   EXPECT_TRUE(h.paths[0].closed);
   EXPECT_EQ(h.paths[0].flags, 2u);
   EXPECT_EQ(h.paths[1].vertices.size(), 1u);
+  EXPECT_EQ(h.paths[2].vertices.size(), 4u);
   EXPECT_EQ(h.style, 0);
   EXPECT_FALSE(h.associative);
   EXPECT_EQ(h.fill_color, CadColor::index(2));
   EXPECT_EQ(h.offset, (Point2d{1.0, 0.0}));
   ASSERT_EQ(h.extra_loops.size(), 1u);
   EXPECT_EQ(h.extra_loops[0].vertices.size(), 3u);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
+}
+
+// The pixel size follows the pattern data when any path, not only the last,
+// is a derived one; the gradient words count as set when they are non-zero.
+TEST(HatchReader, PixelSizeFollowsAnyDerivedPathAndNonZeroGradientWords) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  w.write_bit_long(3);  // gradient flag
+  w.write_bit_long(0);
+  w.write_bit_double(0.0);
+  w.write_bit_double(0.0);
+  w.write_bit_long(2);  // single-colour flag
+  w.write_bit_double(0.0);
+  w.write_bit_long(0);
+  b.write_text("SPHERICAL");
+  write_plane_and_name(b, "USER", false);
+  w.write_bit(true);    // associative
+  w.write_bit_long(2);  // two paths: the derived one first
+  for (const std::int32_t flags : {2 | 4, 2}) {
+    w.write_bit_long(flags);
+    w.write_bit(false);
+    w.write_bit(true);
+    w.write_bit_long(1);
+    w.write_2rd(0.0, 0.0);
+    w.write_bit_long(0);  // boundary objects
+  }
+  w.write_bit_short(1);  // style
+  w.write_bit_short(0);  // pattern type
+  w.write_bit_double(0.0);
+  w.write_bit_double(1.0);
+  w.write_bit(false);
+  w.write_bit_short(0);  // no pattern lines
+  w.write_bit_double(0.125);  // pixel size
+  w.write_bit_long(1);
+  w.write_2rd(3.0, 4.0);
+  MergedReader r = b.reader();
+  HatchBody h;
+  DwgObjectReader::read_hatch(h, r, b.version_class(), false);
+  EXPECT_TRUE(h.is_gradient);
+  EXPECT_TRUE(h.gradient_single_color);
+  EXPECT_EQ(h.gradient_name, "SPHERICAL");
+  EXPECT_TRUE(h.associative);
+  ASSERT_EQ(h.paths.size(), 2u);
+  EXPECT_EQ(h.pixel_size, 0.125);
+  ASSERT_EQ(h.seeds.size(), 1u);
+  EXPECT_EQ(h.seeds[0], (Point2d{3.0, 4.0}));
   EXPECT_EQ(r.main_bits_remaining(), 0u);
   EXPECT_EQ(error_of(r), "");
 }

@@ -33,6 +33,28 @@ TEST(LineReader, PackedLineWithZeroZTakesEndXFromStart) {
   EXPECT_EQ(error_of(r), "");
 }
 
+// With the Z pair stored, each end coordinate defaults to its own start
+// coordinate: X to X, Y to Y and Z to Z.
+TEST(LineReader, PackedLineWithZDefaultsEachEndCoordinateToItsStart) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit(false);  // Z values stored
+  b.main.write_raw_double(4.0);
+  b.main.write_bit_double_with_default(9.0, 4.0);
+  b.main.write_raw_double(-2.0);
+  b.main.write_bit_double_with_default(-2.0, -2.0);  // end Y equals start Y
+  b.main.write_raw_double(3.0);
+  b.main.write_bit_double_with_default(3.0, 3.0);  // end Z equals start Z
+  b.main.write_bit_thickness(0.0);
+  b.main.write_bit_extrusion(0.0, 0.0, 1.0);
+  MergedReader r = b.reader();
+  Line line;
+  DwgObjectReader::read_line(line, r, b.version_class());
+  EXPECT_EQ(line.start, (Vector3{4.0, -2.0, 3.0}));
+  EXPECT_EQ(line.end, (Vector3{9.0, -2.0, 3.0}));
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
+}
+
 TEST(LineReader, ReleaseClassDecidesTheLayout) {
   // Two 3BD points, then BT and BE as R14 writes them.
   EntityRecordBuilder b(DwgVersion::AC1014);

@@ -219,7 +219,7 @@ TEST(MTextReader, ColumnCountBeyondTheRecordReadsNoHeights) {
 
 // The abbreviated common entity part of an embedded MTEXT, with one reactor,
 // an extension dictionary, a linetype and one visual style.
-void write_embedded_common(EntityRecordBuilder& b) {
+void write_embedded_common(EntityRecordBuilder& b, bool colour_book = false) {
   BitWriter& w = b.main;
   w.write_2bits(0);
   b.write_handle(0x30);  // owner
@@ -228,7 +228,8 @@ void write_embedded_common(EntityRecordBuilder& b) {
   w.write_bit(false);
   b.write_handle(0x32);  // extension dictionary
   w.write_bit(false);
-  w.write_color(CadColor::index(1), CadTransparency::by_layer(), false);
+  w.write_color(CadColor::index(1), CadTransparency::by_layer(), colour_book);
+  if (colour_book) b.write_handle(0x36);  // the colour book's DBCOLOR
   w.write_bit_double(1.0);
   b.write_handle(0x33);  // layer
   w.write_2bits(3);
@@ -270,6 +271,25 @@ TEST(EmbeddedMTextReader, FullestFormInAnyReleaseWithSwappedExtents) {
     EXPECT_EQ(r.main_bits_remaining(), 0u);
     EXPECT_EQ(error_of(r), "");
   }
+}
+
+// A colour from a colour book carries the handle of its book entry before the
+// linetype scale; that handle is read past, so the layer and the body's text
+// style still come from their own places.
+TEST(EmbeddedMTextReader, ColourBookHandleIsReadPast) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  write_embedded_common(b, true);
+  BodySpec s;
+  s.reference_height = s.line_spacing = s.background = s.context = true;
+  write_body(b, s);
+  MergedReader r = b.reader();
+  MTextRecord m;
+  DwgObjectReader::read_embedded_mtext(m, r, DwgVersion::AC1032);
+  EXPECT_EQ(m.text, "\\PHello");
+  EXPECT_EQ(m.style_handle, 0x11u);
+  EXPECT_EQ(m.extents_first, 8.0);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ TEST(ProxyEntityReader, HeadFieldsByReleaseAndBitExactPayload) {
     EXPECT_EQ(proxy->maintenance_version, 105u);
     EXPECT_EQ(proxy->data_format_is_dxf, version != DwgVersion::AC1014);
     EXPECT_EQ(proxy->main_data.total_bits, 13u);
+    EXPECT_EQ(proxy->main_data.flag, 1);  // payload data, unlike the graphics
     ASSERT_EQ(proxy->main_data.chunks.size(), 1u);
     EXPECT_EQ(proxy->main_data.chunks[0].bytes, (std::vector<std::uint8_t>{0xAC, 0xF8}));
     EXPECT_EQ(proxy->graphics.total_bits, 24u);

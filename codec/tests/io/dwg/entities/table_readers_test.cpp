@@ -212,6 +212,20 @@ const ValueCase kValueCases[] = {
        b.main.write_bit_long(5000);
      },
      [](const CellValue& v) { EXPECT_EQ(v.text, ""); }, true},
+    {"PercentageIsTheHighestUnitKind", DwgVersion::AC1024, true,
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_long(0);
+       b.main.write_bit_long(2);
+       b.main.write_bit_double(0.5);
+       b.main.write_bit_long(32);
+       b.write_text("%pr2");
+       b.write_text("50%");
+     },
+     [](const CellValue& v) {
+       EXPECT_EQ(v.raw_unit_type, 32u);
+       EXPECT_EQ(v.unit_kind, 32u);
+       EXPECT_EQ(v.value_text, "50%");
+     }},
     {"TruncatedDouble", DwgVersion::AC1018, true,
      [](EntityRecordBuilder& b) {
        b.main.write_bit_long(2);
@@ -226,12 +240,13 @@ INSTANTIATE_TEST_SUITE_P(TableValues, CellValueCases, ::testing::ValuesIn(kValue
 
 // ----- table formats -------------------------------------------------------
 
-void write_format_head(EntityRecordBuilder& b, std::int32_t style_type, std::int16_t margin_overrides) {
+void write_format_head(EntityRecordBuilder& b, std::int32_t style_type, std::int16_t margin_overrides,
+                       std::uint32_t background = 0xC2FF0000u) {
   b.main.write_bit_long(style_type);
   b.main.write_bit_short(256);  // data flags
   b.main.write_bit_long(0x11);
   b.main.write_bit_long(0x22);
-  write_color(b.main, 0xC2FF0000u);  // a true red background
+  write_color(b.main, background);  // a true red background unless given
   b.main.write_bit_long(3);          // content layout flags
   b.main.write_bit_long(0x10004);    // content property overrides
   b.main.write_bit_long(5);          // content property flags
@@ -341,7 +356,7 @@ TEST(TableFormatReader, EachSideKeepsItsOwnBorder) {
   for (int i = 0; i < 4; ++i) {
     b.main.write_bit_long(edges[i]);
     b.main.write_bit_long(70000 + i);       // property overrides
-    b.main.write_bit_long(i == 1 ? 2 : 1);  // border type
+    b.main.write_bit_long(i == 1 ? 2 : (i == 3 ? 3 : 1));  // border type: 3 is a single border
     write_color(b.main, 0xC3000000u | static_cast<std::uint32_t>(i + 1));
     b.main.write_bit_long(10 * (i + 1));  // explicit line weight
     b.write_handle(0x50 + static_cast<std::uint64_t>(i));
@@ -383,6 +398,22 @@ TEST(TableFormatReader, StyleTypesAndDefaultsWithoutMargins) {
     EXPECT_EQ(format->style_type, kept) << written;
     EXPECT_EQ(format->margin_override_flags, 256u);
     EXPECT_EQ(format->vertical_margin, 0.06);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+// The background is filled unless its colour is ByBlock: a ByLayer colour fills.
+TEST(TableFormatReader, BackgroundIsFilledUnlessByBlock) {
+  const std::pair<std::uint32_t, bool> cases[] = {{0xC0000000u, true}, {0xC1000000u, false}, {0xC3000005u, true}};
+  for (const auto& [colour, filled] : cases) {
+    SCOPED_TRACE(colour);
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    write_format_head(b, 1, 0, colour);
+    b.main.write_bit_long(0);
+    MergedReader r = b.reader();
+    const auto format = DwgObjectReader::read_table_format(r);
+    ASSERT_TRUE(format.has_value());
+    EXPECT_EQ(format->background_fill, filled);
     EXPECT_EQ(error_of(r), "");
   }
 }
@@ -563,6 +594,41 @@ TEST(AcadTableReader, Ac1021CellTakesItsTextFromTheTrailingValue) {
   EXPECT_EQ(cell.value_flags, 0x20u);
   ASSERT_EQ(cell.contents.size(), 1u);
   EXPECT_EQ(cell.contents[0].value.text, "ok");
+}
+
+// Only a cell type word of 2 makes a block cell; any other word is a text
+// cell. A type word of 3 reads no content (neither text nor block).
+TEST(AcadTableReader, CellTypeWordsOtherThanTwoAreTextCells) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_legacy_head(b, 2, 1);
+  b.main.write_bit_double(10.0);
+  b.main.write_bit_double(10.0);
+  b.main.write_bit_double(1.0);
+  b.write_handle(0x99);
+  for (const std::int16_t type : {3, 0}) {
+    b.main.write_bit_short(type);
+    b.main.write_raw_char(0);
+    b.main.write_bit(false);
+    b.main.write_bit(false);
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(1);
+    b.main.write_bit_double(0.0);
+    b.write_handle(0);
+    b.main.write_bit(false);  // no overrides
+  }
+  write_no_table_overrides(b);
+  b.main.write_bit_short(77);
+  MergedReader r = b.reader();
+  AcadTableRecord out;
+  DwgObjectReader::read_acad_table(out, r, b.version_class(), b.version);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(r.read_bit_short(), 77);
+  ASSERT_EQ(out.legacy_rows.size(), 1u);
+  ASSERT_EQ(out.legacy_rows[0].cells.size(), 2u);
+  for (const LegacyTableCell& cell : out.legacy_rows[0].cells) {
+    EXPECT_EQ(cell.content_kind, 1);
+    EXPECT_TRUE(cell.contents.empty());
+  }
 }
 
 TEST(AcadTableReader, BlockCellsAndCellOverrides) {

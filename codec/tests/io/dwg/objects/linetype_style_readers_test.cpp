@@ -126,6 +126,37 @@ TEST(LinetypeStyleReader, ComponentBodiesByType) {
   EXPECT_EQ(ri.first_stream_error(), std::nullopt);
 }
 
+// Type 4: after the entries comes the further handle, then one handle per
+// entry in entry order.
+TEST(LinetypeStyleReader, PointComponentReadsItsFurtherHandleBeforeTheEntryHandles) {
+  RecordBuilder b(DwgVersion::AC1024);
+  write_head(b, 4);
+  b.main.write_bit_double(2.0);
+  b.main.write_raw_char(7);
+  b.main.write_bit_long(2);
+  for (int i = 0; i < 2; ++i) {
+    for (int f = 0; f < 6; ++f) b.main.write_bit(f == i);
+    for (std::int32_t w : {1, 2, 3}) b.main.write_bit_long(w + 10 * i);
+    for (double v : {0.5, 1.5, 2.5}) b.main.write_bit_double(v + i);
+    b.main.write_bit_long(40 + i);
+  }
+  for (std::uint64_t h : {0x81, 0x82, 0x83}) b.write_handle(h);
+  MergedReader r = b.reader();
+  LinetypeStyleBody out;
+  DwgObjectReader::read_dwg_linetype_style(out, r, "LSPOINTCOMPONENT");
+  const auto& component = std::get<LinetypeComponentBody>(out.body);
+  EXPECT_EQ(component.value, 2.0);
+  EXPECT_EQ(component.byte, 7);
+  const auto& point = std::get<LinetypePointBody>(component.body);
+  EXPECT_EQ(point.further_handle, 0x81u);
+  ASSERT_EQ(point.entries.size(), 2u);
+  EXPECT_EQ(point.entries[0].handle, 0x82u);
+  EXPECT_EQ(point.entries[1].handle, 0x83u);
+  EXPECT_EQ(point.entries[1].words, (std::array<std::int32_t, 3>{11, 12, 13}));
+  EXPECT_EQ(point.entries[1].last_word, 41);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 TEST(LinetypeStyleReader, ShortRecordsSkipTheIdentifierAndTheComponentByte) {
   // Fewer than 128 bits after the head words: no identifier. Type 1 body: BD,
   // BD, B, B, H; its first BD follows the component value directly when fewer

@@ -37,7 +37,7 @@ void write_line(RecordBuilder& b, const LineSpec& spec) {
   }
 }
 
-void write_root(RecordBuilder& b, const LineSpec& line) {
+void write_root(RecordBuilder& b, const LineSpec& line, std::int16_t attachment_direction = 1) {
   b.main.write_bit(true);   // has last point
   b.main.write_bit(false);  // has dog-leg
   b.main.write_bd_point(3.0, 4.0, 0.0);
@@ -47,7 +47,7 @@ void write_root(RecordBuilder& b, const LineSpec& line) {
   b.main.write_bit_double(0.36);
   b.main.write_bit_long(1);
   write_line(b, line);
-  if (b.version_class() >= 5) b.main.write_bit_short(1);
+  if (b.version_class() >= 5) b.main.write_bit_short(attachment_direction);
 }
 
 struct TailSpec {
@@ -57,6 +57,7 @@ struct TailSpec {
   std::int16_t attachment_type = 0;
   bool text = true;
   std::int16_t top = 9;
+  std::int16_t flow = 4;
 };
 
 void write_tail(RecordBuilder& b, const TailSpec& t) {
@@ -81,7 +82,7 @@ void write_tail(RecordBuilder& b, const TailSpec& t) {
     b.main.write_2bits(3);  // line spacing style 256: becomes 1
     b.main.write_cmc_color(CadColor::index(2));
     b.main.write_bit_short(3);
-    b.main.write_bit_short(4);  // flow direction: becomes 1
+    b.main.write_bit_short(t.flow);  // flow direction: 4 becomes 1
     b.main.write_cmc_color(CadColor::index(3));
     b.main.write_bit_double(1.25);
     b.main.write_bit_long(70000);
@@ -192,6 +193,41 @@ TEST(MLeaderContextReader, LeaderLinesByRelease) {
     EXPECT_EQ(line.arrowhead_size, late ? 0.18 : 0.0);
     EXPECT_EQ(out.text_top_attachment, late ? 9 : 9);
     EXPECT_EQ(out.text_bottom_attachment, late ? 2 : 9);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+// Of the two count bits of the stand-alone form the first wins: both set give
+// two roots. A root's attachment direction is true only for a stored 1.
+TEST(MLeaderContextReader, FirstCountBitWinsAndOnlyOneIsAnAttachmentDirection) {
+  RecordBuilder b(DwgVersion::AC1027);
+  b.main.write_bit_long(0);
+  for (bool bit : {false, false, false, false, false, true, true}) b.main.write_bit(bit);
+  write_root(b, {}, 1);
+  write_root(b, {}, 2);
+  write_tail(b, {});
+  MergedReader r = b.reader();
+  const MLeaderContextData out = DwgObjectReader::read_mleader_context_data(r, b.version_class(), true);
+  ASSERT_EQ(out.roots.size(), 2u);
+  EXPECT_TRUE(out.roots[0].attachment_direction);
+  EXPECT_FALSE(out.roots[1].attachment_direction);
+  EXPECT_EQ(out.content_base_point, (Vector3{5.0, 6.0, 0.0}));
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+// Flow directions 3 and 5 stay as read; any other value becomes 1.
+TEST(MLeaderContextReader, FlowDirectionsKeptAndMapped) {
+  const std::pair<std::int16_t, std::uint16_t> cases[] = {{3, 3}, {5, 5}, {4, 1}, {0, 1}};
+  for (const auto& [stored, expected] : cases) {
+    SCOPED_TRACE(stored);
+    RecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_long(0);
+    TailSpec tail;
+    tail.flow = stored;
+    write_tail(b, tail);
+    MergedReader r = b.reader();
+    const MLeaderContextData out = DwgObjectReader::read_mleader_context_data(r, b.version_class(), false);
+    EXPECT_EQ(out.text.flow_direction, expected);
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }
 }

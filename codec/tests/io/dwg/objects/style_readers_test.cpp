@@ -168,6 +168,7 @@ TEST(TableStyleReader, FixedRowStylesUpToAC1021) {
 struct BorderSpec {
   std::int32_t edge_flags;
   std::int32_t line_weight;
+  std::int32_t border_type = 2;
 };
 
 // The numbers of a cell style of the later layout.
@@ -222,7 +223,7 @@ void write_cell_style(RecordBuilder& b, std::string_view name, bool data, std::i
       b.main.write_bit_long(border.edge_flags);
       if (border.edge_flags == 0) continue;
       b.main.write_bit_long(w.border_overrides);
-      b.main.write_bit_long(2);
+      b.main.write_bit_long(border.border_type);
       b.main.write_cmc_color(CadColor::index(9));
       b.main.write_bit_long(border.line_weight);
       b.write_handle(0x44);
@@ -256,7 +257,8 @@ TEST(TableCellStyleReader, ADataFlagOfZeroKeepsTheDefaults) {
 
 TEST(TableCellStyleReader, MarginsBordersAndTheirLimit) {
   // 65535 is not -1 as a BL: an explicit weight of its low 16 bits, not ByLayer.
-  std::vector<BorderSpec> borders{{1, -1}, {0, 0}, {3, 25}, {4, 65535}};
+  // A border type other than 2 is a single border.
+  std::vector<BorderSpec> borders{{1, -1}, {0, 0}, {3, 25, 3}, {4, 65535}};
   for (int i = 0; i < 5; ++i) borders.push_back({4, 50});  // nine borders: three past the limit
   RecordBuilder b(DwgVersion::AC1027);
   write_cell_style(b, "_DATA", true, 256, borders);
@@ -273,6 +275,7 @@ TEST(TableCellStyleReader, MarginsBordersAndTheirLimit) {
   EXPECT_TRUE(style.borders[0].visible);
   EXPECT_EQ(style.borders[1], TableCellStyleBorder{});
   EXPECT_EQ(style.borders[2].line_weight, LineWeight::of(25));
+  EXPECT_EQ(style.borders[2].border_type, 1);
   EXPECT_EQ(style.borders[3].line_weight, LineWeight::of(-1));
   EXPECT_EQ(style.borders[4].line_weight, LineWeight::of(50));
   EXPECT_EQ(style.name, "_DATA");

@@ -305,61 +305,65 @@ TEST(TableContentReader, CellValuesTakeTheCallersVersionClass) {
 }
 
 // More geometry entries than contents: the one content takes the first entry,
+// with the geometry-present word 1 or any other non-zero value;
 // the other entries live only in the cell's geometry list; a content format
 // flag of 0 keeps the format's defaults.
 TEST(TableContentReader, GeometryEntriesBeyondTheContents) {
-  RecordBuilder b(DwgVersion::AC1018);
-  b.write_text("T");
-  b.write_text("about");
-  b.main.write_bit_long(0);  // no columns
-  b.main.write_bit_long(1);  // one row of one cell
-  b.main.write_bit_long(1);
-  b.main.write_bit_long(0);
-  b.write_text("");
-  b.main.write_bit_long(0);
-  b.main.write_bit_long(0);
-  b.main.write_bit_long(0);  // no linked data
-  b.main.write_bit_long(1);  // one content: a field with handle 0
-  b.main.write_bit_long(2);
-  b.write_handle(0);
-  b.main.write_bit_long(0);
-  b.main.write_bit_short(0);
-  write_absent_format(b);
-  b.main.write_bit_long(0);
-  b.main.write_bit_long(1);  // geometry present, three entries
-  b.main.write_bit_long(0);
-  b.main.write_bit_double(1.0);
-  b.main.write_bit_double(1.0);
-  b.write_handle(0x5A);
-  b.main.write_bit_long(3);
-  for (int g = 0; g < 3; ++g) {
-    for (int k = 0; k < 10; ++k) b.main.write_bit_double(100 * g + k);
-    b.main.write_bit_long(g + 1);
+  for (const std::int32_t present : {1, 2}) {
+    SCOPED_TRACE(present);
+    RecordBuilder b(DwgVersion::AC1018);
+    b.write_text("T");
+    b.write_text("about");
+    b.main.write_bit_long(0);  // no columns
+    b.main.write_bit_long(1);  // one row of one cell
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(0);
+    b.write_text("");
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);  // no linked data
+    b.main.write_bit_long(1);  // one content: a field with handle 0
+    b.main.write_bit_long(2);
+    b.write_handle(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_short(0);
+    write_absent_format(b);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(present);  // geometry present (any word but 0), three entries
+    b.main.write_bit_long(0);
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_double(1.0);
+    b.write_handle(0x5A);
+    b.main.write_bit_long(3);
+    for (int g = 0; g < 3; ++g) {
+      for (int k = 0; k < 10; ++k) b.main.write_bit_double(100 * g + k);
+      b.main.write_bit_long(g + 1);
+    }
+    b.main.write_bit_long(0);  // row tail
+    b.main.write_bit_long(0);
+    write_absent_format(b);
+    b.main.write_bit_long(0);
+    b.main.write_bit_double(1.0);
+    write_tail(b, std::vector<std::array<std::int32_t, 4>>{});
+    MergedReader r = b.reader();
+    const TableContentData out = DwgObjectReader::read_table_content(r, b.version_class());
+    ASSERT_EQ(r.first_stream_error(), std::nullopt) << r.first_stream_error()->text();
+    EXPECT_EQ(out.description, "about");
+    ASSERT_EQ(out.rows.size(), 1u);
+    ASSERT_EQ(out.rows[0].cells.size(), 1u);
+    const TableContentCell& cell = out.rows[0].cells[0];
+    ASSERT_EQ(cell.contents.size(), 1u);
+    EXPECT_EQ(cell.contents[0].content_type, 2);
+    EXPECT_EQ(cell.contents[0].field, std::nullopt);
+    EXPECT_EQ(cell.contents[0].format, ContentFormat{});
+    EXPECT_EQ(cell.geometry_object, std::optional<std::uint64_t>(0x5A));
+    ASSERT_EQ(cell.geometry.size(), 3u);
+    EXPECT_EQ(cell.geometry[2].first, (std::array<double, 3>{200.0, 201.0, 202.0}));
+    EXPECT_EQ(cell.geometry[2].word, 3);
+    EXPECT_EQ(cell.contents[0].geometry, cell.geometry[0]);
+    EXPECT_EQ(cell.first_geometry, cell.geometry[0]);
+    EXPECT_EQ(out.table_style, 0x99u);
   }
-  b.main.write_bit_long(0);  // row tail
-  b.main.write_bit_long(0);
-  write_absent_format(b);
-  b.main.write_bit_long(0);
-  b.main.write_bit_double(1.0);
-  write_tail(b, std::vector<std::array<std::int32_t, 4>>{});
-  MergedReader r = b.reader();
-  const TableContentData out = DwgObjectReader::read_table_content(r, b.version_class());
-  ASSERT_EQ(r.first_stream_error(), std::nullopt) << r.first_stream_error()->text();
-  EXPECT_EQ(out.description, "about");
-  ASSERT_EQ(out.rows.size(), 1u);
-  ASSERT_EQ(out.rows[0].cells.size(), 1u);
-  const TableContentCell& cell = out.rows[0].cells[0];
-  ASSERT_EQ(cell.contents.size(), 1u);
-  EXPECT_EQ(cell.contents[0].content_type, 2);
-  EXPECT_EQ(cell.contents[0].field, std::nullopt);
-  EXPECT_EQ(cell.contents[0].format, ContentFormat{});
-  EXPECT_EQ(cell.geometry_object, std::optional<std::uint64_t>(0x5A));
-  ASSERT_EQ(cell.geometry.size(), 3u);
-  EXPECT_EQ(cell.geometry[2].first, (std::array<double, 3>{200.0, 201.0, 202.0}));
-  EXPECT_EQ(cell.geometry[2].word, 3);
-  EXPECT_EQ(cell.contents[0].geometry, cell.geometry[0]);
-  EXPECT_EQ(cell.first_geometry, cell.geometry[0]);
-  EXPECT_EQ(out.table_style, 0x99u);
 }
 
 TEST(TableContentReader, AColumnCountBeyondTheRecordYieldsNoColumns) {

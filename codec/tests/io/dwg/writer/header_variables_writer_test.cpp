@@ -743,6 +743,22 @@ TEST(HeaderVariablesWriter, PackedFlagSwitchesReadBackAlone) {
   }
 }
 
+// ENDCAPS and JOINSTYLE share the flags word at bits 5-6 and 7-8: each comes
+// back from its own two bits, whatever the other holds.
+TEST(HeaderVariablesWriter, EndCapsAndJoinStyleComeBackFromTheirOwnBits) {
+  const std::pair<std::int16_t, std::int16_t> cases[] = {{1, 2}, {3, 0}, {0, 3}, {2, 1}};
+  for (const auto& [endcaps, joinstyle] : cases) {
+    SCOPED_TRACE(testing::Message() << endcaps << " " << joinstyle);
+    HeaderVariables hv;
+    hv.endcaps = endcaps;
+    hv.joinstyle = joinstyle;
+    auto back = round_trip(DwgVersion::AC1018, hv);
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    EXPECT_EQ(back.value().endcaps, endcaps);
+    EXPECT_EQ(back.value().joinstyle, joinstyle);
+  }
+}
+
 TEST(HeaderVariablesWriter, FixedPrologueBytes) {
   // BD code 0 and the raw double 412148564080.0, then three BD 1.0 (code 1),
   // then T "m": BS code 1, the byte 1 and 'm'.
