@@ -275,6 +275,7 @@ TEST(EntityMultiLeaderReader, ContextWithRootAndLine) {
                                      {10, "7.0"},
                                      {20, "8.0"},
                                      {90, "-1040154624"},  // 0xC2 then 0, 128, 0
+                                     {91, "3254812672"},   // the same colour written unsigned
                                      {302, "LEADER{"},
                                      {10, "1.0"},
                                      {20, "2.0"},
@@ -290,7 +291,8 @@ TEST(EntityMultiLeaderReader, ContextWithRootAndLine) {
                                      {305, "}"},
                                      {303, "}"},
                                      {301, "}"},
-                                     {340, "4D"}});
+                                     {340, "4D"},
+                                     {370, "25"}});
   const MultiLeaderContext& c = m.context;
   EXPECT_EQ(c.content_scale, 2.0);
   EXPECT_EQ(c.content_base_point, (Vector3{7.0, 8.0, 0.0}));
@@ -303,6 +305,16 @@ TEST(EntityMultiLeaderReader, ContextWithRootAndLine) {
   EXPECT_EQ(c.roots[0].lines[0].line_index, 0);
   EXPECT_EQ(c.roots[0].lines[1].line_index, 1);
   EXPECT_EQ(m.style_handle, 0x4Du) << "the entity goes on after the context";
+  EXPECT_EQ(c.background_color, CadColor::rgb(0, 128, 0));
+  EXPECT_EQ(m.common.line_weight, LineWeight::of(25)) << "370 is the last entity group taken";
+  // What a root and a line hold when the file gives none of their groups.
+  EXPECT_TRUE(c.roots[0].has_dogleg_vector);
+  EXPECT_EQ(c.roots[0].dogleg_direction, (Vector3{1.0, 0.0, 0.0}));
+  const MultiLeaderLine& bare = c.roots[0].lines[1];
+  EXPECT_EQ(bare.leader_type, 1);
+  EXPECT_EQ(bare.line_color, CadColor::by_block());
+  EXPECT_EQ(bare.arrow_size, 0.18);
+  EXPECT_EQ(bare.line_weight, LineWeight::by_layer());
 }
 
 // Every group of the context, a root and a line at once, each with a value of

@@ -31,6 +31,25 @@ TableCell first_cell(const TableEntity& table) {
   return table.rows[0].cells[0];
 }
 
+// The first format group gives the cell its format with the defaults: text
+// height 0.18, borders ByBlock with line weight ByLayer; a text content is
+// made with the content's own height of 0.18.
+TEST(EntityTableCellFields, FirstFormatGroupGivesTheFormatDefaults) {
+  const TableCell cell = first_cell(read_one_cell_table({{171, "1"}, {170, "2"}, {1, "Text"}}));
+  ASSERT_TRUE(cell.format);
+  EXPECT_EQ(cell.format->text_height, 0.18);
+  EXPECT_EQ(cell.text_height, 0.18);
+  EXPECT_EQ(cell.alignment, 2);
+  for (const TableBorder& border : cell.borders) {
+    EXPECT_EQ(border.color, CadColor::by_block());
+    EXPECT_EQ(border.line_weight, LineWeight::by_layer());
+    EXPECT_TRUE(border.visible);
+  }
+  ASSERT_EQ(cell.contents.size(), 1u);
+  EXPECT_EQ(cell.contents[0].text_height, 0.18);
+  EXPECT_EQ(cell.text, "Text");
+}
+
 TEST(EntityTableCellFields, FormatOverrideBitsAndFillSwitch) {
   struct Case {
     const char* name;

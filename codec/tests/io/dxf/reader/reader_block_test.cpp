@@ -55,6 +55,8 @@ TEST(ReaderBlock, BlockStoresRecordEntitiesAndBlockEntity) {
   const Block* block = added[2]->get_if<Block>();
   ASSERT_TRUE(block);
   EXPECT_EQ(block->name, "DOOR");
+  EXPECT_EQ(block->description, "A door");
+  EXPECT_EQ(block->xref_path, "door.dwg");
   EXPECT_EQ(block->common.owner_handle, record->handle);
   // Block entities are not listed in model space.
   const BlockRecord* model = read.document.block_records.get("*Model_Space");

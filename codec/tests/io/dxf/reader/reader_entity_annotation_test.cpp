@@ -211,6 +211,7 @@ TEST(ReaderEntityDimension, KindsFromGroupSeventy) {
   const Case cases[] = {
       {nullptr, Dimension::Kind::Linear}, {"33", Dimension::Kind::Aligned},   {"9", Dimension::Kind::Linear},
       {"70", Dimension::Kind::Ordinate},  {"6", Dimension::Kind::Ordinate},   {"2", Dimension::Kind::Angular2Line},
+      {"7", Dimension::Kind::Linear},
       {"3", Dimension::Kind::Diameter},   {"4", Dimension::Kind::Radius},     {"5", Dimension::Kind::Angular3Point},
   };
   for (const Case& c : cases) {
@@ -226,6 +227,23 @@ TEST(ReaderEntityDimension, KindsFromGroupSeventy) {
       EXPECT_EQ(std::get<DimensionOrdinate>(dimension.value).x_type, std::string_view(c.flags) == "70");
     }
   }
+}
+
+// Without 42 an aligned dimension measures from 13 to 14 and a diameter
+// from 15 to 10; 71 keeps 9, the last attachment; 230 is the normal's Z.
+TEST(ReaderEntityDimension, AlignedAndDiameterMeasureTheirPoints) {
+  PairSource aligned({{70, "1"}, {13, "1"}, {23, "1"}, {14, "4"}, {24, "5"}, {71, "9"}, {210, "0"}, {220, "0"},
+                      {230, "-1"}});
+  const Dimension a = read_ok(read_dimension_entity(aligned.stream()));
+  ASSERT_EQ(a.kind(), Dimension::Kind::Aligned);
+  EXPECT_EQ(a.data().measurement, 5.0);
+  EXPECT_EQ(a.data().attachment_point, 9);
+  EXPECT_EQ(a.data().normal, (Vector3{0.0, 0.0, -1.0}));
+
+  PairSource diameter({{70, "3"}, {10, "0"}, {20, "0"}, {15, "6"}, {25, "8"}});
+  const Dimension d = read_ok(read_dimension_entity(diameter.stream()));
+  ASSERT_EQ(d.kind(), Dimension::Kind::Diameter);
+  EXPECT_EQ(d.data().measurement, 10.0);
 }
 
 TEST(ReaderEntityDimension, FallbackMeasurementsAndPoints) {

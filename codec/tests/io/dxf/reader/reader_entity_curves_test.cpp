@@ -106,7 +106,7 @@ TEST(ReaderEntityCurves, SplineFlags) {
   };
   const Case cases[] = {
       {"1025", true, 13, 0}, {"1024", false, 9, 0}, {"192", false, 0, 0},
-      {"256", false, 0, 15}, {"64", false, 0, 1},   {"1536", false, 11, 0},
+      {"256", false, 0, 15}, {"64", false, 0, 1},   {"1536", false, 11, 0}, {"96", false, 0, 0},
   };
   for (const Case& c : cases) {
     PairSource source({{70, c.value}});
@@ -115,6 +115,13 @@ TEST(ReaderEntityCurves, SplineFlags) {
     EXPECT_EQ(spline.method_flags & 15u, c.method) << c.value;
     EXPECT_EQ(spline.knot_parameterization, c.parameterization) << c.value;
   }
+}
+
+// Each 11 starts a fit point of its own, as each 10 starts a control point.
+TEST(ReaderEntityCurves, EachXGroupStartsAFitPoint) {
+  PairSource source({{11, "1"}, {21, "2"}, {11, "3"}, {21, "4"}, {31, "5"}});
+  const Spline spline = read_ok(read_spline(source.stream()));
+  EXPECT_EQ(spline.fit_points, (std::vector<Vector3>{{1.0, 2.0, 0.0}, {3.0, 4.0, 5.0}}));
 }
 
 TEST(ReaderEntityCurves, HelixModes) {

@@ -113,6 +113,23 @@ TEST(ReaderEntityHatch, PatternLinesAndSeeds) {
   EXPECT_EQ(source.next()->text, "ENDSEC");
 }
 
+// The dash list ends a pattern line: the groups after it start the next one.
+// 450 with 0 reads the gradient group without making the hatch a gradient.
+TEST(ReaderEntityHatch, DashesEndTheirPatternLine) {
+  PairSource source({{78, "2"}, {53, "45"}, {43, "1"}, {79, "1"}, {49, "0.5"}, {53, "135"}, {43, "2"}, {44, "3"},
+                     {79, "2"}, {49, "0.25"}, {49, "-0.25"}, {450, "0"}, {470, "SOLID"}, {0, "ENDSEC"}});
+  const Hatch hatch = read_ok(read_hatch_entity(source.stream(), false));
+  ASSERT_EQ(hatch.pattern_lines.size(), 2u);
+  EXPECT_DOUBLE_EQ(hatch.pattern_lines[0].angle, M_PI / 4.0);
+  EXPECT_EQ(hatch.pattern_lines[0].base_point, (Point2d{1.0, 0.0}));
+  EXPECT_EQ(hatch.pattern_lines[0].dashes, (std::vector<double>{0.5}));
+  EXPECT_DOUBLE_EQ(hatch.pattern_lines[1].angle, 3.0 * M_PI / 4.0);
+  EXPECT_EQ(hatch.pattern_lines[1].base_point, (Point2d{2.0, 3.0}));
+  EXPECT_EQ(hatch.pattern_lines[1].dashes, (std::vector<double>{0.25, -0.25}));
+  EXPECT_FALSE(hatch.is_gradient);
+  EXPECT_EQ(hatch.gradient_name, "SOLID");
+}
+
 TEST(ReaderEntityHatch, PolylinePath) {
   PairSource source({{91, "1"}, {92, "2"}, {72, "1"}, {73, "1"}, {93, "3"}, {10, "0"}, {20, "0"}, {42, "0.5"},
                      {10, "1"}, {20, "0"}, {42, "0"}, {10, "1"}, {20, "1"}, {42, "-1"}, {97, "0"}});

@@ -189,6 +189,20 @@ TEST(ReaderEntityPolyline, FlagsChooseTheKind) {
   EXPECT_EQ(line->vertices[1].handle, 0u);
 }
 
+// A face's 420 takes every value up to the largest unsigned 32-bit one, of
+// which it keeps the low 24 bits; past it the face keeps its 62 colour.
+TEST(ReaderEntityPolyline, FaceTrueColourOverTheWholeUnsignedRange) {
+  PairSource source({{70, "64"}, {0, "VERTEX"}, {70, "192"}, {10, "0"}, {20, "0"},
+                     {0, "VERTEX"}, {70, "128"}, {71, "1"}, {62, "5"}, {420, "4294967295"},
+                     {0, "VERTEX"}, {70, "128"}, {71, "1"}, {62, "5"}, {420, "4294967296"}, {0, "SEQEND"}});
+  const CadEntity entity = read_ok(read_polyline_entity(source.stream()));
+  const PolyfaceMesh* mesh = entity.get_if<PolyfaceMesh>();
+  ASSERT_TRUE(mesh);
+  ASSERT_EQ(mesh->faces.size(), 2u);
+  EXPECT_EQ(mesh->faces[0].color, std::optional<CadColor>(CadColor::rgb(255, 255, 255)));
+  EXPECT_EQ(mesh->faces[1].color, std::optional<CadColor>(CadColor::index(5)));
+}
+
 TEST(ReaderEntityPolyline, ColourAndLineWeight) {
   struct Case {
     std::vector<reader_test::GroupPair> pairs;

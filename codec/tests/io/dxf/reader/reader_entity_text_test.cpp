@@ -292,6 +292,14 @@ TEST(ReaderEntityMText, RotationAndXAxis) {
   EXPECT_DOUBLE_EQ(turned.rotation, M_PI / 2.0);
 }
 
+// 71 keeps 1 to 9, so 9 stays; 73 keeps only 2, so 3 gives 1.
+TEST(ReaderEntityMText, LastAttachmentAndOtherSpacingStyles) {
+  PairSource source({{71, "9"}, {73, "3"}});
+  const MText mtext = read_ok(read_mtext(source.stream()));
+  EXPECT_EQ(mtext.attachment_point, 9);
+  EXPECT_EQ(mtext.line_spacing_style, 1);
+}
+
 TEST(ReaderEntityMText, ColumnHeights) {
   PairSource counted({{75, "2"}, {76, "2"}, {50, "1"}, {50, "2"}, {50, "3"}});
   const MText columns = read_ok(read_mtext(counted.stream()));
@@ -301,6 +309,13 @@ TEST(ReaderEntityMText, ColumnHeights) {
 
   PairSource auto_height({{75, "2"}, {76, "2"}, {79, "1"}, {50, "1"}});
   EXPECT_TRUE(read_ok(read_mtext(auto_height.stream())).column_heights.empty());
+
+  // Only dynamic columns with manual heights (type 2) keep heights; for
+  // static columns the 50 is dropped and is no rotation either.
+  PairSource static_columns({{75, "1"}, {76, "2"}, {50, "1"}});
+  const MText fixed = read_ok(read_mtext(static_columns.stream()));
+  EXPECT_TRUE(fixed.column_heights.empty());
+  EXPECT_EQ(fixed.rotation, 0.0);
 
   PairSource no_columns({{75, "0"}, {50, "45"}});
   EXPECT_DOUBLE_EQ(read_ok(read_mtext(no_columns.stream())).rotation, M_PI / 4.0);

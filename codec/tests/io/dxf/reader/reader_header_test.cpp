@@ -354,6 +354,11 @@ TEST(ReaderHeader, SectionFrame) {
   EXPECT_EQ(r.document.header.ltscale, 2.0);
   EXPECT_EQ(r.document.version, DwgVersion::AC1032);  // the new document's
 
+  // Skipping an unknown variable stops at the section's end: the pair after
+  // 0 ENDSEC is left for the section loop.
+  r = read_header({{9, "$NOT_KNOWN"}, {40, "1"}, {0, "ENDSEC"}, {0, "SECTION"}});
+  EXPECT_EQ(r.after, (std::pair<std::int32_t, std::string>{0, "SECTION"}));
+
   // A stream error is returned; what was read stays.
   r = read_header(dxf_text({{9, "$LTSCALE"}, {40, "4"}}) + "9\n");
   EXPECT_EQ(r.error, "Parse error: Unexpected EOF after code 9 at line 5");
@@ -483,6 +488,8 @@ TEST(ReaderHeader, CodePageOfTheRestOfTheStream) {
   };
   const Case cases[] = {
       {"AC1032 keeps UTF-8", {{9, "$ACADVER"}, {1, "AC1032"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1251"}}, cyrillic_a},
+      {"AC1021 is the first UTF-8 release", {{9, "$ACADVER"}, {1, "AC1021"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1251"}},
+       cyrillic_a},
       {"AC1015 then page", {{9, "$ACADVER"}, {1, "AC1015"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1251"}}, in_1251},
       {"page then AC1015", {{9, "$DWGCODEPAGE"}, {3, "ANSI_1251"}, {9, "$ACADVER"}, {1, "AC1015"}}, in_1251},
       {"UTF-8 name", {{9, "$ACADVER"}, {1, "AC1015"}, {9, "$DWGCODEPAGE"}, {3, "UTF-8"}}, cyrillic_a},

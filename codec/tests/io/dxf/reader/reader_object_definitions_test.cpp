@@ -19,6 +19,7 @@ TEST(ReaderObjectImageDef, PixelCountsSaturateAndLastValuesWin) {
   for (const Case& c : cases) {
     const auto run = read_objects(std::string("0\nIMAGEDEF\n5\n1\n10\n") + c.width + "\n");
     EXPECT_EQ(object_at<ImageDefinition>(run, 1)->size.x, c.expected) << c.width;
+    EXPECT_FALSE(object_at<ImageDefinition>(run, 1)->loaded) << "without 280 the image is not loaded";
   }
   const auto run = read_objects(
       "0\nIMAGEDEF\n5\n1\n1\na.png\n1\nb.png\n280\n2\n280\nabc\n102\n{ACAD_REACTORS\n330\n5\n102\n}\n330\n6\n");

@@ -69,6 +69,48 @@ TEST(ReaderObjectLayout, PartsDecideWhatAPairSets) {
   EXPECT_EQ(layout->extra_pairs, kept);
 }
 
+// Each plot-settings group of a page setup, and each layout group past the
+// limits, lands in its own field, so a plot of the sheet finds its window,
+// scale and paper settings where it looks for them.
+TEST(ReaderObjectLayout, EveryPlotAndLayoutGroupLandsInItsField) {
+  const auto run = read_objects(
+      "0\nLAYOUT\n5\n1A\n100\nAcDbPlotSettings\n40\n1\n41\n2\n42\n3\n43\n4\n44\n210\n45\n297\n"
+      "46\n5\n47\n6\n48\n7\n49\n8\n140\n9\n141\n10\n142\n11\n143\n12\n147\n13\n148\n14\n149\n15\n"
+      "72\n1\n73\n2\n74\n3\n75\n4\n76\n5\n77\n6\n78\n32767\n"
+      "100\nAcDbLayout\n1\nSheet\n12\n1\n22\n2\n32\n3\n146\n4.5\n76\n2\n331\n2B\n");
+  const Layout* layout = object_at<Layout>(run, 0x1A);
+  ASSERT_NE(layout, nullptr);
+  const PlotSettingsData& plot = layout->plot;
+  EXPECT_EQ(plot.margins[0], 1.0);
+  EXPECT_EQ(plot.margins[1], 2.0);
+  EXPECT_EQ(plot.margins[2], 3.0);
+  EXPECT_EQ(plot.margins[3], 4.0);
+  EXPECT_EQ(plot.paper_width, 210.0);
+  EXPECT_EQ(plot.paper_height, 297.0);
+  EXPECT_EQ(plot.origin_x, 5.0);
+  EXPECT_EQ(plot.origin_y, 6.0);
+  EXPECT_EQ(plot.window[0], 7.0);
+  EXPECT_EQ(plot.window[1], 8.0);
+  EXPECT_EQ(plot.window[2], 9.0);
+  EXPECT_EQ(plot.window[3], 10.0);
+  EXPECT_EQ(plot.scale_numerator, 11.0);
+  EXPECT_EQ(plot.scale_denominator, 12.0);
+  EXPECT_EQ(plot.scale_factor, 13.0);
+  EXPECT_EQ(plot.image_origin_x, 14.0);
+  EXPECT_EQ(plot.image_origin_y, 15.0);
+  EXPECT_EQ(plot.paper_units, 1);
+  EXPECT_EQ(plot.rotation, 2);
+  EXPECT_EQ(plot.plot_type, 3);
+  EXPECT_EQ(plot.standard_scale_type, 4);
+  EXPECT_EQ(plot.shade_plot_mode, 5);
+  EXPECT_EQ(plot.shade_plot_resolution, 6);
+  EXPECT_EQ(plot.shade_plot_custom_dpi, 32767);  // the largest 16-bit value still fits
+  EXPECT_EQ(layout->insertion_base, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(layout->elevation, 4.5);
+  EXPECT_EQ(layout->ucs_orthographic_type, 2);
+  EXPECT_EQ(layout->last_active_viewport, 0x2Bu);
+}
+
 // The layout's plot flag word keeps all sixteen bits, those past the first
 // byte and the top bit too.
 TEST(ReaderObjectLayout, PlotFlagsKeepEverySixteenBits) {

@@ -98,6 +98,7 @@ TEST(ReaderTables, LayerValues) {
       {"negative colour", {{62, "-5"}}, [](const LayerRecord& l) { return l.off && l.color == CadColor::index(5); }},
       {"colour again", {{62, "-5"}, {62, "3"}}, [](const LayerRecord& l) { return !l.off && l.color == CadColor::index(3); }},
       {"by layer", {{62, "256"}}, [](const LayerRecord& l) { return l.color == CadColor::by_layer(); }},
+      {"by block is not off", {{62, "0"}}, [](const LayerRecord& l) { return !l.off && l.color == CadColor::by_block(); }},
       {"true colour last", {{62, "1"}, {420, "16711680"}}, [](const LayerRecord& l) { return l.color == CadColor::rgb(255, 0, 0); }},
       {"index last", {{420, "16711680"}, {62, "1"}}, [](const LayerRecord& l) { return l.color == CadColor::index(1); }},
       {"flags 5", {{70, "5"}}, [](const LayerRecord& l) { return l.frozen && l.locked && !l.frozen_in_new_viewports; }},
@@ -179,6 +180,33 @@ TEST(ReaderTables, BlockRecords) {
   EXPECT_EQ(r.document.block_records.get("B2")->insert_units, 6);
 }
 
+TEST(ReaderTables, PaperSpaceRecordTakesItsLayouts) {
+  // The file's *PAPER_SPACE gives the paper space record a handle of its own:
+  // the header and every layout that named the old one follow it. 280 with
+  // any value other than 0 keeps the record explodable.
+  CadDocument reference = new_document();
+  const std::uint64_t old_paper = reference.header.paper_space_block_handle;
+  std::size_t paper_layouts = 0;
+  for (const auto& [handle, object] : reference.objects) {
+    if (const Layout* layout = object.as<Layout>(); layout != nullptr && layout->block_record == old_paper) ++paper_layouts;
+  }
+  ASSERT_GT(paper_layouts, 0u);
+  TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {2, "*PAPER_SPACE"},
+                                       {5, "3A"}, {0, "BLOCK_RECORD"}, {2, "Kept"}, {280, "2"}, {0, "ENDTAB"}}));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.document.header.paper_space_block_handle, 0x3Au);
+  std::size_t moved = 0;
+  for (const auto& [handle, object] : r.document.objects) {
+    if (const Layout* layout = object.as<Layout>()) {
+      EXPECT_NE(layout->block_record, old_paper) << handle;
+      if (layout->block_record == 0x3A) ++moved;
+    }
+  }
+  EXPECT_EQ(moved, paper_layouts);
+  ASSERT_NE(r.document.block_records.get("Kept"), nullptr);
+  EXPECT_TRUE(r.document.block_records.get("Kept")->explodable);
+}
+
 TEST(ReaderTables, DesignCenterUnits) {
   TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {2, "B"},
                                        {1001, "ACAD"}, {1000, "DesignCenter Data"}, {1002, "{"}, {1070, "1"},
@@ -242,6 +270,17 @@ TEST(ReaderTables, TextStyles) {
   TablesRead off = read_tables(style_table({{0, "STYLE"}, {2, "A"}, {1001, "AcadAnnotative"}, {1000, "AnnotativeData"},
                                             {1002, "{"}, {1070, "1"}, {1070, "0"}, {1002, "}"}}));
   EXPECT_FALSE(off.document.text_styles.get("A")->annotative);
+  // Any last 1070 other than 0 sets the flag; of the ACAD items the first
+  // string is the family and the first 1071 the font flags.
+  TablesRead two = read_tables(style_table({{0, "STYLE"}, {2, "B"}, {1001, "AcadAnnotative"},
+                                            {1000, "AnnotativeData"}, {1002, "{"}, {1070, "1"}, {1070, "2"},
+                                            {1002, "}"}, {1001, "ACAD"}, {1000, "Arial"}, {1071, "33"},
+                                            {1000, "Bold"}, {1071, "7"}}));
+  const TextStyleRecord* b = two.document.text_styles.get("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->annotative);
+  EXPECT_EQ(b->font_family, "Arial");
+  EXPECT_EQ(b->font_flags, 33);
 
   // 70 with 17 alone: shape file and external-reference dependent, not vertical.
   TablesRead flags = read_tables(style_table({{0, "STYLE"}, {2, "Dep"}, {70, "17"}}));
@@ -267,7 +306,7 @@ TEST(ReaderTables, LineTypes) {
   TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "LTYPE"}, {5, " 5 "}, {0, "LTYPE"},
                                        {0, "LTYPE"}, {2, "Dashes"}, {3, "- -"}, {72, "65"}, {73, "9"}, {40, "1.5"},
                                        {70, "16"}, {9, "early"}, {75, "3"}, {49, "0.5"}, {74, "0"}, {340, "7"},
-                                       {49, "x"}, {74, "2"}, {9, "GAS"}, {50, "90"}, {46, "big"}, {44, "0.1"},
+                                       {49, "x"}, {74, "2"}, {9, "GAS"}, {50, "90"}, {46, "big"}, {44, "0.1"}, {45, "-0.3"},
                                        {49, "-0.2"}, {74, "4"}, {75, "132"}, {340, "1F"}, {49, "0.3"}, {74, "1"},
                                        {0, "LAYER"}, {2, "Foreign"}, {5, "66"},
                                        {0, "LTYPE"}, {2, "dashes2"}, {70, "64"}, {0, "LTYPE"}, {2, "DASHES2"},
@@ -292,6 +331,7 @@ TEST(ReaderTables, LineTypes) {
   EXPECT_NEAR(text.rotation, std::numbers::pi / 2, 1e-12);
   EXPECT_EQ(text.scale, 1.0);
   EXPECT_EQ(text.offset_x, 0.1);
+  EXPECT_EQ(text.offset_y, -0.3);
   EXPECT_EQ(text.raw_flags, 2);
   const LineTypeElement& shape = dashes->elements[1];
   EXPECT_EQ(shape.shape_or_text,
@@ -370,6 +410,27 @@ TEST(ReaderTables, UcsAndViews) {
   EXPECT_EQ(u2->orthographic_type, 3);
   EXPECT_EQ(u2->value_79, 5);
   EXPECT_EQ(u2->elevation, 2.5);
+
+  // Each point slot fills its own field: 10 the origin, 11 the X axis, 12
+  // the Y axis; of a VIEW 110 the UCS origin. 71 with bit 2 alone turns the
+  // front clip on, and render mode 6 is the last one kept.
+  TablesRead axes = read_tables(dxf_text({{0, "TABLE"}, {2, "UCS"}, {0, "UCS"}, {2, "Tilted"}, {10, "1"}, {20, "2"},
+                                          {30, "3"}, {11, "0"}, {21, "1"}, {31, "0"}, {12, "0"}, {22, "0"},
+                                          {32, "-1"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "VIEW"}, {0, "VIEW"},
+                                          {2, "Top"}, {71, "2"}, {281, "6"}, {110, "4"}, {120, "5"}, {130, "6"},
+                                          {111, "0"}, {121, "1"}, {131, "0"}, {0, "ENDTAB"}}));
+  const UcsRecord* tilted = axes.document.ucss.get("Tilted");
+  ASSERT_NE(tilted, nullptr);
+  EXPECT_EQ(tilted->origin, Vector3(1, 2, 3));
+  EXPECT_EQ(tilted->x_axis, Vector3(0, 1, 0));
+  EXPECT_EQ(tilted->y_axis, Vector3(0, 0, -1));
+  const ViewRecord* top = axes.document.views.get("Top");
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->front_clip_on);
+  EXPECT_FALSE(top->back_clip_on || top->perspective || top->front_clip_not_at_eye);
+  EXPECT_EQ(top->render_mode, 6);
+  EXPECT_EQ(top->ucs_origin, Vector3(4, 5, 6));
+  EXPECT_EQ(top->ucs_x_axis, Vector3(0, 1, 0));
 }
 
 TEST(ReaderTables, Viewports) {
