@@ -199,6 +199,36 @@ TEST(AttributeRecords, EmbeddedMTextFrameBackgroundAndTypeByte) {
   EXPECT_EQ(back.prompt, "Prompt");
 }
 
+// The extents width (DXF 42) and height (DXF 43) come back in their own
+// fields, from the MTEXT record (height first) and from the embedded MTEXT of
+// a multiline attribute (width first).
+TEST(MTextRecord, ExtentsComeBackInTheirFields) {
+  MText mtext = MText::make("extents", Vector3{});
+  mtext.horizontal_width = 7.5;
+  mtext.vertical_height = 3.25;
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    auto added = document.add_entity(CadEntity(mtext));
+    ASSERT_TRUE(added.ok());
+    const MText back = read_back_entity<MText>(document, added.value(), target);
+    EXPECT_EQ(back.horizontal_width, 7.5);
+    EXPECT_EQ(back.vertical_height, 3.25);
+  }
+  AttDef definition;
+  definition.tag = "TAG";
+  definition.text = "extents";
+  definition.is_multiline = true;
+  definition.embedded_mtext = mtext;
+  CadDocument document = new_document();
+  auto added = document.add_entity(CadEntity(definition));
+  ASSERT_TRUE(added.ok());
+  const AttDef back = read_back_entity<AttDef>(document, added.value(), DwgVersion::AC1032);
+  ASSERT_TRUE(back.embedded_mtext);
+  EXPECT_EQ(back.embedded_mtext->horizontal_width, 7.5);
+  EXPECT_EQ(back.embedded_mtext->vertical_height, 3.25);
+}
+
 // A shape references its shape-file style.
 TEST(ShapeRecord, StyleReferenceComesBack) {
   CadDocument document = new_document();
