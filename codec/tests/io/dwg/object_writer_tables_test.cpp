@@ -596,6 +596,7 @@ TEST(ObjectWriterTables, DimensionStyleFieldsByRelease) {
     colours.dimclrt_rgb = 0xFA0203u;
     colours.dimtfillclr = 3;
     colours.dimtfillclr_rgb = 0x00FF00u;
+    colours.dimjogang = 2.0;  // past the largest jog angle
     ASSERT_TRUE(document.dim_styles.add(colours).ok());
     const ObjectWriterOutput output = write_objects(document);
     const DwgDimStyleRecord read = decode_exactly<DwgDimStyleRecord>(output, version, 0x8A0, 69);
@@ -605,6 +606,9 @@ TEST(ObjectWriterTables, DimensionStyleFieldsByRelease) {
     EXPECT_EQ(colours_back.dimclrt_rgb, family >= 3 ? std::optional<std::uint32_t>(0xFA0203u) : std::nullopt);
     EXPECT_EQ(colours_back.dimtfillclr, family >= 4 ? 3 : 0);
     EXPECT_EQ(colours_back.dimtfillclr_rgb, family >= 4 ? std::optional<std::uint32_t>(0x00FF00u) : std::nullopt);
+    if (family >= 4) {
+      EXPECT_EQ(colours_back.dimjogang, 1.5708);
+    }
     // A field the release carries comes back; one it lacks does not.
     auto carried = [&](bool present, auto value, auto written) {
       if (present) {

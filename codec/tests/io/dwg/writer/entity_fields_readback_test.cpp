@@ -229,6 +229,54 @@ TEST(MTextRecord, ExtentsComeBackInTheirFields) {
   EXPECT_EQ(back.embedded_mtext->vertical_height, 3.25);
 }
 
+// A leader's path kind and hookline and arrowhead bits come back; its text
+// height and width go out only before AC1024, so the bits after them stay in
+// place in every release.
+TEST(LeaderRecord, PathAndTailBitsComeBackInEveryRelease) {
+  Leader leader;
+  leader.vertices = {Vector3{0, 0, 0}, Vector3{4, 3, 0}, Vector3{6, 3, 0}};
+  leader.spline_path = true;
+  leader.hookline_on_x_direction = true;
+  leader.arrowhead_enabled = false;
+  leader.text_height = 3.5;
+  leader.text_width = 12.0;
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    auto added = document.add_entity(CadEntity(leader));
+    ASSERT_TRUE(added.ok());
+    const Leader back = read_back_entity<Leader>(document, added.value(), target);
+    EXPECT_TRUE(back.spline_path);
+    EXPECT_TRUE(back.hookline_on_x_direction);
+    EXPECT_FALSE(back.arrowhead_enabled);
+    EXPECT_EQ(back.vertices, leader.vertices);
+  }
+}
+
+// A viewport that is off carries status bit 17; its named and base UCS
+// references come back each in its place.
+TEST(ViewportRecord, OffStateAndUcsReferencesComeBack) {
+  Viewport viewport;
+  viewport.center = {5, 5, 0};
+  viewport.width = 10;
+  viewport.height = 8;
+  viewport.is_on = false;
+  viewport.named_ucs_handle = 0xA1;
+  viewport.base_ucs_handle = 0xA2;
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    viewport.common.owner_handle = document.block_records.get("*Paper_Space")->handle;
+    auto added = document.add_entity(CadEntity(viewport));
+    ASSERT_TRUE(added.ok());
+    const Viewport back = read_back_entity<Viewport>(document, added.value(), target);
+    EXPECT_FALSE(back.is_on);
+    EXPECT_TRUE(back.status_flags[17]);
+    EXPECT_EQ(back.named_ucs_handle.value_or(0), 0xA1u);
+    EXPECT_EQ(back.base_ucs_handle.value_or(0), 0xA2u);
+  }
+}
+
 // A shape references its shape-file style.
 TEST(ShapeRecord, StyleReferenceComesBack) {
   CadDocument document = new_document();
