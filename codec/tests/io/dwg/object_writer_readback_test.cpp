@@ -772,7 +772,9 @@ TEST(ObjectWriterSimpleRecords, EveryFieldComesBackDistinct) {
 // one uniform scale, and three of their own; each comes back exactly.
 TEST(ObjectWriterInserts, EveryScaleFormComesBack) {
   for (const Vector3 scale : {Vector3{1, 1, 1}, Vector3{1, 2, 3}, Vector3{1, 1, 0.5}, Vector3{2, 2, 2},
-                              Vector3{2, 3, 4}, Vector3{2, 2, 5}, Vector3{-1, -1, -1}}) {
+                              Vector3{2, 3, 4}, Vector3{2, 2, 5}, Vector3{-1, -1, -1},
+                              // Z equal to Y but not to X: its default is X.
+                              Vector3{2, 3, 3}}) {
     SCOPED_TRACE(std::to_string(scale.x) + " " + std::to_string(scale.y) + " " + std::to_string(scale.z));
     Insert insert = Insert::make("*Model_Space", {}, Vector3{1, 2, 0});
     insert.scale_factors = scale;
