@@ -105,6 +105,9 @@ TEST(ObjectWriterBlockRecords, HeaderFieldsByRelease) {
     SCOPED_TRACE(static_cast<int>(version));
     const DwgVersionClass family = dwg_version_class(version);
     CadDocument document = door_document(version);
+    // The layout link and the loaded bit travel from R2000 on.
+    document.block_records.get_mut("Door")->layout = 0xA30;
+    document.block_records.get_mut("Door")->dwg_flag = true;
     // The stored order lists a handle the block does not own; it is dropped.
     document.block_entity_order[kDoorRecord] = {kDoorLastLine, 0xFFF, kDoorAttDef, kDoorFirstLine, kDoorBlock};
     const ObjectWriterOutput output = write_block_objects(document);
@@ -129,6 +132,8 @@ TEST(ObjectWriterBlockRecords, HeaderFieldsByRelease) {
                                            [&](const EedGroup& group) { return group.application == acad; });
     EXPECT_EQ(design_center, family <= 3);
     EXPECT_EQ(record.insert_units, family >= 4 ? 4 : 0);
+    EXPECT_EQ(record.layout, family >= 2 ? 0xA30u : 0u);
+    EXPECT_EQ(record.dwg_flag, family >= 2);
     if (family >= 4) {
       // Two flags of one default, set apart so that one written in the
       // other's place shows.

@@ -94,6 +94,27 @@ TEST(ObjectWriterEntityCommon, FieldsComeBackThroughTheReader) {
          EXPECT_EQ(r.linetype_flags, 3);
          EXPECT_EQ(r.linetype, linetype_handle(d, "ByLayer"));
        }},
+      {"ByBlock without a handle gives flags 1", DwgVersion::AC1015,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) { e.linetype = "ByBlock"; },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.linetype_flags, 1);
+         EXPECT_EQ(r.linetype, 0u);
+       }},
+      {"Continuous without a handle gives flags 2", DwgVersion::AC1018,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) { e.linetype = "CONTINUOUS"; },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.linetype_flags, 2);
+         EXPECT_EQ(r.linetype, 0u);
+       }},
+      {"plot style flags 3 write the plot style reference", DwgVersion::AC1032,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) {
+         e.plot_style_flags = 3;
+         e.set_plot_style_handle(0x7779);
+       },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.plot_style_flags, 3);
+         EXPECT_EQ(r.plot_style, 0x7779u);
+       }},
       {"unknown linetype name gives flags 3 and handle 0", DwgVersion::AC1015,
        [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) { e.linetype = "DASHED"; },
        [](const CadDocument&, const EntityCommonData& r) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "io/dwg/dwg_crc.h"
@@ -253,6 +254,49 @@ TEST(ObjectWriterCommonData, OwnerReactorsAndDictionaryForms) {
     write_common_object_data(writer, 0x2A, 0x5000, c.owner, {}, 0, false, std::nullopt, {}, c.relative);
     writer.handles().store_partial_byte_whole();
     EXPECT_EQ(writer.handles().buffer(), c.handles) << static_cast<int>(c.version) << " " << c.owner;
+  }
+}
+
+// Without reactors from the caller the record's stored reactors go out; the
+// extension dictionary the document names for the record goes out only when
+// the document holds that object.
+TEST(ObjectWriterCommonData, StoredReactorsAndExtensionDictionaryOfTheRecord) {
+  constexpr std::uint64_t kHandle = 0x5000, kHeld = 0x5100, kMissing = 0x5200;
+  const std::vector<std::uint64_t> stored = {0x5301, 0x5302};
+  struct Case {
+    const char* name;
+    std::uint64_t dictionary;
+    std::vector<std::uint64_t> caller;
+    std::vector<std::uint64_t> reactors;
+    std::uint64_t written_dictionary;
+  };
+  const Case cases[] = {
+      {"stored reactors and a held dictionary", kHeld, {}, stored, kHeld},
+      {"the caller's reactors replace the stored ones", kHeld, {0x5401}, {0x5401}, kHeld},
+      {"a dictionary the document does not hold", kMissing, {}, stored, 0},
+  };
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(version)));
+      CadDocument document = document_for(version);
+      Dictionary dictionary;
+      dictionary.common.handle = kHeld;
+      dictionary.common.owner = document.header.named_objects_dictionary_handle;
+      document.objects.insert(kHeld, CadObject(dictionary));
+      document.record_reactors[kHandle] = stored;
+      document.record_xdictionaries[kHandle] = c.dictionary;
+      DwgObjectWriter writer = writer_for(document);
+      write_common_object_data(writer, 0x2A, kHandle, 0, c.caller, c.caller.size(), false, std::nullopt, {}, false);
+      finish_object_record(writer, kHandle);
+
+      auto reader = DwgObjectReader::create(make_dwg_bytes(writer.output), version, {});
+      ASSERT_TRUE(reader.ok());
+      auto streams = read_object_record_at(reader.value(), 0);
+      ASSERT_TRUE(streams.ok());
+      const ObjectCommonData common = read_object_common_data(reader.value(), streams.value().reader, 0x2A);
+      EXPECT_EQ(common.reactors, c.reactors);
+      EXPECT_EQ(common.extension_dictionary, c.written_dictionary);
+    }
   }
 }
 

@@ -506,6 +506,61 @@ TEST(ObjectWriterPolylines, LwPolylineWidthsAndPlainPolylinesComeBack) {
   }
 }
 
+// The optional header fields of an LWPOLYLINE each under its own flag bit,
+// the smoothing of a 3-D polyline (5 quadratic, 6 cubic) and the vertex ids of
+// a 2-D polyline from AC1024.
+TEST(ObjectWriterPolylines, LwPolylineFlagsSmoothTypesAndVertexIdsComeBack) {
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    LwPolyline lw;
+    lw.vertices = {{0, 0, 0, 0, 0, 0}, {3, 4, 0, 0, 0, 0}};
+    lw.elevation = 2.5;
+    lw.thickness = 0.75;
+    lw.constant_width = 1.25;
+    lw.normal = {0.0, 0.6, 0.8};
+    lw.plinegen = true;
+    lw.closed = true;
+    const std::uint64_t lw_handle = document.add_entity(CadEntity(lw)).value();
+    std::vector<std::uint64_t> smooth_handles;
+    for (std::uint8_t curve_type : {std::uint8_t{5}, std::uint8_t{6}}) {
+      Polyline3D smooth;
+      smooth.curve_type = curve_type;
+      smooth.spline_fit = true;
+      smooth.vertices = {Vertex3D{}, Vertex3D{}};
+      smooth.vertices[1].location = {1, 2, 3};
+      smooth_handles.push_back(document.add_entity(CadEntity(smooth)).value());
+    }
+    Polyline2D flat;
+    flat.vertices = {Vertex2D{}, Vertex2D{}};
+    flat.vertices[0].id = 11;
+    flat.vertices[1].location = {5, 6, 0};
+    flat.vertices[1].id = 12;
+    const std::uint64_t flat_handle = document.add_entity(CadEntity(flat)).value();
+    const ReadBack back = write_and_read_back(document, target);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+
+    const LwPolyline* read_lw = back.document.entity(lw_handle)->get_if<LwPolyline>();
+    ASSERT_NE(read_lw, nullptr);
+    EXPECT_EQ((std::vector<double>{read_lw->elevation, read_lw->thickness, read_lw->constant_width}),
+              (std::vector<double>{2.5, 0.75, 1.25}));
+    EXPECT_EQ(read_lw->normal, lw.normal);
+    EXPECT_TRUE(read_lw->plinegen);
+    EXPECT_TRUE(read_lw->closed);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const Polyline3D* read_smooth = back.document.entity(smooth_handles[i])->get_if<Polyline3D>();
+      ASSERT_NE(read_smooth, nullptr);
+      EXPECT_EQ(read_smooth->curve_type, i == 0 ? 5 : 6);
+    }
+    const Polyline2D* read_flat = back.document.entity(flat_handle)->get_if<Polyline2D>();
+    ASSERT_NE(read_flat, nullptr);
+    ASSERT_EQ(read_flat->vertices.size(), 2u);
+    const bool ids = target >= DwgVersion::AC1024;
+    EXPECT_EQ(read_flat->vertices[0].id, ids ? 11 : 0);
+    EXPECT_EQ(read_flat->vertices[1].id, ids ? 12 : 0);
+  }
+}
+
 // The header of a 2D polyline record: widths, thickness, elevation and normal
 // each distinct from its neighbours and from its default.
 TEST(ObjectWriterPolylines, Polyline2DHeaderFieldsComeBackDistinct) {
@@ -717,7 +772,9 @@ TEST(ObjectWriterSimpleRecords, EveryFieldComesBackDistinct) {
 // one uniform scale, and three of their own; each comes back exactly.
 TEST(ObjectWriterInserts, EveryScaleFormComesBack) {
   for (const Vector3 scale : {Vector3{1, 1, 1}, Vector3{1, 2, 3}, Vector3{1, 1, 0.5}, Vector3{2, 2, 2},
-                              Vector3{2, 3, 4}, Vector3{2, 2, 5}, Vector3{-1, -1, -1}}) {
+                              Vector3{2, 3, 4}, Vector3{2, 2, 5}, Vector3{-1, -1, -1},
+                              // Z equal to Y but not to X: its default is X.
+                              Vector3{2, 3, 3}}) {
     SCOPED_TRACE(std::to_string(scale.x) + " " + std::to_string(scale.y) + " " + std::to_string(scale.z));
     Insert insert = Insert::make("*Model_Space", {}, Vector3{1, 2, 0});
     insert.scale_factors = scale;

@@ -652,6 +652,41 @@ TEST(ObjectRecordsReadBack, SpatialFilterClipsByPresence) {
   }
 }
 
+// A clip distance counts only under its flag: a front value while the front
+// flag is 0, or a back value while the back flag is 0, is not written.
+TEST(ObjectRecordsReadBack, SpatialFilterDistancesNeedTheirFlags) {
+  CadDocument document = new_document();
+  SpatialFilter filter;
+  std::vector<DataItem> expected;
+  expected.push_back({70, std::int16_t{3}});
+  for (Vector3 p : {Vector3{0, 0, 0}, Vector3{10, 0, 0}, Vector3{10, 5, 0}}) expected.push_back({10, p});
+  expected.push_back({210, Vector3{0, 0, 1}});
+  expected.push_back({11, Vector3{1, 2, 3}});
+  expected.push_back({71, std::int16_t{1}});
+  expected.push_back({72, std::int16_t{0}});
+  auto& items = filter.data.items;
+  items = expected;
+  items.push_back({40, 9.0});  // a front distance without the front flag
+  items.push_back({73, std::int16_t{0}});
+  items.push_back({41, -9.0});  // a back distance without the back flag
+  expected.push_back({73, std::int16_t{0}});
+  for (int matrix = 0; matrix < 2; ++matrix) {
+    for (int i = 0; i < 12; ++i) {
+      items.push_back({40, matrix * 100.0 + i});
+      expected.push_back({40, matrix * 100.0 + i});
+    }
+    for (double value : {0.0, 0.0, 0.0, 1.0}) {
+      items.push_back({40, value});
+      expected.push_back({40, value});
+    }
+  }
+  const std::uint64_t handle = add_object(document, filter);
+  for (DwgVersion target : kRecordTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    EXPECT_EQ(read_back_object<SpatialFilter>(document, handle, target).data.items, expected);
+  }
+}
+
 // -- Image, wipeout and underlay definitions -----------------------------------------
 
 TEST(ObjectRecordsReadBack, DefinitionRecordsKeepTheirFields) {

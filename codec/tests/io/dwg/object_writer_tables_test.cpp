@@ -7,6 +7,9 @@
 
 #include <oneapi/tbb/task_arena.h>
 
+#include <string>
+#include <utility>
+
 #include "io/dwg/dwg_stream_readers/common_data.h"
 #include "io/dwg/object_writer_readback.h"
 #include "io/dwg/table_record_readers.h"
@@ -593,6 +596,7 @@ TEST(ObjectWriterTables, DimensionStyleFieldsByRelease) {
     colours.dimclrt_rgb = 0xFA0203u;
     colours.dimtfillclr = 3;
     colours.dimtfillclr_rgb = 0x00FF00u;
+    colours.dimjogang = 2.0;  // past the largest jog angle
     ASSERT_TRUE(document.dim_styles.add(colours).ok());
     const ObjectWriterOutput output = write_objects(document);
     const DwgDimStyleRecord read = decode_exactly<DwgDimStyleRecord>(output, version, 0x8A0, 69);
@@ -602,6 +606,9 @@ TEST(ObjectWriterTables, DimensionStyleFieldsByRelease) {
     EXPECT_EQ(colours_back.dimclrt_rgb, family >= 3 ? std::optional<std::uint32_t>(0xFA0203u) : std::nullopt);
     EXPECT_EQ(colours_back.dimtfillclr, family >= 4 ? 3 : 0);
     EXPECT_EQ(colours_back.dimtfillclr_rgb, family >= 4 ? std::optional<std::uint32_t>(0x00FF00u) : std::nullopt);
+    if (family >= 4) {
+      EXPECT_EQ(colours_back.dimjogang, 1.5708);
+    }
     // A field the release carries comes back; one it lacks does not.
     auto carried = [&](bool present, auto value, auto written) {
       if (present) {
@@ -775,6 +782,35 @@ TEST(ObjectWriterTables, LinetypeTextAreaForEveryRelease) {
   }
 }
 
+// A text element fills the text area exactly when its bytes and terminator
+// take all of it: 255 characters after the leading byte of R13/R14 (254), in
+// the 256 bytes before R2007 and as UTF-16 in the 512 bytes from R2007.
+TEST(ObjectWriterTables, LinetypeTextFillingTheWholeArea) {
+  const struct {
+    DwgVersion version;
+    std::size_t length;
+  } cases[] = {{DwgVersion::AC1014, 254}, {DwgVersion::AC1015, 255}, {DwgVersion::AC1018, 255},
+               {DwgVersion::AC1032, 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    CadDocument document = table_document(c.version);
+    LineTypeRecord linetype;
+    linetype.name = "LONG";
+    linetype.handle = 0x710;
+    LineTypeElement element;
+    element.shape_or_text = std::string(c.length, 'X');
+    element.length = 0.5;
+    linetype.elements.push_back(element);
+    ASSERT_TRUE(document.line_types.add(linetype).ok());
+    const ObjectWriterOutput output = write_objects(document);
+    auto decoded = decode_table(output, c.version, 0x710, 57);
+    ASSERT_TRUE(decoded);
+    const auto& back = std::get<LineTypeRecord>(*decoded);
+    ASSERT_EQ(back.elements.size(), 1u);
+    EXPECT_EQ(back.elements[0].shape_or_text, element.shape_or_text);
+  }
+}
+
 TEST(ObjectWriterTables, LayerStyleAndVxRecordsReadBack) {
   struct Case {
     DwgVersion version;
@@ -790,6 +826,8 @@ TEST(ObjectWriterTables, LayerStyleAndVxRecordsReadBack) {
     layer.frozen = true;
     layer.locked = true;
     layer.line_weight = LineWeight::of(50);
+    // A material the document does not hold is not referenced.
+    layer.material_handle = 0x8FF;
     ASSERT_TRUE(document.layers.add(layer).ok());
     TextStyleRecord style;
     style.name = "Notes";
@@ -800,6 +838,17 @@ TEST(ObjectWriterTables, LayerStyleAndVxRecordsReadBack) {
     style.backwards = true;
     style.upside_down = true;
     ASSERT_TRUE(document.text_styles.add(style).ok());
+    // Backwards is generation bit 2, upside down bit 4: each alone comes back alone.
+    TextStyleRecord mirrored = style;
+    mirrored.name = "Mirrored";
+    mirrored.handle = 0x805;
+    mirrored.upside_down = false;
+    ASSERT_TRUE(document.text_styles.add(mirrored).ok());
+    TextStyleRecord flipped = style;
+    flipped.name = "Flipped";
+    flipped.handle = 0x806;
+    flipped.backwards = false;
+    ASSERT_TRUE(document.text_styles.add(flipped).ok());
     if (document.vx_table.handle == 0) document.vx_table.handle = 0x802;
     const std::uint64_t vx_control = document.vx_table.handle;
     VxRecord vx;
@@ -821,6 +870,7 @@ TEST(ObjectWriterTables, LayerStyleAndVxRecordsReadBack) {
     if (dwg_version_class(c.version) >= 2) {
       EXPECT_EQ(walls.line_weight, LineWeight::of(50));
     }
+    EXPECT_EQ(walls.material_handle, 0u);
 
     auto decoded_style = decode_table(output, c.version, 0x801, 53);
     ASSERT_TRUE(decoded_style);
@@ -831,6 +881,13 @@ TEST(ObjectWriterTables, LayerStyleAndVxRecordsReadBack) {
     EXPECT_TRUE(notes.backwards);
     EXPECT_TRUE(notes.upside_down);
     EXPECT_EQ(notes.font_file, "romans.shx");
+    for (const auto& [handle, backwards] : {std::pair{std::uint64_t{0x805}, true}, std::pair{std::uint64_t{0x806}, false}}) {
+      auto decoded = decode_table(output, c.version, handle, 53);
+      ASSERT_TRUE(decoded);
+      const auto& back = std::get<TextStyleRecord>(*decoded);
+      EXPECT_EQ(back.backwards, backwards) << back.name;
+      EXPECT_EQ(back.upside_down, !backwards) << back.name;
+    }
 
     EXPECT_EQ(has_record(output, 0x803), c.vx_written);
     EXPECT_EQ(has_record(output, vx_control), c.vx_written);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,132 @@ TEST(Face3DRecord, FirstCornerZOmittedOnlyWhenAllFourAreZero) {
   };
   EXPECT_EQ(written_size(0.0, 5.0), written_size(7.0, 5.0));
   EXPECT_LT(written_size(0.0, 0.0), written_size(0.0, 5.0));
+}
+
+// Corners 2 to 4 take each coordinate's default from the corner before them:
+// a corner whose z equals corner 1's but not corner 2's is read back at its
+// own z.
+TEST(Face3DRecord, CornerZDefaultsToThePreviousCorner) {
+  Face3D face;
+  face.corners = {Vector3{0, 0, 1}, Vector3{1, 0, 2}, Vector3{1, 1, 1}, Vector3{0, 1, 3}};
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    auto added = document.add_entity(CadEntity(face));
+    ASSERT_TRUE(added.ok());
+    const Face3D back = entity_after_read_back<Face3D>(document, added.value(), target);
+    EXPECT_EQ(back.corners, face.corners);
+  }
+}
+
+// The open/closed flags go out with bit 0 telling that there are vertices, and
+// the line count is the element count of the first vertex, whatever count the
+// entity keeps: every vertex comes back with its elements.
+TEST(MLineRecord, FlagsAndLineCountFollowTheVertices) {
+  MLine mline;
+  mline.mline_flags = 2;
+  mline.element_count = 0;
+  for (int i = 0; i < 2; ++i) {
+    MLineVertex vertex;
+    vertex.position = Vector3{i * 4.0, 0.0, 0.0};
+    vertex.direction = Vector3{1.0, 0.0, 0.0};
+    vertex.miter = Vector3{0.0, 1.0, 0.0};
+    vertex.element_parameters = {MLineElementParameters{{0.5, 1.5}, {}}, MLineElementParameters{{-0.5}, {2.5}}};
+    mline.vertices.push_back(vertex);
+  }
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    auto added = document.add_entity(CadEntity(mline));
+    ASSERT_TRUE(added.ok());
+    const MLine back = entity_after_read_back<MLine>(document, added.value(), target);
+    EXPECT_EQ(back.mline_flags, 3);
+    ASSERT_EQ(back.vertices.size(), 2u);
+    for (const MLineVertex& vertex : back.vertices) {
+      ASSERT_EQ(vertex.element_parameters.size(), 2u);
+      EXPECT_EQ(vertex.element_parameters[0].parameters, (std::vector<double>{0.5, 1.5}));
+      EXPECT_EQ(vertex.element_parameters[1].parameters, (std::vector<double>{-0.5}));
+      EXPECT_EQ(vertex.element_parameters[1].fill_parameters, (std::vector<double>{2.5}));
+    }
+  }
+}
+
+void add_entity_class(CadDocument& document, const char* name, const char* cpp_name) {
+  DxfClass c = DxfClass::make(name, cpp_name);
+  c.is_an_entity = true;
+  c.item_class_id = 498;
+  c.class_number = static_cast<std::int16_t>(500 + document.classes.classes.size());
+  document.classes.push_class(std::move(c));
+}
+
+// The face list counts each face's indices and its count word; an edge
+// without a crease goes out as crease 0.0, which reads back as none.
+TEST(MeshRecord, FacesAndCreasesComeBack) {
+  Mesh mesh;
+  mesh.vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}, Vector3{2, 0, 0}};
+  mesh.faces = {MeshFace{{0, 1, 2, 3}}, MeshFace{{1, 4, 2}}};
+  mesh.edges = {MeshEdge{0, 1, std::nullopt}, MeshEdge{1, 4, 2.5}};
+  for (DwgVersion target : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    add_entity_class(document, "MESH", "AcDbSubDMesh");
+    auto added = document.add_entity(CadEntity(mesh));
+    ASSERT_TRUE(added.ok());
+    const Mesh back = entity_after_read_back<Mesh>(document, added.value(), target);
+    EXPECT_EQ(back.vertices, mesh.vertices);
+    ASSERT_EQ(back.faces.size(), 2u);
+    EXPECT_EQ(back.faces[0].indices, (std::vector<std::uint64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(back.faces[1].indices, (std::vector<std::uint64_t>{1, 4, 2}));
+    ASSERT_EQ(back.edges.size(), 2u);
+    EXPECT_FALSE(back.edges[0].crease.has_value());
+    EXPECT_EQ(back.edges[1].crease, std::optional<double>(2.5));
+  }
+}
+
+// A weighted spline with fewer weights than control points gives the missing
+// ones weight 1.0; a helix keeps its constraint byte.
+TEST(SplineRecord, MissingWeightsAreOneAndTheHelixConstraintStays) {
+  Spline spline;
+  spline.degree = 2;
+  spline.rational = true;
+  spline.control_points = {Vector3{0, 0, 0}, Vector3{1, 2, 0}, Vector3{3, 0, 0}};
+  spline.knots = {0, 0, 0, 1, 1, 1};
+  spline.weights = {0.5, 2.0};
+  CadDocument document = new_document();
+  auto added = document.add_entity(CadEntity(spline));
+  ASSERT_TRUE(added.ok());
+  const Spline back = entity_after_read_back<Spline>(document, added.value(), DwgVersion::AC1018);
+  EXPECT_EQ(back.weights, (std::vector<double>{0.5, 2.0, 1.0}));
+
+  Helix helix;
+  helix.spline = spline;
+  helix.spline.rational = false;
+  helix.spline.weights.clear();
+  helix.constraint = 2;
+  CadDocument with_helix = new_document();
+  add_entity_class(with_helix, "HELIX", "AcDbHelix");
+  auto helix_added = with_helix.add_entity(CadEntity(helix));
+  ASSERT_TRUE(helix_added.ok());
+  const Helix helix_back = entity_after_read_back<Helix>(with_helix, helix_added.value(), DwgVersion::AC1024);
+  EXPECT_EQ(helix_back.constraint, 2);
+}
+
+// A tolerance without a style handle references the dimension style of its
+// style name.
+TEST(ToleranceRecord, StyleFoundByNameWithoutAHandle) {
+  CadDocument document = new_document();
+  DimStyleRecord other = DimStyleRecord::named("Narrow");
+  other.handle = document.take_handle();
+  ASSERT_TRUE(document.dim_styles.add(std::move(other)).ok());
+  const std::uint64_t narrow = document.dim_styles.get("Narrow")->handle;
+  Tolerance tolerance;
+  tolerance.text = "{\\Fgdt;j}%%v0.1";
+  tolerance.dimension_style_name = "narrow";
+  auto added = document.add_entity(CadEntity(tolerance));
+  ASSERT_TRUE(added.ok());
+  document.entity_mut(added.value())->get_if<Tolerance>()->dimension_style_handle = 0;
+  const Tolerance back = entity_after_read_back<Tolerance>(document, added.value(), DwgVersion::AC1018);
+  EXPECT_EQ(back.dimension_style_handle, narrow);
 }
 
 }  // namespace

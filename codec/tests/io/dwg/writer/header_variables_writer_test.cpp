@@ -674,6 +674,35 @@ TEST(HeaderVariablesWriter, DatesAreDayAndMillisecondPairs) {
   EXPECT_EQ(round_trip(DwgVersion::AC1015, hv).value().tdcreate, 0.0);
 }
 
+// Days and milliseconds past the signed 32-bit range saturate at its ends.
+TEST(HeaderVariablesWriter, DatesPastTheDayRangeSaturate) {
+  constexpr double kMax = 2147483647.0, kMin = -2147483648.0;
+  HeaderVariables hv;
+  hv.tdcreate = 3e9;
+  hv.tdupdate = -3e9;
+  auto back = round_trip(DwgVersion::AC1015, hv);
+  ASSERT_TRUE(back.ok());
+  EXPECT_DOUBLE_EQ(back.value().tdcreate, kMax + kMax / 86400000.0);
+  EXPECT_DOUBLE_EQ(back.value().tdupdate, kMin + kMin / 86400000.0);
+}
+
+// Byte settings of R2007 and later kept within 0 .. 2.
+TEST(HeaderVariablesWriter, ByteSettingsClampedToTheirRange) {
+  const struct {
+    std::int16_t stored;
+    std::int16_t written;
+  } cases[] = {{5, 2}, {-1, 0}, {1, 1}};
+  for (const auto& c : cases) {
+    HeaderVariables hv;
+    hv.showhist = c.stored;
+    hv.dwfframe = c.stored;
+    auto back = round_trip(DwgVersion::AC1021, hv);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value().showhist, c.written) << c.stored;
+    EXPECT_EQ(back.value().dwfframe, c.written) << c.stored;
+  }
+}
+
 TEST(HeaderVariablesWriter, ClampedValuesOfR2007AndLater) {
   struct Case {
     double jog;

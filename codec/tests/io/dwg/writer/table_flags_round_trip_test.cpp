@@ -1,7 +1,8 @@
 // Table-record flags through write_dwg_file and back through the DWG reader,
 // for every target release: a layer's on/off state beside its other flags,
 // and the referenced, xref-resolved and xref-dependent flags of views, UCSs,
-// viewports and dimension styles.
+// viewports and dimension styles, and the xref-dependent flag of layers and
+// text styles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -164,6 +165,48 @@ TEST(DwgTableFlagsRoundTrip, ViewUcsViewportAndDimStyleXrefFlagsInEveryRelease) 
         SCOPED_TRACE("dimension style");
         expect_flags(back.dim_styles.get(c.name), c, target);
       }
+    }
+  }
+}
+
+// Layers and text styles keep no 64 flag and no xref index: their head is the
+// xref-dependent flag alone, a bit up to R2004 and the word 256 from R2007.
+// The dependent records name the block of their external reference.
+TEST(DwgTableFlagsRoundTrip, LayerAndTextStyleXrefDependenceInEveryRelease) {
+  for (DwgVersion target : kTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    document.version = target;
+    std::uint64_t handle = 0xB00;
+    BlockRecord xref;
+    xref.name = "XR";
+    xref.handle = handle++;
+    xref.is_xref = true;
+    xref.xref_path = "xr.dwg";
+    ASSERT_TRUE(document.block_records.add(xref).ok());
+    for (const bool dependent : {true, false}) {
+      LayerRecord layer = LayerRecord::named(dependent ? "XR|Walls" : "Walls");
+      layer.handle = handle++;
+      layer.xref_dependent = dependent;
+      if (dependent) layer.xref_block_handle = xref.handle;
+      ASSERT_TRUE(document.layers.add(layer).ok());
+      TextStyleRecord style;
+      style.name = dependent ? "XR|Notes" : "Notes";
+      style.font_file = "txt";
+      style.handle = handle++;
+      style.xref_dependent = dependent;
+      if (dependent) style.xref_block_handle = xref.handle;
+      ASSERT_TRUE(document.text_styles.add(style).ok());
+    }
+    const CadDocument back = read_written(document);
+    for (const bool dependent : {true, false}) {
+      SCOPED_TRACE(dependent);
+      const LayerRecord* layer = back.layers.get(dependent ? "XR|Walls" : "Walls");
+      ASSERT_NE(layer, nullptr);
+      EXPECT_EQ(layer->xref_dependent, dependent);
+      const TextStyleRecord* style = back.text_styles.get(dependent ? "XR|Notes" : "Notes");
+      ASSERT_NE(style, nullptr);
+      EXPECT_EQ(style->xref_dependent, dependent);
     }
   }
 }
