@@ -101,6 +101,12 @@ TEST(Affine2, MirrorAboutLine) {
   const Vec2 p = Affine2::mirror_about_line({0, 1}, {1, 1}).apply_point({5, 3});
   EXPECT_NEAR(p.x, 5.0, 1e-15);
   EXPECT_NEAR(p.y, -1.0, 1e-15);
+
+  // Points 1e-7 apart are close but more than 1e-9 apart: still a mirror
+  // about the x axis, (5, 3) going to (5, -3).
+  const Vec2 q = Affine2::mirror_about_line({0, 0}, {1e-7, 0}).apply_point({5, 3});
+  EXPECT_NEAR(q.x, 5.0, 1e-12);
+  EXPECT_NEAR(q.y, -3.0, 1e-12);
 }
 
 TEST(Affine2, MirrorAboutCoincidentPointsIsIdentity) {
