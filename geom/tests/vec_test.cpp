@@ -30,6 +30,13 @@ TEST(ArbitraryAxis, NegativeZFlipsX) {
   EXPECT_EQ(m(3, 3), 1.0);
 }
 
+// A short direction of length 1e-7 (above 1e-9) is normalised, not taken as missing.
+TEST(ArbitraryAxis, ShortNegativeZStillFlipsX) {
+  const Mat4 m = arbitrary_axis({0, 0, -1e-7});
+  expect_column(m, 0, {-1, 0, 0});
+  expect_column(m, 2, {0, 0, -1});
+}
+
 TEST(ArbitraryAxis, XDirectionUsesWorldZ) {
   const Mat4 m = arbitrary_axis({1, 0, 0});
   expect_column(m, 0, {0, 1, 0});
@@ -131,6 +138,19 @@ TEST(Mat4, ApplyPointUsesEachRowAndDividesByW) {
   // x = 1 - 4 + 9 + 4 = 10, y = 5 - 12 + 21 + 8 = 22, z = 9 - 20 + 33 + 12 = 34, w = 1 + 1 = 2.
   EXPECT_EQ(m.apply_point({1, -2, 3}), (Point3{5, 11, 17}));
   EXPECT_EQ(Mat4::identity().apply_point({-7, 0.5, 9}), (Point3{-7, 0.5, 9}));
+  // Only a w below 1e-300 in magnitude is replaced by 1; a small w of 2^-40
+  // still divides (exactly, being a power of two).
+  const struct {
+    double w;
+    Point3 expected;
+  } cases[] = {{std::ldexp(1.0, -40), {std::ldexp(1.0, 40), std::ldexp(1.0, 41), 3 * std::ldexp(1.0, 40)}},
+               {0.0, {1, 2, 3}},
+               {1e-301, {1, 2, 3}}};
+  for (const auto& c : cases) {
+    Mat4 projective = Mat4::identity();
+    projective.m[15] = c.w;
+    EXPECT_EQ(projective.apply_point({1, 2, 3}), c.expected) << c.w;
+  }
 }
 
 }  // namespace
