@@ -238,6 +238,9 @@ TEST(EvenOddFill, SquaresHolesOverlapsAndBowTies) {
   const std::vector<std::vector<Vec2>> one{kSquare};
   const auto square = fill_rings_even_odd(one);
   EXPECT_EQ(square.size(), 6u);
+  // One band (0, 10), the pair (left edge, right edge): (xa(s), s), (xb(s), s),
+  // (xb(r), r), then (xa(s), s), (xb(r), r), (xa(r), r).
+  EXPECT_EQ(square, (std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}}));
   EXPECT_NEAR(area(square), 100.0, 1e-9);
   const std::vector<std::vector<Vec2>> holed{kSquare, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}};
   EXPECT_NEAR(area(fill_rings_even_odd(holed)), 84.0, 1e-9);
@@ -245,6 +248,14 @@ TEST(EvenOddFill, SquaresHolesOverlapsAndBowTies) {
   EXPECT_NEAR(area(fill_rings_even_odd(overlap)), 150.0, 1e-9);
   const std::vector<std::vector<Vec2>> bow{{{0, 0}, {10, 10}, {10, 0}, {0, 10}}};
   EXPECT_NEAR(area(fill_rings_even_odd(bow)), 50.0, 1e-9);
+  // The band is split at the crossing height 5 and the lower half comes first.
+  const auto bow_fill = fill_rings_even_odd(bow);
+  ASSERT_FALSE(bow_fill.empty());
+  EXPECT_EQ(bow_fill.front().y, 0.0);
+  EXPECT_EQ(bow_fill.back().y, 10.0);
+  // A two-point ring is no ring at all.
+  const std::vector<std::vector<Vec2>> two{{{0, 0}, {1, 1}}};
+  EXPECT_TRUE(fill_rings_even_odd(two).empty());
   const std::vector<std::vector<Vec2>> flat{{{0, 0}, {1, 0}, {2, 0}}};
   EXPECT_TRUE(fill_rings_even_odd(flat).empty());
   // Only the edges that touch the NaN point are lost.
