@@ -113,6 +113,8 @@ TEST(SolveBanded, DiagonalAndSingularSystems) {
   EXPECT_TRUE(solve_banded(RowMatrix::from_rows({{1e-13}}), {1}));
   EXPECT_TRUE(solve_banded(RowMatrix(0), {})->empty());
   EXPECT_FALSE(solve_banded(RowMatrix(2), {1}));
+  // A right-hand side shorter than a solvable matrix is refused, not read past.
+  EXPECT_FALSE(solve_banded(RowMatrix::from_rows({{2, 0}, {0, 4}}), {2}));
 }
 
 TEST(SolveBanded, PivotsAndMatchesADenseSolution) {
@@ -184,6 +186,8 @@ TEST(FitRun, SmallRuns) {
   EXPECT_TRUE(fit_run({}, {}).control_points.empty());
   const BSpline one = fit_run(std::vector<Vec2>{{1, 2}}, {});
   EXPECT_FALSE(one.is_valid());
+  EXPECT_EQ(one.degree, 1u);
+  EXPECT_EQ(one.knots, (std::vector<double>{0, 0, 1, 1}));
   EXPECT_EQ(one.tessellate(0.01), (std::vector<Vec2>{{1, 2}}));
 
   const std::vector<Vec2> two{{0, 0}, {3, 0}};
@@ -313,6 +317,8 @@ TEST(FitRun, ApproximationWithinTolerance) {
   settings.fit_tolerance = 1e6;
   EXPECT_EQ(fit_run(wave(4), settings).control_points.size(), 6u);
   EXPECT_EQ(fit_run(wave(301), settings).control_points.size(), 303u);
+  // 300 points are still approximated: the loose tolerance takes the fewest, 4.
+  EXPECT_EQ(fit_run(wave(300), settings).control_points.size(), 4u);
 }
 
 TEST(FitRun, ApproximationFixesTheTangentSlots) {
