@@ -118,6 +118,21 @@ TEST(ClipRect, SegmentsAlongASideAreKept) {
   EXPECT_EQ(clip_polyline_to_rect(std::vector<Vec2>{{10, 5}, {10, 15}}, rect),
             (Pieces{std::vector<Vec2>{{10, 5}, {10, 10}}}));
   EXPECT_TRUE(clip_polyline_to_rect(std::vector<Vec2>{{-5, -1e-9}, {5, -1e-9}}, rect).empty());
+  // A segment that just reaches the left side keeps the one parameter t = 1.
+  const auto touch = clip_param_range(rect, {-5, 0}, {5, 0}, 0.0, 1.0);
+  ASSERT_TRUE(touch);
+  EXPECT_EQ(*touch, (std::pair<double, double>{1.0, 1.0}));
+}
+
+// A segment that runs out of the square and one that comes back along the
+// same line: the one wholly outside yields no piece and so ends the run, even
+// though the next piece starts where the last one ended.
+TEST(ClipRegion, ASegmentOutsideEndsTheRun) {
+  const auto region = build_clip_region(kSquare);
+  ASSERT_TRUE(region);
+  const std::vector<Vec2> out_and_back{{5, 5}, {15, 5}, {10, 5}, {5, 5}};
+  EXPECT_EQ(clip_polyline_to_region(*region, out_and_back),
+            (Pieces{std::vector<Vec2>{{5, 5}, {10, 5}}, std::vector<Vec2>{{10, 5}, {5, 5}}}));
 }
 
 TEST(ClipRegion, EvenOddContainmentAndCrossings) {
