@@ -90,6 +90,9 @@ TEST(Arrowhead, ShapesHaveTheirPointCounts) {
   }
   EXPECT_EQ(arrowhead_geometry(ArrowheadKind::Origin2, {0, 0}, {1, 0}, 1).polylines.size(), 2u);
   EXPECT_EQ(arrowhead_geometry(ArrowheadKind::BoxBlank, {0, 0}, {1, 0}, 1).polylines[0].size(), 5u);
+  // The blank box: half side s/4 about the tip, closed back at its first corner.
+  EXPECT_EQ(arrowhead_geometry(ArrowheadKind::BoxBlank, {0, 0}, {1, 0}, 1).polylines[0],
+            (std::vector<Vec2>{{-0.25, -0.25}, {0.25, -0.25}, {0.25, 0.25}, {-0.25, 0.25}, {-0.25, -0.25}}));
   EXPECT_EQ(arrowhead_geometry(ArrowheadKind::Integral, {0, 0}, {1, 0}, 1).polylines[0].size(), 17u);
   const auto open = arrowhead_geometry(ArrowheadKind::Open, {0, 0}, {1, 0}, 1);
   EXPECT_LT(open.polylines[0][0].y, 0.0);  // back and down first

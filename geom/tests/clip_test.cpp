@@ -110,6 +110,31 @@ TEST(ClipRect, ConstructionLines) {
   EXPECT_FALSE(clip_line_to_rect(true, rect, {20, 5}, {1, 0}));  // a ray pointing away
 }
 
+// A horizontal or vertical segment lying on a side of the rectangle is
+// inside (the bounds are inclusive); one just past the side is not.
+TEST(ClipRect, SegmentsAlongASideAreKept) {
+  const ClipRect rect{0, 0, 10, 10};
+  EXPECT_EQ(clip_polyline_to_rect(std::vector<Vec2>{{-5, 0}, {5, 0}}, rect), (Pieces{std::vector<Vec2>{{0, 0}, {5, 0}}}));
+  EXPECT_EQ(clip_polyline_to_rect(std::vector<Vec2>{{10, 5}, {10, 15}}, rect),
+            (Pieces{std::vector<Vec2>{{10, 5}, {10, 10}}}));
+  EXPECT_TRUE(clip_polyline_to_rect(std::vector<Vec2>{{-5, -1e-9}, {5, -1e-9}}, rect).empty());
+  // A segment that just reaches the left side keeps the one parameter t = 1.
+  const auto touch = clip_param_range(rect, {-5, 0}, {5, 0}, 0.0, 1.0);
+  ASSERT_TRUE(touch);
+  EXPECT_EQ(*touch, (std::pair<double, double>{1.0, 1.0}));
+}
+
+// A segment that runs out of the square and one that comes back along the
+// same line: the one wholly outside yields no piece and so ends the run, even
+// though the next piece starts where the last one ended.
+TEST(ClipRegion, ASegmentOutsideEndsTheRun) {
+  const auto region = build_clip_region(kSquare);
+  ASSERT_TRUE(region);
+  const std::vector<Vec2> out_and_back{{5, 5}, {15, 5}, {10, 5}, {5, 5}};
+  EXPECT_EQ(clip_polyline_to_region(*region, out_and_back),
+            (Pieces{std::vector<Vec2>{{5, 5}, {10, 5}}, std::vector<Vec2>{{10, 5}, {5, 5}}}));
+}
+
 TEST(ClipRegion, EvenOddContainmentAndCrossings) {
   const auto region = build_clip_region(kSquare);
   ASSERT_TRUE(region);
@@ -123,6 +148,43 @@ TEST(ClipRegion, EvenOddContainmentAndCrossings) {
   ASSERT_TRUE(frame);
   EXPECT_TRUE(region_contains(*frame, 1, 5));
   EXPECT_FALSE(region_contains(*frame, 5, 5));
+}
+
+// A point on a vertical edge toggles only for crossings strictly to its
+// right: the left edge of the square counts as inside, the right edge not.
+// Crossings are strictly inside the segment and listed once even where two
+// ring edges meet at a corner.
+TEST(ClipRegion, BoundaryPointsAndCornerCrossings) {
+  const auto region = build_clip_region(kSquare);
+  ASSERT_TRUE(region);
+  EXPECT_TRUE(region_contains(*region, 0, 5));
+  EXPECT_FALSE(region_contains(*region, 10, 5));
+  // From a point on the left edge to x = 20: only the right edge at t = 1/2.
+  const auto from_edge = region_crossings(*region, {0, 5}, {20, 5});
+  ASSERT_EQ(from_edge.size(), 1u);
+  EXPECT_NEAR(from_edge[0], 0.5, 1e-12);
+  // The diagonal through the corners (0, 0) and (10, 10): t = 1/4 and 3/4.
+  const auto diagonal = region_crossings(*region, {-5, -5}, {15, 15});
+  ASSERT_EQ(diagonal.size(), 2u);
+  EXPECT_NEAR(diagonal[0], 0.25, 1e-12);
+  EXPECT_NEAR(diagonal[1], 0.75, 1e-12);
+}
+
+// The part of the triangle (5,5), (15,5), (5,6) left of x = 10 has area
+// 5 - 1.25 = 3.75, whichever way the clip ring runs.
+TEST(ClipRegion, StraddlingTriangleCutByAClockwiseRing) {
+  const std::vector<Vec2> straddling{{5, 5}, {15, 5}, {5, 6}};
+  for (const bool clockwise : {false, true}) {
+    std::vector<Vec2> ring = kSquare;
+    if (clockwise) std::reverse(ring.begin(), ring.end());
+    const auto region = build_clip_region(ring);
+    ASSERT_TRUE(region);
+    const auto cut = clip_triangles_to_region(*region, straddling);
+    double area = 0.0;
+    for (std::size_t i = 0; i + 2 < cut.size(); i += 3)
+      area += std::fabs(cross(cut[i + 1] - cut[i], cut[i + 2] - cut[i])) / 2.0;
+    EXPECT_NEAR(area, 3.75, 1e-9) << (clockwise ? "clockwise" : "counter-clockwise");
+  }
 }
 
 // Clipping follows the even-odd rule too: a line across a ring that runs
@@ -191,6 +253,9 @@ TEST(EvenOddFill, SquaresHolesOverlapsAndBowTies) {
   const std::vector<std::vector<Vec2>> one{kSquare};
   const auto square = fill_rings_even_odd(one);
   EXPECT_EQ(square.size(), 6u);
+  // One band (0, 10), the pair (left edge, right edge): (xa(s), s), (xb(s), s),
+  // (xb(r), r), then (xa(s), s), (xb(r), r), (xa(r), r).
+  EXPECT_EQ(square, (std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}}));
   EXPECT_NEAR(area(square), 100.0, 1e-9);
   const std::vector<std::vector<Vec2>> holed{kSquare, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}};
   EXPECT_NEAR(area(fill_rings_even_odd(holed)), 84.0, 1e-9);
@@ -198,6 +263,14 @@ TEST(EvenOddFill, SquaresHolesOverlapsAndBowTies) {
   EXPECT_NEAR(area(fill_rings_even_odd(overlap)), 150.0, 1e-9);
   const std::vector<std::vector<Vec2>> bow{{{0, 0}, {10, 10}, {10, 0}, {0, 10}}};
   EXPECT_NEAR(area(fill_rings_even_odd(bow)), 50.0, 1e-9);
+  // The band is split at the crossing height 5 and the lower half comes first.
+  const auto bow_fill = fill_rings_even_odd(bow);
+  ASSERT_FALSE(bow_fill.empty());
+  EXPECT_EQ(bow_fill.front().y, 0.0);
+  EXPECT_EQ(bow_fill.back().y, 10.0);
+  // A two-point ring is no ring at all.
+  const std::vector<std::vector<Vec2>> two{{{0, 0}, {1, 1}}};
+  EXPECT_TRUE(fill_rings_even_odd(two).empty());
   const std::vector<std::vector<Vec2>> flat{{{0, 0}, {1, 0}, {2, 0}}};
   EXPECT_TRUE(fill_rings_even_odd(flat).empty());
   // Only the edges that touch the NaN point are lost.

@@ -23,6 +23,8 @@ TEST(ArcSweep, WrapsCounterClockwiseAndTreatsEqualEndsAsFullTurn) {
   EXPECT_EQ(arc_sweep(6.0, 0.5), 0.7831853071795862);
   EXPECT_EQ(arc_sweep(1.0, 1.0), kTwoPi);
   EXPECT_EQ(arc_sweep(1.0, NAN), kTwoPi);
+  // Only a sweep of 1e-9 or less means the full turn; a tiny real sweep stays.
+  EXPECT_EQ(arc_sweep(0.0, 1e-7), 1e-7);
 }
 
 TEST(AngleInSweep, LimitsAndFullTurns) {
@@ -139,6 +141,14 @@ TEST(CircleThroughPoints, CentreAndRadiusOrNone) {
   EXPECT_FALSE(circle_through_points({0, 0}, {0, 0}, {2, 2}));
   EXPECT_FALSE(circle_through_points({0, 0}, {1, NAN}, {2, 0}));
   EXPECT_FALSE(circle_through_points({0, 0}, {1e300, 1}, {-1e300, 1e300}));
+  // Nearly collinear: twice the area 2e-9 is above 2 * 1e-12, so the circle
+  // exists, centred on x = 0.5 with y = (4 - 2) / 2e-9 = 1e9; twice the area
+  // 2e-13 is below that limit and gives none.
+  const auto flat = circle_through_points({0, 0}, {1, 0}, {2, 1e-9});
+  ASSERT_TRUE(flat);
+  EXPECT_NEAR(flat->center.x, 0.5, 1e-6);
+  EXPECT_NEAR(flat->center.y, 1e9, 1.0);
+  EXPECT_FALSE(circle_through_points({0, 0}, {1, 0}, {2, 1e-13}));
 }
 
 TEST(EllipseParamAtPoint, EccentricAngle) {
@@ -147,6 +157,8 @@ TEST(EllipseParamAtPoint, EccentricAngle) {
   EXPECT_NEAR(ellipse_param_at_point(e, {1, -1}), kPi, 1e-15);
   EXPECT_EQ(ellipse_param_at_point(e, {1, 3}), 0.0);
   EXPECT_EQ(ellipse_param_at_point({{0, 0}, {0, 0}, 1, 0, 1}, {1, 1}), 0.0);
+  // A major axis of 1e-7 is short but not below 1e-9: the parameter is still found.
+  EXPECT_NEAR(ellipse_param_at_point({{0, 0}, {1e-7, 0}, 1, 0, 1}, {0, 1e-7}), kHalfPi, 1e-12);
   EXPECT_EQ(ellipse_param_at_point(e, {NAN, 0}), 0.0);
   // A zero ratio divides by 1e-9 instead of 0.
   EXPECT_NEAR(ellipse_param_at_point({{0, 0}, {1, 0}, 0, 0, 1}, {1, 1e-9}), kPi / 4, 1e-12);

@@ -50,6 +50,10 @@ TEST(ArcFromBulge, MinorAndMajorArcs) {
 TEST(ArcFromBulge, StraightCases) {
   EXPECT_FALSE(Arc2::from_bulge({0, 0}, {2, 0}, 1e-13));
   EXPECT_FALSE(Arc2::from_bulge({0, 0}, {2, 0}, 1e-10));
+  // Bulge 1e-9: the included angle 4e-9 is above 1e-9, so it is a (very flat) arc.
+  const std::optional<Arc2> flat = Arc2::from_bulge({0, 0}, {2, 0}, 1e-9);
+  ASSERT_TRUE(flat);
+  EXPECT_NEAR(flat->radius, 1.0 / std::sin(2e-9), 1.0);
   EXPECT_FALSE(Arc2::from_bulge({0, 0}, {2, 0}, NAN));
   EXPECT_FALSE(Arc2::from_bulge({0, 0}, {2, 0}, INFINITY));
   EXPECT_FALSE(Arc2::from_bulge({1, 1}, {1, 1}, 0.5));
@@ -117,6 +121,23 @@ TEST(PolylineToPoints, ExhaustedBudgetDrawsChords) {
   EXPECT_NEAR(chords[3].x, 0, 1e-15);
   EXPECT_EQ(none, 0u);
 
+  // Clockwise arcs under an exhausted budget also run in travel order: each
+  // chord goes from its first vertex to its second, so the points are the
+  // vertices in order.
+  std::uint64_t empty = 0;
+  const std::vector<Vec2> cw = polyline_to_points(make({{0, 0, -1}, {2, 0, -0.5}, {2, 2}}, false), 0.01, empty);
+  ASSERT_EQ(cw.size(), 3u);
+  const Vec2 expected[] = {{0, 0}, {2, 0}, {2, 2}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(cw[i].x, expected[i].x, 1e-12) << i;
+    EXPECT_NEAR(cw[i].y, expected[i].y, 1e-12) << i;
+  }
+
+  // A budget of one point left still draws the next arc in full.
+  std::uint64_t one = 1;
+  const std::vector<Vec2> last = polyline_to_points(make({{0, 0, 1}, {2, 0}}, false), 0.01, one);
+  EXPECT_GT(last.size(), 2u);
+  EXPECT_EQ(one, 0u);
   // A budget of 10 draws the first arc (about 30 points) in full, then chords.
   std::uint64_t ten = 10;
   const std::vector<Vec2> mixed = polyline_to_points(bulged, 0.001, ten);
@@ -127,6 +148,21 @@ TEST(PolylineToPoints, ExhaustedBudgetDrawsChords) {
   EXPECT_EQ(ten, 0u);
 }
 
+// Two closed vertices with bulge 1 each make two half circles, the full
+// circle of radius 1 about (1, 0): the closing segment is not lost.
+TEST(PolylineToPoints, TwoClosedBulgedVerticesMakeACircle) {
+  const Polyline2 circle = make({{0, 0, 1}, {2, 0, 1}}, true);
+  ASSERT_EQ(polyline_segments(circle).size(), 2u);
+  std::uint64_t budget = kFreshBudget;
+  const std::vector<Vec2> points = polyline_to_points(circle, 0.01, budget);
+  ASSERT_GT(points.size(), 4u);
+  EXPECT_NEAR(points.back().x, 0.0, 1e-12);
+  EXPECT_NEAR(points.back().y, 0.0, 1e-12);
+  const Extents box = polyline_extents(circle);
+  EXPECT_NEAR(box.min_y, -1.0, 1e-15);
+  EXPECT_NEAR(box.max_y, 1.0, 1e-15);
+}
+
 TEST(PolylineExtents, ArcsWidenTheVertexBox) {
   const Extents lower = polyline_extents(make({{0, 0, 1}, {2, 0}}, false));
   EXPECT_EQ(lower.min_x, 0.0);
@@ -135,6 +171,8 @@ TEST(PolylineExtents, ArcsWidenTheVertexBox) {
   EXPECT_NEAR(lower.max_y, 0.0, 1e-15);
 
   EXPECT_EQ(polyline_extents(make({}, false)), Extents::empty());
+  // A lone vertex has no segment, but its point is the box.
+  EXPECT_EQ(polyline_extents(make({{3, 4}}, false)), (Extents{3, 4, 3, 4}));
   EXPECT_EQ(polyline_extents(make({{NAN, 0}, {NAN, 1}}, false)), Extents::empty());
 
   const double inf = std::numeric_limits<double>::infinity();

@@ -113,6 +113,8 @@ TEST(SolveBanded, DiagonalAndSingularSystems) {
   EXPECT_TRUE(solve_banded(RowMatrix::from_rows({{1e-13}}), {1}));
   EXPECT_TRUE(solve_banded(RowMatrix(0), {})->empty());
   EXPECT_FALSE(solve_banded(RowMatrix(2), {1}));
+  // A right-hand side shorter than a solvable matrix is refused, not read past.
+  EXPECT_FALSE(solve_banded(RowMatrix::from_rows({{2, 0}, {0, 4}}), {2}));
 }
 
 TEST(SolveBanded, PivotsAndMatchesADenseSolution) {
@@ -184,6 +186,8 @@ TEST(FitRun, SmallRuns) {
   EXPECT_TRUE(fit_run({}, {}).control_points.empty());
   const BSpline one = fit_run(std::vector<Vec2>{{1, 2}}, {});
   EXPECT_FALSE(one.is_valid());
+  EXPECT_EQ(one.degree, 1u);
+  EXPECT_EQ(one.knots, (std::vector<double>{0, 0, 1, 1}));
   EXPECT_EQ(one.tessellate(0.01), (std::vector<Vec2>{{1, 2}}));
 
   const std::vector<Vec2> two{{0, 0}, {3, 0}};
@@ -313,6 +317,8 @@ TEST(FitRun, ApproximationWithinTolerance) {
   settings.fit_tolerance = 1e6;
   EXPECT_EQ(fit_run(wave(4), settings).control_points.size(), 6u);
   EXPECT_EQ(fit_run(wave(301), settings).control_points.size(), 303u);
+  // 300 points are still approximated: the loose tolerance takes the fewest, 4.
+  EXPECT_EQ(fit_run(wave(300), settings).control_points.size(), 4u);
 }
 
 TEST(FitRun, ApproximationFixesTheTangentSlots) {
@@ -555,6 +561,14 @@ TEST(FitThroughPoints, ClosedApproximation) {
   EXPECT_LT(curve.control_points.size(), 40u);
   for (const Vec2& p : circle) EXPECT_LT(distance_to_curve(curve, p), 0.011);
   EXPECT_EQ(curve.fit_tolerance, 0.01);
+
+  // A loop of 300 points is still approximated; a loose tolerance takes the
+  // fewest, 4 solved control points and the first three again.
+  std::vector<Vec2> ring;
+  for (int i = 0; i < 300; ++i) ring.push_back({std::cos(i * kTwoPi / 300), std::sin(i * kTwoPi / 300)});
+  FitSettings loose;
+  loose.fit_tolerance = 1e6;
+  EXPECT_EQ(BSpline::fit_through_points(ring, true, loose).control_points.size(), 7u);
 }
 
 TEST(FitThroughPoints, ManyPointsWithARepeatFitAsOneCurve) {
@@ -563,6 +577,27 @@ TEST(FitThroughPoints, ManyPointsWithARepeatFitAsOneCurve) {
   const BSpline curve = BSpline::fit_through_points(points, false, {});
   EXPECT_EQ(curve.fit_points, points);
   for (std::size_t i = 5; i + 5 < curve.knots.size(); ++i) EXPECT_NE(curve.knots[i], curve.knots[i + 2]);
+}
+
+// 20,000 points are still split at a repeated point: the join is a triple knot.
+TEST(FitThroughPoints, TwentyThousandPointsStillSplitAtARepeat) {
+  std::vector<Vec2> points = wave(20000);
+  points[100] = points[99];
+  const BSpline curve = BSpline::fit_through_points(points, false, {});
+  bool triple = false;
+  for (std::size_t i = 4; i + 6 < curve.knots.size(); ++i) triple = triple || curve.knots[i] == curve.knots[i + 2];
+  EXPECT_TRUE(triple);
+}
+
+// Closed loops past 4096 points are fitted as one open run through the loop
+// and back to its first point, so the curve still ends where it starts.
+TEST(FitThroughPoints, LongClosedLoopEndsAtItsFirstPoint) {
+  std::vector<Vec2> circle;
+  for (int i = 0; i < 4097; ++i) circle.push_back({std::cos(i * kTwoPi / 4097) * 100, std::sin(i * kTwoPi / 4097) * 100});
+  const BSpline curve = BSpline::fit_through_points(circle, true, {});
+  EXPECT_TRUE(curve.closed);
+  ASSERT_FALSE(curve.control_points.empty());
+  EXPECT_EQ(curve.control_points.back(), circle.front());
 }
 
 TEST(FitThroughPoints, SettingsOnTheResult) {
@@ -753,6 +788,7 @@ TEST(DedupFitPoints, MarksAndTheClosingPoint) {
       {"closed, the closing point repeated", {a, b, c, d, a, a}, true, {a, b, c, d}, {1, 0, 0, 0}},
       {"open keeps the closing point", {a, a_near, b, c, a}, false, {a, b, c, a}, {1, 0, 0, 0}},
       {"repeat inside", {a, b, b, c}, false, {a, b, c}, {0, 1, 0}},
+      {"1e-10 apart is no repeat", {a, {0.5 + 1e-10, 0.25}, b}, false, {a, {0.5 + 1e-10, 0.25}, b}, {0, 0, 0}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -29,6 +29,7 @@ TEST(BSplineValidity, RejectedRecordsTessellateToTheirControlPoints) {
       {"degree 0", [](BSpline& s) { s.degree = 0; }},
       {"degree 65", [](BSpline& s) { s.degree = 65; }},
       {"too few control points", [](BSpline& s) { s.degree = 4; s.knots.push_back(1); }},
+      {"one knot too many", [](BSpline& s) { s.knots.push_back(1); }},
   };
   for (const Case& c : cases) {
     BSpline s = cubic_arc();
@@ -61,6 +62,14 @@ TEST(BSplinePointAt, EvaluatesAndClamps) {
   EXPECT_FALSE(s.point_at(0.5, NAN, 1));
   EXPECT_FALSE(s.point_at(0.5, 0, NAN));
   EXPECT_FALSE(s.point_at(0.5, 1, 0));
+  // An empty domain is allowed: every t clamps to it.
+  EXPECT_EQ(*s.point_at(0.7, 1, 1), (Vec2{4, 0}));
+  // Two control points cannot carry degree 2, whatever the knots.
+  BSpline short_of_points;
+  short_of_points.degree = 2;
+  short_of_points.control_points = {{0, 0}, {1, 1}};
+  short_of_points.knots = {0, 0, 0, 1, 1};
+  EXPECT_FALSE(short_of_points.point_at(0.5, 0, 1));
   BSpline broken = s;
   broken.knots.resize(3);
   EXPECT_FALSE(broken.point_at(0.5, 0, 1));
@@ -127,6 +136,8 @@ TEST(BSplineTessellate, SegmentCounts) {
       {"NaN tolerance", {{0, 0}, {1, 0}}, 1, NAN, 2001},
       {"huge polygon", {{0, 0}, {1e9, 0}, {2e9, 1}, {3e9, 0}}, 3, 1e-3, 4001},
       {"moderate", {{0, 0}, {1, 0}}, 1, 0.01, 21},
+      // Length 2^-20 over tolerance 2^-26 (below 1e-6, above 1e-9): 2 * sqrt(64) = 16 segments.
+      {"small tolerance", {{0, 0}, {std::ldexp(1.0, -20), 0}}, 1, std::ldexp(1.0, -26), 17},
   };
   for (const TessellationCase& c : cases) {
     const BSpline s = BSpline::clamped_uniform(c.control_points, c.degree);
@@ -192,6 +203,10 @@ TEST(BSplineExtents, ControlBoxOrSamples) {
   BSpline infinite = cubic_arc();
   infinite.control_points[1] = {std::numeric_limits<double>::infinity(), 2};
   EXPECT_EQ(infinite.extents(), (Extents{0, 0, 4, 2}));
+
+  BSpline infinite_weight = cubic_arc();
+  infinite_weight.weights = {1, std::numeric_limits<double>::infinity(), 1, 1};
+  EXPECT_EQ(infinite_weight.extents(), (Extents{0, 0, 4, 2}));
 }
 
 // A quadratic zigzag between y = 0 and y = 1 never rises above 0.75: up to

@@ -30,6 +30,13 @@ TEST(ArbitraryAxis, NegativeZFlipsX) {
   EXPECT_EQ(m(3, 3), 1.0);
 }
 
+// A short direction of length 1e-7 (above 1e-9) is normalised, not taken as missing.
+TEST(ArbitraryAxis, ShortNegativeZStillFlipsX) {
+  const Mat4 m = arbitrary_axis({0, 0, -1e-7});
+  expect_column(m, 0, {-1, 0, 0});
+  expect_column(m, 2, {0, 0, -1});
+}
+
 TEST(ArbitraryAxis, XDirectionUsesWorldZ) {
   const Mat4 m = arbitrary_axis({1, 0, 0});
   expect_column(m, 0, {0, 1, 0});
@@ -101,6 +108,12 @@ TEST(Affine2, MirrorAboutLine) {
   const Vec2 p = Affine2::mirror_about_line({0, 1}, {1, 1}).apply_point({5, 3});
   EXPECT_NEAR(p.x, 5.0, 1e-15);
   EXPECT_NEAR(p.y, -1.0, 1e-15);
+
+  // Points 1e-7 apart are close but more than 1e-9 apart: still a mirror
+  // about the x axis, (5, 3) going to (5, -3).
+  const Vec2 q = Affine2::mirror_about_line({0, 0}, {1e-7, 0}).apply_point({5, 3});
+  EXPECT_NEAR(q.x, 5.0, 1e-12);
+  EXPECT_NEAR(q.y, -3.0, 1e-12);
 }
 
 TEST(Affine2, MirrorAboutCoincidentPointsIsIdentity) {
@@ -125,6 +138,19 @@ TEST(Mat4, ApplyPointUsesEachRowAndDividesByW) {
   // x = 1 - 4 + 9 + 4 = 10, y = 5 - 12 + 21 + 8 = 22, z = 9 - 20 + 33 + 12 = 34, w = 1 + 1 = 2.
   EXPECT_EQ(m.apply_point({1, -2, 3}), (Point3{5, 11, 17}));
   EXPECT_EQ(Mat4::identity().apply_point({-7, 0.5, 9}), (Point3{-7, 0.5, 9}));
+  // Only a w below 1e-300 in magnitude is replaced by 1; a small w of 2^-40
+  // still divides (exactly, being a power of two).
+  const struct {
+    double w;
+    Point3 expected;
+  } cases[] = {{std::ldexp(1.0, -40), {std::ldexp(1.0, 40), std::ldexp(1.0, 41), 3 * std::ldexp(1.0, 40)}},
+               {0.0, {1, 2, 3}},
+               {1e-301, {1, 2, 3}}};
+  for (const auto& c : cases) {
+    Mat4 projective = Mat4::identity();
+    projective.m[15] = c.w;
+    EXPECT_EQ(projective.apply_point({1, 2, 3}), c.expected) << c.w;
+  }
 }
 
 }  // namespace
