@@ -550,6 +550,7 @@ TEST(OutlineFaceResolution, ChosenFacesOfATableOfNames) {
   const Case cases[] = {
       {"DejaVuSans.ttf", "dejavusans#0"},
       {"  DEJAVUSANS.TTF ", "dejavusans#0"},
+      {"DejaVuSans.ttf.TTF", "dejavusans#0"},  // the suffix is cut as long as it repeats
       {"DejaVu Sans", "dejavusans#0"},
       {"dejavu sans", "dejavusans#0"},
       {"DejaVu Sans Bold", "dejavusans-bold#0"},
