@@ -170,6 +170,10 @@ TEST(ParagraphLayout, IndentsAndJustification) {
   // Every paragraph's first line takes the first indent, not only the text's first line.
   const TextLayout second = layout_text("\\pxl2,i-1;A\\PB", base());
   EXPECT_NEAR(first_x_of_piece(second, 2), 1.0, 1e-12);  // B's first stroke, after the two of "A"
+  // A space at the start of a line is dropped: "A" starts at 0.
+  const TextLayout leading = layout_text("\\pxi0; A", base());
+  EXPECT_EQ(leading.line_texts, (std::vector<std::string>{"A"}));
+  EXPECT_NEAR(leading.polylines.front().front().x, 0.0, 1e-12);
   const TextLayout first_only = layout_text("\\pxi-5;A", base());
   EXPECT_NEAR(first_only.polylines.front().front().x, 0.0, 1e-12);
 

@@ -28,6 +28,14 @@ TEST(TextLayout, SanitisesParameters) {
   const TextLayout l = layout_text("A", p);
   EXPECT_NEAR(l.bounds.max_y - l.bounds.min_y, 1.0, 1e-12);
   EXPECT_NEAR(l.bounds.max_x, 4.0 / 6.0, 1e-12);
+  // A box width that is not a number means no box: the frame is as wide as
+  // the widest line, here the first, not the last: "AAA" is three letters 4/6
+  // wide with two gaps of 1.6/6 between them.
+  TextLayoutParams nan_box = layout_params();
+  nan_box.box_width = std::nan("");
+  const TextLayout two = layout_text("AAA\\PA", nan_box);
+  EXPECT_NEAR(two.bounds.min_x, 0.0, 1e-12);
+  EXPECT_NEAR(two.bounds.max_x, (3 * 4.0 + 2 * 1.6) / 6.0, 1e-12);
 }
 
 // The starting format takes the sanitised width factor and oblique angle, and
