@@ -90,6 +90,7 @@ TEST(InlineFormat, FactorsClampToTheirBounds) {
       {"\\H999999x;\\H999999x;A", 2.0, 2000.0, 1.0},
       {"\\H500;\\H0.000001x;A", 1.0, 0.001, 1.0},     // the floor follows H0 too
       {"\\H0.5x;\\H3x;A", 4.0, 6.0, 1.0},             // inside the bounds: a plain product
+      {"\\H0.5X;\\W3 X;A", 4.0, 2.0, 3.0},            // an upper-case X, after a space too, is a factor
       {"\\W99x;\\W99x;A", 1.0, 1.0, 100.0},
       {"\\W100;A", 1.0, 1.0, 1.0},                      // the bound 100 itself is refused
       {"\\W99;\\W0.5x;A", 1.0, 1.0, 49.5},

@@ -68,7 +68,10 @@ TEST(FontNames, MetricSubstitutes) {
                         {"LiberationSansNarrow-Bold.ttf", std::nullopt},
                         {"DejaVuSansCondensed.ttf", std::nullopt},
                         {"LiberationSans-Bold.woff2", std::nullopt},
-                        {"Arial.ttf", std::nullopt}};
+                        {"Arial.ttf", std::nullopt},
+                        {"LiberationSans.otf", "arial.ttf"},  // ".otf" is cut like ".ttf"
+                        {"Liberation_Serif_Italic.ttf", "timesi.ttf"},  // "_" is dropped like "-" and " "
+                        {"LiberationMono.ttf.ttf", std::nullopt}};  // the suffix is cut once; a "." is left
   for (const auto& c : cases) EXPECT_EQ(metric_substitute_file(c.file), c.want) << c.file;
 }
 
@@ -547,6 +550,7 @@ TEST(OutlineFaceResolution, ChosenFacesOfATableOfNames) {
   const Case cases[] = {
       {"DejaVuSans.ttf", "dejavusans#0"},
       {"  DEJAVUSANS.TTF ", "dejavusans#0"},
+      {"DejaVuSans.ttf.TTF", "dejavusans#0"},  // the suffix is cut as long as it repeats
       {"DejaVu Sans", "dejavusans#0"},
       {"dejavu sans", "dejavusans#0"},
       {"DejaVu Sans Bold", "dejavusans-bold#0"},
@@ -1290,6 +1294,7 @@ TEST(Fallback, CandidateOrderOfTheScriptAndGeneralSearches) {
       {"a presentation form of Hebrew", 0xFB1D, {"dejavusans", "notosanshebrew-regular"},
        {"notosanshebrew-regular", "dejavusans"}},
       {"a character of no listed script", U'A', {"arial", "tahoma"}, {}},
+      {"Arabic Extended-A", 0x08A0, {"dejavusans", "vazirmatn-regular"}, {"vazirmatn-regular", "dejavusans"}},
   };
   for (const Case& c : cases) EXPECT_EQ(detail::script_fallback_names(c.names, c.c), c.want) << c.what;
   EXPECT_EQ(detail::general_fallback_order({"cour", "dejavusans", "notosanscjksc-bold", "notosanscjksc-regular", "cour"}),

@@ -74,6 +74,10 @@ TEST(ParagraphCodes, ItemTable) {
       {"t-1", ParagraphSettings{}},
       {"t8,c2,r5,4", tabs({{2, 1}, {4, 0}, {5, 2}, {8, 0}})},
       {"t3,3", tabs({{3, 0}, {3, 0}})},
+      // A bare number may start with a point; any other letter ends tab mode,
+      // so a number after it is no stop.
+      {"t1,.5", tabs({{0.5, 0}, {1, 0}})},
+      {"t4,i2,5", with([](ParagraphSettings& s) { s.tabs = {{4, 0}}; s.first_indent = 2; })},
   };
   for (const auto& [argument, want] : cases) {
     SCOPED_TRACE(argument);
@@ -130,6 +134,16 @@ TEST(ParagraphLayout, DefaultTabsAndTabStops) {
   // indent, unless a tab stop comes first.
   EXPECT_NEAR(first_x_of_piece(layout_text("\\pxl3,i-3;A\tB", base()), 2), 3.0, 1e-12);
   EXPECT_NEAR(first_x_of_piece(layout_text("\\pxl3,i-3,t2;A\tB", base()), 2), 2.0, 1e-12);
+  // A stop must lie beyond the current x: at the start of a line a stop at 0 is passed over.
+  EXPECT_NEAR(first_x_of_piece(layout_text("\\pxt0,5;\tB", base()), 0), 5.0, 1e-12);
+  // A right stop at the left indent itself is the target with its kind: "22" ends at 3.
+  {
+    const TextLayout at_indent = layout_text("\\pxl3,i-3,tr3;A\t22", base());
+    double end = -1e300;
+    for (std::size_t i = 2; i < at_indent.polylines.size(); ++i)
+      for (const auto& q : at_indent.polylines[i]) end = std::max(end, q.x);
+    EXPECT_NEAR(end, 3.0, 1e-9);
+  }
   // A centre stop centres the following text on it; a decimal stop ends it there.
   const std::pair<const char*, double> ends[] = {{"\\pxtc10;A\t22", 10.0 + w22 / 2}, {"\\pxtd20;A\t22", 20.0}};
   for (const auto& [text, right] : ends) {
@@ -153,6 +167,13 @@ TEST(ParagraphLayout, IndentsAndJustification) {
   for (const auto& line : l.polylines)
     if (line.front().y < -1.5) later_left = std::min(later_left, line.front().x);
   EXPECT_NEAR(later_left, 2.0, 1e-12);
+  // Every paragraph's first line takes the first indent, not only the text's first line.
+  const TextLayout second = layout_text("\\pxl2,i-1;A\\PB", base());
+  EXPECT_NEAR(first_x_of_piece(second, 2), 1.0, 1e-12);  // B's first stroke, after the two of "A"
+  // A space at the start of a line is dropped: "A" starts at 0.
+  const TextLayout leading = layout_text("\\pxi0; A", base());
+  EXPECT_EQ(leading.line_texts, (std::vector<std::string>{"A"}));
+  EXPECT_NEAR(leading.polylines.front().front().x, 0.0, 1e-12);
   const TextLayout first_only = layout_text("\\pxi-5;A", base());
   EXPECT_NEAR(first_only.polylines.front().front().x, 0.0, 1e-12);
 
@@ -245,6 +266,39 @@ TEST(ParagraphLayout, SpaceBeforeAndAfter) {
     EXPECT_NEAR((b.bounds.max_y - b.bounds.min_y) - (a.bounds.max_y - a.bounds.min_y),
                 h0 * (1.0 + 2.0 + 5.0 / 3.0 + 1.0), 1e-9);
   }
+}
+
+// Space before is added between paragraphs only, not between the wrapped
+// lines of one paragraph: "AA AA" in a box 2 wide is two lines, the second a
+// plain pitch of 5/3 below the first.
+TEST(ParagraphLayout, SpaceBeforeOnlyBetweenParagraphs) {
+  TextLayoutParams p = base();
+  p.box_width = 2.0;
+  const TextLayout l = layout_text("\\pxb1;AA AA", p);
+  ASSERT_EQ(l.line_texts.size(), 2u);
+  EXPECT_NEAR(l.bounds.min_y, -(1.0 + 5.0 / 3.0), 1e-9);
+}
+
+// A line with no pieces takes the height of its break's format: the empty first
+// line of height 3 puts the baseline of "A" at -(3 + 5/3).
+TEST(ParagraphLayout, EmptyLineTakesTheHeightOfItsBreak) {
+  const TextLayout l = layout_text("\\pxi0;{\\H3x;\\P}A", base());
+  ASSERT_EQ(l.line_texts, (std::vector<std::string>{"", "A"}));
+  EXPECT_NEAR(l.bounds.min_y, -(3.0 + 5.0 / 3.0), 1e-9);
+}
+
+// A column count of 0 counts as one column: one frame the box wide, and a
+// column break has no column to go to.
+TEST(ParagraphLayout, ZeroColumnCountIsOneColumn) {
+  TextLayoutParams p = base();
+  p.box_width = 3.0;
+  p.columns = ColumnSpec{{3.0}, 0, 1.0, 0.0, 0, 0};
+  const TextLayout l = layout_text("A\\NB", p);
+  ASSERT_EQ(l.frames.size(), 1u);
+  EXPECT_NEAR(l.bounds.min_x, 0.0, 1e-12);
+  EXPECT_NEAR(l.bounds.max_x, 3.0, 1e-12);
+  EXPECT_NEAR(l.bounds.min_y, -3.0, 1e-12);
+  EXPECT_LT(l.polylines.back().front().x, 3.0);  // B stays in the only column
 }
 
 // Where the frame and the lines go, by attachment, gutter, per-column heights,

@@ -560,6 +560,11 @@ TEST(ShxText, VerticalFontsMoveDown) {
   const TextGeometry fallback_only = place_shx_glyphs(pair, "BB", 8.0, 1.0, 0.0);
   EXPECT_GT(fallback_only.polylines.size(), 0u);
   EXPECT_NEAR(fallback_only.width, measure_stroke_text("B", 8.0, 1.0), 1e-12);
+  // A vertical line keeps the typed order even with right-to-left letters: the
+  // Hebrew alef comes first at the top, and "A" 1.5 heights below it.
+  const TextGeometry mixed = place_shx_glyphs(pair, "\u05D0A", 8.0, 1.0, 0.0);
+  ASSERT_FALSE(mixed.polylines.empty());
+  EXPECT_EQ(mixed.polylines.back(), (Polyline{{0, -12}, {8, -12}}));
 }
 
 // A glyph is scaled by the height over the font's height above the baseline;

@@ -28,6 +28,14 @@ TEST(TextLayout, SanitisesParameters) {
   const TextLayout l = layout_text("A", p);
   EXPECT_NEAR(l.bounds.max_y - l.bounds.min_y, 1.0, 1e-12);
   EXPECT_NEAR(l.bounds.max_x, 4.0 / 6.0, 1e-12);
+  // A box width that is not a number means no box: the frame is as wide as
+  // the widest line, here the first, not the last: "AAA" is three letters 4/6
+  // wide with two gaps of 1.6/6 between them.
+  TextLayoutParams nan_box = layout_params();
+  nan_box.box_width = std::nan("");
+  const TextLayout two = layout_text("AAA\\PA", nan_box);
+  EXPECT_NEAR(two.bounds.min_x, 0.0, 1e-12);
+  EXPECT_NEAR(two.bounds.max_x, (3 * 4.0 + 2 * 1.6) / 6.0, 1e-12);
 }
 
 // The starting format takes the sanitised width factor and oblique angle, and
@@ -49,6 +57,7 @@ TEST(TextLayout, StartingFormatTakesTheSanitisedParameters) {
       {"oblique 45 degrees", 1.0, std::numbers::pi / 4, 1, 0.0, w, 2.0 / 6.0 + 1.0},
       {"attachment 0", 1.0, 0.0, 0, 0.0, w, 2.0 / 6.0},
       {"attachment 12", 1.0, 0.0, 12, -w, 0.0, 2.0 / 6.0 - w},
+      {"attachment 10", 1.0, 0.0, 10, -w, 0.0, 2.0 / 6.0 - w},  // counts as 9, bottom right
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,6 +178,8 @@ TEST(TextLayout, BaselinesFollowLineHeightsUnlessSpacingIsExact) {
       {"A\\P\t{\\H3x;\t}", 0, -1.0 - 5.0 / 3.0 * 3.0},
       // An empty last line after a lone space takes the height of that space's format.
       {"A\\P{\\H3x; }", 0, -1.0 - 5.0 / 3.0 * 3.0},
+      // An empty first line takes the height of the break that ends it.
+      {"{\\H3x;\\P}A", 0, -3.0 - 5.0 / 3.0},
   };
   for (const Case& c : cases) {
     TextLayoutParams p = layout_params();
@@ -288,6 +299,8 @@ TEST(TextLayout, HebrewWordsAreReorderedInALeftToRightParagraph) {
   EXPECT_EQ(first_strong_direction("\u05D0a"), 1);
   EXPECT_EQ(first_strong_direction("123"), 2);
   EXPECT_EQ(first_strong_direction("\u2067\u05D0\u2069a"), 0);
+  // A closing PDI without an open isolate is ignored: the next isolate still hides its Hebrew.
+  EXPECT_EQ(first_strong_direction("\u2069\u2067\u05D0\u2069a"), 0);
   // A byte that is no UTF-8 counts as one neutral U+FFFD and is stepped over.
   EXPECT_EQ(first_strong_direction("\xFF\u05D0"), 1);
   EXPECT_EQ(layout_text("A\xFF" "B", layout_params()).line_texts, (std::vector<std::string>{"A\uFFFDB"}));
@@ -353,6 +366,31 @@ TEST(TextLayout, ParagraphStartingWithHebrewRunsRightToLeft) {
   }
 }
 
+// A wrapped paragraph takes its direction from its first line: the second
+// line "<Hebrew> cd" of a paragraph starting "abc" stays left to right, so "cd"
+// is drawn after the Hebrew word, not at the left of the line.
+TEST(TextLayout, WrappedLinesKeepTheirParagraphsDirection) {
+  VORN_REQUIRE_FONT_DIR(testing::kDejaVuDir);
+  const std::string hebrew = "\u05D0\u05D1\u05D2";
+  const double sp = space_width(StyleFont::stroke(), 1.0, 1.0);
+  const double wh = measure_stroke_text(hebrew, 1.0, 1.0);
+  const double wcd = measure_stroke_text("cd", 1.0, 1.0);
+  TextLayoutParams p = layout_params();
+  p.box_width = wh + sp + wcd + 1e-6;
+  ASSERT_GT(measure_stroke_text("abc", 1.0, 1.0) + sp + wh, p.box_width);
+  const TextLayout l = layout_text("abc " + hebrew + " cd", p);
+  ASSERT_EQ(l.line_texts, (std::vector<std::string>{"abc", hebrew + " cd"}));
+  ASSERT_EQ(l.fragments.size(), 1u);
+  std::size_t second_line_points = 0;
+  for (const auto& line : l.fragments[0].geometry.polylines)
+    for (const auto& q : line)
+      if (q.y < -1.5) {  // below the first line's descent: the strokes of "cd"
+        ++second_line_points;
+        EXPECT_GE(q.x, wh + sp - 1e-9);
+      }
+  EXPECT_GT(second_line_points, 0u);
+}
+
 TEST(TextLayout, ThaiWordWiderThanTheBoxBreaksAtWordBoundaries) {
   VORN_REQUIRE_FONT_DIR(testing::kThaiDir);
   const std::vector<std::string> parts{"\u0E20\u0E32\u0E29\u0E32", "\u0E44\u0E17\u0E22",
@@ -366,6 +404,11 @@ TEST(TextLayout, ThaiWordWiderThanTheBoxBreaksAtWordBoundaries) {
   EXPECT_EQ(layout_text(word, p).line_texts, parts);
   // No space joins the parts; a following Latin word wraps as usual.
   EXPECT_EQ(layout_text("\\pxqc;" + word, p).line_texts, parts);
+  // A two-word text less than twice the box wide splits just as well.
+  const double two = measure_stroke_text(parts[0] + parts[1], 1.0, 1.0);
+  p.box_width = std::max(measure_stroke_text(parts[0], 1.0, 1.0), measure_stroke_text(parts[1], 1.0, 1.0)) + 1e-6;
+  ASSERT_LT(two, 2.0 * p.box_width);
+  EXPECT_EQ(layout_text(parts[0] + parts[1], p).line_texts, (std::vector<std::string>{parts[0], parts[1]}));
   p.box_width = 0.0;
   EXPECT_EQ(layout_text(word, p).line_texts, (std::vector<std::string>{word}));
 }

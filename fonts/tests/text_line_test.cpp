@@ -127,6 +127,12 @@ TEST(TextLine, AlignedAndFitBetweenTwoPoints) {
   down.second_point = geom::Vec2{0, -10};
   EXPECT_NEAR(fit_text_line(StyleFont::stroke(), "AB", down).rotation, 1.5 * std::numbers::pi, 1e-12);
 
+  // A direction a hair below the x axis wraps to 2pi in floating point: it is taken as 0.
+  TextLineParams hair = params_at({0, 0}, 6);
+  hair.halign = TextHAlign::Aligned;
+  hair.second_point = geom::Vec2{10, -1e-17};
+  EXPECT_EQ(fit_text_line(StyleFont::stroke(), "AB", hair).rotation, 0.0);
+
   TextLineParams same = params_at({3, 4}, 6);
   same.halign = TextHAlign::Aligned;
   same.second_point = geom::Vec2{3, 4};
