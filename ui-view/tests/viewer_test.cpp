@@ -864,6 +864,21 @@ TEST(Search, WholeWordCaseAndExcerpts) {
   EXPECT_EQ(hit_excerpt(a25 + "X", 25, 1), "…" + a24 + "X");
   EXPECT_EQ(hit_excerpt("X" + a25, 0, 1), "X" + a24 + "…");
   EXPECT_EQ(hit_excerpt("a\nX", 2, 1), "a X");
+  // Folding can put the match start past the end of the stored text: thirty U+0130 fold to sixty
+  // characters, so "x" is found at 61 of the folded text while the stored one has 32. The cut then
+  // starts from the stored text's end: the 24 characters before it, a leading "…" and none after.
+  {
+    std::string dotted;
+    for (int i = 0; i < 30; ++i) dotted += "\u0130";
+    doc::Drawing folded;
+    folded.model.insert(Entity{text_at(dotted + " x", 0, 0), {}, Handle{1}});
+    const auto hits = search_texts(folded, "x", false, false);
+    ASSERT_EQ(hits.size(), 1u);
+    std::string tail;
+    for (int i = 0; i < 22; ++i) tail += "\u0130";
+    EXPECT_EQ(hits[0].excerpt, "\u2026" + tail + " x");
+    EXPECT_EQ(hit_excerpt(dotted + " x", 61, 1), "\u2026" + tail + " x");
+  }
   EXPECT_EQ(column_letters(3), "C");
   EXPECT_EQ(column_letters(26), "Z");
   EXPECT_EQ(column_letters(28), "AB");
