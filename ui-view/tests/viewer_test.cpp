@@ -765,6 +765,70 @@ TEST(ViewerApp, KeyboardCloseOfTheLastTabFitsThePreviousOne) {
   EXPECT_FALSE(app.highlight);
 }
 
+// A tab closed after the current one leaves the current index where it is.
+TEST(ViewerApp, ClosingATabAfterTheCurrentKeepsTheCurrentOne) {
+  ViewerApp app;
+  for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) add_document(app, document_of(doc::Drawing{}, name));
+  app.current_document = 0;
+  close_document_tab(app, 2);
+  ASSERT_EQ(app.documents.size(), 2u);
+  EXPECT_EQ(app.current_document, 0u);
+  EXPECT_EQ(document_title(*app.current()), "a.dxf");
+  close_document_tab(app, 1);
+  EXPECT_EQ(app.current_document, 0u);
+  EXPECT_EQ(document_title(*app.current()), "a.dxf");
+}
+
+// Escape stops only a running tool: with none running, the result on show stays.
+TEST(ViewerApp, EscapeKeepsAFinishedMeasurement) {
+  ViewerApp app;
+  MeasuringState& m = app.measuring;
+  std::string status;
+  start_measuring(m, kMeasureDistance, status);
+  measure_geometry(m, {0, 0});
+  m.measurement = measure_geometry(m, {6, 8});
+  ASSERT_EQ(m.measure_mode, kMeasureNone);
+  press_escape(app);
+  ASSERT_TRUE(m.measurement);
+  EXPECT_DOUBLE_EQ(m.measurement->value, 10.0);
+}
+
+// A sheet index past the document's sheets names no sheet: no space to measure on, the
+// current sheet stays when going to such a hit, and fitting uses the last sheet.
+TEST(ViewerDocument, ASheetIndexPastTheSheets) {
+  ViewerDocument document = document_of(layered_drawing());
+  ASSERT_EQ(document.sheets.size(), 4u);
+  for (const std::size_t past : {std::size_t{4}, std::size_t{9}}) {
+    document.current_sheet = past;
+    EXPECT_EQ(sheet_store(document), nullptr) << past;
+    EXPECT_EQ(current_sheet_index(document), 3u) << past;
+  }
+  doc::Drawing lines;
+  doc::Line line;
+  line.start = {0, 0, 0};
+  line.end = {10, 4, 0};
+  lines.model.insert(Entity{line, {}, Handle{1}});
+  lines.layouts.push_back(doc::Layout("Sheet", 1));
+  ViewerDocument fitted = document_of(std::move(lines));
+  ASSERT_EQ(fitted.sheets.size(), 2u);
+  fitted.current_sheet = 5;
+  // The layout sheet is empty: the fallback box of 0..1 gives a height of 1.05.
+  fit_view(fitted, 1.0);
+  EXPECT_DOUBLE_EQ(fitted.view_height, 1.05);
+  EXPECT_DOUBLE_EQ(fitted.view_center.x, 0.5);
+
+  ViewerApp app;
+  add_document(app, document_of(layered_drawing()));
+  app.current()->current_sheet = 2;
+  SearchHit hit;
+  hit.sheet_index = 4;
+  hit.position = {3, 4};
+  app.search_results = {hit};
+  go_to_hit(app, 0);
+  EXPECT_EQ(app.current()->current_sheet, 2u);
+  EXPECT_EQ(app.current()->view_center, (geom::Vec2{3, 4}));
+}
+
 // ---------------------------------------------------------------- search
 
 TEST(Search, WholeWordCaseAndExcerpts) {
@@ -800,6 +864,21 @@ TEST(Search, WholeWordCaseAndExcerpts) {
   EXPECT_EQ(hit_excerpt(a25 + "X", 25, 1), "…" + a24 + "X");
   EXPECT_EQ(hit_excerpt("X" + a25, 0, 1), "X" + a24 + "…");
   EXPECT_EQ(hit_excerpt("a\nX", 2, 1), "a X");
+  // Folding can put the match start past the end of the stored text: thirty U+0130 fold to sixty
+  // characters, so "x" is found at 61 of the folded text while the stored one has 32. The cut then
+  // starts from the stored text's end: the 24 characters before it, a leading "…" and none after.
+  {
+    std::string dotted;
+    for (int i = 0; i < 30; ++i) dotted += "\u0130";
+    doc::Drawing folded;
+    folded.model.insert(Entity{text_at(dotted + " x", 0, 0), {}, Handle{1}});
+    const auto hits = search_texts(folded, "x", false, false);
+    ASSERT_EQ(hits.size(), 1u);
+    std::string tail;
+    for (int i = 0; i < 22; ++i) tail += "\u0130";
+    EXPECT_EQ(hits[0].excerpt, "\u2026" + tail + " x");
+    EXPECT_EQ(hit_excerpt(dotted + " x", 61, 1), "\u2026" + tail + " x");
+  }
   EXPECT_EQ(column_letters(3), "C");
   EXPECT_EQ(column_letters(26), "Z");
   EXPECT_EQ(column_letters(28), "AB");
@@ -865,6 +944,13 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   d.model.insert(Entity{lower, {}, Handle{8}});
   EXPECT_TRUE(search_texts(d, "C D", true, false).empty());
   EXPECT_EQ(search_texts(d, "C\\pD", true, false).size(), 1u);
+  // A break at the very end of the text is a blank too.
+  doc::MText closing;
+  closing.content = "pantry\\P";
+  d.model.insert(Entity{closing, {}, Handle{9}});
+  const auto pantry = search_texts(d, "pantry", true, false);
+  ASSERT_EQ(pantry.size(), 1u);
+  EXPECT_EQ(pantry[0].text, "pantry ");
   const auto rooms = search_texts(d, "room", false, false);
   ASSERT_EQ(rooms.size(), 2u);
   EXPECT_EQ(*rooms[0].detail, "ROOM");
@@ -1602,6 +1688,57 @@ TEST(PrintDialog, PreviewIsRenderedOnlyWhenItsSettingsOrResolutionChange) {
   job.preview_dirty = true;
   EXPECT_EQ(preview_to_render(job, dpi), nullptr);
   EXPECT_FALSE(job.preview);
+}
+
+// A cached preview is reused only when every setting that shapes the plot is
+// equal: a change to any one of them renders the preview anew.
+TEST(PrintDialog, EachSettingOnItsOwnMakesThePreviewDiffer) {
+  const plot::PlotSettings base;
+  EXPECT_TRUE(same_plot_settings(base, base));
+  using Change = void (*)(plot::PlotSettings&);
+  const std::pair<const char*, Change> changes[] = {
+      {"window", [](plot::PlotSettings& s) { s.window = plot::PlotRect{0, 0, 1, 1}; }},
+      {"device", [](plot::PlotSettings& s) { s.device_name = "Office"; }},
+      {"paper", [](plot::PlotSettings& s) { s.paper_name = "ISO A4"; }},
+      {"style name", [](plot::PlotSettings& s) { s.plot_style_name = "Thin"; }},
+      {"sheet", [](plot::PlotSettings& s) { s.sheet = std::string("Layout1"); }},
+      {"paper width", [](plot::PlotSettings& s) { s.paper_width_mm = 210.0; }},
+      {"paper height", [](plot::PlotSettings& s) { s.paper_height_mm = 297.0; }},
+      {"margins", [](plot::PlotSettings& s) { s.margins_mm[2] = 5.0; }},
+      {"scale", [](plot::PlotSettings& s) { s.scale = 0.5; }},
+      {"offset x", [](plot::PlotSettings& s) { s.offset_mm[0] = 10.0; }},
+      {"offset y", [](plot::PlotSettings& s) { s.offset_mm[1] = -10.0; }},
+      {"table", [](plot::PlotSettings& s) { s.plot_style_table = std::make_shared<doc::PlotStyleTable>(); }},
+      {"image folder", [](plot::PlotSettings& s) { s.image_folder = "/d"; }},
+      {"raster dpi", [](plot::PlotSettings& s) { s.raster_dpi = 150.0; }},
+      {"curve accuracy", [](plot::PlotSettings& s) { s.curve_accuracy_mm = 0.1; }},
+      {"landscape", [](plot::PlotSettings& s) { s.landscape = !s.landscape; }},
+      {"fit", [](plot::PlotSettings& s) { s.fit_to_paper = !s.fit_to_paper; }},
+      {"center", [](plot::PlotSettings& s) { s.center = !s.center; }},
+      {"lineweights", [](plot::PlotSettings& s) { s.plot_lineweights = !s.plot_lineweights; }},
+      {"transparency", [](plot::PlotSettings& s) { s.plot_transparency = !s.plot_transparency; }},
+      {"format", [](plot::PlotSettings& s) { s.format = plot::PlotFormat::Png; }},
+      {"area extents", [](plot::PlotSettings& s) { s.area = plot::PlotArea::Extents; }},
+      {"area window", [](plot::PlotSettings& s) { s.area = plot::PlotArea::Window; }},
+  };
+  for (const auto& [what, change] : changes) {
+    plot::PlotSettings changed = base;
+    change(changed);
+    EXPECT_FALSE(same_plot_settings(base, changed)) << what;
+    EXPECT_FALSE(same_plot_settings(changed, base)) << what;
+  }
+  // Through the job: a new area with everything else equal is rendered.
+  PrintJob job;
+  job.target = PrintTarget::Model;
+  job.settings = base;
+  double dpi = 0.0;
+  ASSERT_EQ(preview_to_render(job, dpi), &*job.settings);
+  job.preview = PrintPreview{};
+  job.preview->settings = base;
+  job.preview->dpi = dpi;
+  job.settings->area = plot::PlotArea::Extents;
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), &*job.settings);
 }
 
 TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
