@@ -486,6 +486,12 @@ TEST(R12Reader, ShapeNumbersAndStyles) {
     ASSERT_TRUE(apply_r12_metadata(document, {r12_shape_record("00255", 0)}, {}, styles).ok());
     EXPECT_EQ(document.entity(0x30)->get_if<Shape>()->shape_number, 255);
   }
+  {
+    // Every digit from 0 to 9 counts.
+    CadDocument document = r12_shape_document();
+    ASSERT_TRUE(apply_r12_metadata(document, {r12_shape_record("199", 0)}, {}, styles).ok());
+    EXPECT_EQ(document.entity(0x30)->get_if<Shape>()->shape_number, 199);
+  }
   struct Case {
     R12EntityRecord record;
     std::string message;
@@ -495,6 +501,8 @@ TEST(R12Reader, ShapeNumbersAndStyles) {
       {r12_shape_record("99999999999", 0), "Invalid AC1009 SHAPE number 99999999999"},
       {r12_shape_record("", 0), "Invalid AC1009 SHAPE number "},
       {r12_shape_record(" 5", 0), "Invalid AC1009 SHAPE number  5"},
+      {r12_shape_record("1:", 0), "Invalid AC1009 SHAPE number 1:"},
+      {r12_shape_record("/1", 0), "Invalid AC1009 SHAPE number /1"},
       {r12_shape_record("1", 2), "AC1009 SHAPE references missing style index 2"},
       {r12_shape_record("1", 1), "AC1009 SHAPE style identity is unavailable"},
       {r12_shape_record("1", std::nullopt, "NONE"), "AC1009 SHAPE references missing style NONE"},
