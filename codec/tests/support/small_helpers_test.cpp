@@ -28,6 +28,7 @@ TEST(SmallHelpers, ParseInt32Strict) {
       {"12 ", IntParseFailure::InvalidDigit},
       {"+0", 0},
       {"-0", 0},
+      {"-12", -12},
       {"-2147483648", std::numeric_limits<std::int32_t>::min()},
       {"2147483647", std::numeric_limits<std::int32_t>::max()},
       {"+2147483647", std::numeric_limits<std::int32_t>::max()},
