@@ -657,6 +657,11 @@ TEST(Linking, TopOfHandleSpaceNeverWrapsOrRepeats) {
   CadDocument doc = read_document();
   doc.push_entity(linked_line(UINT64_MAX, 0x1F));
   ASSERT_TRUE(doc.layers.add(named<LayerRecord>("NoHandle")).ok());
+  // The lowest handles are taken, one after another: the free search must
+  // pass over each of them.
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("One", 1)).ok());
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Two", 2)).ok());
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Three", 3)).ok());
   ASSERT_TRUE(doc.line_types.add(named<LineTypeRecord>("L", 0x40)).ok());
   doc.objects.insert(0x40, dictionary(0x40, 0, {}));  // collides with the line type
   doc.objects.insert(0, dictionary(0, 0, {}));
