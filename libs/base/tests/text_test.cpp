@@ -73,6 +73,7 @@ TEST(Text, TrimmingWhiteSpace) {
   EXPECT_EQ(trim_unicode_space_start("\xC2\xA0 a "), "a ");
   EXPECT_EQ(trim_unicode_space_end(" a\xC2\xA0"), " a");
   EXPECT_EQ(trim_ascii_space_end(" a\r\n"), " a");
+  EXPECT_EQ(trim_ascii_space_end(" \t "), "");  // all blank: nothing is left
 }
 
 TEST(Text, TrimsUnicodeSpaceAroundColourTexts) {
