@@ -48,8 +48,11 @@ TEST(CodecLookups, ExtendedEntityTypeNames) {
 
   ExtendedEntity legacy;
   legacy.payload = ExtendedLegacy{};
-  std::get<ExtendedLegacy>(legacy.payload).legacy_kind = 2;
-  EXPECT_EQ(extended_entity_type_name(legacy), "LOAD");
+  const std::string_view legacy_names[] = {"REPEAT", "ENDREP", "LOAD", "JUMP"};
+  for (std::uint16_t k = 0; k < 4; ++k) {
+    std::get<ExtendedLegacy>(legacy.payload).legacy_kind = k;
+    EXPECT_EQ(extended_entity_type_name(legacy), legacy_names[k]) << k;
+  }
   ExtendedEntity named;
   named.payload = ExtendedNamed{"MYCLASS", {}, {}, {}, {}};
   EXPECT_EQ(extended_entity_type_name(named), "MYCLASS");
@@ -68,7 +71,14 @@ TEST(CodecLookups, GroupValueKinds) {
       {1071, K::Int32},     {1072, K::Other},  {999, K::Text},    {103, K::Other},  {160, K::Int64},
       {80, K::Int32},       {99, K::Int32},    {420, K::Int32},   {429, K::Int32},  {440, K::Int32},
       {459, K::Int32},      {419, K::Text},    {430, K::Text},
-      {289, K::Int8},       {299, K::Boolean}, {1003, K::Text},   {1043, K::Point}};
+      {289, K::Int8},       {299, K::Boolean}, {1003, K::Text},   {1043, K::Point},
+      // The first and last code of each range, and the gaps between them.
+      {0, K::Text},         {4, K::Text},      {102, K::Text},    {470, K::Text},   {479, K::Text},
+      {269, K::Point},      {1040, K::Real},   {1042, K::Real},   {460, K::Real},   {469, K::Real},
+      {389, K::Int16},      {400, K::Int16},   {150, K::Int64},   {169, K::Int64},  {480, K::Handle},
+      {481, K::Handle},     {369, K::ObjectReference},            {310, K::ByteChunk},
+      {104, K::Other},      {180, K::Other},   {209, K::Other},   {482, K::Other},  {998, K::Other},
+      {1006, K::Other},     {1009, K::Other}};
   for (const Case& c : cases) EXPECT_EQ(object_group_value_kind(c.code), c.kind) << c.code;
 }
 

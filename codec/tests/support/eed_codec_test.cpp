@@ -92,6 +92,12 @@ TEST(EedCodec, ReadingRules) {
   // UTF-16: surrogate pair joined, lone surrogate replaced.
   EXPECT_EQ(read_eed(Bytes{0, 2, 0, 0x3D, 0xD8, 0x00, 0xDE}, true)->at(0).text, "\xF0\x9F\x98\x80");
   EXPECT_EQ(read_eed(Bytes{0, 1, 0, 0x3D, 0xD8}, true)->at(0).text, "\xEF\xBF\xBD");
+  // A high surrogate before a unit that is no low one is replaced alone; a
+  // low surrogate without a high one before it is replaced too.
+  EXPECT_EQ(read_eed(Bytes{0, 2, 0, 0x3D, 0xD8, 'A', 0}, true)->at(0).text, "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(read_eed(Bytes{0, 2, 0, 0x00, 0xDC, 'A', 0}, true)->at(0).text, "\xEF\xBF\xBD" "A");
+  // The text ends at its first NUL even when units follow it inside the count.
+  EXPECT_EQ(read_eed(Bytes{0, 3, 0, 'a', 0, 0, 0, 'b', 0}, true)->at(0).text, "a");
   // A terminator stored within the length ends the text, in both forms; the
   // next item still reads.
   EXPECT_EQ(read_eed(Bytes{0, 1, 0, 0, 0}, true)->at(0).text, "");

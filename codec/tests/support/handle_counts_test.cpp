@@ -182,6 +182,17 @@ TEST(ClassNames, Tables) {
   EXPECT_FALSE(is_auxiliary_object_class("ACDB_DYNAMICBLOCKPURGEPREVENTER"));
 }
 
+// Every dynamic-block parameter and grip entity name, with the kind it gives.
+TEST(ClassNames, EveryExtendedEntityKindName) {
+  const std::pair<const char*, std::int64_t> kinds[] = {
+      {"ALIGNMENTPARAMETERENTITY", 56}, {"BASEPOINTPARAMETERENTITY", 57}, {"FLIPPARAMETERENTITY", 58},
+      {"LINEARPARAMETERENTITY", 59}, {"POINTPARAMETERENTITY", 60}, {"ROTATIONPARAMETERENTITY", 61},
+      {"VISIBILITYPARAMETERENTITY", 62}, {"XYPARAMETERENTITY", 63}, {"FLIPGRIPENTITY", 65},
+      {"LINEARGRIPENTITY", 66}, {"POLARGRIPENTITY", 67}, {"ROTATIONGRIPENTITY", 68},
+      {"VISIBILITYGRIPENTITY", 69}, {"XYGRIPENTITY", 70}};
+  for (const auto& [name, kind] : kinds) EXPECT_EQ(extended_entity_kind_from_name(name), kind) << name;
+}
+
 // Every dynamic-block class the writer can only copy whole is recognised:
 // a name missed here loses the record's bytes on a DWG write.
 TEST(ClassNames, EveryAuxiliaryClassIsRecognised) {

@@ -151,6 +151,22 @@ TEST(LegacyViewportXData, EmptyFrozenGroupClearsTheList) {
   EXPECT_TRUE(v.frozen_layers.empty());
 }
 
+// The frozen layers end at the first close brace: a layer item after it, still
+// inside the group, is not one of them.
+TEST(LegacyViewportXData, FrozenLayersEndAtTheirCloseBrace) {
+  std::vector<Item> items = mview_group({"Walls"});
+  items.insert(items.end() - 1, Item::layer_name("Doors"));
+  for (const bool dwg : {false, true}) {
+    Viewport v = viewport_with(items);
+    if (dwg) {
+      apply_legacy_viewport_xdata_dwg(v, layer_handles_by_folded_name(kLayerNames));
+    } else {
+      apply_legacy_viewport_xdata_dxf(v, layer_table());
+    }
+    EXPECT_EQ(v.frozen_layers, std::vector<std::uint64_t>{0x20}) << (dwg ? "DWG" : "DXF");
+  }
+}
+
 TEST(LegacyViewportXData, ViewModeOneLeavesPerspectiveAndAlwaysOn) {
   std::vector<Item> items = mview_group({});
   items[12] = Item::int16(1);   // view mode
@@ -181,6 +197,10 @@ TEST(LegacyViewportXData, EachFlagItemSetsItsOwnStatusFlags) {
   } cases[] = {
       {"nothing", 14, 0, {15}},
       {"fast zoom", 14, 1, {7, 15}},
+      // Any value but 0 sets these flags.
+      {"fast zoom 2", 14, 2, {7, 15}},
+      {"snap -1", 16, -1, {8, 15}},
+      {"hidden in plot 5", 27, 5, {11, 15}},
       {"UCS icon on", 15, 1, {5, 15}},
       {"UCS icon at origin", 15, 2, {6, 15}},
       {"UCS icon on at origin", 15, 3, {5, 6, 15}},

@@ -136,6 +136,9 @@ TEST(MTextParser, SizeCodes) {
   EXPECT_EQ(only_run("\\T0.5;\\T-3x;t").format.tracking, 1.5);
   EXPECT_EQ(only_run("\\w1.5x;t").format.width_factor, 1.5);
   EXPECT_EQ(only_run("\\Q 15 ;t").format.oblique_angle, 15.0);
+  // An upper-case X marks a relative size as the lower-case one does.
+  EXPECT_EQ(only_run("\\H2X;t").format.height, (MTextHeight{MTextHeight::Kind::Factor, 2}));
+  EXPECT_EQ(only_run("\\W2;\\W3X;t").format.width_factor, 6.0);
 }
 
 TEST(MTextParser, ColourCodes) {
@@ -158,6 +161,13 @@ TEST(MTextParser, ColourCodes) {
   EXPECT_EQ(mixed.format.true_color, (std::array<std::uint8_t, 3>{0x56, 0x34, 0x12}));
   EXPECT_EQ(mixed.format.color, std::nullopt);
   EXPECT_EQ(mixed.format.second_color, (MTextColor{MTextColor::Kind::Index, 2}));
+  // "\C" starts the colour over: an earlier second colour and true colour go.
+  const MTextRun again = only_run("\\C1;2;\\C3;t");
+  EXPECT_EQ(again.format.color, (MTextColor{MTextColor::Kind::Index, 3}));
+  EXPECT_EQ(again.format.second_color, std::nullopt);
+  const MTextRun after_true = only_run("\\c255;\\C3;t");
+  EXPECT_EQ(after_true.format.true_color, std::nullopt);
+  EXPECT_EQ(after_true.format.color, (MTextColor{MTextColor::Kind::Index, 3}));
 }
 
 TEST(MTextParser, FlagAlignmentAndFontCodes) {
@@ -188,6 +198,8 @@ TEST(MTextParser, FlagAlignmentAndFontCodes) {
   EXPECT_FALSE(only_run("\\f|b1;t").format.font);
   const MTextRun named = only_run("\\FNsimplex.shx;t");
   EXPECT_EQ(named.format.font->face_name, "simplex.shx");
+  EXPECT_FALSE(only_run("\\FN;t").format.font);
+  EXPECT_FALSE(only_run("\\FN ;t").format.font);
   EXPECT_EQ(only_run("\\Fromans|i1;t").format.font->italic, true);
   EXPECT_EQ(only_run("\\Bx;\\tq;\\Xt").text, "t");
 }
@@ -263,6 +275,13 @@ TEST(MTextParser, StackedFractions) {
   EXPECT_EQ(join_paragraph_texts(parse("a\\S1/2;b\\S3^4;")), "a1/2b3 4");
   EXPECT_EQ(join_paragraph_texts(parse("a\\S5#6;\\Pb")), "a5/6\nb");
   EXPECT_EQ(join_paragraph_texts({}), "");
+  // A fraction carries the format in force where it stands.
+  const auto sized = parse("\\H2;\\L\\S1/2;");
+  ASSERT_EQ(sized.size(), 1u);
+  ASSERT_EQ(sized[0].runs.size(), 1u);
+  ASSERT_TRUE(sized[0].runs[0].fraction);
+  EXPECT_EQ(sized[0].runs[0].format.height, (MTextHeight{MTextHeight::Kind::Absolute, 2}));
+  EXPECT_EQ(sized[0].runs[0].format.flags, MTextFormatState::kUnderline);
   // The plain run texts leave the fraction out: its run has no text.
   EXPECT_EQ(mtext_paragraphs_text(parse("a\\S1/2;b")), "ab");
 }
@@ -286,6 +305,11 @@ TEST(MTextParser, SpecialsAndLiteralCodes) {
       {"\\U+0041BC", "ABC"},
       {"\\U+D83D\\U+DE00", u(0x1F600)},
       {"\\U+00e9", u(0xE9)},
+      // The last pair of the surrogate ranges is the last code point.
+      {"\\U+DBFF\\U+DFFF", u(0x10FFFF)},
+      {"\\U+D800\\U+DC00", u(0x10000)},
+      // Every control character below a space is read as a space.
+      {"a\x1f" "b", "a b"},
       // A surrogate that is not part of a pair is no character: nothing is kept.
       {"a\\U+D83Db", "ab"},
       {"a\\U+DE00b", "ab"},
@@ -343,6 +367,8 @@ TEST(MTextParser, ParagraphProperties) {
   EXPECT_EQ(parse("t\\pxtC5,R6;")[0].tab_stops,
             (std::vector<MTextTabStop>{{MTextTabStop::Kind::Center, 5, 0}, {MTextTabStop::Kind::Right, 6, 0}}));
   EXPECT_EQ(parse("t\\pxs*;")[0].line_spacing, (MTextLineSpacing{MTextLineSpacing::Kind::Reset, 0}));
+  // A decimal stop "d" needs the position after its comma; a last "d" is no stop.
+  EXPECT_EQ(parse("t\\pxt5,d;")[0].tab_stops, (std::vector<MTextTabStop>{{MTextTabStop::Kind::Left, 5, 0}}));
   // A paragraph's own properties and column start stay with it: the next paragraph begins plain.
   const auto next = parse("\\pxqc,i1,tc5;a\\Pb\\NC\\PD");
   ASSERT_EQ(next.size(), 4u);
@@ -394,6 +420,8 @@ TEST(MTextParser, ColourNumbersAndTheirSemicolons) {
   EXPECT_EQ(only_run("\\c16777471;t").format.true_color, (std::array<std::uint8_t, 3>{255, 0, 0}));
   EXPECT_EQ(only_run("\\c65280;t").format.true_color, (std::array<std::uint8_t, 3>{0, 255, 0}));
   EXPECT_EQ(only_run("\\c4294967296;t").format.true_color, std::nullopt);
+  // The largest 32-bit number still counts: its low 24 bits are all set.
+  EXPECT_EQ(only_run("\\c4294967295;t").format.true_color, (std::array<std::uint8_t, 3>{255, 255, 255}));
 }
 
 }  // namespace

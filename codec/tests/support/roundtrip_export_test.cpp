@@ -137,6 +137,48 @@ TEST(RoundtripExport, RemovedOptionsLoseTheirRecord) {
   EXPECT_FALSE(cleared->objects.contains(record));
 }
 
+// The options record is filed under one entry of its name, whatever the case
+// of an earlier entry, and a record the node's dictionary names but another
+// dictionary owns keeps its handle and contents: the options take a new one.
+TEST(RoundtripExport, OptionsRecordReplacesEntriesOfAnyCaseAndSparesForeignRecords) {
+  constexpr std::uint64_t kOwnDictionary = 0x51;
+  constexpr std::uint64_t kForeignRecord = 0x52;
+  CadDocument document = base_document();
+  BlockEvaluationObject node = loft_node(sample_options());
+  node.common.extension_dictionary = kOwnDictionary;
+  document.objects.insert(kNode, CadObject(node));
+  Dictionary own;
+  own.common.handle = kOwnDictionary;
+  own.common.owner = kNode;
+  own.entries.push_back({"quorvane_loft_options_v1", kForeignRecord});
+  document.objects.insert(kOwnDictionary, CadObject(own));
+  Dictionary other;
+  other.common.handle = kOther;
+  other.entries.push_back({"KEEP", kForeignRecord});
+  other.hard_owned_names.push_back("KEEP");
+  document.objects.insert(kOther, CadObject(other));
+  XRecord foreign;
+  foreign.common.handle = kForeignRecord;
+  foreign.common.owner = kOther;
+  foreign.items = {DataItem{70, std::int16_t{5}}};
+  document.objects.insert(kForeignRecord, CadObject(foreign));
+
+  const auto exported = build_roundtrip_xrecords(document, export_line_codec());
+  ASSERT_TRUE(exported.has_value());
+  const Dictionary* dictionary = dictionary_of(*exported, kNode);
+  ASSERT_NE(dictionary, nullptr);
+  ASSERT_EQ(dictionary->entries.size(), 1u);
+  EXPECT_EQ(dictionary->entries[0].name, kLoftOptionsKey);
+  EXPECT_NE(dictionary->entries[0].handle, kForeignRecord);
+  const auto* options = exported->objects.find_as<XRecord>(dictionary->entries[0].handle);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->common.owner, dictionary->common.handle);
+  const auto* kept = exported->objects.find_as<XRecord>(kForeignRecord);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->common.owner, kOther);
+  EXPECT_EQ(kept->items, (std::vector<DataItem>{DataItem{70, std::int16_t{5}}}));
+}
+
 TEST(RoundtripExport, IndicesKeepTheirLow32BitsAndEntitiesGoIn127BytePieces) {
   LoftOptions options = sample_options();
   options.indices = {(std::uint64_t{1} << 32) + 5};

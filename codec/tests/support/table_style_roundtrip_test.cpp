@@ -132,6 +132,24 @@ TEST(TableStyleRoundtrip, StaleMapEntryIsReplaced) {
   EXPECT_NE(map->common.handle, 0x77u);
 }
 
+// The maps are needed while a style with cell styles has none filed, or one
+// whose cell styles differ from the style's own; a style without cell styles
+// needs none.
+TEST(TableStyleRoundtrip, MapsAreNeededUntilTheyHoldTheStylesCellStyles) {
+  EXPECT_FALSE(cell_style_maps_needed(document_with_style(DwgVersion::AC1018, false)));
+  CadDocument document = document_with_style(DwgVersion::AC1018, true);
+  EXPECT_TRUE(cell_style_maps_needed(document));
+  build_cell_style_maps(document);
+  ASSERT_NE(cell_style_map(document, kStyle), nullptr);
+  EXPECT_FALSE(cell_style_maps_needed(document));
+  document.objects.find_mut_as<CadTableStyle>(kStyle)->named_cell_styles[0].text_height = 0.75;
+  EXPECT_TRUE(cell_style_maps_needed(document));
+  build_cell_style_maps(document);
+  EXPECT_FALSE(cell_style_maps_needed(document));
+  ASSERT_EQ(cell_style_map(document, kStyle)->cell_styles.size(), 1u);
+  EXPECT_EQ(cell_style_map(document, kStyle)->cell_styles[0].text_height, 0.75);
+}
+
 TEST(TableStyleRoundtrip, RunIsAppendedToARecordWithoutIt) {
   CadDocument document = document_with_style(DwgVersion::AC1018, true);
   const std::uint64_t record_handle = document.ensure_extension_record(kStyle, kRoundtripXRecordKey);
