@@ -253,6 +253,21 @@ TEST(Layouts, RelinkingRules) {
   EXPECT_EQ(doc.objects.size(), 2u);
 }
 
+// A block record whose layout is the handle of an existing LAYOUT keeps that
+// link even when the layout names another block record.
+TEST(Layouts, AnExistingLayoutLinkStays) {
+  CadDocument doc;
+  BlockRecord kept = named<BlockRecord>("K", 0x30);
+  kept.layout = 0x51;
+  ASSERT_TRUE(doc.block_records.add(kept).ok());
+  Layout elsewhere;
+  elsewhere.common.handle = 0x51;
+  elsewhere.block_record = 0x77;
+  doc.objects.insert(0x51, elsewhere);
+  doc.ensure_layouts();
+  EXPECT_EQ(doc.block_records.get("K")->layout, 0x51u);
+}
+
 TEST(ExportPreparation, RekeyCarriesLayerAndLineTypeNames) {
   CadDocument doc = new_document();
   ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Walls", 0x100)).ok());
@@ -420,4 +435,19 @@ TEST(ObjectMapIndex, FollowsChangesInPlaceAndRemovals) {
   for (uint64_t h = 0x100; h < 0x140; ++h) objects.find_mut(h)->set_owner(0x78);
   EXPECT_EQ(objects.dictionaries_owned_by(0x78).size(), 0x40u);
   EXPECT_TRUE(objects.dictionaries_owned_by(0x77).empty());
+}
+
+// Only dictionaries are listed by owner, and owners changed inside a
+// for_each_mut walk are followed by the next query.
+TEST(ObjectMapIndex, ListsOnlyDictionariesAndFollowsAWalk) {
+  ObjectMap objects;
+  XRecord record;
+  record.common.handle = 0x20;
+  record.common.owner = 0x99;
+  objects.insert(0x20, record);
+  objects.insert(0x21, dictionary(0x21, 0x99));
+  EXPECT_EQ(objects.dictionaries_owned_by(0x99), std::vector<uint64_t>{0x21});
+  objects.for_each_mut([](uint64_t, CadObject& object) { object.set_owner(0x55); });
+  EXPECT_TRUE(objects.dictionaries_owned_by(0x99).empty());
+  EXPECT_EQ(objects.dictionaries_owned_by(0x55), std::vector<uint64_t>{0x21});
 }

@@ -188,6 +188,29 @@ TEST(AnnotationTransforms, HatchArcFlattenedOntoOneAxis) {
   EXPECT_EQ(flat->center, (Point2d{0, 2}));
 }
 
+// A shear that keeps both axis lengths but not their right angle is not
+// conformal: a circular arc becomes an elliptic arc with the image of the old
+// X axis, times the radius, as its major axis and |b| / |a| = 1 as its ratio.
+TEST(AnnotationTransforms, HatchArcUnderAnEqualLengthShear) {
+  Hatch h;
+  HatchBoundaryPath path;
+  path.edges.push_back(CircularArcEdge{{0, 0}, 2.0, 0.0, pi / 2, true});
+  h.boundary_paths.push_back(path);
+  Matrix4 shear;
+  shear[1] = 0.6;  // old Y axis goes to (0.6, 0.8)
+  shear[5] = 0.8;
+  transform_hatch(h, shear);
+  const auto* arc = std::get_if<EllipticArcEdge>(&h.boundary_paths[0].edges[0]);
+  ASSERT_TRUE(arc);
+  EXPECT_EQ(arc->center, (Point2d{0, 0}));
+  EXPECT_NEAR(arc->major_axis_end.x, 2, 1e-12);
+  EXPECT_NEAR(arc->major_axis_end.y, 0, 1e-12);
+  EXPECT_NEAR(arc->minor_ratio, 1, 1e-12);
+  EXPECT_TRUE(arc->counter_clockwise);
+  EXPECT_NEAR(arc->start_angle, 0, 1e-12);
+  EXPECT_NEAR(arc->end_angle, pi / 2, 1e-12);
+}
+
 TEST(AnnotationTransforms, HatchOriginIsKeptInExtendedData) {
   Hatch h;
   h.elevation = 0;

@@ -263,5 +263,39 @@ TEST(CurveTransforms, SplineToleranceAndHelixMirror) {
   expect_near(ray.base_point, {3, 0, 0});
 }
 
+// Under a non-uniform scale a LINE's normal goes through the 3x3 part and is
+// made unit, a SPLINE's through the inverse transpose; fit points move with
+// the control points; a HELIX turn height scales by the image of its unit axis.
+TEST(CurveTransforms, NormalRulesFitPointsAndHelixAxisLength) {
+  const Matrix4 stretch = Matrix4::scaling({2, 1, 1});
+  Line line;
+  line.normal = {0.6, 0, 0.8};
+  transform_line(line, stretch);
+  expect_near(line.normal, Vector3{1.2, 0, 0.8} / std::sqrt(2.08), 1e-12);
+
+  Spline spline;
+  spline.normal = {0.6, 0, 0.8};
+  spline.fit_points = {{1, 0, 0}, {0, 2, 1}};
+  transform_spline(spline, stretch);
+  expect_near(spline.normal, Vector3{0.3, 0, 0.8} / std::sqrt(0.73), 1e-12);
+  ASSERT_EQ(spline.fit_points.size(), 2u);
+  expect_near(spline.fit_points[0], {2, 0, 0}, 1e-12);
+  expect_near(spline.fit_points[1], {0, 2, 1}, 1e-12);
+
+  Helix helix;
+  helix.axis_vector = {0, 0, 2};  // not unit: only its direction counts
+  helix.start_point = {1, 0, 0};
+  helix.turn_height = 1.5;
+  transform_helix(helix, Matrix4::uniform_scaling(2));
+  EXPECT_NEAR(helix.turn_height, 3, 1e-12);
+  expect_near(helix.axis_vector, {0, 0, 1}, 1e-12);
+  // The radius is measured from the axis base point, not from the origin.
+  Helix offset;
+  offset.axis_base_point = {1, 0, 0};
+  offset.start_point = {3, 0, 0};
+  transform_helix(offset, Matrix4::uniform_scaling(2));
+  EXPECT_NEAR(offset.radius, 4, 1e-12);
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -157,6 +157,13 @@ TEST(DimensionTransform, CollapsedDirectionsKeepTheirAngles) {
   EXPECT_EQ(d.data().horizontal_direction, 0.5);
   EXPECT_EQ(d.data().text_rotation, 0.25);
   EXPECT_EQ(d.data().insertion_rotation, 0.1);
+  // A singular matrix (determinant 0) is not a mirror: the text angles are
+  // re-derived too; flattening X turns every direction onto +Y.
+  Dimension flat = aligned();
+  transform_dimension(flat, Matrix4::scaling({0, 1, 1}));
+  EXPECT_NEAR(flat.data().text_rotation, pi / 2, 1e-12);
+  EXPECT_NEAR(flat.data().horizontal_direction, pi / 2, 1e-12);
+  EXPECT_NEAR(flat.data().insertion_rotation, pi / 2, 1e-12);
 }
 
 TEST(DimensionTransform, MirrorKeepsTextAnglesButMovesPoints) {

@@ -147,5 +147,34 @@ TEST(InsertTransforms, AttributesFollowWithTheirOwnTransform) {
   expect_same_attrib(entity.get_if<Insert>()->attributes[0], mirrored);
 }
 
+// The normal goes through the inverse transpose of the 3x3 part; the apply
+// variant recomputes both spacings through the matrix; a scale factor is
+// replaced by 1e-12 only when its magnitude is below 1e-12.
+TEST(InsertTransforms, NormalSpacingsAndTheScaleFloor) {
+  Insert tilted = reference();
+  tilted.normal = {0.6, 0, 0.8};
+  transform_insert(tilted, Matrix4::scaling({2, 1, 1}));
+  expect_near(tilted.normal, Vector3{0.3, 0, 0.8} / std::sqrt(0.73), 1e-12);
+
+  Insert grid = reference();
+  grid.column_spacing = 2;
+  grid.row_spacing = 3;
+  apply_matrix_insert(grid, Matrix4::uniform_scaling(2), {});
+  EXPECT_NEAR(grid.column_spacing, 4, 1e-12);
+  EXPECT_NEAR(grid.row_spacing, 6, 1e-12);
+
+  struct Case {
+    double x;
+    double want;
+  };
+  for (const Case c : {Case{1e-13, 1e-12}, Case{-1e-13, 1e-12}, Case{1e-11, 1e-11}, Case{2e-10, 2e-10}}) {
+    SCOPED_TRACE(c.x);
+    Insert small = reference();
+    small.scale_factors = {c.x, 1, 1};
+    transform_insert(small, Matrix4::translation({1, 0, 0}));
+    EXPECT_NEAR(small.scale_factors.x, c.want, 1e-24);
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

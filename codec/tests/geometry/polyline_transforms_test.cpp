@@ -363,5 +363,29 @@ TEST(PolylineTransforms, SolidMirroredInItsPlaneKeepsCornerOrder) {
   EXPECT_EQ(s.thickness, 2);
 }
 
+// The direction members turn with the matrix and come out unit: the normal of
+// both mesh kinds, an MLINE vertex's miter and a LEADER's horizontal direction.
+TEST(PolylineTransforms, DirectionMembersTurnWithTheMatrix) {
+  PolygonMesh grid;
+  transform_polygon_mesh(grid, mirror_z_matrix());
+  expect_near(grid.normal, {0, 0, -1}, 1e-12);
+  PolyfaceMesh faces = PolyfaceMesh::new_default();
+  transform_polyface_mesh(faces, rotation_about_axis_at_point({1, 0, 0}, {}, std::numbers::pi / 2));
+  expect_near(faces.normal, {0, -1, 0}, 1e-12);
+
+  const Matrix4 quarter = rotation_about_axis_at_point({0, 0, 1}, {}, std::numbers::pi / 2);
+  MLine ml;
+  ml.vertices = {{{}, {1, 0, 0}, {1, 0, 0}, {0, 2, 0}}};
+  transform_mline(ml, quarter);
+  expect_near(ml.vertices[0].position, {0, 1, 0}, 1e-12);
+  expect_near(ml.vertices[0].direction, {0, 1, 0}, 1e-12);
+  expect_near(ml.vertices[0].miter, {-1, 0, 0}, 1e-12);
+
+  Leader leader;
+  leader.horizontal_direction = {1, 0, 0};
+  transform_leader(leader, Matrix4::mul(Matrix4::uniform_scaling(3), quarter));
+  expect_near(leader.horizontal_direction, {0, 1, 0}, 1e-12);
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -123,6 +123,12 @@ TEST(TextTransforms, MirrorKeepsTextReadable) {
   zero_width.text_width = 0.0;
   transform_text_mirror_aware(t, mirror_x_matrix(), zero_width);
   expect_near(t.insertion_point, {0, 0, 0}, 1e-12);
+  // The estimate takes the width factor's magnitude: a negative factor moves
+  // the text back by the same 2 x 0.6 as a positive one.
+  t = text_ab();
+  t.width_factor = -1;
+  transform_text_mirror_aware(t, mirror_x_matrix(), {});
+  expect_near(t.insertion_point, {-1.2, 0, 0}, 1e-12);
   t = text_ab();
   zero_width.text_width = -1.0;
   transform_text_mirror_aware(t, mirror_x_matrix(), zero_width);
