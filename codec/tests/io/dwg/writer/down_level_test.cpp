@@ -52,6 +52,8 @@ TEST(DownLevelObjects, ViewportEntityHeadersOfR14) {
   const std::uint64_t seed = std::max(document.next_handle, document.header.handseed);
   CadDocument as_r2000 = document;
   as_r2000.version = DwgVersion::AC1015;
+  CadDocument as_r13 = document;
+  as_r13.version = DwgVersion::AC1012;
 
   prepare_down_level_objects(document);
   const std::vector<VxRecord> records = vx_records(document);
@@ -78,6 +80,14 @@ TEST(DownLevelObjects, ViewportEntityHeadersOfR14) {
 
   prepare_down_level_objects(as_r2000);
   EXPECT_TRUE(as_r2000.vx_table.empty());
+
+  // R13 files keep the same records.
+  prepare_down_level_objects(as_r13);
+  const std::vector<VxRecord> r13_records = vx_records(as_r13);
+  ASSERT_EQ(r13_records.size(), 4u);
+  EXPECT_EQ(r13_records[1].name, "1");
+  EXPECT_EQ(r13_records[1].viewport_entity, first);
+  EXPECT_EQ(as_r13.header.viewport_header_handle, r13_records[1].handle);
 }
 
 // Written as R14, each viewport's record comes back from the file with its
