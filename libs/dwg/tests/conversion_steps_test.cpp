@@ -680,6 +680,20 @@ TEST(PurgeOrphanLineStyleComponents, RemovesWhatNoDefinitionReaches) {
   listed.objects.insert(0x61, line_style(0x61, 1, {}));
   EXPECT_FALSE(purge_orphan_line_style_components(listed).has_value());
   EXPECT_TRUE(listed.objects.contains(0x61));
+
+  // A definition with its own component handle starts from that one only,
+  // even when it also lists references.
+  CadDocument both;
+  kestrand::LinetypeStyleObject named_definition = line_style(0x70, 0, {0x71});
+  named_definition.references = {0x72};
+  both.objects.insert(0x70, named_definition);
+  both.objects.insert(0x71, line_style(0x71, 1, {}));
+  both.objects.insert(0x72, line_style(0x72, 1, {}));
+  EXPECT_EQ(purge_orphan_line_style_components(both),
+            std::optional<std::string>(
+                "DWG: 1 DGN line style component that no line style definition uses was left out"));
+  EXPECT_TRUE(both.objects.contains(0x71));
+  EXPECT_FALSE(both.objects.contains(0x72));
 }
 
 // ---------------------------------------------------------------------------

@@ -75,6 +75,9 @@ TEST(DxfToDwgText, VersionRaiseToTheFloor) {
   const std::string aligned = "AutoCAD Binary DXF\r\n\x1a\n" + dxf_header("AC1015", "");
   EXPECT_EQ(prepared(aligned, kAc1021, &raised), aligned);
   EXPECT_FALSE(raised);
+  // A version name the reader does not know counts as older than any floor.
+  EXPECT_EQ(prepared(dxf_header("AC1099", ""), kAc1018, &raised), dxf_header("AC1018", ""));
+  EXPECT_TRUE(raised);
   // A text that declares the floor itself is not raised.
   EXPECT_EQ(prepared(dxf_header("AC1021", ""), kAc1021, &raised), dxf_header("AC1021", ""));
   EXPECT_FALSE(raised);
@@ -394,6 +397,8 @@ TEST(DxfToDwgConversion, VariableDictionaryTakesTheHeadersValues) {
   }
   ASSERT_NE(variables, nullptr);
   EXPECT_EQ(variables->cloning, 1);
+  // It is not the hard owner of its variables.
+  EXPECT_EQ(variables->hard_owner, 0);
 }
 
 // From AC1021 a field's value carries its own format string: one left empty
@@ -627,12 +632,17 @@ TEST(DxfToDwgPreparation, DocumentStepsBeforeTheWrite) {
     add_block(document, "*Paper_Space3", 0x7400);
     add_block(document, "*paper_space12", 0x7401);
     add_block(document, "*Paper_Space2x", 0x7402);
+    // Every digit from 0 to 9 counts; the byte after '9' does not.
+    add_block(document, "*PAPER_SPACE90", 0x7403);
+    add_block(document, "*Paper_Space:", 0x7404);
     const kestrand::BlockRecord* plain = document.block_records.get("*Paper_Space");
     ASSERT_NE(plain, nullptr);
     add_line(document, 0x7410, 0x7400);
     add_line(document, 0x7411, 0x7401);
     add_line(document, 0x7412, 0x7402);
     add_line(document, 0x7413, plain->handle);
+    add_line(document, 0x7414, 0x7403);
+    add_line(document, 0x7415, 0x7404);
 
     kestrand::CadTableStyle title_only;
     title_only.common.handle = 0x7420;
@@ -671,6 +681,8 @@ TEST(DxfToDwgPreparation, DocumentStepsBeforeTheWrite) {
     EXPECT_EQ(mode(0x7411), std::optional<std::uint8_t>(1));
     EXPECT_EQ(mode(0x7412), std::nullopt);
     EXPECT_EQ(mode(0x7413), std::nullopt);
+    EXPECT_EQ(mode(0x7414), std::optional<std::uint8_t>(1));
+    EXPECT_EQ(mode(0x7415), std::nullopt);
 
     const auto* first = document.objects.find_as<kestrand::CadTableStyle>(0x7420);
     const auto* second = document.objects.find_as<kestrand::CadTableStyle>(0x7421);

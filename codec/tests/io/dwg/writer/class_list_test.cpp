@@ -453,5 +453,17 @@ TEST(WrittenClassList, ObjectsWithoutAClassGetTheBuiltInOne) {
   EXPECT_EQ(document.classes.size(), before + 1);
 }
 
+// The written file of an AC1015 target, the last release that gets built-in
+// object classes, lists the class its objects need.
+TEST(WrittenClassList, Ac1015FilesGetTheBuiltInObjectClasses) {
+  CadDocument document = new_document();
+  document.classes = classes_without(document.classes, {"MATERIAL"});
+  Material material;
+  material.name = "Wood";
+  insert_owned_object(document, CadObject(material));
+  const CadDocument back = write_then_read_dwg(document, DwgVersion::AC1015);
+  EXPECT_TRUE(lists_class(class_names_of(back.classes), "MATERIAL"));
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -52,6 +52,8 @@ TEST(DownLevelObjects, ViewportEntityHeadersOfR14) {
   const std::uint64_t seed = std::max(document.next_handle, document.header.handseed);
   CadDocument as_r2000 = document;
   as_r2000.version = DwgVersion::AC1015;
+  CadDocument as_r13 = document;
+  as_r13.version = DwgVersion::AC1012;
 
   prepare_down_level_objects(document);
   const std::vector<VxRecord> records = vx_records(document);
@@ -78,6 +80,14 @@ TEST(DownLevelObjects, ViewportEntityHeadersOfR14) {
 
   prepare_down_level_objects(as_r2000);
   EXPECT_TRUE(as_r2000.vx_table.empty());
+
+  // R13 files keep the same records.
+  prepare_down_level_objects(as_r13);
+  const std::vector<VxRecord> r13_records = vx_records(as_r13);
+  ASSERT_EQ(r13_records.size(), 4u);
+  EXPECT_EQ(r13_records[1].name, "1");
+  EXPECT_EQ(r13_records[1].viewport_entity, first);
+  EXPECT_EQ(as_r13.header.viewport_header_handle, r13_records[1].handle);
 }
 
 // Written as R14, each viewport's record comes back from the file with its
@@ -251,6 +261,7 @@ TEST(RoundTripPruning, VisualStyleRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     StyleWithRoundTrip fixture = visual_style_with(c.properties, c.markers);
+    fixture.document.record_xdictionaries[fixture.style] = fixture.dictionary;
     const CadDocument original = fixture.document;
     ExportView view(fixture.document);
     prune_roundtrip_records(view);
@@ -261,6 +272,7 @@ TEST(RoundTripPruning, VisualStyleRecords) {
     const VisualStyle* style = pruned.objects.find_as<VisualStyle>(fixture.style);
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->common.extension_dictionary.has_value(), !c.removed);
+    EXPECT_EQ(pruned.record_xdictionaries.count(fixture.style), c.removed ? 0u : 1u);
     EXPECT_TRUE(fixture.document.objects == original.objects) << "the caller's document is not changed";
   }
   // Below AC1024 nothing is pruned.
@@ -275,6 +287,27 @@ TEST(RoundTripPruning, VisualStyleRecords) {
 // the entries of that exact name go, the record of the first is removed and
 // each later removal of the name takes the entry left that matches it
 // ignoring case, without another scan of the entries.
+// A cell-style map entry goes only with a table style: in a visual style's
+// dictionary it stays, and so does the dictionary that still lists it.
+TEST(RoundTripPruning, ACellStyleMapOfAVisualStyleStays) {
+  StyleWithRoundTrip fixture = visual_style_with(58, {"RTVSPost2010Prop"});
+  MiscObject map;
+  map.kind = MiscObject::Kind::CellStyleMap;
+  const std::uint64_t map_handle = insert_object(fixture.document, CadObject(map), fixture.dictionary);
+  fixture.document.objects.find_mut_as<Dictionary>(fixture.dictionary)
+      ->entries.push_back({"ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP", map_handle});
+  ExportView view(fixture.document);
+  prune_roundtrip_records(view);
+  const CadDocument& pruned = view.get();
+  EXPECT_FALSE(pruned.objects.contains(fixture.record));
+  EXPECT_TRUE(pruned.objects.contains(map_handle));
+  const Dictionary* dictionary = pruned.objects.find_as<Dictionary>(fixture.dictionary);
+  ASSERT_NE(dictionary, nullptr);
+  ASSERT_EQ(dictionary->entries.size(), 1u);
+  EXPECT_EQ(dictionary->entries[0].handle, map_handle);
+  EXPECT_TRUE(pruned.objects.find_as<VisualStyle>(fixture.style)->common.extension_dictionary.has_value());
+}
+
 TEST(RoundTripPruning, ARepeatedNameIsRemovedInLinearTime) {
   constexpr std::size_t kCount = 50'000;
   const std::string name = "ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP";
@@ -349,6 +382,7 @@ TEST(RoundTripPruning, TableStyleRecords) {
     Dictionary* dictionary = document.objects.find_mut_as<Dictionary>(dictionary_handle);
     dictionary->entries.push_back({"ACAD_XREC_ROUNDTRIP", record});
     dictionary->entries.push_back({"ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP", map_handle});
+    dictionary->hard_owned_names = {"ACAD_XREC_ROUNDTRIP", "Other", "ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP"};
     ExportView view(document);
     prune_roundtrip_records(view);
     const CadDocument& pruned = view.get();
@@ -357,6 +391,12 @@ TEST(RoundTripPruning, TableStyleRecords) {
     EXPECT_EQ(pruned.objects.contains(map_handle), !c.named_cell_styles);
     // A table style's emptied extension dictionary stays.
     EXPECT_TRUE(pruned.objects.contains(dictionary_handle));
+    // The hard-owned names of the removed entries go with them; others stay.
+    std::vector<std::string> names;
+    if (!c.removed) names.push_back("ACAD_XREC_ROUNDTRIP");
+    names.push_back("Other");
+    if (!c.named_cell_styles) names.push_back("ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP");
+    EXPECT_EQ(pruned.objects.find_as<Dictionary>(dictionary_handle)->hard_owned_names, names);
   }
 }
 

@@ -168,6 +168,79 @@ TEST(HeaderRecord, ArrowBlockAndUcsHandlesFollowTheirOwnNames) {
   EXPECT_EQ(cleared.dimblk2_handle, 0u);
 }
 
+// The paper-space field: the header's record only when its name is a
+// paper-space name, then the record "*Paper_Space", then the first
+// paper-space name in table order.
+TEST(HeaderRecord, PaperSpaceRecordChoice) {
+  CadDocument document = bare_document();
+  BlockRecord paper0 = BlockRecord::named("*Paper_Space0");
+  paper0.handle = 0x30;
+  BlockRecord paper = BlockRecord::named("*Paper_Space");
+  paper.handle = 0x1E;
+  BlockRecord model = BlockRecord::named("*Model_Space");
+  model.handle = 0x1F;
+  ASSERT_TRUE(document.block_records.add(paper0).ok());
+  ASSERT_TRUE(document.block_records.add(model).ok());
+  ASSERT_TRUE(document.block_records.add(paper).ok());
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {
+      {0x30, 0x30},  // a paper-space record: kept
+      {0x1F, 0x1E},  // names a record that is no paper space
+      {0, 0x1E},     // "*Paper_Space" before the first paper-space name
+  };
+  for (const auto& [field, expected] : cases) {
+    document.header.paper_space_block_handle = field;
+    EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).paper_space_block_handle, expected) << field;
+  }
+}
+
+// "ByBlock" sets its own field; DIMLTYPE, DIMLTEX1 and DIMLTEX2 each stay
+// only when a linetype has their handle.
+TEST(HeaderRecord, StandardLinetypesAndDimensionLinetypes) {
+  CadDocument document = bare_document();
+  const std::pair<const char*, std::uint64_t> types[] = {{"ByLayer", 0x14}, {"ByBlock", 0x15}, {"Dashed", 0x16}};
+  for (const auto& [name, handle] : types) {
+    LineTypeRecord record;
+    record.name = name;
+    record.handle = handle;
+    ASSERT_TRUE(document.line_types.add(record).ok());
+  }
+  document.header.continuous_linetype_handle = 0x40;  // no "Continuous": kept
+  document.header.dimltype_handle = 0x16;
+  document.header.dimltex1_handle = 0x77;
+  document.header.dimltex2_handle = 0x78;
+  const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
+  EXPECT_EQ(hv.bylayer_linetype_handle, 0x14u);
+  EXPECT_EQ(hv.byblock_linetype_handle, 0x15u);
+  EXPECT_EQ(hv.continuous_linetype_handle, 0x40u);
+  EXPECT_EQ(hv.dimltype_handle, 0x16u);
+  EXPECT_EQ(hv.dimltex1_handle, 0u);
+  EXPECT_EQ(hv.dimltex2_handle, 0u);
+  document.header.dimltex1_handle = 0x16;
+  document.header.dimltex2_handle = 0x15;
+  const HeaderVariables kept = prepare_header_record(document, {}, std::nullopt);
+  EXPECT_EQ(kept.dimltex1_handle, 0x16u);
+  EXPECT_EQ(kept.dimltex2_handle, 0x15u);
+}
+
+// Without a valid CMLSTYLE, the multiline-style dictionary's first entry
+// named "standard" in any case gives it when it names a style; when that
+// first entry names something else, the smallest "Standard" style does.
+TEST(HeaderRecord, MultilineStyleFromTheStyleDictionary) {
+  CadDocument document = bare_document();
+  document.header.named_objects_dictionary_handle = 0xC;
+  document.objects.insert(0xC, dictionary(0xC, 0, {{"ACAD_MLINESTYLE", 0x17}}));
+  document.objects.insert(0x2A, mline_style(0x2A, "Standard"));
+  document.objects.insert(0x45, mline_style(0x45, "Standard"));
+  XRecord record;
+  record.common.handle = 0x70;
+  document.objects.insert(0x70, record);
+  document.header.cmlstyle_handle = 0;
+  document.objects.insert(0x17, dictionary(0x17, 0xC, {{"Other", 0x2A}, {"STANDARD", 0x45}}));
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).cmlstyle_handle, 0x45u);
+  document.objects.find_mut_as<Dictionary>(0x17)->entries = {{"standard", 0x70}, {"Standard", 0x45}};
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).cmlstyle_handle, 0x2Au);
+}
+
 TEST(HeaderRecord, StandardMultilineStyleWithTheSmallestHandle) {
   CadDocument document = bare_document();
   document.objects.insert(0x40, mline_style(0x40, "STANDARD"));
