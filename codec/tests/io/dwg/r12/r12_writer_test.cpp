@@ -736,6 +736,11 @@ TEST(R12TableWriter, RecordsReadBackAsWritten) {
   auto refused = write_r12_tables(thirteen, {}, "ANSI_1252");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().text(), "AC1009 linetypes support at most 12 dashes");
+  R12TableLists twelve;
+  dashes.pop_back();
+  twelve[3].push_back({"LTYPE", dashes, {}, {}});
+  auto written_twelve = write_r12_tables(twelve, {}, "ANSI_1252");
+  EXPECT_TRUE(written_twelve.ok()) << written_twelve.error().message();
 
   // Dash lengths are decimal or exponent numbers with nothing around them; the
   // first one that does not convert stops the record.
