@@ -250,6 +250,22 @@ TEST(R12ImportHandles, ManyTextsOverManyStylesTakeLinearTime) {
 
 // A style name given twice (in two letter cases) is the first record's: a
 // text of that name enters the first record's font pair, not the second's.
+TEST(R12ImportHandles, AnEmptyStyleIsStandardAndTheBigFontMakesANewPair) {
+  R12ImportTables tables;
+  tables[2].push_back(record("STYLE", {{2, "STANDARD"}, {3, "txt"}}));
+  tables[2].push_back(record("STYLE", {{2, "ASIAN"}, {3, "txt"}, {4, "big"}}));
+  std::vector<R12ImportRecord> texts = {record("TEXT", {{7, ""}}), record("TEXT", {{7, "ASIAN"}}),
+                                        record("TEXT", {})};
+  std::vector<R12ImportRecord> none;
+  const auto result = assign_r12_import_handles(1, tables, texts, none, nullptr, nullptr);
+  ASSERT_TRUE(result.ok());
+  // The empty style is STANDARD and its pair ("TXT", "") holds a handle back;
+  // ("TXT", "BIG") is another pair; the third text finds STANDARD entered.
+  const std::uint64_t first = std::stoull(*value(texts[0], 5), nullptr, 16);
+  EXPECT_EQ(*value(texts[1], 5), fmt_hex(first + 2));
+  EXPECT_EQ(*value(texts[2], 5), fmt_hex(first + 4));
+}
+
 TEST(R12ImportHandles, TextsTakeTheFirstStyleOfTheirName) {
   R12ImportTables tables;
   tables[2].push_back(record("STYLE", {{2, "STANDARD"}, {3, "txt"}}));

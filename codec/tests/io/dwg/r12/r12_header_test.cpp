@@ -87,6 +87,12 @@ TEST(R12Header, RefusesDamagedHeaders) {
          f.reseal();
        },
        "Invalid AC1009 entity bounds"},
+      {"entity end past the file",
+       [](fx::File& f) {
+         fx::put32(f.bytes, 24, static_cast<std::uint32_t>(f.bytes.size() + 1));
+         f.reseal();
+       },
+       "Invalid AC1009 entity bounds"},
       {"entity start inside the header",
        [](fx::File& f) {
          fx::put32(f.bytes, 20, 1742);
@@ -113,6 +119,22 @@ TEST(R12Header, AcceptsTheOtherVersionTextAndEmptyTablesAnywhere) {
   fx::put32(file.bytes, 90, 0xFFFFFFF0u);
   file.reseal();
   EXPECT_TRUE(read_r12_header(file.bytes, std::nullopt).ok());
+  // An entity section may end at the last byte of the file.
+  fx::put32(file.bytes, 24, static_cast<std::uint32_t>(file.bytes.size()));
+  file.reseal();
+  auto at_end = read_r12_header(file.bytes, std::nullopt);
+  ASSERT_TRUE(at_end.ok()) << at_end.error().message();
+  EXPECT_EQ(at_end.value().sections.entity_end, file.bytes.size());
+}
+
+TEST(R12Header, ColourNumbersReadByTheirRanges) {
+  const std::pair<std::int32_t, CadColor> cases[] = {
+      {0, CadColor::by_block()},       {1, CadColor::index(1)},      {255, CadColor::index(255)},
+      {256, CadColor::by_layer()},     {257, CadColor::special()},   {258, CadColor::index(7)},
+      {32767, CadColor::index(7)},     {-1, CadColor::index(1)},     {-254, CadColor::index(254)},
+      {-255, CadColor::index(255)},    {-32768, CadColor::index(255)},
+  };
+  for (const auto& [number, colour] : cases) EXPECT_EQ(r12_color_from_number(number), colour) << number;
 }
 
 // A header block holding one value at an offset, read through the variable

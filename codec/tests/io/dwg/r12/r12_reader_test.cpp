@@ -507,6 +507,8 @@ TEST(R12Reader, ShapeNumbersAndStyles) {
       {r12_shape_record("1", 1), "AC1009 SHAPE style identity is unavailable"},
       {r12_shape_record("1", std::nullopt, "NONE"), "AC1009 SHAPE references missing style NONE"},
       {r12_shape_record("1", std::nullopt), "AC1009 SHAPE references missing style STANDARD"},
+      // An empty group 7 names the default style too.
+      {r12_shape_record("1", std::nullopt, ""), "AC1009 SHAPE references missing style STANDARD"},
   };
   for (const Case& c : cases) {
     CadDocument document = r12_shape_document();

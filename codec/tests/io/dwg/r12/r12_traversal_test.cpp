@@ -71,6 +71,17 @@ TEST(R12Traversal, JumpsCarryTheEntityWalkIntoTheExtraSection) {
   EXPECT_EQ(r12_names_of(lists.value().blocks), "BLOCK LINE ENDBLK ");
 }
 
+TEST(R12Traversal, AnAbsoluteJumpToTheEntitySectionEndEndsTheWalk) {
+  // The end address itself lies within the section: the walk stops there
+  // and the extra section is walked on its own.
+  R12WalkInput input;
+  input.entities = {fx::line_record(), fx::jump_record(1000 + 58 + 10)};
+  input.extra = {fx::line_record()};
+  auto lists = r12_walk(input);
+  ASSERT_TRUE(lists.ok()) << lists.error().message();
+  EXPECT_EQ(r12_names_of(lists.value().entities), "LINE LINE ");
+}
+
 TEST(R12Traversal, JumpsBackIntoTheBlockSectionContinueTheBlockWalk) {
   // The block walk leaves for the extra section and a JUMP flagged as a block
   // section offset brings it back to the record after its own JUMP.
@@ -139,6 +150,10 @@ TEST(R12Traversal, RefusesBadLinksAndNesting) {
        "AC1009 JUMP crosses entity/block ownership"},
       {"jump past the section", {{line, fx::jump_record(1000 + 200)}, {}, {}},
        "AC1009 JUMP target 0x4b0 exceeds section bounds"},
+      // With the block section empty, an address at its start is an offset
+      // in the entity section, far past its end.
+      {"jump to an empty block section", {{line, fx::jump_record(kR12WalkStart[1])}, {}, {}},
+       "AC1009 JUMP target 0x4e20 exceeds section bounds"},
       {"jump between records", {{line, fx::jump_record(1000 + 4)}, {}, {}},
        "AC1009 JUMP target 0x3ec is not a record boundary"},
       {"jump back onto the walk", {{line, fx::jump_record(1000)}, {}, {}},

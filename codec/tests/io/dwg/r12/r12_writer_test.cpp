@@ -115,6 +115,9 @@ TEST(R12EntityWriter, CommonFieldsFollowTheirGroups) {
       {"handle 0", with({{5, "0"}}), 0x00, 58},
       {"handle xyz", with({{5, "xyz"}}), 0x00, 58},
       {"thickness", with({{39, "2"}}), 0x08, 66},
+      {"thickness 0 stores nothing", with({{39, "0"}}), 0x00, 58},
+      {"handle FF in one byte", with({{5, "FF"}}), 0x20, 60},
+      {"handle 100 in two bytes", with({{5, "100"}}), 0x20, 61},
       {"paper space", with({{67, "1"}}), 0x40, 59},
   };
   for (const Case& c : cases) {
@@ -133,6 +136,52 @@ TEST(R12EntityWriter, CommonFieldsFollowTheirGroups) {
   const R12EntityRecord back = w12_read_back(w12_encode(with({{5, "1A"}, {62, "1"}})));
   EXPECT_EQ(w12_text(back.pairs, 5), "1A");
   EXPECT_EQ(w12_text(back.pairs, 62), "1");
+}
+
+// Option bits and fields at the edges of their rules: the elevation group
+// that wins, defaults written for missing groups, bits that a default value
+// or a mere presence decides, and the stored dimension kind.
+TEST(R12EntityWriter, OptionBitsAndDefaultsAtTheirEdges) {
+  struct Case {
+    const char* what;
+    R12EntityRecord record;
+    std::uint8_t flags;
+    std::uint16_t options;
+  };
+  R12EntityRecord shape_style_0 = w12_record("SHAPE", {{8, "0"}, {10, "1"}, {20, "2"}, {2, "5"}});
+  shape_style_0.style_index = 0;
+  const Case cases[] = {
+      {"polyline without 66 has followers", w12_record("POLYLINE", {{8, "0"}, {70, "1"}}), 0x80, 0x0001},
+      {"text in style standard", w12_record("TEXT", {{8, "0"}, {10, "1"}, {20, "2"}, {1, "A"}, {7, "standard"}}),
+       0x00, 0x0000},
+      {"shape of style index 0", shape_style_0, 0x00, 0x0000},
+      {"vertex with 71 of 0 is present", w12_record("VERTEX", {{8, "0"}, {10, "1"}, {20, "2"}, {71, "0"}}), 0x00,
+       0x0020},
+      {"circle elevation from 30 before 38",
+       w12_record("CIRCLE", {{8, "0"}, {10, "1"}, {20, "2"}, {30, "5"}, {38, "7"}, {40, "3"}}), 0x04, 0x0000},
+  };
+  for (const Case& c : cases) {
+    const Bytes bytes = w12_encode(c.record);
+    ASSERT_GE(bytes.size(), 8u) << c.what;
+    EXPECT_EQ(bytes[1], c.flags) << c.what;
+    EXPECT_EQ(w12_le16(bytes, 6), c.options) << c.what;
+  }
+  // The circle's elevation real follows the option word; then x, y, radius.
+  const Bytes circle = w12_encode(cases[4].record);
+  EXPECT_EQ(w12_real(circle, 8), 5.0);
+  EXPECT_EQ(w12_real(circle, 32), 3.0);
+  // A shape without 40 has size 1: after the 2D point, then its number byte.
+  const Bytes shape = w12_encode(w12_record("SHAPE", {{8, "0"}, {10, "1"}, {20, "2"}, {2, "5"}}));
+  ASSERT_EQ(shape.size(), 8u + 16 + 8 + 1 + 2);
+  EXPECT_EQ(w12_real(shape, 24), 1.0);
+  EXPECT_EQ(shape[32], 5);
+  // A dimension of kind 33 stores 1: bit 5 is cleared. Block index, the 3D
+  // point 10 and reals 11 and 21 come first.
+  const Bytes dimension = w12_encode(w12_record(
+      "DIMENSION", {{8, "0"}, {2, "DOOR"}, {10, "1"}, {20, "2"}, {30, "0"}, {11, "3"}, {21, "4"}, {70, "33"}}));
+  EXPECT_EQ(w12_le16(dimension, 6), 0x0002);
+  ASSERT_EQ(dimension.size(), 8u + 2 + 24 + 16 + 1 + 2);
+  EXPECT_EQ(dimension[50], 1);
 }
 
 // Records of a drawing with many layers and linetypes find their positions
@@ -539,6 +588,12 @@ TEST(R12EntityWriter, ExtendedData) {
   EXPECT_EQ(w12_text(back.pairs, 1000), "note");
   EXPECT_EQ(w12_text(back.pairs, 1070), "-5");
   EXPECT_EQ(w12_text(back.pairs, 1004), "0AFF0A");
+  // Control strings: byte 0 opens, byte 1 closes; anything but "}" opens.
+  const Bytes braces = w12_encode(w12_record(
+      "POINT", {{8, "0"}, {10, "0"}, {20, "0"}, {1001, "ACAD"}, {1002, "{"}, {1002, "}"}, {1002, "x"}}));
+  ASSERT_GE(braces.size(), 11u + 9);
+  EXPECT_EQ(w12_le16(braces, 9), 9);
+  EXPECT_EQ(Bytes(braces.begin() + 14, braces.begin() + 20), (Bytes{2, 0, 2, 1, 2, 0}));
 }
 
 // A 1003 layer name is stored as its index in the layer table and a 1071
@@ -681,6 +736,11 @@ TEST(R12TableWriter, RecordsReadBackAsWritten) {
   auto refused = write_r12_tables(thirteen, {}, "ANSI_1252");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().text(), "AC1009 linetypes support at most 12 dashes");
+  R12TableLists twelve;
+  dashes.pop_back();
+  twelve[3].push_back({"LTYPE", dashes, {}, {}});
+  auto written_twelve = write_r12_tables(twelve, {}, "ANSI_1252");
+  EXPECT_TRUE(written_twelve.ok()) << written_twelve.error().message();
 
   // Dash lengths are decimal or exponent numbers with nothing around them; the
   // first one that does not convert stops the record.
