@@ -257,10 +257,10 @@ TEST(PlotFormats, ModelSvgWithTheFitFlagUnsetIsFitted) {
   EXPECT_NE(unset, at_one);
 }
 
-// A fitted model-space SVG widens styled strokes at the fitted scale: a 1 mm
-// line with square ends reaches half a millimetre on paper past each end,
-// (0.5 / fitted scale) drawing units.
-TEST(PlotFormats, ModelSvgWidensStyledStrokesAtTheFittedScale) {
+// A model-space SVG widens styled strokes at its plot scale, fitted or given:
+// a 1 mm line with square ends reaches half a millimetre on paper past each
+// end, (0.5 / scale) drawing units.
+TEST(PlotFormats, ModelSvgWidensStyledStrokesAtThePlotScale) {
   doc::Drawing d;
   doc::EntityCommon red;
   red.color = doc::Color::index(1);
@@ -270,38 +270,42 @@ TEST(PlotFormats, ModelSvgWidensStyledStrokesAtTheFittedScale) {
   table.kind = doc::PlotStyleTableKind::ColorDependent;
   table.styles.resize(255);
   table.styles[0].end = doc::LineEnd::Square;
-  PlotOptions options;
-  options.paper_name = "A4";
-  options.fit_to_paper = kOn;
-  options.plot_lineweights = kOn;
-  options.plot_style_table = std::make_shared<const doc::PlotStyleTable>(table);
-  auto svg = plot_to_format(d, std::nullopt, options, PlotFormat::Svg, 300);
-  ASSERT_TRUE(svg.ok()) << svg.error().text;
-  auto frame = sheet_paper_in_drawing_units(d, std::nullopt, options);
-  ASSERT_TRUE(frame.ok());
-  const PlotRect printable{frame->printable_min[0], frame->printable_min[1], frame->printable_max[0],
-                           frame->printable_max[1]};
-  const double mm_per_unit = frame->unit_factor * fit_scale(printable, PlotRect{0, 0, 100, 50});
-  pugi::xml_document doc;
-  const std::string text = text_of(*svg);
-  ASSERT_TRUE(doc.load_buffer(text.data(), text.size()));
-  const pugi::xml_node path = doc.child("svg").child("path");
-  ASSERT_TRUE(path);
-  // The path's points in the page frame (y down): along the line that is (2, -1) / sqrt 5.
-  std::vector<double> numbers;
-  std::string d_text = path.attribute("d").value();
-  for (char& ch : d_text)
-    if (ch == 'M' || ch == 'L' || ch == 'Z') ch = ' ';
-  std::istringstream in(d_text);
-  for (double v; in >> v;) numbers.push_back(v);
-  ASSERT_GE(numbers.size(), 6u);
-  double lo = INFINITY, hi = -INFINITY;
-  for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
-    const double t = (2 * numbers[i] - numbers[i + 1]) / std::sqrt(5.0);
-    lo = std::min(lo, t);
-    hi = std::max(hi, t);
+  for (const bool fitted : {true, false}) {
+    SCOPED_TRACE(fitted ? "fitted" : "at a scale of 0.5");
+    PlotOptions options;
+    options.paper_name = "A4";
+    options.fit_to_paper = fitted ? kOn : kOff;
+    if (!fitted) options.scale = 0.5;
+    options.plot_lineweights = kOn;
+    options.plot_style_table = std::make_shared<const doc::PlotStyleTable>(table);
+    auto svg = plot_to_format(d, std::nullopt, options, PlotFormat::Svg, 300);
+    ASSERT_TRUE(svg.ok()) << svg.error().text;
+    auto frame = sheet_paper_in_drawing_units(d, std::nullopt, options);
+    ASSERT_TRUE(frame.ok());
+    const PlotRect printable{frame->printable_min[0], frame->printable_min[1], frame->printable_max[0],
+                             frame->printable_max[1]};
+    const double mm_per_unit = frame->unit_factor * (fitted ? fit_scale(printable, PlotRect{0, 0, 100, 50}) : 0.5);
+    pugi::xml_document doc;
+    const std::string text = text_of(*svg);
+    ASSERT_TRUE(doc.load_buffer(text.data(), text.size()));
+    const pugi::xml_node path = doc.child("svg").child("path");
+    ASSERT_TRUE(path);
+    // The path's points in the page frame (y down): along the line that is (2, -1) / sqrt 5.
+    std::vector<double> numbers;
+    std::string d_text = path.attribute("d").value();
+    for (char& ch : d_text)
+      if (ch == 'M' || ch == 'L' || ch == 'Z') ch = ' ';
+    std::istringstream in(d_text);
+    for (double v; in >> v;) numbers.push_back(v);
+    ASSERT_GE(numbers.size(), 6u);
+    double lo = INFINITY, hi = -INFINITY;
+    for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+      const double t = (2 * numbers[i] - numbers[i + 1]) / std::sqrt(5.0);
+      lo = std::min(lo, t);
+      hi = std::max(hi, t);
+    }
+    EXPECT_NEAR((hi - lo - std::sqrt(12500.0)) * mm_per_unit, 1.0, 1e-3);
   }
-  EXPECT_NEAR((hi - lo - std::sqrt(12500.0)) * mm_per_unit, 1.0, 1e-3);
 }
 
 // A model-space plot of area Limits plots the LIMMIN-LIMMAX rectangle in a
