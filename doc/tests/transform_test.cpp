@@ -562,7 +562,10 @@ TEST(StretchVertices, LinesAndFlatPolylines) {
   poly.handle = Handle{3};
   poly.common.set_extrusion({0.1, 0, 1});
   store.insert(poly);
-  const std::vector<Handle> handles = {Handle{1}, Handle{9}, Handle{2}, Handle{3}};
+  poly.handle = Handle{4};  // tilted about the other axis: not flat either
+  poly.common.set_extrusion({0, 0.1, 1});
+  store.insert(poly);
+  const std::vector<Handle> handles = {Handle{1}, Handle{9}, Handle{2}, Handle{3}, Handle{4}};
   EXPECT_EQ(stretch_vertices(store, handles),
             (std::vector<StretchVertex>{{{1, 2}, Handle{1}, 0}, {{3, 4}, Handle{1}, 1}, {{5, 6}, Handle{2}, 0}}));
 }
