@@ -12,6 +12,7 @@
 
 #include "document/new_document.h"
 #include "io/dwg/object_writer_readback.h"
+#include "io/dwg/object_writer_record_split.h"
 
 namespace kestrand {
 namespace {
@@ -363,6 +364,25 @@ TEST(SplineRecord, MissingWeightsAreOneAndTheHelixConstraintStays) {
   ASSERT_TRUE(helix_added.ok());
   const Helix helix_back = entity_after_read_back<Helix>(with_helix, helix_added.value(), DwgVersion::AC1024);
   EXPECT_EQ(helix_back.constraint, 2);
+}
+
+// In a document without a "HELIX" class a helix goes out with the fallback
+// type code 0xFFF1, the 16-bit form of -15.
+TEST(SplineRecord, HelixWithoutItsClassTakesTheFallbackTypeCode) {
+  Helix helix;
+  helix.spline.degree = 2;
+  helix.spline.control_points = {Vector3{0, 0, 0}, Vector3{1, 2, 0}, Vector3{3, 0, 0}};
+  helix.spline.knots = {0, 0, 0, 1, 1, 1};
+  CadDocument document = new_document();
+  ClassCollection without_helix;
+  for (const DxfClass& c : document.classes.classes)
+    if (c.dxf_name != "HELIX") without_helix.push_class(c);
+  document.classes = std::move(without_helix);
+  ASSERT_EQ(find_class(document.classes, "HELIX"), nullptr);
+  auto added = document.add_entity(CadEntity(helix));
+  ASSERT_TRUE(added.ok());
+  const ReadBack back = write_and_read_back(document, DwgVersion::AC1024);
+  EXPECT_EQ(split_written_record(back, document, DwgVersion::AC1024, added.value()).type_code, 0xFFF1);
 }
 
 // A tolerance without a style handle references the dimension style of its
