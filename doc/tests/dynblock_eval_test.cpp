@@ -109,6 +109,14 @@ class DynEval : public ::testing::Test {
   }
   void store_point(std::int32_t id, Point3 p) { stored.emplace_back(id, Groups{{num(p.x), 10}, {num(p.y), 20}, {num(p.z), 30}}); }
   void store_text(std::int32_t id, std::string text) { stored.emplace_back(id, Groups{{text, 1}}); }
+  // A move action (id 2, node 0x21) of `target`, driven by the updated x and
+  // y of parameter 1.
+  void add_move_action(std::uint64_t target) {
+    Groups move = action_header(2, {target});
+    append(move, {{"AcDbBlockMoveAction", 100}});
+    append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+    add_node("BLOCKMOVEACTION", 0x21, move);
+  }
   void store_flip(std::int32_t id, Point3 base, Point3 end, bool flipped) {
     Groups g = {{num(base.x), 10}, {num(base.y), 20}, {num(base.z), 30}, {num(end.x), 10},
                 {num(end.y), 20},  {num(end.z), 30},  {flipped ? "1" : "0", 70}};
@@ -192,10 +200,7 @@ TEST_F(DynEval, DrawingWithoutReferencesOrGraphsIsUnchanged) {
 
 TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups move = action_header(2, {0x100});
-  append(move, {{"AcDbBlockMoveAction", 100}});
-  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
-  add_node("BLOCKMOVEACTION", 0x21, move);
+  add_move_action(0x100);
   store_points(1, {0, 0, 0}, {13, 4, 0});
   finish({line(0x100, {0, 0, 0}, {1, 0, 0}), line(0x101, {5, 5, 0}, {6, 5, 0})});
 
@@ -228,10 +233,7 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
 TEST_F(DynEval, TheFirstParameterNodeOfARepeatedIdIsTheOneRead) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
   add_node("BLOCKLINEARPARAMETER", 0x22, two_point_parameter(1, {0, 0, 0}, {25, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups move = action_header(2, {0x100});
-  append(move, {{"AcDbBlockMoveAction", 100}});
-  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
-  add_node("BLOCKMOVEACTION", 0x21, move);
+  add_move_action(0x100);
   store_points(1, {0, 0, 0}, {13, 4, 0});
   finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
   ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
@@ -244,10 +246,7 @@ TEST_F(DynEval, TheFirstParameterNodeOfARepeatedIdIsTheOneRead) {
 // units 0 and without an external-reference path, its bits or array parameters.
 TEST_F(DynEval, NewBlockKeepsTheDefinitionsPropertiesButItsUnitsAndLinks) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups move = action_header(2, {0x100});
-  append(move, {{"AcDbBlockMoveAction", 100}});
-  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
-  add_node("BLOCKMOVEACTION", 0x21, move);
+  add_move_action(0x100);
   store_points(1, {0, 0, 0}, {13, 4, 0});
   finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
   Block definition = *drawing.blocks.find("DYN");
@@ -275,10 +274,7 @@ TEST_F(DynEval, NewBlockKeepsTheDefinitionsPropertiesButItsUnitsAndLinks) {
 // untagged second entity (key 1,000,001) land on the first, tagged 1000001.
 TEST_F(DynEval, UntaggedEntitiesAreKeyedByTheirPosition) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups move = action_header(2, {0x101});
-  append(move, {{"AcDbBlockMoveAction", 100}});
-  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
-  add_node("BLOCKMOVEACTION", 0x21, move);
+  add_move_action(0x101);
   store_points(1, {0, 0, 0}, {13, 4, 0});
   Entity tagged = line(0x100, {0, 0, 0}, {1, 0, 0});
   tagged.common.set_xdata({{"AcDbBlockRepETag", 1001}, {"1000001", 1071}});
@@ -2863,10 +2859,7 @@ TEST_F(DynEval, FlippedTextsAndAttributesStayReadable) {
 // (100, 0) goes from (101, 0) to (108, 8).
 TEST_F(DynEval, AttributesFollowTheirDefinitionsChangesInOrder) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups move = action_header(2, {0x100});
-  append(move, {{"AcDbBlockMoveAction", 100}});
-  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
-  add_node("BLOCKMOVEACTION", 0x21, move);
+  add_move_action(0x100);
   add_node("BLOCKLINEARPARAMETER", 0x22, two_point_parameter(3, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
   Groups scale = action_header(4, {0x100});
   append(scale, {{"AcDbBlockActionWithBasePt", 100}, {"3", 92}, {"Distance", 301}, {"0", 93}, {"", 302},
@@ -2930,10 +2923,7 @@ TEST_F(DynEval, AttributesFollowThroughTheBlockBasePoint) {
 // (1, 0) to (4, 4) and the attribute's text at (101, 0) to (104, 4).
 TEST_F(DynEval, MultilineAttributesMoveTheirTextForm) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups move = action_header(2, {0x100});
-  append(move, {{"AcDbBlockMoveAction", 100}});
-  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
-  add_node("BLOCKMOVEACTION", 0x21, move);
+  add_move_action(0x100);
   store_points(1, {0, 0, 0}, {13, 4, 0});  // displacement (3, 4)
   AttDef def;
   def.tag = "T";
@@ -2969,10 +2959,7 @@ TEST_F(DynEval, MultilineAttributesMoveTheirTextForm) {
 
 TEST_F(DynEval, AttributesFollowTheirMovedDefinitionsByTag) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups move = action_header(2, {0x100});
-  append(move, {{"AcDbBlockMoveAction", 100}});
-  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
-  add_node("BLOCKMOVEACTION", 0x21, move);
+  add_move_action(0x100);
   store_points(1, {0, 0, 0}, {13, 4, 0});  // displacement (3, 4)
   AttDef moved;
   moved.tag = "Name";
