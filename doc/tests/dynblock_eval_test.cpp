@@ -117,6 +117,15 @@ class DynEval : public ::testing::Test {
     append(move, connections(1, {"UpdatedX", "UpdatedY"}));
     add_node("BLOCKMOVEACTION", 0x21, move);
   }
+  // A stretch action (id 2, node 0x21) of `selection`, driven by the updated
+  // x and y of parameter 1, with its frame and index groups.
+  void add_stretch_action(const std::vector<std::uint64_t>& selection, const Groups& frame) {
+    Groups stretch = action_header(2, selection);
+    append(stretch, {{"AcDbBlockStretchAction", 100}});
+    append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+    append(stretch, frame);
+    add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  }
   void store_flip(std::int32_t id, Point3 base, Point3 end, bool flipped) {
     Groups g = {{num(base.x), 10}, {num(base.y), 20}, {num(base.z), 30}, {num(end.x), 10},
                 {num(end.y), 20},  {num(end.z), 30},  {flipped ? "1" : "0", 70}};
@@ -563,11 +572,8 @@ TEST_F(DynEval, BlockNameComparisonFoldsAsciiOnly) {
 
 TEST_F(DynEval, StretchMovesOnlyPointsInsideTheFrame) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups stretch = action_header(2, {0x100, 0x101, 0x20});
-  append(stretch, {{"AcDbBlockStretchAction", 100}});
-  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
-  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"1", 1021}, {"0", 73}, {"0", 75}});
-  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  add_stretch_action({0x100, 0x101, 0x20},
+      {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"1", 1021}, {"0", 73}, {"0", 75}});
   store_points(1, {0, 0, 0}, {15, 0, 0});
   finish({line(0x100, {0, 0, 0}, {10, 0, 0}), line(0x101, {0, 5, 0}, {1, 5, 0})});
   ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
@@ -2035,11 +2041,8 @@ TEST_F(DynEval, AnonymousNamesSkipTakenNumbersIgnoringCase) {
 
 TEST_F(DynEval, AssociativeHatchFollowsItsStretchedLines) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups stretch = action_header(2, {0x100, 0x101, 0x102});
-  append(stretch, {{"AcDbBlockStretchAction", 100}});
-  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
-  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
-  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  add_stretch_action({0x100, 0x101, 0x102},
+      {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
   store_points(1, {0, 0, 0}, {15, 0, 0});
   Hatch hatch;
   hatch.associative = true;
@@ -2117,11 +2120,8 @@ TEST_F(DynEval, AssociativeHatchSnapsOnlyStraightPathsWithObjects) {
 // path that names two objects keeps its own list.
 TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups stretch = action_header(2, {0x100});
-  append(stretch, {{"AcDbBlockStretchAction", 100}});
-  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
-  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
-  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  add_stretch_action({0x100},
+      {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
   store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
   LwPolyline poly;
   poly.closed = true;
@@ -2159,11 +2159,8 @@ TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
 // A selected wipeout with no boundary point inside the stretch frame moves whole.
 TEST_F(DynEval, StretchMovesAWipeoutOutsideTheFrameWhole) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups stretch = action_header(2, {0x100});
-  append(stretch, {{"AcDbBlockStretchAction", 100}});
-  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
-  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
-  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  add_stretch_action({0x100},
+      {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
   store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
   Wipeout wipeout;
   wipeout.outline = {{20, 20}, {21, 20}, {20, 21}};
@@ -2178,11 +2175,8 @@ TEST_F(DynEval, StretchMovesAWipeoutOutsideTheFrameWhole) {
 // a closed polyline that the evaluation moved.
 TEST_F(DynEval, HatchThatIsNotAssociativeKeepsItsPath) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups stretch = action_header(2, {0x100});
-  append(stretch, {{"AcDbBlockStretchAction", 100}});
-  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
-  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
-  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  add_stretch_action({0x100},
+      {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
   store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
   LwPolyline poly;
   poly.closed = true;
@@ -2207,11 +2201,8 @@ TEST_F(DynEval, HatchThatIsNotAssociativeKeepsItsPath) {
 // widths stay out of the hatch.
 TEST_F(DynEval, AssociativeHatchIgnoresAnOpenPolyline) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups stretch = action_header(2, {0x100});
-  append(stretch, {{"AcDbBlockStretchAction", 100}});
-  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
-  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
-  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  add_stretch_action({0x100},
+      {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
   store_points(1, {0, 0, 0}, {15, 0, 0});
   LwPolyline poly;
   poly.closed = false;
@@ -2668,11 +2659,8 @@ TEST_F(DynEval, PolarStretchRotatesThenMovesAndRotateOnlyEntitiesOnlyTurn) {
 
 TEST_F(DynEval, StretchMovesArcEndsAndPolylineVerticesInsideTheFrame) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups stretch = action_header(2, {0x100, 0x101, 0x102});
-  append(stretch, {{"AcDbBlockStretchAction", 100}});
-  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
-  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
-  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  add_stretch_action({0x100, 0x101, 0x102},
+      {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
   store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
   Arc arc;
   arc.radius = 10;
@@ -2717,11 +2705,8 @@ TEST_F(DynEval, StretchMovesArcEndsAndPolylineVerticesInsideTheFrame) {
 // (15, 0) to (10, -5)-(15, 8), its middle 5 to the right of the new chord.
 TEST_F(DynEval, StretchWithBothAxesMovesArcEndsAndVertices) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups stretch = action_header(2, {0x100, 0x101, 0x102});
-  append(stretch, {{"AcDbBlockStretchAction", 100}});
-  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
-  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
-  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  add_stretch_action({0x100, 0x101, 0x102},
+      {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
   store_points(1, {0, 0, 0}, {15, 3, 0});  // displacement (5, 3)
   Arc whole;
   whole.center = {10, 5, 0};
@@ -2777,12 +2762,9 @@ TEST_F(DynEval, StretchWithBothAxesMovesArcEndsAndVertices) {
 // of another kind with an index entry moves whole as well.
 TEST_F(DynEval, StretchMovesArcsWithBothEndsInsideAndOtherKindsWhole) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  Groups stretch = action_header(2, {0x100, 0x101});
-  append(stretch, {{"AcDbBlockStretchAction", 100}});
-  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
-  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"1", 73}, {"101", 331},
-                   {"1", 74}, {"0", 94}, {"0", 75}});
-  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  add_stretch_action({0x100, 0x101},
+      {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"1", 73}, {"101", 331},
+       {"1", 74}, {"0", 94}, {"0", 75}});
   store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
   Arc arc;
   arc.center = {10, 5, 0};
