@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <cstdio>
 #include <numbers>
@@ -79,6 +80,15 @@ Groups connections(std::int32_t node, std::vector<std::string> names) {
 // A drawing with the dynamic block "DYN" (record 0x10, dictionary 0x11, graph
 // 0x12) and a reference 0x50 in model space whose stored values live under
 // the dictionaries 0x60 to 0x64.
+// Empty blocks of the given names in the drawing's block table.
+void add_blocks(Drawing& drawing, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    Block b;
+    b.name = name;
+    drawing.blocks.insert(b);
+  }
+}
+
 class DynEval : public ::testing::Test {
  protected:
   Drawing drawing = Drawing::new_default();
@@ -2026,11 +2036,7 @@ TEST_F(DynEval, BasePointShiftLeavesAttributesWhereTheyWere) {
 }
 
 TEST_F(DynEval, AnonymousNamesSkipTakenNumbersIgnoringCase) {
-  for (const char* name : {"*U1", "*U2", "*u3"}) {
-    Block b;
-    b.name = name;
-    drawing.blocks.insert(b);
-  }
+  add_blocks(drawing, {"*U1", "*U2", "*u3"});
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
   store_points(1, {0, 0, 0}, {3, 0, 0});
   finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 2);
@@ -3006,11 +3012,7 @@ TEST_F(DynEval, AnAnonymousDynamicBlockIsReleasedWhenItsLastReferenceLeavesIt) {
 
 TEST(AnonymousBlocks, ReleasedNumbersAreTakenAgainLowestFirst) {
   Drawing drawing = Drawing::new_default();
-  for (const char* name : {"*U1", "*U2", "*u4", "*U6"}) {
-    Block b;
-    b.name = name;
-    drawing.blocks.insert(b);
-  }
+  add_blocks(drawing, {"*U1", "*U2", "*u4", "*U6"});
   DynEvalSession session(drawing);
   EXPECT_EQ(session.next_anonymous_name(drawing), "*U3");
   release_anonymous_block(drawing, "*U6", &session);  // above the numbers handed out: found again in turn
@@ -3027,11 +3029,7 @@ TEST(AnonymousBlocks, ReleasedNumbersAreTakenAgainLowestFirst) {
 // leave "*U1" free.
 TEST(AnonymousBlocks, NamesWithALeadingZeroTakeNoNumber) {
   Drawing drawing = Drawing::new_default();
-  for (const char* name : {"*U01", "*U0"}) {
-    Block b;
-    b.name = name;
-    drawing.blocks.insert(b);
-  }
+  add_blocks(drawing, {"*U01", "*U0"});
   DynEvalSession session(drawing);
   EXPECT_EQ(session.next_anonymous_name(drawing), "*U1");
 }
@@ -3041,11 +3039,7 @@ TEST(AnonymousBlocks, NamesWithALeadingZeroTakeNoNumber) {
 // its number, and a freed number that a block took again is passed over.
 TEST(AnonymousBlocks, FreedNumbersFollowTheTableInEitherCase) {
   Drawing drawing = Drawing::new_default();
-  for (const char* name : {"*U1", "*u2"}) {
-    Block b;
-    b.name = name;
-    drawing.blocks.insert(b);
-  }
+  add_blocks(drawing, {"*U1", "*u2"});
   DynEvalSession session(drawing);
   EXPECT_EQ(session.next_anonymous_name(drawing), "*U3");
   release_anonymous_block(drawing, "*u2", &session);
