@@ -353,9 +353,12 @@ TEST(BitStreams, ReaderDecodesWorkedValues) {
   EXPECT_EQ(codes.read_bit_long(), 0);
   EXPECT_EQ(codes.read_bit_double(), 0.0);
 
-  BitReader ot = reader_of(bits("01 00000101 10 00110100 00010010"), DwgVersion::AC1024);
+  // Code 3 takes a second byte as code 2 does.
+  BitReader ot = reader_of(bits("01 00000101 10 00110100 00010010 11 00110100 00010010 1"), DwgVersion::AC1024);
   EXPECT_EQ(ot.read_object_type(), 0x1F5);
   EXPECT_EQ(ot.read_object_type(), 0x1234);
+  EXPECT_EQ(ot.read_object_type(), 0x1234);
+  EXPECT_TRUE(ot.read_bit());
 
   // A T whose length is 0x8000 (negative) is empty and reads nothing more.
   BitReader t = reader_of(bits("00 00000000 10000000 1"), DwgVersion::AC1015);
@@ -394,7 +397,10 @@ TEST(BitStreams, ColourRules) {
                            {0x2005, CadColor::index(5), false, true, 0x04000040, CadTransparency::by_layer()},
                            {0x0101, CadColor::special(), false, false},
                            {0x0200, CadColor::index(7), false, false},
-                           {0x4100, CadColor::by_layer(), true, false}};
+                           {0x00FF, CadColor::index(255), false, false},
+                           {0x4100, CadColor::by_layer(), true, false},
+                           // The book bit is tested first: no colour value follows.
+                           {0xC005, CadColor::index(5), true, false}};
   for (const EncCase& c : cases) {
     BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
     w.write_bit_short(static_cast<std::int16_t>(c.v));
@@ -591,6 +597,88 @@ TEST(BitStreams, TryReadsMeasureBeforeReading) {
   }
 }
 
+// The try-reads at the edges of what remains: one bit is no BS or BL code; a
+// BS of code 0 with exactly its 16 bits reads; a TU needs 16 bits a unit.
+TEST(BitStreams, TryReadsAtTheExactEdge) {
+  BitReader one_bit = reader_of(bits("01111111"));
+  one_bit.seek_bits(7);
+  EXPECT_EQ(one_bit.try_read_bit_short(), std::nullopt);
+  EXPECT_EQ(one_bit.try_read_bit_long(), std::nullopt);
+  EXPECT_EQ(one_bit.bit_position(), 7);
+  EXPECT_FALSE(one_bit.failed());
+
+  BitReader exact_short = reader_of(bits("00 00000101 00000001 111111"));
+  exact_short.set_end_limit(18);
+  EXPECT_EQ(exact_short.try_read_bit_short(), std::int16_t{0x0105});
+  EXPECT_FALSE(exact_short.failed());
+
+  // Two units announced, 24 bits left after the count.
+  BitReader tu = reader_of(bits("01 00000010 01000001 00000000 01000010 000000"), DwgVersion::AC1021);
+  tu.set_end_limit(34);
+  EXPECT_EQ(tu.try_read_unicode_text(), std::nullopt);
+  EXPECT_FALSE(tu.failed());
+}
+
+// From AC1021 a text is read at the text cursor, which moves on past it,
+// while the main cursor stays; a cursor of 0 is a cursor.
+TEST(BitStreams, TextsAtTheTextCursor) {
+  BitWriter w(DwgVersion::AC1021, CodePage::windows_1252());
+  w.write_bit(true);
+  w.write_variable_text("A");
+  w.write_variable_text("BC");
+  const Bytes data = std::move(w).into_bytes();
+  BitReader r = reader_of(data, DwgVersion::AC1021);
+  r.set_text_cursor(1);
+  EXPECT_EQ(r.try_read_variable_text(), std::optional<std::string>("A"));
+  EXPECT_EQ(r.bit_position(), 0);
+  EXPECT_EQ(r.read_variable_text(), "BC");
+  EXPECT_EQ(r.bit_position(), 0);
+  EXPECT_TRUE(r.read_bit());
+  EXPECT_FALSE(r.failed());
+
+  BitReader at_zero = reader_of(bits("10000000 00000000"), DwgVersion::AC1021);
+  at_zero.seek_bits(8);
+  at_zero.set_text_cursor(0);
+  EXPECT_TRUE(at_zero.read_bit_at_saved_position());
+  EXPECT_FALSE(at_zero.read_bit_at_saved_position());
+  EXPECT_EQ(at_zero.text_cursor(), 2);
+  EXPECT_EQ(at_zero.bit_position(), 8);
+  BitReader no_cursor = reader_of(bits("10000000"), DwgVersion::AC1021);
+  EXPECT_FALSE(no_cursor.read_bit_at_saved_position());
+  EXPECT_EQ(no_cursor.bit_position(), 0);
+  EXPECT_EQ(no_cursor.text_cursor(), -1);
+}
+
+// A TU has its \U+ escapes decoded as a T has: "a\U+00E9b" is "a" e-acute "b".
+TEST(BitStreams, UnicodeTextEscapesAreDecoded) {
+  BitWriter w(DwgVersion::AC1021, CodePage::windows_1252());
+  w.write_variable_text("a\\U+00E9b");
+  BitReader r = reader_of(std::move(w).into_bytes(), DwgVersion::AC1021);
+  EXPECT_EQ(r.read_variable_text(), "a\xC3\xA9" "b");
+}
+
+// A DD whose code is read but whose payload is refused gives its default,
+// for each of the three payload sizes (0.1 has no zero byte, so a payload
+// read as zeros would show).
+TEST(BitStreams, RefusedDefaultedDoubleGivesItsDefault) {
+  const struct {
+    const char* bits;
+    std::int64_t end_limit;
+  } cases[] = {
+      {"01 00010001 00100010 00110011 0100", 28},
+      {"10 00010001 00100010 00110011 01000100 01010101 0110", 46},
+      {"11 00010001 00100010 00110011 01000100 01010101 01100110 01110111 1000", 62},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    BitReader r = reader_of(bits(c.bits));
+    r.set_end_limit(c.end_limit);
+    EXPECT_EQ(r.read_bit_double_with_default(0.1), 0.1);
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.bit_position(), 2);
+  }
+}
+
 TEST(BitStreams, UnicodeTextsDecodeSurrogatesAndEscapes) {
   EXPECT_EQ(decode_utf16le_units(Bytes{0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80");
   EXPECT_EQ(decode_utf16le_units(Bytes{0x3D, 0xD8, 0x41, 0x00}), "\xEF\xBF\xBD" "A");
@@ -638,6 +726,8 @@ TEST(BitStreams, TextStreamIsLocatedFromItsPresenceBit) {
   const std::int64_t start = locate_text_stream(r, record.presence_bit);
   EXPECT_EQ(start, 5);
   EXPECT_EQ(r.text_cursor(), 5);
+  EXPECT_EQ(r.text_end(), record.presence_bit - 16);
+  EXPECT_EQ(r.end_limit(), r.text_end()) << "text reads stop at the size word";
   EXPECT_EQ(r.read_variable_text(), "Layer");
   EXPECT_FALSE(r.failed());
 
@@ -646,6 +736,16 @@ TEST(BitStreams, TextStreamIsLocatedFromItsPresenceBit) {
   EXPECT_EQ(locate_text_stream(none, 5), 5);
   EXPECT_EQ(none.text_cursor(), -1);
   EXPECT_EQ(none.text_end(), 5);
+  EXPECT_EQ(none.bit_position(), 8) << "the cursor moves to the end of the data";
+
+  // A text stream of 0x8000 bits or more takes two size words.
+  const std::string long_text(2100, 'x');
+  const TextRecord big = text_record(3, long_text);
+  BitReader big_reader = reader_of(big.bytes, DwgVersion::AC1021);
+  EXPECT_EQ(locate_text_stream(big_reader, big.presence_bit), 3);
+  EXPECT_EQ(big_reader.text_end(), big.presence_bit - 32);
+  EXPECT_EQ(big_reader.read_variable_text(), long_text);
+  EXPECT_FALSE(big_reader.failed());
 
   // A size larger than what lies before the size word.
   BitWriter bad(DwgVersion::AC1021, CodePage::windows_1252());
