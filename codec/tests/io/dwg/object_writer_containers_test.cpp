@@ -128,17 +128,88 @@ TEST(ObjectWriterXRecords, ReferencesKeepTheirStoredKinds) {
 }
 
 // A text entry longer than its 16-bit length field can hold is cut to 65535
-// bytes before AC1021; the entries after it still read back as written.
+// bytes before AC1021 and to 65535 UTF-16 units from AC1021; a byte chunk
+// longer than its one-byte length to its first 255 bytes. The entries after
+// them still read back as written.
 TEST(ObjectWriterXRecords, OverlongTextIsCutToItsLengthField) {
+  std::vector<std::uint8_t> chunk(300);
+  for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(i * 7);
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1021}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    XRecord xrecord;
+    xrecord.items = {{1, std::string(70000, 'x')}, {310, chunk}, {2, std::string("after")}};
+    const std::uint64_t handle = insert_test_object(document, CadObject(xrecord));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const XRecord* other = back.document.objects.find_as<XRecord>(handle);
+    ASSERT_NE(other, nullptr);
+    const std::vector<DataItem> expected = {{1, std::string(65535, 'x')},
+                                            {310, std::vector<std::uint8_t>(chunk.begin(), chunk.begin() + 255)},
+                                            {2, std::string("after")}};
+    EXPECT_EQ(other->items, expected);
+  }
+}
+
+// Without stored kinds the group code gives the reference code: 330-339 soft
+// pointer (4), 340-349 hard pointer (5), 350-359 soft owner (2), 360-369 hard
+// owner (3). A 320 entry holds a handle but is no reference: it stays in the
+// data and adds nothing to the handle stream.
+TEST(ObjectWriterXRecords, GroupCodesGiveTheReferenceCodes) {
   CadDocument document = new_document();
+  const std::uint64_t targets[] = {add_xrecord(document, 0), add_xrecord(document, 0), add_xrecord(document, 0),
+                                   add_xrecord(document, 0)};
   XRecord xrecord;
-  xrecord.items = {{1, std::string(70000, 'x')}, {2, std::string("after")}};
+  xrecord.items = {{320, HandleValue{0x77}},          {330, HandleValue{targets[0]}}, {345, HandleValue{targets[1]}},
+                   {359, HandleValue{targets[2]}}, {360, HandleValue{targets[3]}}};
   const std::uint64_t handle = insert_test_object(document, CadObject(xrecord));
-  const ReadBack back = read_back_with_no_failure(document, DwgVersion::AC1015);
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const XRecord* other = back.document.objects.find_as<XRecord>(handle);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->references, (std::vector<std::uint64_t>(std::begin(targets), std::end(targets))));
+    ASSERT_FALSE(other->items.empty());
+    EXPECT_EQ(other->items[0], (DataItem{320, HandleValue{0x77}}));
+    WrittenRecord record = split_written_record(back, document, target, handle);
+    const std::uint8_t codes[] = {4, 5, 2, 3};
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(read_coded_reference(record, handle), (std::pair<std::uint8_t, std::uint64_t>{codes[i], targets[i]}))
+          << i;
+    }
+  }
+}
+
+// Before AC1021 a text entry carries the number of the drawing's code page
+// and its bytes in that page: "Жук" of an ANSI_1251 drawing (code page 29)
+// is RS 1, RS 3, RC 29, C6 F3 EA, and reads back.
+TEST(ObjectWriterXRecords, TextsCarryTheDrawingsCodePage) {
+  CadDocument document = new_document();
+  document.header.dwgcodepage = "ANSI_1251";
+  XRecord xrecord;
+  xrecord.items = {{1, std::string("\xD0\x96\xD1\x83\xD0\xBA")}};
+  const std::uint64_t handle = insert_test_object(document, CadObject(xrecord));
+  const ReadBack back = read_back_with_no_failure(document, DwgVersion::AC1018);
   const XRecord* other = back.document.objects.find_as<XRecord>(handle);
   ASSERT_NE(other, nullptr);
-  const std::vector<DataItem> expected = {{1, std::string(65535, 'x')}, {2, std::string("after")}};
-  EXPECT_EQ(other->items, expected);
+  EXPECT_EQ(other->items, xrecord.items);
+  WrittenRecord record = split_written_record(back, document, DwgVersion::AC1018, handle);
+  XrecordBody body;
+  DwgObjectReader::read_xrecord(body, record.body);
+  EXPECT_EQ(body.data, (std::vector<std::uint8_t>{0x01, 0x00, 0x03, 0x00, 29, 0xC6, 0xF3, 0xEA}));
+}
+
+// AC1012 and AC1014 give an XRECORD the number of its class, not the fixed 79.
+TEST(ObjectWriterXRecords, BeforeR2000TheTypeIsTheClassNumber) {
+  CadDocument document = new_document();
+  XRecord xrecord;
+  xrecord.items = {{1, std::string("label")}};
+  const std::uint64_t handle = insert_test_object(document, CadObject(xrecord));
+  const ReadBack back = read_back_with_no_failure(document, DwgVersion::AC1014);
+  const DxfClass* found = find_class(back.document.classes, "XRECORD");
+  ASSERT_NE(found, nullptr);
+  EXPECT_GE(found->class_number, 500);
+  WrittenRecord record = split_written_record(back, document, DwgVersion::AC1014, handle);
+  EXPECT_EQ(record.type_code, found->class_number);
 }
 
 // The ADVMATERIAL record of a material with settings of its own goes out

@@ -129,7 +129,7 @@ TEST(XrecordReader, RangeEdgesSelectTheValueClass) {
       {389, std::int16_t{-4}}, {279, std::int16_t{-4}}, {409, std::int16_t{-4}},
       {459, std::int32_t{-70000}}, {99, std::int32_t{-70000}}, {429, std::int32_t{-70000}},
       {481, HandleValue{0x55}}, {1005, HandleValue{0x55}}, {105, HandleValue{0x55}},
-      {289, std::uint8_t{7}}, {299, true}, {319, Bytes{0x01, 0x02}}, {1004, Bytes{0x03}},
+      {280, std::uint8_t{7}}, {289, std::uint8_t{7}}, {290, true}, {299, true}, {319, Bytes{0x01, 0x02}}, {1004, Bytes{0x03}},
       {9, std::string("t")}, {102, std::string("t")}, {309, std::string("t")}, {419, std::string("t")},
       {439, std::string("t")}, {479, std::string("t")}, {999, std::string("t")}, {1003, std::string("t")},
   };
