@@ -98,6 +98,9 @@ TEST(TableCellValueWriter, BytesByTypeAndRelease) {
   own_2_raw_0.raw_data_type = 0;
   CellValue own_0_raw_6 = number(0, 9.0);
   own_0_raw_6.raw_data_type = 6;
+  // 512 is a single bit, so a value whose own kind is 0 writes its kind.
+  CellValue own_0_raw_512 = number(0, 9.0);
+  own_0_raw_512.raw_data_type = 512;
   CellValue point_2d = value_of_kind(16);
   point_2d.point = {1.5, -2.0, 0.0};
   CellValue point_2d_sized = point_2d;
@@ -179,6 +182,15 @@ TEST(TableCellValueWriter, BytesByTypeAndRelease) {
        [](BitWriter& m, BitWriter&) { m.write_bit_long(2), m.write_bit_double(0.5); }},
       {"own kind 0 with raw type 6", DwgVersion::AC1015, own_0_raw_6, false,
        [](BitWriter& m, BitWriter&) { m.write_bit_long(6); }},
+      {"own kind 0 with raw type 512", DwgVersion::AC1021, own_0_raw_512, true,
+       [](BitWriter& m, BitWriter& t) {
+         m.write_bit_long(0);
+         m.write_bit_long(0);
+         m.write_bit_long(9);
+         m.write_bit_long(0);
+         t.write_variable_text("");
+         t.write_variable_text("");
+       }},
       {"2D point without stored size", DwgVersion::AC1015, point_2d, false,
        [](BitWriter& m, BitWriter&) {
          m.write_bit_long(16);
@@ -233,9 +245,12 @@ TEST(TableCellValueWriter, BytesByTypeAndRelease) {
     EXPECT_EQ(writer.streams.text.to_bytes(), expected.text.to_bytes());
     EXPECT_EQ(writer.streams.handles.bit_position(), 0u);
   }
-  // A handle value goes to the handle stream as a soft pointer.
+  // A handle value goes to the handle stream as a soft pointer (H 4).
   TableWriterFixture fixture(DwgVersion::AC1015);
   write_table_cell_value(*fixture.writer, handle, false);
+  BitWriter soft_pointer(DwgVersion::AC1015, CodePage::windows_1252());
+  soft_pointer.write_handle_reference(4, 0x2A);
+  EXPECT_EQ(fixture.writer->streams.handles.to_bytes(), std::move(soft_pointer).into_bytes());
   MergedReader reader = fixture.reader();
   const CellValue back = DwgObjectReader::read_table_content_data(reader, 2, false);
   EXPECT_EQ(stream_error(reader), "");
@@ -786,6 +801,40 @@ TableCell legacy_text_cell(const std::string& text) {
   cell.contents.push_back(content);
   cell.text = text;
   return cell;
+}
+
+// The override word of the grid form for a cell without one of its own, from
+// its format's property flags (alignment 0x10, content colour 0x20, text
+// style 0x40, text height 0x80, background colour 0x200) and its first
+// content's overrides (colour, text style and height only); a cell's own
+// word is kept as it is. The content's colour wins over the cell's.
+TEST(AcadTableWriter, LegacyOverrideWordFromTheCellsFormats) {
+  struct Case {
+    const char* name;
+    std::int32_t own_word;
+    std::optional<std::int32_t> property_flags;
+    std::uint32_t content_flags;
+    std::uint32_t word;
+    bool colour_of_content;
+  };
+  const Case cases[] = {
+      {"own word", 0x100, 0x10, 0x20, 0x100, false},
+      {"background and content colour", 0, 0x200 | 0x20, 0, 0x4 | 0x8, false},
+      {"content colour, alignment not a content override", 0, std::nullopt, 0x20 | 0x10, 0x8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableCell cell = legacy_text_cell("x");
+    cell.override_flags = c.own_word;
+    cell.content_color = CadColor::index(1);
+    cell.contents[0].content_color = CadColor::index(2);
+    cell.contents[0].format_override_flags = c.content_flags;
+    if (c.property_flags) cell.format.emplace().property_flags = *c.property_flags;
+    const LegacyCellOverrides out = legacy_cell_overrides_of(cell);
+    EXPECT_EQ(out.flags, c.word);
+    ASSERT_NE(out.content_color, nullptr);
+    EXPECT_EQ(*out.content_color, c.colour_of_content ? CadColor::index(2) : CadColor::index(1));
+  }
 }
 
 TEST(AcadTableWriter, EveryRecordFormReadsBack) {
