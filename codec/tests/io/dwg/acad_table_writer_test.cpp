@@ -717,6 +717,11 @@ TEST(TableContentForm, ModelFieldsGoToTheirContentFields) {
   TableCell& bare_block = row.cells.emplace_back();
   bare_block.cell_type = 2;
   bare_block.block_handle = 0x63;
+  // The cell's one field handle is its first content's; a second content
+  // keeps its value.
+  TableCell& field = row.cells.emplace_back();
+  field.field_handle = 0x64;
+  field.contents = {second, second};
   table.merged_ranges.push_back({1, 2, 3, 4});
   table.table_style_handle = 0x50;
   const TableContentData content = table_content_of(table);
@@ -726,7 +731,13 @@ TEST(TableContentForm, ModelFieldsGoToTheirContentFields) {
   EXPECT_EQ(content.columns[0].custom_items[0].value.raw_data_type, 64u);
   EXPECT_EQ(content.columns[0].custom_items[0].value.object_handle, std::optional<std::uint64_t>(0x90));
   ASSERT_EQ(content.rows.size(), 1u);
-  ASSERT_EQ(content.rows[0].cells.size(), 3u);
+  ASSERT_EQ(content.rows[0].cells.size(), 4u);
+  const TableContentCell& field_cell = content.rows[0].cells[3];
+  ASSERT_EQ(field_cell.contents.size(), 2u);
+  EXPECT_EQ(field_cell.contents[0].content_type, 2);
+  EXPECT_EQ(field_cell.contents[0].field, std::optional<std::uint64_t>(0x64));
+  EXPECT_EQ(field_cell.contents[1].content_type, 1);
+  EXPECT_EQ(field_cell.contents[1].value.text, "two");
   const TableContentCell& cell = content.rows[0].cells[0];
   EXPECT_EQ(cell.state_flags, 0x21);
   ASSERT_EQ(cell.contents.size(), 3u);

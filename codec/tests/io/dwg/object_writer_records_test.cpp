@@ -1214,6 +1214,56 @@ TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
   }
 }
 
+// The title and header suppression flags go out as bits 0 and 1 of the flag
+// word (and, before AC1024, as their own bits), each on its own.
+TEST(ObjectRecordsReadBack, TableStyleSuppressionFlagsKeepTheirBits) {
+  const struct {
+    bool title;
+    bool header;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "title " << c.title << " header " << c.header);
+    CadDocument document = new_document();
+    CadTableStyle style = sample_table_style(document);
+    style.flags = 0;
+    style.suppress_title = c.title;
+    style.suppress_header = c.header;
+    const std::uint64_t handle = add_object(document, style);
+    for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(static_cast<int>(target));
+      const CadTableStyle back = read_back_object<CadTableStyle>(document, handle, target);
+      EXPECT_EQ(back.suppress_title, c.title);
+      EXPECT_EQ(back.suppress_header, c.header);
+      EXPECT_EQ(back.flags, (c.title ? 1 : 0) | (c.header ? 2 : 0));
+    }
+  }
+}
+
+// From AC1024 a cell style built from a row without a text style handle takes
+// the text style of the row's text style name; the style's own table cell
+// style without a text style goes out with none.
+TEST(ObjectRecordsReadBack, TableStyleTextStylesOfBuiltAndOwnCellStyles) {
+  CadDocument document = new_document();
+  TextStyleRecord mine;
+  mine.name = "Mine";
+  mine.handle = document.take_handle();
+  const std::uint64_t mine_handle = mine.handle;
+  ASSERT_TRUE(document.text_styles.add(mine).ok());
+  CadTableStyle style = sample_table_style(document);
+  style.cell_styles[2].text_style.reset();  // the title row
+  style.cell_styles[2].text_style_name = "Mine";
+  CellStyle own;
+  own.name = "Table";
+  style.table_cell_style = own;
+  const std::uint64_t handle = add_object(document, style);
+  const CadTableStyle back = read_back_object<CadTableStyle>(document, handle, DwgVersion::AC1032);
+  ASSERT_EQ(back.named_cell_styles.size(), 3u);
+  EXPECT_EQ(back.named_cell_styles[0].name, "_TITLE");
+  EXPECT_EQ(back.named_cell_styles[0].text_style, std::optional<std::uint64_t>(mine_handle));
+  ASSERT_TRUE(back.table_cell_style.has_value());
+  EXPECT_EQ(back.table_cell_style->text_style.value_or(0), 0u);
+}
+
 // The words of a table style in both layouts come back: flags, an alignment
 // and unit types past a byte or 16 bits, each row's fill switch; from AC1024
 // the second word, the flags' high half, the entry numbers and every stored
