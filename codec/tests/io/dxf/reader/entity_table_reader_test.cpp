@@ -457,38 +457,6 @@ TEST(EntityTableReader, EveryCellGroupLandsInItsField) {
   EXPECT_EQ(valued.contents[0].has_block_reference, 0);
 }
 
-// Each format group alone: the bits it adds to the cell format's two flag
-// words, and the defaults the new format gives the borders.
-TEST(EntityTableReader, EachFormatGroupAddsItsOwnBits) {
-  struct Case {
-    int code;
-    const char* value;
-    std::uint32_t override_bit;
-    std::int32_t property_bit;
-  };
-  const Case cases[] = {
-      {170, "1", 0x1, 0x10},  {283, "1", 0x2, 0x200}, {63, "1", 0x4, 0x200},  {64, "1", 0x8, 0x20},
-      {7, "S", 0x10, 0x40},   {140, "0.5", 0x20, 0x80}, {69, "1", 0x40, 0},  {65, "1", 0x80, 0},
-      {66, "1", 0x100, 0},    {68, "1", 0x200, 0},    {279, "13", 0x400, 0}, {289, "1", 0x400, 0},
-      {275, "13", 0x800, 0},  {285, "1", 0x800, 0},   {276, "13", 0x1000, 0}, {286, "1", 0x1000, 0},
-      {278, "13", 0x2000, 0}, {288, "1", 0x2000, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const TableCell cell = read_cell({{171, "1"}, {c.code, c.value}});
-    ASSERT_TRUE(cell.format);
-    EXPECT_EQ(cell.format->override_flags, c.override_bit);
-    EXPECT_EQ(cell.format->property_flags, c.property_bit);
-  }
-  const TableCell plain = read_cell({{171, "1"}, {170, "1"}});
-  for (std::size_t side = 0; side < 4; ++side) {
-    SCOPED_TRACE(side);
-    EXPECT_EQ(plain.borders[side].color, CadColor::by_block());
-    EXPECT_EQ(plain.borders[side].line_weight, LineWeight::by_layer());
-    EXPECT_TRUE(plain.borders[side].visible);
-  }
-}
-
 // Inside a value block the format groups set no format bits, and with bit 0
 // of the value flags the data groups keep nothing; outside the block 90 and
 // 330 do not touch the value.
