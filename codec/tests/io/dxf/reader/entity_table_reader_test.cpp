@@ -233,6 +233,63 @@ TEST(EntityTableReader, ProxyGraphicsUnderTheEntityMarker) {
   EXPECT_FALSE(none.common.proxy_graphics());
 }
 
+// Table-level rules that only some values show: the 0x2000 background bit
+// counts like the other two, a data version of 0 replaces an earlier one, and
+// a negative row count gives no rows.
+TEST(EntityTableReader, TableLevelBoundaries) {
+  const TableEntity top_bit = read_table({{93, "8192"}, {94, "1"}, {63, "1"}, {63, "2"}});
+  ASSERT_TRUE(top_bit.overrides);
+  EXPECT_EQ(top_bit.overrides->background_colors, std::vector<CadColor>{CadColor::index(1)});
+  ASSERT_TRUE(top_bit.border_colors);
+  EXPECT_EQ(*top_bit.border_colors, std::vector<CadColor>{CadColor::index(2)});
+
+  EXPECT_EQ(read_table({{280, "1"}, {280, "0"}}).table_version, 0);
+  EXPECT_EQ(read_table({{280, "255"}}).table_version, 255);
+
+  const TableEntity negative = read_table({{91, "-2"}, {141, "1.5"}});
+  ASSERT_EQ(negative.rows.size(), 1u);
+  EXPECT_EQ(negative.rows[0].size, 1.5);
+
+  const TableEntity dictionary =
+      read_table({{102, "{ACAD_XDICTIONARY"}, {360, "3C"}, {102, "}"}, {102, "note"}, {2, "*T5"}});
+  EXPECT_EQ(dictionary.common.extension_dictionary, std::optional<std::uint64_t>(0x3C));
+  EXPECT_EQ(dictionary.block_name, "*T5") << "a 102 pair without a brace opens no group";
+
+  // The closing pair is found by its text without white space around it.
+  const TableEntity padded = read_table({{102, "{ACAD_REACTORS"}, {330, "1F"}, {102, " } "}, {2, "*T6"}});
+  EXPECT_EQ(padded.block_name, "*T6");
+}
+
+// A byte count alone still gives proxy graphics (empty); a count that is
+// not positive counts as 0 and cuts every byte.
+TEST(EntityTableReader, ProxyGraphicsCountWithoutOrAgainstTheBytes) {
+  const TableEntity count_only = read_table({{100, "AcDbEntity"}, {92, "4"}});
+  ASSERT_TRUE(count_only.common.proxy_graphics());
+  EXPECT_TRUE(count_only.common.proxy_graphics()->empty());
+
+  const TableEntity negative = read_table({{100, "AcDbEntity"}, {92, "-1"}, {310, "0A0B"}});
+  ASSERT_TRUE(negative.common.proxy_graphics());
+  EXPECT_TRUE(negative.common.proxy_graphics()->empty());
+}
+
+// The groups that keep their table-level meaning after the first cell.
+TEST(EntityTableReader, TableGroupsInsideTheCells) {
+  const TableEntity table = read_table({{142, "1.0"},
+                                        {141, "1.0"},
+                                        {171, "1"},
+                                        {342, "4B"},
+                                        {141, "2.0"},
+                                        {171, "1"},
+                                        {1001, "ACME"},
+                                        {1000, "kept"}});
+  EXPECT_EQ(table.table_style_handle, 0x4Bu);
+  ASSERT_EQ(table.rows.size(), 2u);
+  EXPECT_EQ(table.rows[1].size, 2.0);
+  EXPECT_EQ(cells_per_row(table), (std::vector<std::size_t>{1, 1}));
+  ASSERT_EQ(table.common.extended_data.size(), 1u);
+  EXPECT_EQ(table.common.extended_data.records[0].application, "ACME");
+}
+
 // The one cell of a table of one row and column.
 TableCell read_cell(const std::vector<GroupPair>& cell_pairs) {
   std::vector<GroupPair> pairs{{141, "1.0"}, {142, "1.0"}};
@@ -398,6 +455,52 @@ TEST(EntityTableReader, EveryCellGroupLandsInItsField) {
   EXPECT_EQ(v.format, "fmt");
   ASSERT_EQ(valued.contents.size(), 1u);
   EXPECT_EQ(valued.contents[0].has_block_reference, 0);
+}
+
+// Inside a value block the format groups set no format bits, and with bit 0
+// of the value flags the data groups keep nothing; outside the block 90 and
+// 330 do not touch the value.
+TEST(EntityTableReader, ValueBlockKeepsItsOwnGroups) {
+  const TableCell height = read_cell({{171, "1"}, {301, "CELL_VALUE"}, {140, "2.5"}, {304, "ACVALUE_END"}});
+  EXPECT_FALSE(height.format) << "a 140 in the value block is the number";
+
+  const TableCell empty = read_cell({{171, "1"}, {301, "CELL_VALUE"}, {93, "1"}, {11, "1.5"}, {91, "4"},
+                                     {310, "0A"}, {304, "ACVALUE_END"}});
+  ASSERT_TRUE(empty.value);
+  EXPECT_EQ(empty.value->point, (Vector3{0, 0, 0}));
+  EXPECT_EQ(empty.value->number, 0.0);
+  EXPECT_TRUE(empty.value->data_bytes.empty());
+
+  const TableCell outside = read_cell({{171, "1"}, {90, "2"}, {1, "abc"}, {330, "6C"}});
+  ASSERT_TRUE(outside.value);
+  EXPECT_EQ(outside.value->data_type, 4) << "a 90 outside the block is not the data type";
+  EXPECT_FALSE(outside.value->handle);
+
+  const TableCell typed = read_cell({{171, "1"}, {301, "CELL_VALUE"}, {90, "2"}, {1, "abc"}, {304, "ACVALUE_END"}});
+  ASSERT_TRUE(typed.value);
+  EXPECT_EQ(typed.value->data_type, 2) << "text keeps a data type of a known kind";
+  ASSERT_EQ(typed.contents.size(), 1u);
+  EXPECT_EQ(typed.contents[0].text_height, 0.18);
+}
+
+TEST(EntityTableReader, CellFlagsAttributesAndFormatStrings) {
+  const TableCell flags = read_cell({{171, "1"}, {172, "200"}, {173, "2"}});
+  EXPECT_EQ(flags.flags, 200);
+  EXPECT_TRUE(flags.merged);
+
+  // A 300 pair before any content is dropped, and does not become the
+  // format string of a content made later.
+  const TableCell early = read_cell({{171, "1"}, {300, "fmt"}, {1, "abc"}});
+  ASSERT_TRUE(early.value);
+  EXPECT_EQ(early.value->format, "");
+
+  // The 179 pair clears the pending attribute: the 300 pair after it is the
+  // format string.
+  const TableCell counted = read_cell({{171, "2"}, {340, "B1"}, {331, "A1"}, {179, "1"}, {300, "fmt"}});
+  ASSERT_EQ(counted.attributes.size(), 1u);
+  EXPECT_EQ(counted.attributes[0].value, "");
+  ASSERT_EQ(counted.contents.size(), 1u);
+  EXPECT_EQ(counted.contents[0].value.format, "fmt");
 }
 
 TEST(EntityTableReader, StopsAtTheNextRecordAndPassesErrorsOn) {

@@ -159,6 +159,7 @@ TEST(ReaderObjectXRecord, ExtensionDictionaryGroupAndFurtherKinds) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->common.extension_dictionary, std::optional<std::uint64_t>(0x4A));
   EXPECT_EQ(record->common.owner, 2u);
+  EXPECT_EQ(record->record_flag, 0) << "no 280 pair";
   const std::vector<DataItem> expected = {
       {330, HandleValue{9}},  {360, HandleValue{0x5B}},     {160, std::int64_t{-12345678901}},
       {320, HandleValue{0x1F}}, {320, std::string("zz")}, {290, true},
@@ -183,6 +184,9 @@ TEST(ReaderObjectXRecord, CloningBytesAndReferenceKinds) {
   EXPECT_EQ(record->items[10], (DataItem{290, true})) << "any value but 0 is true";
   EXPECT_EQ(record->items[0], (DataItem{281, std::uint8_t{255}}));
   EXPECT_EQ(record->items[1], (DataItem{281, std::string("256")}));
+  const auto signed_byte = read_objects("0\nXRECORD\n5\n7\n281\n-0\n");
+  EXPECT_EQ(object_at<XRecord>(signed_byte, 7)->items,
+            (std::vector<DataItem>{{281, std::string("-0")}})) << "a byte takes no minus sign";
   EXPECT_EQ(record->references, (std::vector<std::uint64_t>{0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11}));
   EXPECT_EQ(record->reference_kinds, (std::vector<std::uint8_t>{1, 1, 2, 2, 3, 3, 4, 4}));
 }

@@ -80,6 +80,90 @@ TEST(ReaderObjectVisualStyle, ValuesOfTheirGroupsAndListEntries) {
   EXPECT_EQ(listed->value_91, 19);
 }
 
+// Older-layout settings: each group fills its own slot with the kind of its
+// slot and operation 1; a real in the integer slot of group 44 is truncated
+// toward zero and clamped to 32 bits; a true colour replaces the colour slot
+// stored last, and no other slot.
+TEST(ReaderObjectVisualStyle, OlderLayoutSlotKindsAndTrueColours) {
+  using Value = VisualStyleProperty::Value;
+  struct Case {
+    const char* pairs;
+    std::vector<std::pair<std::size_t, Value>> slots;
+  };
+  const Case cases[] = {
+      {"44\n3e10\n", {{21, std::int32_t{2147483647}}}},
+      {"44\n-3e10\n", {{21, std::int32_t{-2147483647 - 1}}}},
+      {"44\n2.7\n", {{21, std::int32_t{2}}}},
+      {"44\n-2.7\n", {{21, std::int32_t{-2}}}},
+      {"44\nabc\n", {{21, std::int32_t{0}}}},
+      {"76\n3\n", {{10, std::int16_t{3}}}},
+      {"174\n4\n175\n5\n", {{18, std::int16_t{4}}, {19, std::int16_t{5}}}},
+      {"63\n70000\n", {{2, CadColor::by_layer()}}},
+      {"65\n1\n420\n255\n", {{4, CadColor::rgb(0, 0, 255)}}},
+      {"66\n1\n427\n65280\n", {{8, CadColor::rgb(0, 255, 0)}}},
+      {"64\n5\n40\n0.5\n421\n16711680\n", {{3, CadColor::rgb(255, 0, 0)}, {0, 0.5}}},
+      // A later 70 pair without a 177 pair opens no property list.
+      {"70\n9\n40\n0.5\n290\n1\n", {{0, 0.5}, {17, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pairs);
+    const auto run = read_objects(std::string("0\nVISUALSTYLE\n5\n1\n70\n3\n") + c.pairs);
+    const VisualStyle* style = object_at<VisualStyle>(run, 1);
+    ASSERT_NE(style, nullptr);
+    ASSERT_EQ(style->properties.size(), 24u);
+    for (const auto& [slot, value] : c.slots) {
+      EXPECT_EQ(style->properties[slot], (VisualStyleProperty{value, 1})) << "slot " << slot;
+    }
+  }
+
+  // An unusable 74 stores 0; 90 and 291 set their own fields.
+  const auto run = read_objects("0\nVISUALSTYLE\n5\n1\n70\n3\n74\n4\n74\nx\n90\n6\n291\n1\n");
+  const VisualStyle* style = object_at<VisualStyle>(run, 1);
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->value_74, 0);
+  EXPECT_EQ(style->bits_90, 6u);
+  EXPECT_EQ(style->flag_291, 1);
+}
+
+// Newer layout: which pairs become the pending value before and inside the
+// property list, and what the count and the 176 pairs then keep.
+TEST(ReaderObjectVisualStyle, NewerLayoutPendingValues) {
+  using Value = VisualStyleProperty::Value;
+  struct Case {
+    const char* pairs;  // after the type, the 177 pair
+    std::vector<VisualStyleProperty> properties;
+    std::uint32_t bits_90;
+  };
+  const Case cases[] = {
+      // Before the count: 45 is no setting; 420, 63-67 and 175 are.
+      {"45\n1.5\n176\n1\n420\n255\n176\n2\n67\n3\n176\n1\n175\n4\n176\n1\n70\n9\n",
+       {{Value{CadColor::rgb(0, 0, 255)}, 2}, {Value{CadColor::index(3)}, 1}, {Value{std::int32_t{4}}, 1}},
+       0},
+      // The header groups 71-74 give their value as an Int.
+      {"71\n7\n176\n1\n74\n9\n176\n0\n", {{Value{std::int32_t{7}}, 1}, {Value{std::int32_t{9}}, 0}}, 0},
+      // Inside the list: unusable values take their fallbacks, and a 63 pair
+      // is no list value.
+      {"70\n4\n62\nabc\n176\n1\n90\nx\n176\n1\n420\nabc\n176\n1\n63\n3\n176\n1\n",
+       {{Value{CadColor::by_layer()}, 1}, {Value{std::int32_t{0}}, 1}, {Value{CadColor::rgb(0, 0, 0)}, 1}},
+       0},
+      // A 176 pair takes the pending value once; a 90 in the list is no
+      // face modifier.
+      {"70\n1\n90\n2\n176\n1\n176\n0\n", {{Value{std::int32_t{2}}, 1}}, 0},
+      {"70\n-1\n90\n2\n176\n1\n", {}, 0},
+      // Without the count the list is kept whole, and a 90 before it is
+      // both the face modifier and a value.
+      {"90\n2\n176\n1\n", {{Value{std::int32_t{2}}, 1}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pairs);
+    const auto run = read_objects(std::string("0\nVISUALSTYLE\n5\n1\n70\n1\n177\n3\n") + c.pairs);
+    const VisualStyle* style = object_at<VisualStyle>(run, 1);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->properties, c.properties);
+    EXPECT_EQ(style->bits_90, c.bits_90);
+  }
+}
+
 TEST(ReaderObjectMLeaderStyle, DefaultsAndNormalisedValues) {
   auto run = read_objects("0\nMLEADERSTYLE\n5\nA\n330\nB\n");
   const MLeaderStyle* style = object_at<MLeaderStyle>(run, 0xA);
@@ -269,6 +353,50 @@ TEST(ReaderObjectTableStyle, FlagsCellStylesAndRawPairs) {
   ASSERT_FALSE(plain->cell_styles.empty());
   EXPECT_EQ(plain->cell_styles[0].text_color, CadColor::by_layer());
   EXPECT_EQ(plain->cell_styles[0].fill_color, CadColor::by_layer());
+}
+
+// The groups of one cell style and of the style, each alone after the 7
+// pair that opens the first cell style.
+TEST(ReaderObjectTableStyle, CellStyleGroupsAlone) {
+  const auto read = [](const std::string& pairs) {
+    return read_objects("0\nTABLESTYLE\n5\n9\n7\nA\n" + pairs);
+  };
+  const auto first_cell = [](const testing::ObjectReadRun& run) -> const CellStyle& {
+    return object_at<CadTableStyle>(run, 9)->cell_styles[0];
+  };
+  {
+    const auto run = read("62\n400\n");  // 400 is 0x190: its low byte is 144
+    EXPECT_EQ(first_cell(run).text_color, CadColor::index(144));
+  }
+  {
+    const auto run = read("64\n257\n");
+    EXPECT_EQ(first_cell(run).borders[0].color.kind, CadColor::Kind::Special) << "border colours keep 257";
+  }
+  {
+    const auto run = read("170\n9\n283\n2\n");
+    EXPECT_EQ(first_cell(run).alignment, 9);
+    EXPECT_TRUE(first_cell(run).fill_on);
+  }
+  {
+    const auto run = read("421\n255\n427\n65280\n");
+    EXPECT_EQ(first_cell(run).fill_color, CadColor::rgb(0, 0, 255));
+    EXPECT_EQ(first_cell(run).text_color, CadColor::by_block());
+    EXPECT_EQ(first_cell(run).borders[5].color, CadColor::rgb(0, 255, 0));
+  }
+  {
+    const auto run = read("40\n0.5\n41\n0.75\n70\n2\n");
+    const CadTableStyle* style = object_at<CadTableStyle>(run, 9);
+    EXPECT_EQ(style->horizontal_margin, 0.5);
+    EXPECT_EQ(style->vertical_margin, 0.75);
+    EXPECT_EQ(style->flow_direction, 0) << "only 1 is upward";
+  }
+  {
+    // A fourth 7 pair opens nothing: the groups after it stay with the third.
+    const auto run = read("7\nB\n7\nC\n7\nD\n140\n0.5\n");
+    const CellStyle& third = object_at<CadTableStyle>(run, 9)->cell_styles[1];
+    EXPECT_EQ(third.text_style_name, "C");
+    EXPECT_EQ(third.text_height, 0.5);
+  }
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ TEST(ReaderObjectTableContent, ValuesAndTheirTypes) {
       {"90\n4\n94\n12\n302\nshown\n", 4, 4, "", {}},
       {"90\n4\n94\n13\n302\nshown\n", 4, 4, "shown", {}},
       {"90\n8\n310\n0A1Z2b\n", 8, 8, "", {0x0A, 0x2B}},
+      {"90\n8\n319\n0C\n", 8, 8, "", {0x0C}},
       {"90\n512\n", 512, 512, "", {}},
       {"90\n1024\n", 0, 1024, "", {}},
   };
@@ -384,6 +385,76 @@ TEST(ReaderObjectTableContent, ContentFormatValuesReachTheTableFormat) {
   EXPECT_EQ(f->text_height, 4.5);
   EXPECT_EQ(f->value_format, "%lu2");
   EXPECT_EQ(f->text_style, std::optional<std::uint64_t>(0x1F));
+}
+
+// A 92 pair gives the pending attribute its index and ends it: a 301 pair
+// after it names no attribute.
+TEST(ReaderObjectTableContent, AttributeIndexEndsThePendingAttribute) {
+  const std::string cell =
+      "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n302\nCONTENT\n1\nCELLCONTENT_BEGIN\n90\n4\n340\n2F\n"
+      "330\n3A\n92\n5\n301\nY\n309\nCELLCONTENT_END\n309\nFORMATTEDCELLCONTENT_END\n309\nLINKEDTABLEDATACELL_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
+                                "91\n1\n" + row_block(cell));
+  const TableContentCell& c = content_of(run).rows.at(0).cells.at(0);
+  ASSERT_EQ(c.contents.size(), 1u);
+  EXPECT_EQ(c.contents[0].attributes, (std::vector<ContentAttribute>{{0x3A, "", 5}}));
+}
+
+// The width and the flags of a column (the height and flags of a row) come
+// only from the part that TABLECOLUMN_BEGIN (TABLEROW_BEGIN) opens.
+TEST(ReaderObjectTableContent, SizesOnlyFromTheColumnAndRowParts) {
+  const std::string column =
+      "300\nCOLUMN\n1\nFORMATTEDTABLEDATACOLUMN_BEGIN\n40\n9.5\n90\n3\n309\nFORMATTEDTABLEDATACOLUMN_END\n"
+      "1\nTABLECOLUMN_BEGIN\n309\nTABLECOLUMN_END\n";
+  const std::string row = "301\nROW\n1\nFORMATTEDTABLEDATAROW_BEGIN\n40\n9.5\n90\n4\n309\nFORMATTEDTABLEDATAROW_END\n"
+                          "1\nTABLEROW_BEGIN\n309\nTABLEROW_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column + "91\n1\n" + row);
+  const TableContentData& data = content_of(run);
+  ASSERT_EQ(data.columns.size(), 1u);
+  ASSERT_EQ(data.rows.size(), 1u);
+  EXPECT_EQ(data.columns[0].width, 2.5);
+  EXPECT_EQ(data.columns[0].style_id, 0);
+  EXPECT_EQ(data.rows[0].height, 0.25);
+  EXPECT_EQ(data.rows[0].style_id, 0);
+}
+
+// A grid colour that is no number is ByBlock; any non-zero 170 marks a
+// table format as holding data.
+TEST(ReaderObjectTableContent, GridColourFallbackAndDataFlag) {
+  const auto run = read_objects(
+      "0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n1\nTABLEFORMAT_BEGIN\n170\n2\n95\n1\n302\nGRIDFORMAT\n"
+      "1\nGRIDFORMAT_BEGIN\n62\nx\n309\nGRIDFORMAT_END\n309\nTABLEFORMAT_END\n");
+  const auto& f = content_of(run).table_format;
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->top_border.color, CadColor::by_block());
+}
+
+// Only the first 90 of the linked table data is the column count; a 330 of
+// another application group, or after a subclass marker, is no owner; a
+// range value that is not positive reads as 0.
+TEST(ReaderObjectTableContent, FirstCountsOwnerAndRangeValues) {
+  auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() + "90\n5\n91\n1\n" +
+                          row_block("") + "92\n1\n360\n1A\n");
+  EXPECT_EQ(content_of(run).object_handles, (std::vector<std::uint64_t>{0x1A}));
+
+  run = read_objects("0\nTABLECONTENT\n5\n1\n102\n{ACME\n330\n9\n102\n}\n100\nAcDbLinkedData\n330\n8\n");
+  EXPECT_EQ(object_at<TableContent>(run, 1)->common.owner, 0u);
+
+  const std::string grid = "100\nAcDbLinkedTableData\n90\n2\n" + column_block() + column_block() + "91\n2\n" +
+                           row_block("") + row_block("");
+  run = read_objects("0\nTABLECONTENT\n5\n1\n" + grid + "100\nAcDbFormattedTableData\n90\n1\n91\n-1\n92\n0\n93\n1\n94\n1\n");
+  EXPECT_EQ(content_of(run).merged_ranges, (std::vector<CellRange>{{0, 0, 1, 1}}));
+
+  // A 91 pair restarts a range that is still open, even with no range left
+  // to read.
+  run = read_objects("0\nTABLECONTENT\n5\n1\n" + grid +
+                     "100\nAcDbFormattedTableData\n90\n1\n91\n1\n90\n0\n91\n0\n92\n0\n93\n1\n94\n1\n");
+  EXPECT_EQ(content_of(run).merged_ranges, (std::vector<CellRange>{{0, 0, 1, 1}}));
+
+  // A lone sign is no handle: the object stays under the handle read first.
+  run = read_objects("0\nTABLECONTENT\n5\n1\n5\n+\n100\nAcDbLinkedData\n1\nNamed\n");
+  ASSERT_NE(object_at<TableContent>(run, 1), nullptr);
+  EXPECT_EQ(content_of(run).name, "Named");
 }
 
 TEST(ReaderObjectTableContent, OneMergedRangeFromTheCount) {
