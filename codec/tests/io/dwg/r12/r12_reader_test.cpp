@@ -975,5 +975,42 @@ TEST(R12Reader, CompoundChildrenNameTheirHead) {
   }
 }
 
+// A record the file already marks as paper space (extra flag bit 0) gets no
+// second group 67 when it is a VIEWPORT as well.
+TEST(R12Reader, APaperSpaceMarkIsGivenOnce) {
+  fx::FileContents contents;
+  fx::Bytes viewport;
+  fx::u8(viewport, 0x01);  // extra flags: paper space
+  fx::reals(viewport, {1, 2, 3, 40, 30});
+  fx::i16(viewport, 2);
+  contents.entities = {fx::entity(24, 0x40, 0, 0, viewport)};
+  auto image = build_r12_dxf_image(fx::build(contents).bytes, {}, std::nullopt);
+  ASSERT_TRUE(image.ok()) << image.error().message();
+  const R12PairList& pairs = image.value().lists.entities.at(0).pairs;
+  EXPECT_EQ(std::count_if(pairs.begin(), pairs.end(), [](const R12Pair& pair) { return pair.code == 67; }), 1);
+}
+
+// A VX record's viewport is looked for among the entities first, then among
+// the block records: the first VIEWPORT with that file address.
+TEST(R12Reader, AVxViewportIsLookedForAmongTheEntitiesFirst) {
+  const auto record = [](std::string type, std::optional<std::uint32_t> address, std::string handle) {
+    R12EntityRecord out;
+    out.type_name = std::move(type);
+    out.file_address = address;
+    out.pairs.push_back({5, std::move(handle)});
+    return out;
+  };
+  const std::vector<R12EntityRecord> entities = {record("LINE", 100, "1"), record("VIEWPORT", std::nullopt, "2"),
+                                                 record("VIEWPORT", 100, "3"), record("VIEWPORT", 100, "4")};
+  const std::vector<R12EntityRecord> blocks = {record("VIEWPORT", 100, "5"), record("VIEWPORT", 200, "6")};
+  const auto found = [&](std::uint16_t address) -> std::string {
+    const R12EntityRecord* viewport = find_vx_viewport(entities, blocks, address);
+    return viewport == nullptr ? "none" : viewport->pairs.front().value;
+  };
+  EXPECT_EQ(found(100), "3");
+  EXPECT_EQ(found(200), "6");
+  EXPECT_EQ(found(300), "none");
+}
+
 }  // namespace
 }  // namespace kestrand
