@@ -976,18 +976,45 @@ TEST(R12Reader, CompoundChildrenNameTheirHead) {
 }
 
 // A record the file already marks as paper space (extra flag bit 0) gets no
-// second group 67 when it is a VIEWPORT as well.
-TEST(R12Reader, APaperSpaceMarkIsGivenOnce) {
+// second group 67 when it is a VIEWPORT as well; a VIEWPORT of a block
+// definition is not marked. The children of a POLYLINE in a block name it
+// as those of the entity section do.
+TEST(R12Reader, PaperSpaceMarksAndOwnersInBothSections) {
   fx::FileContents contents;
+  fx::Bytes marked;
+  fx::u8(marked, 0x01);  // extra flags: paper space
+  fx::reals(marked, {1, 2, 3, 40, 30});
+  fx::i16(marked, 2);
   fx::Bytes viewport;
-  fx::u8(viewport, 0x01);  // extra flags: paper space
   fx::reals(viewport, {1, 2, 3, 40, 30});
-  fx::i16(viewport, 2);
-  contents.entities = {fx::entity(24, 0x40, 0, 0, viewport)};
+  fx::i16(viewport, 3);
+  contents.entities = {fx::entity(24, 0x40, 0, 0, marked)};
+  const fx::Bytes block = fx::block_record("B");
+  const fx::Bytes polyline = fx::polyline_record();
+  const auto polyline_offset = static_cast<std::uint32_t>(block.size() + fx::entity(24, 0, 0, 0, viewport).size());
+  contents.blocks = {block, fx::entity(24, 0, 0, 0, viewport), polyline, fx::vertex_record(0, 0),
+                     fx::seqend_record(0), fx::endblk_record()};
+  contents.tables[0] = {fx::block_table_record("B", 0x40000000u, 0)};
+  // The SEQEND names its POLYLINE by file address, known once the file is laid out.
+  contents.blocks[4] = fx::seqend_record(fx::build(contents).block_start + polyline_offset);
   auto image = build_r12_dxf_image(fx::build(contents).bytes, {}, std::nullopt);
   ASSERT_TRUE(image.ok()) << image.error().message();
-  const R12PairList& pairs = image.value().lists.entities.at(0).pairs;
-  EXPECT_EQ(std::count_if(pairs.begin(), pairs.end(), [](const R12Pair& pair) { return pair.code == 67; }), 1);
+  const R12RecordLists& lists = image.value().lists;
+  const auto count = [](const R12PairList& pairs, std::int32_t code) {
+    return std::count_if(pairs.begin(), pairs.end(), [code](const R12Pair& pair) { return pair.code == code; });
+  };
+  EXPECT_EQ(count(lists.entities.at(0).pairs, 67), 1);
+  ASSERT_EQ(lists.blocks.size(), 6u);
+  EXPECT_EQ(lists.blocks[1].type_name, "VIEWPORT");
+  EXPECT_EQ(count(lists.blocks[1].pairs, 67), 0);
+  const std::string* head = r12_group_text(lists.blocks[2].pairs, 5);
+  ASSERT_NE(head, nullptr);
+  for (const std::size_t child : {3, 4}) {
+    SCOPED_TRACE(lists.blocks[child].type_name);
+    const std::string* owner = r12_group_text(lists.blocks[child].pairs, 330);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(*owner, *head);
+  }
 }
 
 // A VX record's viewport is looked for among the entities first, then among
