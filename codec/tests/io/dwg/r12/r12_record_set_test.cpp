@@ -252,7 +252,12 @@ TEST(R12RecordSet, SeqendTakesTheHandleItsHeadKept) {
   ASSERT_TRUE(document.add_entity(CadEntity(insert)).ok());
   const std::uint64_t handle = document.entities.back()->common().handle;
   const std::string head = fmt::format("{:X}", handle);
+  PolyfaceMesh mesh;
+  mesh.seqend_handle = 0x2B;
+  ASSERT_TRUE(document.add_entity(CadEntity(mesh)).ok());
+  const std::string mesh_head = fmt::format("{:X}", document.entities.back()->common().handle);
   std::vector<R12EntityRecord> records = {
+      rs12_record("POLYLINE", {{5, mesh_head}}), rs12_record("VERTEX", {}), rs12_record("SEQEND", {{5, "F"}}),
       rs12_record("SEQEND", {{5, "10"}}),  // follows no head
       rs12_record("INSERT", {{5, head}, {66, "1"}}), rs12_record("ATTRIB", {}), rs12_record("SEQEND", {{5, "11"}}),
       rs12_record("SEQEND", {{5, "12"}}),  // the head's handle was used up
@@ -260,7 +265,8 @@ TEST(R12RecordSet, SeqendTakesTheHandleItsHeadKept) {
       // A head the document does not know drops what the head before it kept.
       rs12_record("INSERT", {{5, head}}), rs12_record("POLYLINE", {{5, "FFFFE"}}), rs12_record("SEQEND", {{5, "14"}})};
   restore_seqend_handles(document, records);
-  EXPECT_EQ(rs12_list(records), "SEQEND(5=10,) INSERT(5=" + head + ",66=1,) ATTRIB() SEQEND(5=2A,) SEQEND(5=12,) "
+  EXPECT_EQ(rs12_list(records), "POLYLINE(5=" + mesh_head + ",) VERTEX() SEQEND(5=2B,) "
+                                "SEQEND(5=10,) INSERT(5=" + head + ",66=1,) ATTRIB() SEQEND(5=2A,) SEQEND(5=12,) "
                                 "INSERT(5=FFFFF,) SEQEND(5=13,) INSERT(5=" + head + ",) POLYLINE(5=FFFFE,) SEQEND(5=14,) ");
 }
 
