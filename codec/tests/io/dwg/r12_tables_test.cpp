@@ -55,6 +55,12 @@ TEST(R12Tables, StoredFieldsRead) {
   EXPECT_EQ(western.read_fixed_string(8).value(), "\xC3\xAF\xC2\xBB\xC2\xBF" "A");
   R12TableRecordReader unicode(marked, CodePage::of(TextEncoding::Utf8));
   EXPECT_EQ(unicode.read_fixed_string(8).value(), "\xEF\xBB\xBF" "A");
+  // A \U+XXXX escape in a stored name stands for its character.
+  const std::string escaped = "A\\U+00E9";
+  Bytes escaped_field(escaped.begin(), escaped.end());
+  escaped_field.resize(16, 0);
+  R12TableRecordReader escapes(escaped_field, CodePage::windows_1252());
+  EXPECT_EQ(escapes.read_fixed_string(16).value(), "A\xC3\xA9");
 
   Bytes numbers(16, 0);
   numbers[6] = 0xF0;

@@ -810,5 +810,234 @@ TEST(R12Reader, PaperSpaceSampleKeepsItsSheetLimits) {
   EXPECT_EQ(viewports, 1u);
 }
 
+// A BLOCK record whose name is absent or empty takes the name of the BLOCK
+// table record whose address word (top two bits cleared) points at it.
+TEST(R12Reader, BlocksWithoutANameTakeTheirTableRecordsName) {
+  fx::FileContents contents;
+  fx::Bytes base_point;
+  fx::reals(base_point, {0, 0});
+  const fx::Bytes empty_name = fx::block_record("");
+  const fx::Bytes no_name = fx::entity(12, 0, 0, 0, base_point);
+  contents.blocks = {empty_name, fx::endblk_record(), no_name, fx::endblk_record()};
+  const auto second = static_cast<std::uint32_t>(empty_name.size() + fx::endblk_record().size());
+  contents.tables[0] = {fx::block_table_record("FIRST", 0x40000000u, 0),
+                        fx::block_table_record("SECOND", 0x40000000u | second, 1)};
+  auto image = build_r12_dxf_image(fx::build(contents).bytes, {}, std::nullopt);
+  ASSERT_TRUE(image.ok()) << image.error().message();
+  const R12RecordLists& lists = image.value().lists;
+  ASSERT_EQ(lists.blocks.size(), 4u);
+  const auto names = [](const R12PairList& pairs) {
+    std::vector<std::string> out;
+    for (const R12Pair& pair : pairs) {
+      if (pair.code == 2) out.push_back(pair.value);
+    }
+    return out;
+  };
+  EXPECT_EQ(names(lists.blocks[0].pairs), (std::vector<std::string>{"", "FIRST"}));
+  EXPECT_EQ(names(lists.blocks[2].pairs), (std::vector<std::string>{"SECOND"}));
+}
+
+// Handles a file's records carry are kept, and the handles the reader gives
+// the rest (tables, layouts, records without one) repeat none of them, not
+// even one of the block section that the given handles would reach (the
+// first layer lands on the base + 83, and the base passes the LINE's 1).
+TEST(R12Reader, GivenHandlesRepeatNoStoredOne) {
+  const auto handled_line = [](std::uint8_t handle) {
+    fx::Bytes body;
+    fx::u8(body, 1);  // one handle byte
+    fx::u8(body, handle);
+    fx::reals(body, {1, 2, 3, 4, 5, 6});
+    return fx::entity(1, 0x20, 0, 0, body);
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::uint8_t> block_line;
+  };
+  for (const Case& c : {Case{"the seed's own handle", std::nullopt}, Case{"a block section handle", 2 + 83}}) {
+    SCOPED_TRACE(c.what);
+    fx::FileContents contents;
+    contents.entities = {handled_line(1), fx::line_record()};
+    if (c.block_line) {
+      contents.blocks = {fx::block_record("B"), handled_line(*c.block_line), fx::endblk_record()};
+      contents.tables[0] = {fx::block_table_record("B", 0x40000000u, 0)};
+    }
+    auto read = read_r12_dwg(fx::build(contents).bytes, {}, std::nullopt);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const CadDocument& document = read.value();
+    std::vector<std::uint64_t> handles;
+    for (const SharedEntity& slot : document.entities) {
+      if (slot) handles.push_back(slot->common().handle);
+    }
+    EXPECT_EQ(std::count(handles.begin(), handles.end(), 1u), 1);
+    if (c.block_line) {
+      EXPECT_EQ(std::count(handles.begin(), handles.end(), std::uint64_t{*c.block_line}), 1);
+    }
+    const auto add_table = [&handles](const auto& table) {
+      handles.push_back(table.handle);
+      for (const auto& entry : table) handles.push_back(entry.second.handle);
+    };
+    add_table(document.layers);
+    add_table(document.line_types);
+    add_table(document.text_styles);
+    add_table(document.block_records);
+    add_table(document.dim_styles);
+    add_table(document.app_ids);
+    add_table(document.vports);
+    std::sort(handles.begin(), handles.end());
+    const auto repeated = std::adjacent_find(handles.begin(), handles.end());
+    EXPECT_EQ(repeated, handles.end()) << "handle " << std::hex << (repeated == handles.end() ? 0 : *repeated)
+                                       << " given twice";
+  }
+}
+
+// The current linetype index: 0x7FFF and 0xFFFF stand for ByLayer, 0x7FFE
+// and 0xFFFE for ByBlock, any other for the LTYPE record at that position.
+TEST(R12Reader, CurrentLinetypeByItsIndex) {
+  const std::pair<std::uint16_t, const char*> cases[] = {
+      {0x7FFF, "ByLayer"}, {0xFFFF, "ByLayer"}, {0x7FFE, "ByBlock"}, {0xFFFE, "ByBlock"}, {1, "DASHED"}};
+  for (const auto& [index, name] : cases) {
+    fx::FileContents contents;
+    contents.tables[3] = {fx::ltype_table_record("CONTINUOUS"), fx::ltype_table_record("DASHED")};
+    fx::File file = fx::build(contents);
+    fx::put16(file.bytes, 797, index);
+    file.reseal();
+    auto read = read_r12_dwg(file.bytes, {}, std::nullopt);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const LineTypeRecord* linetype = read.value().line_types.get(name);
+    ASSERT_NE(linetype, nullptr) << name;
+    EXPECT_EQ(read.value().header.celtype_handle, linetype->handle) << index;
+  }
+}
+
+// The byte at offset 11 is kept as the maintenance byte; the VX table takes
+// the handle base + 10 (the DIMSTYLE table has base + 9, the LAYER one
+// base + 1).
+TEST(R12Reader, KeepsTheFileByteAndGivesTheVxTableItsHandle) {
+  fx::File file = fx::build(fx::FileContents());
+  file.bytes[11] = 0x2A;
+  file.reseal();
+  auto image = build_r12_dxf_image(file.bytes, {}, std::nullopt);
+  ASSERT_TRUE(image.ok()) << image.error().message();
+  const std::uint64_t base = image.value().handles.base;
+  auto read = read_r12_dwg(file.bytes, {}, std::nullopt);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(read.value().maintenance_version, 0x2A);
+  EXPECT_EQ(read.value().vx_table.handle, base + 10);
+  EXPECT_EQ(read.value().layers.handle, base + 1);
+}
+
+// Only what the file lacks is filled in: each empty name list gets its one
+// default name, a list with names stays as it is.
+TEST(R12Reader, DefaultNamesFillOnlyTheEmptyLists) {
+  R12TableNames empty;
+  ensure_r12_default_names(empty);
+  EXPECT_EQ(empty.layers, (std::vector<std::string>{"0"}));
+  EXPECT_EQ(empty.linetypes, (std::vector<std::string>{"CONTINUOUS"}));
+  EXPECT_EQ(empty.styles, (std::vector<std::string>{"STANDARD"}));
+  EXPECT_EQ(empty.blocks, (std::vector<std::string>{"*MODEL_SPACE"}));
+  EXPECT_EQ(empty.dimstyles, (std::vector<std::string>{"STANDARD"}));
+  EXPECT_EQ(empty.appids, (std::vector<std::string>{"ACAD"}));
+  R12TableNames named;
+  named.layers = {"WALLS"};
+  named.linetypes = {"DASHED", "HIDDEN"};
+  ensure_r12_default_names(named);
+  EXPECT_EQ(named.layers, (std::vector<std::string>{"WALLS"}));
+  EXPECT_EQ(named.linetypes, (std::vector<std::string>{"DASHED", "HIDDEN"}));
+  EXPECT_EQ(named.styles, (std::vector<std::string>{"STANDARD"}));
+}
+
+// Children name their head: a POLYLINE, or an INSERT whose group 66 is not
+// 0; a SEQEND ends the run, so children after it name nothing, and an
+// INSERT without attributes starts no run.
+TEST(R12Reader, CompoundChildrenNameTheirHead) {
+  const auto record = [](std::string type, R12PairList pairs) {
+    R12EntityRecord out;
+    out.type_name = std::move(type);
+    out.pairs = std::move(pairs);
+    return out;
+  };
+  std::vector<R12EntityRecord> records = {
+      record("POLYLINE", {{5, "A"}}), record("VERTEX", {}),          record("SEQEND", {}),
+      record("VERTEX", {}),           record("INSERT", {{5, "B"}, {66, "0"}}), record("ATTRIB", {}),
+      record("INSERT", {{5, "C"}, {66, "1"}}), record("ATTRIB", {}), record("SEQEND", {}),
+      record("POLYLINE", {}),         record("VERTEX", {})};
+  set_r12_compound_owners(records);
+  const char* owners[] = {nullptr, "A", "A", nullptr, nullptr, nullptr, nullptr, "C", "C", nullptr, ""};
+  ASSERT_EQ(records.size(), std::size(owners));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string* owner = r12_group_text(records[i].pairs, 330);
+    if (owners[i] == nullptr) {
+      EXPECT_EQ(owner, nullptr) << i;
+    } else {
+      ASSERT_NE(owner, nullptr) << i;
+      EXPECT_EQ(*owner, owners[i]) << i;
+    }
+  }
+}
+
+// A record the file already marks as paper space (extra flag bit 0) gets no
+// second group 67 when it is a VIEWPORT as well; a VIEWPORT of a block
+// definition is not marked. The children of a POLYLINE in a block name it
+// as those of the entity section do.
+TEST(R12Reader, PaperSpaceMarksAndOwnersInBothSections) {
+  fx::FileContents contents;
+  fx::Bytes marked;
+  fx::u8(marked, 0x01);  // extra flags: paper space
+  fx::reals(marked, {1, 2, 3, 40, 30});
+  fx::i16(marked, 2);
+  fx::Bytes viewport;
+  fx::reals(viewport, {1, 2, 3, 40, 30});
+  fx::i16(viewport, 3);
+  contents.entities = {fx::entity(24, 0x40, 0, 0, marked)};
+  const fx::Bytes block = fx::block_record("B");
+  const fx::Bytes polyline = fx::polyline_record();
+  const auto polyline_offset = static_cast<std::uint32_t>(block.size() + fx::entity(24, 0, 0, 0, viewport).size());
+  contents.blocks = {block, fx::entity(24, 0, 0, 0, viewport), polyline, fx::vertex_record(0, 0),
+                     fx::seqend_record(0), fx::endblk_record()};
+  contents.tables[0] = {fx::block_table_record("B", 0x40000000u, 0)};
+  // The SEQEND names its POLYLINE by file address, known once the file is laid out.
+  contents.blocks[4] = fx::seqend_record(fx::build(contents).block_start + polyline_offset);
+  auto image = build_r12_dxf_image(fx::build(contents).bytes, {}, std::nullopt);
+  ASSERT_TRUE(image.ok()) << image.error().message();
+  const R12RecordLists& lists = image.value().lists;
+  const auto count = [](const R12PairList& pairs, std::int32_t code) {
+    return std::count_if(pairs.begin(), pairs.end(), [code](const R12Pair& pair) { return pair.code == code; });
+  };
+  EXPECT_EQ(count(lists.entities.at(0).pairs, 67), 1);
+  ASSERT_EQ(lists.blocks.size(), 6u);
+  EXPECT_EQ(lists.blocks[1].type_name, "VIEWPORT");
+  EXPECT_EQ(count(lists.blocks[1].pairs, 67), 0);
+  const std::string* head = r12_group_text(lists.blocks[2].pairs, 5);
+  ASSERT_NE(head, nullptr);
+  for (const std::size_t child : {3, 4}) {
+    SCOPED_TRACE(lists.blocks[child].type_name);
+    const std::string* owner = r12_group_text(lists.blocks[child].pairs, 330);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(*owner, *head);
+  }
+}
+
+// A VX record's viewport is looked for among the entities first, then among
+// the block records: the first VIEWPORT with that file address.
+TEST(R12Reader, AVxViewportIsLookedForAmongTheEntitiesFirst) {
+  const auto record = [](std::string type, std::optional<std::uint32_t> address, std::string handle) {
+    R12EntityRecord out;
+    out.type_name = std::move(type);
+    out.file_address = address;
+    out.pairs.push_back({5, std::move(handle)});
+    return out;
+  };
+  const std::vector<R12EntityRecord> entities = {record("LINE", 100, "1"), record("VIEWPORT", std::nullopt, "2"),
+                                                 record("VIEWPORT", 100, "3"), record("VIEWPORT", 100, "4")};
+  const std::vector<R12EntityRecord> blocks = {record("VIEWPORT", 100, "5"), record("VIEWPORT", 200, "6")};
+  const auto found = [&](std::uint16_t address) -> std::string {
+    const R12EntityRecord* viewport = find_vx_viewport(entities, blocks, address);
+    return viewport == nullptr ? "none" : viewport->pairs.front().value;
+  };
+  EXPECT_EQ(found(100), "3");
+  EXPECT_EQ(found(200), "6");
+  EXPECT_EQ(found(300), "none");
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -62,6 +62,8 @@ TEST(R12RecordSet, CollectsRecordsBySectionAndTable) {
       {0, "SECTION"}, {2, "entities"}, {0, "LINE"}, {8, "0"}, {0, "ENDSEC"},
       {0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "ENDBLK"}, {0, "ENDSEC"},
       {0, "SECTION"}, {2, "ENTITIES"}, {0, "CIRCLE"}, {40, "1"}, {0, "SEQEND"},
+      // A closing mark in any letter case ends the section: EOF is no record.
+      {0, "EndSec"}, {0, "EOF"},
   });
   auto set = collect_r12_records(text, std::nullopt);
   ASSERT_TRUE(set.ok()) << set.error().message();
@@ -146,10 +148,12 @@ TEST(R12RecordSet, StyleNamesByPositionSkipAnAddedStandard) {
     const char* what;
     bool document_has_standard;
     std::string names;
+    const char* standard_handle = nullptr;  // the added record's group 5, if any
   };
   const std::vector<Case> cases = {
       {"added STANDARD", false, "STANDARD ROMANS ITALIC "},
       {"the document's own STANDARD", true, "Standard ROMANS ITALIC "},
+      {"added STANDARD with handle 0, which is none", false, "STANDARD ROMANS ITALIC ", "0"},
   };
   for (const Case& c : cases) {
     CadDocument document;
@@ -164,6 +168,7 @@ TEST(R12RecordSet, StyleNamesByPositionSkipAnAddedStandard) {
     R12RecordSet set;
     set.table_lists[2] = {rs12_record("STYLE", {{2, "STANDARD"}}), rs12_record("STYLE", {{2, "R"}}),
                           rs12_record("STYLE", {{2, "I"}})};
+    if (c.standard_handle != nullptr) set.table_lists[2][0].pairs.push_back({5, c.standard_handle});
     prepare_r12_records(set, document);
     std::string names;
     for (const R12EntityRecord& record : set.table_lists[2]) names += *r12_group_text(record.pairs, 2) + " ";
@@ -247,14 +252,22 @@ TEST(R12RecordSet, SeqendTakesTheHandleItsHeadKept) {
   ASSERT_TRUE(document.add_entity(CadEntity(insert)).ok());
   const std::uint64_t handle = document.entities.back()->common().handle;
   const std::string head = fmt::format("{:X}", handle);
+  PolyfaceMesh mesh;
+  mesh.seqend_handle = 0x2B;
+  ASSERT_TRUE(document.add_entity(CadEntity(mesh)).ok());
+  const std::string mesh_head = fmt::format("{:X}", document.entities.back()->common().handle);
   std::vector<R12EntityRecord> records = {
+      rs12_record("POLYLINE", {{5, mesh_head}}), rs12_record("VERTEX", {}), rs12_record("SEQEND", {{5, "F"}}),
       rs12_record("SEQEND", {{5, "10"}}),  // follows no head
       rs12_record("INSERT", {{5, head}, {66, "1"}}), rs12_record("ATTRIB", {}), rs12_record("SEQEND", {{5, "11"}}),
       rs12_record("SEQEND", {{5, "12"}}),  // the head's handle was used up
-      rs12_record("INSERT", {{5, "FFFFF"}}), rs12_record("SEQEND", {{5, "13"}})};
+      rs12_record("INSERT", {{5, "FFFFF"}}), rs12_record("SEQEND", {{5, "13"}}),
+      // A head the document does not know drops what the head before it kept.
+      rs12_record("INSERT", {{5, head}}), rs12_record("POLYLINE", {{5, "FFFFE"}}), rs12_record("SEQEND", {{5, "14"}})};
   restore_seqend_handles(document, records);
-  EXPECT_EQ(rs12_list(records), "SEQEND(5=10,) INSERT(5=" + head + ",66=1,) ATTRIB() SEQEND(5=2A,) SEQEND(5=12,) "
-                                "INSERT(5=FFFFF,) SEQEND(5=13,) ");
+  EXPECT_EQ(rs12_list(records), "POLYLINE(5=" + mesh_head + ",) VERTEX() SEQEND(5=2B,) "
+                                "SEQEND(5=10,) INSERT(5=" + head + ",66=1,) ATTRIB() SEQEND(5=2A,) SEQEND(5=12,) "
+                                "INSERT(5=FFFFF,) SEQEND(5=13,) INSERT(5=" + head + ",) POLYLINE(5=FFFFE,) SEQEND(5=14,) ");
 }
 
 // Each VX flag alone gives its own bit of 70; 90, 91 and 92 each carry their

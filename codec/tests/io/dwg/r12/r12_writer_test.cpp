@@ -1107,6 +1107,34 @@ TEST(R12FileWriter, HeaderBlockKeepsWhatTheStoredBlockHolds) {
   EXPECT_EQ(std::string(built.value().begin(), built.value().begin() + 6), "AC1009");
 }
 
+// The header's texts are written in the drawing's own code page, and its
+// view settings, when it has them, at their own offsets.
+TEST(R12FileWriter, HeaderBlockWritesTextsInTheCodePageAndTheViewSettings) {
+  const R12SectionAddresses sections{1743, 1743, 1775, 0, 1807, 0};
+  const std::array<R12TableDescriptor, kR12TableCount> locators{};
+  HeaderVariables variables;
+  variables.dwgcodepage = "DOS866";
+  variables.dimpost = "\u0449";  // the byte 0xE9 in DOS866
+  HeaderViewSettings view;
+  view.texts[0] = "FEET";
+  view.viewsize = 42.0;
+  view.ucsicon = 1;
+  view.unitmode = 2;
+  variables.view_settings = view;
+  auto built = build_r12_header_block(variables, sections, locators, R12HeaderIndexes{}, 0, std::nullopt);
+  ASSERT_TRUE(built.ok()) << built.error().message();
+  const Bytes& block = built.value();
+  EXPECT_EQ(block[933], 0xE9) << "DIMPOST";
+  EXPECT_EQ(block[934], 0);
+  EXPECT_EQ(std::string(block.begin() + 1375, block.begin() + 1379), "FEET");
+  EXPECT_EQ(block[1379], 0);
+  std::uint64_t bits = 0;
+  for (std::size_t i = 8; i-- > 0;) bits = (bits << 8) | block[224 + i];
+  EXPECT_EQ(std::bit_cast<double>(bits), 42.0) << "view size";
+  EXPECT_EQ(w12_le16(block, 1294), 1) << "UCS icon";
+  EXPECT_EQ(w12_le16(block, 1341), 2) << "UNITMODE";
+}
+
 // Counts of entities by DXF name, BLOCK and ENDBLK left out.
 std::map<std::string, int> w12_counts(const CadDocument& document) {
   std::map<std::string, int> counts;
@@ -1424,6 +1452,41 @@ TEST(R12FileWriter, CurrentTableEntriesSurviveAReadAndAWrite) {
   }
 }
 
+// The word a table record keeps after its name, and the top byte of a BLOCK
+// table record's address word, come back unchanged when a read drawing is
+// written again.
+TEST(R12FileWriter, KeptTableWordsSurviveAReadAndAWrite) {
+  namespace fx = r12fixture;
+  fx::FileContents contents;
+  fx::Bytes layer = fx::table_head("0");
+  fx::put16(layer, 33, 0x1234);
+  fx::i16(layer, 7);
+  fx::i16(layer, 32767);
+  fx::seal(layer);
+  contents.tables[1] = {layer};
+  contents.blocks = {fx::block_record("B"), fx::line_record(), fx::endblk_record()};
+  contents.tables[0] = {fx::block_table_record("B", 0xC0000000u, 0)};
+  auto read = read_r12_dwg(fx::build(contents).bytes, {}, std::nullopt);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const CadDocument& document = read.value();
+  ASSERT_NE(document.layers.get("0"), nullptr);
+  ASSERT_NE(document.block_records.get("B"), nullptr);
+  EXPECT_EQ(document.r12_side_table_a.at(document.layers.get("0")->handle), (Bytes{0x34, 0x12}));
+  EXPECT_EQ(document.r12_side_table_b.at(document.block_records.get("B")->handle), (Bytes{0, 0, 0, 0xC0}));
+  auto written = write_r12_dwg(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const Bytes& file = written.value();
+  auto header = read_r12_header(file, std::nullopt);
+  ASSERT_TRUE(header.ok()) << header.error().message();
+  const R12TableDescriptor& layers = header.value().locators[1];
+  ASSERT_EQ(layers.entry_count, 1u);
+  EXPECT_EQ(std::string(file.begin() + layers.offset + 1, file.begin() + layers.offset + 2), "0");
+  EXPECT_EQ(w12_le16(file, layers.offset + 33), 0x1234);
+  const R12TableDescriptor& blocks = header.value().locators[0];
+  ASSERT_EQ(blocks.entry_count, 1u);
+  EXPECT_EQ(w12_le32(file, blocks.offset + 35), 0xC0000000u) << "block B at offset 0 with its own top byte";
+}
+
 // The header names the two current UCS entries by their positions in the UCS
 // table, first and second in that order; an empty name gives -1 and a name
 // the table lacks is refused.
@@ -1433,8 +1496,12 @@ TEST(R12FileWriter, CurrentUcsEntriesByTheirPositions) {
     const char* second;
     std::int16_t first_index;
     std::int16_t second_index;
+    // The names read back: those of the records at the two positions.
+    const char* first_read;
+    const char* second_read;
   };
-  for (const Case& c : {Case{"U3", "U2", 2, 1}, Case{"", "u1", -1, 0}, Case{"U2", "", 1, -1}}) {
+  for (const Case& c : {Case{"U3", "U2", 2, 1, "U3", "U2"}, Case{"", "u1", -1, 0, "", "U1"},
+                        Case{"U2", "", 1, -1, "U2", ""}}) {
     CadDocument document = new_document();
     document.version = DwgVersion::AC1009;
     for (const char* name : {"U1", "U2", "U3"}) {
@@ -1451,6 +1518,10 @@ TEST(R12FileWriter, CurrentUcsEntriesByTheirPositions) {
     ASSERT_TRUE(header.ok()) << header.error().message();
     EXPECT_EQ(header.value().indexes.first_ucs, c.first_index) << c.first;
     EXPECT_EQ(header.value().indexes.second_ucs, c.second_index) << c.second;
+    auto read = read_r12_dwg(written.value(), {}, std::nullopt);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    EXPECT_EQ(read.value().header.ucsname, c.first_read) << c.first;
+    EXPECT_EQ(read.value().header.pucsname, c.second_read) << c.second;
   }
   CadDocument document = new_document();
   document.version = DwgVersion::AC1009;
