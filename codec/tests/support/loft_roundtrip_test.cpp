@@ -445,5 +445,16 @@ TEST(LoftRoundTrip, ReferenceListFollowsHandleEntries) {
   EXPECT_EQ(xrecord_referenced_handles(record), (std::vector<std::uint64_t>{0x10, 0x11, 0x12, 0x13, 0x14}));
 }
 
+// Each range of groups runs through its tenth code: 339, 349, 359 and 369
+// still give their kinds, while 329 and 370 give no reference.
+TEST(LoftRoundTrip, ReferenceKindRangesRunThroughTheirLastCode) {
+  XRecord record;
+  record.items = {{329, HandleValue{0x20}}, {339, HandleValue{0x21}}, {349, HandleValue{0x22}},
+                  {359, HandleValue{0x23}}, {369, HandleValue{0x24}}, {370, HandleValue{0x25}}};
+  rebuild_xrecord_references(record);
+  EXPECT_EQ(record.references, (std::vector<std::uint64_t>{0x21, 0x22, 0x23, 0x24}));
+  EXPECT_EQ(record.reference_kinds, (std::vector<std::uint8_t>{3, 4, 1, 2}));
+}
+
 }  // namespace
 }  // namespace kestrand
