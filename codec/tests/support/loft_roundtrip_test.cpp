@@ -256,6 +256,8 @@ TEST(LoftRoundTrip, RecordsAreHardOwnedAndKeptWhileListedElsewhere) {
   ASSERT_TRUE(first);
   const std::uint64_t record_handle = first->common.handle;
   EXPECT_EQ(first->common.owner, dictionary_handle);
+  // The three cross-section handles and the path handle, each a soft pointer (330).
+  EXPECT_EQ(first->references, (std::vector<std::uint64_t>{f.line, f.line, f.line, f.line}));
   EXPECT_EQ(first->reference_kinds, std::vector<std::uint8_t>(first->references.size(), 3));
   build_loft_roundtrip_records(f.document, line_codec());
   EXPECT_EQ(f.document.extension_record(f.surface, kLoftReferencesKey)->common.handle, record_handle);
