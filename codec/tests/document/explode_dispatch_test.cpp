@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace kestrand;
 
@@ -77,6 +78,42 @@ TEST(ExplodeDispatch, SplinesHelicesAndLeadersBecomeLines) {
     EXPECT_EQ(line.thickness, 0.0);
   }
   EXPECT_TRUE(explode_entity(CadEntity(Leader{})).empty());
+}
+
+// One LINE per pair of consecutive points, each from the first point of the
+// pair to the second: two points already make a line.
+TEST(ExplodeDispatch, EveryPairOfPointsGivesOneLine) {
+  using Segment = std::pair<Vector3, Vector3>;
+  const Vector3 a{0, 0, 0};
+  const Vector3 b{3, 4, 0};
+  const Vector3 c{3, 4, 5};
+  Spline two_fit;
+  two_fit.fit_points = {a, b};
+  Leader two;
+  two.vertices = {a, b};
+  Leader three;
+  three.vertices = {a, b, c};
+  struct Case {
+    const char* name;
+    CadEntity entity;
+    std::vector<Segment> lines;
+  };
+  const Case cases[] = {
+      {"spline of two fit points", CadEntity(two_fit), {{a, b}}},
+      {"leader of two vertices", CadEntity(two), {{a, b}}},
+      {"leader of three vertices", CadEntity(three), {{a, b}, {b, c}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parts = explode_entity(c.entity);
+    ASSERT_EQ(parts.size(), c.lines.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const Line* line = parts[i].get_if<Line>();
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->start, c.lines[i].first) << i;
+      EXPECT_EQ(line->end, c.lines[i].second) << i;
+    }
+  }
 }
 
 // A spline with control points is drawn along its sampled curve, not along its

@@ -59,6 +59,8 @@ TEST(ExplodeMeshes, PolygonAndPolyfaceMeshes) {
   const auto triangles = explode_polyface_mesh(pf);
   ASSERT_EQ(triangles.size(), 3u);
   EXPECT_EQ(triangles[0].get_if<Face3D>()->corners[3], Vector3(3, 0, 0));
+  // A fourth index of 0 names no vertex and hides no edge.
+  EXPECT_EQ(triangles[0].get_if<Face3D>()->invisible_edges, 0);
   EXPECT_EQ(triangles[1].get_if<Face3D>()->invisible_edges, 4);
   EXPECT_EQ(triangles[2].get_if<Face3D>()->corners[3], Vector3(3, 0, 0));
   EXPECT_EQ(triangles[2].get_if<Face3D>()->invisible_edges, 8);
@@ -299,6 +301,10 @@ TEST(ExplodeMeshes, MultiLeaderBreaksGoByTheirSegmentIndex) {
        {{{0, 0, 0}, corner}, {corner, end}}},
       {"point before the segment start is clamped", {{0, 1}}, 0, {{{-5, 0, 0}, {2, 0, 0}}},
        {{{2, 0, 0}, corner}, {corner, end}}},
+      // 0.3-0.4 lies inside 0.2-0.8: the walk stays at 0.8.
+      {"break inside another", {{0, 2}}, 0, {{{2, 0, 0}, {8, 0, 0}}, {{3, 0, 0}, {4, 0, 0}}},
+       {{{0, 0, 0}, {2, 0, 0}}, {{8, 0, 0}, corner}, {corner, end}}},
+      {"break of zero length", {{0, 1}}, 0, {{{5, 0, 0}, {5, 0, 0}}}, {{{0, 0, 0}, corner}, {corner, end}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,7 +339,16 @@ TEST(ExplodeHatchAndMLine, HatchBoundaries) {
   ASSERT_EQ(parts.size(), 5u);
   EXPECT_NEAR(parts[0].get_if<Arc>()->end_angle, 0, 1e-12);
   EXPECT_NEAR(parts[1].get_if<Arc>()->start_angle, 2 * std::numbers::pi - 1.5, 1e-12);
-  EXPECT_EQ(parts[2].get_if<Ellipse>()->start_parameter, -1.5);
+  EXPECT_NEAR(parts[1].get_if<Arc>()->end_angle, 2 * std::numbers::pi - 0.5, 1e-12);
+  // The clockwise elliptic edge: both parameters negated and swapped, not
+  // reduced; the major axis in the hatch plane and the ratio as stored.
+  const Ellipse* elliptic = parts[2].get_if<Ellipse>();
+  ASSERT_TRUE(elliptic);
+  EXPECT_EQ(elliptic->start_parameter, -1.5);
+  EXPECT_EQ(elliptic->end_parameter, -0.5);
+  EXPECT_EQ(elliptic->center, Vector3(0, 0, 2));
+  EXPECT_EQ(elliptic->major_axis, Vector3(2, 0, 0));
+  EXPECT_EQ(elliptic->ratio, 0.5);
   const Arc* half = parts[3].get_if<Arc>();
   expect_near(half->center, {1, 0, 2});
   EXPECT_NEAR(half->start_angle, std::numbers::pi, 1e-12);
@@ -414,6 +429,25 @@ TEST(ExplodeHatchAndMLine, MLineElements) {
   EXPECT_EQ(explode_mline(m).size(), 2u);
   m.vertices.resize(1);
   EXPECT_TRUE(explode_mline(m).empty());
+
+  // A closed MLINE of only two vertices gets no closing LINEs; every LINE
+  // takes the MLINE's normal.
+  MLine pair;
+  pair.mline_style_name = "Standard";
+  pair.scale_factor = 1;
+  pair.normal = {0, 0, -1};
+  pair.mline_flags = 2 | 1;
+  pair.vertices = {{{}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{}, {4, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+  const auto pair_lines = explode_mline(pair);
+  ASSERT_EQ(pair_lines.size(), 2u);
+  const std::pair<Vector3, Vector3> expected[] = {{{0, 0.5, 0}, {4, 0.5, 0}}, {{0, -0.5, 0}, {4, -0.5, 0}}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Line* line = pair_lines[i].get_if<Line>();
+    ASSERT_TRUE(line);
+    expect_near(line->start, expected[i].first);
+    expect_near(line->end, expected[i].second);
+    EXPECT_EQ(line->normal, Vector3(0, 0, -1));
+  }
 }
 
 }  // namespace

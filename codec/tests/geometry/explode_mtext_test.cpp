@@ -71,6 +71,16 @@ TEST(ExplodeMText, PlainLayout) {
   EXPECT_EQ(explode_mtext(narrow).size(), 3u);
   narrow.text = "abcdefghijkl";
   EXPECT_EQ(explode_mtext(narrow).size(), 1u);
+  // A character counts 0.6 x height: a width of 3 holds five of them, so
+  // "aa bbb" (six) breaks and "ab cd" (five) does not.
+  MText five = mtext("aa bbb");
+  five.reference_width = 3.0;
+  const auto broken = texts(explode_mtext(five));
+  ASSERT_EQ(broken.size(), 2u);
+  EXPECT_EQ(broken[0].text, "aa");
+  EXPECT_EQ(broken[1].text, "bbb");
+  five.text = "ab cd";
+  EXPECT_EQ(explode_mtext(five).size(), 1u);
   MText unwrapped = mtext("aaa bbb ccc");
   unwrapped.reference_width = 0;
   EXPECT_EQ(explode_mtext(unwrapped).size(), 1u);
@@ -140,6 +150,14 @@ TEST(ExplodeMText, FormattedLayout) {
   expect_near(placed[2].insertion_point, {12, -1, 0});
   columns.column_flow_reversed = true;
   expect_near(texts(explode_mtext(columns))[0].insertion_point, {12, -1, 0});
+  // Three paragraphs in two columns: ceil(3 / 2) = 2 rows per column, so the
+  // third paragraph heads the second column.
+  columns.column_flow_reversed = false;
+  columns.text = "\\La\\Pb\\Pc";
+  const auto three = texts(explode_mtext(columns));
+  ASSERT_EQ(three.size(), 3u);
+  expect_near(three[1].insertion_point, {0, -1 - 5.0 / 3.0, 0});
+  expect_near(three[2].insertion_point, {12, -1, 0});
 
   MText turned = mtext("\\Lx");
   turned.x_axis_direction = Vector3{0, 1, 0};

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 #include "geometry/transform_test_support.h"
 
@@ -114,6 +115,21 @@ TEST(ExplodePrimitives, OtherPolylinesSolidAndFace) {
   ASSERT_TRUE(a2);
   expect_near(a2->center, {1, 1, 2}, 1e-12);
   EXPECT_EQ(a2->thickness, 2);
+  // Bit 0 of the flags closes a 2-D polyline: a LINE runs from the last vertex
+  // back to the first. Bit 1 alone does not close it.
+  for (const auto& [flags, count] : {std::pair<int, std::size_t>{1, 3}, {2, 2}, {3, 3}}) {
+    SCOPED_TRACE(flags);
+    Polyline2D closed = p2;
+    closed.flags = static_cast<decltype(closed.flags)>(flags);
+    const auto closed_parts = explode_polyline_2d(closed);
+    ASSERT_EQ(closed_parts.size(), count);
+    if (count == 3) {
+      const Line* back = closed_parts[2].get_if<Line>();
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->start, Vector3(1, 2, 3));
+      EXPECT_EQ(back->end, Vector3(0, 0, 1));
+    }
+  }
   Polyline3D p3;
   p3.vertices = {{"", 0, {0, 0, 0}}, {"", 0, {1, 1, 1}}, {"", 0, {2, 0, 0}}};
   p3.closed = true;
@@ -188,6 +204,11 @@ TEST(ExplodePrimitives, EllipseAsSpline) {
   const auto wrap_parts = explode_ellipse(e);
   const Spline* wrap = wrap_parts[0].get_if<Spline>();
   expect_near(wrap->control_points.back(), {2 * std::cos(1.0), std::sin(1.0), 0});
+  // The arc runs counter-clockwise from 5 through 2 pi to 1, a sweep of
+  // 2 pi - 4: its middle point lies at 5 + (2 pi - 4) / 2, not at 3.
+  ASSERT_EQ(wrap->control_points.size(), 25u);
+  const double middle = 5 + (2 * pi - 4) / 2;
+  expect_near(wrap->control_points[12], {2 * std::cos(middle), std::sin(middle), 0});
   e.major_axis = {};
   EXPECT_TRUE(explode_ellipse(e).empty());
 }
@@ -252,6 +273,38 @@ TEST(ExplodePrimitives, SplineSampling) {
   const auto built = build_explode_entity(3, {{0, 0, 0}, {1, 0, 0}});
   EXPECT_EQ(built.degree, 1);
   EXPECT_EQ(built.knots, (std::vector<double>{0, 0, 1, 1}));
+  // A degree below 1 is raised to 1: two zeros, the interior knot 1/2 of the
+  // two spans, two ones.
+  for (const std::int32_t degree : {0, -2}) {
+    const auto linear = build_explode_entity(degree, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}});
+    EXPECT_EQ(linear.degree, 1) << degree;
+    EXPECT_EQ(linear.knots, (std::vector<double>{0, 0, 0.5, 1, 1})) << degree;
+  }
+}
+
+// The centre lies on the chord's perpendicular bisector, at the signed
+// distance c (1 - b^2) / (4 b) to the left of the direction start to end. On
+// the chord from (0, 0) to (0, 2) with bulge 0.5 that is 0.75 towards -X, with
+// radius 2 (1 + 0.25) / 2 = 1.25; a negative bulge puts it to the right and
+// swaps the angles.
+TEST(ExplodePrimitives, BulgedSegmentCentreOnAVerticalChord) {
+  struct Case {
+    double bulge;
+    Vector3 centre;
+    double start;
+    double end;
+  };
+  const double a = std::atan2(1.0, 0.75);  // the angle of (0.75, 1) from +X
+  for (const Case& c : {Case{0.5, {-0.75, 1, 4}, 2 * pi - a, a}, Case{-0.5, {0.75, 1, 4}, pi - a, pi + a}}) {
+    SCOPED_TRACE(c.bulge);
+    const CadEntity made = bulge_segment_entity({0, 0, 1}, CadEntityCommon{}, 0, 0, 0, 2, c.bulge, 4, 0);
+    const Arc* arc = made.get_if<Arc>();
+    ASSERT_TRUE(arc);
+    expect_near(arc->center, c.centre, 1e-12);
+    EXPECT_NEAR(arc->radius, 1.25, 1e-12);
+    EXPECT_NEAR(arc->start_angle, c.start, 1e-12);
+    EXPECT_NEAR(arc->end_angle, c.end, 1e-12);
+  }
 }
 
 // Every LINE, ARC and POINT made from an OCS polyline keeps the polyline's

@@ -67,6 +67,13 @@ TEST(EntityDefaults, DimensionConstructors) {
   const Dimension x = Dimension::new_ordinate({3, -4, 0}, {5, 5, 0}, true);
   EXPECT_EQ(x.data().measurement, 3);
   EXPECT_EQ(x.data().definition_point, Vector3(0, 0, 0));
+  // The two points and the flag land in their own fields, the kind's
+  // definition point stays at the origin.
+  const auto& ordinate = std::get<DimensionOrdinate>(x.value);
+  EXPECT_EQ(ordinate.feature_point, Vector3(3, -4, 0));
+  EXPECT_EQ(ordinate.leader_end, Vector3(5, 5, 0));
+  EXPECT_TRUE(ordinate.x_type);
+  EXPECT_EQ(ordinate.origin, Vector3(0, 0, 0));
   EXPECT_EQ(Dimension::new_ordinate({3, -4, 0}, {5, 5, 0}, false).data().measurement, 4);
   const Dimension base = Dimension::default_of_type(1);
   EXPECT_EQ(base.data().insertion_scale, Vector3(1, 1, 1));

@@ -15,6 +15,11 @@ TEST(EntityServices, SabTextPayloads) {
   EXPECT_EQ(sab_text_payload(9, token), (std::vector<std::uint8_t>{0x43}));
   EXPECT_EQ(sab_text_payload(2, token), std::nullopt);
   EXPECT_EQ(sab_text_payload(18, std::vector<std::uint8_t>{1, 0}), std::nullopt);
+  // Tags 18, 13 and 14 carry a four-, one- and one-byte prefix.
+  EXPECT_EQ(sab_text_payload(18, std::vector<std::uint8_t>{2, 0, 0, 0, 0x41, 0x42}),
+            (std::vector<std::uint8_t>{0x41, 0x42}));
+  EXPECT_EQ(sab_text_payload(13, token), (std::vector<std::uint8_t>{0x00, 0x41, 0x42, 0x43}));
+  EXPECT_EQ(sab_text_payload(14, token), (std::vector<std::uint8_t>{0x00, 0x41, 0x42, 0x43}));
   // A token of just its prefix holds the empty text, which is a payload.
   EXPECT_EQ(sab_text_payload(7, std::vector<std::uint8_t>{0}), std::vector<std::uint8_t>{});
   EXPECT_EQ(sab_text_payload(9, std::vector<std::uint8_t>{0, 0, 0, 0}), std::vector<std::uint8_t>{});

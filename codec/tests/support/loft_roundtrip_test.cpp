@@ -222,6 +222,17 @@ TEST(LoftRoundTrip, NothingToKeepWritesNothingAndStaleCurvesGo) {
   build_loft_roundtrip_records(g.document, line_codec());
   EXPECT_FALSE(g.document.extension_record(g.surface, kLoftCurvesKey));
   EXPECT_FALSE(g.document.extension_record(g.surface, kLoftReferencesKey));
+
+  // A dictionary that still lists only the references record needs the pass too.
+  Fixture h;
+  build_loft_roundtrip_records(h.document, line_codec());
+  h.loft_mut() = LoftedSurfaceData{};
+  Dictionary* dictionary =
+      h.document.objects.find_mut_as<Dictionary>(*h.document.extension_dictionary_handle(h.surface));
+  ASSERT_NE(dictionary, nullptr);
+  std::erase_if(dictionary->entries, [](const DictionaryEntry& e) { return e.name == kLoftCurvesKey; });
+  ASSERT_TRUE(h.document.extension_record(h.surface, kLoftReferencesKey));
+  EXPECT_TRUE(needs_loft_roundtrip_records(h.document));
 }
 
 // The records sit in the surface's own extension dictionary as hard-owned
@@ -245,6 +256,8 @@ TEST(LoftRoundTrip, RecordsAreHardOwnedAndKeptWhileListedElsewhere) {
   ASSERT_TRUE(first);
   const std::uint64_t record_handle = first->common.handle;
   EXPECT_EQ(first->common.owner, dictionary_handle);
+  // The three cross-section handles and the path handle, each a soft pointer (330).
+  EXPECT_EQ(first->references, (std::vector<std::uint64_t>{f.line, f.line, f.line, f.line}));
   EXPECT_EQ(first->reference_kinds, std::vector<std::uint8_t>(first->references.size(), 3));
   build_loft_roundtrip_records(f.document, line_codec());
   EXPECT_EQ(f.document.extension_record(f.surface, kLoftReferencesKey)->common.handle, record_handle);
@@ -303,6 +316,9 @@ TEST(LoftRoundTrip, DecodeRejectsMalformedRecords) {
   EXPECT_TRUE(empty->cross_sections.empty());
   EXPECT_FALSE(loft_references_from_items({{93, std::int32_t{2}}, {92, std::int32_t{0}}, {91, std::int32_t{0}}, {90, std::int32_t{1}}}));
   EXPECT_TRUE(loft_references_from_items({{93, std::int32_t{0}}, {92, std::int32_t{0}}, {91, std::int32_t{1}}, {90, std::int32_t{1}}, {330, HandleValue{5}}}));
+  // A path count of 2 is refused even when two handles follow.
+  EXPECT_FALSE(loft_references_from_items({{90, std::int32_t{1}}, {91, std::int32_t{0}}, {92, std::int32_t{0}}, {93, std::int32_t{2}},
+                                           {330, HandleValue{5}}, {330, HandleValue{6}}}));
   // The handle count must equal 91 + 92 + 93: one short and one over are both refused.
   EXPECT_FALSE(loft_references_from_items({{90, std::int32_t{1}}, {91, std::int32_t{1}}, {92, std::int32_t{0}}, {93, std::int32_t{1}}, {330, HandleValue{5}}}));
   EXPECT_FALSE(loft_references_from_items({{90, std::int32_t{1}}, {91, std::int32_t{1}}, {92, std::int32_t{0}}, {93, std::int32_t{0}},
@@ -347,6 +363,12 @@ TEST(LoftRoundTrip, DecodeChecksEntryKindsAndLengths) {
   any_codec.decode = [](std::int32_t, std::uint64_t, const std::vector<std::uint8_t>&) -> std::optional<CadEntity> {
     return CadEntity{Line{}};
   };
+  // A bit length that is not a whole number of bytes is rounded up: 9 bits
+  // take 2 bytes, and 1 byte is too short.
+  EXPECT_TRUE(decode_loft_embedded_entities(
+      curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{9}, {std::vector<std::uint8_t>(2, 0)}), any_codec));
+  EXPECT_FALSE(decode_loft_embedded_entities(
+      curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{9}, {std::vector<std::uint8_t>(1, 0)}), any_codec));
   // The bit length lies from 1 to 2^26, whatever the chunks hold.
   EXPECT_FALSE(decode_loft_embedded_entities(curve(std::int32_t{1}, std::int16_t{0}, std::int32_t{0}, {}), any_codec));
   EXPECT_TRUE(decode_loft_embedded_entities(
@@ -416,6 +438,13 @@ TEST(LoftRoundTrip, ReferencesRecordListsEveryHandleUnder330) {
   EXPECT_EQ(back->cross_sections, references.cross_sections);
   EXPECT_EQ(back->guides, references.guides);
   EXPECT_EQ(back->path, references.path);
+
+  // Without a path, 93 holds 0 and no handle follows the guides.
+  references.path.reset();
+  const std::vector<DataItem> no_path = {{90, std::int32_t{1}},    {91, std::int32_t{2}},    {92, std::int32_t{2}},
+                                         {93, std::int32_t{0}},    {330, HandleValue{0x21}}, {330, HandleValue{0x22}},
+                                         {330, HandleValue{0x23}}, {330, HandleValue{0x24}}};
+  EXPECT_EQ(loft_references_items(references), no_path);
 }
 
 // The ten curve kinds a loft keeps copies of, with the object type code each
@@ -443,6 +472,47 @@ TEST(LoftRoundTrip, ReferenceListFollowsHandleEntries) {
   rebuild_xrecord_references(record);
   EXPECT_EQ(record.reference_kinds, (std::vector<std::uint8_t>{2, 4, 1, 2}));
   EXPECT_EQ(xrecord_referenced_handles(record), (std::vector<std::uint64_t>{0x10, 0x11, 0x12, 0x13, 0x14}));
+}
+
+// A surface that holds its own path curve keeps it; only the missing cross
+// sections are filled from the references.
+TEST(LoftRoundTrip, AnOwnPathCurveIsKept) {
+  Fixture f;
+  Line own;
+  own.start = {9, 9, 9};
+  own.end = {8, 8, 8};
+  f.loft_mut().path = std::make_shared<const CadEntity>(CadEntity{own});
+  build_loft_roundtrip_records(f.document, line_codec());
+  ASSERT_TRUE(f.loft().path);
+  EXPECT_EQ((*f.loft().path)->get_if<Line>()->start, Vector3(9, 9, 9));
+  EXPECT_EQ(f.loft().cross_sections.size(), 3u);
+}
+
+// A record that the dictionary lists but does not own is not written over:
+// the new record takes a new handle and the other owner's record stays.
+TEST(LoftRoundTrip, ARecordOwnedElsewhereIsNotWrittenOver) {
+  Fixture f;
+  build_loft_roundtrip_records(f.document, line_codec());
+  const std::uint64_t old = f.document.extension_record(f.surface, kLoftReferencesKey)->common.handle;
+  f.document.objects.find_mut_as<XRecord>(old)->common.owner = 0x7000;
+  build_loft_roundtrip_records(f.document, line_codec());
+  const XRecord* now = f.document.extension_record(f.surface, kLoftReferencesKey);
+  ASSERT_TRUE(now);
+  EXPECT_NE(now->common.handle, old);
+  const XRecord* kept = f.document.objects.find_as<XRecord>(old);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->common.owner, 0x7000u);
+}
+
+// Each range of groups runs through its tenth code: 339, 349, 359 and 369
+// still give their kinds, while 329 and 370 give no reference.
+TEST(LoftRoundTrip, ReferenceKindRangesRunThroughTheirLastCode) {
+  XRecord record;
+  record.items = {{329, HandleValue{0x20}}, {339, HandleValue{0x21}}, {349, HandleValue{0x22}},
+                  {359, HandleValue{0x23}}, {369, HandleValue{0x24}}, {370, HandleValue{0x25}}};
+  rebuild_xrecord_references(record);
+  EXPECT_EQ(record.references, (std::vector<std::uint64_t>{0x21, 0x22, 0x23, 0x24}));
+  EXPECT_EQ(record.reference_kinds, (std::vector<std::uint8_t>{3, 4, 1, 2}));
 }
 
 }  // namespace

@@ -428,6 +428,29 @@ TEST(PrivateDictionaries, SharedDictionaryIsCopiedWithWhatItOwns) {
   EXPECT_EQ(unchanged, *document.objects.find_as<Dictionary>(0x30));
 }
 
+// A handle in an XRECORD that the record does not own (here the entity 0x21)
+// is not followed: the record is still copied, the handle in the copy still
+// names the entity, and the copy does not take the source's record as read.
+TEST(PrivateDictionaries, HandlesARecordDoesNotOwnDoNotStopItsCopy) {
+  CadDocument document = shared_dictionary_document();
+  XRecord* owned = document.objects.find_mut(0x31)->as<XRecord>();
+  ASSERT_NE(owned, nullptr);
+  owned->items = {{1, std::string("kept")}, {330, HandleValue{0x21}}};
+  owned->references = {0x21};
+  owned->stored_record = std::make_shared<SourceRecord>();
+  const Dictionary copy = private_extension_dictionary(document, 0x20, 0x30);
+  ASSERT_EQ(copy.entries.size(), 2u);
+  EXPECT_NE(copy.entries[0].handle, 0x31u);
+  EXPECT_EQ(copy.hard_owned_names, std::vector<std::string>{"OWNED"});
+  const auto* record = document.objects.find_as<XRecord>(copy.entries[0].handle);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->common.owner, copy.common.handle);
+  EXPECT_EQ(record->items[1].value, DataItem::Value(HandleValue{0x21}));
+  // The record as read belongs to the source, with its handle and owner.
+  EXPECT_FALSE(record->stored_record);
+  EXPECT_TRUE(document.objects.find_as<XRecord>(0x31)->stored_record);
+}
+
 TEST(PrivateDictionaries, MissingDictionaryGivesANewEmptyOne) {
   CadDocument document = base_document();
   const Dictionary fresh = private_extension_dictionary(document, 0x20, 0x77);

@@ -49,6 +49,9 @@ TEST(SortOrders, DirectoryEntries) {
   EXPECT_FALSE(order_directory_entries("abc", "ABC"));
   EXPECT_FALSE(order_directory_entries("ABC", "abc"));
   EXPECT_TRUE(order_directory_entries("abc", "abd"));
+  // A character of two UTF-8 bytes (e acute) is one unit, so it sorts before "ab".
+  EXPECT_TRUE(order_directory_entries("\xC3\xA9", "ab"));
+  EXPECT_FALSE(order_directory_entries("ab", "\xC3\xA9"));
   // A character above U+FFFF counts two units.
   EXPECT_TRUE(order_directory_entries("ab", "a\xF0\x9F\x98\x80"));
   EXPECT_FALSE(order_directory_entries("a\xF0\x9F\x98\x80", "ab"));
