@@ -165,6 +165,40 @@ TEST(DxfFromRead, DocumentFixUpsReachTheWrittenText) {
   EXPECT_TRUE(found_style);
 }
 
+// The cell text heights reach the text: a cell whose first content's format
+// overrides the height (bit 0x80) takes that height; a text cell whose own
+// flag words lack bit 0x80 gets height 0. Both cells carry an override word
+// (0x20) under which the writer puts their height in the text.
+TEST(DxfFromRead, TableCellsTakeTheirContentFormatsTextHeight) {
+  DwgRead read = drawing_with_a_line();
+  read.document.version = kestrand::DwgVersion::AC1024;
+  kestrand::TableEntity table = kestrand::TableEntity::make({}, 1, 2);
+  ASSERT_EQ(table.rows.size(), 1u);
+  ASSERT_EQ(table.rows[0].cells.size(), 2u);
+  kestrand::TableCell& formatted = table.rows[0].cells[0];
+  formatted.override_flags = 0x20;
+  formatted.text_height = 1.0;
+  formatted.contents.emplace_back();
+  formatted.contents.front().format_override_flags = 0x80;
+  formatted.contents.front().text_height = 2.5;
+  table.rows[0].cells[1].override_flags = 0x20;
+  table.rows[0].cells[1].text_height = 4.0;
+  ASSERT_TRUE(read.document.add_entity(table).ok());
+
+  auto converted = dxf_from_read(std::move(read), 1000, 1 << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  const kestrand::CadDocument back = read_back(*converted);
+  const kestrand::TableEntity* written = nullptr;
+  for (const kestrand::SharedEntity& entity : back.entities) {
+    if (const auto* t = entity->get_if<kestrand::TableEntity>()) written = t;
+  }
+  ASSERT_NE(written, nullptr);
+  ASSERT_GE(written->rows.size(), 1u);
+  ASSERT_GE(written->rows[0].cells.size(), 2u);
+  EXPECT_DOUBLE_EQ(written->rows[0].cells[0].text_height, 2.5);
+  EXPECT_DOUBLE_EQ(written->rows[0].cells[1].text_height, 0.0);
+}
+
 TEST(DxfFromRead, RefusalsOfTheReadAndTheWriterBecomeMessages) {
   DwgRead unread = drawing_with_a_line();
   unread.report.objects_read = false;
