@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "capped_sink.h"
 #include "document_steps_p.h"
 #include "dxf_point_angles.h"
+#include "dwg_read_p.h"
 #include "dwg_to_dxf_p.h"
 #include "header_fill_p.h"
 #include "kestrand/document/cad_document.h"
+#include "kestrand/io/dwg/dwg_reader.h"
 #include "kestrand/io/dxf/dxf_reader.h"
 #include "kestrand/io/dxf/pair_stream.h"
 #include "kestrand/io/dxf/writer/document_writer.h"
@@ -346,6 +350,45 @@ TEST(DwgToDxfSample, PointAnglesAreWrittenInDegrees) {
   std::sort(angles.begin(), angles.end());
   EXPECT_NEAR(angles[0], 90.0, 1e-9);
   EXPECT_NEAR(angles[1], 284.00929535442879, 1e-9);
+}
+
+// A sample with one byte flipped inside its object data, so that the codec's
+// failsafe reader skips some records of the file but still reads its objects:
+// the report passed on carries the reader's counts, and the conversion's first
+// notice names them. The byte is the first, in steps of 97 from the middle of
+// the file, that has this effect on the codec's own reader.
+TEST(DwgToDxfSample, SkippedRecordsOfAReadAreCountedInTheReportAndTheNotice) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::vector<std::uint8_t> input;
+  ASSERT_EQ(vorn::read_at_most(root / "libredwg/test/test-data/2000/Arc.dwg", std::uint64_t{64} << 20, input), 0);
+  std::optional<kestrand::ReadReport> codec_report;
+  for (std::size_t at = input.size() / 2; at < input.size() && !codec_report; at += 97) {
+    input[at] ^= 0xFF;
+    kestrand::DwgReadOptions options;
+    options.failsafe = true;
+    options.input = input;
+    auto codec_read = kestrand::read_dwg_file_entry(options);
+    if (codec_read.ok() && codec_read->report.records_skipped != 0 && codec_read->report.objects_decoded != 0) {
+      codec_report = codec_read->report;
+    } else {
+      input[at] ^= 0xFF;
+    }
+  }
+  ASSERT_TRUE(codec_report.has_value());
+  ASSERT_LT(codec_report->records_skipped, codec_report->records_listed);
+
+  auto read = read_dwg_failsafe(input);
+  ASSERT_TRUE(read.ok());
+  EXPECT_TRUE(read->report.objects_read);
+  EXPECT_EQ(read->report.object_record_count, codec_report->records_listed);
+  EXPECT_EQ(read->report.failed_record_count, codec_report->records_skipped);
+
+  auto converted = dwg_to_dxf(input, std::uint64_t{64} << 20, std::uint64_t{1} << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  ASSERT_FALSE(converted->notices.empty());
+  const std::string counted = "DWG: " + std::to_string(codec_report->records_skipped) + " of " +
+                              std::to_string(codec_report->records_listed) + " object record";
+  EXPECT_TRUE(converted->notices.front().starts_with(counted)) << converted->notices.front();
 }
 
 }  // namespace
