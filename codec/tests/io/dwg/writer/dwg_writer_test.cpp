@@ -2,6 +2,7 @@
 // read back through the DWG reader with the header values they were written with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,28 @@ TEST(DwgWriter, NewDocumentAsAc1015ReadsBack) {
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again.value(), written.value());
   EXPECT_TRUE(document.header == before.header);
+}
+
+// Before AC1021 the file's texts are encoded in the drawing's own code page:
+// with $DWGCODEPAGE ANSI_1251 a summary title of three U+0416 letters is the
+// three bytes C6 of windows-1251 in the (uncompressed) summary section, no
+// \U+ escapes, and reads back as written.
+TEST(DwgWriter, TextsOfAnAc1018FileAreInTheDrawingsCodePage) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  document.header.dwgcodepage = "ANSI_1251";
+  document.summary_info.title = "\xD0\x96\xD0\x96\xD0\x96";
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const Bytes& file = written.value();
+  const Bytes title = {0x04, 0x00, 0xC6, 0xC6, 0xC6, 0x00};
+  EXPECT_NE(std::search(file.begin(), file.end(), title.begin(), title.end()), file.end());
+  const std::string escape = "\\U+0416";
+  EXPECT_EQ(std::search(file.begin(), file.end(), escape.begin(), escape.end()), file.end());
+  auto read = read_back(file);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(read.value().document.summary_info.title, document.summary_info.title);
+  EXPECT_EQ(read.value().document.header.dwgcodepage, "ANSI_1251");
 }
 
 // Settings the header record holds come back from the written file as they
