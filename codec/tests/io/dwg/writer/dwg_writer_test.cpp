@@ -119,6 +119,30 @@ TEST(DwgWriter, NewDocumentAsAc1015ReadsBack) {
   EXPECT_TRUE(document.header == before.header);
 }
 
+// The header of a written file takes the model-space extents of what was
+// written (a line from (1, 2, 0) to (10, 5, 3)) and keeps a handle seed that
+// is already above every written handle.
+TEST(DwgWriter, ExtentsAndHandleSeedOfTheWrittenRecords) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    Line line;
+    line.start = {1.0, 2.0, 0.0};
+    line.end = {10.0, 5.0, 3.0};
+    ASSERT_TRUE(document.add_entity(line).ok());
+    document.header.handseed = document.take_handle() + 0x40;
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto read = read_back(written.value());
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const HeaderVariables& back = read.value().document.header;
+    EXPECT_EQ(back.extmin, (Vector3{1.0, 2.0, 0.0}));
+    EXPECT_EQ(back.extmax, (Vector3{10.0, 5.0, 3.0}));
+    EXPECT_EQ(back.handseed, document.header.handseed);
+  }
+}
+
 // Before AC1021 the file's texts are encoded in the drawing's own code page:
 // with $DWGCODEPAGE ANSI_1251 a summary title of three U+0416 letters is the
 // three bytes C6 of windows-1251 in the (uncompressed) summary section, no
