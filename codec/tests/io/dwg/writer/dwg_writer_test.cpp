@@ -146,12 +146,18 @@ TEST(DwgWriter, ExtentsAndHandleSeedOfTheWrittenRecords) {
 // Before AC1021 the file's texts are encoded in the drawing's own code page:
 // with $DWGCODEPAGE ANSI_1251 a summary title of three U+0416 letters is the
 // three bytes C6 of windows-1251 in the (uncompressed) summary section, no
-// \U+ escapes, and reads back as written.
+// \U+ escapes, and reads back as written; so does a class's application name.
 TEST(DwgWriter, TextsOfAnAc1018FileAreInTheDrawingsCodePage) {
   CadDocument document = new_document();
   document.version = DwgVersion::AC1018;
   document.header.dwgcodepage = "ANSI_1251";
   document.summary_info.title = "\xD0\x96\xD0\x96\xD0\x96";
+  // A class of the document's own release, its application name in Cyrillic.
+  document.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+  DxfClass gadget = DxfClass::make("VORN_GADGET", "VornGadget");
+  gadget.application_name = "\xD0\x96";
+  gadget.item_class_id = 499;
+  insert_class(document.classes, gadget);
   auto written = write_dwg_file(document);
   ASSERT_TRUE(written.ok()) << written.error().message();
   const Bytes& file = written.value();
@@ -163,6 +169,9 @@ TEST(DwgWriter, TextsOfAnAc1018FileAreInTheDrawingsCodePage) {
   ASSERT_TRUE(read.ok()) << read.error().message();
   EXPECT_EQ(read.value().document.summary_info.title, document.summary_info.title);
   EXPECT_EQ(read.value().document.header.dwgcodepage, "ANSI_1251");
+  const DxfClass* read_gadget = find_class(read.value().document.classes, "VORN_GADGET");
+  ASSERT_NE(read_gadget, nullptr);
+  EXPECT_EQ(read_gadget->application_name, "\xD0\x96");
 }
 
 // Settings the header record holds come back from the written file as they
