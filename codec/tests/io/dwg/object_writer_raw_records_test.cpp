@@ -237,6 +237,40 @@ TEST(ObjectWriterRawRecords, ModelerEntitiesQueueTheirDataFromAC1027) {
   }
 }
 
+// From AC1024 a record's frame names the size of its handle stream: a raw
+// record is framed as its size (MS, two bytes for 2), its kept handle-stream
+// bit count (MC, one byte for 9) and its bytes; before AC1024 the frame has
+// no such count.
+TEST(ObjectWriterRawRecords, FrameCarriesTheKeptHandleStreamSizeFromAC1024) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    auto record = std::make_shared<SourceRecord>();
+    record->data = {0x00, 0x5A};
+    record->version = static_cast<std::uint8_t>(version);
+    record->handle_stream_bits = 9;
+    document.raw_records[0x300] = RawRecordEntry{1, record};
+    const RawEnvironmentGuard all("KESTRAND_RAW_ALL", std::string());
+    const RawEnvironmentGuard tokens("KESTRAND_RAW_EXCLUDE", std::nullopt);
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    ::testing::internal::CaptureStderr();
+    write_preserved_raw_records(writer);
+    (void)::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(writer.handle_offsets.size(), 1u);
+    const std::size_t at = static_cast<std::size_t>(writer.handle_offsets.begin()->second);
+    const std::vector<std::uint8_t> frame =
+        version >= DwgVersion::AC1024 ? std::vector<std::uint8_t>{0x02, 0x00, 0x09, 0x00, 0x5A}
+                                      : std::vector<std::uint8_t>{0x02, 0x00, 0x00, 0x5A};
+    ASSERT_GE(writer.output.size(), at + frame.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(writer.output.begin() + static_cast<std::ptrdiff_t>(at),
+                                        writer.output.begin() + static_cast<std::ptrdiff_t>(at + frame.size())),
+              frame);
+  }
+}
+
 TEST(ObjectWriterRawRecords, ReportLineAndVersionSkips) {
   const RawRun same = run_raw_step(preserved_document(DwgVersion::AC1018), std::string(" hatch ,, Objects"));
   EXPECT_EQ(same.report,
