@@ -279,11 +279,34 @@ TEST(ObjectWriterRawRecords, ReportLineAndVersionSkips) {
   const RawRun other = run_raw_step(preserved_document(DwgVersion::AC1015), std::nullopt);
   EXPECT_EQ(other.report, "[kestrand raw-all] registered=0 excluded=0 version-skipped=6 exclude=[]\n");
   EXPECT_TRUE(other.written.empty());
+  // Records of another release take no part in the exclusion set either, so
+  // a token that names them excludes nothing.
+  const RawRun other_named = run_raw_step(preserved_document(DwgVersion::AC1015), std::string("ENTITIES,TABLES"));
+  EXPECT_TRUE(other_named.excluded.empty());
+  EXPECT_TRUE(other_named.written.empty());
 
   CadDocument empty = new_document();
   empty.version = DwgVersion::AC1018;
   const RawRun nothing = run_raw_step(empty, std::string("78"));
   EXPECT_EQ(nothing.report, "");
+}
+
+// Class numbers start at 500: a record of code 500 takes its class's kind and
+// name.
+TEST(ObjectWriterRawRecords, TheFirstClassNumberIsAClassCode) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  DxfClass first;
+  first.dxf_name = "VORN_FIRST";
+  first.class_number = 500;
+  first.is_an_entity = true;
+  document.classes.classes.insert(document.classes.classes.begin(), first);
+  preserve(document, 0x300, 500, DwgVersion::AC1018);
+  for (const char* token : {"VORN_FIRST", "ENTITIES", "500"}) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(run_raw_step(document, std::string(token)).excluded, (std::vector<std::uint64_t>{0x300}));
+  }
+  EXPECT_TRUE(run_raw_step(document, std::string("OBJECTS")).excluded.empty());
 }
 
 // Many preserved records of many application classes, named by the classes
