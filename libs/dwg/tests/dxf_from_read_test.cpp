@@ -360,7 +360,8 @@ TEST(DwgToDxfSample, PointAnglesAreWrittenInDegrees) {
 TEST(DwgToDxfSample, SkippedRecordsOfAReadAreCountedInTheReportAndTheNotice) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   std::vector<std::uint8_t> input;
-  ASSERT_EQ(vorn::read_at_most(root / "libredwg/test/test-data/2000/Arc.dwg", std::uint64_t{64} << 20, input), 0);
+  const std::filesystem::path sample = vorn::testdata::find_sample(root, "sample_2000.dwg");
+  ASSERT_EQ(vorn::read_at_most(sample, std::uint64_t{64} << 20, input), 0);
   std::optional<kestrand::ReadReport> codec_report;
   for (std::size_t at = input.size() / 2; at < input.size() && !codec_report; at += 97) {
     input[at] ^= 0xFF;
@@ -368,7 +369,8 @@ TEST(DwgToDxfSample, SkippedRecordsOfAReadAreCountedInTheReportAndTheNotice) {
     options.failsafe = true;
     options.input = input;
     auto codec_read = kestrand::read_dwg_file_entry(options);
-    if (codec_read.ok() && codec_read->report.records_skipped != 0 && codec_read->report.objects_decoded != 0) {
+    const bool some_skipped = codec_read.ok() && codec_read->report.records_skipped != 0;
+    if (some_skipped && codec_read->report.objects_decoded != 0) {
       codec_report = codec_read->report;
     } else {
       input[at] ^= 0xFF;

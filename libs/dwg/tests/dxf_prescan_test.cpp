@@ -266,11 +266,13 @@ TEST(ReadDxfClasses, RefusesForeignRecordsAndNamesSectionsOnlyRightAfterTheirSta
 // An empty class name or a flag that is not an integer drops the record; a
 // flag is set by any value other than 0.
 TEST(ReadDxfClasses, ClassNamesAndFlagValues) {
-  const auto record = [](std::string_view name, std::string_view cpp, std::string_view proxy, std::string_view entity) {
+  const auto record = [](std::string_view name, std::string_view cpp, std::string_view proxy,
+                         std::string_view entity) {
     return "  0\r\nCLASS\r\n  1\r\n" + std::string(name) + "\r\n  2\r\n" + std::string(cpp) + "\r\n280\r\n" +
            std::string(proxy) + "\r\n281\r\n" + std::string(entity) + "\r\n";
   };
-  const auto list = read_dxf_classes(classes(record("NOCPP", "", "0", "0") + record("BADPROXY", "AcDbA", "x", "0") +
+  const auto list = read_dxf_classes(classes(record("NOCPP", "", "0", "0") +
+                                             record("BADPROXY", "AcDbA", "x", "0") +
                                              record("BADENTITY", "AcDbB", "0", "1.5") +
                                              record("TWO", "AcDbTwo", "2", "-1")));
   ASSERT_TRUE(list.has_value());

@@ -265,9 +265,8 @@ TEST(ObjectWriterRawRecords, FrameCarriesTheKeptHandleStreamSizeFromAC1024) {
         version >= DwgVersion::AC1024 ? std::vector<std::uint8_t>{0x02, 0x00, 0x09, 0x00, 0x5A}
                                       : std::vector<std::uint8_t>{0x02, 0x00, 0x00, 0x5A};
     ASSERT_GE(writer.output.size(), at + frame.size());
-    EXPECT_EQ(std::vector<std::uint8_t>(writer.output.begin() + static_cast<std::ptrdiff_t>(at),
-                                        writer.output.begin() + static_cast<std::ptrdiff_t>(at + frame.size())),
-              frame);
+    const auto start = writer.output.begin() + static_cast<std::ptrdiff_t>(at);
+    EXPECT_EQ(std::vector<std::uint8_t>(start, start + static_cast<std::ptrdiff_t>(frame.size())), frame);
   }
 }
 
@@ -281,7 +280,8 @@ TEST(ObjectWriterRawRecords, ReportLineAndVersionSkips) {
   EXPECT_TRUE(other.written.empty());
   // Records of another release take no part in the exclusion set either, so
   // a token that names them excludes nothing.
-  const RawRun other_named = run_raw_step(preserved_document(DwgVersion::AC1015), std::string("ENTITIES,TABLES"));
+  const RawRun other_named =
+      run_raw_step(preserved_document(DwgVersion::AC1015), std::string("ENTITIES,TABLES"));
   EXPECT_TRUE(other_named.excluded.empty());
   EXPECT_TRUE(other_named.written.empty());
 

@@ -307,7 +307,9 @@ TEST(AuxHeader, EveryReleaseByteForByte) {
     SCOPED_TRACE(static_cast<int>(c.version));
     const bool wide = c.version == DwgVersion::AC1032;
     Bytes expected;
-    const auto u16 = [&](std::uint32_t v) { expected.insert(expected.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    const auto u16 = [&](std::uint32_t v) {
+      expected.insert(expected.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    };
     const auto u32 = [&](std::uint32_t v) {
       u16(v & 0xFFFF);
       u16(v >> 16);
