@@ -247,6 +247,20 @@ TEST(RepackApplicationObjects, KeepsReactorsAndTheExtensionDictionary) {
   }
 }
 
+// The owner is the one the record's own bytes hold, not the owner the reader
+// kept beside them.
+TEST(RepackApplicationObjects, TakesTheOwnerFromTheRecordItself) {
+  RecordSpec spec;
+  spec.owner = 0x29F;
+  CadDocument document = document_with_record(spec);
+  auto* kept = document.objects.find_mut_as<kestrand::PreservedRecord>(0x2A0);
+  ASSERT_NE(kept, nullptr);
+  kept->common.owner = 0x1C;
+  const kestrand::ProxyObject* proxy = repacked(document);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->common.owner, 0x29Fu);
+}
+
 // The drawing-format version code of each release that has one.
 TEST(RepackApplicationObjects, VersionCodesOfTheReleases) {
   const std::pair<DwgVersion, std::int32_t> codes[] = {

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "capped_sink.h"
 #include "document_steps_p.h"
 #include "dxf_point_angles.h"
+#include "dwg_read_p.h"
 #include "dwg_to_dxf_p.h"
 #include "header_fill_p.h"
 #include "kestrand/document/cad_document.h"
+#include "kestrand/io/dwg/dwg_reader.h"
 #include "kestrand/io/dxf/dxf_reader.h"
 #include "kestrand/io/dxf/pair_stream.h"
 #include "kestrand/io/dxf/writer/document_writer.h"
@@ -165,6 +169,40 @@ TEST(DxfFromRead, DocumentFixUpsReachTheWrittenText) {
   EXPECT_TRUE(found_style);
 }
 
+// The cell text heights reach the text: a cell whose first content's format
+// overrides the height (bit 0x80) takes that height; a text cell whose own
+// flag words lack bit 0x80 gets height 0. Both cells carry an override word
+// (0x20) under which the writer puts their height in the text.
+TEST(DxfFromRead, TableCellsTakeTheirContentFormatsTextHeight) {
+  DwgRead read = drawing_with_a_line();
+  read.document.version = kestrand::DwgVersion::AC1024;
+  kestrand::TableEntity table = kestrand::TableEntity::make({}, 1, 2);
+  ASSERT_EQ(table.rows.size(), 1u);
+  ASSERT_EQ(table.rows[0].cells.size(), 2u);
+  kestrand::TableCell& formatted = table.rows[0].cells[0];
+  formatted.override_flags = 0x20;
+  formatted.text_height = 1.0;
+  formatted.contents.emplace_back();
+  formatted.contents.front().format_override_flags = 0x80;
+  formatted.contents.front().text_height = 2.5;
+  table.rows[0].cells[1].override_flags = 0x20;
+  table.rows[0].cells[1].text_height = 4.0;
+  ASSERT_TRUE(read.document.add_entity(table).ok());
+
+  auto converted = dxf_from_read(std::move(read), 1000, 1 << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  const kestrand::CadDocument back = read_back(*converted);
+  const kestrand::TableEntity* written = nullptr;
+  for (const kestrand::SharedEntity& entity : back.entities) {
+    if (const auto* t = entity->get_if<kestrand::TableEntity>()) written = t;
+  }
+  ASSERT_NE(written, nullptr);
+  ASSERT_GE(written->rows.size(), 1u);
+  ASSERT_GE(written->rows[0].cells.size(), 2u);
+  EXPECT_DOUBLE_EQ(written->rows[0].cells[0].text_height, 2.5);
+  EXPECT_DOUBLE_EQ(written->rows[0].cells[1].text_height, 0.0);
+}
+
 TEST(DxfFromRead, RefusalsOfTheReadAndTheWriterBecomeMessages) {
   DwgRead unread = drawing_with_a_line();
   unread.report.objects_read = false;
@@ -312,6 +350,47 @@ TEST(DwgToDxfSample, PointAnglesAreWrittenInDegrees) {
   std::sort(angles.begin(), angles.end());
   EXPECT_NEAR(angles[0], 90.0, 1e-9);
   EXPECT_NEAR(angles[1], 284.00929535442879, 1e-9);
+}
+
+// A sample with one byte flipped inside its object data, so that the codec's
+// failsafe reader skips some records of the file but still reads its objects:
+// the report passed on carries the reader's counts, and the conversion's first
+// notice names them. The byte is the first, in steps of 97 from the middle of
+// the file, that has this effect on the codec's own reader.
+TEST(DwgToDxfSample, SkippedRecordsOfAReadAreCountedInTheReportAndTheNotice) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::vector<std::uint8_t> input;
+  const std::filesystem::path sample = vorn::testdata::find_sample(root, "sample_2000.dwg");
+  ASSERT_EQ(vorn::read_at_most(sample, std::uint64_t{64} << 20, input), 0);
+  std::optional<kestrand::ReadReport> codec_report;
+  for (std::size_t at = input.size() / 2; at < input.size() && !codec_report; at += 97) {
+    input[at] ^= 0xFF;
+    kestrand::DwgReadOptions options;
+    options.failsafe = true;
+    options.input = input;
+    auto codec_read = kestrand::read_dwg_file_entry(options);
+    const bool some_skipped = codec_read.ok() && codec_read->report.records_skipped != 0;
+    if (some_skipped && codec_read->report.objects_decoded != 0) {
+      codec_report = codec_read->report;
+    } else {
+      input[at] ^= 0xFF;
+    }
+  }
+  ASSERT_TRUE(codec_report.has_value());
+  ASSERT_LT(codec_report->records_skipped, codec_report->records_listed);
+
+  auto read = read_dwg_failsafe(input);
+  ASSERT_TRUE(read.ok());
+  EXPECT_TRUE(read->report.objects_read);
+  EXPECT_EQ(read->report.object_record_count, codec_report->records_listed);
+  EXPECT_EQ(read->report.failed_record_count, codec_report->records_skipped);
+
+  auto converted = dwg_to_dxf(input, std::uint64_t{64} << 20, std::uint64_t{1} << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  ASSERT_FALSE(converted->notices.empty());
+  const std::string counted = "DWG: " + std::to_string(codec_report->records_skipped) + " of " +
+                              std::to_string(codec_report->records_listed) + " object record";
+  EXPECT_TRUE(converted->notices.front().starts_with(counted)) << converted->notices.front();
 }
 
 }  // namespace

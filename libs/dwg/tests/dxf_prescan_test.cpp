@@ -49,6 +49,30 @@ TEST(ReadDxfVersionAndCodePage, ChoosesHowValuesAreDecoded) {
   EXPECT_FALSE(none->code_page.has_value());
 }
 
+// Only a valid version name past AC1018 sets the UTF-8 flag; AC1018, an
+// unknown name and a version missing its value take the $DWGCODEPAGE code
+// page; a version that is not valid UTF-8 gives neither.
+TEST(ReadDxfVersionAndCodePage, UnknownAndUnreadableVersions) {
+  const struct {
+    std::string text;
+    bool utf8;
+    bool code_page;
+  } cases[] = {
+      {header("AC1018", "ANSI_1251"), false, true},
+      {header("AC9999", "ANSI_1251"), false, true},
+      {header("\xFF" "AC1021", "ANSI_1251"), false, false},
+      {header("AC1024", "ANSI_1251"), true, false},
+  };
+  for (const auto& c : cases) {
+    const auto cursor = read_dxf_version_and_code_page(c.text);
+    ASSERT_TRUE(cursor.has_value()) << c.text;
+    EXPECT_EQ(cursor->utf8, c.utf8) << c.text;
+    EXPECT_EQ(cursor->code_page.has_value(), c.code_page) << c.text;
+  }
+  // A variable followed at once by a 0 group has no value.
+  EXPECT_FALSE(find_trimmed_line("  9\r\n$ACADVER\r\n  0\r\nENDSEC\r\n", "$ACADVER").has_value());
+}
+
 PrescanResult next(std::string_view text, bool utf8 = false) {
   PrescanCursor cursor;
   cursor.remaining = text;
@@ -94,6 +118,8 @@ TEST(NextPrescanPair, ReadsPairsAndRefusesBrokenOnes) {
   EXPECT_EQ(std::get<PrescanPair>(next("1\n\\U+0041\n")).value, "A");
   EXPECT_EQ(std::get<PrescanPair>(next("1\n\xE9\n")).value, "\xC3\xA9");
   EXPECT_EQ(std::get<PrescanPair>(next("1\n\xE9\n", true)).value, "\xEF\xBF\xBD");
+  // Without the flag, bytes that are valid UTF-8 are read as UTF-8, not byte by byte.
+  EXPECT_EQ(std::get<PrescanPair>(next("1\n\xC3\xA9\n")).value, "\xC3\xA9");
   // A last value line without LF keeps a CR it ends with: only CR LF is a line ending.
   EXPECT_EQ(std::get<PrescanPair>(next("1\nA\r")).value, "A\r");
   EXPECT_EQ(std::get<PrescanPair>(next("1\nA\r\n")).value, "A");
@@ -235,6 +261,28 @@ TEST(ReadDxfClasses, RefusesForeignRecordsAndNamesSectionsOnlyRightAfterTheirSta
                                           class_record("A") + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
   ASSERT_TRUE(late_name.has_value());
   EXPECT_TRUE(late_name->empty());
+}
+
+// An empty class name or a flag that is not an integer drops the record; a
+// flag is set by any value other than 0.
+TEST(ReadDxfClasses, ClassNamesAndFlagValues) {
+  const auto record = [](std::string_view name, std::string_view cpp, std::string_view proxy,
+                         std::string_view entity) {
+    return "  0\r\nCLASS\r\n  1\r\n" + std::string(name) + "\r\n  2\r\n" + std::string(cpp) + "\r\n280\r\n" +
+           std::string(proxy) + "\r\n281\r\n" + std::string(entity) + "\r\n";
+  };
+  const auto list = read_dxf_classes(classes(record("NOCPP", "", "0", "0") +
+                                             record("BADPROXY", "AcDbA", "x", "0") +
+                                             record("BADENTITY", "AcDbB", "0", "1.5") +
+                                             record("TWO", "AcDbTwo", "2", "-1")));
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 1u);
+  const kestrand::DxfClass& two = list->front();
+  EXPECT_EQ(two.dxf_name, "TWO");
+  EXPECT_EQ(two.class_number, 503);
+  EXPECT_TRUE(two.was_a_proxy);
+  EXPECT_TRUE(two.is_an_entity);
+  EXPECT_EQ(two.item_class_id, 498);
 }
 
 // At most 32268 CLASS records: one more makes the list none.

@@ -237,6 +237,39 @@ TEST(ObjectWriterRawRecords, ModelerEntitiesQueueTheirDataFromAC1027) {
   }
 }
 
+// From AC1024 a record's frame names the size of its handle stream: a raw
+// record is framed as its size (MS, two bytes for 2), its kept handle-stream
+// bit count (MC, one byte for 9) and its bytes; before AC1024 the frame has
+// no such count.
+TEST(ObjectWriterRawRecords, FrameCarriesTheKeptHandleStreamSizeFromAC1024) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    auto record = std::make_shared<SourceRecord>();
+    record->data = {0x00, 0x5A};
+    record->version = static_cast<std::uint8_t>(version);
+    record->handle_stream_bits = 9;
+    document.raw_records[0x300] = RawRecordEntry{1, record};
+    const RawEnvironmentGuard all("KESTRAND_RAW_ALL", std::string());
+    const RawEnvironmentGuard tokens("KESTRAND_RAW_EXCLUDE", std::nullopt);
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    ::testing::internal::CaptureStderr();
+    write_preserved_raw_records(writer);
+    (void)::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(writer.handle_offsets.size(), 1u);
+    const std::size_t at = static_cast<std::size_t>(writer.handle_offsets.begin()->second);
+    const std::vector<std::uint8_t> frame =
+        version >= DwgVersion::AC1024 ? std::vector<std::uint8_t>{0x02, 0x00, 0x09, 0x00, 0x5A}
+                                      : std::vector<std::uint8_t>{0x02, 0x00, 0x00, 0x5A};
+    ASSERT_GE(writer.output.size(), at + frame.size());
+    const auto start = writer.output.begin() + static_cast<std::ptrdiff_t>(at);
+    EXPECT_EQ(std::vector<std::uint8_t>(start, start + static_cast<std::ptrdiff_t>(frame.size())), frame);
+  }
+}
+
 TEST(ObjectWriterRawRecords, ReportLineAndVersionSkips) {
   const RawRun same = run_raw_step(preserved_document(DwgVersion::AC1018), std::string(" hatch ,, Objects"));
   EXPECT_EQ(same.report,
@@ -245,11 +278,35 @@ TEST(ObjectWriterRawRecords, ReportLineAndVersionSkips) {
   const RawRun other = run_raw_step(preserved_document(DwgVersion::AC1015), std::nullopt);
   EXPECT_EQ(other.report, "[kestrand raw-all] registered=0 excluded=0 version-skipped=6 exclude=[]\n");
   EXPECT_TRUE(other.written.empty());
+  // Records of another release take no part in the exclusion set either, so
+  // a token that names them excludes nothing.
+  const RawRun other_named =
+      run_raw_step(preserved_document(DwgVersion::AC1015), std::string("ENTITIES,TABLES"));
+  EXPECT_TRUE(other_named.excluded.empty());
+  EXPECT_TRUE(other_named.written.empty());
 
   CadDocument empty = new_document();
   empty.version = DwgVersion::AC1018;
   const RawRun nothing = run_raw_step(empty, std::string("78"));
   EXPECT_EQ(nothing.report, "");
+}
+
+// Class numbers start at 500: a record of code 500 takes its class's kind and
+// name.
+TEST(ObjectWriterRawRecords, TheFirstClassNumberIsAClassCode) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  DxfClass first;
+  first.dxf_name = "VORN_FIRST";
+  first.class_number = 500;
+  first.is_an_entity = true;
+  document.classes.classes.insert(document.classes.classes.begin(), first);
+  preserve(document, 0x300, 500, DwgVersion::AC1018);
+  for (const char* token : {"VORN_FIRST", "ENTITIES", "500"}) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(run_raw_step(document, std::string(token)).excluded, (std::vector<std::uint64_t>{0x300}));
+  }
+  EXPECT_TRUE(run_raw_step(document, std::string("OBJECTS")).excluded.empty());
 }
 
 // Many preserved records of many application classes, named by the classes

@@ -2,6 +2,7 @@
 // read back through the DWG reader with the header values they were written with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,61 @@ TEST(DwgWriter, NewDocumentAsAc1015ReadsBack) {
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again.value(), written.value());
   EXPECT_TRUE(document.header == before.header);
+}
+
+// The header of a written file takes the model-space extents of what was
+// written (a line from (1, 2, 0) to (10, 5, 3)) and keeps a handle seed that
+// is already above every written handle.
+TEST(DwgWriter, ExtentsAndHandleSeedOfTheWrittenRecords) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    Line line;
+    line.start = {1.0, 2.0, 0.0};
+    line.end = {10.0, 5.0, 3.0};
+    ASSERT_TRUE(document.add_entity(line).ok());
+    document.header.handseed = document.take_handle() + 0x40;
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto read = read_back(written.value());
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const HeaderVariables& back = read.value().document.header;
+    EXPECT_EQ(back.extmin, (Vector3{1.0, 2.0, 0.0}));
+    EXPECT_EQ(back.extmax, (Vector3{10.0, 5.0, 3.0}));
+    EXPECT_EQ(back.handseed, document.header.handseed);
+  }
+}
+
+// Before AC1021 the file's texts are encoded in the drawing's own code page:
+// with $DWGCODEPAGE ANSI_1251 a summary title of three U+0416 letters is the
+// three bytes C6 of windows-1251 in the (uncompressed) summary section, no
+// \U+ escapes, and reads back as written; so does a class's application name.
+TEST(DwgWriter, TextsOfAnAc1018FileAreInTheDrawingsCodePage) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  document.header.dwgcodepage = "ANSI_1251";
+  document.summary_info.title = "\xD0\x96\xD0\x96\xD0\x96";
+  // A class of the document's own release, its application name in Cyrillic.
+  document.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+  DxfClass gadget = DxfClass::make("VORN_GADGET", "VornGadget");
+  gadget.application_name = "\xD0\x96";
+  gadget.item_class_id = 499;
+  insert_class(document.classes, gadget);
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const Bytes& file = written.value();
+  const Bytes title = {0x04, 0x00, 0xC6, 0xC6, 0xC6, 0x00};
+  EXPECT_NE(std::search(file.begin(), file.end(), title.begin(), title.end()), file.end());
+  const std::string escape = "\\U+0416";
+  EXPECT_EQ(std::search(file.begin(), file.end(), escape.begin(), escape.end()), file.end());
+  auto read = read_back(file);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(read.value().document.summary_info.title, document.summary_info.title);
+  EXPECT_EQ(read.value().document.header.dwgcodepage, "ANSI_1251");
+  const DxfClass* read_gadget = find_class(read.value().document.classes, "VORN_GADGET");
+  ASSERT_NE(read_gadget, nullptr);
+  EXPECT_EQ(read_gadget->application_name, "\xD0\x96");
 }
 
 // Settings the header record holds come back from the written file as they

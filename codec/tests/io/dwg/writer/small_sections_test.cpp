@@ -1,6 +1,8 @@
 // The small sections of a DWG file, byte for byte.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "io/dwg/dwg_writer/small_sections.h"
@@ -98,6 +100,60 @@ TEST(SummaryInfoSection, LongPropertyListIsCutToTheCountField) {
   EXPECT_EQ(Bytes(cut.end() - 8, cut.end()), Bytes(8, 0));
 }
 
+// The eight texts go in the order title, subject, author, keywords, comments,
+// last saved by, revision number, hyperlink base.
+TEST(SummaryInfoSection, TheEightTextsInTheirOrder) {
+  SummaryInfo summary;
+  summary.title = "T";
+  summary.subject = "S";
+  summary.author = "A";
+  summary.keywords = "K";
+  summary.comments = "C";
+  summary.last_saved_by = "L";
+  summary.revision_number = "R";
+  summary.hyperlink_base = "H";
+  Bytes expected;
+  for (const char letter : {'T', 'S', 'A', 'K', 'C', 'L', 'R', 'H'}) {
+    expected.insert(expected.end(), {0x02, 0x00, static_cast<std::uint8_t>(letter), 0x00});
+  }
+  expected.insert(expected.end(), 24 + 2 + 8, 0);
+  EXPECT_EQ(write_summary_info_section(DwgVersion::AC1015, summary, CodePage::windows_1252()), expected);
+}
+
+// Before AC1021 a text is encoded in the drawing's code page, and a character
+// the code page lacks becomes a \U+ escape; from AC1021 the code page plays no
+// part. The length field counts at most 65534 units plus the terminator.
+TEST(SummaryInfoSection, CodePageAndLengthLimit) {
+  const CodePage cyrillic = CodePage::of(TextEncoding::Windows1251);
+  const struct {
+    bool unicode;
+    CodePage code_page;
+    std::string text;
+    Bytes bytes;
+  } cases[] = {
+      {false, cyrillic, "\xD0\x96", {0x02, 0x00, 0xC6, 0x00}},  // U+0416 is C6 in windows-1251
+      {false, CodePage::windows_1252(), "\xD0\x96", {0x08, 0x00, '\\', 'U', '+', '0', '4', '1', '6', 0x00}},
+      {true, cyrillic, "\xD0\x96", {0x02, 0x00, 0x16, 0x04, 0x00, 0x00}},
+  };
+  for (const auto& c : cases) {
+    Bytes out;
+    write_summary_text(c.unicode, c.code_page, c.text, out);
+    EXPECT_EQ(out, c.bytes) << c.unicode;
+  }
+
+  for (const bool unicode : {false, true}) {
+    SCOPED_TRACE(unicode);
+    const std::size_t unit = unicode ? 2 : 1;
+    Bytes out;
+    write_summary_text(unicode, CodePage::windows_1252(), std::string(70000, 'a'), out);
+    ASSERT_EQ(out.size(), 2 + 65534 * unit + unit);
+    EXPECT_EQ(out[0], 0xFF);
+    EXPECT_EQ(out[1], 0xFF);
+    EXPECT_EQ(out[2 + 65533 * unit], 'a');
+    EXPECT_EQ(out.back(), 0);
+  }
+}
+
 TEST(SmallSections, FixedContents) {
   EXPECT_EQ(write_file_dep_list_section(), Bytes(8, 0));
   EXPECT_EQ(write_rev_history_section(), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
@@ -108,6 +164,20 @@ TEST(SmallSections, FixedContents) {
   EXPECT_EQ(u32_at(free_space, 21), 50u);
   EXPECT_EQ(u32_at(free_space, 45), 0xFFFFFFFFu);
   EXPECT_EQ(u32_at(free_space, 49), 0u);
+}
+
+// Every byte of the object free-space section: RL 0, RL count, 8 zero bytes,
+// RL 0, RC 4 and the four 64-bit values 50, 100, 512 and 0xFFFFFFFF.
+TEST(SmallSections, ObjectFreeSpaceByteForByte) {
+  const Bytes expected = {
+      0,    0,    0,    0,    0x2A, 0x01, 0, 0,  // RL 0, RL 298
+      0,    0,    0,    0,    0,    0,    0, 0,  // update date
+      0,    0,    0,    0,                       // objects offset
+      4,                                         // four values follow
+      50,   0,    0,    0,    0,    0,    0, 0,    100, 0, 0, 0, 0, 0, 0, 0,
+      0,    2,    0,    0,    0,    0,    0, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,
+  };
+  EXPECT_EQ(write_obj_free_space_section(298), expected);
 }
 
 TEST(SmallSections, TemplateAndItsRefusals) {
@@ -210,6 +280,99 @@ TEST(AuxHeader, EachDateTakesItsUtcValueOrFallsBackToTheLocalOne) {
     EXPECT_EQ(u32_at(aux, 67), c.create_ms) << c.tducreate;
     EXPECT_EQ(u32_at(aux, 71), c.update_day) << c.tduupdate;
     EXPECT_EQ(u32_at(aux, 75), c.update_ms) << c.tduupdate;
+  }
+}
+
+// The auxiliary header of each release, byte for byte from its field list:
+// version code 2v + 15 and the release's maintenance number in three places
+// (four bytes wide from AC1032 on), the fixed fields between them, the two
+// dates, the handle seed and the fixed tail.
+TEST(AuxHeader, EveryReleaseByteForByte) {
+  const struct {
+    DwgVersion version;
+    std::uint16_t code;
+    std::uint32_t maintenance;
+  } cases[] = {
+      {DwgVersion::AC1012, 19, 0},  {DwgVersion::AC1014, 21, 0},  {DwgVersion::AC1015, 23, 0},
+      {DwgVersion::AC1018, 25, 0},  {DwgVersion::AC1021, 27, 25}, {DwgVersion::AC1024, 29, 30},
+      {DwgVersion::AC1027, 31, 29}, {DwgVersion::AC1032, 33, 4},
+  };
+  HeaderVariables header;
+  header.tdcreate = 2459000.5;
+  header.tducreate = 0.0;
+  header.tdupdate = 2459001.75;
+  header.tduupdate = 0.0;
+  header.handseed = 0x1234;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    const bool wide = c.version == DwgVersion::AC1032;
+    Bytes expected;
+    const auto u16 = [&](std::uint32_t v) {
+      expected.insert(expected.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    };
+    const auto u32 = [&](std::uint32_t v) {
+      u16(v & 0xFFFF);
+      u16(v >> 16);
+    };
+    const auto version = [&] {
+      u16(c.code);
+      if (wide) {
+        u32(c.maintenance);
+      } else {
+        u16(c.maintenance);
+      }
+    };
+    expected = {0xFF, 0x77, 0x01};
+    version();
+    u32(1);
+    u32(0xFFFFFFFF);
+    u16(1);
+    u16(0);
+    u32(0);
+    version();
+    version();
+    u16(5);
+    u16(0x0893);
+    u16(5);
+    u16(0x0893);
+    u16(0);
+    u16(1);
+    for (int i = 0; i < 5; ++i) u32(0);
+    u32(2459000);
+    u32(43200000);
+    u32(2459001);
+    u32(64800000);
+    u32(0x1234);
+    u32(0);
+    u16(0);
+    u16(1);
+    for (int i = 0; i < 3; ++i) u32(0);
+    u32(1);
+    for (int i = 0; i < 4; ++i) u32(0);
+    EXPECT_EQ(write_aux_header(c.version, header), expected);
+  }
+}
+
+// A date's day is truncated toward zero and clamped to 32 signed bits, a NaN
+// giving 0; its milliseconds come from what the day leaves, clamped the same way.
+TEST(AuxHeader, DatesTruncateTowardZeroAndSaturate) {
+  const struct {
+    double date;
+    std::uint32_t day, ms;
+  } cases[] = {
+      {-1.5, 0xFFFFFFFFu, 4251767296u},  // day -1, -43200000 ms
+      {1e10, 0x7FFFFFFFu, 0x7FFFFFFFu},
+      {-1e10, 0x80000000u, 0x80000000u},
+      {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+  };
+  for (const auto& c : cases) {
+    HeaderVariables header;
+    header.tdcreate = 5.0;
+    header.tducreate = c.date;
+    const Bytes aux = write_aux_header(DwgVersion::AC1027, header);
+    ASSERT_EQ(aux.size(), 123u);
+    EXPECT_EQ(u32_at(aux, 63), c.day) << c.date;
+    EXPECT_EQ(u32_at(aux, 67), c.ms) << c.date;
   }
 }
 
