@@ -172,5 +172,21 @@ TEST(DimensionText, AnglesAndTemplateLimit) {
   EXPECT_EQ(insert_measurement_text("<>", odd + "\u00B0"), odd);
 }
 
+// Every "<>" of a template is replaced by the measurement, left to right, and
+// the other characters are copied, the last one included; a post text without
+// "<>" is a suffix after the number.
+TEST(DimensionText, TemplatesReplaceEveryMarkerAndKeepTheRest) {
+  struct Case {
+    std::string_view text;
+    std::string_view expected;
+  };
+  const Case inserted[] = {
+      {"<>", "12"}, {"<>m", "12m"}, {"x", "x"}, {"a<>b<>c", "a12b12c"}, {"<> TYP", "12 TYP"}, {"", ""}, {"<", "<"},
+  };
+  for (const Case& c : inserted) EXPECT_EQ(insert_measurement_text(c.text, "12"), c.expected) << c.text;
+  const Case posts[] = {{"mm", "12mm"}, {"<> mm", "12 mm"}, {"(<>)", "(12)"}, {"", "12"}};
+  for (const Case& c : posts) EXPECT_EQ(apply_post_template(c.text, "12"), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace vorn::render

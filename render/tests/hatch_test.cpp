@@ -555,6 +555,34 @@ TEST(HatchScene, ByLayerGradientInsideABlockUsesTheReferenceLayer) {
   EXPECT_EQ(scene.items[0].rgb, (std::array<std::uint8_t, 3>{128, 255, 128}));  // the middle colour
 }
 
+// A layer the drawing does not know counts as colour index 7 for ByLayer: a
+// ByLayer gradient colour 1 mixed half-way with blue (0, 0, 255) is
+// (128, 128, 255), and a ByLayer pattern background is plain white.
+TEST(HatchScene, ByLayerColoursOnAnUnknownLayerCountAsIndexSeven) {
+  testing::DrawingBuilder b;
+  doc::Hatch gradient;
+  gradient.loops = {square_loop(0, 0, 10)};
+  gradient.gradient = doc::HatchGradient{};
+  gradient.gradient->color1 = Color::by_layer();
+  gradient.gradient->color2 = Color::index(5);
+  b.add(gradient, testing::common_on("Nowhere"));
+  const Scene blend = testing::build_model(b.drawing);
+  ASSERT_GT(blend.items.size(), 2u);
+  EXPECT_EQ(blend.items[0].rgb, (std::array<std::uint8_t, 3>{128, 128, 255}));  // the middle colour
+
+  testing::DrawingBuilder p;
+  doc::Hatch pattern;
+  pattern.pattern_name = "Lines";
+  pattern.pattern_lines = {{0, 0, 0, 0, 1, {}}};
+  pattern.loops = {square_loop(0, 0, 10)};
+  pattern.fill_color = Color::by_layer();
+  p.add(pattern, testing::common_on("Nowhere"));
+  const Scene lines = testing::build_model(p.drawing);
+  ASSERT_GT(lines.items.size(), 1u);
+  EXPECT_EQ(lines.items[0].kind, SceneItemKind::Triangles);
+  EXPECT_EQ(lines.items[0].rgb, (std::array<std::uint8_t, 3>{255, 255, 255}));
+}
+
 // A pattern finer than half the view's fine tolerance is filled solid.
 TEST(HatchScene, PatternTooFineForTheViewIsFilled) {
   struct Case {

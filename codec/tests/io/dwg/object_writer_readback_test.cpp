@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "io/dwg/dwg_stream_readers/common_data.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/object_writer_readback.h"
 #include "io/dwg/dwg_reader.h"
 #include "vorn/base/text.h"
@@ -1302,6 +1304,37 @@ TEST(ObjectWriterViewports, StatusBitsGridMajorAndFrozenLayersByRelease) {
     if (c.target >= DwgVersion::AC1018) {
       EXPECT_EQ(back.shade_plot_mode, 2);
     }
+  }
+}
+
+// The frozen layers are the first references after the common entity data:
+// hard pointers (5) in AC1015, soft pointers (4) from AC1018. The reader takes
+// either code, so only the written record shows it.
+TEST(ObjectWriterViewports, FrozenLayerReferenceCodeByRelease) {
+  const struct {
+    DwgVersion target;
+    std::uint8_t code;
+  } cases[] = {{DwgVersion::AC1015, 5}, {DwgVersion::AC1018, 4}, {DwgVersion::AC1032, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.target));
+    auto [document, handle] = document_with(CadEntity(Viewport::new_default()));
+    const std::uint64_t layer = document.layers.get("0")->handle;
+    document.entity_mut(handle)->get_if<Viewport>()->frozen_layers = {layer};
+    const ReadBack back = write_and_read_back(document, c.target);
+    auto reader = DwgObjectReader::create(make_dwg_bytes(back.output.object_data), c.target, DwgClassMap{});
+    ASSERT_TRUE(reader.ok());
+    std::optional<std::uint32_t> offset;
+    for (const auto& [written, at] : back.output.handle_offsets) {
+      if (written == handle) offset = at;
+    }
+    ASSERT_TRUE(offset.has_value());
+    auto framed = read_object_record_at(reader.value(), *offset);
+    ASSERT_TRUE(framed.ok());
+    MergedReader& record = framed.value().reader;
+    (void)read_entity_common_data(reader.value(), record, framed.value().type_code);
+    std::uint8_t code = 0;
+    EXPECT_EQ(MergedReader::read_handle_in(record.handle_source(), handle, code), layer);
+    EXPECT_EQ(code, c.code);
   }
 }
 

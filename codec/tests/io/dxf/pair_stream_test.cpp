@@ -375,6 +375,36 @@ TEST(BinaryPairReader, ReadsValuesByKind) {
   }
 }
 
+// An integer group's text is its whole decimal value, however wide: the
+// extremes of the 2-, 4- and 8-byte kinds in two's complement.
+TEST(BinaryPairReader, IntegerExtremesKeepTheirWholeDecimalText) {
+  struct Case {
+    std::int32_t code;
+    std::uint64_t raw;
+    int width;
+    const char* text;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {70, 0x8000, 2, "-32768", -32768},
+      {90, 0x80000000u, 4, "-2147483648", -2147483647 - 1},
+      {90, 0x7FFFFFFFu, 4, "2147483647", 2147483647},
+      {160, 0x7FFFFFFFFFFFFFFFull, 8, "9223372036854775807", 9223372036854775807},
+      {160, 0x8000000000000000ull, 8, "-9223372036854775808", -9223372036854775807 - 1},
+      {160, 1234567890123ull, 8, "1234567890123", 1234567890123},
+  };
+  for (const Case& c : cases) {
+    BinaryPairBytes w;
+    w.code(c.code).le(c.raw, c.width);
+    auto created = BinaryPairReader::create(w.bytes);
+    ASSERT_TRUE(created.ok());
+    BinaryPairReader reader = std::move(created.value());
+    const DxfPair pair = next(reader);
+    EXPECT_EQ(pair.text, c.text) << c.code;
+    EXPECT_EQ(pair.value.as_int(), c.value) << c.code;
+  }
+}
+
 TEST(BinaryPairReader, EscapeCodeAndUnterminatedString) {
   BinaryPairBytes w;
   w.one_byte = true;

@@ -130,6 +130,34 @@ TEST(TableRecordWriter, ApplicationsAcadFirstCleanedAndCounted) {
   }
 }
 
+// Cleaning an application name removes the characters below 32, 127 and each
+// of " * , / : ; < = > ? \ ` |, and nothing else: a space stays.
+TEST(TableRecordWriter, ApplicationNamesKeepSpacesAndLoseEachRefusedCharacter) {
+  struct Case {
+    const char* name;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"My App", "2|My App"},
+      {"q\"*,/:;=?\\`|z", "2|qz"},
+      {"Tab\tEnd\x7F!", "2|TabEnd!"},
+      {"keep-_.#$%&'()+[]{}~@!", "2|keep-_.#$%&'()+[]{}~@!"},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    AppIdRecord r;
+    r.name = c.name;
+    r.handle = 0x50;
+    doc.app_ids.insert(r);
+    const TableGroups t = table_groups(doc, "APPID", DwgVersion::AC1018);
+    ASSERT_EQ(t.records.size(), 1u) << c.name;
+    const auto name = std::find_if(t.records[0].begin(), t.records[0].end(),
+                                   [](const std::string& g) { return g.starts_with("2|"); });
+    ASSERT_NE(name, t.records[0].end()) << c.name;
+    EXPECT_EQ(*name, c.written) << c.name;
+  }
+}
+
 // Before AC1021 a block record's insertion units travel in "ACAD" extended
 // data, written when the units are not 0 or the record already holds such a
 // group; from AC1021 they are group 70.
