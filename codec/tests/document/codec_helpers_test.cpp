@@ -15,6 +15,9 @@ TEST(CodecHelpers, HexHandlesAndIndexRuns) {
   EXPECT_TRUE(collect_hex_handles(texts, 4, 1).empty());
   EXPECT_FALSE(parse_hex_handle("10000000000000000").has_value());
   EXPECT_FALSE(parse_hex_handle("").has_value());
+  // White space around the digits (blanks, tabs, line ends) is trimmed.
+  EXPECT_EQ(parse_hex_handle("\t1F\r\n"), 0x1Fu);
+  EXPECT_EQ(parse_hex_handle("\n\t 2a\t"), 0x2Au);
 
   const std::vector<int32_t> list = {7, 8, 9};
   uint64_t cursor = 0;
