@@ -827,7 +827,9 @@ TEST(EntityAccess, AtTheTopEveryPlaceAHandleIsUsedIsPassedOver) {
   for (const auto& [where, place] : handle_placements()) {
     SCOPED_TRACE(where);
     CadDocument doc = empty_document(UINT64_MAX, UINT64_MAX);
-    // 1 to 0x13 are taken by the placement and the document's own handles.
+    // Handles 1 to 0x13 are all in use: 7 by the placement, 0x11 and 0x12 by
+    // the block record or object it makes (or by entities when it makes
+    // none), the rest by entities.
     for (uint64_t h = 1; h <= 0x13; ++h) {
       if (h != 0x11 && h != 0x12 && h != 7) doc.push_entity(line_with(h));
     }
