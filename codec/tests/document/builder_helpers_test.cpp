@@ -93,7 +93,7 @@ TEST(BuilderHelpers, RecordHandlesAndNumbers) {
   };
   const Case cases[] = {{"+1F", 0x1F}, {"-1F", std::nullopt}, {"+", std::nullopt}, {"", std::nullopt},
                         {"0000000000000001F", 0x1F}, {"1234567890ABCDEF1", std::nullopt}, {"1g", std::nullopt},
-                        {"FFFFFFFFFFFFFFFF", UINT64_MAX}};
+                        {"FFFFFFFFFFFFFFFF", UINT64_MAX}, {"1f", 0x1F}, {"abcdef", 0xABCDEF}};
   for (const Case& c : cases) EXPECT_EQ(parse_record_handle(c.text), c.expected) << c.text;
 
   TextRecord dimstyle{"DIMSTYLE", {{5, "10"}}, 4};

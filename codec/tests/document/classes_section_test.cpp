@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kestrand;
@@ -56,6 +57,15 @@ TEST(ClassesSection, LayoutsPerRelease) {
   uint8_t version_class = 0;
   run(DwgVersion::Unknown, {}, &version_class);
   EXPECT_EQ(version_class, 2);
-  run(DwgVersion::AC1032, {}, &version_class);
-  EXPECT_EQ(version_class, 5);
+  // The writer's version class of each release: 0 AC1009, 1 AC1012 and
+  // AC1014, 2 AC1015, 3 AC1018, 4 AC1021, 5 AC1024 and later.
+  const std::pair<DwgVersion, uint8_t> classes_of[] = {
+      {DwgVersion::AC1009, 0}, {DwgVersion::AC1012, 1}, {DwgVersion::AC1014, 1}, {DwgVersion::AC1015, 2},
+      {DwgVersion::AC1018, 3}, {DwgVersion::AC1021, 4}, {DwgVersion::AC1024, 5}, {DwgVersion::AC1027, 5},
+      {DwgVersion::AC1032, 5}};
+  for (const auto& [version, expected] : classes_of) {
+    version_class = 0xFF;
+    run(version, {}, &version_class);
+    EXPECT_EQ(version_class, expected) << static_cast<int>(version);
+  }
 }

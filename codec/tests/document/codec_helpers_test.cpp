@@ -15,6 +15,9 @@ TEST(CodecHelpers, HexHandlesAndIndexRuns) {
   EXPECT_TRUE(collect_hex_handles(texts, 4, 1).empty());
   EXPECT_FALSE(parse_hex_handle("10000000000000000").has_value());
   EXPECT_FALSE(parse_hex_handle("").has_value());
+  // White space around the digits (blanks, tabs, line ends) is trimmed.
+  EXPECT_EQ(parse_hex_handle("\t1F\r\n"), 0x1Fu);
+  EXPECT_EQ(parse_hex_handle("\n\t 2a\t"), 0x2Au);
 
   const std::vector<int32_t> list = {7, 8, 9};
   uint64_t cursor = 0;
@@ -38,6 +41,15 @@ TEST(CodecHelpers, HexHandlesAndIndexRuns) {
   EXPECT_EQ(values[2].second, 5);
   EXPECT_EQ(values[3].second, 0);
   EXPECT_EQ(values[0].first, (std::vector<int32_t>{8}));
+
+  // A run may end exactly at the end of the list; one past it gives nothing
+  // but still moves the cursor.
+  cursor = 1;
+  EXPECT_EQ(take_index_run("2", list, cursor), (std::vector<int32_t>{8, 9}));
+  EXPECT_EQ(cursor, 3u);
+  cursor = 2;
+  EXPECT_TRUE(take_index_run("2", list, cursor).empty());
+  EXPECT_EQ(cursor, 4u);
 }
 
 TEST(CodecHelpers, LineTypeDashes) {
@@ -151,6 +163,14 @@ TEST(CodecHelpers, HeaderCursorAndParallelPages) {
   EXPECT_TRUE(writer.transfer_u64(value));
   EXPECT_EQ(area[0], 0x08);
   EXPECT_FALSE(writer.transfer_u64(value));  // 4 bytes left
+  // Exactly eight bytes left are enough.
+  std::array<uint8_t, 16> two{};
+  R12HeaderCursor filler{true, two, 0};
+  EXPECT_TRUE(filler.transfer_u64(value));
+  EXPECT_TRUE(filler.transfer_u64(value));
+  EXPECT_EQ(filler.position, 16u);
+  EXPECT_EQ(two[15], 0x01);
+  EXPECT_FALSE(filler.transfer_u64(value));
   R12HeaderCursor reader{false, area, 0};
   uint64_t read = 0;
   EXPECT_TRUE(reader.transfer_u64(read));

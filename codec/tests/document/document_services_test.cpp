@@ -107,6 +107,72 @@ TEST(ExtensionDictionaries, OwnMemberOfSevenObjectKindsOnly) {
   EXPECT_EQ(doc.objects.find_as<BlockEvaluationObject>(0x430)->common.extension_dictionary, 0x431u);
 }
 
+// The other four kinds that answer from their own nonzero member, each
+// beside a dictionary it owns that the member wins over.
+TEST(ExtensionDictionaries, PlotSettingsVisualStyleMaterialAndProxyAnswerFromTheirMember) {
+  auto with_member = [](auto object) {
+    object.common.handle = 0x500;
+    object.common.extension_dictionary = 0x501;
+    return CadObject(std::move(object));
+  };
+  const std::pair<const char*, CadObject> cases[] = {
+      {"plot settings", with_member(PlotSettings{})},
+      {"visual style", with_member(VisualStyle{})},
+      {"material", with_member(Material{})},
+      {"proxy object", with_member(ProxyObject{})},
+  };
+  for (const auto& [kind, object] : cases) {
+    SCOPED_TRACE(kind);
+    CadDocument doc = new_document();
+    doc.objects.insert(0x500, object);
+    doc.objects.insert(0x502, dictionary(0x502, 0x500));
+    EXPECT_EQ(doc.extension_dictionary_handle(0x500), 0x501u);
+  }
+}
+
+// An owned dictionary without an own handle is passed over: it cannot be
+// named as anyone's extension dictionary.
+TEST(ExtensionDictionaries, AnOwnedDictionaryWithoutAHandleIsNoAnswer) {
+  CadDocument doc = new_document();
+  doc.objects.insert(0x600, dictionary(0, 0x9000));
+  EXPECT_FALSE(doc.extension_dictionary_handle(0x9000).has_value());
+  doc.objects.insert(0x601, dictionary(0x601, 0x9000));
+  EXPECT_EQ(doc.extension_dictionary_handle(0x9000), 0x601u);
+}
+
+// A record whose entry in record_xdictionaries is 0 has no extension
+// dictionary, even when a dictionary names it as owner.
+TEST(ExtensionDictionaries, AZeroRecordEntryMeansNone) {
+  CadDocument doc = new_document();
+  const uint64_t layer = doc.layers.get("0")->handle;
+  doc.objects.insert(0x610, dictionary(0x610, layer));
+  ASSERT_EQ(doc.extension_dictionary_handle(layer), 0x610u);
+  doc.record_xdictionaries[layer] = 0;
+  EXPECT_FALSE(doc.extension_dictionary_handle(layer).has_value());
+}
+
+// Only the first entry of a name counts: when it names no XRECORD a new
+// record is made and that entry points at it, even though a later entry of
+// the same name (in other letter case) names an XRECORD.
+TEST(ExtensionDictionaries, TheFirstEntryOfANameDecides) {
+  CadDocument doc = new_document();
+  const uint64_t layer = doc.layers.get("0")->handle;
+  const uint64_t d = doc.ensure_extension_dictionary(layer);
+  Group group;
+  group.common.handle = 0x700;
+  doc.objects.insert(0x700, group);
+  XRecord later;
+  later.common.handle = 0x710;
+  doc.objects.insert(0x710, later);
+  doc.objects.find_mut_as<Dictionary>(d)->entries = {{"DATA", 0x700}, {"data", 0x710}};
+  const uint64_t x = doc.ensure_extension_record(layer, "Data");
+  EXPECT_NE(x, 0x710u);
+  const Dictionary* dict = doc.objects.find_as<Dictionary>(d);
+  ASSERT_EQ(dict->entries.size(), 2u);
+  EXPECT_EQ(dict->entries[0].handle, x);
+  EXPECT_EQ(dict->entries[1].handle, 0x710u);
+}
+
 // Giving an entity its dictionary changes the entity, so the preserved DWG
 // record that no longer matches it is dropped.
 TEST(ExtensionDictionaries, EnsuringAnEntitysDictionaryDropsItsPreservedRecord) {
@@ -384,6 +450,35 @@ TEST(ExportPreparation, AssignMissingHandles) {
 
 #include "document/codec_helpers.h"
 #include "document/export_view.h"
+
+// Missing handles are given table by table in the fixed order (layers, line
+// types, text styles, dimension styles, applications, views, viewports, UCSs,
+// viewport entity headers, block records), whatever order the records were
+// added in.
+TEST(ExportPreparation, MissingHandlesFollowTheTableOrder) {
+  CadDocument doc;
+  doc.next_handle = 0x100;
+  doc.header.handseed = 0x100;
+  ASSERT_TRUE(doc.block_records.add(named<BlockRecord>("B")).ok());
+  ASSERT_TRUE(doc.vx_table.add(named<VxRecord>("X")).ok());
+  ASSERT_TRUE(doc.ucss.add(named<UcsRecord>("U")).ok());
+  ASSERT_TRUE(doc.vports.add(named<VPortRecord>("P")).ok());
+  ASSERT_TRUE(doc.views.add(named<ViewRecord>("V")).ok());
+  ASSERT_TRUE(doc.app_ids.add(named<AppIdRecord>("A")).ok());
+  ASSERT_TRUE(doc.dim_styles.add(named<DimStyleRecord>("D")).ok());
+  ASSERT_TRUE(doc.text_styles.add(named<TextStyleRecord>("T")).ok());
+  ASSERT_TRUE(doc.line_types.add(named<LineTypeRecord>("L")).ok());
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Y")).ok());
+  doc.assign_missing_handles();
+  const uint64_t given[] = {doc.layers.get("Y")->handle,     doc.line_types.get("L")->handle,
+                            doc.text_styles.get("T")->handle, doc.dim_styles.get("D")->handle,
+                            doc.app_ids.get("A")->handle,     doc.views.get("V")->handle,
+                            doc.vports.get("P")->handle,      doc.ucss.get("U")->handle,
+                            doc.vx_table.get("X")->handle,    doc.block_records.get("B")->handle};
+  for (size_t i = 0; i < std::size(given); ++i) EXPECT_EQ(given[i], 0x100u + i) << "table " << i;
+  EXPECT_EQ(doc.next_handle, 0x10Au);
+  EXPECT_EQ(doc.header.handseed, 0x10Au);
+}
 
 TEST(ExportPreparation, ViewCopiesOnlyWhenNeeded) {
   CadDocument doc = new_document();

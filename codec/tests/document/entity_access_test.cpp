@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -699,4 +700,142 @@ TEST(EntityAccess, EntityMutDropsTheRawRecordWithoutAChange) {
   ASSERT_NE(doc.entity_mut(0x10), nullptr);
   EXPECT_EQ(doc.entity(0x10)->common().raw_record, nullptr);
   EXPECT_EQ(doc.entity_mut(0x11), nullptr);
+}
+
+// A kept handle moves the counters only when it is not below next_handle:
+// next_handle becomes one past it and $HANDSEED the larger of its value and
+// that, so a seed standing above the kept handle stays. Adding and pushing
+// keep handles alike.
+TEST(EntityAccess, KeptHandlesMoveTheCountersFromNextHandleOn) {
+  struct Case {
+    uint64_t handle;
+    uint64_t next;  // the counters afterwards
+    uint64_t seed;
+  };
+  const Case cases[] = {
+      {0x10, 0x20, 0x30},        // below next_handle: nothing moves
+      {0x20, 0x21, 0x30},        // equal to next_handle: it moves, the seed stays
+      {0x25, 0x26, 0x30},        // between them: the seed stays above
+      {0x4000, 0x4001, 0x4001},  // above both
+  };
+  for (const Case& c : cases) {
+    for (const bool pushed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << std::hex << c.handle << (pushed ? " pushed" : " added"));
+      CadDocument doc = empty_document(0x20, 0x30);
+      const uint64_t kept = pushed ? doc.push_entity(line_with(c.handle)) : doc.add_entity(line_with(c.handle)).value();
+      EXPECT_EQ(kept, c.handle);
+      EXPECT_EQ(doc.next_handle, c.next);
+      EXPECT_EQ(doc.header.handseed, c.seed);
+    }
+  }
+}
+
+// An entity pushed without a handle carries the handle it was given, and is
+// found under it.
+TEST(EntityAccess, PushingWritesTheNewHandleIntoTheEntity) {
+  CadDocument doc = empty_document(0x20, 0x30);
+  EXPECT_EQ(doc.push_entity(line_with(0)), 0x30u);
+  ASSERT_NE(doc.entity(0x30), nullptr);
+  EXPECT_EQ(doc.entity(0x30)->common().handle, 0x30u);
+  EXPECT_EQ(doc.next_handle, 0x31u);
+  EXPECT_EQ(doc.header.handseed, 0x31u);
+}
+
+// Adding an entity drops its preserved raw record, so the writer encodes it
+// from its members; pushing one leaves the record alone.
+TEST(EntityAccess, AddingDropsTheRawRecordPushingKeepsIt) {
+  CadDocument doc = empty_document(0x20, 0x20);
+  Line line;
+  line.common.raw_record = std::make_shared<const SourceRecord>();
+  const uint64_t added = doc.add_entity(CadEntity(line)).value();
+  const uint64_t pushed = doc.push_entity(CadEntity(line));
+  EXPECT_EQ(doc.entity(added)->common().raw_record, nullptr);
+  EXPECT_NE(doc.entity(pushed)->common().raw_record, nullptr);
+}
+
+namespace {
+
+// Puts `handle` into one place of a document whose own handles (block record
+// 0x11, object key or handle 0x12) stay below 0x13.
+using HandlePlacement = std::pair<const char*, std::function<void(CadDocument&, uint64_t)>>;
+
+std::vector<HandlePlacement> handle_placements() {
+  const auto block = [](CadDocument& doc, auto set) {
+    BlockRecord record = BlockRecord::named("B");
+    record.handle = 0x11;
+    set(record);
+    ASSERT_TRUE(doc.block_records.add(record).ok());
+  };
+  const auto dictionary_at = [](CadDocument& doc, uint64_t key, uint64_t own) {
+    Dictionary dictionary;
+    dictionary.common.handle = own;
+    doc.objects.insert(key, dictionary);
+  };
+  return {
+      {"layer table", [](CadDocument& doc, uint64_t h) { doc.layers.handle = h; }},
+      {"viewport entity header table", [](CadDocument& doc, uint64_t h) { doc.vx_table.handle = h; }},
+      {"layer record",
+       [](CadDocument& doc, uint64_t h) {
+         LayerRecord layer = LayerRecord::named("L");
+         layer.handle = h;
+         ASSERT_TRUE(doc.layers.add(layer).ok());
+       }},
+      {"UCS record",
+       [](CadDocument& doc, uint64_t h) {
+         UcsRecord ucs;
+         ucs.name = "U";
+         ucs.handle = h;
+         ASSERT_TRUE(doc.ucss.add(ucs).ok());
+       }},
+      {"BLOCK entity", [block](CadDocument& doc, uint64_t h) { block(doc, [h](BlockRecord& r) { r.block_entity = h; }); }},
+      {"ENDBLK entity",
+       [block](CadDocument& doc, uint64_t h) { block(doc, [h](BlockRecord& r) { r.end_block_entity = h; }); }},
+      {"entity", [](CadDocument& doc, uint64_t h) { doc.entities.push_back(std::make_shared<CadEntity>(line_with(h))); }},
+      {"object key", [dictionary_at](CadDocument& doc, uint64_t h) { dictionary_at(doc, h, 0x12); }},
+      {"object's own handle", [dictionary_at](CadDocument& doc, uint64_t h) { dictionary_at(doc, 0x12, h); }},
+  };
+}
+
+}  // namespace
+
+// The seed passes every handle in use, wherever it is used: one equal to
+// next_handle counts as well as one far above it. Block records count the
+// entities they list too.
+TEST(EntityAccess, SeedPassesEveryPlaceAHandleIsUsed) {
+  std::vector<HandlePlacement> placements = handle_placements();
+  placements.emplace_back("listed entity", [](CadDocument& doc, uint64_t h) {
+    BlockRecord record = BlockRecord::named("B");
+    record.handle = 0x11;
+    record.entity_handles = {h};
+    ASSERT_TRUE(doc.block_records.add(record).ok());
+  });
+  for (const auto& [where, place] : placements) {
+    for (const uint64_t handle : {uint64_t{0x20}, uint64_t{0x300}}) {
+      SCOPED_TRACE(testing::Message() << where << " " << std::hex << handle);
+      CadDocument doc = empty_document(0x20, 0x20);
+      place(doc, handle);
+      EXPECT_EQ(doc.compute_handle_seed(), handle + 1);
+      EXPECT_EQ(doc.next_handle, handle + 1);
+      EXPECT_EQ(doc.take_handle(), handle + 1);
+    }
+  }
+}
+
+// With the seed at the top of the handle space the lowest free handle is
+// given, and a handle used in any of those places is not free.
+TEST(EntityAccess, AtTheTopEveryPlaceAHandleIsUsedIsPassedOver) {
+  for (const auto& [where, place] : handle_placements()) {
+    SCOPED_TRACE(where);
+    CadDocument doc = empty_document(UINT64_MAX, UINT64_MAX);
+    // Handles 1 to 0x13 are all in use: 7 by the placement, 0x11 and 0x12 by
+    // the block record or object it makes (or by entities when it makes
+    // none), the rest by entities.
+    for (uint64_t h = 1; h <= 0x13; ++h) {
+      if (h != 0x11 && h != 0x12 && h != 7) doc.push_entity(line_with(h));
+    }
+    place(doc, 7);
+    if (doc.block_records.size() == 0) doc.push_entity(line_with(0x11));
+    if (doc.objects.size() == 0) doc.push_entity(line_with(0x12));
+    EXPECT_EQ(doc.take_handle(), 0x14u);
+  }
 }

@@ -118,6 +118,7 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   insert.attributes = {attribute};
   doc.push_entity(CadEntity(insert));
   doc.record_xdictionaries[0x10] = 0x30;
+  doc.record_xdictionaries[0x30] = 0x31;  // the object's own entry moves with it
   doc.layers.get_mut("0")->plot_style_handle = 0x30;
   doc.layers.get_mut("0")->material_handle = 0x30;
   doc.header.group_dictionary_handle = 0x30;
@@ -154,6 +155,8 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   EXPECT_EQ(doc.entity(0x32)->common().extension_dictionary, moved);
   EXPECT_EQ(doc.entity(0x32)->common().reactors, std::vector<uint64_t>{0x30});  // reactors stay as read
   EXPECT_EQ(doc.record_xdictionaries.at(0x10), moved);
+  EXPECT_EQ(doc.record_xdictionaries.count(0x30), 0u);
+  EXPECT_EQ(doc.record_xdictionaries.at(moved), 0x31u);
   EXPECT_EQ(doc.objects_with_ds_data, std::unordered_set<uint64_t>{moved});
   EXPECT_EQ(doc.view_rep_handle_lists.count(0x30), 0u);
   EXPECT_EQ(doc.view_rep_handle_lists.at(moved), (std::vector<uint64_t>{0x31, moved}));
