@@ -2455,6 +2455,40 @@ TEST(StatusBar, LayoutSpaceAndTheNotesButton) {
   EXPECT_TRUE(app.show_notes);
 }
 
+// Each hit line of the search panel reads: the space (the layout's name, or
+// "Model" for model space), " · ", the detail when the hit has one or else the
+// kind, ": " and the excerpt; the count line comes first.
+TEST(SearchPanel, HitLinesNameTheSpaceTheDetailOrKindAndTheExcerpt) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  add_document(app, document_of(doc::Drawing{}));
+  app.search_query = "door";
+  SearchHit model;
+  model.text = model.excerpt = "the door";
+  model.kind = "TEXT";
+  SearchHit layout;
+  layout.text = layout.excerpt = "door 2";
+  layout.space = "Plan";
+  layout.detail = "ROOM";
+  layout.kind = "ATTRIB";
+  layout.sheet_index = 1;
+  app.search_results = {model, layout};
+  for (const Language language : {Language::English, Language::Russian}) {
+    frame.begin();
+    ImGui::LogToBuffer();
+    search_panel(app, language);
+    const std::string drawn = GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+    frame.end();
+    const std::string model_line = std::string(tr(language, 13)) + " · TEXT: the door";
+    EXPECT_TRUE(holds(drawn, std::string(tr(language, 52)) + ": 2")) << drawn;
+    EXPECT_TRUE(holds(drawn, model_line)) << drawn;
+    EXPECT_TRUE(holds(drawn, "Plan · ROOM: door 2")) << drawn;
+    EXPECT_LT(drawn.find(model_line), drawn.find("Plan · ROOM")) << drawn;
+  }
+  EXPECT_EQ(tr(Language::English, 13), "Model");
+}
+
 // The colours of the bar's texts, each shown alone: the measuring prompt and
 // the opening job in the accent colour, the measurement and the status line in
 // amber, and "Read-only" in the weak text colour at the row's right end.

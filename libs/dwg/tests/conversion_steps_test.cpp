@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -793,6 +794,15 @@ TEST(ConvertProxyRecords, NumbersClassesByTheirPositionInTheList) {
   r12.objects.insert(0x21, proxy(0x21, 509));
   EXPECT_TRUE(convert_proxy_records(r12).empty());
   EXPECT_TRUE(r12.objects.contains(0x21));
+
+  // Read from an AC1009 file but set to a later header version: the file's
+  // version rules, so nothing changes either.
+  CadDocument from_r12;
+  from_r12.version = kestrand::DwgVersion::AC1032;
+  from_r12.source_version = static_cast<std::uint8_t>(kestrand::DwgVersion::AC1009);
+  from_r12.objects.insert(0x21, proxy(0x21, 509));
+  EXPECT_TRUE(convert_proxy_records(from_r12).empty());
+  EXPECT_TRUE(from_r12.objects.contains(0x21));
 }
 
 }  // namespace
@@ -1006,13 +1016,24 @@ TEST(ConvertProxyRecords, ProxyEntitiesTakeTheirClassPositionInListOrder) {
 
 // A converted application entity carries the drawing's version code and
 // maintenance release; an undecoded entity of a built-in type (below 500) is
-// no application record: it stays as it is and is not reported.
+// no application record: it stays as it is and is not reported. The version
+// is that of the file the drawing was read from; the header's version counts
+// only when no source version is recorded.
 TEST(ConvertProxyRecords, ConvertedEntitiesCarryTheDrawingFormat) {
-  const std::pair<kestrand::DwgVersion, std::int32_t> versions[] = {
-      {kestrand::DwgVersion::AC1015, 23}, {kestrand::DwgVersion::AC1018, 25}, {kestrand::DwgVersion::AC1032, 33}};
-  for (const auto& [version, code] : versions) {
+  struct Case {
+    kestrand::DwgVersion version;
+    std::optional<kestrand::DwgVersion> source;
+    std::int32_t code;
+  };
+  const Case cases[] = {{kestrand::DwgVersion::AC1015, std::nullopt, 23},
+                        {kestrand::DwgVersion::AC1018, std::nullopt, 25},
+                        {kestrand::DwgVersion::AC1032, std::nullopt, 33},
+                        {kestrand::DwgVersion::AC1032, kestrand::DwgVersion::AC1015, 23},
+                        {kestrand::DwgVersion::AC1024, kestrand::DwgVersion::AC1018, 25}};
+  for (const auto& [version, source, code] : cases) {
     CadDocument document;
     document.version = version;
+    if (source) document.source_version = static_cast<std::uint8_t>(*source);
     document.maintenance_version = 6;
     kestrand::DxfClass wall;
     wall.dxf_name = "WALL";

@@ -1526,7 +1526,14 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     SCOPED_TRACE(static_cast<int>(target));
     MultiLeader leader = new_multileader();
     MultiLeaderRoot root;
+    // The root's own fields, each distinct: the last leader point and the
+    // dogleg vector are written one after the other.
     root.connection_point = Vector3{4, 4, 0};
+    root.dogleg_direction = Vector3{0, -1, 0};
+    root.has_last_line_point = true;
+    root.has_dogleg_vector = false;
+    root.breaks = {{{3, 3, 0}, {3.5, 3.25, 0}}};
+    root.branch_index = 6;
     root.dogleg_length = 0.5;
     MultiLeaderLine line;
     line.vertices = {{0, 0, 0}, {2, 3, 0}};
@@ -1568,6 +1575,15 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     EXPECT_EQ(back.context.text, "Note");
     expect_near_named(back.context.text_location, leader.context.text_location, "text location");
     EXPECT_DOUBLE_EQ(back.context.roots[0].dogleg_length, 0.5);
+    const MultiLeaderRoot& root_back = back.context.roots[0];
+    expect_near_named(root_back.connection_point, Vector3{4, 4, 0}, "last leader point");
+    expect_near_named(root_back.dogleg_direction, Vector3{0, -1, 0}, "dogleg vector");
+    EXPECT_TRUE(root_back.has_last_line_point);
+    EXPECT_FALSE(root_back.has_dogleg_vector);
+    ASSERT_EQ(root_back.breaks.size(), 1u);
+    expect_near_named(root_back.breaks[0].start, Vector3{3, 3, 0}, "root break start");
+    expect_near_named(root_back.breaks[0].end, Vector3{3.5, 3.25, 0}, "root break end");
+    EXPECT_EQ(root_back.branch_index, 6);
     EXPECT_DOUBLE_EQ(back.scale_factor, 2.5);
     EXPECT_DOUBLE_EQ(back.context.content_scale, 0.75);
     const MultiLeaderContext& c = back.context;

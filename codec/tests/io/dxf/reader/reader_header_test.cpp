@@ -215,6 +215,40 @@ TEST(ReaderHeader, EveryVariableReachesItsField) {
   }
 }
 
+// The on/off switches follow their own rules by name. "Equal to 1": true for a
+// boolean true or the integer 1, false for any other integer. "Boolean": the
+// value of a boolean, false for an integer even when it is 1.
+TEST(ReaderHeader, SwitchesReadAsEqualToOneOrAsBoolean) {
+  struct Case {
+    const char* name;
+    bool HeaderVariables::*field;
+    bool equal_to_one;
+  };
+  const Case cases[] = {
+      {"$PSLTSCALE", &HeaderVariables::psltscale, true}, {"$PLINEGEN", &HeaderVariables::plinegen, true},
+      {"$FILLMODE", &HeaderVariables::fillmode, true},   {"$QTEXTMODE", &HeaderVariables::qtextmode, true},
+      {"$MIRRTEXT", &HeaderVariables::mirrtext, true},   {"$ATTREQ", &HeaderVariables::attreq, true},
+      {"$ATTDIA", &HeaderVariables::attdia, true},       {"$DELOBJ", &HeaderVariables::delobj, true},
+      {"$LIMCHECK", &HeaderVariables::limcheck, true},   {"$ORTHOMODE", &HeaderVariables::orthomode, true},
+      {"$REGENMODE", &HeaderVariables::regenmode, true}, {"$LWDISPLAY", &HeaderVariables::lwdisplay, false},
+      {"$EXTNAMES", &HeaderVariables::extnames, false},  {"$XEDIT", &HeaderVariables::xedit, false},
+      {"$OLESTARTUP", &HeaderVariables::olestartup, false},
+  };
+  const auto read_as = [](const char* name, std::int32_t code, const char* value) {
+    HeaderRead r = read_header({{9, name}, {code, value}, {0, "ENDSEC"}});
+    EXPECT_EQ(r.error, "");
+    return r;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_as(c.name, 70, "1").document.header.*c.field, c.equal_to_one);
+    EXPECT_FALSE(read_as(c.name, 70, "2").document.header.*c.field);
+    EXPECT_FALSE(read_as(c.name, 70, "0").document.header.*c.field);
+    EXPECT_TRUE(read_as(c.name, 290, "1").document.header.*c.field);
+    EXPECT_FALSE(read_as(c.name, 290, "0").document.header.*c.field);
+  }
+}
+
 // The writer names each field on its own. A field set through a name's rule
 // must come out under that same name, so a name read into a neighbour's field
 // (or a field no name reaches) shows.
