@@ -65,10 +65,16 @@ std::shared_ptr<const doc::PlotStyleTable> scene_plot_style_table(const doc::Dra
   return std::make_shared<const doc::PlotStyleTable>(std::move(*table));
 }
 
+// An underlay whose draw-first byte is set: drawn in the sheet's draw-first pass.
 bool is_draw_first_underlay(const doc::Entity& record) {
-  // The model keeps no draw-first byte for underlays yet, so no underlay is drawn first.
-  (void)record;
-  return false;
+  const doc::Underlay* underlay = record.get_if<doc::Underlay>();
+  return underlay != nullptr && underlay->draw_first != 0;
+}
+
+// A sheet has a draw-first pass when one of its underlays that is on has the byte 1.
+bool starts_draw_first_pass(const doc::Entity& record) {
+  const doc::Underlay* underlay = record.get_if<doc::Underlay>();
+  return underlay != nullptr && underlay->draw_first == 1 && underlay->on;
 }
 
 void link_viewport_layers(Scene& scene, std::size_t& layered) {
@@ -273,7 +279,7 @@ Scene build_scene(const doc::Drawing& drawing, const doc::Space& sheet, const Sc
   if (store != nullptr) {
     bool draw_first = false;
     for (const doc::SharedEntity& record : *store)
-      if (is_draw_first_underlay(*record)) {
+      if (starts_draw_first_pass(*record)) {
         draw_first = true;
         break;
       }

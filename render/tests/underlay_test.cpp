@@ -51,6 +51,55 @@ TEST(PdfUnderlay, FrameAndPlaceholderWithoutThePage) {
   }
 }
 
+// Underlays whose draw-first byte is set are drawn before every other record
+// of the sheet, once, when one underlay that is on has the byte 1; otherwise
+// every record is drawn in its own place.
+TEST(PdfUnderlay, DrawFirstUnderlaysComeBeforeTheOtherRecords) {
+  struct Case {
+    const char* what;
+    std::uint8_t first_byte;
+    bool first_on;
+    std::uint8_t second_byte;
+    bool drawn_first;
+  };
+  const Case cases[] = {
+      {"byte 1 and on: both marked underlays first", 1, true, 2, true},
+      {"byte 1 but off, and byte 2: in place", 1, false, 2, false},
+      {"byte 2 alone: in place", 0, true, 2, false},
+      {"no byte set: in place", 0, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::DrawingBuilder b;
+    b.add(testing::line(0, 10, 1, 10));
+    doc::Underlay first;
+    first.file_name = "missing.pdf";
+    first.u = {4, 0, 0};
+    first.v = {0, 2, 0};
+    first.on = c.first_on;
+    first.draw_first = c.first_byte;
+    b.add(first);
+    b.add(testing::line(0, 20, 1, 20));
+    doc::Underlay second = first;
+    second.insertion = {10, 0, 0};
+    second.on = true;
+    second.draw_first = c.second_byte;
+    b.add(second);
+    const Scene scene = testing::build_model(b.drawing, SceneOptions::plot(0.001, true, true), kModePlot);
+    // Each item's first point tells its record: the lines start at y 10 and 20,
+    // the frames and placeholders of the underlays at x 0 to 4 and 10 to 14.
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < scene.items.size(); ++i) {
+      const Vec2 p = testing::points_of(scene, i).front();
+      const char* record = p.y == 10 ? "line 1" : p.y == 20 ? "line 2" : p.x < 5 ? "underlay 1" : "underlay 2";
+      if (order.empty() || order.back() != record) order.emplace_back(record);
+    }
+    const std::vector<std::string> in_place = {"line 1", "underlay 1", "line 2", "underlay 2"};
+    const std::vector<std::string> first_pass = {"underlay 1", "underlay 2", "line 1", "line 2"};
+    EXPECT_EQ(order, c.drawn_first ? first_pass : in_place);
+  }
+}
+
 // A page 10 x 10 units wide holding one line across it at page height 5 that
 // reaches 5 units past the page on both sides; the underlay maps the page onto
 // the rectangle (1, 1)-(5, 3).

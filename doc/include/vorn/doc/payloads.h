@@ -503,6 +503,9 @@ struct Underlay {
   bool clipping = false;
   bool on = true;
   bool adjust_for_background = false;
+  // 1: the sheet draws this underlay before all its other records. No file
+  // format read here stores it, so it stays 0 unless set by the program.
+  std::uint8_t draw_first = 0;
   std::uint8_t contrast = 100;
   std::uint8_t fade = 0;
   std::optional<std::string> definition;
