@@ -57,6 +57,8 @@ const CellStyle& row_or_default(const CadTableStyle& style, std::size_t index) {
 void write_table_row_style(DwgObjectWriter& writer, const CellStyle& row) {
   BitWriter& m = writer.main();
   std::uint64_t text_style = row.text_style.value_or(0);
+  // A row read from DXF may name its text style without its handle: the
+  // handle of that name is written, so that the row keeps its text style.
   if (text_style == 0) {
     if (const TextStyleRecord* named = writer.document->text_styles.get(row.text_style_name)) {
       text_style = named->handle;
