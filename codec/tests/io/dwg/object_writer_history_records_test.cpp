@@ -81,7 +81,10 @@ std::vector<std::pair<std::string, SolidHistoryPrimitive>> history_sample_nodes(
   add("ACSH_PYRAMID_CLASS", 6, ShPyramidBody{70021, 70022, 2.5, 70006, 3.5, 4.5});
   add("ACSH_TORUS_CLASS", 7, ShTorusBody{70023, 70024, {10.0, 1.5}});
   add("ACSH_BOOLEAN_CLASS", 8, ShBooleanBody{70025, 70026, 2, 70031, 70032});
-  add("ACSH_FILLET_CLASS", 10, ShFilletBody{70027, 70028, 70003, {70004, 70005}, {0.5}, {0.25, 0.75}, {2.5}});
+  // 300 edges: counts past 255 are where a bit-long count and a bit-short one part ways.
+  std::vector<std::int32_t> fillet_edges(300);
+  for (std::size_t i = 0; i < fillet_edges.size(); ++i) fillet_edges[i] = 70004 + static_cast<std::int32_t>(i);
+  add("ACSH_FILLET_CLASS", 10, ShFilletBody{70027, 70028, 70003, fillet_edges, {0.5}, {0.25, 0.75}, {2.5}});
   add("ACSH_CHAMFER_CLASS", 11, ShChamferBody{70029, 70030, 70006, 1.25, 2.25, {70007, 70008, 70009}, 70010});
   ShSweepBaseData sweep;
   sweep.word90 = 70041;
