@@ -227,5 +227,42 @@ TEST(ObjectWriterBlockRecords, BlockEntityCommonDataAndName) {
   }
 }
 
+// AC1015 entities carry links to their neighbours in the block's list unless
+// both are one handle away; ENDBLK and the BLOCK entity carry none (both links
+// written as 0), whatever the last entity of the block left behind.
+TEST(ObjectWriterBlockRecords, EntityLinksAndTheClearLinksOfBlockAndEndblk) {
+  struct Case {
+    std::uint64_t handle;
+    std::uint16_t type;
+    bool has_links;
+    std::uint64_t previous;
+    std::uint64_t next;
+  };
+  const Case cases[] = {
+      {kDoorBlock, 4, true, 0, 0},
+      {kDoorFirstLine, 19, true, kDoorBlock, kDoorAttDef},
+      {kDoorAttDef, 3, false, 0, 0},
+      {kDoorLastLine, 19, true, kDoorAttDef, 0},
+      {kDoorEnd, 5, true, 0, 0},
+  };
+  const ObjectWriterOutput output = write_block_objects(door_document(DwgVersion::AC1015));
+  auto reader = DwgObjectReader::create(make_dwg_bytes(output.object_data), DwgVersion::AC1015, {});
+  ASSERT_TRUE(reader.ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handle);
+    const auto offset = record_offset(output, c.handle);
+    ASSERT_TRUE(offset.has_value());
+    auto streams = read_object_record_at(reader.value(), *offset);
+    ASSERT_TRUE(streams.ok());
+    EXPECT_EQ(streams.value().type_code, c.type);
+    const EntityCommonData common = read_entity_common_data(reader.value(), streams.value().reader, c.type);
+    EXPECT_EQ(common.has_links, c.has_links);
+    if (c.has_links) {
+      EXPECT_EQ(common.previous_entity, c.previous);
+      EXPECT_EQ(common.next_entity, c.next);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
