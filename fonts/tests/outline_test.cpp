@@ -1231,6 +1231,22 @@ TEST(Shaping, CombiningMarkStaysWithTheFallbackFaceOfItsLetter) {
   EXPECT_TRUE(mark_seen);
 }
 
+// Shaping puts the marks after a letter in their canonical order (the dot
+// below before the acute), so the acute's glyph matches its character out of
+// order: the unordered match gives all three glyphs a character and is used,
+// each glyph standing for its own character.
+TEST(Shaping, MarksReorderedByShapingKeepTheirOwnCharacters) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const auto g = shape_text_run(face, "x\u0301\u0323", kDirectionLtr, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(g.has_value());
+  std::vector<std::pair<char32_t, std::size_t>> outline_of;
+  for (const GlyphInstance& glyph : g->glyphs) outline_of.emplace_back(glyph.character, glyph.outline_index);
+  std::sort(outline_of.begin(), outline_of.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+  EXPECT_EQ(outline_of, (std::vector<std::pair<char32_t, std::size_t>>{{U'x', 0}, {0x0323, 1}, {0x0301, 2}}));
+}
+
 TEST(Shaping, LigatureInLeftToRightTextReferencesBothCharacters) {
   std::vector<char32_t> chars{U'f', U'i'};
   std::vector<std::pair<bool, std::uint32_t>> nominal{{true, 10}, {true, 11}};
