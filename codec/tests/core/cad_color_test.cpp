@@ -48,9 +48,12 @@ TEST(CadColor, PaletteEntries) {
   eq(255, 255, 255, 255);
 }
 
-// The fixed entries 1 to 9 and the greys 250 to 255; each exact colour maps
-// back to its first index (the white of 255 is the white of 7).
-TEST(CadColor, PaletteFixedEntriesAndGreys) {
+// The fixed entries 1 to 9, every shade level of a hue group (255, 204, 153,
+// 127, 76; odd shades halfway to white), hues inside each sector of the hue
+// circle and the greys 250 to 255, as the published colour-index palette
+// gives them; each exact colour maps back to its first index (the white of 255
+// is the white of 7).
+TEST(CadColor, PaletteEntriesMapBackToTheirFirstIndex) {
   struct Entry {
     int index;
     PaletteRgb rgb;
@@ -59,8 +62,12 @@ TEST(CadColor, PaletteFixedEntriesAndGreys) {
   const Entry entries[] = {
       {1, {255, 0, 0}, 1},       {2, {255, 255, 0}, 2},     {3, {0, 255, 0}, 3},       {4, {0, 255, 255}, 4},
       {5, {0, 0, 255}, 5},       {6, {255, 0, 255}, 6},     {7, {255, 255, 255}, 7},   {8, {128, 128, 128}, 8},
-      {9, {192, 192, 192}, 9},   {250, {51, 51, 51}, 250},  {251, {91, 91, 91}, 251},  {252, {132, 132, 132}, 252},
-      {253, {173, 173, 173}, 253}, {254, {214, 214, 214}, 254}, {255, {255, 255, 255}, 7},
+      {9, {192, 192, 192}, 9},   {12, {204, 0, 0}, 12},     {13, {204, 102, 102}, 13}, {14, {153, 0, 0}, 14},
+      {15, {153, 76, 76}, 15},   {16, {127, 0, 0}, 16},     {17, {127, 63, 63}, 17},   {19, {76, 38, 38}, 19},
+      {60, {191, 255, 0}, 60},   {150, {0, 127, 255}, 150}, {171, {127, 127, 255}, 171},
+      {230, {255, 0, 127}, 230}, {245, {153, 76, 95}, 245}, {250, {51, 51, 51}, 250},  {251, {91, 91, 91}, 251},
+      {252, {132, 132, 132}, 252}, {253, {173, 173, 173}, 253}, {254, {214, 214, 214}, 254},
+      {255, {255, 255, 255}, 7},
   };
   const auto& p = color_index_palette();
   for (const Entry& e : entries) {
@@ -73,32 +80,6 @@ TEST(CadColor, PaletteFixedEntriesAndGreys) {
   }
   // Grey 130 lies 12 from both 8 (128) and 252 (132): the tie goes to the lower index.
   EXPECT_EQ(cad_color_to_number(CadColor::rgb(130, 130, 130)), 8);
-}
-
-// Every shade level of a hue group (255, 204, 153, 127, 76; odd shades halfway
-// to white) and hues inside each sector of the hue circle, as the published
-// colour-index palette gives them.
-TEST(CadColor, PaletteShadesAndHueSectors) {
-  struct Entry {
-    int index;
-    PaletteRgb rgb;
-  };
-  const Entry entries[] = {
-      {12, {204, 0, 0}},   {13, {204, 102, 102}}, {14, {153, 0, 0}},  {15, {153, 76, 76}},
-      {16, {127, 0, 0}},   {17, {127, 63, 63}},   {19, {76, 38, 38}}, {60, {191, 255, 0}},
-      {150, {0, 127, 255}}, {171, {127, 127, 255}}, {230, {255, 0, 127}}, {245, {153, 76, 95}},
-      {251, {91, 91, 91}},
-  };
-  const auto& p = color_index_palette();
-  for (const Entry& e : entries) {
-    SCOPED_TRACE(e.index);
-    const PaletteRgb& got = p[static_cast<std::size_t>(e.index)];
-    EXPECT_EQ(got.r, e.rgb.r);
-    EXPECT_EQ(got.g, e.rgb.g);
-    EXPECT_EQ(got.b, e.rgb.b);
-    // An exact palette colour maps back to its index (none of these repeats an earlier entry).
-    EXPECT_EQ(cad_color_to_number(CadColor::rgb(e.rgb.r, e.rgb.g, e.rgb.b)), e.index);
-  }
 }
 
 }  // namespace
