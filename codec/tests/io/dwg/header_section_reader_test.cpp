@@ -28,6 +28,13 @@ FrameBytes header_frame(std::uint32_t size, std::size_t total, bool sentinel = t
   return out;
 }
 
+// The framed bytes with one byte of the start sentinel changed.
+FrameBytes header_frame_with_sentinel_byte(std::size_t index, std::uint8_t value) {
+  FrameBytes out = header_frame(0, 100);
+  out[index] = value;
+  return out;
+}
+
 TEST(HeaderStreams, FramingChecksInOrder) {
   struct Case {
     const char* name;
@@ -43,6 +50,11 @@ TEST(HeaderStreams, FramingChecksInOrder) {
       {"20 zero bytes", FrameBytes(20, 0), DwgVersion::AC1015, 0, CadErrorKind::Parse,
        "Parse error: Header section too short"},
       {"wrong sentinel before a negative size", header_frame(0xFFFFFFFF, 100, false), DwgVersion::AC1015, 0,
+       CadErrorKind::InvalidSentinel, "Invalid sentinel: Header section start sentinel mismatch"},
+      // Every one of the 16 sentinel bytes counts, the first and the last.
+      {"sentinel's first byte changed", header_frame_with_sentinel_byte(0, 0xCE), DwgVersion::AC1015, 0,
+       CadErrorKind::InvalidSentinel, "Invalid sentinel: Header section start sentinel mismatch"},
+      {"sentinel's last byte changed", header_frame_with_sentinel_byte(15, 0x5E), DwgVersion::AC1015, 0,
        CadErrorKind::InvalidSentinel, "Invalid sentinel: Header section start sentinel mismatch"},
       {"size FF FF FF FF", header_frame(0xFFFFFFFF, 100), DwgVersion::AC1015, 0, CadErrorKind::Parse,
        "Parse error: Header section has a negative size"},

@@ -396,13 +396,15 @@ TEST(WrittenClassList, RebuiltListTakesUsedClassesUnderTheirStoredNames) {
 }
 
 // The surface-class step names each kind's class, the NURBS and the plain
-// kind included, once however many surfaces share it; a hatch kept as an
-// MPOLYGON takes the built-in MPOLYGON entity class.
+// kind included, once however many surfaces share it, also for surfaces that
+// come after other entities; a hatch kept as an MPOLYGON takes the built-in
+// MPOLYGON entity class.
 TEST(WrittenClassList, SurfaceKindsAndMPolygonGetTheirClasses) {
   CadDocument document = new_document();
   document.classes = classes_without(document.classes, {"PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
                                                         "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE", "SURFACE",
                                                         "MPOLYGON"});
+  ASSERT_TRUE(document.add_entity(CadEntity(Line{})).ok());
   for (const std::size_t kind : {6u, 0u, 0u, 1u, 2u, 3u, 4u, 5u}) {
     ASSERT_TRUE(document.add_entity(CadEntity(Surface::default_of_kind(kind))).ok());
   }

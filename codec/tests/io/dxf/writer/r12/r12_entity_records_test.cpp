@@ -421,6 +421,17 @@ TEST(R12DxfRecords, AttributeRecordsWriteEveryValueUnderItsGroup) {
             (std::vector<std::string>{"0|ATTRIB", "8|0", "10|7.5", "20|8.5", "30|9.5", "40|0.625", "1|20", "2|AREA",
                                       "70|0", "73|7", "50|90.0", "7|Notes", "72|4", "11|7.5", "21|8.5", "31|9.5", "74|1",
                                       "0|SEQEND", "8|0"}));
+
+  // In paper space the attribute takes the insert's paper-space flag: 67 = 1
+  // among its common groups, and so does the SEQEND after it.
+  const std::vector<std::string> paper = fx.entity(Insert::make("Tag", {attrib}, {0, 0, 0}), true);
+  const auto paper_attrib = std::find(paper.begin(), paper.end(), "0|ATTRIB");
+  ASSERT_NE(paper_attrib, paper.end());
+  EXPECT_EQ(std::vector<std::string>(paper_attrib, paper_attrib + 4),
+            (std::vector<std::string>{"0|ATTRIB", "8|0", "67|1", "10|7.5"}));
+  const auto paper_seqend = std::find(paper_attrib, paper.end(), "0|SEQEND");
+  ASSERT_NE(paper_seqend, paper.end());
+  EXPECT_NE(std::find(paper_seqend, paper.end(), "67|1"), paper.end());
 }
 
 // Each attribute flag alone gives its own bit of 70.
