@@ -4,6 +4,7 @@
 // decodes and comes back equal to the object it was written from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -855,6 +856,32 @@ TEST(ObjectRecordsReadBack, VisualStyleLegacySignsAndBrightness) {
       EXPECT_EQ(back.value_74, 70000);
       EXPECT_EQ(back.value_91, 70001);
     }
+  }
+}
+
+// A colour position whose property holds another kind (a text, a number)
+// writes ByLayer, in the legacy layout and from AC1024 alike; a number is
+// not taken as a colour index.
+TEST(ObjectRecordsReadBack, VisualStyleColourPositionsOfAnotherKindWriteByLayer) {
+  CadDocument document = new_document();
+  VisualStyle style;
+  style.name = "Odd";
+  style.properties = visual_style_properties(style);
+  style.properties[10].value = std::string("red");  // edge obscured colour, ByBlock by default
+  style.properties[15].value = std::int32_t{5};     // edge colour
+  const std::uint64_t handle = add_object(document, style);
+  const VisualStyleProperty::Value by_layer = CadColor::by_layer();
+  struct Case {
+    DwgVersion target;
+    std::size_t obscured, edge;  // where the two colours sit in the list read back
+  };
+  for (const Case& c : {Case{DwgVersion::AC1015, 4, 8}, Case{DwgVersion::AC1018, 4, 8},
+                        Case{DwgVersion::AC1024, 10, 15}, Case{DwgVersion::AC1032, 10, 15}}) {
+    SCOPED_TRACE(static_cast<int>(c.target));
+    const VisualStyle back = read_back_object<VisualStyle>(document, handle, c.target);
+    ASSERT_GT(back.properties.size(), std::max(c.obscured, c.edge));
+    EXPECT_EQ(back.properties[c.obscured].value, by_layer);
+    EXPECT_EQ(back.properties[c.edge].value, by_layer);
   }
 }
 
