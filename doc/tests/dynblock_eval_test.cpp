@@ -2177,6 +2177,40 @@ TEST_F(DynEval, StretchMovesAWipeoutOutsideTheFrameWhole) {
   EXPECT_EQ(w->outline, (std::vector<Vec2>{{25, 20}, {26, 20}, {25, 21}}));
 }
 
+// A path of an associative hatch that names no object at all keeps its own
+// vertices, before and after a path that follows its closed polyline.
+TEST_F(DynEval, AssociativeHatchPathWithoutSourcesKeepsItsVertices) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  add_stretch_action({0x100},
+      {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  LwPolyline poly;
+  poly.closed = true;
+  poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  Hatch hatch;
+  hatch.associative = true;
+  BoundaryLoop own;
+  own.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  own.sources = {Handle{0x100}};
+  BoundaryLoop free_path;
+  free_path.vertices = {{1, 1}, {3, 1}, {3, 3}};
+  hatch.loops = {free_path, own, free_path};
+  finish({Entity{poly, {}, Handle{0x100}}, Entity{hatch, {}, Handle{0x102}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  const Hatch* h = r[1]->get_if<Hatch>();
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->loops.size(), 3u);
+  for (const std::size_t j : {std::size_t{0}, std::size_t{2}}) {
+    ASSERT_EQ(h->loops[j].vertices.size(), 3u) << j;
+    EXPECT_EQ(h->loops[j].vertices[1].x, 3.0) << j;
+    EXPECT_EQ(h->loops[j].vertices[2].y, 3.0) << j;
+  }
+  ASSERT_EQ(h->loops[1].vertices.size(), 4u);
+  EXPECT_EQ(h->loops[1].vertices[1].x, 15.0);
+  EXPECT_EQ(h->loops[1].vertices[2].x, 15.0);
+}
+
 // A hatch that is not associative keeps its own path even when the path names
 // a closed polyline that the evaluation moved.
 TEST_F(DynEval, HatchThatIsNotAssociativeKeepsItsPath) {

@@ -83,6 +83,32 @@ TEST(StrokeExpansion, OverflowingSegmentsGiveOnlyFiniteTriangles) {
   EXPECT_TRUE(fan.empty());
 }
 
+bool covered(const std::vector<Vec2>& triangles, Vec2 q) {
+  const auto cross = [](Vec2 u, Vec2 v) { return u.x * v.y - u.y * v.x; };
+  for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    const Vec2 a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+    const double d1 = cross(b - a, q - a), d2 = cross(c - b, q - b), d3 = cross(a - c, q - c);
+    const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    if (!(neg && pos)) return true;
+  }
+  return false;
+}
+
+// A closed outline (last point on the first) is stroked on all its sides,
+// the closing one too: 0.25 inside and outside the middle of each side of a
+// 10 x 10 square lie under a stroke of half width 0.5, the centre does not.
+TEST(StrokeExpansion, ClosedOutlineStrokesItsClosingSide) {
+  const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  for (const std::uint8_t join : {std::uint8_t{1}, std::uint8_t{2}}) {
+    SCOPED_TRACE(int(join));
+    const auto outline = stroke_outline_with_caps_joins(square, 1, join, 0.5);
+    for (const Vec2 q : {Vec2{5, 0.25}, Vec2{5, -0.25}, Vec2{9.75, 5}, Vec2{10.25, 5}, Vec2{5, 9.75}, Vec2{5, 10.25},
+                         Vec2{0.25, 5}, Vec2{-0.25, 5}})
+      EXPECT_TRUE(covered(outline, q)) << q.x << ' ' << q.y;
+    EXPECT_FALSE(covered(outline, {5, 5}));
+  }
+}
+
 TEST(StrokeExpansion, MiterLimitGivesBevelOnHairpins) {
   const double a = 5.0 * geom::kPi / 180.0;
   const std::vector<Vec2> hairpin{{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}};

@@ -195,6 +195,32 @@ TEST(TextLayoutInScene, MtextFragmentColours) {
   }
 }
 
+// With lineweights shown, the strokes of a TEXT and of an MTEXT (its colour
+// override fragments too) carry the entity's own lineweight: 0.50 mm.
+TEST(TextLayoutInScene, TextStrokesCarryTheEntitysLineweight) {
+  for (const int kind : {0, 1, 2}) {
+    DrawingBuilder b;
+    doc::EntityCommon common = testing::common_on();
+    common.lineweight = doc::Lineweight::value(50);
+    if (kind == 0) {
+      doc::Text text;
+      text.text = "HX";
+      text.height = 1.0;
+      b.add(text, common);
+    } else {
+      doc::MText mtext;
+      mtext.content = kind == 1 ? "HX" : "{\\C3;HX}";
+      mtext.height = 1.0;
+      b.add(mtext, common);
+    }
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.show_lineweights = true;
+    const Scene scene = testing::build_model(b.drawing, options);
+    ASSERT_FALSE(scene.items.empty()) << kind;
+    for (const SceneItem& item : scene.items) EXPECT_FLOAT_EQ(item.lineweight, 0.5f) << kind;
+  }
+}
+
 TEST(TextLayoutInScene, ColumnHeightsOnlyForDynamicManualColumns) {
   struct Case {
     bool dynamic, auto_height;

@@ -63,6 +63,28 @@ TEST(TypefaceEed, ItemTable) {
   EXPECT_EQ(parse_text_style_font_eed(stepped, true), (std::pair<std::string, std::int32_t>("Z", 34)));
 }
 
+// Each item code is stepped over by its own payload size (code byte, then 1 byte
+// for 2; 8 for 3, 5 and 40 to 42; 24 for 10 to 13; 2 for 70; 4 for 71), so the
+// name after it is found whole: a wrong size lands inside the zero payload.
+TEST(TypefaceEed, EveryItemSizeBeforeTheName) {
+  struct Case {
+    std::uint8_t code;
+    std::size_t payload;
+    std::int32_t flags;
+  };
+  const Case cases[] = {{2, 1, 34},   {3, 8, 34},   {5, 8, 34},   {40, 8, 34}, {41, 8, 34}, {42, 8, 34},
+                        {10, 24, 34}, {11, 24, 34}, {12, 24, 34}, {13, 24, 34}, {70, 2, 34}, {71, 4, 0}};
+  for (const Case& c : cases) {
+    Bytes data{c.code};
+    data.resize(1 + c.payload, 0);
+    data.insert(data.end(), {0, 1, 0, 0, 'A'});
+    EXPECT_EQ(parse_text_style_font_eed(data, false), (std::pair<std::string, std::int32_t>("A", c.flags)))
+        << int(c.code);
+    data.resize(c.payload);  // the item cut one byte short
+    EXPECT_EQ(parse_text_style_font_eed(data, false), std::nullopt) << int(c.code);
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
 

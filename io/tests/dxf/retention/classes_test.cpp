@@ -115,6 +115,11 @@ TEST(RetainedClasses, WholeFilePieces) {
   const SectionsFixture longer(section("ACDSDATAX", "70\n2\n") + section("HEADERS", "9\n$ACADVER\n1\nAC1018\n"));
   EXPECT_TRUE(acdsdata_groups(longer.sections).empty());
   EXPECT_FALSE(header_acad_version(longer.sections));
+  // Sections of other names before the HEADER are passed over, whatever they hold.
+  const SectionsFixture later(section("CLASSES", "0\nCLASS\n1\nX\n") +
+                              section("HEADERS", "9\n$ACADVER\n1\nAC1015\n") +
+                              section("Header", "9\n$ACADVER\n1\nAC1018\n"));
+  EXPECT_EQ(header_acad_version(later.sections), std::optional<std::string>("AC1018"));
 }
 
 }  // namespace

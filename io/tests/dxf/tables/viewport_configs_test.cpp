@@ -106,6 +106,12 @@ TEST(ViewportConfigs, DraftingSettingsOfTheActiveRecord) {
   g.read(vport("*Active", std::string(kFullScreen) + "15\n-1\n25\n2\n14\n0.25\n"));
   EXPECT_EQ(g.point("GRIDUNIT"), TableFixture{}.point("GRIDUNIT"));  // a negative part refuses it
   EXPECT_EQ(g.point("SNAPUNIT"), TableFixture{}.point("SNAPUNIT"));  // group 24 missing
+
+  // X from groups 14 and 15, Y from 24 and 25; a grid part of 0 is kept.
+  TableFixture h;
+  h.read(vport("*Active", std::string(kFullScreen) + "14\n0.5\n24\n2\n15\n0\n25\n3\n"));
+  EXPECT_EQ(h.point("SNAPUNIT"), (geom::Point3{0.5, 2, 0}));
+  EXPECT_EQ(h.point("GRIDUNIT"), (geom::Point3{0, 3, 0}));
 }
 
 // Every field of a tile from its own group; an aspect that is not positive is 0.

@@ -36,6 +36,17 @@ TEST(ReaderMaterialNormalMap, StrengthAndMethodOnlyInTheLaterPart) {
   }
 }
 
+TEST(ReaderMaterialText, NameAndDescriptionEachKeepTheirOwnGroup) {
+  // Group 1 is the material's name and group 2 its description, in either order.
+  for (const char* body : {"1\nSteel\n2\nBrushed plate\n", "2\nBrushed plate\n1\nSteel\n"}) {
+    const auto run = read_objects(std::string("0\nMATERIAL\n5\n1\n") + body);
+    const Material* m = object_at<Material>(run, 1);
+    ASSERT_NE(m, nullptr) << body;
+    EXPECT_EQ(m->name, "Steel") << body;
+    EXPECT_EQ(m->description, "Brushed plate") << body;
+  }
+}
+
 TEST(ReaderGeoDataCivilBlock, FlagFollowsTheExactBeginText) {
   struct Case {
     const char* text;
