@@ -197,5 +197,30 @@ TEST(RecordHelpers, ExpandedArcPointsInterpolateTheVertexWidths) {
   EXPECT_EQ(bulge_vertices_to_wcs({0, 0.6, 0.8}, std::span<const PolylineVertex>{}, false, 2.0, budget).mean_z, 2.0);
 }
 
+// Bulged vertices are expanded into arc points only while the outline holds at
+// most 999,999 vertices; later bulged vertices are kept as plain corners.
+TEST(RecordHelpers, OutlineStopsExpandingArcsPastTheVertexCap) {
+  constexpr std::size_t kCap = 999'999;
+  std::vector<PolylineVertex> v;
+  v.reserve(kCap + 3);
+  for (std::size_t i = 0; i < kCap; ++i) v.push_back({static_cast<double>(i), 0, 0, 0, 0});
+  const double a = static_cast<double>(kCap);
+  v.push_back({a, 0, 1, 0, 0});        // outline holds exactly the cap here: still expanded
+  v.push_back({a + 1, 0, 1, 0, 0});    // outline now past the cap: copied as a corner
+  v.push_back({a + 2, 0, 0, 0, 0});
+  std::uint64_t budget = 4'000'000;
+  const WcsOutline w = bulge_vertices_to_wcs({0, 0, 1}, v, false, 0.0, budget);
+  ASSERT_GT(w.vertices.size(), kCap + 3);  // the first arc added points of its own
+  const auto& out = w.vertices;
+  const std::size_t n = out.size();
+  EXPECT_NEAR(out[kCap].x, a, 1e-9);
+  EXPECT_NEAR(out[kCap].y, 0.0, 1e-9);
+  EXPECT_GT(std::abs(out[kCap + 1].y), 1e-3);  // a point off the chord, on the half circle
+  EXPECT_EQ(out[n - 2].x, a + 1);
+  EXPECT_EQ(out[n - 2].y, 0.0);
+  EXPECT_EQ(out[n - 1].x, a + 2);
+  EXPECT_EQ(out[n - 1].y, 0.0);
+}
+
 }  // namespace
 }  // namespace vorn::io
