@@ -50,6 +50,14 @@ CadDocument read_document() {
 
 TEST(Linking, ConsistentDocumentOnlyGetsSeedsAndSpaceMarkers) {
   CadDocument doc = read_document();
+  // Model space's own BLOCK and ENDBLK entities: their handles are no other
+  // record's, so the block record keeps both.
+  Block block;
+  block.common.handle = 0x20;
+  doc.push_entity(CadEntity(block));
+  BlockEnd end;
+  end.common.handle = 0x21;
+  doc.push_entity(CadEntity(end));
   doc.push_entity(linked_line(0x30, 0x1F));
   doc.objects.insert(0x40, dictionary(0x40, 0, {}));
   CadDocument before = doc;
@@ -60,6 +68,7 @@ TEST(Linking, ConsistentDocumentOnlyGetsSeedsAndSpaceMarkers) {
   EXPECT_EQ(doc.layers.get("0")->handle, 0x10u);
   EXPECT_EQ(doc.entity(0x30)->common().entity_mode, 2);
   EXPECT_EQ(doc.block_records.get("*Model_Space")->block_entity, 0x20u);
+  EXPECT_EQ(doc.block_records.get("*Model_Space")->end_block_entity, 0x21u);
 }
 
 TEST(Linking, MissingRecordHandlesAndObjectKeys) {
