@@ -173,6 +173,25 @@ void radial_dimension_body(BitWriter& m, BitWriter& h) {
   m.write_bit_double(1.5);  // leader length
 }
 
+// The text data of an R2000 TEXT, ATTRIB or ATTDEF record that leaves out the
+// elevation, oblique angle, rotation, width and generation (flags 0x3D):
+// insertion (1, 2), alignment point (3, 2), height 2.5, the text and its
+// horizontal and vertical alignment words, then the style handle.
+void text_data(BitWriter& m, BitWriter& h, const char* text, std::int16_t horizontal, std::int16_t vertical,
+               double thickness = 0.0) {
+  m.write_raw_char(0x3D);
+  m.write_2rd(1, 2);
+  m.write_bit_double_with_default(3.0, 1.0);
+  m.write_bit_double_with_default(2.0, 2.0);
+  m.write_bit_extrusion(0, 0, 1);
+  m.write_bit_thickness(thickness);
+  m.write_raw_double(2.5);
+  m.write_variable_text(text);
+  m.write_bit_short(horizontal);
+  m.write_bit_short(vertical);
+  h.write_handle_reference(5, 0x60);
+}
+
 TEST(EntityDecoding, RecordsBecomeTheirKinds) {
   struct Case {
     const char* name;
@@ -357,17 +376,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
        }},
       {"TEXT with alignments out of range", 1,
        [](BitWriter& m, BitWriter& h) {
-         m.write_raw_char(0x3D);  // elevation, oblique, rotation, width and generation left out
-         m.write_2rd(1, 2);
-         m.write_bit_double_with_default(3.0, 1.0);
-         m.write_bit_double_with_default(2.0, 2.0);
-         m.write_bit_extrusion(0, 0, 1);
-         m.write_bit_thickness(0.0);
-         m.write_raw_double(2.5);  // height
-         m.write_variable_text("Door");
-         m.write_bit_short(7);  // horizontal alignment
-         m.write_bit_short(4);  // vertical alignment
-         h.write_handle_reference(5, 0x60);
+         text_data(m, h, "Door", 7, 4);
        },
        [](const CadEntity& e) {
          const Text* text = e.get_if<Text>();
@@ -381,17 +390,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
        }},
       {"TEXT on the baseline at the left", 1,
        [](BitWriter& m, BitWriter& h) {
-         m.write_raw_char(0x3D);
-         m.write_2rd(1, 2);
-         m.write_bit_double_with_default(3.0, 1.0);
-         m.write_bit_double_with_default(2.0, 2.0);
-         m.write_bit_extrusion(0, 0, 1);
-         m.write_bit_thickness(0.0);
-         m.write_raw_double(2.5);
-         m.write_variable_text("Door");
-         m.write_bit_short(0);
-         m.write_bit_short(0);
-         h.write_handle_reference(5, 0x60);
+         text_data(m, h, "Door", 0, 0);
        },
        [](const CadEntity& e) {
          const Text* text = e.get_if<Text>();
@@ -401,17 +400,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
        }},
       {"TEXT with alignments in range", 1,
        [](BitWriter& m, BitWriter& h) {
-         m.write_raw_char(0x3D);
-         m.write_2rd(1, 2);
-         m.write_bit_double_with_default(3.0, 1.0);
-         m.write_bit_double_with_default(2.0, 2.0);
-         m.write_bit_extrusion(0, 0, 1);
-         m.write_bit_thickness(0.0);
-         m.write_raw_double(2.5);
-         m.write_variable_text("Door");
-         m.write_bit_short(5);
-         m.write_bit_short(3);
-         h.write_handle_reference(5, 0x60);
+         text_data(m, h, "Door", 5, 3);
        },
        [](const CadEntity& e) {
          const Text* text = e.get_if<Text>();
@@ -421,17 +410,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
        }},
       {"TEXT centred on the baseline keeps its alignment point and thickness", 1,
        [](BitWriter& m, BitWriter& h) {
-         m.write_raw_char(0x3D);
-         m.write_2rd(1, 2);
-         m.write_bit_double_with_default(3.0, 1.0);
-         m.write_bit_double_with_default(2.0, 2.0);
-         m.write_bit_extrusion(0, 0, 1);
-         m.write_bit_thickness(0.75);
-         m.write_raw_double(2.5);
-         m.write_variable_text("Door");
-         m.write_bit_short(1);  // centred
-         m.write_bit_short(0);  // on the baseline
-         h.write_handle_reference(5, 0x60);
+         text_data(m, h, "Door", 1, 0, 0.75);  // centred, on the baseline
        },
        [](const CadEntity& e) {
          const Text* text = e.get_if<Text>();
@@ -444,17 +423,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
        }},
       {"ATTDEF with alignments out of range and a value of three lines", 3,
        [](BitWriter& m, BitWriter& h) {
-         m.write_raw_char(0x3D);
-         m.write_2rd(1, 2);
-         m.write_bit_double_with_default(3.0, 1.0);
-         m.write_bit_double_with_default(2.0, 2.0);
-         m.write_bit_extrusion(0, 0, 1);
-         m.write_bit_thickness(0.0);
-         m.write_raw_double(2.5);
-         m.write_variable_text("A\\PB\\P");
-         m.write_bit_short(6);  // horizontal alignment
-         m.write_bit_short(4);  // vertical alignment
-         h.write_handle_reference(5, 0x60);
+         text_data(m, h, "A\\PB\\P", 6, 4);
          m.write_variable_text("ROOM");
          m.write_bit_short(0);      // field length
          m.write_raw_char(16 | 1);  // invisible and the flag valued 16
@@ -474,17 +443,7 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
        }},
       {"ATTDEF with alignments in range and a value of one line", 3,
        [](BitWriter& m, BitWriter& h) {
-         m.write_raw_char(0x3D);
-         m.write_2rd(1, 2);
-         m.write_bit_double_with_default(3.0, 1.0);
-         m.write_bit_double_with_default(2.0, 2.0);
-         m.write_bit_extrusion(0, 0, 1);
-         m.write_bit_thickness(0.0);
-         m.write_raw_double(2.5);
-         m.write_variable_text("AP");
-         m.write_bit_short(5);
-         m.write_bit_short(1);
-         h.write_handle_reference(5, 0x60);
+         text_data(m, h, "AP", 5, 1);
          m.write_variable_text("ROOM");
          m.write_bit_short(0);
          m.write_raw_char(0);
@@ -1426,17 +1385,7 @@ Body vertex_3d(double x, std::uint8_t flags) {
 // An ATTRIB body of R2000: the text data, then tag, field length and flags.
 Body attrib_body(const char* tag, const char* value) {
   return [tag, value](BitWriter& m, BitWriter& h) {
-    m.write_raw_char(0x3D);
-    m.write_2rd(1, 2);
-    m.write_bit_double_with_default(3.0, 1.0);
-    m.write_bit_double_with_default(2.0, 2.0);
-    m.write_bit_extrusion(0, 0, 1);
-    m.write_bit_thickness(0.0);
-    m.write_raw_double(2.5);
-    m.write_variable_text(value);
-    m.write_bit_short(1);
-    m.write_bit_short(0);
-    h.write_handle_reference(5, 0x60);
+    text_data(m, h, value, 1, 0);
     m.write_variable_text(tag);
     m.write_bit_short(0);
     m.write_raw_char(8);  // preset
