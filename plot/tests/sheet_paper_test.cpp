@@ -67,7 +67,14 @@ TEST(SheetPaper, PaperUnitsSizesAndErrors) {
   auto kept = sheet_paper(drawing_with_layout(odd), std::string("Plan"), unknown_name);
   ASSERT_TRUE(kept.ok());
   EXPECT_EQ(kept->paper_size[0], 500);
+  EXPECT_EQ(kept->paper_size[1], 700);
   EXPECT_EQ(kept->paper_units, 1);
+  // The kept size is clamped to 1 to 5,080 mm on each axis on its own.
+  odd.paper_size = {6000, 0.25};
+  auto clamped = sheet_paper(drawing_with_layout(odd), std::string("Plan"), unknown_name);
+  ASSERT_TRUE(clamped.ok());
+  EXPECT_EQ(clamped->paper_size[0], 5080);
+  EXPECT_EQ(clamped->paper_size[1], 1);
 
   EXPECT_EQ(sheet_paper(d, std::string("Elevation"), {}).error().text, "no layout `Elevation`");
   PlotOptions napkin;

@@ -355,7 +355,12 @@ TEST(HandleRemap, EachKindRewritesItsReferences) {
   leader_record.context.roots[0].lines.resize(2);
   leader_record.context.roots[0].lines[1].linetype_handle = 0x30;
   leader_record.context.roots[0].lines[1].arrowhead_handle = 0x30;
+  leader_record.context.text_style_handle = 0x30;
+  leader_record.context.block_handle = 0x30;
   leader_context.payload = leader_record;
+  const auto leader_of = [](const CadObject& o) -> const MLeaderContextRecord& {
+    return std::get<MLeaderContextRecord>(o.as<ObjectContextData>()->payload);
+  };
   const auto leader_line = [](const CadObject& o) -> const MultiLeaderLine& {
     return std::get<MLeaderContextRecord>(o.as<ObjectContextData>()->payload).context.roots[0].lines[1];
   };
@@ -427,6 +432,10 @@ TEST(HandleRemap, EachKindRewritesItsReferences) {
        [&](const CadObject& o) { return leader_line(o).linetype_handle.value_or(0); }},
       {"leader context arrowhead", leader_context,
        [&](const CadObject& o) { return leader_line(o).arrowhead_handle.value_or(0); }},
+      {"leader context text style", leader_context,
+       [&](const CadObject& o) { return leader_of(o).context.text_style_handle.value_or(0); }},
+      {"leader context block", leader_context,
+       [&](const CadObject& o) { return leader_of(o).context.block_handle.value_or(0); }},
       {"layout block record", layout, [](const CadObject& o) { return o.as<Layout>()->block_record; }},
       {"layout last viewport", layout, [](const CadObject& o) { return o.as<Layout>()->last_active_viewport; }},
       {"layout base UCS", layout, [](const CadObject& o) { return o.as<Layout>()->base_ucs; }},

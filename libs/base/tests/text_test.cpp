@@ -74,6 +74,12 @@ TEST(Text, TrimmingWhiteSpace) {
   EXPECT_EQ(trim_unicode_space_end(" a\xC2\xA0"), " a");
   EXPECT_EQ(trim_ascii_space_end(" a\r\n"), " a");
   EXPECT_EQ(trim_ascii_space_end(" \t "), "");  // all blank: nothing is left
+  // The one-sided Unicode trims of an all-blank text leave nothing either,
+  // down to its first byte.
+  for (const std::string_view blank : {" ", " \t ", "\n\xC2\xA0 ", "\xE3\x80\x80 "}) {
+    EXPECT_EQ(trim_unicode_space_end(blank), "") << blank;
+    EXPECT_EQ(trim_unicode_space_start(blank), "") << blank;
+  }
 }
 
 TEST(Text, TrimsUnicodeSpaceAroundColourTexts) {

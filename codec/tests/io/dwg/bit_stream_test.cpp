@@ -265,6 +265,22 @@ TEST(BitStreams, WriterPartialByteSeekAndCopies) {
   EXPECT_EQ(std::move(w).into_bytes(), (Bytes{0xF5, 0x60}));
 }
 
+// A seek past the end of the buffer zero-fills it up to the new cursor, also
+// when nothing is written after the seek.
+TEST(BitStreams, WriterSeekPastTheEndZeroFills) {
+  BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
+  w.write_raw_char(0xAB);
+  w.seek_bit(32);
+  EXPECT_EQ(w.to_bytes(), (Bytes{0xAB, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(std::move(w).into_bytes(), (Bytes{0xAB, 0x00, 0x00, 0x00}));
+
+  // Past the end inside a byte: the byte under the cursor is the partial one.
+  BitWriter partial(DwgVersion::AC1018, CodePage::windows_1252());
+  partial.seek_bit(19);
+  partial.write_bit(true);
+  EXPECT_EQ(std::move(partial).into_bytes(), (Bytes{0x00, 0x00, 0x10}));
+}
+
 // A run of raw bytes after 0 to 7 leading bits: the bits of the run follow
 // the leading ones unchanged; behind a seek back the run overwrites in place
 // and keeps the bits after it; a buffer handed back is reused empty.

@@ -210,5 +210,28 @@ TEST(ObjectWriterDispatch, ReferableRecordsNeedSomethingToWrite) {
   EXPECT_FALSE(has_output_record(writer, 0xFFFFF));
 }
 
+// A FIELD of a document without the FIELD class writes no record and is
+// refused as a reference; with the class, found whatever its letter case,
+// it is written and may be referred to.
+TEST(ObjectWriterDispatch, FieldNeedsItsClassToBeReferable) {
+  for (const bool registered : {false, true}) {
+    SCOPED_TRACE(registered);
+    CadDocument document = new_document();
+    document.version = DwgVersion::AC1018;
+    ASSERT_FALSE(document.classes.contains("FIELD"));
+    if (registered) insert_class(document.classes, DxfClass::make("field", "AcDbField"));
+    Field field;
+    field.common.handle = 0x9500;
+    field.evaluator_id = "_text";
+    document.objects.insert(0x9500, CadObject(field));
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    EXPECT_EQ(has_output_record(writer, 0x9500), registered);
+    write_object_record(writer, *document.objects.find(0x9500));
+    EXPECT_EQ(!writer.output.empty(), registered);
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -84,6 +84,15 @@ TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
   CadDocument document = bare_document();
   document.layers.handle = 2;
   document.line_types.handle = 5;
+  // Each control field takes its own table's handle: all distinct, so a field
+  // filled from a neighbouring table shows.
+  document.block_records.handle = 1;
+  document.text_styles.handle = 3;
+  document.views.handle = 6;
+  document.ucss.handle = 7;
+  document.vports.handle = 8;
+  document.app_ids.handle = 9;
+  document.dim_styles.handle = 10;
   LineTypeRecord by_layer;
   by_layer.name = "ByLayer";
   by_layer.handle = 0x14;
@@ -101,6 +110,13 @@ TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
   const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
   EXPECT_EQ(hv.layer_control_handle, 2u);
   EXPECT_EQ(hv.linetype_control_handle, 5u);
+  EXPECT_EQ(hv.block_control_handle, 1u);
+  EXPECT_EQ(hv.style_control_handle, 3u);
+  EXPECT_EQ(hv.view_control_handle, 6u);
+  EXPECT_EQ(hv.ucs_control_handle, 7u);
+  EXPECT_EQ(hv.vport_control_handle, 8u);
+  EXPECT_EQ(hv.appid_control_handle, 9u);
+  EXPECT_EQ(hv.dimstyle_control_handle, 10u);
   EXPECT_EQ(hv.bylayer_linetype_handle, 0x14u);
   EXPECT_EQ(hv.continuous_linetype_handle, 0x16u);  // no "Continuous": kept
   EXPECT_EQ(hv.celtype_handle, 0x14u);

@@ -117,6 +117,24 @@ TEST(ReaderEntityPolyline, RecordAfterTheHeadIsLeftForTheDispatcher) {
   }
 }
 
+// A stream error inside a vertex, or in the head, fails the whole polyline,
+// even when well-formed vertices and the SEQEND follow it. A lone code line
+// that is no number is the error: the lines after it read as whole pairs.
+TEST(ReaderEntityPolyline, StreamErrorInAVertexOrTheHeadFailsThePolyline) {
+  const std::string head = reader_test::dxf_text({{66, "1"}, {70, "0"}});
+  const std::string vertex = reader_test::dxf_text({{0, "VERTEX"}, {10, "1"}, {20, "2"}});
+  const std::string tail = reader_test::dxf_text({{0, "VERTEX"}, {10, "3"}, {20, "4"}, {0, "SEQEND"}, {0, "LINE"}});
+  const std::string texts[] = {
+      head + vertex + "x\n" + tail,
+      head + vertex + reader_test::kBrokenPair + tail,
+      head + "x\n" + vertex + tail,
+  };
+  for (const std::string& text : texts) {
+    PairSource source(text);
+    EXPECT_FALSE(read_polyline_entity(source.stream()).ok());
+  }
+}
+
 TEST(ReaderEntityPolyline, NormalAndSmoothSurface) {
   struct Case {
     std::vector<reader_test::GroupPair> pairs;

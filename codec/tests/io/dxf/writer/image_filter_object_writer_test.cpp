@@ -283,6 +283,22 @@ TEST(SpatialFilterObject, EveryValueUnderItsOwnGroup) {
   doc.objects.insert(0x90, CadObject(filter));
   Fixture f;
   EXPECT_EQ(record_of(objects_of(doc, f), "0|SPATIAL_FILTER"), expected);
+
+  // A transform cut short keeps its values: after one whole transform of
+  // twelve reals, the five reals of an incomplete one are written as the 40
+  // groups they came from.
+  const auto back_clip = std::find_if(filter.data.items.begin(), filter.data.items.end(),
+                                      [](const DataItem& item) { return item.code == 41; });
+  ASSERT_NE(back_clip, filter.data.items.end());
+  filter.data.items.erase(back_clip + 1, filter.data.items.end());
+  for (std::size_t i = 0; i < 12; ++i) filter.data.items.push_back({40, static_cast<double>(20 + i)});
+  for (std::size_t i = 0; i < 5; ++i) filter.data.items.push_back({40, static_cast<double>(40 + i)});
+  expected.resize(expected.size() - 7);
+  ASSERT_EQ(expected.back(), "40|44.0");
+  CadDocument cut;
+  cut.objects.insert(0x90, CadObject(filter));
+  Fixture g;
+  EXPECT_EQ(record_of(objects_of(cut, g), "0|SPATIAL_FILTER"), expected);
 }
 
 }  // namespace
