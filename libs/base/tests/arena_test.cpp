@@ -122,6 +122,25 @@ TEST(Arena, AllocatorsCompareByArena) {
   EXPECT_EQ(values[9999], 9999);
 }
 
+// The allocator hands out storage aligned for its element type even when the
+// arena's last record ended at an odd address (a one-byte record before it).
+struct alignas(64) WideAligned {
+  char bytes[64];
+};
+
+TEST(Arena, AllocatorStorageIsAlignedForItsTypeAfterAnOddRecord) {
+  ArenaRef arena = ArenaRef::make();
+  auto check = [&](auto allocator, std::size_t align) {
+    arena->allocate(1, 1);
+    const auto at = reinterpret_cast<std::uintptr_t>(allocator.allocate(3));
+    EXPECT_EQ(at % align, 0u) << "alignment " << align;
+  };
+  check(ArenaAllocator<std::uint16_t>(arena), alignof(std::uint16_t));
+  check(ArenaAllocator<double>(arena), alignof(double));
+  check(ArenaAllocator<std::uint64_t>(arena), alignof(std::uint64_t));
+  check(ArenaAllocator<WideAligned>(arena), 64);
+}
+
 // Whether the mapping that holds `at` carries the huge-page advice ("hg" in
 // its VmFlags line of /proc/self/smaps).
 bool advised_huge_at(std::uintptr_t at) {

@@ -47,6 +47,26 @@ TEST(HandleSeed, HighHandlesAreKeptOnlyFromBlocksAndEntities) {
   EXPECT_EQ(s.high, (std::set<doc::Handle>{doc::Handle{0xFFFFFFFF00000010ull}}));
 }
 
+// The high range starts exactly at FFFFFFFF00000000: that handle is kept as a
+// high one, while the handle just below it is ordinary and raises the seed.
+TEST(HandleSeed, HighRangeStartsAtItsThreshold) {
+  Scan s = scan(
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\nFFFFFFFF00000000\n"
+      "0\nLINE\n5\nFFFFFFFEFFFFFFFF\n0\nENDSEC\n0\nEOF\n");
+  EXPECT_EQ(s.seed, 0xFFFFFFFF00000000ull);
+  EXPECT_EQ(s.high, (std::set<doc::Handle>{doc::Handle{0xFFFFFFFF00000000ull}}));
+  // The facts kept for chunked ENTITIES tags split the two handles the same way.
+  HandleSeedFacts facts;
+  for (const std::uint64_t h : {0xFFFFFFFF00000000ull, 0xFFFFFFFEFFFFFFFFull}) {
+    facts.note_tag(h);
+    facts.note_first(h);
+  }
+  EXPECT_EQ(facts.largest_low, 0xFFFFFFFEFFFFFFFFull);
+  EXPECT_EQ(facts.high, std::vector<std::uint64_t>{0xFFFFFFFF00000000ull});
+  EXPECT_EQ(facts.largest_first_low, 0xFFFFFFFEFFFFFFFFull);
+  EXPECT_EQ(facts.first_high, std::vector<std::uint64_t>{0xFFFFFFFF00000000ull});
+}
+
 TEST(HandleSeed, HandleTexts) {
   struct Case {
     const char* text;

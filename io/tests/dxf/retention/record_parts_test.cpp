@@ -95,5 +95,39 @@ TEST(RecordParts, PropertiesColourBookAndBackground) {
   EXPECT_EQ(mtext.extra_properties, (Groups{{"2", 284}, {"1", 90}, {"3", 63}, {"1.5", 45}, {"0", 441}}));
 }
 
+// The import lets an entity record's tags go before the retention runs unless
+// they hold one of the groups the extras are made of: 102 (reactors and the
+// extension dictionary), 1001, 284, 347, 420 together with 430, and for MTEXT
+// its background groups 45, 63, 90 and 441. A record let go must be one whose
+// extras are empty; one kept must have some extras once its links are retained.
+TEST(RecordParts, RecordsThatMayCarryExtras) {
+  struct Case {
+    std::string_view type;
+    std::string_view text;
+    bool may_carry;
+  };
+  const Case cases[] = {
+      {"LINE", "5\n30\n102\n{ACAD_REACTORS\n330\n40\n102\n}\n", true},
+      {"LINE", "5\n30\n102\n{ACAD_XDICTIONARY\n360\n42\n102\n}\n", true},
+      {"LINE", "5\n30\n1001\nX\n", true},
+      {"LINE", "100\nAcDbEntity\n284\n1\n", true},
+      {"LINE", "100\nAcDbEntity\n347\nA0\n", true},
+      {"LINE", "100\nAcDbEntity\n420\n123\n430\nRAL$1000\n", true},
+      {"LINE", "100\nAcDbEntity\n420\n123\n", false},
+      {"LINE", "100\nAcDbEntity\n430\nRAL$1000\n", false},
+      {"MTEXT", "100\nAcDbEntity\n100\nAcDbMText\n90\n1\n", true},
+      {"MTEXT", "100\nAcDbEntity\n100\nAcDbMText\n63\n3\n", true},
+      {"MTEXT", "100\nAcDbEntity\n100\nAcDbMText\n45\n1.5\n", true},
+      {"MTEXT", "100\nAcDbEntity\n100\nAcDbMText\n441\n0\n", true},
+      {"LINE", "100\nAcDbEntity\n90\n1\n63\n3\n45\n1.5\n441\n0\n", false},
+      {"LINE", "5\n30\n100\nAcDbEntity\n8\n0\n62\n1\n10\n1.0\n", false},
+  };
+  for (const Case& c : cases) {
+    const auto tags = tags_of(c.text);
+    EXPECT_EQ(record_may_carry_extras(c.type, tags), c.may_carry) << c.type << " " << c.text;
+    EXPECT_EQ(extras_of(c.type, c.text, true, false, {"40", "42"}).empty(), !c.may_carry) << c.type << " " << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::io::testing
