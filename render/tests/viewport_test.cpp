@@ -283,6 +283,45 @@ TEST(Viewport, StyledStrokeWidthFollowsThePaperUnits) {
   }
 }
 
+// A layout's own records get their plot-style strokes on the sheet too, not
+// only viewport content: a 2 mm line with butt ends becomes a band 2 mm wide
+// in the sheet's paper units, cut at the line's ends.
+TEST(Viewport, LayoutRecordsGetTheirStyledStrokesInPaperUnits) {
+  struct Case {
+    std::uint8_t paper_units;
+    double width;  // on paper
+  };
+  const Case cases[] = {{0, 2.0 / 25.4}, {1, 2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.paper_units});
+    SheetFixture f;
+    doc::Layout layout("L", 1);
+    layout.page_setup.paper_units = c.paper_units;
+    layout.store.insert(
+        doc::Entity{doc::EntityKind{testing::line(10, 5, 30, 5)}, testing::common_on(), doc::Handle{0x500}});
+    f.b.drawing.layouts.items_mut().clear();
+    f.b.drawing.layouts.push_back(std::move(layout));
+    auto table = std::make_shared<doc::PlotStyleTable>();
+    table->styles.resize(255);
+    table->styles[6].lineweight = 200;  // colour 7
+    table->styles[6].end = doc::LineEnd::Butt;
+    SceneOptions options = SceneOptions::plot(0.001, true, true);
+    options.plot_style_table = table;
+    const Scene scene = build_scene(f.b.drawing, doc::Space::paper("L"), options, kModePlot);
+    ASSERT_EQ(scene.items.size(), 1u);
+    const SceneItem& line = scene.items[0];
+    ASSERT_EQ(line.kind, SceneItemKind::Triangles);
+    EXPECT_EQ(line.lineweight, 0.0f);
+    EXPECT_TRUE(scene.line_styles.empty());
+    SceneBounds box;
+    for (const Vec2 p : scene.item_points(line)) box.add(p);
+    EXPECT_NEAR(box.min_x, 10.0, 1e-9);
+    EXPECT_NEAR(box.max_x, 30.0, 1e-9);
+    EXPECT_NEAR(box.min_y, 5.0 - c.width / 2.0, 1e-9);
+    EXPECT_NEAR(box.max_y, 5.0 + c.width / 2.0, 1e-9);
+  }
+}
+
 // A handle held by more than one layout takes the paper units of the first,
 // and a clip entity is found in the first layout that holds it, with enough
 // layouts that the layout of a handle comes from an index.

@@ -79,6 +79,14 @@ TEST(Texts, EveryKeyHasATextInEveryLanguage) {
   EXPECT_EQ(tr(Language::Russian, 113), "Как в драйвере");
   EXPECT_EQ(tr(Language::Spanish, 64), "unidades² del dibujo");
   EXPECT_EQ(tr(Language::English, 16), "Open a drawing (File ▸ Open, or drop a .dwg/.dxf file here)");
+  // The language as its stored byte: 0 Russian, 1 English, 2 Spanish.
+  EXPECT_EQ(tr(std::uint8_t{0}, 22), "замечаний");
+  EXPECT_EQ(tr(std::uint8_t{1}, 22), "notes");
+  EXPECT_EQ(tr(std::uint8_t{2}, 94), "páginas");
+  for (int key = 0; key < kTextKeyCount; ++key)
+    for (Language language : {Language::Russian, Language::English, Language::Spanish})
+      EXPECT_EQ(tr(static_cast<std::uint8_t>(language), static_cast<std::uint8_t>(key)),
+                tr(language, static_cast<std::uint8_t>(key)));
   // Words with two keys read the same in every language.
   for (auto [a, b] : {std::pair{13, 70}, {32, 78}, {38, 96}, {65, 95}, {66, 102}})
     for (Language language : {Language::Russian, Language::English, Language::Spanish})

@@ -3,6 +3,7 @@
 // panning, zooming, switching a layer off and choosing another sheet each
 // change the canvas pixels; measuring by clicks; the Russian texts have their
 // glyphs; a broken file leaves the window running with its message.
+#include <SDL.h>
 #include <imgui.h>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -100,6 +101,7 @@ void interactive_run(const std::filesystem::path& sample) {
   std::uint32_t load_end = 0;
   float cx = 0, cy = 0, cw = 0, ch = 0;
   std::optional<vorn::ui::Measurement> measured;
+  int min_w = 0, min_h = 0;  // the window's minimum inner size
   const auto phase_of = [&](std::uint32_t frame) -> int {
     if (!opened) return Load;
     const std::uint32_t since = frame - load_end;
@@ -135,6 +137,9 @@ void interactive_run(const std::filesystem::path& sample) {
   };
   run.probe = [&](vorn::ui::FrameProbe& probe) {
     vorn::ui::ViewerApp& app = probe.app;
+    if (min_w == 0) {
+      if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GetWindowMinimumSize(window, &min_w, &min_h);
+    }
     if (!opened && !app.documents.empty()) {
       opened = true;
       load_end = probe.frame + 1;
@@ -170,6 +175,8 @@ void interactive_run(const std::filesystem::path& sample) {
   const vorn::ui::WindowOutcome outcome = vorn::ui::run_viewer_window(run);
   check(outcome.status == 0, "the window ran");
   check(opened, "the sample drawing opened");
+  check(min_w == 640 && min_h == 400,
+        "the window keeps at least 640 x 400 (" + std::to_string(min_w) + " x " + std::to_string(min_h) + ")");
   check(drawn[Settle] > 1000, "the canvas shows the drawing (" + std::to_string(drawn[Settle]) + " pixels)");
   check(hashes[Pan] != hashes[Settle], "dragging pans the view");
   check(renders[Pan] == renders[Settle], "panning by whole pixels reuses the offscreen image of the scene");

@@ -122,5 +122,29 @@ TEST(ClipRealFiles, ImportedInsertTakesItsClipAndTheFilterRecordsGo) {
   }
 }
 
+// The import alone does the whole road: no pass run after it is needed for the
+// INSERT to hold its clip and for the filter records to be gone.
+TEST(ClipRealFiles, ImportAloneClipsTheInsert) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(samples);
+  const std::filesystem::path path = samples / "ezdxf/exploration/BlockClipped.dxf";
+  auto bytes = read_file_bounded(path, 8'000'000);
+  ASSERT_TRUE(bytes.ok());
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+  auto imported = import_dxf(data);
+  ASSERT_TRUE(imported.ok());
+  const doc::Drawing drawing = std::move(imported).value();
+  std::vector<std::vector<geom::Vec2>> clips;
+  for (const doc::SharedEntity& e : drawing.model) {
+    const auto* insert = e->get_if<doc::Insert>();
+    if (insert && insert->clip) clips.push_back(insert->clip->points);
+  }
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips[0], (std::vector<geom::Vec2>{{0, 0}, {7, 0}, {3.5, 7}}));
+  ASSERT_TRUE(drawing.objects);
+  for (const doc::KeptObject& object : drawing.objects->kept_objects) {
+    EXPECT_FALSE(equals_ignoring_ascii_case(object.type_name, "SPATIAL_FILTER"));
+  }
+}
+
 }  // namespace
 }  // namespace vorn::io

@@ -297,7 +297,12 @@ TEST(MLineRecord, FlagsAndLineCountFollowTheVertices) {
     const MLine back = entity_after_read_back<MLine>(document, added.value(), target);
     EXPECT_EQ(back.mline_flags, 3);
     ASSERT_EQ(back.vertices.size(), 2u);
-    for (const MLineVertex& vertex : back.vertices) {
+    for (std::size_t i = 0; i < back.vertices.size(); ++i) {
+      const MLineVertex& vertex = back.vertices[i];
+      // Each vertex keeps its own position, direction and miter, in that order.
+      EXPECT_EQ(vertex.position, (Vector3{static_cast<double>(i) * 4.0, 0.0, 0.0}));
+      EXPECT_EQ(vertex.direction, (Vector3{1.0, 0.0, 0.0}));
+      EXPECT_EQ(vertex.miter, (Vector3{0.0, 1.0, 0.0}));
       ASSERT_EQ(vertex.element_parameters.size(), 2u);
       EXPECT_EQ(vertex.element_parameters[0].parameters, (std::vector<double>{0.5, 1.5}));
       EXPECT_EQ(vertex.element_parameters[1].parameters, (std::vector<double>{-0.5}));

@@ -382,6 +382,27 @@ TEST(ReaderObjectContext, HatchContextCountsShareOneRecordBudget) {
   EXPECT_TRUE(lines.document.notifications.entries.empty());
 }
 
+// Each of the thirteen kept type names reads as its own kind, BREAKPOINTREF
+// as the catch-all one.
+TEST(ReaderObjectGeneric, EachTypeNameTakesItsOwnKind) {
+  using Kind = MiscObject::Kind;
+  const std::pair<const char*, Kind> cases[] = {
+      {"BREAKDATA", Kind::BreakData},       {"BREAKPOINTREF", Kind::BreakPointRef},
+      {"CELLSTYLEMAP", Kind::CellStyleMap}, {"ACDSRECORD", Kind::AcdsRecord},
+      {"ACDSSCHEMA", Kind::AcdsSchema},     {"DUMMY", Kind::Dummy},
+      {"IDBUFFER", Kind::IdBuffer},         {"INDEX", Kind::Index},
+      {"LAYER_INDEX", Kind::LayerIndex},    {"LONG_TRANSACTION", Kind::LongTransaction},
+      {"OBJECT_PTR", Kind::ObjectPtr},      {"PARTIAL_VIEWING_FILTER", Kind::PartialViewingFilter},
+      {"TABLEGEOMETRY", Kind::TableGeometry},
+  };
+  for (const auto& [name, kind] : cases) {
+    const auto run = read_objects(std::string("0\n") + name + "\n5\n1F\n330\n0\n");
+    const MiscObject* object = object_at<MiscObject>(run, 0x1F);
+    ASSERT_NE(object, nullptr) << name;
+    EXPECT_EQ(object->kind, kind) << name;
+  }
+}
+
 TEST(ReaderObjectGeneric, IndexTimestampsAndLayerEntries) {
   struct Case {
     const char* value;

@@ -59,6 +59,27 @@ TEST(R12DxfTables, EmptyDocumentGetsTheDefaultRecords) {
   EXPECT_EQ(groups.back(), "0|ENDSEC");
 }
 
+// The frame of the section: the eight tables in their order, each closed by
+// ENDTAB before the next opens, the default records of an empty document
+// inside them.
+TEST(R12DxfTables, EveryTableIsClosedInItsOrder) {
+  CadDocument document;
+  const std::vector<std::string> groups = r12_table_groups(document);
+  std::vector<std::string> frame;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!groups[i].starts_with("0|")) continue;
+    std::string entry = groups[i].substr(2);
+    if (entry == "TABLE" && i + 1 < groups.size()) entry += " " + groups[i + 1];
+    frame.push_back(entry);
+  }
+  const std::vector<std::string> expected = {
+      "SECTION",      "TABLE 2|VPORT", "VPORT",  "ENDTAB",        "TABLE 2|LTYPE",    "LTYPE",    "ENDTAB",
+      "TABLE 2|LAYER", "LAYER",        "ENDTAB", "TABLE 2|STYLE", "STYLE",            "ENDTAB",   "TABLE 2|VIEW",
+      "ENDTAB",       "TABLE 2|UCS",   "ENDTAB", "TABLE 2|APPID", "APPID",            "ENDTAB",   "TABLE 2|DIMSTYLE",
+      "DIMSTYLE",     "ENDTAB",        "ENDSEC"};
+  EXPECT_EQ(frame, expected);
+}
+
 TEST(R12DxfTables, LinetypesAndLayers) {
   CadDocument document;
   for (const char* name : {"ByLayer", "ByBlock", "Continuous"}) {
