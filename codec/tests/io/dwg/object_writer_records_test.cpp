@@ -1124,10 +1124,16 @@ TEST(ObjectRecordsReadBack, LinetypeStyleKindsKeepTheirReferences) {
     style.name = std::string("part of ") + c.class_name;
     style.references = c.references;
     if (c.sub_kind == 0) style.definition_handle = c.references.front();
+    // The dictionary that owns the style also reacts to it: both come back.
+    const std::uint64_t owner = document.header.named_objects_dictionary_handle;
+    style.common.reactors = {owner};
     const std::uint64_t handle = add_object(document, style);
     for (DwgVersion target : kRecordTargets) {
       SCOPED_TRACE(std::string(c.class_name) + " as " + std::to_string(static_cast<int>(target)));
       const LinetypeStyleObject back = read_back_object<LinetypeStyleObject>(document, handle, target);
+      EXPECT_EQ(back.common.handle, handle);
+      EXPECT_EQ(back.common.owner, owner);
+      EXPECT_EQ(back.common.reactors, std::vector<std::uint64_t>{owner});
       EXPECT_EQ(back.sub_kind, style.sub_kind);
       EXPECT_EQ(back.component, style.component);
       EXPECT_EQ(back.name, style.name);
