@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "vorn/doc/drawing.h"
 
@@ -140,6 +141,21 @@ TEST(Annotation, ScaledCopies) {
   EXPECT_EQ(kind_get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 5, 0}));
   offset.common.set_annotation_offsets({{"1:1", {9, 9}}});
   EXPECT_EQ(kind_get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 0, 0}));
+  // Only the first offset naming the chosen scale counts: a later entry for the
+  // same scale is not added to it, and a first entry of (0, 0) leaves the copy
+  // where it is even when a later one for that scale would move it.
+  const struct {
+    std::vector<AnnoOffset> offsets;
+    Point3 expected;
+  } first_offset_cases[] = {
+      {{{"1:50", {0, 5}}, {"1:50", {2, 0}}}, {0, 5, 0}},
+      {{{"1:50", {0, 0}}, {"1:50", {2, 0}}}, {0, 0, 0}},
+      {{{"1:1", {9, 9}}, {"1:50", {2, 0}}, {"1:50", {0, 7}}}, {2, 0, 0}},
+  };
+  for (const auto& c : first_offset_cases) {
+    offset.common.set_annotation_offsets(c.offsets);
+    EXPECT_EQ(kind_get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, c.expected);
+  }
 
   Entity ml;
   MultiLeader m;

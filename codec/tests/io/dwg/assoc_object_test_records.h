@@ -335,7 +335,7 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
   add("ACDBASSOCGEOMDEPENDENCY", geom);
   for (const auto& [name, kind] : std::vector<std::pair<std::string, std::uint8_t>>{
            {"ACDBASSOCEXTENDSURFACEACTIONBODY", 1}, {"ACDBASSOCNETWORKSURFACEACTIONBODY", 4},
-           {"ACDBASSOCREVOLVEDSURFACEACTIONBODY", 6}, {"ACDBASSOCTRIMSURFACEACTIONBODY", 7},
+           {"ACDBASSOCOFFSETSURFACEACTIONBODY", 5}, {"ACDBASSOCREVOLVEDSURFACEACTIONBODY", 6}, {"ACDBASSOCTRIMSURFACEACTIONBODY", 7},
            {"ACDBASSOCBLENDSURFACEACTIONBODY", 8}, {"ACDBASSOCFILLETSURFACEACTIONBODY", 10}}) {
     AssocSurfaceActionBody surface;
     surface.kind = kind;
@@ -350,7 +350,7 @@ inline std::vector<AssocTestRecord> assoc_test_records(DwgVersion v) {
     surface.middle_third = 70005;
     if (kind != 4) surface.tail_integer = 70006;
     if (kind == 1) surface.tail.byte = 7;
-    if (kind == 6 || kind == 7 || kind == 8) surface.tail.flags[0] = true;
+    if (kind == 5 || kind == 6 || kind == 7 || kind == 8) surface.tail.flags[0] = true;
     if (kind == 7) surface.tail.real = 2.5;
     if (kind == 8) {
       surface.tail.flags = {true, false, true, true, false};

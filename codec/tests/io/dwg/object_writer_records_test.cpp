@@ -1124,10 +1124,16 @@ TEST(ObjectRecordsReadBack, LinetypeStyleKindsKeepTheirReferences) {
     style.name = std::string("part of ") + c.class_name;
     style.references = c.references;
     if (c.sub_kind == 0) style.definition_handle = c.references.front();
+    // The dictionary that owns the style also reacts to it: both come back.
+    const std::uint64_t owner = document.header.named_objects_dictionary_handle;
+    style.common.reactors = {owner};
     const std::uint64_t handle = add_object(document, style);
     for (DwgVersion target : kRecordTargets) {
       SCOPED_TRACE(std::string(c.class_name) + " as " + std::to_string(static_cast<int>(target)));
       const LinetypeStyleObject back = read_back_object<LinetypeStyleObject>(document, handle, target);
+      EXPECT_EQ(back.common.handle, handle);
+      EXPECT_EQ(back.common.owner, owner);
+      EXPECT_EQ(back.common.reactors, std::vector<std::uint64_t>{owner});
       EXPECT_EQ(back.sub_kind, style.sub_kind);
       EXPECT_EQ(back.component, style.component);
       EXPECT_EQ(back.name, style.name);
@@ -1457,6 +1463,40 @@ TEST(ObjectRecordsReadBack, TableContentWithoutClassTakesItsFixedType) {
   ASSERT_NE(read, nullptr);
   ASSERT_TRUE(read->content.has_value());
   EXPECT_EQ(read->content->name, "Linked");
+}
+
+// Image definitions, their reactors and the raster and wipeout variables of a
+// document without their classes go out under their fixed types 124, 125, 128
+// and 130, and read back as the same kinds with their fields.
+TEST(ObjectRecordsReadBack, ImageRecordsWithoutClassTakeTheirFixedTypes) {
+  CadDocument document = new_document();
+  for (const char* name : {"IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "WIPEOUTVARIABLES"}) {
+    remove_object_class(document, name);
+  }
+  ImageDefinition image;
+  image.file_name = "scan.tif";
+  image.size = {800.0, 600.0};
+  const std::uint64_t image_handle = add_object(document, image);
+  const std::uint64_t reactor_handle = add_object(document, ImageDefinitionReactor{});
+  RasterVariables raster;
+  raster.units = 5;
+  const std::uint64_t raster_handle = add_object(document, raster);
+  WipeoutVariables wipeout;
+  wipeout.display_frame = 1;
+  const std::uint64_t wipeout_handle = add_object(document, wipeout);
+  const ReadBack back = write_and_read_back(document, DwgVersion::AC1032);
+  const auto* image_back = back.document.objects.find_as<ImageDefinition>(image_handle);
+  ASSERT_NE(image_back, nullptr);
+  EXPECT_EQ(image_back->file_name, "scan.tif");
+  EXPECT_EQ(image_back->size.x, 800.0);
+  EXPECT_EQ(image_back->size.y, 600.0);
+  EXPECT_NE(back.document.objects.find_as<ImageDefinitionReactor>(reactor_handle), nullptr);
+  const auto* raster_back = back.document.objects.find_as<RasterVariables>(raster_handle);
+  ASSERT_NE(raster_back, nullptr);
+  EXPECT_EQ(raster_back->units, 5);
+  const auto* wipeout_back = back.document.objects.find_as<WipeoutVariables>(wipeout_handle);
+  ASSERT_NE(wipeout_back, nullptr);
+  EXPECT_EQ(wipeout_back->display_frame, 1);
 }
 
 // A document without the TABLESTYLE class gets no table style record.

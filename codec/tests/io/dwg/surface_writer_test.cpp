@@ -124,6 +124,7 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       d.end_draft_magnitude = 2.5;
       d.ruled_surface = true;
       d.plane_normal_lofting = 305;
+      d.loft_matrix = surface_translation(6);
       const Surface back = read_back_surface(lofted, version);
       ASSERT_EQ(back.data.index(), 3u);
       const LoftedSurfaceData& r = std::get<3>(back.data);
@@ -139,6 +140,7 @@ TEST(SurfaceWriter, EveryKindComesBackWithItsData) {
       EXPECT_TRUE(r.ruled_surface);
       EXPECT_FALSE(r.no_twist);
       EXPECT_EQ(r.plane_normal_lofting, 305);
+      EXPECT_EQ(r.loft_matrix, surface_translation(6));
     }
     {
       Surface revolved = Surface::default_of_kind(4);

@@ -107,6 +107,15 @@ TEST(ArrayParamsPayload, PolarAndReplacedItems) {
   EXPECT_EQ(polar->rows, 1u);
   ASSERT_EQ(params.value().replaced.size(), 2u);
   EXPECT_EQ(params.value().replaced[1].block, "Y");
+  // The array form lists i, j, level and block in that order; the object form
+  // names them. Each index lands in its own field.
+  const doc::ReplacedItem& listed = params.value().replaced[0];
+  EXPECT_EQ(listed.i, 1u);
+  EXPECT_EQ(listed.j, 0u);
+  EXPECT_EQ(listed.level, 0u);
+  EXPECT_EQ(listed.block, "X");
+  EXPECT_EQ(params.value().replaced[1].i, 2u);
+  EXPECT_EQ(params.value().replaced[1].j, 0u);
 }
 
 TEST(ArrayParamsPayload, Failures) {

@@ -537,6 +537,22 @@ TEST(HeaderVariablesWriter, EveryKeptValueReadsBackInEveryRelease) {
   }
 }
 
+// Before R2007 the header's texts are stored in the drawing's code page: the
+// euro sign is byte 0x80 in windows-1252 but 0x88 in windows-1251, so a text
+// written in the wrong one reads back as another letter.
+TEST(HeaderVariablesWriter, TextsUseTheDrawingCodePageBeforeR2007) {
+  const CodePage cyrillic = CodePage::of(TextEncoding::Windows1251);
+  HeaderVariables in;
+  in.dimpost = "\u20AC <> \u0416";
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const Bytes section = write_dwg_header_section(version, in, 0, cyrillic);
+    auto back = check_header_section(section, version, 0, cyrillic);
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    EXPECT_EQ(back.value().dimpost, in.dimpost);
+  }
+}
+
 // Every 16-bit setting with a value past one byte, each its own: a BS row
 // written as BL or as RC, or a row written from its neighbour, shows. The
 // dimension settings that R13/R14 keep in one byte are compared from AC1015.
