@@ -59,6 +59,8 @@ TEST(ParagraphCodes, ItemTable) {
     return s;
   };
   const std::pair<const char*, ParagraphSettings> cases[] = {
+      // The whole argument is trimmed before its leading "x" is skipped.
+      {"  xi2,l3 ", with([](ParagraphSettings& s) { s.first_indent = 2; s.left_indent = 3; })},
       {"i10000", with([](ParagraphSettings& s) { s.first_indent = 10000; })},
       {"i-10000", with([](ParagraphSettings& s) { s.first_indent = -10000; })},
       {"i10000.5", ParagraphSettings{}},

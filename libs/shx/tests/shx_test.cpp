@@ -592,8 +592,10 @@ TEST(ShxShape, Arcs) {
   EXPECT_NEAR(far_circle->end.x, 0.0, 1e-3);
   const auto chain = render({{65, "A", {13, 10, 0, 127, 0, 0, 0x80, 0}}});
   EXPECT_NEAR(chain->end.x, 18.0, 1e-9);
-  // A bulge arc or chain whose operands the shape's bytes cut short is not drawn.
-  for (const Bytes& cut : {Bytes{12, 10, 0}, Bytes{13, 10}, Bytes{13, 10, 0}, Bytes{13, 10, 0, 127, 0}})
+  // An arc of any kind, or a bulge chain, whose operands the shape's bytes cut
+  // short is not drawn.
+  for (const Bytes& cut : {Bytes{10}, Bytes{10, 5}, Bytes{11, 0, 0, 0, 5}, Bytes{12, 10, 0}, Bytes{13, 10},
+                           Bytes{13, 10, 0}, Bytes{13, 10, 0, 127, 0}})
     EXPECT_FALSE(render({{65, "A", cut}}).has_value()) << cut.size() << " bytes";
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "dxf/entities/kind_readers_p.h"
@@ -393,6 +394,30 @@ TEST(Hatches, GradientSlotsAndOwnDataPrecedence) {
                                ->kind);
   EXPECT_EQ(h.origin, (geom::Vec2{5, 7}));
   EXPECT_EQ(h.fill_color, doc::Color::index(1));
+}
+
+// The own "HATCH" entry counts even when its 1011 is the record's last tag;
+// a missing 1021 leaves y at 0, and a fourth tag that is not a 1000 text
+// gives no background colour.
+TEST(Hatches, OwnDataOriginWithShortEntries) {
+  struct Case {
+    const char* xdata;
+    geom::Vec2 origin;
+    std::optional<doc::Color> fill;
+  };
+  const Case cases[] = {
+      {"1000\nHATCH\n1011\n5\n", {5, 0}, std::nullopt},
+      {"1000\nHATCH\n1011\n5\n1021\n7\n", {5, 7}, std::nullopt},
+      {"1000\nHATCH\n1011\n5\n1040\n7\n1031\n0\n1000\nred\n", {5, 0}, doc::Color::index(1)},
+      {"1000\nHATCH\n1011\n5\n1021\n7\n1031\n0\n1070\n1\n", {5, 7}, std::nullopt},
+      {"1000\nHATCH\n1040\n5\n", {0, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto h =
+        kind_get<doc::Hatch>(read_first(std::string("0\nHATCH\n") + kSquare + "1001\nVORN\n" + c.xdata)->kind);
+    EXPECT_EQ(h.origin, c.origin) << c.xdata;
+    EXPECT_EQ(h.fill_color, c.fill) << c.xdata;
+  }
 }
 
 // A bulged path under a mirroring extrusion keeps its bulges negated; under a

@@ -658,12 +658,16 @@ TEST(ObjectRenderSection, ViewRepresentations) {
   ASSERT_TRUE(labelled.block.has_value()) << "the label switch is the second 290 and is 1";
   EXPECT_EQ(labelled.block->text, "label");
   // The label's word and entries: 91 counts them, each a 281 byte, a 280 byte
-  // and a 332 handle; the 90s before it fill the record's four integers.
-  const ViewRep entries = part("7", {}, {{290, "0"}, {90, "61"}, {90, "62"}, {90, "63"}, {90, "64"}, {290, "1"},
-                                          {1, "label"}, {90, "65"}, {91, "2"}, {281, "1"}, {280, "2"}, {332, "E1"},
-                                          {281, "456"}, {280, "4"}, {332, "E2"}, {340, "F1"}});
+  // and a 332 handle; the 90s before it fill the record's four integers, and
+  // the two 160s between them its two 64-bit values, in file order.
+  const ViewRep entries = part("7", {}, {{290, "0"}, {90, "61"}, {90, "62"}, {160, "6000000000"}, {90, "63"},
+                                          {90, "64"}, {160, "7"}, {290, "1"}, {1, "label"}, {90, "65"}, {91, "2"},
+                                          {281, "1"}, {280, "2"}, {332, "E1"}, {281, "456"}, {280, "4"}, {332, "E2"},
+                                          {340, "F1"}});
   EXPECT_EQ(entries.words6, (std::array<std::int32_t, 2>{61, 62}));
+  EXPECT_EQ(entries.value4, 6000000000u);
   EXPECT_EQ(entries.words7, (std::array<std::int32_t, 2>{63, 64}));
+  EXPECT_EQ(entries.value5, 7u);
   ASSERT_TRUE(entries.block.has_value());
   EXPECT_EQ(*entries.block, (ViewRepOptionalBlock{"label", 65, {{1, 2, 0xE1}, {200, 4, 0xE2}}}));
   EXPECT_EQ(entries.last_handle, 0xF1u);

@@ -320,9 +320,17 @@ TEST(ReaderEntityMText, ColumnHeights) {
   PairSource no_columns({{75, "0"}, {50, "45"}});
   EXPECT_DOUBLE_EQ(read_ok(read_mtext(no_columns.stream())).rotation, M_PI / 4.0);
 
-  // Outside column mode 76 is no column count.
-  PairSource outside({{76, "3"}});
-  EXPECT_EQ(read_ok(read_mtext(outside.stream())).column_count, 0);
+  // Outside column mode (before any 75, or after a 75 of 0) 76, 78 and 79 are
+  // no column count, flow flag or auto-height flag.
+  for (const std::vector<GroupPair>& groups :
+       {std::vector<GroupPair>{{76, "3"}, {78, "1"}, {79, "1"}},
+        std::vector<GroupPair>{{75, "0"}, {76, "3"}, {78, "1"}, {79, "1"}}}) {
+    PairSource outside(groups);
+    const MText m = read_ok(read_mtext(outside.stream()));
+    EXPECT_EQ(m.column_count, 0) << groups.size();
+    EXPECT_FALSE(m.column_flow_reversed) << groups.size();
+    EXPECT_FALSE(m.column_auto_height) << groups.size();
+  }
 }
 
 TEST(ReaderEntityMText, EmbeddedColumnObjectReplacesTheColumns) {

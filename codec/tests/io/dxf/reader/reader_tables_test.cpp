@@ -323,6 +323,10 @@ TEST(ReaderTables, LineTypes) {
   EXPECT_EQ(dashes->pattern_length, 1.5);
   EXPECT_EQ(dashes->alignment, U'A');
   EXPECT_EQ(dashes->flags & 16, 16);
+  // Without a group 5 the record stays unassigned (handle 0) for the linking
+  // pass to number; it names no external reference's block.
+  EXPECT_EQ(dashes->handle, 0u);
+  EXPECT_EQ(dashes->xref_block_handle, 0u);
   ASSERT_EQ(dashes->elements.size(), 3u);
   const LineTypeElement& text = dashes->elements[0];
   EXPECT_EQ(text.length, 0.5);
@@ -346,6 +350,7 @@ TEST(ReaderTables, LineTypes) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->name, "DASHES2");
   EXPECT_EQ(second->flags & 16, 0);
+  EXPECT_EQ(second->handle, 0u);
 }
 
 TEST(ReaderTables, UcsAndViews) {
