@@ -34,6 +34,19 @@ inline doc::Line line(double x0, double y0, double x1, double y1) {
   return l;
 }
 
+// A viewport (id 2) 20 by 10 paper units centred on paper (50, 50), showing
+// model space about the origin at scale 1 (a view 10 units high).
+inline doc::Viewport window_viewport() {
+  doc::Viewport vp;
+  vp.id = 2;
+  vp.center = {50, 50, 0};
+  vp.width = 20;
+  vp.height = 10;
+  vp.view_center = {0, 0};
+  vp.view_height = 10;
+  return vp;
+}
+
 inline Scene build_model(const doc::Drawing& drawing, SceneOptions options = SceneOptions::svg_plot(true),
                          std::uint8_t mode = kModeScreen) {
   return build_scene(drawing, doc::Space::model(), options, mode);

@@ -188,13 +188,7 @@ TEST(PdfUnderlay, DrawFirstOnALayoutLeavesViewportContentAndBlocksInOrder) {
                                  doc::Handle{0x701}});
   b.drawing.blocks.insert(std::move(block));
 
-  doc::Viewport vp;
-  vp.id = 2;
-  vp.center = {50, 50, 0};
-  vp.width = 20;
-  vp.height = 10;
-  vp.view_center = {0, 0};
-  vp.view_height = 10;
+  const doc::Viewport vp = testing::window_viewport();
   doc::Insert insert;
   insert.block_name = "B";
   doc::Layout layout("L", 1);

@@ -29,16 +29,7 @@ struct SheetFixture {
     b.drawing.layouts.push_back(std::move(layout));
     return build_scene(b.drawing, doc::Space::paper("L"), SceneOptions::svg_plot(true), kModeScreen);
   }
-  static doc::Viewport view() {
-    doc::Viewport vp;
-    vp.id = 2;
-    vp.center = {50, 50, 0};
-    vp.width = 20;
-    vp.height = 10;
-    vp.view_center = {0, 0};
-    vp.view_height = 10;
-    return vp;
-  }
+  static doc::Viewport view() { return testing::window_viewport(); }
 };
 
 // Rays and construction lines reach every window whatever their base point;
