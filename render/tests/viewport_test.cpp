@@ -17,6 +17,18 @@ doc::Entity viewport_entity(doc::Viewport vp, std::uint64_t handle, std::string 
   return doc::Entity{doc::EntityKind{std::move(vp)}, testing::common_on(std::move(layer)), doc::Handle{handle}};
 }
 
+// Plot options under a plot-style table that gives colour 7 a 2 mm lineweight
+// with butt ends.
+SceneOptions styled_plot_options() {
+  auto table = std::make_shared<doc::PlotStyleTable>();
+  table->styles.resize(255);
+  table->styles[6].lineweight = 200;  // colour 7
+  table->styles[6].end = doc::LineEnd::Butt;
+  SceneOptions options = SceneOptions::plot(0.001, true, true);
+  options.plot_style_table = table;
+  return options;
+}
+
 struct SheetFixture {
   testing::DrawingBuilder b;
   SheetFixture() {
@@ -257,12 +269,7 @@ TEST(Viewport, StyledStrokeWidthFollowsThePaperUnits) {
     layout.store.insert(viewport_entity(SheetFixture::view(), 0x500));
     f.b.drawing.layouts.items_mut().clear();
     f.b.drawing.layouts.push_back(std::move(layout));
-    auto table = std::make_shared<doc::PlotStyleTable>();
-    table->styles.resize(255);
-    table->styles[6].lineweight = 200;  // colour 7
-    table->styles[6].end = doc::LineEnd::Butt;
-    SceneOptions options = SceneOptions::plot(0.001, true, true);
-    options.plot_style_table = table;
+    const SceneOptions options = styled_plot_options();
     const Scene scene = build_scene(f.b.drawing, doc::Space::paper("L"), options, kModePlot);
     ASSERT_EQ(scene.items.size(), 5u);  // four frame sides, then the content
     const SceneItem& content = scene.items[4];
@@ -292,12 +299,7 @@ TEST(Viewport, LayoutRecordsGetTheirStyledStrokesInPaperUnits) {
         doc::Entity{doc::EntityKind{testing::line(10, 5, 30, 5)}, testing::common_on(), doc::Handle{0x500}});
     f.b.drawing.layouts.items_mut().clear();
     f.b.drawing.layouts.push_back(std::move(layout));
-    auto table = std::make_shared<doc::PlotStyleTable>();
-    table->styles.resize(255);
-    table->styles[6].lineweight = 200;  // colour 7
-    table->styles[6].end = doc::LineEnd::Butt;
-    SceneOptions options = SceneOptions::plot(0.001, true, true);
-    options.plot_style_table = table;
+    const SceneOptions options = styled_plot_options();
     const Scene scene = build_scene(f.b.drawing, doc::Space::paper("L"), options, kModePlot);
     ASSERT_EQ(scene.items.size(), 1u);
     const SceneItem& line = scene.items[0];
@@ -344,12 +346,7 @@ TEST(Viewport, FirstLayoutHoldingTheHandleGivesUnitsAndClipEntity) {
       if (i == kLayouts - 1) layout.store.insert(viewport_entity(vp, 0x500));
       f.b.drawing.layouts.push_back(std::move(layout));
     }
-    auto table = std::make_shared<doc::PlotStyleTable>();
-    table->styles.resize(255);
-    table->styles[6].lineweight = 200;  // colour 7
-    table->styles[6].end = doc::LineEnd::Butt;
-    SceneOptions options = SceneOptions::plot(0.001, true, true);
-    options.plot_style_table = table;
+    const SceneOptions options = styled_plot_options();
     const Scene scene =
         build_scene(f.b.drawing, doc::Space::paper("L" + std::to_string(kLayouts - 1)), options, kModePlot);
     // Four frame sides and the content, or only the content cut to the circle.

@@ -56,6 +56,34 @@ std::optional<FileClips> clips_of(const std::filesystem::path& path) {
   return out;
 }
 
+// Reads the clipped-block sample and imports it; the bytes are kept for a
+// second look at its tags.
+void import_block_clipped(const std::filesystem::path& samples, std::string& bytes, doc::Drawing& drawing) {
+  auto read = read_file_bounded(samples / "ezdxf/exploration/BlockClipped.dxf", 8'000'000);
+  ASSERT_TRUE(read.ok());
+  bytes = std::move(read).value();
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  auto imported = import_dxf(data);
+  ASSERT_TRUE(imported.ok());
+  drawing = std::move(imported).value();
+}
+
+// The sample's one clipped INSERT holds its triangle, and no filter record is
+// left among the kept objects.
+void expect_triangle_clip_without_filters(const doc::Drawing& drawing) {
+  std::vector<std::vector<geom::Vec2>> clips;
+  for (const doc::SharedEntity& e : drawing.model) {
+    const auto* insert = e->get_if<doc::Insert>();
+    if (insert && insert->clip) clips.push_back(insert->clip->points);
+  }
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips[0], (std::vector<geom::Vec2>{{0, 0}, {7, 0}, {3.5, 7}}));
+  ASSERT_TRUE(drawing.objects);
+  for (const doc::KeptObject& object : drawing.objects->kept_objects) {
+    EXPECT_FALSE(equals_ignoring_ascii_case(object.type_name, "SPATIAL_FILTER"));
+  }
+}
+
 TEST(ClipRealFiles, SampleClippedBlocksGiveTheirClips) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(samples);
   const std::filesystem::path root = samples / "ezdxf";
@@ -98,52 +126,24 @@ TEST(ClipRealFiles, TriangleClipIsMovedIntoBlockCoordinates) {
 // pass stores the clip in the INSERT and drops the records it consumed.
 TEST(ClipRealFiles, ImportedInsertTakesItsClipAndTheFilterRecordsGo) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(samples);
-  const std::filesystem::path path = samples / "ezdxf/exploration/BlockClipped.dxf";
-  auto bytes = read_file_bounded(path, 8'000'000);
-  ASSERT_TRUE(bytes.ok());
-  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-  auto imported = import_dxf(data);
-  ASSERT_TRUE(imported.ok());
-  doc::Drawing drawing = std::move(imported).value();
-  auto tags = dxf::read_dxf_tags(std::string_view(*bytes), 10'000'000);
+  std::string bytes;
+  doc::Drawing drawing;
+  ASSERT_NO_FATAL_FAILURE(import_block_clipped(samples, bytes, drawing));
+  auto tags = dxf::read_dxf_tags(std::string_view(bytes), 10'000'000);
   ASSERT_TRUE(tags.ok());
   retain_unmodelled(dxf::index_sections(*tags), drawing);
   read_extension_dictionaries(drawing);
-
-  std::vector<std::vector<geom::Vec2>> clips;
-  for (const doc::SharedEntity& e : drawing.model) {
-    const auto* insert = e->get_if<doc::Insert>();
-    if (insert && insert->clip) clips.push_back(insert->clip->points);
-  }
-  ASSERT_EQ(clips.size(), 1u);
-  EXPECT_EQ(clips[0], (std::vector<geom::Vec2>{{0, 0}, {7, 0}, {3.5, 7}}));
-  for (const doc::KeptObject& object : drawing.objects->kept_objects) {
-    EXPECT_FALSE(equals_ignoring_ascii_case(object.type_name, "SPATIAL_FILTER"));
-  }
+  expect_triangle_clip_without_filters(drawing);
 }
 
 // The import alone does the whole road: no pass run after it is needed for the
 // INSERT to hold its clip and for the filter records to be gone.
 TEST(ClipRealFiles, ImportAloneClipsTheInsert) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(samples);
-  const std::filesystem::path path = samples / "ezdxf/exploration/BlockClipped.dxf";
-  auto bytes = read_file_bounded(path, 8'000'000);
-  ASSERT_TRUE(bytes.ok());
-  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-  auto imported = import_dxf(data);
-  ASSERT_TRUE(imported.ok());
-  const doc::Drawing drawing = std::move(imported).value();
-  std::vector<std::vector<geom::Vec2>> clips;
-  for (const doc::SharedEntity& e : drawing.model) {
-    const auto* insert = e->get_if<doc::Insert>();
-    if (insert && insert->clip) clips.push_back(insert->clip->points);
-  }
-  ASSERT_EQ(clips.size(), 1u);
-  EXPECT_EQ(clips[0], (std::vector<geom::Vec2>{{0, 0}, {7, 0}, {3.5, 7}}));
-  ASSERT_TRUE(drawing.objects);
-  for (const doc::KeptObject& object : drawing.objects->kept_objects) {
-    EXPECT_FALSE(equals_ignoring_ascii_case(object.type_name, "SPATIAL_FILTER"));
-  }
+  std::string bytes;
+  doc::Drawing drawing;
+  ASSERT_NO_FATAL_FAILURE(import_block_clipped(samples, bytes, drawing));
+  expect_triangle_clip_without_filters(drawing);
 }
 
 }  // namespace
