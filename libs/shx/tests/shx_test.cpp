@@ -592,6 +592,20 @@ TEST(ShxShape, Arcs) {
   EXPECT_NEAR(far_circle->end.x, 0.0, 1e-3);
   const auto chain = render({{65, "A", {13, 10, 0, 127, 0, 0, 0x80, 0}}});
   EXPECT_NEAR(chain->end.x, 18.0, 1e-9);
+  // Chains whose closing (0, 0) is the shape's last two bytes: the pair has no
+  // third byte, and the end of the bytes ends the shape with success.
+  const auto bare_chain = render({{65, "A", {13, 10, 0, 127, 0, 0}}});
+  ASSERT_TRUE(bare_chain);
+  ASSERT_EQ(bare_chain->polylines.size(), 1u);
+  EXPECT_EQ(bare_chain->polylines[0].size(), 33u);
+  EXPECT_NEAR(bare_chain->polylines[0][16].x, 5.0, 1e-9);
+  EXPECT_NEAR(bare_chain->polylines[0][16].y, -5.0, 1e-9);
+  EXPECT_NEAR(bare_chain->end.x, 10.0, 1e-9);
+  EXPECT_NEAR(bare_chain->end.y, 0.0, 1e-9);
+  const auto bare_pairs = render({{65, "A", {9, 3, 4, 0, 0}}});
+  ASSERT_TRUE(bare_pairs);
+  EXPECT_EQ(bare_pairs->polylines, (std::vector<ShapePolyline>{{{0, 0}, {3, 4}}}));
+  EXPECT_EQ(bare_pairs->end, (Point{3, 4}));
   // An arc of any kind, or a bulge chain, whose operands the shape's bytes cut
   // short is not drawn.
   for (const Bytes& cut : {Bytes{10}, Bytes{10, 5}, Bytes{11, 0, 0, 0, 5}, Bytes{12, 10, 0}, Bytes{13, 10},

@@ -1243,6 +1243,31 @@ TEST(DocumentBuilder, TextStylesTakeTheirTypefaceAndAnnotativeFlag) {
   }
 }
 
+// From AC1021 on the strings of extended data are 16-bit characters: a text
+// style's typeface and annotative flag come back from each version's file,
+// the first version with the wider strings included.
+TEST(DocumentBuilder, TextStyleTypefaceAndAnnotativeFlagByVersion) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument source = new_document();
+    TextStyleRecord style;
+    style.name = "ARIAL";
+    style.handle = source.take_handle();
+    style.font_family = "Arial";
+    style.font_flags = 34;
+    style.annotative = true;
+    ASSERT_TRUE(source.text_styles.add(style).ok());
+    const ReadBack back = write_and_read_back(source, version);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+    const TextStyleRecord* read = back.document.text_styles.get("ARIAL");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->font_family, "Arial");
+    EXPECT_EQ(read->font_flags, 34);
+    EXPECT_TRUE(read->annotative);
+  }
+}
+
 // Records that fail are counted and summed up once; an object record kept
 // whole after its reader failed is reported but not counted as skipped, and a
 // build that skipped nothing says nothing.
