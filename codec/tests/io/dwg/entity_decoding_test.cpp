@@ -2241,5 +2241,58 @@ TEST(RecordDecoder, ExtendedDataOfOtherRecords) {
             (std::vector<ExtendedDataRecord>{{"ACAD", {Item::int16(1)}}, {"ACAD", {Item::int16(2)}}}));
 }
 
+// A line-style definition whose handle stream ends before its component
+// handle fails as a whole: the component entry it filed is taken back with the
+// record, so the document holds none for a dropped record. A whole record
+// keeps its entry.
+TEST(RecordDecoder, FailedLineStyleDefinitionLeavesNoComponentEntry) {
+  const DwgVersion version = DwgVersion::AC1018;
+  const auto record = [&](bool with_component) {
+    BitWriter main(version);
+    BitWriter handles(version);
+    main.write_handle_reference(0, 0x2A);
+    main.write_bit_short(0);  // no extended data
+    main.write_bit_long(0);   // no reactors
+    main.write_bit(true);     // no extension dictionary
+    main.write_variable_text("DASHDOT");
+    main.write_bit_long(1);
+    main.write_bit_long(0);  // a definition
+    for (std::uint8_t i = 0; i < 16; ++i) main.write_raw_char(i);
+    main.write_bit(true);
+    main.write_bit_double(1.0);
+    main.write_bit_double(2.0);
+    main.write_bit_long(3);
+    for (int i = 0; i < 4; ++i) main.write_bit(false);
+    handles.write_handle_reference(4, 0x0C);  // owner
+    if (with_component) handles.write_handle_reference(5, 0x91);
+    return frame_record(version, 500, main, handles);
+  };
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole);
+    DwgClassMap class_map;
+    DxfClass c = DxfClass::make("LSDEFINITION", "AcDbLSDefinition");
+    c.class_number = 500;
+    class_map[500] = c;
+    auto reader = DwgObjectReader::create(make_dwg_bytes(record(whole)), version, std::move(class_map), {});
+    ASSERT_TRUE(reader.ok());
+    TableNameMaps names;
+    const std::unordered_set<std::int16_t> classes;
+    DecodeContext context;
+    context.reader = &reader.value();
+    context.names = &names;
+    context.entity_class_numbers = &classes;
+    const std::vector<DecodeWorkItem> items = {{0x2A, 0, 500, 500}};
+    const DecodedChunk chunk = decode_record_chunk(context, items);
+    if (whole) {
+      ASSERT_EQ(chunk.linetype_style_components.size(), 1u);
+      EXPECT_EQ(chunk.linetype_style_components[0],
+                (std::pair<std::uint64_t, LinetypeStyleComponentEntry>{0x2A, {"DASHDOT", 0x91, 0x2A}}));
+    } else {
+      EXPECT_TRUE(chunk.linetype_style_components.empty());
+      EXPECT_FALSE(chunk.diagnostics.empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
