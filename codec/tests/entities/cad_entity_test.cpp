@@ -176,6 +176,31 @@ TEST(CadEntityCommon, the_small_dwg_flags_keep_their_values_apart) {
   }
 }
 
+TEST(AttDef, assigning_a_definition_replaces_its_embedded_mtext_with_a_deep_copy) {
+  AttDef source;
+  source.embedded_mtext = MText{};
+  source.embedded_mtext->insertion_point = {1, 2, 3};
+  AttDef target;
+  target.embedded_mtext = MText{};
+  target.embedded_mtext->insertion_point = {9, 9, 9};
+  target = source;
+  ASSERT_TRUE(target.embedded_mtext.has_value());
+  EXPECT_EQ(target.embedded_mtext->insertion_point, (Vector3{1, 2, 3}));
+  // The copy owns its own text: changing it leaves the source alone.
+  target.embedded_mtext->insertion_point = {4, 5, 6};
+  EXPECT_EQ(source.embedded_mtext->insertion_point, (Vector3{1, 2, 3}));
+  // A source without one clears the target's.
+  const AttDef empty;
+  target = source;
+  target = empty;
+  EXPECT_FALSE(target.embedded_mtext.has_value());
+  // Assigning a definition to itself keeps its text.
+  AttDef& alias = source;
+  source = alias;
+  ASSERT_TRUE(source.embedded_mtext.has_value());
+  EXPECT_EQ(source.embedded_mtext->insertion_point, (Vector3{1, 2, 3}));
+}
+
 TEST(CadEntity, entities_stay_two_words_and_every_kind_copies_deeply) {
   // Every record lives behind the entity's pointer, so an entity is the
   // pointer and the tag whatever its kind.
