@@ -67,6 +67,11 @@ TEST(SpatialFilterClip, FilterSettingsThatGiveNoClip) {
       {"first matrix scales z", "70\n4\n" + square +
                                     "40\n1\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n40\n0\n40\n0\n40\n0\n40\n2\n40\n0\n" +
                                     identity_matrix()},
+      // A matrix value that does not parse counts as NaN, which no matrix accepts,
+      // even where the value must be 0.
+      {"matrix value not a number", "70\n4\n" + square +
+                                        "40\n1\n40\n0\n40\nx\n40\n0\n40\n0\n40\n1\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n" +
+                                        identity_matrix()},
       {"degenerate outline", "70\n3\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n2\n"},
   };
   for (const auto& c : cases) EXPECT_FALSE(read_filter(c.body)) << c.what;
