@@ -144,6 +144,16 @@ class DynEval : public ::testing::Test {
 
   // Block "DYN" with the given entities, the graph, the stored values and
   // `references` references in model space (0x50, 0x51, ...).
+  // A linear parameter from (0, 0) to (10, 0) whose stored end moves by (5, 0),
+  // driving a stretch of record 0x100 with the frame x 9 to 11, y -1 to 11
+  // (the right edge of a 10 by 10 square).
+  void stretch_right_edge_by_5() {
+    add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+    add_stretch_action({0x100},
+        {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+    store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  }
+
   void finish(std::vector<Entity> entities, int references = 1, Point3 base = {}) {
     Block block;
     block.name = dyn_name;
@@ -2125,10 +2135,7 @@ TEST_F(DynEval, AssociativeHatchSnapsOnlyStraightPathsWithObjects) {
 // polyline's vertices after the evaluation, bulges and widths included; a
 // path that names two objects keeps its own list.
 TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
-  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  add_stretch_action({0x100},
-      {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
-  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  stretch_right_edge_by_5();
   LwPolyline poly;
   poly.closed = true;
   poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10, 0.5, 0.25, 0.75}};
@@ -2180,10 +2187,7 @@ TEST_F(DynEval, StretchMovesAWipeoutOutsideTheFrameWhole) {
 // A path of an associative hatch that names no object at all keeps its own
 // vertices, before and after a path that follows its closed polyline.
 TEST_F(DynEval, AssociativeHatchPathWithoutSourcesKeepsItsVertices) {
-  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  add_stretch_action({0x100},
-      {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
-  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  stretch_right_edge_by_5();
   LwPolyline poly;
   poly.closed = true;
   poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
@@ -2214,10 +2218,7 @@ TEST_F(DynEval, AssociativeHatchPathWithoutSourcesKeepsItsVertices) {
 // A hatch that is not associative keeps its own path even when the path names
 // a closed polyline that the evaluation moved.
 TEST_F(DynEval, HatchThatIsNotAssociativeKeepsItsPath) {
-  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  add_stretch_action({0x100},
-      {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
-  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  stretch_right_edge_by_5();
   LwPolyline poly;
   poly.closed = true;
   poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
@@ -2240,10 +2241,7 @@ TEST_F(DynEval, HatchThatIsNotAssociativeKeepsItsPath) {
 // An open polyline gives a boundary no vertices of its own: its bulges and
 // widths stay out of the hatch.
 TEST_F(DynEval, AssociativeHatchIgnoresAnOpenPolyline) {
-  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
-  add_stretch_action({0x100},
-      {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
-  store_points(1, {0, 0, 0}, {15, 0, 0});
+  stretch_right_edge_by_5();
   LwPolyline poly;
   poly.closed = false;
   poly.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10, 0.5, 0.25, 0.75}};

@@ -100,6 +100,20 @@ Bytes frame_record(DwgVersion version, std::uint16_t type, const BitWriter& main
   return record;
 }
 
+// Decodes `items` of `reader` with empty table name maps and no entity class
+// numbers, model space being `model_space` (0: none).
+DecodedChunk decode_with_empty_names(DwgObjectReader& reader, const std::vector<DecodeWorkItem>& items,
+                                     std::uint64_t model_space = 0) {
+  TableNameMaps names;
+  const std::unordered_set<std::int16_t> classes;
+  DecodeContext context;
+  context.reader = &reader;
+  context.names = &names;
+  context.entity_class_numbers = &classes;
+  context.model_space_handle = model_space;
+  return decode_record_chunk(context, items);
+}
+
 struct RecordSpec {
   std::uint16_t type;
   std::uint64_t handle;
@@ -2052,14 +2066,7 @@ TEST(RecordDecoder, ObjectRecordUnderAnotherHandleStoresNothing) {
     SCOPED_TRACE(listed);
     auto reader = DwgObjectReader::create(make_dwg_bytes(Bytes(record)), version, {}, {});
     ASSERT_TRUE(reader.ok());
-    TableNameMaps names;
-    const std::unordered_set<std::int16_t> classes;
-    DecodeContext context;
-    context.reader = &reader.value();
-    context.names = &names;
-    context.entity_class_numbers = &classes;
-    const std::vector<DecodeWorkItem> items = {{listed, 0, 72, 72}};
-    const DecodedChunk chunk = decode_record_chunk(context, items);
+    const DecodedChunk chunk = decode_with_empty_names(reader.value(), {{listed, 0, 72, 72}});
     if (listed == 0x40) {
       ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
       ASSERT_EQ(chunk.objects.size(), 1u);
@@ -2082,14 +2089,7 @@ TEST(RecordDecoder, ObjectRecordUnderAnotherHandleStoresNothing) {
     const Bytes cut = frame_record(version, 72, cut_main, no_handles);
     auto reader = DwgObjectReader::create(make_dwg_bytes(Bytes(cut)), version, {}, {});
     ASSERT_TRUE(reader.ok());
-    TableNameMaps names;
-    const std::unordered_set<std::int16_t> classes;
-    DecodeContext context;
-    context.reader = &reader.value();
-    context.names = &names;
-    context.entity_class_numbers = &classes;
-    const std::vector<DecodeWorkItem> items = {{0x41, 0, 72, 72}};
-    const DecodedChunk chunk = decode_record_chunk(context, items);
+    const DecodedChunk chunk = decode_with_empty_names(reader.value(), {{0x41, 0, 72, 72}});
     EXPECT_TRUE(chunk.objects.empty());
     ASSERT_FALSE(chunk.diagnostics.empty());
     EXPECT_EQ(chunk.diagnostics.back().message.find("disagrees with handle map"), std::string::npos)
@@ -2127,15 +2127,8 @@ TEST(RecordDecoder, ObjectSideTablesAndSkippedTableRecords) {
   all.insert(all.end(), plain.begin(), plain.end());
   auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, {}, {});
   ASSERT_TRUE(reader.ok());
-  TableNameMaps names;
-  const std::unordered_set<std::int16_t> classes;
-  DecodeContext context;
-  context.reader = &reader.value();
-  context.names = &names;
-  context.entity_class_numbers = &classes;
   // The third item points at the first record but is listed as a LAYER.
-  const std::vector<DecodeWorkItem> items = {{0x40, 0, 42, 42}, {0x41, second, 42, 42}, {0x42, 0, 51, 51}};
-  const DecodedChunk chunk = decode_record_chunk(context, items);
+  const DecodedChunk chunk = decode_with_empty_names(reader.value(), {{0x40, 0, 42, 42}, {0x41, second, 42, 42}, {0x42, 0, 51, 51}});
   ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
   ASSERT_EQ(chunk.objects.size(), 2u);
   EXPECT_EQ(chunk.objects[0].first, 0x40u);
@@ -2196,14 +2189,7 @@ TEST(RecordDecoder, FailedObjectRecordTakesBackItsCappedListNote) {
   class_map[500] = geo_class;
   auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, std::move(class_map), {});
   ASSERT_TRUE(reader.ok());
-  TableNameMaps names;
-  const std::unordered_set<std::int16_t> classes;
-  DecodeContext context;
-  context.reader = &reader.value();
-  context.names = &names;
-  context.entity_class_numbers = &classes;
-  const std::vector<DecodeWorkItem> items = {{0x40, 0, 500, 131}, {0x41, second, 500, 131}};
-  const DecodedChunk chunk = decode_record_chunk(context, items);
+  const DecodedChunk chunk = decode_with_empty_names(reader.value(), {{0x40, 0, 500, 131}, {0x41, second, 500, 131}});
   ASSERT_EQ(chunk.objects.size(), 1u);
   EXPECT_EQ(chunk.objects.front().first, 0x40u);
   ASSERT_EQ(chunk.diagnostics.size(), 2u);
@@ -2275,14 +2261,7 @@ TEST(RecordDecoder, FailedLineStyleDefinitionLeavesNoComponentEntry) {
     class_map[500] = c;
     auto reader = DwgObjectReader::create(make_dwg_bytes(record(whole)), version, std::move(class_map), {});
     ASSERT_TRUE(reader.ok());
-    TableNameMaps names;
-    const std::unordered_set<std::int16_t> classes;
-    DecodeContext context;
-    context.reader = &reader.value();
-    context.names = &names;
-    context.entity_class_numbers = &classes;
-    const std::vector<DecodeWorkItem> items = {{0x2A, 0, 500, 500}};
-    const DecodedChunk chunk = decode_record_chunk(context, items);
+    const DecodedChunk chunk = decode_with_empty_names(reader.value(), {{0x2A, 0, 500, 500}});
     if (whole) {
       ASSERT_EQ(chunk.linetype_style_components.size(), 1u);
       EXPECT_EQ(chunk.linetype_style_components[0],
