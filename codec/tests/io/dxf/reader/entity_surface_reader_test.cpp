@@ -378,6 +378,17 @@ TEST(EntitySurfaceReader, LoftCurvesByOpeningCode) {
   EXPECT_FALSE(d.solid);
 }
 
+// A group-3 SAT line inside a loft curve continues the line before it with no
+// break; a 3 before any curve opened belongs to no curve and is left alone.
+TEST(EntitySurfaceReader, LoftSatContinuationJoinsTheLineBefore) {
+  const Surface surface = read_surface(
+      {{100, "AcDbLoftedSurface"}, {3, "x"}, {92, "38"}, {70, "1"}, {1, "mo"}, {3, "o"}, {1, "n"}}, "LOFTEDSURFACE");
+  const auto& d = std::get<LoftedSurfaceData>(surface.data);
+  ASSERT_TRUE(d.path && *d.path);
+  ASSERT_TRUE((*d.path)->get_if<Solid3D>());
+  EXPECT_EQ((*d.path)->get_if<Solid3D>()->acis.sat_text, "200\n1\n");
+}
+
 // Every loft value group at once, each with a value of its own, and each of
 // the switches 290 to 297 alone, so that it lands in its own field and no other.
 TEST(EntitySurfaceReader, EveryLoftGroupLandsInItsField) {
