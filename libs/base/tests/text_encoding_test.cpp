@@ -44,6 +44,10 @@ TEST(TextEncoding, DecodersFollowTheStandardDecoders) {
       {TextEncoding::Gbk, "\xA2\xE3", U"\u20AC", false},
       {TextEncoding::Gbk, "\xA8\xBC", U"\u1E3F", false},
       {TextEncoding::Gbk, "\xFF", U"\uFFFD", true},
+      // Four-byte sequences past the BMP: the first, the last low surrogate
+      // of the first high one, the last character.
+      {TextEncoding::Gbk, "\x90\x30\x81\x30" "\x90\x30\xE7\x33" "\xE3\x32\x9A\x35", U"\U00010000\U000103FF\U0010FFFF",
+       false},
       {TextEncoding::EucKr, "\xB0\xA1\xA4", U"\uAC00\uFFFD", true},
       {TextEncoding::Utf16Le, std::string("A\0\x3D\xD8\x00\xDE", 6), U"A\U0001F600", false},
       // Bytes a single-byte page leaves undefined are U+FFFD and noted; the C1
