@@ -31,6 +31,17 @@ std::uint64_t linetype_handle(const CadDocument& document, std::string_view name
   return document.line_types.get(name)->handle;
 }
 
+// Visual style objects the writer can refer to (their class listed).
+void add_visual_styles(CadDocument& document, std::initializer_list<std::uint64_t> handles) {
+  if (!document.classes.contains("VISUALSTYLE"))
+    document.classes.classes.push_back(DxfClass::make("VISUALSTYLE", "AcDbVisualStyle"));
+  for (const std::uint64_t handle : handles) {
+    VisualStyle style;
+    style.common.handle = handle;
+    document.objects.insert(handle, style);
+  }
+}
+
 void write_read_and_check(const EntityCase& c) {
   CadDocument document = new_document();
   document.version = c.version;
@@ -164,6 +175,29 @@ TEST(ObjectWriterEntityCommon, FieldsComeBackThroughTheReader) {
          EXPECT_EQ(r.material_flags, 0);
          EXPECT_EQ(r.material, 0u);
          EXPECT_EQ(r.shadow_flags, 2);
+       }},
+      {"visual styles keep their places: full, face, edge", DwgVersion::AC1024,
+       [](CadDocument& d, CadEntityCommon& e, DwgObjectWriter&) {
+         add_visual_styles(d, {0x7781, 0x7782, 0x7783});
+         e.set_full_visual_style(0x7781);
+         e.set_face_visual_style(0x7782);
+         e.set_edge_visual_style(0x7783);
+       },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.visual_styles[0], std::optional<std::uint64_t>(0x7781));
+         EXPECT_EQ(r.visual_styles[1], std::optional<std::uint64_t>(0x7782));
+         EXPECT_EQ(r.visual_styles[2], std::optional<std::uint64_t>(0x7783));
+       }},
+      {"a missing face visual style leaves its place empty", DwgVersion::AC1032,
+       [](CadDocument& d, CadEntityCommon& e, DwgObjectWriter&) {
+         add_visual_styles(d, {0x7781, 0x7783});
+         e.set_full_visual_style(0x7781);
+         e.set_edge_visual_style(0x7783);
+       },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.visual_styles[0], std::optional<std::uint64_t>(0x7781));
+         EXPECT_EQ(r.visual_styles[1], std::nullopt);
+         EXPECT_EQ(r.visual_styles[2], std::optional<std::uint64_t>(0x7783));
        }},
       {"plain entity has no preview", DwgVersion::AC1032, none,
        [](const CadDocument&, const EntityCommonData& r) { EXPECT_FALSE(r.graphics.has_value()); }},
