@@ -302,6 +302,31 @@ TEST(BlockReference, MultilineAttributesShowTheirCurrentValue) {
   }
 }
 
+// A constant multi-line definition whose value matches its stored form is
+// drawn as that MTEXT: at the form's own insertion point (50, 0), not the
+// definition's (0, 0), and in its two lines.
+TEST(BlockReference, ConstantMultilineDefinitionDrawsItsMtextForm) {
+  testing::DrawingBuilder b;
+  doc::AttDef def;
+  def.tag = "T";
+  def.text = "AB";
+  def.height = 1.0;
+  def.constant = true;
+  doc::MTextData form;
+  form.content = "A\\PB";
+  form.height = 1.0;
+  form.insertion = {50, 0, 0};
+  def.multiline = std::pair<doc::MTextData, std::string>{form, "AB"};
+  b.drawing.blocks.insert(block_with("B", {entity(def, testing::common_on(), 0x10)}));
+  doc::Insert insert;
+  insert.block_name = "B";
+  b.add(insert);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_TRUE(scene.bounds.valid());
+  EXPECT_GT(scene.bounds.min_x, 49.0);
+  EXPECT_GT(scene.bounds.max_y - scene.bounds.min_y, 1.5);
+}
+
 // A clipped reference clips its attributes by the same boundary, placed with
 // the reference: at (100, 0) the boundary (-1, -1)-(1, 1) covers x 99 to 101.
 TEST(BlockReference, ClipAppliesToAttributes) {
